@@ -1,0 +1,196 @@
+#pragma once
+// Arbre : la racine, la boucle d'images, la pause et l'échelle du temps, les écrans,
+// la file d'événements, les minuteries, animations et attentes des routines.
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "moteur/entree/entree.h"
+#include "moteur/noyau/animation.h"
+#include "moteur/noyau/noeud.h"
+#include "moteur/noyau/temps.h"
+
+namespace moteur {
+
+// Ce que la partie affichage fournit à l'arbre : les événements réels et le dessin.
+class Affichage {
+ public:
+  virtual ~Affichage() = default;
+  // Ajoute à la file les événements de la plateforme, dans l'ordre.
+  virtual void sonder(std::vector<Evenement>& file) = 0;
+  // Dessine l'arbre ; rend true si une image a été produite.
+  virtual bool dessiner(Arbre& arbre) = 0;
+};
+
+// Acheminement vers l'interface (contrôles, du plus haut au plus bas) ; rend true si pris.
+class RouteurUi {
+ public:
+  virtual ~RouteurUi() = default;
+  virtual bool router(Evenement& e) = 0;
+};
+
+// Attente d'une routine (minuterie, image suivante, signal, résultat).
+struct Attente {
+  std::coroutine_handle<> routine;
+  double restant = 0.0;
+  OptionsTemps options = OptionsTemps::reel();
+  bool image = false;    // attend l'image suivante
+  bool externe = false;  // attend un signal ou un résultat
+  bool pret = false;     // l'attente externe est satisfaite
+  bool active = true;    // false : abandonnée (routine détruite) ou déjà reprise
+  Noeud* proprietaire = nullptr;
+  Lien<Noeud> lien_proprietaire;
+  std::uint64_t image_depart = 0;
+};
+
+class Arbre {
+ public:
+  Arbre();
+  ~Arbre();
+  Arbre(const Arbre&) = delete;
+  Arbre& operator=(const Arbre&) = delete;
+
+  // L'arbre de l'exécution (le dernier créé encore vivant).
+  static Arbre* courant();
+
+  Noeud& racine() { return *_racine; }
+  // Noeud directement sous la racine (services, robot).
+  Noeud* service(std::string_view nom) const { return _racine->trouver(nom); }
+
+  // --- Boucle ---
+  // Une image : événements, acheminement, traitement, temps, appels différés, libérations,
+  // changement d'écran, dessin, compte.
+  void image(double delta_reel);
+  // Boucle principale jusqu'à quitter() ; rend le code de sortie.
+  // En temps virtuel chaque image avance de Horloges::pas_virtuel() sans attendre.
+  int executer();
+  // Essais : n images de `delta` secondes réelles, sans dormir (s'arrête si quitter() est appelé).
+  void executer_images(int n, double delta);
+  std::uint64_t images() const { return _images; }
+  std::uint64_t images_dessinees() const { return _images_dessinees; }
+  double delta_reel() const { return _delta_reel; }
+  double delta_jeu() const { return _delta_reel * _echelle; }
+
+  // --- Pause et échelle du temps ---
+  void regler_pause(bool p) { _pause = p; }
+  bool pause() const { return _pause; }
+  void regler_echelle_temps(double e) { _echelle = e; }
+  double echelle_temps() const { return _echelle; }
+
+  // --- Entrée ---
+  // Ajoute un événement à la file : traité à l'image suivante, dans l'ordre, comme un réel.
+  void injecter(Evenement e);
+  Entree& entree() { return _entree; }
+  void regler_routeur_ui(RouteurUi* r) { _routeur_ui = r; }
+  std::size_t evenements_en_attente() const { return _file.size(); }
+
+  // --- Appels différés (fin de l'image) ---
+  void differer(std::function<void()> f, const Objet* lie = nullptr);
+
+  // --- Écrans ---
+  using FabriqueEcran = std::function<std::unique_ptr<Noeud>()>;
+  void enregistrer_ecran(std::string nom, FabriqueEcran f);
+  bool ecran_connu(const std::string& nom) const { return _fabriques.count(nom) != 0; }
+  // Remplace l'écran courant à la fin de l'image (false si le nom est inconnu).
+  bool changer_ecran(const std::string& nom);
+  void recharger_ecran();
+  // Crée un écran tout de suite, à côté de l'écran courant qui reste vivant ; il devient courant.
+  Noeud* ouvrir_ecran_a_cote(const std::string& nom);
+  // Désigne un noeud déjà dans l'arbre comme écran courant (retour vers un écran suspendu).
+  void regler_ecran_courant(Noeud* ecran, std::string nom = {});
+  Noeud* ecran_courant() const { return _ecran.get(); }
+  std::uint64_t id_ecran_courant() const { return _ecran ? _ecran->id() : 0; }
+  const std::string& nom_ecran_courant() const { return _nom_ecran; }
+
+  // --- Fenêtre et sortie ---
+  // Demande de fermeture : notifiée à chaque noeud ; ne quitte que si quitter_sur_fermeture().
+  void demander_fermeture();
+  void regler_quitter_sur_fermeture(bool q) { _quitter_sur_fermeture = q; }
+  bool quitter_sur_fermeture() const { return _quitter_sur_fermeture; }
+  void notifier(Notification n);
+  void quitter(int code = 0);
+  bool quitte() const { return _quitte; }
+  int code_sortie() const { return _code_sortie; }
+
+  // --- Affichage ---
+  void regler_affichage(Affichage* a) { _affichage = a; }
+  Affichage* affichage_actif() const { return _affichage; }
+  // false dans une exécution sans affichage.
+  bool affichage() const { return _affichage != nullptr; }
+
+  // --- Temps ---
+  Minuterie& minuterie(double secondes, Noeud* proprietaire = nullptr, OptionsTemps o = OptionsTemps::jeu());
+  // Raccourci : appelle f après `secondes`.
+  Minuterie& apres(double secondes, Noeud* proprietaire, std::function<void()> f,
+                   OptionsTemps o = OptionsTemps::jeu());
+  Animation& animer(Noeud* proprietaire = nullptr);
+  std::size_t nombre_minuteries() const { return _minuteries.size(); }
+  std::size_t nombre_animations() const { return _animations.size(); }
+
+  // Routines : lancées sous la racine si aucun noeud ne les possède.
+  template <class T>
+  void lancer(Tache<T> t) {
+    _racine->lancer(std::move(t));
+  }
+  void ajouter_attente(std::shared_ptr<Attente> a);
+
+  // Interne : l'arbre a changé (ordre de traitement à recalculer).
+  void marquer_modifie() { _liste_valide = false; }
+  void demander_liberation(Noeud* n);
+
+ private:
+  struct Entree_ {
+    Noeud* noeud;
+    std::shared_ptr<BlocVie> vie;
+  };
+  void reconstruire_liste();
+  bool noeud_vivant(const Entree_& e) const { return e.vie->objet != nullptr && e.noeud->_arbre == this; }
+  bool fige(bool a_proprietaire, const Lien<Noeud>& proprietaire, const OptionsTemps& o) const;
+  void acheminer(Evenement& e);
+  void avancer_temps();
+  void executer_differes();
+  void liberer_en_attente();
+  void changer_ecran_maintenant();
+
+  std::unique_ptr<Noeud> _racine;
+  std::vector<Entree_> _liste;
+  bool _liste_valide = false;
+  Entree _entree;
+  std::vector<Evenement> _file;
+  RouteurUi* _routeur_ui = nullptr;
+  Affichage* _affichage = nullptr;
+
+  bool _pause = false;
+  double _echelle = 1.0;
+  double _delta_reel = 0.0;
+  std::uint64_t _images = 0, _images_dessinees = 0;
+
+  struct Differe {
+    std::function<void()> f;
+    bool lie;
+    std::shared_ptr<BlocVie> vie;
+  };
+  std::vector<Differe> _differes;
+  std::vector<Lien<Noeud>> _a_liberer;
+
+  std::map<std::string, FabriqueEcran> _fabriques;
+  Lien<Noeud> _ecran;
+  std::string _nom_ecran;
+  std::string _ecran_demande;
+  bool _changement_demande = false;
+
+  bool _quitter_sur_fermeture = true;
+  bool _quitte = false;
+  int _code_sortie = 0;
+
+  std::vector<std::unique_ptr<Minuterie>> _minuteries;
+  std::vector<std::unique_ptr<Animation>> _animations;
+  std::vector<std::shared_ptr<Attente>> _attentes;
+  Arbre* _precedent = nullptr;
+};
+
+}  // namespace moteur
+
+#include "moteur/noyau/tache.h"
