@@ -238,3 +238,31 @@ TEST(Arbre, FermetureNotifieeSansQuitterEtCodeDeSortie) {
   EXPECT_EQ(arbre.code_sortie(), 3);
   EXPECT_EQ(arbre.executer(), 3);
 }
+
+#include "moteur/noyau/noeud3d.h"
+
+TEST(Noeud3D, CapTransformationGlobaleEtVisibilite) {
+  Arbre arbre;
+  auto* p = arbre.racine().creer<Noeud3D>("p");
+  auto* e = p->creer<Noeud3D>("e");
+  // Un cap h regarde vers (-sin h, 0, -cos h).
+  const double h = 0.7;
+  p->regler_rotation_y(h);
+  glm::vec3 av = p->avant_global();
+  EXPECT_NEAR(av.x, -std::sin(h), 1e-6);
+  EXPECT_NEAR(av.z, -std::cos(h), 1e-6);
+  p->regler_rotation_y(0);
+  p->regler_position({10, 0, 0});
+  p->regler_echelle({2, 2, 2});
+  e->regler_position({1, 1, 0});
+  EXPECT_NEAR(glm::distance(e->position_globale(), glm::vec3(12, 2, 0)), 0.0f, 1e-5);
+  e->regler_position_globale({0, 0, 0});
+  EXPECT_NEAR(glm::distance(e->position_globale(), glm::vec3(0, 0, 0)), 0.0f, 1e-5);
+  // Regarder vers le haut : base de secours, toujours orthonormée.
+  e->regarder_vers(e->position() + glm::vec3(0, 5, 0));
+  glm::mat3 b = e->base();
+  EXPECT_NEAR(glm::dot(b[0], b[1]), 0.0f, 1e-5);
+  EXPECT_NEAR(glm::length(b[2]), 1.0f, 1e-5);
+  p->regler_visible(false);
+  EXPECT_FALSE(e->visible_dans_arbre());
+}
