@@ -20,7 +20,8 @@ namespace {
 class ReglagesEssai : public ::testing::Test {
  protected:
   void SetUp() override {
-    _dossier = (fs::path(std::getenv("HOME")) / ::testing::UnitTest::GetInstance()->current_test_info()->name()).string();
+    const char* nom = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    _dossier = (fs::path(std::getenv("HOME")) / nom).string();
     fs::remove_all(_dossier);
     fs::create_directories(_dossier);
   }
