@@ -657,11 +657,13 @@ bool RenduGL::initialiser() {
   glBindVertexArray(I.vao_dyn);
   glBindBuffer(GL_ARRAY_BUFFER, I.vbo_dyn);
   glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 10 * sizeof(float), nullptr);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 12 * sizeof(float), nullptr);
   glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 10 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 12 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
   glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, 10 * sizeof(float), reinterpret_cast<void*>(6 * sizeof(float)));
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, 12 * sizeof(float), reinterpret_cast<void*>(6 * sizeof(float)));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, 12 * sizeof(float), reinterpret_cast<void*>(10 * sizeof(float)));
   glBindVertexArray(0);
   I.pret = true;
   return true;
@@ -1168,16 +1170,18 @@ void RenduGL::dessiner(Arbre& arbre, glm::ivec2 taille) {
       if (em.particules().empty()) continue;
       const glm::mat4& g = I.matrices_particules[k];
       d.clear();
-      d.reserve(em.particules().size() * 60);
+      d.reserve(em.particules().size() * 72);
       for (const auto& pa : em.particules()) {
         const glm::vec3 c = em.dans_monde ? pa.position : glm::vec3(g * glm::vec4(pa.position, 1));
         const float demi = 0.5f * em.taille_quad * em.echelle_de(pa);
         const glm::vec4 col = em.couleur_de(pa);
         const glm::vec3 coins[4] = {c + (-droite - haut) * demi, c + (droite - haut) * demi, c + (droite + haut) * demi,
                                     c + (-droite + haut) * demi};
+        static constexpr float uv[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
         for (int idx : {0, 2, 1, 0, 3, 2}) {
           const glm::vec3& q = coins[idx];
-          d.insert(d.end(), {q.x, q.y, q.z, vers_camera.x, vers_camera.y, vers_camera.z, col.r, col.g, col.b, col.a});
+          d.insert(d.end(), {q.x, q.y, q.z, vers_camera.x, vers_camera.y, vers_camera.z, col.r, col.g, col.b, col.a,
+                             uv[idx][0], uv[idx][1]});
         }
       }
       const Materiau& m = em.materiau ? *em.materiau : I.materiau_particules;
@@ -1193,9 +1197,7 @@ void RenduGL::dessiner(Arbre& arbre, glm::ivec2 taille) {
       glVertexAttrib4f(6, 0, 0, 1, 0);
       glVertexAttrib4f(7, 0, 0, 0, 1);
       glVertexAttrib4f(8, 1, 1, 1, 1);
-      // uv : coin par coin (0,0)…(1,1) pour une texture de tache.
-      glVertexAttrib2f(3, 0.5f, 0.5f);
-      glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(d.size() / 10));
+      glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(d.size() / 12));
       ++_stats.appels;
     }
   }
