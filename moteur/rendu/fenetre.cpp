@@ -151,6 +151,11 @@ void Fenetre::fermer() {
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS);
 }
 
+std::string Fenetre::pilote() const {
+  const char* p = _fenetre ? SDL_GetCurrentVideoDriver() : nullptr;
+  return p ? p : "";
+}
+
 void Fenetre::regler_titre(const std::string& titre) {
   _titre = titre;
   if (_fenetre) SDL_SetWindowTitle(sdl(_fenetre), titre.c_str());

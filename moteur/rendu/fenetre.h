@@ -57,6 +57,8 @@ class Fenetre : public Affichage {
   void fermer();
   bool ouverte() const { return _fenetre != nullptr; }
   const std::string& erreur() const { return _erreur; }
+  // Pilote vidéo SDL en service (« x11 », « wayland », « offscreen »…), vide si fermée.
+  std::string pilote() const;
 
   // --- Affichage (appelé par l'arbre) ---
   void sonder(std::vector<Evenement>& file) override;
