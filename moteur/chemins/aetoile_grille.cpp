@@ -45,9 +45,9 @@ void AEtoileGrille::dimensionner(int largeur, int hauteur) {
   for (int y = 0; y < hauteur; ++y) std::fill_n(_bloque.begin() + indice({0, y}), largeur, std::uint8_t{0});
   for (int y = 0; y < hauteur; ++y)
     for (int x = 0; x < largeur; ++x) calculer_sorties(indice({x, y}));
-  // Une case ouverte a au plus une entrée à jour : deux fois le nombre de cases laisse de la marge avant
-  // chaque purge.
-  const std::size_t capacite = 2 * static_cast<std::size_t>(largeur) * static_cast<std::size_t>(hauteur) + 16;
+  // Une case ouverte a au plus une entrée à jour : après une purge il reste moins d'entrées que de cases,
+  // la file ne déborde donc jamais de sa réserve (en pratique elle n'en occupe qu'une petite part).
+  const std::size_t capacite = static_cast<std::size_t>(largeur) * static_cast<std::size_t>(hauteur) + 64;
   _reserve.assign(capacite, Entree{});
   _tas.assign(capacite, Entree{});
   _taille_tas = 0;
@@ -107,12 +107,12 @@ void AEtoileGrille::preparer_file() {
   _seau_courant = 0;
 }
 
-std::int64_t AEtoileGrille::seau(std::uint64_t c) const {
+inline std::int64_t AEtoileGrille::seau(std::uint64_t c) const {
   const float f = std::bit_cast<float>(static_cast<std::uint32_t>(c >> 32));
   return static_cast<std::int64_t>(f * _inverse_largeur_seau);
 }
 
-std::int32_t AEtoileGrille::noeud_libre() {
+inline std::int32_t AEtoileGrille::noeud_libre() {
   ++_en_reserve;
   if (_libres >= 0) {
     const std::int32_t n = _libres;
@@ -122,7 +122,7 @@ std::int32_t AEtoileGrille::noeud_libre() {
   return _reserve_utilisee++;
 }
 
-void AEtoileGrille::rendre(std::int32_t n) {
+inline void AEtoileGrille::rendre(std::int32_t n) {
   --_en_reserve;
   _reserve[static_cast<std::size_t>(n)].suivant = _libres;
   _libres = n;
@@ -137,13 +137,14 @@ struct ApresCle {
 };
 }  // namespace
 
-void AEtoileGrille::mettre_tas(const Entree& e) {
+inline void AEtoileGrille::mettre_tas(const Entree& e) {
   _tas[_taille_tas++] = e;
   std::push_heap(_tas.begin(), _tas.begin() + static_cast<std::ptrdiff_t>(_taille_tas), ApresCle{});
 }
 
-void AEtoileGrille::mettre(std::uint64_t c, std::int32_t cellule) {
-  if (_taille_tas + static_cast<std::size_t>(_en_reserve) >= _tas.size()) purger();
+[[gnu::always_inline]] inline void AEtoileGrille::mettre(std::uint64_t c, std::int32_t cellule) {
+  if (_taille_tas + static_cast<std::size_t>(_en_reserve) >= _tas.size()) [[unlikely]]
+    purger();
   const std::int64_t a = seau(c);
   if (a <= _seau_courant) {
     mettre_tas({c, cellule, -1});
@@ -163,6 +164,13 @@ void AEtoileGrille::mettre(std::uint64_t c, std::int32_t cellule) {
     e.suivant = _debord;
     _debord = n;
   }
+}
+
+inline bool AEtoileGrille::a_jour(const Entree& e) const {
+  // L'entrée à jour d'une case ouverte a la clé qu'on recalcule à l'identique depuis son g.
+  const Case& c = _cases[static_cast<std::size_t>(e.cellule)];
+  const float h = h_de(e.cle);
+  return (c.marque >> 4) == _generation && e.cle == cle(c.g + h, h);
 }
 
 int AEtoileGrille::avancer(Entree& seule) {
@@ -188,10 +196,10 @@ int AEtoileGrille::avancer(Entree& seule) {
       rendre(n);
       return 2;
     }
-    while (n >= 0) {
+    while (n >= 0) {  // les entrées périmées n'entrent pas dans le tas
       const Entree e = _reserve[static_cast<std::size_t>(n)];
       rendre(n);
-      mettre_tas(e);
+      if (a_jour(e)) mettre_tas(e);
       n = e.suivant;
     }
     return 1;
@@ -224,26 +232,23 @@ int AEtoileGrille::avancer(Entree& seule) {
   return 1;
 }
 
-bool AEtoileGrille::prendre(Entree& e) {
+inline bool AEtoileGrille::prendre(Entree& e) {
   while (_taille_tas == 0) {
     const int r = avancer(e);
     if (r == 0) return false;
     if (r == 2) return true;
+  }
+  if (_taille_tas == 1) {
+    e = _tas[--_taille_tas];
+    return true;
   }
   std::pop_heap(_tas.begin(), _tas.begin() + static_cast<std::ptrdiff_t>(_taille_tas), ApresCle{});
   e = _tas[--_taille_tas];
   return true;
 }
 
-bool AEtoileGrille::a_jour(const Entree& e) const {
-  // L'entrée à jour d'une case ouverte a la clé qu'on recalcule à l'identique depuis son g.
-  const Case& c = _cases[static_cast<std::size_t>(e.cellule)];
-  const float h = h_de(e.cle);
-  return (c.marque >> 4) == _generation && e.cle == cle(c.g + h, h);
-}
-
 void AEtoileGrille::purger() {
-  // Il reste au plus une entrée par case ouverte : la moitié de la réserve au moins se libère.
+  // Il reste au plus une entrée par case ouverte, donc moins que la capacité.
   std::size_t n = 0;
   for (std::size_t i = 0; i < _taille_tas; ++i)
     if (a_jour(_tas[i])) _tas[n++] = _tas[i];
