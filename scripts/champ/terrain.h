@@ -217,8 +217,9 @@ class Terrain : public moteur::Noeud {
   float hauteur_sol(double x, double z) const {
     double fx = (x + DEMI) / PAS, fz = (z + DEMI) / PAS;
     const double lim = RES - 0.001;
-    fx = fx < 0.0 ? 0.0 : (fx > lim ? lim : fx);
-    fz = fz < 0.0 ? 0.0 : (fz > lim ? lim : fz);
+    // Hors de la carte : le bord le plus proche (une coordonnée non finie tombe sur le premier bord).
+    fx = !(fx >= 0.0) ? 0.0 : (fx > lim ? lim : fx);
+    fz = !(fz >= 0.0) ? 0.0 : (fz > lim ? lim : fz);
     const int i = static_cast<int>(fx), j = static_cast<int>(fz);
     const float tx = static_cast<float>(fx - i), tz = static_cast<float>(fz - j);
     const int n = RES + 1;
@@ -243,11 +244,10 @@ class Terrain : public moteur::Noeud {
   bool en_hauteur(double x, double z) const;
 
   // --- Grilles et ligne de vue ---
+  // Partie entière bornée à 0..n-1, sans conversion hors limites (points lointains ou non finis).
+  static int _borne(double v, int n) { return !(v >= 1.0) ? 0 : (v >= n ? n - 1 : static_cast<int>(v)); }
   int _idx(double x, double z) const {
-    int i = static_cast<int>((x + DEMI) / NAV_PAS), j = static_cast<int>((z + DEMI) / NAV_PAS);
-    i = i < 0 ? 0 : (i >= NAV_N ? NAV_N - 1 : i);
-    j = j < 0 ? 0 : (j >= NAV_N ? NAV_N - 1 : j);
-    return j * NAV_N + i;
+    return _borne((z + DEMI) / NAV_PAS, NAV_N) * NAV_N + _borne((x + DEMI) / NAV_PAS, NAV_N);
   }
   void _pour_cellules(glm::vec2 c, double r, const std::function<void(int, glm::vec2)>& f) const;
   std::uint8_t drapeaux(double x, double z) const { return occ.empty() ? 0 : occ[_idx(x, z)]; }

@@ -184,10 +184,7 @@ bool Terrain::pres_maison(double x, double z) const {
 
 float Terrain::relief_relatif(double x, double z) const {
   if (relief_rel.empty()) return 0.0f;
-  int i = static_cast<int>((x + DEMI) / RR_PAS), j = static_cast<int>((z + DEMI) / RR_PAS);
-  i = std::clamp(i, 0, RR_N - 1);
-  j = std::clamp(j, 0, RR_N - 1);
-  return relief_rel[j * RR_N + i];
+  return relief_rel[_borne((z + DEMI) / RR_PAS, RR_N) * RR_N + _borne((x + DEMI) / RR_PAS, RR_N)];
 }
 
 bool Terrain::en_hauteur(double x, double z) const { return relief_relatif(x, z) >= HAUTEUR_RELIEF; }

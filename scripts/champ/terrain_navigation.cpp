@@ -70,8 +70,7 @@ void Terrain::_construire_navigation() {
 // Cellules
 
 glm::ivec2 Terrain::monde_vers_cellule(const glm::vec3& p) const {
-  const int i = static_cast<int>((p.x + DEMI) / NAV_PAS), j = static_cast<int>((p.z + DEMI) / NAV_PAS);
-  return {std::clamp(i, 0, NAV_N - 1), std::clamp(j, 0, NAV_N - 1)};
+  return {_borne((p.x + DEMI) / NAV_PAS, NAV_N), _borne((p.z + DEMI) / NAV_PAS, NAV_N)};
 }
 
 glm::vec3 Terrain::cellule_vers_monde(glm::ivec2 c) const {
@@ -117,10 +116,14 @@ glm::vec3 Terrain::libre_proche(const glm::vec3& p, int genre) const {
 }
 
 bool Terrain::ligne_libre(const glm::vec3& a, const glm::vec3& b, int genre) const {
+  // Un point non fini (la marque « aucun point ») ne donne pas de ligne.
+  if (!std::isfinite(a.x) || !std::isfinite(a.z) || !std::isfinite(b.x) || !std::isfinite(b.z)) return false;
   const double x0 = (a.x + DEMI) / NAV_PAS, z0 = (a.z + DEMI) / NAV_PAS;
   const double x1 = (b.x + DEMI) / NAV_PAS, z1 = (b.z + DEMI) / NAV_PAS;
-  int i = static_cast<int>(std::floor(x0)), j = static_cast<int>(std::floor(z0));
-  const int fi = static_cast<int>(std::floor(x1)), fj = static_cast<int>(std::floor(z1));
+  // Cellules hors de la grille ramenées juste au-delà du bord : elles restent hors grille, donc bloquées.
+  auto cellule = [](double v) { return v < -1.0 ? -1 : (v > NAV_N ? NAV_N : static_cast<int>(std::floor(v))); };
+  int i = cellule(x0), j = cellule(z0);
+  const int fi = cellule(x1), fj = cellule(z1);
   // Hors de la grille : bloqué (pas de rabattement ici).
   if (est_bloque({i, j}, genre)) return false;
   const double dx = x1 - x0, dz = z1 - z0;
