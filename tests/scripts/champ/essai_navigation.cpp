@@ -199,6 +199,7 @@ TEST(LigneLibre, CoinsBordsEtBudget) {
   EXPECT_FALSE(t.ligne_libre(pt(50.5, 50.5), pt(60.5, 50.5)));
   EXPECT_FALSE(t.ligne_libre(pt(-3, 20), pt(5.5, 20.5)));
   EXPECT_FALSE(t.ligne_libre(Terrain::AUCUN_POINT, pt(5.5, 20.5)));
+  bloquer(50, 50, false);
   // Une marche qui passe à côté de sa cellule d'arrivée (par un coin, à un cheveu près) et épuise son
   // budget n'est pas une ligne libre.
   const glm::vec3 a = pt(20.5, 20.5);
