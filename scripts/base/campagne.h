@@ -12,6 +12,7 @@
 #include <glm/geometric.hpp>
 #include <glm/vec2.hpp>
 
+#include "moteur/chemins/aetoile_graphe.h"
 #include "moteur/donnees/json.h"
 #include "moteur/noyau/noeud.h"
 #include "moteur/noyau/signal.h"
@@ -344,8 +345,8 @@ class Campagne : public moteur::Noeud {
   std::vector<std::string> tous_batiments() const;
   std::string quai(const std::string& matiere) const;
   static std::string _cle_pt(Point p);
-  // Le graphe des routes (ses noeuds, dans l'ordre de création), construit au premier appel.
-  const std::vector<Point>& graphe();
+  // Le graphe des routes (identifiant d'un noeud = son rang de création), construit au premier appel.
+  moteur::AEtoileGraphe& graphe();
   std::vector<Point> trajet(Point de, Point a);
   static double longueur(const std::vector<Point>& points);
   static Point point_ceinture(Point p);
@@ -491,7 +492,6 @@ class Campagne : public moteur::Noeud {
   int _niveau_lu(const Json& b, const std::string& cle) const;
   int _noeud(Point p);
   void _relier(Point a, Point b);
-  int _noeud_proche(Point p) const;
   void _batir_graphe();
   void _finir_prospection();
   void _terminer_chantier();
@@ -500,11 +500,10 @@ class Campagne : public moteur::Noeud {
   double _mult_faction(const std::string& cle) const;
   double _rendement_sur(const std::string& type, const std::string& champ_id, double longueur);
 
-  std::vector<int> _chemin_noeuds(int de, int a) const;
   // Graphe des routes de la base (construit au premier usage).
   bool _graphe_fait = false;
+  moteur::AEtoileGraphe _graphe;
   std::vector<Point> _points;
-  std::vector<std::vector<std::pair<int, double>>> _liens;
   std::map<std::string, int> _index_noeuds;
   std::map<std::string, double> _cache_trajets;
   // Fenêtres de rythme.

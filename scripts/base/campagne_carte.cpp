@@ -1,8 +1,6 @@
 // Campagne : carte de la base (routes, champs, quais), prospection et arrêt des usines.
 #include <algorithm>
 #include <cmath>
-#include <limits>
-#include <queue>
 
 #include "moteur/donnees/texte.h"
 #include "scripts/base/campagne.h"
@@ -79,7 +77,7 @@ int Campagne::_noeud(Point p) {
   if (it != _index_noeuds.end()) return it->second;
   const int n = static_cast<int>(_points.size());
   _points.push_back(p);
-  _liens.emplace_back();
+  _graphe.ajouter_point(n, glm::vec2(p));
   _index_noeuds[cle] = n;
   return n;
 }
@@ -87,10 +85,7 @@ int Campagne::_noeud(Point p) {
 void Campagne::_relier(Point a, Point b) {
   const int i = _noeud(a);
   const int j = _noeud(b);
-  if (i == j) return;
-  const double l = glm::distance(_points[i], _points[j]);
-  _liens[i].emplace_back(j, l);
-  _liens[j].emplace_back(i, l);
+  if (i != j) _graphe.relier(i, j);
 }
 
 Point Campagne::point_ceinture(Point p) {
@@ -163,56 +158,15 @@ void Campagne::_batir_graphe() {
   }
 }
 
-const std::vector<Point>& Campagne::graphe() {
+moteur::AEtoileGraphe& Campagne::graphe() {
   if (!_graphe_fait) _batir_graphe();
-  return _points;
-}
-
-int Campagne::_noeud_proche(Point p) const {
-  int meilleur = -1;
-  double dmin = std::numeric_limits<double>::infinity();
-  for (std::size_t i = 0; i < _points.size(); ++i) {
-    const double d = glm::distance(_points[i], p);
-    if (d < dmin) {
-      dmin = d;
-      meilleur = static_cast<int>(i);
-    }
-  }
-  return meilleur;
-}
-
-std::vector<int> Campagne::_chemin_noeuds(int de, int a) const {
-  // Plus court chemin sur les liens (coût : longueur droite).
-  const std::size_t n = _points.size();
-  std::vector<double> dist(n, std::numeric_limits<double>::infinity());
-  std::vector<int> prec(n, -1);
-  using E = std::pair<double, int>;
-  std::priority_queue<E, std::vector<E>, std::greater<E>> file;
-  dist[de] = 0.0;
-  file.push({0.0, de});
-  while (!file.empty()) {
-    auto [d, u] = file.top();
-    file.pop();
-    if (d > dist[u]) continue;
-    if (u == a) break;
-    for (auto [v, l] : _liens[u])
-      if (d + l < dist[v]) {
-        dist[v] = d + l;
-        prec[v] = u;
-        file.push({dist[v], v});
-      }
-  }
-  std::vector<int> ch;
-  if (dist[a] == std::numeric_limits<double>::infinity()) return ch;
-  for (int u = a; u != -1; u = prec[u]) ch.push_back(u);
-  std::reverse(ch.begin(), ch.end());
-  return ch;
+  return _graphe;
 }
 
 std::vector<Point> Campagne::trajet(Point de, Point a) {
-  graphe();
+  moteur::AEtoileGraphe& g = graphe();
   std::vector<Point> r;
-  for (int i : _chemin_noeuds(_noeud_proche(de), _noeud_proche(a))) r.push_back(_points[i]);
+  for (int i : g.chemin_ids(g.point_proche(glm::vec2(de)), g.point_proche(glm::vec2(a)))) r.push_back(_points[i]);
   return r;
 }
 

@@ -15,15 +15,16 @@ using Carte = BaseEssai;
 
 TEST_F(Carte, GrapheDesRoutes) {
   auto c = base_neuve();
-  const auto& n = c->graphe();
-  ASSERT_EQ(n.size(), 45u);
+  moteur::AEtoileGraphe& g = c->graphe();
+  ASSERT_EQ(g.nombre_points(), 45u);
+  auto n = [&](int i) { return Point(g.position(i)); };
   const Point attendus[] = {{-250, -3}, {-205, -3}, {-112, -3}, {-84, -3},  {-56, -3},  {-28, -3},  {28, -3},
                             {84, -3},   {205, -3},  {250, -3},  {84, -57},  {112, -57}, {-28, -118}, {-28, -150},
                             {-28, 51},  {0, 51},    {0, 104},   {0, 136},   {-250, -150}, {20, -150}, {250, -150},
                             {250, -125}, {250, 45}, {250, 136}, {150, 136}, {-100, 136}, {-250, 136}, {-250, 60},
                             {-250, -60}};
-  for (std::size_t i = 0; i < std::size(attendus); ++i) EXPECT_EQ(n[i], attendus[i]) << i;
-  for (std::size_t i = 0; i < Campagne::CHAMPS.size(); ++i) EXPECT_EQ(n[29 + i], Campagne::CHAMPS[i].pos);
+  for (std::size_t i = 0; i < std::size(attendus); ++i) EXPECT_EQ(n(static_cast<int>(i)), attendus[i]) << i;
+  for (std::size_t i = 0; i < Campagne::CHAMPS.size(); ++i) EXPECT_EQ(n(29 + static_cast<int>(i)), Campagne::CHAMPS[i].pos);
   // 15 liens d'anneau, 4 portes, 16 bretelles.
   EXPECT_EQ(c->aretes_dehors.size(), 35u);
   EXPECT_EQ(Campagne::_cle_pt({-112.4, -2.5}), "-112,-3");
