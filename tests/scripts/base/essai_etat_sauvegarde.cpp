@@ -6,6 +6,7 @@
 
 #include "moteur/noyau/arbre.h"
 #include "moteur/noyau/journal.h"
+#include "scripts/combat/unite.h"
 #include "scripts/enligne/reseau.h"
 #include "tests/scripts/base/base_essai.h"
 
@@ -49,6 +50,19 @@ TEST_F(Tables, PlafondsFiletsCoutsEtNiveaux) {
     EXPECT_EQ(Campagne::niveau_xp(k.xp), k.niveau) << k.xp;
     EXPECT_EQ(Campagne::nom_niveau(k.xp), k.nom) << k.xp;
   }
+}
+
+// Le chargement écarte les unités dont le type n'est pas un type de bataille : aucun véhicule de
+// l'atelier, aucune unité de départ d'une faction ne doit en être.
+TEST_F(Tables, VehiculesEtUnitesDeDepartSontDesTypesDeBataille) {
+  EXPECT_EQ(Campagne::VEHICULES.size(), Campagne::ORDRE_VEHICULES.size());
+  for (const auto& t : Campagne::ORDRE_VEHICULES) {
+    EXPECT_TRUE(Unite::TYPES.count(t)) << t;
+    EXPECT_TRUE(Campagne::categorie(Campagne::VEHICULES.at(t).categorie)) << t;
+  }
+  for (const auto& f : Factions::ORDRE)
+    for (const auto* liste : {&Factions::d(f).depart, &Factions::d(f).reserve, &Factions::d(f).unites})
+      for (const auto& t : *liste) EXPECT_TRUE(Campagne::VEHICULES.count(t)) << f << " " << t;
 }
 
 TEST_F(Tables, TextesFrancais) {
