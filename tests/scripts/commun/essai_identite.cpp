@@ -133,6 +133,7 @@ TEST(Identite, TitreDeLaFenetre) {
   Identite::regler_titre = [&](moteur::Fenetre&, const std::string& t) { titre = t; };
   Identite::appliquer_titre(nullptr);
   EXPECT_EQ(titre, "");
+  // Un pointeur non nul suffit : le crochet de l'essai ne touche pas à la fenêtre.
   Identite::appliquer_titre(reinterpret_cast<moteur::Fenetre*>(&titre));
   EXPECT_EQ(titre, "Ostrevalden");
   Identite::regler_titre = nullptr;
