@@ -363,7 +363,8 @@ std::vector<std::string> decouper(std::string_view texte, std::string_view separ
   std::size_t debut = 0;
   for (;;) {
     const std::size_t pos = texte.find(separateur, debut);
-    const std::string_view morceau = texte.substr(debut, pos == std::string_view::npos ? std::string_view::npos : pos - debut);
+    const std::size_t longueur = pos == std::string_view::npos ? std::string_view::npos : pos - debut;
+    const std::string_view morceau = texte.substr(debut, longueur);
     if (garder_vides || !morceau.empty()) morceaux.emplace_back(morceau);
     if (pos == std::string_view::npos) break;
     debut = pos + separateur.size();

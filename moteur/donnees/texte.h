@@ -78,7 +78,8 @@ std::string majuscules(std::string_view utf8);
 std::string rogner(std::string_view texte);
 // Découpe à chaque séparateur ; garder_vides à faux retire les morceaux vides. Un séparateur vide rend
 // le texte entier en un seul morceau.
-std::vector<std::string> decouper(std::string_view texte, std::string_view separateur, bool garder_vides = true);
+std::vector<std::string> decouper(std::string_view texte, std::string_view separateur,
+                                  bool garder_vides = true);
 // Remplace chaque occurrence de « de » (sans chevauchement, de gauche à droite) ; « de » vide ne change rien.
 std::string remplacer_tout(std::string_view texte, std::string_view de, std::string_view vers);
 bool commence_par(std::string_view texte, std::string_view debut);
