@@ -55,7 +55,9 @@ TEST(MeilleursCouverts, TalusMenaceMasqueEtBonus) {
     const auto r = t.meilleurs_couverts(c, 40, Terrain::CHENILLES, m, 2, 16, 0.0);
     EXPECT_TRUE(au_talus(r[0]) && au_talus(r[1]));
     EXPECT_GE(plan(r[0], r[1]), 16.0f - 1e-3f);
-    if (!Terrain::est_aucun_point(m)) EXPECT_LT(r[0].z, c.z + 7);  // du bon côté du talus
+    if (!Terrain::est_aucun_point(m)) {
+      EXPECT_LT(r[0].z, c.z + 7);  // du bon côté du talus
+    }
   }
   // Menace au sud : les cellules au sud du talus ne sont plus couvertes, celles du nord le sont.
   const auto s = t.meilleurs_couverts(c, 40, Terrain::CHENILLES, sud, 1, 16, 0.0);
