@@ -22,6 +22,9 @@
 
 namespace jeu {
 
+class Unite;
+struct TypeUnite;
+
 // Cache de ligne de vue d'un observateur : identité de la cible -> (instant en ms monotones, visible).
 using CacheLdv = std::unordered_map<std::uint64_t, std::pair<std::int64_t, bool>>;
 
@@ -205,6 +208,9 @@ class Terrain : public moteur::Noeud {
   static glm::vec3 dans_carte(glm::vec3 p, double marge = 20.0);
   static int genre_de(bool infanterie, bool a_pied, bool lourd, bool fixe);
   static int genre_de(const ProfilSol& u) { return genre_de(u.infanterie, u.a_pied, u.lourd, u.fixe); }
+  static int genre_de(const TypeUnite& type);
+  // Ce que le terrain lit d'une unité de la bataille (sans son cache de vue).
+  static ProfilSol profil(const Unite& u);
 
   // Génère tout le champ de bataille, dans l'ordre fixe des étapes.
   void construire();
@@ -257,12 +263,20 @@ class Terrain : public moteur::Noeud {
   static glm::vec3 oeil(const ProfilSol& u);
   static glm::vec3 point_vise(const ProfilSol& u);
   bool voit(const ProfilSol& obs, const ProfilSol& cible) const;
+  static glm::vec3 oeil(const Unite& u) { return oeil(profil(u)); }
+  static glm::vec3 point_vise(const Unite& u) { return point_vise(profil(u)); }
+  bool voit(Unite& obs, const Unite& cible) const;
   bool talus_entre(const glm::vec3& p, const glm::vec3& o) const;
 
   // --- Couvert et vitesse au sol ---
   ResultatCouvert couvert(const ProfilSol& u, const glm::vec3& origine, bool direct) const;
   std::string nom_couvert(const ProfilSol& u) const;
   double mult_vitesse(const ProfilSol& u) const;
+  ResultatCouvert couvert(const Unite& u, const glm::vec3& origine, bool direct) const {
+    return couvert(profil(u), origine, direct);
+  }
+  std::string nom_couvert(const Unite& u) const { return nom_couvert(profil(u)); }
+  double mult_vitesse(const Unite& u) const { return mult_vitesse(profil(u)); }
 
   // --- Navigation ---
   glm::ivec2 monde_vers_cellule(const glm::vec3& p) const;

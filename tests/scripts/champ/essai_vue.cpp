@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "moteur/noyau/horloges.h"
+#include "scripts/combat/unite.h"
 #include "tests/scripts/champ/terrain_essai.h"
 
 using essai::centre;
@@ -215,4 +216,33 @@ TEST(Unites, OeilEtPointVise) {
     EXPECT_EQ(Terrain::oeil(u), glm::vec3(5.0f, 2.0f + c.oeil, 7.0f));
     EXPECT_EQ(Terrain::point_vise(u), glm::vec3(5.0f, 2.0f + c.vise, 7.0f));
   }
+}
+
+// Les unités de la bataille passent telles quelles : type, position, cap et cache de vue.
+TEST_F(Vue, UnitesDeLaBataille) {
+  moteur::Horloges::activer_virtuel(1.0 / 60.0);
+  jeu::Unite obs, cible;
+  obs.donnees = &jeu::Unite::TYPES.at("ombres");
+  cible.donnees = &jeu::Unite::TYPES.at("bastion");
+  EXPECT_EQ(Terrain::genre_de(*obs.donnees), Terrain::PIED);
+  EXPECT_EQ(Terrain::genre_de(*cible.donnees), Terrain::CHENILLES);
+  EXPECT_EQ(Terrain::genre_de(jeu::Unite::TYPES.at("relais")), Terrain::ROUES);
+  obs.regler_position(centre(t(), I0, J, 10));
+  cible.regler_position(centre(t(), I0 + 30, J, 10));
+  EXPECT_EQ(Terrain::oeil(obs), obs.position() + glm::vec3(0, 1.7f, 0));
+  EXPECT_EQ(Terrain::point_vise(cible), cible.position() + glm::vec3(0, 2.2f, 0));
+  EXPECT_TRUE(t().voit(obs, cible));
+  ASSERT_EQ(obs.ldv_cache.count(cible.id()), 1u);
+  peindre(I0 + 15, 1, Terrain::F_MAISON, 9);
+  EXPECT_TRUE(t().voit(obs, cible));  // encore le cache
+  moteur::Horloges::avancer(0.25);
+  EXPECT_FALSE(t().voit(obs, cible));
+  moteur::Horloges::desactiver_virtuel();
+  // Couvert et vitesse lisent la même chose qu'un profil.
+  t().occ[J * Terrain::NAV_N + I0] |= Terrain::F_BOIS;
+  cible.regler_position(obs.position());
+  cible.genre_nav = Terrain::CHENILLES;
+  EXPECT_EQ(t().couvert(cible, obs.position(), true).nom, "bois");
+  EXPECT_DOUBLE_EQ(t().mult_vitesse(cible), Terrain::V_BOIS_VEHICULE);
+  EXPECT_EQ(t().nom_couvert(obs), "bois");
 }
