@@ -1,7 +1,8 @@
 // Programme minimal lié au seul noyau du moteur : sa liste de bibliothèques est vérifiée.
-#include "moteur/noyau/journal.h"
+#include "moteur/noyau/arbre.h"
 
 int main() {
-  moteur::journal("noyau");
-  return 0;
+  moteur::Arbre arbre;
+  arbre.executer_images(2, 1.0 / 60.0);
+  return arbre.images() == 2 ? 0 : 1;
 }

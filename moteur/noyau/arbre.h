@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "moteur/entree/entree.h"
+#include "moteur/noyau/dessin2d.h"
 #include "moteur/noyau/animation.h"
 #include "moteur/noyau/noeud.h"
 #include "moteur/noyau/temps.h"
@@ -119,6 +120,9 @@ class Arbre {
   Affichage* affichage_actif() const { return _affichage; }
   // false dans une exécution sans affichage.
   bool affichage() const { return _affichage != nullptr; }
+  // Ce que la passe 2D dessine par-dessus la vue 3D (l'interface s'y inscrit).
+  void regler_source_2d(SourceDessin2D* s) { _source_2d = s; }
+  SourceDessin2D* source_2d() const { return _source_2d; }
 
   // --- Temps ---
   Minuterie& minuterie(double secondes, Noeud* proprietaire = nullptr, OptionsTemps o = OptionsTemps::jeu());
@@ -161,6 +165,7 @@ class Arbre {
   std::vector<Evenement> _file;
   RouteurUi* _routeur_ui = nullptr;
   Affichage* _affichage = nullptr;
+  SourceDessin2D* _source_2d = nullptr;
 
   bool _pause = false;
   double _echelle = 1.0;

@@ -15,6 +15,9 @@ namespace moteur {
 class Arbre;
 template <class T>
 class Tache;
+namespace detail {
+struct PromesseBase;
+}
 
 // Mode de traitement : qui s'arrête quand le jeu est en pause.
 enum class ModeTraitement : std::uint8_t {
@@ -114,8 +117,7 @@ class Noeud : public Objet {
 
  private:
   friend class Arbre;
-  template <class T>
-  friend class Tache;
+  friend struct detail::PromesseBase;
   void entrer(Arbre* a);
   void sortir();
   void oublier_routine(std::coroutine_handle<> h);

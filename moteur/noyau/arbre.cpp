@@ -1,0 +1,386 @@
+#include "moteur/noyau/arbre.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "moteur/noyau/horloges.h"
+#include "moteur/noyau/journal.h"
+
+namespace moteur {
+namespace {
+Arbre* arbre_courant = nullptr;
+
+// Racine : toujours « pausable » pour que l'héritage ait un point de départ.
+class Racine : public Noeud {
+ public:
+  Racine() : Noeud("racine") { regler_mode(ModeTraitement::pausable); }
+};
+}  // namespace
+
+Arbre::Arbre() : _racine(std::make_unique<Racine>()), _precedent(arbre_courant) {
+  arbre_courant = this;
+  _racine->entrer(this);
+}
+
+Arbre::~Arbre() {
+  // Les enfants sortent de l'arbre proprement (rappels de sortie), du dernier au premier.
+  while (_racine->nombre_enfants() > 0) {
+    Noeud* dernier = _racine->enfant(_racine->nombre_enfants() - 1);
+    _racine->retirer_enfant(dernier).reset();
+  }
+  _attentes.clear();
+  _minuteries.clear();
+  _animations.clear();
+  _racine.reset();
+  if (arbre_courant == this) arbre_courant = _precedent;
+}
+
+Arbre* Arbre::courant() { return arbre_courant; }
+
+// --- Ordre de traitement ---
+
+void Arbre::reconstruire_liste() {
+  _liste.clear();
+  // Parcours préfixe ; un sous-arbre désactivé n'entre pas dans la liste.
+  std::vector<Noeud*> pile{_racine.get()};
+  while (!pile.empty()) {
+    Noeud* n = pile.back();
+    pile.pop_back();
+    if (n->_mode == ModeTraitement::desactive) continue;
+    _liste.push_back({n, n->bloc_vie()});
+    for (std::size_t i = n->_enfants.size(); i-- > 0;) pile.push_back(n->_enfants[i].get());
+  }
+  _liste_valide = true;
+}
+
+bool Arbre::fige(bool a_proprietaire, const Lien<Noeud>& proprietaire, const OptionsTemps& o) const {
+  if (a_proprietaire) {
+    Noeud* p = proprietaire.get();
+    if (!p || p->_arbre != this) return true;
+    // Un propriétaire désactivé fige ses minuteries, même celles qui tournent pendant la pause.
+    for (const Noeud* n = p; n; n = n->_parent)
+      if (n->_mode == ModeTraitement::desactive) return true;
+  }
+  return _pause && !o.pendant_pause;
+}
+
+// --- Une image ---
+
+void Arbre::image(double delta_reel) {
+  Arbre* avant = arbre_courant;
+  arbre_courant = this;
+  _delta_reel = delta_reel;
+  if (Horloges::virtuel()) Horloges::avancer(delta_reel);
+
+  // 1. Événements réels puis injectés : une seule file, dans l'ordre.
+  std::vector<Evenement> file;
+  file.swap(_file);
+  if (_affichage) {
+    std::vector<Evenement> reels;
+    _affichage->sonder(reels);
+    // Les événements réels de la plateforme arrivent après ceux déjà injectés.
+    file.insert(file.end(), std::make_move_iterator(reels.begin()), std::make_move_iterator(reels.end()));
+  }
+  // 2. Acheminement.
+  for (auto& e : file) {
+    if (_quitte) break;
+    acheminer(e);
+  }
+
+  // 3. Traitement de chaque noeud, dans l'ordre de l'arbre.
+  if (!_liste_valide) reconstruire_liste();
+  const double delta = delta_reel * _echelle;
+  {
+    auto liste = _liste;  // un noeud ajouté pendant l'image tourne à partir de la suivante
+    for (auto& e : liste) {
+      if (!noeud_vivant(e) || !e.noeud->_traitement) continue;
+      if (e.noeud->peut_traiter()) e.noeud->traiter(delta);
+    }
+  }
+
+  // 4. Minuteries, animations, attentes des routines.
+  avancer_temps();
+  // 5. Appels différés ; 6. libérations ; 7. changement d'écran.
+  executer_differes();
+  liberer_en_attente();
+  if (_changement_demande) changer_ecran_maintenant();
+  // 8. Dessin ; 9. compte.
+  if (_affichage && _affichage->dessiner(*this)) ++_images_dessinees;
+  ++_images;
+  arbre_courant = avant ? avant : this;
+}
+
+void Arbre::acheminer(Evenement& e) {
+  _entree.traiter(e);
+  if (e.type == TypeEvenement::fenetre) {
+    switch (e.fenetre) {
+      case EvenementFenetre::fermeture_demandee: demander_fermeture(); return;
+      case EvenementFenetre::focus_gagne: notifier(Notification::focus_gagne); return;
+      case EvenementFenetre::focus_perdu: notifier(Notification::focus_perdu); return;
+      case EvenementFenetre::pause_application: notifier(Notification::pause_application); return;
+      case EvenementFenetre::reprise_application: notifier(Notification::reprise_application); return;
+      default: break;
+    }
+  }
+  if (_routeur_ui && _routeur_ui->router(e)) e.traite = true;
+  if (e.traite) return;
+  if (!_liste_valide) reconstruire_liste();
+  auto liste = _liste;
+  for (auto it = liste.rbegin(); it != liste.rend() && !e.traite; ++it) {
+    if (!noeud_vivant(*it) || !it->noeud->_entree || !it->noeud->peut_traiter()) continue;
+    it->noeud->entree_non_traitee(e);
+  }
+}
+
+void Arbre::avancer_temps() {
+  const std::uint64_t n = _images;
+  // Minuteries à un coup.
+  for (std::size_t i = 0; i < _minuteries.size(); ++i) {
+    Minuterie* m = _minuteries[i].get();
+    if (!m->_active || m->_image_depart >= n) continue;
+    if (m->_a_proprietaire && !m->_proprietaire.valide()) {
+      m->_active = false;
+      continue;
+    }
+    if (fige(m->_a_proprietaire, m->_proprietaire, m->_options)) continue;
+    m->_restant -= m->_options.echelle ? _delta_reel * _echelle : _delta_reel;
+    if (m->_restant <= 1e-9) {
+      m->_active = false;
+      m->ecoulee.emettre();
+    }
+  }
+  std::erase_if(_minuteries, [](const std::unique_ptr<Minuterie>& m) { return !m->_active; });
+
+  // Animations.
+  for (std::size_t i = 0; i < _animations.size(); ++i) {
+    Animation* a = _animations[i].get();
+    if (!a->_active || a->_image_depart >= n) continue;
+    if (a->_a_proprietaire && !a->_proprietaire.valide()) {
+      a->_active = false;
+      continue;
+    }
+    if (fige(a->_a_proprietaire, a->_proprietaire, a->_options)) continue;
+    const double dt = a->_options.echelle ? _delta_reel * _echelle : _delta_reel;
+    if (!a->avancer(dt)) {
+      a->_active = false;
+      a->terminee.emettre();
+    }
+  }
+  std::erase_if(_animations, [](const std::unique_ptr<Animation>& a) { return !a->_active; });
+
+  // Attentes des routines : celles ajoutées pendant une reprise attendent l'image suivante.
+  std::vector<std::shared_ptr<Attente>> attentes;
+  attentes.swap(_attentes);
+  for (std::size_t i = 0; i < attentes.size(); ++i) {
+    auto& a = attentes[i];
+    if (!a->active) continue;
+    bool prete = false;
+    if (a->image_depart >= n) {
+      _attentes.push_back(a);
+      continue;
+    }
+    if (a->proprietaire && !a->lien_proprietaire.valide()) continue;
+    if (a->externe) {
+      prete = a->pret;
+    } else if (a->image) {
+      prete = true;
+    } else if (!fige(a->proprietaire != nullptr, a->lien_proprietaire, a->options)) {
+      a->restant -= a->options.echelle ? _delta_reel * _echelle : _delta_reel;
+      prete = a->restant <= 1e-9;
+    }
+    if (!prete) {
+      _attentes.push_back(a);
+      continue;
+    }
+    a->active = false;
+    a->routine.resume();
+  }
+}
+
+void Arbre::executer_differes() {
+  // Un appel différé pendant les appels différés attend la fin de l'image suivante.
+  std::vector<Differe> liste;
+  liste.swap(_differes);
+  for (auto& d : liste) {
+    if (d.lie && !(d.vie && d.vie->objet)) continue;
+    d.f();
+  }
+}
+
+void Arbre::liberer_en_attente() {
+  while (!_a_liberer.empty()) {
+    std::vector<Lien<Noeud>> liste;
+    liste.swap(_a_liberer);
+    for (auto& l : liste) {
+      Noeud* n = l.get();
+      if (!n || !n->_parent) continue;
+      if (_ecran.get() == n) {
+        _ecran.effacer();
+        _nom_ecran.clear();
+      }
+      n->_parent->retirer_enfant(n).reset();
+    }
+  }
+}
+
+void Arbre::demander_liberation(Noeud* n) { _a_liberer.push_back(n); }
+
+void Arbre::differer(std::function<void()> f, const Objet* lie) {
+  _differes.push_back({std::move(f), lie != nullptr, lie ? lie->bloc_vie() : nullptr});
+}
+
+// --- Boucle principale ---
+
+int Arbre::executer() {
+  using horloge = std::chrono::steady_clock;
+  auto avant = horloge::now();
+  const double cible = 1.0 / 60.0;
+  while (!_quitte) {
+    if (Horloges::virtuel()) {
+      image(Horloges::pas_virtuel());
+      continue;
+    }
+    auto maintenant = horloge::now();
+    double delta = std::chrono::duration<double>(maintenant - avant).count();
+    avant = maintenant;
+    image(std::min(delta, 0.25));
+    // Sans affichage (pas de synchronisation verticale), on ne tourne pas plus vite que 60 images/s.
+    if (!_affichage) {
+      double passe = std::chrono::duration<double>(horloge::now() - maintenant).count();
+      if (passe < cible) std::this_thread::sleep_for(std::chrono::duration<double>(cible - passe));
+    }
+  }
+  return _code_sortie;
+}
+
+void Arbre::executer_images(int n, double delta) {
+  for (int i = 0; i < n && !_quitte; ++i) image(delta);
+}
+
+// --- Entrée ---
+
+void Arbre::injecter(Evenement e) { _file.push_back(std::move(e)); }
+
+// --- Écrans ---
+
+void Arbre::enregistrer_ecran(std::string nom, FabriqueEcran f) { _fabriques[std::move(nom)] = std::move(f); }
+
+bool Arbre::changer_ecran(const std::string& nom) {
+  if (!_fabriques.count(nom)) {
+    avertir("écran inconnu : " + nom);
+    return false;
+  }
+  _ecran_demande = nom;
+  _changement_demande = true;
+  return true;
+}
+
+void Arbre::recharger_ecran() {
+  if (_nom_ecran.empty()) return;
+  changer_ecran(_nom_ecran);
+}
+
+void Arbre::changer_ecran_maintenant() {
+  _changement_demande = false;
+  std::string nom = std::move(_ecran_demande);
+  _ecran_demande.clear();
+  if (Noeud* ancien = _ecran.get()) {
+    _ecran.effacer();
+    if (ancien->_parent) ancien->_parent->retirer_enfant(ancien).reset();
+  }
+  _nom_ecran.clear();
+  auto it = _fabriques.find(nom);
+  if (it == _fabriques.end()) return;
+  std::unique_ptr<Noeud> ecran = it->second();
+  if (!ecran) return;
+  if (ecran->nom().empty()) ecran->regler_nom(nom);
+  Noeud* p = ecran.get();
+  _ecran = p;
+  _nom_ecran = nom;
+  _racine->ajouter_enfant(std::move(ecran));
+}
+
+Noeud* Arbre::ouvrir_ecran_a_cote(const std::string& nom) {
+  auto it = _fabriques.find(nom);
+  if (it == _fabriques.end()) {
+    avertir("écran inconnu : " + nom);
+    return nullptr;
+  }
+  std::unique_ptr<Noeud> ecran = it->second();
+  if (!ecran) return nullptr;
+  if (ecran->nom().empty()) ecran->regler_nom(nom);
+  Noeud* p = ecran.get();
+  _ecran = p;
+  _nom_ecran = nom;
+  _racine->ajouter_enfant(std::move(ecran));
+  return p;
+}
+
+void Arbre::regler_ecran_courant(Noeud* ecran, std::string nom) {
+  _ecran = ecran;
+  _nom_ecran = ecran ? (nom.empty() ? ecran->nom() : std::move(nom)) : std::string();
+}
+
+// --- Fenêtre et sortie ---
+
+void Arbre::notifier(Notification n) {
+  if (!_liste_valide) reconstruire_liste();
+  // Tous les noeuds de l'arbre sont prévenus, même en pause ou désactivés.
+  std::vector<Lien<Noeud>> tous;
+  std::vector<Noeud*> pile{_racine.get()};
+  while (!pile.empty()) {
+    Noeud* x = pile.back();
+    pile.pop_back();
+    tous.emplace_back(x);
+    for (std::size_t i = x->_enfants.size(); i-- > 0;) pile.push_back(x->_enfants[i].get());
+  }
+  for (auto& l : tous)
+    if (Noeud* x = l.get(); x && x->_arbre == this) x->notification(n);
+}
+
+void Arbre::demander_fermeture() {
+  notifier(Notification::fermeture_demandee);
+  if (_quitter_sur_fermeture) quitter(0);
+}
+
+void Arbre::quitter(int code) {
+  _quitte = true;
+  _code_sortie = code;
+}
+
+// --- Temps ---
+
+Minuterie& Arbre::minuterie(double secondes, Noeud* proprietaire, OptionsTemps o) {
+  auto m = std::make_unique<Minuterie>();
+  m->_restant = secondes;
+  m->_options = o;
+  m->_a_proprietaire = proprietaire != nullptr;
+  m->_proprietaire = proprietaire;
+  m->_image_depart = _images;
+  _minuteries.push_back(std::move(m));
+  return *_minuteries.back();
+}
+
+Minuterie& Arbre::apres(double secondes, Noeud* proprietaire, std::function<void()> f, OptionsTemps o) {
+  Minuterie& m = minuterie(secondes, proprietaire, o);
+  m.ecoulee.connecter(proprietaire, std::move(f));
+  return m;
+}
+
+Animation& Arbre::animer(Noeud* proprietaire) {
+  auto a = std::make_unique<Animation>();
+  a->_a_proprietaire = proprietaire != nullptr;
+  a->_proprietaire = proprietaire;
+  a->_image_depart = _images;
+  a->_options = OptionsTemps::jeu();
+  _animations.push_back(std::move(a));
+  return *_animations.back();
+}
+
+void Arbre::ajouter_attente(std::shared_ptr<Attente> a) {
+  a->image_depart = _images;
+  _attentes.push_back(std::move(a));
+}
+
+}  // namespace moteur

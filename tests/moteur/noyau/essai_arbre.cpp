@@ -1,0 +1,268 @@
+// Arbre et boucle d'images : ordre, modes de traitement, pause, écrans, libérations.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "moteur/noyau/arbre.h"
+
+using namespace moteur;
+
+namespace {
+// Noeud qui note ses rappels dans un journal partagé.
+struct Temoin : Noeud {
+  std::vector<std::string>* trace;
+  double total = 0.0;
+  Temoin(std::string nom, std::vector<std::string>* t) : Noeud(std::move(nom)), trace(t) {}
+  void pret() override { trace->push_back("pret:" + nom()); }
+  void traiter(double d) override {
+    total += d;
+    trace->push_back(nom());
+  }
+  void sortie_arbre() override { trace->push_back("sortie:" + nom()); }
+  void notification(Notification n) override {
+    if (n == Notification::fermeture_demandee) trace->push_back("fermeture:" + nom());
+  }
+};
+}  // namespace
+
+TEST(Arbre, OrdreDeTraitementPretEtDelta) {
+  std::vector<std::string> t;
+  Arbre arbre;
+  auto* a = arbre.racine().creer<Temoin>("a", &t);
+  a->creer<Temoin>("a1", &t);
+  a->creer<Temoin>("a2", &t);
+  arbre.racine().creer<Temoin>("b", &t);
+  // pret : les enfants avant le parent.
+  EXPECT_EQ(t, (std::vector<std::string>{"pret:a", "pret:a1", "pret:a2", "pret:b"}));
+  t.clear();
+  arbre.regler_echelle_temps(2.0);
+  arbre.image(0.1);
+  EXPECT_EQ(t, (std::vector<std::string>{"a", "a1", "a2", "b"}));
+  EXPECT_DOUBLE_EQ(a->total, 0.2);
+  EXPECT_DOUBLE_EQ(arbre.delta_reel(), 0.1);
+  EXPECT_EQ(arbre.images(), 1u);
+}
+
+TEST(Arbre, PretApresLesEnfantsQuandLeSousArbreEntreEnBloc) {
+  std::vector<std::string> t;
+  Arbre arbre;
+  auto p = std::make_unique<Temoin>("p", &t);
+  p->creer<Temoin>("e", &t);
+  EXPECT_TRUE(t.empty());  // hors de l'arbre : rien n'est prêt
+  arbre.racine().ajouter(std::move(p));
+  EXPECT_EQ(t, (std::vector<std::string>{"pret:e", "pret:p"}));
+}
+
+TEST(Arbre, ModesDeTraitementEtPause) {
+  struct Cas {
+    ModeTraitement parent, enfant;
+    bool pause;
+    bool parent_tourne, enfant_tourne;
+  };
+  const Cas cas[] = {
+      {ModeTraitement::herite, ModeTraitement::herite, false, true, true},
+      {ModeTraitement::herite, ModeTraitement::herite, true, false, false},
+      {ModeTraitement::pausable, ModeTraitement::toujours, true, false, true},
+      {ModeTraitement::toujours, ModeTraitement::herite, true, true, true},
+      {ModeTraitement::toujours, ModeTraitement::pausable, true, true, false},
+      // Un sous-arbre désactivé ne fait rien tourner, pas même ses enfants « toujours ».
+      {ModeTraitement::desactive, ModeTraitement::toujours, false, false, false},
+      {ModeTraitement::desactive, ModeTraitement::toujours, true, false, false},
+  };
+  for (const Cas& c : cas) {
+    std::vector<std::string> t;
+    Arbre arbre;
+    auto* p = arbre.racine().creer<Temoin>("p", &t);
+    auto* e = p->creer<Temoin>("e", &t);
+    p->regler_mode(c.parent);
+    e->regler_mode(c.enfant);
+    arbre.regler_pause(c.pause);
+    arbre.image(0.5);
+    EXPECT_EQ(p->total > 0, c.parent_tourne) << int(c.parent) << " " << int(c.enfant) << " " << c.pause;
+    EXPECT_EQ(e->total > 0, c.enfant_tourne) << int(c.parent) << " " << int(c.enfant) << " " << c.pause;
+  }
+}
+
+TEST(Arbre, RechercheCheminEtDeplacement) {
+  std::vector<std::string> t;
+  Arbre arbre;
+  auto* a = arbre.racine().creer<Temoin>("a", &t);
+  auto* b = a->creer<Temoin>("b", &t);
+  auto* c = b->creer<Temoin>("c", &t);
+  auto* autre = arbre.racine().creer<Noeud>("autre");
+  EXPECT_EQ(a->noeud("b/c"), c);
+  EXPECT_EQ(c->noeud("../../b"), b);
+  EXPECT_EQ(c->noeud("/racine"), nullptr);  // le chemin absolu part de la racine, pas de son nom
+  EXPECT_EQ(c->noeud("/a/b"), b);
+  EXPECT_EQ(arbre.racine().trouver_descendant("c"), c);
+  EXPECT_EQ(arbre.service("autre"), autre);
+  // Un frère du même nom reçoit un suffixe.
+  auto* double_ = a->creer<Noeud>("b");
+  EXPECT_EQ(double_->nom(), "b2");
+  // Déplacement : même nom, nouveau parent, toujours dans l'arbre.
+  c->deplacer_vers(autre);
+  EXPECT_EQ(c->parent(), autre);
+  EXPECT_EQ(autre->trouver("c"), c);
+  EXPECT_TRUE(c->dans_arbre());
+  // On ne déplace pas un noeud sous son propre descendant.
+  a->deplacer_vers(b);
+  EXPECT_EQ(a->parent(), &arbre.racine());
+  // Ordre de traitement mis à jour après le déplacement.
+  t.clear();
+  arbre.image(0.1);
+  EXPECT_EQ(t, (std::vector<std::string>{"a", "b", "c"}));
+}
+
+TEST(Arbre, LiberationEnFinDImageEtLiensFaibles) {
+  std::vector<std::string> t;
+  Arbre arbre;
+  struct SeLibere : Temoin {
+    using Temoin::Temoin;
+    void traiter(double d) override {
+      Temoin::traiter(d);
+      liberer();
+    }
+  };
+  auto* x = arbre.racine().creer<SeLibere>("x", &t);
+  auto* y = arbre.racine().creer<Temoin>("y", &t);
+  Lien<Noeud> lx = x, ly = y;
+  t.clear();
+  arbre.image(0.1);
+  // x a demandé sa libération : y tourne quand même, x est libéré à la fin de l'image.
+  EXPECT_EQ(t, (std::vector<std::string>{"x", "y", "sortie:x"}));
+  EXPECT_FALSE(lx.valide());
+  EXPECT_EQ(lx.get(), nullptr);
+  EXPECT_TRUE(ly.valide());
+  // Un parent libéré emporte ses enfants.
+  auto* z = y->creer<Noeud>("z");
+  Lien<Noeud> lz = z;
+  y->liberer();
+  EXPECT_TRUE(lz.valide());
+  arbre.image(0.1);
+  EXPECT_FALSE(lz.valide());
+  EXPECT_FALSE(ly.valide());
+}
+
+TEST(Arbre, AppelsDifferesEnFinDImage) {
+  std::vector<std::string> t;
+  Arbre arbre;
+  auto* a = arbre.racine().creer<Temoin>("a", &t);
+  auto* b = arbre.racine().creer<Noeud>("b");
+  a->differer([&] { t.push_back("differe-a"); });
+  b->differer([&] { t.push_back("differe-b"); });
+  b->liberer();  // libéré en fin d'image, après les appels différés : le sien a lieu
+  arbre.differer([&] {
+    t.push_back("differe-arbre");
+    arbre.differer([&] { t.push_back("image-suivante"); });
+  });
+  t.clear();
+  arbre.image(0.1);
+  EXPECT_EQ(t, (std::vector<std::string>{"a", "differe-a", "differe-b", "differe-arbre"}));
+  // Un appel lié à un noeud déjà détruit n'est pas fait.
+  auto* c = arbre.racine().creer<Noeud>("c");
+  c->differer([&] { t.push_back("jamais"); });
+  arbre.racine().retirer_enfant(c).reset();
+  t.clear();
+  arbre.image(0.1);
+  EXPECT_EQ(t, (std::vector<std::string>{"a", "image-suivante"}));
+}
+
+TEST(Arbre, EcransRegistreServicesEtEcranSuspendu) {
+  std::vector<std::string> t;
+  Arbre arbre;
+  arbre.racine().creer<Temoin>("Campagne", &t);
+  arbre.enregistrer_ecran("base_arriere", [&] { return std::make_unique<Temoin>("base_arriere", &t); });
+  arbre.enregistrer_ecran("principal", [&] { return std::make_unique<Temoin>("principal", &t); });
+  EXPECT_FALSE(arbre.changer_ecran("inconnu"));
+  ASSERT_TRUE(arbre.changer_ecran("base_arriere"));
+  EXPECT_EQ(arbre.ecran_courant(), nullptr);  // le changement a lieu en fin d'image
+  arbre.image(0.1);
+  ASSERT_NE(arbre.ecran_courant(), nullptr);
+  EXPECT_EQ(arbre.nom_ecran_courant(), "base_arriere");
+  const auto id_base = arbre.id_ecran_courant();
+
+  arbre.changer_ecran("principal");
+  t.clear();
+  arbre.image(0.1);
+  // L'ancien écran a tourné pendant cette image, puis il est sorti ; le service survit.
+  EXPECT_EQ(t, (std::vector<std::string>{"Campagne", "base_arriere", "sortie:base_arriere", "pret:principal"}));
+  Noeud* combat = arbre.ecran_courant();
+  EXPECT_NE(arbre.id_ecran_courant(), id_base);
+  EXPECT_NE(arbre.service("Campagne"), nullptr);
+
+  // Rechargement : un nouvel écran du même nom, d'une autre identité.
+  const auto id_combat = arbre.id_ecran_courant();
+  arbre.recharger_ecran();
+  arbre.image(0.1);
+  EXPECT_EQ(arbre.nom_ecran_courant(), "principal");
+  EXPECT_NE(arbre.id_ecran_courant(), id_combat);
+  combat = arbre.ecran_courant();
+
+  // Visite de la base : le combat reste vivant, désactivé, à côté du nouvel écran.
+  combat->regler_mode(ModeTraitement::desactive);
+  Lien<Noeud> lien_combat = combat;
+  Noeud* base = arbre.ouvrir_ecran_a_cote("base_arriere");
+  EXPECT_EQ(arbre.ecran_courant(), base);
+  t.clear();
+  arbre.image(0.1);
+  EXPECT_EQ(t, (std::vector<std::string>{"Campagne", "base_arriere"}));
+  // Retour : la base est libérée (elle tourne encore cette image), le combat reprend.
+  base->liberer();
+  combat->regler_mode(ModeTraitement::herite);
+  arbre.regler_ecran_courant(combat, "principal");
+  t.clear();
+  arbre.image(0.1);
+  EXPECT_TRUE(lien_combat.valide());
+  EXPECT_EQ(arbre.ecran_courant(), combat);
+  EXPECT_EQ(t, (std::vector<std::string>{"Campagne", "principal", "base_arriere", "sortie:base_arriere"}));
+  t.clear();
+  arbre.image(0.1);
+  EXPECT_EQ(t, (std::vector<std::string>{"Campagne", "principal"}));
+}
+
+TEST(Arbre, FermetureNotifieeSansQuitterEtCodeDeSortie) {
+  std::vector<std::string> t;
+  Arbre arbre;
+  auto* p = arbre.racine().creer<Temoin>("p", &t);
+  p->creer<Temoin>("e", &t)->regler_mode(ModeTraitement::desactive);
+  t.clear();
+  arbre.regler_quitter_sur_fermeture(false);
+  arbre.injecter(Evenement::de_fenetre(EvenementFenetre::fermeture_demandee));
+  arbre.image(0.1);
+  // Tous les noeuds sont prévenus, même désactivés, et le programme ne quitte pas.
+  EXPECT_EQ(t, (std::vector<std::string>{"fermeture:p", "fermeture:e", "p"}));
+  EXPECT_FALSE(arbre.quitte());
+  arbre.quitter(3);
+  EXPECT_TRUE(arbre.quitte());
+  EXPECT_EQ(arbre.code_sortie(), 3);
+  EXPECT_EQ(arbre.executer(), 3);
+}
+
+#include "moteur/noyau/noeud3d.h"
+
+TEST(Noeud3D, CapTransformationGlobaleEtVisibilite) {
+  Arbre arbre;
+  auto* p = arbre.racine().creer<Noeud3D>("p");
+  auto* e = p->creer<Noeud3D>("e");
+  // Un cap h regarde vers (-sin h, 0, -cos h).
+  const double h = 0.7;
+  p->regler_rotation_y(h);
+  glm::vec3 av = p->avant_global();
+  EXPECT_NEAR(av.x, -std::sin(h), 1e-6);
+  EXPECT_NEAR(av.z, -std::cos(h), 1e-6);
+  p->regler_rotation_y(0);
+  p->regler_position({10, 0, 0});
+  p->regler_echelle({2, 2, 2});
+  e->regler_position({1, 1, 0});
+  EXPECT_NEAR(glm::distance(e->position_globale(), glm::vec3(12, 2, 0)), 0.0f, 1e-5);
+  e->regler_position_globale({0, 0, 0});
+  EXPECT_NEAR(glm::distance(e->position_globale(), glm::vec3(0, 0, 0)), 0.0f, 1e-5);
+  // Regarder vers le haut : base de secours, toujours orthonormée.
+  e->regarder_vers(e->position() + glm::vec3(0, 5, 0));
+  glm::mat3 b = e->base();
+  EXPECT_NEAR(glm::dot(b[0], b[1]), 0.0f, 1e-5);
+  EXPECT_NEAR(glm::length(b[2]), 1.0f, 1e-5);
+  p->regler_visible(false);
+  EXPECT_FALSE(e->visible_dans_arbre());
+}
