@@ -5,6 +5,7 @@
 
 #include "moteur/ui/police.h"
 #include "moteur/ui/style_boite.h"
+#include "moteur/ui/theme.h"
 
 namespace moteur {
 
@@ -186,21 +187,46 @@ void Canevas::polyligne_couleurs(const std::vector<glm::vec2>& points, const std
                                  float largeur, OptionsTrait o) {
   if (points.size() < 2 || couleurs.empty()) return;
   auto couleur = [&](std::size_t i) { return couleurs[std::min(i, couleurs.size() - 1)]; };
+  const std::size_t n = points.size();
   if (!o.joints_arrondis) {
     bande(points, couleurs, largeur, o.ferme, o.lisse);
   } else {
-    // Joints ronds : chaque segment seul, un disque à chaque jonction.
-    const std::size_t n = points.size();
+    // Joints ronds : chaque segment seul, et à chaque jonction le secteur qui comble l'extérieur
+    // du virage (pas de recouvrement : un trait additif ou translucide reste uniforme).
     const std::size_t segs = o.ferme ? n : n - 1;
     for (std::size_t i = 0; i < segs; ++i)
       bande({points[i], points[(i + 1) % n]}, {couleur(i), couleur((i + 1) % n)}, largeur, false, o.lisse);
-    for (std::size_t i = (o.ferme ? 0 : 1); i < (o.ferme ? n : n - 1); ++i)
-      cercle(points[i], largeur * 0.5f, couleur(i), 0, o.lisse);
+    for (std::size_t i = (o.ferme ? 0 : 1); i < (o.ferme ? n : n - 1); ++i) {
+      const glm::vec2 p = points[i];
+      const glm::vec2 n1 = normale(points[(i + n - 1) % n], p), n2 = normale(p, points[(i + 1) % n]);
+      const glm::vec2 d2 = glm::vec2(n2.y, -n2.x);
+      const float cote = glm::dot(n1, d2) < 0.0f ? 1.0f : -1.0f;  // côté où les bords s'écartent
+      const float a0 = std::atan2(cote * n1.y, cote * n1.x);
+      float balayage = std::atan2(cote * n2.y, cote * n2.x) - a0;
+      while (balayage > PI_F) balayage -= 2.0f * PI_F;
+      while (balayage < -PI_F) balayage += 2.0f * PI_F;
+      eventail(p, largeur * 0.5f, a0, balayage, couleur(i));
+    }
   }
   if (o.bouts_arrondis && !o.ferme) {
-    cercle(points.front(), largeur * 0.5f, couleur(0), 0, o.lisse);
-    cercle(points.back(), largeur * 0.5f, couleur(points.size() - 1), 0, o.lisse);
+    // Demi-disques tournés vers l'extérieur du trait.
+    const glm::vec2 n0 = normale(points[0], points[1]), nf = normale(points[n - 2], points[n - 1]);
+    eventail(points.front(), largeur * 0.5f, std::atan2(n0.y, n0.x), PI_F, couleur(0));
+    eventail(points.back(), largeur * 0.5f, std::atan2(nf.y, nf.x), -PI_F, couleur(n - 1));
   }
+}
+
+void Canevas::eventail(glm::vec2 centre, float rayon, float debut, float balayage, glm::vec4 couleur) {
+  if (rayon <= 0.0f || std::abs(balayage) < 1e-4f) return;
+  const int n = std::clamp(static_cast<int>(std::abs(balayage) / (PI_F / 12.0f)) + 1, 1, 24);
+  std::vector<Sommet2D> s{{centre, {}, couleur}};
+  std::vector<std::uint32_t> idx;
+  for (int i = 0; i <= n; ++i) {
+    const float a = debut + balayage * static_cast<float>(i) / static_cast<float>(n);
+    s.push_back({centre + rayon * glm::vec2(std::cos(a), std::sin(a)), {}, couleur});
+    if (i > 0) idx.insert(idx.end(), {0u, static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(i + 1)});
+  }
+  triangles(s, idx);
 }
 
 void Canevas::arc(glm::vec2 centre, float rayon, float debut, float fin, int segments, glm::vec4 couleur,
@@ -279,12 +305,13 @@ void Canevas::cercle(glm::vec2 centre, float rayon, glm::vec4 couleur, int segme
 }
 
 float Canevas::largeur_texte(const Police& police, std::string_view texte, int taille, const Police* secours) {
-  return police.largeur(texte, taille, secours);
+  return police.largeur(texte, taille, secours ? secours : Theme::police_secours().get());
 }
 
 void Canevas::texte(const Police& police, glm::vec2 position, std::string_view texte, int taille, glm::vec4 couleur,
                     float contour, glm::vec4 couleur_contour, const Police* secours) {
   if (texte.empty() || taille <= 0) return;
+  if (!secours) secours = Theme::police_secours().get();
   // Le texte est rastérisé à la taille de sortie pour rester net sous une échelle.
   const float e = std::max(1e-3f, std::abs(_echelle.y));
   const int taille_r = std::max(1, static_cast<int>(std::lround(taille * e)));

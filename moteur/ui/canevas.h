@@ -105,6 +105,8 @@ class Canevas {
   void bande(const std::vector<glm::vec2>& pts, const std::vector<glm::vec4>& couleurs, float largeur, bool ferme,
              bool lisse);
   float pixel() const;  // un pixel de sortie dans les coordonnées d'entrée
+  // Secteur plein de `balayage` radians (signé) à partir de l'angle `debut`.
+  void eventail(glm::vec2 centre, float rayon, float debut, float balayage, glm::vec4 couleur);
 
   ListeDessin2D* _liste;
   glm::vec2 _origine{0.0f}, _echelle{1.0f};

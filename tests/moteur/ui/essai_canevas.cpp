@@ -19,6 +19,16 @@ std::size_t triangles(const ListeDessin2D& l) {
   for (const auto& x : l.lots) n += x.indices.size() / 3;
   return n;
 }
+float aire(const ListeDessin2D& l) {
+  float a = 0.0f;
+  for (const auto& x : l.lots)
+    for (std::size_t i = 0; i + 2 < x.indices.size(); i += 3) {
+      const glm::vec2 p = x.sommets[x.indices[i]].position, q = x.sommets[x.indices[i + 1]].position,
+                      r = x.sommets[x.indices[i + 2]].position;
+      a += std::abs((q.x - p.x) * (r.y - p.y) - (q.y - p.y) * (r.x - p.x)) * 0.5f;
+    }
+  return a;
+}
 Rect2D bornes(const ListeDessin2D& l) {
   glm::vec2 a(1e9f), b(-1e9f);
   for (const auto& x : l.lots)
@@ -88,11 +98,13 @@ TEST(Canevas, TraitsPointillesArcsEtFranges) {
   EXPECT_EQ(triangles(l), 32u);  // fermé : 16 segments
   const Rect2D b = bornes(l);
   EXPECT_NEAR(b.position.x, -6.75f, 0.05f);
-  // Joints et bouts ronds : des disques s'ajoutent.
+  // Joints et bouts ronds, sans recouvrement : l'aire des triangles est celle du trait
+  // (deux segments de 50 × 8, un quart de disque au virage, deux demi-disques aux bouts).
   l.vider();
   c.polyligne({{0, 0}, {50, 0}, {50, 50}}, {1, 1, 1, 1}, 8.0f, {.joints_arrondis = true, .bouts_arrondis = true});
-  EXPECT_EQ(triangles(l), 4u + 3u * 10u);  // trois disques de 12 segments
-  EXPECT_NEAR(bornes(l).position.x, -4.0f, 0.01f);
+  EXPECT_NEAR(aire(l), 800.0f + 3.14159f * 16.0f * 1.25f, 3.0f);
+  EXPECT_NEAR(bornes(l).position.x, -4.0f, 0.05f);
+  EXPECT_NEAR(bornes(l).fin().x, 54.0f, 0.05f);
 }
 
 TEST(Canevas, FormesPleinesMelangeAdditifOpaciteEtRampe) {
