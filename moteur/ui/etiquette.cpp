@@ -1,5 +1,7 @@
 #include "moteur/ui/etiquette.h"
 
+#include "moteur/donnees/texte.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -66,43 +68,6 @@ std::string tronquer(const Police& p, const std::string& texte, int taille, floa
   return debut + suite;
 }
 
-std::string majuscules(const std::string& texte) {
-  std::string r;
-  r.reserve(texte.size());
-  for (std::size_t i = 0; i < texte.size();) {
-    char32_t c = lire_utf8(texte, i);
-    if (c >= 'a' && c <= 'z')
-      c -= 32;
-    else if ((c >= 0xE0 && c <= 0xFE && c != 0xF7))
-      c -= 32;  // à..þ sauf ÷
-    else if (c == 0xFF)
-      c = 0x178;  // ÿ → Ÿ
-    else if (c == 0x153)
-      c = 0x152;  // œ → Œ
-    else if (c == 0xE6)
-      c = 0xC6;
-    else if (c >= 0x100 && c <= 0x17F && (c & 1) && c != 0x131 && c != 0x138 && c != 0x149 && c != 0x17F)
-      c -= 1;  // latin étendu A : paires majuscule/minuscule
-    // Réécriture UTF-8.
-    if (c < 0x80) {
-      r += static_cast<char>(c);
-    } else if (c < 0x800) {
-      r += static_cast<char>(0xC0 | (c >> 6));
-      r += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      r += static_cast<char>(0xE0 | (c >> 12));
-      r += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      r += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      r += static_cast<char>(0xF0 | (c >> 18));
-      r += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      r += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      r += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return r;
-}
-
 }  // namespace texte_ui
 
 Etiquette::Etiquette(std::string texte, std::string nom)
@@ -150,7 +115,7 @@ void Etiquette::regler_contour(int taille, glm::vec4 couleur) {
   regler_couleur_perso("contour", couleur);
 }
 
-std::string Etiquette::texte_affiche() const { return _majuscules ? texte_ui::majuscules(_texte) : _texte; }
+std::string Etiquette::texte_affiche() const { return _majuscules ? majuscules(_texte) : _texte; }
 
 std::vector<std::string> Etiquette::lignes_pour(float largeur) const {
   auto p = police_theme();

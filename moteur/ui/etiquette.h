@@ -18,8 +18,6 @@ std::vector<std::string> couper(const Police& p, const std::string& texte, int t
                                 const Police* secours);
 // Le texte raccourci avec « … » pour tenir dans `largeur` (inchangé s'il tient).
 std::string tronquer(const Police& p, const std::string& texte, int taille, float largeur, const Police* secours);
-// Majuscules (lettres accentuées françaises comprises).
-std::string majuscules(const std::string& texte);
 }  // namespace texte_ui
 
 class Etiquette : public Controle {

@@ -12,6 +12,7 @@
 #include <hb-ft.h>
 #include <hb.h>
 
+#include "moteur/donnees/fichiers.h"
 #include "moteur/noyau/journal.h"
 
 namespace moteur {
@@ -87,10 +88,9 @@ std::string Police::resoudre(const std::string& chemin) {
   if (chemin.empty()) return {};
   const fs::path p(chemin);
   if (p.is_absolute()) return fs::is_regular_file(p, ec) ? chemin : std::string();
-  for (const fs::path& base : {fs::path(KERVO_DONNEES) / "polices", fs::path(KERVO_DONNEES)}) {
-    const fs::path c = base / p;
-    if (fs::is_regular_file(c, ec)) return c.string();
-  }
+  // Relatif : dans le dossier « polices » des données du programme (ou depuis ce dossier même).
+  for (const std::string& c : {Fichiers::chemin_programme("polices/" + chemin), Fichiers::chemin_programme(chemin)})
+    if (fs::is_regular_file(c, ec)) return c;
   return {};
 }
 

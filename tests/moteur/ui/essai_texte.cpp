@@ -90,7 +90,6 @@ TEST(TexteUi, RetourLigneSuspensionEtMajuscules) {
   EXPECT_EQ(t.substr(t.size() - 3), "…");
   EXPECT_LE(p->largeur(t, 16), 90.0f);
   EXPECT_EQ(texte_ui::tronquer(*p, "Court", 16, 90.0f, nullptr), "Court");
-  EXPECT_EQ(texte_ui::majuscules("Défaite à l'œuvre, ça ÿ va ? ß"), "DÉFAITE À L'ŒUVRE, ÇA Ÿ VA ? ß");
 }
 
 TEST(TexteUi, EtiquetteDecoupeSuspensionEtMajusculesDansLeThemeParDefautRemplace) {
