@@ -1,0 +1,306 @@
+#pragma once
+// Unité de bataille : la table des types, les réserves de carburant et de munitions, et l'objet
+// unité lui-même (tout ce qui roule, vole, tire ou peut être détruit sur le champ de bataille).
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "moteur/noyau/noeud3d.h"
+#include "moteur/noyau/objet.h"
+#include "moteur/noyau/signal.h"
+
+namespace jeu {
+
+class Principal;
+class Terrain;
+struct ModeleUnite;
+struct Section;
+struct GroupeRepli;
+struct PositionRetranchee;
+struct Epaulement;
+struct Chantier;
+struct MissionTir;
+
+// Clés facultatives d'un type : une clé absente se lit « faux » (ou sans valeur),
+// sauf `commandable`, qui se lit « vrai » quand elle est absente.
+struct OptionsType {
+  bool carrousel = false;
+  std::optional<double> brouillage{};  // rayon de brouillage, m
+  bool aerien = false;
+  std::optional<double> frappe{};           // dégâts d'une frappe de drone
+  std::optional<double> rechargement{};     // rechargement du drone à la base, s
+  std::optional<double> distance_frappe{};  // distance horizontale de frappe ou d'explosion, m
+  bool fixe = false;
+  bool logistique = false;
+  std::optional<bool> commandable{};
+  bool ravitailleur = false;
+  std::optional<double> carburant{};  // « castor » seulement
+  bool depanneur = false;
+  bool infanterie = false;
+  bool eclaireurs = false;
+  bool discret = false;
+  std::optional<std::string> genie{};  // "combat" ou "construction"
+  bool gabions = false;
+  bool structure = false;
+  bool artillerie = false;
+  bool radar_cb = false;
+  bool speciales = false;
+  bool rodeuse = false;
+  std::optional<double> charge_militaire{};
+  bool robot = false;
+  bool evacuation = false;
+  bool poseur_mines = false;
+  bool robot_arme = false;
+  bool humanoide = false;
+  bool a_pied = false;
+  bool goniometre = false;
+  bool relais_radio = false;
+  bool pilotes_aiguille = false;
+  bool fibre = false;
+};
+
+// Une ligne de la table des types : les treize champs toujours présents, puis les clés facultatives.
+struct TypeUnite : OptionsType {
+  std::string nom;
+  double pv = 0.0;
+  double vitesse = 0.0;           // m/s
+  double virage = 0.0;            // degrés/s
+  double vision = 0.0;            // m
+  double portee = 0.0;            // m ; 0 sans arme
+  std::string arme;               // "canon", "mitrailleuse" ou ""
+  double degats = 0.0;            // par coup
+  double recharge = 0.0;          // s entre deux coups
+  std::array<double, 3> blindage{0.0, 0.0, 0.0};  // avant, flanc, arrière
+  bool lourd = false;
+  double taille = 0.0;            // m
+  double tourelle_vitesse = 0.0;  // degrés/s
+
+  // `commandable` lu avec sa valeur par défaut.
+  bool est_commandable() const { return commandable.value_or(true); }
+};
+
+class Unite : public moteur::Noeud3D {
+ public:
+  // Camps : le joueur est toujours ARVEL ; l'autre camp est 1 - camp.
+  static constexpr int ARVEL = 0;
+  static constexpr int KOSTRAVA = 1;
+
+  static constexpr double ECHELLE = 1.5;
+  static constexpr double PALIER_EPAVE = 0.25;
+  static constexpr double PALIER_IRREPARABLE = 0.5;
+  static constexpr double CHANCE_PALIER = 0.5;
+  static constexpr double CHANCE_CARROUSEL = 0.3;
+  static constexpr double SEUIL_IMMOBILISE = 0.15;
+  static constexpr double DUREE_REPARATION = 30.0;
+  static constexpr double PV_APRES_REPARATION = 0.5;
+  static constexpr double STOCK_CASTOR = 60.0;
+  static constexpr double STOCK_FOURMI = 20.0;
+
+  // Genre de mobilité tant que l'unité n'est pas configurée (grille commune).
+  static constexpr int GENRE_COMMUN = 3;
+
+  static const std::map<std::string, TypeUnite> TYPES;
+  static const std::map<std::string, double> CARBURANT;
+  static const std::map<std::string, int> MUNITIONS;
+
+  // La ligne du type `t` : celle de TYPES sur la petite carte, sa copie agrandie (faite une fois,
+  // gardée pour toute l'exécution) sur la grande carte.
+  static const TypeUnite& donnees_de(const std::string& t, bool grand);
+  // Copie agrandie pour la grande carte d'une ligne (vision, portée selon l'arme, brouillage).
+  static TypeUnite copie_grande_carte(const TypeUnite& ligne);
+
+  explicit Unite(std::string nom_noeud = "Unite");
+  ~Unite() override;
+
+  // Prépare une nouvelle unité avant son entrée dans la bataille.
+  void configurer(Principal* p_jeu, const std::string& p_type, int p_camp, glm::vec3 pos, double cap,
+                  bool grand = false);
+
+  bool est_fixe() const { return donnees->fixe; }
+  bool commandable() const { return donnees->est_commandable() && !abandonnee; }
+  bool est_depanneur() const { return donnees->depanneur; }
+  bool est_logistique() const { return donnees->logistique; }
+  bool est_infanterie() const { return donnees->infanterie; }
+  bool est_artillerie() const { return donnees->artillerie; }
+  bool est_drone_attaque() const { return donnees->frappe.has_value(); }
+  bool est_combattante() const;
+  bool sans_munitions() const { return munitions_max > 0 && munitions <= 0; }
+  bool sans_carburant() const { return carburant_max > 0.0 && carburant <= 0.0; }
+  bool immobilisee() const;
+  bool observe_actif() const;
+  glm::vec2 pos2d() const;
+  glm::vec3 avant() const;
+
+  // Émis une seule fois, à la destruction.
+  moteur::Signal<Unite*> detruite;
+
+  // --- Identité et santé ---
+  Principal* jeu = nullptr;    // la racine de la bataille possède l'unité
+  Terrain* terrain = nullptr;  // vit aussi longtemps que la racine
+  std::string type;
+  int camp = ARVEL;
+  const TypeUnite* donnees;
+  std::string nom;
+  double pv = 100.0;
+  double pv_max = 100.0;
+  bool vivant = true;
+  bool retiree = false;
+  bool aerien = false;
+  int genre_nav = GENRE_COMMUN;
+  int niveau = 1;
+  double xp_gagne = 0.0;
+  int id_campagne = 0;
+  bool selectionnee = false;
+
+  // --- Déplacement et ordres ---
+  double lacet = 0.0;
+  double vitesse = 0.0;
+  std::vector<glm::vec3> route;
+  int etape = 0;
+  double vitesse_groupe = 0.0;
+  double conso = 1.0;
+  double immobile_t = 0.0;
+  std::string ordre = "aucun";
+  moteur::Lien<Unite> cible_ordre;
+  glm::vec3 poste{0.0f};
+  glm::vec3 zone_centre{0.0f};
+  double zone_rayon = 0.0;
+  bool observe = false;
+  double choc_jusqu = -1.0;
+  double _repath = 0.0;
+  bool _vers_couvert = false;
+
+  // --- Combat ---
+  moteur::Lien<Unite> cible_tir;
+  double recharge = 0.0;
+  double tourelle_lacet = 0.0;
+  double canon_angle = 0.0;
+  double a_tire_depuis = 99.0;
+  bool tir_explicite = false;
+  moteur::Lien<moteur::Noeud> cible_civil;
+  double tir_retenu = 0.0;
+  double sous_feu_jusqu = -1.0;
+  std::pair<double, std::string> dernier_couvert{1.0, ""};  // facteur, nom du couvert
+  std::string couvert_vu;
+  bool hauteur_vue = false;
+  // Identité de la cible -> (instant en ms de l'horloge monotone, visible).
+  std::unordered_map<std::uint64_t, std::pair<std::int64_t, bool>> ldv_cache;
+
+  // --- Ravitaillement ---
+  double carburant = 0.0;
+  double carburant_max = 0.0;
+  int munitions = 0;
+  int munitions_max = 0;
+  double stock = 0.0;
+  bool _alerte_munitions = false;
+  bool _alerte_carburant = false;
+
+  // --- Détection (indices : camp) ---
+  std::array<bool, 2> visible_pour{false, false};
+  std::array<double, 2> vu_derniere_fois{-999.0, -999.0};
+  std::array<double, 2> revele_jusqu{-1.0, -1.0};
+  std::array<double, 2> marquee{0.0, 0.0};
+  bool capteur_actif = true;
+  bool brouille = false;
+  moteur::Lien<moteur::Noeud> fantome;
+  bool cachee = false;
+
+  // --- Vol ---
+  glm::vec3 orbite_centre{0.0f};
+  double orbite_rayon = 110.0;
+  bool drone_attente = false;
+  bool drone_survole = false;
+  double orbite_angle = 0.0;
+
+  // --- Drones d'attaque et munitions rôdeuses ---
+  std::string drone_etat = "pret";
+  bool charge = true;
+  double t_recharge = 0.0;
+  int frappes = 0;
+  int rodeuses = 0;
+  std::string rod_etat;
+  glm::vec3 rod_zone{0.0f};
+  double rod_t = 0.0;
+  moteur::Lien<Unite> rod_cible;
+  std::string rod_lanceur;
+  int aiguilles = 0;
+  std::string charge_aiguille = "creuse";
+
+  // --- Épaves, dépannage et expédition ---
+  bool irreparable = false;
+  std::string epave_etat;
+  std::string depannage;
+  moteur::Lien<Unite> cible_epave;
+  moteur::Lien<Unite> cible_reparation;
+  double reparation_t = 0.0;
+  moteur::Lien<moteur::Noeud> debris;
+  moteur::Lien<moteur::Noeud> fumee;
+  moteur::Lien<moteur::Noeud> jet_feu;
+  moteur::Lien<moteur::Noeud> tourelle_ejectee;
+  double tourelle_sommet = 0.0;
+  bool abandonnee = false;
+  double abandon_jusqu = 0.0;
+  bool a_recuperer = false;
+  bool recuperee = false;
+  bool tombee = false;
+  bool rentree = false;
+
+  // --- Consignes, sections et travaux ---
+  std::string consigne;
+  glm::vec3 cons_a{0.0f};
+  glm::vec3 cons_b{0.0f};
+  glm::vec3 cons_decalage{0.0f};
+  bool cons_vers_b = true;
+  double cons_pause = 0.0;
+  int cons_allers = 0;
+  moteur::Lien<Unite> cons_escorte;
+  double cons_libre_jusqu = -1.0;
+  std::shared_ptr<GroupeRepli> repli_groupe;
+  double seuil_repli = 0.0;
+  std::shared_ptr<Section> section;
+  std::shared_ptr<PositionRetranchee> fortif;
+  std::shared_ptr<Epaulement> epaulement;
+  std::shared_ptr<Chantier> chantier;
+  int mines = 0;
+
+  // --- Appui, guerre électronique, forces spéciales et robots ---
+  std::shared_ptr<MissionTir> tir_arti;
+  double arti_recharge = 0.0;
+  bool contre_batterie = false;
+  bool tirer_deplacer = false;
+  bool deguise = false;
+  bool courir = false;
+  int frequence = 0;
+  int ge_freq = 0;
+  std::string ge_mode = "large";
+  std::string liaison = "radio";
+  bool liaison_ok = true;
+  double batterie = 0.0;
+  glm::vec3 fibre_origine{0.0f};
+  bool tenir_robot = false;
+  std::shared_ptr<Section> section_suivie;
+  std::string evac_etat;
+  moteur::Lien<Unite> evac_groupe;
+  double evac_t = 0.0;
+  int evac_blesses = 0;
+  bool evac_auto = true;
+  glm::vec3 semeur_zone{0.0f};
+  std::string semeur_etat;
+  double semeur_t = 0.0;
+
+  // --- Modèle ---
+  std::shared_ptr<ModeleUnite> modele;
+  moteur::Lien<moteur::Noeud3D> pivot;
+  std::vector<moteur::Lien<moteur::Noeud3D>> mesh_list;
+};
+
+}  // namespace jeu

@@ -1,0 +1,50 @@
+#include "scripts/commun/identite.h"
+
+#include "moteur/donnees/fichiers.h"
+#include "moteur/donnees/reglages.h"
+#include "moteur/noyau/arguments.h"
+
+namespace jeu {
+
+namespace {
+
+// Un fichier absent donne un magasin vide sans rien dire ; un fichier illisible aussi, avec un
+// avertissement du magasin.
+moteur::Reglages charger_reglages() {
+  moteur::Reglages r;
+  r.charger(Identite::chemin_reglages());
+  return r;
+}
+
+}  // namespace
+
+std::function<void(moteur::Fenetre&, const std::string&)> Identite::regler_titre;
+
+std::string Identite::chemin_logo() {
+  if (LOGO_CONNEXION.empty()) return "";
+  return moteur::Fichiers::chemin_programme(std::string(LOGO_CONNEXION));
+}
+
+std::string Identite::chemin_reglages() {
+  return moteur::Fichiers::chemin_utilisateur(std::string(FICHIER_REGLAGES));
+}
+
+void Identite::appliquer_titre(moteur::Fenetre* fenetre) {
+  if (fenetre && regler_titre) regler_titre(*fenetre, std::string(NOM));
+}
+
+bool Identite::terrain_realiste() {
+  if (moteur::Arguments::a("--terrain-origine")) return false;
+  if (moteur::Arguments::a("--terrain-realiste")) return true;
+  moteur::Reglages r = charger_reglages();
+  if (r.a("affichage", "sol")) return r.texte("affichage", "sol", "realiste") != "origine";
+  return TERRAIN_REALISTE;
+}
+
+void Identite::regler_terrain_realiste(bool realiste) {
+  moteur::Reglages r = charger_reglages();
+  r.regler("affichage", "sol", std::string(realiste ? "realiste" : "origine"));
+  r.sauver(chemin_reglages());  // un échec d'écriture reste silencieux
+}
+
+}  // namespace jeu

@@ -1,0 +1,43 @@
+#pragma once
+// Identité affichée du programme et réglage d'affichage du sol, rangé dans le petit fichier de
+// réglages de l'utilisateur que partage la caméra de commandement (chacun réécrit la clé de l'autre).
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace moteur {
+class Fenetre;
+}
+
+namespace jeu {
+
+class Identite {
+ public:
+  Identite() = delete;
+
+  static constexpr std::string_view NOM = "Ostrevalden";
+  static constexpr std::string_view NOM_TITRE = "OSTREVALDEN";
+  static constexpr std::string_view SOUS_TITRE = "Stratégie militaire en temps réel";
+  static constexpr std::string_view NOM_TECHNIQUE = "Kervo";
+  // Relatif au dossier des données du programme ; vide : pas de logo.
+  static constexpr std::string_view LOGO_CONNEXION = "images/logo.png";
+  static constexpr bool TERRAIN_REALISTE = true;
+  // Dans le dossier de l'utilisateur.
+  static constexpr std::string_view FICHIER_REGLAGES = "reglages_kervo.cfg";
+
+  // Chemins complets du logo ("" sans logo) et du fichier de réglages.
+  static std::string chemin_logo();
+  static std::string chemin_reglages();
+
+  // Pose le titre d'une fenêtre ; branché par l'affichage, qui seul connaît la fenêtre.
+  static std::function<void(moteur::Fenetre&, const std::string&)> regler_titre;
+  // Donne le titre NOM à la fenêtre ; rien sans fenêtre.
+  static void appliquer_titre(moteur::Fenetre* fenetre);
+
+  // Les batailles dessinent-elles le sol réaliste ? Relu à chaque appel (options, puis fichier).
+  static bool terrain_realiste();
+  // Range "realiste" ou "origine" sous affichage/sol, en gardant les autres clés du fichier.
+  static void regler_terrain_realiste(bool realiste);
+};
+
+}  // namespace jeu

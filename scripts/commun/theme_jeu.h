@@ -1,0 +1,74 @@
+#pragma once
+// Thème commun à tous les écrans : interface gris acier à l'orange d'action, style terminal vert
+// de la vue du drone et style carte papier, et les polices libres du jeu.
+// Ici les couleurs et les chemins des polices ; les polices chargées, les styles de boîte et le
+// thème d'interface s'ajoutent avec la boîte à outils d'interface.
+#include <string_view>
+
+#include "moteur/maths/couleur.h"
+
+namespace jeu {
+
+class ThemeJeu {
+ public:
+  ThemeJeu() = delete;
+  using Couleur = moteur::Couleur;
+
+  // Interface générale.
+  static inline const Couleur FOND = Couleur::hex("#14181C");
+  static constexpr Couleur FOND_PANNEAU{0.078f, 0.094f, 0.11f, 0.86f};
+  static inline const Couleur FOND_BOUTON = Couleur::hex("#1E252B");
+  static inline const Couleur FOND_BOUTON_SURVOL = Couleur::hex("#28323A");
+  static inline const Couleur FOND_BOUTON_APPUI = Couleur::hex("#3A2A1C");
+  static inline const Couleur FOND_CHAMP = Couleur::hex("#0F1316");
+  static inline const Couleur TEXTE = Couleur::hex("#EDEAE2");
+  static inline const Couleur DOUX = Couleur::hex("#A7B0B7");
+  static inline const Couleur KERVO = Couleur::hex("#AEB9C3");
+  static inline const Couleur KERVO_SOMBRE = Couleur::hex("#6B7884");
+  static inline const Couleur ACTION = Couleur::hex("#FF7A1A");
+  static inline const Couleur AMI = Couleur::hex("#4DA3FF");
+  static inline const Couleur DANGER = Couleur::hex("#E5483B");
+  static inline const Couleur VERT = Couleur::hex("#7BD88F");
+  static inline const Couleur ORANGE = Couleur::hex("#FFB04A");
+  static inline const Couleur ROUGE = Couleur::hex("#FF6A5C");
+  static inline const Couleur BLEU = Couleur::hex("#8CC4FF");
+  static inline const Couleur GRIS = Couleur::hex("#9AA0A5");
+  static inline const Couleur OR = Couleur::hex("#F0CF7A");
+  static constexpr Couleur BORD{0.68f, 0.73f, 0.76f, 0.45f};
+  static constexpr Couleur BORD_SURVOL{0.85f, 0.89f, 0.92f, 0.75f};
+  static constexpr Couleur BORD_PANNEAU{0.68f, 0.73f, 0.76f, 0.28f};
+  static constexpr int COIN = 7;  // pixels
+
+  // Terminal (vue du drone, symboles en style terminal).
+  static inline const Couleur B_NUIT = Couleur::hex("#07110C");
+  static inline const Couleur B_VERT_SOMBRE = Couleur::hex("#1F3B2A");
+  static inline const Couleur B_VERT = Couleur::hex("#6CFF8E");
+  static inline const Couleur B_BLANC = Couleur::hex("#F4F7F2");
+  static inline const Couleur B_AMBRE = Couleur::hex("#FFB547");
+  static inline const Couleur B_DANGER = Couleur::hex("#FF5A4E");
+  static inline const Couleur B_GRIS = Couleur::hex("#7E8C84");
+
+  // Carte papier (minicarte, carte de campagne, symboles en style papier).
+  static inline const Couleur C_PAPIER = Couleur::hex("#E9E2CC");
+  static inline const Couleur C_PAPIER_SOMBRE = Couleur::hex("#D8CFB2");
+  static inline const Couleur C_COURBES = Couleur::hex("#A8865A");
+  static inline const Couleur C_BOIS = Couleur::hex("#8FAE7A");
+  static inline const Couleur C_EAU = Couleur::hex("#5E93BB");
+  static inline const Couleur C_ROUTE = Couleur::hex("#B8562E");
+  static inline const Couleur C_ENCRE = Couleur::hex("#2A2A26");
+  static inline const Couleur C_AMI = Couleur::hex("#1F5FA8");
+  static inline const Couleur C_ENNEMI = Couleur::hex("#B3261E");
+  static constexpr Couleur C_CARROYAGE{0.25f, 0.22f, 0.16f, 0.22f};
+
+  // Polices : chemins relatifs au dossier des données du programme.
+  static constexpr std::string_view P_TITRES = "polices/barlowcondensed/BarlowCondensed-SemiBold.ttf";
+  static constexpr std::string_view P_BOUTONS = "polices/barlowcondensed/BarlowCondensed-Medium.ttf";
+  static constexpr std::string_view P_TEXTE = "polices/ibmplexsans/IBMPlexSans-Variable.ttf";
+  static constexpr std::string_view P_CHIFFRES = "polices/ibmplexmono/IBMPlexMono-Medium.ttf";
+  static constexpr std::string_view P_B_TEXTE = "polices/rajdhani/Rajdhani-SemiBold.ttf";
+  static constexpr std::string_view P_B_CHIFFRES = "polices/sharetechmono/ShareTechMono-Regular.ttf";
+  static constexpr std::string_view P_C_TITRES = "polices/sairastencilone/SairaStencilOne-Regular.ttf";
+  static constexpr std::string_view P_C_TEXTE = "polices/archivonarrow/ArchivoNarrow-Variable.ttf";
+};
+
+}  // namespace jeu

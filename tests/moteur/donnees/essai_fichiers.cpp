@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include "moteur/donnees/fichiers.h"
+
+using moteur::Fichiers;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Un dossier jetable dans le HOME temporaire des essais.
+class DossierEssai : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* nom = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    _dossier = (fs::path(std::getenv("HOME")) / nom).string();
+    fs::remove_all(_dossier);
+    fs::create_directories(_dossier);
+  }
+  void TearDown() override { fs::remove_all(_dossier); }
+  std::string chemin(const std::string& nom) const { return _dossier + "/" + nom; }
+  static mode_t droits(const std::string& chemin) {
+    struct stat st {};
+    ::stat(chemin.c_str(), &st);
+    return st.st_mode & 07777;
+  }
+  std::string _dossier;
+};
+
+}  // namespace
+
+TEST(Fichiers, DossierUtilisateurSuitHomeEtSeCreeAuBesoin) {
+  const std::string home_essais = std::getenv("HOME");
+  const std::string autre = home_essais + "/autre_home";
+  setenv("HOME", autre.c_str(), 1);
+  const std::string d = Fichiers::dossier_utilisateur();
+  EXPECT_EQ(d, autre + "/.local/share/Kervo");
+  EXPECT_TRUE(fs::is_directory(d));
+  EXPECT_EQ(Fichiers::chemin_utilisateur("reseau.cfg"), autre + "/.local/share/Kervo/reseau.cfg");
+
+  Fichiers::regler_dossier_utilisateur(home_essais + "/regle");
+  EXPECT_EQ(Fichiers::dossier_utilisateur(), home_essais + "/regle");
+  EXPECT_TRUE(fs::is_directory(home_essais + "/regle"));
+  Fichiers::regler_dossier_utilisateur("");
+  setenv("HOME", home_essais.c_str(), 1);
+  EXPECT_EQ(Fichiers::dossier_utilisateur(), home_essais + "/.local/share/Kervo");
+}
+
+TEST(Fichiers, DossierProgrammeParDefautEtRegle) {
+  EXPECT_EQ(Fichiers::dossier_programme(), KERVO_DONNEES);
+  Fichiers::regler_dossier_programme("/opt/kervo");
+  EXPECT_EQ(Fichiers::chemin_programme("shaders/terrain.glsl"), "/opt/kervo/shaders/terrain.glsl");
+  Fichiers::regler_dossier_programme("");
+  EXPECT_EQ(Fichiers::dossier_programme(), KERVO_DONNEES);
+}
+
+TEST_F(DossierEssai, LireEcrireSupprimerRenommerLister) {
+  const std::string binaire("a\0b\xff\n", 5);
+  EXPECT_TRUE(Fichiers::ecrire(chemin("f.bin"), binaire));
+  EXPECT_EQ(Fichiers::lire(chemin("f.bin")), binaire);
+  EXPECT_TRUE(Fichiers::ecrire(chemin("f.bin"), "court"));  // remplace tout
+  EXPECT_EQ(Fichiers::lire(chemin("f.bin")), "court");
+  EXPECT_TRUE(Fichiers::ecrire(chemin("vide"), ""));
+  EXPECT_EQ(Fichiers::lire(chemin("vide")), "");
+
+  EXPECT_FALSE(Fichiers::lire(chemin("absent")).has_value());
+  EXPECT_FALSE(Fichiers::lire(_dossier).has_value());  // un dossier n'est pas un fichier
+  EXPECT_FALSE(Fichiers::ecrire(chemin("pas/de/dossier"), "x"));
+
+  EXPECT_TRUE(Fichiers::creer_dossier(chemin("a/b/c")));
+  EXPECT_TRUE(Fichiers::creer_dossier(chemin("a/b/c")));  // déjà là
+  EXPECT_FALSE(Fichiers::creer_dossier(chemin("f.bin/sous")));
+
+  EXPECT_TRUE(Fichiers::renommer(chemin("f.bin"), chemin("vide")));  // remplace la cible
+  EXPECT_EQ(Fichiers::lire(chemin("vide")), "court");
+  EXPECT_FALSE(Fichiers::existe(chemin("f.bin")));
+  EXPECT_FALSE(Fichiers::renommer(chemin("absent"), chemin("x")));
+
+  EXPECT_EQ(Fichiers::lister(_dossier), (std::vector<std::string>{"a", "vide"}));
+  EXPECT_TRUE(Fichiers::lister(chemin("absent")).empty());
+
+  EXPECT_TRUE(Fichiers::supprimer(chemin("vide")));
+  EXPECT_FALSE(Fichiers::existe(chemin("vide")));
+  EXPECT_TRUE(Fichiers::supprimer(chemin("vide")));    // déjà absent
+  EXPECT_FALSE(Fichiers::supprimer(chemin("a")));      // dossier non vide : reste
+  EXPECT_TRUE(Fichiers::existe(chemin("a/b")));
+}
+
+TEST_F(DossierEssai, EcritureAtomiqueRemplaceSansLaisserDeTemporaire) {
+  const std::string cible = chemin("base_arriere.json");
+  EXPECT_TRUE(Fichiers::ecrire_atomique(cible, "v1"));
+  EXPECT_EQ(droits(cible), 0644u);
+  ::chmod(cible.c_str(), 0640);
+  EXPECT_TRUE(Fichiers::ecrire_atomique(cible, "v2 plus longue"));
+  EXPECT_EQ(Fichiers::lire(cible), "v2 plus longue");
+  EXPECT_EQ(droits(cible), 0640u);  // les droits du fichier remplacé sont gardés
+  EXPECT_EQ(Fichiers::lister(_dossier), std::vector<std::string>{"base_arriere.json"});
+
+  const std::string secret = chemin("reseau.cfg");
+  EXPECT_TRUE(Fichiers::ecrire_atomique(secret, "jeton", true));
+  EXPECT_EQ(droits(secret), 0600u);
+  EXPECT_TRUE(Fichiers::ecrire_atomique(secret, "jeton 2"));  // reste privé
+  EXPECT_EQ(droits(secret), 0600u);
+}
+
+TEST_F(DossierEssai, EcritureAtomiqueEchoueeLaisseLaCibleIntacte) {
+  // Dossier absent : rien n'est créé.
+  EXPECT_FALSE(Fichiers::ecrire_atomique(chemin("absent/f.json"), "x"));
+  EXPECT_FALSE(Fichiers::existe(chemin("absent")));
+
+  // La cible est un dossier : le renommage échoue, le dossier reste et le temporaire disparaît.
+  Fichiers::creer_dossier(chemin("cible_dossier/dedans"));
+  EXPECT_FALSE(Fichiers::ecrire_atomique(chemin("cible_dossier"), "x"));
+  EXPECT_TRUE(fs::is_directory(chemin("cible_dossier/dedans")));
+
+  // Écriture coupée en plein milieu (taille de fichier limitée, ce que root subit aussi) :
+  // l'ancienne sauvegarde reste entière.
+  const std::string cible = chemin("sauvegarde.json");
+  ASSERT_TRUE(Fichiers::ecrire_atomique(cible, "ancienne"));
+  struct rlimit avant {};
+  ::getrlimit(RLIMIT_FSIZE, &avant);
+  auto ancien_signal = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit petite = avant;
+  petite.rlim_cur = 16;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &petite), 0);
+  const bool ok = Fichiers::ecrire_atomique(cible, std::string(4096, 'n'));
+  ::setrlimit(RLIMIT_FSIZE, &avant);
+  std::signal(SIGXFSZ, ancien_signal);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(Fichiers::lire(cible), "ancienne");
+  EXPECT_EQ(Fichiers::lister(_dossier), (std::vector<std::string>{"cible_dossier", "sauvegarde.json"}));
+}
