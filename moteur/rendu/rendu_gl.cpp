@@ -6,8 +6,6 @@
 #include <array>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -15,6 +13,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "moteur/donnees/fichiers.h"
 #include "moteur/noyau/arbre.h"
 #include "moteur/noyau/horloges.h"
 #include "moteur/noyau/journal.h"
@@ -557,15 +556,13 @@ struct RenduGL::Interne {
     if (programmes_refuses.count(nom)) return nullptr;
     auto src = sources.find(nom);
     if (src == sources.end()) {
-      std::ifstream f(chemin_programme(nom));
-      std::stringstream ss;
-      if (f) ss << f.rdbuf();
-      if (!f) {
+      auto texte = Fichiers::lire(chemin_programme(nom));
+      if (!texte) {
         avertir("programme de surface introuvable : " + chemin_programme(nom) + " (matériau standard)");
         programmes_refuses.insert(nom);
         return nullptr;
       }
-      src = sources.emplace(nom, ss.str() + "\n").first;
+      src = sources.emplace(nom, *texte + "\n").first;
     }
     const std::string& code = src->second;
     const bool a_sommet = code.find("A_SOMMET") != std::string::npos;
