@@ -32,7 +32,7 @@ class AEtoileGrille {
   // Le poids d'une case est gardé quand elle est bloquée puis libérée.
   void regler_poids(glm::ivec2 c, float poids);
   // 1 hors de la grille.
-  float poids(glm::ivec2 c) const { return dans(c) ? _poids[indice(c)] : 1.0f; }
+  float poids(glm::ivec2 c) const { return dans(c) ? _cases[indice(c)].poids : 1.0f; }
 
   // Cases du départ à l'arrivée, toutes deux comprises ; départ == arrivée donne cette seule case.
   // Le départ n'est que quitté : il peut être bloqué. Arrivée injoignable (ou bloquée) : liste vide, ou avec
@@ -46,36 +46,61 @@ class AEtoileGrille {
   std::size_t noeuds_developpes() const { return _developpes; }
 
  private:
-  struct Etat {
-    std::uint32_t generation = 0;
+  // Ce qu'une recherche lit et écrit d'une case voisine tient dans 12 octets.
+  struct Case {
+    float poids = 1.0f;
+    // Bits 0 à 3 : voisin par lequel on est arrivé (AUCUNE au départ) ; au-dessus : numéro de la recherche
+    // qui a vu la case (les autres valeurs de la case ne comptent que s'il est le numéro courant).
+    std::uint32_t marque = 0;
     float g = 0.0f;
-    std::int32_t parent = -1;
-    std::int32_t place = -1;  // rang dans le tas ; FERME une fois développée
   };
+  // Entrée de la file : clé = (f, h) comparés d'un coup (réels positifs vus comme entiers).
   struct Entree {
-    float f;
-    float h;
+    std::uint64_t cle;
     std::int32_t cellule;
+    std::int32_t suivant;  // chaînage dans un seau
   };
-  static constexpr std::int32_t FERME = -1;
+  static constexpr int NB_SEAUX = 4096;  // puissance de 2
 
   // Les tableaux ont un anneau de cases bloquées autour de la grille : pas de test de bord par voisin.
   std::int32_t indice(glm::ivec2 c) const { return (c.y + 1) * _pas + (c.x + 1); }
   glm::ivec2 cellule(std::int32_t i) const { return {i % _pas - 1, i / _pas - 1}; }
-  float estimation(std::int32_t i, glm::ivec2 but) const;
-
-  void empiler(std::int32_t cellule, float f, float h);
-  Entree depiler();
-  void remonter(std::size_t rang);
-  void descendre(std::size_t rang);
+  void calculer_sorties(std::int32_t i);
   void reconstruire(std::int32_t fin, std::vector<glm::ivec2>& sortie) const;
 
-  int _largeur = 0, _hauteur = 0, _pas = 2;
-  std::vector<std::uint8_t> _bloque;
-  std::vector<float> _poids;
-  std::vector<Etat> _etats;
+  // File de priorité exacte en deux étages. Avec une estimation cohérente, toutes les clés en attente tiennent
+  // dans une fenêtre [f courant, f courant + √2 × (poids max + 1)] : la fenêtre est découpée en seaux (listes
+  // chaînées dans une réserve préallouée) ; seul le seau courant est rangé dans un petit tas binaire, qui
+  // donne l'ordre exact. Les clés au-delà de la fenêtre (poids sous 1) attendent dans un seau de débord.
+  // Une case améliorée entre de nouveau dans la file, l'ancienne entrée est sautée à la sortie ; quand la
+  // réserve est pleine, les entrées périmées sont purgées au lieu d'allouer.
+  void preparer_file();
+  std::int64_t seau(std::uint64_t cle) const;
+  void mettre(std::uint64_t cle, std::int32_t cellule);
+  void mettre_tas(const Entree& e);
+  std::int32_t noeud_libre();
+  void rendre(std::int32_t noeud);
+  bool prendre(Entree& e);
+  int avancer(Entree& seule);  // 0 : file vide ; 1 : seau versé dans le tas ; 2 : entrée seule rendue
+  bool a_jour(const Entree& e) const;
+  void purger();
+
+  std::vector<Entree> _reserve;
+  std::int32_t _reserve_utilisee = 0, _en_reserve = 0, _libres = -1;
   std::vector<Entree> _tas;
   std::size_t _taille_tas = 0;
+  std::int32_t _seaux[NB_SEAUX];
+  std::uint64_t _occupes[NB_SEAUX / 64];
+  std::int32_t _debord = -1;
+  std::int64_t _min_debord = 0;
+  std::int64_t _seau_courant = 0;
+  float _inverse_largeur_seau = 1.0f;
+  float _poids_max = 1.0f;
+
+  int _largeur = 0, _hauteur = 0, _pas = 2;
+  std::vector<Case> _cases;
+  std::vector<std::uint8_t> _bloque;
+  std::vector<std::uint8_t> _sorties;  // pas permis (un bit par voisin), tenus à jour à chaque blocage
   std::uint32_t _generation = 0;
   std::size_t _developpes = 0;
 };

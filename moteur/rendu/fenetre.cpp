@@ -151,6 +151,11 @@ void Fenetre::fermer() {
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS);
 }
 
+std::string Fenetre::pilote() const {
+  const char* p = _fenetre ? SDL_GetCurrentVideoDriver() : nullptr;
+  return p ? p : "";
+}
+
 void Fenetre::regler_titre(const std::string& titre) {
   _titre = titre;
   if (_fenetre) SDL_SetWindowTitle(sdl(_fenetre), titre.c_str());
@@ -244,8 +249,9 @@ void Fenetre::traduire(const void* brut, std::vector<Evenement>& file) {
         case SDL_WINDOWEVENT_FOCUS_GAINED: file.push_back(Evenement::de_fenetre(EvenementFenetre::focus_gagne)); break;
         case SDL_WINDOWEVENT_FOCUS_LOST: file.push_back(Evenement::de_fenetre(EvenementFenetre::focus_perdu)); break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+          // Comme les positions, la taille annoncée est celle de l'image rendue (fixe si le rendu est forcé).
           Camera3D::regler_taille_vue(taille_rendu());
-          file.push_back(Evenement::de_fenetre(EvenementFenetre::redimension, {e.window.data1, e.window.data2}));
+          file.push_back(Evenement::de_fenetre(EvenementFenetre::redimension, taille_rendu()));
           break;
         default: break;
       }

@@ -4,7 +4,7 @@
 //
 // Coordonnées : tous les événements remis à l'arbre sont en pixels de l'image rendue (origine en
 // haut à gauche), que le rendu soit forcé ou non ; image_vers_fenetre / fenetre_vers_image passent
-// d'un repère à l'autre (points de la fenêtre SDL).
+// d'un repère à l'autre (points de la fenêtre SDL). L'événement « redimension » porte la taille de l'image.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -57,6 +57,8 @@ class Fenetre : public Affichage {
   void fermer();
   bool ouverte() const { return _fenetre != nullptr; }
   const std::string& erreur() const { return _erreur; }
+  // Pilote vidéo SDL en service (« x11 », « wayland », « offscreen »…), vide si fermée.
+  std::string pilote() const;
 
   // --- Affichage (appelé par l'arbre) ---
   void sonder(std::vector<Evenement>& file) override;

@@ -1,5 +1,7 @@
 #include "moteur/rendu/materiau.h"
 
+#include "moteur/donnees/fichiers.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -10,7 +12,7 @@ std::string dossier_programmes_regle;
 }
 
 std::string dossier_programmes() {
-  return dossier_programmes_regle.empty() ? std::string(KERVO_DONNEES) + "/shaders" : dossier_programmes_regle;
+  return dossier_programmes_regle.empty() ? Fichiers::chemin_programme("shaders") : dossier_programmes_regle;
 }
 void regler_dossier_programmes(std::string dossier) { dossier_programmes_regle = std::move(dossier); }
 std::string chemin_programme(std::string_view nom) { return dossier_programmes() + "/" + std::string(nom) + ".glsl"; }

@@ -6,8 +6,6 @@
 #include <array>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -15,6 +13,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "moteur/donnees/fichiers.h"
 #include "moteur/noyau/arbre.h"
 #include "moteur/noyau/horloges.h"
 #include "moteur/noyau/journal.h"
@@ -214,7 +213,8 @@ void creer_cible(Cible& c, glm::ivec2 t, GLenum format_interne, bool avec_profon
   glGenTextures(1, &c.couleur);
   glBindTexture(GL_TEXTURE_2D, c.couleur);
   const GLenum type = format_interne == GL_RGBA8 ? GL_UNSIGNED_BYTE : GL_HALF_FLOAT;
-  glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format_interne), t.x, t.y, 0, GL_RGBA, type, nullptr);
+  const GLenum format = format_interne == GL_R11F_G11F_B10F ? GL_RGB : GL_RGBA;
+  glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format_interne), t.x, t.y, 0, format, type, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -241,9 +241,14 @@ float distance_bornes(const Bornes& b, const glm::vec3& p) {
 
 struct RenduGL::Interne {
   bool pret = false;
-  Programme standard, ombre, ciel, lueur_extraire, lueur_flou, final_, deux_d;
-  std::unordered_map<std::string, Programme> programmes;  // programmes de surface par nom
+  // Variantes des programmes d'éclairage : bit 0 lumières ponctuelles, bit 1 ombres du soleil (une boucle
+  // ou des lectures d'ombre inutiles coûtent cher au rendu logiciel, même quand elles ne font rien).
+  Programme standard[4];
+  Programme ombre, ciel, lueur_extraire, lueur_flou, final_, deux_d;
+  std::unordered_map<std::string, Programme> programmes;  // programmes de surface par « nom/variante »
+  std::unordered_map<std::string, std::string> sources;    // texte des programmes de surface lus
   std::unordered_set<std::string> programmes_refuses;
+  int variante = 0;
   GLuint ubo = 0, vao_vide = 0;
   GLuint vao_2d = 0, vbo_2d = 0, ibo_2d = 0;
   GLuint vao_dyn = 0, vbo_dyn = 0;  // particules
@@ -510,11 +515,16 @@ struct RenduGL::Interne {
   }
 
   // --- Programmes ---
+  static std::string definitions(int v) {
+    std::string d;
+    if (v & 1) d += "#define AVEC_POINTS\n";
+    if (v & 2) d += "#define AVEC_OMBRE\n";
+    return d;
+  }
+
   bool construire_standard() {
-    const std::string vs = ENTETE + glsl::SCENE + glsl::SOMMET;
-    const std::string fs = ENTETE + glsl::SCENE + glsl::FRAGMENT_DEBUT + glsl::FRAGMENT_FIN;
-    if (!lier(standard, vs, fs, "standard")) return false;
-    if (!lier(ombre, vs, ENTETE + glsl::SCENE + glsl::OMBRE_FRAGMENT, "ombre")) return false;
+    if (!standard_pour(0)) return false;
+    if (!lier(ombre, ENTETE + glsl::SCENE + glsl::SOMMET_OMBRE, ENTETE + glsl::OMBRE_FRAGMENT, "ombre")) return false;
     if (!lier(ciel, ENTETE + glsl::SCENE + glsl::PLEIN_ECRAN, ENTETE + glsl::SCENE + glsl::CIEL_FRAGMENT, "ciel"))
       return false;
     if (!lier(lueur_extraire, ENTETE + glsl::PLEIN_ECRAN, ENTETE + glsl::LUEUR_EXTRAIRE, "lueur")) return false;
@@ -528,34 +538,47 @@ struct RenduGL::Interne {
     return true;
   }
 
+  Programme* standard_pour(int v) {
+    Programme& p = standard[v];
+    if (p.id) return &p;
+    const std::string d = definitions(v);
+    const std::string vs = ENTETE + d + glsl::SCENE + glsl::SOMMET;
+    const std::string fs = ENTETE + d + glsl::SCENE + glsl::FRAGMENT_DEBUT + glsl::FRAGMENT_FIN;
+    programme_courant = 0;
+    return lier(p, vs, fs, "standard") ? &p : nullptr;
+  }
+
   // Programme de surface par nom (nul si le fichier manque ou ne compile pas : matériau standard).
-  Programme* programme_surface(const std::string& nom) {
-    auto it = programmes.find(nom);
+  Programme* programme_surface(const std::string& nom, int v) {
+    const std::string cle = nom + "/" + std::to_string(v);
+    auto it = programmes.find(cle);
     if (it != programmes.end()) return &it->second;
     if (programmes_refuses.count(nom)) return nullptr;
-    std::ifstream f(chemin_programme(nom));
-    std::stringstream ss;
-    if (f) ss << f.rdbuf();
-    if (!f) {
-      avertir("programme de surface introuvable : " + chemin_programme(nom) + " (matériau standard)");
-      programmes_refuses.insert(nom);
-      return nullptr;
+    auto src = sources.find(nom);
+    if (src == sources.end()) {
+      auto texte = Fichiers::lire(chemin_programme(nom));
+      if (!texte) {
+        avertir("programme de surface introuvable : " + chemin_programme(nom) + " (matériau standard)");
+        programmes_refuses.insert(nom);
+        return nullptr;
+      }
+      src = sources.emplace(nom, *texte + "\n").first;
     }
-    const std::string code = ss.str() + "\n";
+    const std::string& code = src->second;
     const bool a_sommet = code.find("A_SOMMET") != std::string::npos;
-    const std::string vs = ENTETE + "#define ETAGE_SOMMET\n" + glsl::SCENE + (a_sommet ? "#line 1 1\n" + code : "") +
-                           "#line 1 0\n" + glsl::SOMMET;
-    const std::string fs = ENTETE + "#define ETAGE_FRAGMENT\n#define PROGRAMME\n" + glsl::SCENE +
+    const std::string d = definitions(v);
+    const std::string vs = ENTETE + d + "#define ETAGE_SOMMET\n" + glsl::SCENE +
+                           (a_sommet ? "#line 1 1\n" + code : "") + "#line 1 0\n" + glsl::SOMMET;
+    const std::string fs = ENTETE + d + "#define ETAGE_FRAGMENT\n#define PROGRAMME\n" + glsl::SCENE +
                            glsl::FRAGMENT_DEBUT + "#line 1 1\n" + code + "#line 1 0\n" + glsl::FRAGMENT_FIN;
     Programme p;
+    programme_courant = 0;
     if (!lier(p, vs, fs, nom)) {
       programmes_refuses.insert(nom);
-      programme_courant = 0;
       return nullptr;
     }
     p.a_sommet = a_sommet;
-    programme_courant = 0;
-    return &programmes.emplace(nom, std::move(p)).first->second;
+    return &programmes.emplace(cle, std::move(p)).first->second;
   }
 
   // Règle un paramètre nommé ; unité de texture suivante dans *unite.
@@ -610,7 +633,9 @@ RenduGL::~RenduGL() {
   for (auto& [k, g] : I.multis) I.liberer(g);
   for (auto& [k, g] : I.lignes) I.liberer(g);
   for (auto& [k, g] : I.textures) glDeleteTextures(1, &g.id);
-  for (Programme* p : {&I.standard, &I.ombre, &I.ciel, &I.lueur_extraire, &I.lueur_flou, &I.final_, &I.deux_d})
+  for (Programme& p : I.standard)
+    if (p.id) glDeleteProgram(p.id);
+  for (Programme* p : {&I.ombre, &I.ciel, &I.lueur_extraire, &I.lueur_flou, &I.final_, &I.deux_d})
     if (p->id) glDeleteProgram(p->id);
   for (auto& [k, p] : I.programmes) glDeleteProgram(p.id);
   I.hdr.liberer();
@@ -721,7 +746,7 @@ void RenduGL::dessiner(Arbre& arbre, glm::ivec2 taille) {
 
   // Cibles à la taille de l'image.
   if (I.hdr.taille != taille) {
-    creer_cible(I.hdr, taille, GL_RGBA16F, true);
+    creer_cible(I.hdr, taille, GL_R11F_G11F_B10F, true);
     creer_cible(I.ldr, taille, GL_RGBA8, false);
     const glm::ivec2 q = glm::max(taille / 4, glm::ivec2(1));
     creer_cible(I.lueur_a, q, GL_RGBA16F, false);
@@ -810,6 +835,10 @@ void RenduGL::dessiner(Arbre& arbre, glm::ivec2 taille) {
     std::size_t tris = 0;
     GLsizei inst = 1;
     if (!bornes_monde(n, g, &b, &tris, &inst)) continue;
+    if (auto* im = dynamic_cast<const InstanceMaillage*>(n); im && (im->distance_min > 0 || im->distance_max > 0)) {
+      const float dc = glm::length(b.centre() - pos_camera);
+      if (dc < im->distance_min || (im->distance_max > 0 && dc >= im->distance_max)) continue;
+    }
     const bool ombre = dynamic_cast<const InstanceMaillage*>(n) ? static_cast<const InstanceMaillage*>(n)->projette_ombre
                                                                  : static_cast<const InstanceMulti*>(n)->projette_ombre;
     const Materiau* mat = nullptr;
@@ -875,6 +904,7 @@ void RenduGL::dessiner(Arbre& arbre, glm::ivec2 taille) {
     ++np;
   }
   S.nombres = glm::vec4(static_cast<float>(np), 0, 0, 0);
+  I.variante = np > 0 ? 1 : 0;
 
   // --- Ombres du soleil ---
   bool ombres = false;
@@ -927,8 +957,11 @@ void RenduGL::dessiner(Arbre& arbre, glm::ivec2 taille) {
       S.ombre = vp_l;
       S.soleil_couleur.w = 1;
       S.ombre_reglages = glm::vec4(1.0f / I.taille_ombre, std::max(I.soleil->flou_ombre, 0.0f) * 0.75f, texel * 1.5f, 0);
-      // Passe d'ombre.
+      // Passe d'ombre : un projeteur compte si sa boîte, allongée dans la direction de la lumière,
+      // touche la vue jusqu'à la distance d'ombre (son ombre peut alors y tomber).
       const Champ champ_l(vp_l);
+      const Champ champ_ombre(glm::perspective(glm::radians(fov), aspect, proche, std::max(d, proche * 2)) * vue);
+      const float allonge = 150.0f;
       glBindBuffer(GL_UNIFORM_BUFFER, I.ubo);
       BlocScene so = S;
       so.vue = vue_l;
@@ -946,11 +979,11 @@ void RenduGL::dessiner(Arbre& arbre, glm::ivec2 taille) {
       glPolygonOffset(1.5f, 2.0f);
       I.utiliser(I.ombre);
       const GLint l_modele = I.ombre.lieu("k_modele");
-      const GLint l_panneau = I.ombre.lieu("k_panneau");
-      glUniform1i(l_panneau, 0);
-      glVertexAttrib4f(8, 1, 1, 1, 1);
       for (auto& o : ombreurs) {
         if (!champ_l.contient(o.b)) continue;
+        Bornes allongee = o.b;
+        allongee.etendre(Bornes{o.b.min + dir * allonge, o.b.max + dir * allonge, false});
+        if (!champ_ombre.contient(allongee)) continue;
         glUniformMatrix4fv(l_modele, 1, GL_FALSE, glm::value_ptr(o.g));
         if (auto* im = dynamic_cast<const InstanceMaillage*>(o.n)) {
           GpuMaillage* gm = I.maillage_gpu(*im->maillage);
@@ -978,6 +1011,7 @@ void RenduGL::dessiner(Arbre& arbre, glm::ivec2 taille) {
       glDisable(GL_POLYGON_OFFSET_FILL);
     }
   }
+  if (ombres) I.variante |= 2;
   glBindBuffer(GL_UNIFORM_BUFFER, I.ubo);
   glBufferData(GL_UNIFORM_BUFFER, sizeof(BlocScene), &S, GL_DYNAMIC_DRAW);
   glActiveTexture(GL_TEXTURE0 + UNITE_OMBRE);
@@ -993,10 +1027,11 @@ void RenduGL::dessiner(Arbre& arbre, glm::ivec2 taille) {
 
   // Réglages d'un matériau et dessin d'un élément.
   auto regler_materiau = [&](const Materiau& m, const InstanceMaillage* inst) -> Programme* {
-    Programme* p = &I.standard;
-    if (m.programmable()) {
-      if (Programme* ps = I.programme_surface(static_cast<const MateriauProgramme&>(m).programme())) p = ps;
-    }
+    Programme* p = nullptr;
+    if (m.programmable()) p = I.programme_surface(static_cast<const MateriauProgramme&>(m).programme(), I.variante);
+    const bool programme = p != nullptr;
+    if (!p) p = I.standard_pour(I.variante);
+    if (!p) p = I.standard_pour(0);
     I.utiliser(*p);
     glUniform4fv(p->lieu("k_albedo"), 1, glm::value_ptr(lin(m.albedo)));
     glUniform1i(p->lieu("k_couleur_sommets"), m.couleur_sommets);
@@ -1014,7 +1049,7 @@ void RenduGL::dessiner(Arbre& arbre, glm::ivec2 taille) {
     glUniform1i(p->lieu("k_sans_ombre"), m.sans_ombre_recue);
     glUniform1i(p->lieu("k_melange"), static_cast<int>(m.melange));
     glUniform1i(p->lieu("k_panneau"), static_cast<int>(m.panneau));
-    if (p != &I.standard) {
+    if (programme) {
       const auto& mp = static_cast<const MateriauProgramme&>(m);
       GLuint unite = UNITE_PROGRAMME;
       for (const auto& [nom, v] : mp.parametres()) {

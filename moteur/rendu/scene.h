@@ -24,6 +24,10 @@ class InstanceMaillage : public Noeud3D {
   MaillagePartage maillage;
   MateriauPartage materiau;
   bool projette_ombre = true;
+  // Plage de distance (caméra → centre des bornes) où le noeud est dessiné, ombres comprises :
+  // deux noeuds aux plages contiguës font un niveau de détail (0 pour distance_max : sans limite).
+  float distance_min = 0.0f;
+  float distance_max = 0.0f;
 
   // Valeurs propres à ce noeud pour les paramètres d'un matériau programmable partagé : elles
   // remplacent celles du matériau pour ce seul noeud.

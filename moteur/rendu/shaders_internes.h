@@ -128,11 +128,16 @@ vec3 eclairer(Surface s) {
     vec3 l = -k_soleil_direction.xyz;
     float ndl = max(dot(n, l), 0.0);
     if (ndl > 0.0) {
+#ifdef AVEC_OMBRE
       float o = s.sans_ombre ? 1.0 : ombre_soleil(v_monde, n);
+#else
+      float o = 1.0;
+#endif
       diffus += k_soleil_couleur.rgb * ndl * o;
       if (force_spec > 0.0) spec += k_soleil_couleur.rgb * pow(max(dot(n, normalize(l + v)), 0.0), brillance) * force_spec * o;
     }
   }
+#ifdef AVEC_POINTS
   int np = int(k_nombres.x);
   for (int i = 0; i < np; ++i) {
     vec3 dl = k_points_position[i].xyz - v_monde;
@@ -144,6 +149,7 @@ vec3 eclairer(Surface s) {
     att *= att;
     diffus += k_points_couleur[i].rgb * max(dot(n, l), 0.0) * att;
   }
+#endif
   return s.albedo * diffus + spec + s.emission;
 }
 
@@ -187,7 +193,16 @@ void main() {
 }
 )";
 
-// Ombre : profondeur seule.
+// Ombre : position seule.
+inline constexpr const char* SOMMET_OMBRE = R"(
+layout(location = 0) in vec3 a_position;
+layout(location = 4) in mat4 a_instance;
+uniform mat4 k_modele;
+void main() {
+  gl_Position = k_projection * (k_vue * (k_modele * (a_instance * vec4(a_position, 1.0))));
+}
+)";
+
 inline constexpr const char* OMBRE_FRAGMENT = R"(
 void main() {}
 )";

@@ -465,3 +465,100 @@ TEST_F(RenduPixels, fermeture_de_la_fenetre_quitte_ou_non_selon_le_reglage) {
   EXPECT_EQ(v->vues, 2);
   EXPECT_TRUE(arbre.quitte());
 }
+
+TEST_F(RenduPixels, etats_du_materiau_faces_profondeur_panneau_melange) {
+  fond(glm::vec3(0.0f));
+  camera->regler_position({0, 0, 6});
+  // Carré vu de dos : éliminé, sauf en double face.
+  auto dos = sans_lumiere({1, 0, 0, 1});
+  auto* q = arbre.racine().creer<InstanceMaillage>(carre(2), dos);
+  q->regler_rotation_y(3.14159);
+  EXPECT_EQ(px_monde(*capture(), {0, 0, 0}), glm::ivec3(0, 0, 0));
+  dos->double_face = true;
+  EXPECT_EQ(px_monde(*capture(), {0, 0, 0}), glm::ivec3(255, 0, 0));
+  // Panneau : tourné de profil, il fait quand même face à la caméra.
+  dos->double_face = false;
+  q->regler_rotation_y(1.5708);
+  EXPECT_EQ(px_monde(*capture(), {0, 0, 0}), glm::ivec3(0, 0, 0));
+  dos->panneau = Panneau::face_camera;
+  EXPECT_EQ(px_monde(*capture(), {0, 0, 0}), glm::ivec3(255, 0, 0));
+  // Sans test de profondeur : un carré caché derrière un autre passe devant.
+  auto* devant = arbre.racine().creer<InstanceMaillage>(carre(1), sans_lumiere({0, 0, 1, 1}));
+  devant->regler_position({0, 0, 1});
+  EXPECT_EQ(px_monde(*capture(), {0, 0, 1}), glm::ivec3(0, 0, 255));
+  auto* derriere = arbre.racine().creer<InstanceMaillage>(carre(0.5f), sans_lumiere({0, 1, 0, 1}));
+  derriere->regler_position({0, 0, -1});
+  derriere->materiau->sans_test_profondeur = true;
+  derriere->materiau->melange = Melange::alpha;  // dessiné après les opaques
+  EXPECT_EQ(px_monde(*capture(), {0, 0, 1}), glm::ivec3(0, 255, 0));
+  // Mélange alpha à moitié, en linéaire : mi-vert, mi-bleu, soit 0,5 linéaire (186 en sRGB) chacun.
+  derriere->materiau->sans_test_profondeur = false;
+  derriere->regler_position({0, 0, 2});
+  derriere->materiau->albedo = {0, 1, 0, 0.5f};
+  const glm::ivec3 m = px_monde(*capture(), {0, 0, 2});
+  EXPECT_NEAR(m.g, 186, 3);
+  EXPECT_NEAR(m.b, 186, 3);
+}
+
+TEST_F(RenduPixels, lumiere_ponctuelle_eclaire_jusqu_a_sa_portee) {
+  env->energie_ambiante = 0.0f;
+  fond(glm::vec3(0.0f));
+  arbre.racine().creer<InstanceMaillage>(sol(40, {0.8f, 0.8f, 0.8f, 1}));
+  camera->regler_position({0, 10, 6});
+  camera->regarder_vers({0, 0, 0});
+  auto* lampe = arbre.racine().creer<LumierePoint>();
+  lampe->regler_position({0, 1, 0});
+  lampe->couleur = {1, 0.5f, 0.2f};
+  lampe->energie = 3;
+  lampe->portee = 4;
+  auto img = capture();
+  const glm::ivec3 pres = px_monde(*img, {0.5f, 0, 0});
+  EXPECT_GT(pres.r, 100);
+  EXPECT_GT(pres.r, pres.b);  // couleur de la lampe
+  EXPECT_EQ(px_monde(*img, {5, 0, 0}), glm::ivec3(0, 0, 0));  // au-delà de la portée
+}
+
+TEST_F(RenduPixels, lueur_exposition_et_environnement_de_camera) {
+  fond(glm::vec3(0.0f));
+  camera->regler_position({0, 0, 6});
+  auto brillant = sans_lumiere({0.2f, 0.2f, 0.2f, 1});
+  brillant->emission = {1.0f, 0.6f, 0.2f};
+  brillant->energie_emission = 6;
+  arbre.racine().creer<InstanceMaillage>(carre(1), brillant);
+  const glm::vec3 a_cote(0.9f, 0, 0);
+  auto sans = capture();
+  EXPECT_EQ(px_monde(*sans, a_cote), glm::ivec3(0, 0, 0));
+  env->lueur = true;
+  env->intensite_lueur = 0.8f;
+  env->seuil_lueur = 1.0f;
+  auto avec = capture();
+  EXPECT_GT(px_monde(*avec, a_cote).r, 20);  // la lueur déborde autour
+  env->seuil_lueur = 100.0f;                  // rien ne dépasse le seuil
+  EXPECT_EQ(px_monde(*capture(), a_cote), glm::ivec3(0, 0, 0));
+  env->lueur = false;
+  // Exposition et tonalité filmique sur un gris.
+  arbre.racine().creer<InstanceMaillage>(carre(1), sans_lumiere({0.4f, 0.4f, 0.4f, 1}))->regler_position({-2, 0, 0});
+  const int base = px_monde(*capture(), {-2, 0, 0}).r;
+  env->exposition = 2.0f;  // 0,4 sRGB → 0,133 linéaire ×2 → 0,55 sRGB
+  EXPECT_NEAR(px_monde(*capture(), {-2, 0, 0}).r, 140, 3);
+  EXPECT_NEAR(base, 102, 2);
+  env->tonalite_filmique = true;
+  const int filmique = px_monde(*capture(), {-2, 0, 0}).r;
+  EXPECT_GT(filmique, base);
+  // L'environnement propre à la caméra remplace celui du monde : saturation nulle, pas de brouillard.
+  auto propre = std::make_shared<Environnement>();
+  propre->ajustement = true;
+  propre->saturation = 0.0f;
+  propre->ciel_haut = propre->ciel_horizon = propre->sol_horizon = propre->sol_bas = glm::vec3(0.0f);
+  camera->environnement = propre;
+  env->brouillard = true;
+  env->densite_brouillard = 1.0f;
+  const glm::ivec3 gris = px_monde(*capture(), {0, 0, 0});
+  EXPECT_NEAR(gris.r, gris.b, 2);
+  EXPECT_GT(gris.r, 100);
+  propre->luminosite = 0.5f;
+  propre->saturation = 1.0f;
+  const glm::ivec3 sombre = px_monde(*capture(), {0, 0, 0});
+  EXPECT_GT(sombre.r, sombre.b + 30);
+  EXPECT_LT(sombre.r, 140);
+}

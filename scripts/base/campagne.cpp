@@ -1,0 +1,670 @@
+// Campagne : état de la base, modes de démarrage, sauvegarde et chargement, mise à jour de chaque image.
+#include "scripts/base/campagne.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "moteur/donnees/fichiers.h"
+#include "moteur/donnees/texte.h"
+#include "moteur/noyau/arbre.h"
+#include "moteur/noyau/arguments.h"
+#include "moteur/noyau/horloges.h"
+#include "moteur/noyau/journal.h"
+#include "scripts/combat/unite.h"
+#include "scripts/commun/factions.h"
+#include "scripts/enligne/reseau.h"
+
+namespace jeu {
+
+using moteur::avertir;
+using moteur::formater;
+using moteur::json_booleen;
+using moteur::json_entier;
+using moteur::json_reel;
+using moteur::json_texte;
+using moteur::json_vers_entier;
+using moteur::json_vers_reel;
+
+namespace {
+
+constexpr const char* ILLISIBLE = "sauvegarde illisible, nouvelle base";
+
+Json stock_json(const Stock& s) {
+  Json o = Json::object();
+  for (const auto& [k, v] : s) o[k] = v;
+  return o;
+}
+
+// Lit un objet « clé → nombre » ; vide quand ce n'est pas un objet.
+Stock stock_lu(const Json& j) {
+  Stock s;
+  if (!j.is_object()) return s;
+  for (auto it = j.begin(); it != j.end(); ++it)
+    if (it.value().is_number()) s[it.key()] = json_vers_reel(it.value());
+  return s;
+}
+
+bool contient(const std::vector<std::string>& v, const std::string& x) {
+  return std::find(v.begin(), v.end(), x) != v.end();
+}
+
+}  // namespace
+
+Campagne::Campagne() : moteur::Noeud("Campagne") {
+  regler_mode(moteur::ModeTraitement::toujours);
+  ressources = STOCKS_DEPART;
+  for (const auto& c : CATEGORIES) perdus[c.id];
+}
+
+Campagne::~Campagne() = default;
+
+// --- Valeurs tirées des tables ---
+
+double Campagne::stock_max(const std::string& res) const {
+  auto it = STOCK_BASE.find(res);
+  if (it == STOCK_BASE.end()) return 0.0;
+  const int n = niveau("entrepot");
+  return n <= 0 ? it->second * 0.5 : it->second * n;
+}
+
+double Campagne::stock_protege(const std::string& res) const { return PART_PROTEGEE * stock_max(res); }
+
+int Campagne::niveau(const std::string& batiment) const {
+  auto it = batiments.find(batiment);
+  return it == batiments.end() ? 0 : it->second;
+}
+
+double Campagne::filet(const std::string& gisement) const {
+  const int n = std::clamp(niveau(gisement), 0, 3);
+  return FILET_HEURE[n] * ACCEL_MAQUETTE / 3600.0;
+}
+
+double Campagne::_mult_faction(const std::string& cle) const { return Factions::val(cle, faction); }
+
+// --- Démarrage ---
+
+std::string Campagne::fichier_local() {
+  return moteur::Arguments::a("--autotest") || moteur::Arguments::a("--base-essai") ? FICHIER_ESSAI : FICHIER;
+}
+
+bool Campagne::a_sauvegarde_locale() const {
+  return moteur::Fichiers::existe(moteur::Fichiers::chemin_utilisateur(fichier_local()));
+}
+
+std::string Campagne::chemin_fichier() const { return moteur::Fichiers::chemin_utilisateur(fichier); }
+
+void Campagne::pret() {
+  // Le titre de la fenêtre et le thème viennent avec l'écran de la base.
+  fichier = fichier_local();
+  if (moteur::Arguments::a("--simulation")) {
+    lancer_simulation();
+    if (arbre()) {
+      moteur::Arbre* a = arbre();
+      a->differer([a] { a->quitter(0); }, this);
+    }
+    fichier = "simulation.json";
+    return;
+  }
+  if (Reseau::direct_hors_ligne()) demarrer_hors_ligne();
+}
+
+void Campagne::demarrer_hors_ligne() {
+  fichier = fichier_local();
+  pret_base = true;
+  if (!charger()) {
+    nouvelle_base(Factions::DEFAUT);
+    faction_a_choisir = true;
+  }
+}
+
+void Campagne::demarrer_en_ligne(const Json* base, double absence, const std::string& compte) {
+  fichier = formater("compte_%s.json", compte);
+  pret_base = true;
+  if (base && base->is_object() && charger_depuis_serveur(*base, absence)) return;
+  nouvelle_base(Factions::DEFAUT);
+  faction_a_choisir = true;
+}
+
+bool Campagne::importer_locale(const std::string& compte) {
+  fichier = fichier_local();
+  pret_base = true;
+  const bool lu = charger();
+  fichier = formater("compte_%s.json", compte);
+  if (!lu) {
+    nouvelle_base(Factions::DEFAUT);
+    faction_a_choisir = true;
+  }
+  return lu;
+}
+
+bool Campagne::charger_depuis_serveur(const Json& instantane, double absence) {
+  const Json copie = instantane;
+  return _appliquer(copie, std::max(absence, 0.0));
+}
+
+// --- Nouvelle base ---
+
+void Campagne::nouvelle_base(const std::string& faction_voulue) {
+  faction = Factions::existe(faction_voulue) ? faction_voulue : std::string("arvel");
+  Factions::joueur = faction;
+  faction_a_choisir = false;
+
+  temps_base = 0.0;
+  ressources = STOCKS_DEPART;
+  hommes = HOMMES_DEPART;
+
+  batiments.clear();
+  for (const auto& b : ORDRE_BATIMENTS) batiments[b] = contient(A_CONSTRUIRE, b) ? 0 : 1;
+
+  chantier.clear();
+  production.clear();
+  recherche.reset();
+  technologies.clear();
+  unites.clear();
+  grille.clear();
+  perdus.clear();
+  for (const auto& c : CATEGORIES) {
+    grille[c.id] = std::vector<int>(static_cast<std::size_t>(places_max(c.id)), 0);
+    perdus[c.id] = {};
+  }
+  prochain_id = 1;
+
+  expedition = Json::object();
+  dernier_bilan = Json::object();
+  journal.clear();
+  lingots_test = LINGOTS_TEST_DEPART;
+  etats.clear();
+  etats_vus.clear();
+  attente.clear();
+  veille.clear();
+  secours_pris.clear();
+  marche_lisse.clear();
+  _candidats.clear();
+  _candidat_disette.reset();
+  disette = false;
+  disette_vue = false;
+  migree = false;
+  arretees.clear();
+  decouverts.clear();
+  prospection.reset();
+  vitesse = VITESSE_BASE_DEFAUT;
+  niveau_base_dep = 0;
+  reputation = REPUTATION_MAX;
+  confisque.clear();
+
+  for (const auto& s : SITES) batiments[s.id] = 0;
+
+  moissonneuses_depart();
+  remettre_flux();
+  remettre_rythmes();
+
+  const Faction& f = Factions::d(faction);
+  for (const auto& type : f.depart) {
+    const int id = _nouvelle_unite(type).id;
+    placer(id);
+  }
+  for (const auto& type : f.reserve) _nouvelle_unite(type);
+
+  noter(formater("Base arrière créée : %s", Factions::nom(faction)));
+  sauvegarder();
+}
+
+void Campagne::choisir_faction(const std::string& cle) {
+  nouvelle_base(cle);
+  change.emettre();
+}
+
+FicheUnite& Campagne::_nouvelle_unite(const std::string& type, double xp) {
+  if (Factions::est_infanterie(type)) {
+    const int i = std::clamp(Factions::d(faction).niveau_infanterie - 1, 0, 4);
+    xp = std::max(xp, SEUILS_XP[i]);
+  }
+  FicheUnite u;
+  u.id = prochain_id++;
+  u.type = type;
+  u.xp = xp;
+  u.etat = "pret";
+  unites.push_back(u);
+  return unites.back();
+}
+
+// --- Tableau des flux ---
+
+void Campagne::remettre_flux() { flux = Flux{}; }
+
+void Campagne::_compter(const std::string& colonne, const std::string& res, double q) {
+  Stock* s = nullptr;
+  if (colonne == "extrait") s = &flux.extrait;
+  else if (colonne == "produit") s = &flux.produit;
+  else if (colonne == "consomme") s = &flux.consomme;
+  else if (colonne == "recu") s = &flux.recu;
+  else if (colonne == "perdu") s = &flux.perdu;
+  else if (colonne == "recolte") s = &flux.recolte;
+  if (s) (*s)[res] += q;
+}
+
+void Campagne::_compter_b(const std::string& usine, const std::string& sens, const std::string& res, double q) {
+  Flux::Usine& u = flux.usines[usine];
+  (sens == "in" ? u.entree : u.sortie)[res] += q;
+}
+
+// --- Instantané ---
+
+Json Campagne::donnees() const {
+  Json s = Json::object();
+  s["arretees"] = arretees;
+  Json b = Json::object();
+  for (const auto& [k, v] : batiments) b[k] = v;
+  s["batiments"] = b;
+  Json ch = Json::object();
+  for (const auto& f : CHAMPS) ch[f.id] = champ_stock(f.id);
+  s["champs"] = ch;
+  Json c = Json::array();
+  for (const auto& o : chantier)
+    c.push_back({{"batiment", o.batiment}, {"niveau", o.niveau}, {"t", o.t}, {"total", o.total}});
+  s["chantier"] = c;
+  s["confisque"] = stock_json(confisque);
+  s["decouverts"] = decouverts;
+  s["dernier_bilan"] = dernier_bilan.is_object() ? dernier_bilan : Json::object();
+  s["expedition"] = expedition.is_object() ? expedition : Json::object();
+  s["faction"] = faction;
+  Json g = Json::object();
+  for (const auto& [k, v] : grille) g[k] = v;
+  s["grille"] = g;
+  s["hommes"] = hommes;
+  s["horodatage"] = moteur::Horloges::unix();
+  s["journal"] = journal;
+  s["lingots_test"] = lingots_test;
+  s["moissonneuses"] = _moiss_vers_json();
+  s["niveau_base_dep"] = niveau_base_dep;
+  Json p = Json::object();
+  for (const auto& [k, v] : perdus) p[k] = v;
+  s["perdus"] = p;
+  s["prochain_id"] = prochain_id;
+  s["prochain_moiss"] = prochain_moiss;
+  Json pr = Json::array();
+  for (const auto& o : production)
+    pr.push_back({{"genre", o.genre}, {"type", o.type}, {"id", o.id}, {"t", o.t}, {"total", o.total}});
+  s["production"] = pr;
+  s["prospection"] = prospection ? Json{{"t", prospection->t}, {"total", prospection->total}} : Json::object();
+  s["recherche"] = recherche ? Json{{"id", recherche->id}, {"t", recherche->t}, {"total", recherche->total}}
+                             : Json::object();
+  s["recolte_livree"] = stock_json(recolte_livree);
+  s["reputation"] = reputation;
+  s["ressources"] = stock_json(ressources);
+  s["technologies"] = technologies;
+  s["temps_base"] = temps_base;
+  Json u = Json::array();
+  for (const auto& r : unites) {
+    Json e = {{"id", r.id}, {"type", r.type}, {"xp", r.xp}, {"etat", r.etat}};
+    if (r.abandon)
+      e["abandon"] = {{"x", r.abandon->x},
+                      {"z", r.abandon->z},
+                      {"pv", r.abandon->pv},
+                      {"jusqu", r.abandon->jusqu},
+                      {"carte", r.abandon->carte}};
+    u.push_back(std::move(e));
+  }
+  s["unites"] = u;
+  s["version"] = VERSION;
+  s["vitesse"] = vitesse;
+  return s;
+}
+
+bool Campagne::sauvegarder() {
+  const Json s = donnees();
+  const std::string chemin = chemin_fichier();
+  // Écriture atomique : un arrêt en pleine écriture laisse l'ancienne sauvegarde entière.
+  if (!moteur::Fichiers::ecrire_atomique(chemin, moteur::json_ecrire_trie(s))) {
+    avertir(formater("sauvegarde impossible : %s", chemin));
+    return false;
+  }
+  _t_sauvegarde = 0.0;
+  if (auto* r = dynamic_cast<Reseau*>(arbre() ? arbre()->service("Reseau") : nullptr); r && r->en_ligne())
+    r->base_modifiee(s);
+  return true;
+}
+
+// --- Chargement ---
+
+std::optional<Campagne::Refus> Campagne::_refus_instantane(const Json& s) const {
+  if (!s.is_object()) return Refus{ILLISIBLE, "illisible"};
+  // Clés sans lesquelles l'instantané ne peut pas être lu : on refuse plutôt que de deviner.
+  static const std::vector<std::pair<const char*, Json::value_t>> requises = {
+      {"ressources", Json::value_t::object}, {"batiments", Json::value_t::object},
+      {"technologies", Json::value_t::array}, {"unites", Json::value_t::array},
+      {"grille", Json::value_t::object},     {"perdus", Json::value_t::object},
+      {"prochain_id", Json::value_t::null},  {"expedition", Json::value_t::object},
+      {"dernier_bilan", Json::value_t::object}};
+  for (const auto& [cle, genre] : requises) {
+    auto it = s.find(cle);
+    if (it == s.end()) return Refus{ILLISIBLE, "illisible"};
+    const bool bon = genre == Json::value_t::null ? it->is_number() : it->type() == genre;
+    if (!bon) return Refus{ILLISIBLE, "illisible"};
+  }
+  const std::int64_t version = json_entier(s, "version", 0);
+  if (version > VERSION)
+    return Refus{formater("sauvegarde d'une version plus récente (%d), nouvelle base", version),
+                 formater("version-%d", version)};
+  return std::nullopt;
+}
+
+void Campagne::_garder_a_part(const Refus& r) {
+  const std::string chemin = chemin_fichier();
+  const moteur::DateLocale d = moteur::Horloges::date_locale();
+  const std::string base = formater("%s.%s-%04d%02d%02d-%02d%02d%02d", chemin, r.suffixe, d.annee, d.mois, d.jour,
+                                    d.heure, d.minute, d.seconde);
+  std::string cible = base;
+  for (int n = 2; moteur::Fichiers::existe(cible); ++n) cible = formater("%s-%d", base, n);
+  if (moteur::Fichiers::renommer(chemin, cible))
+    avertir(formater("%s (ancien fichier gardé sous %s)", r.avertissement, cible));
+  else
+    avertir(formater("%s (l'ancien fichier %s n'a pas pu être mis de côté)", r.avertissement, chemin));
+}
+
+bool Campagne::charger() {
+  const std::string chemin = chemin_fichier();
+  if (!moteur::Fichiers::existe(chemin)) return false;
+  const std::optional<std::string> texte = moteur::Fichiers::lire(chemin);
+  const Json s = texte ? moteur::json_lire(*texte) : Json(nullptr);
+  std::optional<Refus> refus = s.is_discarded() ? Refus{ILLISIBLE, "illisible"} : _refus_instantane(s);
+  if (refus) {
+    _garder_a_part(*refus);
+    return false;
+  }
+  const double maintenant = moteur::Horloges::unix();
+  const double horodatage = json_reel(s, "horodatage", maintenant);
+  return _appliquer(s, std::max(maintenant - horodatage, 0.0));
+}
+
+int Campagne::_niveau_lu(const Json& b, const std::string& cle) const {
+  auto it = b.find(cle);
+  const std::int64_t n = it == b.end() ? 0 : json_vers_entier(*it, 0);
+  return static_cast<int>(std::clamp<std::int64_t>(n, 0, NIVEAU_MAX));
+}
+
+bool Campagne::_appliquer(const Json& brut, double absence) {
+  if (auto refus = _refus_instantane(brut)) {
+    avertir(refus->avertissement);
+    return false;
+  }
+  const int version = static_cast<int>(json_entier(brut, "version", 0));
+  migree = version < VERSION;
+
+  const std::string f = json_texte(brut, "faction", "arvel");
+  faction = Factions::existe(f) ? f : std::string("arvel");
+  Factions::joueur = faction;
+  faction_a_choisir = false;
+
+  const Json s = version < 2 ? migrer_v1(brut) : brut;
+  _lire_instantane(s);
+
+  if (version < 3) migrer_v2();
+  else _moiss_depuis_json(s);
+
+  _ranger_grille();
+
+  etats.clear();
+  etats_vus.clear();
+  attente.clear();
+  veille.clear();
+  secours_pris.clear();
+  marche_lisse.clear();
+  _candidats.clear();
+  _candidat_disette.reset();
+  disette = false;
+  disette_vue = false;
+  remettre_flux();
+  remettre_rythmes();
+
+  for (const auto& r : RESSOURCES) ressources[r] = std::clamp(ressources[r], 0.0, stock_max(r));
+
+  if (version < 2) noter(formater("Ancienne sauvegarde (version %d) convertie à l'économie à 5 matières", version));
+
+  if (json_booleen(expedition, "active", false)) {
+    auto entiers = [](Json& liste) {
+      if (!liste.is_array()) return;
+      for (auto& v : liste) v = json_vers_entier(v, 0);
+    };
+    if (expedition.contains("ids")) entiers(expedition["ids"]);
+    if (expedition.contains("epaves_arrivees")) entiers(expedition["epaves_arrivees"]);
+    if (expedition.contains("en_route") && expedition["en_route"].is_object())
+      for (auto& [type, liste] : expedition["en_route"].items()) entiers(liste);
+    expedition["perdus_en_route"] = Json::array();
+    _expedition_interrompue();
+  }
+  verifier_abandonnees();
+  _rattraper(absence);
+  return true;
+}
+
+void Campagne::_lire_instantane(const Json& s) {
+  temps_base = json_reel(s, "temps_base", 0.0);
+
+  const Json& res = s["ressources"];
+  ressources.clear();
+  for (const auto& r : RESSOURCES) ressources[r] = json_reel(res, r, 0.0);
+
+  hommes = json_reel(s, "hommes", 0.0);
+
+  const Json& b = s["batiments"];
+  batiments.clear();
+  for (const auto& k : ORDRE_BATIMENTS) batiments[k] = _niveau_lu(b, k);
+  for (const auto& st : SITES) batiments[st.id] = _niveau_lu(b, st.id);
+
+  chantier.clear();
+  if (auto it = s.find("chantier"); it != s.end() && it->is_array())
+    for (const auto& e : *it) {
+      if (!e.is_object()) continue;
+      OrdreChantier o;
+      o.batiment = json_texte(e, "batiment", "");
+      if (!BATIMENTS.count(o.batiment)) continue;
+      o.t = json_reel(e, "t", 0.0);
+      o.total = json_reel(e, "total", 0.0);
+      if (e.contains("niveau")) {
+        o.niveau = static_cast<int>(json_entier(e, "niveau", 0));
+      } else {
+        // Ordre payé sans niveau : il donne le niveau suivant, comme à sa commande.
+        o.niveau = niveau_vise(o.batiment) + 1;
+        if (o.niveau > NIVEAU_MAX) continue;
+      }
+      chantier.push_back(o);
+    }
+
+  production.clear();
+  if (auto it = s.find("production"); it != s.end() && it->is_array())
+    for (const auto& e : *it) {
+      if (!e.is_object()) continue;
+      OrdreAtelier o;
+      o.type = json_texte(e, "type", "");
+      if (!VEHICULES.count(o.type) && !MOISSONNEUSES.count(o.type)) continue;
+      o.genre = json_texte(e, "genre", "");
+      o.id = static_cast<int>(json_entier(e, "id", 0));
+      o.t = json_reel(e, "t", 0.0);
+      o.total = json_reel(e, "total", 0.0);
+      production.push_back(o);
+    }
+
+  recherche.reset();
+  if (auto it = s.find("recherche"); it != s.end() && it->is_object() && !it->empty()) {
+    OrdreRecherche o{json_texte(*it, "id", ""), json_reel(*it, "t", 0.0), json_reel(*it, "total", 0.0)};
+    if (RECHERCHES.count(o.id)) recherche = o;
+  }
+
+  technologies.clear();
+  for (const auto& t : s["technologies"])
+    if (t.is_string()) technologies.push_back(t.get<std::string>());
+
+  unites.clear();
+  for (const auto& e : s["unites"]) {
+    if (!e.is_object()) continue;
+    FicheUnite u;
+    u.id = static_cast<int>(json_entier(e, "id", 0));
+    u.type = json_texte(e, "type", "");
+    u.xp = json_reel(e, "xp", 0.0);
+    u.etat = json_texte(e, "etat", "pret");
+    if (!Unite::TYPES.count(u.type)) {
+      avertir(formater("sauvegarde : unité %d de type inconnu « %s » ignorée", u.id, u.type));
+      continue;
+    }
+    if (auto a = e.find("abandon"); a != e.end() && a->is_object()) {
+      Abandon m;
+      m.x = json_reel(*a, "x", 0.0);
+      m.z = json_reel(*a, "z", 0.0);
+      m.pv = json_reel(*a, "pv", 1.0);
+      m.jusqu = json_reel(*a, "jusqu", 0.0);
+      m.carte = json_texte(*a, "carte", CARTE);
+      const bool dehors = !std::isfinite(m.x) || !std::isfinite(m.z) || !std::isfinite(m.pv) ||
+                          !std::isfinite(m.jusqu) || std::abs(m.x) > DEMI_CARTE_EXPEDITION ||
+                          std::abs(m.z) > DEMI_CARTE_EXPEDITION;
+      if (dehors) {
+        avertir(formater("sauvegarde : unité %d à une position hors de la carte ignorée", u.id));
+        continue;
+      }
+      u.abandon = m;
+    }
+    unites.push_back(u);
+  }
+
+  grille.clear();
+  for (auto it = s["grille"].begin(); it != s["grille"].end(); ++it) {
+    std::vector<int> cases;
+    if (it.value().is_array())
+      for (const auto& v : it.value()) cases.push_back(static_cast<int>(json_vers_entier(v, 0)));
+    if (categorie(it.key()))
+      while (static_cast<int>(cases.size()) < places_max(it.key())) cases.push_back(0);
+    grille[it.key()] = std::move(cases);
+  }
+
+  perdus.clear();
+  for (auto it = s["perdus"].begin(); it != s["perdus"].end(); ++it) {
+    std::vector<double> l;
+    if (it.value().is_array())
+      for (const auto& v : it.value())
+        if (v.is_number()) l.push_back(json_vers_reel(v));
+    perdus[it.key()] = std::move(l);
+  }
+  for (const auto& c : CATEGORIES) perdus[c.id];
+
+  prochain_id = static_cast<int>(json_entier(s, "prochain_id", 1));
+  expedition = s["expedition"];
+  dernier_bilan = s["dernier_bilan"];
+
+  journal.clear();
+  if (auto it = s.find("journal"); it != s.end() && it->is_array())
+    for (const auto& l : *it)
+      if (l.is_string()) journal.push_back(l.get<std::string>());
+
+  lingots_test = static_cast<int>(json_entier(s, "lingots_test", LINGOTS_TEST_DEPART));
+
+  arretees.clear();
+  if (auto it = s.find("arretees"); it != s.end() && it->is_array())
+    for (const auto& u : *it)
+      if (u.is_string() && USINES.count(u.get<std::string>())) arretees.push_back(u.get<std::string>());
+
+  vitesse = std::clamp(json_reel(s, "vitesse", VITESSE_BASE_DEFAUT), 1.0, 2.0);
+
+  decouverts.clear();
+  if (auto it = s.find("decouverts"); it != s.end() && it->is_array())
+    for (const auto& d : *it)
+      if (d.is_string() && site(d.get<std::string>()).id.size()) decouverts.push_back(d.get<std::string>());
+
+  prospection.reset();
+  if (auto it = s.find("prospection"); it != s.end() && it->is_object() && !it->empty())
+    prospection = OrdreProspection{json_reel(*it, "t", 0.0), json_reel(*it, "total", PROSPECTION_TEMPS)};
+
+  niveau_base_dep = static_cast<int>(std::clamp<std::int64_t>(json_entier(s, "niveau_base_dep", 0), 0,
+                                                               NIVEAU_BASE_DEP_MAX));
+  reputation = std::clamp(json_reel(s, "reputation", REPUTATION_MAX), 0.0, REPUTATION_MAX);
+  confisque = stock_lu(s.contains("confisque") ? s["confisque"] : Json());
+}
+
+Json Campagne::migrer_v1(const Json& instantane) {
+  Json s = instantane;
+  const Json anciens = s["ressources"];
+  Json r = Json::object();
+  for (const auto& k : RESSOURCES) r[k] = 0.0;
+  r["kervo"] = json_reel(anciens, "materiaux", 0.0);
+  r["munitions"] = json_reel(anciens, "munitions", 0.0);
+  r["carburant"] = json_reel(anciens, "carburant", 0.0);
+  r["energie"] = json_reel(anciens, "energie", 0.0);
+  r["rations"] = json_reel(anciens, "nourriture", 0.0);
+  for (const char* k : {"minerai", "petrole", "nourriture", "composants", "explosifs"}) r[k] = STOCKS_DEPART.at(k);
+  s["ressources"] = r;
+
+  const Json vieux = s["batiments"];
+  Json b = Json::object();
+  for (const auto& k : ORDRE_BATIMENTS) {
+    const int defaut = contient(A_CONSTRUIRE, k) ? 0 : 1;
+    b[k] = vieux.contains(k) ? vieux[k] : Json(defaut);
+  }
+  b["intendance"] = vieux.contains("ferme") ? vieux["ferme"] : Json(1);
+  s["batiments"] = b;
+  s["version"] = VERSION;
+  return s;
+}
+
+void Campagne::migrer_v2() {
+  moissonneuses_depart();
+  for (const auto& r : RESSOURCES) ressources[r] = std::max(ressources[r], STOCKS_DEPART.at(r));
+  noter(formater("Ancienne sauvegarde convertie : base arrière en carte, %d moissonneuses de départ, stocks "
+                 "relevés au nouveau départ",
+                 static_cast<int>(moissonneuses.size())));
+}
+
+void Campagne::_rattraper(double absence) {
+  absence = std::max(absence, 0.0);
+  const double a_appliquer = std::min(absence, HORS_LIGNE_MAX);
+  if (a_appliquer <= 5.0) return;
+  double reste = a_appliquer;
+  while (reste > 1e-9) {
+    const double pas = std::min(5.0, reste);
+    avancer(pas);
+    reste -= pas;
+  }
+  noter(formater("Retour après %s d'absence : la base a continué de produire", duree_txt(absence)));
+}
+
+// --- Chaque image ---
+
+void Campagne::traiter(double delta) {
+  // Le temps réel de l'image : l'accélération du combat (×2) ne presse pas la base.
+  mise_a_jour(arbre() ? arbre()->delta_reel() : delta);
+}
+
+void Campagne::mise_a_jour(double ecoule) {
+  if (ecoule <= 0.0 || !pret_base) return;
+  avancer(ecoule * accel * vitesse);
+  _maj_etats_vus(ecoule);
+  _t_sauvegarde += ecoule;
+  if (_t_sauvegarde > 10.0) sauvegarder();
+  _t_abandon -= ecoule;
+  if (_t_abandon <= 0.0) {
+    _t_abandon = 1.0;
+    verifier_abandonnees();
+  }
+  _t_signal += ecoule;
+  if (_t_signal > 0.25) {
+    _t_signal = 0.0;
+    change.emettre();
+  }
+}
+
+void Campagne::notification(moteur::Notification n) {
+  if ((n == moteur::Notification::fermeture_demandee || n == moteur::Notification::pause_application) && pret_base)
+    sauvegarder();
+}
+
+// --- Parties à venir (conseils, expédition, simulation) : sans comportement pour l'instant ---
+
+Json Campagne::conseil(const std::string&, int) { return Json::object(); }
+std::vector<Json> Campagne::conseils(int) { return {}; }
+std::string Campagne::executer(const Json&) { return "aucune action"; }
+std::string Campagne::refus_expedition() { return ""; }
+bool Campagne::envoyer_expedition() { return false; }
+Json Campagne::fin_expedition(const std::string&, const std::string&, const Json&) { return Json::object(); }
+void Campagne::_expedition_interrompue() {}
+int Campagne::verifier_abandonnees() { return 0; }
+void Campagne::lancer_simulation() {}
+
+}  // namespace jeu

@@ -1,0 +1,522 @@
+#pragma once
+// Campagne : le service de la base arrière. Il tient toute la base (stocks, population, bâtiments,
+// files, recherche, unités, grille de la compagnie, moissonneuses et champs, expédition, journal),
+// la fait avancer en temps de base, la sauvegarde et la recharge.
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <glm/geometric.hpp>
+#include <glm/vec2.hpp>
+
+#include "moteur/chemins/aetoile_graphe.h"
+#include "moteur/donnees/json.h"
+#include "moteur/noyau/noeud.h"
+#include "moteur/noyau/signal.h"
+
+namespace jeu {
+
+using moteur::Json;
+
+// Quantités de ressources dans un ordre fixe (coûts, prix) : l'ordre compte pour les textes.
+using Quantites = std::vector<std::pair<std::string, double>>;
+// Stock ou total par ressource.
+using Stock = std::map<std::string, double>;
+using Point = glm::dvec2;
+
+// --- Tables ---
+
+struct FicheRessource {
+  std::string cle, nom, partitif;
+  double stock_base = 0.0;
+  double depart = 0.0;
+};
+
+struct FicheUsine {
+  Quantites entrees, secours, sorties;
+  double cadence = 0.0;
+  double energie = 0.0;
+  double solaire = 0.0;
+};
+
+struct FicheBatiment {
+  std::string nom, genre, role;
+  Quantites cout;
+  double temps = 0.0;
+};
+
+struct FicheSite {
+  std::string id, matiere;
+};
+
+struct FicheVehicule {
+  std::string nom, categorie, role;
+  Quantites cout;
+  double temps = 0.0;
+  int equipage = 0;
+};
+
+struct FicheCategorie {
+  std::string id, nom;
+  int places = 0;
+  std::vector<std::string> types, bientot;
+};
+
+struct FicheRecherche {
+  std::string id, nom, effet;
+  Quantites cout;
+  double temps = 0.0;
+};
+
+struct FicheConfort {
+  std::string id, nom, effet;
+  int prix_lingots = 0;
+  Quantites prix_matieres;
+};
+
+struct GenreChamp {
+  std::string nom;
+  double stock = 0.0, regen = 0.0, rayon = 0.0;
+};
+
+struct FicheChamp {
+  std::string id, matiere;
+  Point pos{0.0};
+  std::string nom, site;
+  bool valide() const { return !id.empty(); }
+};
+
+struct FicheMoissonneuse {
+  std::string nom, role, matiere;
+  double capacite = 0.0, recolte = 0.0, vitesse = 0.0, decharge = 0.0;
+  Quantites cout;
+  double temps = 0.0;
+};
+
+// --- Enregistrements de la base ---
+
+// Marque d'une unité laissée sur une carte de combat.
+struct Abandon {
+  double x = 0.0, z = 0.0, pv = 1.0, jusqu = 0.0;
+  std::string carte;
+};
+
+// Une unité de la base (véhicule, drone ou groupe d'infanterie).
+struct FicheUnite {
+  int id = 0;
+  std::string type;
+  double xp = 0.0;
+  std::string etat = "pret";
+  std::optional<Abandon> abandon;
+};
+
+struct Moissonneuse {
+  int id = 0;
+  std::string type;
+  std::string etat = "aller";
+  double charge = 0.0;
+  std::string champ, choix;
+  Point pos{0.0};
+  std::vector<Point> chemin;
+  int i = 0;
+  double t = 0.0;
+  int voyages = 0;
+  std::string msg;
+  bool valide() const { return id != 0; }
+};
+
+struct OrdreChantier {
+  std::string batiment;
+  int niveau = 0;
+  double t = 0.0, total = 0.0;
+};
+
+struct OrdreAtelier {
+  std::string genre, type;
+  int id = 0;
+  double t = 0.0, total = 0.0;
+};
+
+struct OrdreRecherche {
+  std::string id;
+  double t = 0.0, total = 0.0;
+};
+
+struct OrdreProspection {
+  double t = 0.0, total = 0.0;
+};
+
+struct EtatBatiment {
+  double marche = 0.0;
+  std::string msg;
+};
+
+// Totaux de l'économie depuis le dernier chargement (jamais sauvés).
+struct Flux {
+  Stock extrait, produit, consomme, recu, perdu, recolte;
+  double mange = 0.0;
+  double mange_carte = 0.0;
+  struct Usine {
+    Stock entree, sortie;  // « in », « out »
+  };
+  std::map<std::string, Usine> usines;
+};
+
+// Seau des fenêtres de rythme.
+struct Seau {
+  double dt = 0.0;
+  Stock d;
+};
+
+class Campagne : public moteur::Noeud {
+ public:
+  // ===== Tables de l'économie =====
+  static const std::vector<std::string> RESSOURCES, MATIERES, PRODUITS;
+  static const std::map<std::string, FicheRessource> INFOS_RESSOURCES;  // les 11 et « hommes »
+  static const std::map<std::string, std::string> NOMS_RES, PARTITIF;
+  static const Stock STOCK_BASE, STOCKS_DEPART;
+  static constexpr double PART_PROTEGEE = 0.3;
+  static const std::map<std::string, std::string> GISEMENTS_BASE;
+  static constexpr double FILET_HEURE[4] = {0.0, 10.0, 17.0, 24.0};
+  static constexpr double ACCEL_MAQUETTE = 6.0;
+  static const std::map<std::string, FicheUsine> USINES;
+  static const std::vector<std::string> ORDRE_USINES;
+  static constexpr double RALENTI_SANS_ENERGIE = 0.25;
+  static constexpr double CYCLES_REPRISE = 5.0;
+  static constexpr double STABLE_AFFICHAGE = 5.0;
+  static const std::vector<std::string> _IMMEDIATS;
+  static const std::map<std::string, std::string> PRODUCTEUR, RECEVEUR, SOURCE_CARTE, SOURCE_CARTE_DE;
+  static const std::map<std::string, FicheBatiment> BATIMENTS;
+  static const std::vector<std::string> ORDRE_BATIMENTS, A_CONSTRUIRE;
+  static constexpr int NIVEAU_MAX = 3;
+  static constexpr int FILE_MAX = 3;
+  static const std::vector<FicheSite> SITES;
+  static const Quantites PROSPECTION_COUT;
+  static constexpr double PROSPECTION_TEMPS = 40.0;
+  static const std::map<std::string, FicheVehicule> VEHICULES;
+  static const std::vector<std::string> ORDRE_VEHICULES, COMBAT;
+  static constexpr int PROD_MAX = 5;
+  static const std::vector<FicheCategorie> CATEGORIES;
+  static const std::map<std::string, FicheRecherche> RECHERCHES;
+  static const std::map<std::string, FicheConfort> CONFORT;
+  static constexpr int LINGOTS_TEST_DEPART = 500;
+  static constexpr double SEUILS_XP[5] = {0.0, 60.0, 150.0, 300.0, 500.0};
+  static const std::vector<std::string> NOMS_NIVEAUX;
+  static constexpr double XP_SURVIE = 20.0;
+  static constexpr double XP_VICTOIRE = 25.0;
+  static constexpr double XP_PLAFOND_ENTRAINEMENT = 150.0;
+  static constexpr double XP_DEGATS = 0.1;
+  static constexpr double XP_DESTRUCTION = 30.0;
+  static constexpr int VERSION = 3;
+  static constexpr const char* FICHIER = "base_arriere.json";
+  static constexpr const char* FICHIER_ESSAI = "base_arriere_essai.json";
+  static constexpr double HORS_LIGNE_MAX = 3600.0;
+  static constexpr double VITESSE_BASE_DEFAUT = 2.0;
+  static constexpr int HOMMES_DEPART = 40;
+  static constexpr int NIVEAU_BASE_DEP_MAX = 3;
+  static const Quantites COUT_AMELIORATION_BASE;
+  static constexpr double DUREE_ABANDON = 600.0;
+  static constexpr const char* CARTE = "theatre_1";
+  static constexpr double RATIONS_HOMME = 0.003;
+  static constexpr double CROISSANCE = 0.03;
+  static constexpr double RECUP_EMPLACEMENT = 360.0;
+  static constexpr double FOURNITURES_DEPART = 120.0;
+  static constexpr double RATIONS_AVANCE = 150.0;
+  static constexpr double FENETRE_RYTHME = 60.0;
+  static constexpr double SEAU_RYTHME = 2.0;
+
+  // Champs, ceinture et quais de la carte de la base.
+  static const std::map<std::string, GenreChamp> CHAMP_GENRES;
+  static const std::vector<FicheChamp> CHAMPS;
+  static constexpr double CHAMP_RICHE = 1.5;
+  static const Point CEINTURE[2];
+  static const std::map<std::string, Point> QUAIS;
+
+  // Moissonneuses.
+  static const std::map<std::string, FicheMoissonneuse> MOISSONNEUSES;
+  static const std::vector<std::string> ORDRE_MOISSONNEUSES, MOISSONNEUSES_DEPART;
+  static const std::map<std::string, std::string> MOISS_PAR_MATIERE;
+  static constexpr int MOISS_MAX = 6;
+
+  // Réputation auprès des civils (valeurs partagées avec la logistique du combat).
+  static constexpr double REPUTATION_MAX = 100.0;
+  static constexpr double REP_RECUP = 1.0 / 120.0;
+  static constexpr double RECRUTEMENT_MIN = 0.5;
+  static constexpr double REP_TUE = 5.0;
+  static constexpr double REP_BLESSE = 2.0;
+  static const Quantites CONFISCATION_TUE;
+
+  // Demi-côté de la carte des expéditions (« theatre_1 », petite carte de 1 500 m).
+  static constexpr double DEMI_CARTE_EXPEDITION = 750.0;
+
+  // ===== État =====
+  std::string fichier = FICHIER;
+  bool pret_base = false;  // « pret » : un mode de démarrage a tourné
+  std::string faction = "arvel";
+  bool faction_a_choisir = false;
+  double accel = 1.0;
+  double temps_base = 0.0;
+  Stock ressources;
+  double hommes = HOMMES_DEPART;
+  std::map<std::string, int> batiments;
+  std::vector<OrdreChantier> chantier;
+  std::vector<OrdreAtelier> production;
+  std::optional<OrdreRecherche> recherche;
+  std::vector<std::string> technologies;
+  std::vector<FicheUnite> unites;
+  std::map<std::string, std::vector<int>> grille;
+  std::map<std::string, std::vector<double>> perdus;
+  int prochain_id = 1;
+  std::string mode = "rapide";
+  bool grande_carte = false;
+  Json expedition = Json::object();
+  Json dernier_bilan = Json::object();
+  std::vector<std::string> journal;
+  int lingots_test = LINGOTS_TEST_DEPART;
+  std::map<std::string, EtatBatiment> etats, etats_vus;
+  std::map<std::string, bool> attente, veille, secours_pris;
+  std::map<std::string, double> marche_lisse;
+  bool disette_vue = false;
+  bool disette = false;
+  Flux flux;
+  Json dernier_arrivage = Json::object();
+  bool migree = false;
+  std::vector<std::string> arretees;
+  double vitesse = VITESSE_BASE_DEFAUT;
+  std::vector<std::string> decouverts;
+  std::optional<OrdreProspection> prospection;
+  moteur::Lien<moteur::Noeud> combat_en_attente;
+  int niveau_base_dep = 0;
+  double duree_abandon = DUREE_ABANDON;
+  double reputation = REPUTATION_MAX;
+  Stock confisque;
+  std::vector<Moissonneuse> moissonneuses;
+  std::map<std::string, double> champs;
+  int prochain_moiss = 6;
+  bool recolte_pause = false;
+  Stock recolte_livree;
+  // Segments de route hors des rues intérieures (dessinés par la carte de la base).
+  std::vector<std::pair<Point, Point>> aretes_dehors;
+
+  moteur::Signal<> change;
+
+  Campagne();
+  ~Campagne() override;
+
+  // ===== Valeurs tirées des tables =====
+  double stock_max(const std::string& res) const;
+  double stock_protege(const std::string& res) const;
+  int niveau(const std::string& batiment) const;
+  double filet(const std::string& gisement) const;
+
+  // ===== Démarrage, sauvegarde, chargement =====
+  void demarrer_hors_ligne();
+  void demarrer_en_ligne(const Json* base, double absence, const std::string& compte);
+  bool importer_locale(const std::string& compte);
+  bool charger_depuis_serveur(const Json& instantane, double absence);
+  void nouvelle_base(const std::string& faction_voulue = "arvel");
+  void choisir_faction(const std::string& cle);
+  static std::string fichier_local();
+  bool a_sauvegarde_locale() const;
+  std::string chemin_fichier() const;
+  bool sauvegarder();
+  Json donnees() const;
+  bool charger();
+  static Json migrer_v1(const Json& instantane);
+  void migrer_v2();
+  void remettre_flux();
+  void _compter(const std::string& colonne, const std::string& res, double q);
+  void _compter_b(const std::string& usine, const std::string& sens, const std::string& res, double q);
+  FicheUnite& _nouvelle_unite(const std::string& type, double xp = 0.0);
+  // La mise à jour de chaque image, avec le temps réel écoulé.
+  void mise_a_jour(double ecoule);
+
+  // ===== Carte de la base, champs, prospection =====
+  FicheChamp champ(const std::string& id) const;
+  double champ_max(const std::string& id) const;
+  double champ_stock(const std::string& id) const;
+  std::vector<FicheChamp> champs_actifs() const;
+  FicheSite site(const std::string& id) const;
+  static bool est_site(const std::string& cle);
+  std::vector<std::pair<std::string, std::string>> gisements_actifs() const;
+  std::vector<std::string> tous_batiments() const;
+  std::string quai(const std::string& matiere) const;
+  static std::string _cle_pt(Point p);
+  // Le graphe des routes (identifiant d'un noeud = son rang de création), construit au premier appel.
+  moteur::AEtoileGraphe& graphe();
+  std::vector<Point> trajet(Point de, Point a);
+  static double longueur(const std::vector<Point>& points);
+  static Point point_ceinture(Point p);
+  static double _abs_ceinture(Point p);
+  double distance_champ(const std::string& matiere, const std::string& champ_id);
+  double rendement(const std::string& type, const std::string& champ_id);
+  std::string refus_prospecter() const;
+  std::string prospecter();
+  void basculer_usine(const std::string& usine);
+
+  // ===== Moissonneuses =====
+  Moissonneuse* moiss(int id);
+  int nb_moiss(const std::string& type = "") const;
+  std::string nom_moiss(const Moissonneuse& m) const;
+  std::string nom_type(const std::string& type) const;
+  Moissonneuse& nouvelle_moiss(const std::string& type);
+  void moissonneuses_depart();
+  std::string envoyer_moiss(int id, const std::string& champ_id);
+  std::string refus_moiss(const std::string& type) const;
+  Quantites cout_moiss(const std::string& type) const;
+  double temps_moiss(const std::string& type) const;
+  bool produire_moiss(const std::string& type);
+  double rendement_actuel(const Moissonneuse& m);
+  double recolte_minute(const std::string& matiere);
+  std::string meilleur_champ(const std::string& matiere, const Moissonneuse* pour = nullptr);
+  Point place_champ(const Moissonneuse& m, const FicheChamp& f) const;
+  void _vers_champ(Moissonneuse& m, const std::string& champ_id);
+  void _vers_quai(Moissonneuse& m);
+  void _recolter(double dt, Stock& livre);
+  void _pas_moiss(Moissonneuse& m, double dt, Stock& livre);
+  void _noter_rythmes(double dt, const Stock& avant, double hommes_avant, const Stock& livre);
+  Stock rythmes() const;
+  void remettre_rythmes();
+  Json _moiss_vers_json() const;
+  void _moiss_depuis_json(const Json& instantane);
+  double entretien_base() const;
+
+  // ===== Usines et états des bâtiments =====
+  void _usine(const std::string& cle, double dt);
+  void _gisements(double dt);
+  EtatBatiment etat(const std::string& cle) const;
+  EtatBatiment etat_vu(const std::string& cle) const;
+  static std::string cle_etat(const std::string& texte);
+  void _maj_etats_vus(double delta);
+  void stabiliser_affichage();
+  static std::string de(const std::string& res);
+  struct Cadence {
+    Stock entrees, sorties;
+    double energie = 0.0;
+  };
+  Cadence cadence_minute(const std::string& usine) const;
+  double mult_usine(const std::string& usine) const;
+  bool _assez(const Quantites& recette, double cycles) const;
+
+  // ===== Pas de l'économie et services =====
+  void avancer(double dt);
+  int capacite_hommes() const;
+  int hommes_engages() const;
+  double facteur_recrutement() const;
+  Stock penalite_civils(int tues, int blesses);
+  void noter(const std::string& texte);
+  bool peut_payer(const Quantites& cout) const;
+  void payer(const Quantites& cout);
+  std::string manque_txt(const Quantites& cout) const;
+  static std::string cout_txt(const Quantites& cout);
+  static std::string detail_txt(const Stock& detail);
+  static std::string duree_txt(double secondes);
+  static std::string nombre(double v);
+  static std::string nom_res_min(const std::string& res);
+  // Minuscules d'un texte français (lettres accentuées comprises).
+  static std::string _minuscules(std::string_view texte);
+
+  // ===== Ordres =====
+  int niveau_vise(const std::string& batiment) const;
+  Quantites cout_batiment(const std::string& batiment, int n) const;
+  double temps_batiment(const std::string& batiment, int n) const;
+  Quantites cout_vehicule(const std::string& type) const;
+  double temps_vehicule(const std::string& type) const;
+  std::vector<std::string> vehicules_faction() const;
+  Quantites cout_reparation(const std::string& type) const;
+  bool a_techno(const std::string& id) const;
+  std::string refus_construire(const std::string& batiment) const;
+  std::string refus_produire(const std::string& type) const;
+  std::string refus_rechercher(const std::string& id) const;
+  bool construire(const std::string& batiment);
+  bool produire(const std::string& type);
+  bool reparer(int id);
+  bool rechercher(const std::string& id);
+
+  // ===== Grille de la compagnie, réserve, expérience =====
+  FicheUnite* unite(int id);
+  const FicheUnite* unite(int id) const;
+  static int niveau_xp(double xp);
+  static std::string nom_niveau(double xp);
+  int niveau_unite(int id) const;
+  static std::string nom_unite(const FicheUnite& u);
+  static const FicheCategorie* categorie(const std::string& id);
+  int places_max(const std::string& cat) const;
+  int places(const std::string& cat) const;
+  bool dans_grille(int id) const;
+  std::vector<int> ids_grille() const;
+  int equipage_grille() const;
+  std::vector<FicheUnite*> reserve(const std::string& type = "");
+  bool placer(int id, int index = -1);
+  bool retirer_de_grille(int id);
+  void retirer_de_grille_force(int id);
+  void _ajuster_grille();
+  void _ranger_grille();
+  int nb_perdus() const;
+  std::string refus_reconstituer(const std::string& moyen) const;
+  std::string reconstituer(const std::string& moyen);
+  bool expedition_en_cours() const;
+
+  // ===== Parties à venir : membres sans comportement pour l'instant =====
+  // Conseils.
+  Json conseil(const std::string& batiment, int profondeur = 0);
+  std::vector<Json> conseils(int max = 4);
+  std::string executer(const Json& action);
+  // Expédition.
+  std::string refus_expedition();
+  bool envoyer_expedition();
+  Json fin_expedition(const std::string& resultat, const std::string& raison, const Json& sorts);
+  void _expedition_interrompue();
+  int verifier_abandonnees();
+  // Simulation de l'économie.
+  void lancer_simulation();
+
+ protected:
+  void pret() override;
+  void traiter(double delta) override;
+  void notification(moteur::Notification n) override;
+
+ private:
+  struct Refus {
+    std::string avertissement;
+    std::string suffixe;
+  };
+  std::optional<Refus> _refus_instantane(const Json& s) const;
+  bool _appliquer(const Json& s, double absence);
+  void _lire_instantane(const Json& s);
+  void _rattraper(double absence);
+  void _garder_a_part(const Refus& r);
+  int _niveau_lu(const Json& b, const std::string& cle) const;
+  int _noeud(Point p);
+  void _relier(Point a, Point b);
+  void _batir_graphe();
+  void _finir_prospection();
+  void _terminer_chantier();
+  void _terminer_atelier();
+  void _terminer_recherche();
+  double _mult_faction(const std::string& cle) const;
+  double _rendement_sur(const std::string& type, const std::string& champ_id, double longueur);
+
+  // Graphe des routes de la base (construit au premier usage).
+  bool _graphe_fait = false;
+  moteur::AEtoileGraphe _graphe;
+  std::vector<Point> _points;
+  std::map<std::string, int> _index_noeuds;
+  std::map<std::string, double> _cache_trajets;
+  // Fenêtres de rythme.
+  std::vector<Seau> _seaux;
+  std::optional<Seau> _seau_ouvert;
+  // Affichage différé des états.
+  std::map<std::string, std::pair<std::string, double>> _candidats;
+  std::optional<std::pair<bool, double>> _candidat_disette;
+  double _t_affichage = 0.0;
+  // Minuteries de la mise à jour.
+  double _t_sauvegarde = 0.0;
+  double _t_abandon = 0.0;
+  double _t_signal = 0.0;
+};
+
+}  // namespace jeu

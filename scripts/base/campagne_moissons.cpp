@@ -1,0 +1,427 @@
+// Campagne : moissonneuses, choix des champs, récolte et fenêtres de rythme.
+#include <algorithm>
+#include <cmath>
+
+#include "moteur/donnees/texte.h"
+#include "moteur/noyau/journal.h"
+#include "scripts/base/campagne.h"
+
+namespace jeu {
+
+using moteur::formater;
+using moteur::json_entier;
+using moteur::json_reel;
+using moteur::json_texte;
+using moteur::json_vers_reel;
+
+namespace {
+constexpr double ANGLE_PLACE = 2.39996;
+
+bool point_lu(const Json& j, Point& p) {
+  if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number()) return false;
+  p = {json_vers_reel(j[0]), json_vers_reel(j[1])};
+  return std::isfinite(p.x) && std::isfinite(p.y);
+}
+}  // namespace
+
+Moissonneuse* Campagne::moiss(int id) {
+  for (auto& m : moissonneuses)
+    if (m.id == id) return &m;
+  return nullptr;
+}
+
+int Campagne::nb_moiss(const std::string& type) const {
+  if (type.empty()) return static_cast<int>(moissonneuses.size());
+  return static_cast<int>(std::count_if(moissonneuses.begin(), moissonneuses.end(),
+                                        [&](const Moissonneuse& m) { return m.type == type; }));
+}
+
+std::string Campagne::nom_moiss(const Moissonneuse& m) const {
+  int rang = 0;
+  for (const auto& autre : moissonneuses) {
+    if (autre.type == m.type) ++rang;
+    if (&autre == &m || autre.id == m.id) break;
+  }
+  return formater("%s %d", nom_type(m.type), rang);
+}
+
+std::string Campagne::nom_type(const std::string& type) const {
+  if (auto it = MOISSONNEUSES.find(type); it != MOISSONNEUSES.end()) return it->second.nom;
+  if (auto it = VEHICULES.find(type); it != VEHICULES.end()) return it->second.nom;
+  return type;
+}
+
+Point Campagne::place_champ(const Moissonneuse& m, const FicheChamp& f) const {
+  const double r = 0.45 * CHAMP_GENRES.at(f.matiere).rayon;
+  const double a = m.id * ANGLE_PLACE;
+  return f.pos + Point{std::cos(a), std::sin(a)} * r;
+}
+
+std::string Campagne::meilleur_champ(const std::string& matiere, const Moissonneuse* pour) {
+  std::string meilleur;
+  double score_min = 0.0;
+  std::string plein;
+  double stock_plein = -1.0;
+  for (const auto& f : champs_actifs()) {
+    if (f.matiere != matiere) continue;
+    const double stock = champ_stock(f.id);
+    if (stock > stock_plein) {
+      stock_plein = stock;
+      plein = f.id;
+    }
+    if (stock < 0.15 * champ_max(f.id)) continue;
+    int occupants = 0;
+    for (const auto& m : moissonneuses)
+      if (&m != pour && m.champ == f.id) ++occupants;
+    const double score = distance_champ(matiere, f.id) + 150.0 * occupants;
+    if (meilleur.empty() || score < score_min) {
+      meilleur = f.id;
+      score_min = score;
+    }
+  }
+  return meilleur.empty() ? plein : meilleur;
+}
+
+void Campagne::_vers_champ(Moissonneuse& m, const std::string& champ_id) {
+  const FicheChamp f = champ(champ_id);
+  m.champ = champ_id;
+  m.chemin = {m.pos};
+  for (const Point& p : trajet(m.pos, f.pos)) m.chemin.push_back(p);
+  m.chemin.push_back(place_champ(m, f));
+  m.i = 1;
+  m.etat = "aller";
+  m.msg = "va au champ";
+}
+
+void Campagne::_vers_quai(Moissonneuse& m) {
+  const std::string& matiere = MOISSONNEUSES.at(m.type).matiere;
+  m.chemin = {m.pos};
+  for (const Point& p : trajet(m.pos, QUAIS.at(quai(matiere)))) m.chemin.push_back(p);
+  m.i = 1;
+  m.etat = "retour";
+  m.msg = "rapporte sa charge";
+}
+
+Moissonneuse& Campagne::nouvelle_moiss(const std::string& type) {
+  Moissonneuse m;
+  m.id = prochain_moiss++;
+  m.type = type;
+  m.etat = "aller";
+  m.pos = QUAIS.at(quai(MOISSONNEUSES.at(type).matiere));
+  moissonneuses.push_back(m);
+  Moissonneuse& r = moissonneuses.back();
+  const std::string f = meilleur_champ(MOISSONNEUSES.at(type).matiere, &r);
+  if (!f.empty()) _vers_champ(r, f);
+  return r;
+}
+
+void Campagne::moissonneuses_depart() {
+  moissonneuses.clear();
+  prochain_moiss = 1;
+  champs.clear();
+  for (const auto& f : CHAMPS) champs[f.id] = champ_max(f.id);
+  recolte_livree.clear();
+  for (const auto& t : MOISSONNEUSES_DEPART) nouvelle_moiss(t);
+}
+
+// --- Ordres ---
+
+std::string Campagne::envoyer_moiss(int id, const std::string& champ_id) {
+  Moissonneuse* m = moiss(id);
+  const FicheChamp f = champ(champ_id);
+  if (!m || !f.valide()) return "introuvable";
+  const FicheMoissonneuse& fiche = MOISSONNEUSES.at(m->type);
+  if (f.matiere != fiche.matiere) return formater("la %s ne récolte que %s", fiche.nom, PARTITIF.at(fiche.matiere));
+  const auto actifs = champs_actifs();
+  if (std::none_of(actifs.begin(), actifs.end(), [&](const FicheChamp& c) { return c.id == champ_id; }))
+    return "champ pas encore découvert : prospectez";
+  m->choix = champ_id;
+  if (m->etat == "aller" || m->etat == "recolte") _vers_champ(*m, champ_id);
+  else m->champ = champ_id;
+  noter(formater("%s envoyée au %s", nom_moiss(*m), f.nom));
+  change.emettre();
+  return "";
+}
+
+std::string Campagne::refus_moiss(const std::string& type) const {
+  if (niveau("atelier") <= 0) return "atelier à construire";
+  if (static_cast<int>(production.size()) >= PROD_MAX) return "file de l'atelier pleine";
+  auto it = MOISSONNEUSES.find(type);
+  if (it == MOISSONNEUSES.end()) return "introuvable";
+  int n = nb_moiss(type);
+  for (const auto& o : production)
+    if (o.genre == "moissonneuse" && o.type == type) ++n;
+  if (n >= MOISS_MAX) return formater("%d %s au plus", MOISS_MAX, it->second.nom);
+  return manque_txt(cout_moiss(type));
+}
+
+Quantites Campagne::cout_moiss(const std::string& type) const {
+  Quantites c;
+  auto it = MOISSONNEUSES.find(type);
+  if (it == MOISSONNEUSES.end()) return c;
+  const double k = _mult_faction("cout_batiments");
+  for (const auto& [r, q] : it->second.cout) c.emplace_back(r, std::round(q * k));
+  return c;
+}
+
+double Campagne::temps_moiss(const std::string& type) const {
+  auto it = MOISSONNEUSES.find(type);
+  return it == MOISSONNEUSES.end() ? 0.0 : it->second.temps / _mult_faction("atelier");
+}
+
+bool Campagne::produire_moiss(const std::string& type) {
+  if (!refus_moiss(type).empty()) return false;
+  payer(cout_moiss(type));
+  const FicheMoissonneuse& f = MOISSONNEUSES.at(type);
+  production.push_back({"moissonneuse", type, 0, f.temps, f.temps});
+  noter(formater("Atelier : %s en fabrication (%s)", f.nom, duree_txt(temps_moiss(type))));
+  sauvegarder();
+  change.emettre();
+  return true;
+}
+
+// --- Rendements ---
+
+double Campagne::rendement_actuel(const Moissonneuse& m) {
+  if (recolte_pause || moteur::commence_par(m.msg, "attente")) return 0.0;
+  if (m.champ.empty()) return 0.0;
+  return rendement(m.type, m.champ);
+}
+
+double Campagne::recolte_minute(const std::string& matiere) {
+  double s = 0.0;
+  for (const auto& m : moissonneuses)
+    if (MOISSONNEUSES.at(m.type).matiere == matiere) s += rendement_actuel(m);
+  return 60.0 * s;
+}
+
+double Campagne::entretien_base() const { return hommes * RATIONS_HOMME; }
+
+// --- Récolte ---
+
+void Campagne::_recolter(double dt, Stock& livre) {
+  for (const auto& f : CHAMPS) {
+    const double cap = champ_max(f.id);
+    champs[f.id] = std::min(champ_stock(f.id) + CHAMP_GENRES.at(f.matiere).regen * dt, cap);
+  }
+  if (recolte_pause) return;
+  for (auto& m : moissonneuses) _pas_moiss(m, dt, livre);
+}
+
+void Campagne::_pas_moiss(Moissonneuse& m, double dt, Stock& livre) {
+  const FicheMoissonneuse& fiche = MOISSONNEUSES.at(m.type);
+  const std::string& matiere = fiche.matiere;
+  double r = dt;
+  for (int tour = 0; tour < 8 && r > 1e-6; ++tour) {
+    if (m.etat == "aller" || m.etat == "retour") {
+      double reste = fiche.vitesse * r;
+      r = 0.0;
+      while (m.i < static_cast<int>(m.chemin.size())) {
+        const Point cible = m.chemin[m.i];
+        const double d = glm::distance(m.pos, cible);
+        if (d > reste) {
+          m.pos += (cible - m.pos) * (reste / d);
+          reste = 0.0;
+          break;
+        }
+        m.pos = cible;
+        reste -= d;
+        ++m.i;
+      }
+      if (m.i >= static_cast<int>(m.chemin.size())) {
+        r = reste / fiche.vitesse;
+        if (m.etat == "aller") {
+          m.etat = "recolte";
+          m.msg = "récolte";
+        } else {
+          m.etat = "decharge";
+          m.msg = "décharge";
+        }
+      }
+    } else if (m.etat == "recolte") {
+      if (!champ(m.champ).valide()) {
+        const std::string f = meilleur_champ(matiere, &m);
+        if (f.empty()) break;
+        _vers_champ(m, f);
+        continue;
+      }
+      double& stock = champs[m.champ];
+      const double q = std::min({fiche.recolte * r, fiche.capacite - m.charge, stock});
+      m.charge += q;
+      stock -= q;
+      const double passe = q / fiche.recolte;
+      if (m.charge >= fiche.capacite - 0.0001) {
+        m.charge = fiche.capacite;
+        r -= passe;
+        _vers_quai(m);
+      } else if (stock < 0.5 && m.charge >= 0.5 * fiche.capacite) {
+        r -= passe;
+        _vers_quai(m);
+      } else if (stock < 0.5) {
+        const std::string autre = meilleur_champ(matiere, &m);
+        if (!autre.empty() && autre != m.champ && champ_stock(autre) >= 0.15 * champ_max(autre)) {
+          r -= passe;
+          if (m.choix == m.champ) m.choix.clear();
+          _vers_champ(m, autre);
+        } else {
+          m.msg = "attente : champ épuisé, il repousse";
+          r = 0.0;
+        }
+      } else {
+        m.msg = "récolte";
+        r = 0.0;
+      }
+    } else if (m.etat == "decharge") {
+      const double place = std::max(stock_max(matiere) - ressources[matiere], 0.0);
+      const double debit = fiche.capacite / fiche.decharge;
+      const double q = std::min({debit * r, m.charge, place});
+      ressources[matiere] += q;
+      m.charge -= q;
+      livre[matiere] += q;
+      recolte_livree[matiere] += q;
+      _compter("recolte", matiere, q);
+      if (m.charge <= 0.0001) {
+        m.charge = 0.0;
+        ++m.voyages;
+        r -= q / debit;
+        std::string suivant;
+        if (!m.choix.empty() && champ_stock(m.choix) >= 0.15 * champ_max(m.choix)) suivant = m.choix;
+        else suivant = meilleur_champ(matiere, &m);
+        if (suivant.empty()) {
+          m.msg = "attente : aucun champ";
+          break;
+        }
+        _vers_champ(m, suivant);
+      } else {
+        m.msg = place <= 1e-6 ? formater("attente : entrepôt plein (%s)", nom_res_min(matiere)) : "décharge";
+        r = 0.0;
+      }
+    } else {
+      m.etat = "aller";
+      break;
+    }
+  }
+}
+
+// --- Fenêtres de rythme ---
+
+void Campagne::_noter_rythmes(double dt, const Stock& avant, double hommes_avant, const Stock& livre) {
+  if (!_seau_ouvert) _seau_ouvert = Seau{};
+  Seau& s = *_seau_ouvert;
+  s.dt += dt;
+  Stock lisse;
+  if (!livre.empty() || !moissonneuses.empty())
+    for (const auto& m : moissonneuses) lisse[MOISSONNEUSES.at(m.type).matiere] += rendement_actuel(m) * dt;
+  for (const auto& r : RESSOURCES) {
+    const double a = avant.count(r) ? avant.at(r) : 0.0;
+    const double l = livre.count(r) ? livre.at(r) : 0.0;
+    const double h = lisse.count(r) ? lisse.at(r) : 0.0;
+    s.d[r] += ressources[r] - a - l + h;
+  }
+  s.d["hommes"] += hommes - hommes_avant;
+  if (s.dt >= SEAU_RYTHME) {
+    _seaux.push_back(std::move(s));
+    _seau_ouvert.reset();
+  }
+  double total = 0.0;
+  for (const auto& b : _seaux) total += b.dt;
+  while (_seaux.size() > 1 && total - _seaux.front().dt >= FENETRE_RYTHME) {
+    total -= _seaux.front().dt;
+    _seaux.erase(_seaux.begin());
+  }
+}
+
+Stock Campagne::rythmes() const {
+  Stock somme;
+  double dt = 0.0;
+  auto ajouter = [&](const Seau& s) {
+    dt += s.dt;
+    for (const auto& [k, v] : s.d) somme[k] += v;
+  };
+  for (const auto& s : _seaux) ajouter(s);
+  if (_seau_ouvert) ajouter(*_seau_ouvert);
+  Stock r;
+  for (const auto& k : RESSOURCES) r[k] = dt > 0.0 ? somme[k] / dt : 0.0;
+  r["hommes"] = dt > 0.0 ? somme["hommes"] / dt : 0.0;
+  return r;
+}
+
+void Campagne::remettre_rythmes() {
+  _seaux.clear();
+  _seau_ouvert.reset();
+}
+
+// --- Forme sauvée ---
+
+Json Campagne::_moiss_vers_json() const {
+  Json a = Json::array();
+  for (const auto& m : moissonneuses) {
+    Json chemin = Json::array();
+    for (const Point& p : m.chemin) chemin.push_back(Json::array({p.x, p.y}));
+    a.push_back({{"id", m.id},
+                 {"type", m.type},
+                 {"etat", m.etat},
+                 {"charge", m.charge},
+                 {"champ", m.champ},
+                 {"choix", m.choix},
+                 {"pos", Json::array({m.pos.x, m.pos.y})},
+                 {"chemin", chemin},
+                 {"i", m.i},
+                 {"t", m.t},
+                 {"voyages", m.voyages},
+                 {"msg", m.msg}});
+  }
+  return a;
+}
+
+void Campagne::_moiss_depuis_json(const Json& s) {
+  champs.clear();
+  const Json* ch = s.contains("champs") && s["champs"].is_object() ? &s["champs"] : nullptr;
+  for (const auto& f : CHAMPS) {
+    const double cap = champ_max(f.id);
+    const double v = ch ? json_reel(*ch, f.id, cap) : cap;
+    champs[f.id] = std::clamp(v, 0.0, cap);
+  }
+  recolte_livree.clear();
+  if (s.contains("recolte_livree") && s["recolte_livree"].is_object())
+    for (auto it = s["recolte_livree"].begin(); it != s["recolte_livree"].end(); ++it)
+      if (it.value().is_number()) recolte_livree[it.key()] = json_vers_reel(it.value());
+  prochain_moiss = static_cast<int>(json_entier(s, "prochain_moiss", 1));
+
+  moissonneuses.clear();
+  const bool a_cle = s.contains("moissonneuses");
+  if (a_cle && s["moissonneuses"].is_array()) {
+    for (const auto& e : s["moissonneuses"]) {
+      if (!e.is_object() || !MOISSONNEUSES.count(json_texte(e, "type", ""))) continue;
+      Moissonneuse m;
+      m.type = json_texte(e, "type", "");
+      m.id = e.contains("id") ? static_cast<int>(json_entier(e, "id", prochain_moiss)) : prochain_moiss;
+      if (!e.contains("pos") || !point_lu(e["pos"], m.pos)) m.pos = QUAIS.at("entrepot");
+      if (e.contains("chemin") && e["chemin"].is_array())
+        for (const auto& p : e["chemin"]) {
+          Point q;
+          if (point_lu(p, q)) m.chemin.push_back(q);
+        }
+      m.i = static_cast<int>(json_entier(e, "i", 0));
+      m.voyages = static_cast<int>(json_entier(e, "voyages", 0));
+      m.charge = json_reel(e, "charge", 0.0);
+      m.t = json_reel(e, "t", 0.0);
+      m.champ = json_texte(e, "champ", "");
+      m.choix = json_texte(e, "choix", "");
+      m.msg = json_texte(e, "msg", "");
+      m.etat = json_texte(e, "etat", "aller");
+      if (!champ(m.champ).valide()) m.champ.clear();
+      prochain_moiss = std::max(prochain_moiss, m.id + 1);
+      moissonneuses.push_back(m);
+    }
+    for (auto& m : moissonneuses) {
+      const bool route = m.etat == "aller" || m.etat == "retour";
+      if (!route || (m.chemin.size() >= 2 && m.i >= 0 && m.i < static_cast<int>(m.chemin.size()))) continue;
+      if (m.etat == "retour" || m.champ.empty()) _vers_quai(m);
+      else _vers_champ(m, m.champ);
+    }
+  }
+  if (!a_cle && moissonneuses.empty()) moissonneuses_depart();
+}
+
+}  // namespace jeu

@@ -1,0 +1,241 @@
+// Campagne : petits gisements, usines et états des bâtiments (avec leur affichage différé).
+#include <algorithm>
+#include <cmath>
+
+#include "moteur/donnees/texte.h"
+#include "scripts/base/campagne.h"
+
+namespace jeu {
+
+using moteur::formater;
+
+namespace {
+bool liste_contient(const std::vector<std::string>& v, const std::string& x) {
+  return std::find(v.begin(), v.end(), x) != v.end();
+}
+}  // namespace
+
+double Campagne::mult_usine(const std::string& usine) const {
+  return usine == "centrale" ? 1.0 : _mult_faction("usines");
+}
+
+bool Campagne::_assez(const Quantites& recette, double cycles) const {
+  for (const auto& [r, q] : recette) {
+    auto it = ressources.find(r);
+    const double stock = it == ressources.end() ? 0.0 : it->second;
+    if (stock < q * cycles - 0.000001) return false;
+  }
+  return true;
+}
+
+std::string Campagne::de(const std::string& res) {
+  const std::string nom = nom_res_min(res);
+  for (const char* v : {"a", "e", "é", "i", "o", "u"})
+    if (moteur::commence_par(nom, v)) return "d'" + nom;
+  return "de " + nom;
+}
+
+Campagne::Cadence Campagne::cadence_minute(const std::string& usine) const {
+  Cadence c;
+  auto it = USINES.find(usine);
+  if (it == USINES.end()) return c;
+  const FicheUsine& u = it->second;
+  const double n = niveau(usine);
+  const double k = u.cadence * n * 60.0 * mult_usine(usine);
+  for (const auto& [r, q] : u.entrees) c.entrees[r] = q * k;
+  for (const auto& [r, q] : u.sorties) c.sorties[r] = q * k;
+  c.energie = u.energie * n * 60.0 * mult_usine(usine);
+  return c;
+}
+
+void Campagne::_gisements(double dt) {
+  for (const auto& [cle, matiere] : gisements_actifs()) {
+    const int n = niveau(cle);
+    if (n <= 0) {
+      etats[cle] = {0.0, "à construire"};
+      continue;
+    }
+    const double par_s = filet(cle);
+    const double quantite = par_s * dt;
+    const double place = std::max(stock_max(matiere) - ressources[matiere], 0.0);
+    const double entre = std::min(quantite, place);
+    ressources[matiere] += entre;
+    _compter("extrait", matiere, entre);
+    bool& en_veille = veille[cle];
+    if (entre < quantite - 1e-9) {
+      _compter("perdu", matiere, quantite - entre);
+      en_veille = true;
+    } else if (en_veille && stock_max(matiere) - ressources[matiere] >= CYCLES_REPRISE) {
+      en_veille = false;
+    }
+    if (en_veille) etats[cle] = {0.0, formater("en veille : stock plein (%s)", nom_res_min(matiere))};
+    else etats[cle] = {1.0, formater("extrait %s %s/min", nombre(par_s * 60.0), nom_res_min(matiere))};
+  }
+}
+
+void Campagne::_usine(const std::string& cle, double dt) {
+  const FicheUsine& u = USINES.at(cle);
+  const int n = niveau(cle);
+  if (n <= 0) {
+    etats[cle] = {0.0, "à construire"};
+    return;
+  }
+  auto place = [this](const std::string& r) { return std::max(stock_max(r) - ressources[r], 0.0); };
+
+  // Part solaire, même à l'arrêt.
+  if (u.solaire > 0.0) {
+    const double q = std::min(u.solaire * n * dt, place("energie"));
+    ressources["energie"] += q;
+    _compter("produit", "energie", q);
+    _compter_b(cle, "out", "energie", q);
+  }
+  if (liste_contient(arretees, cle)) {
+    etats[cle] = {0.0, "arrêtée par vous"};
+    return;
+  }
+
+  const double nominal = u.cadence * n * dt * mult_usine(cle);
+  auto lisse = marche_lisse.try_emplace(cle, 1.0).first;
+  const double w = std::clamp(dt / 10.0, 0.0, 1.0);
+  auto vers = [&](double x) { lisse->second += (x - lisse->second) * w; };
+
+  // Sortie pleine : veille tant que la marche lissée est retombée.
+  for (const auto& [r, q] : u.sorties) {
+    if (place(r) / q < 1.0 && lisse->second < 0.05) {
+      etats[cle] = {0.0, formater("en veille : stock plein (%s)", nom_res_min(r))};
+      vers(0.0);
+      return;
+    }
+  }
+
+  bool& en_attente = attente[cle];
+  bool& au_secours = secours_pris[cle];
+  const double s = en_attente ? CYCLES_REPRISE : 1.0;
+  const Quantites* entrees = &u.entrees;
+  if (!u.secours.empty()) {
+    const double s_main = au_secours ? CYCLES_REPRISE : s;
+    if (!_assez(u.entrees, s_main) && _assez(u.secours, s)) {
+      entrees = &u.secours;
+      au_secours = true;
+    } else {
+      au_secours = false;
+    }
+  }
+
+  if (!_assez(*entrees, s)) {
+    en_attente = true;
+    std::string texte;
+    for (const auto& [r, q] : *entrees) {
+      const double stock = ressources[r];
+      if (stock >= q * s - 0.000001) continue;
+      if (stock < q - 0.000001) {
+        texte = "arrêtée : pas " + de(r);
+        for (const auto& [rs, qs] : u.secours) texte += " ni " + de(rs);
+      } else {
+        texte = formater("en attente : %s (%d / %d)", nom_res_min(r), static_cast<long>(std::trunc(stock)),
+                         static_cast<long>(std::ceil(q * CYCLES_REPRISE)));
+      }
+      break;
+    }
+    etats[cle] = {0.0, texte};
+    lisse->second = 1.0;
+    return;
+  }
+  en_attente = false;
+
+  const double besoin = u.energie * n * dt * mult_usine(cle);
+  double facteur = 1.0;
+  double cycles = nominal;
+  if (besoin > 0.0 && ressources["energie"] < besoin) {
+    facteur = std::max(ressources["energie"] / besoin, RALENTI_SANS_ENERGIE);
+    cycles = nominal * facteur;
+  }
+  for (const auto& [r, q] : *entrees) cycles = std::min(cycles, ressources[r] / q);
+  for (const auto& [r, q] : u.sorties) cycles = std::min(cycles, place(r) / q);
+  cycles = std::max(cycles, 0.0);
+
+  if (cycles > 0.0) {
+    for (const auto& [r, q] : *entrees) {
+      ressources[r] -= cycles * q;
+      _compter("consomme", r, cycles * q);
+      _compter_b(cle, "in", r, cycles * q);
+    }
+    for (const auto& [r, q] : u.sorties) {
+      ressources[r] += cycles * q;
+      _compter("produit", r, cycles * q);
+      _compter_b(cle, "out", r, cycles * q);
+    }
+    if (besoin > 0.0) {
+      const double e = std::min(besoin * cycles / nominal, ressources["energie"]);
+      ressources["energie"] -= e;
+      _compter("consomme", "energie", e);
+    }
+  }
+  const double marche = nominal > 0.0 ? cycles / nominal : 0.0;
+  vers(marche);
+  std::string texte = facteur < 0.999 ? "ralentie : manque d'énergie" : "en marche";
+  if (au_secours) texte += " (au carburant)";
+  etats[cle] = {marche, texte};
+}
+
+EtatBatiment Campagne::etat(const std::string& cle) const {
+  auto it = etats.find(cle);
+  return it == etats.end() ? EtatBatiment{0.0, ""} : it->second;
+}
+
+EtatBatiment Campagne::etat_vu(const std::string& cle) const {
+  auto it = etats_vus.find(cle);
+  return it == etats_vus.end() ? etat(cle) : it->second;
+}
+
+std::string Campagne::cle_etat(const std::string& texte) {
+  std::string k = texte;
+  for (char& c : k)
+    if (c >= '0' && c <= '9') c = '#';
+  return k;
+}
+
+void Campagne::_maj_etats_vus(double delta) {
+  _t_affichage += delta;
+  const double t = _t_affichage;
+  if (disette != disette_vue) {
+    if (!_candidat_disette || _candidat_disette->first != disette) {
+      _candidat_disette = std::make_pair(disette, t);
+    } else if (t - _candidat_disette->second >= STABLE_AFFICHAGE) {
+      disette_vue = disette;
+      _candidat_disette.reset();
+    }
+  } else {
+    _candidat_disette.reset();
+  }
+  for (const auto& [cle, e] : etats) {
+    auto vu = etats_vus.find(cle);
+    if (vu == etats_vus.end()) {
+      etats_vus[cle] = e;
+      continue;
+    }
+    const std::string k = cle_etat(e.msg);
+    const std::string k_vu = cle_etat(vu->second.msg);
+    if (k == k_vu || liste_contient(_IMMEDIATS, k) || liste_contient(_IMMEDIATS, k_vu)) {
+      vu->second = e;
+      _candidats.erase(cle);
+      continue;
+    }
+    auto c = _candidats.find(cle);
+    if (c == _candidats.end() || c->second.first != k) {
+      _candidats[cle] = {k, t};
+    } else if (t - c->second.second >= STABLE_AFFICHAGE) {
+      vu->second = e;
+      _candidats.erase(c);
+    }
+  }
+}
+
+void Campagne::stabiliser_affichage() {
+  _candidats.clear();
+  _candidat_disette.reset();
+  disette_vue = disette;
+  etats_vus = etats;
+}
+
+}  // namespace jeu
