@@ -10,7 +10,7 @@ void surface(inout Surface s) {
     // Patins de 0,25 m le long de la chenille (v_uv.y : position le long du véhicule).
     float phase = (v_uv.y + defil * 1.5) / 0.25;
     float creux = smoothstep(0.55, 0.65, fract(phase)) * (1.0 - smoothstep(0.9, 1.0, fract(phase)));
-    s.albedo *= mix(1.0, 0.45, creux);
+    s.albedo *= mix(1.35, 0.4, creux);
     s.rugosite = 0.95;
   }
   if (epave > 0.0) {

@@ -4,6 +4,7 @@
 
 #include "moteur/maths/aleatoire.h"
 #include "moteur/noyau/arbre.h"
+#include "scripts/champ/terrain.h"
 #include "scripts/combat/unite.h"
 #include "scripts/modeles/geo.h"
 
@@ -333,9 +334,9 @@ Noeud3D* Effets::debris(Noeud3D* unite, const PaletteCamp& palette) {
     const float dist = caisse ? hasard(10, 16) : hasard(5, 26);
     const float lx = std::cos(angle) * dist, lz = std::sin(angle) * dist;
     float sol = 0.0f;
-    if (u && u->terrain && hauteur_terrain) {
+    if (u && u->terrain) {
       const glm::vec4 w = monde_unite * glm::vec4(lx, 0, lz, 1);
-      sol = static_cast<float>(hauteur_terrain(*u->terrain, w.x, w.z)) - y_unite;
+      sol = u->terrain->hauteur(w.x, w.z) - y_unite;
     }
     const V arrivee(lx, sol + taille.y / 2, lz);
     const float arc = caisse ? 28.0f : hasard(8, 22);

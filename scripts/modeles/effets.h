@@ -4,7 +4,6 @@
 // tourne en temps de jeu (l'échelle du temps s'applique, la pause les fige) et partage ses maillages
 // et matériaux : une rafale ne crée aucun objet graphique neuf.
 #include <array>
-#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -19,8 +18,6 @@
 #include "scripts/modeles/modeles.h"
 
 namespace jeu {
-
-class Terrain;
 
 // Réglages d'une gerbe (émetteur de particules à un coup).
 struct ReglagesGerbe {
@@ -72,9 +69,6 @@ class Effets : public moteur::Noeud3D {
   // Matériaux des débris, un par couleur (clé : la couleur en hexadécimal).
   const std::map<std::string, moteur::MateriauPartage>& materiaux_debris() const { return _materiaux_debris; }
   const moteur::MateriauPartage& materiau_debris(const moteur::Couleur& c);
-
-  // Hauteur du sol d'une unité qui a un terrain (branchée par le terrain ; sans elle, sol plat).
-  static inline std::function<double(const Terrain&, double x, double z)> hauteur_terrain;
 
  private:
   void retirer_apres(moteur::Noeud* n, double secondes);

@@ -7,7 +7,9 @@
 
 #include "moteur/noyau/arbre.h"
 #include "outils_modeles.h"
+#include "scripts/combat/unite.h"
 #include "scripts/modeles/effets.h"
+#include "tests/scripts/champ/terrain_essai.h"
 
 using namespace essais_modeles;
 using jeu::Effets;
@@ -314,4 +316,24 @@ TEST_F(EssaiEffets, FumeeDEpaveEtJetDeFeu) {
   EXPECT_TRUE(lien.valide());
   arbre.executer_images(2, 0.01);
   EXPECT_FALSE(lien.valide());
+}
+
+TEST_F(EssaiEffets, DebrisPosesSurLeRelief) {
+  const jeu::Terrain& terrain = essai::petit_terrain();
+  auto* unite = arbre.racine().creer<jeu::Unite>();
+  unite->terrain = const_cast<jeu::Terrain*>(&terrain);
+  const glm::vec2 sol(-300.0f, 120.0f);
+  unite->regler_position({sol.x, terrain.hauteur(sol.x, sol.y), sol.y});
+  unite->regler_rotation_y(0.7);
+  moteur::Noeud3D* d = effets->debris(unite, jeu::Modeles::couleurs(0));
+  arbre.executer_images(250, 0.01);
+  float ecart_max = 0.0f;
+  for (int i = 1; i <= 30; ++i) {
+    auto* piece = dynamic_cast<InstanceMaillage*>(d->enfant(i));
+    const glm::vec3 monde = glm::vec3(piece->matrice_globale()[3]);
+    // Chaque pièce repose sur le sol à son point d'arrivée, de la moitié de sa hauteur.
+    EXPECT_NEAR(monde.y - piece->echelle().y / 2, terrain.hauteur(monde.x, monde.z), 1e-3f) << i;
+    ecart_max = std::max(ecart_max, std::abs(piece->position().y - piece->echelle().y / 2));
+  }
+  EXPECT_GT(ecart_max, 0.01f);  // le relief compte : les pièces ne sont pas toutes à la hauteur de l'unité
 }

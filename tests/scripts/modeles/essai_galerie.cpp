@@ -45,10 +45,10 @@ class EssaiGalerie : public ::testing::Test {
     for (int y = 0; y < v.hauteur(); ++y)
       std::copy(v.pixel(0, y), v.pixel(0, y) + v.largeur() * 4, planche.pixel(x0, y0 + y));
   }
-  static std::size_t differences(const moteur::Image& a, const moteur::Image& b) {
+  static std::size_t differences(const moteur::Image& a, const moteur::Image& b, int seuil = 24) {
     std::size_t n = 0;
     for (std::size_t i = 0; i + 3 < a.pixels().size() && i + 3 < b.pixels().size(); i += 4)
-      n += std::abs(a.pixels()[i] - b.pixels()[i]) + std::abs(a.pixels()[i + 1] - b.pixels()[i + 1]) > 24;
+      n += std::abs(a.pixels()[i] - b.pixels()[i]) + std::abs(a.pixels()[i + 1] - b.pixels()[i + 1]) > seuil;
     return n;
   }
   bool ecrire(const moteur::Image& img, const std::string& nom) {
@@ -166,4 +166,45 @@ TEST_F(EssaiGalerie, UneImageDeChaqueEffet) {
     coller(planche, *img, i++, 3);
   }
   EXPECT_TRUE(ecrire(planche, "galerie_effets.png"));
+}
+
+// Le programme « vehicule » : la bande des chenilles défile, l'épave s'assombrit, l'éclat éclaircit.
+TEST_F(EssaiGalerie, ProgrammeVehiculeReagitASesValeurs) {
+  Galerie g = construire_galerie(arbre.racine());
+  fenetre.regler_rendu_force(VIGNETTE);
+  PieceGalerie* char_ = nullptr;
+  for (auto& p : g.pieces)
+    if (p.type == "tarkan" && p.camp == 0) char_ = &p;
+  ASSERT_TRUE(char_);
+  g.montrer_seule(char_);
+  g.cadrer(char_->bornes, 0.6f);
+  auto lumiere = [](const moteur::Image& img) {
+    double s = 0;
+    for (std::size_t i = 0; i + 3 < img.pixels().size(); i += 4) s += img.pixels()[i] + img.pixels()[i + 1] + img.pixels()[i + 2];
+    return s;
+  };
+  auto* chenilles = char_->modele.chenilles[0].get();
+  const auto repos = capture();
+  chenilles->regler_parametre_instance("defil", 0.1f);  // 15 cm : plus d'une demi-maille
+  const auto defile = capture();
+  EXPECT_GT(differences(*defile, *repos, 6), 200u);
+  chenilles->regler_parametre_instance("defil", 0.0f);
+  const auto meshes = maillages(*char_->modele.racine);
+  for (auto* m : meshes) const_cast<moteur::InstanceMaillage*>(m)->regler_parametre_instance("epave", 1.0f);
+  const auto epave = capture();
+  EXPECT_LT(lumiere(*epave), lumiere(*repos) - 1e5);
+  for (auto* m : meshes) {
+    auto* mm = const_cast<moteur::InstanceMaillage*>(m);
+    mm->regler_parametre_instance("epave", 0.0f);
+    mm->regler_parametre_instance("eclat", 0.25f);
+  }
+  const auto eclat = capture();
+  EXPECT_GT(lumiere(*eclat), lumiere(*repos) + 1e5);
+  // Les valeurs propres restent sur les maillages : le matériau partagé garde ses valeurs nulles.
+  auto* mat = dynamic_cast<moteur::MateriauProgramme*>(jeu::Modeles::materiau().get());
+  ASSERT_TRUE(mat);
+  EXPECT_EQ(std::get<float>(*mat->parametre("eclat")), 0.0f);
+  EXPECT_EQ(std::get<bool>(*mat->parametre("chenille")), false);
+  auto* mat_ch = dynamic_cast<moteur::MateriauProgramme*>(jeu::Modeles::materiau_chenilles().get());
+  EXPECT_EQ(std::get<bool>(*mat_ch->parametre("chenille")), true);
 }
