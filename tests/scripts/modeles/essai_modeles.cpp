@@ -429,3 +429,64 @@ TEST(Modeles, AntennesTournantesEtAppareils) {
   EXPECT_NEAR(hb.max.z - hb.min.z, 0.04f, 1e-4f);
   EXPECT_GT(hb.max.y - hb.min.y, 0.5f);
 }
+
+namespace {
+
+// Les boîtes d'une couleur donnée dans un maillage (36 sommets par boîte, face avant en troisième).
+struct BoiteTrouvee {
+  glm::vec3 centre;
+  glm::vec3 normale_avant;
+  std::vector<glm::vec3> dessus;  // sommets du dessus
+};
+std::vector<BoiteTrouvee> boites(const moteur::Maillage& m, const moteur::Couleur& c) {
+  std::vector<BoiteTrouvee> v;
+  auto est = [&](std::size_t i, const moteur::Couleur& x) { return glm::distance(m.couleurs[i], x.vec()) < 1e-5f; };
+  for (std::size_t i = 0; i + 36 <= m.positions.size(); ++i) {
+    // Une boîte : dessous assombri de 0,4, puis dessus et avant dans sa couleur.
+    if (!est(i, c.assombrie(0.4f)) || !est(i + 5, c.assombrie(0.4f)) || !est(i + 12, c) || !est(i + 18, c.assombrie(0.05f)))
+      continue;
+    BoiteTrouvee b{glm::vec3(0.0f), m.normales[i + 12], {}};
+    for (int k = 0; k < 36; ++k) b.centre += m.positions[i + k] / 36.0f;
+    for (int k = 6; k < 12; ++k) b.dessus.push_back(m.positions[i + k]);
+    v.push_back(b);
+    i += 35;
+  }
+  return v;
+}
+
+}  // namespace
+
+TEST(Modeles, SacsDuPosteEnAnneauEtRampesDuPont) {
+  ModeleUnite poste = Modeles::construire("poste", 0);
+  auto* m = poste.racine->trouver_type<moteur::InstanceMaillage>("Poste");
+  ASSERT_TRUE(m);
+  const moteur::Couleur sacs{0.66f, 0.6f, 0.44f};
+  auto anneau = boites(*m->maillage, sacs);
+  auto impairs = boites(*m->maillage, sacs.assombrie(0.04f));
+  anneau.insert(anneau.end(), impairs.begin(), impairs.end());
+  ASSERT_EQ(anneau.size(), 10u);
+  std::set<int> angles;
+  for (const BoiteTrouvee& b : anneau) {
+    const glm::vec2 p(b.centre.x, b.centre.z);
+    EXPECT_NEAR(glm::length(p), 7.5f, 1e-3f);
+    angles.insert(static_cast<int>(std::lround(std::atan2(p.y, p.x) * 180.0 / 3.14159265358979)) % 360);
+    // Tangent : la face avant (le long côté) regarde vers le centre ou vers l'extérieur.
+    EXPECT_NEAR(std::abs(glm::dot(glm::normalize(p), glm::vec2(b.normale_avant.x, b.normale_avant.z))), 1.0f, 1e-4f);
+  }
+  EXPECT_EQ(angles.size(), 10u);
+  for (int a : angles) EXPECT_EQ(((a % 36) + 36) % 36, 0) << a;
+
+  ModeleUnite pont = Modeles::construire("pont_genie", 0);
+  auto* tablier = pont.racine->trouver_type<moteur::InstanceMaillage>("Tablier");
+  const auto rampes = boites(*tablier->maillage, moteur::Couleur(0.36f, 0.36f, 0.35f).assombrie(0.15f));
+  ASSERT_EQ(rampes.size(), 2u);
+  for (const BoiteTrouvee& r : rampes) {
+    EXPECT_NEAR(r.centre.y, -0.45f, 1e-4f);
+    EXPECT_NEAR(std::abs(r.centre.z), 23.5f, 1e-4f);
+    // Le bout extérieur du dessus est plus haut que le bout intérieur.
+    auto par_z = r.dessus;
+    std::sort(par_z.begin(), par_z.end(), [](glm::vec3 a, glm::vec3 b) { return std::abs(a.z) < std::abs(b.z); });
+    EXPECT_GT(par_z.back().y, par_z.front().y + 0.5f);
+    EXPECT_GT(std::abs(par_z.back().z), 22.45f + 2.5f);  // au-delà du bout du tablier
+  }
+}
