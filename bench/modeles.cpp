@@ -115,10 +115,27 @@ BENCHMARK(BM_ImagesGalerie)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
+// Construction de chaque modèle, avec sa fiche : triangles et dimensions (m, avant l'échelle de l'unité).
+void BM_Modele(benchmark::State& etat, const std::string& type) {
+  std::size_t triangles = 0;
+  moteur::Bornes b;
+  for (auto _ : etat) {
+    jeu::ModeleUnite f = jeu::Modeles::construire(type, 0);
+    triangles = essais_modeles::triangles(*f.racine);
+    b = essais_modeles::bornes(*f.racine);
+  }
+  etat.counters["triangles"] = static_cast<double>(triangles);
+  etat.counters["largeur"] = b.taille().x;
+  etat.counters["hauteur"] = b.taille().y;
+  etat.counters["longueur"] = b.taille().z;
+}
+
 int main(int argc, char** argv) {
   // Sans écran, le pilote hors écran de SDL donne un vrai contexte GL.
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
+  for (const auto& [type, t] : jeu::Unite::TYPES)
+    benchmark::RegisterBenchmark(("BM_Modele/" + type).c_str(), BM_Modele, type)->Unit(benchmark::kMicrosecond);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
