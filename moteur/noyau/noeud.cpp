@@ -17,15 +17,25 @@ Noeud::~Noeud() {
 }
 
 void Noeud::regler_nom(std::string nom) {
-  _nom = _parent ? _parent->nom_libre(std::move(nom)) : std::move(nom);
+  if (nom == _nom) return;
+  if (!_parent) {
+    _nom = std::move(nom);
+    return;
+  }
+  _parent->_index_noms.erase(_nom);
+  _nom = _parent->nom_libre(std::move(nom));
+  _parent->_index_noms[_nom] = this;
 }
 
-std::string Noeud::nom_libre(std::string nom) const {
+std::string Noeud::nom_libre(std::string nom) {
   if (nom.empty()) nom = "Noeud";
-  if (!trouver(nom)) return nom;
-  for (int i = 2;; ++i) {
+  if (!_index_noms.count(nom)) return nom;
+  // Le suffixe repart du dernier donné pour ce nom : ajouter mille frères homonymes reste linéaire.
+  int& i = _suffixes[nom];
+  if (i < 2) i = 2;
+  for (;; ++i) {
     std::string essai = nom + std::to_string(i);
-    if (!trouver(essai)) return essai;
+    if (!_index_noms.count(essai)) return essai;
   }
 }
 
@@ -34,6 +44,7 @@ Noeud* Noeud::ajouter_enfant(std::unique_ptr<Noeud> enfant, int indice) {
   if (!p) return nullptr;
   if (p->_parent) p->_parent->retirer_enfant(p).release();
   p->_nom = nom_libre(std::move(p->_nom));
+  _index_noms[p->_nom] = p;
   p->_parent = this;
   if (indice < 0 || indice >= static_cast<int>(_enfants.size()))
     _enfants.push_back(std::move(enfant));
@@ -51,6 +62,7 @@ std::unique_ptr<Noeud> Noeud::retirer_enfant(Noeud* enfant) {
   if (it == _enfants.end()) return nullptr;
   std::unique_ptr<Noeud> e = std::move(*it);
   _enfants.erase(it);
+  _index_noms.erase(e->_nom);
   if (e->_arbre) {
     e->_arbre->marquer_modifie();
     e->sortir();
@@ -89,9 +101,8 @@ int Noeud::indice() const {
 }
 
 Noeud* Noeud::trouver(std::string_view nom) const {
-  for (auto& e : _enfants)
-    if (e->_nom == nom) return e.get();
-  return nullptr;
+  auto it = _index_noms.find(std::string(nom));
+  return it == _index_noms.end() ? nullptr : it->second;
 }
 
 Noeud* Noeud::noeud(std::string_view chemin) const {

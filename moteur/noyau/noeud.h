@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "moteur/entree/evenements.h"
@@ -121,12 +122,14 @@ class Noeud : public Objet {
   void entrer(Arbre* a);
   void sortir();
   void oublier_routine(std::coroutine_handle<> h);
-  std::string nom_libre(std::string nom) const;
+  std::string nom_libre(std::string nom);
 
   std::string _nom;
   Noeud* _parent = nullptr;
   Arbre* _arbre = nullptr;
   std::vector<std::unique_ptr<Noeud>> _enfants;
+  std::unordered_map<std::string, Noeud*> _index_noms;  // enfants par nom
+  std::unordered_map<std::string, int> _suffixes;       // dernier suffixe donné par nom
   std::vector<std::coroutine_handle<>> _routines;
   ModeTraitement _mode = ModeTraitement::herite;
   bool _traitement = true;

@@ -100,6 +100,14 @@ TEST(Arbre, RechercheCheminEtDeplacement) {
   // Un frère du même nom reçoit un suffixe.
   auto* double_ = a->creer<Noeud>("b");
   EXPECT_EQ(double_->nom(), "b2");
+  EXPECT_EQ(a->creer<Noeud>("b")->nom(), "b3");
+  // Renommer garde la recherche par nom juste ; le nom libéré se reprend.
+  double_->regler_nom("bis");
+  EXPECT_EQ(a->trouver("bis"), double_);
+  EXPECT_EQ(a->trouver("b2"), nullptr);
+  EXPECT_EQ(a->creer<Noeud>("b2")->nom(), "b2");
+  a->retirer_enfant(a->trouver("b3")).reset();
+  EXPECT_EQ(a->trouver("b3"), nullptr);
   // Déplacement : même nom, nouveau parent, toujours dans l'arbre.
   c->deplacer_vers(autre);
   EXPECT_EQ(c->parent(), autre);
