@@ -68,8 +68,6 @@ moteur::Transformation repere(glm::vec3 origine, glm::vec2 axe_x) {
   return moteur::Transformation(glm::mat3(x, y, z), origine);
 }
 
-glm::vec4 rgba(const Couleur& c) { return {c.r, c.g, c.b, c.a}; }
-
 }  // namespace
 
 // ---------------------------------------------------------------- sol morcelé
@@ -235,8 +233,9 @@ void TerrainDessin::_construire_sol() {
             const std::uint32_t h1 = (b0 + db * (k + 1)) * cote + (a0 + da * (k + 1));
             const std::uint32_t base = static_cast<std::uint32_t>(m->positions.size());
             for (std::uint32_t v : {h0, h1}) {
-              m->positions.push_back(m->positions[v] - glm::vec3(0.0f, prof, 0.0f));
-              m->normales.push_back(m->normales[v]);
+              const glm::vec3 bas = m->positions[v] - glm::vec3(0.0f, prof, 0.0f), nv = m->normales[v];
+              m->positions.push_back(bas);
+              m->normales.push_back(nv);
             }
             triangle_vers(*m, h0, h1, base, dehors);
             triangle_vers(*m, h1, base + 1, base, dehors);
