@@ -1,4 +1,6 @@
-// Ostrevalden : programme principal.
+// Ostrevalden : programme principal. Tant que les écrans de connexion et de la base arrière
+// n'existent pas, le programme ouvre directement une bataille rapide hors ligne
+// (« --grande-carte » : sur la grande carte).
 #include <csignal>
 #include <memory>
 
@@ -6,6 +8,10 @@
 #include "moteur/noyau/arguments.h"
 #include "moteur/noyau/journal.h"
 #include "moteur/rendu/fenetre.h"
+#include "scripts/base/campagne.h"
+#include "scripts/combat/principal.h"
+#include "scripts/commun/identite.h"
+#include "scripts/enligne/reseau.h"
 
 namespace {
 volatile std::sig_atomic_t interruption = 0;
@@ -43,6 +49,7 @@ int main(int argc, char** argv) {
     fenetre = std::make_unique<moteur::Fenetre>();
     if (fenetre->ouvrir(o)) {
       arbre.regler_affichage(fenetre.get());
+      jeu::Identite::appliquer_titre(fenetre.get());
       const glm::ivec2 t = fenetre->taille_rendu();
       moteur::journal("fenêtre ouverte, image " + std::to_string(t.x) + "x" + std::to_string(t.y) + " (pilote " +
                       fenetre->pilote() + ")");
@@ -50,9 +57,16 @@ int main(int argc, char** argv) {
       moteur::avertir("affichage indisponible (" + fenetre->erreur() + ") : exécution sans fenêtre");
       fenetre.reset();
     }
-  } else {
-    moteur::journal("aucun affichage : exécution sans fenêtre (Ctrl-C pour quitter)");
   }
+  if (!arbre.affichage()) moteur::journal("aucun affichage : exécution sans fenêtre (Ctrl-C pour quitter)");
+
+  jeu::installer_services(arbre);
+  jeu::enregistrer_ecrans(arbre);
+  // Démarrage hors ligne sur une bataille rapide, petite ou grande carte.
+  auto* reseau = arbre.racine().trouver_type<jeu::Reseau>("Reseau");
+  if (reseau->mode.empty()) reseau->mode = "hors_ligne";
+  arbre.racine().trouver_type<jeu::Campagne>("Campagne")->grande_carte = moteur::Arguments::a("--grande-carte");
+  arbre.changer_ecran("principal");
   const int code = arbre.executer();
   arbre.regler_affichage(nullptr);
   return code;

@@ -1,0 +1,7 @@
+#include "scripts/appui/artillerie.h"
+
+namespace jeu {
+
+Artillerie::Artillerie() : ComposantBataille("Artillerie") {}
+
+}  // namespace jeu

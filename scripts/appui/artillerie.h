@@ -1,0 +1,27 @@
+#pragma once
+// Artillerie : pièces, missions de tir et départs repérés.
+#include <array>
+#include <vector>
+#include <glm/glm.hpp>
+
+#include "scripts/combat/composant.h"
+
+namespace jeu {
+
+class Unite;
+
+// Départ de coups ennemi repéré par un camp.
+struct DepartRepere {
+  glm::vec3 pos{0.0f};
+  double jusqu = 0.0;  // temps de bataille où le repère expire
+  Unite* piece = nullptr;
+};
+
+class Artillerie : public ComposantBataille {
+ public:
+  Artillerie();
+
+  std::array<std::vector<DepartRepere>, 2> departs_reperes;
+};
+
+}  // namespace jeu

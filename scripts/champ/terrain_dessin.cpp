@@ -1,0 +1,518 @@
+#include "scripts/champ/terrain_dessin.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <tuple>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "moteur/maths/aleatoire.h"
+#include "moteur/maths/bruit.h"
+#include "moteur/maths/maths.h"
+#include "moteur/maths/transformation.h"
+#include "moteur/noyau/arbre.h"
+#include "moteur/rendu/camera.h"
+#include "moteur/rendu/scene.h"
+#include "scripts/champ/echelle.h"
+#include "scripts/champ/terrain.h"
+#include "scripts/commun/identite.h"
+#include "scripts/modeles/geo.h"
+
+namespace jeu {
+
+using moteur::Couleur;
+using moteur::InstanceMaillage;
+using moteur::MaillagePartage;
+
+namespace {
+
+constexpr int NB_VISION = 32;
+constexpr int NB_MARQUES = 40;
+
+// Triangle (a, b, c) enroulé pour que sa face avant regarde vers `vers`.
+void triangle_vers(moteur::Maillage& m, std::uint32_t a, std::uint32_t b, std::uint32_t c, const glm::vec3& vers) {
+  const glm::vec3& pa = m.positions[a];
+  const glm::vec3 face = glm::cross(m.positions[c] - pa, m.positions[b] - pa);
+  if (glm::dot(face, vers) >= 0.0f) m.indices.insert(m.indices.end(), {a, b, c});
+  else m.indices.insert(m.indices.end(), {a, c, b});
+}
+
+// Fusionne les sommets identiques (position, normale, couleur) d'un maillage en triangles séparés.
+MaillagePartage partager_sommets(const MaillagePartage& brut) {
+  auto m = std::make_shared<moteur::Maillage>();
+  using Cle = std::tuple<float, float, float, float, float, float, float, float, float, float>;
+  std::map<Cle, std::uint32_t> vus;
+  m->indices.reserve(brut->positions.size());
+  for (std::size_t i = 0; i < brut->positions.size(); ++i) {
+    const glm::vec3& p = brut->positions[i];
+    const glm::vec3& n = brut->normales[i];
+    const glm::vec4& c = brut->couleurs[i];
+    const Cle k{p.x, p.y, p.z, n.x, n.y, n.z, c.r, c.g, c.b, c.a};
+    auto [it, neuf] = vus.emplace(k, static_cast<std::uint32_t>(m->positions.size()));
+    if (neuf) {
+      m->positions.push_back(p);
+      m->normales.push_back(n);
+      m->couleurs.push_back(c);
+    }
+    m->indices.push_back(it->second);
+  }
+  m->modifie();
+  return m;
+}
+
+// Repère local au sol : x le long de l'angle (cos, sin), y vers le haut.
+moteur::Transformation repere(glm::vec3 origine, glm::vec2 axe_x) {
+  const glm::vec3 x(axe_x.x, 0.0f, axe_x.y), y(0.0f, 1.0f, 0.0f);
+  const glm::vec3 z = glm::cross(x, y);
+  return moteur::Transformation(glm::mat3(x, y, z), origine);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- sol morcelé
+
+void SolMorcele::choisir_niveaux(const glm::vec3& oeil) {
+  for (Morceau& m : morceaux) {
+    const float d = std::max(0.0f, glm::distance(oeil, m.centre) - m.rayon);
+    int n = 0;
+    while (n < NIVEAUX - 1 && d > seuils[n]) ++n;
+    if (n == m.niveau) continue;
+    m.niveau = n;
+    for (int k = 0; k < NIVEAUX; ++k)
+      if (m.niveaux[k]) m.niveaux[k]->regler_visible(k == n);
+  }
+}
+
+void SolMorcele::traiter(double) {
+  if (!arbre()) return;
+  if (const moteur::Camera3D* c = moteur::Camera3D::courante_de(*arbre())) choisir_niveaux(c->position_globale());
+}
+
+// ---------------------------------------------------------------- dessin
+
+void TerrainDessin::brancher(Terrain& t) {
+  t.etape_dessin = [](Terrain& terrain) { terrain.creer<TerrainDessin>(terrain)->dessiner(); };
+  t.etape_materiaux = [](Terrain& terrain) {
+    if (auto* d = terrain.trouver_type<TerrainDessin>("Dessin")) d->regler_demi_carte();
+  };
+}
+
+TerrainDessin::TerrainDessin(Terrain& t) : Noeud("Dessin"), terrain(t) {}
+
+void TerrainDessin::dessiner() {
+  _construire_sol();
+  _construire_bordure();
+  _construire_eau();
+  _construire_decor();
+  _construire_arbres();
+  _construire_talus();
+}
+
+void TerrainDessin::regler_demi_carte() {
+  for (auto& m : materiaux) m->regler("demi_carte", static_cast<float>(Terrain::DEMI));
+}
+
+MateriauSurface TerrainDessin::_nouveau_materiau(const std::string& programme) {
+  auto m = std::make_shared<moteur::MateriauProgramme>(programme);
+  m->couleur_sommets = true;
+  m->regler("demi_carte", static_cast<float>(Terrain::DEMI));
+  // Brouillard, cercles de vision, marques et cellules vues : neutres tant que personne ne les règle.
+  m->regler("brouillard_actif", false);
+  m->regler("relief_actif", false);
+  m->regler("vision", std::vector<glm::vec4>(NB_VISION, glm::vec4(0.0f)));
+  m->regler("nb_vision", 0);
+  m->regler("marques", std::vector<glm::vec4>(NB_MARQUES, glm::vec4(0.0f)));
+  m->regler("marques_couleur", std::vector<glm::vec4>(NB_MARQUES, glm::vec4(0.0f)));
+  m->regler("nb_marques", 0);
+  m->regler("temps_jeu", 0.0f);
+  auto vu = std::make_shared<moteur::Image>(1, 1, 1);
+  vu->pixels()[0] = 255;
+  m->regler("vue_relief", vu);
+  materiaux.push_back(m);
+  return m;
+}
+
+moteur::ImagePartagee TerrainDessin::_texture_detail() const {
+  constexpr int N = 512;
+  auto img = std::make_shared<moteur::Image>(N, N, 4);
+  const double pas = Terrain::TAILLE / N;
+  for (int j = 0; j < N; ++j)
+    for (int i = 0; i < N; ++i) {
+      const double x = -Terrain::DEMI + (i + 0.5) * pas, z = -Terrain::DEMI + (j + 0.5) * pas;
+      const std::uint8_t f = terrain.drapeaux(x, z);
+      if (!(f & (Terrain::F_SENTIER | Terrain::F_TALUS | Terrain::F_GUE))) continue;
+      const glm::vec2 p(static_cast<float>(x), static_cast<float>(z));
+      double r = 0.0, g = 0.0, b = 0.0;
+      if (f & Terrain::F_SENTIER)
+        for (const auto& s : terrain.sentiers)
+          r = std::max(r, 1.0 - Terrain::lissage(1.0, 2.6, Terrain::dist_polyligne(p, s)));
+      if (f & Terrain::F_TALUS && !terrain.talus_pres.empty()) {
+        const int t = terrain.talus_pres[terrain._idx(x, z)];
+        if (t >= 0 && t < static_cast<int>(terrain.talus.size()))
+          g = 1.0 - Terrain::lissage(2.6, 4.4, Terrain::dist_segment(p, terrain.talus[t].a, terrain.talus[t].b));
+      }
+      if (f & Terrain::F_GUE) b = 1.0;
+      std::uint8_t* px = img->pixel(i, j);
+      px[0] = static_cast<std::uint8_t>(std::lround(r * 255.0));
+      px[1] = static_cast<std::uint8_t>(std::lround(g * 255.0));
+      px[2] = static_cast<std::uint8_t>(std::lround(b * 255.0));
+      px[3] = 255;
+    }
+  img->modifiee();
+  return img;
+}
+
+void TerrainDessin::_construire_sol() {
+  const int R = Terrain::RES, n = R + 1;
+  const float P = static_cast<float>(Terrain::PAS), D = static_cast<float>(Terrain::DEMI);
+  const auto& h = terrain.hauteurs;
+  sol = std::make_shared<moteur::Maillage>();
+  sol->positions.resize(static_cast<std::size_t>(n) * n);
+  sol->normales.resize(sol->positions.size());
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) {
+      const std::size_t k = static_cast<std::size_t>(j) * n + i;
+      const float hc = h[k];
+      const float hg = i > 0 ? h[k - 1] : hc, hd = i < R ? h[k + 1] : hc;
+      const float hb = j > 0 ? h[k - n] : hc, hh = j < R ? h[k + n] : hc;
+      sol->positions[k] = {-D + i * P, hc, -D + j * P};
+      sol->normales[k] = glm::normalize(glm::vec3(hg - hd, 2.0f * P, hb - hh));
+    }
+  sol->indices.reserve(static_cast<std::size_t>(R) * R * 6);
+  for (int j = 0; j < R; ++j)
+    for (int i = 0; i < R; ++i) {
+      const std::uint32_t a = j * n + i, b = a + 1, c = a + n, d = c + 1;
+      sol->indices.insert(sol->indices.end(), {a, b, c, b, d, c});
+    }
+  sol->modifie();
+
+  mat_terrain = _nouveau_materiau("terrain");
+  std::vector<glm::vec4> bois;
+  for (const glm::vec3& w : terrain.bois) bois.emplace_back(w.x, w.y, w.z, 0.0f);
+  mat_terrain->regler("bois", bois);
+  mat_terrain->regler("nb_bois", static_cast<int>(bois.size()));
+  mat_terrain->regler("village", glm::vec3(terrain.village_centre.x, terrain.village_centre.y,
+                                           static_cast<float>(Terrain::VILLAGE_RAYON)));
+  detail = _texture_detail();
+  mat_terrain->regler("detail", detail);
+  mat_terrain->regler("parcelle", Echelle::grand ? glm::vec2(350.0f, 225.0f) : glm::vec2(140.0f, 90.0f));
+  mat_terrain->regler("style_sol", Identite::terrain_realiste() ? 1 : 0);
+  mat_terrain->regler("calque", std::make_shared<moteur::Image>(1, 1, 4));
+  mat_terrain->regler("calque_actif", false);
+
+  // Le dessin découpe la même grille en morceaux, chacun en trois niveaux de détail bordés d'une
+  // petite jupe verticale qui cache les fentes entre niveaux voisins.
+  auto* noeud = terrain.creer<SolMorcele>("Sol");
+  noeud->seuils = {static_cast<float>(300.0 * Terrain::E), static_cast<float>(700.0 * Terrain::E)};
+  const int C = SolMorcele::COTE, nm = R / C;
+  for (int mj = 0; mj < nm; ++mj)
+    for (int mi = 0; mi < nm; ++mi) {
+      SolMorcele::Morceau mo;
+      moteur::Bornes bornes;
+      for (int niv = 0; niv < SolMorcele::NIVEAUX; ++niv) {
+        const int s = 1 << niv, cote = C / s + 1;
+        auto m = std::make_shared<moteur::Maillage>();
+        auto point = [&](int a, int b) { return static_cast<std::size_t>(mj * C + b * s) * n + (mi * C + a * s); };
+        for (int b = 0; b < cote; ++b)
+          for (int a = 0; a < cote; ++a) {
+            const std::size_t k = point(a, b);
+            m->positions.push_back(sol->positions[k]);
+            m->normales.push_back(sol->normales[k]);
+          }
+        for (int b = 0; b < cote - 1; ++b)
+          for (int a = 0; a < cote - 1; ++a) {
+            const std::uint32_t va = b * cote + a, vb = va + 1, vc = va + cote, vd = vc + 1;
+            m->indices.insert(m->indices.end(), {va, vb, vc, vb, vd, vc});
+          }
+        // Jupe : chaque bord descend sous le sol, face tournée vers l'extérieur du morceau.
+        const float prof = static_cast<float>(1.0 + 0.6 * s * Terrain::PAS * Terrain::H);
+        auto jupe = [&](int a0, int b0, int da, int db, glm::vec3 dehors) {
+          for (int k = 0; k < cote - 1; ++k) {
+            const std::uint32_t h0 = (b0 + db * k) * cote + (a0 + da * k);
+            const std::uint32_t h1 = (b0 + db * (k + 1)) * cote + (a0 + da * (k + 1));
+            const std::uint32_t base = static_cast<std::uint32_t>(m->positions.size());
+            for (std::uint32_t v : {h0, h1}) {
+              const glm::vec3 bas = m->positions[v] - glm::vec3(0.0f, prof, 0.0f), nv = m->normales[v];
+              m->positions.push_back(bas);
+              m->normales.push_back(nv);
+            }
+            triangle_vers(*m, h0, h1, base, dehors);
+            triangle_vers(*m, h1, base + 1, base, dehors);
+          }
+        };
+        jupe(0, 0, 1, 0, {0, 0, -1});
+        jupe(0, cote - 1, 1, 0, {0, 0, 1});
+        jupe(0, 0, 0, 1, {-1, 0, 0});
+        jupe(cote - 1, 0, 0, 1, {1, 0, 0});
+        m->modifie();
+        bornes.etendre(m->bornes());
+        auto* inst = noeud->creer<InstanceMaillage>(m, mat_terrain, "Morceau");
+        inst->projette_ombre = true;
+        inst->regler_visible(false);
+        mo.niveaux[niv] = inst;
+      }
+      mo.centre = bornes.centre();
+      mo.rayon = glm::length(bornes.taille()) * 0.5f;
+      noeud->morceaux.push_back(mo);
+    }
+  noeud->choisir_niveaux(glm::vec3(0.0f, 1e9f, 0.0f));
+}
+
+void TerrainDessin::_construire_bordure() {
+  const bool grand = Echelle::grand;
+  const double p = grand ? 100.0 : 20.0;
+  const double lim = grand ? 2.0 * Terrain::DEMI : 1500.0;
+  const int n = static_cast<int>(2.0 * lim / p);
+  const double interieur = Terrain::DEMI - 10.0;
+  auto x_de = [&](int i) { return -lim + i * p; };
+  auto dedans = [&](double v) { return std::abs(v) < interieur - p; };
+  // Hauteurs des points utiles (le relief brut continue au-delà de la carte).
+  std::vector<float> h(static_cast<std::size_t>(n + 1) * (n + 1), 0.0f);
+  for (int j = 0; j <= n; ++j)
+    for (int i = 0; i <= n; ++i)
+      if (!(dedans(x_de(i)) && dedans(x_de(j))))
+        h[static_cast<std::size_t>(j) * (n + 1) + i] = static_cast<float>(terrain._h_brute(x_de(i), x_de(j)) - 0.4);
+  auto* noeud = terrain.creer<moteur::Noeud3D>("Bordure");
+  // Découpée en tuiles pour que l'élimination hors du champ travaille.
+  constexpr int TUILE = 25;
+  for (int tj = 0; tj < n; tj += TUILE)
+    for (int ti = 0; ti < n; ti += TUILE) {
+      auto m = std::make_shared<moteur::Maillage>();
+      std::map<std::pair<int, int>, std::uint32_t> sommets;
+      auto sommet = [&](int i, int j) {
+        auto [it, neuf] = sommets.emplace(std::pair{i, j}, static_cast<std::uint32_t>(m->positions.size()));
+        if (neuf) {
+          m->positions.emplace_back(x_de(i), h[static_cast<std::size_t>(j) * (n + 1) + i], x_de(j));
+          m->normales.emplace_back(0.0f, 1.0f, 0.0f);
+        }
+        return it->second;
+      };
+      for (int j = tj; j < std::min(n, tj + TUILE); ++j)
+        for (int i = ti; i < std::min(n, ti + TUILE); ++i) {
+          const double x0 = x_de(i), x1 = x_de(i + 1), z0 = x_de(j), z1 = x_de(j + 1);
+          if (x0 >= -interieur && x1 <= interieur && z0 >= -interieur && z1 <= interieur) continue;
+          const std::uint32_t a = sommet(i, j), b = sommet(i + 1, j), c = sommet(i, j + 1), d = sommet(i + 1, j + 1);
+          m->indices.insert(m->indices.end(), {a, b, c, b, d, c});
+        }
+      if (m->indices.empty()) continue;
+      m->modifie();
+      auto* inst = noeud->creer<InstanceMaillage>(m, mat_terrain, "Tuile");
+      inst->projette_ombre = false;
+    }
+}
+
+void TerrainDessin::_construire_eau() {
+  auto m = std::make_shared<moteur::Maillage>();
+  const double E = Terrain::E, pas = 10.0 * E, w = Terrain::LIT_RIVIERE + 14.0;
+  const float y = static_cast<float>(Terrain::NIVEAU_EAU);
+  for (double z = -Terrain::DEMI - 700.0 * E; z < Terrain::DEMI + 700.0 * E; z += pas) {
+    const double x0 = Terrain::riviere_x(z), x1 = Terrain::riviere_x(z + pas);
+    const auto base = static_cast<std::uint32_t>(m->positions.size());
+    m->positions.insert(m->positions.end(), {glm::vec3(x0 - w, y, z), glm::vec3(x0 + w, y, z),
+                                             glm::vec3(x1 + w, y, z + pas), glm::vec3(x1 - w, y, z + pas)});
+    for (int k = 0; k < 4; ++k) m->normales.emplace_back(0.0f, 1.0f, 0.0f);
+    // (gauche z, droite z, droite z + pas) et (gauche z, droite z + pas, gauche z + pas)
+    m->indices.insert(m->indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+  }
+  m->modifie();
+  mat_eau = _nouveau_materiau("eau");
+  std::vector<glm::vec4> gues;
+  for (const Gue& g : terrain.gues) gues.emplace_back(g.centre.x, g.centre.y, g.demi, 0.0f);
+  mat_eau->regler("gues", gues);
+  mat_eau->regler("nb_gues", static_cast<int>(gues.size()));
+  auto* inst = terrain.creer<InstanceMaillage>(m, mat_eau, "Eau");
+  inst->projette_ombre = false;
+}
+
+void TerrainDessin::_construire_decor() {
+  moteur::ConstructeurMaillage st;
+  const Couleur fenetre(0.12f, 0.13f, 0.15f);
+  // Maisons et église.
+  for (const Maison& mai : terrain.maisons) {
+    const float L = mai.taille.x, W = mai.taille.y, h = mai.haut;
+    const auto xf = repere({mai.centre.x, terrain.hauteur_sol(mai.centre.x, mai.centre.y) - 1.0f, mai.centre.y},
+                           {std::cos(mai.angle), std::sin(mai.angle)});
+    Geo::boite(st, {0.0f, (h + 1.0f) / 2.0f, 0.0f}, {L, h + 1.0f, W}, mai.mur, 0, 0, 0, Geo::SANS_COULEUR, xf);
+    if (mai.clocher)
+      Geo::boite(st, {0.0f, h + 3.5f, 0.0f}, {0.7f * L, 5.0f, 0.7f * W}, mai.toit, 0, 0, 0.34f * L, Geo::SANS_COULEUR, xf);
+    else
+      Geo::toit(st, {0.0f, h + 1.0f, 0.0f}, {L, 0.0f, W}, 3.2f, mai.toit, xf);
+    const int nf = static_cast<int>(L / 4.0f);
+    for (float cote : {1.0f, -1.0f})
+      for (int k = 0; k < nf; ++k)
+        Geo::boite(st, {-L / 2.0f + 2.0f + 4.0f * k, 0.6f * h + 1.0f, cote * (W / 2.0f + 0.03f)}, {1.2f, 1.4f, 0.1f},
+                   fenetre, 0, 0, 0, Geo::SANS_COULEUR, xf);
+  }
+  // Le pont de la rivière.
+  {
+    const Pont& p = terrain.pont;
+    const float L = 2.0f * p.demi_long, W = 2.0f * p.demi_larg, h = p.hauteur;
+    const Couleur beton(0.55f, 0.54f, 0.5f);
+    const auto xf = repere({p.centre.x, 0.0f, p.centre.y}, p.dir);
+    Geo::boite(st, {0.0f, h - 0.45f, 0.0f}, {L, 0.9f, W}, Couleur(0.3f, 0.3f, 0.3f), 0, 0, 0,
+               Couleur(0.22f, 0.22f, 0.23f), xf);
+    for (float cote : {1.0f, -1.0f})
+      Geo::boite(st, {0.0f, h + 0.5f, cote * (W / 2.0f + 0.2f)}, {L, 1.0f, 0.4f}, beton, 0, 0, 0, Geo::SANS_COULEUR, xf);
+    for (float x : {-0.33f * L, 0.0f, 0.33f * L})
+      Geo::boite(st, {x, (h - 4.0f) / 2.0f - 1.0f, 0.0f}, {2.0f, h + 4.0f, 0.8f * W}, beton.assombrie(0.15f), 0, 0, 0,
+                 Geo::SANS_COULEUR, xf);
+    for (float cote : {1.0f, -1.0f})
+      Geo::boite(st, {cote * (L / 2.0f + 1.5f), h - 2.0f, 0.0f}, {4.0f, 4.0f, W + 1.5f}, beton.assombrie(0.1f), 0, 0, 0,
+                 Geo::SANS_COULEUR, xf);
+  }
+  // Jalons des gués.
+  for (const Gue& g : terrain.gues)
+    for (float sx : {-1.0f, 1.0f})
+      for (float sz : {-1.0f, 1.0f}) {
+        const float x = g.centre.x + sx * static_cast<float>(Terrain::LIT_RIVIERE + 7.0);
+        const float z = g.centre.y + sz * (g.demi - 1.0f);
+        const float y = terrain.hauteur_sol(x, z);
+        Geo::cylindre(st, {x, y + 1.0f, z}, 0.14f, 2.0f, 1, Couleur(0.95f, 0.82f, 0.2f), 5);
+        Geo::boite(st, {x, y + 1.6f, z}, {0.32f, 0.3f, 0.32f}, Couleur(0.12f, 0.12f, 0.12f));
+      }
+  mat_decor = _nouveau_materiau("decor");
+  mat_decor->regler("avec_marques", true);
+  auto* inst = terrain.creer<InstanceMaillage>(partager_sommets(st.finir()), mat_decor, "Decor");
+  inst->projette_ombre = true;
+}
+
+MaillagePartage TerrainDessin::_maillage_arbre(bool conifere) {
+  moteur::ConstructeurMaillage st;
+  const moteur::Transformation id;
+  Geo::cylindre(st, {0.0f, 1.5f, 0.0f}, 0.35f, 3.0f, 1, Couleur(0.3f, 0.24f, 0.17f), 5, id, 0.35f);
+  if (conifere) {
+    Geo::cylindre(st, {0.0f, 5.0f, 0.0f}, 3.0f, 5.0f, 1, Couleur(1.0f, 1.0f, 1.0f), 7, id, 0.6f);
+    Geo::cylindre(st, {0.0f, 8.5f, 0.0f}, 2.2f, 4.0f, 1, Couleur(0.92f, 0.95f, 0.92f), 7, id, 0.05f);
+  } else {
+    Geo::cylindre(st, {0.0f, 5.5f, 0.0f}, 3.4f, 3.5f, 1, Couleur(1.0f, 1.0f, 1.0f), 7, id, 2.8f);
+    Geo::cylindre(st, {0.0f, 8.2f, 0.0f}, 2.8f, 2.0f, 1, Couleur(0.95f, 0.97f, 0.93f), 7, id, 0.8f);
+  }
+  return st.finir();
+}
+
+MaillagePartage TerrainDessin::_maillage_buisson() {
+  moteur::ConstructeurMaillage st;
+  const moteur::Transformation id;
+  Geo::cylindre(st, {0.0f, 0.55f, 0.0f}, 1.0f, 1.1f, 1, Couleur(1.0f, 1.0f, 1.0f), 6, id, 0.75f);
+  Geo::cylindre(st, {0.0f, 1.3f, 0.0f}, 0.75f, 0.5f, 1, Couleur(0.95f, 0.97f, 0.93f), 6, id, 0.3f);
+  return st.finir();
+}
+
+void TerrainDessin::_construire_arbres() {
+  moteur::Aleatoire alea(555);
+  // Même premier bruit que le relief (graine 7) : tous les bois ont le même contour lobé.
+  const moteur::Bruit bruit(7, 0.0022 / Terrain::E, 4);
+  struct Arbre {
+    glm::vec2 pos;
+    float echelle;
+  };
+  std::vector<Arbre> coniferes, feuillus;
+  double densite = 85.0;
+  if (Echelle::grand) {
+    double aire = 0.0;
+    for (const glm::vec3& b : terrain.bois) aire += moteur::PI * b.z * b.z;
+    densite = std::max(85.0, aire / 60000.0);
+  }
+  for (const glm::vec3& b : terrain.bois) {
+    const int n = static_cast<int>(moteur::PI * b.z * b.z / densite);
+    for (int k = 0; k < n; ++k) {
+      const double a = alea.reel(0.0, 2.0 * moteur::PI);
+      const double lobe = 0.85 + 0.25 * bruit.valeur(300.0 * std::cos(a), 300.0 * std::sin(a));
+      const double d = std::sqrt(alea.reel()) * b.z * lobe;
+      const bool conifere = alea.reel() < 0.55;
+      const float s = static_cast<float>(alea.reel(0.75, 1.3));
+      const glm::vec2 p(b.x + static_cast<float>(std::cos(a) * d), b.y + static_cast<float>(std::sin(a) * d));
+      (conifere ? coniferes : feuillus).push_back({p, s});
+    }
+  }
+  for (int k = 0; k < 70; ++k) {
+    const double x = alea.reel(-720.0, 720.0) * Terrain::E;
+    const double cote = alea.reel() < 0.5 ? -1.0 : 1.0;
+    const double z = Terrain::route_z(x) + cote * alea.reel(11.0, 16.0);
+    if (Terrain::dist_riviere(x, z) < Terrain::LIT_RIVIERE + 18.0) continue;
+    if (glm::distance(glm::vec2(x, z), terrain.village_centre) < Terrain::VILLAGE_RAYON) continue;
+    feuillus.push_back({{static_cast<float>(x), static_cast<float>(z)}, static_cast<float>(alea.reel(0.8, 1.2))});
+  }
+  mat_vent_arbres = _nouveau_materiau("decor");
+  mat_vent_arbres->regler("vent", true);
+  const glm::vec3 teintes[2] = {{0.16f, 0.26f, 0.11f}, {0.25f, 0.33f, 0.13f}};
+  const glm::vec3 clair(0.33f, 0.36f, 0.15f);
+  for (int genre = 0; genre < 2; ++genre) {
+    const auto& liste = genre == 0 ? coniferes : feuillus;
+    auto multi = std::make_shared<moteur::MaillageMulti>(_maillage_arbre(genre == 0), liste.size());
+    for (std::size_t i = 0; i < liste.size(); ++i) {
+      const float rot = static_cast<float>(alea.reel(0.0, 2.0 * moteur::PI));
+      const float etire = static_cast<float>(alea.reel(0.85, 1.2));
+      const float melange = static_cast<float>(alea.reel(0.0, 0.5));
+      const Arbre& a = liste[i];
+      glm::mat4 m = glm::translate(glm::mat4(1.0f), {a.pos.x, terrain.hauteur_sol(a.pos.x, a.pos.y) - 0.3f, a.pos.y});
+      m = glm::rotate(m, rot, {0.0f, 1.0f, 0.0f});
+      m = glm::scale(m, {a.echelle, a.echelle * etire, a.echelle});
+      multi->regler_transformation(i, m);
+      multi->regler_couleur(i, glm::vec4(glm::mix(teintes[genre], clair, melange), 1.0f));
+    }
+    auto* inst = terrain.creer<moteur::InstanceMulti>(multi, mat_vent_arbres, "Arbres" + std::to_string(genre));
+    inst->projette_ombre = !Echelle::grand;
+  }
+}
+
+void TerrainDessin::_construire_talus() {
+  if (terrain.talus.empty()) return;
+  moteur::Aleatoire alea(777);
+  const Couleur terre(0.4f, 0.34f, 0.22f), herbe(0.3f, 0.33f, 0.17f);
+  moteur::ConstructeurMaillage st;
+  struct Buisson {
+    glm::vec2 pos;
+    float echelle;
+  };
+  std::vector<Buisson> buissons;
+  for (const Talus& t : terrain.talus) {
+    const glm::vec2 ab = t.b - t.a;
+    const float l = glm::length(ab);
+    if (l <= 0.0f) continue;
+    const glm::vec2 d = ab / l, s(-d.y, d.x);
+    const int n = std::max(1, static_cast<int>(l / 6.0f));
+    auto en3d = [&](glm::vec2 p, float y) { return glm::vec3(p.x, y, p.y); };
+    for (int k = 0; k < n; ++k) {
+      const glm::vec2 p0 = t.a + ab * (static_cast<float>(k) / n), p1 = t.a + ab * (static_cast<float>(k + 1) / n);
+      const float y0 = terrain.hauteur_sol(p0.x, p0.y), y1 = terrain.hauteur_sol(p1.x, p1.y);
+      const glm::vec3 pied_p0 = en3d(p0 + s * 2.6f, y0 - 0.3f), pied_p1 = en3d(p1 + s * 2.6f, y1 - 0.3f);
+      const glm::vec3 pied_m0 = en3d(p0 - s * 2.6f, y0 - 0.3f), pied_m1 = en3d(p1 - s * 2.6f, y1 - 0.3f);
+      const glm::vec3 crete_p0 = en3d(p0 + s * 0.9f, y0 + 1.6f), crete_p1 = en3d(p1 + s * 0.9f, y1 + 1.6f);
+      const glm::vec3 crete_m0 = en3d(p0 - s * 0.9f, y0 + 1.6f), crete_m1 = en3d(p1 - s * 0.9f, y1 + 1.6f);
+      const glm::vec3 s3(s.x, 0.0f, s.y), d3(d.x, 0.0f, d.y), haut(0.0f, 1.0f, 0.0f);
+      Geo::_quad_oriente(st, pied_p0, pied_p1, crete_p1, crete_p0, s3 + haut, terre);
+      Geo::_quad_oriente(st, crete_p0, crete_p1, crete_m1, crete_m0, haut, herbe);
+      Geo::_quad_oriente(st, pied_m0, crete_m0, crete_m1, pied_m1, -s3 + haut, terre.assombrie(0.08f));
+      if (k == 0) Geo::_quad_oriente(st, pied_p0, crete_p0, crete_m0, pied_m0, -d3, terre.assombrie(0.15f));
+      if (k == n - 1) Geo::_quad_oriente(st, pied_p1, crete_p1, crete_m1, pied_m1, d3, terre.assombrie(0.15f));
+    }
+    for (float dist = 1.5f; dist < l - 1.0f;) {
+      const glm::vec2 p = t.a + d * dist + s * static_cast<float>(alea.reel(-0.4, 0.4));
+      buissons.push_back({p, static_cast<float>(alea.reel(0.9, 1.35))});
+      dist += static_cast<float>(alea.reel(2.0, 3.2));
+    }
+  }
+  auto* talus = terrain.creer<InstanceMaillage>(partager_sommets(st.finir()), mat_decor, "Talus");
+  talus->projette_ombre = true;
+
+  mat_vent_haies = _nouveau_materiau("decor");
+  mat_vent_haies->regler("vent", true);
+  auto multi = std::make_shared<moteur::MaillageMulti>(_maillage_buisson(), buissons.size());
+  for (std::size_t i = 0; i < buissons.size(); ++i) {
+    const float rot = static_cast<float>(alea.reel(0.0, 2.0 * moteur::PI));
+    const float etire = static_cast<float>(alea.reel(0.8, 1.15));
+    const float melange = static_cast<float>(alea.reel(0.0, 0.6));
+    const Buisson& b = buissons[i];
+    glm::mat4 m = glm::translate(glm::mat4(1.0f), {b.pos.x, terrain.hauteur_sol(b.pos.x, b.pos.y) + 1.35f, b.pos.y});
+    m = glm::rotate(m, rot, {0.0f, 1.0f, 0.0f});
+    m = glm::scale(m, {1.3f * b.echelle, b.echelle * etire, 1.3f * b.echelle});
+    multi->regler_transformation(i, m);
+    multi->regler_couleur(i, glm::vec4(glm::mix(glm::vec3(0.22f, 0.31f, 0.12f), glm::vec3(0.34f, 0.37f, 0.15f), melange), 1.0f));
+  }
+  auto* haies = terrain.creer<moteur::InstanceMulti>(multi, mat_vent_haies, "Haies");
+  haies->projette_ombre = false;
+}
+
+}  // namespace jeu

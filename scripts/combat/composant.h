@@ -1,0 +1,27 @@
+#pragma once
+// Composant de bataille : un noeud sous la racine de la bataille qui la connaît par `jeu` et
+// atteint les autres composants à travers elle.
+#include <string>
+
+#include "moteur/noyau/noeud.h"
+
+namespace jeu {
+
+class Principal;
+
+class ComposantBataille : public moteur::Noeud {
+ public:
+  explicit ComposantBataille(std::string nom) : Noeud(std::move(nom)) {}
+  Principal* jeu = nullptr;  // la racine de la bataille, qui possède le composant
+};
+
+// Robot d'essai tel que la bataille le voit : il survit aux changements d'écran, la bataille lui
+// donne `jeu` et lui annonce chaque nouvelle bataille.
+class RobotBataille : public ComposantBataille {
+ public:
+  RobotBataille() : ComposantBataille("RobotEssai") {}
+  // Une nouvelle bataille vient de démarrer alors que le robot tournait déjà.
+  virtual void combat_revenu(Principal& p) {}
+};
+
+}  // namespace jeu

@@ -1,0 +1,7 @@
+#include "scripts/combat/consignes.h"
+
+namespace jeu {
+
+Consignes::Consignes() : ComposantBataille("Consignes") {}
+
+}  // namespace jeu

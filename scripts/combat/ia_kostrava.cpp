@@ -1,0 +1,7 @@
+#include "scripts/combat/ia_kostrava.h"
+
+namespace jeu {
+
+IAKostrava::IAKostrava() : ComposantBataille("IAKostrava") {}
+
+}  // namespace jeu

@@ -1,0 +1,239 @@
+#include "scripts/combat/principal.h"
+
+#include <cmath>
+
+#include "moteur/donnees/texte.h"
+#include "moteur/maths/maths.h"
+#include "moteur/noyau/arbre.h"
+#include "moteur/noyau/arguments.h"
+#include "moteur/noyau/horloges.h"
+#include "moteur/noyau/journal.h"
+#include "moteur/rendu/environnement.h"
+#include "moteur/rendu/fenetre.h"
+#include "moteur/rendu/scene.h"
+#include "scripts/appui/aiguille.h"
+#include "scripts/appui/appui_hors_carte.h"
+#include "scripts/appui/artillerie.h"
+#include "scripts/appui/capacites.h"
+#include "scripts/appui/contre_batterie.h"
+#include "scripts/appui/guerre_electronique.h"
+#include "scripts/appui/robots.h"
+#include "scripts/appui/speciales.h"
+#include "scripts/base/campagne.h"
+#include "scripts/champ/camera_commandement.h"
+#include "scripts/champ/echelle.h"
+#include "scripts/champ/terrain.h"
+#include "scripts/champ/terrain_dessin.h"
+#include "scripts/combat/champ_vue.h"
+#include "scripts/combat/composant.h"
+#include "scripts/combat/consignes.h"
+#include "scripts/combat/ia_kostrava.h"
+#include "scripts/combat/sections.h"
+#include "scripts/combat/vision.h"
+#include "scripts/enligne/commandement.h"
+#include "scripts/enligne/reseau.h"
+#include "scripts/enligne/theatre.h"
+#include "scripts/interface/gestes.h"
+#include "scripts/interface/interface.h"
+#include "scripts/logistique/civils.h"
+#include "scripts/logistique/fortifications.h"
+#include "scripts/logistique/genie.h"
+#include "scripts/logistique/logistique.h"
+
+namespace jeu {
+
+Principal::Principal() : Noeud3D("principal") {}
+Principal::~Principal() = default;
+
+// Crée le composant, lui donne la racine, puis l'accroche : son propre démarrage peut lire
+// les composants faits avant lui.
+template <class T>
+T* Principal::_composant(moteur::Lien<T>& lien) {
+  auto c = std::make_unique<T>();
+  c->jeu = this;
+  T* p = ajouter(std::move(c));
+  lien = p;
+  return p;
+}
+
+void Principal::pret() {
+  moteur::Arbre& a = *arbre();
+  // 1. La base arrière : bataille d'expédition ?
+  campagne = dynamic_cast<Campagne*>(a.service("Campagne"));
+  expedition = campagne && campagne->mode == "expedition" && campagne->expedition.is_object() &&
+               moteur::json_booleen(campagne->expedition, "active", false);
+  // 2. La campagne en ligne : un ticket de bataille ?
+  const auto* theatre = dynamic_cast<Theatre*>(a.service("Theatre"));
+  bataille_campagne = !expedition && theatre && !theatre->bataille.is_null() && !theatre->bataille.empty();
+  // 3. Seule une bataille rapide peut se jouer sur la grande carte.
+  Echelle::grand = !expedition && !bataille_campagne && campagne && campagne->grande_carte;
+  Terrain::configurer(Echelle::grand);
+  CameraCommandement::configurer(Echelle::grand);
+  // 4. Taille de rendu forcée.
+  _rendu_force();
+  // 5. Chaque bataille commence à vitesse double, sans pause.
+  a.regler_echelle_temps(vitesse_jeu);
+  a.regler_pause(false);
+  // 6. Ciel, soleil, terrain.
+  _monde();
+  // 7. Caméra de commandement.
+  {
+    auto c = std::make_unique<CameraCommandement>();
+    c->terrain = terrain;
+    cam = ajouter(std::move(c));
+  }
+  // 8. Effets visuels.
+  effets = creer<moteur::Noeud3D>("Effets");
+  // 9. Déploiement.
+  _placer_unites();
+  // 10. Les composants, dans leur ordre fixe.
+  _composant(logistique)->preparer();
+  _composant(capacites);
+  _composant(civils);
+  _composant(speciales);
+  _composant(fortifs);
+  _composant(genie);
+  _composant(artillerie);
+  _composant(contre_batterie);
+  _composant(sections);
+  _composant(ge);
+  _composant(appui);
+  _composant(robots);
+  _composant(consignes);
+  _composant(vision);
+  _composant(champ_vue);
+  {
+    auto g = std::make_unique<Gestes>();
+    g->jeu = this;
+    g->cam = cam.get();
+    gestes = ajouter(std::move(g));
+  }
+  _composant(interface);
+  _composant(aiguille);
+  _composant(ia);
+  // 11. Les unités du joueur en sections, puis en spécialités de compagnie.
+  std::vector<Unite*> miennes;
+  for (Unite* u : unites)
+    if (u && u->camp == joueur) miennes.push_back(u);
+  sections->former(miennes);
+  sections->former_compagnie(miennes);
+  // 12. Robots terrestres et drones à fibre.
+  robots->preparer();
+  aiguille->preparer();
+  // 13. Bataille de campagne : forces de départ.
+  if (bataille_campagne) {
+    pv_depart = pv_camps();
+    const moteur::Json& b = theatre->bataille;
+    moteur::journal(moteur::formater("bataille de campagne : %s (rapport des forces %.2f)",
+                                     moteur::json_texte(b, "secteur_nom", "?"),
+                                     moteur::json_reel(b, "rapport", 1.0)));
+  }
+  // 14. Vue de départ : sur la route, juste devant le déploiement du joueur.
+  cam->lacet = cam->lacet_voulu = -moteur::PI / 2.0;
+  cam->distance = cam->distance_voulue = Echelle::grand ? 900.0 : 330.0;
+  const double x = -520.0 * Terrain::E;
+  cam->centrer_sur(glm::vec3(x, 0.0, Terrain::route_z(x)), true);
+  // 15. Le premier passage de visibilité.
+  vision->calculer();
+  // 16. Vues de contrôle, ou robot d'essai.
+  if (moteur::Arguments::a("--vue")) {
+    vision->actif = false;
+    _vues();
+  } else if (moteur::Arguments::a("--autotest") || moteur::Arguments::a("--mesure")) {
+    grace_auto = false;
+    _accrocher_robot();
+  }
+}
+
+void Principal::_accrocher_robot() {
+  moteur::Arbre& a = *arbre();
+  if (auto* r = dynamic_cast<RobotBataille*>(a.service("RobotEssai"))) {
+    r->jeu = this;
+    robot = r;
+    r->combat_revenu(*this);
+    return;
+  }
+  if (!fabrique_robot) return;  // pas encore de robot d'essai dans ce programme
+  auto r = fabrique_robot();
+  if (!r) return;
+  r->regler_nom("RobotEssai");
+  r->jeu = this;
+  robot = ajouter(std::move(r));
+}
+
+void Principal::_rendu_force() {
+  const auto v = moteur::Arguments::valeur("--rendu");
+  if (!v) return;
+  // Exactement deux nombres entiers séparés par « x » ; sinon l'option est ignorée.
+  const auto taille = moteur::analyser_taille_rendu(*v);
+  if (!taille) return;
+  rendu_force = *taille;
+  if (auto* f = dynamic_cast<moteur::Fenetre*>(arbre() ? arbre()->affichage_actif() : nullptr))
+    f->regler_rendu_force(*taille);
+  echelle_ui = taille->y / 720.0;
+  moteur::journal(moteur::formater("rendu forcé à %dx%d", taille->x, taille->y));
+}
+
+void Principal::_monde() {
+  // Ciel procédural, lumière ambiante, tonalité, brouillard et lueur.
+  auto env = std::make_shared<moteur::Environnement>();
+  env->ciel_haut = {0.32f, 0.45f, 0.62f};
+  env->ciel_horizon = {0.68f, 0.72f, 0.74f};
+  env->sol_horizon = {0.5f, 0.52f, 0.5f};
+  env->sol_bas = {0.25f, 0.26f, 0.24f};
+  env->energie_ambiante = 0.55f;
+  env->tonalite_filmique = true;
+  env->exposition = 1.0f;
+  env->brouillard = true;
+  env->couleur_brouillard = {0.62f, 0.68f, 0.72f};
+  env->densite_brouillard = Echelle::grand ? 0.00004f : 0.00018f;
+  env->effet_ciel_brouillard = 0.3f;
+  env->lueur = true;
+  env->intensite_lueur = 0.6f;
+  env->seuil_lueur = 1.2f;
+  creer<moteur::EnvironnementMonde>(env, "Monde");
+
+  auto* s = creer<moteur::LumiereSoleil>("Soleil");
+  s->regler_rotation({glm::radians(-40.0f), glm::radians(-35.0f), 0.0f});
+  s->energie = 1.7f;
+  s->couleur = {1.0f, 0.96f, 0.88f};
+  s->ombres = true;
+  s->distance_ombre = 500.0f;
+  s->flou_ombre = 1.5f;
+  soleil = s;
+
+  // Le terrain, dessiné seulement quand un affichage existe.
+  auto* t = creer<Terrain>("Terrain");
+  terrain = t;
+  if (arbre()->affichage()) TerrainDessin::brancher(*t);
+  t->construire();
+  if (t->trouver("Dessin")) dessin = t->trouver_type<TerrainDessin>("Dessin");
+}
+
+// Le déploiement des deux camps arrive avec la fabrique d'unités.
+void Principal::_placer_unites() {}
+
+// Les vues de contrôle arrivent avec le mode de capture.
+void Principal::_vues() {}
+
+std::array<double, 2> Principal::pv_camps() const {
+  std::array<double, 2> pv{0.0, 0.0};
+  for (const Unite* u : unites)
+    if (u && u->vivant && u->est_combattante() && (u->camp == 0 || u->camp == 1))
+      pv[u->camp] += std::max(0.0, u->pv);
+  return pv;
+}
+
+void installer_services(moteur::Arbre& arbre) {
+  moteur::Noeud& r = arbre.racine();
+  if (!r.trouver("Campagne")) r.creer<Campagne>();
+  if (!r.trouver("Reseau")) r.creer<Reseau>();
+  if (!r.trouver("Theatre")) r.creer<Theatre>();
+  if (!r.trouver("Commandement")) r.creer<Commandement>();
+}
+
+void enregistrer_ecrans(moteur::Arbre& arbre) {
+  arbre.enregistrer_ecran("principal", [] { return std::make_unique<Principal>(); });
+}
+
+}  // namespace jeu

@@ -1,0 +1,21 @@
+#pragma once
+// Commandement : le service des effets de progression reçus du commandement en ligne.
+#include <string>
+
+#include "moteur/donnees/json.h"
+#include "moteur/noyau/noeud.h"
+
+namespace jeu {
+
+class Commandement : public moteur::Noeud {
+ public:
+  Commandement();
+
+  // Effets de progression : clé -> multiplicateur ; vide tant qu'aucun n'est reçu.
+  moteur::Json effets = moteur::Json::object();
+
+  // Multiplicateur d'un effet : 1 hors ligne, sans effets ou pour une clé absente.
+  double effet(const std::string& cle) const;
+};
+
+}  // namespace jeu

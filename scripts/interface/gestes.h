@@ -1,0 +1,19 @@
+#pragma once
+// Couche des gestes : souris, clavier et doigts changés en ordres de la bataille.
+#include "moteur/noyau/objet.h"
+
+#include "scripts/combat/composant.h"
+
+namespace jeu {
+
+class CameraCommandement;
+
+class Gestes : public ComposantBataille {
+ public:
+  Gestes();
+
+  // La caméra de commandement, donnée par la racine à la création.
+  moteur::Lien<CameraCommandement> cam;
+};
+
+}  // namespace jeu

@@ -1,0 +1,27 @@
+#pragma once
+// Civils du champ de bataille et réputation.
+#include <vector>
+#include <string>
+#include <glm/glm.hpp>
+
+#include "scripts/combat/composant.h"
+
+namespace jeu {
+
+// Un civil.
+struct Civil {
+  std::string etat = "marche";  // "marche", "pause", "fuite", "blesse", "abrite", "mort"
+  glm::vec3 pos{0.0f};
+};
+
+class Civils : public ComposantBataille {
+ public:
+  Civils();
+
+  static constexpr double DISTANCE_NON_TIR = 15.0;
+  static constexpr double RAYON_ALERTE = 160.0;
+
+  std::vector<Civil> civils;
+};
+
+}  // namespace jeu

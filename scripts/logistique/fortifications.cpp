@@ -1,0 +1,7 @@
+#include "scripts/logistique/fortifications.h"
+
+namespace jeu {
+
+Fortifications::Fortifications() : ComposantBataille("Fortifications") {}
+
+}  // namespace jeu

@@ -1,0 +1,29 @@
+#pragma once
+// Retranchement de l'infanterie : positions creusées et leurs paliers.
+#include <array>
+#include <memory>
+#include <vector>
+#include <glm/glm.hpp>
+
+#include "scripts/combat/composant.h"
+
+namespace jeu {
+
+class Unite;
+
+// Position retranchée d'infanterie.
+struct PositionRetranchee {
+  glm::vec3 pos{0.0f};
+  Unite* occupant = nullptr;
+  std::array<bool, 2> vue{false, false};  // le camp a vu la position
+  int palier = 0;
+};
+
+class Fortifications : public ComposantBataille {
+ public:
+  Fortifications();
+
+  std::vector<std::shared_ptr<PositionRetranchee>> positions;
+};
+
+}  // namespace jeu

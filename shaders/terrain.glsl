@@ -1,0 +1,138 @@
+// Sol du champ de bataille (et bordure) : herbe, champs, bois, village, route, sentiers, talus,
+// gués, rives et pentes ; brouillard de guerre, cercles de vision, marques et calque de couvert.
+uniform float demi_carte;
+uniform vec4 bois[64];
+uniform int nb_bois;
+uniform vec3 village;
+uniform sampler2D detail;
+uniform vec2 parcelle;
+uniform int style_sol;
+uniform bool brouillard_actif;
+uniform bool relief_actif;
+uniform vec4 vision[32];
+uniform int nb_vision;
+uniform vec4 marques[40];
+uniform vec4 marques_couleur[40];
+uniform int nb_marques;
+uniform float temps_jeu;
+uniform sampler2D vue_relief;
+uniform sampler2D calque;
+uniform bool calque_actif;
+
+float hache(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
+float bruit_valeur(vec2 p) {
+  vec2 i = floor(p), f = fract(p);
+  vec2 u = f * f * (3.0 - 2.0 * f);
+  return mix(mix(hache(i), hache(i + vec2(1, 0)), u.x), mix(hache(i + vec2(0, 1)), hache(i + vec2(1, 1)), u.x), u.y);
+}
+float fbm(vec2 p) { return 0.5 * bruit_valeur(p) + 0.3 * bruit_valeur(p * 2.1) + 0.2 * bruit_valeur(p * 4.3); }
+
+// Courbes de la route et de la rivière (mêmes formules que le terrain, à l'échelle de la carte).
+float echelle_carte() { return demi_carte / 750.0; }
+float route_z(float x) { float E = echelle_carte(); float u = x / E; return E * (-60.0 + 70.0 * sin(0.003 * u + 0.4) + 20.0 * sin(0.008 * u + 2.0)); }
+float riviere_x(float z) { float E = echelle_carte(); float u = z / E; return E * (40.0 + 110.0 * sin(0.0035 * u + 0.6) + 35.0 * sin(0.009 * u + 1.3)); }
+float dist_route(vec2 p) {
+  float u = p.x / echelle_carte();
+  float s = 70.0 * 0.003 * cos(0.003 * u + 0.4) + 20.0 * 0.008 * cos(0.008 * u + 2.0);
+  return abs(p.y - route_z(p.x)) / sqrt(1.0 + s * s);
+}
+float dist_riviere(vec2 p) {
+  float u = p.y / echelle_carte();
+  float s = 110.0 * 0.0035 * cos(0.0035 * u + 0.6) + 35.0 * 0.009 * cos(0.009 * u + 1.3);
+  return abs(p.x - riviere_x(p.y)) / sqrt(1.0 + s * s);
+}
+
+// Brouillard de guerre, cellules vues, cercles de vision et marques : commun aux surfaces du champ.
+vec3 vision_et_marques(vec3 c, vec2 p, float largeur) {
+  vec2 uv = (p + demi_carte) / (2.0 * demi_carte);
+  if (brouillard_actif) {
+    float vu = 0.0;
+    for (int i = 0; i < nb_vision && i < 32; ++i) {
+      float d = distance(p, vision[i].xy);
+      vu = max(vu, 1.0 - smoothstep(vision[i].z * 0.92, vision[i].z, d));
+    }
+    if (relief_actif) vu = min(vu, mix(0.35, 1.0, texture(vue_relief, uv).r));
+    float gris = dot(c, vec3(0.3, 0.59, 0.11));
+    c = mix(mix(vec3(gris), c, 0.35) * 0.45, c, vu);
+  }
+  for (int i = 0; i < nb_marques && i < 40; ++i) {
+    vec4 m = marques[i];
+    float d = distance(p, m.xy);
+    int style = int(m.w + 0.5);
+    float anneau = 1.0 - smoothstep(largeur * 0.5, largeur, abs(d - m.z));
+    if (style == 1 || style == 4) anneau *= step(0.5, fract(atan(p.y - m.y, p.x - m.x) * 6.0 / 3.14159 + temps_jeu * 0.2));
+    float plein = (style == 2 || style == 5) ? (1.0 - smoothstep(m.z * 0.95, m.z, d)) * 0.25 : 0.0;
+    float pulse = (style == 3 || style == 6) ? 0.6 + 0.4 * sin(temps_jeu * 4.0) : 1.0;
+    c = mix(c, marques_couleur[i].rgb, clamp(max(anneau, plein) * marques_couleur[i].a * pulse, 0.0, 1.0));
+  }
+  return c;
+}
+
+void surface(inout Surface s) {
+  vec2 p = v_monde.xz;
+  vec3 n = normalize(v_normale);
+  float E = echelle_carte();
+  vec2 uv = (p + demi_carte) / (2.0 * demi_carte);
+  bool dans_carte = abs(p.x) < demi_carte && abs(p.y) < demi_carte;
+  vec4 det = dans_carte ? texture(detail, uv) : vec4(0.0);
+  bool realiste = style_sol == 1;
+
+  // Herbe : deux verts mêlés par un bruit lent (plus uni dans le style d'origine).
+  float b1 = fbm(p / (38.0 * E)), b2 = fbm(p / 6.0);
+  vec3 herbe_a = realiste ? vec3(0.36, 0.44, 0.22) : vec3(0.40, 0.52, 0.26);
+  vec3 herbe_b = realiste ? vec3(0.46, 0.50, 0.27) : vec3(0.44, 0.55, 0.28);
+  vec3 c = mix(herbe_a, herbe_b, realiste ? b1 : 0.5 + 0.3 * (b1 - 0.5));
+  if (realiste) c *= 0.92 + 0.16 * b2;
+
+  float d_riv = dist_riviere(p);
+  float d_vil = distance(p, village.xy);
+  float foret = 0.0;
+  for (int i = 0; i < nb_bois && i < 64; ++i) {
+    float d = distance(p, bois[i].xy) / max(bois[i].z, 1.0);
+    foret = max(foret, 1.0 - smoothstep(0.8, 1.05, d));
+  }
+
+  // Champs en parcelles, loin des bois, du village et de la rivière.
+  if (realiste) {
+    vec2 q = p / parcelle;
+    vec2 cell = floor(q);
+    vec2 f = fract(q);
+    float h = hache(cell);
+    float bord = min(min(f.x, 1.0 - f.x), min(f.y, 1.0 - f.y)) * min(parcelle.x, parcelle.y);
+    float champ = smoothstep(2.0, 5.0, bord) * (1.0 - foret) * smoothstep(village.z * 1.1, village.z * 1.5, d_vil) *
+                  smoothstep(30.0 * E, 60.0 * E, d_riv) * step(0.35, h);
+    vec3 teinte = h < 0.55 ? vec3(0.47, 0.38, 0.25) : (h < 0.75 ? vec3(0.66, 0.60, 0.33) : vec3(0.42, 0.50, 0.24));
+    float sillons = 0.9 + 0.1 * sin((h < 0.6 ? q.x * parcelle.x : q.y * parcelle.y) * 2.2);
+    c = mix(c, teinte * sillons * (0.94 + 0.12 * b2), champ * 0.85);
+    // Haies sombres le long de quelques bords de parcelles.
+    c = mix(c, vec3(0.25, 0.31, 0.15), (1.0 - smoothstep(0.8, 2.0, bord)) * step(0.6, hache(cell + 7.0)) * (1.0 - foret) * 0.7);
+  }
+
+  // Sol des bois, village, rives.
+  c = mix(c, realiste ? vec3(0.22, 0.26, 0.13) * (0.85 + 0.3 * b2) : vec3(0.25, 0.36, 0.17), foret);
+  float vil = 1.0 - smoothstep(village.z * 0.75, village.z, d_vil);
+  c = mix(c, realiste ? vec3(0.48, 0.45, 0.36) * (0.9 + 0.2 * b2) : vec3(0.55, 0.52, 0.42), vil * 0.8);
+  c = mix(c, vec3(0.42, 0.38, 0.28), 1.0 - smoothstep(10.0 * E, 22.0 * E, d_riv));
+
+  // Pentes raides : terre et roche.
+  float raide = 1.0 - smoothstep(0.72, 0.88, n.y);
+  c = mix(c, vec3(0.45, 0.41, 0.34), raide * 0.8);
+
+  // Talus, sentiers, gués (texture de détail), route.
+  c = mix(c, vec3(0.40, 0.36, 0.22), det.g * 0.6);
+  c = mix(c, realiste ? vec3(0.55, 0.46, 0.32) : vec3(0.62, 0.54, 0.38), det.r * 0.85);
+  c = mix(c, vec3(0.6, 0.58, 0.52), det.b * 0.7);
+  float dr = dist_route(p);
+  c = mix(c, vec3(0.58, 0.54, 0.46), 1.0 - smoothstep(6.0, 7.5, dr));  // accotements
+  c = mix(c, realiste ? vec3(0.30, 0.30, 0.31) : vec3(0.36, 0.36, 0.37), 1.0 - smoothstep(4.6, 5.4, dr));
+  if (realiste) c = mix(c, vec3(0.75, 0.74, 0.7), (1.0 - smoothstep(0.12, 0.3, dr)) * step(0.5, fract(p.x / 6.0)) * 0.6);
+
+  // Calque de couvert.
+  if (calque_actif && dans_carte) {
+    vec4 k = texture(calque, uv);
+    c = mix(c, k.rgb, k.a);
+  }
+  c = vision_et_marques(c, p, 1.5 * E);
+  s.albedo = lineaire(c);
+  s.rugosite = 1.0;
+}

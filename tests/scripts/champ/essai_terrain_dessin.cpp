@@ -1,0 +1,266 @@
+// Dessin du champ de bataille, sans affichage : matériaux et leurs paramètres, texture de détail,
+// sol en morceaux, bordure, eau, décor, arbres et talus.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "moteur/noyau/arguments.h"
+#include "moteur/rendu/scene.h"
+#include "scripts/champ/echelle.h"
+#include "scripts/champ/terrain_dessin.h"
+#include "terrain_essai.h"
+
+namespace {
+
+using jeu::Terrain;
+using jeu::TerrainDessin;
+
+// Une carte construite avec son dessin branché.
+struct CarteDessinee {
+  std::unique_ptr<Terrain> t;
+  TerrainDessin* d = nullptr;
+  explicit CarteDessinee(bool grand = false, bool sans_talus = false) {
+    jeu::Echelle::grand = grand;
+    Terrain::configurer(grand);
+    t = std::make_unique<Terrain>();
+    TerrainDessin::brancher(*t);
+    if (sans_talus) {
+      // Les talus sont retirés juste avant le dessin (les grilles restent celles de la carte).
+      auto dessin = t->etape_dessin;
+      t->etape_dessin = [dessin](Terrain& x) {
+        x.talus.clear();
+        dessin(x);
+      };
+    }
+    t->construire();
+    d = t->trouver_type<TerrainDessin>("Dessin");
+  }
+  ~CarteDessinee() {
+    jeu::Echelle::grand = false;
+    Terrain::configurer(false);
+  }
+};
+
+const moteur::ValeurParametre& param(const jeu::MateriauSurface& m, const char* nom) {
+  const auto* v = m->parametre(nom);
+  EXPECT_NE(v, nullptr) << nom;
+  static const moteur::ValeurParametre vide = false;
+  return v ? *v : vide;
+}
+
+TEST(TerrainDessin, MateriauxDansLOrdreAvecLeursParametres) {
+  CarteDessinee c;
+  ASSERT_NE(c.d, nullptr);
+  const auto& m = c.d->materiaux;
+  ASSERT_EQ(m.size(), 5u);
+  EXPECT_EQ(m[0], c.d->mat_terrain);
+  EXPECT_EQ(m[1], c.d->mat_eau);
+  EXPECT_EQ(m[2], c.d->mat_decor);
+  EXPECT_EQ(m[3], c.d->mat_vent_arbres);
+  EXPECT_EQ(m[4], c.d->mat_vent_haies);
+  EXPECT_EQ(m[0]->programme(), "terrain");
+  EXPECT_EQ(m[1]->programme(), "eau");
+  for (int i = 2; i < 5; ++i) EXPECT_EQ(m[i]->programme(), "decor");
+  for (const auto& x : m) {
+    EXPECT_FLOAT_EQ(std::get<float>(param(x, "demi_carte")), 750.0f);
+    // Brouillard, vision et marques existent dès le départ, neutres.
+    EXPECT_FALSE(std::get<bool>(param(x, "brouillard_actif")));
+    EXPECT_EQ(std::get<std::vector<glm::vec4>>(param(x, "vision")).size(), 32u);
+    EXPECT_EQ(std::get<std::vector<glm::vec4>>(param(x, "marques")).size(), 40u);
+    EXPECT_EQ(std::get<std::vector<glm::vec4>>(param(x, "marques_couleur")).size(), 40u);
+    EXPECT_EQ(std::get<int>(param(x, "nb_marques")), 0);
+    EXPECT_NE(std::get<moteur::ImagePartagee>(param(x, "vue_relief")), nullptr);
+  }
+  const auto& sol = c.d->mat_terrain;
+  EXPECT_EQ(std::get<int>(param(sol, "nb_bois")), static_cast<int>(c.t->bois.size()));
+  const auto& bois = std::get<std::vector<glm::vec4>>(param(sol, "bois"));
+  ASSERT_EQ(bois.size(), c.t->bois.size());
+  EXPECT_EQ(bois[0], glm::vec4(c.t->bois[0], 0.0f));
+  EXPECT_EQ(std::get<glm::vec3>(param(sol, "village")), glm::vec3(c.t->village_centre, 120.0f));
+  EXPECT_EQ(std::get<glm::vec2>(param(sol, "parcelle")), glm::vec2(140.0f, 90.0f));
+  EXPECT_FALSE(std::get<bool>(param(sol, "calque_actif")));
+  EXPECT_EQ(std::get<moteur::ImagePartagee>(param(sol, "detail")), c.d->detail);
+  EXPECT_EQ(std::get<int>(param(c.d->mat_eau, "nb_gues")), 2);
+  const auto& gues = std::get<std::vector<glm::vec4>>(param(c.d->mat_eau, "gues"));
+  ASSERT_EQ(gues.size(), 2u);
+  EXPECT_EQ(gues[1], glm::vec4(c.t->gues[1].centre, c.t->gues[1].demi, 0.0f));
+  EXPECT_TRUE(std::get<bool>(param(c.d->mat_decor, "avec_marques")));
+  EXPECT_TRUE(std::get<bool>(param(c.d->mat_vent_arbres, "vent")));
+  EXPECT_TRUE(std::get<bool>(param(c.d->mat_vent_haies, "vent")));
+  // Les composants nommés sous le terrain.
+  for (const char* nom : {"Sol", "Bordure", "Eau", "Decor", "Arbres0", "Arbres1", "Talus", "Haies"})
+    EXPECT_NE(c.t->trouver(nom), nullptr) << nom;
+}
+
+TEST(TerrainDessin, StyleDuSolSelonOptionsEtReglage) {
+  const std::vector<std::pair<std::vector<std::string>, int>> cas = {
+      {{}, 1}, {{"--terrain-origine"}, 0}, {{"--terrain-realiste"}, 1}, {{"--terrain-origine", "--terrain-realiste"}, 0}};
+  for (const auto& [options, attendu] : cas) {
+    moteur::Arguments::definir(options);
+    Terrain t;  // le matériau du sol seul suffit : pas besoin de construire la carte
+    Terrain::configurer(false);
+    t.hauteurs.assign(static_cast<std::size_t>(Terrain::RES + 1) * (Terrain::RES + 1), 0.0f);
+    TerrainDessin d(t);
+    d._construire_sol();
+    EXPECT_EQ(std::get<int>(*d.mat_terrain->parametre("style_sol")), attendu) << options.size();
+  }
+  moteur::Arguments::definir(std::vector<std::string>{});
+}
+
+TEST(TerrainDessin, TextureDeDetailTransparenteHorsSentiersTalusEtGues) {
+  CarteDessinee c;
+  const moteur::Image& img = *c.d->detail;
+  ASSERT_EQ(img.largeur(), 512);
+  ASSERT_EQ(img.canaux(), 4);
+  int marques = 0, rouges = 0, verts = 0, bleus = 0;
+  for (int j = 0; j < 512; ++j)
+    for (int i = 0; i < 512; ++i) {
+      const std::uint8_t* p = img.pixel(i, j);
+      const double x = -750.0 + (i + 0.5) * 1500.0 / 512, z = -750.0 + (j + 0.5) * 1500.0 / 512;
+      const auto f = c.t->drapeaux(x, z);
+      const bool marque = f & (Terrain::F_SENTIER | Terrain::F_TALUS | Terrain::F_GUE);
+      if (!marque) {
+        ASSERT_EQ(p[0] | p[1] | p[2] | p[3], 0) << i << " " << j;
+        continue;
+      }
+      ++marques;
+      EXPECT_EQ(p[3], 255);
+      EXPECT_EQ(p[2] == 255, (f & Terrain::F_GUE) != 0);
+      rouges += p[0] > 200;
+      verts += p[1] > 200;
+      bleus += p[2] > 0;
+    }
+  EXPECT_GT(marques, 1000);
+  EXPECT_GT(rouges, 100);
+  EXPECT_GT(verts, 20);
+  EXPECT_GT(bleus, 20);
+}
+
+TEST(TerrainDessin, SolEntierEtEnMorceauxSurLaMemeGrille) {
+  CarteDessinee c;
+  const moteur::Maillage& sol = *c.d->sol;
+  const int n = Terrain::RES + 1;
+  ASSERT_EQ(sol.positions.size(), static_cast<std::size_t>(n * n));
+  EXPECT_EQ(sol.indices.size(), static_cast<std::size_t>(Terrain::RES * Terrain::RES * 6));
+  // Le carré (i, j) est coupé selon la diagonale b–c : (a, b, c) et (b, d, c).
+  const std::uint32_t a = 5 * n + 7;
+  EXPECT_EQ(std::vector<std::uint32_t>(sol.indices.begin() + (5 * Terrain::RES + 7) * 6,
+                                       sol.indices.begin() + (5 * Terrain::RES + 7) * 6 + 6),
+            (std::vector<std::uint32_t>{a, a + 1, a + n, a + 1, a + n + 1, a + n}));
+  EXPECT_EQ(sol.positions[a], glm::vec3(-750.0f + 7 * 5.0f, c.t->hauteurs[a], -750.0f + 5 * 5.0f));
+  // Normale : (h gauche − h droite, 2·PAS, h bas − h haut), et au bord la hauteur du sommet lui-même.
+  const auto& h = c.t->hauteurs;
+  EXPECT_LT(glm::distance(sol.normales[a], glm::normalize(glm::vec3(h[a - 1] - h[a + 1], 10.0f, h[a - n] - h[a + n]))), 1e-6f);
+  EXPECT_LT(glm::distance(sol.normales[0], glm::normalize(glm::vec3(h[0] - h[1], 10.0f, h[0] - h[n]))), 1e-6f);
+  // Le dessin en morceaux : un niveau visible par morceau, le plus fin près de l'oeil.
+  auto* morcele = c.t->trouver_type<jeu::SolMorcele>("Sol");
+  ASSERT_NE(morcele, nullptr);
+  const int cote = Terrain::RES / jeu::SolMorcele::COTE;
+  ASSERT_EQ(morcele->morceaux.size(), static_cast<std::size_t>(cote * cote));
+  morcele->choisir_niveaux({-500.0f, 100.0f, -40.0f});
+  int fins = 0, grossiers = 0;
+  for (const auto& m : morcele->morceaux) {
+    int visibles = 0;
+    for (auto* i : m.niveaux) visibles += i->visible();
+    EXPECT_EQ(visibles, 1);
+    fins += m.niveau == 0;
+    grossiers += m.niveau == 2;
+  }
+  EXPECT_GT(fins, 0);
+  EXPECT_GT(grossiers, fins);
+  // Chaque niveau reprend exactement les points de la grille (hauteurs comprises).
+  const auto& m0 = *morcele->morceaux[17].niveaux[2]->maillage;
+  for (std::size_t k = 0; k < 36; ++k) {
+    const glm::vec3& p = m0.positions[k];
+    const int i = static_cast<int>(std::lround((p.x + 750.0f) / 5.0f)), j = static_cast<int>(std::lround((p.z + 750.0f) / 5.0f));
+    EXPECT_EQ(p.y, h[j * n + i]);
+  }
+}
+
+TEST(TerrainDessin, BordureJusquAuLoinSansLeCarreInterieur) {
+  for (bool grand : {false, true}) {
+    CarteDessinee c(grand);
+    const double lim = grand ? 10000.0 : 1500.0, p = grand ? 100.0 : 20.0, interieur = Terrain::DEMI - 10.0;
+    moteur::Bornes tout;
+    std::size_t triangles = 0;
+    for (const auto& e : c.t->trouver("Bordure")->enfants()) {
+      const auto& m = *static_cast<moteur::InstanceMaillage*>(e.get())->maillage;
+      tout.etendre(m.bornes());
+      triangles += m.indices.size() / 3;
+      for (std::size_t k = 0; k < m.indices.size(); k += 3) {
+        // Aucun triangle entièrement dans le carré intérieur ; tous à 0,4 m sous le relief brut.
+        float xmax = 0, zmax = 0;
+        for (int q = 0; q < 3; ++q) {
+          const glm::vec3& v = m.positions[m.indices[k + q]];
+          xmax = std::max(xmax, std::abs(v.x));
+          zmax = std::max(zmax, std::abs(v.z));
+        }
+        ASSERT_GT(std::max(xmax, zmax), interieur - 1e-3);
+      }
+      const glm::vec3& v = m.positions[m.indices[0]];
+      EXPECT_NEAR(v.y, c.t->_h_brute(v.x, v.z) - 0.4, 1e-3);
+    }
+    EXPECT_FLOAT_EQ(tout.min.x, -lim);
+    EXPECT_FLOAT_EQ(tout.max.z, lim);
+    const int n = static_cast<int>(2 * lim / p);
+    // Carrés dans ±intérieur : ceux qui tombent entièrement dedans sont sautés.
+    int dedans = 0;
+    for (int i = 0; i < n; ++i) dedans += (-lim + i * p >= -interieur && -lim + (i + 1) * p <= interieur);
+    EXPECT_EQ(triangles, static_cast<std::size_t>(2 * (n * n - dedans * dedans))) << grand;
+  }
+}
+
+TEST(TerrainDessin, EauEntreLesRivesAuDelaDesBords) {
+  CarteDessinee c;
+  const auto& m = *c.t->trouver_type<moteur::InstanceMaillage>("Eau")->maillage;
+  EXPECT_FLOAT_EQ(m.bornes().min.z, -1450.0f);
+  EXPECT_GE(m.bornes().max.z, 1450.0f);
+  for (const glm::vec3& p : m.positions) {
+    EXPECT_FLOAT_EQ(p.y, 1.0f);
+    EXPECT_NEAR(std::abs(p.x - Terrain::riviere_x(p.z)), Terrain::LIT_RIVIERE + 14.0, 1e-2);
+  }
+  // Faces vers le haut.
+  const glm::vec3 a = m.positions[m.indices[0]], b = m.positions[m.indices[1]], d = m.positions[m.indices[2]];
+  EXPECT_GT(glm::cross(d - a, b - a).y, 0.0f);
+}
+
+TEST(TerrainDessin, DecorEgliseArbresReproductiblesEtCarteSansTalus) {
+  CarteDessinee c;
+  const auto& decor = *c.t->trouver_type<moteur::InstanceMaillage>("Decor")->maillage;
+  EXPECT_FALSE(decor.indices.empty());
+  EXPECT_LT(decor.positions.size(), decor.indices.size());  // sommets identiques partagés
+  auto* a0 = c.t->trouver_type<moteur::InstanceMulti>("Arbres0");
+  auto* a1 = c.t->trouver_type<moteur::InstanceMulti>("Arbres1");
+  ASSERT_TRUE(a0 && a1);
+  EXPECT_GT(a0->multi->nombre(), 100u);
+  EXPECT_GT(a1->multi->nombre(), 100u);
+  EXPECT_TRUE(a0->projette_ombre);
+  EXPECT_FALSE(c.t->trouver_type<moteur::InstanceMulti>("Haies")->projette_ombre);
+  // Les mêmes graines donnent les mêmes arbres et buissons.
+  CarteDessinee c2;
+  for (const char* nom : {"Arbres0", "Arbres1", "Haies"}) {
+    const auto& x = *c.t->trouver_type<moteur::InstanceMulti>(nom)->multi;
+    const auto& y = *c2.t->trouver_type<moteur::InstanceMulti>(nom)->multi;
+    EXPECT_EQ(x.transformations(), y.transformations()) << nom;
+    EXPECT_EQ(x.couleurs(), y.couleurs()) << nom;
+  }
+  // Sans talus : ni « Talus », ni « Haies », ni matériau de vent des haies.
+  CarteDessinee sans(false, true);
+  EXPECT_EQ(sans.t->trouver("Talus"), nullptr);
+  EXPECT_EQ(sans.t->trouver("Haies"), nullptr);
+  EXPECT_EQ(sans.d->materiaux.size(), 4u);
+  EXPECT_EQ(sans.d->mat_vent_haies, nullptr);
+}
+
+TEST(TerrainDessin, GrandeCarteArbresPlafonnesSansOmbre) {
+  CarteDessinee c(true);
+  auto* a0 = c.t->trouver_type<moteur::InstanceMulti>("Arbres0");
+  auto* a1 = c.t->trouver_type<moteur::InstanceMulti>("Arbres1");
+  EXPECT_LE(a0->multi->nombre() + a1->multi->nombre(), 60000u + 70u);
+  EXPECT_FALSE(a0->projette_ombre);
+  EXPECT_EQ(std::get<glm::vec2>(*c.d->mat_terrain->parametre("parcelle")), glm::vec2(350.0f, 225.0f));
+  EXPECT_FLOAT_EQ(std::get<float>(*c.d->mat_eau->parametre("demi_carte")), 5000.0f);
+}
+
+}  // namespace

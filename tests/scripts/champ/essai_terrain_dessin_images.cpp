@@ -1,0 +1,103 @@
+// Images du champ de bataille rendues hors écran (pilote SDL « offscreen ») : vue de départ, village
+// et pont, bois et talus, grande carte vue de haut, dans les deux styles de sol. Les PNG sont écrits
+// dans le dossier « captures » du dossier courant.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "moteur/maths/maths.h"
+#include "moteur/noyau/arbre.h"
+#include "moteur/noyau/arguments.h"
+#include "moteur/noyau/journal.h"
+#include "moteur/rendu/fenetre.h"
+#include "moteur/rendu/png.h"
+#include "scripts/base/campagne.h"
+#include "scripts/champ/camera_commandement.h"
+#include "scripts/champ/terrain.h"
+#include "scripts/combat/principal.h"
+
+namespace {
+
+struct Vue {
+  const char* nom;
+  bool grand;
+  // Place la caméra sur la carte construite.
+  void (*placer)(jeu::Principal&);
+};
+
+void placer(jeu::Principal& p, glm::vec2 centre, double distance, double lacet) {
+  p.cam->lacet = p.cam->lacet_voulu = lacet;
+  p.cam->distance = p.cam->distance_voulue = distance;
+  p.cam->centrer_sur({centre.x, 0.0f, centre.y}, true);
+}
+
+const Vue VUES[] = {
+    {"depart", false, [](jeu::Principal&) {}},
+    {"village_pont", false,
+     [](jeu::Principal& p) {
+       const glm::vec2 c = (p.terrain->village_centre + p.terrain->pont.centre) * 0.5f;
+       placer(p, c, 260.0, -2.2);
+     }},
+    {"bois_talus", false,
+     [](jeu::Principal& p) {
+       const auto& t = p.terrain->talus.front();
+       placer(p, (t.a + t.b) * 0.5f, 150.0, 0.6);
+     }},
+    {"grande_carte", true, [](jeu::Principal& p) { placer(p, {0.0f, 0.0f}, 9000.0, -moteur::PI / 2.0); }},
+};
+
+// Écart type de la luminance : une image unie (rien de dessiné) reste près de 0.
+double ecart_type(const moteur::Image& img) {
+  double s = 0, s2 = 0;
+  const int n = img.largeur() * img.hauteur();
+  for (int k = 0; k < n; ++k) {
+    const std::uint8_t* p = img.pixels().data() + k * 4;
+    const double l = 0.3 * p[0] + 0.59 * p[1] + 0.11 * p[2];
+    s += l;
+    s2 += l * l;
+  }
+  return std::sqrt(std::max(0.0, s2 / n - (s / n) * (s / n)));
+}
+
+TEST(TerrainImages, VuesDuChampDeBatailleDansLesDeuxStyles) {
+  if (!moteur::Fenetre::affichage_disponible()) GTEST_SKIP() << "aucun affichage";
+  std::filesystem::create_directories("captures");
+  moteur::Fenetre fenetre;
+  moteur::OptionsFenetre o;
+  o.synchro_verticale = false;
+  ASSERT_TRUE(fenetre.ouvrir(o)) << fenetre.erreur();
+  for (const char* style : {"--terrain-realiste", "--terrain-origine"})
+    for (const Vue& v : VUES) {
+      moteur::Arguments::definir(std::vector<std::string>{"--partie-rapide", style});
+      moteur::Arbre arbre;
+      arbre.regler_affichage(&fenetre);
+      jeu::installer_services(arbre);
+      jeu::enregistrer_ecrans(arbre);
+      arbre.racine().trouver_type<jeu::Campagne>("Campagne")->grande_carte = v.grand;
+      moteur::CaptureJournal journal;
+      arbre.changer_ecran("principal");
+      arbre.executer_images(1, 1.0 / 60.0);
+      auto* p = dynamic_cast<jeu::Principal*>(arbre.ecran_courant());
+      ASSERT_NE(p, nullptr);
+      v.placer(*p);
+      arbre.executer_images(3, 1.0 / 60.0);
+      const std::string chemin = std::string("captures/terrain_") + v.nom + "_" + (style + 10) + ".png";
+      auto futur = fenetre.capturer_png_suivante(chemin);
+      arbre.executer_images(1, 1.0 / 60.0);
+      ASSERT_TRUE(futur.pret());
+      EXPECT_TRUE(futur.valeur()) << chemin;
+      // Les trois programmes de surface compilent (sinon un avertissement et le matériau standard).
+      EXPECT_FALSE(journal.contient("programme")) << journal.texte();
+      auto img = moteur::lire_png(chemin);
+      ASSERT_NE(img, nullptr);
+      EXPECT_EQ(img->largeur(), 1280);
+      EXPECT_GT(ecart_type(*img), 5.0) << chemin;
+      arbre.regler_affichage(nullptr);
+      jeu::Terrain::configurer(false);
+      jeu::CameraCommandement::configurer(false);
+    }
+  moteur::Arguments::definir(std::vector<std::string>{});
+}
+
+}  // namespace

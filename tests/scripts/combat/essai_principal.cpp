@@ -1,0 +1,291 @@
+// Démarrage de la racine de la bataille, sans affichage : composants, genres de bataille,
+// taille de rendu forcée, vues de contrôle et robot d'essai.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "moteur/maths/maths.h"
+#include "moteur/noyau/arbre.h"
+#include "moteur/noyau/arguments.h"
+#include "moteur/noyau/journal.h"
+#include "moteur/rendu/environnement.h"
+#include "moteur/rendu/scene.h"
+#include "scripts/appui/aiguille.h"
+#include "scripts/base/campagne.h"
+#include "scripts/champ/camera_commandement.h"
+#include "scripts/champ/echelle.h"
+#include "scripts/champ/terrain.h"
+#include "scripts/combat/composant.h"
+#include "scripts/combat/ia_kostrava.h"
+#include "scripts/combat/principal.h"
+#include "scripts/combat/vision.h"
+#include "scripts/enligne/theatre.h"
+#include "scripts/interface/gestes.h"
+#include "scripts/logistique/logistique.h"
+
+namespace {
+
+using jeu::Principal;
+
+// Un arbre avec les services et l'écran de bataille, ouvert avec les options données.
+struct Bataille {
+  moteur::Arbre arbre;
+  explicit Bataille(bool avec_theatre = true) {
+    jeu::installer_services(arbre);
+    if (!avec_theatre) arbre.racine().trouver("Theatre")->liberer();
+    jeu::enregistrer_ecrans(arbre);
+    arbre.executer_images(1, 1.0 / 60.0);
+  }
+  ~Bataille() {
+    moteur::Arguments::definir(std::vector<std::string>{});
+    jeu::Principal::fabrique_robot = nullptr;
+    jeu::Terrain::configurer(false);
+    jeu::CameraCommandement::configurer(false);
+    jeu::Echelle::grand = false;
+  }
+  jeu::Campagne& campagne() { return *arbre.racine().trouver_type<jeu::Campagne>("Campagne"); }
+  Principal* ouvrir(std::vector<std::string> options) {
+    moteur::Arguments::definir(std::move(options));
+    arbre.changer_ecran("principal");
+    arbre.executer_images(1, 1.0 / 60.0);
+    return dynamic_cast<Principal*>(arbre.ecran_courant());
+  }
+  float brouillard(Principal* p) {
+    return p->trouver_type<moteur::EnvironnementMonde>("Monde")->environnement->densite_brouillard;
+  }
+};
+
+TEST(Principal, ComposantsCreesNommesEtAccrochesDansLOrdre) {
+  Bataille b;
+  Principal* p = b.ouvrir({"--partie-rapide"});
+  ASSERT_NE(p, nullptr);
+  std::vector<std::string> noms;
+  for (const auto& e : p->enfants()) noms.push_back(e->nom());
+  const std::vector<std::string> attendus = {
+      "Monde",       "Soleil",   "Terrain",        "CameraCommandement", "Effets",          "Logistique",
+      "Capacites",   "Civils",   "Speciales",      "Fortifications",     "Genie",           "Artillerie",
+      "ContreBatterie", "Sections", "GuerreElectronique", "AppuiHorsCarte", "Robots",        "Consignes",
+      "Vision",      "ChampVue", "Gestes",         "Interface",          "Aiguille",        "IAKostrava"};
+  EXPECT_EQ(noms, attendus);
+  // Chaque composant connaît la racine, et la racine le tient sous son membre.
+  for (const auto& e : p->enfants()) {
+    if (auto* c = dynamic_cast<jeu::ComposantBataille*>(e.get())) EXPECT_EQ(c->jeu, p) << e->nom();
+  }
+  EXPECT_EQ(static_cast<moteur::Noeud*>(p->logistique.get()), p->trouver("Logistique"));
+  EXPECT_EQ(static_cast<moteur::Noeud*>(p->ia.get()), p->trouver("IAKostrava"));
+  EXPECT_EQ(static_cast<moteur::Noeud*>(p->aiguille.get()), p->trouver("Aiguille"));
+  EXPECT_EQ(p->gestes->cam.get(), p->cam.get());
+  EXPECT_EQ(p->cam->terrain.get(), p->terrain.get());
+  EXPECT_EQ(p->campagne.get(), &b.campagne());
+  EXPECT_FALSE(p->robot.valide());
+  // Les composants qui suivent la pause et ceux qui tournent toujours.
+  EXPECT_EQ(p->vision->mode(), moteur::ModeTraitement::toujours);
+  EXPECT_EQ(p->cam->mode(), moteur::ModeTraitement::toujours);
+  EXPECT_NE(p->logistique->mode(), moteur::ModeTraitement::toujours);
+  // Les services restent sous la racine de l'arbre.
+  for (const char* s : {"Campagne", "Reseau", "Theatre", "Commandement"}) EXPECT_NE(b.arbre.service(s), nullptr) << s;
+}
+
+TEST(Principal, HorlogeAZeroVitesseDoubleSansPauseQuelQueSoitLEcranPrecedent) {
+  Bataille b;
+  b.arbre.regler_pause(true);
+  b.arbre.regler_echelle_temps(1.0);
+  Principal* p = b.ouvrir({"--partie-rapide"});
+  EXPECT_DOUBLE_EQ(b.arbre.echelle_temps(), 2.0);
+  EXPECT_FALSE(b.arbre.pause());
+  EXPECT_DOUBLE_EQ(p->temps, 0.0);
+  EXPECT_FALSE(p->fini);
+  EXPECT_EQ(p->vainqueur, -1);
+  EXPECT_FALSE(p->expedition);
+  EXPECT_FALSE(p->bataille_campagne);
+  // Le soleil et le monde suivent les réglages de la petite carte.
+  EXPECT_FLOAT_EQ(b.brouillard(p), 0.00018f);
+  EXPECT_FLOAT_EQ(p->soleil->distance_ombre, 500.0f);
+  EXPECT_TRUE(p->soleil->ombres);
+}
+
+TEST(Principal, VueDeDepartSurLaRouteDevantLeJoueur) {
+  Bataille b;
+  Principal* p = b.ouvrir({"--partie-rapide"});
+  const jeu::CameraCommandement& c = *p->cam;
+  EXPECT_DOUBLE_EQ(c.distance, 330.0);
+  EXPECT_DOUBLE_EQ(c.distance_voulue, 330.0);
+  EXPECT_DOUBLE_EQ(c.lacet_voulu, -moteur::PI / 2.0);
+  EXPECT_NEAR(c.cible_voulue.x, -520.0f, 1e-3f);
+  EXPECT_NEAR(c.cible_voulue.z, jeu::Terrain::route_z(-520.0), 1e-3);
+  // Au lacet -π/2 l'oeil est du côté des x négatifs et regarde vers les x positifs.
+  EXPECT_LT(c.camera->position().x, c.cible.x - 100.0f);
+  EXPECT_GT(c.camera->avant().x, 0.5f);
+}
+
+// Grande carte : seulement pour une bataille rapide.
+struct CasCarte {
+  const char* nom;
+  bool expedition_active;
+  bool ticket;
+  bool grand_attendu;
+};
+
+class PrincipalCarte : public ::testing::TestWithParam<CasCarte> {};
+
+TEST_P(PrincipalCarte, GrandeCarteSeulementEnBatailleRapide) {
+  const CasCarte& cas = GetParam();
+  Bataille b;
+  b.campagne().grande_carte = true;
+  if (cas.expedition_active) {
+    b.campagne().mode = "expedition";
+    b.campagne().expedition = moteur::Json{{"active", true}, {"ids", moteur::Json::array()}};
+  }
+  if (cas.ticket)
+    b.arbre.racine().trouver_type<jeu::Theatre>("Theatre")->bataille = moteur::Json{{"secteur_nom", "Col"}};
+  Principal* p = b.ouvrir({});
+  EXPECT_EQ(jeu::Echelle::grand, cas.grand_attendu);
+  EXPECT_EQ(p->expedition, cas.expedition_active);
+  EXPECT_EQ(p->bataille_campagne, cas.ticket && !cas.expedition_active);
+  EXPECT_FLOAT_EQ(b.brouillard(p), cas.grand_attendu ? 0.00004f : 0.00018f);
+  EXPECT_DOUBLE_EQ(p->cam->distance, cas.grand_attendu ? 900.0 : 330.0);
+  EXPECT_DOUBLE_EQ(jeu::CameraCommandement::DIST_MAX, cas.grand_attendu ? 9000.0 : 950.0);
+  EXPECT_DOUBLE_EQ(jeu::Terrain::DEMI, cas.grand_attendu ? 5000.0 : 750.0);
+  EXPECT_NEAR(p->cam->cible_voulue.x, -520.0 * jeu::Terrain::E, 1e-2);
+  EXPECT_FLOAT_EQ(p->cam->camera->loin, cas.grand_attendu ? 25000.0f : 4000.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, PrincipalCarte,
+                         ::testing::Values(CasCarte{"rapide", false, false, true},
+                                           CasCarte{"expedition", true, false, false},
+                                           CasCarte{"campagne", false, true, false},
+                                           CasCarte{"expedition_et_ticket", true, true, false}),
+                         [](const auto& i) { return std::string(i.param.nom); });
+
+TEST(Principal, ExpeditionInactiveOuAutreModeNEstPasUneExpedition) {
+  Bataille b;
+  b.campagne().mode = "expedition";
+  b.campagne().expedition = moteur::Json{{"active", false}};
+  EXPECT_FALSE(b.ouvrir({})->expedition);
+  b.campagne().mode = "rapide";
+  b.campagne().expedition = moteur::Json{{"active", true}};
+  EXPECT_FALSE(b.ouvrir({})->expedition);
+}
+
+TEST(Principal, BatailleDeCampagneJournaliseSecteurEtRapport) {
+  {
+    Bataille b;
+    b.arbre.racine().trouver_type<jeu::Theatre>("Theatre")->bataille =
+        moteur::Json{{"secteur_nom", "Gué de Morva"}, {"rapport", 1.5}};
+    moteur::CaptureJournal j;
+    Principal* p = b.ouvrir({});
+    EXPECT_TRUE(p->bataille_campagne);
+    EXPECT_TRUE(j.contient("[kervo] bataille de campagne : Gué de Morva (rapport des forces 1.50)")) << j.texte();
+    EXPECT_EQ(p->pv_depart, p->pv_camps());
+  }
+  {
+    // Ticket sans nom ni rapport : « ? » et 1.00.
+    Bataille b;
+    b.arbre.racine().trouver_type<jeu::Theatre>("Theatre")->bataille = moteur::Json{{"id", 4}};
+    moteur::CaptureJournal j;
+    b.ouvrir({});
+    EXPECT_TRUE(j.contient("[kervo] bataille de campagne : ? (rapport des forces 1.00)")) << j.texte();
+  }
+}
+
+TEST(Principal, SansTheatrePasDeBatailleDeCampagne) {
+  Bataille b(false);
+  ASSERT_EQ(b.arbre.service("Theatre"), nullptr);
+  b.campagne().grande_carte = true;
+  Principal* p = b.ouvrir({});
+  EXPECT_FALSE(p->bataille_campagne);
+  EXPECT_TRUE(jeu::Echelle::grand);
+}
+
+// « --rendu » : l'échelle de l'interface suit la hauteur ; une valeur mal formée ne change rien.
+struct CasRendu {
+  std::vector<std::string> options;
+  double echelle;
+  const char* journal;  // nul : aucune ligne
+};
+
+TEST(Principal, RenduForceDonneLEchelleDeLInterface) {
+  const std::vector<CasRendu> cas = {
+      {{"--rendu", "1280x720"}, 1.0, "[kervo] rendu forcé à 1280x720"},
+      {{"--rendu", "1600x900"}, 1.25, "[kervo] rendu forcé à 1600x900"},
+      {{"--partie-rapide", "--rendu", "1280"}, 1.0, nullptr},
+      {{"--rendu", "1280x720x2"}, 1.0, nullptr},
+      {{"--rendu", "largexhaut"}, 1.0, nullptr},
+      {{"--partie-rapide", "--rendu"}, 1.0, nullptr},
+      {{"--partie-rapide"}, 1.0, nullptr},
+  };
+  for (const CasRendu& c : cas) {
+    moteur::Arguments::definir(c.options);
+    moteur::CaptureJournal j;
+    Principal p;
+    p._rendu_force();
+    EXPECT_DOUBLE_EQ(p.echelle_ui, c.echelle) << c.options.back();
+    EXPECT_EQ(p.rendu_force.has_value(), c.journal != nullptr) << c.options.back();
+    if (c.journal) EXPECT_TRUE(j.contient(c.journal)) << j.texte();
+    else EXPECT_FALSE(j.contient("rendu forcé")) << c.options.back();
+  }
+  moteur::Arguments::definir(std::vector<std::string>{});
+}
+
+// Robot d'essai factice : compte les retours de bataille.
+struct RobotFactice : jeu::RobotBataille {
+  static inline int crees = 0;
+  int retours = 0;
+  Principal* dernier = nullptr;
+  RobotFactice() { ++crees; }
+  void combat_revenu(Principal& p) override {
+    ++retours;
+    dernier = &p;
+  }
+};
+
+TEST(Principal, VueAvecAutotestLanceLesVuesSansRobot) {
+  Bataille b;
+  RobotFactice::crees = 0;
+  Principal::fabrique_robot = [] { return std::make_unique<RobotFactice>(); };
+  Principal* p = b.ouvrir({"--vue", "--autotest"});
+  EXPECT_FALSE(p->vision->actif);
+  EXPECT_EQ(RobotFactice::crees, 0);
+  EXPECT_EQ(p->trouver("RobotEssai"), nullptr);
+  EXPECT_TRUE(p->grace_auto);
+}
+
+TEST(Principal, AutotestCreeLeRobotPuisLeReutiliseALaBatailleSuivante) {
+  Bataille b;
+  RobotFactice::crees = 0;
+  Principal::fabrique_robot = [] { return std::make_unique<RobotFactice>(); };
+  Principal* p = b.ouvrir({"--autotest"});
+  EXPECT_FALSE(p->grace_auto);
+  EXPECT_TRUE(p->vision->actif);
+  ASSERT_EQ(RobotFactice::crees, 1);
+  auto* r = dynamic_cast<RobotFactice*>(p->trouver("RobotEssai"));
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->jeu, p);
+  EXPECT_EQ(p->robot.get(), r);
+  // Le robot se met en haut de l'arbre, comme il le fait lui-même à son démarrage.
+  r->deplacer_vers(&b.arbre.racine());
+  const std::uint64_t premier = p->id();
+  // « Rejouer » : une nouvelle racine retrouve le même robot et l'en avertit.
+  b.arbre.recharger_ecran();
+  b.arbre.executer_images(1, 1.0 / 60.0);
+  auto* p2 = dynamic_cast<Principal*>(b.arbre.ecran_courant());
+  ASSERT_NE(p2, nullptr);
+  EXPECT_NE(p2->id(), premier);
+  EXPECT_EQ(RobotFactice::crees, 1);
+  EXPECT_EQ(r->retours, 1);
+  EXPECT_EQ(r->dernier, p2);
+  EXPECT_EQ(r->jeu, p2);
+  EXPECT_EQ(p2->robot.get(), r);
+  EXPECT_EQ(p2->trouver("RobotEssai"), nullptr);
+}
+
+TEST(Principal, MesureAccrocheAussiLeRobot) {
+  Bataille b;
+  Principal::fabrique_robot = [] { return std::make_unique<RobotFactice>(); };
+  Principal* p = b.ouvrir({"--mesure"});
+  EXPECT_FALSE(p->grace_auto);
+  EXPECT_NE(dynamic_cast<RobotFactice*>(p->trouver("RobotEssai")), nullptr);
+}
+
+}  // namespace
