@@ -12,7 +12,7 @@
 #include "moteur/ui/controles.h"
 #include "moteur/ui/etiquette.h"
 #include "moteur/ui/gestionnaire_ui.h"
-#include "tests/moteur/ui/raster_essai.h"
+#include "tests/commun/raster_essai.h"
 
 using namespace moteur;
 

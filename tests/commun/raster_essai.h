@@ -1,5 +1,5 @@
 #pragma once
-// Essais : trace une liste de dessin 2D sur le processeur (comme la passe 2D du rendu) et l'écrit
+// Essais (moteur et jeu) : trace une liste de dessin 2D sur le processeur (comme la passe 2D du rendu) et l'écrit
 // en PNG, pour regarder l'interface sans affichage.
 #include <algorithm>
 #include <cmath>
