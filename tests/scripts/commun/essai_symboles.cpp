@@ -8,6 +8,7 @@
 #include "scripts/commun/symboles.h"
 #include "scripts/commun/theme_jeu.h"
 #include "moteur/ui/canevas.h"
+#include "moteur/rendu/png.h"
 #include "tests/commun/raster_essai.h"
 
 using jeu::Symboles;
@@ -218,7 +219,7 @@ TEST(Symboles, CaptureDesDixCategories) {
     }
   essai_ui::tracer(l, img);
   const std::string chemin = (std::filesystem::current_path() / "capture_symboles.png").string();
-  ASSERT_TRUE(essai_ui::ecrire_png(img, chemin));
+  ASSERT_TRUE(moteur::ecrire_png(img, chemin));
 
   // Le losange ennemi monte à 0,56 t, plus haut que le cadre ami (0,34 t) : à 0,52 t au-dessus du
   // centre, le trait ennemi, et le fond de la vue chez l'ami.
