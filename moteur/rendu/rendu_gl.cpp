@@ -242,8 +242,9 @@ float distance_bornes(const Bornes& b, const glm::vec3& p) {
 struct RenduGL::Interne {
   bool pret = false;
   // Variantes des programmes d'éclairage : bit 0 lumières ponctuelles, bit 1 ombres du soleil (une boucle
-  // ou des lectures d'ombre inutiles coûtent cher au rendu logiciel, même quand elles ne font rien).
-  Programme standard[4];
+  // ou des lectures d'ombre inutiles coûtent cher au rendu logiciel, même quand elles ne font rien),
+  // bit 2 éclairage aux sommets (matériau standard mat, faces avant seulement).
+  Programme standard[8];
   Programme ombre, ciel, lueur_extraire, lueur_flou, final_, deux_d;
   std::unordered_map<std::string, Programme> programmes;  // programmes de surface par « nom/variante »
   std::unordered_map<std::string, std::string> sources;    // texte des programmes de surface lus
@@ -519,6 +520,7 @@ struct RenduGL::Interne {
     std::string d;
     if (v & 1) d += "#define AVEC_POINTS\n";
     if (v & 2) d += "#define AVEC_OMBRE\n";
+    if (v & 4) d += "#define ECLAIRAGE_SOMMET\n";
     return d;
   }
 
@@ -1030,7 +1032,10 @@ void RenduGL::dessiner(Arbre& arbre, glm::ivec2 taille) {
     Programme* p = nullptr;
     if (m.programmable()) p = I.programme_surface(static_cast<const MateriauProgramme&>(m).programme(), I.variante);
     const bool programme = p != nullptr;
-    if (!p) p = I.standard_pour(I.variante);
+    if (!p) {
+      const bool sommets = !m.sans_eclairage && !m.double_face && m.panneau == Panneau::aucun && m.rugosite >= 0.999f;
+      p = I.standard_pour(I.variante | (sommets ? 4 : 0));
+    }
     if (!p) p = I.standard_pour(0);
     I.utiliser(*p);
     glUniform4fv(p->lieu("k_albedo"), 1, glm::value_ptr(lin(m.albedo)));

@@ -46,6 +46,10 @@ out vec3 v_normale;
 out vec4 v_couleur;
 out vec4 v_teinte;
 out vec2 v_uv;
+#ifdef ECLAIRAGE_SOMMET
+out vec3 v_ambiant;
+out vec3 v_soleil;
+#endif
 void main() {
   mat4 m = k_modele * a_instance;
   vec3 monde;
@@ -68,6 +72,13 @@ void main() {
   v_couleur = vec4(lineaire(a_couleur.rgb), a_couleur.a);
   v_teinte = vec4(lineaire(a_teinte.rgb), a_teinte.a);
   v_uv = a_uv;
+#ifdef ECLAIRAGE_SOMMET
+  // Surfaces mates vues de face : ambiance et soleil aux sommets (la lumière d'une face plate est
+  // constante, celle d'un relief lisse varie peu) ; l'ombre et les lumières ponctuelles restent au pixel.
+  vec3 nn = normalize(n);
+  v_ambiant = (nn.y >= 0.0 ? mix(k_ciel_horizon.rgb, k_ciel_haut.rgb, nn.y) : mix(k_sol_horizon.rgb, k_sol_bas.rgb, -nn.y)) * k_sol_bas.w;
+  v_soleil = k_soleil_direction.w > 0.5 ? k_soleil_couleur.rgb * max(dot(nn, -k_soleil_direction.xyz), 0.0) : vec3(0.0);
+#endif
   gl_Position = k_projection * (k_vue * vec4(monde, 1.0));
 }
 )";
@@ -79,6 +90,10 @@ in vec3 v_normale;
 in vec4 v_couleur;
 in vec4 v_teinte;
 in vec2 v_uv;
+#ifdef ECLAIRAGE_SOMMET
+in vec3 v_ambiant;
+in vec3 v_soleil;
+#endif
 out vec4 f_couleur;
 uniform vec4 k_albedo;          // linéaire
 uniform bool k_couleur_sommets;
@@ -115,6 +130,28 @@ float ombre_soleil(vec3 monde, vec3 n) {
 
 vec3 eclairer(Surface s) {
   if (s.sans_eclairage) return s.albedo + s.emission;
+#ifdef ECLAIRAGE_SOMMET
+  vec3 d = v_ambiant;
+#ifdef AVEC_OMBRE
+  if (!s.sans_ombre && (v_soleil.r + v_soleil.g + v_soleil.b) > 0.0) d += v_soleil * ombre_soleil(v_monde, normalize(s.normale));
+  else d += v_soleil;
+#else
+  d += v_soleil;
+#endif
+#ifdef AVEC_POINTS
+  vec3 np_ = normalize(s.normale);
+  int np = int(k_nombres.x);
+  for (int i = 0; i < np; ++i) {
+    vec3 dl = k_points_position[i].xyz - v_monde;
+    float dd = length(dl);
+    float r = k_points_position[i].w;
+    if (dd >= r) continue;
+    float att = 1.0 - dd / r;
+    d += k_points_couleur[i].rgb * max(dot(np_, dl / max(dd, 1e-4)), 0.0) * att * att;
+  }
+#endif
+  return s.albedo * d + s.emission;
+#else
   vec3 n = normalize(s.normale);
   if (!gl_FrontFacing) n = -n;
   vec3 v = normalize(k_camera - v_monde);
@@ -151,6 +188,7 @@ vec3 eclairer(Surface s) {
   }
 #endif
   return s.albedo * diffus + spec + s.emission;
+#endif
 }
 
 vec4 finir(vec3 c, float alpha) {

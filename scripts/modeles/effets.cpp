@@ -123,8 +123,10 @@ Particules* Effets::_gerbe(const ReglagesGerbe& r) {
   p->aleatoire = 0.5f;
   p->amortissement_min = 1.0f;
   p->amortissement_max = 3.0f;
-  p->echelle_min = 0.6f * r.taille;
-  p->echelle_max = 1.2f * r.taille;
+  // La taille est déjà dans le côté du carré : l'échelle de départ n'est qu'un facteur 0,6 à 1,2.
+  // (Multiplier encore par la taille faisait des fumées de plus de 100 m pour une explosion.)
+  p->echelle_min = 0.6f;
+  p->echelle_max = 1.2f;
   p->courbe_echelle = {r.croissance[0], r.croissance[1], r.croissance[2]};
   p->regler_position(r.position);
   retirer_apres(p, r.vie + 0.5);

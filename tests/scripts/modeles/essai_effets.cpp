@@ -143,8 +143,9 @@ TEST_F(EssaiEffets, ReglagesDesGerbes) {
   EXPECT_FLOAT_EQ(p->taille_quad, 6.75f);
   EXPECT_TRUE(p->un_coup);
   EXPECT_FLOAT_EQ(p->explosivite, 0.92f);
-  EXPECT_FLOAT_EQ(p->echelle_min, 2.4f);
-  EXPECT_FLOAT_EQ(p->echelle_max, 4.8f);
+  // La taille ne compte qu'une fois : carré de 6,75 m × facteur 0,6 à 1,2.
+  EXPECT_FLOAT_EQ(p->echelle_min, 0.6f);
+  EXPECT_FLOAT_EQ(p->echelle_max, 1.2f);
   // Tout part dans les premiers 8 % de la vie.
   arbre.executer_images(18, 0.01);
   EXPECT_EQ(p->vivantes(), 10u);
@@ -164,7 +165,7 @@ TEST_F(EssaiEffets, ReglagesDesGerbes) {
     EXPECT_EQ(gerbes[2]->nombre, c.etincelles);
     EXPECT_EQ(gerbes[0]->materiau, e->ressources().feu);
     EXPECT_EQ(gerbes[1]->materiau, e->ressources().fumee);
-    EXPECT_FLOAT_EQ(gerbes[2]->echelle_min, 0.6f * 0.6f);  // étincelles de 0,6 quelle que soit la taille
+    EXPECT_FLOAT_EQ(gerbes[2]->echelle_min, 0.6f);
     // La lueur éclaire : énergie 6, portée 4 × taille, éteinte en 1,5 × 0,35 s.
     auto lueurs = enfants<moteur::LumierePoint>(*e, "LueurEclair");
     ASSERT_EQ(lueurs.size(), 1u);
