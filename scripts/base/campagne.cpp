@@ -10,8 +10,11 @@
 #include "moteur/noyau/arguments.h"
 #include "moteur/noyau/horloges.h"
 #include "moteur/noyau/journal.h"
+#include "scripts/champ/terrain.h"
 #include "scripts/combat/unite.h"
 #include "scripts/commun/factions.h"
+#include "scripts/commun/identite.h"
+#include "scripts/commun/theme_jeu.h"
 #include "scripts/enligne/reseau.h"
 
 namespace jeu {
@@ -94,7 +97,8 @@ bool Campagne::a_sauvegarde_locale() const {
 std::string Campagne::chemin_fichier() const { return moteur::Fichiers::chemin_utilisateur(fichier); }
 
 void Campagne::pret() {
-  // Le titre de la fenêtre et le thème viennent avec l'écran de la base.
+  Identite::appliquer_titre(fenetre);
+  ThemeJeu::preparer();
   fichier = fichier_local();
   if (moteur::Arguments::a("--simulation")) {
     lancer_simulation();
@@ -496,9 +500,11 @@ void Campagne::_lire_instantane(const Json& s) {
       m.pv = json_reel(*a, "pv", 1.0);
       m.jusqu = json_reel(*a, "jusqu", 0.0);
       m.carte = json_texte(*a, "carte", CARTE);
+      // Les expéditions se jouent sur la petite carte : sa demi-largeur, quelle que soit la carte
+      // de la dernière bataille (DEMI / E vaut la demi-largeur de la petite carte sur les deux).
+      const double demi = Terrain::DEMI / Terrain::E;
       const bool dehors = !std::isfinite(m.x) || !std::isfinite(m.z) || !std::isfinite(m.pv) ||
-                          !std::isfinite(m.jusqu) || std::abs(m.x) > DEMI_CARTE_EXPEDITION ||
-                          std::abs(m.z) > DEMI_CARTE_EXPEDITION;
+                          !std::isfinite(m.jusqu) || std::abs(m.x) > demi || std::abs(m.z) > demi;
       if (dehors) {
         avertir(formater("sauvegarde : unité %d à une position hors de la carte ignorée", u.id));
         continue;

@@ -17,6 +17,10 @@
 #include "moteur/noyau/noeud.h"
 #include "moteur/noyau/signal.h"
 
+namespace moteur {
+class Fenetre;
+}
+
 namespace jeu {
 
 using moteur::Json;
@@ -249,10 +253,10 @@ class Campagne : public moteur::Noeud {
   static constexpr double REP_BLESSE = 2.0;
   static const Quantites CONFISCATION_TUE;
 
-  // Demi-côté de la carte des expéditions (« theatre_1 », petite carte de 1 500 m).
-  static constexpr double DEMI_CARTE_EXPEDITION = 750.0;
-
   // ===== État =====
+  // La fenêtre du programme, posée par le programme avant l'entrée dans l'arbre ; nulle sans
+  // affichage (le titre n'est alors pas posé).
+  moteur::Fenetre* fenetre = nullptr;
   std::string fichier = FICHIER;
   bool pret_base = false;  // « pret » : un mode de démarrage a tourné
   std::string faction = "arvel";

@@ -4,6 +4,8 @@
 
 #include "moteur/noyau/journal.h"
 #include "moteur/maths/aleatoire.h"
+#include "scripts/champ/echelle.h"
+#include "scripts/champ/terrain.h"
 
 namespace jeu {
 
@@ -40,9 +42,6 @@ const OptionsType RADAR_CB{.radar_cb = true};
 const OptionsType INFANTERIE{.infanterie = true};
 const OptionsType CARROUSEL{.carrousel = true};
 const OptionsType OUVRAGE{.fixe = true, .logistique = true, .commandable = false, .structure = true};
-
-// Facteur de brouillage de la grande carte (rayons de brouillage et de relais).
-constexpr double BROUILLAGE_GRANDE_CARTE = 4.0;
 
 const TypeUnite TYPE_VIDE{};
 
@@ -135,22 +134,27 @@ const std::map<std::string, int> Unite::MUNITIONS = {
 };
 // clang-format on
 
-TypeUnite Unite::copie_grande_carte(const TypeUnite& l) {
+namespace {
+
+// Copie d'une ligne pour la grande carte : vision, portée selon l'arme, rayon de brouillage.
+TypeUnite copie_grande_carte(const TypeUnite& l) {
   TypeUnite c = l;
   c.vision = l.vision * 6.0;
   const double f = l.arme == "canon" ? 5.0 : l.arme == "mitrailleuse" ? 3.0 : 4.0;
   c.portee = l.portee * f;
-  if (l.brouillage) c.brouillage = *l.brouillage * BROUILLAGE_GRANDE_CARTE;
+  if (l.brouillage) c.brouillage = *l.brouillage * Echelle::brouillage();
   return c;
 }
 
-const TypeUnite& Unite::donnees_de(const std::string& t, bool grand) {
+}  // namespace
+
+const TypeUnite& Unite::donnees_de(const std::string& t) {
   auto it = TYPES.find(t);
   if (it == TYPES.end()) {
     moteur::avertir("type d'unité inconnu : " + t);
     return TYPE_VIDE;
   }
-  if (!grand) return it->second;
+  if (!Echelle::grand) return it->second;
   // Les adresses d'une std::map restent stables : chaque copie est partagée jusqu'à la fin.
   static std::map<std::string, TypeUnite> copies;
   auto c = copies.find(t);
@@ -163,17 +167,21 @@ Unite::Unite(std::string nom_noeud) : moteur::Noeud3D(std::move(nom_noeud)), don
 Unite::~Unite() = default;
 
 void Unite::configurer(Principal* p_jeu, const std::string& p_type, int p_camp, glm::vec3 pos, double cap,
-                       bool grand) {
+                       Terrain* p_terrain) {
   jeu = p_jeu;
+  terrain = p_terrain;
   type = p_type;
   camp = p_camp;
-  donnees = &donnees_de(p_type, grand);
+  donnees = &donnees_de(p_type);
   nom = donnees->nom;
   pv_max = donnees->pv;
   pv = donnees->pv;
   aerien = donnees->aerien;
+  genre_nav = Terrain::genre_de(*donnees);
   lacet = cap;
-  regler_position(pos);
+  glm::vec3 pose = pos;
+  if (terrain) pose.y = terrain->hauteur(pos.x, pos.z);
+  regler_position(pose);
   orbite_centre = pos;
   recharge = moteur::Aleatoire::partage().reel(0.0, donnees->recharge);
   auto c = CARBURANT.find(p_type);

@@ -113,17 +113,17 @@ class Unite : public moteur::Noeud3D {
   static const std::map<std::string, int> MUNITIONS;
 
   // La ligne du type `t` : celle de TYPES sur la petite carte, sa copie agrandie (faite une fois,
-  // gardée pour toute l'exécution) sur la grande carte.
-  static const TypeUnite& donnees_de(const std::string& t, bool grand);
-  // Copie agrandie pour la grande carte d'une ligne (vision, portée selon l'arme, brouillage).
-  static TypeUnite copie_grande_carte(const TypeUnite& ligne);
+  // gardée pour toute l'exécution) pendant une bataille sur la grande carte (Echelle::grand).
+  static const TypeUnite& donnees_de(const std::string& t);
 
   explicit Unite(std::string nom_noeud = "Unite");
   ~Unite() override;
 
-  // Prépare une nouvelle unité avant son entrée dans la bataille.
+  // Prépare une nouvelle unité avant son entrée dans la bataille : `p_terrain` est le champ de
+  // bataille de la racine `p_jeu` ; l'unité est posée à la hauteur du terrain sous `pos` (sans
+  // terrain, à `pos` tel quel).
   void configurer(Principal* p_jeu, const std::string& p_type, int p_camp, glm::vec3 pos, double cap,
-                  bool grand = false);
+                  Terrain* p_terrain = nullptr);
 
   bool est_fixe() const { return donnees->fixe; }
   bool commandable() const { return donnees->est_commandable() && !abandonnee; }

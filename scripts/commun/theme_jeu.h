@@ -1,11 +1,19 @@
 #pragma once
 // Thème commun à tous les écrans : interface gris acier à l'orange d'action, style terminal vert
 // de la vue du drone et style carte papier, et les polices libres du jeu.
-// Ici les couleurs et les chemins des polices ; les polices chargées, les styles de boîte et le
-// thème d'interface s'ajoutent avec la boîte à outils d'interface.
+// Les polices sont chargées une fois et gardées pour toute l'exécution ; chaque appel de `style`,
+// `style_action` et `theme_interface` construit des objets neufs qui appartiennent à l'appelant.
+#include <memory>
 #include <string_view>
 
 #include "moteur/maths/couleur.h"
+#include "moteur/ui/police.h"
+#include "moteur/ui/style_boite.h"
+#include "moteur/ui/theme.h"
+
+namespace moteur {
+class Etiquette;
+}
 
 namespace jeu {
 
@@ -69,6 +77,34 @@ class ThemeJeu {
   static constexpr std::string_view P_B_CHIFFRES = "polices/sharetechmono/ShareTechMono-Regular.ttf";
   static constexpr std::string_view P_C_TITRES = "polices/sairastencilone/SairaStencilOne-Regular.ttf";
   static constexpr std::string_view P_C_TEXTE = "polices/archivonarrow/ArchivoNarrow-Variable.ttf";
+
+  // La police du fichier, chargée une fois et gardée ; un fichier illisible donne la police de
+  // secours du thème (sans message, et sans nouvel essai). Une police chargée reçoit la police de
+  // secours comme liste de secours, pour les glyphes qui lui manquent.
+  static std::shared_ptr<moteur::Police> police(std::string_view chemin);
+  static std::shared_ptr<moteur::Police> titres() { return police(P_TITRES); }
+  static std::shared_ptr<moteur::Police> boutons() { return police(P_BOUTONS); }
+  static std::shared_ptr<moteur::Police> texte() { return police(P_TEXTE); }
+  static std::shared_ptr<moteur::Police> chiffres() { return police(P_CHIFFRES); }
+
+  // Au démarrage : la police du texte devient celle du thème par défaut (si elle s'est chargée),
+  // puis les sept autres polices sont chargées.
+  static void preparer();
+
+  // Boîte plate aux quatre coins coupés à 45°, marges de 14 px à gauche et à droite, 8 px en haut
+  // et en bas ; une bordure seulement si sa couleur n'est pas transparente.
+  static moteur::StylePartage style(Couleur fond, Couleur bord = Couleur(0.0f, 0.0f, 0.0f, 0.0f), int coin = COIN,
+                                    int largeur = 1);
+  // Le bouton d'action principal.
+  static moteur::StylePartage style_action();
+  // Thème d'interface complet : police du texte à cette taille ; l'opacité règle l'alpha du fond
+  // des panneaux (× 0,92) et des boutons au repos et survolés.
+  static moteur::ThemePartage theme_interface(int taille = 18, float opacite = 0.94f);
+
+  // Police des titres, taille et couleur pour une étiquette.
+  static void titre_label(moteur::Etiquette& etiquette, int taille = 20, Couleur couleur = TEXTE);
+  // Police des chiffres pour une étiquette.
+  static void chiffres_label(moteur::Etiquette& etiquette);
 };
 
 }  // namespace jeu

@@ -12,7 +12,8 @@
 #include "moteur/ui/controles.h"
 #include "moteur/ui/etiquette.h"
 #include "moteur/ui/gestionnaire_ui.h"
-#include "tests/moteur/ui/raster_essai.h"
+#include "moteur/rendu/png.h"
+#include "tests/commun/raster_essai.h"
 
 using namespace moteur;
 
@@ -153,7 +154,7 @@ TEST(Capture, PanneauThematiseEnPng) {
   g.remplir(l, {640, 480});
   essai_ui::tracer(l, img);
   const std::string chemin = (std::filesystem::current_path() / "capture_interface.png").string();
-  ASSERT_TRUE(essai_ui::ecrire_png(img, chemin));
+  ASSERT_TRUE(moteur::ecrire_png(img, chemin));
 
   // Pixels : le fond du bouton normal, la bordure orange de 2 px du bouton appuyé, la barre verte.
   auto pixel = [&](glm::vec2 p) {

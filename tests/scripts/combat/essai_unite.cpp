@@ -4,12 +4,23 @@
 #include <set>
 
 #include "moteur/noyau/journal.h"
+#include "scripts/champ/echelle.h"
 #include "scripts/combat/unite.h"
+#include "tests/scripts/champ/terrain_essai.h"
 
+using jeu::Echelle;
+using jeu::Terrain;
 using jeu::TypeUnite;
 using jeu::Unite;
 
 namespace {
+
+// Le drapeau de la grande carte levé le temps d'une portée.
+struct SurGrandeCarte {
+  bool avant = Echelle::grand;
+  SurGrandeCarte() { Echelle::grand = true; }
+  ~SurGrandeCarte() { Echelle::grand = avant; }
+};
 
 // Configure une unité hors bataille (sans racine ni terrain) au point donné.
 std::unique_ptr<Unite> unite(const std::string& type, int camp = Unite::ARVEL, glm::vec3 pos = {10.0f, 0.0f, -20.0f},
@@ -85,7 +96,10 @@ TEST(TypesUnite, ReservesDesTypesConnus) {
 TEST(TypesUnite, CopieGrandeCarteDeChaqueType) {
   for (const auto& [cle, t] : Unite::TYPES) {
     SCOPED_TRACE(cle);
-    const TypeUnite& g = Unite::donnees_de(cle, true);
+    // Petite carte : la ligne elle-même, partagée.
+    EXPECT_EQ(&Unite::donnees_de(cle), &t);
+    SurGrandeCarte grand;
+    const TypeUnite& g = Unite::donnees_de(cle);
     EXPECT_NE(&g, &t);
     EXPECT_DOUBLE_EQ(g.vision, t.vision * 6.0);
     const double f = t.arme == "canon" ? 5.0 : t.arme == "mitrailleuse" ? 3.0 : 4.0;
@@ -105,18 +119,21 @@ TEST(TypesUnite, CopieGrandeCarteDeChaqueType) {
     EXPECT_EQ(g.charge_militaire, t.charge_militaire);
     EXPECT_EQ(g.commandable, t.commandable);
     EXPECT_EQ(g.aerien, t.aerien);
-    // Petite carte : la ligne elle-même, partagée.
-    EXPECT_EQ(&Unite::donnees_de(cle, false), &t);
   }
 }
 
 TEST(TypesUnite, ExemplesDeLaGrandeCarteEtCache) {
-  const TypeUnite& tarkan = Unite::donnees_de("tarkan", true);
+  SurGrandeCarte grand;
+  const TypeUnite& tarkan = Unite::donnees_de("tarkan");
   EXPECT_DOUBLE_EQ(tarkan.vision, 1440.0);
   EXPECT_DOUBLE_EQ(tarkan.portee, 2150.0);
-  EXPECT_DOUBLE_EQ(Unite::donnees_de("furet", true).portee, 960.0);
-  EXPECT_DOUBLE_EQ(*Unite::donnees_de("echo", true).brouillage, 1200.0);
-  EXPECT_EQ(&Unite::donnees_de("tarkan", true), &tarkan);
+  EXPECT_DOUBLE_EQ(Unite::donnees_de("furet").portee, 960.0);
+  EXPECT_DOUBLE_EQ(*Unite::donnees_de("echo").brouillage, 1200.0);
+  EXPECT_EQ(&Unite::donnees_de("tarkan"), &tarkan);
+  // Une unité configurée pendant une bataille sur la grande carte lit la copie.
+  Unite u;
+  u.configurer(nullptr, "tarkan", Unite::ARVEL, {}, 0.0);
+  EXPECT_EQ(u.donnees, &tarkan);
   EXPECT_DOUBLE_EQ(Unite::TYPES.at("tarkan").vision, 240.0);
   EXPECT_DOUBLE_EQ(Unite::TYPES.at("tarkan").portee, 430.0);
   EXPECT_DOUBLE_EQ(*Unite::TYPES.at("echo").brouillage, 300.0);
@@ -124,7 +141,7 @@ TEST(TypesUnite, ExemplesDeLaGrandeCarteEtCache) {
 
 TEST(TypesUnite, TypeInconnuAverti) {
   moteur::CaptureJournal c;
-  const TypeUnite& t = Unite::donnees_de("licorne", false);
+  const TypeUnite& t = Unite::donnees_de("licorne");
   EXPECT_TRUE(t.nom.empty());
   EXPECT_TRUE(c.contient("[kervo] type d'unité inconnu : licorne"));
 }
@@ -164,6 +181,8 @@ TEST(ObjetUnite, ConfigurerDepuisLaTable) {
   EXPECT_DOUBLE_EQ(castor->carburant_max, 6000.0);
   EXPECT_EQ(castor->munitions_max, 0);
   EXPECT_EQ(castor->orbite_centre, glm::vec3(5.0f, 2.0f, 7.0f));
+  EXPECT_EQ(castor->position(), glm::vec3(5.0f, 2.0f, 7.0f));  // sans terrain : tel quel
+  EXPECT_EQ(castor->terrain, nullptr);
   EXPECT_EQ(castor->pos2d(), glm::vec2(5.0f, 7.0f));
 
   EXPECT_DOUBLE_EQ(unite("fourmi")->stock, 20.0);
@@ -179,6 +198,33 @@ TEST(ObjetUnite, ConfigurerDepuisLaTable) {
     EXPECT_LE(b->recharge, 6.0);
     EXPECT_EQ(b->munitions, 30);
     EXPECT_EQ(b->munitions_max, 30);
+  }
+}
+
+// Sur le champ de bataille : posée à la hauteur de ce qui la porte (le tablier sur le pont), et
+// le genre de mobilité de son type.
+TEST(ObjetUnite, ConfigurerSurLeTerrain) {
+  essai::CarteNeuve carte;
+  Terrain* t = carte.t.get();
+  Unite u;
+  u.configurer(nullptr, "bastion", Unite::ARVEL, {-300.0f, 500.0f, 120.0f}, 0.0, t);
+  EXPECT_EQ(u.terrain, t);
+  EXPECT_FLOAT_EQ(u.position().y, t->hauteur(-300.0, 120.0));
+  EXPECT_FLOAT_EQ(u.position().x, -300.0f);
+  const glm::vec2 pont = t->pont.centre;
+  u.configurer(nullptr, "furet", Unite::ARVEL, {pont.x, 0.0f, pont.y}, 0.0, t);
+  EXPECT_FLOAT_EQ(u.position().y, std::max(t->hauteur_sol(pont.x, pont.y), t->pont.hauteur));
+
+  struct Cas {
+    const char* type;
+    int genre;
+  };
+  for (const Cas& c : {Cas{"bastion", Terrain::CHENILLES}, Cas{"fusiliers", Terrain::PIED},
+                       Cas{"veilleur", Terrain::PIED}, Cas{"pilotes", Terrain::PIED}, Cas{"furet", Terrain::ROUES},
+                       Cas{"relais", Terrain::ROUES}, Cas{"grive", Terrain::ROUES}}) {
+    Unite v;
+    v.configurer(nullptr, c.type, Unite::KOSTRAVA, {}, 0.0, t);
+    EXPECT_EQ(v.genre_nav, c.genre) << c.type;
   }
 }
 

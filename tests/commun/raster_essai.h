@@ -1,12 +1,8 @@
 #pragma once
-// Essais : trace une liste de dessin 2D sur le processeur (comme la passe 2D du rendu) et l'écrit
-// en PNG, pour regarder l'interface sans affichage.
+// Essais (moteur et jeu) : trace une liste de dessin 2D sur le processeur (comme la passe 2D du rendu),
+// pour regarder l'interface sans affichage (l'image s'écrit ensuite avec moteur::ecrire_png).
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <string>
-
-#include <png.h>
 
 #include "moteur/noyau/dessin2d.h"
 #include "moteur/noyau/image.h"
@@ -70,27 +66,6 @@ inline void tracer(const moteur::ListeDessin2D& liste, moteur::Image& cible) {
         }
     }
   }
-}
-
-inline bool ecrire_png(const moteur::Image& img, const std::string& chemin) {
-  FILE* f = std::fopen(chemin.c_str(), "wb");
-  if (!f) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    std::fclose(f);
-    return false;
-  }
-  png_init_io(png, f);
-  png_set_IHDR(png, info, img.largeur(), img.hauteur(), 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  for (int y = 0; y < img.hauteur(); ++y) png_write_row(png, const_cast<png_bytep>(img.pixel(0, y)));
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  std::fclose(f);
-  return true;
 }
 
 }  // namespace essai_ui
