@@ -216,6 +216,13 @@ class Controle : public Noeud {
   virtual void focus_change(bool a) {}
   virtual bool decoupe_propre() const { return false; }  // découpe son propre dessin à son rectangle
   virtual void apres_redimension() {}
+  // Vu avant la livraison par chaque contrôle de la chaîne du contrôle visé (lui compris, du plus
+  // proche au plus lointain) pour les appuis, relâches et mouvements du pointeur (position locale).
+  // Rendre vrai prend la main : ce contrôle reçoit l'événement et tient désormais le pointeur, et
+  // celui qui le tenait voit son appui annulé (un défilement qui prend un glisser né sur un bouton).
+  virtual bool intercepter_pointeur(Evenement& e) { return false; }
+  // L'appui reçu ne sera pas suivi de sa relâche : le pointeur est passé à un autre contrôle.
+  virtual void appui_annule() {}
 
   void entree_arbre() override;
   void sortie_arbre() override;

@@ -132,6 +132,16 @@ bool GestionnaireUi::livrer(Controle* cible, Evenement& e, glm::vec2 position) {
   return arrete;
 }
 
+Controle* GestionnaireUi::intercepteur(Controle* cible, const Evenement& e, glm::vec2 position) {
+  for (Controle* c = cible; c; c = c->haut_niveau() ? nullptr : c->parent_controle()) {
+    Evenement local = e;
+    local.position = c->vers_local(position);
+    local.traite = false;
+    if (c->intercepter_pointeur(local)) return c;
+  }
+  return nullptr;
+}
+
 bool GestionnaireUi::router(Evenement& e) {
   if (e.type == TypeEvenement::fenetre) {
     if (e.fenetre == EvenementFenetre::redimension && e.taille.x > 0 && e.taille.y > 0)
@@ -176,6 +186,14 @@ bool GestionnaireUi::router(Evenement& e) {
     Controle* sous = controle_sous(p);
     changer_survol(sous);
     Controle* cible = _capture.valide() ? _capture.get() : sous;
+    if (cible && _capture.valide() && !_intercepte)
+      if (Controle* x = intercepteur(cible, m, p)) {
+        // Un parent (défilement) prend le glisser : l'appui du contrôle tenu est annulé.
+        _capture = x;
+        _intercepte = true;
+        if (cible != x) cible->appui_annule();
+        cible = x;
+      }
     if (cible) pris = livrer(cible, m, p);
   } else if (m.type == TypeEvenement::bouton_souris) {
     if (m.enfonce) {
@@ -188,11 +206,17 @@ bool GestionnaireUi::router(Evenement& e) {
       changer_survol(sous);
       if (sous) {
         _capture = sous;
+        _intercepte = false;
+        intercepteur(sous, m, p);  // les parents voient l'appui (un défilement s'arme)
         pris = livrer(sous, m, p);
       }
     } else {
       Controle* cible = _capture.valide() ? _capture.get() : controle_sous(p);
-      if (m.masque == 0) _capture.effacer();
+      if (cible) intercepteur(cible, m, p);
+      if (m.masque == 0) {
+        _capture.effacer();
+        _intercepte = false;
+      }
       if (cible) pris = livrer(cible, m, p);
     }
   } else if (m.type == TypeEvenement::molette) {

@@ -48,6 +48,8 @@ class GestionnaireUi : public RouteurUi, public SourceDessin2D {
  private:
   explicit GestionnaireUi(Arbre& a) : _arbre(&a) {}
   bool livrer(Controle* cible, Evenement& e, glm::vec2 position);
+  // Le premier de la chaîne de `cible` qui prend la main sur ce pointeur (intercepter_pointeur).
+  Controle* intercepteur(Controle* cible, const Evenement& e, glm::vec2 position);
   Controle* toucher(Controle* c, glm::vec2 p);
   void changer_survol(Controle* c);
   void dessiner_bulle(ListeDessin2D& liste);
@@ -56,6 +58,7 @@ class GestionnaireUi : public RouteurUi, public SourceDessin2D {
   glm::vec2 _taille_vue{1280.0f, 720.0f};
   Lien<Controle> _focus, _survol, _capture, _menu;
   glm::vec2 _souris{0.0f};
+  bool _intercepte = false;  // le pointeur tenu a été pris par intercepter_pointeur
   std::int64_t _survol_depuis_ms = 0;
 };
 
