@@ -538,6 +538,7 @@ void Controle::composer(ListeDessin2D& sortie, glm::vec2 origine_parent, glm::ve
   const glm::vec2 o = _haut_niveau ? _pos : origine_parent + echelle_parent * _pos;
   const glm::vec4 m = mod * _modulation;
   if (m.a <= 0.0f) return;
+  avant_dessin();
   if (!_cache_valide || _cache_echelle != e) {
     _cache.vider();
     Canevas c(_cache);
@@ -555,7 +556,15 @@ void Controle::composer(ListeDessin2D& sortie, glm::vec2 origine_parent, glm::ve
   }
   const glm::vec4 mp = m * _modulation_propre;
   for (const Lot2D& l : _cache.lots) {
-    Lot2D& s = sortie.lot(l.texture, l.additif, dec, rd.vec());
+    // Découpe posée par le dessin lui-même (pixels relatifs au contrôle) : dans celle du contrôle.
+    bool dl = dec;
+    Rect2D rl = rd;
+    if (l.decoupe) {
+      const Rect2D propre{glm::vec2(l.rect_decoupe.x, l.rect_decoupe.y) + o, {l.rect_decoupe.z, l.rect_decoupe.w}};
+      rl = dl ? rl.intersection(propre) : propre;
+      dl = true;
+    }
+    Lot2D& s = sortie.lot(l.texture, l.additif, dl, rl.vec());
     const auto base = static_cast<std::uint32_t>(s.sommets.size());
     for (const Sommet2D& v : l.sommets) s.sommets.push_back({v.position + o, v.uv, v.couleur * mp});
     for (std::uint32_t i : l.indices) s.indices.push_back(base + i);

@@ -208,7 +208,11 @@ class Controle : public Noeud {
  protected:
   // Rappels à redéfinir par les contrôles :
   virtual void entree_gui(Evenement& e) {}  // position locale
-  virtual void dessiner(Canevas& c) {}      // coordonnées locales
+  // Coordonnées locales ; une découpe posée sur le canevas (regler_decoupe, en pixels relatifs au
+  // contrôle : local × c.echelle()) s'ajoute à celle du contrôle.
+  virtual void dessiner(Canevas& c) {}
+  // Appelé à chaque composition, même quand le dessin gardé sert : peut demander redessiner().
+  virtual void avant_dessin() {}
   virtual glm::vec2 taille_min_contenu() const { return {0.0f, 0.0f}; }
   virtual bool conteneur() const { return false; }
   virtual void disposer_enfants() {}
