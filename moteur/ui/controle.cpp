@@ -527,6 +527,29 @@ int Controle::taille_police_theme(const std::string& nom) const {
   return 16;
 }
 
+Controle::AspectBulle Controle::aspect_info_bulle() const {
+  static const std::string TYPE = "InfoBulle", PERSO = "info_bulle";
+  AspectBulle a;
+  const auto chaine = chaine_themes();
+  if (auto it = _styles_perso.find(PERSO); it != _styles_perso.end()) a.panneau = it->second;
+  for (std::size_t i = 0; !a.panneau && i < chaine.size(); ++i) a.panneau = chaine[i]->style(TYPE, "panneau");
+
+  std::optional<glm::vec4> couleur;
+  if (auto it = _couleurs_perso.find(PERSO); it != _couleurs_perso.end()) couleur = it->second;
+  for (std::size_t i = 0; !couleur && i < chaine.size(); ++i) couleur = chaine[i]->couleur(TYPE, "texte");
+  if (couleur) a.couleur = *couleur;
+
+  if (auto it = _polices_perso.find(PERSO); it != _polices_perso.end()) a.police = it->second;
+  for (std::size_t i = 0; !a.police && i < chaine.size(); ++i) a.police = chaine[i]->police(TYPE, "police");
+  if (!a.police) a.police = police_theme();
+
+  std::optional<int> taille;
+  if (auto it = _tailles_perso.find(PERSO); it != _tailles_perso.end()) taille = it->second;
+  for (std::size_t i = 0; !taille && i < chaine.size(); ++i) taille = chaine[i]->taille_police(TYPE, "taille_police");
+  a.taille = taille ? *taille : std::max(10, taille_police_theme() - 2);
+  return a;
+}
+
 // --- Dessin ---
 
 void Controle::redessiner() { _cache_valide = false; }

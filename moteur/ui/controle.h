@@ -179,6 +179,24 @@ class Controle : public Noeud {
   int taille_police_theme(const std::string& nom = "taille_police") const;
   virtual std::vector<std::string> types_theme() const { return {"Controle"}; }
 
+  // Apparence de l'info-bulle de ce contrôle. Chaque élément vient de la retouche propre du
+  // contrôle nommée « info_bulle » (style, couleur, police, taille de police), sinon du type
+  // « InfoBulle » des thèmes (« panneau », « texte », « police », « taille_police ») du plus proche
+  // au thème par défaut, sinon de la police du contrôle, à sa taille moins 2 (10 au moins).
+  struct AspectBulle {
+    StylePartage panneau;
+    std::shared_ptr<Police> police;
+    int taille = 14;
+    glm::vec4 couleur{1.0f};
+  };
+  AspectBulle aspect_info_bulle() const;
+  void regler_style_info_bulle(StylePartage s) { regler_style_perso("info_bulle", std::move(s)); }
+  void regler_couleur_info_bulle(glm::vec4 c) { regler_couleur_perso("info_bulle", c); }
+  void regler_police_info_bulle(std::shared_ptr<Police> p, int taille = 0) {
+    regler_police_perso("info_bulle", std::move(p));
+    if (taille > 0) regler_taille_police_perso("info_bulle", taille);
+  }
+
   // --- Dessin ---
   // Demande un nouveau dessin du contrôle (son dessin est gardé d'une image à l'autre sinon).
   void redessiner();

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "moteur/noyau/horloges.h"
+#include "moteur/ui/etiquette.h"
 
 namespace moteur {
 
@@ -248,36 +249,28 @@ void GestionnaireUi::dessiner_bulle(ListeDessin2D& liste) {
   const std::string texte = info_bulle_affichee();
   if (texte.empty()) return;
   Controle* s = _survol.get();
-  // Le style et la couleur du type « InfoBulle » : thèmes des ancêtres, puis thème par défaut.
-  const Theme& t = Theme::defaut();
-  StylePartage panneau = nullptr;
-  glm::vec4 couleur{1.0f};
-  for (const Noeud* n = s; n; n = n->parent())
-    if (auto* c = dynamic_cast<const Controle*>(n); c && c->theme()) {
-      if (!panneau) panneau = c->theme()->style("InfoBulle", "panneau");
-      if (auto cc = c->theme()->couleur("InfoBulle", "texte"); cc && couleur == glm::vec4(1.0f)) couleur = *cc;
-    }
-  if (!panneau) panneau = t.style("InfoBulle", "panneau");
-  if (couleur == glm::vec4(1.0f))
-    if (auto cc = t.couleur("InfoBulle", "texte")) couleur = *cc;
-  auto police = s->police_theme();
-  if (!police) return;
-  const int taille = std::max(10, s->taille_police_theme() - 2);
+  const Controle::AspectBulle a = s->aspect_info_bulle();
+  if (!a.police) return;
+  const Police* sec = Theme::police_secours().get();
+  // Une ligne par « \n ».
+  const auto lignes = texte_ui::couper(*a.police, texte, a.taille, 0.0f, false, sec);
+  float w = 0.0f;
+  for (const auto& l : lignes) w = std::max(w, a.police->largeur(l, a.taille, sec));
+  const float hl = a.police->hauteur_ligne(a.taille);
   const float e = s->echelle_globale().y;
-  const float w = police->largeur(texte, taille, Theme::police_secours().get());
-  const float h = police->hauteur_ligne(taille);
-  const glm::vec2 marges = panneau ? panneau->taille_marges() : glm::vec2(8.0f);
-  glm::vec2 taille_boite = glm::vec2(w, h) + marges;
+  const glm::vec2 marges = a.panneau ? a.panneau->taille_marges() : glm::vec2(8.0f);
+  const glm::vec2 taille_boite = glm::vec2(std::ceil(w), std::ceil(hl * static_cast<float>(lignes.size()))) + marges;
   glm::vec2 o = _souris + glm::vec2(12.0f, 18.0f);
   o = glm::min(o, _taille_vue - taille_boite * e);
   o = glm::max(o, glm::vec2(0.0f));
   Canevas c(liste);
   c.regler_transformation(o, glm::vec2(e));
-  if (panneau) c.boite(*panneau, {{0, 0}, taille_boite});
-  const glm::vec2 debut = panneau ? glm::vec2(panneau->marge_effective(GAUCHE), panneau->marge_effective(HAUT))
-                                  : glm::vec2(4.0f);
-  c.texte(*police, debut + glm::vec2(0.0f, police->ascendante(taille)), texte, taille, couleur, 0.0f, {0, 0, 0, 1},
-          Theme::police_secours().get());
+  if (a.panneau) c.boite(*a.panneau, {{0, 0}, taille_boite});
+  const glm::vec2 debut = a.panneau ? glm::vec2(a.panneau->marge_effective(GAUCHE), a.panneau->marge_effective(HAUT))
+                                    : glm::vec2(4.0f);
+  for (std::size_t i = 0; i < lignes.size(); ++i)
+    c.texte(*a.police, debut + glm::vec2(0.0f, a.police->ascendante(a.taille) + hl * static_cast<float>(i)), lignes[i],
+            a.taille, a.couleur, 0.0f, {0, 0, 0, 1}, sec);
 }
 
 void GestionnaireUi::remplir(ListeDessin2D& liste, glm::ivec2 taille_rendu) {
