@@ -82,6 +82,7 @@ class ChampTexte : public Controle {
   glm::vec2 taille_min_contenu() const override;
   void focus_change(bool) override;
   void apres_redimension() override { ajuster_defilement(); }
+  void appui_annule() override { _selection_souris = false; }
 
  private:
   std::size_t octet(int caractere) const;

@@ -179,6 +179,7 @@ class Defilement : public Conteneur {
   void disposer_enfants() override;
   void entree_gui(Evenement& e) override;
   bool intercepter_pointeur(Evenement& e) override;
+  void appui_annule() override { _arme = _glisse = false; }
   void dessiner(Canevas& c) override;
 
  private:

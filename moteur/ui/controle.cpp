@@ -65,6 +65,7 @@ void Controle::entree_arbre() {
 }
 
 void Controle::sortie_arbre() {
+  if (arbre()) GestionnaireUi::de(*arbre()).oublier(this);
   if (Controle* p = parent_controle()) p->invalider_disposition();
 }
 
@@ -364,11 +365,8 @@ void Controle::regler_echelle(glm::vec2 e) {
 void Controle::regler_visible(bool v) {
   if (v == _visible) return;
   _visible = v;
-  if (!v && arbre()) {
-    // Un contrôle caché perd le focus et le survol.
-    auto& g = GestionnaireUi::de(*arbre());
-    if (Controle* f = g.focus(); f && (f == this || est_ancetre_de(f))) g.regler_focus(nullptr);
-  }
+  // Un contrôle caché perd le focus, le survol et l'appui en cours.
+  if (!v && arbre()) GestionnaireUi::de(*arbre()).oublier(this);
   if (Controle* p = parent_controle()) p->invalider_disposition();
   invalider_disposition();
   visibilite_changee.emettre();

@@ -79,6 +79,17 @@ void GestionnaireUi::regler_focus(Controle* c) {
   if (c) c->changer_focus(true);
 }
 
+void GestionnaireUi::oublier(Controle* racine) {
+  auto dedans = [racine](Controle* c) { return c && (c == racine || racine->est_ancetre_de(c)); };
+  if (Controle* c = _capture.get(); dedans(c)) {
+    _capture.effacer();
+    _intercepte = false;
+    c->appui_annule();
+  }
+  if (dedans(_focus.get())) regler_focus(nullptr);
+  if (dedans(_survol.get())) changer_survol(nullptr);
+}
+
 void GestionnaireUi::changer_survol(Controle* c) {
   Controle* ancien = _survol.get();
   if (ancien == c) return;

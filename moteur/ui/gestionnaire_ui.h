@@ -26,6 +26,9 @@ class GestionnaireUi : public RouteurUi, public SourceDessin2D {
   Controle* focus() const { return _focus.get(); }
   void regler_focus(Controle* c);
   Controle* survol() const { return _survol.get(); }
+  // Ce sous-arbre est caché ou quitte l'arbre : il perd le focus, le survol et le pointeur tenu
+  // (un appui en cours est annulé : sa relâche n'activera rien).
+  void oublier(Controle* racine);
   // Le contrôle le plus haut sous ce point (pixels de l'image) dont le filtre n'ignore pas le pointeur.
   Controle* controle_sous(glm::vec2 p);
 

@@ -394,3 +394,36 @@ TEST_F(Acheminement, InfoBulleRetoucheeParControleSinonParLesThemes) {
   EXPECT_NEAR(bas - haut, 2 * std::ceil(mono->hauteur_ligne(22)) + propre->taille_marges().y, 2.0f);
   Horloges::desactiver_virtuel();
 }
+
+TEST_F(Acheminement, CacheOuRetireEnPleinAppuiLaRelacheNActiveRien) {
+  // Un raccourci ferme le panneau pendant que le bouton est tenu ; ou le code vide la liste.
+  struct Cas {
+    const char* quoi;
+    bool retirer;
+  };
+  for (const Cas& c : {Cas{"caché", false}, Cas{"retiré", true}}) {
+    auto* panneau = couche->creer<Panneau>();
+    panneau->regler_rect({{50, 50}, {300, 300}});
+    auto* b = bouton(panneau, {50, 50});
+    b->regler_info_bulle("Fermer");
+    int n = 0;
+    b->presse.connecter([&] { ++n; });
+    const glm::vec2 p = b->rect_global().centre();
+    arbre.injecter(Evenement::mouvement(p, {0, 0}, 0));
+    arbre.injecter(Evenement::clic(p, BOUTON_GAUCHE, true, MASQUE_GAUCHE));
+    arbre.image(0.016);
+    ASSERT_TRUE(b->enfonce()) << c.quoi;
+    if (c.retirer)
+      panneau->retirer_tous_enfants();
+    else
+      panneau->cacher();
+    EXPECT_FALSE(b->enfonce()) << c.quoi;
+    EXPECT_FALSE(b->a_focus()) << c.quoi;
+    EXPECT_EQ(GestionnaireUi::de(arbre).survol(), nullptr) << c.quoi;
+    arbre.injecter(Evenement::clic(p, BOUTON_GAUCHE, false, 0));
+    arbre.image(0.016);
+    EXPECT_EQ(n, 0) << c.quoi;
+    panneau->liberer();
+    arbre.image(0.016);
+  }
+}
