@@ -1,9 +1,11 @@
 // Ostrevalden : programme principal.
 #include <csignal>
+#include <memory>
 
 #include "moteur/noyau/arbre.h"
 #include "moteur/noyau/arguments.h"
 #include "moteur/noyau/journal.h"
+#include "moteur/rendu/fenetre.h"
 
 namespace {
 volatile std::sig_atomic_t interruption = 0;
@@ -28,6 +30,30 @@ int main(int argc, char** argv) {
   std::signal(SIGTERM, sur_interruption);
   moteur::Arbre arbre;
   arbre.racine().creer<GardeInterruption>();
-  moteur::journal("aucun affichage : exécution sans fenêtre (Ctrl-C pour quitter)");
-  return arbre.executer();
+
+  // Une fenêtre quand un affichage existe (X, Wayland, ou un pilote SDL demandé comme offscreen),
+  // sinon le même arbre tourne sans fenêtre.
+  std::unique_ptr<moteur::Fenetre> fenetre;
+  if (moteur::Fenetre::affichage_disponible()) {
+    moteur::OptionsFenetre o;
+    o.titre = "Ostrevalden";
+    // « --rendu LxH » : taille d'image fixe, étirée à la fenêtre (une valeur mal formée est ignorée).
+    if (auto v = moteur::Arguments::valeur("--rendu")) o.rendu_force = moteur::analyser_taille_rendu(*v);
+    if (o.rendu_force) o.taille = *o.rendu_force;
+    fenetre = std::make_unique<moteur::Fenetre>();
+    if (fenetre->ouvrir(o)) {
+      arbre.regler_affichage(fenetre.get());
+      const glm::ivec2 t = fenetre->taille_rendu();
+      moteur::journal("fenêtre ouverte, image " + std::to_string(t.x) + "x" + std::to_string(t.y) + " (pilote " +
+                      fenetre->pilote() + ")");
+    } else {
+      moteur::avertir("affichage indisponible (" + fenetre->erreur() + ") : exécution sans fenêtre");
+      fenetre.reset();
+    }
+  } else {
+    moteur::journal("aucun affichage : exécution sans fenêtre (Ctrl-C pour quitter)");
+  }
+  const int code = arbre.executer();
+  arbre.regler_affichage(nullptr);
+  return code;
 }

@@ -16,7 +16,7 @@ enum class Sens : std::uint8_t { entree, sortie, entree_sortie, sortie_entree };
 // Valeur adoucie de t ∈ [0, 1].
 double adoucir(double t, Adoucissement a, Sens s);
 
-class Animation : public Objet {
+class Animation : public ObjetTemps {
  public:
   // Étape personnalisée : appelle `pas` avec la valeur interpolée de `de` à `a` pendant `duree`.
   Animation& valeur(std::function<void(double)> pas, double de, double a, double duree);
@@ -38,7 +38,6 @@ class Animation : public Objet {
   Animation& en_temps_reel(bool oui = true);
   Animation& pendant_pause(bool oui = true);
 
-  void arreter() { _active = false; }
   bool en_cours() const { return _active; }
   Signal<> terminee;
 
@@ -55,8 +54,8 @@ class Animation : public Objet {
     bool commencee = false, finie = false;
   };
   Etape& ajouter(Etape e);
-  // Avance de dt ; rend false une fois terminée.
-  bool avancer(double dt);
+  bool avancer(double dt) override;
+  void finir() override { terminee.emettre(); }
 
   std::vector<Etape> _etapes;
   bool _prochaine_parallele = false;
@@ -66,11 +65,6 @@ class Animation : public Objet {
   int _boucles = 1, _boucle = 0;
   Adoucissement _adouc = Adoucissement::lineaire;
   Sens _sens = Sens::entree_sortie;
-  OptionsTemps _options;
-  bool _active = true;
-  bool _a_proprietaire = false;
-  Lien<Noeud> _proprietaire;
-  std::uint64_t _image_depart = 0;
 };
 
 }  // namespace moteur

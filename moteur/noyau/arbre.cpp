@@ -133,41 +133,30 @@ void Arbre::acheminer(Evenement& e) {
   }
 }
 
+template <class T>
+void Arbre::avancer_liste(std::vector<std::unique_ptr<T>>& liste, std::uint64_t n) {
+  // Une minuterie créée pendant le rappel d'une autre attend l'image suivante (indices stables).
+  for (std::size_t i = 0; i < liste.size(); ++i) {
+    T* o = liste[i].get();
+    if (!o->_active || o->_image_depart >= n) continue;
+    if (o->_a_proprietaire && !o->_proprietaire.valide()) {
+      o->_active = false;
+      continue;
+    }
+    if (fige(o->_a_proprietaire, o->_proprietaire, o->_options)) continue;
+    if (!o->avancer(o->_options.echelle ? _delta_reel * _echelle : _delta_reel) && o->_active) {
+      o->_active = false;
+      o->finir();
+    }
+  }
+  std::erase_if(liste, [](const std::unique_ptr<T>& o) { return !o->_active; });
+}
+
 void Arbre::avancer_temps() {
   const std::uint64_t n = _images;
-  // Minuteries à un coup.
-  for (std::size_t i = 0; i < _minuteries.size(); ++i) {
-    Minuterie* m = _minuteries[i].get();
-    if (!m->_active || m->_image_depart >= n) continue;
-    if (m->_a_proprietaire && !m->_proprietaire.valide()) {
-      m->_active = false;
-      continue;
-    }
-    if (fige(m->_a_proprietaire, m->_proprietaire, m->_options)) continue;
-    m->_restant -= m->_options.echelle ? _delta_reel * _echelle : _delta_reel;
-    if (m->_restant <= 1e-9) {
-      m->_active = false;
-      m->ecoulee.emettre();
-    }
-  }
-  std::erase_if(_minuteries, [](const std::unique_ptr<Minuterie>& m) { return !m->_active; });
-
-  // Animations.
-  for (std::size_t i = 0; i < _animations.size(); ++i) {
-    Animation* a = _animations[i].get();
-    if (!a->_active || a->_image_depart >= n) continue;
-    if (a->_a_proprietaire && !a->_proprietaire.valide()) {
-      a->_active = false;
-      continue;
-    }
-    if (fige(a->_a_proprietaire, a->_proprietaire, a->_options)) continue;
-    const double dt = a->_options.echelle ? _delta_reel * _echelle : _delta_reel;
-    if (!a->avancer(dt)) {
-      a->_active = false;
-      a->terminee.emettre();
-    }
-  }
-  std::erase_if(_animations, [](const std::unique_ptr<Animation>& a) { return !a->_active; });
+  // Minuteries à un coup, puis animations.
+  avancer_liste(_minuteries, n);
+  avancer_liste(_animations, n);
 
   // Attentes des routines : celles ajoutées pendant une reprise attendent l'image suivante.
   std::vector<std::shared_ptr<Attente>> attentes;

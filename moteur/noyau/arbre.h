@@ -154,6 +154,8 @@ class Arbre {
   bool fige(bool a_proprietaire, const Lien<Noeud>& proprietaire, const OptionsTemps& o) const;
   void acheminer(Evenement& e);
   void avancer_temps();
+  template <class T>
+  void avancer_liste(std::vector<std::unique_ptr<T>>& liste, std::uint64_t n);
   void executer_differes();
   void liberer_en_attente();
   void changer_ecran_maintenant();

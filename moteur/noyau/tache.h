@@ -67,28 +67,27 @@ struct AttenteBase {
 
 }  // namespace detail
 
-template <class T = void>
-class Tache {
- public:
-  struct promise_type : detail::PromesseBase {
-    std::optional<T> valeur;
-    Tache get_return_object() { return Tache(std::coroutine_handle<promise_type>::from_promise(*this)); }
-    template <class U>
-    void return_value(U&& v) {
-      valeur.emplace(std::forward<U>(v));
-    }
-  };
-  using poignee = std::coroutine_handle<promise_type>;
+namespace detail {
 
-  Tache(Tache&& o) noexcept : _h(std::exchange(o._h, {})) {}
-  Tache& operator=(Tache&& o) noexcept {
+template <class T>
+struct PromesseTache;
+
+// Ce que toutes les tâches partagent : la poignée possédée et l'attente par une autre routine.
+template <class T>
+class TacheBase {
+ public:
+  using poignee = std::coroutine_handle<PromesseTache<T>>;
+
+  explicit TacheBase(poignee h) : _h(h) {}
+  TacheBase(TacheBase&& o) noexcept : _h(std::exchange(o._h, {})) {}
+  TacheBase& operator=(TacheBase&& o) noexcept {
     if (this != &o) {
       if (_h) _h.destroy();
       _h = std::exchange(o._h, {});
     }
     return *this;
   }
-  ~Tache() {
+  ~TacheBase() {
     if (_h) _h.destroy();
   }
 
@@ -96,54 +95,54 @@ class Tache {
   template <class P>
   std::coroutine_handle<> await_suspend(std::coroutine_handle<P> appelant) noexcept {
     _h.promise().suite = appelant;
-    _h.promise().proprietaire = detail::proprietaire_de(appelant);
+    _h.promise().proprietaire = proprietaire_de(appelant);
     return _h;
   }
-  T await_resume() { return std::move(*_h.promise().valeur); }
-
   poignee liberer_poignee() { return std::exchange(_h, {}); }
 
- private:
-  explicit Tache(poignee h) : _h(h) {}
+ protected:
   poignee _h;
+};
+
+}  // namespace detail
+
+template <class T = void>
+class Tache : public detail::TacheBase<T> {
+ public:
+  using promise_type = detail::PromesseTache<T>;
+  using detail::TacheBase<T>::TacheBase;
+  T await_resume() { return std::move(*this->_h.promise().valeur); }
 };
 
 template <>
-class Tache<void> {
+class Tache<void> : public detail::TacheBase<void> {
  public:
-  struct promise_type : detail::PromesseBase {
-    Tache get_return_object() { return Tache(std::coroutine_handle<promise_type>::from_promise(*this)); }
-    void return_void() {}
-  };
-  using poignee = std::coroutine_handle<promise_type>;
-
-  Tache(Tache&& o) noexcept : _h(std::exchange(o._h, {})) {}
-  Tache& operator=(Tache&& o) noexcept {
-    if (this != &o) {
-      if (_h) _h.destroy();
-      _h = std::exchange(o._h, {});
-    }
-    return *this;
-  }
-  ~Tache() {
-    if (_h) _h.destroy();
-  }
-
-  bool await_ready() const noexcept { return false; }
-  template <class P>
-  std::coroutine_handle<> await_suspend(std::coroutine_handle<P> appelant) noexcept {
-    _h.promise().suite = appelant;
-    _h.promise().proprietaire = detail::proprietaire_de(appelant);
-    return _h;
-  }
+  using promise_type = detail::PromesseTache<void>;
+  using detail::TacheBase<void>::TacheBase;
   void await_resume() noexcept {}
-
-  poignee liberer_poignee() { return std::exchange(_h, {}); }
-
- private:
-  explicit Tache(poignee h) : _h(h) {}
-  poignee _h;
 };
+
+namespace detail {
+
+template <class T>
+struct PromesseTache : PromesseBase {
+  std::optional<T> valeur;
+  Tache<T> get_return_object() { return Tache<T>(std::coroutine_handle<PromesseTache>::from_promise(*this)); }
+  template <class U>
+  void return_value(U&& v) {
+    valeur.emplace(std::forward<U>(v));
+  }
+};
+
+template <>
+struct PromesseTache<void> : PromesseBase {
+  Tache<void> get_return_object() {
+    return Tache<void>(std::coroutine_handle<PromesseTache>::from_promise(*this));
+  }
+  void return_void() {}
+};
+
+}  // namespace detail
 
 template <class T>
 void Noeud::lancer(Tache<T> t) {

@@ -173,16 +173,7 @@ void Campagne::nouvelle_base(const std::string& faction_voulue) {
   dernier_bilan = Json::object();
   journal.clear();
   lingots_test = LINGOTS_TEST_DEPART;
-  etats.clear();
-  etats_vus.clear();
-  attente.clear();
-  veille.clear();
-  secours_pris.clear();
-  marche_lisse.clear();
-  _candidats.clear();
-  _candidat_disette.reset();
-  disette = false;
-  disette_vue = false;
+  _effacer_etats_passagers();
   migree = false;
   arretees.clear();
   decouverts.clear();
@@ -404,16 +395,7 @@ bool Campagne::_appliquer(const Json& brut, double absence) {
 
   _ranger_grille();
 
-  etats.clear();
-  etats_vus.clear();
-  attente.clear();
-  veille.clear();
-  secours_pris.clear();
-  marche_lisse.clear();
-  _candidats.clear();
-  _candidat_disette.reset();
-  disette = false;
-  disette_vue = false;
+  _effacer_etats_passagers();
   remettre_flux();
   remettre_rythmes();
 
@@ -666,5 +648,20 @@ Json Campagne::fin_expedition(const std::string&, const std::string&, const Json
 void Campagne::_expedition_interrompue() {}
 int Campagne::verifier_abandonnees() { return 0; }
 void Campagne::lancer_simulation() {}
+
+// États d'affichage et de famine qui ne se sauvegardent pas : remis à zéro à chaque nouvelle base
+// et à chaque chargement.
+void Campagne::_effacer_etats_passagers() {
+  etats.clear();
+  etats_vus.clear();
+  attente.clear();
+  veille.clear();
+  secours_pris.clear();
+  marche_lisse.clear();
+  _candidats.clear();
+  _candidat_disette.reset();
+  disette = false;
+  disette_vue = false;
+}
 
 }  // namespace jeu

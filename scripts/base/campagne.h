@@ -455,6 +455,7 @@ class Campagne : public moteur::Noeud {
   void retirer_de_grille_force(int id);
   void _ajuster_grille();
   void _ranger_grille();
+  void _effacer_etats_passagers();
   int nb_perdus() const;
   std::string refus_reconstituer(const std::string& moyen) const;
   std::string reconstituer(const std::string& moyen);

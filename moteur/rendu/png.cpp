@@ -1,0 +1,92 @@
+#include "moteur/rendu/png.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+#include "moteur/noyau/journal.h"
+
+namespace moteur {
+
+bool ecrire_png(const Image& image, const std::string& chemin, int compression) {
+  const int c = image.canaux();
+  if (image.largeur() <= 0 || image.hauteur() <= 0 || (c != 1 && c != 4) ||
+      image.pixels().size() < static_cast<std::size_t>(image.largeur()) * image.hauteur() * c) {
+    avertir("capture PNG impossible : image vide ou mal formée (" + chemin + ")");
+    return false;
+  }
+  const std::string temporaire = chemin + ".tmp";
+  std::FILE* f = std::fopen(temporaire.c_str(), "wb");
+  if (!f) {
+    avertir("capture PNG impossible : " + chemin + " ne peut pas être écrit");
+    return false;
+  }
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  bool ok = png && info;
+  if (ok && setjmp(png_jmpbuf(png))) ok = false;
+  else if (ok) {
+    png_init_io(png, f);
+    png_set_compression_level(png, compression);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(image.largeur()), static_cast<png_uint_32>(image.hauteur()), 8,
+                 c == 1 ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::vector<png_bytep> lignes(static_cast<std::size_t>(image.hauteur()));
+    for (int y = 0; y < image.hauteur(); ++y) lignes[y] = const_cast<png_bytep>(image.pixel(0, y));
+    png_write_image(png, lignes.data());
+    png_write_end(png, nullptr);
+  }
+  if (png) png_destroy_write_struct(&png, info ? &info : nullptr);
+  ok = (std::fflush(f) == 0) && ok;
+  ok = (std::fclose(f) == 0) && ok;
+  std::error_code ec;
+  if (ok) std::filesystem::rename(temporaire, chemin, ec);
+  if (!ok || ec) {
+    std::filesystem::remove(temporaire, ec);
+    avertir("capture PNG impossible : écriture de " + chemin + " interrompue");
+    return false;
+  }
+  return true;
+}
+
+ImagePartagee lire_png(const std::string& chemin) {
+  std::FILE* f = std::fopen(chemin.c_str(), "rb");
+  if (!f) return nullptr;
+  png_byte signature[8];
+  if (std::fread(signature, 1, 8, f) != 8 || png_sig_cmp(signature, 0, 8) != 0) {
+    std::fclose(f);
+    return nullptr;
+  }
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  ImagePartagee resultat;
+  if (png && info && !setjmp(png_jmpbuf(png))) {
+    png_init_io(png, f);
+    png_set_sig_bytes(png, 8);
+    png_read_info(png, info);
+    // Tout en RGBA 8 bits.
+    png_set_expand(png);
+    png_set_strip_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    png_read_update_info(png, info);
+    const int l = static_cast<int>(png_get_image_width(png, info));
+    const int h = static_cast<int>(png_get_image_height(png, info));
+    if (l > 0 && h > 0 && png_get_rowbytes(png, info) == static_cast<std::size_t>(l) * 4) {
+      auto img = std::make_shared<Image>(l, h, 4);
+      std::vector<png_bytep> lignes(static_cast<std::size_t>(h));
+      for (int y = 0; y < h; ++y) lignes[y] = img->pixel(0, y);
+      png_read_image(png, lignes.data());
+      img->modifiee();
+      resultat = img;
+    }
+  }
+  if (png) png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+  std::fclose(f);
+  return resultat;
+}
+
+}  // namespace moteur

@@ -1,0 +1,55 @@
+#pragma once
+// Rendu OpenGL 3.3 : dessine l'arbre (passe d'ombre du soleil, vue 3D en HDR, ciel, brouillard, lueur,
+// tonalité, passe 2D) dans son propre tampon d'image à la taille demandée. Exige un contexte GL
+// courant ; les objets GPU sont créés à la demande et libérés quand l'objet en mémoire disparaît.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include <glm/glm.hpp>
+
+#include "moteur/noyau/image.h"
+
+namespace moteur {
+
+class Arbre;
+
+struct StatistiquesRendu {
+  std::size_t appels = 0;             // appels de dessin
+  std::size_t triangles = 0;          // triangles de la vue (ombres non comprises)
+  std::size_t triangles_ombre = 0;
+  std::size_t noeuds_elimines = 0;    // noeuds hors du champ
+  std::size_t noeuds_dessines = 0;
+};
+
+class RenduGL {
+ public:
+  RenduGL();
+  ~RenduGL();
+  RenduGL(const RenduGL&) = delete;
+  RenduGL& operator=(const RenduGL&) = delete;
+
+  // Prépare les programmes et tampons (contexte GL courant) ; false et avertissement en cas d'échec.
+  bool initialiser();
+  // Dessine l'arbre dans le tampon d'image interne à la taille donnée.
+  void dessiner(Arbre& arbre, glm::ivec2 taille);
+  // Recopie l'image finale (après la passe 2D) vers le tampon de la fenêtre, dans le rectangle donné
+  // (x, y depuis le bas, largeur, hauteur), le reste en noir.
+  void presenter(glm::ivec2 taille_fenetre, glm::ivec4 rectangle);
+  // Lit l'image finale (4 canaux, première ligne en haut).
+  void lire(Image& image) const;
+  glm::ivec2 taille() const { return _taille; }
+  const StatistiquesRendu& statistiques() const { return _stats; }
+  // Taille de la carte d'ombre (2048 par défaut).
+  void regler_taille_ombre(int t);
+  // Nombre d'objets GPU en cache (maillages, textures) : les essais vérifient la libération.
+  std::size_t objets_gpu() const;
+
+ private:
+  struct Interne;
+  std::unique_ptr<Interne> _i;
+  glm::ivec2 _taille{0};
+  StatistiquesRendu _stats;
+};
+
+}  // namespace moteur

@@ -1,0 +1,99 @@
+#pragma once
+// Noeuds de la scène 3D : instances de maillage, maillages multiples, lumières, bandes de lignes.
+// Ils se créent, changent et se détruisent sans contexte GL ; le rendu crée les objets GPU à la
+// demande et les libère quand l'objet en mémoire disparaît.
+#include <memory>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "moteur/noyau/noeud3d.h"
+#include "moteur/rendu/maillage.h"
+#include "moteur/rendu/materiau.h"
+
+namespace moteur {
+
+// Maillage placé par la transformation du noeud. Sans matériau : un matériau standard qui prend
+// la couleur des sommets. Chaque noeud est éliminé hors du champ par ses bornes.
+class InstanceMaillage : public Noeud3D {
+ public:
+  explicit InstanceMaillage(MaillagePartage m = nullptr, MateriauPartage mat = nullptr,
+                            std::string nom = "InstanceMaillage")
+      : Noeud3D(std::move(nom)), maillage(std::move(m)), materiau(std::move(mat)) {}
+
+  MaillagePartage maillage;
+  MateriauPartage materiau;
+  bool projette_ombre = true;
+  // Plage de distance (caméra → centre des bornes) où le noeud est dessiné, ombres comprises :
+  // deux noeuds aux plages contiguës font un niveau de détail (0 pour distance_max : sans limite).
+  float distance_min = 0.0f;
+  float distance_max = 0.0f;
+
+  // Valeurs propres à ce noeud pour les paramètres d'un matériau programmable partagé : elles
+  // remplacent celles du matériau pour ce seul noeud.
+  void regler_parametre_instance(std::string_view nom, ValeurParametre v) {
+    _parametres.insert_or_assign(std::string(nom), std::move(v));
+  }
+  const ValeurParametre* parametre_instance(std::string_view nom) const;
+  const Parametres& parametres_instance() const { return _parametres; }
+
+ private:
+  Parametres _parametres;
+};
+
+// Maillage multiple (MaillageMulti) placé par la transformation du noeud.
+class InstanceMulti : public Noeud3D {
+ public:
+  explicit InstanceMulti(MaillageMultiPartage m = nullptr, MateriauPartage mat = nullptr,
+                         std::string nom = "InstanceMulti")
+      : Noeud3D(std::move(nom)), multi(std::move(m)), materiau(std::move(mat)) {}
+  MaillageMultiPartage multi;
+  MateriauPartage materiau;
+  bool projette_ombre = true;
+};
+
+// Soleil : lumière directionnelle qui éclaire vers l'avant (-z) du noeud. Ombres orthographiques
+// couvrant la vue jusqu'à distance_ombre (modifiable à chaque image) ; flou en texels.
+class LumiereSoleil : public Noeud3D {
+ public:
+  explicit LumiereSoleil(std::string nom = "LumiereSoleil") : Noeud3D(std::move(nom)) {}
+  glm::vec3 couleur{1.0f};  // sRGB
+  float energie = 1.0f;
+  bool ombres = false;
+  float distance_ombre = 200.0f;
+  float flou_ombre = 1.0f;
+  // Direction de la lumière (vers où elle va), globale.
+  glm::vec3 direction() const { return avant_global(); }
+};
+
+// Lumière ponctuelle : décroît jusqu'à zéro à la portée.
+class LumierePoint : public Noeud3D {
+ public:
+  explicit LumierePoint(std::string nom = "LumierePoint") : Noeud3D(std::move(nom)) {}
+  glm::vec3 couleur{1.0f};
+  float energie = 1.0f;
+  float portee = 5.0f;
+};
+
+// Bande de lignes sans éclairage ni ombre, dessinée seulement à moins de distance_max de la caméra
+// (0 : toujours). Les points sont dans le repère du noeud.
+class LigneBande : public Noeud3D {
+ public:
+  explicit LigneBande(std::string nom = "LigneBande") : Noeud3D(std::move(nom)) {}
+  void regler_points(std::vector<glm::vec3> points, std::vector<glm::vec4> couleurs = {});
+  const std::vector<glm::vec3>& points() const { return _points; }
+  const std::vector<glm::vec4>& couleurs() const { return _couleurs; }
+  glm::vec4 couleur{1.0f};  // sRGB, multiplie la couleur de chaque point
+  float distance_max = 0.0f;
+  bool sans_test_profondeur = false;
+  const Bornes& bornes() const { return _bornes; }
+  std::uint64_t version() const { return _version; }
+
+ private:
+  std::vector<glm::vec3> _points;
+  std::vector<glm::vec4> _couleurs;
+  Bornes _bornes;
+  std::uint64_t _version = 1;
+};
+
+}  // namespace moteur

@@ -1,0 +1,360 @@
+#pragma once
+// Sources GLSL internes du rendu (modèle des programmes de surface compris).
+namespace moteur::glsl {
+
+// Bloc de la scène partagé par tous les programmes (std140).
+inline constexpr const char* SCENE = R"(
+layout(std140) uniform Scene {
+  mat4 k_vue;
+  mat4 k_projection;
+  mat4 k_vue_inverse;
+  mat4 k_ombre;
+  vec4 k_camera_temps;        // xyz : position de la caméra, w : temps (s)
+  vec4 k_soleil_direction;    // xyz : direction de la lumière, w : 1 si un soleil
+  vec4 k_soleil_couleur;      // rgb linéaire × énergie, w : 1 si ombres
+  vec4 k_ciel_haut;
+  vec4 k_ciel_horizon;
+  vec4 k_sol_horizon;
+  vec4 k_sol_bas;             // w : énergie ambiante
+  vec4 k_brouillard;          // rgb linéaire, w : densité (0 : éteint)
+  vec4 k_brouillard_reglages; // x : effet sur le ciel
+  vec4 k_ombre_reglages;      // x : taille d'un texel (uv), y : flou, z : décalage normal (m)
+  vec4 k_points_position[8];  // xyz, w : portée
+  vec4 k_points_couleur[8];   // rgb × énergie
+  vec4 k_nombres;             // x : nombre de lumières ponctuelles
+};
+#define k_camera (k_camera_temps.xyz)
+#define k_temps (k_camera_temps.w)
+vec3 lineaire(vec3 c) { return pow(max(c, vec3(0.0)), vec3(2.2)); }
+vec3 ciel(vec3 d) {
+  if (d.y >= 0.0) return mix(k_ciel_horizon.rgb, k_ciel_haut.rgb, 1.0 - pow(1.0 - d.y, 3.0));
+  return mix(k_sol_horizon.rgb, k_sol_bas.rgb, 1.0 - pow(1.0 + d.y, 6.0));
+}
+)";
+
+inline constexpr const char* SOMMET = R"(
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec3 a_normale;
+layout(location = 2) in vec4 a_couleur;
+layout(location = 3) in vec2 a_uv;
+layout(location = 4) in mat4 a_instance;
+layout(location = 8) in vec4 a_teinte;
+uniform mat4 k_modele;
+uniform int k_panneau;
+out vec3 v_monde;
+out vec3 v_normale;
+out vec4 v_couleur;
+out vec4 v_teinte;
+out vec2 v_uv;
+#ifdef ECLAIRAGE_SOMMET
+out vec3 v_ambiant;
+out vec3 v_soleil;
+#endif
+void main() {
+  mat4 m = k_modele * a_instance;
+  vec3 monde;
+  vec3 n;
+  if (k_panneau != 0) {
+    vec3 centre = (m * vec4(0.0, 0.0, 0.0, 1.0)).xyz;
+    vec2 ech = (k_panneau == 2) ? vec2(length(m[0].xyz), length(m[1].xyz)) : vec2(1.0);
+    monde = centre + k_vue_inverse[0].xyz * (a_position.x * ech.x) + k_vue_inverse[1].xyz * (a_position.y * ech.y);
+    n = k_vue_inverse[2].xyz;
+  } else {
+    monde = (m * vec4(a_position, 1.0)).xyz;
+    vec3 e2 = vec3(dot(m[0].xyz, m[0].xyz), dot(m[1].xyz, m[1].xyz), dot(m[2].xyz, m[2].xyz));
+    n = mat3(m) * (a_normale / max(e2, vec3(1e-12)));
+  }
+#ifdef A_SOMMET
+  sommet(monde, n);
+#endif
+  v_monde = monde;
+  v_normale = n;
+  v_couleur = vec4(lineaire(a_couleur.rgb), a_couleur.a);
+  v_teinte = vec4(lineaire(a_teinte.rgb), a_teinte.a);
+  v_uv = a_uv;
+#ifdef ECLAIRAGE_SOMMET
+  // Surfaces mates vues de face : ambiance et soleil aux sommets (la lumière d'une face plate est
+  // constante, celle d'un relief lisse varie peu) ; l'ombre et les lumières ponctuelles restent au pixel.
+  vec3 nn = normalize(n);
+  v_ambiant = (nn.y >= 0.0 ? mix(k_ciel_horizon.rgb, k_ciel_haut.rgb, nn.y) : mix(k_sol_horizon.rgb, k_sol_bas.rgb, -nn.y)) * k_sol_bas.w;
+  v_soleil = k_soleil_direction.w > 0.5 ? k_soleil_couleur.rgb * max(dot(nn, -k_soleil_direction.xyz), 0.0) : vec3(0.0);
+#endif
+  gl_Position = k_projection * (k_vue * vec4(monde, 1.0));
+}
+)";
+
+// Déclarations communes de l'étage des fragments (avant le programme de surface).
+inline constexpr const char* FRAGMENT_DEBUT = R"(
+in vec3 v_monde;
+in vec3 v_normale;
+in vec4 v_couleur;
+in vec4 v_teinte;
+in vec2 v_uv;
+#ifdef ECLAIRAGE_SOMMET
+in vec3 v_ambiant;
+in vec3 v_soleil;
+#endif
+out vec4 f_couleur;
+uniform vec4 k_albedo;          // linéaire
+uniform bool k_couleur_sommets;
+uniform int k_texture_canaux;   // 0 : pas de texture
+uniform sampler2D k_texture;
+uniform bool k_sans_eclairage;
+uniform vec3 k_emission;        // linéaire × énergie
+uniform float k_rugosite;
+uniform bool k_sans_ombre;
+uniform int k_melange;          // 0 opaque, 1 alpha, 2 additif
+uniform sampler2DShadow k_carte_ombre;
+
+struct Surface {
+  vec3 albedo;
+  float alpha;
+  vec3 emission;
+  float rugosite;
+  vec3 normale;
+  bool sans_eclairage;
+  bool sans_ombre;
+};
+
+float ombre_soleil(vec3 monde, vec3 n) {
+  if (k_soleil_couleur.w < 0.5) return 1.0;
+  vec3 q = (k_ombre * vec4(monde + n * k_ombre_reglages.z, 1.0)).xyz * 0.5 + 0.5;
+  if (q.x <= 0.0 || q.y <= 0.0 || q.x >= 1.0 || q.y >= 1.0 || q.z >= 1.0) return 1.0;
+  float t = k_ombre_reglages.x * max(k_ombre_reglages.y, 0.0);
+  float s = texture(k_carte_ombre, vec3(q.xy + vec2(-t, -t), q.z));
+  s += texture(k_carte_ombre, vec3(q.xy + vec2(t, -t), q.z));
+  s += texture(k_carte_ombre, vec3(q.xy + vec2(-t, t), q.z));
+  s += texture(k_carte_ombre, vec3(q.xy + vec2(t, t), q.z));
+  return s * 0.25;
+}
+
+vec3 eclairer(Surface s) {
+  if (s.sans_eclairage) return s.albedo + s.emission;
+#ifdef ECLAIRAGE_SOMMET
+  vec3 d = v_ambiant;
+#ifdef AVEC_OMBRE
+  if (!s.sans_ombre && (v_soleil.r + v_soleil.g + v_soleil.b) > 0.0) d += v_soleil * ombre_soleil(v_monde, normalize(s.normale));
+  else d += v_soleil;
+#else
+  d += v_soleil;
+#endif
+#ifdef AVEC_POINTS
+  vec3 np_ = normalize(s.normale);
+  int np = int(k_nombres.x);
+  for (int i = 0; i < np; ++i) {
+    vec3 dl = k_points_position[i].xyz - v_monde;
+    float dd = length(dl);
+    float r = k_points_position[i].w;
+    if (dd >= r) continue;
+    float att = 1.0 - dd / r;
+    d += k_points_couleur[i].rgb * max(dot(np_, dl / max(dd, 1e-4)), 0.0) * att * att;
+  }
+#endif
+  return s.albedo * d + s.emission;
+#else
+  vec3 n = normalize(s.normale);
+  if (!gl_FrontFacing) n = -n;
+  vec3 v = normalize(k_camera - v_monde);
+  // Ambiance venue du ciel : hémisphère autour de la normale.
+  vec3 amb = (n.y >= 0.0 ? mix(k_ciel_horizon.rgb, k_ciel_haut.rgb, n.y) : mix(k_sol_horizon.rgb, k_sol_bas.rgb, -n.y));
+  vec3 diffus = amb * k_sol_bas.w;
+  vec3 spec = vec3(0.0);
+  float brillance = mix(64.0, 4.0, s.rugosite);
+  float force_spec = (1.0 - s.rugosite) * 0.5;
+  if (k_soleil_direction.w > 0.5) {
+    vec3 l = -k_soleil_direction.xyz;
+    float ndl = max(dot(n, l), 0.0);
+    if (ndl > 0.0) {
+#ifdef AVEC_OMBRE
+      float o = s.sans_ombre ? 1.0 : ombre_soleil(v_monde, n);
+#else
+      float o = 1.0;
+#endif
+      diffus += k_soleil_couleur.rgb * ndl * o;
+      if (force_spec > 0.0) spec += k_soleil_couleur.rgb * pow(max(dot(n, normalize(l + v)), 0.0), brillance) * force_spec * o;
+    }
+  }
+#ifdef AVEC_POINTS
+  int np = int(k_nombres.x);
+  for (int i = 0; i < np; ++i) {
+    vec3 dl = k_points_position[i].xyz - v_monde;
+    float d = length(dl);
+    float r = k_points_position[i].w;
+    if (d >= r) continue;
+    vec3 l = dl / max(d, 1e-4);
+    float att = 1.0 - d / r;
+    att *= att;
+    diffus += k_points_couleur[i].rgb * max(dot(n, l), 0.0) * att;
+  }
+#endif
+  return s.albedo * diffus + spec + s.emission;
+#endif
+}
+
+vec4 finir(vec3 c, float alpha) {
+  if (k_brouillard.w > 0.0) {
+    float f = 1.0 - exp(-k_brouillard.w * distance(k_camera, v_monde));
+    if (k_melange == 2) c *= 1.0 - f;
+    else c = mix(c, k_brouillard.rgb, f);
+  }
+  return vec4(c, alpha);
+}
+
+Surface surface_standard() {
+  Surface s;
+  vec4 a = k_albedo * v_teinte;
+  if (k_couleur_sommets) a *= v_couleur;
+  if (k_texture_canaux == 1) a.a *= texture(k_texture, v_uv).r;
+  else if (k_texture_canaux > 1) {
+    vec4 t = texture(k_texture, v_uv);
+    a *= vec4(lineaire(t.rgb), t.a);
+  }
+  s.albedo = a.rgb;
+  s.alpha = a.a;
+  s.emission = k_emission;
+  s.rugosite = k_rugosite;
+  s.normale = v_normale;
+  s.sans_eclairage = k_sans_eclairage;
+  s.sans_ombre = k_sans_ombre;
+  return s;
+}
+)";
+
+inline constexpr const char* FRAGMENT_FIN = R"(
+void main() {
+  Surface s = surface_standard();
+#ifdef PROGRAMME
+  surface(s);
+#endif
+  if (k_melange == 0) s.alpha = 1.0;
+  f_couleur = finir(eclairer(s), s.alpha);
+}
+)";
+
+// Ombre : position seule.
+inline constexpr const char* SOMMET_OMBRE = R"(
+layout(location = 0) in vec3 a_position;
+layout(location = 4) in mat4 a_instance;
+uniform mat4 k_modele;
+void main() {
+  gl_Position = k_projection * (k_vue * (k_modele * (a_instance * vec4(a_position, 1.0))));
+}
+)";
+
+inline constexpr const char* OMBRE_FRAGMENT = R"(
+void main() {}
+)";
+
+// Triangle plein écran.
+inline constexpr const char* PLEIN_ECRAN = R"(
+out vec2 v_uv;
+void main() {
+  vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2);
+  v_uv = p;
+  gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* CIEL_FRAGMENT = R"(
+in vec2 v_uv;
+out vec4 f_couleur;
+void main() {
+  vec4 loin = inverse(k_projection * k_vue) * vec4(v_uv * 2.0 - 1.0, 1.0, 1.0);
+  vec3 d = normalize(loin.xyz / loin.w - k_camera);
+  vec3 c = ciel(d);
+  if (k_brouillard.w > 0.0) c = mix(c, k_brouillard.rgb, k_brouillard_reglages.x);
+  f_couleur = vec4(c, 1.0);
+}
+)";
+
+// Lueur : extraction de ce qui dépasse le seuil, réduite.
+inline constexpr const char* LUEUR_EXTRAIRE = R"(
+in vec2 v_uv;
+out vec4 f_couleur;
+uniform sampler2D k_source;
+uniform float k_seuil;
+uniform vec2 k_texel;
+void main() {
+  vec3 c = texture(k_source, v_uv + vec2(-k_texel.x, -k_texel.y)).rgb + texture(k_source, v_uv + vec2(k_texel.x, -k_texel.y)).rgb
+         + texture(k_source, v_uv + vec2(-k_texel.x, k_texel.y)).rgb + texture(k_source, v_uv + vec2(k_texel.x, k_texel.y)).rgb;
+  c *= 0.25;
+  f_couleur = vec4(max(c - vec3(k_seuil), vec3(0.0)), 1.0);
+}
+)";
+
+inline constexpr const char* LUEUR_FLOU = R"(
+in vec2 v_uv;
+out vec4 f_couleur;
+uniform sampler2D k_source;
+uniform vec2 k_pas;
+void main() {
+  vec3 c = texture(k_source, v_uv).rgb * 0.227;
+  c += (texture(k_source, v_uv + k_pas * 1.385).rgb + texture(k_source, v_uv - k_pas * 1.385).rgb) * 0.316;
+  c += (texture(k_source, v_uv + k_pas * 3.231).rgb + texture(k_source, v_uv - k_pas * 3.231).rgb) * 0.070;
+  f_couleur = vec4(c, 1.0);
+}
+)";
+
+// Composition finale : lueur, exposition, tonalité filmique, sRGB, ajustement.
+inline constexpr const char* FINAL_FRAGMENT = R"(
+in vec2 v_uv;
+out vec4 f_couleur;
+uniform sampler2D k_hdr;
+uniform sampler2D k_lueur;
+uniform float k_intensite_lueur;   // 0 : pas de lueur
+uniform float k_exposition;
+uniform bool k_filmique;
+uniform vec4 k_ajustement;         // x luminosité, y contraste, z saturation, w : actif
+vec3 courbe(vec3 x) {
+  const float A = 0.22, B = 0.30, C = 0.10, D = 0.20, E = 0.01, F = 0.30;
+  return ((x * (A * x + C * B) + D * E) / (x * (A * x + B) + D * F)) - E / F;
+}
+void main() {
+  vec3 c = texture(k_hdr, v_uv).rgb;
+  if (k_intensite_lueur > 0.0) c += texture(k_lueur, v_uv).rgb * k_intensite_lueur;
+  c *= k_exposition;
+  if (k_filmique) {
+    const float blanc = 6.0;
+    c = courbe(c * 2.0) / courbe(vec3(blanc));
+  }
+  c = pow(clamp(c, 0.0, 1.0), vec3(1.0 / 2.2));
+  if (k_ajustement.w > 0.5) {
+    c *= k_ajustement.x;
+    c = mix(vec3(0.5), c, k_ajustement.y);
+    float l = dot(c, vec3(0.299, 0.587, 0.114));
+    c = mix(vec3(l), c, k_ajustement.z);
+  }
+  f_couleur = vec4(clamp(c, 0.0, 1.0), 1.0);
+}
+)";
+
+// Passe 2D : pixels de l'image, origine en haut à gauche.
+inline constexpr const char* SOMMET_2D = R"(
+layout(location = 0) in vec2 a_position;
+layout(location = 1) in vec2 a_uv;
+layout(location = 2) in vec4 a_couleur;
+uniform vec2 k_taille;
+out vec2 v_uv;
+out vec4 v_couleur;
+void main() {
+  v_uv = a_uv;
+  v_couleur = a_couleur;
+  gl_Position = vec4(a_position.x / k_taille.x * 2.0 - 1.0, 1.0 - a_position.y / k_taille.y * 2.0, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* FRAGMENT_2D = R"(
+in vec2 v_uv;
+in vec4 v_couleur;
+out vec4 f_couleur;
+uniform int k_texture_canaux;
+uniform sampler2D k_texture;
+void main() {
+  vec4 c = v_couleur;
+  if (k_texture_canaux == 1) c.a *= texture(k_texture, v_uv).r;
+  else if (k_texture_canaux > 1) c *= texture(k_texture, v_uv);
+  f_couleur = c;
+}
+)";
+
+}  // namespace moteur::glsl

@@ -1,0 +1,564 @@
+// Rendu réel sur le pilote hors écran : on dessine de petites scènes et on lit les pixels.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "moteur/noyau/journal.h"
+#include "moteur/rendu/materiau.h"
+#include "moteur/rendu/particules.h"
+#include "moteur/rendu/png.h"
+#include "outils_rendu.h"
+
+using namespace moteur;
+using namespace essais;
+
+namespace {
+
+MateriauPartage sans_lumiere(glm::vec4 c) {
+  auto m = std::make_shared<Materiau>();
+  m->sans_eclairage = true;
+  m->albedo = c;
+  return m;
+}
+
+}  // namespace
+
+using RenduPixels = ScenePixels;
+
+TEST_F(RenduPixels, carre_rouge_sans_eclairage_la_ou_la_camera_le_projette) {
+  fond(glm::vec3(0.0f, 0.0f, 0.3f));
+  camera->regler_position({0, 0, 6});
+  auto* q = arbre.racine().creer<InstanceMaillage>(carre(2.0f), sans_lumiere({1, 0, 0, 1}));
+  q->regler_position({1.5f, 0.5f, 0});
+  auto img = capture();
+  ASSERT_EQ(img->largeur(), 320);
+  ASSERT_EQ(img->hauteur(), 240);
+  const glm::ivec3 centre = px_monde(*img, {1.5f, 0.5f, 0});
+  EXPECT_GE(centre.r, 250);
+  EXPECT_LE(centre.g, 5);
+  EXPECT_LE(centre.b, 5);
+  // À côté du carré : le ciel, pas de rouge.
+  EXPECT_LT(px_monde(*img, {-1.5f, 0.5f, 0}).r, 30);
+  EXPECT_EQ(arbre.images_dessinees(), 1u);
+  EXPECT_EQ(fenetre.images_dessinees(), 1u);
+}
+
+TEST_F(RenduPixels, brouillard_eclaircit_le_lointain) {
+  fond(glm::vec3(0.3f));
+  env->energie_ambiante = 1.0f;
+  env->couleur_brouillard = glm::vec3(0.95f);
+  env->densite_brouillard = 0.03f;
+  env->effet_ciel_brouillard = 1.0f;
+  camera->regler_position({0, 0, 0});
+  auto cube = boite({1, 1, 1}, {0.3f, 0.3f, 0.3f, 1});
+  auto* pres = arbre.racine().creer<InstanceMaillage>(cube);
+  pres->regler_position({-1.0f, 0, -5});
+  auto* loin = arbre.racine().creer<InstanceMaillage>(cube);
+  loin->regler_position({4.0f, 0, -40});
+  loin->regler_echelle(glm::vec3(8.0f));  // même taille apparente
+  auto sans = capture();
+  const int pres_sans = somme(px_monde(*sans, pres->position() + glm::vec3(0, 0, 0.5f)));
+  const int loin_sans = somme(px_monde(*sans, loin->position() + glm::vec3(0, 0, 4.0f)));
+  EXPECT_NEAR(pres_sans, loin_sans, 6);  // sans brouillard : même couleur
+  env->brouillard = true;
+  auto avec = capture();
+  const int pres_avec = somme(px_monde(*avec, pres->position() + glm::vec3(0, 0, 0.5f)));
+  const int loin_avec = somme(px_monde(*avec, loin->position() + glm::vec3(0, 0, 4.0f)));
+  EXPECT_GT(loin_avec, pres_avec + 150);
+  EXPECT_GT(pres_avec, pres_sans);  // un peu de brouillard aussi de près
+}
+
+TEST_F(RenduPixels, point_a_l_ombre_du_soleil_plus_sombre_qu_un_point_eclaire) {
+  env->energie_ambiante = 0.3f;
+  auto* soleil = arbre.racine().creer<LumiereSoleil>();
+  soleil->regler_position({0, 10, 10});
+  soleil->regarder_vers({0, 0, 0});
+  soleil->energie = 1.5f;
+  soleil->distance_ombre = 40;
+  arbre.racine().creer<InstanceMaillage>(sol(40, {0.7f, 0.7f, 0.7f, 1}));
+  auto* bloc = arbre.racine().creer<InstanceMaillage>(boite({1.5f, 1.5f, 1.5f}, {0.8f, 0.2f, 0.2f, 1}));
+  bloc->regler_position({0, 2, 0});
+  camera->regler_position({10, 12, 0});
+  camera->regarder_vers({0, 0, -2});
+  const glm::vec3 ombre(0, 0, -2), eclaire(-4, 0, -2);
+  auto sans = capture();
+  EXPECT_NEAR(somme(px_monde(*sans, ombre)), somme(px_monde(*sans, eclaire)), 6);
+  soleil->ombres = true;
+  auto avec = capture();
+  EXPECT_LT(somme(px_monde(*avec, ombre)) + 100, somme(px_monde(*avec, eclaire)));
+  // Sans projection d'ombre, le point redevient éclairé.
+  bloc->projette_ombre = false;
+  auto sans_projection = capture();
+  EXPECT_NEAR(somme(px_monde(*sans_projection, ombre)), somme(px_monde(*sans_projection, eclaire)), 6);
+  // La distance d'ombre change d'une image à l'autre : trop courte, le point n'est plus couvert.
+  bloc->projette_ombre = true;
+  soleil->distance_ombre = 2.0f;
+  auto courte = capture();
+  EXPECT_NEAR(somme(px_monde(*courte, ombre)), somme(px_monde(*courte, eclaire)), 6);
+}
+
+TEST_F(RenduPixels, particules_additives_eclaircissent) {
+  fond(glm::vec3(0.1f));
+  camera->regler_position({0, 0, 8});
+  auto* fond = arbre.racine().creer<InstanceMaillage>(carre(20, {1, 1, 1, 1}), sans_lumiere({0.2f, 0.2f, 0.2f, 1}));
+  fond->regler_position({0, 0, -2});
+  auto* feu = arbre.racine().creer<Particules>();
+  feu->nombre = 6;
+  feu->duree_vie = 10;
+  feu->explosivite = 1;
+  feu->vitesse_min = feu->vitesse_max = 0;
+  feu->gravite = glm::vec3(0);
+  feu->taille_quad = 2.0f;
+  feu->rampe_couleurs = {{1.0f, 0.5f, 0.2f, 0.8f}};
+  auto mat = std::make_shared<Materiau>();
+  mat->sans_eclairage = true;
+  mat->couleur_sommets = true;
+  mat->melange = Melange::additif;
+  mat->texture = texture_degrade_radial(32, {{0, {1, 1, 1, 1}}, {1, {1, 1, 1, 0}}});
+  feu->materiau = mat;
+  feu->regler_emission(false);
+  auto avant = capture();
+  feu->redemarrer();
+  arbre.image(1.0 / 60.0);
+  ASSERT_EQ(feu->vivantes(), 6u);
+  auto apres = capture();
+  const glm::ivec3 a = px_monde(*avant, {0, 0, 0}), b = px_monde(*apres, {0, 0, 0});
+  EXPECT_GT(b.r, a.r + 80);
+  EXPECT_GE(b.g, a.g);
+  EXPECT_GE(b.b, a.b);
+  // Loin du centre de la tache (hors du carré) : rien n'a changé.
+  EXPECT_EQ(px_monde(*avant, {3, 3, 0}), px_monde(*apres, {3, 3, 0}));
+}
+
+TEST_F(RenduPixels, texture_mise_a_jour_sur_place_change_l_image) {
+  camera->regler_position({0, 0, 4});
+  auto img = std::make_shared<Image>(2, 2, 4);
+  for (int i = 0; i < 4; ++i) {
+    std::uint8_t* p = img->pixel(i % 2, i / 2);
+    p[0] = 255;
+    p[3] = 255;
+  }
+  img->modifiee();
+  auto mat = sans_lumiere({1, 1, 1, 1});
+  mat->texture = img;
+  arbre.racine().creer<InstanceMaillage>(carre_uv(2), mat);
+  auto a = capture();
+  EXPECT_GE(px_monde(*a, {0, 0, 0}).r, 250);
+  const std::size_t objets = fenetre.rendu().objets_gpu();
+  for (int i = 0; i < 4; ++i) {
+    std::uint8_t* p = img->pixel(i % 2, i / 2);
+    p[0] = 0;
+    p[1] = 255;
+  }
+  img->modifiee();
+  auto b = capture();
+  EXPECT_LE(px_monde(*b, {0, 0, 0}).r, 5);
+  EXPECT_GE(px_monde(*b, {0, 0, 0}).g, 250);
+  EXPECT_EQ(fenetre.rendu().objets_gpu(), objets);
+  // Une image à un canal sert d'alpha : noir transparent sur fond rouge.
+  auto alpha = std::make_shared<Image>(1, 1, 1);
+  alpha->pixels()[0] = 0;
+  alpha->modifiee();
+  mat->texture = alpha;
+  mat->melange = Melange::alpha;
+  fond(glm::vec3(1, 0, 0));
+  auto c = capture();
+  EXPECT_GE(px_monde(*c, {0, 0, 0}).r, 250);
+}
+
+TEST_F(RenduPixels, couleur_par_instance_et_nombre_visible) {
+  camera->regler_position({0, 0, 6});
+  auto multi = std::make_shared<MaillageMulti>(carre(1.5f), 3);
+  const glm::vec3 places[3] = {{-2, 0, 0}, {0, 0, 0}, {2, 0, 0}};
+  const glm::vec4 couleurs[3] = {{1, 0, 0, 1}, {0, 0, 1, 1}, {0, 1, 0, 1}};
+  for (int i = 0; i < 3; ++i) {
+    multi->regler_transformation(i, glm::translate(glm::mat4(1.0f), places[i]));
+    multi->regler_couleur(i, couleurs[i]);
+  }
+  arbre.racine().creer<InstanceMulti>(multi, sans_lumiere({1, 1, 1, 1}));
+  auto a = capture();
+  EXPECT_EQ(px_monde(*a, places[0]), glm::ivec3(255, 0, 0));
+  EXPECT_EQ(px_monde(*a, places[1]), glm::ivec3(0, 0, 255));
+  EXPECT_EQ(px_monde(*a, places[2]), glm::ivec3(0, 255, 0));
+  multi->regler_nombre_visible(2);
+  auto b = capture();
+  EXPECT_NE(px_monde(*b, places[2]), glm::ivec3(0, 255, 0));
+  EXPECT_EQ(px_monde(*b, places[1]), glm::ivec3(0, 0, 255));
+}
+
+TEST_F(RenduPixels, elimination_hors_champ_par_les_bornes) {
+  camera->regler_position({0, 0, 0});
+  auto m = boite({1, 1, 1}, {1, 1, 1, 1});
+  arbre.racine().creer<InstanceMaillage>(m)->regler_position({0, 0, -5});
+  arbre.racine().creer<InstanceMaillage>(m)->regler_position({0, 0, 5});     // derrière
+  arbre.racine().creer<InstanceMaillage>(m)->regler_position({200, 0, -5});  // sur le côté
+  auto* cache = arbre.racine().creer<InstanceMaillage>(m);
+  cache->regler_position({0, 1, -5});
+  cache->regler_visible(false);
+  capture();
+  const auto& s = fenetre.rendu().statistiques();
+  EXPECT_EQ(s.noeuds_dessines, 1u);
+  EXPECT_EQ(s.noeuds_elimines, 2u);
+  EXPECT_EQ(s.triangles, 12u);
+}
+
+TEST_F(RenduPixels, bande_de_lignes_dessinee_seulement_de_pres) {
+  fond(glm::vec3(0.0f));
+  auto* ligne = arbre.racine().creer<LigneBande>();
+  ligne->regler_points({{-3, 0, 0}, {3, 0, 0}});
+  ligne->couleur = {0, 1, 0, 1};
+  ligne->distance_max = 10;
+  auto vert_autour = [&](const Image& img) {
+    const glm::vec2 c = camera->projeter({0.3f, 0, 0});
+    int mx = 0;
+    for (int dy = -2; dy <= 2; ++dy) mx = std::max(mx, px(img, c + glm::vec2(0, dy)).g);
+    return mx;
+  };
+  camera->regler_position({0, 0, 6});
+  EXPECT_GE(vert_autour(*capture()), 200);
+  camera->regler_position({0, 0, 14});
+  EXPECT_LE(vert_autour(*capture()), 10);
+  ligne->distance_max = 0;  // toujours
+  EXPECT_GE(vert_autour(*capture()), 200);
+}
+
+namespace {
+// Source 2D : un rectangle jaune et un lot découpé.
+class Rectangles : public SourceDessin2D {
+ public:
+  void remplir(ListeDessin2D& liste, glm::ivec2 taille) override {
+    vue = taille;
+    auto rect = [](Lot2D& lot, glm::vec2 a, glm::vec2 b, glm::vec4 c) {
+      const auto base = static_cast<std::uint32_t>(lot.sommets.size());
+      lot.sommets.push_back({{a.x, a.y}, {0, 0}, c});
+      lot.sommets.push_back({{b.x, a.y}, {1, 0}, c});
+      lot.sommets.push_back({{b.x, b.y}, {1, 1}, c});
+      lot.sommets.push_back({{a.x, b.y}, {0, 1}, c});
+      lot.indices.insert(lot.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    };
+    rect(liste.lot(nullptr, false), {10, 10}, {50, 30}, {1, 1, 0, 1});
+    // Découpé : seule la moitié gauche (x < 120) apparaît.
+    rect(liste.lot(nullptr, false, true, {100, 100, 20, 40}), {100, 100}, {140, 140}, {0, 1, 1, 1});
+  }
+  glm::ivec2 vue{0};
+};
+}  // namespace
+
+TEST_F(RenduPixels, passe_2d_par_dessus_la_vue) {
+  fond(glm::vec3(0.0f));
+  Rectangles source;
+  arbre.regler_source_2d(&source);
+  auto img = capture();
+  arbre.regler_source_2d(nullptr);
+  EXPECT_EQ(source.vue, glm::ivec2(320, 240));
+  EXPECT_EQ(px(*img, {30, 20}), glm::ivec3(255, 255, 0));
+  EXPECT_EQ(px(*img, {60, 20}), glm::ivec3(0, 0, 0));
+  EXPECT_EQ(px(*img, {110, 120}), glm::ivec3(0, 255, 255));
+  EXPECT_EQ(px(*img, {130, 120}), glm::ivec3(0, 0, 0));
+}
+
+TEST_F(RenduPixels, materiau_programmable_parametres_tableaux_et_valeurs_par_instance) {
+  const std::string dossier = (std::filesystem::temp_directory_path() / "kervo-shaders-essai").string();
+  std::filesystem::create_directories(dossier);
+  std::ofstream(dossier + "/essai.glsl") << R"(
+#define A_SOMMET
+uniform vec4 teinte;
+uniform vec4 apports[4];
+uniform int nb_apports;
+uniform float eclat;
+uniform float levee;
+#ifdef ETAGE_SOMMET
+void sommet(inout vec3 monde, inout vec3 normale) { monde.y += levee; }
+#endif
+#ifdef ETAGE_FRAGMENT
+void surface(inout Surface s) {
+  vec3 c = teinte.rgb;
+  for (int i = 0; i < nb_apports; ++i) c += apports[i].rgb;
+  s.albedo = lineaire(c) + vec3(eclat);
+  s.sans_eclairage = true;
+}
+#endif
+)";
+  std::ofstream(dossier + "/casse.glsl") << "void surface(inout Surface s) { ceci ne compile pas }\n";
+  regler_dossier_programmes(dossier);
+  camera->regler_position({0, 0, 8});
+  auto mat = std::make_shared<MateriauProgramme>("essai");
+  mat->regler("teinte", glm::vec4(0.5f, 0, 0, 1));
+  // Plus de valeurs que le tableau n'en déclare : le surplus est ignoré.
+  mat->regler("apports", std::vector<glm::vec4>(6, glm::vec4(0, 0, 0.25f, 0)));
+  mat->regler("nb_apports", 2);
+  auto* a = arbre.racine().creer<InstanceMaillage>(carre(1.5f), mat);
+  a->regler_position({-1.5f, 0, -1});  // plus loin : dessiné après b
+  auto* b = arbre.racine().creer<InstanceMaillage>(carre(1.5f), mat);
+  b->regler_position({1.5f, 0, 0});
+  b->regler_parametre_instance("eclat", 1.0f);
+  auto img = capture();
+  const glm::ivec3 ca = px_monde(*img, a->position()), cb = px_monde(*img, b->position());
+  EXPECT_NEAR(ca.r, 128, 3);
+  EXPECT_LE(ca.g, 2);
+  EXPECT_NEAR(ca.b, 128, 3);  // deux apports de 0,25
+  EXPECT_GE(somme(cb), 3 * 250);  // l'éclat de b ne déborde pas sur a
+  // Le crochet des sommets déplace la géométrie.
+  mat->regler("levee", 3.0f);
+  auto leve = capture();
+  EXPECT_NE(px_monde(*leve, a->position()), ca);
+  EXPECT_EQ(px_monde(*leve, a->position() + glm::vec3(0, 3, 0)), ca);
+  // Programme absent ou qui ne compile pas : avertissement et matériau standard.
+  CaptureJournal journal;
+  auto* c = arbre.racine().creer<InstanceMaillage>(carre(1.0f), std::make_shared<MateriauProgramme>("casse"));
+  c->regler_position({0, -2, 0});
+  arbre.racine().creer<InstanceMaillage>(carre(1.0f), std::make_shared<MateriauProgramme>("absent"))
+      ->regler_position({0, 2, 0});
+  capture();
+  EXPECT_TRUE(journal.contient("casse")) << journal.texte();
+  EXPECT_TRUE(journal.contient("absent.glsl")) << journal.texte();
+  regler_dossier_programmes({});
+  std::filesystem::remove_all(dossier);
+}
+
+TEST_F(RenduPixels, objets_gpu_liberes_avec_l_objet_en_memoire) {
+  camera->regler_position({0, 0, 6});
+  auto* n = arbre.racine().creer<InstanceMaillage>(boite({1, 1, 1}, {1, 1, 1, 1}));
+  capture();
+  const std::size_t avec = fenetre.rendu().objets_gpu();
+  EXPECT_GE(avec, 1u);
+  n->liberer();
+  capture();
+  EXPECT_EQ(fenetre.rendu().objets_gpu(), avec - 1);
+  // Créer, changer, détruire sans contexte : rien ne se passe côté GPU tant qu'on ne dessine pas.
+  {
+    auto m = boite({1, 1, 1}, {1, 1, 1, 1});
+    m->positions[0].x += 1;
+    m->modifie();
+  }
+  EXPECT_EQ(fenetre.rendu().objets_gpu(), avec - 1);
+}
+
+TEST_F(RenduPixels, rendu_force_etire_l_image_et_les_evenements_suivent) {
+  fenetre.regler_taille_fenetre({400, 300});
+  fenetre.regler_rendu_force(glm::ivec2(200, 50));
+  EXPECT_EQ(fenetre.taille_rendu(), glm::ivec2(200, 50));
+  EXPECT_EQ(Camera3D::taille_vue(), glm::ivec2(200, 50));
+  auto img = capture();
+  EXPECT_EQ(img->largeur(), 200);
+  EXPECT_EQ(img->hauteur(), 50);
+  if (fenetre.taille_fenetre() == glm::ivec2(400, 300)) {
+    const Cadrage c = fenetre.cadrage();
+    EXPECT_FLOAT_EQ(c.echelle, 2.0f);
+    EXPECT_FLOAT_EQ(c.origine.y, 100.0f);
+    EXPECT_EQ(fenetre.image_vers_fenetre({100, 25}), glm::vec2(200, 150));
+    // Un clic réel au centre de la fenêtre arrive au centre de l'image.
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_RIGHT;
+    e.button.x = 200;
+    e.button.y = 150;
+    e.button.clicks = 1;
+    SDL_PushEvent(&e);
+    std::vector<Evenement> file;
+    fenetre.sonder(file);
+    ASSERT_EQ(std::count_if(file.begin(), file.end(), [](auto& x) { return x.type == TypeEvenement::bouton_souris; }), 1);
+    auto it = std::find_if(file.begin(), file.end(), [](auto& x) { return x.type == TypeEvenement::bouton_souris; });
+    EXPECT_EQ(it->position, glm::vec2(100, 25));
+    EXPECT_EQ(it->bouton, BOUTON_DROIT);
+    EXPECT_EQ(it->masque, MASQUE_DROIT);
+  } else {
+    ADD_FAILURE() << "le pilote hors écran n'a pas pris la nouvelle taille de fenêtre";
+  }
+  fenetre.regler_rendu_force(std::nullopt);
+  EXPECT_EQ(fenetre.taille_rendu(), fenetre.taille_fenetre());
+}
+
+TEST_F(RenduPixels, evenements_sdl_traduits) {
+  std::vector<SDL_Event> envoyes;
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.keysym.sym = SDLK_a;
+  e.key.keysym.scancode = SDL_SCANCODE_Q;  // disposition AZERTY : touche « a » à la place du Q
+  e.key.keysym.mod = KMOD_LSHIFT;
+  e.key.repeat = 1;
+  envoyes.push_back(e);
+  e = {};
+  e.type = SDL_MOUSEBUTTONDOWN;
+  e.button.which = SDL_TOUCH_MOUSEID;
+  e.button.button = SDL_BUTTON_LEFT;
+  e.button.clicks = 2;
+  envoyes.push_back(e);
+  e = {};
+  e.type = SDL_FINGERDOWN;
+  e.tfinger.touchId = SDL_MOUSE_TOUCHID;
+  e.tfinger.fingerId = 77;
+  e.tfinger.x = 0.5f;
+  e.tfinger.y = 0.5f;
+  envoyes.push_back(e);
+  e = {};
+  e.type = SDL_MOUSEWHEEL;
+  e.wheel.preciseY = 1.0f;
+  e.wheel.y = 1;
+  envoyes.push_back(e);
+  e = {};
+  e.type = SDL_TEXTINPUT;
+  std::strcpy(e.text.text, "é");
+  envoyes.push_back(e);
+  e = {};
+  e.type = SDL_CONTROLLERAXISMOTION;
+  e.caxis.which = 3;
+  e.caxis.axis = 1;
+  e.caxis.value = -32768;
+  envoyes.push_back(e);
+  e = {};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = SDL_WINDOWEVENT_CLOSE;
+  envoyes.push_back(e);
+  e = {};
+  e.type = SDL_QUIT;  // suit la fermeture : une seule demande
+  envoyes.push_back(e);
+  for (auto& x : envoyes) SDL_PushEvent(&x);
+  std::vector<Evenement> file;
+  fenetre.sonder(file);
+  std::erase_if(file, [](const Evenement& x) {
+    return x.type == TypeEvenement::fenetre && x.fenetre != EvenementFenetre::fermeture_demandee;
+  });
+  ASSERT_EQ(file.size(), 7u);
+  EXPECT_EQ(file[0].touche, touche::A);
+  EXPECT_EQ(file[0].touche_physique, physique::Q);
+  EXPECT_TRUE(file[0].mod.maj);
+  EXPECT_TRUE(file[0].echo);
+  EXPECT_TRUE(file[1].emule);
+  EXPECT_TRUE(file[1].double_clic);
+  EXPECT_EQ(file[2].type, TypeEvenement::toucher);
+  EXPECT_TRUE(file[2].emule);
+  EXPECT_EQ(file[2].doigt, 0);
+  EXPECT_EQ(file[2].position, glm::vec2(160, 120));
+  EXPECT_EQ(file[3].molette, glm::vec2(0, 1));
+  EXPECT_FALSE(file[3].emule);
+  EXPECT_EQ(file[4].texte, "é");
+  EXPECT_EQ(file[5].type, TypeEvenement::axe_manette);
+  EXPECT_EQ(file[5].manette, 3);
+  EXPECT_FLOAT_EQ(file[5].valeur, -1.0f);
+  EXPECT_EQ(file[6].fenetre, EvenementFenetre::fermeture_demandee);
+}
+
+TEST_F(RenduPixels, fermeture_de_la_fenetre_quitte_ou_non_selon_le_reglage) {
+  struct Veilleur : Noeud {
+    int vues = 0;
+    void notification(Notification n) override {
+      if (n == Notification::fermeture_demandee) ++vues;
+    }
+  };
+  auto* v = arbre.racine().creer<Veilleur>();
+  arbre.regler_quitter_sur_fermeture(false);
+  SDL_Event e{};
+  e.type = SDL_QUIT;
+  SDL_PushEvent(&e);
+  arbre.image(1.0 / 60.0);
+  EXPECT_EQ(v->vues, 1);
+  EXPECT_FALSE(arbre.quitte());
+  arbre.regler_quitter_sur_fermeture(true);
+  SDL_PushEvent(&e);
+  arbre.image(1.0 / 60.0);
+  EXPECT_EQ(v->vues, 2);
+  EXPECT_TRUE(arbre.quitte());
+}
+
+TEST_F(RenduPixels, etats_du_materiau_faces_profondeur_panneau_melange) {
+  fond(glm::vec3(0.0f));
+  camera->regler_position({0, 0, 6});
+  // Carré vu de dos : éliminé, sauf en double face.
+  auto dos = sans_lumiere({1, 0, 0, 1});
+  auto* q = arbre.racine().creer<InstanceMaillage>(carre(2), dos);
+  q->regler_rotation_y(3.14159);
+  EXPECT_EQ(px_monde(*capture(), {0, 0, 0}), glm::ivec3(0, 0, 0));
+  dos->double_face = true;
+  EXPECT_EQ(px_monde(*capture(), {0, 0, 0}), glm::ivec3(255, 0, 0));
+  // Panneau : tourné de profil, il fait quand même face à la caméra.
+  dos->double_face = false;
+  q->regler_rotation_y(1.5708);
+  EXPECT_EQ(px_monde(*capture(), {0, 0, 0}), glm::ivec3(0, 0, 0));
+  dos->panneau = Panneau::face_camera;
+  EXPECT_EQ(px_monde(*capture(), {0, 0, 0}), glm::ivec3(255, 0, 0));
+  // Sans test de profondeur : un carré caché derrière un autre passe devant.
+  auto* devant = arbre.racine().creer<InstanceMaillage>(carre(1), sans_lumiere({0, 0, 1, 1}));
+  devant->regler_position({0, 0, 1});
+  EXPECT_EQ(px_monde(*capture(), {0, 0, 1}), glm::ivec3(0, 0, 255));
+  auto* derriere = arbre.racine().creer<InstanceMaillage>(carre(0.5f), sans_lumiere({0, 1, 0, 1}));
+  derriere->regler_position({0, 0, -1});
+  derriere->materiau->sans_test_profondeur = true;
+  derriere->materiau->melange = Melange::alpha;  // dessiné après les opaques
+  EXPECT_EQ(px_monde(*capture(), {0, 0, 1}), glm::ivec3(0, 255, 0));
+  // Mélange alpha à moitié, en linéaire : mi-vert, mi-bleu, soit 0,5 linéaire (186 en sRGB) chacun.
+  derriere->materiau->sans_test_profondeur = false;
+  derriere->regler_position({0, 0, 2});
+  derriere->materiau->albedo = {0, 1, 0, 0.5f};
+  const glm::ivec3 m = px_monde(*capture(), {0, 0, 2});
+  EXPECT_NEAR(m.g, 186, 3);
+  EXPECT_NEAR(m.b, 186, 3);
+}
+
+TEST_F(RenduPixels, lumiere_ponctuelle_eclaire_jusqu_a_sa_portee) {
+  env->energie_ambiante = 0.0f;
+  fond(glm::vec3(0.0f));
+  arbre.racine().creer<InstanceMaillage>(sol(40, {0.8f, 0.8f, 0.8f, 1}));
+  camera->regler_position({0, 10, 6});
+  camera->regarder_vers({0, 0, 0});
+  auto* lampe = arbre.racine().creer<LumierePoint>();
+  lampe->regler_position({0, 1, 0});
+  lampe->couleur = {1, 0.5f, 0.2f};
+  lampe->energie = 3;
+  lampe->portee = 4;
+  auto img = capture();
+  const glm::ivec3 pres = px_monde(*img, {0.5f, 0, 0});
+  EXPECT_GT(pres.r, 100);
+  EXPECT_GT(pres.r, pres.b);  // couleur de la lampe
+  EXPECT_EQ(px_monde(*img, {5, 0, 0}), glm::ivec3(0, 0, 0));  // au-delà de la portée
+}
+
+TEST_F(RenduPixels, lueur_exposition_et_environnement_de_camera) {
+  fond(glm::vec3(0.0f));
+  camera->regler_position({0, 0, 6});
+  auto brillant = sans_lumiere({0.2f, 0.2f, 0.2f, 1});
+  brillant->emission = {1.0f, 0.6f, 0.2f};
+  brillant->energie_emission = 6;
+  arbre.racine().creer<InstanceMaillage>(carre(1), brillant);
+  const glm::vec3 a_cote(0.9f, 0, 0);
+  auto sans = capture();
+  EXPECT_EQ(px_monde(*sans, a_cote), glm::ivec3(0, 0, 0));
+  env->lueur = true;
+  env->intensite_lueur = 0.8f;
+  env->seuil_lueur = 1.0f;
+  auto avec = capture();
+  EXPECT_GT(px_monde(*avec, a_cote).r, 20);  // la lueur déborde autour
+  env->seuil_lueur = 100.0f;                  // rien ne dépasse le seuil
+  EXPECT_EQ(px_monde(*capture(), a_cote), glm::ivec3(0, 0, 0));
+  env->lueur = false;
+  // Exposition et tonalité filmique sur un gris.
+  arbre.racine().creer<InstanceMaillage>(carre(1), sans_lumiere({0.4f, 0.4f, 0.4f, 1}))->regler_position({-2, 0, 0});
+  const int base = px_monde(*capture(), {-2, 0, 0}).r;
+  env->exposition = 2.0f;  // 0,4 sRGB → 0,133 linéaire ×2 → 0,55 sRGB
+  EXPECT_NEAR(px_monde(*capture(), {-2, 0, 0}).r, 140, 3);
+  EXPECT_NEAR(base, 102, 2);
+  env->tonalite_filmique = true;
+  const int filmique = px_monde(*capture(), {-2, 0, 0}).r;
+  EXPECT_GT(filmique, base);
+  // L'environnement propre à la caméra remplace celui du monde : saturation nulle, pas de brouillard.
+  auto propre = std::make_shared<Environnement>();
+  propre->ajustement = true;
+  propre->saturation = 0.0f;
+  propre->ciel_haut = propre->ciel_horizon = propre->sol_horizon = propre->sol_bas = glm::vec3(0.0f);
+  camera->environnement = propre;
+  env->brouillard = true;
+  env->densite_brouillard = 1.0f;
+  const glm::ivec3 gris = px_monde(*capture(), {0, 0, 0});
+  EXPECT_NEAR(gris.r, gris.b, 2);
+  EXPECT_GT(gris.r, 100);
+  propre->luminosite = 0.5f;
+  propre->saturation = 1.0f;
+  const glm::ivec3 sombre = px_monde(*capture(), {0, 0, 0});
+  EXPECT_GT(sombre.r, sombre.b + 30);
+  EXPECT_LT(sombre.r, 140);
+}

@@ -1,0 +1,198 @@
+// Données de scène sans fenêtre : maillages, multiples, caméra, particules, dégradé, taille de rendu.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "moteur/noyau/arbre.h"
+#include "moteur/rendu/camera.h"
+#include "moteur/rendu/fenetre.h"
+#include "moteur/rendu/maillage.h"
+#include "moteur/rendu/materiau.h"
+#include "moteur/rendu/particules.h"
+#include "moteur/rendu/scene.h"
+
+using namespace moteur;
+
+TEST(TailleRendu, seuls_deux_entiers_positifs_sont_acceptes) {
+  struct Cas {
+    const char* texte;
+    bool accepte;
+    glm::ivec2 taille;
+  };
+  const Cas cas[] = {
+      {"1280x720", true, {1280, 720}}, {"1x1", true, {1, 1}},   {"0x0", false, {}},   {"-5x10", false, {}},
+      {"12x", false, {}},              {"x12", false, {}},      {"3x4x5", false, {}}, {"12 x 5", false, {}},
+      {"+5x5", false, {}},             {"1280", false, {}},     {"", false, {}},      {"640x0", false, {}},
+      {"99999999999x5", false, {}},    {"1.5x2", false, {}},
+  };
+  for (const auto& c : cas) {
+    auto r = analyser_taille_rendu(c.texte);
+    EXPECT_EQ(r.has_value(), c.accepte) << c.texte;
+    if (r && c.accepte) EXPECT_EQ(*r, c.taille) << c.texte;
+  }
+}
+
+TEST(TailleRendu, cadrage_garde_les_proportions_et_fait_l_aller_retour) {
+  // Image plus large que la fenêtre : bandes en haut et en bas.
+  Cadrage c = cadrer({640, 360}, {1000, 1000});
+  EXPECT_FLOAT_EQ(c.echelle, 1000.0f / 640.0f);
+  EXPECT_FLOAT_EQ(c.origine.x, 0.0f);
+  EXPECT_FLOAT_EQ(c.origine.y, (1000.0f - 360.0f * c.echelle) / 2.0f);
+  // Image plus haute : bandes à gauche et à droite.
+  Cadrage d = cadrer({200, 400}, {800, 400});
+  EXPECT_FLOAT_EQ(d.echelle, 1.0f);
+  EXPECT_FLOAT_EQ(d.origine.x, 300.0f);
+  for (glm::vec2 p : {glm::vec2(0, 0), glm::vec2(640, 360), glm::vec2(123.5f, 77.25f)}) {
+    const glm::vec2 f = c.image_vers_fenetre(p);
+    const glm::vec2 r = c.fenetre_vers_image(f);
+    EXPECT_NEAR(r.x, p.x, 1e-3);
+    EXPECT_NEAR(r.y, p.y, 1e-3);
+  }
+  EXPECT_NEAR(c.image_vers_fenetre({640, 360}).x, 1000.0f, 1e-3);
+}
+
+TEST(Maillage, constructeur_bornes_et_normales_lisses) {
+  // Grille indexée 3×3 sommets dont le centre est relevé : la normale lisse du centre est verticale,
+  // celles des bords penchent vers l'extérieur.
+  ConstructeurMaillage c;
+  c.regler_couleur({0.2f, 0.4f, 0.6f, 1.0f});
+  for (int z = 0; z < 3; ++z)
+    for (int x = 0; x < 3; ++x) c.sommet({x - 1.0f, (x == 1 && z == 1) ? 1.0f : 0.0f, z - 1.0f});
+  for (int z = 0; z < 2; ++z)
+    for (int x = 0; x < 2; ++x) {
+      const std::uint32_t a = z * 3 + x, b = a + 1, d = a + 3, e = a + 4;
+      // Sens horaire vu d'en haut (+y).
+      c.triangle(a, b, e);
+      c.triangle(a, e, d);
+    }
+  c.calculer_normales_lisses();
+  MaillagePartage m = c.finir();
+  ASSERT_TRUE(m->valide());
+  EXPECT_EQ(m->nombre_triangles(), 8u);
+  EXPECT_EQ(m->bornes().min, glm::vec3(-1, 0, -1));
+  EXPECT_EQ(m->bornes().max, glm::vec3(1, 1, 1));
+  EXPECT_NEAR(m->normales[4].y, 1.0f, 1e-5);
+  EXPECT_GT(m->normales[3].y, 0.0f);
+  EXPECT_LT(m->normales[3].x, -0.1f);  // bord gauche : penche vers -x
+  EXPECT_EQ(m->couleurs[7], glm::vec4(0.2f, 0.4f, 0.6f, 1.0f));
+  // Un indice hors bornes est signalé.
+  m->indices.push_back(99);
+  EXPECT_FALSE(m->valide());
+}
+
+TEST(Maillage, multiple_bornes_suivent_le_nombre_visible) {
+  ConstructeurMaillage c;
+  for (glm::vec3 p : {glm::vec3(-1, 0, 0), glm::vec3(1, 0, 0), glm::vec3(0, 1, 0)}) c.sommet(p);
+  auto multi = std::make_shared<MaillageMulti>(c.finir(), 3);
+  for (int i = 0; i < 3; ++i) multi->regler_transformation(i, glm::translate(glm::mat4(1.0f), glm::vec3(10.0f * i, 0, 0)));
+  EXPECT_FLOAT_EQ(multi->bornes().max.x, 21.0f);
+  multi->regler_nombre_visible(1);
+  EXPECT_EQ(multi->nombre_visible(), 1u);
+  EXPECT_FLOAT_EQ(multi->bornes().max.x, 1.0f);
+  multi->regler_nombre_visible(50);  // plus que le nombre d'instances : toutes
+  EXPECT_EQ(multi->nombre_visible(), 3u);
+  // Hors bornes : ignoré sans effet.
+  multi->regler_couleur(7, glm::vec4(0));
+  EXPECT_EQ(multi->couleurs().size(), 3u);
+}
+
+TEST(Camera, projection_rayon_et_derriere_concordent_sans_fenetre) {
+  Arbre arbre;
+  Camera3D::regler_taille_vue({800, 600});
+  auto* cam = arbre.racine().creer<Camera3D>();
+  cam->fov = 60;
+  cam->regler_position({3, 5, 10});
+  cam->regarder_vers({0, 0, 0});
+  // Le point visé se projette au centre.
+  const glm::vec2 centre = cam->projeter({0, 0, 0});
+  EXPECT_NEAR(centre.x, 400.0f, 1e-2);
+  EXPECT_NEAR(centre.y, 300.0f, 1e-2);
+  // Pour des points quelconques, le rayon par leur projection passe par eux.
+  for (glm::vec3 p : {glm::vec3(2, 1, -3), glm::vec3(-4, 0.5f, 2), glm::vec3(0, 3, 0)}) {
+    ASSERT_FALSE(cam->derriere(p));
+    const Rayon r = cam->rayon(cam->projeter(p));
+    const glm::vec3 v = p - r.origine;
+    const float dist = glm::length(v - r.direction * glm::dot(v, r.direction));
+    EXPECT_LT(dist, 1e-3f) << p.x << "," << p.y << "," << p.z;
+  }
+  // Un point au-dessus de la cible apparaît plus haut (y plus petit) ; derrière la caméra : derriere().
+  EXPECT_LT(cam->projeter({0, 2, 0}).y, 300.0f);
+  EXPECT_TRUE(cam->derriere(glm::vec3(3, 5, 10) + (glm::vec3(3, 5, 10) - glm::vec3(0)) * 0.5f));
+  EXPECT_NEAR(glm::dot(cam->droite(), cam->avant()), 0.0f, 1e-5);
+  EXPECT_NEAR(glm::dot(cam->haut(), cam->avant()), 0.0f, 1e-5);
+  // La caméra courante : la marquée, sinon la première.
+  auto* autre = arbre.racine().creer<Camera3D>("Autre");
+  EXPECT_EQ(Camera3D::courante_de(arbre), cam);
+  autre->regler_courante();
+  EXPECT_EQ(Camera3D::courante_de(arbre), autre);
+  cam->regler_courante();
+  EXPECT_FALSE(autre->courante());
+  Camera3D::regler_taille_vue({1280, 720});
+}
+
+TEST(Particules, un_coup_emet_le_nombre_puis_s_eteint) {
+  Particules p;
+  p.nombre = 10;
+  p.duree_vie = 1.0f;
+  p.un_coup = true;
+  p.explosivite = 0.92f;
+  p.aleatoire = 0.5f;
+  p.gravite = glm::vec3(0, 2, 0);
+  p.vitesse_min = p.vitesse_max = 0.0f;
+  p.avancer(0.1);  // tous partis dans les premiers 8 % de la vie
+  EXPECT_EQ(p.vivantes(), 10u);
+  // Gravité positive : les particules montent.
+  p.avancer(0.3);
+  for (const auto& q : p.particules()) EXPECT_GT(q.position.y, 0.0f);
+  p.avancer(0.7);
+  EXPECT_EQ(p.vivantes(), 0u);
+  EXPECT_FALSE(p.emission());
+  p.avancer(2.0);
+  EXPECT_EQ(p.vivantes(), 0u);
+  // Rallumer l'émission relance un cycle.
+  p.regler_emission(true);
+  p.avancer(0.1);
+  EXPECT_EQ(p.vivantes(), 10u);
+}
+
+TEST(Particules, continu_garde_un_regime_et_suit_rampe_et_courbe) {
+  Particules p;
+  p.nombre = 20;
+  p.duree_vie = 0.5f;
+  for (int i = 0; i < 60; ++i) p.avancer(1.0 / 60.0);
+  EXPECT_GE(p.vivantes(), 17u);
+  EXPECT_LE(p.vivantes(), 20u);
+  EXPECT_TRUE(p.emission());
+  p.regler_emission(false);
+  for (int i = 0; i < 40; ++i) p.avancer(1.0 / 60.0);
+  EXPECT_EQ(p.vivantes(), 0u);
+  // Rampe de trois couleurs et courbe d'échelle qui passent par leurs valeurs.
+  p.rampe_couleurs = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 0}};
+  p.courbe_echelle = {0.4f, 1.0f, 1.3f};
+  Particules::Particule q{};
+  q.vie = 2.0f;
+  q.echelle = 2.0f;
+  q.age = 1.0f;
+  EXPECT_EQ(p.couleur_de(q), glm::vec4(0, 1, 0, 1));
+  EXPECT_NEAR(p.echelle_de(q), 2.0f, 1e-5);
+  q.age = 0.0f;
+  EXPECT_NEAR(p.echelle_de(q), 0.8f, 1e-5);
+  q.age = 2.0f;
+  EXPECT_NEAR(p.echelle_de(q), 2.6f, 1e-5);
+  q.age = 1.5f;
+  EXPECT_EQ(p.couleur_de(q), glm::vec4(0, 0.5f, 0.5f, 0.5f));
+}
+
+TEST(Texture, degrade_radial_suit_ses_arrets) {
+  auto img = texture_degrade_radial(64, {{0.0f, {1, 1, 1, 1}}, {0.45f, {1, 1, 1, 0.75f}}, {1.0f, {1, 1, 1, 0}}});
+  ASSERT_EQ(img->largeur(), 64);
+  ASSERT_EQ(img->canaux(), 4);
+  EXPECT_GE(img->pixel(32, 32)[3], 250);
+  // À 45 % du rayon (14,4 px du centre) : ~0,75.
+  EXPECT_NEAR(img->pixel(32 + 14, 32)[3], 0.75 * 255, 6);
+  EXPECT_EQ(img->pixel(0, 0)[3], 0);   // coin : au-delà du rayon
+  EXPECT_LE(img->pixel(32, 0)[3], 6);  // milieu du bord haut : au rayon
+  EXPECT_EQ(img->pixel(32, 32)[0], 255);
+}

@@ -1,0 +1,112 @@
+#pragma once
+// Outils des essais de rendu : formes simples et fenêtre hors écran.
+#include <gtest/gtest.h>
+
+#include <glm/glm.hpp>
+
+#include "moteur/noyau/arbre.h"
+#include "moteur/rendu/camera.h"
+#include "moteur/rendu/environnement.h"
+#include "moteur/rendu/fenetre.h"
+#include "moteur/rendu/maillage.h"
+#include "moteur/rendu/scene.h"
+
+namespace essais {
+
+using namespace moteur;
+
+// Face carrée de normale n (côtés 2·u et 2·v), sens horaire vue de l'extérieur.
+inline void face(ConstructeurMaillage& c, glm::vec3 centre, glm::vec3 u, glm::vec3 v) {
+  c.regler_normale(glm::normalize(glm::cross(u, v)));
+  const glm::vec3 p[4] = {centre - u + v, centre + u + v, centre + u - v, centre - u - v};
+  for (int i : {0, 1, 2, 0, 2, 3}) c.sommet(p[i]);
+}
+
+// Carré dans le plan x, y, vu de face depuis +z.
+inline MaillagePartage carre(float cote, glm::vec4 couleur = glm::vec4(1.0f)) {
+  ConstructeurMaillage c;
+  c.regler_couleur(couleur);
+  face(c, glm::vec3(0), glm::vec3(cote / 2, 0, 0), glm::vec3(0, cote / 2, 0));
+  return c.finir();
+}
+
+// Carré texturé (uv 0..1, v = 0 en haut).
+inline MaillagePartage carre_uv(float cote) {
+  ConstructeurMaillage c;
+  c.regler_normale({0, 0, 1});
+  const float h = cote / 2;
+  const glm::vec3 p[4] = {{-h, h, 0}, {h, h, 0}, {h, -h, 0}, {-h, -h, 0}};
+  const glm::vec2 uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  for (int i : {0, 1, 2, 0, 2, 3}) {
+    c.regler_uv(uv[i]);
+    c.sommet(p[i]);
+  }
+  return c.finir();
+}
+
+// Sol horizontal vu d'en haut.
+inline MaillagePartage sol(float cote, glm::vec4 couleur) {
+  ConstructeurMaillage c;
+  c.regler_couleur(couleur);
+  face(c, glm::vec3(0), glm::vec3(0, 0, cote / 2), glm::vec3(cote / 2, 0, 0));
+  return c.finir();
+}
+
+// Boîte centrée à l'origine.
+inline MaillagePartage boite(glm::vec3 taille, glm::vec4 couleur) {
+  ConstructeurMaillage c;
+  c.regler_couleur(couleur);
+  const glm::vec3 h = taille * 0.5f;
+  const glm::vec3 x(h.x, 0, 0), y(0, h.y, 0), z(0, 0, h.z);
+  face(c, z, x, y);    // +z
+  face(c, -z, y, x);   // -z
+  face(c, x, y, z);    // +x
+  face(c, -x, z, y);   // -x
+  face(c, y, z, x);    // +y
+  face(c, -y, x, z);   // -y
+  return c.finir();
+}
+
+// Fenêtre hors écran et arbre prêts à dessiner.
+class ScenePixels : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    OptionsFenetre o;
+    o.taille = {320, 240};
+    o.synchro_verticale = false;
+    ASSERT_TRUE(fenetre.ouvrir(o)) << "pas de contexte GL hors écran : " << fenetre.erreur()
+                                   << " (SDL_VIDEODRIVER=offscreen attendu)";
+    arbre.regler_affichage(&fenetre);
+    camera = arbre.racine().creer<Camera3D>();
+    camera->fov = 60;
+    monde = arbre.racine().creer<EnvironnementMonde>();
+    env = monde->environnement;
+  }
+  void TearDown() override { arbre.regler_affichage(nullptr); }
+
+  ImagePartagee capture() {
+    auto f = fenetre.capturer_image_suivante();
+    arbre.image(1.0 / 60.0);
+    EXPECT_TRUE(f.pret());
+    return f.pret() ? f.valeur() : std::make_shared<Image>(1, 1, 4);
+  }
+  // Couleur de l'image là où se projette le point (0..255).
+  static glm::ivec3 px(const Image& img, glm::vec2 p) {
+    const int x = std::clamp(static_cast<int>(p.x), 0, img.largeur() - 1);
+    const int y = std::clamp(static_cast<int>(p.y), 0, img.hauteur() - 1);
+    const std::uint8_t* q = img.pixel(x, y);
+    return {q[0], q[1], q[2]};
+  }
+  glm::ivec3 px_monde(const Image& img, glm::vec3 p) const { return px(img, camera->projeter(p)); }
+  // Ciel et sol d'une seule couleur.
+  void fond(glm::vec3 c) { env->ciel_haut = env->ciel_horizon = env->sol_horizon = env->sol_bas = c; }
+  static int somme(glm::ivec3 c) { return c.r + c.g + c.b; }
+
+  Arbre arbre;
+  Fenetre fenetre;
+  Camera3D* camera = nullptr;
+  EnvironnementMonde* monde = nullptr;
+  EnvironnementPartage env;
+};
+
+}  // namespace essais
