@@ -400,11 +400,12 @@ bool Defilement::intercepter_pointeur(Evenement& e) {
 
 void Defilement::entree_gui(Evenement& e) {
   if (e.type == TypeEvenement::molette) {
-    // Molette verticale ; avec Maj, ou sans axe vertical, elle défile en largeur.
+    // Molette verticale ; avec Maj, ou sans axe vertical, elle défile en largeur (vers le haut :
+    // vers la gauche). La molette inclinée à droite va toujours à droite.
     const bool h = e.mod.maj || !_actif[1];
     const glm::vec2 avant = _defil;
     if (h)
-      _defil.x -= (e.molette.y + e.molette.x) * PAS_MOLETTE;
+      _defil.x += (e.molette.x - e.molette.y) * PAS_MOLETTE;
     else {
       _defil.y -= e.molette.y * PAS_MOLETTE;
       _defil.x += e.molette.x * PAS_MOLETTE;

@@ -181,3 +181,38 @@ TEST_F(Glisser, RendreVisibleUnEnfantHorsDeLaVue) {
   auto* dehors = couche->creer<Bouton>("Ailleurs");
   EXPECT_FALSE(d->rendre_visible(dehors));
 }
+
+TEST_F(Glisser, MoletteSelonLesAxesEtMaj) {
+  // Contenu 600 × 300 dans une vue 200 × 100 ; départ au milieu (100, 100).
+  struct Cas {
+    bool horizontal, vertical, maj;
+    glm::vec2 molette;
+    glm::vec2 attendu;
+  };
+  const Cas cas[] = {
+      {true, true, false, {0, -1}, {100, 140}},  // vers le bas : descend
+      {true, true, false, {0, 1}, {100, 60}},
+      {true, true, false, {1, 0}, {140, 100}},  // inclinée à droite : à droite
+      {true, true, true, {0, -1}, {140, 100}},  // Maj : en largeur
+      {true, false, false, {0, 1}, {60, 0}},    // sans axe vertical : en largeur
+      {true, false, false, {1, 0}, {140, 0}},   // et l'inclinaison garde son sens
+      {false, true, false, {1, 0}, {0, 100}},   // sans axe horizontal : rien
+  };
+  for (const Cas& c : cas) {
+    auto* x = couche->creer<Defilement>();
+    x->regler_rect({{0, 0}, {200, 100}});
+    x->regler_horizontal(c.horizontal);
+    x->regler_vertical(c.vertical);
+    x->creer<Controle>()->regler_taille_min({600, 300});
+    x->regler_defilement_h(100);
+    x->regler_defilement_v(100);
+    Modificateurs m;
+    m.maj = c.maj;
+    arbre.injecter(Evenement::roulette({100, 50}, c.molette, m));
+    arbre.image(0.016);
+    EXPECT_EQ(glm::vec2(x->defilement_h(), x->defilement_v()), c.attendu)
+        << c.horizontal << c.vertical << c.maj << " " << c.molette.x << "," << c.molette.y;
+    x->liberer();
+    arbre.image(0.016);
+  }
+}
