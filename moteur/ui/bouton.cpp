@@ -80,6 +80,13 @@ void Bouton::entree_gui(Evenement& e) {
   }
 }
 
+void Bouton::appui_annule() {
+  // Le glisser est parti à un défilement : ni activation, ni état enfoncé.
+  if (!_enfonce) return;
+  _enfonce = false;
+  redessiner();
+}
+
 glm::vec2 Bouton::taille_min_contenu() const {
   glm::vec2 m{0.0f};
   if (auto p = police_theme()) {

@@ -52,6 +52,7 @@ class Bouton : public Controle {
   void dessiner(Canevas& c) override;
   glm::vec2 taille_min_contenu() const override;
   void survol_change(bool) override { redessiner(); }
+  void appui_annule() override;
   // Place réservée à droite du texte (flèche d'une liste d'options).
   virtual float reserve_droite() const { return 0.0f; }
   StylePartage style_etat() const;

@@ -356,13 +356,56 @@ void Defilement::defiler_a_la_fin() {
   invalider_disposition();
 }
 
+bool Defilement::rendre_visible(const Controle* c) {
+  if (!c || !est_ancetre_de(c)) return false;
+  assurer_disposition();
+  const Rect2D g = c->rect_global();
+  const glm::vec2 e = echelle_globale();
+  const glm::vec2 debut = vers_local(g.position) + _defil;
+  const glm::vec2 fin = debut + g.taille / glm::vec2(e.x != 0 ? e.x : 1, e.y != 0 ? e.y : 1);
+  const glm::vec2 t = taille_brute();
+  const glm::vec2 avant = _defil;
+  for (int a = 0; a < 2; ++a) {
+    if (!_actif[a]) continue;
+    if (fin[a] > _defil[a] + t[a]) _defil[a] = fin[a] - t[a];
+    if (debut[a] < _defil[a]) _defil[a] = debut[a];
+  }
+  borner();
+  if (_defil != avant) invalider_disposition();
+  return true;
+}
+
+bool Defilement::intercepter_pointeur(Evenement& e) {
+  if (e.type == TypeEvenement::bouton_souris && e.bouton == BOUTON_GAUCHE) {
+    _arme = e.enfonce;
+    if (e.enfonce) {
+      assurer_disposition();
+      _depart = e.position;
+      _defil_depart = _defil;
+    }
+    return false;
+  }
+  if (e.type != TypeEvenement::mouvement_souris || !_arme || _glisse || !(e.masque & MASQUE_GAUCHE)) return false;
+  // Seuls les axes qui ont de quoi défiler comptent : un glisser de travers laisse l'appui à l'enfant.
+  const glm::vec2 d = (e.position - _depart) * echelle_globale();
+  const glm::vec2 maxi{maximum_h(), maximum_v()};
+  float distance = 0.0f;
+  for (int a = 0; a < 2; ++a)
+    if (_actif[a] && maxi[a] > 0.0f) distance = std::max(distance, std::abs(d[a]));
+  if (distance < SEUIL_GLISSER) return false;
+  _arme = false;
+  _glisse = true;
+  return true;
+}
+
 void Defilement::entree_gui(Evenement& e) {
   if (e.type == TypeEvenement::molette) {
-    // Molette verticale ; avec Maj, ou sans axe vertical, elle défile en largeur.
+    // Molette verticale ; avec Maj, ou sans axe vertical, elle défile en largeur (vers le haut :
+    // vers la gauche). La molette inclinée à droite va toujours à droite.
     const bool h = e.mod.maj || !_actif[1];
     const glm::vec2 avant = _defil;
     if (h)
-      _defil.x -= (e.molette.y + e.molette.x) * PAS_MOLETTE;
+      _defil.x += (e.molette.x - e.molette.y) * PAS_MOLETTE;
     else {
       _defil.y -= e.molette.y * PAS_MOLETTE;
       _defil.x += e.molette.x * PAS_MOLETTE;
@@ -373,10 +416,10 @@ void Defilement::entree_gui(Evenement& e) {
       accepter(e);
     }
   } else if (e.type == TypeEvenement::bouton_souris && e.bouton == BOUTON_GAUCHE) {
-    _glisse = e.enfonce;
-    if (e.enfonce) accepter(e);
+    if (!e.enfonce) _glisse = false;
+    accepter(e);
   } else if (e.type == TypeEvenement::mouvement_souris && _glisse && (e.masque & MASQUE_GAUCHE)) {
-    _defil -= e.relatif / echelle_globale();
+    _defil = _defil_depart - (e.position - _depart);
     borner();
     invalider_disposition();
     accepter(e);

@@ -164,13 +164,22 @@ class Defilement : public Conteneur {
   float maximum_v() const;
   // Au bout du contenu (vertical), à la prochaine disposition.
   void defiler_a_la_fin();
+  // Défile juste assez pour que ce descendant soit entièrement dans la vue (ou son début, s'il
+  // est plus grand qu'elle) ; faux s'il n'est pas dans ce défilement.
+  bool rendre_visible(const Controle* c);
+  // En train de défiler par un glisser.
+  bool glisse() const { return _glisse; }
   // Pixels par cran de molette.
   static constexpr float PAS_MOLETTE = 40.0f;
+  // Distance (pixels de l'écran) au-delà de laquelle un glisser né sur un enfant fait défiler.
+  static constexpr float SEUIL_GLISSER = 8.0f;
 
  protected:
   glm::vec2 taille_min_contenu() const override;
   void disposer_enfants() override;
   void entree_gui(Evenement& e) override;
+  bool intercepter_pointeur(Evenement& e) override;
+  void appui_annule() override { _arme = _glisse = false; }
   void dessiner(Canevas& c) override;
 
  private:
@@ -179,7 +188,10 @@ class Defilement : public Conteneur {
   glm::vec2 _contenu{0.0f};
   std::array<bool, 2> _actif{true, true};
   bool _vers_la_fin = false;
-  bool _glisse = false;
+  // Glisser : armé à l'appui, pris au-delà du seuil ; le contenu suit alors le pointeur depuis
+  // le point d'appui.
+  bool _arme = false, _glisse = false;
+  glm::vec2 _depart{0.0f}, _defil_depart{0.0f};
 };
 
 }  // namespace moteur

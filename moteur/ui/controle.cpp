@@ -65,6 +65,7 @@ void Controle::entree_arbre() {
 }
 
 void Controle::sortie_arbre() {
+  if (arbre()) GestionnaireUi::de(*arbre()).oublier(this);
   if (Controle* p = parent_controle()) p->invalider_disposition();
 }
 
@@ -364,11 +365,8 @@ void Controle::regler_echelle(glm::vec2 e) {
 void Controle::regler_visible(bool v) {
   if (v == _visible) return;
   _visible = v;
-  if (!v && arbre()) {
-    // Un contrôle caché perd le focus et le survol.
-    auto& g = GestionnaireUi::de(*arbre());
-    if (Controle* f = g.focus(); f && (f == this || est_ancetre_de(f))) g.regler_focus(nullptr);
-  }
+  // Un contrôle caché perd le focus, le survol et l'appui en cours.
+  if (!v && arbre()) GestionnaireUi::de(*arbre()).oublier(this);
   if (Controle* p = parent_controle()) p->invalider_disposition();
   invalider_disposition();
   visibilite_changee.emettre();
@@ -527,6 +525,29 @@ int Controle::taille_police_theme(const std::string& nom) const {
   return 16;
 }
 
+Controle::AspectBulle Controle::aspect_info_bulle() const {
+  static const std::string TYPE = "InfoBulle", PERSO = "info_bulle";
+  AspectBulle a;
+  const auto chaine = chaine_themes();
+  if (auto it = _styles_perso.find(PERSO); it != _styles_perso.end()) a.panneau = it->second;
+  for (std::size_t i = 0; !a.panneau && i < chaine.size(); ++i) a.panneau = chaine[i]->style(TYPE, "panneau");
+
+  std::optional<glm::vec4> couleur;
+  if (auto it = _couleurs_perso.find(PERSO); it != _couleurs_perso.end()) couleur = it->second;
+  for (std::size_t i = 0; !couleur && i < chaine.size(); ++i) couleur = chaine[i]->couleur(TYPE, "texte");
+  if (couleur) a.couleur = *couleur;
+
+  if (auto it = _polices_perso.find(PERSO); it != _polices_perso.end()) a.police = it->second;
+  for (std::size_t i = 0; !a.police && i < chaine.size(); ++i) a.police = chaine[i]->police(TYPE, "police");
+  if (!a.police) a.police = police_theme();
+
+  std::optional<int> taille;
+  if (auto it = _tailles_perso.find(PERSO); it != _tailles_perso.end()) taille = it->second;
+  for (std::size_t i = 0; !taille && i < chaine.size(); ++i) taille = chaine[i]->taille_police(TYPE, "taille_police");
+  a.taille = taille ? *taille : std::max(10, taille_police_theme() - 2);
+  return a;
+}
+
 // --- Dessin ---
 
 void Controle::redessiner() { _cache_valide = false; }
@@ -538,6 +559,7 @@ void Controle::composer(ListeDessin2D& sortie, glm::vec2 origine_parent, glm::ve
   const glm::vec2 o = _haut_niveau ? _pos : origine_parent + echelle_parent * _pos;
   const glm::vec4 m = mod * _modulation;
   if (m.a <= 0.0f) return;
+  avant_dessin();
   if (!_cache_valide || _cache_echelle != e) {
     _cache.vider();
     Canevas c(_cache);
@@ -555,7 +577,15 @@ void Controle::composer(ListeDessin2D& sortie, glm::vec2 origine_parent, glm::ve
   }
   const glm::vec4 mp = m * _modulation_propre;
   for (const Lot2D& l : _cache.lots) {
-    Lot2D& s = sortie.lot(l.texture, l.additif, dec, rd.vec());
+    // Découpe posée par le dessin lui-même (pixels relatifs au contrôle) : dans celle du contrôle.
+    bool dl = dec;
+    Rect2D rl = rd;
+    if (l.decoupe) {
+      const Rect2D propre{glm::vec2(l.rect_decoupe.x, l.rect_decoupe.y) + o, {l.rect_decoupe.z, l.rect_decoupe.w}};
+      rl = dl ? rl.intersection(propre) : propre;
+      dl = true;
+    }
+    Lot2D& s = sortie.lot(l.texture, l.additif, dl, rl.vec());
     const auto base = static_cast<std::uint32_t>(s.sommets.size());
     for (const Sommet2D& v : l.sommets) s.sommets.push_back({v.position + o, v.uv, v.couleur * mp});
     for (std::uint32_t i : l.indices) s.indices.push_back(base + i);

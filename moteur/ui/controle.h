@@ -179,6 +179,24 @@ class Controle : public Noeud {
   int taille_police_theme(const std::string& nom = "taille_police") const;
   virtual std::vector<std::string> types_theme() const { return {"Controle"}; }
 
+  // Apparence de l'info-bulle de ce contrôle. Chaque élément vient de la retouche propre du
+  // contrôle nommée « info_bulle » (style, couleur, police, taille de police), sinon du type
+  // « InfoBulle » des thèmes (« panneau », « texte », « police », « taille_police ») du plus proche
+  // au thème par défaut, sinon de la police du contrôle, à sa taille moins 2 (10 au moins).
+  struct AspectBulle {
+    StylePartage panneau;
+    std::shared_ptr<Police> police;
+    int taille = 14;
+    glm::vec4 couleur{1.0f};
+  };
+  AspectBulle aspect_info_bulle() const;
+  void regler_style_info_bulle(StylePartage s) { regler_style_perso("info_bulle", std::move(s)); }
+  void regler_couleur_info_bulle(glm::vec4 c) { regler_couleur_perso("info_bulle", c); }
+  void regler_police_info_bulle(std::shared_ptr<Police> p, int taille = 0) {
+    regler_police_perso("info_bulle", std::move(p));
+    if (taille > 0) regler_taille_police_perso("info_bulle", taille);
+  }
+
   // --- Dessin ---
   // Demande un nouveau dessin du contrôle (son dessin est gardé d'une image à l'autre sinon).
   void redessiner();
@@ -208,7 +226,11 @@ class Controle : public Noeud {
  protected:
   // Rappels à redéfinir par les contrôles :
   virtual void entree_gui(Evenement& e) {}  // position locale
-  virtual void dessiner(Canevas& c) {}      // coordonnées locales
+  // Coordonnées locales ; une découpe posée sur le canevas (regler_decoupe, en pixels relatifs au
+  // contrôle : local × c.echelle()) s'ajoute à celle du contrôle.
+  virtual void dessiner(Canevas& c) {}
+  // Appelé à chaque composition, même quand le dessin gardé sert : peut demander redessiner().
+  virtual void avant_dessin() {}
   virtual glm::vec2 taille_min_contenu() const { return {0.0f, 0.0f}; }
   virtual bool conteneur() const { return false; }
   virtual void disposer_enfants() {}
@@ -216,6 +238,13 @@ class Controle : public Noeud {
   virtual void focus_change(bool a) {}
   virtual bool decoupe_propre() const { return false; }  // découpe son propre dessin à son rectangle
   virtual void apres_redimension() {}
+  // Vu avant la livraison par chaque contrôle de la chaîne du contrôle visé (lui compris, du plus
+  // proche au plus lointain) pour les appuis, relâches et mouvements du pointeur (position locale).
+  // Rendre vrai prend la main : ce contrôle reçoit l'événement et tient désormais le pointeur, et
+  // celui qui le tenait voit son appui annulé (un défilement qui prend un glisser né sur un bouton).
+  virtual bool intercepter_pointeur(Evenement& e) { return false; }
+  // L'appui reçu ne sera pas suivi de sa relâche : le pointeur est passé à un autre contrôle.
+  virtual void appui_annule() {}
 
   void entree_arbre() override;
   void sortie_arbre() override;

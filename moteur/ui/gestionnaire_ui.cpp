@@ -4,6 +4,7 @@
 #include <map>
 
 #include "moteur/noyau/horloges.h"
+#include "moteur/ui/etiquette.h"
 
 namespace moteur {
 
@@ -78,6 +79,17 @@ void GestionnaireUi::regler_focus(Controle* c) {
   if (c) c->changer_focus(true);
 }
 
+void GestionnaireUi::oublier(Controle* racine) {
+  auto dedans = [racine](Controle* c) { return c && (c == racine || racine->est_ancetre_de(c)); };
+  if (Controle* c = _capture.get(); dedans(c)) {
+    _capture.effacer();
+    _intercepte = false;
+    c->appui_annule();
+  }
+  if (dedans(_focus.get())) regler_focus(nullptr);
+  if (dedans(_survol.get())) changer_survol(nullptr);
+}
+
 void GestionnaireUi::changer_survol(Controle* c) {
   Controle* ancien = _survol.get();
   if (ancien == c) return;
@@ -132,6 +144,16 @@ bool GestionnaireUi::livrer(Controle* cible, Evenement& e, glm::vec2 position) {
   return arrete;
 }
 
+Controle* GestionnaireUi::intercepteur(Controle* cible, const Evenement& e, glm::vec2 position) {
+  for (Controle* c = cible; c; c = c->haut_niveau() ? nullptr : c->parent_controle()) {
+    Evenement local = e;
+    local.position = c->vers_local(position);
+    local.traite = false;
+    if (c->intercepter_pointeur(local)) return c;
+  }
+  return nullptr;
+}
+
 bool GestionnaireUi::router(Evenement& e) {
   if (e.type == TypeEvenement::fenetre) {
     if (e.fenetre == EvenementFenetre::redimension && e.taille.x > 0 && e.taille.y > 0)
@@ -176,6 +198,14 @@ bool GestionnaireUi::router(Evenement& e) {
     Controle* sous = controle_sous(p);
     changer_survol(sous);
     Controle* cible = _capture.valide() ? _capture.get() : sous;
+    if (cible && _capture.valide() && !_intercepte)
+      if (Controle* x = intercepteur(cible, m, p)) {
+        // Un parent (défilement) prend le glisser : l'appui du contrôle tenu est annulé.
+        _capture = x;
+        _intercepte = true;
+        if (cible != x) cible->appui_annule();
+        cible = x;
+      }
     if (cible) pris = livrer(cible, m, p);
   } else if (m.type == TypeEvenement::bouton_souris) {
     if (m.enfonce) {
@@ -188,11 +218,17 @@ bool GestionnaireUi::router(Evenement& e) {
       changer_survol(sous);
       if (sous) {
         _capture = sous;
+        _intercepte = false;
+        intercepteur(sous, m, p);  // les parents voient l'appui (un défilement s'arme)
         pris = livrer(sous, m, p);
       }
     } else {
       Controle* cible = _capture.valide() ? _capture.get() : controle_sous(p);
-      if (m.masque == 0) _capture.effacer();
+      if (cible) intercepteur(cible, m, p);
+      if (m.masque == 0) {
+        _capture.effacer();
+        _intercepte = false;
+      }
       if (cible) pris = livrer(cible, m, p);
     }
   } else if (m.type == TypeEvenement::molette) {
@@ -224,36 +260,28 @@ void GestionnaireUi::dessiner_bulle(ListeDessin2D& liste) {
   const std::string texte = info_bulle_affichee();
   if (texte.empty()) return;
   Controle* s = _survol.get();
-  // Le style et la couleur du type « InfoBulle » : thèmes des ancêtres, puis thème par défaut.
-  const Theme& t = Theme::defaut();
-  StylePartage panneau = nullptr;
-  glm::vec4 couleur{1.0f};
-  for (const Noeud* n = s; n; n = n->parent())
-    if (auto* c = dynamic_cast<const Controle*>(n); c && c->theme()) {
-      if (!panneau) panneau = c->theme()->style("InfoBulle", "panneau");
-      if (auto cc = c->theme()->couleur("InfoBulle", "texte"); cc && couleur == glm::vec4(1.0f)) couleur = *cc;
-    }
-  if (!panneau) panneau = t.style("InfoBulle", "panneau");
-  if (couleur == glm::vec4(1.0f))
-    if (auto cc = t.couleur("InfoBulle", "texte")) couleur = *cc;
-  auto police = s->police_theme();
-  if (!police) return;
-  const int taille = std::max(10, s->taille_police_theme() - 2);
+  const Controle::AspectBulle a = s->aspect_info_bulle();
+  if (!a.police) return;
+  const Police* sec = Theme::police_secours().get();
+  // Une ligne par « \n ».
+  const auto lignes = texte_ui::couper(*a.police, texte, a.taille, 0.0f, false, sec);
+  float w = 0.0f;
+  for (const auto& l : lignes) w = std::max(w, a.police->largeur(l, a.taille, sec));
+  const float hl = a.police->hauteur_ligne(a.taille);
   const float e = s->echelle_globale().y;
-  const float w = police->largeur(texte, taille, Theme::police_secours().get());
-  const float h = police->hauteur_ligne(taille);
-  const glm::vec2 marges = panneau ? panneau->taille_marges() : glm::vec2(8.0f);
-  glm::vec2 taille_boite = glm::vec2(w, h) + marges;
+  const glm::vec2 marges = a.panneau ? a.panneau->taille_marges() : glm::vec2(8.0f);
+  const glm::vec2 taille_boite = glm::vec2(std::ceil(w), std::ceil(hl * static_cast<float>(lignes.size()))) + marges;
   glm::vec2 o = _souris + glm::vec2(12.0f, 18.0f);
   o = glm::min(o, _taille_vue - taille_boite * e);
   o = glm::max(o, glm::vec2(0.0f));
   Canevas c(liste);
   c.regler_transformation(o, glm::vec2(e));
-  if (panneau) c.boite(*panneau, {{0, 0}, taille_boite});
-  const glm::vec2 debut = panneau ? glm::vec2(panneau->marge_effective(GAUCHE), panneau->marge_effective(HAUT))
-                                  : glm::vec2(4.0f);
-  c.texte(*police, debut + glm::vec2(0.0f, police->ascendante(taille)), texte, taille, couleur, 0.0f, {0, 0, 0, 1},
-          Theme::police_secours().get());
+  if (a.panneau) c.boite(*a.panneau, {{0, 0}, taille_boite});
+  const glm::vec2 debut = a.panneau ? glm::vec2(a.panneau->marge_effective(GAUCHE), a.panneau->marge_effective(HAUT))
+                                    : glm::vec2(4.0f);
+  for (std::size_t i = 0; i < lignes.size(); ++i)
+    c.texte(*a.police, debut + glm::vec2(0.0f, a.police->ascendante(a.taille) + hl * static_cast<float>(i)), lignes[i],
+            a.taille, a.couleur, 0.0f, {0, 0, 0, 1}, sec);
 }
 
 void GestionnaireUi::remplir(ListeDessin2D& liste, glm::ivec2 taille_rendu) {

@@ -26,6 +26,9 @@ class GestionnaireUi : public RouteurUi, public SourceDessin2D {
   Controle* focus() const { return _focus.get(); }
   void regler_focus(Controle* c);
   Controle* survol() const { return _survol.get(); }
+  // Ce sous-arbre est caché ou quitte l'arbre : il perd le focus, le survol et le pointeur tenu
+  // (un appui en cours est annulé : sa relâche n'activera rien).
+  void oublier(Controle* racine);
   // Le contrôle le plus haut sous ce point (pixels de l'image) dont le filtre n'ignore pas le pointeur.
   Controle* controle_sous(glm::vec2 p);
 
@@ -48,6 +51,8 @@ class GestionnaireUi : public RouteurUi, public SourceDessin2D {
  private:
   explicit GestionnaireUi(Arbre& a) : _arbre(&a) {}
   bool livrer(Controle* cible, Evenement& e, glm::vec2 position);
+  // Le premier de la chaîne de `cible` qui prend la main sur ce pointeur (intercepter_pointeur).
+  Controle* intercepteur(Controle* cible, const Evenement& e, glm::vec2 position);
   Controle* toucher(Controle* c, glm::vec2 p);
   void changer_survol(Controle* c);
   void dessiner_bulle(ListeDessin2D& liste);
@@ -56,6 +61,7 @@ class GestionnaireUi : public RouteurUi, public SourceDessin2D {
   glm::vec2 _taille_vue{1280.0f, 720.0f};
   Lien<Controle> _focus, _survol, _capture, _menu;
   glm::vec2 _souris{0.0f};
+  bool _intercepte = false;  // le pointeur tenu a été pris par intercepter_pointeur
   std::int64_t _survol_depuis_ms = 0;
 };
 

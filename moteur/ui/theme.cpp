@@ -53,6 +53,7 @@ Theme construire_defaut() {
   t.regler_couleur("ChampTexte", "texte", texte);
   t.regler_couleur("ChampTexte", "indication", {0.55f, 0.55f, 0.58f, 1});
   t.regler_couleur("ChampTexte", "curseur", {0.95f, 0.95f, 0.95f, 1});
+  t.regler_couleur("ChampTexte", "selection", {0.3f, 0.45f, 0.7f, 0.55f});
   t.regler_style("BarreProgression", "fond", boite({0.1f, 0.1f, 0.11f, 1}, {0, 0, 0, 0}, 0, 2, 0, 0));
   t.regler_style("BarreProgression", "remplissage", boite({0.35f, 0.6f, 0.9f, 1}, {0, 0, 0, 0}, 0, 2, 0, 0));
   t.regler_couleur("BarreProgression", "texte", texte);

@@ -11,6 +11,7 @@
 #include "moteur/ui/conteneurs.h"
 #include "moteur/ui/controles.h"
 #include "moteur/ui/gestionnaire_ui.h"
+#include "moteur/ui/police.h"
 
 using namespace moteur;
 
@@ -327,4 +328,102 @@ TEST_F(Acheminement, ViderUnConteneurDepuisLeSignalDUnDeSesBoutons) {
   clic_centre(b);
   EXPECT_EQ(v->nombre_enfants(), 0u);
   EXPECT_FALSE(lien.valide());  // libéré à la fin de l'image
+}
+
+TEST_F(Acheminement, InfoBulleRetoucheeParControleSinonParLesThemes) {
+  Horloges::activer_virtuel(0.1);
+  auto mono = Police::charger("ibmplexmono/IBMPlexMono-Medium.ttf");
+  ASSERT_TRUE(mono);
+  // Un thème d'écran qui donne l'allure des bulles à tout son sous-arbre.
+  auto theme = std::make_shared<Theme>();
+  auto fond_ecran = StyleBoite::creer({0.08f, 0.09f, 0.11f, 0.97f});
+  theme->regler_style("InfoBulle", "panneau", fond_ecran);
+  theme->regler_couleur("InfoBulle", "texte", {1, 1, 1, 1});  // blanc : une vraie valeur, pas « rien »
+  auto* ecran = couche->creer<Controle>();
+  ecran->regler_preregle(Preregle::rect_plein);
+  ecran->regler_filtre_souris(FiltreSouris::passe);
+  ecran->regler_theme(theme);
+  auto* simple = bouton(ecran, {100, 100});
+  auto* retouche = bouton(ecran, {100, 200});
+  auto propre = StyleBoite::creer({0.36f, 0.17f, 0.04f, 0.96f});
+  retouche->regler_style_info_bulle(propre);
+  retouche->regler_couleur_info_bulle({1.0f, 0.82f, 0.69f, 1});
+  retouche->regler_police_info_bulle(mono, 22);
+  auto* dehors = bouton(couche, {400, 100});  // hors de l'écran thématisé : thème par défaut
+  dehors->regler_taille_police(20);
+
+  struct Cas {
+    Controle* c;
+    StylePartage panneau;
+    glm::vec4 couleur;
+    const Police* police;
+    int taille;
+  };
+  const Theme& d = Theme::defaut();
+  const Cas cas[] = {
+      {simple, fond_ecran, {1, 1, 1, 1}, simple->police_theme().get(), simple->taille_police_theme() - 2},
+      {retouche, propre, {1.0f, 0.82f, 0.69f, 1}, mono.get(), 22},
+      {dehors, d.style("InfoBulle", "panneau"), *d.couleur("InfoBulle", "texte"), dehors->police_theme().get(), 18},
+  };
+  for (const Cas& c : cas) {
+    const auto a = c.c->aspect_info_bulle();
+    EXPECT_EQ(a.panneau, c.panneau);
+    EXPECT_EQ(a.couleur, c.couleur);
+    EXPECT_EQ(a.police.get(), c.police);
+    EXPECT_EQ(a.taille, c.taille);
+  }
+
+  // La bulle dessinée suit la retouche : fond, couleur et atlas de la police à sa taille ; deux lignes.
+  retouche->regler_info_bulle("Coût : 120 kervo\nDurée : 40 s");
+  arbre.injecter(Evenement::mouvement(retouche->rect_global().centre(), {0, 0}, 0));
+  arbre.executer_images(7, 0.1);
+  ListeDessin2D l;
+  GestionnaireUi::de(arbre).remplir(l, {800, 600});
+  float haut = 1e9f, bas = -1e9f;
+  bool texte = false;
+  for (const Lot2D& lot : l.lots)
+    for (const Sommet2D& s : lot.sommets) {
+      if (!lot.texture && s.couleur == propre->fond) {
+        haut = std::min(haut, s.position.y);
+        bas = std::max(bas, s.position.y);
+      }
+      if (lot.texture && lot.texture == mono->page_atlas(22, 0) && s.couleur == glm::vec4(1.0f, 0.82f, 0.69f, 1))
+        texte = true;
+    }
+  EXPECT_TRUE(texte);
+  EXPECT_NEAR(bas - haut, 2 * std::ceil(mono->hauteur_ligne(22)) + propre->taille_marges().y, 2.0f);
+  Horloges::desactiver_virtuel();
+}
+
+TEST_F(Acheminement, CacheOuRetireEnPleinAppuiLaRelacheNActiveRien) {
+  // Un raccourci ferme le panneau pendant que le bouton est tenu ; ou le code vide la liste.
+  struct Cas {
+    const char* quoi;
+    bool retirer;
+  };
+  for (const Cas& c : {Cas{"caché", false}, Cas{"retiré", true}}) {
+    auto* panneau = couche->creer<Panneau>();
+    panneau->regler_rect({{50, 50}, {300, 300}});
+    auto* b = bouton(panneau, {50, 50});
+    b->regler_info_bulle("Fermer");
+    int n = 0;
+    b->presse.connecter([&] { ++n; });
+    const glm::vec2 p = b->rect_global().centre();
+    arbre.injecter(Evenement::mouvement(p, {0, 0}, 0));
+    arbre.injecter(Evenement::clic(p, BOUTON_GAUCHE, true, MASQUE_GAUCHE));
+    arbre.image(0.016);
+    ASSERT_TRUE(b->enfonce()) << c.quoi;
+    if (c.retirer)
+      panneau->retirer_tous_enfants();
+    else
+      panneau->cacher();
+    EXPECT_FALSE(b->enfonce()) << c.quoi;
+    EXPECT_FALSE(b->a_focus()) << c.quoi;
+    EXPECT_EQ(GestionnaireUi::de(arbre).survol(), nullptr) << c.quoi;
+    arbre.injecter(Evenement::clic(p, BOUTON_GAUCHE, false, 0));
+    arbre.image(0.016);
+    EXPECT_EQ(n, 0) << c.quoi;
+    panneau->liberer();
+    arbre.image(0.016);
+  }
 }

@@ -48,8 +48,12 @@ TEST_F(Disposition, PrereglagesDAncresAvecMargeEtCroissance) {
     EXPECT_EQ(x->rect(), c.attendu) << static_cast<int>(c.p);
     // Un contenu qui grandit pousse vers l'intérieur de l'écran (ancré à droite : vers la gauche).
     x->regler_taille_min({120, 40});
-    if (c.p == Preregle::haut_droite) EXPECT_EQ(x->rect().position.x, 670);
-    if (c.p == Preregle::centre) EXPECT_EQ(x->rect().position.x, 340);
+    if (c.p == Preregle::haut_droite) {
+      EXPECT_EQ(x->rect().position.x, 670);
+    }
+    if (c.p == Preregle::centre) {
+      EXPECT_EQ(x->rect().position.x, 340);
+    }
     x->liberer();
   }
 }
