@@ -91,6 +91,7 @@ void Noeud::deplacer_enfant(Noeud* enfant, int indice) {
   else
     _enfants.insert(_enfants.begin() + indice, std::move(e));
   if (_arbre) _arbre->marquer_modifie();
+  ordre_enfants_change();
 }
 
 int Noeud::indice() const {

@@ -115,6 +115,8 @@ class Noeud : public Objet {
   virtual void traiter(double delta) {}          // chaque image, delta = temps réel × échelle
   virtual void entree_non_traitee(Evenement& e) {}  // entrée que personne n'a prise
   virtual void notification(Notification n) {}
+  // L'ordre des enfants a changé (deplacer_enfant) : une boîte de l'interface refait sa disposition.
+  virtual void ordre_enfants_change() {}
 
  private:
   friend class Arbre;

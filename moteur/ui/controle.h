@@ -248,6 +248,7 @@ class Controle : public Noeud {
 
   void entree_arbre() override;
   void sortie_arbre() override;
+  void ordre_enfants_change() override { invalider_disposition(); }
 
   // Pour les conteneurs : place un enfant dans `zone` selon ses drapeaux et sa taille minimale.
   void placer_enfant(Controle* e, Rect2D zone);

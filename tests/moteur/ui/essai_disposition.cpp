@@ -226,3 +226,13 @@ TEST_F(Disposition, SignalDeRedimensionEtTailleDiffereeAImageSuivante) {
   arbre.image(0.016);
   EXPECT_EQ(p->taille(), glm::vec2(100, 20));
 }
+
+TEST_F(Disposition, ReordonnerLesEnfantsRefaitLaBoite) {
+  auto* v = creer<BoiteV>();
+  auto* a = fixe(v, {50, 20});
+  auto* b = fixe(v, {50, 30});
+  EXPECT_EQ(b->rect().position.y, 20 + v->separation());
+  v->deplacer_enfant(b, 0);
+  EXPECT_EQ(b->rect().position.y, 0);
+  EXPECT_EQ(a->rect().position.y, 30 + v->separation());
+}
