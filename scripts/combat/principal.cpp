@@ -1,4 +1,5 @@
 #include "scripts/combat/principal.h"
+#include "scripts/modeles/effets.h"
 
 #include <cmath>
 
@@ -83,7 +84,7 @@ void Principal::pret() {
     cam = ajouter(std::move(c));
   }
   // 8. Effets visuels.
-  effets = creer<moteur::Noeud3D>("Effets");
+  effets = creer<Effets>();
   // 9. Déploiement.
   _placer_unites();
   // 10. Les composants, dans leur ordre fixe.

@@ -24,6 +24,7 @@ namespace jeu {
 class Terrain;
 class TerrainDessin;
 class CameraCommandement;
+class Effets;
 class Campagne;
 class Vision;
 class ChampVue;
@@ -63,7 +64,7 @@ class Principal : public moteur::Noeud3D {
   moteur::Lien<Terrain> terrain;
   moteur::Lien<CameraCommandement> cam;
   moteur::Lien<moteur::LumiereSoleil> soleil;
-  moteur::Lien<moteur::Noeud> effets;
+  moteur::Lien<Effets> effets;
   moteur::Lien<Vision> vision;
   moteur::Lien<ChampVue> champ_vue;
   moteur::Lien<Consignes> consignes;
