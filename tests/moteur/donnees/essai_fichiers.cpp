@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include "commun/dossier_essai.h"
 #include "moteur/donnees/fichiers.h"
 
 using moteur::Fichiers;
@@ -14,23 +15,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Un dossier jetable dans le HOME temporaire des essais.
-class DossierEssai : public ::testing::Test {
+class DossierFichiers : public DossierEssai {
  protected:
-  void SetUp() override {
-    const char* nom = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    _dossier = (fs::path(std::getenv("HOME")) / nom).string();
-    fs::remove_all(_dossier);
-    fs::create_directories(_dossier);
-  }
-  void TearDown() override { fs::remove_all(_dossier); }
-  std::string chemin(const std::string& nom) const { return _dossier + "/" + nom; }
   static mode_t droits(const std::string& chemin) {
     struct stat st {};
     ::stat(chemin.c_str(), &st);
     return st.st_mode & 07777;
   }
-  std::string _dossier;
 };
 
 }  // namespace
@@ -60,7 +51,7 @@ TEST(Fichiers, DossierProgrammeParDefautEtRegle) {
   EXPECT_EQ(Fichiers::dossier_programme(), KERVO_DONNEES);
 }
 
-TEST_F(DossierEssai, LireEcrireSupprimerRenommerLister) {
+TEST_F(DossierFichiers, LireEcrireSupprimerRenommerLister) {
   const std::string binaire("a\0b\xff\n", 5);
   EXPECT_TRUE(Fichiers::ecrire(chemin("f.bin"), binaire));
   EXPECT_EQ(Fichiers::lire(chemin("f.bin")), binaire);
@@ -92,7 +83,7 @@ TEST_F(DossierEssai, LireEcrireSupprimerRenommerLister) {
   EXPECT_TRUE(Fichiers::existe(chemin("a/b")));
 }
 
-TEST_F(DossierEssai, EcritureAtomiqueRemplaceSansLaisserDeTemporaire) {
+TEST_F(DossierFichiers, EcritureAtomiqueRemplaceSansLaisserDeTemporaire) {
   const std::string cible = chemin("base_arriere.json");
   EXPECT_TRUE(Fichiers::ecrire_atomique(cible, "v1"));
   EXPECT_EQ(droits(cible), 0644u);
@@ -109,7 +100,7 @@ TEST_F(DossierEssai, EcritureAtomiqueRemplaceSansLaisserDeTemporaire) {
   EXPECT_EQ(droits(secret), 0600u);
 }
 
-TEST_F(DossierEssai, EcritureAtomiqueEchoueeLaisseLaCibleIntacte) {
+TEST_F(DossierFichiers, EcritureAtomiqueEchoueeLaisseLaCibleIntacte) {
   // Dossier absent : rien n'est créé.
   EXPECT_FALSE(Fichiers::ecrire_atomique(chemin("absent/f.json"), "x"));
   EXPECT_FALSE(Fichiers::existe(chemin("absent")));

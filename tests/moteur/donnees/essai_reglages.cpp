@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include "commun/dossier_essai.h"
 #include "moteur/donnees/fichiers.h"
 #include "moteur/donnees/reglages.h"
 #include "moteur/noyau/journal.h"
@@ -17,18 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class ReglagesEssai : public ::testing::Test {
- protected:
-  void SetUp() override {
-    const char* nom = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    _dossier = (fs::path(std::getenv("HOME")) / nom).string();
-    fs::remove_all(_dossier);
-    fs::create_directories(_dossier);
-  }
-  void TearDown() override { fs::remove_all(_dossier); }
-  std::string chemin(const std::string& nom) const { return _dossier + "/" + nom; }
-  std::string _dossier;
-};
+using ReglagesEssai = DossierEssai;
 
 const std::string TEXTE_PIEGE = "a \"guillemets\" = b ; c # d\nligne 2\t[section]\\ é ";
 
