@@ -29,6 +29,9 @@ namespace {
 
 constexpr int NB_VISION = 32;
 constexpr int NB_MARQUES = 40;
+// Côté (m, petite carte) des groupes d'arbres et distance au-delà de laquelle ils sont simplifiés.
+constexpr double GROUPE_ARBRES = 100.0;
+constexpr double DETAIL_ARBRES = 220.0;
 
 // Triangle (a, b, c) enroulé pour que sa face avant regarde vers `vers`.
 void triangle_vers(moteur::Maillage& m, std::uint32_t a, std::uint32_t b, std::uint32_t c, const glm::vec3& vers) {
@@ -59,6 +62,13 @@ MaillagePartage partager_sommets(const MaillagePartage& brut) {
   }
   m->modifie();
   return m;
+}
+
+// Arbres et buissons : groupés par carrés (éliminés hors du champ un à un), version simplifiée au loin.
+void groupes_et_detail(moteur::InstanceMulti& inst, MaillagePartage loin) {
+  inst.multi->regler_cote_groupes(static_cast<float>(GROUPE_ARBRES * Terrain::E));
+  inst.maillage_loin = std::move(loin);
+  inst.distance_loin = static_cast<float>(DETAIL_ARBRES * Terrain::E);
 }
 
 // Repère local au sol : x le long de l'angle (cos, sin), y vers le haut.
@@ -163,6 +173,82 @@ moteur::ImagePartagee TerrainDessin::_texture_detail() const {
   return img;
 }
 
+namespace {
+// Bruit de valeur du programme du sol (même hachage, en flottants comme lui).
+float hache(float x, float y) {
+  const float v = std::sin(x * 127.1f + y * 311.7f) * 43758.5453f;
+  return v - std::floor(v);
+}
+float bruit_valeur(float x, float y) {
+  const float ix = std::floor(x), iy = std::floor(y), fx = x - ix, fy = y - iy;
+  const float ux = fx * fx * (3.0f - 2.0f * fx), uy = fy * fy * (3.0f - 2.0f * fy);
+  const float a = hache(ix, iy), b = hache(ix + 1, iy), c = hache(ix, iy + 1), d = hache(ix + 1, iy + 1);
+  return glm::mix(glm::mix(a, b, ux), glm::mix(c, d, ux), uy);
+}
+float fbm(float x, float y) {
+  return 0.5f * bruit_valeur(x, y) + 0.3f * bruit_valeur(x * 2.1f, y * 2.1f) + 0.2f * bruit_valeur(x * 4.3f, y * 4.3f);
+}
+float lisse(float a, float b, float x) {
+  const float t = std::clamp((x - a) / (b - a), 0.0f, 1.0f);
+  return t * t * (3.0f - 2.0f * t);
+}
+}  // namespace
+
+moteur::ImagePartagee TerrainDessin::_texture_fond() const {
+  constexpr int N = 512;
+  auto img = std::make_shared<moteur::Image>(N, N, 4);
+  img->filtre = true;
+  const float E = static_cast<float>(Terrain::E);
+  const double pas = Terrain::TAILLE / N;
+  for (int j = 0; j < N; ++j)
+    for (int i = 0; i < N; ++i) {
+      const double x = -Terrain::DEMI + (i + 0.5) * pas, z = -Terrain::DEMI + (j + 0.5) * pas;
+      const float fx = static_cast<float>(x), fz = static_cast<float>(z);
+      float foret = 0.0f;
+      for (const glm::vec3& b : terrain.bois) {
+        const float d = glm::distance(glm::vec2(fx, fz), glm::vec2(b.x, b.y)) / std::max(b.z, 1.0f);
+        foret = std::max(foret, 1.0f - lisse(0.8f, 1.05f, d));
+      }
+      const float herbe = fbm(fx / (38.0f * E), fz / (38.0f * E));
+      const float d_riv = static_cast<float>(Terrain::dist_riviere(x, z));
+      const float rive = 1.0f - lisse(10.0f * E, 22.0f * E, d_riv);
+      const float loin = lisse(30.0f * E, 60.0f * E, d_riv);
+      std::uint8_t* px = img->pixel(i, j);
+      for (int c = 0; c < 4; ++c) {
+        const float v[4] = {foret, herbe, rive, loin};
+        px[c] = static_cast<std::uint8_t>(std::lround(std::clamp(v[c], 0.0f, 1.0f) * 255.0f));
+      }
+    }
+  img->modifiee();
+  return img;
+}
+
+moteur::ImagePartagee TerrainDessin::_texture_grain() {
+  // Bruit fin de l'herbe et des champs, qui se répète : 256² texels pour 64 mailles de bruit
+  // (une maille = 6 m au sol), trois octaves périodiques.
+  constexpr int N = 256, P = 64;
+  auto img = std::make_shared<moteur::Image>(N, N, 1);
+  img->filtre = true;
+  img->repetee = true;
+  auto valeur = [](float x, float y, int periode) {
+    const float ix = std::floor(x), iy = std::floor(y), fx = x - ix, fy = y - iy;
+    const float ux = fx * fx * (3.0f - 2.0f * fx), uy = fy * fy * (3.0f - 2.0f * fy);
+    auto h = [&](float a, float b) {
+      const int ia = ((static_cast<int>(a) % periode) + periode) % periode, ib = ((static_cast<int>(b) % periode) + periode) % periode;
+      return hache(static_cast<float>(ia), static_cast<float>(ib));
+    };
+    return glm::mix(glm::mix(h(ix, iy), h(ix + 1, iy), ux), glm::mix(h(ix, iy + 1), h(ix + 1, iy + 1), ux), uy);
+  };
+  for (int j = 0; j < N; ++j)
+    for (int i = 0; i < N; ++i) {
+      const float x = static_cast<float>(i) * P / N, y = static_cast<float>(j) * P / N;
+      const float v = 0.5f * valeur(x, y, P) + 0.3f * valeur(2 * x, 2 * y, 2 * P) + 0.2f * valeur(4 * x, 4 * y, 4 * P);
+      img->pixel(i, j)[0] = static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+    }
+  img->modifiee();
+  return img;
+}
+
 void TerrainDessin::_construire_sol() {
   const int R = Terrain::RES, n = R + 1;
   const float P = static_cast<float>(Terrain::PAS), D = static_cast<float>(Terrain::DEMI);
@@ -196,6 +282,9 @@ void TerrainDessin::_construire_sol() {
                                            static_cast<float>(Terrain::VILLAGE_RAYON)));
   detail = _texture_detail();
   mat_terrain->regler("detail", detail);
+  fond = _texture_fond();
+  mat_terrain->regler("fond", fond);
+  mat_terrain->regler("grain", _texture_grain());
   mat_terrain->regler("parcelle", Echelle::grand ? glm::vec2(350.0f, 225.0f) : glm::vec2(140.0f, 90.0f));
   mat_terrain->regler("style_sol", Identite::terrain_realiste() ? 1 : 0);
   mat_terrain->regler("calque", std::make_shared<moteur::Image>(1, 1, 4));
@@ -388,7 +477,7 @@ MaillagePartage TerrainDessin::_maillage_arbre(bool conifere) {
     Geo::cylindre(st, {0.0f, 5.5f, 0.0f}, 3.4f, 3.5f, 1, Couleur(1.0f, 1.0f, 1.0f), 7, id, 2.8f);
     Geo::cylindre(st, {0.0f, 8.2f, 0.0f}, 2.8f, 2.0f, 1, Couleur(0.95f, 0.97f, 0.93f), 7, id, 0.8f);
   }
-  return st.finir();
+  return partager_sommets(st.finir());
 }
 
 MaillagePartage TerrainDessin::_maillage_buisson() {
@@ -396,7 +485,22 @@ MaillagePartage TerrainDessin::_maillage_buisson() {
   const moteur::Transformation id;
   Geo::cylindre(st, {0.0f, 0.55f, 0.0f}, 1.0f, 1.1f, 1, Couleur(1.0f, 1.0f, 1.0f), 6, id, 0.75f);
   Geo::cylindre(st, {0.0f, 1.3f, 0.0f}, 0.75f, 0.5f, 1, Couleur(0.95f, 0.97f, 0.93f), 6, id, 0.3f);
-  return st.finir();
+  return partager_sommets(st.finir());
+}
+
+// Versions lointaines : une seule masse de feuillage à cinq pans, dans les bornes de la proche.
+MaillagePartage TerrainDessin::_maillage_arbre_loin(bool conifere) {
+  moteur::ConstructeurMaillage st;
+  const moteur::Transformation id;
+  if (conifere) Geo::cylindre(st, {0.0f, 6.25f, 0.0f}, 3.0f, 8.5f, 1, Couleur(1.0f, 1.0f, 1.0f), 5, id, 0.05f);
+  else Geo::cylindre(st, {0.0f, 6.0f, 0.0f}, 3.4f, 5.0f, 1, Couleur(1.0f, 1.0f, 1.0f), 5, id, 1.2f);
+  return partager_sommets(st.finir());
+}
+
+MaillagePartage TerrainDessin::_maillage_buisson_loin() {
+  moteur::ConstructeurMaillage st;
+  Geo::cylindre(st, {0.0f, 0.75f, 0.0f}, 1.0f, 1.5f, 1, Couleur(1.0f, 1.0f, 1.0f), 5, moteur::Transformation(), 0.35f);
+  return partager_sommets(st.finir());
 }
 
 void TerrainDessin::_construire_arbres() {
@@ -454,6 +558,7 @@ void TerrainDessin::_construire_arbres() {
     }
     auto* inst = terrain.creer<moteur::InstanceMulti>(multi, mat_vent_arbres, "Arbres" + std::to_string(genre));
     inst->projette_ombre = !Echelle::grand;
+    groupes_et_detail(*inst, _maillage_arbre_loin(genre == 0));
   }
 }
 
@@ -513,6 +618,7 @@ void TerrainDessin::_construire_talus() {
   }
   auto* haies = terrain.creer<moteur::InstanceMulti>(multi, mat_vent_haies, "Haies");
   haies->projette_ombre = false;
+  groupes_et_detail(*haies, _maillage_buisson_loin());
 }
 
 }  // namespace jeu
