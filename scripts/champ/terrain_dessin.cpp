@@ -294,50 +294,64 @@ void TerrainDessin::_construire_sol() {
   // petite jupe verticale qui cache les fentes entre niveaux voisins.
   auto* noeud = terrain.creer<SolMorcele>("Sol");
   noeud->seuils = {static_cast<float>(300.0 * Terrain::E), static_cast<float>(700.0 * Terrain::E)};
-  const int C = SolMorcele::COTE, nm = R / C;
+  const int C = SolMorcele::COTE, nm = (R + C - 1) / C;
+  // Points d'un côté de morceau à un pas donné : le dernier tombe toujours sur le bord du morceau, pour
+  // que deux voisins de niveaux différents partagent leurs coins (et la jupe ne bouche qu'une fente fine).
+  auto points_cote = [](int cellules, int pas) {
+    std::vector<int> v;
+    for (int a = 0; a < cellules; a += pas) v.push_back(a);
+    v.push_back(cellules);
+    return v;
+  };
   for (int mj = 0; mj < nm; ++mj)
     for (int mi = 0; mi < nm; ++mi) {
       SolMorcele::Morceau mo;
       moteur::Bornes bornes;
       for (int niv = 0; niv < SolMorcele::NIVEAUX; ++niv) {
-        const int s = 1 << niv, cote = C / s + 1;
+        const int s = 1 << niv;
+        const std::vector<int> xs = points_cote(std::min(C, R - mi * C), s), zs = points_cote(std::min(C, R - mj * C), s);
+        const int cx = static_cast<int>(xs.size()), cz = static_cast<int>(zs.size());
         auto m = std::make_shared<moteur::Maillage>();
-        auto point = [&](int a, int b) { return static_cast<std::size_t>(mj * C + b * s) * n + (mi * C + a * s); };
-        for (int b = 0; b < cote; ++b)
-          for (int a = 0; a < cote; ++a) {
-            const std::size_t k = point(a, b);
+        for (int b = 0; b < cz; ++b)
+          for (int a = 0; a < cx; ++a) {
+            const std::size_t k = static_cast<std::size_t>(mj * C + zs[b]) * n + (mi * C + xs[a]);
             m->positions.push_back(sol->positions[k]);
             m->normales.push_back(sol->normales[k]);
           }
-        for (int b = 0; b < cote - 1; ++b)
-          for (int a = 0; a < cote - 1; ++a) {
-            const std::uint32_t va = b * cote + a, vb = va + 1, vc = va + cote, vd = vc + 1;
+        for (int b = 0; b < cz - 1; ++b)
+          for (int a = 0; a < cx - 1; ++a) {
+            const std::uint32_t va = b * cx + a, vb = va + 1, vc = va + cx, vd = vc + 1;
             m->indices.insert(m->indices.end(), {va, vb, vc, vb, vd, vc});
           }
-        // Jupe : chaque bord descend sous le sol, face tournée vers l'extérieur du morceau.
+        // Jupe : chaque bord descend sous le sol et bouche la fente avec un morceau voisin plus grossier.
         const float prof = static_cast<float>(1.0 + 0.6 * s * Terrain::PAS * Terrain::H);
-        auto jupe = [&](int a0, int b0, int da, int db, glm::vec3 dehors) {
-          for (int k = 0; k < cote - 1; ++k) {
-            const std::uint32_t h0 = (b0 + db * k) * cote + (a0 + da * k);
-            const std::uint32_t h1 = (b0 + db * (k + 1)) * cote + (a0 + da * (k + 1));
+        auto jupe = [&](int a0, int b0, int da, int db, int nombre, glm::vec3 dehors) {
+          for (int k = 0; k < nombre - 1; ++k) {
+            const std::uint32_t h0 = (b0 + db * k) * cx + (a0 + da * k);
+            const std::uint32_t h1 = (b0 + db * (k + 1)) * cx + (a0 + da * (k + 1));
             const std::uint32_t base = static_cast<std::uint32_t>(m->positions.size());
             for (std::uint32_t v : {h0, h1}) {
               const glm::vec3 bas = m->positions[v] - glm::vec3(0.0f, prof, 0.0f), nv = m->normales[v];
               m->positions.push_back(bas);
               m->normales.push_back(nv);
             }
-            triangle_vers(*m, h0, h1, base, dehors);
-            triangle_vers(*m, h1, base + 1, base, dehors);
+            // Les deux faces : la fente se voit des deux côtés du bord, selon le morceau le plus haut.
+            for (const glm::vec3& face : {dehors, -dehors}) {
+              triangle_vers(*m, h0, h1, base, face);
+              triangle_vers(*m, h1, base + 1, base, face);
+            }
           }
         };
-        jupe(0, 0, 1, 0, {0, 0, -1});
-        jupe(0, cote - 1, 1, 0, {0, 0, 1});
-        jupe(0, 0, 0, 1, {-1, 0, 0});
-        jupe(cote - 1, 0, 0, 1, {1, 0, 0});
+        jupe(0, 0, 1, 0, cx, {0, 0, -1});
+        jupe(0, cz - 1, 1, 0, cx, {0, 0, 1});
+        jupe(0, 0, 0, 1, cz, {-1, 0, 0});
+        jupe(cx - 1, 0, 0, 1, cz, {1, 0, 0});
         m->modifie();
         bornes.etendre(m->bornes());
         auto* inst = noeud->creer<InstanceMaillage>(m, mat_terrain, "Morceau");
-        inst->projette_ombre = true;
+        // Le relief s'ombre déjà par l'éclairage de ses pentes : le sol ne remplit pas la carte d'ombre,
+        // il ne fait que la recevoir (les arbres, maisons et unités y projettent).
+        inst->projette_ombre = false;
         inst->regler_visible(false);
         mo.niveaux[niv] = inst;
       }

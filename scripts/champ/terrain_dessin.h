@@ -28,7 +28,7 @@ using MateriauSurface = std::shared_ptr<moteur::MateriauProgramme>;
 // de détail ; à chaque image, chaque morceau montre le niveau qui convient à sa distance à la caméra.
 class SolMorcele : public moteur::Noeud3D {
  public:
-  static constexpr int COTE = 25;      // carrés de grille par côté d'un morceau
+  static constexpr int COTE = 20;      // carrés de grille par côté d'un morceau
   static constexpr int NIVEAUX = 3;    // pas 1, 2 et 4
   explicit SolMorcele(std::string nom = "Sol") : Noeud3D(std::move(nom)) {}
 
