@@ -8,6 +8,7 @@
 #include "moteur/noyau/arbre.h"
 #include "moteur/noyau/arguments.h"
 #include "moteur/rendu/fenetre.h"
+#include "moteur/rendu/rendu_gl.h"
 #include "scripts/champ/camera_commandement.h"
 #include "scripts/combat/principal.h"
 
@@ -34,7 +35,30 @@ struct Partie {
   }
 };
 
-void mesurer(benchmark::State& etat, bool ensemble) {
+// Durées moyennes des passes du rendu (chronométrage : chaque passe attendue jusqu'au bout).
+struct Passes {
+  double collecte = 0, ombre = 0, opaques = 0, transparents = 0, lueur = 0, final_ = 0, deux_d = 0;
+  void ajouter(const moteur::StatistiquesRendu& s) {
+    collecte += s.ms_collecte;
+    ombre += s.ms_ombre;
+    opaques += s.ms_opaques;
+    transparents += s.ms_transparents;
+    lueur += s.ms_lueur;
+    final_ += s.ms_final;
+    deux_d += s.ms_2d;
+  }
+  void publier(benchmark::State& etat, double n) const {
+    etat.counters["ms_collecte"] = collecte / n;
+    etat.counters["ms_ombre"] = ombre / n;
+    etat.counters["ms_opaques"] = opaques / n;
+    etat.counters["ms_transp"] = transparents / n;
+    etat.counters["ms_lueur"] = lueur / n;
+    etat.counters["ms_final"] = final_ / n;
+    etat.counters["ms_2d"] = deux_d / n;
+  }
+};
+
+void mesurer(benchmark::State& etat, bool ensemble, bool chrono = false) {
   Partie partie;
   if (!partie.ouvrir()) {
     etat.SkipWithError("pas d'affichage hors écran");
@@ -45,14 +69,30 @@ void mesurer(benchmark::State& etat, bool ensemble) {
     partie.p->cam->centrer_sur({0.0f, 0.0f, 0.0f}, true);
   }
   partie.arbre->executer_images(5, 1.0 / 60.0);
-  for (auto _ : etat) partie.arbre->image(1.0 / 60.0);
+  moteur::RenduGL& rendu = partie.fenetre.rendu();
+  rendu.regler_chronometrage(chrono);
+  Passes passes;
+  for (auto _ : etat) {
+    partie.arbre->image(1.0 / 60.0);
+    passes.ajouter(rendu.statistiques());
+  }
+  rendu.regler_chronometrage(false);
+  const auto& s = rendu.statistiques();
   etat.counters["images_par_s"] = benchmark::Counter(static_cast<double>(etat.iterations()), benchmark::Counter::kIsRate);
+  etat.counters["triangles_vus"] = static_cast<double>(s.triangles);
+  etat.counters["triangles_ombre"] = static_cast<double>(s.triangles_ombre);
+  etat.counters["appels"] = static_cast<double>(s.appels);
+  if (chrono) passes.publier(etat, static_cast<double>(etat.iterations()));
 }
 
 void BM_VueDeDepart(benchmark::State& etat) { mesurer(etat, false); }
 void BM_VueDEnsemble(benchmark::State& etat) { mesurer(etat, true); }
+void BM_VueDeDepart_Passes(benchmark::State& etat) { mesurer(etat, false, true); }
+void BM_VueDEnsemble_Passes(benchmark::State& etat) { mesurer(etat, true, true); }
 BENCHMARK(BM_VueDeDepart)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 BENCHMARK(BM_VueDEnsemble)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_VueDeDepart_Passes)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_VueDEnsemble_Passes)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 }  // namespace
 

@@ -1,10 +1,12 @@
 // Sol du champ de bataille (et bordure) : herbe, champs, bois, village, route, sentiers, talus,
 // gués, rives et pentes ; brouillard de guerre, cercles de vision, marques et calque de couvert.
 uniform float demi_carte;
-uniform vec4 bois[64];
-uniform int nb_bois;
+// Les paramètres « bois » et « nb_bois » du matériau restent pour qui les lit ; le sol des bois vient
+// du fond précalculé à partir des mêmes cercles.
 uniform vec3 village;
 uniform sampler2D detail;
+uniform sampler2D grain;  // bruit fin qui se répète, 64 mailles de 6 m
+uniform sampler2D fond;  // r sol des bois, g bruit lent de l'herbe, b rives, a loin de la rivière
 uniform vec2 parcelle;
 uniform int style_sol;
 uniform bool brouillard_actif;
@@ -76,21 +78,24 @@ void surface(inout Surface s) {
   bool dans_carte = abs(p.x) < demi_carte && abs(p.y) < demi_carte;
   vec4 det = dans_carte ? texture(detail, uv) : vec4(0.0);
   bool realiste = style_sol == 1;
+  // Ce qui ne change pas d'une image à l'autre vient du fond précalculé ; hors de la carte (bordure),
+  // seuls le bruit lent et la rivière, calculés ici.
+  vec4 fo;
+  if (dans_carte) fo = texture(fond, uv);
+  else {
+    float d = dist_riviere(p);
+    fo = vec4(0.0, fbm(p / (38.0 * E)), 1.0 - smoothstep(10.0 * E, 22.0 * E, d), smoothstep(30.0 * E, 60.0 * E, d));
+  }
 
   // Herbe : deux verts mêlés par un bruit lent (plus uni dans le style d'origine).
-  float b1 = fbm(p / (38.0 * E)), b2 = fbm(p / 6.0);
+  float b1 = fo.g, b2 = realiste ? texture(grain, p / (6.0 * 64.0)).r : 0.5;
   vec3 herbe_a = realiste ? vec3(0.36, 0.44, 0.22) : vec3(0.40, 0.52, 0.26);
   vec3 herbe_b = realiste ? vec3(0.46, 0.50, 0.27) : vec3(0.44, 0.55, 0.28);
   vec3 c = mix(herbe_a, herbe_b, realiste ? b1 : 0.5 + 0.3 * (b1 - 0.5));
   if (realiste) c *= 0.92 + 0.16 * b2;
 
-  float d_riv = dist_riviere(p);
   float d_vil = distance(p, village.xy);
-  float foret = 0.0;
-  for (int i = 0; i < nb_bois && i < 64; ++i) {
-    float d = distance(p, bois[i].xy) / max(bois[i].z, 1.0);
-    foret = max(foret, 1.0 - smoothstep(0.8, 1.05, d));
-  }
+  float foret = fo.r;
 
   // Champs en parcelles, loin des bois, du village et de la rivière.
   if (realiste) {
@@ -100,7 +105,7 @@ void surface(inout Surface s) {
     float h = hache(cell);
     float bord = min(min(f.x, 1.0 - f.x), min(f.y, 1.0 - f.y)) * min(parcelle.x, parcelle.y);
     float champ = smoothstep(2.0, 5.0, bord) * (1.0 - foret) * smoothstep(village.z * 1.1, village.z * 1.5, d_vil) *
-                  smoothstep(30.0 * E, 60.0 * E, d_riv) * step(0.35, h);
+                  fo.a * step(0.35, h);
     vec3 teinte = h < 0.55 ? vec3(0.47, 0.38, 0.25) : (h < 0.75 ? vec3(0.66, 0.60, 0.33) : vec3(0.42, 0.50, 0.24));
     float sillons = 0.9 + 0.1 * sin((h < 0.6 ? q.x * parcelle.x : q.y * parcelle.y) * 2.2);
     c = mix(c, teinte * sillons * (0.94 + 0.12 * b2), champ * 0.85);
@@ -112,7 +117,7 @@ void surface(inout Surface s) {
   c = mix(c, realiste ? vec3(0.22, 0.26, 0.13) * (0.85 + 0.3 * b2) : vec3(0.25, 0.36, 0.17), foret);
   float vil = 1.0 - smoothstep(village.z * 0.75, village.z, d_vil);
   c = mix(c, realiste ? vec3(0.48, 0.45, 0.36) * (0.9 + 0.2 * b2) : vec3(0.55, 0.52, 0.42), vil * 0.8);
-  c = mix(c, vec3(0.42, 0.38, 0.28), 1.0 - smoothstep(10.0 * E, 22.0 * E, d_riv));
+  c = mix(c, vec3(0.42, 0.38, 0.28), fo.b);
 
   // Pentes raides : terre et roche.
   float raide = 1.0 - smoothstep(0.72, 0.88, n.y);

@@ -125,8 +125,17 @@ class MaillageMulti : public Objet {
   std::uint64_t version() const { return _version; }
   // Bornes locales des instances visibles (recalculées à la demande).
   const Bornes& bornes() const;
+  // Groupes : les instances visibles sont réparties en carrés de ce côté (plan xz du repère du
+  // maillage multiple, d'après la translation de chaque instance) ; le rendu élimine chaque groupe
+  // hors du champ et choisit son niveau de détail. 0 : un seul groupe (par défaut).
+  void regler_cote_groupes(float cote) {
+    _cote_groupes = cote > 0.0f ? cote : 0.0f;
+    ++_version;
+  }
+  float cote_groupes() const { return _cote_groupes; }
 
  private:
+  float _cote_groupes = 0.0f;
   MaillagePartage _maillage;
   std::vector<glm::mat4> _transformations;
   std::vector<glm::vec4> _couleurs;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
@@ -161,13 +162,31 @@ struct GpuMaillage {
   GLintptr decalages[4] = {0, 0, 0, 0};
 };
 
+// Groupe d'instances contiguës dans le tampon d'un maillage multiple, bornes dans son repère.
+struct GroupeGpu {
+  GLint premier = 0;
+  GLsizei nombre = 0;
+  Bornes bornes;
+};
+
 struct GpuMulti {
   std::shared_ptr<BlocVie> vie;
-  GLuint vao = 0, vbo = 0;
+  GLuint vbo = 0;
+  // Un tableau de sommets par maillage dessiné (0 : proche, 1 : lointain).
+  GLuint vao[2] = {0, 0};
+  std::uint64_t generation_maillage[2] = {0, 0};
+  const Maillage* maillage[2] = {nullptr, nullptr};
   std::uint64_t version = 0;
-  std::uint64_t generation_maillage = 0;
-  const Maillage* maillage = nullptr;
+  std::uint64_t version_maillage = 0;
   GLsizei visibles = 0;
+  std::vector<GroupeGpu> groupes;
+};
+
+// Suite d'instances d'un même niveau de détail, dessinée d'un appel.
+struct Tranche {
+  GLint premier = 0;
+  GLsizei nombre = 0;
+  bool loin = false;
 };
 
 struct GpuTexture {
@@ -186,7 +205,9 @@ struct GpuLigne {
 
 struct Element {
   const Maillage* maillage = nullptr;
+  const Maillage* maillage_loin = nullptr;
   GpuMulti* multi = nullptr;
+  std::vector<Tranche> tranches;  // multiples : groupes retenus
   const InstanceMaillage* instance = nullptr;
   const Materiau* materiau = nullptr;
   glm::mat4 modele{1.0f};
@@ -369,7 +390,8 @@ struct RenduGL::Interne {
     return &g;
   }
 
-  GpuMulti* multi_gpu(const MaillageMulti& mm, GpuMaillage& gm) {
+  // Tampon des instances d'un maillage multiple, rangées par groupe.
+  GpuMulti* multi_gpu(const MaillageMulti& mm) {
     auto it = multis.find(&mm);
     if (it != multis.end() && it->second.vie->objet != &mm) {
       liberer(it->second);
@@ -379,39 +401,89 @@ struct RenduGL::Interne {
     if (it == multis.end()) {
       GpuMulti g;
       g.vie = mm.bloc_vie();
-      glGenVertexArrays(1, &g.vao);
       glGenBuffers(1, &g.vbo);
       it = multis.emplace(&mm, g).first;
     }
     GpuMulti& g = it->second;
-    const bool attributs = g.generation_maillage != gm.generation || g.maillage != mm.maillage().get();
-    if (g.version != mm.version() || attributs) {
+    const std::uint64_t vm = mm.maillage() ? mm.maillage()->version() : 0;
+    if (g.version != mm.version() || g.version_maillage != vm) {
       const std::size_t n = mm.nombre_visible();
-      std::vector<float> d(n * 20);
+      // Ordre des instances : par carré (ligne après ligne), l'ordre d'origine dans chaque carré.
+      std::vector<std::uint32_t> ordre(n);
+      std::vector<std::pair<std::int64_t, std::int64_t>> cles(n, {0, 0});
       for (std::size_t i = 0; i < n; ++i) {
-        std::memcpy(&d[i * 20], glm::value_ptr(mm.transformations()[i]), 16 * sizeof(float));
-        std::memcpy(&d[i * 20 + 16], glm::value_ptr(mm.couleurs()[i]), 4 * sizeof(float));
+        ordre[i] = static_cast<std::uint32_t>(i);
+        if (mm.cote_groupes() > 0.0f) {
+          const glm::vec4& t = mm.transformations()[i][3];
+          cles[i] = {static_cast<std::int64_t>(std::floor(t.z / mm.cote_groupes())),
+                     static_cast<std::int64_t>(std::floor(t.x / mm.cote_groupes()))};
+        }
       }
-      glBindVertexArray(g.vao);
+      std::stable_sort(ordre.begin(), ordre.end(), [&](std::uint32_t a, std::uint32_t b) { return cles[a] < cles[b]; });
+      std::vector<float> d(n * 20);
+      g.groupes.clear();
+      const Bornes locales = mm.maillage() ? mm.maillage()->bornes() : Bornes{};
+      for (std::size_t k = 0; k < n; ++k) {
+        const std::uint32_t i = ordre[k];
+        std::memcpy(&d[k * 20], glm::value_ptr(mm.transformations()[i]), 16 * sizeof(float));
+        std::memcpy(&d[k * 20 + 16], glm::value_ptr(mm.couleurs()[i]), 4 * sizeof(float));
+        if (k == 0 || cles[i] != cles[ordre[k - 1]]) g.groupes.push_back({static_cast<GLint>(k), 0, Bornes{}});
+        GroupeGpu& gr = g.groupes.back();
+        ++gr.nombre;
+        if (!locales.vide) gr.bornes.etendre(locales.transformees(mm.transformations()[i]));
+      }
       glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
       glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.size() * sizeof(float)), d.data(), GL_DYNAMIC_DRAW);
-      if (attributs) {
-        lier_attributs(gm);
-        glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-        for (int c = 0; c < 5; ++c) {
-          glEnableVertexAttribArray(4 + c);
-          glVertexAttribPointer(4 + c, 4, GL_FLOAT, GL_FALSE, 20 * sizeof(float),
-                                reinterpret_cast<void*>(static_cast<std::uintptr_t>(c * 4 * sizeof(float))));
-          glVertexAttribDivisor(4 + c, 1);
-        }
-        g.generation_maillage = gm.generation;
-        g.maillage = mm.maillage().get();
-      }
-      glBindVertexArray(0);
       g.visibles = static_cast<GLsizei>(n);
       g.version = mm.version();
+      g.version_maillage = vm;
     }
     return &g;
+  }
+
+  // Tableau de sommets qui associe un maillage (proche ou lointain) aux instances.
+  GLuint vao_multi(GpuMulti& g, GpuMaillage& gm, const Maillage* m, int k) {
+    if (!g.vao[k]) glGenVertexArrays(1, &g.vao[k]);
+    if (g.generation_maillage[k] != gm.generation || g.maillage[k] != m) {
+      glBindVertexArray(g.vao[k]);
+      lier_attributs(gm);
+      glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+      for (int c = 0; c < 5; ++c) {
+        glEnableVertexAttribArray(4 + c);
+        glVertexAttribDivisor(4 + c, 1);
+      }
+      g.generation_maillage[k] = gm.generation;
+      g.maillage[k] = m;
+    }
+    return g.vao[k];
+  }
+
+  // Dessine une suite d'instances (le tableau de sommets est lié) : les attributs d'instance
+  // pointent sur son début (GL 3.3 n'a pas d'instance de base).
+  void dessiner_instances(const GpuMulti& g, const GpuMaillage& gm, GLenum mode, GLint premier, GLsizei nombre) {
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    const std::uintptr_t base = static_cast<std::uintptr_t>(premier) * 20 * sizeof(float);
+    for (int c = 0; c < 5; ++c)
+      glVertexAttribPointer(4 + c, 4, GL_FLOAT, GL_FALSE, 20 * sizeof(float),
+                            reinterpret_cast<void*>(base + static_cast<std::uintptr_t>(c * 4 * sizeof(float))));
+    if (gm.indexe) glDrawElementsInstanced(mode, gm.nombre, GL_UNSIGNED_INT, nullptr, nombre);
+    else glDrawArraysInstanced(mode, 0, gm.nombre, nombre);
+  }
+
+  // Groupes d'un multiple retenus par un test (bornes monde), fusionnés quand ils se suivent au même
+  // niveau de détail ; la distance du centre à l'oeil choisit le niveau.
+  template <class Test>
+  std::vector<Tranche> tranches(const GpuMulti& g, const glm::mat4& monde, bool avec_loin, float distance_loin,
+                                const glm::vec3& oeil, Test&& retenu) {
+    std::vector<Tranche> t;
+    for (const GroupeGpu& gr : g.groupes) {
+      const Bornes b = gr.bornes.transformees(monde);
+      if (!retenu(b)) continue;
+      const bool loin = avec_loin && glm::length(b.centre() - oeil) > distance_loin;
+      if (!t.empty() && t.back().loin == loin && t.back().premier + t.back().nombre == gr.premier) t.back().nombre += gr.nombre;
+      else t.push_back({gr.premier, gr.nombre, loin});
+    }
+    return t;
   }
 
   GLuint texture_gpu(const Image& img) {
@@ -471,7 +543,8 @@ struct RenduGL::Interne {
     glDeleteBuffers(1, &g.ibo);
   }
   void liberer(GpuMulti& g) {
-    glDeleteVertexArrays(1, &g.vao);
+    for (GLuint& v : g.vao)
+      if (v) glDeleteVertexArrays(1, &v);
     glDeleteBuffers(1, &g.vbo);
   }
   void liberer(GpuLigne& g) {
@@ -743,6 +816,15 @@ void RenduGL::dessiner(Arbre& arbre, glm::ivec2 taille) {
   if (!I.pret) return;
   taille = glm::max(taille, glm::ivec2(1));
   _stats = {};
+  // Chronométrage : chaque passe finie avant de lire l'horloge.
+  auto instant = std::chrono::steady_clock::now();
+  auto pointer = [&](double* ms) {
+    if (!_chrono) return;
+    glFinish();
+    const auto t = std::chrono::steady_clock::now();
+    *ms = std::chrono::duration<double, std::milli>(t - instant).count();
+    instant = t;
+  };
   I.balayer();
   I.programme_courant = 0;
 
@@ -871,8 +953,18 @@ void RenduGL::dessiner(Arbre& arbre, glm::ivec2 taille) {
     } else {
       auto* mu = static_cast<const InstanceMulti*>(n);
       e.maillage = mu->multi->maillage().get();
-      GpuMaillage* gm = I.maillage_gpu(*e.maillage);
-      e.multi = I.multi_gpu(*mu->multi, *gm);
+      e.multi = I.multi_gpu(*mu->multi);
+      const bool avec_loin = mu->maillage_loin && mu->distance_loin > 0;
+      if (avec_loin) e.maillage_loin = mu->maillage_loin.get();
+      e.tranches = I.tranches(*e.multi, g, avec_loin, mu->distance_loin, pos_camera, [&](const Bornes& bg) {
+        if (champ.contient(bg)) return true;
+        ++_stats.noeuds_elimines;
+        return false;
+      });
+      if (e.tranches.empty()) continue;
+      e.triangles = 0;
+      for (const Tranche& t : e.tranches)
+        e.triangles += (t.loin ? e.maillage_loin : e.maillage)->nombre_triangles() * static_cast<std::size_t>(t.nombre);
     }
     (mat->transparent() ? I.transparents : I.opaques).push_back(e);
   }
@@ -908,6 +1000,7 @@ void RenduGL::dessiner(Arbre& arbre, glm::ivec2 taille) {
   S.nombres = glm::vec4(static_cast<float>(np), 0, 0, 0);
   I.variante = np > 0 ? 1 : 0;
 
+  pointer(&_stats.ms_collecte);
   // --- Ombres du soleil ---
   bool ombres = false;
   if (I.soleil) {
@@ -999,20 +1092,38 @@ void RenduGL::dessiner(Arbre& arbre, glm::ivec2 taille) {
           else glDrawArrays(GL_TRIANGLES, 0, gm->nombre);
           _stats.triangles_ombre += static_cast<std::size_t>(gm->nombre / 3);
         } else {
+          // Par groupe : ceux dont l'ombre peut tomber dans la vue, au niveau de détail de la vue.
           auto* mu = static_cast<const InstanceMulti*>(o.n);
-          GpuMaillage* gm = I.maillage_gpu(*mu->multi->maillage());
-          GpuMulti* g = I.multi_gpu(*mu->multi, *gm);
-          if (gm->mode != GL_TRIANGLES || gm->nombre == 0) continue;
-          glBindVertexArray(g->vao);
-          if (gm->indexe) glDrawElementsInstanced(GL_TRIANGLES, gm->nombre, GL_UNSIGNED_INT, nullptr, g->visibles);
-          else glDrawArraysInstanced(GL_TRIANGLES, 0, gm->nombre, g->visibles);
-          _stats.triangles_ombre += static_cast<std::size_t>(gm->nombre / 3) * static_cast<std::size_t>(g->visibles);
+          GpuMulti* g = I.multi_gpu(*mu->multi);
+          const bool avec_loin = mu->maillage_loin && mu->distance_loin > 0;
+          const auto ts = I.tranches(*g, o.g, avec_loin, mu->distance_loin, pos_camera, [&](const Bornes& bg) {
+            if (!champ_l.contient(bg)) return false;
+            Bornes al = bg;
+            al.etendre(Bornes{bg.min + dir * allonge, bg.max + dir * allonge, false});
+            return champ_ombre.contient(al);
+          });
+          for (const Tranche& t : ts) {
+            const Maillage* m = t.loin ? mu->maillage_loin.get() : mu->multi->maillage().get();
+            GpuMaillage* gm = I.maillage_gpu(*m);
+            if (gm->mode != GL_TRIANGLES || gm->nombre == 0) continue;
+            glBindVertexArray(I.vao_multi(*g, *gm, m, t.loin ? 1 : 0));
+            I.dessiner_instances(*g, *gm, GL_TRIANGLES, t.premier, t.nombre);
+            _stats.triangles_ombre += static_cast<std::size_t>(gm->nombre / 3) * static_cast<std::size_t>(t.nombre);
+            ++_stats.appels;
+          }
+          continue;
         }
         ++_stats.appels;
       }
       glDisable(GL_POLYGON_OFFSET_FILL);
+      // Rien n'a projeté d'ombre dans la vue (caméra très haute) : pas de lecture d'ombre au pixel.
+      if (_stats.triangles_ombre == 0) {
+        ombres = false;
+        S.soleil_couleur.w = 0;
+      }
     }
   }
+  pointer(&_stats.ms_ombre);
   if (ombres) I.variante |= 2;
   glBindBuffer(GL_UNIFORM_BUFFER, I.ubo);
   glBufferData(GL_UNIFORM_BUFFER, sizeof(BlocScene), &S, GL_DYNAMIC_DRAW);
@@ -1097,9 +1208,14 @@ void RenduGL::dessiner(Arbre& arbre, glm::ivec2 taille) {
     glUniformMatrix4fv(p->lieu("k_modele"), 1, GL_FALSE, glm::value_ptr(e.modele));
     glVertexAttrib4f(8, 1, 1, 1, 1);
     if (e.multi) {
-      glBindVertexArray(e.multi->vao);
-      if (gm->indexe) glDrawElementsInstanced(gm->mode, gm->nombre, GL_UNSIGNED_INT, nullptr, e.multi->visibles);
-      else glDrawArraysInstanced(gm->mode, 0, gm->nombre, e.multi->visibles);
+      for (const Tranche& t : e.tranches) {
+        const Maillage* m = t.loin ? e.maillage_loin : e.maillage;
+        GpuMaillage* gt = I.maillage_gpu(*m);
+        if (gt->nombre == 0) continue;
+        glBindVertexArray(I.vao_multi(*e.multi, *gt, m, t.loin ? 1 : 0));
+        I.dessiner_instances(*e.multi, *gt, gt->mode, t.premier, t.nombre);
+        ++_stats.appels;
+      }
     } else {
       glBindVertexArray(gm->vao);
       glVertexAttrib4f(4, 1, 0, 0, 0);
@@ -1108,8 +1224,8 @@ void RenduGL::dessiner(Arbre& arbre, glm::ivec2 taille) {
       glVertexAttrib4f(7, 0, 0, 0, 1);
       if (gm->indexe) glDrawElements(gm->mode, gm->nombre, GL_UNSIGNED_INT, nullptr);
       else glDrawArrays(gm->mode, 0, gm->nombre);
+      ++_stats.appels;
     }
-    ++_stats.appels;
     ++_stats.noeuds_dessines;
     _stats.triangles += e.triangles;
   };
@@ -1129,6 +1245,7 @@ void RenduGL::dessiner(Arbre& arbre, glm::ivec2 taille) {
   glDrawArrays(GL_TRIANGLES, 0, 3);
   glDepthRange(0.0, 1.0);
   glDepthFunc(GL_LESS);
+  pointer(&_stats.ms_opaques);
 
   for (const auto& e : I.transparents) dessiner_element(e);
 
@@ -1247,6 +1364,7 @@ void RenduGL::dessiner(Arbre& arbre, glm::ivec2 taille) {
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);
 
+  pointer(&_stats.ms_transparents);
   // --- Lueur ---
   const bool lueur = env.lueur && env.intensite_lueur > 0;
   if (lueur) {
@@ -1275,6 +1393,7 @@ void RenduGL::dessiner(Arbre& arbre, glm::ivec2 taille) {
     }
   }
 
+  pointer(&_stats.ms_lueur);
   // --- Composition finale vers l'image 8 bits ---
   glDisable(GL_DEPTH_TEST);
   glBindFramebuffer(GL_FRAMEBUFFER, I.ldr.fbo);
@@ -1290,6 +1409,7 @@ void RenduGL::dessiner(Arbre& arbre, glm::ivec2 taille) {
   glUniform4f(I.final_.lieu("k_ajustement"), env.luminosite, env.contraste, env.saturation, env.ajustement ? 1.0f : 0.0f);
   glBindVertexArray(I.vao_vide);
   glDrawArrays(GL_TRIANGLES, 0, 3);
+  pointer(&_stats.ms_final);
 
   // --- Passe 2D ---
   if (SourceDessin2D* source = arbre.source_2d()) {
@@ -1339,6 +1459,7 @@ void RenduGL::dessiner(Arbre& arbre, glm::ivec2 taille) {
     glBindVertexArray(0);
   }
   glActiveTexture(GL_TEXTURE0);
+  pointer(&_stats.ms_2d);
 }
 
 }  // namespace moteur

@@ -20,6 +20,9 @@ struct StatistiquesRendu {
   std::size_t triangles_ombre = 0;
   std::size_t noeuds_elimines = 0;    // noeuds hors du champ
   std::size_t noeuds_dessines = 0;
+  // Durées des passes (ms), remplies seulement quand le chronométrage est actif : collecte (processeur),
+  // ombre, opaques (ciel compris), transparents (lignes et particules comprises), lueur, composition, 2D.
+  double ms_collecte = 0, ms_ombre = 0, ms_opaques = 0, ms_transparents = 0, ms_lueur = 0, ms_final = 0, ms_2d = 0;
 };
 
 class RenduGL {
@@ -42,6 +45,9 @@ class RenduGL {
   const StatistiquesRendu& statistiques() const { return _stats; }
   // Taille de la carte d'ombre (2048 par défaut).
   void regler_taille_ombre(int t);
+  // Chronométrage des passes (bancs) : attend la fin du travail GL après chaque passe, ce qui ralentit
+  // l'image ; les durées vont dans statistiques().
+  void regler_chronometrage(bool actif) { _chrono = actif; }
   // Nombre d'objets GPU en cache (maillages, textures) : les essais vérifient la libération.
   std::size_t objets_gpu() const;
 
@@ -50,6 +56,7 @@ class RenduGL {
   std::unique_ptr<Interne> _i;
   glm::ivec2 _taille{0};
   StatistiquesRendu _stats;
+  bool _chrono = false;
 };
 
 }  // namespace moteur

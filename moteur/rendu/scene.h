@@ -50,6 +50,11 @@ class InstanceMulti : public Noeud3D {
   MaillageMultiPartage multi;
   MateriauPartage materiau;
   bool projette_ombre = true;
+  // Niveau de détail par groupe (MaillageMulti::regler_cote_groupes) : un groupe dont le centre est
+  // à plus de distance_loin de la caméra est dessiné avec maillage_loin (ombres comprises), une
+  // version simplifiée qui tient dans les bornes du maillage proche. Nul ou 0 : toujours le proche.
+  MaillagePartage maillage_loin;
+  float distance_loin = 0.0f;
 };
 
 // Soleil : lumière directionnelle qui éclaire vers l'avant (-z) du noeud. Ombres orthographiques

@@ -120,12 +120,12 @@ float ombre_soleil(vec3 monde, vec3 n) {
   if (k_soleil_couleur.w < 0.5) return 1.0;
   vec3 q = (k_ombre * vec4(monde + n * k_ombre_reglages.z, 1.0)).xyz * 0.5 + 0.5;
   if (q.x <= 0.0 || q.y <= 0.0 || q.x >= 1.0 || q.y >= 1.0 || q.z >= 1.0) return 1.0;
+  // Deux lectures filtrées (chacune compare 2×2 texels) en diagonale : le flou, pour moitié moins de
+  // lectures que quatre coins (le rendu logiciel paie chaque lecture à chaque pixel).
   float t = k_ombre_reglages.x * max(k_ombre_reglages.y, 0.0);
-  float s = texture(k_carte_ombre, vec3(q.xy + vec2(-t, -t), q.z));
-  s += texture(k_carte_ombre, vec3(q.xy + vec2(t, -t), q.z));
-  s += texture(k_carte_ombre, vec3(q.xy + vec2(-t, t), q.z));
-  s += texture(k_carte_ombre, vec3(q.xy + vec2(t, t), q.z));
-  return s * 0.25;
+  float s = texture(k_carte_ombre, vec3(q.xy + vec2(-t, -t * 0.5), q.z));
+  s += texture(k_carte_ombre, vec3(q.xy + vec2(t, t * 0.5), q.z));
+  return s * 0.5;
 }
 
 vec3 eclairer(Surface s) {

@@ -29,6 +29,9 @@ namespace {
 
 constexpr int NB_VISION = 32;
 constexpr int NB_MARQUES = 40;
+// Côté (m, petite carte) des groupes d'arbres et distance au-delà de laquelle ils sont simplifiés.
+constexpr double GROUPE_ARBRES = 100.0;
+constexpr double DETAIL_ARBRES = 220.0;
 
 // Triangle (a, b, c) enroulé pour que sa face avant regarde vers `vers`.
 void triangle_vers(moteur::Maillage& m, std::uint32_t a, std::uint32_t b, std::uint32_t c, const glm::vec3& vers) {
@@ -59,6 +62,13 @@ MaillagePartage partager_sommets(const MaillagePartage& brut) {
   }
   m->modifie();
   return m;
+}
+
+// Arbres et buissons : groupés par carrés (éliminés hors du champ un à un), version simplifiée au loin.
+void groupes_et_detail(moteur::InstanceMulti& inst, MaillagePartage loin) {
+  inst.multi->regler_cote_groupes(static_cast<float>(GROUPE_ARBRES * Terrain::E));
+  inst.maillage_loin = std::move(loin);
+  inst.distance_loin = static_cast<float>(DETAIL_ARBRES * Terrain::E);
 }
 
 // Repère local au sol : x le long de l'angle (cos, sin), y vers le haut.
@@ -163,6 +173,82 @@ moteur::ImagePartagee TerrainDessin::_texture_detail() const {
   return img;
 }
 
+namespace {
+// Bruit de valeur du programme du sol (même hachage, en flottants comme lui).
+float hache(float x, float y) {
+  const float v = std::sin(x * 127.1f + y * 311.7f) * 43758.5453f;
+  return v - std::floor(v);
+}
+float bruit_valeur(float x, float y) {
+  const float ix = std::floor(x), iy = std::floor(y), fx = x - ix, fy = y - iy;
+  const float ux = fx * fx * (3.0f - 2.0f * fx), uy = fy * fy * (3.0f - 2.0f * fy);
+  const float a = hache(ix, iy), b = hache(ix + 1, iy), c = hache(ix, iy + 1), d = hache(ix + 1, iy + 1);
+  return glm::mix(glm::mix(a, b, ux), glm::mix(c, d, ux), uy);
+}
+float fbm(float x, float y) {
+  return 0.5f * bruit_valeur(x, y) + 0.3f * bruit_valeur(x * 2.1f, y * 2.1f) + 0.2f * bruit_valeur(x * 4.3f, y * 4.3f);
+}
+float lisse(float a, float b, float x) {
+  const float t = std::clamp((x - a) / (b - a), 0.0f, 1.0f);
+  return t * t * (3.0f - 2.0f * t);
+}
+}  // namespace
+
+moteur::ImagePartagee TerrainDessin::_texture_fond() const {
+  constexpr int N = 512;
+  auto img = std::make_shared<moteur::Image>(N, N, 4);
+  img->filtre = true;
+  const float E = static_cast<float>(Terrain::E);
+  const double pas = Terrain::TAILLE / N;
+  for (int j = 0; j < N; ++j)
+    for (int i = 0; i < N; ++i) {
+      const double x = -Terrain::DEMI + (i + 0.5) * pas, z = -Terrain::DEMI + (j + 0.5) * pas;
+      const float fx = static_cast<float>(x), fz = static_cast<float>(z);
+      float foret = 0.0f;
+      for (const glm::vec3& b : terrain.bois) {
+        const float d = glm::distance(glm::vec2(fx, fz), glm::vec2(b.x, b.y)) / std::max(b.z, 1.0f);
+        foret = std::max(foret, 1.0f - lisse(0.8f, 1.05f, d));
+      }
+      const float herbe = fbm(fx / (38.0f * E), fz / (38.0f * E));
+      const float d_riv = static_cast<float>(Terrain::dist_riviere(x, z));
+      const float rive = 1.0f - lisse(10.0f * E, 22.0f * E, d_riv);
+      const float loin = lisse(30.0f * E, 60.0f * E, d_riv);
+      std::uint8_t* px = img->pixel(i, j);
+      for (int c = 0; c < 4; ++c) {
+        const float v[4] = {foret, herbe, rive, loin};
+        px[c] = static_cast<std::uint8_t>(std::lround(std::clamp(v[c], 0.0f, 1.0f) * 255.0f));
+      }
+    }
+  img->modifiee();
+  return img;
+}
+
+moteur::ImagePartagee TerrainDessin::_texture_grain() {
+  // Bruit fin de l'herbe et des champs, qui se répète : 256² texels pour 64 mailles de bruit
+  // (une maille = 6 m au sol), trois octaves périodiques.
+  constexpr int N = 256, P = 64;
+  auto img = std::make_shared<moteur::Image>(N, N, 1);
+  img->filtre = true;
+  img->repetee = true;
+  auto valeur = [](float x, float y, int periode) {
+    const float ix = std::floor(x), iy = std::floor(y), fx = x - ix, fy = y - iy;
+    const float ux = fx * fx * (3.0f - 2.0f * fx), uy = fy * fy * (3.0f - 2.0f * fy);
+    auto h = [&](float a, float b) {
+      const int ia = ((static_cast<int>(a) % periode) + periode) % periode, ib = ((static_cast<int>(b) % periode) + periode) % periode;
+      return hache(static_cast<float>(ia), static_cast<float>(ib));
+    };
+    return glm::mix(glm::mix(h(ix, iy), h(ix + 1, iy), ux), glm::mix(h(ix, iy + 1), h(ix + 1, iy + 1), ux), uy);
+  };
+  for (int j = 0; j < N; ++j)
+    for (int i = 0; i < N; ++i) {
+      const float x = static_cast<float>(i) * P / N, y = static_cast<float>(j) * P / N;
+      const float v = 0.5f * valeur(x, y, P) + 0.3f * valeur(2 * x, 2 * y, 2 * P) + 0.2f * valeur(4 * x, 4 * y, 4 * P);
+      img->pixel(i, j)[0] = static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+    }
+  img->modifiee();
+  return img;
+}
+
 void TerrainDessin::_construire_sol() {
   const int R = Terrain::RES, n = R + 1;
   const float P = static_cast<float>(Terrain::PAS), D = static_cast<float>(Terrain::DEMI);
@@ -196,6 +282,9 @@ void TerrainDessin::_construire_sol() {
                                            static_cast<float>(Terrain::VILLAGE_RAYON)));
   detail = _texture_detail();
   mat_terrain->regler("detail", detail);
+  fond = _texture_fond();
+  mat_terrain->regler("fond", fond);
+  mat_terrain->regler("grain", _texture_grain());
   mat_terrain->regler("parcelle", Echelle::grand ? glm::vec2(350.0f, 225.0f) : glm::vec2(140.0f, 90.0f));
   mat_terrain->regler("style_sol", Identite::terrain_realiste() ? 1 : 0);
   mat_terrain->regler("calque", std::make_shared<moteur::Image>(1, 1, 4));
@@ -205,50 +294,64 @@ void TerrainDessin::_construire_sol() {
   // petite jupe verticale qui cache les fentes entre niveaux voisins.
   auto* noeud = terrain.creer<SolMorcele>("Sol");
   noeud->seuils = {static_cast<float>(300.0 * Terrain::E), static_cast<float>(700.0 * Terrain::E)};
-  const int C = SolMorcele::COTE, nm = R / C;
+  const int C = SolMorcele::COTE, nm = (R + C - 1) / C;
+  // Points d'un côté de morceau à un pas donné : le dernier tombe toujours sur le bord du morceau, pour
+  // que deux voisins de niveaux différents partagent leurs coins (et la jupe ne bouche qu'une fente fine).
+  auto points_cote = [](int cellules, int pas) {
+    std::vector<int> v;
+    for (int a = 0; a < cellules; a += pas) v.push_back(a);
+    v.push_back(cellules);
+    return v;
+  };
   for (int mj = 0; mj < nm; ++mj)
     for (int mi = 0; mi < nm; ++mi) {
       SolMorcele::Morceau mo;
       moteur::Bornes bornes;
       for (int niv = 0; niv < SolMorcele::NIVEAUX; ++niv) {
-        const int s = 1 << niv, cote = C / s + 1;
+        const int s = 1 << niv;
+        const std::vector<int> xs = points_cote(std::min(C, R - mi * C), s), zs = points_cote(std::min(C, R - mj * C), s);
+        const int cx = static_cast<int>(xs.size()), cz = static_cast<int>(zs.size());
         auto m = std::make_shared<moteur::Maillage>();
-        auto point = [&](int a, int b) { return static_cast<std::size_t>(mj * C + b * s) * n + (mi * C + a * s); };
-        for (int b = 0; b < cote; ++b)
-          for (int a = 0; a < cote; ++a) {
-            const std::size_t k = point(a, b);
+        for (int b = 0; b < cz; ++b)
+          for (int a = 0; a < cx; ++a) {
+            const std::size_t k = static_cast<std::size_t>(mj * C + zs[b]) * n + (mi * C + xs[a]);
             m->positions.push_back(sol->positions[k]);
             m->normales.push_back(sol->normales[k]);
           }
-        for (int b = 0; b < cote - 1; ++b)
-          for (int a = 0; a < cote - 1; ++a) {
-            const std::uint32_t va = b * cote + a, vb = va + 1, vc = va + cote, vd = vc + 1;
+        for (int b = 0; b < cz - 1; ++b)
+          for (int a = 0; a < cx - 1; ++a) {
+            const std::uint32_t va = b * cx + a, vb = va + 1, vc = va + cx, vd = vc + 1;
             m->indices.insert(m->indices.end(), {va, vb, vc, vb, vd, vc});
           }
-        // Jupe : chaque bord descend sous le sol, face tournée vers l'extérieur du morceau.
+        // Jupe : chaque bord descend sous le sol et bouche la fente avec un morceau voisin plus grossier.
         const float prof = static_cast<float>(1.0 + 0.6 * s * Terrain::PAS * Terrain::H);
-        auto jupe = [&](int a0, int b0, int da, int db, glm::vec3 dehors) {
-          for (int k = 0; k < cote - 1; ++k) {
-            const std::uint32_t h0 = (b0 + db * k) * cote + (a0 + da * k);
-            const std::uint32_t h1 = (b0 + db * (k + 1)) * cote + (a0 + da * (k + 1));
+        auto jupe = [&](int a0, int b0, int da, int db, int nombre, glm::vec3 dehors) {
+          for (int k = 0; k < nombre - 1; ++k) {
+            const std::uint32_t h0 = (b0 + db * k) * cx + (a0 + da * k);
+            const std::uint32_t h1 = (b0 + db * (k + 1)) * cx + (a0 + da * (k + 1));
             const std::uint32_t base = static_cast<std::uint32_t>(m->positions.size());
             for (std::uint32_t v : {h0, h1}) {
               const glm::vec3 bas = m->positions[v] - glm::vec3(0.0f, prof, 0.0f), nv = m->normales[v];
               m->positions.push_back(bas);
               m->normales.push_back(nv);
             }
-            triangle_vers(*m, h0, h1, base, dehors);
-            triangle_vers(*m, h1, base + 1, base, dehors);
+            // Les deux faces : la fente se voit des deux côtés du bord, selon le morceau le plus haut.
+            for (const glm::vec3& face : {dehors, -dehors}) {
+              triangle_vers(*m, h0, h1, base, face);
+              triangle_vers(*m, h1, base + 1, base, face);
+            }
           }
         };
-        jupe(0, 0, 1, 0, {0, 0, -1});
-        jupe(0, cote - 1, 1, 0, {0, 0, 1});
-        jupe(0, 0, 0, 1, {-1, 0, 0});
-        jupe(cote - 1, 0, 0, 1, {1, 0, 0});
+        jupe(0, 0, 1, 0, cx, {0, 0, -1});
+        jupe(0, cz - 1, 1, 0, cx, {0, 0, 1});
+        jupe(0, 0, 0, 1, cz, {-1, 0, 0});
+        jupe(cx - 1, 0, 0, 1, cz, {1, 0, 0});
         m->modifie();
         bornes.etendre(m->bornes());
         auto* inst = noeud->creer<InstanceMaillage>(m, mat_terrain, "Morceau");
-        inst->projette_ombre = true;
+        // Le relief s'ombre déjà par l'éclairage de ses pentes : le sol ne remplit pas la carte d'ombre,
+        // il ne fait que la recevoir (les arbres, maisons et unités y projettent).
+        inst->projette_ombre = false;
         inst->regler_visible(false);
         mo.niveaux[niv] = inst;
       }
@@ -388,7 +491,7 @@ MaillagePartage TerrainDessin::_maillage_arbre(bool conifere) {
     Geo::cylindre(st, {0.0f, 5.5f, 0.0f}, 3.4f, 3.5f, 1, Couleur(1.0f, 1.0f, 1.0f), 7, id, 2.8f);
     Geo::cylindre(st, {0.0f, 8.2f, 0.0f}, 2.8f, 2.0f, 1, Couleur(0.95f, 0.97f, 0.93f), 7, id, 0.8f);
   }
-  return st.finir();
+  return partager_sommets(st.finir());
 }
 
 MaillagePartage TerrainDessin::_maillage_buisson() {
@@ -396,7 +499,22 @@ MaillagePartage TerrainDessin::_maillage_buisson() {
   const moteur::Transformation id;
   Geo::cylindre(st, {0.0f, 0.55f, 0.0f}, 1.0f, 1.1f, 1, Couleur(1.0f, 1.0f, 1.0f), 6, id, 0.75f);
   Geo::cylindre(st, {0.0f, 1.3f, 0.0f}, 0.75f, 0.5f, 1, Couleur(0.95f, 0.97f, 0.93f), 6, id, 0.3f);
-  return st.finir();
+  return partager_sommets(st.finir());
+}
+
+// Versions lointaines : une seule masse de feuillage à cinq pans, dans les bornes de la proche.
+MaillagePartage TerrainDessin::_maillage_arbre_loin(bool conifere) {
+  moteur::ConstructeurMaillage st;
+  const moteur::Transformation id;
+  if (conifere) Geo::cylindre(st, {0.0f, 6.25f, 0.0f}, 3.0f, 8.5f, 1, Couleur(1.0f, 1.0f, 1.0f), 5, id, 0.05f);
+  else Geo::cylindre(st, {0.0f, 6.0f, 0.0f}, 3.4f, 5.0f, 1, Couleur(1.0f, 1.0f, 1.0f), 5, id, 1.2f);
+  return partager_sommets(st.finir());
+}
+
+MaillagePartage TerrainDessin::_maillage_buisson_loin() {
+  moteur::ConstructeurMaillage st;
+  Geo::cylindre(st, {0.0f, 0.75f, 0.0f}, 1.0f, 1.5f, 1, Couleur(1.0f, 1.0f, 1.0f), 5, moteur::Transformation(), 0.35f);
+  return partager_sommets(st.finir());
 }
 
 void TerrainDessin::_construire_arbres() {
@@ -454,6 +572,7 @@ void TerrainDessin::_construire_arbres() {
     }
     auto* inst = terrain.creer<moteur::InstanceMulti>(multi, mat_vent_arbres, "Arbres" + std::to_string(genre));
     inst->projette_ombre = !Echelle::grand;
+    groupes_et_detail(*inst, _maillage_arbre_loin(genre == 0));
   }
 }
 
@@ -513,6 +632,7 @@ void TerrainDessin::_construire_talus() {
   }
   auto* haies = terrain.creer<moteur::InstanceMulti>(multi, mat_vent_haies, "Haies");
   haies->projette_ombre = false;
+  groupes_et_detail(*haies, _maillage_buisson_loin());
 }
 
 }  // namespace jeu

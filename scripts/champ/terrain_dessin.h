@@ -28,7 +28,7 @@ using MateriauSurface = std::shared_ptr<moteur::MateriauProgramme>;
 // de détail ; à chaque image, chaque morceau montre le niveau qui convient à sa distance à la caméra.
 class SolMorcele : public moteur::Noeud3D {
  public:
-  static constexpr int COTE = 25;      // carrés de grille par côté d'un morceau
+  static constexpr int COTE = 20;      // carrés de grille par côté d'un morceau
   static constexpr int NIVEAUX = 3;    // pas 1, 2 et 4
   explicit SolMorcele(std::string nom = "Sol") : Noeud3D(std::move(nom)) {}
 
@@ -62,11 +62,16 @@ class TerrainDessin : public moteur::Noeud {
   MateriauSurface mat_terrain, mat_eau, mat_decor;
   MateriauSurface mat_vent_arbres, mat_vent_haies;
   moteur::ImagePartagee detail;
+  // Fond du sol précalculé (le programme du sol le lit au lieu de le recalculer à chaque pixel) :
+  // r sol des bois, g bruit lent de l'herbe, b rives, a éloignement de la rivière (champs permis).
+  moteur::ImagePartagee fond;
   // Le sol entier : un sommet par point de la grille de hauteurs, avec ses indices.
   moteur::MaillagePartage sol;
 
   MateriauSurface _nouveau_materiau(const std::string& programme);
   moteur::ImagePartagee _texture_detail() const;
+  moteur::ImagePartagee _texture_fond() const;
+  static moteur::ImagePartagee _texture_grain();
   void _construire_sol();
   void _construire_bordure();
   void _construire_eau();
@@ -80,6 +85,8 @@ class TerrainDessin : public moteur::Noeud {
 
   static moteur::MaillagePartage _maillage_arbre(bool conifere);
   static moteur::MaillagePartage _maillage_buisson();
+  static moteur::MaillagePartage _maillage_arbre_loin(bool conifere);
+  static moteur::MaillagePartage _maillage_buisson_loin();
 };
 
 }  // namespace jeu

@@ -191,6 +191,35 @@ TEST_F(RenduPixels, couleur_par_instance_et_nombre_visible) {
   EXPECT_EQ(px_monde(*b, places[1]), glm::ivec3(0, 0, 255));
 }
 
+TEST_F(RenduPixels, multiple_en_groupes_elimines_et_simplifies_au_loin) {
+  camera->regler_position({0, 0, 6});
+  // Rangées par carré de 10 m, les instances changent d'ordre dans le tampon : chaque couleur doit
+  // rester à sa place ; le groupe hors du champ n'est pas dessiné, le lointain prend le carré simple.
+  auto multi = std::make_shared<MaillageMulti>(boite({1.5f, 1.5f, 0.2f}, {1, 1, 1, 1}), 4);
+  const glm::vec3 places[4] = {{-2, 0, 0}, {200, 0, 0}, {2, 0, 0}, {0, 0, -40}};
+  const glm::vec4 couleurs[4] = {{1, 0, 0, 1}, {1, 1, 1, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
+  for (int i = 0; i < 4; ++i) {
+    multi->regler_transformation(i, glm::translate(glm::mat4(1.0f), places[i]));
+    multi->regler_couleur(i, couleurs[i]);
+  }
+  multi->regler_cote_groupes(10.0f);
+  auto* inst = arbre.racine().creer<InstanceMulti>(multi, sans_lumiere({1, 1, 1, 1}));
+  inst->maillage_loin = carre(1.5f);
+  inst->distance_loin = 20.0f;
+  auto a = capture();
+  EXPECT_EQ(px_monde(*a, places[0]), glm::ivec3(255, 0, 0));
+  EXPECT_EQ(px_monde(*a, places[2]), glm::ivec3(0, 255, 0));
+  EXPECT_EQ(px_monde(*a, places[3]), glm::ivec3(0, 0, 255));
+  const auto& s = fenetre.rendu().statistiques();
+  EXPECT_EQ(s.triangles, 12u * 2 + 2u);
+  EXPECT_EQ(s.noeuds_elimines, 1u);
+  // Sans groupes : un seul groupe, dont le centre (loin, vers x = 100) choisit le niveau de tous.
+  multi->regler_cote_groupes(0.0f);
+  auto b = capture();
+  EXPECT_EQ(px_monde(*b, places[0]), glm::ivec3(255, 0, 0));
+  EXPECT_EQ(fenetre.rendu().statistiques().triangles, 2u * 4);
+}
+
 TEST_F(RenduPixels, elimination_hors_champ_par_les_bornes) {
   camera->regler_position({0, 0, 0});
   auto m = boite({1, 1, 1}, {1, 1, 1, 1});

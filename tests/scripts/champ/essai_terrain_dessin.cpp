@@ -176,6 +176,20 @@ TEST(TerrainDessin, SolEntierEtEnMorceauxSurLaMemeGrille) {
     const int i = static_cast<int>(std::lround((p.x + 750.0f) / 5.0f)), j = static_cast<int>(std::lround((p.z + 750.0f) / 5.0f));
     EXPECT_EQ(p.y, h[j * n + i]);
   }
+  // Tous les niveaux d'un morceau couvrent le même carré au sol : un niveau grossier plus court
+  // laisserait une fente le long du voisin, par où l'on verrait les jupes ou le ciel.
+  for (const auto& m : morcele->morceaux) {
+    const moteur::Bornes b0 = m.niveaux[0]->maillage->bornes();
+    for (auto* i : m.niveaux) {
+      const moteur::Bornes b = i->maillage->bornes();
+      EXPECT_EQ(glm::vec2(b.min.x, b.min.z), glm::vec2(b0.min.x, b0.min.z));
+      EXPECT_EQ(glm::vec2(b.max.x, b.max.z), glm::vec2(b0.max.x, b0.max.z));
+    }
+  }
+  const moteur::Bornes premier = morcele->morceaux.front().niveaux[2]->maillage->bornes();
+  const moteur::Bornes dernier = morcele->morceaux.back().niveaux[2]->maillage->bornes();
+  EXPECT_EQ(glm::vec2(premier.min.x, premier.min.z), glm::vec2(-750.0f));
+  EXPECT_EQ(glm::vec2(dernier.max.x, dernier.max.z), glm::vec2(750.0f));
 }
 
 TEST(TerrainDessin, BordureJusquAuLoinSansLeCarreInterieur) {
