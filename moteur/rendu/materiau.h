@@ -3,7 +3,9 @@
 // Les couleurs sont en sRGB (0..1) ; le rendu calcule la lumière en linéaire.
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -80,5 +82,11 @@ std::string dossier_programmes();
 void regler_dossier_programmes(std::string dossier);
 // Chemin du fichier d'un programme : <dossier>/<nom>.glsl.
 std::string chemin_programme(std::string_view nom);
+// Texte d'un programme, chaque ligne « #inclure "commun.glsl" » remplacée par ce fichier du même dossier
+// (inclusions imbriquées résolues, chaque fichier une fois au plus par programme). Un nom avec « / » ou
+// « .. », qui ne finit pas par .glsl, ou un fichier absent : avertissement et ligne ôtée. Des « #line »
+// gardent les numéros des erreurs : source 1 le programme, 2, 3… les fichiers dans l'ordre d'inclusion.
+// Nul (sans avertissement) si le fichier du programme lui-même manque.
+std::optional<std::string> lire_programme(std::string_view nom);
 
 }  // namespace moteur

@@ -631,7 +631,7 @@ struct RenduGL::Interne {
     if (programmes_refuses.count(nom)) return nullptr;
     auto src = sources.find(nom);
     if (src == sources.end()) {
-      auto texte = Fichiers::lire(chemin_programme(nom));
+      auto texte = lire_programme(nom);
       if (!texte) {
         avertir("programme de surface introuvable : " + chemin_programme(nom) + " (matériau standard)");
         programmes_refuses.insert(nom);

@@ -1,11 +1,17 @@
-// Données de scène sans fenêtre : maillages, multiples, caméra, particules, dégradé, taille de rendu.
+// Données de scène sans fenêtre : maillages, multiples, caméra, particules, dégradé, taille de rendu,
+// inclusions des programmes de surface.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "commun/dossier_essai.h"
 #include "moteur/noyau/arbre.h"
+#include "moteur/noyau/journal.h"
 #include "moteur/rendu/camera.h"
 #include "moteur/rendu/fenetre.h"
 #include "moteur/rendu/maillage.h"
@@ -195,4 +201,91 @@ TEST(Texture, degrade_radial_suit_ses_arrets) {
   EXPECT_EQ(img->pixel(0, 0)[3], 0);   // coin : au-delà du rayon
   EXPECT_LE(img->pixel(32, 0)[3], 6);  // milieu du bord haut : au rayon
   EXPECT_EQ(img->pixel(32, 32)[0], 255);
+}
+
+namespace {
+
+// Ligne non vide du texte rendu, avec le numéro et la source que le compilateur GLSL lui donnerait
+// d'après les « #line ».
+struct LigneCompilee {
+  std::string texte;
+  int numero;
+  int source;
+  bool operator==(const LigneCompilee&) const = default;
+  friend std::ostream& operator<<(std::ostream& o, const LigneCompilee& l) {
+    return o << l.texte << "@" << l.source << ":" << l.numero;
+  }
+};
+std::vector<LigneCompilee> lignes_compilees(const std::string& code) {
+  std::vector<LigneCompilee> r;
+  int numero = 1, source = 1;
+  std::istringstream flux(code);
+  for (std::string l; std::getline(flux, l);) {
+    int n = 0, s = 0;
+    const int lus = std::sscanf(l.c_str(), "#line %d %d", &n, &s);
+    if (lus >= 1) {
+      numero = n;
+      if (lus == 2) source = s;
+      continue;
+    }
+    if (!l.empty()) r.push_back({l, numero, source});
+    ++numero;
+  }
+  return r;
+}
+
+using Inclusions = DossierEssai;
+
+}  // namespace
+
+TEST_F(Inclusions, programme_de_surface_inclusions_resolues_une_fois_ou_refusees) {
+  // a inclut b qui inclut c, qui revient sur a (cycle) ; chaque ligne nomme son fichier.
+  const std::pair<const char*, const char*> fichiers[] = {
+      {"a.glsl", "#inclure \"b.glsl\"\nA\n"},
+      {"b.glsl", "\n  #inclure \"c.glsl\"  // commentaire\nB\n"},
+      {"c.glsl", "#inclure \"a.glsl\"\nC\n"},
+      {"c.txt", "T\n"},
+  };
+  std::filesystem::create_directories(chemin("sous"));
+  std::ofstream(chemin("sous/c.glsl")) << "S\n";
+  for (const auto& [nom, texte] : fichiers) std::ofstream(chemin(nom)) << texte;
+  regler_dossier_programmes(_dossier);
+  struct Cas {
+    const char* programme;
+    std::vector<LigneCompilee> attendu;  // source 1 : le programme
+    std::vector<std::string> avertissements;
+  };
+  const std::vector<LigneCompilee> abc = {{"C", 2, 4}, {"B", 3, 3}, {"A", 2, 2}};
+  auto puis = [](std::vector<LigneCompilee> v, std::vector<LigneCompilee> fin) {
+    v.insert(v.end(), fin.begin(), fin.end());
+    return v;
+  };
+  const Cas cas[] = {
+      {"P\n#inclure \"a.glsl\"\nQ", puis({{"P", 1, 1}}, puis(abc, {{"Q", 3, 1}})), {}},
+      // c déjà là : ni la seconde inclusion directe ni celle de c par b ne le répètent.
+      {"#inclure \"c.glsl\"\n#inclure \"b.glsl\"\n#inclure \"c.glsl\"\nP\n",
+       {{"B", 3, 4}, {"A", 2, 3}, {"C", 2, 2}, {"P", 4, 1}},
+       {}},
+      {"#inclure \"prog.glsl\"\nP\n", {{"P", 2, 1}}, {}},
+      {"#inclure \"../c.glsl\"\n#inclure \"sous/c.glsl\"\n#inclure \"c.txt\"\n#inclure c.glsl\n"
+       "#inclure \"c.glsl\" c\n#inclure \".glsl\"\nP\n",
+       {{"P", 7, 1}},
+       {"« ../c.glsl »", "« sous/c.glsl »", "« c.txt »", "« c.glsl »", "« \"c.glsl\" c »", "« .glsl »"}},
+      {"#inclure \"absent.glsl\"\nP\n", {{"P", 2, 1}}, {"absent.glsl"}},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.programme);
+    std::ofstream(chemin("prog.glsl"), std::ios::trunc) << c.programme;
+    CaptureJournal journal;
+    const auto code = lire_programme("prog");
+    ASSERT_TRUE(code);
+    EXPECT_EQ(lignes_compilees(*code), c.attendu) << *code;
+    for (const std::string& a : c.avertissements) {
+      EXPECT_TRUE(journal.contient(a)) << journal.texte();
+    }
+    if (c.avertissements.empty()) EXPECT_EQ(journal.texte(), "");
+    else EXPECT_TRUE(journal.contient("« prog »")) << journal.texte();
+  }
+  EXPECT_FALSE(lire_programme("inexistant"));
+  regler_dossier_programmes({});
 }
