@@ -1,36 +1,9 @@
 // Décor du champ de bataille : maisons, pont, jalons, talus (couleurs des sommets), arbres et haies
 // (le feuillage blanc des sommets prend la teinte de chaque instance ; « vent » le fait frémir) ;
-// brouillard de guerre et, avec « avec_marques », les marques posées au sol.
-uniform float demi_carte;
+// brouillard de guerre et, avec « avec_marques », les marques posées au sol en anneaux simples.
+#inclure "champ_commun.glsl"
 uniform bool vent;
 uniform bool avec_marques;
-uniform bool brouillard_actif;
-uniform bool relief_actif;
-uniform vec4 vision[32];
-uniform int nb_vision;
-uniform vec4 marques[40];
-uniform vec4 marques_couleur[40];
-uniform int nb_marques;
-uniform float temps_jeu;
-uniform sampler2D vue_relief;
-
-vec3 vision_et_marques(vec3 c, vec2 p, float largeur) {
-  vec2 uv = (p + demi_carte) / (2.0 * demi_carte);
-  if (brouillard_actif) {
-    float vu = 0.0;
-    for (int i = 0; i < nb_vision && i < 32; ++i)
-      vu = max(vu, 1.0 - smoothstep(vision[i].z * 0.92, vision[i].z, distance(p, vision[i].xy)));
-    if (relief_actif) vu = min(vu, mix(0.35, 1.0, texture(vue_relief, uv).r));
-    float gris = dot(c, vec3(0.3, 0.59, 0.11));
-    c = mix(mix(vec3(gris), c, 0.35) * 0.45, c, vu);
-  }
-  if (avec_marques)
-    for (int i = 0; i < nb_marques && i < 40; ++i) {
-      float anneau = 1.0 - smoothstep(largeur * 0.5, largeur, abs(distance(p, marques[i].xy) - marques[i].z));
-      c = mix(c, marques_couleur[i].rgb, clamp(anneau * marques_couleur[i].a, 0.0, 1.0));
-    }
-  return c;
-}
 
 void surface(inout Surface s) {
   vec3 base = v_couleur.rgb;
@@ -42,7 +15,8 @@ void surface(inout Surface s) {
     c *= 1.0 + 0.06 * f * feuillage;
   }
   vec3 srgb = pow(max(c, vec3(0.0)), vec3(1.0 / 2.2));
-  srgb = vision_et_marques(srgb, v_monde.xz, 1.5 * demi_carte / 750.0);
+  srgb = brouillard_de_guerre(srgb, v_monde.xz);
+  if (avec_marques) srgb = marques_au_sol(srgb, v_monde.xz, 1.5 * echelle_carte(), false);
   s.albedo = lineaire(srgb);
   s.rugosite = 0.9;
 }

@@ -1,6 +1,6 @@
 // Sol du champ de bataille (et bordure) : herbe, champs, bois, village, route, sentiers, talus,
 // gués, rives et pentes ; brouillard de guerre, cercles de vision, marques et calque de couvert.
-uniform float demi_carte;
+#inclure "champ_commun.glsl"
 // Les paramètres « bois » et « nb_bois » du matériau restent pour qui les lit ; le sol des bois vient
 // du fond précalculé à partir des mêmes cercles.
 uniform vec3 village;
@@ -9,66 +9,8 @@ uniform sampler2D grain;  // bruit fin qui se répète, 64 mailles de 6 m
 uniform sampler2D fond;  // r sol des bois, g bruit lent de l'herbe, b rives, a loin de la rivière
 uniform vec2 parcelle;
 uniform int style_sol;
-uniform bool brouillard_actif;
-uniform bool relief_actif;
-uniform vec4 vision[32];
-uniform int nb_vision;
-uniform vec4 marques[40];
-uniform vec4 marques_couleur[40];
-uniform int nb_marques;
-uniform float temps_jeu;
-uniform sampler2D vue_relief;
 uniform sampler2D calque;
 uniform bool calque_actif;
-
-float hache(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
-float bruit_valeur(vec2 p) {
-  vec2 i = floor(p), f = fract(p);
-  vec2 u = f * f * (3.0 - 2.0 * f);
-  return mix(mix(hache(i), hache(i + vec2(1, 0)), u.x), mix(hache(i + vec2(0, 1)), hache(i + vec2(1, 1)), u.x), u.y);
-}
-float fbm(vec2 p) { return 0.5 * bruit_valeur(p) + 0.3 * bruit_valeur(p * 2.1) + 0.2 * bruit_valeur(p * 4.3); }
-
-// Courbes de la route et de la rivière (mêmes formules que le terrain, à l'échelle de la carte).
-float echelle_carte() { return demi_carte / 750.0; }
-float route_z(float x) { float E = echelle_carte(); float u = x / E; return E * (-60.0 + 70.0 * sin(0.003 * u + 0.4) + 20.0 * sin(0.008 * u + 2.0)); }
-float riviere_x(float z) { float E = echelle_carte(); float u = z / E; return E * (40.0 + 110.0 * sin(0.0035 * u + 0.6) + 35.0 * sin(0.009 * u + 1.3)); }
-float dist_route(vec2 p) {
-  float u = p.x / echelle_carte();
-  float s = 70.0 * 0.003 * cos(0.003 * u + 0.4) + 20.0 * 0.008 * cos(0.008 * u + 2.0);
-  return abs(p.y - route_z(p.x)) / sqrt(1.0 + s * s);
-}
-float dist_riviere(vec2 p) {
-  float u = p.y / echelle_carte();
-  float s = 110.0 * 0.0035 * cos(0.0035 * u + 0.6) + 35.0 * 0.009 * cos(0.009 * u + 1.3);
-  return abs(p.x - riviere_x(p.y)) / sqrt(1.0 + s * s);
-}
-
-// Brouillard de guerre, cellules vues, cercles de vision et marques : commun aux surfaces du champ.
-vec3 vision_et_marques(vec3 c, vec2 p, float largeur) {
-  vec2 uv = (p + demi_carte) / (2.0 * demi_carte);
-  if (brouillard_actif) {
-    float vu = 0.0;
-    for (int i = 0; i < nb_vision && i < 32; ++i) {
-      float d = distance(p, vision[i].xy);
-      vu = max(vu, 1.0 - smoothstep(vision[i].z * 0.92, vision[i].z, d));
-    }
-    if (relief_actif) vu = min(vu, mix(0.35, 1.0, texture(vue_relief, uv).r));
-    float gris = dot(c, vec3(0.3, 0.59, 0.11));
-    c = mix(mix(vec3(gris), c, 0.35) * 0.45, c, vu);
-  }
-  for (int i = 0; i < nb_marques && i < 40; ++i) {
-    vec4 m = marques[i];
-    float d = distance(p, m.xy);
-    int style = int(m.w + 0.5);
-    float anneau = 1.0 - smoothstep(largeur * 0.5, largeur, abs(d - m.z));
-    if (style == 1 || style == 4) anneau *= step(0.5, fract(atan(p.y - m.y, p.x - m.x) * 6.0 / 3.14159 + temps_jeu * 0.2));
-    float plein = (style == 2 || style == 5) ? (1.0 - smoothstep(m.z * 0.95, m.z, d)) * 0.25 : 0.0;
-    float pulse = (style == 3 || style == 6) ? 0.6 + 0.4 * sin(temps_jeu * 4.0) : 1.0;
-    c = mix(c, marques_couleur[i].rgb, clamp(max(anneau, plein) * marques_couleur[i].a * pulse, 0.0, 1.0));
-  }
-  return c;
-}
 
 void surface(inout Surface s) {
   vec2 p = v_monde.xz;
@@ -137,7 +79,7 @@ void surface(inout Surface s) {
     vec4 k = texture(calque, uv);
     c = mix(c, k.rgb, k.a);
   }
-  c = vision_et_marques(c, p, 1.5 * E);
+  c = marques_au_sol(brouillard_de_guerre(c, p), p, 1.5 * E, true);
   s.albedo = lineaire(c);
   s.rugosite = 1.0;
 }

@@ -1,0 +1,66 @@
+// Commun aux surfaces du champ de bataille (sol, eau, décor) : bruit, courbes de la route et de la
+// rivière, brouillard de guerre, cercles de vision et marques posées au sol.
+uniform float demi_carte;
+uniform bool brouillard_actif;
+uniform bool relief_actif;
+uniform vec4 vision[32];
+uniform int nb_vision;
+uniform vec4 marques[40];
+uniform vec4 marques_couleur[40];
+uniform int nb_marques;
+uniform float temps_jeu;
+uniform sampler2D vue_relief;
+
+float hache(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
+float bruit_valeur(vec2 p) {
+  vec2 i = floor(p), f = fract(p);
+  vec2 u = f * f * (3.0 - 2.0 * f);
+  return mix(mix(hache(i), hache(i + vec2(1, 0)), u.x), mix(hache(i + vec2(0, 1)), hache(i + vec2(1, 1)), u.x), u.y);
+}
+float fbm(vec2 p) { return 0.5 * bruit_valeur(p) + 0.3 * bruit_valeur(p * 2.1) + 0.2 * bruit_valeur(p * 4.3); }
+
+// Courbes de la route et de la rivière (mêmes formules que le terrain, à l'échelle de la carte).
+float echelle_carte() { return demi_carte / 750.0; }
+float route_z(float x) { float E = echelle_carte(); float u = x / E; return E * (-60.0 + 70.0 * sin(0.003 * u + 0.4) + 20.0 * sin(0.008 * u + 2.0)); }
+float riviere_x(float z) { float E = echelle_carte(); float u = z / E; return E * (40.0 + 110.0 * sin(0.0035 * u + 0.6) + 35.0 * sin(0.009 * u + 1.3)); }
+float dist_route(vec2 p) {
+  float u = p.x / echelle_carte();
+  float s = 70.0 * 0.003 * cos(0.003 * u + 0.4) + 20.0 * 0.008 * cos(0.008 * u + 2.0);
+  return abs(p.y - route_z(p.x)) / sqrt(1.0 + s * s);
+}
+float dist_riviere(vec2 p) {
+  float u = p.y / echelle_carte();
+  float s = 110.0 * 0.0035 * cos(0.0035 * u + 0.6) + 35.0 * 0.009 * cos(0.009 * u + 1.3);
+  return abs(p.x - riviere_x(p.y)) / sqrt(1.0 + s * s);
+}
+
+// Brouillard de guerre : hors des cercles de vision (et des cellules vues, avec le relief), la couleur
+// (sRGB) s'assombrit et tire vers le gris.
+vec3 brouillard_de_guerre(vec3 c, vec2 p) {
+  if (!brouillard_actif) return c;
+  vec2 uv = (p + demi_carte) / (2.0 * demi_carte);
+  float vu = 0.0;
+  for (int i = 0; i < nb_vision && i < 32; ++i) {
+    float d = distance(p, vision[i].xy);
+    vu = max(vu, 1.0 - smoothstep(vision[i].z * 0.92, vision[i].z, d));
+  }
+  if (relief_actif) vu = min(vu, mix(0.35, 1.0, texture(vue_relief, uv).r));
+  float gris = dot(c, vec3(0.3, 0.59, 0.11));
+  return mix(mix(vec3(gris), c, 0.35) * 0.45, c, vu);
+}
+
+// Marques (xy centre, z rayon, w style) : un anneau de « largeur » au rayon. Avec « styles », le style
+// compte : 1 et 4 en tirets qui tournent, 2 et 5 avec un disque léger, 3 et 6 qui pulsent.
+vec3 marques_au_sol(vec3 c, vec2 p, float largeur, bool styles) {
+  for (int i = 0; i < nb_marques && i < 40; ++i) {
+    vec4 m = marques[i];
+    float d = distance(p, m.xy);
+    int style = styles ? int(m.w + 0.5) : 0;
+    float anneau = 1.0 - smoothstep(largeur * 0.5, largeur, abs(d - m.z));
+    if (style == 1 || style == 4) anneau *= step(0.5, fract(atan(p.y - m.y, p.x - m.x) * 6.0 / 3.14159 + temps_jeu * 0.2));
+    float plein = (style == 2 || style == 5) ? (1.0 - smoothstep(m.z * 0.95, m.z, d)) * 0.25 : 0.0;
+    float pulse = (style == 3 || style == 6) ? 0.6 + 0.4 * sin(temps_jeu * 4.0) : 1.0;
+    c = mix(c, marques_couleur[i].rgb, clamp(max(anneau, plein) * marques_couleur[i].a * pulse, 0.0, 1.0));
+  }
+  return c;
+}
