@@ -158,9 +158,9 @@ vec3 eclairer(Surface s) {
   // Ambiance venue du ciel : hémisphère autour de la normale.
   vec3 amb = (n.y >= 0.0 ? mix(k_ciel_horizon.rgb, k_ciel_haut.rgb, n.y) : mix(k_sol_horizon.rgb, k_sol_bas.rgb, -n.y));
   vec3 diffus = amb * k_sol_bas.w;
-  vec3 spec = vec3(0.0);
+  vec3 speculaire = vec3(0.0);
   float brillance = mix(64.0, 4.0, s.rugosite);
-  float force_spec = (1.0 - s.rugosite) * 0.5;
+  float force_speculaire = (1.0 - s.rugosite) * 0.5;
   if (k_soleil_direction.w > 0.5) {
     vec3 l = -k_soleil_direction.xyz;
     float ndl = max(dot(n, l), 0.0);
@@ -171,7 +171,7 @@ vec3 eclairer(Surface s) {
       float o = 1.0;
 #endif
       diffus += k_soleil_couleur.rgb * ndl * o;
-      if (force_spec > 0.0) spec += k_soleil_couleur.rgb * pow(max(dot(n, normalize(l + v)), 0.0), brillance) * force_spec * o;
+      if (force_speculaire > 0.0) speculaire += k_soleil_couleur.rgb * pow(max(dot(n, normalize(l + v)), 0.0), brillance) * force_speculaire * o;
     }
   }
 #ifdef AVEC_POINTS
@@ -187,7 +187,7 @@ vec3 eclairer(Surface s) {
     diffus += k_points_couleur[i].rgb * max(dot(n, l), 0.0) * att;
   }
 #endif
-  return s.albedo * diffus + spec + s.emission;
+  return s.albedo * diffus + speculaire + s.emission;
 #endif
 }
 
