@@ -14,17 +14,15 @@
 namespace {
 
 using jeu::Terrain;
-using jeu::TerrainDessin;
 
 // Une carte construite avec son dessin branché.
 struct CarteDessinee {
   std::unique_ptr<Terrain> t;
-  TerrainDessin* d = nullptr;
   explicit CarteDessinee(bool grand = false, bool sans_talus = false) {
     jeu::Echelle::grand = grand;
     Terrain::configurer(grand);
     t = std::make_unique<Terrain>();
-    TerrainDessin::brancher(*t);
+    jeu::brancher_dessin(*t);
     if (sans_talus) {
       // Les talus sont retirés juste avant le dessin (les grilles restent celles de la carte).
       auto dessin = t->etape_dessin;
@@ -34,7 +32,6 @@ struct CarteDessinee {
       };
     }
     t->construire();
-    d = t->trouver_type<TerrainDessin>("Dessin");
   }
   ~CarteDessinee() {
     jeu::Echelle::grand = false;
@@ -50,15 +47,31 @@ const moteur::ValeurParametre& param(const jeu::MateriauSurface& m, const char* 
 }
 
 TEST(TerrainDessin, MateriauxDansLOrdreAvecLeursParametres) {
+  // Sans dessin branché (sans affichage), le terrain n'a ni matériau ni composant dessiné.
+  const Terrain& nu = essai::petit_terrain();
+  EXPECT_TRUE(nu.materiaux.empty());
+  EXPECT_EQ(nu.mat_terrain, nullptr);
+  EXPECT_EQ(nu.trouver("Sol"), nullptr);
+  EXPECT_EQ(nu.trouver("Decor"), nullptr);
+
   CarteDessinee c;
-  ASSERT_NE(c.d, nullptr);
-  const auto& m = c.d->materiaux;
+  const auto& m = c.t->materiaux;
   ASSERT_EQ(m.size(), 5u);
-  EXPECT_EQ(m[0], c.d->mat_terrain);
-  EXPECT_EQ(m[1], c.d->mat_eau);
-  EXPECT_EQ(m[2], c.d->mat_decor);
-  EXPECT_EQ(m[3], c.d->mat_vent_arbres);
-  EXPECT_EQ(m[4], c.d->mat_vent_haies);
+  EXPECT_EQ(m[0], c.t->mat_terrain);
+  EXPECT_EQ(m[1], c.t->mat_eau);
+  EXPECT_EQ(m[2], c.t->mat_decor);
+  // Chaque composant porte le matériau de son rang : le sol et la bordure celui du sol, le décor et
+  // les talus celui du décor, les arbres le vent des arbres, les haies le vent des haies.
+  auto materiau = [&](const char* nom) -> moteur::MateriauPartage {
+    moteur::Noeud* n = c.t->trouver(nom);
+    if (n && (std::string(nom) == "Sol" || std::string(nom) == "Bordure")) n = n->enfants().front().get();  // un morceau
+    if (auto* i = dynamic_cast<moteur::InstanceMaillage*>(n)) return i->materiau;
+    if (auto* i = dynamic_cast<moteur::InstanceMulti*>(n)) return i->materiau;
+    return nullptr;
+  };
+  const std::vector<std::pair<const char*, int>> rangs = {{"Sol", 0}, {"Bordure", 0}, {"Eau", 1}, {"Decor", 2},
+                                                          {"Talus", 2}, {"Arbres0", 3}, {"Arbres1", 3}, {"Haies", 4}};
+  for (const auto& [nom, rang] : rangs) EXPECT_EQ(materiau(nom), m[rang]) << nom;
   EXPECT_EQ(m[0]->programme(), "terrain");
   EXPECT_EQ(m[1]->programme(), "eau");
   for (int i = 2; i < 5; ++i) EXPECT_EQ(m[i]->programme(), "decor");
@@ -72,7 +85,7 @@ TEST(TerrainDessin, MateriauxDansLOrdreAvecLeursParametres) {
     EXPECT_EQ(std::get<int>(param(x, "nb_marques")), 0);
     EXPECT_NE(std::get<moteur::ImagePartagee>(param(x, "vue_relief")), nullptr);
   }
-  const auto& sol = c.d->mat_terrain;
+  const auto& sol = c.t->mat_terrain;
   EXPECT_EQ(std::get<int>(param(sol, "nb_bois")), static_cast<int>(c.t->bois.size()));
   const auto& bois = std::get<std::vector<glm::vec4>>(param(sol, "bois"));
   ASSERT_EQ(bois.size(), c.t->bois.size());
@@ -80,14 +93,13 @@ TEST(TerrainDessin, MateriauxDansLOrdreAvecLeursParametres) {
   EXPECT_EQ(std::get<glm::vec3>(param(sol, "village")), glm::vec3(c.t->village_centre, 120.0f));
   EXPECT_EQ(std::get<glm::vec2>(param(sol, "parcelle")), glm::vec2(140.0f, 90.0f));
   EXPECT_FALSE(std::get<bool>(param(sol, "calque_actif")));
-  EXPECT_EQ(std::get<moteur::ImagePartagee>(param(sol, "detail")), c.d->detail);
-  EXPECT_EQ(std::get<int>(param(c.d->mat_eau, "nb_gues")), 2);
-  const auto& gues = std::get<std::vector<glm::vec4>>(param(c.d->mat_eau, "gues"));
+  EXPECT_EQ(std::get<int>(param(c.t->mat_eau, "nb_gues")), 2);
+  const auto& gues = std::get<std::vector<glm::vec4>>(param(c.t->mat_eau, "gues"));
   ASSERT_EQ(gues.size(), 2u);
   EXPECT_EQ(gues[1], glm::vec4(c.t->gues[1].centre, c.t->gues[1].demi, 0.0f));
-  EXPECT_TRUE(std::get<bool>(param(c.d->mat_decor, "avec_marques")));
-  EXPECT_TRUE(std::get<bool>(param(c.d->mat_vent_arbres, "vent")));
-  EXPECT_TRUE(std::get<bool>(param(c.d->mat_vent_haies, "vent")));
+  EXPECT_TRUE(std::get<bool>(param(c.t->mat_decor, "avec_marques")));
+  EXPECT_TRUE(std::get<bool>(param(m[3], "vent")));
+  EXPECT_TRUE(std::get<bool>(param(m[4], "vent")));
   // Les composants nommés sous le terrain.
   for (const char* nom : {"Sol", "Bordure", "Eau", "Decor", "Arbres0", "Arbres1", "Talus", "Haies"})
     EXPECT_NE(c.t->trouver(nom), nullptr) << nom;
@@ -101,16 +113,16 @@ TEST(TerrainDessin, StyleDuSolSelonOptionsEtReglage) {
     Terrain t;  // le matériau du sol seul suffit : pas besoin de construire la carte
     Terrain::configurer(false);
     t.hauteurs.assign(static_cast<std::size_t>(Terrain::RES + 1) * (Terrain::RES + 1), 0.0f);
-    TerrainDessin d(t);
-    d._construire_sol();
-    EXPECT_EQ(std::get<int>(*d.mat_terrain->parametre("style_sol")), attendu) << options.size();
+    t._construire_sol();
+    EXPECT_EQ(std::get<int>(*t.mat_terrain->parametre("style_sol")), attendu) << options.size();
   }
   moteur::Arguments::definir(std::vector<std::string>{});
 }
 
 TEST(TerrainDessin, TextureDeDetailTransparenteHorsSentiersTalusEtGues) {
   CarteDessinee c;
-  const moteur::Image& img = *c.d->detail;
+  // La texture telle que le sol la reçoit.
+  const moteur::Image& img = *std::get<moteur::ImagePartagee>(param(c.t->mat_terrain, "detail"));
   ASSERT_EQ(img.largeur(), 512);
   ASSERT_EQ(img.canaux(), 4);
   int marques = 0, rouges = 0, verts = 0, bleus = 0;
@@ -139,7 +151,7 @@ TEST(TerrainDessin, TextureDeDetailTransparenteHorsSentiersTalusEtGues) {
 
 TEST(TerrainDessin, SolEntierEtEnMorceauxSurLaMemeGrille) {
   CarteDessinee c;
-  const moteur::Maillage& sol = *c.d->sol;
+  const moteur::Maillage& sol = *c.t->sol;
   const int n = Terrain::RES + 1;
   ASSERT_EQ(sol.positions.size(), static_cast<std::size_t>(n * n));
   EXPECT_EQ(sol.indices.size(), static_cast<std::size_t>(Terrain::RES * Terrain::RES * 6));
@@ -263,8 +275,8 @@ TEST(TerrainDessin, DecorEgliseArbresReproductiblesEtCarteSansTalus) {
   CarteDessinee sans(false, true);
   EXPECT_EQ(sans.t->trouver("Talus"), nullptr);
   EXPECT_EQ(sans.t->trouver("Haies"), nullptr);
-  EXPECT_EQ(sans.d->materiaux.size(), 4u);
-  EXPECT_EQ(sans.d->mat_vent_haies, nullptr);
+  ASSERT_EQ(sans.t->materiaux.size(), 4u);
+  EXPECT_EQ(sans.t->materiaux.back(), sans.t->trouver_type<moteur::InstanceMulti>("Arbres0")->materiau);
 }
 
 TEST(TerrainDessin, GrandeCarteArbresPlafonnesSansOmbre) {
@@ -273,8 +285,8 @@ TEST(TerrainDessin, GrandeCarteArbresPlafonnesSansOmbre) {
   auto* a1 = c.t->trouver_type<moteur::InstanceMulti>("Arbres1");
   EXPECT_LE(a0->multi->nombre() + a1->multi->nombre(), 60000u + 70u);
   EXPECT_FALSE(a0->projette_ombre);
-  EXPECT_EQ(std::get<glm::vec2>(*c.d->mat_terrain->parametre("parcelle")), glm::vec2(350.0f, 225.0f));
-  EXPECT_FLOAT_EQ(std::get<float>(*c.d->mat_eau->parametre("demi_carte")), 5000.0f);
+  EXPECT_EQ(std::get<glm::vec2>(*c.t->mat_terrain->parametre("parcelle")), glm::vec2(350.0f, 225.0f));
+  EXPECT_FLOAT_EQ(std::get<float>(*c.t->mat_eau->parametre("demi_carte")), 5000.0f);
 }
 
 }  // namespace
