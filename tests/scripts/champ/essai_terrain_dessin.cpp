@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
+#include <tuple>
 
 #include "moteur/noyau/arguments.h"
 #include "moteur/rendu/scene.h"
@@ -256,6 +258,41 @@ TEST(TerrainDessin, DecorEgliseArbresReproductiblesEtCarteSansTalus) {
   const auto& decor = *c.t->trouver_type<moteur::InstanceMaillage>("Decor")->maillage;
   EXPECT_FALSE(decor.indices.empty());
   EXPECT_LT(decor.positions.size(), decor.indices.size());  // sommets identiques partagés
+  // L'église (la maison à clocher, 7 m de côté) : une flèche au lieu du toit, une seule fenêtre sur
+  // chacun de ses deux côtés à fenêtres. On lit ses sommets dans son repère (x le long de son angle).
+  const jeu::Maison& eglise = c.t->maisons.back();
+  ASSERT_TRUE(eglise.clocher);
+  ASSERT_EQ(eglise.taille, glm::vec2(7.0f, 7.0f));
+  const float L = eglise.taille.x, W = eglise.taille.y, h = eglise.haut;
+  const glm::vec3 o(eglise.centre.x, c.t->hauteur_sol(eglise.centre.x, eglise.centre.y) - 1.0f, eglise.centre.y);
+  const glm::vec3 ax(std::cos(eglise.angle), 0.0f, std::sin(eglise.angle)), az(-ax.z, 0.0f, ax.x);
+  std::vector<glm::vec3> locaux;
+  for (const glm::vec3& q : decor.positions) {
+    const glm::vec3 p(glm::dot(q - o, ax), q.y - o.y, glm::dot(q - o, az));
+    if (std::abs(p.x) < L / 2 + 1.0f && std::abs(p.z) < W / 2 + 1.0f) locaux.push_back(p);
+  }
+  float sommet = -1e9f;
+  int debords = 0;
+  std::set<std::tuple<float, float, float>> fenetres[2];  // coins extérieurs, côté -z puis +z
+  for (const glm::vec3& p : locaux) {
+    sommet = std::max(sommet, p.y);
+    // Un toit déborderait des murs de 0,4 m et 0,3 m ; seules les fenêtres sortent, de 8 cm.
+    debords += std::abs(p.x) > L / 2 + 0.01f || std::abs(p.z) > W / 2 + 0.09f;
+    if (std::abs(p.z) > W / 2 + 0.01f) fenetres[p.z > 0].insert({p.x, p.y, p.z});
+  }
+  EXPECT_EQ(debords, 0);
+  // La flèche monte à h + 6 m (un toit s'arrêterait à h + 4,2 m) et finit en pointe étroite.
+  EXPECT_NEAR(sommet, h + 6.0f, 0.01f);
+  for (const glm::vec3& p : locaux)
+    if (p.y > h + 5.99f) {
+      EXPECT_LE(std::abs(p.x), 0.01f * L + 0.01f);
+      EXPECT_LE(std::abs(p.z), 0.35f * W + 0.01f);
+    }
+  // Une fenêtre par côté : les quatre coins extérieurs d'une seule boîte, à 2 m du bout du mur.
+  for (const auto& cote : fenetres) {
+    ASSERT_EQ(cote.size(), 4u);
+    for (const auto& [x, y, z] : cote) EXPECT_NEAR(std::abs(x - (-L / 2 + 2.0f)), 0.6f, 0.01f);
+  }
   auto* a0 = c.t->trouver_type<moteur::InstanceMulti>("Arbres0");
   auto* a1 = c.t->trouver_type<moteur::InstanceMulti>("Arbres1");
   ASSERT_TRUE(a0 && a1);
