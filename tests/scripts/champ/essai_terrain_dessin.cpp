@@ -66,7 +66,7 @@ TEST(TerrainDessin, MateriauxDansLOrdreAvecLeursParametres) {
   // les talus celui du décor, les arbres le vent des arbres, les haies le vent des haies.
   auto materiau = [&](const char* nom) -> moteur::MateriauPartage {
     moteur::Noeud* n = c.t->trouver(nom);
-    if (n && (std::string(nom) == "Sol" || std::string(nom) == "Bordure")) n = n->enfants().front().get();  // un morceau
+    if (n && !n->enfants().empty()) n = n->enfants().front().get();  // sol et bordure : un de leurs morceaux
     if (auto* i = dynamic_cast<moteur::InstanceMaillage*>(n)) return i->materiau;
     if (auto* i = dynamic_cast<moteur::InstanceMulti*>(n)) return i->materiau;
     return nullptr;
