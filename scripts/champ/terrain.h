@@ -18,7 +18,13 @@
 #include "moteur/chemins/aetoile_grille.h"
 #include "moteur/maths/bruit.h"
 #include "moteur/maths/couleur.h"
+#include "moteur/noyau/image.h"
 #include "moteur/noyau/noeud.h"
+
+namespace moteur {
+class Maillage;
+class MateriauProgramme;
+}  // namespace moteur
 
 namespace jeu {
 
@@ -100,6 +106,9 @@ struct Talus {
   glm::vec2 a{0.0f};
   glm::vec2 b{0.0f};
 };
+
+// Matériau programmable d'une surface du champ de bataille (sol, eau, décor…).
+using MateriauSurface = std::shared_ptr<moteur::MateriauProgramme>;
 
 // Résultat de couvert : facteur de dégâts et nom du couvert.
 struct ResultatCouvert {
@@ -327,6 +336,28 @@ class Terrain : public moteur::Noeud {
   std::vector<std::uint8_t>* bloque = nullptr;
   std::vector<std::shared_ptr<Pont>> ponts_genie;
   std::vector<std::uint8_t> mur_h;
+
+  // --- Dessin (rempli seulement quand l'étape de dessin est branchée ; vide sans affichage) ---
+  // Tous les matériaux programmables du champ de bataille, dans l'ordre de création : sol, eau, décor,
+  // vent des arbres, vent des haies (s'il y a des talus), puis ceux des autres composants.
+  std::vector<MateriauSurface> materiaux;
+  MateriauSurface mat_terrain, mat_eau, mat_decor;
+  // Le sol entier : un sommet par point de la grille de hauteurs ; le dessin en découpe ses morceaux.
+  std::shared_ptr<moteur::Maillage> sol;
+
+  // Étapes du dessin, définies avec lui (terrain_dessin.cpp) et appelées par l'étape de dessin branchée.
+  // Un nouveau matériau du champ (demi-carte réglée, ajouté à materiaux) : les autres composants y
+  // prennent ceux de leurs propres dessins, pour qu'ils suivent le brouillard comme le sol.
+  MateriauSurface _nouveau_materiau(const std::string& programme);
+  moteur::ImagePartagee _texture_detail() const;
+  void _construire_sol();
+  void _construire_bordure();
+  void _construire_eau();
+  void _construire_decor();
+  void _construire_arbres();
+  void _construire_talus();
+  static std::shared_ptr<moteur::Maillage> _maillage_arbre(bool conifere);
+  static std::shared_ptr<moteur::Maillage> _maillage_buisson();
 
   // --- Étapes internes (publiques pour les essais et la bordure dessinée) ---
   void _definir_relief();

@@ -8,7 +8,6 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "moteur/maths/aleatoire.h"
-#include "moteur/maths/bruit.h"
 #include "moteur/maths/maths.h"
 #include "moteur/maths/transformation.h"
 #include "moteur/noyau/arbre.h"
@@ -101,29 +100,22 @@ void SolMorcele::traiter(double) {
 
 // ---------------------------------------------------------------- dessin
 
-void TerrainDessin::brancher(Terrain& t) {
-  t.etape_dessin = [](Terrain& terrain) { terrain.creer<TerrainDessin>(terrain)->dessiner(); };
+void brancher_dessin(Terrain& t) {
+  t.etape_dessin = [](Terrain& terrain) {
+    terrain._construire_sol();
+    terrain._construire_bordure();
+    terrain._construire_eau();
+    terrain._construire_decor();
+    terrain._construire_arbres();
+    terrain._construire_talus();
+  };
+  // Une fois tout construit, chaque matériau (vents compris) reçoit de nouveau la demi-carte.
   t.etape_materiaux = [](Terrain& terrain) {
-    if (auto* d = terrain.trouver_type<TerrainDessin>("Dessin")) d->regler_demi_carte();
+    for (auto& m : terrain.materiaux) m->regler("demi_carte", static_cast<float>(Terrain::DEMI));
   };
 }
 
-TerrainDessin::TerrainDessin(Terrain& t) : Noeud("Dessin"), terrain(t) {}
-
-void TerrainDessin::dessiner() {
-  _construire_sol();
-  _construire_bordure();
-  _construire_eau();
-  _construire_decor();
-  _construire_arbres();
-  _construire_talus();
-}
-
-void TerrainDessin::regler_demi_carte() {
-  for (auto& m : materiaux) m->regler("demi_carte", static_cast<float>(Terrain::DEMI));
-}
-
-MateriauSurface TerrainDessin::_nouveau_materiau(const std::string& programme) {
+MateriauSurface Terrain::_nouveau_materiau(const std::string& programme) {
   auto m = std::make_shared<moteur::MateriauProgramme>(programme);
   m->couleur_sommets = true;
   m->regler("demi_carte", static_cast<float>(Terrain::DEMI));
@@ -143,24 +135,24 @@ MateriauSurface TerrainDessin::_nouveau_materiau(const std::string& programme) {
   return m;
 }
 
-moteur::ImagePartagee TerrainDessin::_texture_detail() const {
+moteur::ImagePartagee Terrain::_texture_detail() const {
   constexpr int N = 512;
   auto img = std::make_shared<moteur::Image>(N, N, 4);
   const double pas = Terrain::TAILLE / N;
   for (int j = 0; j < N; ++j)
     for (int i = 0; i < N; ++i) {
       const double x = -Terrain::DEMI + (i + 0.5) * pas, z = -Terrain::DEMI + (j + 0.5) * pas;
-      const std::uint8_t f = terrain.drapeaux(x, z);
+      const std::uint8_t f = drapeaux(x, z);
       if (!(f & (Terrain::F_SENTIER | Terrain::F_TALUS | Terrain::F_GUE))) continue;
       const glm::vec2 p(static_cast<float>(x), static_cast<float>(z));
       double r = 0.0, g = 0.0, b = 0.0;
       if (f & Terrain::F_SENTIER)
-        for (const auto& s : terrain.sentiers)
+        for (const auto& s : sentiers)
           r = std::max(r, 1.0 - Terrain::lissage(1.0, 2.6, Terrain::dist_polyligne(p, s)));
-      if (f & Terrain::F_TALUS && !terrain.talus_pres.empty()) {
-        const int t = terrain.talus_pres[terrain._idx(x, z)];
-        if (t >= 0 && t < static_cast<int>(terrain.talus.size()))
-          g = 1.0 - Terrain::lissage(2.6, 4.4, Terrain::dist_segment(p, terrain.talus[t].a, terrain.talus[t].b));
+      if (f & Terrain::F_TALUS && !talus_pres.empty()) {
+        const int t = talus_pres[_idx(x, z)];
+        if (t >= 0 && t < static_cast<int>(talus.size()))
+          g = 1.0 - Terrain::lissage(2.6, 4.4, Terrain::dist_segment(p, talus[t].a, talus[t].b));
       }
       if (f & Terrain::F_GUE) b = 1.0;
       std::uint8_t* px = img->pixel(i, j);
@@ -192,9 +184,10 @@ float lisse(float a, float b, float x) {
   const float t = std::clamp((x - a) / (b - a), 0.0f, 1.0f);
   return t * t * (3.0f - 2.0f * t);
 }
-}  // namespace
 
-moteur::ImagePartagee TerrainDessin::_texture_fond() const {
+// Fond du sol précalculé (le programme du sol le lit au lieu de le recalculer à chaque pixel) :
+// r sol des bois, g bruit lent de l'herbe, b rives, a éloignement de la rivière (champs permis).
+moteur::ImagePartagee texture_fond(const Terrain& terrain) {
   constexpr int N = 512;
   auto img = std::make_shared<moteur::Image>(N, N, 4);
   img->filtre = true;
@@ -223,7 +216,7 @@ moteur::ImagePartagee TerrainDessin::_texture_fond() const {
   return img;
 }
 
-moteur::ImagePartagee TerrainDessin::_texture_grain() {
+moteur::ImagePartagee texture_grain() {
   // Bruit fin de l'herbe et des champs, qui se répète : 256² texels pour 64 mailles de bruit
   // (une maille = 6 m au sol), trois octaves périodiques.
   constexpr int N = 256, P = 64;
@@ -248,11 +241,12 @@ moteur::ImagePartagee TerrainDessin::_texture_grain() {
   img->modifiee();
   return img;
 }
+}  // namespace
 
-void TerrainDessin::_construire_sol() {
+void Terrain::_construire_sol() {
   const int R = Terrain::RES, n = R + 1;
   const float P = static_cast<float>(Terrain::PAS), D = static_cast<float>(Terrain::DEMI);
-  const auto& h = terrain.hauteurs;
+  const auto& h = hauteurs;
   sol = std::make_shared<moteur::Maillage>();
   sol->positions.resize(static_cast<std::size_t>(n) * n);
   sol->normales.resize(sol->positions.size());
@@ -274,17 +268,15 @@ void TerrainDessin::_construire_sol() {
   sol->modifie();
 
   mat_terrain = _nouveau_materiau("terrain");
-  std::vector<glm::vec4> bois;
-  for (const glm::vec3& w : terrain.bois) bois.emplace_back(w.x, w.y, w.z, 0.0f);
-  mat_terrain->regler("bois", bois);
-  mat_terrain->regler("nb_bois", static_cast<int>(bois.size()));
-  mat_terrain->regler("village", glm::vec3(terrain.village_centre.x, terrain.village_centre.y,
+  std::vector<glm::vec4> par_bois;
+  for (const glm::vec3& w : bois) par_bois.emplace_back(w.x, w.y, w.z, 0.0f);
+  mat_terrain->regler("bois", par_bois);
+  mat_terrain->regler("nb_bois", static_cast<int>(par_bois.size()));
+  mat_terrain->regler("village", glm::vec3(village_centre.x, village_centre.y,
                                            static_cast<float>(Terrain::VILLAGE_RAYON)));
-  detail = _texture_detail();
-  mat_terrain->regler("detail", detail);
-  fond = _texture_fond();
-  mat_terrain->regler("fond", fond);
-  mat_terrain->regler("grain", _texture_grain());
+  mat_terrain->regler("detail", _texture_detail());
+  mat_terrain->regler("fond", texture_fond(*this));
+  mat_terrain->regler("grain", texture_grain());
   mat_terrain->regler("parcelle", Echelle::grand ? glm::vec2(350.0f, 225.0f) : glm::vec2(140.0f, 90.0f));
   mat_terrain->regler("style_sol", Identite::terrain_realiste() ? 1 : 0);
   mat_terrain->regler("calque", std::make_shared<moteur::Image>(1, 1, 4));
@@ -292,7 +284,7 @@ void TerrainDessin::_construire_sol() {
 
   // Le dessin découpe la même grille en morceaux, chacun en trois niveaux de détail bordés d'une
   // petite jupe verticale qui cache les fentes entre niveaux voisins.
-  auto* noeud = terrain.creer<SolMorcele>("Sol");
+  auto* noeud = creer<SolMorcele>("Sol");
   noeud->seuils = {static_cast<float>(300.0 * Terrain::E), static_cast<float>(700.0 * Terrain::E)};
   const int C = SolMorcele::COTE, nm = (R + C - 1) / C;
   // Points d'un côté de morceau à un pas donné : le dernier tombe toujours sur le bord du morceau, pour
@@ -362,7 +354,7 @@ void TerrainDessin::_construire_sol() {
   noeud->choisir_niveaux(glm::vec3(0.0f, 1e9f, 0.0f));
 }
 
-void TerrainDessin::_construire_bordure() {
+void Terrain::_construire_bordure() {
   const bool grand = Echelle::grand;
   const double p = grand ? 100.0 : 20.0;
   const double lim = grand ? 2.0 * Terrain::DEMI : 1500.0;
@@ -375,8 +367,8 @@ void TerrainDessin::_construire_bordure() {
   for (int j = 0; j <= n; ++j)
     for (int i = 0; i <= n; ++i)
       if (!(dedans(x_de(i)) && dedans(x_de(j))))
-        h[static_cast<std::size_t>(j) * (n + 1) + i] = static_cast<float>(terrain._h_brute(x_de(i), x_de(j)) - 0.4);
-  auto* noeud = terrain.creer<moteur::Noeud3D>("Bordure");
+        h[static_cast<std::size_t>(j) * (n + 1) + i] = static_cast<float>(_h_brute(x_de(i), x_de(j)) - 0.4);
+  auto* noeud = creer<moteur::Noeud3D>("Bordure");
   // Découpée en tuiles pour que l'élimination hors du champ travaille.
   constexpr int TUILE = 25;
   for (int tj = 0; tj < n; tj += TUILE)
@@ -405,7 +397,7 @@ void TerrainDessin::_construire_bordure() {
     }
 }
 
-void TerrainDessin::_construire_eau() {
+void Terrain::_construire_eau() {
   auto m = std::make_shared<moteur::Maillage>();
   const double E = Terrain::E, pas = 10.0 * E, w = Terrain::LIT_RIVIERE + 14.0;
   const float y = static_cast<float>(Terrain::NIVEAU_EAU);
@@ -420,21 +412,21 @@ void TerrainDessin::_construire_eau() {
   }
   m->modifie();
   mat_eau = _nouveau_materiau("eau");
-  std::vector<glm::vec4> gues;
-  for (const Gue& g : terrain.gues) gues.emplace_back(g.centre.x, g.centre.y, g.demi, 0.0f);
-  mat_eau->regler("gues", gues);
-  mat_eau->regler("nb_gues", static_cast<int>(gues.size()));
-  auto* inst = terrain.creer<InstanceMaillage>(m, mat_eau, "Eau");
+  std::vector<glm::vec4> par_gue;
+  for (const Gue& g : gues) par_gue.emplace_back(g.centre.x, g.centre.y, g.demi, 0.0f);
+  mat_eau->regler("gues", par_gue);
+  mat_eau->regler("nb_gues", static_cast<int>(par_gue.size()));
+  auto* inst = creer<InstanceMaillage>(m, mat_eau, "Eau");
   inst->projette_ombre = false;
 }
 
-void TerrainDessin::_construire_decor() {
+void Terrain::_construire_decor() {
   moteur::ConstructeurMaillage st;
   const Couleur fenetre(0.12f, 0.13f, 0.15f);
   // Maisons et église.
-  for (const Maison& mai : terrain.maisons) {
+  for (const Maison& mai : maisons) {
     const float L = mai.taille.x, W = mai.taille.y, h = mai.haut;
-    const auto xf = repere({mai.centre.x, terrain.hauteur_sol(mai.centre.x, mai.centre.y) - 1.0f, mai.centre.y},
+    const auto xf = repere({mai.centre.x, hauteur_sol(mai.centre.x, mai.centre.y) - 1.0f, mai.centre.y},
                            {std::cos(mai.angle), std::sin(mai.angle)});
     Geo::boite(st, {0.0f, (h + 1.0f) / 2.0f, 0.0f}, {L, h + 1.0f, W}, mai.mur, 0, 0, 0, Geo::SANS_COULEUR, xf);
     if (mai.clocher)
@@ -449,7 +441,7 @@ void TerrainDessin::_construire_decor() {
   }
   // Le pont de la rivière.
   {
-    const Pont& p = terrain.pont;
+    const Pont& p = pont;
     const float L = 2.0f * p.demi_long, W = 2.0f * p.demi_larg, h = p.hauteur;
     const Couleur beton(0.55f, 0.54f, 0.5f);
     const auto xf = repere({p.centre.x, 0.0f, p.centre.y}, p.dir);
@@ -465,22 +457,22 @@ void TerrainDessin::_construire_decor() {
                  Geo::SANS_COULEUR, xf);
   }
   // Jalons des gués.
-  for (const Gue& g : terrain.gues)
+  for (const Gue& g : gues)
     for (float sx : {-1.0f, 1.0f})
       for (float sz : {-1.0f, 1.0f}) {
         const float x = g.centre.x + sx * static_cast<float>(Terrain::LIT_RIVIERE + 7.0);
         const float z = g.centre.y + sz * (g.demi - 1.0f);
-        const float y = terrain.hauteur_sol(x, z);
+        const float y = hauteur_sol(x, z);
         Geo::cylindre(st, {x, y + 1.0f, z}, 0.14f, 2.0f, 1, Couleur(0.95f, 0.82f, 0.2f), 5);
         Geo::boite(st, {x, y + 1.6f, z}, {0.32f, 0.3f, 0.32f}, Couleur(0.12f, 0.12f, 0.12f));
       }
   mat_decor = _nouveau_materiau("decor");
   mat_decor->regler("avec_marques", true);
-  auto* inst = terrain.creer<InstanceMaillage>(partager_sommets(st.finir()), mat_decor, "Decor");
+  auto* inst = creer<InstanceMaillage>(partager_sommets(st.finir()), mat_decor, "Decor");
   inst->projette_ombre = true;
 }
 
-MaillagePartage TerrainDessin::_maillage_arbre(bool conifere) {
+MaillagePartage Terrain::_maillage_arbre(bool conifere) {
   moteur::ConstructeurMaillage st;
   const moteur::Transformation id;
   Geo::cylindre(st, {0.0f, 1.5f, 0.0f}, 0.35f, 3.0f, 1, Couleur(0.3f, 0.24f, 0.17f), 5, id, 0.35f);
@@ -494,7 +486,7 @@ MaillagePartage TerrainDessin::_maillage_arbre(bool conifere) {
   return partager_sommets(st.finir());
 }
 
-MaillagePartage TerrainDessin::_maillage_buisson() {
+MaillagePartage Terrain::_maillage_buisson() {
   moteur::ConstructeurMaillage st;
   const moteur::Transformation id;
   Geo::cylindre(st, {0.0f, 0.55f, 0.0f}, 1.0f, 1.1f, 1, Couleur(1.0f, 1.0f, 1.0f), 6, id, 0.75f);
@@ -502,8 +494,9 @@ MaillagePartage TerrainDessin::_maillage_buisson() {
   return partager_sommets(st.finir());
 }
 
+namespace {
 // Versions lointaines : une seule masse de feuillage à cinq pans, dans les bornes de la proche.
-MaillagePartage TerrainDessin::_maillage_arbre_loin(bool conifere) {
+MaillagePartage maillage_arbre_loin(bool conifere) {
   moteur::ConstructeurMaillage st;
   const moteur::Transformation id;
   if (conifere) Geo::cylindre(st, {0.0f, 6.25f, 0.0f}, 3.0f, 8.5f, 1, Couleur(1.0f, 1.0f, 1.0f), 5, id, 0.05f);
@@ -511,16 +504,15 @@ MaillagePartage TerrainDessin::_maillage_arbre_loin(bool conifere) {
   return partager_sommets(st.finir());
 }
 
-MaillagePartage TerrainDessin::_maillage_buisson_loin() {
+MaillagePartage maillage_buisson_loin() {
   moteur::ConstructeurMaillage st;
   Geo::cylindre(st, {0.0f, 0.75f, 0.0f}, 1.0f, 1.5f, 1, Couleur(1.0f, 1.0f, 1.0f), 5, moteur::Transformation(), 0.35f);
   return partager_sommets(st.finir());
 }
+}  // namespace
 
-void TerrainDessin::_construire_arbres() {
+void Terrain::_construire_arbres() {
   moteur::Aleatoire alea(555);
-  // Même premier bruit que le relief (graine 7) : tous les bois ont le même contour lobé.
-  const moteur::Bruit bruit(7, 0.0022 / Terrain::E, 4);
   struct Arbre {
     glm::vec2 pos;
     float echelle;
@@ -529,14 +521,15 @@ void TerrainDessin::_construire_arbres() {
   double densite = 85.0;
   if (Echelle::grand) {
     double aire = 0.0;
-    for (const glm::vec3& b : terrain.bois) aire += moteur::PI * b.z * b.z;
+    for (const glm::vec3& b : bois) aire += moteur::PI * b.z * b.z;
     densite = std::max(85.0, aire / 60000.0);
   }
-  for (const glm::vec3& b : terrain.bois) {
+  for (const glm::vec3& b : bois) {
     const int n = static_cast<int>(moteur::PI * b.z * b.z / densite);
     for (int k = 0; k < n; ++k) {
       const double a = alea.reel(0.0, 2.0 * moteur::PI);
-      const double lobe = 0.85 + 0.25 * bruit.valeur(300.0 * std::cos(a), 300.0 * std::sin(a));
+      // Le premier bruit du relief (graine 7) : tous les bois ont le même contour lobé.
+      const double lobe = 0.85 + 0.25 * _bruit_a.valeur(300.0 * std::cos(a), 300.0 * std::sin(a));
       const double d = std::sqrt(alea.reel()) * b.z * lobe;
       const bool conifere = alea.reel() < 0.55;
       const float s = static_cast<float>(alea.reel(0.75, 1.3));
@@ -549,11 +542,11 @@ void TerrainDessin::_construire_arbres() {
     const double cote = alea.reel() < 0.5 ? -1.0 : 1.0;
     const double z = Terrain::route_z(x) + cote * alea.reel(11.0, 16.0);
     if (Terrain::dist_riviere(x, z) < Terrain::LIT_RIVIERE + 18.0) continue;
-    if (glm::distance(glm::vec2(x, z), terrain.village_centre) < Terrain::VILLAGE_RAYON) continue;
+    if (glm::distance(glm::vec2(x, z), village_centre) < Terrain::VILLAGE_RAYON) continue;
     feuillus.push_back({{static_cast<float>(x), static_cast<float>(z)}, static_cast<float>(alea.reel(0.8, 1.2))});
   }
-  mat_vent_arbres = _nouveau_materiau("decor");
-  mat_vent_arbres->regler("vent", true);
+  const MateriauSurface vent = _nouveau_materiau("decor");
+  vent->regler("vent", true);
   const glm::vec3 teintes[2] = {{0.16f, 0.26f, 0.11f}, {0.25f, 0.33f, 0.13f}};
   const glm::vec3 clair(0.33f, 0.36f, 0.15f);
   for (int genre = 0; genre < 2; ++genre) {
@@ -564,20 +557,20 @@ void TerrainDessin::_construire_arbres() {
       const float etire = static_cast<float>(alea.reel(0.85, 1.2));
       const float melange = static_cast<float>(alea.reel(0.0, 0.5));
       const Arbre& a = liste[i];
-      glm::mat4 m = glm::translate(glm::mat4(1.0f), {a.pos.x, terrain.hauteur_sol(a.pos.x, a.pos.y) - 0.3f, a.pos.y});
+      glm::mat4 m = glm::translate(glm::mat4(1.0f), {a.pos.x, hauteur_sol(a.pos.x, a.pos.y) - 0.3f, a.pos.y});
       m = glm::rotate(m, rot, {0.0f, 1.0f, 0.0f});
       m = glm::scale(m, {a.echelle, a.echelle * etire, a.echelle});
       multi->regler_transformation(i, m);
       multi->regler_couleur(i, glm::vec4(glm::mix(teintes[genre], clair, melange), 1.0f));
     }
-    auto* inst = terrain.creer<moteur::InstanceMulti>(multi, mat_vent_arbres, "Arbres" + std::to_string(genre));
+    auto* inst = creer<moteur::InstanceMulti>(multi, vent, "Arbres" + std::to_string(genre));
     inst->projette_ombre = !Echelle::grand;
-    groupes_et_detail(*inst, _maillage_arbre_loin(genre == 0));
+    groupes_et_detail(*inst, maillage_arbre_loin(genre == 0));
   }
 }
 
-void TerrainDessin::_construire_talus() {
-  if (terrain.talus.empty()) return;
+void Terrain::_construire_talus() {
+  if (talus.empty()) return;
   moteur::Aleatoire alea(777);
   const Couleur terre(0.4f, 0.34f, 0.22f), herbe(0.3f, 0.33f, 0.17f);
   moteur::ConstructeurMaillage st;
@@ -586,7 +579,7 @@ void TerrainDessin::_construire_talus() {
     float echelle;
   };
   std::vector<Buisson> buissons;
-  for (const Talus& t : terrain.talus) {
+  for (const Talus& t : talus) {
     const glm::vec2 ab = t.b - t.a;
     const float l = glm::length(ab);
     if (l <= 0.0f) continue;
@@ -595,7 +588,7 @@ void TerrainDessin::_construire_talus() {
     auto en3d = [&](glm::vec2 p, float y) { return glm::vec3(p.x, y, p.y); };
     for (int k = 0; k < n; ++k) {
       const glm::vec2 p0 = t.a + ab * (static_cast<float>(k) / n), p1 = t.a + ab * (static_cast<float>(k + 1) / n);
-      const float y0 = terrain.hauteur_sol(p0.x, p0.y), y1 = terrain.hauteur_sol(p1.x, p1.y);
+      const float y0 = hauteur_sol(p0.x, p0.y), y1 = hauteur_sol(p1.x, p1.y);
       const glm::vec3 pied_p0 = en3d(p0 + s * 2.6f, y0 - 0.3f), pied_p1 = en3d(p1 + s * 2.6f, y1 - 0.3f);
       const glm::vec3 pied_m0 = en3d(p0 - s * 2.6f, y0 - 0.3f), pied_m1 = en3d(p1 - s * 2.6f, y1 - 0.3f);
       const glm::vec3 crete_p0 = en3d(p0 + s * 0.9f, y0 + 1.6f), crete_p1 = en3d(p1 + s * 0.9f, y1 + 1.6f);
@@ -613,26 +606,26 @@ void TerrainDessin::_construire_talus() {
       dist += static_cast<float>(alea.reel(2.0, 3.2));
     }
   }
-  auto* talus = terrain.creer<InstanceMaillage>(partager_sommets(st.finir()), mat_decor, "Talus");
-  talus->projette_ombre = true;
+  auto* remblais = creer<InstanceMaillage>(partager_sommets(st.finir()), mat_decor, "Talus");
+  remblais->projette_ombre = true;
 
-  mat_vent_haies = _nouveau_materiau("decor");
-  mat_vent_haies->regler("vent", true);
+  const MateriauSurface vent = _nouveau_materiau("decor");
+  vent->regler("vent", true);
   auto multi = std::make_shared<moteur::MaillageMulti>(_maillage_buisson(), buissons.size());
   for (std::size_t i = 0; i < buissons.size(); ++i) {
     const float rot = static_cast<float>(alea.reel(0.0, 2.0 * moteur::PI));
     const float etire = static_cast<float>(alea.reel(0.8, 1.15));
     const float melange = static_cast<float>(alea.reel(0.0, 0.6));
     const Buisson& b = buissons[i];
-    glm::mat4 m = glm::translate(glm::mat4(1.0f), {b.pos.x, terrain.hauteur_sol(b.pos.x, b.pos.y) + 1.35f, b.pos.y});
+    glm::mat4 m = glm::translate(glm::mat4(1.0f), {b.pos.x, hauteur_sol(b.pos.x, b.pos.y) + 1.35f, b.pos.y});
     m = glm::rotate(m, rot, {0.0f, 1.0f, 0.0f});
     m = glm::scale(m, {1.3f * b.echelle, b.echelle * etire, 1.3f * b.echelle});
     multi->regler_transformation(i, m);
     multi->regler_couleur(i, glm::vec4(glm::mix(glm::vec3(0.22f, 0.31f, 0.12f), glm::vec3(0.34f, 0.37f, 0.15f), melange), 1.0f));
   }
-  auto* haies = terrain.creer<moteur::InstanceMulti>(multi, mat_vent_haies, "Haies");
+  auto* haies = creer<moteur::InstanceMulti>(multi, vent, "Haies");
   haies->projette_ombre = false;
-  groupes_et_detail(*haies, _maillage_buisson_loin());
+  groupes_et_detail(*haies, maillage_buisson_loin());
 }
 
 }  // namespace jeu

@@ -206,9 +206,8 @@ void Principal::_monde() {
   // Le terrain, dessiné seulement quand un affichage existe.
   auto* t = creer<Terrain>("Terrain");
   terrain = t;
-  if (arbre()->affichage()) TerrainDessin::brancher(*t);
+  if (arbre()->affichage()) brancher_dessin(*t);
   t->construire();
-  if (t->trouver("Dessin")) dessin = t->trouver_type<TerrainDessin>("Dessin");
 }
 
 // Le déploiement des deux camps arrive avec la fabrique d'unités.

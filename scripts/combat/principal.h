@@ -22,7 +22,6 @@ class Environnement;
 namespace jeu {
 
 class Terrain;
-class TerrainDessin;
 class CameraCommandement;
 class Effets;
 class Campagne;
@@ -120,8 +119,6 @@ class Principal : public moteur::Noeud3D {
 
   // Taille de rendu forcée demandée par « --rendu LxH » (vide sans).
   std::optional<glm::ivec2> rendu_force;
-  // Le dessin du terrain (sol, bordure, eau, décor) quand un affichage existe.
-  moteur::Lien<TerrainDessin> dessin;
 
   // Points de vie de combat de chaque camp (unités de combat vivantes).
   std::array<double, 2> pv_camps() const;

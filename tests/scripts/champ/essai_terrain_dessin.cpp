@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
+#include <tuple>
 
 #include "moteur/noyau/arguments.h"
 #include "moteur/rendu/scene.h"
@@ -14,17 +16,15 @@
 namespace {
 
 using jeu::Terrain;
-using jeu::TerrainDessin;
 
 // Une carte construite avec son dessin branché.
 struct CarteDessinee {
   std::unique_ptr<Terrain> t;
-  TerrainDessin* d = nullptr;
   explicit CarteDessinee(bool grand = false, bool sans_talus = false) {
     jeu::Echelle::grand = grand;
     Terrain::configurer(grand);
     t = std::make_unique<Terrain>();
-    TerrainDessin::brancher(*t);
+    jeu::brancher_dessin(*t);
     if (sans_talus) {
       // Les talus sont retirés juste avant le dessin (les grilles restent celles de la carte).
       auto dessin = t->etape_dessin;
@@ -34,7 +34,6 @@ struct CarteDessinee {
       };
     }
     t->construire();
-    d = t->trouver_type<TerrainDessin>("Dessin");
   }
   ~CarteDessinee() {
     jeu::Echelle::grand = false;
@@ -50,15 +49,31 @@ const moteur::ValeurParametre& param(const jeu::MateriauSurface& m, const char* 
 }
 
 TEST(TerrainDessin, MateriauxDansLOrdreAvecLeursParametres) {
+  // Sans dessin branché (sans affichage), le terrain n'a ni matériau ni composant dessiné.
+  const Terrain& nu = essai::petit_terrain();
+  EXPECT_TRUE(nu.materiaux.empty());
+  EXPECT_EQ(nu.mat_terrain, nullptr);
+  EXPECT_EQ(nu.trouver("Sol"), nullptr);
+  EXPECT_EQ(nu.trouver("Decor"), nullptr);
+
   CarteDessinee c;
-  ASSERT_NE(c.d, nullptr);
-  const auto& m = c.d->materiaux;
+  const auto& m = c.t->materiaux;
   ASSERT_EQ(m.size(), 5u);
-  EXPECT_EQ(m[0], c.d->mat_terrain);
-  EXPECT_EQ(m[1], c.d->mat_eau);
-  EXPECT_EQ(m[2], c.d->mat_decor);
-  EXPECT_EQ(m[3], c.d->mat_vent_arbres);
-  EXPECT_EQ(m[4], c.d->mat_vent_haies);
+  EXPECT_EQ(m[0], c.t->mat_terrain);
+  EXPECT_EQ(m[1], c.t->mat_eau);
+  EXPECT_EQ(m[2], c.t->mat_decor);
+  // Chaque composant porte le matériau de son rang : le sol et la bordure celui du sol, le décor et
+  // les talus celui du décor, les arbres le vent des arbres, les haies le vent des haies.
+  auto materiau = [&](const char* nom) -> moteur::MateriauPartage {
+    moteur::Noeud* n = c.t->trouver(nom);
+    if (n && !n->enfants().empty()) n = n->enfants().front().get();  // sol et bordure : un de leurs morceaux
+    if (auto* i = dynamic_cast<moteur::InstanceMaillage*>(n)) return i->materiau;
+    if (auto* i = dynamic_cast<moteur::InstanceMulti*>(n)) return i->materiau;
+    return nullptr;
+  };
+  const std::vector<std::pair<const char*, int>> rangs = {{"Sol", 0}, {"Bordure", 0}, {"Eau", 1}, {"Decor", 2},
+                                                          {"Talus", 2}, {"Arbres0", 3}, {"Arbres1", 3}, {"Haies", 4}};
+  for (const auto& [nom, rang] : rangs) EXPECT_EQ(materiau(nom), m[rang]) << nom;
   EXPECT_EQ(m[0]->programme(), "terrain");
   EXPECT_EQ(m[1]->programme(), "eau");
   for (int i = 2; i < 5; ++i) EXPECT_EQ(m[i]->programme(), "decor");
@@ -72,7 +87,7 @@ TEST(TerrainDessin, MateriauxDansLOrdreAvecLeursParametres) {
     EXPECT_EQ(std::get<int>(param(x, "nb_marques")), 0);
     EXPECT_NE(std::get<moteur::ImagePartagee>(param(x, "vue_relief")), nullptr);
   }
-  const auto& sol = c.d->mat_terrain;
+  const auto& sol = c.t->mat_terrain;
   EXPECT_EQ(std::get<int>(param(sol, "nb_bois")), static_cast<int>(c.t->bois.size()));
   const auto& bois = std::get<std::vector<glm::vec4>>(param(sol, "bois"));
   ASSERT_EQ(bois.size(), c.t->bois.size());
@@ -80,14 +95,13 @@ TEST(TerrainDessin, MateriauxDansLOrdreAvecLeursParametres) {
   EXPECT_EQ(std::get<glm::vec3>(param(sol, "village")), glm::vec3(c.t->village_centre, 120.0f));
   EXPECT_EQ(std::get<glm::vec2>(param(sol, "parcelle")), glm::vec2(140.0f, 90.0f));
   EXPECT_FALSE(std::get<bool>(param(sol, "calque_actif")));
-  EXPECT_EQ(std::get<moteur::ImagePartagee>(param(sol, "detail")), c.d->detail);
-  EXPECT_EQ(std::get<int>(param(c.d->mat_eau, "nb_gues")), 2);
-  const auto& gues = std::get<std::vector<glm::vec4>>(param(c.d->mat_eau, "gues"));
+  EXPECT_EQ(std::get<int>(param(c.t->mat_eau, "nb_gues")), 2);
+  const auto& gues = std::get<std::vector<glm::vec4>>(param(c.t->mat_eau, "gues"));
   ASSERT_EQ(gues.size(), 2u);
   EXPECT_EQ(gues[1], glm::vec4(c.t->gues[1].centre, c.t->gues[1].demi, 0.0f));
-  EXPECT_TRUE(std::get<bool>(param(c.d->mat_decor, "avec_marques")));
-  EXPECT_TRUE(std::get<bool>(param(c.d->mat_vent_arbres, "vent")));
-  EXPECT_TRUE(std::get<bool>(param(c.d->mat_vent_haies, "vent")));
+  EXPECT_TRUE(std::get<bool>(param(c.t->mat_decor, "avec_marques")));
+  EXPECT_TRUE(std::get<bool>(param(m[3], "vent")));
+  EXPECT_TRUE(std::get<bool>(param(m[4], "vent")));
   // Les composants nommés sous le terrain.
   for (const char* nom : {"Sol", "Bordure", "Eau", "Decor", "Arbres0", "Arbres1", "Talus", "Haies"})
     EXPECT_NE(c.t->trouver(nom), nullptr) << nom;
@@ -101,16 +115,16 @@ TEST(TerrainDessin, StyleDuSolSelonOptionsEtReglage) {
     Terrain t;  // le matériau du sol seul suffit : pas besoin de construire la carte
     Terrain::configurer(false);
     t.hauteurs.assign(static_cast<std::size_t>(Terrain::RES + 1) * (Terrain::RES + 1), 0.0f);
-    TerrainDessin d(t);
-    d._construire_sol();
-    EXPECT_EQ(std::get<int>(*d.mat_terrain->parametre("style_sol")), attendu) << options.size();
+    t._construire_sol();
+    EXPECT_EQ(std::get<int>(*t.mat_terrain->parametre("style_sol")), attendu) << options.size();
   }
   moteur::Arguments::definir(std::vector<std::string>{});
 }
 
 TEST(TerrainDessin, TextureDeDetailTransparenteHorsSentiersTalusEtGues) {
   CarteDessinee c;
-  const moteur::Image& img = *c.d->detail;
+  // La texture telle que le sol la reçoit.
+  const moteur::Image& img = *std::get<moteur::ImagePartagee>(param(c.t->mat_terrain, "detail"));
   ASSERT_EQ(img.largeur(), 512);
   ASSERT_EQ(img.canaux(), 4);
   int marques = 0, rouges = 0, verts = 0, bleus = 0;
@@ -139,7 +153,7 @@ TEST(TerrainDessin, TextureDeDetailTransparenteHorsSentiersTalusEtGues) {
 
 TEST(TerrainDessin, SolEntierEtEnMorceauxSurLaMemeGrille) {
   CarteDessinee c;
-  const moteur::Maillage& sol = *c.d->sol;
+  const moteur::Maillage& sol = *c.t->sol;
   const int n = Terrain::RES + 1;
   ASSERT_EQ(sol.positions.size(), static_cast<std::size_t>(n * n));
   EXPECT_EQ(sol.indices.size(), static_cast<std::size_t>(Terrain::RES * Terrain::RES * 6));
@@ -244,6 +258,41 @@ TEST(TerrainDessin, DecorEgliseArbresReproductiblesEtCarteSansTalus) {
   const auto& decor = *c.t->trouver_type<moteur::InstanceMaillage>("Decor")->maillage;
   EXPECT_FALSE(decor.indices.empty());
   EXPECT_LT(decor.positions.size(), decor.indices.size());  // sommets identiques partagés
+  // L'église (la maison à clocher, 7 m de côté) : une flèche au lieu du toit, une seule fenêtre sur
+  // chacun de ses deux côtés à fenêtres. On lit ses sommets dans son repère (x le long de son angle).
+  const jeu::Maison& eglise = c.t->maisons.back();
+  ASSERT_TRUE(eglise.clocher);
+  ASSERT_EQ(eglise.taille, glm::vec2(7.0f, 7.0f));
+  const float L = eglise.taille.x, W = eglise.taille.y, h = eglise.haut;
+  const glm::vec3 o(eglise.centre.x, c.t->hauteur_sol(eglise.centre.x, eglise.centre.y) - 1.0f, eglise.centre.y);
+  const glm::vec3 ax(std::cos(eglise.angle), 0.0f, std::sin(eglise.angle)), az(-ax.z, 0.0f, ax.x);
+  std::vector<glm::vec3> locaux;
+  for (const glm::vec3& q : decor.positions) {
+    const glm::vec3 p(glm::dot(q - o, ax), q.y - o.y, glm::dot(q - o, az));
+    if (std::abs(p.x) < L / 2 + 1.0f && std::abs(p.z) < W / 2 + 1.0f) locaux.push_back(p);
+  }
+  float sommet = -1e9f;
+  int debords = 0;
+  std::set<std::tuple<float, float, float>> fenetres[2];  // coins extérieurs, côté -z puis +z
+  for (const glm::vec3& p : locaux) {
+    sommet = std::max(sommet, p.y);
+    // Un toit déborderait des murs de 0,4 m et 0,3 m ; seules les fenêtres sortent, de 8 cm.
+    debords += std::abs(p.x) > L / 2 + 0.01f || std::abs(p.z) > W / 2 + 0.09f;
+    if (std::abs(p.z) > W / 2 + 0.01f) fenetres[p.z > 0].insert({p.x, p.y, p.z});
+  }
+  EXPECT_EQ(debords, 0);
+  // La flèche monte à h + 6 m (un toit s'arrêterait à h + 4,2 m) et finit en pointe étroite.
+  EXPECT_NEAR(sommet, h + 6.0f, 0.01f);
+  for (const glm::vec3& p : locaux)
+    if (p.y > h + 5.99f) {
+      EXPECT_LE(std::abs(p.x), 0.01f * L + 0.01f);
+      EXPECT_LE(std::abs(p.z), 0.35f * W + 0.01f);
+    }
+  // Une fenêtre par côté : les quatre coins extérieurs d'une seule boîte, à 2 m du bout du mur.
+  for (const auto& cote : fenetres) {
+    ASSERT_EQ(cote.size(), 4u);
+    for (const auto& [x, y, z] : cote) EXPECT_NEAR(std::abs(x - (-L / 2 + 2.0f)), 0.6f, 0.01f);
+  }
   auto* a0 = c.t->trouver_type<moteur::InstanceMulti>("Arbres0");
   auto* a1 = c.t->trouver_type<moteur::InstanceMulti>("Arbres1");
   ASSERT_TRUE(a0 && a1);
@@ -263,8 +312,8 @@ TEST(TerrainDessin, DecorEgliseArbresReproductiblesEtCarteSansTalus) {
   CarteDessinee sans(false, true);
   EXPECT_EQ(sans.t->trouver("Talus"), nullptr);
   EXPECT_EQ(sans.t->trouver("Haies"), nullptr);
-  EXPECT_EQ(sans.d->materiaux.size(), 4u);
-  EXPECT_EQ(sans.d->mat_vent_haies, nullptr);
+  ASSERT_EQ(sans.t->materiaux.size(), 4u);
+  EXPECT_EQ(sans.t->materiaux.back(), sans.t->trouver_type<moteur::InstanceMulti>("Arbres0")->materiau);
 }
 
 TEST(TerrainDessin, GrandeCarteArbresPlafonnesSansOmbre) {
@@ -273,8 +322,8 @@ TEST(TerrainDessin, GrandeCarteArbresPlafonnesSansOmbre) {
   auto* a1 = c.t->trouver_type<moteur::InstanceMulti>("Arbres1");
   EXPECT_LE(a0->multi->nombre() + a1->multi->nombre(), 60000u + 70u);
   EXPECT_FALSE(a0->projette_ombre);
-  EXPECT_EQ(std::get<glm::vec2>(*c.d->mat_terrain->parametre("parcelle")), glm::vec2(350.0f, 225.0f));
-  EXPECT_FLOAT_EQ(std::get<float>(*c.d->mat_eau->parametre("demi_carte")), 5000.0f);
+  EXPECT_EQ(std::get<glm::vec2>(*c.t->mat_terrain->parametre("parcelle")), glm::vec2(350.0f, 225.0f));
+  EXPECT_FLOAT_EQ(std::get<float>(*c.t->mat_eau->parametre("demi_carte")), 5000.0f);
 }
 
 }  // namespace

@@ -24,6 +24,8 @@ struct Vue {
   bool grand;
   // Place la caméra sur la carte construite.
   void (*placer)(jeu::Principal&);
+  // Proportion minimale de l'image occupée par l'eau (la rivière doit se voir sous le pont).
+  double eau_min = 0.0;
 };
 
 void placer(jeu::Principal& p, glm::vec2 centre, double distance, double lacet) {
@@ -38,7 +40,8 @@ const Vue VUES[] = {
      [](jeu::Principal& p) {
        const glm::vec2 c = (p.terrain->village_centre + p.terrain->pont.centre) * 0.5f;
        placer(p, c, 260.0, -2.2);
-     }},
+     },
+     0.05},
     {"bois_talus", false,
      [](jeu::Principal& p) {
        const auto& t = p.terrain->talus.front();
@@ -47,8 +50,16 @@ const Vue VUES[] = {
     {"grande_carte", true, [](jeu::Principal& p) { placer(p, {0.0f, 0.0f}, 9000.0, -moteur::PI / 2.0); }},
 };
 
-// Écart type de la luminance : une image unie (rien de dessiné) reste près de 0.
-double ecart_type(const moteur::Image& img) {
+// Ce qu'une image du champ de bataille doit montrer, mesuré sur ses pixels (0..255).
+struct Mesures {
+  double ecart = 0;   // écart type de la luminance
+  double sol = 0;     // proportion des pixels de terre, d'herbe ou de bois : vert au-dessus du bleu de 8
+  double champs = 0;  // proportion des pixels jaunes ou bruns (rouge au-dessus du vert) : champs, terre, toits
+  double eau = 0;     // proportion des pixels bleutés (bleu au-dessus du vert) : eau, mais aussi ciel et brume
+};
+
+Mesures mesurer(const moteur::Image& img) {
+  Mesures m;
   double s = 0, s2 = 0;
   const int n = img.largeur() * img.hauteur();
   for (int k = 0; k < n; ++k) {
@@ -56,8 +67,15 @@ double ecart_type(const moteur::Image& img) {
     const double l = 0.3 * p[0] + 0.59 * p[1] + 0.11 * p[2];
     s += l;
     s2 += l * l;
+    m.sol += p[1] > p[2] + 8;
+    m.champs += p[0] > p[1];
+    m.eau += p[2] > p[1];
   }
-  return std::sqrt(std::max(0.0, s2 / n - (s / n) * (s / n)));
+  m.ecart = std::sqrt(std::max(0.0, s2 / n - (s / n) * (s / n)));
+  m.sol /= n;
+  m.champs /= n;
+  m.eau /= n;
+  return m;
 }
 
 TEST(TerrainImages, VuesDuChampDeBatailleDansLesDeuxStyles) {
@@ -92,7 +110,21 @@ TEST(TerrainImages, VuesDuChampDeBatailleDansLesDeuxStyles) {
       auto img = moteur::lire_png(chemin);
       ASSERT_NE(img, nullptr);
       EXPECT_EQ(img->largeur(), 1280);
-      EXPECT_GT(ecart_type(*img), 5.0) << chemin;
+      // Seuils tirés des images mesurées, avec de la marge des deux côtés. Images justes : écart type
+      // de 6,6 (grande carte dans la brume, sol d'origine) à 21,5 ; sol de 0,86 (grande carte réaliste,
+      // brume et rivière) à 0,99 ; champs de 0,25 à 0,58 en style réaliste ; eau de 0,074 à 0,086 sur la
+      // vue du pont. Fautes provoquées : rien du terrain dessiné (ciel et brume seuls), écart type sous
+      // 0,9 et sol 0 ; sol et bordure absents, sol sous 0,08 ; sol d'une seule couleur, champs 0 ; eau
+      // absente, eau de 0,015 à 0,028 (les rives restent bleutées). Il faut donc au moins 70 % de sol
+      // (un ciel, une brume ou un vide de plus de 30 % échoue), un écart type de 3 (une image presque
+      // unie échoue), 10 % de champs en style réaliste et 5 % d'eau là où la rivière passe.
+      const Mesures m = mesurer(*img);
+      EXPECT_GT(m.ecart, 3.0) << chemin;
+      EXPECT_GT(m.sol, 0.7) << chemin;
+      if (std::string(style) == "--terrain-realiste") {
+        EXPECT_GT(m.champs, 0.1) << chemin;
+      }
+      EXPECT_GE(m.eau, v.eau_min) << chemin;
       arbre.regler_affichage(nullptr);
       jeu::Terrain::configurer(false);
       jeu::CameraCommandement::configurer(false);
