@@ -2,6 +2,8 @@
 // d'ensemble de la petite carte, sol, eau, décor et arbres dessinés.
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <cstdlib>
 #include <memory>
 
@@ -58,6 +60,13 @@ struct Passes {
   }
 };
 
+double temps_processus_ms() {
+  rusage r{};
+  getrusage(RUSAGE_SELF, &r);
+  auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+  return ms(r.ru_utime) + ms(r.ru_stime);
+}
+
 void mesurer(benchmark::State& etat, bool ensemble, bool chrono = false) {
   Partie partie;
   if (!partie.ouvrir()) {
@@ -72,6 +81,7 @@ void mesurer(benchmark::State& etat, bool ensemble, bool chrono = false) {
   moteur::RenduGL& rendu = partie.fenetre.rendu();
   rendu.regler_chronometrage(chrono);
   Passes passes;
+  const double cpu_avant = temps_processus_ms();
   for (auto _ : etat) {
     partie.arbre->image(1.0 / 60.0);
     passes.ajouter(rendu.statistiques());
@@ -82,6 +92,9 @@ void mesurer(benchmark::State& etat, bool ensemble, bool chrono = false) {
   etat.counters["triangles_vus"] = static_cast<double>(s.triangles);
   etat.counters["triangles_ombre"] = static_cast<double>(s.triangles_ombre);
   etat.counters["appels"] = static_cast<double>(s.appels);
+  // Temps de calcul de tout le processus (fils du rendu logiciel compris) par image : moins sensible
+  // que la durée réelle à une machine chargée, il compare deux versions du rendu.
+  etat.counters["ms_cpu_total"] = (temps_processus_ms() - cpu_avant) / static_cast<double>(etat.iterations());
   if (chrono) passes.publier(etat, static_cast<double>(etat.iterations()));
 }
 

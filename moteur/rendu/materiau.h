@@ -62,6 +62,11 @@ class MateriauProgramme : public Materiau {
   const Parametres& parametres() const { return _parametres; }
   void effacer(std::string_view nom);
 
+  // Surfaces mates dont le programme ne touche pas à la normale (sol, murs, feuillages) : l'ambiance et
+  // le soleil sont calculés aux sommets et interpolés, l'ombre et les lumières ponctuelles restent au
+  // pixel. Le programme ne doit alors compter ni sur un reflet ni sur une normale qu'il modifierait.
+  bool eclairage_sommets = false;
+
  private:
   std::string _programme;
   Parametres _parametres;

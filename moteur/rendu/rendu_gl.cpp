@@ -212,6 +212,7 @@ struct Element {
   const Materiau* materiau = nullptr;
   glm::mat4 modele{1.0f};
   float distance = 0.0f;
+  int rang = 0;
   std::size_t triangles = 0;
   GLsizei instances = 1;
 };
@@ -944,15 +945,19 @@ void RenduGL::dessiner(Arbre& arbre, glm::ivec2 taille) {
     Element e;
     e.modele = g;
     e.materiau = mat;
-    e.distance = glm::length(b.centre() - pos_camera);
+    // Distance au point des bornes le plus proche de l'oeil : dans un rang, un grand ensemble (une forêt
+    // instanciée) passe avant ce qu'il cache, qui échoue alors au test de profondeur.
+    e.distance = glm::length(glm::max(glm::max(b.min - pos_camera, pos_camera - b.max), glm::vec3(0.0f)));
     e.triangles = tris;
     e.instances = inst;
     if (auto* im = dynamic_cast<const InstanceMaillage*>(n)) {
       e.instance = im;
       e.maillage = im->maillage.get();
+      e.rang = im->rang_opaque;
     } else {
       auto* mu = static_cast<const InstanceMulti*>(n);
       e.maillage = mu->multi->maillage().get();
+      e.rang = mu->rang_opaque;
       e.multi = I.multi_gpu(*mu->multi);
       const bool avec_loin = mu->maillage_loin && mu->distance_loin > 0;
       if (avec_loin) e.maillage_loin = mu->maillage_loin.get();
@@ -968,7 +973,9 @@ void RenduGL::dessiner(Arbre& arbre, glm::ivec2 taille) {
     }
     (mat->transparent() ? I.transparents : I.opaques).push_back(e);
   }
-  std::sort(I.opaques.begin(), I.opaques.end(), [](const Element& a, const Element& b) { return a.distance < b.distance; });
+  std::sort(I.opaques.begin(), I.opaques.end(), [](const Element& a, const Element& b) {
+    return a.rang != b.rang ? a.rang < b.rang : a.distance < b.distance;
+  });
   std::sort(I.transparents.begin(), I.transparents.end(),
             [](const Element& a, const Element& b) { return a.distance > b.distance; });
 
@@ -1014,7 +1021,7 @@ void RenduGL::dessiner(Arbre& arbre, glm::ivec2 taille) {
         if (!I.tex_ombre) glGenTextures(1, &I.tex_ombre);
         if (!I.fbo_ombre) glGenFramebuffers(1, &I.fbo_ombre);
         glBindTexture(GL_TEXTURE_2D, I.tex_ombre);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, I.taille_ombre, I.taille_ombre, 0, GL_DEPTH_COMPONENT,
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, I.taille_ombre, I.taille_ombre, 0, GL_DEPTH_COMPONENT,
                      GL_UNSIGNED_INT, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -1141,7 +1148,10 @@ void RenduGL::dessiner(Arbre& arbre, glm::ivec2 taille) {
   // Réglages d'un matériau et dessin d'un élément.
   auto regler_materiau = [&](const Materiau& m, const InstanceMaillage* inst) -> Programme* {
     Programme* p = nullptr;
-    if (m.programmable()) p = I.programme_surface(static_cast<const MateriauProgramme&>(m).programme(), I.variante);
+    if (m.programmable()) {
+      const auto& mp = static_cast<const MateriauProgramme&>(m);
+      p = I.programme_surface(mp.programme(), I.variante | (mp.eclairage_sommets ? 4 : 0));
+    }
     const bool programme = p != nullptr;
     if (!p) {
       const bool sommets = !m.sans_eclairage && !m.double_face && m.panneau == Panneau::aucun && m.rugosite >= 0.999f;

@@ -24,6 +24,10 @@ class InstanceMaillage : public Noeud3D {
   MaillagePartage maillage;
   MateriauPartage materiau;
   bool projette_ombre = true;
+  // Rang dans la passe opaque : les rangs faibles d'abord, chacun du plus proche au plus lointain.
+  // Les grands occultants (le sol) passent après les petits objets posés dessus et avant ce qu'ils
+  // cachent (l'eau sous les rives) : le test de profondeur épargne alors le calcul des pixels cachés.
+  int rang_opaque = 0;
   // Plage de distance (caméra → centre des bornes) où le noeud est dessiné, ombres comprises :
   // deux noeuds aux plages contiguës font un niveau de détail (0 pour distance_max : sans limite).
   float distance_min = 0.0f;
@@ -50,6 +54,10 @@ class InstanceMulti : public Noeud3D {
   MaillageMultiPartage multi;
   MateriauPartage materiau;
   bool projette_ombre = true;
+  // Rang dans la passe opaque : les rangs faibles d'abord, chacun du plus proche au plus lointain.
+  // Les grands occultants (le sol) passent après les petits objets posés dessus et avant ce qu'ils
+  // cachent (l'eau sous les rives) : le test de profondeur épargne alors le calcul des pixels cachés.
+  int rang_opaque = 0;
   // Niveau de détail par groupe (MaillageMulti::regler_cote_groupes) : un groupe dont le centre est
   // à plus de distance_loin de la caméra est dessiné avec maillage_loin (ombres comprises), une
   // version simplifiée qui tient dans les bornes du maillage proche. Nul ou 0 : toujours le proche.

@@ -268,6 +268,7 @@ void Terrain::_construire_sol() {
   sol->modifie();
 
   mat_terrain = _nouveau_materiau("terrain");
+  mat_terrain->eclairage_sommets = true;  // sol mat, normales lisses de la grille
   std::vector<glm::vec4> par_bois;
   for (const glm::vec3& w : bois) par_bois.emplace_back(w.x, w.y, w.z, 0.0f);
   mat_terrain->regler("bois", par_bois);
@@ -341,9 +342,11 @@ void Terrain::_construire_sol() {
         m->modifie();
         bornes.etendre(m->bornes());
         auto* inst = noeud->creer<InstanceMaillage>(m, mat_terrain, "Morceau");
-        // Le relief s'ombre déjà par l'éclairage de ses pentes : le sol ne remplit pas la carte d'ombre,
-        // il ne fait que la recevoir (les arbres, maisons et unités y projettent).
+        // Le soleil est haut (40°) et les pentes du relief plus douces : le sol ne porte presque jamais
+        // d'ombre sur lui-même, ses pentes s'assombrissent déjà par leur éclairage. Il reçoit l'ombre
+        // des arbres, maisons et unités sans remplir la carte d'ombre de toute la carte.
         inst->projette_ombre = false;
+        inst->rang_opaque = 1;  // après ce qui est posé dessus, avant l'eau qu'il recouvre
         inst->regler_visible(false);
         mo.niveaux[niv] = inst;
       }
@@ -394,6 +397,7 @@ void Terrain::_construire_bordure() {
       m->modifie();
       auto* inst = noeud->creer<InstanceMaillage>(m, mat_terrain, "Tuile");
       inst->projette_ombre = false;
+      inst->rang_opaque = 1;
     }
 }
 
@@ -418,6 +422,7 @@ void Terrain::_construire_eau() {
   mat_eau->regler("nb_gues", static_cast<int>(par_gue.size()));
   auto* inst = creer<InstanceMaillage>(m, mat_eau, "Eau");
   inst->projette_ombre = false;
+  inst->rang_opaque = 2;  // en dernier : le sol des rives en cache la plus grande part
 }
 
 void Terrain::_construire_decor() {
@@ -467,6 +472,7 @@ void Terrain::_construire_decor() {
         Geo::boite(st, {x, y + 1.6f, z}, {0.32f, 0.3f, 0.32f}, Couleur(0.12f, 0.12f, 0.12f));
       }
   mat_decor = _nouveau_materiau("decor");
+  mat_decor->eclairage_sommets = true;
   mat_decor->regler("avec_marques", true);
   auto* inst = creer<InstanceMaillage>(partager_sommets(st.finir()), mat_decor, "Decor");
   inst->projette_ombre = true;
@@ -495,18 +501,40 @@ MaillagePartage Terrain::_maillage_buisson() {
 }
 
 namespace {
-// Versions lointaines : une seule masse de feuillage à cinq pans, dans les bornes de la proche.
+// Versions lointaines, dans les bornes de la proche : vues d'en haut et de loin, quelques faces
+// suffisent (pas de fond ni de tronc). Les sapins sont une pyramide à quatre pans, les feuillus et les
+// buissons une double pyramide, plus ronde de profil.
+void pointe(moteur::ConstructeurMaillage& st, const std::vector<glm::vec3>& anneau, glm::vec3 sommet, float clair) {
+  const Couleur col(clair, clair, clair);
+  const glm::vec3 axe(0.0f, anneau.front().y, 0.0f);
+  for (std::size_t k = 0; k < anneau.size(); ++k) {
+    const glm::vec3 &a = anneau[k], &b = anneau[(k + 1) % anneau.size()];
+    // Vers l'extérieur : depuis l'axe, vers le haut pour une pointe dressée, vers le bas sinon.
+    Geo::_tri_oriente(st, a, b, sommet, (a + b + sommet) / 3.0f - axe, col);
+  }
+}
+
+std::vector<glm::vec3> anneau_carre(float rayon, float y) {
+  return {{rayon, y, 0.0f}, {0.0f, y, rayon}, {-rayon, y, 0.0f}, {0.0f, y, -rayon}};
+}
+
 MaillagePartage maillage_arbre_loin(bool conifere) {
   moteur::ConstructeurMaillage st;
-  const moteur::Transformation id;
-  if (conifere) Geo::cylindre(st, {0.0f, 6.25f, 0.0f}, 3.0f, 8.5f, 1, Couleur(1.0f, 1.0f, 1.0f), 5, id, 0.05f);
-  else Geo::cylindre(st, {0.0f, 6.0f, 0.0f}, 3.4f, 5.0f, 1, Couleur(1.0f, 1.0f, 1.0f), 5, id, 1.2f);
+  if (conifere) {
+    pointe(st, anneau_carre(3.0f, 2.5f), {0.0f, 10.5f, 0.0f}, 1.0f);
+  } else {
+    const auto anneau = anneau_carre(3.4f, 5.6f);
+    pointe(st, anneau, {0.0f, 9.2f, 0.0f}, 1.0f);
+    pointe(st, anneau, {0.0f, 3.6f, 0.0f}, 0.9f);
+  }
   return partager_sommets(st.finir());
 }
 
 MaillagePartage maillage_buisson_loin() {
   moteur::ConstructeurMaillage st;
-  Geo::cylindre(st, {0.0f, 0.75f, 0.0f}, 1.0f, 1.5f, 1, Couleur(1.0f, 1.0f, 1.0f), 5, moteur::Transformation(), 0.35f);
+  const auto anneau = anneau_carre(1.0f, 0.7f);
+  pointe(st, anneau, {0.0f, 1.55f, 0.0f}, 1.0f);
+  pointe(st, anneau, {0.0f, 0.0f, 0.0f}, 0.9f);
   return partager_sommets(st.finir());
 }
 }  // namespace
@@ -546,6 +574,7 @@ void Terrain::_construire_arbres() {
     feuillus.push_back({{static_cast<float>(x), static_cast<float>(z)}, static_cast<float>(alea.reel(0.8, 1.2))});
   }
   const MateriauSurface vent = _nouveau_materiau("decor");
+  vent->eclairage_sommets = true;
   vent->regler("vent", true);
   const glm::vec3 teintes[2] = {{0.16f, 0.26f, 0.11f}, {0.25f, 0.33f, 0.13f}};
   const glm::vec3 clair(0.33f, 0.36f, 0.15f);
@@ -610,6 +639,7 @@ void Terrain::_construire_talus() {
   remblais->projette_ombre = true;
 
   const MateriauSurface vent = _nouveau_materiau("decor");
+  vent->eclairage_sommets = true;
   vent->regler("vent", true);
   auto multi = std::make_shared<moteur::MaillageMulti>(_maillage_buisson(), buissons.size());
   for (std::size_t i = 0; i < buissons.size(); ++i) {
