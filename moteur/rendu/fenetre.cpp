@@ -356,7 +356,11 @@ bool Fenetre::dessiner(Arbre& arbre) {
   if (!_fenetre) return false;
   const glm::ivec2 t = taille_rendu();
   Camera3D::regler_taille_vue(t);
-  _rendu->dessiner(arbre, t);
+  int dl = 0, dh = 0;
+  SDL_GL_GetDrawableSize(sdl(_fenetre), &dl, &dh);
+  // Image à la taille de la fenêtre et rien à capturer : elle se compose directement dans la fenêtre.
+  const bool direct = t == glm::ivec2(dl, dh) && _captures.empty() && _captures_png.empty();
+  _rendu->dessiner(arbre, t, direct);
 
   if (!_captures.empty() || !_captures_png.empty()) {
     auto img = std::make_shared<Image>();
@@ -371,8 +375,6 @@ bool Fenetre::dessiner(Arbre& arbre) {
   }
 
   // Image étirée à la fenêtre (pixels du tampon), proportions gardées.
-  int dl = 0, dh = 0;
-  SDL_GL_GetDrawableSize(sdl(_fenetre), &dl, &dh);
   const Cadrage c = cadrer(t, {dl, dh});
   const glm::ivec2 taille_image = glm::ivec2(glm::round(glm::vec2(t) * c.echelle));
   const glm::ivec2 o = glm::ivec2(glm::round(c.origine));

@@ -780,7 +780,8 @@ std::size_t RenduGL::objets_gpu() const {
 void RenduGL::lire(Image& image) const {
   image.redimensionner(_taille.x, _taille.y, 4);
   if (_taille.x <= 0 || !_i->ldr.fbo) return;
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, _i->ldr.fbo);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, _dans_fenetre ? 0 : _i->ldr.fbo);
+  if (_dans_fenetre) glReadBuffer(GL_BACK);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   std::vector<std::uint8_t> brut(static_cast<std::size_t>(_taille.x) * _taille.y * 4);
   glReadPixels(0, 0, _taille.x, _taille.y, GL_RGBA, GL_UNSIGNED_BYTE, brut.data());
@@ -792,11 +793,15 @@ void RenduGL::lire(Image& image) const {
 }
 
 void RenduGL::presenter(glm::ivec2 taille_fenetre, glm::ivec4 r) {
+  if (_dans_fenetre) return;
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   glViewport(0, 0, taille_fenetre.x, taille_fenetre.y);
   glDisable(GL_SCISSOR_TEST);
-  glClearColor(0, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT);
+  // Les bandes noires seulement quand l'image ne couvre pas toute la fenêtre.
+  if (r != glm::ivec4(0, 0, taille_fenetre.x, taille_fenetre.y)) {
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
   if (!_i->ldr.fbo) return;
   glBindFramebuffer(GL_READ_FRAMEBUFFER, _i->ldr.fbo);
   const bool meme = r.z == _taille.x && r.w == _taille.y;
@@ -812,10 +817,11 @@ namespace {
 
 }  // namespace
 
-void RenduGL::dessiner(Arbre& arbre, glm::ivec2 taille) {
+void RenduGL::dessiner(Arbre& arbre, glm::ivec2 taille, bool vers_fenetre) {
   Interne& I = *_i;
   if (!I.pret) return;
   taille = glm::max(taille, glm::ivec2(1));
+  _dans_fenetre = vers_fenetre;
   _stats = {};
   // Chronométrage : chaque passe finie avant de lire l'horloge.
   auto instant = std::chrono::steady_clock::now();
@@ -1406,7 +1412,7 @@ void RenduGL::dessiner(Arbre& arbre, glm::ivec2 taille) {
   pointer(&_stats.ms_lueur);
   // --- Composition finale vers l'image 8 bits ---
   glDisable(GL_DEPTH_TEST);
-  glBindFramebuffer(GL_FRAMEBUFFER, I.ldr.fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, vers_fenetre ? 0 : I.ldr.fbo);
   glViewport(0, 0, taille.x, taille.y);
   I.utiliser(I.final_);
   glActiveTexture(GL_TEXTURE0);

@@ -34,12 +34,15 @@ class RenduGL {
 
   // Prépare les programmes et tampons (contexte GL courant) ; false et avertissement en cas d'échec.
   bool initialiser();
-  // Dessine l'arbre dans le tampon d'image interne à la taille donnée.
-  void dessiner(Arbre& arbre, glm::ivec2 taille);
+  // Dessine l'arbre dans le tampon d'image interne à la taille donnée. Avec `vers_fenetre`, la
+  // composition finale et la passe 2D vont directement dans le tampon de la fenêtre, de même taille
+  // (une recopie plein écran de moins) : presenter() n'a alors rien à faire.
+  void dessiner(Arbre& arbre, glm::ivec2 taille, bool vers_fenetre = false);
   // Recopie l'image finale (après la passe 2D) vers le tampon de la fenêtre, dans le rectangle donné
   // (x, y depuis le bas, largeur, hauteur), le reste en noir.
   void presenter(glm::ivec2 taille_fenetre, glm::ivec4 rectangle);
-  // Lit l'image finale (4 canaux, première ligne en haut).
+  // Lit l'image finale (4 canaux, première ligne en haut) ; après un dessin vers la fenêtre, avant
+  // l'échange des tampons.
   void lire(Image& image) const;
   glm::ivec2 taille() const { return _taille; }
   const StatistiquesRendu& statistiques() const { return _stats; }
@@ -57,6 +60,7 @@ class RenduGL {
   glm::ivec2 _taille{0};
   StatistiquesRendu _stats;
   bool _chrono = false;
+  bool _dans_fenetre = false;
 };
 
 }  // namespace moteur

@@ -501,42 +501,21 @@ MaillagePartage Terrain::_maillage_buisson() {
 }
 
 namespace {
-// Versions lointaines, dans les bornes de la proche : vues d'en haut et de loin, quelques faces
-// suffisent (pas de fond ni de tronc). Les sapins sont une pyramide à quatre pans, les feuillus et les
-// buissons une double pyramide, plus ronde de profil.
-void pointe(moteur::ConstructeurMaillage& st, const std::vector<glm::vec3>& anneau, glm::vec3 sommet, float clair) {
-  const Couleur col(clair, clair, clair);
-  const glm::vec3 axe(0.0f, anneau.front().y, 0.0f);
-  for (std::size_t k = 0; k < anneau.size(); ++k) {
-    const glm::vec3 &a = anneau[k], &b = anneau[(k + 1) % anneau.size()];
-    // Vers l'extérieur : depuis l'axe, vers le haut pour une pointe dressée, vers le bas sinon.
-    Geo::_tri_oriente(st, a, b, sommet, (a + b + sommet) / 3.0f - axe, col);
-  }
-}
-
-std::vector<glm::vec3> anneau_carre(float rayon, float y) {
-  return {{rayon, y, 0.0f}, {0.0f, y, rayon}, {-rayon, y, 0.0f}, {0.0f, y, -rayon}};
-}
-
-MaillagePartage maillage_arbre_loin(bool conifere) {
+// Versions lointaines, dans les bornes de la proche : vues d'en haut et de loin, une pyramide à quatre
+// pans suffit (ni fond ni tronc) ; celle des feuillus et des buissons est plus trapue que celle des sapins.
+MaillagePartage pyramide(float rayon, float base, float sommet) {
   moteur::ConstructeurMaillage st;
-  if (conifere) {
-    pointe(st, anneau_carre(3.0f, 2.5f), {0.0f, 10.5f, 0.0f}, 1.0f);
-  } else {
-    const auto anneau = anneau_carre(3.4f, 5.6f);
-    pointe(st, anneau, {0.0f, 9.2f, 0.0f}, 1.0f);
-    pointe(st, anneau, {0.0f, 3.6f, 0.0f}, 0.9f);
+  const glm::vec3 coins[4] = {{rayon, base, 0.0f}, {0.0f, base, rayon}, {-rayon, base, 0.0f}, {0.0f, base, -rayon}};
+  const glm::vec3 pointe(0.0f, sommet, 0.0f);
+  for (int k = 0; k < 4; ++k) {
+    const glm::vec3 &a = coins[k], &b = coins[(k + 1) % 4];
+    Geo::_tri_oriente(st, a, b, pointe, (a + b + pointe) / 3.0f - glm::vec3(0.0f, base, 0.0f), Couleur(1.0f, 1.0f, 1.0f));
   }
   return partager_sommets(st.finir());
 }
 
-MaillagePartage maillage_buisson_loin() {
-  moteur::ConstructeurMaillage st;
-  const auto anneau = anneau_carre(1.0f, 0.7f);
-  pointe(st, anneau, {0.0f, 1.55f, 0.0f}, 1.0f);
-  pointe(st, anneau, {0.0f, 0.0f, 0.0f}, 0.9f);
-  return partager_sommets(st.finir());
-}
+MaillagePartage maillage_arbre_loin(bool conifere) { return conifere ? pyramide(3.0f, 2.5f, 10.5f) : pyramide(3.4f, 3.8f, 9.2f); }
+MaillagePartage maillage_buisson_loin() { return pyramide(1.0f, 0.1f, 1.55f); }
 }  // namespace
 
 void Terrain::_construire_arbres() {
