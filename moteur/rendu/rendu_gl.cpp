@@ -1397,16 +1397,17 @@ void RenduGL::dessiner(Arbre& arbre, glm::ivec2 taille, bool vers_fenetre) {
     glDrawArrays(GL_TRIANGLES, 0, 3);
     I.utiliser(I.lueur_flou);
     glUniform1i(I.lueur_flou.lieu("k_source"), 0);
-    for (int passe = 0; passe < 2; ++passe) {
-      glBindFramebuffer(GL_FRAMEBUFFER, I.lueur_b.fbo);
-      glBindTexture(GL_TEXTURE_2D, I.lueur_a.couleur);
-      glUniform2f(I.lueur_flou.lieu("k_pas"), 1.0f / I.lueur_a.taille.x, 0.0f);
-      glDrawArrays(GL_TRIANGLES, 0, 3);
-      glBindFramebuffer(GL_FRAMEBUFFER, I.lueur_a.fbo);
-      glBindTexture(GL_TEXTURE_2D, I.lueur_b.couleur);
-      glUniform2f(I.lueur_flou.lieu("k_pas"), 0.0f, 1.0f / I.lueur_a.taille.y);
-      glDrawArrays(GL_TRIANGLES, 0, 3);
-    }
+    // Un flou horizontal puis vertical, aux pas élargis de √2 : le même étalement que deux passages
+    // successifs (les variances s'ajoutent), pour deux passes plein cadre de moins.
+    constexpr float ETALEMENT = 1.41421356f;
+    glBindFramebuffer(GL_FRAMEBUFFER, I.lueur_b.fbo);
+    glBindTexture(GL_TEXTURE_2D, I.lueur_a.couleur);
+    glUniform2f(I.lueur_flou.lieu("k_pas"), ETALEMENT / I.lueur_a.taille.x, 0.0f);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindFramebuffer(GL_FRAMEBUFFER, I.lueur_a.fbo);
+    glBindTexture(GL_TEXTURE_2D, I.lueur_b.couleur);
+    glUniform2f(I.lueur_flou.lieu("k_pas"), 0.0f, ETALEMENT / I.lueur_a.taille.y);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
   }
 
   pointer(&_stats.ms_lueur);
