@@ -2,8 +2,6 @@
 // d'ensemble de la petite carte, sol, eau, décor et arbres dessinés.
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-
 #include <cstdlib>
 #include <memory>
 
@@ -13,6 +11,7 @@
 #include "moteur/rendu/rendu_gl.h"
 #include "scripts/champ/camera_commandement.h"
 #include "scripts/combat/principal.h"
+#include "temps_processus.h"
 
 namespace {
 
@@ -60,13 +59,6 @@ struct Passes {
   }
 };
 
-double temps_processus_ms() {
-  rusage r{};
-  getrusage(RUSAGE_SELF, &r);
-  auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
-  return ms(r.ru_utime) + ms(r.ru_stime);
-}
-
 void mesurer(benchmark::State& etat, bool ensemble, bool chrono = false) {
   Partie partie;
   if (!partie.ouvrir()) {
@@ -92,8 +84,6 @@ void mesurer(benchmark::State& etat, bool ensemble, bool chrono = false) {
   etat.counters["triangles_vus"] = static_cast<double>(s.triangles);
   etat.counters["triangles_ombre"] = static_cast<double>(s.triangles_ombre);
   etat.counters["appels"] = static_cast<double>(s.appels);
-  // Temps de calcul de tout le processus (fils du rendu logiciel compris) par image : moins sensible
-  // que la durée réelle à une machine chargée, il compare deux versions du rendu.
   etat.counters["ms_cpu_total"] = (temps_processus_ms() - cpu_avant) / static_cast<double>(etat.iterations());
   if (chrono) passes.publier(etat, static_cast<double>(etat.iterations()));
 }

@@ -2,7 +2,6 @@
 // de 300×300 cases (couleur par sommet), 2000 boîtes en maillage multiple, ombres du soleil et
 // brouillard. Deux dispositions du sol : un seul maillage, ou 10×10 blocs éliminés hors du champ.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 #include <epoxy/gl.h>
 
 #include <cmath>
@@ -18,6 +17,7 @@
 #include "moteur/rendu/fenetre.h"
 #include "moteur/rendu/maillage.h"
 #include "moteur/rendu/scene.h"
+#include "temps_processus.h"
 
 using namespace moteur;
 
@@ -134,18 +134,12 @@ void dessiner(benchmark::State& etat, int blocs, float detail = 0, bool ombres =
   }
   b.arbre.image(1.0 / 60);
   glFinish();
-  // Travail total de tous les fils (ceux du rendu logiciel compris) : moins sensible à la charge de la machine.
-  auto cpu = [] {
-    rusage r{};
-    getrusage(RUSAGE_SELF, &r);
-    return (r.ru_utime.tv_sec + r.ru_stime.tv_sec) * 1e3 + (r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e3;
-  };
-  const double cpu_avant = cpu();
+  const double cpu_avant = temps_processus_ms();
   for (auto _ : etat) {
     b.arbre.image(1.0 / 60);
     glFinish();
   }
-  etat.counters["ms_cpu_tous_fils"] = (cpu() - cpu_avant) / static_cast<double>(etat.iterations());
+  etat.counters["ms_cpu_total"] = (temps_processus_ms() - cpu_avant) / static_cast<double>(etat.iterations());
   const auto& s = b.fenetre.rendu().statistiques();
   etat.counters["images/s"] = benchmark::Counter(static_cast<double>(etat.iterations()), benchmark::Counter::kIsRate);
   etat.counters["triangles_scene"] = static_cast<double>(CASES * CASES * 2 + 2000 * 12);
