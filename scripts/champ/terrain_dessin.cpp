@@ -269,6 +269,9 @@ void Terrain::_construire_sol() {
 
   mat_terrain = _nouveau_materiau("terrain");
   mat_terrain->eclairage_sommets = true;  // sol mat, normales lisses de la grille
+  // Sans élimination des faces arrière : les jupes des morceaux bouchent les fentes vues des deux côtés
+  // (le dessous du sol ne se voit jamais, la caméra reste au-dessus).
+  mat_terrain->double_face = true;
   std::vector<glm::vec4> par_bois;
   for (const glm::vec3& w : bois) par_bois.emplace_back(w.x, w.y, w.z, 0.0f);
   mat_terrain->regler("bois", par_bois);
@@ -328,11 +331,10 @@ void Terrain::_construire_sol() {
               m->positions.push_back(bas);
               m->normales.push_back(nv);
             }
-            // Les deux faces : la fente se voit des deux côtés du bord, selon le morceau le plus haut.
-            for (const glm::vec3& face : {dehors, -dehors}) {
-              triangle_vers(*m, h0, h1, base, face);
-              triangle_vers(*m, h1, base + 1, base, face);
-            }
+            // Une seule face : le matériau du sol se dessine des deux côtés, car la fente se voit des
+            // deux côtés du bord selon le morceau le plus haut.
+            triangle_vers(*m, h0, h1, base, dehors);
+            triangle_vers(*m, h1, base + 1, base, dehors);
           }
         };
         jupe(0, 0, 1, 0, cx, {0, 0, -1});
