@@ -142,6 +142,20 @@ inline void AEtoileGrille::mettre_tas(const Entree& e) {
   std::push_heap(_tas.begin(), _tas.begin() + static_cast<std::ptrdiff_t>(_taille_tas), ApresCle{});
 }
 
+[[gnu::always_inline]] inline void AEtoileGrille::ranger(std::int32_t n, std::int64_t a) {
+  Entree& e = _reserve[static_cast<std::size_t>(n)];
+  if (a < _seau_courant + NB_SEAUX) {
+    const int s = static_cast<int>(a & (NB_SEAUX - 1));
+    e.suivant = _seaux[s];
+    _seaux[s] = n;
+    _occupes[s >> 6] |= 1ull << (s & 63);
+  } else {
+    if (_debord < 0 || a < _min_debord) _min_debord = a;
+    e.suivant = _debord;
+    _debord = n;
+  }
+}
+
 [[gnu::always_inline]] inline void AEtoileGrille::mettre(std::uint64_t c, std::int32_t cellule) {
   if (_taille_tas + static_cast<std::size_t>(_en_reserve) >= _tas.size()) [[unlikely]]
     purger();
@@ -154,16 +168,7 @@ inline void AEtoileGrille::mettre_tas(const Entree& e) {
   Entree& e = _reserve[static_cast<std::size_t>(n)];
   e.cle = c;
   e.cellule = cellule;
-  if (a < _seau_courant + NB_SEAUX) {
-    const int s = static_cast<int>(a & (NB_SEAUX - 1));
-    e.suivant = _seaux[s];
-    _seaux[s] = n;
-    _occupes[s >> 6] |= 1ull << (s & 63);
-  } else {
-    if (_debord < 0 || a < _min_debord) _min_debord = a;
-    e.suivant = _debord;
-    _debord = n;
-  }
+  ranger(n, a);
 }
 
 inline bool AEtoileGrille::a_jour(const Entree& e) const {
@@ -217,15 +222,8 @@ int AEtoileGrille::avancer(Entree& seule) {
       const Entree copie = e;
       rendre(n);
       mettre_tas(copie);
-    } else if (a < _seau_courant + NB_SEAUX) {
-      const int s = static_cast<int>(a & (NB_SEAUX - 1));
-      e.suivant = _seaux[s];
-      _seaux[s] = n;
-      _occupes[s >> 6] |= 1ull << (s & 63);
     } else {
-      if (_debord < 0 || a < _min_debord) _min_debord = a;
-      e.suivant = _debord;
-      _debord = n;
+      ranger(n, a);
     }
     n = suivant;
   }

@@ -78,6 +78,8 @@ class AEtoileGrille {
   std::int64_t seau(std::uint64_t cle) const;
   void mettre(std::uint64_t cle, std::int32_t cellule);
   void mettre_tas(const Entree& e);
+  // Accroche le noeud de réserve n (clé de seau a, au-delà du seau courant) à son seau ou au débord.
+  void ranger(std::int32_t n, std::int64_t a);
   std::int32_t noeud_libre();
   void rendre(std::int32_t noeud);
   bool prendre(Entree& e);
