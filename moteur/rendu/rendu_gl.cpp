@@ -297,7 +297,7 @@ struct RenduGL::Interne {
   const LumiereSoleil* soleil = nullptr;
   glm::mat4 soleil_global{1.0f};
   const Environnement* environnement = nullptr;
-  std::vector<std::pair<const Noeud3D*, glm::mat4>> elements_bruts;  // mailles et multis avant élimination
+  std::vector<std::pair<const InstanceDessinee*, glm::mat4>> elements_bruts;  // mailles et multis avant élimination
   std::vector<glm::mat4> matrices_particules;
 
   // État GL courant (évite les appels redondants).
@@ -861,7 +861,7 @@ void RenduGL::dessiner(Arbre& arbre, glm::ivec2 taille, bool vers_fenetre) {
       if (auto* n3 = dynamic_cast<Noeud3D*>(&n)) {
         if (!n3->visible()) return;
         g = parent * n3->matrice_locale();
-        if (dynamic_cast<InstanceMaillage*>(n3) || dynamic_cast<InstanceMulti*>(n3)) I.elements_bruts.emplace_back(n3, g);
+        if (auto* d = dynamic_cast<InstanceDessinee*>(n3)) I.elements_bruts.emplace_back(d, g);
         else if (auto* p = dynamic_cast<Particules*>(n3)) {
           I.particules.push_back(p);
           I.matrices_particules.push_back(g);
@@ -900,7 +900,7 @@ void RenduGL::dessiner(Arbre& arbre, glm::ivec2 taille, bool vers_fenetre) {
   const Champ champ(proj * vue);
 
   // Éléments visibles.
-  auto bornes_monde = [](const Noeud3D* n, const glm::mat4& g, Bornes* b, std::size_t* tris, GLsizei* inst) {
+  auto bornes_monde = [](const InstanceDessinee* n, const glm::mat4& g, Bornes* b, std::size_t* tris, GLsizei* inst) {
     if (auto* im = dynamic_cast<const InstanceMaillage*>(n)) {
       if (!im->maillage) return false;
       *b = im->maillage->bornes().transformees(g);
@@ -916,7 +916,7 @@ void RenduGL::dessiner(Arbre& arbre, glm::ivec2 taille, bool vers_fenetre) {
     return true;
   };
   struct Ombreur {
-    const Noeud3D* n;
+    const InstanceDessinee* n;
     glm::mat4 g;
     Bornes b;
   };
@@ -930,12 +930,8 @@ void RenduGL::dessiner(Arbre& arbre, glm::ivec2 taille, bool vers_fenetre) {
       const float dc = glm::length(b.centre() - pos_camera);
       if (dc < im->distance_min || (im->distance_max > 0 && dc >= im->distance_max)) continue;
     }
-    const bool ombre = dynamic_cast<const InstanceMaillage*>(n) ? static_cast<const InstanceMaillage*>(n)->projette_ombre
-                                                                 : static_cast<const InstanceMulti*>(n)->projette_ombre;
-    const Materiau* mat = nullptr;
-    if (auto* im = dynamic_cast<const InstanceMaillage*>(n)) mat = im->materiau.get();
-    else mat = static_cast<const InstanceMulti*>(n)->materiau.get();
-    if (!mat) mat = &I.materiau_defaut;
+    const bool ombre = n->projette_ombre;
+    const Materiau* mat = n->materiau ? n->materiau.get() : &I.materiau_defaut;
     if (mat->panneau != Panneau::aucun) {
       // Un panneau tourne vers la caméra : boîte cubique qui le contient dans toute orientation.
       const float r = glm::length(b.taille()) * 0.5f;
@@ -956,14 +952,13 @@ void RenduGL::dessiner(Arbre& arbre, glm::ivec2 taille, bool vers_fenetre) {
     e.distance = glm::length(glm::max(glm::max(b.min - pos_camera, pos_camera - b.max), glm::vec3(0.0f)));
     e.triangles = tris;
     e.instances = inst;
+    e.rang = n->rang_opaque;
     if (auto* im = dynamic_cast<const InstanceMaillage*>(n)) {
       e.instance = im;
       e.maillage = im->maillage.get();
-      e.rang = im->rang_opaque;
     } else {
       auto* mu = static_cast<const InstanceMulti*>(n);
       e.maillage = mu->multi->maillage().get();
-      e.rang = mu->rang_opaque;
       e.multi = I.multi_gpu(*mu->multi);
       const bool avec_loin = mu->maillage_loin && mu->distance_loin > 0;
       if (avec_loin) e.maillage_loin = mu->maillage_loin.get();

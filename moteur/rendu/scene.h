@@ -13,21 +13,30 @@
 
 namespace moteur {
 
-// Maillage placé par la transformation du noeud. Sans matériau : un matériau standard qui prend
-// la couleur des sommets. Chaque noeud est éliminé hors du champ par ses bornes.
-class InstanceMaillage : public Noeud3D {
+// Ce que le rendu dessine d'un noeud maillé, simple ou multiple : son matériau (nul : un matériau
+// standard qui prend la couleur des sommets), son ombre et son rang. Chaque noeud est éliminé hors du
+// champ par ses bornes.
+class InstanceDessinee : public Noeud3D {
  public:
-  explicit InstanceMaillage(MaillagePartage m = nullptr, MateriauPartage mat = nullptr,
-                            std::string nom = "InstanceMaillage")
-      : Noeud3D(std::move(nom)), maillage(std::move(m)), materiau(std::move(mat)) {}
-
-  MaillagePartage maillage;
   MateriauPartage materiau;
   bool projette_ombre = true;
   // Rang dans la passe opaque : les rangs faibles d'abord, chacun du plus proche au plus lointain.
   // Les grands occultants (le sol) passent après les petits objets posés dessus et avant ce qu'ils
   // cachent (l'eau sous les rives) : le test de profondeur épargne alors le calcul des pixels cachés.
   int rang_opaque = 0;
+
+ protected:
+  InstanceDessinee(std::string nom, MateriauPartage mat) : Noeud3D(std::move(nom)), materiau(std::move(mat)) {}
+};
+
+// Maillage placé par la transformation du noeud.
+class InstanceMaillage : public InstanceDessinee {
+ public:
+  explicit InstanceMaillage(MaillagePartage m = nullptr, MateriauPartage mat = nullptr,
+                            std::string nom = "InstanceMaillage")
+      : InstanceDessinee(std::move(nom), std::move(mat)), maillage(std::move(m)) {}
+
+  MaillagePartage maillage;
   // Plage de distance (caméra → centre des bornes) où le noeud est dessiné, ombres comprises :
   // deux noeuds aux plages contiguës font un niveau de détail (0 pour distance_max : sans limite).
   float distance_min = 0.0f;
@@ -46,18 +55,12 @@ class InstanceMaillage : public Noeud3D {
 };
 
 // Maillage multiple (MaillageMulti) placé par la transformation du noeud.
-class InstanceMulti : public Noeud3D {
+class InstanceMulti : public InstanceDessinee {
  public:
   explicit InstanceMulti(MaillageMultiPartage m = nullptr, MateriauPartage mat = nullptr,
                          std::string nom = "InstanceMulti")
-      : Noeud3D(std::move(nom)), multi(std::move(m)), materiau(std::move(mat)) {}
+      : InstanceDessinee(std::move(nom), std::move(mat)), multi(std::move(m)) {}
   MaillageMultiPartage multi;
-  MateriauPartage materiau;
-  bool projette_ombre = true;
-  // Rang dans la passe opaque : les rangs faibles d'abord, chacun du plus proche au plus lointain.
-  // Les grands occultants (le sol) passent après les petits objets posés dessus et avant ce qu'ils
-  // cachent (l'eau sous les rives) : le test de profondeur épargne alors le calcul des pixels cachés.
-  int rang_opaque = 0;
   // Niveau de détail par groupe (MaillageMulti::regler_cote_groupes) : un groupe dont le centre est
   // à plus de distance_loin de la caméra est dessiné avec maillage_loin (ombres comprises), une
   // version simplifiée qui tient dans les bornes du maillage proche. Nul ou 0 : toujours le proche.
