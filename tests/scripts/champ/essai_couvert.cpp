@@ -9,11 +9,10 @@ using jeu::Terrain;
 
 namespace {
 // Carte plate avec une maison au village, un bois traversé d'un talus et un talus en plein champ.
-struct Couvert : ::testing::Test {
-  static essai::CartePlate* plate;
+struct Couvert : essai::SurCartePlate<Couvert> {
   static glm::vec2 maison;
   static void SetUpTestSuite() {
-    plate = new essai::CartePlate();
+    SurCartePlate::SetUpTestSuite();
     Terrain& t = **plate;
     maison = t.village_centre + glm::vec2(0.0f, 60.0f);
     jeu::Maison m;
@@ -27,13 +26,7 @@ struct Couvert : ::testing::Test {
                {{maison.x + 13.0f, maison.y - 30.0f}, {maison.x + 13.0f, maison.y + 30.0f}}};
     plate->refaire();
   }
-  static void TearDownTestSuite() {
-    delete plate;
-    plate = nullptr;
-  }
-  const Terrain& t() { return **plate; }
 };
-essai::CartePlate* Couvert::plate = nullptr;
 glm::vec2 Couvert::maison{0.0f};
 
 jeu::ProfilSol profil(glm::vec3 p, const char* genre) {
@@ -99,14 +92,7 @@ TEST_F(Couvert, NomDuCouvert) {
 }
 
 namespace {
-struct Vitesse : ::testing::Test {
-  static essai::CartePlate* plate;
-  static void SetUpTestSuite() { plate = new essai::CartePlate(); }
-  static void TearDownTestSuite() {
-    delete plate;
-    plate = nullptr;
-  }
-  Terrain& t() { return **plate; }
+struct Vitesse : essai::SurCartePlate<Vitesse> {
   void SetUp() override { std::fill(t().hauteurs.begin(), t().hauteurs.end(), 10.0f); }
   double facteur(std::uint8_t drapeaux, int genre, float avant_x = 1.0f, float vitesse = 1.0f) {
     const glm::vec3 p = essai::centre(t(), 100, 200, 10);
@@ -122,7 +108,6 @@ struct Vitesse : ::testing::Test {
       for (int i = 0; i < n; ++i) t().hauteurs[j * n + i] = 100.0f + pente * float(i * Terrain::PAS);
   }
 };
-essai::CartePlate* Vitesse::plate = nullptr;
 }  // namespace
 
 TEST_F(Vitesse, SolEtBois) {

@@ -15,14 +15,7 @@ namespace {
 constexpr int J = 200;
 constexpr int I0 = 20;
 
-struct Vue : ::testing::Test {
-  static essai::CartePlate* plate;
-  static void SetUpTestSuite() { plate = new essai::CartePlate(); }
-  static void TearDownTestSuite() {
-    delete plate;
-    plate = nullptr;
-  }
-  Terrain& t() { return **plate; }
+struct Vue : essai::SurCartePlate<Vue> {
   void SetUp() override {
     std::fill(t().occ.begin(), t().occ.end(), 0);
     std::fill(t().maison_h.begin(), t().maison_h.end(), 0);
@@ -38,7 +31,6 @@ struct Vue : ::testing::Test {
   // Regard le long de la rangée, de la cellule I0 à I0 + n, à la hauteur y au-dessus du sol.
   bool regard(int n, float y) { return t().ligne_de_vue(centre(t(), I0, J, 10 + y), centre(t(), I0 + n, J, 10 + y)); }
 };
-essai::CartePlate* Vue::plate = nullptr;
 }  // namespace
 
 TEST_F(Vue, BoisCumulesSousLaCime) {

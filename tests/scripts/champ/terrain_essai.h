@@ -5,6 +5,8 @@
 #include <memory>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "scripts/champ/terrain.h"
 
 namespace essai {
@@ -53,6 +55,18 @@ struct CartePlate : CarteNeuve {
     t->_construire_grilles();
     t->_construire_navigation();
   }
+};
+
+// Suite d'essais sur une carte plate construite une fois pour toute la suite (une par suite dérivée).
+template <class Suite>
+struct SurCartePlate : ::testing::Test {
+  static inline CartePlate* plate = nullptr;
+  static void SetUpTestSuite() { plate = new CartePlate(); }
+  static void TearDownTestSuite() {
+    delete plate;
+    plate = nullptr;
+  }
+  static Terrain& t() { return **plate; }
 };
 
 // Centre de la cellule de navigation (i, j) à la hauteur y.
