@@ -171,19 +171,22 @@ float hache(float x, float y) {
   const float v = std::sin(x * 127.1f + y * 311.7f) * 43758.5453f;
   return v - std::floor(v);
 }
-float bruit_valeur(float x, float y) {
+// Avec une période (en mailles), les coins se répètent et le bruit se raccorde d'un bord à l'autre.
+float bruit_valeur(float x, float y, int periode = 0) {
   const float ix = std::floor(x), iy = std::floor(y), fx = x - ix, fy = y - iy;
   const float ux = fx * fx * (3.0f - 2.0f * fx), uy = fy * fy * (3.0f - 2.0f * fy);
-  const float a = hache(ix, iy), b = hache(ix + 1, iy), c = hache(ix, iy + 1), d = hache(ix + 1, iy + 1);
+  auto coin = [periode](float a, float b) {
+    if (periode <= 0) return hache(a, b);
+    auto replie = [periode](float v) { return static_cast<float>(((static_cast<int>(v) % periode) + periode) % periode); };
+    return hache(replie(a), replie(b));
+  };
+  const float a = coin(ix, iy), b = coin(ix + 1, iy), c = coin(ix, iy + 1), d = coin(ix + 1, iy + 1);
   return glm::mix(glm::mix(a, b, ux), glm::mix(c, d, ux), uy);
 }
 float fbm(float x, float y) {
   return 0.5f * bruit_valeur(x, y) + 0.3f * bruit_valeur(x * 2.1f, y * 2.1f) + 0.2f * bruit_valeur(x * 4.3f, y * 4.3f);
 }
-float lisse(float a, float b, float x) {
-  const float t = std::clamp((x - a) / (b - a), 0.0f, 1.0f);
-  return t * t * (3.0f - 2.0f * t);
-}
+float lisse(float a, float b, float x) { return static_cast<float>(Terrain::lissage(a, b, x)); }
 
 // Fond du sol précalculé (le programme du sol le lit au lieu de le recalculer à chaque pixel) :
 // r sol des bois, g bruit lent de l'herbe, b rives, a éloignement de la rivière (champs permis).
@@ -223,19 +226,11 @@ moteur::ImagePartagee texture_grain() {
   auto img = std::make_shared<moteur::Image>(N, N, 1);
   img->filtre = true;
   img->repetee = true;
-  auto valeur = [](float x, float y, int periode) {
-    const float ix = std::floor(x), iy = std::floor(y), fx = x - ix, fy = y - iy;
-    const float ux = fx * fx * (3.0f - 2.0f * fx), uy = fy * fy * (3.0f - 2.0f * fy);
-    auto h = [&](float a, float b) {
-      const int ia = ((static_cast<int>(a) % periode) + periode) % periode, ib = ((static_cast<int>(b) % periode) + periode) % periode;
-      return hache(static_cast<float>(ia), static_cast<float>(ib));
-    };
-    return glm::mix(glm::mix(h(ix, iy), h(ix + 1, iy), ux), glm::mix(h(ix, iy + 1), h(ix + 1, iy + 1), ux), uy);
-  };
   for (int j = 0; j < N; ++j)
     for (int i = 0; i < N; ++i) {
       const float x = static_cast<float>(i) * P / N, y = static_cast<float>(j) * P / N;
-      const float v = 0.5f * valeur(x, y, P) + 0.3f * valeur(2 * x, 2 * y, 2 * P) + 0.2f * valeur(4 * x, 4 * y, 4 * P);
+      const float v = 0.5f * bruit_valeur(x, y, P) + 0.3f * bruit_valeur(2 * x, 2 * y, 2 * P) +
+                      0.2f * bruit_valeur(4 * x, 4 * y, 4 * P);
       img->pixel(i, j)[0] = static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
     }
   img->modifiee();
