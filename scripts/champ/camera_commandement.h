@@ -67,8 +67,6 @@ class CameraCommandement : public moteur::Noeud3D {
   std::deque<std::pair<std::int64_t, glm::vec3>> _glisses;
   bool _souris_reelle = false;
   bool _focus_fenetre = true;
-  glm::vec2 _souris{0.0f};
-  bool _souris_connue = false;
   std::int64_t _dernier_us = 0;
 };
 
