@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "moteur/maths/aleatoire.h"
+#include "moteur/maths/maths.h"
 #include "moteur/noyau/arbre.h"
 #include "scripts/champ/terrain.h"
 #include "scripts/combat/unite.h"
@@ -21,7 +22,7 @@ using C4 = glm::vec4;
 
 namespace {
 
-constexpr float PI_F = 3.14159265358979323846f;
+constexpr float PI_F = static_cast<float>(moteur::PI);
 
 moteur::Aleatoire& alea() { return moteur::Aleatoire::partage(); }
 float hasard(double a, double b) { return static_cast<float>(alea().reel(a, b)); }

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "moteur/maths/maths.h"
+
 namespace jeu {
 
 namespace {
@@ -95,7 +97,7 @@ void Geo::cylindre(Constructeur& st, glm::vec3 c, float rayon, float longueur, i
   const Couleur bout = col.assombrie(0.1f);
 
   auto anneau = [&](const glm::vec3& centre, float r, int i) {
-    const double a = 2.0 * 3.14159265358979323846 * i / cotes;
+    const double a = moteur::DEUX_PI * i / cotes;
     const glm::vec3 o = u * static_cast<float>(std::cos(a)) + v * static_cast<float>(std::sin(a));
     return xf.appliquer(centre + o * r);
   };

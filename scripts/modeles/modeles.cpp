@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 
+#include "moteur/maths/maths.h"
 #include "scripts/combat/unite.h"
 #include "scripts/commun/factions.h"
 #include "scripts/modeles/geo.h"
@@ -21,7 +22,7 @@ using namespace modeles_outils;
 
 namespace {
 
-constexpr float PI_F = 3.14159265358979323846f;
+constexpr float PI_F = static_cast<float>(moteur::PI);
 
 // Transformation qui tourne autour de o (la primitive est donnée centrée sur l'origine).
 Xf lacet(float a, V o = V(0.0f)) { return Xf(Xf::rotation_y(a).base, o); }

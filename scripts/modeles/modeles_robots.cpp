@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 
+#include "moteur/maths/maths.h"
 #include "scripts/modeles/geo.h"
 
 namespace jeu {
@@ -16,7 +17,7 @@ using Xf = moteur::Transformation;
 using namespace modeles_outils;
 
 namespace {
-constexpr float PI_F = 3.14159265358979323846f;
+constexpr float PI_F = static_cast<float>(moteur::PI);
 const Couleur CHENILLE_ROBOT{0.16f, 0.16f, 0.15f};
 }  // namespace
 
