@@ -134,21 +134,6 @@ std::vector<moteur::Lien<InstanceMaillage>> Modeles::_poser_roues(Noeud3D& racin
   return roues;  // le modèle de roue disparaît ici
 }
 
-ModeleUnite Modeles::_vide(std::unique_ptr<Noeud3D> racine, std::vector<moteur::Lien<InstanceMaillage>> roues) {
-  ModeleUnite f;
-  Noeud3D* r = racine.get();
-  Noeud3D* t = pivot(*r, "Tourelle");
-  Noeud3D* c = pivot(*t, "Canon");
-  Noeud3D* b = pivot(*c, "Bouche");
-  f.possede = std::move(racine);
-  f.racine = r;
-  f.tourelle = t;
-  f.canon = c;
-  f.bouche = b;
-  f.roues = std::move(roues);
-  return f;
-}
-
 namespace {
 
 std::unique_ptr<Noeud3D> nouvelle_racine(std::string nom) { return std::make_unique<Noeud3D>(std::move(nom)); }
@@ -165,6 +150,14 @@ ModeleUnite fiche(std::unique_ptr<Noeud3D> racine, Noeud3D* tourelle, Noeud3D* c
 }
 
 }  // namespace
+
+ModeleUnite Modeles::_vide(std::unique_ptr<Noeud3D> racine, std::vector<moteur::Lien<InstanceMaillage>> roues) {
+  Noeud3D* t = pivot(*racine, "Tourelle");
+  Noeud3D* c = pivot(*t, "Canon");
+  ModeleUnite f = fiche(std::move(racine), t, c, pivot(*c, "Bouche"));
+  f.roues = std::move(roues);
+  return f;
+}
 
 // --- Blindés à chenilles ---
 
