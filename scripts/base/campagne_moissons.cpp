@@ -310,8 +310,7 @@ void Campagne::_noter_rythmes(double dt, const Stock& avant, double hommes_avant
   Seau& s = *_seau_ouvert;
   s.dt += dt;
   Stock lisse;
-  if (!livre.empty() || !moissonneuses.empty())
-    for (const auto& m : moissonneuses) lisse[MOISSONNEUSES.at(m.type).matiere] += rendement_actuel(m) * dt;
+  for (const auto& m : moissonneuses) lisse[MOISSONNEUSES.at(m.type).matiere] += rendement_actuel(m) * dt;
   for (const auto& r : RESSOURCES) {
     const double a = avant.count(r) ? avant.at(r) : 0.0;
     const double l = livre.count(r) ? livre.at(r) : 0.0;
