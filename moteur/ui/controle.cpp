@@ -12,8 +12,6 @@
 namespace moteur {
 
 namespace {
-// Incrémenté à chaque changement de disposition : les tailles minimales mémorisées expirent.
-std::uint64_t version_disposition = 1;
 // Contrôles redimensionnés pendant une passe : leur signal part après la passe.
 std::vector<Lien<Controle>> redimensionnes;
 int profondeur_disposition = 0;
@@ -81,7 +79,7 @@ bool Controle::est_etiquette() const { return dynamic_cast<const Etiquette*>(thi
 // --- Disposition ---
 
 void Controle::invalider_disposition() {
-  ++version_disposition;
+  ++_version_disposition;
   racine_ui()->_disposition_due = true;
 }
 
@@ -109,7 +107,7 @@ void Controle::assurer_disposition() const {
 void Controle::disposer_racine() {
   for (int tour = 0; tour < 6 && _disposition_due; ++tour) {
     _disposition_due = false;
-    ++version_disposition;
+    ++_version_disposition;
     ++profondeur_disposition;
     disposer(taille_parent());
     --profondeur_disposition;
@@ -121,12 +119,12 @@ void Controle::disposer_racine() {
 }
 
 glm::vec2 Controle::taille_min_combinee() const {
-  if (_passe_min == version_disposition) return _min_memo;
+  if (_passe_min == _version_disposition) return _min_memo;
   ++profondeur_disposition;
   const glm::vec2 m = glm::max(_taille_min, taille_min_contenu());
   --profondeur_disposition;
   _min_memo = m;
-  _passe_min = version_disposition;
+  _passe_min = _version_disposition;
   return m;
 }
 

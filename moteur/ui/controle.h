@@ -301,6 +301,9 @@ class Controle : public Noeud {
   glm::vec2 _cache_echelle{0.0f};
   // Disposition : seule la racine tient le drapeau.
   bool _disposition_due = true;
+  // Incrémenté à chaque changement de disposition et à chaque passe : les tailles minimales
+  // mémorisées expirent.
+  static inline std::uint64_t _version_disposition = 1;
   mutable std::uint64_t _passe_min = 0;
   mutable glm::vec2 _min_memo{0.0f};
   std::vector<std::unique_ptr<Noeud>> _a_detruire;
