@@ -26,6 +26,12 @@ std::string nombre(double v) {
     std::snprintf(b, sizeof b, "%g", v);
   return b;
 }
+
+// Valeur arrondie au pas compté depuis le minimum (pas nul : continue), bornée à [min, max].
+double au_pas(double v, double min, double max, double pas) {
+  if (pas > 0) v = min + std::round((v - min) / pas) * pas;
+  return std::clamp(v, min, std::max(min, max));
+}
 }  // namespace
 
 // --- BarreProgression ---
@@ -43,8 +49,7 @@ void BarreProgression::regler_max(double v) {
   redessiner();
 }
 void BarreProgression::regler_valeur(double v) {
-  if (_pas > 0) v = _min + std::round((v - _min) / _pas) * _pas;
-  v = std::clamp(v, _min, std::max(_min, _max));
+  v = au_pas(v, _min, _max, _pas);
   if (v == _valeur) return;
   _valeur = v;
   redessiner();
@@ -272,8 +277,7 @@ void Compteur::regler_pas(double p) {
   regler_valeur(_valeur);
 }
 void Compteur::regler_valeur(double v) {
-  if (_pas > 0) v = _min + std::round((v - _min) / _pas) * _pas;
-  v = std::clamp(v, _min, std::max(_min, _max));
+  v = au_pas(v, _min, _max, _pas);
   if (v == _valeur) return;
   _valeur = v;
   redessiner();
