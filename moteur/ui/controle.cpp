@@ -177,7 +177,7 @@ void Controle::placer_enfant(Controle* e, Rect2D zone) {
   e->_rect_place = r;  // appliqué par disposer(), qui voit ainsi le changement de taille
 }
 
-void Controle::regler_rect_interne(Rect2D r, bool) {
+void Controle::regler_rect_interne(Rect2D r) {
   const glm::vec2 tp = taille_parent();
   _decalages[GAUCHE] = r.position.x - _ancres[GAUCHE] * tp.x;
   _decalages[HAUT] = r.position.y - _ancres[HAUT] * tp.y;
@@ -198,18 +198,18 @@ glm::vec2 Controle::taille() const {
 
 void Controle::regler_position(glm::vec2 p) {
   assurer_disposition();
-  regler_rect_interne({p, _taille}, false);
+  regler_rect_interne({p, _taille});
   _pos = p;
 }
 
 void Controle::regler_taille(glm::vec2 t) {
   assurer_disposition();
-  regler_rect_interne({_pos, t}, false);
+  regler_rect_interne({_pos, t});
 }
 
 void Controle::regler_rect(Rect2D r) {
   assurer_disposition();
-  regler_rect_interne(r, false);
+  regler_rect_interne(r);
   _pos = r.position;
 }
 

@@ -264,7 +264,7 @@ class Controle : public Noeud {
   friend class GestionnaireUi;
   void disposer(glm::vec2 taille_parent);
   void disposer_racine();
-  void regler_rect_interne(Rect2D r, bool par_conteneur);
+  void regler_rect_interne(Rect2D r);
   glm::vec2 taille_parent() const;
   // Thèmes à consulter, du plus proche au thème par défaut.
   std::vector<const Theme*> chaine_themes() const;
