@@ -118,10 +118,7 @@ float MenuOptions::hauteur_element() const {
 
 glm::vec2 MenuOptions::taille_min_contenu() const {
   auto p = _liste.police_theme();
-  float w = 0.0f;
-  if (p)
-    for (const auto& e : _liste._elements)
-      w = std::max(w, std::ceil(p->largeur(e.texte, _liste.taille_police_theme(), Theme::police_secours().get())));
+  const float w = p ? _liste.largeur_elements(*p) : 0.0f;
   glm::vec2 m{w, hauteur_element() * static_cast<float>(_liste._elements.size())};
   if (auto s = style_theme("survol")) m.x += s->taille_marges().x;
   if (auto s = style_theme("panneau")) m += s->taille_marges();
@@ -237,12 +234,18 @@ void ListeOptions::fermer() {
     _menu->cacher();
 }
 
+float ListeOptions::largeur_elements(const Police& p) const {
+  const int t = taille_police_theme();
+  float w = 0.0f;
+  for (const auto& e : _elements) w = std::max(w, std::ceil(p.largeur(e.texte, t, Theme::police_secours().get())));
+  return w;
+}
+
 glm::vec2 ListeOptions::taille_min_contenu() const {
   // Assez large pour l'élément le plus long.
   glm::vec2 m = Bouton::taille_min_contenu();
   if (auto p = police_theme()) {
-    float w = 0.0f;
-    for (const auto& e : _elements) w = std::max(w, std::ceil(p->largeur(e.texte, taille_police_theme(), Theme::police_secours().get())));
+    const float w = largeur_elements(*p);
     float marges = reserve_droite();
     if (auto s = style_theme("normal")) marges += s->taille_marges().x;
     m.x = std::max(m.x, w + marges);
