@@ -46,7 +46,9 @@ std::vector<glm::vec2> StyleBoite::contour(Rect2D r, std::array<float, 4> retrai
   std::vector<glm::vec2> pts;
   pts.reserve(4 * (seg + 1));
   for (int c = 0; c < 4; ++c) {
-    if (ray[c] <= 0.0f) {
+    // Un coin arrondi garde ses points même ramené à rien (bordure plus large que lui) : les
+    // contours d'une même boîte se correspondent point à point.
+    if (rayon[c] <= 0.0f) {
       pts.push_back(centres[c]);
       continue;
     }
