@@ -567,22 +567,21 @@ void Controle::composer(ListeDessin2D& sortie, glm::vec2 origine_parent, glm::ve
     _cache_echelle = e;
   }
   const Rect2D moi{o, _taille * e};
+  // Découpe (éventuelle) restreinte à un rectangle.
+  auto restreindre = [](bool& active, Rect2D& rect, const Rect2D& par) {
+    rect = active ? rect.intersection(par) : par;
+    active = true;
+  };
   bool dec = decoupe;
   Rect2D rd = rect_decoupe;
-  if (decoupe_propre() || _decoupe_contenu) {
-    rd = dec ? rd.intersection(moi) : moi;
-    dec = true;
-  }
+  if (decoupe_propre() || _decoupe_contenu) restreindre(dec, rd, moi);
   const glm::vec4 mp = m * _modulation_propre;
   for (const Lot2D& l : _cache.lots) {
     // Découpe posée par le dessin lui-même (pixels relatifs au contrôle) : dans celle du contrôle.
     bool dl = dec;
     Rect2D rl = rd;
-    if (l.decoupe) {
-      const Rect2D propre{glm::vec2(l.rect_decoupe.x, l.rect_decoupe.y) + o, {l.rect_decoupe.z, l.rect_decoupe.w}};
-      rl = dl ? rl.intersection(propre) : propre;
-      dl = true;
-    }
+    if (l.decoupe)
+      restreindre(dl, rl, {glm::vec2(l.rect_decoupe.x, l.rect_decoupe.y) + o, {l.rect_decoupe.z, l.rect_decoupe.w}});
     Lot2D& s = sortie.lot(l.texture, l.additif, dl, rl.vec());
     const auto base = static_cast<std::uint32_t>(s.sommets.size());
     for (const Sommet2D& v : l.sommets) s.sommets.push_back({v.position + o, v.uv, v.couleur * mp});
@@ -590,10 +589,7 @@ void Controle::composer(ListeDessin2D& sortie, glm::vec2 origine_parent, glm::ve
   }
   bool dec_e = decoupe;
   Rect2D rd_e = rect_decoupe;
-  if (_decoupe_contenu) {
-    rd_e = dec_e ? rd_e.intersection(moi) : moi;
-    dec_e = true;
-  }
+  if (_decoupe_contenu) restreindre(dec_e, rd_e, moi);
   for (Controle* c : enfants_controles())
     if (!c->_haut_niveau) c->composer(sortie, o, e, m, dec_e, rd_e);
 }
