@@ -17,6 +17,13 @@ int classe(char32_t c) {
     return 1;
   return 2;
 }
+
+// Les caractères d'un texte UTF-8.
+std::u32string caracteres(const std::string& t) {
+  std::u32string s;
+  for (std::size_t i = 0; i < t.size();) s += lire_utf8(t, i);
+  return s;
+}
 }  // namespace
 
 ChampTexte::ChampTexte(std::string nom) : Controle(nom.empty() ? "ChampTexte" : std::move(nom)) {
@@ -85,8 +92,7 @@ std::string ChampTexte::texte_selectionne() const {
 
 int ChampTexte::mot_precedent(int c) const {
   if (_secret) return 0;
-  std::u32string s;
-  for (std::size_t i = 0; i < _texte.size();) s += lire_utf8(_texte, i);
+  const std::u32string s = caracteres(_texte);
   c = std::clamp(c, 0, static_cast<int>(s.size()));
   while (c > 0 && classe(s[c - 1]) == 0) --c;
   if (c > 0) {
@@ -97,8 +103,7 @@ int ChampTexte::mot_precedent(int c) const {
 }
 
 int ChampTexte::mot_suivant(int c) const {
-  std::u32string s;
-  for (std::size_t i = 0; i < _texte.size();) s += lire_utf8(_texte, i);
+  const std::u32string s = caracteres(_texte);
   const int n = static_cast<int>(s.size());
   if (_secret) return n;
   c = std::clamp(c, 0, n);
@@ -141,8 +146,7 @@ int ChampTexte::caractere_a(float x_local) const {
 }
 
 void ChampTexte::mot_sous(float x_local, int& de, int& a) const {
-  std::u32string s;
-  for (std::size_t i = 0; i < _texte.size();) s += lire_utf8(_texte, i);
+  const std::u32string s = caracteres(_texte);
   const int n = static_cast<int>(s.size());
   de = a = 0;
   if (n == 0) return;

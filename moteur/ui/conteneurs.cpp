@@ -16,6 +16,12 @@ std::vector<Controle*> Conteneur::enfants_places() const {
   return r;
 }
 
+glm::vec2 Conteneur::taille_min_enfants() const {
+  glm::vec2 r{0.0f};
+  for (Controle* c : enfants_places()) r = glm::max(r, c->taille_min_combinee());
+  return r;
+}
+
 // --- Boîtes ---
 
 Boite::Boite(bool verticale, std::string nom) : Conteneur(std::move(nom)), _verticale(verticale) {}
@@ -223,9 +229,7 @@ std::array<float, 4> Marge::marges() const {
 
 glm::vec2 Marge::taille_min_contenu() const {
   const auto m = marges();
-  glm::vec2 r{0.0f};
-  for (Controle* c : enfants_places()) r = glm::max(r, c->taille_min_combinee());
-  return r + glm::vec2(m[GAUCHE] + m[DROITE], m[HAUT] + m[BAS]);
+  return taille_min_enfants() + glm::vec2(m[GAUCHE] + m[DROITE], m[HAUT] + m[BAS]);
 }
 
 void Marge::disposer_enfants() {
@@ -246,8 +250,7 @@ ConteneurPanneau::ConteneurPanneau(std::string nom) : Conteneur(nom.empty() ? "C
 }
 
 glm::vec2 ConteneurPanneau::taille_min_contenu() const {
-  glm::vec2 r{0.0f};
-  for (Controle* c : enfants_places()) r = glm::max(r, c->taille_min_combinee());
+  glm::vec2 r = taille_min_enfants();
   if (auto s = style_theme("panneau")) r += s->taille_marges();
   return r;
 }
@@ -264,11 +267,7 @@ void ConteneurPanneau::dessiner(Canevas& c) {
 
 // --- Centre ---
 
-glm::vec2 Centre::taille_min_contenu() const {
-  glm::vec2 r{0.0f};
-  for (Controle* c : enfants_places()) r = glm::max(r, c->taille_min_combinee());
-  return r;
-}
+glm::vec2 Centre::taille_min_contenu() const { return taille_min_enfants(); }
 
 void Centre::disposer_enfants() {
   const glm::vec2 t = taille_brute();
@@ -286,8 +285,7 @@ Defilement::Defilement(std::string nom) : Conteneur(nom.empty() ? "Defilement" :
 
 glm::vec2 Defilement::taille_min_contenu() const {
   // Sur un axe qui défile, le contenu ne force pas la taille.
-  glm::vec2 r{0.0f};
-  for (Controle* c : enfants_places()) r = glm::max(r, c->taille_min_combinee());
+  glm::vec2 r = taille_min_enfants();
   if (_actif[0]) r.x = 0.0f;
   if (_actif[1]) r.y = 0.0f;
   return r;
@@ -300,26 +298,23 @@ void Defilement::borner() {
 
 void Defilement::disposer_enfants() {
   const glm::vec2 t = taille_brute();
-  _contenu = t;
-  for (Controle* c : enfants_places()) {
-    const glm::vec2 m = c->taille_min_combinee();
+  const auto enf = enfants_places();
+  // Un enfant a la taille de la vue, et au moins la sienne sur les axes qui défilent.
+  auto taille_de = [&](const Controle* c) {
     glm::vec2 taille = t;
+    const glm::vec2 m = c->taille_min_combinee();
     for (int a = 0; a < 2; ++a)
       if (_actif[a]) taille[a] = std::max(t[a], m[a]);
-    _contenu = glm::max(_contenu, taille);
-  }
+    return taille;
+  };
+  _contenu = t;
+  for (Controle* c : enf) _contenu = glm::max(_contenu, taille_de(c));
   if (_vers_la_fin) {
     _defil.y = _contenu.y;
     _vers_la_fin = false;
   }
   borner();
-  for (Controle* c : enfants_places()) {
-    glm::vec2 taille = t;
-    const glm::vec2 m = c->taille_min_combinee();
-    for (int a = 0; a < 2; ++a)
-      if (_actif[a]) taille[a] = std::max(t[a], m[a]);
-    placer_enfant(c, {-_defil, taille});
-  }
+  for (Controle* c : enf) placer_enfant(c, {-_defil, taille_de(c)});
   redessiner();
 }
 

@@ -16,6 +16,8 @@ class Conteneur : public Controle {
   bool conteneur() const override { return true; }
   // Enfants qui prennent place (visibles, pas de haut niveau).
   std::vector<Controle*> enfants_places() const;
+  // La plus grande taille minimale de ces enfants (ceux qui se superposent).
+  glm::vec2 taille_min_enfants() const;
 };
 
 // Boîte : enfants les uns après les autres, séparés (constante « separation »).

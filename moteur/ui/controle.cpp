@@ -12,8 +12,6 @@
 namespace moteur {
 
 namespace {
-// Incrémenté à chaque changement de disposition : les tailles minimales mémorisées expirent.
-std::uint64_t version_disposition = 1;
 // Contrôles redimensionnés pendant une passe : leur signal part après la passe.
 std::vector<Lien<Controle>> redimensionnes;
 int profondeur_disposition = 0;
@@ -81,7 +79,7 @@ bool Controle::est_etiquette() const { return dynamic_cast<const Etiquette*>(thi
 // --- Disposition ---
 
 void Controle::invalider_disposition() {
-  ++version_disposition;
+  ++_version_disposition;
   racine_ui()->_disposition_due = true;
 }
 
@@ -109,7 +107,7 @@ void Controle::assurer_disposition() const {
 void Controle::disposer_racine() {
   for (int tour = 0; tour < 6 && _disposition_due; ++tour) {
     _disposition_due = false;
-    ++version_disposition;
+    ++_version_disposition;
     ++profondeur_disposition;
     disposer(taille_parent());
     --profondeur_disposition;
@@ -121,12 +119,12 @@ void Controle::disposer_racine() {
 }
 
 glm::vec2 Controle::taille_min_combinee() const {
-  if (_passe_min == version_disposition) return _min_memo;
+  if (_passe_min == _version_disposition) return _min_memo;
   ++profondeur_disposition;
   const glm::vec2 m = glm::max(_taille_min, taille_min_contenu());
   --profondeur_disposition;
   _min_memo = m;
-  _passe_min = version_disposition;
+  _passe_min = _version_disposition;
   return m;
 }
 
@@ -179,7 +177,7 @@ void Controle::placer_enfant(Controle* e, Rect2D zone) {
   e->_rect_place = r;  // appliqué par disposer(), qui voit ainsi le changement de taille
 }
 
-void Controle::regler_rect_interne(Rect2D r, bool) {
+void Controle::regler_rect_interne(Rect2D r) {
   const glm::vec2 tp = taille_parent();
   _decalages[GAUCHE] = r.position.x - _ancres[GAUCHE] * tp.x;
   _decalages[HAUT] = r.position.y - _ancres[HAUT] * tp.y;
@@ -200,18 +198,18 @@ glm::vec2 Controle::taille() const {
 
 void Controle::regler_position(glm::vec2 p) {
   assurer_disposition();
-  regler_rect_interne({p, _taille}, false);
+  regler_rect_interne({p, _taille});
   _pos = p;
 }
 
 void Controle::regler_taille(glm::vec2 t) {
   assurer_disposition();
-  regler_rect_interne({_pos, t}, false);
+  regler_rect_interne({_pos, t});
 }
 
 void Controle::regler_rect(Rect2D r) {
   assurer_disposition();
-  regler_rect_interne(r, false);
+  regler_rect_interne(r);
   _pos = r.position;
 }
 
@@ -569,22 +567,21 @@ void Controle::composer(ListeDessin2D& sortie, glm::vec2 origine_parent, glm::ve
     _cache_echelle = e;
   }
   const Rect2D moi{o, _taille * e};
+  // Découpe (éventuelle) restreinte à un rectangle.
+  auto restreindre = [](bool& active, Rect2D& rect, const Rect2D& par) {
+    rect = active ? rect.intersection(par) : par;
+    active = true;
+  };
   bool dec = decoupe;
   Rect2D rd = rect_decoupe;
-  if (decoupe_propre() || _decoupe_contenu) {
-    rd = dec ? rd.intersection(moi) : moi;
-    dec = true;
-  }
+  if (decoupe_propre() || _decoupe_contenu) restreindre(dec, rd, moi);
   const glm::vec4 mp = m * _modulation_propre;
   for (const Lot2D& l : _cache.lots) {
     // Découpe posée par le dessin lui-même (pixels relatifs au contrôle) : dans celle du contrôle.
     bool dl = dec;
     Rect2D rl = rd;
-    if (l.decoupe) {
-      const Rect2D propre{glm::vec2(l.rect_decoupe.x, l.rect_decoupe.y) + o, {l.rect_decoupe.z, l.rect_decoupe.w}};
-      rl = dl ? rl.intersection(propre) : propre;
-      dl = true;
-    }
+    if (l.decoupe)
+      restreindre(dl, rl, {glm::vec2(l.rect_decoupe.x, l.rect_decoupe.y) + o, {l.rect_decoupe.z, l.rect_decoupe.w}});
     Lot2D& s = sortie.lot(l.texture, l.additif, dl, rl.vec());
     const auto base = static_cast<std::uint32_t>(s.sommets.size());
     for (const Sommet2D& v : l.sommets) s.sommets.push_back({v.position + o, v.uv, v.couleur * mp});
@@ -592,10 +589,7 @@ void Controle::composer(ListeDessin2D& sortie, glm::vec2 origine_parent, glm::ve
   }
   bool dec_e = decoupe;
   Rect2D rd_e = rect_decoupe;
-  if (_decoupe_contenu) {
-    rd_e = dec_e ? rd_e.intersection(moi) : moi;
-    dec_e = true;
-  }
+  if (_decoupe_contenu) restreindre(dec_e, rd_e, moi);
   for (Controle* c : enfants_controles())
     if (!c->_haut_niveau) c->composer(sortie, o, e, m, dec_e, rd_e);
 }

@@ -264,7 +264,7 @@ class Controle : public Noeud {
   friend class GestionnaireUi;
   void disposer(glm::vec2 taille_parent);
   void disposer_racine();
-  void regler_rect_interne(Rect2D r, bool par_conteneur);
+  void regler_rect_interne(Rect2D r);
   glm::vec2 taille_parent() const;
   // Thèmes à consulter, du plus proche au thème par défaut.
   std::vector<const Theme*> chaine_themes() const;
@@ -301,6 +301,9 @@ class Controle : public Noeud {
   glm::vec2 _cache_echelle{0.0f};
   // Disposition : seule la racine tient le drapeau.
   bool _disposition_due = true;
+  // Incrémenté à chaque changement de disposition et à chaque passe : les tailles minimales
+  // mémorisées expirent.
+  static inline std::uint64_t _version_disposition = 1;
   mutable std::uint64_t _passe_min = 0;
   mutable glm::vec2 _min_memo{0.0f};
   std::vector<std::unique_ptr<Noeud>> _a_detruire;

@@ -26,6 +26,12 @@ std::string nombre(double v) {
     std::snprintf(b, sizeof b, "%g", v);
   return b;
 }
+
+// Valeur arrondie au pas compté depuis le minimum (pas nul : continue), bornée à [min, max].
+double au_pas(double v, double min, double max, double pas) {
+  if (pas > 0) v = min + std::round((v - min) / pas) * pas;
+  return std::clamp(v, min, std::max(min, max));
+}
 }  // namespace
 
 // --- BarreProgression ---
@@ -43,8 +49,7 @@ void BarreProgression::regler_max(double v) {
   redessiner();
 }
 void BarreProgression::regler_valeur(double v) {
-  if (_pas > 0) v = _min + std::round((v - _min) / _pas) * _pas;
-  v = std::clamp(v, _min, std::max(_min, _max));
+  v = au_pas(v, _min, _max, _pas);
   if (v == _valeur) return;
   _valeur = v;
   redessiner();
@@ -113,10 +118,7 @@ float MenuOptions::hauteur_element() const {
 
 glm::vec2 MenuOptions::taille_min_contenu() const {
   auto p = _liste.police_theme();
-  float w = 0.0f;
-  if (p)
-    for (const auto& e : _liste._elements)
-      w = std::max(w, std::ceil(p->largeur(e.texte, _liste.taille_police_theme(), Theme::police_secours().get())));
+  const float w = p ? _liste.largeur_elements(*p) : 0.0f;
   glm::vec2 m{w, hauteur_element() * static_cast<float>(_liste._elements.size())};
   if (auto s = style_theme("survol")) m.x += s->taille_marges().x;
   if (auto s = style_theme("panneau")) m += s->taille_marges();
@@ -232,12 +234,18 @@ void ListeOptions::fermer() {
     _menu->cacher();
 }
 
+float ListeOptions::largeur_elements(const Police& p) const {
+  const int t = taille_police_theme();
+  float w = 0.0f;
+  for (const auto& e : _elements) w = std::max(w, std::ceil(p.largeur(e.texte, t, Theme::police_secours().get())));
+  return w;
+}
+
 glm::vec2 ListeOptions::taille_min_contenu() const {
   // Assez large pour l'élément le plus long.
   glm::vec2 m = Bouton::taille_min_contenu();
   if (auto p = police_theme()) {
-    float w = 0.0f;
-    for (const auto& e : _elements) w = std::max(w, std::ceil(p->largeur(e.texte, taille_police_theme(), Theme::police_secours().get())));
+    const float w = largeur_elements(*p);
     float marges = reserve_droite();
     if (auto s = style_theme("normal")) marges += s->taille_marges().x;
     m.x = std::max(m.x, w + marges);
@@ -272,8 +280,7 @@ void Compteur::regler_pas(double p) {
   regler_valeur(_valeur);
 }
 void Compteur::regler_valeur(double v) {
-  if (_pas > 0) v = _min + std::round((v - _min) / _pas) * _pas;
-  v = std::clamp(v, _min, std::max(_min, _max));
+  v = au_pas(v, _min, _max, _pas);
   if (v == _valeur) return;
   _valeur = v;
   redessiner();

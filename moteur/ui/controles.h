@@ -94,6 +94,8 @@ class ListeOptions : public Bouton {
  private:
   friend class MenuOptions;
   void choisir(int i);
+  // Largeur du plus long élément dans cette police, à la taille de la liste.
+  float largeur_elements(const Police& p) const;
   struct Element {
     std::string texte;
     int id;

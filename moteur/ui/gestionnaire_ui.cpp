@@ -66,9 +66,13 @@ std::vector<GestionnaireUi::Racine> GestionnaireUi::racines() {
   return r;
 }
 
-void GestionnaireUi::disposer_tout() {
-  for (auto& r : racines()) r.controle->assurer_disposition();
+std::vector<GestionnaireUi::Racine> GestionnaireUi::racines_disposees() {
+  const std::uint64_t version = Controle::_version_disposition;
+  std::vector<Racine> rs = racines();
+  for (auto& r : rs) r.controle->assurer_disposition();
   if (Controle* m = _menu.get()) m->assurer_disposition();
+  if (Controle::_version_disposition != version) rs = racines();
+  return rs;
 }
 
 void GestionnaireUi::regler_focus(Controle* c) {
@@ -113,10 +117,9 @@ Controle* GestionnaireUi::toucher(Controle* c, glm::vec2 p) {
 }
 
 Controle* GestionnaireUi::controle_sous(glm::vec2 p) {
-  disposer_tout();
+  const auto rs = racines_disposees();
   if (Controle* m = _menu.get(); m && m->visible_dans_arbre())
     if (Controle* t = toucher(m, p)) return t;
-  auto rs = racines();
   for (auto it = rs.rbegin(); it != rs.rend(); ++it)
     if (Controle* t = toucher(it->controle, p)) return t;
   return nullptr;
@@ -286,8 +289,7 @@ void GestionnaireUi::dessiner_bulle(ListeDessin2D& liste) {
 
 void GestionnaireUi::remplir(ListeDessin2D& liste, glm::ivec2 taille_rendu) {
   if (taille_rendu.x > 0 && taille_rendu.y > 0) regler_taille_vue(glm::vec2(taille_rendu));
-  disposer_tout();
-  for (auto& r : racines()) r.controle->composer(liste, {0.0f, 0.0f}, {1.0f, 1.0f}, glm::vec4(1.0f), false, {});
+  for (auto& r : racines_disposees()) r.controle->composer(liste, {0.0f, 0.0f}, {1.0f, 1.0f}, glm::vec4(1.0f), false, {});
   if (Controle* m = _menu.get(); m && m->visible_dans_arbre()) {
     Controle* p = m->parent_controle();
     m->composer(liste, {0.0f, 0.0f}, p ? p->echelle_globale() : glm::vec2(1.0f), glm::vec4(1.0f), false, {});

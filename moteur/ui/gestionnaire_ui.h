@@ -38,7 +38,7 @@ class GestionnaireUi : public RouteurUi, public SourceDessin2D {
   };
   // Racines de l'interface (contrôles dont le parent n'est pas un contrôle), dans l'ordre de dessin.
   std::vector<Racine> racines();
-  void disposer_tout();
+  void disposer_tout() { racines_disposees(); }
 
   // Menu déroulant ouvert (dessiné et touché avant tout le reste ; un appui ailleurs le ferme).
   void ouvrir_menu(Controle* menu);
@@ -50,6 +50,9 @@ class GestionnaireUi : public RouteurUi, public SourceDessin2D {
 
  private:
   explicit GestionnaireUi(Arbre& a) : _arbre(&a) {}
+  // Dispose tout et rend les racines ; l'arbre n'est reparcouru que si une passe de disposition a
+  // eu lieu (ses signaux ont pu ajouter ou retirer des racines).
+  std::vector<Racine> racines_disposees();
   bool livrer(Controle* cible, Evenement& e, glm::vec2 position);
   // Le premier de la chaîne de `cible` qui prend la main sur ce pointeur (intercepter_pointeur).
   Controle* intercepteur(Controle* cible, const Evenement& e, glm::vec2 position);

@@ -7,7 +7,25 @@ namespace moteur {
 
 namespace {
 constexpr float PI_F = 3.14159265358979f;
+
+// Bande entre deux contours de même nombre de points (ombre, bordure, frange), chaque contour
+// de sa couleur.
+void anneau(Canevas& c, const std::vector<glm::vec2>& a, glm::vec4 couleur_a, const std::vector<glm::vec2>& b,
+            glm::vec4 couleur_b) {
+  std::vector<Sommet2D> s;
+  std::vector<std::uint32_t> idx;
+  const auto n = static_cast<std::uint32_t>(a.size());
+  for (std::uint32_t i = 0; i < n; ++i) {
+    s.push_back({a[i], {}, couleur_a});
+    s.push_back({b[i], {}, couleur_b});
+  }
+  for (std::uint32_t i = 0; i < n; ++i) {
+    const std::uint32_t p = 2 * i, q = 2 * ((i + 1) % n);
+    idx.insert(idx.end(), {p, p + 1, q + 1, p, q + 1, q});
+  }
+  c.triangles(s, idx);
 }
+}  // namespace
 
 std::vector<glm::vec2> StyleBoite::contour(Rect2D r, std::array<float, 4> retrait) const {
   const float x0 = r.position.x + retrait[GAUCHE], y0 = r.position.y + retrait[HAUT];
@@ -28,7 +46,9 @@ std::vector<glm::vec2> StyleBoite::contour(Rect2D r, std::array<float, 4> retrai
   std::vector<glm::vec2> pts;
   pts.reserve(4 * (seg + 1));
   for (int c = 0; c < 4; ++c) {
-    if (ray[c] <= 0.0f) {
+    // Un coin arrondi garde ses points même ramené à rien (bordure plus large que lui) : les
+    // contours d'une même boîte se correspondent point à point.
+    if (rayon[c] <= 0.0f) {
       pts.push_back(centres[c]);
       continue;
     }
@@ -50,20 +70,9 @@ void StyleBoite::dessiner(Canevas& c, Rect2D r) const {
     const auto exterieur = contour({ro.position - glm::vec2(t), ro.taille + glm::vec2(2 * t)});
     c.polygone(interieur, couleur_ombre);
     if (interieur.size() == exterieur.size()) {
-      std::vector<Sommet2D> s;
-      std::vector<std::uint32_t> idx;
       glm::vec4 tr = couleur_ombre;
       tr.a = 0.0f;
-      const auto n = static_cast<std::uint32_t>(interieur.size());
-      for (std::uint32_t i = 0; i < n; ++i) {
-        s.push_back({interieur[i], {}, couleur_ombre});
-        s.push_back({exterieur[i], {}, tr});
-      }
-      for (std::uint32_t i = 0; i < n; ++i) {
-        const std::uint32_t a = 2 * i, b = 2 * ((i + 1) % n);
-        idx.insert(idx.end(), {a, a + 1, b + 1, a, b + 1, b});
-      }
-      c.triangles(s, idx);
+      anneau(c, interieur, couleur_ombre, exterieur, tr);
     }
   }
   const auto ext = contour(r);
@@ -72,36 +81,13 @@ void StyleBoite::dessiner(Canevas& c, Rect2D r) const {
     const auto inter = contour(r, largeur_bord);
     if (dessiner_centre && fond.a > 0.0f) c.polygone(inter, fond, false);
     // Anneau de la bordure entre les deux contours (même nombre de points).
-    std::vector<Sommet2D> s;
-    std::vector<std::uint32_t> idx;
-    const auto n = static_cast<std::uint32_t>(ext.size());
-    for (std::uint32_t i = 0; i < n; ++i) {
-      s.push_back({ext[i], {}, couleur_bord});
-      s.push_back({inter[i], {}, couleur_bord});
-    }
-    for (std::uint32_t i = 0; i < n; ++i) {
-      const std::uint32_t a = 2 * i, b = 2 * ((i + 1) % n);
-      idx.insert(idx.end(), {a, a + 1, b + 1, a, b + 1, b});
-    }
-    c.triangles(s, idx);
+    anneau(c, ext, couleur_bord, inter, couleur_bord);
     if (anticrenelage) {
       // Frange extérieure seule (le polygone vide n'a pas d'intérieur dessiné).
       glm::vec4 tr = couleur_bord;
       tr.a = 0.0f;
-      std::vector<glm::vec2> grand = contour({r.position - glm::vec2(1.0f), r.taille + glm::vec2(2.0f)});
-      if (grand.size() == ext.size()) {
-        std::vector<Sommet2D> f;
-        std::vector<std::uint32_t> fi;
-        for (std::uint32_t i = 0; i < n; ++i) {
-          f.push_back({ext[i], {}, couleur_bord});
-          f.push_back({grand[i], {}, tr});
-        }
-        for (std::uint32_t i = 0; i < n; ++i) {
-          const std::uint32_t a = 2 * i, b = 2 * ((i + 1) % n);
-          fi.insert(fi.end(), {a, a + 1, b + 1, a, b + 1, b});
-        }
-        c.triangles(f, fi);
-      }
+      const auto grand = contour({r.position - glm::vec2(1.0f), r.taille + glm::vec2(2.0f)});
+      if (grand.size() == ext.size()) anneau(c, ext, couleur_bord, grand, tr);
     }
   } else if (dessiner_centre && fond.a > 0.0f) {
     c.polygone(ext, fond, anticrenelage);

@@ -78,6 +78,29 @@ TEST(StyleBoite, CoinsCoupesAUnSegmentEtBordure) {
   EXPECT_EQ(s.taille_marges(), glm::vec2(4, 4));  // marges : la bordure, faute de mieux
 }
 
+// Bordure plus large que le rayon : le bord intérieur, à coins vifs, garde les points de
+// l'extérieur, et l'anneau tracé entre les deux couvre exactement la bordure.
+TEST(StyleBoite, BordurePlusLargeQueLeRayon) {
+  StyleBoite s;
+  s.regler_rayon_tous(2);
+  s.segments_coin = 4;
+  s.regler_largeur_bord_tous(3);
+  s.couleur_bord = {1, 1, 1, 1};
+  s.dessiner_centre = false;
+  s.anticrenelage = false;
+  const Rect2D r{{0, 0}, {40, 20}};
+  const auto ext = s.contour(r), inter = s.contour(r, s.largeur_bord);
+  ASSERT_EQ(ext.size(), inter.size());
+  float aire_ext = 0.0f;
+  for (std::size_t i = 0; i < ext.size(); ++i) {
+    const glm::vec2 a = ext[i], b = ext[(i + 1) % ext.size()];
+    aire_ext += (a.x * b.y - b.x * a.y) * 0.5f;
+  }
+  ListeDessin2D l;
+  Canevas(l).boite(s, r);
+  EXPECT_NEAR(aire(l), std::abs(aire_ext) - 34.0f * 14.0f, 1e-2f);
+}
+
 TEST(Canevas, TraitsPointillesArcsEtFranges) {
   ListeDessin2D l;
   Canevas c(l);

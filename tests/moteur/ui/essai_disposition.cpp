@@ -6,6 +6,7 @@
 #include "moteur/noyau/arbre.h"
 #include "moteur/ui/bouton.h"
 #include "moteur/ui/conteneurs.h"
+#include "moteur/ui/controles.h"
 #include "moteur/ui/etiquette.h"
 #include "moteur/ui/gestionnaire_ui.h"
 
@@ -225,6 +226,31 @@ TEST_F(Disposition, SignalDeRedimensionEtTailleDiffereeAImageSuivante) {
   EXPECT_EQ(p->taille().x, 500);
   arbre.image(0.016);
   EXPECT_EQ(p->taille(), glm::vec2(100, 20));
+}
+
+// Une racine ajoutée par un signal de la disposition de l'image est dessinée dès cette image.
+TEST_F(Disposition, RacineAjouteeParUnSignalDeRedimensionDessineeLaMemeImage) {
+  const glm::vec4 vert{0, 1, 0, 1};
+  auto* p = creer<RectCouleur>(glm::vec4(1, 0, 0, 1));
+  RectCouleur* ajoutee = nullptr;
+  p->redimensionne.connecter([&] {
+    if (!ajoutee) ajoutee = creer<RectCouleur>(vert);
+  });
+  auto dessinee = [&](const ListeDessin2D& l) {
+    for (const auto& lot : l.lots)
+      for (const auto& s : lot.sommets)
+        if (s.couleur == vert) return true;
+    return false;
+  };
+  ListeDessin2D premiere;
+  p->regler_taille({40, 40});
+  GestionnaireUi::de(arbre).remplir(premiere, {800, 600});
+  ASSERT_NE(ajoutee, nullptr);
+  EXPECT_TRUE(dessinee(premiere));
+  // Image suivante, sans disposition : les mêmes racines.
+  ListeDessin2D suivante;
+  GestionnaireUi::de(arbre).remplir(suivante, {800, 600});
+  EXPECT_TRUE(dessinee(suivante));
 }
 
 TEST_F(Disposition, ReordonnerLesEnfantsRefaitLaBoite) {
