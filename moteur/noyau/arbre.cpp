@@ -279,15 +279,8 @@ void Arbre::changer_ecran_maintenant() {
     if (ancien->_parent) ancien->_parent->retirer_enfant(ancien).reset();
   }
   _nom_ecran.clear();
-  auto it = _fabriques.find(nom);
-  if (it == _fabriques.end()) return;
-  std::unique_ptr<Noeud> ecran = it->second();
-  if (!ecran) return;
-  if (ecran->nom().empty()) ecran->regler_nom(nom);
-  Noeud* p = ecran.get();
-  _ecran = p;
-  _nom_ecran = nom;
-  _racine->ajouter_enfant(std::move(ecran));
+  // Le nouvel écran se fabrique comme un écran ouvert à côté, l'ancien étant parti.
+  ouvrir_ecran_a_cote(nom);
 }
 
 Noeud* Arbre::ouvrir_ecran_a_cote(const std::string& nom) {
