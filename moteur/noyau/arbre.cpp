@@ -307,7 +307,6 @@ void Arbre::regler_ecran_courant(Noeud* ecran, std::string nom) {
 // --- Fenêtre et sortie ---
 
 void Arbre::notifier(Notification n) {
-  if (!_liste_valide) reconstruire_liste();
   // Tous les noeuds de l'arbre sont prévenus, même en pause ou désactivés.
   std::vector<Lien<Noeud>> tous;
   std::vector<Noeud*> pile{_racine.get()};
