@@ -192,7 +192,7 @@ void Arbre::executer_differes() {
   std::vector<Differe> liste;
   liste.swap(_differes);
   for (auto& d : liste) {
-    if (d.lie && !(d.vie && d.vie->objet)) continue;
+    if (d.vie && !d.vie->objet) continue;
     d.f();
   }
 }
@@ -216,7 +216,7 @@ void Arbre::liberer_en_attente() {
 void Arbre::demander_liberation(Noeud* n) { _a_liberer.push_back(n); }
 
 void Arbre::differer(std::function<void()> f, const Objet* lie) {
-  _differes.push_back({std::move(f), lie != nullptr, lie ? lie->bloc_vie() : nullptr});
+  _differes.push_back({std::move(f), lie ? lie->bloc_vie() : nullptr});
 }
 
 // --- Boucle principale ---

@@ -176,8 +176,7 @@ class Arbre {
 
   struct Differe {
     std::function<void()> f;
-    bool lie;
-    std::shared_ptr<BlocVie> vie;
+    std::shared_ptr<BlocVie> vie;  // nul : appel lié à rien
   };
   std::vector<Differe> _differes;
   std::vector<Lien<Noeud>> _a_liberer;
