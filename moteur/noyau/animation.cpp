@@ -3,14 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "moteur/maths/maths.h"
+
 namespace moteur {
 namespace {
-constexpr double PI_ = 3.14159265358979323846;
 
 double entree_de(double t, Adoucissement a) {
   switch (a) {
     case Adoucissement::lineaire: return t;
-    case Adoucissement::sinus: return 1.0 - std::cos(t * PI_ / 2.0);
+    case Adoucissement::sinus: return 1.0 - std::cos(t * PI / 2.0);
     case Adoucissement::quad: return t * t;
     case Adoucissement::cubique: return t * t * t;
     case Adoucissement::quart: return t * t * t * t;
@@ -23,7 +24,7 @@ double entree_de(double t, Adoucissement a) {
     }
     case Adoucissement::elastique: {
       if (t <= 0.0 || t >= 1.0) return t;
-      return -std::pow(2.0, 10.0 * (t - 1.0)) * std::sin((t - 1.075) * (2.0 * PI_) / 0.3);
+      return -std::pow(2.0, 10.0 * (t - 1.0)) * std::sin((t - 1.075) * DEUX_PI / 0.3);
     }
     case Adoucissement::rebond: {
       // Rebond « entrée » = 1 - rebond « sortie » retourné.
