@@ -169,12 +169,12 @@ void Arbre::avancer_temps() {
       _attentes.push_back(a);
       continue;
     }
-    if (a->proprietaire && !a->lien_proprietaire.valide()) continue;
+    if (a->a_proprietaire && !a->proprietaire.valide()) continue;
     if (a->externe) {
       prete = a->pret;
     } else if (a->image) {
       prete = true;
-    } else if (!fige(a->proprietaire != nullptr, a->lien_proprietaire, a->options)) {
+    } else if (!fige(a->a_proprietaire, a->proprietaire, a->options)) {
       a->restant -= a->options.echelle ? _delta_reel * _echelle : _delta_reel;
       prete = a->restant <= 1e-9;
     }
