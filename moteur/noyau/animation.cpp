@@ -53,7 +53,7 @@ double adoucir(double t, Adoucissement a, Sens s) {
   return t;
 }
 
-Animation::Etape& Animation::ajouter(Etape e) {
+void Animation::ajouter(Etape e) {
   e.adouc = _adouc;
   e.sens = _sens;
   if (_prochaine_parallele && !_etapes.empty()) {
@@ -65,7 +65,6 @@ Animation::Etape& Animation::ajouter(Etape e) {
   _debut_precedent = e.depart;
   _fin_precedente = std::max(_fin_precedente, e.depart + e.duree);
   _etapes.push_back(std::move(e));
-  return _etapes.back();
 }
 
 Animation& Animation::valeur(std::function<void(double)> pas, double de, double a, double duree) {
