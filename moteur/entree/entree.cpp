@@ -82,10 +82,6 @@ void Entree::traiter(const Evenement& e) {
       }
       break;
     case TypeEvenement::bouton_souris:
-      _souris = e.position;
-      _masque = e.masque;
-      _mod = e.mod;
-      break;
     case TypeEvenement::mouvement_souris:
       _souris = e.position;
       _masque = e.masque;

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "moteur/maths/maths.h"
+
 namespace moteur {
 
 namespace {
@@ -16,7 +18,7 @@ const std::array<double, 2 * NB_GRADIENTS>& gradients() {
   static const std::array<double, 2 * NB_GRADIENTS> g = [] {
     std::array<double, 2 * NB_GRADIENTS> t{};
     for (int i = 0; i < NB_GRADIENTS; ++i) {
-      const double a = (i + 0.5) * 2.0 * 3.14159265358979323846 / NB_GRADIENTS;
+      const double a = (i + 0.5) * DEUX_PI / NB_GRADIENTS;
       t[2 * i] = std::cos(a);
       t[2 * i + 1] = std::sin(a);
     }

@@ -3,14 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "moteur/maths/maths.h"
+
 namespace moteur {
 namespace {
-constexpr double PI_ = 3.14159265358979323846;
 
 double entree_de(double t, Adoucissement a) {
   switch (a) {
     case Adoucissement::lineaire: return t;
-    case Adoucissement::sinus: return 1.0 - std::cos(t * PI_ / 2.0);
+    case Adoucissement::sinus: return 1.0 - std::cos(t * PI / 2.0);
     case Adoucissement::quad: return t * t;
     case Adoucissement::cubique: return t * t * t;
     case Adoucissement::quart: return t * t * t * t;
@@ -23,7 +24,7 @@ double entree_de(double t, Adoucissement a) {
     }
     case Adoucissement::elastique: {
       if (t <= 0.0 || t >= 1.0) return t;
-      return -std::pow(2.0, 10.0 * (t - 1.0)) * std::sin((t - 1.075) * (2.0 * PI_) / 0.3);
+      return -std::pow(2.0, 10.0 * (t - 1.0)) * std::sin((t - 1.075) * DEUX_PI / 0.3);
     }
     case Adoucissement::rebond: {
       // Rebond « entrée » = 1 - rebond « sortie » retourné.
@@ -52,7 +53,7 @@ double adoucir(double t, Adoucissement a, Sens s) {
   return t;
 }
 
-Animation::Etape& Animation::ajouter(Etape e) {
+void Animation::ajouter(Etape e) {
   e.adouc = _adouc;
   e.sens = _sens;
   if (_prochaine_parallele && !_etapes.empty()) {
@@ -64,7 +65,6 @@ Animation::Etape& Animation::ajouter(Etape e) {
   _debut_precedent = e.depart;
   _fin_precedente = std::max(_fin_precedente, e.depart + e.duree);
   _etapes.push_back(std::move(e));
-  return _etapes.back();
 }
 
 Animation& Animation::valeur(std::function<void(double)> pas, double de, double a, double duree) {

@@ -53,7 +53,7 @@ class Animation : public ObjetTemps {
     Sens sens = Sens::entree_sortie;
     bool commencee = false, finie = false;
   };
-  Etape& ajouter(Etape e);
+  void ajouter(Etape e);
   bool avancer(double dt) override;
   void finir() override { terminee.emettre(); }
 

@@ -169,12 +169,12 @@ void Arbre::avancer_temps() {
       _attentes.push_back(a);
       continue;
     }
-    if (a->proprietaire && !a->lien_proprietaire.valide()) continue;
+    if (a->a_proprietaire && !a->proprietaire.valide()) continue;
     if (a->externe) {
       prete = a->pret;
     } else if (a->image) {
       prete = true;
-    } else if (!fige(a->proprietaire != nullptr, a->lien_proprietaire, a->options)) {
+    } else if (!fige(a->a_proprietaire, a->proprietaire, a->options)) {
       a->restant -= a->options.echelle ? _delta_reel * _echelle : _delta_reel;
       prete = a->restant <= 1e-9;
     }
@@ -192,7 +192,7 @@ void Arbre::executer_differes() {
   std::vector<Differe> liste;
   liste.swap(_differes);
   for (auto& d : liste) {
-    if (d.lie && !(d.vie && d.vie->objet)) continue;
+    if (d.vie && !d.vie->objet) continue;
     d.f();
   }
 }
@@ -216,7 +216,7 @@ void Arbre::liberer_en_attente() {
 void Arbre::demander_liberation(Noeud* n) { _a_liberer.push_back(n); }
 
 void Arbre::differer(std::function<void()> f, const Objet* lie) {
-  _differes.push_back({std::move(f), lie != nullptr, lie ? lie->bloc_vie() : nullptr});
+  _differes.push_back({std::move(f), lie ? lie->bloc_vie() : nullptr});
 }
 
 // --- Boucle principale ---
@@ -279,15 +279,8 @@ void Arbre::changer_ecran_maintenant() {
     if (ancien->_parent) ancien->_parent->retirer_enfant(ancien).reset();
   }
   _nom_ecran.clear();
-  auto it = _fabriques.find(nom);
-  if (it == _fabriques.end()) return;
-  std::unique_ptr<Noeud> ecran = it->second();
-  if (!ecran) return;
-  if (ecran->nom().empty()) ecran->regler_nom(nom);
-  Noeud* p = ecran.get();
-  _ecran = p;
-  _nom_ecran = nom;
-  _racine->ajouter_enfant(std::move(ecran));
+  // Le nouvel écran se fabrique comme un écran ouvert à côté, l'ancien étant parti.
+  ouvrir_ecran_a_cote(nom);
 }
 
 Noeud* Arbre::ouvrir_ecran_a_cote(const std::string& nom) {
@@ -314,7 +307,6 @@ void Arbre::regler_ecran_courant(Noeud* ecran, std::string nom) {
 // --- Fenêtre et sortie ---
 
 void Arbre::notifier(Notification n) {
-  if (!_liste_valide) reconstruire_liste();
   // Tous les noeuds de l'arbre sont prévenus, même en pause ou désactivés.
   std::vector<Lien<Noeud>> tous;
   std::vector<Noeud*> pile{_racine.get()};

@@ -41,8 +41,8 @@ struct Attente {
   bool externe = false;  // attend un signal ou un résultat
   bool pret = false;     // l'attente externe est satisfaite
   bool active = true;    // false : abandonnée (routine détruite) ou déjà reprise
-  Noeud* proprietaire = nullptr;
-  Lien<Noeud> lien_proprietaire;
+  bool a_proprietaire = false;  // la routine appartient à un noeud : l'attente meurt avec lui
+  Lien<Noeud> proprietaire;
   std::uint64_t image_depart = 0;
 };
 
@@ -176,8 +176,7 @@ class Arbre {
 
   struct Differe {
     std::function<void()> f;
-    bool lie;
-    std::shared_ptr<BlocVie> vie;
+    std::shared_ptr<BlocVie> vie;  // nul : appel lié à rien
   };
   std::vector<Differe> _differes;
   std::vector<Lien<Noeud>> _a_liberer;

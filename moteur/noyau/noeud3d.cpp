@@ -4,6 +4,8 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "moteur/maths/transformation.h"
+
 namespace moteur {
 
 glm::mat3 Noeud3D::base() const {
@@ -26,25 +28,12 @@ void Noeud3D::regler_base(const glm::mat3& b) {
 }
 
 void Noeud3D::regarder_vers(const glm::vec3& cible, const glm::vec3& haut) {
-  glm::vec3 d = cible - _position;
-  if (glm::dot(d, d) < 1e-12f) return;
-  const glm::vec3 z = -glm::normalize(d);  // le noeud regarde vers -z
-  glm::vec3 h = haut;
-  if (std::abs(glm::dot(glm::normalize(h), z)) > 0.999f) h = std::abs(z.y) < 0.9f ? glm::vec3(0, 1, 0) : glm::vec3(0, 0, 1);
-  const glm::vec3 x = glm::normalize(glm::cross(h, z));
-  const glm::vec3 y = glm::cross(z, x);
-  regler_base(glm::mat3(x, y, z));
+  const glm::vec3 d = cible - _position;
+  if (glm::dot(d, d) < 1e-12f) return;  // cible confondue avec le noeud : l'orientation reste
+  regler_base(Transformation::regard(_position, cible, haut).base);
 }
 
-glm::mat4 Noeud3D::matrice_locale() const {
-  glm::mat3 b = base();
-  glm::mat4 m(1.0f);
-  m[0] = glm::vec4(b[0] * _echelle.x, 0.0f);
-  m[1] = glm::vec4(b[1] * _echelle.y, 0.0f);
-  m[2] = glm::vec4(b[2] * _echelle.z, 0.0f);
-  m[3] = glm::vec4(_position, 1.0f);
-  return m;
-}
+glm::mat4 Noeud3D::matrice_locale() const { return Transformation(base(), _position).echellee(_echelle).matrice(); }
 
 glm::mat4 Noeud3D::matrice_globale() const {
   glm::mat4 m = matrice_locale();

@@ -20,7 +20,7 @@ class Signal {
   // Abonne une fonction liée à la vie de `objet` (nul : liée à la seule vie du signal).
   // Rend un numéro pour deconnecter().
   int connecter(const Objet* objet, Fonction f) {
-    _abonnes.push_back({++_dernier, objet ? objet->bloc_vie() : nullptr, objet != nullptr, std::move(f)});
+    _abonnes.push_back({++_dernier, objet ? objet->bloc_vie() : nullptr, std::move(f)});
     return _dernier;
   }
   int connecter(Fonction f) { return connecter(nullptr, std::move(f)); }
@@ -37,7 +37,7 @@ class Signal {
   // Retire tous les abonnements liés à `objet`.
   void deconnecter_objet(const Objet* objet) {
     for (auto& a : _abonnes)
-      if (a.lie && a.vie == objet->bloc_vie()) a.f = nullptr;
+      if (a.vie == objet->bloc_vie()) a.f = nullptr;
   }
   void deconnecter_tout() {
     for (auto& a : _abonnes) a.f = nullptr;
@@ -51,7 +51,7 @@ class Signal {
     ++_emissions;
     for (std::size_t i = 0; i < n && *garde; ++i) {
       if (!_abonnes[i].f) continue;
-      if (_abonnes[i].lie && !(_abonnes[i].vie && _abonnes[i].vie->objet)) {
+      if (_abonnes[i].vie && !_abonnes[i].vie->objet) {
         _abonnes[i].f = nullptr;
         continue;
       }
@@ -66,7 +66,7 @@ class Signal {
   std::size_t nombre_abonnes() const {
     std::size_t n = 0;
     for (auto& a : _abonnes)
-      if (a.f && (!a.lie || (a.vie && a.vie->objet))) ++n;
+      if (a.f && (!a.vie || a.vie->objet)) ++n;
     return n;
   }
 
@@ -75,12 +75,11 @@ class Signal {
  private:
   struct Abonne {
     int numero;
-    std::shared_ptr<BlocVie> vie;
-    bool lie;
+    std::shared_ptr<BlocVie> vie;  // nul : abonnement lié à la seule vie du signal
     Fonction f;
   };
   void purger() {
-    std::erase_if(_abonnes, [](const Abonne& a) { return !a.f || (a.lie && !(a.vie && a.vie->objet)); });
+    std::erase_if(_abonnes, [](const Abonne& a) { return !a.f || (a.vie && !a.vie->objet); });
   }
   std::vector<Abonne> _abonnes;
   int _dernier = 0;

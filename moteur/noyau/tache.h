@@ -59,8 +59,9 @@ struct AttenteBase {
   template <class P>
   void enregistrer(std::coroutine_handle<P> h) {
     a->routine = h;
-    a->proprietaire = proprietaire_de(h);
-    a->lien_proprietaire = a->proprietaire;
+    Noeud* proprietaire = proprietaire_de(h);
+    a->a_proprietaire = proprietaire != nullptr;
+    a->proprietaire = proprietaire;
     if (Arbre* arbre = Arbre::courant()) arbre->ajouter_attente(a);
   }
 };

@@ -16,9 +16,7 @@ std::string vers_texte(BIO* bio) {
   return std::string(donnees, static_cast<std::size_t>(n));
 }
 bool est_adresse_ip(const std::string& s) {
-  unsigned char tampon[16];
   ASN1_OCTET_STRING* ip = a2i_IPADDRESS(s.c_str());
-  (void)tampon;
   if (!ip) return false;
   ASN1_OCTET_STRING_free(ip);
   return true;
