@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -207,7 +208,8 @@ struct Element {
   const Maillage* maillage = nullptr;
   const Maillage* maillage_loin = nullptr;
   GpuMulti* multi = nullptr;
-  std::vector<Tranche> tranches;  // multiples : groupes retenus
+  // Multiples : groupes retenus, dans Interne::tranches_image.
+  std::size_t premiere_tranche = 0, nombre_tranches = 0;
   const InstanceMaillage* instance = nullptr;
   const Materiau* materiau = nullptr;
   glm::mat4 modele{1.0f};
@@ -299,6 +301,8 @@ struct RenduGL::Interne {
   const Environnement* environnement = nullptr;
   std::vector<std::pair<const InstanceDessinee*, glm::mat4>> elements_bruts;  // mailles et multis avant élimination
   std::vector<glm::mat4> matrices_particules;
+  // Tranches des multiples : celles des éléments de la vue, à la suite, et celles d'un projeteur d'ombre.
+  std::vector<Tranche> tranches_image, tranches_ombre;
 
   // État GL courant (évite les appels redondants).
   GLuint programme_courant = 0;
@@ -472,19 +476,21 @@ struct RenduGL::Interne {
   }
 
   // Groupes d'un multiple retenus par un test (bornes monde), fusionnés quand ils se suivent au même
-  // niveau de détail ; la distance du centre à l'oeil choisit le niveau.
+  // niveau de détail ; la distance du centre à l'oeil choisit le niveau. Ajoutés au bout de t ;
+  // rend leur nombre.
   template <class Test>
-  std::vector<Tranche> tranches(const GpuMulti& g, const glm::mat4& monde, bool avec_loin, float distance_loin,
-                                const glm::vec3& oeil, Test&& retenu) {
-    std::vector<Tranche> t;
+  std::size_t tranches(std::vector<Tranche>& t, const GpuMulti& g, const glm::mat4& monde, bool avec_loin,
+                       float distance_loin, const glm::vec3& oeil, Test&& retenu) {
+    const std::size_t debut = t.size();
     for (const GroupeGpu& gr : g.groupes) {
       const Bornes b = gr.bornes.transformees(monde);
       if (!retenu(b)) continue;
       const bool loin = avec_loin && glm::length(b.centre() - oeil) > distance_loin;
-      if (!t.empty() && t.back().loin == loin && t.back().premier + t.back().nombre == gr.premier) t.back().nombre += gr.nombre;
+      if (t.size() > debut && t.back().loin == loin && t.back().premier + t.back().nombre == gr.premier)
+        t.back().nombre += gr.nombre;
       else t.push_back({gr.premier, gr.nombre, loin});
     }
-    return t;
+    return t.size() - debut;
   }
 
   GLuint texture_gpu(const Image& img) {
@@ -853,6 +859,7 @@ void RenduGL::dessiner(Arbre& arbre, glm::ivec2 taille, bool vers_fenetre) {
   I.bandes.clear();
   I.points.clear();
   I.elements_bruts.clear();
+  I.tranches_image.clear();
   I.soleil = nullptr;
   I.environnement = nullptr;
   struct Pile {
@@ -962,14 +969,16 @@ void RenduGL::dessiner(Arbre& arbre, glm::ivec2 taille, bool vers_fenetre) {
       e.multi = I.multi_gpu(*mu->multi);
       const bool avec_loin = mu->maillage_loin && mu->distance_loin > 0;
       if (avec_loin) e.maillage_loin = mu->maillage_loin.get();
-      e.tranches = I.tranches(*e.multi, g, avec_loin, mu->distance_loin, pos_camera, [&](const Bornes& bg) {
-        if (champ.contient(bg)) return true;
-        ++_stats.noeuds_elimines;
-        return false;
-      });
-      if (e.tranches.empty()) continue;
+      e.premiere_tranche = I.tranches_image.size();
+      e.nombre_tranches = I.tranches(I.tranches_image, *e.multi, g, avec_loin, mu->distance_loin, pos_camera,
+                                     [&](const Bornes& bg) {
+                                       if (champ.contient(bg)) return true;
+                                       ++_stats.noeuds_elimines;
+                                       return false;
+                                     });
+      if (e.nombre_tranches == 0) continue;
       e.triangles = 0;
-      for (const Tranche& t : e.tranches)
+      for (const Tranche& t : std::span(I.tranches_image).subspan(e.premiere_tranche, e.nombre_tranches))
         e.triangles += (t.loin ? e.maillage_loin : e.maillage)->nombre_triangles() * static_cast<std::size_t>(t.nombre);
     }
     (mat->transparent() ? I.transparents : I.opaques).push_back(e);
@@ -1104,13 +1113,14 @@ void RenduGL::dessiner(Arbre& arbre, glm::ivec2 taille, bool vers_fenetre) {
           auto* mu = static_cast<const InstanceMulti*>(o.n);
           GpuMulti* g = I.multi_gpu(*mu->multi);
           const bool avec_loin = mu->maillage_loin && mu->distance_loin > 0;
-          const auto ts = I.tranches(*g, o.g, avec_loin, mu->distance_loin, pos_camera, [&](const Bornes& bg) {
+          I.tranches_ombre.clear();
+          I.tranches(I.tranches_ombre, *g, o.g, avec_loin, mu->distance_loin, pos_camera, [&](const Bornes& bg) {
             if (!champ_l.contient(bg)) return false;
             Bornes al = bg;
             al.etendre(Bornes{bg.min + dir * allonge, bg.max + dir * allonge, false});
             return champ_ombre.contient(al);
           });
-          for (const Tranche& t : ts) {
+          for (const Tranche& t : I.tranches_ombre) {
             const Maillage* m = t.loin ? mu->maillage_loin.get() : mu->multi->maillage().get();
             GpuMaillage* gm = I.maillage_gpu(*m);
             if (gm->mode != GL_TRIANGLES || gm->nombre == 0) continue;
@@ -1219,7 +1229,7 @@ void RenduGL::dessiner(Arbre& arbre, glm::ivec2 taille, bool vers_fenetre) {
     glUniformMatrix4fv(p->lieu("k_modele"), 1, GL_FALSE, glm::value_ptr(e.modele));
     glVertexAttrib4f(8, 1, 1, 1, 1);
     if (e.multi) {
-      for (const Tranche& t : e.tranches) {
+      for (const Tranche& t : std::span(I.tranches_image).subspan(e.premiere_tranche, e.nombre_tranches)) {
         const Maillage* m = t.loin ? e.maillage_loin : e.maillage;
         GpuMaillage* gt = I.maillage_gpu(*m);
         if (gt->nombre == 0) continue;
