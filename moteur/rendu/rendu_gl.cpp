@@ -219,6 +219,13 @@ struct Element {
   GLsizei instances = 1;
 };
 
+// Projeteur d'ombre retenu à la collecte : noeud, transformation, bornes monde.
+struct Ombreur {
+  const InstanceDessinee* n;
+  glm::mat4 g;
+  Bornes b;
+};
+
 struct Cible {
   GLuint fbo = 0, couleur = 0, profondeur = 0;
   glm::ivec2 taille{0};
@@ -303,6 +310,11 @@ struct RenduGL::Interne {
   std::vector<glm::mat4> matrices_particules;
   // Tranches des multiples : celles des éléments de la vue, à la suite, et celles d'un projeteur d'ombre.
   std::vector<Tranche> tranches_image, tranches_ombre;
+  std::vector<Ombreur> ombreurs;
+  // Tampons de travail gardés d'une image à l'autre : ordre et sommets des particules, indices 2D.
+  std::vector<std::size_t> ordre_particules;
+  std::vector<float> sommets_particules;
+  std::vector<std::uint32_t> indices_2d;
 
   // État GL courant (évite les appels redondants).
   GLuint programme_courant = 0;
@@ -922,12 +934,8 @@ void RenduGL::dessiner(Arbre& arbre, glm::ivec2 taille, bool vers_fenetre) {
     *tris = mu->multi->maillage()->nombre_triangles() * static_cast<std::size_t>(*inst);
     return true;
   };
-  struct Ombreur {
-    const InstanceDessinee* n;
-    glm::mat4 g;
-    Bornes b;
-  };
-  std::vector<Ombreur> ombreurs;
+  std::vector<Ombreur>& ombreurs = I.ombreurs;
+  ombreurs.clear();
   for (auto& [n, g] : I.elements_bruts) {
     Bornes b;
     std::size_t tris = 0;
@@ -1336,13 +1344,14 @@ void RenduGL::dessiner(Arbre& arbre, glm::ivec2 taille, bool vers_fenetre) {
   {
     const glm::vec3 droite = glm::vec3(S.vue_inverse[0]), haut = glm::vec3(S.vue_inverse[1]);
     const glm::vec3 vers_camera = glm::vec3(S.vue_inverse[2]);
-    std::vector<std::size_t> ordre(I.particules.size());
+    std::vector<std::size_t>& ordre = I.ordre_particules;
+    ordre.resize(I.particules.size());
     for (std::size_t i = 0; i < ordre.size(); ++i) ordre[i] = i;
     std::sort(ordre.begin(), ordre.end(), [&](std::size_t a, std::size_t b) {
       return glm::length(glm::vec3(I.matrices_particules[a][3]) - pos_camera) >
              glm::length(glm::vec3(I.matrices_particules[b][3]) - pos_camera);
     });
-    std::vector<float> d;
+    std::vector<float>& d = I.sommets_particules;
     for (std::size_t k : ordre) {
       const Particules& em = *I.particules[k];
       if (em.particules().empty()) continue;
@@ -1462,7 +1471,8 @@ void RenduGL::dessiner(Arbre& arbre, glm::ivec2 taille, bool vers_fenetre) {
         glDisable(GL_SCISSOR_TEST);
       }
       // Indices hors bornes écartés.
-      std::vector<std::uint32_t> idx;
+      std::vector<std::uint32_t>& idx = I.indices_2d;
+      idx.clear();
       idx.reserve(lot.indices.size());
       const std::uint32_t n = static_cast<std::uint32_t>(lot.sommets.size());
       for (std::size_t i = 0; i + 2 < lot.indices.size(); i += 3)
