@@ -74,6 +74,11 @@ struct Programme {
   std::unordered_map<std::string, GLint> tailles;
   // Paramètres déjà réglés par une instance (à remettre pour les autres noeuds).
   std::unordered_map<std::string, ValeurParametre> valeurs_instance;
+  // Réglages de chaque élément (ou lot 2D) dessiné : lieux lus une fois à l'édition des liens.
+  struct {
+    GLint modele, albedo, couleur_sommets, texture_canaux, sans_eclairage, emission, rugosite, sans_ombre, melange,
+        panneau;
+  } l{};
   GLint lieu(const std::string& nom) {
     auto it = lieux.find(nom);
     if (it != lieux.end()) return it->second;
@@ -124,6 +129,11 @@ bool lier(Programme& p, const std::string& vs, const std::string& fs, const std:
     return false;
   }
   p.id = id;
+  p.l = {glGetUniformLocation(id, "k_modele"),         glGetUniformLocation(id, "k_albedo"),
+         glGetUniformLocation(id, "k_couleur_sommets"), glGetUniformLocation(id, "k_texture_canaux"),
+         glGetUniformLocation(id, "k_sans_eclairage"),  glGetUniformLocation(id, "k_emission"),
+         glGetUniformLocation(id, "k_rugosite"),        glGetUniformLocation(id, "k_sans_ombre"),
+         glGetUniformLocation(id, "k_melange"),         glGetUniformLocation(id, "k_panneau")};
   GLuint bloc = glGetUniformBlockIndex(id, "Scene");
   if (bloc != GL_INVALID_INDEX) glUniformBlockBinding(id, bloc, 0);
   glUseProgram(id);
@@ -1098,7 +1108,7 @@ void RenduGL::dessiner(Arbre& arbre, glm::ivec2 taille, bool vers_fenetre) {
       glEnable(GL_POLYGON_OFFSET_FILL);
       glPolygonOffset(1.5f, 2.0f);
       I.utiliser(I.ombre);
-      const GLint l_modele = I.ombre.lieu("k_modele");
+      const GLint l_modele = I.ombre.l.modele;
       for (auto& o : ombreurs) {
         if (!champ_l.contient(o.b)) continue;
         Bornes allongee = o.b;
@@ -1178,8 +1188,8 @@ void RenduGL::dessiner(Arbre& arbre, glm::ivec2 taille, bool vers_fenetre) {
     }
     if (!p) p = I.standard_pour(0);
     I.utiliser(*p);
-    glUniform4fv(p->lieu("k_albedo"), 1, glm::value_ptr(lin(m.albedo)));
-    glUniform1i(p->lieu("k_couleur_sommets"), m.couleur_sommets);
+    glUniform4fv(p->l.albedo, 1, glm::value_ptr(lin(m.albedo)));
+    glUniform1i(p->l.couleur_sommets, m.couleur_sommets);
     int canaux = 0;
     if (m.texture) {
       const GLuint id = I.texture_gpu(*m.texture);
@@ -1187,13 +1197,13 @@ void RenduGL::dessiner(Arbre& arbre, glm::ivec2 taille, bool vers_fenetre) {
       glBindTexture(GL_TEXTURE_2D, id);
       canaux = I.canaux_texture(*m.texture);
     }
-    glUniform1i(p->lieu("k_texture_canaux"), canaux);
-    glUniform1i(p->lieu("k_sans_eclairage"), m.sans_eclairage);
-    glUniform3fv(p->lieu("k_emission"), 1, glm::value_ptr(lin(m.emission) * m.energie_emission));
-    glUniform1f(p->lieu("k_rugosite"), std::clamp(m.rugosite, 0.0f, 1.0f));
-    glUniform1i(p->lieu("k_sans_ombre"), m.sans_ombre_recue);
-    glUniform1i(p->lieu("k_melange"), static_cast<int>(m.melange));
-    glUniform1i(p->lieu("k_panneau"), static_cast<int>(m.panneau));
+    glUniform1i(p->l.texture_canaux, canaux);
+    glUniform1i(p->l.sans_eclairage, m.sans_eclairage);
+    glUniform3fv(p->l.emission, 1, glm::value_ptr(lin(m.emission) * m.energie_emission));
+    glUniform1f(p->l.rugosite, std::clamp(m.rugosite, 0.0f, 1.0f));
+    glUniform1i(p->l.sans_ombre, m.sans_ombre_recue);
+    glUniform1i(p->l.melange, static_cast<int>(m.melange));
+    glUniform1i(p->l.panneau, static_cast<int>(m.panneau));
     if (programme) {
       const auto& mp = static_cast<const MateriauProgramme&>(m);
       GLuint unite = UNITE_PROGRAMME;
@@ -1234,7 +1244,7 @@ void RenduGL::dessiner(Arbre& arbre, glm::ivec2 taille, bool vers_fenetre) {
     GpuMaillage* gm = I.maillage_gpu(*e.maillage);
     if (gm->nombre == 0) return;
     Programme* p = regler_materiau(*e.materiau, e.instance);
-    glUniformMatrix4fv(p->lieu("k_modele"), 1, GL_FALSE, glm::value_ptr(e.modele));
+    glUniformMatrix4fv(p->l.modele, 1, GL_FALSE, glm::value_ptr(e.modele));
     glVertexAttrib4f(8, 1, 1, 1, 1);
     if (e.multi) {
       for (const Tranche& t : std::span(I.tranches_image).subspan(e.premiere_tranche, e.nombre_tranches)) {
@@ -1327,7 +1337,7 @@ void RenduGL::dessiner(Arbre& arbre, glm::ivec2 taille, bool vers_fenetre) {
     m.sans_test_profondeur = l->sans_test_profondeur;
     Programme* p = regler_materiau(m, nullptr);
     glDepthMask(GL_FALSE);
-    glUniformMatrix4fv(p->lieu("k_modele"), 1, GL_FALSE, glm::value_ptr(g));
+    glUniformMatrix4fv(p->l.modele, 1, GL_FALSE, glm::value_ptr(g));
     glBindVertexArray(gl_.vao);
     glVertexAttrib3f(1, 0, 1, 0);
     glVertexAttrib2f(3, 0, 0);
@@ -1373,9 +1383,9 @@ void RenduGL::dessiner(Arbre& arbre, glm::ivec2 taille, bool vers_fenetre) {
       }
       const Materiau& m = em.materiau ? *em.materiau : I.materiau_particules;
       Programme* p = regler_materiau(m, nullptr);
-      glUniform1i(p->lieu("k_panneau"), 0);
+      glUniform1i(p->l.panneau, 0);
       glDisable(GL_CULL_FACE);
-      glUniformMatrix4fv(p->lieu("k_modele"), 1, GL_FALSE, glm::value_ptr(glm::mat4(1.0f)));
+      glUniformMatrix4fv(p->l.modele, 1, GL_FALSE, glm::value_ptr(glm::mat4(1.0f)));
       glBindVertexArray(I.vao_dyn);
       glBindBuffer(GL_ARRAY_BUFFER, I.vbo_dyn);
       glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.size() * sizeof(float)), d.data(), GL_STREAM_DRAW);
@@ -1460,7 +1470,7 @@ void RenduGL::dessiner(Arbre& arbre, glm::ivec2 taille, bool vers_fenetre) {
         glBindTexture(GL_TEXTURE_2D, id);
         canaux = I.canaux_texture(*lot.texture);
       }
-      glUniform1i(I.deux_d.lieu("k_texture_canaux"), canaux);
+      glUniform1i(I.deux_d.l.texture_canaux, canaux);
       if (lot.additif) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
       else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
       if (lot.decoupe) {
