@@ -287,7 +287,7 @@ struct RenduGL::Interne {
   // bit 2 éclairage aux sommets (matériau standard mat, faces avant seulement).
   Programme standard[8];
   Programme ombre, ciel, lueur_extraire, lueur_flou, final_, deux_d;
-  std::unordered_map<std::string, Programme> programmes;  // programmes de surface par « nom/variante »
+  std::unordered_map<std::string, std::array<Programme, 8>> programmes;  // programmes de surface par nom et variante
   std::unordered_map<std::string, std::string> sources;    // texte des programmes de surface lus
   std::unordered_set<std::string> programmes_refuses;
   int variante = 0;
@@ -654,9 +654,8 @@ struct RenduGL::Interne {
 
   // Programme de surface par nom (nul si le fichier manque ou ne compile pas : matériau standard).
   Programme* programme_surface(const std::string& nom, int v) {
-    const std::string cle = nom + "/" + std::to_string(v);
-    auto it = programmes.find(cle);
-    if (it != programmes.end()) return &it->second;
+    auto it = programmes.find(nom);
+    if (it != programmes.end() && it->second[v].id) return &it->second[v];
     if (programmes_refuses.count(nom)) return nullptr;
     auto src = sources.find(nom);
     if (src == sources.end()) {
@@ -682,7 +681,9 @@ struct RenduGL::Interne {
       return nullptr;
     }
     p.a_sommet = a_sommet;
-    return &programmes.emplace(cle, std::move(p)).first->second;
+    Programme& place = programmes[nom][v];
+    place = std::move(p);
+    return &place;
   }
 
   // Règle un paramètre nommé ; unité de texture suivante dans *unite.
@@ -741,7 +742,9 @@ RenduGL::~RenduGL() {
     if (p.id) glDeleteProgram(p.id);
   for (Programme* p : {&I.ombre, &I.ciel, &I.lueur_extraire, &I.lueur_flou, &I.final_, &I.deux_d})
     if (p->id) glDeleteProgram(p->id);
-  for (auto& [k, p] : I.programmes) glDeleteProgram(p.id);
+  for (auto& [k, variantes] : I.programmes)
+    for (Programme& p : variantes)
+      if (p.id) glDeleteProgram(p.id);
   I.hdr.liberer();
   I.ldr.liberer();
   I.lueur_a.liberer();
