@@ -226,12 +226,12 @@ struct Element {
   float distance = 0.0f;
   int rang = 0;
   std::size_t triangles = 0;
-  GLsizei instances = 1;
 };
 
-// Projeteur d'ombre retenu à la collecte : noeud, transformation, bornes monde.
+// Projeteur d'ombre retenu à la collecte : instance de maillage ou multiple, transformation, bornes monde.
 struct Ombreur {
-  const InstanceDessinee* n;
+  const InstanceMaillage* im;
+  const InstanceMulti* mu;
   glm::mat4 g;
   Bornes b;
 };
@@ -931,32 +931,23 @@ void RenduGL::dessiner(Arbre& arbre, glm::ivec2 taille, bool vers_fenetre) {
   const Environnement& env = I.environnement ? *I.environnement : env_defaut;
   const Champ champ(proj * vue);
 
-  // Éléments visibles.
-  auto bornes_monde = [](const InstanceDessinee* n, const glm::mat4& g, Bornes* b, std::size_t* tris, GLsizei* inst) {
-    if (auto* im = dynamic_cast<const InstanceMaillage*>(n)) {
-      if (!im->maillage) return false;
-      *b = im->maillage->bornes().transformees(g);
-      *tris = im->maillage->nombre_triangles();
-      *inst = 1;
-      return true;
-    }
-    auto* mu = static_cast<const InstanceMulti*>(n);
-    if (!mu->multi || !mu->multi->maillage() || mu->multi->nombre_visible() == 0) return false;
-    *b = mu->multi->bornes().transformees(g);
-    *inst = static_cast<GLsizei>(mu->multi->nombre_visible());
-    *tris = mu->multi->maillage()->nombre_triangles() * static_cast<std::size_t>(*inst);
-    return true;
-  };
+  // Éléments visibles : un noeud dessiné est une instance de maillage ou un multiple, vu une fois.
   std::vector<Ombreur>& ombreurs = I.ombreurs;
   ombreurs.clear();
   for (auto& [n, g] : I.elements_bruts) {
+    const auto* im = dynamic_cast<const InstanceMaillage*>(n);
+    const auto* mu = im ? nullptr : static_cast<const InstanceMulti*>(n);
     Bornes b;
-    std::size_t tris = 0;
-    GLsizei inst = 1;
-    if (!bornes_monde(n, g, &b, &tris, &inst)) continue;
-    if (auto* im = dynamic_cast<const InstanceMaillage*>(n); im && (im->distance_min > 0 || im->distance_max > 0)) {
-      const float dc = glm::length(b.centre() - pos_camera);
-      if (dc < im->distance_min || (im->distance_max > 0 && dc >= im->distance_max)) continue;
+    if (im) {
+      if (!im->maillage) continue;
+      b = im->maillage->bornes().transformees(g);
+      if (im->distance_min > 0 || im->distance_max > 0) {
+        const float dc = glm::length(b.centre() - pos_camera);
+        if (dc < im->distance_min || (im->distance_max > 0 && dc >= im->distance_max)) continue;
+      }
+    } else {
+      if (!mu->multi || !mu->multi->maillage() || mu->multi->nombre_visible() == 0) continue;
+      b = mu->multi->bornes().transformees(g);
     }
     const bool ombre = n->projette_ombre;
     const Materiau* mat = n->materiau ? n->materiau.get() : &I.materiau_defaut;
@@ -967,7 +958,7 @@ void RenduGL::dessiner(Arbre& arbre, glm::ivec2 taille, bool vers_fenetre) {
       b.min = c - glm::vec3(r);
       b.max = c + glm::vec3(r);
     }
-    if (ombre && !mat->transparent()) ombreurs.push_back({n, g, b});
+    if (ombre && !mat->transparent()) ombreurs.push_back({im, mu, g, b});
     if (!champ.contient(b)) {
       ++_stats.noeuds_elimines;
       continue;
@@ -978,14 +969,12 @@ void RenduGL::dessiner(Arbre& arbre, glm::ivec2 taille, bool vers_fenetre) {
     // Distance au point des bornes le plus proche de l'oeil : dans un rang, un grand ensemble (une forêt
     // instanciée) passe avant ce qu'il cache, qui échoue alors au test de profondeur.
     e.distance = glm::length(glm::max(glm::max(b.min - pos_camera, pos_camera - b.max), glm::vec3(0.0f)));
-    e.triangles = tris;
-    e.instances = inst;
     e.rang = n->rang_opaque;
-    if (auto* im = dynamic_cast<const InstanceMaillage*>(n)) {
+    if (im) {
       e.instance = im;
       e.maillage = im->maillage.get();
+      e.triangles = im->maillage->nombre_triangles();
     } else {
-      auto* mu = static_cast<const InstanceMulti*>(n);
       e.maillage = mu->multi->maillage().get();
       e.multi = I.multi_gpu(*mu->multi);
       const bool avec_loin = mu->maillage_loin && mu->distance_loin > 0;
@@ -998,7 +987,6 @@ void RenduGL::dessiner(Arbre& arbre, glm::ivec2 taille, bool vers_fenetre) {
                                        return false;
                                      });
       if (e.nombre_tranches == 0) continue;
-      e.triangles = 0;
       for (const Tranche& t : std::span(I.tranches_image).subspan(e.premiere_tranche, e.nombre_tranches))
         e.triangles += (t.loin ? e.maillage_loin : e.maillage)->nombre_triangles() * static_cast<std::size_t>(t.nombre);
     }
@@ -1118,8 +1106,8 @@ void RenduGL::dessiner(Arbre& arbre, glm::ivec2 taille, bool vers_fenetre) {
         allongee.etendre(Bornes{o.b.min + dir * allonge, o.b.max + dir * allonge, false});
         if (!champ_ombre.contient(allongee)) continue;
         glUniformMatrix4fv(l_modele, 1, GL_FALSE, glm::value_ptr(o.g));
-        if (auto* im = dynamic_cast<const InstanceMaillage*>(o.n)) {
-          GpuMaillage* gm = I.maillage_gpu(*im->maillage);
+        if (o.im) {
+          GpuMaillage* gm = I.maillage_gpu(*o.im->maillage);
           if (gm->mode != GL_TRIANGLES || gm->nombre == 0) continue;
           glBindVertexArray(gm->vao);
           glVertexAttrib4f(4, 1, 0, 0, 0);
@@ -1131,7 +1119,7 @@ void RenduGL::dessiner(Arbre& arbre, glm::ivec2 taille, bool vers_fenetre) {
           _stats.triangles_ombre += static_cast<std::size_t>(gm->nombre / 3);
         } else {
           // Par groupe : ceux dont l'ombre peut tomber dans la vue, au niveau de détail de la vue.
-          auto* mu = static_cast<const InstanceMulti*>(o.n);
+          const InstanceMulti* mu = o.mu;
           GpuMulti* g = I.multi_gpu(*mu->multi);
           const bool avec_loin = mu->maillage_loin && mu->distance_loin > 0;
           I.tranches_ombre.clear();
