@@ -968,7 +968,7 @@ void RenduGL::dessiner(Arbre& arbre, glm::ivec2 taille, bool vers_fenetre) {
     e.materiau = mat;
     // Distance au point des bornes le plus proche de l'oeil : dans un rang, un grand ensemble (une forêt
     // instanciée) passe avant ce qu'il cache, qui échoue alors au test de profondeur.
-    e.distance = glm::length(glm::max(glm::max(b.min - pos_camera, pos_camera - b.max), glm::vec3(0.0f)));
+    e.distance = distance_bornes(b, pos_camera);
     e.rang = n->rang_opaque;
     if (im) {
       e.instance = im;
