@@ -1240,7 +1240,7 @@ void RenduGL::dessiner(Arbre& arbre, glm::ivec2 taille, bool vers_fenetre) {
     if (e.multi) {
       for (const Tranche& t : std::span(I.tranches_image).subspan(e.premiere_tranche, e.nombre_tranches)) {
         const Maillage* m = t.loin ? e.maillage_loin : e.maillage;
-        GpuMaillage* gt = I.maillage_gpu(*m);
+        GpuMaillage* gt = t.loin ? I.maillage_gpu(*m) : gm;
         if (gt->nombre == 0) continue;
         glBindVertexArray(I.vao_multi(*e.multi, *gt, m, t.loin ? 1 : 0));
         I.dessiner_instances(*e.multi, *gt, gt->mode, t.premier, t.nombre);
