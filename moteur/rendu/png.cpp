@@ -3,12 +3,20 @@
 #include <png.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <vector>
 
+#include "moteur/donnees/fichiers.h"
 #include "moteur/noyau/journal.h"
 
 namespace moteur {
+
+namespace {
+// Le fichier se compose en mémoire puis s'écrit d'un coup, atomiquement.
+void ajouter(png_structp png, png_bytep donnees, png_size_t n) {
+  static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(donnees), n);
+}
+void vider(png_structp) {}
+}  // namespace
 
 bool ecrire_png(const Image& image, const std::string& chemin, int compression) {
   const int c = image.canaux();
@@ -17,18 +25,13 @@ bool ecrire_png(const Image& image, const std::string& chemin, int compression) 
     avertir("capture PNG impossible : image vide ou mal formée (" + chemin + ")");
     return false;
   }
-  const std::string temporaire = chemin + ".tmp";
-  std::FILE* f = std::fopen(temporaire.c_str(), "wb");
-  if (!f) {
-    avertir("capture PNG impossible : " + chemin + " ne peut pas être écrit");
-    return false;
-  }
+  std::string contenu;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   bool ok = png && info;
   if (ok && setjmp(png_jmpbuf(png))) ok = false;
   else if (ok) {
-    png_init_io(png, f);
+    png_set_write_fn(png, &contenu, ajouter, vider);
     png_set_compression_level(png, compression);
     png_set_IHDR(png, info, static_cast<png_uint_32>(image.largeur()), static_cast<png_uint_32>(image.hauteur()), 8,
                  c == 1 ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
@@ -40,13 +43,12 @@ bool ecrire_png(const Image& image, const std::string& chemin, int compression) 
     png_write_end(png, nullptr);
   }
   if (png) png_destroy_write_struct(&png, info ? &info : nullptr);
-  ok = (std::fflush(f) == 0) && ok;
-  ok = (std::fclose(f) == 0) && ok;
-  std::error_code ec;
-  if (ok) std::filesystem::rename(temporaire, chemin, ec);
-  if (!ok || ec) {
-    std::filesystem::remove(temporaire, ec);
+  if (!ok) {
     avertir("capture PNG impossible : écriture de " + chemin + " interrompue");
+    return false;
+  }
+  if (!Fichiers::ecrire_atomique(chemin, contenu)) {
+    avertir("capture PNG impossible : " + chemin + " ne peut pas être écrit");
     return false;
   }
   return true;

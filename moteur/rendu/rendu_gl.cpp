@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -73,6 +74,11 @@ struct Programme {
   std::unordered_map<std::string, GLint> tailles;
   // Paramètres déjà réglés par une instance (à remettre pour les autres noeuds).
   std::unordered_map<std::string, ValeurParametre> valeurs_instance;
+  // Réglages de chaque élément (ou lot 2D) dessiné : lieux lus une fois à l'édition des liens.
+  struct {
+    GLint modele, albedo, couleur_sommets, texture_canaux, sans_eclairage, emission, rugosite, sans_ombre, melange,
+        panneau;
+  } l{};
   GLint lieu(const std::string& nom) {
     auto it = lieux.find(nom);
     if (it != lieux.end()) return it->second;
@@ -123,6 +129,11 @@ bool lier(Programme& p, const std::string& vs, const std::string& fs, const std:
     return false;
   }
   p.id = id;
+  p.l = {glGetUniformLocation(id, "k_modele"),         glGetUniformLocation(id, "k_albedo"),
+         glGetUniformLocation(id, "k_couleur_sommets"), glGetUniformLocation(id, "k_texture_canaux"),
+         glGetUniformLocation(id, "k_sans_eclairage"),  glGetUniformLocation(id, "k_emission"),
+         glGetUniformLocation(id, "k_rugosite"),        glGetUniformLocation(id, "k_sans_ombre"),
+         glGetUniformLocation(id, "k_melange"),         glGetUniformLocation(id, "k_panneau")};
   GLuint bloc = glGetUniformBlockIndex(id, "Scene");
   if (bloc != GL_INVALID_INDEX) glUniformBlockBinding(id, bloc, 0);
   glUseProgram(id);
@@ -207,14 +218,22 @@ struct Element {
   const Maillage* maillage = nullptr;
   const Maillage* maillage_loin = nullptr;
   GpuMulti* multi = nullptr;
-  std::vector<Tranche> tranches;  // multiples : groupes retenus
+  // Multiples : groupes retenus, dans Interne::tranches_image.
+  std::size_t premiere_tranche = 0, nombre_tranches = 0;
   const InstanceMaillage* instance = nullptr;
   const Materiau* materiau = nullptr;
   glm::mat4 modele{1.0f};
   float distance = 0.0f;
   int rang = 0;
   std::size_t triangles = 0;
-  GLsizei instances = 1;
+};
+
+// Projeteur d'ombre retenu à la collecte : instance de maillage ou multiple, transformation, bornes monde.
+struct Ombreur {
+  const InstanceMaillage* im;
+  const InstanceMulti* mu;
+  glm::mat4 g;
+  Bornes b;
 };
 
 struct Cible {
@@ -268,7 +287,7 @@ struct RenduGL::Interne {
   // bit 2 éclairage aux sommets (matériau standard mat, faces avant seulement).
   Programme standard[8];
   Programme ombre, ciel, lueur_extraire, lueur_flou, final_, deux_d;
-  std::unordered_map<std::string, Programme> programmes;  // programmes de surface par « nom/variante »
+  std::unordered_map<std::string, std::array<Programme, 8>> programmes;  // programmes de surface par nom et variante
   std::unordered_map<std::string, std::string> sources;    // texte des programmes de surface lus
   std::unordered_set<std::string> programmes_refuses;
   int variante = 0;
@@ -299,6 +318,13 @@ struct RenduGL::Interne {
   const Environnement* environnement = nullptr;
   std::vector<std::pair<const InstanceDessinee*, glm::mat4>> elements_bruts;  // mailles et multis avant élimination
   std::vector<glm::mat4> matrices_particules;
+  // Tranches des multiples : celles des éléments de la vue, à la suite, et celles d'un projeteur d'ombre.
+  std::vector<Tranche> tranches_image, tranches_ombre;
+  std::vector<Ombreur> ombreurs;
+  // Tampons de travail gardés d'une image à l'autre : ordre et sommets des particules, indices 2D.
+  std::vector<std::size_t> ordre_particules;
+  std::vector<float> sommets_particules;
+  std::vector<std::uint32_t> indices_2d;
 
   // État GL courant (évite les appels redondants).
   GLuint programme_courant = 0;
@@ -472,19 +498,21 @@ struct RenduGL::Interne {
   }
 
   // Groupes d'un multiple retenus par un test (bornes monde), fusionnés quand ils se suivent au même
-  // niveau de détail ; la distance du centre à l'oeil choisit le niveau.
+  // niveau de détail ; la distance du centre à l'oeil choisit le niveau. Ajoutés au bout de t ;
+  // rend leur nombre.
   template <class Test>
-  std::vector<Tranche> tranches(const GpuMulti& g, const glm::mat4& monde, bool avec_loin, float distance_loin,
-                                const glm::vec3& oeil, Test&& retenu) {
-    std::vector<Tranche> t;
+  std::size_t tranches(std::vector<Tranche>& t, const GpuMulti& g, const glm::mat4& monde, bool avec_loin,
+                       float distance_loin, const glm::vec3& oeil, Test&& retenu) {
+    const std::size_t debut = t.size();
     for (const GroupeGpu& gr : g.groupes) {
       const Bornes b = gr.bornes.transformees(monde);
       if (!retenu(b)) continue;
       const bool loin = avec_loin && glm::length(b.centre() - oeil) > distance_loin;
-      if (!t.empty() && t.back().loin == loin && t.back().premier + t.back().nombre == gr.premier) t.back().nombre += gr.nombre;
+      if (t.size() > debut && t.back().loin == loin && t.back().premier + t.back().nombre == gr.premier)
+        t.back().nombre += gr.nombre;
       else t.push_back({gr.premier, gr.nombre, loin});
     }
-    return t;
+    return t.size() - debut;
   }
 
   GLuint texture_gpu(const Image& img) {
@@ -626,9 +654,8 @@ struct RenduGL::Interne {
 
   // Programme de surface par nom (nul si le fichier manque ou ne compile pas : matériau standard).
   Programme* programme_surface(const std::string& nom, int v) {
-    const std::string cle = nom + "/" + std::to_string(v);
-    auto it = programmes.find(cle);
-    if (it != programmes.end()) return &it->second;
+    auto it = programmes.find(nom);
+    if (it != programmes.end() && it->second[v].id) return &it->second[v];
     if (programmes_refuses.count(nom)) return nullptr;
     auto src = sources.find(nom);
     if (src == sources.end()) {
@@ -654,7 +681,9 @@ struct RenduGL::Interne {
       return nullptr;
     }
     p.a_sommet = a_sommet;
-    return &programmes.emplace(cle, std::move(p)).first->second;
+    Programme& place = programmes[nom][v];
+    place = std::move(p);
+    return &place;
   }
 
   // Règle un paramètre nommé ; unité de texture suivante dans *unite.
@@ -713,7 +742,9 @@ RenduGL::~RenduGL() {
     if (p.id) glDeleteProgram(p.id);
   for (Programme* p : {&I.ombre, &I.ciel, &I.lueur_extraire, &I.lueur_flou, &I.final_, &I.deux_d})
     if (p->id) glDeleteProgram(p->id);
-  for (auto& [k, p] : I.programmes) glDeleteProgram(p.id);
+  for (auto& [k, variantes] : I.programmes)
+    for (Programme& p : variantes)
+      if (p.id) glDeleteProgram(p.id);
   I.hdr.liberer();
   I.ldr.liberer();
   I.lueur_a.liberer();
@@ -853,6 +884,7 @@ void RenduGL::dessiner(Arbre& arbre, glm::ivec2 taille, bool vers_fenetre) {
   I.bandes.clear();
   I.points.clear();
   I.elements_bruts.clear();
+  I.tranches_image.clear();
   I.soleil = nullptr;
   I.environnement = nullptr;
   struct Pile {
@@ -899,36 +931,23 @@ void RenduGL::dessiner(Arbre& arbre, glm::ivec2 taille, bool vers_fenetre) {
   const Environnement& env = I.environnement ? *I.environnement : env_defaut;
   const Champ champ(proj * vue);
 
-  // Éléments visibles.
-  auto bornes_monde = [](const InstanceDessinee* n, const glm::mat4& g, Bornes* b, std::size_t* tris, GLsizei* inst) {
-    if (auto* im = dynamic_cast<const InstanceMaillage*>(n)) {
-      if (!im->maillage) return false;
-      *b = im->maillage->bornes().transformees(g);
-      *tris = im->maillage->nombre_triangles();
-      *inst = 1;
-      return true;
-    }
-    auto* mu = static_cast<const InstanceMulti*>(n);
-    if (!mu->multi || !mu->multi->maillage() || mu->multi->nombre_visible() == 0) return false;
-    *b = mu->multi->bornes().transformees(g);
-    *inst = static_cast<GLsizei>(mu->multi->nombre_visible());
-    *tris = mu->multi->maillage()->nombre_triangles() * static_cast<std::size_t>(*inst);
-    return true;
-  };
-  struct Ombreur {
-    const InstanceDessinee* n;
-    glm::mat4 g;
-    Bornes b;
-  };
-  std::vector<Ombreur> ombreurs;
+  // Éléments visibles : un noeud dessiné est une instance de maillage ou un multiple, vu une fois.
+  std::vector<Ombreur>& ombreurs = I.ombreurs;
+  ombreurs.clear();
   for (auto& [n, g] : I.elements_bruts) {
+    const auto* im = dynamic_cast<const InstanceMaillage*>(n);
+    const auto* mu = im ? nullptr : static_cast<const InstanceMulti*>(n);
     Bornes b;
-    std::size_t tris = 0;
-    GLsizei inst = 1;
-    if (!bornes_monde(n, g, &b, &tris, &inst)) continue;
-    if (auto* im = dynamic_cast<const InstanceMaillage*>(n); im && (im->distance_min > 0 || im->distance_max > 0)) {
-      const float dc = glm::length(b.centre() - pos_camera);
-      if (dc < im->distance_min || (im->distance_max > 0 && dc >= im->distance_max)) continue;
+    if (im) {
+      if (!im->maillage) continue;
+      b = im->maillage->bornes().transformees(g);
+      if (im->distance_min > 0 || im->distance_max > 0) {
+        const float dc = glm::length(b.centre() - pos_camera);
+        if (dc < im->distance_min || (im->distance_max > 0 && dc >= im->distance_max)) continue;
+      }
+    } else {
+      if (!mu->multi || !mu->multi->maillage() || mu->multi->nombre_visible() == 0) continue;
+      b = mu->multi->bornes().transformees(g);
     }
     const bool ombre = n->projette_ombre;
     const Materiau* mat = n->materiau ? n->materiau.get() : &I.materiau_defaut;
@@ -939,7 +958,7 @@ void RenduGL::dessiner(Arbre& arbre, glm::ivec2 taille, bool vers_fenetre) {
       b.min = c - glm::vec3(r);
       b.max = c + glm::vec3(r);
     }
-    if (ombre && !mat->transparent()) ombreurs.push_back({n, g, b});
+    if (ombre && !mat->transparent()) ombreurs.push_back({im, mu, g, b});
     if (!champ.contient(b)) {
       ++_stats.noeuds_elimines;
       continue;
@@ -949,27 +968,26 @@ void RenduGL::dessiner(Arbre& arbre, glm::ivec2 taille, bool vers_fenetre) {
     e.materiau = mat;
     // Distance au point des bornes le plus proche de l'oeil : dans un rang, un grand ensemble (une forêt
     // instanciée) passe avant ce qu'il cache, qui échoue alors au test de profondeur.
-    e.distance = glm::length(glm::max(glm::max(b.min - pos_camera, pos_camera - b.max), glm::vec3(0.0f)));
-    e.triangles = tris;
-    e.instances = inst;
+    e.distance = distance_bornes(b, pos_camera);
     e.rang = n->rang_opaque;
-    if (auto* im = dynamic_cast<const InstanceMaillage*>(n)) {
+    if (im) {
       e.instance = im;
       e.maillage = im->maillage.get();
+      e.triangles = im->maillage->nombre_triangles();
     } else {
-      auto* mu = static_cast<const InstanceMulti*>(n);
       e.maillage = mu->multi->maillage().get();
       e.multi = I.multi_gpu(*mu->multi);
       const bool avec_loin = mu->maillage_loin && mu->distance_loin > 0;
       if (avec_loin) e.maillage_loin = mu->maillage_loin.get();
-      e.tranches = I.tranches(*e.multi, g, avec_loin, mu->distance_loin, pos_camera, [&](const Bornes& bg) {
-        if (champ.contient(bg)) return true;
-        ++_stats.noeuds_elimines;
-        return false;
-      });
-      if (e.tranches.empty()) continue;
-      e.triangles = 0;
-      for (const Tranche& t : e.tranches)
+      e.premiere_tranche = I.tranches_image.size();
+      e.nombre_tranches = I.tranches(I.tranches_image, *e.multi, g, avec_loin, mu->distance_loin, pos_camera,
+                                     [&](const Bornes& bg) {
+                                       if (champ.contient(bg)) return true;
+                                       ++_stats.noeuds_elimines;
+                                       return false;
+                                     });
+      if (e.nombre_tranches == 0) continue;
+      for (const Tranche& t : std::span(I.tranches_image).subspan(e.premiere_tranche, e.nombre_tranches))
         e.triangles += (t.loin ? e.maillage_loin : e.maillage)->nombre_triangles() * static_cast<std::size_t>(t.nombre);
     }
     (mat->transparent() ? I.transparents : I.opaques).push_back(e);
@@ -1081,15 +1099,15 @@ void RenduGL::dessiner(Arbre& arbre, glm::ivec2 taille, bool vers_fenetre) {
       glEnable(GL_POLYGON_OFFSET_FILL);
       glPolygonOffset(1.5f, 2.0f);
       I.utiliser(I.ombre);
-      const GLint l_modele = I.ombre.lieu("k_modele");
+      const GLint l_modele = I.ombre.l.modele;
       for (auto& o : ombreurs) {
         if (!champ_l.contient(o.b)) continue;
         Bornes allongee = o.b;
         allongee.etendre(Bornes{o.b.min + dir * allonge, o.b.max + dir * allonge, false});
         if (!champ_ombre.contient(allongee)) continue;
         glUniformMatrix4fv(l_modele, 1, GL_FALSE, glm::value_ptr(o.g));
-        if (auto* im = dynamic_cast<const InstanceMaillage*>(o.n)) {
-          GpuMaillage* gm = I.maillage_gpu(*im->maillage);
+        if (o.im) {
+          GpuMaillage* gm = I.maillage_gpu(*o.im->maillage);
           if (gm->mode != GL_TRIANGLES || gm->nombre == 0) continue;
           glBindVertexArray(gm->vao);
           glVertexAttrib4f(4, 1, 0, 0, 0);
@@ -1101,16 +1119,17 @@ void RenduGL::dessiner(Arbre& arbre, glm::ivec2 taille, bool vers_fenetre) {
           _stats.triangles_ombre += static_cast<std::size_t>(gm->nombre / 3);
         } else {
           // Par groupe : ceux dont l'ombre peut tomber dans la vue, au niveau de détail de la vue.
-          auto* mu = static_cast<const InstanceMulti*>(o.n);
+          const InstanceMulti* mu = o.mu;
           GpuMulti* g = I.multi_gpu(*mu->multi);
           const bool avec_loin = mu->maillage_loin && mu->distance_loin > 0;
-          const auto ts = I.tranches(*g, o.g, avec_loin, mu->distance_loin, pos_camera, [&](const Bornes& bg) {
+          I.tranches_ombre.clear();
+          I.tranches(I.tranches_ombre, *g, o.g, avec_loin, mu->distance_loin, pos_camera, [&](const Bornes& bg) {
             if (!champ_l.contient(bg)) return false;
             Bornes al = bg;
             al.etendre(Bornes{bg.min + dir * allonge, bg.max + dir * allonge, false});
             return champ_ombre.contient(al);
           });
-          for (const Tranche& t : ts) {
+          for (const Tranche& t : I.tranches_ombre) {
             const Maillage* m = t.loin ? mu->maillage_loin.get() : mu->multi->maillage().get();
             GpuMaillage* gm = I.maillage_gpu(*m);
             if (gm->mode != GL_TRIANGLES || gm->nombre == 0) continue;
@@ -1160,8 +1179,8 @@ void RenduGL::dessiner(Arbre& arbre, glm::ivec2 taille, bool vers_fenetre) {
     }
     if (!p) p = I.standard_pour(0);
     I.utiliser(*p);
-    glUniform4fv(p->lieu("k_albedo"), 1, glm::value_ptr(lin(m.albedo)));
-    glUniform1i(p->lieu("k_couleur_sommets"), m.couleur_sommets);
+    glUniform4fv(p->l.albedo, 1, glm::value_ptr(lin(m.albedo)));
+    glUniform1i(p->l.couleur_sommets, m.couleur_sommets);
     int canaux = 0;
     if (m.texture) {
       const GLuint id = I.texture_gpu(*m.texture);
@@ -1169,13 +1188,13 @@ void RenduGL::dessiner(Arbre& arbre, glm::ivec2 taille, bool vers_fenetre) {
       glBindTexture(GL_TEXTURE_2D, id);
       canaux = I.canaux_texture(*m.texture);
     }
-    glUniform1i(p->lieu("k_texture_canaux"), canaux);
-    glUniform1i(p->lieu("k_sans_eclairage"), m.sans_eclairage);
-    glUniform3fv(p->lieu("k_emission"), 1, glm::value_ptr(lin(m.emission) * m.energie_emission));
-    glUniform1f(p->lieu("k_rugosite"), std::clamp(m.rugosite, 0.0f, 1.0f));
-    glUniform1i(p->lieu("k_sans_ombre"), m.sans_ombre_recue);
-    glUniform1i(p->lieu("k_melange"), static_cast<int>(m.melange));
-    glUniform1i(p->lieu("k_panneau"), static_cast<int>(m.panneau));
+    glUniform1i(p->l.texture_canaux, canaux);
+    glUniform1i(p->l.sans_eclairage, m.sans_eclairage);
+    glUniform3fv(p->l.emission, 1, glm::value_ptr(lin(m.emission) * m.energie_emission));
+    glUniform1f(p->l.rugosite, std::clamp(m.rugosite, 0.0f, 1.0f));
+    glUniform1i(p->l.sans_ombre, m.sans_ombre_recue);
+    glUniform1i(p->l.melange, static_cast<int>(m.melange));
+    glUniform1i(p->l.panneau, static_cast<int>(m.panneau));
     if (programme) {
       const auto& mp = static_cast<const MateriauProgramme&>(m);
       GLuint unite = UNITE_PROGRAMME;
@@ -1216,12 +1235,12 @@ void RenduGL::dessiner(Arbre& arbre, glm::ivec2 taille, bool vers_fenetre) {
     GpuMaillage* gm = I.maillage_gpu(*e.maillage);
     if (gm->nombre == 0) return;
     Programme* p = regler_materiau(*e.materiau, e.instance);
-    glUniformMatrix4fv(p->lieu("k_modele"), 1, GL_FALSE, glm::value_ptr(e.modele));
+    glUniformMatrix4fv(p->l.modele, 1, GL_FALSE, glm::value_ptr(e.modele));
     glVertexAttrib4f(8, 1, 1, 1, 1);
     if (e.multi) {
-      for (const Tranche& t : e.tranches) {
+      for (const Tranche& t : std::span(I.tranches_image).subspan(e.premiere_tranche, e.nombre_tranches)) {
         const Maillage* m = t.loin ? e.maillage_loin : e.maillage;
-        GpuMaillage* gt = I.maillage_gpu(*m);
+        GpuMaillage* gt = t.loin ? I.maillage_gpu(*m) : gm;
         if (gt->nombre == 0) continue;
         glBindVertexArray(I.vao_multi(*e.multi, *gt, m, t.loin ? 1 : 0));
         I.dessiner_instances(*e.multi, *gt, gt->mode, t.premier, t.nombre);
@@ -1309,7 +1328,7 @@ void RenduGL::dessiner(Arbre& arbre, glm::ivec2 taille, bool vers_fenetre) {
     m.sans_test_profondeur = l->sans_test_profondeur;
     Programme* p = regler_materiau(m, nullptr);
     glDepthMask(GL_FALSE);
-    glUniformMatrix4fv(p->lieu("k_modele"), 1, GL_FALSE, glm::value_ptr(g));
+    glUniformMatrix4fv(p->l.modele, 1, GL_FALSE, glm::value_ptr(g));
     glBindVertexArray(gl_.vao);
     glVertexAttrib3f(1, 0, 1, 0);
     glVertexAttrib2f(3, 0, 0);
@@ -1326,13 +1345,14 @@ void RenduGL::dessiner(Arbre& arbre, glm::ivec2 taille, bool vers_fenetre) {
   {
     const glm::vec3 droite = glm::vec3(S.vue_inverse[0]), haut = glm::vec3(S.vue_inverse[1]);
     const glm::vec3 vers_camera = glm::vec3(S.vue_inverse[2]);
-    std::vector<std::size_t> ordre(I.particules.size());
+    std::vector<std::size_t>& ordre = I.ordre_particules;
+    ordre.resize(I.particules.size());
     for (std::size_t i = 0; i < ordre.size(); ++i) ordre[i] = i;
     std::sort(ordre.begin(), ordre.end(), [&](std::size_t a, std::size_t b) {
       return glm::length(glm::vec3(I.matrices_particules[a][3]) - pos_camera) >
              glm::length(glm::vec3(I.matrices_particules[b][3]) - pos_camera);
     });
-    std::vector<float> d;
+    std::vector<float>& d = I.sommets_particules;
     for (std::size_t k : ordre) {
       const Particules& em = *I.particules[k];
       if (em.particules().empty()) continue;
@@ -1354,9 +1374,9 @@ void RenduGL::dessiner(Arbre& arbre, glm::ivec2 taille, bool vers_fenetre) {
       }
       const Materiau& m = em.materiau ? *em.materiau : I.materiau_particules;
       Programme* p = regler_materiau(m, nullptr);
-      glUniform1i(p->lieu("k_panneau"), 0);
+      glUniform1i(p->l.panneau, 0);
       glDisable(GL_CULL_FACE);
-      glUniformMatrix4fv(p->lieu("k_modele"), 1, GL_FALSE, glm::value_ptr(glm::mat4(1.0f)));
+      glUniformMatrix4fv(p->l.modele, 1, GL_FALSE, glm::value_ptr(glm::mat4(1.0f)));
       glBindVertexArray(I.vao_dyn);
       glBindBuffer(GL_ARRAY_BUFFER, I.vbo_dyn);
       glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.size() * sizeof(float)), d.data(), GL_STREAM_DRAW);
@@ -1441,7 +1461,7 @@ void RenduGL::dessiner(Arbre& arbre, glm::ivec2 taille, bool vers_fenetre) {
         glBindTexture(GL_TEXTURE_2D, id);
         canaux = I.canaux_texture(*lot.texture);
       }
-      glUniform1i(I.deux_d.lieu("k_texture_canaux"), canaux);
+      glUniform1i(I.deux_d.l.texture_canaux, canaux);
       if (lot.additif) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
       else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
       if (lot.decoupe) {
@@ -1452,7 +1472,8 @@ void RenduGL::dessiner(Arbre& arbre, glm::ivec2 taille, bool vers_fenetre) {
         glDisable(GL_SCISSOR_TEST);
       }
       // Indices hors bornes écartés.
-      std::vector<std::uint32_t> idx;
+      std::vector<std::uint32_t>& idx = I.indices_2d;
+      idx.clear();
       idx.reserve(lot.indices.size());
       const std::uint32_t n = static_cast<std::uint32_t>(lot.sommets.size());
       for (std::size_t i = 0; i + 2 < lot.indices.size(); i += 3)
