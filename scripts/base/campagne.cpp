@@ -307,8 +307,6 @@ Json Campagne::donnees() const {
 }
 
 bool Campagne::sauvegarder() {
-  // Le compte des 10 s repart à chaque essai : une écriture refusée n'est pas retentée à chaque image.
-  _t_sauvegarde = 0.0;
   const Json s = donnees();
   const std::string chemin = chemin_fichier();
   // Écriture atomique : un arrêt en pleine écriture laisse l'ancienne sauvegarde entière.
@@ -316,6 +314,7 @@ bool Campagne::sauvegarder() {
     avertir(formater("sauvegarde impossible : %s", chemin));
     return false;
   }
+  _t_sauvegarde = 0.0;
   if (auto* r = dynamic_cast<Reseau*>(arbre() ? arbre()->service("Reseau") : nullptr); r && r->en_ligne())
     r->base_modifiee(s);
   return true;
