@@ -36,7 +36,7 @@ TEST(TailleRendu, seuls_deux_entiers_positifs_sont_acceptes) {
   for (const auto& c : cas) {
     auto r = analyser_taille_rendu(c.texte);
     EXPECT_EQ(r.has_value(), c.accepte) << c.texte;
-    if (r && c.accepte) EXPECT_EQ(*r, c.taille) << c.texte;
+    if (r && c.accepte) { EXPECT_EQ(*r, c.taille) << c.texte; }
   }
 }
 

@@ -70,7 +70,7 @@ TEST(Principal, ComposantsCreesNommesEtAccrochesDansLOrdre) {
   EXPECT_EQ(noms, attendus);
   // Chaque composant connaît la racine, et la racine le tient sous son membre.
   for (const auto& e : p->enfants()) {
-    if (auto* c = dynamic_cast<jeu::ComposantBataille*>(e.get())) EXPECT_EQ(c->jeu, p) << e->nom();
+    if (auto* c = dynamic_cast<jeu::ComposantBataille*>(e.get())) { EXPECT_EQ(c->jeu, p) << e->nom(); }
   }
   EXPECT_EQ(static_cast<moteur::Noeud*>(p->logistique.get()), p->trouver("Logistique"));
   EXPECT_EQ(static_cast<moteur::Noeud*>(p->ia.get()), p->trouver("IAKostrava"));

@@ -261,7 +261,7 @@ TEST_F(EssaiEffets, DebrisSansTerrain) {
     EXPECT_NEAR(pos.y, piece->echelle().y / 2, 1e-4f) << i;  // posée sur le sol plat
     const bool roue = i % 7 == 0;
     EXPECT_EQ(piece->maillage, roue ? effets->ressources().roue_debris : effets->ressources().boite_debris);
-    if (roue) EXPECT_EQ(piece->echelle(), glm::vec3(1.3f, 0.45f, 1.3f));
+    if (roue) { EXPECT_EQ(piece->echelle(), glm::vec3(1.3f, 0.45f, 1.3f)); }
     EXPECT_LE(std::abs(piece->rotation().x), 0.5f + 1e-4f);
     EXPECT_LE(std::abs(piece->rotation().z), 0.5f + 1e-4f);
   }
