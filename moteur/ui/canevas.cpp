@@ -6,11 +6,12 @@
 #include "moteur/ui/police.h"
 #include "moteur/ui/style_boite.h"
 #include "moteur/ui/theme.h"
+#include "moteur/maths/maths.h"
 
 namespace moteur {
 
 namespace {
-constexpr float PI_F = 3.14159265358979f;
+constexpr float PI_F = static_cast<float>(PI);
 
 glm::vec2 normale(glm::vec2 a, glm::vec2 b) {
   glm::vec2 d = b - a;

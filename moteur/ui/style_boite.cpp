@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include "moteur/maths/maths.h"
 
 namespace moteur {
 
 namespace {
-constexpr float PI_F = 3.14159265358979f;
+constexpr float PI_F = static_cast<float>(PI);
 
 // Bande entre deux contours de même nombre de points (ombre, bordure, frange), chaque contour
 // de sa couleur.
