@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "moteur/maths/maths.h"
 #include "moteur/ui/police.h"
 #include "moteur/ui/style_boite.h"
 #include "moteur/ui/theme.h"
-#include "moteur/maths/maths.h"
 
 namespace moteur {
 

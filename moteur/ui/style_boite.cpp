@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+
 #include "moteur/maths/maths.h"
 
 namespace moteur {
