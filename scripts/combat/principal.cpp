@@ -114,8 +114,8 @@ void Principal::pret() {
   _composant(ia);
   // 11. Les unités du joueur en sections, puis en spécialités de compagnie.
   std::vector<Unite*> miennes;
-  for (Unite* u : unites)
-    if (u && u->camp == joueur) miennes.push_back(u);
+  for (Unite* u : liste_unites())
+    if (u->camp == joueur) miennes.push_back(u);
   sections->former(miennes);
   sections->former_compagnie(miennes);
   // 12. Robots terrestres et drones à fibre.
@@ -210,16 +210,13 @@ void Principal::_monde() {
   t->construire();
 }
 
-// Le déploiement des deux camps arrive avec la fabrique d'unités.
-void Principal::_placer_unites() {}
-
 // Les vues de contrôle arrivent avec le mode de capture.
 void Principal::_vues() {}
 
 std::array<double, 2> Principal::pv_camps() const {
   std::array<double, 2> pv{0.0, 0.0};
-  for (const Unite* u : unites)
-    if (u && u->vivant && u->est_combattante() && (u->camp == 0 || u->camp == 1))
+  for (const Unite* u : liste_unites())
+    if (u->vivant && u->est_combattante() && (u->camp == 0 || u->camp == 1))
       pv[u->camp] += std::max(0.0, u->pv);
   return pv;
 }
