@@ -44,7 +44,7 @@ class Logistique : public ComposantBataille {
   void preparer();
   CampLogistique& camp(int c) { return camps[c]; }
   // Ébauches : les rations et le suivi des pertes arrivent avec la logistique.
-  bool affame(int camp) const { return false; }
+  virtual bool affame(int camp) const { return false; }
   virtual void unite_detruite(Unite& u) {}
 };
 
