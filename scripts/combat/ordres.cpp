@@ -186,8 +186,16 @@ void Ordres::trajet(Principal& jeu, const std::vector<Unite*>& unites, const std
       const auto [c, t] = _point_a(chemin, cumul, std::max(0.0, si - arriere));
       glm::vec3 q = c + cote(t) * static_cast<float>(lat);
       if (!terrain.point_libre(q, genre)) q = terrain.point_libre(c, genre) ? c : terrain.libre_proche(c, genre);
+      if (si >= fin) {
+        // Le dernier échantillon est le bout de la ligne : il prend la place d'un voisin trop proche
+        // plutôt que d'être écarté.
+        if (ech.size() > 1 && dist_sol(q, ech.back()) <= 6.0)
+          ech.back() = q;
+        else if (ech.empty() || dist_sol(q, ech.back()) > 0.01)
+          ech.push_back(q);
+        break;
+      }
       if (ech.empty() || dist_sol(q, ech.back()) > 6.0) ech.push_back(q);
-      if (si >= fin) break;
     }
     // b. Une unité déjà en avant rejoint sa ligne là où elle est, sans revenir au départ.
     const glm::vec3 pos = u->position();
