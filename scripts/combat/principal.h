@@ -16,6 +16,7 @@
 #include "moteur/maths/couleur.h"
 #include "moteur/noyau/noeud3d.h"
 #include "moteur/noyau/objet.h"
+#include "scripts/combat/espacement.h"
 #include "scripts/combat/unite.h"
 
 namespace moteur {
@@ -181,6 +182,8 @@ class Principal : public moteur::Noeud3D {
 
   // Les unités de la bataille encore là, dans l'ordre de la liste.
   std::vector<Unite*> liste_unites() const;
+  // Voisines de chaque unité au sol pour l'espacement, refaite à chaque image.
+  GrilleEspacement _espacement;
   // Numéro de la prochaine unité : il ne revient jamais en arrière, même quand une unité est retirée.
   int _numero_unite = 0;
 

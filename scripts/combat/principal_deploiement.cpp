@@ -73,6 +73,7 @@ Unite* Principal::_nouvelle(const std::string& type, int camp, glm::vec3 pos, do
   Unite* p = ajouter(std::move(u));
   // 6. Dans la liste, et suivie jusqu'à sa destruction.
   unites.emplace_back(p);
+  _espacement.invalider();
   p->detruite.connecter(this, [this](Unite* d) { _sur_destruction(d); });
   return p;
 }

@@ -93,6 +93,7 @@ void Principal::retirer_unite(Unite* u) {
   if (sections) sections->unite_perdue(*u);
   u->retirer();
   enlever(unites, u);
+  _espacement.invalider();
   enlever(selection, u);
   u->selectionnee = false;
   if (vision) vision->derniere_pos.erase(u->id());

@@ -358,6 +358,8 @@ class Unite : public moteur::Noeud3D {
 
   // Poussée d'espacement des unités au sol, m/s (publique pour les essais et le banc).
   glm::vec3 _separation() const;
+  // La même poussée, venue des unités données (dans leur ordre).
+  glm::vec3 _separation_parmi(const std::vector<const Unite*>& autres) const;
   // Pose du modèle : immédiate au démarrage (ou delta nul), lissée sinon.
   void _poser(double delta);
 

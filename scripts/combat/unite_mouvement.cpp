@@ -271,12 +271,19 @@ void Unite::_conduire(double delta) {
 }
 
 glm::vec3 Unite::_separation() const {
+  if (!jeu) return glm::vec3(0.0f);
+  // Seules les voisines comptent : la grille de la racine les donne dans l'ordre de la liste.
+  GrilleEspacement& g = jeu->_espacement;
+  g.preparer(jeu->unites, arbre() ? arbre()->images() : 0);
+  const double r = donnees->taille * ECHELLE * 1.3;
+  return _separation_parmi(g.voisines(position(), 0.5 * (r + g.rayon_max)));
+}
+
+glm::vec3 Unite::_separation_parmi(const std::vector<const Unite*>& autres) const {
   glm::vec3 poussee(0.0f);
-  if (!jeu) return poussee;
   const double r = donnees->taille * ECHELLE * 1.3;
   const glm::vec3 p = position();
-  for (const auto& l : jeu->unites) {
-    const Unite* u = l.get();
+  for (const Unite* u : autres) {
     if (!u || u == this || u->aerien || u->donnees->structure) continue;
     // Les épaves des unités mobiles ne poussent pas.
     if (!u->vivant && !u->est_fixe()) continue;

@@ -8,6 +8,7 @@
 #include "moteur/noyau/horloges.h"
 #include "moteur/noyau/journal.h"
 #include "scripts/combat/compagnie.h"
+#include "scripts/combat/ordres.h"
 #include "scripts/enligne/commandement.h"
 #include "scripts/enligne/reseau.h"
 #include "scripts/modeles/modeles.h"
@@ -441,4 +442,33 @@ TEST(CouvertVu, AfficheApresSixReleves) {
   u->regler_position({OUVERT.x, c.t().hauteur(OUVERT.x, OUVERT.z), OUVERT.z});
   c.images(120);
   EXPECT_EQ(u->couvert_vu, "");
+}
+
+// La grille des voisines donne exactement la poussée calculée sur toute la liste, foule comprise.
+TEST(Mouvement, EspacementParLaGrilleIdentiqueAToutesLesUnites) {
+  ChampVide c;
+  const char* types[] = {"tarkan", "furet", "fusiliers", "relais", "gabions", "grive"};
+  for (int k = 0; k < 120; ++k)
+    c.poser(types[k % 6], OUVERT + glm::vec3(float(k % 10) * 7.0f - 30.0f, 0.0f, float(k / 10) * 7.0f - 40.0f), 0.0,
+            k % 2);
+  c.p->liste_unites()[7]->vivant = false;  // une épave mobile, qui ne pousse pas
+  std::vector<const Unite*> toutes;
+  for (Unite* u : c.p->liste_unites()) toutes.push_back(u);
+  std::vector<Unite*> mobiles;
+  for (Unite* u : c.p->liste_unites())
+    if (!u->est_fixe()) mobiles.push_back(u);
+  jeu::Ordres::trajet(*c.p, mobiles, {OUVERT, OUVERT + glm::vec3(200, 0, 0)});
+  int comparees = 0, poussees = 0;
+  for (int i = 0; i < 40; ++i) {
+    c.images(3);
+    for (const Unite* u : toutes) {
+      if (u->aerien) continue;
+      const glm::vec3 a = u->_separation(), b = u->_separation_parmi(toutes);
+      EXPECT_EQ(a, b);
+      ++comparees;
+      poussees += glm::length(b) > 0.0f;
+    }
+  }
+  EXPECT_GT(comparees, 1000);
+  EXPECT_GT(poussees, 100);
 }
