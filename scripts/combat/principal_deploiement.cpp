@@ -218,7 +218,7 @@ void Principal::_placer_guetteur() {
   if (!u) return;
   u->nom = "Guetteurs de Kostrava";
   u->deguise = true;
-  // L'apparence civile (maj_deguisement) arrive avec les forces spéciales.
+  u->maj_deguisement();
 }
 
 void Principal::_placer_expedition(double ax, double az) {

@@ -9,6 +9,7 @@
 #include "moteur/noyau/journal.h"
 #include "scripts/combat/compagnie.h"
 #include "scripts/combat/ordres.h"
+#include "scripts/combat/vision.h"
 #include "scripts/enligne/commandement.h"
 #include "scripts/enligne/reseau.h"
 #include "scripts/modeles/modeles.h"
@@ -471,4 +472,97 @@ TEST(Mouvement, EspacementParLaGrilleIdentiqueAToutesLesUnites) {
   }
   EXPECT_GT(comparees, 1000);
   EXPECT_GT(poussees, 100);
+}
+
+// Ordre « attaquer » suivi par l'unité : approche replanifiée au plus toutes les 2 s vers la dernière
+// position connue tant que la cible est cachée, arrêt dès qu'elle est vue à portée avec une ligne de tir.
+TEST(Mouvement, PoursuiteDUneCible) {
+  ChampVide c;
+  Unite* u = c.poser("furet", OUVERT, -moteur::PI / 2.0);
+  Unite* e = c.poser("tarkan", OUVERT + glm::vec3(1000, 0, 0), 0.0, Unite::KOSTRAVA);
+  const glm::vec3 connue = OUVERT + glm::vec3(300, 0, 0);
+  c.p->vision->derniere_pos[e->id()] = connue;
+  u->ordre = "attaquer";
+  u->cible_ordre = e;
+  u->_repath = 0.0;
+  c.images(1);
+  ASSERT_FALSE(u->route.empty());
+  EXPECT_LT(au_sol(u->destination(), connue), 8.0);
+  // Entre deux replanifications, la route ne change pas même si la marque bouge.
+  c.p->vision->derniere_pos[e->id()] = OUVERT + glm::vec3(320, 0, 40);
+  c.images(60);
+  EXPECT_LT(au_sol(u->destination(), connue), 8.0);
+  c.images(62);
+  EXPECT_LT(au_sol(u->destination(), OUVERT + glm::vec3(320, 0, 40)), 8.0);
+  // Vue, à portée et en ligne de tir : l'unité s'arrête (le joueur ne cherche pas de couvert).
+  e->regler_position(u->position() + glm::vec3(150, 0, 0));
+  e->visible_pour[0] = true;
+  ASSERT_TRUE(u->ligne_de_tir(*e));
+  c.images(1);
+  EXPECT_TRUE(u->route.empty());
+  EXPECT_EQ(u->ordre, "attaquer");
+  EXPECT_FALSE(u->_couvert_cherche.valide());
+  // La cible détruite : l'ordre s'achève.
+  e->vivant = false;
+  c.images(1);
+  EXPECT_EQ(u->ordre, "aucun");
+  EXPECT_FALSE(u->cible_ordre.valide());
+}
+
+// L'ennemi arrêté à portée de sa cible cherche une fois un couvert d'où tirer.
+TEST(Mouvement, LEnnemiChercheUnCouvertDOuTirer) {
+  ChampVide c;
+  // Un talus fixe : la cellule au pied du talus est un couvert.
+  const jeu::Talus& ta = c.t().talus.front();
+  const glm::vec2 m = (ta.a + ta.b) * 0.5f;
+  const glm::vec3 pied = c.t().couvert_proche({m.x, 0, m.y}, 20.0, Terrain::CHENILLES);
+  ASSERT_FALSE(Terrain::est_aucun_point(pied));
+  struct Cas {
+    const char* nom;
+    glm::vec3 depart;
+    bool bouge;
+  };
+  // À découvert, le meilleur couvert à une vingtaine de mètres, en s'éloignant du talus par le travers.
+  const glm::vec2 d = glm::normalize(ta.b - ta.a);
+  glm::vec3 loin_du_talus = Terrain::AUCUN_POINT;
+  for (float k = 10.0f; k <= 34.0f && Terrain::est_aucun_point(loin_du_talus); k += 2.0f)
+    for (float sens : {-1.0f, 1.0f}) {
+      const glm::vec3 q = pied + glm::vec3(-d.y, 0, d.x) * (sens * k);
+      const glm::vec3 cv = c.t().couvert_proche(q, 36.0, Terrain::CHENILLES);
+      if (c.t().couvert_en(q, false).empty() && !Terrain::est_aucun_point(cv) && au_sol(cv, q) >= 12.0 &&
+          c.t().roulable(q, Terrain::CHENILLES)) {
+        loin_du_talus = q;
+        break;
+      }
+    }
+  ASSERT_FALSE(Terrain::est_aucun_point(loin_du_talus));
+  for (const Cas& k : {Cas{"à 20 m d'un talus", loin_du_talus, true}, Cas{"au pied du talus", pied, false}}) {
+    SCOPED_TRACE(k.nom);
+    Unite* e = c.poser("tarkan", k.depart, 0.0, Unite::KOSTRAVA);
+    e->regler_position({k.depart.x, c.t().hauteur(k.depart.x, k.depart.z), k.depart.z});
+    // Une cible du joueur à 200 m, vue par l'ennemi, et qui reste en vue depuis le couvert.
+    glm::vec3 cp(0.0f);
+    bool trouve = false;
+    for (int a = 0; a < 16 && !trouve; ++a) {
+      const double ang = a * moteur::PI / 8.0;
+      cp = e->position() + glm::vec3(float(std::cos(ang) * 200.0), 0, float(std::sin(ang) * 200.0));
+      cp.y = c.t().hauteur(cp.x, cp.z);
+      trouve = c.t().roulable(cp, Terrain::CHENILLES) &&
+               c.t().ligne_de_vue(Terrain::oeil(*e), cp + glm::vec3(0, 2.2f, 0)) &&
+               c.t().ligne_de_vue(c.t().couvert_proche(e->position(), 36.0, e->genre_nav) + e->oeil_relatif(),
+                                  cp + glm::vec3(0, 2.2f, 0));
+    }
+    ASSERT_TRUE(trouve);
+    Unite* cible = c.poser("furet", cp);
+    cible->regler_position(cp);
+    cible->visible_pour[1] = true;
+    e->ordre = "attaquer";
+    e->cible_ordre = cible;
+    c.images(1);
+    EXPECT_EQ(e->_couvert_cherche.get(), cible);
+    EXPECT_EQ(e->_vers_couvert, k.bouge);
+    EXPECT_EQ(!e->route.empty(), k.bouge);
+    c.p->retirer_unite(e);
+    c.p->retirer_unite(cible);
+  }
 }
