@@ -3,11 +3,8 @@
 // Le dossier utilisateur est un dossier jetable : le banc n'écrit jamais la vraie base du joueur.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "moteur/maths/aleatoire.h"
@@ -18,6 +15,7 @@
 #include "scripts/combat/ordres.h"
 #include "scripts/combat/principal.h"
 #include "scripts/combat/unite.h"
+#include "dossier_jetable.h"
 #include "temps_processus.h"
 
 using jeu::Ordres;
@@ -27,21 +25,6 @@ using jeu::Unite;
 
 namespace {
 
-// HOME pointé sur un dossier jetable, effacé à la fin du programme.
-struct DossierJetable {
-  std::string chemin;
-  DossierJetable() {
-    std::string modele = (std::filesystem::temp_directory_path() / "kervo-banc-XXXXXX").string();
-    if (char* d = mkdtemp(modele.data())) {
-      chemin = d;
-      setenv("HOME", d, 1);
-    }
-  }
-  ~DossierJetable() {
-    std::error_code ec;
-    if (!chemin.empty()) std::filesystem::remove_all(chemin, ec);
-  }
-};
 DossierJetable dossier;
 
 glm::vec3 sur_route(double x) { return {float(x * Terrain::E), 0.0f, float(Terrain::route_z(x * Terrain::E))}; }

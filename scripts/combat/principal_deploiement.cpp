@@ -131,9 +131,11 @@ void Principal::_placer_unites() {
   if (expedition) {
     _placer_expedition(aj.x, aj.z);
   } else if (faction != "arvel") {
+    // Une seule liste : un type présent dans les deux ne reprend pas une place déjà prise.
     const Faction& f = Factions::d();
-    _placer_liste(f.depart, aj.x, aj.z);
-    _placer_liste(f.rapide_en_plus, aj.x, aj.z);
+    std::vector<std::string> liste = f.depart;
+    liste.insert(liste.end(), f.rapide_en_plus.begin(), f.rapide_en_plus.end());
+    _placer_liste(liste, aj.x, aj.z);
   } else {
     // Sept unités fixes sur leurs places (le Frelon de la liste de départ n'est pas pris).
     const std::pair<const char*, glm::vec2> fixes[] = {
