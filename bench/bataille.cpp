@@ -36,7 +36,9 @@ struct Bataille {
 
   explicit Bataille(int total) {
     moteur::capter_journal([](const std::string&, bool) {});
-    moteur::Arguments::definir(std::vector<std::string>{"--partie-rapide"});
+    // Sans option de démarrage : la bataille rapide seule, sans l'économie de la base arrière qui
+    // avancerait à chaque image (elle a son propre banc).
+    moteur::Arguments::definir(std::vector<std::string>{});
     moteur::Aleatoire::partage().regler_graine(77);
     arbre = std::make_unique<moteur::Arbre>();
     jeu::installer_services(*arbre);
