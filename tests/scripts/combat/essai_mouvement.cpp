@@ -374,21 +374,27 @@ TEST(Vol, AttenteQuandChoisiPuisRetourAuCentre) {
 
 TEST(Vol, BrouilleIlDeriveDansLaCarte) {
   ChampVide c;
-  Unite* g = c.poser("grive", {-700.0f, 0.0f, -700.0f}, 0.0);
-  g->orbite_centre = {-700.0f, 0.0f, -700.0f};
+  // Dans un coin, pour que la dérive bute sur la marge de 60 m.
+  const glm::vec3 coin(-640.0f, 0.0f, -640.0f);
+  Unite* g = c.poser("grive", coin, 0.0);
+  g->orbite_centre = coin;
   g->brouille = true;
-  double rmin = 1e9, rmax = -1e9;
-  for (int i = 0; i < 60 * 60; ++i) {
+  double dmin = 1e9, dmax = 0.0;
+  for (int i = 0; i < 60 * 90; ++i) {
     c.images(1);
     EXPECT_LE(std::abs(g->orbite_centre.x), Terrain::DEMI - 60.0 + 1e-3);
     EXPECT_LE(std::abs(g->orbite_centre.z), Terrain::DEMI - 60.0 + 1e-3);
     EXPECT_LE(glm::length(g->_derive), 14.0f + 1e-4f);
-    const double r = 110.0 + 40.0 * std::sin(0.0013 * double(moteur::Horloges::monotone_ms()));
-    rmin = std::min(rmin, r);
-    rmax = std::max(rmax, r);
+    if (i > 60 * 30) {
+      const double d = au_sol(g->position(), g->orbite_centre);
+      dmin = std::min(dmin, d);
+      dmax = std::max(dmax, d);
+    }
   }
-  EXPECT_GE(rmin, 70.0);
-  EXPECT_LE(rmax, 150.0);
+  // Le centre a dérivé ; le drone tourne autour, sur un cercle qui respire entre 70 et 150 m.
+  EXPECT_GT(au_sol(g->orbite_centre, coin), 20.0);
+  EXPECT_GT(dmin, 40.0);
+  EXPECT_LT(dmax, 200.0);
 }
 
 // --- Pose et couvert ---
