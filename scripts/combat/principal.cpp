@@ -59,6 +59,7 @@ T* Principal::_composant(moteur::Lien<T>& lien) {
 
 void Principal::pret() {
   moteur::Arbre& a = *arbre();
+  debut_us = moteur::Horloges::monotone_us();
   // 1. La base arrière : bataille d'expédition ?
   campagne = dynamic_cast<Campagne*>(a.service("Campagne"));
   expedition = campagne && campagne->mode == "expedition" && campagne->expedition.is_object() &&

@@ -184,6 +184,9 @@ class Principal : public moteur::Noeud3D {
   std::vector<Unite*> liste_unites() const;
   // Voisines de chaque unité au sol pour l'espacement, refaite à chaque image.
   GrilleEspacement _espacement;
+  // Horloge monotone au démarrage de la bataille : les horloges des unités en partent, pour qu'une
+  // bataille en temps virtuel se répète à l'identique.
+  std::int64_t debut_us = 0;
   // Numéro de la prochaine unité : il ne revient jamais en arrière, même quand une unité est retirée.
   int _numero_unite = 0;
 

@@ -57,8 +57,9 @@ void Unite::_voler(double delta) {
     rayon = 0.0;
   else if (drone_attente)
     rayon = 28.0;
-  // 3. Brouillé : le centre dérive et le cercle respire, sur l'horloge du programme.
-  const double ms = static_cast<double>(moteur::Horloges::monotone_ms());
+  // 3. Brouillé : le centre dérive et le cercle respire, sur l'horloge réelle comptée depuis le début
+  // de la bataille.
+  const double ms = static_cast<double>(moteur::Horloges::monotone_us() - (jeu ? jeu->debut_us : 0)) / 1000.0;
   if (brouille) {
     auto& alea = moteur::Aleatoire::partage();
     const double ax = alea.reel(-1.0, 1.0), az = alea.reel(-1.0, 1.0);

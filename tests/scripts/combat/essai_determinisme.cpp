@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "moteur/noyau/horloges.h"
 #include "scripts/combat/ordres.h"
 #include "tests/scripts/champ/terrain_essai.h"
 #include "tests/scripts/combat/bataille_essai.h"
@@ -28,6 +29,8 @@ std::uint64_t empreinte(const std::vector<Unite*>& unites) {
 
 // 120 s de jeu à 30 images par seconde de jeu ; un ordre toutes les 20 s.
 std::pair<std::uint64_t, std::uint64_t> jouer() {
+  // Temps virtuel : toutes les horloges avancent d'un pas fixe par image.
+  moteur::Horloges::activer_virtuel(1.0 / 60.0);
   essai::BatailleEssai b;
   jeu::Principal* p = b.ouvrir("arvel");
   const std::uint64_t depart = empreinte(p->liste_unites());
@@ -55,6 +58,8 @@ std::pair<std::uint64_t, std::uint64_t> jouer() {
         Ordres::attaquer(*p, sol(1, {"furet", "echo"}), b.de_type("bastion").at(0));
         break;
       case 80:
+        // Un drone brouillé dérive sur l'horloge réelle.
+        b.de_type("grive").at(0)->brouille = true;
         Ordres::trajet(*p, sol(0, {"eclaireurs", "taupe", "castor"}), {sur_route(-500), sur_route(-300), {-300, 0, 200}});
         break;
       default:
@@ -62,6 +67,7 @@ std::pair<std::uint64_t, std::uint64_t> jouer() {
     }
     b.avancer(20.0);
   }
+  moteur::Horloges::desactiver_virtuel();
   return {depart, empreinte(p->liste_unites())};
 }
 
