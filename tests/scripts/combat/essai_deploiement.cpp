@@ -11,6 +11,7 @@
 #include "moteur/noyau/journal.h"
 #include "scripts/enligne/commandement.h"
 #include "scripts/enligne/reseau.h"
+#include "scripts/enligne/theatre.h"
 #include "tests/scripts/combat/bataille_essai.h"
 
 using essai::BatailleEssai;
@@ -310,4 +311,16 @@ TEST(Deploiement, ExpeditionDepuisLaBase) {
   EXPECT_TRUE(tr->a_recuperer);
   EXPECT_LE(std::abs(tr->position().x), Terrain::DEMI - 14.0);
   EXPECT_LE(std::abs(tr->position().z), Terrain::DEMI - 14.0);
+}
+
+TEST(Deploiement, BatailleDeCampagneCommeUneBatailleRapide) {
+  BatailleEssai b;
+  b.arbre.racine().trouver_type<jeu::Theatre>("Theatre")->bataille = moteur::Json{{"secteur_nom", "Col"}};
+  Principal* p = b.ouvrir("arvel", {});
+  ASSERT_TRUE(p->bataille_campagne);
+  EXPECT_EQ(b.camp(0).size(), 26u);
+  EXPECT_EQ(comptes(b.camp(1)), (std::map<std::string, int>{{"bison", 1}, {"castor", 1}, {"dogue", 1}, {"echo", 1},
+                                                             {"fourmi", 1}, {"furet", 1}, {"fusiliers", 3}, {"grive", 1},
+                                                             {"ombres", 1}, {"sapeurs", 1}, {"tarkan", 3}, {"varak", 1},
+                                                             {"zorkan", 1}}));
 }
