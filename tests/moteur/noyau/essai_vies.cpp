@@ -40,7 +40,7 @@ const char* nom_rappel(Rappel r) {
   return n[int(r)];
 }
 
-// Scène commune : « monde » porte l'acteur « a » puis ses frères « b » et « c » ; « ailleurs » reçoit les
+// Scène commune : « monde » porte « z », l'acteur « a » puis « b » et « c » ; « ailleurs » reçoit les
 // déplacements. Tous les noeuds créés sont suivis pour vérifier l'arbre après coup.
 struct Scene {
   std::vector<Lien<Compteur>> tous;
@@ -66,6 +66,7 @@ struct Acteur : Compteur {
     fait = true;
     Noeud* monde = parent();
     Noeud* b = monde ? monde->trouver("b") : nullptr;
+    Noeud* z = monde ? monde->trouver("z") : nullptr;
     switch (quoi) {
       case Action::ajouter:
         // Un enfant pour soi et un frère (une épave laissée derrière).
@@ -73,7 +74,8 @@ struct Acteur : Compteur {
         if (monde) scene->suivre<Compteur>(monde, "epave");
         break;
       case Action::retirer:
-        if (b) monde->retirer_enfant(b).reset();
+        // Le frère d'avant : les suivants ne doivent pas être sautés.
+        if (z) monde->retirer_enfant(z).reset();
         break;
       case Action::liberer:
         if (b) b->liberer();
@@ -151,6 +153,7 @@ TEST(Vies, ArbreChangeDepuisChaqueRappel) {
       // Le monde est bâti hors de l'arbre puis entre d'un bloc : pret et entree_arbre de « a » ont lieu
       // pendant l'entrée de ses frères.
       auto monde = std::make_unique<Noeud>("monde");
+      s.suivre<Compteur>(monde.get(), "z");
       auto* a = monde->creer<Acteur>(&s, r, act);
       s.tous.emplace_back(a);
       s.suivre<Compteur>(monde.get(), "b");
@@ -355,7 +358,7 @@ TEST(Vies, MinuteriesAnimationsEtAttentesSuiventLeModeDeLeurProprietaire) {
       switch (g) {
         case Genre::minuterie: arbre.apres(0.2, n, [&] { fini = true; }, OptionsTemps::jeu().en_pause(c.pause)); break;
         case Genre::animation: {
-          auto a = arbre.animer(n);
+          PoigneeAnimation a = arbre.animer(n);
           a->valeur([](double) {}, 0, 1, 0.2).rappel([&] { fini = true; });
           if (c.pause != EnPause::selon_mode) a->pendant_pause(c.pause == EnPause::tourne);
           break;
