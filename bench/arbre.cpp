@@ -19,6 +19,15 @@ struct Camera : Noeud3D {
   void entree_non_traitee(Evenement& e) override { vus += e.type == TypeEvenement::mouvement_souris; }
 };
 
+// Une pièce qui tourne chaque image et regarde l'entrée sans la prendre (pour mesurer le coût par noeud).
+struct PieceActive : Noeud3D {
+  int n = 0;
+  using Noeud3D::Noeud3D;
+  void traiter(double) override { ++n; }
+  void entree_non_traitee(Evenement&) override { ++n; }
+};
+
+template <class Piece>
 void peupler(Arbre& arbre) {
   auto* champ = arbre.racine().creer<Noeud>("champ");
   for (int g = 0; g < 100; ++g) {
@@ -26,14 +35,15 @@ void peupler(Arbre& arbre) {
     // Quelques groupes tournent pendant la pause, d'autres sont explicitement pausables.
     if (g % 10 == 0) groupe->regler_mode(ModeTraitement::toujours);
     if (g % 10 == 5) groupe->regler_mode(ModeTraitement::pausable);
-    for (int i = 0; i < 99; ++i) groupe->creer<Noeud3D>("piece");
+    for (int i = 0; i < 99; ++i) groupe->creer<Piece>("piece");
   }
   arbre.racine().creer<Camera>("camera");
 }
 
-void BM_ImageDixMilleNoeuds(benchmark::State& etat) {
+template <class Piece>
+void images(benchmark::State& etat) {
   Arbre arbre;
-  peupler(arbre);
+  peupler<Piece>(arbre);
   arbre.image(1.0 / 60.0);  // première image : l'arbre se met en place
   float x = 0.0f;
   for (auto _ : etat) {
@@ -45,7 +55,14 @@ void BM_ImageDixMilleNoeuds(benchmark::State& etat) {
   }
   etat.counters["noeuds"] = 10001;
 }
+
+// 10 000 noeuds inactifs : ni traitement ni entrée.
+void BM_ImageDixMilleNoeuds(benchmark::State& etat) { images<Noeud3D>(etat); }
 BENCHMARK(BM_ImageDixMilleNoeuds)->Unit(benchmark::kMicrosecond);
+
+// Les mêmes, chacun traité et à l'écoute de l'entrée : le coût par noeud (mode lu dans le cache).
+void BM_ImageDixMilleNoeudsActifs(benchmark::State& etat) { images<PieceActive>(etat); }
+BENCHMARK(BM_ImageDixMilleNoeudsActifs)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
