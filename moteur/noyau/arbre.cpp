@@ -4,8 +4,8 @@
 #include <chrono>
 #include <thread>
 
-#include "moteur/noyau/horloges.h"
-#include "moteur/noyau/journal.h"
+#include "moteur/base/horloges.h"
+#include "moteur/base/journal.h"
 
 namespace moteur {
 namespace {
@@ -411,6 +411,15 @@ PoigneeAnimation Arbre::animer(Noeud* proprietaire) {
   a->_options = OptionsTemps::jeu();
   _animations.push_back(std::move(a));
   return _animations.back().get();
+}
+
+void detail::inscrire_attente(const std::shared_ptr<Attente>& a, std::coroutine_handle<> h, PromesseBase* p) {
+  a->routine = h;
+  Noeud* hote = p ? p->hote : nullptr;
+  a->a_proprietaire = hote != nullptr;
+  a->proprietaire = hote;
+  Arbre* arbre = hote && hote->arbre() ? hote->arbre() : Arbre::courant();
+  if (arbre) arbre->ajouter_attente(a);
 }
 
 void Arbre::ajouter_attente(std::shared_ptr<Attente> a) {

@@ -11,9 +11,10 @@
 #include <vector>
 
 #include "moteur/entree/entree.h"
-#include "moteur/noyau/dessin2d.h"
 #include "moteur/noyau/animation.h"
+#include "moteur/noyau/dessin2d.h"
 #include "moteur/noyau/noeud.h"
+#include "moteur/noyau/tache.h"
 #include "moteur/noyau/temps.h"
 
 namespace moteur {
@@ -33,20 +34,6 @@ class RouteurUi {
  public:
   virtual ~RouteurUi() = default;
   virtual bool router(Evenement& e) = 0;
-};
-
-// Attente d'une routine (minuterie, image suivante, signal, résultat).
-struct Attente {
-  std::coroutine_handle<> routine;
-  double restant = 0.0;
-  OptionsTemps options = OptionsTemps::reel();
-  bool image = false;    // attend l'image suivante
-  bool externe = false;  // attend un signal ou un résultat
-  bool pret = false;     // l'attente externe est satisfaite
-  bool active = true;    // false : abandonnée (routine détruite) ou déjà reprise
-  bool a_proprietaire = false;  // le cadre qui attend tourne sur un noeud : figée avec lui, morte avec lui
-  Lien<Noeud> proprietaire;     // ce noeud (l'hôte du cadre)
-  std::uint64_t image_depart = 0;
 };
 
 // Ce qu'un module au-dessus du noyau attache à un arbre (le gestionnaire de l'interface) : possédé par
@@ -232,5 +219,3 @@ class Arbre {
 };
 
 }  // namespace moteur
-
-#include "moteur/noyau/tache.h"

@@ -9,8 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "moteur/base/objet.h"
 #include "moteur/entree/evenements.h"
-#include "moteur/noyau/objet.h"
 
 namespace moteur {
 class Noeud;

@@ -13,8 +13,9 @@
 #include <utility>
 #include <vector>
 
-#include "moteur/noyau/arbre.h"
-#include "moteur/noyau/signal.h"
+#include "moteur/base/signal.h"
+#include "moteur/noyau/noeud.h"
+#include "moteur/noyau/temps.h"
 
 namespace moteur {
 
@@ -81,15 +82,8 @@ PromesseBase* promesse_de(std::coroutine_handle<P> h) {
 }
 
 // Inscrit une attente dans l'arbre de l'hôte : elle est figée quand l'hôte est désactivé ou hors de
-// l'arbre, suit son mode pendant la pause et meurt avec le cadre qui attend.
-inline void inscrire_attente(const std::shared_ptr<Attente>& a, std::coroutine_handle<> h, PromesseBase* p) {
-  a->routine = h;
-  Noeud* hote = p ? p->hote : nullptr;
-  a->a_proprietaire = hote != nullptr;
-  a->proprietaire = hote;
-  Arbre* arbre = hote && hote->arbre() ? hote->arbre() : Arbre::courant();
-  if (arbre) arbre->ajouter_attente(a);
-}
+// l'arbre, suit son mode pendant la pause et meurt avec le cadre qui attend (défini avec l'arbre).
+void inscrire_attente(const std::shared_ptr<Attente>& a, std::coroutine_handle<> h, PromesseBase* p);
 
 // Attente enregistrée dans l'arbre ; abandonnée si la routine est détruite avant.
 struct AttenteBase {

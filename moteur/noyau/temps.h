@@ -1,9 +1,11 @@
 #pragma once
 // Minuteries à un coup et options de temps partagées par les minuteries, animations et attentes.
+#include <coroutine>
+#include <cstdint>
 #include <memory>
 
-#include "moteur/noyau/objet.h"
-#include "moteur/noyau/signal.h"
+#include "moteur/base/objet.h"
+#include "moteur/base/signal.h"
 
 namespace moteur {
 
@@ -44,6 +46,20 @@ class ObjetTemps : public Objet {
   bool _a_proprietaire = false;
   Lien<Noeud> _proprietaire;
   std::uint64_t _image_depart = 0;
+};
+
+// Attente d'une routine (minuterie, image suivante, signal, résultat).
+struct Attente {
+  std::coroutine_handle<> routine;
+  double restant = 0.0;
+  OptionsTemps options = OptionsTemps::reel();
+  bool image = false;    // attend l'image suivante
+  bool externe = false;  // attend un signal ou un résultat
+  bool pret = false;     // l'attente externe est satisfaite
+  bool active = true;    // false : abandonnée (routine détruite) ou déjà reprise
+  bool a_proprietaire = false;  // le cadre qui attend tourne sur un noeud : figée avec lui, morte avec lui
+  Lien<Noeud> proprietaire;     // ce noeud (l'hôte du cadre)
+  std::uint64_t image_depart = 0;
 };
 
 class Minuterie : public ObjetTemps {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "moteur/noyau/horloges.h"
+#include "moteur/base/horloges.h"
 #include "moteur/ui/etiquette.h"
 
 namespace moteur {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "moteur/base/journal.h"
 #include "moteur/chemins/aetoile_grille.h"
 #include "moteur/maths/aleatoire.h"
-#include "moteur/noyau/journal.h"
 
 using namespace moteur;
 using C = glm::ivec2;
