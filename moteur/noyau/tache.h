@@ -60,6 +60,9 @@ struct PromesseBase {
     template <class P>
     std::coroutine_handle<> await_suspend(std::coroutine_handle<P> h) noexcept {
       PromesseBase& p = h.promise();
+      // Finie, elle ne touche plus à son hôte : sa mort ne doit plus l'interrompre (la Tache qui la
+      // tient peut survivre à l'attente).
+      p.desinscrire();
       if (p.suite) return p.suite;
       if (p.racine) {
         if (p.proprietaire) p.proprietaire->oublier_routine(h);

@@ -548,3 +548,25 @@ TEST(Vies, UnNoeudDesactiveEnCoursDImageSArreteAussitot) {
   EXPECT_EQ(t, (std::vector<std::string>{"x", "traiter:x"}));
   (void)x;
 }
+
+TEST(Vies, UneSousRoutineFinieNeReprendPasSonAppelantALaMortDeSonHote) {
+  std::vector<std::string> t;
+  Arbre arbre;
+  auto* a = arbre.racine().creer<Noeud>("a");
+  auto* b = arbre.racine().creer<Cible>(&t);
+  // La tâche attendue reste tenue après l'attente ; l'appelant attend ensuite autre chose.
+  a->lancer([](Cible* c, std::vector<std::string>& t) -> Tache<> {
+    Tache<int> tenue = c->compter(3);
+    const int r = co_await tenue;
+    t.push_back("rendu " + std::to_string(r));
+    co_await attendre_reel(0.5);
+    t.push_back("a finit");
+  }(b, t));
+  arbre.executer_images(3, 0.1);
+  b->liberer();
+  arbre.executer_images(2, 0.1);
+  // La mort de « b » ne réveille pas « a » au milieu de son attente.
+  EXPECT_EQ(t, (std::vector<std::string>{"cible continue : prete", "rendu 3"}));
+  arbre.executer_images(8, 0.1);
+  EXPECT_EQ(t, (std::vector<std::string>{"cible continue : prete", "rendu 3", "a finit"}));
+}
