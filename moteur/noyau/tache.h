@@ -201,20 +201,26 @@ concept TypeComplet = requires { sizeof(Soi); };
 template <class Soi>
 concept NoeudHote = TypeComplet<std::remove_cvref_t<Soi>> && std::derived_from<std::remove_cvref_t<Soi>, Noeud>;
 
+// Ce que les deux promesses partagent : l'hôte pris du premier paramètre et la tâche rendue.
 template <class T>
-struct PromesseTache : PromesseBase {
-  std::optional<T> valeur;
-  PromesseTache() = default;
+struct PromesseCommune : PromesseBase {
+  PromesseCommune() = default;
   template <class Soi, class... A>
     requires NoeudHote<Soi>
-  explicit PromesseTache(Soi& soi, A&&...) {
+  explicit PromesseCommune(Soi& soi, A&&...) {
     hote = const_cast<Noeud*>(static_cast<const Noeud*>(&soi));
   }
   Tache<T> get_return_object() {
-    auto h = std::coroutine_handle<PromesseTache>::from_promise(*this);
+    auto h = std::coroutine_handle<PromesseTache<T>>::from_promise(static_cast<PromesseTache<T>&>(*this));
     moi = h;
     return Tache<T>(h);
   }
+};
+
+template <class T>
+struct PromesseTache : PromesseCommune<T> {
+  using PromesseCommune<T>::PromesseCommune;
+  std::optional<T> valeur;
   template <class U>
   void return_value(U&& v) {
     valeur.emplace(std::forward<U>(v));
@@ -222,18 +228,8 @@ struct PromesseTache : PromesseBase {
 };
 
 template <>
-struct PromesseTache<void> : PromesseBase {
-  PromesseTache() = default;
-  template <class Soi, class... A>
-    requires NoeudHote<Soi>
-  explicit PromesseTache(Soi& soi, A&&...) {
-    hote = const_cast<Noeud*>(static_cast<const Noeud*>(&soi));
-  }
-  Tache<void> get_return_object() {
-    auto h = std::coroutine_handle<PromesseTache>::from_promise(*this);
-    moi = h;
-    return Tache<void>(h);
-  }
+struct PromesseTache<void> : PromesseCommune<void> {
+  using PromesseCommune<void>::PromesseCommune;
   void return_void() {}
 };
 
