@@ -156,7 +156,8 @@ class Arbre {
   // Interne : l'arbre a changé (ordre de traitement et modes effectifs à recalculer).
   void marquer_modifie() {
     _liste_valide = false;
-    ++_version_modes;
+    // Numéro unique entre tous les arbres : un noeud passé d'un arbre à l'autre ne garde pas un cache faux.
+    _version_modes = ++_derniere_version_modes;
   }
   void demander_liberation(Noeud* n);
 
@@ -183,7 +184,8 @@ class Arbre {
   std::vector<Entree_> _liste_entree;  // noeuds qui écoutent l'entrée non traitée, même ordre
   bool _liste_valide = false;
   bool _filtrer_listes = false;       // un noeud s'est révélé sans traiter() ou sans entrée
-  std::uint64_t _version_modes = 1;
+  std::uint64_t _version_modes = ++_derniere_version_modes;
+  static inline std::uint64_t _derniere_version_modes = 0;
   Entree _entree;
   std::vector<Evenement> _file;
   RouteurUi* _routeur_ui = nullptr;
