@@ -9,8 +9,8 @@
 
 #include "moteur/maths/aleatoire.h"
 #include "moteur/noyau/arbre.h"
-#include "moteur/noyau/arguments.h"
-#include "moteur/noyau/journal.h"
+#include "moteur/base/arguments.h"
+#include "moteur/base/journal.h"
 #include "scripts/champ/terrain.h"
 #include "scripts/combat/ordres.h"
 #include "scripts/combat/principal.h"

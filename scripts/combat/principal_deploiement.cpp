@@ -6,7 +6,7 @@
 #include "moteur/donnees/texte.h"
 #include "moteur/maths/maths.h"
 #include "moteur/noyau/arbre.h"
-#include "moteur/noyau/journal.h"
+#include "moteur/base/journal.h"
 #include "scripts/base/campagne.h"
 #include "scripts/champ/terrain.h"
 #include "scripts/combat/principal.h"

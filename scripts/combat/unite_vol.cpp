@@ -4,7 +4,7 @@
 
 #include "moteur/maths/aleatoire.h"
 #include "moteur/maths/maths.h"
-#include "moteur/noyau/horloges.h"
+#include "moteur/base/horloges.h"
 #include "scripts/champ/terrain.h"
 #include "scripts/combat/principal.h"
 #include "scripts/combat/unite.h"

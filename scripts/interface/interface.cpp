@@ -1,6 +1,6 @@
 #include "scripts/interface/interface.h"
 
-#include "moteur/noyau/journal.h"
+#include "moteur/base/journal.h"
 
 namespace jeu {
 

@@ -7,7 +7,7 @@
 
 #include "moteur/maths/aleatoire.h"
 #include "moteur/noyau/arbre.h"
-#include "moteur/noyau/arguments.h"
+#include "moteur/base/arguments.h"
 #include "scripts/base/campagne.h"
 #include "scripts/champ/camera_commandement.h"
 #include "scripts/champ/echelle.h"

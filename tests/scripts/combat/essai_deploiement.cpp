@@ -8,7 +8,7 @@
 
 #include "moteur/donnees/texte.h"
 #include "moteur/maths/maths.h"
-#include "moteur/noyau/journal.h"
+#include "moteur/base/journal.h"
 #include "scripts/enligne/commandement.h"
 #include "scripts/enligne/reseau.h"
 #include "scripts/enligne/theatre.h"

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "moteur/noyau/horloges.h"
+#include "moteur/base/horloges.h"
 #include "scripts/combat/ordres.h"
 #include "tests/scripts/champ/terrain_essai.h"
 #include "tests/scripts/combat/bataille_essai.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "moteur/noyau/journal.h"
+#include "moteur/base/journal.h"
 #include "scripts/appui/robots.h"
 #include "scripts/appui/speciales.h"
 #include "scripts/combat/consignes.h"

@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "moteur/maths/maths.h"
-#include "moteur/noyau/horloges.h"
-#include "moteur/noyau/journal.h"
+#include "moteur/base/horloges.h"
+#include "moteur/base/journal.h"
 #include "scripts/combat/compagnie.h"
 #include "scripts/combat/ordres.h"
 #include "scripts/combat/vision.h"

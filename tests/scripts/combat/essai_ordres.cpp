@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "moteur/maths/maths.h"
-#include "moteur/noyau/journal.h"
+#include "moteur/base/journal.h"
 #include "scripts/combat/ordres.h"
 #include "tests/scripts/champ/terrain_essai.h"
 #include "tests/scripts/combat/bataille_essai.h"
