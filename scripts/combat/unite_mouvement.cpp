@@ -240,6 +240,7 @@ void Unite::_conduire(double delta) {
       }
     }
   }
+  const glm::vec3 avant_deplacement = pos;
   // 5. Accélération, freinage deux fois plus vif.
   double acc = donnees->lourd ? 3.0 : 6.0;
   if (cible_v < vitesse) acc *= 2.0;
@@ -257,6 +258,7 @@ void Unite::_conduire(double delta) {
   // 8. Dans la carte, à la hauteur du sol (ponts compris).
   pos = Terrain::dans_carte(pos, est_logistique() ? 2.0 : 15.0);
   pos.y = terrain->hauteur(pos.x, pos.z);
+  if (jeu) jeu->_espacement.noter_deplacement(glm::distance(glm::vec2(pos.x, pos.z), glm::vec2(avant_deplacement.x, avant_deplacement.z)));
   regler_position(pos);
   // 9. Distance roulée (chenilles et roues).
   _defil += vitesse * delta;
