@@ -4,6 +4,7 @@
 #include <vector>
 #include <glm/glm.hpp>
 
+#include "moteur/noyau/objet.h"
 #include "scripts/combat/composant.h"
 
 namespace jeu {
@@ -14,7 +15,7 @@ class Unite;
 struct DepartRepere {
   glm::vec3 pos{0.0f};
   double jusqu = 0.0;  // temps de bataille où le repère expire
-  Unite* piece = nullptr;
+  moteur::Lien<Unite> piece;  // la pièce peut être détruite avant que le repère n'expire
 };
 
 class Artillerie : public ComposantBataille {

@@ -5,6 +5,7 @@
 #include <vector>
 #include <glm/glm.hpp>
 
+#include "moteur/noyau/objet.h"
 #include "scripts/combat/composant.h"
 
 namespace jeu {
@@ -15,7 +16,7 @@ class Unite;
 struct Epaulement {
   int camp = 0;
   glm::vec3 pos{0.0f};
-  Unite* occupant = nullptr;
+  moteur::Lien<Unite> occupant;  // l'unité peut être détruite dans l'épaulement
 };
 
 // Ordre de travaux d'une unité.
