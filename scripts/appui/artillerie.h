@@ -1,5 +1,6 @@
 #pragma once
 // Artillerie : pièces, missions de tir et départs repérés.
+// Ébauche : seuls les `departs_reperes` existent ; pièces, missions de tir et obus viendront avec le travail sur l'artillerie (sans ticket ouvert).
 #include <array>
 #include <vector>
 #include <glm/glm.hpp>

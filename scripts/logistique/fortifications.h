@@ -1,5 +1,6 @@
 #pragma once
 // Retranchement de l'infanterie : positions creusées et leurs paliers.
+// Ébauche : seule la liste `positions` (vide) existe ; le retranchement de l'infanterie viendra avec le travail sur le génie (sans ticket ouvert).
 #include <array>
 #include <memory>
 #include <vector>

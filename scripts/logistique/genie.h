@@ -1,5 +1,6 @@
 #pragma once
 // Génie de campagne : épaulements, fosses, barbelés, déminage, postes et ponts.
+// Ébauche : seuls `mode`, la liste `epaulements` (vide) et l'enregistrement `Chantier` existent ; ordres de travaux, chantiers et ouvrages viendront avec le travail sur le génie (sans ticket ouvert).
 #include <memory>
 #include <string>
 #include <vector>
