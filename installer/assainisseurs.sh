@@ -6,6 +6,6 @@ set -euo pipefail
 racine="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$racine/installer/paquets.sh"
 "$racine/installer/configurer.sh" "$racine/build-san" -DKERVO_ASSAINISSEURS=ON
-cmake --build "$racine/build-san" -j"$(nproc)"
+cmake --build "$racine/build-san" -j"${KERVO_TACHES:-$(nproc)}"
 cd "$racine/build-san"
-exec ctest --output-on-failure --no-tests=error -j"$(nproc)" "$@"
+exec ctest --output-on-failure --no-tests=error -j"${KERVO_TACHES:-$(nproc)}" "$@"

@@ -4,4 +4,4 @@ set -euo pipefail
 racine="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$racine/installer/paquets.sh"
 "$racine/installer/configurer.sh" "$racine/build"
-cmake --build "$racine/build" -j"$(nproc)"
+cmake --build "$racine/build" -j"${KERVO_TACHES:-$(nproc)}"
