@@ -2,6 +2,7 @@
 // Une vraie bataille sans affichage pour les essais : services, écran de bataille, vrai terrain,
 // vraies unités. La faction du joueur et les options sont remises en place à la fin.
 #include <algorithm>
+#include <type_traits>
 #include <string>
 #include <vector>
 
@@ -14,9 +15,16 @@
 #include "scripts/champ/terrain.h"
 #include "scripts/combat/principal.h"
 #include "scripts/combat/unite.h"
+#include "scripts/combat/vision.h"
 #include "scripts/commun/factions.h"
 
 namespace essai {
+
+// Marque une dernière position connue par la détection (quelle que soit la fiche qu'elle range).
+inline void marquer_vue(jeu::Vision& v, const jeu::Unite& u, const glm::vec3& p) {
+  auto& d = v.derniere_pos[u.id()];
+  d = std::decay_t<decltype(d)>{p};
+}
 
 struct BatailleEssai {
   moteur::Arbre arbre;

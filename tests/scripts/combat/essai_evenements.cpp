@@ -131,7 +131,7 @@ TEST(Evenements, MessagesDeDestruction) {
 TEST(Evenements, RetraitDUneUnite) {
   Evenements b;
   Unite* e = b.de_type("tarkan", 1).at(0);
-  b.p->vision->derniere_pos[e->id()] = {1, 2, 3};
+  essai::marquer_vue(*b.p->vision, *e, {1, 2, 3});
   b.p->retirer_unite(e);
   EXPECT_EQ(b.notes, (Notes{"sections"}));
   EXPECT_EQ(b.p->vision->derniere_pos.count(e->id()), 0u);
@@ -243,7 +243,7 @@ TEST(Evenements, QuestionsSurLesCamps) {
   // Dernière position connue : celle de la détection pour le joueur, la vraie sinon.
   Unite* e = b.de_type("tarkan", 1).at(0);
   EXPECT_EQ(b.p->derniere_position_connue(*e, 0), e->position());
-  b.p->vision->derniere_pos[e->id()] = {5, 6, 7};
+  essai::marquer_vue(*b.p->vision, *e, {5, 6, 7});
   EXPECT_EQ(b.p->derniere_position_connue(*e, 0), glm::vec3(5, 6, 7));
   EXPECT_EQ(b.p->derniere_position_connue(*e, 1), e->position());
 }

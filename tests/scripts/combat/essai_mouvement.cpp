@@ -487,7 +487,7 @@ TEST(Mouvement, PoursuiteDUneCible) {
   Unite* u = c.poser("furet", OUVERT, -moteur::PI / 2.0);
   Unite* e = c.poser("tarkan", OUVERT + glm::vec3(1000, 0, 0), 0.0, Unite::KOSTRAVA);
   const glm::vec3 connue = OUVERT + glm::vec3(300, 0, 0);
-  c.p->vision->derniere_pos[e->id()] = connue;
+  essai::marquer_vue(*c.p->vision, *e, connue);
   u->ordre = "attaquer";
   u->cible_ordre = e;
   u->_repath = 0.0;
@@ -495,7 +495,7 @@ TEST(Mouvement, PoursuiteDUneCible) {
   ASSERT_FALSE(u->route.empty());
   EXPECT_LT(au_sol(u->destination(), connue), 8.0);
   // Entre deux replanifications, la route ne change pas même si la marque bouge.
-  c.p->vision->derniere_pos[e->id()] = OUVERT + glm::vec3(320, 0, 40);
+  essai::marquer_vue(*c.p->vision, *e, OUVERT + glm::vec3(320, 0, 40));
   c.images(60);
   EXPECT_LT(au_sol(u->destination(), connue), 8.0);
   c.images(62);
