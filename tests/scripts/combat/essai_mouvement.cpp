@@ -572,3 +572,24 @@ TEST(Mouvement, LEnnemiChercheUnCouvertDOuTirer) {
     c.p->retirer_unite(cible);
   }
 }
+
+// « tenir » : loin de son poste et sans route, l'unité y retourne, au plus tard 3 s après.
+TEST(Mouvement, RetourAuPosteTenu) {
+  ChampVide c;
+  Unite* u = c.poser("furet", OUVERT, 0.0);
+  u->ordre = "tenir";
+  u->poste = OUVERT + glm::vec3(0, 0, -100);
+  u->_repath = 3.0;
+  c.images(170);
+  EXPECT_TRUE(u->route.empty());
+  c.images(20);
+  ASSERT_FALSE(u->route.empty());
+  EXPECT_LT(au_sol(u->destination(), u->poste), 6.0);
+  c.images(60 * 20);
+  EXPECT_LT(au_sol(u->position(), u->poste), 15.0);
+  // À moins de 15 m du poste, elle reste où elle est.
+  u->poste = u->position() + glm::vec3(10, 0, 0);
+  c.images(60 * 5);
+  EXPECT_TRUE(u->route.empty());
+  EXPECT_EQ(u->ordre, "tenir");
+}
