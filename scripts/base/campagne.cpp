@@ -32,21 +32,6 @@ namespace {
 
 constexpr const char* ILLISIBLE = "sauvegarde illisible, nouvelle base";
 
-Json stock_json(const Stock& s) {
-  Json o = Json::object();
-  for (const auto& [k, v] : s) o[k] = v;
-  return o;
-}
-
-// Lit un objet « clé → nombre » ; vide quand ce n'est pas un objet.
-Stock stock_lu(const Json& j) {
-  Stock s;
-  if (!j.is_object()) return s;
-  for (auto it = j.begin(); it != j.end(); ++it)
-    if (it.value().is_number()) s[it.key()] = json_vers_reel(it.value());
-  return s;
-}
-
 bool contient(const std::vector<std::string>& v, const std::string& x) {
   return std::find(v.begin(), v.end(), x) != v.end();
 }
@@ -96,7 +81,9 @@ bool Campagne::a_sauvegarde_locale() const {
 
 std::string Campagne::chemin_fichier() const { return moteur::Fichiers::chemin_utilisateur(fichier); }
 
-void Campagne::pret() {
+void Campagne::entree_arbre() {
+  if (_demarre) return;
+  _demarre = true;
   Identite::appliquer_titre(fenetre);
   ThemeJeu::preparer();
   fichier = fichier_local();
@@ -114,7 +101,7 @@ void Campagne::pret() {
 
 void Campagne::demarrer_hors_ligne() {
   fichier = fichier_local();
-  pret_base = true;
+  pret = true;
   if (!charger()) {
     nouvelle_base(Factions::DEFAUT);
     faction_a_choisir = true;
@@ -123,7 +110,7 @@ void Campagne::demarrer_hors_ligne() {
 
 void Campagne::demarrer_en_ligne(const Json* base, double absence, const std::string& compte) {
   fichier = formater("compte_%s.json", compte);
-  pret_base = true;
+  pret = true;
   if (base && base->is_object() && charger_depuis_serveur(*base, absence)) return;
   nouvelle_base(Factions::DEFAUT);
   faction_a_choisir = true;
@@ -131,7 +118,7 @@ void Campagne::demarrer_en_ligne(const Json* base, double absence, const std::st
 
 bool Campagne::importer_locale(const std::string& compte) {
   fichier = fichier_local();
-  pret_base = true;
+  pret = true;
   const bool lu = charger();
   fichier = formater("compte_%s.json", compte);
   if (!lu) {
@@ -173,8 +160,8 @@ void Campagne::nouvelle_base(const std::string& faction_voulue) {
   }
   prochain_id = 1;
 
-  expedition = Json::object();
-  dernier_bilan = Json::object();
+  expedition = {};
+  dernier_bilan = {};
   journal.clear();
   lingots_test = LINGOTS_TEST_DEPART;
   _effacer_etats_passagers();
@@ -260,8 +247,8 @@ Json Campagne::donnees() const {
   s["chantier"] = c;
   s["confisque"] = stock_json(confisque);
   s["decouverts"] = decouverts;
-  s["dernier_bilan"] = dernier_bilan.is_object() ? dernier_bilan : Json::object();
-  s["expedition"] = expedition.is_object() ? expedition : Json::object();
+  s["dernier_bilan"] = vers_json(dernier_bilan);
+  s["expedition"] = vers_json(expedition);
   s["faction"] = faction;
   Json g = Json::object();
   for (const auto& [k, v] : grille) g[k] = v;
@@ -407,16 +394,9 @@ bool Campagne::_appliquer(const Json& brut, double absence) {
 
   if (version < 2) noter(formater("Ancienne sauvegarde (version %d) convertie à l'économie à 5 matières", version));
 
-  if (json_booleen(expedition, "active", false)) {
-    auto entiers = [](Json& liste) {
-      if (!liste.is_array()) return;
-      for (auto& v : liste) v = json_vers_entier(v, 0);
-    };
-    if (expedition.contains("ids")) entiers(expedition["ids"]);
-    if (expedition.contains("epaves_arrivees")) entiers(expedition["epaves_arrivees"]);
-    if (expedition.contains("en_route") && expedition["en_route"].is_object())
-      for (auto& [type, liste] : expedition["en_route"].items()) entiers(liste);
-    expedition["perdus_en_route"] = Json::array();
+  // Les ids de l'expédition sont déjà des entiers (lus ainsi) ; les pertes en route ne comptent pas.
+  if (expedition.active) {
+    expedition.perdus_en_route.clear();
     _expedition_interrompue();
   }
   verifier_abandonnees();
@@ -535,8 +515,8 @@ void Campagne::_lire_instantane(const Json& s) {
   for (const auto& c : CATEGORIES) perdus[c.id];
 
   prochain_id = static_cast<int>(json_entier(s, "prochain_id", 1));
-  expedition = s["expedition"];
-  dernier_bilan = s["dernier_bilan"];
+  expedition = expedition_lue(s["expedition"]);
+  dernier_bilan = bilan_lu(s["dernier_bilan"]);
 
   journal.clear();
   if (auto it = s.find("journal"); it != s.end() && it->is_array())
@@ -621,7 +601,7 @@ void Campagne::traiter(double delta) {
 }
 
 void Campagne::mise_a_jour(double ecoule) {
-  if (ecoule <= 0.0 || !pret_base) return;
+  if (ecoule <= 0.0 || !pret) return;
   avancer(ecoule * accel * vitesse);
   _maj_etats_vus(ecoule);
   _t_sauvegarde += ecoule;
@@ -639,7 +619,7 @@ void Campagne::mise_a_jour(double ecoule) {
 }
 
 void Campagne::notification(moteur::Notification n) {
-  if ((n == moteur::Notification::fermeture_demandee || n == moteur::Notification::pause_application) && pret_base)
+  if ((n == moteur::Notification::fermeture_demandee || n == moteur::Notification::pause_application) && pret)
     sauvegarder();
 }
 

@@ -158,6 +158,85 @@ struct EtatBatiment {
   std::string msg;
 };
 
+// --- Expédition ---
+
+// Ce que la bataille dit d'une unité (clé : l'id de l'unité en texte). Les champs facultatifs
+// restent absents quand la bataille ne les donne pas.
+struct SortUnite {
+  std::string sort;  // "rentree", "epave", "abandonnee", "perdue" ; vide : voir vivant
+  double xp = 0.0;   // expérience gagnée dans la bataille
+  std::optional<bool> vivant;
+  std::optional<double> x, z, pv, jusqu;  // unité abandonnée : position, part de vie, tenue (Unix)
+};
+using SortsCarte = std::map<std::string, SortUnite>;
+
+struct InfoEpave {
+  double xp_avant = 0.0, xp_apres = 0.0;
+};
+
+// L'expédition en cours ; inactive, elle s'écrit {}.
+struct Expedition {
+  bool active = false;
+  std::vector<int> ids, renforts, recuperables, pousses, perdus_en_route, epaves_arrivees;
+  std::map<std::string, std::vector<int>> en_route;  // type → ids, premier pris premier livré
+  double fournitures_depart = 0.0, fournitures_envoyees = 0.0;
+  double rapporte = 0.0;
+  Stock rapporte_detail;
+  std::map<std::string, double> xp_depart;  // id en texte → XP au départ
+  double debut = 0.0;
+  int hommes_depart = 0;
+  double rations_depart = 0.0, rations_envoyees = 0.0;
+  std::string carte;
+  std::map<std::string, InfoEpave> epaves_info;
+  int civils_tues = 0, civils_blesses = 0, primes = 0;
+  SortsCarte sur_carte;
+  std::optional<double> grace_depuis;
+};
+
+struct LigneBilan {
+  int id = 0;
+  std::string nom, type, etat;
+  double xp_avant = 0.0, xp_apres = 0.0;
+  int niveau_avant = 1, niveau_apres = 1;
+};
+
+// Le bilan de la dernière expédition ; vide (sans résultat), il s'écrit {}.
+struct Bilan {
+  std::string resultat, raison;
+  std::vector<LigneBilan> unites;
+  int pertes = 0, renforts = 0;
+  double rapporte = 0.0;
+  Stock rapporte_detail;
+  double rations = 0.0, fournitures = 0.0;
+  std::string emplacement_perdu;
+  std::optional<double> recup;  // seulement après une défaite
+  int hommes_perdus = 0;
+  double duree = 0.0;
+  int abandonnees = 0;
+  std::optional<int> en_attente;  // seulement quand des unités tiennent encore
+  int epaves = 0, perdues = 0;
+  bool vu = false;  // posé par l'écran de la base une fois le bilan montré
+  bool vide() const { return resultat.empty(); }
+};
+
+// La dernière arrivée par la MSR (jamais sauvée).
+struct Arrivage {
+  Stock detail, entre, perdu;
+};
+
+// Conversions JSON des enregistrements de l'expédition, en un seul endroit.
+Json vers_json(const SortUnite& s);
+SortUnite sort_lu(const Json& j);
+Json vers_json(const SortsCarte& s);
+SortsCarte sorts_lus(const Json& j);
+Json vers_json(const Expedition& e);
+Expedition expedition_lue(const Json& j);
+Json vers_json(const Bilan& b);
+Bilan bilan_lu(const Json& j);
+// Un stock en objet « clé → nombre », et sa lecture (vide quand ce n'est pas un objet).
+Json stock_json(const Stock& s);
+Stock stock_lu(const Json& j);
+
 // Totaux de l'économie depuis le dernier chargement (jamais sauvés).
 struct Flux {
   Stock extrait, produit, consomme, recu, perdu, recolte;
@@ -258,7 +337,7 @@ class Campagne : public moteur::Noeud {
   // affichage (le titre n'est alors pas posé).
   moteur::Fenetre* fenetre = nullptr;
   std::string fichier = FICHIER;
-  bool pret_base = false;  // « pret » : un mode de démarrage a tourné
+  bool pret = false;  // un mode de démarrage a tourné (masque Noeud::pret : le démarrage passe par entree_arbre)
   std::string faction = "arvel";
   bool faction_a_choisir = false;
   double accel = 1.0;
@@ -276,8 +355,8 @@ class Campagne : public moteur::Noeud {
   int prochain_id = 1;
   std::string mode = "rapide";
   bool grande_carte = false;
-  Json expedition = Json::object();
-  Json dernier_bilan = Json::object();
+  Expedition expedition;
+  Bilan dernier_bilan;
   std::vector<std::string> journal;
   int lingots_test = LINGOTS_TEST_DEPART;
   std::map<std::string, EtatBatiment> etats, etats_vus;
@@ -286,7 +365,7 @@ class Campagne : public moteur::Noeud {
   bool disette_vue = false;
   bool disette = false;
   Flux flux;
-  Json dernier_arrivage = Json::object();
+  Arrivage dernier_arrivage;
   bool migree = false;
   std::vector<std::string> arretees;
   double vitesse = VITESSE_BASE_DEFAUT;
@@ -480,7 +559,8 @@ class Campagne : public moteur::Noeud {
   void lancer_simulation();
 
  protected:
-  void pret() override;
+  // Démarrage du service, à sa première entrée dans l'arbre.
+  void entree_arbre() override;
   void traiter(double delta) override;
   void notification(moteur::Notification n) override;
 
@@ -522,6 +602,7 @@ class Campagne : public moteur::Noeud {
   double _t_sauvegarde = 0.0;
   double _t_abandon = 0.0;
   double _t_signal = 0.0;
+  bool _demarre = false;
 };
 
 }  // namespace jeu

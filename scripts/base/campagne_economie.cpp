@@ -123,8 +123,8 @@ Stock Campagne::penalite_civils(int tues, int blesses) {
   noter(formater("Civils : %d tué(s), %d blessé(s) — réputation %d, confisqué %s", tues, blesses,
                  static_cast<long>(std::lround(reputation)), texte));
   if (expedition_en_cours()) {
-    expedition["civils_tues"] = moteur::json_entier(expedition, "civils_tues", 0) + tues;
-    expedition["civils_blesses"] = moteur::json_entier(expedition, "civils_blesses", 0) + blesses;
+    expedition.civils_tues += tues;
+    expedition.civils_blesses += blesses;
   }
   change.emettre();
   return pris;

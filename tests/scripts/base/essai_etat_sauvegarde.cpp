@@ -175,7 +175,9 @@ TEST_F(Sauvegarde, TrenteClesTrieesEtRelectureALIdentique) {
   c->perdus["lourdes"] = {123.25};
   c->unites[0].etat = "abandonnee";
   c->unites[0].abandon = Abandon{12.5, -40.25, 0.3, UNIX_ESSAI + 500, "theatre_1"};
-  c->dernier_bilan = Json{{"resultat", "retrait"}, {"pertes", 1}};
+  c->dernier_bilan.resultat = "retrait";
+  c->dernier_bilan.pertes = 1;
+  c->dernier_bilan.unites.push_back({7, "Furet n°7", "furet", "rentrée", 10.5, 30.5, 1, 1});
   c->basculer_usine("chimie");
   for (int i = 0; i < 7; ++i) c->avancer(0.37);
   ASSERT_TRUE(c->sauvegarder());
@@ -190,7 +192,7 @@ TEST_F(Sauvegarde, TrenteClesTrieesEtRelectureALIdentique) {
   EXPECT_EQ(premier.substr(0, 15), "{\n\t\"arretees\": ");
 
   Campagne d;
-  d.pret_base = true;
+  d.pret = true;
   ASSERT_TRUE(d.charger());
   EXPECT_FALSE(d.migree);
   ASSERT_TRUE(d.sauvegarder());
@@ -209,7 +211,7 @@ TEST_F(Sauvegarde, EnLigneLaSauvegardePasseAuReseau) {
   moteur::Arbre arbre;
   auto* r = arbre.racine().creer<ReseauTemoin>();
   auto* c = arbre.racine().creer<Campagne>();
-  c->pret_base = true;
+  c->pret = true;
   c->nouvelle_base("arvel");
   EXPECT_EQ(r->recus, 0);  // hors ligne : rien n'est remis
   r->mode = "en_ligne";
