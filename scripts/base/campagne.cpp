@@ -15,6 +15,7 @@
 #include "scripts/commun/factions.h"
 #include "scripts/commun/identite.h"
 #include "scripts/commun/theme_jeu.h"
+#include "scripts/base/simulation.h"
 #include "scripts/enligne/reseau.h"
 
 namespace jeu {
@@ -623,17 +624,7 @@ void Campagne::notification(moteur::Notification n) {
     sauvegarder();
 }
 
-// --- Parties à venir (conseils, expédition, simulation) : sans comportement pour l'instant ---
-
-Json Campagne::conseil(const std::string&, int) { return Json::object(); }
-std::vector<Json> Campagne::conseils(int) { return {}; }
-std::string Campagne::executer(const Json&) { return "aucune action"; }
-std::string Campagne::refus_expedition() { return ""; }
-bool Campagne::envoyer_expedition() { return false; }
-Json Campagne::fin_expedition(const std::string&, const std::string&, const Json&) { return Json::object(); }
-void Campagne::_expedition_interrompue() {}
-int Campagne::verifier_abandonnees() { return 0; }
-void Campagne::lancer_simulation() {}
+void Campagne::lancer_simulation() { Simulation::lancer_et_ecrire(*this, moteur::Arguments::a("--armee")); }
 
 // États d'affichage et de famine qui ne se sauvegardent pas : remis à zéro à chaque nouvelle base
 // et à chaque chargement.

@@ -158,6 +158,22 @@ struct EtatBatiment {
   std::string msg;
 };
 
+// --- Conseils ---
+
+struct ActionConseil {
+  std::string genre, cible;  // genre vide : rien à faire tout de suite
+  bool vide() const { return genre.empty(); }
+  bool operator==(const ActionConseil&) const = default;
+};
+
+struct Conseil {
+  std::string cause, solution;
+  ActionConseil action;
+  std::string bouton;
+  std::string batiment;  // posé par conseils() pour un conseil sur un bâtiment
+  bool valide = false;   // faux : rien à conseiller
+};
+
 // --- Expédition ---
 
 // Ce que la bataille dit d'une unité (clé : l'id de l'unité en texte). Les champs facultatifs
@@ -544,18 +560,41 @@ class Campagne : public moteur::Noeud {
   std::string reconstituer(const std::string& moyen);
   bool expedition_en_cours() const;
 
-  // ===== Parties à venir : membres sans comportement pour l'instant =====
-  // Conseils.
-  Json conseil(const std::string& batiment, int profondeur = 0);
-  std::vector<Json> conseils(int max = 4);
-  std::string executer(const Json& action);
-  // Expédition.
-  std::string refus_expedition();
+  // ===== Conseils =====
+  Conseil conseil(const std::string& batiment, int profondeur = 0);
+  std::vector<Conseil> conseils(int max = 4);
+  std::string executer(const ActionConseil& action);
+  Conseil _c(const std::string& cause, const std::string& solution, const ActionConseil& action,
+             const std::string& bouton) const;
+
+  // ===== Expédition : départ et ravitaillement depuis la base =====
+  std::string refus_expedition() const;
   bool envoyer_expedition();
-  Json fin_expedition(const std::string& resultat, const std::string& raison, const Json& sorts);
-  void _expedition_interrompue();
+  int equipage_grille_ids(const std::vector<int>& ids) const;
+  double prelever_fournitures(double q);
+  double prelever_rations(double q);
+  int prendre_remplacement(const std::string& type);
+  std::string refus_renfort(int id) const;
+  std::string pousser_renfort(int id);
+  int remplacements_dispo(const std::string& type);
+  // La fiche de l'unité arrivée, vide (id 0) quand aucune n'était en route pour ce type.
+  FicheUnite remplacement_arrive(const std::string& type);
+  void remplacement_perdu(const std::string& type, bool annule);
+  Stock ressources_rapportees(double q, const Stock& detail = {});
+  bool epave_arrivee(int id, double xp_gagnee);
+  Stock prime_objectif(const std::string& objectif);
+
+  // ===== Fin d'expédition et unités abandonnées =====
+  Bilan fin_expedition(const std::string& resultat, const std::string& raison, const SortsCarte& sorts);
+  static std::string _sort(const SortUnite& s);
+  std::vector<FicheUnite*> abandonnees();
   int verifier_abandonnees();
-  // Simulation de l'économie.
+  static double maintenant();
+  void _expedition_interrompue();
+  // Un paiement de reconstitution en vol (en ligne) : les emplacements perdus attendent sa réponse.
+  bool reconstitution_en_vol = false;
+
+  // ===== Simulation de l'économie =====
   void lancer_simulation();
 
  protected:

@@ -75,8 +75,10 @@ void Campagne::avancer(double dt) {
       if (u.etat == "pret" && u.xp < XP_PLAFOND_ENTRAINEMENT) u.xp = std::min(u.xp + gain, XP_PLAFOND_ENTRAINEMENT);
   }
 
-  // Emplacements perdus qui reviennent.
+  // Emplacements perdus qui reviennent, sauf pendant un paiement de reconstitution en vol : revenus
+  // pendant l'attente, ils rendraient le paiement inutile.
   for (const auto& c : CATEGORIES) {
+    if (reconstitution_en_vol) break;
     auto it = perdus.find(c.id);
     if (it == perdus.end()) continue;
     auto& l = it->second;
