@@ -153,6 +153,7 @@ void Campagne::nouvelle_base(const std::string& faction_voulue) {
   recherche.reset();
   technologies.clear();
   unites.clear();
+  unites_inconnues.clear();
   grille.clear();
   perdus.clear();
   for (const auto& c : CATEGORIES) {
@@ -288,6 +289,7 @@ Json Campagne::donnees() const {
                       {"carte", r.abandon->carte}};
     u.push_back(std::move(e));
   }
+  for (const auto& e : unites_inconnues) u.push_back(e);
   s["unites"] = u;
   s["version"] = VERSION;
   s["vitesse"] = vitesse;
@@ -429,7 +431,7 @@ void Campagne::_lire_instantane(const Json& s) {
       o.t = json_reel(e, "t", 0.0);
       o.total = json_reel(e, "total", 0.0);
       if (e.contains("niveau")) {
-        o.niveau = static_cast<int>(json_entier(e, "niveau", 0));
+        o.niveau = static_cast<int>(std::clamp<std::int64_t>(json_entier(e, "niveau", 0), 1, NIVEAU_MAX));
       } else {
         // Ordre payé sans niveau : il donne le niveau suivant, comme à sa commande.
         o.niveau = niveau_vise(o.batiment) + 1;
@@ -446,7 +448,7 @@ void Campagne::_lire_instantane(const Json& s) {
       o.type = json_texte(e, "type", "");
       if (!VEHICULES.count(o.type) && !MOISSONNEUSES.count(o.type)) continue;
       o.genre = json_texte(e, "genre", "");
-      o.id = static_cast<int>(json_entier(e, "id", 0));
+      o.id = static_cast<int>(std::clamp<std::int64_t>(json_entier(e, "id", 0), 0, ID_MAX));
       o.t = json_reel(e, "t", 0.0);
       o.total = json_reel(e, "total", 0.0);
       production.push_back(o);
@@ -463,17 +465,30 @@ void Campagne::_lire_instantane(const Json& s) {
     if (t.is_string()) technologies.push_back(t.get<std::string>());
 
   unites.clear();
+  unites_inconnues.clear();
+  std::int64_t plus_grand_id = 0;
   for (const auto& e : s["unites"]) {
     if (!e.is_object()) continue;
     FicheUnite u;
-    u.id = static_cast<int>(json_entier(e, "id", 0));
+    const std::int64_t id = json_entier(e, "id", 0);
     u.type = json_texte(e, "type", "");
-    u.xp = json_reel(e, "xp", 0.0);
-    u.etat = json_texte(e, "etat", "pret");
+    if (id > 0) plus_grand_id = std::max(plus_grand_id, id);
+    // Une fiche n'est jamais retirée : de type inconnu, elle est gardée telle quelle pour la
+    // sauvegarde, hors du jeu.
     if (!Unite::TYPES.count(u.type)) {
-      avertir(formater("sauvegarde : unité %d de type inconnu « %s » ignorée", u.id, u.type));
+      avertir(formater("sauvegarde : unité %d de type inconnu « %s » gardée hors du jeu", id, u.type));
+      unites_inconnues.push_back(e);
       continue;
     }
+    if (id <= 0 || id >= ID_MAX) {
+      avertir(formater("sauvegarde : unité de type « %s » à l'id %d hors des bornes gardée hors du jeu", u.type, id));
+      unites_inconnues.push_back(e);
+      continue;
+    }
+    u.id = static_cast<int>(id);
+    u.xp = json_reel(e, "xp", 0.0);
+    if (!std::isfinite(u.xp)) u.xp = 0.0;
+    u.etat = json_texte(e, "etat", "pret");
     if (auto a = e.find("abandon"); a != e.end() && a->is_object()) {
       Abandon m;
       m.x = json_reel(*a, "x", 0.0);
@@ -483,13 +498,19 @@ void Campagne::_lire_instantane(const Json& s) {
       m.carte = json_texte(*a, "carte", CARTE);
       // Les expéditions se jouent sur la petite carte : sa demi-largeur, quelle que soit la carte
       // de la dernière bataille (DEMI / E vaut la demi-largeur de la petite carte sur les deux).
+      // Une position hors de la carte y est ramenée ; une position non finie devient celle de la base.
       const double demi = Terrain::DEMI / Terrain::E;
-      const bool dehors = !std::isfinite(m.x) || !std::isfinite(m.z) || !std::isfinite(m.pv) ||
-                          !std::isfinite(m.jusqu) || std::abs(m.x) > demi || std::abs(m.z) > demi;
-      if (dehors) {
-        avertir(formater("sauvegarde : unité %d à une position hors de la carte ignorée", u.id));
-        continue;
+      if (!std::isfinite(m.x) || !std::isfinite(m.z)) {
+        avertir(formater("sauvegarde : unité %d à une position illisible, ramenée à la base", u.id));
+        m.x = Terrain::POINTS_RESERVES[0].x;
+        m.z = Terrain::POINTS_RESERVES[0].y;
+      } else if (std::abs(m.x) > demi || std::abs(m.z) > demi) {
+        avertir(formater("sauvegarde : unité %d à une position hors de la carte, ramenée au bord", u.id));
+        m.x = std::clamp(m.x, -demi, demi);
+        m.z = std::clamp(m.z, -demi, demi);
       }
+      m.pv = std::isfinite(m.pv) ? std::clamp(m.pv, 0.05, 1.0) : 1.0;
+      if (!std::isfinite(m.jusqu)) m.jusqu = 0.0;  // tenue illisible : perdue à la vérification
       u.abandon = m;
     }
     unites.push_back(u);
@@ -515,7 +536,9 @@ void Campagne::_lire_instantane(const Json& s) {
   }
   for (const auto& c : CATEGORIES) perdus[c.id];
 
-  prochain_id = static_cast<int>(json_entier(s, "prochain_id", 1));
+  // Au-dessus de chaque id en usage : une unité neuve ne prend jamais l'id d'une autre.
+  prochain_id = static_cast<int>(std::clamp<std::int64_t>(
+      std::max(json_entier(s, "prochain_id", 1), std::min<std::int64_t>(plus_grand_id, ID_MAX - 1) + 1), 1, ID_MAX));
   expedition = expedition_lue(s["expedition"]);
   dernier_bilan = bilan_lu(s["dernier_bilan"]);
 
@@ -523,8 +546,9 @@ void Campagne::_lire_instantane(const Json& s) {
   if (auto it = s.find("journal"); it != s.end() && it->is_array())
     for (const auto& l : *it)
       if (l.is_string()) journal.push_back(l.get<std::string>());
+  if (journal.size() > JOURNAL_MAX) journal.erase(journal.begin(), journal.end() - JOURNAL_MAX);
 
-  lingots_test = static_cast<int>(json_entier(s, "lingots_test", LINGOTS_TEST_DEPART));
+  lingots_test = static_cast<int>(std::clamp<std::int64_t>(json_entier(s, "lingots_test", LINGOTS_TEST_DEPART), 0, ID_MAX));
 
   arretees.clear();
   if (auto it = s.find("arretees"); it != s.end() && it->is_array())

@@ -326,6 +326,9 @@ class Campagne : public moteur::Noeud {
   static constexpr double RATIONS_AVANCE = 150.0;
   static constexpr double FENETRE_RYTHME = 60.0;
   static constexpr double SEAU_RYTHME = 2.0;
+  static constexpr std::size_t JOURNAL_MAX = 8;
+  // Borne des ids lus (unités, moissonneuses) : l'id suivant se fait sans débordement.
+  static constexpr int ID_MAX = 1'000'000'000;
 
   // Champs, ceinture et quais de la carte de la base.
   static const std::map<std::string, GenreChamp> CHAMP_GENRES;
@@ -366,6 +369,8 @@ class Campagne : public moteur::Noeud {
   std::optional<OrdreRecherche> recherche;
   std::vector<std::string> technologies;
   std::vector<FicheUnite> unites;
+  // Fiches lues d'une sauvegarde que le jeu ne sait pas jouer (type inconnu) : hors du jeu, resauvées telles quelles.
+  std::vector<Json> unites_inconnues;
   std::map<std::string, std::vector<int>> grille;
   std::map<std::string, std::vector<double>> perdus;
   int prochain_id = 1;

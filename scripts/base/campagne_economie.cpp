@@ -134,7 +134,7 @@ Stock Campagne::penalite_civils(int tues, int blesses) {
 
 void Campagne::noter(const std::string& texte) {
   journal.push_back(texte);
-  while (journal.size() > 8) journal.erase(journal.begin());
+  while (journal.size() > JOURNAL_MAX) journal.erase(journal.begin());
   moteur::journal("base arrière : " + texte);
 }
 
@@ -169,7 +169,7 @@ std::string Campagne::cout_txt(const Quantites& cout) {
   std::string t;
   for (const auto& [r, q] : cout) {
     if (!t.empty()) t += ", ";
-    t += formater("%d %s", static_cast<long>(std::trunc(q)), nom_res_min(r));
+    t += formater("%d %s", static_cast<long>(std::lround(q)), nom_res_min(r));
   }
   return t;
 }
@@ -198,7 +198,8 @@ std::string Campagne::nombre(double v) {
   const double proche = std::round(v);
   if (std::abs(v) >= 10.0 || std::abs(v - proche) <= 0.05)
     return formater("%d", static_cast<long>(proche));
-  return moteur::remplacer_tout(formater("%.1f", v), ".", ",");
+  // Une décimale, la moitié arrondie en s'éloignant de zéro (printf arrondirait au pair).
+  return moteur::remplacer_tout(formater("%.1f", std::round(v * 10.0) / 10.0), ".", ",");
 }
 
 std::string Campagne::_minuscules(std::string_view texte) {

@@ -78,7 +78,12 @@ TEST_F(Tables, TextesFrancais) {
   EXPECT_EQ(Campagne::nombre(12.5), "13");
   EXPECT_EQ(Campagne::nombre(-12.5), "-13");
   EXPECT_EQ(Campagne::nombre(-1.5), "-1,5");
-  EXPECT_EQ(Campagne::cout_txt({{"kervo", 40.9}, {"composants", 10}}), "40 kervo, 10 composants");
+  // Coûts et chiffres arrondis : la moitié s'éloigne de zéro (printf arrondirait 0,25 à 0,2).
+  EXPECT_EQ(Campagne::cout_txt({{"kervo", 40.9}, {"composants", 10}}), "41 kervo, 10 composants");
+  EXPECT_EQ(Campagne::cout_txt({{"kervo", 2.5}, {"carburant", 0.5}}), "3 kervo, 1 carburant");
+  EXPECT_EQ(Campagne::nombre(0.25), "0,3");
+  EXPECT_EQ(Campagne::nombre(-0.25), "-0,3");
+  EXPECT_EQ(Campagne::nombre(2.25), "2,3");
   EXPECT_EQ(Campagne::cout_txt({}), "");
   EXPECT_EQ(Campagne::detail_txt({{"minerai", 0.4}, {"petrole", 2.5}, {"xyz", 3}}), "3 pétrole, 3 xyz");
   EXPECT_EQ(Campagne::detail_txt({{"minerai", 0.4}}), "rien");
@@ -459,11 +464,18 @@ TEST_F(Chargement, ValeursBorneesEtEntreesInconnues) {
   EXPECT_EQ(d.production[0].type, "rocaille");
   EXPECT_FALSE(d.recherche);
   EXPECT_EQ(d.decouverts, std::vector<std::string>{"site_1"});
+  // Aucune fiche n'est retirée : le type inconnu reste hors du jeu mais se resauve tel quel, l'unité
+  // hors de la carte est ramenée au bord.
   EXPECT_EQ(d.unite(90), nullptr);
-  EXPECT_EQ(d.unite(91), nullptr);
+  ASSERT_NE(d.unite(91), nullptr);
+  EXPECT_DOUBLE_EQ(d.unite(91)->abandon->x, 750.0);
   ASSERT_NE(d.unite(92), nullptr);
-  EXPECT_TRUE(capture.contient("[kervo] sauvegarde : unité 90 de type inconnu « licorne » ignorée"));
-  EXPECT_TRUE(capture.contient("[kervo] sauvegarde : unité 91 à une position hors de la carte ignorée"));
+  EXPECT_TRUE(capture.contient("[kervo] sauvegarde : unité 90 de type inconnu « licorne » gardée hors du jeu"));
+  EXPECT_TRUE(capture.contient("[kervo] sauvegarde : unité 91 à une position hors de la carte, ramenée au bord"));
+  EXPECT_GE(d.prochain_id, 93);
+  const Json resauve = d.donnees();
+  EXPECT_EQ(std::count(resauve["unites"].begin(), resauve["unites"].end(), s["unites"][s["unites"].size() - 3]),
+            1);
 
   s["vitesse"] = 0.5;
   Campagne e;
