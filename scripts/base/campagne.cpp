@@ -2,7 +2,9 @@
 #include "scripts/base/campagne.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <filesystem>
 
 #include "moteur/donnees/fichiers.h"
 #include "moteur/donnees/texte.h"
@@ -21,6 +23,7 @@
 namespace jeu {
 
 using moteur::avertir;
+
 using moteur::formater;
 using moteur::json_booleen;
 using moteur::json_entier;
@@ -85,6 +88,7 @@ std::string Campagne::chemin_fichier() const { return moteur::Fichiers::chemin_u
 void Campagne::entree_arbre() {
   if (_demarre) return;
   _demarre = true;
+  _nettoyer_temporaires();
   Identite::appliquer_titre(fenetre);
   ThemeJeu::preparer();
   fichier = fichier_local();
@@ -98,6 +102,24 @@ void Campagne::entree_arbre() {
     return;
   }
   if (Reseau::direct_hors_ligne()) demarrer_hors_ligne();
+}
+
+void Campagne::_nettoyer_temporaires() {
+  // Les temporaires d'écriture atomique (« .<nom>.tmp-XXXXXX ») laissés par un arrêt brutal ; un
+  // temporaire récent peut être celui d'une autre instance en pleine écriture : on le laisse.
+  const std::string dossier = moteur::Fichiers::dossier_utilisateur();
+  const auto seuil = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(1);
+  int n = 0;
+  for (const auto& nom : moteur::Fichiers::lister(dossier)) {
+    const auto tmp = nom.rfind(".tmp-");
+    if (nom.size() < 2 || nom[0] != '.' || tmp == std::string::npos || nom.size() != tmp + 11) continue;
+    std::error_code ec;
+    const std::string chemin = dossier + "/" + nom;
+    const auto date = std::filesystem::last_write_time(chemin, ec);
+    if (ec || date > seuil || !std::filesystem::is_regular_file(chemin, ec)) continue;
+    if (moteur::Fichiers::supprimer(chemin)) ++n;
+  }
+  if (n > 0) moteur::journal(formater("%d fichier(s) temporaire(s) d'écritures interrompues supprimé(s)", n));
 }
 
 void Campagne::demarrer_hors_ligne() {
@@ -297,14 +319,20 @@ Json Campagne::donnees() const {
 }
 
 bool Campagne::sauvegarder() {
+  // Le compte des 10 s repart à chaque essai : une écriture refusée est retentée à la sauvegarde
+  // automatique suivante, pas à chaque image.
+  _t_sauvegarde = 0.0;
   const Json s = donnees();
   const std::string chemin = chemin_fichier();
   // Écriture atomique : un arrêt en pleine écriture laisse l'ancienne sauvegarde entière.
   if (!moteur::Fichiers::ecrire_atomique(chemin, moteur::json_ecrire_trie(s))) {
-    avertir(formater("sauvegarde impossible : %s", chemin));
+    // Un avertissement, puis le silence jusqu'à une sauvegarde réussie.
+    if (!_sauvegarde_en_echec) avertir(formater("sauvegarde impossible : %s", chemin));
+    _sauvegarde_en_echec = true;
     return false;
   }
-  _t_sauvegarde = 0.0;
+  if (_sauvegarde_en_echec) moteur::journal(formater("sauvegarde de nouveau possible : %s", chemin));
+  _sauvegarde_en_echec = false;
   if (auto* r = dynamic_cast<Reseau*>(arbre() ? arbre()->service("Reseau") : nullptr); r && r->en_ligne())
     r->base_modifiee(s);
   return true;
@@ -358,7 +386,12 @@ bool Campagne::charger() {
     return false;
   }
   const double maintenant = moteur::Horloges::unix();
-  const double horodatage = json_reel(s, "horodatage", maintenant);
+  double horodatage = json_reel(s, "horodatage", maintenant);
+  // Un horodatage illisible ou dans le futur ne donne aucune absence.
+  if (!std::isfinite(horodatage) || horodatage > maintenant + 60.0) {
+    avertir(formater("sauvegarde : horodatage incohérent (%s), absence ignorée", json_texte(s, "horodatage", "?")));
+    horodatage = maintenant;
+  }
   return _appliquer(s, std::max(maintenant - horodatage, 0.0));
 }
 
@@ -606,7 +639,8 @@ void Campagne::migrer_v2() {
 }
 
 void Campagne::_rattraper(double absence) {
-  absence = std::max(absence, 0.0);
+  // Bornée : une absence démesurée (horodatage de 1970) ne fait qu'un texte de durée lisible.
+  absence = std::isfinite(absence) ? std::clamp(absence, 0.0, ABSENCE_MAX) : 0.0;
   const double a_appliquer = std::min(absence, HORS_LIGNE_MAX);
   if (a_appliquer <= 5.0) return;
   double reste = a_appliquer;

@@ -313,6 +313,7 @@ class Campagne : public moteur::Noeud {
   static constexpr const char* FICHIER = "base_arriere.json";
   static constexpr const char* FICHIER_ESSAI = "base_arriere_essai.json";
   static constexpr double HORS_LIGNE_MAX = 3600.0;
+  static constexpr double ABSENCE_MAX = 10.0 * 365.0 * 86400.0;  // au-delà, l'horodatage est absurde
   static constexpr double VITESSE_BASE_DEFAUT = 2.0;
   static constexpr int HOMMES_DEPART = 40;
   static constexpr int NIVEAU_BASE_DEP_MAX = 3;
@@ -618,6 +619,7 @@ class Campagne : public moteur::Noeud {
   void _lire_instantane(const Json& s);
   void _rattraper(double absence);
   void _garder_a_part(const Refus& r);
+  void _nettoyer_temporaires();
   int _niveau_lu(const Json& b, const std::string& cle) const;
   int _noeud(Point p);
   void _relier(Point a, Point b);
@@ -647,6 +649,7 @@ class Campagne : public moteur::Noeud {
   double _t_abandon = 0.0;
   double _t_signal = 0.0;
   bool _demarre = false;
+  bool _sauvegarde_en_echec = false;
 };
 
 }  // namespace jeu

@@ -185,7 +185,8 @@ std::string Campagne::detail_txt(const Stock& detail) {
 }
 
 std::string Campagne::duree_txt(double secondes) {
-  const double s = std::max(secondes, 0.0);
+  // Borné : la conversion en entier d'une durée démesurée déborderait.
+  const double s = std::isfinite(secondes) ? std::clamp(secondes, 0.0, 1e12) : 0.0;
   if (s >= 60.0) {
     const long minutes = static_cast<long>(std::floor(s / 60.0));
     const long reste = static_cast<long>(std::floor(s - 60.0 * minutes));

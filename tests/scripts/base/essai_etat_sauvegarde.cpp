@@ -236,14 +236,24 @@ TEST_F(Sauvegarde, DossierImpossibleAEcrire) {
   EXPECT_FALSE(c->sauvegarder());
   EXPECT_TRUE(capture.contient("[kervo] sauvegarde impossible : " + c->chemin_fichier()));
   EXPECT_DOUBLE_EQ(c->ressources["kervo"], kervo);
-  // La sauvegarde automatique réessaie aux images suivantes.
+  // La sauvegarde automatique réessaie toutes les 10 s (pas à chaque image), sans répéter l'avertissement.
   capture.vider();
-  for (int i = 0; i < 120; ++i) c->mise_a_jour(0.1);
-  EXPECT_GE(std::count(capture.texte().begin(), capture.texte().end(), '\n'), 2);
-  EXPECT_TRUE(capture.contient("sauvegarde impossible"));
-  // Le dossier revenu, la sauvegarde suivante réussit.
+  for (int i = 0; i < 120; ++i) c->mise_a_jour(0.1);  // un essai vers 10 s
+  EXPECT_FALSE(capture.contient("sauvegarde impossible"));
+  // Le dossier revenu : rien avant l'essai suivant (vers 20 s), puis la sauvegarde réussit et le dit.
   moteur::Fichiers::regler_dossier_utilisateur(dossier);
-  EXPECT_TRUE(c->sauvegarder());
+  std::filesystem::remove(chemin());
+  for (int i = 0; i < 75; ++i) c->mise_a_jour(0.1);
+  EXPECT_FALSE(moteur::Fichiers::existe(chemin()));
+  for (int i = 0; i < 10; ++i) c->mise_a_jour(0.1);
+  EXPECT_TRUE(moteur::Fichiers::existe(chemin()));
+  EXPECT_TRUE(capture.contient("[kervo] sauvegarde de nouveau possible"));
+  // Un nouvel échec, après une réussite, est de nouveau signalé.
+  moteur::Fichiers::regler_dossier_utilisateur(faux);
+  capture.vider();
+  EXPECT_FALSE(c->sauvegarder());
+  EXPECT_TRUE(capture.contient("[kervo] sauvegarde impossible"));
+  moteur::Fichiers::regler_dossier_utilisateur(dossier);
 }
 
 TEST_F(Sauvegarde, JamaisEcriteSurPlace) {
