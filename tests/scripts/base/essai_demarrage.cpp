@@ -76,8 +76,11 @@ TEST_F(Demarrage, UnitesAbandonneesDansLaPetiteCarte) {
       EXPECT_EQ(u->etat, "abandonnee");
       EXPECT_NEAR(u->abandon->x, c.x_lu, 1e-3) << grand << " " << c.x;
       EXPECT_NEAR(u->abandon->z, c.z_lu, 1e-3) << grand << " " << c.z;
-      if (c.avertissement) EXPECT_TRUE(capture.contient(c.avertissement)) << c.x << " " << c.z;
-      else EXPECT_FALSE(capture.contient("ramenée")) << c.x << " " << c.z;
+      if (c.avertissement) {
+        EXPECT_TRUE(capture.contient(c.avertissement)) << c.x << " " << c.z;
+      } else {
+        EXPECT_FALSE(capture.contient("ramenée")) << c.x << " " << c.z;
+      }
     }
   }
   jeu::Terrain::configurer(false);
