@@ -325,7 +325,9 @@ bool Campagne::sauvegarder() {
   const Json s = donnees();
   const std::string chemin = chemin_fichier();
   // Écriture atomique : un arrêt en pleine écriture laisse l'ancienne sauvegarde entière.
-  if (!moteur::Fichiers::ecrire_atomique(chemin, moteur::json_ecrire_trie(s))) {
+  // Le fichier de travail de la simulation, effacé à la fin, n'a pas besoin de survivre à une coupure.
+  const bool durable = fichier != Simulation::FICHIER;
+  if (!moteur::Fichiers::ecrire_atomique(chemin, moteur::json_ecrire_trie(s), false, durable)) {
     // Un avertissement, puis le silence jusqu'à une sauvegarde réussie.
     if (!_sauvegarde_en_echec) avertir(formater("sauvegarde impossible : %s", chemin));
     _sauvegarde_en_echec = true;
