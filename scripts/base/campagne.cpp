@@ -390,9 +390,12 @@ bool Campagne::charger() {
   const double maintenant = moteur::Horloges::unix();
   double horodatage = json_reel(s, "horodatage", maintenant);
   // Un horodatage illisible ou dans le futur ne donne aucune absence.
+  const std::string lu = s.contains("horodatage") ? moteur::json_compact(s["horodatage"]) : "?";
   if (!std::isfinite(horodatage) || horodatage > maintenant + 60.0) {
-    avertir(formater("sauvegarde : horodatage incohérent (%s), absence ignorée", json_texte(s, "horodatage", "?")));
+    avertir(formater("sauvegarde : horodatage incohérent (%s), absence ignorée", lu));
     horodatage = maintenant;
+  } else if (maintenant - horodatage > ABSENCE_MAX) {
+    avertir(formater("sauvegarde : horodatage incohérent (%s), absence bornée", lu));
   }
   return _appliquer(s, std::max(maintenant - horodatage, 0.0));
 }
@@ -507,7 +510,7 @@ void Campagne::_lire_instantane(const Json& s) {
     FicheUnite u;
     const std::int64_t id = json_entier(e, "id", 0);
     u.type = json_texte(e, "type", "");
-    if (id > 0) plus_grand_id = std::max(plus_grand_id, id);
+    if (id > 0 && id < ID_MAX) plus_grand_id = std::max(plus_grand_id, id);
     // Une fiche n'est jamais retirée : de type inconnu, elle est gardée telle quelle pour la
     // sauvegarde, hors du jeu.
     if (!Unite::TYPES.count(u.type)) {
@@ -572,8 +575,14 @@ void Campagne::_lire_instantane(const Json& s) {
   for (const auto& c : CATEGORIES) perdus[c.id];
 
   // Au-dessus de chaque id en usage : une unité neuve ne prend jamais l'id d'une autre.
-  prochain_id = static_cast<int>(std::clamp<std::int64_t>(
-      std::max(json_entier(s, "prochain_id", 1), std::min<std::int64_t>(plus_grand_id, ID_MAX - 1) + 1), 1, ID_MAX));
+  // Un « prochain » démesuré est oublié : refait au-dessus des ids en jeu.
+  std::int64_t prochain_lu = json_entier(s, "prochain_id", 1);
+  if (prochain_lu >= ID_MAX) {
+    avertir(formater("sauvegarde : prochain id d'unité %d hors des bornes", prochain_lu));
+    prochain_lu = 1;
+  }
+  prochain_id = static_cast<int>(std::max<std::int64_t>(
+      {prochain_lu, 1, std::min<std::int64_t>(plus_grand_id, ID_MAX - 1) + 1}));
   expedition = expedition_lue(s["expedition"]);
   dernier_bilan = bilan_lu(s["dernier_bilan"]);
 

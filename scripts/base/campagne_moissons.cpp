@@ -387,7 +387,10 @@ void Campagne::_moiss_depuis_json(const Json& s) {
   if (s.contains("recolte_livree") && s["recolte_livree"].is_object())
     for (auto it = s["recolte_livree"].begin(); it != s["recolte_livree"].end(); ++it)
       if (it.value().is_number()) recolte_livree[it.key()] = json_vers_reel(it.value());
-  prochain_moiss = static_cast<int>(std::clamp<std::int64_t>(json_entier(s, "prochain_moiss", 1), 1, ID_MAX));
+  // Un « prochain » démesuré est oublié : il est refait au-dessus des ids lus.
+  const std::int64_t prochain_lu = json_entier(s, "prochain_moiss", 1);
+  if (prochain_lu >= ID_MAX) avertir(formater("sauvegarde : prochain id de moissonneuse %d hors des bornes", prochain_lu));
+  prochain_moiss = static_cast<int>(prochain_lu >= ID_MAX ? 1 : std::max<std::int64_t>(prochain_lu, 1));
 
   moissonneuses.clear();
   const bool a_cle = s.contains("moissonneuses");
