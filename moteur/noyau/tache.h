@@ -239,6 +239,8 @@ struct attendre_signal : detail::AttenteBase {
 // Résultat ultérieur (une réponse du réseau…) : `definir` le rend ; `co_await futur` l'attend.
 template <class T>
 class Futur {
+  struct Etat;  // déclarée ici : l'attendeur la nomme avant sa définition (exigé par clang)
+
  public:
   Futur() : _etat(std::make_shared<Etat>()) {}
   void definir(T v) {
