@@ -12,18 +12,17 @@
 #include "moteur/noyau/arguments.h"
 #include "moteur/noyau/horloges.h"
 #include "moteur/noyau/journal.h"
+#include "scripts/base/simulation.h"
 #include "scripts/champ/terrain.h"
 #include "scripts/combat/unite.h"
 #include "scripts/commun/factions.h"
 #include "scripts/commun/identite.h"
 #include "scripts/commun/theme_jeu.h"
-#include "scripts/base/simulation.h"
 #include "scripts/enligne/reseau.h"
 
 namespace jeu {
 
 using moteur::avertir;
-
 using moteur::formater;
 using moteur::json_booleen;
 using moteur::json_entier;
