@@ -78,7 +78,10 @@ std::string Simulation::Resultat::texte() const {
 }
 
 Simulation::Resultat Simulation::lancer(Campagne& c, bool armee) {
-  const std::vector<std::string>& liste = armee ? AMELIORATIONS_ARMEE : AMELIORATIONS;
+  return lancer_liste(c, armee ? AMELIORATIONS_ARMEE : AMELIORATIONS, armee);
+}
+
+Simulation::Resultat Simulation::lancer_liste(Campagne& c, const std::vector<std::string>& liste, bool armee) {
   c.fichier = FICHIER;
   c.nouvelle_base("arvel");
   const Stock depart = c.ressources;
@@ -103,9 +106,10 @@ Simulation::Resultat Simulation::lancer(Campagne& c, bool armee) {
   std::vector<std::string> batis;
   Comptes vehicules, moiss;
   auto kervo = [&] { return c.ressources["kervo"]; };
-  auto noter_achat = [&](const std::string& quoi, double reserve) { r.achats.push_back({quoi, kervo(), reserve}); };
+  int t = 0;
+  auto noter_achat = [&](const std::string& quoi, double reserve) { r.achats.push_back({quoi, kervo(), reserve, t}); };
 
-  for (int t = 1; t <= DUREE; ++t) {
+  for (t = 1; t <= DUREE; ++t) {
     c.avancer(1.0);
     if (t % 2 != 0) continue;
 

@@ -20,10 +20,11 @@ class Simulation {
   static constexpr const char* FICHIER = "simulation.json";
   static constexpr const char* RAPPORT = "simulation.txt";
 
-  // Un achat et le kervo qu'il laisse, avec la réserve qu'il devait garder.
+  // Un achat, à la seconde de base de sa passe, et le kervo qu'il laisse, avec la réserve qu'il devait garder.
   struct Achat {
     std::string quoi;
     double kervo_apres = 0.0, reserve = 0.0;
+    int t = 0;
   };
   struct Resultat {
     std::vector<std::string> lignes;
@@ -33,6 +34,8 @@ class Simulation {
 
   // Fait tourner la simulation sur le service (qui en sort avec la base simulée).
   static Resultat lancer(Campagne& c, bool armee);
+  // La même sous une liste de bâtiments donnée.
+  static Resultat lancer_liste(Campagne& c, const std::vector<std::string>& liste, bool armee);
   // Lance, imprime le rapport, l'écrit dans « simulation.txt » et efface « simulation.json ».
   static Resultat lancer_et_ecrire(Campagne& c, bool armee);
   static std::string _stocks(const Stock& s);

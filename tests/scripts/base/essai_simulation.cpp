@@ -94,6 +94,23 @@ TEST_F(SimulationEco, RapportImpossibleAEcrire) {
   moteur::Fichiers::regler_dossier_utilisateur(dossier);
 }
 
+// Un bâtiment déjà au plus haut dans la liste coûte une passe (2 s de base) et est sauté.
+TEST_F(SimulationEco, BatimentAuPlusHautSaute) {
+  moteur::CaptureJournal capture;
+  Campagne c;
+  const Simulation::Resultat r = Simulation::lancer_liste(c, {"fonderie", "fonderie", "fonderie", "mine"}, false);
+  EXPECT_EQ(lignes_commencant(r.lignes, "  bâtiments améliorés : ").back(),
+            "  bâtiments améliorés : fonderie 2, fonderie 3, mine 2");
+  int fonderie3 = -1, mine = -1, vues = 0;
+  for (const auto& a : r.achats) {
+    if (a.quoi == "fonderie" && ++vues == 2) fonderie3 = a.t;
+    if (a.quoi == "mine") mine = a.t;
+  }
+  ASSERT_GT(fonderie3, 0);
+  // Le chantier se vide à la passe de sa fin ; celle-ci saute la fonderie, la suivante commande la mine.
+  EXPECT_EQ(mine, fonderie3 + static_cast<int>(c.temps_batiment("fonderie", 3)) + 2);
+}
+
 TEST_F(SimulationEco, StocksDuRapport) {
   EXPECT_EQ(Simulation::_stocks({{"minerai", 12.9}, {"explosifs", 40}, {"energie", -0.5}}),
             "minerai 12, petrole 0, nourriture 0, terres_rares 0, kervo 0, carburant 0, munitions 0, composants 0, "
