@@ -409,8 +409,9 @@ void Campagne::_moiss_depuis_json(const Json& s) {
           if (point_lu(p, q)) m.chemin.push_back(q);
         }
       // Index de chemin tenu dans le chemin : un index négatif ou trop grand lirait hors du tableau.
-      m.i = static_cast<int>(
-          std::clamp<std::int64_t>(json_entier(e, "i", 0), 0, static_cast<std::int64_t>(m.chemin.size())));
+      const std::int64_t i = json_entier(e, "i", 0);
+      m.i = static_cast<int>(std::clamp<std::int64_t>(i, 0, static_cast<std::int64_t>(m.chemin.size())));
+      if (m.i != i) avertir(formater("sauvegarde : moissonneuse %s à l'étape %d hors de son chemin, ramenée", m.type, i));
       m.voyages = static_cast<int>(std::clamp<std::int64_t>(json_entier(e, "voyages", 0), 0, ID_MAX));
       m.charge = json_reel(e, "charge", 0.0);
       m.charge = std::isfinite(m.charge) ? std::clamp(m.charge, 0.0, fiche.capacite) : 0.0;

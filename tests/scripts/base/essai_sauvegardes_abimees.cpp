@@ -44,16 +44,18 @@ TEST_F(SauvegardesAbimees, ChargeesSainesOuGardeesAPart) {
        [](Campagne& c) { EXPECT_EQ(c.moissonneuses[0].choix, ""); }},
       {"moissonneuse vers un champ d'une autre matière", [&](Json& s) { moiss(s)["champ"] = "nappe_1"; }, "",
        "champ inconnu « nappe_1 »", false, [](Campagne& c) { EXPECT_NE(c.moissonneuses[0].champ, "nappe_1"); }},
-      {"index de chemin -1", [&](Json& s) { moiss(s)["i"] = -1; }, "", nullptr, false,
+      {"index de chemin -1", [&](Json& s) { moiss(s)["i"] = -1; }, "",
+       "[kervo] sauvegarde : moissonneuse rocaille à l'étape -1 hors de son chemin, ramenée", false,
        [](Campagne& c) { EXPECT_GE(c.moissonneuses[0].i, 0); }},
-      {"index de chemin -2147483648", [&](Json& s) { moiss(s)["i"] = INT_MIN; }, "", nullptr, false,
+      {"index de chemin -2147483648", [&](Json& s) { moiss(s)["i"] = INT_MIN; }, "",
+       "à l'étape -2147483648 hors de son chemin", false,
        [](Campagne& c) { EXPECT_GE(c.moissonneuses[0].i, 0); }},
       {"index de chemin au-delà du chemin, en récolte",
        [&](Json& s) {
          moiss(s)["i"] = 1LL << 40;
          moiss(s)["etat"] = "recolte";
        },
-       "", nullptr, false,
+       "", "à l'étape 1099511627776 hors de son chemin", false,
        [](Campagne& c) { EXPECT_LE(c.moissonneuses[0].i, static_cast<int>(c.moissonneuses[0].chemin.size())); }},
       {"charge démesurée", [&](Json& s) { moiss(s)["charge"] = 1e9; }, "", nullptr, false,
        [](Campagne& c) {
