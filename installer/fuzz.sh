@@ -20,7 +20,7 @@ for cible in json sauvegarde; do
   mkdir -p "$travail/$cible"
   cp "$racine/fuzz/corpus/$cible/"* "$travail/$cible/"
   echo "[kervo] fuzz : $cible, $essais exécutions"
-  if ! (cd "$travail" && HOME="$travail" "$construction/fuzz/fuzz_$cible" -runs="$essais" -max_len=65536 \
+  if ! (cd "$travail" && HOME="$travail" TMPDIR="$travail" "$construction/fuzz/fuzz_$cible" -runs="$essais" -max_len=65536 \
           -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 "$travail/$cible" >"$travail/$cible.log" 2>&1); then
     echo "[kervo] fuzz : $cible a trouvé un plantage"
     tail -n 60 "$travail/$cible.log"
