@@ -7,7 +7,7 @@
 #include <string>
 
 #include "moteur/donnees/fichiers.h"
-#include "moteur/noyau/journal.h"
+#include "moteur/base/journal.h"
 #include "scripts/base/campagne.h"
 #include "scripts/base/simulation.h"
 

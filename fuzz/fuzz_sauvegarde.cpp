@@ -8,8 +8,8 @@
 
 #include "moteur/donnees/fichiers.h"
 #include "moteur/donnees/json.h"
-#include "moteur/noyau/horloges.h"
-#include "moteur/noyau/journal.h"
+#include "moteur/base/horloges.h"
+#include "moteur/base/journal.h"
 #include "scripts/base/campagne.h"
 #include "scripts/base/simulation.h"
 

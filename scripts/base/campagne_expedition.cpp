@@ -5,7 +5,7 @@
 #include <set>
 
 #include "moteur/donnees/texte.h"
-#include "moteur/noyau/horloges.h"
+#include "moteur/base/horloges.h"
 #include "scripts/base/campagne.h"
 #include "scripts/commun/factions.h"
 

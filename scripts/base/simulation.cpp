@@ -6,7 +6,7 @@
 
 #include "moteur/donnees/fichiers.h"
 #include "moteur/donnees/texte.h"
-#include "moteur/noyau/journal.h"
+#include "moteur/base/journal.h"
 #include "scripts/commun/factions.h"
 
 namespace jeu {

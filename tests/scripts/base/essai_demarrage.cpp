@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "moteur/noyau/arbre.h"
-#include "moteur/noyau/journal.h"
+#include "moteur/base/journal.h"
 #include "moteur/ui/theme.h"
 #include "scripts/champ/terrain.h"
 #include "scripts/commun/identite.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "moteur/donnees/texte.h"
-#include "moteur/noyau/journal.h"
+#include "moteur/base/journal.h"
 #include "tests/scripts/base/base_essai.h"
 
 using namespace jeu;

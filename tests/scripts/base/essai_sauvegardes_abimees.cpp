@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "moteur/noyau/arbre.h"
-#include "moteur/noyau/journal.h"
+#include "moteur/base/journal.h"
 #include "tests/scripts/base/base_essai.h"
 
 using namespace jeu;

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "moteur/noyau/journal.h"
+#include "moteur/base/journal.h"
 #include "scripts/base/simulation.h"
 #include "tests/scripts/base/base_essai.h"
 
