@@ -97,7 +97,7 @@ bool Campagne::a_sauvegarde_locale() const {
 std::string Campagne::chemin_fichier() const { return moteur::Fichiers::chemin_utilisateur(fichier); }
 
 void Campagne::pret() {
-  Identite::appliquer_titre(fenetre);
+  if (arbre()) arbre()->fenetre().regler_titre(std::string(Identite::NOM));
   ThemeJeu::preparer();
   fichier = fichier_local();
   if (moteur::Arguments::a("--simulation")) {

@@ -17,10 +17,6 @@
 #include "moteur/noyau/noeud.h"
 #include "moteur/noyau/signal.h"
 
-namespace moteur {
-class Fenetre;
-}
-
 namespace jeu {
 
 using moteur::Json;
@@ -254,9 +250,6 @@ class Campagne : public moteur::Noeud {
   static const Quantites CONFISCATION_TUE;
 
   // ===== État =====
-  // La fenêtre du programme, posée par le programme avant l'entrée dans l'arbre ; nulle sans
-  // affichage (le titre n'est alors pas posé).
-  moteur::Fenetre* fenetre = nullptr;
   std::string fichier = FICHIER;
   bool pret_base = false;  // « pret » : un mode de démarrage a tourné
   std::string faction = "arvel";

@@ -18,8 +18,6 @@ moteur::Reglages charger_reglages() {
 
 }  // namespace
 
-std::function<void(moteur::Fenetre&, const std::string&)> Identite::regler_titre;
-
 std::string Identite::chemin_logo() {
   if (LOGO_CONNEXION.empty()) return "";
   return moteur::Fichiers::chemin_programme(std::string(LOGO_CONNEXION));
@@ -27,10 +25,6 @@ std::string Identite::chemin_logo() {
 
 std::string Identite::chemin_reglages() {
   return moteur::Fichiers::chemin_utilisateur(std::string(FICHIER_REGLAGES));
-}
-
-void Identite::appliquer_titre(moteur::Fenetre* fenetre) {
-  if (fenetre && regler_titre) regler_titre(*fenetre, std::string(NOM));
 }
 
 bool Identite::terrain_realiste() {

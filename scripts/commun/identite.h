@@ -1,13 +1,8 @@
 #pragma once
 // Identité affichée du programme et réglage d'affichage du sol, rangé dans le petit fichier de
 // réglages de l'utilisateur que partage la caméra de commandement (chacun réécrit la clé de l'autre).
-#include <functional>
 #include <string>
 #include <string_view>
-
-namespace moteur {
-class Fenetre;
-}
 
 namespace jeu {
 
@@ -28,11 +23,6 @@ class Identite {
   // Chemins complets du logo ("" sans logo) et du fichier de réglages.
   static std::string chemin_logo();
   static std::string chemin_reglages();
-
-  // Pose le titre d'une fenêtre ; branché par l'affichage, qui seul connaît la fenêtre.
-  static std::function<void(moteur::Fenetre&, const std::string&)> regler_titre;
-  // Donne le titre NOM à la fenêtre ; rien sans fenêtre.
-  static void appliquer_titre(moteur::Fenetre* fenetre);
 
   // Les batailles dessinent-elles le sol réaliste ? Relu à chaque appel (options, puis fichier).
   static bool terrain_realiste();

@@ -127,14 +127,3 @@ TEST_F(IdentiteEssai, FichierIllisible) {
   EXPECT_EQ(r.texte("affichage", "sol"), "origine");
   EXPECT_FALSE(r.booleen("camera", "bords", true));
 }
-
-TEST(Identite, TitreDeLaFenetre) {
-  std::string titre;
-  Identite::regler_titre = [&](moteur::Fenetre&, const std::string& t) { titre = t; };
-  Identite::appliquer_titre(nullptr);
-  EXPECT_EQ(titre, "");
-  // Un pointeur non nul suffit : le crochet de l'essai ne touche pas à la fenêtre.
-  Identite::appliquer_titre(reinterpret_cast<moteur::Fenetre*>(&titre));
-  EXPECT_EQ(titre, "Ostrevalden");
-  Identite::regler_titre = nullptr;
-}

@@ -591,3 +591,22 @@ TEST_F(RenduPixels, lueur_exposition_et_environnement_de_camera) {
   EXPECT_GT(sombre.r, sombre.b + 30);
   EXPECT_LT(sombre.r, 140);
 }
+
+TEST(Cadrage, garde_les_proportions_et_fait_l_aller_retour) {
+  // Image plus large que la fenêtre : bandes en haut et en bas.
+  Cadrage c = cadrer({640, 360}, {1000, 1000});
+  EXPECT_FLOAT_EQ(c.echelle, 1000.0f / 640.0f);
+  EXPECT_FLOAT_EQ(c.origine.x, 0.0f);
+  EXPECT_FLOAT_EQ(c.origine.y, (1000.0f - 360.0f * c.echelle) / 2.0f);
+  // Image plus haute : bandes à gauche et à droite.
+  Cadrage d = cadrer({200, 400}, {800, 400});
+  EXPECT_FLOAT_EQ(d.echelle, 1.0f);
+  EXPECT_FLOAT_EQ(d.origine.x, 300.0f);
+  for (glm::vec2 p : {glm::vec2(0, 0), glm::vec2(640, 360), glm::vec2(123.5f, 77.25f)}) {
+    const glm::vec2 f = c.image_vers_fenetre(p);
+    const glm::vec2 r = c.fenetre_vers_image(f);
+    EXPECT_NEAR(r.x, p.x, 1e-3);
+    EXPECT_NEAR(r.y, p.y, 1e-3);
+  }
+  EXPECT_NEAR(c.image_vers_fenetre({640, 360}).x, 1000.0f, 1e-3);
+}
