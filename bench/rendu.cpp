@@ -12,9 +12,9 @@
 
 #include "moteur/noyau/arbre.h"
 #include "moteur/noyau/journal.h"
+#include "moteur/rendu/fenetre.h"
 #include "moteur/scene/camera.h"
 #include "moteur/scene/environnement.h"
-#include "moteur/rendu/fenetre.h"
 #include "moteur/scene/maillage.h"
 #include "moteur/scene/scene.h"
 #include "temps_processus.h"

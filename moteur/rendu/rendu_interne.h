@@ -10,8 +10,8 @@
 #include <glm/glm.hpp>
 
 #include "moteur/rendu/programmes_gl.h"
-#include "moteur/rendu/ressources_gpu.h"
 #include "moteur/rendu/rendu_gl.h"
+#include "moteur/rendu/ressources_gpu.h"
 #include "moteur/scene/environnement.h"
 #include "moteur/scene/materiau.h"
 
