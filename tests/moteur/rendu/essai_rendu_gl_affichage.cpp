@@ -403,6 +403,20 @@ TEST_F(RenduPixels, rendu_force_etire_l_image_et_les_evenements_suivent) {
   EXPECT_EQ(fenetre.taille_rendu(), fenetre.taille_fenetre());
 }
 
+// Le jeu n'atteint la fenêtre que par l'arbre : titre et rendu forcé arrivent à la vraie fenêtre SDL.
+TEST_F(RenduPixels, le_jeu_regle_la_fenetre_par_l_arbre) {
+  Affichage& f = arbre.fenetre();
+  ASSERT_EQ(&f, &fenetre);
+  f.regler_titre("Ostrevalden · essai");
+  EXPECT_STREQ(SDL_GetWindowTitle(SDL_GL_GetCurrentWindow()), "Ostrevalden · essai");
+  f.regler_rendu_force(glm::ivec2(160, 90));
+  auto img = capture();
+  EXPECT_EQ(img->largeur(), 160);
+  EXPECT_EQ(img->hauteur(), 90);
+  f.regler_rendu_force(std::nullopt);
+  EXPECT_FALSE(f.rendu_force().has_value());
+}
+
 TEST_F(RenduPixels, evenements_sdl_traduits) {
   std::vector<SDL_Event> envoyes;
   SDL_Event e{};
