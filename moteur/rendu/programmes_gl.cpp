@@ -31,8 +31,7 @@ GLuint compiler(GLenum genre, const std::string& source, const std::string& nom)
   return s;
 }
 
-}  // namespace
-
+// Compile et lie un programme ; false et avertissement « [kervo] » en cas d'échec.
 bool lier(Programme& p, const std::string& vs, const std::string& fs, const std::string& nom) {
   GLuint v = compiler(GL_VERTEX_SHADER, vs, nom);
   GLuint f = compiler(GL_FRAGMENT_SHADER, fs, nom);
@@ -87,6 +86,8 @@ bool lier(Programme& p, const std::string& vs, const std::string& fs, const std:
   }
   return true;
 }
+
+}  // namespace
 
 std::string Programmes::definitions(int v) {
   std::string d;

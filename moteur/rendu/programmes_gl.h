@@ -36,9 +36,6 @@ struct Programme {
   }
 };
 
-// Compile et lie un programme ; false et avertissement « [kervo] » en cas d'échec.
-bool lier(Programme& p, const std::string& vs, const std::string& fs, const std::string& nom);
-
 class Programmes {
  public:
   Programmes() = default;
