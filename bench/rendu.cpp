@@ -10,8 +10,8 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "moteur/base/journal.h"
 #include "moteur/noyau/arbre.h"
-#include "moteur/noyau/journal.h"
 #include "moteur/rendu/fenetre.h"
 #include "moteur/scene/camera.h"
 #include "moteur/scene/environnement.h"

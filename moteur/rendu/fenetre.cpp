@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "moteur/noyau/journal.h"
+#include "moteur/base/journal.h"
 #include "moteur/rendu/png.h"
 #include "moteur/scene/camera.h"
 

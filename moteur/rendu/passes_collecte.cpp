@@ -5,8 +5,8 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "moteur/base/horloges.h"
 #include "moteur/noyau/arbre.h"
-#include "moteur/noyau/horloges.h"
 #include "moteur/rendu/rendu_interne.h"
 #include "moteur/scene/camera.h"
 #include "moteur/scene/particules.h"

@@ -4,7 +4,7 @@
 
 #include <glm/gtc/type_ptr.hpp>
 
-#include "moteur/noyau/journal.h"
+#include "moteur/base/journal.h"
 #include "moteur/rendu/ressources_gpu.h"
 #include "moteur/rendu/shaders_internes.h"
 

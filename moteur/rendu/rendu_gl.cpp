@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
+#include "moteur/base/journal.h"
 #include "moteur/noyau/arbre.h"
-#include "moteur/noyau/journal.h"
 #include "moteur/rendu/rendu_interne.h"
 
 namespace moteur {

@@ -8,7 +8,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "moteur/noyau/journal.h"
+#include "moteur/base/journal.h"
 #include "moteur/rendu/png.h"
 #include "moteur/scene/materiau.h"
 #include "moteur/scene/particules.h"

@@ -2,7 +2,7 @@
 // abandonnées relues d'une sauvegarde.
 #include "commun/affichage_essai.h"
 #include "moteur/noyau/arbre.h"
-#include "moteur/noyau/journal.h"
+#include "moteur/base/journal.h"
 #include "moteur/ui/theme.h"
 #include "scripts/champ/terrain.h"
 #include "scripts/commun/theme_jeu.h"
