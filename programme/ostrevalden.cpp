@@ -44,14 +44,13 @@ int main(int argc, char** argv) {
   std::unique_ptr<moteur::Fenetre> fenetre;
   if (!simulation && moteur::Fenetre::affichage_disponible()) {
     moteur::OptionsFenetre o;
-    o.titre = "Ostrevalden";
+    o.titre = std::string(jeu::Identite::NOM);
     // « --rendu LxH » : taille d'image fixe, étirée à la fenêtre (une valeur mal formée est ignorée).
     if (auto v = moteur::Arguments::valeur("--rendu")) o.rendu_force = moteur::analyser_taille_rendu(*v);
     if (o.rendu_force) o.taille = *o.rendu_force;
     fenetre = std::make_unique<moteur::Fenetre>();
     if (fenetre->ouvrir(o)) {
       arbre.regler_affichage(fenetre.get());
-      jeu::Identite::appliquer_titre(fenetre.get());
       const glm::ivec2 t = fenetre->taille_rendu();
       moteur::journal("fenêtre ouverte, image " + std::to_string(t.x) + "x" + std::to_string(t.y) + " (pilote " +
                       fenetre->pilote() + ")");

@@ -88,7 +88,7 @@ void Campagne::entree_arbre() {
   if (_demarre) return;
   _demarre = true;
   _nettoyer_temporaires();
-  Identite::appliquer_titre(fenetre);
+  Identite::appliquer_titre(arbre() ? &arbre()->fenetre() : nullptr);
   ThemeJeu::preparer();
   fichier = fichier_local();
   if (moteur::Arguments::a("--simulation")) {

@@ -17,10 +17,6 @@
 #include "moteur/noyau/noeud.h"
 #include "moteur/base/signal.h"
 
-namespace moteur {
-class Fenetre;
-}
-
 namespace jeu {
 
 using moteur::Json;
@@ -353,9 +349,6 @@ class Campagne : public moteur::Noeud {
   static const Quantites CONFISCATION_TUE;
 
   // ===== État =====
-  // La fenêtre du programme, posée par le programme avant l'entrée dans l'arbre ; nulle sans
-  // affichage (le titre n'est alors pas posé).
-  moteur::Fenetre* fenetre = nullptr;
   std::string fichier = FICHIER;
   bool pret = false;  // un mode de démarrage a tourné (masque Noeud::pret : le démarrage passe par entree_arbre)
   std::string faction = "arvel";

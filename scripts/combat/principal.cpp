@@ -10,7 +10,6 @@
 #include "moteur/base/horloges.h"
 #include "moteur/base/journal.h"
 #include "moteur/scene/environnement.h"
-#include "moteur/rendu/fenetre.h"
 #include "moteur/scene/scene.h"
 #include "scripts/appui/aiguille.h"
 #include "scripts/appui/appui_hors_carte.h"
@@ -70,7 +69,7 @@ void Principal::pret() {
   Terrain::configurer(Echelle::grand);
   CameraCommandement::configurer(Echelle::grand);
   // 4. Taille de rendu forcée.
-  _rendu_force();
+  _rendu_force(a.fenetre());
   // 5. Chaque bataille commence à vitesse double, sans pause.
   a.regler_echelle_temps(vitesse_jeu);
   a.regler_pause(false);
@@ -161,15 +160,14 @@ void Principal::_accrocher_robot() {
   robot = ajouter(std::move(r));
 }
 
-void Principal::_rendu_force() {
+void Principal::_rendu_force(moteur::Affichage& fenetre) {
   const auto v = moteur::Arguments::valeur("--rendu");
   if (!v) return;
   // Exactement deux nombres entiers séparés par « x » ; sinon l'option est ignorée.
   const auto taille = moteur::analyser_taille_rendu(*v);
   if (!taille) return;
   rendu_force = *taille;
-  if (auto* f = dynamic_cast<moteur::Fenetre*>(arbre() ? arbre()->affichage_actif() : nullptr))
-    f->regler_rendu_force(*taille);
+  fenetre.regler_rendu_force(*taille);
   echelle_ui = taille->y / 720.0;
   moteur::journal(moteur::formater("rendu forcé à %dx%d", taille->x, taille->y));
 }

@@ -2,11 +2,11 @@
 // abandonnées relues d'une sauvegarde.
 #include <cmath>
 
+#include "commun/affichage_essai.h"
 #include "moteur/noyau/arbre.h"
 #include "moteur/base/journal.h"
 #include "moteur/ui/theme.h"
 #include "scripts/champ/terrain.h"
-#include "scripts/commun/identite.h"
 #include "scripts/commun/theme_jeu.h"
 #include "tests/scripts/base/base_essai.h"
 
@@ -18,30 +18,24 @@ using moteur::Json;
 using Demarrage = BaseEssai;
 
 TEST_F(Demarrage, TitreDeLaFenetreEtTheme) {
-  std::vector<std::pair<const void*, std::string>> titres;
-  jeu::Identite::regler_titre = [&](moteur::Fenetre& f, const std::string& t) { titres.emplace_back(&f, t); };
   moteur::Theme& defaut = moteur::Theme::defaut();
   const auto avant = defaut.police_defaut();
   defaut.regler_police_defaut(moteur::Theme::police_secours());
   {
-    // Sans affichage : pas de titre, mais le thème est prêt.
+    // Sans affichage : le titre va à l'affichage nul de l'arbre, et le thème est prêt.
     moteur::Arbre arbre;
     arbre.racine().creer<Campagne>();
-    EXPECT_TRUE(titres.empty());
+    EXPECT_EQ(arbre.fenetre().titre(), "Ostrevalden");
     EXPECT_EQ(defaut.police_defaut(), jeu::ThemeJeu::texte());
   }
   {
-    // Avec une fenêtre (le crochet de l'essai n'y touche pas) : le nom du programme, une fois.
+    // Avec un affichage : le nom du programme, une fois.
     moteur::Arbre arbre;
-    auto c = std::make_unique<Campagne>();
-    int fausse_fenetre = 0;
-    c->fenetre = reinterpret_cast<moteur::Fenetre*>(&fausse_fenetre);
-    arbre.racine().ajouter(std::move(c));
-    ASSERT_EQ(titres.size(), 1u);
-    EXPECT_EQ(titres[0].first, &fausse_fenetre);
-    EXPECT_EQ(titres[0].second, "Ostrevalden");
+    essais::AffichageEnregistreur fenetre;
+    arbre.regler_affichage(&fenetre);
+    arbre.racine().creer<Campagne>();
+    EXPECT_EQ(fenetre.titres, std::vector<std::string>{"Ostrevalden"});
   }
-  jeu::Identite::regler_titre = nullptr;
   defaut.regler_police_defaut(avant);
 }
 
