@@ -314,6 +314,7 @@ void ChampVue::_etape_calque(double delta) {
   const std::int64_t echeance = _maintenant() + BUDGET_CALQUE_US;
   // Les balayages finis restent dans la préparation : leurs tampons disent quelle menace voit quoi.
   while (_cq_prep->suivante < _cq_prep->taches.size()) {
+    if (_maintenant() >= echeance) return;  // pas de nouveau balayage après l'échéance
     if (!_avancer(_cq_prep->taches[_cq_prep->suivante], echeance)) return;
     ++_cq_prep->suivante;
   }

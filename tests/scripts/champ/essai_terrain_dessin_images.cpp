@@ -16,6 +16,7 @@
 #include "scripts/champ/camera_commandement.h"
 #include "scripts/champ/terrain.h"
 #include "scripts/combat/principal.h"
+#include "scripts/combat/vision.h"
 
 namespace {
 
@@ -98,6 +99,7 @@ TEST(TerrainImages, VuesDuChampDeBatailleDansLesDeuxStyles) {
       arbre.executer_images(1, 1.0 / 60.0);
       auto* p = dynamic_cast<jeu::Principal*>(arbre.ecran_courant());
       ASSERT_NE(p, nullptr);
+      p->vision->actif = false;  // le terrain seul, sans brouillard de guerre
       v.placer(*p);
       arbre.executer_images(3, 1.0 / 60.0);
       const std::string chemin = std::string("captures/terrain_") + v.nom + "_" + (style + 10) + ".png";
