@@ -10,6 +10,7 @@
 #include "scripts/appui/capacites.h"
 #include "scripts/champ/echelle.h"
 #include "scripts/champ/terrain.h"
+#include "scripts/champ/terrain_dessin.h"
 #include "scripts/combat/champ_vue.h"
 #include "scripts/combat/compagnie.h"
 #include "scripts/combat/principal.h"
@@ -359,6 +360,54 @@ void Vision::envoyer_sol() const {
     m->regler("nb_marques", s.nb_marques);
     m->regler("temps_jeu", horloge);
   }
+  _par_morceau(s);
+}
+
+// Le programme du sol parcourt cercles et marques à chaque pixel : chaque morceau du sol ne reçoit que
+// ceux qui le touchent (la plupart n'en ont aucun), et, une fois le champ de vue complet, seulement les
+// cercles aériens (le champ donne ce que voient les observateurs au sol). La bordure n'en a jamais.
+void Vision::_par_morceau(const ParametresSol& s) const {
+  Terrain& t = *jeu->terrain;
+  const ChampVue* cv = jeu->champ_vue.get();
+  const bool relief = cv && cv->relief_pret;
+  const float largeur = static_cast<float>(1.5 * Terrain::E);
+  std::vector<glm::vec4> cercles, marques, couleurs;
+  if (auto* sol = t.trouver_type<SolMorcele>("Sol"))
+    for (const SolMorcele::Morceau& mo : sol->morceaux) {
+      const glm::vec2 c(mo.centre.x, mo.centre.z);
+      cercles.clear();
+      marques.clear();
+      couleurs.clear();
+      for (int k = 0; k < s.nb_vision; ++k) {
+        const glm::vec4& v = s.vision[k];
+        if ((!relief || v.w > 0.5f) && glm::distance(glm::vec2(v), c) < mo.rayon + v.z) cercles.push_back(v);
+      }
+      for (int k = 0; k < s.nb_marques; ++k) {
+        const glm::vec4& m = s.marques[k];
+        if (glm::distance(glm::vec2(m), c) < mo.rayon + m.z + largeur) {
+          marques.push_back(m);
+          couleurs.push_back(s.marques_couleur[k]);
+        }
+      }
+      const int nc = static_cast<int>(cercles.size()), nm = static_cast<int>(marques.size());
+      cercles.resize(NB_CERCLES, glm::vec4(0.0f));
+      marques.resize(NB_MARQUES, glm::vec4(0.0f));
+      couleurs.resize(NB_MARQUES, glm::vec4(0.0f));
+      for (moteur::InstanceMaillage* inst : mo.niveaux) {
+        if (!inst) continue;
+        inst->regler_parametre_instance("vision", cercles);
+        inst->regler_parametre_instance("nb_vision", nc);
+        inst->regler_parametre_instance("marques", marques);
+        inst->regler_parametre_instance("marques_couleur", couleurs);
+        inst->regler_parametre_instance("nb_marques", nm);
+      }
+    }
+  if (moteur::Noeud* bordure = t.trouver("Bordure"))
+    for (const auto& e : bordure->enfants())
+      if (auto* inst = dynamic_cast<moteur::InstanceMaillage*>(e.get())) {
+        inst->regler_parametre_instance("nb_vision", 0);
+        inst->regler_parametre_instance("nb_marques", 0);
+      }
 }
 
 }  // namespace jeu

@@ -9,6 +9,7 @@
 #include "moteur/rendu/camera.h"
 #include "moteur/rendu/fenetre.h"
 #include "moteur/rendu/png.h"
+#include "scripts/champ/terrain_dessin.h"
 #include "scripts/combat/champ_vue.h"
 #include "scripts/combat/vision.h"
 #include "bataille_essai.h"
@@ -104,6 +105,21 @@ TEST(VisionImages, VueDeDepartDansLeBrouillard) {
   ASSERT_FALSE(cam->derriere(loin));
   const double sombre = luminance(*img, cam->projeter(loin));
   EXPECT_GT(eclaire, sombre * 1.4) << eclaire << " / " << sombre;
+  // Chaque morceau du sol ne reçoit que les marques qui le touchent et, le champ fait, que les cercles
+  // aériens (il n'y en a pas ici).
+  const auto* morcele = b.terrain().trouver_type<jeu::SolMorcele>("Sol");
+  ASSERT_NE(morcele, nullptr);
+  int avec = 0;
+  for (const jeu::SolMorcele::Morceau& mo : morcele->morceaux) {
+    const int n = std::get<int>(*mo.niveaux[0]->parametre_instance("nb_marques"));
+    EXPECT_EQ(std::get<int>(*mo.niveaux[0]->parametre_instance("nb_vision")), 0);
+    const auto& m = std::get<std::vector<glm::vec4>>(*mo.niveaux[0]->parametre_instance("marques"));
+    for (int k = 0; k < n; ++k)
+      EXPECT_LT(glm::distance(glm::vec2(m[k]), glm::vec2(mo.centre.x, mo.centre.z)), mo.rayon + m[k].z + 1.5f);
+    avec += n > 0;
+  }
+  EXPECT_GT(avec, 0);
+  EXPECT_LT(avec, static_cast<int>(morcele->morceaux.size()) / 4);
   // De plus haut, la crête et ce qu'elle cache.
   b.p->cam->distance = b.p->cam->distance_voulue = 700.0;
   b.p->cam->centrer_sur(sol(-330.0, -170.0), true);
