@@ -6,7 +6,7 @@
 #include "moteur/donnees/texte.h"
 #include "moteur/maths/maths.h"
 #include "moteur/noyau/horloges.h"
-#include "moteur/rendu/materiau.h"
+#include "moteur/scene/materiau.h"
 #include "scripts/champ/terrain.h"
 #include "scripts/combat/principal.h"
 #include "scripts/combat/unite.h"

@@ -5,8 +5,8 @@
 
 #include "moteur/noyau/arbre.h"
 #include "moteur/noyau/horloges.h"
-#include "moteur/rendu/materiau.h"
-#include "moteur/rendu/scene.h"
+#include "moteur/scene/materiau.h"
+#include "moteur/scene/scene.h"
 #include "scripts/appui/capacites.h"
 #include "scripts/champ/echelle.h"
 #include "scripts/champ/terrain.h"

@@ -7,7 +7,7 @@
 #include "moteur/maths/maths.h"
 #include "moteur/noyau/arbre.h"
 #include "moteur/noyau/arguments.h"
-#include "moteur/rendu/camera.h"
+#include "moteur/scene/camera.h"
 #include "moteur/rendu/fenetre.h"
 #include "moteur/rendu/png.h"
 #include "scripts/champ/camera_commandement.h"

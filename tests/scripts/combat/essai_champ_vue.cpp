@@ -8,7 +8,7 @@
 
 #include "moteur/maths/maths.h"
 #include "moteur/noyau/horloges.h"
-#include "moteur/rendu/materiau.h"
+#include "moteur/scene/materiau.h"
 #include "scripts/combat/champ_vue.h"
 #include "scripts/combat/vision.h"
 #include "scripts/logistique/logistique.h"

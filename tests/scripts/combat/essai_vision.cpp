@@ -6,8 +6,8 @@
 #include <memory>
 #include <variant>
 
-#include "moteur/rendu/materiau.h"
-#include "moteur/rendu/scene.h"
+#include "moteur/scene/materiau.h"
+#include "moteur/scene/scene.h"
 #include "scripts/combat/compagnie.h"
 #include "scripts/combat/vision.h"
 #include "bataille_essai.h"

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "moteur/noyau/journal.h"
-#include "moteur/rendu/camera.h"
+#include "moteur/scene/camera.h"
 #include "moteur/rendu/fenetre.h"
 #include "moteur/rendu/png.h"
 #include "scripts/champ/terrain_dessin.h"
