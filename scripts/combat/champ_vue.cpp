@@ -47,15 +47,27 @@ void ChampVue::pret() {
   _cq_img->filtre = true;
   if (!jeu || !jeu->terrain) return;
   Terrain& t = *jeu->terrain;
-  for (const MateriauSurface& m : t.materiaux) m->regler("vue_relief", vue_relief);
+  _donner_texture();
   if (t.mat_terrain) {
     t.mat_terrain->regler("calque", _cq_img);
     t.mat_terrain->regler("calque_actif", false);
   }
 }
 
+// Chaque matériau du champ reçoit la texture des cellules vues, y compris ceux que d'autres composants
+// ajoutent plus tard (dessins de la logistique).
+void ChampVue::_donner_texture() {
+  const auto& mats = jeu->terrain->materiaux;
+  for (std::size_t k = _nb_materiaux; k < mats.size(); ++k) mats[k]->regler("vue_relief", vue_relief);
+  _nb_materiaux = mats.size();
+}
+
 void ChampVue::traiter(double delta) {
   if (!jeu || !jeu->terrain || _cnt.empty()) return;
+  if (jeu->terrain->materiaux.size() != _nb_materiaux) {
+    if (jeu->terrain->materiaux.size() < _nb_materiaux) _nb_materiaux = 0;
+    _donner_texture();
+  }
   _suivre();
   _etape_champ(delta);
   _etape_calque(delta);

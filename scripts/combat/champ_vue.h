@@ -146,6 +146,8 @@ class ChampVue : public ComposantBataille {
 
  private:
   void _sol_calque(bool actif);
+  void _donner_texture();
+  std::size_t _nb_materiaux = 0;
   std::int64_t _maintenant() const;
 };
 

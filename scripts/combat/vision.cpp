@@ -244,6 +244,7 @@ void Vision::_creer_fantome(Unite& u) {
   if (u.modele && u.modele->racine) {
     const moteur::Noeud3D& r = *u.modele->racine;
     auto* copie = f->creer<moteur::Noeud3D>(r.nom());
+    copie->regler_position(r.position());
     copie->regler_base(r.base());
     copie->regler_echelle(r.echelle());
     copier_modele(r, *copie, _mat_fantome);

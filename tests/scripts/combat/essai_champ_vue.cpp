@@ -115,6 +115,8 @@ TEST_F(ChampVueEssai, TextureDuChampEnvoyeeAuxMateriauxDuSol) {
   EXPECT_EQ(cv().vue_relief->pixels()[c], 255);
   EXPECT_EQ(cv().vue_relief->pixels(), cv()._octets);
   EXPECT_TRUE(std::get<bool>(*mat->parametre("relief_actif")));  // remis par la vision à chaque image
+  // Un matériau ajouté après le démarrage reçoit la même texture.
+  EXPECT_EQ(std::get<moteur::ImagePartagee>(*mat->parametre("vue_relief")), cv().vue_relief);
   terrain().materiaux.pop_back();
 }
 
