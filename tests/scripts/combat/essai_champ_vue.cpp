@@ -120,6 +120,45 @@ TEST_F(ChampVueEssai, TextureDuChampEnvoyeeAuxMateriauxDuSol) {
   terrain().materiaux.pop_back();
 }
 
+TEST_F(ChampVueEssai, UnObservateurOuUneUniteDuCalqueQuiTombeEntreDeuxTranches) {
+  ChampVue& c = cv();
+  const glm::vec2 lieu = degage();
+  Unite* a = b->poser("tarkan", 0, lieu);
+  jusqu_a_jour();
+  ASSERT_TRUE(c.relief_pret);
+  // Une microseconde par échantillon : un balayage de furet (540 m) tient sur plusieurs images.
+  c.horloge_us = [&c] { return c.mesures.echantillons; };
+  Unite* f = b->poser("furet", 0, lieu + glm::vec2(0.0f, 200.0f));
+  c._suivre();
+  c._etape_champ(1.0 / 30.0);
+  ASSERT_TRUE(c.balayage_en_cours());
+  EXPECT_EQ(c._tache->u.get(), f);
+  f->vivant = false;  // détruit pendant son balayage : le résultat est jeté
+  for (int k = 0; k < 100 && c.balayage_en_cours(); ++k) {
+    c._suivre();
+    c._etape_champ(1.0 / 30.0);
+  }
+  EXPECT_FALSE(c.balayage_en_cours());
+  EXPECT_EQ(c._vues.count(f->id()), 0u);
+  EXPECT_EQ(c._vues.count(a->id()), 1u);
+  // Le calque d'une unité qui meurt pendant sa préparation : rien n'est dessiné, le calque montré reste.
+  b->p->selection = {a};
+  c.basculer_calque();
+  for (int k = 0; k < 200 && c.calque_maj == 0; ++k) c._etape_calque(1.0 / 30.0);
+  ASSERT_EQ(c.calque_maj, 1);
+  const std::vector<std::uint8_t> montre = c._cq_img->pixels();
+  a->regler_position(a->position() + glm::vec3(60.0f, 0.0f, 0.0f));
+  c._cq_t = 99.0;
+  for (int k = 0; k < 20 && !c._cq_prep; ++k) c._etape_calque(1.0 / 30.0);
+  ASSERT_TRUE(c._cq_prep.has_value());
+  a->vivant = false;
+  for (int k = 0; k < 200 && c._cq_prep; ++k) c._etape_calque(1.0 / 30.0);
+  EXPECT_FALSE(c._cq_prep.has_value());
+  EXPECT_EQ(c.calque_maj, 1);
+  EXPECT_EQ(c._cq_img->pixels(), montre);
+  c.basculer_calque();
+}
+
 // Balayages sur une grille synthétique : sol plat, avec ce que chaque cas y met.
 class BalayageSynthetique : public ::testing::Test {
  protected:
