@@ -13,6 +13,7 @@
 #include "scripts/champ/terrain_dessin.h"
 #include "scripts/combat/champ_vue.h"
 #include "scripts/combat/compagnie.h"
+#include "scripts/combat/liste_unites.h"
 #include "scripts/combat/principal.h"
 #include "scripts/combat/unite.h"
 #include "scripts/commun/factions.h"
@@ -160,10 +161,11 @@ void Vision::calculer() {
 void Vision::_brouillage() {
   // Test simple tant que la guerre électronique n'offre pas le sien : un brouilleur ennemi vivant dans
   // son rayon.
-  for (Unite* u : jeu->unites) {
+  const std::vector<Unite*> toutes = pointeurs(jeu->unites);
+  for (Unite* u : toutes) {
     if (!u || !u->vivant || !u->aerien) continue;
     bool b = false;
-    for (const Unite* e : jeu->unites) {
+    for (const Unite* e : toutes) {
       if (!e || !e->vivant || e->camp == u->camp || !e->donnees->brouillage) continue;
       const double r = *e->donnees->brouillage;
       if (distance2_sol(*u, *e) <= r * r) {
@@ -181,7 +183,8 @@ void Vision::_brouillage() {
 
 void Vision::_visibilite(double t) {
   Terrain* terrain = jeu->terrain.get();
-  for (Unite* cible : jeu->unites) {
+  const std::vector<Unite*> toutes = pointeurs(jeu->unites);
+  for (Unite* cible : toutes) {
     if (!cible) continue;
     for (int camp = 0; camp < 2; ++camp) {
       if (cible->camp == camp) {
@@ -189,7 +192,7 @@ void Vision::_visibilite(double t) {
         continue;
       }
       bool vu = false;
-      for (Unite* obs : jeu->unites) {
+      for (Unite* obs : toutes) {
         if (!obs || obs->camp != camp || !obs->vivant) continue;
         const double r = rayon_detection(*obs, *cible);
         if (r <= 0.0 || distance2_sol(*obs, *cible) > r * r) continue;
@@ -212,7 +215,7 @@ void Vision::_visibilite(double t) {
 }
 
 void Vision::_montrer(double t) {
-  for (Unite* u : jeu->unites) {
+  for (Unite* u : pointeurs(jeu->unites)) {
     if (!u) continue;
     if (u->camp == joueur) {
       u->regler_visible(true);
@@ -273,7 +276,7 @@ ParametresSol Vision::parametres_sol() const {
   // 2. Cercles de vision : les plus grands d'abord, sans ceux qu'un cercle retenu contient largement
   // (un cercle au sol n'absorbe jamais un cercle aérien).
   std::vector<glm::vec4> candidats;
-  for (const Unite* u : jeu->unites)
+  for (const Unite* u : pointeurs(jeu->unites))
     if (u && u->vivant && u->camp == joueur && u->capteur_actif) {
       const glm::vec3 p = u->position();
       candidats.emplace_back(p.x, p.z, static_cast<float>(portee_capteurs(*u)), u->aerien ? 1.0f : 0.0f);
@@ -289,7 +292,7 @@ ParametresSol Vision::parametres_sol() const {
   }
   // 3. Marques des unités.
   std::vector<glm::vec3> zones;  // zones tenues déjà marquées : x, z, rayon
-  for (const Unite* u : jeu->unites) {
+  for (const Unite* u : pointeurs(jeu->unites)) {
     if (static_cast<int>(s.marques.size()) >= 38) break;
     if (!u || u->donnees->structure) continue;
     const bool mien = u->camp == joueur;

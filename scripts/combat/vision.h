@@ -24,6 +24,8 @@ struct DernierePosition {
   glm::vec3 pos{0.0f};
   double lacet = 0.0;
   double temps = 0.0;
+  // Qui n'a besoin que du point le lit directement.
+  operator glm::vec3() const { return pos; }
 };
 
 // Paramètres du sol préparés pour les programmes de surface (tailles fixes, complétés de zéros).

@@ -12,6 +12,7 @@
 #include "scripts/champ/camera_commandement.h"
 #include "scripts/champ/echelle.h"
 #include "scripts/champ/terrain.h"
+#include "scripts/combat/liste_unites.h"
 #include "scripts/combat/principal.h"
 #include "scripts/combat/unite.h"
 #include "scripts/commun/factions.h"
@@ -55,7 +56,7 @@ struct BatailleEssai {
   }
   // Retire toutes les unités posées (entre deux cas d'une table).
   void vider() {
-    for (jeu::Unite* u : p->unites) {
+    for (jeu::Unite* u : jeu::pointeurs(p->unites)) {
       if (u->fantome) u->fantome->liberer();
       u->liberer();
     }
