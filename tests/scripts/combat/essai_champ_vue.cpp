@@ -13,7 +13,7 @@
 #include "scripts/combat/liste_unites.h"
 #include "scripts/combat/vision.h"
 #include "scripts/logistique/logistique.h"
-#include "bataille_essai.h"
+#include "champ_bataille_essai.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ using jeu::Unite;
 
 class ChampVueEssai : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { b = new essai::BatailleEssai(); }
+  static void SetUpTestSuite() { b = new essai::BatailleVision(); }
   static void TearDownTestSuite() {
     delete b;
     b = nullptr;
@@ -55,7 +55,7 @@ class ChampVueEssai : public ::testing::Test {
              std::abs(x) < 500 && std::abs(z) < 500 && terrain().point_libre({x, 0.0, z}, Terrain::CHENILLES);
     });
   }
-  static inline essai::BatailleEssai* b = nullptr;
+  static inline essai::BatailleVision* b = nullptr;
 };
 
 TEST_F(ChampVueEssai, SuiviDesObservateursSelonLeDeplacementEtLaPortee) {
@@ -163,7 +163,7 @@ TEST_F(ChampVueEssai, UnObservateurOuUneUniteDuCalqueQuiTombeEntreDeuxTranches) 
 // Balayages sur une grille synthétique : sol plat, avec ce que chaque cas y met.
 class BalayageSynthetique : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { b = new essai::BatailleEssai(); }
+  static void SetUpTestSuite() { b = new essai::BatailleVision(); }
   static void TearDownTestSuite() {
     delete b;
     b = nullptr;
@@ -188,7 +188,7 @@ class BalayageSynthetique : public ::testing::Test {
     std::sort(i.begin(), i.end());
     return i;
   }
-  static inline essai::BatailleEssai* b = nullptr;
+  static inline essai::BatailleVision* b = nullptr;
 };
 
 TEST_F(BalayageSynthetique, LesBoisCachentUneFoisTraversesSur40m) {
@@ -284,7 +284,7 @@ TEST_F(ChampVueEssai, AucuneImageNeDepasseSonBudgetUneFoisLeChampFait) {
 // ---------------------------------------------------------------- calque
 
 // Des images jusqu'au prochain calque terminé (au plus 5 s de jeu).
-int attendre_calque(essai::BatailleEssai& b, ChampVue& c) {
+int attendre_calque(essai::BatailleVision& b, ChampVue& c) {
   const int avant = c.calque_maj;
   for (int k = 0; k < 300 && c.calque_maj == avant; ++k) b.arbre.executer_images(1, 1.0 / 60.0);
   return c.calque_maj - avant;

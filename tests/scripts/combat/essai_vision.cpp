@@ -10,7 +10,7 @@
 #include "moteur/scene/scene.h"
 #include "scripts/combat/compagnie.h"
 #include "scripts/combat/vision.h"
-#include "bataille_essai.h"
+#include "champ_bataille_essai.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ const moteur::InstanceMaillage* premiere_instance(const moteur::Noeud& n) {
 
 class VisionEssai : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { b = new essai::BatailleEssai(); }
+  static void SetUpTestSuite() { b = new essai::BatailleVision(); }
   static void TearDownTestSuite() {
     delete b;
     b = nullptr;
@@ -56,7 +56,7 @@ class VisionEssai : public ::testing::Test {
   static glm::vec2 hauteur() {
     return b->chercher([](double x, double z) { return terrain().en_hauteur(x, z) && !terrain().dans_bois(x, z); });
   }
-  static inline essai::BatailleEssai* b = nullptr;
+  static inline essai::BatailleVision* b = nullptr;
 };
 
 TEST_F(VisionEssai, RayonDeDetectionFacteurParFacteur) {

@@ -12,7 +12,7 @@
 #include "scripts/champ/terrain_dessin.h"
 #include "scripts/combat/champ_vue.h"
 #include "scripts/combat/vision.h"
-#include "bataille_essai.h"
+#include "champ_bataille_essai.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ struct Fenetre {
   }
 };
 
-moteur::ImagePartagee capturer(essai::BatailleEssai& b, moteur::Fenetre& f, const std::string& chemin) {
+moteur::ImagePartagee capturer(essai::BatailleVision& b, moteur::Fenetre& f, const std::string& chemin) {
   auto futur = f.capturer_png_suivante(chemin);
   b.arbre.executer_images(1, 1.0 / 60.0);
   EXPECT_TRUE(futur.pret() && futur.valeur()) << chemin;
@@ -66,7 +66,7 @@ moteur::ImagePartagee capturer(essai::BatailleEssai& b, moteur::Fenetre& f, cons
 }
 
 // Le déploiement du joueur au départ et des ennemis derrière la crête.
-void deployer(essai::BatailleEssai& b) {
+void deployer(essai::BatailleVision& b) {
   const auto route = [](double x, double dz) { return glm::vec2(x, jeu::Terrain::route_z(x) + dz); };
   b.poser("tarkan", 0, route(-560.0, 18.0), -1.57);
   b.poser("tarkan", 0, route(-540.0, -22.0), -1.57);
@@ -77,7 +77,7 @@ void deployer(essai::BatailleEssai& b) {
   b.poser("chacal", 1, {-90.0f, -150.0f}, 1.57);
 }
 
-void jusqu_au_champ(essai::BatailleEssai& b) {
+void jusqu_au_champ(essai::BatailleVision& b) {
   for (int k = 0; k < 300 && !b.p->champ_vue->a_jour(); ++k) b.arbre.executer_images(1, 1.0 / 60.0);
   b.arbre.executer_images(12, 1.0 / 60.0);  // envoi de la texture (0,15 s au plus) et un calcul de vision
 }
@@ -86,7 +86,7 @@ TEST(VisionImages, VueDeDepartDansLeBrouillard) {
   Fenetre fenetre;
   if (!fenetre.ouvrir()) GTEST_SKIP() << "aucun affichage";
   moteur::CaptureJournal journal;
-  essai::BatailleEssai b(&fenetre.f);
+  essai::BatailleVision b(&fenetre.f);
   ASSERT_NE(b.p, nullptr);
   deployer(b);
   jusqu_au_champ(b);
@@ -130,7 +130,7 @@ TEST(VisionImages, VueDeDepartDansLeBrouillard) {
 TEST(VisionImages, CalqueDeCouvertAutourDUnChar) {
   Fenetre fenetre;
   if (!fenetre.ouvrir()) GTEST_SKIP() << "aucun affichage";
-  essai::BatailleEssai b(&fenetre.f);
+  essai::BatailleVision b(&fenetre.f);
   ASSERT_NE(b.p, nullptr);
   const glm::vec2 v = b.terrain().village_centre;
   Unite* char_ = b.poser("tarkan", 0, v + glm::vec2(-170.0f, 40.0f), -1.57);

@@ -20,11 +20,11 @@
 
 namespace essai {
 
-struct BatailleEssai {
+struct BatailleVision {
   moteur::Arbre arbre;
   jeu::Principal* p = nullptr;
 
-  explicit BatailleEssai(moteur::Affichage* affichage = nullptr) {
+  explicit BatailleVision(moteur::Affichage* affichage = nullptr) {
     moteur::Arguments::definir(std::vector<std::string>{"--partie-rapide"});
     arbre.regler_affichage(affichage);
     jeu::installer_services(arbre);
@@ -33,7 +33,7 @@ struct BatailleEssai {
     arbre.executer_images(1, 1.0 / 60.0);
     p = dynamic_cast<jeu::Principal*>(arbre.ecran_courant());
   }
-  ~BatailleEssai() {
+  ~BatailleVision() {
     arbre.regler_affichage(nullptr);
     moteur::Arguments::definir(std::vector<std::string>{});
     jeu::Terrain::configurer(false);
