@@ -207,7 +207,7 @@ void Vision::_visibilite(double t) {
       cible->visible_pour[camp] = vu;
       if (vu) {
         cible->vu_derniere_fois[camp] = t;
-        if (camp == joueur && cible->vivant) derniere_pos[cible->id()] = {cible->position(), cible->lacet, t};
+        if (camp == joueur && cible->vivant) derniere_pos[cible->id()] = DernierePosition{cible->position(), cible->lacet, t};
       }
       if (camp == joueur && vu != avant) signaler_vision(*jeu, cible, vu);
     }

@@ -24,8 +24,12 @@ struct DernierePosition {
   glm::vec3 pos{0.0f};
   double lacet = 0.0;
   double temps = 0.0;
-  // Qui n'a besoin que du point le lit directement.
+  // Qui n'a besoin que du point le lit ou l'écrit directement.
   operator glm::vec3() const { return pos; }
+  DernierePosition& operator=(const glm::vec3& p) {
+    pos = p;
+    return *this;
+  }
 };
 
 // Paramètres du sol préparés pour les programmes de surface (tailles fixes, complétés de zéros).
