@@ -314,8 +314,10 @@ void Terrain::_construire_sol() {
             // exacte (programme de l'eau).
             if (s > 1) {
               float bas = p.y;
-              for (int dj = -(s - 1); dj <= s - 1; ++dj)
-                for (int di = -(s - 1); di <= s - 1; ++di) {
+              // Jusqu'à un pas grossier et un pas fin : tout triangle grossier qui couvre un point du lit
+              // a ainsi ses trois sommets abaissés.
+              for (int dj = -(s + 1); dj <= s + 1; ++dj)
+                for (int di = -(s + 1); di <= s + 1; ++di) {
                   const int qi = std::clamp(gi + di, 0, R), qj = std::clamp(gj + dj, 0, R);
                   bas = std::min(bas, h[static_cast<std::size_t>(qj) * n + qi]);
                 }
