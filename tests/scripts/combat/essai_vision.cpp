@@ -8,6 +8,7 @@
 
 #include "moteur/scene/materiau.h"
 #include "moteur/scene/scene.h"
+#include "scripts/appui/capacites.h"
 #include "scripts/combat/compagnie.h"
 #include "scripts/combat/vision.h"
 #include "champ_bataille_essai.h"
@@ -112,6 +113,17 @@ TEST_F(VisionEssai, PorteeDesCapteursEtGrandeCarte) {
   EXPECT_NEAR(vision().portee_capteurs(*haut), 240.0 * Terrain::HAUTEUR_VUE, 1e-9);
   haut->deguise = true;
   EXPECT_NEAR(vision().portee_capteurs(*haut), 240.0 * 1.25 * 0.6, 1e-9);
+  // Brouillage total du joueur (Shenlan) : l'ennemi à moins de 480 m d'une « sirene » vivante voit à 0,4.
+  jeu::Factions::joueur = "shenlan";
+  Unite* ennemi = b->poser("tarkan", 1, degage());
+  Unite* sirene = b->poser("sirene", 0, ennemi->pos2d() + glm::vec2(470.0f, 0.0f));
+  EXPECT_NEAR(vision().portee_capteurs(*ennemi), 240.0, 1e-9);  // pas de brouillage en cours
+  b->p->capacites->brouillage_t = 5.0;
+  EXPECT_NEAR(vision().portee_capteurs(*ennemi), 240.0 * 0.4, 1e-9);
+  sirene->regler_position(sirene->position() + glm::vec3(20.0f, 0.0f, 0.0f));
+  EXPECT_NEAR(vision().portee_capteurs(*ennemi), 240.0, 1e-9);  // hors de portée
+  b->p->capacites->brouillage_t = 0.0;
+  jeu::Factions::joueur = "zarakh";
   // Sur la grande carte, un tir récent fait repérer à 4000 m au moins.
   Unite* cible = b->poser("tarkan", 1, bois());
   cible->a_tire_depuis = 1.0;
