@@ -18,6 +18,7 @@
 #include "scripts/combat/unite.h"
 #include "scripts/commun/factions.h"
 #include "scripts/enligne/commandement.h"
+#include "scripts/logistique/genie.h"
 #include "scripts/logistique/logistique.h"
 #include "scripts/modeles/modeles.h"
 
@@ -137,7 +138,11 @@ double Vision::rayon_detection(const Unite& obs, const Unite& cible) const {
       if (const Commandement* c = commandement_avec_effets(*this)) r *= c->effet("reperage_vehicules");
     if (cible.cachee) r = std::min(r, Factions::val("cache_rayon"));
   }
-  // Les plafonds de discrétion des retranchements et des épaulements arrivent avec leurs composants.
+  // Plafonds de discrétion au sol : retranchement (avec son composant), puis épaulement.
+  if (!cible.aerien && jeu && jeu->genie) {
+    const double d = jeu->genie->discretion(cible);
+    if (d > 0.0) r = std::min(r, d);
+  }
   if (cible.a_tire_depuis < 2.5) r = std::max(r, 800.0 * Echelle::ia());
   return r;
 }

@@ -10,6 +10,7 @@
 #include "moteur/scene/scene.h"
 #include "scripts/appui/capacites.h"
 #include "scripts/combat/compagnie.h"
+#include "scripts/logistique/genie.h"
 #include "scripts/combat/vision.h"
 #include "champ_bataille_essai.h"
 
@@ -103,6 +104,25 @@ TEST_F(VisionEssai, RayonDeDetectionFacteurParFacteur) {
     EXPECT_NEAR(vision().portee_capteurs(*obs), 240.0, 1e-9);
     EXPECT_NEAR(vision().rayon_detection(*obs, *cible), c.attendu, 1e-6);
   }
+}
+
+TEST_F(VisionEssai, PlafondDeDiscretionDansUnEpaulement) {
+  Unite* obs = b->poser("furet", 1, degage());  // 470 m
+  Unite* cible = b->poser("tarkan", 1, degage() + glm::vec2(40.0f, 0.0f));
+  auto e = std::make_shared<jeu::Epaulement>();
+  e->occupant = cible;
+  cible->epaulement = e;
+  struct Cas {
+    double silence;
+    double attendu;
+  };
+  for (const Cas& c : {Cas{11.0, 300.0}, Cas{9.0, 470.0}, Cas{1.0, 800.0}}) {
+    cible->a_tire_depuis = c.silence;
+    EXPECT_NEAR(vision().rayon_detection(*obs, *cible), c.attendu, 1e-9) << c.silence;
+  }
+  e->occupant = nullptr;  // l'épaulement d'un autre : pas de plafond
+  cible->a_tire_depuis = 11.0;
+  EXPECT_NEAR(vision().rayon_detection(*obs, *cible), 470.0, 1e-9);
 }
 
 TEST_F(VisionEssai, PorteeDesCapteursEtGrandeCarte) {
