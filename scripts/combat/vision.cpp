@@ -18,6 +18,7 @@
 #include "scripts/combat/unite.h"
 #include "scripts/commun/factions.h"
 #include "scripts/enligne/commandement.h"
+#include "scripts/logistique/fortifications.h"
 #include "scripts/logistique/genie.h"
 #include "scripts/logistique/logistique.h"
 #include "scripts/modeles/modeles.h"
@@ -138,10 +139,12 @@ double Vision::rayon_detection(const Unite& obs, const Unite& cible) const {
       if (const Commandement* c = commandement_avec_effets(*this)) r *= c->effet("reperage_vehicules");
     if (cible.cachee) r = std::min(r, Factions::val("cache_rayon"));
   }
-  // Plafonds de discrétion au sol : retranchement (avec son composant), puis épaulement.
-  if (!cible.aerien && jeu && jeu->genie) {
-    const double d = jeu->genie->discretion(cible);
-    if (d > 0.0) r = std::min(r, d);
+  // Plafonds de discrétion au sol : retranchement, puis épaulement.
+  if (!cible.aerien && jeu) {
+    const double f = jeu->fortifs ? jeu->fortifs->discretion(cible) : 0.0;
+    if (f > 0.0) r = std::min(r, f);
+    const double g = jeu->genie ? jeu->genie->discretion(cible) : 0.0;
+    if (g > 0.0) r = std::min(r, g);
   }
   if (cible.a_tire_depuis < 2.5) r = std::max(r, 800.0 * Echelle::ia());
   return r;

@@ -10,6 +10,7 @@
 #include "moteur/scene/scene.h"
 #include "scripts/appui/capacites.h"
 #include "scripts/combat/compagnie.h"
+#include "scripts/logistique/fortifications.h"
 #include "scripts/logistique/genie.h"
 #include "scripts/combat/vision.h"
 #include "champ_bataille_essai.h"
@@ -106,7 +107,7 @@ TEST_F(VisionEssai, RayonDeDetectionFacteurParFacteur) {
   }
 }
 
-TEST_F(VisionEssai, PlafondDeDiscretionDansUnEpaulement) {
+TEST_F(VisionEssai, PlafondsDeDiscretionEpaulementEtRetranchement) {
   Unite* obs = b->poser("furet", 1, degage());  // 470 m
   Unite* cible = b->poser("tarkan", 1, degage() + glm::vec2(40.0f, 0.0f));
   auto e = std::make_shared<jeu::Epaulement>();
@@ -123,6 +124,21 @@ TEST_F(VisionEssai, PlafondDeDiscretionDansUnEpaulement) {
   e->occupant = nullptr;  // l'épaulement d'un autre : pas de plafond
   cible->a_tire_depuis = 11.0;
   EXPECT_NEAR(vision().rayon_detection(*obs, *cible), 470.0, 1e-9);
+  // Une section dans son retranchement : 150 m à partir de la tranchée, à moins de 6 m de la position.
+  Unite* inf = b->poser("combattants", 1, degage() + glm::vec2(0.0f, 40.0f));
+  auto pos = std::make_shared<jeu::PositionRetranchee>();
+  pos->pos = inf->position() + glm::vec3(5.0f, 0.0f, 0.0f);
+  inf->fortif = pos;
+  struct Palier {
+    int palier;
+    double attendu;
+  };
+  for (const Palier& p : {Palier{1, 470.0}, Palier{2, 150.0}, Palier{3, 150.0}}) {
+    pos->palier = p.palier;
+    EXPECT_NEAR(vision().rayon_detection(*obs, *inf), p.attendu, 1e-9) << p.palier;
+  }
+  pos->pos += glm::vec3(2.0f, 0.0f, 0.0f);  // à 7 m
+  EXPECT_NEAR(vision().rayon_detection(*obs, *inf), 470.0, 1e-9);
 }
 
 TEST_F(VisionEssai, PorteeDesCapteursEtGrandeCarte) {
