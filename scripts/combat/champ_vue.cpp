@@ -99,7 +99,7 @@ void ChampVue::_suivre() {
     if (!v.u || !observe(*v.u)) perdues.push_back(id);
   for (std::uint64_t id : perdues) _retirer_vue(id);
   const Vision* vision = jeu->vision.get();
-  for (Unite* u : pointeurs(jeu->unites)) {
+  for (Unite* u : unites_de(jeu->unites)) {
     if (!u || !observe(*u)) continue;
     if (_tache && _tache->u.get() == u) continue;
     if (std::any_of(_file.begin(), _file.end(), [u](const moteur::Lien<Unite>& l) { return l.get() == u; })) continue;
@@ -229,7 +229,7 @@ void ChampVue::_enregistrer(BalayageVue& b) {
 
 Unite* ChampVue::unite_calque() const {
   if (!jeu) return nullptr;
-  for (Unite* u : pointeurs(jeu->selection))
+  for (Unite* u : unites_de(jeu->selection))
     if (u && u->vivant && !u->aerien && !u->est_fixe()) return u;
   return nullptr;
 }
@@ -241,7 +241,7 @@ std::vector<MenaceCalque> ChampVue::menaces(const Unite& u) const {
     MenaceCalque m;
   };
   std::vector<Candidat> c;
-  for (const Unite* e : pointeurs(jeu->unites)) {
+  for (const Unite* e : unites_de(jeu->unites)) {
     if (!e || !e->vivant || e->camp == jeu->joueur || e->aerien || e->deguise || e->est_logistique()) continue;
     glm::vec3 p;
     if (e->visible_pour[jeu->joueur]) {

@@ -1,6 +1,5 @@
 #pragma once
-// Les unités d'une liste de la racine (unités, sélection) en pointeurs, les absentes sautées : la
-// racine les range en pointeurs ou en liens, les composants les parcourent de la même façon.
+// Les unités encore là d'une liste de la bataille, qu'elle tienne des pointeurs ou des liens.
 #include <vector>
 
 #include "moteur/noyau/objet.h"
@@ -9,16 +8,17 @@ namespace jeu {
 
 class Unite;
 
-inline Unite* _brut(Unite* u) { return u; }
-inline Unite* _brut(const moteur::Lien<Unite>& l) { return l.get(); }
+inline Unite* vers_unite(Unite* u) { return u; }
+inline Unite* vers_unite(const moteur::Lien<Unite>& l) { return l.get(); }
 
+// Dans l'ordre de la liste, sans les unités parties.
 template <class Liste>
-std::vector<Unite*> pointeurs(const Liste& liste) {
-  std::vector<Unite*> v;
-  v.reserve(liste.size());
+std::vector<Unite*> unites_de(const Liste& liste) {
+  std::vector<Unite*> r;
+  r.reserve(liste.size());
   for (const auto& e : liste)
-    if (Unite* u = _brut(e)) v.push_back(u);
-  return v;
+    if (Unite* u = vers_unite(e)) r.push_back(u);
+  return r;
 }
 
 }  // namespace jeu

@@ -169,7 +169,7 @@ void Vision::calculer() {
 void Vision::_brouillage() {
   // Test simple tant que la guerre électronique n'offre pas le sien : un brouilleur ennemi vivant dans
   // son rayon.
-  const std::vector<Unite*> toutes = pointeurs(jeu->unites);
+  const std::vector<Unite*> toutes = unites_de(jeu->unites);
   for (Unite* u : toutes) {
     if (!u || !u->vivant || !u->aerien) continue;
     bool b = false;
@@ -191,7 +191,7 @@ void Vision::_brouillage() {
 
 void Vision::_visibilite(double t) {
   Terrain* terrain = jeu->terrain.get();
-  const std::vector<Unite*> toutes = pointeurs(jeu->unites);
+  const std::vector<Unite*> toutes = unites_de(jeu->unites);
   for (Unite* cible : toutes) {
     if (!cible) continue;
     for (int camp = 0; camp < 2; ++camp) {
@@ -223,7 +223,7 @@ void Vision::_visibilite(double t) {
 }
 
 void Vision::_montrer(double t) {
-  for (Unite* u : pointeurs(jeu->unites)) {
+  for (Unite* u : unites_de(jeu->unites)) {
     if (!u) continue;
     if (u->camp == joueur) {
       u->regler_visible(true);
@@ -284,7 +284,7 @@ ParametresSol Vision::parametres_sol() const {
   // 2. Cercles de vision : les plus grands d'abord, sans ceux qu'un cercle retenu contient largement
   // (un cercle au sol n'absorbe jamais un cercle aérien).
   std::vector<glm::vec4> candidats;
-  for (const Unite* u : pointeurs(jeu->unites))
+  for (const Unite* u : unites_de(jeu->unites))
     if (u && u->vivant && u->camp == joueur && u->capteur_actif) {
       const glm::vec3 p = u->position();
       candidats.emplace_back(p.x, p.z, static_cast<float>(portee_capteurs(*u)), u->aerien ? 1.0f : 0.0f);
@@ -300,7 +300,7 @@ ParametresSol Vision::parametres_sol() const {
   }
   // 3. Marques des unités.
   std::vector<glm::vec3> zones;  // zones tenues déjà marquées : x, z, rayon
-  for (const Unite* u : pointeurs(jeu->unites)) {
+  for (const Unite* u : unites_de(jeu->unites)) {
     if (static_cast<int>(s.marques.size()) >= 38) break;
     if (!u || u->donnees->structure) continue;
     const bool mien = u->camp == joueur;

@@ -66,7 +66,7 @@ struct BatailleVision {
   }
   // Retire toutes les unités posées (entre deux cas d'une table).
   void vider() {
-    for (jeu::Unite* u : jeu::pointeurs(p->unites)) {
+    for (jeu::Unite* u : jeu::unites_de(p->unites)) {
       if (u->fantome) u->fantome->liberer();
       u->liberer();
     }

@@ -46,7 +46,7 @@ class ChampVueEssai : public ::testing::Test {
       b->arbre.executer_images(1, 1.0 / 60.0);
   }
   static std::size_t nb_observateurs() {
-    const std::vector<Unite*> l = jeu::pointeurs(b->p->unites);
+    const std::vector<Unite*> l = jeu::unites_de(b->p->unites);
     return static_cast<std::size_t>(std::count_if(l.begin(), l.end(), [](const Unite* u) { return cv().observe(*u); }));
   }
   static glm::vec2 degage() {
@@ -271,7 +271,7 @@ TEST_F(ChampVueEssai, AucuneImageNeDepasseSonBudgetUneFoisLeChampFait) {
     images_champ += champ > 0;
     images_calque += calque > 0;
     // Les observateurs bougent : le champ a toujours du travail.
-    for (Unite* u : jeu::pointeurs(b->p->unites))
+    for (Unite* u : jeu::unites_de(b->p->unites))
       if (u->camp == 0) u->regler_position(u->position() + glm::vec3(0.6f, 0.0f, 0.0f));
   }
   EXPECT_TRUE(c.relief_pret);
