@@ -6,13 +6,13 @@
 #include <cstdlib>
 #include <memory>
 
+#include "deploiement_banc.h"
 #include "moteur/noyau/arbre.h"
 #include "moteur/noyau/arguments.h"
 #include "moteur/rendu/fenetre.h"
 #include "moteur/rendu/rendu_gl.h"
 #include "scripts/champ/camera_commandement.h"
 #include "scripts/combat/principal.h"
-#include "deploiement_banc.h"
 #include "temps_processus.h"
 
 namespace {

@@ -99,10 +99,10 @@ TEST(TerrainImages, VuesDuChampDeBatailleDansLesDeuxStyles) {
       arbre.executer_images(1, 1.0 / 60.0);
       auto* p = dynamic_cast<jeu::Principal*>(arbre.ecran_courant());
       ASSERT_NE(p, nullptr);
-      p->vision->actif = false;  // le terrain seul, sans brouillard de guerre
       v.placer(*p);
       arbre.executer_images(3, 1.0 / 60.0);
       const std::string chemin = std::string("captures/terrain_") + v.nom + "_" + (style + 10) + ".png";
+      p->vision->actif = false;  // le terrain seul, sans brouillard de guerre (remis au sol à chaque image)
       auto futur = fenetre.capturer_png_suivante(chemin);
       arbre.executer_images(1, 1.0 / 60.0);
       ASSERT_TRUE(futur.pret());
