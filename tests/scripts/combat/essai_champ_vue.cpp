@@ -415,6 +415,9 @@ TEST_F(ChampVueEssai, CadenceDuCalqueEtDroneSeul) {
   }
   EXPECT_GE(ecoule, ChampVue::CALQUE_PERIODE);
   EXPECT_LE(ecoule, ChampVue::CALQUE_PERIODE + 0.5 + 2.0 / 60.0);
+  // Ce calque peut s'étaler sur plusieurs images (machine chargée) : il finit avant la suite.
+  for (int k = 0; k < 300 && cv()._cq_prep; ++k) b->arbre.executer_images(1, 1.0 / 60.0);
+  ASSERT_FALSE(cv()._cq_prep.has_value());
   // Une nouvelle unité choisie : son calque vient à la vérification suivante.
   b->p->selection = {autre};
   ASSERT_EQ(attendre_calque(*b, cv()), 1);
