@@ -80,6 +80,7 @@ Vision::Vision() : ComposantBataille("Vision") {
 }
 
 void Vision::pret() {
+  if (jeu) joueur = jeu->joueur;
   auto m = std::make_shared<moteur::Materiau>();
   m->sans_eclairage = true;
   m->melange = moteur::Melange::alpha;
