@@ -12,6 +12,7 @@
 #include "scripts/combat/compagnie.h"
 #include "scripts/logistique/fortifications.h"
 #include "scripts/logistique/genie.h"
+#include "scripts/logistique/logistique.h"
 #include "scripts/combat/vision.h"
 #include "champ_bataille_essai.h"
 
@@ -333,6 +334,26 @@ TEST_F(VisionEssai, ParametresDuSolTaillesRemplissageEtCerclesContenus) {
   EXPECT_NEAR(marques[0].z, 4.0 * 1.5 * 0.78 * 1.3, 1e-5);
   EXPECT_NEAR(couleurs[0].a, 0.95 * 0.6, 1e-6);
   terrain().materiaux.pop_back();
+}
+
+TEST_F(VisionEssai, MarquesDesGisementsSelonLeurOccupant) {
+  auto& gis = b->p->logistique->gisements;
+  struct Cas {
+    int occupant;
+    glm::vec4 couleur;
+  };
+  const Cas cas[] = {{2, {1.0f, 0.7f, 0.3f, 0.9f}},
+                     {0, {0.35f, 0.65f, 1.0f, 0.9f}},
+                     {1, {1.0f, 0.35f, 0.28f, 0.9f}},
+                     {-1, {0.95f, 0.95f, 0.9f, 0.6f}}};
+  for (const Cas& c : cas) gis.push_back({{100.0f * c.occupant, 0.0f, 50.0f}, "mine", c.occupant});
+  const jeu::ParametresSol s = vision().parametres_sol();
+  ASSERT_EQ(s.nb_marques, 4);
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_EQ(s.marques[k], glm::vec4(100.0f * cas[k].occupant, 50.0f, 50.0f, 2.0f)) << k;
+    EXPECT_EQ(s.marques_couleur[k], cas[k].couleur) << k;
+  }
+  gis.clear();
 }
 
 TEST_F(VisionEssai, TrenteDeuxCerclesAuPlus) {
