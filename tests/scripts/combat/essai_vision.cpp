@@ -356,6 +356,69 @@ TEST_F(VisionEssai, MarquesDesGisementsSelonLeurOccupant) {
   gis.clear();
 }
 
+// Cherche la marque d'un style à un point (x, z) ; nulle si absente.
+const glm::vec4* marque_en(const jeu::ParametresSol& s, glm::vec2 p, int style, int* indice = nullptr) {
+  for (int k = 0; k < s.nb_marques; ++k)
+    if (static_cast<int>(s.marques[k].w) == style && glm::distance(glm::vec2(s.marques[k]), p) < 0.01f) {
+      if (indice) *indice = k;
+      return &s.marques[k];
+    }
+  return nullptr;
+}
+
+TEST_F(VisionEssai, MarquesDesUnitesBrouilleursFantomesEtOrdres) {
+  const glm::vec2 lieu = degage();
+  Unite* echo = b->poser("echo", 0, lieu);  // brouilleur du joueur, 300 m
+  Unite* char_ = b->poser("tarkan", 0, lieu + glm::vec2(40.0f, 0.0f));
+  Unite* cible = b->poser("tarkan", 1, lieu + glm::vec2(150.0f, 0.0f));
+  b->p->temps = 1.0;
+  vision().calculer();
+  ASSERT_TRUE(cible->visible_pour[0]);
+  const glm::vec2 vue_la = cible->pos2d();
+  // La cible s'éloigne hors de vue : son fantôme a une marque, et l'ordre d'attaque vise sa dernière
+  // position connue.
+  cible->regler_position(cible->position() + glm::vec3(0.0f, 0.0f, 900.0f));
+  char_->selectionnee = true;
+  char_->ordre = "attaquer";
+  char_->cible_ordre = cible;
+  b->p->temps = 2.0;
+  vision().calculer();
+  jeu::ParametresSol s = vision().parametres_sol();
+  int k = -1;
+  ASSERT_NE(marque_en(s, echo->pos2d(), 3, &k), nullptr);
+  EXPECT_FLOAT_EQ(s.marques[k].z, 300.0f);
+  EXPECT_FLOAT_EQ(s.marques_couleur[k].a, 0.38f);
+  ASSERT_NE(marque_en(s, vue_la, 4, &k), nullptr);  // le fantôme
+  EXPECT_EQ(s.marques_couleur[k], glm::vec4(1.0f, 0.35f, 0.3f, 0.55f));
+  ASSERT_NE(marque_en(s, vue_la, 5, &k), nullptr);  // la cible de l'ordre
+  EXPECT_FLOAT_EQ(s.marques[k].z, 9.0f);
+  ASSERT_NE(marque_en(s, char_->pos2d(), 1), nullptr);  // choisi
+  // Brouillage total : la marque du brouilleur du joueur s'avive ; une route : le point d'arrivée.
+  b->p->capacites->brouillage_t = 3.0;
+  char_->ordre = "trajet";
+  char_->route = {char_->position() + glm::vec3(0.0f, 0.0f, 60.0f)};
+  s = vision().parametres_sol();
+  ASSERT_NE(marque_en(s, echo->pos2d(), 3, &k), nullptr);
+  EXPECT_FLOAT_EQ(s.marques_couleur[k].a, 0.95f);
+  ASSERT_NE(marque_en(s, glm::vec2(char_->route.back().x, char_->route.back().z), 0, &k), nullptr);
+  EXPECT_FLOAT_EQ(s.marques[k].z, 3.0f);
+  b->p->capacites->brouillage_t = 0.0;
+  // Un drone du joueur brouillé par un brouilleur ennemi.
+  Unite* drone = b->poser("grive", 0, lieu + glm::vec2(0.0f, 50.0f));
+  Unite* sirene = b->poser("sirene", 1, lieu + glm::vec2(0.0f, 400.0f));
+  vision().calculer();
+  ASSERT_TRUE(drone->brouille);
+  s = vision().parametres_sol();
+  ASSERT_NE(marque_en(s, drone->pos2d(), 4, &k), nullptr);
+  EXPECT_EQ(s.marques_couleur[k], glm::vec4(1.0f, 0.65f, 0.15f, 1.0f));
+  // Un brouilleur ennemi vu : sa marque de brouillage à 0,5.
+  sirene->revele_jusqu[0] = 1e9;
+  vision().calculer();
+  s = vision().parametres_sol();
+  ASSERT_NE(marque_en(s, sirene->pos2d(), 3, &k), nullptr);
+  EXPECT_FLOAT_EQ(s.marques_couleur[k].a, 0.5f);
+}
+
 TEST_F(VisionEssai, TrenteDeuxCerclesAuPlus) {
   auto mat = brancher_faux_materiau(terrain());
   // 40 observateurs au sol espacés de 100 m : aucun ne contient l'autre à 0,86 près.
