@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "deploiement_banc.h"
+#include "dossier_jetable.h"
 #include "moteur/noyau/arbre.h"
 #include "moteur/noyau/arguments.h"
 #include "scripts/combat/champ_vue.h"
@@ -15,6 +16,8 @@
 #include "scripts/combat/vision.h"
 
 namespace {
+
+DossierJetable dossier;
 
 struct Bataille {
   std::unique_ptr<moteur::Arbre> arbre = std::make_unique<moteur::Arbre>();
