@@ -9,7 +9,7 @@
 #include "deploiement_banc.h"
 #include "dossier_jetable.h"
 #include "moteur/noyau/arbre.h"
-#include "moteur/noyau/arguments.h"
+#include "moteur/base/arguments.h"
 #include "scripts/combat/champ_vue.h"
 #include "scripts/combat/liste_unites.h"
 #include "scripts/combat/principal.h"

@@ -5,7 +5,7 @@
 
 #include "moteur/donnees/texte.h"
 #include "moteur/maths/maths.h"
-#include "moteur/noyau/horloges.h"
+#include "moteur/base/horloges.h"
 #include "moteur/scene/materiau.h"
 #include "scripts/champ/terrain.h"
 #include "scripts/combat/liste_unites.h"

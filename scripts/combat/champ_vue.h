@@ -14,7 +14,7 @@
 #include <glm/glm.hpp>
 
 #include "moteur/noyau/image.h"
-#include "moteur/noyau/objet.h"
+#include "moteur/base/objet.h"
 #include "scripts/combat/composant.h"
 
 namespace jeu {

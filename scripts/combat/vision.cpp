@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "moteur/noyau/arbre.h"
-#include "moteur/noyau/horloges.h"
+#include "moteur/base/horloges.h"
 #include "moteur/scene/materiau.h"
 #include "moteur/scene/scene.h"
 #include "scripts/appui/capacites.h"

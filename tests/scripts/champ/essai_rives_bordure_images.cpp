@@ -6,7 +6,7 @@
 
 #include "moteur/maths/maths.h"
 #include "moteur/noyau/arbre.h"
-#include "moteur/noyau/arguments.h"
+#include "moteur/base/arguments.h"
 #include "moteur/scene/camera.h"
 #include "moteur/rendu/fenetre.h"
 #include "moteur/rendu/png.h"

@@ -8,7 +8,7 @@
 #include <glm/glm.hpp>
 
 #include "moteur/noyau/arbre.h"
-#include "moteur/noyau/arguments.h"
+#include "moteur/base/arguments.h"
 #include "scripts/champ/camera_commandement.h"
 #include "scripts/champ/echelle.h"
 #include "scripts/champ/terrain.h"

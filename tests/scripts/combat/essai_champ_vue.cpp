@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "moteur/maths/maths.h"
-#include "moteur/noyau/horloges.h"
+#include "moteur/base/horloges.h"
 #include "moteur/scene/materiau.h"
 #include "scripts/combat/champ_vue.h"
 #include "scripts/combat/liste_unites.h"
