@@ -61,8 +61,7 @@ void Principal::pret() {
   moteur::Arbre& a = *arbre();
   // 1. La base arrière : bataille d'expédition ?
   campagne = dynamic_cast<Campagne*>(a.service("Campagne"));
-  expedition = campagne && campagne->mode == "expedition" && campagne->expedition.is_object() &&
-               moteur::json_booleen(campagne->expedition, "active", false);
+  expedition = campagne && campagne->mode == "expedition" && campagne->expedition_en_cours();
   // 2. La campagne en ligne : un ticket de bataille ?
   const auto* theatre = dynamic_cast<Theatre*>(a.service("Theatre"));
   bataille_campagne = !expedition && theatre && !theatre->bataille.is_null() && !theatre->bataille.empty();

@@ -135,7 +135,7 @@ TEST_P(PrincipalCarte, GrandeCarteSeulementEnBatailleRapide) {
   b.campagne().grande_carte = true;
   if (cas.expedition_active) {
     b.campagne().mode = "expedition";
-    b.campagne().expedition = moteur::Json{{"active", true}, {"ids", moteur::Json::array()}};
+    b.campagne().expedition.active = true;
   }
   if (cas.ticket)
     b.arbre.racine().trouver_type<jeu::Theatre>("Theatre")->bataille = moteur::Json{{"secteur_nom", "Col"}};
@@ -161,10 +161,10 @@ INSTANTIATE_TEST_SUITE_P(Cas, PrincipalCarte,
 TEST(Principal, ExpeditionInactiveOuAutreModeNEstPasUneExpedition) {
   Bataille b;
   b.campagne().mode = "expedition";
-  b.campagne().expedition = moteur::Json{{"active", false}};
+  b.campagne().expedition.active = false;
   EXPECT_FALSE(b.ouvrir({})->expedition);
   b.campagne().mode = "rapide";
-  b.campagne().expedition = moteur::Json{{"active", true}};
+  b.campagne().expedition.active = true;
   EXPECT_FALSE(b.ouvrir({})->expedition);
 }
 
