@@ -225,17 +225,8 @@ void Principal::_placer_guetteur() {
 
 void Principal::_placer_expedition(double ax, double az) {
   if (!campagne) return;
-  const moteur::Json& e = campagne->expedition;
-  // Les listes de la base sont relues sans confiance : seuls les nombres entiers comptent.
-  auto entiers = [&e](const char* cle) {
-    std::vector<int> v;
-    if (!e.is_object() || !e.contains(cle) || !e[cle].is_array()) return v;
-    for (const auto& x : e[cle])
-      if (x.is_number_integer()) v.push_back(x.get<int>());
-    return v;
-  };
-  const std::vector<int> ids = entiers("ids");
-  const std::vector<int> recuperables = entiers("recuperables");
+  const std::vector<int>& ids = campagne->expedition.ids;
+  const std::vector<int>& recuperables = campagne->expedition.recuperables;
   std::map<std::string, int> comptes;
   const glm::vec3 a(ax, 0.0, az);
   for (int id : ids) {

@@ -15,6 +15,7 @@
 #include "scripts/champ/terrain.h"
 #include "scripts/combat/ordres.h"
 #include "scripts/combat/principal.h"
+#include "scripts/combat/vision.h"
 #include "scripts/commun/factions.h"
 
 namespace {
@@ -64,6 +65,8 @@ TEST(BatailleImages, LesDeuxCampsDeployesPuisEnMarche) {
   arbre.executer_images(1, 1.0 / 60.0);
   auto* p = dynamic_cast<jeu::Principal*>(arbre.ecran_courant());
   ASSERT_NE(p, nullptr);
+  // Sans brouillard de guerre, comme les vues de contrôle : l'ennemi se voit à ses places.
+  p->vision->actif = false;
   auto vue = [&](const char* nom, glm::vec3 centre, double distance, double lacet, double part_min) {
     SCOPED_TRACE(nom);
     placer(*p, centre, distance, lacet);

@@ -273,7 +273,9 @@ TEST(Deploiement, ExpeditionDepuisLaBase) {
   fiche(18, "bastion", 0.0, jeu::Abandon{inf, 10.0, 0.5, 0.0, "petite"});          // position illisible
   fiche(19, "tarkan_r", 0.0, jeu::Abandon{99999.0, -99999.0, 1.0, 0.0, "petite"});  // hors carte
   c.mode = "expedition";
-  c.expedition = {{"active", true}, {"ids", {11, 12, 13, 14, 15, 16, 17, 18, 19, 99}}, {"recuperables", {15, 16, 18, 19}}};
+  c.expedition.active = true;
+  c.expedition.ids = {11, 12, 13, 14, 15, 16, 17, 18, 19, 99};
+  c.expedition.recuperables = {15, 16, 18, 19};
   moteur::CaptureJournal j;
   Principal* p = b.ouvrir("arvel", {});
   ASSERT_TRUE(p->expedition);

@@ -378,10 +378,13 @@ TEST(Vol, BrouilleIlDeriveDansLaCarte) {
   const glm::vec3 coin(-640.0f, 0.0f, -640.0f);
   Unite* g = c.poser("grive", coin, 0.0);
   g->orbite_centre = coin;
-  g->brouille = true;
+  // Un Écho ennemi au coin : la détection brouille le drone tant qu'il reste dans son rayon.
+  c.poser("echo", coin, 0.0, Unite::KOSTRAVA);
   double dmin = 1e9, dmax = 0.0;
+  int brouillees = 0;
   for (int i = 0; i < 60 * 90; ++i) {
     c.images(1);
+    brouillees += g->brouille;
     EXPECT_LE(std::abs(g->orbite_centre.x), Terrain::DEMI - 60.0 + 1e-3);
     EXPECT_LE(std::abs(g->orbite_centre.z), Terrain::DEMI - 60.0 + 1e-3);
     EXPECT_LE(glm::length(g->_derive), 14.0f + 1e-4f);
@@ -392,6 +395,7 @@ TEST(Vol, BrouilleIlDeriveDansLaCarte) {
     }
   }
   // Le centre a dérivé ; le drone tourne autour, sur un cercle qui respire entre 70 et 150 m.
+  EXPECT_GT(brouillees, 60 * 30);
   EXPECT_GT(au_sol(g->orbite_centre, coin), 20.0);
   EXPECT_GE(dmin, 29.0);  // au plus près quand le bord de la carte (30 m) coupe le cercle
   EXPECT_LT(dmax, 200.0);
