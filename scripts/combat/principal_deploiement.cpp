@@ -9,6 +9,7 @@
 #include "moteur/base/journal.h"
 #include "scripts/base/campagne.h"
 #include "scripts/champ/terrain.h"
+#include "scripts/combat/liste_unites.h"
 #include "scripts/combat/principal.h"
 #include "scripts/commun/factions.h"
 #include "scripts/enligne/commandement.h"
@@ -264,12 +265,6 @@ Unite* Principal::_placer_abandonnee(const FicheUnite& rec) {
   return u;
 }
 
-std::vector<Unite*> Principal::liste_unites() const {
-  std::vector<Unite*> v;
-  v.reserve(unites.size());
-  for (const auto& l : unites)
-    if (Unite* u = l.get()) v.push_back(u);
-  return v;
-}
+std::vector<Unite*> Principal::liste_unites() const { return unites_de(unites); }
 
 }  // namespace jeu
