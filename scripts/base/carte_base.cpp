@@ -239,6 +239,11 @@ void CarteBase::_arbres() {
   // Carrés de 240 m : ceux hors du champ de la caméra ne coûtent rien.
   multi->regler_cote_groupes(240.0f);
   auto b = std::make_unique<moteur::InstanceMulti>(multi, Modeles::materiau(), "Bois");
+  // Au loin, un seul cône sombre par arbre suffit (ombres comprises).
+  auto loin = Modeles::_st();
+  G::cylindre(loin, {0, 5.6f, 0}, 3.0f, 8.6f, 1, Couleur(0.22f, 0.32f, 0.18f), 5, {}, 0.1f);
+  b->maillage_loin = loin.finir();
+  b->distance_loin = 380.0f;
   bois = ajouter(std::move(b));
 }
 
