@@ -68,6 +68,9 @@ class VueBaseImages : public VueBaseEssai {
     c.batiments["site_3"] = 1;
     c.chantier.push_back({"recherche", 1, 20.0, 60.0});
     c.chantier.push_back({"centrale", 3, 100.0, 100.0});
+    // Quelques secondes d'économie pour que les usines aient un état à montrer.
+    c.avancer(5.0);
+    c.stabiliser_affichage();
   }
 
   moteur::Fenetre fenetre;
