@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "moteur/donnees/texte.h"
-#include "moteur/rendu/camera.h"
-#include "moteur/rendu/scene.h"
+#include "moteur/scene/camera.h"
+#include "moteur/scene/scene.h"
 #include "moteur/ui/controle.h"
 #include "moteur/ui/controles.h"
 #include "moteur/ui/police.h"

@@ -8,7 +8,7 @@
 
 #include "moteur/maths/couleur.h"
 #include "moteur/noyau/noeud3d.h"
-#include "moteur/rendu/maillage.h"
+#include "moteur/scene/maillage.h"
 
 namespace jeu {
 

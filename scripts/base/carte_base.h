@@ -13,8 +13,8 @@
 #include "moteur/maths/couleur.h"
 #include "moteur/noyau/noeud3d.h"
 #include "moteur/noyau/objet.h"
-#include "moteur/rendu/maillage.h"
-#include "moteur/rendu/scene.h"
+#include "moteur/scene/maillage.h"
+#include "moteur/scene/scene.h"
 #include "scripts/base/campagne.h"
 
 namespace jeu {

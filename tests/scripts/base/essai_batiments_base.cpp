@@ -3,7 +3,7 @@
 
 #include "scripts/base/batiments_base.h"
 #include "scripts/base/campagne.h"
-#include "moteur/rendu/scene.h"
+#include "moteur/scene/scene.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include "moteur/entree/evenements.h"
 #include "moteur/noyau/journal.h"
-#include "moteur/rendu/camera.h"
-#include "moteur/rendu/scene.h"
+#include "moteur/scene/camera.h"
+#include "moteur/scene/scene.h"
 #include "moteur/ui/canevas.h"
 #include "scripts/commun/theme_jeu.h"
 #include "vue_base_essai.h"

@@ -7,10 +7,10 @@
 #include <filesystem>
 
 #include "moteur/noyau/journal.h"
-#include "moteur/rendu/camera.h"
+#include "moteur/scene/camera.h"
 #include "moteur/rendu/fenetre.h"
 #include "moteur/rendu/png.h"
-#include "moteur/rendu/scene.h"
+#include "moteur/scene/scene.h"
 #include "moteur/ui/controle.h"
 #include "vue_base_essai.h"
 
