@@ -172,8 +172,9 @@ void BaseArriere::_monde() {
   carte = k;
   if (campagne) k->construire(*campagne);
 
-  auto sol = std::make_unique<moteur::InstanceMaillage>(sol_enceinte(), Modeles::materiau(), "Sol");
+  auto sol = std::make_unique<moteur::InstanceMaillage>(sol_enceinte(), CarteBase::materiau_mat(), "Sol");
   sol->rang_opaque = 1;
+  sol->projette_ombre = false;  // dalles et routes à plat : seuls fils et poteaux auraient une ombre
   ajouter(std::move(sol));
   anneau = ajouter(anneau_plat(static_cast<float>(DEMI_EMPL) + 0.6f, static_cast<float>(DEMI_EMPL) + 2.0f, 48,
                                "Anneau"));

@@ -9,6 +9,7 @@
 
 #include "moteur/maths/aleatoire.h"
 #include "moteur/maths/maths.h"
+#include "scripts/base/carte_base.h"
 #include "scripts/modeles/geo.h"
 #include "scripts/modeles/modeles.h"
 
@@ -114,7 +115,7 @@ std::unique_ptr<moteur::Noeud3D> BatimentsBase::construire(const std::string& ty
     if (c != CONSTRUCTEURS.end()) c->second(st, n);  // sans constructeur : la dalle nue
   }
   if (chantier) _chantier(st, std::max(niveau, 0));
-  racine->ajouter(Modeles::_mi(st, "Modele"));
+  racine->ajouter(CarteBase::_mi_mat(st, "Modele"));
   return racine;
 }
 
@@ -136,7 +137,7 @@ std::unique_ptr<moteur::Noeud3D> BatimentsBase::inexplore() {
   G::boite(st, {0, 3.2f, 12.15f}, {2.2f, 2.2f, 0.1f}, JAUNE);
   G::boite(st, {0, 3.45f, 12.22f}, {0.22f, 0.9f, 0.05f}, SOMBRE);
   G::boite(st, {0, 2.7f, 12.22f}, {0.3f, 0.3f, 0.05f}, SOMBRE);
-  racine->ajouter(Modeles::_mi(st, "Modele"));
+  racine->ajouter(CarteBase::_mi_mat(st, "Modele"));
   return racine;
 }
 

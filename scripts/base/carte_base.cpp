@@ -18,6 +18,25 @@ using G = Geo;
 
 CarteBase::CarteBase() : Noeud3D("CarteBase"), _bruit(1307, 0.0035, 3), _bruit2(77, 0.012, 5) {}
 
+const moteur::MateriauPartage& CarteBase::materiau_mat() {
+  static const moteur::MateriauPartage m = [] {
+    auto p = std::make_shared<moteur::MateriauProgramme>("vehicule");
+    p->couleur_sommets = true;
+    p->rugosite = 0.85f;
+    p->eclairage_sommets = true;
+    for (const char* nom : {"defil", "epave", "eclat"}) p->regler(nom, 0.0f);
+    p->regler("chenille", false);
+    return p;
+  }();
+  return m;
+}
+
+std::unique_ptr<moteur::InstanceMaillage> CarteBase::_mi_mat(moteur::ConstructeurMaillage& st, std::string nom) {
+  auto m = Modeles::_mi(st, std::move(nom));
+  m->materiau = materiau_mat();
+  return m;
+}
+
 double CarteBase::lissage(double a, double b, double v) {
   if (v <= a) return 0.0;
   if (v >= b) return 1.0;
@@ -140,7 +159,7 @@ void CarteBase::_sol() {
       st.triangle(a, c, d);
     }
   st.calculer_normales_lisses();
-  auto m = Modeles::_mi(st, "Relief");
+  auto m = _mi_mat(st, "Relief");
   m->projette_ombre = true;
   m->rang_opaque = 1;  // grand occultant : après ce qui est posé dessus
   relief = ajouter(std::move(m));
@@ -190,7 +209,7 @@ void CarteBase::_routes() {
     }
   _bande(st, {0.0, 104.0}, {0.0, TAILLE / 2}, 13.0f, 0.02f, COULEUR_BAS_COTE);
   _bande(st, {0.0, 104.0}, {0.0, TAILLE / 2}, 10.0f, 0.05f, Couleur(0.3f, 0.3f, 0.29f));
-  auto r = Modeles::_mi(st, "Routes");
+  auto r = _mi_mat(st, "Routes");
   r->projette_ombre = false;
   routes = ajouter(std::move(r));
 
@@ -198,7 +217,7 @@ void CarteBase::_routes() {
     auto sc = Modeles::_st();
     _bande(sc, seg.first, seg.second, 11.0f, 0.02f, COULEUR_BAS_COTE);
     _bande(sc, seg.first, seg.second, 7.0f, 0.05f, COULEUR_ROUTE.eclaircie(0.06f));
-    auto m = Modeles::_mi(sc, "Chemin_" + f->id);
+    auto m = _mi_mat(sc, "Chemin_" + f->id);
     m->projette_ombre = false;
     champs_vus[f->id].embranchement = ajouter(std::move(m));
   }
@@ -238,7 +257,7 @@ void CarteBase::_arbres() {
   for (std::size_t i = 0; i < places.size(); ++i) multi->regler_transformation(i, places[i]);
   // Carrés de 240 m : ceux hors du champ de la caméra ne coûtent rien.
   multi->regler_cote_groupes(240.0f);
-  auto b = std::make_unique<moteur::InstanceMulti>(multi, Modeles::materiau(), "Bois");
+  auto b = std::make_unique<moteur::InstanceMulti>(multi, materiau_mat(), "Bois");
   // Au loin, un seul cône sombre par arbre suffit (ombres comprises).
   auto loin = Modeles::_st();
   G::cylindre(loin, {0, 5.6f, 0}, 3.0f, 8.6f, 1, Couleur(0.22f, 0.32f, 0.18f), 5, {}, 0.1f);

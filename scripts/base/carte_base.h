@@ -98,6 +98,10 @@ class CarteBase : public moteur::Noeud3D {
   // Disque plat à la hauteur y (éventail depuis le centre).
   static void _disque(moteur::ConstructeurMaillage& st, glm::vec2 centre, float rayon, float y,
                       const moteur::Couleur& c, int cotes = 16);
+  // Matériau des surfaces fixes de la base : le programme des véhicules, éclairé aux sommets (faces
+  // plates et sol mat : même rendu, bien moins de calcul par pixel sur les grands aplats).
+  static const moteur::MateriauPartage& materiau_mat();
+  static std::unique_ptr<moteur::InstanceMaillage> _mi_mat(moteur::ConstructeurMaillage& st, std::string nom);
   // Le maillage d'un arbre (origine au pied du tronc).
   static moteur::MaillagePartage maillage_arbre();
 

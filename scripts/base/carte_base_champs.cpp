@@ -70,7 +70,7 @@ void CarteBase::_filon(ChampVu& v, Noeud3D& racine, const FicheChamp& f) {
   G::boite(st, b + glm::vec3(0, 1.6f, 0), {5, 3.2f, 4}, Couleur(0.5f, 0.45f, 0.38f));
   G::toit(st, b + glm::vec3(0, 3.2f, 0), {5, 0, 4}, 1.4f, Couleur(0.35f, 0.33f, 0.32f));
   chevalement(st, {-0.65f * R, 0, -0.4f * R});
-  auto sol = Modeles::_mi(st, "Carreau");
+  auto sol = _mi_mat(st, "Carreau");
   sol->projette_ombre = false;
   attacher(racine, std::move(sol));
 
@@ -94,7 +94,7 @@ void CarteBase::_filon(ChampVu& v, Noeud3D& racine, const FicheChamp& f) {
     const moteur::Transformation xf(moteur::Transformation::rotation_y(tour).base, p + glm::vec3(0, 0.75f * h, 0));
     G::boite(st, {0, 0, 0}, {lb, 0.5f, 0.6f}, ocre, 0, 0, 0, G::SANS_COULEUR, xf);
   }
-  attacher(*tas, Modeles::_mi(st, "Roches"));
+  attacher(*tas, _mi_mat(st, "Roches"));
 }
 
 void CarteBase::_nappe(ChampVu& v, Noeud3D& racine, const FicheChamp& f) {
@@ -104,7 +104,7 @@ void CarteBase::_nappe(ChampVu& v, Noeud3D& racine, const FicheChamp& f) {
   const glm::vec3 c(0.62f * R, 0, 0.5f * R);
   G::cylindre(st, c + glm::vec3(0, 3.0f, 0), 3.2f, 6.0f, 1, Couleur(0.62f, 0.6f, 0.55f), 14);
   G::cylindre(st, c + glm::vec3(0, 6.1f, 0), 3.3f, 0.2f, 1, Couleur(0.45f, 0.28f, 0.2f), 14);
-  auto sol = Modeles::_mi(st, "Terre");
+  auto sol = _mi_mat(st, "Terre");
   sol->projette_ombre = false;
   attacher(racine, std::move(sol));
 
@@ -113,7 +113,7 @@ void CarteBase::_nappe(ChampVu& v, Noeud3D& racine, const FicheChamp& f) {
   st = Modeles::_st();
   _disque(st, {0, 0}, 0.5f * R, 0.1f, Couleur(0.07f, 0.07f, 0.08f), 16);
   _disque(st, {0, 0}, 0.3f * R, 0.12f, Couleur(0.03f, 0.03f, 0.04f), 12);
-  auto mare = Modeles::_mi(st, "Mare");
+  auto mare = _mi_mat(st, "Mare");
   mare->projette_ombre = false;
   attacher(*tas, std::move(mare));
 
@@ -125,13 +125,13 @@ void CarteBase::_nappe(ChampVu& v, Noeud3D& racine, const FicheChamp& f) {
     G::boite(st, {0, 0.3f, 0}, {2.2f, 0.6f, 7}, Couleur(0.4f, 0.39f, 0.36f));
     for (float s : {-0.7f, 0.7f}) G::boite(st, {s, 2.3f + 0.3f, 0}, {0.25f, 4.6f, 0.35f}, ACIER_FONCE);
     G::boite(st, {0, 1.3f, 2.6f}, {1.4f, 1.4f, 1.4f}, Couleur(0.35f, 0.4f, 0.3f));
-    attacher(*pompe, Modeles::_mi(st, "Chassis"));
+    attacher(*pompe, _mi_mat(st, "Chassis"));
     auto* balancier = pivot(*pompe, "Balancier", {0, 4.8f, 0});
     st = Modeles::_st();
     G::boite(st, {0, 0.2f, 0}, {0.45f, 0.5f, 7.5f}, JAUNE_POMPE);
     G::boite(st, {0, -0.5f, -3.75f}, {0.7f, 1.8f, 0.9f}, Couleur(0.15f, 0.15f, 0.15f), 0.3f);
     G::boite(st, {0, -0.2f, 3.6f}, {1.0f, 1.2f, 1.2f}, Couleur(0.3f, 0.3f, 0.3f));
-    attacher(*balancier, Modeles::_mi(st, "Poutre"));
+    attacher(*balancier, _mi_mat(st, "Poutre"));
     v.pompes.emplace_back(balancier);
   }
 }
@@ -143,7 +143,7 @@ void CarteBase::_culture(ChampVu& v, Noeud3D& racine, const FicheChamp& f) {
   const glm::vec3 g(42, 0, -18);
   G::boite(st, g + glm::vec3(0, 2.5f, 0), {7, 5, 10}, Couleur(0.52f, 0.3f, 0.22f));
   G::toit(st, g + glm::vec3(0, 5, 0), {7, 0, 10}, 2.4f, Couleur(0.32f, 0.3f, 0.28f));
-  auto sol = Modeles::_mi(st, "Terre");
+  auto sol = _mi_mat(st, "Terre");
   sol->projette_ombre = false;
   attacher(racine, std::move(sol));
 
