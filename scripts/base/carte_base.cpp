@@ -7,6 +7,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "moteur/maths/aleatoire.h"
+#include "moteur/donnees/texte.h"
 #include "moteur/maths/maths.h"
 #include "scripts/modeles/geo.h"
 #include "scripts/modeles/modeles.h"
@@ -159,10 +160,38 @@ void CarteBase::_sol() {
       st.triangle(a, c, d);
     }
   st.calculer_normales_lisses();
-  auto m = _mi_mat(st, "Relief");
-  m->projette_ombre = true;
-  m->rang_opaque = 1;  // grand occultant : après ce qui est posé dessus
-  relief = ajouter(std::move(m));
+  const moteur::MaillagePartage grille = st.finir();
+  // La grille (normales lisses calculées d'un seul tenant, sans couture) est dessinée en carrés de
+  // 20 × 20 cases : ceux que la caméra ne voit pas ne coûtent rien, ni dans la vue ni dans l'ombre.
+  auto* racine = modeles_outils::pivot(*this, "Relief");
+  const int cote = (n - 1) / BLOCS_RELIEF;
+  for (int bz = 0; bz < BLOCS_RELIEF; ++bz)
+    for (int bx = 0; bx < BLOCS_RELIEF; ++bx) {
+      auto bloc = std::make_shared<moteur::Maillage>();
+      const int x0 = bx * cote, z0 = bz * cote, x1 = bx + 1 == BLOCS_RELIEF ? n - 1 : x0 + cote,
+                z1 = bz + 1 == BLOCS_RELIEF ? n - 1 : z0 + cote;
+      const int large = x1 - x0 + 1;
+      for (int iz = z0; iz <= z1; ++iz)
+        for (int ix = x0; ix <= x1; ++ix) {
+          const auto k = static_cast<std::size_t>(indice(ix, iz));
+          bloc->positions.push_back(grille->positions[k]);
+          bloc->normales.push_back(grille->normales[k]);
+          bloc->couleurs.push_back(grille->couleurs[k]);
+        }
+      for (int iz = 0; iz < z1 - z0; ++iz)
+        for (int ix = 0; ix < x1 - x0; ++ix) {
+          const auto a = static_cast<std::uint32_t>(iz * large + ix);
+          const auto d = static_cast<std::uint32_t>((iz + 1) * large + ix);
+          bloc->indices.insert(bloc->indices.end(), {a, a + 1, d + 1, a, d + 1, d});
+        }
+      bloc->modifie();
+      auto m = std::make_unique<moteur::InstanceMaillage>(bloc, materiau_mat(),
+                                                          moteur::formater("Relief_%d_%d", bx, bz));
+      m->projette_ombre = true;
+      m->rang_opaque = 1;  // grand occultant : après ce qui est posé dessus
+      racine->ajouter(std::move(m));
+    }
+  relief = racine;
 }
 
 // --- Routes ---
@@ -225,11 +254,31 @@ void CarteBase::_routes() {
 
 // --- Bois ---
 
+namespace {
+
+// Flancs seuls d'un tronc de cône vertical (de y0 à y1) : les fonds d'un arbre sont sous terre ou
+// cachés dans sa couronne, et la caméra de la base regarde toujours d'en haut.
+void flancs(moteur::ConstructeurMaillage& st, float y0, float y1, float r0, float r1, int cotes, const Couleur& c) {
+  for (int i = 0; i < cotes; ++i) {
+    const double a0 = moteur::DEUX_PI * i / cotes, a1 = moteur::DEUX_PI * (i + 1) / cotes;
+    const glm::vec3 u0(static_cast<float>(std::cos(a0)), 0, static_cast<float>(std::sin(a0)));
+    const glm::vec3 u1(static_cast<float>(std::cos(a1)), 0, static_cast<float>(std::sin(a1)));
+    const glm::vec3 p0 = u0 * r0 + glm::vec3(0, y0, 0), p1 = u1 * r0 + glm::vec3(0, y0, 0);
+    const glm::vec3 q0 = u0 * r1 + glm::vec3(0, y1, 0), q1 = u1 * r1 + glm::vec3(0, y1, 0);
+    if (r1 <= 0.0f)
+      G::_tri_oriente(st, p0, p1, q0, u0 + u1, c);
+    else
+      G::_quad_oriente(st, p0, p1, q1, q0, u0 + u1, c);
+  }
+}
+
+}  // namespace
+
 moteur::MaillagePartage CarteBase::maillage_arbre() {
   auto st = Modeles::_st();
-  G::cylindre(st, {0, 1.2f, 0}, 0.35f, 2.4f, 1, Couleur(0.32f, 0.25f, 0.18f), 5);
-  G::cylindre(st, {0, 5.0f, 0}, 3.2f, 6.5f, 1, Couleur(0.22f, 0.32f, 0.18f), 7, {}, 0.25f);
-  G::cylindre(st, {0, 8.2f, 0}, 2.2f, 4.0f, 1, Couleur(0.25f, 0.35f, 0.2f), 7, {}, 0.15f);
+  flancs(st, 0.0f, 2.4f, 0.35f, 0.35f, 5, Couleur(0.32f, 0.25f, 0.18f));
+  flancs(st, 1.75f, 8.25f, 3.2f, 0.25f, 7, Couleur(0.22f, 0.32f, 0.18f));
+  flancs(st, 6.2f, 10.2f, 2.2f, 0.15f, 7, Couleur(0.25f, 0.35f, 0.2f));
   return st.finir();
 }
 
@@ -260,7 +309,7 @@ void CarteBase::_arbres() {
   auto b = std::make_unique<moteur::InstanceMulti>(multi, materiau_mat(), "Bois");
   // Au loin, un seul cône sombre par arbre suffit (ombres comprises).
   auto loin = Modeles::_st();
-  G::cylindre(loin, {0, 5.6f, 0}, 3.0f, 8.6f, 1, Couleur(0.22f, 0.32f, 0.18f), 5, {}, 0.1f);
+  flancs(loin, 1.6f, 10.2f, 3.0f, 0.0f, 5, Couleur(0.22f, 0.32f, 0.18f));
   b->maillage_loin = loin.finir();
   b->distance_loin = 380.0f;
   bois = ajouter(std::move(b));

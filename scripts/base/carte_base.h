@@ -55,6 +55,7 @@ class CarteBase : public moteur::Noeud3D {
   static constexpr double PORTEE = 140.0;
   static constexpr int ARBRES_MAX = 1800;
   static constexpr int ESSAIS_ARBRES = 40000;
+  static constexpr int BLOCS_RELIEF = 6;  // carrés par côté
 
   CarteBase();
 
@@ -66,7 +67,8 @@ class CarteBase : public moteur::Noeud3D {
   std::map<int, MoissVue> moiss_vus;
   double _t = 0.0;
   moteur::Bruit _bruit, _bruit2;
-  moteur::Lien<moteur::InstanceMaillage> relief, routes;
+  moteur::Lien<moteur::Noeud3D> relief;  // « Relief » : la grille, dessinée par carrés
+  moteur::Lien<moteur::InstanceMaillage> routes;
   moteur::Lien<moteur::InstanceMulti> bois;
 
   // Construit toute la carte, une fois.

@@ -191,6 +191,18 @@ TEST_F(VueBaseImages, ChampsEtMoissonneusesAuTravail) {
     ++col;
   }
   EXPECT_TRUE(ecrire(planche, "champs_moissonneuses.png"));
+
+  // Les trois modèles de près, chargés, outil au travail, sur le champ de blé.
+  const auto f = C->champ("champ_3");
+  C->moissonneuses.clear();
+  moiss(1, "rocaille", f.pos + glm::dvec2(-14, 8), "recolte", 20);
+  moiss(2, "naphtine", f.pos + glm::dvec2(0, 8), "recolte", 12);
+  moiss(3, "glaneuse", f.pos + glm::dvec2(16, 8), "decharge", 25);
+  vue->centre = glm::vec3(static_cast<float>(f.pos.x), 2, static_cast<float>(f.pos.y) + 8);
+  vue->distance = 45;
+  vue->_placer_camera();
+  for (int i = 0; i < 60; ++i) arbre.image(1.0 / 60.0);
+  EXPECT_TRUE(ecrire(*capture(), "moissonneuses_pres.png"));
   fenetre.regler_rendu_force(std::nullopt);
 }
 
