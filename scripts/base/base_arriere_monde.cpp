@@ -445,6 +445,11 @@ void BaseArriere::_maj_parking() {
     m.possede->regler_echelle(glm::vec3(static_cast<float>(Unite::ECHELLE * (air ? 1.3 : 1.0))));
     m.possede->regler_rotation_y(moteur::PI);
     if (u.etat == "epave" || u.etat == "reparation") _assombrir(*m.possede);
+    // Roues et chenilles d'un véhicule à l'arrêt : leur ombre se perd sous celle de la caisse.
+    for (const auto& r : m.roues)
+      if (r) r->projette_ombre = false;
+    for (const auto& c : m.chenilles)
+      if (c) c->projette_ombre = false;
     parking->ajouter(std::move(m.possede));
   }
 }

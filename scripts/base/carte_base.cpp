@@ -187,7 +187,10 @@ void CarteBase::_sol() {
       bloc->modifie();
       auto m = std::make_unique<moteur::InstanceMaillage>(bloc, materiau_mat(),
                                                           moteur::formater("Relief_%d_%d", bx, bz));
-      m->projette_ombre = true;
+      // Les pentes du relief restent bien sous les 48° du soleil : il ne porte jamais d'ombre sur
+      // lui-même, et ses pentes sont déjà éclairées dans ses couleurs. Son ombre coûterait toute la
+      // carte d'ombre pour rien.
+      m->projette_ombre = false;
       m->rang_opaque = 1;  // grand occultant : après ce qui est posé dessus
       racine->ajouter(std::move(m));
     }

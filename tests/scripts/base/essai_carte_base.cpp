@@ -77,6 +77,15 @@ TEST_F(CarteBaseEssai, MasqueEtHauteursSuiventLesZonesPlates) {
       ASSERT_GE(h, -0.15f - 1e-4f);
       ASSERT_LE(h, 86.85f + 1e-3f);
     }
+  // Le relief ne porte pas d'ombre : aucune pente n'y monte plus haut que le soleil (48°).
+  double pente = 0.0;
+  for (int iz = 0; iz + 1 < carte->n; ++iz)
+    for (int ix = 0; ix + 1 < carte->n; ++ix) {
+      const double h0 = carte->hauteurs[carte->indice(ix, iz)];
+      pente = std::max({pente, std::abs(carte->hauteurs[carte->indice(ix + 1, iz)] - h0) / 16.0,
+                        std::abs(carte->hauteurs[carte->indice(ix, iz + 1)] - h0) / 16.0});
+    }
+  EXPECT_LT(pente, std::tan(glm::radians(48.0)));
   EXPECT_GT(plats, 500);
   EXPECT_GT(reliefs, 1000);
   // Un noeud de la route principale et le centre de la base sont plats.
