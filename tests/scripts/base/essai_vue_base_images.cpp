@@ -103,9 +103,12 @@ TEST_F(VueBaseImages, BaseEntiereEtiquettesEtBarres) {
   EXPECT_GT(differences(*img, *nue), 2000u);
   vue->couche_surcouche->montrer();
 
-  // Zoom au plus près sur le coeur de la base : étiquettes à la plus grande taille.
-  vue->centre = {0, 0, -20};
-  vue->_zoom(0.1);
+  // Plus près, sur le chantier de la recherche et l'usine de munitions : étiquettes à la plus grande
+  // taille, pastilles, barre de progression du chantier, barre de charge d'une moissonneuse.
+  moiss(6, "naphtine", {84, -20}, "aller", 16);
+  vue->centre = {84, 0, -10};
+  vue->distance = 170;
+  vue->_placer_camera();
   for (int i = 0; i < 2; ++i) arbre.image(1.0 / 60.0);
   EXPECT_TRUE(ecrire(*capture(), "base_pres_etiquettes.png"));
   EXPECT_EQ(vue->taille_police(), 17);
