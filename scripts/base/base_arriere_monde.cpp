@@ -2,6 +2,7 @@
 // emplacements et le parc des véhicules.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "moteur/donnees/texte.h"
 #include "moteur/entree/evenements.h"
@@ -421,6 +422,58 @@ void BaseArriere::_assombrir(moteur::Noeud& composant) {
   for (const auto& e : composant.enfants()) _assombrir(*e);
 }
 
+namespace {
+
+// Fond les maillages visibles d'un modèle (repère de sa racine) en un maillage par matériau : un
+// véhicule garé ne bouge plus, il se dessine alors en un ou deux appels au lieu d'une dizaine.
+void fusionner(moteur::Noeud3D& racine) {
+  struct Lot {
+    moteur::MaillagePartage m = std::make_shared<moteur::Maillage>();
+    bool ombre = false;
+  };
+  std::vector<std::pair<moteur::MateriauPartage, Lot>> lots;
+  const glm::mat4 vers_racine = glm::inverse(racine.matrice_globale());
+  std::function<void(moteur::Noeud&)> visiter = [&](moteur::Noeud& n) {
+    auto* n3 = dynamic_cast<moteur::Noeud3D*>(&n);
+    if (n3 && !n3->visible()) return;
+    auto* mi = dynamic_cast<moteur::InstanceMaillage*>(&n);
+    if (mi && mi->maillage && mi->maillage->primitive == moteur::Primitive::triangles) {
+      auto it = std::find_if(lots.begin(), lots.end(), [&](const auto& l) { return l.first == mi->materiau; });
+      if (it == lots.end()) it = lots.insert(lots.end(), {mi->materiau, Lot{}});
+      Lot& lot = it->second;
+      lot.ombre = lot.ombre || mi->projette_ombre;
+      const moteur::Maillage& src = *mi->maillage;
+      moteur::Maillage& dst = *lot.m;
+      const glm::mat4 xf = vers_racine * mi->matrice_globale();
+      const glm::mat3 xn = glm::transpose(glm::inverse(glm::mat3(xf)));
+      const auto base = static_cast<std::uint32_t>(dst.positions.size());
+      const bool uvs = !src.uvs.empty() || !dst.uvs.empty();
+      if (uvs) dst.uvs.resize(dst.positions.size());
+      for (std::size_t i = 0; i < src.positions.size(); ++i) {
+        dst.positions.push_back(glm::vec3(xf * glm::vec4(src.positions[i], 1.0f)));
+        dst.normales.push_back(glm::normalize(xn * (src.normales.empty() ? glm::vec3(0, 1, 0) : src.normales[i])));
+        dst.couleurs.push_back(src.couleurs.empty() ? glm::vec4(1.0f) : src.couleurs[i]);
+        if (uvs) dst.uvs.push_back(src.uvs.empty() ? glm::vec2(0.0f) : src.uvs[i]);
+      }
+      if (src.indices.empty())
+        for (std::uint32_t i = 0; i < src.positions.size(); ++i) dst.indices.push_back(base + i);
+      else
+        for (std::uint32_t i : src.indices) dst.indices.push_back(base + i);
+    }
+    for (const auto& e : n.enfants()) visiter(*e);
+  };
+  visiter(racine);
+  while (racine.nombre_enfants() > 0) modeles_outils::retirer(racine.enfant(racine.nombre_enfants() - 1));
+  for (auto& [mat, lot] : lots) {
+    lot.m->modifie();
+    auto m = std::make_unique<moteur::InstanceMaillage>(lot.m, mat, "Modele");
+    m->projette_ombre = lot.ombre;
+    racine.ajouter(std::move(m));
+  }
+}
+
+}  // namespace
+
 void BaseArriere::_maj_parking() {
   if (!campagne || !parking) return;
   std::vector<const FicheUnite*> liste;
@@ -444,12 +497,8 @@ void BaseArriere::_maj_parking() {
     m.possede->regler_position(PARKING + glm::vec3(x, air ? 1.6f : 0.1f, rang * 12.0f + 0.5f));
     m.possede->regler_echelle(glm::vec3(static_cast<float>(Unite::ECHELLE * (air ? 1.3 : 1.0))));
     m.possede->regler_rotation_y(moteur::PI);
+    fusionner(*m.possede);
     if (u.etat == "epave" || u.etat == "reparation") _assombrir(*m.possede);
-    // Roues et chenilles d'un véhicule à l'arrêt : leur ombre se perd sous celle de la caisse.
-    for (const auto& r : m.roues)
-      if (r) r->projette_ombre = false;
-    for (const auto& c : m.chenilles)
-      if (c) c->projette_ombre = false;
     parking->ajouter(std::move(m.possede));
   }
 }

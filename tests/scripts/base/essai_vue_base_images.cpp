@@ -111,6 +111,13 @@ TEST_F(VueBaseImages, BaseEntiereEtiquettesEtBarres) {
   vue->_placer_camera();
   for (int i = 0; i < 2; ++i) arbre.image(1.0 / 60.0);
   EXPECT_TRUE(ecrire(*capture(), "base_pres_etiquettes.png"));
+  // Le parc des véhicules de près, une épave assombrie au bout du premier rang.
+  C->unites.front().etat = "epave";
+  vue->_maj_parking();
+  vue->centre = {0, 0, 80};
+  vue->distance = 110;
+  vue->_placer_camera();
+  EXPECT_TRUE(ecrire(*capture(), "parc.png"));
   EXPECT_EQ(vue->taille_police(), 17);
 }
 
