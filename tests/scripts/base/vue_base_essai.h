@@ -48,8 +48,8 @@ class VueBaseEssai : public BaseEssai {
   }
 
   moteur::Arbre arbre;
-  jeu::Campagne* C = nullptr;
-  jeu::BaseArriere* vue = nullptr;
+  moteur::Lien<jeu::Campagne> C;
+  moteur::Lien<jeu::BaseArriere> vue;
 };
 
 }  // namespace essais_base
