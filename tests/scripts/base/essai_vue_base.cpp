@@ -275,6 +275,29 @@ TEST_F(EtiquettesBase, PlaceesSansChevauchementHorsDeLInterface) {
   EXPECT_EQ(vue->rects_barres.size(), barres_avant);
 }
 
+TEST_F(EtiquettesBase, BarreDeChantierPleineSeulementEnTeteDeFile) {
+  C->chantier = {{"mine", 1, 5.0, 20.0}, {"usine", 1, 30.0, 30.0}, {"mine", 2, 40.0, 40.0}};
+  moteur::ListeDessin2D liste;
+  moteur::Canevas cv(liste);
+  vue->_dessiner_etiquettes(cv);
+  // Les sommets ambrés : un seul remplissage, celui de la mine (le premier ordre), aux trois quarts.
+  float x0 = 1e9f, x1 = -1e9f;
+  int ambres = 0;
+  for (const auto& lot : liste.lots)
+    for (const auto& v : lot.sommets)
+      if (glm::length(v.couleur - glm::vec4(0.95f, 0.75f, 0.3f, 1.0f)) < 1e-3f) {
+        ++ambres;
+        x0 = std::min(x0, v.position.x);
+        x1 = std::max(x1, v.position.x);
+      }
+  ASSERT_GT(ambres, 0);
+  const auto mine = std::find_if(vue->rects_etiquettes.begin(), vue->rects_etiquettes.end(),
+                                 [](const auto& e) { return e.first == "mine"; });
+  ASSERT_NE(mine, vue->rects_etiquettes.end());
+  EXPECT_NEAR(x0, mine->second.position.x, 1e-3);
+  EXPECT_NEAR(x1 - x0, mine->second.taille.x * 0.75f, 1e-3);
+}
+
 TEST_F(EtiquettesBase, PrioritesEtPlacesEpuisees) {
   auto metrique = [](std::string_view t, int s) { return 0.6f * s * static_cast<float>(t.size()); };
   std::vector<jeu::CandidatEtiquette> c;
