@@ -16,7 +16,7 @@
 
 #include "moteur/maths/couleur.h"
 #include "moteur/noyau/noeud3d.h"
-#include "moteur/noyau/objet.h"
+#include "moteur/base/objet.h"
 #include "moteur/ui/canevas.h"
 
 namespace moteur {

@@ -8,7 +8,7 @@
 #include "moteur/entree/evenements.h"
 #include "moteur/maths/maths.h"
 #include "moteur/noyau/arbre.h"
-#include "moteur/noyau/journal.h"
+#include "moteur/base/journal.h"
 #include "moteur/scene/camera.h"
 #include "moteur/scene/environnement.h"
 #include "moteur/scene/materiau.h"

@@ -12,7 +12,7 @@
 #include "moteur/maths/bruit.h"
 #include "moteur/maths/couleur.h"
 #include "moteur/noyau/noeud3d.h"
-#include "moteur/noyau/objet.h"
+#include "moteur/base/objet.h"
 #include "moteur/scene/maillage.h"
 #include "moteur/scene/scene.h"
 #include "scripts/base/campagne.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "moteur/entree/evenements.h"
-#include "moteur/noyau/journal.h"
+#include "moteur/base/journal.h"
 #include "moteur/scene/camera.h"
 #include "moteur/scene/scene.h"
 #include "moteur/ui/canevas.h"

@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "moteur/noyau/journal.h"
+#include "moteur/base/journal.h"
 #include "moteur/scene/camera.h"
 #include "moteur/rendu/fenetre.h"
 #include "moteur/rendu/png.h"
