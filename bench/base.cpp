@@ -11,6 +11,7 @@
 #include "moteur/noyau/arbre.h"
 #include "moteur/rendu/fenetre.h"
 #include "moteur/rendu/rendu_gl.h"
+#include "moteur/scene/camera.h"
 #include "scripts/base/base_arriere.h"
 #include "scripts/base/campagne.h"
 #include "scripts/base/carte_base.h"
@@ -44,12 +45,15 @@ void BM_VueDeLaBase(benchmark::State& etat) {
     etat.SkipWithError("pas d'affichage hors écran");
     return;
   }
-  fenetre.regler_rendu_force(glm::ivec2(1280, 720));
   auto arbre = std::make_unique<moteur::Arbre>();
   arbre->regler_affichage(&fenetre);
   base_garnie(*arbre);
   arbre->racine().creer<jeu::BaseArriere>();
   arbre->executer_images(5, 1.0 / 60.0);
+  if (moteur::Camera3D::taille_vue() != glm::ivec2(1280, 720)) {
+    etat.SkipWithError("la vue n'est pas à 1280×720");
+    return;
+  }
   moteur::RenduGL& rendu = fenetre.rendu();
   const double cpu_avant = temps_processus_ms();
   for (auto _ : etat) arbre->image(1.0 / 60.0);
