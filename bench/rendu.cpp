@@ -12,11 +12,11 @@
 
 #include "moteur/noyau/arbre.h"
 #include "moteur/noyau/journal.h"
-#include "moteur/rendu/camera.h"
-#include "moteur/rendu/environnement.h"
+#include "moteur/scene/camera.h"
+#include "moteur/scene/environnement.h"
 #include "moteur/rendu/fenetre.h"
-#include "moteur/rendu/maillage.h"
-#include "moteur/rendu/scene.h"
+#include "moteur/scene/maillage.h"
+#include "moteur/scene/scene.h"
 #include "temps_processus.h"
 
 using namespace moteur;

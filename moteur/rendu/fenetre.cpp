@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "moteur/noyau/journal.h"
-#include "moteur/rendu/camera.h"
+#include "moteur/scene/camera.h"
 #include "moteur/rendu/png.h"
 
 namespace moteur {

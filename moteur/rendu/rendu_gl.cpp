@@ -19,10 +19,10 @@
 #include "moteur/noyau/arbre.h"
 #include "moteur/noyau/horloges.h"
 #include "moteur/noyau/journal.h"
-#include "moteur/rendu/camera.h"
-#include "moteur/rendu/environnement.h"
-#include "moteur/rendu/particules.h"
-#include "moteur/rendu/scene.h"
+#include "moteur/scene/camera.h"
+#include "moteur/scene/environnement.h"
+#include "moteur/scene/particules.h"
+#include "moteur/scene/scene.h"
 #include "moteur/rendu/shaders_internes.h"
 
 namespace moteur {

@@ -7,7 +7,7 @@
 #include "moteur/maths/maths.h"
 #include "moteur/noyau/arbre.h"
 #include "moteur/noyau/horloges.h"
-#include "moteur/rendu/camera.h"
+#include "moteur/scene/camera.h"
 #include "moteur/ui/champ_texte.h"
 #include "moteur/ui/gestionnaire_ui.h"
 #include "scripts/champ/echelle.h"

@@ -11,7 +11,7 @@
 
 #include "moteur/noyau/noeud3d.h"
 #include "moteur/noyau/objet.h"
-#include "moteur/rendu/camera.h"
+#include "moteur/scene/camera.h"
 
 namespace jeu {
 

@@ -12,8 +12,8 @@
 
 #include "moteur/noyau/image.h"
 #include "moteur/noyau/noeud3d.h"
-#include "moteur/rendu/maillage.h"
-#include "moteur/rendu/materiau.h"
+#include "moteur/scene/maillage.h"
+#include "moteur/scene/materiau.h"
 
 namespace moteur {
 class InstanceMaillage;

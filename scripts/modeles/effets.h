@@ -11,10 +11,10 @@
 #include <glm/glm.hpp>
 
 #include "moteur/noyau/noeud3d.h"
-#include "moteur/rendu/maillage.h"
-#include "moteur/rendu/materiau.h"
-#include "moteur/rendu/particules.h"
-#include "moteur/rendu/scene.h"
+#include "moteur/scene/maillage.h"
+#include "moteur/scene/materiau.h"
+#include "moteur/scene/particules.h"
+#include "moteur/scene/scene.h"
 #include "scripts/modeles/modeles.h"
 
 namespace jeu {

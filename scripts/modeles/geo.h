@@ -8,7 +8,7 @@
 
 #include "moteur/maths/couleur.h"
 #include "moteur/maths/transformation.h"
-#include "moteur/rendu/maillage.h"
+#include "moteur/scene/maillage.h"
 
 namespace jeu {
 

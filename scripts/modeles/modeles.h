@@ -10,9 +10,9 @@
 
 #include "moteur/noyau/noeud3d.h"
 #include "moteur/noyau/objet.h"
-#include "moteur/rendu/maillage.h"
-#include "moteur/rendu/materiau.h"
-#include "moteur/rendu/scene.h"
+#include "moteur/scene/maillage.h"
+#include "moteur/scene/materiau.h"
+#include "moteur/scene/scene.h"
 #include "scripts/commun/factions.h"
 
 namespace jeu {

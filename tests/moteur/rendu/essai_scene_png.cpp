@@ -9,8 +9,8 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "moteur/rendu/materiau.h"
-#include "moteur/rendu/particules.h"
+#include "moteur/scene/materiau.h"
+#include "moteur/scene/particules.h"
 #include "moteur/rendu/png.h"
 #include "outils_rendu.h"
 

@@ -5,11 +5,11 @@
 #include <glm/glm.hpp>
 
 #include "moteur/noyau/arbre.h"
-#include "moteur/rendu/camera.h"
-#include "moteur/rendu/environnement.h"
+#include "moteur/scene/camera.h"
+#include "moteur/scene/environnement.h"
 #include "moteur/rendu/fenetre.h"
-#include "moteur/rendu/maillage.h"
-#include "moteur/rendu/scene.h"
+#include "moteur/scene/maillage.h"
+#include "moteur/scene/scene.h"
 
 namespace essais {
 

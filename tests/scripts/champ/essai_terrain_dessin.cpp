@@ -8,7 +8,7 @@
 #include <tuple>
 
 #include "moteur/noyau/arguments.h"
-#include "moteur/rendu/scene.h"
+#include "moteur/scene/scene.h"
 #include "scripts/champ/echelle.h"
 #include "scripts/champ/terrain_dessin.h"
 #include "terrain_essai.h"

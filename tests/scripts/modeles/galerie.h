@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "moteur/noyau/arbre.h"
-#include "moteur/rendu/camera.h"
-#include "moteur/rendu/environnement.h"
-#include "moteur/rendu/scene.h"
+#include "moteur/scene/camera.h"
+#include "moteur/scene/environnement.h"
+#include "moteur/scene/scene.h"
 #include "scripts/combat/unite.h"
 #include "scripts/modeles/effets.h"
 #include "scripts/modeles/geo.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "moteur/rendu/scene.h"
+#include "moteur/scene/scene.h"
 #include "scripts/modeles/modeles.h"
 
 namespace essais_modeles {

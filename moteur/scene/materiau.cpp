@@ -1,4 +1,4 @@
-#include "moteur/rendu/materiau.h"
+#include "moteur/scene/materiau.h"
 
 #include "moteur/donnees/fichiers.h"
 #include "moteur/noyau/journal.h"

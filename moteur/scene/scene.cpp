@@ -4,9 +4,9 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "moteur/noyau/arbre.h"
-#include "moteur/rendu/camera.h"
-#include "moteur/rendu/particules.h"
-#include "moteur/rendu/scene.h"
+#include "moteur/scene/camera.h"
+#include "moteur/scene/particules.h"
+#include "moteur/scene/scene.h"
 
 namespace moteur {
 

@@ -6,7 +6,7 @@
 #include <glm/glm.hpp>
 
 #include "moteur/noyau/noeud3d.h"
-#include "moteur/rendu/environnement.h"
+#include "moteur/scene/environnement.h"
 
 namespace moteur {
 

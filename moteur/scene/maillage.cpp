@@ -1,4 +1,4 @@
-#include "moteur/rendu/maillage.h"
+#include "moteur/scene/maillage.h"
 
 #include <algorithm>
 

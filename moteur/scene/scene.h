@@ -8,8 +8,8 @@
 #include <glm/glm.hpp>
 
 #include "moteur/noyau/noeud3d.h"
-#include "moteur/rendu/maillage.h"
-#include "moteur/rendu/materiau.h"
+#include "moteur/scene/maillage.h"
+#include "moteur/scene/materiau.h"
 
 namespace moteur {
 

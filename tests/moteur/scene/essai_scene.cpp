@@ -12,12 +12,12 @@
 #include "commun/dossier_essai.h"
 #include "moteur/noyau/arbre.h"
 #include "moteur/noyau/journal.h"
-#include "moteur/rendu/camera.h"
+#include "moteur/scene/camera.h"
 #include "moteur/rendu/fenetre.h"
-#include "moteur/rendu/maillage.h"
-#include "moteur/rendu/materiau.h"
-#include "moteur/rendu/particules.h"
-#include "moteur/rendu/scene.h"
+#include "moteur/scene/maillage.h"
+#include "moteur/scene/materiau.h"
+#include "moteur/scene/particules.h"
+#include "moteur/scene/scene.h"
 
 using namespace moteur;
 

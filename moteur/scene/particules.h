@@ -8,7 +8,7 @@
 #include <glm/glm.hpp>
 
 #include "moteur/noyau/noeud3d.h"
-#include "moteur/rendu/materiau.h"
+#include "moteur/scene/materiau.h"
 
 namespace moteur {
 
