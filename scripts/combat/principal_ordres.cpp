@@ -6,9 +6,9 @@
 
 #include "moteur/donnees/texte.h"
 #include "moteur/noyau/arbre.h"
-#include "moteur/rendu/maillage.h"
-#include "moteur/rendu/materiau.h"
-#include "moteur/rendu/scene.h"
+#include "moteur/scene/maillage.h"
+#include "moteur/scene/materiau.h"
+#include "moteur/scene/scene.h"
 #include "moteur/noyau/animation.h"
 #include "scripts/champ/camera_commandement.h"
 #include "scripts/champ/terrain.h"
