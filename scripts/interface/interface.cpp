@@ -153,6 +153,13 @@ void Interface::_construire_logistique() {
   panneau_logistique = p.get();
   auto* v = p->creer<BoiteV>();
   v->regler_separation(5);
+  // Largeur fixe : les lignes longues du détail passent à la ligne au lieu d'élargir le panneau.
+  v->regler_taille_min({LARGEUR_LOGISTIQUE, 0.0f});
+  auto texte = [this](const std::string& t, int taille) {
+    auto l = _petit(t, taille);
+    l->regler_retour_ligne(true);
+    return l;
+  };
   auto ligne = [&]() {
     auto* h = v->creer<BoiteH>();
     h->regler_separation(8);
@@ -203,17 +210,17 @@ void Interface::_construire_logistique() {
     lignes_detail.push_back(moteur::Lien<Controle>(h));
   }
   // 4. Ressources.
-  lbl_res = v->ajouter(_petit("", 16));
+  lbl_res = v->ajouter(texte("", 16));
   // 5. Objectif (détail).
   {
-    auto l = _petit("", 15);
+    auto l = texte("", 15);
     l->regler_couleur({0.8f, 0.85f, 0.9f, 1.0f});
     lbl_obj = v->ajouter(std::move(l));
     lignes_detail.push_back(moteur::Lien<Controle>(lbl_obj.get()));
   }
   // 6. Civils (détail ; écrits par les civils).
   {
-    auto l = _petit("Civils : 0 tué · 0 blessé · réputation 100", 15);
+    auto l = texte("Civils : 0 tué · 0 blessé · réputation 100", 15);
     l->regler_nom("Civils");
     lbl_civils = v->ajouter(std::move(l));
     lignes_detail.push_back(moteur::Lien<Controle>(lbl_civils.get()));
@@ -233,9 +240,9 @@ void Interface::_construire_logistique() {
     (camp == Principal::ARVEL ? barre_obj : barre_obj_ennemi) = h->ajouter(std::move(b));
   }
   // 8. Fournitures (détail), 9. convois (détail).
-  lbl_fourn = v->ajouter(_petit("", 15));
+  lbl_fourn = v->ajouter(texte("", 15));
   lignes_detail.push_back(moteur::Lien<Controle>(lbl_fourn.get()));
-  lbl_convois = v->ajouter(_petit("", 15));
+  lbl_convois = v->ajouter(texte("", 15));
   lignes_detail.push_back(moteur::Lien<Controle>(lbl_convois.get()));
   // 10. Expédier et se retirer.
   {
@@ -265,16 +272,16 @@ void Interface::_construire_commandes() {
   h->regler_preregle(Preregle::haut_droite, 12.0f);
   h->regler_filtre_souris(FiltreSouris::ignore);
   rangee_commandes = h.get();
-  auto terrain = _bouton("Terrain", [this] { basculer_terrain(); }, {108.0f, 52.0f});
+  auto terrain = _bouton("Terrain", [this] { basculer_terrain(); }, {108.0f, HAUT_RANGEE});
   terrain->regler_nom("Terrain");
   terrain->regler_info_bulle("Calque du terrain pour l'unité choisie : vert = à couvert ou masqué, rouge = à découvert");
   btn_terrain = h->ajouter(std::move(terrain));
   btn_vitesse = h->ajouter(_bouton("x2", [this] {
     if (jeu) jeu->changer_vitesse();
-  }, {72.0f, 52.0f}));
+  }, {72.0f, HAUT_RANGEE}));
   btn_pause = h->ajouter(_bouton("Pause", [this] {
     if (jeu) jeu->basculer_pause();
-  }, {100.0f, 52.0f}));
+  }, {100.0f, HAUT_RANGEE}));
   auto etiquette = [&](const std::string& t) {
     auto l = std::make_unique<Etiquette>(t);
     l->regler_couleur({1.0f, 0.8f, 0.45f, 1.0f});
@@ -288,23 +295,23 @@ void Interface::_construire_commandes() {
   if (expedition) {
     etiquette("Expédition");
     // La visite (combat suspendu, base arrière ouverte par-dessus) vient avec l'écran de la base.
-    auto v = _bouton("Base arrière ⇄", nullptr, {150.0f, 52.0f});
+    auto v = _bouton("Base arrière ⇄", nullptr, {150.0f, HAUT_RANGEE});
     v->regler_info_bulle(
         "Passer à la base arrière : le combat est suspendu le temps de la visite, puis on revient");
     btn_visite = h->ajouter(std::move(v));
-    auto q = _bouton("Quitter", [this] { demander_quitter(); }, {100.0f, 52.0f});
+    auto q = _bouton("Quitter", [this] { demander_quitter(); }, {100.0f, HAUT_RANGEE});
     q->regler_nom("Quitter");
     q->regler_couleur_texte({1.0f, 0.6f, 0.55f, 1.0f});
     btn_quitter = h->ajouter(std::move(q));
   } else if (campagne) {
     etiquette("Bataille de campagne");
     // Le retour (carte de campagne, base arrière) vient avec la fin de bataille de la racine.
-    btn_base = h->ajouter(_bouton("Campagne", nullptr, {120.0f, 52.0f}));
+    btn_base = h->ajouter(_bouton("Campagne", nullptr, {120.0f, HAUT_RANGEE}));
   } else {
     btn_rejouer = h->ajouter(_bouton("Rejouer", [this] {
       if (jeu) jeu->rejouer();
-    }, {108.0f, 52.0f}));
-    btn_base = h->ajouter(_bouton("Base arrière", nullptr, {130.0f, 52.0f}));
+    }, {108.0f, HAUT_RANGEE}));
+    btn_base = h->ajouter(_bouton("Base arrière", nullptr, {130.0f, HAUT_RANGEE}));
   }
   racine->ajouter(std::move(h));
   // La légende du calque, sous la rangée, alignée à droite, cerclée de noir.
@@ -357,7 +364,7 @@ void Interface::maj_boutons() {
   if (!btn_pause || !jeu) return;
   const bool pause = arbre() && arbre()->pause();
   btn_pause->regler_texte(pause ? "Reprendre" : "Pause");
-  btn_pause->regler_taille_min({pause ? 124.0f : 100.0f, 52.0f});
+  btn_pause->regler_taille_min({pause ? 124.0f : 100.0f, HAUT_RANGEE});
   if (btn_vitesse) btn_vitesse->regler_texte(moteur::formater("x%d", static_cast<int>(jeu->vitesse_jeu)));
 }
 

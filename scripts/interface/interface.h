@@ -46,6 +46,10 @@ class Interface : public ComposantBataille {
   static constexpr double FONDU_MESSAGE = 0.8;
   static constexpr double DUREE_AIDE = 20.0;
   static constexpr double FONDU_AIDE = 1.5;
+  // Rangée de commandes : 12 sous le bord du haut, boutons de 52 ; le bandeau d'alerte vient dessous.
+  static constexpr float HAUT_RANGEE = 52.0f;
+  static constexpr float LARGEUR_LOGISTIQUE = 340.0f;
+  static constexpr float HAUT_BANDEAU = 12.0f + HAUT_RANGEE + 12.0f;
 
   // Couleurs partagées des textes.
   static constexpr moteur::Couleur PALE{0.9f, 0.95f, 1.0f};

@@ -65,9 +65,10 @@ void Interface::_construire_messages() {
   fil->regler_filtre_souris(FiltreSouris::ignore);
   messages = racine->ajouter(std::move(fil));
 
-  // Bandeau d'alerte : en haut au centre, 12 sous le bord.
+  // Bandeau d'alerte : en haut au centre, 12 sous la rangée de commandes (à 1280 unités de large,
+  // un bandeau d'au moins 470 collé au bord du haut recouvrirait la rangée).
   auto b = _panneau(avec_marges(_style({0.45f, 0.06f, 0.04f, 0.88f}, 10.0f, {1.0f, 0.45f, 0.35f, 0.9f}), 16, 8));
-  ancrer_centre(*b, 0.5f, 0.0f, 0.0f, 12.0f);
+  ancrer_centre(*b, 0.5f, 0.0f, 0.0f, HAUT_BANDEAU);
   b->regler_croissance(moteur::Croissance::deux, moteur::Croissance::fin);
   b->regler_filtre_souris(FiltreSouris::ignore);
   auto lb = std::make_unique<Etiquette>("");
@@ -188,7 +189,7 @@ void Interface::_maj_fil(double delta) {
   }
   // Le fil passe sous le bandeau d'alerte, une fois celui-ci disposé.
   if (_fil_sous_bandeau && bandeau && messages && bandeau->visible()) {
-    const float haut = 24.0f + bandeau->taille().y;
+    const float haut = HAUT_BANDEAU + 12.0f + bandeau->taille().y;
     messages->regler_decalage(moteur::HAUT, haut);
     messages->regler_decalage(moteur::BAS, haut);
   }
