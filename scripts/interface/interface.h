@@ -107,6 +107,12 @@ class Interface : public ComposantBataille {
   static std::string texte_convois(const CampLogistique& cp, const std::function<double(const Convoi&)>& reste);
   static std::string texte_retour_abandon(int n);
   static std::string texte_repli(double seuil);
+  // Bouton d'amélioration : `cout` est le coût écrit (vide au maximum), `refus` le refus ("" : possible).
+  struct EtatAmelioration {
+    std::string texte, bulle;
+    bool actif = true;
+  };
+  static EtatAmelioration etat_amelioration(const std::string& cout, const std::string& refus);
   // Libellé de la base déployable et sa couleur selon l'état du camp.
   static std::pair<std::string, moteur::Couleur> etat_base(const std::string& etat);
 

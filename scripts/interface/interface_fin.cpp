@@ -21,7 +21,7 @@ using moteur::Etiquette;
 namespace {
 
 // Un texte venu du serveur reste du texte : une ligne au plus, sans caractère de commande, coupé.
-std::string texte_sur(const std::string& t, std::size_t max = 160) {
+std::string texte_sur(const std::string& t, std::size_t max = 220) {
   std::string r;
   for (unsigned char c : t) {
     if (c < 0x20 || c == 0x7F) c = ' ';

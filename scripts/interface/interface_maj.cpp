@@ -64,6 +64,15 @@ std::string Interface::texte_convois(const CampLogistique& cp, const std::functi
   return r;
 }
 
+Interface::EtatAmelioration Interface::etat_amelioration(const std::string& cout, const std::string& refus) {
+  EtatAmelioration e;
+  e.texte = cout.empty() ? "Base au maximum"
+                         : moteur::formater("Améliorer +%d m", static_cast<int>(Logistique::PAS_PERIMETRE));
+  if (!cout.empty()) e.bulle = "Coût : " + cout + (refus.empty() ? std::string() : " — " + refus);
+  e.actif = refus.empty();
+  return e;
+}
+
 std::string Interface::texte_retour_abandon(int n) {
   const char* s = n > 1 ? "s" : "";
   return moteur::formater("Retour à la base arrière\n(%d abandonnée%s laissée%s sur place)", n, s, s);

@@ -423,7 +423,7 @@ TEST(Interface, TexteDeCampagneEnTexteSimpleEtCoupe) {
                    {1.0f, 0.75f, 0.45f});
   const std::string& t = h.lbl_fin_bilan->texte();
   EXPECT_EQ(t.find('\n'), std::string::npos);
-  EXPECT_LE(t.size(), 170u);
+  EXPECT_LE(t.size(), 230u);
   EXPECT_TRUE(t.ends_with("…"));
 }
 
@@ -575,6 +575,17 @@ TEST(Interface, TextesDuPanneauLogistique) {
   EXPECT_EQ(Interface::etat_base("active").first, "Base déployable");
   EXPECT_EQ(Interface::etat_base("detruite").first, "Base DÉTRUITE");
   EXPECT_EQ(Interface::etat_base("retiree").first, "Retirée (unités seules)");
+  const auto max = Interface::etat_amelioration("", "périmètre au maximum (140 m)");
+  EXPECT_EQ(max.texte, "Base au maximum");
+  EXPECT_EQ(max.bulle, "");
+  EXPECT_FALSE(max.actif);
+  const auto cher = Interface::etat_amelioration("40 kervo, 10 composants", "il manque 12 kervo");
+  EXPECT_EQ(cher.texte, "Améliorer +20 m");
+  EXPECT_EQ(cher.bulle, "Coût : 40 kervo, 10 composants — il manque 12 kervo");
+  EXPECT_FALSE(cher.actif);
+  const auto ok = Interface::etat_amelioration("30 fournitures", "");
+  EXPECT_EQ(ok.bulle, "Coût : 30 fournitures");
+  EXPECT_TRUE(ok.actif);
   EXPECT_EQ(Interface::texte_retour_abandon(1), "Retour à la base arrière\n(1 abandonnée laissée sur place)");
   EXPECT_EQ(Interface::texte_retour_abandon(3), "Retour à la base arrière\n(3 abandonnées laissées sur place)");
 }
