@@ -1,6 +1,7 @@
 #pragma once
 // Artillerie : pièces, missions de tir et départs repérés.
 #include <array>
+#include <string>
 #include <vector>
 #include <glm/glm.hpp>
 
@@ -22,6 +23,11 @@ class Artillerie : public ComposantBataille {
   Artillerie();
 
   std::array<std::vector<DepartRepere>, 2> departs_reperes;
+
+  // Une pièce d'artillerie vivante.
+  static bool est_piece(const Unite* u);
+  // Ébauche : la mission de tir arrive avec l'artillerie ; d'ici là, tout tir est refusé.
+  virtual std::string ordonner(Unite& u, glm::vec3 point) { return "artillerie pas encore en service"; }
 };
 
 }  // namespace jeu

@@ -13,6 +13,7 @@
 #include "scripts/combat/principal.h"
 #include "scripts/combat/unite.h"
 #include "scripts/interface/interface.h"
+#include "scripts/logistique/fortifications.h"
 #include "scripts/logistique/logistique.h"
 
 namespace jeu {
@@ -127,10 +128,12 @@ void Interface::_maj_cartes() {
         if (!l) continue;
         const Unite* u = e->meta_ou<moteur::Lien<Unite>>(e->a_meta("robot") ? "robot" : "fortif", {}).get();
         std::string t;
-        // L'état des robots et du retranchement vient de leurs composants ; l'équipe de pilotes
-        // compte ses drones.
-        if (u && e->a_meta("robot") && u->type == "pilotes")
+        if (u && e->a_meta("fortif")) {
+          if (jeu->fortifs) t = jeu->fortifs->texte(*u);
+        } else if (u && u->type == "pilotes") {
           t = moteur::formater("%d Aiguille%s", u->aiguilles, u->aiguilles > 1 ? "s" : "");
+        }
+        // L'état des autres robots viendra du composant des robots.
         if (l->texte() != t) {
           l->regler_texte(t);
           if (e->a_meta("robot")) l->regler_info_bulle(t);

@@ -2,6 +2,7 @@
 // Retranchement de l'infanterie : positions creusées et leurs paliers.
 #include <array>
 #include <memory>
+#include <string>
 #include <vector>
 #include <glm/glm.hpp>
 
@@ -24,6 +25,12 @@ class Fortifications : public ComposantBataille {
   Fortifications();
 
   std::vector<std::shared_ptr<PositionRetranchee>> positions;
+
+  // Peut se retrancher : vivante, infanterie, au sol, commandable, pas déguisée.
+  static bool peut(const Unite* u);
+  // Ébauches : le creusement et sa ligne d'état arrivent avec le retranchement.
+  virtual int retrancher(const std::vector<Unite*>& unites) { return 0; }
+  virtual std::string texte(const Unite& u) const { return ""; }
 };
 
 }  // namespace jeu

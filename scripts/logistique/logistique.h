@@ -76,8 +76,10 @@ class Logistique : public ComposantBataille {
   double rayon_perimetre(int c) const;
   // L'unité est dans le périmètre de la base de son camp (faux sans base active).
   bool dans_base(const Unite& u) const;
-  // Ébauche : le convoi vers l'arrière arrive avec les convois.
+  // Ébauches : le convoi vers l'arrière, le remorquage et la réparation arrivent avec la logistique.
   virtual void envoyer_arriere(int camp) {}
+  virtual bool ordre_depanner(Unite& depanneur, Unite& epave) { return false; }
+  virtual bool ordre_reparer(Unite& depanneur, Unite& unite) { return false; }
 };
 
 }  // namespace jeu
