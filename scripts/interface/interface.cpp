@@ -152,7 +152,7 @@ void Interface::_construire_logistique() {
   p->regler_filtre_souris(FiltreSouris::arret);
   panneau_logistique = p.get();
   auto* v = p->creer<BoiteV>();
-  v->regler_separation(5);
+  v->regler_separation(3);
   // Largeur fixe : les lignes longues du détail passent à la ligne au lieu d'élargir le panneau.
   v->regler_taille_min({LARGEUR_LOGISTIQUE, 0.0f});
   auto texte = [this](const std::string& t, int taille) {
@@ -176,7 +176,7 @@ void Interface::_construire_logistique() {
     l->regler_alignement_vertical(moteur::AlignementVertical::centre);
     ThemeJeu::titre_label(*l, 22, Factions::couleur(f));
     lbl_faction = h->ajouter(std::move(l));
-    auto b = _bouton("Détails ▾", [this] { logistique_detaillee(!logistique_detail); }, {110.0f, 34.0f});
+    auto b = _bouton("Détails ▾", [this] { logistique_detaillee(!logistique_detail); }, {110.0f, 30.0f});
     b->regler_nom("DetailsLogistique");
     b->regler_taille_police(18);
     b->regler_info_bulle("Afficher ou cacher le détail (périmètre, civils, fournitures, convois)");
@@ -249,16 +249,16 @@ void Interface::_construire_logistique() {
     auto* h = ligne();
     auto b = _bouton("Expédier", [this] {
       if (jeu) jeu->expedier();
-    }, {140.0f, 44.0f});
+    }, {140.0f, 40.0f});
     btn_expedier = h->ajouter(std::move(b));
-    auto r = _bouton("Se retirer", [this] { demander_retrait(); }, {140.0f, 44.0f});
+    auto r = _bouton("Se retirer", [this] { demander_retrait(); }, {140.0f, 40.0f});
     r->regler_couleur_texte({1.0f, 0.6f, 0.55f, 1.0f});
     btn_retirer = h->ajouter(std::move(r));
   }
   // 11. Retour en laissant les abandonnées (caché tant que sa règle ne tient pas).
   {
     // Son action (la fin de l'expédition en laissant les abandonnées) vient avec le retrait.
-    auto b = _bouton("Retour à la base arrière", nullptr, {140.0f, 44.0f});
+    auto b = _bouton("Retour à la base arrière", nullptr, {140.0f, 40.0f});
     b->regler_couleur_texte({1.0f, 0.8f, 0.45f, 1.0f});
     b->cacher();
     btn_retour_abandon = v->ajouter(std::move(b));

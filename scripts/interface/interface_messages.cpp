@@ -88,14 +88,14 @@ void Interface::_construire_confirmations() {
     auto p = _panneau(avec_marges(_style_panneau(), 20.0f, 16.0f));
     ancrer_centre(*p, 0.5f, 0.5f, 0.0f, 0.0f);
     auto* v = p->creer<BoiteV>();
-    v->regler_separation(10);
+    v->regler_separation(8);
     auto t = std::make_unique<Etiquette>(titre);
     t->regler_alignement(moteur::AlignementTexte::centre);
-    t->regler_taille_police(26);
+    t->regler_taille_police(24);
     t->regler_police(police);
     v->ajouter(std::move(t));
     auto l = std::make_unique<Etiquette>("");
-    l->regler_taille_police(18);
+    l->regler_taille_police(16);
     lbl = v->ajouter(std::move(l));
     auto* h = v->creer<BoiteH>();
     h->regler_separation(12);
@@ -104,11 +104,11 @@ void Interface::_construire_confirmations() {
     auto bo = _bouton(oui, [pp, action] {
       pp->cacher();
       if (action) action();
-    }, {180.0f, 52.0f});
+    }, {180.0f, 46.0f});
     bo->regler_nom("Oui");
     bo->regler_couleur_texte({1.0f, 0.6f, 0.55f, 1.0f});
     h->ajouter(std::move(bo));
-    auto bn = _bouton("Annuler", [pp] { pp->cacher(); }, {140.0f, 52.0f});
+    auto bn = _bouton("Annuler", [pp] { pp->cacher(); }, {140.0f, 46.0f});
     bn->regler_nom("Non");
     h->ajouter(std::move(bn));
     p->cacher();

@@ -8,6 +8,7 @@
 
 #include "moteur/noyau/arbre.h"
 #include "moteur/noyau/arguments.h"
+#include "moteur/noyau/horloges.h"
 #include "moteur/rendu/fenetre.h"
 #include "moteur/rendu/png.h"
 #include "moteur/ui/conteneurs.h"
@@ -109,7 +110,15 @@ TEST(InterfaceImages, BatailleAuReposSelectionMessagesEtVictoire) {
     h.logistique_detaillee(true);
     capturer("detail");
     h.logistique_detaillee(false);
-    // 5. Un message et une alerte.
+    // 5. Confirmation du retrait, puis bandeau d'absence.
+    h.demander_retrait();
+    capturer("retrait");
+    h.panneau_confirmer->cacher();
+    p->grace_debut = moteur::Horloges::unix() - 55.0;
+    p->grace_cause = "fenêtre quittée";
+    capturer("absence");
+    p->grace_debut = -1.0;
+    // 6. Un message et une alerte.
     h.message("Consigne : tenir la zone (3 unités)", {0.6f, 1.0f, 0.65f});
     h.alerte(
         "Base déployable détruite : nos 3 unité(s) sont ABANDONNÉES (elles se défendent seules, sans aide ni "
