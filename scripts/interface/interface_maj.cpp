@@ -170,7 +170,7 @@ void Interface::_maj_logistique() {
   const Unite* base = cp.base.get();
   barre_base->regler_visible(active);
   if (active && base) {
-    barre_base->regler_max(base->pv_max);
+    if (barre_base->max() != base->pv_max) barre_base->regler_max(base->pv_max);
     barre_base->regler_valeur(base->pv);
   }
   // Lignes de texte.
