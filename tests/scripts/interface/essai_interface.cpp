@@ -467,6 +467,15 @@ TEST(Interface, CartesDeLaSelectionEtColonnesDOrdres) {
   h.btns_mission["attaquer"]->activer();
   EXPECT_EQ(b.p->mode_mission, "");
   EXPECT_EQ(h.btns_mission["attaquer"]->texte(), "Attaquer");
+  // « Escorter » part tout de suite et désarme la mission armée ; le point suivant consomme « tenir ».
+  h.btns_mission["reconnaitre"]->activer();
+  h.btns_mission["escorter"]->activer();
+  EXPECT_EQ(b.p->mode_mission, "");
+  h.btns_mission["tenir"]->activer();
+  EXPECT_EQ(h.btns_mission["tenir"]->couleur_theme("texte"), glm::vec4(1.0f, 0.88f, 0.4f, 1.0f));
+  b.p->mission_sur(glm::vec3(10.0f, 0.0f, 10.0f), nullptr);
+  EXPECT_EQ(b.p->mode_mission, "");
+  EXPECT_EQ(h.btns_mission["tenir"]->texte(), "Tenir");
 
   // Une section de chars compte ses unités en « chars ».
   s->genre = "peloton";
