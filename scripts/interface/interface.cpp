@@ -5,7 +5,7 @@
 
 #include "moteur/donnees/texte.h"
 #include "moteur/noyau/arbre.h"
-#include "moteur/rendu/fenetre.h"
+#include "moteur/noyau/horloges.h"
 #include "moteur/ui/bouton.h"
 #include "moteur/ui/conteneurs.h"
 #include "moteur/ui/controles.h"
@@ -82,7 +82,7 @@ moteur::StylePartage Interface::_style_panneau() {
   return ThemeJeu::style(ThemeJeu::FOND.avec_alpha(0.78f), ThemeJeu::BORD_PANNEAU);
 }
 
-bool Interface::_tactile() const { return moteur::Fenetre::mobile(); }
+bool Interface::_tactile() const { return moteur::appareil_mobile(); }
 
 std::string Interface::_indice(const std::string& touche) const {
   return _tactile() ? std::string() : " (" + touche + ")";
@@ -125,7 +125,7 @@ void Interface::pret() {
   // 6. Détail logistique fermé.
   logistique_detaillee(false);
   // 7. Images par seconde, en haut au centre.
-  auto ips = _petit("", 15);
+  auto ips = _petit("0 i/s", 15);
   ips->regler_preregle(Preregle::centre_haut, 4.0f);
   ips->regler_croissance(moteur::Croissance::deux, moteur::Croissance::fin);
   ips->regler_modulation({1.0f, 1.0f, 1.0f, 0.6f});

@@ -2,6 +2,7 @@
 // L'interface de la bataille (couche 10) : panneau logistique, rangée de commandes, sélection,
 // consignes et missions, fil des messages, bandeaux, confirmations, aide et écran de fin.
 // Toutes les tailles sont en unités d'interface : pixels de l'écran divisés par `echelle_ui`.
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -196,6 +197,8 @@ class Interface : public ComposantBataille {
   std::string _indice(const std::string& touche) const;
 
   std::vector<EntreeFil> _fil;
+  std::int64_t _ips_depuis_ms = -1;
+  std::uint64_t _ips_images = 0;
   glm::vec2 _vue_ajustee{-1.0f};
   bool _fil_sous_bandeau = false;
   int _bandeau_image = -1;

@@ -5,7 +5,7 @@
 
 #include "moteur/donnees/texte.h"
 #include "moteur/noyau/arbre.h"
-#include "moteur/rendu/fenetre.h"
+#include "moteur/noyau/horloges.h"
 #include "moteur/ui/bouton.h"
 #include "moteur/ui/conteneurs.h"
 #include "moteur/ui/controles.h"
@@ -106,12 +106,20 @@ void Interface::traiter(double delta) {
   _t_lent -= delta;
   if (_t_lent <= 0.0) _t_lent = 1.0;
   // 5. Images par seconde.
-  if (lbl_ips) {
-    double ips = 0.0;
-    if (auto* f = dynamic_cast<moteur::Fenetre*>(arbre() ? arbre()->affichage_actif() : nullptr))
-      ips = f->images_par_seconde();
-    const std::string t = moteur::formater("%d i/s", static_cast<int>(ips));
-    if (lbl_ips->texte() != t) lbl_ips->regler_texte(t);
+  if (lbl_ips && arbre()) {
+    // Images dessinées pendant la dernière seconde de l'horloge monotone.
+    const std::int64_t ms = moteur::Horloges::monotone_ms();
+    if (_ips_depuis_ms < 0) {
+      _ips_depuis_ms = ms;
+      _ips_images = arbre()->images_dessinees();
+    } else if (ms - _ips_depuis_ms >= 1000) {
+      const double ips = static_cast<double>(arbre()->images_dessinees() - _ips_images) * 1000.0 /
+                         static_cast<double>(ms - _ips_depuis_ms);
+      _ips_depuis_ms = ms;
+      _ips_images = arbre()->images_dessinees();
+      const std::string t = moteur::formater("%d i/s", static_cast<int>(ips));
+      if (lbl_ips->texte() != t) lbl_ips->regler_texte(t);
+    }
   }
   // 6. Légende du calque.
   if (lbl_terrain && lbl_terrain->visible()) _maj_terrain();
