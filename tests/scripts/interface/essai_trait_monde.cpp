@@ -53,6 +53,15 @@ TEST(TraitMonde, TraitDOrdreSEffaceEnTempsReelPendantLaPause) {
   // Largeur : distance de caméra × 0,011 bornée à 1,5..9.
   const float demi = glm::length(t->maillage->positions[1] - t->maillage->positions[0]) / 2.0f;
   EXPECT_NEAR(demi, std::clamp(b.p->cam->distance * 0.011, 1.5, 9.0), 1e-3);
+  // Bornes de la largeur : 9 m de loin, 1,5 m de près.
+  for (auto [distance, attendu] : {std::pair{1000.0, 9.0f}, std::pair{50.0, 1.5f}}) {
+    b.p->cam->distance = distance;
+    b.p->trait_monde({{0.0f, 0.0f, 0.0f}, {50.0f, 0.0f, 0.0f}}, {1.0f, 1.0f, 1.0f}, true);
+    auto* r = dynamic_cast<moteur::InstanceMaillage*>(b.p->enfants().back().get());
+    ASSERT_NE(r, nullptr);
+    EXPECT_NEAR(glm::length(r->maillage->positions[1] - r->maillage->positions[0]) / 2.0f, attendu, 1e-3f);
+    r->liberer();
+  }
   // En pause, l'échelle du temps à 2 : 0,6 s tel quel puis 1,6 s d'effacement, en temps réel.
   b.arbre.regler_echelle_temps(2.0);
   b.arbre.executer_images(30, 1.0 / 60.0);
