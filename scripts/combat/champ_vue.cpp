@@ -1,5 +1,6 @@
 #include "scripts/combat/champ_vue.h"
 
+#include "scripts/combat/liste_unites.h"
 #include "scripts/combat/principal.h"
 #include "scripts/combat/unite.h"
 
@@ -18,7 +19,7 @@ void ChampVue::basculer_calque() {
 
 Unite* ChampVue::unite_calque() const {
   if (!jeu) return nullptr;
-  for (Unite* u : jeu->selection)
+  for (Unite* u : unites_de(jeu->selection))
     if (u && u->vivant && !u->aerien && !u->est_fixe()) return u;
   return nullptr;
 }

@@ -13,6 +13,7 @@
 #include "scripts/champ/camera_commandement.h"
 #include "scripts/champ/terrain.h"
 #include "scripts/combat/consignes.h"
+#include "scripts/combat/liste_unites.h"
 #include "scripts/combat/principal.h"
 #include "scripts/combat/sections.h"
 #include "scripts/interface/interface.h"
@@ -25,13 +26,6 @@ namespace {
 
 constexpr moteur::Couleur VERT{0.6f, 1.0f, 0.65f};
 constexpr moteur::Couleur BLEU_PALE{0.8f, 0.9f, 1.0f};
-
-std::vector<Unite*> unites_de(const std::vector<Unite*>& l) {
-  std::vector<Unite*> r;
-  for (Unite* u : l)
-    if (u) r.push_back(u);
-  return r;
-}
 
 const char* pluriel(int n) { return n > 1 ? "s" : ""; }
 

@@ -11,6 +11,7 @@
 #include "moteur/ui/controles.h"
 #include "moteur/ui/etiquette.h"
 #include "scripts/combat/champ_vue.h"
+#include "scripts/combat/liste_unites.h"
 #include "scripts/combat/principal.h"
 #include "scripts/commun/factions.h"
 #include "scripts/commun/theme_jeu.h"
@@ -347,8 +348,8 @@ void Interface::_maj_terrain() {
   Unite* u = jeu->champ_vue->unite_calque();
   if (!u) {
     bool tous_aeriens = !jeu->selection.empty();
-    for (const Unite* s : jeu->selection)
-      if (!s || !s->aerien) tous_aeriens = false;
+    for (const Unite* s : unites_de(jeu->selection))
+      if (!s->aerien) tous_aeriens = false;
     t = tous_aeriens ? "Un drone ne se couvre pas" : "Choisissez une unité au sol";
   } else if (jeu->champ_vue->calque_texte.empty()) {
     t = "calcul…";

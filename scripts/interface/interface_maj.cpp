@@ -10,6 +10,7 @@
 #include "moteur/ui/conteneurs.h"
 #include "moteur/ui/controles.h"
 #include "moteur/ui/etiquette.h"
+#include "scripts/combat/liste_unites.h"
 #include "scripts/combat/principal.h"
 #include "scripts/combat/unite.h"
 #include "scripts/interface/interface.h"
@@ -205,8 +206,8 @@ void Interface::_maj_logistique() {
   // Retour en laissant les abandonnées.
   int abandonnees = 0;
   if (!active)
-    for (const Unite* u : jeu->unites)
-      if (u && u->vivant && u->camp == jeu->joueur && u->abandonnee) ++abandonnees;
+    for (const Unite* u : unites_de(jeu->unites))
+      if (u->vivant && u->camp == jeu->joueur && u->abandonnee) ++abandonnees;
   const bool montre = jeu->expedition && !active && !jeu->fini && abandonnees > 0 &&
                       (cp.etat == "detruite" || jeu->evacues.empty());
   if (btn_retour_abandon->visible() != montre) btn_retour_abandon->regler_visible(montre);

@@ -7,6 +7,7 @@
 #include "moteur/ui/conteneurs.h"
 #include "moteur/ui/controles.h"
 #include "moteur/ui/etiquette.h"
+#include "scripts/combat/liste_unites.h"
 #include "scripts/combat/principal.h"
 #include "scripts/combat/sections.h"
 #include "scripts/combat/unite.h"
@@ -65,8 +66,8 @@ void Interface::_construire_selection() {
   btn_tout = h->ajouter(_bouton("Tout", [this] {
     if (!jeu) return;
     std::vector<Unite*> l;
-    for (Unite* u : jeu->unites)
-      if (u && u->vivant && u->camp == jeu->joueur && !u->abandonnee) l.push_back(u);
+    for (Unite* u : unites_de(jeu->unites))
+      if (u->vivant && u->camp == jeu->joueur && !u->abandonnee) l.push_back(u);
     _choisir(l);
   }, {100.0f, 56.0f}));
   btn_aucune = h->ajouter(_bouton("Aucune", [this] {
@@ -81,10 +82,9 @@ void Interface::_choisir(const std::vector<Unite*>& liste) {
   std::vector<Unite*> s;
   for (Unite* u : liste)
     if (u && u->vivant && u->camp == jeu->joueur && u->commandable()) s.push_back(u);
-  for (Unite* u : jeu->selection)
-    if (u) u->selectionnee = false;
+  for (Unite* u : unites_de(jeu->selection)) u->selectionnee = false;
   for (Unite* u : s) u->selectionnee = true;
-  jeu->selection = s;
+  jeu->selection.assign(s.begin(), s.end());
   maj_selection();
 }
 
@@ -164,7 +164,8 @@ void Interface::maj_consignes() {
     b->regler_modulation({1.0f, 1.0f, 1.0f, vide ? 0.45f : 1.0f});
   }
   // La première unité choisie parle pour toute la sélection.
-  const Unite* u = vide ? nullptr : jeu->selection.front();
+  const std::vector<Unite*> sel = unites_de(jeu->selection);
+  const Unite* u = sel.empty() ? nullptr : sel.front();
   const std::string c = u ? u->consigne : std::string();
   const bool trace = jeu->mode_consigne == "patrouille";
   btn_repli->regler_texte(texte_repli(u ? u->seuil_repli : 0.0) + _indice("R"));
@@ -178,7 +179,7 @@ void Interface::maj_selection() {
   if (!boite_sel || !jeu) return;
   maj_consignes();
   boite_sel->retirer_tous_enfants();
-  const auto& sel = jeu->selection;
+  const std::vector<Unite*> sel = unites_de(jeu->selection);
   if (sel.empty()) {
     lbl_sel->regler_texte("Aucune unité sélectionnée");
     panneau_sel->regler_modulation({1.0f, 1.0f, 1.0f, 0.7f});
@@ -190,7 +191,8 @@ void Interface::maj_selection() {
   const int n = static_cast<int>(sel.size());
   if (const std::shared_ptr<Section> s = jeu->section_choisie()) {
     const Unite* chef = s->chef;
-    const bool chef_la = chef && std::find(jeu->unites.begin(), jeu->unites.end(), chef) != jeu->unites.end();
+    const std::vector<Unite*> toutes = unites_de(jeu->unites);
+    const bool chef_la = chef && std::find(toutes.begin(), toutes.end(), chef) != toutes.end();
     lbl_sel->regler_texte(moteur::formater("%s : %d %s · chef %s", s->nom.c_str(), n,
                                            s->genre == "section" ? "groupes" : "chars",
                                            chef_la ? chef->nom.c_str() : "—"));
@@ -198,7 +200,6 @@ void Interface::maj_selection() {
     lbl_sel->regler_texte(moteur::formater("Sélection : %d unité%s", n, n > 1 ? "s" : ""));
   }
   for (Unite* u : sel) {
-    if (!u) continue;
     const moteur::Lien<Unite> lien(u);
     auto carte = std::make_unique<BoiteV>("Carte");
     carte->regler_separation(3);
