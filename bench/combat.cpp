@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include "moteur/base/arguments.h"
 #include "moteur/noyau/arbre.h"
-#include "moteur/noyau/arguments.h"
 #include "moteur/rendu/fenetre.h"
 #include "moteur/rendu/rendu_gl.h"
 #include "moteur/ui/controle.h"

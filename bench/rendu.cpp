@@ -10,11 +10,11 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "moteur/base/journal.h"
 #include "moteur/noyau/arbre.h"
-#include "moteur/noyau/journal.h"
+#include "moteur/rendu/fenetre.h"
 #include "moteur/scene/camera.h"
 #include "moteur/scene/environnement.h"
-#include "moteur/rendu/fenetre.h"
 #include "moteur/scene/maillage.h"
 #include "moteur/scene/scene.h"
 #include "temps_processus.h"

@@ -4,9 +4,9 @@
 #include <memory>
 #include <vector>
 
+#include "moteur/base/horloges.h"
+#include "moteur/base/journal.h"
 #include "moteur/maths/aleatoire.h"
-#include "moteur/noyau/horloges.h"
-#include "moteur/noyau/journal.h"
 #include "scripts/champ/terrain.h"
 
 using jeu::Terrain;

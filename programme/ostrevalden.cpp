@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "moteur/noyau/arbre.h"
-#include "moteur/noyau/arguments.h"
-#include "moteur/noyau/journal.h"
+#include "moteur/base/arguments.h"
+#include "moteur/base/journal.h"
 #include "moteur/rendu/fenetre.h"
 #include "scripts/base/campagne.h"
 #include "scripts/combat/principal.h"

@@ -5,7 +5,7 @@
 #include <limits>
 #include <string>
 
-#include "moteur/noyau/journal.h"
+#include "moteur/base/journal.h"
 
 namespace moteur {
 

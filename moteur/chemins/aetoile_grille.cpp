@@ -6,7 +6,7 @@
 #include <string>
 #include <type_traits>
 
-#include "moteur/noyau/journal.h"
+#include "moteur/base/journal.h"
 
 namespace moteur {
 

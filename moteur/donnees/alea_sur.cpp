@@ -6,7 +6,7 @@
 #include <sys/random.h>
 #include <unistd.h>
 
-#include "moteur/noyau/journal.h"
+#include "moteur/base/journal.h"
 
 namespace moteur {
 namespace {

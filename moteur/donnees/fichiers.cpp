@@ -9,8 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "moteur/noyau/arguments.h"
-#include "moteur/noyau/journal.h"
+#include "moteur/base/arguments.h"
+#include "moteur/base/journal.h"
 
 #ifndef KERVO_DONNEES
 #define KERVO_DONNEES "."

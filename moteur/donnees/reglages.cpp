@@ -2,9 +2,9 @@
 
 #include <cmath>
 
+#include "moteur/base/journal.h"
 #include "moteur/donnees/fichiers.h"
 #include "moteur/donnees/texte.h"
-#include "moteur/noyau/journal.h"
 
 namespace moteur {
 namespace {

@@ -6,7 +6,7 @@
 #include <limits>
 #include <regex>
 
-#include "moteur/noyau/journal.h"
+#include "moteur/base/journal.h"
 
 namespace moteur {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "moteur/noyau/journal.h"
+#include "moteur/base/journal.h"
 
 namespace moteur {
 

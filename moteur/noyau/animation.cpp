@@ -127,12 +127,11 @@ Animation& Animation::boucles(int n) {
 
 Animation& Animation::en_temps_reel(bool oui) {
   _options.echelle = !oui;
-  if (oui) _options.pendant_pause = true;
   return *this;
 }
 
 Animation& Animation::pendant_pause(bool oui) {
-  _options.pendant_pause = oui;
+  _options.pause = oui ? EnPause::tourne : EnPause::s_arrete;
   return *this;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // Animation de valeurs (interpolations) : étapes en série ou en parallèle, adoucissements,
 // en temps de jeu ou réel, possédée par un noeud.
+#include <deque>
 #include <functional>
-#include <vector>
 
 #include <glm/glm.hpp>
 
@@ -35,7 +35,9 @@ class Animation : public ObjetTemps {
   Animation& avec(Adoucissement a, Sens s = Sens::entree_sortie);
   Animation& par_defaut(Adoucissement a, Sens s = Sens::entree_sortie);
   Animation& boucles(int n);  // 0 : sans fin
+  // Temps réel : ignore l'échelle du temps.
   Animation& en_temps_reel(bool oui = true);
+  // Tourne (true) ou s'arrête (false) pendant la pause ; sans cet appel, selon le mode du propriétaire.
   Animation& pendant_pause(bool oui = true);
 
   bool en_cours() const { return _active; }
@@ -57,7 +59,8 @@ class Animation : public ObjetTemps {
   bool avancer(double dt) override;
   void finir() override { terminee.emettre(); }
 
-  std::vector<Etape> _etapes;
+  // File à références stables : un rappel d'étape peut ajouter des étapes pendant l'avancée.
+  std::deque<Etape> _etapes;
   bool _prochaine_parallele = false;
   double _fin_precedente = 0.0;  // fin de la dernière étape placée
   double _debut_precedent = 0.0;
@@ -66,5 +69,7 @@ class Animation : public ObjetTemps {
   Adoucissement _adouc = Adoucissement::lineaire;
   Sens _sens = Sens::entree_sortie;
 };
+
+using PoigneeAnimation = Poignee<Animation>;
 
 }  // namespace moteur

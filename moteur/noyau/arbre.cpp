@@ -4,12 +4,21 @@
 #include <chrono>
 #include <thread>
 
-#include "moteur/noyau/horloges.h"
-#include "moteur/noyau/journal.h"
+#include "moteur/base/horloges.h"
+#include "moteur/base/journal.h"
 
 namespace moteur {
 namespace {
 Arbre* arbre_courant = nullptr;
+// Les arbres vivants, dans l'ordre de création : courant() n'en désigne jamais un détruit.
+std::vector<Arbre*>& arbres_vivants() {
+  static std::vector<Arbre*> v;
+  return v;
+}
+bool arbre_vivant(const Arbre* a) {
+  auto& v = arbres_vivants();
+  return std::find(v.begin(), v.end(), a) != v.end();
+}
 
 // Racine : toujours « pausable » pour que l'héritage ait un point de départ.
 class Racine : public Noeud {
@@ -18,7 +27,8 @@ class Racine : public Noeud {
 };
 }  // namespace
 
-Arbre::Arbre() : _racine(std::make_unique<Racine>()), _precedent(arbre_courant) {
+Arbre::Arbre() : _racine(std::make_unique<Racine>()) {
+  arbres_vivants().push_back(this);
   arbre_courant = this;
   _racine->entrer(this);
 }
@@ -33,7 +43,13 @@ Arbre::~Arbre() {
   _minuteries.clear();
   _animations.clear();
   _racine.reset();
-  if (arbre_courant == this) arbre_courant = _precedent;
+  // Les extensions (l'interface) servent jusqu'à la sortie du dernier noeud.
+  _routeur_ui = nullptr;
+  _source_2d = nullptr;
+  _extensions.clear();
+  auto& v = arbres_vivants();
+  v.erase(std::remove(v.begin(), v.end(), this), v.end());
+  if (arbre_courant == this) arbre_courant = v.empty() ? nullptr : v.back();
 }
 
 Arbre* Arbre::courant() { return arbre_courant; }
@@ -42,33 +58,53 @@ Arbre* Arbre::courant() { return arbre_courant; }
 
 void Arbre::reconstruire_liste() {
   _liste.clear();
-  // Parcours préfixe ; un sous-arbre désactivé n'entre pas dans la liste.
+  _liste_entree.clear();
+  // Parcours préfixe ; un sous-arbre désactivé n'entre pas dans les listes, ni un noeud qui ne
+  // redéfinit pas le rappel (vu à son premier appel).
   std::vector<Noeud*> pile{_racine.get()};
   while (!pile.empty()) {
     Noeud* n = pile.back();
     pile.pop_back();
     if (n->_mode == ModeTraitement::desactive) continue;
-    _liste.push_back({n, n->bloc_vie()});
+    if (n->_traitement && !n->_sans_traiter) _liste.push_back({n, n->bloc_vie()});
+    if (n->_entree && !n->_sans_entree) _liste_entree.push_back({n, n->bloc_vie()});
     for (std::size_t i = n->_enfants.size(); i-- > 0;) pile.push_back(n->_enfants[i].get());
   }
   _liste_valide = true;
+  _filtrer_listes = false;
+}
+
+void Arbre::filtrer_listes() {
+  if (!_filtrer_listes) return;
+  _filtrer_listes = false;
+  auto mort = [this](const Entree_& e) { return !noeud_vivant(e); };
+  std::erase_if(_liste, [&](const Entree_& e) { return mort(e) || e.noeud->_sans_traiter; });
+  std::erase_if(_liste_entree, [&](const Entree_& e) { return mort(e) || e.noeud->_sans_entree; });
 }
 
 bool Arbre::fige(bool a_proprietaire, const Lien<Noeud>& proprietaire, const OptionsTemps& o) const {
+  // Sans propriétaire : comme la racine.
+  ModeTraitement m = _racine->mode_effectif();
   if (a_proprietaire) {
     Noeud* p = proprietaire.get();
     if (!p || p->_arbre != this) return true;
     // Un propriétaire désactivé fige ses minuteries, même celles qui tournent pendant la pause.
-    for (const Noeud* n = p; n; n = n->_parent)
-      if (n->_mode == ModeTraitement::desactive) return true;
+    m = p->mode_effectif();
+    if (m == ModeTraitement::desactive) return true;
   }
-  return _pause && !o.pendant_pause;
+  if (!_pause) return false;
+  switch (o.pause) {
+    case EnPause::tourne: return false;
+    case EnPause::s_arrete: return true;
+    case EnPause::selon_mode: break;
+  }
+  return m != ModeTraitement::toujours;
 }
 
 // --- Une image ---
 
 void Arbre::image(double delta_reel) {
-  Arbre* avant = arbre_courant;
+  Arbre* const avant = arbre_courant;
   arbre_courant = this;
   _delta_reel = delta_reel;
   if (Horloges::virtuel()) Horloges::avancer(delta_reel);
@@ -92,11 +128,15 @@ void Arbre::image(double delta_reel) {
   if (!_liste_valide) reconstruire_liste();
   const double delta = delta_reel * _echelle;
   {
-    auto liste = _liste;  // un noeud ajouté pendant l'image tourne à partir de la suivante
-    for (auto& e : liste) {
+    // La liste n'est reconstruite qu'au début d'une étape : un noeud ajouté pendant l'image tourne à
+    // partir de la suivante ; un noeud retiré, libéré ou désactivé entre-temps est sauté.
+    const std::size_t n = _liste.size();
+    for (std::size_t i = 0; i < n; ++i) {
+      const Entree_& e = _liste[i];
       if (!noeud_vivant(e) || !e.noeud->_traitement) continue;
       if (e.noeud->peut_traiter()) e.noeud->traiter(delta);
     }
+    filtrer_listes();
   }
 
   // 4. Minuteries, animations, attentes des routines.
@@ -108,7 +148,7 @@ void Arbre::image(double delta_reel) {
   // 8. Dessin ; 9. compte.
   if (_affichage && _affichage->dessiner(*this)) ++_images_dessinees;
   ++_images;
-  arbre_courant = avant ? avant : this;
+  arbre_courant = avant && arbre_vivant(avant) ? avant : this;
 }
 
 void Arbre::acheminer(Evenement& e) {
@@ -126,11 +166,14 @@ void Arbre::acheminer(Evenement& e) {
   if (_routeur_ui && _routeur_ui->router(e)) e.traite = true;
   if (e.traite) return;
   if (!_liste_valide) reconstruire_liste();
-  auto liste = _liste;
-  for (auto it = liste.rbegin(); it != liste.rend() && !e.traite; ++it) {
-    if (!noeud_vivant(*it) || !it->noeud->_entree || !it->noeud->peut_traiter()) continue;
-    it->noeud->entree_non_traitee(e);
+  // Seuls les noeuds qui écoutent l'entrée, en ordre inverse de l'arbre ; l'état (libéré, désactivé,
+  // en pause) est relu à chaque appel.
+  for (std::size_t i = _liste_entree.size(); i-- > 0 && !e.traite;) {
+    const Entree_& x = _liste_entree[i];
+    if (!noeud_vivant(x) || !x.noeud->_entree || !x.noeud->peut_traiter()) continue;
+    x.noeud->entree_non_traitee(e);
   }
+  filtrer_listes();
 }
 
 template <class T>
@@ -170,11 +213,17 @@ void Arbre::avancer_temps() {
       continue;
     }
     if (a->a_proprietaire && !a->proprietaire.valide()) continue;
+    // Hôte désactivé, hors de l'arbre ou arrêté par la pause : l'attente ne reprend pas, quel que
+    // soit son genre (un signal déjà reçu ou un résultat déjà là attendent le dégel).
+    if (fige(a->a_proprietaire, a->proprietaire, a->options)) {
+      _attentes.push_back(a);
+      continue;
+    }
     if (a->externe) {
       prete = a->pret;
     } else if (a->image) {
       prete = true;
-    } else if (!fige(a->a_proprietaire, a->proprietaire, a->options)) {
+    } else {
       a->restant -= a->options.echelle ? _delta_reel * _echelle : _delta_reel;
       prete = a->restant <= 1e-9;
     }
@@ -203,7 +252,12 @@ void Arbre::liberer_en_attente() {
     liste.swap(_a_liberer);
     for (auto& l : liste) {
       Noeud* n = l.get();
-      if (!n || !n->_parent) continue;
+      if (!n) continue;
+      if (!n->_parent) {
+        // Jamais rattaché (ou déjà détaché) : rien à libérer, un prochain liberer() comptera.
+        n->_a_liberer = false;
+        continue;
+      }
       if (_ecran.get() == n) {
         _ecran.effacer();
         _nom_ecran.clear();
@@ -332,7 +386,7 @@ void Arbre::quitter(int code) {
 
 // --- Temps ---
 
-Minuterie& Arbre::minuterie(double secondes, Noeud* proprietaire, OptionsTemps o) {
+PoigneeMinuterie Arbre::minuterie(double secondes, Noeud* proprietaire, OptionsTemps o) {
   auto m = std::make_unique<Minuterie>();
   m->_restant = secondes;
   m->_options = o;
@@ -340,23 +394,32 @@ Minuterie& Arbre::minuterie(double secondes, Noeud* proprietaire, OptionsTemps o
   m->_proprietaire = proprietaire;
   m->_image_depart = _images;
   _minuteries.push_back(std::move(m));
-  return *_minuteries.back();
+  return _minuteries.back().get();
 }
 
-Minuterie& Arbre::apres(double secondes, Noeud* proprietaire, std::function<void()> f, OptionsTemps o) {
-  Minuterie& m = minuterie(secondes, proprietaire, o);
-  m.ecoulee.connecter(proprietaire, std::move(f));
+PoigneeMinuterie Arbre::apres(double secondes, Noeud* proprietaire, std::function<void()> f, OptionsTemps o) {
+  PoigneeMinuterie m = minuterie(secondes, proprietaire, o);
+  m->ecoulee.connecter(proprietaire, std::move(f));
   return m;
 }
 
-Animation& Arbre::animer(Noeud* proprietaire) {
+PoigneeAnimation Arbre::animer(Noeud* proprietaire) {
   auto a = std::make_unique<Animation>();
   a->_a_proprietaire = proprietaire != nullptr;
   a->_proprietaire = proprietaire;
   a->_image_depart = _images;
   a->_options = OptionsTemps::jeu();
   _animations.push_back(std::move(a));
-  return *_animations.back();
+  return _animations.back().get();
+}
+
+void detail::inscrire_attente(const std::shared_ptr<Attente>& a, std::coroutine_handle<> h, PromesseBase* p) {
+  a->routine = h;
+  Noeud* hote = p ? p->hote : nullptr;
+  a->a_proprietaire = hote != nullptr;
+  a->proprietaire = hote;
+  Arbre* arbre = hote && hote->arbre() ? hote->arbre() : Arbre::courant();
+  if (arbre) arbre->ajouter_attente(a);
 }
 
 void Arbre::ajouter_attente(std::shared_ptr<Attente> a) {

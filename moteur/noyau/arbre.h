@@ -5,12 +5,16 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <typeindex>
+#include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "moteur/entree/entree.h"
-#include "moteur/noyau/dessin2d.h"
 #include "moteur/noyau/animation.h"
+#include "moteur/noyau/dessin2d.h"
 #include "moteur/noyau/noeud.h"
+#include "moteur/noyau/tache.h"
 #include "moteur/noyau/temps.h"
 
 namespace moteur {
@@ -32,18 +36,11 @@ class RouteurUi {
   virtual bool router(Evenement& e) = 0;
 };
 
-// Attente d'une routine (minuterie, image suivante, signal, résultat).
-struct Attente {
-  std::coroutine_handle<> routine;
-  double restant = 0.0;
-  OptionsTemps options = OptionsTemps::reel();
-  bool image = false;    // attend l'image suivante
-  bool externe = false;  // attend un signal ou un résultat
-  bool pret = false;     // l'attente externe est satisfaite
-  bool active = true;    // false : abandonnée (routine détruite) ou déjà reprise
-  bool a_proprietaire = false;  // la routine appartient à un noeud : l'attente meurt avec lui
-  Lien<Noeud> proprietaire;
-  std::uint64_t image_depart = 0;
+// Ce qu'un module au-dessus du noyau attache à un arbre (le gestionnaire de l'interface) : possédé par
+// l'arbre, détruit après ses noeuds.
+class ExtensionArbre {
+ public:
+  virtual ~ExtensionArbre() = default;
 };
 
 class Arbre {
@@ -53,7 +50,8 @@ class Arbre {
   Arbre(const Arbre&) = delete;
   Arbre& operator=(const Arbre&) = delete;
 
-  // L'arbre de l'exécution (le dernier créé encore vivant).
+  // L'arbre de l'exécution : celui qui passe une image, sinon le dernier créé encore vivant (quel que
+  // soit l'ordre des destructions).
   static Arbre* courant();
 
   Noeud& racine() { return *_racine; }
@@ -85,6 +83,7 @@ class Arbre {
   void injecter(Evenement e);
   Entree& entree() { return _entree; }
   void regler_routeur_ui(RouteurUi* r) { _routeur_ui = r; }
+  RouteurUi* routeur_ui() const { return _routeur_ui; }
   std::size_t evenements_en_attente() const { return _file.size(); }
 
   // --- Appels différés (fin de l'image) ---
@@ -124,12 +123,26 @@ class Arbre {
   void regler_source_2d(SourceDessin2D* s) { _source_2d = s; }
   SourceDessin2D* source_2d() const { return _source_2d; }
 
+  // --- Extensions (possédées par l'arbre, une par type) ---
+  template <class T>
+  T* extension() const {
+    auto it = _extensions.find(std::type_index(typeid(T)));
+    return it == _extensions.end() ? nullptr : static_cast<T*>(it->second.get());
+  }
+  template <class T>
+  T& ajouter_extension(std::unique_ptr<T> e) {
+    T& r = *e;
+    _extensions[std::type_index(typeid(T))] = std::move(e);
+    return r;
+  }
+
   // --- Temps ---
-  Minuterie& minuterie(double secondes, Noeud* proprietaire = nullptr, OptionsTemps o = OptionsTemps::jeu());
+  // La poignée rendue reste sûre après la fin (elle se lit nulle, arreter() ne fait rien).
+  PoigneeMinuterie minuterie(double secondes, Noeud* proprietaire = nullptr, OptionsTemps o = OptionsTemps::jeu());
   // Raccourci : appelle f après `secondes`.
-  Minuterie& apres(double secondes, Noeud* proprietaire, std::function<void()> f,
-                   OptionsTemps o = OptionsTemps::jeu());
-  Animation& animer(Noeud* proprietaire = nullptr);
+  PoigneeMinuterie apres(double secondes, Noeud* proprietaire, std::function<void()> f,
+                         OptionsTemps o = OptionsTemps::jeu());
+  PoigneeAnimation animer(Noeud* proprietaire = nullptr);
   std::size_t nombre_minuteries() const { return _minuteries.size(); }
   std::size_t nombre_animations() const { return _animations.size(); }
 
@@ -140,11 +153,16 @@ class Arbre {
   }
   void ajouter_attente(std::shared_ptr<Attente> a);
 
-  // Interne : l'arbre a changé (ordre de traitement à recalculer).
-  void marquer_modifie() { _liste_valide = false; }
+  // Interne : l'arbre a changé (ordre de traitement et modes effectifs à recalculer).
+  void marquer_modifie() {
+    _liste_valide = false;
+    // Numéro unique entre tous les arbres : un noeud passé d'un arbre à l'autre ne garde pas un cache faux.
+    _version_modes = ++_derniere_version_modes;
+  }
   void demander_liberation(Noeud* n);
 
  private:
+  friend class Noeud;
   struct Entree_ {
     Noeud* noeud;
     std::shared_ptr<BlocVie> vie;
@@ -152,6 +170,7 @@ class Arbre {
   void reconstruire_liste();
   bool noeud_vivant(const Entree_& e) const { return e.vie->objet != nullptr && e.noeud->_arbre == this; }
   bool fige(bool a_proprietaire, const Lien<Noeud>& proprietaire, const OptionsTemps& o) const;
+  void filtrer_listes();
   void acheminer(Evenement& e);
   void avancer_temps();
   template <class T>
@@ -161,8 +180,12 @@ class Arbre {
   void changer_ecran_maintenant();
 
   std::unique_ptr<Noeud> _racine;
-  std::vector<Entree_> _liste;
+  std::vector<Entree_> _liste;         // noeuds traités, dans l'ordre de l'arbre
+  std::vector<Entree_> _liste_entree;  // noeuds qui écoutent l'entrée non traitée, même ordre
   bool _liste_valide = false;
+  bool _filtrer_listes = false;       // un noeud s'est révélé sans traiter() ou sans entrée
+  std::uint64_t _version_modes = ++_derniere_version_modes;
+  static inline std::uint64_t _derniere_version_modes = 0;
   Entree _entree;
   std::vector<Evenement> _file;
   RouteurUi* _routeur_ui = nullptr;
@@ -194,9 +217,7 @@ class Arbre {
   std::vector<std::unique_ptr<Minuterie>> _minuteries;
   std::vector<std::unique_ptr<Animation>> _animations;
   std::vector<std::shared_ptr<Attente>> _attentes;
-  Arbre* _precedent = nullptr;
+  std::unordered_map<std::type_index, std::unique_ptr<ExtensionArbre>> _extensions;
 };
 
 }  // namespace moteur
-
-#include "moteur/noyau/tache.h"

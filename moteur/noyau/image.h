@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "moteur/noyau/objet.h"
+#include "moteur/base/objet.h"
 
 namespace moteur {
 

@@ -8,12 +8,26 @@ namespace moteur {
 
 Noeud::Noeud(std::string nom) : _nom(std::move(nom)) {}
 
-Noeud::~Noeud() {
+Noeud::~Noeud() { finir_vie(); }
+
+void Noeud::finir_vie() {
+  if (_fin_vie) return;
+  _fin_vie = true;
+  marquer_mort();
   // Les routines possédées s'arrêtent avec le noeud (leurs attentes sont abandonnées).
-  auto routines = std::move(_routines);
-  for (auto h : routines) h.destroy();
+  while (!_routines.empty()) {
+    auto h = _routines.back();
+    _routines.pop_back();
+    h.destroy();
+  }
+  // Les sous-routines qui tournent sur lui pour d'autres aussi ; leur appelant reprend.
+  while (!_invites.empty()) detail::interrompre_invite(_invites.back(), this);
   // Les enfants sont détruits avant le parent, du dernier au premier.
-  while (!_enfants.empty()) _enfants.pop_back();
+  while (!_enfants.empty()) {
+    std::unique_ptr<Noeud> e = std::move(_enfants.back());
+    _enfants.pop_back();
+    if (e) _index_noms.erase(e->_nom);
+  }
 }
 
 void Noeud::regler_nom(std::string nom) {
@@ -50,7 +64,8 @@ Noeud* Noeud::ajouter_enfant(std::unique_ptr<Noeud> enfant, int indice) {
     _enfants.push_back(std::move(enfant));
   else
     _enfants.insert(_enfants.begin() + indice, std::move(enfant));
-  if (_arbre) {
+  // Un enfant ajouté à un noeud qui sort de l'arbre (depuis un sortie_arbre) sort avec lui : il n'entre pas.
+  if (_arbre && !_en_sortie && (!p->_arbre || p->_en_sortie)) {
     _arbre->marquer_modifie();
     p->entrer(_arbre);
   }
@@ -146,8 +161,10 @@ std::string Noeud::chemin() const {
 
 void Noeud::liberer() {
   if (_a_liberer) return;
+  Arbre* a = _arbre ? _arbre : Arbre::courant();
+  if (!a) return;  // aucun arbre : rien ne le libérerait, la demande n'est pas retenue
   _a_liberer = true;
-  if (Arbre* a = _arbre ? _arbre : Arbre::courant()) a->demander_liberation(this);
+  a->demander_liberation(this);
 }
 
 void Noeud::regler_mode(ModeTraitement m) {
@@ -156,47 +173,124 @@ void Noeud::regler_mode(ModeTraitement m) {
   if (_arbre) _arbre->marquer_modifie();
 }
 
-bool Noeud::peut_traiter() const {
-  if (!_arbre) return false;
-  // Mode effectif : désactivé l'emporte sur tout ; hérité remonte jusqu'à un mode explicite.
-  ModeTraitement effectif = ModeTraitement::pausable;
-  bool trouve = false;
-  for (const Noeud* n = this; n; n = n->_parent) {
-    if (n->_mode == ModeTraitement::desactive) return false;
-    if (!trouve && n->_mode != ModeTraitement::herite) {
-      effectif = n->_mode;
-      trouve = true;
-    }
+ModeTraitement Noeud::mode_effectif() const {
+  const std::uint64_t v = _arbre ? _arbre->_version_modes : 0;
+  if (v != 0 && _version_mode == v) return _mode_cache;
+  ModeTraitement m;
+  if (_mode == ModeTraitement::desactive)
+    m = ModeTraitement::desactive;
+  else if (!_parent)
+    m = _mode == ModeTraitement::herite ? ModeTraitement::pausable : _mode;
+  else {
+    // Le parent a son propre cache : chaque noeud se résout une fois par version.
+    const ModeTraitement p = _parent->mode_effectif();
+    m = (p == ModeTraitement::desactive || _mode == ModeTraitement::herite) ? p : _mode;
   }
-  return effectif == ModeTraitement::toujours || !_arbre->pause();
+  _mode_cache = m;
+  _version_mode = v;
+  return m;
 }
 
-void Noeud::regler_traitement(bool actif) { _traitement = actif; }
-void Noeud::regler_entree_active(bool actif) { _entree = actif; }
+bool Noeud::peut_traiter() const {
+  if (!_arbre) return false;
+  const ModeTraitement m = mode_effectif();
+  if (m == ModeTraitement::desactive) return false;
+  return m == ModeTraitement::toujours || !_arbre->pause();
+}
+
+void Noeud::regler_traitement(bool actif) {
+  if (_traitement == actif) return;
+  _traitement = actif;
+  if (_arbre) _arbre->marquer_modifie();
+}
+void Noeud::regler_entree_active(bool actif) {
+  if (_entree == actif) return;
+  _entree = actif;
+  if (_arbre) _arbre->marquer_modifie();
+}
+
+void Noeud::traiter(double) {
+  _sans_traiter = true;
+  if (_arbre) _arbre->_filtrer_listes = true;
+}
+void Noeud::entree_non_traitee(Evenement&) {
+  _sans_entree = true;
+  if (_arbre) _arbre->_filtrer_listes = true;
+}
 
 void Noeud::differer(std::function<void()> f) {
   if (Arbre* a = _arbre ? _arbre : Arbre::courant()) a->differer(std::move(f), this);
 }
 
+namespace {
+std::vector<Lien<Noeud>> instantane_enfants(const std::vector<std::unique_ptr<Noeud>>& enfants) {
+  std::vector<Lien<Noeud>> l;
+  l.reserve(enfants.size());
+  for (auto& e : enfants) l.emplace_back(e.get());
+  return l;
+}
+}  // namespace
+
 void Noeud::entrer(Arbre* a) {
   _arbre = a;
+  const std::uint64_t moi = ++_entrees;
   entree_arbre();
-  for (std::size_t i = 0; i < _enfants.size(); ++i) _enfants[i]->entrer(a);
-  if (!_pret_fait && _arbre == a) {
+  // Les rappels peuvent ajouter, retirer ou déplacer des frères : on suit une copie des enfants, et
+  // un enfant déjà entré (ajouté par entree_arbre, son parent étant dans l'arbre) n'entre pas deux fois.
+  for (auto& l : instantane_enfants(_enfants)) {
+    if (_arbre != a || _entrees != moi) return;
+    Noeud* e = l.get();
+    if (e && e->_parent == this && e->_arbre != a) e->entrer(a);
+  }
+  if (!_pret_fait && _arbre == a && _entrees == moi) {
     _pret_fait = true;
     pret();
   }
 }
 
 void Noeud::sortir() {
-  for (auto& e : _enfants) e->sortir();
+  if (_en_sortie || !_arbre) return;
+  _en_sortie = true;
+  const std::uint64_t moi = _entrees;
+  // Une copie : un sortie_arbre peut ajouter un frère (une épave) ou en retirer un.
+  for (auto& l : instantane_enfants(_enfants)) {
+    Noeud* e = l.get();
+    if (e && e->_parent == this) e->sortir();
+  }
   sortie_arbre();
-  _arbre = nullptr;
+  _en_sortie = false;
+  // Rentré pendant sa propre sortie (déplacé ailleurs par un rappel) : il reste dans l'arbre.
+  if (_entrees == moi) _arbre = nullptr;
 }
 
 void Noeud::oublier_routine(std::coroutine_handle<> h) {
   auto it = std::find(_routines.begin(), _routines.end(), h);
   if (it != _routines.end()) _routines.erase(it);
 }
+
+void Noeud::ajouter_routine(std::coroutine_handle<> h) { _routines.push_back(h); }
+
+void detail::interrompre_invite(PromesseBase* p, Noeud* hote) {
+  // Le cadre le plus extérieur de la chaîne qui tourne sur ce noeud : les cadres intérieurs partent avec.
+  while (p->appelant && p->appelant->hote == hote && p->appelant->inscrite) p = p->appelant;
+  if (p->racine || !p->attendeur) {
+    std::coroutine_handle<> h = p->moi;
+    p->desinscrire();
+    if (p->proprietaire) p->proprietaire->oublier_routine(h);
+    h.destroy();
+  } else {
+    p->attendeur->interrompre(*p);
+  }
+}
+
+}  // namespace moteur
+
+void std::default_delete<moteur::Noeud>::operator()(moteur::Noeud* n) const {
+  if (!n) return;
+  n->finir_vie();
+  delete n;
+}
+
+namespace moteur {
 
 }  // namespace moteur

@@ -5,11 +5,28 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
+#include "moteur/base/objet.h"
 #include "moteur/entree/evenements.h"
-#include "moteur/noyau/objet.h"
+
+namespace moteur {
+class Noeud;
+}
+
+// Un noeud tenu par std::unique_ptr<Noeud> (ce que possèdent les parents) meurt par finir_vie() avant
+// ses destructeurs : pendant sa destruction, rien ne le lit vivant. Déclaré avant tout usage de
+// std::unique_ptr<Noeud>.
+template <>
+struct std::default_delete<moteur::Noeud> {
+  constexpr default_delete() noexcept = default;
+  template <class U>
+    requires std::is_convertible_v<U*, moteur::Noeud*>
+  default_delete(const std::default_delete<U>&) noexcept {}
+  void operator()(moteur::Noeud* n) const;
+};
 
 namespace moteur {
 
@@ -18,6 +35,8 @@ template <class T>
 class Tache;
 namespace detail {
 struct PromesseBase;
+// L'hôte d'une sous-routine meurt : elle est détruite, son appelant reprend (voir tache.h).
+void interrompre_invite(PromesseBase* p, Noeud* hote);
 }
 
 // Mode de traitement : qui s'arrête quand le jeu est en pause.
@@ -40,6 +59,8 @@ enum class Notification : std::uint8_t {
 class Noeud : public Objet {
  public:
   explicit Noeud(std::string nom = {});
+  // Un noeud détruit par le moteur (libéré, enfant retiré puis jeté, fin de l'arbre) est déjà mort à
+  // ce point : liens nuls, routines finies, enfants détruits (voir finir_vie).
   ~Noeud() override;
 
   // --- Nom et hiérarchie ---
@@ -92,6 +113,10 @@ class Noeud : public Objet {
   // --- Traitement ---
   void regler_mode(ModeTraitement m);
   ModeTraitement mode() const { return _mode; }
+  // Mode effectif : `desactive` si lui ou un ancêtre l'est, sinon le premier mode explicite en
+  // remontant (la racine est `pausable`). Gardé en cache jusqu'au prochain changement de mode ou
+  // déplacement dans l'arbre.
+  ModeTraitement mode_effectif() const;
   // Le noeud tourne-t-il dans l'état actuel de l'arbre (pause, modes hérités) ?
   bool peut_traiter() const;
   // Active l'appel de traiter() à chaque image (actif par défaut si la classe le redéfinit).
@@ -102,6 +127,11 @@ class Noeud : public Objet {
   // Lance une routine possédée par ce noeud : elle s'arrête quand le noeud est libéré.
   template <class T>
   void lancer(Tache<T> t);
+  // Forme qui prend un appelable rendant une Tache (un lambda qui capture) : l'appelable est gardé
+  // en vie aussi longtemps que la routine, ses captures restent valides.
+  template <class F>
+    requires std::is_invocable_v<F&>
+  void lancer(F f);
   std::size_t nombre_routines() const { return _routines.size(); }
 
   // Appel différé à la fin de l'image, annulé si le noeud disparaît avant.
@@ -112,8 +142,11 @@ class Noeud : public Objet {
   virtual void entree_arbre() {}
   virtual void pret() {}                        // une fois, à la première entrée dans l'arbre
   virtual void sortie_arbre() {}
-  virtual void traiter(double delta) {}          // chaque image, delta = temps réel × échelle
-  virtual void entree_non_traitee(Evenement& e) {}  // entrée que personne n'a prise
+  // Chaque image, delta = temps réel × échelle. La version de base ne fait rien et retire le noeud de
+  // la liste des noeuds traités : une redéfinition ne l'appelle pas.
+  virtual void traiter(double delta);
+  // Entrée que personne n'a prise. Même règle : la version de base retire le noeud de l'acheminement.
+  virtual void entree_non_traitee(Evenement& e);
   virtual void notification(Notification n) {}
   // L'ordre des enfants a changé (deplacer_enfant) : une boîte de l'interface refait sa disposition.
   virtual void ordre_enfants_change() {}
@@ -121,10 +154,18 @@ class Noeud : public Objet {
  private:
   friend class Arbre;
   friend struct detail::PromesseBase;
+  friend void detail::interrompre_invite(detail::PromesseBase*, Noeud*);
+  friend struct std::default_delete<Noeud>;
+  template <class T>
+  void lancer_poignee(T h);
   void entrer(Arbre* a);
   void sortir();
   void oublier_routine(std::coroutine_handle<> h);
+  void ajouter_routine(std::coroutine_handle<> h);
   std::string nom_libre(std::string nom);
+  // Marque le noeud mort, finit ses routines (et les sous-routines qui tournent sur lui pour d'autres)
+  // et détruit ses enfants, avant le corps de tout destructeur. Sans effet la seconde fois.
+  void finir_vie();
 
   std::string _nom;
   Noeud* _parent = nullptr;
@@ -133,11 +174,21 @@ class Noeud : public Objet {
   std::unordered_map<std::string, Noeud*> _index_noms;  // enfants par nom
   std::unordered_map<std::string, int> _suffixes;       // dernier suffixe donné par nom
   std::vector<std::coroutine_handle<>> _routines;
+  // Sous-routines qui tournent sur ce noeud pour une routine d'un autre noeud : elles meurent avec lui.
+  std::vector<detail::PromesseBase*> _invites;
   ModeTraitement _mode = ModeTraitement::herite;
+  mutable ModeTraitement _mode_cache = ModeTraitement::pausable;
+  mutable std::uint64_t _version_mode = 0;  // version des modes de l'arbre du cache (0 : aucun)
+  std::uint64_t _entrees = 0;               // compte des entrées : une sortie ne défait que la sienne
   bool _traitement = true;
   bool _entree = true;
+  bool _sans_traiter = false;  // traiter() n'est pas redéfini (vu au premier appel)
+  bool _sans_entree = false;   // entree_non_traitee() non plus
   bool _a_liberer = false;
   bool _pret_fait = false;
+  bool _en_sortie = false;
+  bool _fin_vie = false;
 };
 
 }  // namespace moteur
+

@@ -1,6 +1,9 @@
 #pragma once
 // Tache<T> : routines C++20 qui attendent (secondes réelles ou de jeu, image suivante,
-// signal, résultat ultérieur). Une routine lancée par un noeud finit avec lui.
+// signal, résultat ultérieur). Une routine lancée par un noeud finit avec lui ; une sous-routine
+// finit aussi avec le noeud sur lequel elle tourne.
+#include <algorithm>
+#include <concepts>
 #include <coroutine>
 #include <exception>
 #include <memory>
@@ -8,18 +11,48 @@
 #include <tuple>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
-#include "moteur/noyau/arbre.h"
-#include "moteur/noyau/signal.h"
+#include "moteur/base/signal.h"
+#include "moteur/noyau/noeud.h"
+#include "moteur/noyau/temps.h"
 
 namespace moteur {
 
 namespace detail {
 
+struct AttendeurTacheBase;
+
+// Ce que toutes les promesses partagent : la chaîne des appelants, le noeud propriétaire de la
+// routine racine et l'hôte (le noeud sur lequel ce cadre tourne).
 struct PromesseBase {
-  std::coroutine_handle<> suite;  // routine qui attend celle-ci
-  Noeud* proprietaire = nullptr;  // noeud qui possède la routine racine
+  std::coroutine_handle<> moi;
+  std::coroutine_handle<> suite;       // routine qui attend celle-ci
+  PromesseBase* appelant = nullptr;    // sa promesse
+  AttendeurTacheBase* attendeur = nullptr;  // la Tache attendue, dans le cadre de l'appelant
+  Noeud* proprietaire = nullptr;       // noeud qui possède la routine racine
+  // Noeud sur lequel tourne ce cadre : l'objet d'une méthode (ou le premier paramètre `Noeud&`
+  // d'une fonction), sinon l'hôte de l'appelant, sinon le propriétaire.
+  Noeud* hote = nullptr;
   bool racine = false;
+  bool inscrite = false;  // dans hote->_invites (hôte différent du propriétaire)
+  std::shared_ptr<void> garde;  // appelable tenu en vie (Noeud::lancer(F))
+
+  PromesseBase() = default;
+  PromesseBase(const PromesseBase&) = delete;
+  ~PromesseBase() { desinscrire(); }
+
+  void inscrire() {
+    if (inscrite || !hote || hote == proprietaire) return;
+    hote->_invites.push_back(this);
+    inscrite = true;
+  }
+  void desinscrire() {
+    if (!inscrite) return;
+    auto& v = hote->_invites;
+    v.erase(std::remove(v.begin(), v.end(), this), v.end());
+    inscrite = false;
+  }
 
   std::suspend_always initial_suspend() noexcept { return {}; }
   struct Fin {
@@ -27,9 +60,12 @@ struct PromesseBase {
     template <class P>
     std::coroutine_handle<> await_suspend(std::coroutine_handle<P> h) noexcept {
       PromesseBase& p = h.promise();
+      // Finie, elle ne touche plus à son hôte : sa mort ne doit plus l'interrompre (la Tache qui la
+      // tient peut survivre à l'attente).
+      p.desinscrire();
       if (p.suite) return p.suite;
-      if (p.racine && p.proprietaire) {
-        p.proprietaire->oublier_routine(h);
+      if (p.racine) {
+        if (p.proprietaire) p.proprietaire->oublier_routine(h);
         h.destroy();
       }
       return std::noop_coroutine();
@@ -41,12 +77,16 @@ struct PromesseBase {
 };
 
 template <class P>
-Noeud* proprietaire_de(std::coroutine_handle<P> h) {
+PromesseBase* promesse_de(std::coroutine_handle<P> h) {
   if constexpr (std::is_base_of_v<PromesseBase, P>)
-    return h.promise().proprietaire;
+    return &h.promise();
   else
     return nullptr;
 }
+
+// Inscrit une attente dans l'arbre de l'hôte : elle est figée quand l'hôte est désactivé ou hors de
+// l'arbre, suit son mode pendant la pause et meurt avec le cadre qui attend (défini avec l'arbre).
+void inscrire_attente(const std::shared_ptr<Attente>& a, std::coroutine_handle<> h, PromesseBase* p);
 
 // Attente enregistrée dans l'arbre ; abandonnée si la routine est détruite avant.
 struct AttenteBase {
@@ -58,24 +98,39 @@ struct AttenteBase {
   }
   template <class P>
   void enregistrer(std::coroutine_handle<P> h) {
-    a->routine = h;
-    Noeud* proprietaire = proprietaire_de(h);
-    a->a_proprietaire = proprietaire != nullptr;
-    a->proprietaire = proprietaire;
-    if (Arbre* arbre = Arbre::courant()) arbre->ajouter_attente(a);
+    inscrire_attente(a, h, promesse_de(h));
   }
 };
 
-}  // namespace detail
-
-namespace detail {
+// Côté appelant d'une sous-routine : si l'hôte de celle-ci meurt, elle est détruite et l'appelant
+// reprend à l'image suivante avec une valeur par défaut.
+struct AttendeurTacheBase {
+  std::shared_ptr<Attente> reprise;
+  bool interrompue = false;
+  AttendeurTacheBase() = default;
+  AttendeurTacheBase(AttendeurTacheBase&&) noexcept {}
+  virtual ~AttendeurTacheBase() {
+    if (reprise) reprise->active = false;
+  }
+  virtual void detruire_attendue() = 0;
+  void interrompre(PromesseBase& attendue) {
+    std::coroutine_handle<> appelant = attendue.suite;
+    PromesseBase* pa = attendue.appelant;
+    detruire_attendue();
+    interrompue = true;
+    reprise = std::make_shared<Attente>();
+    reprise->externe = true;
+    reprise->pret = true;
+    inscrire_attente(reprise, appelant, pa);
+  }
+};
 
 template <class T>
 struct PromesseTache;
 
 // Ce que toutes les tâches partagent : la poignée possédée et l'attente par une autre routine.
 template <class T>
-class TacheBase {
+class TacheBase : public AttendeurTacheBase {
  public:
   using poignee = std::coroutine_handle<PromesseTache<T>>;
 
@@ -88,18 +143,27 @@ class TacheBase {
     }
     return *this;
   }
-  ~TacheBase() {
+  ~TacheBase() override {
     if (_h) _h.destroy();
   }
 
   bool await_ready() const noexcept { return false; }
   template <class P>
   std::coroutine_handle<> await_suspend(std::coroutine_handle<P> appelant) noexcept {
-    _h.promise().suite = appelant;
-    _h.promise().proprietaire = proprietaire_de(appelant);
+    PromesseTache<T>& p = _h.promise();
+    PromesseBase* pa = promesse_de(appelant);
+    p.suite = appelant;
+    p.appelant = pa;
+    p.attendeur = this;
+    p.proprietaire = pa ? pa->proprietaire : nullptr;
+    if (!p.hote) p.hote = pa ? pa->hote : nullptr;
+    p.inscrire();
     return _h;
   }
   poignee liberer_poignee() { return std::exchange(_h, {}); }
+  void detruire_attendue() override {
+    if (_h) std::exchange(_h, {}).destroy();
+  }
 
  protected:
   poignee _h;
@@ -107,12 +171,16 @@ class TacheBase {
 
 }  // namespace detail
 
+// Le résultat d'une routine interrompue (son hôte est mort) est la valeur par défaut de T.
 template <class T = void>
 class Tache : public detail::TacheBase<T> {
  public:
   using promise_type = detail::PromesseTache<T>;
   using detail::TacheBase<T>::TacheBase;
-  T await_resume() { return std::move(*this->_h.promise().valeur); }
+  T await_resume() {
+    if (this->interrompue || !this->_h || !this->_h.promise().valeur) return T{};
+    return std::move(*this->_h.promise().valeur);
+  }
 };
 
 template <>
@@ -125,10 +193,34 @@ class Tache<void> : public detail::TacheBase<void> {
 
 namespace detail {
 
+// Promesse : une méthode d'un noeud (ou une fonction dont le premier paramètre est un `Noeud&`)
+// tourne sur ce noeud.
+// (Le type d'un lambda est incomplet dans son propre corps : il n'est pas un noeud.)
+template <class Soi>
+concept TypeComplet = requires { sizeof(Soi); };
+template <class Soi>
+concept NoeudHote = TypeComplet<std::remove_cvref_t<Soi>> && std::derived_from<std::remove_cvref_t<Soi>, Noeud>;
+
+// Ce que les deux promesses partagent : l'hôte pris du premier paramètre et la tâche rendue.
 template <class T>
-struct PromesseTache : PromesseBase {
+struct PromesseCommune : PromesseBase {
+  PromesseCommune() = default;
+  template <class Soi, class... A>
+    requires NoeudHote<Soi>
+  explicit PromesseCommune(Soi& soi, A&&...) {
+    hote = const_cast<Noeud*>(static_cast<const Noeud*>(&soi));
+  }
+  Tache<T> get_return_object() {
+    auto h = std::coroutine_handle<PromesseTache<T>>::from_promise(static_cast<PromesseTache<T>&>(*this));
+    moi = h;
+    return Tache<T>(h);
+  }
+};
+
+template <class T>
+struct PromesseTache : PromesseCommune<T> {
+  using PromesseCommune<T>::PromesseCommune;
   std::optional<T> valeur;
-  Tache<T> get_return_object() { return Tache<T>(std::coroutine_handle<PromesseTache>::from_promise(*this)); }
   template <class U>
   void return_value(U&& v) {
     valeur.emplace(std::forward<U>(v));
@@ -136,33 +228,54 @@ struct PromesseTache : PromesseBase {
 };
 
 template <>
-struct PromesseTache<void> : PromesseBase {
-  Tache<void> get_return_object() {
-    return Tache<void>(std::coroutine_handle<PromesseTache>::from_promise(*this));
-  }
+struct PromesseTache<void> : PromesseCommune<void> {
+  using PromesseCommune<void>::PromesseCommune;
   void return_void() {}
 };
 
 }  // namespace detail
 
-template <class T>
-void Noeud::lancer(Tache<T> t) {
-  auto h = t.liberer_poignee();
+template <class H>
+void Noeud::lancer_poignee(H h) {
   if (!h) return;
-  h.promise().racine = true;
-  h.promise().proprietaire = this;
+  auto& p = h.promise();
+  p.racine = true;
+  p.proprietaire = this;
+  if (!p.hote) p.hote = this;
+  // Un noeud qui meurt ne lance plus rien ; une routine sur un hôte mourant non plus.
+  if (_fin_vie || p.hote->_fin_vie) {
+    h.destroy();
+    return;
+  }
+  p.inscrire();
   _routines.push_back(h);
   h.resume();  // la routine court jusqu'à sa première attente
 }
 
+template <class T>
+void Noeud::lancer(Tache<T> t) {
+  lancer_poignee(t.liberer_poignee());
+}
+
+template <class F>
+  requires std::is_invocable_v<F&>
+void Noeud::lancer(F f) {
+  auto garde = std::make_shared<F>(std::move(f));
+  auto t = (*garde)();
+  auto h = t.liberer_poignee();
+  if (!h) return;
+  h.promise().garde = garde;
+  lancer_poignee(h);
+}
+
 // --- Attentes ---
 
-// Attend `s` secondes de temps réel (compte aussi pendant la pause, ignore l'échelle).
+// Attend `s` secondes de temps réel (ignore l'échelle). Pendant la pause : selon le mode de l'hôte.
 struct attendre_reel : detail::AttenteBase {
-  explicit attendre_reel(double s) {
+  explicit attendre_reel(double s, EnPause p = EnPause::selon_mode) {
     a = std::make_shared<Attente>();
     a->restant = s;
-    a->options = OptionsTemps::reel();
+    a->options = OptionsTemps::reel().en_pause(p);
   }
   bool await_ready() const noexcept { return false; }
   template <class P>
@@ -172,13 +285,12 @@ struct attendre_reel : detail::AttenteBase {
   void await_resume() const noexcept {}
 };
 
-// Attend `s` secondes de temps de jeu (× échelle globale) ; compte aussi pendant la pause
-// sauf si `pendant_pause` vaut false.
+// Attend `s` secondes de temps de jeu (× échelle globale). Pendant la pause : selon le mode de l'hôte.
 struct attendre_jeu : detail::AttenteBase {
-  explicit attendre_jeu(double s, bool pendant_pause = true) {
+  explicit attendre_jeu(double s, EnPause p = EnPause::selon_mode) {
     a = std::make_shared<Attente>();
     a->restant = s;
-    a->options = {true, pendant_pause};
+    a->options = OptionsTemps::jeu().en_pause(p);
   }
   bool await_ready() const noexcept { return false; }
   template <class P>
@@ -188,7 +300,7 @@ struct attendre_jeu : detail::AttenteBase {
   void await_resume() const noexcept {}
 };
 
-// Attend l'image suivante.
+// Attend l'image suivante (où l'hôte tourne).
 struct image_suivante : detail::AttenteBase {
   image_suivante() {
     a = std::make_shared<Attente>();
@@ -202,14 +314,25 @@ struct image_suivante : detail::AttenteBase {
   void await_resume() const noexcept {}
 };
 
-// Attend la prochaine émission d'un signal ; rend ses arguments.
+// Attend la prochaine émission d'un signal ; rend ses arguments. L'abonnement part avec la routine.
 template <class... Args>
 struct attendre_signal : detail::AttenteBase {
   using Valeurs = std::tuple<std::decay_t<Args>...>;
-  explicit attendre_signal(Signal<Args...>& s) : _signal(&s), _valeurs(std::make_shared<std::optional<Valeurs>>()) {
+  explicit attendre_signal(Signal<Args...>& s)
+      : _signal(&s), _vie_signal(s.garde()), _valeurs(std::make_shared<std::optional<Valeurs>>()) {
     a = std::make_shared<Attente>();
     a->externe = true;
-    a->options = OptionsTemps::reel();
+  }
+  attendre_signal(attendre_signal&& o) noexcept
+      : detail::AttenteBase(std::move(o)),
+        _signal(o._signal),
+        _vie_signal(std::move(o._vie_signal)),
+        _valeurs(std::move(o._valeurs)),
+        _numero(std::exchange(o._numero, 0)) {}
+  ~attendre_signal() {
+    // La routine meurt avant l'émission : on ne laisse pas d'abonnement derrière soi.
+    if (_numero != 0)
+      if (auto v = _vie_signal.lock(); v && *v) _signal->deconnecter(_numero);
   }
   bool await_ready() const noexcept { return false; }
   template <class P>
@@ -228,36 +351,53 @@ struct attendre_signal : detail::AttenteBase {
       }
       sig->deconnecter(*numero);
     });
+    _numero = *numero;
   }
-  Valeurs await_resume() { return _valeurs->has_value() ? std::move(**_valeurs) : Valeurs{}; }
+  Valeurs await_resume() {
+    _numero = 0;  // déjà déconnecté par l'émission
+    return _valeurs->has_value() ? std::move(**_valeurs) : Valeurs{};
+  }
 
  private:
   Signal<Args...>* _signal;
+  std::weak_ptr<bool> _vie_signal;
   std::shared_ptr<std::optional<Valeurs>> _valeurs;
+  int _numero = 0;
 };
 
-// Résultat ultérieur (une réponse du réseau…) : `definir` le rend ; `co_await futur` l'attend.
+// Résultat ultérieur (une réponse du réseau…) : `definir` le rend ; `co_await futur` l'attend. Toutes
+// les routines qui l'attendent reprennent.
 template <class T>
 class Futur {
+  struct Etat {
+    std::optional<T> valeur;
+    std::vector<std::weak_ptr<Attente>> attentes;
+  };
+
  public:
   Futur() : _etat(std::make_shared<Etat>()) {}
   void definir(T v) {
     if (_etat->valeur) return;
     _etat->valeur.emplace(std::move(v));
-    if (auto at = _etat->attente.lock()) at->pret = true;
+    auto attentes = std::move(_etat->attentes);
+    _etat->attentes.clear();
+    for (auto& f : attentes)
+      if (auto at = f.lock()) at->pret = true;
   }
   bool pret() const { return _etat->valeur.has_value(); }
   const T& valeur() const { return *_etat->valeur; }
 
   struct Attendeur : detail::AttenteBase {
-    std::shared_ptr<typename Futur::Etat> etat;
+    std::shared_ptr<Etat> etat;
     bool await_ready() const noexcept { return etat->valeur.has_value(); }
     template <class P>
     void await_suspend(std::coroutine_handle<P> h) {
       a = std::make_shared<Attente>();
       a->externe = true;
       enregistrer(h);
-      etat->attente = a;
+      // Les attentes mortes (routine détruite) ne s'accumulent pas.
+      std::erase_if(etat->attentes, [](const std::weak_ptr<Attente>& f) { return f.expired(); });
+      etat->attentes.push_back(a);
     }
     T await_resume() { return *etat->valeur; }
   };
@@ -268,10 +408,6 @@ class Futur {
   }
 
  private:
-  struct Etat {
-    std::optional<T> valeur;
-    std::weak_ptr<Attente> attente;
-  };
   std::shared_ptr<Etat> _etat;
 };
 

@@ -1,20 +1,30 @@
 #pragma once
 // Minuteries à un coup et options de temps partagées par les minuteries, animations et attentes.
+#include <coroutine>
+#include <cstdint>
 #include <memory>
 
-#include "moteur/noyau/objet.h"
-#include "moteur/noyau/signal.h"
+#include "moteur/base/objet.h"
+#include "moteur/base/signal.h"
 
 namespace moteur {
 
 class Noeud;
 
+// Ce que fait une minuterie, une animation ou une attente pendant la pause du jeu.
+enum class EnPause : std::uint8_t {
+  selon_mode,  // comme son propriétaire : tourne s'il est `toujours` (sans propriétaire : la racine, arrêtée)
+  tourne,      // tourne pendant la pause
+  s_arrete,    // s'arrête pendant la pause
+};
+
 // Comment une attente compte le temps.
 struct OptionsTemps {
-  bool echelle = true;         // temps de jeu (× échelle globale) ; false : temps réel
-  bool pendant_pause = false;  // continue pendant la pause du jeu
-  static OptionsTemps jeu() { return {true, false}; }
-  static OptionsTemps reel() { return {false, true}; }
+  bool echelle = true;  // temps de jeu (× échelle globale) ; false : temps réel
+  EnPause pause = EnPause::selon_mode;
+  static OptionsTemps jeu() { return {true, EnPause::selon_mode}; }
+  static OptionsTemps reel() { return {false, EnPause::selon_mode}; }
+  OptionsTemps en_pause(EnPause p) const { return {echelle, p}; }
 };
 
 // Ce que les minuteries et les animations ont en commun : options de temps, propriétaire
@@ -38,6 +48,20 @@ class ObjetTemps : public Objet {
   std::uint64_t _image_depart = 0;
 };
 
+// Attente d'une routine (minuterie, image suivante, signal, résultat).
+struct Attente {
+  std::coroutine_handle<> routine;
+  double restant = 0.0;
+  OptionsTemps options = OptionsTemps::reel();
+  bool image = false;    // attend l'image suivante
+  bool externe = false;  // attend un signal ou un résultat
+  bool pret = false;     // l'attente externe est satisfaite
+  bool active = true;    // false : abandonnée (routine détruite) ou déjà reprise
+  bool a_proprietaire = false;  // le cadre qui attend tourne sur un noeud : figée avec lui, morte avec lui
+  Lien<Noeud> proprietaire;     // ce noeud (l'hôte du cadre)
+  std::uint64_t image_depart = 0;
+};
+
 class Minuterie : public ObjetTemps {
  public:
   Signal<> ecoulee;
@@ -52,5 +76,21 @@ class Minuterie : public ObjetTemps {
   void finir() override { ecoulee.emettre(); }
   double _restant = 0.0;
 };
+
+// Poignée d'une minuterie ou d'une animation : l'objet est libéré dès qu'il a fini (ou est arrêté),
+// la poignée se lit alors nulle ; arreter() et active() restent sûrs après la fin.
+template <class T>
+class Poignee : public Lien<T> {
+ public:
+  using Lien<T>::Lien;
+  bool active() const {
+    T* o = this->get();
+    return o && o->active();
+  }
+  void arreter() {
+    if (T* o = this->get()) o->arreter();
+  }
+};
+using PoigneeMinuterie = Poignee<Minuterie>;
 
 }  // namespace moteur

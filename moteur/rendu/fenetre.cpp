@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "moteur/noyau/journal.h"
-#include "moteur/scene/camera.h"
+#include "moteur/base/journal.h"
 #include "moteur/rendu/png.h"
+#include "moteur/scene/camera.h"
 
 namespace moteur {
 

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "moteur/base/journal.h"
 #include "moteur/donnees/fichiers.h"
-#include "moteur/noyau/journal.h"
 
 namespace moteur {
 

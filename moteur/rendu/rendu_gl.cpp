@@ -15,15 +15,15 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "moteur/base/horloges.h"
+#include "moteur/base/journal.h"
 #include "moteur/donnees/fichiers.h"
 #include "moteur/noyau/arbre.h"
-#include "moteur/noyau/horloges.h"
-#include "moteur/noyau/journal.h"
+#include "moteur/rendu/shaders_internes.h"
 #include "moteur/scene/camera.h"
 #include "moteur/scene/environnement.h"
 #include "moteur/scene/particules.h"
 #include "moteur/scene/scene.h"
-#include "moteur/rendu/shaders_internes.h"
 
 namespace moteur {
 

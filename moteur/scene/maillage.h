@@ -11,7 +11,7 @@
 
 #include <glm/glm.hpp>
 
-#include "moteur/noyau/objet.h"
+#include "moteur/base/objet.h"
 
 namespace moteur {
 

@@ -1,7 +1,7 @@
 #include "moteur/scene/materiau.h"
 
+#include "moteur/base/journal.h"
 #include "moteur/donnees/fichiers.h"
-#include "moteur/noyau/journal.h"
 
 #include <algorithm>
 #include <cmath>

@@ -11,8 +11,8 @@
 
 #include <glm/glm.hpp>
 
+#include "moteur/base/objet.h"
 #include "moteur/noyau/image.h"
-#include "moteur/noyau/objet.h"
 
 namespace moteur {
 

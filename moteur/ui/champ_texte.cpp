@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "moteur/noyau/horloges.h"
+#include "moteur/base/horloges.h"
 
 namespace moteur {
 

@@ -12,9 +12,9 @@
 
 #include <glm/glm.hpp>
 
+#include "moteur/base/signal.h"
 #include "moteur/noyau/dessin2d.h"
 #include "moteur/noyau/noeud.h"
-#include "moteur/noyau/signal.h"
 #include "moteur/ui/canevas.h"
 #include "moteur/ui/style_boite.h"
 #include "moteur/ui/theme.h"

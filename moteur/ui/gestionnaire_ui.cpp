@@ -1,19 +1,13 @@
 #include "moteur/ui/gestionnaire_ui.h"
 
 #include <algorithm>
-#include <map>
 
-#include "moteur/noyau/horloges.h"
+#include "moteur/base/horloges.h"
 #include "moteur/ui/etiquette.h"
 
 namespace moteur {
 
 namespace {
-std::map<Arbre*, std::unique_ptr<GestionnaireUi>>& registre() {
-  static std::map<Arbre*, std::unique_ptr<GestionnaireUi>> r;
-  return r;
-}
-
 bool est_pointeur(TypeEvenement t) {
   return t == TypeEvenement::bouton_souris || t == TypeEvenement::mouvement_souris || t == TypeEvenement::molette ||
          t == TypeEvenement::toucher || t == TypeEvenement::glisser;
@@ -21,17 +15,11 @@ bool est_pointeur(TypeEvenement t) {
 }  // namespace
 
 GestionnaireUi& GestionnaireUi::de(Arbre& a) {
-  auto& r = registre();
-  auto it = r.find(&a);
-  if (it == r.end()) it = r.emplace(&a, std::unique_ptr<GestionnaireUi>(new GestionnaireUi(a))).first;
-  GestionnaireUi* g = it->second.get();
-  // Un nouvel arbre à la même adresse qu'un ancien : on rebranche.
-  if (a.source_2d() != g) {
-    *g = GestionnaireUi(a);
-    a.regler_routeur_ui(g);
-    a.regler_source_2d(g);
-  }
-  return *g;
+  if (GestionnaireUi* g = a.extension<GestionnaireUi>()) return *g;
+  GestionnaireUi& g = a.ajouter_extension(std::unique_ptr<GestionnaireUi>(new GestionnaireUi(a)));
+  if (!a.routeur_ui()) a.regler_routeur_ui(&g);
+  if (!a.source_2d()) a.regler_source_2d(&g);
+  return g;
 }
 
 void GestionnaireUi::regler_taille_vue(glm::vec2 t) {

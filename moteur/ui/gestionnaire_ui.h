@@ -9,9 +9,10 @@
 
 namespace moteur {
 
-class GestionnaireUi : public RouteurUi, public SourceDessin2D {
+class GestionnaireUi : public RouteurUi, public SourceDessin2D, public ExtensionArbre {
  public:
-  // Le gestionnaire de cet arbre, créé et branché au premier appel.
+  // Le gestionnaire de cet arbre, possédé par lui, créé au premier appel. Il se branche alors comme
+  // routeur de l'interface et comme source 2D de l'arbre, sauf si une autre source y est déjà.
   static GestionnaireUi& de(Arbre& a);
   // Délai du pointeur immobile avant l'info-bulle.
   static constexpr int DELAI_BULLE_MS = 500;

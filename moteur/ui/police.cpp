@@ -12,8 +12,8 @@
 #include <hb-ft.h>
 #include <hb.h>
 
+#include "moteur/base/journal.h"
 #include "moteur/donnees/fichiers.h"
-#include "moteur/noyau/journal.h"
 
 namespace moteur {
 

@@ -1,5 +1,6 @@
 #pragma once
 // Appui hors carte.
+// Ébauche : aucune donnée ; l'appui hors carte de la grande carte viendra avec le travail sur l'appui (sans ticket ouvert).
 #include "scripts/combat/composant.h"
 
 namespace jeu {

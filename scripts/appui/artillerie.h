@@ -1,10 +1,12 @@
 #pragma once
 // Artillerie : pièces, missions de tir et départs repérés.
+// Ébauche : seuls les `departs_reperes` existent ; pièces, missions de tir et obus viendront avec le travail sur l'artillerie (sans ticket ouvert).
 #include <array>
 #include <string>
 #include <vector>
 #include <glm/glm.hpp>
 
+#include "moteur/noyau/objet.h"
 #include "scripts/combat/composant.h"
 
 namespace jeu {
@@ -15,7 +17,7 @@ class Unite;
 struct DepartRepere {
   glm::vec3 pos{0.0f};
   double jusqu = 0.0;  // temps de bataille où le repère expire
-  Unite* piece = nullptr;
+  moteur::Lien<Unite> piece;  // la pièce peut être détruite avant que le repère n'expire
 };
 
 class Artillerie : public ComposantBataille {

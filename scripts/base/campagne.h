@@ -15,7 +15,7 @@
 #include "moteur/chemins/aetoile_graphe.h"
 #include "moteur/donnees/json.h"
 #include "moteur/noyau/noeud.h"
-#include "moteur/noyau/signal.h"
+#include "moteur/base/signal.h"
 
 namespace moteur {
 class Fenetre;

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "moteur/donnees/texte.h"
-#include "moteur/noyau/journal.h"
+#include "moteur/base/journal.h"
 #include "scripts/base/campagne.h"
 #include "scripts/commun/factions.h"
 

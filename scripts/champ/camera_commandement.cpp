@@ -6,7 +6,7 @@
 #include "moteur/donnees/reglages.h"
 #include "moteur/maths/maths.h"
 #include "moteur/noyau/arbre.h"
-#include "moteur/noyau/horloges.h"
+#include "moteur/base/horloges.h"
 #include "moteur/scene/camera.h"
 #include "moteur/ui/champ_texte.h"
 #include "moteur/ui/gestionnaire_ui.h"

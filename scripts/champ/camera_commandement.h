@@ -10,7 +10,7 @@
 #include <glm/glm.hpp>
 
 #include "moteur/noyau/noeud3d.h"
-#include "moteur/noyau/objet.h"
+#include "moteur/base/objet.h"
 #include "moteur/scene/camera.h"
 
 namespace jeu {

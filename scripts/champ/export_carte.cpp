@@ -5,8 +5,8 @@
 
 #include "moteur/donnees/fichiers.h"
 #include "moteur/noyau/arbre.h"
-#include "moteur/noyau/arguments.h"
-#include "moteur/noyau/journal.h"
+#include "moteur/base/arguments.h"
+#include "moteur/base/journal.h"
 #include "scripts/champ/terrain.h"
 
 namespace jeu {

@@ -6,8 +6,8 @@
 #include <limits>
 #include <string>
 
-#include "moteur/noyau/horloges.h"
-#include "moteur/noyau/journal.h"
+#include "moteur/base/horloges.h"
+#include "moteur/base/journal.h"
 
 namespace jeu {
 

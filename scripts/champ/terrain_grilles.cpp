@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "moteur/maths/geometrie2d.h"
-#include "moteur/noyau/horloges.h"
+#include "moteur/base/horloges.h"
 #include "scripts/champ/terrain.h"
 
 namespace jeu {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "moteur/noyau/objet.h"
+#include "moteur/base/objet.h"
 
 namespace jeu {
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "moteur/noyau/noeud.h"
+#include "moteur/noyau/objet.h"
 
 namespace jeu {
 
@@ -12,11 +13,12 @@ class Principal;
 class ComposantBataille : public moteur::Noeud {
  public:
   explicit ComposantBataille(std::string nom) : Noeud(std::move(nom)) {}
-  Principal* jeu = nullptr;  // la racine de la bataille, qui possède le composant
+  // La racine de la bataille ; un lien, car le robot d'essai, lui, survit à la bataille.
+  moteur::Lien<Principal> jeu;
 };
 
 // Robot d'essai tel que la bataille le voit : il survit aux changements d'écran, la bataille lui
-// donne `jeu` et lui annonce chaque nouvelle bataille.
+// donne `jeu` et lui annonce chaque nouvelle bataille ; entre deux batailles `jeu` se lit vide.
 class RobotBataille : public ComposantBataille {
  public:
   RobotBataille() : ComposantBataille("RobotEssai") {}

@@ -12,7 +12,7 @@
 #include "moteur/donnees/json.h"
 #include "moteur/maths/couleur.h"
 #include "moteur/noyau/noeud3d.h"
-#include "moteur/noyau/objet.h"
+#include "moteur/base/objet.h"
 #include "scripts/combat/unite.h"
 
 namespace moteur {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "moteur/noyau/journal.h"
+#include "moteur/base/journal.h"
 #include "moteur/maths/aleatoire.h"
 #include "scripts/champ/echelle.h"
 #include "scripts/champ/terrain.h"

@@ -15,8 +15,8 @@
 #include <glm/glm.hpp>
 
 #include "moteur/noyau/noeud3d.h"
-#include "moteur/noyau/objet.h"
-#include "moteur/noyau/signal.h"
+#include "moteur/base/objet.h"
+#include "moteur/base/signal.h"
 
 namespace jeu {
 

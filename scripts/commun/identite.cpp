@@ -2,7 +2,7 @@
 
 #include "moteur/donnees/fichiers.h"
 #include "moteur/donnees/reglages.h"
-#include "moteur/noyau/arguments.h"
+#include "moteur/base/arguments.h"
 
 namespace jeu {
 

@@ -1,6 +1,6 @@
 #include "scripts/enligne/reseau.h"
 
-#include "moteur/noyau/arguments.h"
+#include "moteur/base/arguments.h"
 
 namespace jeu {
 

@@ -1,6 +1,6 @@
 #pragma once
-// Reseau : le service de liaison avec le serveur du jeu. Pour l'instant seuls le choix du démarrage
-// hors ligne et la remise des sauvegardes existent ; l'envoi au serveur viendra avec les comptes.
+// Reseau : le service de liaison avec le serveur du jeu.
+// Ébauche : seuls `mode`, `direct_hors_ligne` et `base_modifiee` (vide) existent ; requêtes au serveur, compte et synchronisation de la base viendront avec la couche en ligne (sans ticket ouvert).
 #include <string>
 
 #include "moteur/donnees/json.h"

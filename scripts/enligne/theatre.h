@@ -1,6 +1,6 @@
 #pragma once
-// Theatre : le service de la campagne en ligne. Pour l'instant il ne porte que le ticket de la
-// bataille de campagne en cours ; l'envoi des résultats viendra avec la campagne en ligne.
+// Theatre : le service de la campagne en ligne.
+// Ébauche : seule la bataille de campagne en cours (`bataille`) existe ; le client de la campagne en ligne et l'envoi des résultats viendront avec la couche en ligne (sans ticket ouvert).
 #include "moteur/donnees/json.h"
 #include "moteur/noyau/noeud.h"
 

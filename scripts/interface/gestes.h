@@ -1,6 +1,6 @@
 #pragma once
 // Couche des gestes : souris, clavier et doigts changés en ordres de la bataille.
-#include "moteur/noyau/objet.h"
+#include "moteur/base/objet.h"
 
 #include "scripts/combat/composant.h"
 

@@ -1,11 +1,13 @@
 #pragma once
 // Retranchement de l'infanterie : positions creusées et leurs paliers.
+// Ébauche : seule la liste `positions` (vide) existe ; le retranchement de l'infanterie viendra avec le travail sur le génie (sans ticket ouvert).
 #include <array>
 #include <memory>
 #include <string>
 #include <vector>
 #include <glm/glm.hpp>
 
+#include "moteur/noyau/objet.h"
 #include "scripts/combat/composant.h"
 
 namespace jeu {
@@ -15,7 +17,7 @@ class Unite;
 // Position retranchée d'infanterie.
 struct PositionRetranchee {
   glm::vec3 pos{0.0f};
-  Unite* occupant = nullptr;
+  moteur::Lien<Unite> occupant;  // l'unité peut être détruite dans la position
   std::array<bool, 2> vue{false, false};  // le camp a vu la position
   int palier = 0;
 };

@@ -1,10 +1,12 @@
 #pragma once
 // Génie de campagne : épaulements, fosses, barbelés, déminage, postes et ponts.
+// Ébauche : seuls `mode`, la liste `epaulements` (vide) et l'enregistrement `Chantier` existent ; ordres de travaux, chantiers et ouvrages viendront avec le travail sur le génie (sans ticket ouvert).
 #include <memory>
 #include <string>
 #include <vector>
 #include <glm/glm.hpp>
 
+#include "moteur/noyau/objet.h"
 #include "scripts/combat/composant.h"
 
 namespace jeu {
@@ -15,7 +17,7 @@ class Unite;
 struct Epaulement {
   int camp = 0;
   glm::vec3 pos{0.0f};
-  Unite* occupant = nullptr;
+  moteur::Lien<Unite> occupant;  // l'unité peut être détruite dans l'épaulement
 };
 
 // Ordre de travaux d'une unité.

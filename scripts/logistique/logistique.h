@@ -1,5 +1,6 @@
 #pragma once
 // Logistique des deux camps : bases déployables, itinéraires de ravitaillement, convois, gisements.
+// Ébauche : les deux `CampLogistique` et les `gisements` existent, `preparer` est vide ; bases, itinéraires, rations et convois viennent avec le ticket 17, gisements, ravitaillement et réparation plus tard (sans ticket ouvert).
 #include <array>
 #include <memory>
 #include <string>

@@ -145,7 +145,7 @@ void Effets::_eclair(glm::vec3 point, float taille, double duree, bool lumiere) 
   moteur::Arbre* a = arbre_de(this);
   if (!a) return;
   Particules* ep = e;
-  a->animer(e).valeur([ep, taille](double k) { ep->taille_quad = taille * static_cast<float>(1.0 + 0.6 * k); }, 0.0, 1.0,
+  a->animer(e)->valeur([ep, taille](double k) { ep->taille_quad = taille * static_cast<float>(1.0 + 0.6 * k); }, 0.0, 1.0,
                       duree);
   retirer_apres(e, duree);
   if (lumiere) {
@@ -155,7 +155,7 @@ void Effets::_eclair(glm::vec3 point, float taille, double duree, bool lumiere) 
     l->portee = 4.0f * taille;
     l->regler_position(point + V(0, 2, 0));
     moteur::LumierePoint* lp = l;
-    a->animer(l).valeur([lp](double v) { lp->energie = static_cast<float>(v); }, 6.0, 0.0, 1.5 * duree);
+    a->animer(l)->valeur([lp](double v) { lp->energie = static_cast<float>(v); }, 6.0, 0.0, 1.5 * duree);
     retirer_apres(l, 1.5 * duree);
   }
 }
@@ -176,7 +176,7 @@ InstanceMaillage* Effets::_trace(glm::vec3 depart, glm::vec3 impact, const moteu
     InstanceMaillage* tp = t;
     Lien<moteur::Noeud> lien(t);
     a->animer(t)
-        .valeur([tp, depart, d](double f) { tp->regler_position(depart + d * static_cast<float>(f)); }, 0.0, 1.0, duree)
+        ->valeur([tp, depart, d](double f) { tp->regler_position(depart + d * static_cast<float>(f)); }, 0.0, 1.0, duree)
         .rappel([lien] {
           if (auto* x = lien.get()) x->liberer();
         });
@@ -354,7 +354,7 @@ Noeud3D* Effets::debris(Noeud3D* unite, const PaletteCamp& palette) {
       piece->regler_rotation(finale + vrille * (1.0f - f));
     };
     pose(0.0);
-    if (a) a->animer(piece).valeur(pose, 0.0, 1.0, duree);
+    if (a) a->animer(piece)->valeur(pose, 0.0, 1.0, duree);
     else pose(1.0);
   }
   _gerbe({V(monde_unite[3]) + V(0, 2, 0), 40, 1.6f, _r.feu,

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "moteur/noyau/noeud3d.h"
-#include "moteur/noyau/objet.h"
+#include "moteur/base/objet.h"
 #include "moteur/scene/maillage.h"
 #include "moteur/scene/materiau.h"
 #include "moteur/scene/scene.h"

@@ -4,9 +4,9 @@
 #include <limits>
 #include <vector>
 
+#include "moteur/base/journal.h"
 #include "moteur/chemins/aetoile_graphe.h"
 #include "moteur/maths/aleatoire.h"
-#include "moteur/noyau/journal.h"
 
 using namespace moteur;
 using V = glm::vec2;

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "moteur/base/journal.h"
 #include "moteur/chemins/aetoile_grille.h"
 #include "moteur/maths/aleatoire.h"
-#include "moteur/noyau/journal.h"
 
 using namespace moteur;
 using C = glm::ivec2;
@@ -117,8 +117,10 @@ TEST(AEtoileGrille, CoutOptimalSurGrillesAleatoires) {
         g.regler_poids({x, y}, static_cast<float>(a.entier(1, 4)));
       }
     for (int q = 0; q < 10; ++q) {
-      const C s(static_cast<int>(a.entier(0, 39)), static_cast<int>(a.entier(0, 29)));
-      const C t(static_cast<int>(a.entier(0, 39)), static_cast<int>(a.entier(0, 29)));
+      // Tirages dans un ordre fixé (l'ordre d'évaluation des arguments varie d'un compilateur à l'autre).
+      const int sy = static_cast<int>(a.entier(0, 29)), sx = static_cast<int>(a.entier(0, 39));
+      const int ty = static_cast<int>(a.entier(0, 29)), tx = static_cast<int>(a.entier(0, 39));
+      const C s(sx, sy), t(tx, ty);
       const auto ch = g.chemin(s, t);
       const double attendu = cout_optimal(g, s, t);
       if (g.bloque(t) || std::isinf(attendu)) {

@@ -7,9 +7,9 @@
 #include <sys/stat.h>
 
 #include "commun/dossier_essai.h"
+#include "moteur/base/journal.h"
 #include "moteur/donnees/fichiers.h"
 #include "moteur/donnees/reglages.h"
-#include "moteur/noyau/journal.h"
 
 using moteur::Fichiers;
 using moteur::Json;

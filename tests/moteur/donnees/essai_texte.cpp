@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "moteur/base/journal.h"
 #include "moteur/donnees/texte.h"
-#include "moteur/noyau/journal.h"
 
 using moteur::formater;
 

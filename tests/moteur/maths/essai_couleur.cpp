@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "moteur/base/journal.h"
 #include "moteur/maths/couleur.h"
-#include "moteur/noyau/journal.h"
 
 using namespace moteur;
 

@@ -19,8 +19,9 @@ TEST(Minuteries, TempsDeJeuReelEtPause) {
       {OptionsTemps::jeu(), 1.0, false, 10},
       {OptionsTemps::jeu(), 2.0, false, 5},
       {OptionsTemps::reel(), 2.0, false, 10},
-      {OptionsTemps::reel(), 1.0, true, 10},
-      {OptionsTemps{true, true}, 2.0, true, 5},
+      {OptionsTemps::reel().en_pause(EnPause::tourne), 1.0, true, 10},
+      {OptionsTemps::reel(), 1.0, true, -1},  // sans propriétaire : comme la racine, arrêtée en pause
+      {OptionsTemps::jeu().en_pause(EnPause::tourne), 2.0, true, 5},
       {OptionsTemps::jeu(), 1.0, true, -1},  // jamais pendant la pause
   };
   for (const Cas& c : cas) {
@@ -70,13 +71,13 @@ TEST(Animations, AdoucissementsSerieParalleleEtTemps) {
   Arbre arbre;
   double x = -1, y = -1;
   std::vector<std::string> t;
-  auto& a = arbre.animer();
-  a.valeur([&](double v) { x = v; }, 0.0, 10.0, 1.0)
+  auto a = arbre.animer();
+  a->valeur([&](double v) { x = v; }, 0.0, 10.0, 1.0)
       .parallele()
       .valeur([&](double v) { y = v; }, 0.0, 1.0, 0.5)
       .rappel([&] { t.push_back("fin-serie"); });
   bool finie = false;
-  a.terminee.connecter([&] { finie = true; });
+  a->terminee.connecter([&] { finie = true; });
   arbre.regler_echelle_temps(2.0);
   arbre.image(0.1);  // création : rien ne bouge encore
   EXPECT_EQ(x, -1);
@@ -100,7 +101,7 @@ TEST(Animations, AdoucissementsSerieParalleleEtTemps) {
   // En temps réel pendant la pause, avec une étape qui lit sa valeur de départ.
   double z = 5.0;
   arbre.regler_pause(true);
-  arbre.animer().en_temps_reel().vers([&] { return z; }, [&](double v) { z = v; }, 7.0, 0.4);
+  arbre.animer()->en_temps_reel().pendant_pause().vers([&] { return z; }, [&](double v) { z = v; }, 7.0, 0.4);
   arbre.executer_images(3, 0.1);
   EXPECT_NEAR(z, 6.0, 1e-9);
 }

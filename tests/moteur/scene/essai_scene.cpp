@@ -10,10 +10,10 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "commun/dossier_essai.h"
+#include "moteur/base/journal.h"
 #include "moteur/noyau/arbre.h"
-#include "moteur/noyau/journal.h"
-#include "moteur/scene/camera.h"
 #include "moteur/rendu/fenetre.h"
+#include "moteur/scene/camera.h"
 #include "moteur/scene/maillage.h"
 #include "moteur/scene/materiau.h"
 #include "moteur/scene/particules.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "moteur/base/horloges.h"
 #include "moteur/noyau/arbre.h"
-#include "moteur/noyau/horloges.h"
 #include "moteur/ui/bouton.h"
 #include "moteur/ui/champ_texte.h"
 #include "moteur/ui/conteneurs.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "moteur/base/horloges.h"
 #include "moteur/noyau/arbre.h"
-#include "moteur/noyau/horloges.h"
 #include "moteur/ui/champ_texte.h"
 #include "moteur/ui/gestionnaire_ui.h"
 

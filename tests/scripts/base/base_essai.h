@@ -9,7 +9,7 @@
 
 #include "moteur/donnees/fichiers.h"
 #include "moteur/donnees/json.h"
-#include "moteur/noyau/horloges.h"
+#include "moteur/base/horloges.h"
 #include "scripts/base/campagne.h"
 #include "scripts/commun/factions.h"
 

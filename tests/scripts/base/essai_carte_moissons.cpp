@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "moteur/noyau/journal.h"
+#include "moteur/base/journal.h"
 #include "tests/scripts/base/base_essai.h"
 
 using namespace jeu;

@@ -1,7 +1,7 @@
 // Démarrage du service de la base : titre de la fenêtre et thème, puis la carte des unités
 // abandonnées relues d'une sauvegarde.
 #include "moteur/noyau/arbre.h"
-#include "moteur/noyau/journal.h"
+#include "moteur/base/journal.h"
 #include "moteur/ui/theme.h"
 #include "scripts/champ/terrain.h"
 #include "scripts/commun/identite.h"

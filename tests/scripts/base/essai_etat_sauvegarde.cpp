@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "moteur/noyau/arbre.h"
-#include "moteur/noyau/journal.h"
+#include "moteur/base/journal.h"
 #include "scripts/combat/unite.h"
 #include "scripts/enligne/reseau.h"
 #include "tests/scripts/base/base_essai.h"

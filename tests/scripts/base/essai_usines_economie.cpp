@@ -1,7 +1,7 @@
 // Base arrière : petits gisements, usines, états affichés et pas de l'économie.
 #include <gmock/gmock.h>
 
-#include "moteur/noyau/journal.h"
+#include "moteur/base/journal.h"
 #include "tests/scripts/base/base_essai.h"
 
 using namespace jeu;

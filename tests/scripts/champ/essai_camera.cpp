@@ -8,7 +8,7 @@
 #include "moteur/donnees/reglages.h"
 #include "moteur/maths/maths.h"
 #include "moteur/noyau/arbre.h"
-#include "moteur/noyau/horloges.h"
+#include "moteur/base/horloges.h"
 #include "scripts/champ/camera_commandement.h"
 #include "scripts/commun/identite.h"
 #include "terrain_essai.h"

@@ -6,8 +6,8 @@
 
 #include "moteur/donnees/fichiers.h"
 #include "moteur/noyau/arbre.h"
-#include "moteur/noyau/arguments.h"
-#include "moteur/noyau/journal.h"
+#include "moteur/base/arguments.h"
+#include "moteur/base/journal.h"
 #include "scripts/champ/export_carte.h"
 #include "tests/scripts/champ/terrain_essai.h"
 

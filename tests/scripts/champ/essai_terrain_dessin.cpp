@@ -7,7 +7,7 @@
 #include <set>
 #include <tuple>
 
-#include "moteur/noyau/arguments.h"
+#include "moteur/base/arguments.h"
 #include "moteur/scene/scene.h"
 #include "scripts/champ/echelle.h"
 #include "scripts/champ/terrain_dessin.h"

@@ -8,8 +8,8 @@
 
 #include "moteur/maths/maths.h"
 #include "moteur/noyau/arbre.h"
-#include "moteur/noyau/arguments.h"
-#include "moteur/noyau/journal.h"
+#include "moteur/base/arguments.h"
+#include "moteur/base/journal.h"
 #include "moteur/rendu/fenetre.h"
 #include "moteur/rendu/png.h"
 #include "moteur/ui/controle.h"

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "moteur/noyau/horloges.h"
+#include "moteur/base/horloges.h"
 #include "scripts/combat/unite.h"
 #include "tests/scripts/champ/terrain_essai.h"
 

@@ -7,8 +7,8 @@
 
 #include "moteur/maths/maths.h"
 #include "moteur/noyau/arbre.h"
-#include "moteur/noyau/arguments.h"
-#include "moteur/noyau/journal.h"
+#include "moteur/base/arguments.h"
+#include "moteur/base/journal.h"
 #include "moteur/scene/environnement.h"
 #include "moteur/scene/scene.h"
 #include "scripts/appui/aiguille.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <set>
 
-#include "moteur/noyau/journal.h"
+#include "moteur/base/journal.h"
 #include "scripts/champ/echelle.h"
 #include "scripts/combat/unite.h"
 #include "tests/scripts/champ/terrain_essai.h"

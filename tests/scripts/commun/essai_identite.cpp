@@ -2,8 +2,8 @@
 
 #include "moteur/donnees/fichiers.h"
 #include "moteur/donnees/reglages.h"
-#include "moteur/noyau/arguments.h"
-#include "moteur/noyau/journal.h"
+#include "moteur/base/arguments.h"
+#include "moteur/base/journal.h"
 #include "scripts/commun/identite.h"
 
 using jeu::Identite;

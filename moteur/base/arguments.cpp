@@ -1,4 +1,4 @@
-#include "moteur/noyau/arguments.h"
+#include "moteur/base/arguments.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -22,6 +22,12 @@ class Objet {
   // Identité unique pendant toute l'exécution (jamais réutilisée).
   std::uint64_t id() const { return _id; }
   const std::shared_ptr<BlocVie>& bloc_vie() const { return _vie; }
+  // false dès que l'objet est marqué mort (avant le corps de ses destructeurs pour un noeud).
+  bool vivant() const { return _vie->objet != nullptr; }
+
+ protected:
+  // Les liens et les abonnements le lisent mort à partir d'ici.
+  void marquer_mort() { _vie->objet = nullptr; }
 
  private:
   std::uint64_t _id;

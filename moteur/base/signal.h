@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "moteur/noyau/objet.h"
+#include "moteur/base/objet.h"
 
 namespace moteur {
 
@@ -33,6 +33,8 @@ class Signal {
   void deconnecter(int numero) {
     for (auto& a : _abonnes)
       if (a.numero == numero) a.f = nullptr;
+    // Hors émission, l'abonnement part tout de suite (pas d'entassement sur un signal durable).
+    if (_emissions == 0) purger();
   }
   // Retire tous les abonnements liés à `objet`.
   void deconnecter_objet(const Objet* objet) {
@@ -71,6 +73,8 @@ class Signal {
   }
 
   ~Signal() { *_vivant = false; }
+  // Se lit false (ou expiré) une fois le signal détruit.
+  std::weak_ptr<bool> garde() const { return _vivant; }
 
  private:
   struct Abonne {

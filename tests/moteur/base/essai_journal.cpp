@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "moteur/noyau/journal.h"
+#include "moteur/base/journal.h"
 
 TEST(Journal, PrefixeEtCapture) {
   moteur::CaptureJournal c;

@@ -1,4 +1,4 @@
-#include "moteur/noyau/horloges.h"
+#include "moteur/base/horloges.h"
 
 #include <chrono>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "moteur/noyau/journal.h"
+#include "moteur/base/journal.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "moteur/noyau/objet.h"
+#include "moteur/base/objet.h"
 
 #include <atomic>
 

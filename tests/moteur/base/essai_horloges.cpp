@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "moteur/base/arguments.h"
+#include "moteur/base/horloges.h"
 #include "moteur/noyau/arbre.h"
-#include "moteur/noyau/arguments.h"
-#include "moteur/noyau/horloges.h"
 
 using namespace moteur;
 

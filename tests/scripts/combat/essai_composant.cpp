@@ -1,0 +1,55 @@
+// Lien des composants vers leur bataille : le robot d'essai survit à l'écran de bataille et ne doit
+// pas lire une bataille libérée.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "moteur/noyau/arbre.h"
+#include "moteur/noyau/arguments.h"
+#include "scripts/combat/composant.h"
+#include "scripts/combat/principal.h"
+
+namespace {
+
+struct RobotTemoin : jeu::RobotBataille {};
+
+TEST(ComposantBataille, LeLienDuRobotSeLitVideUneFoisLaBatailleRemplacee) {
+  moteur::Arbre arbre;
+  jeu::installer_services(arbre);
+  jeu::enregistrer_ecrans(arbre);
+  arbre.enregistrer_ecran("ailleurs", [] { return std::make_unique<moteur::Noeud>("Ailleurs"); });
+  jeu::Principal::fabrique_robot = [] { return std::make_unique<RobotTemoin>(); };
+  moteur::Arguments::definir(std::vector<std::string>{"--autotest"});
+  arbre.changer_ecran("principal");
+  arbre.executer_images(1, 1.0 / 60.0);
+
+  auto* p = dynamic_cast<jeu::Principal*>(arbre.ecran_courant());
+  ASSERT_NE(p, nullptr);
+  auto* r = dynamic_cast<RobotTemoin*>(p->trouver("RobotEssai"));
+  ASSERT_NE(r, nullptr);
+  // Le robot se range sous la racine, comme il le fait lui-même : il survit à la bataille.
+  r->deplacer_vers(&arbre.racine());
+  moteur::Lien<RobotTemoin> robot = r;
+  ASSERT_EQ(r->jeu.get(), p);
+
+  arbre.changer_ecran("ailleurs");
+  arbre.executer_images(2, 1.0 / 60.0);
+  ASSERT_TRUE(robot.valide());
+  EXPECT_FALSE(r->jeu.valide());
+  EXPECT_EQ(r->jeu.get(), nullptr);
+  EXPECT_FALSE(r->jeu);
+
+  // La bataille suivante le rebranche.
+  arbre.changer_ecran("principal");
+  arbre.executer_images(1, 1.0 / 60.0);
+  auto* p2 = dynamic_cast<jeu::Principal*>(arbre.ecran_courant());
+  ASSERT_NE(p2, nullptr);
+  EXPECT_EQ(r->jeu.get(), p2);
+
+  moteur::Arguments::definir(std::vector<std::string>{});
+  jeu::Principal::fabrique_robot = nullptr;
+}
+
+}  // namespace
