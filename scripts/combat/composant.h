@@ -4,7 +4,7 @@
 #include <string>
 
 #include "moteur/noyau/noeud.h"
-#include "moteur/noyau/objet.h"
+#include "moteur/base/objet.h"
 
 namespace jeu {
 

@@ -2,7 +2,7 @@
 // Les unités encore là d'une liste de la bataille, qu'elle tienne des pointeurs ou des liens.
 #include <vector>
 
-#include "moteur/noyau/objet.h"
+#include "moteur/base/objet.h"
 
 namespace jeu {
 

@@ -221,9 +221,9 @@ void Principal::trait_monde(const std::vector<glm::vec3>& pts, const moteur::Cou
   auto* inst = creer<moteur::InstanceMaillage>(c.finir(), mat, "TraitOrdre");
   inst->projette_ombre = false;
   // 0,6 s tel quel puis effacé en 1,6 s, en temps réel, pendant la pause aussi.
-  moteur::Animation& anim = arbre()->animer(inst);
-  anim.en_temps_reel().pendant_pause();
-  anim.intervalle(0.6)
+  moteur::PoigneeAnimation anim = arbre()->animer(inst);
+  anim->en_temps_reel().pendant_pause();
+  anim->intervalle(0.6)
       .valeur([m = mat.get()](double k) { m->albedo.a = static_cast<float>(k); }, 1.0, 0.0, 1.6)
       .rappel([l = moteur::Lien<moteur::InstanceMaillage>(inst)] {
         if (l) l->liberer();

@@ -5,7 +5,7 @@
 
 #include "moteur/donnees/texte.h"
 #include "moteur/noyau/arbre.h"
-#include "moteur/noyau/horloges.h"
+#include "moteur/base/horloges.h"
 #include "moteur/ui/bouton.h"
 #include "moteur/ui/conteneurs.h"
 #include "moteur/ui/controles.h"

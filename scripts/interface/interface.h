@@ -13,7 +13,7 @@
 
 #include "moteur/donnees/json.h"
 #include "moteur/maths/couleur.h"
-#include "moteur/noyau/objet.h"
+#include "moteur/base/objet.h"
 #include "moteur/ui/canevas.h"
 #include "moteur/ui/style_boite.h"
 #include "moteur/ui/theme.h"

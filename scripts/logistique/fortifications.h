@@ -7,7 +7,7 @@
 #include <vector>
 #include <glm/glm.hpp>
 
-#include "moteur/noyau/objet.h"
+#include "moteur/base/objet.h"
 #include "scripts/combat/composant.h"
 
 namespace jeu {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "moteur/noyau/arbre.h"
-#include "moteur/noyau/arguments.h"
+#include "moteur/base/arguments.h"
 #include "scripts/combat/composant.h"
 #include "scripts/combat/principal.h"
 

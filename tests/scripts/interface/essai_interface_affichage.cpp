@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "moteur/noyau/arbre.h"
-#include "moteur/noyau/arguments.h"
-#include "moteur/noyau/horloges.h"
+#include "moteur/base/arguments.h"
+#include "moteur/base/horloges.h"
 #include "moteur/rendu/fenetre.h"
 #include "moteur/rendu/png.h"
 #include "moteur/ui/conteneurs.h"

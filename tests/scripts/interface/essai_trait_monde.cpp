@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "moteur/noyau/arbre.h"
-#include "moteur/noyau/arguments.h"
+#include "moteur/base/arguments.h"
 #include "moteur/scene/maillage.h"
 #include "moteur/scene/materiau.h"
 #include "moteur/scene/scene.h"
