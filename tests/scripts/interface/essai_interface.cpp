@@ -661,6 +661,13 @@ TEST(Interface, AuReposLaCarteResteLibreAQuatreVingtsPourCent) {
     const double libre = b.hud->part_carte_libre();
     EXPECT_GE(libre, 0.8) << rendu;
     EXPECT_LT(libre, 1.0) << rendu;
+    // Le fil des messages et les étiquettes seules ne masquent rien.
+    b.hud->message("Consigne : tenir la zone (2 unités)");
+    b.hud->basculer_terrain();
+    b.arbre.executer_images(2, 1.0 / 60.0);
+    b.disposer();
+    EXPECT_DOUBLE_EQ(b.hud->part_carte_libre(), libre) << rendu;
+    b.hud->basculer_terrain();
     // Le détail ouvert masque davantage.
     b.hud->logistique_detaillee(true);
     b.arbre.executer_images(2, 1.0 / 60.0);
