@@ -16,6 +16,7 @@
 #include "scripts/combat/unite.h"
 
 namespace moteur {
+class Affichage;
 class Arbre;
 class LumiereSoleil;
 class Environnement;
@@ -149,7 +150,7 @@ class Principal : public moteur::Noeud3D {
   void trait_monde(const std::vector<glm::vec3>& pts, const moteur::Couleur& couleur, bool ferme);
 
   // Étapes du démarrage (publiques pour les essais).
-  void _rendu_force();
+  void _rendu_force(moteur::Affichage& fenetre);
   void _monde();
   void _placer_unites();
   void _vues();
