@@ -47,7 +47,7 @@ struct Bataille {
     auto& c = *arbre.racine().trouver_type<jeu::Campagne>("Campagne");
     if (g == Genre::expedition) {
       c.mode = "expedition";
-      c.expedition = moteur::Json{{"active", true}, {"ids", moteur::Json::array()}};
+      c.expedition.active = true;
     } else if (g == Genre::campagne) {
       arbre.racine().trouver_type<jeu::Theatre>("Theatre")->bataille = moteur::Json{{"secteur_nom", "Col"}};
     }
