@@ -33,6 +33,9 @@ class Fortifications : public ComposantBataille {
   // Ébauches : le creusement et sa ligne d'état arrivent avec le retranchement.
   virtual int retrancher(const std::vector<Unite*>& unites) { return 0; }
   virtual std::string texte(const Unite& u) const { return ""; }
+  // Rayon de discrétion d'une unité à moins de 6 m de son retranchement creusé jusqu'à la tranchée
+  // (palier 2) ou plus ; 0 sinon.
+  double discretion(const Unite& u) const;
 };
 
 }  // namespace jeu

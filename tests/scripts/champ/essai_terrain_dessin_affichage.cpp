@@ -17,6 +17,7 @@
 #include "scripts/champ/camera_commandement.h"
 #include "scripts/champ/terrain.h"
 #include "scripts/combat/principal.h"
+#include "scripts/combat/vision.h"
 #include "scripts/interface/interface.h"
 
 namespace {
@@ -105,6 +106,7 @@ TEST(TerrainImages, VuesDuChampDeBatailleDansLesDeuxStyles) {
       if (p->interface && p->interface->couche) p->interface->couche->cacher();
       arbre.executer_images(3, 1.0 / 60.0);
       const std::string chemin = std::string("captures/terrain_") + v.nom + "_" + (style + 10) + ".png";
+      p->vision->actif = false;  // le terrain seul, sans brouillard de guerre (remis au sol à chaque image)
       auto futur = fenetre.capturer_png_suivante(chemin);
       arbre.executer_images(1, 1.0 / 60.0);
       ASSERT_TRUE(futur.pret());
