@@ -15,9 +15,12 @@
 #include "scripts/champ/camera_commandement.h"
 #include "scripts/combat/principal.h"
 #include "scripts/interface/interface.h"
+#include "dossier_jetable.h"
 #include "temps_processus.h"
 
 namespace {
+
+DossierJetable dossier;
 
 struct Partie {
   moteur::Fenetre fenetre;

@@ -66,7 +66,10 @@ int main(int argc, char** argv) {
   // Démarrage hors ligne sur une bataille rapide, petite ou grande carte.
   auto* reseau = arbre.racine().trouver_type<jeu::Reseau>("Reseau");
   if (reseau->mode.empty()) reseau->mode = "hors_ligne";
-  arbre.racine().trouver_type<jeu::Campagne>("Campagne")->grande_carte = moteur::Arguments::a("--grande-carte");
+  auto* campagne = arbre.racine().trouver_type<jeu::Campagne>("Campagne");
+  // La base hors ligne du joueur donne sa faction à la bataille.
+  if (!simulation && !campagne->pret) campagne->demarrer_hors_ligne();
+  campagne->grande_carte = moteur::Arguments::a("--grande-carte");
   if (!simulation) arbre.changer_ecran("principal");
   const int code = arbre.executer();
   arbre.regler_affichage(nullptr);

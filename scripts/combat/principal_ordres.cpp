@@ -10,13 +10,16 @@
 #include "moteur/scene/materiau.h"
 #include "moteur/scene/scene.h"
 #include "moteur/noyau/animation.h"
+#include "scripts/appui/artillerie.h"
 #include "scripts/champ/camera_commandement.h"
 #include "scripts/champ/terrain.h"
 #include "scripts/combat/consignes.h"
+#include "scripts/combat/ordres.h"
 #include "scripts/combat/liste_unites.h"
 #include "scripts/combat/principal.h"
 #include "scripts/combat/sections.h"
 #include "scripts/interface/interface.h"
+#include "scripts/logistique/fortifications.h"
 #include "scripts/logistique/genie.h"
 #include "scripts/logistique/logistique.h"
 
@@ -137,6 +140,135 @@ void Principal::consigne_repli() {
   }
 }
 
+// --- Ordres de mouvement, de tenue et d'attaque ---
+
+// Préambule commun : fin de la pose du génie, des missions des sections concernées et de la
+// mission armée ; la patrouille armée est levée par les ordres qui ne s'en servent pas.
+void Principal::_preambule_ordre(bool lever_patrouille) {
+  if (genie) genie->mode.clear();
+  if (sections) sections->annuler(unites_de(selection));
+  mode_mission.clear();
+  if (lever_patrouille) mode_consigne.clear();
+}
+
+// Consignes effacées, et chaque dépanneur lâche sa remorque ou sa réparation : l'épave remorquée
+// retombe sur la carte, la réparation en cours est perdue.
+void Principal::_avant_mouvement(const std::vector<Unite*>& sel) {
+  if (consignes) consignes->effacer(sel);
+  for (Unite* u : sel) {
+    if (!u->est_depanneur()) continue;
+    if (Unite* e = u->cible_epave.get(); e && e->epave_etat == "remorquee") e->epave_etat = "carte";
+    if (Unite* r = u->cible_reparation.get()) r->reparation_t = 0.0;
+    u->cible_reparation = nullptr;
+    u->reparation_t = 0.0;
+    u->cible_epave = nullptr;
+    u->depannage.clear();
+  }
+}
+
+void Principal::ordre_trajet(const std::vector<glm::vec3>& monde) {
+  _preambule_ordre(false);
+  if (mode_consigne == "patrouille" && monde.size() >= 2) {
+    _patrouille_entre(monde.front(), monde.back());
+    return;
+  }
+  const std::vector<Unite*> sel = unites_de(selection);
+  _avant_mouvement(sel);
+  Ordres::trajet(*this, sel, monde);
+}
+
+void Principal::ordre_aller(glm::vec3 p) {
+  _preambule_ordre(false);
+  const std::vector<Unite*> sel = unites_de(selection);
+  if (mode_consigne == "patrouille" && !sel.empty()) {
+    glm::vec3 c{0.0f};
+    for (const Unite* u : sel) c += u->position();
+    _patrouille_entre(c / static_cast<float>(sel.size()), p);
+    return;
+  }
+  _avant_mouvement(sel);
+  Ordres::aller(*this, sel, p);
+}
+
+void Principal::ordre_tenir(glm::vec3 c, double r) {
+  _preambule_ordre(true);
+  const std::vector<Unite*> sel = unites_de(selection);
+  _avant_mouvement(sel);
+  Ordres::tenir(*this, sel, c, r);
+}
+
+void Principal::ordre_attaquer(Unite* cible) {
+  if (!cible) return;
+  _preambule_ordre(true);
+  std::vector<Unite*> autres;
+  int acceptees = 0;
+  std::string refus;
+  for (Unite* u : unites_de(selection)) {
+    if (artillerie && Artillerie::est_piece(u)) {
+      const std::string r = artillerie->ordonner(*u, cible->position());
+      if (r.empty())
+        ++acceptees;
+      else
+        refus = r;
+    } else {
+      autres.push_back(u);
+    }
+  }
+  if (interface) {
+    if (acceptees > 0)
+      interface->message(moteur::formater("Tir d'artillerie sur %s : %d pièce%s en batterie", cible->nom.c_str(),
+                                          acceptees, pluriel(acceptees)),
+                         {1.0f, 0.85f, 0.5f});
+    else if (!refus.empty())
+      interface->message("Tir impossible : " + refus, {1.0f, 0.6f, 0.45f});
+  }
+  if (autres.empty()) return;
+  if (consignes) consignes->effacer(autres);
+  Ordres::attaquer(*this, autres, cible);
+  for (Unite* u : autres) {
+    u->tir_explicite = true;
+    u->cible_civil = nullptr;
+  }
+}
+
+void Principal::ordre_retrancher() {
+  if (sections) sections->annuler(unites_de(selection));
+  mode_mission.clear();
+  mode_consigne.clear();
+  std::vector<Unite*> aptes;
+  for (Unite* u : unites_de(selection))
+    if (Fortifications::peut(u)) aptes.push_back(u);
+  if (aptes.empty() || !fortifs) return;
+  if (consignes) consignes->effacer(aptes);
+  const int n = fortifs->retrancher(aptes);
+  // Rien n'est annoncé tant qu'aucun groupe ne creuse.
+  if (n <= 0 || !interface) return;
+  interface->message(moteur::formater("Se retrancher : %d groupe%s creuse%s (trous 30 s, tranchée 90 s, renforcée 3 min)",
+                                      n, pluriel(n), n > 1 ? "nt" : ""),
+                     VERT);
+  interface->maj_consignes();
+}
+
+bool Principal::ordre_depanner(Unite* e) {
+  if (!e || !logistique) return false;
+  for (Unite* u : unites_de(selection))
+    if (u->est_depanneur() && logistique->ordre_depanner(*u, *e)) {
+      if (interface) interface->message("Dépanneur : en route vers l'épave de " + e->nom, VERT);
+      return true;
+    }
+  return false;
+}
+
+bool Principal::ordre_reparer(Unite* x) {
+  if (!x || !logistique) return false;
+  for (Unite* u : unites_de(selection))
+    if (u->est_depanneur() && logistique->ordre_reparer(*u, *x)) {
+      if (interface) interface->message("Dépanneur : en route pour réparer " + x->nom + " sur place", VERT);
+      return true;
+    }
+  return false;
+}
+
 // --- Commandes de la partie ---
 
 void Principal::expedier() {
@@ -169,8 +301,13 @@ void Principal::trait_monde(const std::vector<glm::vec3>& pts, const moteur::Cou
   if (pts.size() < 2) return;
   const double dist_cam = cam ? cam->distance : 300.0;
   const float demi = static_cast<float>(std::clamp(dist_cam * 0.011, 1.5, 9.0));
+  // Contour fermé tel quel (rebouclé) ; ligne ouverte lissée.
   std::vector<glm::vec3> p = pts;
-  if (ferme) p.push_back(pts.front());
+  if (ferme)
+    p.push_back(pts.front());
+  else if (terrain)
+    p = Ordres::lisser(pts, *terrain);
+  if (p.size() < 2) return;
   const Terrain* t = terrain.get();
   auto au_sol = [t](glm::vec3 q, float dessus) {
     q.y = (t ? t->hauteur(q.x, q.z) : 0.0f) + dessus;

@@ -229,11 +229,10 @@ void Interface::_construire_logistique() {
   // 7. Barres d'objectif des deux camps.
   for (int camp : {Principal::ARVEL, Principal::KOSTRAVA}) {
     auto* h = ligne();
-    auto l = _petit(camp == Principal::ARVEL ? Factions::court(f) : std::string("Kostrava"), 15);
+    auto l = _petit(Principal::nom_court(camp), 15);
     l->regler_taille_min({70.0f, 0.0f});
     h->ajouter(std::move(l));
-    const moteur::Couleur coul = camp == Principal::ARVEL ? Factions::couleur(f) : moteur::Couleur(1.0f, 0.4f, 0.32f);
-    auto b = _barre(coul);
+    auto b = _barre(Principal::couleur_camp(camp));
     b->regler_max(Logistique::OBJECTIF);
     b->regler_taille_min({230.0f, 10.0f});
     b->regler_drapeaux_h(moteur::TAILLE_DILATER_REMPLIR);

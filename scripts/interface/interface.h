@@ -185,7 +185,6 @@ class Interface : public ComposantBataille {
   void _construire_confirmations();
   void _construire_fin();
   void _maj_logistique();
-  void _choisir(const std::vector<Unite*>& liste);
   void _maj_cartes();
   void _maj_fil(double delta);
   void _maj_aide(double delta);

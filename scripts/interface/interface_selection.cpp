@@ -68,24 +68,12 @@ void Interface::_construire_selection() {
     std::vector<Unite*> l;
     for (Unite* u : unites_de(jeu->unites))
       if (u->vivant && u->camp == jeu->joueur && !u->abandonnee) l.push_back(u);
-    _choisir(l);
+    jeu->selectionner(l);
   }, {100.0f, 56.0f}));
   btn_aucune = h->ajouter(_bouton("Aucune", [this] {
-    if (jeu) _choisir({});
+    if (jeu) jeu->selectionner({});
   }, {100.0f, 56.0f}));
   rangee_selection = racine->ajouter(std::move(h));
-}
-
-// La sélection devient les unités vivantes et commandables du joueur de la liste (la racine de la
-// bataille reprendra ce choix avec ses drones en attente et ses abandonnées signalées).
-void Interface::_choisir(const std::vector<Unite*>& liste) {
-  std::vector<Unite*> s;
-  for (Unite* u : liste)
-    if (u && u->vivant && u->camp == jeu->joueur && u->commandable()) s.push_back(u);
-  for (Unite* u : unites_de(jeu->selection)) u->selectionnee = false;
-  for (Unite* u : s) u->selectionnee = true;
-  jeu->selection.assign(s.begin(), s.end());
-  maj_selection();
 }
 
 void Interface::_construire_consignes() {

@@ -81,6 +81,9 @@ class Logistique : public ComposantBataille {
   virtual void envoyer_arriere(int camp) {}
   virtual bool ordre_depanner(Unite& depanneur, Unite& epave) { return false; }
   virtual bool ordre_reparer(Unite& depanneur, Unite& unite) { return false; }
+  // Ébauches : les rations et le suivi des pertes arrivent avec la logistique.
+  virtual bool affame(int camp) const { return false; }
+  virtual void unite_detruite(Unite& u) {}
 };
 
 }  // namespace jeu

@@ -20,6 +20,7 @@
 #include "scripts/champ/echelle.h"
 #include "scripts/champ/terrain.h"
 #include "scripts/combat/champ_vue.h"
+#include "scripts/combat/liste_unites.h"
 #include "scripts/combat/principal.h"
 #include "scripts/combat/sections.h"
 #include "scripts/combat/unite.h"
@@ -526,8 +527,12 @@ TEST(Interface, ToutNeChoisitNiAbandonneesNiEnnemis) {
   ab->abandonnee = true;
   b.unite("bastion", Unite::KOSTRAVA);
   b.hud->btn_tout->activer();
-  ASSERT_EQ(b.p->selection.size(), 1u);
-  EXPECT_EQ(b.p->selection.front(), a);
+  const auto sel = jeu::unites_de(b.p->selection);
+  EXPECT_NE(std::find(sel.begin(), sel.end(), a), sel.end());
+  for (const Unite* u : sel) {
+    EXPECT_EQ(u->camp, Unite::ARVEL);
+    EXPECT_FALSE(u->abandonnee);
+  }
 }
 
 TEST(Interface, JaugesDesCartesRafraichiesChaqueImage) {

@@ -77,21 +77,18 @@ TEST(InterfaceImages, BatailleAuReposSelectionMessagesEtVictoire) {
     const double x = -520.0 * jeu::Terrain::E;
     std::vector<jeu::Unite*> trois;
     for (const char* type : {"bastion", "fantassins", "castor"}) {
-      auto* u = p->creer<jeu::Unite>();
-      u->configurer(p, type, jeu::Unite::ARVEL, {static_cast<float>(x) + 20.0f * static_cast<float>(trois.size()), 0.0f,
-                                                  static_cast<float>(jeu::Terrain::route_z(x))},
-                    0.0, p->terrain.get());
+      const glm::vec3 pos{static_cast<float>(x) + 20.0f * static_cast<float>(trois.size()), 0.0f,
+                          static_cast<float>(jeu::Terrain::route_z(x))};
+      jeu::Unite* u = p->_nouvelle(type, jeu::Unite::ARVEL, pos, 0.0);
+      ASSERT_NE(u, nullptr);
       u->pv = u->pv_max * 0.7;
-      p->unites.push_back(u);
       trois.push_back(u);
     }
-    p->selection = trois;
-    h.maj_selection();
+    p->selectionner(trois);
     auto sel = capturer("selection");
     ASSERT_NE(sel, nullptr);
     // 3. Victoire (sans messages dessous).
-    p->selection.clear();
-    h.maj_selection();
+    p->selectionner({});
     h.fin(true, "Toutes les unités ennemies sont détruites");
     auto fin = capturer("victoire");
     ASSERT_NE(fin, nullptr);

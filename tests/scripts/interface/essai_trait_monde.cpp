@@ -47,9 +47,12 @@ TEST(TraitMonde, TraitDOrdreSEffaceEnTempsReelPendantLaPause) {
   EXPECT_FALSE(t->projette_ombre);
   // Opacité des sommets : 0,35 au départ, 1 au bout ; la pointe de flèche en plus.
   const auto& coul = t->maillage->couleurs;
-  ASSERT_EQ(coul.size(), 3u * 2u + 3u);
+  // Ligne ouverte lissée et rééchantillonnée : deux sommets par point, puis les trois de la flèche.
+  ASSERT_GE(coul.size(), 3u * 2u + 3u);
+  ASSERT_EQ((coul.size() - 3) % 2, 0u);
   EXPECT_NEAR(coul.front().a, 0.35f, 1e-5f);
-  EXPECT_NEAR(coul[5].a, 1.0f, 1e-5f);
+  EXPECT_NEAR(coul[coul.size() - 4].a, 1.0f, 1e-5f);
+  EXPECT_LT(coul[2].a, coul[coul.size() - 6].a);
   // Largeur : distance de caméra × 0,011 bornée à 1,5..9.
   const float demi = glm::length(t->maillage->positions[1] - t->maillage->positions[0]) / 2.0f;
   EXPECT_NEAR(demi, std::clamp(b.p->cam->distance * 0.011, 1.5, 9.0), 1e-3);
