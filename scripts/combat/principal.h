@@ -141,6 +141,21 @@ class Principal : public moteur::Noeud3D {
   // Points de vie de combat de chaque camp (unités de combat vivantes).
   std::array<double, 2> pv_camps() const;
 
+  // --- Boucle, règles de victoire et fin de la bataille ---
+  // Fin de la bataille, une seule fois : `camp` gagne pour la raison donnée.
+  void terminer(int camp, const std::string& raison);
+  void _regles();
+  // Résultat d'une bataille de campagne : parts de pertes des deux camps, puis l'envoi.
+  void envoyer_bataille(bool victoire);
+  std::array<double, 2> parts_pertes() const;
+  // La réponse du serveur de la campagne ; perdue quand l'interface n'existe plus.
+  static void _reponse_bataille(const moteur::Lien<Interface>& hud, const moteur::Json& reponse,
+                                const std::array<double, 2>& parts);
+  // Quitte l'écran de bataille vers la base arrière (ou la carte de la campagne).
+  void retour_base();
+  // Secondes d'absence écoulées pendant la grâce, -1 sans grâce.
+  double grace_ecoulee() const;
+
   // Étapes du démarrage (publiques pour les essais).
   void _rendu_force(moteur::Affichage& fenetre);
   void _monde();
@@ -193,6 +208,7 @@ class Principal : public moteur::Noeud3D {
 
  protected:
   void pret() override;
+  void traiter(double delta) override;
 
  private:
   template <class T>
