@@ -45,7 +45,22 @@ std::string Logistique::nom_court(int c) { return c == 0 ? Factions::court() : "
 void Logistique::preparer() {
   _nouveau_camp(0);
   _nouveau_camp(1);
-  // Le dessin de la MSR et les gisements viennent avec la récolte.
+  // Les cinq gisements, aux points que le terrain garde libres (après les bases et les départs) ;
+  // leur récolte et le dessin de la MSR viennent ensuite.
+  static const char* const GISEMENTS[5][2] = {{"Dépôt de carburant", "carburant"}, {"Mine", "mine"},
+                                              {"Entrepôt de vivres", "entrepot"}, {"Carrière", "carriere"},
+                                              {"Terres rares", "terres_rares"}};
+  gisements.clear();
+  const Terrain* t = jeu ? jeu->terrain.get() : nullptr;
+  for (std::size_t k = 0; k < 5; ++k) {
+    const glm::vec2 q = Terrain::POINTS_RESERVES[4 + k];
+    Gisement g;
+    g.nom = GISEMENTS[k][0];
+    g.genre = GISEMENTS[k][1];
+    g.pos = glm::vec3(float(q.x * Terrain::E), 0.0f, float(q.y * Terrain::E));
+    if (t) g.pos.y = t->hauteur(g.pos.x, g.pos.z);
+    gisements.push_back(g);
+  }
 }
 
 void Logistique::_nouveau_camp(int c) {

@@ -55,6 +55,7 @@ struct Gisement {
   glm::vec3 pos{0.0f};
   std::string genre;  // "carburant", "mine", "entrepot", "carriere", "terres_rares"
   int occupant = -1;  // -1 personne, 0 ou 1 un seul camp, 2 les deux
+  std::string nom;
 };
 
 class Logistique : public ComposantBataille {

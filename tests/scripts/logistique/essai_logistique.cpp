@@ -88,6 +88,11 @@ TEST(Logistique, BasesMsrEtPerimetre) {
     EXPECT_DOUBLE_EQ(cl.rations, -1.0);
     EXPECT_EQ(l.point_repli(c), cl.base_pos);
   }
+  // Les cinq gisements dans l'ordre de la table.
+  ASSERT_EQ(l.gisements.size(), 5u);
+  EXPECT_EQ(l.gisements[0].nom, "Dépôt de carburant");
+  EXPECT_EQ(l.gisements[4].genre, "terres_rares");
+  EXPECT_LT(au_sol(l.gisements[1].pos, {0, 0, -450}), 0.01);
   // Le milieu de la MSR est à mi-longueur de chaque bout, le long du tracé.
   const glm::vec3 m = l.point_msr(0, 0.5);
   EXPECT_LT(au_sol(m, l.camp(0).entree), l.camp(0).longueur * 0.5 + 1.0);
