@@ -3,6 +3,7 @@
 // Le dossier utilisateur est un dossier jetable : le banc n'écrit jamais la vraie base du joueur.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "scripts/combat/ordres.h"
 #include "scripts/combat/principal.h"
 #include "scripts/combat/unite.h"
+#include "scripts/logistique/logistique.h"
 #include "dossier_jetable.h"
 #include "temps_processus.h"
 
@@ -77,13 +79,26 @@ struct Bataille {
   }
 };
 
-void seconde(benchmark::State& etat, int total) {
+// Ce que fait la logistique pendant le banc : son tour normal, rien (composant arrêté), ou un convoi
+// toujours en route dans chaque sens pour les deux camps.
+enum class Logi { normale, arretee, convois };
+
+void seconde(benchmark::State& etat, int total, Logi logi = Logi::normale) {
   Bataille b(total);
+  jeu::Logistique& l = *b.p->logistique;
+  if (logi == Logi::arretee) l.regler_mode(moteur::ModeTraitement::desactive);
   constexpr int IMAGES = 60;  // 1 s de jeu à 60 images par seconde de jeu
   const double reel = (1.0 / 60.0) / b.arbre->echelle_temps();
   double ms = 0.0, secondes = 0.0;
   for (auto _ : etat) {
     if (b.tous_arretes()) b.ordonner();
+    if (logi == Logi::convois)
+      for (int c = 0; c < 2; ++c) {
+        jeu::CampLogistique& cl = l.camp(c);
+        // Un convoi à la fois dans chaque sens, comme quand on récolte : jamais une file sans fin.
+        if (l.convois_en_cours(c, "arriere").empty()) cl.res_sur_place = std::max(cl.res_sur_place, 25.0);
+        if (l.convois_en_cours(c, "front").empty()) l.envoyer_front(c, true);
+      }
     const double avant = temps_processus_ms();
     b.arbre->executer_images(IMAGES, reel);
     ms += temps_processus_ms() - avant;
@@ -91,11 +106,20 @@ void seconde(benchmark::State& etat, int total) {
   }
   etat.counters["ms_par_seconde_jeu"] = ms / secondes;
   etat.counters["unites"] = static_cast<double>(b.p->unites.size());
+  int camions = 0;
+  for (int c = 0; c < 2; ++c)
+    for (const auto& v : l.camp(c).convois) camions += static_cast<int>(v->camions.size());
+  etat.counters["camions_lances"] = camions;
 }
 
 void BM_SecondeDeBataille(benchmark::State& etat) { seconde(etat, 0); }
 void BM_SecondeDeBataille200(benchmark::State& etat) { seconde(etat, 200); }
+// Le coût de la logistique : la différence entre ces deux-là et la bataille sans elle.
+void BM_SecondeDeBatailleSansLogistique(benchmark::State& etat) { seconde(etat, 0, Logi::arretee); }
+void BM_SecondeDeBatailleConvois(benchmark::State& etat) { seconde(etat, 0, Logi::convois); }
 BENCHMARK(BM_SecondeDeBataille)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_SecondeDeBatailleSansLogistique)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_SecondeDeBatailleConvois)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_SecondeDeBataille200)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 }  // namespace

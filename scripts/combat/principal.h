@@ -173,6 +173,21 @@ class Principal : public moteur::Noeud3D {
   // Trait d'ordre sur le sol, effacé en temps réel (aussi pendant la pause).
   void trait_monde(const std::vector<glm::vec3>& pts, const moteur::Couleur& couleur, bool ferme);
 
+  // --- Boucle, règles de victoire et fin de la bataille ---
+  // Fin de la bataille, une seule fois : `camp` gagne pour la raison donnée.
+  void terminer(int camp, const std::string& raison);
+  void _regles();
+  // Résultat d'une bataille de campagne : parts de pertes des deux camps, puis l'envoi.
+  void envoyer_bataille(bool victoire);
+  std::array<double, 2> parts_pertes() const;
+  // La réponse du serveur de la campagne ; perdue quand l'interface n'existe plus.
+  static void _reponse_bataille(const moteur::Lien<Interface>& hud, const moteur::Json& reponse,
+                                const std::array<double, 2>& parts);
+  // Quitte l'écran de bataille vers la base arrière (ou la carte de la campagne).
+  void retour_base();
+  // Secondes d'absence écoulées pendant la grâce, -1 sans grâce.
+  double grace_ecoulee() const;
+
   // Étapes du démarrage (publiques pour les essais).
   void _rendu_force(moteur::Affichage& fenetre);
   void _monde();
@@ -225,6 +240,7 @@ class Principal : public moteur::Noeud3D {
 
  protected:
   void pret() override;
+  void traiter(double delta) override;
 
  private:
   template <class T>

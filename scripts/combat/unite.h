@@ -32,6 +32,7 @@ struct PositionRetranchee;
 struct Epaulement;
 struct Chantier;
 struct MissionTir;
+struct Convoi;
 
 // Clés facultatives d'un type : une clé absente se lit « faux » (ou sans valeur),
 // sauf `commandable`, qui se lit « vrai » quand elle est absente.
@@ -291,6 +292,8 @@ class Unite : public moteur::Noeud3D {
   bool recuperee = false;
   bool tombee = false;
   bool rentree = false;
+  // Camion de convoi : le convoi qu'il sert (vide pour toute autre unité).
+  std::shared_ptr<Convoi> convoi;
 
   // --- Consignes, sections et travaux ---
   std::string consigne;

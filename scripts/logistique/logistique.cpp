@@ -3,33 +3,327 @@
 #include <algorithm>
 #include <cmath>
 
+#include "moteur/base/journal.h"
 #include "moteur/donnees/texte.h"
+#include "moteur/noyau/arbre.h"
+#include "scripts/base/campagne.h"
+#include "scripts/champ/terrain.h"
+#include "scripts/combat/ordres.h"
+#include "scripts/combat/principal.h"
 #include "scripts/combat/unite.h"
+#include "scripts/commun/factions.h"
+#include "scripts/interface/interface.h"
+#include "scripts/modeles/effets.h"
 
 namespace jeu {
 
+namespace {
+const glm::vec3 ORANGE{1.0f, 0.6f, 0.45f};
+const glm::vec3 VERT{0.6f, 1.0f, 0.65f};
+const glm::vec3 VERT_CLAIR{0.6f, 1.0f, 0.6f};
+
+double sol(const glm::vec3& a, const glm::vec3& b) { return glm::length(glm::vec2(a.x - b.x, a.z - b.z)); }
+}  // namespace
+
 Logistique::Logistique() : ComposantBataille("Logistique") {}
 
-// Appelé par le démarrage de la bataille ; les bases et convois arrivent avec la logistique.
-void Logistique::preparer() {}
+void Logistique::_message(int c, const std::string& texte, const glm::vec3& couleur) const {
+  Principal* p = jeu.get();
+  if (!p || c != p->joueur) return;
+  if (Interface* i = p->interface.get()) i->message(texte, moteur::Couleur{couleur.r, couleur.g, couleur.b});
+}
+
+bool Logistique::_relie(int c) const {
+  const Principal* p = jeu.get();
+  return p && p->expedition && c == p->joueur && p->campagne;
+}
+
+std::string Logistique::nom_court(int c) { return c == 0 ? Factions::court() : "Kostrava"; }
+
+// --- Préparation ---
+
+void Logistique::preparer() {
+  _nouveau_camp(0);
+  _nouveau_camp(1);
+  // Les cinq gisements, aux points que le terrain garde libres (après les bases et les départs) ;
+  // leur récolte et le dessin de la MSR viennent ensuite.
+  static const char* const GISEMENTS[5][2] = {{"Dépôt de carburant", "carburant"}, {"Mine", "mine"},
+                                              {"Entrepôt de vivres", "entrepot"}, {"Carrière", "carriere"},
+                                              {"Terres rares", "terres_rares"}};
+  gisements.clear();
+  const Terrain* t = jeu ? jeu->terrain.get() : nullptr;
+  for (std::size_t k = 0; k < 5; ++k) {
+    const glm::vec2 q = Terrain::POINTS_RESERVES[4 + k];
+    Gisement g;
+    g.nom = GISEMENTS[k][0];
+    g.genre = GISEMENTS[k][1];
+    g.pos = glm::vec3(float(q.x * Terrain::E), 0.0f, float(q.y * Terrain::E));
+    if (t) g.pos.y = t->hauteur(g.pos.x, g.pos.z);
+    gisements.push_back(g);
+  }
+}
+
+void Logistique::_nouveau_camp(int c) {
+  Principal* p = jeu.get();
+  CampLogistique& cl = camp(c);
+  cl = CampLogistique{};
+  cl.camp = c;
+  const Terrain* t = p ? p->terrain.get() : nullptr;
+  // Les points du tracé sont ceux que le terrain garde libres : une seule table pour les deux.
+  const auto& trace = Terrain::MSR_TRACES[static_cast<std::size_t>(c)];
+  auto echelle = [](glm::vec2 q) { return glm::vec3(float(q.x * Terrain::E), 0.0f, float(q.y * Terrain::E)); };
+  glm::vec3 base = echelle(Terrain::POINTS_RESERVES[static_cast<std::size_t>(c)]);
+  std::vector<glm::vec3> controle;
+  for (glm::vec2 q : trace) controle.push_back(echelle(q));
+  if (t) {
+    base = t->libre_proche(base);
+    base.y = t->hauteur(base.x, base.z);
+    cl.msr = Ordres::lisser(controle, *t);
+    for (glm::vec3& m : cl.msr) {
+      if (!t->point_libre(m)) m = t->libre_proche(m);
+      m.y = t->hauteur(m.x, m.z);
+    }
+  } else {
+    cl.msr = controle;
+  }
+  cl.base_pos = base;
+  for (std::size_t k = 1; k < cl.msr.size(); ++k) cl.longueur += sol(cl.msr[k - 1], cl.msr[k]);
+  cl.entree = cl.msr.empty() ? base : cl.msr.front();
+  // La base regarde le long du dernier tronçon de la MSR.
+  double cap = 0.0;
+  if (cl.msr.size() >= 2) {
+    const glm::vec3 v = cl.msr.back() - cl.msr[cl.msr.size() - 2];
+    cap = std::atan2(-v.x, -v.z);
+  }
+  if (p) cl.base = p->_nouvelle("relais", c, base, cap);
+  cl.fournitures = FOURNITURES_DEPART;
+  cl.reserve = RESERVE_REMPLACEMENTS;
+  if (_relie(c)) {
+    Campagne& k = *p->campagne;
+    cl.fournitures = k.expedition.fournitures_depart;
+    cl.rations = k.expedition.rations_depart;
+    cl.reserve = static_cast<int>(k.reserve().size());
+    cl.niveau = std::clamp(k.niveau_base_dep, 0, NIVEAU_PERIMETRE_MAX);
+  }
+}
+
+// --- Requêtes ---
+
+bool Logistique::active(int c) const { return (c == 0 || c == 1) && camp(c).etat == "active"; }
+
+glm::vec3 Logistique::point_msr(int c, double f) const {
+  const CampLogistique& cl = camp(c);
+  if (cl.msr.empty()) return cl.base_pos;
+  const double cible = cl.longueur * std::clamp(f, 0.0, 1.0);
+  double cumul = 0.0;
+  for (std::size_t k = 1; k < cl.msr.size(); ++k) {
+    const double l = std::max(sol(cl.msr[k - 1], cl.msr[k]), 0.001);
+    if (cumul + l >= cible) return glm::mix(cl.msr[k - 1], cl.msr[k], float((cible - cumul) / l));
+    cumul += l;
+  }
+  return cl.msr.back();
+}
+
+glm::vec3 Logistique::point_repli(int c) const { return active(c) ? camp(c).base_pos : point_msr(c, 0.05); }
 
 double Logistique::rayon_perimetre(int c) const {
-  if (c < 0 || c >= 2) return RAYON_PERIMETRE;
-  return RAYON_PERIMETRE + PAS_PERIMETRE * std::clamp(camps[c].niveau, 0, 3);
+  if (c != 0 && c != 1) return RAYON_PERIMETRE;
+  return RAYON_PERIMETRE + PAS_PERIMETRE * std::clamp(camp(c).niveau, 0, NIVEAU_PERIMETRE_MAX);
 }
 
-// Les postes avancés du génie comptent aussi, quand le génie les aura.
 bool Logistique::dans_base(const Unite& u) const {
   if (!active(u.camp)) return false;
-  const glm::vec3 b = camps[u.camp].base_pos;
-  const glm::vec3 p = u.position();
-  const double d = std::hypot(p.x - b.x, p.z - b.z);
-  return d <= (u.aerien ? RAYON_PERIMETRE_AERIEN : rayon_perimetre(u.camp));
+  // Les postes avancés du génie comptent aussi, quand ils existeront.
+  const double r = u.aerien ? RAYON_PERIMETRE_AERIEN : rayon_perimetre(u.camp);
+  return sol(u.position(), camp(u.camp).base_pos) <= r;
 }
 
-std::string Logistique::_mmss(double secondes) {
-  const int s = static_cast<int>(std::floor(std::max(0.0, secondes)));
-  return moteur::formater("%d:%02d", s / 60, s % 60);
+// --- Amélioration du périmètre ---
+
+Quantites Logistique::cout_amelioration(int c) const {
+  const int n = camp(c).niveau + 1;
+  if (n > NIVEAU_PERIMETRE_MAX) return {};
+  Quantites q;
+  if (_relie(c)) {
+    for (const auto& [r, v] : Campagne::COUT_AMELIORATION_BASE) q.emplace_back(r, v * n);
+  } else {
+    q.emplace_back("fournitures", FOURNITURES_AMELIORATION * n);
+  }
+  return q;
+}
+
+std::string Logistique::texte_cout(const Quantites& cout) {
+  if (cout.size() == 1 && cout.front().first == "fournitures")
+    return moteur::formater("%d fournitures", static_cast<int>(cout.front().second));
+  return Campagne::cout_txt(cout);
+}
+
+std::string Logistique::refus_amelioration(int c) const {
+  if (!active(c)) return "plus de base déployable";
+  const Quantites cout = cout_amelioration(c);
+  if (cout.empty()) return moteur::formater("périmètre au maximum (%d m)", static_cast<int>(rayon_perimetre(c)));
+  if (cout.front().first == "fournitures") {
+    const double f = cout.front().second;
+    return camp(c).fournitures >= f ? "" : moteur::formater("pas assez de fournitures (%d)", static_cast<int>(f));
+  }
+  return jeu->campagne->manque_txt(cout);
+}
+
+bool Logistique::ameliorer_base(int c) {
+  const std::string refus = refus_amelioration(c);
+  if (!refus.empty()) {
+    _message(c, "Amélioration impossible : " + refus, ORANGE);
+    return false;
+  }
+  CampLogistique& cl = camp(c);
+  const Quantites cout = cout_amelioration(c);
+  const std::string txt = texte_cout(cout);
+  if (cout.front().first == "fournitures")
+    cl.fournitures -= cout.front().second;
+  else
+    jeu->campagne->payer(cout);
+  cl.niveau += 1;
+  const int r = static_cast<int>(rayon_perimetre(c));
+  if (_relie(c)) {
+    Campagne& k = *jeu->campagne;
+    k.niveau_base_dep = cl.niveau;
+    k.noter(moteur::formater("Base déployable améliorée (niveau %d) : périmètre de %d m (%s)", cl.niveau, r, txt));
+    k.sauvegarder();
+  }
+  _message(c, moteur::formater("Base déployable améliorée : périmètre de %d m (%s)", r, txt), VERT);
+  moteur::journal(moteur::formater("base déployable améliorée : niveau %d, périmètre %d m", cl.niveau, r));
+  return true;
+}
+
+// --- Perte et retrait de la base ---
+
+void Logistique::retirer(int c) {
+  if (!active(c)) return;
+  Principal* p = jeu.get();
+  CampLogistique& cl = camp(c);
+  if (p && p->effets) p->effets->impact_sol(cl.base_pos + glm::vec3(0.0f, 1.0f, 0.0f), true);
+  if (p && cl.base) p->retirer_unite(cl.base.get());
+  _base_perdue(c, "retiree");
+}
+
+void Logistique::_rendre_remplacements(int c, const std::vector<std::string>& types) {
+  if (!_relie(c)) return;
+  for (const std::string& t : types) jeu->campagne->remplacement_perdu(t, true);
+}
+
+void Logistique::_base_perdue(int c, const std::string& etat) {
+  if (!active(c)) return;
+  Principal* p = jeu.get();
+  CampLogistique& cl = camp(c);
+  // 1. L'état ne revient jamais à « active ».
+  cl.etat = etat;
+  // 2. Les remplacements en attente retournent à la base arrière.
+  _rendre_remplacements(c, cl.remplacements);
+  cl.remplacements.clear();
+  // 3. Les convois.
+  for (const auto& v : cl.convois) {
+    if (v->etat == "fini") continue;
+    const bool aucun_parti = v->camions.empty();
+    if (v->etat == "prepa" || (v->sens == "front" && v->etat == "route" && aucun_parti)) {
+      v->perdu.fournitures += v->cargaison.fournitures;
+      _rendre_remplacements(c, v->cargaison.remplacements);
+      _terminer(*v);
+    } else if (v->sens == "arriere" && v->a_lancer > 0) {
+      const double part = v->cargaison.ressources * v->a_lancer / std::max(v->nb, 1);
+      cl.res_en_route -= part;
+      cl.res_perdues += part;
+      v->perdu.ressources += part;
+      const auto charges = v->cargaison.charges;
+      for (std::size_t k = v->camions.size(); k < charges.size(); ++k)
+        for (const auto& e : charges[k]) _epave_perdue(e.get(), "restée à la base");
+      v->a_lancer = 0;
+    }
+  }
+  // 4. Les ressources sur place.
+  cl.res_perdues += cl.res_sur_place;
+  cl.res_sur_place = 0.0;
+  cl.detail_sur_place.clear();
+  // 5. Les épaves de la base.
+  for (const auto& e : cl.epaves_base) _epave_perdue(e.get(), "restée à la base");
+  cl.epaves_base.clear();
+  // 6. Les dépanneurs lâchent leur tâche.
+  if (p)
+    for (Unite* u : p->liste_unites())
+      if (u->camp == c && u->vivant && u->est_depanneur() && !u->depannage.empty()) {
+        u->depannage.clear();
+        u->cible_epave = nullptr;
+        u->cible_reparation = nullptr;
+        u->arreter();
+      }
+  // 7. et 8. Ce qu'on en dit.
+  if (etat == "detruite") {
+    moteur::journal("base déployable détruite : " + nom_court(c));
+    if (p && c == p->joueur) {
+      int n = 0;
+      for (Unite* u : p->liste_unites())
+        if (u->camp == c && u->vivant && !u->est_logistique() && !u->abandonnee) {
+          u->abandonnee = true;
+          u->arreter();
+          ++n;
+        }
+      _message(c,
+               moteur::formater("Base déployable détruite : nos %d unité(s) sont ABANDONNÉES (elles se défendent seules, "
+                                "sans aide ni ordres). « Retour à la base arrière » les laisse sur place.",
+                                n),
+               {1.0f, 0.5f, 0.4f});
+    } else if (p && p->interface) {
+      p->interface->message("Base déployable ennemie détruite !", {0.6f, 1.0f, 0.6f});
+    }
+  } else {
+    moteur::journal("retrait : " + nom_court(c));
+    _message(c,
+             "Retrait : base démontée. Les unités de la base rentrent par la MSR ; celles restées dehors sont "
+             "ABANDONNÉES (sans aide ni ordres)",
+             {1.0f, 0.5f, 0.4f});
+  }
+}
+
+void Logistique::_epave_perdue(Unite* e, const std::string& raison) {
+  if (!e) return;
+  e->epave_etat = "perdue";
+  camp(e->camp).epaves_perdues += 1;
+  moteur::journal(moteur::formater("épave perdue (%s) : %s", raison, e->nom));
+}
+
+// --- Destructions ---
+
+void Logistique::unite_detruite(Unite& u) {
+  if (u.camp != 0 && u.camp != 1) return;
+  CampLogistique& cl = camp(u.camp);
+  if (cl.base.get() == &u) {
+    _base_perdue(u.camp, "detruite");
+  } else if (u.convoi) {
+    _camion_detruit(u);
+  } else {
+    _demander_remplacement(u);
+  }
+}
+
+// --- Tour de la logistique ---
+
+void Logistique::traiter(double delta) {
+  Principal* p = jeu.get();
+  if (!p || p->fini || delta <= 0.0) return;
+  const moteur::Arbre* a = arbre();
+  if (a && a->pause()) return;
+  for (int c = 0; c < 2; ++c) {
+    if (active(c)) _auto(c, delta);
+    // Une copie : un envoi pendant l'avance ajoute au tableau.
+    const auto convois = camp(c).convois;
+    for (const auto& v : convois)
+      if (v->etat != "fini") _avancer(*v, delta);
+  }
+  _t_lent -= delta;
+  if (_t_lent <= 0.0) {
+    _t_lent = 0.5;
+    if (p->expedition && p->campagne) camp(p->joueur).reserve = static_cast<int>(p->campagne->reserve().size());
+    _manger(0.5);
+  }
 }
 
 }  // namespace jeu

@@ -1,49 +1,53 @@
 #pragma once
-// Logistique des deux camps : bases déployables, itinéraires de ravitaillement, convois, gisements.
-// Ébauche : les deux `CampLogistique` et les `gisements` existent, `preparer` est vide ; bases, itinéraires, rations et convois viennent avec le ticket 17, gisements, ravitaillement et réparation plus tard (sans ticket ouvert).
+// Logistique des deux camps : bases déployables, itinéraires de ravitaillement (MSR), rations,
+// convois et remplacements. Gisements, ravitaillement sur le terrain et dépannage viendront ensuite.
 #include <array>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 #include <glm/glm.hpp>
 
 #include "moteur/base/objet.h"
 #include "scripts/combat/composant.h"
+#include "scripts/logistique/convoi.h"
 
 namespace jeu {
 
 class Unite;
+using Quantites = std::vector<std::pair<std::string, double>>;
 
-// Un convoi d'un camp (gardé toute la bataille, fini compris).
-struct Convoi {
-  int id = 0;
-  int camp = 0;
-  std::string sens = "front";  // "front" ou "arriere"
-  std::string etat = "prepa";  // "prepa", "route", "hors_carte", "fini"
-  double t = 0.0;              // compte à rebours de la préparation et du trajet hors carte
-  double debut = 0.0;
-  double fin = -1.0;
-  double duree_prevue = 0.0;
-};
-
-// État logistique d'un camp.
+// État logistique d'un camp, partagé par référence entre les composants.
 struct CampLogistique {
   int camp = 0;
   moteur::Lien<Unite> base;
   glm::vec3 base_pos{0.0f};
-  std::string etat = "active";  // "active", "retiree", "detruite"
+  std::vector<glm::vec3> msr;  // de l'entrée de carte jusqu'à la base
+  double longueur = 0.0;
+  glm::vec3 entree{0.0f};
+  std::string etat = "active";  // "active", puis une fois "detruite" ou "retiree"
   double res_sur_place = 0.0;
   double res_en_route = 0.0;
   double res_arrivees = 0.0;
-  double rations = -1.0;  // -1 : rations non comptées
+  double res_perdues = 0.0;
+  std::map<std::string, double> detail_sur_place;
+  std::map<std::string, double> detail_arrive;
+  double rations = -1.0;  // -1 : non suivies
   bool affame = false;
+  double recolte_totale = 0.0;
   double fournitures = 120.0;
-  int niveau = 0;
-  std::vector<std::shared_ptr<Convoi>> convois;
-  std::vector<glm::vec3> msr;   // de l'entrée de carte jusqu'à la base
-  glm::vec3 entree{0.0f};
-  std::vector<std::string> remplacements;
   int reserve = 0;
+  std::vector<std::string> remplacements;
+  std::vector<std::shared_ptr<Convoi>> convois;
+  double t_renfort = 40.0;
+  int camions_detruits = 0;
+  std::vector<moteur::Lien<Unite>> epaves_base;
+  int epaves_rapatriees = 0;
+  int epaves_perdues = 0;
+  int niveau = 0;
+  bool entree_reperee = false;
+  bool msr_annoncee = false;
 };
 
 // Gisement de ressources.
@@ -51,6 +55,7 @@ struct Gisement {
   glm::vec3 pos{0.0f};
   std::string genre;  // "carburant", "mine", "entrepot", "carriere", "terres_rares"
   int occupant = -1;  // -1 personne, 0 ou 1 un seul camp, 2 les deux
+  std::string nom;
 };
 
 class Logistique : public ComposantBataille {
@@ -58,32 +63,90 @@ class Logistique : public ComposantBataille {
   Logistique();
 
   static constexpr double OBJECTIF = 250.0;
+  static constexpr double DELAI_ARRIERE = 20.0;
+  static constexpr double SEUIL_EXPEDITION = 20.0;
+  static constexpr double PERIODE_RENFORT = 75.0;
+  static constexpr double ESPACEMENT = 3.5;
   static constexpr double RAYON_RECOLTE = 50.0;
+  static constexpr double RAYON_BASE = 80.0;
+  static constexpr double COUT_PLEIN = 10.0;
+  static constexpr double FOURNITURES_CONVOI = 60.0;
+  static constexpr int RESERVE_REMPLACEMENTS = 3;
   static constexpr double RAYON_PERIMETRE = 80.0;
   static constexpr double PAS_PERIMETRE = 20.0;
+  static constexpr int NIVEAU_PERIMETRE_MAX = 3;
+  static constexpr double FOURNITURES_AMELIORATION = 30.0;
   static constexpr double RAYON_PERIMETRE_AERIEN = 170.0;
+  static constexpr double FOURNITURES_DEPART = 120.0;
+  static constexpr double SEUIL_FOURNITURES = 220.0;
+  static constexpr double RAPPEL_REMPLACEMENT = 12.0;
 
   std::array<CampLogistique, 2> camps;
   std::vector<Gisement> gisements;
+  double _t_lent = 0.0;
+  int _numero_convoi = 0;
 
-  // Bases des deux camps, itinéraires et dépôts.
+  // --- Bases et MSR ---
   void preparer();
-  CampLogistique& camp(int c) { return camps[c]; }
-  // « %d:%02d » : minutes entières et secondes restantes (aussi pour l'interface).
-  static std::string _mmss(double secondes);
-  // Le camp a sa base déployable en service.
-  bool active(int c) const { return c >= 0 && c < 2 && camps[c].etat == "active"; }
-  // Rayon du périmètre : 80, 100, 120 ou 140 m selon le niveau.
-  double rayon_perimetre(int c) const;
-  // L'unité est dans le périmètre de la base de son camp (faux sans base active).
+  CampLogistique& camp(int c) { return camps[static_cast<std::size_t>(c)]; }
+  const CampLogistique& camp(int c) const { return camps[static_cast<std::size_t>(c)]; }
+  bool active(int c) const;
+  glm::vec3 point_msr(int c, double f) const;
+  glm::vec3 point_repli(int c) const;
   bool dans_base(const Unite& u) const;
-  // Ébauches : le convoi vers l'arrière, le remorquage et la réparation arrivent avec la logistique.
-  virtual void envoyer_arriere(int camp) {}
+  double rayon_perimetre(int c) const;
+  Quantites cout_amelioration(int c) const;
+  static std::string texte_cout(const Quantites& cout);
+  std::string refus_amelioration(int c) const;
+  bool ameliorer_base(int c);
+  void retirer(int c);
+  virtual void unite_detruite(Unite& u);
+  static std::string nom_court(int c);
+  // Camp du joueur d'une bataille d'expédition : il puise dans la base arrière et lui rend compte.
+  bool _relie(int c) const;
+  void _base_perdue(int c, const std::string& etat);
+
+  // --- Rations ---
+  int hommes_carte(int c) const;
+  double besoin_rations(int c) const;
+  double mult_xp(int c) const;
+  virtual bool affame(int c) const;
+  void _manger(double dt);
+
+  // --- Convois et remplacements ---
+  std::shared_ptr<Convoi> envoyer_front(int c, bool force = false);
+  std::shared_ptr<Convoi> envoyer_arriere(int c);
+  // Ébauches : le remorquage et la réparation arrivent avec la récupération des épaves.
   virtual bool ordre_depanner(Unite& depanneur, Unite& epave) { return false; }
   virtual bool ordre_reparer(Unite& depanneur, Unite& unite) { return false; }
-  // Ébauches : les rations et le suivi des pertes arrivent avec la logistique.
-  virtual bool affame(int camp) const { return false; }
-  virtual void unite_detruite(Unite& u) {}
+  std::vector<std::shared_ptr<Convoi>> convois_en_cours(int c, const std::string& sens) const;
+  Unite* camion_a_escorter(int c, const glm::vec3& p) const;
+  double reste(const Convoi& v) const;
+  static std::string texte_detail(const std::map<std::string, double>& detail, double q);
+  static std::vector<std::vector<moteur::Lien<Unite>>> chargements_epaves(const std::vector<moteur::Lien<Unite>>& epaves);
+  static std::string _mmss(double s);
+  std::map<std::string, double> _prendre_detail(int c, double q);
+  void _auto(int c, double delta);
+  void _avancer(Convoi& v, double delta);
+
+ protected:
+  void traiter(double delta) override;
+
+ private:
+  void _nouveau_camp(int c);
+  std::shared_ptr<Convoi> _nouveau_convoi(int c, const std::string& sens, int n);
+  static PartCamion _part(const Convoi& v, int k);
+  void _lancer_camion(Convoi& v);
+  void _decharger(Convoi& v, std::size_t k);
+  void _livrer(Convoi& v, std::size_t k);
+  void _terminer(Convoi& v);
+  void _camion_detruit(Unite& u);
+  void _demander_remplacement(Unite& u);
+  void _remplacement_arrive(int c, const std::string& type);
+  void _epave_perdue(Unite* e, const std::string& raison);
+  // Rend à la base arrière les remplacements qui n'ont pas quitté la file (camp relié).
+  void _rendre_remplacements(int c, const std::vector<std::string>& types);
+  void _message(int c, const std::string& texte, const glm::vec3& couleur) const;
 };
 
 }  // namespace jeu

@@ -29,6 +29,12 @@ const std::string& nom_noeud(const Unite* u) { return static_cast<const moteur::
 
 double au_sol(const glm::vec3& a, const glm::vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
+// Les unités déployées, sans la base déployable que la logistique pose pour chaque camp.
+std::vector<Unite*> deployees(std::vector<Unite*> v) {
+  std::erase_if(v, [](const Unite* u) { return u->type == "relais"; });
+  return v;
+}
+
 std::map<std::string, int> comptes(const std::vector<Unite*>& v) {
   std::map<std::string, int> m;
   for (const Unite* u : v) ++m[u->type];
@@ -59,18 +65,19 @@ TEST(Deploiement, ChaqueFactionEnBatailleRapide) {
     BatailleEssai b;
     Principal* p = b.ouvrir(c.faction);
     ASSERT_NE(p, nullptr);
-    const auto joueur = b.camp(Unite::ARVEL);
+    const auto joueur = deployees(b.camp(Unite::ARVEL));
     EXPECT_EQ(static_cast<int>(joueur.size()), c.joueur);
     const auto n = comptes(joueur);
     for (const auto& [t, k] : c.types) EXPECT_EQ(n.count(t) ? n.at(t) : 0, k) << t;
     // L'ennemi : la force fixe et les guetteurs, quelle que soit la faction.
-    EXPECT_EQ(b.camp(Unite::KOSTRAVA).size(), 17u);
+    EXPECT_EQ(deployees(b.camp(Unite::KOSTRAVA)).size(), 17u);
     // Les noms se suivent sans trou, dans l'ordre de création ; caps vers l'adversaire.
     const auto toutes = p->liste_unites();
     for (std::size_t i = 0; i < toutes.size(); ++i) {
       const Unite* u = toutes[i];
       EXPECT_EQ(nom_noeud(u), moteur::formater("%s_%s_%d", u->camp == 0 ? "arvel" : "kostrava", u->type, int(i)));
-      EXPECT_DOUBLE_EQ(u->lacet, u->camp == 0 ? -moteur::PI / 2.0 : moteur::PI / 2.0) << nom_noeud(u);
+      if (u->type != "relais")
+        EXPECT_DOUBLE_EQ(u->lacet, u->camp == 0 ? -moteur::PI / 2.0 : moteur::PI / 2.0) << nom_noeud(u);
       EXPECT_EQ(u->parent(), p);
       EXPECT_TRUE(u->pivot.valide()) << nom_noeud(u);
     }
@@ -282,9 +289,9 @@ TEST(Deploiement, ExpeditionDepuisLaBase) {
   EXPECT_TRUE(j.contient("type inconnu « soucoupe »")) << j.texte();
   EXPECT_TRUE(j.contient("position d'abandon illisible")) << j.texte();
   // Ni robots ni forces spéciales en expédition ; les guetteurs ennemis, toujours.
-  const auto joueur = b.camp(0);
+  const auto joueur = deployees(b.camp(0));
   ASSERT_EQ(joueur.size(), 8u);
-  EXPECT_EQ(b.camp(1).size(), 17u);
+  EXPECT_EQ(deployees(b.camp(1)).size(), 17u);
   const glm::vec3 aj = ancre_joueur();
   const auto bastions = b.de_type("bastion");
   ASSERT_EQ(bastions.size(), 5u);
@@ -320,8 +327,8 @@ TEST(Deploiement, BatailleDeCampagneCommeUneBatailleRapide) {
   b.arbre.racine().trouver_type<jeu::Theatre>("Theatre")->bataille = moteur::Json{{"secteur_nom", "Col"}};
   Principal* p = b.ouvrir("arvel", {});
   ASSERT_TRUE(p->bataille_campagne);
-  EXPECT_EQ(b.camp(0).size(), 26u);
-  EXPECT_EQ(comptes(b.camp(1)), (std::map<std::string, int>{{"bison", 1}, {"castor", 1}, {"dogue", 1}, {"echo", 1},
+  EXPECT_EQ(deployees(b.camp(0)).size(), 26u);
+  EXPECT_EQ(comptes(deployees(b.camp(1))), (std::map<std::string, int>{{"bison", 1}, {"castor", 1}, {"dogue", 1}, {"echo", 1},
                                                              {"fourmi", 1}, {"furet", 1}, {"fusiliers", 3}, {"grive", 1},
                                                              {"ombres", 1}, {"sapeurs", 1}, {"tarkan", 3}, {"varak", 1},
                                                              {"zorkan", 1}}));

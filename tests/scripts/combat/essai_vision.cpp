@@ -39,6 +39,9 @@ class VisionEssai : public ::testing::Test {
   }
   void SetUp() override {
     b->vider();
+    // Scène de la vision seule : ni fin de bataille sur le champ vidé, ni marques de gisements.
+    b->p->regles_actives = false;
+    b->p->logistique->gisements.clear();
     b->p->temps = 0.0;
     b->p->arbre()->regler_pause(false);
     vision().actif = true;
@@ -338,6 +341,7 @@ TEST_F(VisionEssai, ParametresDuSolTaillesRemplissageEtCerclesContenus) {
 
 TEST_F(VisionEssai, MarquesDesGisementsSelonLeurOccupant) {
   auto& gis = b->p->logistique->gisements;
+  gis.clear();  // seulement les gisements de l'essai
   struct Cas {
     int occupant;
     glm::vec4 couleur;

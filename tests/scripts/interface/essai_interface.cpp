@@ -57,6 +57,8 @@ struct Bataille {
     arbre.executer_images(1, 1.0 / 60.0);
     p = dynamic_cast<Principal*>(arbre.ecran_courant());
     hud = p ? p->interface.get() : nullptr;
+    // Les essais de l'interface posent leurs propres unités : les règles de victoire n'y jouent pas.
+    if (p) p->regles_actives = false;
   }
   ~Bataille() {
     moteur::Arguments::definir(std::vector<std::string>{});
@@ -196,6 +198,8 @@ TEST(Interface, FilDesMessagesPlafonneOrdonneEtEffaceSurLHorlogeDeLImage) {
   Bataille b;
   ASSERT_NE(b.hud, nullptr);
   auto& h = *b.hud;
+  // Seuls les messages de l'essai passent au fil : les convois automatiques restent à l'arrêt.
+  b.p->logistique->regler_mode(moteur::ModeTraitement::desactive);
   {
     moteur::CaptureJournal j;
     for (int i = 1; i <= 5; ++i) h.message("m" + std::to_string(i));

@@ -1,0 +1,135 @@
+// Racine de la bataille : l'image de la bataille, les règles de victoire et la fin.
+#include <algorithm>
+#include <cmath>
+
+#include "moteur/base/horloges.h"
+#include "moteur/base/journal.h"
+#include "moteur/donnees/texte.h"
+#include "moteur/noyau/arbre.h"
+#include "moteur/scene/scene.h"
+#include "scripts/base/campagne.h"
+#include "scripts/champ/camera_commandement.h"
+#include "scripts/combat/principal.h"
+#include "scripts/enligne/theatre.h"
+#include "scripts/interface/interface.h"
+#include "scripts/logistique/logistique.h"
+
+namespace jeu {
+
+namespace {
+const moteur::Couleur VERT{0.6f, 1.0f, 0.65f};
+const moteur::Couleur REFUS{1.0f, 0.75f, 0.45f};
+const moteur::Couleur TEXTE_CAMPAGNE{0.8f, 0.9f, 1.0f};
+}  // namespace
+
+void Principal::traiter(double delta) {
+  // La racine est pausable : l'arbre ne l'appelle pas pendant la pause.
+  // 1. Les ombres couvrent ce que la caméra montre.
+  if (soleil && cam) soleil->distance_ombre = static_cast<float>(std::clamp(cam->distance * 1.6, 200.0, 1400.0));
+  // 2. Fin de la grâce d'absence.
+  if (grace_debut >= 0.0 && !fini && grace_ecoulee() >= GRACE) {
+    grace_debut = -1.0;
+    if (campagne) campagne->expedition.grace_depuis.reset();
+    // Le retrait immédiat (« Absence de plus de 2 min… ») vient avec le cycle de l'expédition.
+  }
+  // 3. Bataille finie : plus rien n'avance.
+  if (fini) return;
+  // 4. L'horloge de la bataille.
+  temps += delta;
+  // 6. Relève de l'expédition chaque seconde.
+  _t_releve -= delta;
+  if (_t_releve <= 0.0) _t_releve = 1.0;
+  // 7. Les règles deux fois par seconde ; éteintes, le compte reste sous zéro et elles repartent tout
+  // de suite au rallumage.
+  _t_regles -= delta;
+  if (_t_regles <= 0.0 && regles_actives) {
+    _t_regles = 0.5;
+    _regles();
+  }
+}
+
+double Principal::grace_ecoulee() const {
+  return grace_debut >= 0.0 ? moteur::Horloges::unix() - grace_debut : -1.0;
+}
+
+void Principal::_regles() {
+  int combattantes[2] = {0, 0};
+  for (const Unite* u : liste_unites())
+    if (u->vivant && u->est_combattante() && (u->camp == 0 || u->camp == 1)) ++combattantes[u->camp];
+  const int moi = joueur, lui = 1 - joueur;
+  const int obj = static_cast<int>(Logistique::OBJECTIF);
+  const CampLogistique* cj = logistique ? &logistique->camp(moi) : nullptr;
+  const CampLogistique* ce = logistique ? &logistique->camp(lui) : nullptr;
+  if (cj && cj->res_arrivees >= Logistique::OBJECTIF)
+    terminer(moi, moteur::formater("%d ressources rapportées à la base arrière", obj));
+  else if (ce && ce->res_arrivees >= Logistique::OBJECTIF)
+    terminer(lui, moteur::formater("L'ennemi a rapporté %d ressources à sa base arrière", obj));
+  else if (ce && ce->etat == "detruite")
+    terminer(moi, "Base déployable ennemie détruite : la Fédération se retire");
+  else if (combattantes[lui] == 0)
+    terminer(moi, "Toutes les unités ennemies sont détruites");
+  else if (combattantes[moi] == 0 && !(cj && cj->etat == "retiree"))
+    terminer(lui, "Toutes nos unités sont détruites");
+}
+
+void Principal::terminer(int camp, const std::string& raison) {
+  if (fini) return;
+  fini = true;
+  vainqueur = camp;
+  moteur::journal(moteur::formater("fin de partie : %s gagne (%s) à %.0f s", nom_camp(camp), raison, temps));
+  // La clôture de l'expédition vient avec le cycle de l'expédition ; puis l'écran de fin.
+  if (interface) interface->fin(camp == joueur, raison);
+  if (bataille_campagne) envoyer_bataille(camp == joueur);
+}
+
+std::array<double, 2> Principal::parts_pertes() const {
+  const std::array<double, 2> pv = pv_camps();
+  std::array<double, 2> parts{};
+  for (int c = 0; c < 2; ++c) parts[c] = 1.0 - pv[c] / std::max(pv_depart[c], 1.0);
+  const int moi = joueur;
+  return {parts[moi], parts[1 - moi]};
+}
+
+void Principal::envoyer_bataille(bool victoire) {
+  if (!bataille_campagne) return;  // hors campagne en ligne, rien ne part
+  const std::array<double, 2> parts = parts_pertes();
+  if (interface) interface->texte_campagne("Résultat envoyé au serveur de la campagne…", TEXTE_CAMPAGNE);
+  // L'envoi lui-même passe par le client de la campagne en ligne, qui n'existe pas encore : sans lui,
+  // la réponse est celle d'un serveur injoignable.
+  moteur::journal(moteur::formater("résultat de campagne (%s) : pertes %.2f, ennemi %.2f", victoire ? "victoire" : "défaite",
+                                   parts[0], parts[1]));
+  _reponse_bataille(interface, moteur::Json{{"ok", false}, {"message", "client de campagne absent"}}, parts);
+}
+
+void Principal::_reponse_bataille(const moteur::Lien<Interface>& hud, const moteur::Json& reponse,
+                                  const std::array<double, 2>& parts) {
+  Interface* i = hud.get();
+  if (!i) return;  // l'écran de bataille est parti : la réponse est perdue
+  if (reponse.is_object() && moteur::json_booleen(reponse, "ok", false)) {
+    // Des renforts peuvent faire monter les points de vie : une part négative se lit 0.
+    const int pertes = static_cast<int>(std::max(parts[0], 0.0) * 100.0);
+    const int ennemi = static_cast<int>(std::max(parts[1], 0.0) * 100.0);
+    i->message(moteur::formater("Résultat accepté par le serveur : pertes %d %%, ennemi %d %%", pertes, ennemi), VERT);
+  } else {
+    i->message(moteur::formater("Le serveur n'a pas retenu ce résultat (%s) : il résout la bataille lui-même",
+                                moteur::json_texte(reponse, "message", "")),
+               REFUS);
+  }
+}
+
+void Principal::retour_base() {
+  moteur::Arbre* a = arbre();
+  if (!a) return;
+  a->regler_echelle_temps(1.0);
+  a->regler_pause(false);
+  if (expedition && !fini) return;
+  if (campagne) campagne->mode = "rapide";
+  if (bataille_campagne) {
+    if (auto* t = dynamic_cast<Theatre*>(a->service("Theatre"))) t->bataille = moteur::Json::object();
+    if (!a->changer_ecran("campagne")) moteur::avertir("retour : l'écran de la campagne n'existe pas encore");
+    return;
+  }
+  if (!a->changer_ecran("base_arriere")) moteur::avertir("retour : l'écran de la base arrière n'existe pas encore");
+}
+
+}  // namespace jeu
