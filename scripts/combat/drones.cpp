@@ -100,6 +100,8 @@ void Unite::_cycle_drone(double delta) {
     if (!base_dispo) return sans_base();
     const glm::vec3 b = jeu->logistique->camp(camp).base_pos;
     orbite_centre = b;
+    // Au-dessus de la base, un cercle serré : à 110 m, il n'entrerait jamais à 90 m pour recharger.
+    orbite_rayon = 60.0;
     if (distance_sol(position(), b) <= 90.0) {
       drone_etat = "recharge";
       t_recharge = donnees->rechargement.value_or(0.0);
