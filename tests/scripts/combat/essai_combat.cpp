@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <memory>
+#include <set>
 
 #include "moteur/maths/aleatoire.h"
 #include "moteur/noyau/arbre.h"
@@ -13,6 +14,9 @@
 #include "scripts/commun/factions.h"
 #include "scripts/logistique/civils.h"
 #include "scripts/logistique/logistique.h"
+#include "scripts/modeles/effets.h"
+#include "moteur/scene/particules.h"
+#include "moteur/scene/scene.h"
 #include "tests/scripts/combat/champ_bataille_essai.h"
 
 using jeu::Unite;
@@ -466,4 +470,62 @@ TEST(Combat, DuelDeCharsRepetable) {
   EXPECT_EQ(e1, e2);
   EXPECT_EQ(d1, d2);
   EXPECT_EQ(pv1, pv2);
+}
+
+namespace {
+
+// Maillages et matériaux tenus par l'arbre à cet instant.
+void ressources_de(const moteur::Noeud& n, std::set<const void*>& v) {
+  if (auto* m = dynamic_cast<const moteur::InstanceMaillage*>(&n)) {
+    v.insert(m->maillage.get());
+    v.insert(m->materiau.get());
+  } else if (auto* d = dynamic_cast<const moteur::InstanceDessinee*>(&n)) {
+    v.insert(d->materiau.get());
+  } else if (auto* p = dynamic_cast<const moteur::Particules*>(&n)) {
+    v.insert(p->materiau.get());
+  }
+  for (const auto& e : n.enfants()) ressources_de(*e, v);
+}
+
+}  // namespace
+
+// Mille coups (canon et mitrailleuse, touchés et manqués) : aucun maillage ni matériau neuf.
+TEST(Combat, MilleCoupsSansNouvelleRessource) {
+  Champ b;
+  const glm::vec2 o = b.decouvert(240);
+  Unite* canon = b.poser("tarkan", 0, o, -1.5707963);
+  Unite* mitr = b.poser("furet", 0, o + glm::vec2(0, 20), -1.5707963);
+  Unite* cible = b.poser("bastion", 1, o + glm::vec2(200, 0), 1.5707963);
+  b.p->tir_autorise = {true, false};
+  // Quelques coups d'abord : chaque genre d'effet a fait ses ressources partagées.
+  auto tirer = [&](int n) {
+    int coups = 0;
+    for (int k = 0; coups < n && k < 20 * n; ++k) {
+      for (Unite* u : {canon, mitr}) {
+        u->recharge = -1.0;
+        u->munitions = u->munitions_max;
+      }
+      cible->pv = cible->pv_max;
+      b.avancer(1.0 / 30.0);
+      coups += (canon->a_tire_depuis < 1e-9) + (mitr->a_tire_depuis < 1e-9);
+    }
+    return coups;
+  };
+  ASSERT_GE(tirer(40), 40);
+  b.avancer(3.0);
+  std::set<const void*> avant;
+  ressources_de(b.arbre.racine(), avant);
+  const auto& r = b.p->effets->ressources();
+  for (const void* x : {(const void*)r.fumee.get(), (const void*)r.feu.get(), (const void*)r.poussiere.get(),
+                        (const void*)r.trace.get(), (const void*)r.eclair.get(), (const void*)r.trace_lourde.get(),
+                        (const void*)r.trace_legere.get()})
+    avant.insert(x);
+  std::set<const void*> pendant;
+  int coups = 0;
+  while (coups < 1000) {
+    coups += tirer(50);
+    ressources_de(b.arbre.racine(), pendant);
+  }
+  EXPECT_TRUE(cible->vivant);
+  for (const void* x : pendant) EXPECT_TRUE(avant.count(x)) << "ressource neuve " << x;
 }
