@@ -529,3 +529,32 @@ TEST(Combat, MilleCoupsSansNouvelleRessource) {
   EXPECT_TRUE(cible->vivant);
   for (const void* x : pendant) EXPECT_TRUE(avant.count(x)) << "ressource neuve " << x;
 }
+
+// Couvert retenu à chaque coup : le bois vaut pour le tir indirect comme direct ; la mine n'en prend
+// aucun et laisse le dernier couvert tel quel.
+TEST(Combat, CouvertSelonLArme) {
+  Champ b;
+  jeu::Terrain& t = b.terrain();
+  const glm::vec2 bois = b.chercher([&](double x, double z) { return t.dans_bois(x, z) && t.dans_bois(x + 8, z); });
+  const glm::vec2 nu = b.decouvert(60);
+  Unite* dans_bois = b.poser("tarkan", 1, bois);
+  Unite* dehors = b.poser("tarkan", 1, nu);
+  Unite* tireur = b.poser("fusiliers", 0, nu + glm::vec2(50, 0));
+  b.avancer(0.1);
+  b.p->tir_autorise = {false, false};
+  ASSERT_EQ(t.nom_couvert(*dans_bois), "bois");
+  struct Cas {
+    Unite* cible;
+    const char* arme;
+    std::string nom;
+  };
+  for (const Cas& c : {Cas{dans_bois, "obus", "bois"}, Cas{dans_bois, "canon", "bois"}, Cas{dehors, "canon", ""},
+                       Cas{dans_bois, "mine", "repère"}}) {
+    SCOPED_TRACE(std::string(c.arme) + " " + c.nom);
+    c.cible->dernier_couvert = {0.123, "repère"};
+    c.cible->subir(1, c.cible->position() + glm::vec3(60, 0, 0), c.arme, tireur);
+    EXPECT_EQ(c.cible->dernier_couvert.second, c.nom);
+    if (c.nom == "repère") EXPECT_DOUBLE_EQ(c.cible->dernier_couvert.first, 0.123);
+    if (c.nom == "bois") EXPECT_LT(c.cible->dernier_couvert.first, 1.0);
+  }
+}
