@@ -22,12 +22,6 @@ double distance_sol(const glm::vec3& a, const glm::vec3& b) { return std::hypot(
 // Marquée par les forces spéciales pour ce camp : 1,25 fois les dégâts.
 double mult_marque(const Unite& cible, int camp) { return cible.marquee[camp] > 0.0 ? 1.25 : 1.0; }
 
-bool civil_proche(const Principal* jeu, const glm::vec3& p, double rayon) {
-  if (!jeu || !jeu->civils) return false;
-  for (const Civil& c : jeu->civils->civils)
-    if (c.etat != "mort" && c.etat != "abrite" && distance_sol(c.pos, p) <= rayon) return true;
-  return false;
-}
 
 }  // namespace
 
@@ -183,7 +177,7 @@ bool Unite::_cycle_rodeuse(double delta) {
   // 6. Plongée.
   if (rod_etat == "plongee") {
     Unite* c = rod_cible.get();
-    const bool civils = c && civil_proche(jeu, c->position(), R.civils);
+    const bool civils = c && jeu && jeu->civils && jeu->civils->proche(c->position(), R.civils);
     if (!c || !c->vivant || c->deguise || civils) {
       if (civils && jeu && jeu->speciales) ++jeu->speciales->evitees;
       rod_etat = "rodage";

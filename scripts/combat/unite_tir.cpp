@@ -20,13 +20,6 @@ namespace {
 
 double distance_sol(const glm::vec3& a, const glm::vec3& b) { return std::hypot(double(a.x) - b.x, double(a.z) - b.z); }
 
-// Un civil ni mort ni abrité à moins de `rayon` du point.
-bool civil_proche(const Principal* jeu, const glm::vec3& p, double rayon) {
-  if (!jeu || !jeu->civils) return false;
-  for (const Civil& c : jeu->civils->civils)
-    if (c.etat != "mort" && c.etat != "abrite" && distance_sol(c.pos, p) <= rayon) return true;
-  return false;
-}
 
 constexpr double VITESSE_CANON = 1000.0;
 constexpr double VITESSE_MITRAILLEUSE = 800.0;
@@ -98,6 +91,8 @@ void Unite::_arme(double delta) {
   // 11. Prochaine recherche.
   _cherche -= delta;
   const glm::vec3 p = position();
+  const Civils* civ = jeu ? jeu->civils.get() : nullptr;
+  auto civil_proche = [civ](const glm::vec3& q, double r) { return civ && civ->proche(q, r); };
   // 12. Embuscade : rien au-delà de la distance retenue.
   if (tir_retenu > 0.0)
     if (Unite* c = cible_tir.get(); c && distance_sol(p, c->position()) > tir_retenu) cible_tir = nullptr;
@@ -108,7 +103,7 @@ void Unite::_arme(double delta) {
   if (ordre == "attaquer" && tir_retenu <= 0.0) {
     Unite* c = cible_ordre.get();
     if (peut_viser(c) && c->visible_pour[camp] && distance_sol(p, c->position()) <= portee &&
-        (explicite || c->aerien || !civil_proche(jeu, c->position(), Civils::DISTANCE_NON_TIR)) && ligne_de_tir(*c)) {
+        (explicite || c->aerien || !civil_proche(c->position(), Civils::DISTANCE_NON_TIR)) && ligne_de_tir(*c)) {
       cible_tir = c;
       prise = true;
     }
@@ -120,7 +115,7 @@ void Unite::_arme(double delta) {
       bool lacher = !c->vivant || !c->visible_pour[camp] || distance_sol(p, c->position()) > portee;
       if (!lacher && donnees->robot_arme && !ordonnee && !robot_permet(*c)) lacher = true;
       if (!lacher && !c->aerien && !(explicite && ordonnee) &&
-          civil_proche(jeu, c->position(), Civils::DISTANCE_NON_TIR))
+          civil_proche(c->position(), Civils::DISTANCE_NON_TIR))
         lacher = true;
       if (!lacher && !ligne_de_tir(*c)) lacher = true;
       if (lacher) cible_tir = nullptr;
@@ -141,7 +136,7 @@ void Unite::_arme(double delta) {
       }
       if (u->donnees->humanoide) d -= 60.0;
       if (u->aerien) d += 120.0;
-      if (d <= meilleure && (u->aerien || !civil_proche(jeu, u->position(), Civils::DISTANCE_NON_TIR)) &&
+      if (d <= meilleure && (u->aerien || !civil_proche(u->position(), Civils::DISTANCE_NON_TIR)) &&
           ligne_de_tir(*u)) {
         choisie = u;
         meilleure = d;
