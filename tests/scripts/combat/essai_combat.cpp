@@ -558,3 +558,63 @@ TEST(Combat, CouvertSelonLArme) {
     if (c.nom == "bois") EXPECT_LT(c.cible->dernier_couvert.first, 1.0);
   }
 }
+
+// Qui tire : civil près de la cible (l'ordre du joueur seul passe outre), déguisement, brouilleur,
+// munitions épuisées signalées une fois jusqu'au ravitaillement.
+TEST(Combat, QuiTireEtQuiRetientSonFeu) {
+  Champ b;
+  const glm::vec2 o = b.decouvert(240);
+  Unite* cible = b.poser("bastion", 1, o + glm::vec2(200, 0), 1.5707963);
+  b.avancer(0.2);
+  b.p->tir_autorise = {true, false};
+  b.p->civils->civils.push_back({"marche", cible->position() + glm::vec3(8.0f, 0.0f, 0.0f)});
+  struct Cas {
+    const char* nom;
+    std::string type;
+    bool explicite;
+    bool deguise;
+    bool tire;
+  };
+  const Cas cas[] = {
+      {"ordre d'attaque sans le joueur, civil à 8 m", "tarkan", false, false, false},
+      {"ordre du joueur, civil à 8 m", "tarkan", true, false, true},
+      {"forces spéciales déguisées, sans ordre du joueur", "ombres", false, true, false},
+      {"forces spéciales déguisées, ordre du joueur", "ombres", true, true, true},
+      {"brouilleur", "echo", true, false, false},
+  };
+  int k = 0;
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.nom);
+    Unite* u = b.poser(c.type, 0, o + glm::vec2(0.0f, float(10 * k++)), -1.5707963);
+    u->deguise = c.deguise;
+    b.avancer(0.1);
+    u->ordre = "attaquer";
+    u->cible_ordre = cible;
+    u->tir_explicite = c.explicite;
+    const double tl = u->tourelle_lacet;
+    bool tire = false;
+    for (int i = 0; i < 300 && !tire; ++i) {
+      b.avancer(1.0 / 30.0);
+      tire = u->a_tire_depuis < 1e-9;
+    }
+    EXPECT_EQ(tire, c.tire);
+    if (c.type == "echo") EXPECT_NE(u->tourelle_lacet, tl);
+    u->ordre = "aucun";
+    u->cible_ordre = nullptr;
+    b.p->retirer_unite(u);
+  }
+  // Munitions épuisées : une alerte, puis une autre après le plein et une nouvelle panne.
+  b.p->civils->civils.clear();
+  Unite* t = b.poser("tarkan", 0, o, -1.5707963);
+  b.avancer(0.1);
+  t->munitions = 0;
+  b.avancer(1.0);
+  EXPECT_TRUE(t->_alerte_munitions);
+  EXPECT_FALSE(t->cible_tir.valide());
+  t->munitions = 1;
+  t->_alerte_munitions = false;  // le ravitaillement efface l'alerte
+  for (int i = 0; i < 600 && t->munitions > 0; ++i) b.avancer(1.0 / 30.0);
+  EXPECT_EQ(t->munitions, 0);
+  b.avancer(0.2);
+  EXPECT_TRUE(t->_alerte_munitions);
+}
