@@ -1,5 +1,6 @@
 // Banc de la bataille sans affichage : une seconde de jeu de la bataille rapide, les deux camps
-// déployés et chaque unité sous un ordre de mouvement ; puis la même avec 200 unités.
+// déployés et chaque unité sous un ordre de mouvement ; puis la même avec 200 unités ; puis les deux
+// camps au contact, qui se tirent dessus.
 // Le dossier utilisateur est un dossier jetable : le banc n'écrit jamais la vraie base du joueur.
 #include <benchmark/benchmark.h>
 
@@ -112,6 +113,65 @@ void seconde(benchmark::State& etat, int total, Logi logi = Logi::normale) {
   etat.counters["camions_lances"] = camions;
 }
 
+// Les deux camps au contact : l'ennemi posé à 200 m devant le joueur, chacun face à l'autre, sans ordre ;
+// tout le monde cherche, vise et tire. Une bataille neuve (hors mesure) quand le tiers des unités est tombé.
+struct Contact {
+  std::unique_ptr<Bataille> b;
+  int depart = 0;
+  void refaire() {
+    b = std::make_unique<Bataille>(0);
+    for (Unite* u : b->p->liste_unites()) {
+      u->arreter();
+      u->ordre = "aucun";
+    }
+    std::vector<Unite*> joueur, ennemi;
+    for (Unite* u : b->p->liste_unites())
+      if (!u->est_fixe() && !u->aerien) (u->camp == 0 ? joueur : ennemi).push_back(u);
+    glm::vec3 centre(0.0f);
+    for (Unite* u : joueur) centre += u->position() / float(joueur.size());
+    for (std::size_t k = 0; k < ennemi.size(); ++k) {
+      const glm::vec3 p = centre + glm::vec3(200.0f, 0.0f, float(k % 8) * 18.0f - 63.0f) +
+                          glm::vec3(float(k / 8) * 16.0f, 0.0f, 0.0f);
+      ennemi[k]->regler_position({p.x, b->p->terrain->hauteur(p.x, p.z), p.z});
+      ennemi[k]->lacet = 1.5707963;
+    }
+    for (Unite* u : joueur) u->lacet = -1.5707963;
+    b->p->_espacement.invalider();
+    depart = vivantes();
+  }
+  int vivantes() const {
+    int n = 0;
+    for (Unite* u : b->p->liste_unites()) n += u->vivant && !u->est_fixe();
+    return n;
+  }
+};
+
+void BM_SecondeDeCombat(benchmark::State& etat) {
+  Contact c;
+  c.refaire();
+  constexpr int IMAGES = 60;
+  double ms = 0.0, secondes = 0.0, coups = 0.0;
+  for (auto _ : etat) {
+    if (c.vivantes() * 3 < c.depart * 2) {
+      etat.PauseTiming();
+      c.refaire();
+      etat.ResumeTiming();
+    }
+    const double reel = (1.0 / 60.0) / c.b->arbre->echelle_temps();
+    int munitions = 0;
+    for (Unite* u : c.b->p->liste_unites()) munitions += u->munitions;
+    const double avant = temps_processus_ms();
+    c.b->arbre->executer_images(IMAGES, reel);
+    ms += temps_processus_ms() - avant;
+    secondes += 1.0;
+    for (Unite* u : c.b->p->liste_unites()) munitions -= u->munitions;
+    coups += munitions;
+  }
+  etat.counters["ms_par_seconde_jeu"] = ms / secondes;
+  etat.counters["coups_par_seconde_jeu"] = coups / secondes;
+  etat.counters["unites"] = static_cast<double>(c.b->p->unites.size());
+}
+
 void BM_SecondeDeBataille(benchmark::State& etat) { seconde(etat, 0); }
 void BM_SecondeDeBataille200(benchmark::State& etat) { seconde(etat, 200); }
 // Le coût de la logistique : la différence entre ces deux-là et la bataille sans elle.
@@ -121,6 +181,7 @@ BENCHMARK(BM_SecondeDeBataille)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_SecondeDeBatailleSansLogistique)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_SecondeDeBatailleConvois)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_SecondeDeBataille200)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_SecondeDeCombat)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 }  // namespace
 

@@ -152,12 +152,33 @@ class Unite : public moteur::Noeud3D {
   bool est_ennemi(const Unite* u) const { return u && u->camp != camp; }
   bool peut_viser(const Unite* u) const;
 
+  // --- Arme, dégâts et destruction (unite_tir.cpp, unite_degats.cpp) ---
+  // Chance de toucher `c` au départ du coup, avant le tirage.
+  double chance_toucher(const Unite& c) const;
+  // Facteur de blindage selon le côté touché depuis `origine`.
+  double facteur_blindage(const glm::vec3& origine) const;
+  void subir(double degats, glm::vec3 origine, const std::string& arme, Unite* auteur);
+  static double chance_irreparable(double exces, bool carrousel = false);
+  bool est_irreparable(double excedent);
+  void _detruire(bool en_morceaux = false);
+  void poser_remorque(const glm::vec3& p, double cap, double delta);
+  void _lacher_remorque();
+  // Vol de la tourelle soufflée (bornes tirées à la destruction).
+  struct VolTourelle {
+    glm::vec3 depart{0.0f}, arrivee{0.0f}, axe{0.0f, 1.0f, 0.0f};
+    double sommet = 0.0, duree = 0.0, tours = 0.0;
+    glm::mat3 base_depart{1.0f}, base_finale{1.0f};
+  };
+  VolTourelle vol_tourelle;
+
   // Forces spéciales : soldats montrés, ou civils quand elles sont déguisées.
   void maj_deguisement();
 
   // --- Drones d'attaque : ordre de frappe et texte d'état ---
   bool ordre_frappe(Unite* c);
   std::string etat_drone() const;
+  std::string etat_rodeuse() const;
+  void _montrer_charge();
 
   // --- Étiquettes posées par les composants, testées par leur nom ---
   void etiqueter(const std::string& e) { etiquettes.insert(e); }
@@ -270,6 +291,8 @@ class Unite : public moteur::Noeud3D {
   glm::vec3 rod_zone{0.0f};
   double rod_t = 0.0;
   moteur::Lien<Unite> rod_cible;
+  double rod_brouille_t = 0.0;
+  moteur::Lien<Unite> cible_frappe;
   std::string rod_lanceur;
   int aiguilles = 0;
   std::string charge_aiguille = "creuse";
@@ -355,6 +378,9 @@ class Unite : public moteur::Noeud3D {
   double _inclinaison_aile = 0.0;
   glm::vec3 _normale_lisse{0.0f, 1.0f, 0.0f};
   double _recul = 0.0;
+  double _cherche = 0.0;
+  // Déjà détruite : un second coup mortel de la même image ne refait rien.
+  bool _detruite = false;
   double _couvert_maj = 0.0;
   double _couvert_t = 0.0;
   moteur::Lien<Unite> _couvert_cherche;
@@ -375,6 +401,18 @@ class Unite : public moteur::Noeud3D {
   void _conduire(double delta);
   void _voler(double delta);
   void _maj_couvert(double delta);
+  // Arme de chaque image, visée (rend l'écart de tourelle) et départ d'un coup.
+  void _arme(double delta);
+  double _viser(const glm::vec3* point, bool aerienne, double delta);
+  void _tirer(Unite& c);
+  void _tir_civil(double delta, bool& garde);
+  // Cycles des drones d'attaque et des munitions rôdeuses ; la rôdeuse rend false quand sa vie finit.
+  void _cycle_drone(double delta);
+  bool _cycle_rodeuse(double delta);
+  void _exploser_rodeuse(Unite& c);
+  void _lancer_tourelle();
+  // La caisse suit la pente (normale du sol lissée), sans changer de cap.
+  void _incliner(double delta);
   void _chercher_couvert(Unite& c);
   // Grille de passage : celle des piétons pour la logistique, sinon le genre de mobilité.
   int _grille() const;

@@ -156,12 +156,15 @@ void Unite::traiter(double delta) {
       _poser(delta);
       return;
     }
-    // Les cycles des drones d'attaque et des munitions rôdeuses arrivent avec le combat.
+    if (est_drone_attaque())
+      _cycle_drone(delta);
+    else if (donnees->rodeuse && !_cycle_rodeuse(delta))
+      return;
     _voler(delta);
   } else {
     _suivre_ordre(delta);
     _conduire(delta);
-    // L'arme arrive avec le combat.
+    _arme(delta);
     immobile_t = (std::abs(vitesse) < 0.3 && route.empty()) ? immobile_t + delta : 0.0;
     _maj_couvert(delta);
   }

@@ -107,13 +107,9 @@ void Unite::_voler(double delta) {
 
 // --- Pose ---
 
-void Unite::_poser(double delta) {
+void Unite::_incliner(double delta) {
   auto* pv = pivot.get();
   if (!pv) return;
-  if (aerien) {
-    pv->regler_rotation({0.0f, static_cast<float>(lacet), static_cast<float>(_inclinaison_aile)});
-    return;
-  }
   // 1. Normale du sol, lissée.
   const glm::vec3 p = position();
   const glm::vec3 n = terrain ? terrain->normale(p.x, p.z) : glm::vec3(0.0f, 1.0f, 0.0f);
@@ -125,6 +121,16 @@ void Unite::_poser(double delta) {
   const glm::vec3 droite = glm::normalize(glm::cross(avant(), _normale_lisse));
   const glm::vec3 devant = glm::normalize(glm::cross(_normale_lisse, droite));
   pv->regler_base(glm::mat3(droite, _normale_lisse, -devant));
+}
+
+void Unite::_poser(double delta) {
+  auto* pv = pivot.get();
+  if (!pv) return;
+  if (aerien) {
+    pv->regler_rotation({0.0f, static_cast<float>(lacet), static_cast<float>(_inclinaison_aile)});
+    return;
+  }
+  _incliner(delta);
   if (!modele) return;
   // 3. Recul d'un coup lourd, nez levé.
   _recul = std::max(0.0, _recul - 2.5 * std::max(0.0, delta));

@@ -23,6 +23,8 @@ class Civils : public ComposantBataille {
   static constexpr double RAYON_ALERTE = 160.0;
 
   std::vector<Civil> civils;
+  // Un civil ni mort ni abrité à moins de `rayon` du point (distance au sol).
+  bool proche(const glm::vec3& p, double rayon) const;
 };
 
 }  // namespace jeu

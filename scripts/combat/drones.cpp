@@ -1,0 +1,213 @@
+// Unité : cycle des drones d'attaque (frappe, retour, recharge) et des munitions rôdeuses
+// (transit, rôdage, plongée, explosion), textes d'état et munition montrée.
+#include <algorithm>
+#include <cmath>
+
+#include "moteur/maths/maths.h"
+#include "scripts/appui/speciales.h"
+#include "scripts/combat/principal.h"
+#include "scripts/combat/unite.h"
+#include "scripts/commun/factions.h"
+#include "scripts/logistique/civils.h"
+#include "scripts/logistique/logistique.h"
+#include "scripts/modeles/effets.h"
+#include "scripts/modeles/modeles.h"
+
+namespace jeu {
+
+namespace {
+
+double distance_sol(const glm::vec3& a, const glm::vec3& b) { return std::hypot(double(a.x) - b.x, double(a.z) - b.z); }
+
+// Marquée par les forces spéciales pour ce camp : 1,25 fois les dégâts.
+double mult_marque(const Unite& cible, int camp) { return cible.marquee[camp] > 0.0 ? 1.25 : 1.0; }
+
+
+}  // namespace
+
+void Unite::_montrer_charge() {
+  if (modele)
+    if (auto* c = modele->charge.get()) c->regler_visible(charge);
+}
+
+std::string Unite::etat_rodeuse() const {
+  if (brouille) return "BROUILLÉE";
+  if (rod_etat == "transit") return "rôdeuse → zone";
+  if (rod_etat == "rodage") {
+    const double reste = std::max(0.0, Factions::RODEUSE.duree - rod_t);
+    return "rôde " + std::to_string(static_cast<int>(std::ceil(reste))) + " s";
+  }
+  if (rod_etat == "plongee") {
+    const Unite* c = rod_cible.get();
+    return "→ " + (c ? c->donnees->nom : std::string("cible"));
+  }
+  return rod_etat;
+}
+
+// --- Drone d'attaque ---
+
+void Unite::_cycle_drone(double delta) {
+  const bool base_dispo = jeu && jeu->logistique && jeu->logistique->camp(camp).etat == "active";
+  auto sans_base = [this]() {
+    drone_etat = "sans_base";
+    if (jeu) jeu->signaler_drone(this, "sans_base");
+  };
+  // 1. Prêt : l'ordre d'attaque lance la frappe.
+  if (drone_etat == "pret") {
+    Unite* c = cible_ordre.get();
+    if (ordre == "attaquer" && c && c->vivant && charge) {
+      drone_etat = "frappe";
+      cible_frappe = c;
+    }
+    return;
+  }
+  // 2. Frappe : droit sur la cible, même quand le camp ne la voit plus.
+  if (drone_etat == "frappe") {
+    Unite* c = cible_frappe.get();
+    if (!c || !c->vivant) {
+      drone_etat = "pret";
+      ordre = "aucun";
+      cible_ordre = nullptr;
+      cible_frappe = nullptr;
+      orbite_centre = position();
+      return;
+    }
+    orbite_centre = c->position();
+    if (distance_sol(position(), c->position()) > donnees->distance_frappe.value_or(45.0)) return;
+    const double degats = *donnees->frappe * (1.0 + 0.05 * (niveau - 1)) * mult_marque(*c, camp);
+    if (jeu && jeu->effets) jeu->effets->tir(position(), c->position() + glm::vec3(0.0f, 1.2f, 0.0f), true, true);
+    // Éclats et alerte des civils : ils arrivent avec leur composant.
+    c->subir(degats, position(), "canon", this);
+    a_tire_depuis = 0.0;
+    ++frappes;
+    charge = false;
+    _montrer_charge();
+    ordre = "aucun";
+    cible_ordre = nullptr;
+    cible_frappe = nullptr;
+    drone_etat = "retour";
+    if (jeu) jeu->signaler_drone(this, "frappe");
+    return;
+  }
+  // 3. Retour vers la base déployable.
+  if (drone_etat == "retour") {
+    if (!base_dispo) return sans_base();
+    const glm::vec3 b = jeu->logistique->camp(camp).base_pos;
+    orbite_centre = b;
+    // Au-dessus de la base, un cercle serré : à 110 m, il n'entrerait jamais à 90 m pour recharger.
+    orbite_rayon = 60.0;
+    if (distance_sol(position(), b) <= 90.0) {
+      drone_etat = "recharge";
+      t_recharge = donnees->rechargement.value_or(0.0);
+    }
+    return;
+  }
+  // 4. Recharge au-dessus de la base.
+  if (drone_etat == "recharge") {
+    if (!base_dispo) return sans_base();
+    orbite_centre = jeu->logistique->camp(camp).base_pos;
+    t_recharge -= delta;
+    if (t_recharge <= 0.0) {
+      charge = true;
+      _montrer_charge();
+      drone_etat = "pret";
+      jeu->signaler_drone(this, "pret");
+    }
+  }
+  // 5. Sans base : il tourne où il est.
+}
+
+// --- Munition rôdeuse ---
+
+bool Unite::_cycle_rodeuse(double delta) {
+  const auto& R = Factions::RODEUSE;
+  // 1. Temps de vol.
+  rod_t += delta;
+  // 2. Brouillage : la plongée cesse ; trop longtemps, elle s'écrase.
+  if (brouille) {
+    rod_brouille_t += delta;
+    if (rod_etat == "plongee") {
+      rod_etat = "rodage";
+      drone_etat = "pret";
+      rod_cible = nullptr;
+    }
+    if (rod_brouille_t >= R.chute_brouillee) {
+      // La perte est notée par les forces spéciales quand elles arrivent.
+      _detruire();
+      return false;
+    }
+  } else {
+    rod_brouille_t = 0.0;
+  }
+  // 3. Fin d'autonomie : petite explosion, retirée sans annonce de destruction.
+  if (rod_t >= R.duree) {
+    if (jeu && jeu->effets) jeu->effets->explosion(position(), false);
+    vivant = false;
+    if (jeu)
+      jeu->retirer_unite(this);
+    else
+      retirer();
+    return false;
+  }
+  // 4. Transit vers la zone.
+  if (rod_etat == "transit") {
+    _altitude = 95.0;
+    if (!brouille) orbite_centre = rod_zone;
+    if (distance_sol(position(), rod_zone) <= 130.0) rod_etat = "rodage";
+    return true;
+  }
+  // 5. Rôdage : le choix de la cible revient aux forces spéciales.
+  if (rod_etat == "rodage") {
+    _altitude = 95.0;
+    drone_etat = "pret";
+    if (brouille) return true;
+    orbite_centre = rod_zone;
+    _cherche -= delta;
+    if (_cherche <= 0.0) {
+      _cherche = 0.5;
+      // Le choix de la cible (et son annonce) arrive avec les forces spéciales : sans elles, la
+      // munition rôde jusqu'à la fin de son autonomie.
+    }
+    if (rod_cible.valide()) {
+      rod_etat = "plongee";
+      drone_etat = "frappe";
+    }
+    return true;
+  }
+  // 6. Plongée.
+  if (rod_etat == "plongee") {
+    Unite* c = rod_cible.get();
+    const bool civils = c && jeu && jeu->civils && jeu->civils->proche(c->position(), R.civils);
+    if (!c || !c->vivant || c->deguise || civils) {
+      if (civils && jeu && jeu->speciales) ++jeu->speciales->evitees;
+      rod_etat = "rodage";
+      drone_etat = "pret";
+      rod_cible = nullptr;
+      return true;
+    }
+    orbite_centre = c->position();
+    const double d = distance_sol(position(), c->position());
+    _altitude = std::clamp(0.45 * d, 4.0, 95.0);
+    if (d <= donnees->distance_frappe.value_or(20.0)) {
+      _exploser_rodeuse(*c);
+      return false;
+    }
+  }
+  return true;
+}
+
+void Unite::_exploser_rodeuse(Unite& c) {
+  // 1. à 4. L'explosion frappe toujours l'arrière, et compte comme un tir indirect (auteur aérien).
+  const double degats = donnees->charge_militaire.value_or(0.0) * mult_marque(c, camp);
+  if (jeu && jeu->effets) jeu->effets->explosion(c.position() + glm::vec3(0.0f, 1.5f, 0.0f), true);
+  c.subir(degats, c.position() - c.avant() * 6.0f, "canon", this);
+  // 5. et 6. Éclats des civils et relevé d'impact : avec leurs composants.
+  // 7. Retirée sans annonce de destruction.
+  vivant = false;
+  if (jeu)
+    jeu->retirer_unite(this);
+  else
+    retirer();
+}
+
+}  // namespace jeu

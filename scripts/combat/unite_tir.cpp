@@ -1,0 +1,234 @@
+// Unité : recherche de cible, visée et tir direct.
+#include <algorithm>
+#include <cmath>
+
+#include "moteur/maths/aleatoire.h"
+#include "moteur/maths/maths.h"
+#include "moteur/noyau/arbre.h"
+#include "scripts/appui/robots.h"
+#include "scripts/champ/terrain.h"
+#include "scripts/combat/compagnie.h"
+#include "scripts/combat/principal.h"
+#include "scripts/combat/unite.h"
+#include "scripts/logistique/civils.h"
+#include "scripts/modeles/effets.h"
+#include "scripts/modeles/modeles.h"
+
+namespace jeu {
+
+namespace {
+
+double distance_sol(const glm::vec3& a, const glm::vec3& b) { return std::hypot(double(a.x) - b.x, double(a.z) - b.z); }
+
+
+constexpr double VITESSE_CANON = 1000.0;
+constexpr double VITESSE_MITRAILLEUSE = 800.0;
+
+}  // namespace
+
+double Unite::chance_toucher(const Unite& c) const {
+  const int b = niveau - 1;
+  const double d = distance_sol(position(), c.position());
+  const double r = std::max(donnees->portee, 1.0);
+  double chance = 0.92 - 0.35 * d / r;
+  if (std::abs(c.vitesse) > 4.0) chance -= 0.12;
+  if (std::abs(vitesse) > 2.0) chance -= 0.12;
+  if (c.aerien) chance -= 0.25;
+  chance += 0.03 * b;
+  // Le facteur de précision de la section (chef perdu) arrive avec les sections.
+  return chance;
+}
+
+// --- Arme de chaque image (unités au sol) ---
+
+void Unite::_arme(double delta) {
+  // 1. Le rechargement continue, même sous zéro.
+  recharge -= delta;
+  // 2. Un brouilleur ne fait que tourner son antenne.
+  if (donnees->brouillage) {
+    tourelle_lacet = moteur::envelopper_angle(tourelle_lacet + 0.8 * delta);
+    return;
+  }
+  // 3. Sans arme.
+  if (donnees->portee <= 0.0) return;
+  // 4. Portée de l'image.
+  const double portee = portee_tir();
+  // 5. Tir interdit pour le camp.
+  if (jeu && !jeu->tir_autorise[camp]) {
+    cible_tir = nullptr;
+    return;
+  }
+  // 6. Robot armé sans liaison ni batterie.
+  if (donnees->robot_arme && (brouille || !liaison_ok || batterie <= 0.0)) {
+    cible_tir = nullptr;
+    return;
+  }
+  // 7. Plus de munitions : signalé une fois jusqu'au ravitaillement.
+  if (sans_munitions()) {
+    cible_tir = nullptr;
+    _viser(nullptr, false, delta);
+    if (!_alerte_munitions) {
+      _alerte_munitions = true;
+      if (jeu) jeu->signaler_logistique(this, "munitions");
+    }
+    return;
+  }
+  // 8. Attaque explicite : l'ordre du joueur lui-même.
+  if (ordre != "attaquer") tir_explicite = false;
+  const bool explicite = ordre == "attaquer" && tir_explicite;
+  // 9. Un civil désigné par le joueur passe d'abord.
+  if (cible_civil.valide()) {
+    bool garde = false;
+    _tir_civil(delta, garde);
+    if (garde) return;
+  }
+  // 10. Forces spéciales déguisées : pas de tir sans l'ordre du joueur.
+  if (deguise && !explicite) {
+    cible_tir = nullptr;
+    _viser(nullptr, false, delta);
+    return;
+  }
+  // 11. Prochaine recherche.
+  _cherche -= delta;
+  const glm::vec3 p = position();
+  const Civils* civ = jeu ? jeu->civils.get() : nullptr;
+  auto civil_proche = [civ](const glm::vec3& q, double r) { return civ && civ->proche(q, r); };
+  // 12. Embuscade : rien au-delà de la distance retenue.
+  if (tir_retenu > 0.0)
+    if (Unite* c = cible_tir.get(); c && distance_sol(p, c->position()) > tir_retenu) cible_tir = nullptr;
+  // Les robots armés ne tirent seuls que quand le composant des robots le permet (il arrive avec eux).
+  auto robot_permet = [](const Unite&) { return false; };
+  // 13. La cible de l'ordre d'abord.
+  bool prise = false;
+  if (ordre == "attaquer" && tir_retenu <= 0.0) {
+    Unite* c = cible_ordre.get();
+    if (peut_viser(c) && c->visible_pour[camp] && distance_sol(p, c->position()) <= portee &&
+        (explicite || c->aerien || !civil_proche(c->position(), Civils::DISTANCE_NON_TIR)) && ligne_de_tir(*c)) {
+      cible_tir = c;
+      prise = true;
+    }
+  }
+  // 14. La cible courante tombe quand elle n'est plus engageable.
+  if (!prise)
+    if (Unite* c = cible_tir.get()) {
+      const bool ordonnee = c == cible_ordre.get();
+      bool lacher = !c->vivant || !c->visible_pour[camp] || distance_sol(p, c->position()) > portee;
+      if (!lacher && donnees->robot_arme && !ordonnee && !robot_permet(*c)) lacher = true;
+      if (!lacher && !c->aerien && !(explicite && ordonnee) &&
+          civil_proche(c->position(), Civils::DISTANCE_NON_TIR))
+        lacher = true;
+      if (!lacher && !ligne_de_tir(*c)) lacher = true;
+      if (lacher) cible_tir = nullptr;
+    }
+  // 15. Recherche toutes les 0,4 s : la plus proche en distance pondérée, la dernière à égalité.
+  if (!cible_tir.valide() && _cherche <= 0.0 && jeu) {
+    _cherche = 0.4;
+    double meilleure = portee;
+    Unite* choisie = nullptr;
+    for (const auto& l : jeu->unites) {
+      Unite* u = l.get();
+      if (!u || !peut_viser(u) || !u->visible_pour[camp] || u->donnees->structure) continue;
+      double d = distance_sol(p, u->position());
+      if (tir_retenu > 0.0 && d > tir_retenu) continue;
+      if (donnees->robot_arme && !robot_permet(*u)) {
+        if (d <= portee && jeu->robots) ++jeu->robots->refus_dogue;
+        continue;
+      }
+      if (u->donnees->humanoide) d -= 60.0;
+      if (u->aerien) d += 120.0;
+      if (d <= meilleure && (u->aerien || !civil_proche(u->position(), Civils::DISTANCE_NON_TIR)) &&
+          ligne_de_tir(*u)) {
+        choisie = u;
+        meilleure = d;
+      }
+    }
+    if (choisie) cible_tir = choisie;
+  }
+  // 16. Visée, 17. tir quand la tourelle est dessus et l'arme rechargée.
+  Unite* c = cible_tir.get();
+  if (!c) {
+    _viser(nullptr, false, delta);
+    return;
+  }
+  const glm::vec3 point = c->position() + glm::vec3(0.0f, 1.5f, 0.0f);
+  const double ecart = _viser(&point, c->aerien, delta);
+  if (std::abs(ecart) < 0.04 && recharge <= 0.0) _tirer(*c);
+}
+
+double Unite::_viser(const glm::vec3* point, bool aerienne, double delta) {
+  double lacet_voulu = 0.0, site_voulu = 0.0;
+  if (point) {
+    const glm::vec3 depuis = position() + glm::vec3(0.0f, 2.5f, 0.0f);
+    const glm::vec3 v = *point - depuis;
+    lacet_voulu = moteur::envelopper_angle(moteur::cap_de(moteur::xz(v)) - lacet);
+    const double horiz = std::hypot(double(v.x), double(v.z));
+    site_voulu = std::clamp(std::atan2(double(v.y), horiz), glm::radians(-8.0), glm::radians(aerienne ? 70.0 : 25.0));
+  }
+  const double pas = glm::radians(donnees->tourelle_vitesse) * delta;
+  const double ecart = moteur::envelopper_angle(lacet_voulu - tourelle_lacet);
+  tourelle_lacet = moteur::envelopper_angle(tourelle_lacet + std::clamp(ecart, -pas, pas));
+  canon_angle += std::clamp(site_voulu - canon_angle, -0.5 * pas, 0.5 * pas);
+  return ecart;
+}
+
+void Unite::_tirer(Unite& c) {
+  auto& alea = moteur::Aleatoire::partage();
+  // 1. et 2. Expérience, rechargement et munitions.
+  const int b = niveau - 1;
+  recharge = donnees->recharge * alea.reel(0.9, 1.1) * (1.0 - 0.04 * b);
+  a_tire_depuis = 0.0;
+  if (munitions_max > 0) --munitions;
+  // 3. Le tirage.
+  const bool touche = alea.reel() < chance_toucher(c);
+  // 4. Trajectoire : de la bouche à la cible, écartée au sol quand le coup manque.
+  glm::vec3 depart = position() + glm::vec3(0.0f, 2.0f, 0.0f);
+  if (modele)
+    if (auto* bo = modele->bouche.get()) depart = bo->position_globale();
+  glm::vec3 impact = c.position() + glm::vec3(0.0f, c.aerien ? 0.0f : 1.2f, 0.0f);
+  if (!touche) {
+    const double a = alea.reel(0.0, 2.0 * moteur::PI);
+    const double r = alea.reel(6.0, 16.0);
+    impact.x += static_cast<float>(std::cos(a) * r);
+    impact.z += static_cast<float>(std::sin(a) * r);
+    if (!c.aerien && terrain) impact.y = terrain->hauteur(impact.x, impact.z);
+  }
+  // 5. Le coup se voit ; un canon recule.
+  const bool lourd = donnees->arme == "canon";
+  if (jeu && jeu->effets) jeu->effets->tir(depart, impact, lourd, touche);
+  if (lourd) _recul = 1.0;
+  // 6. Dégâts.
+  double degats = donnees->degats * (1.0 + 0.05 * b);
+  if (jeu) {
+    degats *= jeu->mult_degats(camp);
+    if (choc_jusqu > jeu->temps) degats *= Compagnie::CHOC_DEGATS;
+  }
+  // 7. L'origine est prise maintenant.
+  const glm::vec3 origine = position();
+  // 8. L'arrivée, après le vol, sur une minuterie à un coup de l'unité : elle meurt avec le tireur et
+  // s'arrête avec la pause ; la cible n'est tenue que par un lien.
+  const double vol = glm::distance(depart, impact) / (lourd ? VITESSE_CANON : VITESSE_MITRAILLEUSE);
+  moteur::Lien<Unite> cible(&c);
+  const std::string arme = donnees->arme;
+  auto arrivee = [this, cible, touche, impact, origine, degats, arme, lourd]() {
+    if (touche) {
+      if (Unite* u = cible.get()) u->subir(degats, origine, arme, this);
+    } else if (jeu && jeu->effets) {
+      jeu->effets->impact_sol(impact, lourd);
+    }
+    // Éclats et alerte des civils autour de l'impact : ils arrivent avec le composant des civils.
+  };
+  if (moteur::Arbre* a = arbre())
+    a->apres(vol, this, std::move(arrivee));
+  else
+    arrivee();
+  // 9. L'alerte des civils autour du tireur arrive avec leur composant.
+}
+
+void Unite::_tir_civil(double, bool& garde) {
+  // Un civil désigné ne se retrouve pas encore dans la liste des civils (elle n'a pas de noeuds) :
+  // il est lâché et la recherche normale continue.
+  garde = false;
+  cible_civil = nullptr;
+}
+
+}  // namespace jeu
