@@ -114,7 +114,8 @@ void RobotEssai::_adopter(Principal& j) {
 }
 
 void RobotEssai::combat_revenu(Principal& j) {
-  jeu = &j;
+  // La caméra aussi : celle de la bataille précédente est partie avec elle.
+  _adopter(j);
   if (!compo_compagnie && !compo_lot4 && j.interface) forcer_details(*j.interface);
   // Chaque retrait parcourt une copie : retirer_unite raccourcit la liste.
   auto retirer_si = [&j](auto&& garder) {
@@ -145,7 +146,6 @@ moteur::Tache<bool> RobotEssai::_attendre_combat(std::uint64_t ancien_id) {
     moteur::Noeud* e = a.ecran_courant();
     auto* j = dynamic_cast<Principal*>(e);
     if (j && a.id_ecran_courant() != ancien_id && j->logistique && j->interface && bouton_pause_pret(*j->interface)) {
-      _adopter(*j);
       combat_revenu(*j);
       // La vérification de vitesse lit la vitesse d'origine : pas de pause après elle.
       if (!verifier_vitesse) co_await moteur::attendre_reel(1.2);
