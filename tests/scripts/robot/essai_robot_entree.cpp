@@ -229,6 +229,36 @@ TEST(RobotEntree, MesurerAUnPuisRendLEchelle) {
   b.arbre.regler_affichage(nullptr);
 }
 
+TEST(RobotEntree, AttentesDEcranEchecNoteOuNouvelleBaseAdoptee) {
+  Banc b;
+  b.arbre.enregistrer_ecran("base_arriere", [] { return std::make_unique<moteur::Noeud>("BaseArriere"); });
+  bool r = true;
+  const int n = b.jusqu_a_la_fin([&]() -> moteur::Tache<> { r = co_await b.r->_attendre_combat(0); });
+  EXPECT_FALSE(r);
+  EXPECT_EQ(n, jeu::RobotEssai::IMAGES_ECRAN);
+  ASSERT_EQ(b.r->resultats.size(), 1u);
+  EXPECT_FALSE(b.r->resultats[0].ok);
+  EXPECT_EQ(b.r->resultats[0].detail, "(aucune bataille après 900 images)");
+
+  b.arbre.changer_ecran("base_arriere");
+  b.arbre.executer_images(1, Banc::PAS);
+  const std::uint64_t premiere = b.arbre.id_ecran_courant();
+  // L'écran déjà là ne compte pas : seule une base nouvelle est adoptée.
+  bool r2 = false;
+  b.r->lancer([&]() -> moteur::Tache<> { r2 = co_await b.r->_attendre_base(premiere); });
+  b.arbre.executer_images(5, Banc::PAS);
+  EXPECT_FALSE(r2);
+  EXPECT_FALSE(b.r->base);
+  b.arbre.recharger_ecran();
+  b.arbre.executer_images(30, Banc::PAS);
+  EXPECT_TRUE(r2);
+  EXPECT_EQ(b.r->base.get(), b.arbre.ecran_courant());
+  // Un écran refermé laisse le lien vide, jamais pendant.
+  b.arbre.recharger_ecran();
+  b.arbre.executer_images(1, Banc::PAS);
+  EXPECT_FALSE(b.r->base);
+}
+
 class RobotRapport : public DossierEssai {};
 
 TEST_F(RobotRapport, LignesExactesEtSortieSelonLesVerifications) {
