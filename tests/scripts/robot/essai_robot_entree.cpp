@@ -6,7 +6,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "moteur/base/arguments.h"
 #include "moteur/base/horloges.h"
+#include "moteur/donnees/fichiers.h"
 #include "moteur/base/journal.h"
 #include "moteur/entree/evenements.h"
 #include "moteur/noyau/arbre.h"
@@ -257,6 +259,30 @@ TEST(RobotEntree, AttentesDEcranEchecNoteOuNouvelleBaseAdoptee) {
   b.arbre.recharger_ecran();
   b.arbre.executer_images(1, Banc::PAS);
   EXPECT_FALSE(b.r->base);
+}
+
+TEST(DossierCaptures, SeulUnTildeEnTeteDevientHomeEtSansOptionACoteDesDonnees) {
+  namespace fs = std::filesystem;
+  const std::string home = moteur::dossier_home();
+  const std::string cwd = fs::current_path().string();
+  struct Cas {
+    std::vector<std::string> options;
+    std::string attendu;
+  };
+  const std::vector<Cas> cas = {
+      {{"--captures", "~/images/essai"}, home + "/images/essai"},
+      {{"--captures", "~"}, home},
+      {{"--captures", "/tmp/a~b"}, "/tmp/a~b"},
+      {{"--captures", "rel/~x"}, cwd + "/rel/~x"},
+      {{}, (fs::path(moteur::Fichiers::dossier_programme()) / ".." / "captures").lexically_normal().string()},
+  };
+  for (const Cas& c : cas) {
+    moteur::Arguments::definir(c.options);
+    EXPECT_EQ(jeu::dossier_captures(), c.attendu) << (c.options.empty() ? "" : c.options[1]);
+  }
+  moteur::Arguments::definir(std::vector<std::string>{});
+  for (const char* n : {"01_vue.png", "maquette_près.json", "rapport.txt"}) EXPECT_TRUE(jeu::nom_capture_sur(n)) << n;
+  for (const char* n : {"", "..", "a/b.png", "01_../x.png", "a\\b"}) EXPECT_FALSE(jeu::nom_capture_sur(n)) << n;
 }
 
 class RobotRapport : public DossierEssai {};
