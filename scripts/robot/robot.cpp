@@ -273,7 +273,8 @@ moteur::Tache<> RobotEssai::_terminer(std::int64_t t_debut) {
   if (resultats.empty()) moteur::avertir("aucune vérification notée pendant l'essai");
   moteur::journal(std::string("AUTOTEST ") + (ok ? "OK" : "ECHEC"));
   arbre()->quitter(ok ? 0 : 1);
-  co_return;
+  // Le scénario ne reprend jamais : la boucle s'arrête à la fin de cette image.
+  for (;;) co_await moteur::image_suivante();
 }
 
 // --- Entrée injectée : en pixels de l'image rendue, le repère où l'arbre reçoit tout événement ---
