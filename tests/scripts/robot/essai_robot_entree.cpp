@@ -12,6 +12,9 @@
 #include "moteur/base/journal.h"
 #include "moteur/entree/evenements.h"
 #include "moteur/noyau/arbre.h"
+#include "moteur/ui/bouton.h"
+#include "moteur/ui/conteneurs.h"
+#include "moteur/ui/gestionnaire_ui.h"
 #include "scripts/commun/captures.h"
 #include "scripts/robot/robot.h"
 #include "tests/commun/dossier_essai.h"
@@ -259,6 +262,35 @@ TEST(RobotEntree, AttentesDEcranEchecNoteOuNouvelleBaseAdoptee) {
   b.arbre.recharger_ecran();
   b.arbre.executer_images(1, Banc::PAS);
   EXPECT_FALSE(b.r->base);
+}
+
+TEST(RobotEntree, ClicBoutonFaitDefilerCeQuiEstHorsDeLaVueSinonCliqueAussitot) {
+  Banc b;
+  moteur::GestionnaireUi::de(b.arbre).regler_taille_vue({800, 600});
+  auto* couche = b.arbre.racine().creer<moteur::CoucheUi>(10);
+  auto* d = couche->creer<moteur::Defilement>();
+  d->regler_position({100, 100});
+  d->regler_taille({200, 100});
+  d->regler_horizontal(false);
+  auto* boite = d->creer<moteur::BoiteV>();
+  boite->regler_separation(0);
+  std::vector<moteur::Bouton*> boutons;
+  std::vector<int> presses(10, 0);
+  for (int i = 0; i < 10; ++i) {
+    auto* x = boite->creer<moteur::Bouton>(std::to_string(i));
+    x->regler_taille_min({50, 30});
+    x->presse.connecter([&presses, i] { ++presses[i]; });
+    boutons.push_back(x);
+  }
+  b.arbre.executer_images(1, Banc::PAS);
+  const int dedans = b.jusqu_a_la_fin([&] { return b.r->_clic_bouton(*boutons[1]); });
+  EXPECT_EQ(presses[1], 1);
+  EXPECT_EQ(d->defilement_v(), 0);
+  const int dehors = b.jusqu_a_la_fin([&] { return b.r->_clic_bouton(*boutons[8]); });
+  EXPECT_EQ(presses[8], 1);
+  EXPECT_GT(d->defilement_v(), 0);
+  // Le défilement ajoute sa pause de 0,15 s (3 images de 0,05 s) ; le bouton visible n'en a pas.
+  EXPECT_EQ(dehors - dedans, 3);
 }
 
 TEST(DossierCaptures, SeulUnTildeEnTeteDevientHomeEtSansOptionACoteDesDonnees) {
