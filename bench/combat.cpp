@@ -11,8 +11,10 @@
 #include "moteur/noyau/arbre.h"
 #include "moteur/rendu/fenetre.h"
 #include "moteur/rendu/rendu_gl.h"
+#include "moteur/ui/controle.h"
 #include "scripts/champ/camera_commandement.h"
 #include "scripts/combat/principal.h"
+#include "scripts/interface/interface.h"
 #include "dossier_jetable.h"
 #include "temps_processus.h"
 
@@ -65,7 +67,7 @@ struct Passes {
   }
 };
 
-void mesurer(benchmark::State& etat, bool ensemble, bool chrono = false) {
+void mesurer(benchmark::State& etat, bool ensemble, bool chrono = false, bool sans_interface = false) {
   Partie partie;
   if (!partie.ouvrir()) {
     etat.SkipWithError("pas d'affichage hors écran");
@@ -75,6 +77,8 @@ void mesurer(benchmark::State& etat, bool ensemble, bool chrono = false) {
     partie.p->cam->distance = partie.p->cam->distance_voulue = jeu::CameraCommandement::DIST_MAX;
     partie.p->cam->centrer_sur({0.0f, 0.0f, 0.0f}, true);
   }
+  // Référence dans le même processus : la même vue sans l'interface de bataille.
+  if (sans_interface && partie.p->interface) partie.p->interface->couche->cacher();
   partie.arbre->executer_images(5, 1.0 / 60.0);
   moteur::RenduGL& rendu = partie.fenetre.rendu();
   rendu.regler_chronometrage(chrono);
@@ -96,10 +100,12 @@ void mesurer(benchmark::State& etat, bool ensemble, bool chrono = false) {
 
 void BM_VueDeDepart(benchmark::State& etat) { mesurer(etat, false); }
 void BM_VueDEnsemble(benchmark::State& etat) { mesurer(etat, true); }
+void BM_VueDeDepart_SansInterface(benchmark::State& etat) { mesurer(etat, false, false, true); }
 void BM_VueDeDepart_Passes(benchmark::State& etat) { mesurer(etat, false, true); }
 void BM_VueDEnsemble_Passes(benchmark::State& etat) { mesurer(etat, true, true); }
 BENCHMARK(BM_VueDeDepart)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 BENCHMARK(BM_VueDEnsemble)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_VueDeDepart_SansInterface)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 BENCHMARK(BM_VueDeDepart_Passes)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_VueDEnsemble_Passes)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 

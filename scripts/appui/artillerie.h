@@ -2,6 +2,7 @@
 // Artillerie : pièces, missions de tir et départs repérés.
 // Ébauche : seuls les `departs_reperes` existent ; pièces, missions de tir et obus viendront avec le travail sur l'artillerie (sans ticket ouvert).
 #include <array>
+#include <string>
 #include <vector>
 #include <glm/glm.hpp>
 
@@ -24,6 +25,11 @@ class Artillerie : public ComposantBataille {
   Artillerie();
 
   std::array<std::vector<DepartRepere>, 2> departs_reperes;
+
+  // Une pièce d'artillerie vivante.
+  static bool est_piece(const Unite* u);
+  // Ébauche : la mission de tir arrive avec l'artillerie ; d'ici là, tout tir est refusé.
+  virtual std::string ordonner(Unite& u, glm::vec3 point) { return "artillerie pas encore en service"; }
 };
 
 }  // namespace jeu

@@ -141,6 +141,38 @@ class Principal : public moteur::Noeud3D {
   // Points de vie de combat de chaque camp (unités de combat vivantes).
   std::array<double, 2> pv_camps() const;
 
+  // --- Ordres du joueur (boutons de l'interface, clavier, gestes) ---
+  void ordre_trajet(const std::vector<glm::vec3>& monde);
+  void ordre_aller(glm::vec3 p);
+  void ordre_tenir(glm::vec3 c, double r);
+  void ordre_attaquer(Unite* cible);
+  void ordre_retrancher();
+  bool ordre_depanner(Unite* e);
+  bool ordre_reparer(Unite* x);
+  void _preambule_ordre(bool lever_patrouille);
+  void _avant_mouvement(const std::vector<Unite*>& sel);
+  bool genie_present() const;
+  std::shared_ptr<Section> section_choisie() const;
+  void demander_mission(const std::string& nom);
+  void mission_sur(std::optional<glm::vec3> point, Unite* ennemi);
+  void consigne_tenir();
+  void consigne_patrouiller();
+  void consigne_escorter();
+  void consigne_repli();
+  void _patrouille_entre(glm::vec3 a, glm::vec3 b);
+  void expedier();
+  void basculer_pause();
+  void changer_vitesse();
+  void rejouer();
+  // Unités du joueur sur la carte (vivantes, ni logistiques ni abandonnées), dans ou hors du
+  // périmètre de sa base ; unités abandonnées encore en vie.
+  std::vector<Unite*> unites_joueur_carte() const;
+  std::vector<Unite*> unites_dans_base() const;
+  std::vector<Unite*> unites_hors_base() const;
+  std::vector<Unite*> abandonnees_en_vie() const;
+  // Trait d'ordre sur le sol, effacé en temps réel (aussi pendant la pause).
+  void trait_monde(const std::vector<glm::vec3>& pts, const moteur::Couleur& couleur, bool ferme);
+
   // Étapes du démarrage (publiques pour les essais).
   void _rendu_force(moteur::Affichage& fenetre);
   void _monde();

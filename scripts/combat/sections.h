@@ -1,7 +1,9 @@
 #pragma once
 // Sections, pelotons et groupes de spécialité, leurs chefs et leurs missions.
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 #include <glm/glm.hpp>
 
@@ -31,7 +33,17 @@ class Sections : public ComposantBataille {
  public:
   Sections();
 
+  // Missions et leurs libellés, dans l'ordre des boutons.
+  static const std::vector<std::pair<std::string, std::string>> NOMS_MISSIONS;
+
   std::vector<std::shared_ptr<Section>> liste;
+
+  // La section dont les membres vivants sont exactement la sélection (au moins deux), sinon rien.
+  static std::shared_ptr<Section> est_section_entiere(const std::vector<Unite*>& selection);
+  // Ébauches : les missions et leur fin arrivent avec les sections.
+  virtual void mission(const std::shared_ptr<Section>& s, const std::string& cle, std::optional<glm::vec3> point,
+                       Unite* cible) {}
+  virtual void annuler(const std::vector<Unite*>& unites) {}
 
   // Regroupe les unités données en sections, puis en spécialités de compagnie.
   void former(const std::vector<Unite*>& unites);

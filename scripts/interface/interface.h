@@ -1,23 +1,206 @@
 #pragma once
-// L'interface de la bataille : barres, panneaux, fil des messages, écran de fin.
+// L'interface de la bataille (couche 10) : panneau logistique, rangée de commandes, sélection,
+// consignes et missions, fil des messages, bandeaux, confirmations, aide et écran de fin.
+// Toutes les tailles sont en unités d'interface : pixels de l'écran divisés par `echelle_ui`.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include <glm/glm.hpp>
+
+#include "moteur/donnees/json.h"
 #include "moteur/maths/couleur.h"
+#include "moteur/base/objet.h"
+#include "moteur/ui/canevas.h"
+#include "moteur/ui/style_boite.h"
+#include "moteur/ui/theme.h"
 #include "scripts/combat/composant.h"
+
+namespace moteur {
+class Controle;
+class CoucheUi;
+class Bouton;
+class Etiquette;
+class BarreProgression;
+class BoiteV;
+class BoiteH;
+class ConteneurPanneau;
+class ControleDessine;
+class Police;
+}  // namespace moteur
 
 namespace jeu {
 
+class Unite;
+struct CampLogistique;
+struct Convoi;
+
 class Interface : public ComposantBataille {
  public:
+  static constexpr int COUCHE = 10;
+  // Fil des messages : au plus 4, pleinement visibles 4 s puis effacés en 0,8 s (temps de l'image).
+  static constexpr int MAX_MESSAGES = 4;
+  static constexpr double DUREE_MESSAGE = 4.0;
+  static constexpr double FONDU_MESSAGE = 0.8;
+  static constexpr double DUREE_AIDE = 20.0;
+  static constexpr double FONDU_AIDE = 1.5;
+  // Rangée de commandes : 12 sous le bord du haut, boutons de 52 ; le bandeau d'alerte vient dessous.
+  static constexpr float HAUT_RANGEE = 52.0f;
+  static constexpr float LARGEUR_LOGISTIQUE = 340.0f;
+  static constexpr float HAUT_BANDEAU = 12.0f + HAUT_RANGEE + 12.0f;
+
+  // Couleurs partagées des textes.
+  static constexpr moteur::Couleur PALE{0.9f, 0.95f, 1.0f};
+  static constexpr moteur::Couleur VERT{0.6f, 1.0f, 0.65f};
+  static constexpr moteur::Couleur ROUGE_CLAIR{1.0f, 0.6f, 0.55f};
+  static constexpr moteur::Couleur AMBRE{1.0f, 0.8f, 0.45f};
+
   Interface();
+  ~Interface() override;
 
-  // Raison affichée sur l'écran de fin (réécrite par la racine après un retrait).
-  std::string lbl_fin_raison;
+  // --- Constructeurs partagés (aussi par les autres composants de la bataille) ---
+  std::unique_ptr<moteur::Bouton> _bouton(const std::string& texte, std::function<void()> action,
+                                          glm::vec2 taille_min = {108.0f, 64.0f});
+  moteur::StylePartage _style(const moteur::Couleur& fond, float coin = 10.0f,
+                              const moteur::Couleur& bord = moteur::Couleur{0.0f, 0.0f, 0.0f, 0.0f});
+  std::unique_ptr<moteur::Etiquette> _petit(const std::string& texte, int taille = 15);
+  std::unique_ptr<moteur::BarreProgression> _barre(const moteur::Couleur& couleur);
 
-  // Une ligne du fil des messages, écrite aussi au journal (le fil lui-même arrive avec l'interface).
+  // --- Cadre ---
+  void basculer_terrain();
+  void _maj_terrain();
+  void maj_boutons();
+
+  // --- Messages, bandeaux, confirmations ---
   void message(const std::string& texte, const moteur::Couleur& couleur = moteur::Couleur{1.0f, 1.0f, 1.0f});
-  // Le panneau des unités choisies, refait depuis la sélection.
-  void maj_selection() {}
+  void alerte(const std::string& texte);
+  void demander_retrait();
+  void demander_quitter();
+  void _maj_grace();
+
+  // --- Écran de fin ---
+  void fin(bool victoire, const std::string& raison);
+  void fin_retrait(int abandonnees = 0);
+  void texte_campagne(const std::string& t, const moteur::Couleur& c = moteur::Couleur{0.85f, 0.9f, 0.95f});
+  void _montrer_fin();
+
+  // --- Sélection, consignes, missions ---
+  void maj_selection();
+  void maj_consignes();
+
+  // --- Rafraîchissement ---
+  void logistique_detaillee(bool montre);
+  std::vector<moteur::Rect2D> rects_masquants() const;
+  double part_carte_libre() const;
+
+  // --- Textes composés (sans état, pour les essais et les autres écrans) ---
+  static std::string texte_retrait(int dedans, int dehors);
+  static std::string texte_quitter(int dedans, int dehors);
+  static std::string texte_grace(const std::string& cause, double ecoule);
+  static std::string texte_aide(bool tactile);
+  static std::string texte_bilan(const moteur::Json& bilan, const std::string& categorie_perdue);
+  static std::string texte_ressources(const CampLogistique& cp);
+  static std::string texte_objectif(const CampLogistique& cp, const CampLogistique& ce);
+  static std::string texte_fournitures(const CampLogistique& cp);
+  static std::string texte_convois(const CampLogistique& cp, const std::function<double(const Convoi&)>& reste);
+  static std::string texte_retour_abandon(int n);
+  static std::string texte_repli(double seuil);
+  // Bouton d'amélioration : `cout` est le coût écrit (vide au maximum), `refus` le refus ("" : possible).
+  struct EtatAmelioration {
+    std::string texte, bulle;
+    bool actif = true;
+  };
+  static EtatAmelioration etat_amelioration(const std::string& cout, const std::string& refus);
+  // Libellé de la base déployable et sa couleur selon l'état du camp.
+  static std::pair<std::string, moteur::Couleur> etat_base(const std::string& etat);
+
+  // --- Membres ---
+  moteur::Lien<moteur::CoucheUi> couche;
+  moteur::Lien<moteur::Controle> racine;
+  moteur::ThemePartage theme_ui;
+  std::shared_ptr<moteur::Police> police;
+  moteur::Lien<moteur::ControleDessine> surcouche;
+  // Dessin de la surcouche par-dessus la vue 3D (barres, symboles) : fourni par qui le construit.
+  std::function<void(moteur::Canevas&)> _dessiner_barres;
+
+  // Panneau logistique (en haut à gauche).
+  moteur::Lien<moteur::ConteneurPanneau> panneau_logistique;
+  std::vector<moteur::Lien<moteur::Controle>> lignes_detail;
+  bool logistique_detail = false;
+  moteur::Lien<moteur::Etiquette> lbl_faction, lbl_base, lbl_perimetre, lbl_res, lbl_obj, lbl_civils, lbl_fourn,
+      lbl_convois;
+  moteur::Lien<moteur::Bouton> btn_details, btn_ameliorer, btn_expedier, btn_retirer, btn_retour_abandon;
+  moteur::Lien<moteur::BarreProgression> barre_base, barre_obj, barre_obj_ennemi;
+
+  // Rangée de commandes (en haut à droite).
+  moteur::Lien<moteur::BoiteH> rangee_commandes;
+  moteur::Lien<moteur::Bouton> btn_terrain, btn_vitesse, btn_pause, btn_visite, btn_quitter, btn_base, btn_rejouer;
+  moteur::Lien<moteur::Etiquette> lbl_terrain;
+
+  // Sélection (en bas) et boutons de sélection (en bas à droite).
+  moteur::Lien<moteur::ConteneurPanneau> panneau_sel;
+  moteur::Lien<moteur::Etiquette> lbl_sel;
+  moteur::Lien<moteur::BoiteH> boite_sel;
+  moteur::Lien<moteur::BoiteH> rangee_selection;
+  moteur::Lien<moteur::Bouton> btn_tout, btn_aucune;
+  moteur::Lien<moteur::ConteneurPanneau> boite_consignes, boite_missions;
+  moteur::Lien<moteur::Bouton> btn_tenir, btn_patrouiller, btn_escorter, btn_repli;
+  moteur::Lien<moteur::Etiquette> lbl_missions;
+  std::map<std::string, moteur::Lien<moteur::Bouton>> btns_mission;
+
+  // Fil des messages et bandeaux.
+  moteur::Lien<moteur::BoiteV> messages;
+  moteur::Lien<moteur::ConteneurPanneau> bandeau, aide, panneau_confirmer, panneau_quitter, bandeau_grace;
+  moteur::Lien<moteur::Etiquette> lbl_bandeau, lbl_aide, lbl_confirmer, lbl_quitter, lbl_grace;
+
+  // Écran de fin.
+  moteur::Lien<moteur::ConteneurPanneau> panneau_fin;
+  moteur::Lien<moteur::Etiquette> lbl_fin, lbl_fin_raison, lbl_fin_bilan;
+  moteur::Lien<moteur::Bouton> btn_fin_rejouer, btn_fin_base;
+
+  // Images par seconde (en haut au centre).
+  moteur::Lien<moteur::Etiquette> lbl_ips;
+
+  double _t_lent = 0.0;
+  double _t_aide = 0.0;
+
+ protected:
+  void pret() override;
+  void traiter(double delta) override;
+
+ private:
+  struct EntreeFil {
+    moteur::Lien<moteur::Controle> panneau;
+    double age = 0.0;
+  };
+  void _ajuster_racine();
+  void _construire_logistique();
+  void _construire_commandes();
+  void _construire_selection();
+  void _construire_consignes();
+  void _construire_messages();
+  void _construire_confirmations();
+  void _construire_fin();
+  void _maj_logistique();
+  void _maj_cartes();
+  void _maj_fil(double delta);
+  void _maj_aide(double delta);
+  void _centrer_panneau(moteur::ConteneurPanneau& p);
+  std::unique_ptr<moteur::ConteneurPanneau> _panneau(moteur::StylePartage style = nullptr);
+  // Le fond des panneaux de l'interface (fond du thème à 0,78, bord des panneaux).
+  static moteur::StylePartage _style_panneau();
+  bool _tactile() const;
+  std::string _indice(const std::string& touche) const;
+
+  std::vector<EntreeFil> _fil;
+  std::int64_t _ips_depuis_ms = -1;
+  std::uint64_t _ips_images = 0;
+  glm::vec2 _vue_ajustee{-1.0f};
+  bool _fil_sous_bandeau = false;
+  int _bandeau_image = -1;
 };
 
 }  // namespace jeu

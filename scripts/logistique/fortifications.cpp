@@ -6,6 +6,10 @@ namespace jeu {
 
 Fortifications::Fortifications() : ComposantBataille("Fortifications") {}
 
+bool Fortifications::peut(const Unite* u) {
+  return u && u->vivant && u->est_infanterie() && !u->aerien && u->commandable() && !u->deguise;
+}
+
 double Fortifications::discretion(const Unite& u) const {
   if (!u.fortif || u.fortif->palier < 2) return 0.0;
   const glm::vec3 d = u.position() - u.fortif->pos;

@@ -3,6 +3,7 @@
 // Ébauche : seule la liste `positions` (vide) existe ; le retranchement de l'infanterie viendra avec le travail sur le génie (sans ticket ouvert).
 #include <array>
 #include <memory>
+#include <string>
 #include <vector>
 #include <glm/glm.hpp>
 
@@ -27,6 +28,11 @@ class Fortifications : public ComposantBataille {
 
   std::vector<std::shared_ptr<PositionRetranchee>> positions;
 
+  // Peut se retrancher : vivante, infanterie, au sol, commandable, pas déguisée.
+  static bool peut(const Unite* u);
+  // Ébauches : le creusement et sa ligne d'état arrivent avec le retranchement.
+  virtual int retrancher(const std::vector<Unite*>& unites) { return 0; }
+  virtual std::string texte(const Unite& u) const { return ""; }
   // Rayon de discrétion d'une unité à moins de 6 m de son retranchement creusé jusqu'à la tranchée
   // (palier 2) ou plus ; 0 sinon.
   double discretion(const Unite& u) const;

@@ -2,6 +2,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -292,7 +293,7 @@ TEST_F(RenduPixels, passe_2d_par_dessus_la_vue) {
 }
 
 TEST_F(RenduPixels, materiau_programmable_parametres_tableaux_et_valeurs_par_instance) {
-  const std::string dossier = (std::filesystem::temp_directory_path() / "kervo-shaders-essai").string();
+  const std::string dossier = (std::filesystem::path(std::getenv("HOME")) / "kervo-shaders-essai").string();
   std::filesystem::create_directories(dossier);
   std::ofstream(dossier + "/essai.glsl") << R"(
 #define A_SOMMET

@@ -3,6 +3,7 @@
 // une horloge murale figée et la faction du joueur remise en place.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -21,7 +22,9 @@ class BaseEssai : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dossier = (std::filesystem::temp_directory_path() /
+    // Sous le HOME jetable du processus : deux exécutions en même temps ne partagent jamais un dossier.
+    const char* home = std::getenv("HOME");
+    dossier = (std::filesystem::path(home ? home : std::filesystem::temp_directory_path().string()) /
                (std::string("kervo-base-") + info->test_suite_name() + "-" + info->name()))
                   .string();
     std::filesystem::remove_all(dossier);

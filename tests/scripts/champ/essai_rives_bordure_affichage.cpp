@@ -10,10 +10,12 @@
 #include "moteur/scene/camera.h"
 #include "moteur/rendu/fenetre.h"
 #include "moteur/rendu/png.h"
+#include "moteur/ui/controle.h"
 #include "scripts/champ/camera_commandement.h"
 #include "scripts/champ/terrain.h"
 #include "scripts/combat/principal.h"
 #include "scripts/combat/vision.h"
+#include "scripts/interface/interface.h"
 
 namespace {
 
@@ -56,6 +58,8 @@ Rendu rendre(moteur::Fenetre& f, const Vue& v) {
   p->cam->lacet = p->cam->lacet_voulu = v.lacet;
   p->cam->distance = p->cam->distance_voulue = v.distance;
   p->cam->centrer_sur({v.centre.x, 0.0f, v.centre.y}, true);
+  // Le terrain seul est mesuré : l'interface de bataille est cachée.
+  if (p->interface && p->interface->couche) p->interface->couche->cacher();
   arbre.executer_images(3, 1.0 / 60.0);
   const std::string chemin = std::string("captures/") + v.nom + ".png";
   auto futur = f.capturer_png_suivante(chemin);

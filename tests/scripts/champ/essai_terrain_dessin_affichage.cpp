@@ -12,11 +12,13 @@
 #include "moteur/base/journal.h"
 #include "moteur/rendu/fenetre.h"
 #include "moteur/rendu/png.h"
+#include "moteur/ui/controle.h"
 #include "scripts/base/campagne.h"
 #include "scripts/champ/camera_commandement.h"
 #include "scripts/champ/terrain.h"
 #include "scripts/combat/principal.h"
 #include "scripts/combat/vision.h"
+#include "scripts/interface/interface.h"
 
 namespace {
 
@@ -100,6 +102,8 @@ TEST(TerrainImages, VuesDuChampDeBatailleDansLesDeuxStyles) {
       auto* p = dynamic_cast<jeu::Principal*>(arbre.ecran_courant());
       ASSERT_NE(p, nullptr);
       v.placer(*p);
+      // Le terrain seul est mesuré : l'interface de bataille est cachée.
+      if (p->interface && p->interface->couche) p->interface->couche->cacher();
       arbre.executer_images(3, 1.0 / 60.0);
       const std::string chemin = std::string("captures/terrain_") + v.nom + "_" + (style + 10) + ".png";
       p->vision->actif = false;  // le terrain seul, sans brouillard de guerre (remis au sol à chaque image)

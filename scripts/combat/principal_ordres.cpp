@@ -1,0 +1,370 @@
+// Ordres du joueur venus de l'interface, du clavier et des gestes : missions de section,
+// consignes, commandes de la partie (pause, vitesse, rejouer) et trait d'ordre sur le sol.
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "moteur/donnees/texte.h"
+#include "moteur/noyau/arbre.h"
+#include "moteur/scene/maillage.h"
+#include "moteur/scene/materiau.h"
+#include "moteur/scene/scene.h"
+#include "moteur/noyau/animation.h"
+#include "scripts/appui/artillerie.h"
+#include "scripts/champ/camera_commandement.h"
+#include "scripts/champ/terrain.h"
+#include "scripts/combat/consignes.h"
+#include "scripts/combat/ordres.h"
+#include "scripts/combat/liste_unites.h"
+#include "scripts/combat/principal.h"
+#include "scripts/combat/sections.h"
+#include "scripts/interface/interface.h"
+#include "scripts/logistique/fortifications.h"
+#include "scripts/logistique/genie.h"
+#include "scripts/logistique/logistique.h"
+
+namespace jeu {
+
+namespace {
+
+constexpr moteur::Couleur VERT{0.6f, 1.0f, 0.65f};
+constexpr moteur::Couleur BLEU_PALE{0.8f, 0.9f, 1.0f};
+
+const char* pluriel(int n) { return n > 1 ? "s" : ""; }
+
+}  // namespace
+
+bool Principal::genie_present() const { return genie.valide(); }
+
+std::shared_ptr<Section> Principal::section_choisie() const {
+  if (!sections) return nullptr;
+  return Sections::est_section_entiere(unites_de(selection));
+}
+
+// --- Missions de section ---
+
+void Principal::demander_mission(const std::string& nom) {
+  const std::shared_ptr<Section> s = section_choisie();
+  if (!s) return;
+  if (nom == "escorter" || nom == "replier") {
+    // Sans point à désigner : la mission part tout de suite.
+    mode_mission.clear();
+    sections->mission(s, nom, std::nullopt, nullptr);
+  } else if (mode_mission == nom) {
+    mode_mission.clear();
+  } else {
+    static const std::map<std::string, std::string> CONSIGNES = {
+        {"tenir", "Touchez le point à tenir"},
+        {"attaquer", "Touchez la cible (ou la zone) à attaquer"},
+        {"reconnaitre", "Touchez le point à reconnaître"},
+        {"embusquer", "Touchez le point de l'embuscade (sur l'axe)"},
+    };
+    const auto it = CONSIGNES.find(nom);
+    if (it == CONSIGNES.end()) return;
+    mode_mission = nom;
+    if (interface) interface->message(it->second, BLEU_PALE);
+  }
+  if (interface) interface->maj_consignes();
+}
+
+void Principal::mission_sur(std::optional<glm::vec3> point, Unite* ennemi) {
+  const std::shared_ptr<Section> s = section_choisie();
+  const std::string m = mode_mission;
+  mode_mission.clear();
+  if (s && !m.empty()) {
+    if (m == "attaquer" && ennemi)
+      sections->mission(s, m, std::nullopt, ennemi);
+    else if (point)
+      sections->mission(s, m, point, nullptr);
+  }
+  if (interface) interface->maj_consignes();
+}
+
+// --- Consignes ---
+
+void Principal::consigne_tenir() {
+  mode_consigne.clear();
+  const std::vector<Unite*> sel = unites_de(selection);
+  if (sections) sections->annuler(sel);
+  if (sel.empty()) return;
+  if (consignes) consignes->tenir(sel);
+  const int n = static_cast<int>(sel.size());
+  if (interface) {
+    interface->message(moteur::formater("Consigne : tenir la zone (%d unité%s)", n, pluriel(n)), VERT);
+    interface->maj_consignes();
+  }
+}
+
+void Principal::consigne_patrouiller() {
+  if (selection.empty()) return;
+  if (mode_consigne == "patrouille") {
+    mode_consigne.clear();
+  } else {
+    mode_consigne = "patrouille";
+    if (interface) interface->message("Patrouille : tracez le trajet (ou désignez le point d'arrivée)", BLEU_PALE);
+  }
+  if (interface) interface->maj_consignes();
+}
+
+void Principal::_patrouille_entre(glm::vec3 a, glm::vec3 b) {
+  mode_consigne.clear();
+  if (consignes) consignes->patrouiller(unites_de(selection), a, b);
+  trait_monde({a, b}, {0.95f, 0.85f, 0.35f}, false);
+  const double d = std::hypot(b.x - a.x, b.z - a.z);
+  if (interface) {
+    interface->message(moteur::formater("Consigne : patrouiller (%d m)", static_cast<int>(d)), VERT);
+    interface->maj_consignes();
+  }
+}
+
+void Principal::consigne_escorter() {
+  mode_consigne.clear();
+  const std::vector<Unite*> sel = unites_de(selection);
+  if (sections) sections->annuler(sel);
+  if (sel.empty()) return;
+  if (consignes) consignes->escorter(sel);
+  if (interface) {
+    interface->message("Consigne : escorter les convois de la MSR", VERT);
+    interface->maj_consignes();
+  }
+}
+
+void Principal::consigne_repli() {
+  const std::vector<Unite*> sel = unites_de(selection);
+  if (sel.empty() || !consignes) return;
+  const double s = consignes->seuil_suivant(sel);
+  const std::string t = s <= 0.0 ? std::string("aucun") : moteur::formater("%d %% de pertes", static_cast<int>(std::lround(s * 100.0)));
+  if (interface) {
+    interface->message("Seuil de repli : " + t, BLEU_PALE);
+    interface->maj_consignes();
+  }
+}
+
+// --- Ordres de mouvement, de tenue et d'attaque ---
+
+// Préambule commun : fin de la pose du génie, des missions des sections concernées et de la
+// mission armée ; la patrouille armée est levée par les ordres qui ne s'en servent pas.
+void Principal::_preambule_ordre(bool lever_patrouille) {
+  if (genie) genie->mode.clear();
+  if (sections) sections->annuler(unites_de(selection));
+  mode_mission.clear();
+  if (lever_patrouille) mode_consigne.clear();
+}
+
+// Consignes effacées, et chaque dépanneur lâche sa remorque ou sa réparation : l'épave remorquée
+// retombe sur la carte, la réparation en cours est perdue.
+void Principal::_avant_mouvement(const std::vector<Unite*>& sel) {
+  if (consignes) consignes->effacer(sel);
+  for (Unite* u : sel) {
+    if (!u->est_depanneur()) continue;
+    if (Unite* e = u->cible_epave.get(); e && e->epave_etat == "remorquee") e->epave_etat = "carte";
+    if (Unite* r = u->cible_reparation.get()) r->reparation_t = 0.0;
+    u->cible_reparation = nullptr;
+    u->reparation_t = 0.0;
+    u->cible_epave = nullptr;
+    u->depannage.clear();
+  }
+}
+
+void Principal::ordre_trajet(const std::vector<glm::vec3>& monde) {
+  _preambule_ordre(false);
+  if (mode_consigne == "patrouille" && monde.size() >= 2) {
+    _patrouille_entre(monde.front(), monde.back());
+    return;
+  }
+  const std::vector<Unite*> sel = unites_de(selection);
+  _avant_mouvement(sel);
+  Ordres::trajet(*this, sel, monde);
+}
+
+void Principal::ordre_aller(glm::vec3 p) {
+  _preambule_ordre(false);
+  const std::vector<Unite*> sel = unites_de(selection);
+  if (mode_consigne == "patrouille" && !sel.empty()) {
+    glm::vec3 c{0.0f};
+    for (const Unite* u : sel) c += u->position();
+    _patrouille_entre(c / static_cast<float>(sel.size()), p);
+    return;
+  }
+  _avant_mouvement(sel);
+  Ordres::aller(*this, sel, p);
+}
+
+void Principal::ordre_tenir(glm::vec3 c, double r) {
+  _preambule_ordre(true);
+  const std::vector<Unite*> sel = unites_de(selection);
+  _avant_mouvement(sel);
+  Ordres::tenir(*this, sel, c, r);
+}
+
+void Principal::ordre_attaquer(Unite* cible) {
+  if (!cible) return;
+  _preambule_ordre(true);
+  std::vector<Unite*> autres;
+  int acceptees = 0;
+  std::string refus;
+  for (Unite* u : unites_de(selection)) {
+    if (artillerie && Artillerie::est_piece(u)) {
+      const std::string r = artillerie->ordonner(*u, cible->position());
+      if (r.empty())
+        ++acceptees;
+      else
+        refus = r;
+    } else {
+      autres.push_back(u);
+    }
+  }
+  if (interface) {
+    if (acceptees > 0)
+      interface->message(moteur::formater("Tir d'artillerie sur %s : %d pièce%s en batterie", cible->nom.c_str(),
+                                          acceptees, pluriel(acceptees)),
+                         {1.0f, 0.85f, 0.5f});
+    else if (!refus.empty())
+      interface->message("Tir impossible : " + refus, {1.0f, 0.6f, 0.45f});
+  }
+  if (autres.empty()) return;
+  if (consignes) consignes->effacer(autres);
+  Ordres::attaquer(*this, autres, cible);
+  for (Unite* u : autres) {
+    u->tir_explicite = true;
+    u->cible_civil = nullptr;
+  }
+}
+
+void Principal::ordre_retrancher() {
+  if (sections) sections->annuler(unites_de(selection));
+  mode_mission.clear();
+  mode_consigne.clear();
+  std::vector<Unite*> aptes;
+  for (Unite* u : unites_de(selection))
+    if (Fortifications::peut(u)) aptes.push_back(u);
+  if (aptes.empty() || !fortifs) return;
+  if (consignes) consignes->effacer(aptes);
+  const int n = fortifs->retrancher(aptes);
+  // Rien n'est annoncé tant qu'aucun groupe ne creuse.
+  if (n <= 0 || !interface) return;
+  interface->message(moteur::formater("Se retrancher : %d groupe%s creuse%s (trous 30 s, tranchée 90 s, renforcée 3 min)",
+                                      n, pluriel(n), n > 1 ? "nt" : ""),
+                     VERT);
+  interface->maj_consignes();
+}
+
+bool Principal::ordre_depanner(Unite* e) {
+  if (!e || !logistique) return false;
+  for (Unite* u : unites_de(selection))
+    if (u->est_depanneur() && logistique->ordre_depanner(*u, *e)) {
+      if (interface) interface->message("Dépanneur : en route vers l'épave de " + e->nom, VERT);
+      return true;
+    }
+  return false;
+}
+
+bool Principal::ordre_reparer(Unite* x) {
+  if (!x || !logistique) return false;
+  for (Unite* u : unites_de(selection))
+    if (u->est_depanneur() && logistique->ordre_reparer(*u, *x)) {
+      if (interface) interface->message("Dépanneur : en route pour réparer " + x->nom + " sur place", VERT);
+      return true;
+    }
+  return false;
+}
+
+// --- Commandes de la partie ---
+
+void Principal::expedier() {
+  if (logistique) logistique->envoyer_arriere(joueur);
+}
+
+void Principal::basculer_pause() {
+  if (fini || !arbre()) return;
+  arbre()->regler_pause(!arbre()->pause());
+  if (interface) interface->maj_boutons();
+}
+
+void Principal::changer_vitesse() {
+  vitesse_jeu = vitesse_jeu == 1.0 ? 2.0 : 1.0;
+  if (arbre()) arbre()->regler_echelle_temps(vitesse_jeu);
+  if (interface) interface->maj_boutons();
+}
+
+void Principal::rejouer() {
+  moteur::Arbre* a = arbre();
+  if (!a) return;
+  a->regler_echelle_temps(1.0);
+  a->regler_pause(false);
+  a->recharger_ecran();
+}
+
+// --- Trait d'ordre ---
+
+void Principal::trait_monde(const std::vector<glm::vec3>& pts, const moteur::Couleur& couleur, bool ferme) {
+  if (pts.size() < 2) return;
+  const double dist_cam = cam ? cam->distance : 300.0;
+  const float demi = static_cast<float>(std::clamp(dist_cam * 0.011, 1.5, 9.0));
+  // Contour fermé tel quel (rebouclé) ; ligne ouverte lissée.
+  std::vector<glm::vec3> p = pts;
+  if (ferme)
+    p.push_back(pts.front());
+  else if (terrain)
+    p = Ordres::lisser(pts, *terrain);
+  if (p.size() < 2) return;
+  const Terrain* t = terrain.get();
+  auto au_sol = [t](glm::vec3 q, float dessus) {
+    q.y = (t ? t->hauteur(q.x, q.z) : 0.0f) + dessus;
+    return q;
+  };
+  moteur::ConstructeurMaillage c;
+  const std::size_t n = p.size();
+  std::uint32_t prec_g = 0, prec_d = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    // Direction locale : du point d'avant au point d'après, sur le sol.
+    const glm::vec3 av = p[i > 0 ? i - 1 : i], ap = p[i + 1 < n ? i + 1 : i];
+    glm::vec2 dir{ap.x - av.x, ap.z - av.z};
+    if (glm::length(dir) < 1e-4f) dir = {1.0f, 0.0f};
+    dir = glm::normalize(dir);
+    const glm::vec3 cote{-dir.y * demi, 0.0f, dir.x * demi};
+    const float alpha = ferme ? 0.9f : 0.35f + 0.65f * static_cast<float>(i) / static_cast<float>(n - 1);
+    c.regler_couleur({couleur.r, couleur.g, couleur.b, alpha});
+    const glm::vec3 q = au_sol(p[i], 1.0f);
+    const std::uint32_t g = c.sommet(q - cote), d = c.sommet(q + cote);
+    if (i > 0) {
+      c.triangle(prec_g, prec_d, d);
+      c.triangle(prec_g, d, g);
+    }
+    prec_g = g;
+    prec_d = d;
+  }
+  if (!ferme) {
+    // Pointe de flèche au dernier point, 1,2 m au-dessus du sol.
+    const glm::vec3 a = p[n - 2], b = p[n - 1];
+    glm::vec2 dir{b.x - a.x, b.z - a.z};
+    if (glm::length(dir) < 1e-4f) dir = {1.0f, 0.0f};
+    dir = glm::normalize(dir);
+    const glm::vec3 avant{dir.x, 0.0f, dir.y}, cote{-dir.y, 0.0f, dir.x};
+    const glm::vec3 base = au_sol(b, 1.2f);
+    c.regler_couleur({couleur.r, couleur.g, couleur.b, couleur.a});
+    const std::uint32_t s0 = c.sommet(base + avant * (4.0f * demi));
+    const std::uint32_t s1 = c.sommet(base + cote * (3.0f * demi));
+    const std::uint32_t s2 = c.sommet(base - cote * (3.0f * demi));
+    c.triangle(s0, s1, s2);
+  }
+  auto mat = std::make_shared<moteur::Materiau>();
+  mat->couleur_sommets = true;
+  mat->sans_eclairage = true;
+  mat->melange = moteur::Melange::additif;
+  mat->sans_test_profondeur = true;
+  mat->double_face = true;
+  mat->sans_ombre_recue = true;
+  auto* inst = creer<moteur::InstanceMaillage>(c.finir(), mat, "TraitOrdre");
+  inst->projette_ombre = false;
+  // 0,6 s tel quel puis effacé en 1,6 s, en temps réel, pendant la pause aussi.
+  moteur::PoigneeAnimation anim = arbre()->animer(inst);
+  anim->en_temps_reel().pendant_pause();
+  anim->intervalle(0.6)
+      .valeur([m = mat.get()](double k) { m->albedo.a = static_cast<float>(k); }, 1.0, 0.0, 1.6)
+      .rappel([l = moteur::Lien<moteur::InstanceMaillage>(inst)] {
+        if (l) l->liberer();
+      });
+}
+
+}  // namespace jeu

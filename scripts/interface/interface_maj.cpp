@@ -1,0 +1,260 @@
+// Rafraîchissement de l'interface à chaque image : panneau logistique, cartes de la sélection,
+// images par seconde, légende du calque ; part de l'écran laissée au champ de bataille.
+#include <algorithm>
+#include <cmath>
+
+#include "moteur/donnees/texte.h"
+#include "moteur/noyau/arbre.h"
+#include "moteur/base/horloges.h"
+#include "moteur/ui/bouton.h"
+#include "moteur/ui/conteneurs.h"
+#include "moteur/ui/controles.h"
+#include "moteur/ui/etiquette.h"
+#include "scripts/combat/liste_unites.h"
+#include "scripts/combat/principal.h"
+#include "scripts/combat/unite.h"
+#include "scripts/interface/interface.h"
+#include "scripts/logistique/fortifications.h"
+#include "scripts/logistique/logistique.h"
+
+namespace jeu {
+
+using moteur::Controle;
+using moteur::Etiquette;
+
+// --- Textes du panneau logistique ---
+
+std::pair<std::string, moteur::Couleur> Interface::etat_base(const std::string& etat) {
+  if (etat == "active") return {"Base déployable", {0.9f, 0.94f, 0.97f}};
+  if (etat == "detruite") return {"Base DÉTRUITE", {1.0f, 0.45f, 0.35f}};
+  return {"Retirée (unités seules)", {1.0f, 0.6f, 0.4f}};
+}
+
+std::string Interface::texte_ressources(const CampLogistique& cp) {
+  return moteur::formater("Ressources : sur place %d · en route %d", static_cast<int>(cp.res_sur_place),
+                          static_cast<int>(cp.res_en_route));
+}
+
+std::string Interface::texte_objectif(const CampLogistique& cp, const CampLogistique& ce) {
+  return moteur::formater("Arrivées à l'arrière (objectif %d) : nous %d · ennemi %d",
+                          static_cast<int>(Logistique::OBJECTIF), static_cast<int>(cp.res_arrivees),
+                          static_cast<int>(ce.res_arrivees));
+}
+
+std::string Interface::texte_fournitures(const CampLogistique& cp) {
+  if (cp.etat != "active") return "Coupés de l'arrière : plus de renforts ni de fournitures";
+  std::string rations;
+  if (cp.rations >= 0.0)
+    rations = moteur::formater(" · Rations %d%s", static_cast<int>(cp.rations), cp.affame ? " (FAIM)" : "");
+  const int n = static_cast<int>(cp.remplacements.size());
+  const std::string demandes = n > 0 ? moteur::formater(" (%d demandé%s)", n, n > 1 ? "s" : "") : std::string();
+  return moteur::formater("Fournitures %d%s · Renforts en réserve %d%s", static_cast<int>(cp.fournitures),
+                          rations.c_str(), cp.reserve, demandes.c_str());
+}
+
+std::string Interface::texte_convois(const CampLogistique& cp, const std::function<double(const Convoi&)>& reste) {
+  std::vector<std::string> l;
+  for (const auto& c : cp.convois) {
+    if (!c || c->etat == "fini") continue;
+    const std::string t = reste ? Logistique::_mmss(reste(*c)) : std::string("?");
+    l.push_back((c->sens == "front" ? "vers le front " : "vers l'arrière ") + t);
+    if (l.size() == 3) break;
+  }
+  if (l.empty()) return "Convois : aucun";
+  std::string r = "Convois : ";
+  for (std::size_t i = 0; i < l.size(); ++i) r += (i ? " · " : "") + l[i];
+  return r;
+}
+
+Interface::EtatAmelioration Interface::etat_amelioration(const std::string& cout, const std::string& refus) {
+  EtatAmelioration e;
+  e.texte = cout.empty() ? "Base au maximum"
+                         : moteur::formater("Améliorer +%d m", static_cast<int>(Logistique::PAS_PERIMETRE));
+  if (!cout.empty()) e.bulle = "Coût : " + cout + (refus.empty() ? std::string() : " — " + refus);
+  e.actif = refus.empty();
+  return e;
+}
+
+std::string Interface::texte_retour_abandon(int n) {
+  const char* s = n > 1 ? "s" : "";
+  return moteur::formater("Retour à la base arrière\n(%d abandonnée%s laissée%s sur place)", n, s, s);
+}
+
+// --- Détail du panneau ---
+
+void Interface::logistique_detaillee(bool montre) {
+  logistique_detail = montre;
+  for (auto& l : lignes_detail)
+    if (Controle* c = l.get()) c->regler_visible(montre);
+  if (btn_details) btn_details->regler_texte(montre ? "Détails ▴" : "Détails ▾");
+  if (panneau_logistique) panneau_logistique->reinitialiser_taille_differee();
+}
+
+// --- Chaque image ---
+
+void Interface::traiter(double delta) {
+  if (!racine || !jeu) return;
+  if (Controle::taille_vue_courante() != _vue_ajustee) _ajuster_racine();
+  // 1. Panneau logistique ; 2. absence.
+  _maj_logistique();
+  _maj_grace();
+  // 3. Cartes de la sélection.
+  _maj_cartes();
+  // Fil des messages et aide : horloge de l'image (échelle du temps comprise, pause aussi).
+  _maj_fil(delta);
+  _maj_aide(delta);
+  // 4. Rafraîchissement lent (liste sous le feu, barre de compagnie : avec leurs composants).
+  _t_lent -= delta;
+  if (_t_lent <= 0.0) _t_lent = 1.0;
+  // 5. Images par seconde.
+  if (lbl_ips && arbre()) {
+    // Images dessinées pendant la dernière seconde de l'horloge monotone.
+    const std::int64_t ms = moteur::Horloges::monotone_ms();
+    if (_ips_depuis_ms < 0) {
+      _ips_depuis_ms = ms;
+      _ips_images = arbre()->images_dessinees();
+    } else if (ms - _ips_depuis_ms >= 1000) {
+      const double ips = static_cast<double>(arbre()->images_dessinees() - _ips_images) * 1000.0 /
+                         static_cast<double>(ms - _ips_depuis_ms);
+      _ips_depuis_ms = ms;
+      _ips_images = arbre()->images_dessinees();
+      const std::string t = moteur::formater("%d i/s", static_cast<int>(ips));
+      if (lbl_ips->texte() != t) lbl_ips->regler_texte(t);
+    }
+  }
+  // 6. Légende du calque.
+  if (lbl_terrain && lbl_terrain->visible()) _maj_terrain();
+  // 7. La surcouche se redessine.
+  if (surcouche) surcouche->redessiner();
+}
+
+void Interface::_maj_cartes() {
+  if (!boite_sel) return;
+  for (Controle* carte : boite_sel->enfants_controles()) {
+    for (Controle* e : carte->enfants_controles()) {
+      if (e->a_meta("robot") || e->a_meta("fortif")) {
+        auto* l = dynamic_cast<Etiquette*>(e);
+        if (!l) continue;
+        const Unite* u = e->meta_ou<moteur::Lien<Unite>>(e->a_meta("robot") ? "robot" : "fortif", {}).get();
+        std::string t;
+        if (u && e->a_meta("fortif")) {
+          if (jeu->fortifs) t = jeu->fortifs->texte(*u);
+        } else if (u && u->type == "pilotes") {
+          t = moteur::formater("%d Aiguille%s", u->aiguilles, u->aiguilles > 1 ? "s" : "");
+        }
+        // L'état des autres robots viendra du composant des robots.
+        if (l->texte() != t) {
+          l->regler_texte(t);
+          if (e->a_meta("robot")) l->regler_info_bulle(t);
+        }
+        continue;
+      }
+      auto* b = dynamic_cast<moteur::BarreProgression*>(e);
+      if (!b || !e->a_meta("unite")) continue;
+      const Unite* u = e->meta_ou<moteur::Lien<Unite>>("unite", {}).get();
+      if (!u) continue;  // unité partie : la carte garde ses dernières valeurs
+      if (!e->a_meta("jauge")) {
+        b->regler_valeur(u->pv);
+      } else if (e->meta_ou<int>("jauge", 0) == 0) {
+        b->regler_valeur(u->carburant / std::max(u->carburant_max, 1.0));
+      } else {
+        b->regler_valeur(u->munitions / std::max(static_cast<double>(u->munitions_max), 1.0));
+      }
+    }
+  }
+}
+
+void Interface::_maj_logistique() {
+  Logistique* lg = jeu->logistique.get();
+  if (!lg) return;
+  const CampLogistique& cp = lg->camp(jeu->joueur);
+  const CampLogistique& ce = lg->camp(1 - jeu->joueur);
+  const bool active = lg->active(jeu->joueur);
+  // Base.
+  const auto [texte_base, couleur_base] = etat_base(cp.etat);
+  if (lbl_base->texte() != texte_base) {
+    lbl_base->regler_texte(texte_base);
+    lbl_base->regler_couleur(couleur_base.vec());
+  }
+  const Unite* base = cp.base.get();
+  barre_base->regler_visible(active);
+  if (active && base) {
+    if (barre_base->max() != base->pv_max) barre_base->regler_max(base->pv_max);
+    barre_base->regler_valeur(base->pv);
+  }
+  // Lignes de texte.
+  auto ecrire = [](moteur::Lien<Etiquette>& l, const std::string& t) {
+    if (l && l->texte() != t) l->regler_texte(t);
+  };
+  ecrire(lbl_res, texte_ressources(cp));
+  ecrire(lbl_obj, texte_objectif(cp, ce));
+  barre_obj->regler_valeur(cp.res_arrivees);
+  barre_obj_ennemi->regler_valeur(ce.res_arrivees);
+  ecrire(lbl_fourn, texte_fournitures(cp));
+  // Temps restant d'un convoi : compte à rebours hors carte, sinon début + durée prévue - temps.
+  const double temps = jeu->temps;
+  ecrire(lbl_convois, texte_convois(cp, [temps](const Convoi& c) {
+           return c.etat == "hors_carte" ? c.t : std::max(0.0, c.debut + c.duree_prevue - temps);
+         }));
+  ecrire(lbl_perimetre, moteur::formater("Périmètre %d m", static_cast<int>(lg->rayon_perimetre(jeu->joueur))));
+  btn_ameliorer->regler_visible(active);
+  // Expédier et se retirer : seulement avec la base active.
+  for (moteur::Bouton* b : {btn_expedier.get(), btn_retirer.get()}) {
+    b->regler_desactive(!active);
+    b->regler_modulation({1.0f, 1.0f, 1.0f, active ? 1.0f : 0.4f});
+  }
+  // Retour en laissant les abandonnées.
+  int abandonnees = 0;
+  if (!active)
+    for (const Unite* u : unites_de(jeu->unites))
+      if (u->vivant && u->camp == jeu->joueur && u->abandonnee) ++abandonnees;
+  const bool montre = jeu->expedition && !active && !jeu->fini && abandonnees > 0 &&
+                      (cp.etat == "detruite" || jeu->evacues.empty());
+  if (btn_retour_abandon->visible() != montre) btn_retour_abandon->regler_visible(montre);
+  if (montre) {
+    const std::string t = texte_retour_abandon(abandonnees);
+    if (btn_retour_abandon->texte() != t) {
+      btn_retour_abandon->regler_texte(t);
+      btn_retour_abandon->regler_taille_min({328.0f, 64.0f});
+    }
+  }
+}
+
+// --- Part de l'écran laissée au champ de bataille ---
+
+std::vector<moteur::Rect2D> Interface::rects_masquants() const {
+  std::vector<moteur::Rect2D> r;
+  if (!racine || !jeu) return r;
+  const float e = static_cast<float>(jeu->echelle_ui > 0.0 ? jeu->echelle_ui : 1.0);
+  const Controle* fil = messages.get();
+  const Controle* sur = surcouche.get();
+  std::function<void(const Controle&)> visiter = [&](const Controle& c) {
+    for (Controle* f : c.enfants_controles()) {
+      if (!f->visible() || f == fil || f == sur) continue;
+      if (f->est_panneau() || f->est_bouton() || f->a_meta("minicarte")) {
+        const moteur::Rect2D g = f->rect_global();
+        r.push_back({g.position / e, g.taille / e});
+      } else if (f->est_conteneur()) {
+        visiter(*f);
+      }
+    }
+  };
+  visiter(*racine);
+  return r;
+}
+
+double Interface::part_carte_libre() const {
+  if (!racine) return 1.0;
+  const std::vector<moteur::Rect2D> rects = rects_masquants();
+  const glm::vec2 t = racine->taille();
+  long libres = 0, total = 0;
+  for (float y = 2.0f; y < t.y; y += 4.0f)
+    for (float x = 2.0f; x < t.x; x += 4.0f) {
+      ++total;
+      const glm::vec2 p{x, y};
+      if (std::none_of(rects.begin(), rects.end(), [&](const moteur::Rect2D& q) { return q.contient(p); })) ++libres;
+    }
+  return static_cast<double>(libres) / static_cast<double>(std::max(1L, total));
+}
+
+}  // namespace jeu

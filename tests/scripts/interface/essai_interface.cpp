@@ -1,0 +1,712 @@
+// Interface de bataille sans affichage : rangée de commandes par genre de bataille, légende du
+// calque, pause et vitesse, fil des messages, confirmations, absence, écran de fin, sélection,
+// consignes et missions, panneau logistique, part de l'écran libre.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "moteur/noyau/arbre.h"
+#include "moteur/base/arguments.h"
+#include "moteur/base/horloges.h"
+#include "moteur/base/journal.h"
+#include "moteur/ui/bouton.h"
+#include "moteur/ui/conteneurs.h"
+#include "moteur/ui/controles.h"
+#include "moteur/ui/etiquette.h"
+#include "moteur/ui/gestionnaire_ui.h"
+#include "scripts/base/campagne.h"
+#include "scripts/champ/camera_commandement.h"
+#include "scripts/champ/echelle.h"
+#include "scripts/champ/terrain.h"
+#include "scripts/combat/champ_vue.h"
+#include "scripts/combat/liste_unites.h"
+#include "scripts/combat/principal.h"
+#include "scripts/combat/sections.h"
+#include "scripts/combat/unite.h"
+#include "scripts/enligne/theatre.h"
+#include "scripts/interface/interface.h"
+#include "scripts/logistique/logistique.h"
+
+namespace {
+
+using jeu::Interface;
+using jeu::Principal;
+using jeu::Unite;
+
+enum class Genre { rapide, expedition, campagne };
+
+// Une bataille ouverte sans affichage, du genre demandé.
+struct Bataille {
+  moteur::Arbre arbre;
+  Principal* p = nullptr;
+  Interface* hud = nullptr;
+  explicit Bataille(Genre g = Genre::rapide, std::vector<std::string> options = {}) {
+    jeu::installer_services(arbre);
+    jeu::enregistrer_ecrans(arbre);
+    arbre.executer_images(1, 1.0 / 60.0);
+    auto& c = *arbre.racine().trouver_type<jeu::Campagne>("Campagne");
+    if (g == Genre::expedition) {
+      c.mode = "expedition";
+      c.expedition.active = true;
+    } else if (g == Genre::campagne) {
+      arbre.racine().trouver_type<jeu::Theatre>("Theatre")->bataille = moteur::Json{{"secteur_nom", "Col"}};
+    }
+    moteur::Arguments::definir(std::move(options));
+    arbre.changer_ecran("principal");
+    arbre.executer_images(1, 1.0 / 60.0);
+    p = dynamic_cast<Principal*>(arbre.ecran_courant());
+    hud = p ? p->interface.get() : nullptr;
+  }
+  ~Bataille() {
+    moteur::Arguments::definir(std::vector<std::string>{});
+    jeu::Terrain::configurer(false);
+    jeu::CameraCommandement::configurer(false);
+    jeu::Echelle::grand = false;
+  }
+  Unite* unite(const std::string& type, int camp = Unite::ARVEL, glm::vec3 pos = {0.0f, 0.0f, 0.0f}) {
+    auto* u = p->creer<Unite>();
+    u->configurer(p, type, camp, pos, 0.0);
+    p->unites.push_back(u);
+    return u;
+  }
+  void disposer() { moteur::GestionnaireUi::de(arbre).disposer_tout(); }
+};
+
+// Les textes des enfants visibles d'un conteneur, dans l'ordre.
+std::vector<std::string> textes(const moteur::Controle& c) {
+  std::vector<std::string> r;
+  for (const moteur::Controle* e : c.enfants_controles()) {
+    if (!e->visible()) continue;
+    if (auto* b = dynamic_cast<const moteur::Bouton*>(e)) r.push_back(b->texte());
+    if (auto* l = dynamic_cast<const moteur::Etiquette*>(e)) r.push_back(l->texte());
+  }
+  return r;
+}
+
+std::vector<std::string> fil(const Interface& h) {
+  std::vector<std::string> r;
+  for (const moteur::Controle* e : h.messages->enfants_controles())
+    if (e->visible())
+      for (const moteur::Controle* l : e->enfants_controles())
+      if (auto* t = dynamic_cast<const moteur::Etiquette*>(l)) r.push_back(t->texte());
+  return r;
+}
+
+}  // namespace
+
+// La rangée du haut à droite suit le genre de bataille ; l'écran de fin aussi.
+TEST(Interface, RangeeDeCommandesEtBoutonsDeFinParGenreDeBataille) {
+  struct Cas {
+    Genre genre;
+    std::vector<std::string> rangee, fin;
+  };
+  const std::vector<Cas> cas = {
+      {Genre::rapide, {"Terrain", "x2", "Pause", "Rejouer", "Base arrière"}, {"Rejouer", "Base arrière"}},
+      {Genre::expedition,
+       {"Terrain", "x2", "Pause", "Expédition", "Base arrière ⇄", "Quitter"},
+       {"Retour à la base arrière"}},
+      {Genre::campagne, {"Terrain", "x2", "Pause", "Bataille de campagne", "Campagne"}, {"Retour à la campagne"}},
+  };
+  for (const Cas& c : cas) {
+    Bataille b(c.genre);
+    ASSERT_NE(b.hud, nullptr);
+    EXPECT_EQ(textes(*b.hud->rangee_commandes), c.rangee);
+    const auto* rangee_fin = b.hud->btn_fin_base->parent_controle();
+    EXPECT_EQ(textes(*rangee_fin), c.fin);
+    EXPECT_EQ(b.hud->btn_fin_base->nom(), "Retour");
+    EXPECT_EQ(b.hud->couche->ordre(), 10);
+    // La quittance d'une expédition disparaît avec l'écran de fin.
+    b.hud->fin(true, "Toutes les unités ennemies sont détruites");
+    if (b.hud->btn_quitter) {
+      EXPECT_FALSE(b.hud->btn_quitter->visible());
+    }
+  }
+}
+
+TEST(Interface, RacineALEchelleDeLInterfaceEtRecaleeAuRedimensionnement) {
+  Bataille b(Genre::rapide, {"--rendu", "1920x1080"});
+  ASSERT_NE(b.hud, nullptr);
+  EXPECT_DOUBLE_EQ(b.p->echelle_ui, 1.5);
+  EXPECT_EQ(b.hud->racine->echelle(), glm::vec2(1.5f));
+  b.disposer();
+  const glm::vec2 vue = moteur::Controle::taille_vue_courante();
+  EXPECT_NEAR(b.hud->racine->taille().x, vue.x / 1.5f, 0.01f);
+  moteur::GestionnaireUi::de(b.arbre).regler_taille_vue({1500.0f, 900.0f});
+  b.arbre.executer_images(1, 1.0 / 60.0);
+  b.disposer();
+  EXPECT_NEAR(b.hud->racine->taille().x, 1000.0f, 0.01f);
+  EXPECT_NEAR(b.hud->racine->taille().y, 600.0f, 0.01f);
+}
+
+TEST(Interface, LegendeDuCalqueDuTerrain) {
+  Bataille b;
+  ASSERT_NE(b.hud, nullptr);
+  auto& h = *b.hud;
+  h.basculer_terrain();
+  EXPECT_EQ(h.btn_terrain->texte(), "Terrain ✓");
+  EXPECT_TRUE(h.lbl_terrain->visible());
+  EXPECT_EQ(h.lbl_terrain->texte(), "Choisissez une unité au sol");
+  b.p->selection = {b.unite("grive"), b.unite("grive")};
+  h._maj_terrain();
+  EXPECT_EQ(h.lbl_terrain->texte(), "Un drone ne se couvre pas");
+  b.p->selection = {b.unite("bastion")};
+  h._maj_terrain();
+  EXPECT_EQ(h.lbl_terrain->texte(), "calcul…");
+  b.p->champ_vue->calque_texte = "2 menaces";
+  h._maj_terrain();
+  EXPECT_EQ(h.lbl_terrain->texte(), "vert : à couvert · rouge : à découvert\n2 menaces");
+  h.basculer_terrain();
+  EXPECT_EQ(h.btn_terrain->texte(), "Terrain");
+  EXPECT_FALSE(h.lbl_terrain->visible());
+  // Sans champ de vue, le bouton ne fait rien.
+  b.p->champ_vue->liberer();
+  b.arbre.executer_images(1, 1.0 / 60.0);
+  h.basculer_terrain();
+  EXPECT_EQ(h.btn_terrain->texte(), "Terrain");
+}
+
+TEST(Interface, PauseEtVitesseRelibellentLesBoutons) {
+  Bataille b;
+  ASSERT_NE(b.hud, nullptr);
+  auto& h = *b.hud;
+  EXPECT_EQ(h.btn_pause->texte(), "Pause");
+  EXPECT_EQ(h.btn_vitesse->texte(), "x2");
+  h.btn_pause->activer();
+  EXPECT_TRUE(b.arbre.pause());
+  EXPECT_EQ(h.btn_pause->texte(), "Reprendre");
+  EXPECT_EQ(h.btn_pause->taille_min().x, 124.0f);
+  h.btn_pause->activer();
+  EXPECT_FALSE(b.arbre.pause());
+  EXPECT_EQ(h.btn_pause->texte(), "Pause");
+  h.btn_vitesse->activer();
+  EXPECT_EQ(h.btn_vitesse->texte(), "x1");
+  EXPECT_DOUBLE_EQ(b.arbre.echelle_temps(), 1.0);
+  h.btn_vitesse->activer();
+  EXPECT_EQ(h.btn_vitesse->texte(), "x2");
+  // Bataille finie : la pause est refusée, la vitesse change encore.
+  b.p->fini = true;
+  b.p->basculer_pause();
+  EXPECT_FALSE(b.arbre.pause());
+  b.p->changer_vitesse();
+  EXPECT_EQ(h.btn_vitesse->texte(), "x1");
+}
+
+TEST(Interface, FilDesMessagesPlafonneOrdonneEtEffaceSurLHorlogeDeLImage) {
+  Bataille b;
+  ASSERT_NE(b.hud, nullptr);
+  auto& h = *b.hud;
+  {
+    moteur::CaptureJournal j;
+    for (int i = 1; i <= 5; ++i) h.message("m" + std::to_string(i));
+    EXPECT_EQ(fil(h), (std::vector<std::string>{"m2", "m3", "m4", "m5"}));
+    EXPECT_NE(j.texte().find("[kervo] message : m5"), std::string::npos);
+    int lignes = 0;
+    for (std::size_t k = j.texte().find("message : "); k != std::string::npos; k = j.texte().find("message : ", k + 1))
+      ++lignes;
+    EXPECT_EQ(lignes, 5);
+  }
+  // Durée réelle avant disparition : 4,8 s à x1, 2,4 s à x2, et le fondu court pendant la pause.
+  struct Cas {
+    double echelle;
+    bool pause;
+    double disparu;
+  };
+  for (const Cas& c : {Cas{1.0, false, 4.8}, Cas{2.0, false, 2.4}, Cas{1.0, true, 4.8}}) {
+    b.arbre.executer_images(400, 1.0 / 60.0);  // vide le fil
+    ASSERT_TRUE(fil(h).empty());
+    b.arbre.regler_echelle_temps(c.echelle);
+    b.arbre.regler_pause(c.pause);
+    h.message("x");
+    b.arbre.executer_images(static_cast<int>((c.disparu - 0.2) * 60), 1.0 / 60.0);
+    EXPECT_EQ(fil(h).size(), 1u) << c.echelle;
+    b.arbre.executer_images(static_cast<int>(0.4 * 60), 1.0 / 60.0);
+    EXPECT_TRUE(fil(h).empty()) << c.echelle;
+  }
+  b.arbre.regler_pause(false);
+}
+
+TEST(Interface, MessageAvantLInterfaceNiMontreNiEcrit) {
+  Interface seule;
+  moteur::CaptureJournal j;
+  seule.message("trop tôt");
+  EXPECT_EQ(j.texte(), "");
+}
+
+TEST(Interface, AlerteMontreLeBandeauEtPasseLeFilDessous) {
+  Bataille b;
+  ASSERT_NE(b.hud, nullptr);
+  auto& h = *b.hud;
+  moteur::CaptureJournal j;
+  h.alerte("Base déployable détruite");
+  b.arbre.executer_images(2, 1.0 / 60.0);
+  b.disposer();
+  b.arbre.executer_images(1, 1.0 / 60.0);
+  EXPECT_TRUE(h.bandeau->visible());
+  EXPECT_EQ(fil(h), std::vector<std::string>{"Base déployable détruite"});
+  const float bas_bandeau = h.bandeau->position().y + h.bandeau->taille().y;
+  EXPECT_NEAR(h.messages->position().y, bas_bandeau + 12.0f, 0.5f);
+  h.alerte("Retrait : base démontée");
+  EXPECT_EQ(h.lbl_bandeau->texte(), "Retrait : base démontée");
+  EXPECT_EQ(fil(h).size(), 2u);
+}
+
+TEST(Interface, TextesDesConfirmations) {
+  EXPECT_EQ(Interface::texte_retrait(3, 0),
+            "La base déployable sera démontée.\n"
+            "3 unité(s) dans la base rentreront par la MSR (convois interceptables).\n\n"
+            "Aucune unité hors de la base.\n"
+            "(Faites d'abord rentrer vos unités dans le cercle de la base.)");
+  EXPECT_EQ(Interface::texte_retrait(1, 2),
+            "La base déployable sera démontée.\n"
+            "1 unité(s) dans la base rentreront par la MSR (convois interceptables).\n\n"
+            "2 unité(s) hors de la base seront abandonnées :\n"
+            "elles se défendront seules, sans aide ni ordres, environ 10 min ;\n"
+            "une nouvelle expédition pourra les récupérer, sinon elles seront perdues.\n"
+            "(Faites d'abord rentrer vos unités dans le cercle de la base.)");
+  EXPECT_EQ(Interface::texte_quitter(0, 4),
+            "Quitter pendant une expédition = RETRAIT IMMÉDIAT.\n"
+            "0 unité(s) dans la base rentrent par la MSR.\n"
+            "4 unité(s) hors de la base sont abandonnées : elles tiennent environ 10 min ;\n"
+            "une nouvelle expédition sur cette carte peut les récupérer.\n"
+            "(Pour une simple pause : fermer l'appli moins de 2 min ne coûte rien.)");
+  EXPECT_EQ(Interface::texte_quitter(2, 0),
+            "Quitter pendant une expédition = RETRAIT IMMÉDIAT.\n"
+            "2 unité(s) dans la base rentrent par la MSR.\n"
+            "(Pour une simple pause : fermer l'appli moins de 2 min ne coûte rien.)");
+}
+
+TEST(Interface, ConfirmationsSuiventLaBaseEtLaFin) {
+  Bataille b(Genre::expedition);
+  ASSERT_NE(b.hud, nullptr);
+  auto& h = *b.hud;
+  auto& cp = b.p->logistique->camp(0);
+  cp.base_pos = {0.0f, 0.0f, 0.0f};
+  b.unite("bastion", 0, {10.0f, 0.0f, 0.0f});
+  b.unite("bastion", 0, {300.0f, 0.0f, 0.0f});
+  b.unite("bastion", 0, {0.0f, 0.0f, 400.0f});
+  b.unite("mulet", 0, {500.0f, 0.0f, 0.0f});  // logistique : ne compte pas
+  h.demander_retrait();
+  EXPECT_TRUE(h.panneau_confirmer->visible());
+  EXPECT_NE(h.lbl_confirmer->texte().find("1 unité(s) dans la base"), std::string::npos);
+  EXPECT_NE(h.lbl_confirmer->texte().find("2 unité(s) hors de la base seront abandonnées"), std::string::npos);
+  EXPECT_EQ(h.lbl_confirmer->couleur_theme("texte"), glm::vec4(1.0f, 0.7f, 0.6f, 1.0f));
+  // « Annuler » ferme seulement.
+  dynamic_cast<moteur::Bouton*>(h.panneau_confirmer->trouver_descendant("Non"))->activer();
+  EXPECT_FALSE(h.panneau_confirmer->visible());
+  // Base perdue : plus de confirmation de retrait ; le départ compte tout dehors.
+  cp.etat = "detruite";
+  h.demander_retrait();
+  EXPECT_FALSE(h.panneau_confirmer->visible());
+  b.unite("bastion", 0, {20.0f, 0.0f, 0.0f})->abandonnee = true;
+  h.demander_quitter();
+  EXPECT_TRUE(h.panneau_quitter->visible());
+  EXPECT_NE(h.lbl_quitter->texte().find("0 unité(s) dans la base"), std::string::npos);
+  EXPECT_NE(h.lbl_quitter->texte().find("4 unité(s) hors de la base"), std::string::npos);
+  h.panneau_quitter->cacher();
+  b.p->fini = true;
+  h.demander_quitter();
+  EXPECT_FALSE(h.panneau_quitter->visible());
+}
+
+TEST(Interface, BandeauDAbsenceCompteARebours) {
+  EXPECT_EQ(Interface::texte_grace("arrière-plan", 55.0),
+            "ABSENCE (arrière-plan) : vos unités se défendent seules\n"
+            "Retrait automatique dans 1:05 si vous ne revenez pas");
+  EXPECT_NE(Interface::texte_grace("fenêtre quittée", 0.0).find("dans 2:00 "), std::string::npos);
+  EXPECT_NE(Interface::texte_grace("fenêtre quittée", 130.0).find("dans 0:00 "), std::string::npos);
+  Bataille b(Genre::expedition);
+  ASSERT_NE(b.hud, nullptr);
+  auto& h = *b.hud;
+  EXPECT_FALSE(h.bandeau_grace->visible());
+  b.p->grace_debut = moteur::Horloges::unix() - 55.0;
+  b.p->grace_cause = "fenêtre quittée";
+  b.arbre.executer_images(1, 1.0 / 60.0);
+  EXPECT_TRUE(h.bandeau_grace->visible());
+  EXPECT_NE(h.lbl_grace->texte().find("1:0"), std::string::npos);
+  b.p->fini = true;
+  b.arbre.executer_images(1, 1.0 / 60.0);
+  EXPECT_FALSE(h.bandeau_grace->visible());
+}
+
+TEST(Interface, AideBureauOuTactile) {
+  const std::string bureau = Interface::texte_aide(false), tactile = Interface::texte_aide(true);
+  EXPECT_EQ(std::count(bureau.begin(), bureau.end(), '\n'), 3);
+  EXPECT_EQ(std::count(tactile.begin(), tactile.end(), '\n'), 2);
+  EXPECT_TRUE(bureau.ends_with("Objectif : 250 ressources à l'arrière"));
+}
+
+// Les dix cas de fin de la racine, tels que l'écran les montre.
+TEST(Interface, EcranDeFinDesDixCas) {
+  struct Cas {
+    bool retrait;
+    bool victoire;
+    int abandonnees;
+    std::string raison, titre, texte;
+  };
+  const std::string rentrees = "Les unités de la base sont rentrées par la MSR";
+  const std::string deux =
+      rentrees +
+      "\n2 unité(s) abandonnée(s) hors de la base : elles tiennent environ 10 min,\n"
+      "une nouvelle expédition sur cette carte peut les récupérer (sinon perdues)";
+  const std::string detruite =
+      "Base déployable détruite : 3 unité(s) abandonnée(s) sur la carte\nElles tiennent environ 10 min : une "
+      "nouvelle expédition peut les récupérer";
+  const std::vector<Cas> cas = {
+      {false, true, 0, "250 ressources rapportées à la base arrière", "Victoire", ""},
+      {false, false, 0, "L'ennemi a rapporté 251 ressources à sa base arrière", "Défaite", ""},
+      {false, true, 0, "Base déployable ennemie détruite : la Fédération se retire", "Victoire", ""},
+      {false, true, 0, "Toutes les unités ennemies sont détruites", "Victoire", ""},
+      {false, false, 0, "Toutes nos unités sont détruites", "Défaite", ""},
+      {false, false, 0, "Quitter par le menu : retrait immédiat", "Défaite", ""},
+      {true, false, 2, "Absence de plus de 2 min (délai de grâce écoulé) : compté comme un retrait", "Retrait",
+       "Absence de plus de 2 min (délai de grâce écoulé) : compté comme un retrait\n" + deux},
+      {true, false, 0, "", "Retrait", rentrees},
+      {false, false, 0, detruite, "Défaite", ""},
+      {true, false, 2, "", "Retrait", deux},
+  };
+  Bataille b(Genre::expedition);
+  ASSERT_NE(b.hud, nullptr);
+  auto& h = *b.hud;
+  for (const Cas& c : cas) {
+    h.panneau_fin->cacher();
+    if (c.retrait) {
+      h.fin_retrait(c.abandonnees);
+      // Retrait immédiat : la racine met sa raison en première ligne.
+      if (!c.raison.empty()) h.lbl_fin_raison->regler_texte(c.raison + "\n" + h.lbl_fin_raison->texte());
+    } else {
+      h.fin(c.victoire, c.raison);
+    }
+    EXPECT_TRUE(h.panneau_fin->visible());
+    EXPECT_EQ(h.lbl_fin->texte(), c.titre);
+    EXPECT_EQ(h.lbl_fin_raison->texte(), c.texte.empty() ? c.raison : c.texte);
+  }
+  EXPECT_EQ(h.lbl_fin->couleur_theme("texte"), glm::vec4(1.0f, 0.8f, 0.45f, 1.0f));
+  // Bilan vide : pas de ligne.
+  EXPECT_FALSE(h.lbl_fin_bilan->visible());
+}
+
+TEST(Interface, LigneDeBilanDeLExpedition) {
+  moteur::Json bilan = {
+      {"pertes", 2},
+      {"rapporte", 57.8},
+      {"rapporte_detail", {{"minerai", 40.0}, {"petrole", 17.8}}},
+      {"renforts", 1},
+      {"unites", {{{"xp_avant", 10.0}, {"xp_apres", 35.5}}, {{"xp_avant", 80.0}, {"xp_apres", 40.0}}}},
+  };
+  EXPECT_EQ(Interface::texte_bilan(bilan, ""),
+            "Pertes : 2 unité(s) · Matières rapportées : +57 (40 minerai, 18 pétrole) · Renforts reçus : 1 · "
+            "Expérience gagnée : +25");
+  const std::string perdu = Interface::texte_bilan(moteur::Json{{"pertes", 5}}, "legeres");
+  EXPECT_NE(perdu.find("(rien)"), std::string::npos);
+  const auto* cat = jeu::Campagne::categorie("legeres");
+  ASSERT_NE(cat, nullptr);
+  EXPECT_NE(perdu.find("\nDéfaite : un emplacement « " + cat->nom + " » est perdu pour un temps"), std::string::npos);
+
+  Bataille b(Genre::expedition);
+  ASSERT_NE(b.hud, nullptr);
+  b.p->bilan_expedition = bilan;
+  b.hud->fin(false, "Toutes nos unités sont détruites");
+  EXPECT_TRUE(b.hud->lbl_fin_bilan->visible());
+  EXPECT_EQ(b.hud->lbl_fin_bilan->texte(), Interface::texte_bilan(bilan, ""));
+}
+
+TEST(Interface, TexteDeCampagneEnTexteSimpleEtCoupe) {
+  Bataille b(Genre::campagne);
+  ASSERT_NE(b.hud, nullptr);
+  auto& h = *b.hud;
+  h.fin(true, "Toutes les unités ennemies sont détruites");
+  h.texte_campagne("Résultat envoyé au serveur de la campagne…");
+  EXPECT_TRUE(h.lbl_fin_bilan->visible());
+  EXPECT_EQ(h.lbl_fin_bilan->texte(), "Résultat envoyé au serveur de la campagne…");
+  const std::string serveur = "refus\n[b]x[/b]" + std::string(400, 'a');
+  h.texte_campagne("Le serveur n'a pas retenu ce résultat (" + serveur + ") : il résout la bataille lui-même",
+                   {1.0f, 0.75f, 0.45f});
+  const std::string& t = h.lbl_fin_bilan->texte();
+  EXPECT_EQ(t.find('\n'), std::string::npos);
+  EXPECT_LE(t.size(), 230u);
+  EXPECT_TRUE(t.ends_with("…"));
+}
+
+// Cartes de la sélection, et quelle colonne (consignes ou missions) se montre.
+TEST(Interface, CartesDeLaSelectionEtColonnesDOrdres) {
+  Bataille b;
+  ASSERT_NE(b.hud, nullptr);
+  auto& h = *b.hud;
+  EXPECT_FALSE(h.panneau_sel->visible());
+  EXPECT_FALSE(h.boite_consignes->visible());
+  EXPECT_FALSE(h.boite_missions->visible());
+  EXPECT_FALSE(h.btn_aucune->visible());
+
+  Unite* a = b.unite("fantassins");
+  Unite* c = b.unite("fantassins");
+  Unite* d = b.unite("fantassins");
+  Unite* char_ = b.unite("bastion");
+  char_->id_campagne = 12;
+  char_->niveau = 3;
+  auto s = std::make_shared<jeu::Section>();
+  s->genre = "section";
+  s->nom = "1re section";
+  s->membres = {a, c, d};
+  s->chef = a;
+  s->mission = "tenir";
+  b.p->sections->liste.push_back(s);
+  for (Unite* u : {a, c, d}) u->section = s;
+
+  // Toute la section : colonne des missions, titre avec le chef.
+  b.p->selection = {a, c, d};
+  h.maj_selection();
+  EXPECT_TRUE(h.panneau_sel->visible());
+  EXPECT_TRUE(h.boite_missions->visible());
+  EXPECT_FALSE(h.boite_consignes->visible());
+  EXPECT_EQ(h.lbl_sel->texte(), "1re section : 3 groupes · chef " + a->nom);
+  EXPECT_EQ(h.lbl_missions->texte(), "Mission : 1re section");
+  EXPECT_EQ(h.btns_mission["tenir"]->couleur_theme("texte"), glm::vec4(0.55f, 1.0f, 0.6f, 1.0f));
+  h.btns_mission["attaquer"]->activer();
+  EXPECT_EQ(b.p->mode_mission, "attaquer");
+  EXPECT_EQ(h.btns_mission["attaquer"]->texte(), "Touchez…");
+  h.btns_mission["attaquer"]->activer();
+  EXPECT_EQ(b.p->mode_mission, "");
+  EXPECT_EQ(h.btns_mission["attaquer"]->texte(), "Attaquer");
+  // « Escorter » part tout de suite et désarme la mission armée ; le point suivant consomme « tenir ».
+  h.btns_mission["reconnaitre"]->activer();
+  h.btns_mission["escorter"]->activer();
+  EXPECT_EQ(b.p->mode_mission, "");
+  h.btns_mission["tenir"]->activer();
+  EXPECT_EQ(h.btns_mission["tenir"]->couleur_theme("texte"), glm::vec4(1.0f, 0.88f, 0.4f, 1.0f));
+  b.p->mission_sur(glm::vec3(10.0f, 0.0f, 10.0f), nullptr);
+  EXPECT_EQ(b.p->mode_mission, "");
+  EXPECT_EQ(h.btns_mission["tenir"]->texte(), "Tenir");
+
+  // Une section de chars compte ses unités en « chars ».
+  s->genre = "peloton";
+  h.maj_selection();
+  EXPECT_EQ(h.lbl_sel->texte(), "1re section : 3 chars · chef " + a->nom);
+
+  // Toute la section moins une : consignes et titre simple ; cartes dans l'ordre.
+  d->seuil_repli = 0.5;
+  b.p->selection = {d, char_};
+  h.maj_selection();
+  EXPECT_FALSE(h.boite_missions->visible());
+  EXPECT_TRUE(h.boite_consignes->visible());
+  EXPECT_TRUE(h.btn_aucune->visible());
+  EXPECT_EQ(h.lbl_sel->texte(), "Sélection : 2 unités");
+  EXPECT_EQ(h.btn_repli->texte(), "Repli : 50 % (R)");
+  const auto cartes = h.boite_sel->enfants_controles();
+  ASSERT_EQ(cartes.size(), 2u);
+  auto barres = [](const moteur::Controle* carte) {
+    int n = 0;
+    for (const moteur::Controle* e : carte->enfants_controles()) n += e->a_meta("jauge");
+    return n;
+  };
+  // Fantassins : pas de réservoir, des munitions, une ligne de retranchement.
+  EXPECT_EQ(textes(*cartes[0]).front(), d->nom);
+  EXPECT_EQ(barres(cartes[0]), 1);
+  EXPECT_TRUE(cartes[0]->enfants_controles().back()->a_meta("fortif"));
+  // Char de la base arrière : son type et son niveau, carburant et munitions.
+  EXPECT_EQ(textes(*cartes[1]).front(), char_->donnees->nom + " · niv. 3");
+  EXPECT_EQ(barres(cartes[1]), 2);
+
+  // Une seule unité : le titre au singulier ; rien : tout se cache.
+  b.p->selection = {char_};
+  h.maj_selection();
+  EXPECT_EQ(h.lbl_sel->texte(), "Sélection : 1 unité");
+  EXPECT_EQ(h.btn_repli->texte(), "Repli : aucun (R)");
+  h.btn_aucune->activer();
+  EXPECT_TRUE(b.p->selection.empty());
+  EXPECT_FALSE(h.panneau_sel->visible());
+  EXPECT_FALSE(h.boite_consignes->visible());
+  EXPECT_TRUE(h.btn_tenir->desactive());
+}
+
+TEST(Interface, ToutNeChoisitNiAbandonneesNiEnnemis) {
+  Bataille b;
+  ASSERT_NE(b.hud, nullptr);
+  Unite* a = b.unite("bastion");
+  Unite* ab = b.unite("bastion");
+  ab->abandonnee = true;
+  b.unite("bastion", Unite::KOSTRAVA);
+  b.hud->btn_tout->activer();
+  const auto sel = jeu::unites_de(b.p->selection);
+  EXPECT_NE(std::find(sel.begin(), sel.end(), a), sel.end());
+  for (const Unite* u : sel) {
+    EXPECT_EQ(u->camp, Unite::ARVEL);
+    EXPECT_FALSE(u->abandonnee);
+  }
+}
+
+TEST(Interface, JaugesDesCartesRafraichiesChaqueImage) {
+  Bataille b;
+  ASSERT_NE(b.hud, nullptr);
+  Unite* u = b.unite("bastion");
+  b.p->selection = {u};
+  b.hud->maj_selection();
+  u->pv = 40.0;
+  u->carburant = u->carburant_max / 4.0;
+  b.arbre.executer_images(1, 1.0 / 60.0);
+  std::vector<double> v;
+  for (const moteur::Controle* e : b.hud->boite_sel->enfants_controles().front()->enfants_controles())
+    if (auto* barre = dynamic_cast<const moteur::BarreProgression*>(e)) v.push_back(barre->valeur());
+  ASSERT_EQ(v.size(), 3u);
+  EXPECT_DOUBLE_EQ(v[0], 40.0);
+  EXPECT_DOUBLE_EQ(v[1], 0.25);
+  EXPECT_DOUBLE_EQ(v[2], 1.0);
+}
+
+TEST(Interface, TextesDuPanneauLogistique) {
+  jeu::CampLogistique cp, ce;
+  cp.res_sur_place = 12.7;
+  cp.res_en_route = 30.2;
+  cp.res_arrivees = 101.9;
+  ce.res_arrivees = 44.0;
+  cp.fournitures = 88.4;
+  cp.reserve = 3;
+  EXPECT_EQ(Interface::texte_ressources(cp), "Ressources : sur place 12 · en route 30");
+  EXPECT_EQ(Interface::texte_objectif(cp, ce), "Arrivées à l'arrière (objectif 250) : nous 101 · ennemi 44");
+  EXPECT_EQ(Interface::texte_fournitures(cp), "Fournitures 88 · Renforts en réserve 3");
+  cp.rations = 41.6;
+  cp.affame = true;
+  cp.remplacements = {"bastion"};
+  EXPECT_EQ(Interface::texte_fournitures(cp), "Fournitures 88 · Rations 41 (FAIM) · Renforts en réserve 3 (1 demandé)");
+  cp.affame = false;
+  cp.remplacements = {"bastion", "furet"};
+  EXPECT_EQ(Interface::texte_fournitures(cp), "Fournitures 88 · Rations 41 · Renforts en réserve 3 (2 demandés)");
+  cp.etat = "retiree";
+  EXPECT_EQ(Interface::texte_fournitures(cp), "Coupés de l'arrière : plus de renforts ni de fournitures");
+
+  auto reste = [](const jeu::Convoi& c) { return c.t; };
+  EXPECT_EQ(Interface::texte_convois(cp, reste), "Convois : aucun");
+  for (auto [sens, etat, t] : {std::tuple{"front", "route", 75.0}, {"arriere", "fini", 5.0},
+                               {"arriere", "hors_carte", 9.5}, {"front", "prepa", 130.0}, {"front", "route", 1.0}}) {
+    auto c = std::make_shared<jeu::Convoi>();
+    c->sens = sens;
+    c->etat = etat;
+    c->t = t;
+    cp.convois.push_back(c);
+  }
+  EXPECT_EQ(Interface::texte_convois(cp, reste), "Convois : vers le front 1:15 · vers l'arrière 0:09 · vers le front 2:10");
+
+  EXPECT_EQ(Interface::etat_base("active").first, "Base déployable");
+  EXPECT_EQ(Interface::etat_base("detruite").first, "Base DÉTRUITE");
+  EXPECT_EQ(Interface::etat_base("retiree").first, "Retirée (unités seules)");
+  const auto max = Interface::etat_amelioration("", "périmètre au maximum (140 m)");
+  EXPECT_EQ(max.texte, "Base au maximum");
+  EXPECT_EQ(max.bulle, "");
+  EXPECT_FALSE(max.actif);
+  const auto cher = Interface::etat_amelioration("40 kervo, 10 composants", "il manque 12 kervo");
+  EXPECT_EQ(cher.texte, "Améliorer +20 m");
+  EXPECT_EQ(cher.bulle, "Coût : 40 kervo, 10 composants — il manque 12 kervo");
+  EXPECT_FALSE(cher.actif);
+  const auto ok = Interface::etat_amelioration("30 fournitures", "");
+  EXPECT_EQ(ok.bulle, "Coût : 30 fournitures");
+  EXPECT_TRUE(ok.actif);
+  EXPECT_EQ(Interface::texte_retour_abandon(1), "Retour à la base arrière\n(1 abandonnée laissée sur place)");
+  EXPECT_EQ(Interface::texte_retour_abandon(3), "Retour à la base arrière\n(3 abandonnées laissées sur place)");
+}
+
+TEST(Interface, DetailLogistiqueEtRetourEnAbandonnant) {
+  Bataille b(Genre::expedition);
+  ASSERT_NE(b.hud, nullptr);
+  auto& h = *b.hud;
+  EXPECT_EQ(h.btn_details->texte(), "Détails ▾");
+  for (const auto& l : h.lignes_detail) EXPECT_FALSE(l->visible());
+  EXPECT_TRUE(h.lbl_res->visible());
+  h.btn_details->activer();
+  EXPECT_EQ(h.btn_details->texte(), "Détails ▴");
+  for (const auto& l : h.lignes_detail) EXPECT_TRUE(l->visible());
+  h.btn_details->activer();
+  EXPECT_FALSE(h.lignes_detail.front()->visible());
+
+  auto& cp = b.p->logistique->camp(0);
+  b.arbre.executer_images(1, 1.0 / 60.0);
+  EXPECT_FALSE(h.btn_retour_abandon->visible());
+  EXPECT_FALSE(h.btn_expedier->desactive());
+  b.unite("bastion")->abandonnee = true;
+  // Retrait avec des unités encore en route : caché ; rapatriement fini : montré.
+  cp.etat = "retiree";
+  Unite* en_route = b.unite("furet");
+  b.p->evacues.push_back(en_route);
+  b.arbre.executer_images(1, 1.0 / 60.0);
+  EXPECT_FALSE(h.btn_retour_abandon->visible());
+  EXPECT_TRUE(h.btn_expedier->desactive());
+  EXPECT_EQ(h.lbl_base->texte(), "Retirée (unités seules)");
+  b.p->evacues.clear();
+  b.arbre.executer_images(1, 1.0 / 60.0);
+  EXPECT_TRUE(h.btn_retour_abandon->visible());
+  EXPECT_EQ(h.btn_retour_abandon->texte(), "Retour à la base arrière\n(1 abandonnée laissée sur place)");
+  // Base détruite : montré même pendant un rapatriement ; fin de bataille : caché.
+  cp.etat = "detruite";
+  b.p->evacues.push_back(en_route);
+  b.arbre.executer_images(1, 1.0 / 60.0);
+  EXPECT_TRUE(h.btn_retour_abandon->visible());
+  b.p->fini = true;
+  b.arbre.executer_images(1, 1.0 / 60.0);
+  EXPECT_FALSE(h.btn_retour_abandon->visible());
+}
+
+TEST(Interface, BatailleRapideSansRetourEnAbandonnant) {
+  Bataille b;
+  ASSERT_NE(b.hud, nullptr);
+  b.unite("bastion")->abandonnee = true;
+  b.p->logistique->camp(0).etat = "detruite";
+  b.arbre.executer_images(1, 1.0 / 60.0);
+  EXPECT_FALSE(b.hud->btn_retour_abandon->visible());
+}
+
+TEST(Interface, AuReposLaCarteResteLibreAQuatreVingtsPourCent) {
+  for (const char* rendu : {"", "1920x1080"}) {
+    Bataille b(Genre::expedition, rendu[0] ? std::vector<std::string>{"--rendu", rendu} : std::vector<std::string>{});
+    ASSERT_NE(b.hud, nullptr);
+    // Sans fenêtre, la vue garde sa taille par défaut : on lui donne celle du rendu forcé.
+    if (rendu[0]) moteur::GestionnaireUi::de(b.arbre).regler_taille_vue({1920.0f, 1080.0f});
+    // L'aide s'efface au bout de 21,5 s.
+    b.arbre.executer_images(22 * 30, 1.0 / 60.0);
+    b.disposer();
+    EXPECT_FALSE(b.hud->aide->visible());
+    const double libre = b.hud->part_carte_libre();
+    EXPECT_GE(libre, 0.8) << rendu;
+    EXPECT_LT(libre, 1.0) << rendu;
+    // Le fil des messages et les étiquettes seules ne masquent rien.
+    b.hud->message("Consigne : tenir la zone (2 unités)");
+    b.hud->basculer_terrain();
+    b.arbre.executer_images(2, 1.0 / 60.0);
+    b.disposer();
+    EXPECT_DOUBLE_EQ(b.hud->part_carte_libre(), libre) << rendu;
+    b.hud->basculer_terrain();
+    // Le détail ouvert masque davantage.
+    b.hud->logistique_detaillee(true);
+    b.arbre.executer_images(2, 1.0 / 60.0);
+    b.disposer();
+    EXPECT_LT(b.hud->part_carte_libre(), libre) << rendu;
+  }
+}
+
+TEST(Interface, ConsignesEtPatrouilleDepuisLaRacine) {
+  Bataille b;
+  ASSERT_NE(b.hud, nullptr);
+  auto& h = *b.hud;
+  moteur::CaptureJournal j;
+  b.p->consigne_patrouiller();  // sélection vide : rien
+  EXPECT_EQ(b.p->mode_consigne, "");
+  Unite* u = b.unite("bastion");
+  Unite* v = b.unite("bastion");
+  b.p->selection = {u, v};
+  h.maj_selection();
+  h.btn_patrouiller->activer();
+  EXPECT_EQ(b.p->mode_consigne, "patrouille");
+  EXPECT_EQ(h.btn_patrouiller->texte(), "Tracez… (G)");
+  EXPECT_TRUE(j.contient("Patrouille : tracez le trajet (ou désignez le point d'arrivée)"));
+  b.p->_patrouille_entre({0.0f, 0.0f, 0.0f}, {30.0f, 0.0f, 40.0f});
+  EXPECT_EQ(b.p->mode_consigne, "");
+  EXPECT_TRUE(j.contient("Consigne : patrouiller (50 m)"));
+  EXPECT_NE(b.p->trouver("TraitOrdre"), nullptr);
+  EXPECT_EQ(h.btn_patrouiller->texte(), "Patrouiller (G)");
+  // Seuil de repli : 25, 50, 75 %, puis aucun.
+  for (const char* attendu : {"25 % de pertes", "50 % de pertes", "75 % de pertes", "aucun"}) {
+    h.btn_repli->activer();
+    EXPECT_TRUE(j.contient(std::string("Seuil de repli : ") + attendu)) << attendu;
+  }
+  EXPECT_EQ(u->seuil_repli, 0.0);
+  h.btn_tenir->activer();
+  EXPECT_TRUE(j.contient("Consigne : tenir la zone (2 unités)"));
+}

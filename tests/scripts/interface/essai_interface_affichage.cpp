@@ -1,0 +1,129 @@
+// Images de l'interface de bataille (pilote hors écran) à 1280×720 et en rendu forcé 1920×1080 :
+// au repos, avec trois unités choisies, avec un message et une alerte, et l'écran d'une victoire.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "moteur/noyau/arbre.h"
+#include "moteur/base/arguments.h"
+#include "moteur/base/horloges.h"
+#include "moteur/rendu/fenetre.h"
+#include "moteur/rendu/png.h"
+#include "moteur/ui/conteneurs.h"
+#include "scripts/base/campagne.h"
+#include "scripts/champ/camera_commandement.h"
+#include "scripts/champ/terrain.h"
+#include "scripts/combat/principal.h"
+#include "scripts/combat/unite.h"
+#include "scripts/interface/interface.h"
+#include "scripts/logistique/logistique.h"
+
+namespace {
+
+// Luminance moyenne d'un rectangle de l'image (pixels).
+double luminance(const moteur::Image& img, int x0, int y0, int l, int h) {
+  double s = 0.0;
+  for (int y = y0; y < y0 + h; ++y)
+    for (int x = x0; x < x0 + l; ++x) {
+      const std::uint8_t* p = img.pixels().data() + (y * img.largeur() + x) * 4;
+      s += 0.3 * p[0] + 0.59 * p[1] + 0.11 * p[2];
+    }
+  return s / (l * h);
+}
+
+}  // namespace
+
+TEST(InterfaceImages, BatailleAuReposSelectionMessagesEtVictoire) {
+  if (!moteur::Fenetre::affichage_disponible()) GTEST_SKIP() << "aucun affichage";
+  std::filesystem::create_directories("captures");
+  moteur::Fenetre fenetre;
+  moteur::OptionsFenetre o;
+  o.synchro_verticale = false;
+  ASSERT_TRUE(fenetre.ouvrir(o)) << fenetre.erreur();
+  for (const bool grand : {false, true}) {
+    std::vector<std::string> options{"--partie-rapide"};
+    if (grand) options.insert(options.end(), {"--rendu", "1920x1080"});
+    moteur::Arguments::definir(options);
+    moteur::Arbre arbre;
+    arbre.regler_affichage(&fenetre);
+    jeu::installer_services(arbre);
+    jeu::enregistrer_ecrans(arbre);
+    arbre.changer_ecran("principal");
+    arbre.executer_images(1, 1.0 / 60.0);
+    auto* p = dynamic_cast<jeu::Principal*>(arbre.ecran_courant());
+    ASSERT_NE(p, nullptr);
+    jeu::Interface& h = *p->interface;
+    h._t_aide = 100.0;  // l'aide de départ déjà effacée
+    const std::string suffixe = grand ? "_1920" : "_1280";
+    auto capturer = [&](const std::string& nom) {
+      arbre.executer_images(3, 1.0 / 60.0);
+      const std::string chemin = "captures/interface_" + nom + suffixe + ".png";
+      auto futur = fenetre.capturer_png_suivante(chemin);
+      arbre.executer_images(1, 1.0 / 60.0);
+      EXPECT_TRUE(futur.pret() && futur.valeur()) << chemin;
+      auto img = moteur::lire_png(chemin);
+      EXPECT_NE(img, nullptr) << chemin;
+      return img;
+    };
+    // 1. Au repos : le panneau logistique, sombre, en haut à gauche.
+    auto repos = capturer("repos");
+    ASSERT_NE(repos, nullptr);
+    EXPECT_EQ(repos->largeur(), grand ? 1920 : 1280);
+    const float e = grand ? 1.5f : 1.0f;
+    EXPECT_LT(luminance(*repos, static_cast<int>(200 * e), static_cast<int>(150 * e), 40, 10), 60.0);
+    // 2. Trois unités choisies : cartes et colonne des consignes.
+    const double x = -520.0 * jeu::Terrain::E;
+    std::vector<jeu::Unite*> trois;
+    for (const char* type : {"bastion", "fantassins", "castor"}) {
+      const glm::vec3 pos{static_cast<float>(x) + 20.0f * static_cast<float>(trois.size()), 0.0f,
+                          static_cast<float>(jeu::Terrain::route_z(x))};
+      jeu::Unite* u = p->_nouvelle(type, jeu::Unite::ARVEL, pos, 0.0);
+      ASSERT_NE(u, nullptr);
+      u->pv = u->pv_max * 0.7;
+      trois.push_back(u);
+    }
+    p->selectionner(trois);
+    auto sel = capturer("selection");
+    ASSERT_NE(sel, nullptr);
+    // 3. Victoire (sans messages dessous).
+    p->selectionner({});
+    h.fin(true, "Toutes les unités ennemies sont détruites");
+    auto fin = capturer("victoire");
+    ASSERT_NE(fin, nullptr);
+    h.panneau_fin->cacher();
+    // 4. Détail logistique ouvert, avec des convois et des rations.
+    auto& cp = p->logistique->camp(0);
+    cp.rations = 41.0;
+    cp.remplacements = {"bastion", "furet"};
+    for (const char* sens : {"front", "arriere", "front"}) {
+      auto c = std::make_shared<jeu::Convoi>();
+      c->sens = sens;
+      c->etat = "route";
+      c->duree_prevue = 95.0;
+      cp.convois.push_back(c);
+    }
+    h.logistique_detaillee(true);
+    capturer("detail");
+    h.logistique_detaillee(false);
+    // 5. Confirmation du retrait, puis bandeau d'absence.
+    h.demander_retrait();
+    capturer("retrait");
+    h.panneau_confirmer->cacher();
+    p->grace_debut = moteur::Horloges::unix() - 55.0;
+    p->grace_cause = "fenêtre quittée";
+    capturer("absence");
+    p->grace_debut = -1.0;
+    // 6. Un message et une alerte.
+    h.message("Consigne : tenir la zone (3 unités)", {0.6f, 1.0f, 0.65f});
+    h.alerte(
+        "Base déployable détruite : nos 3 unité(s) sont ABANDONNÉES (elles se défendent seules, sans aide ni "
+        "ordres). « Retour à la base arrière » les laisse sur place.");
+    capturer("message_alerte");
+    arbre.regler_affichage(nullptr);
+    jeu::Terrain::configurer(false);
+    jeu::CameraCommandement::configurer(false);
+  }
+  moteur::Arguments::definir(std::vector<std::string>{});
+}
