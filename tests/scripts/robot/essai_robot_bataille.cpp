@@ -10,6 +10,8 @@
 #include "moteur/donnees/fichiers.h"
 #include "moteur/donnees/json.h"
 #include "moteur/scene/camera.h"
+#include "moteur/ui/conteneurs.h"
+#include "scripts/interface/interface.h"
 #include "scripts/robot/robot.h"
 #include "tests/scripts/combat/bataille_essai.h"
 
@@ -256,4 +258,21 @@ TEST_F(BoiteEssai, EcranTombeSurLePointMemeEnRenduForceEtMaquetteVide) {
   moteur::Camera3D::regler_taille_vue(avant);
 }
 
+}  // namespace
+
+namespace {
+TEST_F(BoiteEssai, ProprEffaceLesMessagesCacheLAideEtLaCompositionMontreLesDetails) {
+  jeu::Interface& i = *p->interface;
+  i.message("un message");
+  i.message("un autre");
+  b.arbre.executer_images(1, 1.0 / 30.0);
+  ASSERT_GT(i.messages->nombre_enfants(), 0u);
+  ASSERT_TRUE(i.aide);
+  r->_propre();
+  b.arbre.executer_images(1, 1.0 / 30.0);
+  EXPECT_EQ(i.messages->nombre_enfants(), 0u);
+  EXPECT_FALSE(i.aide->visible());
+  r->combat_revenu(*p);
+  EXPECT_TRUE(i.logistique_detail);
+}
 }  // namespace
