@@ -12,6 +12,8 @@
 #include "scripts/combat/principal.h"
 #include "scripts/commun/identite.h"
 #include "scripts/enligne/reseau.h"
+#include "scripts/robot/robot.h"
+#include "programme/captures_fenetre.h"
 
 namespace {
 volatile std::sig_atomic_t interruption = 0;
@@ -51,6 +53,7 @@ int main(int argc, char** argv) {
     fenetre = std::make_unique<moteur::Fenetre>();
     if (fenetre->ouvrir(o)) {
       arbre.regler_affichage(fenetre.get());
+      arbre.ajouter_extension<jeu::PorteCaptures>(std::make_unique<CapturesFenetre>(*fenetre));
       const glm::ivec2 t = fenetre->taille_rendu();
       moteur::journal("fenêtre ouverte, image " + std::to_string(t.x) + "x" + std::to_string(t.y) + " (pilote " +
                       fenetre->pilote() + ")");
@@ -63,6 +66,7 @@ int main(int argc, char** argv) {
 
   jeu::installer_services(arbre);
   jeu::enregistrer_ecrans(arbre);
+  jeu::Principal::fabrique_robot = [] { return std::make_unique<jeu::RobotEssai>(); };
   // Démarrage hors ligne sur une bataille rapide, petite ou grande carte.
   auto* reseau = arbre.racine().trouver_type<jeu::Reseau>("Reseau");
   if (reseau->mode.empty()) reseau->mode = "hors_ligne";

@@ -208,9 +208,6 @@ void Principal::_monde() {
   t->construire();
 }
 
-// Les vues de contrôle arrivent avec le mode de capture.
-void Principal::_vues() {}
-
 std::array<double, 2> Principal::pv_camps() const {
   std::array<double, 2> pv{0.0, 0.0};
   for (const Unite* u : liste_unites())

@@ -1,0 +1,415 @@
+#include "scripts/robot/robot.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "moteur/base/arguments.h"
+#include "moteur/base/horloges.h"
+#include "moteur/base/journal.h"
+#include "moteur/donnees/fichiers.h"
+#include "moteur/donnees/texte.h"
+#include "moteur/entree/evenements.h"
+#include "moteur/maths/maths.h"
+#include "moteur/noyau/arbre.h"
+#include "moteur/scene/camera.h"
+#include "moteur/ui/controle.h"
+#include "scripts/base/campagne.h"
+#include "scripts/champ/camera_commandement.h"
+#include "scripts/combat/principal.h"
+#include "scripts/combat/unite.h"
+#include "scripts/commun/captures.h"
+#include "scripts/appui/contre_batterie.h"
+#include "scripts/interface/interface.h"
+#include "scripts/logistique/logistique.h"
+
+namespace jeu {
+
+namespace {
+
+// L'interface de bataille grandit encore : on passe par ses membres quand ils existent.
+template <class I>
+void forcer_details(I& i) {
+  if constexpr (requires { i.logistique_detaillee(true); }) i.logistique_detaillee(true);
+}
+template <class I>
+bool bouton_pause_pret(const I& i) {
+  if constexpr (requires { i.btn_pause.valide(); })
+    return i.btn_pause.valide();
+  else
+    return true;
+}
+template <class C>
+void couper_contre_batterie_ennemie(C& c) {
+  if constexpr (requires { c.kostrava_actif = false; }) c.kostrava_actif = false;
+}
+
+// Position physique d'une touche logique (disposition QWERTY), comme la donnerait le clavier.
+std::int32_t physique_de(std::int32_t code) {
+  if (code & moteur::touche::masque_scan) return code & ~moteur::touche::masque_scan;
+  if (code >= 'a' && code <= 'z') return moteur::physique::A + (code - 'a');
+  if (code >= '1' && code <= '9') return moteur::physique::N1 + (code - '1');
+  switch (code) {
+    case '0': return moteur::physique::N0;
+    case moteur::touche::ENTREE: return moteur::physique::ENTREE;
+    case moteur::touche::ECHAP: return moteur::physique::ECHAP;
+    case moteur::touche::RETOUR_ARRIERE: return moteur::physique::RETOUR_ARRIERE;
+    case moteur::touche::TAB: return moteur::physique::TAB;
+    case moteur::touche::ESPACE: return moteur::physique::ESPACE;
+    case moteur::touche::SUPPR: return moteur::physique::SUPPR;
+    case '-': return moteur::physique::MOINS;
+    case '=': return moteur::physique::EGAL;
+    default: return code;
+  }
+}
+
+}  // namespace
+
+const std::vector<std::string> RobotEssai::ORDRE_ESSAI_FACTIONS = {"zarakh", "arvel", "vargen", "shenlan"};
+const std::map<std::string, std::string> RobotEssai::INFANTERIE_LIGNE = {
+    {"zarakh", "combattants"}, {"arvel", "fusiliers"}, {"vargen", "assaut"}, {"shenlan", "fantassins"}};
+const std::map<std::string, std::string> RobotEssai::GENIE_PIED = {
+    {"zarakh", "pionniers"}, {"arvel", "sapeurs"}, {"vargen", "sapeurs"}, {"shenlan", "sapeurs"}};
+const std::vector<std::string> RobotEssai::PIECES_ARTILLERIE = {"pilon", "grele",   "hulotte",
+                                                                "marteau", "averse", "varak"};
+
+RobotEssai::RobotEssai() = default;
+
+// --- Démarrage et passage d'un écran à l'autre ---
+
+void RobotEssai::pret() {
+  moteur::Arbre& a = *arbre();
+  regler_mode(moteur::ModeTraitement::toujours);
+  C = dynamic_cast<Campagne*>(a.service("Campagne"));
+  if (Principal* j = jeu.get(); j && j->logistique) {
+    cam = j->cam;
+    if (cam) cam->bord_actif = false;
+  } else if (parent() && parent() != &a.racine()) {
+    base = parent();
+  }
+  dossier = dossier_captures();
+  if (!moteur::Fichiers::creer_dossier(dossier))
+    moteur::avertir("dossier des captures impossible à créer : " + dossier);
+  affichage = a.affichage();
+  _t_debut_ms = moteur::Horloges::monotone_ms();
+  differer([this] {
+    _rattacher();
+    if (moteur::Arguments::a("--mesure"))
+      lancer(_mesure_seule());
+    else
+      lancer(_derouler());
+  });
+}
+
+void RobotEssai::_rattacher() {
+  moteur::Noeud& racine = arbre()->racine();
+  if (parent() != &racine) deplacer_vers(&racine);
+}
+
+void RobotEssai::base_revenue(moteur::Noeud& b) { base = &b; }
+
+void RobotEssai::_adopter(Principal& j) {
+  jeu = &j;
+  cam = j.cam;
+  if (cam) cam->bord_actif = false;
+}
+
+void RobotEssai::combat_revenu(Principal& j) {
+  // La caméra aussi : celle de la bataille précédente est partie avec elle.
+  _adopter(j);
+  if (!compo_compagnie && !compo_lot4 && j.interface) forcer_details(*j.interface);
+  // Chaque retrait parcourt une copie : retirer_unite raccourcit la liste.
+  auto retirer_si = [&j](auto&& garder) {
+    const std::vector<Unite*> copie = j.liste_unites();
+    for (Unite* u : copie)
+      if (!garder(*u)) j.retirer_unite(u);
+  };
+  if (!compo_complete)
+    retirer_si([](const Unite& u) {
+      const bool piece = std::find(PIECES_ARTILLERIE.begin(), PIECES_ARTILLERIE.end(), u.type) != PIECES_ARTILLERIE.end();
+      return !piece && !u.a_etiquette("renfort_29_11");
+    });
+  if (!compo_compagnie)
+    retirer_si([&j](const Unite& u) { return !(u.camp == j.joueur && (u.type == "eclaireurs" || u.type == "grele")); });
+  if (!compo_contre_batterie) {
+    retirer_si([](const Unite& u) { return u.type != "effraie" && u.type != "zorkan"; });
+    if (j.contre_batterie) couper_contre_batterie_ennemie(*j.contre_batterie);
+  }
+  if (!compo_lot4) retirer_si([](const Unite& u) { return !u.a_etiquette("lot4"); });
+  if (verifier_vitesse) return;
+  j.vitesse_jeu = 1.0;
+  arbre()->regler_echelle_temps(1.0);
+}
+
+moteur::Tache<bool> RobotEssai::_attendre_combat(std::uint64_t ancien_id) {
+  moteur::Arbre& a = *arbre();
+  for (int i = 0; i < IMAGES_ECRAN; ++i) {
+    moteur::Noeud* e = a.ecran_courant();
+    auto* j = dynamic_cast<Principal*>(e);
+    if (j && a.id_ecran_courant() != ancien_id && j->logistique && j->interface && bouton_pause_pret(*j->interface)) {
+      combat_revenu(*j);
+      // La vérification de vitesse lit la vitesse d'origine : pas de pause après elle.
+      if (!verifier_vitesse) co_await moteur::attendre_reel(1.2);
+      co_return true;
+    }
+    co_await moteur::image_suivante();
+  }
+  _note("écran de bataille ouvert", false, moteur::formater("(aucune bataille après %d images)", IMAGES_ECRAN));
+  co_return false;
+}
+
+moteur::Tache<bool> RobotEssai::_attendre_base(std::uint64_t ancien_id) {
+  moteur::Arbre& a = *arbre();
+  for (int i = 0; i < IMAGES_ECRAN; ++i) {
+    moteur::Noeud* e = a.ecran_courant();
+    if (e && a.id_ecran_courant() != ancien_id && a.nom_ecran_courant() == "base_arriere") {
+      base = e;
+      jeu = nullptr;  // plus de bataille adoptée : le robot est à la base
+      co_await moteur::attendre_reel(1.0);
+      co_return true;
+    }
+    co_await moteur::image_suivante();
+  }
+  _note("écran de la base arrière ouvert", false, moteur::formater("(aucune base après %d images)", IMAGES_ECRAN));
+  co_return false;
+}
+
+// --- Attentes ---
+
+moteur::Tache<> RobotEssai::_reel(double s) { co_await moteur::attendre_reel(s, moteur::EnPause::tourne); }
+moteur::Tache<> RobotEssai::_jeu(double s) { co_await moteur::attendre_jeu(s, moteur::EnPause::tourne); }
+moteur::Tache<> RobotEssai::_image() { co_await moteur::image_suivante(); }
+
+moteur::Tache<bool> RobotEssai::attendre(std::function<bool()> cond, double max_jeu, double pas) {
+  for (double t = 0.0; t < max_jeu; t += pas) {
+    if (cond()) co_return true;
+    co_await moteur::attendre_jeu(pas, moteur::EnPause::tourne);
+  }
+  co_return cond();
+}
+
+std::vector<Unite*> RobotEssai::unites(int camp, const std::string& type) const {
+  std::vector<Unite*> v;
+  if (!jeu) return v;
+  for (const auto& l : jeu->unites)
+    if (Unite* u = l.get(); u && u->camp == camp && (type.empty() || u->type == type)) v.push_back(u);
+  return v;
+}
+
+glm::vec2 RobotEssai::_centre_bouton(const moteur::Controle& b) const { return b.rect_global().centre(); }
+
+// --- Vérifications, images, mesures, rapport ---
+
+void RobotEssai::_note(const std::string& nom, bool ok, const std::string& detail) {
+  resultats.push_back({nom, ok, detail});
+  moteur::journal("AUTOTEST " + nom + " : " + (ok ? "OK" : "ECHEC") + " " + detail);
+}
+
+moteur::Tache<> RobotEssai::capture(std::string nom) {
+  if (!affichage) co_return;
+  ++_n_capture;
+  const std::string fichier = moteur::formater("%02d_%s.png", _n_capture, nom);
+  if (!nom_capture_sur(fichier)) {
+    moteur::avertir("nom de capture refusé : " + nom);
+    co_return;
+  }
+  const std::string chemin = dossier + "/" + fichier;
+  PorteCaptures* porte = PorteCaptures::de(*arbre());
+  bool ecrit = false;
+  if (porte) {
+    ecrit = co_await porte->png_suivante(chemin);
+  } else {
+    co_await moteur::image_suivante();
+  }
+  if (ecrit)
+    moteur::journal("capture " + chemin);
+  else
+    moteur::avertir("capture impossible à écrire : " + chemin);
+}
+
+moteur::Tache<double> RobotEssai::mesurer(std::string nom, double duree) {
+  moteur::Arbre& a = *arbre();
+  const double echelle = a.echelle_temps();
+  a.regler_echelle_temps(1.0);
+  co_await moteur::attendre_reel(0.5, moteur::EnPause::tourne);
+  const std::int64_t t0 = moteur::Horloges::monotone_us();
+  const std::uint64_t i0 = a.images_dessinees();
+  co_await moteur::attendre_reel(duree, moteur::EnPause::tourne);
+  const double ecoule = std::max(1e-6, (moteur::Horloges::monotone_us() - t0) / 1e6);
+  const double ips = static_cast<double>(a.images_dessinees() - i0) / ecoule;
+  a.regler_echelle_temps(echelle);
+  mesures.push_back({nom, ips});
+  moteur::journal(moteur::formater("MESURE %s : %.1f images/s", nom, ips));
+  co_return ips;
+}
+
+bool RobotEssai::tout_reussi() const {
+  return std::all_of(resultats.begin(), resultats.end(), [](const Verification& v) { return v.ok; });
+}
+
+std::vector<std::string> RobotEssai::lignes_rapport(double duree_s) const {
+  const moteur::DateLocale d = moteur::Horloges::date_locale();
+  const glm::ivec2 image = moteur::Camera3D::taille_vue();
+  glm::ivec2 fenetre = image;
+  if (const PorteCaptures* p = arbre() ? PorteCaptures::de(*arbre()) : nullptr) fenetre = p->taille_fenetre();
+  std::vector<std::string> l;
+  l.push_back("Robot d'essai Kervo — " + moteur::formater("%04d-%02d-%02dT%02d:%02d:%02d", d.annee, d.mois, d.jour,
+                                                          d.heure, d.minute, d.seconde));
+  l.push_back(moteur::formater("Image calculée : (%d, %d) (fenêtre (%d, %d))", image.x, image.y, fenetre.x, fenetre.y));
+  for (const Verification& v : resultats) l.push_back(std::string(v.ok ? "[OK]   " : "[ECHEC]") + " " + v.nom + " " + v.detail);
+  for (const Mesure& m : mesures) l.push_back("Mesure : " + m.nom + moteur::formater(" = %.1f images/s", m.ips));
+  l.push_back(moteur::formater("Durée réelle : %.0f s", duree_s));
+  l.push_back(std::string("RÉSULTAT : ") + (tout_reussi() ? "OK" : "ECHEC"));
+  return l;
+}
+
+moteur::Tache<> RobotEssai::_terminer(std::int64_t t_debut) {
+  const bool ok = tout_reussi();
+  const auto lignes = lignes_rapport((moteur::Horloges::monotone_ms() - t_debut) / 1000.0);
+  std::string texte;
+  for (const std::string& l : lignes) texte += l + "\n";
+  const std::string chemin = dossier + "/rapport.txt";
+  if (!moteur::Fichiers::ecrire(chemin, texte)) moteur::avertir("rapport impossible à écrire : " + chemin);
+  for (const std::string& l : lignes) moteur::journal(l);
+  if (resultats.empty()) moteur::avertir("aucune vérification notée pendant l'essai");
+  moteur::journal(std::string("AUTOTEST ") + (ok ? "OK" : "ECHEC"));
+  arbre()->quitter(ok ? 0 : 1);
+  // Le scénario ne reprend jamais : la boucle s'arrête à la fin de cette image.
+  for (;;) co_await moteur::image_suivante();
+}
+
+// --- Entrée injectée : en pixels de l'image rendue, le repère où l'arbre reçoit tout événement ---
+
+void RobotEssai::_injecter(const moteur::Evenement& e) { arbre()->injecter(e); }
+
+void RobotEssai::_toucher(int doigt, glm::vec2 p, bool enfonce) {
+  _injecter(moteur::Evenement::doigt_pose(doigt, p, enfonce));
+}
+void RobotEssai::_glisser(int doigt, glm::vec2 p, glm::vec2 relatif) {
+  _injecter(moteur::Evenement::doigt_glisse(doigt, p, relatif));
+}
+void RobotEssai::_souris_bouton(int bouton, glm::vec2 p, bool enfonce, bool maj, bool alt) {
+  moteur::Modificateurs m;
+  m.maj = maj;
+  m.alt = alt;
+  _injecter(moteur::Evenement::clic(p, bouton, enfonce, enfonce ? moteur::masque_bouton(bouton) : 0, m));
+}
+void RobotEssai::_souris_bouge(glm::vec2 p, glm::vec2 relatif, int masque) {
+  _injecter(moteur::Evenement::mouvement(p, relatif, masque));
+}
+
+std::vector<glm::vec2> RobotEssai::etapes_trace(const std::vector<glm::vec2>& points) {
+  std::vector<glm::vec2> v;
+  for (std::size_t i = 1; i < points.size(); ++i) {
+    const glm::vec2 a = points[i - 1], b = points[i];
+    const int n = std::max(1, static_cast<int>(glm::length(b - a) / PAS_TRACE));
+    for (int k = 1; k <= n; ++k) v.push_back(a + (b - a) * (static_cast<float>(k) / n));
+  }
+  return v;
+}
+
+moteur::Tache<> RobotEssai::trace_doigt(std::vector<glm::vec2> points, bool appui_long, std::string nom_capture) {
+  if (points.empty()) co_return;
+  _toucher(0, points.front(), true);
+  co_await moteur::image_suivante();
+  if (appui_long) co_await moteur::attendre_reel(0.6);
+  glm::vec2 prec = points.front();
+  int compte = 0;
+  for (const glm::vec2& q : etapes_trace(points)) {
+    _glisser(0, q, q - prec);
+    prec = q;
+    if (++compte % 2 == 0) co_await moteur::image_suivante();
+  }
+  co_await moteur::image_suivante();
+  if (!nom_capture.empty()) co_await capture(nom_capture);
+  _toucher(0, points.back(), false);
+  co_await moteur::image_suivante();
+}
+
+moteur::Tache<> RobotEssai::clic(int bouton, glm::vec2 p, bool maj) {
+  _souris_bouge(p, {0.0f, 0.0f}, 0);
+  co_await moteur::image_suivante();
+  _souris_bouton(bouton, p, true, maj);
+  co_await moteur::image_suivante();
+  _souris_bouton(bouton, p, false, maj);
+  co_await moteur::image_suivante();
+  co_await moteur::attendre_reel(0.45);
+}
+
+moteur::Tache<> RobotEssai::glisser_souris(int bouton, std::vector<glm::vec2> points, std::string nom_capture) {
+  if (points.empty()) co_return;
+  _souris_bouge(points.front(), {0.0f, 0.0f}, 0);
+  co_await moteur::image_suivante();
+  _souris_bouton(bouton, points.front(), true);
+  co_await moteur::image_suivante();
+  glm::vec2 prec = points.front();
+  int compte = 0;
+  for (const glm::vec2& q : etapes_trace(points)) {
+    _souris_bouge(q, q - prec, moteur::masque_bouton(bouton));
+    prec = q;
+    if (++compte % 2 == 0) co_await moteur::image_suivante();
+  }
+  co_await moteur::image_suivante();
+  if (!nom_capture.empty()) co_await capture(nom_capture);
+  _souris_bouton(bouton, points.back(), false);
+  co_await moteur::image_suivante();
+}
+
+moteur::Tache<> RobotEssai::touche(std::int32_t code, bool ctrl) {
+  moteur::Modificateurs m;
+  m.ctrl = ctrl;
+  _injecter(moteur::Evenement::clavier(code, true, physique_de(code), m));
+  co_await moteur::image_suivante();
+  _injecter(moteur::Evenement::clavier(code, false, physique_de(code), m));
+  co_await moteur::image_suivante();
+}
+
+moteur::Tache<> RobotEssai::_maintenir_touche(std::int32_t code, double duree) {
+  _injecter(moteur::Evenement::clavier(code, true, physique_de(code)));
+  co_await moteur::attendre_reel(duree);
+  _injecter(moteur::Evenement::clavier(code, false, physique_de(code)));
+  co_await moteur::image_suivante();
+}
+
+// La molette du moteur est un événement à part (un cran, sans relâche) : c'est lui qu'un joueur envoie.
+moteur::Tache<> RobotEssai::_molette(glm::vec2 p, bool haut, int n) {
+  for (int i = 0; i < n; ++i) {
+    _souris_bouge(p, {0.0f, 0.0f}, 0);
+    _injecter(moteur::Evenement::roulette(p, {0.0f, haut ? 1.0f : -1.0f}));
+    co_await moteur::image_suivante();
+    co_await moteur::image_suivante();
+  }
+}
+
+std::vector<glm::vec2> RobotEssai::cercle_ecran(glm::vec2 centre, double rx, double ry, int n) {
+  std::vector<glm::vec2> v;
+  for (int i = 0; i <= n; ++i) {
+    const double a = -moteur::PI / 2.0 + 2.0 * moteur::PI * i / n;
+    v.push_back(centre + glm::vec2(static_cast<float>(std::cos(a) * rx), static_cast<float>(std::sin(a) * ry)));
+  }
+  if (v.size() > 1) v.push_back(v[1]);
+  return v;
+}
+
+// --- Caméra ---
+
+moteur::Tache<> RobotEssai::vue(glm::vec3 centre, double distance, double lacet) {
+  if (!cam) co_return;
+  cam->distance = cam->distance_voulue = distance;
+  cam->lacet = cam->lacet_voulu = lacet;
+  cam->centrer_sur(centre, true);
+  co_await moteur::image_suivante();
+  co_await moteur::image_suivante();
+}
+
+glm::vec2 RobotEssai::ecran(const glm::vec3& p) const {
+  if (!cam || !cam->camera) return {0.0f, 0.0f};
+  return cam->camera->projeter(p);
+}
+
+// Le choix des scénarios arrive avec eux : sans scénario, l'essai se termine tout de suite.
+moteur::Tache<> RobotEssai::_derouler() {
+  const std::int64_t t0 = moteur::Horloges::monotone_ms();
+  co_await _terminer(t0);
+}
+
+}  // namespace jeu

@@ -1,0 +1,153 @@
+#pragma once
+// Robot d'essai « RobotEssai » : joue le vrai jeu par la file d'entrée, comme un joueur, note ses
+// vérifications, prend des images, mesure les images par seconde et écrit son rapport. Créé par l'écran
+// où l'essai commence, il se range sous la racine et survit à chaque changement d'écran.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "moteur/noyau/tache.h"
+#include "scripts/combat/composant.h"
+
+namespace moteur {
+class Controle;
+struct Evenement;
+}  // namespace moteur
+
+namespace jeu {
+
+class Campagne;
+class CameraCommandement;
+class Unite;
+
+class RobotEssai : public RobotBataille {
+ public:
+  // Une vérification notée, une mesure d'images par seconde, dans l'ordre où elles sont prises.
+  struct Verification {
+    std::string nom;
+    bool ok = false;
+    std::string detail;
+  };
+  struct Mesure {
+    std::string nom;
+    double ips = 0.0;
+  };
+  // Une vue de la caméra : centre, distance, lacet.
+  struct Vue {
+    std::string nom;
+    glm::vec3 centre{0.0f};
+    double distance = 0.0;
+    double lacet = 0.0;
+  };
+
+  static constexpr double PAS_TRACE = 9.0;  // pixels d'écran entre deux glissers
+  static constexpr int IMAGES_ECRAN = 900;  // attente d'un nouvel écran, au plus
+
+  static const std::vector<std::string> ORDRE_ESSAI_FACTIONS;
+  static const std::map<std::string, std::string> INFANTERIE_LIGNE;
+  static const std::map<std::string, std::string> GENIE_PIED;
+  // Les pièces d'artillerie que la composition retire.
+  static const std::vector<std::string> PIECES_ARTILLERIE;
+
+  RobotEssai();
+
+  // --- État ---
+  moteur::Lien<CameraCommandement> cam;
+  moteur::Lien<moteur::Noeud> base;
+  moteur::Lien<Campagne> C;
+  std::vector<Verification> resultats;
+  std::vector<Mesure> mesures;
+  std::string dossier;
+  bool affichage = true;
+  int _n_capture = 0;
+  bool verifier_vitesse = false;
+  std::pair<bool, std::string> _vitesse_note_base{false, ""};
+  bool compo_contre_batterie = false, compo_compagnie = false, compo_complete = false, compo_lot4 = false;
+
+  // --- Passage d'un écran à l'autre ---
+  void base_revenue(moteur::Noeud& b);
+  void combat_revenu(Principal& j) override;
+  moteur::Tache<bool> _attendre_combat(std::uint64_t ancien_id);
+  moteur::Tache<bool> _attendre_base(std::uint64_t ancien_id);
+  void _rattacher();
+
+  // --- Attentes ---
+  moteur::Tache<> _reel(double s);
+  moteur::Tache<> _jeu(double s);
+  moteur::Tache<> _image();
+  moteur::Tache<bool> attendre(std::function<bool()> cond, double max_jeu, double pas = 0.25);
+
+  std::vector<Unite*> unites(int camp, const std::string& type = "") const;
+  glm::vec2 _centre_bouton(const moteur::Controle& b) const;
+
+  // --- Vérifications, images, mesures, rapport ---
+  void _note(const std::string& nom, bool ok, const std::string& detail = "");
+  moteur::Tache<> capture(std::string nom);
+  moteur::Tache<double> mesurer(std::string nom, double duree = 3.0);
+  moteur::Tache<> _terminer(std::int64_t t_debut);
+  // Les lignes du rapport (sans le préfixe de la console), pour une durée réelle donnée.
+  std::vector<std::string> lignes_rapport(double duree_s) const;
+  bool tout_reussi() const;
+
+  // --- Entrée injectée ---
+  void _toucher(int doigt, glm::vec2 p, bool enfonce);
+  void _glisser(int doigt, glm::vec2 p, glm::vec2 relatif);
+  void _souris_bouton(int bouton, glm::vec2 p, bool enfonce, bool maj = false, bool alt = false);
+  void _souris_bouge(glm::vec2 p, glm::vec2 relatif, int masque);
+  moteur::Tache<> trace_doigt(std::vector<glm::vec2> points, bool appui_long = false, std::string nom_capture = "");
+  moteur::Tache<> clic(int bouton, glm::vec2 p, bool maj = false);
+  moteur::Tache<> glisser_souris(int bouton, std::vector<glm::vec2> points, std::string nom_capture = "");
+  moteur::Tache<> touche(std::int32_t code, bool ctrl = false);
+  moteur::Tache<> _maintenir_touche(std::int32_t code, double duree);
+  moteur::Tache<> _molette(glm::vec2 p, bool haut, int n = 1);
+  static std::vector<glm::vec2> cercle_ecran(glm::vec2 centre, double rx, double ry, int n = 28);
+  // Les étapes d'un tracé de `points` : chaque position de glisser, dans l'ordre.
+  static std::vector<glm::vec2> etapes_trace(const std::vector<glm::vec2>& points);
+
+  // --- Caméra ---
+  moteur::Tache<> vue(glm::vec3 centre, double distance, double lacet);
+  glm::vec2 ecran(const glm::vec3& p) const;
+
+  // --- Mode de mesure et maquettes ---
+  std::vector<Vue> vues_mesure() const;
+  moteur::Tache<> _mesure_seule();
+  moteur::Tache<> _captures_maquette(std::vector<Vue> vues);
+  // Le fichier de maquette d'une vue : les unités visibles sur l'image, dans l'ordre de la liste.
+  std::string maquette(glm::ivec2 taille_image) const;
+
+  // --- Boîte à outils des scénarios de bataille ---
+  void _teleporter(Unite& u, glm::vec3 p);
+  void _poser(Unite& u, glm::vec3 p, double cap = 0.0);
+  void _tous_dans_base(glm::vec3 bp, const std::vector<Unite*>& sauf);
+  glm::vec3 _sol_vers(glm::vec3 p) const;
+  Unite* _unite_id(int id_campagne) const;
+  Unite* _ennemi(const std::string& type) const;
+  static double _dist2(glm::vec3 a, glm::vec3 b);
+  static double _longueur(glm::vec3 a, const std::vector<glm::vec3>& ch);
+  glm::vec3 _point_en_vue(const Unite& u, double dist, glm::vec3 pref) const;
+  glm::vec3 _point_ouvert(glm::vec3 c, double rayon = 200.0) const;
+  glm::vec3 _point_vue_loin(const Unite& u, double dmin, double dmax) const;
+  glm::vec3 _point_vue_loin(glm::vec3 p, double dmin, double dmax) const;
+  void _propre();
+  moteur::Tache<> _taper(glm::vec2 p);
+  moteur::Tache<> _clic_bouton(moteur::Controle& b);
+
+  // Le déroulé des scénarios (leur choix arrive avec les premiers scénarios).
+  moteur::Tache<> _derouler();
+
+ protected:
+  void pret() override;
+
+ private:
+  void _injecter(const moteur::Evenement& e);
+  void _adopter(Principal& j);
+  glm::vec3 _point_vue_loin_de(glm::vec3 centre, glm::vec3 cible, double dmin, double dmax) const;
+  std::int64_t _t_debut_ms = 0;
+};
+
+}  // namespace jeu

@@ -1,0 +1,189 @@
+// Boîte à outils des scénarios de bataille : placer les unités, chercher des points, nettoyer l'écran.
+#include <cmath>
+
+#include "moteur/maths/maths.h"
+#include "moteur/noyau/arbre.h"
+#include "moteur/ui/conteneurs.h"
+#include "moteur/ui/controle.h"
+#include "scripts/champ/terrain.h"
+#include "scripts/combat/principal.h"
+#include "scripts/combat/unite.h"
+#include "scripts/interface/interface.h"
+#include "scripts/robot/robot.h"
+
+namespace jeu {
+
+namespace {
+// Les messages et l'aide de l'interface, tant qu'ils existent.
+template <class I>
+void nettoyer_interface(I& i) {
+  if constexpr (requires { i.messages.get(); })
+    if (auto* m = i.messages.get())
+      for (std::size_t k = 0; k < m->nombre_enfants(); ++k) m->enfant(k)->liberer();
+  if constexpr (requires { i.aide.get(); })
+    if (auto* a = i.aide.get()) a->regler_visible(false);
+}
+bool hors_bornes(const glm::vec3& p, double b) { return std::abs(p.x) > b || std::abs(p.z) > b; }
+}  // namespace
+
+void RobotEssai::_teleporter(Unite& u, glm::vec3 p) {
+  const Terrain* t = jeu ? jeu->terrain.get() : nullptr;
+  if (t) {
+    p.y = t->hauteur(p.x, p.z);
+    // Un aéronef garde sa hauteur au-dessus du sol.
+    if (u.aerien) p.y += u.position().y - t->hauteur(u.position().x, u.position().z);
+  }
+  u.regler_position(p);
+  u.orbite_centre = p;
+  u.vitesse = 0.0;
+  if (u.abandonnee) {
+    u.poste = p;
+    u.cons_a = p;
+    u.zone_centre = p;
+    u.arreter();
+    return;
+  }
+  u.arreter();
+  u.ordre = "aucun";
+  u.consigne = "";
+}
+
+void RobotEssai::_poser(Unite& u, glm::vec3 p, double cap) {
+  _teleporter(u, p);
+  u.lacet = cap;
+  u.ldv_cache.clear();
+  u.immobile_t = 0.0;
+  u.a_tire_depuis = 99.0;
+}
+
+void RobotEssai::_tous_dans_base(glm::vec3 bp, const std::vector<Unite*>& sauf) {
+  if (!jeu || !jeu->terrain) return;
+  int k = 0;
+  for (Unite* u : jeu->liste_unites()) {
+    if (!u->vivant || u->camp != Unite::ARVEL || u->est_logistique() || u->abandonnee) continue;
+    if (std::find(sauf.begin(), sauf.end(), u) != sauf.end()) continue;
+    const double a = 2.0 * moteur::PI * (k % 8) / 8.0;
+    ++k;
+    const glm::vec3 q = bp + glm::vec3(std::cos(a), 0.0, std::sin(a)) * 38.0f;
+    _teleporter(*u, jeu->terrain->libre_proche(q));
+  }
+}
+
+glm::vec3 RobotEssai::_sol_vers(glm::vec3 p) const {
+  if (jeu && jeu->terrain) p.y = jeu->terrain->hauteur(p.x, p.z);
+  return p;
+}
+
+Unite* RobotEssai::_unite_id(int id) const {
+  if (!jeu) return nullptr;
+  for (Unite* u : jeu->liste_unites())
+    if (u->id_campagne == id) return u;
+  return nullptr;
+}
+
+Unite* RobotEssai::_ennemi(const std::string& type) const {
+  if (!jeu) return nullptr;
+  for (Unite* u : jeu->liste_unites())
+    if (u->vivant && u->camp == Unite::KOSTRAVA && u->type == type) return u;
+  return nullptr;
+}
+
+double RobotEssai::_dist2(glm::vec3 a, glm::vec3 b) { return glm::length(glm::vec2(a.x - b.x, a.z - b.z)); }
+
+double RobotEssai::_longueur(glm::vec3 a, const std::vector<glm::vec3>& ch) {
+  double l = 0.0;
+  for (const glm::vec3& p : ch) {
+    l += _dist2(a, p);
+    a = p;
+  }
+  return l;
+}
+
+glm::vec3 RobotEssai::_point_en_vue(const Unite& u, double dist, glm::vec3 pref) const {
+  const Terrain& t = *jeu->terrain;
+  const double a0 = std::atan2(pref.z, pref.x);
+  const glm::vec3 o = u.position();
+  for (int k = 0; k <= 36; ++k) {
+    const double decalage = (k / 2) * moteur::PI / 18.0 * (k % 2 == 0 ? 1.0 : -1.0);
+    const double a = a0 + decalage;
+    for (double f : {1.0, 0.8, 1.2}) {
+      glm::vec3 p = o + glm::vec3(std::cos(a), 0.0, std::sin(a)) * static_cast<float>(dist * f);
+      if (!t.roulable(p, Terrain::CHENILLES) || t.dans_bois(p.x, p.z) || hors_bornes(p, 720.0)) continue;
+      p = _sol_vers(p);
+      if (t.ligne_de_vue(Terrain::oeil(u), p + glm::vec3(0.0f, 2.2f, 0.0f)) &&
+          t.ligne_de_vue(p + glm::vec3(0.0f, 3.0f, 0.0f), Terrain::point_vise(u)))
+        return p;
+    }
+  }
+  return t.libre_proche(o + pref);
+}
+
+glm::vec3 RobotEssai::_point_ouvert(glm::vec3 c, double rayon) const {
+  const Terrain& t = *jeu->terrain;
+  for (int r = 0; r < rayon; r += 12) {
+    for (int k = 0; k < 24; ++k) {
+      const double a = 2.0 * moteur::PI * k / 24.0;
+      const glm::vec3 p = c + glm::vec3(std::cos(a), 0.0, std::sin(a)) * static_cast<float>(r);
+      if (hors_bornes(p, 700.0) || !t.point_libre(p, Terrain::CHENILLES) || t.est_eau(p.x, p.z) ||
+          t.dans_bois(p.x, p.z) || t.pres_maison(p.x, p.z) || t.dans_gue(p.x, p.z) ||
+          (t.drapeaux(p.x, p.z) & (Terrain::F_SENTIER | Terrain::F_ROUTE)) || t.pente(p.x, p.z) > 0.06)
+        continue;
+      if (!t.talus_pres.empty() && t.talus_pres[t._idx(p.x, p.z)] >= 0) continue;
+      return _sol_vers(p);
+    }
+  }
+  return t.libre_proche(c);
+}
+
+glm::vec3 RobotEssai::_point_vue_loin_de(glm::vec3 centre, glm::vec3 cible, double dmin, double dmax) const {
+  const Terrain& t = *jeu->terrain;
+  for (int k = 0; k < 72; ++k) {
+    const double a = 2.0 * moteur::PI * k / 72.0;
+    for (double d : {dmin + 10.0, (dmin + dmax) / 2.0, dmax - 10.0}) {
+      glm::vec3 p = centre + glm::vec3(std::cos(a), 0.0, std::sin(a)) * static_cast<float>(d);
+      if (hors_bornes(p, 720.0) || !t.roulable(p, Terrain::ROUES) || t.dans_bois(p.x, p.z)) continue;
+      p = _sol_vers(p);
+      if (t.ligne_de_vue(p + glm::vec3(0.0f, 3.0f, 0.0f), cible)) return p;
+    }
+  }
+  return Terrain::AUCUN_POINT;
+}
+
+glm::vec3 RobotEssai::_point_vue_loin(const Unite& u, double dmin, double dmax) const {
+  return _point_vue_loin_de(u.position(), Terrain::point_vise(u), dmin, dmax);
+}
+glm::vec3 RobotEssai::_point_vue_loin(glm::vec3 p, double dmin, double dmax) const {
+  return _point_vue_loin_de(p, p + glm::vec3(0.0f, 2.2f, 0.0f), dmin, dmax);
+}
+
+void RobotEssai::_propre() {
+  if (jeu && jeu->interface) nettoyer_interface(*jeu->interface);
+}
+
+moteur::Tache<> RobotEssai::_taper(glm::vec2 p) {
+  _toucher(0, p, true);
+  co_await moteur::image_suivante();
+  _toucher(0, p, false);
+  co_await moteur::image_suivante();
+  co_await moteur::attendre_reel(0.5);
+}
+
+moteur::Tache<> RobotEssai::_clic_bouton(moteur::Controle& b) {
+  moteur::Lien<moteur::Controle> lien = &b;
+  for (moteur::Noeud* n = b.parent(); n; n = n->parent()) {
+    auto* d = dynamic_cast<moteur::Defilement*>(n);
+    if (!d) continue;
+    const moteur::Rect2D r = d->rect_global(), c = b.rect_global();
+    const bool dedans = c.position.x >= r.position.x && c.position.y >= r.position.y && c.fin().x <= r.fin().x &&
+                        c.fin().y <= r.fin().y;
+    if (!dedans) {
+      d->rendre_visible(&b);
+      co_await moteur::attendre_reel(0.15);
+    }
+    break;
+  }
+  if (!lien) co_return;
+  co_await clic(moteur::BOUTON_GAUCHE, _centre_bouton(*lien));
+}
+
+}  // namespace jeu

@@ -1,0 +1,278 @@
+// Le robot d'essai dans une vraie bataille sans affichage : démarrage, composition, passage d'une bataille
+// à l'autre, mode de mesure et maquettes, boîte à outils sur le vrai terrain.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "moteur/base/arguments.h"
+#include "moteur/base/horloges.h"
+#include "moteur/base/journal.h"
+#include "moteur/donnees/fichiers.h"
+#include "moteur/donnees/json.h"
+#include "moteur/scene/camera.h"
+#include "moteur/ui/conteneurs.h"
+#include "scripts/interface/interface.h"
+#include "scripts/robot/robot.h"
+#include "tests/scripts/combat/bataille_essai.h"
+
+namespace {
+
+using jeu::RobotEssai;
+using jeu::Terrain;
+using jeu::Unite;
+
+struct RobotNu : RobotEssai {
+ protected:
+  void pret() override { regler_mode(moteur::ModeTraitement::toujours); }
+};
+
+struct FabriqueRobot {
+  FabriqueRobot() {
+    jeu::Principal::fabrique_robot = [] { return std::make_unique<RobotEssai>(); };
+  }
+  ~FabriqueRobot() { jeu::Principal::fabrique_robot = nullptr; }
+};
+
+TEST(RobotBataille, AutotestSeRangeSousLaRacineEtFinitSansVerification) {
+  FabriqueRobot f;
+  essai::BatailleEssai b;
+  moteur::CaptureJournal j;
+  jeu::Principal* p = b.ouvrir("arvel", {"--autotest", "--partie-rapide", "--captures", "~/cap_robot"});
+  ASSERT_NE(p, nullptr);
+  auto* r = dynamic_cast<RobotEssai*>(b.arbre.service("RobotEssai"));
+  if (!r) r = dynamic_cast<RobotEssai*>(p->trouver("RobotEssai"));
+  ASSERT_NE(r, nullptr);
+  const std::string home = moteur::dossier_home();
+  EXPECT_EQ(r->dossier, home + "/cap_robot");
+  EXPECT_TRUE(std::filesystem::is_directory(r->dossier));
+  EXPECT_EQ(r->jeu.get(), p);
+  EXPECT_EQ(r->cam.get(), p->cam.get());
+  EXPECT_FALSE(p->cam->bord_actif);
+  EXPECT_FALSE(p->grace_auto);
+  // Sans scénario, l'essai finit tout de suite : OK, sortie 0, rapport écrit et l'avertissement.
+  b.arbre.executer_images(5, 1.0 / 60.0);
+  EXPECT_EQ(r->parent(), &b.arbre.racine());
+  EXPECT_TRUE(b.arbre.quitte());
+  EXPECT_EQ(b.arbre.code_sortie(), 0);
+  EXPECT_TRUE(moteur::Fichiers::existe(r->dossier + "/rapport.txt"));
+  EXPECT_TRUE(j.contient("[kervo] aucune vérification notée"));
+  EXPECT_TRUE(j.contient("[kervo] AUTOTEST OK"));
+}
+
+TEST(RobotBataille, CompositionSansDrapeauPuisLot4GardeSesUnites) {
+  essai::BatailleEssai b;
+  jeu::Principal* p = b.ouvrir();
+  {
+    // Sans drapeau : ni « lot4 », ni renfort, ni éclaireurs du joueur ; vitesse ×1.
+    essai::BatailleEssai b2;
+    jeu::Principal* q = b2.ouvrir();
+    auto* r = q->ajouter(std::make_unique<RobotNu>());
+    r->combat_revenu(*q);
+    EXPECT_EQ(r->jeu.get(), q);
+    EXPECT_EQ(r->cam.get(), q->cam.get());
+    EXPECT_EQ(q->vitesse_jeu, 1.0);
+    EXPECT_EQ(b2.arbre.echelle_temps(), 1.0);
+    for (Unite* u : q->liste_unites()) {
+      EXPECT_FALSE(u->a_etiquette("lot4")) << u->type;
+      EXPECT_FALSE(u->a_etiquette("renfort_29_11")) << u->type;
+      EXPECT_FALSE(u->camp == q->joueur && (u->type == "eclaireurs" || u->type == "grele")) << u->type;
+      EXPECT_NE(u->type, "effraie");
+    }
+  }
+  auto lot4 = [&] {
+    int n = 0;
+    for (Unite* u : p->liste_unites()) n += u->a_etiquette("lot4");
+    return n;
+  };
+  const int avant = lot4();
+  ASSERT_GT(avant, 0);
+  auto* r = p->ajouter(std::make_unique<RobotNu>());
+  r->compo_lot4 = true;
+  r->combat_revenu(*p);
+  EXPECT_EQ(lot4(), avant);
+  r->compo_lot4 = false;
+  r->verifier_vitesse = true;
+  p->vitesse_jeu = 2.0;
+  r->combat_revenu(*p);
+  EXPECT_EQ(lot4(), 0);
+  EXPECT_EQ(p->vitesse_jeu, 2.0);  // vérification de vitesse armée : la vitesse reste celle de la bataille
+}
+
+TEST(RobotBataille, MesureSansAffichageSurvitAUneNouvelleBatailleEtEcritLesMaquettes) {
+  FabriqueRobot f;
+  essai::BatailleEssai b;
+  moteur::Horloges::activer_virtuel(1.0 / 20.0);
+  moteur::CaptureJournal j;
+  jeu::Principal* p = b.ouvrir("arvel", {"--mesure", "--captures-maquette", "--captures", "~/cap_mesure"});
+  b.arbre.executer_images(3, 1.0 / 20.0);
+  auto* r = dynamic_cast<RobotEssai*>(b.arbre.service("RobotEssai"));
+  ASSERT_NE(r, nullptr);
+  moteur::Lien<RobotEssai> lien = r;
+  // Une nouvelle bataille retrouve le même robot, qui l'adopte et la compose à son tour.
+  b.arbre.recharger_ecran();
+  b.arbre.executer_images(1, 1.0 / 20.0);
+  auto* p2 = dynamic_cast<jeu::Principal*>(b.arbre.ecran_courant());
+  ASSERT_NE(p2, p);
+  ASSERT_TRUE(lien.valide());
+  EXPECT_EQ(r->jeu.get(), p2);
+  EXPECT_EQ(b.arbre.service("RobotEssai"), r);
+  EXPECT_EQ(r->cam.get(), p2->cam.get());
+  EXPECT_EQ(p2->trouver("RobotEssai"), nullptr);
+  for (Unite* u : p2->liste_unites()) EXPECT_FALSE(u->a_etiquette("lot4"));
+
+  for (int i = 0; i < 2000 && !b.arbre.quitte(); ++i) b.arbre.executer_images(1, 1.0 / 20.0);
+  moteur::Horloges::desactiver_virtuel();
+  ASSERT_TRUE(b.arbre.quitte());
+  EXPECT_EQ(b.arbre.code_sortie(), 0);
+  std::vector<std::string> noms;
+  for (const auto& m : r->mesures) noms.push_back(m.nom);
+  EXPECT_EQ(noms, (std::vector<std::string>{"départ", "près", "ensemble", "ensemble sans brouillard"}));
+  EXPECT_TRUE(j.contient("[kervo] Mesure : départ = 0.0 images/s\n[kervo] Mesure : près = "));
+  // Sans affichage : pas d'image, pas de rapport, mais les deux maquettes.
+  EXPECT_EQ(moteur::Fichiers::lister(r->dossier),
+            (std::vector<std::string>{"maquette_départ.json", "maquette_près.json"}));
+  const auto texte = moteur::Fichiers::lire(r->dossier + "/maquette_départ.json");
+  ASSERT_TRUE(texte);
+  const moteur::Json d = moteur::json_lire(*texte);
+  ASSERT_TRUE(d.is_array());
+  ASSERT_FALSE(d.empty());
+  for (const auto& o : d) {
+    EXPECT_EQ(o.size(), 5u);
+    EXPECT_GE(o["x"].get<double>(), 0.0);
+    EXPECT_LE(o["x"].get<double>(), 1.0);
+    EXPECT_GE(o["y"].get<double>(), 0.0);
+    EXPECT_LE(o["y"].get<double>(), 1.0);
+  }
+  EXPECT_EQ(texte->find("{\"camp\":"), 1u);  // clés triées, forme compacte
+}
+
+struct BoiteEssai : ::testing::Test {
+  essai::BatailleEssai b;
+  jeu::Principal* p = nullptr;
+  RobotNu* r = nullptr;
+  void SetUp() override {
+    p = b.ouvrir();
+    r = p->ajouter(std::make_unique<RobotNu>());
+    r->jeu = p;
+    r->cam = p->cam;
+  }
+  const Terrain& t() const { return *p->terrain; }
+  template <class F>
+  void jouer(F routine) {
+    bool fini = false;
+    r->lancer([&, routine]() -> moteur::Tache<> {
+      co_await routine();
+      fini = true;
+    });
+    for (int i = 0; i < 200 && !fini; ++i) b.arbre.executer_images(1, 1.0 / 30.0);
+    ASSERT_TRUE(fini);
+  }
+};
+
+TEST_F(BoiteEssai, PointOuvertPointVueLoinEtPointEnVueAvecLeursReplis) {
+  // Un centre ouvert se rend lui-même, posé au sol (anneau de rayon 0).
+  const glm::vec3 q = r->_point_ouvert({-300.0f, 50.0f, 200.0f});
+  const glm::vec3 q2 = r->_point_ouvert(q + glm::vec3(0.0f, 30.0f, 0.0f));
+  EXPECT_FLOAT_EQ(q2.x, q.x);
+  EXPECT_FLOAT_EQ(q2.z, q.z);
+  EXPECT_FLOAT_EQ(q2.y, t().hauteur(q.x, q.z));
+  // Depuis le coeur d'un bois : un point hors du bois, plat, ni route ni sentier.
+  const glm::vec3 bc = t().bois.front();
+  const glm::vec3 o = r->_point_ouvert({bc.x, 0.0f, bc.y}, 400.0);
+  EXPECT_FALSE(t().dans_bois(o.x, o.z));
+  EXPECT_LE(t().pente(o.x, o.z), 0.06f);
+  EXPECT_FALSE(t().drapeaux(o.x, o.z) & (Terrain::F_ROUTE | Terrain::F_SENTIER));
+  EXPECT_TRUE(t().point_libre(o, Terrain::CHENILLES));
+
+  Unite* u = b.camp(Unite::ARVEL).front();
+  const glm::vec3 v = r->_point_vue_loin(*u, 150.0, 300.0);
+  ASSERT_FALSE(Terrain::est_aucun_point(v));
+  const double d = RobotEssai::_dist2(v, u->position());
+  EXPECT_GE(d, 159.0);
+  EXPECT_LE(d, 291.0);
+  EXPECT_TRUE(t().ligne_de_vue(v + glm::vec3(0.0f, 3.0f, 0.0f), Terrain::point_vise(*u)));
+  // Une cible sous le sol n'est vue de nulle part.
+  EXPECT_TRUE(Terrain::est_aucun_point(r->_point_vue_loin(glm::vec3(0.0f, -400.0f, 0.0f), 50.0, 100.0)));
+
+  const glm::vec3 e = r->_point_en_vue(*u, 200.0, {1.0f, 0.0f, 0.0f});
+  EXPECT_TRUE(t().roulable(e, Terrain::CHENILLES));
+  EXPECT_TRUE(t().ligne_de_vue(Terrain::oeil(*u), e + glm::vec3(0.0f, 2.2f, 0.0f)));
+  // Trop loin dans toutes les directions : le point libre le plus proche de la direction préférée.
+  const glm::vec3 repli = r->_point_en_vue(*u, 5000.0, {30.0f, 0.0f, 0.0f});
+  const glm::vec3 attendu = t().libre_proche(u->position() + glm::vec3(30.0f, 0.0f, 0.0f));
+  EXPECT_EQ(repli, attendu);
+
+  EXPECT_DOUBLE_EQ(RobotEssai::_longueur({0, 5, 0}, {{3, 100, 4}, {3, 0, 0}}), 9.0);
+  EXPECT_DOUBLE_EQ(RobotEssai::_longueur({0, 0, 0}, {}), 0.0);
+}
+
+TEST_F(BoiteEssai, TeleporterGardeLaHauteurDuDroneEtLesOrdresDeLAbandonnee) {
+  Unite* drone = nullptr;
+  Unite* sol = nullptr;
+  for (Unite* u : b.camp(Unite::ARVEL)) {
+    if (u->aerien && !drone) drone = u;
+    if (!u->aerien && !u->est_logistique() && !sol) sol = u;
+  }
+  ASSERT_NE(drone, nullptr);
+  ASSERT_NE(sol, nullptr);
+  glm::vec3 d0 = drone->position();
+  d0.y = t().hauteur(d0.x, d0.z) + 40.0f;
+  drone->regler_position(d0);
+  r->_teleporter(*drone, {100.0f, 0.0f, -200.0f});
+  EXPECT_NEAR(drone->position().y, t().hauteur(100.0, -200.0) + 40.0, 1e-3);
+  EXPECT_EQ(drone->orbite_centre, drone->position());
+
+  sol->abandonnee = true;
+  sol->ordre = "tenir";
+  sol->consigne = "patrouille";
+  r->_teleporter(*sol, {-100.0f, 0.0f, 50.0f});
+  EXPECT_EQ(sol->ordre, "tenir");
+  EXPECT_EQ(sol->consigne, "patrouille");
+  EXPECT_EQ(sol->poste, sol->position());
+  EXPECT_EQ(sol->zone_centre, sol->position());
+  sol->abandonnee = false;
+  r->_poser(*sol, {-120.0f, 0.0f, 60.0f}, 1.5);
+  EXPECT_EQ(sol->ordre, "aucun");
+  EXPECT_EQ(sol->consigne, "");
+  EXPECT_EQ(sol->lacet, 1.5);
+  EXPECT_EQ(sol->a_tire_depuis, 99.0);
+  EXPECT_TRUE(sol->ldv_cache.empty());
+}
+
+TEST_F(BoiteEssai, EcranTombeSurLePointMemeEnRenduForceEtMaquetteVide) {
+  const glm::ivec2 avant = moteur::Camera3D::taille_vue();
+  moteur::Camera3D::regler_taille_vue({640, 360});  // comme « --rendu 640x360 »
+  jouer([&] { return r->vue({-520.0f, 0.0f, static_cast<float>(Terrain::route_z(-520.0))}, 330.0, -1.5707963); });
+  Unite* u = b.camp(Unite::ARVEL).front();
+  const glm::vec2 e = r->ecran(u->position());
+  EXPECT_GT(e.x, 0.0f);
+  EXPECT_LT(e.x, 640.0f);
+  const auto sol = p->cam->sol_sous(e);
+  ASSERT_TRUE(sol.has_value());
+  EXPECT_LT(RobotEssai::_dist2(*sol, u->position()), 3.0);
+  EXPECT_NE(r->maquette({640, 360}), "[]");
+
+  // Un coin vide de la carte, vu de près : aucune unité, « [] ».
+  jouer([&] { return r->vue({-700.0f, 0.0f, 700.0f}, 60.0, 0.0); });
+  EXPECT_EQ(r->maquette({640, 360}), "[]");
+  moteur::Camera3D::regler_taille_vue(avant);
+}
+
+}  // namespace
+
+namespace {
+TEST_F(BoiteEssai, ProprEffaceLesMessagesCacheLAideEtLaCompositionMontreLesDetails) {
+  jeu::Interface& i = *p->interface;
+  i.message("un message");
+  i.message("un autre");
+  b.arbre.executer_images(1, 1.0 / 30.0);
+  ASSERT_GT(i.messages->nombre_enfants(), 0u);
+  ASSERT_TRUE(i.aide);
+  r->_propre();
+  b.arbre.executer_images(1, 1.0 / 30.0);
+  EXPECT_EQ(i.messages->nombre_enfants(), 0u);
+  EXPECT_FALSE(i.aide->visible());
+  r->combat_revenu(*p);
+  EXPECT_TRUE(i.logistique_detail);
+}
+}  // namespace
