@@ -1,10 +1,12 @@
 // Banc de la bataille : images par seconde à 1280×720 (pilote hors écran), vue de départ et vue
-// d'ensemble de la petite carte, sol, eau, décor et arbres dessinés.
+// d'ensemble de la petite carte, sol, eau, décor et arbres dessinés, unités, brouillard de guerre et champ
+// de vue en service.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <memory>
 
+#include "deploiement_banc.h"
 #include "moteur/base/arguments.h"
 #include "moteur/noyau/arbre.h"
 #include "moteur/rendu/fenetre.h"
@@ -32,6 +34,7 @@ struct Partie {
     arbre->changer_ecran("principal");
     arbre->executer_images(2, 1.0 / 60.0);
     p = dynamic_cast<jeu::Principal*>(arbre->ecran_courant());
+    if (p) banc::deployer_si_vide(*p);  // brouillard et champ de vue vivants
     return p != nullptr;
   }
 };

@@ -1,4 +1,5 @@
-// Bancs de l'économie de la base arrière : une heure de base pas à pas, une sauvegarde de 500 unités.
+// Bancs de l'économie de la base arrière : une heure de base pas à pas, une sauvegarde de 500 unités,
+// la simulation « --simulation » entière.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -6,20 +7,25 @@
 #include <string>
 
 #include "moteur/donnees/fichiers.h"
+#include "moteur/base/journal.h"
 #include "scripts/base/campagne.h"
+#include "scripts/base/simulation.h"
 
 namespace {
 
-// Un dossier utilisateur jetable : les bancs n'écrivent jamais dans le vrai.
+// Un dossier utilisateur jetable, HOME compris : les bancs n'écrivent jamais dans le vrai.
 struct DossierJetable {
-  std::string chemin;
+  std::string chemin, home;
   DossierJetable() {
     std::string modele = (std::filesystem::temp_directory_path() / "kervo-banc-XXXXXX").string();
     if (char* d = mkdtemp(modele.data())) chemin = d;
+    if (const char* h = std::getenv("HOME")) home = h;
+    setenv("HOME", chemin.c_str(), 1);
     moteur::Fichiers::regler_dossier_utilisateur(chemin);
   }
   ~DossierJetable() {
     moteur::Fichiers::regler_dossier_utilisateur("");
+    setenv("HOME", home.c_str(), 1);
     std::error_code ec;
     std::filesystem::remove_all(chemin, ec);
   }
@@ -48,6 +54,20 @@ void BM_Sauvegarde500Unites(benchmark::State& etat) {
   for (auto _ : etat) benchmark::DoNotOptimize(c.sauvegarder());
 }
 BENCHMARK(BM_Sauvegarde500Unites)->Unit(benchmark::kMillisecond);
+
+// Objectif : la simulation entière (base neuve, 3600 s de base, rapport écrit) en 1 s au plus sur un cœur.
+void BM_Simulation(benchmark::State& etat) {
+  DossierJetable d;
+  moteur::capter_journal([](const std::string&, bool) {});  // ni journal de la base ni rapport à l'écran
+  std::size_t lignes = 0;
+  for (auto _ : etat) {
+    jeu::Campagne c;
+    lignes = jeu::Simulation::lancer_et_ecrire(c, false).lignes.size();
+  }
+  moteur::capter_journal(nullptr);
+  etat.counters["lignes"] = static_cast<double>(lignes);
+}
+BENCHMARK(BM_Simulation)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

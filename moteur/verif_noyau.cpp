@@ -4,12 +4,16 @@
 #include "moteur/donnees/json.h"
 #include "moteur/noyau/arbre.h"
 #include "moteur/reseau/client_https.h"
+#include "moteur/scene/camera.h"
+#include "moteur/scene/scene.h"
 #include "moteur/ui/etiquette.h"
 
 int main() {
   moteur::Arbre arbre;
   arbre.racine().creer<moteur::Etiquette>();
   arbre.racine().creer<moteur::ClientHttps>();
+  arbre.racine().creer<moteur::Camera3D>()->regler_courante();
+  arbre.racine().creer<moteur::InstanceMaillage>();
   moteur::AEtoileGrille grille;
   grille.dimensionner(2, 2);
   arbre.executer_images(2, 1.0 / 60.0);

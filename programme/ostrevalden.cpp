@@ -39,17 +39,18 @@ int main(int argc, char** argv) {
 
   // Une fenêtre quand un affichage existe (X, Wayland, ou un pilote SDL demandé comme offscreen),
   // sinon le même arbre tourne sans fenêtre.
+  // « --simulation » : la base seule, sans fenêtre ni bataille (Campagne la lance et quitte).
+  const bool simulation = moteur::Arguments::a("--simulation");
   std::unique_ptr<moteur::Fenetre> fenetre;
-  if (moteur::Fenetre::affichage_disponible()) {
+  if (!simulation && moteur::Fenetre::affichage_disponible()) {
     moteur::OptionsFenetre o;
-    o.titre = "Ostrevalden";
+    o.titre = std::string(jeu::Identite::NOM);
     // « --rendu LxH » : taille d'image fixe, étirée à la fenêtre (une valeur mal formée est ignorée).
     if (auto v = moteur::Arguments::valeur("--rendu")) o.rendu_force = moteur::analyser_taille_rendu(*v);
     if (o.rendu_force) o.taille = *o.rendu_force;
     fenetre = std::make_unique<moteur::Fenetre>();
     if (fenetre->ouvrir(o)) {
       arbre.regler_affichage(fenetre.get());
-      jeu::Identite::appliquer_titre(fenetre.get());
       const glm::ivec2 t = fenetre->taille_rendu();
       moteur::journal("fenêtre ouverte, image " + std::to_string(t.x) + "x" + std::to_string(t.y) + " (pilote " +
                       fenetre->pilote() + ")");
@@ -58,7 +59,7 @@ int main(int argc, char** argv) {
       fenetre.reset();
     }
   }
-  if (!arbre.affichage()) moteur::journal("aucun affichage : exécution sans fenêtre (Ctrl-C pour quitter)");
+  if (!arbre.affichage() && !simulation) moteur::journal("aucun affichage : exécution sans fenêtre (Ctrl-C pour quitter)");
 
   jeu::installer_services(arbre);
   jeu::enregistrer_ecrans(arbre);
@@ -66,7 +67,7 @@ int main(int argc, char** argv) {
   auto* reseau = arbre.racine().trouver_type<jeu::Reseau>("Reseau");
   if (reseau->mode.empty()) reseau->mode = "hors_ligne";
   arbre.racine().trouver_type<jeu::Campagne>("Campagne")->grande_carte = moteur::Arguments::a("--grande-carte");
-  arbre.changer_ecran("principal");
+  if (!simulation) arbre.changer_ecran("principal");
   const int code = arbre.executer();
   arbre.regler_affichage(nullptr);
   return code;

@@ -34,32 +34,50 @@ float dist_riviere(vec2 p) {
   return abs(p.x - riviere_x(p.y)) / sqrt(1.0 + s * s);
 }
 
-// Brouillard de guerre : hors des cercles de vision (et des cellules vues, avec le relief), la couleur
-// (sRGB) s'assombrit et tire vers le gris.
+// Brouillard de guerre : hors de ce que le joueur voit, la couleur (sRGB) s'assombrit et tire vers le
+// gris. Avec le relief, ce que voient les observateurs au sol vient du champ des cellules vues (derrière
+// une crête ou au fond des bois, c'est sombre même à portée) et seuls les cercles aériens s'y ajoutent ;
+// sans lui, les cercles. Distances au carré et sortie dès qu'un cercle éclaire tout : la boucle se paie à
+// chaque pixel.
 vec3 brouillard_de_guerre(vec3 c, vec2 p) {
   if (!brouillard_actif) return c;
-  vec2 uv = (p + demi_carte) / (2.0 * demi_carte);
   float vu = 0.0;
-  for (int i = 0; i < nb_vision && i < 32; ++i) {
-    float d = distance(p, vision[i].xy);
-    vu = max(vu, 1.0 - smoothstep(vision[i].z * 0.92, vision[i].z, d));
+  if (relief_actif) {
+    // Quatre lectures décalées d'un demi-texel : le bord des cellules vues s'adoucit au lieu de
+    // marcher de cellule en cellule.
+    vec2 uv = (p + demi_carte) / (2.0 * demi_carte);
+    vec2 e = 0.5 / vec2(textureSize(vue_relief, 0));
+    vu = 0.25 * (texture(vue_relief, uv + vec2(-e.x, -e.y)).r + texture(vue_relief, uv + vec2(e.x, -e.y)).r +
+                 texture(vue_relief, uv + vec2(-e.x, e.y)).r + texture(vue_relief, uv + vec2(e.x, e.y)).r);
+    vu = smoothstep(0.1, 0.9, vu);
   }
-  if (relief_actif) vu = min(vu, mix(0.35, 1.0, texture(vue_relief, uv).r));
+  for (int i = 0; i < nb_vision && i < 32 && vu < 1.0; ++i) {
+    if (relief_actif && vision[i].w < 0.5) continue;
+    vec2 d = p - vision[i].xy;
+    float d2 = dot(d, d), r2 = vision[i].z * vision[i].z;
+    if (d2 < r2) vu = max(vu, 1.0 - smoothstep(0.84 * r2, r2, d2));
+  }
   float gris = dot(c, vec3(0.3, 0.59, 0.11));
   return mix(mix(vec3(gris), c, 0.35) * 0.45, c, vu);
 }
 
 // Marques (xy centre, z rayon, w style) : un anneau de « largeur » au rayon. Avec « styles », le style
-// compte : 1 et 4 en tirets qui tournent, 2 et 5 avec un disque léger, 3 et 6 qui pulsent.
+// compte : 1 et 4 en tirets qui tournent, 2 et 5 avec un disque léger, 3 et 6 qui pulsent. Un pixel hors
+// de la boîte d'une marque la saute tout de suite.
 vec3 marques_au_sol(vec3 c, vec2 p, float largeur, bool styles) {
+  float pulse_t = 0.6 + 0.4 * sin(temps_jeu * 4.0);
   for (int i = 0; i < nb_marques && i < 40; ++i) {
     vec4 m = marques[i];
-    float d = distance(p, m.xy);
+    vec2 dp = p - m.xy;
+    float lim = m.z + largeur;
+    if (abs(dp.x) > lim || abs(dp.y) > lim) continue;
+    float d = length(dp);
+    if (d > lim) continue;
     int style = styles ? int(m.w + 0.5) : 0;
     float anneau = 1.0 - smoothstep(largeur * 0.5, largeur, abs(d - m.z));
-    if (style == 1 || style == 4) anneau *= step(0.5, fract(atan(p.y - m.y, p.x - m.x) * 6.0 / 3.14159 + temps_jeu * 0.2));
+    if (style == 1 || style == 4) anneau *= step(0.5, fract(atan(dp.y, dp.x) * 6.0 / 3.14159 + temps_jeu * 0.2));
     float plein = (style == 2 || style == 5) ? (1.0 - smoothstep(m.z * 0.95, m.z, d)) * 0.25 : 0.0;
-    float pulse = (style == 3 || style == 6) ? 0.6 + 0.4 * sin(temps_jeu * 4.0) : 1.0;
+    float pulse = (style == 3 || style == 6) ? pulse_t : 1.0;
     c = mix(c, marques_couleur[i].rgb, clamp(max(anneau, plein) * marques_couleur[i].a * pulse, 0.0, 1.0));
   }
   return c;

@@ -6,6 +6,10 @@ uniform int nb_gues;
 
 void surface(inout Surface s) {
   vec2 p = v_monde.xz;
+  // L'eau s'arrête sur la rive exacte (là où le lit remonte au niveau de l'eau), et non sur les mailles
+  // du sol, grossières au loin.
+  float lit = echelle_carte() > 1.5 ? 30.0 : 14.0;
+  if (dist_riviere(p) > lit) discard;
   float t = k_temps;
   vec3 c = vec3(0.16, 0.27, 0.30);
   float gue = 0.0;

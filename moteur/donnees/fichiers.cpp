@@ -119,7 +119,7 @@ bool Fichiers::ecrire(const std::string& chemin, const std::string& contenu) {
   return (::close(fd) == 0) && ok;
 }
 
-bool Fichiers::ecrire_atomique(const std::string& chemin, const std::string& contenu, bool prive) {
+bool Fichiers::ecrire_atomique(const std::string& chemin, const std::string& contenu, bool prive, bool durable) {
   const fs::path cible(chemin);
   if (cible.filename().empty()) return false;
   const fs::path dossier = cible.has_parent_path() ? cible.parent_path() : fs::path(".");
@@ -136,7 +136,7 @@ bool Fichiers::ecrire_atomique(const std::string& chemin, const std::string& con
 
   bool ok = ::fchmod(fd, droits) == 0;
   ok = ok && ecrire_tout(fd, contenu);
-  ok = ok && ::fsync(fd) == 0;
+  ok = ok && (!durable || ::fsync(fd) == 0);
   ok = (::close(fd) == 0) && ok;
   ok = ok && ::rename(modele.c_str(), chemin.c_str()) == 0;
   if (!ok) {
@@ -144,6 +144,7 @@ bool Fichiers::ecrire_atomique(const std::string& chemin, const std::string& con
     return false;
   }
   // Le renommage lui-même doit survivre à une coupure : on synchronise aussi le dossier.
+  if (!durable) return true;
   const int fd_dossier = ::open(dossier.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd_dossier >= 0) {
     ::fsync(fd_dossier);

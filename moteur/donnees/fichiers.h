@@ -32,7 +32,10 @@ class Fichiers {
   // par-dessus la cible. En cas d'échec la cible reste intacte et le temporaire est supprimé.
   // Le fichier garde les droits de celui qu'il remplace (0644 s'il est nouveau) ; « prive » le rend
   // lisible et modifiable par l'utilisateur seul (0600), pour les secrets.
-  static bool ecrire_atomique(const std::string& chemin, const std::string& contenu, bool prive = false);
+  // « durable » à faux saute les fsync : le remplacement reste atomique (jamais de fichier à moitié
+  // écrit) mais peut ne pas survivre à une coupure de courant ; pour les fichiers de travail jetables.
+  static bool ecrire_atomique(const std::string& chemin, const std::string& contenu, bool prive = false,
+                              bool durable = true);
   // Supprime un fichier (ou un dossier vide) ; vrai quand le chemin n'existe plus ensuite.
   static bool supprimer(const std::string& chemin);
   static bool existe(const std::string& chemin);

@@ -23,9 +23,32 @@ const Json* membre(const Json& j, std::string_view cle) {
   return it == j.end() ? nullptr : &*it;
 }
 
+// Profondeur d'imbrication la plus grande, sans analyser ; s'arrête dès que la borne est passée.
+std::size_t profondeur(std::string_view texte, std::size_t borne) {
+  std::size_t p = 0, pire = 0;
+  bool chaine = false, echappe = false;
+  for (char c : texte) {
+    if (chaine) {
+      if (echappe) echappe = false;
+      else if (c == '\\') echappe = true;
+      else if (c == '"') chaine = false;
+    } else if (c == '"') {
+      chaine = true;
+    } else if (c == '[' || c == '{') {
+      pire = std::max(pire, ++p);
+      if (pire > borne) break;
+    } else if ((c == ']' || c == '}') && p > 0) {
+      --p;
+    }
+  }
+  return pire;
+}
+
 }  // namespace
 
 Json json_lire(std::string_view texte) {
+  // Une imbrication démesurée épuiserait la pile (analyse, destruction, écriture) : refusée.
+  if (profondeur(texte, PROFONDEUR_MAX) > PROFONDEUR_MAX) return Json(Json::value_t::discarded);
   return Json::parse(texte.begin(), texte.end(), nullptr, false);
 }
 

@@ -15,8 +15,9 @@ namespace moteur {
 
 using Json = nlohmann::ordered_json;
 
-// Analyse un texte JSON. En cas d'erreur (vide, tronqué, illisible), rend une valeur rejetée :
-// le résultat se teste avec is_discarded().
+// Analyse un texte JSON. En cas d'erreur (vide, tronqué, illisible, imbriqué plus profond que
+// PROFONDEUR_MAX), rend une valeur rejetée : le résultat se teste avec is_discarded().
+inline constexpr std::size_t PROFONDEUR_MAX = 128;
 Json json_lire(std::string_view texte);
 
 // Clés triées à chaque niveau, une tabulation par niveau, fin de ligne finale : le format des sauvegardes.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "moteur/entree/entree.h"
+#include "moteur/noyau/affichage.h"
 #include "moteur/noyau/animation.h"
 #include "moteur/noyau/dessin2d.h"
 #include "moteur/noyau/noeud.h"
@@ -18,16 +19,6 @@
 #include "moteur/noyau/temps.h"
 
 namespace moteur {
-
-// Ce que la partie affichage fournit à l'arbre : les événements réels et le dessin.
-class Affichage {
- public:
-  virtual ~Affichage() = default;
-  // Ajoute à la file les événements de la plateforme, dans l'ordre.
-  virtual void sonder(std::vector<Evenement>& file) = 0;
-  // Dessine l'arbre ; rend true si une image a été produite.
-  virtual bool dessiner(Arbre& arbre) = 0;
-};
 
 // Acheminement vers l'interface (contrôles, du plus haut au plus bas) ; rend true si pris.
 class RouteurUi {
@@ -116,9 +107,10 @@ class Arbre {
 
   // --- Affichage ---
   void regler_affichage(Affichage* a) { _affichage = a; }
-  Affichage* affichage_actif() const { return _affichage; }
   // false dans une exécution sans affichage.
   bool affichage() const { return _affichage != nullptr; }
+  // La fenêtre (titre, rendu forcé, échelle du contenu) : l'affichage branché, sinon un affichage nul.
+  Affichage& fenetre() { return _affichage ? *_affichage : _affichage_nul; }
   // Ce que la passe 2D dessine par-dessus la vue 3D (l'interface s'y inscrit).
   void regler_source_2d(SourceDessin2D* s) { _source_2d = s; }
   SourceDessin2D* source_2d() const { return _source_2d; }
@@ -190,6 +182,7 @@ class Arbre {
   std::vector<Evenement> _file;
   RouteurUi* _routeur_ui = nullptr;
   Affichage* _affichage = nullptr;
+  AffichageNul _affichage_nul;
   SourceDessin2D* _source_2d = nullptr;
 
   bool _pause = false;

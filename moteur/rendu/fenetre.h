@@ -9,7 +9,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -19,9 +18,6 @@
 #include "moteur/rendu/rendu_gl.h"
 
 namespace moteur {
-
-// « LxH » en deux nombres entiers ≥ 1 ; rien sinon (« 0x0 », « -5x10 », « 12x », « 3x4x5 »).
-std::optional<glm::ivec2> analyser_taille_rendu(std::string_view texte);
 
 // Place une image dans une fenêtre en gardant ses proportions, centrée : fenêtre = image × échelle + origine.
 struct Cadrage {
@@ -65,19 +61,19 @@ class Fenetre : public Affichage {
   bool dessiner(Arbre& arbre) override;
 
   // --- Fenêtre ---
-  void regler_titre(const std::string& titre);
-  const std::string& titre() const { return _titre; }
+  void regler_titre(const std::string& titre) override;
+  const std::string& titre() const override { return _titre; }
   // Taille de la fenêtre en points (repère des événements SDL).
   glm::ivec2 taille_fenetre() const;
   void regler_taille_fenetre(glm::ivec2 t);
   // Échelle du contenu (interface) : 1 par défaut ; la fenêtre ne fait que la garder.
-  float echelle_contenu() const { return _echelle_contenu; }
-  void regler_echelle_contenu(float e) { _echelle_contenu = e > 0 ? e : 1.0f; }
+  float echelle_contenu() const override { return _echelle_contenu; }
+  void regler_echelle_contenu(float e) override { _echelle_contenu = e > 0 ? e : 1.0f; }
 
   // --- Taille de rendu ---
   // Rendu à taille fixe (nul : la taille de la fenêtre en pixels).
-  void regler_rendu_force(std::optional<glm::ivec2> taille);
-  bool rendu_force() const { return _rendu_force.has_value(); }
+  void regler_rendu_force(std::optional<glm::ivec2> taille) override;
+  std::optional<glm::ivec2> rendu_force() const override { return _rendu_force; }
   glm::ivec2 taille_rendu() const;
   Cadrage cadrage() const;
   glm::vec2 image_vers_fenetre(glm::vec2 p) const { return cadrage().image_vers_fenetre(p); }

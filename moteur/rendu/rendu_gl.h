@@ -1,7 +1,8 @@
 #pragma once
 // Rendu OpenGL 3.3 : dessine l'arbre (passe d'ombre du soleil, vue 3D en HDR, ciel, brouillard, lueur,
 // tonalité, passe 2D) dans son propre tampon d'image à la taille demandée. Exige un contexte GL
-// courant ; les objets GPU sont créés à la demande et libérés quand l'objet en mémoire disparaît.
+// courant ; les objets GPU sont créés à la demande et libérés quand l'objet en mémoire disparaît
+// (RessourcesGpu). Une fonction par passe : rendu_interne.h, passes_*.cpp.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -45,7 +46,7 @@ class RenduGL {
   // l'échange des tampons.
   void lire(Image& image) const;
   glm::ivec2 taille() const { return _taille; }
-  const StatistiquesRendu& statistiques() const { return _stats; }
+  const StatistiquesRendu& statistiques() const;
   // Taille de la carte d'ombre (2048 par défaut).
   void regler_taille_ombre(int t);
   // Chronométrage des passes (bancs) : attend la fin du travail GL après chaque passe, ce qui ralentit
@@ -58,7 +59,6 @@ class RenduGL {
   struct Interne;
   std::unique_ptr<Interne> _i;
   glm::ivec2 _taille{0};
-  StatistiquesRendu _stats;
   bool _chrono = false;
   bool _dans_fenetre = false;
 };

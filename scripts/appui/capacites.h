@@ -5,12 +5,17 @@
 
 namespace jeu {
 
+class Unite;
+
 class Capacites : public ComposantBataille {
  public:
   Capacites();
 
   // Secondes de brouillage total restantes, 0 hors brouillage.
   double brouillage_t = 0.0;
+
+  // Vrai pendant le brouillage total pour une unité ennemie à portée d'une « sirene » vivante du joueur.
+  bool sous_brouillage_total(const Unite& u) const;
 };
 
 }  // namespace jeu

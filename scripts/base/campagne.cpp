@@ -2,7 +2,9 @@
 #include "scripts/base/campagne.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <filesystem>
 
 #include "moteur/donnees/fichiers.h"
 #include "moteur/donnees/texte.h"
@@ -10,6 +12,7 @@
 #include "moteur/base/arguments.h"
 #include "moteur/base/horloges.h"
 #include "moteur/base/journal.h"
+#include "scripts/base/simulation.h"
 #include "scripts/champ/terrain.h"
 #include "scripts/combat/unite.h"
 #include "scripts/commun/factions.h"
@@ -31,21 +34,6 @@ using moteur::json_vers_reel;
 namespace {
 
 constexpr const char* ILLISIBLE = "sauvegarde illisible, nouvelle base";
-
-Json stock_json(const Stock& s) {
-  Json o = Json::object();
-  for (const auto& [k, v] : s) o[k] = v;
-  return o;
-}
-
-// Lit un objet « clé → nombre » ; vide quand ce n'est pas un objet.
-Stock stock_lu(const Json& j) {
-  Stock s;
-  if (!j.is_object()) return s;
-  for (auto it = j.begin(); it != j.end(); ++it)
-    if (it.value().is_number()) s[it.key()] = json_vers_reel(it.value());
-  return s;
-}
 
 bool contient(const std::vector<std::string>& v, const std::string& x) {
   return std::find(v.begin(), v.end(), x) != v.end();
@@ -96,8 +84,11 @@ bool Campagne::a_sauvegarde_locale() const {
 
 std::string Campagne::chemin_fichier() const { return moteur::Fichiers::chemin_utilisateur(fichier); }
 
-void Campagne::pret() {
-  Identite::appliquer_titre(fenetre);
+void Campagne::entree_arbre() {
+  if (_demarre) return;
+  _demarre = true;
+  _nettoyer_temporaires();
+  Identite::appliquer_titre(arbre() ? &arbre()->fenetre() : nullptr);
   ThemeJeu::preparer();
   fichier = fichier_local();
   if (moteur::Arguments::a("--simulation")) {
@@ -112,9 +103,27 @@ void Campagne::pret() {
   if (Reseau::direct_hors_ligne()) demarrer_hors_ligne();
 }
 
+void Campagne::_nettoyer_temporaires() {
+  // Les temporaires d'écriture atomique (« .<nom>.tmp-XXXXXX ») laissés par un arrêt brutal ; un
+  // temporaire récent peut être celui d'une autre instance en pleine écriture : on le laisse.
+  const std::string dossier = moteur::Fichiers::dossier_utilisateur();
+  const auto seuil = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(1);
+  int n = 0;
+  for (const auto& nom : moteur::Fichiers::lister(dossier)) {
+    const auto tmp = nom.rfind(".tmp-");
+    if (nom.size() < 2 || nom[0] != '.' || tmp == std::string::npos || nom.size() != tmp + 11) continue;
+    std::error_code ec;
+    const std::string chemin = dossier + "/" + nom;
+    const auto date = std::filesystem::last_write_time(chemin, ec);
+    if (ec || date > seuil || !std::filesystem::is_regular_file(chemin, ec)) continue;
+    if (moteur::Fichiers::supprimer(chemin)) ++n;
+  }
+  if (n > 0) moteur::journal(formater("%d fichier(s) temporaire(s) d'écritures interrompues supprimé(s)", n));
+}
+
 void Campagne::demarrer_hors_ligne() {
   fichier = fichier_local();
-  pret_base = true;
+  pret = true;
   if (!charger()) {
     nouvelle_base(Factions::DEFAUT);
     faction_a_choisir = true;
@@ -123,7 +132,7 @@ void Campagne::demarrer_hors_ligne() {
 
 void Campagne::demarrer_en_ligne(const Json* base, double absence, const std::string& compte) {
   fichier = formater("compte_%s.json", compte);
-  pret_base = true;
+  pret = true;
   if (base && base->is_object() && charger_depuis_serveur(*base, absence)) return;
   nouvelle_base(Factions::DEFAUT);
   faction_a_choisir = true;
@@ -131,7 +140,7 @@ void Campagne::demarrer_en_ligne(const Json* base, double absence, const std::st
 
 bool Campagne::importer_locale(const std::string& compte) {
   fichier = fichier_local();
-  pret_base = true;
+  pret = true;
   const bool lu = charger();
   fichier = formater("compte_%s.json", compte);
   if (!lu) {
@@ -165,6 +174,7 @@ void Campagne::nouvelle_base(const std::string& faction_voulue) {
   recherche.reset();
   technologies.clear();
   unites.clear();
+  unites_inconnues.clear();
   grille.clear();
   perdus.clear();
   for (const auto& c : CATEGORIES) {
@@ -173,8 +183,8 @@ void Campagne::nouvelle_base(const std::string& faction_voulue) {
   }
   prochain_id = 1;
 
-  expedition = Json::object();
-  dernier_bilan = Json::object();
+  expedition = {};
+  dernier_bilan = {};
   journal.clear();
   lingots_test = LINGOTS_TEST_DEPART;
   _effacer_etats_passagers();
@@ -260,8 +270,8 @@ Json Campagne::donnees() const {
   s["chantier"] = c;
   s["confisque"] = stock_json(confisque);
   s["decouverts"] = decouverts;
-  s["dernier_bilan"] = dernier_bilan.is_object() ? dernier_bilan : Json::object();
-  s["expedition"] = expedition.is_object() ? expedition : Json::object();
+  s["dernier_bilan"] = vers_json(dernier_bilan);
+  s["expedition"] = vers_json(expedition);
   s["faction"] = faction;
   Json g = Json::object();
   for (const auto& [k, v] : grille) g[k] = v;
@@ -300,6 +310,7 @@ Json Campagne::donnees() const {
                       {"carte", r.abandon->carte}};
     u.push_back(std::move(e));
   }
+  for (const auto& e : unites_inconnues) u.push_back(e);
   s["unites"] = u;
   s["version"] = VERSION;
   s["vitesse"] = vitesse;
@@ -307,14 +318,22 @@ Json Campagne::donnees() const {
 }
 
 bool Campagne::sauvegarder() {
+  // Le compte des 10 s repart à chaque essai : une écriture refusée est retentée à la sauvegarde
+  // automatique suivante, pas à chaque image.
+  _t_sauvegarde = 0.0;
   const Json s = donnees();
   const std::string chemin = chemin_fichier();
   // Écriture atomique : un arrêt en pleine écriture laisse l'ancienne sauvegarde entière.
-  if (!moteur::Fichiers::ecrire_atomique(chemin, moteur::json_ecrire_trie(s))) {
-    avertir(formater("sauvegarde impossible : %s", chemin));
+  // Le fichier de travail de la simulation, effacé à la fin, n'a pas besoin de survivre à une coupure.
+  const bool durable = fichier != Simulation::FICHIER;
+  if (!moteur::Fichiers::ecrire_atomique(chemin, moteur::json_ecrire_trie(s), false, durable)) {
+    // Un avertissement, puis le silence jusqu'à une sauvegarde réussie.
+    if (!_sauvegarde_en_echec) avertir(formater("sauvegarde impossible : %s", chemin));
+    _sauvegarde_en_echec = true;
     return false;
   }
-  _t_sauvegarde = 0.0;
+  if (_sauvegarde_en_echec) moteur::journal(formater("sauvegarde de nouveau possible : %s", chemin));
+  _sauvegarde_en_echec = false;
   if (auto* r = dynamic_cast<Reseau*>(arbre() ? arbre()->service("Reseau") : nullptr); r && r->en_ligne())
     r->base_modifiee(s);
   return true;
@@ -368,7 +387,15 @@ bool Campagne::charger() {
     return false;
   }
   const double maintenant = moteur::Horloges::unix();
-  const double horodatage = json_reel(s, "horodatage", maintenant);
+  double horodatage = json_reel(s, "horodatage", maintenant);
+  // Un horodatage illisible ou dans le futur ne donne aucune absence.
+  const std::string lu = s.contains("horodatage") ? moteur::json_compact(s["horodatage"]) : "?";
+  if (!std::isfinite(horodatage) || horodatage > maintenant + 60.0) {
+    avertir(formater("sauvegarde : horodatage incohérent (%s), absence ignorée", lu));
+    horodatage = maintenant;
+  } else if (maintenant - horodatage > ABSENCE_MAX) {
+    avertir(formater("sauvegarde : horodatage incohérent (%s), absence bornée", lu));
+  }
   return _appliquer(s, std::max(maintenant - horodatage, 0.0));
 }
 
@@ -407,16 +434,9 @@ bool Campagne::_appliquer(const Json& brut, double absence) {
 
   if (version < 2) noter(formater("Ancienne sauvegarde (version %d) convertie à l'économie à 5 matières", version));
 
-  if (json_booleen(expedition, "active", false)) {
-    auto entiers = [](Json& liste) {
-      if (!liste.is_array()) return;
-      for (auto& v : liste) v = json_vers_entier(v, 0);
-    };
-    if (expedition.contains("ids")) entiers(expedition["ids"]);
-    if (expedition.contains("epaves_arrivees")) entiers(expedition["epaves_arrivees"]);
-    if (expedition.contains("en_route") && expedition["en_route"].is_object())
-      for (auto& [type, liste] : expedition["en_route"].items()) entiers(liste);
-    expedition["perdus_en_route"] = Json::array();
+  // Les ids de l'expédition sont déjà des entiers (lus ainsi) ; les pertes en route ne comptent pas.
+  if (expedition.active) {
+    expedition.perdus_en_route.clear();
     _expedition_interrompue();
   }
   verifier_abandonnees();
@@ -448,7 +468,7 @@ void Campagne::_lire_instantane(const Json& s) {
       o.t = json_reel(e, "t", 0.0);
       o.total = json_reel(e, "total", 0.0);
       if (e.contains("niveau")) {
-        o.niveau = static_cast<int>(json_entier(e, "niveau", 0));
+        o.niveau = static_cast<int>(std::clamp<std::int64_t>(json_entier(e, "niveau", 0), 1, NIVEAU_MAX));
       } else {
         // Ordre payé sans niveau : il donne le niveau suivant, comme à sa commande.
         o.niveau = niveau_vise(o.batiment) + 1;
@@ -465,7 +485,7 @@ void Campagne::_lire_instantane(const Json& s) {
       o.type = json_texte(e, "type", "");
       if (!VEHICULES.count(o.type) && !MOISSONNEUSES.count(o.type)) continue;
       o.genre = json_texte(e, "genre", "");
-      o.id = static_cast<int>(json_entier(e, "id", 0));
+      o.id = static_cast<int>(std::clamp<std::int64_t>(json_entier(e, "id", 0), 0, ID_MAX));
       o.t = json_reel(e, "t", 0.0);
       o.total = json_reel(e, "total", 0.0);
       production.push_back(o);
@@ -482,17 +502,30 @@ void Campagne::_lire_instantane(const Json& s) {
     if (t.is_string()) technologies.push_back(t.get<std::string>());
 
   unites.clear();
+  unites_inconnues.clear();
+  std::int64_t plus_grand_id = 0;
   for (const auto& e : s["unites"]) {
     if (!e.is_object()) continue;
     FicheUnite u;
-    u.id = static_cast<int>(json_entier(e, "id", 0));
+    const std::int64_t id = json_entier(e, "id", 0);
     u.type = json_texte(e, "type", "");
-    u.xp = json_reel(e, "xp", 0.0);
-    u.etat = json_texte(e, "etat", "pret");
+    if (id > 0 && id < ID_MAX) plus_grand_id = std::max(plus_grand_id, id);
+    // Une fiche n'est jamais retirée : de type inconnu, elle est gardée telle quelle pour la
+    // sauvegarde, hors du jeu.
     if (!Unite::TYPES.count(u.type)) {
-      avertir(formater("sauvegarde : unité %d de type inconnu « %s » ignorée", u.id, u.type));
+      avertir(formater("sauvegarde : unité %d de type inconnu « %s » gardée hors du jeu", id, u.type));
+      unites_inconnues.push_back(e);
       continue;
     }
+    if (id <= 0 || id >= ID_MAX) {
+      avertir(formater("sauvegarde : unité de type « %s » à l'id %d hors des bornes gardée hors du jeu", u.type, id));
+      unites_inconnues.push_back(e);
+      continue;
+    }
+    u.id = static_cast<int>(id);
+    u.xp = json_reel(e, "xp", 0.0);
+    if (!std::isfinite(u.xp)) u.xp = 0.0;
+    u.etat = json_texte(e, "etat", "pret");
     if (auto a = e.find("abandon"); a != e.end() && a->is_object()) {
       Abandon m;
       m.x = json_reel(*a, "x", 0.0);
@@ -502,13 +535,19 @@ void Campagne::_lire_instantane(const Json& s) {
       m.carte = json_texte(*a, "carte", CARTE);
       // Les expéditions se jouent sur la petite carte : sa demi-largeur, quelle que soit la carte
       // de la dernière bataille (DEMI / E vaut la demi-largeur de la petite carte sur les deux).
+      // Une position hors de la carte y est ramenée ; une position non finie devient celle de la base.
       const double demi = Terrain::DEMI / Terrain::E;
-      const bool dehors = !std::isfinite(m.x) || !std::isfinite(m.z) || !std::isfinite(m.pv) ||
-                          !std::isfinite(m.jusqu) || std::abs(m.x) > demi || std::abs(m.z) > demi;
-      if (dehors) {
-        avertir(formater("sauvegarde : unité %d à une position hors de la carte ignorée", u.id));
-        continue;
+      if (!std::isfinite(m.x) || !std::isfinite(m.z)) {
+        avertir(formater("sauvegarde : unité %d à une position illisible, ramenée à la base", u.id));
+        m.x = Terrain::POINTS_RESERVES[0].x;
+        m.z = Terrain::POINTS_RESERVES[0].y;
+      } else if (std::abs(m.x) > demi || std::abs(m.z) > demi) {
+        avertir(formater("sauvegarde : unité %d à une position hors de la carte, ramenée au bord", u.id));
+        m.x = std::clamp(m.x, -demi, demi);
+        m.z = std::clamp(m.z, -demi, demi);
       }
+      m.pv = std::isfinite(m.pv) ? std::clamp(m.pv, 0.05, 1.0) : 1.0;
+      if (!std::isfinite(m.jusqu)) m.jusqu = 0.0;  // tenue illisible : perdue à la vérification
       u.abandon = m;
     }
     unites.push_back(u);
@@ -534,16 +573,25 @@ void Campagne::_lire_instantane(const Json& s) {
   }
   for (const auto& c : CATEGORIES) perdus[c.id];
 
-  prochain_id = static_cast<int>(json_entier(s, "prochain_id", 1));
-  expedition = s["expedition"];
-  dernier_bilan = s["dernier_bilan"];
+  // Au-dessus de chaque id en usage : une unité neuve ne prend jamais l'id d'une autre.
+  // Un « prochain » démesuré est oublié : refait au-dessus des ids en jeu.
+  std::int64_t prochain_lu = json_entier(s, "prochain_id", 1);
+  if (prochain_lu >= ID_MAX) {
+    avertir(formater("sauvegarde : prochain id d'unité %d hors des bornes", prochain_lu));
+    prochain_lu = 1;
+  }
+  prochain_id = static_cast<int>(std::max<std::int64_t>(
+      {prochain_lu, 1, std::min<std::int64_t>(plus_grand_id, ID_MAX - 1) + 1}));
+  expedition = expedition_lue(s["expedition"]);
+  dernier_bilan = bilan_lu(s["dernier_bilan"]);
 
   journal.clear();
   if (auto it = s.find("journal"); it != s.end() && it->is_array())
     for (const auto& l : *it)
       if (l.is_string()) journal.push_back(l.get<std::string>());
+  if (journal.size() > JOURNAL_MAX) journal.erase(journal.begin(), journal.end() - JOURNAL_MAX);
 
-  lingots_test = static_cast<int>(json_entier(s, "lingots_test", LINGOTS_TEST_DEPART));
+  lingots_test = static_cast<int>(std::clamp<std::int64_t>(json_entier(s, "lingots_test", LINGOTS_TEST_DEPART), 0, ID_MAX));
 
   arretees.clear();
   if (auto it = s.find("arretees"); it != s.end() && it->is_array())
@@ -601,7 +649,8 @@ void Campagne::migrer_v2() {
 }
 
 void Campagne::_rattraper(double absence) {
-  absence = std::max(absence, 0.0);
+  // Bornée : une absence démesurée (horodatage de 1970) ne fait qu'un texte de durée lisible.
+  absence = std::isfinite(absence) ? std::clamp(absence, 0.0, ABSENCE_MAX) : 0.0;
   const double a_appliquer = std::min(absence, HORS_LIGNE_MAX);
   if (a_appliquer <= 5.0) return;
   double reste = a_appliquer;
@@ -621,7 +670,7 @@ void Campagne::traiter(double delta) {
 }
 
 void Campagne::mise_a_jour(double ecoule) {
-  if (ecoule <= 0.0 || !pret_base) return;
+  if (ecoule <= 0.0 || !pret) return;
   avancer(ecoule * accel * vitesse);
   _maj_etats_vus(ecoule);
   _t_sauvegarde += ecoule;
@@ -639,21 +688,11 @@ void Campagne::mise_a_jour(double ecoule) {
 }
 
 void Campagne::notification(moteur::Notification n) {
-  if ((n == moteur::Notification::fermeture_demandee || n == moteur::Notification::pause_application) && pret_base)
+  if ((n == moteur::Notification::fermeture_demandee || n == moteur::Notification::pause_application) && pret)
     sauvegarder();
 }
 
-// --- Parties à venir (conseils, expédition, simulation) : sans comportement pour l'instant ---
-
-Json Campagne::conseil(const std::string&, int) { return Json::object(); }
-std::vector<Json> Campagne::conseils(int) { return {}; }
-std::string Campagne::executer(const Json&) { return "aucune action"; }
-std::string Campagne::refus_expedition() { return ""; }
-bool Campagne::envoyer_expedition() { return false; }
-Json Campagne::fin_expedition(const std::string&, const std::string&, const Json&) { return Json::object(); }
-void Campagne::_expedition_interrompue() {}
-int Campagne::verifier_abandonnees() { return 0; }
-void Campagne::lancer_simulation() {}
+void Campagne::lancer_simulation() { Simulation::lancer_et_ecrire(*this, moteur::Arguments::a("--armee")); }
 
 // États d'affichage et de famine qui ne se sauvegardent pas : remis à zéro à chaque nouvelle base
 // et à chaque chargement.

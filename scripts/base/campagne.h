@@ -17,10 +17,6 @@
 #include "moteur/noyau/noeud.h"
 #include "moteur/base/signal.h"
 
-namespace moteur {
-class Fenetre;
-}
-
 namespace jeu {
 
 using moteur::Json;
@@ -158,6 +154,101 @@ struct EtatBatiment {
   std::string msg;
 };
 
+// --- Conseils ---
+
+struct ActionConseil {
+  std::string genre, cible;  // genre vide : rien à faire tout de suite
+  bool vide() const { return genre.empty(); }
+  bool operator==(const ActionConseil&) const = default;
+};
+
+struct Conseil {
+  std::string cause, solution;
+  ActionConseil action;
+  std::string bouton;
+  std::string batiment;  // posé par conseils() pour un conseil sur un bâtiment
+  bool valide = false;   // faux : rien à conseiller
+};
+
+// --- Expédition ---
+
+// Ce que la bataille dit d'une unité (clé : l'id de l'unité en texte). Les champs facultatifs
+// restent absents quand la bataille ne les donne pas.
+struct SortUnite {
+  std::string sort;  // "rentree", "epave", "abandonnee", "perdue" ; vide : voir vivant
+  double xp = 0.0;   // expérience gagnée dans la bataille
+  std::optional<bool> vivant;
+  std::optional<double> x, z, pv, jusqu;  // unité abandonnée : position, part de vie, tenue (Unix)
+};
+using SortsCarte = std::map<std::string, SortUnite>;
+
+struct InfoEpave {
+  double xp_avant = 0.0, xp_apres = 0.0;
+};
+
+// L'expédition en cours ; inactive, elle s'écrit {}.
+struct Expedition {
+  bool active = false;
+  std::vector<int> ids, renforts, recuperables, pousses, perdus_en_route, epaves_arrivees;
+  std::map<std::string, std::vector<int>> en_route;  // type → ids, premier pris premier livré
+  double fournitures_depart = 0.0, fournitures_envoyees = 0.0;
+  double rapporte = 0.0;
+  Stock rapporte_detail;
+  std::map<std::string, double> xp_depart;  // id en texte → XP au départ
+  double debut = 0.0;
+  int hommes_depart = 0;
+  double rations_depart = 0.0, rations_envoyees = 0.0;
+  std::string carte;
+  std::map<std::string, InfoEpave> epaves_info;
+  int civils_tues = 0, civils_blesses = 0, primes = 0;
+  SortsCarte sur_carte;
+  std::optional<double> grace_depuis;
+};
+
+struct LigneBilan {
+  int id = 0;
+  std::string nom, type, etat;
+  double xp_avant = 0.0, xp_apres = 0.0;
+  int niveau_avant = 1, niveau_apres = 1;
+};
+
+// Le bilan de la dernière expédition ; vide (sans résultat), il s'écrit {}.
+struct Bilan {
+  std::string resultat, raison;
+  std::vector<LigneBilan> unites;
+  int pertes = 0, renforts = 0;
+  double rapporte = 0.0;
+  Stock rapporte_detail;
+  double rations = 0.0, fournitures = 0.0;
+  std::string emplacement_perdu;
+  std::optional<double> recup;  // seulement après une défaite
+  int hommes_perdus = 0;
+  double duree = 0.0;
+  int abandonnees = 0;
+  std::optional<int> en_attente;  // seulement quand des unités tiennent encore
+  int epaves = 0, perdues = 0;
+  bool vu = false;  // posé par l'écran de la base une fois le bilan montré
+  bool vide() const { return resultat.empty(); }
+};
+
+// La dernière arrivée par la MSR (jamais sauvée).
+struct Arrivage {
+  Stock detail, entre, perdu;
+};
+
+// Conversions JSON des enregistrements de l'expédition, en un seul endroit.
+Json vers_json(const SortUnite& s);
+SortUnite sort_lu(const Json& j);
+Json vers_json(const SortsCarte& s);
+SortsCarte sorts_lus(const Json& j);
+Json vers_json(const Expedition& e);
+Expedition expedition_lue(const Json& j);
+Json vers_json(const Bilan& b);
+Bilan bilan_lu(const Json& j);
+// Un stock en objet « clé → nombre », et sa lecture (vide quand ce n'est pas un objet).
+Json stock_json(const Stock& s);
+Stock stock_lu(const Json& j);
+
 // Totaux de l'économie depuis le dernier chargement (jamais sauvés).
 struct Flux {
   Stock extrait, produit, consomme, recu, perdu, recolte;
@@ -218,6 +309,7 @@ class Campagne : public moteur::Noeud {
   static constexpr const char* FICHIER = "base_arriere.json";
   static constexpr const char* FICHIER_ESSAI = "base_arriere_essai.json";
   static constexpr double HORS_LIGNE_MAX = 3600.0;
+  static constexpr double ABSENCE_MAX = 10.0 * 365.0 * 86400.0;  // au-delà, l'horodatage est absurde
   static constexpr double VITESSE_BASE_DEFAUT = 2.0;
   static constexpr int HOMMES_DEPART = 40;
   static constexpr int NIVEAU_BASE_DEP_MAX = 3;
@@ -231,6 +323,9 @@ class Campagne : public moteur::Noeud {
   static constexpr double RATIONS_AVANCE = 150.0;
   static constexpr double FENETRE_RYTHME = 60.0;
   static constexpr double SEAU_RYTHME = 2.0;
+  static constexpr std::size_t JOURNAL_MAX = 8;
+  // Borne des ids lus (unités, moissonneuses) : l'id suivant se fait sans débordement.
+  static constexpr int ID_MAX = 1'000'000'000;
 
   // Champs, ceinture et quais de la carte de la base.
   static const std::map<std::string, GenreChamp> CHAMP_GENRES;
@@ -254,11 +349,8 @@ class Campagne : public moteur::Noeud {
   static const Quantites CONFISCATION_TUE;
 
   // ===== État =====
-  // La fenêtre du programme, posée par le programme avant l'entrée dans l'arbre ; nulle sans
-  // affichage (le titre n'est alors pas posé).
-  moteur::Fenetre* fenetre = nullptr;
   std::string fichier = FICHIER;
-  bool pret_base = false;  // « pret » : un mode de démarrage a tourné
+  bool pret = false;  // un mode de démarrage a tourné (masque Noeud::pret : le démarrage passe par entree_arbre)
   std::string faction = "arvel";
   bool faction_a_choisir = false;
   double accel = 1.0;
@@ -271,13 +363,15 @@ class Campagne : public moteur::Noeud {
   std::optional<OrdreRecherche> recherche;
   std::vector<std::string> technologies;
   std::vector<FicheUnite> unites;
+  // Fiches lues d'une sauvegarde que le jeu ne sait pas jouer (type inconnu) : hors du jeu, resauvées telles quelles.
+  std::vector<Json> unites_inconnues;
   std::map<std::string, std::vector<int>> grille;
   std::map<std::string, std::vector<double>> perdus;
   int prochain_id = 1;
   std::string mode = "rapide";
   bool grande_carte = false;
-  Json expedition = Json::object();
-  Json dernier_bilan = Json::object();
+  Expedition expedition;
+  Bilan dernier_bilan;
   std::vector<std::string> journal;
   int lingots_test = LINGOTS_TEST_DEPART;
   std::map<std::string, EtatBatiment> etats, etats_vus;
@@ -286,7 +380,7 @@ class Campagne : public moteur::Noeud {
   bool disette_vue = false;
   bool disette = false;
   Flux flux;
-  Json dernier_arrivage = Json::object();
+  Arrivage dernier_arrivage;
   bool migree = false;
   std::vector<std::string> arretees;
   double vitesse = VITESSE_BASE_DEFAUT;
@@ -465,22 +559,46 @@ class Campagne : public moteur::Noeud {
   std::string reconstituer(const std::string& moyen);
   bool expedition_en_cours() const;
 
-  // ===== Parties à venir : membres sans comportement pour l'instant =====
-  // Conseils.
-  Json conseil(const std::string& batiment, int profondeur = 0);
-  std::vector<Json> conseils(int max = 4);
-  std::string executer(const Json& action);
-  // Expédition.
-  std::string refus_expedition();
+  // ===== Conseils =====
+  Conseil conseil(const std::string& batiment, int profondeur = 0);
+  std::vector<Conseil> conseils(int max = 4);
+  std::string executer(const ActionConseil& action);
+  Conseil _c(const std::string& cause, const std::string& solution, const ActionConseil& action,
+             const std::string& bouton) const;
+
+  // ===== Expédition : départ et ravitaillement depuis la base =====
+  std::string refus_expedition() const;
   bool envoyer_expedition();
-  Json fin_expedition(const std::string& resultat, const std::string& raison, const Json& sorts);
-  void _expedition_interrompue();
+  int equipage_grille_ids(const std::vector<int>& ids) const;
+  double prelever_fournitures(double q);
+  double prelever_rations(double q);
+  int prendre_remplacement(const std::string& type);
+  std::string refus_renfort(int id) const;
+  std::string pousser_renfort(int id);
+  int remplacements_dispo(const std::string& type);
+  // La fiche de l'unité arrivée, vide (id 0) quand aucune n'était en route pour ce type.
+  FicheUnite remplacement_arrive(const std::string& type);
+  void remplacement_perdu(const std::string& type, bool annule);
+  Stock ressources_rapportees(double q, const Stock& detail = {});
+  bool epave_arrivee(int id, double xp_gagnee);
+  Stock prime_objectif(const std::string& objectif);
+
+  // ===== Fin d'expédition et unités abandonnées =====
+  Bilan fin_expedition(const std::string& resultat, const std::string& raison, const SortsCarte& sorts);
+  static std::string _sort(const SortUnite& s);
+  std::vector<FicheUnite*> abandonnees();
   int verifier_abandonnees();
-  // Simulation de l'économie.
+  static double maintenant();
+  void _expedition_interrompue();
+  // Un paiement de reconstitution en vol (en ligne) : les emplacements perdus attendent sa réponse.
+  bool reconstitution_en_vol = false;
+
+  // ===== Simulation de l'économie =====
   void lancer_simulation();
 
  protected:
-  void pret() override;
+  // Démarrage du service, à sa première entrée dans l'arbre.
+  void entree_arbre() override;
   void traiter(double delta) override;
   void notification(moteur::Notification n) override;
 
@@ -494,6 +612,7 @@ class Campagne : public moteur::Noeud {
   void _lire_instantane(const Json& s);
   void _rattraper(double absence);
   void _garder_a_part(const Refus& r);
+  void _nettoyer_temporaires();
   int _niveau_lu(const Json& b, const std::string& cle) const;
   int _noeud(Point p);
   void _relier(Point a, Point b);
@@ -522,6 +641,8 @@ class Campagne : public moteur::Noeud {
   double _t_sauvegarde = 0.0;
   double _t_abandon = 0.0;
   double _t_signal = 0.0;
+  bool _demarre = false;
+  bool _sauvegarde_en_echec = false;
 };
 
 }  // namespace jeu

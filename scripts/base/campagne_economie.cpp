@@ -75,8 +75,10 @@ void Campagne::avancer(double dt) {
       if (u.etat == "pret" && u.xp < XP_PLAFOND_ENTRAINEMENT) u.xp = std::min(u.xp + gain, XP_PLAFOND_ENTRAINEMENT);
   }
 
-  // Emplacements perdus qui reviennent.
+  // Emplacements perdus qui reviennent, sauf pendant un paiement de reconstitution en vol : revenus
+  // pendant l'attente, ils rendraient le paiement inutile.
   for (const auto& c : CATEGORIES) {
+    if (reconstitution_en_vol) break;
     auto it = perdus.find(c.id);
     if (it == perdus.end()) continue;
     auto& l = it->second;
@@ -123,8 +125,8 @@ Stock Campagne::penalite_civils(int tues, int blesses) {
   noter(formater("Civils : %d tué(s), %d blessé(s) — réputation %d, confisqué %s", tues, blesses,
                  static_cast<long>(std::lround(reputation)), texte));
   if (expedition_en_cours()) {
-    expedition["civils_tues"] = moteur::json_entier(expedition, "civils_tues", 0) + tues;
-    expedition["civils_blesses"] = moteur::json_entier(expedition, "civils_blesses", 0) + blesses;
+    expedition.civils_tues += tues;
+    expedition.civils_blesses += blesses;
   }
   change.emettre();
   return pris;
@@ -132,7 +134,7 @@ Stock Campagne::penalite_civils(int tues, int blesses) {
 
 void Campagne::noter(const std::string& texte) {
   journal.push_back(texte);
-  while (journal.size() > 8) journal.erase(journal.begin());
+  while (journal.size() > JOURNAL_MAX) journal.erase(journal.begin());
   moteur::journal("base arrière : " + texte);
 }
 
@@ -167,7 +169,7 @@ std::string Campagne::cout_txt(const Quantites& cout) {
   std::string t;
   for (const auto& [r, q] : cout) {
     if (!t.empty()) t += ", ";
-    t += formater("%d %s", static_cast<long>(std::trunc(q)), nom_res_min(r));
+    t += formater("%d %s", static_cast<long>(std::lround(q)), nom_res_min(r));
   }
   return t;
 }
@@ -183,7 +185,8 @@ std::string Campagne::detail_txt(const Stock& detail) {
 }
 
 std::string Campagne::duree_txt(double secondes) {
-  const double s = std::max(secondes, 0.0);
+  // Borné : la conversion en entier d'une durée démesurée déborderait.
+  const double s = std::isfinite(secondes) ? std::clamp(secondes, 0.0, 1e12) : 0.0;
   if (s >= 60.0) {
     const long minutes = static_cast<long>(std::floor(s / 60.0));
     const long reste = static_cast<long>(std::floor(s - 60.0 * minutes));
@@ -196,7 +199,8 @@ std::string Campagne::nombre(double v) {
   const double proche = std::round(v);
   if (std::abs(v) >= 10.0 || std::abs(v - proche) <= 0.05)
     return formater("%d", static_cast<long>(proche));
-  return moteur::remplacer_tout(formater("%.1f", v), ".", ",");
+  // Une décimale, la moitié arrondie en s'éloignant de zéro (printf arrondirait au pair).
+  return moteur::remplacer_tout(formater("%.1f", std::round(v * 10.0) / 10.0), ".", ",");
 }
 
 std::string Campagne::_minuscules(std::string_view texte) {

@@ -88,7 +88,7 @@ std::vector<FicheUnite*> Campagne::reserve(const std::string& type) {
   return r;
 }
 
-bool Campagne::expedition_en_cours() const { return moteur::json_booleen(expedition, "active", false); }
+bool Campagne::expedition_en_cours() const { return expedition.active; }
 
 bool Campagne::placer(int id, int index) {
   const FicheUnite* u = unite(id);

@@ -8,6 +8,7 @@
 
 namespace jeu {
 
+using moteur::avertir;
 using moteur::formater;
 using moteur::json_entier;
 using moteur::json_reel;
@@ -84,6 +85,7 @@ std::string Campagne::meilleur_champ(const std::string& matiere, const Moissonne
 
 void Campagne::_vers_champ(Moissonneuse& m, const std::string& champ_id) {
   const FicheChamp f = champ(champ_id);
+  if (!f.valide()) return;
   m.champ = champ_id;
   m.chemin = {m.pos};
   for (const Point& p : trajet(m.pos, f.pos)) m.chemin.push_back(p);
@@ -385,33 +387,67 @@ void Campagne::_moiss_depuis_json(const Json& s) {
   if (s.contains("recolte_livree") && s["recolte_livree"].is_object())
     for (auto it = s["recolte_livree"].begin(); it != s["recolte_livree"].end(); ++it)
       if (it.value().is_number()) recolte_livree[it.key()] = json_vers_reel(it.value());
-  prochain_moiss = static_cast<int>(json_entier(s, "prochain_moiss", 1));
+  // Un « prochain » démesuré est oublié : il est refait au-dessus des ids lus.
+  const std::int64_t prochain_lu = json_entier(s, "prochain_moiss", 1);
+  if (prochain_lu >= ID_MAX) avertir(formater("sauvegarde : prochain id de moissonneuse %d hors des bornes", prochain_lu));
+  prochain_moiss = static_cast<int>(prochain_lu >= ID_MAX ? 1 : std::max<std::int64_t>(prochain_lu, 1));
 
   moissonneuses.clear();
   const bool a_cle = s.contains("moissonneuses");
   if (a_cle && s["moissonneuses"].is_array()) {
+    std::vector<std::int64_t> ids_lus;
     for (const auto& e : s["moissonneuses"]) {
       if (!e.is_object() || !MOISSONNEUSES.count(json_texte(e, "type", ""))) continue;
       Moissonneuse m;
       m.type = json_texte(e, "type", "");
-      m.id = e.contains("id") ? static_cast<int>(json_entier(e, "id", prochain_moiss)) : prochain_moiss;
+      const FicheMoissonneuse& fiche = MOISSONNEUSES.at(m.type);
+      ids_lus.push_back(e.contains("id") ? json_entier(e, "id", 0) : 0);
       if (!e.contains("pos") || !point_lu(e["pos"], m.pos)) m.pos = QUAIS.at("entrepot");
       if (e.contains("chemin") && e["chemin"].is_array())
         for (const auto& p : e["chemin"]) {
           Point q;
           if (point_lu(p, q)) m.chemin.push_back(q);
         }
-      m.i = static_cast<int>(json_entier(e, "i", 0));
-      m.voyages = static_cast<int>(json_entier(e, "voyages", 0));
+      // Index de chemin tenu dans le chemin : un index négatif ou trop grand lirait hors du tableau.
+      const std::int64_t i = json_entier(e, "i", 0);
+      m.i = static_cast<int>(std::clamp<std::int64_t>(i, 0, static_cast<std::int64_t>(m.chemin.size())));
+      if (m.i != i) avertir(formater("sauvegarde : moissonneuse %s à l'étape %d hors de son chemin, ramenée", m.type, i));
+      m.voyages = static_cast<int>(std::clamp<std::int64_t>(json_entier(e, "voyages", 0), 0, ID_MAX));
       m.charge = json_reel(e, "charge", 0.0);
+      m.charge = std::isfinite(m.charge) ? std::clamp(m.charge, 0.0, fiche.capacite) : 0.0;
       m.t = json_reel(e, "t", 0.0);
+      if (!std::isfinite(m.t)) m.t = 0.0;
       m.champ = json_texte(e, "champ", "");
       m.choix = json_texte(e, "choix", "");
       m.msg = json_texte(e, "msg", "");
       m.etat = json_texte(e, "etat", "aller");
-      if (!champ(m.champ).valide()) m.champ.clear();
-      prochain_moiss = std::max(prochain_moiss, m.id + 1);
+      // Un champ inconnu, ou d'une autre matière que celle de la moissonneuse, est oublié.
+      auto champ_sur = [&](std::string& id) {
+        const FicheChamp f = champ(id);
+        if (id.empty() || (f.valide() && f.matiere == fiche.matiere)) return;
+        avertir(formater("sauvegarde : moissonneuse %s envoyée au champ inconnu « %s », champ oublié", m.type, id));
+        id.clear();
+      };
+      champ_sur(m.champ);
+      champ_sur(m.choix);
       moissonneuses.push_back(m);
+    }
+    // Ids : uniques, dans leurs bornes ; un id manquant, en double ou hors bornes en reçoit un neuf.
+    std::int64_t plus_grand = 0;
+    for (std::int64_t id : ids_lus)
+      if (id > 0 && id < ID_MAX) plus_grand = std::max(plus_grand, id);
+    prochain_moiss = std::max<int>(prochain_moiss, static_cast<int>(plus_grand) + 1);
+    std::vector<int> pris;
+    for (std::size_t k = 0; k < moissonneuses.size(); ++k) {
+      const std::int64_t id = ids_lus[k];
+      const bool bon = id > 0 && id < ID_MAX && std::find(pris.begin(), pris.end(), id) == pris.end();
+      if (!bon) {
+        if (ids_lus[k] != 0) avertir(formater("sauvegarde : moissonneuse à l'id %d invalide, renumérotée", id));
+        moissonneuses[k].id = std::min(prochain_moiss++, ID_MAX);
+      } else {
+        moissonneuses[k].id = static_cast<int>(id);
+      }
+      pris.push_back(moissonneuses[k].id);
     }
     for (auto& m : moissonneuses) {
       const bool route = m.etat == "aller" || m.etat == "retour";

@@ -305,8 +305,25 @@ void Terrain::_construire_sol() {
         auto m = std::make_shared<moteur::Maillage>();
         for (int b = 0; b < cz; ++b)
           for (int a = 0; a < cx; ++a) {
-            const std::size_t k = static_cast<std::size_t>(mj * C + zs[b]) * n + (mi * C + xs[a]);
-            m->positions.push_back(sol->positions[k]);
+            const int gi = mi * C + xs[a], gj = mj * C + zs[b];
+            const std::size_t k = static_cast<std::size_t>(gj) * n + gi;
+            glm::vec3 p = sol->positions[k];
+            // Aux niveaux grossiers, un sommet voisin du lit prend le point le plus bas de son
+            // entourage : sinon un sommet sur deux ou sur quatre enjambe le lit, le sol recouvre l'eau
+            // par endroits et les rives font des marches au loin. L'eau se découpe ensuite sur la rive
+            // exacte (programme de l'eau).
+            if (s > 1) {
+              float bas = p.y;
+              // Jusqu'à un pas grossier et un pas fin : tout triangle grossier qui couvre un point du lit
+              // a ainsi ses trois sommets abaissés.
+              for (int dj = -(s + 1); dj <= s + 1; ++dj)
+                for (int di = -(s + 1); di <= s + 1; ++di) {
+                  const int qi = std::clamp(gi + di, 0, R), qj = std::clamp(gj + dj, 0, R);
+                  bas = std::min(bas, h[static_cast<std::size_t>(qj) * n + qi]);
+                }
+              if (bas < static_cast<float>(Terrain::NIVEAU_EAU)) p.y = bas;
+            }
+            m->positions.push_back(p);
             m->normales.push_back(sol->normales[k]);
           }
         for (int b = 0; b < cz - 1; ++b)
@@ -396,6 +413,30 @@ void Terrain::_construire_bordure() {
       inst->projette_ombre = false;
       inst->rang_opaque = 1;
     }
+  // Au-delà, jusqu'à la portée de la caméra, un anneau à grandes mailles porte le sol jusqu'à
+  // l'horizon (sinon, vue de biais depuis un bord, la vue montre le vide au-delà de la bordure). Il
+  // passe sous la dernière maille de la bordure, un peu plus bas, et bouche les jointures entre les deux.
+  const double pl = grand ? 1250.0 : 250.0;
+  const double ext = grand ? 25000.0 : 4000.0;
+  const int nl = static_cast<int>(std::ceil(2.0 * ext / pl));
+  const double debut = -pl * nl / 2.0, garde = lim - pl;
+  auto loin_de = [&](int i) { return debut + i * pl; };
+  auto m = std::make_shared<moteur::Maillage>();
+  for (int j = 0; j < nl; ++j)
+    for (int i = 0; i < nl; ++i) {
+      const double x0 = loin_de(i), x1 = loin_de(i + 1), z0 = loin_de(j), z1 = loin_de(j + 1);
+      if (x0 >= -garde && x1 <= garde && z0 >= -garde && z1 <= garde) continue;
+      const auto base = static_cast<std::uint32_t>(m->positions.size());
+      for (const auto& [x, z] : {std::pair{x0, z0}, {x1, z0}, {x0, z1}, {x1, z1}}) {
+        m->positions.emplace_back(x, static_cast<float>(_h_brute(x, z) - 1.5), z);
+        m->normales.emplace_back(0.0f, 1.0f, 0.0f);
+      }
+      m->indices.insert(m->indices.end(), {base, base + 1, base + 2, base + 1, base + 3, base + 2});
+    }
+  m->modifie();
+  auto* anneau = noeud->creer<InstanceMaillage>(m, mat_terrain, "Horizon");
+  anneau->projette_ombre = false;
+  anneau->rang_opaque = 1;
 }
 
 void Terrain::_construire_eau() {

@@ -10,7 +10,6 @@
 #include "moteur/base/horloges.h"
 #include "moteur/base/journal.h"
 #include "moteur/scene/environnement.h"
-#include "moteur/rendu/fenetre.h"
 #include "moteur/scene/scene.h"
 #include "scripts/appui/aiguille.h"
 #include "scripts/appui/appui_hors_carte.h"
@@ -61,8 +60,7 @@ void Principal::pret() {
   moteur::Arbre& a = *arbre();
   // 1. La base arrière : bataille d'expédition ?
   campagne = dynamic_cast<Campagne*>(a.service("Campagne"));
-  expedition = campagne && campagne->mode == "expedition" && campagne->expedition.is_object() &&
-               moteur::json_booleen(campagne->expedition, "active", false);
+  expedition = campagne && campagne->mode == "expedition" && campagne->expedition_en_cours();
   // 2. La campagne en ligne : un ticket de bataille ?
   const auto* theatre = dynamic_cast<Theatre*>(a.service("Theatre"));
   bataille_campagne = !expedition && theatre && !theatre->bataille.is_null() && !theatre->bataille.empty();
@@ -71,7 +69,7 @@ void Principal::pret() {
   Terrain::configurer(Echelle::grand);
   CameraCommandement::configurer(Echelle::grand);
   // 4. Taille de rendu forcée.
-  _rendu_force();
+  _rendu_force(a.fenetre());
   // 5. Chaque bataille commence à vitesse double, sans pause.
   a.regler_echelle_temps(vitesse_jeu);
   a.regler_pause(false);
@@ -162,15 +160,14 @@ void Principal::_accrocher_robot() {
   robot = ajouter(std::move(r));
 }
 
-void Principal::_rendu_force() {
+void Principal::_rendu_force(moteur::Affichage& fenetre) {
   const auto v = moteur::Arguments::valeur("--rendu");
   if (!v) return;
   // Exactement deux nombres entiers séparés par « x » ; sinon l'option est ignorée.
   const auto taille = moteur::analyser_taille_rendu(*v);
   if (!taille) return;
   rendu_force = *taille;
-  if (auto* f = dynamic_cast<moteur::Fenetre*>(arbre() ? arbre()->affichage_actif() : nullptr))
-    f->regler_rendu_force(*taille);
+  fenetre.regler_rendu_force(*taille);
   echelle_ui = taille->y / 720.0;
   moteur::journal(moteur::formater("rendu forcé à %dx%d", taille->x, taille->y));
 }

@@ -14,6 +14,7 @@
 #include "scripts/combat/unite.h"
 
 namespace moteur {
+class Affichage;
 class Arbre;
 class LumiereSoleil;
 class Environnement;
@@ -124,7 +125,7 @@ class Principal : public moteur::Noeud3D {
   std::array<double, 2> pv_camps() const;
 
   // Étapes du démarrage (publiques pour les essais).
-  void _rendu_force();
+  void _rendu_force(moteur::Affichage& fenetre);
   void _monde();
   void _placer_unites();
   void _vues();

@@ -1,13 +1,426 @@
 #include "scripts/combat/vision.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "moteur/noyau/arbre.h"
+#include "moteur/base/horloges.h"
+#include "moteur/scene/materiau.h"
+#include "moteur/scene/scene.h"
+#include "scripts/appui/capacites.h"
+#include "scripts/champ/echelle.h"
+#include "scripts/champ/terrain.h"
+#include "scripts/champ/terrain_dessin.h"
+#include "scripts/combat/champ_vue.h"
+#include "scripts/combat/compagnie.h"
+#include "scripts/combat/liste_unites.h"
+#include "scripts/combat/principal.h"
+#include "scripts/combat/unite.h"
+#include "scripts/commun/factions.h"
+#include "scripts/enligne/commandement.h"
+#include "scripts/logistique/fortifications.h"
+#include "scripts/logistique/genie.h"
+#include "scripts/logistique/logistique.h"
+#include "scripts/modeles/modeles.h"
+
 namespace jeu {
 
+namespace {
+
+double distance2_sol(const Unite& a, const Unite& b) {
+  const glm::vec3 pa = a.position(), pb = b.position();
+  const double dx = pa.x - pb.x, dz = pa.z - pb.z;
+  return dx * dx + dz * dz;
+}
+
+// Le service du commandement en ligne, quand il a reçu des effets.
+const Commandement* commandement_avec_effets(const moteur::Noeud& n) {
+  if (!n.arbre()) return nullptr;
+  const auto* c = dynamic_cast<const Commandement*>(n.arbre()->service("Commandement"));
+  return c && c->effets.is_object() && !c->effets.empty() ? c : nullptr;
+}
+
+// Événements remis à la racine de la bataille, dès qu'elle les propose.
+template <class P>
+void signaler_vision(P& p, Unite* u, bool vu) {
+  if constexpr (requires { p.signaler_vision(u, vu); }) p.signaler_vision(u, vu);
+}
+template <class P>
+void signaler_brouillage(P& p, Unite* u, bool b) {
+  if constexpr (requires { p.signaler_brouillage(u, b); }) p.signaler_brouillage(u, b);
+}
+
+// Copie d'un sous-arbre de modèle pour un fantôme : mêmes transformations, mêmes maillages, tous
+// avec le matériau du fantôme et sans ombre.
+void copier_modele(const moteur::Noeud3D& source, moteur::Noeud3D& dest, const std::shared_ptr<moteur::Materiau>& mat) {
+  for (std::size_t k = 0; k < source.nombre_enfants(); ++k) {
+    const auto* enfant = dynamic_cast<const moteur::Noeud3D*>(source.enfant(k));
+    if (!enfant) continue;
+    moteur::Noeud3D* copie = nullptr;
+    if (const auto* im = dynamic_cast<const moteur::InstanceMaillage*>(enfant)) {
+      auto* c = dest.creer<moteur::InstanceMaillage>(im->maillage, mat, im->nom());
+      c->projette_ombre = false;
+      copie = c;
+    } else {
+      copie = dest.creer<moteur::Noeud3D>(enfant->nom());
+    }
+    copie->regler_position(enfant->position());
+    copie->regler_base(enfant->base());
+    copie->regler_echelle(enfant->echelle());
+    copie->regler_visible(enfant->visible());
+    copier_modele(*enfant, *copie, mat);
+  }
+}
+
+}  // namespace
+
 Vision::Vision() : ComposantBataille("Vision") {
-  // Tourne aussi pendant la pause.
+  // Tourne aussi pendant la pause : le sol suit la sélection à chaque image.
   regler_mode(moteur::ModeTraitement::toujours);
 }
 
-// Appelé par le démarrage de la bataille ; le calcul de la visibilité arrive avec la détection.
-void Vision::calculer() {}
+void Vision::pret() {
+  if (jeu) joueur = jeu->joueur;
+  auto m = std::make_shared<moteur::Materiau>();
+  m->sans_eclairage = true;
+  m->melange = moteur::Melange::alpha;
+  m->albedo = {1.0f, 0.35f, 0.3f, 0.28f};
+  m->double_face = false;
+  _mat_fantome = m;
+}
+
+void Vision::traiter(double delta) {
+  if (!jeu) return;
+  if (!(arbre() && arbre()->pause())) {
+    _t -= delta;
+    if (_t <= 0.0) {
+      _t = PERIODE;
+      calculer();
+    }
+  }
+  envoyer_sol();
+}
+
+// ---------------------------------------------------------------- portées
+
+double Vision::portee_capteurs(const Unite& u) const {
+  const TypeUnite& d = *u.donnees;
+  double r = d.vision;
+  const glm::vec3 p = u.position();
+  const Terrain* t = jeu ? jeu->terrain.get() : nullptr;
+  if (!u.aerien && !d.fixe && t && t->en_hauteur(p.x, p.z)) r *= Terrain::HAUTEUR_VUE;
+  if (u.deguise) r *= Factions::SPECIALES.vision_deguise;
+  if (u.observe && u.observe_actif()) r *= Compagnie::OBSERVER_VISION;
+  if (u.camp == joueur) {
+    r *= Factions::val("vision");
+    if (!u.aerien && !d.infanterie)
+      if (const Commandement* c = commandement_avec_effets(*this)) r *= c->effet("vue_vehicules");
+  } else if (jeu && jeu->capacites && jeu->capacites->sous_brouillage_total(u)) {
+    r *= Factions::val("brouillage_vision");
+  }
+  return r;
+}
+
+double Vision::rayon_detection(const Unite& obs, const Unite& cible) const {
+  double r = portee_capteurs(obs);
+  if (!obs.capteur_actif) return 0.0;
+  if (cible.deguise) return 0.0;  // même après un tir
+  const TypeUnite& d = *cible.donnees;
+  if (d.speciales) r *= Factions::SPECIALES.furtivite;
+  if (d.discret) r *= cible.immobile_t >= Compagnie::IMMOBILE_DELAI ? Compagnie::DISCRETION_IMMOBILE : Compagnie::DISCRETION;
+  const glm::vec3 p = cible.position();
+  const Terrain* t = jeu ? jeu->terrain.get() : nullptr;
+  if (!cible.aerien && t) {
+    if (t->dans_bois(p.x, p.z)) r *= Terrain::BOIS_REPERAGE;
+    else if (t->en_hauteur(p.x, p.z)) r *= Terrain::HAUTEUR_VISIBLE;
+  }
+  if (!cible.aerien && cible.camp == joueur) {
+    r *= Factions::val("camouflage");
+    if (!d.infanterie)
+      if (const Commandement* c = commandement_avec_effets(*this)) r *= c->effet("reperage_vehicules");
+    if (cible.cachee) r = std::min(r, Factions::val("cache_rayon"));
+  }
+  // Plafonds de discrétion au sol : retranchement, puis épaulement.
+  if (!cible.aerien && jeu) {
+    const double f = jeu->fortifs ? jeu->fortifs->discretion(cible) : 0.0;
+    if (f > 0.0) r = std::min(r, f);
+    const double g = jeu->genie ? jeu->genie->discretion(cible) : 0.0;
+    if (g > 0.0) r = std::min(r, g);
+  }
+  if (cible.a_tire_depuis < 2.5) r = std::max(r, 800.0 * Echelle::ia());
+  return r;
+}
+
+bool Vision::fantome_visible(const Unite& u) const {
+  const auto* f = dynamic_cast<const moteur::Noeud3D*>(u.fantome.get());
+  return f && f->visible();
+}
+
+// ---------------------------------------------------------------- calcul
+
+void Vision::calculer() {
+  if (!jeu) return;
+  // Les drapeaux « caché » des unités du joueur se rafraîchissent avec les capacités de faction.
+  _brouillage();
+  const double t = jeu->temps;
+  _visibilite(t);
+  _montrer(t);
+}
+
+void Vision::_brouillage() {
+  // Test simple tant que la guerre électronique n'offre pas le sien : un brouilleur ennemi vivant dans
+  // son rayon.
+  const std::vector<Unite*> toutes = unites_de(jeu->unites);
+  for (Unite* u : toutes) {
+    if (!u || !u->vivant || !u->aerien) continue;
+    bool b = false;
+    for (const Unite* e : toutes) {
+      if (!e || !e->vivant || e->camp == u->camp || !e->donnees->brouillage) continue;
+      const double r = *e->donnees->brouillage;
+      if (distance2_sol(*u, *e) <= r * r) {
+        b = true;
+        break;
+      }
+    }
+    if (b != u->brouille) {
+      u->brouille = b;
+      u->capteur_actif = !b;
+      signaler_brouillage(*jeu, u, b);
+    }
+  }
+}
+
+void Vision::_visibilite(double t) {
+  Terrain* terrain = jeu->terrain.get();
+  const std::vector<Unite*> toutes = unites_de(jeu->unites);
+  for (Unite* cible : toutes) {
+    if (!cible) continue;
+    for (int camp = 0; camp < 2; ++camp) {
+      if (cible->camp == camp) {
+        cible->visible_pour[camp] = true;
+        continue;
+      }
+      bool vu = false;
+      for (Unite* obs : toutes) {
+        if (!obs || obs->camp != camp || !obs->vivant) continue;
+        const double r = rayon_detection(*obs, *cible);
+        if (r <= 0.0 || distance2_sol(*obs, *cible) > r * r) continue;
+        if (!terrain || terrain->voit(*obs, *cible)) {
+          vu = true;
+          break;
+        }
+      }
+      // Le renseignement des forces spéciales arrive avec elles.
+      if (!vu) vu = cible->vivant && t < cible->revele_jusqu[camp];
+      const bool avant = cible->visible_pour[camp];
+      cible->visible_pour[camp] = vu;
+      if (vu) {
+        cible->vu_derniere_fois[camp] = t;
+        if (camp == joueur && cible->vivant) derniere_pos[cible->id()] = DernierePosition{cible->position(), cible->lacet, t};
+      }
+      if (camp == joueur && vu != avant) signaler_vision(*jeu, cible, vu);
+    }
+  }
+}
+
+void Vision::_montrer(double t) {
+  for (Unite* u : unites_de(jeu->unites)) {
+    if (!u) continue;
+    if (u->camp == joueur) {
+      u->regler_visible(true);
+      continue;
+    }
+    // Un ennemi déguisé se montre aussi parmi les habitants que le joueur voit, avec les civils.
+    const bool montre = u->visible_pour[joueur] || !actif;
+    u->regler_visible(montre);
+    _regle_fantome(*u, montre, t);
+  }
+}
+
+void Vision::_regle_fantome(Unite& u, bool montre, double t) {
+  const auto it = derniere_pos.find(u.id());
+  const bool du = !montre && it != derniere_pos.end() && t - it->second.temps < DUREE_FANTOME && actif;
+  if (du && !u.fantome) _creer_fantome(u);
+  auto* f = dynamic_cast<moteur::Noeud3D*>(u.fantome.get());
+  if (!f) return;
+  f->regler_visible(du);
+  if (!du) return;
+  glm::vec3 p = it->second.pos;
+  if (u.aerien && jeu->terrain) p.y = jeu->terrain->hauteur_sol(p.x, p.z) + 100.0f;
+  f->regler_position(p);
+  f->regler_rotation({0.0f, static_cast<float>(it->second.lacet), 0.0f});
+}
+
+void Vision::_creer_fantome(Unite& u) {
+  auto* f = jeu->creer<moteur::Noeud3D>("Fantome");
+  if (u.modele && u.modele->racine) {
+    const moteur::Noeud3D& r = *u.modele->racine;
+    auto* copie = f->creer<moteur::Noeud3D>(r.nom());
+    copie->regler_position(r.position());
+    copie->regler_base(r.base());
+    copie->regler_echelle(r.echelle());
+    copier_modele(r, *copie, _mat_fantome);
+  }
+  u.fantome = f;
+}
+
+// ---------------------------------------------------------------- sol
+
+ParametresSol Vision::parametres_sol() const {
+  ParametresSol s;
+  if (!jeu) return s;
+  auto marque = [&s](glm::vec3 p, double r, int style, glm::vec4 c) {
+    s.marques.emplace_back(p.x, p.z, static_cast<float>(r), static_cast<float>(style));
+    s.marques_couleur.push_back(c);
+  };
+  // 1. Gisements.
+  if (const Logistique* l = jeu->logistique.get())
+    for (const Gisement& g : l->gisements) {
+      const glm::vec4 c = g.occupant == 2        ? glm::vec4(1.0f, 0.7f, 0.3f, 0.9f)
+                          : g.occupant == joueur ? glm::vec4(0.35f, 0.65f, 1.0f, 0.9f)
+                          : g.occupant == -1     ? glm::vec4(0.95f, 0.95f, 0.9f, 0.6f)
+                                                 : glm::vec4(1.0f, 0.35f, 0.28f, 0.9f);
+      marque(g.pos, Logistique::RAYON_RECOLTE, 2, c);
+    }
+  // 2. Cercles de vision : les plus grands d'abord, sans ceux qu'un cercle retenu contient largement
+  // (un cercle au sol n'absorbe jamais un cercle aérien).
+  std::vector<glm::vec4> candidats;
+  for (const Unite* u : unites_de(jeu->unites))
+    if (u && u->vivant && u->camp == joueur && u->capteur_actif) {
+      const glm::vec3 p = u->position();
+      candidats.emplace_back(p.x, p.z, static_cast<float>(portee_capteurs(*u)), u->aerien ? 1.0f : 0.0f);
+    }
+  std::stable_sort(candidats.begin(), candidats.end(), [](const glm::vec4& a, const glm::vec4& b) { return a.z > b.z; });
+  for (const glm::vec4& c : candidats) {
+    if (static_cast<int>(s.vision.size()) >= NB_CERCLES) break;
+    const bool contenu = std::any_of(s.vision.begin(), s.vision.end(), [&c](const glm::vec4& r) {
+      const bool peut = r.w > 0.5f || c.w < 0.5f;
+      return peut && glm::distance(glm::vec2(r), glm::vec2(c)) + c.z <= 0.86f * r.z;
+    });
+    if (!contenu) s.vision.push_back(c);
+  }
+  // 3. Marques des unités.
+  std::vector<glm::vec3> zones;  // zones tenues déjà marquées : x, z, rayon
+  for (const Unite* u : unites_de(jeu->unites)) {
+    if (static_cast<int>(s.marques.size()) >= 38) break;
+    if (!u || u->donnees->structure) continue;
+    const bool mien = u->camp == joueur;
+    double r = u->donnees->taille * Unite::ECHELLE * 0.78;
+    if (u->vivant && (mien || u->visible_pour[joueur] || !actif)) {
+      int style = u->selectionnee ? 1 : 0;
+      glm::vec4 c = u->selectionnee ? glm::vec4(0.55f, 0.9f, 1.0f, 1.0f) : mien ? BLEU : ROUGE;
+      if (u->aerien) {
+        c.a *= 0.6f;
+        r *= 1.3;
+        if (u->brouille) {
+          style = 4;
+          c = {1.0f, 0.65f, 0.15f, 1.0f};
+        }
+      }
+      marque(u->position(), r, style, c);
+      if (u->donnees->brouillage && s.marques.size() < 38) {
+        const bool total = jeu->capacites && jeu->capacites->brouillage_t > 0.0;
+        const float a = mien ? (total ? 0.95f : 0.38f) : 0.5f;
+        marque(u->position(), *u->donnees->brouillage, 3, glm::vec4(glm::vec3(c), a));
+      }
+    } else if (!mien && fantome_visible(*u)) {
+      marque(dynamic_cast<const moteur::Noeud3D*>(u->fantome.get())->position(), r, 4, {1.0f, 0.35f, 0.3f, 0.55f});
+    }
+    // Les anneaux de portée des pièces d'artillerie arrivent avec la table des pièces.
+    if (!(u->vivant && u->selectionnee && mien) || s.marques.size() >= 38) continue;
+    if (u->ordre == "tenir") {
+      const glm::vec3 z(u->zone_centre.x, u->zone_centre.z, static_cast<float>(u->zone_rayon));
+      if (std::find(zones.begin(), zones.end(), z) == zones.end()) {
+        zones.push_back(z);
+        marque(u->zone_centre, u->zone_rayon, 2, {0.45f, 1.0f, 0.55f, 0.85f});
+      }
+    } else if (u->ordre == "attaquer" && u->cible_ordre && u->cible_ordre->vivant) {
+      // Les missions de tir d'artillerie en attente passent avant, avec l'artillerie.
+      const Unite& c = *u->cible_ordre;
+      glm::vec3 p = c.position();
+      if (!c.visible_pour[joueur]) {
+        const auto it = derniere_pos.find(c.id());
+        if (it != derniere_pos.end()) p = it->second.pos;
+      }
+      marque(p, 9.0, 5, {1.0f, 0.3f, 0.2f, 1.0f});
+    } else if (!u->aerien && !u->route.empty()) {
+      marque(u->route.back(), 3.0, 0, {0.8f, 0.95f, 1.0f, 0.55f});
+    }
+  }
+  // 4. Complétés de zéros, comptes gardés.
+  s.nb_vision = static_cast<int>(s.vision.size());
+  s.nb_marques = static_cast<int>(s.marques.size());
+  s.vision.resize(NB_CERCLES, glm::vec4(0.0f));
+  s.marques.resize(NB_MARQUES, glm::vec4(0.0f));
+  s.marques_couleur.resize(NB_MARQUES, glm::vec4(0.0f));
+  return s;
+}
+
+void Vision::envoyer_sol() const {
+  if (!jeu || !jeu->terrain) return;
+  const auto& mats = jeu->terrain->materiaux;
+  if (mats.empty()) return;
+  const ParametresSol s = parametres_sol();
+  const ChampVue* cv = jeu->champ_vue.get();
+  const float horloge = static_cast<float>(moteur::Horloges::monotone_ms() / 1000.0);
+  for (const MateriauSurface& m : mats) {
+    m->regler("brouillard_actif", actif);
+    if (cv) m->regler("relief_actif", cv->relief_pret);
+    m->regler("vision", s.vision);
+    m->regler("nb_vision", s.nb_vision);
+    m->regler("marques", s.marques);
+    m->regler("marques_couleur", s.marques_couleur);
+    m->regler("nb_marques", s.nb_marques);
+    m->regler("temps_jeu", horloge);
+  }
+  _par_morceau(s);
+}
+
+// Le programme du sol parcourt cercles et marques à chaque pixel : chaque morceau du sol ne reçoit que
+// ceux qui le touchent (la plupart n'en ont aucun), et, une fois le champ de vue complet, seulement les
+// cercles aériens (le champ donne ce que voient les observateurs au sol). La bordure n'en a jamais.
+void Vision::_par_morceau(const ParametresSol& s) const {
+  Terrain& t = *jeu->terrain;
+  const ChampVue* cv = jeu->champ_vue.get();
+  const bool relief = cv && cv->relief_pret;
+  const float largeur = static_cast<float>(1.5 * Terrain::E);
+  std::vector<glm::vec4> cercles, marques, couleurs;
+  if (auto* sol = t.trouver_type<SolMorcele>("Sol"))
+    for (const SolMorcele::Morceau& mo : sol->morceaux) {
+      const glm::vec2 c(mo.centre.x, mo.centre.z);
+      cercles.clear();
+      marques.clear();
+      couleurs.clear();
+      for (int k = 0; k < s.nb_vision; ++k) {
+        const glm::vec4& v = s.vision[k];
+        if ((!relief || v.w > 0.5f) && glm::distance(glm::vec2(v), c) < mo.rayon + v.z) cercles.push_back(v);
+      }
+      for (int k = 0; k < s.nb_marques; ++k) {
+        const glm::vec4& m = s.marques[k];
+        if (glm::distance(glm::vec2(m), c) < mo.rayon + m.z + largeur) {
+          marques.push_back(m);
+          couleurs.push_back(s.marques_couleur[k]);
+        }
+      }
+      const int nc = static_cast<int>(cercles.size()), nm = static_cast<int>(marques.size());
+      cercles.resize(NB_CERCLES, glm::vec4(0.0f));
+      marques.resize(NB_MARQUES, glm::vec4(0.0f));
+      couleurs.resize(NB_MARQUES, glm::vec4(0.0f));
+      for (moteur::InstanceMaillage* inst : mo.niveaux) {
+        if (!inst) continue;
+        inst->regler_parametre_instance("vision", cercles);
+        inst->regler_parametre_instance("nb_vision", nc);
+        inst->regler_parametre_instance("marques", marques);
+        inst->regler_parametre_instance("marques_couleur", couleurs);
+        inst->regler_parametre_instance("nb_marques", nm);
+      }
+    }
+  if (moteur::Noeud* bordure = t.trouver("Bordure"))
+    for (const auto& e : bordure->enfants())
+      if (auto* inst = dynamic_cast<moteur::InstanceMaillage*>(e.get())) {
+        inst->regler_parametre_instance("nb_vision", 0);
+        inst->regler_parametre_instance("nb_marques", 0);
+      }
+}
 
 }  // namespace jeu

@@ -1,25 +1,91 @@
 #pragma once
-// Détection et brouillard de guerre : qui voit qui, dernières positions connues des ennemis.
+// Détection et brouillard de guerre : qui voit qui, dernières positions connues des ennemis, fantômes
+// des contacts perdus, et à chaque image les cercles de vision et les marques posés sur le sol.
 #include <array>
-#include <map>
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
 #include <glm/glm.hpp>
 
 #include "scripts/combat/composant.h"
 
+namespace moteur {
+class Materiau;
+}
+
 namespace jeu {
+
+class Unite;
+
+// Ce que le joueur a vu d'une unité ennemie la dernière fois.
+struct DernierePosition {
+  glm::vec3 pos{0.0f};
+  double lacet = 0.0;
+  double temps = 0.0;
+  // Qui n'a besoin que du point le lit ou l'écrit directement.
+  operator glm::vec3() const { return pos; }
+  DernierePosition& operator=(const glm::vec3& p) {
+    pos = p;
+    return *this;
+  }
+};
+
+// Paramètres du sol préparés pour les programmes de surface (tailles fixes, complétés de zéros).
+struct ParametresSol {
+  std::vector<glm::vec4> vision;           // x, z, rayon, 1 pour un observateur aérien
+  int nb_vision = 0;
+  std::vector<glm::vec4> marques;          // x, z, rayon, style
+  std::vector<glm::vec4> marques_couleur;  // une couleur par marque
+  int nb_marques = 0;
+};
 
 class Vision : public ComposantBataille {
  public:
+  static constexpr double PERIODE = 0.12;
+  static constexpr double DUREE_FANTOME = 45.0;
+  static constexpr int NB_CERCLES = 32;
+  static constexpr int NB_MARQUES = 40;
+  static constexpr glm::vec4 BLEU{0.3f, 0.62f, 1.0f, 0.95f};
+  static constexpr glm::vec4 ROUGE{1.0f, 0.28f, 0.2f, 0.95f};
+
   Vision();
 
-  // Brouillard de guerre en service (coupé pour les vues de contrôle).
+  // Le camp du joueur, pour qui sont faits positions connues, fantômes, marques et contacts.
+  int joueur = 0;
+  // Brouillard de guerre en service (coupé pour les vues de contrôle et le robot).
   bool actif = true;
-  // Dernières positions connues des unités ennemies par le joueur (identité -> point).
-  std::map<std::uint64_t, glm::vec3> derniere_pos;
+  // Décompte jusqu'au prochain calcul (la première image calcule).
+  double _t = 0.0;
+  std::shared_ptr<moteur::Materiau> _mat_fantome;
+  // Dernières positions connues des unités ennemies vues vivantes par le joueur (identité -> fiche).
+  std::map<std::uint64_t, DernierePosition> derniere_pos;
 
-  // Un passage de calcul de la visibilité.
+  // Un passage complet : brouillage des aériens, visibilité des deux camps, unités montrées, fantômes.
   void calculer();
+  // Portée des capteurs d'une unité (m) : rayon des cercles de vision et des balayages de vue.
+  double portee_capteurs(const Unite& u) const;
+  // Distance au sol (m) en deçà de laquelle l'observateur détecte la cible ; 0 : jamais.
+  double rayon_detection(const Unite& obs, const Unite& cible) const;
+  // Vrai quand l'unité a un fantôme et qu'il est montré.
+  bool fantome_visible(const Unite& u) const;
+  // Cercles et marques du moment, tels qu'ils partent vers le sol.
+  ParametresSol parametres_sol() const;
+  // Donne au sol (chaque matériau du champ) le brouillard, les cercles, les marques et l'horloge.
+  void envoyer_sol() const;
+
+ protected:
+  void pret() override;
+  void traiter(double delta) override;
+
+ private:
+  void _brouillage();
+  void _visibilite(double t);
+  void _montrer(double t);
+  void _regle_fantome(Unite& u, bool montre, double t);
+  void _creer_fantome(Unite& u);
+  void _par_morceau(const ParametresSol& s) const;
 };
 
 }  // namespace jeu

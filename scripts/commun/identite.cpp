@@ -3,6 +3,7 @@
 #include "moteur/donnees/fichiers.h"
 #include "moteur/donnees/reglages.h"
 #include "moteur/base/arguments.h"
+#include "moteur/noyau/affichage.h"
 
 namespace jeu {
 
@@ -18,8 +19,6 @@ moteur::Reglages charger_reglages() {
 
 }  // namespace
 
-std::function<void(moteur::Fenetre&, const std::string&)> Identite::regler_titre;
-
 std::string Identite::chemin_logo() {
   if (LOGO_CONNEXION.empty()) return "";
   return moteur::Fichiers::chemin_programme(std::string(LOGO_CONNEXION));
@@ -29,8 +28,8 @@ std::string Identite::chemin_reglages() {
   return moteur::Fichiers::chemin_utilisateur(std::string(FICHIER_REGLAGES));
 }
 
-void Identite::appliquer_titre(moteur::Fenetre* fenetre) {
-  if (fenetre && regler_titre) regler_titre(*fenetre, std::string(NOM));
+void Identite::appliquer_titre(moteur::Affichage* fenetre) {
+  if (fenetre) fenetre->regler_titre(std::string(NOM));
 }
 
 bool Identite::terrain_realiste() {

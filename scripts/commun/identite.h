@@ -1,12 +1,11 @@
 #pragma once
 // Identité affichée du programme et réglage d'affichage du sol, rangé dans le petit fichier de
 // réglages de l'utilisateur que partage la caméra de commandement (chacun réécrit la clé de l'autre).
-#include <functional>
 #include <string>
 #include <string_view>
 
 namespace moteur {
-class Fenetre;
+class Affichage;
 }
 
 namespace jeu {
@@ -29,10 +28,8 @@ class Identite {
   static std::string chemin_logo();
   static std::string chemin_reglages();
 
-  // Pose le titre d'une fenêtre ; branché par l'affichage, qui seul connaît la fenêtre.
-  static std::function<void(moteur::Fenetre&, const std::string&)> regler_titre;
   // Donne le titre NOM à la fenêtre ; rien sans fenêtre.
-  static void appliquer_titre(moteur::Fenetre* fenetre);
+  static void appliquer_titre(moteur::Affichage* fenetre);
 
   // Les batailles dessinent-elles le sol réaliste ? Relu à chaque appel (options, puis fichier).
   static bool terrain_realiste();

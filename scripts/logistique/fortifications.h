@@ -26,6 +26,10 @@ class Fortifications : public ComposantBataille {
   Fortifications();
 
   std::vector<std::shared_ptr<PositionRetranchee>> positions;
+
+  // Rayon de discrétion d'une unité à moins de 6 m de son retranchement creusé jusqu'à la tranchée
+  // (palier 2) ou plus ; 0 sinon.
+  double discretion(const Unite& u) const;
 };
 
 }  // namespace jeu

@@ -33,6 +33,9 @@ class Genie : public ComposantBataille {
   // Mode de pose armé, "" sans mode.
   std::string mode;
   std::vector<std::shared_ptr<Epaulement>> epaulements;
+
+  // Rayon de discrétion d'une unité dans son épaulement, silencieuse depuis plus de 10 s ; 0 sinon.
+  double discretion(const Unite& u) const;
 };
 
 }  // namespace jeu

@@ -20,6 +20,25 @@ TEST(Json, LectureRefuseLesTextesInvalidesSansException) {
   }
 }
 
+// Une imbrication démesurée épuiserait la pile : refusée au-delà de PROFONDEUR_MAX, sans compter les
+// crochets des chaînes.
+TEST(Json, ImbricationBornee) {
+  auto imbrique = [](std::size_t n, const std::string& coeur = "") {
+    std::string t;
+    for (std::size_t i = 0; i < n; ++i) t += i % 2 ? "[" : "{\"a\":";
+    t += coeur.empty() ? "1" : coeur;
+    for (std::size_t i = n; i-- > 0;) t += i % 2 ? "]" : "}";
+    return t;
+  };
+  EXPECT_FALSE(moteur::json_lire(imbrique(moteur::PROFONDEUR_MAX)).is_discarded());
+  EXPECT_TRUE(moteur::json_lire(imbrique(moteur::PROFONDEUR_MAX + 1)).is_discarded());
+  EXPECT_TRUE(moteur::json_lire(std::string(100'000, '[') + std::string(100'000, ']')).is_discarded());
+  const Json j = moteur::json_lire(imbrique(3, "\"[[[[{{{{\\\"\""));
+  ASSERT_FALSE(j.is_discarded());
+  EXPECT_EQ(j["a"][0]["a"], "[[[[{{{{\"");
+  EXPECT_FALSE(moteur::json_lire(imbrique(moteur::PROFONDEUR_MAX, "\"" + std::string(500, '[') + "\"")).is_discarded());
+}
+
 TEST(Json, CompactGardeOrdreEtGenresDesNombres) {
   const std::string source = R"({"z":1,"a":[1,1.0,2.5,"é\"\n",true,null,-3],"m":{},"l":[]})";
   const Json j = moteur::json_lire(source);

@@ -5,9 +5,9 @@
 #include <glm/glm.hpp>
 
 #include "moteur/noyau/arbre.h"
+#include "moteur/rendu/fenetre.h"
 #include "moteur/scene/camera.h"
 #include "moteur/scene/environnement.h"
-#include "moteur/rendu/fenetre.h"
 #include "moteur/scene/maillage.h"
 #include "moteur/scene/scene.h"
 

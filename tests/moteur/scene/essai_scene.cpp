@@ -1,5 +1,5 @@
-// Données de scène sans fenêtre : maillages, multiples, caméra, particules, dégradé, taille de rendu,
-// inclusions des programmes de surface.
+// Données de scène sans fenêtre : maillages, multiples, caméra, particules, dégradé, inclusions des
+// programmes de surface.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,7 +12,7 @@
 #include "commun/dossier_essai.h"
 #include "moteur/base/journal.h"
 #include "moteur/noyau/arbre.h"
-#include "moteur/rendu/fenetre.h"
+#include "moteur/base/journal.h"
 #include "moteur/scene/camera.h"
 #include "moteur/scene/maillage.h"
 #include "moteur/scene/materiau.h"
@@ -20,44 +20,6 @@
 #include "moteur/scene/scene.h"
 
 using namespace moteur;
-
-TEST(TailleRendu, seuls_deux_entiers_positifs_sont_acceptes) {
-  struct Cas {
-    const char* texte;
-    bool accepte;
-    glm::ivec2 taille;
-  };
-  const Cas cas[] = {
-      {"1280x720", true, {1280, 720}}, {"1x1", true, {1, 1}},   {"0x0", false, {}},   {"-5x10", false, {}},
-      {"12x", false, {}},              {"x12", false, {}},      {"3x4x5", false, {}}, {"12 x 5", false, {}},
-      {"+5x5", false, {}},             {"1280", false, {}},     {"", false, {}},      {"640x0", false, {}},
-      {"99999999999x5", false, {}},    {"1.5x2", false, {}},
-  };
-  for (const auto& c : cas) {
-    auto r = analyser_taille_rendu(c.texte);
-    EXPECT_EQ(r.has_value(), c.accepte) << c.texte;
-    if (r && c.accepte) { EXPECT_EQ(*r, c.taille) << c.texte; }
-  }
-}
-
-TEST(TailleRendu, cadrage_garde_les_proportions_et_fait_l_aller_retour) {
-  // Image plus large que la fenêtre : bandes en haut et en bas.
-  Cadrage c = cadrer({640, 360}, {1000, 1000});
-  EXPECT_FLOAT_EQ(c.echelle, 1000.0f / 640.0f);
-  EXPECT_FLOAT_EQ(c.origine.x, 0.0f);
-  EXPECT_FLOAT_EQ(c.origine.y, (1000.0f - 360.0f * c.echelle) / 2.0f);
-  // Image plus haute : bandes à gauche et à droite.
-  Cadrage d = cadrer({200, 400}, {800, 400});
-  EXPECT_FLOAT_EQ(d.echelle, 1.0f);
-  EXPECT_FLOAT_EQ(d.origine.x, 300.0f);
-  for (glm::vec2 p : {glm::vec2(0, 0), glm::vec2(640, 360), glm::vec2(123.5f, 77.25f)}) {
-    const glm::vec2 f = c.image_vers_fenetre(p);
-    const glm::vec2 r = c.fenetre_vers_image(f);
-    EXPECT_NEAR(r.x, p.x, 1e-3);
-    EXPECT_NEAR(r.y, p.y, 1e-3);
-  }
-  EXPECT_NEAR(c.image_vers_fenetre({640, 360}).x, 1000.0f, 1e-3);
-}
 
 TEST(Maillage, constructeur_bornes_et_normales_lisses) {
   // Grille indexée 3×3 sommets dont le centre est relevé : la normale lisse du centre est verticale,

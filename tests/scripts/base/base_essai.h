@@ -39,7 +39,7 @@ class BaseEssai : public ::testing::Test {
   // Une base neuve de la faction, prête, sans passer par l'arbre.
   std::unique_ptr<jeu::Campagne> base_neuve(const std::string& faction = "arvel") {
     auto c = std::make_unique<jeu::Campagne>();
-    c->pret_base = true;
+    c->pret = true;
     c->nouvelle_base(faction);
     return c;
   }

@@ -78,7 +78,12 @@ TEST_F(Tables, TextesFrancais) {
   EXPECT_EQ(Campagne::nombre(12.5), "13");
   EXPECT_EQ(Campagne::nombre(-12.5), "-13");
   EXPECT_EQ(Campagne::nombre(-1.5), "-1,5");
-  EXPECT_EQ(Campagne::cout_txt({{"kervo", 40.9}, {"composants", 10}}), "40 kervo, 10 composants");
+  // Coûts et chiffres arrondis : la moitié s'éloigne de zéro (printf arrondirait 0,25 à 0,2).
+  EXPECT_EQ(Campagne::cout_txt({{"kervo", 40.9}, {"composants", 10}}), "41 kervo, 10 composants");
+  EXPECT_EQ(Campagne::cout_txt({{"kervo", 2.5}, {"carburant", 0.5}}), "3 kervo, 1 carburant");
+  EXPECT_EQ(Campagne::nombre(0.25), "0,3");
+  EXPECT_EQ(Campagne::nombre(-0.25), "-0,3");
+  EXPECT_EQ(Campagne::nombre(2.25), "2,3");
   EXPECT_EQ(Campagne::cout_txt({}), "");
   EXPECT_EQ(Campagne::detail_txt({{"minerai", 0.4}, {"petrole", 2.5}, {"xyz", 3}}), "3 pétrole, 3 xyz");
   EXPECT_EQ(Campagne::detail_txt({{"minerai", 0.4}}), "rien");
@@ -175,7 +180,9 @@ TEST_F(Sauvegarde, TrenteClesTrieesEtRelectureALIdentique) {
   c->perdus["lourdes"] = {123.25};
   c->unites[0].etat = "abandonnee";
   c->unites[0].abandon = Abandon{12.5, -40.25, 0.3, UNIX_ESSAI + 500, "theatre_1"};
-  c->dernier_bilan = Json{{"resultat", "retrait"}, {"pertes", 1}};
+  c->dernier_bilan.resultat = "retrait";
+  c->dernier_bilan.pertes = 1;
+  c->dernier_bilan.unites.push_back({7, "Furet n°7", "furet", "rentrée", 10.5, 30.5, 1, 1});
   c->basculer_usine("chimie");
   for (int i = 0; i < 7; ++i) c->avancer(0.37);
   ASSERT_TRUE(c->sauvegarder());
@@ -190,7 +197,7 @@ TEST_F(Sauvegarde, TrenteClesTrieesEtRelectureALIdentique) {
   EXPECT_EQ(premier.substr(0, 15), "{\n\t\"arretees\": ");
 
   Campagne d;
-  d.pret_base = true;
+  d.pret = true;
   ASSERT_TRUE(d.charger());
   EXPECT_FALSE(d.migree);
   ASSERT_TRUE(d.sauvegarder());
@@ -209,7 +216,7 @@ TEST_F(Sauvegarde, EnLigneLaSauvegardePasseAuReseau) {
   moteur::Arbre arbre;
   auto* r = arbre.racine().creer<ReseauTemoin>();
   auto* c = arbre.racine().creer<Campagne>();
-  c->pret_base = true;
+  c->pret = true;
   c->nouvelle_base("arvel");
   EXPECT_EQ(r->recus, 0);  // hors ligne : rien n'est remis
   r->mode = "en_ligne";
@@ -229,14 +236,24 @@ TEST_F(Sauvegarde, DossierImpossibleAEcrire) {
   EXPECT_FALSE(c->sauvegarder());
   EXPECT_TRUE(capture.contient("[kervo] sauvegarde impossible : " + c->chemin_fichier()));
   EXPECT_DOUBLE_EQ(c->ressources["kervo"], kervo);
-  // La sauvegarde automatique réessaie aux images suivantes.
+  // La sauvegarde automatique réessaie toutes les 10 s (pas à chaque image), sans répéter l'avertissement.
   capture.vider();
-  for (int i = 0; i < 120; ++i) c->mise_a_jour(0.1);
-  EXPECT_GE(std::count(capture.texte().begin(), capture.texte().end(), '\n'), 2);
-  EXPECT_TRUE(capture.contient("sauvegarde impossible"));
-  // Le dossier revenu, la sauvegarde suivante réussit.
+  for (int i = 0; i < 120; ++i) c->mise_a_jour(0.1);  // un essai vers 10 s
+  EXPECT_FALSE(capture.contient("sauvegarde impossible"));
+  // Le dossier revenu : rien avant l'essai suivant (vers 20 s), puis la sauvegarde réussit et le dit.
   moteur::Fichiers::regler_dossier_utilisateur(dossier);
-  EXPECT_TRUE(c->sauvegarder());
+  std::filesystem::remove(chemin());
+  for (int i = 0; i < 75; ++i) c->mise_a_jour(0.1);
+  EXPECT_FALSE(moteur::Fichiers::existe(chemin()));
+  for (int i = 0; i < 10; ++i) c->mise_a_jour(0.1);
+  EXPECT_TRUE(moteur::Fichiers::existe(chemin()));
+  EXPECT_TRUE(capture.contient("[kervo] sauvegarde de nouveau possible"));
+  // Un nouvel échec, après une réussite, est de nouveau signalé.
+  moteur::Fichiers::regler_dossier_utilisateur(faux);
+  capture.vider();
+  EXPECT_FALSE(c->sauvegarder());
+  EXPECT_TRUE(capture.contient("[kervo] sauvegarde impossible"));
+  moteur::Fichiers::regler_dossier_utilisateur(dossier);
 }
 
 TEST_F(Sauvegarde, JamaisEcriteSurPlace) {
@@ -457,11 +474,18 @@ TEST_F(Chargement, ValeursBorneesEtEntreesInconnues) {
   EXPECT_EQ(d.production[0].type, "rocaille");
   EXPECT_FALSE(d.recherche);
   EXPECT_EQ(d.decouverts, std::vector<std::string>{"site_1"});
+  // Aucune fiche n'est retirée : le type inconnu reste hors du jeu mais se resauve tel quel, l'unité
+  // hors de la carte est ramenée au bord.
   EXPECT_EQ(d.unite(90), nullptr);
-  EXPECT_EQ(d.unite(91), nullptr);
+  ASSERT_NE(d.unite(91), nullptr);
+  EXPECT_DOUBLE_EQ(d.unite(91)->abandon->x, 750.0);
   ASSERT_NE(d.unite(92), nullptr);
-  EXPECT_TRUE(capture.contient("[kervo] sauvegarde : unité 90 de type inconnu « licorne » ignorée"));
-  EXPECT_TRUE(capture.contient("[kervo] sauvegarde : unité 91 à une position hors de la carte ignorée"));
+  EXPECT_TRUE(capture.contient("[kervo] sauvegarde : unité 90 de type inconnu « licorne » gardée hors du jeu"));
+  EXPECT_TRUE(capture.contient("[kervo] sauvegarde : unité 91 à une position hors de la carte, ramenée au bord"));
+  EXPECT_GE(d.prochain_id, 93);
+  const Json resauve = d.donnees();
+  EXPECT_EQ(std::count(resauve["unites"].begin(), resauve["unites"].end(), s["unites"][s["unites"].size() - 3]),
+            1);
 
   s["vitesse"] = 0.5;
   Campagne e;

@@ -111,7 +111,7 @@ TEST_F(Grille, PlacerRetirerEtReserve) {
   for (const FicheUnite* u : c->reserve()) EXPECT_FALSE(c->dans_grille(u->id));
   EXPECT_EQ(c->reserve("bastion").size(), 1u);
   // Pendant une expédition : ni placer ni retirer.
-  c->expedition = Json{{"active", true}};
+  c->expedition.active = true;
   EXPECT_FALSE(c->retirer_de_grille(id));
   c->retirer_de_grille_force(id);
   EXPECT_FALSE(c->placer(id));

@@ -213,6 +213,7 @@ TEST(TerrainDessin, BordureJusquAuLoinSansLeCarreInterieur) {
     moteur::Bornes tout;
     std::size_t triangles = 0;
     for (const auto& e : c.t->trouver("Bordure")->enfants()) {
+      if (e->nom() == "Horizon") continue;  // l'anneau lointain, vu plus bas
       const auto& m = *static_cast<moteur::InstanceMaillage*>(e.get())->maillage;
       tout.etendre(m.bornes());
       triangles += m.indices.size() / 3;
@@ -236,6 +237,21 @@ TEST(TerrainDessin, BordureJusquAuLoinSansLeCarreInterieur) {
     int dedans = 0;
     for (int i = 0; i < n; ++i) dedans += (-lim + i * p >= -interieur && -lim + (i + 1) * p <= interieur);
     EXPECT_EQ(triangles, static_cast<std::size_t>(2 * (n * n - dedans * dedans))) << grand;
+    // Au-delà, l'anneau à grandes mailles va jusqu'à la portée de la caméra, 1,5 m sous le relief brut,
+    // et passe sous la dernière maille de la bordure (pas de vide entre les deux).
+    const auto* anneau = c.t->trouver("Bordure")->trouver_type<moteur::InstanceMaillage>("Horizon");
+    ASSERT_NE(anneau, nullptr);
+    const moteur::Maillage& h = *anneau->maillage;
+    const float ext = grand ? 25000.0f : 4000.0f;
+    EXPECT_FLOAT_EQ(h.bornes().min.x, -ext);
+    EXPECT_FLOAT_EQ(h.bornes().max.z, ext);
+    float plus_proche = ext;
+    for (const glm::vec3& v : h.positions) {
+      EXPECT_NEAR(v.y, c.t->_h_brute(v.x, v.z) - 1.5, 1e-3);
+      plus_proche = std::min(plus_proche, std::max(std::abs(v.x), std::abs(v.z)));
+    }
+    EXPECT_LT(plus_proche, lim - 1.0) << grand;
+    EXPECT_FALSE(anneau->projette_ombre);
   }
 }
 

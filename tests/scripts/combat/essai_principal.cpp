@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "commun/affichage_essai.h"
 #include "moteur/maths/maths.h"
 #include "moteur/noyau/arbre.h"
 #include "moteur/base/arguments.h"
@@ -135,7 +136,7 @@ TEST_P(PrincipalCarte, GrandeCarteSeulementEnBatailleRapide) {
   b.campagne().grande_carte = true;
   if (cas.expedition_active) {
     b.campagne().mode = "expedition";
-    b.campagne().expedition = moteur::Json{{"active", true}, {"ids", moteur::Json::array()}};
+    b.campagne().expedition.active = true;
   }
   if (cas.ticket)
     b.arbre.racine().trouver_type<jeu::Theatre>("Theatre")->bataille = moteur::Json{{"secteur_nom", "Col"}};
@@ -161,10 +162,10 @@ INSTANTIATE_TEST_SUITE_P(Cas, PrincipalCarte,
 TEST(Principal, ExpeditionInactiveOuAutreModeNEstPasUneExpedition) {
   Bataille b;
   b.campagne().mode = "expedition";
-  b.campagne().expedition = moteur::Json{{"active", false}};
+  b.campagne().expedition.active = false;
   EXPECT_FALSE(b.ouvrir({})->expedition);
   b.campagne().mode = "rapide";
-  b.campagne().expedition = moteur::Json{{"active", true}};
+  b.campagne().expedition.active = true;
   EXPECT_FALSE(b.ouvrir({})->expedition);
 }
 
@@ -198,7 +199,8 @@ TEST(Principal, SansTheatrePasDeBatailleDeCampagne) {
   EXPECT_TRUE(jeu::Echelle::grand);
 }
 
-// « --rendu » : l'échelle de l'interface suit la hauteur ; une valeur mal formée ne change rien.
+// « --rendu » : la fenêtre reçoit la taille et l'échelle de l'interface suit la hauteur ; une valeur
+// mal formée ne change rien.
 struct CasRendu {
   std::vector<std::string> options;
   double echelle;
@@ -219,9 +221,16 @@ TEST(Principal, RenduForceDonneLEchelleDeLInterface) {
     moteur::Arguments::definir(c.options);
     moteur::CaptureJournal j;
     Principal p;
-    p._rendu_force();
+    essais::AffichageEnregistreur fenetre;
+    p._rendu_force(fenetre);
     EXPECT_DOUBLE_EQ(p.echelle_ui, c.echelle) << c.options.back();
     EXPECT_EQ(p.rendu_force.has_value(), c.journal != nullptr) << c.options.back();
+    if (c.journal) {
+      ASSERT_EQ(fenetre.rendus_forces.size(), 1u) << c.options.back();
+      EXPECT_EQ(fenetre.rendus_forces[0], p.rendu_force);
+    } else {
+      EXPECT_TRUE(fenetre.rendus_forces.empty()) << c.options.back();
+    }
     if (c.journal) EXPECT_TRUE(j.contient(c.journal)) << j.texte();
     else EXPECT_FALSE(j.contient("rendu forcé")) << c.options.back();
   }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "commun/affichage_essai.h"
 #include "moteur/donnees/fichiers.h"
 #include "moteur/donnees/reglages.h"
 #include "moteur/base/arguments.h"
@@ -129,12 +130,8 @@ TEST_F(IdentiteEssai, FichierIllisible) {
 }
 
 TEST(Identite, TitreDeLaFenetre) {
-  std::string titre;
-  Identite::regler_titre = [&](moteur::Fenetre&, const std::string& t) { titre = t; };
-  Identite::appliquer_titre(nullptr);
-  EXPECT_EQ(titre, "");
-  // Un pointeur non nul suffit : le crochet de l'essai ne touche pas à la fenêtre.
-  Identite::appliquer_titre(reinterpret_cast<moteur::Fenetre*>(&titre));
-  EXPECT_EQ(titre, "Ostrevalden");
-  Identite::regler_titre = nullptr;
+  Identite::appliquer_titre(nullptr);  // sans fenêtre : rien
+  essais::AffichageEnregistreur fenetre;
+  Identite::appliquer_titre(&fenetre);
+  EXPECT_EQ(fenetre.titres, std::vector<std::string>{"Ostrevalden"});
 }

@@ -403,6 +403,20 @@ TEST_F(RenduPixels, rendu_force_etire_l_image_et_les_evenements_suivent) {
   EXPECT_EQ(fenetre.taille_rendu(), fenetre.taille_fenetre());
 }
 
+// Le jeu n'atteint la fenêtre que par l'arbre : titre et rendu forcé arrivent à la vraie fenêtre SDL.
+TEST_F(RenduPixels, le_jeu_regle_la_fenetre_par_l_arbre) {
+  Affichage& f = arbre.fenetre();
+  ASSERT_EQ(&f, &fenetre);
+  f.regler_titre("Ostrevalden · essai");
+  EXPECT_STREQ(SDL_GetWindowTitle(SDL_GL_GetCurrentWindow()), "Ostrevalden · essai");
+  f.regler_rendu_force(glm::ivec2(160, 90));
+  auto img = capture();
+  EXPECT_EQ(img->largeur(), 160);
+  EXPECT_EQ(img->hauteur(), 90);
+  f.regler_rendu_force(std::nullopt);
+  EXPECT_FALSE(f.rendu_force().has_value());
+}
+
 TEST_F(RenduPixels, evenements_sdl_traduits) {
   std::vector<SDL_Event> envoyes;
   SDL_Event e{};
@@ -590,4 +604,23 @@ TEST_F(RenduPixels, lueur_exposition_et_environnement_de_camera) {
   const glm::ivec3 sombre = px_monde(*capture(), {0, 0, 0});
   EXPECT_GT(sombre.r, sombre.b + 30);
   EXPECT_LT(sombre.r, 140);
+}
+
+TEST(Cadrage, garde_les_proportions_et_fait_l_aller_retour) {
+  // Image plus large que la fenêtre : bandes en haut et en bas.
+  Cadrage c = cadrer({640, 360}, {1000, 1000});
+  EXPECT_FLOAT_EQ(c.echelle, 1000.0f / 640.0f);
+  EXPECT_FLOAT_EQ(c.origine.x, 0.0f);
+  EXPECT_FLOAT_EQ(c.origine.y, (1000.0f - 360.0f * c.echelle) / 2.0f);
+  // Image plus haute : bandes à gauche et à droite.
+  Cadrage d = cadrer({200, 400}, {800, 400});
+  EXPECT_FLOAT_EQ(d.echelle, 1.0f);
+  EXPECT_FLOAT_EQ(d.origine.x, 300.0f);
+  for (glm::vec2 p : {glm::vec2(0, 0), glm::vec2(640, 360), glm::vec2(123.5f, 77.25f)}) {
+    const glm::vec2 f = c.image_vers_fenetre(p);
+    const glm::vec2 r = c.fenetre_vers_image(f);
+    EXPECT_NEAR(r.x, p.x, 1e-3);
+    EXPECT_NEAR(r.y, p.y, 1e-3);
+  }
+  EXPECT_NEAR(c.image_vers_fenetre({640, 360}).x, 1000.0f, 1e-3);
 }

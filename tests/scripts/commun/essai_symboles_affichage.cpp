@@ -4,11 +4,11 @@
 #include <cmath>
 #include <filesystem>
 
+#include "moteur/rendu/png.h"
+#include "moteur/ui/canevas.h"
 #include "scripts/combat/unite.h"
 #include "scripts/commun/symboles.h"
 #include "scripts/commun/theme_jeu.h"
-#include "moteur/ui/canevas.h"
-#include "moteur/rendu/png.h"
 #include "tests/commun/raster_essai.h"
 
 using jeu::Symboles;

@@ -16,6 +16,7 @@
 #include "scripts/champ/camera_commandement.h"
 #include "scripts/champ/terrain.h"
 #include "scripts/combat/principal.h"
+#include "scripts/combat/vision.h"
 
 namespace {
 
@@ -101,6 +102,7 @@ TEST(TerrainImages, VuesDuChampDeBatailleDansLesDeuxStyles) {
       v.placer(*p);
       arbre.executer_images(3, 1.0 / 60.0);
       const std::string chemin = std::string("captures/terrain_") + v.nom + "_" + (style + 10) + ".png";
+      p->vision->actif = false;  // le terrain seul, sans brouillard de guerre (remis au sol à chaque image)
       auto futur = fenetre.capturer_png_suivante(chemin);
       arbre.executer_images(1, 1.0 / 60.0);
       ASSERT_TRUE(futur.pret());

@@ -9,9 +9,9 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "moteur/rendu/png.h"
 #include "moteur/scene/materiau.h"
 #include "moteur/scene/particules.h"
-#include "moteur/rendu/png.h"
 #include "outils_rendu.h"
 
 using namespace moteur;

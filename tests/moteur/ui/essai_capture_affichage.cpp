@@ -6,13 +6,13 @@
 #include <filesystem>
 
 #include "moteur/noyau/arbre.h"
+#include "moteur/rendu/png.h"
 #include "moteur/ui/bouton.h"
 #include "moteur/ui/champ_texte.h"
 #include "moteur/ui/conteneurs.h"
 #include "moteur/ui/controles.h"
 #include "moteur/ui/etiquette.h"
 #include "moteur/ui/gestionnaire_ui.h"
-#include "moteur/rendu/png.h"
 #include "tests/commun/raster_essai.h"
 
 using namespace moteur;

@@ -1,0 +1,352 @@
+// Passes 3D d'une image : ombres du soleil, vue en HDR (opaques, ciel, transparents), bandes de
+// lignes, particules ; réglages des matériaux.
+#include <algorithm>
+#include <cmath>
+#include <span>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "moteur/rendu/rendu_interne.h"
+#include "moteur/scene/camera.h"
+#include "moteur/scene/particules.h"
+#include "moteur/scene/scene.h"
+
+namespace moteur {
+
+using namespace rendu;
+
+namespace {
+
+// Matrice d'instance unité pour un maillage seul (les attributs 4 à 7 sont ceux d'un multiple).
+void instance_unite() {
+  glVertexAttrib4f(4, 1, 0, 0, 0);
+  glVertexAttrib4f(5, 0, 1, 0, 0);
+  glVertexAttrib4f(6, 0, 0, 1, 0);
+  glVertexAttrib4f(7, 0, 0, 0, 1);
+}
+
+}  // namespace
+
+bool RenduGL::Interne::passe_ombre(const Vue& v) {
+  if (!soleil || !soleil->ombres || soleil->distance_ombre <= 0) return false;
+  BlocScene& S = scene;
+  const glm::vec3 dir = glm::vec3(S.soleil_direction);
+  if (taille_ombre_allouee != taille_ombre) {
+    if (!tex_ombre) glGenTextures(1, &tex_ombre);
+    if (!fbo_ombre) glGenFramebuffers(1, &fbo_ombre);
+    glBindTexture(GL_TEXTURE_2D, tex_ombre);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, taille_ombre, taille_ombre, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_ombre);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, tex_ombre, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    taille_ombre_allouee = taille_ombre;
+  }
+  // Sphère qui englobe la tranche de la vue jusqu'à la distance d'ombre.
+  const float d = std::min(soleil->distance_ombre, v.loin);
+  const float th = std::tan(glm::radians(v.fov) * 0.5f);
+  // Demi-diagonale de la tranche lointaine ; centre sur l'axe de vue à égale distance de l'oeil
+  // et des coins lointains (ou au bout de la tranche quand elle est très ouverte).
+  const float k2 = (th * v.aspect * d) * (th * v.aspect * d) + (th * d) * (th * d);
+  const float z = std::min(d, (k2 + d * d) / (2 * d));
+  const float rayon = std::max(z, std::sqrt(k2 + (d - z) * (d - z)));
+  const glm::vec3 avant = v.camera ? v.camera->avant_global() : glm::vec3(0, 0, -1);
+  glm::vec3 centre = v.pos_camera + avant * z;
+  const glm::vec3 haut = std::abs(dir.y) > 0.99f ? glm::vec3(1, 0, 0) : glm::vec3(0, 1, 0);
+  const float marge = 400.0f;
+  glm::mat4 vue_l = glm::lookAt(glm::vec3(0.0f), dir, haut);
+  // Centre aligné sur les texels : l'ombre ne scintille pas quand la caméra bouge.
+  const float texel = 2 * rayon / static_cast<float>(taille_ombre);
+  glm::vec3 cl = glm::vec3(vue_l * glm::vec4(centre, 1));
+  cl.x = std::floor(cl.x / texel) * texel;
+  cl.y = std::floor(cl.y / texel) * texel;
+  const glm::mat4 proj_l =
+      glm::ortho(cl.x - rayon, cl.x + rayon, cl.y - rayon, cl.y + rayon, -cl.z - rayon - marge, -cl.z + rayon);
+  const glm::mat4 vp_l = proj_l * vue_l;
+  S.ombre = vp_l;
+  S.soleil_couleur.w = 1;
+  S.ombre_reglages = glm::vec4(1.0f / taille_ombre, std::max(soleil->flou_ombre, 0.0f) * 0.75f, texel * 1.5f, 0);
+  // Un projeteur compte si sa boîte, allongée dans la direction de la lumière, touche la vue jusqu'à
+  // la distance d'ombre (son ombre peut alors y tomber).
+  const Champ champ_l(vp_l);
+  const Champ champ_ombre(glm::perspective(glm::radians(v.fov), v.aspect, v.proche, std::max(d, v.proche * 2)) *
+                          v.vue);
+  const float allonge = 150.0f;
+  auto ombre_visible = [&](const Bornes& b) {
+    if (!champ_l.contient(b)) return false;
+    Bornes allongee = b;
+    allongee.etendre(Bornes{b.min + dir * allonge, b.max + dir * allonge, false});
+    return champ_ombre.contient(allongee);
+  };
+  glBindBuffer(GL_UNIFORM_BUFFER, ubo);
+  BlocScene so = S;
+  so.vue = vue_l;
+  so.projection = proj_l;
+  glBufferData(GL_UNIFORM_BUFFER, sizeof(BlocScene), &so, GL_DYNAMIC_DRAW);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo_ombre);
+  glViewport(0, 0, taille_ombre, taille_ombre);
+  glDepthMask(GL_TRUE);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(1.5f, 2.0f);
+  programmes.utiliser(programmes.ombre);
+  const GLint l_modele = programmes.ombre.l.modele;
+  for (auto& o : ombreurs) {
+    if (!ombre_visible(o.b)) continue;
+    glUniformMatrix4fv(l_modele, 1, GL_FALSE, glm::value_ptr(o.g));
+    if (o.im) {
+      GpuMaillage* gm = ressources.maillage(*o.im->maillage);
+      if (gm->mode != GL_TRIANGLES || gm->nombre == 0) continue;
+      glBindVertexArray(gm->vao);
+      instance_unite();
+      if (gm->indexe) glDrawElements(GL_TRIANGLES, gm->nombre, GL_UNSIGNED_INT, nullptr);
+      else glDrawArrays(GL_TRIANGLES, 0, gm->nombre);
+      stats.triangles_ombre += static_cast<std::size_t>(gm->nombre / 3);
+      ++stats.appels;
+      continue;
+    }
+    // Par groupe : ceux dont l'ombre peut tomber dans la vue, au niveau de détail de la vue.
+    const InstanceMulti* mu = o.mu;
+    GpuMulti* g = ressources.multi(*mu->multi);
+    const bool avec_loin = mu->maillage_loin && mu->distance_loin > 0;
+    tranches_ombre.clear();
+    tranches_retenues(tranches_ombre, *g, o.g, avec_loin, mu->distance_loin, v.pos_camera, ombre_visible);
+    for (const Tranche& t : tranches_ombre) {
+      const Maillage* m = t.loin ? mu->maillage_loin.get() : mu->multi->maillage().get();
+      GpuMaillage* gm = ressources.maillage(*m);
+      if (gm->mode != GL_TRIANGLES || gm->nombre == 0) continue;
+      glBindVertexArray(ressources.vao_multi(*g, *gm, m, t.loin ? 1 : 0));
+      RessourcesGpu::dessiner_instances(*g, *gm, GL_TRIANGLES, t.premier, t.nombre);
+      stats.triangles_ombre += static_cast<std::size_t>(gm->nombre / 3) * static_cast<std::size_t>(t.nombre);
+      ++stats.appels;
+    }
+  }
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  // Rien n'a projeté d'ombre dans la vue (caméra très haute) : pas de lecture d'ombre au pixel.
+  if (stats.triangles_ombre == 0) {
+    S.soleil_couleur.w = 0;
+    return false;
+  }
+  return true;
+}
+
+void RenduGL::Interne::envoyer_bloc_scene(bool ombres) {
+  if (ombres) variante |= 2;
+  glBindBuffer(GL_UNIFORM_BUFFER, ubo);
+  glBufferData(GL_UNIFORM_BUFFER, sizeof(BlocScene), &scene, GL_DYNAMIC_DRAW);
+  glActiveTexture(GL_TEXTURE0 + UNITE_OMBRE);
+  glBindTexture(GL_TEXTURE_2D, ombres ? tex_ombre : 0);
+}
+
+Programme* RenduGL::Interne::regler_materiau(const Materiau& m, const InstanceMaillage* inst) {
+  Programme* p = nullptr;
+  if (m.programmable()) {
+    const auto& mp = static_cast<const MateriauProgramme&>(m);
+    p = programmes.surface(mp.programme(), variante | (mp.eclairage_sommets ? 4 : 0));
+  }
+  const bool programme = p != nullptr;
+  if (!p) {
+    const bool sommets = !m.sans_eclairage && !m.double_face && m.panneau == Panneau::aucun && m.rugosite >= 0.999f;
+    p = programmes.standard_pour(variante | (sommets ? 4 : 0));
+  }
+  if (!p) p = programmes.standard_pour(0);
+  programmes.utiliser(*p);
+  glUniform4fv(p->l.albedo, 1, glm::value_ptr(lin(m.albedo)));
+  glUniform1i(p->l.couleur_sommets, m.couleur_sommets);
+  int canaux = 0;
+  if (m.texture) {
+    const GLuint id = ressources.texture(*m.texture);
+    glActiveTexture(GL_TEXTURE0 + UNITE_TEXTURE);
+    glBindTexture(GL_TEXTURE_2D, id);
+    canaux = RessourcesGpu::canaux(*m.texture);
+  }
+  glUniform1i(p->l.texture_canaux, canaux);
+  glUniform1i(p->l.sans_eclairage, m.sans_eclairage);
+  glUniform3fv(p->l.emission, 1, glm::value_ptr(lin(m.emission) * m.energie_emission));
+  glUniform1f(p->l.rugosite, std::clamp(m.rugosite, 0.0f, 1.0f));
+  glUniform1i(p->l.sans_ombre, m.sans_ombre_recue);
+  glUniform1i(p->l.melange, static_cast<int>(m.melange));
+  glUniform1i(p->l.panneau, static_cast<int>(m.panneau));
+  if (programme) {
+    const auto& mp = static_cast<const MateriauProgramme&>(m);
+    GLuint unite = UNITE_PROGRAMME;
+    for (const auto& [nom, v] : mp.parametres()) {
+      if (inst && inst->parametre_instance(nom)) continue;
+      Programmes::regler_uniforme(*p, nom, v, &unite, ressources);
+    }
+    // Paramètres d'instance : ceux de ce noeud, et pour les autres noms déjà vus, la valeur du
+    // matériau ou zéro (la valeur d'un autre noeud ne doit pas déborder sur celui-ci).
+    for (auto& [nom, v] : p->valeurs_instance) {
+      if (inst && inst->parametre_instance(nom)) continue;
+      if (mp.parametre(nom)) continue;
+      Programmes::regler_uniforme(*p, nom, Programmes::valeur_nulle(v), &unite, ressources);
+    }
+    if (inst) {
+      for (const auto& [nom, v] : inst->parametres_instance()) {
+        Programmes::regler_uniforme(*p, nom, v, &unite, ressources);
+        p->valeurs_instance.insert_or_assign(nom, v);
+      }
+    }
+  }
+  // États : mélange, profondeur, faces.
+  if (m.melange == Melange::opaque) glDisable(GL_BLEND);
+  else {
+    glEnable(GL_BLEND);
+    if (m.melange == Melange::additif) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    else glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  }
+  if (m.sans_test_profondeur) glDisable(GL_DEPTH_TEST);
+  else glEnable(GL_DEPTH_TEST);
+  glDepthMask(m.transparent() ? GL_FALSE : GL_TRUE);
+  if (m.double_face || m.panneau != Panneau::aucun) glDisable(GL_CULL_FACE);
+  else glEnable(GL_CULL_FACE);
+  return p;
+}
+
+void RenduGL::Interne::dessiner_element(const Element& e) {
+  GpuMaillage* gm = ressources.maillage(*e.maillage);
+  if (gm->nombre == 0) return;
+  Programme* p = regler_materiau(*e.materiau, e.instance);
+  glUniformMatrix4fv(p->l.modele, 1, GL_FALSE, glm::value_ptr(e.modele));
+  glVertexAttrib4f(8, 1, 1, 1, 1);
+  if (e.multi) {
+    for (const Tranche& t : std::span(tranches_image).subspan(e.premiere_tranche, e.nombre_tranches)) {
+      const Maillage* m = t.loin ? e.maillage_loin : e.maillage;
+      GpuMaillage* gt = t.loin ? ressources.maillage(*m) : gm;
+      if (gt->nombre == 0) continue;
+      glBindVertexArray(ressources.vao_multi(*e.multi, *gt, m, t.loin ? 1 : 0));
+      RessourcesGpu::dessiner_instances(*e.multi, *gt, gt->mode, t.premier, t.nombre);
+      ++stats.appels;
+    }
+  } else {
+    glBindVertexArray(gm->vao);
+    instance_unite();
+    if (gm->indexe) glDrawElements(gm->mode, gm->nombre, GL_UNSIGNED_INT, nullptr);
+    else glDrawArrays(gm->mode, 0, gm->nombre);
+    ++stats.appels;
+  }
+  ++stats.noeuds_dessines;
+  stats.triangles += e.triangles;
+}
+
+void RenduGL::Interne::passe_opaques(const Vue& v) {
+  glBindFramebuffer(GL_FRAMEBUFFER, hdr.fbo);
+  glViewport(0, 0, v.taille.x, v.taille.y);
+  glDepthMask(GL_TRUE);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glFrontFace(GL_CW);
+  for (const auto& e : opaques) dessiner_element(e);
+}
+
+void RenduGL::Interne::passe_ciel() {
+  // Au fond (profondeur 1, seulement où rien n'est dessiné).
+  programmes.utiliser(programmes.ciel);
+  glDisable(GL_BLEND);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  glBindVertexArray(vao_vide);
+  // Le triangle plein écran est à z = 0 en NDC : on le pousse au fond par la plage de profondeur.
+  glDepthRange(1.0, 1.0);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glDepthRange(0.0, 1.0);
+  glDepthFunc(GL_LESS);
+}
+
+void RenduGL::Interne::passe_transparents() {
+  for (const auto& e : transparents) dessiner_element(e);
+}
+
+void RenduGL::Interne::passe_lignes(const Vue& v) {
+  for (auto& [l, g] : bandes) {
+    if (l->points().size() < 2) continue;
+    const Bornes b = l->bornes().transformees(g);
+    if (!v.champ.contient(b)) {
+      ++stats.noeuds_elimines;
+      continue;
+    }
+    if (l->distance_max > 0 && distance_bornes(b, v.pos_camera) > l->distance_max) continue;
+    GpuLigne& gl_ = ressources.ligne(*l);
+    Materiau& m = materiau_ligne;
+    m.albedo = l->couleur;
+    m.melange = l->couleur.a < 1.0f ? Melange::alpha : Melange::opaque;
+    m.sans_test_profondeur = l->sans_test_profondeur;
+    Programme* p = regler_materiau(m, nullptr);
+    glDepthMask(GL_FALSE);
+    glUniformMatrix4fv(p->l.modele, 1, GL_FALSE, glm::value_ptr(g));
+    glBindVertexArray(gl_.vao);
+    glVertexAttrib3f(1, 0, 1, 0);
+    glVertexAttrib2f(3, 0, 0);
+    instance_unite();
+    glVertexAttrib4f(8, 1, 1, 1, 1);
+    glDrawArrays(GL_LINE_STRIP, 0, gl_.nombre);
+    ++stats.appels;
+  }
+}
+
+void RenduGL::Interne::passe_particules(const Vue& v) {
+  const BlocScene& S = scene;
+  const glm::vec3 droite = glm::vec3(S.vue_inverse[0]), haut = glm::vec3(S.vue_inverse[1]);
+  const glm::vec3 vers_camera = glm::vec3(S.vue_inverse[2]);
+  std::vector<std::size_t>& ordre = ordre_particules;
+  ordre.resize(particules.size());
+  for (std::size_t i = 0; i < ordre.size(); ++i) ordre[i] = i;
+  std::sort(ordre.begin(), ordre.end(), [&](std::size_t a, std::size_t b) {
+    return glm::length(glm::vec3(matrices_particules[a][3]) - v.pos_camera) >
+           glm::length(glm::vec3(matrices_particules[b][3]) - v.pos_camera);
+  });
+  std::vector<float>& d = sommets_particules;
+  for (std::size_t k : ordre) {
+    const Particules& em = *particules[k];
+    if (em.particules().empty()) continue;
+    const glm::mat4& g = matrices_particules[k];
+    d.clear();
+    d.reserve(em.particules().size() * 72);
+    for (const auto& pa : em.particules()) {
+      const glm::vec3 c = em.dans_monde ? pa.position : glm::vec3(g * glm::vec4(pa.position, 1));
+      const float demi = 0.5f * em.taille_quad * em.echelle_de(pa);
+      const glm::vec4 col = em.couleur_de(pa);
+      const glm::vec3 coins[4] = {c + (-droite - haut) * demi, c + (droite - haut) * demi, c + (droite + haut) * demi,
+                                  c + (-droite + haut) * demi};
+      static constexpr float uv[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+      for (int idx : {0, 2, 1, 0, 3, 2}) {
+        const glm::vec3& q = coins[idx];
+        d.insert(d.end(), {q.x, q.y, q.z, vers_camera.x, vers_camera.y, vers_camera.z, col.r, col.g, col.b, col.a,
+                           uv[idx][0], uv[idx][1]});
+      }
+    }
+    const Materiau& m = em.materiau ? *em.materiau : materiau_particules;
+    Programme* p = regler_materiau(m, nullptr);
+    glUniform1i(p->l.panneau, 0);
+    glDisable(GL_CULL_FACE);
+    glUniformMatrix4fv(p->l.modele, 1, GL_FALSE, glm::value_ptr(glm::mat4(1.0f)));
+    glBindVertexArray(vao_dyn);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_dyn);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.size() * sizeof(float)), d.data(), GL_STREAM_DRAW);
+    instance_unite();
+    glVertexAttrib4f(8, 1, 1, 1, 1);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(d.size() / 12));
+    ++stats.appels;
+  }
+  glBindVertexArray(0);
+  glDepthMask(GL_TRUE);
+  glEnable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+}
+
+}  // namespace moteur

@@ -1,0 +1,192 @@
+#pragma once
+// Intérieur du rendu GL, partagé par ses fichiers : les cibles, le bloc de la scène, ce que la collecte
+// retient d'une image et une fonction par passe (rendu_gl.cpp les enchaîne).
+#include <epoxy/gl.h>
+
+#include <array>
+#include <utility>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "moteur/rendu/programmes_gl.h"
+#include "moteur/rendu/rendu_gl.h"
+#include "moteur/rendu/ressources_gpu.h"
+#include "moteur/scene/environnement.h"
+#include "moteur/scene/materiau.h"
+
+namespace moteur {
+
+class Camera3D;
+class Noeud;
+class InstanceDessinee;
+class InstanceMaillage;
+class InstanceMulti;
+class LigneBande;
+class LumierePoint;
+class LumiereSoleil;
+class Particules;
+
+namespace rendu {
+
+constexpr int MAX_POINTS = 8;
+
+inline glm::vec3 lin(const glm::vec3& c) { return glm::pow(glm::max(c, glm::vec3(0.0f)), glm::vec3(2.2f)); }
+inline glm::vec4 lin(const glm::vec4& c) { return glm::vec4(lin(glm::vec3(c)), c.a); }
+
+// Distance du point à la boîte (0 dedans).
+inline float distance_bornes(const Bornes& b, const glm::vec3& p) {
+  const glm::vec3 d = glm::max(glm::max(b.min - p, p - b.max), glm::vec3(0.0f));
+  return glm::length(d);
+}
+
+// Bloc « Scene » (std140 : uniquement des mat4 et vec4).
+struct BlocScene {
+  glm::mat4 vue, projection, vue_inverse, ombre;
+  glm::vec4 camera_temps;
+  glm::vec4 soleil_direction, soleil_couleur;
+  glm::vec4 ciel_haut, ciel_horizon, sol_horizon, sol_bas;
+  glm::vec4 brouillard, brouillard_reglages, ombre_reglages;
+  glm::vec4 points_position[MAX_POINTS];
+  glm::vec4 points_couleur[MAX_POINTS];
+  glm::vec4 nombres;
+};
+
+// Plans du champ de vue extraits d'une matrice vue-projection.
+struct Champ {
+  std::array<glm::vec4, 6> plans;
+  explicit Champ(const glm::mat4& m) {
+    const glm::mat4 t = glm::transpose(m);
+    plans = {t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
+    for (auto& p : plans) p /= glm::length(glm::vec3(p));
+  }
+  bool contient(const Bornes& b) const {
+    if (b.vide) return false;
+    for (const auto& p : plans) {
+      const glm::vec3 n(p);
+      const glm::vec3 loin(n.x >= 0 ? b.max.x : b.min.x, n.y >= 0 ? b.max.y : b.min.y, n.z >= 0 ? b.max.z : b.min.z);
+      if (glm::dot(n, loin) + p.w < 0) return false;
+    }
+    return true;
+  }
+};
+
+// Tampon d'image (couleur, profondeur facultative).
+struct Cible {
+  GLuint fbo = 0, couleur = 0, profondeur = 0;
+  glm::ivec2 taille{0};
+  void creer(glm::ivec2 t, GLenum format_interne, bool avec_profondeur);
+  void liberer();
+};
+
+// La vue d'une image : taille, caméra, matrices, champ, environnement.
+struct Vue {
+  glm::ivec2 taille{1};
+  float aspect = 1.0f;
+  const Camera3D* camera = nullptr;
+  glm::mat4 vue{1.0f}, proj{1.0f};
+  glm::vec3 pos_camera{0.0f};
+  float proche = 0.05f, loin = 4000.0f, fov = 70.0f;
+  const Environnement* env = nullptr;
+  Champ champ{glm::mat4(1.0f)};
+};
+
+// Élément de la vue retenu à la collecte.
+struct Element {
+  const Maillage* maillage = nullptr;
+  const Maillage* maillage_loin = nullptr;
+  GpuMulti* multi = nullptr;
+  // Multiples : groupes retenus, dans Interne::tranches_image.
+  std::size_t premiere_tranche = 0, nombre_tranches = 0;
+  const InstanceMaillage* instance = nullptr;
+  const Materiau* materiau = nullptr;
+  glm::mat4 modele{1.0f};
+  float distance = 0.0f;
+  int rang = 0;
+  std::size_t triangles = 0;
+};
+
+// Projeteur d'ombre retenu à la collecte : instance de maillage ou multiple, transformation, bornes monde.
+struct Ombreur {
+  const InstanceMaillage* im;
+  const InstanceMulti* mu;
+  glm::mat4 g;
+  Bornes b;
+};
+
+}  // namespace rendu
+
+struct RenduGL::Interne {
+  bool pret = false;
+  Programmes programmes;
+  RessourcesGpu ressources;
+  int variante = 0;  // bits des variantes des programmes pour cette image (voir Programmes)
+  GLuint ubo = 0, vao_vide = 0;
+  GLuint vao_2d = 0, vbo_2d = 0, ibo_2d = 0;
+  GLuint vao_dyn = 0, vbo_dyn = 0;  // particules
+  rendu::Cible hdr, ldr, lueur_a, lueur_b;
+  GLuint fbo_ombre = 0, tex_ombre = 0;
+  int taille_ombre = 2048, taille_ombre_allouee = 0;
+
+  Materiau materiau_defaut;
+  Materiau materiau_particules;
+  Materiau materiau_ligne;
+  const Environnement env_defaut;
+
+  // Collecte de l'image.
+  std::vector<rendu::Element> opaques, transparents;
+  std::vector<const Particules*> particules;
+  std::vector<std::pair<const LigneBande*, glm::mat4>> bandes;
+  std::vector<std::pair<const LumierePoint*, glm::vec3>> points;
+  const LumiereSoleil* soleil = nullptr;
+  glm::mat4 soleil_global{1.0f};
+  const Environnement* environnement = nullptr;
+  std::vector<std::pair<const InstanceDessinee*, glm::mat4>> elements_bruts;  // mailles et multis avant élimination
+  std::vector<glm::mat4> matrices_particules;
+  // Tranches des multiples : celles des éléments de la vue, à la suite, et celles d'un projeteur d'ombre.
+  std::vector<Tranche> tranches_image, tranches_ombre;
+  std::vector<rendu::Ombreur> ombreurs;
+  // Tampons de travail gardés d'une image à l'autre : ordre et sommets des particules, indices 2D.
+  std::vector<std::size_t> ordre_particules;
+  std::vector<float> sommets_particules;
+  std::vector<std::uint32_t> indices_2d;
+
+  rendu::BlocScene scene{};
+  StatistiquesRendu stats;
+
+  Interne();
+
+  // --- Passes, dans l'ordre d'une image ---
+  // Collecte : parcourt l'arbre (noeuds visibles, lumières, environnement), puis la caméra.
+  void collecter(Arbre& arbre);
+  void parcourir(Noeud& n, const glm::mat4& parent);
+  rendu::Vue vue_de(Arbre& arbre, glm::ivec2 taille);
+  // Élimine hors du champ, retient les projeteurs d'ombre, trie opaques et transparents.
+  void retenir_visibles(const rendu::Vue& v);
+  // Bloc de la scène : caméra, ciel, brouillard, lumières ponctuelles.
+  void remplir_bloc_scene(const rendu::Vue& v);
+  // Ombres du soleil : carte de profondeur ; rend true si l'ombre se lit au pixel.
+  bool passe_ombre(const rendu::Vue& v);
+  // Envoie le bloc de la scène et lie la carte d'ombre pour la vue.
+  void envoyer_bloc_scene(bool ombres);
+  // Vue 3D en HDR : opaques, ciel au fond, transparents.
+  void passe_opaques(const rendu::Vue& v);
+  void passe_ciel();
+  void passe_transparents();
+  // Bandes de lignes (sans éclairage, proches de la caméra seulement).
+  void passe_lignes(const rendu::Vue& v);
+  // Particules : carrés face à la caméra, du plus loin au plus proche.
+  void passe_particules(const rendu::Vue& v);
+  // Lueur : extraction puis flou, au quart de la taille ; rend true si elle compte.
+  bool passe_lueur(const Environnement& env, glm::ivec2 taille);
+  // Composition finale (lueur, tonalité, ajustement) vers l'image 8 bits ou la fenêtre.
+  void passe_composition(const Environnement& env, bool lueur, glm::ivec2 taille, bool vers_fenetre);
+  // Passe 2D : la liste de la source 2D de l'arbre, lot après lot.
+  void passe_2d(Arbre& arbre, glm::ivec2 taille);
+
+  // Réglages d'un matériau (programme, paramètres, états) et dessin d'un élément.
+  Programme* regler_materiau(const Materiau& m, const InstanceMaillage* inst);
+  void dessiner_element(const rendu::Element& e);
+};
+
+}  // namespace moteur

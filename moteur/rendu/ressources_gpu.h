@@ -1,0 +1,135 @@
+#pragma once
+// Cache des objets GPU du rendu : un tampon par maillage, par multiple, par texture et par bande de
+// lignes. Créés au premier dessin, remis à jour quand la version de l'objet en mémoire change, libérés
+// quand il a disparu (bloc de vie de Objet). Exige le contexte GL courant.
+#include <epoxy/gl.h>
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "moteur/base/objet.h"
+#include "moteur/noyau/image.h"
+#include "moteur/scene/maillage.h"
+
+namespace moteur {
+
+class LigneBande;
+
+// Unités de texture fixes : carte d'ombre, texture du matériau, puis celles des programmes de surface.
+constexpr GLuint UNITE_OMBRE = 0, UNITE_TEXTURE = 1, UNITE_PROGRAMME = 2;
+
+struct GpuMaillage {
+  std::shared_ptr<BlocVie> vie;
+  GLuint vao = 0, vbo = 0, ibo = 0;
+  std::uint64_t version = 0;
+  std::uint64_t generation = 0;  // change quand la disposition des attributs change
+  GLsizei nombre = 0;
+  bool indexe = false;
+  GLenum mode = GL_TRIANGLES;
+  GLintptr decalages[4] = {0, 0, 0, 0};
+};
+
+// Groupe d'instances contiguës dans le tampon d'un maillage multiple, bornes dans son repère.
+struct GroupeGpu {
+  GLint premier = 0;
+  GLsizei nombre = 0;
+  Bornes bornes;
+};
+
+struct GpuMulti {
+  std::shared_ptr<BlocVie> vie;
+  GLuint vbo = 0;
+  // Un tableau de sommets par maillage dessiné (0 : proche, 1 : lointain).
+  GLuint vao[2] = {0, 0};
+  std::uint64_t generation_maillage[2] = {0, 0};
+  const Maillage* maillage[2] = {nullptr, nullptr};
+  std::uint64_t version = 0;
+  std::uint64_t version_maillage = 0;
+  GLsizei visibles = 0;
+  std::vector<GroupeGpu> groupes;
+};
+
+// Suite d'instances d'un même niveau de détail, dessinée d'un appel.
+struct Tranche {
+  GLint premier = 0;
+  GLsizei nombre = 0;
+  bool loin = false;
+};
+
+struct GpuTexture {
+  std::shared_ptr<BlocVie> vie;
+  GLuint id = 0;
+  std::uint64_t version = 0;
+  int l = 0, h = 0, c = 0;
+};
+
+struct GpuLigne {
+  std::shared_ptr<BlocVie> vie;
+  GLuint vao = 0, vbo = 0;
+  std::uint64_t version = 0;
+  GLsizei nombre = 0;
+};
+
+class RessourcesGpu {
+ public:
+  RessourcesGpu() = default;
+  RessourcesGpu(const RessourcesGpu&) = delete;
+  RessourcesGpu& operator=(const RessourcesGpu&) = delete;
+
+  // Tampons du maillage, à jour de sa version.
+  GpuMaillage* maillage(const Maillage& m);
+  // Tampon des instances d'un maillage multiple, rangées par groupe.
+  GpuMulti* multi(const MaillageMulti& mm);
+  // Tableau de sommets qui associe un maillage (proche ou lointain, k = 0 ou 1) aux instances.
+  GLuint vao_multi(GpuMulti& g, GpuMaillage& gm, const Maillage* m, int k);
+  // Dessine une suite d'instances (le tableau de sommets est lié).
+  static void dessiner_instances(const GpuMulti& g, const GpuMaillage& gm, GLenum mode, GLint premier,
+                                 GLsizei nombre);
+  // Texture de l'image, à jour de sa version (laisse l'unité UNITE_TEXTURE active).
+  GLuint texture(const Image& img);
+  static int canaux(const Image& img) { return img.canaux() == 1 ? 1 : 4; }
+  // Tampon de la bande de lignes, à jour de sa version.
+  GpuLigne& ligne(const LigneBande& l);
+
+  // Libère ce dont l'objet en mémoire a disparu.
+  void balayer();
+  std::size_t nombre() const { return _maillages.size() + _multis.size() + _textures.size() + _lignes.size(); }
+  // Libère tout (contexte GL encore courant).
+  void liberer_tout();
+
+ private:
+  static void liberer(GpuMaillage& g);
+  static void liberer(GpuMulti& g);
+  static void liberer(GpuLigne& g);
+  static void lier_attributs(GpuMaillage& g);
+
+  std::unordered_map<const Maillage*, GpuMaillage> _maillages;
+  std::unordered_map<const MaillageMulti*, GpuMulti> _multis;
+  std::unordered_map<const Image*, GpuTexture> _textures;
+  std::unordered_map<const LigneBande*, GpuLigne> _lignes;
+  std::uint64_t _generation = 0;
+};
+
+// Groupes d'un multiple retenus par un test (bornes monde), fusionnés quand ils se suivent au même
+// niveau de détail ; la distance du centre à l'oeil choisit le niveau. Ajoutés au bout de t ;
+// rend leur nombre.
+template <class Test>
+std::size_t tranches_retenues(std::vector<Tranche>& t, const GpuMulti& g, const glm::mat4& monde, bool avec_loin,
+                              float distance_loin, const glm::vec3& oeil, Test&& retenu) {
+  const std::size_t debut = t.size();
+  for (const GroupeGpu& gr : g.groupes) {
+    const Bornes b = gr.bornes.transformees(monde);
+    if (!retenu(b)) continue;
+    const bool loin = avec_loin && glm::length(b.centre() - oeil) > distance_loin;
+    if (t.size() > debut && t.back().loin == loin && t.back().premier + t.back().nombre == gr.premier)
+      t.back().nombre += gr.nombre;
+    else t.push_back({gr.premier, gr.nombre, loin});
+  }
+  return t.size() - debut;
+}
+
+}  // namespace moteur

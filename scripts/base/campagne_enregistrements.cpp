@@ -1,0 +1,247 @@
+// Campagne : les enregistrements de l'expédition (sorts, expédition, bilan) vers et depuis le JSON
+// de la sauvegarde. C'est le seul endroit où ils passent par le JSON.
+#include <algorithm>
+#include <limits>
+
+#include "scripts/base/campagne.h"
+
+namespace jeu {
+
+using moteur::json_vers_booleen;
+using moteur::json_vers_entier;
+using moteur::json_vers_reel;
+using moteur::json_vers_texte;
+
+namespace {
+
+// Un entier lu tenu dans les bornes d'un int (une valeur éditée à la main peut les dépasser).
+int entier(const Json& v, int defaut = 0) {
+  return static_cast<int>(std::clamp<std::int64_t>(json_vers_entier(v, defaut), std::numeric_limits<int>::min(),
+                                                   std::numeric_limits<int>::max()));
+}
+
+const Json& cle(const Json& j, const char* nom) {
+  static const Json rien;
+  if (!j.is_object()) return rien;
+  auto it = j.find(nom);
+  return it == j.end() ? rien : *it;
+}
+
+std::optional<double> reel_facultatif(const Json& j, const char* nom) {
+  const Json& v = cle(j, nom);
+  if (!v.is_number()) return std::nullopt;
+  return json_vers_reel(v);
+}
+
+Json ids_json(const std::vector<int>& v) { return Json(v); }
+
+std::vector<int> ids_lus(const Json& j) {
+  std::vector<int> v;
+  if (j.is_array())
+    for (const auto& e : j)
+      if (e.is_number()) v.push_back(entier(e));
+  return v;
+}
+
+}  // namespace
+
+Json stock_json(const Stock& s) {
+  Json o = Json::object();
+  for (const auto& [k, q] : s) o[k] = q;
+  return o;
+}
+
+Stock stock_lu(const Json& j) {
+  Stock s;
+  if (j.is_object())
+    for (auto it = j.begin(); it != j.end(); ++it)
+      if (it.value().is_number()) s[it.key()] = json_vers_reel(it.value());
+  return s;
+}
+
+// --- Sort d'une unité ---
+
+Json vers_json(const SortUnite& s) {
+  Json o = Json::object();
+  if (!s.sort.empty()) o["sort"] = s.sort;
+  o["xp"] = s.xp;
+  if (s.vivant) o["vivant"] = *s.vivant;
+  if (s.x) o["x"] = *s.x;
+  if (s.z) o["z"] = *s.z;
+  if (s.pv) o["pv"] = *s.pv;
+  if (s.jusqu) o["jusqu"] = *s.jusqu;
+  return o;
+}
+
+SortUnite sort_lu(const Json& j) {
+  SortUnite s;
+  s.sort = json_vers_texte(cle(j, "sort"));
+  s.xp = json_vers_reel(cle(j, "xp"), 0.0);
+  if (cle(j, "vivant").is_boolean()) s.vivant = json_vers_booleen(cle(j, "vivant"));
+  s.x = reel_facultatif(j, "x");
+  s.z = reel_facultatif(j, "z");
+  s.pv = reel_facultatif(j, "pv");
+  s.jusqu = reel_facultatif(j, "jusqu");
+  return s;
+}
+
+Json vers_json(const SortsCarte& s) {
+  Json o = Json::object();
+  for (const auto& [id, sort] : s) o[id] = vers_json(sort);
+  return o;
+}
+
+SortsCarte sorts_lus(const Json& j) {
+  SortsCarte s;
+  if (j.is_object())
+    for (auto it = j.begin(); it != j.end(); ++it)
+      if (it.value().is_object()) s[it.key()] = sort_lu(it.value());
+  return s;
+}
+
+// --- Expédition ---
+
+Json vers_json(const Expedition& e) {
+  if (!e.active) return Json::object();
+  Json o = Json::object();
+  o["active"] = true;
+  o["carte"] = e.carte;
+  o["civils_blesses"] = e.civils_blesses;
+  o["civils_tues"] = e.civils_tues;
+  o["debut"] = e.debut;
+  Json route = Json::object();
+  for (const auto& [type, ids] : e.en_route) route[type] = ids_json(ids);
+  o["en_route"] = route;
+  o["epaves_arrivees"] = ids_json(e.epaves_arrivees);
+  Json info = Json::object();
+  for (const auto& [id, i] : e.epaves_info) info[id] = {{"xp_apres", i.xp_apres}, {"xp_avant", i.xp_avant}};
+  o["epaves_info"] = info;
+  o["fournitures_depart"] = e.fournitures_depart;
+  o["fournitures_envoyees"] = e.fournitures_envoyees;
+  if (e.grace_depuis) o["grace_depuis"] = *e.grace_depuis;
+  o["hommes_depart"] = e.hommes_depart;
+  o["ids"] = ids_json(e.ids);
+  o["perdus_en_route"] = ids_json(e.perdus_en_route);
+  o["pousses"] = ids_json(e.pousses);
+  o["primes"] = e.primes;
+  o["rapporte"] = e.rapporte;
+  o["rapporte_detail"] = stock_json(e.rapporte_detail);
+  o["rations_depart"] = e.rations_depart;
+  o["rations_envoyees"] = e.rations_envoyees;
+  o["recuperables"] = ids_json(e.recuperables);
+  o["renforts"] = ids_json(e.renforts);
+  o["sur_carte"] = vers_json(e.sur_carte);
+  Json xp = Json::object();
+  for (const auto& [id, v] : e.xp_depart) xp[id] = v;
+  o["xp_depart"] = xp;
+  return o;
+}
+
+Expedition expedition_lue(const Json& j) {
+  Expedition e;
+  e.active = json_vers_booleen(cle(j, "active"), false);
+  if (!e.active) return e;
+  e.ids = ids_lus(cle(j, "ids"));
+  e.renforts = ids_lus(cle(j, "renforts"));
+  e.recuperables = ids_lus(cle(j, "recuperables"));
+  e.pousses = ids_lus(cle(j, "pousses"));
+  e.perdus_en_route = ids_lus(cle(j, "perdus_en_route"));
+  e.epaves_arrivees = ids_lus(cle(j, "epaves_arrivees"));
+  if (const Json& r = cle(j, "en_route"); r.is_object())
+    for (auto it = r.begin(); it != r.end(); ++it) e.en_route[it.key()] = ids_lus(it.value());
+  e.fournitures_depart = json_vers_reel(cle(j, "fournitures_depart"));
+  e.fournitures_envoyees = json_vers_reel(cle(j, "fournitures_envoyees"));
+  e.rapporte = json_vers_reel(cle(j, "rapporte"));
+  e.rapporte_detail = stock_lu(cle(j, "rapporte_detail"));
+  e.xp_depart = stock_lu(cle(j, "xp_depart"));
+  e.debut = json_vers_reel(cle(j, "debut"));
+  e.hommes_depart = entier(cle(j, "hommes_depart"));
+  e.rations_depart = json_vers_reel(cle(j, "rations_depart"));
+  e.rations_envoyees = json_vers_reel(cle(j, "rations_envoyees"));
+  e.carte = json_vers_texte(cle(j, "carte"), Campagne::CARTE);
+  if (const Json& i = cle(j, "epaves_info"); i.is_object())
+    for (auto it = i.begin(); it != i.end(); ++it)
+      e.epaves_info[it.key()] = {json_vers_reel(cle(it.value(), "xp_avant")),
+                                 json_vers_reel(cle(it.value(), "xp_apres"))};
+  e.civils_tues = entier(cle(j, "civils_tues"));
+  e.civils_blesses = entier(cle(j, "civils_blesses"));
+  e.primes = entier(cle(j, "primes"));
+  e.sur_carte = sorts_lus(cle(j, "sur_carte"));
+  e.grace_depuis = reel_facultatif(j, "grace_depuis");
+  return e;
+}
+
+// --- Bilan ---
+
+Json vers_json(const Bilan& b) {
+  if (b.vide()) return Json::object();
+  Json o = Json::object();
+  o["abandonnees"] = b.abandonnees;
+  o["duree"] = b.duree;
+  o["emplacement_perdu"] = b.emplacement_perdu;
+  if (b.en_attente) o["en_attente"] = *b.en_attente;
+  o["epaves"] = b.epaves;
+  o["fournitures"] = b.fournitures;
+  o["hommes_perdus"] = b.hommes_perdus;
+  o["perdues"] = b.perdues;
+  o["pertes"] = b.pertes;
+  o["raison"] = b.raison;
+  o["rapporte"] = b.rapporte;
+  o["rapporte_detail"] = stock_json(b.rapporte_detail);
+  o["rations"] = b.rations;
+  if (b.recup) o["recup"] = *b.recup;
+  o["renforts"] = b.renforts;
+  o["resultat"] = b.resultat;
+  Json lignes = Json::array();
+  for (const auto& l : b.unites)
+    lignes.push_back({{"etat", l.etat},
+                      {"id", l.id},
+                      {"niveau_apres", l.niveau_apres},
+                      {"niveau_avant", l.niveau_avant},
+                      {"nom", l.nom},
+                      {"type", l.type},
+                      {"xp_apres", l.xp_apres},
+                      {"xp_avant", l.xp_avant}});
+  o["unites"] = lignes;
+  if (b.vu) o["vu"] = true;
+  return o;
+}
+
+Bilan bilan_lu(const Json& j) {
+  Bilan b;
+  b.resultat = json_vers_texte(cle(j, "resultat"));
+  if (b.resultat.empty()) return b;
+  b.raison = json_vers_texte(cle(j, "raison"));
+  if (const Json& l = cle(j, "unites"); l.is_array())
+    for (const auto& e : l) {
+      if (!e.is_object()) continue;
+      LigneBilan ligne;
+      ligne.id = entier(cle(e, "id"));
+      ligne.nom = json_vers_texte(cle(e, "nom"));
+      ligne.type = json_vers_texte(cle(e, "type"));
+      ligne.etat = json_vers_texte(cle(e, "etat"));
+      ligne.xp_avant = json_vers_reel(cle(e, "xp_avant"));
+      ligne.xp_apres = json_vers_reel(cle(e, "xp_apres"));
+      ligne.niveau_avant = entier(cle(e, "niveau_avant"), 1);
+      ligne.niveau_apres = entier(cle(e, "niveau_apres"), 1);
+      b.unites.push_back(std::move(ligne));
+    }
+  b.pertes = entier(cle(j, "pertes"));
+  b.renforts = entier(cle(j, "renforts"));
+  b.rapporte = json_vers_reel(cle(j, "rapporte"));
+  b.rapporte_detail = stock_lu(cle(j, "rapporte_detail"));
+  b.rations = json_vers_reel(cle(j, "rations"));
+  b.fournitures = json_vers_reel(cle(j, "fournitures"));
+  b.emplacement_perdu = json_vers_texte(cle(j, "emplacement_perdu"));
+  b.recup = reel_facultatif(j, "recup");
+  b.hommes_perdus = entier(cle(j, "hommes_perdus"));
+  b.duree = json_vers_reel(cle(j, "duree"));
+  b.abandonnees = entier(cle(j, "abandonnees"));
+  if (cle(j, "en_attente").is_number()) b.en_attente = entier(cle(j, "en_attente"));
+  b.epaves = entier(cle(j, "epaves"));
+  b.perdues = entier(cle(j, "perdues"));
+  b.vu = json_vers_booleen(cle(j, "vu"), false);
+  return b;
+}
+
+}  // namespace jeu

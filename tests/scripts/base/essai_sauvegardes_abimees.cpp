@@ -1,0 +1,204 @@
+// Base arrière : des sauvegardes abîmées ou modifiées à la main, comme un joueur pourrait en avoir.
+// Chacune se charge avec un avertissement « [kervo] » et des valeurs saines, ou est refusée et gardée à part ;
+// aucune ne doit faire tomber le jeu pendant la partie qui suit.
+#include <gmock/gmock.h>
+
+#include <climits>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+
+#include "moteur/noyau/arbre.h"
+#include "moteur/base/journal.h"
+#include "tests/scripts/base/base_essai.h"
+
+using namespace jeu;
+using moteur::Json;
+
+namespace essais_base {
+namespace {
+
+using SauvegardesAbimees = BaseEssai;
+
+std::string imbrique(int profondeur) { return std::string(profondeur, '[') + std::string(profondeur, ']'); }
+
+TEST_F(SauvegardesAbimees, ChargeesSainesOuGardeesAPart) {
+  struct Cas {
+    const char* nom;
+    std::function<void(Json&)> abimer;  // sur l'instantané d'une base neuve
+    std::string texte;                  // ou un texte entier à la place du fichier
+    const char* avertissement;          // nullptr : se charge sans rien dire
+    bool refusee;
+    std::function<void(Campagne&)> verifier;
+  };
+  auto moiss = [](Json& s) -> Json& { return s["moissonneuses"][0]; };
+  const Cas cas[] = {
+      {"moissonneuse vers un champ inconnu",
+       [&](Json& s) {
+         moiss(s)["choix"] = "champ_de_lune";
+         moiss(s)["etat"] = "decharge";
+         moiss(s)["charge"] = 5.0;
+       },
+       "", "[kervo] sauvegarde : moissonneuse rocaille envoyée au champ inconnu « champ_de_lune », champ oublié",
+       false,
+       [](Campagne& c) { EXPECT_EQ(c.moissonneuses[0].choix, ""); }},
+      {"moissonneuse vers un champ d'une autre matière", [&](Json& s) { moiss(s)["champ"] = "nappe_1"; }, "",
+       "champ inconnu « nappe_1 »", false, [](Campagne& c) { EXPECT_NE(c.moissonneuses[0].champ, "nappe_1"); }},
+      {"index de chemin -1", [&](Json& s) { moiss(s)["i"] = -1; }, "",
+       "[kervo] sauvegarde : moissonneuse rocaille à l'étape -1 hors de son chemin, ramenée", false,
+       [](Campagne& c) { EXPECT_GE(c.moissonneuses[0].i, 0); }},
+      {"index de chemin -2147483648", [&](Json& s) { moiss(s)["i"] = INT_MIN; }, "",
+       "à l'étape -2147483648 hors de son chemin", false,
+       [](Campagne& c) { EXPECT_GE(c.moissonneuses[0].i, 0); }},
+      {"index de chemin au-delà du chemin, en récolte",
+       [&](Json& s) {
+         moiss(s)["i"] = 1LL << 40;
+         moiss(s)["etat"] = "recolte";
+       },
+       "", "à l'étape 1099511627776 hors de son chemin", false,
+       [](Campagne& c) { EXPECT_LE(c.moissonneuses[0].i, static_cast<int>(c.moissonneuses[0].chemin.size())); }},
+      {"charge démesurée", [&](Json& s) { moiss(s)["charge"] = 1e9; }, "", nullptr, false,
+       [](Campagne& c) {
+         EXPECT_DOUBLE_EQ(c.moissonneuses[0].charge, Campagne::MOISSONNEUSES.at(c.moissonneuses[0].type).capacite);
+       }},
+      {"charge négative", [&](Json& s) { moiss(s)["charge"] = -50.0; }, "", nullptr, false,
+       [](Campagne& c) { EXPECT_DOUBLE_EQ(c.moissonneuses[0].charge, 0.0); }},
+      {"moissonneuse à l'id maximal",
+       [&](Json& s) {
+         moiss(s)["id"] = INT_MAX;
+         s["prochain_moiss"] = INT_MAX;
+       },
+       "", "moissonneuse à l'id 2147483647 invalide, renumérotée", false,
+       [](Campagne& c) {
+         for (const auto& m : c.moissonneuses) EXPECT_LE(m.id, static_cast<int>(c.moissonneuses.size()) + 1);
+         // Cinq de départ, la renumérotée en 6 : la neuve prend 7.
+         EXPECT_EQ(c.nouvelle_moiss("rocaille").id, 7);
+       }},
+      {"deux moissonneuses au même id", [&](Json& s) { s["moissonneuses"][1]["id"] = moiss(s)["id"]; }, "",
+       "renumérotée", false,
+       [](Campagne& c) { EXPECT_NE(c.moissonneuses[0].id, c.moissonneuses[1].id); }},
+      {"unité à l'id maximal",
+       [&](Json& s) {
+         s["unites"].push_back({{"id", INT_MAX}, {"type", "furet"}, {"xp", 0.0}, {"etat", "pret"}});
+         s["prochain_id"] = INT_MAX;
+       },
+       "", "à l'id 2147483647 hors des bornes gardée hors du jeu", false,
+       [](Campagne& c) {
+         const int id = c._nouvelle_unite("furet").id;
+         EXPECT_EQ(id, static_cast<int>(c.unites.size()));
+         EXPECT_EQ(moteur::json_lire(moteur::json_ecrire_trie(c.donnees()))["unites"].back()["id"], INT_MAX);
+       }},
+      {"prochain id sous les ids en usage", [&](Json& s) { s["prochain_id"] = 1; }, "", nullptr, false,
+       [](Campagne& c) {
+         const int id = c._nouvelle_unite("furet").id;
+         EXPECT_EQ(std::count_if(c.unites.begin(), c.unites.end(), [&](const FicheUnite& u) { return u.id == id; }),
+                   1);
+       }},
+      {"journal trop long",
+       [&](Json& s) {
+         for (int i = 0; i < 50; ++i) s["journal"].push_back("ligne " + std::to_string(i));
+       },
+       "", nullptr, false,
+       [](Campagne& c) {
+         ASSERT_EQ(c.journal.size(), Campagne::JOURNAL_MAX);
+         EXPECT_EQ(c.journal.back(), "ligne 49");
+       }},
+      {"niveaux hors de la table",
+       [&](Json& s) {
+         s["batiments"]["caserne"] = -4;
+         s["chantier"] = Json::array({{{"batiment", "mine"}, {"niveau", 99}, {"t", 3.0}, {"total", 5.0}}});
+       },
+       "", nullptr, false,
+       [](Campagne& c) {
+         EXPECT_EQ(c.niveau("caserne"), 0);
+         EXPECT_EQ(c.chantier.at(0).niveau, Campagne::NIVEAU_MAX);
+       }},
+      {"horodatage loin dans le futur", [&](Json& s) { s["horodatage"] = 1e300; }, "",
+       "horodatage incohérent", false,
+       [](Campagne& c) { EXPECT_DOUBLE_EQ(c.temps_base, 0.0); }},
+      {"horodatage loin dans le passé", [&](Json& s) { s["horodatage"] = -1e300; }, "",
+       "[kervo] sauvegarde : horodatage incohérent (-1e+300), absence bornée", false,
+       [](Campagne& c) {
+         EXPECT_DOUBLE_EQ(c.temps_base, Campagne::HORS_LIGNE_MAX);
+         EXPECT_THAT(c.journal.back(), testing::StartsWith("Retour après 5256000 min 00 s d'absence"));
+       }},
+      {"JSON imbriqué 100 000 fois", {}, imbrique(100'000), "sauvegarde illisible, nouvelle base", true, {}},
+      {"JSON imbriqué 10 000 fois dans le bilan", {},
+       "{\"dernier_bilan\": " + imbrique(10'000) + ", \"ressources\": {}, \"batiments\": {}}",
+       "sauvegarde illisible, nouvelle base", true, {}},
+  };
+  for (const Cas& k : cas) {
+    SCOPED_TRACE(k.nom);
+    std::filesystem::remove_all(dossier);
+    std::filesystem::create_directories(dossier);
+    std::string texte = k.texte;
+    if (texte.empty()) {
+      Json s = base_neuve()->donnees();
+      k.abimer(s);
+      texte = moteur::json_ecrire_trie(s);
+    }
+    ASSERT_TRUE(moteur::Fichiers::ecrire(chemin(), texte));
+    moteur::CaptureJournal capture;
+    Campagne c;
+    c.demarrer_hors_ligne();
+    if (k.avertissement) {
+      EXPECT_TRUE(capture.contient(k.avertissement)) << capture.texte();
+    } else {
+      EXPECT_FALSE(capture.contient("sauvegarde :")) << capture.texte();
+    }
+    EXPECT_EQ(c.faction_a_choisir, k.refusee);
+    if (k.refusee) {
+      const auto gardes = fichiers_commencant("base_arriere.json.illisible-");
+      ASSERT_EQ(gardes.size(), 1u);
+      EXPECT_EQ(moteur::Fichiers::lire(chemin(gardes[0])).value_or("").size(), texte.size());
+      continue;
+    }
+    k.verifier(c);
+    // La partie continue sans tomber, et la sauvegarde suivante reste petite et se relit.
+    for (int i = 0; i < 300; ++i) c.avancer(1.0);
+    for (const auto& m : c.moissonneuses) {
+      EXPECT_TRUE(std::isfinite(m.pos.x) && std::isfinite(m.pos.y)) << m.id;
+      EXPECT_GE(m.i, 0);
+    }
+    ASSERT_TRUE(c.sauvegarder());
+    EXPECT_LT(texte_fichier().size(), 200'000u);
+    Campagne d;
+    EXPECT_TRUE(d.charger());
+  }
+}
+
+// Les temporaires laissés par des sauvegardes interrompues (un arrêt brutal) partent au démarrage ;
+// un temporaire récent, peut-être d'une autre instance en pleine écriture, reste.
+TEST_F(SauvegardesAbimees, TemporairesAbandonnesSupprimesAuDemarrage) {
+  const std::string vieux = chemin(".base_arriere.json.tmp-Ab12cD");
+  const std::string vieux2 = chemin(".compte_7.json.tmp-zzzzzz");
+  const std::string recent = chemin(".base_arriere.json.tmp-Q1w2E3");
+  const std::string autre = chemin("notes.tmp-abcdef");
+  for (const auto& f : {vieux, vieux2, recent, autre}) ASSERT_TRUE(moteur::Fichiers::ecrire(f, "{"));
+  const auto avant = std::filesystem::file_time_type::clock::now() - std::chrono::hours(2);
+  for (const auto& f : {vieux, vieux2, autre}) std::filesystem::last_write_time(f, avant);
+  moteur::CaptureJournal capture;
+  moteur::Arbre arbre;
+  arbre.racine().creer<Campagne>();
+  EXPECT_FALSE(moteur::Fichiers::existe(vieux));
+  EXPECT_FALSE(moteur::Fichiers::existe(vieux2));
+  EXPECT_TRUE(moteur::Fichiers::existe(recent));
+  EXPECT_TRUE(moteur::Fichiers::existe(autre));  // pas de notre façon de nommer
+  EXPECT_TRUE(capture.contient("2 fichier(s) temporaire(s) d'écritures interrompues supprimé(s)"));
+}
+
+// Un paiement de reconstitution en vol gèle les emplacements perdus : revenus pendant l'attente,
+// ils rendraient le paiement inutile.
+TEST_F(SauvegardesAbimees, EmplacementsGelesPendantUnPaiement) {
+  auto c = base_neuve();
+  c->perdus["legeres"] = {5.0};
+  c->reconstitution_en_vol = true;
+  c->avancer(10.0);
+  EXPECT_EQ(c->perdus["legeres"], std::vector<double>{5.0});
+  c->reconstitution_en_vol = false;
+  c->avancer(10.0);
+  EXPECT_TRUE(c->perdus["legeres"].empty());
+}
+
+}  // namespace
+}  // namespace essais_base
