@@ -23,7 +23,7 @@ namespace {
 jeu::Campagne* base_garnie(moteur::Arbre& arbre) {
   auto* c = arbre.racine().creer<jeu::Campagne>();
   arbre.image(0.0);
-  c->pret_base = true;
+  c->pret = true;
   c->nouvelle_base("arvel");
   int k = 0;
   for (const auto& b : jeu::Campagne::ORDRE_BATIMENTS) c->batiments[b] = 1 + (k++ % 3);

@@ -17,7 +17,7 @@ class VueBaseEssai : public BaseEssai {
   void monter(const std::function<void(jeu::Campagne&)>& regler = {}) {
     C = arbre.racine().creer<jeu::Campagne>();
     arbre.image(0.0);
-    C->pret_base = true;
+    C->pret = true;
     C->nouvelle_base("arvel");
     if (regler) regler(*C);
     vue = arbre.racine().creer<jeu::BaseArriere>();
