@@ -273,8 +273,37 @@ class BaseArriere : public moteur::Noeud3D {
   void _bilan_panneau();
   void montrer_bilan();
   static std::string gain_xp_txt(double avant, double apres);
+  // Grille de la compagnie.
+  moteur::Lien<moteur::Controle> panneau_grille;
+  moteur::Lien<moteur::BoiteV> boite_grille;
+  std::map<std::string, std::vector<moteur::Lien<moteur::Bouton>>> grille_boutons;
+  std::vector<std::pair<int, moteur::Lien<moteur::Bouton>>> reserve_boutons;
+  std::map<std::string, moteur::Lien<moteur::Bouton>> compagnie_boutons;
+  moteur::Lien<moteur::Etiquette> lbl_equipage;
+  void _grille_panneau();
+  static std::unique_ptr<moteur::Bouton> _bouton_lignes(const std::string& texte, std::function<void()> action,
+                                                        glm::vec2 taille, int police);
   void ouvrir_grille();
+  void fermer_grille();
+  void _remplir_grille();
+  void _ligne_compagnie(moteur::Controle& boite);
+  int composer_section(const std::string& specialite);
+  void payer_reconstitution(const std::string& moyen);
+  void _maj_texte_grille();
+  static std::string texte_emplacement_perdu(const std::vector<double>& perdus, int index);
+  // Chaîne des usines.
+  moteur::Lien<moteur::Controle> panneau_chaine;
+  moteur::Lien<moteur::BoiteV> boite_chaine;
+  std::map<std::string, moteur::Lien<moteur::Etiquette>> etats_chaine;
+  moteur::Lien<moteur::Etiquette> lbl_chaine_resume;
+  void _chaine_panneau();
   void ouvrir_chaine();
+  void fermer_chaine();
+  void _remplir_chaine();
+  void _maj_chaine();
+  std::string resume_chaine() const;
+  void _centrer_panneau(moteur::Controle* p, float gauche_min, float haut_min);
+  void _maj_grand_panneau();
 
   // --- Vue 3D, caméra, choix ---
   void _monde();

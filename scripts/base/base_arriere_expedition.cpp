@@ -119,13 +119,13 @@ void BaseArriere::montrer_bilan() {
     campagne->dernier_bilan.vu = true;
     campagne->sauvegarder();
     if (panneau_bilan) panneau_bilan->cacher();
-    grand_panneau_ouvert = false;
+    _maj_grand_panneau();
   }, {220, 58});
   ok->regler_nom("BoutonBilanOk");
   ok->regler_drapeaux_h(moteur::TAILLE_CENTRE);
   btn_bilan_ok = col.ajouter(std::move(ok));
   panneau_bilan->montrer();
-  grand_panneau_ouvert = true;
+  _maj_grand_panneau();
   // Centré une fois sa taille connue, à la fin de l'image.
   arbre()->differer([this] {
     if (!panneau_bilan || !racine_hud) return;

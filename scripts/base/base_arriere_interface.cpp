@@ -362,8 +362,11 @@ void BaseArriere::_interface() {
     messages_boite = R->ajouter(std::move(m));
   }
 
-  // Grands panneaux cachés : bilan, puis choix de la faction.
+  // Grands panneaux cachés : grille, bilan, chaîne des usines, puis choix de la faction (les renforts
+  // et le compte arrivent avec leurs panneaux).
+  _grille_panneau();
   _bilan_panneau();
+  _chaine_panneau();
   _faction_panneau();
 
   R->deplacer_enfant(messages_boite.get(), static_cast<int>(R->nombre_enfants()) - 1);

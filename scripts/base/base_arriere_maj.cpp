@@ -124,6 +124,7 @@ void BaseArriere::_maj() {
   if (btn_vitesse) btn_vitesse->regler_texte(formater("×%d", static_cast<int>(C.vitesse)));
   _ajuster_haut();
   _maj_etat_bat();
+  _maj_chaine();
   _maj_files();
   _maj_batiments();
   _maj_boutons_bat();
@@ -146,6 +147,7 @@ void BaseArriere::_maj() {
     btn_envoyer->regler_modulation({1, 1, 1, refus.empty() ? 1.0f : 0.6f});
     btn_envoyer->regler_info_bulle(refus);
   }
+  if (panneau_grille && panneau_grille->visible()) _maj_texte_grille();
 }
 
 // --- Barre du haut ---

@@ -180,6 +180,20 @@ TEST_F(EcranBase, PartieAuxClicsInjectes) {
   arbre.image(1.0 / 60.0);
   cliquer(nomme("FermerConseiller"));
   EXPECT_FALSE(vue->panneau_bat->visible());
+  // Grille et chaîne des usines ouvertes puis fermées.
+  cliquer(vue->btn_grille.get());
+  EXPECT_TRUE(vue->panneau_grille->visible());
+  EXPECT_TRUE(vue->grand_panneau_ouvert);
+  arbre.image(1.0 / 60.0);
+  cliquer(nomme("FermerGrille"));
+  EXPECT_FALSE(vue->panneau_grille->visible());
+  cliquer(vue->btn_chaine.get());
+  EXPECT_TRUE(vue->panneau_chaine->visible());
+  EXPECT_EQ(vue->etats_chaine.size(), 10u);
+  arbre.image(1.0 / 60.0);
+  cliquer(nomme("FermerChaine"));
+  EXPECT_FALSE(vue->panneau_chaine->visible());
+  EXPECT_FALSE(vue->grand_panneau_ouvert);
   // Vitesse : deux appuis reviennent à ×2.
   cliquer(vue->btn_vitesse.get());
   EXPECT_EQ(vue->btn_vitesse->texte(), "×1");
@@ -203,6 +217,29 @@ TEST_F(EcranBase, PartieAuxClicsInjectes) {
   EXPECT_EQ(C->chantier.size(), chantier);
   EXPECT_EQ(C->production.size(), production);
   EXPECT_FALSE(vue->panneau_faction->visible());
+}
+
+TEST_F(EcranBase, ChaineEtGrille) {
+  monter([](Campagne& c) {
+    c.hommes = 40;
+    c.batiments["mine"] = 2;
+  });
+  vue->ouvrir_chaine();
+  const std::string r = vue->resume_chaine();
+  EXPECT_NE(r.find("Entretien : 40 hommes à la base mangent 7,2 rations / min"), std::string::npos) << r;
+  EXPECT_EQ(r.find("DISETTE"), std::string::npos);
+  C->disette_vue = true;
+  vue->_maj_chaine();
+  EXPECT_NE(vue->resume_chaine().find("\nDISETTE : plus de rations"), std::string::npos);
+  EXPECT_EQ(BaseArriere::texte_emplacement_perdu({120.0}, 0), "Emplacement perdu\nrevient dans 2 min 00 s");
+  EXPECT_EQ(BaseArriere::texte_emplacement_perdu({}, 0), "Emplacement perdu\nrevient dans 0 s");
+  EXPECT_EQ(BaseArriere::texte_emplacement_perdu({30.0, 90.0}, 5), "Emplacement perdu\nrevient dans 1 min 30 s");
+  // Grille vide : l'équipage compte 0 homme et le départ est refusé.
+  C->grille.clear();
+  for (const auto& cat : Campagne::CATEGORIES) C->grille[cat.id] = {};
+  vue->ouvrir_grille();
+  ASSERT_TRUE(vue->lbl_equipage);
+  EXPECT_EQ(vue->lbl_equipage->texte(), "Équipage nécessaire : 0 hommes (disponibles : 40) · départ impossible : la grille est vide");
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Images de l'écran de la base arrière avec son interface (pilote SDL « offscreen ») : au repos, un
-// bâtiment choisi, le conseiller ouvert, le bilan d'une expédition, le choix de la faction ; à 1280×720
+// bâtiment choisi, le conseiller ouvert, la grille, la chaîne des usines, le bilan d'une expédition, le choix de la faction ; à 1280×720
 // et à une image forcée de 1920×1080 (interface 1,5 fois plus grande). PNG dans « captures_ecran_base ».
 #include <gtest/gtest.h>
 
@@ -71,6 +71,12 @@ TEST_P(EcranBaseImages, ReposBatimentConseillerEtBilan) {
   vue->basculer_conseiller();
   photo("conseiller");
   vue->basculer_conseiller();
+  vue->ouvrir_grille();
+  photo("grille");
+  vue->fermer_grille();
+  vue->ouvrir_chaine();
+  photo("chaine");
+  vue->fermer_chaine();
   C->dernier_bilan.resultat = "defaite";
   C->dernier_bilan.raison = "Le corps expéditionnaire a dû se replier.";
   C->dernier_bilan.pertes = 2;
