@@ -4,7 +4,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -15,9 +14,13 @@
 #include "scripts/base/base_arriere.h"
 #include "scripts/base/campagne.h"
 #include "scripts/base/carte_base.h"
+#include "dossier_jetable.h"
 #include "temps_processus.h"
 
 namespace {
+
+// Un HOME jetable pour tout le banc : Campagne sauvegarde.
+DossierJetable dossier;
 
 // Une base garnie : bâtiments à divers niveaux, deux sites découverts, un chantier, des moissonneuses.
 jeu::Campagne* base_garnie(moteur::Arbre& arbre) {
@@ -87,14 +90,4 @@ BENCHMARK(BM_ConstructionDeLaCarte)->Unit(benchmark::kMillisecond)->MinTime(2.0)
 
 }  // namespace
 
-// Un HOME jetable : Campagne sauvegarde, et les bancs n'écrivent jamais chez le joueur.
-int main(int argc, char** argv) {
-  std::string modele = (std::filesystem::temp_directory_path() / "kervo-banc-XXXXXX").string();
-  if (char* d = mkdtemp(modele.data())) setenv("HOME", d, 1);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  std::error_code ec;
-  std::filesystem::remove_all(modele, ec);
-  return 0;
-}
+BENCHMARK_MAIN();

@@ -13,9 +13,12 @@
 #include "moteur/rendu/rendu_gl.h"
 #include "scripts/champ/camera_commandement.h"
 #include "scripts/combat/principal.h"
+#include "dossier_jetable.h"
 #include "temps_processus.h"
 
 namespace {
+
+DossierJetable dossier;
 
 struct Partie {
   moteur::Fenetre fenetre;

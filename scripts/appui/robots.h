@@ -5,6 +5,8 @@
 
 namespace jeu {
 
+class Unite;
+
 class Robots : public ComposantBataille {
  public:
   Robots();
@@ -14,6 +16,12 @@ class Robots : public ComposantBataille {
 
   // État de départ des robots déjà sur la carte.
   void preparer();
+
+  // Un robot terrestre : le type porte le drapeau « robot ».
+  static bool est_robot(const Unite* u);
+  // Ébauches : les blessés perdus et la veille des sections arrivent avec les robots terrestres.
+  virtual void robot_detruit(Unite& u) {}
+  double mult_avance(const Unite& u) const { return 1.0; }
 };
 
 }  // namespace jeu

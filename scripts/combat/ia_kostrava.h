@@ -22,6 +22,9 @@ class IAKostrava : public ComposantBataille {
   IAKostrava();
 
   int tirs_arti = 0;
+  // Ébauches : les réactions arrivent avec l'adversaire.
+  virtual void unite_perdue(Unite& u) {}
+  virtual void sous_le_feu(Unite& u, const glm::vec3& origine) {}
   std::vector<NoteArti> cibles_arti;
 };
 

@@ -59,6 +59,7 @@ T* Principal::_composant(moteur::Lien<T>& lien) {
 
 void Principal::pret() {
   moteur::Arbre& a = *arbre();
+  debut_us = moteur::Horloges::monotone_us();
   // 1. La base arrière : bataille d'expédition ?
   campagne = dynamic_cast<Campagne*>(a.service("Campagne"));
   expedition = campagne && campagne->mode == "expedition" && campagne->expedition_en_cours();
@@ -113,8 +114,8 @@ void Principal::pret() {
   _composant(ia);
   // 11. Les unités du joueur en sections, puis en spécialités de compagnie.
   std::vector<Unite*> miennes;
-  for (Unite* u : unites)
-    if (u && u->camp == joueur) miennes.push_back(u);
+  for (Unite* u : liste_unites())
+    if (u->camp == joueur) miennes.push_back(u);
   sections->former(miennes);
   sections->former_compagnie(miennes);
   // 12. Robots terrestres et drones à fibre.
@@ -208,16 +209,13 @@ void Principal::_monde() {
   t->construire();
 }
 
-// Le déploiement des deux camps arrive avec la fabrique d'unités.
-void Principal::_placer_unites() {}
-
 // Les vues de contrôle arrivent avec le mode de capture.
 void Principal::_vues() {}
 
 std::array<double, 2> Principal::pv_camps() const {
   std::array<double, 2> pv{0.0, 0.0};
-  for (const Unite* u : unites)
-    if (u && u->vivant && u->est_combattante() && (u->camp == 0 || u->camp == 1))
+  for (const Unite* u : liste_unites())
+    if (u->vivant && u->est_combattante() && (u->camp == 0 || u->camp == 1))
       pv[u->camp] += std::max(0.0, u->pv);
   return pv;
 }

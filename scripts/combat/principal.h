@@ -3,14 +3,20 @@
 // la caméra, les effets, les unités et chaque composant de la bataille dans un ordre fixe.
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include <glm/glm.hpp>
+
 #include "moteur/donnees/json.h"
+#include "moteur/maths/couleur.h"
 #include "moteur/noyau/noeud3d.h"
 #include "moteur/base/objet.h"
+#include "scripts/combat/espacement.h"
 #include "scripts/combat/unite.h"
 
 namespace moteur {
@@ -46,6 +52,7 @@ class GuerreElectronique;
 class Robots;
 class Aiguille;
 class RobotBataille;
+struct FicheUnite;
 
 class Principal : public moteur::Noeud3D {
  public:
@@ -53,6 +60,16 @@ class Principal : public moteur::Noeud3D {
   static constexpr int KOSTRAVA = Unite::KOSTRAVA;
   static constexpr double GRACE = 120.0;
   static constexpr double RAYON_RECUPERATION = 60.0;
+
+  // Places des unités du joueur par type : décalages (x, z) depuis l'ancre du joueur, dans l'ordre.
+  static const std::map<std::string, std::vector<glm::vec2>> POSTES;
+  // Robots et équipes de drones du joueur : type, décalage depuis l'ancre, liaison ("" : celle du type).
+  struct LigneLot4 {
+    std::string type;
+    glm::vec2 decalage;
+    std::string liaison;
+  };
+  static const std::vector<LigneLot4> LOT4;
 
   // Le robot d'essai à créer sous « --autotest » ou « --mesure » (rien tant qu'il n'existe pas).
   static inline std::function<std::unique_ptr<RobotBataille>()> fabrique_robot;
@@ -91,8 +108,8 @@ class Principal : public moteur::Noeud3D {
   std::string mode_mission;
   std::string mode_consigne;
   int joueur = ARVEL;
-  std::vector<Unite*> unites;
-  std::vector<Unite*> selection;
+  std::vector<moteur::Lien<Unite>> unites;
+  std::vector<moteur::Lien<Unite>> selection;
   double temps = 0.0;
   bool fini = false;
   int vainqueur = -1;
@@ -104,10 +121,10 @@ class Principal : public moteur::Noeud3D {
   bool bataille_campagne = false;
   std::array<double, 2> pv_depart{0.0, 0.0};
   bool rapatriement = false;
-  std::vector<Unite*> evacues;
+  std::vector<moteur::Lien<Unite>> evacues;
   bool evacuation_finie = false;
-  std::vector<Unite*> rentrees;
-  std::vector<Unite*> tombees;
+  std::vector<moteur::Lien<Unite>> rentrees;
+  std::vector<moteur::Lien<Unite>> tombees;
   std::string resultat_expedition;
   moteur::Json bilan_expedition = moteur::Json::object();
   double grace_debut = -1.0;
@@ -127,8 +144,52 @@ class Principal : public moteur::Noeud3D {
   // Étapes du démarrage (publiques pour les essais).
   void _rendu_force(moteur::Affichage& fenetre);
   void _monde();
-  void _placer_unites();
   void _vues();
+
+  // --- Déploiement et fabrique d'unités ---
+  // La seule fabrique des unités de la bataille ; nul pour une clé de type inconnue.
+  Unite* _nouvelle(const std::string& type, int camp, glm::vec3 pos, double cap);
+  void _appliquer_faction(Unite& u);
+  void lier_campagne(Unite& u, const FicheUnite& rec);
+  void _placer_unites();
+  void _placer_lot4(double ax, double az);
+  void _placer_guetteur();
+  glm::vec2 _poste(const std::string& t, int k) const;
+  void _placer_liste(const std::vector<std::string>& liste, double ax, double az);
+  void _placer_expedition(double ax, double az);
+  Unite* _placer_abandonnee(const FicheUnite& rec);
+
+  // --- Camps ---
+  static std::string nom_camp(int camp);
+  static std::string nom_court(int camp);
+  static moteur::Couleur couleur_camp(int camp);
+  double mult_degats(int camp) const;
+  glm::vec3 derniere_position_connue(const Unite& u, int camp) const;
+
+  // --- Événements de la bataille ---
+  void _sur_destruction(Unite* u);
+  void retirer_unite(Unite* u);
+  void signaler_logistique(Unite* u, const std::string& quoi);
+  void signaler_drone(Unite* u, const std::string& quoi);
+  void signaler_degats(Unite* u, double reel, const glm::vec3& origine);
+  void signaler_vision(Unite* u, bool vu);
+  void signaler_brouillage(Unite* g, bool brouille);
+  void signaler_abandon(int n = 1);
+
+  // --- Sélection ---
+  void selectionner(const std::vector<Unite*>& liste);
+  std::vector<Unite*> drones_joueur() const;
+  Unite* drone_suivant();
+
+  // Les unités de la bataille encore là, dans l'ordre de la liste.
+  std::vector<Unite*> liste_unites() const;
+  // Voisines de chaque unité au sol pour l'espacement, refaite à chaque image.
+  GrilleEspacement _espacement;
+  // Horloge monotone au démarrage de la bataille : les horloges des unités en partent, pour qu'une
+  // bataille en temps virtuel se répète à l'identique.
+  std::int64_t debut_us = 0;
+  // Numéro de la prochaine unité : il ne revient jamais en arrière, même quand une unité est retirée.
+  int _numero_unite = 0;
 
  protected:
   void pret() override;
@@ -137,6 +198,10 @@ class Principal : public moteur::Noeud3D {
   template <class T>
   T* _composant(moteur::Lien<T>& lien);
   void _accrocher_robot();
+  // Un message du fil de la bataille, quand l'interface existe.
+  void _message(const std::string& texte, const moteur::Couleur& couleur);
+  // Groupes de repli sans plus aucun membre vivant : oubliés.
+  void _oublier_replis();
 };
 
 // Services de l'exécution (Campagne, Reseau, Theatre, Commandement) sous la racine, s'ils manquent.

@@ -36,6 +36,8 @@ class Sections : public ComposantBataille {
   // Regroupe les unités données en sections, puis en spécialités de compagnie.
   void former(const std::vector<Unite*>& unites);
   void former_compagnie(const std::vector<Unite*>& unites);
+  // Une unité détruite ou retirée (succession du chef) ; ébauche : la succession arrive avec les sections.
+  virtual void unite_perdue(Unite& u) {}
 };
 
 }  // namespace jeu

@@ -6,6 +6,7 @@
 #include "moteur/maths/aleatoire.h"
 #include "scripts/champ/echelle.h"
 #include "scripts/champ/terrain.h"
+#include "scripts/combat/principal.h"
 
 namespace jeu {
 
@@ -166,10 +167,9 @@ Unite::Unite(std::string nom_noeud) : moteur::Noeud3D(std::move(nom_noeud)), don
 
 Unite::~Unite() = default;
 
-void Unite::configurer(Principal* p_jeu, const std::string& p_type, int p_camp, glm::vec3 pos, double cap,
-                       Terrain* p_terrain) {
+void Unite::configurer(Principal* p_jeu, const std::string& p_type, int p_camp, glm::vec3 pos, double cap) {
   jeu = p_jeu;
-  terrain = p_terrain;
+  terrain = p_jeu ? p_jeu->terrain.get() : nullptr;
   type = p_type;
   camp = p_camp;
   donnees = &donnees_de(p_type);
@@ -214,6 +214,41 @@ glm::vec2 Unite::pos2d() const {
 
 glm::vec3 Unite::avant() const {
   return {static_cast<float>(-std::sin(lacet)), 0.0f, static_cast<float>(-std::cos(lacet))};
+}
+
+// --- Ce que les ordres demandent de l'arme ---
+
+double Unite::portee_tir() const {
+  const glm::vec3 p = position();
+  if (!aerien && terrain && terrain->en_hauteur(p.x, p.z)) return donnees->portee * Terrain::HAUTEUR_PORTEE;
+  return donnees->portee;
+}
+
+bool Unite::ligne_de_tir(Unite& u) { return terrain && terrain->voit(*this, u); }
+
+bool Unite::peut_viser(const Unite* u) const {
+  if (!u || !u->vivant || !est_ennemi(u) || donnees->portee <= 0.0) return false;
+  return !u->aerien || donnees->arme == "mitrailleuse";
+}
+
+// --- Drones d'attaque ---
+
+bool Unite::ordre_frappe(Unite* c) {
+  if (!vivant || !c || !c->vivant || !est_ennemi(c) || drone_etat != "pret" || !charge) return false;
+  ordre = "attaquer";
+  cible_ordre = c;
+  drone_attente = false;
+  _orbite_avant = Terrain::AUCUN_POINT;
+  return true;
+}
+
+std::string Unite::etat_drone() const {
+  if (drone_etat == "pret") return "chargé";
+  if (drone_etat == "frappe") return "→ frappe";
+  if (drone_etat == "retour") return "retour à la base";
+  if (drone_etat == "recharge") return "recharge " + std::to_string(static_cast<int>(std::ceil(t_recharge))) + " s";
+  if (drone_etat == "sans_base") return "vide, sans base";
+  return drone_etat;
 }
 
 }  // namespace jeu

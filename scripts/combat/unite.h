@@ -3,9 +3,11 @@
 // unité lui-même (tout ce qui roule, vole, tire ou peut être détruit sur le champ de bataille).
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -22,6 +24,7 @@ namespace jeu {
 
 class Principal;
 class Terrain;
+class Commandement;
 struct ModeleUnite;
 struct Section;
 struct GroupeRepli;
@@ -119,11 +122,46 @@ class Unite : public moteur::Noeud3D {
   explicit Unite(std::string nom_noeud = "Unite");
   ~Unite() override;
 
-  // Prépare une nouvelle unité avant son entrée dans la bataille : `p_terrain` est le champ de
-  // bataille de la racine `p_jeu` ; l'unité est posée à la hauteur du terrain sous `pos` (sans
-  // terrain, à `pos` tel quel).
-  void configurer(Principal* p_jeu, const std::string& p_type, int p_camp, glm::vec3 pos, double cap,
-                  Terrain* p_terrain = nullptr);
+  // Prépare une nouvelle unité avant son entrée dans la bataille : le champ de bataille est celui de
+  // la racine `p_jeu` ; l'unité est posée à la hauteur du terrain sous `pos` (sans racine ni terrain,
+  // à `pos` tel quel).
+  void configurer(Principal* p_jeu, const std::string& p_type, int p_camp, glm::vec3 pos, double cap);
+
+  // --- Ordres donnés à l'unité (mouvement) ---
+  // La route devient `points` (liste gardée telle quelle), plafond de vitesse `plafond` (0 : aucun).
+  void donner_route(std::vector<glm::vec3> points, double plafond = 0.0);
+  // Vide la route : l'unité freine jusqu'à l'arrêt ; l'ordre reste.
+  void arreter();
+  // Dernier point de la route, ou la position quand elle est vide.
+  glm::vec3 destination() const;
+  // Vitesse permise maintenant, m/s.
+  double vitesse_max() const;
+  // Sort de la bataille sans destruction (pas de « detruite »).
+  void retirer();
+
+  // --- Vol, pose et couvert ---
+  double vitesse_vol() const;
+  void attendre_ordre(bool oui);
+  void orbiter(const glm::vec3& p);
+  glm::vec3 oeil_relatif() const;
+
+  // --- Tir : ce que les ordres demandent de l'arme ---
+  double portee_tir() const;
+  bool ligne_de_tir(Unite& u);
+  bool est_ennemi(const Unite* u) const { return u && u->camp != camp; }
+  bool peut_viser(const Unite* u) const;
+
+  // Forces spéciales : soldats montrés, ou civils quand elles sont déguisées.
+  void maj_deguisement();
+
+  // --- Drones d'attaque : ordre de frappe et texte d'état ---
+  bool ordre_frappe(Unite* c);
+  std::string etat_drone() const;
+
+  // --- Étiquettes posées par les composants, testées par leur nom ---
+  void etiqueter(const std::string& e) { etiquettes.insert(e); }
+  bool a_etiquette(const std::string& e) const { return etiquettes.count(e) != 0; }
+  std::set<std::string> etiquettes;
 
   bool est_fixe() const { return donnees->fixe; }
   bool commandable() const { return donnees->est_commandable() && !abandonnee; }
@@ -301,6 +339,42 @@ class Unite : public moteur::Noeud3D {
   std::shared_ptr<ModeleUnite> modele;
   moteur::Lien<moteur::Noeud3D> pivot;
   std::vector<moteur::Lien<moteur::Noeud3D>> mesh_list;
+  // Effets de progression du joueur (service du commandement en ligne), trouvé au démarrage.
+  moteur::Lien<Commandement> cmd;
+
+  // --- État interne du mouvement, du vol, de la pose et du couvert ---
+  double _bloque_depuis = 0.0;
+  glm::vec3 _derniere_pos{0.0f};
+  double _defil = 0.0;
+  double _altitude = 120.0;
+  glm::vec3 _derive{0.0f};
+  glm::vec3 _orbite_avant{std::numeric_limits<float>::infinity()};
+  double _inclinaison_aile = 0.0;
+  glm::vec3 _normale_lisse{0.0f, 1.0f, 0.0f};
+  double _recul = 0.0;
+  double _couvert_maj = 0.0;
+  double _couvert_t = 0.0;
+  moteur::Lien<Unite> _couvert_cherche;
+
+  // Poussée d'espacement des unités au sol, m/s (publique pour les essais et le banc).
+  glm::vec3 _separation() const;
+  // La même poussée, venue des unités données (dans leur ordre).
+  glm::vec3 _separation_parmi(const std::vector<const Unite*>& autres) const;
+  // Pose du modèle : immédiate au démarrage (ou delta nul), lissée sinon.
+  void _poser(double delta);
+
+ protected:
+  void pret() override;
+  void traiter(double delta) override;
+
+ private:
+  void _suivre_ordre(double delta);
+  void _conduire(double delta);
+  void _voler(double delta);
+  void _maj_couvert(double delta);
+  void _chercher_couvert(Unite& c);
+  // Grille de passage : celle des piétons pour la logistique, sinon le genre de mobilité.
+  int _grille() const;
 };
 
 }  // namespace jeu

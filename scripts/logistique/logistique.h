@@ -44,6 +44,9 @@ class Logistique : public ComposantBataille {
   // Bases des deux camps, itinéraires et dépôts.
   void preparer();
   CampLogistique& camp(int c) { return camps[c]; }
+  // Ébauches : les rations et le suivi des pertes arrivent avec la logistique.
+  virtual bool affame(int camp) const { return false; }
+  virtual void unite_detruite(Unite& u) {}
 };
 
 }  // namespace jeu

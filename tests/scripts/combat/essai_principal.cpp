@@ -61,8 +61,11 @@ TEST(Principal, ComposantsCreesNommesEtAccrochesDansLOrdre) {
   Bataille b;
   Principal* p = b.ouvrir({"--partie-rapide"});
   ASSERT_NE(p, nullptr);
+  // Les composants, les unités du déploiement mises à part (elles viennent juste après les effets).
   std::vector<std::string> noms;
-  for (const auto& e : p->enfants()) noms.push_back(e->nom());
+  for (const auto& e : p->enfants())
+    if (!dynamic_cast<jeu::Unite*>(e.get())) noms.push_back(e->nom());
+  EXPECT_NE(dynamic_cast<jeu::Unite*>(p->enfant(5)), nullptr);
   const std::vector<std::string> attendus = {
       "Monde",       "Soleil",   "Terrain",        "CameraCommandement", "Effets",          "Logistique",
       "Capacites",   "Civils",   "Speciales",      "Fortifications",     "Genie",           "Artillerie",

@@ -5,6 +5,7 @@
 
 #include "moteur/base/journal.h"
 #include "scripts/champ/echelle.h"
+#include "scripts/combat/principal.h"
 #include "scripts/combat/unite.h"
 #include "tests/scripts/champ/terrain_essai.h"
 
@@ -201,18 +202,21 @@ TEST(ObjetUnite, ConfigurerDepuisLaTable) {
   }
 }
 
-// Sur le champ de bataille : posée à la hauteur de ce qui la porte (le tablier sur le pont), et
-// le genre de mobilité de son type.
+// Sur le champ de bataille de la racine : posée à la hauteur de ce qui la porte (le tablier sur le
+// pont), et le genre de mobilité de son type.
 TEST(ObjetUnite, ConfigurerSurLeTerrain) {
   essai::CarteNeuve carte;
   Terrain* t = carte.t.get();
+  jeu::Principal racine;
+  racine.terrain = t;
   Unite u;
-  u.configurer(nullptr, "bastion", Unite::ARVEL, {-300.0f, 500.0f, 120.0f}, 0.0, t);
+  u.configurer(&racine, "bastion", Unite::ARVEL, {-300.0f, 500.0f, 120.0f}, 0.0);
+  EXPECT_EQ(u.jeu, &racine);
   EXPECT_EQ(u.terrain, t);
   EXPECT_FLOAT_EQ(u.position().y, t->hauteur(-300.0, 120.0));
   EXPECT_FLOAT_EQ(u.position().x, -300.0f);
   const glm::vec2 pont = t->pont.centre;
-  u.configurer(nullptr, "furet", Unite::ARVEL, {pont.x, 0.0f, pont.y}, 0.0, t);
+  u.configurer(&racine, "furet", Unite::ARVEL, {pont.x, 0.0f, pont.y}, 0.0);
   EXPECT_FLOAT_EQ(u.position().y, std::max(t->hauteur_sol(pont.x, pont.y), t->pont.hauteur));
 
   struct Cas {
@@ -223,7 +227,7 @@ TEST(ObjetUnite, ConfigurerSurLeTerrain) {
                        Cas{"veilleur", Terrain::PIED}, Cas{"pilotes", Terrain::PIED}, Cas{"furet", Terrain::ROUES},
                        Cas{"relais", Terrain::ROUES}, Cas{"grive", Terrain::ROUES}}) {
     Unite v;
-    v.configurer(nullptr, c.type, Unite::KOSTRAVA, {}, 0.0, t);
+    v.configurer(&racine, c.type, Unite::KOSTRAVA, {}, 0.0);
     EXPECT_EQ(v.genre_nav, c.genre) << c.type;
   }
 }

@@ -67,6 +67,8 @@ moteur::ImagePartagee capturer(essai::BatailleVision& b, moteur::Fenetre& f, con
 
 // Le déploiement du joueur au départ et des ennemis derrière la crête.
 void deployer(essai::BatailleVision& b) {
+  // Le déploiement de la bataille rapide retiré d'abord : la scène n'a que les unités ci-dessous.
+  for (jeu::Unite* u : b.p->liste_unites()) b.p->retirer_unite(u);
   const auto route = [](double x, double dz) { return glm::vec2(x, jeu::Terrain::route_z(x) + dz); };
   b.poser("tarkan", 0, route(-560.0, 18.0), -1.57);
   b.poser("tarkan", 0, route(-540.0, -22.0), -1.57);

@@ -1,0 +1,233 @@
+// Racine de la bataille : événements des unités, sélection du joueur et questions sur les camps.
+#include <algorithm>
+
+#include "moteur/donnees/texte.h"
+#include "scripts/appui/robots.h"
+#include "scripts/champ/camera_commandement.h"
+#include "scripts/combat/consignes.h"
+#include "scripts/combat/ia_kostrava.h"
+#include "scripts/combat/principal.h"
+#include "scripts/combat/sections.h"
+#include "scripts/combat/vision.h"
+#include "scripts/commun/factions.h"
+#include "scripts/interface/interface.h"
+#include "scripts/logistique/logistique.h"
+
+namespace jeu {
+
+namespace {
+
+const moteur::Couleur VERT{0.6f, 1.0f, 0.65f};
+const moteur::Couleur VERT_CLAIR{0.6f, 1.0f, 0.6f};
+const moteur::Couleur ROUGE{1.0f, 0.5f, 0.4f};
+const moteur::Couleur ORANGE{1.0f, 0.75f, 0.4f};
+const moteur::Couleur BROUILLE{1.0f, 0.7f, 0.3f};
+const moteur::Couleur BLEU{0.6f, 0.9f, 1.0f};
+const moteur::Couleur SANS_BASE{1.0f, 0.55f, 0.45f};
+
+template <class L>
+void enlever(std::vector<L>& liste, const Unite* u) {
+  liste.erase(std::remove_if(liste.begin(), liste.end(), [u](const L& l) { return !l.valide() || l.get() == u; }),
+              liste.end());
+}
+
+}  // namespace
+
+void Principal::_message(const std::string& texte, const moteur::Couleur& couleur) {
+  if (interface) interface->message(texte, couleur);
+}
+
+// --- Camps ---
+
+std::string Principal::nom_camp(int camp) { return camp == ARVEL ? "la " + Factions::nom() : "la Fédération de Kostrava"; }
+
+std::string Principal::nom_court(int camp) { return camp == ARVEL ? Factions::court() : "Kostrava"; }
+
+moteur::Couleur Principal::couleur_camp(int camp) {
+  return camp == ARVEL ? Factions::couleur() : moteur::Couleur{1.0f, 0.4f, 0.32f};
+}
+
+double Principal::mult_degats(int camp) const {
+  if (camp == joueur && Factions::joueur == "vargen" && logistique && logistique->affame(camp))
+    return Factions::d().moral_faim.value_or(1.0);
+  return 1.0;
+}
+
+glm::vec3 Principal::derniere_position_connue(const Unite& u, int camp) const {
+  if (camp == joueur && vision) {
+    auto it = vision->derniere_pos.find(u.id());
+    if (it != vision->derniere_pos.end()) return it->second;
+  }
+  return u.position();
+}
+
+// --- Événements ---
+
+void Principal::_sur_destruction(Unite* u) {
+  if (!u) return;
+  // 1. Succession du chef de section.
+  if (sections) sections->unite_perdue(*u);
+  // 2. Les robots terrestres.
+  if (robots && Robots::est_robot(u)) robots->robot_detruit(*u);
+  // 3. La sélection.
+  enlever(selection, u);
+  u->selectionnee = false;
+  if (interface) interface->maj_selection();
+  // 4. Le message au joueur.
+  if (u->donnees->rodeuse) {
+    if (u->camp == joueur && speciales && !u->brouille) _message("Munition rôdeuse abattue", {1.0f, 0.6f, 0.4f});
+  } else if (!u->est_logistique()) {
+    if (u->camp == joueur)
+      _message(moteur::formater("%s détruit", u->nom), ROUGE);
+    else if (u->visible_pour[joueur])
+      _message(moteur::formater("%s ennemi détruit", u->nom), VERT_CLAIR);
+  }
+  // 5. La logistique, 6. l'adversaire.
+  if (logistique) logistique->unite_detruite(*u);
+  if (ia) ia->unite_perdue(*u);
+  _oublier_replis();
+}
+
+void Principal::retirer_unite(Unite* u) {
+  if (!u) return;
+  if (sections) sections->unite_perdue(*u);
+  u->retirer();
+  enlever(unites, u);
+  _espacement.invalider();
+  enlever(selection, u);
+  u->selectionnee = false;
+  if (vision) vision->derniere_pos.erase(u->id());
+  if (interface) interface->maj_selection();
+  _oublier_replis();
+}
+
+void Principal::_oublier_replis() {
+  if (!consignes) return;
+  auto& g = consignes->groupes;
+  g.erase(std::remove_if(g.begin(), g.end(),
+                         [](const std::shared_ptr<GroupeRepli>& r) {
+                           return !r || std::none_of(r->membres.begin(), r->membres.end(),
+                                                     [](const Unite* m) { return m && m->vivant; });
+                         }),
+          g.end());
+}
+
+void Principal::signaler_logistique(Unite* u, const std::string& quoi) {
+  if (!u || u->camp != joueur) return;
+  if (quoi == "munitions")
+    _message(moteur::formater("%s : plus de munitions, ne tire plus (ravitaillement à la base ou par un Castor)", u->nom),
+             ORANGE);
+  else
+    _message(moteur::formater("%s : réservoir vide, avance au pas", u->nom), ORANGE);
+}
+
+void Principal::signaler_drone(Unite* u, const std::string& quoi) {
+  if (!u || u->camp != joueur) return;
+  if (quoi == "frappe")
+    _message(moteur::formater("%s a frappé : retour à la base déployable pour être rechargé", u->nom), BLEU);
+  else if (quoi == "pret")
+    _message(moteur::formater("%s rechargé : prêt à frapper", u->nom), VERT);
+  else if (quoi == "sans_base")
+    _message(moteur::formater("%s : plus de base déployable, il ne peut plus être rechargé", u->nom), SANS_BASE);
+}
+
+void Principal::signaler_degats(Unite* u, double, const glm::vec3& origine) {
+  if (u && u->camp == KOSTRAVA && ia) ia->sous_le_feu(*u, origine);
+}
+
+void Principal::signaler_vision(Unite* u, bool vu) {
+  if (!vu || _premier_contact || !u || !u->vivant || u->camp == joueur) return;
+  _premier_contact = true;
+  _message(moteur::formater("Contact : %s repéré", u->nom), ORANGE);
+}
+
+void Principal::signaler_brouillage(Unite* g, bool brouille) {
+  if (!g) return;
+  if (g->donnees->rodeuse) {
+    if (g->camp == joueur && brouille) _message("Rôdeuse brouillée : liaison perdue, elle dérive", BROUILLE);
+    return;
+  }
+  if (!g->aerien) return;
+  // Le drone est nommé par son propre type (Grive, Frelon, Essaim…), accordé en genre.
+  const std::string& type = g->donnees->nom;
+  const bool feminin = g->type == "grive";
+  if (g->camp == joueur) {
+    if (brouille)
+      _message(moteur::formater(feminin ? "%s brouillée : liaison perdue, elle dérive" : "%s brouillé : liaison perdue, il dérive", type),
+               BROUILLE);
+    else
+      _message(moteur::formater("%s : liaison rétablie", type), BLEU);
+  } else if (brouille && g->visible_pour[joueur]) {
+    _message(moteur::formater(feminin ? "%s ennemie brouillée par notre Écho" : "%s ennemi brouillé par notre Écho", type),
+             VERT_CLAIR);
+  }
+}
+
+void Principal::signaler_abandon(int n) {
+  if (n == 1)
+    _message("Unité abandonnée : elle se défend seule, aucun ordre possible", SANS_BASE);
+  else
+    _message(moteur::formater("%d unités abandonnées : elles se défendent seules, aucun ordre possible", n), SANS_BASE);
+}
+
+// --- Sélection ---
+
+void Principal::selectionner(const std::vector<Unite*>& liste) {
+  // 1. L'ancienne sélection.
+  std::vector<Unite*> avant;
+  for (const auto& l : selection)
+    if (Unite* u = l.get()) {
+      avant.push_back(u);
+      u->selectionnee = false;
+    }
+  // 2. Les unités vivantes, du joueur et commandables.
+  std::vector<Unite*> nouvelle;
+  int abandonnees = 0;
+  for (Unite* u : liste) {
+    if (!u || !u->vivant || u->camp != joueur) continue;
+    if (u->abandonnee) ++abandonnees;
+    if (!u->commandable()) continue;
+    if (std::find(nouvelle.begin(), nouvelle.end(), u) == nouvelle.end()) nouvelle.push_back(u);
+  }
+  auto dans = [](const std::vector<Unite*>& v, const Unite* u) { return std::find(v.begin(), v.end(), u) != v.end(); };
+  // 3. Les drones quittent ou prennent leur cercle d'attente.
+  for (Unite* u : avant)
+    if (u->aerien && !dans(nouvelle, u)) u->attendre_ordre(false);
+  for (Unite* u : nouvelle)
+    if (u->aerien && !dans(avant, u)) u->attendre_ordre(true);
+  // 4. Unités abandonnées dans la liste.
+  if (abandonnees > 0) signaler_abandon(abandonnees);
+  // 5. Les drapeaux et l'affichage.
+  selection.clear();
+  for (Unite* u : nouvelle) {
+    u->selectionnee = true;
+    selection.emplace_back(u);
+  }
+  if (interface) interface->maj_selection();
+}
+
+std::vector<Unite*> Principal::drones_joueur() const {
+  std::vector<Unite*> v;
+  for (Unite* u : liste_unites())
+    if (u->camp == joueur && u->vivant && u->aerien && u->commandable()) v.push_back(u);
+  return v;
+}
+
+Unite* Principal::drone_suivant() {
+  const std::vector<Unite*> drones = drones_joueur();
+  if (drones.empty()) {
+    _message("Aucun drone en vol", {0.8f, 0.85f, 0.9f});
+    return nullptr;
+  }
+  std::size_t debut = 0;
+  if (selection.size() == 1) {
+    auto it = std::find(drones.begin(), drones.end(), selection.front().get());
+    if (it != drones.end()) debut = static_cast<std::size_t>(it - drones.begin()) + 1;
+  }
+  Unite* d = drones[debut % drones.size()];
+  selectionner({d});
+  if (cam) cam->centrer_sur(d->position(), false);
+  return d;
+}
+
+}  // namespace jeu

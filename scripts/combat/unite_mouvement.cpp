@@ -1,0 +1,305 @@
+// Unité : démarrage, mise à jour de chaque image, conduite au sol, vitesse et espacement.
+#include <algorithm>
+#include <cmath>
+
+#include "moteur/maths/aleatoire.h"
+#include "moteur/maths/maths.h"
+#include "moteur/noyau/arbre.h"
+#include "scripts/appui/robots.h"
+#include "scripts/champ/terrain.h"
+#include "scripts/combat/compagnie.h"
+#include "scripts/combat/principal.h"
+#include "scripts/combat/unite.h"
+#include "scripts/commun/factions.h"
+#include "scripts/enligne/commandement.h"
+#include "scripts/modeles/modeles.h"
+
+namespace jeu {
+
+namespace {
+
+double distance_sol(const glm::vec3& a, const glm::vec3& b) { return std::hypot(double(a.x) - b.x, double(a.z) - b.z); }
+
+// Tous les morceaux dessinables du modèle, en profondeur d'abord.
+void collecter(moteur::Noeud& n, std::vector<moteur::Lien<moteur::Noeud3D>>& liste) {
+  for (const auto& e : n.enfants()) {
+    if (auto* d = dynamic_cast<moteur::InstanceDessinee*>(e.get())) liste.emplace_back(d);
+    collecter(*e, liste);
+  }
+}
+
+}  // namespace
+
+// --- Démarrage ---
+
+void Unite::pret() {
+  if (arbre()) cmd = dynamic_cast<Commandement*>(arbre()->service("Commandement"));
+  // 1. Le porteur de pose : le modèle y pend, la pose l'incline sans déplacer l'unité.
+  auto* pv = creer<moteur::Noeud3D>("Pivot");
+  pivot = pv;
+  // 2. à 4. Le modèle, à son échelle, et ses morceaux dessinables.
+  modele = std::make_shared<ModeleUnite>(Modeles::construire(type, camp));
+  if (modele->possede) {
+    double e = 1.0;
+    if (!donnees->structure)
+      e = ECHELLE * (aerien ? 1.7 : est_fixe() ? 1.4 : est_infanterie() ? 1.6 : 1.0);
+    modele->possede->regler_echelle(glm::vec3(static_cast<float>(e)));
+    pv->ajouter(std::move(modele->possede));
+    collecter(*pv, mesh_list);
+  }
+  maj_deguisement();
+  // 5. En vol : altitude propre à chaque appareil et place sur le cercle.
+  glm::vec3 p = position();
+  if (aerien) {
+    auto& alea = moteur::Aleatoire::partage();
+    _altitude = 115.0 + alea.reel(0.0, 15.0);
+    p.y = static_cast<float>((terrain ? terrain->hauteur_sol(p.x, p.z) : 0.0) + _altitude);
+    regler_position(p);
+    orbite_angle = alea.reel(0.0, 2.0 * moteur::PI);
+  }
+  // 6. Pose immédiate.
+  _derniere_pos = p;
+  _poser(0.0);
+}
+
+void Unite::maj_deguisement() {
+  if (!modele) return;
+  if (auto* s = modele->soldats.get()) s->regler_visible(!deguise);
+  if (auto* c = modele->civils.get()) c->regler_visible(deguise);
+}
+
+// --- Ordres de mouvement ---
+
+void Unite::donner_route(std::vector<glm::vec3> points, double plafond) {
+  route = std::move(points);
+  etape = 0;
+  vitesse_groupe = plafond;
+  _bloque_depuis = 0.0;
+  _derniere_pos = position();
+  if (route.empty()) return;
+  observe = false;
+  if (aerien) {
+    orbite_centre = route.back();
+    drone_attente = false;
+    _orbite_avant = Terrain::AUCUN_POINT;
+    orbite_rayon = 110.0;
+  }
+}
+
+void Unite::arreter() {
+  route.clear();
+  etape = 0;
+}
+
+glm::vec3 Unite::destination() const { return route.empty() ? position() : route.back(); }
+
+void Unite::retirer() {
+  vivant = false;
+  retiree = true;
+  arreter();
+  cible_tir = nullptr;
+  regler_visible(false);
+  regler_traitement(false);
+  if (auto* f = fantome.get()) f->liberer();
+}
+
+int Unite::_grille() const { return est_logistique() ? Terrain::PIED : genre_nav; }
+
+double Unite::vitesse_max() const {
+  // 1. Vitesse du type, plafonnée par le groupe.
+  double v = donnees->vitesse;
+  if (vitesse_groupe > 0.0) v = std::min(v, vitesse_groupe);
+  const glm::vec3 p = position();
+  // 2. Le sol.
+  if (!aerien && terrain) {
+    if (est_logistique()) {
+      if (terrain->dans_bois(p.x, p.z)) v *= 0.6;
+    } else {
+      v *= terrain->mult_vitesse(*this);
+      // Le facteur des barbelés arrive avec le génie.
+    }
+  }
+  // 3. Réservoir vide.
+  if (sans_carburant()) v *= 0.2;
+  // 4. Immobilisée, ou en réparation.
+  if (immobilisee() || reparation_t > 0.0) return 0.0;
+  // 5. Forces spéciales déguisées qui marchent.
+  if (deguise && !courir) v = std::min(v, Factions::SPECIALES.marche);
+  // 6. Action de choc.
+  if (jeu && choc_jusqu > jeu->temps) v *= Compagnie::CHOC_VITESSE;
+  // 7. Robots : liaison et batterie ; les autres, l'élan donné par le robot de leur section.
+  if (donnees->robot) {
+    if (brouille || !liaison_ok || ((type == "veilleur" || type == "dogue") && batterie <= 0.0)) return 0.0;
+    if (liaison == "fibre") v *= 0.9;
+  } else if (section && jeu && jeu->robots) {
+    v *= jeu->robots->mult_avance(*this);
+  }
+  // 8. Progression en ligne des blindés du joueur.
+  if (donnees->lourd && jeu && camp == jeu->joueur && cmd && !cmd->effets.empty()) v *= cmd->effet("vitesse_blindes");
+  return v;
+}
+
+// --- Chaque image ---
+
+void Unite::traiter(double delta) {
+  if (delta <= 0.0 || !vivant) return;
+  a_tire_depuis += delta;
+  if (est_fixe()) {
+    // Seule l'antenne (ou la tourelle) tourne.
+    if (modele)
+      if (auto* t = modele->tourelle.get()) t->regler_rotation_y(t->rotation_y() + 0.5 * delta);
+    return;
+  }
+  if (aerien) {
+    // Le drone à fibre est piloté par son propre contrôleur.
+    if (donnees->fibre) {
+      _poser(delta);
+      return;
+    }
+    // Les cycles des drones d'attaque et des munitions rôdeuses arrivent avec le combat.
+    _voler(delta);
+  } else {
+    _suivre_ordre(delta);
+    _conduire(delta);
+    // L'arme arrive avec le combat.
+    immobile_t = (std::abs(vitesse) < 0.3 && route.empty()) ? immobile_t + delta : 0.0;
+    _maj_couvert(delta);
+  }
+  _poser(delta);
+}
+
+void Unite::_suivre_ordre(double delta) {
+  _repath -= delta;
+  if (!terrain) return;
+  if (ordre == "attaquer") {
+    Unite* c = cible_ordre.get();
+    if (!c || !c->vivant) {
+      ordre = "aucun";
+      cible_ordre = nullptr;
+      arreter();
+      return;
+    }
+    const bool vu = c->visible_pour[camp];
+    const double d = distance_sol(position(), c->position());
+    if (_vers_couvert) {
+      if (route.empty() || !vu) _vers_couvert = false;
+      return;
+    }
+    if (vu && d < 0.85 * portee_tir() && ligne_de_tir(*c)) {
+      arreter();
+      const int joueur = jeu ? jeu->joueur : ARVEL;
+      if (camp != joueur && _couvert_cherche.get() != c) _chercher_couvert(*c);
+    } else if (_repath <= 0.0) {
+      _repath = 2.0;
+      const glm::vec3 but = vu || !jeu ? c->position() : jeu->derniere_position_connue(*c, camp);
+      donner_route(terrain->chemin(position(), but, genre_nav), vitesse_groupe);
+    }
+  } else if (ordre == "tenir") {
+    if (route.empty() && distance_sol(position(), poste) > 15.0 && _repath <= 0.0) {
+      _repath = 3.0;
+      donner_route(terrain->chemin(position(), poste, genre_nav));
+    }
+  }
+}
+
+void Unite::_conduire(double delta) {
+  if (!terrain) return;
+  const int grille = _grille();
+  glm::vec3 pos = position();
+  double cible_v = 0.0;
+  // 1. à 4. Le point visé, le virage et le contrôle d'enlisement.
+  if (etape < static_cast<int>(route.size())) {
+    const glm::vec3& p = route[etape];
+    const glm::vec3 vers(p.x - pos.x, 0.0f, p.z - pos.z);
+    const double dist = glm::length(vers);
+    const bool dernier = etape == static_cast<int>(route.size()) - 1;
+    double seuil = dernier ? 3.5 : 9.0;
+    // Un coin caché : on va jusqu'au point avant de tourner.
+    if (!dernier && dist >= 3.0 && dist <= 9.0 && !terrain->ligne_libre(pos, route[etape + 1], grille)) seuil = 3.0;
+    if (dist < seuil) {
+      ++etape;
+      if (etape >= static_cast<int>(route.size())) {
+        route.clear();
+        etape = 0;
+        if (ordre == "trajet") ordre = "aucun";
+      }
+    } else {
+      const double err = moteur::envelopper_angle(moteur::cap_de(moteur::xz(vers)) - lacet);
+      const double pas = glm::radians(donnees->virage) * delta;
+      lacet = moteur::envelopper_angle(lacet + std::clamp(err, -pas, pas));
+      cible_v = vitesse_max() * std::clamp(1.0 - std::abs(err) / 1.1, 0.0, 1.0);
+      if (dernier) cible_v = std::min(cible_v, 0.6 * dist + 1.5);
+      _bloque_depuis += delta;
+      if (_bloque_depuis > 3.0) {
+        if (glm::distance(pos, _derniere_pos) < 4.0f) {
+          route = terrain->chemin(pos, route.back(), genre_nav);
+          etape = 0;
+        }
+        _bloque_depuis = 0.0;
+        _derniere_pos = pos;
+      }
+    }
+  }
+  const glm::vec3 avant_deplacement = pos;
+  // 5. Accélération, freinage deux fois plus vif.
+  double acc = donnees->lourd ? 3.0 : 6.0;
+  if (cible_v < vitesse) acc *= 2.0;
+  vitesse += std::clamp(cible_v - vitesse, -acc * delta, acc * delta);
+  // 6. Déplacement, poussée d'espacement comprise.
+  const glm::vec3 d = avant() * static_cast<float>(vitesse * delta) + _separation() * static_cast<float>(delta);
+  // 7. Passage : une unité sur une case bloquée peut toujours en sortir ; sinon elle glisse.
+  const glm::vec3 n = pos + d;
+  if (terrain->roulable(n, grille) || !terrain->roulable(pos, grille))
+    pos = n;
+  else if (terrain->roulable({pos.x + d.x, pos.y, pos.z}, grille))
+    pos.x += d.x;
+  else if (terrain->roulable({pos.x, pos.y, pos.z + d.z}, grille))
+    pos.z += d.z;
+  // 8. Dans la carte, à la hauteur du sol (ponts compris).
+  pos = Terrain::dans_carte(pos, est_logistique() ? 2.0 : 15.0);
+  pos.y = terrain->hauteur(pos.x, pos.z);
+  if (jeu) jeu->_espacement.noter_deplacement(glm::distance(glm::vec2(pos.x, pos.z), glm::vec2(avant_deplacement.x, avant_deplacement.z)));
+  regler_position(pos);
+  // 9. Distance roulée (chenilles et roues).
+  _defil += vitesse * delta;
+  // 10. Carburant, signalé une seule fois jusqu'au plein.
+  if (carburant_max > 0.0 && carburant > 0.0) {
+    carburant = std::max(0.0, carburant - std::abs(vitesse) * delta * conso);
+    if (carburant <= 0.0 && !_alerte_carburant) {
+      _alerte_carburant = true;
+      if (jeu) jeu->signaler_logistique(this, "carburant");
+    }
+  }
+}
+
+glm::vec3 Unite::_separation() const {
+  if (!jeu) return glm::vec3(0.0f);
+  // Seules les voisines comptent : la grille de la racine les donne dans l'ordre de la liste.
+  GrilleEspacement& g = jeu->_espacement;
+  g.preparer(jeu->unites, arbre() ? arbre()->images() : 0);
+  const double r = donnees->taille * ECHELLE * 1.3;
+  return _separation_parmi(g.voisines(position(), 0.5 * (r + g.rayon_max)));
+}
+
+glm::vec3 Unite::_separation_parmi(const std::vector<const Unite*>& autres) const {
+  glm::vec3 poussee(0.0f);
+  const double r = donnees->taille * ECHELLE * 1.3;
+  const glm::vec3 p = position();
+  for (const Unite* u : autres) {
+    if (!u || u == this || u->aerien || u->donnees->structure) continue;
+    // Les épaves des unités mobiles ne poussent pas.
+    if (!u->vivant && !u->est_fixe()) continue;
+    const glm::vec3 q = u->position();
+    const double dx = double(p.x) - q.x, dz = double(p.z) - q.z;
+    const double requis = 0.5 * (r + u->donnees->taille * ECHELLE * 1.3);
+    const double d2 = dx * dx + dz * dz;
+    if (d2 >= requis * requis || d2 <= 0.0001) continue;
+    const double d = std::sqrt(d2);
+    const double f = (requis - d) * 2.5 / d;
+    poussee.x += static_cast<float>(dx * f);
+    poussee.z += static_cast<float>(dz * f);
+  }
+  return poussee;
+}
+
+}  // namespace jeu

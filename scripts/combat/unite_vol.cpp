@@ -1,0 +1,194 @@
+// Unité : vol des drones, pose du modèle et couvert.
+#include <algorithm>
+#include <cmath>
+
+#include "moteur/maths/aleatoire.h"
+#include "moteur/maths/maths.h"
+#include "moteur/base/horloges.h"
+#include "scripts/champ/terrain.h"
+#include "scripts/combat/principal.h"
+#include "scripts/combat/unite.h"
+#include "scripts/modeles/modeles.h"
+
+namespace jeu {
+
+// --- Vol ---
+
+double Unite::vitesse_vol() const {
+  const double v = donnees->vitesse;
+  if (drone_etat == "frappe" || rod_etat == "plongee") return v;
+  if (drone_attente) return 0.3 * v;
+  if (drone_survole) return 0.45 * v;
+  return v;
+}
+
+void Unite::attendre_ordre(bool oui) {
+  if (!aerien || donnees->rodeuse) return;
+  if (oui) {
+    if (drone_attente) return;
+    drone_attente = true;
+    _orbite_avant = orbite_centre;
+    orbite_centre = position() + avant() * 20.0f;
+  } else {
+    if (drone_attente) {
+      drone_attente = false;
+      if (!Terrain::est_aucun_point(_orbite_avant)) orbite_centre = _orbite_avant;
+    }
+    _orbite_avant = Terrain::AUCUN_POINT;
+  }
+}
+
+void Unite::orbiter(const glm::vec3& p) {
+  if (!aerien) return;
+  drone_attente = false;
+  _orbite_avant = Terrain::AUCUN_POINT;
+  orbite_centre = p;
+  orbite_rayon = 60.0;
+  arreter();
+}
+
+glm::vec3 Unite::oeil_relatif() const { return Terrain::oeil(*this) - position(); }
+
+void Unite::_voler(double delta) {
+  // 1. et 2. Vitesse et rayon du cercle.
+  const double v = vitesse_vol();
+  double rayon = orbite_rayon;
+  if (drone_etat == "frappe")
+    rayon = 0.0;
+  else if (drone_attente)
+    rayon = 28.0;
+  // 3. Brouillé : le centre dérive et le cercle respire, sur l'horloge réelle comptée depuis le début
+  // de la bataille.
+  const double ms = static_cast<double>(moteur::Horloges::monotone_us() - (jeu ? jeu->debut_us : 0)) / 1000.0;
+  if (brouille) {
+    auto& alea = moteur::Aleatoire::partage();
+    const double ax = alea.reel(-1.0, 1.0), az = alea.reel(-1.0, 1.0);
+    _derive += glm::vec3(static_cast<float>(ax), 0.0f, static_cast<float>(az)) * static_cast<float>(6.0 * delta);
+    const float l = glm::length(_derive);
+    if (l > 14.0f) _derive *= 14.0f / l;
+    orbite_centre = Terrain::dans_carte(orbite_centre + _derive * static_cast<float>(delta), 60.0);
+    rayon = 110.0 + 40.0 * std::sin(0.0013 * ms);
+  }
+  // 4. Cap voulu : droit sur le centre quand il est loin, sinon en cercle d'angle croissant.
+  glm::vec3 pos = position();
+  const glm::vec3 vers_centre(orbite_centre.x - pos.x, 0.0f, orbite_centre.z - pos.z);
+  double voulu;
+  if (glm::length(vers_centre) > rayon + 40.0) {
+    voulu = moteur::cap_de(moteur::xz(vers_centre));
+  } else {
+    orbite_angle = std::atan2(double(pos.z) - orbite_centre.z, double(pos.x) - orbite_centre.x) + 0.35;
+    const glm::vec3 vise(orbite_centre.x + static_cast<float>(std::cos(orbite_angle) * rayon), 0.0f,
+                         orbite_centre.z + static_cast<float>(std::sin(orbite_angle) * rayon));
+    voulu = moteur::cap_de(moteur::xz(vise - pos));
+  }
+  // 5. Virage et inclinaison des ailes.
+  const double err = moteur::envelopper_angle(voulu - lacet);
+  const double pas = glm::radians(donnees->virage) * delta;
+  lacet = moteur::envelopper_angle(lacet + std::clamp(err, -pas, pas));
+  _inclinaison_aile += (std::clamp(1.5 * err, -0.6, 0.6) - _inclinaison_aile) * (1.0 - std::exp(-3.0 * delta));
+  // 6. Avance, dans la carte.
+  pos += avant() * static_cast<float>(v * delta);
+  pos = Terrain::dans_carte(pos, 30.0);
+  // 7. Altitude au-dessus du sol nu (les ponts ne comptent pas).
+  double h = (terrain ? terrain->hauteur_sol(pos.x, pos.z) : 0.0) + _altitude;
+  if (brouille) h += 6.0 * std::sin(0.003 * ms);
+  const double k = rod_etat == "plongee" ? 5.0 : 1.5;
+  pos.y += static_cast<float>((h - pos.y) * (1.0 - std::exp(-k * delta)));
+  regler_position(pos);
+  // 8. Hélice.
+  if (modele)
+    if (auto* hl = modele->helice.get()) {
+      glm::vec3 r = hl->rotation();
+      r.z = static_cast<float>(std::fmod(r.z + 60.0 * delta, 2.0 * moteur::PI));
+      hl->regler_rotation(r);
+    }
+  vitesse = v;
+}
+
+// --- Pose ---
+
+void Unite::_poser(double delta) {
+  auto* pv = pivot.get();
+  if (!pv) return;
+  if (aerien) {
+    pv->regler_rotation({0.0f, static_cast<float>(lacet), static_cast<float>(_inclinaison_aile)});
+    return;
+  }
+  // 1. Normale du sol, lissée.
+  const glm::vec3 p = position();
+  const glm::vec3 n = terrain ? terrain->normale(p.x, p.z) : glm::vec3(0.0f, 1.0f, 0.0f);
+  if (delta <= 0.0)
+    _normale_lisse = n;
+  else
+    _normale_lisse = glm::normalize(_normale_lisse + (n - _normale_lisse) * static_cast<float>(1.0 - std::exp(-6.0 * delta)));
+  // 2. La caisse suit la pente sans changer de cap.
+  const glm::vec3 droite = glm::normalize(glm::cross(avant(), _normale_lisse));
+  const glm::vec3 devant = glm::normalize(glm::cross(_normale_lisse, droite));
+  pv->regler_base(glm::mat3(droite, _normale_lisse, -devant));
+  if (!modele) return;
+  // 3. Recul d'un coup lourd, nez levé.
+  _recul = std::max(0.0, _recul - 2.5 * std::max(0.0, delta));
+  if (auto* r = modele->racine.get()) {
+    glm::vec3 rot = r->rotation();
+    rot.x = static_cast<float>(_recul * _recul * 0.05);
+    r->regler_rotation(rot);
+  }
+  // 4. Tourelle et canon.
+  if (auto* t = modele->tourelle.get()) t->regler_rotation_y(tourelle_lacet);
+  if (auto* c = modele->canon.get(); c && c != modele->tourelle.get()) {
+    glm::vec3 rot = c->rotation();
+    rot.x = static_cast<float>(canon_angle);
+    c->regler_rotation(rot);
+  }
+  // 5. Chenilles qui défilent, roues qui tournent.
+  const float defil = static_cast<float>(_defil / ECHELLE);
+  for (const auto& ch : modele->chenilles)
+    if (auto* m = ch.get()) m->regler_parametre_instance("defil", defil);
+  for (const auto& ro : modele->roues)
+    if (auto* m = ro.get()) {
+      glm::vec3 rot = m->rotation();
+      rot.x = static_cast<float>(std::fmod(-_defil / (0.53 * ECHELLE), 2.0 * moteur::PI));
+      m->regler_rotation(rot);
+    }
+}
+
+// --- Couvert ---
+
+void Unite::_maj_couvert(double delta) {
+  if (!terrain) return;
+  _couvert_maj -= delta;
+  if (_couvert_maj > 0.0) return;
+  _couvert_maj = 0.25;
+  // Le nom du couvert du terrain ; retranchement et épaulement arrivent avec le génie.
+  const std::string nom_c = terrain->nom_couvert(*this);
+  const glm::vec3 p = position();
+  const bool haut = terrain->en_hauteur(p.x, p.z);
+  if (nom_c != couvert_vu || haut != hauteur_vue) {
+    // Six relevés de suite avant d'afficher le changement : pas de clignotement.
+    _couvert_t += 0.25;
+    if (_couvert_t >= 1.5) {
+      couvert_vu = nom_c;
+      hauteur_vue = haut;
+      _couvert_t = 0.0;
+    }
+  } else {
+    _couvert_t = 0.0;
+  }
+}
+
+void Unite::_chercher_couvert(Unite& c) {
+  _couvert_cherche = &c;
+  if (!terrain) return;
+  if (!terrain->nom_couvert(*this).empty()) return;
+  const glm::vec3 p = position();
+  const glm::vec3 cellule = terrain->couvert_proche(p, 36.0, genre_nav);
+  if (Terrain::est_aucun_point(cellule)) return;
+  if (std::hypot(double(cellule.x) - p.x, double(cellule.z) - p.z) < 6.0) return;
+  const glm::vec3 cp = c.position();
+  if (!terrain->ligne_de_vue(cellule + oeil_relatif(), Terrain::point_vise(c))) return;
+  if (std::hypot(double(cellule.x) - cp.x, double(cellule.z) - cp.z) > 0.95 * portee_tir()) return;
+  donner_route(terrain->chemin(p, cellule, genre_nav));
+  _vers_couvert = true;
+}
+
+}  // namespace jeu

@@ -1,0 +1,77 @@
+#pragma once
+// Une vraie bataille sans affichage pour les essais : services, écran de bataille, vrai terrain,
+// vraies unités. La faction du joueur et les options sont remises en place à la fin.
+#include <algorithm>
+#include <type_traits>
+#include <string>
+#include <vector>
+
+#include "moteur/maths/aleatoire.h"
+#include "moteur/noyau/arbre.h"
+#include "moteur/base/arguments.h"
+#include "scripts/base/campagne.h"
+#include "scripts/champ/camera_commandement.h"
+#include "scripts/champ/echelle.h"
+#include "scripts/champ/terrain.h"
+#include "scripts/combat/principal.h"
+#include "scripts/combat/unite.h"
+#include "scripts/combat/vision.h"
+#include "scripts/commun/factions.h"
+
+namespace essai {
+
+// Marque une dernière position connue par la détection (quelle que soit la fiche qu'elle range).
+inline void marquer_vue(jeu::Vision& v, const jeu::Unite& u, const glm::vec3& p) {
+  auto& d = v.derniere_pos[u.id()];
+  d = std::decay_t<decltype(d)>{p};
+}
+
+struct BatailleEssai {
+  moteur::Arbre arbre;
+  jeu::Principal* p = nullptr;
+  std::string faction_avant = jeu::Factions::joueur;
+
+  BatailleEssai() {
+    jeu::installer_services(arbre);
+    jeu::enregistrer_ecrans(arbre);
+    arbre.executer_images(1, 1.0 / 60.0);
+  }
+  ~BatailleEssai() {
+    moteur::Arguments::definir(std::vector<std::string>{});
+    jeu::Factions::joueur = faction_avant;
+    jeu::Terrain::configurer(false);
+    jeu::CameraCommandement::configurer(false);
+    jeu::Echelle::grand = false;
+  }
+  jeu::Campagne& campagne() { return *arbre.racine().trouver_type<jeu::Campagne>("Campagne"); }
+  // Ouvre la bataille (la faction donnée, le générateur commun semé pour que tout se répète).
+  jeu::Principal* ouvrir(const std::string& faction = "arvel", std::vector<std::string> options = {"--partie-rapide"}) {
+    jeu::Factions::joueur = faction;
+    moteur::Aleatoire::partage().regler_graine(1234);
+    moteur::Arguments::definir(std::move(options));
+    arbre.changer_ecran("principal");
+    arbre.executer_images(1, 1.0 / 60.0);
+    p = dynamic_cast<jeu::Principal*>(arbre.ecran_courant());
+    return p;
+  }
+  // Les unités d'un camp, dans l'ordre de création.
+  std::vector<jeu::Unite*> camp(int c) const {
+    std::vector<jeu::Unite*> v;
+    for (jeu::Unite* u : p->liste_unites())
+      if (u->camp == c) v.push_back(u);
+    return v;
+  }
+  std::vector<jeu::Unite*> de_type(const std::string& t, int c = jeu::Unite::ARVEL) const {
+    std::vector<jeu::Unite*> v;
+    for (jeu::Unite* u : camp(c))
+      if (u->type == t) v.push_back(u);
+    return v;
+  }
+  // Avance la bataille de `s` secondes de jeu, par images de 1/30 s à l'échelle du temps de la bataille.
+  void avancer(double s, double image = 1.0 / 30.0) {
+    const double reel = image / arbre.echelle_temps();
+    arbre.executer_images(static_cast<int>(std::lround(s / image)), reel);
+  }
+};
+
+}  // namespace essai

@@ -1,0 +1,294 @@
+// Événements de la bataille, sélection du joueur et questions sur les camps.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "moteur/base/journal.h"
+#include "scripts/appui/robots.h"
+#include "scripts/appui/speciales.h"
+#include "scripts/combat/consignes.h"
+#include "scripts/combat/ia_kostrava.h"
+#include "scripts/combat/sections.h"
+#include "scripts/combat/vision.h"
+#include "scripts/logistique/logistique.h"
+#include "tests/scripts/combat/bataille_essai.h"
+
+using jeu::Principal;
+using jeu::Unite;
+
+namespace {
+
+// Composants factices qui notent qui est prévenu, dans quel ordre.
+using Notes = std::vector<std::string>;
+struct FauxSections : jeu::Sections {
+  Notes* n;
+  explicit FauxSections(Notes* n) : n(n) {}
+  void unite_perdue(Unite&) override { n->push_back("sections"); }
+};
+struct FauxRobots : jeu::Robots {
+  Notes* n;
+  explicit FauxRobots(Notes* n) : n(n) {}
+  void robot_detruit(Unite&) override { n->push_back("robots"); }
+};
+struct FausseLogistique : jeu::Logistique {
+  Notes* n;
+  bool faim = false;
+  explicit FausseLogistique(Notes* n) : n(n) {}
+  void unite_detruite(Unite&) override { n->push_back("logistique"); }
+  bool affame(int) const override { return faim; }
+};
+struct FausseIA : jeu::IAKostrava {
+  Notes* n;
+  explicit FausseIA(Notes* n) : n(n) {}
+  void unite_perdue(Unite&) override { n->push_back("ia"); }
+  void sous_le_feu(Unite& u, const glm::vec3&) override { n->push_back("sous_le_feu " + u.type); }
+};
+
+// La bataille avec ses composants factices à la place des ébauches.
+struct Evenements : essai::BatailleEssai {
+  Notes notes;
+  moteur::CaptureJournal journal;
+  FausseLogistique* logistique = nullptr;
+  explicit Evenements(const std::string& faction = "arvel") {
+    ouvrir(faction);
+    p->sections = p->creer<FauxSections>(&notes);
+    p->robots = p->creer<FauxRobots>(&notes);
+    logistique = p->creer<FausseLogistique>(&notes);
+    p->logistique = logistique;
+    p->ia = p->creer<FausseIA>(&notes);
+    journal.vider();
+  }
+  bool message(const std::string& m) const { return journal.contient("[kervo] message : " + m + "\n"); }
+  // Une destruction telle que le combat l'annonce.
+  void detruire(Unite* u) {
+    u->vivant = false;
+    u->detruite.emettre(u);
+  }
+};
+
+}  // namespace
+
+TEST(Evenements, DestructionPrevientDansLOrdre) {
+  Evenements b;
+  Unite* robot = b.de_type("dogue").at(0);
+  b.p->selectionner({robot});
+  ASSERT_TRUE(robot->selectionnee);
+  b.detruire(robot);
+  EXPECT_EQ(b.notes, (Notes{"sections", "robots", "logistique", "ia"}));
+  EXPECT_FALSE(robot->selectionnee);
+  EXPECT_TRUE(b.p->selection.empty());
+  EXPECT_TRUE(b.message("Dogue détruit")) << b.journal.texte();
+  // Hors robot : ni les robots ni le message d'un camion de convoi.
+  b.notes.clear();
+  Unite* mulet = b.p->_nouvelle("mulet", 0, b.de_type("castor").at(0)->position(), 0.0);
+  b.journal.vider();
+  b.detruire(mulet);
+  EXPECT_EQ(b.notes, (Notes{"sections", "logistique", "ia"}));
+  EXPECT_EQ(b.journal.texte(), "");
+}
+
+TEST(Evenements, MessagesDeDestruction) {
+  struct Cas {
+    const char* type;
+    int camp;
+    bool vu;
+    const char* message;  // nul : aucun
+  };
+  const std::vector<Cas> cas = {
+      {"tarkan", 1, false, nullptr},
+      {"tarkan", 1, true, "Tarkan ZR-9 ennemi détruit"},
+      {"bastion", 0, false, "Bastion M7 détruit"},
+      {"mulet", 0, false, nullptr},
+      {"rodeuse", 0, false, "Munition rôdeuse abattue"},
+      {"rodeuse", 1, true, nullptr},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(std::string(c.type) + " camp " + std::to_string(c.camp));
+    Evenements b;
+    Unite* u = b.p->_nouvelle(c.type, c.camp, {0.0f, 0.0f, 0.0f}, 0.0);
+    u->visible_pour[0] = c.vu;
+    b.journal.vider();
+    b.detruire(u);
+    if (c.message) {
+      EXPECT_TRUE(b.message(c.message)) << b.journal.texte();
+    } else {
+      EXPECT_FALSE(b.journal.contient("message")) << b.journal.texte();
+    }
+  }
+  // Une rôdeuse brouillée abattue, ou sans forces spéciales : rien.
+  Evenements b;
+  Unite* r = b.p->_nouvelle("rodeuse", 0, {0.0f, 0.0f, 0.0f}, 0.0);
+  r->brouille = true;
+  b.detruire(r);
+  Unite* r2 = b.p->_nouvelle("rodeuse", 0, {0.0f, 0.0f, 0.0f}, 0.0);
+  b.p->speciales = nullptr;
+  b.detruire(r2);
+  EXPECT_FALSE(b.journal.contient("Munition rôdeuse")) << b.journal.texte();
+}
+
+TEST(Evenements, RetraitDUneUnite) {
+  Evenements b;
+  Unite* e = b.de_type("tarkan", 1).at(0);
+  essai::marquer_vue(*b.p->vision, *e, {1, 2, 3});
+  b.p->retirer_unite(e);
+  EXPECT_EQ(b.notes, (Notes{"sections"}));
+  EXPECT_EQ(b.p->vision->derniere_pos.count(e->id()), 0u);
+  for (const auto& l : b.p->unites) EXPECT_NE(l.get(), e);
+  Unite* f = b.de_type("furet").at(0);
+  b.p->selectionner({f});
+  b.p->retirer_unite(f);
+  EXPECT_TRUE(b.p->selection.empty());
+  EXPECT_FALSE(f->vivant);
+  EXPECT_TRUE(f->retiree);
+}
+
+TEST(Evenements, GroupesDeReplisSansSurvivantOublies) {
+  Evenements b;
+  const auto bastions = b.de_type("bastion");
+  auto g1 = std::make_shared<jeu::GroupeRepli>();
+  g1->membres = {bastions[0]};
+  auto g2 = std::make_shared<jeu::GroupeRepli>();
+  g2->membres = {bastions[0], bastions[1]};
+  b.p->consignes->groupes = {g1, g2};
+  b.detruire(bastions[0]);
+  ASSERT_EQ(b.p->consignes->groupes.size(), 1u);
+  EXPECT_EQ(b.p->consignes->groupes[0], g2);
+  b.p->retirer_unite(bastions[1]);
+  EXPECT_TRUE(b.p->consignes->groupes.empty());
+}
+
+TEST(Evenements, SignalementsAuJoueur) {
+  Evenements b;
+  Unite* f = b.de_type("furet").at(0);
+  Unite* fe = b.de_type("furet", 1).at(0);
+  Unite* g = b.de_type("grive").at(0);
+  Unite* ge = b.de_type("grive", 1).at(0);
+  Unite* fr = b.p->_nouvelle("frelon", 0, g->position(), 0.0);
+  Unite* rod = b.p->_nouvelle("rodeuse", 0, g->position(), 0.0);
+  struct Cas {
+    std::function<void()> f;
+    const char* message;  // nul : aucun
+  };
+  const std::vector<Cas> cas = {
+      {[&] { b.p->signaler_logistique(f, "munitions"); },
+       "Furet : plus de munitions, ne tire plus (ravitaillement à la base ou par un Castor)"},
+      {[&] { b.p->signaler_logistique(f, "carburant"); }, "Furet : réservoir vide, avance au pas"},
+      {[&] { b.p->signaler_logistique(fe, "carburant"); }, nullptr},
+      {[&] { b.p->signaler_drone(fr, "frappe"); }, "Frelon a frappé : retour à la base déployable pour être rechargé"},
+      {[&] { b.p->signaler_drone(fr, "pret"); }, "Frelon rechargé : prêt à frapper"},
+      {[&] { b.p->signaler_drone(fr, "sans_base"); }, "Frelon : plus de base déployable, il ne peut plus être rechargé"},
+      {[&] { b.p->signaler_brouillage(g, true); }, "Grive brouillée : liaison perdue, elle dérive"},
+      {[&] { b.p->signaler_brouillage(g, false); }, "Grive : liaison rétablie"},
+      // Le drone est nommé par son type.
+      {[&] { b.p->signaler_brouillage(fr, true); }, "Frelon brouillé : liaison perdue, il dérive"},
+      {[&] { b.p->signaler_brouillage(rod, true); }, "Rôdeuse brouillée : liaison perdue, elle dérive"},
+      {[&] { b.p->signaler_brouillage(rod, false); }, nullptr},
+      {[&] { b.p->signaler_brouillage(ge, true); }, nullptr},
+      {[&] {
+         ge->visible_pour[0] = true;
+         b.p->signaler_brouillage(ge, true);
+       },
+       "Grive ennemie brouillée par notre Écho"},
+      {[&] { b.p->signaler_abandon(); }, "Unité abandonnée : elle se défend seule, aucun ordre possible"},
+      {[&] { b.p->signaler_abandon(3); }, "3 unités abandonnées : elles se défendent seules, aucun ordre possible"},
+  };
+  for (const Cas& c : cas) {
+    b.journal.vider();
+    c.f();
+    if (c.message) {
+      EXPECT_TRUE(b.message(c.message)) << b.journal.texte();
+    } else {
+      EXPECT_EQ(b.journal.texte(), "");
+    }
+  }
+}
+
+TEST(Evenements, PremierContactUneSeuleFoisEtTirsSurLEnnemi) {
+  Evenements b;
+  Unite* e = b.de_type("tarkan", 1).at(0);
+  Unite* mort = b.de_type("tarkan", 1).at(1);
+  mort->vivant = false;
+  b.p->signaler_vision(mort, true);
+  EXPECT_FALSE(b.journal.contient("Contact"));
+  b.p->signaler_vision(e, true);
+  b.p->signaler_vision(e, false);
+  b.p->signaler_vision(e, true);
+  b.p->signaler_vision(b.de_type("furet", 1).at(0), true);
+  EXPECT_TRUE(b.message("Contact : Tarkan ZR-9 repéré"));
+  EXPECT_EQ(b.journal.texte().find("Contact"), b.journal.texte().rfind("Contact"));
+  // Les tirs reçus par l'ennemi vont à son IA, pas ceux reçus par le joueur.
+  b.notes.clear();
+  b.p->signaler_degats(e, 100.0, {0, 0, 0});
+  b.p->signaler_degats(b.de_type("bastion").at(0), 100.0, {0, 0, 0});
+  EXPECT_EQ(b.notes, (Notes{"sous_le_feu tarkan"}));
+}
+
+TEST(Evenements, QuestionsSurLesCamps) {
+  {
+    Evenements b("vargen");
+    EXPECT_EQ(Principal::nom_camp(0), "la " + jeu::Factions::nom());
+    EXPECT_EQ(Principal::nom_camp(1), "la Fédération de Kostrava");
+    EXPECT_EQ(Principal::nom_court(1), "Kostrava");
+    EXPECT_EQ(Principal::couleur_camp(1), moteur::Couleur(1.0f, 0.4f, 0.32f));
+    EXPECT_DOUBLE_EQ(b.p->mult_degats(0), 1.0);
+    b.logistique->faim = true;
+    EXPECT_DOUBLE_EQ(b.p->mult_degats(0), 0.75);
+    EXPECT_DOUBLE_EQ(b.p->mult_degats(1), 1.0);
+  }
+  Evenements b("arvel");
+  b.logistique->faim = true;
+  EXPECT_DOUBLE_EQ(b.p->mult_degats(0), 1.0);
+  // Dernière position connue : celle de la détection pour le joueur, la vraie sinon.
+  Unite* e = b.de_type("tarkan", 1).at(0);
+  EXPECT_EQ(b.p->derniere_position_connue(*e, 0), e->position());
+  essai::marquer_vue(*b.p->vision, *e, {5, 6, 7});
+  EXPECT_EQ(b.p->derniere_position_connue(*e, 0), glm::vec3(5, 6, 7));
+  EXPECT_EQ(b.p->derniere_position_connue(*e, 1), e->position());
+}
+
+TEST(Evenements, SelectionSeulementDesUnitesCommandablesDuJoueur) {
+  Evenements b;
+  const auto bastions = b.de_type("bastion");
+  Unite* furet = b.de_type("furet").at(0);
+  Unite* ennemi = b.de_type("tarkan", 1).at(0);
+  Unite* mulet = b.p->_nouvelle("mulet", 0, furet->position(), 0.0);
+  furet->abandonnee = true;
+  b.journal.vider();
+  b.p->selectionner({bastions[0], furet, bastions[1], ennemi, mulet, nullptr});
+  ASSERT_EQ(b.p->selection.size(), 2u);
+  EXPECT_EQ(b.p->selection[0].get(), bastions[0]);
+  EXPECT_EQ(b.p->selection[1].get(), bastions[1]);
+  EXPECT_TRUE(bastions[0]->selectionnee);
+  EXPECT_FALSE(furet->selectionnee);
+  EXPECT_TRUE(b.message("Unité abandonnée : elle se défend seule, aucun ordre possible")) << b.journal.texte();
+  // Une nouvelle sélection efface les drapeaux de l'ancienne.
+  b.p->selectionner({furet, bastions[1]});
+  EXPECT_FALSE(bastions[0]->selectionnee);
+  EXPECT_TRUE(bastions[1]->selectionnee);
+  EXPECT_EQ(b.p->selection.size(), 1u);
+}
+
+TEST(Evenements, DroneSuivantDansLOrdreDeCreation) {
+  Evenements b;
+  Unite* g = b.de_type("grive").at(0);
+  Unite* f = b.p->_nouvelle("frelon", 0, g->position(), 0.0);
+  Unite* e = b.p->_nouvelle("essaim", 0, g->position(), 0.0);
+  b.p->_nouvelle("rodeuse", 0, g->position(), 0.0);  // pas commandable
+  EXPECT_EQ(b.p->drones_joueur(), (std::vector<Unite*>{g, f, e}));
+  b.p->selectionner({b.de_type("bastion").at(0)});
+  EXPECT_EQ(b.p->drone_suivant(), g);
+  EXPECT_TRUE(g->drone_attente);
+  EXPECT_EQ(b.p->drone_suivant(), f);
+  EXPECT_FALSE(g->drone_attente);
+  EXPECT_EQ(b.p->drone_suivant(), e);
+  EXPECT_EQ(b.p->drone_suivant(), g);
+  EXPECT_EQ(b.p->selection.size(), 1u);
+  EXPECT_NEAR(b.p->cam->cible_voulue.x, g->position().x, 1.0);
+  // Sans drone en vol.
+  for (Unite* d : b.p->drones_joueur()) b.p->retirer_unite(d);
+  b.journal.vider();
+  EXPECT_EQ(b.p->drone_suivant(), nullptr);
+  EXPECT_TRUE(b.message("Aucun drone en vol"));
+}
