@@ -219,6 +219,32 @@ TEST_F(EcranBase, PartieAuxClicsInjectes) {
   EXPECT_FALSE(vue->panneau_faction->visible());
 }
 
+TEST_F(EcranBase, BarreDuHautAjusteeEtReputation) {
+  monter();
+  // Mesure factice : une police très large ne tient à aucune taille, la taille 11 reste.
+  vue->largeur_texte = [](std::string_view t, int taille) { return 3.0f * taille * static_cast<float>(t.size()); };
+  vue->_cle_haut.clear();
+  vue->_maj();
+  EXPECT_EQ(vue->_taille_haut, 11);
+  // Étroite : la plus grande taille tient.
+  vue->largeur_texte = [](std::string_view t, int taille) { return 0.2f * taille * static_cast<float>(t.size()); };
+  vue->_cle_haut.clear();
+  vue->_maj();
+  EXPECT_EQ(vue->_taille_haut, 15);
+  auto rep = [&] {
+    for (const auto& e : vue->lbl_res)
+      if (e.cle == "reputation") return e.rythme->texte();
+    return std::string("?");
+  };
+  for (const auto& [r, attendu] : std::vector<std::pair<double, std::string>>{
+           {100, ""}, {80, "recrutement ×0.9"}, {50, "recrutement ×0.75"}}) {
+    C->reputation = r;
+    vue->_maj();
+    EXPECT_EQ(rep(), attendu) << r;
+  }
+  EXPECT_EQ(vue->btn_liaison->texte(), "● Hors ligne");
+}
+
 TEST_F(EcranBase, ChaineEtGrille) {
   monter([](Campagne& c) {
     c.hommes = 40;
