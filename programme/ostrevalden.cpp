@@ -1,6 +1,6 @@
-// Ostrevalden : programme principal. Tant que les écrans de connexion et de la base arrière
-// n'existent pas, le programme ouvre directement une bataille rapide hors ligne
-// (« --grande-carte » : sur la grande carte).
+// Ostrevalden : programme principal. Tant que l'écran de connexion n'existe pas, le programme ouvre
+// l'écran de la base arrière hors ligne ; celui-ci renvoie lui-même « --partie-rapide », « --vue » et
+// « --mesure » vers une bataille rapide (« --grande-carte » : sur la grande carte).
 #include <csignal>
 #include <memory>
 
@@ -67,14 +67,10 @@ int main(int argc, char** argv) {
   jeu::installer_services(arbre);
   jeu::enregistrer_ecrans(arbre);
   jeu::Principal::fabrique_robot = [] { return std::make_unique<jeu::RobotEssai>(); };
-  // Démarrage hors ligne sur une bataille rapide, petite ou grande carte.
+  // Démarrage hors ligne sur la base arrière (qui démarre elle-même la base locale).
   auto* reseau = arbre.racine().trouver_type<jeu::Reseau>("Reseau");
   if (reseau->mode.empty()) reseau->mode = "hors_ligne";
-  auto* campagne = arbre.racine().trouver_type<jeu::Campagne>("Campagne");
-  // La base hors ligne du joueur donne sa faction à la bataille.
-  if (!simulation && !campagne->pret) campagne->demarrer_hors_ligne();
-  campagne->grande_carte = moteur::Arguments::a("--grande-carte");
-  if (!simulation) arbre.changer_ecran("principal");
+  if (!simulation) arbre.changer_ecran("base_arriere");
   const int code = arbre.executer();
   arbre.regler_affichage(nullptr);
   return code;

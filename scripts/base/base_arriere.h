@@ -2,8 +2,8 @@
 // Écran de la base arrière (« base_arriere ») : la base vue de haut en 3D — la carte et ses champs,
 // l'enceinte et ses routes, les dix-neuf emplacements, le parc des véhicules —, la caméra (glisser,
 // molette, pincement), le choix au toucher, et la surcouche des étiquettes et des barres de charge.
-// L'interface de l'écran (barres, panneaux) viendra se poser par-dessus ; en attendant, ses rectangles
-// se donnent dans `zones_hud`.
+// Par-dessus, l'interface de l'écran : barre des matières, conseiller, panneau latéral, files, barre
+// des commandes, ligne de messages, choix de la faction et grands panneaux.
 #include <functional>
 #include <map>
 #include <optional>
@@ -18,8 +18,18 @@
 #include "moteur/noyau/noeud3d.h"
 #include "moteur/base/objet.h"
 #include "moteur/ui/canevas.h"
+#include "moteur/ui/style_boite.h"
+#include "scripts/base/campagne.h"
 
 namespace moteur {
+class BarreProgression;
+class Bouton;
+class BoiteH;
+class BoiteV;
+class Controle;
+class Defilement;
+class Etiquette;
+class Arbre;
 class Camera3D;
 class InstanceMaillage;
 class LumiereSoleil;
@@ -32,6 +42,18 @@ namespace jeu {
 
 class Campagne;
 class CarteBase;
+class Reseau;
+
+// Une pastille de la barre du haut : clé, valeur, pastille, rythme.
+// Textes joints par un séparateur.
+std::string joindre(const std::vector<std::string>& v, const std::string& sep);
+
+struct EntreePastille {
+  std::string cle;
+  moteur::Lien<moteur::Etiquette> valeur;
+  moteur::Lien<moteur::Controle> pastille;
+  moteur::Lien<moteur::Etiquette> rythme;
+};
 
 // Une étiquette candidate au-dessus de la vue (point en unités de l'interface).
 struct CandidatEtiquette {
@@ -120,8 +142,168 @@ class BaseArriere : public moteur::Noeud3D {
   Metrique largeur_texte;
   // Projection de remplacement pour les essais (nulle : la caméra ; rend nul derrière la caméra).
   std::function<std::optional<glm::vec2>(glm::vec3)> projection_essai;
-  // Lignes de message reçues (la ligne de messages de l'interface les affichera).
+  // Les messages de la ligne de messages (trois au plus, le plus ancien d'abord).
   std::vector<std::pair<std::string, Couleur>> messages;
+
+
+  // --- Interface de l'écran ---
+  static constexpr int TACTILE = 56;
+  static constexpr Couleur C_INFO{0.6f, 0.9f, 1.0f};
+  static constexpr Couleur C_TITRE{0.6f, 0.85f, 1.0f};
+  moteur::Lien<Reseau> reseau;
+  int larg_panneau = 282;
+  int larg_txt = 258;
+  moteur::Lien<moteur::CoucheUi> couche_hud;
+  moteur::Lien<moteur::Controle> racine_hud;
+  std::vector<EntreePastille> lbl_res;
+  std::map<std::string, moteur::Lien<moteur::Controle>> pastilles;
+  moteur::Lien<moteur::Controle> haut;
+  std::vector<moteur::Lien<moteur::BoiteH>> lignes_haut;
+  moteur::Lien<moteur::Controle> pastille_faction;
+  moteur::Lien<moteur::Bouton> btn_conseiller, btn_liaison;
+  moteur::Lien<moteur::Controle> panneau_bat;
+  moteur::Lien<moteur::Defilement> defile_bat;
+  moteur::Lien<moteur::BoiteV> boite_bat;
+  moteur::Lien<moteur::Controle> panneau_files;
+  moteur::Lien<moteur::BoiteV> boite_files;
+  moteur::Lien<moteur::BoiteH> barre_bas;
+  moteur::Lien<moteur::Bouton> btn_grille, btn_envoyer, btn_chaine, btn_vitesse, btn_rapide, btn_grande,
+      btn_campagne, btn_commandement, btn_retour_combat, btn_renforts;
+  moteur::Lien<moteur::BoiteV> messages_boite;
+  moteur::Lien<moteur::Controle> panneau_faction;
+  std::map<std::string, moteur::Lien<moteur::Bouton>> boutons_faction;
+  // Âge de chaque message affiché (même ordre que la boîte).
+  std::vector<std::pair<moteur::Lien<moteur::Controle>, double>> _ages_messages;
+  bool _ajuster_du = false;
+
+  // Rafraîchissement.
+  double _t_rythmes = -100.0;
+  std::map<std::string, bool> _rythme_montre;
+  std::string _cle_haut;
+  int _taille_haut = 15;
+  std::string _cle_conseils;
+  bool journal_ouvert = false;
+  std::string _cle_files;
+  moteur::Lien<moteur::Bouton> btn_files;
+  std::string _cle_liaison;
+
+  // Panneau latéral.
+  moteur::Lien<moteur::Etiquette> lbl_etat_bat, lbl_moiss;
+  moteur::Lien<moteur::Controle> pilule_etat;
+  moteur::Lien<moteur::Bouton> btn_action, btn_usine, btn_prospecter;
+  std::map<std::string, moteur::Lien<moteur::Bouton>> boutons_production, boutons_moiss, boutons_recherche;
+  std::map<int, moteur::Lien<moteur::Bouton>> boutons_reparation;
+  std::vector<std::pair<Conseil, moteur::Lien<moteur::Bouton>>> boutons_conseil;
+
+  // Bilan d'expédition.
+  moteur::Lien<moteur::Controle> panneau_bilan;
+  moteur::Lien<moteur::BoiteV> boite_bilan;
+  moteur::Lien<moteur::Bouton> btn_bilan_ok;
+
+  // Démarrage de l'écran.
+  void demarrer();
+  double _rendu_force();
+  bool en_visite() const;
+
+  // Cadre de l'interface et outils.
+  void _interface();
+  static moteur::StylePartage _style(Couleur couleur, float rayon = 10.0f, Couleur bord = Couleur(0, 0, 0, 0));
+  static std::unique_ptr<moteur::Etiquette> _lbl(const std::string& texte, int taille = 16);
+  static std::unique_ptr<moteur::Bouton> _bouton(const std::string& texte, std::function<void()> action,
+                                                 glm::vec2 taille = {0.0f, 56.0f});
+  static std::unique_ptr<moteur::BarreProgression> _barre(double valeur, double maximum, Couleur couleur,
+                                                          float longueur = 300.0f);
+  std::unique_ptr<moteur::Controle> _pastille(const std::string& cle);
+  std::unique_ptr<moteur::Controle> _pilule(const std::string& texte, Couleur couleur, int taille = 16);
+  static void _vider(moteur::Controle& conteneur);
+  void _faction_panneau();
+  void montrer_choix_faction();
+  void choisir_faction(const std::string& cle);
+  static int largeur_panneau(float largeur_hud);
+  void _maj_messages(double delta);
+  // Rectangles de l'interface que les étiquettes évitent.
+  std::vector<Rect2D> zones_interface() const;
+
+  // Rafraîchissement de l'interface.
+  void _maj();
+  std::string texte_rythme_res(const std::string& cle, double v);
+  static std::string texte_rythme(double v);
+  bool manque_affiche(const std::string& cle) const;
+  void _ajuster_haut();
+  float _largeur_estimee(int t, int rang) const;
+  float largeur_haut() const;
+  std::string resume_files() const;
+  double vitesse_atelier() const;
+  void _maj_files();
+  void _maj_liaison();
+  static std::string nombre_court(double v);
+
+  // Panneau latéral et actions.
+  void _ajuster_panneau_bat();
+  void choisir_ressource(const std::string& cle);
+  void _entete(moteur::Controle& boite, const std::string& titre, Couleur couleur, int taille = 20);
+  void _panneau_moiss(int id);
+  void _panneau_champ(const std::string& id);
+  void _panneau_ressource(const std::string& cle);
+  void _panneau_site();
+  void _panneau_batiment();
+  std::string _effet(const std::string& b, int n) const;
+  static std::string _recette(const Quantites& recette);
+  static std::string _flux_txt(const Stock& entrees, const Stock& sorties);
+  static std::string mot_etat(const std::string& msg);
+  static std::string detail_etat(const std::string& msg);
+  void _maj_etat_bat();
+  void _maj_boutons_bat();
+  void action_batiment();
+  void produire(const std::string& type);
+  void produire_moiss(const std::string& type);
+  void reparer(int id);
+  void rechercher(const std::string& id);
+  void basculer_vitesse();
+
+  // Conseiller.
+  void basculer_conseiller();
+  void _bloc_conseil(const Conseil& c, moteur::Controle& boite);
+  void faire_conseil(const Conseil& c);
+  bool rien_choisi() const;
+
+  // Expédition, partie rapide, bilan.
+  void envoyer();
+  void partie_rapide(bool grande = false);
+  void _bilan_panneau();
+  void montrer_bilan();
+  static std::string gain_xp_txt(double avant, double apres);
+  // Grille de la compagnie.
+  moteur::Lien<moteur::Controle> panneau_grille;
+  moteur::Lien<moteur::BoiteV> boite_grille;
+  std::map<std::string, std::vector<moteur::Lien<moteur::Bouton>>> grille_boutons;
+  std::vector<std::pair<int, moteur::Lien<moteur::Bouton>>> reserve_boutons;
+  std::map<std::string, moteur::Lien<moteur::Bouton>> compagnie_boutons;
+  moteur::Lien<moteur::Etiquette> lbl_equipage;
+  void _grille_panneau();
+  static std::unique_ptr<moteur::Bouton> _bouton_lignes(const std::string& texte, std::function<void()> action,
+                                                        glm::vec2 taille, int police);
+  void ouvrir_grille();
+  void fermer_grille();
+  void _remplir_grille();
+  void _ligne_compagnie(moteur::Controle& boite);
+  int composer_section(const std::string& specialite);
+  void payer_reconstitution(const std::string& moyen);
+  void _maj_texte_grille();
+  static std::string texte_emplacement_perdu(const std::vector<double>& perdus, int index);
+  // Chaîne des usines.
+  moteur::Lien<moteur::Controle> panneau_chaine;
+  moteur::Lien<moteur::BoiteV> boite_chaine;
+  std::map<std::string, moteur::Lien<moteur::Etiquette>> etats_chaine;
+  moteur::Lien<moteur::Etiquette> lbl_chaine_resume;
+  void _chaine_panneau();
+  void ouvrir_chaine();
+  void fermer_chaine();
+  void _remplir_chaine();
+  void _maj_chaine();
+  std::string resume_chaine() const;
+  void _centrer_panneau(moteur::Controle* p, float gauche_min, float haut_min);
+  void _maj_grand_panneau();
 
   // --- Vue 3D, caméra, choix ---
   void _monde();
@@ -139,6 +321,7 @@ class BaseArriere : public moteur::Noeud3D {
   void choisir(const std::string& cle);
   void choisir_moiss(int id);
   void choisir_champ(const std::string& id);
+  void _cacher_anneaux();
   // Point du sol sous un pixel (nul quand le rayon court parallèle au sol).
   std::optional<glm::vec3> sol_sous(glm::vec2 point) const;
   static glm::vec3 position_emplacement(const std::string& cle);
@@ -168,6 +351,8 @@ class BaseArriere : public moteur::Noeud3D {
   void _remplir_panneau_bat();
   void _maj_bouton_conseiller();
   void _maj_lbl_moiss();
+  // Enregistre l'écran « base_arriere ».
+  static void enregistrer(moteur::Arbre& arbre);
 
  protected:
   void pret() override;

@@ -52,6 +52,7 @@ Couleur BaseArriere::couleur_etat(const std::string& msg) {
 // --- Mise à jour de chaque image ---
 
 void BaseArriere::traiter(double delta) {
+  _maj_messages(delta);
   _t_maj -= delta;
   if (_t_maj <= 0.0) {
     _t_maj = 0.25;
@@ -108,7 +109,11 @@ float BaseArriere::_largeur(std::string_view texte, int taille) const {
   return moteur::Canevas::largeur_texte(*ThemeJeu::boutons(), texte, taille);
 }
 
-std::vector<Rect2D> BaseArriere::_rects_interdits() const { return zones_hud; }
+std::vector<Rect2D> BaseArriere::_rects_interdits() const {
+  std::vector<Rect2D> r = zones_hud;
+  for (const Rect2D& z : zones_interface()) r.push_back(z);
+  return r;
+}
 
 bool BaseArriere::chevauche(const Rect2D& a, const Rect2D& b) {
   return a.position.x < b.position.x + b.taille.x && b.position.x < a.position.x + a.taille.x &&

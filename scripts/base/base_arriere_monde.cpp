@@ -45,16 +45,7 @@ glm::vec3 BaseArriere::position_emplacement(const std::string& cle) {
   return glm::vec3(0.0f);
 }
 
-void BaseArriere::pret() {
-  campagne = dynamic_cast<Campagne*>(arbre() ? arbre()->service("Campagne") : nullptr);
-  if (!campagne) {
-    moteur::avertir("base arrière : service Campagne introuvable, vue non construite");
-    return;
-  }
-  _monde();
-  _creer_surcouche();
-  _maj_batiments(true);
-}
+void BaseArriere::pret() { demarrer(); }
 
 // --- Monde ---
 
@@ -377,6 +368,11 @@ void BaseArriere::choisir_moiss(int id) {
   _maj_bouton_conseiller();
 }
 
+void BaseArriere::_cacher_anneaux() {
+  if (anneau) anneau->regler_visible(false);
+  if (anneau_moiss) anneau_moiss->regler_visible(false);
+}
+
 void BaseArriere::choisir_champ(const std::string& id) {
   choisi.clear();
   choix_ressource.clear();
@@ -502,18 +498,5 @@ void BaseArriere::_maj_parking() {
     parking->ajouter(std::move(m.possede));
   }
 }
-
-// --- Rappels de l'interface ---
-
-void BaseArriere::message(const std::string& texte, Couleur couleur) {
-  messages.emplace_back(texte, couleur);
-  if (messages.size() > 3) messages.erase(messages.begin());
-}
-
-// Le panneau latéral, le bouton du conseiller et le texte des moissonneuses appartiennent à
-// l'interface de l'écran, qui n'est pas encore construite : rien à remplir pour l'instant.
-void BaseArriere::_remplir_panneau_bat() {}
-void BaseArriere::_maj_bouton_conseiller() {}
-void BaseArriere::_maj_lbl_moiss() {}
 
 }  // namespace jeu

@@ -487,6 +487,8 @@ class Campagne : public moteur::Noeud {
   void _gisements(double dt);
   EtatBatiment etat(const std::string& cle) const;
   EtatBatiment etat_vu(const std::string& cle) const;
+  // Temps d'affichage : secondes réelles, pas de base.
+  double t_affichage() const { return _t_affichage; }
   static std::string cle_etat(const std::string& texte);
   void _maj_etats_vus(double delta);
   void stabiliser_affichage();

@@ -24,6 +24,8 @@ class RobotBataille : public ComposantBataille {
   RobotBataille() : ComposantBataille("RobotEssai") {}
   // Une nouvelle bataille vient de démarrer alors que le robot tournait déjà.
   virtual void combat_revenu(Principal& p) {}
+  // L'écran de la base arrière vient de s'ouvrir alors que le robot tournait déjà.
+  virtual void base_revenue(moteur::Noeud& base) {}
 };
 
 }  // namespace jeu

@@ -1,4 +1,5 @@
 #include "scripts/combat/principal.h"
+#include "scripts/base/base_arriere.h"
 #include "scripts/modeles/effets.h"
 
 #include <cmath>
@@ -226,6 +227,7 @@ void installer_services(moteur::Arbre& arbre) {
 
 void enregistrer_ecrans(moteur::Arbre& arbre) {
   arbre.enregistrer_ecran("principal", [] { return std::make_unique<Principal>(); });
+  BaseArriere::enregistrer(arbre);
 }
 
 }  // namespace jeu

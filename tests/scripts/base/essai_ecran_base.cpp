@@ -1,0 +1,271 @@
+// L'écran de la base arrière sans affichage : textes de l'interface (rythmes, mots d'état, files,
+// bilan), ligne de messages, conseiller, et une partie jouée par des clics injectés — faction, chantier,
+// véhicule, panneaux, partie rapide et retour à la base avec son état.
+#include <gtest/gtest.h>
+
+#include "base_essai.h"
+#include "moteur/entree/evenements.h"
+#include "moteur/noyau/arbre.h"
+#include "moteur/ui/bouton.h"
+#include "moteur/ui/controle.h"
+#include "moteur/ui/etiquette.h"
+#include "scripts/base/base_arriere.h"
+#include "scripts/base/campagne.h"
+#include "scripts/combat/principal.h"
+#include "scripts/commun/theme_jeu.h"
+#include "vue_base_essai.h"
+
+namespace {
+
+using jeu::BaseArriere;
+using jeu::Campagne;
+
+TEST(TextesBase, RythmesEtHysterese) {
+  for (const auto& [v, attendu] : std::vector<std::pair<double, std::string>>{
+           {0.2, "+0,2/min"}, {-1.0, "−1/min"}, {12.4, "+12/min"}, {2.96, "+3/min"},
+           {1.04, "+1/min"}, {-4.6, "−5/min"}, {0.1, ""}, {0.3, "+0,3/min"}})
+    EXPECT_EQ(BaseArriere::texte_rythme(v), attendu) << v;
+  BaseArriere b;
+  EXPECT_EQ(b.texte_rythme_res("minerai", 0.2), "");         // pas encore montré : il faut 0,3
+  EXPECT_EQ(b.texte_rythme_res("minerai", 0.3), "+0,3/min");
+  EXPECT_EQ(b.texte_rythme_res("minerai", 0.2), "+0,2/min");  // montré : reste au-dessus de 0,15
+  EXPECT_EQ(b.texte_rythme_res("minerai", 0.14), "");
+  EXPECT_EQ(BaseArriere::nombre_court(0.75), "0.75");
+  EXPECT_EQ(BaseArriere::nombre_court(1.0), "1");
+  EXPECT_EQ(BaseArriere::nombre_court(0.9), "0.9");
+}
+
+TEST(TextesBase, MotsEtCouleursDEtat) {
+  using jeu::ThemeJeu;
+  struct Cas { std::string msg, mot, detail; moteur::Couleur c; };
+  for (const Cas& k : std::vector<Cas>{
+           {"arrêtée par vous", "Arrêtée par vous", "arrêtée par vous", ThemeJeu::GRIS},
+           {"", "À construire", "", ThemeJeu::GRIS},
+           {"arrêtée : pas de minerai", "Arrêtée", "pas de minerai", ThemeJeu::ROUGE},
+           {"en attente : minerai 2/4", "En attente", "minerai 2/4", ThemeJeu::ORANGE},
+           {"ralentie : manque d'énergie", "Ralentie", "manque d'énergie", ThemeJeu::ORANGE},
+           {"en veille", "En veille", "en veille", ThemeJeu::ORANGE},
+           {"en marche", "Tourne", "", ThemeJeu::VERT},
+           {"en marche (au carburant)", "Tourne", "au carburant (plus de pétrole)", ThemeJeu::VERT}}) {
+    EXPECT_EQ(BaseArriere::mot_etat(k.msg), k.mot) << k.msg;
+    EXPECT_EQ(BaseArriere::detail_etat(k.msg), k.detail) << k.msg;
+    EXPECT_EQ(BaseArriere::couleur_etat(k.msg), k.c) << k.msg;
+  }
+  EXPECT_EQ(BaseArriere::gain_xp_txt(160, 80), "160 → 80 (-80)");
+  EXPECT_EQ(BaseArriere::gain_xp_txt(40, 39.5), "40 → 39 (0)");
+  EXPECT_EQ(BaseArriere::gain_xp_txt(40, 72.9), "40 → 72 (+32)");
+  for (const auto& [w, l] : std::vector<std::pair<float, int>>{{800, 250}, {1280, 281}, {1600, 352}, {2560, 400}})
+    EXPECT_EQ(BaseArriere::largeur_panneau(w), l) << w;
+}
+
+class EcranBase : public essais_base::VueBaseEssai {
+ protected:
+  moteur::Controle* nomme(const std::string& nom) {
+    return dynamic_cast<moteur::Controle*>(vue->trouver_descendant(nom));
+  }
+  // Un clic injecté au centre du contrôle, puis une image pour qu'il soit acheminé.
+  void cliquer(moteur::Controle* c) {
+    ASSERT_NE(c, nullptr);
+    const moteur::Rect2D r = c->rect_global();
+    const glm::vec2 p = r.position + r.taille * 0.5f;
+    arbre.injecter(moteur::Evenement::mouvement(p, {0, 0}, 0));
+    arbre.injecter(moteur::Evenement::clic(p, moteur::BOUTON_GAUCHE, true, moteur::MASQUE_GAUCHE));
+    arbre.injecter(moteur::Evenement::clic(p, moteur::BOUTON_GAUCHE, false, 0));
+    arbre.image(1.0 / 60.0);
+  }
+};
+
+TEST_F(EcranBase, MessagesTroisAuPlusPuisEffaces) {
+  monter();
+  for (int i = 1; i <= 4; ++i) vue->message("m" + std::to_string(i));
+  ASSERT_EQ(vue->messages.size(), 3u);
+  EXPECT_EQ(vue->messages.front().first, "m2");
+  EXPECT_EQ(vue->_ages_messages.size(), 3u);
+  arbre.executer_images(60 * 5, 1.0 / 60.0);
+  EXPECT_TRUE(vue->messages.empty());
+  EXPECT_EQ(vue->_ages_messages.size(), 0u);
+}
+
+TEST_F(EcranBase, ConseillerOuvreRemplaceEtFerme) {
+  monter();
+  vue->choisir("mine");
+  ASSERT_TRUE(vue->panneau_bat->visible());
+  vue->basculer_conseiller();  // un choix : il ouvre
+  EXPECT_TRUE(vue->conseiller_ouvert);
+  EXPECT_TRUE(vue->choisi.empty());
+  EXPECT_NE(nomme("TitreConseiller"), nullptr);
+  EXPECT_EQ(vue->btn_conseiller->texte().find("Conseiller ("), 0u);
+  EXPECT_NE(vue->btn_conseiller->texte().find("▴"), std::string::npos);
+  vue->basculer_conseiller();  // rien de choisi : il ferme
+  EXPECT_FALSE(vue->conseiller_ouvert);
+  EXPECT_FALSE(vue->panneau_bat->visible());
+  EXPECT_NE(vue->btn_conseiller->texte().find("▾"), std::string::npos);
+}
+
+TEST_F(EcranBase, FilesRepliees) {
+  monter();
+  C->chantier.clear();
+  C->production.clear();
+  C->recherche.reset();
+  C->prospection.reset();
+  EXPECT_EQ(vue->resume_files(), "En cours : rien");
+  C->chantier = {{"mine", 1, 75, 100}, {"mine", 2, 100, 100}, {"usine", 1, 30, 30}};
+  C->prospection = jeu::OrdreProspection{40, 40};
+  EXPECT_EQ(vue->resume_files(), "En cours : Mine niv. 1 · 1 min 15 s (+1)");
+  vue->_maj();
+  EXPECT_EQ(vue->btn_files->texte(), "En cours : Mine niv. 1 · 1 min 15 s (+1) ▾");
+  vue->btn_files->activer();
+  EXPECT_TRUE(vue->journal_ouvert);
+  EXPECT_EQ(vue->btn_files->texte(), "En cours ▴");
+}
+
+TEST_F(EcranBase, EnvoiRefuseGrilleVide) {
+  monter([](Campagne& c) { c.grille.clear(); for (auto& cat : Campagne::CATEGORIES) c.grille[cat.id] = {}; });
+  vue->envoyer();
+  ASSERT_FALSE(vue->messages.empty());
+  EXPECT_EQ(vue->messages.back().first, "Départ impossible : la grille est vide");
+  EXPECT_EQ(C->mode, "rapide");
+}
+
+// Une partie à la souris : faction, chantier, véhicule, panneaux, partie rapide et retour.
+TEST_F(EcranBase, PartieAuxClicsInjectes) {
+  jeu::installer_services(arbre);
+  jeu::enregistrer_ecrans(arbre);
+  C = arbre.racine().trouver_type<Campagne>("Campagne");
+  arbre.changer_ecran("base_arriere");
+  arbre.image(1.0 / 60.0);
+  vue = dynamic_cast<BaseArriere*>(arbre.ecran_courant());
+  ASSERT_TRUE(vue);
+  ASSERT_TRUE(C->faction_a_choisir);
+  ASSERT_TRUE(vue->panneau_faction->visible());
+  cliquer(vue->boutons_faction.at("vargen").get());
+  arbre.image(1.0 / 60.0);
+  vue = dynamic_cast<BaseArriere*>(arbre.ecran_courant());
+  ASSERT_TRUE(vue);
+  EXPECT_EQ(C->faction, "vargen");
+  EXPECT_FALSE(vue->panneau_faction->visible());
+  auto* badge = dynamic_cast<moteur::Etiquette*>(vue->pastille_faction->enfants_controles().front());
+  EXPECT_EQ(badge->texte(), "◆ " + jeu::Factions::court("vargen"));
+
+  // Un chantier depuis le panneau d'un bâtiment.
+  vue->choisir("mine");
+  arbre.image(1.0 / 60.0);
+  ASSERT_TRUE(vue->btn_action);
+  cliquer(vue->btn_action.get());
+  ASSERT_FALSE(C->chantier.empty());
+  EXPECT_EQ(C->chantier.front().batiment, "mine");
+  EXPECT_EQ(vue->messages.back().first, "Chantier lancé : " + Campagne::BATIMENTS.at("mine").nom);
+
+  // Un véhicule commandé à l'atelier.
+  C->batiments["atelier"] = 1;
+  vue->choisir("atelier");
+  arbre.image(1.0 / 60.0);
+  std::string type;
+  for (auto& [t, b] : vue->boutons_production)
+    if (b && !b->desactive()) { type = t; cliquer(b.get()); break; }
+  ASSERT_FALSE(type.empty());
+  ASSERT_FALSE(C->production.empty());
+  EXPECT_EQ(C->production.back().type, type);
+
+  // Le badge d'une ressource remplace le bâtiment ; la croix ferme.
+  cliquer(vue->pastilles.at("minerai").get());
+  EXPECT_EQ(vue->choix_ressource, "minerai");
+  EXPECT_TRUE(vue->choisi.empty());
+  arbre.image(1.0 / 60.0);
+  cliquer(nomme("FermerPanneau"));
+  EXPECT_FALSE(vue->panneau_bat->visible());
+  // Conseiller ouvert puis fermé par sa croix.
+  cliquer(vue->btn_conseiller.get());
+  EXPECT_TRUE(vue->panneau_bat->visible());
+  arbre.image(1.0 / 60.0);
+  cliquer(nomme("FermerConseiller"));
+  EXPECT_FALSE(vue->panneau_bat->visible());
+  // Grille et chaîne des usines ouvertes puis fermées.
+  cliquer(vue->btn_grille.get());
+  EXPECT_TRUE(vue->panneau_grille->visible());
+  EXPECT_TRUE(vue->grand_panneau_ouvert);
+  arbre.image(1.0 / 60.0);
+  cliquer(nomme("FermerGrille"));
+  EXPECT_FALSE(vue->panneau_grille->visible());
+  cliquer(vue->btn_chaine.get());
+  EXPECT_TRUE(vue->panneau_chaine->visible());
+  EXPECT_EQ(vue->etats_chaine.size(), 10u);
+  arbre.image(1.0 / 60.0);
+  cliquer(nomme("FermerChaine"));
+  EXPECT_FALSE(vue->panneau_chaine->visible());
+  EXPECT_FALSE(vue->grand_panneau_ouvert);
+  // Vitesse : deux appuis reviennent à ×2.
+  cliquer(vue->btn_vitesse.get());
+  EXPECT_EQ(vue->btn_vitesse->texte(), "×1");
+  cliquer(vue->btn_vitesse.get());
+  EXPECT_EQ(vue->btn_vitesse->texte(), "×2");
+
+  // Partie rapide, puis retour à la base par son nom : l'état est gardé.
+  const auto chantier = C->chantier.size();
+  const auto production = C->production.size();
+  cliquer(vue->btn_rapide.get());
+  arbre.image(1.0 / 60.0);
+  EXPECT_EQ(arbre.nom_ecran_courant(), "principal");
+  EXPECT_EQ(C->mode, "rapide");
+  EXPECT_FALSE(C->grande_carte);
+  arbre.executer_images(10, 1.0 / 60.0);
+  arbre.changer_ecran("base_arriere");
+  arbre.image(1.0 / 60.0);
+  vue = dynamic_cast<BaseArriere*>(arbre.ecran_courant());
+  ASSERT_TRUE(vue);
+  EXPECT_EQ(C->faction, "vargen");
+  EXPECT_EQ(C->chantier.size(), chantier);
+  EXPECT_EQ(C->production.size(), production);
+  EXPECT_FALSE(vue->panneau_faction->visible());
+}
+
+TEST_F(EcranBase, BarreDuHautAjusteeEtReputation) {
+  monter();
+  // Mesure factice : une police très large ne tient à aucune taille, la taille 11 reste.
+  vue->largeur_texte = [](std::string_view t, int taille) { return 3.0f * taille * static_cast<float>(t.size()); };
+  vue->_cle_haut.clear();
+  vue->_maj();
+  EXPECT_EQ(vue->_taille_haut, 11);
+  // Étroite : la plus grande taille tient.
+  vue->largeur_texte = [](std::string_view t, int taille) { return 0.2f * taille * static_cast<float>(t.size()); };
+  vue->_cle_haut.clear();
+  vue->_maj();
+  EXPECT_EQ(vue->_taille_haut, 15);
+  auto rep = [&] {
+    for (const auto& e : vue->lbl_res)
+      if (e.cle == "reputation") return e.rythme->texte();
+    return std::string("?");
+  };
+  for (const auto& [r, attendu] : std::vector<std::pair<double, std::string>>{
+           {100, ""}, {80, "recrutement ×0.9"}, {50, "recrutement ×0.75"}}) {
+    C->reputation = r;
+    vue->_maj();
+    EXPECT_EQ(rep(), attendu) << r;
+  }
+  EXPECT_EQ(vue->btn_liaison->texte(), "● Hors ligne");
+}
+
+TEST_F(EcranBase, ChaineEtGrille) {
+  monter([](Campagne& c) {
+    c.hommes = 40;
+    c.batiments["mine"] = 2;
+  });
+  vue->ouvrir_chaine();
+  const std::string r = vue->resume_chaine();
+  EXPECT_NE(r.find("Entretien : 40 hommes à la base mangent 7,2 rations / min"), std::string::npos) << r;
+  EXPECT_EQ(r.find("DISETTE"), std::string::npos);
+  C->disette_vue = true;
+  vue->_maj_chaine();
+  EXPECT_NE(vue->resume_chaine().find("\nDISETTE : plus de rations"), std::string::npos);
+  EXPECT_EQ(BaseArriere::texte_emplacement_perdu({120.0}, 0), "Emplacement perdu\nrevient dans 2 min 00 s");
+  EXPECT_EQ(BaseArriere::texte_emplacement_perdu({}, 0), "Emplacement perdu\nrevient dans 0 s");
+  EXPECT_EQ(BaseArriere::texte_emplacement_perdu({30.0, 90.0}, 5), "Emplacement perdu\nrevient dans 1 min 30 s");
+  // Grille vide : l'équipage compte 0 homme et le départ est refusé.
+  C->grille.clear();
+  for (const auto& cat : Campagne::CATEGORIES) C->grille[cat.id] = {};
+  vue->ouvrir_grille();
+  ASSERT_TRUE(vue->lbl_equipage);
+  EXPECT_EQ(vue->lbl_equipage->texte(), "Équipage nécessaire : 0 hommes (disponibles : 40) · départ impossible : la grille est vide");
+}
+
+}  // namespace
