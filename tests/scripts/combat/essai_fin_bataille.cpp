@@ -162,10 +162,9 @@ TEST(FinBataille, RetourALaBase) {
   p->retour_base();
   EXPECT_EQ(b.arbre.echelle_temps(), 1.0);
   EXPECT_FALSE(b.arbre.pause());
-  EXPECT_TRUE(j.contient("l'écran de la base arrière n'existe pas encore"));
-  b.arbre.enregistrer_ecran("base_arriere", [] { return std::make_unique<moteur::Noeud>("base_arriere"); });
-  p->retour_base();
+  EXPECT_FALSE(j.contient("n'existe pas encore")) << j.texte();
   b.arbre.executer_images(1, 1.0 / 60.0);
+  ASSERT_NE(b.arbre.ecran_courant(), nullptr);
   EXPECT_EQ(b.arbre.ecran_courant()->nom(), "base_arriere");
 }
 
