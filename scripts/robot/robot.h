@@ -127,6 +127,8 @@ class RobotEssai : public RobotBataille {
   glm::vec3 _sol_vers(glm::vec3 p) const;
   Unite* _unite_id(int id_campagne) const;
   Unite* _ennemi(const std::string& type) const;
+  // Dégât moyen d'un coup de canon de 100 sur l'unité (n coups, santé remise au plein après chacun).
+  double _degats_moyens(Unite& u, glm::vec3 origine, Unite* tireur, int n = 40);
   static double _dist2(glm::vec3 a, glm::vec3 b);
   static double _longueur(glm::vec3 a, const std::vector<glm::vec3>& ch);
   glm::vec3 _point_en_vue(const Unite& u, double dist, glm::vec3 pref) const;

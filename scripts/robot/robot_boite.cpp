@@ -26,6 +26,18 @@ void nettoyer_interface(I& i) {
 bool hors_bornes(const glm::vec3& p, double b) { return std::abs(p.x) > b || std::abs(p.z) > b; }
 }  // namespace
 
+double RobotEssai::_degats_moyens(Unite& u, glm::vec3 origine, Unite* tireur, int n) {
+  if (n <= 0) return 0.0;
+  double somme = 0.0;
+  for (int i = 0; i < n; ++i) {
+    const double avant = u.pv;
+    u.subir(100.0, origine, "canon", tireur);
+    somme += avant - u.pv;
+    u.pv = u.pv_max;
+  }
+  return somme / n;
+}
+
 void RobotEssai::_teleporter(Unite& u, glm::vec3 p) {
   const Terrain* t = jeu ? jeu->terrain.get() : nullptr;
   if (t) {

@@ -2,6 +2,7 @@
 // à l'autre, mode de mesure et maquettes, boîte à outils sur le vrai terrain.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 
 #include "moteur/base/arguments.h"
@@ -204,6 +205,23 @@ TEST_F(BoiteEssai, PointOuvertPointVueLoinEtPointEnVueAvecLeursReplis) {
 
   EXPECT_DOUBLE_EQ(RobotEssai::_longueur({0, 5, 0}, {{3, 100, 4}, {3, 0, 0}}), 9.0);
   EXPECT_DOUBLE_EQ(RobotEssai::_longueur({0, 0, 0}, {}), 0.0);
+}
+
+TEST_F(BoiteEssai, DegatsMoyensSelonLeCoteEtSanteRemiseAuPlein) {
+  Unite* cible = r->_ennemi("tarkan");
+  ASSERT_NE(cible, nullptr);
+  Unite* tireur = b.camp(Unite::ARVEL).front();
+  cible->pv = cible->pv_max;
+  // Le cap h regarde (-sin h, 0, -cos h) : devant et derrière la cible, à 200 m.
+  const glm::vec3 avant = cible->position() + 200.0f * glm::vec3(-std::sin(cible->lacet), 0.0f, -std::cos(cible->lacet));
+  const glm::vec3 arriere = cible->position() - 200.0f * glm::vec3(-std::sin(cible->lacet), 0.0f, -std::cos(cible->lacet));
+  const double face = r->_degats_moyens(*cible, avant, tireur);
+  const double dos = r->_degats_moyens(*cible, arriere, tireur);
+  EXPECT_GT(face, 0.0);
+  EXPECT_GT(dos, face);  // le blindage arrière est le plus mince
+  EXPECT_EQ(cible->pv, cible->pv_max);
+  EXPECT_TRUE(cible->vivant);
+  EXPECT_EQ(r->_degats_moyens(*cible, avant, tireur, 0), 0.0);
 }
 
 TEST_F(BoiteEssai, TeleporterGardeLaHauteurDuDroneEtLesOrdresDeLAbandonnee) {
