@@ -6,6 +6,7 @@
 
 #include <glm/glm.hpp>
 
+#include "moteur/base/objet.h"
 #include "scripts/combat/composant.h"
 
 namespace jeu {
@@ -14,7 +15,7 @@ class Unite;
 
 // Groupe d'unités qui partagent un seuil de repli.
 struct GroupeRepli {
-  std::vector<Unite*> membres;
+  std::vector<moteur::Lien<Unite>> membres;  // vides une fois l'unité libérée
   double seuil = 0.0;
 };
 

@@ -11,7 +11,8 @@ class Unite;
 inline Unite* vers_unite(Unite* u) { return u; }
 inline Unite* vers_unite(const moteur::Lien<Unite>& l) { return l.get(); }
 
-// Dans l'ordre de la liste, sans les unités parties.
+// Dans l'ordre de la liste, sans les unités parties. Le résultat ne sert que dans l'image en cours :
+// il n'est jamais gardé d'une image à l'autre (ce sont les listes qui tiennent des liens).
 template <class Liste>
 std::vector<Unite*> unites_de(const Liste& liste) {
   std::vector<Unite*> r;

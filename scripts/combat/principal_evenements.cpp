@@ -107,7 +107,7 @@ void Principal::_oublier_replis() {
   g.erase(std::remove_if(g.begin(), g.end(),
                          [](const std::shared_ptr<GroupeRepli>& r) {
                            return !r || std::none_of(r->membres.begin(), r->membres.end(),
-                                                     [](const Unite* m) { return m && m->vivant; });
+                                                     [](const moteur::Lien<Unite>& m) { return m && m->vivant; });
                          }),
           g.end());
 }

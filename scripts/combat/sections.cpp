@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "scripts/combat/liste_unites.h"
 #include "scripts/combat/unite.h"
 
 namespace jeu {
@@ -18,11 +19,12 @@ std::shared_ptr<Section> Sections::est_section_entiere(const std::vector<Unite*>
   std::shared_ptr<Section> s = selection.front()->section;
   if (!s) return nullptr;
   std::size_t vivants = 0;
-  for (const Unite* m : s->membres)
-    if (m && m->vivant) ++vivants;
+  for (const Unite* m : unites_de(s->membres))
+    if (m->vivant) ++vivants;
   if (vivants != selection.size()) return nullptr;
+  const std::vector<Unite*> membres = unites_de(s->membres);
   for (Unite* u : selection)
-    if (!u || !u->vivant || std::find(s->membres.begin(), s->membres.end(), u) == s->membres.end()) return nullptr;
+    if (!u || !u->vivant || std::find(membres.begin(), membres.end(), u) == membres.end()) return nullptr;
   return s;
 }
 

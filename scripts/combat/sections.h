@@ -7,6 +7,7 @@
 #include <vector>
 #include <glm/glm.hpp>
 
+#include "moteur/base/objet.h"
 #include "scripts/combat/composant.h"
 
 namespace jeu {
@@ -19,14 +20,15 @@ struct Section {
   std::string genre;       // "section", "peloton", "groupe"
   std::string nom;
   std::string specialite;  // clé de spécialité de compagnie
-  std::vector<Unite*> membres;
-  Unite* chef = nullptr;
+  // Liens : une unité détruite et libérée se lit vide.
+  std::vector<moteur::Lien<Unite>> membres;
+  moteur::Lien<Unite> chef;
   std::string mission;     // "" sans mission
   glm::vec3 but{0.0f};
-  Unite* cible = nullptr;
+  moteur::Lien<Unite> cible;
   std::string etat;
   bool contact = false;
-  Unite* veilleur = nullptr;  // robot humanoïde qui accompagne la section
+  moteur::Lien<Unite> veilleur;  // robot humanoïde qui accompagne la section
 };
 
 class Sections : public ComposantBataille {

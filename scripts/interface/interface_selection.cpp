@@ -178,7 +178,7 @@ void Interface::maj_selection() {
   panneau_sel->montrer();
   const int n = static_cast<int>(sel.size());
   if (const std::shared_ptr<Section> s = jeu->section_choisie()) {
-    const Unite* chef = s->chef;
+    const Unite* chef = s->chef.get();
     const std::vector<Unite*> toutes = unites_de(jeu->unites);
     const bool chef_la = chef && std::find(toutes.begin(), toutes.end(), chef) != toutes.end();
     lbl_sel->regler_texte(moteur::formater("%s : %d %s · chef %s", s->nom.c_str(), n,
