@@ -16,22 +16,11 @@
 
 namespace banc {
 
-// Par la fabrique de la racine quand elle existe, sinon configurée ici avec son modèle.
+// Par la fabrique de la racine, comme toute unité de la bataille.
 template <class P>
 jeu::Unite* poser(P& p, const std::string& type, int camp, glm::vec2 pos, double cap) {
   const glm::vec3 q = p.terrain->libre_proche({pos.x, 0.0f, pos.y});
-  if constexpr (requires { p._nouvelle(type, camp, q, cap); }) {
-    return p._nouvelle(type, camp, q, cap);
-  } else {
-    auto* u = p.template creer<jeu::Unite>("Unite");
-    u->configurer(&p, type, camp, q, cap, p.terrain.get());
-    if (u->aerien) u->regler_position(u->position() + glm::vec3(0.0f, 100.0f, 0.0f));
-    auto m = std::make_shared<jeu::ModeleUnite>(jeu::Modeles::construire(type, camp));
-    if (m->possede) u->ajouter(std::move(m->possede));
-    u->modele = m;
-    p.unites.push_back(u);
-    return u;
-  }
+  return p._nouvelle(type, camp, q, cap);
 }
 
 inline void deployer_si_vide(jeu::Principal& p) {

@@ -43,26 +43,14 @@ struct BatailleVision {
   }
   jeu::Terrain& terrain() { return *p->terrain; }
 
-  // Une unité posée au sol en (x, z) : par la fabrique de la racine quand elle existe, sinon configurée
-  // ici avec son modèle (les fantômes le copient).
+  // Une unité posée au sol en (x, z), par la fabrique de la racine.
   jeu::Unite* poser(const std::string& type, int camp, glm::vec2 pos, double cap = 0.0) {
     return fabriquer(*p, type, camp, pos, cap);
   }
   template <class P>
   static jeu::Unite* fabriquer(P& p, const std::string& type, int camp, glm::vec2 pos, double cap) {
     const glm::vec3 q(pos.x, 0.0f, pos.y);
-    if constexpr (requires { p._nouvelle(type, camp, q, cap); }) {
-      return p._nouvelle(type, camp, q, cap);
-    } else {
-      auto* u = p.template creer<jeu::Unite>("Unite");
-      u->configurer(&p, type, camp, q, cap, p.terrain.get());
-      if (u->aerien) u->regler_position(u->position() + glm::vec3(0.0f, 100.0f, 0.0f));
-      auto m = std::make_shared<jeu::ModeleUnite>(jeu::Modeles::construire(type, camp));
-      if (m->possede) u->ajouter(std::move(m->possede));
-      u->modele = m;
-      p.unites.push_back(u);
-      return u;
-    }
+    return p._nouvelle(type, camp, q, cap);
   }
   // Retire toutes les unités posées (entre deux cas d'une table).
   void vider() {
