@@ -23,6 +23,14 @@ endif()
 if(NOT DEFINED ENV{LSAN_OPTIONS})
   set(ENV{LSAN_OPTIONS} \"suppressions=${CMAKE_SOURCE_DIR}/installer/fuites_tierces.supp:print_suppressions=0\")
 endif()
+# Le pilote logiciel dessine sur le fil principal et n'écrit pas de cache : sans ses fils encore
+# vivants à la sortie, l'arrêt des fils du contrôle de fuites ne plante plus par intermittence.
+if(NOT DEFINED ENV{LP_NUM_THREADS})
+  set(ENV{LP_NUM_THREADS} 0)
+endif()
+if(NOT DEFINED ENV{MESA_SHADER_CACHE_DISABLE})
+  set(ENV{MESA_SHADER_CACHE_DISABLE} true)
+endif()
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${_kervo_options}")
 

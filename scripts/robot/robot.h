@@ -70,7 +70,7 @@ class RobotEssai : public RobotBataille {
   bool compo_contre_batterie = false, compo_compagnie = false, compo_complete = false, compo_lot4 = false;
 
   // --- Passage d'un écran à l'autre ---
-  void base_revenue(moteur::Noeud& b);
+  void base_revenue(moteur::Noeud& b) override;
   void combat_revenu(Principal& j) override;
   moteur::Tache<bool> _attendre_combat(std::uint64_t ancien_id);
   moteur::Tache<bool> _attendre_base(std::uint64_t ancien_id);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "moteur/base/horloges.h"
 #include "moteur/maths/aleatoire.h"
 #include "moteur/noyau/arbre.h"
 #include "moteur/base/arguments.h"
@@ -30,8 +31,12 @@ struct BatailleEssai {
   moteur::Arbre arbre;
   jeu::Principal* p = nullptr;
   std::string faction_avant = jeu::Factions::joueur;
+  // Temps virtuel, sauf si l'essai l'a déjà réglé lui-même : le champ de vue, tranché à l'horloge
+  // monotone, ne dépend plus de la charge de la machine, et la bataille se répète à l'identique.
+  bool virtuel_pose = !moteur::Horloges::virtuel();
 
   BatailleEssai() {
+    if (virtuel_pose) moteur::Horloges::activer_virtuel(1.0 / 60.0);
     jeu::installer_services(arbre);
     jeu::enregistrer_ecrans(arbre);
     arbre.executer_images(1, 1.0 / 60.0);
@@ -42,6 +47,7 @@ struct BatailleEssai {
     jeu::Terrain::configurer(false);
     jeu::CameraCommandement::configurer(false);
     jeu::Echelle::grand = false;
+    if (virtuel_pose) moteur::Horloges::desactiver_virtuel();
   }
   jeu::Campagne& campagne() { return *arbre.racine().trouver_type<jeu::Campagne>("Campagne"); }
   // Ouvre la bataille (la faction donnée, le générateur commun semé pour que tout se répète).
