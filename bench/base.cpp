@@ -15,6 +15,7 @@
 #include "scripts/base/campagne.h"
 #include "scripts/base/carte_base.h"
 #include "dossier_jetable.h"
+#include "image_banc.h"
 #include "temps_processus.h"
 
 namespace {
@@ -57,6 +58,7 @@ void BM_VueDeLaBase(benchmark::State& etat) {
     etat.SkipWithError("la vue n'est pas à 1280×720");
     return;
   }
+  ecrire_image_banc(fenetre, *arbre, "base");
   moteur::RenduGL& rendu = fenetre.rendu();
   const double cpu_avant = temps_processus_ms();
   for (auto _ : etat) arbre->image(1.0 / 60.0);

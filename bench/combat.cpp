@@ -16,6 +16,7 @@
 #include "scripts/combat/principal.h"
 #include "scripts/interface/interface.h"
 #include "dossier_jetable.h"
+#include "image_banc.h"
 #include "temps_processus.h"
 
 namespace {
@@ -67,7 +68,7 @@ struct Passes {
   }
 };
 
-void mesurer(benchmark::State& etat, bool ensemble, bool chrono = false, bool sans_interface = false) {
+void mesurer(benchmark::State& etat, const char* nom, bool ensemble, bool chrono = false, bool sans_interface = false) {
   Partie partie;
   if (!partie.ouvrir()) {
     etat.SkipWithError("pas d'affichage hors écran");
@@ -80,6 +81,7 @@ void mesurer(benchmark::State& etat, bool ensemble, bool chrono = false, bool sa
   // Référence dans le même processus : la même vue sans l'interface de bataille.
   if (sans_interface && partie.p->interface) partie.p->interface->couche->cacher();
   partie.arbre->executer_images(5, 1.0 / 60.0);
+  ecrire_image_banc(partie.fenetre, *partie.arbre, nom);
   moteur::RenduGL& rendu = partie.fenetre.rendu();
   rendu.regler_chronometrage(chrono);
   Passes passes;
@@ -98,11 +100,11 @@ void mesurer(benchmark::State& etat, bool ensemble, bool chrono = false, bool sa
   if (chrono) passes.publier(etat, static_cast<double>(etat.iterations()));
 }
 
-void BM_VueDeDepart(benchmark::State& etat) { mesurer(etat, false); }
-void BM_VueDEnsemble(benchmark::State& etat) { mesurer(etat, true); }
-void BM_VueDeDepart_SansInterface(benchmark::State& etat) { mesurer(etat, false, false, true); }
-void BM_VueDeDepart_Passes(benchmark::State& etat) { mesurer(etat, false, true); }
-void BM_VueDEnsemble_Passes(benchmark::State& etat) { mesurer(etat, true, true); }
+void BM_VueDeDepart(benchmark::State& etat) { mesurer(etat, "depart", false); }
+void BM_VueDEnsemble(benchmark::State& etat) { mesurer(etat, "ensemble", true); }
+void BM_VueDeDepart_SansInterface(benchmark::State& etat) { mesurer(etat, "depart_sans_interface", false, false, true); }
+void BM_VueDeDepart_Passes(benchmark::State& etat) { mesurer(etat, "depart", false, true); }
+void BM_VueDEnsemble_Passes(benchmark::State& etat) { mesurer(etat, "ensemble", true, true); }
 BENCHMARK(BM_VueDeDepart)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 BENCHMARK(BM_VueDEnsemble)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 BENCHMARK(BM_VueDeDepart_SansInterface)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();

@@ -23,11 +23,14 @@ float fbm(vec2 p) { return 0.5 * bruit_valeur(p) + 0.3 * bruit_valeur(p * 2.1) +
 float echelle_carte() { return demi_carte / 750.0; }
 float route_z(float x) { float E = echelle_carte(); float u = x / E; return E * (-60.0 + 70.0 * sin(0.003 * u + 0.4) + 20.0 * sin(0.008 * u + 2.0)); }
 float riviere_x(float z) { float E = echelle_carte(); float u = z / E; return E * (40.0 + 110.0 * sin(0.0035 * u + 0.6) + 35.0 * sin(0.009 * u + 1.3)); }
-float dist_route(vec2 p) {
+// Distance signée à l'axe de la route : lisse (sans le pli de la valeur absolue), elle se calcule aux
+// sommets et s'interpole sans écart visible sur des mailles fines.
+float route_signee(vec2 p) {
   float u = p.x / echelle_carte();
   float s = 70.0 * 0.003 * cos(0.003 * u + 0.4) + 20.0 * 0.008 * cos(0.008 * u + 2.0);
-  return abs(p.y - route_z(p.x)) / sqrt(1.0 + s * s);
+  return (p.y - route_z(p.x)) / sqrt(1.0 + s * s);
 }
+float dist_route(vec2 p) { return abs(route_signee(p)); }
 float dist_riviere(vec2 p) {
   float u = p.y / echelle_carte();
   float s = 110.0 * 0.0035 * cos(0.0035 * u + 0.6) + 35.0 * 0.009 * cos(0.009 * u + 1.3);

@@ -1,6 +1,24 @@
 // Sol du champ de bataille (et bordure) : herbe, champs, bois, village, route, sentiers, talus,
 // gués, rives et pentes ; brouillard de guerre, cercles de vision, marques et calque de couvert.
+// Le rendu logiciel exécute les deux côtés de chaque « if » : la bordure (BORDURE, voir
+// terrain_bordure.glsl) a son propre programme, et le sol de la carte ne paie ni le bruit ni la rivière
+// calculés hors de la carte ; sa distance à la route vient des sommets.
+#define A_SOMMET
 #inclure "champ_commun.glsl"
+#ifdef ETAGE_SOMMET
+#ifndef BORDURE
+out float v_route;
+#endif
+void sommet(inout vec3 monde, inout vec3 normale) {
+#ifndef BORDURE
+  v_route = route_signee(monde.xz);
+#endif
+}
+#endif
+#ifdef ETAGE_FRAGMENT
+#ifndef BORDURE
+in float v_route;
+#endif
 // Les paramètres « bois » et « nb_bois » du matériau restent pour qui les lit ; le sol des bois vient
 // du fond précalculé à partir des mêmes cercles.
 uniform vec3 village;
@@ -17,17 +35,24 @@ void surface(inout Surface s) {
   vec3 n = normalize(v_normale);
   float E = echelle_carte();
   vec2 uv = (p + demi_carte) / (2.0 * demi_carte);
-  bool dans_carte = abs(p.x) < demi_carte && abs(p.y) < demi_carte;
-  vec4 det = dans_carte ? texture(detail, uv) : vec4(0.0);
   bool realiste = style_sol == 1;
   // Ce qui ne change pas d'une image à l'autre vient du fond précalculé ; hors de la carte (bordure),
   // seuls le bruit lent et la rivière, calculés ici.
+#ifdef BORDURE
+  bool dans_carte = abs(p.x) < demi_carte && abs(p.y) < demi_carte;
+  vec4 det = dans_carte ? texture(detail, uv) : vec4(0.0);
   vec4 fo;
   if (dans_carte) fo = texture(fond, uv);
   else {
     float d = dist_riviere(p);
     fo = vec4(0.0, fbm(p / (38.0 * E)), 1.0 - smoothstep(10.0 * E, 22.0 * E, d), smoothstep(30.0 * E, 60.0 * E, d));
   }
+  float dr = dist_route(p);
+#else
+  vec4 det = texture(detail, uv);
+  vec4 fo = texture(fond, uv);
+  float dr = abs(v_route);
+#endif
 
   // Herbe : deux verts mêlés par un bruit lent (plus uni dans le style d'origine).
   float b1 = fo.g, b2 = realiste ? texture(grain, p / (6.0 * 64.0)).r : 0.5;
@@ -69,17 +94,19 @@ void surface(inout Surface s) {
   c = mix(c, vec3(0.40, 0.36, 0.22), det.g * 0.6);
   c = mix(c, realiste ? vec3(0.55, 0.46, 0.32) : vec3(0.62, 0.54, 0.38), det.r * 0.85);
   c = mix(c, vec3(0.6, 0.58, 0.52), det.b * 0.7);
-  float dr = dist_route(p);
   c = mix(c, vec3(0.58, 0.54, 0.46), 1.0 - smoothstep(6.0, 7.5, dr));  // accotements
   c = mix(c, realiste ? vec3(0.30, 0.30, 0.31) : vec3(0.36, 0.36, 0.37), 1.0 - smoothstep(4.6, 5.4, dr));
   if (realiste) c = mix(c, vec3(0.75, 0.74, 0.7), (1.0 - smoothstep(0.12, 0.3, dr)) * step(0.5, fract(p.x / 6.0)) * 0.6);
 
-  // Calque de couvert.
-  if (calque_actif && dans_carte) {
+  // Calque de couvert (la bordure n'en a pas).
+#ifndef BORDURE
+  if (calque_actif) {
     vec4 k = texture(calque, uv);
     c = mix(c, k.rgb, k.a);
   }
+#endif
   c = marques_au_sol(brouillard_de_guerre(c, p), p, 1.5 * E, true);
   s.albedo = lineaire(c);
   s.rugosite = 1.0;
 }
+#endif

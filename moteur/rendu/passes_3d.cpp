@@ -152,14 +152,20 @@ void RenduGL::Interne::envoyer_bloc_scene(bool ombres) {
 
 Programme* RenduGL::Interne::regler_materiau(const Materiau& m, const InstanceMaillage* inst) {
   Programme* p = nullptr;
+  // Ce que le matériau n'emploie pas sort du programme : sans éclairage, ni lumières ni ombre ; sans
+  // ombre reçue, pas de lecture de la carte d'ombre ; la lecture de texture seulement s'il en a une.
+  int v = variante;
+  if (m.sans_eclairage) v &= ~3;
+  if (m.sans_ombre_recue) v &= ~2;
+  if (m.texture) v |= 8;
   if (m.programmable()) {
     const auto& mp = static_cast<const MateriauProgramme&>(m);
-    p = programmes.surface(mp.programme(), variante | (mp.eclairage_sommets ? 4 : 0));
+    p = programmes.surface(mp.programme(), v | (mp.eclairage_sommets ? 4 : 0));
   }
   const bool programme = p != nullptr;
   if (!p) {
     const bool sommets = !m.sans_eclairage && !m.double_face && m.panneau == Panneau::aucun && m.rugosite >= 0.999f;
-    p = programmes.standard_pour(variante | (sommets ? 4 : 0));
+    p = programmes.standard_pour(v | (sommets ? 4 : 0));
   }
   if (!p) p = programmes.standard_pour(0);
   programmes.utiliser(*p);

@@ -94,6 +94,7 @@ std::string Programmes::definitions(int v) {
   if (v & 1) d += "#define AVEC_POINTS\n";
   if (v & 2) d += "#define AVEC_OMBRE\n";
   if (v & 4) d += "#define ECLAIRAGE_SOMMET\n";
+  if (v & 8) d += "#define AVEC_TEXTURE\n";
   return d;
 }
 

@@ -44,8 +44,10 @@ class Programmes {
 
   // Variantes : bit 0 lumières ponctuelles, bit 1 ombres du soleil (une boucle ou des lectures d'ombre
   // inutiles coûtent cher au rendu logiciel, même quand elles ne font rien), bit 2 éclairage aux
-  // sommets (matériau standard mat, faces avant seulement).
-  Programme standard[8];
+  // sommets (matériau standard mat, faces avant seulement), bit 3 texture du matériau (le rendu logiciel
+  // exécute les deux côtés d'un « if » : sans ce bit, ni lecture ni conversion de texture au pixel).
+  static constexpr int VARIANTES = 16;
+  Programme standard[VARIANTES];
   Programme ombre, ciel, lueur_extraire, lueur_flou, final_, deux_d;
 
   // Les programmes du moteur ; false si l'un ne se construit pas.
@@ -74,7 +76,7 @@ class Programmes {
  private:
   static std::string definitions(int v);
 
-  std::unordered_map<std::string, std::array<Programme, 8>> _surfaces;  // par nom et variante
+  std::unordered_map<std::string, std::array<Programme, VARIANTES>> _surfaces;  // par nom et variante
   std::unordered_map<std::string, std::string> _sources;                 // texte des programmes de surface lus
   std::unordered_set<std::string> _refuses;
   GLuint _courant = 0;

@@ -204,11 +204,13 @@ Surface surface_standard() {
   Surface s;
   vec4 a = k_albedo * v_teinte;
   if (k_couleur_sommets) a *= v_couleur;
+#ifdef AVEC_TEXTURE
   if (k_texture_canaux == 1) a.a *= texture(k_texture, v_uv).r;
   else if (k_texture_canaux > 1) {
     vec4 t = texture(k_texture, v_uv);
     a *= vec4(lineaire(t.rgb), t.a);
   }
+#endif
   s.albedo = a.rgb;
   s.alpha = a.a;
   s.emission = k_emission;

@@ -386,6 +386,12 @@ void Terrain::_construire_bordure() {
       if (!(dedans(x_de(i)) && dedans(x_de(j))))
         h[static_cast<std::size_t>(j) * (n + 1) + i] = static_cast<float>(_h_brute(x_de(i), x_de(j)) - 0.4);
   auto* noeud = creer<moteur::Noeud3D>("Bordure");
+  // Même sol, programme propre à la bordure : le bruit et la rivière hors de la carte s'y calculent au
+  // pixel, sans peser sur le sol de la carte.
+  MateriauSurface mat_bordure = _nouveau_materiau("terrain_bordure");
+  mat_bordure->eclairage_sommets = mat_terrain->eclairage_sommets;
+  mat_bordure->double_face = mat_terrain->double_face;
+  for (const auto& [nom, v] : mat_terrain->parametres()) mat_bordure->regler(nom, v);
   // Découpée en tuiles pour que l'élimination hors du champ travaille.
   constexpr int TUILE = 25;
   for (int tj = 0; tj < n; tj += TUILE)
@@ -409,7 +415,7 @@ void Terrain::_construire_bordure() {
         }
       if (m->indices.empty()) continue;
       m->modifie();
-      auto* inst = noeud->creer<InstanceMaillage>(m, mat_terrain, "Tuile");
+      auto* inst = noeud->creer<InstanceMaillage>(m, mat_bordure, "Tuile");
       inst->projette_ombre = false;
       inst->rang_opaque = 1;
     }
@@ -434,7 +440,7 @@ void Terrain::_construire_bordure() {
       m->indices.insert(m->indices.end(), {base, base + 1, base + 2, base + 1, base + 3, base + 2});
     }
   m->modifie();
-  auto* anneau = noeud->creer<InstanceMaillage>(m, mat_terrain, "Horizon");
+  auto* anneau = noeud->creer<InstanceMaillage>(m, mat_bordure, "Horizon");
   anneau->projette_ombre = false;
   anneau->rang_opaque = 1;
 }
