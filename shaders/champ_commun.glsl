@@ -9,7 +9,7 @@ uniform vec4 marques[40];
 uniform vec4 marques_couleur[40];
 uniform int nb_marques;
 uniform float temps_jeu;
-uniform sampler2D vue_relief;
+uniform sampler2D vue_lisse;  // cellules vues moyennées aux coins ((n+1)² pour n cellules de côté)
 
 float hache(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
 float bruit_valeur(vec2 p) {
@@ -46,12 +46,11 @@ vec3 brouillard_de_guerre(vec3 c, vec2 p) {
   if (!brouillard_actif) return c;
   float vu = 0.0;
   if (relief_actif) {
-    // Quatre lectures décalées d'un demi-texel : le bord des cellules vues s'adoucit au lieu de
-    // marcher de cellule en cellule.
+    // Les moyennes aux coins, lues filtrées : le bord des cellules vues s'adoucit au lieu de marcher de
+    // cellule en cellule, en une seule lecture.
     vec2 uv = (p + demi_carte) / (2.0 * demi_carte);
-    vec2 e = 0.5 / vec2(textureSize(vue_relief, 0));
-    vu = 0.25 * (texture(vue_relief, uv + vec2(-e.x, -e.y)).r + texture(vue_relief, uv + vec2(e.x, -e.y)).r +
-                 texture(vue_relief, uv + vec2(-e.x, e.y)).r + texture(vue_relief, uv + vec2(e.x, e.y)).r);
+    vec2 m = vec2(textureSize(vue_lisse, 0));
+    vu = texture(vue_lisse, (uv * (m - 1.0) + 0.5) / m).r;
     vu = smoothstep(0.1, 0.9, vu);
   }
   for (int i = 0; i < nb_vision && i < 32 && vu < 1.0; ++i) {

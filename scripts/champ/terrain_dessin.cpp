@@ -131,6 +131,7 @@ MateriauSurface Terrain::_nouveau_materiau(const std::string& programme) {
   auto vu = std::make_shared<moteur::Image>(1, 1, 1);
   vu->pixels()[0] = 255;
   m->regler("vue_relief", vu);
+  m->regler("vue_lisse", vu);
   materiaux.push_back(m);
   return m;
 }

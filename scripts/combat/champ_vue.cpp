@@ -28,6 +28,18 @@ double distance_sol(const glm::vec3& a, const glm::vec3& b) { return glm::length
 
 std::uint8_t octet(float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
+// Moyenne de chaque bloc de 2×2 cellules (indices hors du champ ramenés au bord), rangée au coin commun.
+void moyenner_coins(const std::vector<std::uint8_t>& champ, int n, moteur::Image& coins) {
+  const int m = n + 1;
+  auto lire = [&](int i, int j) {
+    return static_cast<int>(champ[static_cast<std::size_t>(std::clamp(j, 0, n - 1)) * n + std::clamp(i, 0, n - 1)]);
+  };
+  for (int j = 0; j < m; ++j)
+    for (int i = 0; i < m; ++i)
+      coins.pixels()[static_cast<std::size_t>(j) * m + i] =
+          static_cast<std::uint8_t>((lire(i - 1, j - 1) + lire(i, j - 1) + lire(i - 1, j) + lire(i, j) + 2) / 4);
+}
+
 }  // namespace
 
 ChampVue::ChampVue() : ComposantBataille("ChampVue"), horloge_us(&moteur::Horloges::monotone_us) {
@@ -44,6 +56,8 @@ void ChampVue::pret() {
   _stamp.assign(n, 0);
   vue_relief = std::make_shared<moteur::Image>(Terrain::G_N, Terrain::G_N, 1);
   vue_relief->filtre = true;
+  vue_lisse = std::make_shared<moteur::Image>(Terrain::G_N + 1, Terrain::G_N + 1, 1);
+  vue_lisse->filtre = true;
   _cq_img = std::make_shared<moteur::Image>(Terrain::G_N, Terrain::G_N, 4);
   _cq_img->filtre = true;
   if (!jeu || !jeu->terrain) return;
@@ -59,7 +73,10 @@ void ChampVue::pret() {
 // ajoutent plus tard (dessins de la logistique).
 void ChampVue::_donner_texture() {
   const auto& mats = jeu->terrain->materiaux;
-  for (std::size_t k = _nb_materiaux; k < mats.size(); ++k) mats[k]->regler("vue_relief", vue_relief);
+  for (std::size_t k = _nb_materiaux; k < mats.size(); ++k) {
+    mats[k]->regler("vue_relief", vue_relief);
+    mats[k]->regler("vue_lisse", vue_lisse);
+  }
   _nb_materiaux = mats.size();
 }
 
@@ -137,6 +154,8 @@ void ChampVue::_etape_champ(double delta) {
   if (_sale && _t_envoi <= 0.0) {
     std::copy(_octets.begin(), _octets.end(), vue_relief->pixels().begin());
     vue_relief->modifiee();
+    moyenner_coins(_octets, Terrain::G_N, *vue_lisse);
+    vue_lisse->modifiee();
     _sale = false;
     _t_envoi = PERIODE_ENVOI;
   }

@@ -99,6 +99,10 @@ class ChampVue : public ComposantBataille {
   bool relief_pret = false;
   MesuresChamp mesures;
   moteur::ImagePartagee vue_relief;
+  // Le même champ moyenné par blocs de 2×2 cellules, aux coins des cellules ((G_N+1)², bords répétés) :
+  // une seule lecture filtrée y donne la moyenne des quatre lectures décalées d'un demi-texel dans
+  // vue_relief, que les programmes du sol payaient à chaque pixel.
+  moteur::ImagePartagee vue_lisse;
 
   // --- Calque de couvert ---
   bool calque_actif = false;

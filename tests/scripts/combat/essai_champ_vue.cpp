@@ -115,9 +115,29 @@ TEST_F(ChampVueEssai, TextureDuChampEnvoyeeAuxMateriauxDuSol) {
   const int c = cv().cellule(u->position().x, u->position().z);
   EXPECT_EQ(cv().vue_relief->pixels()[c], 255);
   EXPECT_EQ(cv().vue_relief->pixels(), cv()._octets);
+  // La texture lissée : à chaque coin, la moyenne arrondie des quatre cellules qui s'y touchent (bords
+  // répétés) ; autour de l'observateur, des coins vus, d'autres non et au moins un à mi-chemin.
+  const int n = Terrain::G_N, m = n + 1;
+  ASSERT_EQ(cv().vue_lisse->largeur(), m);
+  ASSERT_EQ(cv().vue_lisse->hauteur(), m);
+  const auto& o = cv()._octets;
+  auto cellule = [&](int i, int j) { return static_cast<int>(o[std::clamp(j, 0, n - 1) * n + std::clamp(i, 0, n - 1)]); };
+  bool partiel = false;
+  for (int j : {0, 1, n / 2, n - 1, n})
+    for (int i = 0; i < m; ++i) {
+      const int attendu = (cellule(i - 1, j - 1) + cellule(i, j - 1) + cellule(i - 1, j) + cellule(i, j) + 2) / 4;
+      ASSERT_EQ(cv().vue_lisse->pixels()[j * m + i], attendu) << i << "," << j;
+    }
+  for (int j = 0; j < m; ++j)
+    for (int i = 0; i < m; ++i) {
+      const int v = cv().vue_lisse->pixels()[j * m + i];
+      partiel = partiel || (v > 0 && v < 255);
+    }
+  EXPECT_TRUE(partiel);
   EXPECT_TRUE(std::get<bool>(*mat->parametre("relief_actif")));  // remis par la vision à chaque image
   // Un matériau ajouté après le démarrage reçoit la même texture.
   EXPECT_EQ(std::get<moteur::ImagePartagee>(*mat->parametre("vue_relief")), cv().vue_relief);
+  EXPECT_EQ(std::get<moteur::ImagePartagee>(*mat->parametre("vue_lisse")), cv().vue_lisse);
   terrain().materiaux.pop_back();
 }
 
