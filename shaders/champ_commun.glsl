@@ -5,6 +5,8 @@ uniform bool brouillard_actif;
 uniform bool relief_actif;
 uniform vec4 vision[32];
 uniform int nb_vision;
+uniform vec4 vision_air[32];  // les seuls cercles aériens, lus avec le champ de vue
+uniform int nb_vision_air;
 uniform vec4 marques[40];
 uniform vec4 marques_couleur[40];
 uniform int nb_marques;
@@ -53,10 +55,11 @@ vec3 brouillard_de_guerre(vec3 c, vec2 p) {
     vu = texture(vue_lisse, (uv * (m - 1.0) + 0.5) / m).r;
     vu = smoothstep(0.1, 0.9, vu);
   }
-  for (int i = 0; i < nb_vision && i < 32 && vu < 1.0; ++i) {
-    if (relief_actif && vision[i].w < 0.5) continue;
-    vec2 d = p - vision[i].xy;
-    float d2 = dot(d, d), r2 = vision[i].z * vision[i].z;
+  int n = relief_actif ? nb_vision_air : nb_vision;
+  for (int i = 0; i < n && i < 32 && vu < 1.0; ++i) {
+    vec4 v = relief_actif ? vision_air[i] : vision[i];
+    vec2 d = p - v.xy;
+    float d2 = dot(d, d), r2 = v.z * v.z;
     if (d2 < r2) vu = max(vu, 1.0 - smoothstep(0.84 * r2, r2, d2));
   }
   float gris = dot(c, vec3(0.3, 0.59, 0.11));

@@ -1,8 +1,8 @@
 // Sol du champ de bataille (et bordure) : herbe, champs, bois, village, route, sentiers, talus,
 // gués, rives et pentes ; brouillard de guerre, cercles de vision, marques et calque de couvert.
-// Le rendu logiciel exécute les deux côtés de chaque « if » : la bordure (BORDURE, voir
-// terrain_bordure.glsl) a son propre programme, et le sol de la carte ne paie ni le bruit ni la rivière
-// calculés hors de la carte ; sa distance à la route vient des sommets.
+// Le rendu logiciel exécute les deux côtés de chaque « if » : les morceaux de la bordure demandent la
+// variante BORDURE, et le sol de la carte ne paie ni le bruit ni la rivière calculés hors de la carte ;
+// sa distance à la route vient des sommets.
 #define A_SOMMET
 #inclure "champ_commun.glsl"
 #ifdef ETAGE_SOMMET

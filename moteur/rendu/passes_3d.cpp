@@ -160,7 +160,8 @@ Programme* RenduGL::Interne::regler_materiau(const Materiau& m, const InstanceMa
   if (m.texture) v |= 8;
   if (m.programmable()) {
     const auto& mp = static_cast<const MateriauProgramme&>(m);
-    p = programmes.surface(mp.programme(), v | (mp.eclairage_sommets ? 4 : 0));
+    p = programmes.surface(mp.programme(), v | (mp.eclairage_sommets ? 4 : 0),
+                           inst ? inst->variante_programme : std::string());
   }
   const bool programme = p != nullptr;
   if (!p) {

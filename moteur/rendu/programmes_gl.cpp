@@ -124,10 +124,11 @@ Programme* Programmes::standard_pour(int v) {
   return lier(p, vs, fs, "standard") ? &p : nullptr;
 }
 
-Programme* Programmes::surface(const std::string& nom, int v) {
-  auto it = _surfaces.find(nom);
+Programme* Programmes::surface(const std::string& nom, int v, const std::string& definition) {
+  const std::string cle = definition.empty() ? nom : nom + "#" + definition;
+  auto it = _surfaces.find(cle);
   if (it != _surfaces.end() && it->second[v].id) return &it->second[v];
-  if (_refuses.count(nom)) return nullptr;
+  if (_refuses.count(cle)) return nullptr;
   auto src = _sources.find(nom);
   if (src == _sources.end()) {
     auto texte = lire_programme(nom);
@@ -140,19 +141,19 @@ Programme* Programmes::surface(const std::string& nom, int v) {
   }
   const std::string& code = src->second;
   const bool a_sommet = code.find("A_SOMMET") != std::string::npos;
-  const std::string d = definitions(v);
+  const std::string d = definitions(v) + (definition.empty() ? "" : "#define " + definition + "\n");
   const std::string vs = ENTETE + d + "#define ETAGE_SOMMET\n" + glsl::SCENE +
                          (a_sommet ? "#line 1 1\n" + code : "") + "#line 1 0\n" + glsl::SOMMET;
   const std::string fs = ENTETE + d + "#define ETAGE_FRAGMENT\n#define PROGRAMME\n" + glsl::SCENE +
                          glsl::FRAGMENT_DEBUT + "#line 1 1\n" + code + "#line 1 0\n" + glsl::FRAGMENT_FIN;
   Programme p;
   _courant = 0;
-  if (!lier(p, vs, fs, nom)) {
-    _refuses.insert(nom);
+  if (!lier(p, vs, fs, cle)) {
+    _refuses.insert(cle);
     return nullptr;
   }
   p.a_sommet = a_sommet;
-  Programme& place = _surfaces[nom][v];
+  Programme& place = _surfaces[cle][v];
   place = std::move(p);
   return &place;
 }

@@ -53,8 +53,9 @@ class Programmes {
   // Les programmes du moteur ; false si l'un ne se construit pas.
   bool construire();
   Programme* standard_pour(int v);
-  // Programme de surface par nom (nul si le fichier manque ou ne compile pas : matériau standard).
-  Programme* surface(const std::string& nom, int v);
+  // Programme de surface par nom (nul si le fichier manque ou ne compile pas : matériau standard) ;
+  // « definition », si non vide, est définie (#define) devant le programme : une variante de plus.
+  Programme* surface(const std::string& nom, int v, const std::string& definition = {});
 
   void utiliser(const Programme& p) {
     if (_courant != p.id) {
@@ -76,7 +77,8 @@ class Programmes {
  private:
   static std::string definitions(int v);
 
-  std::unordered_map<std::string, std::array<Programme, VARIANTES>> _surfaces;  // par nom et variante
+  // Par nom (suivi de « # » et de la définition pour une variante de noeud) et par variante.
+  std::unordered_map<std::string, std::array<Programme, VARIANTES>> _surfaces;
   std::unordered_map<std::string, std::string> _sources;                 // texte des programmes de surface lus
   std::unordered_set<std::string> _refuses;
   GLuint _courant = 0;

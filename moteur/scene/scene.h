@@ -3,6 +3,7 @@
 // Ils se créent, changent et se détruisent sans contexte GL ; le rendu crée les objets GPU à la
 // demande et les libère quand l'objet en mémoire disparaît.
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -24,6 +25,10 @@ class InstanceDessinee : public Noeud3D {
   // Les grands occultants (le sol) passent après les petits objets posés dessus et avant ce qu'ils
   // cachent (l'eau sous les rives) : le test de profondeur épargne alors le calcul des pixels cachés.
   int rang_opaque = 0;
+  // Variante du programme de surface du matériau pour ce seul noeud : un nom défini (#define) avant le
+  // programme. Le même matériau (mêmes paramètres) sert alors deux programmes compilés, dont chacun ne
+  // paie que sa branche (le rendu logiciel exécute les deux côtés d'un « if »).
+  std::string variante_programme;
 
  protected:
   InstanceDessinee(std::string nom, MateriauPartage mat) : Noeud3D(std::move(nom)), materiau(std::move(mat)) {}

@@ -124,6 +124,8 @@ MateriauSurface Terrain::_nouveau_materiau(const std::string& programme) {
   m->regler("relief_actif", false);
   m->regler("vision", std::vector<glm::vec4>(NB_VISION, glm::vec4(0.0f)));
   m->regler("nb_vision", 0);
+  m->regler("vision_air", std::vector<glm::vec4>(NB_VISION, glm::vec4(0.0f)));
+  m->regler("nb_vision_air", 0);
   m->regler("marques", std::vector<glm::vec4>(NB_MARQUES, glm::vec4(0.0f)));
   m->regler("marques_couleur", std::vector<glm::vec4>(NB_MARQUES, glm::vec4(0.0f)));
   m->regler("nb_marques", 0);
@@ -387,12 +389,8 @@ void Terrain::_construire_bordure() {
       if (!(dedans(x_de(i)) && dedans(x_de(j))))
         h[static_cast<std::size_t>(j) * (n + 1) + i] = static_cast<float>(_h_brute(x_de(i), x_de(j)) - 0.4);
   auto* noeud = creer<moteur::Noeud3D>("Bordure");
-  // Même sol, programme propre à la bordure : le bruit et la rivière hors de la carte s'y calculent au
-  // pixel, sans peser sur le sol de la carte.
-  MateriauSurface mat_bordure = _nouveau_materiau("terrain_bordure");
-  mat_bordure->eclairage_sommets = mat_terrain->eclairage_sommets;
-  mat_bordure->double_face = mat_terrain->double_face;
-  for (const auto& [nom, v] : mat_terrain->parametres()) mat_bordure->regler(nom, v);
+  // Même matériau que le sol, variante BORDURE de son programme : le bruit et la rivière hors de la
+  // carte s'y calculent au pixel, sans peser sur le sol de la carte.
   // Découpée en tuiles pour que l'élimination hors du champ travaille.
   constexpr int TUILE = 25;
   for (int tj = 0; tj < n; tj += TUILE)
@@ -416,7 +414,8 @@ void Terrain::_construire_bordure() {
         }
       if (m->indices.empty()) continue;
       m->modifie();
-      auto* inst = noeud->creer<InstanceMaillage>(m, mat_bordure, "Tuile");
+      auto* inst = noeud->creer<InstanceMaillage>(m, mat_terrain, "Tuile");
+      inst->variante_programme = "BORDURE";
       inst->projette_ombre = false;
       inst->rang_opaque = 1;
     }
@@ -441,7 +440,8 @@ void Terrain::_construire_bordure() {
       m->indices.insert(m->indices.end(), {base, base + 1, base + 2, base + 1, base + 3, base + 2});
     }
   m->modifie();
-  auto* anneau = noeud->creer<InstanceMaillage>(m, mat_bordure, "Horizon");
+  auto* anneau = noeud->creer<InstanceMaillage>(m, mat_terrain, "Horizon");
+  anneau->variante_programme = "BORDURE";
   anneau->projette_ombre = false;
   anneau->rang_opaque = 1;
 }

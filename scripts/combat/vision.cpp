@@ -363,11 +363,20 @@ void Vision::envoyer_sol() const {
   const ParametresSol s = parametres_sol();
   const ChampVue* cv = jeu->champ_vue.get();
   const float horloge = static_cast<float>(moteur::Horloges::monotone_ms() / 1000.0);
+  // Les cercles aériens à part : avec le champ de vue, les programmes ne parcourent qu'eux (au lieu de
+  // tous les cercles, sautés un à un à chaque pixel des arbres, du décor et de l'eau).
+  std::vector<glm::vec4> air;
+  for (int k = 0; k < s.nb_vision; ++k)
+    if (s.vision[k].w > 0.5f) air.push_back(s.vision[k]);
+  const int nb_air = static_cast<int>(air.size());
+  air.resize(NB_CERCLES, glm::vec4(0.0f));
   for (const MateriauSurface& m : mats) {
     m->regler("brouillard_actif", actif);
     if (cv) m->regler("relief_actif", cv->relief_pret);
     m->regler("vision", s.vision);
     m->regler("nb_vision", s.nb_vision);
+    m->regler("vision_air", air);
+    m->regler("nb_vision_air", nb_air);
     m->regler("marques", s.marques);
     m->regler("marques_couleur", s.marques_couleur);
     m->regler("nb_marques", s.nb_marques);
@@ -410,6 +419,9 @@ void Vision::_par_morceau(const ParametresSol& s) const {
         if (!inst) continue;
         inst->regler_parametre_instance("vision", cercles);
         inst->regler_parametre_instance("nb_vision", nc);
+        // Avec le champ de vue, les cercles retenus ici sont déjà les seuls aériens.
+        inst->regler_parametre_instance("vision_air", cercles);
+        inst->regler_parametre_instance("nb_vision_air", relief ? nc : 0);
         inst->regler_parametre_instance("marques", marques);
         inst->regler_parametre_instance("marques_couleur", couleurs);
         inst->regler_parametre_instance("nb_marques", nm);
@@ -419,6 +431,7 @@ void Vision::_par_morceau(const ParametresSol& s) const {
     for (const auto& e : bordure->enfants())
       if (auto* inst = dynamic_cast<moteur::InstanceMaillage*>(e.get())) {
         inst->regler_parametre_instance("nb_vision", 0);
+        inst->regler_parametre_instance("nb_vision_air", 0);
         inst->regler_parametre_instance("nb_marques", 0);
       }
 }

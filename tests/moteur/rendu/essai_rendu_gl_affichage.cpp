@@ -310,6 +310,9 @@ void surface(inout Surface s) {
   vec3 c = teinte.rgb;
   for (int i = 0; i < nb_apports; ++i) c += apports[i].rgb;
   s.albedo = lineaire(c) + vec3(eclat);
+#ifdef VERT_SEUL
+  s.albedo = vec3(0.0, 1.0, 0.0);
+#endif
   s.sans_eclairage = true;
 }
 #endif
@@ -338,6 +341,14 @@ void surface(inout Surface s) {
   auto leve = capture();
   EXPECT_NE(px_monde(*leve, a->position()), ca);
   EXPECT_EQ(px_monde(*leve, a->position() + glm::vec3(0, 3, 0)), ca);
+  // Variante du programme pour un seul noeud : même matériau, la définition ne touche que lui.
+  a->variante_programme = "VERT_SEUL";
+  auto variante = capture();
+  const glm::vec3 haut(0, 3, 0);
+  EXPECT_EQ(px_monde(*variante, a->position() + haut), glm::ivec3(0, 255, 0));
+  EXPECT_EQ(px_monde(*variante, b->position() + haut), px_monde(*leve, b->position() + haut));
+  a->variante_programme.clear();
+  EXPECT_EQ(px_monde(*capture(), a->position() + haut), ca);
   // Programme absent ou qui ne compile pas : avertissement et matériau standard.
   CaptureJournal journal;
   auto* c = arbre.racine().creer<InstanceMaillage>(carre(1.0f), std::make_shared<MateriauProgramme>("casse"));
