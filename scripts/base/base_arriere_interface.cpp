@@ -295,7 +295,9 @@ void BaseArriere::_interface() {
     p->cacher();
     auto* d = p->creer<moteur::Defilement>("DefileBatiment");
     d->regler_horizontal(false);
-    auto* b = d->creer<moteur::BoiteV>("BoiteBatiment");
+    // La marge de droite laisse la place de la barre de défilement quand elle paraît (voir
+    // _ajuster_panneau_bat) : la barre ne mord plus sur le bord des boutons.
+    auto* b = d->creer<moteur::Marge>("MargeBatiment")->creer<moteur::BoiteV>("BoiteBatiment");
     b->regler_separation(7);
     b->regler_taille_min({static_cast<float>(larg_txt), 0});
     defile_bat = d;

@@ -108,6 +108,11 @@ void BaseArriere::_ajuster_panneau_bat() {
   if (!panneau_bat || !defile_bat || !boite_bat || !racine_hud || !panneau_bat->visible()) return;
   const float contenu = boite_bat->taille_min_combinee().y;
   const float max = racine_hud->taille().y - panneau_bat->position().y - 56 - 30;
+  if (auto* marge = defile_bat->trouver_type<moteur::Marge>("MargeBatiment")) {
+    // Barre de défilement et petit écart à sa gauche, seulement quand le contenu déborde.
+    const float barre = contenu > max ? static_cast<float>(defile_bat->constante_theme("largeur_barre", 8)) + 4.0f : 0.0f;
+    marge->regler_marges(0, 0, barre, 0);
+  }
   defile_bat->regler_taille_min({static_cast<float>(larg_txt), std::max(0.0f, std::min(contenu, max))});
   panneau_bat->reinitialiser_taille();
 }

@@ -3,6 +3,8 @@
 // véhicule, panneaux, partie rapide et retour à la base avec son état.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "base_essai.h"
 #include "moteur/entree/evenements.h"
 #include "moteur/noyau/arbre.h"
@@ -100,6 +102,34 @@ TEST_F(EcranBase, ConseillerOuvreRemplaceEtFerme) {
   EXPECT_FALSE(vue->conseiller_ouvert);
   EXPECT_FALSE(vue->panneau_bat->visible());
   EXPECT_NE(vue->btn_conseiller->texte().find("▾"), std::string::npos);
+}
+
+// Le panneau latéral qui déborde (l'atelier et sa liste de véhicules) laisse sa place à la barre de
+// défilement : aucun bouton ne passe dessous ; un panneau court (la mine) n'a pas de marge.
+TEST_F(EcranBase, BarreDeDefilementHorsDesBoutons) {
+  monter([](Campagne& c) { c.batiments["atelier"] = 1; });
+  auto droite_max = [&] {
+    float d = 0.0f;
+    std::function<void(const moteur::Noeud&)> voir = [&](const moteur::Noeud& n) {
+      if (auto* b = dynamic_cast<const moteur::Bouton*>(&n)) d = std::max(d, b->rect_global().position.x + b->rect_global().taille.x);
+      for (const auto& e : n.enfants()) voir(*e);
+    };
+    voir(*nomme("BoiteBatiment"));
+    return d;
+  };
+  moteur::Controle* defile = nomme("DefileBatiment");
+  ASSERT_NE(defile, nullptr);
+  const float barre = static_cast<float>(defile->constante_theme("largeur_barre", 8));
+  for (const auto& [batiment, deborde] : std::vector<std::pair<std::string, bool>>{{"atelier", true}, {"mine", false}}) {
+    vue->choisir(batiment);
+    arbre.executer_images(2, 1.0 / 60.0);
+    const moteur::Rect2D d = defile->rect_global();
+    // Le contenu déborde de la vue exactement quand la barre paraît.
+    EXPECT_EQ(nomme("BoiteBatiment")->rect_global().taille.y > d.taille.y + 0.5f, deborde) << batiment;
+    const float bord = d.position.x + d.taille.x;
+    if (deborde) EXPECT_LE(droite_max(), bord - barre - 4.0f + 0.5f) << batiment;
+    else EXPECT_NEAR(droite_max(), bord, 0.5f) << batiment;
+  }
 }
 
 TEST_F(EcranBase, FilesRepliees) {
