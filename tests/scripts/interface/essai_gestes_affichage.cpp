@@ -20,6 +20,7 @@
 #include "scripts/interface/anneau_appui.h"
 #include "scripts/interface/gestes.h"
 #include "scripts/interface/interface.h"
+#include "tests/commun/bataille_affichage.h"
 
 namespace {
 
@@ -49,12 +50,7 @@ TEST(GestesImages, RectangleTraceEtFondu) {
     ASSERT_TRUE(fenetre.ouvrir(o)) << fenetre.erreur();
     moteur::Arguments::definir(std::vector<std::string>{"--partie-rapide"});
     moteur::Arbre arbre;
-    arbre.regler_affichage(&fenetre);
-    jeu::installer_services(arbre);
-    jeu::enregistrer_ecrans(arbre);
-    arbre.changer_ecran("principal");
-    arbre.executer_images(1, 1.0 / 60.0);
-    auto* p = dynamic_cast<jeu::Principal*>(arbre.ecran_courant());
+    jeu::Principal* p = essais::ouvrir_bataille(arbre, fenetre);
     ASSERT_NE(p, nullptr);
     p->interface->_t_aide = 100.0;  // l'aide de départ déjà effacée
     arbre.regler_pause(true);
@@ -71,13 +67,7 @@ TEST(GestesImages, RectangleTraceEtFondu) {
     jeu::Gestes& g = *p->gestes;
     auto capturer = [&](const std::string& nom, int avant = 3) {
       arbre.executer_images(avant, 1.0 / 60.0);
-      const std::string chemin = "captures/gestes_" + nom + ".png";
-      auto futur = fenetre.capturer_png_suivante(chemin);
-      arbre.executer_images(1, 1.0 / 60.0);
-      EXPECT_TRUE(futur.pret() && futur.valeur()) << chemin;
-      auto img = moteur::lire_png(chemin);
-      EXPECT_NE(img, nullptr) << chemin;
-      return img;
+      return essais::capturer_png(arbre, fenetre, "captures/gestes_" + nom + ".png");
     };
     auto fond = capturer("repos");
     ASSERT_NE(fond, nullptr);
