@@ -20,6 +20,7 @@
 #include "scripts/combat/unite.h"
 #include "scripts/interface/anneau_appui.h"
 #include "scripts/interface/gestes.h"
+#include "scripts/logistique/logistique.h"
 #include "tests/scripts/combat/bataille_essai.h"
 
 namespace {
@@ -168,6 +169,52 @@ TEST_F(EssaiGestes, EpaveEtImmobiliseeSousLePoint) {
   EXPECT_EQ(g->immobilisee_sous(ecran(im)), im);
   p->selectionner({im});
   EXPECT_EQ(g->immobilisee_sous(ecran(im)), nullptr);  // déjà choisie
+}
+
+// Dépannage refusé ou accepté : la doublure de la logistique accepte et note l'épave.
+struct LogistiqueAcceptante : jeu::Logistique {
+  std::vector<Unite*> epaves, reparees;
+  bool ordre_depanner(Unite&, Unite& e) override {
+    epaves.push_back(&e);
+    return true;
+  }
+  bool ordre_reparer(Unite&, Unite& x) override {
+    reparees.push_back(&x);
+    return true;
+  }
+};
+
+TEST_F(EssaiGestes, DepanneurSurUneEpaveOuUneUniteImmobilisee) {
+  Unite* bison = poser("bison", {-40, 0});
+  Unite* ep = poser("bastion", {0, 0});
+  Unite* im = poser("tarkan", {40, 0});
+  image();
+  ep->vivant = false;
+  ep->epave_etat = "carte";
+  im->pv = im->pv_max * 0.1;
+  p->selectionner({bison});
+  // Refusé par la logistique : le toucher passe à la règle suivante, le dépanneur y va.
+  toucher(ecran(ep));
+  EXPECT_EQ(bison->ordre, "trajet");
+  repos(bison);
+  // Accepté : l'épave, puis l'unité immobilisée, anneau bleu, aucun mouvement.
+  auto* l = p->creer<LogistiqueAcceptante>();
+  l->jeu = p;
+  p->logistique = l;
+  attendre(0.5);
+  toucher(ecran(ep));
+  attendre(0.5);
+  toucher(ecran(im));
+  EXPECT_EQ(l->epaves, std::vector<Unite*>{ep});
+  EXPECT_EQ(l->reparees, std::vector<Unite*>{im});
+  EXPECT_EQ(bison->ordre, "aucun");
+  EXPECT_EQ(g->retour->anneaux().back().couleur, Gestes::COUL_TRAJET);
+  // Sans dépanneur choisi, l'unité immobilisée se choisit comme une autre.
+  p->selectionner({});
+  attendre(0.5);
+  toucher(ecran(im));
+  EXPECT_EQ(sel(), std::vector<Unite*>{im});
+  EXPECT_EQ(l->reparees.size(), 1u);
 }
 
 // --- Automate des doigts ---
