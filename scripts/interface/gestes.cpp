@@ -196,7 +196,7 @@ std::vector<Unite*> Gestes::meme_type(const Unite& modele) const {
 
 void Gestes::entree_non_traitee(moteur::Evenement& e) {
   using moteur::TypeEvenement;
-  if (!entree_active || !jeu) return;
+  if (!_entree_active || !jeu) return;
   // Une entrée physique suit un seul chemin : ce que la plateforme imite d'un autre genre est jeté.
   if (e.emule) return;
   switch (e.type) {
@@ -227,11 +227,44 @@ void Gestes::entree_non_traitee(moteur::Evenement& e) {
 
 // --- Automate des doigts ---
 
+void Gestes::regler_entree(bool active) {
+  if (active == _entree_active) return;
+  _entree_active = active;
+  if (!active) _oublier_gestes();
+}
+
+void Gestes::_oublier_gestes() {
+  doigts.clear();
+  if (etat == Etat::TRACE || _d_trace) _effacer_trace(0.0);
+  etat = Etat::RIEN;
+  _g_appui = _g_rect = false;
+  _d_appui = _d_trace = _d_pan = false;
+  if (retour && retour->boite_visible()) retour->rectangle({}, false);
+}
+
+void Gestes::_oublier_doigts_perdus() {
+  if (doigts.empty() || !arbre()) return;
+  const auto& poses = arbre()->entree().doigts();
+  const std::size_t avant = doigts.size();
+  std::erase_if(doigts, [&](const auto& d) { return !poses.count(d.first); });
+  if (doigts.size() == avant) return;
+  if (doigts.empty()) {
+    // Plus aucun doigt suivi : le geste en cours est perdu.
+    if (etat == Etat::TRACE) _effacer_trace(0.0);
+    etat = Etat::RIEN;
+  } else if (etat == Etat::DEUX) {
+    etat = Etat::IGNORE;
+  }
+}
+
 void Gestes::_doigt_pose(const moteur::Evenement& e) {
+  _oublier_doigts_perdus();
   doigts[e.doigt] = e.position;
   if (cam) cam->arreter_inertie();
   const std::size_t n = doigts.size();
   if (n == 1) {
+    // Un doigt dont la relâche s'est perdue revient sous le même indice : sa trace s'en va.
+    if (etat == Etat::TRACE) _effacer_trace(0.0);
     _depart = e.position;
     _depart_t = maintenant();
     _bouge = 0.0;
@@ -315,6 +348,7 @@ void Gestes::_doigt_leve(const moteur::Evenement& e) {
 
 void Gestes::traiter(double) {
   const double t = maintenant();
+  _oublier_doigts_perdus();
   // Le drone survolé, relâché une demi-seconde après le dernier mouvement du pointeur.
   if (drone_survole && t >= _survol_jusqu) _lacher_survol();
   // Appui long : immobile depuis 0,45 s, il devient une trace.

@@ -49,8 +49,10 @@ class Gestes : public ComposantBataille {
 
   // La caméra de commandement, donnée par la racine à la création.
   moteur::Lien<CameraCommandement> cam;
-  // Coupée par la vue du drone à fibre pendant son vol ; le traitement par image continue.
-  bool entree_active = true;
+  // Coupée par la vue du drone à fibre pendant son vol (le traitement par image continue) : les
+  // gestes en cours sont oubliés, leurs relâches n'arriveront pas ici.
+  void regler_entree(bool active);
+  bool entree_active() const { return _entree_active; }
 
   // --- Toucher ---
   Etat etat = Etat::RIEN;
@@ -150,6 +152,10 @@ class Gestes : public ComposantBataille {
   void entree_non_traitee(moteur::Evenement& e) override;
 
  private:
+  // Doigts levés sans que la relâche arrive ici (prise par l'interface) : oubliés, et l'automate
+  // revient au repos quand il n'en reste aucun.
+  void _oublier_doigts_perdus();
+  void _oublier_gestes();
   void _doigt_pose(const moteur::Evenement& e);
   void _doigt_glisse(const moteur::Evenement& e);
   void _doigt_leve(const moteur::Evenement& e);
@@ -158,6 +164,8 @@ class Gestes : public ComposantBataille {
   bool _zone_forcee_tenue(const moteur::Evenement& e) const;
   void _dessiner_lignes(moteur::Canevas& c) const;
   double _echelle_ui() const;
+
+  bool _entree_active = true;
 };
 
 }  // namespace jeu

@@ -347,6 +347,33 @@ TEST_F(EssaiGestes, GlisserPincerTournerEtEvenementsImites) {
   EXPECT_EQ(g->etat, Gestes::Etat::RIEN);
 }
 
+TEST_F(EssaiGestes, RelachesPerduesEtEntreeCoupee) {
+  Unite* u = poser("bastion", {0, 0});
+  image();
+  // Un doigt dont la relâche a été prise ailleurs (par un panneau) : l'automate ne s'y bloque pas.
+  g->doigts[3] = {50.0f, 50.0f};
+  g->etat = Gestes::Etat::INDECIS;
+  toucher(ecran(u));
+  EXPECT_EQ(sel(), std::vector<Unite*>{u});
+  EXPECT_TRUE(g->doigts.empty());
+  // Entrée coupée pendant une trace (vue du drone) : la trace est oubliée, la relâche n'arrive
+  // jamais ; rétablie, un toucher marche de nouveau.
+  p->selectionner({});
+  doigt(0, ecran(u), true);
+  image();
+  ASSERT_EQ(g->etat, Gestes::Etat::TRACE);
+  g->regler_entree(false);
+  doigt(0, ecran(u), false);
+  image();
+  EXPECT_EQ(g->etat, Gestes::Etat::RIEN);
+  EXPECT_TRUE(g->trace_affichee.empty());
+  EXPECT_TRUE(sel().empty());
+  g->regler_entree(true);
+  attendre(0.5);
+  toucher(ecran(u));
+  EXPECT_EQ(sel(), std::vector<Unite*>{u});
+}
+
 // --- Règles du toucher ---
 
 TEST_F(EssaiGestes, ReglesDuToucherDansLeurOrdre) {
