@@ -118,7 +118,7 @@ Programme* Programmes::standard_pour(int v) {
   Programme& p = standard[v];
   if (p.id) return &p;
   const std::string d = definitions(v);
-  const std::string vs = ENTETE + d + glsl::SCENE + glsl::SOMMET;
+  const std::string vs = ENTETE + d + glsl::SCENE + glsl::SOMMET_ENTREES + glsl::SOMMET;
   const std::string fs = ENTETE + d + glsl::SCENE + glsl::FRAGMENT_DEBUT + glsl::FRAGMENT_FIN;
   _courant = 0;
   return lier(p, vs, fs, "standard") ? &p : nullptr;
@@ -142,7 +142,7 @@ Programme* Programmes::surface(const std::string& nom, int v, const std::string&
   const std::string& code = src->second;
   const bool a_sommet = code.find("A_SOMMET") != std::string::npos;
   const std::string d = definitions(v) + (definition.empty() ? "" : "#define " + definition + "\n");
-  const std::string vs = ENTETE + d + "#define ETAGE_SOMMET\n" + glsl::SCENE +
+  const std::string vs = ENTETE + d + "#define ETAGE_SOMMET\n" + glsl::SCENE + glsl::SOMMET_ENTREES +
                          (a_sommet ? "#line 1 1\n" + code : "") + "#line 1 0\n" + glsl::SOMMET;
   const std::string fs = ENTETE + d + "#define ETAGE_FRAGMENT\n#define PROGRAMME\n" + glsl::SCENE +
                          glsl::FRAGMENT_DEBUT + "#line 1 1\n" + code + "#line 1 0\n" + glsl::FRAGMENT_FIN;

@@ -32,7 +32,9 @@ vec3 ciel(vec3 d) {
 }
 )";
 
-inline constexpr const char* SOMMET = R"(
+// Étage des sommets : entrées et sorties d'abord (un crochet des sommets peut lire les attributs),
+// puis le corps.
+inline constexpr const char* SOMMET_ENTREES = R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normale;
 layout(location = 2) in vec4 a_couleur;
@@ -50,6 +52,9 @@ out vec2 v_uv;
 out vec3 v_ambiant;
 out vec3 v_soleil;
 #endif
+)";
+
+inline constexpr const char* SOMMET = R"(
 void main() {
   mat4 m = k_modele * a_instance;
   vec3 monde;
