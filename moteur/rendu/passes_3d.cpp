@@ -261,6 +261,9 @@ void RenduGL::Interne::passe_opaques(const Vue& v) {
 void RenduGL::Interne::passe_ciel() {
   // Au fond (profondeur 1, seulement où rien n'est dessiné).
   programmes.utiliser(programmes.ciel);
+  // L'inverse de la matrice, une fois par image plutôt qu'à chaque pixel du ciel.
+  const glm::mat4 vp_inverse = glm::inverse(scene.projection * scene.vue);
+  glUniformMatrix4fv(programmes.ciel.lieu("k_vp_inverse"), 1, GL_FALSE, glm::value_ptr(vp_inverse));
   glDisable(GL_BLEND);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);

@@ -265,8 +265,9 @@ void main() {
 inline constexpr const char* CIEL_FRAGMENT = R"(
 in vec2 v_uv;
 out vec4 f_couleur;
+uniform mat4 k_vp_inverse;  // inverse de projection × vue, calculée une fois par image
 void main() {
-  vec4 loin = inverse(k_projection * k_vue) * vec4(v_uv * 2.0 - 1.0, 1.0, 1.0);
+  vec4 loin = k_vp_inverse * vec4(v_uv * 2.0 - 1.0, 1.0, 1.0);
   vec3 d = normalize(loin.xyz / loin.w - k_camera);
   vec3 c = ciel(d);
   if (k_brouillard.w > 0.0) c = mix(c, k_brouillard.rgb, k_brouillard_reglages.x);
