@@ -361,6 +361,9 @@ TEST(SectionsMissions, FinsDeMission) {
     auto s = b.section(u);
     b.s->mission(s, "danser", std::nullopt, nullptr);
     EXPECT_EQ(s->mission, "");
+    // Le point infini vaut « sans point » : le centre de la section.
+    b.s->mission(s, "tenir", Terrain::AUCUN_POINT, nullptr);
+    EXPECT_LT(au_sol(s->but, b.s->centre(*s)), 1e-3);
     b.s->mission(s, "escorter", std::nullopt, nullptr);
     EXPECT_EQ(s->mission, "escorter");
     EXPECT_EQ(s->etat, "escorte");
