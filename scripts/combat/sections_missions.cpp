@@ -274,7 +274,14 @@ void Sections::_bond(Section& s) {
   // 7. et 8. Le point du bond : devant le groupe qui couvre, ou depuis soi en repli ou pour un pas trop court.
   const bool repli = s.mission == "replier";
   glm::vec3 q = r + d * static_cast<float>(pas);
-  if (repli || pas < PAS_MIN) q = c + d * static_cast<float>(std::min(PAS_BOND, std::max(reste_bouge, 0.0)));
+  if (repli || pas < PAS_MIN) {
+    // Depuis soi, on va vers le but : la direction part du groupe qui bouge, sinon un groupe écarté de
+    // l'axe du groupe qui couvre dépasserait le but (jusqu'au bord de la carte).
+    glm::vec3 dc(g.x - c.x, 0.0f, g.z - c.z);
+    const float lc = glm::length(dc);
+    dc = lc > 1e-6f ? dc / lc : glm::vec3(0.0f);
+    q = c + dc * static_cast<float>(std::min(PAS_BOND, std::max(reste_bouge, 0.0)));
+  }
   // 9. Les couverts autour du point ; la reconnaissance avance au pas du plus lent.
   const glm::vec3 menace = _menace(s, repli ? c : q);
   const auto pts = _couverts(s, q, 35.0, menace, static_cast<int>(bouge.size()), 14.0, 1.5);
