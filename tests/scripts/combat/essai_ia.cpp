@@ -160,7 +160,6 @@ TEST(IA, LePelotonBonditDeLoinPuisLesCharsAttaquent) {
   GroupeIA& g = b.groupe("choc", {t1, t2});
   auto peloton = std::make_shared<jeu::Section>();
   peloton->genre = "peloton";
-  peloton->membres = {t1, t2};
   t1->section = t2->section = peloton;
   b.ia->peloton = peloton;
   Unite* e = b.vue("bastion", -150, 10);  // 500 m

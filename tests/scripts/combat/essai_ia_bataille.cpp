@@ -119,8 +119,7 @@ TEST(IABataille, LePelotonDuChocAttaqueParBonds) {
     b.avancer(0.1);
     if (!b.p->ia->peloton) GTEST_SKIP() << "Sections::former ne forme pas encore de peloton";
     const IAKostrava& ia = *b.p->ia;
-    const std::vector<Unite*> membres = jeu::unites_de(ia.peloton->membres);
-    EXPECT_EQ(membres, jeu::unites_de(ia.groupes[0].unites));
+    for (const Unite* u : jeu::unites_de(ia.groupes[0].unites)) EXPECT_EQ(u->section, ia.peloton);
     EXPECT_EQ(ia.peloton->camp, IAKostrava::CAMP);
   }
   EXPECT_TRUE(jouer(600, true).bonds);
