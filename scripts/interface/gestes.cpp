@@ -40,7 +40,7 @@ std::vector<Unite*> selection_au_toucher(S* sections, Unite* u, const std::vecto
       if (!s || (s->genre != "section" && s->genre != "peloton")) continue;
       std::vector<Unite*> membres;
       bool dedans = false;
-      for (Unite* m : unites_de(s->membres)) {
+      for (Unite* m : unites_de(s->unites)) {
         if (m == u) dedans = true;
         if (m->vivant && !m->abandonnee) membres.push_back(m);
       }
