@@ -115,10 +115,9 @@ void IAKostrava::_installer() {
   for (std::size_t i = 0; i < std::min<std::size_t>(2, tarkans.size()); ++i) choc.unites.push_back(tarkans[i]);
   groupes.push_back(choc);
   const std::vector<Unite*> du_choc = unites_de(choc.unites);
-  if (j.sections && !du_choc.empty()) {
-    j.sections->former(du_choc);
-    if (du_choc.front()->section) peloton = du_choc.front()->section;
-  }
+  if (j.sections && !du_choc.empty())
+    for (const std::shared_ptr<Section>& s : j.sections->former(CAMP, du_choc))
+      if (s->genre == "peloton" && !peloton) peloton = s;
   GroupeIA garde{"garde", {}, "garde", nullptr, 0.0};
   if (tarkans.size() > 2) garde.unites.push_back(tarkans[2]);
   if (echo) garde.unites.push_back(echo);

@@ -111,14 +111,15 @@ TEST(IABataille, AuContactLesDeuxCampsPerdentDesUnitesEtLaFinSeRepete) {
   EXPECT_EQ(a.detruites[1], b.detruites[1]);
 }
 
-// Le peloton du choc vient de `former` des sections : tant qu'il n'en forme aucun, l'essai est sauté.
+// Les deux chars du choc forment le peloton de l'adversaire, qui attaque par bonds au contact.
 TEST(IABataille, LePelotonDuChocAttaqueParBonds) {
   {
     essai::BatailleEssai b;
     b.ouvrir("arvel");
     b.avancer(0.1);
-    if (!b.p->ia->peloton) GTEST_SKIP() << "Sections::former ne forme pas encore de peloton";
     const IAKostrava& ia = *b.p->ia;
+    ASSERT_TRUE(ia.peloton);
+    EXPECT_EQ(ia.peloton->genre, "peloton");
     for (const Unite* u : jeu::unites_de(ia.groupes[0].unites)) EXPECT_EQ(u->section, ia.peloton);
     EXPECT_EQ(ia.peloton->camp, IAKostrava::CAMP);
   }
