@@ -423,7 +423,7 @@ TEST_F(EssaiGestes, ToucherSurUneSection) {
   auto s = std::make_shared<jeu::Section>();
   s->genre = "section";
   s->unites = {a, b2, c};
-  a->section = b2->section = c->section = s;
+  for (Unite* m : {a, b2, c}) m->section = s;
   p->sections->liste.push_back(s);
   image();
   // Le premier toucher choisit toute la section, le second (plus de 0,4 s après) le seul membre.
