@@ -2,6 +2,7 @@
 // Canevas qui note chaque primitive demandée (sorte, points, couleur, largeur, texte) au lieu de
 // la tracer : les essais lisent ce qu'une passe de dessin a voulu montrer.
 #include <string>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -27,51 +28,64 @@ struct Trace {
   glm::vec4 couleur_contour{0.0f};
 };
 
+inline Trace trace(std::string sorte, std::vector<glm::vec2> points, glm::vec4 couleur, float largeur = 0.0f,
+                   int segments = 0, bool lisse = false, bool ferme = false) {
+  Trace t;
+  t.sorte = std::move(sorte);
+  t.points = std::move(points);
+  t.couleur = couleur;
+  t.largeur = largeur;
+  t.segments = segments;
+  t.lisse = lisse;
+  t.ferme = ferme;
+  return t;
+}
+
 class CanevasEnregistreur : public moteur::Canevas {
  public:
   CanevasEnregistreur() : moteur::Canevas(_liste) {}
   std::vector<Trace> traces;
 
   void ligne(glm::vec2 a, glm::vec2 b, glm::vec4 c, float l, bool lisse) override {
-    traces.push_back({"ligne", {a, b}, c, l, 0, lisse});
+    traces.push_back(trace("ligne", {a, b}, c, l, 0, lisse));
   }
   void ligne_pointillee(glm::vec2 a, glm::vec2 b, glm::vec4 c, float l, float tiret, bool lisse) override {
-    Trace t{"pointilles", {a, b}, c, l, 0, lisse};
+    Trace t = trace("pointilles", {a, b}, c, l, 0, lisse);
     t.tiret = tiret;
     traces.push_back(t);
   }
   void polyligne(const std::vector<glm::vec2>& p, glm::vec4 c, float l, moteur::OptionsTrait o) override {
-    traces.push_back({"polyligne", p, c, l, 0, o.lisse, o.ferme});
+    traces.push_back(trace("polyligne", p, c, l, 0, o.lisse, o.ferme));
   }
   void polyligne_couleurs(const std::vector<glm::vec2>& p, const std::vector<glm::vec4>& c, float l,
                           moteur::OptionsTrait o) override {
-    traces.push_back({"polyligne", p, c.empty() ? glm::vec4(0.0f) : c.front(), l, 0, o.lisse, o.ferme});
+    traces.push_back(trace("polyligne", p, c.empty() ? glm::vec4(0.0f) : c.front(), l, 0, o.lisse, o.ferme));
   }
   void arc(glm::vec2 centre, float r, float, float, int seg, glm::vec4 c, float l, bool lisse) override {
-    Trace t{"arc", {centre}, c, l, seg, lisse};
+    Trace t = trace("arc", {centre}, c, l, seg, lisse);
     t.contour = r;
     traces.push_back(t);
   }
   void anneau(glm::vec2 centre, float r, int seg, glm::vec4 c, float l, bool lisse) override {
-    Trace t{"anneau", {centre}, c, l, seg, lisse};
+    Trace t = trace("anneau", {centre}, c, l, seg, lisse);
     t.contour = r;
     traces.push_back(t);
   }
   void polygone(const std::vector<glm::vec2>& p, glm::vec4 c, bool lisse) override {
-    traces.push_back({"polygone", p, c, 0.0f, 0, lisse});
+    traces.push_back(trace("polygone", p, c, 0.0f, 0, lisse));
   }
   void polygone_couleurs(const std::vector<glm::vec2>& p, const std::vector<glm::vec4>& c) override {
-    traces.push_back({"polygone", p, c.empty() ? glm::vec4(0.0f) : c.front()});
+    traces.push_back(trace("polygone", p, c.empty() ? glm::vec4(0.0f) : c.front()));
   }
   void rectangle(moteur::Rect2D r, glm::vec4 c, bool, float l) override {
-    traces.push_back({"rectangle", {r.position, r.position + r.taille}, c, l});
+    traces.push_back(trace("rectangle", {r.position, r.position + r.taille}, c, l));
   }
   void cercle(glm::vec2 centre, float r, glm::vec4 c, int seg, bool lisse) override {
-    traces.push_back({"cercle", {centre}, c, r, seg, lisse});
+    traces.push_back(trace("cercle", {centre}, c, r, seg, lisse));
   }
   void texte(const moteur::Police&, glm::vec2 p, std::string_view t, int taille, glm::vec4 c, float contour,
              glm::vec4 cc, const moteur::Police*) override {
-    Trace tr{"texte", {p}, c};
+    Trace tr = trace("texte", {p}, c);
     tr.texte = std::string(t);
     tr.taille = taille;
     tr.contour = contour;
