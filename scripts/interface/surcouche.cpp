@@ -7,6 +7,7 @@
 #include "moteur/ui/canevas.h"
 #include "moteur/ui/controle.h"
 #include "moteur/ui/police.h"
+#include "scripts/appui/guerre_electronique.h"
 #include "scripts/champ/camera_commandement.h"
 #include "scripts/champ/terrain.h"
 #include "scripts/combat/liste_unites.h"
@@ -65,7 +66,8 @@ void Interface::_dessiner_barres(Canevas& cv) {
   _barres_unites(cv);
   _marques_drones(cv);
   _dessiner_logistique(cv, *jeu->cam->camera, jeu->echelle_ui);
-  // Les relèvements goniométriques viendront avec la guerre électronique.
+  // 5. Relèvements goniométriques, par-dessus tout le reste.
+  if (jeu->ge) jeu->ge->dessiner(cv, *jeu->cam->camera, jeu->echelle_ui);
 }
 
 void Interface::_symboles_unites(Canevas& cv) {

@@ -8,6 +8,8 @@
 #include "moteur/scene/camera.h"
 #include "moteur/ui/canevas.h"
 #include "moteur/ui/conteneurs.h"
+#include "scripts/appui/artillerie.h"
+#include "scripts/appui/contre_batterie.h"
 #include "scripts/champ/camera_commandement.h"
 #include "scripts/champ/terrain.h"
 #include "scripts/combat/liste_unites.h"
@@ -19,6 +21,7 @@
 #include "scripts/commun/theme_jeu.h"
 #include "scripts/interface/interface.h"
 #include "scripts/logistique/convoi.h"
+#include "scripts/logistique/genie.h"
 #include "scripts/logistique/logistique.h"
 
 namespace jeu {
@@ -84,7 +87,7 @@ struct EtatUnite {
   Couleur couleur;
 };
 
-std::optional<EtatUnite> etat_unite(const Unite& u) {
+std::optional<EtatUnite> etat_unite(const Principal& jeu, const Unite& u) {
   if (u.abandonnee) return EtatUnite{"ABANDONNÉE", 24.0f, 14, {1.0f, 0.4f, 0.3f}};
   if (u.donnees->rodeuse)
     return EtatUnite{u.etat_rodeuse(), 8.0f, 12, u.brouille ? Couleur{1.0f, 0.7f, 0.35f} : Couleur{0.6f, 0.9f, 1.0f}};
@@ -100,7 +103,11 @@ std::optional<EtatUnite> etat_unite(const Unite& u) {
     return EtatUnite{t, 8.0f, 12, DEPANNAGE};
   }
   if (!u.depannage.empty()) return EtatUnite{u.depannage == "remorque" ? "remorque" : "→ épave", 8.0f, 12, DEPANNAGE};
-  // Les textes des chantiers du génie, de l'artillerie et de la contre-batterie viendront avec eux.
+  if (u.chantier && jeu.genie) return EtatUnite{jeu.genie->texte(u), 8.0f, 12, {0.95f, 0.8f, 0.35f}};
+  if (jeu.artillerie)
+    if (std::string t = jeu.artillerie->texte(u); !t.empty()) return EtatUnite{t, 8.0f, 12, {1.0f, 0.82f, 0.45f}};
+  if (jeu.contre_batterie)
+    if (std::string t = jeu.contre_batterie->texte(u); !t.empty()) return EtatUnite{t, 8.0f, 12, {1.0f, 0.7f, 0.4f}};
   if (u.immobilisee())
     return EtatUnite{u.reparation_t > 0.0 ? "EN RÉPARATION" : "IMMOBILISÉ", 8.0f, 12, {1.0f, 0.6f, 0.3f}};
   return std::nullopt;
@@ -126,7 +133,7 @@ void Interface::_dessiner_logistique(Canevas& cv, const moteur::Camera3D& cam, d
       _texte(cv, plus_haut(s, 8.0f), "MARQUÉ", 12, {1.0f, 0.85f, 0.3f});
     if (ami) {
       // 2. État.
-      if (const auto e = etat_unite(*u)) _texte(cv, plus_haut(s, e->hauteur), e->texte, e->taille, e->couleur);
+      if (const auto e = etat_unite(*jeu, *u)) _texte(cv, plus_haut(s, e->hauteur), e->texte, e->taille, e->couleur);
       // 3. Couvert.
       if (!u->aerien && (!u->couvert_vu.empty() || u->hauteur_vue)) _marque_couvert(cv, *u, s);
       // 4. Fanion du chef de section.
@@ -180,21 +187,23 @@ void Interface::_dessiner_logistique(Canevas& cv, const moteur::Camera3D& cam, d
   // --- Périmètre de la base ---
   const Terrain* ter = jeu->terrain.get();
   const CampLogistique& cp = lg->camp(j);
+  // Cercle de n segments au sol (1 m au-dessus), vide dès qu'un point passe derrière la caméra.
+  auto cercle_sol = [&](glm::vec3 c, double r, int n) {
+    std::vector<glm::vec2> pts;
+    pts.reserve(static_cast<std::size_t>(n + 1));
+    for (int i = 0; i <= n; ++i) {
+      const double a = 2.0 * PI * i / n;
+      const double x = c.x + r * std::cos(a), z = c.z + r * std::sin(a);
+      const glm::vec3 p{static_cast<float>(x), ter->hauteur(x, z) + 1.0f, static_cast<float>(z)};
+      if (cam.derriere(p)) return std::vector<glm::vec2>{};
+      pts.push_back(cam.projeter(p) / static_cast<float>(echelle > 0.0 ? echelle : 1.0));
+    }
+    return pts;
+  };
   const bool rapatrie = cp.etat == "retiree" && jeu->rapatriement && !jeu->evacues.empty();
   if (ter && (cp.etat == "active" || rapatrie)) {
     const double r = lg->rayon_perimetre(j);
-    std::vector<glm::vec2> pts;
-    pts.reserve(41);
-    for (int i = 0; i <= 40; ++i) {
-      const double a = 2.0 * PI * i / 40.0;
-      const double x = cp.base_pos.x + r * std::cos(a), z = cp.base_pos.z + r * std::sin(a);
-      const glm::vec3 p{static_cast<float>(x), ter->hauteur(x, z) + 1.0f, static_cast<float>(z)};
-      if (cam.derriere(p)) {
-        pts.clear();
-        break;
-      }
-      pts.push_back(cam.projeter(p) / static_cast<float>(echelle > 0.0 ? echelle : 1.0));
-    }
+    const std::vector<glm::vec2> pts = cercle_sol(cp.base_pos, r, 40);
     if (!pts.empty()) {
       const bool fort = (panneau_confirmer && panneau_confirmer->visible()) ||
                         (panneau_quitter && panneau_quitter->visible()) || rapatrie;
@@ -208,7 +217,13 @@ void Interface::_dessiner_logistique(Canevas& cv, const moteur::Camera3D& cam, d
       }
     }
   }
-  // Les cercles des postes avancés viendront avec les ouvrages du génie.
+  // --- Postes avancés du joueur ---
+  if (ter && jeu->genie)
+    for (const Unite* poste : unites_de(jeu->genie->postes)) {
+      if (!poste->vivant || poste->camp != j) continue;
+      const std::vector<glm::vec2> pts = cercle_sol(poste->position(), Genie::RAYON_POSTE, 32);
+      if (!pts.empty()) cv.polyligne(pts, {0.45f, 0.75f, 1.0f, 0.35f}, 1.5f);
+    }
 
   // --- Gisements ---
   for (const Gisement& g : lg->gisements) {

@@ -18,6 +18,7 @@
 #include "scripts/commun/symboles.h"
 #include "scripts/interface/interface.h"
 #include "scripts/logistique/convoi.h"
+#include "scripts/logistique/genie.h"
 #include "scripts/logistique/logistique.h"
 #include "tests/commun/canevas_enregistreur.h"
 #include "tests/scripts/combat/bataille_essai.h"
@@ -359,4 +360,19 @@ TEST(Surcouche, PerimetreDeLaBaseSelonLeMomentDeLaBataille) {
   EXPECT_FALSE(cercle());
   cp.etat = "detruite";
   EXPECT_FALSE(cercle());
+  // Un poste avancé du joueur : son cercle de 60 m, léger ; plus rien une fois détruit.
+  ASSERT_TRUE(s.p->genie);
+  Unite* poste = s.poser("poste", Unite::ARVEL, {0, 0});
+  s.p->genie->postes.push_back(poste);
+  s.regarder(400);
+  auto cercles = [&] {
+    std::vector<Trace> r;
+    for (const Trace& t : s.passe().de_sorte("polyligne"))
+      if (t.points.size() == 33) r.push_back(t);
+    return r;
+  };
+  ASSERT_EQ(cercles().size(), 1u);
+  EXPECT_NEAR(cercles()[0].couleur.a, 0.35f, 1e-5f);
+  poste->vivant = false;
+  EXPECT_TRUE(cercles().empty());
 }
