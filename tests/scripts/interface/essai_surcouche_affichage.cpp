@@ -1,4 +1,4 @@
-// Images de la surcouche (pilote hors écran, 1280×720) : barres de santé et jauges de près,
+// Images de la surcouche (pilote hors écran, 1280×720 et rendu forcé 1920×1080) : barres de santé et jauges de près,
 // symboles de carte de loin, liste sous le feu et barre de compagnie en bas à gauche.
 #include <gtest/gtest.h>
 
@@ -46,7 +46,15 @@ TEST(SurcoucheImages, BarresDePresSymbolesDeLoinEtBarreDeCompagnie) {
   moteur::OptionsFenetre o;
   o.synchro_verticale = false;
   ASSERT_TRUE(fenetre.ouvrir(o)) << fenetre.erreur();
-  moteur::Arguments::definir(std::vector<std::string>{"--partie-rapide"});
+  // À 1280×720, puis en rendu forcé 1920×1080 (échelle de l'interface 1,5).
+  for (const bool grand : {false, true}) {
+  SCOPED_TRACE(grand);
+  std::vector<std::string> options{"--partie-rapide"};
+  if (grand) options.insert(options.end(), {"--rendu", "1920x1080"});
+  moteur::Arguments::definir(options);
+  const std::string suffixe = grand ? "_1920" : "_1280";
+  const int haut = grand ? 1080 : 720;
+  const float e = grand ? 1.5f : 1.0f;
   moteur::Arbre arbre;
   arbre.regler_affichage(&fenetre);
   jeu::installer_services(arbre);
@@ -61,7 +69,7 @@ TEST(SurcoucheImages, BarresDePresSymbolesDeLoinEtBarreDeCompagnie) {
   h._t_aide = 100.0;
   auto capturer = [&](const std::string& nom) {
     arbre.executer_images(3, 1.0 / 60.0);
-    const std::string chemin = "captures/surcouche_" + nom + "_1280.png";
+    const std::string chemin = "captures/surcouche_" + nom + suffixe + ".png";
     auto futur = fenetre.capturer_png_suivante(chemin);
     arbre.executer_images(1, 1.0 / 60.0);
     EXPECT_TRUE(futur.pret() && futur.valeur()) << chemin;
@@ -125,5 +133,8 @@ TEST(SurcoucheImages, BarresDePresSymbolesDeLoinEtBarreDeCompagnie) {
   EXPECT_GT(h.symboles_dessines, 0);
   // La barre de compagnie, à droite de la minicarte en bas : des icônes aux bords colorés.
   ASSERT_FALSE(h.icones_compagnie.empty());
-  EXPECT_GT(part_coloree(*loin, 190, 720 - 12 - 44, 200, 44), 0.02);
+  EXPECT_GT(part_coloree(*loin, static_cast<int>(190 * e), haut - static_cast<int>(56 * e), static_cast<int>(200 * e),
+                         static_cast<int>(44 * e)),
+            0.02);
+  }
 }
