@@ -376,3 +376,75 @@ TEST(Surcouche, PerimetreDeLaBaseSelonLeMomentDeLaBataille) {
   poste->vivant = false;
   EXPECT_TRUE(cercles().empty());
 }
+
+// Ennemi marqué, couvert (bouclier, nom aligné à droite), fanion du chef, épaves, marque de base.
+TEST(Surcouche, MarquesDesUnitesEtDesEpaves) {
+  Surcouche s;
+  s.regarder(250);
+  Unite* e = s.poser("tarkan", Unite::KOSTRAVA, {40, 0});
+  e->marquee[Unite::ARVEL] = 10.0;
+  Unite* u = s.poser("fusiliers", Unite::ARVEL, {-40, 0});
+  u->couvert_vu = "bois";
+  u->hauteur_vue = true;
+  auto sec = std::make_shared<jeu::Section>();
+  sec->genre = "section";
+  sec->nom = "1re section";
+  sec->mission = "tenir";
+  sec->membres = {u, s.poser("fusiliers", Unite::ARVEL, {-40, 20})};
+  sec->chef = u;
+  u->section = sec;
+  auto cv = s.passe();
+  EXPECT_NE(cv.texte_egal("MARQUÉ"), nullptr);
+  EXPECT_NE(cv.texte_egal("⚑ 1re section · Tenir"), nullptr);
+  const glm::vec2 a = s.ancre(*u, 9.0f);
+  const Trace* bois = cv.texte_egal("bois");
+  ASSERT_NE(bois, nullptr);
+  EXPECT_NEAR(bois->points[0].x + moteur::Canevas::largeur_texte(*s.hud->police, "bois", 11), a.x - 36.0f, 1e-3f);
+  EXPECT_EQ(bois->contour, 3.0f);
+  // Sous le bouclier, 15 unités plus bas, le triangle de la hauteur.
+  const auto polys = cv.de_sorte("polygone");
+  EXPECT_TRUE(std::any_of(polys.begin(), polys.end(), [&](const Trace& t) {
+    return t.points.size() == 3 && glm::distance(t.points[0], glm::vec2(a.x - 26.0f, a.y + 2.0f + 15.0f - 5.0f)) < 1e-3f;
+  }));
+  // Repéré mais plus marqué : plus d'étiquette ; le fanion d'un groupe non choisi non plus.
+  e->marquee[Unite::ARVEL] = 0.0;
+  sec->genre = "groupe";
+  cv = s.passe();
+  EXPECT_EQ(cv.texte_egal("MARQUÉ"), nullptr);
+  EXPECT_EQ(cv.texte_egal("⚑ 1re section · Tenir"), nullptr);
+
+  // Épaves du joueur : ambre, grise une fois abandonnée ; celle de l'ennemi n'a rien.
+  Unite* w = s.poser("bastion", Unite::ARVEL, {0, 40});
+  w->vivant = false;
+  w->epave_etat = "carte";
+  Unite* we = s.poser("tarkan", Unite::KOSTRAVA, {0, -40});
+  we->vivant = false;
+  we->epave_etat = "carte";
+  cv = s.passe();
+  const auto epaves = [](const CanevasEnregistreur& c) {
+    std::vector<Trace> r;
+    for (const Trace& t : c.de_sorte("texte"))
+      if (t.texte == "épave à dépanner") r.push_back(t);
+    return r;
+  };
+  ASSERT_EQ(epaves(cv).size(), 1u);
+  EXPECT_EQ(epaves(cv)[0].couleur, glm::vec4(0.95f, 0.75f, 0.2f, 1.0f));
+  w->abandonnee = true;
+  w->epave_etat = "base";
+  cv = s.passe();
+  ASSERT_NE(cv.texte_egal("épave → convoi"), nullptr);
+  EXPECT_EQ(cv.texte_egal("épave → convoi")->couleur, glm::vec4(0.7f, 0.7f, 0.7f, 1.0f));
+
+  // La base ennemie : son nom grandit de loin (15 à 250 m, 20 au-delà de 750 m).
+  auto& be = s.p->logistique->camp(Unite::KOSTRAVA);
+  ASSERT_TRUE(be.base);
+  be.base->regler_visible(true);
+  for (const auto& [d, taille] : {std::pair{250.0, 15}, std::pair{800.0, 20}}) {
+    s.regarder(d, be.base->position());
+    cv = s.passe();
+    const Trace* t = cv.texte_egal("BASE KOSTRAVA");
+    ASSERT_NE(t, nullptr) << d;
+    EXPECT_EQ(t->taille, taille);
+    EXPECT_EQ(t->couleur, jeu::Principal::couleur_camp(Unite::KOSTRAVA).vec());
+  }
+}
