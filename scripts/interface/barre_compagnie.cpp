@@ -22,51 +22,6 @@ namespace jeu {
 using moteur::Bouton;
 using SectionPartagee = std::shared_ptr<Section>;
 
-namespace {
-
-// Membres là, vivants et non abandonnés.
-std::vector<Unite*> vivants(const Section& s) {
-  std::vector<Unite*> v;
-  for (Unite* u : unites_de(s.membres))
-    if (u->vivant && !u->abandonnee) v.push_back(u);
-  return v;
-}
-
-// Les sections du camp par spécialité dans l'ordre de la compagnie, puis dans l'ordre de la liste.
-std::vector<SectionPartagee> compagnie(const Sections& ss, int camp) {
-  std::vector<SectionPartagee> r;
-  for (const std::string& sp : Compagnie::ORDRE)
-    for (const auto& s : ss.liste)
-      if (s && s->camp == camp && s->specialite == sp) r.push_back(s);
-  return r;
-}
-
-struct EtatGroupe {
-  int vivants = 0, total = 0;
-  double pv = 0.0;
-  bool feu = false;
-};
-
-EtatGroupe etat(const Section& s, double temps) {
-  EtatGroupe e;
-  const std::vector<Unite*> v = vivants(s);
-  e.vivants = static_cast<int>(v.size());
-  e.total = static_cast<int>(s.membres.size());
-  for (const Unite* u : v) {
-    e.pv += u->pv_max > 0.0 ? u->pv / u->pv_max : 0.0;
-    if (u->sous_feu_jusqu > temps) e.feu = true;
-  }
-  if (!v.empty()) e.pv /= static_cast<double>(v.size());
-  return e;
-}
-
-glm::vec3 centre(const std::vector<Unite*>& v) {
-  glm::vec3 c{0.0f};
-  for (const Unite* u : v) c += u->position();
-  return v.empty() ? c : c / static_cast<float>(v.size());
-}
-
-}  // namespace
 
 moteur::StylePartage Interface::_style_icone(double pv, bool feu, bool choisie) {
   auto s = moteur::StyleBoite::creer(choisie ? glm::vec4(0.22f, 0.32f, 0.4f, 0.95f) : glm::vec4(0.12f, 0.16f, 0.2f, 0.9f));
@@ -112,8 +67,9 @@ void Interface::_barre_compagnie() {
 void Interface::maj_compagnie(bool reconstruire) {
   moteur::BoiteH* barre = barre_compagnie.get();
   if (!barre || !jeu || !jeu->sections) return;
-  std::vector<SectionPartagee> l = compagnie(*jeu->sections, jeu->joueur);
-  std::erase_if(l, [](const SectionPartagee& s) { return vivants(*s).empty(); });
+  Sections& ss = *jeu->sections;
+  std::vector<SectionPartagee> l = ss.compagnie(jeu->joueur);
+  std::erase_if(l, [](const SectionPartagee& s) { return Sections::vivants(*s).empty(); });
 
   // Icônes refaites seulement quand les groupes vivants ou leur ordre changent.
   bool memes = l.size() == icones_compagnie.size();
@@ -152,7 +108,7 @@ void Interface::maj_compagnie(bool reconstruire) {
     const SectionPartagee s = ic.section.lock();
     if (!b || !s) continue;
     b->regler_visible(ouverte);
-    const EtatGroupe e = etat(*s, jeu->temps);
+    const EtatSection e = ss.etat(*s);
     const auto it = Compagnie::SPECIALITES.find(s->specialite);
     const std::string code = it != Compagnie::SPECIALITES.end() ? it->second.icone : s->specialite;
     const std::string t = moteur::formater("%s\n%d/%d", code.c_str(), e.vivants, e.total);
@@ -177,14 +133,14 @@ void Interface::maj_compagnie(bool reconstruire) {
 
 void Interface::choisir_section(const std::shared_ptr<Section>& s) {
   if (!s || !jeu) return;
-  const std::vector<Unite*> v = vivants(*s);
+  const std::vector<Unite*> v = Sections::vivants(*s);
   if (v.empty()) return;
   const std::vector<Unite*> sel = unites_de(jeu->selection);
   const bool deja = (sel.size() >= 2 && Sections::est_section_entiere(sel) == s) ||
                     (v.size() == 1 && sel.size() == 1 && sel[0] == v[0]);
   // Second appui : la vue va au centre du groupe, la sélection ne change pas.
   if (deja) {
-    if (jeu->cam) jeu->cam->centrer_sur(centre(v));
+    if (jeu->cam && jeu->sections) jeu->cam->centrer_sur(jeu->sections->centre(*s, v));
   } else {
     jeu->selectionner(v);
   }

@@ -87,7 +87,7 @@ void Interface::_symboles_unites(Canevas& cv) {
     // Un ennemi montré seulement parce que le brouillard est levé n'a pas de symbole.
     if (!ami && (!u->visible_pour[static_cast<std::size_t>(j)] || u->deguise)) continue;
     // Le symbole du chef tient lieu de toute sa section.
-    if (ami && u->section && u->section->membres.size() >= 2 && u->section->chef.get() != u) continue;
+    if (ami && u->section && u->section->unites.size() >= 2 && u->section->chef.get() != u) continue;
     const auto ancre = _ecran(cam, u->position() + glm::vec3(0.0f, u->aerien ? 3.0f : 6.0f, 0.0f), jeu->echelle_ui);
     if (!ancre) continue;
     const glm::vec2 p = *ancre - glm::vec2(0.0f, 0.5f * t);

@@ -59,19 +59,6 @@ const char* texte_epave(const std::string& etat) {
   return "";
 }
 
-// Nom de la section, puis sa mission et son contact.
-std::string etiquette_section(const Section& s) {
-  std::string t = s.nom;
-  if (!s.mission.empty()) {
-    std::string nom = s.mission;
-    for (const auto& [cle, libelle] : Sections::NOMS_MISSIONS)
-      if (cle == s.mission) nom = libelle;
-    t += " · " + nom;
-  }
-  if (s.contact) t += " · contact";
-  return t;
-}
-
 glm::vec2 plus_haut(glm::vec2 s, float n) { return {s.x, s.y - n}; }
 
 }  // namespace
@@ -138,9 +125,9 @@ void Interface::_dessiner_logistique(Canevas& cv, const moteur::Camera3D& cam, d
       if (!u->aerien && (!u->couvert_vu.empty() || u->hauteur_vue)) _marque_couvert(cv, *u, s);
       // 4. Fanion du chef de section.
       const Section* sec = u->section.get();
-      if (jeu->sections && sec && sec->chef.get() == u && sec->membres.size() >= 2 &&
+      if (jeu->sections && sec && sec->chef.get() == u && sec->unites.size() >= 2 &&
           (sec->genre == "section" || sec->genre == "peloton" || u->selectionnee))
-        _texte(cv, plus_haut(s, 22.0f), "⚑ " + etiquette_section(*sec), 12, {1.0f, 0.88f, 0.45f});
+        _texte(cv, plus_haut(s, 22.0f), "⚑ " + jeu->sections->etiquette(*sec), 12, {1.0f, 0.88f, 0.45f});
       // 5. Consigne, seuil de repli, manques.
       float x = s.x + 24.0f;
       if (const LettreConsigne* l = lettre_de(u->consigne)) {

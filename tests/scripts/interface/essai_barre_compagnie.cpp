@@ -30,9 +30,9 @@ struct Barre : essai::HudEssai {
     for (int i = 0; i < n; ++i) {
       Unite* u = poser(type, Unite::ARVEL, {x, 20.0f * i});
       u->section = s;
-      s->membres.push_back(u);
+      s->unites.push_back(u);
     }
-    s->chef = s->membres.front();
+    s->chef = s->unites.front();
     p->sections->liste.push_back(s);
     return s;
   }
@@ -62,7 +62,7 @@ TEST(BarreCompagnie, SeptSpecialitesDansLOrdreDeLaCompagnieEtIconesRefaitesSurCh
   b.groupe("reco", "furet", 2, 80);
   auto chars = b.groupe("blinde", "bastion", 2, 100);
   b.groupe("eclaireurs", "eclaireurs", 2, 120);
-  inf->membres[2]->vivant = false;
+  inf->unites[2]->vivant = false;
   b.hud->maj_compagnie();
   EXPECT_EQ(b.noms(), (std::vector<std::string>{"Icone_infanterie", "Icone_eclaireurs", "Icone_reco", "Icone_blinde",
                                                 "Icone_mortiers", "Icone_artillerie", "Icone_genie"}));
@@ -73,11 +73,11 @@ TEST(BarreCompagnie, SeptSpecialitesDansLOrdreDeLaCompagnieEtIconesRefaitesSurCh
   b.hud->maj_compagnie();
   EXPECT_EQ(b.boutons(), avant);
   // Les chars tombés perdent leur icône ; un abandonné repris sous ordres la rend à sa place.
-  for (auto& m : chars->membres) m->abandonnee = true;
+  for (auto& m : chars->unites) m->abandonnee = true;
   b.hud->maj_compagnie();
   EXPECT_EQ(b.noms().size(), 6u);
   EXPECT_EQ(b.noms()[3], "Icone_mortiers");
-  chars->membres[0]->abandonnee = false;
+  chars->unites[0]->abandonnee = false;
   b.hud->maj_compagnie();
   EXPECT_EQ(b.noms()[3], "Icone_blinde");
   EXPECT_EQ(b.icone(3)->texte(), "CHR\n1/2");
@@ -93,7 +93,7 @@ TEST(BarreCompagnie, PremierAppuiChoisitSecondCentre) {
   Barre b;
   b.groupe("infanterie", "fusiliers", 3, 0);
   auto seul = b.groupe("blinde", "bastion", 2, 200);
-  seul->membres[1]->vivant = false;
+  seul->unites[1]->vivant = false;
   b.hud->maj_compagnie();
   const glm::vec4 repos = b.icone(0)->style_theme("normal")->fond;
   b.icone(0)->presse.emettre();
@@ -108,10 +108,10 @@ TEST(BarreCompagnie, PremierAppuiChoisitSecondCentre) {
   // Le char seul : d'abord choisi, puis centré.
   b.icone(1)->presse.emettre();
   ASSERT_EQ(b.p->selection.size(), 1u);
-  EXPECT_EQ(b.p->selection[0].get(), seul->membres[0].get());
+  EXPECT_EQ(b.p->selection[0].get(), seul->unites[0].get());
   b.icone(1)->presse.emettre();
   EXPECT_EQ(b.p->selection.size(), 1u);
-  EXPECT_NEAR(b.p->cam->cible_voulue.x, seul->membres[0]->position().x, 0.5f);
+  EXPECT_NEAR(b.p->cam->cible_voulue.x, seul->unites[0]->position().x, 0.5f);
 }
 
 // Drones en vol : bouton montré avec leur nombre, deux appuis alternent ; sans drone, caché.
@@ -156,7 +156,7 @@ TEST(BarreCompagnie, BordsSelonLaSanteEtLeFeu) {
   };
   for (const Cas& c : {Cas{0.9, false, {0.4f, 0.9f, 0.45f, 1.0f}}, Cas{0.5, false, {1.0f, 0.75f, 0.3f, 1.0f}},
                        Cas{0.3, false, {1.0f, 0.35f, 0.25f, 1.0f}}, Cas{0.9, true, {1.0f, 0.25f, 0.2f, 1.0f}}}) {
-    for (auto& m : s->membres) {
+    for (auto& m : s->unites) {
       m->pv = c.pv * m->pv_max;
       m->sous_feu_jusqu = c.feu ? b.p->temps + 8.0 : -1.0;
     }

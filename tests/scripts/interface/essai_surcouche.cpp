@@ -90,7 +90,7 @@ TEST(Surcouche, SymbolesSelonLaDistanceEtCeQuiEnEstExclu) {
   for (int i = 0; i < 3; ++i) {
     Unite* m = s.poser("fusiliers", Unite::ARVEL, {-10.0f + 10.0f * i, -30});
     m->section = sec;
-    sec->membres.push_back(m);
+    sec->unites.push_back(m);
     membres.push_back(m);
   }
   sec->chef = membres[1];
@@ -390,7 +390,7 @@ TEST(Surcouche, MarquesDesUnitesEtDesEpaves) {
   sec->genre = "section";
   sec->nom = "1re section";
   sec->mission = "tenir";
-  sec->membres = {u, s.poser("fusiliers", Unite::ARVEL, {-40, 20})};
+  sec->unites = {u, s.poser("fusiliers", Unite::ARVEL, {-40, 20})};
   sec->chef = u;
   u->section = sec;
   auto cv = s.passe();

@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,9 +15,7 @@
 #include "moteur/ui/conteneurs.h"
 #include "scripts/champ/camera_commandement.h"
 #include "scripts/champ/terrain.h"
-#include "scripts/combat/compagnie.h"
 #include "scripts/combat/principal.h"
-#include "scripts/combat/sections.h"
 #include "scripts/combat/unite.h"
 #include "scripts/interface/interface.h"
 
@@ -87,23 +83,6 @@ TEST(SurcoucheImages, BarresDePresSymbolesDeLoinEtBarreDeCompagnie) {
     }
   ASSERT_GE(miennes.size(), 4u);
   centre /= static_cast<float>(miennes.size());
-  // Les groupes de la compagnie, un par spécialité (la formation des sections n'existe pas encore).
-  std::map<std::string, std::shared_ptr<jeu::Section>> groupes;
-  for (jeu::Unite* u : miennes) {
-    const std::string sp = jeu::Compagnie::specialite_type(u->type);
-    if (sp.empty()) continue;
-    auto& g = groupes[sp];
-    if (!g) {
-      g = std::make_shared<jeu::Section>();
-      g->specialite = sp;
-      g->genre = jeu::Compagnie::genre(sp);
-      g->nom = jeu::Compagnie::nom(sp);
-      p->sections->liste.push_back(g);
-    }
-    g->membres.push_back(u);
-    if (!g->chef) g->chef = u;
-    u->section = g;
-  }
   auto regarder = [&](glm::vec3 c, double d) {
     p->cam->centrer_sur(c, true);
     p->cam->distance = p->cam->distance_voulue = d;
