@@ -1,13 +1,19 @@
 #pragma once
 // Contre-batterie : radars et ripostes sur les départs localisés.
 // Ébauche : aucune donnée ; radars, repérage au son et ripostes viendront avec le travail sur l'artillerie (sans ticket ouvert).
+#include <string>
+
 #include "scripts/combat/composant.h"
 
 namespace jeu {
 
+class Unite;
+
 class ContreBatterie : public ComposantBataille {
  public:
   ContreBatterie();
+  // Ébauche : l'état d'un radar écrit sur la vue (vide sans rien à dire) arrive avec les radars.
+  virtual std::string texte(const Unite& u) const { return ""; }
 };
 
 }  // namespace jeu
