@@ -123,6 +123,7 @@ void Interface::pret() {
   _construire_messages();
   _construire_confirmations();
   _construire_fin();
+  _radar();
   // 6. Détail logistique fermé.
   logistique_detaillee(false);
   // 7. Images par seconde, en haut au centre.
