@@ -8,6 +8,7 @@
 #include "moteur/noyau/image.h"
 #include "moteur/ui/bouton.h"
 #include "moteur/ui/etiquette.h"
+#include "moteur/ui/style_boite.h"
 #include "scripts/commun/theme_jeu.h"
 
 namespace jeu {
@@ -64,6 +65,15 @@ void Radar::preparer(SourceRadar* source, FabriqueBouton fabrique, bool bords) {
     b->regler_taille_police(police);
     if (!bulle.empty()) b->regler_info_bulle(bulle);
     moteur::Bouton* pose = ajouter(std::move(b));
+    // L'allure du fabricant, mais des marges serrées : les boutons du bandeau gardent leur taille.
+    for (const char* etat : {"normal", "survol", "appui", "survol_appui", "desactive"})
+      if (moteur::StylePartage st = pose->style_theme(etat)) {
+        auto serre = std::make_shared<moteur::StyleBoite>(*st);
+        serre->regler_marge_tous(0.0f);
+        serre->regler_marge(moteur::GAUCHE, 3.0f);
+        serre->regler_marge(moteur::DROITE, 3.0f);
+        pose->regler_style_perso(etat, serre);
+      }
     pose->regler_position(pos);
     return pose;
   };
