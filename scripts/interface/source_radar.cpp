@@ -52,8 +52,10 @@ std::shared_ptr<moteur::Image> image_carte_etat_major(const Terrain& t) {
       Couleur c;
       if (t.est_eau(x, z)) {
         c = eau;
-      } else if (t.sur_route(x, z)) {
-        c = ThemeJeu::C_ROUTE;  // la route couvre tout le reste
+      } else if (t.sur_route(x, z) || Terrain::dist_route(x, z) < 0.5 * pas) {
+        // La route couvre tout le reste. Sa grille (cases de 40 m sur la grande carte) n'en marque que
+        // des bouts : un pixel que son tracé traverse est aussi de la route, sinon elle paraît en pointillé.
+        c = ThemeJeu::C_ROUTE;
       } else {
         c = t.dans_bois(x, z) ? bois : ThemeJeu::C_PAPIER;
         const float h0 = h[static_cast<std::size_t>(j) * (N + 1) + i];

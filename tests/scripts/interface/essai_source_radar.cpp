@@ -194,22 +194,31 @@ TEST_P(SourceRadarImage, CarteDEtatMajorPapierCourbesEauRoute) {
   ASSERT_EQ(img->largeur(), 176);
   ASSERT_EQ(img->hauteur(), 176);
   const Couleur route = jeu::ThemeJeu::C_ROUTE, eau = jeu::ThemeJeu::C_EAU.eclaircie(0.25f);
-  int clairs = 0, courbes = 0, routes = 0, eaux = 0, opaques = 0;
-  for (int y = 0; y < 176; ++y)
-    for (int x = 0; x < 176; ++x) {
+  int clairs = 0, courbes = 0, routes = 0, eaux = 0, opaques = 0, colonnes_route = 0;
+  for (int x = 0; x < 176; ++x) {
+    bool route_ici = false;
+    for (int y = 0; y < 176; ++y) {
       const std::uint8_t* q = img->pixel(x, y);
       const float r = q[0] / 255.0f, g = q[1] / 255.0f, bl = q[2] / 255.0f;
       const float lum = 0.2126f * r + 0.7152f * g + 0.0722f * bl;
       if (q[3] == 255) ++opaques;
       if (lum > 0.6f) ++clairs;
       if (r > bl + 0.15f && r >= g && lum > 0.3f && lum < 0.8f && std::abs(r - route.r) > 0.04f) ++courbes;
-      if (std::abs(r - route.r) < 0.003f && std::abs(g - route.g) < 0.003f && std::abs(bl - route.b) < 0.003f) ++routes;
+      if (std::abs(r - route.r) < 0.003f && std::abs(g - route.g) < 0.003f && std::abs(bl - route.b) < 0.003f) {
+        ++routes;
+        route_ici = true;
+      }
       if (std::abs(r - eau.r) < 0.003f && std::abs(g - eau.g) < 0.003f && std::abs(bl - eau.b) < 0.003f) ++eaux;
     }
+    colonnes_route += route_ici;
+  }
   EXPECT_EQ(opaques, 176 * 176);
   EXPECT_GT(clairs, 176 * 176 / 2);
   EXPECT_GT(courbes, 20);
-  EXPECT_GT(routes, 20);  // la route traverse la carte (en pointillé sur la grande : plus étroite qu'un pixel)
+  // La route traverse la carte d'ouest en est sans trou, même là où elle est plus étroite qu'un pixel
+  // (sauf sur la rivière quand le pont est plus petit qu'un pixel : l'eau passe d'abord).
+  EXPECT_GT(routes, 176);
+  EXPECT_GE(colonnes_route, 174);
   EXPECT_GT(eaux, 60);    // la rivière aussi
   // La rivière tombe bien là où le terrain met l'eau : le pixel du premier point d'eau trouvé.
   const double pas = jeu::Terrain::TAILLE / 176.0;
