@@ -35,6 +35,23 @@ std::optional<double> reel_facultatif(const Json& j, const char* nom) {
 
 Json ids_json(const std::vector<int>& v) { return Json(v); }
 
+// Une table par clé vers un objet JSON, et retour : `lire` rend rien pour une valeur illisible, qui est sautée.
+template <class Table, class Ecrire>
+Json objet_json(const Table& t, Ecrire ecrire) {
+  Json o = Json::object();
+  for (const auto& [k, v] : t) o[k] = ecrire(v);
+  return o;
+}
+
+template <class Table, class Lire>
+Table objet_lu(const Json& j, Lire lire) {
+  Table t;
+  if (j.is_object())
+    for (auto it = j.begin(); it != j.end(); ++it)
+      if (auto v = lire(it.value())) t[it.key()] = std::move(*v);
+  return t;
+}
+
 std::vector<int> ids_lus(const Json& j) {
   std::vector<int> v;
   if (j.is_array())
@@ -46,17 +63,11 @@ std::vector<int> ids_lus(const Json& j) {
 }  // namespace
 
 Json stock_json(const Stock& s) {
-  Json o = Json::object();
-  for (const auto& [k, q] : s) o[k] = q;
-  return o;
+  return objet_json(s, [](double q) { return Json(q); });
 }
 
 Stock stock_lu(const Json& j) {
-  Stock s;
-  if (j.is_object())
-    for (auto it = j.begin(); it != j.end(); ++it)
-      if (it.value().is_number()) s[it.key()] = json_vers_reel(it.value());
-  return s;
+  return objet_lu<Stock>(j, [](const Json& v) { return v.is_number() ? std::optional(json_vers_reel(v)) : std::nullopt; });
 }
 
 // --- Sort d'une unité ---
@@ -86,17 +97,11 @@ SortUnite sort_lu(const Json& j) {
 }
 
 Json vers_json(const SortsCarte& s) {
-  Json o = Json::object();
-  for (const auto& [id, sort] : s) o[id] = vers_json(sort);
-  return o;
+  return objet_json(s, [](const SortUnite& u) { return vers_json(u); });
 }
 
 SortsCarte sorts_lus(const Json& j) {
-  SortsCarte s;
-  if (j.is_object())
-    for (auto it = j.begin(); it != j.end(); ++it)
-      if (it.value().is_object()) s[it.key()] = sort_lu(it.value());
-  return s;
+  return objet_lu<SortsCarte>(j, [](const Json& v) { return v.is_object() ? std::optional(sort_lu(v)) : std::nullopt; });
 }
 
 // --- Expédition ---
@@ -109,13 +114,11 @@ Json vers_json(const Expedition& e) {
   o["civils_blesses"] = e.civils_blesses;
   o["civils_tues"] = e.civils_tues;
   o["debut"] = e.debut;
-  Json route = Json::object();
-  for (const auto& [type, ids] : e.en_route) route[type] = ids_json(ids);
-  o["en_route"] = route;
+  o["en_route"] = objet_json(e.en_route, ids_json);
   o["epaves_arrivees"] = ids_json(e.epaves_arrivees);
-  Json info = Json::object();
-  for (const auto& [id, i] : e.epaves_info) info[id] = {{"xp_apres", i.xp_apres}, {"xp_avant", i.xp_avant}};
-  o["epaves_info"] = info;
+  o["epaves_info"] = objet_json(e.epaves_info, [](const auto& i) {
+    return Json{{"xp_apres", i.xp_apres}, {"xp_avant", i.xp_avant}};
+  });
   o["fournitures_depart"] = e.fournitures_depart;
   o["fournitures_envoyees"] = e.fournitures_envoyees;
   if (e.grace_depuis) o["grace_depuis"] = *e.grace_depuis;
@@ -131,9 +134,7 @@ Json vers_json(const Expedition& e) {
   o["recuperables"] = ids_json(e.recuperables);
   o["renforts"] = ids_json(e.renforts);
   o["sur_carte"] = vers_json(e.sur_carte);
-  Json xp = Json::object();
-  for (const auto& [id, v] : e.xp_depart) xp[id] = v;
-  o["xp_depart"] = xp;
+  o["xp_depart"] = stock_json(e.xp_depart);
   return o;
 }
 
@@ -147,8 +148,7 @@ Expedition expedition_lue(const Json& j) {
   e.pousses = ids_lus(cle(j, "pousses"));
   e.perdus_en_route = ids_lus(cle(j, "perdus_en_route"));
   e.epaves_arrivees = ids_lus(cle(j, "epaves_arrivees"));
-  if (const Json& r = cle(j, "en_route"); r.is_object())
-    for (auto it = r.begin(); it != r.end(); ++it) e.en_route[it.key()] = ids_lus(it.value());
+  e.en_route = objet_lu<std::map<std::string, std::vector<int>>>(cle(j, "en_route"), [](const Json& v) { return std::optional(ids_lus(v)); });
   e.fournitures_depart = json_vers_reel(cle(j, "fournitures_depart"));
   e.fournitures_envoyees = json_vers_reel(cle(j, "fournitures_envoyees"));
   e.rapporte = json_vers_reel(cle(j, "rapporte"));
@@ -159,10 +159,9 @@ Expedition expedition_lue(const Json& j) {
   e.rations_depart = json_vers_reel(cle(j, "rations_depart"));
   e.rations_envoyees = json_vers_reel(cle(j, "rations_envoyees"));
   e.carte = json_vers_texte(cle(j, "carte"), Campagne::CARTE);
-  if (const Json& i = cle(j, "epaves_info"); i.is_object())
-    for (auto it = i.begin(); it != i.end(); ++it)
-      e.epaves_info[it.key()] = {json_vers_reel(cle(it.value(), "xp_avant")),
-                                 json_vers_reel(cle(it.value(), "xp_apres"))};
+  e.epaves_info = objet_lu<std::map<std::string, InfoEpave>>(cle(j, "epaves_info"), [](const Json& v) {
+    return std::optional<InfoEpave>(InfoEpave{json_vers_reel(cle(v, "xp_avant")), json_vers_reel(cle(v, "xp_apres"))});
+  });
   e.civils_tues = entier(cle(j, "civils_tues"));
   e.civils_blesses = entier(cle(j, "civils_blesses"));
   e.primes = entier(cle(j, "primes"));
