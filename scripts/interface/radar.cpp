@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "moteur/base/horloges.h"
 #include "moteur/noyau/image.h"

@@ -134,7 +134,7 @@ TEST(Radar, ChoixDuDroneLePlusProcheStrictementSousNeufUnites) {
   // près mais pas choisissable, un repère sans unité.
   const float m = 1500.0f / 168.0f;
   const glm::vec2 q{84.0f, 110.0f};
-  jeu::Unite* loin = b.drone({5.0f * m, 0.0f});
+  b.drone({5.0f * m, 0.0f});
   jeu::Unite* pres = b.drone({0.0f, -3.0f * m});
   b.drone({1.0f * m, 0.0f}, false);
   b.source.points.push_back(PointRadar{{0.0f, 0.5f * m}, jeu::ThemeJeu::C_AMI});
@@ -156,7 +156,6 @@ TEST(Radar, ChoixDuDroneLePlusProcheStrictementSousNeufUnites) {
   ASSERT_EQ(b.source.allers.size(), 1u);
   attendre_pres(b.source.allers[0], {0.0f, 0.0f}, 0.01f);
   b.appui(q, false);
-  (void)loin;
 }
 
 TEST(Radar, GlisserCollesAuBordSArreteSurLeBandeauJusquALaRelache) {

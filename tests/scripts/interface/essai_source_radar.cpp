@@ -87,7 +87,7 @@ TEST(SourceRadar, ReperesParSectionCampGenreEtReperage) {
   b.unite("mulet", 0, {0, 0});
   b.unite("gabions", 0, {10, 0});
   b.unite("bastion", 0, {20, 0})->vivant = false;
-  Unite* char_ami = b.unite("bastion", 0, {30, 0});
+  b.unite("bastion", 0, {30, 0});
   Unite* vu = b.unite("bastion", 1, {300, 0});
   Unite* cache = b.unite("bastion", 1, {310, 0});
   Unite* deguise = b.unite("bastion", 1, {320, 0});
@@ -133,7 +133,6 @@ TEST(SourceRadar, ReperesParSectionCampGenreEtReperage) {
     EXPECT_EQ(v[i].unite.get(), a.unite);
     EXPECT_EQ(v[i].choisir, a.choisir);
   }
-  (void)char_ami;
 }
 
 TEST(SourceRadar, ChoisirUnDroneLeSelectionneSeulEtCentreLaCamera) {
