@@ -18,6 +18,7 @@
 #include "scripts/combat/principal.h"
 #include "scripts/combat/sections.h"
 #include "scripts/combat/unite.h"
+#include "scripts/combat/vision.h"
 #include "scripts/commun/identite.h"
 #include "scripts/commun/theme_jeu.h"
 #include "scripts/interface/interface.h"
@@ -97,6 +98,8 @@ TEST(SourceRadar, ReperesParSectionCampGenreEtReperage) {
   for (Unite* u : {vu, deguise, base_ennemie, convoi, drone_ennemi}) u->visible_pour[0] = true;
   cache->visible_pour[0] = false;
   deguise->deguise = true;
+  // Brouillard éteint : l'ennemi non repéré reste hors de la minicarte.
+  b.p->vision->actif = false;
 
   struct Attendu {
     glm::vec2 pos;
