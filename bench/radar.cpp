@@ -15,6 +15,7 @@
 #include "moteur/noyau/image.h"
 #include "moteur/rendu/fenetre.h"
 #include "moteur/ui/canevas.h"
+#include "moteur/ui/gestionnaire_ui.h"
 #include "scripts/base/campagne.h"
 #include "scripts/combat/principal.h"
 #include "scripts/interface/interface.h"
@@ -91,8 +92,32 @@ void BM_ImageBataille(benchmark::State& etat) {
   etat.counters["carte_refaite"] = (r._tex.get() != tex || (tex && tex->version() != version)) ? 1.0 : 0.0;
 }
 
+// La passe 2D de l'interface seule (processeur : disposition et recopie des dessins gardés), minicarte
+// ouverte ou repliée : ce qu'elle ajoute à chaque image hors de ses redessins.
+void BM_Composition2D(benchmark::State& etat) {
+  Partie partie;
+  if (!partie.ouvrir(false)) {
+    etat.SkipWithError("pas d'affichage hors écran");
+    return;
+  }
+  jeu::Radar& r = *partie.p->interface->radar;
+  if (etat.range(0) != 0) r.replier(true);
+  partie.arbre->executer_images(5, 1.0 / 60.0);
+  auto& g = moteur::GestionnaireUi::de(*partie.arbre);
+  std::size_t sommets = 0;
+  for (auto _ : etat) {
+    moteur::ListeDessin2D liste;
+    g.remplir(liste, {1280, 720});
+    sommets = 0;
+    for (const auto& l : liste.lots) sommets += l.sommets.size();
+    benchmark::DoNotOptimize(sommets);
+  }
+  etat.counters["sommets"] = static_cast<double>(sommets);
+}
+
 BENCHMARK(BM_ImageCarte)->ArgName("grande")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedessinRadar)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Composition2D)->ArgName("repliee")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ImageBataille)->ArgName("repliee")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 
 }  // namespace
