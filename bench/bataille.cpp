@@ -1,10 +1,11 @@
 // Banc de la bataille sans affichage : une seconde de jeu de la bataille rapide, les deux camps
 // déployés et chaque unité sous un ordre de mouvement ; puis la même avec 200 unités ; puis les deux
-// camps au contact, qui se tirent dessus.
+// camps au contact, qui se tirent dessus ; et la bataille rapide où les sections mènent leurs missions.
 // Le dossier utilisateur est un dossier jetable : le banc n'écrit jamais la vraie base du joueur.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "scripts/champ/terrain.h"
 #include "scripts/combat/ordres.h"
 #include "scripts/combat/principal.h"
+#include "scripts/combat/sections.h"
 #include "scripts/combat/unite.h"
 #include "scripts/logistique/logistique.h"
 #include "dossier_jetable.h"
@@ -36,6 +38,7 @@ struct Bataille {
   std::unique_ptr<moteur::Arbre> arbre;
   Principal* p = nullptr;
   bool aller_retour = false;
+  bool missions = false;  // les membres d'une section en mission ne reçoivent pas d'ordre de mouvement
 
   explicit Bataille(int total) {
     moteur::capter_journal([](const std::string&, bool) {});
@@ -65,7 +68,8 @@ struct Bataille {
     aller_retour = !aller_retour;
     std::vector<Unite*> camps[2];
     for (Unite* u : p->liste_unites())
-      if (u->vivant && !u->est_fixe()) camps[u->camp].push_back(u);
+      if (u->vivant && !u->est_fixe() && !(missions && u->section && !u->section->mission.empty()))
+        camps[u->camp].push_back(u);
     const glm::vec3 ouest = sur_route(-560), est = sur_route(560), centre = sur_route(0);
     Ordres::trajet(*p, camps[0], aller_retour ? std::vector<glm::vec3>{ouest, centre, est}
                                               : std::vector<glm::vec3>{est, centre, ouest});
@@ -75,17 +79,39 @@ struct Bataille {
 
   bool tous_arretes() const {
     for (Unite* u : p->liste_unites())
-      if (!u->aerien && !u->est_fixe() && !u->route.empty()) return false;
+      if (!u->aerien && !u->est_fixe() && !u->route.empty() && !(missions && u->section)) return false;
     return true;
   }
+
+  // Les sections des deux camps attaquent ou reconnaissent vers le bout adverse ; arrivées, elles repartent.
+  void relancer_missions() {
+    jeu::Sections& s = *p->sections;
+    for (const auto& sec : s.liste) {
+      if (!sec->mission.empty() && sec->mission != "tenir") continue;
+      aller_retour_sections[sec.get()] = !aller_retour_sections[sec.get()];
+      const double x = (sec->camp == 0) == aller_retour_sections[sec.get()] ? 560.0 : -560.0;
+      s.mission(sec, s.bonds_faits % 2 ? "reconnaitre" : "attaquer", sur_route(x), nullptr);
+    }
+  }
+  std::map<const jeu::Section*, bool> aller_retour_sections;
 };
 
 // Ce que fait la logistique pendant le banc : son tour normal, rien (composant arrêté), ou un convoi
 // toujours en route dans chaque sens pour les deux camps.
 enum class Logi { normale, arretee, convois };
 
-void seconde(benchmark::State& etat, int total, Logi logi = Logi::normale) {
+void seconde(benchmark::State& etat, int total, Logi logi = Logi::normale, bool missions = false) {
   Bataille b(total);
+  if (missions) {
+    // L'ennemi forme son peloton et sa section comme le ferait son état-major.
+    std::vector<Unite*> ennemis;
+    for (Unite* u : b.p->liste_unites())
+      if (u->camp == 1) ennemis.push_back(u);
+    b.p->sections->former(1, ennemis);
+    b.missions = true;
+    b.relancer_missions();
+    b.ordonner();
+  }
   jeu::Logistique& l = *b.p->logistique;
   if (logi == Logi::arretee) l.regler_mode(moteur::ModeTraitement::desactive);
   constexpr int IMAGES = 60;  // 1 s de jeu à 60 images par seconde de jeu
@@ -93,6 +119,7 @@ void seconde(benchmark::State& etat, int total, Logi logi = Logi::normale) {
   double ms = 0.0, secondes = 0.0;
   for (auto _ : etat) {
     if (b.tous_arretes()) b.ordonner();
+    if (missions) b.relancer_missions();
     if (logi == Logi::convois)
       for (int c = 0; c < 2; ++c) {
         jeu::CampLogistique& cl = l.camp(c);
@@ -111,6 +138,7 @@ void seconde(benchmark::State& etat, int total, Logi logi = Logi::normale) {
   for (int c = 0; c < 2; ++c)
     for (const auto& v : l.camp(c).convois) camions += static_cast<int>(v->camions.size());
   etat.counters["camions_lances"] = camions;
+  if (missions) etat.counters["bonds"] = b.p->sections->bonds_faits;
 }
 
 // Les deux camps au contact : l'ennemi posé à 200 m devant le joueur, chacun face à l'autre, sans ordre ;
@@ -177,9 +205,11 @@ void BM_SecondeDeBataille200(benchmark::State& etat) { seconde(etat, 200); }
 // Le coût de la logistique : la différence entre ces deux-là et la bataille sans elle.
 void BM_SecondeDeBatailleSansLogistique(benchmark::State& etat) { seconde(etat, 0, Logi::arretee); }
 void BM_SecondeDeBatailleConvois(benchmark::State& etat) { seconde(etat, 0, Logi::convois); }
+void BM_SecondeDeBatailleMissions(benchmark::State& etat) { seconde(etat, 0, Logi::normale, true); }
 BENCHMARK(BM_SecondeDeBataille)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_SecondeDeBatailleSansLogistique)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_SecondeDeBatailleConvois)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_SecondeDeBatailleMissions)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_SecondeDeBataille200)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_SecondeDeCombat)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 

@@ -291,6 +291,9 @@ class BaseArriere : public moteur::Noeud3D {
   void payer_reconstitution(const std::string& moyen);
   void _maj_texte_grille();
   static std::string texte_emplacement_perdu(const std::vector<double>& perdus, int index);
+  // Marque de groupe de chaque type d'une rangée (« ⚑ chef · 1re section », « 1re section », ou "") :
+  // les sections et pelotons que la bataille formera.
+  static std::vector<std::string> marques_groupes(const std::vector<std::string>& types);
   // Chaîne des usines.
   moteur::Lien<moteur::Controle> panneau_chaine;
   moteur::Lien<moteur::BoiteV> boite_chaine;

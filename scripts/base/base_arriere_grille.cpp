@@ -2,6 +2,7 @@
 // service, sections composées d'un geste, reconstitution) et celui de la chaîne des usines.
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "moteur/donnees/texte.h"
 #include "moteur/noyau/arbre.h"
@@ -11,6 +12,7 @@
 #include "scripts/base/base_arriere.h"
 #include "scripts/base/campagne.h"
 #include "scripts/combat/compagnie.h"
+#include "scripts/combat/sections.h"
 #include "scripts/commun/theme_jeu.h"
 #include "scripts/enligne/reseau.h"
 
@@ -99,6 +101,20 @@ void BaseArriere::fermer_grille() {
   _maj();
 }
 
+std::vector<std::string> BaseArriere::marques_groupes(const std::vector<std::string>& types) {
+  std::vector<std::string> marques(types.size());
+  int sections = 0, pelotons = 0;
+  for (const auto& [genre, indices] : Sections::groupes_grille(types)) {
+    const bool section = genre == "section";
+    const int k = section ? ++sections : ++pelotons;
+    const std::string rang = k == 1 ? std::string(section ? "1re" : "1er") : formater("%de", k);
+    const std::string nom = formater(section ? "%s section" : "%s peloton", rang);
+    for (std::size_t j = 0; j < indices.size(); ++j)
+      marques[static_cast<std::size_t>(indices[j])] = (j == 0 ? "⚑ chef · " : "") + nom;
+  }
+  return marques;
+}
+
 std::string BaseArriere::texte_emplacement_perdu(const std::vector<double>& perdus, int index) {
   double t = 0.0;
   if (!perdus.empty()) t = perdus[std::min<std::size_t>(static_cast<std::size_t>(std::max(0, index)), perdus.size() - 1)];
@@ -138,6 +154,24 @@ void BaseArriere::_remplir_grille() {
     return b;
   };
   for (const auto& cat : Campagne::CATEGORIES) {
+    // Les groupes que formeront les emplacements occupés utiles de la rangée.
+    std::vector<std::string> types_occupes;
+    std::vector<int> places_occupees;
+    {
+      const auto& g = C.grille[cat.id];
+      const int n = std::min(C.places(cat.id), static_cast<int>(g.size()));
+      for (int i = 0; i < n; ++i)
+        if (g[static_cast<std::size_t>(i)] != 0 && C.unite(g[static_cast<std::size_t>(i)])) {
+          types_occupes.push_back(C.unite(g[static_cast<std::size_t>(i)])->type);
+          places_occupees.push_back(i);
+        }
+    }
+    std::map<int, std::string> marques;
+    {
+      const std::vector<std::string> m = marques_groupes(types_occupes);
+      for (std::size_t k = 0; k < m.size(); ++k)
+        if (!m[k].empty()) marques[places_occupees[k]] = m[k];
+    }
     auto r = std::make_unique<moteur::BoiteH>("Rangee_" + cat.id);
     r->regler_separation(6);
     auto nom = _lbl(cat.nom, 16);
@@ -167,14 +201,21 @@ void BaseArriere::_remplir_grille() {
       } else if (i < static_cast<int>(ids.size()) && ids[i] != 0 && C.unite(ids[i])) {
         const FicheUnite& u = *C.unite(ids[i]);
         const int id = u.id;
-        // Les marques de section et de peloton viendront des groupes de la bataille.
-        b = bouton_emplacement(formater("%s\n%s · %d xp", Campagne::nom_unite(u), Campagne::nom_niveau(u.xp),
-                                        static_cast<int>(u.xp)),
-                               [this, id] {
-                                 campagne->retirer_de_grille(id);
-                                 _remplir_grille();
-                                 _maj();
-                               });
+        auto retirer = [this, id] {
+          campagne->retirer_de_grille(id);
+          _remplir_grille();
+          _maj();
+        };
+        const auto marque = marques.find(i);
+        if (marque != marques.end()) {
+          b = bouton_emplacement(formater("%s\n%s", Campagne::nom_unite(u), marque->second), retirer);
+          if (auto* l = b->trouver_type<moteur::Etiquette>("Texte")) l->regler_couleur(Couleur(1.0f, 0.9f, 0.55f).vec());
+          b->regler_info_bulle(formater("%s · %d xp", Campagne::nom_niveau(u.xp), static_cast<int>(u.xp)));
+        } else {
+          b = bouton_emplacement(formater("%s\n%s · %d xp", Campagne::nom_unite(u), Campagne::nom_niveau(u.xp),
+                                          static_cast<int>(u.xp)),
+                                 retirer);
+        }
       } else {
         b = bouton_emplacement("+ libre (" + joindre(libres, ", ") + ")", {});
         b->regler_modulation({1, 1, 1, 0.7f});

@@ -116,8 +116,8 @@ void Principal::pret() {
   std::vector<Unite*> miennes;
   for (Unite* u : liste_unites())
     if (u->camp == joueur) miennes.push_back(u);
-  sections->former(miennes);
-  sections->former_compagnie(miennes);
+  sections->former(joueur, miennes);
+  sections->former_compagnie(joueur, miennes);
   // 12. Robots terrestres et drones à fibre.
   robots->preparer();
   aiguille->preparer();

@@ -9,6 +9,7 @@
 #include "scripts/champ/terrain.h"
 #include "scripts/combat/compagnie.h"
 #include "scripts/combat/principal.h"
+#include "scripts/combat/sections.h"
 #include "scripts/combat/unite.h"
 #include "scripts/logistique/civils.h"
 #include "scripts/modeles/effets.h"
@@ -35,7 +36,8 @@ double Unite::chance_toucher(const Unite& c) const {
   if (std::abs(vitesse) > 2.0) chance -= 0.12;
   if (c.aerien) chance -= 0.25;
   chance += 0.03 * b;
-  // Le facteur de précision de la section (chef perdu) arrive avec les sections.
+  // Une section qui vient de perdre son chef tire moins juste.
+  if (jeu && jeu->sections) chance *= jeu->sections->mult_precision(*this);
   return chance;
 }
 

@@ -9,6 +9,7 @@
 #include "moteur/maths/aleatoire.h"
 #include "scripts/base/campagne.h"
 #include "scripts/combat/principal.h"
+#include "scripts/combat/sections.h"
 #include "scripts/combat/unite.h"
 #include "scripts/interface/interface.h"
 #include "scripts/logistique/logistique.h"
@@ -310,6 +311,8 @@ void Logistique::_remplacement_arrive(int c, const std::string& type) {
     const FicheUnite rec = p->campagne->remplacement_arrive(type);
     if (rec.id > 0) p->lier_campagne(*u, rec);
   }
+  // Un renfort du joueur comble la première section de son genre qui a de la place.
+  if (c == p->joueur && p->sections) p->sections->renfort(*u);
   _message(c, "Renfort arrivé à la base : " + u->nom, VERT);
   moteur::journal(moteur::formater("remplacement arrivé (%s) : %s", nom_court(c), u->nom));
 }

@@ -33,6 +33,10 @@ class Fortifications : public ComposantBataille {
   // Ébauches : le creusement et sa ligne d'état arrivent avec le retranchement.
   virtual int retrancher(const std::vector<Unite*>& unites) { return 0; }
   virtual std::string texte(const Unite& u) const { return ""; }
+  // Détache l'unité de sa position (la position garde son palier).
+  void liberer(Unite& u);
+  // La position d'infanterie la plus proche dans le rayon, libre ou tenue par `u` ; nulle sans.
+  std::shared_ptr<PositionRetranchee> position_libre(const glm::vec3& p, const Unite* u, double rayon) const;
   // Rayon de discrétion d'une unité à moins de 6 m de son retranchement creusé jusqu'à la tranchée
   // (palier 2) ou plus ; 0 sinon.
   double discretion(const Unite& u) const;

@@ -36,6 +36,8 @@ class Genie : public ComposantBataille {
 
   // Rayon de discrétion d'une unité dans son épaulement, silencieuse depuis plus de 10 s ; 0 sinon.
   double discretion(const Unite& u) const;
+  // Le premier épaulement du rayon sans occupant vivant ; nul sans.
+  std::shared_ptr<Epaulement> epaulement_libre(const glm::vec3& p, double rayon = 6.0) const;
 };
 
 }  // namespace jeu

@@ -268,4 +268,29 @@ TEST_F(EcranBase, ChaineEtGrille) {
   EXPECT_EQ(vue->lbl_equipage->texte(), "Équipage nécessaire : 0 hommes (disponibles : 40) · départ impossible : la grille est vide");
 }
 
+TEST_F(EcranBase, MarquesDesGroupesDeLaGrille) {
+  using M = std::vector<std::string>;
+  const std::string chef1 = "⚑ chef · 1re section";
+  EXPECT_EQ(BaseArriere::marques_groupes(M(4, "fantassins")), (M{chef1, "1re section", "1re section", "1re section"}));
+  EXPECT_EQ(BaseArriere::marques_groupes(M(5, "combattants")),
+            (M{chef1, "1re section", "1re section", "⚑ chef · 2e section", "2e section"}));
+  EXPECT_EQ(BaseArriere::marques_groupes({"fantassins"}), M{""});
+  EXPECT_EQ(BaseArriere::marques_groupes({"bastion", "pilon", "lancier", "fusiliers"}),
+            (M{"⚑ chef · 1er peloton", "", "1er peloton", ""}));
+  // Dans le panneau : quatre groupes d'infanterie placés forment la 1re section, en or.
+  monter();
+  ASSERT_GE(C->places("infanterie"), 4);
+  C->grille["infanterie"] = std::vector<int>(static_cast<std::size_t>(C->places("infanterie")), 0);
+  for (int k = 0; k < 4; ++k) ASSERT_TRUE(C->placer(C->_nouvelle_unite("combattants").id));
+  vue->ouvrir_grille();
+  const auto& boutons = vue->grille_boutons["infanterie"];
+  ASSERT_GE(boutons.size(), 4u);
+  auto texte = [&](std::size_t i) { return boutons[i]->trouver_type<moteur::Etiquette>("Texte")->texte(); };
+  const auto u0 = *C->unite(C->grille["infanterie"][0]);
+  const auto u3 = *C->unite(C->grille["infanterie"][3]);
+  EXPECT_EQ(texte(0), Campagne::nom_unite(u0) + "\n" + chef1);
+  EXPECT_EQ(texte(3), Campagne::nom_unite(u3) + "\n1re section");
+  EXPECT_EQ(boutons[3]->info_bulle(), "Recrue · 0 xp");
+}
+
 }  // namespace

@@ -17,6 +17,7 @@
 #include "scripts/combat/principal.h"
 #include "scripts/combat/vision.h"
 #include "scripts/commun/factions.h"
+#include "tests/commun/bataille_affichage.h"
 
 namespace {
 
@@ -24,13 +25,6 @@ void placer(jeu::Principal& p, glm::vec3 centre, double distance, double lacet) 
   p.cam->lacet = p.cam->lacet_voulu = lacet;
   p.cam->distance = p.cam->distance_voulue = distance;
   p.cam->centrer_sur(centre, true);
-}
-
-moteur::ImagePartagee capturer(moteur::Arbre& arbre, moteur::Fenetre& f, const std::string& chemin) {
-  auto futur = f.capturer_png_suivante(chemin);
-  arbre.executer_images(1, 1.0 / 60.0);
-  if (!futur.pret() || !futur.valeur()) return nullptr;
-  return moteur::lire_png(chemin);
 }
 
 // Part des pixels qui changent nettement quand les unités sont cachées.
@@ -58,12 +52,7 @@ TEST(BatailleImages, LesDeuxCampsDeployesPuisEnMarche) {
   const std::string faction = jeu::Factions::joueur;
   jeu::Factions::joueur = "arvel";
   moteur::Arbre arbre;
-  arbre.regler_affichage(&fenetre);
-  jeu::installer_services(arbre);
-  jeu::enregistrer_ecrans(arbre);
-  arbre.changer_ecran("principal");
-  arbre.executer_images(1, 1.0 / 60.0);
-  auto* p = dynamic_cast<jeu::Principal*>(arbre.ecran_courant());
+  jeu::Principal* p = essais::ouvrir_bataille(arbre, fenetre);
   ASSERT_NE(p, nullptr);
   // Sans brouillard de guerre, comme les vues de contrôle : l'ennemi se voit à ses places.
   p->vision->actif = false;
@@ -71,10 +60,10 @@ TEST(BatailleImages, LesDeuxCampsDeployesPuisEnMarche) {
     SCOPED_TRACE(nom);
     placer(*p, centre, distance, lacet);
     arbre.executer_images(2, 1.0 / 60.0);
-    auto avec = capturer(arbre, fenetre, std::string("captures/bataille_") + nom + ".png");
+    auto avec = essais::capturer_png(arbre, fenetre, std::string("captures/bataille_") + nom + ".png");
     ASSERT_NE(avec, nullptr);
     for (jeu::Unite* u : p->liste_unites()) u->regler_visible(false);
-    auto sans = capturer(arbre, fenetre, std::string("captures/bataille_") + nom + "_vide.png");
+    auto sans = essais::capturer_png(arbre, fenetre, std::string("captures/bataille_") + nom + "_vide.png");
     for (jeu::Unite* u : p->liste_unites()) u->regler_visible(true);
     ASSERT_NE(sans, nullptr);
     // Les modèles se voient : une part de l'image change quand on les cache.

@@ -451,7 +451,7 @@ TEST(Interface, CartesDeLaSelectionEtColonnesDOrdres) {
   auto s = std::make_shared<jeu::Section>();
   s->genre = "section";
   s->nom = "1re section";
-  s->membres = {a, c, d};
+  s->unites = {a, c, d};
   s->chef = a;
   s->mission = "tenir";
   b.p->sections->liste.push_back(s);

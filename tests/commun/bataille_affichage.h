@@ -1,0 +1,31 @@
+#pragma once
+// Essais d'images d'une bataille : l'écran de bataille ouvert sur une vraie fenêtre (pilote hors
+// écran) et la capture PNG de l'image suivante, relue pour être mesurée.
+#include <string>
+
+#include "moteur/noyau/arbre.h"
+#include "moteur/rendu/fenetre.h"
+#include "moteur/rendu/png.h"
+#include "scripts/combat/principal.h"
+
+namespace essais {
+
+// Le PNG de la prochaine image dessinée, relu ; nul si la capture a échoué.
+inline moteur::ImagePartagee capturer_png(moteur::Arbre& arbre, moteur::Fenetre& f, const std::string& chemin) {
+  auto futur = f.capturer_png_suivante(chemin);
+  arbre.executer_images(1, 1.0 / 60.0);
+  if (!futur.pret() || !futur.valeur()) return nullptr;
+  return moteur::lire_png(chemin);
+}
+
+// Services, écrans et bataille (selon les arguments déjà posés) dessinés dans la fenêtre.
+inline jeu::Principal* ouvrir_bataille(moteur::Arbre& arbre, moteur::Fenetre& f) {
+  arbre.regler_affichage(&f);
+  jeu::installer_services(arbre);
+  jeu::enregistrer_ecrans(arbre);
+  arbre.changer_ecran("principal");
+  arbre.executer_images(1, 1.0 / 60.0);
+  return dynamic_cast<jeu::Principal*>(arbre.ecran_courant());
+}
+
+}  // namespace essais
