@@ -28,28 +28,10 @@ double distance(glm::vec2 a, glm::vec2 b) { return glm::length(a - b); }
 
 bool contient(const std::vector<Unite*>& v, const Unite* u) { return std::find(v.begin(), v.end(), u) != v.end(); }
 
-// Ce que Sections choisit pour un toucher, quand elle sait le dire ; sinon la même règle ici :
-// la section ou le peloton entier (au moins deux membres vivants et présents) s'il n'est pas déjà
-// exactement la sélection, l'unité seule sinon.
-template <class S>
-std::vector<Unite*> selection_au_toucher(S* sections, Unite* u, const std::vector<Unite*>& sel) {
-  if constexpr (requires { sections->selection_toucher(u, sel); }) {
-    if (sections) return sections->selection_toucher(u, sel);
-  } else if (sections) {
-    for (const auto& s : sections->liste) {
-      if (!s || (s->genre != "section" && s->genre != "peloton")) continue;
-      std::vector<Unite*> membres;
-      bool dedans = false;
-      for (Unite* m : unites_de(s->membres)) {
-        if (m == u) dedans = true;
-        if (m->vivant && !m->abandonnee) membres.push_back(m);
-      }
-      if (!dedans) continue;
-      if (membres.size() >= 2 && !Gestes::meme_ensemble(membres, sel)) return membres;
-      break;
-    }
-  }
-  return {u};
+// La section ou le peloton entier au premier toucher d'un membre, l'unité seule sinon (sans
+// sections, l'unité seule).
+std::vector<Unite*> selection_au_toucher(Sections* sections, Unite* u, const std::vector<Unite*>& sel) {
+  return sections ? sections->selection_toucher(u, sel) : std::vector<Unite*>{u};
 }
 
 }  // namespace

@@ -422,7 +422,8 @@ TEST_F(EssaiGestes, ToucherSurUneSection) {
   Unite* c = poser("fantassins", {20, 0});
   auto s = std::make_shared<jeu::Section>();
   s->genre = "section";
-  s->membres = {a, b2, c};
+  s->unites = {a, b2, c};
+  for (Unite* m : {a, b2, c}) m->section = s;
   p->sections->liste.push_back(s);
   image();
   // Le premier toucher choisit toute la section, le second (plus de 0,4 s après) le seul membre.
