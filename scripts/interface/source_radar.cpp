@@ -120,18 +120,15 @@ std::vector<PointRadar> Interface::radar_points() {
   if (Sections* s = j.sections.get())
     for (const auto& sec : s->liste) {
       if (!sec || sec->camp != j.joueur) continue;
-      std::vector<const Unite*> vivants;
-      for (const auto& m : sec->membres)
-        if (const Unite* u = m.get(); u && u->vivant && !u->abandonnee) vivants.push_back(u);
+      const std::vector<Unite*> vivants = Sections::vivants(*sec);
       if (vivants.size() < 2) continue;
       PointRadar p;
-      glm::vec2 somme(0.0f);
       for (const Unite* u : vivants) {
-        somme += u->pos2d();
         p.feu = p.feu || sous_feu(*u, j.temps);
         montrees.insert(u);
       }
-      p.pos = somme / static_cast<float>(vivants.size());
+      const glm::vec3 c = s->centre(*sec, vivants);
+      p.pos = {c.x, c.z};
       p.couleur = ThemeJeu::C_AMI;
       p.rayon = 4.0f;
       p.forme = "anneau";

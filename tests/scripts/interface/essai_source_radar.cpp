@@ -53,7 +53,7 @@ struct BatailleRadar : essai::BatailleEssai {
   void section(const std::vector<Unite*>& membres) {
     auto s = std::make_shared<jeu::Section>();
     s->camp = Unite::ARVEL;
-    for (Unite* u : membres) s->membres.push_back(u);
+    for (Unite* u : membres) s->unites.push_back(u);
     p->sections->liste.push_back(s);
   }
   void cliquer(glm::vec2 ecran) {
@@ -259,7 +259,7 @@ TEST(SourceRadar, EmpreinteDeLaCameraAutourDeSaCibleRienAuDessusDeLHorizon) {
   EXPECT_TRUE(b.hud->radar_camera().empty());
 }
 
-TEST(SourceRadar, BasculeDesBordsParLeBoutonEtParLInterface) {
+TEST(SourceRadar, BasculeDesBordsParLeBoutonEtParLaToucheB) {
   BatailleRadar b;
   ASSERT_TRUE(b.hud->radar->btn_bords.valide());
   moteur::Bouton& btn = *b.hud->radar->btn_bords;
@@ -277,10 +277,21 @@ TEST(SourceRadar, BasculeDesBordsParLeBoutonEtParLInterface) {
   r.charger(jeu::Identite::chemin_reglages());
   ASSERT_TRUE(r.a("camera", "bords"));
   EXPECT_FALSE(r.booleen("camera", "bords", true));
-  b.hud->basculer_bords();
+  // La touche B de la vue de commandement passe par la même bascule.
+  auto touche_b = [&] {
+    b.arbre.injecter(moteur::Evenement::clavier(moteur::touche::B, true));
+    b.arbre.injecter(moteur::Evenement::clavier(moteur::touche::B, false));
+    b.arbre.executer_images(1, 1.0 / 60.0);
+  };
+  journal.vider();
+  touche_b();
   EXPECT_TRUE(b.p->cam->bord_actif);
   EXPECT_EQ(btn.texte(), "Bords ✓");
+  EXPECT_FLOAT_EQ(btn.modulation().a, 1.0f);
   EXPECT_TRUE(journal.contient("message : Défilement par les bords de l'écran : oui"));
+  touche_b();
+  EXPECT_FALSE(b.p->cam->bord_actif);
+  EXPECT_EQ(btn.texte(), "Bords");
 }
 
 TEST(SourceRadar, DansLeCoinBasGaucheDiscreteEtRepliable) {
