@@ -16,6 +16,7 @@
 #include "scripts/combat/sections.h"
 #include "scripts/combat/unite.h"
 #include "scripts/interface/interface.h"
+#include "scripts/interface/radar.h"
 
 namespace jeu {
 
@@ -127,8 +128,9 @@ void Interface::maj_compagnie(bool reconstruire) {
     const std::string t = compagnie_repliee ? "▸" : "◂";
     if (p->texte() != t) p->regler_texte(t);
   }
-  // La minicarte suivra le réglage des bords quand elle sera là.
   barre->reinitialiser_taille_differee();
+  // Le bouton « Bords » de la minicarte suit le réglage, quoi qui l'ait changé.
+  if (Radar* r = radar.get()) r->maj_bords();
 }
 
 void Interface::choisir_section(const std::shared_ptr<Section>& s) {

@@ -121,8 +121,8 @@ void Interface::pret() {
   _construire_messages();
   _construire_confirmations();
   _construire_fin();
-  // Liste des unités sous le feu, puis barre de compagnie (en bas à gauche).
-  _construire_feu();
+  // Minicarte et liste des unités sous le feu au-dessus d'elle, puis barre de compagnie (en bas à gauche).
+  _radar();
   _barre_compagnie();
   // 6. Détail logistique fermé.
   logistique_detaillee(false);

@@ -21,6 +21,7 @@
 #include "moteur/ui/style_boite.h"
 #include "moteur/ui/theme.h"
 #include "scripts/combat/composant.h"
+#include "scripts/interface/radar_contrat.h"
 
 namespace moteur {
 class Controle;
@@ -39,11 +40,12 @@ class Camera3D;
 namespace jeu {
 
 class Unite;
+class Radar;
 struct CampLogistique;
 struct Convoi;
 struct Section;
 
-class Interface : public ComposantBataille {
+class Interface : public ComposantBataille, public SourceRadar {
  public:
   static constexpr int COUCHE = 10;
   // Fil des messages : au plus 4, pleinement visibles 4 s puis effacés en 0,8 s (temps de l'image).
@@ -95,6 +97,20 @@ class Interface : public ComposantBataille {
   // --- Sélection, consignes, missions ---
   void maj_selection();
   void maj_consignes();
+
+  // --- Minicarte : l'interface en est la source (source_radar.cpp) ---
+  std::shared_ptr<moteur::Image> radar_image() override;
+  double radar_taille() const override;
+  std::vector<glm::vec2> radar_camera() override;
+  std::vector<PointRadar> radar_points() override;
+  void radar_choisir(Unite* u) override;
+  void radar_aller(glm::vec2 sol) override;
+  void radar_bords() override { basculer_bords(); }
+  std::optional<bool> radar_bords_actifs() const override;
+  void radar_replie(bool) override { _placer_radar(); }
+  void basculer_bords();
+  void _radar();
+  void _placer_radar();
 
   // --- Rafraîchissement ---
   void logistique_detaillee(bool montre);
@@ -153,7 +169,6 @@ class Interface : public ComposantBataille {
   void maj_feu();
   void _sauter_feu(int i);
   void _construire_feu();
-  void _placer_feu();
   struct LigneFeu {
     moteur::Lien<moteur::Bouton> bouton;
     moteur::Lien<Unite> unite;
@@ -212,6 +227,9 @@ class Interface : public ComposantBataille {
   moteur::Lien<moteur::ConteneurPanneau> panneau_fin;
   moteur::Lien<moteur::Etiquette> lbl_fin, lbl_fin_raison, lbl_fin_bilan;
   moteur::Lien<moteur::Bouton> btn_fin_rejouer, btn_fin_base;
+
+  // Minicarte du coin bas gauche.
+  moteur::Lien<Radar> radar;
 
   // Images par seconde (en haut au centre).
   moteur::Lien<moteur::Etiquette> lbl_ips;

@@ -11,12 +11,12 @@
 #include "scripts/combat/principal.h"
 #include "scripts/combat/unite.h"
 #include "scripts/interface/interface.h"
+#include "scripts/interface/radar.h"
 
 namespace jeu {
 
 namespace {
-constexpr float LARGEUR_FEU = 168.0f;
-constexpr float HAUT_MINICARTE = 194.0f;
+constexpr float LARGEUR_FEU = Radar::TAILLE;  // la largeur de la minicarte, sous la liste
 
 double part_pv(const Unite& u) { return u.pv_max > 0.0 ? u.pv / u.pv_max : 0.0; }
 }  // namespace
@@ -52,22 +52,7 @@ void Interface::_construire_feu() {
   }
   v->cacher();
   boite_feu = racine->ajouter(std::move(v));
-  _placer_feu();
-}
-
-void Interface::_placer_feu() {
-  moteur::BoiteV* v = boite_feu.get();
-  if (!v) return;
-  // Au-dessus de la minicarte (12 sous elle, sa hauteur du moment), 6 unités d'écart ; sans
-  // minicarte, on compte sa hauteur ouverte.
-  float haut_carte = HAUT_MINICARTE;
-  if (racine)
-    if (const moteur::Controle* r = racine->trouver_type<moteur::Controle>("Radar")) haut_carte = r->taille().y;
-  const float bas = 12.0f + haut_carte + 6.0f;
-  v->regler_ancres(0.0f, 1.0f, 0.0f, 1.0f);
-  v->regler_decalages(12.0f, -bas, 12.0f + LARGEUR_FEU, -bas);
-  v->regler_croissance(moteur::Croissance::fin, moteur::Croissance::debut);
-  v->reinitialiser_taille_differee();
+  _placer_radar();
 }
 
 void Interface::maj_feu() {
@@ -90,7 +75,7 @@ void Interface::maj_feu() {
         moteur::formater("%s · %d %%", u->nom.c_str(), static_cast<int>(std::lround(100.0 * part_pv(*u))));
     if (b->texte() != t) b->regler_texte(t);
   }
-  _placer_feu();
+  _placer_radar();
 }
 
 void Interface::_sauter_feu(int i) {
