@@ -3,6 +3,7 @@
 // de vue en service.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -11,9 +12,11 @@
 #include "moteur/noyau/arbre.h"
 #include "moteur/rendu/fenetre.h"
 #include "moteur/rendu/rendu_gl.h"
+#include "moteur/ui/canevas.h"
 #include "moteur/ui/controle.h"
 #include "scripts/champ/camera_commandement.h"
 #include "scripts/combat/principal.h"
+#include "scripts/combat/unite.h"
 #include "scripts/interface/interface.h"
 #include "dossier_jetable.h"
 #include "image_banc.h"
@@ -110,6 +113,48 @@ BENCHMARK(BM_VueDEnsemble)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseReal
 BENCHMARK(BM_VueDeDepart_SansInterface)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 BENCHMARK(BM_VueDeDepart_Passes)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_VueDEnsemble_Passes)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+
+// Passe de la surcouche seule (symboles, barres, étiquettes et marques des unités de la bataille
+// rapide) vers une liste de dessin : vue de loin (symboles), la moitié des unités abîmées, quatre
+// choisies, tous les ennemis repérés.
+void BM_PasseSurcouche(benchmark::State& etat) {
+  Partie partie;
+  if (!partie.ouvrir()) {
+    etat.SkipWithError("pas d'affichage hors écran");
+    return;
+  }
+  jeu::Principal& p = *partie.p;
+  glm::vec3 centre{0.0f};
+  std::vector<jeu::Unite*> miennes;
+  int i = 0;
+  for (jeu::Unite* u : p.liste_unites()) {
+    if (u->camp == p.joueur) {
+      miennes.push_back(u);
+      centre += u->position();
+    } else {
+      u->visible_pour[0] = true;
+    }
+    if (++i % 2 == 0) u->pv = 0.6 * u->pv_max;
+  }
+  if (!miennes.empty()) centre /= static_cast<float>(miennes.size());
+  miennes.resize(std::min<std::size_t>(miennes.size(), 4));
+  p.selectionner(miennes);
+  p.cam->centrer_sur(centre, true);
+  p.cam->distance = p.cam->distance_voulue = static_cast<double>(etat.range(0));
+  p.cam->placer_vue();
+  jeu::Interface& h = *p.interface;
+  moteur::ListeDessin2D liste;
+  moteur::Canevas cv(liste);
+  cv.regler_transformation({0.0f, 0.0f}, glm::vec2(static_cast<float>(p.echelle_ui)));
+  for (auto _ : etat) {
+    liste.vider();
+    h._dessiner_barres(cv);
+    benchmark::DoNotOptimize(liste.lots.data());
+  }
+  etat.counters["symboles"] = h.symboles_dessines;
+  etat.counters["unites"] = static_cast<double>(p.liste_unites().size());
+}
+BENCHMARK(BM_PasseSurcouche)->Arg(450)->Arg(900)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "moteur/ui/bouton.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace moteur {
@@ -91,7 +92,11 @@ glm::vec2 Bouton::taille_min_contenu() const {
   glm::vec2 m{0.0f};
   if (auto p = police_theme()) {
     const int t = taille_police_theme();
-    m = {std::ceil(p->largeur(_texte, t, Theme::police_secours().get())), std::ceil(p->hauteur_ligne(t))};
+    const Police* sec = Theme::police_secours().get();
+    const std::vector<std::string_view> l = _lignes();
+    float w = 0.0f;
+    for (std::string_view x : l) w = std::max(w, p->largeur(x, t, sec));
+    m = {std::ceil(w), std::ceil(p->hauteur_ligne(t) * static_cast<float>(l.size()))};
   }
   m.x += reserve_droite();
   if (auto s = style_theme("normal")) m += s->taille_marges();
@@ -120,13 +125,28 @@ void Bouton::dessiner(Canevas& c) {
   if (auto sn = style_theme("normal")) zone = sn->rect_contenu(r);
   zone.taille.x -= reserve_droite();
   const Police* sec = Theme::police_secours().get();
-  const float w = p->largeur(_texte, t, sec);
-  float x = zone.position.x;
-  if (_alignement == AlignementTexte::centre) x += std::floor((zone.taille.x - w) * 0.5f);
-  if (_alignement == AlignementTexte::droite) x += zone.taille.x - w;
-  const float y = zone.position.y + std::floor((zone.taille.y - p->hauteur_ligne(t)) * 0.5f) + p->ascendante(t);
-  c.texte(*p, {x, y}, _texte, t, couleur, static_cast<float>(constante_theme("taille_contour", 0)),
-          couleur_theme("contour", {0, 0, 0, 1}), sec);
+  // Une ligne par « \n », chacune alignée pour elle-même ; le bloc centré verticalement.
+  const std::vector<std::string_view> lignes = _lignes();
+  const float hl = p->hauteur_ligne(t);
+  float y = zone.position.y + std::floor((zone.taille.y - hl * static_cast<float>(lignes.size())) * 0.5f) +
+            p->ascendante(t);
+  for (std::string_view l : lignes) {
+    const float w = p->largeur(l, t, sec);
+    float x = zone.position.x;
+    if (_alignement == AlignementTexte::centre) x += std::floor((zone.taille.x - w) * 0.5f);
+    if (_alignement == AlignementTexte::droite) x += zone.taille.x - w;
+    c.texte(*p, {x, y}, l, t, couleur, static_cast<float>(constante_theme("taille_contour", 0)),
+            couleur_theme("contour", {0, 0, 0, 1}), sec);
+    y += hl;
+  }
+}
+
+std::vector<std::string_view> Bouton::_lignes() const {
+  std::vector<std::string_view> r;
+  std::string_view t = _texte;
+  for (std::size_t i; (i = t.find('\n')) != std::string_view::npos; t.remove_prefix(i + 1)) r.push_back(t.substr(0, i));
+  r.push_back(t);
+  return r;
 }
 
 }  // namespace moteur

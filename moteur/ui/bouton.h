@@ -3,6 +3,8 @@
 // état (normal, survol, appui, survol_appui, desactive, focus). Il agit au relâchement du bouton
 // gauche sur lui (ou d'un doigt), et à Entrée ou Espace quand il a le focus.
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "moteur/ui/controle.h"
 #include "moteur/ui/etiquette.h"
@@ -58,6 +60,8 @@ class Bouton : public Controle {
   StylePartage style_etat() const;
 
  private:
+  // Les lignes du texte, coupées aux « \n ».
+  std::vector<std::string_view> _lignes() const;
   std::string _texte;
   bool _bascule = false, _appuye = false, _desactive = false, _plat = false, _enfonce = false;
   AlignementTexte _alignement = AlignementTexte::centre;

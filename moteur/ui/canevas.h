@@ -39,6 +39,8 @@ struct OptionsTrait {
 class Canevas {
  public:
   explicit Canevas(ListeDessin2D& liste) : _liste(&liste) {}
+  // Les primitives sont virtuelles : un canevas d'essai peut noter ce qu'on lui demande de dessiner.
+  virtual ~Canevas() = default;
 
   // Transformation des points : sortie = origine + echelle × point.
   void regler_transformation(glm::vec2 origine, glm::vec2 echelle) {
@@ -58,29 +60,29 @@ class Canevas {
   void regler_modulation(glm::vec4 m) { _modulation = m; }
 
   // --- Traits ---
-  void ligne(glm::vec2 a, glm::vec2 b, glm::vec4 couleur, float largeur = 1.0f, bool lisse = false);
+  virtual void ligne(glm::vec2 a, glm::vec2 b, glm::vec4 couleur, float largeur = 1.0f, bool lisse = false);
   // Tirets de longueur `tiret` séparés d'autant.
-  void ligne_pointillee(glm::vec2 a, glm::vec2 b, glm::vec4 couleur, float largeur = 1.0f, float tiret = 2.0f,
+  virtual void ligne_pointillee(glm::vec2 a, glm::vec2 b, glm::vec4 couleur, float largeur = 1.0f, float tiret = 2.0f,
                         bool lisse = false);
-  void polyligne(const std::vector<glm::vec2>& points, glm::vec4 couleur, float largeur = 1.0f,
+  virtual void polyligne(const std::vector<glm::vec2>& points, glm::vec4 couleur, float largeur = 1.0f,
                  OptionsTrait o = {});
   // Une couleur par point : rampe d'opacité ou de teinte le long du trait.
-  void polyligne_couleurs(const std::vector<glm::vec2>& points, const std::vector<glm::vec4>& couleurs,
+  virtual void polyligne_couleurs(const std::vector<glm::vec2>& points, const std::vector<glm::vec4>& couleurs,
                           float largeur = 1.0f, OptionsTrait o = {});
   // Arc de `debut` à `fin` (radians, sens des aiguilles à l'écran) en `segments` segments.
-  void arc(glm::vec2 centre, float rayon, float debut, float fin, int segments, glm::vec4 couleur,
+  virtual void arc(glm::vec2 centre, float rayon, float debut, float fin, int segments, glm::vec4 couleur,
            float largeur = 1.0f, bool lisse = false);
-  void anneau(glm::vec2 centre, float rayon, int segments, glm::vec4 couleur, float largeur = 1.0f,
+  virtual void anneau(glm::vec2 centre, float rayon, int segments, glm::vec4 couleur, float largeur = 1.0f,
               bool lisse = false);
 
   // --- Formes pleines ---
-  void polygone(const std::vector<glm::vec2>& points, glm::vec4 couleur, bool lisse = false);
-  void polygone_couleurs(const std::vector<glm::vec2>& points, const std::vector<glm::vec4>& couleurs);
-  void rectangle(Rect2D r, glm::vec4 couleur, bool plein = true, float largeur = 1.0f);
-  void cercle(glm::vec2 centre, float rayon, glm::vec4 couleur, int segments = 0, bool lisse = true);
+  virtual void polygone(const std::vector<glm::vec2>& points, glm::vec4 couleur, bool lisse = false);
+  virtual void polygone_couleurs(const std::vector<glm::vec2>& points, const std::vector<glm::vec4>& couleurs);
+  virtual void rectangle(Rect2D r, glm::vec4 couleur, bool plein = true, float largeur = 1.0f);
+  virtual void cercle(glm::vec2 centre, float rayon, glm::vec4 couleur, int segments = 0, bool lisse = true);
 
   // --- Texte (position : début de la ligne de base) ---
-  void texte(const Police& police, glm::vec2 position, std::string_view texte, int taille, glm::vec4 couleur,
+  virtual void texte(const Police& police, glm::vec2 position, std::string_view texte, int taille, glm::vec4 couleur,
              float contour = 0.0f, glm::vec4 couleur_contour = {0, 0, 0, 1}, const Police* secours = nullptr);
   static float largeur_texte(const Police& police, std::string_view texte, int taille,
                              const Police* secours = nullptr);

@@ -30,6 +30,8 @@ class Artillerie : public ComposantBataille {
   static bool est_piece(const Unite* u);
   // Ébauche : la mission de tir arrive avec l'artillerie ; d'ici là, tout tir est refusé.
   virtual std::string ordonner(Unite& u, glm::vec3 point) { return "artillerie pas encore en service"; }
+  // Ébauche : l'état d'une pièce écrit sur la vue (vide sans rien à dire) arrive avec l'artillerie.
+  virtual std::string texte(const Unite& u) const { return ""; }
 };
 
 }  // namespace jeu

@@ -77,7 +77,10 @@ void BaseArriere::demarrer() {
   _creer_surcouche();
   _interface();
   campagne->change.connecter(this, [this] { _maj(); });
-  // « annonce » et « liaison_change » de Reseau arrivent avec la couche en ligne.
+  if (reseau) {
+    reseau->annonce.connecter(this, [this](const std::string& t, moteur::Couleur c) { message(t, c); });
+    reseau->liaison_change.connecter(this, [this] { _maj_liaison(); });
+  }
   _maj_batiments(true);
   _maj();
   if (!en_visite() && !campagne->dernier_bilan.vide() && !campagne->dernier_bilan.vu) montrer_bilan();

@@ -1,14 +1,19 @@
 #pragma once
 // L'adversaire : groupes, cibles, réactions, préparation défensive, génie et artillerie.
+#include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 #include <glm/glm.hpp>
 
+#include "moteur/base/objet.h"
+#include "moteur/noyau/tache.h"
 #include "scripts/combat/composant.h"
 
 namespace jeu {
 
 class Unite;
+struct Section;
 
 // Note de l'IA sur un tir d'artillerie demandé.
 struct NoteArti {
@@ -17,15 +22,85 @@ struct NoteArti {
   glm::vec3 pos{0.0f};
 };
 
+// Un groupe de manoeuvre de l'IA.
+struct GroupeIA {
+  std::string nom;                          // "choc", "garde" ou "escorte"
+  std::vector<moteur::Lien<Unite>> unites;  // absents et morts écartés à l'usage
+  std::string etat;                         // "attente", "consigne" ou "garde"
+  moteur::Lien<Unite> cible;
+  double attente = 0.0;
+};
+
+// Un ouvrage prévu pour les sapeurs.
+struct TacheGenie {
+  std::string ouvrage;
+  glm::vec3 point{0.0f};
+};
+
 class IAKostrava : public ComposantBataille {
  public:
   IAKostrava();
 
+  static constexpr int CAMP = 1;
+  static constexpr double PERIODE = 1.5;
+  static constexpr double PORTEE_REACTION = 700.0;
+  static constexpr double PORTEE_CONVOI = 1100.0;
+  static constexpr double DISTANCE_BONDS = 280.0;
+  static constexpr double DELAI_INFANTERIE = 6.0;
+  static constexpr double MEMOIRE_BATTERIE = 30.0;
+  static constexpr std::size_t MAX_CIBLES_ARTI = 20;
+  static inline const glm::vec3 AUCUN{std::numeric_limits<float>::infinity()};
+
+  // Toujours trois, dans l'ordre choc, garde, escorte (vides avant l'installation).
+  std::vector<GroupeIA> groupes;
+  moteur::Lien<Unite> grive;
+  moteur::Lien<Unite> guetteur;
+  std::shared_ptr<Section> peloton;
+  std::vector<moteur::Lien<Unite>> infanterie;
+  std::shared_ptr<Section> section_inf;
+  moteur::Lien<Unite> sapeurs, piece, depanneur;
+  moteur::Lien<Unite> char_rempart;
+  glm::vec3 point_defense = AUCUN, point_batterie = AUCUN, lieu_epaulement = AUCUN;
+  std::vector<TacheGenie> taches_genie;
+  std::vector<glm::vec3> mines_signalees;
   int tirs_arti = 0;
-  // Ébauches : les réactions arrivent avec l'adversaire.
-  virtual void unite_perdue(Unite& u) {}
-  virtual void sous_le_feu(Unite& u, const glm::vec3& origine) {}
   std::vector<NoteArti> cibles_arti;
+  glm::vec3 _carriere{0.0f}, _patrouille_a{0.0f}, _patrouille_b{0.0f};
+  double _t_pense = 2.0;
+  double _t_inf = DELAI_INFANTERIE;
+  bool installee = false;
+
+  GroupeIA* groupe(const std::string& nom);
+  // Note un tir d'artillerie ; la liste ne garde que les MAX_CIBLES_ARTI dernières.
+  void noter_cible_arti(NoteArti n);
+
+  virtual void unite_perdue(Unite& u);
+  virtual void sous_le_feu(Unite& u, const glm::vec3& origine);
+  void renfort_arrive(Unite& u);
+  void guetteur_demasque(Unite& u);
+
+  static bool _vivant(const Unite* u);
+  glm::vec3 _dir_menace(const glm::vec3& p) const;
+
+  // Étapes (publiques pour les essais).
+  void _installer();
+  void _penser_tout();
+  void _penser(GroupeIA& g);
+  void _consigne_groupe(GroupeIA& g, const std::vector<Unite*>& unites);
+  void _guetter();
+  // Préparation défensive, infanterie, génie et artillerie : ébauches, elles arrivent avec le génie et
+  // l'artillerie de l'adversaire.
+  virtual void _preparer_terrain() {}
+  virtual void _infanterie() {}
+  virtual void _genie() {}
+  virtual void _artillerie() {}
+
+ protected:
+  void pret() override;
+  void traiter(double delta) override;
+
+ private:
+  moteur::Tache<> _demarrer();
 };
 
 }  // namespace jeu

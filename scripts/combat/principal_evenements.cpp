@@ -102,14 +102,7 @@ void Principal::retirer_unite(Unite* u) {
 }
 
 void Principal::_oublier_replis() {
-  if (!consignes) return;
-  auto& g = consignes->groupes;
-  g.erase(std::remove_if(g.begin(), g.end(),
-                         [](const std::shared_ptr<GroupeRepli>& r) {
-                           return !r || std::none_of(r->membres.begin(), r->membres.end(),
-                                                     [](const moteur::Lien<Unite>& m) { return m && m->vivant; });
-                         }),
-          g.end());
+  if (consignes) consignes->_oublier_vides();
 }
 
 void Principal::signaler_logistique(Unite* u, const std::string& quoi) {

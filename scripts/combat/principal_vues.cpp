@@ -16,12 +16,8 @@
 namespace jeu {
 
 namespace {
-// Quelques épaves pour l'image, tant que les dégâts passent par subir().
-template <class U>
-void detruire_pour_la_vue(U& u) {
-  if constexpr (requires { u.subir(1.0, glm::vec3(0.0f), std::string(), static_cast<U*>(nullptr)); })
-    u.subir(99999.0, u.position() + glm::vec3(10.0f, 0.0f, 0.0f), "canon", nullptr);
-}
+// Quelques épaves pour l'image : des dégâts qui dépassent tout.
+void detruire_pour_la_vue(Unite& u) { u.subir(99999.0, u.position() + glm::vec3(10.0f, 0.0f, 0.0f), "canon", nullptr); }
 
 moteur::Tache<> vues_de(Principal& p) {
   moteur::Arbre& a = *p.arbre();

@@ -254,10 +254,9 @@ void Sections::unite_perdue(Unite& u) {
   if (!nouveau || (s->genre != "section" && s->genre != "peloton")) return;
   s->coord_jusqu = (jeu ? jeu->temps : 0.0) + COORD_REDUITE;
   if (s->camp == (jeu ? jeu->joueur : Unite::ARVEL))
-    _message(*s,
-             moteur::formater("%s : chef tué, %s prend le commandement (coordination réduite %d s)", s->nom,
+    _message(moteur::formater("%s : chef tué, %s prend le commandement (coordination réduite %d s)", s->nom,
                               nouveau->nom, static_cast<int>(COORD_REDUITE)),
-             1.0f, 0.7f, 0.4f);
+             {1.0f, 0.7f, 0.4f});
 }
 
 void Sections::renfort(Unite& u) {
@@ -303,8 +302,8 @@ void Sections::_fanion(Section& s) {
   c->etiqueter("fanion");
 }
 
-void Sections::_message(const Section&, const std::string& texte, float r, float v, float b) {
-  if (jeu && jeu->interface) jeu->interface->message(texte, moteur::Couleur{r, v, b});
+void Sections::_message(const std::string& texte, const moteur::Couleur& couleur) {
+  if (jeu && jeu->interface) jeu->interface->message(texte, couleur);
 }
 
 }  // namespace jeu

@@ -11,6 +11,7 @@
 #include <glm/glm.hpp>
 
 #include "moteur/base/objet.h"
+#include "moteur/maths/couleur.h"
 #include "scripts/combat/composant.h"
 
 namespace jeu {
@@ -116,6 +117,7 @@ class Sections : public ComposantBataille {
   void renfort(Unite& u);
 
   // --- Missions ---
+  // Sans point (ou le point infini), le but vient de la mission : centre, point de repli ou cible.
   virtual void mission(const std::shared_ptr<Section>& s, const std::string& cle, std::optional<glm::vec3> point,
                        Unite* cible);
   // Fin des missions des sections de ces unités.
@@ -138,15 +140,15 @@ class Sections : public ComposantBataille {
 
  private:
   std::shared_ptr<Section> _nouvelle(int camp, const std::string& genre, const std::vector<Unite*>& groupe);
-  void _message(const Section& s, const std::string& texte, float r, float v, float b);
+  void _message(const std::string& texte, const moteur::Couleur& couleur);
   void _tenir(Section& s);
   void _embusquer(Section& s);
   void _lancer_bonds(Section& s);
   void _arrivee(Section& s);
   bool _contact(Section& s);
   void _tenir_sur(Section& s, const glm::vec3& p);
-  void _repartir(const Section& s, const std::vector<Unite*>& unites, const std::vector<glm::vec3>& points,
-                 const std::string& ordre, double plafond);
+  void _repartir(const std::vector<Unite*>& unites, const std::vector<glm::vec3>& points, const std::string& ordre,
+                 double plafond);
   std::vector<glm::vec3> _couverts(const Section& s, const glm::vec3& centre, double rayon, const glm::vec3& menace,
                                    int n, double ecart, double masque) const;
   double _compte = 0.0;

@@ -83,6 +83,7 @@ void Sections::mission(const std::shared_ptr<Section>& s, const std::string& cle
 
 void Sections::_mission(Section& s, const std::string& cle, std::optional<glm::vec3> point, Unite* cible) {
   if (!est_mission(cle)) return;
+  if (point && Terrain::est_aucun_point(*point)) point.reset();
   const std::vector<Unite*> v = vivants(s);
   if (v.empty()) return;
   _finir(s);
@@ -119,7 +120,7 @@ void Sections::_mission(Section& s, const std::string& cle, std::optional<glm::v
     s.etat = "escorte";
   }
   if (joueur)
-    _message(s, moteur::formater("%s : mission « %s »", s.nom, libelle(cle)), 0.6f, 1.0f, 0.65f);
+    _message(moteur::formater("%s : mission « %s »", s.nom, libelle(cle)), {0.6f, 1.0f, 0.65f});
 }
 
 // --- Couverts et placement ---
@@ -159,7 +160,7 @@ std::vector<glm::vec3> Sections::_couverts(const Section& s, const glm::vec3& c,
                                           masque, bonus);
 }
 
-void Sections::_repartir(const Section&, const std::vector<Unite*>& unites, const std::vector<glm::vec3>& points,
+void Sections::_repartir(const std::vector<Unite*>& unites, const std::vector<glm::vec3>& points,
                          const std::string& ordre, double plafond) {
   std::vector<Unite*> u_restants = unites;
   std::vector<glm::vec3> p_restants = points;
@@ -196,14 +197,14 @@ void Sections::_repartir(const Section&, const std::vector<Unite*>& unites, cons
 void Sections::_tenir(Section& s) {
   const std::vector<Unite*> v = vivants(s);
   const auto pts = _couverts(s, s.but, RAYON_TENIR, _menace(s, s.but), static_cast<int>(v.size()), 16.0, 0.3);
-  _repartir(s, v, pts, "tenir", 0.0);
+  _repartir(v, pts, "tenir", 0.0);
   s.etat = "tenir";
 }
 
 void Sections::_embusquer(Section& s) {
   const std::vector<Unite*> v = vivants(s);
   const auto pts = _couverts(s, s.but, 50.0, _menace(s, s.but), static_cast<int>(v.size()), 14.0, 0.5);
-  _repartir(s, v, pts, "tenir", 0.0);
+  _repartir(v, pts, "tenir", 0.0);
   const double portee = a_pied(s) ? PORTEE_EMBUSCADE_PIED : PORTEE_EMBUSCADE_VEH;
   for (Unite* u : v) u->tir_retenu = portee;
   s.etat = "embuscade";
@@ -273,7 +274,14 @@ void Sections::_bond(Section& s) {
   // 7. et 8. Le point du bond : devant le groupe qui couvre, ou depuis soi en repli ou pour un pas trop court.
   const bool repli = s.mission == "replier";
   glm::vec3 q = r + d * static_cast<float>(pas);
-  if (repli || pas < PAS_MIN) q = c + d * static_cast<float>(std::min(PAS_BOND, std::max(reste_bouge, 0.0)));
+  if (repli || pas < PAS_MIN) {
+    // Depuis soi, on va vers le but : la direction part du groupe qui bouge, sinon un groupe écarté de
+    // l'axe du groupe qui couvre dépasserait le but (jusqu'au bord de la carte).
+    glm::vec3 dc(g.x - c.x, 0.0f, g.z - c.z);
+    const float lc = glm::length(dc);
+    dc = lc > 1e-6f ? dc / lc : glm::vec3(0.0f);
+    q = c + dc * static_cast<float>(std::min(PAS_BOND, std::max(reste_bouge, 0.0)));
+  }
   // 9. Les couverts autour du point ; la reconnaissance avance au pas du plus lent.
   const glm::vec3 menace = _menace(s, repli ? c : q);
   const auto pts = _couverts(s, q, 35.0, menace, static_cast<int>(bouge.size()), 14.0, 1.5);
@@ -283,7 +291,7 @@ void Sections::_bond(Section& s) {
     for (const Unite* u : bouge) lent = std::min(lent, u->donnees->vitesse);
     plafond = VITESSE_RECO * lent;
   }
-  _repartir(s, bouge, pts, "trajet", plafond);
+  _repartir(bouge, pts, "trajet", plafond);
   // 10. Ceux qui couvrent s'arrêtent et tiennent sur place.
   for (Unite* u : couvre) {
     u->arreter();
@@ -311,7 +319,7 @@ void Sections::_arrivee(Section& s) {
     }
   } else if (s.mission == "reconnaitre") {
     if (jeu && s.camp == jeu->joueur)
-      _message(s, moteur::formater("%s : reconnaissance terminée, aucun contact", s.nom), 0.8f, 0.9f, 1.0f);
+      _message(moteur::formater("%s : reconnaissance terminée, aucun contact", s.nom), {0.8f, 0.9f, 1.0f});
     _tenir_sur(s, s.but);
   } else {
     _tenir_sur(s, s.but);
@@ -329,10 +337,9 @@ bool Sections::_contact(Section& s) {
     const int m = static_cast<int>(d);
     const std::string texte = moteur::formater("%s à %d m", e->donnees->nom, m);
     if (s.camp == jeu->joueur)
-      _message(s,
-               moteur::formater("%s : contact ! %s repéré à %d m — la section s'arrête à couvert", s.nom,
+      _message(moteur::formater("%s : contact ! %s repéré à %d m — la section s'arrête à couvert", s.nom,
                                 e->donnees->nom, m),
-               1.0f, 0.8f, 0.4f);
+               {1.0f, 0.8f, 0.4f});
     _tenir_sur(s, centre(s));
     s.contact = texte;
     s.etat = "contact";
@@ -369,7 +376,7 @@ void Sections::_suivre(Section& s) {
         s.declenche = temps;
         for (Unite* u : v) u->tir_retenu = 0.0;
         if (s.camp == jeu->joueur)
-          _message(s, moteur::formater("%s : embuscade déclenchée !", s.nom), 1.0f, 0.85f, 0.4f);
+          _message(moteur::formater("%s : embuscade déclenchée !", s.nom), {1.0f, 0.85f, 0.4f});
         break;
       }
     } else if (temps - s.declenche >= DUREE_EMBUSCADE) {
@@ -381,8 +388,8 @@ void Sections::_suivre(Section& s) {
       const Unite* c = s.cible.get();
       if (!c || !c->vivant) {
         if (jeu && s.camp == jeu->joueur) {
-          _message(s, moteur::formater("%s : objectif détruit, la section tient la position", s.nom), 0.6f, 1.0f,
-                   0.65f);
+          _message(moteur::formater("%s : objectif détruit, la section tient la position", s.nom),
+                   {0.6f, 1.0f, 0.65f});
           _tenir_sur(s, centre(s));
         } else {
           _finir(s);

@@ -40,16 +40,6 @@ const Commandement* commandement_avec_effets(const moteur::Noeud& n) {
   return c && c->effets.is_object() && !c->effets.empty() ? c : nullptr;
 }
 
-// Événements remis à la racine de la bataille, dès qu'elle les propose.
-template <class P>
-void signaler_vision(P& p, Unite* u, bool vu) {
-  if constexpr (requires { p.signaler_vision(u, vu); }) p.signaler_vision(u, vu);
-}
-template <class P>
-void signaler_brouillage(P& p, Unite* u, bool b) {
-  if constexpr (requires { p.signaler_brouillage(u, b); }) p.signaler_brouillage(u, b);
-}
-
 // Copie d'un sous-arbre de modèle pour un fantôme : mêmes transformations, mêmes maillages, tous
 // avec le matériau du fantôme et sans ombre.
 void copier_modele(const moteur::Noeud3D& source, moteur::Noeud3D& dest, const std::shared_ptr<moteur::Materiau>& mat) {
@@ -185,7 +175,7 @@ void Vision::_brouillage() {
     if (b != u->brouille) {
       u->brouille = b;
       u->capteur_actif = !b;
-      signaler_brouillage(*jeu, u, b);
+      jeu->signaler_brouillage(u, b);
     }
   }
 }
@@ -218,7 +208,7 @@ void Vision::_visibilite(double t) {
         cible->vu_derniere_fois[camp] = t;
         if (camp == joueur && cible->vivant) derniere_pos[cible->id()] = DernierePosition{cible->position(), cible->lacet, t};
       }
-      if (camp == joueur && vu != avant) signaler_vision(*jeu, cible, vu);
+      if (camp == joueur && vu != avant) jeu->signaler_vision(cible, vu);
     }
   }
 }

@@ -30,16 +30,12 @@ moteur::Rect2D rect_entre(glm::vec2 a, glm::vec2 b) {
 // Touches du pavé numérique 1 à 9 (touches logiques).
 constexpr std::int32_t PAVE_1 = moteur::touche::depuis_scan(89);
 
-// Bords de l'écran : par l'interface quand elle sait les basculer, sinon sur la caméra même.
-template <class I>
-void basculer_bords(I* hud, CameraCommandement* cam) {
-  if constexpr (requires { hud->basculer_bords(); }) {
-    if (hud) {
-      hud->basculer_bords();
-      return;
-    }
-  }
-  if (cam) cam->regler_bords(!cam->bord_actif);
+// Bords de l'écran : par l'interface (message et minicarte), sinon sur la caméra même.
+void basculer_bords(Interface* hud, CameraCommandement* cam) {
+  if (hud)
+    hud->basculer_bords();
+  else if (cam)
+    cam->regler_bords(!cam->bord_actif);
 }
 
 // Mode orbite des aéronefs choisis, quand les capacités l'offrent.

@@ -111,9 +111,7 @@ void Interface::pret() {
   auto* s = r->creer<moteur::ControleDessine>("Surcouche");
   s->regler_preregle(Preregle::rect_plein);
   s->regler_filtre_souris(FiltreSouris::ignore);
-  s->rappel_dessin = [this](moteur::Canevas& cv) {
-    if (_dessiner_barres) _dessiner_barres(cv);
-  };
+  s->rappel_dessin = [this](moteur::Canevas& cv) { _dessiner_barres(cv); };
   surcouche = s;
   // 5. Panneaux, dans l'ordre de dessin.
   _construire_logistique();
@@ -123,6 +121,9 @@ void Interface::pret() {
   _construire_messages();
   _construire_confirmations();
   _construire_fin();
+  // Minicarte et liste des unités sous le feu au-dessus d'elle, puis barre de compagnie (en bas à gauche).
+  _radar();
+  _barre_compagnie();
   // 6. Détail logistique fermé.
   logistique_detaillee(false);
   // 7. Images par seconde, en haut au centre.

@@ -2,11 +2,14 @@
 // L'interface de la bataille (couche 10) : panneau logistique, rangée de commandes, sélection,
 // consignes et missions, fil des messages, bandeaux, confirmations, aide et écran de fin.
 // Toutes les tailles sont en unités d'interface : pixels de l'écran divisés par `echelle_ui`.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -18,6 +21,7 @@
 #include "moteur/ui/style_boite.h"
 #include "moteur/ui/theme.h"
 #include "scripts/combat/composant.h"
+#include "scripts/interface/radar_contrat.h"
 
 namespace moteur {
 class Controle;
@@ -30,15 +34,18 @@ class BoiteH;
 class ConteneurPanneau;
 class ControleDessine;
 class Police;
+class Camera3D;
 }  // namespace moteur
 
 namespace jeu {
 
 class Unite;
+class Radar;
 struct CampLogistique;
 struct Convoi;
+struct Section;
 
-class Interface : public ComposantBataille {
+class Interface : public ComposantBataille, public SourceRadar {
  public:
   static constexpr int COUCHE = 10;
   // Fil des messages : au plus 4, pleinement visibles 4 s puis effacés en 0,8 s (temps de l'image).
@@ -91,6 +98,20 @@ class Interface : public ComposantBataille {
   void maj_selection();
   void maj_consignes();
 
+  // --- Minicarte : l'interface en est la source (source_radar.cpp) ---
+  std::shared_ptr<moteur::Image> radar_image() override;
+  double radar_taille() const override;
+  std::vector<glm::vec2> radar_camera() override;
+  std::vector<PointRadar> radar_points() override;
+  void radar_choisir(Unite* u) override;
+  void radar_aller(glm::vec2 sol) override;
+  void radar_bords() override { basculer_bords(); }
+  std::optional<bool> radar_bords_actifs() const override;
+  void radar_replie(bool) override { _placer_radar(); }
+  void basculer_bords();
+  void _radar();
+  void _placer_radar();
+
   // --- Rafraîchissement ---
   void logistique_detaillee(bool montre);
   std::vector<moteur::Rect2D> rects_masquants() const;
@@ -123,8 +144,54 @@ class Interface : public ComposantBataille {
   moteur::ThemePartage theme_ui;
   std::shared_ptr<moteur::Police> police;
   moteur::Lien<moteur::ControleDessine> surcouche;
-  // Dessin de la surcouche par-dessus la vue 3D (barres, symboles) : fourni par qui le construit.
-  std::function<void(moteur::Canevas&)> _dessiner_barres;
+
+  // --- Surcouche au-dessus de la vue 3D (surcouche.cpp, surcouche_marques.cpp) ---
+  // Une passe entière, refaite à chaque image à partir de l'état courant.
+  void _dessiner_barres(moteur::Canevas& cv);
+  // Le point de surcouche d'un point 3D ; rien derrière la caméra ou à plus de 100 hors de la zone.
+  std::optional<glm::vec2> _ecran(const moteur::Camera3D& cam, const glm::vec3& p, double echelle) const;
+  // Texte centré sur x, ligne de base sur y, cerné de noir à 85 % (aucun contour à 0).
+  void _texte(moteur::Canevas& cv, glm::vec2 p, std::string_view t, int taille, const moteur::Couleur& c,
+              float contour = 4.0f) const;
+  void _symboles_unites(moteur::Canevas& cv);
+  void _barres_unites(moteur::Canevas& cv);
+  void _marques_drones(moteur::Canevas& cv);
+  void _dessiner_logistique(moteur::Canevas& cv, const moteur::Camera3D& cam, double echelle);
+  void _marque_base(moteur::Canevas& cv, const Unite& u, glm::vec2 s);
+  void _marque_couvert(moteur::Canevas& cv, const Unite& u, glm::vec2 s);
+  static std::string etiquette_couvert(const Unite& u);
+  // Symboles dessinés à la dernière passe, et ennemis parmi eux (lus par le robot d'essai).
+  int symboles_dessines = 0;
+  int symboles_ennemis = 0;
+
+  // --- Sous le feu (liste_feu.cpp) ---
+  std::vector<Unite*> unites_sous_feu() const;
+  void maj_feu();
+  void _sauter_feu(int i);
+  void _construire_feu();
+  struct LigneFeu {
+    moteur::Lien<moteur::Bouton> bouton;
+    moteur::Lien<Unite> unite;
+  };
+  moteur::Lien<moteur::BoiteV> boite_feu;
+  moteur::Lien<moteur::Bouton> btn_feu_titre;
+  std::array<LigneFeu, 3> lignes_feu;
+  bool feu_replie = false;
+
+  // --- Barre de compagnie (barre_compagnie.cpp) ---
+  void _barre_compagnie();
+  void maj_compagnie(bool reconstruire = false);
+  void choisir_section(const std::shared_ptr<Section>& s);
+  // Style d'une icône : santé moyenne des vivants, sous le feu, section choisie.
+  static moteur::StylePartage _style_icone(double pv, bool feu, bool choisie);
+  struct IconeCompagnie {
+    moteur::Lien<moteur::Bouton> bouton;
+    std::weak_ptr<Section> section;
+  };
+  moteur::Lien<moteur::BoiteH> barre_compagnie;
+  moteur::Lien<moteur::Bouton> btn_compagnie_plier, btn_drone_suivant;
+  std::vector<IconeCompagnie> icones_compagnie;
+  bool compagnie_repliee = false;
 
   // Panneau logistique (en haut à gauche).
   moteur::Lien<moteur::ConteneurPanneau> panneau_logistique;
@@ -160,6 +227,9 @@ class Interface : public ComposantBataille {
   moteur::Lien<moteur::ConteneurPanneau> panneau_fin;
   moteur::Lien<moteur::Etiquette> lbl_fin, lbl_fin_raison, lbl_fin_bilan;
   moteur::Lien<moteur::Bouton> btn_fin_rejouer, btn_fin_base;
+
+  // Minicarte du coin bas gauche.
+  moteur::Lien<Radar> radar;
 
   // Images par seconde (en haut au centre).
   moteur::Lien<moteur::Etiquette> lbl_ips;

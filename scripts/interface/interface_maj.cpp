@@ -103,9 +103,13 @@ void Interface::traiter(double delta) {
   // Fil des messages et aide : horloge de l'image (échelle du temps comprise, pause aussi).
   _maj_fil(delta);
   _maj_aide(delta);
-  // 4. Rafraîchissement lent (liste sous le feu, barre de compagnie : avec leurs composants).
+  // 4. Rafraîchissement lent : liste sous le feu, barre de compagnie.
   _t_lent -= delta;
-  if (_t_lent <= 0.0) _t_lent = 1.0;
+  if (_t_lent <= 0.0) {
+    _t_lent = 1.0;
+    maj_feu();
+    maj_compagnie();
+  }
   // 5. Images par seconde.
   if (lbl_ips && arbre()) {
     // Images dessinées pendant la dernière seconde de l'horloge monotone.

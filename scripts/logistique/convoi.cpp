@@ -8,6 +8,7 @@
 #include "moteur/donnees/texte.h"
 #include "moteur/maths/aleatoire.h"
 #include "scripts/base/campagne.h"
+#include "scripts/combat/ia_kostrava.h"
 #include "scripts/combat/principal.h"
 #include "scripts/combat/sections.h"
 #include "scripts/combat/unite.h"
@@ -315,6 +316,7 @@ void Logistique::_remplacement_arrive(int c, const std::string& type) {
   if (c == p->joueur && p->sections) p->sections->renfort(*u);
   _message(c, "Renfort arrivé à la base : " + u->nom, VERT);
   moteur::journal(moteur::formater("remplacement arrivé (%s) : %s", nom_court(c), u->nom));
+  if (c == Unite::KOSTRAVA && p->ia) p->ia->renfort_arrive(*u);
 }
 
 void Logistique::_decharger(Convoi& v, std::size_t k) {

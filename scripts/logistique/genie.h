@@ -33,6 +33,11 @@ class Genie : public ComposantBataille {
   // Mode de pose armé, "" sans mode.
   std::string mode;
   std::vector<std::shared_ptr<Epaulement>> epaulements;
+  // Postes avancés bâtis, dans l'ordre (un poste détruit y reste) ; zone de 60 m autour de chacun.
+  static constexpr double RAYON_POSTE = 60.0;
+  std::vector<moteur::Lien<Unite>> postes;
+  // Ébauche : le texte du chantier d'une unité arrive avec les ordres de travaux.
+  virtual std::string texte(const Unite& u) const { return ""; }
 
   // Rayon de discrétion d'une unité dans son épaulement, silencieuse depuis plus de 10 s ; 0 sinon.
   double discretion(const Unite& u) const;

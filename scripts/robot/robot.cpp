@@ -26,18 +26,7 @@ namespace jeu {
 
 namespace {
 
-// L'interface de bataille grandit encore : on passe par ses membres quand ils existent.
-template <class I>
-void forcer_details(I& i) {
-  if constexpr (requires { i.logistique_detaillee(true); }) i.logistique_detaillee(true);
-}
-template <class I>
-bool bouton_pause_pret(const I& i) {
-  if constexpr (requires { i.btn_pause.valide(); })
-    return i.btn_pause.valide();
-  else
-    return true;
-}
+// La contre-batterie ennemie, quand le composant saura se couper.
 template <class C>
 void couper_contre_batterie_ennemie(C& c) {
   if constexpr (requires { c.kostrava_actif = false; }) c.kostrava_actif = false;
@@ -116,7 +105,7 @@ void RobotEssai::_adopter(Principal& j) {
 void RobotEssai::combat_revenu(Principal& j) {
   // La caméra aussi : celle de la bataille précédente est partie avec elle.
   _adopter(j);
-  if (!compo_compagnie && !compo_lot4 && j.interface) forcer_details(*j.interface);
+  if (!compo_compagnie && !compo_lot4 && j.interface) j.interface->logistique_detaillee(true);
   // Chaque retrait parcourt une copie : retirer_unite raccourcit la liste.
   auto retirer_si = [&j](auto&& garder) {
     const std::vector<Unite*> copie = j.liste_unites();
@@ -145,7 +134,7 @@ moteur::Tache<bool> RobotEssai::_attendre_combat(std::uint64_t ancien_id) {
   for (int i = 0; i < IMAGES_ECRAN; ++i) {
     moteur::Noeud* e = a.ecran_courant();
     auto* j = dynamic_cast<Principal*>(e);
-    if (j && a.id_ecran_courant() != ancien_id && j->logistique && j->interface && bouton_pause_pret(*j->interface)) {
+    if (j && a.id_ecran_courant() != ancien_id && j->logistique && j->interface && j->interface->btn_pause.valide()) {
       combat_revenu(*j);
       // La vérification de vitesse lit la vitesse d'origine : pas de pause après elle.
       if (!verifier_vitesse) co_await moteur::attendre_reel(1.2);

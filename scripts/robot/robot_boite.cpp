@@ -14,14 +14,11 @@
 namespace jeu {
 
 namespace {
-// Les messages et l'aide de l'interface, tant qu'ils existent.
-template <class I>
-void nettoyer_interface(I& i) {
-  if constexpr (requires { i.messages.get(); })
-    if (auto* m = i.messages.get())
-      for (std::size_t k = 0; k < m->nombre_enfants(); ++k) m->enfant(k)->liberer();
-  if constexpr (requires { i.aide.get(); })
-    if (auto* a = i.aide.get()) a->regler_visible(false);
+// Le fil des messages vidé et l'aide cachée.
+void nettoyer_interface(Interface& i) {
+  if (auto* m = i.messages.get())
+    for (std::size_t k = 0; k < m->nombre_enfants(); ++k) m->enfant(k)->liberer();
+  if (auto* a = i.aide.get()) a->regler_visible(false);
 }
 bool hors_bornes(const glm::vec3& p, double b) { return std::abs(p.x) > b || std::abs(p.z) > b; }
 }  // namespace

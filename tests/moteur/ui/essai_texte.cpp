@@ -129,3 +129,16 @@ TEST(TexteUi, EtiquetteDecoupeSuspensionEtMajusculesDansLeThemeParDefautRemplace
   EXPECT_TRUE(b->style_theme("normal"));
   Theme::defaut().regler_police_defaut(ancienne);
 }
+
+// Un bouton à deux lignes : aussi large que sa plus longue ligne, deux fois plus haut.
+TEST(TexteUi, BoutonSurPlusieursLignes) {
+  Arbre arbre;
+  auto* c = arbre.racine().creer<CoucheUi>(1);
+  auto* une = c->creer<Bouton>("INF");
+  auto* deux = c->creer<Bouton>("INF\n12/14");
+  auto* longue = c->creer<Bouton>("12/14");
+  const glm::vec2 a = une->taille_min_combinee(), b = deux->taille_min_combinee();
+  EXPECT_EQ(b.x, longue->taille_min_combinee().x);
+  const float ligne = std::ceil(deux->police_theme()->hauteur_ligne(deux->taille_police_theme()));
+  EXPECT_NEAR(b.y - a.y, ligne, 1.0f);
+}

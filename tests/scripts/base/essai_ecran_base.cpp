@@ -12,6 +12,7 @@
 #include "moteur/ui/controle.h"
 #include "moteur/ui/etiquette.h"
 #include "scripts/base/base_arriere.h"
+#include "scripts/enligne/reseau.h"
 #include "scripts/base/campagne.h"
 #include "scripts/combat/principal.h"
 #include "scripts/commun/theme_jeu.h"
@@ -86,6 +87,20 @@ TEST_F(EcranBase, MessagesTroisAuPlusPuisEffaces) {
   arbre.executer_images(60 * 5, 1.0 / 60.0);
   EXPECT_TRUE(vue->messages.empty());
   EXPECT_EQ(vue->_ages_messages.size(), 0u);
+}
+
+// Les avis et les changements de liaison du service réseau arrivent à l'écran par ses signaux.
+TEST_F(EcranBase, AvisEtLiaisonDuReseau) {
+  auto* reseau = arbre.racine().creer<jeu::Reseau>();
+  reseau->mode = "hors_ligne";
+  monter();
+  reseau->annonce.emettre("Liaison perdue : la base reste gardée sur l'appareil", moteur::Couleur(1.0f, 0.6f, 0.4f));
+  ASSERT_EQ(vue->messages.size(), 1u);
+  EXPECT_EQ(vue->messages.front().first, "Liaison perdue : la base reste gardée sur l'appareil");
+  EXPECT_EQ(vue->btn_liaison->texte(), "● Hors ligne");
+  reseau->mode = "en_ligne";
+  reseau->liaison_change.emettre();
+  EXPECT_EQ(vue->btn_liaison->texte(), "● En ligne");
 }
 
 TEST_F(EcranBase, ConseillerOuvreRemplaceEtFerme) {

@@ -148,15 +148,15 @@ TEST(Evenements, GroupesDeReplisSansSurvivantOublies) {
   Evenements b;
   const auto bastions = b.de_type("bastion");
   auto g1 = std::make_shared<jeu::GroupeRepli>();
-  g1->membres = {bastions[0]};
+  g1->unites = {bastions[0]};
   auto g2 = std::make_shared<jeu::GroupeRepli>();
-  g2->membres = {bastions[0], bastions[1]};
-  b.p->consignes->groupes = {g1, g2};
+  g2->unites = {bastions[0], bastions[1]};
+  b.p->consignes->groupes_repli = {g1, g2};
   b.detruire(bastions[0]);
-  ASSERT_EQ(b.p->consignes->groupes.size(), 1u);
-  EXPECT_EQ(b.p->consignes->groupes[0], g2);
+  ASSERT_EQ(b.p->consignes->groupes_repli.size(), 1u);
+  EXPECT_EQ(b.p->consignes->groupes_repli[0], g2);
   b.p->retirer_unite(bastions[1]);
-  EXPECT_TRUE(b.p->consignes->groupes.empty());
+  EXPECT_TRUE(b.p->consignes->groupes_repli.empty());
 }
 
 TEST(Evenements, SignalementsAuJoueur) {

@@ -258,8 +258,13 @@ TEST(SectionsMissions, EmbuscadeDeclencheePuisRepli) {
     EXPECT_EQ(s->mission, "embusquer");
     b.avancer(1.5);
     EXPECT_EQ(s->mission, "replier") << type;
-    EXPECT_LT(au_sol(s->but, b.p->logistique->point_repli(Unite::ARVEL)), 1e-3);
+    const glm::vec3 repli = b.p->logistique->point_repli(Unite::ARVEL);
+    EXPECT_LT(au_sol(s->but, repli), 1e-3);
     EXPECT_EQ(s->etat, "bond");
+    // Par bonds jusqu'au point de repli, où elle tient.
+    ASSERT_TRUE(b.attendre([&] { return s->mission == "tenir"; }, 400.0)) << type << " " << s->etat;
+    EXPECT_LT(au_sol(s->but, repli), 1e-3);
+    EXPECT_LT(au_sol(b.s->centre(*s), repli), 25.0 + 30.0 + 35.0);
   }
 }
 
@@ -329,6 +334,23 @@ TEST(SectionsMissions, SurvivantSeulSansAppui) {
   }
 }
 
+TEST(SectionsMissions, LeRepliPartDuGroupeQuiBougeVersLeBut) {
+  // Le chef, écarté de 100 m de l'axe du groupe qui couvre, se replie droit vers le but.
+  Champ b;
+  Unite* chef = b.poser("fantassins", ICI + glm::vec2(0.0f, 100.0f));
+  Unite* autre = b.poser("fantassins", ICI);
+  auto s = b.section({chef, autre});
+  const glm::vec3 c = chef->position();
+  const glm::vec3 but(ICI.x - 300.0f, 0.0f, ICI.y);
+  b.s->mission(s, "replier", but, nullptr);
+  EXPECT_EQ(b.groupe(*s, 0), std::vector<Unite*>{chef});
+  const glm::vec3 vers = glm::normalize(glm::vec3(but.x - c.x, 0.0f, but.z - c.z));
+  const glm::vec3 q = c + vers * 80.0f;
+  Champ::memes_points(Champ::fins({chef}),
+                      b.p->terrain->meilleurs_couverts(q, 35.0, Terrain::PIED, b.s->_menace(*s, c), 1, 14.0, 1.5));
+  EXPECT_EQ(autre->ordre, "tenir");
+}
+
 TEST(SectionsMissions, FinsDeMission) {
   // Annuler : fin de la mission et du feu retenu ; les routes restent.
   {
@@ -361,6 +383,9 @@ TEST(SectionsMissions, FinsDeMission) {
     auto s = b.section(u);
     b.s->mission(s, "danser", std::nullopt, nullptr);
     EXPECT_EQ(s->mission, "");
+    // Le point infini vaut « sans point » : le centre de la section.
+    b.s->mission(s, "tenir", Terrain::AUCUN_POINT, nullptr);
+    EXPECT_LT(au_sol(s->but, b.s->centre(*s)), 1e-3);
     b.s->mission(s, "escorter", std::nullopt, nullptr);
     EXPECT_EQ(s->mission, "escorter");
     EXPECT_EQ(s->etat, "escorte");

@@ -20,6 +20,7 @@
 #include "scripts/champ/echelle.h"
 #include "scripts/champ/terrain.h"
 #include "scripts/combat/champ_vue.h"
+#include "scripts/combat/ia_kostrava.h"
 #include "scripts/combat/liste_unites.h"
 #include "scripts/combat/principal.h"
 #include "scripts/combat/sections.h"
@@ -198,8 +199,9 @@ TEST(Interface, FilDesMessagesPlafonneOrdonneEtEffaceSurLHorlogeDeLImage) {
   Bataille b;
   ASSERT_NE(b.hud, nullptr);
   auto& h = *b.hud;
-  // Seuls les messages de l'essai passent au fil : les convois automatiques restent à l'arrêt.
+  // Seuls les messages de l'essai passent au fil : les convois automatiques et l'adversaire restent à l'arrêt.
   b.p->logistique->regler_mode(moteur::ModeTraitement::desactive);
+  b.p->ia->regler_mode(moteur::ModeTraitement::desactive);
   {
     moteur::CaptureJournal j;
     for (int i = 1; i <= 5; ++i) h.message("m" + std::to_string(i));

@@ -1,0 +1,125 @@
+// Banc de la minicarte : ce que coûte l'image d'état-major (faite une fois, à la préparation), un
+// redessin de la minicarte (quatre par seconde de jeu au plus), et une image de la bataille rapide à
+// 1280×720 (pilote hors écran) minicarte ouverte puis repliée. Les compteurs disent combien de fois par
+// image la minicarte a été redessinée et si son image de carte a été refaite (jamais).
+// Le dossier utilisateur est un dossier jetable : le banc n'écrit jamais la vraie base du joueur.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "deploiement_banc.h"
+#include "dossier_jetable.h"
+#include "moteur/base/arguments.h"
+#include "moteur/noyau/arbre.h"
+#include "moteur/noyau/image.h"
+#include "moteur/rendu/fenetre.h"
+#include "moteur/ui/canevas.h"
+#include "moteur/ui/gestionnaire_ui.h"
+#include "scripts/base/campagne.h"
+#include "scripts/combat/principal.h"
+#include "scripts/interface/interface.h"
+#include "scripts/interface/radar.h"
+#include "scripts/interface/source_radar.h"
+
+namespace {
+
+DossierJetable dossier;
+
+struct Partie {
+  moteur::Fenetre fenetre;
+  std::unique_ptr<moteur::Arbre> arbre;
+  jeu::Principal* p = nullptr;
+  bool ouvrir(bool grand) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    moteur::OptionsFenetre o;
+    o.synchro_verticale = false;
+    if (!fenetre.ouvrir(o)) return false;
+    moteur::Arguments::definir(std::vector<std::string>{"--partie-rapide"});
+    arbre = std::make_unique<moteur::Arbre>();
+    arbre->regler_affichage(&fenetre);
+    jeu::installer_services(*arbre);
+    jeu::enregistrer_ecrans(*arbre);
+    arbre->racine().trouver_type<jeu::Campagne>("Campagne")->grande_carte = grand;
+    arbre->changer_ecran("principal");
+    arbre->executer_images(2, 1.0 / 60.0);
+    p = dynamic_cast<jeu::Principal*>(arbre->ecran_courant());
+    if (p) banc::deployer_si_vide(*p);
+    return p && p->interface && p->interface->radar;
+  }
+};
+
+void BM_ImageCarte(benchmark::State& etat) {
+  Partie partie;
+  if (!partie.ouvrir(etat.range(0) != 0)) {
+    etat.SkipWithError("pas d'affichage hors écran");
+    return;
+  }
+  for (auto _ : etat) benchmark::DoNotOptimize(jeu::image_carte_etat_major(*partie.p->terrain));
+}
+
+void BM_RedessinRadar(benchmark::State& etat) {
+  Partie partie;
+  if (!partie.ouvrir(false)) {
+    etat.SkipWithError("pas d'affichage hors écran");
+    return;
+  }
+  jeu::Radar& r = *partie.p->interface->radar;
+  for (auto _ : etat) {
+    moteur::ListeDessin2D liste;
+    moteur::Canevas c(liste);
+    r.dessiner(c);
+    benchmark::DoNotOptimize(liste.lots.data());
+  }
+}
+
+void BM_ImageBataille(benchmark::State& etat) {
+  Partie partie;
+  if (!partie.ouvrir(false)) {
+    etat.SkipWithError("pas d'affichage hors écran");
+    return;
+  }
+  jeu::Radar& r = *partie.p->interface->radar;
+  if (etat.range(0) != 0) r.replier(true);
+  partie.arbre->executer_images(5, 1.0 / 60.0);
+  const moteur::Image* tex = r._tex.get();
+  const std::uint64_t version = tex ? tex->version() : 0;
+  const int dessins = r.dessins;
+  for (auto _ : etat) partie.arbre->image(1.0 / 60.0);
+  const double n = static_cast<double>(etat.iterations());
+  etat.counters["images_par_s"] = benchmark::Counter(n, benchmark::Counter::kIsRate);
+  etat.counters["redessins_par_image"] = (r.dessins - dessins) / n;
+  etat.counters["carte_refaite"] = (r._tex.get() != tex || (tex && tex->version() != version)) ? 1.0 : 0.0;
+}
+
+// La passe 2D de l'interface seule (processeur : disposition et recopie des dessins gardés), minicarte
+// ouverte ou repliée : ce qu'elle ajoute à chaque image hors de ses redessins.
+void BM_Composition2D(benchmark::State& etat) {
+  Partie partie;
+  if (!partie.ouvrir(false)) {
+    etat.SkipWithError("pas d'affichage hors écran");
+    return;
+  }
+  jeu::Radar& r = *partie.p->interface->radar;
+  if (etat.range(0) != 0) r.replier(true);
+  partie.arbre->executer_images(5, 1.0 / 60.0);
+  auto& g = moteur::GestionnaireUi::de(*partie.arbre);
+  std::size_t sommets = 0;
+  for (auto _ : etat) {
+    moteur::ListeDessin2D liste;
+    g.remplir(liste, {1280, 720});
+    sommets = 0;
+    for (const auto& l : liste.lots) sommets += l.sommets.size();
+    benchmark::DoNotOptimize(sommets);
+  }
+  etat.counters["sommets"] = static_cast<double>(sommets);
+}
+
+BENCHMARK(BM_ImageCarte)->ArgName("grande")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RedessinRadar)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Composition2D)->ArgName("repliee")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ImageBataille)->ArgName("repliee")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
