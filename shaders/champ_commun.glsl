@@ -69,8 +69,13 @@ vec3 brouillard_de_guerre(vec3 c, vec2 p) {
 // Marques (xy centre, z rayon, w style) : un anneau de « largeur » au rayon. Avec « styles », le style
 // compte : 1 et 4 en tirets qui tournent, 2 et 5 avec un disque léger, 3 et 6 qui pulsent. Un pixel hors
 // de la boîte d'une marque la saute tout de suite.
+// Tirets : fract(6θ/π + 0,2 t) ≥ 0,5 revient à sin(12θ + ψ) ≤ 0 (ψ = 2π·0,2 t) ; le signe de
+// Im(z¹² e^{iψ}), z = dp à l'échelle, se lit par trois carrés et un produit, sans atan (chère au rendu
+// logiciel, et payée à chaque tour de la boucle).
 vec3 marques_au_sol(vec3 c, vec2 p, float largeur, bool styles) {
   float pulse_t = 0.6 + 0.4 * sin(temps_jeu * 4.0);
+  float psi = fract(temps_jeu * 0.2) * 6.2831853;
+  vec2 rot = vec2(cos(psi), sin(psi));
   for (int i = 0; i < nb_marques && i < 40; ++i) {
     vec4 m = marques[i];
     vec2 dp = p - m.xy;
@@ -80,7 +85,14 @@ vec3 marques_au_sol(vec3 c, vec2 p, float largeur, bool styles) {
     if (d > lim) continue;
     int style = styles ? int(m.w + 0.5) : 0;
     float anneau = 1.0 - smoothstep(largeur * 0.5, largeur, abs(d - m.z));
-    if (style == 1 || style == 4) anneau *= step(0.5, fract(atan(dp.y, dp.x) * 6.0 / 3.14159 + temps_jeu * 0.2));
+    if (style == 1 || style == 4) {
+      vec2 z = dp / lim;
+      vec2 z2 = vec2(z.x * z.x - z.y * z.y, 2.0 * z.x * z.y);
+      vec2 z4 = vec2(z2.x * z2.x - z2.y * z2.y, 2.0 * z2.x * z2.y);
+      vec2 z8 = vec2(z4.x * z4.x - z4.y * z4.y, 2.0 * z4.x * z4.y);
+      vec2 z12 = vec2(z8.x * z4.x - z8.y * z4.y, z8.x * z4.y + z8.y * z4.x);
+      anneau *= step(z12.y * rot.x + z12.x * rot.y, 0.0);
+    }
     float plein = (style == 2 || style == 5) ? (1.0 - smoothstep(m.z * 0.95, m.z, d)) * 0.25 : 0.0;
     float pulse = (style == 3 || style == 6) ? pulse_t : 1.0;
     c = mix(c, marques_couleur[i].rgb, clamp(max(anneau, plein) * marques_couleur[i].a * pulse, 0.0, 1.0));
