@@ -16,6 +16,7 @@
 #include "moteur/maths/couleur.h"
 #include "moteur/noyau/noeud3d.h"
 #include "moteur/base/objet.h"
+#include "scripts/combat/liste_unites.h"
 #include "scripts/combat/espacement.h"
 #include "scripts/combat/unite.h"
 
@@ -229,7 +230,7 @@ class Principal : public moteur::Noeud3D {
   Unite* drone_suivant();
 
   // Les unités de la bataille encore là, dans l'ordre de la liste.
-  std::vector<Unite*> liste_unites() const;
+  UnitesDe liste_unites() const;
   // Voisines de chaque unité au sol pour l'espacement, refaite à chaque image.
   GrilleEspacement _espacement;
   // Horloge monotone au démarrage de la bataille : les horloges des unités en partent, pour qu'une

@@ -265,6 +265,6 @@ Unite* Principal::_placer_abandonnee(const FicheUnite& rec) {
   return u;
 }
 
-std::vector<Unite*> Principal::liste_unites() const { return unites_de(unites); }
+UnitesDe Principal::liste_unites() const { return unites_de(unites); }
 
 }  // namespace jeu

@@ -204,7 +204,7 @@ class Unite : public moteur::Noeud3D {
   moteur::Signal<Unite*> detruite;
 
   // --- Identité et santé ---
-  Principal* jeu = nullptr;    // la racine de la bataille possède l'unité
+  moteur::Lien<Principal> jeu;  // la racine de la bataille (lien : une unité posée hors bataille ou qui lui survit le lit vide)
   Terrain* terrain = nullptr;  // vit aussi longtemps que la racine
   std::string type;
   int camp = ARVEL;

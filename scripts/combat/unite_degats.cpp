@@ -103,7 +103,7 @@ void Unite::subir(double degats, glm::vec3 origine, const std::string& arme, Uni
   pv -= reel;
   // 10. Expérience du tireur ennemi.
   if (auteur && auteur->camp != camp) {
-    const double m = mult_xp(jeu, auteur->camp);
+    const double m = mult_xp(jeu.get(), auteur->camp);
     auteur->xp_gagne += reel * 0.1 * m;
     if (pv <= 0.0) auteur->xp_gagne += 30.0 * m;
   }

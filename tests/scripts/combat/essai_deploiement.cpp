@@ -72,7 +72,7 @@ TEST(Deploiement, ChaqueFactionEnBatailleRapide) {
     // L'ennemi : la force fixe et les guetteurs, quelle que soit la faction.
     EXPECT_EQ(deployees(b.camp(Unite::KOSTRAVA)).size(), 17u);
     // Les noms se suivent sans trou, dans l'ordre de création ; caps vers l'adversaire.
-    const auto toutes = p->liste_unites();
+    const std::vector<Unite*> toutes = p->liste_unites();
     for (std::size_t i = 0; i < toutes.size(); ++i) {
       const Unite* u = toutes[i];
       EXPECT_EQ(nom_noeud(u), moteur::formater("%s_%s_%d", u->camp == 0 ? "arvel" : "kostrava", u->type, int(i)));

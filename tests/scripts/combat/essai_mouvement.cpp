@@ -462,7 +462,7 @@ TEST(Mouvement, EspacementParLaGrilleIdentiqueAToutesLesUnites) {
   for (int k = 0; k < 120; ++k)
     c.poser(types[k % 6], OUVERT + glm::vec3(float(k % 10) * 7.0f - 30.0f, 0.0f, float(k / 10) * 7.0f - 40.0f), 0.0,
             k % 2);
-  c.p->liste_unites()[7]->vivant = false;  // une épave mobile, qui ne pousse pas
+  std::vector<Unite*>(c.p->liste_unites())[7]->vivant = false;  // une épave mobile, qui ne pousse pas
   std::vector<const Unite*> toutes;
   for (Unite* u : c.p->liste_unites()) toutes.push_back(u);
   std::vector<Unite*> mobiles;
