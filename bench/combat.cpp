@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "deploiement_banc.h"
+#include "partie_banc.h"
 #include "moteur/base/arguments.h"
 #include "moteur/noyau/arbre.h"
 #include "moteur/rendu/fenetre.h"
@@ -26,27 +26,7 @@ namespace {
 
 DossierJetable dossier;
 
-struct Partie {
-  moteur::Fenetre fenetre;
-  std::unique_ptr<moteur::Arbre> arbre;
-  jeu::Principal* p = nullptr;
-  bool ouvrir() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    moteur::OptionsFenetre o;
-    o.synchro_verticale = false;
-    if (!fenetre.ouvrir(o)) return false;
-    moteur::Arguments::definir(std::vector<std::string>{"--partie-rapide"});
-    arbre = std::make_unique<moteur::Arbre>();
-    arbre->regler_affichage(&fenetre);
-    jeu::installer_services(*arbre);
-    jeu::enregistrer_ecrans(*arbre);
-    arbre->changer_ecran("principal");
-    arbre->executer_images(2, 1.0 / 60.0);
-    p = dynamic_cast<jeu::Principal*>(arbre->ecran_courant());
-    if (p) banc::deployer_si_vide(*p);  // brouillard et champ de vue vivants
-    return p != nullptr;
-  }
-};
+using Partie = banc::PartieAffichee;
 
 // Durées moyennes des passes du rendu (chronométrage : chaque passe attendue jusqu'au bout).
 struct Passes {

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "deploiement_banc.h"
+#include "partie_banc.h"
 #include "dossier_jetable.h"
 #include "moteur/base/arguments.h"
 #include "moteur/noyau/arbre.h"
@@ -26,27 +26,8 @@ namespace {
 
 DossierJetable dossier;
 
-struct Partie {
-  moteur::Fenetre fenetre;
-  std::unique_ptr<moteur::Arbre> arbre;
-  jeu::Principal* p = nullptr;
-  bool ouvrir(bool grand) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    moteur::OptionsFenetre o;
-    o.synchro_verticale = false;
-    if (!fenetre.ouvrir(o)) return false;
-    moteur::Arguments::definir(std::vector<std::string>{"--partie-rapide"});
-    arbre = std::make_unique<moteur::Arbre>();
-    arbre->regler_affichage(&fenetre);
-    jeu::installer_services(*arbre);
-    jeu::enregistrer_ecrans(*arbre);
-    arbre->racine().trouver_type<jeu::Campagne>("Campagne")->grande_carte = grand;
-    arbre->changer_ecran("principal");
-    arbre->executer_images(2, 1.0 / 60.0);
-    p = dynamic_cast<jeu::Principal*>(arbre->ecran_courant());
-    if (p) banc::deployer_si_vide(*p);
-    return p && p->interface && p->interface->radar;
-  }
+struct Partie : banc::PartieAffichee {
+  bool ouvrir(bool grand) { return PartieAffichee::ouvrir(grand) && p->interface && p->interface->radar; }
 };
 
 void BM_ImageCarte(benchmark::State& etat) {

@@ -6,7 +6,7 @@
 #include <limits>
 #include <memory>
 
-#include "deploiement_banc.h"
+#include "partie_banc.h"
 #include "dossier_jetable.h"
 #include "moteur/noyau/arbre.h"
 #include "moteur/base/arguments.h"
@@ -21,16 +21,7 @@ DossierJetable dossier;
 
 struct Bataille {
   std::unique_ptr<moteur::Arbre> arbre = std::make_unique<moteur::Arbre>();
-  jeu::Principal* p = nullptr;
-  Bataille() {
-    moteur::Arguments::definir(std::vector<std::string>{"--partie-rapide"});
-    jeu::installer_services(*arbre);
-    jeu::enregistrer_ecrans(*arbre);
-    arbre->changer_ecran("principal");
-    arbre->executer_images(1, 1.0 / 60.0);
-    p = dynamic_cast<jeu::Principal*>(arbre->ecran_courant());
-    if (p) banc::deployer_si_vide(*p);
-  }
+  jeu::Principal* p = banc::ouvrir_bataille(*arbre, nullptr, false, 1);
 };
 
 // Sans le cache de vue (chaque ligne de vue recalculée) ou avec lui (un passage qui suit de moins de

@@ -6,6 +6,7 @@
 #include "moteur/noyau/arbre.h"
 #include "moteur/rendu/fenetre.h"
 #include "moteur/rendu/png.h"
+#include "scripts/base/campagne.h"
 #include "scripts/combat/principal.h"
 
 namespace essais {
@@ -18,11 +19,13 @@ inline moteur::ImagePartagee capturer_png(moteur::Arbre& arbre, moteur::Fenetre&
   return moteur::lire_png(chemin);
 }
 
-// Services, écrans et bataille (selon les arguments déjà posés) dessinés dans la fenêtre.
-inline jeu::Principal* ouvrir_bataille(moteur::Arbre& arbre, moteur::Fenetre& f) {
+// Services, écrans et bataille (selon les arguments déjà posés, sur la grande carte si demandé)
+// dessinés dans la fenêtre.
+inline jeu::Principal* ouvrir_bataille(moteur::Arbre& arbre, moteur::Fenetre& f, bool grande_carte = false) {
   arbre.regler_affichage(&f);
   jeu::installer_services(arbre);
   jeu::enregistrer_ecrans(arbre);
+  if (grande_carte) arbre.racine().trouver_type<jeu::Campagne>("Campagne")->grande_carte = true;
   arbre.changer_ecran("principal");
   arbre.executer_images(1, 1.0 / 60.0);
   return dynamic_cast<jeu::Principal*>(arbre.ecran_courant());

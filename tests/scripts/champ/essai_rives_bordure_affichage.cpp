@@ -16,6 +16,7 @@
 #include "scripts/combat/principal.h"
 #include "scripts/combat/vision.h"
 #include "scripts/interface/interface.h"
+#include "tests/commun/bataille_affichage.h"
 
 namespace {
 
@@ -47,12 +48,7 @@ Rendu rendre(moteur::Fenetre& f, const Vue& v) {
   Rendu r;
   moteur::Arguments::definir(std::vector<std::string>{"--partie-rapide"});
   moteur::Arbre arbre;
-  arbre.regler_affichage(&f);
-  jeu::installer_services(arbre);
-  jeu::enregistrer_ecrans(arbre);
-  arbre.changer_ecran("principal");
-  arbre.executer_images(1, 1.0 / 60.0);
-  auto* p = dynamic_cast<jeu::Principal*>(arbre.ecran_courant());
+  auto* p = essais::ouvrir_bataille(arbre, f);
   if (!p) return r;
   p->vision->actif = false;  // le terrain seul
   p->cam->lacet = p->cam->lacet_voulu = v.lacet;

@@ -19,6 +19,7 @@
 #include "scripts/combat/unite.h"
 #include "scripts/interface/interface.h"
 #include "scripts/logistique/logistique.h"
+#include "tests/commun/bataille_affichage.h"
 
 namespace {
 
@@ -47,12 +48,7 @@ TEST(InterfaceImages, BatailleAuReposSelectionMessagesEtVictoire) {
     if (grand) options.insert(options.end(), {"--rendu", "1920x1080"});
     moteur::Arguments::definir(options);
     moteur::Arbre arbre;
-    arbre.regler_affichage(&fenetre);
-    jeu::installer_services(arbre);
-    jeu::enregistrer_ecrans(arbre);
-    arbre.changer_ecran("principal");
-    arbre.executer_images(1, 1.0 / 60.0);
-    auto* p = dynamic_cast<jeu::Principal*>(arbre.ecran_courant());
+    auto* p = essais::ouvrir_bataille(arbre, fenetre);
     ASSERT_NE(p, nullptr);
     jeu::Interface& h = *p->interface;
     h._t_aide = 100.0;  // l'aide de départ déjà effacée

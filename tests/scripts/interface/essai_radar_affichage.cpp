@@ -22,6 +22,7 @@
 #include "scripts/combat/unite.h"
 #include "scripts/interface/interface.h"
 #include "scripts/interface/radar.h"
+#include "tests/commun/bataille_affichage.h"
 
 namespace {
 
@@ -72,13 +73,7 @@ TEST(RadarImages, MinicarteEtEmpreinteDeLaCameraSurLesDeuxCartes) {
     SCOPED_TRACE(grand ? "grande carte" : "petite carte");
     moteur::Arguments::definir(std::vector<std::string>{"--partie-rapide"});
     moteur::Arbre arbre;
-    arbre.regler_affichage(&fenetre);
-    jeu::installer_services(arbre);
-    jeu::enregistrer_ecrans(arbre);
-    arbre.racine().trouver_type<jeu::Campagne>("Campagne")->grande_carte = grand;
-    arbre.changer_ecran("principal");
-    arbre.executer_images(1, 1.0 / 60.0);
-    auto* p = dynamic_cast<jeu::Principal*>(arbre.ecran_courant());
+    auto* p = essais::ouvrir_bataille(arbre, fenetre, grand);
     ASSERT_NE(p, nullptr);
     p->regles_actives = false;
     jeu::Interface& h = *p->interface;

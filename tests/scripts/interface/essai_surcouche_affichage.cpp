@@ -18,6 +18,7 @@
 #include "scripts/combat/principal.h"
 #include "scripts/combat/unite.h"
 #include "scripts/interface/interface.h"
+#include "tests/commun/bataille_affichage.h"
 
 namespace {
 
@@ -52,12 +53,7 @@ TEST(SurcoucheImages, BarresDePresSymbolesDeLoinEtBarreDeCompagnie) {
   const int haut = grand ? 1080 : 720;
   const float e = grand ? 1.5f : 1.0f;
   moteur::Arbre arbre;
-  arbre.regler_affichage(&fenetre);
-  jeu::installer_services(arbre);
-  jeu::enregistrer_ecrans(arbre);
-  arbre.changer_ecran("principal");
-  arbre.executer_images(1, 1.0 / 60.0);
-  auto* p = dynamic_cast<jeu::Principal*>(arbre.ecran_courant());
+  auto* p = essais::ouvrir_bataille(arbre, fenetre);
   ASSERT_NE(p, nullptr);
   p->regles_actives = false;
   p->tir_autorise = {false, false};
