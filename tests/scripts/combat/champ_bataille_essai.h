@@ -1,5 +1,7 @@
 #pragma once
 // Une bataille rapide sans affichage sur le vrai terrain, où chaque essai pose ses propres unités.
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -69,6 +71,14 @@ struct BatailleVision {
         if (ok(x, z)) return {static_cast<float>(x), static_cast<float>(z)};
     return {0.0f, 0.0f};
   }
+};
+
+// Suite d'essais sur une seule bataille vidée, ouverte une fois pour toute la suite (c'est long).
+class SuiteBatailleVision : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { b = std::make_unique<BatailleVision>(); }
+  static void TearDownTestSuite() { b.reset(); }
+  static inline std::unique_ptr<BatailleVision> b;
 };
 
 }  // namespace essai

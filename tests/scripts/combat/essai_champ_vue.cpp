@@ -21,13 +21,8 @@ using jeu::ChampVue;
 using jeu::Terrain;
 using jeu::Unite;
 
-class ChampVueEssai : public ::testing::Test {
+class ChampVueEssai : public essai::SuiteBatailleVision {
  protected:
-  static void SetUpTestSuite() { b = new essai::BatailleVision(); }
-  static void TearDownTestSuite() {
-    delete b;
-    b = nullptr;
-  }
   void SetUp() override {
     b->vider();
     b->p->temps = 0.0;
@@ -55,7 +50,6 @@ class ChampVueEssai : public ::testing::Test {
              std::abs(x) < 500 && std::abs(z) < 500 && terrain().point_libre({x, 0.0, z}, Terrain::CHENILLES);
     });
   }
-  static inline essai::BatailleVision* b = nullptr;
 };
 
 TEST_F(ChampVueEssai, SuiviDesObservateursSelonLeDeplacementEtLaPortee) {
@@ -181,13 +175,8 @@ TEST_F(ChampVueEssai, UnObservateurOuUneUniteDuCalqueQuiTombeEntreDeuxTranches) 
 }
 
 // Balayages sur une grille synthétique : sol plat, avec ce que chaque cas y met.
-class BalayageSynthetique : public ::testing::Test {
+class BalayageSynthetique : public essai::SuiteBatailleVision {
  protected:
-  static void SetUpTestSuite() { b = new essai::BatailleVision(); }
-  static void TearDownTestSuite() {
-    delete b;
-    b = nullptr;
-  }
   void SetUp() override {
     Terrain& t = *b->p->terrain;
     std::fill(t.g_h.begin(), t.g_h.end(), 0.0f);
@@ -208,7 +197,6 @@ class BalayageSynthetique : public ::testing::Test {
     std::sort(i.begin(), i.end());
     return i;
   }
-  static inline essai::BatailleVision* b = nullptr;
 };
 
 TEST_F(BalayageSynthetique, LesBoisCachentUneFoisTraversesSur40m) {

@@ -30,13 +30,8 @@ const moteur::InstanceMaillage* premiere_instance(const moteur::Noeud& n) {
   return nullptr;
 }
 
-class VisionEssai : public ::testing::Test {
+class VisionEssai : public essai::SuiteBatailleVision {
  protected:
-  static void SetUpTestSuite() { b = new essai::BatailleVision(); }
-  static void TearDownTestSuite() {
-    delete b;
-    b = nullptr;
-  }
   void SetUp() override {
     b->vider();
     // Scène de la vision seule : ni fin de bataille sur le champ vidé, ni marques de gisements.
@@ -63,7 +58,6 @@ class VisionEssai : public ::testing::Test {
   static glm::vec2 hauteur() {
     return b->chercher([](double x, double z) { return terrain().en_hauteur(x, z) && !terrain().dans_bois(x, z); });
   }
-  static inline essai::BatailleVision* b = nullptr;
 };
 
 TEST_F(VisionEssai, RayonDeDetectionFacteurParFacteur) {
