@@ -10,6 +10,7 @@ uniform int nb_vision_air;
 uniform vec4 marques[40];
 uniform vec4 marques_couleur[40];
 uniform int nb_marques;
+uniform sampler2D index_marques;  // par case de la carte, rangs + 1 des quatre premières marques qui la touchent
 uniform float temps_jeu;
 uniform sampler2D vue_lisse;  // cellules vues moyennées aux coins ((n+1)² pour n cellules de côté)
 
@@ -67,35 +68,43 @@ vec3 brouillard_de_guerre(vec3 c, vec2 p) {
 }
 
 // Marques (xy centre, z rayon, w style) : un anneau de « largeur » au rayon. Avec « styles », le style
-// compte : 1 et 4 en tirets qui tournent, 2 et 5 avec un disque léger, 3 et 6 qui pulsent. Un pixel hors
-// de la boîte d'une marque la saute tout de suite.
+// compte : 1 et 4 en tirets qui tournent, 2 et 5 avec un disque léger, 3 et 6 qui pulsent.
 // Tirets : fract(6θ/π + 0,2 t) ≥ 0,5 revient à sin(12θ + ψ) ≤ 0 (ψ = 2π·0,2 t) ; le signe de
-// Im(z¹² e^{iψ}), z = dp à l'échelle, se lit par trois carrés et un produit, sans atan (chère au rendu
-// logiciel, et payée à chaque tour de la boucle).
+// Im(z¹² e^{iψ}), z = dp à l'échelle, se lit par trois carrés et un produit, sans atan.
+int style_marque(vec4 m, bool styles) { return styles ? int(m.w + 0.5) : 0; }
+vec3 une_marque(vec3 c, int i, vec2 p, float largeur, bool styles) {
+  vec4 m = marques[i];
+  vec2 dp = p - m.xy;
+  float lim = m.z + largeur;
+  float d = length(dp);
+  int style = style_marque(m, styles);
+  float anneau = 1.0 - smoothstep(largeur * 0.5, largeur, abs(d - m.z));
+  if (style == 1 || style == 4) {
+    vec2 z = dp / lim;
+    vec2 z2 = vec2(z.x * z.x - z.y * z.y, 2.0 * z.x * z.y);
+    vec2 z4 = vec2(z2.x * z2.x - z2.y * z2.y, 2.0 * z2.x * z2.y);
+    vec2 z8 = vec2(z4.x * z4.x - z4.y * z4.y, 2.0 * z4.x * z4.y);
+    vec2 z12 = vec2(z8.x * z4.x - z8.y * z4.y, z8.x * z4.y + z8.y * z4.x);
+    float psi = fract(temps_jeu * 0.2) * 6.2831853;
+    vec2 rot = vec2(cos(psi), sin(psi));
+    anneau *= step(z12.y * rot.x + z12.x * rot.y, 0.0);
+  }
+  float plein = (style == 2 || style == 5) ? (1.0 - smoothstep(m.z * 0.95, m.z, d)) * 0.25 : 0.0;
+  float pulse = (style == 3 || style == 6) ? 0.6 + 0.4 * sin(temps_jeu * 4.0) : 1.0;
+  return mix(c, marques_couleur[i].rgb, clamp(max(anneau, plein) * marques_couleur[i].a * pulse, 0.0, 1.0));
+}
+// Le rendu logiciel exécute tout le corps d'une boucle pour chaque pixel d'un bloc : plutôt que de
+// parcourir toutes les marques, le pixel lit dans l'index celles de sa case (dans l'ordre des marques) et
+// s'arrête à la première place vide ; là où il n'y a rien, un seul tour.
 vec3 marques_au_sol(vec3 c, vec2 p, float largeur, bool styles) {
-  float pulse_t = 0.6 + 0.4 * sin(temps_jeu * 4.0);
-  float psi = fract(temps_jeu * 0.2) * 6.2831853;
-  vec2 rot = vec2(cos(psi), sin(psi));
-  for (int i = 0; i < nb_marques && i < 40; ++i) {
-    vec4 m = marques[i];
-    vec2 dp = p - m.xy;
-    float lim = m.z + largeur;
-    if (abs(dp.x) > lim || abs(dp.y) > lim) continue;
-    float d = length(dp);
-    if (d > lim) continue;
-    int style = styles ? int(m.w + 0.5) : 0;
-    float anneau = 1.0 - smoothstep(largeur * 0.5, largeur, abs(d - m.z));
-    if (style == 1 || style == 4) {
-      vec2 z = dp / lim;
-      vec2 z2 = vec2(z.x * z.x - z.y * z.y, 2.0 * z.x * z.y);
-      vec2 z4 = vec2(z2.x * z2.x - z2.y * z2.y, 2.0 * z2.x * z2.y);
-      vec2 z8 = vec2(z4.x * z4.x - z4.y * z4.y, 2.0 * z4.x * z4.y);
-      vec2 z12 = vec2(z8.x * z4.x - z8.y * z4.y, z8.x * z4.y + z8.y * z4.x);
-      anneau *= step(z12.y * rot.x + z12.x * rot.y, 0.0);
-    }
-    float plein = (style == 2 || style == 5) ? (1.0 - smoothstep(m.z * 0.95, m.z, d)) * 0.25 : 0.0;
-    float pulse = (style == 3 || style == 6) ? pulse_t : 1.0;
-    c = mix(c, marques_couleur[i].rgb, clamp(max(anneau, plein) * marques_couleur[i].a * pulse, 0.0, 1.0));
+  ivec2 n = textureSize(index_marques, 0);
+  ivec2 q = ivec2(floor((p + demi_carte) / (2.0 * demi_carte) * vec2(n)));
+  bool dans = all(greaterThanEqual(q, ivec2(0))) && all(lessThan(q, n));
+  vec4 t = texelFetch(index_marques, clamp(q, ivec2(0), n - 1), 0);
+  for (int k = 0; k < 4; ++k) {
+    int i = int(t[k] * 255.0 + 0.5) - 1;
+    if (!dans || i < 0 || i >= nb_marques || i >= 40) break;
+    c = une_marque(c, i, p, largeur, styles);
   }
   return c;
 }

@@ -129,6 +129,9 @@ MateriauSurface Terrain::_nouveau_materiau(const std::string& programme) {
   m->regler("marques", std::vector<glm::vec4>(NB_MARQUES, glm::vec4(0.0f)));
   m->regler("marques_couleur", std::vector<glm::vec4>(NB_MARQUES, glm::vec4(0.0f)));
   m->regler("nb_marques", 0);
+  auto aucune = std::make_shared<moteur::Image>(1, 1, 4);  // index des marques : aucune
+  aucune->filtre = false;
+  m->regler("index_marques", aucune);
   m->regler("temps_jeu", 0.0f);
   auto vu = std::make_shared<moteur::Image>(1, 1, 1);
   vu->pixels()[0] = 255;

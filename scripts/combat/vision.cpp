@@ -346,7 +346,53 @@ ParametresSol Vision::parametres_sol() const {
   return s;
 }
 
-void Vision::envoyer_sol() const {
+bool indexer_marques(const std::vector<glm::vec4>& marques, int nb, float largeur, float demi_carte,
+                     moteur::Image& index) {
+  const int n = index.largeur();
+  if (n <= 0 || index.hauteur() != n || index.canaux() != 4 || demi_carte <= 0.0f) return false;
+  thread_local std::vector<std::uint8_t> cases;  // gardé d'un appel à l'autre : pas d'allocation par image
+  cases.assign(static_cast<std::size_t>(n) * n * 4, 0);
+  const float pas = 2.0f * demi_carte / static_cast<float>(n);
+  // La case est un peu élargie : un pixel sur son bord, arrondi dans la voisine, y trouve encore ses marques.
+  const float marge = 0.01f * pas;
+  nb = std::min<int>(nb, static_cast<int>(std::min<std::size_t>(marques.size(), 254)));
+  for (int k = 0; k < nb; ++k) {
+    const glm::vec4& m = marques[k];
+    const int style = static_cast<int>(m.w + 0.5f);
+    const bool plein = style == 2 || style == 5;
+    const float dehors = m.z + largeur, dedans = m.z - largeur;
+    if (dehors <= 0.0f) continue;
+    auto colonne = [&](float x) { return static_cast<int>(std::floor((x + demi_carte) / pas)); };
+    const int i0 = std::max(colonne(m.x - dehors), 0), i1 = std::min(colonne(m.x + dehors), n - 1);
+    const int j0 = std::max(colonne(m.y - dehors), 0), j1 = std::min(colonne(m.y + dehors), n - 1);
+    for (int j = j0; j <= j1; ++j) {
+      const float z0 = -demi_carte + j * pas - marge, z1 = z0 + pas + 2.0f * marge;
+      const float dz_min = std::max({z0 - m.y, m.y - z1, 0.0f});
+      const float dz_max = std::max(std::abs(z0 - m.y), std::abs(z1 - m.y));
+      for (int i = i0; i <= i1; ++i) {
+        const float x0 = -demi_carte + i * pas - marge, x1 = x0 + pas + 2.0f * marge;
+        const float dx_min = std::max({x0 - m.x, m.x - x1, 0.0f});
+        const float dx_max = std::max(std::abs(x0 - m.x), std::abs(x1 - m.x));
+        // Distances du centre de la marque au plus proche et au plus loin de la case.
+        const float d_min2 = dx_min * dx_min + dz_min * dz_min, d_max2 = dx_max * dx_max + dz_max * dz_max;
+        if (d_min2 >= dehors * dehors) continue;
+        if (!plein && dedans > 0.0f && d_max2 <= dedans * dedans) continue;
+        std::uint8_t* c = &cases[(static_cast<std::size_t>(j) * n + i) * 4];
+        for (int e = 0; e < 4; ++e)
+          if (c[e] == 0) {
+            c[e] = static_cast<std::uint8_t>(k + 1);
+            break;
+          }
+      }
+    }
+  }
+  if (cases == index.pixels()) return false;
+  index.pixels() = cases;
+  index.modifiee();
+  return true;
+}
+
+void Vision::envoyer_sol() {
   if (!jeu || !jeu->terrain) return;
   const auto& mats = jeu->terrain->materiaux;
   if (mats.empty()) return;
@@ -360,6 +406,12 @@ void Vision::envoyer_sol() const {
     if (s.vision[k].w > 0.5f) air.push_back(s.vision[k]);
   const int nb_air = static_cast<int>(air.size());
   air.resize(NB_CERCLES, glm::vec4(0.0f));
+  if (!_index_marques) {
+    _index_marques = std::make_shared<moteur::Image>(N_INDEX_MARQUES, N_INDEX_MARQUES, 4);
+    _index_marques->filtre = false;
+  }
+  indexer_marques(s.marques, s.nb_marques, static_cast<float>(1.5 * Terrain::E), static_cast<float>(Terrain::DEMI),
+                  *_index_marques);
   for (const MateriauSurface& m : mats) {
     m->regler("brouillard_actif", actif);
     if (cv) m->regler("relief_actif", cv->relief_pret);
@@ -370,41 +422,31 @@ void Vision::envoyer_sol() const {
     m->regler("marques", s.marques);
     m->regler("marques_couleur", s.marques_couleur);
     m->regler("nb_marques", s.nb_marques);
+    m->regler("index_marques", _index_marques);
     m->regler("temps_jeu", horloge);
   }
   _par_morceau(s);
 }
 
-// Le programme du sol parcourt cercles et marques à chaque pixel : chaque morceau du sol ne reçoit que
-// ceux qui le touchent (la plupart n'en ont aucun), et, une fois le champ de vue complet, seulement les
-// cercles aériens (le champ donne ce que voient les observateurs au sol). La bordure n'en a jamais.
+// Le programme du sol parcourt les cercles à chaque pixel : chaque morceau du sol ne reçoit que ceux qui
+// le touchent (la plupart n'en ont aucun), et, une fois le champ de vue complet, seulement les cercles
+// aériens (le champ donne ce que voient les observateurs au sol). Les marques, elles, viennent de l'index
+// commun à tout le champ. La bordure n'a ni cercles ni marques.
 void Vision::_par_morceau(const ParametresSol& s) const {
   Terrain& t = *jeu->terrain;
   const ChampVue* cv = jeu->champ_vue.get();
   const bool relief = cv && cv->relief_pret;
-  const float largeur = static_cast<float>(1.5 * Terrain::E);
-  std::vector<glm::vec4> cercles, marques, couleurs;
+  std::vector<glm::vec4> cercles;
   if (auto* sol = t.trouver_type<SolMorcele>("Sol"))
     for (const SolMorcele::Morceau& mo : sol->morceaux) {
       const glm::vec2 c(mo.centre.x, mo.centre.z);
       cercles.clear();
-      marques.clear();
-      couleurs.clear();
       for (int k = 0; k < s.nb_vision; ++k) {
         const glm::vec4& v = s.vision[k];
         if ((!relief || v.w > 0.5f) && glm::distance(glm::vec2(v), c) < mo.rayon + v.z) cercles.push_back(v);
       }
-      for (int k = 0; k < s.nb_marques; ++k) {
-        const glm::vec4& m = s.marques[k];
-        if (glm::distance(glm::vec2(m), c) < mo.rayon + m.z + largeur) {
-          marques.push_back(m);
-          couleurs.push_back(s.marques_couleur[k]);
-        }
-      }
-      const int nc = static_cast<int>(cercles.size()), nm = static_cast<int>(marques.size());
+      const int nc = static_cast<int>(cercles.size());
       cercles.resize(NB_CERCLES, glm::vec4(0.0f));
-      marques.resize(NB_MARQUES, glm::vec4(0.0f));
-      couleurs.resize(NB_MARQUES, glm::vec4(0.0f));
       for (moteur::InstanceMaillage* inst : mo.niveaux) {
         if (!inst) continue;
         inst->regler_parametre_instance("vision", cercles);
@@ -412,9 +454,6 @@ void Vision::_par_morceau(const ParametresSol& s) const {
         // Avec le champ de vue, les cercles retenus ici sont déjà les seuls aériens.
         inst->regler_parametre_instance("vision_air", cercles);
         inst->regler_parametre_instance("nb_vision_air", relief ? nc : 0);
-        inst->regler_parametre_instance("marques", marques);
-        inst->regler_parametre_instance("marques_couleur", couleurs);
-        inst->regler_parametre_instance("nb_marques", nm);
       }
     }
   if (moteur::Noeud* bordure = t.trouver("Bordure"))

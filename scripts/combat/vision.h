@@ -9,6 +9,7 @@
 
 #include <glm/glm.hpp>
 
+#include "moteur/noyau/image.h"
 #include "scripts/combat/composant.h"
 
 namespace moteur {
@@ -33,6 +34,13 @@ struct DernierePosition {
 };
 
 // Paramètres du sol préparés pour les programmes de surface (tailles fixes, complétés de zéros).
+// Index des marques au sol : pour chaque case d'une grille carrée posée sur la carte, les rangs (+ 1) des
+// quatre premières marques qui peuvent toucher la case (sur l'anneau, ou dans le disque d'un style plein),
+// dans l'ordre des marques ; 0 pour aucune. Le programme du sol ne dessine au pixel que celles de sa case
+// au lieu de parcourir toutes les marques. Rend true si l'index a changé.
+bool indexer_marques(const std::vector<glm::vec4>& marques, int nb, float largeur, float demi_carte,
+                     moteur::Image& index);
+
 struct ParametresSol {
   std::vector<glm::vec4> vision;           // x, z, rayon, 1 pour un observateur aérien
   int nb_vision = 0;
@@ -59,6 +67,7 @@ class Vision : public ComposantBataille {
   // Décompte jusqu'au prochain calcul (la première image calcule).
   double _t = 0.0;
   std::shared_ptr<moteur::Materiau> _mat_fantome;
+  moteur::ImagePartagee _index_marques;
   // Dernières positions connues des unités ennemies vues vivantes par le joueur (identité -> fiche).
   std::map<std::uint64_t, DernierePosition> derniere_pos;
 
@@ -73,7 +82,9 @@ class Vision : public ComposantBataille {
   // Cercles et marques du moment, tels qu'ils partent vers le sol.
   ParametresSol parametres_sol() const;
   // Donne au sol (chaque matériau du champ) le brouillard, les cercles, les marques et l'horloge.
-  void envoyer_sol() const;
+  void envoyer_sol();
+  // Côté de la grille de l'index des marques.
+  static constexpr int N_INDEX_MARQUES = 512;
 
  protected:
   void pret() override;

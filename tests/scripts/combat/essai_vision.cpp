@@ -333,6 +333,41 @@ TEST_F(VisionEssai, ParametresDuSolTaillesRemplissageEtCerclesContenus) {
   terrain().materiaux.pop_back();
 }
 
+// L'index des marques : une case de 2 m sur une carte de 16 m (8 × 8), largeur d'anneau 0,5 m.
+TEST(IndexDesMarques, CasesTouchéesOrdreEtPlaces) {
+  auto rangs = [](const moteur::Image& img, glm::vec2 p) {
+    const int i = static_cast<int>(std::floor((p.x + 8.0f) / 2.0f)), j = static_cast<int>(std::floor((p.y + 8.0f) / 2.0f));
+    const std::uint8_t* c = &img.pixels()[(static_cast<std::size_t>(j) * 8 + i) * 4];
+    std::vector<int> r;
+    for (int e = 0; e < 4 && c[e]; ++e) r.push_back(c[e] - 1);
+    return r;
+  };
+  moteur::Image img(8, 8, 4);
+  // 0 : anneau de 5 m au centre ; 1 : disque plein (style 2) de 5 m au même centre ; 2 : hors de la carte.
+  std::vector<glm::vec4> m{{0, 0, 5, 0}, {0, 0, 5, 2}, {40, 40, 3, 0}};
+  EXPECT_TRUE(jeu::indexer_marques(m, 3, 0.5f, 8.0f, img));
+  struct Cas {
+    glm::vec2 p;
+    std::vector<int> attendus;
+  } cas[] = {
+      {{0.5f, 0.5f}, {1}},      // au centre : le disque, pas l'anneau
+      {{5.0f, 0.5f}, {0, 1}},   // sur l'anneau : les deux, dans l'ordre
+      {{7.5f, 7.5f}, {}},       // coin : rien
+      {{-3.5f, 3.5f}, {0, 1}},  // sur l'anneau en diagonale (4,95 m)
+  };
+  for (const Cas& c : cas) EXPECT_EQ(rangs(img, c.p), c.attendus) << c.p.x << ", " << c.p.y;
+  // Rien de changé : l'image garde sa version.
+  const auto version = img.version();
+  EXPECT_FALSE(jeu::indexer_marques(m, 3, 0.5f, 8.0f, img));
+  EXPECT_EQ(img.version(), version);
+  // Six petits anneaux sur la même case : les quatre premiers seulement ; au-delà de nb, rien.
+  std::vector<glm::vec4> six(6, glm::vec4(1, 1, 0.6f, 0));
+  EXPECT_TRUE(jeu::indexer_marques(six, 5, 0.5f, 8.0f, img));
+  EXPECT_EQ(rangs(img, {1.0f, 1.0f}), (std::vector<int>{0, 1, 2, 3}));
+  EXPECT_TRUE(jeu::indexer_marques(six, 0, 0.5f, 8.0f, img));
+  EXPECT_EQ(rangs(img, {1.0f, 1.0f}), std::vector<int>{});
+}
+
 TEST_F(VisionEssai, MarquesDesGisementsSelonLeurOccupant) {
   auto& gis = b->p->logistique->gisements;
   gis.clear();  // seulement les gisements de l'essai

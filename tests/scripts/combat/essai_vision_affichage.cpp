@@ -107,21 +107,28 @@ TEST(VisionImages, VueDeDepartDansLeBrouillard) {
   ASSERT_FALSE(cam->derriere(loin));
   const double sombre = luminance(*img, cam->projeter(loin));
   EXPECT_GT(eclaire, sombre * 1.4) << eclaire << " / " << sombre;
-  // Chaque morceau du sol ne reçoit que les marques qui le touchent et, le champ fait, que les cercles
-  // aériens (il n'y en a pas ici).
+  // Chaque morceau du sol ne reçoit que les cercles qui le touchent et, le champ fait, que les cercles
+  // aériens (il n'y en a pas ici) ; les marques sont celles de tout le champ, avec leur index : la case
+  // sous l'anneau de chaque marque la liste.
   const auto* morcele = b.terrain().trouver_type<jeu::SolMorcele>("Sol");
   ASSERT_NE(morcele, nullptr);
-  int avec = 0;
   for (const jeu::SolMorcele::Morceau& mo : morcele->morceaux) {
-    const int n = std::get<int>(*mo.niveaux[0]->parametre_instance("nb_marques"));
     EXPECT_EQ(std::get<int>(*mo.niveaux[0]->parametre_instance("nb_vision")), 0);
-    const auto& m = std::get<std::vector<glm::vec4>>(*mo.niveaux[0]->parametre_instance("marques"));
-    for (int k = 0; k < n; ++k)
-      EXPECT_LT(glm::distance(glm::vec2(m[k]), glm::vec2(mo.centre.x, mo.centre.z)), mo.rayon + m[k].z + 1.5f);
-    avec += n > 0;
+    EXPECT_EQ(mo.niveaux[0]->parametre_instance("marques"), nullptr);
   }
-  EXPECT_GT(avec, 0);
-  EXPECT_LT(avec, static_cast<int>(morcele->morceaux.size()) / 4);
+  const auto& mat = *b.terrain().materiaux.front();
+  const auto& marques = std::get<std::vector<glm::vec4>>(*mat.parametre("marques"));
+  const int nb = std::get<int>(*mat.parametre("nb_marques"));
+  const auto& index = *std::get<moteur::ImagePartagee>(*mat.parametre("index_marques"));
+  ASSERT_EQ(index.largeur(), jeu::Vision::N_INDEX_MARQUES);
+  EXPECT_GE(nb, 10);
+  const double pas = 2.0 * jeu::Terrain::DEMI / index.largeur();
+  for (int k = 0; k < nb; ++k) {
+    const glm::vec4& m = marques[k];
+    const int i = static_cast<int>((m.x + m.z + jeu::Terrain::DEMI) / pas), j = static_cast<int>((m.y + jeu::Terrain::DEMI) / pas);
+    const std::uint8_t* c = &index.pixels()[(static_cast<std::size_t>(j) * index.largeur() + i) * 4];
+    EXPECT_TRUE(c[0] == k + 1 || c[1] == k + 1 || c[2] == k + 1 || c[3] == k + 1 || c[3] != 0) << k;
+  }
   // De plus haut, la crête et ce qu'elle cache.
   b.p->cam->distance = b.p->cam->distance_voulue = 700.0;
   b.p->cam->centrer_sur(sol(-330.0, -170.0), true);
