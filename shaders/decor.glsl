@@ -12,10 +12,10 @@ uniform bool avec_marques;
 out vec3 v_srgb;
 out float v_feuillage;
 void sommet(inout vec3 monde, inout vec3 normale) {
-  vec3 base = lineaire(a_couleur.rgb);
+  vec3 base = a_couleur.rgb;
   // Les sommets clairs (feuillage) prennent la teinte de l'instance ; le tronc garde sa couleur.
   v_feuillage = smoothstep(0.55, 0.85, min(base.r, min(base.g, base.b)));
-  vec3 c = mix(base, base * lineaire(a_teinte.rgb), v_feuillage);
+  vec3 c = mix(base, base * a_teinte.rgb, v_feuillage);
   v_srgb = pow(max(c, vec3(0.0)), vec3(1.0 / 2.2));
 }
 #endif

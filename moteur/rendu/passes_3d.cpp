@@ -158,6 +158,7 @@ Programme* RenduGL::Interne::regler_materiau(const Materiau& m, const InstanceMa
   if (m.sans_eclairage) v &= ~3;
   if (m.sans_ombre_recue) v &= ~2;
   if (m.texture) v |= 8;
+  if (m.panneau != Panneau::aucun) v |= 16;
   if (m.programmable()) {
     const auto& mp = static_cast<const MateriauProgramme&>(m);
     p = programmes.surface(mp.programme(), v | (mp.eclairage_sommets ? 4 : 0),
@@ -329,7 +330,7 @@ void RenduGL::Interne::passe_particules(const Vue& v) {
     for (const auto& pa : em.particules()) {
       const glm::vec3 c = em.dans_monde ? pa.position : glm::vec3(g * glm::vec4(pa.position, 1));
       const float demi = 0.5f * em.taille_quad * em.echelle_de(pa);
-      const glm::vec4 col = em.couleur_de(pa);
+      const glm::vec4 col = lin(em.couleur_de(pa));
       const glm::vec3 coins[4] = {c + (-droite - haut) * demi, c + (droite - haut) * demi, c + (droite + haut) * demi,
                                   c + (-droite + haut) * demi};
       static constexpr float uv[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};

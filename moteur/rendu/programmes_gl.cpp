@@ -95,6 +95,7 @@ std::string Programmes::definitions(int v) {
   if (v & 2) d += "#define AVEC_OMBRE\n";
   if (v & 4) d += "#define ECLAIRAGE_SOMMET\n";
   if (v & 8) d += "#define AVEC_TEXTURE\n";
+  if (v & 16) d += "#define PANNEAU\n";
   return d;
 }
 

@@ -45,8 +45,9 @@ class Programmes {
   // Variantes : bit 0 lumières ponctuelles, bit 1 ombres du soleil (une boucle ou des lectures d'ombre
   // inutiles coûtent cher au rendu logiciel, même quand elles ne font rien), bit 2 éclairage aux
   // sommets (matériau standard mat, faces avant seulement), bit 3 texture du matériau (le rendu logiciel
-  // exécute les deux côtés d'un « if » : sans ce bit, ni lecture ni conversion de texture au pixel).
-  static constexpr int VARIANTES = 16;
+  // exécute les deux côtés d'un « if » : sans ce bit, ni lecture ni conversion de texture au pixel), bit 4
+  // panneau face à la caméra (sans lui, les sommets ne calculent que la transformation ordinaire).
+  static constexpr int VARIANTES = 32;
   Programme standard[VARIANTES];
   Programme ombre, ciel, lueur_extraire, lueur_flou, final_, deux_d;
 

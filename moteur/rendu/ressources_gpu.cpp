@@ -6,6 +6,7 @@
 
 #include <glm/gtc/type_ptr.hpp>
 
+#include "moteur/rendu/rendu_interne.h"
 #include "moteur/scene/scene.h"
 
 namespace moteur {
@@ -49,7 +50,8 @@ GpuMaillage* RessourcesGpu::maillage(const Maillage& m) {
     auto* uu = reinterpret_cast<glm::vec2*>(donnees.data() + tp + tn + tc);
     for (std::size_t i = 0; i < n; ++i) {
       nn[i] = i < m.normales.size() ? m.normales[i] : glm::vec3(0, 1, 0);
-      cc[i] = i < m.couleurs.size() ? m.couleurs[i] : glm::vec4(1.0f);
+      // Couleurs des sommets et teintes des instances linéaires dès l'envoi : pas de conversion par sommet.
+      cc[i] = i < m.couleurs.size() ? rendu::lin(m.couleurs[i]) : glm::vec4(1.0f);
       uu[i] = i < m.uvs.size() ? m.uvs[i] : glm::vec2(0.0f);
     }
     g.decalages[0] = 0;
@@ -114,7 +116,8 @@ GpuMulti* RessourcesGpu::multi(const MaillageMulti& mm) {
     for (std::size_t k = 0; k < n; ++k) {
       const std::uint32_t i = ordre[k];
       std::memcpy(&d[k * 20], glm::value_ptr(mm.transformations()[i]), 16 * sizeof(float));
-      std::memcpy(&d[k * 20 + 16], glm::value_ptr(mm.couleurs()[i]), 4 * sizeof(float));
+      const glm::vec4 teinte = rendu::lin(mm.couleurs()[i]);
+      std::memcpy(&d[k * 20 + 16], glm::value_ptr(teinte), 4 * sizeof(float));
       if (k == 0 || cles[i] != cles[ordre[k - 1]]) g.groupes.push_back({static_cast<GLint>(k), 0, Bornes{}});
       GroupeGpu& gr = g.groupes.back();
       ++gr.nombre;
@@ -265,7 +268,7 @@ GpuLigne& RessourcesGpu::ligne(const LigneBande& l) {
     d.reserve(l.points().size() * 7);
     for (std::size_t i = 0; i < l.points().size(); ++i) {
       const glm::vec3& p = l.points()[i];
-      const glm::vec4 c = i < l.couleurs().size() ? l.couleurs()[i] : glm::vec4(1.0f);
+      const glm::vec4 c = i < l.couleurs().size() ? rendu::lin(l.couleurs()[i]) : glm::vec4(1.0f);
       d.insert(d.end(), {p.x, p.y, p.z, c.r, c.g, c.b, c.a});
     }
     glBindVertexArray(g.vao);

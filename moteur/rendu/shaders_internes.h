@@ -59,12 +59,17 @@ void main() {
   mat4 m = k_modele * a_instance;
   vec3 monde;
   vec3 n;
+  // Le panneau face à la caméra seulement dans sa variante : le rendu logiciel paierait les deux côtés
+  // du « if » à chaque sommet.
+#ifdef PANNEAU
   if (k_panneau != 0) {
     vec3 centre = (m * vec4(0.0, 0.0, 0.0, 1.0)).xyz;
     vec2 ech = (k_panneau == 2) ? vec2(length(m[0].xyz), length(m[1].xyz)) : vec2(1.0);
     monde = centre + k_vue_inverse[0].xyz * (a_position.x * ech.x) + k_vue_inverse[1].xyz * (a_position.y * ech.y);
     n = k_vue_inverse[2].xyz;
-  } else {
+  } else
+#endif
+  {
     monde = (m * vec4(a_position, 1.0)).xyz;
     vec3 e2 = vec3(dot(m[0].xyz, m[0].xyz), dot(m[1].xyz, m[1].xyz), dot(m[2].xyz, m[2].xyz));
     n = mat3(m) * (a_normale / max(e2, vec3(1e-12)));
@@ -74,8 +79,9 @@ void main() {
 #endif
   v_monde = monde;
   v_normale = n;
-  v_couleur = vec4(lineaire(a_couleur.rgb), a_couleur.a);
-  v_teinte = vec4(lineaire(a_teinte.rgb), a_teinte.a);
+  // Couleurs et teintes arrivent linéaires (converties à l'envoi).
+  v_couleur = a_couleur;
+  v_teinte = a_teinte;
   v_uv = a_uv;
 #ifdef ECLAIRAGE_SOMMET
   // Surfaces mates vues de face : ambiance et soleil aux sommets (la lumière d'une face plate est
