@@ -58,11 +58,16 @@ void RenduGL::Interne::passe_composition(const Environnement& env, bool lueur, g
   glDrawArrays(GL_TRIANGLES, 0, 3);
 }
 
-void RenduGL::Interne::passe_2d(Arbre& arbre, glm::ivec2 taille) {
+void RenduGL::Interne::remplir_2d(Arbre& arbre, glm::ivec2 taille) {
+  liste_2d = ListeDessin2D{};
   SourceDessin2D* source = arbre.source_2d();
-  if (!source) return;
-  ListeDessin2D liste;
-  source->remplir(liste, taille);
+  liste_2d_prete = source != nullptr;
+  if (source) source->remplir(liste_2d, taille);
+}
+
+void RenduGL::Interne::passe_2d(glm::ivec2 taille) {
+  if (!liste_2d_prete) return;
+  const ListeDessin2D& liste = liste_2d;
   Programme& deux_d = programmes.deux_d;
   programmes.utiliser(deux_d);
   glUniform2f(deux_d.lieu("k_taille"), static_cast<float>(taille.x), static_cast<float>(taille.y));

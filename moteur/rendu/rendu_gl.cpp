@@ -206,12 +206,16 @@ void RenduGL::dessiner(Arbre& arbre, glm::ivec2 taille, bool vers_fenetre) {
   I.passe_transparents();
   I.passe_lignes(v);
   I.passe_particules(v);
+  // La vue 3D part au rendu ; pendant qu'il la dessine, la liste 2D se remplit (la lueur, qui lit la vue,
+  // l'attend).
+  glFlush();
+  I.remplir_2d(arbre, taille);
   pointer(&st.ms_transparents);
   const bool lueur = I.passe_lueur(*v.env, taille);
   pointer(&st.ms_lueur);
   I.passe_composition(*v.env, lueur, taille, vers_fenetre);
   pointer(&st.ms_final);
-  I.passe_2d(arbre, taille);
+  I.passe_2d(taille);
   glActiveTexture(GL_TEXTURE0);
   pointer(&st.ms_2d);
 }

@@ -22,7 +22,8 @@ struct StatistiquesRendu {
   std::size_t noeuds_elimines = 0;    // noeuds hors du champ
   std::size_t noeuds_dessines = 0;
   // Durées des passes (ms), remplies seulement quand le chronométrage est actif : collecte (processeur),
-  // ombre, opaques (ciel compris), transparents (lignes et particules comprises), lueur, composition, 2D.
+  // ombre, opaques (ciel compris), transparents (lignes, particules et remplissage de la liste 2D compris),
+  // lueur, composition, 2D.
   double ms_collecte = 0, ms_ombre = 0, ms_opaques = 0, ms_transparents = 0, ms_lueur = 0, ms_final = 0, ms_2d = 0;
 };
 

@@ -9,6 +9,7 @@
 
 #include <glm/glm.hpp>
 
+#include "moteur/noyau/dessin2d.h"
 #include "moteur/rendu/programmes_gl.h"
 #include "moteur/rendu/rendu_gl.h"
 #include "moteur/rendu/ressources_gpu.h"
@@ -150,6 +151,8 @@ struct RenduGL::Interne {
   std::vector<std::size_t> ordre_particules;
   std::vector<float> sommets_particules;
   std::vector<std::uint32_t> indices_2d;
+  ListeDessin2D liste_2d;
+  bool liste_2d_prete = false;
 
   rendu::BlocScene scene{};
   StatistiquesRendu stats;
@@ -181,8 +184,10 @@ struct RenduGL::Interne {
   bool passe_lueur(const Environnement& env, glm::ivec2 taille);
   // Composition finale (lueur, tonalité, ajustement) vers l'image 8 bits ou la fenêtre.
   void passe_composition(const Environnement& env, bool lueur, glm::ivec2 taille, bool vers_fenetre);
-  // Passe 2D : la liste de la source 2D de l'arbre, lot après lot.
-  void passe_2d(Arbre& arbre, glm::ivec2 taille);
+  // Passe 2D : la liste de la source 2D de l'arbre, remplie d'abord (pendant le rendu de la vue 3D), puis
+  // dessinée lot après lot.
+  void remplir_2d(Arbre& arbre, glm::ivec2 taille);
+  void passe_2d(glm::ivec2 taille);
 
   // Réglages d'un matériau (programme, paramètres, états) et dessin d'un élément.
   Programme* regler_materiau(const Materiau& m, const InstanceMaillage* inst);
