@@ -11,7 +11,7 @@ uniform vec4 marques[40];
 uniform vec4 marques_couleur[40];
 uniform int nb_marques;
 uniform sampler2D index_marques;  // par case de la carte, rangs + 1 des quatre premières marques qui la touchent
-uniform float temps_jeu;
+uniform vec3 rythme_marques;  // tirets : cos ψ, sin ψ (ψ = 2π·0,2 t) ; pulsation 0,6 + 0,4 sin 4t
 uniform sampler2D vue_lisse;  // cellules vues moyennées aux coins ((n+1)² pour n cellules de côté)
 
 float hache(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
@@ -70,7 +70,9 @@ vec3 brouillard_de_guerre(vec3 c, vec2 p) {
 // Marques (xy centre, z rayon, w style) : un anneau de « largeur » au rayon. Avec « styles », le style
 // compte : 1 et 4 en tirets qui tournent, 2 et 5 avec un disque léger, 3 et 6 qui pulsent.
 // Tirets : fract(6θ/π + 0,2 t) ≥ 0,5 revient à sin(12θ + ψ) ≤ 0 (ψ = 2π·0,2 t) ; le signe de
-// Im(z¹² e^{iψ}), z = dp à l'échelle, se lit par trois carrés et un produit, sans atan.
+// Im(z¹² e^{iψ}), z = dp à l'échelle, se lit par trois carrés et un produit, sans atan ; ψ et la
+// pulsation, les mêmes pour tout le champ, arrivent calculés (le rendu logiciel paierait leurs sinus à
+// chaque pixel).
 int style_marque(vec4 m, bool styles) { return styles ? int(m.w + 0.5) : 0; }
 vec3 une_marque(vec3 c, int i, vec2 p, float largeur, bool styles) {
   vec4 m = marques[i];
@@ -85,12 +87,10 @@ vec3 une_marque(vec3 c, int i, vec2 p, float largeur, bool styles) {
     vec2 z4 = vec2(z2.x * z2.x - z2.y * z2.y, 2.0 * z2.x * z2.y);
     vec2 z8 = vec2(z4.x * z4.x - z4.y * z4.y, 2.0 * z4.x * z4.y);
     vec2 z12 = vec2(z8.x * z4.x - z8.y * z4.y, z8.x * z4.y + z8.y * z4.x);
-    float psi = fract(temps_jeu * 0.2) * 6.2831853;
-    vec2 rot = vec2(cos(psi), sin(psi));
-    anneau *= step(z12.y * rot.x + z12.x * rot.y, 0.0);
+    anneau *= step(z12.y * rythme_marques.x + z12.x * rythme_marques.y, 0.0);
   }
   float plein = (style == 2 || style == 5) ? (1.0 - smoothstep(m.z * 0.95, m.z, d)) * 0.25 : 0.0;
-  float pulse = (style == 3 || style == 6) ? 0.6 + 0.4 * sin(temps_jeu * 4.0) : 1.0;
+  float pulse = (style == 3 || style == 6) ? rythme_marques.z : 1.0;
   return mix(c, marques_couleur[i].rgb, clamp(max(anneau, plein) * marques_couleur[i].a * pulse, 0.0, 1.0));
 }
 // Le rendu logiciel exécute tout le corps d'une boucle pour chaque pixel d'un bloc : plutôt que de

@@ -132,7 +132,7 @@ MateriauSurface Terrain::_nouveau_materiau(const std::string& programme) {
   auto aucune = std::make_shared<moteur::Image>(1, 1, 4);  // index des marques : aucune
   aucune->filtre = false;
   m->regler("index_marques", aucune);
-  m->regler("temps_jeu", 0.0f);
+  m->regler("rythme_marques", glm::vec3(1.0f, 0.0f, 1.0f));
   auto vu = std::make_shared<moteur::Image>(1, 1, 1);
   vu->pixels()[0] = 255;
   m->regler("vue_relief", vu);

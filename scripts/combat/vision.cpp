@@ -398,7 +398,10 @@ void Vision::envoyer_sol() {
   if (mats.empty()) return;
   const ParametresSol s = parametres_sol();
   const ChampVue* cv = jeu->champ_vue.get();
-  const float horloge = static_cast<float>(moteur::Horloges::monotone_ms() / 1000.0);
+  const double horloge = moteur::Horloges::monotone_ms() / 1000.0;
+  const double psi = (horloge * 0.2 - std::floor(horloge * 0.2)) * 2.0 * M_PI;
+  const glm::vec3 rythme(static_cast<float>(std::cos(psi)), static_cast<float>(std::sin(psi)),
+                         static_cast<float>(0.6 + 0.4 * std::sin(horloge * 4.0)));
   // Les cercles aériens à part : avec le champ de vue, les programmes ne parcourent qu'eux (au lieu de
   // tous les cercles, sautés un à un à chaque pixel des arbres, du décor et de l'eau).
   std::vector<glm::vec4> air;
@@ -423,7 +426,7 @@ void Vision::envoyer_sol() {
     m->regler("marques_couleur", s.marques_couleur);
     m->regler("nb_marques", s.nb_marques);
     m->regler("index_marques", _index_marques);
-    m->regler("temps_jeu", horloge);
+    m->regler("rythme_marques", rythme);
   }
   _par_morceau(s);
 }
