@@ -1,5 +1,14 @@
 // Commun aux surfaces du champ de bataille (sol, eau, décor) : bruit, courbes de la route et de la
 // rivière, brouillard de guerre, cercles de vision et marques posées au sol.
+// Variantes d'un noeud (le rendu logiciel paie un code même quand il ne fait rien) : SANS_MARQUES,
+// SANS_CERCLES ou SOL_NU (ni l'un ni l'autre) quand rien de tel ne touche le morceau ; la bordure n'a ni
+// cercles ni marques.
+#if defined(SANS_MARQUES) || defined(SOL_NU) || defined(BORDURE)
+#define MARQUES_ABSENTES
+#endif
+#if defined(SANS_CERCLES) || defined(SOL_NU) || defined(BORDURE)
+#define CERCLES_ABSENTS
+#endif
 uniform float demi_carte;
 uniform bool brouillard_actif;
 uniform bool relief_actif;
@@ -56,6 +65,7 @@ vec3 brouillard_de_guerre(vec3 c, vec2 p) {
     vu = texture(vue_lisse, (uv * (m - 1.0) + 0.5) / m).r;
     vu = smoothstep(0.1, 0.9, vu);
   }
+#ifndef CERCLES_ABSENTS
   int n = relief_actif ? nb_vision_air : nb_vision;
   for (int i = 0; i < n && i < 32 && vu < 1.0; ++i) {
     vec4 v = relief_actif ? vision_air[i] : vision[i];
@@ -63,6 +73,7 @@ vec3 brouillard_de_guerre(vec3 c, vec2 p) {
     float d2 = dot(d, d), r2 = v.z * v.z;
     if (d2 < r2) vu = max(vu, 1.0 - smoothstep(0.84 * r2, r2, d2));
   }
+#endif
   float gris = dot(c, vec3(0.3, 0.59, 0.11));
   return mix(mix(vec3(gris), c, 0.35) * 0.45, c, vu);
 }
@@ -97,6 +108,9 @@ vec3 une_marque(vec3 c, int i, vec2 p, float largeur, bool styles) {
 // parcourir toutes les marques, le pixel lit dans l'index celles de sa case (dans l'ordre des marques) et
 // s'arrête à la première place vide ; là où il n'y a rien, un seul tour.
 vec3 marques_au_sol(vec3 c, vec2 p, float largeur, bool styles) {
+#ifdef MARQUES_ABSENTES
+  return c;
+#else
   ivec2 n = textureSize(index_marques, 0);
   ivec2 q = ivec2(floor((p + demi_carte) / (2.0 * demi_carte) * vec2(n)));
   bool dans = all(greaterThanEqual(q, ivec2(0))) && all(lessThan(q, n));
@@ -107,4 +121,5 @@ vec3 marques_au_sol(vec3 c, vec2 p, float largeur, bool styles) {
     c = une_marque(c, i, p, largeur, styles);
   }
   return c;
+#endif
 }

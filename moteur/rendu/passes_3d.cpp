@@ -150,7 +150,8 @@ void RenduGL::Interne::envoyer_bloc_scene(bool ombres) {
   glBindTexture(GL_TEXTURE_2D, ombres ? tex_ombre : 0);
 }
 
-Programme* RenduGL::Interne::regler_materiau(const Materiau& m, const InstanceMaillage* inst) {
+Programme* RenduGL::Interne::regler_materiau(const Materiau& m, const InstanceMaillage* inst,
+                                             const std::string* variante_noeud) {
   Programme* p = nullptr;
   // Ce que le matériau n'emploie pas sort du programme : sans éclairage, ni lumières ni ombre ; sans
   // ombre reçue, pas de lecture de la carte d'ombre ; la lecture de texture seulement s'il en a une.
@@ -162,7 +163,7 @@ Programme* RenduGL::Interne::regler_materiau(const Materiau& m, const InstanceMa
   if (m.programmable()) {
     const auto& mp = static_cast<const MateriauProgramme&>(m);
     p = programmes.surface(mp.programme(), v | (mp.eclairage_sommets ? 4 : 0),
-                           inst ? inst->variante_programme : std::string());
+                           variante_noeud ? *variante_noeud : std::string());
   }
   const bool programme = p != nullptr;
   if (!p) {
@@ -226,7 +227,7 @@ Programme* RenduGL::Interne::regler_materiau(const Materiau& m, const InstanceMa
 void RenduGL::Interne::dessiner_element(const Element& e) {
   GpuMaillage* gm = ressources.maillage(*e.maillage);
   if (gm->nombre == 0) return;
-  Programme* p = regler_materiau(*e.materiau, e.instance);
+  Programme* p = regler_materiau(*e.materiau, e.instance, e.variante);
   glUniformMatrix4fv(p->l.modele, 1, GL_FALSE, glm::value_ptr(e.modele));
   glVertexAttrib4f(8, 1, 1, 1, 1);
   if (e.multi) {

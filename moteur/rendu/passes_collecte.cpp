@@ -113,6 +113,7 @@ void RenduGL::Interne::retenir_visibles(const Vue& v) {
     // instanciée) passe avant ce qu'il cache, qui échoue alors au test de profondeur.
     e.distance = distance_bornes(b, v.pos_camera);
     e.rang = n->rang_opaque;
+    e.variante = &n->variante_programme;
     if (im) {
       e.instance = im;
       e.maillage = im->maillage.get();

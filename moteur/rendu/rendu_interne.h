@@ -4,6 +4,7 @@
 #include <epoxy/gl.h>
 
 #include <array>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -101,6 +102,7 @@ struct Element {
   std::size_t premiere_tranche = 0, nombre_tranches = 0;
   const InstanceMaillage* instance = nullptr;
   const Materiau* materiau = nullptr;
+  const std::string* variante = nullptr;  // variante du programme de surface du noeud (maillage ou multiple)
   glm::mat4 modele{1.0f};
   float distance = 0.0f;
   int rang = 0;
@@ -190,7 +192,8 @@ struct RenduGL::Interne {
   void passe_2d(glm::ivec2 taille);
 
   // Réglages d'un matériau (programme, paramètres, états) et dessin d'un élément.
-  Programme* regler_materiau(const Materiau& m, const InstanceMaillage* inst);
+  Programme* regler_materiau(const Materiau& m, const InstanceMaillage* inst,
+                             const std::string* variante_noeud = nullptr);
   void dessiner_element(const rendu::Element& e);
 };
 

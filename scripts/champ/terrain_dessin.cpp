@@ -620,6 +620,7 @@ void Terrain::_construire_arbres() {
       multi->regler_couleur(i, glm::vec4(glm::mix(teintes[genre], clair, melange), 1.0f));
     }
     auto* inst = creer<moteur::InstanceMulti>(multi, vent, "Arbres" + std::to_string(genre));
+    inst->variante_programme = "SANS_MARQUES";  // les arbres ne portent pas les marques
     inst->projette_ombre = !Echelle::grand;
     groupes_et_detail(*inst, maillage_arbre_loin(genre == 0));
   }
@@ -681,6 +682,7 @@ void Terrain::_construire_talus() {
     multi->regler_couleur(i, glm::vec4(glm::mix(glm::vec3(0.22f, 0.31f, 0.12f), glm::vec3(0.34f, 0.37f, 0.15f), melange), 1.0f));
   }
   auto* haies = creer<moteur::InstanceMulti>(multi, vent, "Haies");
+  haies->variante_programme = "SANS_MARQUES";
   haies->projette_ombre = false;
   groupes_et_detail(*haies, maillage_buisson_loin());
 }

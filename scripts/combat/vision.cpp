@@ -434,11 +434,13 @@ void Vision::envoyer_sol() {
 // Le programme du sol parcourt les cercles à chaque pixel : chaque morceau du sol ne reçoit que ceux qui
 // le touchent (la plupart n'en ont aucun), et, une fois le champ de vue complet, seulement les cercles
 // aériens (le champ donne ce que voient les observateurs au sol). Les marques, elles, viennent de l'index
-// commun à tout le champ. La bordure n'a ni cercles ni marques.
+// commun à tout le champ ; un morceau que ni cercle ni marque ne touche prend la variante du programme
+// qui n'en a pas le code. La bordure n'a ni cercles ni marques.
 void Vision::_par_morceau(const ParametresSol& s) const {
   Terrain& t = *jeu->terrain;
   const ChampVue* cv = jeu->champ_vue.get();
   const bool relief = cv && cv->relief_pret;
+  const float largeur = static_cast<float>(1.5 * Terrain::E);
   std::vector<glm::vec4> cercles;
   if (auto* sol = t.trouver_type<SolMorcele>("Sol"))
     for (const SolMorcele::Morceau& mo : sol->morceaux) {
@@ -450,6 +452,13 @@ void Vision::_par_morceau(const ParametresSol& s) const {
       }
       const int nc = static_cast<int>(cercles.size());
       cercles.resize(NB_CERCLES, glm::vec4(0.0f));
+      bool marque = false;
+      for (int k = 0; k < s.nb_marques && !marque; ++k) {
+        const glm::vec4& m = s.marques[k];
+        marque = glm::distance(glm::vec2(m), c) < mo.rayon + m.z + largeur;
+      }
+      // Le programme du morceau sans ce qui ne le touche pas.
+      const char* variante = marque ? (nc > 0 ? "" : "SANS_CERCLES") : (nc > 0 ? "SANS_MARQUES" : "SOL_NU");
       for (moteur::InstanceMaillage* inst : mo.niveaux) {
         if (!inst) continue;
         inst->regler_parametre_instance("vision", cercles);
@@ -457,6 +466,7 @@ void Vision::_par_morceau(const ParametresSol& s) const {
         // Avec le champ de vue, les cercles retenus ici sont déjà les seuls aériens.
         inst->regler_parametre_instance("vision_air", cercles);
         inst->regler_parametre_instance("nb_vision_air", relief ? nc : 0);
+        inst->variante_programme = variante;
       }
     }
   if (moteur::Noeud* bordure = t.trouver("Bordure"))
