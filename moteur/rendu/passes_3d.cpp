@@ -127,8 +127,7 @@ bool RenduGL::Interne::passe_ombre(const Vue& v) {
       const Maillage* m = t.loin ? mu->maillage_loin.get() : mu->multi->maillage().get();
       GpuMaillage* gm = ressources.maillage(*m);
       if (gm->mode != GL_TRIANGLES || gm->nombre == 0) continue;
-      glBindVertexArray(ressources.vao_multi(*g, *gm, m, t.loin ? 1 : 0));
-      RessourcesGpu::dessiner_instances(*g, *gm, GL_TRIANGLES, t.premier, t.nombre);
+      ressources.dessiner_tranche(*g, *m, *gm, t.loin ? 1 : 0, GL_TRIANGLES, t.premier, t.nombre);
       stats.triangles_ombre += static_cast<std::size_t>(gm->nombre / 3) * static_cast<std::size_t>(t.nombre);
       ++stats.appels;
     }
@@ -235,8 +234,7 @@ void RenduGL::Interne::dessiner_element(const Element& e) {
       const Maillage* m = t.loin ? e.maillage_loin : e.maillage;
       GpuMaillage* gt = t.loin ? ressources.maillage(*m) : gm;
       if (gt->nombre == 0) continue;
-      glBindVertexArray(ressources.vao_multi(*e.multi, *gt, m, t.loin ? 1 : 0));
-      RessourcesGpu::dessiner_instances(*e.multi, *gt, gt->mode, t.premier, t.nombre);
+      ressources.dessiner_tranche(*e.multi, *m, *gt, t.loin ? 1 : 0, gt->mode, t.premier, t.nombre);
       ++stats.appels;
     }
   } else {

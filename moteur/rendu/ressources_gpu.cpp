@@ -125,11 +125,97 @@ GpuMulti* RessourcesGpu::multi(const MaillageMulti& mm) {
     }
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.size() * sizeof(float)), d.data(), GL_DYNAMIC_DRAW);
+    g.instances = std::move(d);
     g.visibles = static_cast<GLsizei>(n);
     g.version = mm.version();
     g.version_maillage = vm;
+    g.appels_stables = 0;
+  } else if (g.appels_stables < FUSION_APPELS_STABLES) {
+    ++g.appels_stables;
   }
   return &g;
+}
+
+void RessourcesGpu::fondre(GpuMulti& g, const Maillage& m, int k) {
+  FusionGpu& f = g.fusion[k];
+  const std::size_t nv = m.positions.size();
+  const std::size_t ni = static_cast<std::size_t>(g.visibles);
+  std::vector<std::uint32_t> idx_un;
+  if (m.indices.empty())
+    for (std::size_t i = 0; i < nv; ++i) idx_un.push_back(static_cast<std::uint32_t>(i));
+  else
+    for (auto i : m.indices) idx_un.push_back(i < nv ? i : 0);
+  const std::size_t par = m.primitive == Primitive::lignes ? 2 : 3;
+  idx_un.resize((idx_un.size() / par) * par);
+  // Par sommet : position, normale, couleur, uv, teinte (16 flottants).
+  std::vector<float> s(ni * nv * 16);
+  std::vector<std::uint32_t> idx(ni * idx_un.size());
+  for (std::size_t i = 0; i < ni; ++i) {
+    glm::mat4 t;
+    std::memcpy(glm::value_ptr(t), &g.instances[i * 20], 16 * sizeof(float));
+    const glm::vec4 teinte(g.instances[i * 20 + 16], g.instances[i * 20 + 17], g.instances[i * 20 + 18],
+                           g.instances[i * 20 + 19]);
+    // Même normale que le programme des sommets : colonnes divisées par leur longueur au carré.
+    const glm::mat3 r(t);
+    const glm::vec3 e2 = glm::max(glm::vec3(glm::dot(r[0], r[0]), glm::dot(r[1], r[1]), glm::dot(r[2], r[2])),
+                                  glm::vec3(1e-12f));
+    for (std::size_t v = 0; v < nv; ++v) {
+      float* o = &s[(i * nv + v) * 16];
+      const glm::vec3 p = glm::vec3(t * glm::vec4(m.positions[v], 1.0f));
+      const glm::vec3 n = r * ((v < m.normales.size() ? m.normales[v] : glm::vec3(0, 1, 0)) / e2);
+      const glm::vec4 c = v < m.couleurs.size() ? rendu::lin(m.couleurs[v]) : glm::vec4(1.0f);
+      const glm::vec2 uv = v < m.uvs.size() ? m.uvs[v] : glm::vec2(0.0f);
+      const float valeurs[16] = {p.x, p.y, p.z, n.x, n.y, n.z, c.r, c.g, c.b, c.a, uv.x, uv.y,
+                                 teinte.r, teinte.g, teinte.b, teinte.a};
+      std::memcpy(o, valeurs, sizeof(valeurs));
+    }
+    for (std::size_t j = 0; j < idx_un.size(); ++j)
+      idx[i * idx_un.size() + j] = static_cast<std::uint32_t>(i * nv) + idx_un[j];
+  }
+  if (!f.vao) {
+    glGenVertexArrays(1, &f.vao);
+    glGenBuffers(1, &f.vbo);
+    glGenBuffers(1, &f.ibo);
+  }
+  glBindVertexArray(f.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, f.vbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(s.size() * sizeof(float)), s.data(), GL_STATIC_DRAW);
+  const GLsizei pas = 16 * sizeof(float);
+  const int tailles[5] = {3, 3, 4, 2, 4}, lieux[5] = {0, 1, 2, 3, 8}, decalages[5] = {0, 3, 6, 10, 12};
+  for (int a = 0; a < 5; ++a) {
+    glEnableVertexAttribArray(lieux[a]);
+    glVertexAttribPointer(lieux[a], tailles[a], GL_FLOAT, GL_FALSE, pas,
+                          reinterpret_cast<void*>(static_cast<std::uintptr_t>(decalages[a] * sizeof(float))));
+  }
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, f.ibo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * 4), idx.data(), GL_STATIC_DRAW);
+  glBindVertexArray(0);
+  f.maillage = &m;
+  f.version = g.version;
+  f.version_maillage = m.version();
+  f.par_instance = static_cast<GLsizei>(idx_un.size());
+  f.pret = true;
+}
+
+void RessourcesGpu::dessiner_tranche(GpuMulti& g, const Maillage& m, GpuMaillage& gm, int k, GLenum mode,
+                                     GLint premier, GLsizei nombre) {
+  FusionGpu& f = g.fusion[k];
+  const bool petit = m.positions.size() <= FUSION_SOMMETS_INSTANCE &&
+                     m.positions.size() * static_cast<std::size_t>(g.visibles) <= FUSION_SOMMETS_MAX;
+  const bool a_jour = f.pret && f.maillage == &m && f.version == g.version && f.version_maillage == m.version();
+  if (petit && !a_jour && g.appels_stables >= FUSION_APPELS_STABLES) fondre(g, m, k);
+  if (petit && f.pret && f.maillage == &m && f.version == g.version && f.version_maillage == m.version()) {
+    glBindVertexArray(f.vao);
+    glVertexAttrib4f(4, 1, 0, 0, 0);
+    glVertexAttrib4f(5, 0, 1, 0, 0);
+    glVertexAttrib4f(6, 0, 0, 1, 0);
+    glVertexAttrib4f(7, 0, 0, 0, 1);
+    const std::uintptr_t debut = static_cast<std::uintptr_t>(premier) * f.par_instance * 4;
+    glDrawElements(mode, nombre * f.par_instance, GL_UNSIGNED_INT, reinterpret_cast<void*>(debut));
+    return;
+  }
+  glBindVertexArray(vao_multi(g, gm, &m, k));
+  dessiner_instances(g, gm, mode, premier, nombre);
 }
 
 GLuint RessourcesGpu::vao_multi(GpuMulti& g, GpuMaillage& gm, const Maillage* m, int k) {
@@ -218,6 +304,14 @@ void RessourcesGpu::liberer(GpuMulti& g) {
   for (GLuint& v : g.vao)
     if (v) glDeleteVertexArrays(1, &v);
   glDeleteBuffers(1, &g.vbo);
+  for (FusionGpu& f : g.fusion) liberer(f);
+}
+void RessourcesGpu::liberer(FusionGpu& f) {
+  if (!f.vao) return;
+  glDeleteVertexArrays(1, &f.vao);
+  glDeleteBuffers(1, &f.ibo);
+  glDeleteBuffers(1, &f.vbo);
+  f = FusionGpu{};
 }
 void RessourcesGpu::liberer(GpuLigne& g) {
   glDeleteVertexArrays(1, &g.vao);

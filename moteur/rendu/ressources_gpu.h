@@ -40,9 +40,25 @@ struct GroupeGpu {
   Bornes bornes;
 };
 
+// Instances d'un petit maillage fondues en un seul maillage (positions et normales dans le repère du
+// multiple, teinte par sommet) : le rendu logiciel paie chaque instance d'un dessin instancié comme un
+// dessin à part, un maillage fondu se dessine d'un appel par tranche.
+struct FusionGpu {
+  GLuint vao = 0, vbo = 0, ibo = 0;
+  const Maillage* maillage = nullptr;
+  std::uint64_t version = 0, version_maillage = 0;
+  GLsizei par_instance = 0;  // indices par instance
+  bool pret = false;
+};
+
 struct GpuMulti {
   std::shared_ptr<BlocVie> vie;
   GLuint vbo = 0;
+  // Instances dans l'ordre du tampon (transformation puis teinte linéaire : 20 flottants chacune).
+  std::vector<float> instances;
+  // Appels depuis le dernier changement des instances : on ne fond qu'un multiple qui ne bouge plus.
+  int appels_stables = 0;
+  FusionGpu fusion[2];
   // Un tableau de sommets par maillage dessiné (0 : proche, 1 : lointain).
   GLuint vao[2] = {0, 0};
   std::uint64_t generation_maillage[2] = {0, 0};
@@ -89,6 +105,13 @@ class RessourcesGpu {
   // Dessine une suite d'instances (le tableau de sommets est lié).
   static void dessiner_instances(const GpuMulti& g, const GpuMaillage& gm, GLenum mode, GLint premier,
                                  GLsizei nombre);
+  // Dessine une tranche d'un multiple au niveau de détail k (maillage m) : fondue quand le maillage est
+  // petit et le multiple immobile, instanciée sinon. Laisse les attributs d'instance à l'identité.
+  void dessiner_tranche(GpuMulti& g, const Maillage& m, GpuMaillage& gm, int k, GLenum mode, GLint premier,
+                        GLsizei nombre);
+  // Seuils de la fusion : sommets par instance et sommets en tout.
+  static constexpr std::size_t FUSION_SOMMETS_INSTANCE = 256, FUSION_SOMMETS_MAX = 1u << 20;
+  static constexpr int FUSION_APPELS_STABLES = 30;
   // Texture de l'image, à jour de sa version (laisse l'unité UNITE_TEXTURE active).
   GLuint texture(const Image& img);
   static int canaux(const Image& img) { return img.canaux() == 1 ? 1 : 4; }
@@ -104,6 +127,8 @@ class RessourcesGpu {
  private:
   static void liberer(GpuMaillage& g);
   static void liberer(GpuMulti& g);
+  static void liberer(FusionGpu& f);
+  static void fondre(GpuMulti& g, const Maillage& m, int k);
   static void liberer(GpuLigne& g);
   static void lier_attributs(GpuMaillage& g);
 

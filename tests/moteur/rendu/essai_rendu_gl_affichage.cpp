@@ -10,6 +10,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "moteur/base/journal.h"
+#include "moteur/rendu/ressources_gpu.h"
 #include "moteur/rendu/png.h"
 #include "moteur/scene/materiau.h"
 #include "moteur/scene/particules.h"
@@ -219,6 +220,40 @@ TEST_F(RenduPixels, multiple_en_groupes_elimines_et_simplifies_au_loin) {
   auto b = capture();
   EXPECT_EQ(px_monde(*b, places[0]), glm::ivec3(255, 0, 0));
   EXPECT_EQ(fenetre.rendu().statistiques().triangles, 2u * 4);
+}
+
+TEST_F(RenduPixels, multiple_immobile_fondu_dessine_comme_instancie) {
+  // Un multiple qui ne bouge plus se dessine fondu en un seul maillage : même image (teintes,
+  // rotations, échelles non uniformes et éclairage compris), puis de nouveau instancié s'il bouge.
+  env->energie_ambiante = 0.4f;
+  auto* soleil = arbre.racine().creer<LumiereSoleil>();
+  soleil->regler_position({3, 10, 8});
+  soleil->regarder_vers({0, 0, 0});
+  camera->regler_position({0, 1, 7});
+  auto multi = std::make_shared<MaillageMulti>(boite({1.0f, 1.0f, 1.0f}, {0.9f, 0.9f, 0.9f, 1}), 3);
+  const glm::vec4 teintes[3] = {{1, 0.3f, 0.3f, 1}, {0.3f, 1, 0.3f, 1}, {0.4f, 0.4f, 1, 1}};
+  for (int i = 0; i < 3; ++i) {
+    glm::mat4 t = glm::translate(glm::mat4(1.0f), {-2.5f + 2.5f * i, 0, 0});
+    t = glm::rotate(t, 0.6f * (i + 1), glm::normalize(glm::vec3(1, 2, 0.5f)));
+    t = glm::scale(t, {1.2f, 0.6f + 0.3f * i, 0.8f});
+    multi->regler_transformation(i, t);
+    multi->regler_couleur(i, teintes[i]);
+  }
+  arbre.racine().creer<InstanceMulti>(multi, std::make_shared<Materiau>());
+  auto instancie = capture();
+  for (int k = 0; k <= RessourcesGpu::FUSION_APPELS_STABLES; ++k) capture();
+  auto fondu = capture();
+  ASSERT_EQ(instancie->pixels().size(), fondu->pixels().size());
+  int ecart = 0, colores = 0;
+  for (std::size_t i = 0; i < fondu->pixels().size(); ++i)
+    ecart = std::max(ecart, std::abs(int(fondu->pixels()[i]) - int(instancie->pixels()[i])));
+  for (int i = 0; i < 3; ++i) colores += px_monde(*fondu, {-2.5f + 2.5f * i, 0, 0})[i] > 100;
+  EXPECT_LE(ecart, 2);
+  EXPECT_EQ(colores, 3);
+  // Il bouge : la première image le montre déplacé.
+  multi->regler_transformation(1, glm::translate(glm::mat4(1.0f), {0, 5, 0}));
+  auto bouge = capture();
+  EXPECT_NE(px_monde(*bouge, {0, 0, 0}), px_monde(*fondu, {0, 0, 0}));
 }
 
 TEST_F(RenduPixels, elimination_hors_champ_par_les_bornes) {
