@@ -26,6 +26,7 @@ uniform sampler2D detail;
 uniform sampler2D grain;  // bruit fin qui se répète, 64 mailles de 6 m
 uniform sampler2D fond;  // r sol des bois, g bruit lent de l'herbe, b rives, a loin de la rivière
 uniform vec2 parcelle;
+uniform sampler2D hache_parcelles;  // par parcelle (i − 32, j − 32) : r culture, g haie
 uniform int style_sol;
 uniform sampler2D calque;
 uniform bool calque_actif;
@@ -69,7 +70,8 @@ void surface(inout Surface s) {
     vec2 q = p / parcelle;
     vec2 cell = floor(q);
     vec2 f = fract(q);
-    float h = hache(cell);
+    vec4 hp = texelFetch(hache_parcelles, clamp(ivec2(cell) + 32, ivec2(0), ivec2(63)), 0);
+    float h = hp.r;
     float bord = min(min(f.x, 1.0 - f.x), min(f.y, 1.0 - f.y)) * min(parcelle.x, parcelle.y);
     float champ = smoothstep(2.0, 5.0, bord) * (1.0 - foret) * smoothstep(village.z * 1.1, village.z * 1.5, d_vil) *
                   fo.a * step(0.35, h);
@@ -77,7 +79,7 @@ void surface(inout Surface s) {
     float sillons = 0.9 + 0.1 * sin((h < 0.6 ? q.x * parcelle.x : q.y * parcelle.y) * 2.2);
     c = mix(c, teinte * sillons * (0.94 + 0.12 * b2), champ * 0.85);
     // Haies sombres le long de quelques bords de parcelles.
-    c = mix(c, vec3(0.25, 0.31, 0.15), (1.0 - smoothstep(0.8, 2.0, bord)) * step(0.6, hache(cell + 7.0)) * (1.0 - foret) * 0.7);
+    c = mix(c, vec3(0.25, 0.31, 0.15), (1.0 - smoothstep(0.8, 2.0, bord)) * step(0.6, hp.g) * (1.0 - foret) * 0.7);
   }
 
   // Sol des bois, village, rives.

@@ -194,6 +194,26 @@ float fbm(float x, float y) {
 }
 float lisse(float a, float b, float x) { return static_cast<float>(Terrain::lissage(a, b, x)); }
 
+// Hachage de chaque parcelle (r : culture, g : haie), case (i, j) pour la parcelle (i − 32, j − 32) :
+// le programme du sol le lit au lieu de deux sinus par pixel, et le tirage ne dépend plus de la précision
+// du sinus du pilote.
+constexpr int N_PARCELLES = 64;
+moteur::ImagePartagee texture_parcelles() {
+  auto img = std::make_shared<moteur::Image>(N_PARCELLES, N_PARCELLES, 4);
+  img->filtre = false;
+  for (int j = 0; j < N_PARCELLES; ++j)
+    for (int i = 0; i < N_PARCELLES; ++i) {
+      const float x = static_cast<float>(i - N_PARCELLES / 2), y = static_cast<float>(j - N_PARCELLES / 2);
+      std::uint8_t* px = img->pixel(i, j);
+      px[0] = static_cast<std::uint8_t>(std::lround(hache(x, y) * 255.0f));
+      px[1] = static_cast<std::uint8_t>(std::lround(hache(x + 7.0f, y + 7.0f) * 255.0f));
+      px[2] = 0;
+      px[3] = 255;
+    }
+  img->modifiee();
+  return img;
+}
+
 // Fond du sol précalculé (le programme du sol le lit au lieu de le recalculer à chaque pixel) :
 // r sol des bois, g bruit lent de l'herbe, b rives, a éloignement de la rivière (champs permis).
 moteur::ImagePartagee texture_fond(const Terrain& terrain) {
@@ -283,6 +303,7 @@ void Terrain::_construire_sol() {
   mat_terrain->regler("fond", texture_fond(*this));
   mat_terrain->regler("grain", texture_grain());
   mat_terrain->regler("parcelle", Echelle::grand ? glm::vec2(350.0f, 225.0f) : glm::vec2(140.0f, 90.0f));
+  mat_terrain->regler("hache_parcelles", texture_parcelles());
   mat_terrain->regler("style_sol", Identite::terrain_realiste() ? 1 : 0);
   mat_terrain->regler("calque", std::make_shared<moteur::Image>(1, 1, 4));
   mat_terrain->regler("calque_actif", false);
