@@ -110,7 +110,7 @@ class RessourcesGpu {
   void dessiner_tranche(GpuMulti& g, const Maillage& m, GpuMaillage& gm, int k, GLenum mode, GLint premier,
                         GLsizei nombre);
   // Seuils de la fusion : sommets par instance et sommets en tout.
-  static constexpr std::size_t FUSION_SOMMETS_INSTANCE = 256, FUSION_SOMMETS_MAX = 1u << 20;
+  static constexpr std::size_t FUSION_SOMMETS_INSTANCE = 256, FUSION_SOMMETS_MAX = 1u << 18;  // 16 Mo au plus
   static constexpr int FUSION_APPELS_STABLES = 30;
   // Texture de l'image, à jour de sa version (laisse l'unité UNITE_TEXTURE active).
   GLuint texture(const Image& img);
