@@ -43,10 +43,10 @@ layout(location = 4) in mat4 a_instance;
 layout(location = 8) in vec4 a_teinte;
 uniform mat4 k_modele;
 uniform int k_panneau;
+uniform bool k_couleur_sommets;
 out vec3 v_monde;
 out vec3 v_normale;
-out vec4 v_couleur;
-out vec4 v_teinte;
+out vec4 v_couleur;  // couleur du sommet (si le matériau la prend) × teinte de l'instance
 out vec2 v_uv;
 #ifdef ECLAIRAGE_SOMMET
 out vec3 v_ambiant;
@@ -79,9 +79,10 @@ void main() {
 #endif
   v_monde = monde;
   v_normale = n;
-  // Couleurs et teintes arrivent linéaires (converties à l'envoi).
-  v_couleur = a_couleur;
-  v_teinte = a_teinte;
+  // Couleurs et teintes arrivent linéaires (converties à l'envoi). La teinte est la même sur tout le
+  // triangle (une par instance) : le produit aux sommets vaut celui au pixel, pour un attribut
+  // interpolé de moins (le rendu logiciel paie chacun à chaque triangle et à chaque pixel).
+  v_couleur = k_couleur_sommets ? a_couleur * a_teinte : a_teinte;
   v_uv = a_uv;
 #ifdef ECLAIRAGE_SOMMET
   // Surfaces mates vues de face : ambiance et soleil aux sommets (la lumière d'une face plate est
@@ -99,7 +100,6 @@ inline constexpr const char* FRAGMENT_DEBUT = R"(
 in vec3 v_monde;
 in vec3 v_normale;
 in vec4 v_couleur;
-in vec4 v_teinte;
 in vec2 v_uv;
 #ifdef ECLAIRAGE_SOMMET
 in vec3 v_ambiant;
@@ -213,8 +213,7 @@ vec4 finir(vec3 c, float alpha) {
 
 Surface surface_standard() {
   Surface s;
-  vec4 a = k_albedo * v_teinte;
-  if (k_couleur_sommets) a *= v_couleur;
+  vec4 a = k_albedo * v_couleur;
 #ifdef AVEC_TEXTURE
   if (k_texture_canaux == 1) a.a *= texture(k_texture, v_uv).r;
   else if (k_texture_canaux > 1) {
