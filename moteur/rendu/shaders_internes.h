@@ -50,7 +50,7 @@ out vec4 v_couleur;  // couleur du sommet (si le matériau la prend) × teinte d
 out vec2 v_uv;
 #ifdef ECLAIRAGE_SOMMET
 out vec3 v_ambiant;
-out vec3 v_soleil;
+out float v_soleil;  // part du soleil (n·l, 0 sans soleil) : sa couleur est la même partout
 #endif
 )";
 
@@ -89,7 +89,7 @@ void main() {
   // constante, celle d'un relief lisse varie peu) ; l'ombre et les lumières ponctuelles restent au pixel.
   vec3 nn = normalize(n);
   v_ambiant = (nn.y >= 0.0 ? mix(k_ciel_horizon.rgb, k_ciel_haut.rgb, nn.y) : mix(k_sol_horizon.rgb, k_sol_bas.rgb, -nn.y)) * k_sol_bas.w;
-  v_soleil = k_soleil_direction.w > 0.5 ? k_soleil_couleur.rgb * max(dot(nn, -k_soleil_direction.xyz), 0.0) : vec3(0.0);
+  v_soleil = k_soleil_direction.w > 0.5 ? max(dot(nn, -k_soleil_direction.xyz), 0.0) : 0.0;
 #endif
   gl_Position = k_projection * (k_vue * vec4(monde, 1.0));
 }
@@ -103,7 +103,7 @@ in vec4 v_couleur;
 in vec2 v_uv;
 #ifdef ECLAIRAGE_SOMMET
 in vec3 v_ambiant;
-in vec3 v_soleil;
+in float v_soleil;
 #endif
 out vec4 f_couleur;
 uniform vec4 k_albedo;          // linéaire
@@ -144,10 +144,10 @@ vec3 eclairer(Surface s) {
 #ifdef ECLAIRAGE_SOMMET
   vec3 d = v_ambiant;
 #ifdef AVEC_OMBRE
-  if (!s.sans_ombre && (v_soleil.r + v_soleil.g + v_soleil.b) > 0.0) d += v_soleil * ombre_soleil(v_monde, normalize(s.normale));
-  else d += v_soleil;
+  if (!s.sans_ombre && v_soleil > 0.0) d += k_soleil_couleur.rgb * (v_soleil * ombre_soleil(v_monde, normalize(s.normale)));
+  else d += k_soleil_couleur.rgb * v_soleil;
 #else
-  d += v_soleil;
+  d += k_soleil_couleur.rgb * v_soleil;
 #endif
 #ifdef AVEC_POINTS
   vec3 np_ = normalize(s.normale);
