@@ -103,12 +103,30 @@ bool RenduGL::Interne::passe_ombre(const Vue& v) {
   glPolygonOffset(1.5f, 2.0f);
   programmes.utiliser(programmes.ombre);
   const GLint l_modele = programmes.ombre.l.modele;
+  // Un petit maillage (une pièce d'unité) coûte surtout son appel au rendu logiciel : ses sommets
+  // passent dans le monde et rejoignent le lot, dessiné d'un appel à la fin.
+  lot_ombre_positions.clear();
+  lot_ombre_indices.clear();
   for (auto& o : ombreurs) {
     if (!ombre_visible(o.b)) continue;
-    glUniformMatrix4fv(l_modele, 1, GL_FALSE, glm::value_ptr(o.g));
     if (o.im) {
-      GpuMaillage* gm = ressources.maillage(*o.im->maillage);
+      const Maillage& mail = *o.im->maillage;
+      GpuMaillage* gm = ressources.maillage(mail);
       if (gm->mode != GL_TRIANGLES || gm->nombre == 0) continue;
+      if (mail.positions.size() <= LOT_OMBRE_SOMMETS) {
+        const std::uint32_t base = static_cast<std::uint32_t>(lot_ombre_positions.size());
+        const std::size_t n = mail.positions.size();
+        for (const glm::vec3& p : mail.positions) lot_ombre_positions.push_back(glm::vec3(o.g * glm::vec4(p, 1.0f)));
+        // Mêmes indices que le tampon du maillage : hors bornes ramenés à 0, multiple de trois.
+        const std::size_t ni = static_cast<std::size_t>(gm->nombre);
+        for (std::size_t k = 0; k < ni; ++k) {
+          const std::uint32_t i = mail.indices.empty() ? static_cast<std::uint32_t>(k) : mail.indices[k];
+          lot_ombre_indices.push_back(base + (i < n ? i : 0));
+        }
+        stats.triangles_ombre += ni / 3;
+        continue;
+      }
+      glUniformMatrix4fv(l_modele, 1, GL_FALSE, glm::value_ptr(o.g));
       glBindVertexArray(gm->vao);
       instance_unite();
       if (gm->indexe) glDrawElements(GL_TRIANGLES, gm->nombre, GL_UNSIGNED_INT, nullptr);
@@ -118,6 +136,7 @@ bool RenduGL::Interne::passe_ombre(const Vue& v) {
       continue;
     }
     // Par groupe : ceux dont l'ombre peut tomber dans la vue, au niveau de détail de la vue.
+    glUniformMatrix4fv(l_modele, 1, GL_FALSE, glm::value_ptr(o.g));
     const InstanceMulti* mu = o.mu;
     GpuMulti* g = ressources.multi(*mu->multi);
     const bool avec_loin = mu->maillage_loin && mu->distance_loin > 0;
@@ -131,6 +150,19 @@ bool RenduGL::Interne::passe_ombre(const Vue& v) {
       stats.triangles_ombre += static_cast<std::size_t>(gm->nombre / 3) * static_cast<std::size_t>(t.nombre);
       ++stats.appels;
     }
+  }
+  if (!lot_ombre_indices.empty()) {
+    const glm::mat4 identite(1.0f);
+    glUniformMatrix4fv(l_modele, 1, GL_FALSE, glm::value_ptr(identite));
+    glBindVertexArray(vao_lot_ombre);
+    instance_unite();
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_lot_ombre);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(lot_ombre_positions.size() * sizeof(glm::vec3)),
+                 lot_ombre_positions.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(lot_ombre_indices.size() * 4),
+                 lot_ombre_indices.data(), GL_STREAM_DRAW);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(lot_ombre_indices.size()), GL_UNSIGNED_INT, nullptr);
+    ++stats.appels;
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
   // Rien n'a projeté d'ombre dans la vue (caméra très haute) : pas de lecture d'ombre au pixel.

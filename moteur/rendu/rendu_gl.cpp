@@ -71,10 +71,10 @@ RenduGL::~RenduGL() {
   I.lueur_b.liberer();
   if (I.fbo_ombre) glDeleteFramebuffers(1, &I.fbo_ombre);
   if (I.tex_ombre) glDeleteTextures(1, &I.tex_ombre);
-  GLuint tampons[] = {I.ubo, I.vbo_2d, I.ibo_2d, I.vbo_dyn};
-  glDeleteBuffers(4, tampons);
-  GLuint vaos[] = {I.vao_vide, I.vao_2d, I.vao_dyn};
-  glDeleteVertexArrays(3, vaos);
+  GLuint tampons[] = {I.ubo, I.vbo_2d, I.ibo_2d, I.vbo_dyn, I.vbo_lot_ombre, I.ibo_lot_ombre};
+  glDeleteBuffers(6, tampons);
+  GLuint vaos[] = {I.vao_vide, I.vao_2d, I.vao_dyn, I.vao_lot_ombre};
+  glDeleteVertexArrays(4, vaos);
 }
 
 bool RenduGL::initialiser() {
@@ -104,6 +104,15 @@ bool RenduGL::initialiser() {
   glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Sommet2D), reinterpret_cast<void*>(offsetof(Sommet2D, couleur)));
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, I.ibo_2d);
   // Particules et lignes : position, normale, couleur (uv constants).
+  // Lot des petits projeteurs d'ombre : positions seules.
+  glGenVertexArrays(1, &I.vao_lot_ombre);
+  glGenBuffers(1, &I.vbo_lot_ombre);
+  glGenBuffers(1, &I.ibo_lot_ombre);
+  glBindVertexArray(I.vao_lot_ombre);
+  glBindBuffer(GL_ARRAY_BUFFER, I.vbo_lot_ombre);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(glm::vec3), nullptr);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, I.ibo_lot_ombre);
   glGenVertexArrays(1, &I.vao_dyn);
   glGenBuffers(1, &I.vbo_dyn);
   glBindVertexArray(I.vao_dyn);

@@ -127,6 +127,11 @@ struct RenduGL::Interne {
   GLuint ubo = 0, vao_vide = 0;
   GLuint vao_2d = 0, vbo_2d = 0, ibo_2d = 0;
   GLuint vao_dyn = 0, vbo_dyn = 0;  // particules
+  // Petits projeteurs d'ombre de l'image, placés dans le monde et dessinés d'un seul appel.
+  GLuint vao_lot_ombre = 0, vbo_lot_ombre = 0, ibo_lot_ombre = 0;
+  std::vector<glm::vec3> lot_ombre_positions;
+  std::vector<std::uint32_t> lot_ombre_indices;
+  static constexpr std::size_t LOT_OMBRE_SOMMETS = 512;  // au-delà, le maillage a son propre appel
   rendu::Cible hdr, ldr, lueur_a, lueur_b;
   GLuint fbo_ombre = 0, tex_ombre = 0;
   int taille_ombre = 2048, taille_ombre_allouee = 0;
