@@ -287,7 +287,81 @@ void RenduGL::Interne::passe_opaques(const Vue& v) {
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glFrontFace(GL_CW);
-  for (const auto& e : opaques) dessiner_element(e);
+  // Un petit maillage coûte surtout son appel au rendu logiciel : ceux d'un même matériau sans
+  // paramètre d'instance se dessinent ensemble, lot par lot, avant le rang suivant.
+  lot_elements.clear();
+  int rang = opaques.empty() ? 0 : opaques.front().rang;
+  for (const auto& e : opaques) {
+    if (e.rang != rang) {
+      dessiner_lots();
+      rang = e.rang;
+    }
+    if (groupable(e)) lot_elements.push_back(&e);
+    else dessiner_element(e);
+  }
+  dessiner_lots();
+}
+
+bool RenduGL::Interne::groupable(const Element& e) const {
+  if (e.multi || !e.instance || !e.maillage || (e.variante && !e.variante->empty())) return false;
+  if (!e.instance->parametres_instance().empty() || e.materiau->panneau != Panneau::aucun) return false;
+  return e.maillage->primitive == Primitive::triangles && e.maillage->positions.size() <= LOT_OMBRE_SOMMETS;
+}
+
+void RenduGL::Interne::dessiner_lots() {
+  if (lot_elements.empty()) return;
+  // Par matériau, dans l'ordre où chacun paraît (du plus proche au plus lointain).
+  std::stable_sort(lot_elements.begin(), lot_elements.end(),
+                   [](const Element* a, const Element* b) { return a->materiau < b->materiau; });
+  std::size_t debut = 0;
+  while (debut < lot_elements.size()) {
+    std::size_t fin = debut;
+    while (fin < lot_elements.size() && lot_elements[fin]->materiau == lot_elements[debut]->materiau) ++fin;
+    lot_sommets.clear();
+    lot_indices.clear();
+    for (std::size_t k = debut; k < fin; ++k) {
+      const Element& e = *lot_elements[k];
+      const Maillage& m = *e.maillage;
+      GpuMaillage* gm = ressources.maillage(m);  // même nombre d'indices et couleurs linéaires gardées
+      const std::uint32_t base = static_cast<std::uint32_t>(lot_sommets.size() / 12);
+      const std::size_t n = m.positions.size();
+      // Même normale que le programme des sommets : colonnes divisées par leur longueur au carré.
+      const glm::mat3 r(e.modele);
+      const glm::vec3 e2 = glm::max(glm::vec3(glm::dot(r[0], r[0]), glm::dot(r[1], r[1]), glm::dot(r[2], r[2])),
+                                    glm::vec3(1e-12f));
+      for (std::size_t v = 0; v < n; ++v) {
+        const glm::vec3 p = glm::vec3(e.modele * glm::vec4(m.positions[v], 1.0f));
+        const glm::vec3 no = r * ((v < m.normales.size() ? m.normales[v] : glm::vec3(0, 1, 0)) / e2);
+        const glm::vec4& c = gm->couleurs_lin[v];
+        const glm::vec2 uv = v < m.uvs.size() ? m.uvs[v] : glm::vec2(0.0f);
+        lot_sommets.insert(lot_sommets.end(), {p.x, p.y, p.z, no.x, no.y, no.z, c.r, c.g, c.b, c.a, uv.x, uv.y});
+      }
+      const std::size_t ni = static_cast<std::size_t>(gm->nombre);
+      for (std::size_t k2 = 0; k2 < ni; ++k2) {
+        const std::uint32_t i = m.indices.empty() ? static_cast<std::uint32_t>(k2) : m.indices[k2];
+        lot_indices.push_back(base + (i < n ? i : 0));
+      }
+      ++stats.noeuds_dessines;
+      stats.triangles += e.triangles;
+    }
+    const Element& premier = *lot_elements[debut];
+    Programme* p = regler_materiau(*premier.materiau, premier.instance, premier.variante);
+    const glm::mat4 identite(1.0f);
+    glUniformMatrix4fv(p->l.modele, 1, GL_FALSE, glm::value_ptr(identite));
+    glBindVertexArray(vao_lot);
+    instance_unite();
+    glVertexAttrib4f(8, 1, 1, 1, 1);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_lot);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(lot_sommets.size() * sizeof(float)), lot_sommets.data(),
+                 GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(lot_indices.size() * 4), lot_indices.data(),
+                 GL_STREAM_DRAW);
+    if (!lot_indices.empty())
+      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(lot_indices.size()), GL_UNSIGNED_INT, nullptr);
+    ++stats.appels;
+    debut = fin;
+  }
+  lot_elements.clear();
 }
 
 void RenduGL::Interne::passe_ciel() {

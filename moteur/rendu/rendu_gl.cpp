@@ -71,10 +71,10 @@ RenduGL::~RenduGL() {
   I.lueur_b.liberer();
   if (I.fbo_ombre) glDeleteFramebuffers(1, &I.fbo_ombre);
   if (I.tex_ombre) glDeleteTextures(1, &I.tex_ombre);
-  GLuint tampons[] = {I.ubo, I.vbo_2d, I.ibo_2d, I.vbo_dyn, I.vbo_lot_ombre, I.ibo_lot_ombre};
-  glDeleteBuffers(6, tampons);
-  GLuint vaos[] = {I.vao_vide, I.vao_2d, I.vao_dyn, I.vao_lot_ombre};
-  glDeleteVertexArrays(4, vaos);
+  GLuint tampons[] = {I.ubo, I.vbo_2d, I.ibo_2d, I.vbo_dyn, I.vbo_lot_ombre, I.ibo_lot_ombre, I.vbo_lot, I.ibo_lot};
+  glDeleteBuffers(8, tampons);
+  GLuint vaos[] = {I.vao_vide, I.vao_2d, I.vao_dyn, I.vao_lot_ombre, I.vao_lot};
+  glDeleteVertexArrays(5, vaos);
 }
 
 bool RenduGL::initialiser() {
@@ -104,6 +104,21 @@ bool RenduGL::initialiser() {
   glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Sommet2D), reinterpret_cast<void*>(offsetof(Sommet2D, couleur)));
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, I.ibo_2d);
   // Particules et lignes : position, normale, couleur (uv constants).
+  // Lot des petits opaques : position, normale, couleur, uv.
+  glGenVertexArrays(1, &I.vao_lot);
+  glGenBuffers(1, &I.vbo_lot);
+  glGenBuffers(1, &I.ibo_lot);
+  glBindVertexArray(I.vao_lot);
+  glBindBuffer(GL_ARRAY_BUFFER, I.vbo_lot);
+  {
+    const int tailles[4] = {3, 3, 4, 2}, decalages[4] = {0, 3, 6, 10};
+    for (int a = 0; a < 4; ++a) {
+      glEnableVertexAttribArray(a);
+      glVertexAttribPointer(a, tailles[a], GL_FLOAT, GL_FALSE, 12 * sizeof(float),
+                            reinterpret_cast<void*>(static_cast<std::uintptr_t>(decalages[a] * sizeof(float))));
+    }
+  }
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, I.ibo_lot);
   // Lot des petits projeteurs d'ombre : positions seules.
   glGenVertexArrays(1, &I.vao_lot_ombre);
   glGenBuffers(1, &I.vbo_lot_ombre);

@@ -131,7 +131,13 @@ struct RenduGL::Interne {
   GLuint vao_lot_ombre = 0, vbo_lot_ombre = 0, ibo_lot_ombre = 0;
   std::vector<glm::vec3> lot_ombre_positions;
   std::vector<std::uint32_t> lot_ombre_indices;
-  static constexpr std::size_t LOT_OMBRE_SOMMETS = 512;  // au-delà, le maillage a son propre appel
+  static constexpr std::size_t LOT_OMBRE_SOMMETS = RessourcesGpu::PETIT_MAILLAGE;  // au-delà, son propre appel
+  // Petits opaques d'un même matériau sans paramètre d'instance (pièces d'unités) : placés dans le monde
+  // et dessinés d'un appel par matériau, dans leur rang.
+  GLuint vao_lot = 0, vbo_lot = 0, ibo_lot = 0;
+  std::vector<float> lot_sommets;  // position, normale, couleur, uv : 12 flottants
+  std::vector<std::uint32_t> lot_indices;
+  std::vector<const rendu::Element*> lot_elements;
   rendu::Cible hdr, ldr, lueur_a, lueur_b;
   GLuint fbo_ombre = 0, tex_ombre = 0;
   int taille_ombre = 2048, taille_ombre_allouee = 0;
@@ -200,6 +206,9 @@ struct RenduGL::Interne {
   Programme* regler_materiau(const Materiau& m, const InstanceMaillage* inst,
                              const std::string* variante_noeud = nullptr);
   void dessiner_element(const rendu::Element& e);
+  // Vrai si l'élément peut rejoindre le lot de son matériau ; dessine les lots en attente.
+  bool groupable(const rendu::Element& e) const;
+  void dessiner_lots();
 };
 
 }  // namespace moteur

@@ -54,6 +54,8 @@ GpuMaillage* RessourcesGpu::maillage(const Maillage& m) {
       cc[i] = i < m.couleurs.size() ? rendu::lin(m.couleurs[i]) : glm::vec4(1.0f);
       uu[i] = i < m.uvs.size() ? m.uvs[i] : glm::vec2(0.0f);
     }
+    if (n <= PETIT_MAILLAGE) g.couleurs_lin.assign(cc, cc + n);
+    else g.couleurs_lin.clear();
     g.decalages[0] = 0;
     g.decalages[1] = static_cast<GLintptr>(tp);
     g.decalages[2] = static_cast<GLintptr>(tp + tn);

@@ -31,6 +31,8 @@ struct GpuMaillage {
   bool indexe = false;
   GLenum mode = GL_TRIANGLES;
   GLintptr decalages[4] = {0, 0, 0, 0};
+  // Couleurs linéaires d'un petit maillage, gardées pour les lots du rendu (qui les recopient chaque image).
+  std::vector<glm::vec4> couleurs_lin;
 };
 
 // Groupe d'instances contiguës dans le tampon d'un maillage multiple, bornes dans son repère.
@@ -112,6 +114,8 @@ class RessourcesGpu {
   // Seuils de la fusion : sommets par instance et sommets en tout.
   static constexpr std::size_t FUSION_SOMMETS_INSTANCE = 256, FUSION_SOMMETS_MAX = 1u << 18;  // 16 Mo au plus
   static constexpr int FUSION_APPELS_STABLES = 30;
+  // Un maillage de ce nombre de sommets au plus garde ses couleurs linéaires (lots du rendu).
+  static constexpr std::size_t PETIT_MAILLAGE = 512;
   // Texture de l'image, à jour de sa version (laisse l'unité UNITE_TEXTURE active).
   GLuint texture(const Image& img);
   static int canaux(const Image& img) { return img.canaux() == 1 ? 1 : 4; }

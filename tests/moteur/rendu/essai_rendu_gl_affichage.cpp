@@ -256,6 +256,38 @@ TEST_F(RenduPixels, multiple_immobile_fondu_dessine_comme_instancie) {
   EXPECT_NE(px_monde(*bouge, {0, 0, 0}), px_monde(*fondu, {0, 0, 0}));
 }
 
+TEST_F(RenduPixels, petits_maillages_d_un_materiau_en_lot_comme_seuls) {
+  // Les petits maillages d'un même matériau sans paramètre d'instance se dessinent en lot (placés dans
+  // le monde) : même image qu'un à un (un paramètre d'instance les en sort), ombres et éclairage compris.
+  env->energie_ambiante = 0.4f;
+  auto* soleil = arbre.racine().creer<LumiereSoleil>();
+  soleil->regler_position({3, 10, 8});
+  soleil->regarder_vers({0, 0, 0});
+  soleil->ombres = true;
+  camera->regler_position({0, 3, 8});
+  camera->regarder_vers({0, 0, 0});
+  arbre.racine().creer<InstanceMaillage>(sol(30, {0.6f, 0.6f, 0.6f, 1}));
+  auto mat = std::make_shared<Materiau>();
+  mat->couleur_sommets = true;
+  std::vector<InstanceMaillage*> pieces;
+  for (int i = 0; i < 3; ++i) {
+    auto* b = arbre.racine().creer<InstanceMaillage>(boite({1.0f, 0.8f, 1.2f}, {0.9f, 0.4f + 0.2f * i, 0.3f, 1}), mat);
+    b->regler_position({-2.5f + 2.5f * i, 0.6f, 0});
+    b->regler_rotation({0.3f * i, 0.5f * (i + 1), 0.2f});
+    b->regler_echelle({1.0f, 1.0f + 0.4f * i, 0.7f});
+    pieces.push_back(b);
+  }
+  auto en_lot = capture();
+  for (auto* b : pieces) b->regler_parametre_instance("seul", 1.0f);
+  auto seuls = capture();
+  ASSERT_EQ(en_lot->pixels().size(), seuls->pixels().size());
+  int ecart = 0;
+  for (std::size_t i = 0; i < seuls->pixels().size(); ++i)
+    ecart = std::max(ecart, std::abs(int(seuls->pixels()[i]) - int(en_lot->pixels()[i])));
+  EXPECT_LE(ecart, 2);
+  EXPECT_GT(px_monde(*en_lot, {0, 0.6f, 0}).r, 100);
+}
+
 TEST_F(RenduPixels, elimination_hors_champ_par_les_bornes) {
   camera->regler_position({0, 0, 0});
   auto m = boite({1, 1, 1}, {1, 1, 1, 1});
