@@ -321,26 +321,8 @@ void RenduGL::Interne::dessiner_lots() {
     lot_indices.clear();
     for (std::size_t k = debut; k < fin; ++k) {
       const Element& e = *lot_elements[k];
-      const Maillage& m = *e.maillage;
-      GpuMaillage* gm = ressources.maillage(m);  // même nombre d'indices et couleurs linéaires gardées
-      const std::uint32_t base = static_cast<std::uint32_t>(lot_sommets.size() / 12);
-      const std::size_t n = m.positions.size();
-      // Même normale que le programme des sommets : colonnes divisées par leur longueur au carré.
-      const glm::mat3 r(e.modele);
-      const glm::vec3 e2 = glm::max(glm::vec3(glm::dot(r[0], r[0]), glm::dot(r[1], r[1]), glm::dot(r[2], r[2])),
-                                    glm::vec3(1e-12f));
-      for (std::size_t v = 0; v < n; ++v) {
-        const glm::vec3 p = glm::vec3(e.modele * glm::vec4(m.positions[v], 1.0f));
-        const glm::vec3 no = r * ((v < m.normales.size() ? m.normales[v] : glm::vec3(0, 1, 0)) / e2);
-        const glm::vec4& c = gm->couleurs_lin[v];
-        const glm::vec2 uv = v < m.uvs.size() ? m.uvs[v] : glm::vec2(0.0f);
-        lot_sommets.insert(lot_sommets.end(), {p.x, p.y, p.z, no.x, no.y, no.z, c.r, c.g, c.b, c.a, uv.x, uv.y});
-      }
-      const std::size_t ni = static_cast<std::size_t>(gm->nombre);
-      for (std::size_t k2 = 0; k2 < ni; ++k2) {
-        const std::uint32_t i = m.indices.empty() ? static_cast<std::uint32_t>(k2) : m.indices[k2];
-        lot_indices.push_back(base + (i < n ? i : 0));
-      }
+      RessourcesGpu::placer_sommets(*e.maillage, *ressources.maillage(*e.maillage), e.modele, nullptr, lot_sommets,
+                                    lot_indices);
       ++stats.noeuds_dessines;
       stats.triangles += e.triangles;
     }

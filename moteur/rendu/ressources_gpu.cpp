@@ -138,41 +138,45 @@ GpuMulti* RessourcesGpu::multi(const MaillageMulti& mm) {
   return &g;
 }
 
+void RessourcesGpu::placer_sommets(const Maillage& m, const GpuMaillage& gm, const glm::mat4& t,
+                                  const glm::vec4* teinte, std::vector<float>& sommets,
+                                  std::vector<std::uint32_t>& indices) {
+  const std::size_t n = m.positions.size();
+  const std::uint32_t base = static_cast<std::uint32_t>(sommets.size() / (teinte ? 16 : 12));
+  // Même normale que le programme des sommets : colonnes divisées par leur longueur au carré.
+  const glm::mat3 r(t);
+  const glm::vec3 e2 =
+      glm::max(glm::vec3(glm::dot(r[0], r[0]), glm::dot(r[1], r[1]), glm::dot(r[2], r[2])), glm::vec3(1e-12f));
+  for (std::size_t v = 0; v < n; ++v) {
+    const glm::vec3 p = glm::vec3(t * glm::vec4(m.positions[v], 1.0f));
+    const glm::vec3 no = r * ((v < m.normales.size() ? m.normales[v] : glm::vec3(0, 1, 0)) / e2);
+    const glm::vec4 c = v < gm.couleurs_lin.size() ? gm.couleurs_lin[v] : glm::vec4(1.0f);
+    const glm::vec2 uv = v < m.uvs.size() ? m.uvs[v] : glm::vec2(0.0f);
+    sommets.insert(sommets.end(), {p.x, p.y, p.z, no.x, no.y, no.z, c.r, c.g, c.b, c.a, uv.x, uv.y});
+    if (teinte) sommets.insert(sommets.end(), {teinte->r, teinte->g, teinte->b, teinte->a});
+  }
+  // Mêmes indices que le tampon du maillage : hors bornes ramenés à 0, nombre entier de primitives.
+  for (std::size_t k = 0; k < static_cast<std::size_t>(gm.nombre); ++k) {
+    const std::uint32_t i = m.indices.empty() ? static_cast<std::uint32_t>(k) : m.indices[k];
+    indices.push_back(base + (i < n ? i : 0));
+  }
+}
+
 void RessourcesGpu::fondre(GpuMulti& g, const Maillage& m, int k) {
   FusionGpu& f = g.fusion[k];
-  const std::size_t nv = m.positions.size();
+  const GpuMaillage& gm = *maillage(m);
   const std::size_t ni = static_cast<std::size_t>(g.visibles);
-  std::vector<std::uint32_t> idx_un;
-  if (m.indices.empty())
-    for (std::size_t i = 0; i < nv; ++i) idx_un.push_back(static_cast<std::uint32_t>(i));
-  else
-    for (auto i : m.indices) idx_un.push_back(i < nv ? i : 0);
-  const std::size_t par = m.primitive == Primitive::lignes ? 2 : 3;
-  idx_un.resize((idx_un.size() / par) * par);
   // Par sommet : position, normale, couleur, uv, teinte (16 flottants).
-  std::vector<float> s(ni * nv * 16);
-  std::vector<std::uint32_t> idx(ni * idx_un.size());
+  std::vector<float> s;
+  std::vector<std::uint32_t> idx;
+  s.reserve(ni * m.positions.size() * 16);
+  idx.reserve(ni * static_cast<std::size_t>(gm.nombre));
   for (std::size_t i = 0; i < ni; ++i) {
     glm::mat4 t;
     std::memcpy(glm::value_ptr(t), &g.instances[i * 20], 16 * sizeof(float));
     const glm::vec4 teinte(g.instances[i * 20 + 16], g.instances[i * 20 + 17], g.instances[i * 20 + 18],
                            g.instances[i * 20 + 19]);
-    // Même normale que le programme des sommets : colonnes divisées par leur longueur au carré.
-    const glm::mat3 r(t);
-    const glm::vec3 e2 = glm::max(glm::vec3(glm::dot(r[0], r[0]), glm::dot(r[1], r[1]), glm::dot(r[2], r[2])),
-                                  glm::vec3(1e-12f));
-    for (std::size_t v = 0; v < nv; ++v) {
-      float* o = &s[(i * nv + v) * 16];
-      const glm::vec3 p = glm::vec3(t * glm::vec4(m.positions[v], 1.0f));
-      const glm::vec3 n = r * ((v < m.normales.size() ? m.normales[v] : glm::vec3(0, 1, 0)) / e2);
-      const glm::vec4 c = v < m.couleurs.size() ? rendu::lin(m.couleurs[v]) : glm::vec4(1.0f);
-      const glm::vec2 uv = v < m.uvs.size() ? m.uvs[v] : glm::vec2(0.0f);
-      const float valeurs[16] = {p.x, p.y, p.z, n.x, n.y, n.z, c.r, c.g, c.b, c.a, uv.x, uv.y,
-                                 teinte.r, teinte.g, teinte.b, teinte.a};
-      std::memcpy(o, valeurs, sizeof(valeurs));
-    }
-    for (std::size_t j = 0; j < idx_un.size(); ++j)
-      idx[i * idx_un.size() + j] = static_cast<std::uint32_t>(i * nv) + idx_un[j];
+    placer_sommets(m, gm, t, &teinte, s, idx);
   }
   if (!f.vao) {
     glGenVertexArrays(1, &f.vao);
@@ -195,7 +199,7 @@ void RessourcesGpu::fondre(GpuMulti& g, const Maillage& m, int k) {
   f.maillage = &m;
   f.version = g.version;
   f.version_maillage = m.version();
-  f.par_instance = static_cast<GLsizei>(idx_un.size());
+  f.par_instance = gm.nombre;
   f.pret = true;
 }
 

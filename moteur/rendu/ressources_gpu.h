@@ -111,6 +111,10 @@ class RessourcesGpu {
   // petit et le multiple immobile, instanciée sinon. Laisse les attributs d'instance à l'identité.
   void dessiner_tranche(GpuMulti& g, const Maillage& m, GpuMaillage& gm, int k, GLenum mode, GLint premier,
                         GLsizei nombre);
+  // Ajoute à « sommets » ceux du petit maillage placés par t (position, normale comme le programme des
+  // sommets, couleur linéaire, uv, puis la teinte si elle est donnée) et à « indices » les siens, décalés.
+  static void placer_sommets(const Maillage& m, const GpuMaillage& gm, const glm::mat4& t, const glm::vec4* teinte,
+                             std::vector<float>& sommets, std::vector<std::uint32_t>& indices);
   // Seuils de la fusion : sommets par instance et sommets en tout.
   static constexpr std::size_t FUSION_SOMMETS_INSTANCE = 256, FUSION_SOMMETS_MAX = 1u << 18;  // 16 Mo au plus
   static constexpr int FUSION_APPELS_STABLES = 30;
@@ -132,7 +136,7 @@ class RessourcesGpu {
   static void liberer(GpuMaillage& g);
   static void liberer(GpuMulti& g);
   static void liberer(FusionGpu& f);
-  static void fondre(GpuMulti& g, const Maillage& m, int k);
+  void fondre(GpuMulti& g, const Maillage& m, int k);
   static void liberer(GpuLigne& g);
   static void lier_attributs(GpuMaillage& g);
 
