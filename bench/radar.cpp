@@ -39,13 +39,29 @@ void BM_ImageCarte(benchmark::State& etat) {
   for (auto _ : etat) benchmark::DoNotOptimize(jeu::image_carte_etat_major(*partie.p->terrain));
 }
 
-void BM_RedessinRadar(benchmark::State& etat) {
-  Partie partie;
+// La bataille ouverte dans une fenêtre hors écran ; nul (et le banc sauté) sans affichage.
+jeu::Radar* ouvrir(Partie& partie, benchmark::State& etat) {
   if (!partie.ouvrir(false)) {
     etat.SkipWithError("pas d'affichage hors écran");
-    return;
+    return nullptr;
   }
-  jeu::Radar& r = *partie.p->interface->radar;
+  return partie.p->interface->radar.get();
+}
+
+// La même, minicarte repliée si le banc le demande, après quelques images.
+jeu::Radar* ouvrir_et_installer(Partie& partie, benchmark::State& etat) {
+  jeu::Radar* r = ouvrir(partie, etat);
+  if (!r) return nullptr;
+  if (etat.range(0) != 0) r->replier(true);
+  partie.arbre->executer_images(5, 1.0 / 60.0);
+  return r;
+}
+
+void BM_RedessinRadar(benchmark::State& etat) {
+  Partie partie;
+  jeu::Radar* radar = ouvrir(partie, etat);
+  if (!radar) return;
+  jeu::Radar& r = *radar;
   for (auto _ : etat) {
     moteur::ListeDessin2D liste;
     moteur::Canevas c(liste);
@@ -56,13 +72,9 @@ void BM_RedessinRadar(benchmark::State& etat) {
 
 void BM_ImageBataille(benchmark::State& etat) {
   Partie partie;
-  if (!partie.ouvrir(false)) {
-    etat.SkipWithError("pas d'affichage hors écran");
-    return;
-  }
-  jeu::Radar& r = *partie.p->interface->radar;
-  if (etat.range(0) != 0) r.replier(true);
-  partie.arbre->executer_images(5, 1.0 / 60.0);
+  jeu::Radar* radar = ouvrir_et_installer(partie, etat);
+  if (!radar) return;
+  jeu::Radar& r = *radar;
   const moteur::Image* tex = r._tex.get();
   const std::uint64_t version = tex ? tex->version() : 0;
   const int dessins = r.dessins;
@@ -77,13 +89,7 @@ void BM_ImageBataille(benchmark::State& etat) {
 // ouverte ou repliée : ce qu'elle ajoute à chaque image hors de ses redessins.
 void BM_Composition2D(benchmark::State& etat) {
   Partie partie;
-  if (!partie.ouvrir(false)) {
-    etat.SkipWithError("pas d'affichage hors écran");
-    return;
-  }
-  jeu::Radar& r = *partie.p->interface->radar;
-  if (etat.range(0) != 0) r.replier(true);
-  partie.arbre->executer_images(5, 1.0 / 60.0);
+  if (!ouvrir_et_installer(partie, etat)) return;
   auto& g = moteur::GestionnaireUi::de(*partie.arbre);
   std::size_t sommets = 0;
   for (auto _ : etat) {

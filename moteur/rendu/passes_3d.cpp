@@ -105,25 +105,17 @@ bool RenduGL::Interne::passe_ombre(const Vue& v) {
   const GLint l_modele = programmes.ombre.l.modele;
   // Un petit maillage (une pièce d'unité) coûte surtout son appel au rendu logiciel : ses sommets
   // passent dans le monde et rejoignent le lot, dessiné d'un appel à la fin.
-  lot_ombre_positions.clear();
-  lot_ombre_indices.clear();
+  lot_sommets.clear();
+  lot_indices.clear();
   for (auto& o : ombreurs) {
     if (!ombre_visible(o.b)) continue;
     if (o.im) {
       const Maillage& mail = *o.im->maillage;
       GpuMaillage* gm = ressources.maillage(mail);
       if (gm->mode != GL_TRIANGLES || gm->nombre == 0) continue;
-      if (mail.positions.size() <= LOT_OMBRE_SOMMETS) {
-        const std::uint32_t base = static_cast<std::uint32_t>(lot_ombre_positions.size());
-        const std::size_t n = mail.positions.size();
-        for (const glm::vec3& p : mail.positions) lot_ombre_positions.push_back(glm::vec3(o.g * glm::vec4(p, 1.0f)));
-        // Mêmes indices que le tampon du maillage : hors bornes ramenés à 0, multiple de trois.
-        const std::size_t ni = static_cast<std::size_t>(gm->nombre);
-        for (std::size_t k = 0; k < ni; ++k) {
-          const std::uint32_t i = mail.indices.empty() ? static_cast<std::uint32_t>(k) : mail.indices[k];
-          lot_ombre_indices.push_back(base + (i < n ? i : 0));
-        }
-        stats.triangles_ombre += ni / 3;
+      if (mail.positions.size() <= RessourcesGpu::PETIT_MAILLAGE) {
+        RessourcesGpu::placer_sommets(mail, *gm, o.g, nullptr, lot_sommets, lot_indices);
+        stats.triangles_ombre += static_cast<std::size_t>(gm->nombre / 3);
         continue;
       }
       glUniformMatrix4fv(l_modele, 1, GL_FALSE, glm::value_ptr(o.g));
@@ -151,18 +143,10 @@ bool RenduGL::Interne::passe_ombre(const Vue& v) {
       ++stats.appels;
     }
   }
-  if (!lot_ombre_indices.empty()) {
+  if (!lot_indices.empty()) {
     const glm::mat4 identite(1.0f);
     glUniformMatrix4fv(l_modele, 1, GL_FALSE, glm::value_ptr(identite));
-    glBindVertexArray(vao_lot_ombre);
-    instance_unite();
-    glBindBuffer(GL_ARRAY_BUFFER, vbo_lot_ombre);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(lot_ombre_positions.size() * sizeof(glm::vec3)),
-                 lot_ombre_positions.data(), GL_STREAM_DRAW);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(lot_ombre_indices.size() * 4),
-                 lot_ombre_indices.data(), GL_STREAM_DRAW);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(lot_ombre_indices.size()), GL_UNSIGNED_INT, nullptr);
-    ++stats.appels;
+    dessiner_lot();
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
   // Rien n'a projeté d'ombre dans la vue (caméra très haute) : pas de lecture d'ombre au pixel.
@@ -305,7 +289,7 @@ void RenduGL::Interne::passe_opaques(const Vue& v) {
 bool RenduGL::Interne::groupable(const Element& e) const {
   if (e.multi || !e.instance || !e.maillage || (e.variante && !e.variante->empty())) return false;
   if (!e.instance->parametres_instance().empty() || e.materiau->panneau != Panneau::aucun) return false;
-  return e.maillage->primitive == Primitive::triangles && e.maillage->positions.size() <= LOT_OMBRE_SOMMETS;
+  return e.maillage->primitive == Primitive::triangles && e.maillage->positions.size() <= RessourcesGpu::PETIT_MAILLAGE;
 }
 
 void RenduGL::Interne::dessiner_lots() {
@@ -330,20 +314,24 @@ void RenduGL::Interne::dessiner_lots() {
     Programme* p = regler_materiau(*premier.materiau, premier.instance, premier.variante);
     const glm::mat4 identite(1.0f);
     glUniformMatrix4fv(p->l.modele, 1, GL_FALSE, glm::value_ptr(identite));
-    glBindVertexArray(vao_lot);
-    instance_unite();
-    glVertexAttrib4f(8, 1, 1, 1, 1);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo_lot);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(lot_sommets.size() * sizeof(float)), lot_sommets.data(),
-                 GL_STREAM_DRAW);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(lot_indices.size() * 4), lot_indices.data(),
-                 GL_STREAM_DRAW);
-    if (!lot_indices.empty())
-      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(lot_indices.size()), GL_UNSIGNED_INT, nullptr);
-    ++stats.appels;
+    dessiner_lot();
     debut = fin;
   }
   lot_elements.clear();
+}
+
+void RenduGL::Interne::dessiner_lot() {
+  glBindVertexArray(vao_lot);
+  instance_unite();
+  glVertexAttrib4f(8, 1, 1, 1, 1);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_lot);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(lot_sommets.size() * sizeof(float)), lot_sommets.data(),
+               GL_STREAM_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(lot_indices.size() * 4), lot_indices.data(),
+               GL_STREAM_DRAW);
+  if (!lot_indices.empty())
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(lot_indices.size()), GL_UNSIGNED_INT, nullptr);
+  ++stats.appels;
 }
 
 void RenduGL::Interne::passe_ciel() {

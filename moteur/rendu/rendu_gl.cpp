@@ -71,10 +71,10 @@ RenduGL::~RenduGL() {
   I.lueur_b.liberer();
   if (I.fbo_ombre) glDeleteFramebuffers(1, &I.fbo_ombre);
   if (I.tex_ombre) glDeleteTextures(1, &I.tex_ombre);
-  GLuint tampons[] = {I.ubo, I.vbo_2d, I.ibo_2d, I.vbo_dyn, I.vbo_lot_ombre, I.ibo_lot_ombre, I.vbo_lot, I.ibo_lot};
-  glDeleteBuffers(8, tampons);
-  GLuint vaos[] = {I.vao_vide, I.vao_2d, I.vao_dyn, I.vao_lot_ombre, I.vao_lot};
-  glDeleteVertexArrays(5, vaos);
+  GLuint tampons[] = {I.ubo, I.vbo_2d, I.ibo_2d, I.vbo_dyn, I.vbo_lot, I.ibo_lot};
+  glDeleteBuffers(6, tampons);
+  GLuint vaos[] = {I.vao_vide, I.vao_2d, I.vao_dyn, I.vao_lot};
+  glDeleteVertexArrays(4, vaos);
 }
 
 bool RenduGL::initialiser() {
@@ -119,15 +119,6 @@ bool RenduGL::initialiser() {
     }
   }
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, I.ibo_lot);
-  // Lot des petits projeteurs d'ombre : positions seules.
-  glGenVertexArrays(1, &I.vao_lot_ombre);
-  glGenBuffers(1, &I.vbo_lot_ombre);
-  glGenBuffers(1, &I.ibo_lot_ombre);
-  glBindVertexArray(I.vao_lot_ombre);
-  glBindBuffer(GL_ARRAY_BUFFER, I.vbo_lot_ombre);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(glm::vec3), nullptr);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, I.ibo_lot_ombre);
   glGenVertexArrays(1, &I.vao_dyn);
   glGenBuffers(1, &I.vbo_dyn);
   glBindVertexArray(I.vao_dyn);

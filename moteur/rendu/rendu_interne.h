@@ -127,13 +127,9 @@ struct RenduGL::Interne {
   GLuint ubo = 0, vao_vide = 0;
   GLuint vao_2d = 0, vbo_2d = 0, ibo_2d = 0;
   GLuint vao_dyn = 0, vbo_dyn = 0;  // particules
-  // Petits projeteurs d'ombre de l'image, placés dans le monde et dessinés d'un seul appel.
-  GLuint vao_lot_ombre = 0, vbo_lot_ombre = 0, ibo_lot_ombre = 0;
-  std::vector<glm::vec3> lot_ombre_positions;
-  std::vector<std::uint32_t> lot_ombre_indices;
-  static constexpr std::size_t LOT_OMBRE_SOMMETS = RessourcesGpu::PETIT_MAILLAGE;  // au-delà, son propre appel
-  // Petits opaques d'un même matériau sans paramètre d'instance (pièces d'unités) : placés dans le monde
-  // et dessinés d'un appel par matériau, dans leur rang.
+  // Lots de petits maillages placés dans le monde (RessourcesGpu::placer_sommets) et dessinés d'un appel :
+  // tous les petits projeteurs d'ombre de l'image ; les petits opaques d'un même matériau sans paramètre
+  // d'instance (pièces d'unités), un lot par matériau dans leur rang.
   GLuint vao_lot = 0, vbo_lot = 0, ibo_lot = 0;
   std::vector<float> lot_sommets;  // position, normale, couleur, uv : 12 flottants
   std::vector<std::uint32_t> lot_indices;
@@ -209,6 +205,8 @@ struct RenduGL::Interne {
   // Vrai si l'élément peut rejoindre le lot de son matériau ; dessine les lots en attente.
   bool groupable(const rendu::Element& e) const;
   void dessiner_lots();
+  // Envoie lot_sommets et lot_indices et les dessine (programme et modèle déjà réglés).
+  void dessiner_lot();
 };
 
 }  // namespace moteur

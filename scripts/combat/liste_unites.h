@@ -64,10 +64,11 @@ class UnitesDe {
   iterateur end() const { return {_liens.end(), _liens.end()}; }
   bool empty() const { return begin() == end(); }
   std::size_t size() const { return static_cast<std::size_t>(std::distance(begin(), end())); }
+  // La dernière unité encore là (nulle s'il n'y en a plus), lue dans son lien au moment de l'appel.
   Unite* back() const {
-    Unite* d = nullptr;
-    for (Unite* u : *this) d = u;
-    return d;
+    for (auto l = _liens.rbegin(); l != _liens.rend(); ++l)
+      if (l->valide()) return l->get();
+    return nullptr;
   }
   operator std::vector<Unite*>() const { return {begin(), end()}; }
   bool operator==(const std::vector<Unite*>& v) const { return std::vector<Unite*>(*this) == v; }

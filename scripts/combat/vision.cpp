@@ -413,8 +413,13 @@ void Vision::envoyer_sol() {
     _index_marques = std::make_shared<moteur::Image>(N_INDEX_MARQUES, N_INDEX_MARQUES, 4);
     _index_marques->filtre = false;
   }
-  indexer_marques(s.marques, s.nb_marques, static_cast<float>(1.5 * Terrain::E), static_cast<float>(Terrain::DEMI),
-                  *_index_marques);
+  // Des marques qui n'ont pas bougé gardent leur index sans le refaire.
+  if (s.nb_marques != _nb_indexees || s.marques != _marques_indexees) {
+    indexer_marques(s.marques, s.nb_marques, static_cast<float>(1.5 * Terrain::E),
+                    static_cast<float>(Terrain::DEMI), *_index_marques);
+    _marques_indexees = s.marques;
+    _nb_indexees = s.nb_marques;
+  }
   for (const MateriauSurface& m : mats) {
     m->regler("brouillard_actif", actif);
     if (cv) m->regler("relief_actif", cv->relief_pret);

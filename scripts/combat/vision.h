@@ -68,6 +68,8 @@ class Vision : public ComposantBataille {
   double _t = 0.0;
   std::shared_ptr<moteur::Materiau> _mat_fantome;
   moteur::ImagePartagee _index_marques;
+  std::vector<glm::vec4> _marques_indexees;  // marques de l'index (pour ne pas le refaire)
+  int _nb_indexees = -1;
   // Dernières positions connues des unités ennemies vues vivantes par le joueur (identité -> fiche).
   std::map<std::uint64_t, DernierePosition> derniere_pos;
 

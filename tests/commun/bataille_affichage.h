@@ -1,6 +1,7 @@
 #pragma once
 // Essais d'images d'une bataille : l'écran de bataille ouvert sur une vraie fenêtre (pilote hors
 // écran) et la capture PNG de l'image suivante, relue pour être mesurée.
+#include <filesystem>
 #include <string>
 
 #include "moteur/noyau/arbre.h"
@@ -10,6 +11,15 @@
 #include "scripts/combat/principal.h"
 
 namespace essais {
+
+// La fenêtre d'un essai d'images (pilote hors écran, sans synchronisation verticale), le dossier
+// « captures » prêt ; false si elle ne s'ouvre pas (Fenetre::erreur dit pourquoi).
+inline bool ouvrir_fenetre(moteur::Fenetre& f) {
+  std::filesystem::create_directories("captures");
+  moteur::OptionsFenetre o;
+  o.synchro_verticale = false;
+  return f.ouvrir(o);
+}
 
 // Le PNG de la prochaine image dessinée, relu ; nul si la capture a échoué.
 inline moteur::ImagePartagee capturer_png(moteur::Arbre& arbre, moteur::Fenetre& f, const std::string& chemin) {

@@ -71,11 +71,8 @@ Rendu rendre(moteur::Fenetre& f, const Vue& v) {
 
 TEST(RivesBordureImages, RivesAuLoinEtSolJusquALHorizonALEst) {
   if (!moteur::Fenetre::affichage_disponible()) GTEST_SKIP() << "aucun affichage";
-  std::filesystem::create_directories("captures");
   moteur::Fenetre fenetre;
-  moteur::OptionsFenetre o;
-  o.synchro_verticale = false;
-  ASSERT_TRUE(fenetre.ouvrir(o)) << fenetre.erreur();
+  ASSERT_TRUE(essais::ouvrir_fenetre(fenetre)) << fenetre.erreur();
   // Les rives au loin, là où le sol est dessiné à grandes mailles (à plus de 700 m de l'oeil) : l'eau
   // suit la rive au lieu des mailles.
   const Rendu rives = rendre(fenetre, {"rives_au_loin", {-250.0f, 200.0f}, jeu::CameraCommandement::DIST_MAX,

@@ -19,6 +19,7 @@
 #include "scripts/combat/principal.h"
 #include "scripts/combat/vision.h"
 #include "scripts/interface/interface.h"
+#include "tests/commun/bataille_affichage.h"
 
 namespace {
 
@@ -83,11 +84,8 @@ Mesures mesurer(const moteur::Image& img) {
 
 TEST(TerrainImages, VuesDuChampDeBatailleDansLesDeuxStyles) {
   if (!moteur::Fenetre::affichage_disponible()) GTEST_SKIP() << "aucun affichage";
-  std::filesystem::create_directories("captures");
   moteur::Fenetre fenetre;
-  moteur::OptionsFenetre o;
-  o.synchro_verticale = false;
-  ASSERT_TRUE(fenetre.ouvrir(o)) << fenetre.erreur();
+  ASSERT_TRUE(essais::ouvrir_fenetre(fenetre)) << fenetre.erreur();
   for (const char* style : {"--terrain-realiste", "--terrain-origine"})
     for (const Vue& v : VUES) {
       moteur::Arguments::definir(std::vector<std::string>{"--partie-rapide", style});

@@ -43,11 +43,8 @@ double part_des_unites(const moteur::Image& avec, const moteur::Image& sans) {
 
 TEST(BatailleImages, LesDeuxCampsDeployesPuisEnMarche) {
   if (!moteur::Fenetre::affichage_disponible()) GTEST_SKIP() << "aucun affichage";
-  std::filesystem::create_directories("captures");
   moteur::Fenetre fenetre;
-  moteur::OptionsFenetre o;
-  o.synchro_verticale = false;
-  ASSERT_TRUE(fenetre.ouvrir(o)) << fenetre.erreur();
+  ASSERT_TRUE(essais::ouvrir_fenetre(fenetre)) << fenetre.erreur();
   moteur::Arguments::definir(std::vector<std::string>{"--partie-rapide"});
   const std::string faction = jeu::Factions::joueur;
   jeu::Factions::joueur = "arvel";

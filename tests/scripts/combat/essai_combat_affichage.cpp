@@ -12,6 +12,7 @@
 #include "scripts/champ/camera_commandement.h"
 #include "scripts/combat/principal.h"
 #include "scripts/combat/vision.h"
+#include "tests/commun/bataille_affichage.h"
 #include "tests/scripts/combat/champ_bataille_essai.h"
 
 using jeu::Unite;
@@ -33,11 +34,8 @@ double part_chaude(const moteur::Image& im) {
 
 TEST(CombatImages, EchangeDeTirsTraçantesImpactEpaveEnFeu) {
   if (!moteur::Fenetre::affichage_disponible()) GTEST_SKIP() << "aucun affichage";
-  std::filesystem::create_directories("captures");
   moteur::Fenetre fenetre;
-  moteur::OptionsFenetre o;
-  o.synchro_verticale = false;
-  ASSERT_TRUE(fenetre.ouvrir(o)) << fenetre.erreur();
+  ASSERT_TRUE(essais::ouvrir_fenetre(fenetre)) << fenetre.erreur();
   essai::BatailleVision b(&fenetre);
   b.vider();
   b.p->vision->actif = false;

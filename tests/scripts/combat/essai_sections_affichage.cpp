@@ -13,6 +13,7 @@
 #include "scripts/combat/sections.h"
 #include "scripts/combat/vision.h"
 #include "scripts/interface/interface.h"
+#include "tests/commun/bataille_affichage.h"
 #include "tests/scripts/combat/champ_bataille_essai.h"
 
 using jeu::Unite;
@@ -34,11 +35,8 @@ int jaunes(const moteur::Image& im) {
 
 TEST(SectionsImages, FanionAuDessusDuChef) {
   if (!moteur::Fenetre::affichage_disponible()) GTEST_SKIP() << "aucun affichage";
-  std::filesystem::create_directories("captures");
   moteur::Fenetre fenetre;
-  moteur::OptionsFenetre o;
-  o.synchro_verticale = false;
-  ASSERT_TRUE(fenetre.ouvrir(o)) << fenetre.erreur();
+  ASSERT_TRUE(essais::ouvrir_fenetre(fenetre)) << fenetre.erreur();
   essai::BatailleVision b(&fenetre);
   b.p->regles_actives = false;  // vidée, la bataille serait gagnée aussitôt
   b.vider();

@@ -38,11 +38,8 @@ double luminance(const moteur::Image& img, int x0, int y0, int l, int h) {
 
 TEST(InterfaceImages, BatailleAuReposSelectionMessagesEtVictoire) {
   if (!moteur::Fenetre::affichage_disponible()) GTEST_SKIP() << "aucun affichage";
-  std::filesystem::create_directories("captures");
   moteur::Fenetre fenetre;
-  moteur::OptionsFenetre o;
-  o.synchro_verticale = false;
-  ASSERT_TRUE(fenetre.ouvrir(o)) << fenetre.erreur();
+  ASSERT_TRUE(essais::ouvrir_fenetre(fenetre)) << fenetre.erreur();
   for (const bool grand : {false, true}) {
     std::vector<std::string> options{"--partie-rapide"};
     if (grand) options.insert(options.end(), {"--rendu", "1920x1080"});

@@ -64,11 +64,8 @@ Compte compter(const moteur::Image& img, moteur::Rect2D r) {
 
 TEST(RadarImages, MinicarteEtEmpreinteDeLaCameraSurLesDeuxCartes) {
   if (!moteur::Fenetre::affichage_disponible()) GTEST_SKIP() << "aucun affichage";
-  std::filesystem::create_directories("captures");
   moteur::Fenetre fenetre;
-  moteur::OptionsFenetre o;
-  o.synchro_verticale = false;
-  ASSERT_TRUE(fenetre.ouvrir(o)) << fenetre.erreur();
+  ASSERT_TRUE(essais::ouvrir_fenetre(fenetre)) << fenetre.erreur();
   for (const bool grand : {false, true}) {
     SCOPED_TRACE(grand ? "grande carte" : "petite carte");
     moteur::Arguments::definir(std::vector<std::string>{"--partie-rapide"});

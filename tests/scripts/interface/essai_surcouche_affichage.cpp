@@ -38,11 +38,8 @@ double part_coloree(const moteur::Image& img, int x0, int y0, int l, int h) {
 
 TEST(SurcoucheImages, BarresDePresSymbolesDeLoinEtBarreDeCompagnie) {
   if (!moteur::Fenetre::affichage_disponible()) GTEST_SKIP() << "aucun affichage";
-  std::filesystem::create_directories("captures");
   moteur::Fenetre fenetre;
-  moteur::OptionsFenetre o;
-  o.synchro_verticale = false;
-  ASSERT_TRUE(fenetre.ouvrir(o)) << fenetre.erreur();
+  ASSERT_TRUE(essais::ouvrir_fenetre(fenetre)) << fenetre.erreur();
   // À 1280×720, puis en rendu forcé 1920×1080 (échelle de l'interface 1,5).
   for (const bool grand : {false, true}) {
   SCOPED_TRACE(grand);
