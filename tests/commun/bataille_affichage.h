@@ -21,6 +21,15 @@ inline bool ouvrir_fenetre(moteur::Fenetre& f) {
   return f.ouvrir(o);
 }
 
+// Nombre de pixels de l'image (RGBA) dont les composantes satisfont le prédicat.
+template <class Predicat>
+int compter_pixels(const moteur::Image& im, Predicat&& garde) {
+  const int n = im.largeur() * im.hauteur();
+  int r = 0;
+  for (int k = 0; k < n; ++k) r += garde(im.pixels().data() + static_cast<std::size_t>(k) * 4) ? 1 : 0;
+  return r;
+}
+
 // Le PNG de la prochaine image dessinée, relu ; nul si la capture a échoué.
 inline moteur::ImagePartagee capturer_png(moteur::Arbre& arbre, moteur::Fenetre& f, const std::string& chemin) {
   auto futur = f.capturer_png_suivante(chemin);

@@ -21,13 +21,10 @@ namespace {
 
 // Part des pixels chauds (jaunes, orangés, très clairs) : lueurs, traçantes et flammes.
 double part_chaude(const moteur::Image& im) {
-  const int n = im.largeur() * im.hauteur();
-  int chauds = 0;
-  for (int k = 0; k < n; ++k) {
-    const std::uint8_t* p = im.pixels().data() + k * 4;
-    chauds += p[0] > 200 && p[1] > 120 && p[2] < p[1] - 30;
-  }
-  return double(chauds) / n;
+  const int chauds = essais::compter_pixels(im, [](const std::uint8_t* p) {
+    return p[0] > 200 && p[1] > 120 && p[2] < p[1] - 30;
+  });
+  return double(chauds) / (im.largeur() * im.hauteur());
 }
 
 }  // namespace

@@ -22,13 +22,9 @@ namespace {
 
 // Pixels jaunes (le drapeau du joueur, éclairé) de l'image.
 int jaunes(const moteur::Image& im) {
-  const int n = im.largeur() * im.hauteur();
-  int r = 0;
-  for (int k = 0; k < n; ++k) {
-    const std::uint8_t* p = im.pixels().data() + k * 4;
-    r += p[0] > 150 && p[1] > 130 && p[0] + 10 >= p[1] && p[2] < 0.7 * p[1];
-  }
-  return r;
+  return essais::compter_pixels(im, [](const std::uint8_t* p) {
+    return p[0] > 150 && p[1] > 130 && p[0] + 10 >= p[1] && p[2] < 0.7 * p[1];
+  });
 }
 
 }  // namespace
