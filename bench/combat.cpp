@@ -30,14 +30,13 @@ using Partie = banc::PartieAffichee;
 
 // Durées moyennes des passes du rendu (chronométrage : chaque passe attendue jusqu'au bout).
 struct Passes {
-  double collecte = 0, ombre = 0, opaques = 0, transparents = 0, lueur = 0, final_ = 0, deux_d = 0;
+  double collecte = 0, ombre = 0, opaques = 0, transparents = 0, lueur = 0, deux_d = 0;
   void ajouter(const moteur::StatistiquesRendu& s) {
     collecte += s.ms_collecte;
     ombre += s.ms_ombre;
     opaques += s.ms_opaques;
     transparents += s.ms_transparents;
     lueur += s.ms_lueur;
-    final_ += s.ms_final;
     deux_d += s.ms_2d;
   }
   void publier(benchmark::State& etat, double n) const {
@@ -46,7 +45,6 @@ struct Passes {
     etat.counters["ms_opaques"] = opaques / n;
     etat.counters["ms_transp"] = transparents / n;
     etat.counters["ms_lueur"] = lueur / n;
-    etat.counters["ms_final"] = final_ / n;
     etat.counters["ms_2d"] = deux_d / n;
   }
 };

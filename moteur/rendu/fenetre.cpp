@@ -339,9 +339,7 @@ bool Fenetre::dessiner(Arbre& arbre) {
   Camera3D::regler_taille_vue(t);
   int dl = 0, dh = 0;
   SDL_GL_GetDrawableSize(sdl(_fenetre), &dl, &dh);
-  // Image à la taille de la fenêtre et rien à capturer : elle se compose directement dans la fenêtre.
-  const bool direct = t == glm::ivec2(dl, dh) && _captures.empty() && _captures_png.empty();
-  _rendu->dessiner(arbre, t, direct);
+  _rendu->dessiner(arbre, t, !_captures.empty() || !_captures_png.empty());
 
   if (!_captures.empty() || !_captures_png.empty()) {
     auto img = std::make_shared<Image>();

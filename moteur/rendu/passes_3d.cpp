@@ -28,14 +28,16 @@ void instance_unite() {
 
 }  // namespace
 
-bool RenduGL::Interne::passe_ombre(const Vue& v) {
-  if (!soleil || !soleil->ombres || soleil->distance_ombre <= 0) return false;
+void RenduGL::Interne::passe_ombre(const Vue& v, int k) {
+  CarteOmbre& carte = cartes_ombre[k];
+  carte.valide = false;
+  if (!soleil || !soleil->ombres || soleil->distance_ombre <= 0) return;
   BlocScene& S = scene;
   const glm::vec3 dir = glm::vec3(S.soleil_direction);
-  if (taille_ombre_allouee != taille_ombre) {
-    if (!tex_ombre) glGenTextures(1, &tex_ombre);
-    if (!fbo_ombre) glGenFramebuffers(1, &fbo_ombre);
-    glBindTexture(GL_TEXTURE_2D, tex_ombre);
+  if (carte.taille != taille_ombre) {
+    if (!carte.tex) glGenTextures(1, &carte.tex);
+    if (!carte.fbo) glGenFramebuffers(1, &carte.fbo);
+    glBindTexture(GL_TEXTURE_2D, carte.tex);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, taille_ombre, taille_ombre, 0, GL_DEPTH_COMPONENT,
                  GL_UNSIGNED_INT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -44,11 +46,11 @@ bool RenduGL::Interne::passe_ombre(const Vue& v) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo_ombre);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, tex_ombre, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, carte.fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, carte.tex, 0);
     glDrawBuffer(GL_NONE);
     glReadBuffer(GL_NONE);
-    taille_ombre_allouee = taille_ombre;
+    carte.taille = taille_ombre;
   }
   // Sphère qui englobe la tranche de la vue jusqu'à la distance d'ombre.
   const float d = std::min(soleil->distance_ombre, v.loin);
@@ -71,9 +73,8 @@ bool RenduGL::Interne::passe_ombre(const Vue& v) {
   const glm::mat4 proj_l =
       glm::ortho(cl.x - rayon, cl.x + rayon, cl.y - rayon, cl.y + rayon, -cl.z - rayon - marge, -cl.z + rayon);
   const glm::mat4 vp_l = proj_l * vue_l;
-  S.ombre = vp_l;
-  S.soleil_couleur.w = 1;
-  S.ombre_reglages = glm::vec4(1.0f / taille_ombre, std::max(soleil->flou_ombre, 0.0f) * 0.75f, texel * 1.5f, 0);
+  carte.vp = vp_l;
+  carte.reglages = glm::vec4(1.0f / taille_ombre, std::max(soleil->flou_ombre, 0.0f) * 0.75f, texel * 1.5f, 0);
   // Un projeteur compte si sa boîte, allongée dans la direction de la lumière, touche la vue jusqu'à
   // la distance d'ombre (son ombre peut alors y tomber).
   const Champ champ_l(vp_l);
@@ -91,7 +92,7 @@ bool RenduGL::Interne::passe_ombre(const Vue& v) {
   so.vue = vue_l;
   so.projection = proj_l;
   glBufferData(GL_UNIFORM_BUFFER, sizeof(BlocScene), &so, GL_DYNAMIC_DRAW);
-  glBindFramebuffer(GL_FRAMEBUFFER, fbo_ombre);
+  glBindFramebuffer(GL_FRAMEBUFFER, carte.fbo);
   glViewport(0, 0, taille_ombre, taille_ombre);
   glDepthMask(GL_TRUE);
   glClear(GL_DEPTH_BUFFER_BIT);
@@ -150,19 +151,22 @@ bool RenduGL::Interne::passe_ombre(const Vue& v) {
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
   // Rien n'a projeté d'ombre dans la vue (caméra très haute) : pas de lecture d'ombre au pixel.
-  if (stats.triangles_ombre == 0) {
-    S.soleil_couleur.w = 0;
-    return false;
-  }
-  return true;
+  carte.valide = stats.triangles_ombre > 0;
 }
 
-void RenduGL::Interne::envoyer_bloc_scene(bool ombres) {
-  if (ombres) variante |= 2;
+void RenduGL::Interne::envoyer_bloc_scene(int k) {
+  const CarteOmbre& carte = cartes_ombre[k];
+  BlocScene& S = scene;
+  S.soleil_couleur.w = carte.valide ? 1.0f : 0.0f;
+  if (carte.valide) {
+    S.ombre = carte.vp;
+    S.ombre_reglages = carte.reglages;
+    variante |= 2;
+  }
   glBindBuffer(GL_UNIFORM_BUFFER, ubo);
   glBufferData(GL_UNIFORM_BUFFER, sizeof(BlocScene), &scene, GL_DYNAMIC_DRAW);
   glActiveTexture(GL_TEXTURE0 + UNITE_OMBRE);
-  glBindTexture(GL_TEXTURE_2D, ombres ? tex_ombre : 0);
+  glBindTexture(GL_TEXTURE_2D, carte.valide ? carte.tex : 0);
 }
 
 Programme* RenduGL::Interne::regler_materiau(const Materiau& m, const InstanceMaillage* inst,
@@ -228,8 +232,10 @@ Programme* RenduGL::Interne::regler_materiau(const Materiau& m, const InstanceMa
   if (m.melange == Melange::opaque) glDisable(GL_BLEND);
   else {
     glEnable(GL_BLEND);
-    if (m.melange == Melange::additif) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    else glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    // L'alpha de l'image tient l'éclat (voir FRAGMENT_FIN) : un additif prémultiplié y ajoute le sien, un
+    // transparent (une fumée) voile celui de dessous.
+    if (m.melange == Melange::additif) glBlendFunc(GL_ONE, GL_ONE);
+    else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE_MINUS_SRC_ALPHA);
   }
   if (m.sans_test_profondeur) glDisable(GL_DEPTH_TEST);
   else glEnable(GL_DEPTH_TEST);
@@ -265,10 +271,10 @@ void RenduGL::Interne::dessiner_element(const Element& e) {
 }
 
 void RenduGL::Interne::passe_opaques(const Vue& v) {
-  glBindFramebuffer(GL_FRAMEBUFFER, hdr.fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, image().fbo);
   glViewport(0, 0, v.taille.x, v.taille.y);
   glDepthMask(GL_TRUE);
-  glClearColor(0, 0, 0, 1);
+  glClearColor(0, 0, 0, 0);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glFrontFace(GL_CW);
   // Un petit maillage coûte surtout son appel au rendu logiciel : ceux d'un même matériau sans

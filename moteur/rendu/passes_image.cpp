@@ -1,4 +1,4 @@
-// Passes plein cadre d'une image : lueur, composition finale, puis la passe 2D par-dessus.
+// Passes plein cadre d'une image : la lueur ajoutée à l'image, puis la passe 2D par-dessus.
 #include <algorithm>
 
 #include "moteur/noyau/arbre.h"
@@ -8,54 +8,57 @@ namespace moteur {
 
 using namespace rendu;
 
-bool RenduGL::Interne::passe_lueur(const Environnement& env, glm::ivec2 taille) {
-  if (!env.lueur || env.intensite_lueur <= 0) return false;
+namespace {
+void plein_cadre_sans_profondeur() {
   glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
+}
+}  // namespace
+
+bool RenduGL::Interne::reduire_lueur(glm::ivec2 taille, int source, int cible) {
+  lueur_prete[cible] = false;
+  if (!lueur_image) return false;
+  plein_cadre_sans_profondeur();
   glBindVertexArray(vao_vide);
-  glBindFramebuffer(GL_FRAMEBUFFER, lueur_a.fbo);
-  glViewport(0, 0, lueur_a.taille.x, lueur_a.taille.y);
-  Programme& extraire = programmes.lueur_extraire;
-  programmes.utiliser(extraire);
+  glBindFramebuffer(GL_FRAMEBUFFER, lueurs[cible].fbo);
+  glViewport(0, 0, lueurs[cible].taille.x, lueurs[cible].taille.y);
+  Programme& reduire = programmes.lueur_reduire;
+  programmes.utiliser(reduire);
   glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, hdr.couleur);
-  glUniform1i(extraire.lieu("k_source"), 0);
-  glUniform1f(extraire.lieu("k_seuil"), env.seuil_lueur);
-  glUniform2f(extraire.lieu("k_texel"), 1.0f / taille.x, 1.0f / taille.y);
+  glBindTexture(GL_TEXTURE_2D, images[source].couleur);
+  glUniform1i(reduire.lieu("k_source"), 0);
+  glUniform1f(reduire.lieu("k_seuil"), seuil_lueur);
+  glUniform1f(reduire.lieu("k_intensite_lueur"), intensite_lueur);
+  glUniform2f(reduire.lieu("k_texel"), 1.0f / taille.x, 1.0f / taille.y);
   glDrawArrays(GL_TRIANGLES, 0, 3);
-  Programme& flou = programmes.lueur_flou;
-  programmes.utiliser(flou);
-  glUniform1i(flou.lieu("k_source"), 0);
-  // Un flou horizontal puis vertical, aux pas élargis de √2 : le même étalement que deux passages
-  // successifs (les variances s'ajoutent), pour deux passes plein cadre de moins.
-  constexpr float ETALEMENT = 1.41421356f;
-  glBindFramebuffer(GL_FRAMEBUFFER, lueur_b.fbo);
-  glBindTexture(GL_TEXTURE_2D, lueur_a.couleur);
-  glUniform2f(flou.lieu("k_pas"), ETALEMENT / lueur_a.taille.x, 0.0f);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
-  glBindFramebuffer(GL_FRAMEBUFFER, lueur_a.fbo);
-  glBindTexture(GL_TEXTURE_2D, lueur_b.couleur);
-  glUniform2f(flou.lieu("k_pas"), 0.0f, ETALEMENT / lueur_a.taille.y);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glBindVertexArray(0);
+  lueur_prete[cible] = true;
   return true;
 }
 
-void RenduGL::Interne::passe_composition(const Environnement& env, bool lueur, glm::ivec2 taille, bool vers_fenetre) {
-  glDisable(GL_DEPTH_TEST);
-  glBindFramebuffer(GL_FRAMEBUFFER, vers_fenetre ? 0 : ldr.fbo);
+void RenduGL::Interne::ajouter_lueur(glm::ivec2 taille, int source) {
+  // La suite (lueur ajoutée, passe 2D) dans l'image ; l'une et l'autre laissent l'éclat de la vue dans
+  // l'alpha (la passe 2D l'éteint sous l'interface).
+  plein_cadre_sans_profondeur();
+  glBindFramebuffer(GL_FRAMEBUFFER, image().fbo);
   glViewport(0, 0, taille.x, taille.y);
-  Programme& final_ = programmes.final_;
-  programmes.utiliser(final_);
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, hdr.couleur);
-  glActiveTexture(GL_TEXTURE1);
-  glBindTexture(GL_TEXTURE_2D, lueur_a.couleur);
-  glUniform1f(final_.lieu("k_intensite_lueur"), lueur ? env.intensite_lueur : 0.0f);
-  glUniform1f(final_.lieu("k_exposition"), env.exposition);
-  glUniform1i(final_.lieu("k_filmique"), env.tonalite_filmique);
-  glUniform4f(final_.lieu("k_ajustement"), env.luminosite, env.contraste, env.saturation,
-              env.ajustement ? 1.0f : 0.0f);
+  if (!lueur_image || !lueur_prete[source]) return;
   glBindVertexArray(vao_vide);
+  glActiveTexture(GL_TEXTURE0);
+  Programme& ajouter = programmes.lueur_ajouter;
+  programmes.utiliser(ajouter);
+  glBindTexture(GL_TEXTURE_2D, lueurs[source].couleur);
+  glUniform1i(ajouter.lieu("k_lueur"), 0);
+  glUniform1f(ajouter.lieu("k_pas"), 1.0f / static_cast<float>(lueurs[source].taille.y));
+  // En « écran » (ajout × (1 − fond)) : sur un fond clair, la lueur ne brûle pas, comme quand elle
+  // s'ajoutait avant la tonalité.
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_ONE_MINUS_DST_COLOR, GL_ONE, GL_ZERO, GL_ONE);
   glDrawArrays(GL_TRIANGLES, 0, 3);
+  glDisable(GL_BLEND);
+  glBindVertexArray(0);
 }
 
 void RenduGL::Interne::remplir_2d(Arbre& arbre, glm::ivec2 taille) {
@@ -84,8 +87,8 @@ void RenduGL::Interne::passe_2d(glm::ivec2 taille) {
       canaux = RessourcesGpu::canaux(*lot.texture);
     }
     glUniform1i(deux_d.l.texture_canaux, canaux);
-    if (lot.additif) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    if (lot.additif) glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+    else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE_MINUS_SRC_ALPHA);
     if (lot.decoupe) {
       glEnable(GL_SCISSOR_TEST);
       const glm::ivec4 r = glm::ivec4(glm::round(lot.rect_decoupe));

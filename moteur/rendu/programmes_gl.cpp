@@ -104,13 +104,10 @@ bool Programmes::construire() {
   if (!lier(ombre, ENTETE + glsl::SCENE + glsl::SOMMET_OMBRE, ENTETE + glsl::OMBRE_FRAGMENT, "ombre")) return false;
   if (!lier(ciel, ENTETE + glsl::SCENE + glsl::PLEIN_ECRAN, ENTETE + glsl::SCENE + glsl::CIEL_FRAGMENT, "ciel"))
     return false;
-  if (!lier(lueur_extraire, ENTETE + glsl::PLEIN_ECRAN, ENTETE + glsl::LUEUR_EXTRAIRE, "lueur")) return false;
-  if (!lier(lueur_flou, ENTETE + glsl::PLEIN_ECRAN, ENTETE + glsl::LUEUR_FLOU, "flou")) return false;
-  if (!lier(final_, ENTETE + glsl::PLEIN_ECRAN, ENTETE + glsl::FINAL_FRAGMENT, "final")) return false;
+  if (!lier(lueur_reduire, ENTETE + glsl::PLEIN_ECRAN, ENTETE + glsl::SCENE + glsl::LUEUR_REDUIRE, "lueur réduite"))
+    return false;
+  if (!lier(lueur_ajouter, ENTETE + glsl::PLEIN_ECRAN, ENTETE + glsl::LUEUR_AJOUTER, "lueur ajoutée")) return false;
   if (!lier(deux_d, ENTETE + glsl::SOMMET_2D, ENTETE + glsl::FRAGMENT_2D, "2d")) return false;
-  glUseProgram(final_.id);
-  glUniform1i(final_.lieu("k_hdr"), 0);
-  glUniform1i(final_.lieu("k_lueur"), 1);
   _courant = 0;
   return true;
 }
@@ -201,7 +198,7 @@ ValeurParametre Programmes::valeur_nulle(const ValeurParametre& v) {
 void Programmes::liberer_tout() {
   for (Programme& p : standard)
     if (p.id) glDeleteProgram(p.id);
-  for (Programme* p : {&ombre, &ciel, &lueur_extraire, &lueur_flou, &final_, &deux_d})
+  for (Programme* p : {&ombre, &ciel, &lueur_reduire, &lueur_ajouter, &deux_d})
     if (p->id) glDeleteProgram(p->id);
   for (auto& [k, variantes] : _surfaces)
     for (Programme& p : variantes)

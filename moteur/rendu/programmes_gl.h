@@ -1,6 +1,5 @@
 #pragma once
-// Programmes GLSL du rendu : le standard (en variantes), ceux des passes (ombre, ciel, lueur, composition,
-// 2D) et les programmes de surface lus par nom ; réglage des paramètres nommés des matériaux.
+// Programmes GLSL du rendu : le standard (en variantes), ceux des passes (ombre, ciel, lueur, 2D) et les programmes de surface lus par nom ; réglage des paramètres nommés des matériaux.
 #include <epoxy/gl.h>
 
 #include <array>
@@ -49,7 +48,7 @@ class Programmes {
   // panneau face à la caméra (sans lui, les sommets ne calculent que la transformation ordinaire).
   static constexpr int VARIANTES = 32;
   Programme standard[VARIANTES];
-  Programme ombre, ciel, lueur_extraire, lueur_flou, final_, deux_d;
+  Programme ombre, ciel, lueur_reduire, lueur_ajouter, deux_d;
 
   // Les programmes du moteur ; false si l'un ne se construit pas.
   bool construire();

@@ -29,8 +29,7 @@ void Cible::creer(glm::ivec2 t, GLenum format_interne, bool avec_profondeur) {
   glGenTextures(1, &couleur);
   glBindTexture(GL_TEXTURE_2D, couleur);
   const GLenum type = format_interne == GL_RGBA8 ? GL_UNSIGNED_BYTE : GL_HALF_FLOAT;
-  const GLenum format = format_interne == GL_R11F_G11F_B10F ? GL_RGB : GL_RGBA;
-  glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format_interne), t.x, t.y, 0, format, type, nullptr);
+  glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format_interne), t.x, t.y, 0, GL_RGBA, type, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -65,12 +64,14 @@ RenduGL::~RenduGL() {
   Interne& I = *_i;
   I.ressources.liberer_tout();
   I.programmes.liberer_tout();
-  I.hdr.liberer();
-  I.ldr.liberer();
-  I.lueur_a.liberer();
-  I.lueur_b.liberer();
-  if (I.fbo_ombre) glDeleteFramebuffers(1, &I.fbo_ombre);
-  if (I.tex_ombre) glDeleteTextures(1, &I.tex_ombre);
+  for (int k = 0; k < 2; ++k) {
+    I.images[k].liberer();
+    I.lueurs[k].liberer();
+  }
+  for (auto& c : I.cartes_ombre) {
+    if (c.fbo) glDeleteFramebuffers(1, &c.fbo);
+    if (c.tex) glDeleteTextures(1, &c.tex);
+  }
   GLuint tampons[] = {I.ubo, I.vbo_2d, I.ibo_2d, I.vbo_dyn, I.vbo_lot, I.ibo_lot};
   glDeleteBuffers(6, tampons);
   GLuint vaos[] = {I.vao_vide, I.vao_2d, I.vao_dyn, I.vao_lot};
@@ -147,9 +148,9 @@ std::size_t RenduGL::objets_gpu() const {
 
 void RenduGL::lire(Image& image) const {
   image.redimensionner(_taille.x, _taille.y, 4);
-  if (_taille.x <= 0 || !_i->ldr.fbo) return;
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, _dans_fenetre ? 0 : _i->ldr.fbo);
-  if (_dans_fenetre) glReadBuffer(GL_BACK);
+  if (_taille.x <= 0 || !_i->images[_i->courante].fbo) return;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, _i->images[_i->courante].fbo);
+  glReadBuffer(GL_COLOR_ATTACHMENT0);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   std::vector<std::uint8_t> brut(static_cast<std::size_t>(_taille.x) * _taille.y * 4);
   glReadPixels(0, 0, _taille.x, _taille.y, GL_RGBA, GL_UNSIGNED_BYTE, brut.data());
@@ -157,11 +158,12 @@ void RenduGL::lire(Image& image) const {
   const std::size_t ligne = static_cast<std::size_t>(_taille.x) * 4;
   for (int y = 0; y < _taille.y; ++y)
     std::memcpy(image.pixels().data() + y * ligne, brut.data() + (_taille.y - 1 - y) * ligne, ligne);
+  // L'alpha de l'image tient l'éclat de la vue (la source de la lueur) : l'image lue est opaque.
+  for (std::size_t i = 3; i < image.pixels().size(); i += 4) image.pixels()[i] = 255;
   image.modifiee();
 }
 
 void RenduGL::presenter(glm::ivec2 taille_fenetre, glm::ivec4 r) {
-  if (_dans_fenetre) return;
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   glViewport(0, 0, taille_fenetre.x, taille_fenetre.y);
   glDisable(GL_SCISSOR_TEST);
@@ -170,19 +172,20 @@ void RenduGL::presenter(glm::ivec2 taille_fenetre, glm::ivec4 r) {
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
   }
-  if (!_i->ldr.fbo) return;
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, _i->ldr.fbo);
+  const Cible& image = _i->images[_i->a_presenter];
+  if (!image.fbo) return;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, image.fbo);
+  glReadBuffer(GL_COLOR_ATTACHMENT0);
   const bool meme = r.z == _taille.x && r.w == _taille.y;
   glBlitFramebuffer(0, 0, _taille.x, _taille.y, r.x, r.y, r.x + r.z, r.y + r.w, GL_COLOR_BUFFER_BIT,
                     meme ? GL_NEAREST : GL_LINEAR);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
 }
 
-void RenduGL::dessiner(Arbre& arbre, glm::ivec2 taille, bool vers_fenetre) {
+void RenduGL::dessiner(Arbre& arbre, glm::ivec2 taille, bool exacte) {
   Interne& I = *_i;
   if (!I.pret) return;
   taille = glm::max(taille, glm::ivec2(1));
-  _dans_fenetre = vers_fenetre;
   StatistiquesRendu& st = I.stats;
   st = {};
   // Chronométrage : chaque passe finie avant de lire l'horloge.
@@ -198,12 +201,12 @@ void RenduGL::dessiner(Arbre& arbre, glm::ivec2 taille, bool vers_fenetre) {
   I.programmes.oublier_courant();
 
   // Cibles à la taille de l'image.
-  if (I.hdr.taille != taille) {
-    I.hdr.creer(taille, GL_R11F_G11F_B10F, true);
-    I.ldr.creer(taille, GL_RGBA8, false);
-    const glm::ivec2 q = glm::max(taille / 4, glm::ivec2(1));
-    I.lueur_a.creer(q, GL_RGBA16F, false);
-    I.lueur_b.creer(q, GL_RGBA16F, false);
+  I.precedente_prete = I.images[I.courante].taille == taille;
+  I.courante ^= 1;
+  if (I.image().taille != taille) {
+    // Une image en 8 bits : une écriture 8 bits coûte bien moins au rendu logiciel qu'en flottants.
+    I.image().creer(taille, GL_RGBA8, true);
+    I.lueurs[I.courante].creer(glm::max(taille / 8, glm::ivec2(1)), GL_RGBA16F, false);
   }
   _taille = taille;
 
@@ -211,25 +214,31 @@ void RenduGL::dessiner(Arbre& arbre, glm::ivec2 taille, bool vers_fenetre) {
   const Vue v = I.vue_de(arbre, taille);
   I.retenir_visibles(v);
   I.remplir_bloc_scene(v);
+  // Hors capture, ce que l'image lit vient de l'image précédente, finie (voir Interne::images).
+  const int precedente = I.courante ^ 1;
+  const bool de_celle_ci = exacte || !I.precedente_prete;
   pointer(&st.ms_collecte);
-  const bool ombres = I.passe_ombre(v);
+  I.passe_ombre(v, I.courante);
   pointer(&st.ms_ombre);
-  I.envoyer_bloc_scene(ombres);
+  I.envoyer_bloc_scene(de_celle_ci ? I.courante : precedente);
   I.passe_opaques(v);
   I.passe_ciel();
   pointer(&st.ms_opaques);
   I.passe_transparents();
   I.passe_lignes(v);
   I.passe_particules(v);
-  // La vue 3D part au rendu ; pendant qu'il la dessine, la liste 2D se remplit (la lueur, qui lit la vue,
-  // l'attend).
+  // La vue 3D part au rendu ; pendant qu'il la dessine, la liste 2D se remplit.
   glFlush();
   I.remplir_2d(arbre, taille);
   pointer(&st.ms_transparents);
-  const bool lueur = I.passe_lueur(*v.env, taille);
+  // La lueur réduite de l'image précédente (lueurs[courante]) servira à la suivante ; celle-ci ajoute la
+  // lueur réduite pendant l'image précédente. Une capture réduit la sienne et l'ajoute (elle l'attend).
+  I.lueur_prete[I.courante] = false;
+  if (exacte) I.reduire_lueur(taille, I.courante, I.courante);
+  else if (I.precedente_prete) I.reduire_lueur(taille, precedente, I.courante);
+  I.ajouter_lueur(taille, exacte ? I.courante : precedente);
+  I.a_presenter = de_celle_ci ? I.courante : precedente;
   pointer(&st.ms_lueur);
-  I.passe_composition(*v.env, lueur, taille, vers_fenetre);
-  pointer(&st.ms_final);
   I.passe_2d(taille);
   glActiveTexture(GL_TEXTURE0);
   pointer(&st.ms_2d);

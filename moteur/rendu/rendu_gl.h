@@ -23,8 +23,8 @@ struct StatistiquesRendu {
   std::size_t noeuds_dessines = 0;
   // Durées des passes (ms), remplies seulement quand le chronométrage est actif : collecte (processeur),
   // ombre, opaques (ciel compris), transparents (lignes, particules et remplissage de la liste 2D compris),
-  // lueur, composition, 2D.
-  double ms_collecte = 0, ms_ombre = 0, ms_opaques = 0, ms_transparents = 0, ms_lueur = 0, ms_final = 0, ms_2d = 0;
+  // lueur (ajoutée à l'image comprise), 2D.
+  double ms_collecte = 0, ms_ombre = 0, ms_opaques = 0, ms_transparents = 0, ms_lueur = 0, ms_2d = 0;
 };
 
 class RenduGL {
@@ -36,15 +36,15 @@ class RenduGL {
 
   // Prépare les programmes et tampons (contexte GL courant) ; false et avertissement en cas d'échec.
   bool initialiser();
-  // Dessine l'arbre dans le tampon d'image interne à la taille donnée. Avec `vers_fenetre`, la
-  // composition finale et la passe 2D vont directement dans le tampon de la fenêtre, de même taille
-  // (une recopie plein écran de moins) : presenter() n'a alors rien à faire.
-  void dessiner(Arbre& arbre, glm::ivec2 taille, bool vers_fenetre = false);
-  // Recopie l'image finale (après la passe 2D) vers le tampon de la fenêtre, dans le rectangle donné
+  // Dessine l'arbre dans un tampon d'image interne à la taille donnée. Le rendu logiciel dessine encore
+  // cette image quand la suivante se prépare : sauf `exacte` (une capture), elle lit la carte d'ombre de
+  // l'image précédente, sa lueur vient de deux images plus tôt, et presenter() montre l'image
+  // précédente, finie (une image de retard à l'écran).
+  void dessiner(Arbre& arbre, glm::ivec2 taille, bool exacte = false);
+  // Recopie l'image à montrer (voir dessiner) vers le tampon de la fenêtre, dans le rectangle donné
   // (x, y depuis le bas, largeur, hauteur), le reste en noir.
   void presenter(glm::ivec2 taille_fenetre, glm::ivec4 rectangle);
-  // Lit l'image finale (4 canaux, première ligne en haut) ; après un dessin vers la fenêtre, avant
-  // l'échange des tampons.
+  // Lit l'image finale de ce dessin (4 canaux, première ligne en haut).
   void lire(Image& image) const;
   glm::ivec2 taille() const { return _taille; }
   const StatistiquesRendu& statistiques() const;
@@ -61,7 +61,6 @@ class RenduGL {
   std::unique_ptr<Interne> _i;
   glm::ivec2 _taille{0};
   bool _chrono = false;
-  bool _dans_fenetre = false;
 };
 
 }  // namespace moteur

@@ -52,6 +52,7 @@ struct BlocScene {
   glm::vec4 points_position[MAX_POINTS];
   glm::vec4 points_couleur[MAX_POINTS];
   glm::vec4 nombres;
+  glm::vec4 tonalite, ajustement;
 };
 
 // Plans du champ de vue extraits d'une matrice vue-projection.
@@ -134,9 +135,30 @@ struct RenduGL::Interne {
   std::vector<float> lot_sommets;  // position, normale, couleur, uv : 12 flottants
   std::vector<std::uint32_t> lot_indices;
   std::vector<const rendu::Element*> lot_elements;
-  rendu::Cible hdr, ldr, lueur_a, lueur_b;
-  GLuint fbo_ombre = 0, tex_ombre = 0;
-  int taille_ombre = 2048, taille_ombre_allouee = 0;
+  // Deux images, l'une après l'autre : couleur affichée (8 bits, l'alpha tient l'éclat linéaire de la
+  // vue, au huitième : la source de la lueur) et profondeur ; avec chacune, une lueur réduite au
+  // huitième. Le rendu logiciel dessine les passes dans l'ordre, et lire ce qu'il n'a pas fini attend
+  // tout ce qui est parti avant. Hors capture, une image ne lit donc que ce que l'image précédente a
+  // dessiné : sa carte d'ombre ; son image, réduite en lueur pour l'image suivante ; la lueur réduite
+  // pendant l'image précédente, ajoutée à celle-ci (deux images de retard) ; et la fenêtre reçoit l'image
+  // précédente. Le rendu d'une image recouvre ainsi la préparation de la suivante.
+  rendu::Cible images[2], lueurs[2];
+  int courante = 0;
+  bool lueur_prete[2] = {false, false};  // cette lueur réduite a été faite
+  bool precedente_prete = false;          // l'autre image tient la vue précédente, à la même taille
+  int a_presenter = 0;
+  bool lueur_image = false;  // la lueur compte pour cette image
+  float seuil_lueur = 1.0f, intensite_lueur = 0.0f;
+  rendu::Cible& image() { return images[courante]; }
+  // Cartes d'ombre, une par image (voir `images`) : la vue lit celle de l'image précédente, finie.
+  struct CarteOmbre {
+    GLuint fbo = 0, tex = 0;
+    int taille = 0;
+    glm::mat4 vp{1.0f};
+    glm::vec4 reglages{0.0f};
+    bool valide = false;  // dessinée, et quelque chose y projette une ombre
+  } cartes_ombre[2];
+  int taille_ombre = 2048;
 
   Materiau materiau_defaut;
   Materiau materiau_particules;
@@ -177,11 +199,13 @@ struct RenduGL::Interne {
   void retenir_visibles(const rendu::Vue& v);
   // Bloc de la scène : caméra, ciel, brouillard, lumières ponctuelles.
   void remplir_bloc_scene(const rendu::Vue& v);
-  // Ombres du soleil : carte de profondeur ; rend true si l'ombre se lit au pixel.
-  bool passe_ombre(const rendu::Vue& v);
-  // Envoie le bloc de la scène et lie la carte d'ombre pour la vue.
-  void envoyer_bloc_scene(bool ombres);
-  // Vue 3D en HDR : opaques, ciel au fond, transparents.
+  // Ombres du soleil : carte de profondeur cartes_ombre[k].
+  void passe_ombre(const rendu::Vue& v, int k);
+  // Envoie le bloc de la scène et lie la carte d'ombre k pour la vue (l'ombre se lit au pixel si elle est
+  // valide).
+  void envoyer_bloc_scene(int k);
+  // Vue 3D, dessinée directement dans l'image (chaque programme finit par la tonalité) : opaques, ciel au
+  // fond, transparents.
   void passe_opaques(const rendu::Vue& v);
   void passe_ciel();
   void passe_transparents();
@@ -189,10 +213,10 @@ struct RenduGL::Interne {
   void passe_lignes(const rendu::Vue& v);
   // Particules : carrés face à la caméra, du plus loin au plus proche.
   void passe_particules(const rendu::Vue& v);
-  // Lueur : extraction puis flou, au quart de la taille ; rend true si elle compte.
-  bool passe_lueur(const Environnement& env, glm::ivec2 taille);
-  // Composition finale (lueur, tonalité, ajustement) vers l'image 8 bits ou la fenêtre.
-  void passe_composition(const Environnement& env, bool lueur, glm::ivec2 taille, bool vers_fenetre);
+  // Lueur : l'excès de l'image `source` réduit au quart et flouté en largeur dans lueurs[cible] (false
+  // s'il n'y en a pas), puis la lueur de cette image floutée en hauteur et ajoutée à l'image.
+  bool reduire_lueur(glm::ivec2 taille, int source, int cible);
+  void ajouter_lueur(glm::ivec2 taille, int source);
   // Passe 2D : la liste de la source 2D de l'arbre, remplie d'abord (pendant le rendu de la vue 3D), puis
   // dessinée lot après lot.
   void remplir_2d(Arbre& arbre, glm::ivec2 taille);

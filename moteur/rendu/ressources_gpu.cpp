@@ -267,6 +267,14 @@ GLuint RessourcesGpu::texture(const Image& img) {
   }
   GpuTexture& g = it->second;
   if (g.version != img.version()) {
+    // Une texture déjà envoyée change (le brouillard de guerre, à chaque image) : un objet neuf. Le rendu
+    // logiciel attendrait, pour écrire dans l'ancienne, la fin de tout ce qui la lit encore ; l'ancienne
+    // est libérée quand plus rien ne la lit.
+    if (g.l > 0) {
+      glDeleteTextures(1, &g.id);
+      glGenTextures(1, &g.id);
+      g.l = g.h = g.c = 0;
+    }
     glActiveTexture(GL_TEXTURE0 + UNITE_TEXTURE);
     glBindTexture(GL_TEXTURE_2D, g.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);

@@ -22,10 +22,37 @@ layout(std140) uniform Scene {
   vec4 k_points_position[8];  // xyz, w : portée
   vec4 k_points_couleur[8];   // rgb × énergie
   vec4 k_nombres;             // x : nombre de lumières ponctuelles
+  vec4 k_tonalite;            // x : exposition, y : 1 si tonalité filmique
+  vec4 k_ajustement;          // x luminosité, y contraste, z saturation, w : 1 si actif
 };
 #define k_camera (k_camera_temps.xyz)
 #define k_temps (k_camera_temps.w)
 vec3 lineaire(vec3 c) { return pow(max(c, vec3(0.0)), vec3(2.2)); }
+// Couleur affichée d'une couleur linéaire : exposition, tonalité filmique, sRGB, ajustement. La vue se
+// dessine directement dans l'image finale : chaque programme finit par là.
+vec3 courbe_filmique(vec3 x) {
+  const float A = 0.22, B = 0.30, C = 0.10, D = 0.20, E = 0.01, F = 0.30;
+  return ((x * (A * x + C * B) + D * E) / (x * (A * x + B) + D * F)) - E / F;
+}
+vec3 afficher(vec3 c) {
+  c *= k_tonalite.x;
+  if (k_tonalite.y > 0.5) {
+    // Blanc à 6 : courbe(6) vaut 0,79509.
+    c = courbe_filmique(c * 2.0) * (1.0 / 0.795092);
+  }
+  c = pow(clamp(c, 0.0, 1.0), vec3(1.0 / 2.2));
+  if (k_ajustement.w > 0.5) {
+    c *= k_ajustement.x;
+    c = mix(vec3(0.5), c, k_ajustement.y);
+    c = mix(vec3(dot(c, vec3(0.299, 0.587, 0.114))), c, k_ajustement.z);
+  }
+  return clamp(c, 0.0, 1.0);
+}
+// Ce qu'une lumière linéaire ajoutée (un additif, la lueur) ajoute à la couleur affichée : la pente de
+// la couleur affichée autour des tons moyens, qu'on ne connaît pas sous elle (l'image n'est pas relue).
+vec3 afficher_ajout(vec3 c) { return min(c * (k_tonalite.x * 0.7), vec3(1.0)); }
+// Éclat d'une couleur linéaire, au huitième : il va dans l'alpha de l'image (8 bits), où la lueur le lit.
+float eclat_lineaire(vec3 c) { return max(max(c.r, c.g), c.b) * 0.125; }
 vec3 ciel(vec3 d) {
   if (d.y >= 0.0) return mix(k_ciel_horizon.rgb, k_ciel_haut.rgb, 1.0 - pow(1.0 - d.y, 3.0));
   return mix(k_sol_horizon.rgb, k_sol_bas.rgb, 1.0 - pow(1.0 + d.y, 6.0));
@@ -239,7 +266,16 @@ void main() {
   surface(s);
 #endif
   if (k_melange == 0) s.alpha = 1.0;
-  f_couleur = finir(eclairer(s), s.alpha);
+  vec4 c = finir(eclairer(s), s.alpha);
+  // La couleur affichée ; dans l'alpha, l'éclat linéaire (la source de la lueur), sauf pour un
+  // transparent, dont l'alpha mélange (et voile l'éclat dessous). Un additif arrive prémultiplié et
+  // ajoute son éclat.
+  if (k_melange == 2) {
+    c.rgb *= c.a;
+    f_couleur = vec4(afficher_ajout(c.rgb), eclat_lineaire(c.rgb));
+  } else {
+    f_couleur = vec4(afficher(c.rgb), k_melange == 1 ? c.a : eclat_lineaire(c.rgb));
+  }
 }
 )";
 
@@ -276,68 +312,54 @@ void main() {
   vec3 d = normalize(loin.xyz / loin.w - k_camera);
   vec3 c = ciel(d);
   if (k_brouillard.w > 0.0) c = mix(c, k_brouillard.rgb, k_brouillard_reglages.x);
-  f_couleur = vec4(c, 1.0);
+  f_couleur = vec4(afficher(c), eclat_lineaire(c));
 }
 )";
 
-// Lueur : extraction de ce qui dépasse le seuil, réduite.
-inline constexpr const char* LUEUR_EXTRAIRE = R"(
+// Lueur, en deux passes qui ne lisent chacune qu'une cible finie : ce qui dépasse le seuil dans l'image,
+// réduit au huitième et flouté en largeur (cases de 8 × 8 pixels, gaussienne d'écart 9 pixels, lectures
+// filtrées à la frontière de deux colonnes et de deux lignes : chaque pixel compte), × intensité, en ce
+// qu'elle ajoute à la couleur affichée ... La couleur linéaire d'un pixel se retrouve de son éclat (sa
+// plus forte composante, dans l'alpha) et de sa teinte affichée, que la tonalité a pâlie : le cube de la
+// teinte linéaire la ravive.
+inline constexpr const char* LUEUR_REDUIRE = R"(
 in vec2 v_uv;
 out vec4 f_couleur;
 uniform sampler2D k_source;
+uniform vec2 k_texel;   // un pixel de la source
 uniform float k_seuil;
-uniform vec2 k_texel;
+uniform float k_intensite_lueur;
+vec3 exces(vec4 p) {
+  vec3 l = p.rgb * p.rgb;  // à peu près linéaire
+  vec3 t = l / max(max(max(l.r, l.g), l.b), 1e-3);
+  return max(t * t * t * (p.a * 8.0) - vec3(k_seuil), vec3(0.0));
+}
 void main() {
-  vec3 c = texture(k_source, v_uv + vec2(-k_texel.x, -k_texel.y)).rgb + texture(k_source, v_uv + vec2(k_texel.x, -k_texel.y)).rgb
-         + texture(k_source, v_uv + vec2(-k_texel.x, k_texel.y)).rgb + texture(k_source, v_uv + vec2(k_texel.x, k_texel.y)).rgb;
-  c *= 0.25;
-  f_couleur = vec4(max(c - vec3(k_seuil), vec3(0.0)), 1.0);
+  vec3 c = vec3(0.0);
+  float total = 0.0;
+  for (int i = -8; i <= 8; ++i) {
+    float x = float(2 * i);
+    float w = exp(-x * x / 162.0);
+    vec3 p = exces(texture(k_source, v_uv + vec2(x, -3.0) * k_texel)) + exces(texture(k_source, v_uv + vec2(x, -1.0) * k_texel))
+           + exces(texture(k_source, v_uv + vec2(x, 1.0) * k_texel)) + exces(texture(k_source, v_uv + vec2(x, 3.0) * k_texel));
+    c += p * w;
+    total += 4.0 * w;
+  }
+  f_couleur = vec4(afficher_ajout(c * (k_intensite_lueur / total)), 1.0);
 }
 )";
 
-inline constexpr const char* LUEUR_FLOU = R"(
+// ... puis floutée en hauteur (trois lectures filtrées, gaussienne d'écart 1,2 case) et ajoutée à l'image
+// finale (qui n'est pas relue).
+inline constexpr const char* LUEUR_AJOUTER = R"(
 in vec2 v_uv;
 out vec4 f_couleur;
-uniform sampler2D k_source;
-uniform vec2 k_pas;
-void main() {
-  vec3 c = texture(k_source, v_uv).rgb * 0.227;
-  c += (texture(k_source, v_uv + k_pas * 1.385).rgb + texture(k_source, v_uv - k_pas * 1.385).rgb) * 0.316;
-  c += (texture(k_source, v_uv + k_pas * 3.231).rgb + texture(k_source, v_uv - k_pas * 3.231).rgb) * 0.070;
-  f_couleur = vec4(c, 1.0);
-}
-)";
-
-// Composition finale : lueur, exposition, tonalité filmique, sRGB, ajustement.
-inline constexpr const char* FINAL_FRAGMENT = R"(
-in vec2 v_uv;
-out vec4 f_couleur;
-uniform sampler2D k_hdr;
 uniform sampler2D k_lueur;
-uniform float k_intensite_lueur;   // 0 : pas de lueur
-uniform float k_exposition;
-uniform bool k_filmique;
-uniform vec4 k_ajustement;         // x luminosité, y contraste, z saturation, w : actif
-vec3 courbe(vec3 x) {
-  const float A = 0.22, B = 0.30, C = 0.10, D = 0.20, E = 0.01, F = 0.30;
-  return ((x * (A * x + C * B) + D * E) / (x * (A * x + B) + D * F)) - E / F;
-}
+uniform float k_pas;   // une case de la lueur, en hauteur
 void main() {
-  vec3 c = texture(k_hdr, v_uv).rgb;
-  if (k_intensite_lueur > 0.0) c += texture(k_lueur, v_uv).rgb * k_intensite_lueur;
-  c *= k_exposition;
-  if (k_filmique) {
-    const float blanc = 6.0;
-    c = courbe(c * 2.0) / courbe(vec3(blanc));
-  }
-  c = pow(clamp(c, 0.0, 1.0), vec3(1.0 / 2.2));
-  if (k_ajustement.w > 0.5) {
-    c *= k_ajustement.x;
-    c = mix(vec3(0.5), c, k_ajustement.y);
-    float l = dot(c, vec3(0.299, 0.587, 0.114));
-    c = mix(vec3(l), c, k_ajustement.z);
-  }
-  f_couleur = vec4(clamp(c, 0.0, 1.0), 1.0);
+  vec3 g = texture(k_lueur, v_uv).rgb * 0.40;
+  g += (texture(k_lueur, v_uv + vec2(0.0, k_pas * 1.2)).rgb + texture(k_lueur, v_uv - vec2(0.0, k_pas * 1.2)).rgb) * 0.30;
+  f_couleur = vec4(g, 0.0);
 }
 )";
 

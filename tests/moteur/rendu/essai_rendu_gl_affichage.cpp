@@ -613,13 +613,13 @@ TEST_F(RenduPixels, etats_du_materiau_faces_profondeur_panneau_melange) {
   derriere->materiau->sans_test_profondeur = true;
   derriere->materiau->melange = Melange::alpha;  // dessiné après les opaques
   EXPECT_EQ(px_monde(*capture(), {0, 0, 1}), glm::ivec3(0, 255, 0));
-  // Mélange alpha à moitié, en linéaire : mi-vert, mi-bleu, soit 0,5 linéaire (186 en sRGB) chacun.
+  // Mélange alpha à moitié, sur les couleurs affichées : mi-vert, mi-bleu (128 chacun).
   derriere->materiau->sans_test_profondeur = false;
   derriere->regler_position({0, 0, 2});
   derriere->materiau->albedo = {0, 1, 0, 0.5f};
   const glm::ivec3 m = px_monde(*capture(), {0, 0, 2});
-  EXPECT_NEAR(m.g, 186, 3);
-  EXPECT_NEAR(m.b, 186, 3);
+  EXPECT_NEAR(m.g, 128, 3);
+  EXPECT_NEAR(m.b, 128, 3);
 }
 
 TEST_F(RenduPixels, lumiere_ponctuelle_eclaire_jusqu_a_sa_portee) {
@@ -638,6 +638,39 @@ TEST_F(RenduPixels, lumiere_ponctuelle_eclaire_jusqu_a_sa_portee) {
   EXPECT_GT(pres.r, 100);
   EXPECT_GT(pres.r, pres.b);  // couleur de la lampe
   EXPECT_EQ(px_monde(*img, {5, 0, 0}), glm::ivec3(0, 0, 0));  // au-delà de la portée
+}
+
+// Hors capture, une image ne lit que ce que la précédente a fini : la lueur qu'elle ajoute vient de deux
+// images plus tôt. Une capture lit tout de l'image même.
+TEST_F(RenduPixels, lueur_hors_capture_deux_images_plus_tard_et_exacte_en_capture) {
+  fond(glm::vec3(0.0f));
+  camera->regler_position({0, 0, 6});
+  env->lueur = true;
+  env->intensite_lueur = 0.8f;
+  env->seuil_lueur = 1.0f;
+  auto brillant = sans_lumiere({0.2f, 0.2f, 0.2f, 1});
+  brillant->emission = {1.0f, 0.6f, 0.2f};
+  brillant->energie_emission = 6;
+  auto* carre_brillant = arbre.racine().creer<InstanceMaillage>(carre(1), brillant);
+  const glm::vec3 a_cote(0.9f, 0, 0);
+  // Image sans capture : la dernière dessinée, telle quelle.
+  auto image_suivante = [&] {
+    arbre.image(1.0 / 60.0);
+    auto img = std::make_shared<Image>();
+    fenetre.rendu().lire(*img);
+    return img;
+  };
+  EXPECT_EQ(px_monde(*image_suivante(), a_cote), glm::ivec3(0, 0, 0));  // rien avant : pas de lueur
+  EXPECT_EQ(px_monde(*image_suivante(), a_cote), glm::ivec3(0, 0, 0));  // réduite, pas encore ajoutée
+  EXPECT_GT(px_monde(*image_suivante(), a_cote).r, 20);
+  // Le carré hors de la vue : sa lueur reste deux images, puis s'éteint.
+  carre_brillant->regler_position({0, 50, 0});
+  EXPECT_GT(px_monde(*image_suivante(), a_cote).r, 20);
+  EXPECT_GT(px_monde(*image_suivante(), a_cote).r, 20);
+  EXPECT_EQ(px_monde(*image_suivante(), a_cote), glm::ivec3(0, 0, 0));
+  // De retour : une capture a sa lueur tout de suite.
+  carre_brillant->regler_position({0, 0, 0});
+  EXPECT_GT(px_monde(*capture(), a_cote).r, 20);
 }
 
 TEST_F(RenduPixels, lueur_exposition_et_environnement_de_camera) {

@@ -175,6 +175,11 @@ TEST_F(ScenePng, scene_complete_capturee_en_png_et_relue) {
   EXPECT_EQ(relue->largeur(), 640);
   EXPECT_EQ(relue->hauteur(), 360);
   EXPECT_TRUE(relue->pixels() == img.pixels());  // mêmes octets
+  // L'alpha de l'image de rendu tient l'éclat de la vue (fumée, additifs, lueur dessus) : l'image lue est
+  // opaque partout.
+  bool opaque = true;
+  for (std::size_t i = 3; i < img.pixels().size(); i += 4) opaque = opaque && img.pixels()[i] == 255;
+  EXPECT_TRUE(opaque);
 
   // Quelques vérités de l'image : carré rouge, ciel bleuté en haut (sous le bandeau), bandeau sombre.
   const glm::ivec3 r = px_monde(img, rouge->position());
