@@ -24,6 +24,9 @@ bool RenduGL::Interne::reduire_lueur(glm::ivec2 taille, int source, int cible) {
   glBindVertexArray(vao_vide);
   glBindFramebuffer(GL_FRAMEBUFFER, lueurs[cible].fbo);
   glViewport(0, 0, lueurs[cible].taille.x, lueurs[cible].taille.y);
+  glClearColor(0, 0, 0, 0);
+  glClear(GL_COLOR_BUFFER_BIT);
+  if (!requetes_lueur[cible]) glGenQueries(1, &requetes_lueur[cible]);
   Programme& reduire = programmes.lueur_reduire;
   programmes.utiliser(reduire);
   glActiveTexture(GL_TEXTURE0);
@@ -32,7 +35,9 @@ bool RenduGL::Interne::reduire_lueur(glm::ivec2 taille, int source, int cible) {
   glUniform1f(reduire.lieu("k_seuil"), seuil_lueur);
   glUniform1f(reduire.lieu("k_intensite_lueur"), intensite_lueur);
   glUniform2f(reduire.lieu("k_texel"), 1.0f / taille.x, 1.0f / taille.y);
+  glBeginQuery(GL_ANY_SAMPLES_PASSED, requetes_lueur[cible]);
   glDrawArrays(GL_TRIANGLES, 0, 3);
+  glEndQuery(GL_ANY_SAMPLES_PASSED);
   glBindVertexArray(0);
   lueur_prete[cible] = true;
   return true;
@@ -45,6 +50,10 @@ void RenduGL::Interne::ajouter_lueur(glm::ivec2 taille, int source) {
   glBindFramebuffer(GL_FRAMEBUFFER, image().fbo);
   glViewport(0, 0, taille.x, taille.y);
   if (!lueur_image || !lueur_prete[source]) return;
+  GLuint finie = 0, passe = 1;
+  glGetQueryObjectuiv(requetes_lueur[source], GL_QUERY_RESULT_AVAILABLE, &finie);
+  if (finie) glGetQueryObjectuiv(requetes_lueur[source], GL_QUERY_RESULT, &passe);
+  if (!passe) return;
   glBindVertexArray(vao_vide);
   glActiveTexture(GL_TEXTURE0);
   Programme& ajouter = programmes.lueur_ajouter;

@@ -68,6 +68,7 @@ RenduGL::~RenduGL() {
     I.images[k].liberer();
     I.lueurs[k].liberer();
   }
+  glDeleteQueries(2, I.requetes_lueur);
   for (auto& c : I.cartes_ombre) {
     if (c.fbo) glDeleteFramebuffers(1, &c.fbo);
     if (c.tex) glDeleteTextures(1, &c.tex);

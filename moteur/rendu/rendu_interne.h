@@ -145,6 +145,9 @@ struct RenduGL::Interne {
   rendu::Cible images[2], lueurs[2];
   int courante = 0;
   bool lueur_prete[2] = {false, false};  // cette lueur réduite a été faite
+  // Une requête par lueur réduite : quelque chose y est-il passé ? Lue quand on l'ajoute, si le rendu
+  // l'a déjà finie (sans l'attendre) ; une lueur vide n'est pas ajoutée (la passe plein cadre coûte).
+  GLuint requetes_lueur[2] = {0, 0};
   bool precedente_prete = false;          // l'autre image tient la vue précédente, à la même taille
   int a_presenter = 0;
   bool lueur_image = false;  // la lueur compte pour cette image

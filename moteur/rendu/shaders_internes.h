@@ -345,7 +345,11 @@ void main() {
     c += p * w;
     total += 4.0 * w;
   }
-  f_couleur = vec4(afficher_ajout(c * (k_intensite_lueur / total)), 1.0);
+  vec3 g = afficher_ajout(c * (k_intensite_lueur / total));
+  // Sous le demi-pas d'une couleur 8 bits, rien ne se verrait : la case reste noire (effacée), et une
+  // lueur où rien ne passe n'est pas ajoutée (voir Interne::requetes_lueur).
+  if (max(max(g.r, g.g), g.b) < 1.0 / 512.0) discard;
+  f_couleur = vec4(g, 1.0);
 }
 )";
 
