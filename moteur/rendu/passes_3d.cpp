@@ -1,4 +1,4 @@
-// Passes 3D d'une image : ombres du soleil, vue en HDR (opaques, ciel, transparents), bandes de
+// Passes 3D d'une image : ombres du soleil, vue dans l'image finale (opaques, ciel, transparents), bandes de
 // lignes, particules ; réglages des matériaux.
 #include <algorithm>
 #include <cmath>

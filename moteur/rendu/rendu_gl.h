@@ -1,6 +1,6 @@
 #pragma once
-// Rendu OpenGL 3.3 : dessine l'arbre (passe d'ombre du soleil, vue 3D en HDR, ciel, brouillard, lueur,
-// tonalité, passe 2D) dans son propre tampon d'image à la taille demandée. Exige un contexte GL
+// Rendu OpenGL 3.3 : dessine l'arbre (passe d'ombre du soleil, vue 3D en couleurs affichées, ciel, brouillard,
+// lueur, passe 2D) dans son propre tampon d'image à la taille demandée. Exige un contexte GL
 // courant ; les objets GPU sont créés à la demande et libérés quand l'objet en mémoire disparaît
 // (RessourcesGpu). Une fonction par passe : rendu_interne.h, passes_*.cpp.
 #include <cstdint>

@@ -26,7 +26,7 @@ class Environnement : public Objet {
   float densite_brouillard = 0.001f;
   float effet_ciel_brouillard = 0.3f;
 
-  // Lueur : ce qui dépasse le seuil (HDR, linéaire) est flouté et ajouté × intensité.
+  // Lueur : ce qui dépasse le seuil (en lumière linéaire) est flouté et ajouté × intensité.
   bool lueur = false;
   float intensite_lueur = 0.8f;
   float seuil_lueur = 1.0f;
