@@ -64,11 +64,11 @@ RenduGL::~RenduGL() {
   Interne& I = *_i;
   I.ressources.liberer_tout();
   I.programmes.liberer_tout();
-  for (int k = 0; k < 2; ++k) {
+  for (int k = 0; k < Interne::N_IMAGES; ++k) {
     I.images[k].liberer();
     I.lueurs[k].liberer();
   }
-  glDeleteQueries(2, I.requetes_lueur);
+  glDeleteQueries(Interne::N_IMAGES, I.requetes_lueur);
   for (auto& c : I.cartes_ombre) {
     if (c.fbo) glDeleteFramebuffers(1, &c.fbo);
     if (c.tex) glDeleteTextures(1, &c.tex);
@@ -202,8 +202,8 @@ void RenduGL::dessiner(Arbre& arbre, glm::ivec2 taille, bool exacte) {
   I.programmes.oublier_courant();
 
   // Cibles à la taille de l'image.
-  I.precedente_prete = I.images[I.courante].taille == taille;
-  I.courante ^= 1;
+  I.nb_pretes = I.images[I.courante].taille == taille ? std::min(I.nb_pretes + 1, Interne::N_IMAGES - 1) : 0;
+  I.courante = (I.courante + 1) % Interne::N_IMAGES;
   if (I.image().taille != taille) {
     // Une image en 8 bits : une écriture 8 bits coûte bien moins au rendu logiciel qu'en flottants.
     I.image().creer(taille, GL_RGBA8, true);
@@ -215,10 +215,13 @@ void RenduGL::dessiner(Arbre& arbre, glm::ivec2 taille, bool exacte) {
   const Vue v = I.vue_de(arbre, taille);
   I.retenir_visibles(v);
   I.remplir_bloc_scene(v);
-  // Hors capture, ce que l'image lit vient de l'image précédente, finie (voir Interne::images).
-  const int precedente = I.courante ^ 1;
-  const bool de_celle_ci = exacte || !I.precedente_prete;
+  // Hors capture, ce que l'image lit vient d'images finies (voir Interne::images).
+  const int precedente = I.avant(1);
+  const bool de_celle_ci = exacte || I.nb_pretes < 1;
   pointer(&st.ms_collecte);
+  // Hors capture, la lueur réduite de l'image d'il y a deux images ; l'image suivante l'ajoutera.
+  I.lueur_prete[I.courante] = false;
+  if (!exacte && I.nb_pretes >= 2) I.reduire_lueur(taille, I.avant(2), I.courante);
   I.passe_ombre(v, I.courante);
   pointer(&st.ms_ombre);
   I.envoyer_bloc_scene(de_celle_ci ? I.courante : precedente);
@@ -232,11 +235,9 @@ void RenduGL::dessiner(Arbre& arbre, glm::ivec2 taille, bool exacte) {
   glFlush();
   I.remplir_2d(arbre, taille);
   pointer(&st.ms_transparents);
-  // La lueur réduite de l'image précédente (lueurs[courante]) servira à la suivante ; celle-ci ajoute la
-  // lueur réduite pendant l'image précédente. Une capture réduit la sienne et l'ajoute (elle l'attend).
-  I.lueur_prete[I.courante] = false;
+  // La lueur réduite au début de l'image précédente ; une capture réduit la sienne et l'ajoute (elle
+  // l'attend).
   if (exacte) I.reduire_lueur(taille, I.courante, I.courante);
-  else if (I.precedente_prete) I.reduire_lueur(taille, precedente, I.courante);
   I.ajouter_lueur(taille, exacte ? I.courante : precedente);
   I.a_presenter = de_celle_ci ? I.courante : precedente;
   pointer(&st.ms_lueur);

@@ -38,7 +38,7 @@ class RenduGL {
   bool initialiser();
   // Dessine l'arbre dans un tampon d'image interne à la taille donnée. Le rendu logiciel dessine encore
   // cette image quand la suivante se prépare : sauf `exacte` (une capture), elle lit la carte d'ombre de
-  // l'image précédente, sa lueur vient de deux images plus tôt, et presenter() montre l'image
+  // l'image précédente, sa lueur vient de trois images plus tôt, et presenter() montre l'image
   // précédente, finie (une image de retard à l'écran).
   void dessiner(Arbre& arbre, glm::ivec2 taille, bool exacte = false);
   // Recopie l'image à montrer (voir dessiner) vers le tampon de la fenêtre, dans le rectangle donné

@@ -135,20 +135,24 @@ struct RenduGL::Interne {
   std::vector<float> lot_sommets;  // position, normale, couleur, uv : 12 flottants
   std::vector<std::uint32_t> lot_indices;
   std::vector<const rendu::Element*> lot_elements;
-  // Deux images, l'une après l'autre : couleur affichée (8 bits, l'alpha tient l'éclat linéaire de la
-  // vue, au huitième : la source de la lueur) et profondeur ; avec chacune, une lueur réduite au
-  // huitième. Le rendu logiciel dessine les passes dans l'ordre, et lire ce qu'il n'a pas fini attend
-  // tout ce qui est parti avant. Hors capture, une image ne lit donc que ce que l'image précédente a
-  // dessiné : sa carte d'ombre ; son image, réduite en lueur pour l'image suivante ; la lueur réduite
-  // pendant l'image précédente, ajoutée à celle-ci (deux images de retard) ; et la fenêtre reçoit l'image
-  // précédente. Le rendu d'une image recouvre ainsi la préparation de la suivante.
-  rendu::Cible images[2], lueurs[2];
+  // Trois images, l'une après l'autre : couleur affichée (8 bits, l'alpha tient l'éclat linéaire de la
+  // vue, au huitième : la source de la lueur) et profondeur ; avec chacune, une carte d'ombre et une
+  // lueur réduite au huitième. Le rendu logiciel dessine les passes dans l'ordre, souvent une image
+  // derrière le fil appelant, et lire ce qu'il n'a pas fini attend tout ce qui est parti avant. Hors
+  // capture, une image ne lit donc que ce qui est fini : la carte d'ombre de l'image précédente (faite
+  // avant sa vue) ; au début, l'image d'il y a deux images, réduite en lueur ; à la fin, la lueur réduite
+  // au début de l'image précédente (la lueur a trois images de retard) ; la fenêtre reçoit l'image
+  // précédente. Aucune image n'est redessinée pendant qu'on la lit. Le rendu d'une image recouvre ainsi
+  // la préparation de la suivante.
+  static constexpr int N_IMAGES = 3;
+  rendu::Cible images[N_IMAGES], lueurs[N_IMAGES];
   int courante = 0;
-  bool lueur_prete[2] = {false, false};  // cette lueur réduite a été faite
+  int nb_pretes = 0;  // images d'avant, dessinées à la taille courante (jusqu'à N_IMAGES − 1)
+  int avant(int n) const { return (courante + N_IMAGES - n) % N_IMAGES; }  // l'image de n images plus tôt
+  bool lueur_prete[N_IMAGES] = {};  // cette lueur réduite a été faite
   // Une requête par lueur réduite : quelque chose y est-il passé ? Lue quand on l'ajoute, si le rendu
   // l'a déjà finie (sans l'attendre) ; une lueur vide n'est pas ajoutée (la passe plein cadre coûte).
-  GLuint requetes_lueur[2] = {0, 0};
-  bool precedente_prete = false;          // l'autre image tient la vue précédente, à la même taille
+  GLuint requetes_lueur[N_IMAGES] = {};
   int a_presenter = 0;
   bool lueur_image = false;  // la lueur compte pour cette image
   float seuil_lueur = 1.0f, intensite_lueur = 0.0f;
@@ -160,7 +164,7 @@ struct RenduGL::Interne {
     glm::mat4 vp{1.0f};
     glm::vec4 reglages{0.0f};
     bool valide = false;  // dessinée, et quelque chose y projette une ombre
-  } cartes_ombre[2];
+  } cartes_ombre[N_IMAGES];
   int taille_ombre = 2048;
 
   Materiau materiau_defaut;

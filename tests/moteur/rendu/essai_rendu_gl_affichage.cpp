@@ -640,9 +640,9 @@ TEST_F(RenduPixels, lumiere_ponctuelle_eclaire_jusqu_a_sa_portee) {
   EXPECT_EQ(px_monde(*img, {5, 0, 0}), glm::ivec3(0, 0, 0));  // au-delà de la portée
 }
 
-// Hors capture, une image ne lit que ce que la précédente a fini : la lueur qu'elle ajoute vient de deux
-// images plus tôt. Une capture lit tout de l'image même.
-TEST_F(RenduPixels, lueur_hors_capture_deux_images_plus_tard_et_exacte_en_capture) {
+// Hors capture, une image ne lit que ce qui est fini : la lueur qu'elle ajoute vient de trois images plus
+// tôt. Une capture lit tout de l'image même.
+TEST_F(RenduPixels, lueur_hors_capture_trois_images_plus_tard_et_exacte_en_capture) {
   fond(glm::vec3(0.0f));
   camera->regler_position({0, 0, 6});
   env->lueur = true;
@@ -660,13 +660,12 @@ TEST_F(RenduPixels, lueur_hors_capture_deux_images_plus_tard_et_exacte_en_captur
     fenetre.rendu().lire(*img);
     return img;
   };
-  EXPECT_EQ(px_monde(*image_suivante(), a_cote), glm::ivec3(0, 0, 0));  // rien avant : pas de lueur
-  EXPECT_EQ(px_monde(*image_suivante(), a_cote), glm::ivec3(0, 0, 0));  // réduite, pas encore ajoutée
+  for (int i = 0; i < 3; ++i)  // rien avant, puis réduite de la première image, pas encore ajoutée
+    EXPECT_EQ(px_monde(*image_suivante(), a_cote), glm::ivec3(0, 0, 0)) << i;
   EXPECT_GT(px_monde(*image_suivante(), a_cote).r, 20);
-  // Le carré hors de la vue : sa lueur reste deux images, puis s'éteint.
+  // Le carré hors de la vue : sa lueur reste trois images, puis s'éteint.
   carre_brillant->regler_position({0, 50, 0});
-  EXPECT_GT(px_monde(*image_suivante(), a_cote).r, 20);
-  EXPECT_GT(px_monde(*image_suivante(), a_cote).r, 20);
+  for (int i = 0; i < 3; ++i) EXPECT_GT(px_monde(*image_suivante(), a_cote).r, 20) << i;
   EXPECT_EQ(px_monde(*image_suivante(), a_cote), glm::ivec3(0, 0, 0));
   // De retour : une capture a sa lueur tout de suite.
   carre_brillant->regler_position({0, 0, 0});
