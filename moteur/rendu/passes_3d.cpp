@@ -16,18 +16,6 @@ namespace moteur {
 
 using namespace rendu;
 
-namespace {
-
-// Matrice d'instance unité pour un maillage seul (les attributs 4 à 7 sont ceux d'un multiple).
-void instance_unite() {
-  glVertexAttrib4f(4, 1, 0, 0, 0);
-  glVertexAttrib4f(5, 0, 1, 0, 0);
-  glVertexAttrib4f(6, 0, 0, 1, 0);
-  glVertexAttrib4f(7, 0, 0, 0, 1);
-}
-
-}  // namespace
-
 void RenduGL::Interne::passe_ombre(const Vue& v, int k) {
   CarteOmbre& carte = cartes_ombre[k];
   carte.valide = false;
@@ -121,7 +109,7 @@ void RenduGL::Interne::passe_ombre(const Vue& v, int k) {
       }
       glUniformMatrix4fv(l_modele, 1, GL_FALSE, glm::value_ptr(o.g));
       glBindVertexArray(gm->vao);
-      instance_unite();
+      RessourcesGpu::instance_unite();
       if (gm->indexe) glDrawElements(GL_TRIANGLES, gm->nombre, GL_UNSIGNED_INT, nullptr);
       else glDrawArrays(GL_TRIANGLES, 0, gm->nombre);
       stats.triangles_ombre += static_cast<std::size_t>(gm->nombre / 3);
@@ -261,7 +249,7 @@ void RenduGL::Interne::dessiner_element(const Element& e) {
     }
   } else {
     glBindVertexArray(gm->vao);
-    instance_unite();
+    RessourcesGpu::instance_unite();
     if (gm->indexe) glDrawElements(gm->mode, gm->nombre, GL_UNSIGNED_INT, nullptr);
     else glDrawArrays(gm->mode, 0, gm->nombre);
     ++stats.appels;
@@ -328,7 +316,7 @@ void RenduGL::Interne::dessiner_lots() {
 
 void RenduGL::Interne::dessiner_lot() {
   glBindVertexArray(vao_lot);
-  instance_unite();
+  RessourcesGpu::instance_unite();
   glVertexAttrib4f(8, 1, 1, 1, 1);
   glBindBuffer(GL_ARRAY_BUFFER, vbo_lot);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(lot_sommets.size() * sizeof(float)), lot_sommets.data(),
@@ -383,7 +371,7 @@ void RenduGL::Interne::passe_lignes(const Vue& v) {
     glBindVertexArray(gl_.vao);
     glVertexAttrib3f(1, 0, 1, 0);
     glVertexAttrib2f(3, 0, 0);
-    instance_unite();
+    RessourcesGpu::instance_unite();
     glVertexAttrib4f(8, 1, 1, 1, 1);
     glDrawArrays(GL_LINE_STRIP, 0, gl_.nombre);
     ++stats.appels;
@@ -429,7 +417,7 @@ void RenduGL::Interne::passe_particules(const Vue& v) {
     glBindVertexArray(vao_dyn);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_dyn);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.size() * sizeof(float)), d.data(), GL_STREAM_DRAW);
-    instance_unite();
+    RessourcesGpu::instance_unite();
     glVertexAttrib4f(8, 1, 1, 1, 1);
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(d.size() / 12));
     ++stats.appels;

@@ -157,9 +157,6 @@ void RenduGL::Interne::remplir_bloc_scene(const Vue& v) {
   S.sol_bas = glm::vec4(lin(env.sol_bas), env.energie_ambiante);
   S.brouillard = glm::vec4(lin(env.couleur_brouillard), env.brouillard ? std::max(env.densite_brouillard, 0.0f) : 0.0f);
   S.brouillard_reglages = glm::vec4(std::clamp(env.effet_ciel_brouillard, 0.0f, 1.0f), 0, 0, 0);
-  lueur_image = env.lueur && env.intensite_lueur > 0;
-  seuil_lueur = env.seuil_lueur;
-  intensite_lueur = env.intensite_lueur;
   S.tonalite = glm::vec4(env.exposition, env.tonalite_filmique ? 1.0f : 0.0f, 0, 0);
   S.ajustement = glm::vec4(env.luminosite, env.contraste, env.saturation, env.ajustement ? 1.0f : 0.0f);
   // Lumières ponctuelles : les plus proches de la caméra.

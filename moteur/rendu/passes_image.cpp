@@ -9,6 +9,8 @@ namespace moteur {
 using namespace rendu;
 
 namespace {
+bool lueur_active(const Environnement& env) { return env.lueur && env.intensite_lueur > 0; }
+
 void plein_cadre_sans_profondeur() {
   glDisable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);
@@ -17,9 +19,8 @@ void plein_cadre_sans_profondeur() {
 }
 }  // namespace
 
-bool RenduGL::Interne::reduire_lueur(glm::ivec2 taille, int source, int cible) {
-  lueur_prete[cible] = false;
-  if (!lueur_image) return false;
+void RenduGL::Interne::reduire_lueur(const Environnement& env, glm::ivec2 taille, int source, int cible) {
+  if (!lueur_active(env)) return;
   plein_cadre_sans_profondeur();
   glBindVertexArray(vao_vide);
   glBindFramebuffer(GL_FRAMEBUFFER, lueurs[cible].fbo);
@@ -32,24 +33,23 @@ bool RenduGL::Interne::reduire_lueur(glm::ivec2 taille, int source, int cible) {
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, images[source].couleur);
   glUniform1i(reduire.lieu("k_source"), 0);
-  glUniform1f(reduire.lieu("k_seuil"), seuil_lueur);
-  glUniform1f(reduire.lieu("k_intensite_lueur"), intensite_lueur);
+  glUniform1f(reduire.lieu("k_seuil"), env.seuil_lueur);
+  glUniform1f(reduire.lieu("k_intensite_lueur"), env.intensite_lueur);
   glUniform2f(reduire.lieu("k_texel"), 1.0f / taille.x, 1.0f / taille.y);
   glBeginQuery(GL_ANY_SAMPLES_PASSED, requetes_lueur[cible]);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   glEndQuery(GL_ANY_SAMPLES_PASSED);
   glBindVertexArray(0);
   lueur_prete[cible] = true;
-  return true;
 }
 
-void RenduGL::Interne::ajouter_lueur(glm::ivec2 taille, int source) {
+void RenduGL::Interne::ajouter_lueur(const Environnement& env, glm::ivec2 taille, int source) {
   // La suite (lueur ajoutée, passe 2D) dans l'image ; l'une et l'autre laissent l'éclat de la vue dans
   // l'alpha (la passe 2D l'éteint sous l'interface).
   plein_cadre_sans_profondeur();
   glBindFramebuffer(GL_FRAMEBUFFER, image().fbo);
   glViewport(0, 0, taille.x, taille.y);
-  if (!lueur_image || !lueur_prete[source]) return;
+  if (!lueur_active(env) || !lueur_prete[source]) return;
   GLuint finie = 0, passe = 1;
   glGetQueryObjectuiv(requetes_lueur[source], GL_QUERY_RESULT_AVAILABLE, &finie);
   if (finie) glGetQueryObjectuiv(requetes_lueur[source], GL_QUERY_RESULT, &passe);

@@ -1,5 +1,6 @@
 #pragma once
-// Programmes GLSL du rendu : le standard (en variantes), ceux des passes (ombre, ciel, lueur, 2D) et les programmes de surface lus par nom ; réglage des paramètres nommés des matériaux.
+// Programmes GLSL du rendu : le standard (en variantes), ceux des passes (ombre, ciel, lueur, 2D) et les
+// programmes de surface lus par nom ; réglage des paramètres nommés des matériaux.
 #include <epoxy/gl.h>
 
 #include <array>

@@ -221,7 +221,7 @@ void RenduGL::dessiner(Arbre& arbre, glm::ivec2 taille, bool exacte) {
   pointer(&st.ms_collecte);
   // Hors capture, la lueur réduite de l'image d'il y a deux images ; l'image suivante l'ajoutera.
   I.lueur_prete[I.courante] = false;
-  if (!exacte && I.nb_pretes >= 2) I.reduire_lueur(taille, I.avant(2), I.courante);
+  if (!exacte && I.nb_pretes >= 2) I.reduire_lueur(*v.env, taille, I.avant(2), I.courante);
   I.passe_ombre(v, I.courante);
   pointer(&st.ms_ombre);
   I.envoyer_bloc_scene(de_celle_ci ? I.courante : precedente);
@@ -237,8 +237,8 @@ void RenduGL::dessiner(Arbre& arbre, glm::ivec2 taille, bool exacte) {
   pointer(&st.ms_transparents);
   // La lueur réduite au début de l'image précédente ; une capture réduit la sienne et l'ajoute (elle
   // l'attend).
-  if (exacte) I.reduire_lueur(taille, I.courante, I.courante);
-  I.ajouter_lueur(taille, exacte ? I.courante : precedente);
+  if (exacte) I.reduire_lueur(*v.env, taille, I.courante, I.courante);
+  I.ajouter_lueur(*v.env, taille, exacte ? I.courante : precedente);
   I.a_presenter = de_celle_ci ? I.courante : precedente;
   pointer(&st.ms_lueur);
   I.passe_2d(taille);

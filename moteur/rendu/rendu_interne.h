@@ -154,8 +154,6 @@ struct RenduGL::Interne {
   // l'a déjà finie (sans l'attendre) ; une lueur vide n'est pas ajoutée (la passe plein cadre coûte).
   GLuint requetes_lueur[N_IMAGES] = {};
   int a_presenter = 0;
-  bool lueur_image = false;  // la lueur compte pour cette image
-  float seuil_lueur = 1.0f, intensite_lueur = 0.0f;
   rendu::Cible& image() { return images[courante]; }
   // Cartes d'ombre, une par image (voir `images`) : la vue lit celle de l'image précédente, finie.
   struct CarteOmbre {
@@ -220,10 +218,10 @@ struct RenduGL::Interne {
   void passe_lignes(const rendu::Vue& v);
   // Particules : carrés face à la caméra, du plus loin au plus proche.
   void passe_particules(const rendu::Vue& v);
-  // Lueur : l'excès de l'image `source` réduit au quart et flouté en largeur dans lueurs[cible] (false
-  // s'il n'y en a pas), puis la lueur de cette image floutée en hauteur et ajoutée à l'image.
-  bool reduire_lueur(glm::ivec2 taille, int source, int cible);
-  void ajouter_lueur(glm::ivec2 taille, int source);
+  // Lueur (si l'environnement en a une) : l'excès de l'image `source` réduit au huitième et flouté en
+  // largeur dans lueurs[cible], puis lueurs[source] floutée en hauteur et ajoutée à l'image.
+  void reduire_lueur(const Environnement& env, glm::ivec2 taille, int source, int cible);
+  void ajouter_lueur(const Environnement& env, glm::ivec2 taille, int source);
   // Passe 2D : la liste de la source 2D de l'arbre, remplie d'abord (pendant le rendu de la vue 3D), puis
   // dessinée lot après lot.
   void remplir_2d(Arbre& arbre, glm::ivec2 taille);

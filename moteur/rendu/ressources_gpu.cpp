@@ -203,19 +203,26 @@ void RessourcesGpu::fondre(GpuMulti& g, const Maillage& m, int k) {
   f.pret = true;
 }
 
+void RessourcesGpu::instance_unite() {
+  glVertexAttrib4f(4, 1, 0, 0, 0);
+  glVertexAttrib4f(5, 0, 1, 0, 0);
+  glVertexAttrib4f(6, 0, 0, 1, 0);
+  glVertexAttrib4f(7, 0, 0, 0, 1);
+}
+
 void RessourcesGpu::dessiner_tranche(GpuMulti& g, const Maillage& m, GpuMaillage& gm, int k, GLenum mode,
                                      GLint premier, GLsizei nombre) {
   FusionGpu& f = g.fusion[k];
   const bool petit = m.positions.size() <= FUSION_SOMMETS_INSTANCE &&
                      m.positions.size() * static_cast<std::size_t>(g.visibles) <= FUSION_SOMMETS_MAX;
-  const bool a_jour = f.pret && f.maillage == &m && f.version == g.version && f.version_maillage == m.version();
-  if (petit && !a_jour && g.appels_stables >= FUSION_APPELS_STABLES) fondre(g, m, k);
-  if (petit && f.pret && f.maillage == &m && f.version == g.version && f.version_maillage == m.version()) {
+  bool a_jour = f.pret && f.maillage == &m && f.version == g.version && f.version_maillage == m.version();
+  if (petit && !a_jour && g.appels_stables >= FUSION_APPELS_STABLES) {
+    fondre(g, m, k);
+    a_jour = true;
+  }
+  if (petit && a_jour) {
     glBindVertexArray(f.vao);
-    glVertexAttrib4f(4, 1, 0, 0, 0);
-    glVertexAttrib4f(5, 0, 1, 0, 0);
-    glVertexAttrib4f(6, 0, 0, 1, 0);
-    glVertexAttrib4f(7, 0, 0, 0, 1);
+    instance_unite();
     const std::uintptr_t debut = static_cast<std::uintptr_t>(premier) * f.par_instance * 4;
     glDrawElements(mode, nombre * f.par_instance, GL_UNSIGNED_INT, reinterpret_cast<void*>(debut));
     return;

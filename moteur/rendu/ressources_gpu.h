@@ -104,6 +104,8 @@ class RessourcesGpu {
   GpuMulti* multi(const MaillageMulti& mm);
   // Tableau de sommets qui associe un maillage (proche ou lointain, k = 0 ou 1) aux instances.
   GLuint vao_multi(GpuMulti& g, GpuMaillage& gm, const Maillage* m, int k);
+  // Matrice d'instance unité (attributs 4 à 7, ceux d'un multiple), pour ce qui n'est pas instancié.
+  static void instance_unite();
   // Dessine une suite d'instances (le tableau de sommets est lié).
   static void dessiner_instances(const GpuMulti& g, const GpuMaillage& gm, GLenum mode, GLint premier,
                                  GLsizei nombre);

@@ -134,7 +134,6 @@ in float v_soleil;
 #endif
 out vec4 f_couleur;
 uniform vec4 k_albedo;          // linéaire
-uniform bool k_couleur_sommets;
 uniform int k_texture_canaux;   // 0 : pas de texture
 uniform sampler2D k_texture;
 uniform bool k_sans_eclairage;

@@ -27,6 +27,9 @@ namespace jeu {
 
 namespace {
 
+// Demi-largeur de l'anneau d'une marque au sol (m), celle du programme du sol (1,5 × E).
+float largeur_marques() { return static_cast<float>(1.5 * Terrain::E); }
+
 double distance2_sol(const Unite& a, const Unite& b) {
   const glm::vec3 pa = a.position(), pb = b.position();
   const double dx = pa.x - pb.x, dz = pa.z - pb.z;
@@ -415,8 +418,7 @@ void Vision::envoyer_sol() {
   }
   // Des marques qui n'ont pas bougé gardent leur index sans le refaire.
   if (s.nb_marques != _nb_indexees || s.marques != _marques_indexees) {
-    indexer_marques(s.marques, s.nb_marques, static_cast<float>(1.5 * Terrain::E),
-                    static_cast<float>(Terrain::DEMI), *_index_marques);
+    indexer_marques(s.marques, s.nb_marques, largeur_marques(), static_cast<float>(Terrain::DEMI), *_index_marques);
     _marques_indexees = s.marques;
     _nb_indexees = s.nb_marques;
   }
@@ -445,7 +447,7 @@ void Vision::_par_morceau(const ParametresSol& s) const {
   Terrain& t = *jeu->terrain;
   const ChampVue* cv = jeu->champ_vue.get();
   const bool relief = cv && cv->relief_pret;
-  const float largeur = static_cast<float>(1.5 * Terrain::E);
+  const float largeur = largeur_marques();
   std::vector<glm::vec4> cercles;
   if (auto* sol = t.trouver_type<SolMorcele>("Sol"))
     for (const SolMorcele::Morceau& mo : sol->morceaux) {
