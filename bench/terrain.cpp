@@ -108,7 +108,7 @@ void voit(benchmark::State& etat, bool cache) {
     cible.position = p.second - glm::vec3(0, 2.2f, 0);
     cible.id = 100 + (i & 63);
     ++i;
-    if (!cache) moteur::Horloges::avancer(0.25);
+    if (!cache) obs.instant += 0.25;
     benchmark::DoNotOptimize(t.voit(obs, cible));
   }
   moteur::Horloges::desactiver_virtuel();

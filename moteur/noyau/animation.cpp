@@ -135,6 +135,11 @@ Animation& Animation::pendant_pause(bool oui) {
   return *this;
 }
 
+Animation& Animation::aux_tics(bool oui) {
+  _options.simulation = oui;
+  return *this;
+}
+
 bool Animation::avancer(double dt) {
   _t += dt;
   const double total = _fin_precedente;

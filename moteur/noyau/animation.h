@@ -39,6 +39,8 @@ class Animation : public ObjetTemps {
   Animation& en_temps_reel(bool oui = true);
   // Tourne (true) ou s'arrête (false) pendant la pause ; sans cet appel, selon le mode du propriétaire.
   Animation& pendant_pause(bool oui = true);
+  // Avance aux pas fixes de la simulation (ce qu'elle pose change la bataille).
+  Animation& aux_tics(bool oui = true);
 
   bool en_cours() const { return _active; }
   Signal<> terminee;

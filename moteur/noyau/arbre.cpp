@@ -59,6 +59,7 @@ Arbre* Arbre::courant() { return arbre_courant; }
 void Arbre::reconstruire_liste() {
   _liste.clear();
   _liste_entree.clear();
+  _liste_tic.clear();
   // Parcours préfixe ; un sous-arbre désactivé n'entre pas dans les listes, ni un noeud qui ne
   // redéfinit pas le rappel (vu à son premier appel).
   std::vector<Noeud*> pile{_racine.get()};
@@ -68,6 +69,7 @@ void Arbre::reconstruire_liste() {
     if (n->_mode == ModeTraitement::desactive) continue;
     if (n->_traitement && !n->_sans_traiter) _liste.push_back({n, n->bloc_vie()});
     if (n->_entree && !n->_sans_entree) _liste_entree.push_back({n, n->bloc_vie()});
+    if (n->_traitement && !n->_sans_tic) _liste_tic.push_back({n, n->bloc_vie()});
     for (std::size_t i = n->_enfants.size(); i-- > 0;) pile.push_back(n->_enfants[i].get());
   }
   _liste_valide = true;
@@ -80,6 +82,7 @@ void Arbre::filtrer_listes() {
   auto mort = [this](const Entree_& e) { return !noeud_vivant(e); };
   std::erase_if(_liste, [&](const Entree_& e) { return mort(e) || e.noeud->_sans_traiter; });
   std::erase_if(_liste_entree, [&](const Entree_& e) { return mort(e) || e.noeud->_sans_entree; });
+  std::erase_if(_liste_tic, [&](const Entree_& e) { return mort(e) || e.noeud->_sans_tic; });
 }
 
 bool Arbre::fige(bool a_proprietaire, const Lien<Noeud>& proprietaire, const OptionsTemps& o) const {
@@ -124,9 +127,10 @@ void Arbre::image(double delta_reel) {
     acheminer(e);
   }
 
-  // 3. Traitement de chaque noeud, dans l'ordre de l'arbre.
-  if (!_liste_valide) reconstruire_liste();
+  // 3. Les pas fixes de la simulation, puis le traitement de chaque noeud, dans l'ordre de l'arbre.
   const double delta = delta_reel * _echelle;
+  faire_tics(delta);
+  if (!_liste_valide) reconstruire_liste();
   {
     // La liste n'est reconstruite qu'au début d'une étape : un noeud ajouté pendant l'image tourne à
     // partir de la suivante ; un noeud retiré, libéré ou désactivé entre-temps est sauté.
@@ -176,12 +180,72 @@ void Arbre::acheminer(Evenement& e) {
   filtrer_listes();
 }
 
+void Arbre::faire_tics(double delta_jeu) {
+  if (_pause) return;
+  _reserve_tic += std::max(0.0, delta_jeu);
+  // Marge pour les sommes de pas flottants (deux images de 1/60 s à ×1 font un pas).
+  while (_reserve_tic >= PAS_TIC - 1e-9) {
+    // Un écran qui s'en va, ou la sortie : les pas restants de l'image sont abandonnés.
+    if (_quitte || _changement_demande) {
+      _reserve_tic = 0.0;
+      break;
+    }
+    _reserve_tic -= PAS_TIC;
+    un_tic();
+  }
+  _reserve_tic = std::max(0.0, _reserve_tic);
+}
+
+void Arbre::un_tic() {
+  _en_tic = true;
+  // Les libérations demandées avant le pas (acheminement, image précédente) gardent leur fin d'image.
+  const std::size_t deja = _a_liberer.size();
+  // La liste est refaite avant chaque pas : un noeud créé pendant un pas fait le suivant, quelle que
+  // soit la cadence des images ; un noeud à libérer ne fait plus de pas.
+  if (!_liste_valide) reconstruire_liste();
+  const std::size_t n = _liste_tic.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const Entree_& e = _liste_tic[i];
+    if (!noeud_vivant(e) || !e.noeud->_traitement || e.noeud->_a_liberer) continue;
+    if (e.noeud->peut_traiter()) e.noeud->tic(PAS_TIC);
+  }
+  filtrer_listes();
+  // Minuteries et animations de la simulation, après les noeuds.
+  const std::uint64_t t = _tics;
+  auto avancer = [this, t](auto& liste) {
+    for (std::size_t i = 0; i < liste.size(); ++i) {
+      auto* o = liste[i].get();
+      if (!o->_active || !o->_options.simulation || o->_tic_depart > t) continue;
+      if (o->_a_proprietaire && !o->_proprietaire.valide()) {
+        o->_active = false;
+        continue;
+      }
+      if (fige(o->_a_proprietaire, o->_proprietaire, o->_options)) continue;
+      if (!o->avancer(PAS_TIC) && o->_active) {
+        o->_active = false;
+        o->finir();
+      }
+    }
+  };
+  avancer(_minuteries);
+  avancer(_animations);
+  ++_tics;
+  _en_tic = false;
+  // Ce qu'un pas a libéré disparaît avant le suivant : le pas d'après ne le voit plus, à toute cadence.
+  if (_a_liberer.size() > deja) {
+    std::vector<Lien<Noeud>> avant(_a_liberer.begin(), _a_liberer.begin() + static_cast<std::ptrdiff_t>(deja));
+    _a_liberer.erase(_a_liberer.begin(), _a_liberer.begin() + static_cast<std::ptrdiff_t>(deja));
+    liberer_en_attente();
+    _a_liberer.insert(_a_liberer.begin(), avant.begin(), avant.end());
+  }
+}
+
 template <class T>
 void Arbre::avancer_liste(std::vector<std::unique_ptr<T>>& liste, std::uint64_t n) {
   // Une minuterie créée pendant le rappel d'une autre attend l'image suivante (indices stables).
   for (std::size_t i = 0; i < liste.size(); ++i) {
     T* o = liste[i].get();
-    if (!o->_active || o->_image_depart >= n) continue;
+    if (!o->_active || o->_options.simulation || o->_image_depart >= n) continue;
     if (o->_a_proprietaire && !o->_proprietaire.valide()) {
       o->_active = false;
       continue;
@@ -393,6 +457,7 @@ PoigneeMinuterie Arbre::minuterie(double secondes, Noeud* proprietaire, OptionsT
   m->_a_proprietaire = proprietaire != nullptr;
   m->_proprietaire = proprietaire;
   m->_image_depart = _images;
+  m->_tic_depart = _en_tic ? _tics + 1 : _tics;
   _minuteries.push_back(std::move(m));
   return _minuteries.back().get();
 }
@@ -408,6 +473,7 @@ PoigneeAnimation Arbre::animer(Noeud* proprietaire) {
   a->_a_proprietaire = proprietaire != nullptr;
   a->_proprietaire = proprietaire;
   a->_image_depart = _images;
+  a->_tic_depart = _en_tic ? _tics + 1 : _tics;
   a->_options = OptionsTemps::jeu();
   _animations.push_back(std::move(a));
   return _animations.back().get();

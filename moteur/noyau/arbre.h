@@ -63,6 +63,18 @@ class Arbre {
   double delta_reel() const { return _delta_reel; }
   double delta_jeu() const { return _delta_reel * _echelle; }
 
+  // --- Pas fixes de la simulation ---
+  // Le temps de jeu avance par pas de PAS_TIC secondes, autant par image que le temps de jeu écoulé
+  // en demande (×6 fait six fois plus de pas, jamais un pas plus long) ; rien pendant la pause.
+  static constexpr double PAS_TIC = 1.0 / 30.0;
+  // Nombre de pas faits depuis la création de l'arbre.
+  std::uint64_t tics() const { return _tics; }
+  // Part du pas suivant déjà écoulée, dans [0, 1) : le dessin place les unités entre leurs deux
+  // derniers états.
+  double fraction_tic() const { return _reserve_tic / PAS_TIC; }
+  // Vrai pendant un pas (les noeuds, puis les minuteries de simulation).
+  bool en_tic() const { return _en_tic; }
+
   // --- Pause et échelle du temps ---
   void regler_pause(bool p) { _pause = p; }
   bool pause() const { return _pause; }
@@ -165,6 +177,8 @@ class Arbre {
   void filtrer_listes();
   void acheminer(Evenement& e);
   void avancer_temps();
+  void faire_tics(double delta_jeu);
+  void un_tic();
   template <class T>
   void avancer_liste(std::vector<std::unique_ptr<T>>& liste, std::uint64_t n);
   void executer_differes();
@@ -174,6 +188,7 @@ class Arbre {
   std::unique_ptr<Noeud> _racine;
   std::vector<Entree_> _liste;         // noeuds traités, dans l'ordre de l'arbre
   std::vector<Entree_> _liste_entree;  // noeuds qui écoutent l'entrée non traitée, même ordre
+  std::vector<Entree_> _liste_tic;     // noeuds qui font un pas de simulation, même ordre
   bool _liste_valide = false;
   bool _filtrer_listes = false;       // un noeud s'est révélé sans traiter() ou sans entrée
   std::uint64_t _version_modes = ++_derniere_version_modes;
@@ -188,6 +203,9 @@ class Arbre {
   bool _pause = false;
   double _echelle = 1.0;
   double _delta_reel = 0.0;
+  double _reserve_tic = 0.0;  // temps de jeu pas encore fait en pas
+  std::uint64_t _tics = 0;
+  bool _en_tic = false;
   std::uint64_t _images = 0, _images_dessinees = 0;
 
   struct Differe {

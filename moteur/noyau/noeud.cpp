@@ -213,6 +213,10 @@ void Noeud::traiter(double) {
   _sans_traiter = true;
   if (_arbre) _arbre->_filtrer_listes = true;
 }
+void Noeud::tic(double) {
+  _sans_tic = true;
+  if (_arbre) _arbre->_filtrer_listes = true;
+}
 void Noeud::entree_non_traitee(Evenement&) {
   _sans_entree = true;
   if (_arbre) _arbre->_filtrer_listes = true;

@@ -119,7 +119,8 @@ class Noeud : public Objet {
   ModeTraitement mode_effectif() const;
   // Le noeud tourne-t-il dans l'état actuel de l'arbre (pause, modes hérités) ?
   bool peut_traiter() const;
-  // Active l'appel de traiter() à chaque image (actif par défaut si la classe le redéfinit).
+  // Active l'appel de traiter() à chaque image et de tic() à chaque pas (actifs par défaut si la classe
+  // les redéfinit).
   void regler_traitement(bool actif);
   bool traitement_actif() const { return _traitement; }
   void regler_entree_active(bool actif);
@@ -145,6 +146,10 @@ class Noeud : public Objet {
   // Chaque image, delta = temps réel × échelle. La version de base ne fait rien et retire le noeud de
   // la liste des noeuds traités : une redéfinition ne l'appelle pas.
   virtual void traiter(double delta);
+  // Pas fixe de la simulation : `pas` = Arbre::PAS_TIC secondes de jeu, appelé zéro, une ou plusieurs
+  // fois par image selon le temps de jeu écoulé, jamais pendant la pause, avant traiter(). Même règle :
+  // la version de base retire le noeud de la liste des pas.
+  virtual void tic(double pas);
   // Entrée que personne n'a prise. Même règle : la version de base retire le noeud de l'acheminement.
   virtual void entree_non_traitee(Evenement& e);
   virtual void notification(Notification n) {}
@@ -183,6 +188,7 @@ class Noeud : public Objet {
   bool _traitement = true;
   bool _entree = true;
   bool _sans_traiter = false;  // traiter() n'est pas redéfini (vu au premier appel)
+  bool _sans_tic = false;      // tic() non plus
   bool _sans_entree = false;   // entree_non_traitee() non plus
   bool _a_liberer = false;
   bool _pret_fait = false;

@@ -22,9 +22,46 @@ enum class EnPause : std::uint8_t {
 struct OptionsTemps {
   bool echelle = true;  // temps de jeu (× échelle globale) ; false : temps réel
   EnPause pause = EnPause::selon_mode;
-  static OptionsTemps jeu() { return {true, EnPause::selon_mode}; }
-  static OptionsTemps reel() { return {false, EnPause::selon_mode}; }
-  OptionsTemps en_pause(EnPause p) const { return {echelle, p}; }
+  // Compte en pas fixes de la simulation (Arbre::PAS_TIC chacun) au lieu des images : ce qui change la
+  // bataille (un coup en vol) arrive au même pas quelle que soit la cadence des images.
+  bool simulation = false;
+  static OptionsTemps jeu() { return {true, EnPause::selon_mode, false}; }
+  static OptionsTemps reel() { return {false, EnPause::selon_mode, false}; }
+  static OptionsTemps tics() { return {true, EnPause::selon_mode, true}; }
+  OptionsTemps en_pause(EnPause p) const { return {echelle, p, simulation}; }
+};
+
+// Échéance d'un compte à rebours périodique, après `restant -= pas` : vraie quand elle tombe ; le reste
+// est gardé (la suivante vient une période après l'échéance, non après le pas qui l'a vue), et un compte
+// arrêté plus d'une période (une étape éteinte) repart d'une période entière.
+inline bool echeance(double& restant, double periode) {
+  if (restant > 1e-9) return false;
+  restant += periode;
+  if (restant <= 1e-9) restant = periode;
+  return true;
+}
+
+// Une période de la simulation comptée en pas : `avancer(pas)` rend le nombre de périodes échues et
+// garde le reste (une période de 0,25 s tombe aux pas 8, 15, 23, 30… : 0,25 s en moyenne, sans dérive).
+class Cadence {
+ public:
+  explicit Cadence(double periode, double premier = 0.0) : _periode(periode), _restant(premier) {}
+  int avancer(double pas) {
+    _restant -= pas;
+    int n = 0;
+    while (_restant <= 1e-9) {
+      _restant += _periode;
+      ++n;
+    }
+    return n;
+  }
+  double restant() const { return _restant; }
+  void regler_restant(double r) { _restant = r; }
+  double periode() const { return _periode; }
+
+ private:
+  double _periode;
+  double _restant;
 };
 
 // Ce que les minuteries et les animations ont en commun : options de temps, propriétaire
@@ -46,6 +83,7 @@ class ObjetTemps : public Objet {
   bool _a_proprietaire = false;
   Lien<Noeud> _proprietaire;
   std::uint64_t _image_depart = 0;
+  std::uint64_t _tic_depart = 0;  // premier pas qui la fait avancer (simulation)
 };
 
 // Attente d'une routine (minuterie, image suivante, signal, résultat).

@@ -32,6 +32,7 @@ class Unite;
 struct TypeUnite;
 
 // Cache de ligne de vue d'un observateur : identité de la cible -> (instant en ms monotones, visible).
+// Cache de vue d'un observateur : identité de la cible -> (instant en ms de temps de bataille, vue).
 using CacheLdv = std::unordered_map<std::uint64_t, std::pair<std::int64_t, bool>>;
 
 // Ce que le terrain lit d'une unité (fiche de type et état courant).
@@ -47,6 +48,7 @@ struct ProfilSol {
   float vitesse = 0.0f;          // vitesse courante le long du cap
   glm::vec3 avant{0.0f, 0.0f, -1.0f};
   CacheLdv* ldv_cache = nullptr; // cache de vue de l'unité (observateur)
+  double instant = 0.0;          // temps de la bataille, s : l'âge des entrées du cache
 };
 
 // Crête : ligne de relief.

@@ -188,8 +188,9 @@ glm::vec3 Terrain::point_vise(const ProfilSol& u) {
 }
 
 bool Terrain::voit(const ProfilSol& obs, const ProfilSol& cible) const {
-  // Le cache vieillit en millisecondes réelles, pas en temps de jeu.
-  const std::int64_t maintenant = moteur::Horloges::monotone_ms();
+  // Le cache vieillit avec le temps de la bataille : la même bataille voit la même chose quelle que
+  // soit la charge de la machine.
+  const std::int64_t maintenant = std::llround(obs.instant * 1000.0);
   if (obs.ldv_cache) {
     auto it = obs.ldv_cache->find(cible.id);
     if (it != obs.ldv_cache->end() && maintenant - it->second.first < 200) return it->second.second;

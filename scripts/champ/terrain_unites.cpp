@@ -20,6 +20,7 @@ ProfilSol Terrain::profil(const Unite& u) {
   p.position = u.position();
   p.vitesse = static_cast<float>(u.vitesse);
   p.avant = u.avant();
+  p.instant = u.temps_bataille();
   return p;
 }
 

@@ -4,7 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "moteur/base/journal.h"
+#include "moteur/noyau/temps.h"
+#include "moteur//base/journal.h"
 #include "moteur/donnees/texte.h"
 #include "scripts/champ/terrain.h"
 #include "scripts/combat/liste_unites.h"
@@ -173,11 +174,10 @@ void Consignes::effacer(const std::vector<Unite*>& unites) {
 
 // --- Évaluation ---
 
-void Consignes::traiter(double delta) {
-  if (delta <= 0.0 || !jeu || jeu->fini) return;
-  _t -= delta;
-  if (_t > 0.0) return;
-  _t = PERIODE;
+void Consignes::tic(double pas) {
+  if (!jeu || jeu->fini) return;
+  _t -= pas;
+  if (!moteur::echeance(_t, PERIODE)) return;
   _verifier_replis();
   for (Unite* u : jeu->liste_unites())
     if (u->vivant && !u->consigne.empty() && (u->camp == 0 || u->camp == 1) && actif[static_cast<std::size_t>(u->camp)])

@@ -66,7 +66,7 @@ class Consignes : public ComposantBataille {
   glm::vec3 _point_patrouille(const Unite& u) const;
 
  protected:
-  void traiter(double delta) override;
+  void tic(double pas) override;
 
  private:
   double _t = PERIODE;

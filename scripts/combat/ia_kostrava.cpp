@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "moteur/base/journal.h"
+#include "moteur/noyau/temps.h"
+#include "moteur//base/journal.h"
 #include "moteur/donnees/texte.h"
 #include "moteur/maths/aleatoire.h"
 #include "moteur/maths/maths.h"
@@ -74,14 +75,6 @@ void IAKostrava::noter_cible_arti(NoteArti n) {
 
 // --- Démarrage ---
 
-void IAKostrava::pret() { lancer(_demarrer()); }
-
-// Une image d'attente : la racine a alors placé chaque unité et préparé chaque composant.
-moteur::Tache<> IAKostrava::_demarrer() {
-  co_await moteur::image_suivante();
-  _installer();
-}
-
 void IAKostrava::_installer() {
   if (!jeu || installee) return;
   installee = true;
@@ -130,20 +123,34 @@ void IAKostrava::_installer() {
   // 5.
   _preparer_terrain();
   // 6. Le drone tourne au-dessus d'un point au-delà du pont.
-  if (Unite* d = grive.get(); _vivant(d)) Ordres::aller(j, {d}, au_sol(pont + glm::vec2(140.0f, -60.0f)));
+  if (Unite* d = grive.get(); _vivant(d)) _ordre(Ordre::Genre::aller, {d}, {au_sol(pont + glm::vec2(140.0f, -60.0f))});
 }
 
 // --- Cycle ---
 
-void IAKostrava::traiter(double delta) {
+void IAKostrava::tic(double pas) {
   if (!jeu || jeu->fini) return;
-  _t_pense -= delta;
-  if (_t_pense > 0.0) return;
-  _t_pense = PERIODE;
-  _penser_tout();
+  // Au premier pas, la racine a placé chaque unité et préparé chaque composant.
+  if (!installee) _installer();
+  _t_pense -= pas;
+  if (moteur::echeance(_t_pense, PERIODE)) _penser_tout();
 }
 
 void IAKostrava::unite_perdue(Unite&) { _t_pense = std::min(_t_pense, 0.2); }
+
+void IAKostrava::_ordre(Ordre::Genre g, const std::vector<Unite*>& unites, std::vector<glm::vec3> points,
+                        double rayon, Unite* cible) {
+  if (!jeu) return;
+  Ordre o;
+  o.genre = g;
+  o.camp = CAMP;
+  for (Unite* u : unites) o.unites.emplace_back(u);
+  o.points = std::move(points);
+  o.rayon = rayon;
+  o.cible = cible;
+  // L'adversaire pense pendant un pas : son ordre passe par la porte et s'exécute aussitôt.
+  jeu->executer(o);
+}
 
 void IAKostrava::_penser_tout() {
   for (GroupeIA& g : groupes) _penser(g);
@@ -199,7 +206,7 @@ void IAKostrava::_penser(GroupeIA& g) {
                         (u->carburant_max > 0.0 && u->carburant < 0.15 * u->carburant_max))) {
       u->etiqueter("ravit");
       if (j.consignes) j.consignes->effacer({u});
-      Ordres::tenir(j, {u}, j.logistique->camp(CAMP).base_pos, 40.0);
+      _ordre(Ordre::Genre::tenir, {u}, {j.logistique->camp(CAMP).base_pos}, 40.0);
     }
   }
   // 5.
@@ -246,7 +253,7 @@ void IAKostrava::_penser(GroupeIA& g) {
       if (j.interface) j.interface->message("Un de nos convois est pris pour cible !", {1.0f, 0.6f, 0.4f});
     }
     g.cible = cible;
-    Ordres::attaquer(j, armes, cible);
+    _ordre(Ordre::Genre::attaquer, armes, {}, 0.0, cible);
   }
 }
 
@@ -272,7 +279,7 @@ void IAKostrava::sous_le_feu(Unite& u, const glm::vec3& origine) {
   for (Unite* m : v) m->cons_libre_jusqu = j.temps + 12.0;
   glm::vec3 o = origine;
   if (j.terrain) o.y = j.terrain->hauteur(o.x, o.z);
-  Ordres::trajet(j, v, {centre_de(v), o});
+  _ordre(Ordre::Genre::trajet, v, {centre_de(v), o});
 }
 
 void IAKostrava::renfort_arrive(Unite& u) {

@@ -9,6 +9,7 @@
 #include "moteur/base/objet.h"
 #include "moteur/noyau/tache.h"
 #include "scripts/combat/composant.h"
+#include "scripts/combat/ordre.h"
 
 namespace jeu {
 
@@ -85,6 +86,9 @@ class IAKostrava : public ComposantBataille {
   // Étapes (publiques pour les essais).
   void _installer();
   void _penser_tout();
+  // Un ordre de l'adversaire, donné par la porte des ordres de la bataille.
+  void _ordre(Ordre::Genre g, const std::vector<Unite*>& unites, std::vector<glm::vec3> points, double rayon = 0.0,
+              Unite* cible = nullptr);
   void _penser(GroupeIA& g);
   void _consigne_groupe(GroupeIA& g, const std::vector<Unite*>& unites);
   void _guetter();
@@ -96,11 +100,7 @@ class IAKostrava : public ComposantBataille {
   virtual void _artillerie() {}
 
  protected:
-  void pret() override;
-  void traiter(double delta) override;
-
- private:
-  moteur::Tache<> _demarrer();
+  void tic(double pas) override;
 };
 
 }  // namespace jeu

@@ -18,6 +18,7 @@
 #include "moteur/base/objet.h"
 #include "scripts/combat/liste_unites.h"
 #include "scripts/combat/espacement.h"
+#include "scripts/combat/ordre.h"
 #include "scripts/combat/unite.h"
 
 namespace moteur {
@@ -112,6 +113,12 @@ class Principal : public moteur::Noeud3D {
   std::vector<moteur::Lien<Unite>> unites;
   std::vector<moteur::Lien<Unite>> selection;
   double temps = 0.0;
+  // Pas de la bataille faits (le pas en cours compris) ; l'empreinte de l'état tous les PAS_EMPREINTE.
+  std::uint64_t tics = 0;
+  static constexpr std::uint64_t PAS_EMPREINTE = 30;
+  std::vector<std::uint64_t> empreintes;
+  // Empreinte de l'état de la bataille (positions, santé, munitions, carburant, sorts, ressources).
+  std::uint64_t empreinte() const;
   bool fini = false;
   int vainqueur = -1;
   double vitesse_jeu = 2.0;
@@ -142,7 +149,15 @@ class Principal : public moteur::Noeud3D {
   // Points de vie de combat de chaque camp (unités de combat vivantes).
   std::array<double, 2> pv_camps() const;
 
-  // --- Ordres du joueur (boutons de l'interface, clavier, gestes) ---
+  // --- La porte des ordres ---
+  // Un ordre reçu s'exécute au début du pas suivant (ou au pas qu'il demande), dans l'ordre d'arrivée.
+  void soumettre(Ordre o);
+  // Exécute un ordre tout de suite : la porte elle-même, et l'adversaire qui pense pendant un pas.
+  void executer(const Ordre& o);
+  // Ordres reçus qui attendent leur pas.
+  const std::vector<Ordre>& ordres_en_attente() const { return _ordres; }
+
+  // --- Ordres du joueur (boutons de l'interface, clavier, gestes) : soumis avec la sélection ---
   void ordre_trajet(const std::vector<glm::vec3>& monde);
   void ordre_aller(glm::vec3 p);
   void ordre_tenir(glm::vec3 c, double r);
@@ -150,7 +165,7 @@ class Principal : public moteur::Noeud3D {
   void ordre_retrancher();
   bool ordre_depanner(Unite* e);
   bool ordre_reparer(Unite* x);
-  void _preambule_ordre(bool lever_patrouille);
+  void _preambule_ordre(const std::vector<Unite*>& sel, bool lever_patrouille);
   void _avant_mouvement(const std::vector<Unite*>& sel);
   bool genie_present() const;
   std::shared_ptr<Section> section_choisie() const;
@@ -160,7 +175,7 @@ class Principal : public moteur::Noeud3D {
   void consigne_patrouiller();
   void consigne_escorter();
   void consigne_repli();
-  void _patrouille_entre(glm::vec3 a, glm::vec3 b);
+  void _patrouille_entre(const std::vector<Unite*>& sel, glm::vec3 a, glm::vec3 b);
   void expedier();
   void basculer_pause();
   void changer_vitesse();
@@ -241,9 +256,21 @@ class Principal : public moteur::Noeud3D {
 
  protected:
   void pret() override;
+  void tic(double pas) override;
   void traiter(double delta) override;
 
  private:
+  std::vector<Ordre> _ordres;
+  void _executer_ordres(std::uint64_t pas);
+  Ordre _ordre_selection(Ordre::Genre g) const;
+  void _executer_trajet(const std::vector<Unite*>& sel, const std::vector<glm::vec3>& monde);
+  void _executer_aller(const std::vector<Unite*>& sel, glm::vec3 p);
+  void _executer_attaque(const std::vector<Unite*>& sel, Unite* cible);
+  void _executer_retrancher(const std::vector<Unite*>& sel);
+  void _executer_consigne_tenir(const std::vector<Unite*>& sel);
+  void _executer_consigne_escorter(const std::vector<Unite*>& sel);
+  void _executer_consigne_repli(const std::vector<Unite*>& sel);
+  void _maj_consignes();
   template <class T>
   T* _composant(moteur::Lien<T>& lien);
   void _accrocher_robot();

@@ -2,7 +2,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "moteur/base/horloges.h"
+#include "moteur/noyau/temps.h"
+#include "moteur//base/horloges.h"
 #include "moteur/base/journal.h"
 #include "moteur/donnees/texte.h"
 #include "moteur/noyau/arbre.h"
@@ -22,30 +23,39 @@ const moteur::Couleur REFUS{1.0f, 0.75f, 0.45f};
 const moteur::Couleur TEXTE_CAMPAGNE{0.8f, 0.9f, 1.0f};
 }  // namespace
 
-void Principal::traiter(double delta) {
+void Principal::traiter(double) {
   // La racine est pausable : l'arbre ne l'appelle pas pendant la pause.
-  // 1. Les ombres couvrent ce que la caméra montre.
+  // Les ombres couvrent ce que la caméra montre.
   if (soleil && cam) soleil->distance_ombre = static_cast<float>(std::clamp(cam->distance * 1.6, 200.0, 1400.0));
-  // 2. Fin de la grâce d'absence.
+}
+
+void Principal::tic(double pas) {
+  // La racine passe avant ses composants et ses unités : les ordres reçus depuis le pas précédent
+  // s'exécutent d'abord, dans l'ordre de leur arrivée.
+  ++tics;
+  _executer_ordres(tics);
+  // Fin de la grâce d'absence.
   if (grace_debut >= 0.0 && !fini && grace_ecoulee() >= GRACE) {
     grace_debut = -1.0;
     if (campagne) campagne->expedition.grace_depuis.reset();
     // Le retrait immédiat (« Absence de plus de 2 min… ») vient avec le cycle de l'expédition.
   }
-  // 3. Bataille finie : plus rien n'avance.
+  // Bataille finie : plus rien n'avance.
   if (fini) return;
-  // 4. L'horloge de la bataille.
-  temps += delta;
-  // 6. Relève de l'expédition chaque seconde.
-  _t_releve -= delta;
-  if (_t_releve <= 0.0) _t_releve = 1.0;
-  // 7. Les règles deux fois par seconde ; éteintes, le compte reste sous zéro et elles repartent tout
+  // L'horloge de la bataille.
+  temps += pas;
+  // Relève de l'expédition chaque seconde.
+  _t_releve -= pas;
+  moteur::echeance(_t_releve, 1.0);
+  // Les règles deux fois par seconde ; éteintes, le compte reste sous zéro et elles repartent tout
   // de suite au rallumage.
-  _t_regles -= delta;
-  if (_t_regles <= 0.0 && regles_actives) {
-    _t_regles = 0.5;
+  _t_regles -= pas;
+  if (_t_regles <= 1e-9 && regles_actives) {
+    moteur::echeance(_t_regles, 0.5);
     _regles();
   }
+  // L'empreinte de l'état, tous les PAS_EMPREINTE pas.
+  if (tics % PAS_EMPREINTE == 0) empreintes.push_back(empreinte());
 }
 
 double Principal::grace_ecoulee() const {
@@ -130,6 +140,49 @@ void Principal::retour_base() {
     return;
   }
   if (!a->changer_ecran("base_arriere")) moteur::avertir("retour : l'écran de la base arrière n'existe pas encore");
+}
+
+}  // namespace jeu
+
+namespace jeu {
+
+namespace {
+// FNV-1a sur les octets exacts des valeurs : deux états égaux au bit près, et eux seuls, se confondent.
+struct Hachage {
+  std::uint64_t h = 1469598103934665603ull;
+  template <class T>
+  void v(const T& x) {
+    const auto* o = reinterpret_cast<const unsigned char*>(&x);
+    for (std::size_t i = 0; i < sizeof(T); ++i) h = (h ^ o[i]) * 1099511628211ull;
+  }
+};
+}  // namespace
+
+std::uint64_t Principal::empreinte() const {
+  Hachage e;
+  e.v(tics);
+  for (const Unite* u : liste_unites()) {
+    const glm::vec3 p = u->position();
+    e.v(p.x);
+    e.v(p.y);
+    e.v(p.z);
+    e.v(u->lacet);
+    e.v(u->pv);
+    e.v(u->munitions);
+    e.v(u->carburant);
+    const std::uint8_t sorts = static_cast<std::uint8_t>(u->vivant | u->retiree << 1 | u->abandonnee << 2 | u->tombee << 3 |
+                                                         u->rentree << 4 | u->recuperee << 5);
+    e.v(sorts);
+  }
+  if (logistique)
+    for (int c = 0; c < 2; ++c) {
+      const CampLogistique& l = logistique->camp(c);
+      e.v(l.res_sur_place);
+      e.v(l.res_en_route);
+      e.v(l.res_arrivees);
+      e.v(l.res_perdues);
+    }
+  return e.h;
 }
 
 }  // namespace jeu

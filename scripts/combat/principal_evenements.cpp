@@ -37,6 +37,10 @@ void Principal::_message(const std::string& texte, const moteur::Couleur& couleu
   if (interface) interface->message(texte, couleur);
 }
 
+void Principal::_maj_consignes() {
+  if (interface) interface->maj_consignes();
+}
+
 // --- Camps ---
 
 std::string Principal::nom_camp(int camp) { return camp == ARVEL ? "la " + Factions::nom() : "la Fédération de Kostrava"; }

@@ -41,15 +41,133 @@ std::shared_ptr<Section> Principal::section_choisie() const {
   return Sections::est_section_entiere(unites_de(selection));
 }
 
+// --- La porte des ordres ---
+
+void Principal::soumettre(Ordre o) {
+  _ordres.push_back(std::move(o));
+  // En pause, la bataille est arrêtée entre deux pas : ce qui attend le prochain pas s'exécute tout de
+  // suite (même état, même résultat), et le joueur voit ses ordres pendant qu'il les donne.
+  const moteur::Arbre* a = arbre();
+  if (a && a->pause() && !a->en_tic()) _executer_ordres(tics + 1);
+}
+
+void Principal::_executer_ordres(std::uint64_t pas) {
+  if (_ordres.empty()) return;
+  // Ceux dont le pas est venu, dans l'ordre d'arrivée ; un ordre soumis pendant l'exécution attend le
+  // pas suivant.
+  std::vector<Ordre> dus;
+  std::vector<Ordre> reste;
+  for (Ordre& o : _ordres) (o.pas <= pas ? dus : reste).push_back(std::move(o));
+  _ordres = std::move(reste);
+  for (const Ordre& o : dus) executer(o);
+}
+
+Ordre Principal::_ordre_selection(Ordre::Genre g) const {
+  Ordre o;
+  o.genre = g;
+  o.camp = joueur;
+  for (Unite* u : unites_de(selection)) o.unites.emplace_back(u);
+  return o;
+}
+
+void Principal::executer(const Ordre& o) {
+  std::vector<Unite*> sel;
+  for (const auto& l : o.unites)
+    if (Unite* u = l.get()) sel.push_back(u);
+  Unite* cible = o.cible.get();
+  using G = Ordre::Genre;
+  // L'adversaire et les automatismes : l'ordre de mouvement seul, sans le préambule du joueur.
+  if (o.camp != joueur) {
+    switch (o.genre) {
+      case G::trajet: Ordres::trajet(*this, sel, o.points); break;
+      case G::aller:
+        if (!o.points.empty()) Ordres::aller(*this, sel, o.points[0]);
+        break;
+      case G::tenir:
+        if (!o.points.empty()) Ordres::tenir(*this, sel, o.points[0], o.rayon);
+        break;
+      case G::attaquer:
+        if (cible) Ordres::attaquer(*this, sel, cible);
+        break;
+      default: break;
+    }
+    return;
+  }
+  switch (o.genre) {
+    case G::trajet: _executer_trajet(sel, o.points); break;
+    case G::aller:
+      if (!o.points.empty()) _executer_aller(sel, o.points[0]);
+      break;
+    case G::tenir:
+      if (!o.points.empty()) {
+        _preambule_ordre(sel, true);
+        _avant_mouvement(sel);
+        Ordres::tenir(*this, sel, o.points[0], o.rayon);
+      }
+      break;
+    case G::attaquer:
+      if (cible) _executer_attaque(sel, cible);
+      break;
+    case G::retrancher: _executer_retrancher(sel); break;
+    case G::depanner:
+      if (cible && logistique)
+        for (Unite* u : sel)
+          if (logistique->ordre_depanner(*u, *cible)) {
+            _message("Dépanneur : en route vers l'épave de " + cible->nom, VERT);
+            break;
+          }
+      break;
+    case G::reparer:
+      if (cible && logistique)
+        for (Unite* u : sel)
+          if (logistique->ordre_reparer(*u, *cible)) {
+            _message("Dépanneur : en route pour réparer " + cible->nom + " sur place", VERT);
+            break;
+          }
+      break;
+    case G::patrouiller:
+      if (o.points.size() >= 2) {
+        _preambule_ordre(sel, false);
+        _patrouille_entre(sel, o.points[0], o.points[1]);
+      }
+      break;
+    case G::mission:
+      if (const std::shared_ptr<Section> s = Sections::est_section_entiere(sel); s && sections)
+        sections->mission(s, o.nom, std::nullopt, nullptr);
+      _maj_consignes();
+      break;
+    case G::mission_sur:
+      if (const std::shared_ptr<Section> s = Sections::est_section_entiere(sel); s && sections) {
+        if (o.nom == "attaquer" && cible)
+          sections->mission(s, o.nom, std::nullopt, cible);
+        else if (!o.points.empty())
+          sections->mission(s, o.nom, o.points[0], nullptr);
+      }
+      _maj_consignes();
+      break;
+    case G::consigne_tenir: _executer_consigne_tenir(sel); break;
+    case G::consigne_escorter: _executer_consigne_escorter(sel); break;
+    case G::consigne_repli: _executer_consigne_repli(sel); break;
+    case G::expedier:
+      if (logistique) logistique->envoyer_arriere(joueur);
+      break;
+    case G::survol:
+      for (Unite* u : sel) u->drone_survole = o.oui;
+      break;
+  }
+}
+
 // --- Missions de section ---
 
 void Principal::demander_mission(const std::string& nom) {
   const std::shared_ptr<Section> s = section_choisie();
   if (!s) return;
   if (nom == "escorter" || nom == "replier") {
-    // Sans point à désigner : la mission part tout de suite.
+    // Sans point à désigner : la mission part au pas suivant.
     mode_mission.clear();
-    sections->mission(s, nom, std::nullopt, nullptr);
+    Ordre o = _ordre_selection(Ordre::Genre::mission);
+    o.nom = nom;
+    soumettre(std::move(o));
   } else if (mode_mission == nom) {
     mode_mission.clear();
   } else {
@@ -62,37 +180,38 @@ void Principal::demander_mission(const std::string& nom) {
     const auto it = CONSIGNES.find(nom);
     if (it == CONSIGNES.end()) return;
     mode_mission = nom;
-    if (interface) interface->message(it->second, BLEU_PALE);
+    _message(it->second, BLEU_PALE);
   }
-  if (interface) interface->maj_consignes();
+  _maj_consignes();
 }
 
 void Principal::mission_sur(std::optional<glm::vec3> point, Unite* ennemi) {
-  const std::shared_ptr<Section> s = section_choisie();
   const std::string m = mode_mission;
   mode_mission.clear();
-  if (s && !m.empty()) {
-    if (m == "attaquer" && ennemi)
-      sections->mission(s, m, std::nullopt, ennemi);
-    else if (point)
-      sections->mission(s, m, point, nullptr);
+  if (!m.empty() && section_choisie()) {
+    Ordre o = _ordre_selection(Ordre::Genre::mission_sur);
+    o.nom = m;
+    if (point) o.points.push_back(*point);
+    o.cible = ennemi;
+    soumettre(std::move(o));
   }
-  if (interface) interface->maj_consignes();
+  _maj_consignes();
 }
 
 // --- Consignes ---
 
 void Principal::consigne_tenir() {
   mode_consigne.clear();
-  const std::vector<Unite*> sel = unites_de(selection);
+  soumettre(_ordre_selection(Ordre::Genre::consigne_tenir));
+}
+
+void Principal::_executer_consigne_tenir(const std::vector<Unite*>& sel) {
   if (sections) sections->annuler(sel);
   if (sel.empty()) return;
   if (consignes) consignes->tenir(sel);
   const int n = static_cast<int>(sel.size());
-  if (interface) {
-    interface->message(moteur::formater("Consigne : tenir la zone (%d unité%s)", n, pluriel(n)), VERT);
-    interface->maj_consignes();
-  }
+  _message(moteur::formater("Consigne : tenir la zone (%d unité%s)", n, pluriel(n)), VERT);
+  _maj_consignes();
 }
 
 void Principal::consigne_patrouiller() {
@@ -101,52 +220,53 @@ void Principal::consigne_patrouiller() {
     mode_consigne.clear();
   } else {
     mode_consigne = "patrouille";
-    if (interface) interface->message("Patrouille : tracez le trajet (ou désignez le point d'arrivée)", BLEU_PALE);
+    _message("Patrouille : tracez le trajet (ou désignez le point d'arrivée)", BLEU_PALE);
   }
-  if (interface) interface->maj_consignes();
+  _maj_consignes();
 }
 
-void Principal::_patrouille_entre(glm::vec3 a, glm::vec3 b) {
+void Principal::_patrouille_entre(const std::vector<Unite*>& sel, glm::vec3 a, glm::vec3 b) {
   mode_consigne.clear();
-  if (consignes) consignes->patrouiller(unites_de(selection), a, b);
+  if (consignes) consignes->patrouiller(sel, a, b);
   trait_monde({a, b}, {0.95f, 0.85f, 0.35f}, false);
   const double d = std::hypot(b.x - a.x, b.z - a.z);
-  if (interface) {
-    interface->message(moteur::formater("Consigne : patrouiller (%d m)", static_cast<int>(d)), VERT);
-    interface->maj_consignes();
-  }
+  _message(moteur::formater("Consigne : patrouiller (%d m)", static_cast<int>(d)), VERT);
+  _maj_consignes();
 }
 
 void Principal::consigne_escorter() {
   mode_consigne.clear();
-  const std::vector<Unite*> sel = unites_de(selection);
+  soumettre(_ordre_selection(Ordre::Genre::consigne_escorter));
+}
+
+void Principal::_executer_consigne_escorter(const std::vector<Unite*>& sel) {
   if (sections) sections->annuler(sel);
   if (sel.empty()) return;
   if (consignes) consignes->escorter(sel);
-  if (interface) {
-    interface->message("Consigne : escorter les convois de la MSR", VERT);
-    interface->maj_consignes();
-  }
+  _message("Consigne : escorter les convois de la MSR", VERT);
+  _maj_consignes();
 }
 
 void Principal::consigne_repli() {
-  const std::vector<Unite*> sel = unites_de(selection);
+  if (selection.empty() || !consignes) return;
+  soumettre(_ordre_selection(Ordre::Genre::consigne_repli));
+}
+
+void Principal::_executer_consigne_repli(const std::vector<Unite*>& sel) {
   if (sel.empty() || !consignes) return;
   const double s = consignes->seuil_suivant(sel);
   const std::string t = s <= 0.0 ? std::string("aucun") : moteur::formater("%d %% de pertes", static_cast<int>(std::lround(s * 100.0)));
-  if (interface) {
-    interface->message("Seuil de repli : " + t, BLEU_PALE);
-    interface->maj_consignes();
-  }
+  _message("Seuil de repli : " + t, BLEU_PALE);
+  _maj_consignes();
 }
 
 // --- Ordres de mouvement, de tenue et d'attaque ---
 
 // Préambule commun : fin de la pose du génie, des missions des sections concernées et de la
 // mission armée ; la patrouille armée est levée par les ordres qui ne s'en servent pas.
-void Principal::_preambule_ordre(bool lever_patrouille) {
+void Principal::_preambule_ordre(const std::vector<Unite*>& sel, bool lever_patrouille) {
   if (genie) genie->mode.clear();
-  if (sections) sections->annuler(unites_de(selection));
+  if (sections) sections->annuler(sel);
   mode_mission.clear();
   if (lever_patrouille) mode_consigne.clear();
 }
@@ -155,55 +275,102 @@ void Principal::_preambule_ordre(bool lever_patrouille) {
 // retombe sur la carte, la réparation en cours est perdue.
 void Principal::_avant_mouvement(const std::vector<Unite*>& sel) {
   if (consignes) consignes->effacer(sel);
-  for (Unite* u : sel) {
-    if (!u->est_depanneur()) continue;
-    if (Unite* e = u->cible_epave.get(); e && e->epave_etat == "remorquee") e->epave_etat = "carte";
-    if (Unite* r = u->cible_reparation.get()) r->reparation_t = 0.0;
-    u->cible_reparation = nullptr;
-    u->reparation_t = 0.0;
-    u->cible_epave = nullptr;
-    u->depannage.clear();
-  }
+  for (Unite* u : sel)
+    if (u->est_depanneur()) u->_lacher_remorque();
 }
 
+// Le trajet et le point d'arrivée : en mode patrouille, ils donnent les deux bouts de la patrouille.
 void Principal::ordre_trajet(const std::vector<glm::vec3>& monde) {
-  _preambule_ordre(false);
   if (mode_consigne == "patrouille" && monde.size() >= 2) {
-    _patrouille_entre(monde.front(), monde.back());
+    mode_consigne.clear();
+    Ordre o = _ordre_selection(Ordre::Genre::patrouiller);
+    o.points = {monde.front(), monde.back()};
+    soumettre(std::move(o));
     return;
   }
-  const std::vector<Unite*> sel = unites_de(selection);
-  _avant_mouvement(sel);
-  Ordres::trajet(*this, sel, monde);
+  Ordre o = _ordre_selection(Ordre::Genre::trajet);
+  o.points = monde;
+  soumettre(std::move(o));
 }
 
 void Principal::ordre_aller(glm::vec3 p) {
-  _preambule_ordre(false);
   const std::vector<Unite*> sel = unites_de(selection);
   if (mode_consigne == "patrouille" && !sel.empty()) {
+    mode_consigne.clear();
     glm::vec3 c{0.0f};
     for (const Unite* u : sel) c += u->position();
-    _patrouille_entre(c / static_cast<float>(sel.size()), p);
+    Ordre o = _ordre_selection(Ordre::Genre::patrouiller);
+    o.points = {c / static_cast<float>(sel.size()), p};
+    soumettre(std::move(o));
     return;
   }
-  _avant_mouvement(sel);
-  Ordres::aller(*this, sel, p);
+  Ordre o = _ordre_selection(Ordre::Genre::aller);
+  o.points = {p};
+  soumettre(std::move(o));
 }
 
 void Principal::ordre_tenir(glm::vec3 c, double r) {
-  _preambule_ordre(true);
-  const std::vector<Unite*> sel = unites_de(selection);
-  _avant_mouvement(sel);
-  Ordres::tenir(*this, sel, c, r);
+  Ordre o = _ordre_selection(Ordre::Genre::tenir);
+  o.points = {c};
+  o.rayon = r;
+  soumettre(std::move(o));
 }
 
 void Principal::ordre_attaquer(Unite* cible) {
   if (!cible) return;
-  _preambule_ordre(true);
+  Ordre o = _ordre_selection(Ordre::Genre::attaquer);
+  o.cible = cible;
+  soumettre(std::move(o));
+}
+
+void Principal::ordre_retrancher() { soumettre(_ordre_selection(Ordre::Genre::retrancher)); }
+
+// Le premier dépanneur choisi qui peut y aller est retenu tout de suite : le geste sait que l'ordre
+// est pris ; il part au pas suivant.
+bool Principal::ordre_depanner(Unite* e) {
+  if (!e || !logistique) return false;
+  for (Unite* u : unites_de(selection))
+    if (u->est_depanneur() && logistique->peut_depanner(*u, *e)) {
+      Ordre o = _ordre_selection(Ordre::Genre::depanner);
+      o.unites = {moteur::Lien<Unite>(u)};
+      o.cible = e;
+      soumettre(std::move(o));
+      return true;
+    }
+  return false;
+}
+
+bool Principal::ordre_reparer(Unite* x) {
+  if (!x || !logistique) return false;
+  for (Unite* u : unites_de(selection))
+    if (u->est_depanneur() && logistique->peut_reparer(*u, *x)) {
+      Ordre o = _ordre_selection(Ordre::Genre::reparer);
+      o.unites = {moteur::Lien<Unite>(u)};
+      o.cible = x;
+      soumettre(std::move(o));
+      return true;
+    }
+  return false;
+}
+
+void Principal::_executer_trajet(const std::vector<Unite*>& sel, const std::vector<glm::vec3>& monde) {
+  _preambule_ordre(sel, false);
+  _avant_mouvement(sel);
+  Ordres::trajet(*this, sel, monde);
+}
+
+void Principal::_executer_aller(const std::vector<Unite*>& sel, glm::vec3 p) {
+  _preambule_ordre(sel, false);
+  _avant_mouvement(sel);
+  Ordres::aller(*this, sel, p);
+}
+
+void Principal::_executer_attaque(const std::vector<Unite*>& sel, Unite* cible) {
+  _preambule_ordre(sel, true);
   std::vector<Unite*> autres;
   int acceptees = 0;
   std::string refus;
-  for (Unite* u : unites_de(selection)) {
+  for (Unite* u : sel) {
     if (artillerie && Artillerie::est_piece(u)) {
       const std::string r = artillerie->ordonner(*u, cible->position());
       if (r.empty())
@@ -214,14 +381,12 @@ void Principal::ordre_attaquer(Unite* cible) {
       autres.push_back(u);
     }
   }
-  if (interface) {
-    if (acceptees > 0)
-      interface->message(moteur::formater("Tir d'artillerie sur %s : %d pièce%s en batterie", cible->nom.c_str(),
-                                          acceptees, pluriel(acceptees)),
-                         {1.0f, 0.85f, 0.5f});
-    else if (!refus.empty())
-      interface->message("Tir impossible : " + refus, {1.0f, 0.6f, 0.45f});
-  }
+  if (acceptees > 0)
+    _message(moteur::formater("Tir d'artillerie sur %s : %d pièce%s en batterie", cible->nom.c_str(), acceptees,
+                              pluriel(acceptees)),
+             {1.0f, 0.85f, 0.5f});
+  else if (!refus.empty())
+    _message("Tir impossible : " + refus, {1.0f, 0.6f, 0.45f});
   if (autres.empty()) return;
   if (consignes) consignes->effacer(autres);
   Ordres::attaquer(*this, autres, cible);
@@ -231,49 +396,27 @@ void Principal::ordre_attaquer(Unite* cible) {
   }
 }
 
-void Principal::ordre_retrancher() {
-  if (sections) sections->annuler(unites_de(selection));
+void Principal::_executer_retrancher(const std::vector<Unite*>& sel) {
+  if (sections) sections->annuler(sel);
   mode_mission.clear();
   mode_consigne.clear();
   std::vector<Unite*> aptes;
-  for (Unite* u : unites_de(selection))
+  for (Unite* u : sel)
     if (Fortifications::peut(u)) aptes.push_back(u);
   if (aptes.empty() || !fortifs) return;
   if (consignes) consignes->effacer(aptes);
   const int n = fortifs->retrancher(aptes);
   // Rien n'est annoncé tant qu'aucun groupe ne creuse.
-  if (n <= 0 || !interface) return;
-  interface->message(moteur::formater("Se retrancher : %d groupe%s creuse%s (trous 30 s, tranchée 90 s, renforcée 3 min)",
-                                      n, pluriel(n), n > 1 ? "nt" : ""),
-                     VERT);
-  interface->maj_consignes();
-}
-
-bool Principal::ordre_depanner(Unite* e) {
-  if (!e || !logistique) return false;
-  for (Unite* u : unites_de(selection))
-    if (u->est_depanneur() && logistique->ordre_depanner(*u, *e)) {
-      if (interface) interface->message("Dépanneur : en route vers l'épave de " + e->nom, VERT);
-      return true;
-    }
-  return false;
-}
-
-bool Principal::ordre_reparer(Unite* x) {
-  if (!x || !logistique) return false;
-  for (Unite* u : unites_de(selection))
-    if (u->est_depanneur() && logistique->ordre_reparer(*u, *x)) {
-      if (interface) interface->message("Dépanneur : en route pour réparer " + x->nom + " sur place", VERT);
-      return true;
-    }
-  return false;
+  if (n <= 0) return;
+  _message(moteur::formater("Se retrancher : %d groupe%s creuse%s (trous 30 s, tranchée 90 s, renforcée 3 min)", n,
+                            pluriel(n), n > 1 ? "nt" : ""),
+           VERT);
+  _maj_consignes();
 }
 
 // --- Commandes de la partie ---
 
-void Principal::expedier() {
-  if (logistique) logistique->envoyer_arriere(joueur);
-}
+void Principal::expedier() { soumettre(_ordre_selection(Ordre::Genre::expedier)); }
 
 void Principal::basculer_pause() {
   if (fini || !arbre()) return;

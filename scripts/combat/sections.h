@@ -136,7 +136,7 @@ class Sections : public ComposantBataille {
   glm::vec3 _but_actuel(const Section& s) const;
 
  protected:
-  void traiter(double delta) override;
+  void tic(double pas) override;
 
  private:
   std::shared_ptr<Section> _nouvelle(int camp, const std::string& genre, const std::vector<Unite*>& groupe);

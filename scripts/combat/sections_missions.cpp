@@ -4,7 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "moteur/donnees/texte.h"
+#include "moteur/noyau/temps.h"
+#include "moteur//donnees/texte.h"
 #include "scripts/champ/terrain.h"
 #include "scripts/combat/consignes.h"
 #include "scripts/combat/liste_unites.h"
@@ -419,11 +420,10 @@ void Sections::_suivre(Section& s) {
   // 5. L'escorte : la consigne d'escorte fait le travail.
 }
 
-void Sections::traiter(double delta) {
-  if (!jeu || jeu->fini || delta <= 0.0) return;
-  _compte -= delta;
-  if (_compte > 0.0) return;
-  _compte = PERIODE;
+void Sections::tic(double pas) {
+  if (!jeu || jeu->fini) return;
+  _compte -= pas;
+  if (!moteur::echeance(_compte, PERIODE)) return;
   // Par indice : une mission ne crée pas de fiche, mais la liste reste la seule source.
   for (std::size_t i = 0; i < liste.size(); ++i) _suivre(*liste[i]);
 }

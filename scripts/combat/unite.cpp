@@ -212,6 +212,11 @@ glm::vec2 Unite::pos2d() const {
   return {p.x, p.z};
 }
 
+double Unite::temps_bataille() const {
+  const Principal* j = jeu.get();
+  return j ? j->temps : 0.0;
+}
+
 glm::vec3 Unite::avant() const {
   return {static_cast<float>(-std::sin(lacet)), 0.0f, static_cast<float>(-std::cos(lacet))};
 }

@@ -198,6 +198,8 @@ class Unite : public moteur::Noeud3D {
   bool immobilisee() const;
   bool observe_actif() const;
   glm::vec2 pos2d() const;
+  // Le temps de la bataille de l'unité, s (0 hors bataille).
+  double temps_bataille() const;
   glm::vec3 avant() const;
 
   // Émis une seule fois, à la destruction.
@@ -252,7 +254,7 @@ class Unite : public moteur::Noeud3D {
   std::pair<double, std::string> dernier_couvert{1.0, ""};  // facteur, nom du couvert
   std::string couvert_vu;
   bool hauteur_vue = false;
-  // Identité de la cible -> (instant en ms de l'horloge monotone, visible).
+  // Identité de la cible -> (instant en ms du temps de la bataille, visible).
   std::unordered_map<std::uint64_t, std::pair<std::int64_t, bool>> ldv_cache;
 
   // --- Ravitaillement ---
@@ -391,12 +393,25 @@ class Unite : public moteur::Noeud3D {
   glm::vec3 _separation_parmi(const std::vector<const Unite*>& autres) const;
   // Pose du modèle : immédiate au démarrage (ou delta nul), lissée sinon.
   void _poser(double delta);
+  // Où l'unité est montrée : entre ses deux derniers pas, selon la part du pas suivant déjà écoulée.
+  glm::vec3 position_vue() const;
+  double lacet_vu() const { return _lacet_vu; }
+  // Au-delà, un déplacement d'un pas est un saut, montré sans glisser.
+  static constexpr float SAUT_VU = 30.0f;
 
  protected:
   void pret() override;
+  void tic(double pas) override;
   void traiter(double delta) override;
 
  private:
+  // État du dernier pas et décalage montré du modèle (le noeud de l'unité reste à l'état du pas).
+  glm::vec3 _pos_avant_tic{0.0f};
+  double _lacet_avant_tic = 0.0;
+  bool _tic_vu = false;
+  double _lacet_vu = 0.0;
+  glm::vec3 _decalage_vu{0.0f};
+  void _interpoler();
   void _suivre_ordre(double delta);
   void _conduire(double delta);
   void _voler(double delta);

@@ -59,6 +59,7 @@ void Unite::pret() {
   }
   // 6. Pose immédiate.
   _derniere_pos = p;
+  _interpoler();
   _poser(0.0);
 }
 
@@ -139,37 +140,70 @@ double Unite::vitesse_max() const {
   return v;
 }
 
-// --- Chaque image ---
+// --- Chaque pas ---
+
+void Unite::tic(double pas) {
+  if (!vivant) return;
+  // L'état d'avant le pas : le dessin place l'unité entre lui et le nouvel état.
+  _pos_avant_tic = position();
+  _lacet_avant_tic = lacet;
+  _tic_vu = true;
+  a_tire_depuis += pas;
+  if (est_fixe()) return;
+  if (aerien) {
+    // Le drone à fibre est piloté par son propre contrôleur.
+    if (donnees->fibre) return;
+    if (est_drone_attaque())
+      _cycle_drone(pas);
+    else if (donnees->rodeuse && !_cycle_rodeuse(pas))
+      return;
+    _voler(pas);
+  } else {
+    _suivre_ordre(pas);
+    _conduire(pas);
+    _arme(pas);
+    immobile_t = (std::abs(vitesse) < 0.3 && route.empty()) ? immobile_t + pas : 0.0;
+    _maj_couvert(pas);
+  }
+}
+
+// --- Chaque image : la pose du modèle ---
 
 void Unite::traiter(double delta) {
-  if (delta <= 0.0 || !vivant) return;
-  a_tire_depuis += delta;
+  if (!vivant) {
+    // Une épave reste où la simulation l'a laissée.
+    if (auto* pv = pivot.get(); pv && _decalage_vu != glm::vec3(0.0f)) {
+      _decalage_vu = glm::vec3(0.0f);
+      pv->regler_position(_decalage_vu);
+    }
+    return;
+  }
   if (est_fixe()) {
     // Seule l'antenne (ou la tourelle) tourne.
     if (modele)
       if (auto* t = modele->tourelle.get()) t->regler_rotation_y(t->rotation_y() + 0.5 * delta);
     return;
   }
-  if (aerien) {
-    // Le drone à fibre est piloté par son propre contrôleur.
-    if (donnees->fibre) {
-      _poser(delta);
-      return;
-    }
-    if (est_drone_attaque())
-      _cycle_drone(delta);
-    else if (donnees->rodeuse && !_cycle_rodeuse(delta))
-      return;
-    _voler(delta);
-  } else {
-    _suivre_ordre(delta);
-    _conduire(delta);
-    _arme(delta);
-    immobile_t = (std::abs(vitesse) < 0.3 && route.empty()) ? immobile_t + delta : 0.0;
-    _maj_couvert(delta);
-  }
+  _interpoler();
   _poser(delta);
 }
+
+void Unite::_interpoler() {
+  const glm::vec3 p = position();
+  _lacet_vu = lacet;
+  glm::vec3 vu = p;
+  const moteur::Arbre* a = arbre();
+  // Un saut (déploiement, remorque posée) n'est pas une trajectoire : montré tout de suite.
+  if (a && _tic_vu && glm::distance(_pos_avant_tic, p) < SAUT_VU) {
+    const float k = static_cast<float>(a->fraction_tic());
+    vu = _pos_avant_tic + (p - _pos_avant_tic) * k;
+    _lacet_vu = moteur::envelopper_angle(_lacet_avant_tic + moteur::envelopper_angle(lacet - _lacet_avant_tic) * k);
+  }
+  _decalage_vu = vu - p;
+  if (auto* pv = pivot.get()) pv->regler_position(_decalage_vu);
+}
+
+glm::vec3 Unite::position_vue() const { return position() + _decalage_vu; }
 
 void Unite::_suivre_ordre(double delta) {
   _repath -= delta;
@@ -279,7 +313,7 @@ glm::vec3 Unite::_separation() const {
   if (!jeu) return glm::vec3(0.0f);
   // Seules les voisines comptent : la grille de la racine les donne dans l'ordre de la liste.
   GrilleEspacement& g = jeu->_espacement;
-  g.preparer(jeu->unites, arbre() ? arbre()->images() : 0);
+  g.preparer(jeu->unites, arbre() ? arbre()->tics() : 0);
   const double r = donnees->taille * ECHELLE * 1.3;
   return _separation_parmi(g.voisines(position(), 0.5 * (r + g.rayon_max)));
 }

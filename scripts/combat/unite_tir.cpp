@@ -206,8 +206,8 @@ void Unite::_tirer(Unite& c) {
   }
   // 7. L'origine est prise maintenant.
   const glm::vec3 origine = position();
-  // 8. L'arrivée, après le vol, sur une minuterie à un coup de l'unité : elle meurt avec le tireur et
-  // s'arrête avec la pause ; la cible n'est tenue que par un lien.
+  // 8. L'arrivée, après le vol, sur une minuterie à un coup de l'unité comptée en pas : elle meurt avec
+  // le tireur et s'arrête avec la pause ; la cible n'est tenue que par un lien.
   const double vol = glm::distance(depart, impact) / (lourd ? VITESSE_CANON : VITESSE_MITRAILLEUSE);
   moteur::Lien<Unite> cible(&c);
   const std::string arme = donnees->arme;
@@ -220,7 +220,7 @@ void Unite::_tirer(Unite& c) {
     // Éclats et alerte des civils autour de l'impact : ils arrivent avec le composant des civils.
   };
   if (moteur::Arbre* a = arbre())
-    a->apres(vol, this, std::move(arrivee));
+    a->apres(vol, this, std::move(arrivee), moteur::OptionsTemps::tics());
   else
     arrivee();
   // 9. L'alerte des civils autour du tireur arrive avec leur composant.

@@ -57,9 +57,8 @@ void Unite::_voler(double delta) {
     rayon = 0.0;
   else if (drone_attente)
     rayon = 28.0;
-  // 3. Brouillé : le centre dérive et le cercle respire, sur l'horloge réelle comptée depuis le début
-  // de la bataille.
-  const double ms = static_cast<double>(moteur::Horloges::monotone_us() - (jeu ? jeu->debut_us : 0)) / 1000.0;
+  // 3. Brouillé : le centre dérive et le cercle respire, sur l'horloge de la bataille.
+  const double ms = (jeu ? jeu->temps : 0.0) * 1000.0;
   if (brouille) {
     auto& alea = moteur::Aleatoire::partage();
     const double ax = alea.reel(-1.0, 1.0), az = alea.reel(-1.0, 1.0);
@@ -110,15 +109,16 @@ void Unite::_voler(double delta) {
 void Unite::_incliner(double delta) {
   auto* pv = pivot.get();
   if (!pv) return;
-  // 1. Normale du sol, lissée.
-  const glm::vec3 p = position();
+  // 1. Normale du sol, lissée, là où l'unité est montrée.
+  const glm::vec3 p = position_vue();
   const glm::vec3 n = terrain ? terrain->normale(p.x, p.z) : glm::vec3(0.0f, 1.0f, 0.0f);
   if (delta <= 0.0)
     _normale_lisse = n;
   else
     _normale_lisse = glm::normalize(_normale_lisse + (n - _normale_lisse) * static_cast<float>(1.0 - std::exp(-6.0 * delta)));
   // 2. La caisse suit la pente sans changer de cap.
-  const glm::vec3 droite = glm::normalize(glm::cross(avant(), _normale_lisse));
+  const glm::vec3 devant_vu{static_cast<float>(-std::sin(_lacet_vu)), 0.0f, static_cast<float>(-std::cos(_lacet_vu))};
+  const glm::vec3 droite = glm::normalize(glm::cross(devant_vu, _normale_lisse));
   const glm::vec3 devant = glm::normalize(glm::cross(_normale_lisse, droite));
   pv->regler_base(glm::mat3(droite, _normale_lisse, -devant));
 }
@@ -127,7 +127,7 @@ void Unite::_poser(double delta) {
   auto* pv = pivot.get();
   if (!pv) return;
   if (aerien) {
-    pv->regler_rotation({0.0f, static_cast<float>(lacet), static_cast<float>(_inclinaison_aile)});
+    pv->regler_rotation({0.0f, static_cast<float>(_lacet_vu), static_cast<float>(_inclinaison_aile)});
     return;
   }
   _incliner(delta);

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "moteur/noyau/arbre.h"
+#include "moteur/noyau/temps.h"
+#include "moteur//noyau/arbre.h"
 #include "moteur/base/horloges.h"
 #include "moteur/scene/materiau.h"
 #include "moteur/scene/scene.h"
@@ -82,15 +83,14 @@ void Vision::pret() {
   _mat_fantome = m;
 }
 
-void Vision::traiter(double delta) {
+void Vision::tic(double pas) {
   if (!jeu) return;
-  if (!(arbre() && arbre()->pause())) {
-    _t -= delta;
-    if (_t <= 0.0) {
-      _t = PERIODE;
-      calculer();
-    }
-  }
+  _t -= pas;
+  if (moteur::echeance(_t, PERIODE)) calculer();
+}
+
+void Vision::traiter(double) {
+  if (!jeu) return;
   envoyer_sol();
 }
 

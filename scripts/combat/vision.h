@@ -90,6 +90,7 @@ class Vision : public ComposantBataille {
 
  protected:
   void pret() override;
+  void tic(double pas) override;
   void traiter(double delta) override;
 
  private:

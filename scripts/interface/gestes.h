@@ -81,6 +81,8 @@ class Gestes : public ComposantBataille {
   int _dernier_rappel = -1;
   double _dernier_rappel_t = -10.0;
   moteur::Lien<Unite> drone_survole;
+  // Le survol d'un drone (il ralentit) soumis comme un ordre.
+  void _ordre_survol(Unite& d, bool oui);
   double _survol_jusqu = 0.0;
 
   // --- Trace en cours (deux lignes sur la couche 5) ---

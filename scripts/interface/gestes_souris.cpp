@@ -181,18 +181,31 @@ void Gestes::_survol(glm::vec2 p) {
       d_min = d;
     }
   }
-  if (meilleur != drone_survole.get()) _lacher_survol();
-  if (meilleur) {
-    // Survolé, le drone ralentit : il se clique mieux.
-    meilleur->drone_survole = true;
-    drone_survole = meilleur;
+  if (meilleur != drone_survole.get()) {
+    _lacher_survol();
+    // Survolé, le drone ralentit : il se clique mieux. Son allure est celle de la simulation : le
+    // survol passe par un ordre.
+    if (meilleur) {
+      _ordre_survol(*meilleur, true);
+      drone_survole = meilleur;
+    }
   }
   _survol_jusqu = maintenant() + SURVOL;
 }
 
 void Gestes::_lacher_survol() {
-  if (Unite* d = drone_survole.get()) d->drone_survole = false;
+  if (Unite* d = drone_survole.get()) _ordre_survol(*d, false);
   drone_survole = nullptr;
+}
+
+void Gestes::_ordre_survol(Unite& d, bool oui) {
+  if (!jeu) return;
+  Ordre o;
+  o.genre = Ordre::Genre::survol;
+  o.camp = d.camp;
+  o.unites = {moteur::Lien<Unite>(&d)};
+  o.oui = oui;
+  jeu->soumettre(std::move(o));
 }
 
 // --- Clavier ---

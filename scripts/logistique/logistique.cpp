@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "moteur/base/journal.h"
+#include "moteur/noyau/temps.h"
+#include "moteur//base/journal.h"
 #include "moteur/donnees/texte.h"
 #include "moteur/noyau/arbre.h"
 #include "scripts/base/campagne.h"
@@ -306,11 +307,9 @@ void Logistique::unite_detruite(Unite& u) {
 
 // --- Tour de la logistique ---
 
-void Logistique::traiter(double delta) {
+void Logistique::tic(double delta) {
   Principal* p = jeu.get();
-  if (!p || p->fini || delta <= 0.0) return;
-  const moteur::Arbre* a = arbre();
-  if (a && a->pause()) return;
+  if (!p || p->fini) return;
   for (int c = 0; c < 2; ++c) {
     if (active(c)) _auto(c, delta);
     // Une copie : un envoi pendant l'avance ajoute au tableau.
@@ -319,8 +318,7 @@ void Logistique::traiter(double delta) {
       if (v->etat != "fini") _avancer(*v, delta);
   }
   _t_lent -= delta;
-  if (_t_lent <= 0.0) {
-    _t_lent = 0.5;
+  if (moteur::echeance(_t_lent, 0.5)) {
     if (p->expedition && p->campagne) camp(p->joueur).reserve = static_cast<int>(p->campagne->reserve().size());
     _manger(0.5);
   }

@@ -119,6 +119,9 @@ class Logistique : public ComposantBataille {
   // Ébauches : le remorquage et la réparation arrivent avec la récupération des épaves.
   virtual bool ordre_depanner(Unite& depanneur, Unite& epave) { return false; }
   virtual bool ordre_reparer(Unite& depanneur, Unite& unite) { return false; }
+  // Ce dépanneur accepterait-il ? (sans rien changer : le geste le sait avant que l'ordre parte)
+  virtual bool peut_depanner(const Unite& depanneur, const Unite& epave) const { return false; }
+  virtual bool peut_reparer(const Unite& depanneur, const Unite& unite) const { return false; }
   std::vector<std::shared_ptr<Convoi>> convois_en_cours(int c, const std::string& sens) const;
   Unite* camion_a_escorter(int c, const glm::vec3& p) const;
   double reste(const Convoi& v) const;
@@ -130,7 +133,7 @@ class Logistique : public ComposantBataille {
   void _avancer(Convoi& v, double delta);
 
  protected:
-  void traiter(double delta) override;
+  void tic(double pas) override;
 
  private:
   void _nouveau_camp(int c);

@@ -165,9 +165,8 @@ TEST(Grilles, ReliefRelatifEtVision) {
   EXPECT_EQ(t.g_obst[gj * 125 + gi], 23.0f);  // 17 m de murs + 6 m de clocher
 }
 
-// Le cache de vue répond pendant 200 ms réelles, même si les unités ont bougé entre-temps.
+// Le cache de vue répond pendant 200 ms de temps de bataille, même si les unités ont bougé entre-temps.
 TEST_F(Vue, CacheDeVue) {
-  moteur::Horloges::activer_virtuel(1.0 / 60.0);
   jeu::CacheLdv cache;
   jeu::ProfilSol obs = essai::unite(centre(t(), I0, J, 10)), cible = obs;
   obs.id = 1;
@@ -177,9 +176,9 @@ TEST_F(Vue, CacheDeVue) {
   peindre(I0 + 15, 1, Terrain::F_MAISON, 9);
   EXPECT_FALSE(t().voit(obs, cible));
   cible.position = centre(t(), I0 + 10, J, 10);  // maintenant en vue
-  moteur::Horloges::avancer(0.15);
+  obs.instant += 0.15;
   EXPECT_FALSE(t().voit(obs, cible));
-  moteur::Horloges::avancer(0.06);
+  obs.instant += 0.06;
   EXPECT_TRUE(t().voit(obs, cible));
   // Une autre cible a sa propre entrée.
   jeu::ProfilSol autre = cible;
@@ -187,7 +186,6 @@ TEST_F(Vue, CacheDeVue) {
   autre.position = centre(t(), I0 + 30, J, 10);
   EXPECT_FALSE(t().voit(obs, autre));
   EXPECT_EQ(cache.size(), 2u);
-  moteur::Horloges::desactiver_virtuel();
 }
 
 TEST(Unites, OeilEtPointVise) {
@@ -227,7 +225,9 @@ TEST_F(Vue, UnitesDeLaBataille) {
   ASSERT_EQ(obs.ldv_cache.count(cible.id()), 1u);
   peindre(I0 + 15, 1, Terrain::F_MAISON, 9);
   EXPECT_TRUE(t().voit(obs, cible));  // encore le cache
-  moteur::Horloges::avancer(0.25);
+  // Le cache vieillit avec le temps de la bataille ; hors bataille, il ne vieillit pas : vidé, le calcul
+  // voit la maison.
+  obs.ldv_cache.clear();
   EXPECT_FALSE(t().voit(obs, cible));
   moteur::Horloges::desactiver_virtuel();
   // Couvert et vitesse lisent la même chose qu'un profil.

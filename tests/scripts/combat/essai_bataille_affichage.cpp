@@ -57,11 +57,14 @@ TEST(BatailleImages, LesDeuxCampsDeployesPuisEnMarche) {
     SCOPED_TRACE(nom);
     placer(*p, centre, distance, lacet);
     arbre.executer_images(2, 1.0 / 60.0);
+    // Les deux images en pause : aucun pas entre elles, la vision ne remontre pas les unités cachées.
+    arbre.regler_pause(true);
     auto avec = essais::capturer_png(arbre, fenetre, std::string("captures/bataille_") + nom + ".png");
     ASSERT_NE(avec, nullptr);
     for (jeu::Unite* u : p->liste_unites()) u->regler_visible(false);
     auto sans = essais::capturer_png(arbre, fenetre, std::string("captures/bataille_") + nom + "_vide.png");
     for (jeu::Unite* u : p->liste_unites()) u->regler_visible(true);
+    arbre.regler_pause(false);
     ASSERT_NE(sans, nullptr);
     // Les modèles se voient : une part de l'image change quand on les cache.
     EXPECT_GT(part_des_unites(*avec, *sans), part_min);

@@ -133,8 +133,9 @@ TEST(Mouvement, ArriveeFreinageEtFinDeLOrdre) {
     }
     EXPECT_TRUE(u->route.empty());
     EXPECT_LT(au_sol(u->position(), but), 3.5);
-    // Freinage : jamais plus vite que 0,6 × la distance restante + 1,5 m/s (à un pas d'image près).
-    EXPECT_LT(pire, 0.3);
+    // Freinage : jamais plus vite que 0,6 × la distance restante + 1,5 m/s, à un pas près : pendant un
+    // pas de 1/30 s à 15 m/s, la distance fond de 0,5 m, la vitesse permise de 0,3 m/s.
+    EXPECT_LT(pire, 0.6 * 15.0 * moteur::Arbre::PAS_TIC + 0.02);
     EXPECT_EQ(u->ordre, k.apres);
     c.images(120);
     EXPECT_LT(std::abs(u->vitesse), 1e-6);
@@ -159,8 +160,8 @@ TEST(Mouvement, AccelerationFreinageEtVirageSurPlace) {
   // Erreur de cap de 90° : vitesse voulue nulle, virage au taux du type.
   Unite* u = c.poser("furet", OUVERT + glm::vec3(0, 0, -40), 0.0);
   u->donner_route({u->position() + glm::vec3(60, 0, 0)});  // à droite : cap -π/2
-  c.images(1);
-  EXPECT_NEAR(u->lacet, -glm::radians(110.0) / 60.0, 1e-6);
+  c.images(2);  // un pas de 1/30 s
+  EXPECT_NEAR(u->lacet, -glm::radians(110.0) * moteur::Arbre::PAS_TIC, 1e-6);
   EXPECT_DOUBLE_EQ(u->vitesse, 0.0);
 }
 
@@ -495,7 +496,7 @@ TEST(Mouvement, PoursuiteDUneCible) {
   u->ordre = "attaquer";
   u->cible_ordre = e;
   u->_repath = 0.0;
-  c.images(1);
+  c.images(2);  // un pas
   ASSERT_FALSE(u->route.empty());
   EXPECT_LT(au_sol(u->destination(), connue), 8.0);
   // Entre deux replanifications, la route ne change pas même si la marque bouge.
@@ -508,13 +509,13 @@ TEST(Mouvement, PoursuiteDUneCible) {
   e->regler_position(u->position() + glm::vec3(150, 0, 0));
   e->visible_pour[0] = true;
   ASSERT_TRUE(u->ligne_de_tir(*e));
-  c.images(1);
+  c.images(2);  // un pas
   EXPECT_TRUE(u->route.empty());
   EXPECT_EQ(u->ordre, "attaquer");
   EXPECT_FALSE(u->_couvert_cherche.valide());
   // La cible détruite : l'ordre s'achève.
   e->vivant = false;
-  c.images(1);
+  c.images(2);  // un pas
   EXPECT_EQ(u->ordre, "aucun");
   EXPECT_FALSE(u->cible_ordre.valide());
 }
@@ -568,7 +569,7 @@ TEST(Mouvement, LEnnemiChercheUnCouvertDOuTirer) {
     cible->visible_pour[1] = true;
     e->ordre = "attaquer";
     e->cible_ordre = cible;
-    c.images(1);
+    c.images(2);  // un pas
     EXPECT_EQ(e->_couvert_cherche.get(), cible);
     EXPECT_EQ(e->_vers_couvert, k.bouge);
     EXPECT_EQ(!e->route.empty(), k.bouge);

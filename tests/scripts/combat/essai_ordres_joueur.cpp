@@ -33,6 +33,7 @@ struct FaussesConsignes : jeu::Consignes {
 
 struct FausseLogistique : jeu::Logistique {
   std::vector<Unite*> essayes;
+  bool peut_depanner(const Unite&, const Unite&) const override { return true; }
   bool ordre_depanner(Unite& d, Unite&) override {
     essayes.push_back(&d);
     return true;
@@ -50,6 +51,8 @@ struct Bataille {
     arbre.executer_images(1, 1.0 / 60.0);
     p = dynamic_cast<Principal*>(arbre.ecran_courant());
   }
+  // Une image d'un pas : les ordres soumis s'exécutent.
+  void pas() { arbre.executer_images(1, 1.0 / 60.0); }
   Unite* unite(const std::string& type, glm::vec3 pos = {0.0f, 0.0f, 0.0f}) {
     Unite* u = p->_nouvelle(type, Unite::ARVEL, pos, 0.0);
     return u;
@@ -69,6 +72,7 @@ TEST(OrdresJoueur, PatrouilleArmeeParUnTraceOuUnPoint) {
   b.p->selectionner({u, v});
   b.p->consigne_patrouiller();
   b.p->ordre_trajet({{0.0f, 0.0f, 0.0f}, {50.0f, 0.0f, 0.0f}, {100.0f, 0.0f, 40.0f}});
+  b.pas();
   ASSERT_EQ(c->patrouilles.size(), 1u);
   EXPECT_EQ(c->patrouilles[0].second, glm::vec3(100.0f, 0.0f, 40.0f));
   EXPECT_TRUE(u->route.empty());  // pas d'ordre de mouvement
@@ -76,6 +80,7 @@ TEST(OrdresJoueur, PatrouilleArmeeParUnTraceOuUnPoint) {
   // Un point désigné : de la moyenne des unités choisies au point.
   b.p->consigne_patrouiller();
   b.p->ordre_aller({300.0f, 0.0f, 0.0f});
+  b.pas();
   ASSERT_EQ(c->patrouilles.size(), 2u);
   EXPECT_NEAR(c->patrouilles[1].first.x, (u->position().x + v->position().x) / 2.0f, 1e-3f);
 }
@@ -92,6 +97,7 @@ TEST(OrdresJoueur, AttaqueMeleePiecesEtChars) {
   b.p->selectionner(sel);
   moteur::CaptureJournal j;
   b.p->ordre_attaquer(cible);
+  b.pas();
   EXPECT_EQ(a->appels, 2);
   EXPECT_TRUE(j.contient("Tir impossible : refus 2"));
   for (int k = 2; k < 5; ++k) {
@@ -108,6 +114,7 @@ TEST(OrdresJoueur, RetrancherSansInfanterieNeDitRienEtGardeLeGenie) {
   b.p->genie->mode = "fosse";
   moteur::CaptureJournal j;
   b.p->ordre_retrancher();
+  b.pas();
   EXPECT_EQ(b.p->genie->mode, "fosse");
   EXPECT_FALSE(j.contient("Se retrancher"));
 }
@@ -124,6 +131,7 @@ TEST(OrdresJoueur, SeulLePremierDepanneurQuiAccepte) {
   Unite* epave = b.unite("bastion", {100.0f, 0.0f, 0.0f});
   moteur::CaptureJournal j;
   EXPECT_TRUE(b.p->ordre_depanner(epave));
+  b.pas();
   ASSERT_EQ(l->essayes.size(), 1u);
   EXPECT_EQ(l->essayes[0], d1);
   EXPECT_TRUE(j.contient("Dépanneur : en route vers l'épave de " + epave->nom));

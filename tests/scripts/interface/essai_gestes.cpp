@@ -174,6 +174,8 @@ TEST_F(EssaiGestes, EpaveEtImmobiliseeSousLePoint) {
 // Dépannage refusé ou accepté : la doublure de la logistique accepte et note l'épave.
 struct LogistiqueAcceptante : jeu::Logistique {
   std::vector<Unite*> epaves, reparees;
+  bool peut_depanner(const Unite&, const Unite&) const override { return true; }
+  bool peut_reparer(const Unite&, const Unite&) const override { return true; }
   bool ordre_depanner(Unite&, Unite& e) override {
     epaves.push_back(&e);
     return true;

@@ -67,6 +67,8 @@ struct Bataille {
     jeu::CameraCommandement::configurer(false);
     jeu::Echelle::grand = false;
   }
+  // Une image d'un pas : les ordres soumis s'exécutent.
+  void pas() { arbre.executer_images(1, 1.0 / 60.0); }
   Unite* unite(const std::string& type, int camp = Unite::ARVEL, glm::vec3 pos = {0.0f, 0.0f, 0.0f}) {
     auto* u = p->creer<Unite>();
     u->configurer(p, type, camp, pos, 0.0);
@@ -702,7 +704,9 @@ TEST(Interface, ConsignesEtPatrouilleDepuisLaRacine) {
   EXPECT_EQ(b.p->mode_consigne, "patrouille");
   EXPECT_EQ(h.btn_patrouiller->texte(), "Tracez… (G)");
   EXPECT_TRUE(j.contient("Patrouille : tracez le trajet (ou désignez le point d'arrivée)"));
-  b.p->_patrouille_entre({0.0f, 0.0f, 0.0f}, {30.0f, 0.0f, 40.0f});
+  // La trace en mode patrouille part comme un ordre, exécuté au pas suivant.
+  b.p->ordre_trajet({{0.0f, 0.0f, 0.0f}, {10.0f, 0.0f, 20.0f}, {30.0f, 0.0f, 40.0f}});
+  b.pas();
   EXPECT_EQ(b.p->mode_consigne, "");
   EXPECT_TRUE(j.contient("Consigne : patrouiller (50 m)"));
   EXPECT_NE(b.p->trouver("TraitOrdre"), nullptr);
@@ -710,9 +714,11 @@ TEST(Interface, ConsignesEtPatrouilleDepuisLaRacine) {
   // Seuil de repli : 25, 50, 75 %, puis aucun.
   for (const char* attendu : {"25 % de pertes", "50 % de pertes", "75 % de pertes", "aucun"}) {
     h.btn_repli->activer();
+    b.pas();
     EXPECT_TRUE(j.contient(std::string("Seuil de repli : ") + attendu)) << attendu;
   }
   EXPECT_EQ(u->seuil_repli, 0.0);
   h.btn_tenir->activer();
+  b.pas();
   EXPECT_TRUE(j.contient("Consigne : tenir la zone (2 unités)"));
 }

@@ -1,0 +1,49 @@
+#pragma once
+// Un ordre donné à la bataille, comme une valeur : qui le donne, à quelles unités, où, sur quoi.
+// Les gestes, les boutons, l'adversaire, le robot d'essai et les essais le soumettent par la même porte
+// (Principal::soumettre) ; il s'exécute au début du pas suivant (ou du pas demandé), dans l'ordre
+// d'arrivée, avec le même préambule quelle que soit son origine.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "moteur/base/objet.h"
+
+namespace jeu {
+
+class Unite;
+
+struct Ordre {
+  enum class Genre {
+    trajet,               // points : la trace au sol
+    aller,                // points[0]
+    tenir,                // points[0], rayon
+    attaquer,             // cible
+    retrancher,
+    depanner,             // cible : l'épave ; unites : le dépanneur retenu
+    reparer,              // cible : l'unité immobilisée ; unites : le dépanneur retenu
+    patrouiller,          // points[0] et points[1]
+    mission,              // nom : escorter, replier (sans point)
+    mission_sur,          // nom ; points[0] ou cible
+    consigne_tenir,
+    consigne_escorter,
+    consigne_repli,
+    expedier,             // le camion de ressources vers l'arrière
+    survol,               // oui : le pointeur survole le drone (il ralentit pour qu'on le prenne)
+  };
+  Genre genre = Genre::aller;
+  int camp = 0;
+  std::vector<moteur::Lien<Unite>> unites;
+  std::vector<glm::vec3> points;
+  double rayon = 0.0;
+  moteur::Lien<Unite> cible;
+  std::string nom;
+  bool oui = true;
+  // Pas où l'exécuter (les ordres d'un script tombent au même pas à toute cadence) ; 0 : le prochain.
+  std::uint64_t pas = 0;
+};
+
+}  // namespace jeu
