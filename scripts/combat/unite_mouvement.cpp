@@ -51,7 +51,7 @@ void Unite::pret() {
   // 5. En vol : altitude propre à chaque appareil et place sur le cercle.
   glm::vec3 p = position();
   if (aerien) {
-    auto& alea = moteur::Aleatoire::partage();
+    moteur::Aleatoire& alea = this->alea();
     _altitude = 115.0 + alea.reel(0.0, 15.0);
     p.y = static_cast<float>((terrain ? terrain->hauteur_sol(p.x, p.z) : 0.0) + _altitude);
     regler_position(p);

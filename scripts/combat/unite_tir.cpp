@@ -174,14 +174,16 @@ double Unite::_viser(const glm::vec3* point, bool aerienne, double delta) {
 }
 
 void Unite::_tirer(Unite& c) {
-  auto& alea = moteur::Aleatoire::partage();
+  moteur::Aleatoire& alea = this->alea();
   // 1. et 2. Expérience, rechargement et munitions.
   const int b = niveau - 1;
-  recharge = donnees->recharge * alea.reel(0.9, 1.1) * (1.0 - 0.04 * b);
+  const double ecart_recharge = alea.reel(0.9, 1.1);
+  recharge = donnees->recharge * ecart_recharge * (1.0 - 0.04 * b);
   a_tire_depuis = 0.0;
   if (munitions_max > 0) --munitions;
   // 3. Le tirage.
-  const bool touche = alea.reel() < chance_toucher(c);
+  const double tirage = alea.reel();
+  const bool touche = tirage < chance_toucher(c);
   // 4. Trajectoire : de la bouche à la cible, écartée au sol quand le coup manque.
   glm::vec3 depart = position() + glm::vec3(0.0f, 2.0f, 0.0f);
   if (modele)
