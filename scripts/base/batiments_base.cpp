@@ -127,10 +127,13 @@ std::unique_ptr<moteur::Noeud3D> BatimentsBase::inexplore() {
   for (int i = 0; i < 14; ++i) {
     const float x = static_cast<float>(alea.reel(-17.0, 17.0));
     const float z = static_cast<float>(alea.reel(-17.0, 17.0));
-    if (i % 3 == 0)
-      colonne(st, x, z, static_cast<float>(alea.reel(1.0, 2.0)), 1.6f, Couleur(0.5f, 0.5f, 0.47f), 6, 0.5f);
-    else
-      colonne(st, x, z, static_cast<float>(alea.reel(1.4, 2.4)), 2.4f, Couleur(0.25f, 0.36f, 0.18f), 7, 0.3f);
+    if (i % 3 == 0) {
+      const float r = static_cast<float>(alea.reel(1.0, 2.0));
+      colonne(st, x, z, r, 1.6f, Couleur(0.5f, 0.5f, 0.47f), 6, 0.5f);
+    } else {
+      const float r = static_cast<float>(alea.reel(1.4, 2.4));
+      colonne(st, x, z, r, 2.4f, Couleur(0.25f, 0.36f, 0.18f), 7, 0.3f);
+    }
   }
   // Panneau d'avertissement tourné vers l'avant.
   pose(st, 0, 12, {0.2f, 3.0f, 0.2f}, Couleur(0.35f, 0.33f, 0.3f));

@@ -84,7 +84,8 @@ void CarteBase::_filon(ChampVu& v, Noeud3D& racine, const FicheChamp& f) {
     const double a = alea.reel() * moteur::DEUX_PI;
     const double d = alea.reel(0.0, 0.62 * R);
     const float h = static_cast<float>(alea.reel(3.5, 9.0) * (1.3 - d / R));
-    const Couleur c = pale.melange(sombre, static_cast<float>(alea.reel()));
+    const float teinte = static_cast<float>(alea.reel());
+    const Couleur c = pale.melange(sombre, teinte);
     const float rb = static_cast<float>(alea.reel(2.2, 4.2));
     const float rh = static_cast<float>(alea.reel(0.6, 1.6));
     const float lb = static_cast<float>(alea.reel(1.5, 3.0));
@@ -156,9 +157,11 @@ void CarteBase::_culture(ChampVu& v, Noeud3D& racine, const FicheChamp& f) {
     const float z = -23.0f + 3.8f * i;
     double x = -37.0;
     while (x < 36.0) {
-      const double l = std::min(alea.reel(4.0, 9.0), 37.0 - x);
+      const double longueur = alea.reel(4.0, 9.0);
+      const double l = std::min(longueur, 37.0 - x);
       const float h = static_cast<float>(alea.reel(0.9, 1.4));
-      const Couleur c = or_.melange(or_terne, static_cast<float>(alea.reel()));
+      const float teinte = static_cast<float>(alea.reel());
+      const Couleur c = or_.melange(or_terne, teinte);
       G::boite(st, {static_cast<float>(x + l / 2), h / 2, z}, {static_cast<float>(l - 0.3), h, 2.2f}, c, 0.4f, 0.4f,
                0.3f);
       x += l;

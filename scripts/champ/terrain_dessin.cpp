@@ -606,7 +606,8 @@ void Terrain::_construire_arbres() {
       const double a = alea.reel(0.0, 2.0 * moteur::PI);
       // Le premier bruit du relief (graine 7) : tous les bois ont le même contour lobé.
       const double lobe = 0.85 + 0.25 * _bruit_a.valeur(300.0 * std::cos(a), 300.0 * std::sin(a));
-      const double d = std::sqrt(alea.reel()) * b.z * lobe;
+      const double u = alea.reel();
+      const double d = std::sqrt(u) * b.z * lobe;
       const bool conifere = alea.reel() < 0.55;
       const float s = static_cast<float>(alea.reel(0.75, 1.3));
       const glm::vec2 p(b.x + static_cast<float>(std::cos(a) * d), b.y + static_cast<float>(std::sin(a) * d));
@@ -619,7 +620,8 @@ void Terrain::_construire_arbres() {
     const double z = Terrain::route_z(x) + cote * alea.reel(11.0, 16.0);
     if (Terrain::dist_riviere(x, z) < Terrain::LIT_RIVIERE + 18.0) continue;
     if (glm::distance(glm::vec2(x, z), village_centre) < Terrain::VILLAGE_RAYON) continue;
-    feuillus.push_back({{static_cast<float>(x), static_cast<float>(z)}, static_cast<float>(alea.reel(0.8, 1.2))});
+    const float s = static_cast<float>(alea.reel(0.8, 1.2));
+    feuillus.push_back({{static_cast<float>(x), static_cast<float>(z)}, s});
   }
   const MateriauSurface vent = _nouveau_materiau("decor");
   vent->eclairage_sommets = true;
@@ -679,8 +681,10 @@ void Terrain::_construire_talus() {
       if (k == n - 1) Geo::_quad_oriente(st, pied_p1, crete_p1, crete_m1, pied_m1, d3, terre.assombrie(0.15f));
     }
     for (float dist = 1.5f; dist < l - 1.0f;) {
-      const glm::vec2 p = t.a + d * dist + s * static_cast<float>(alea.reel(-0.4, 0.4));
-      buissons.push_back({p, static_cast<float>(alea.reel(0.9, 1.35))});
+      const float ecart = static_cast<float>(alea.reel(-0.4, 0.4));
+      const glm::vec2 p = t.a + d * dist + s * ecart;
+      const float taille = static_cast<float>(alea.reel(0.9, 1.35));
+      buissons.push_back({p, taille});
       dist += static_cast<float>(alea.reel(2.0, 3.2));
     }
   }

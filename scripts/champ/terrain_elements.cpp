@@ -108,7 +108,8 @@ void Terrain::_placer_maisons() {
       const double bx = village_centre.x + dir.x * le_long;
       const glm::dvec2 base(bx, route_z(bx));
       Parcelle p;
-      p.centre = base + cote * double(s) * alea.reel(16.0, 22.0);
+      const double ecart = alea.reel(16.0, 22.0);
+      p.centre = base + cote * double(s) * ecart;
       p.angle = angle_route;
       p.taille.x = alea.reel(9.0, 13.0);
       p.taille.y = alea.reel(7.0, 9.0);
@@ -144,7 +145,8 @@ void Terrain::_placer_maisons() {
     m.angle = static_cast<float>(p.angle);
     m.taille = glm::vec2(p.taille);
     m.haut = static_cast<float>(alea.reel(4.5, 7.0));
-    m.mur = mur_a.melange(mur_b, static_cast<float>(alea.reel()));
+    const float teinte = static_cast<float>(alea.reel());
+    m.mur = mur_a.melange(mur_b, teinte);
     m.toit = toits[alea.brut() % 3];
     maisons.push_back(m);
   }

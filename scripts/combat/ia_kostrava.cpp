@@ -322,7 +322,7 @@ void IAKostrava::renfort_arrive(Unite& u) {
 void IAKostrava::_guetter() {
   Unite* g = guetteur.get();
   if (!jeu || !jeu->terrain || !_vivant(g) || !g->deguise || !g->route.empty()) return;
-  auto& alea = moteur::Aleatoire::partage();
+  moteur::Aleatoire& alea = jeu->alea;
   if (alea.reel() > 0.25) return;
   const double a = alea.reel(0.0, 2.0 * moteur::PI);
   const double r = alea.reel(15.0, 80.0);

@@ -43,7 +43,12 @@
 
 namespace jeu {
 
-Principal::Principal() : Noeud3D("principal") {}
+Principal::Principal() : Noeud3D("principal"), alea_presentation(std::make_shared<moteur::Aleatoire>()) {
+  // Deux tirages nommés, dans cet ordre : la graine est la même quel que soit le compilateur.
+  const std::uint64_t haut = moteur::Aleatoire::partage().brut();
+  const std::uint64_t bas = moteur::Aleatoire::partage().brut();
+  semer((haut << 32) | bas);
+}
 Principal::~Principal() = default;
 
 // Crée le composant, lui donne la racine, puis l'accroche : son propre démarrage peut lire
@@ -55,6 +60,13 @@ T* Principal::_composant(moteur::Lien<T>& lien) {
   T* p = ajouter(std::move(c));
   lien = p;
   return p;
+}
+
+void Principal::semer(std::uint64_t g) {
+  graine = g;
+  alea.regler_graine(g);
+  // Une autre suite que celle de la simulation, tirée de la même graine.
+  alea_presentation->regler_graine(g ^ 0x5EC0A11EFFE75ull);
 }
 
 void Principal::pret() {
@@ -85,6 +97,7 @@ void Principal::pret() {
   }
   // 8. Effets visuels.
   effets = creer<Effets>();
+  effets->alea = alea_presentation;
   // 9. Déploiement.
   _placer_unites();
   // 10. Les composants, dans leur ordre fixe.

@@ -13,6 +13,7 @@
 #include <glm/glm.hpp>
 
 #include "moteur/donnees/json.h"
+#include "moteur/maths/aleatoire.h"
 #include "moteur/maths/couleur.h"
 #include "moteur/noyau/noeud3d.h"
 #include "moteur/base/objet.h"
@@ -113,12 +114,11 @@ class Principal : public moteur::Noeud3D {
   std::vector<moteur::Lien<Unite>> unites;
   std::vector<moteur::Lien<Unite>> selection;
   double temps = 0.0;
-  // Pas de la bataille faits (le pas en cours compris) ; l'empreinte de l'état tous les PAS_EMPREINTE.
+  // Pas de la bataille faits (le pas en cours compris) ; l'empreinte de l'état tous les `pas_empreinte`
+  // pas (chaque seconde de jeu par défaut), gardée dans `empreintes`.
   std::uint64_t tics = 0;
-  static constexpr std::uint64_t PAS_EMPREINTE = 30;
+  std::uint64_t pas_empreinte = 30;
   std::vector<std::uint64_t> empreintes;
-  // Empreinte de l'état de la bataille (positions, santé, munitions, carburant, sorts, ressources).
-  std::uint64_t empreinte() const;
   bool fini = false;
   int vainqueur = -1;
   double vitesse_jeu = 2.0;
@@ -142,6 +142,24 @@ class Principal : public moteur::Noeud3D {
   double _t_releve = 0.0;
   bool _premier_contact = false;
   std::vector<moteur::Lien<moteur::Noeud>> _mis_de_cote;
+
+  // --- Hasard de la bataille ---
+  // La graine de la bataille, prise au générateur commun du programme à la création de la racine
+  // (semé par le système, ou par l'essai qui veut une bataille répétable) : tout le hasard de la
+  // bataille en découle, et rien d'autre ne lit le générateur commun.
+  std::uint64_t graine = 0;
+  // Le hasard de la simulation : tirs, dégâts, choix de l'adversaire, placements, tout ce qui change
+  // la bataille.
+  moteur::Aleatoire alea;
+  // Celui de la présentation (effets, débris, tourelle soufflée) : un tirage de plus ici ne change
+  // rien à la bataille. Partagé avec les effets, qui existent aussi sans bataille.
+  std::shared_ptr<moteur::Aleatoire> alea_presentation;
+  // Resème les deux générateurs depuis `g`, qui devient la graine de la bataille.
+  void semer(std::uint64_t g);
+  // Empreinte de l'état de la bataille sur 64 bits : chaque unité (type, camp, position, cap, points
+  // de vie, munitions, carburant, stock, sort), chaque camp de la logistique (ressources, état) et la
+  // fin. Les réels comptent par leurs bits : deux empreintes égales disent deux états identiques.
+  std::uint64_t empreinte() const;
 
   // Taille de rendu forcée demandée par « --rendu LxH » (vide sans).
   std::optional<glm::ivec2> rendu_force;

@@ -54,8 +54,8 @@ void Principal::tic(double pas) {
     moteur::echeance(_t_regles, 0.5);
     _regles();
   }
-  // L'empreinte de l'état, tous les PAS_EMPREINTE pas.
-  if (tics % PAS_EMPREINTE == 0) empreintes.push_back(empreinte());
+  // L'empreinte de l'état, tous les `pas_empreinte` pas.
+  if (pas_empreinte > 0 && tics % pas_empreinte == 0) empreintes.push_back(empreinte());
 }
 
 double Principal::grace_ecoulee() const {
@@ -144,45 +144,3 @@ void Principal::retour_base() {
 
 }  // namespace jeu
 
-namespace jeu {
-
-namespace {
-// FNV-1a sur les octets exacts des valeurs : deux états égaux au bit près, et eux seuls, se confondent.
-struct Hachage {
-  std::uint64_t h = 1469598103934665603ull;
-  template <class T>
-  void v(const T& x) {
-    const auto* o = reinterpret_cast<const unsigned char*>(&x);
-    for (std::size_t i = 0; i < sizeof(T); ++i) h = (h ^ o[i]) * 1099511628211ull;
-  }
-};
-}  // namespace
-
-std::uint64_t Principal::empreinte() const {
-  Hachage e;
-  e.v(tics);
-  for (const Unite* u : liste_unites()) {
-    const glm::vec3 p = u->position();
-    e.v(p.x);
-    e.v(p.y);
-    e.v(p.z);
-    e.v(u->lacet);
-    e.v(u->pv);
-    e.v(u->munitions);
-    e.v(u->carburant);
-    const std::uint8_t sorts = static_cast<std::uint8_t>(u->vivant | u->retiree << 1 | u->abandonnee << 2 | u->tombee << 3 |
-                                                         u->rentree << 4 | u->recuperee << 5);
-    e.v(sorts);
-  }
-  if (logistique)
-    for (int c = 0; c < 2; ++c) {
-      const CampLogistique& l = logistique->camp(c);
-      e.v(l.res_sur_place);
-      e.v(l.res_en_route);
-      e.v(l.res_arrivees);
-      e.v(l.res_perdues);
-    }
-  return e.h;
-}
-
-}  // namespace jeu

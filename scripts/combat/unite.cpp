@@ -183,7 +183,7 @@ void Unite::configurer(Principal* p_jeu, const std::string& p_type, int p_camp, 
   if (terrain) pose.y = terrain->hauteur(pos.x, pos.z);
   regler_position(pose);
   orbite_centre = pos;
-  recharge = moteur::Aleatoire::partage().reel(0.0, donnees->recharge);
+  recharge = alea().reel(0.0, donnees->recharge);
   auto c = CARBURANT.find(p_type);
   carburant_max = c != CARBURANT.end() ? c->second : 0.0;
   carburant = carburant_max;
@@ -192,6 +192,16 @@ void Unite::configurer(Principal* p_jeu, const std::string& p_type, int p_camp, 
   munitions = munitions_max;
   if (donnees->ravitailleur) stock = p_type == "fourmi" ? STOCK_FOURMI : STOCK_CASTOR;
   if (donnees->depanneur) canon_angle = 0.3;  // flèche levée
+}
+
+moteur::Aleatoire& Unite::alea() {
+  if (Principal* p = jeu.get()) return p->alea;
+  return _alea_seule;
+}
+
+moteur::Aleatoire& Unite::alea_presentation() {
+  if (Principal* p = jeu.get()) return *p->alea_presentation;
+  return _alea_seule_presentation;
 }
 
 bool Unite::est_combattante() const {

@@ -16,6 +16,7 @@
 
 #include <glm/glm.hpp>
 
+#include "moteur/maths/aleatoire.h"
 #include "moteur/noyau/noeud3d.h"
 #include "moteur/base/objet.h"
 #include "moteur/base/signal.h"
@@ -127,6 +128,11 @@ class Unite : public moteur::Noeud3D {
   // la racine `p_jeu` ; l'unité est posée à la hauteur du terrain sous `pos` (sans racine ni terrain,
   // à `pos` tel quel).
   void configurer(Principal* p_jeu, const std::string& p_type, int p_camp, glm::vec3 pos, double cap);
+
+  // Le hasard de la simulation et celui de la présentation : ceux de la racine de la bataille, ou
+  // hors bataille deux suites propres à l'unité, de graines fixes (une unité seule se répète).
+  moteur::Aleatoire& alea();
+  moteur::Aleatoire& alea_presentation();
 
   // --- Ordres donnés à l'unité (mouvement) ---
   // La route devient `points` (liste gardée telle quelle), plafond de vitesse `plafond` (0 : aucun).
@@ -412,6 +418,12 @@ class Unite : public moteur::Noeud3D {
   double _lacet_vu = 0.0;
   glm::vec3 _decalage_vu{0.0f};
   void _interpoler();
+  // Bouche du canon sur la caisse au repos (axes de l'unité, tourelle droite), relevée sur le modèle au
+  // démarrage ; sans modèle, 2 m au-dessus de l'unité.
+  glm::vec3 _bouche_locale{0.0f, 2.0f, 0.0f};
+  glm::vec3 _bouche_simulee() const;
+  moteur::Aleatoire _alea_seule{0x5E01E};
+  moteur::Aleatoire _alea_seule_presentation{0x5E01E ^ 0x5EC0A11EFFE75ull};
   void _suivre_ordre(double delta);
   void _conduire(double delta);
   void _voler(double delta);

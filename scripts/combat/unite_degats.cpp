@@ -96,7 +96,8 @@ void Unite::subir(double degats, glm::vec3 origine, const std::string& arme, Uni
   // 6. Progression en ligne ; 7. le facteur d'escorte des robots arrive avec eux.
   f *= facteur_progression(*this, arme, auteur);
   // 8. Dispersion.
-  double reel = degats * f * moteur::Aleatoire::partage().reel(0.85, 1.15);
+  const double dispersion = alea().reel(0.85, 1.15);
+  double reel = degats * f * dispersion;
   // 9. Excédent au-delà des points de vie restants.
   const double exces = reel - pv;
   reel = std::min(reel, pv);
@@ -127,14 +128,13 @@ double Unite::chance_irreparable(double exces, bool carrousel) {
 bool Unite::est_irreparable(double excedent) {
   if (est_fixe() || aerien || est_infanterie()) return false;
   const double fraction = excedent / std::max(pv_max, 1.0);
-  return moteur::Aleatoire::partage().reel() < chance_irreparable(fraction, donnees->carrousel);
+  return alea().reel() < chance_irreparable(fraction, donnees->carrousel);
 }
 
 void Unite::_detruire(bool en_morceaux) {
   // Une seule destruction, même quand deux coups mortels arrivent dans la même image.
   if (_detruite) return;
   _detruite = true;
-  auto& alea = moteur::Aleatoire::partage();
   Effets* fx = jeu ? jeu->effets.get() : nullptr;
   // 1. Hors de combat.
   vivant = false;
@@ -193,6 +193,8 @@ void Unite::_detruire(bool en_morceaux) {
               },
               0.0, 1.0, 2.5)
           .avec(moteur::Adoucissement::quad, moteur::Sens::entree)
+          // La chute déplace l'unité : elle suit les pas de la simulation.
+          .aux_tics()
           .rappel([moi]() {
             Unite* u = moi.get();
             if (u && u->jeu && u->jeu->effets) u->jeu->effets->explosion(u->position(), false);
@@ -203,8 +205,9 @@ void Unite::_detruire(bool en_morceaux) {
     }
   } else {
     if (!est_fixe() && !est_logistique()) epave_etat = "carte";
-    // Tourelle de travers.
+    // Tourelle de travers (présentation seule).
     if (tour) {
+      moteur::Aleatoire& alea = alea_presentation();
       glm::vec3 r = tour->rotation();
       r.x = static_cast<float>(alea.reel(-0.25, 0.25));
       r.y += static_cast<float>(alea.reel(-0.6, 0.6));
@@ -221,7 +224,8 @@ void Unite::_detruire(bool en_morceaux) {
 void Unite::_lancer_tourelle() {
   moteur::Noeud3D* tour = modele ? modele->tourelle.get() : nullptr;
   if (!tour) return;
-  auto& alea = moteur::Aleatoire::partage();
+  // Un vol qu'on regarde : aucune règle ne lit la tourelle.
+  moteur::Aleatoire& alea = alea_presentation();
   // 1. La tourelle passe sous l'unité elle-même, à sa place dans le monde.
   const glm::mat4 monde = tour->matrice_globale();
   const glm::mat4 local = glm::inverse(matrice_globale()) * monde;
@@ -244,13 +248,16 @@ void Unite::_lancer_tourelle() {
   v.sommet = alea.reel(18.0, 24.0);
   v.duree = alea.reel(2.4, 3.0);
   // 3. Culbute.
-  glm::vec3 axe(static_cast<float>(alea.reel(-1.0, 1.0)), static_cast<float>(alea.reel(0.3, 1.0)),
-                static_cast<float>(alea.reel(-1.0, 1.0)));
-  v.axe = glm::normalize(axe);
+  const float axe_x = static_cast<float>(alea.reel(-1.0, 1.0));
+  const float axe_y = static_cast<float>(alea.reel(0.3, 1.0));
+  const float axe_z = static_cast<float>(alea.reel(-1.0, 1.0));
+  v.axe = glm::normalize(glm::vec3(axe_x, axe_y, axe_z));
   v.tours = alea.reel(2.5, 4.0);
   v.base_depart = rotation_seule(local);
-  const glm::mat4 virage = glm::rotate(glm::mat4(1.0f), static_cast<float>(alea.reel(0.0, 2.0 * moteur::PI)), {0, 1, 0});
-  const glm::mat4 penche = glm::rotate(glm::mat4(1.0f), static_cast<float>(alea.reel(-0.5, 0.5)), {0, 0, -1});
+  const float angle_virage = static_cast<float>(alea.reel(0.0, 2.0 * moteur::PI));
+  const float angle_penche = static_cast<float>(alea.reel(-0.5, 0.5));
+  const glm::mat4 virage = glm::rotate(glm::mat4(1.0f), angle_virage, {0, 1, 0});
+  const glm::mat4 penche = glm::rotate(glm::mat4(1.0f), angle_penche, {0, 0, -1});
   v.base_finale = glm::mat3(penche) * glm::mat3(virage) * v.base_depart;
   tourelle_sommet = 0.0;
   // 4. Le vol ; 5. l'impact au sol à l'arrivée.

@@ -51,7 +51,7 @@ void Unite::pret() {
   // 5. En vol : altitude propre à chaque appareil et place sur le cercle.
   glm::vec3 p = position();
   if (aerien) {
-    auto& alea = moteur::Aleatoire::partage();
+    moteur::Aleatoire& alea = this->alea();
     _altitude = 115.0 + alea.reel(0.0, 15.0);
     p.y = static_cast<float>((terrain ? terrain->hauteur_sol(p.x, p.z) : 0.0) + _altitude);
     regler_position(p);
@@ -61,6 +61,14 @@ void Unite::pret() {
   _derniere_pos = p;
   _interpoler();
   _poser(0.0);
+  // La bouche relevée sur le modèle posé, tourelle droite.
+  if (modele)
+    if (auto* bo = modele->bouche.get(); bo && std::abs(tourelle_lacet) < 1e-9) {
+      const glm::vec3 d = bo->position_globale() - position();
+      const double c = std::cos(lacet), s = std::sin(lacet);
+      // Le monde ramené aux axes de l'unité (rotation inverse du cap).
+      _bouche_locale = {static_cast<float>(d.x * c - d.z * s), d.y, static_cast<float>(d.x * s + d.z * c)};
+    }
 }
 
 void Unite::maj_deguisement() {

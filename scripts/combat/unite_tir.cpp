@@ -173,17 +173,29 @@ double Unite::_viser(const glm::vec3* point, bool aerienne, double delta) {
   return ecart;
 }
 
+glm::vec3 Unite::_bouche_simulee() const {
+  const double a = lacet + tourelle_lacet;
+  const double c = std::cos(a), s = std::sin(a);
+  const glm::vec3& b = _bouche_locale;
+  return position() + glm::vec3(static_cast<float>(b.x * c + b.z * s), b.y, static_cast<float>(-b.x * s + b.z * c));
+}
+
 void Unite::_tirer(Unite& c) {
-  auto& alea = moteur::Aleatoire::partage();
+  moteur::Aleatoire& alea = this->alea();
   // 1. et 2. Expérience, rechargement et munitions.
   const int b = niveau - 1;
-  recharge = donnees->recharge * alea.reel(0.9, 1.1) * (1.0 - 0.04 * b);
+  const double ecart_recharge = alea.reel(0.9, 1.1);
+  recharge = donnees->recharge * ecart_recharge * (1.0 - 0.04 * b);
   a_tire_depuis = 0.0;
   if (munitions_max > 0) --munitions;
   // 3. Le tirage.
-  const bool touche = alea.reel() < chance_toucher(c);
+  const double tirage = alea.reel();
+  const bool touche = tirage < chance_toucher(c);
   // 4. Trajectoire : de la bouche à la cible, écartée au sol quand le coup manque.
-  glm::vec3 depart = position() + glm::vec3(0.0f, 2.0f, 0.0f);
+  // La bouche de la simulation : sa place sur la caisse au repos, tournée du cap et de la tourelle (le
+  // modèle montré, lui, est posé entre deux pas et lissé sur la pente : il ne décide pas du vol).
+  const glm::vec3 depart_sim = _bouche_simulee();
+  glm::vec3 depart = depart_sim;
   if (modele)
     if (auto* bo = modele->bouche.get()) depart = bo->position_globale();
   glm::vec3 impact = c.position() + glm::vec3(0.0f, c.aerien ? 0.0f : 1.2f, 0.0f);
@@ -208,7 +220,7 @@ void Unite::_tirer(Unite& c) {
   const glm::vec3 origine = position();
   // 8. L'arrivée, après le vol, sur une minuterie à un coup de l'unité comptée en pas : elle meurt avec
   // le tireur et s'arrête avec la pause ; la cible n'est tenue que par un lien.
-  const double vol = glm::distance(depart, impact) / (lourd ? VITESSE_CANON : VITESSE_MITRAILLEUSE);
+  const double vol = glm::distance(depart_sim, impact) / (lourd ? VITESSE_CANON : VITESSE_MITRAILLEUSE);
   moteur::Lien<Unite> cible(&c);
   const std::string arme = donnees->arme;
   auto arrivee = [this, cible, touche, impact, origine, degats, arme, lourd]() {

@@ -60,8 +60,8 @@ void Unite::_voler(double delta) {
   // 3. Brouillé : le centre dérive et le cercle respire, sur l'horloge de la bataille.
   const double ms = (jeu ? jeu->temps : 0.0) * 1000.0;
   if (brouille) {
-    auto& alea = moteur::Aleatoire::partage();
-    const double ax = alea.reel(-1.0, 1.0), az = alea.reel(-1.0, 1.0);
+    const double ax = alea().reel(-1.0, 1.0);
+    const double az = alea().reel(-1.0, 1.0);
     _derive += glm::vec3(static_cast<float>(ax), 0.0f, static_cast<float>(az)) * static_cast<float>(6.0 * delta);
     const float l = glm::length(_derive);
     if (l > 14.0f) _derive *= 14.0f / l;

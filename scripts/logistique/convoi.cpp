@@ -304,7 +304,7 @@ void Logistique::_remplacement_arrive(int c, const std::string& type) {
   Principal* p = jeu.get();
   CampLogistique& cl = camp(c);
   if (!p) return;
-  const double a = moteur::Aleatoire::partage().reel(0.0, 2.0 * 3.14159265358979);
+  const double a = p->alea.reel(0.0, 2.0 * 3.14159265358979);
   const glm::vec3 pos = cl.base_pos + glm::vec3(float(32.0 * std::cos(a)), 0.0f, float(32.0 * std::sin(a)));
   Unite* u = p->_nouvelle(type, c, pos, cl.base ? cl.base->lacet : 0.0);
   if (!u) return;

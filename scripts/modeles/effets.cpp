@@ -24,8 +24,17 @@ namespace {
 
 constexpr float PI_F = static_cast<float>(moteur::PI);
 
-moteur::Aleatoire& alea() { return moteur::Aleatoire::partage(); }
-float hasard(double a, double b) { return static_cast<float>(alea().reel(a, b)); }
+constexpr std::uint64_t GRAINE_SANS_BATAILLE = 0xEFFE75;
+
+float hasard(moteur::Aleatoire& g, double a, double b) { return static_cast<float>(g.reel(a, b)); }
+// Trois tirages dans l'ordre x, y, z (jamais dans les arguments d'un constructeur, dont l'ordre
+// d'évaluation n'est pas fixé).
+V hasard3(moteur::Aleatoire& g, V bas, V haut) {
+  const float x = hasard(g, bas.x, haut.x);
+  const float y = hasard(g, bas.y, haut.y);
+  const float z = hasard(g, bas.z, haut.z);
+  return V(x, y, z);
+}
 
 moteur::Arbre* arbre_de(const moteur::Noeud* n) {
   return n->arbre() ? n->arbre() : moteur::Arbre::courant();
@@ -51,7 +60,7 @@ moteur::MaillagePartage boite_trace(V taille) {
 
 // Réglages communs des émetteurs : vers le haut dans la dispersion, sans ombre, graine variée.
 void regler_emetteur(Particules& p, int nombre, float vie, const MateriauPartage& m, std::vector<C4> couleurs,
-                     float carre, float dispersion, float v_min, float v_max, V gravite) {
+                     float carre, float dispersion, float v_min, float v_max, V gravite, std::uint32_t graine) {
   p.nombre = nombre;
   p.duree_vie = vie;
   p.materiau = m;
@@ -63,12 +72,13 @@ void regler_emetteur(Particules& p, int nombre, float vie, const MateriauPartage
   p.vitesse_max = v_max;
   p.gravite = gravite;
   p.dans_monde = true;
-  p.regler_graine(alea().brut());
+  p.regler_graine(graine);
 }
 
 }  // namespace
 
-Effets::Effets(std::string nom) : Noeud3D(std::move(nom)) {
+Effets::Effets(std::string nom)
+    : Noeud3D(std::move(nom)), alea(std::make_shared<moteur::Aleatoire>(GRAINE_SANS_BATAILLE)) {
   _r.tache = moteur::texture_degrade_radial(
       64, {{0.0f, C4(1, 1, 1, 1)}, {0.45f, C4(1, 1, 1, 0.75f)}, {1.0f, C4(1, 1, 1, 0)}});
   _r.fumee = materiau_particules(_r.tache, moteur::Melange::alpha);
@@ -117,8 +127,9 @@ const MateriauPartage& Effets::materiau_debris(const Couleur& c) {
 Particules* Effets::_gerbe(const ReglagesGerbe& r) {
   auto* p = creer<Particules>(_nom_unique("Gerbe"));
   const float carre = _carre(r.taille * (r.croissance[1] + r.croissance[2]) / 2.0f);
+  const std::uint32_t graine = alea->brut();
   regler_emetteur(*p, r.nombre, r.vie, r.materiau, r.couleurs, carre, r.dispersion, r.vitesse_min, r.vitesse_max,
-                  {0, r.gravite, 0});
+                  {0, r.gravite, 0}, graine);
   p->un_coup = true;
   p->explosivite = 0.92f;
   p->aleatoire = 0.5f;
@@ -137,8 +148,9 @@ Particules* Effets::_gerbe(const ReglagesGerbe& r) {
 void Effets::_eclair(glm::vec3 point, float taille, double duree, bool lumiere) {
   // Une seule particule immobile : elle s'efface par la rampe de couleurs et grandit par son carré.
   auto* e = creer<Particules>(_nom_unique("Eclair"));
+  const std::uint32_t graine = alea->brut();
   regler_emetteur(*e, 1, static_cast<float>(duree), _r.eclair, {C4(1, 1, 1, 1), C4(1, 1, 1, 0)}, taille, 0.0f, 0.0f,
-                  0.0f, V(0.0f));
+                  0.0f, V(0.0f), graine);
   e->un_coup = true;
   e->explosivite = 1.0f;
   e->regler_position(point);
@@ -202,7 +214,7 @@ void Effets::tir(glm::vec3 depart, glm::vec3 impact, bool lourd, bool) {
   _eclair(depart + 0.5f * d, 1.6f, 0.06);
   // Trois traçantes fines à 70 ms d'écart, chacune un peu à côté du point visé.
   auto lancer = [this, depart, impact] {
-    const V vise = impact + V(hasard(-2, 2), hasard(-1, 1), hasard(-2, 2));
+    const V vise = impact + hasard3(*alea, V(-2, -1, -2), V(2, 1, 2));
     _trace(depart, vise, _r.trace_legere, 800.0);
   };
   lancer();
@@ -253,8 +265,9 @@ Noeud3D* Effets::jet_feu(Noeud3D* unite, double duree) {
   auto* jet = unite->creer<Noeud3D>("JetFeu");
   jet->regler_position({0, 2.2f, 0});
   auto* p = jet->creer<Particules>("Flammes");
+  const std::uint32_t graine = alea->brut();
   regler_emetteur(*p, 60, 1.1f, _r.feu, {C4(1, 0.95f, 0.7f, 1), C4(1, 0.55f, 0.12f, 0.9f), C4(0.5f, 0.15f, 0.02f, 0)},
-                  _carre(2.6f), 7.0f, 16, 26, {0, -3.0f, 0});
+                  _carre(2.6f), 7.0f, 16, 26, {0, -3.0f, 0}, graine);
   p->amortissement_min = 2.0f;
   p->amortissement_max = 4.0f;
   p->echelle_min = 1.6f;
@@ -275,15 +288,17 @@ Noeud3D* Effets::fumee_epave(Noeud3D* unite) {
   auto* f = unite->creer<Noeud3D>("FumeeEpave");
   f->regler_position({0, 2.5f, 0});
   auto* fumee = f->creer<Particules>("Fumee");
+  const std::uint32_t graine_fumee = alea->brut();
   regler_emetteur(*fumee, 30, 9.0f, _r.fumee,
                   {C4(0.08f, 0.075f, 0.07f, 0), C4(0.1f, 0.095f, 0.09f, 0.85f), C4(0.28f, 0.27f, 0.26f, 0)}, 9.0f, 12, 3,
-                  5, {2.2f, 0.6f, 0.8f});
+                  5, {2.2f, 0.6f, 0.8f}, graine_fumee);
   fumee->echelle_min = 4.5f;
   fumee->echelle_max = 7.5f;
   fumee->courbe_echelle = {0.4f, 1.4f, 2.6f};
   auto* feu = f->creer<Particules>("Feu");
+  const std::uint32_t graine_feu = alea->brut();
   regler_emetteur(*feu, 10, 0.8f, _r.feu, {C4(1, 0.8f, 0.4f, 0.9f), C4(1, 0.35f, 0.08f, 0.6f), C4(0.3f, 0.1f, 0, 0)},
-                  _carre(2.2f), 20, 1.5f, 3, {0, 2, 0});
+                  _carre(2.2f), 20, 1.5f, 3, {0, 2, 0}, graine_feu);
   feu->echelle_min = 1.2f;
   feu->echelle_max = 2.2f;
   feu->courbe_echelle = {1.0f, 0.8f, 0.2f};
@@ -319,6 +334,7 @@ Noeud3D* Effets::debris(Noeud3D* unite, const PaletteCamp& palette) {
   const float y_unite = monde_unite[3].y;
   const Unite* u = dynamic_cast<const Unite*>(unite);
   moteur::Arbre* a = arbre_de(this);
+  moteur::Aleatoire& g = *alea;
   for (int i = 0; i < 30; ++i) {
     const bool roue = i % 7 == 0, caisse = i == 1;
     V taille;
@@ -327,14 +343,16 @@ Noeud3D* Effets::debris(Noeud3D* unite, const PaletteCamp& palette) {
       taille = {1.3f, 0.45f, 1.3f};
       c = {0.12f, 0.12f, 0.12f};
     } else {
-      taille = caisse ? V(2.6f, 0.9f, 2.4f) : V(hasard(0.6, 2.4), hasard(0.15, 0.6), hasard(0.5, 2.0));
+      taille = caisse ? V(2.6f, 0.9f, 2.4f) : hasard3(g, V(0.6f, 0.15f, 0.5f), V(2.4f, 0.6f, 2.0f));
       c = teintes[i % 5];
     }
     auto* piece = d->creer<InstanceMaillage>(roue ? _r.roue_debris : _r.boite_debris, materiau_debris(c), "Piece");
     piece->regler_echelle(taille);
-    const V depart(hasard(-1, 1), 1.8f, hasard(-1, 1));
-    const float angle = hasard(0, 2 * PI_F);
-    const float dist = caisse ? hasard(10, 16) : hasard(5, 26);
+    const float depart_x = hasard(g, -1, 1);
+    const float depart_z = hasard(g, -1, 1);
+    const V depart(depart_x, 1.8f, depart_z);
+    const float angle = hasard(g, 0, 2 * PI_F);
+    const float dist = caisse ? hasard(g, 10, 16) : hasard(g, 5, 26);
     const float lx = std::cos(angle) * dist, lz = std::sin(angle) * dist;
     float sol = 0.0f;
     if (u && u->terrain) {
@@ -342,10 +360,10 @@ Noeud3D* Effets::debris(Noeud3D* unite, const PaletteCamp& palette) {
       sol = u->terrain->hauteur(w.x, w.z) - y_unite;
     }
     const V arrivee(lx, sol + taille.y / 2, lz);
-    const float arc = caisse ? 28.0f : hasard(8, 22);
-    const double duree = hasard(1.1, 2.0);
-    const V finale(hasard(-0.5, 0.5), hasard(0, 2 * PI_F), hasard(-0.5, 0.5));
-    const V vrille(hasard(-9, 9), hasard(-9, 9), hasard(-9, 9));
+    const float arc = caisse ? 28.0f : hasard(g, 8, 22);
+    const double duree = hasard(g, 1.1, 2.0);
+    const V finale = hasard3(g, V(-0.5f, 0.0f, -0.5f), V(0.5f, 2 * PI_F, 0.5f));
+    const V vrille = hasard3(g, V(-9.0f), V(9.0f));
     auto pose = [piece, depart, arrivee, arc, finale, vrille](double fd) {
       const float f = static_cast<float>(fd);
       V p = depart + (arrivee - depart) * f;

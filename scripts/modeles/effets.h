@@ -5,11 +5,13 @@
 // et matériaux : une rafale ne crée aucun objet graphique neuf.
 #include <array>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <glm/glm.hpp>
 
+#include "moteur/maths/aleatoire.h"
 #include "moteur/noyau/noeud3d.h"
 #include "moteur/scene/maillage.h"
 #include "moteur/scene/materiau.h"
@@ -36,6 +38,10 @@ struct ReglagesGerbe {
 class Effets : public moteur::Noeud3D {
  public:
   explicit Effets(std::string nom = "Effets");
+
+  // Le hasard des effets : celui de la présentation de la bataille, que la racine y branche ; sans
+  // bataille, une suite propre de graine fixe.
+  std::shared_ptr<moteur::Aleatoire> alea;
 
   // Départ d'un coup : lourd (lueur, fumée, poussière, une traçante) ou léger (trois traçantes fines).
   void tir(glm::vec3 depart, glm::vec3 impact, bool lourd, bool touche = false);

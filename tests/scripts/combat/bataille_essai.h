@@ -50,7 +50,8 @@ struct BatailleEssai {
     if (virtuel_pose) moteur::Horloges::desactiver_virtuel();
   }
   jeu::Campagne& campagne() { return *arbre.racine().trouver_type<jeu::Campagne>("Campagne"); }
-  // Ouvre la bataille (la faction donnée, le générateur commun semé pour que tout se répète).
+  // Ouvre la bataille (la faction donnée, le générateur commun semé : la graine de la bataille, qui
+  // y est prise, est toujours la même et tout se répète).
   jeu::Principal* ouvrir(const std::string& faction = "arvel", std::vector<std::string> options = {"--partie-rapide"}) {
     jeu::Factions::joueur = faction;
     moteur::Aleatoire::partage().regler_graine(1234);

@@ -36,11 +36,11 @@ glm::vec3 autour(double d, double angle_deg) {
   return {static_cast<float>(-std::sin(a) * d), 0.0f, static_cast<float>(-std::cos(a) * d)};
 }
 
-// Une bataille vide sur le vrai terrain, générateur commun semé.
+// Une bataille vide sur le vrai terrain, son hasard semé.
 struct Champ : essai::BatailleVision {
   Champ() {
     vider();
-    moteur::Aleatoire::partage().regler_graine(42);
+    p->semer(42);
   }
   void avancer(double s, double image = 1.0 / 30.0) {
     arbre.executer_images(static_cast<int>(std::lround(s / image)), image / arbre.echelle_temps());
@@ -104,9 +104,9 @@ TEST(Combat, BlindageSelonLeCoteEtMitrailleuse) {
   // Une origine confondue avec l'unité compte comme le flanc.
   EXPECT_DOUBLE_EQ(bastion->facteur_blindage({0, 0, 0}), 0.55);
   // Un « furet » de dos sur un « tarkan » à découvert : 24 × 1 × 0,06, puis la dispersion.
-  moteur::Aleatoire::partage().regler_graine(5);
   auto tarkan = seule("tarkan", 1, {0, 0, 0});
   auto furet = seule("furet", 0, autour(100, 180));
+  tarkan->alea().regler_graine(5);
   tarkan->subir(24, furet->position(), "mitrailleuse", furet.get());
   const double perte = 760 - tarkan->pv;
   EXPECT_GE(perte, 1.44 * 0.85);
@@ -116,8 +116,8 @@ TEST(Combat, BlindageSelonLeCoteEtMitrailleuse) {
 // Expérience : un dixième des dégâts réels, 30 de plus au coup fatal ; tir ami sans expérience ni
 // « sous le feu ».
 TEST(Combat, ExperienceEtTirAmi) {
-  moteur::Aleatoire::partage().regler_graine(9);
   auto cible = seule("fusiliers", 1, {0, 0, 0});
+  cible->alea().regler_graine(9);
   auto tireur = seule("tarkan", 0, {200, 0, 0});
   cible->subir(100, tireur->position(), "canon", tireur.get());
   const double reel = 220 - cible->pv;
@@ -150,8 +150,8 @@ TEST(Combat, PaliersIrreparablesEtCarrousel) {
   }
   // Un coup juste mortel : soufflé trois fois sur dix pour un carrousel, jamais pour un « bastion » ;
   // jamais pour l'infanterie ni un aéronef, même très au-delà.
-  moteur::Aleatoire::partage().regler_graine(2024);
   auto tarkan = seule("tarkan", 0, {0, 0, 0});
+  tarkan->alea().regler_graine(2024);
   auto bastion = seule("bastion", 0, {0, 0, 0});
   auto inf = seule("fusiliers", 0, {0, 0, 0});
   auto drone = seule("frelon", 0, {0, 0, 0});
@@ -442,7 +442,7 @@ TEST(Combat, DuelDeCharsRepetable) {
       chars.push_back(b.poser("tarkan", 0, o + glm::vec2(0.0f, float(k * 20 - 20)), -1.5707963));
       chars.push_back(b.poser("lancier", 1, o + glm::vec2(220.0f, float(k * 20 - 20)), 1.5707963));
     }
-    moteur::Aleatoire::partage().regler_graine(777);
+    b.p->semer(777);
     duree = 0.0;
     auto vivants = [&](int camp) {
       int n = 0;

@@ -36,7 +36,7 @@ TEST(CombatImages, EchangeDeTirsTraçantesImpactEpaveEnFeu) {
   essai::BatailleVision b(&fenetre);
   b.vider();
   b.p->vision->actif = false;
-  moteur::Aleatoire::partage().regler_graine(11);
+  b.p->semer(11);
   jeu::Terrain& t = b.terrain();
   // Un terrain découvert de 240 m d'est en ouest.
   const glm::vec2 c = b.chercher([&](double x, double z) {
