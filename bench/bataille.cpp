@@ -32,7 +32,11 @@ namespace {
 
 DossierJetable dossier;
 
-glm::vec3 sur_route(double x) { return {float(x * Terrain::E), 0.0f, float(Terrain::route_z(x * Terrain::E))}; }
+// La bataille rapide des bancs se joue sur la petite carte.
+glm::vec3 sur_route(double x) {
+  const jeu::EchelleCarte e;
+  return {float(x * e.E), 0.0f, float(e.route_z(x * e.E))};
+}
 
 struct Bataille {
   std::unique_ptr<moteur::Arbre> arbre;

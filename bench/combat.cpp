@@ -56,7 +56,7 @@ void mesurer(benchmark::State& etat, const char* nom, bool ensemble, bool chrono
     return;
   }
   if (ensemble) {
-    partie.p->cam->distance = partie.p->cam->distance_voulue = jeu::CameraCommandement::DIST_MAX;
+    partie.p->cam->distance = partie.p->cam->distance_voulue = partie.p->cam->echelle.DIST_MAX;
     partie.p->cam->centrer_sur({0.0f, 0.0f, 0.0f}, true);
   }
   // Référence dans le même processus : la même vue sans l'interface de bataille.

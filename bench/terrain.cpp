@@ -19,24 +19,20 @@ void silence() {
 Terrain& petite() {
   static std::unique_ptr<Terrain> t = [] {
     silence();
-    Terrain::configurer(false);
     auto p = std::make_unique<Terrain>();
     p->construire();
     return p;
   }();
-  Terrain::configurer(false);
   return *t;
 }
 
 void construire(benchmark::State& etat, bool grand) {
   silence();
   for (auto _ : etat) {
-    Terrain::configurer(grand);
-    Terrain t;
+    Terrain t(jeu::EchelleCarte::de(grand));
     t.construire();
     benchmark::DoNotOptimize(t.hauteurs.data());
   }
-  Terrain::configurer(false);
 }
 void BM_construire_petite(benchmark::State& e) { construire(e, false); }
 void BM_construire_grande(benchmark::State& e) { construire(e, true); }

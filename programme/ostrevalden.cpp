@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
 
   jeu::installer_services(arbre);
   jeu::enregistrer_ecrans(arbre);
-  jeu::Principal::fabrique_robot = [] { return std::make_unique<jeu::RobotEssai>(); };
+  arbre.ajouter_extension(std::make_unique<jeu::FabriqueRobot>([] { return std::make_unique<jeu::RobotEssai>(); }));
   // Démarrage hors ligne sur la base arrière (qui démarre elle-même la base locale).
   auto* reseau = arbre.racine().trouver_type<jeu::Reseau>("Reseau");
   if (reseau->mode.empty()) reseau->mode = "hors_ligne";

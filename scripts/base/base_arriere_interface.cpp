@@ -90,8 +90,8 @@ void BaseArriere::demarrer() {
     if (auto* r = dynamic_cast<RobotBataille*>(a.service("RobotEssai"))) {
       robot = r;
       r->base_revenue(*this);
-    } else if (Principal::fabrique_robot) {
-      if (auto nouveau = Principal::fabrique_robot()) {
+    } else if (const auto fabrique = FabriqueRobot::fonction_de(a)) {
+      if (auto nouveau = fabrique()) {
         nouveau->regler_nom("RobotEssai");
         robot = ajouter(std::move(nouveau));
       }

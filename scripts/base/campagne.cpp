@@ -534,9 +534,9 @@ void Campagne::_lire_instantane(const Json& s) {
       m.jusqu = json_reel(*a, "jusqu", 0.0);
       m.carte = json_texte(*a, "carte", CARTE);
       // Les expéditions se jouent sur la petite carte : sa demi-largeur, quelle que soit la carte
-      // de la dernière bataille (DEMI / E vaut la demi-largeur de la petite carte sur les deux).
+      // de la dernière bataille.
       // Une position hors de la carte y est ramenée ; une position non finie devient celle de la base.
-      const double demi = Terrain::DEMI / Terrain::E;
+      const double demi = EchelleCarte::de(false).DEMI;
       if (!std::isfinite(m.x) || !std::isfinite(m.z)) {
         avertir(formater("sauvegarde : unité %d à une position illisible, ramenée à la base", u.id));
         m.x = Terrain::POINTS_RESERVES[0].x;

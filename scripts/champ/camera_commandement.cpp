@@ -27,15 +27,13 @@ constexpr std::size_t GLISSES_MAX = 12;
 constexpr std::int64_t FENETRE_LANCER_US = 120000;
 }  // namespace
 
-void CameraCommandement::configurer(bool grand) { DIST_MAX = grand ? 9000.0 : 950.0; }
-
-CameraCommandement::CameraCommandement(std::string nom) : Noeud3D(std::move(nom)) {
+CameraCommandement::CameraCommandement(std::string nom, const EchelleCarte& e) : Noeud3D(std::move(nom)), echelle(e) {
   // La caméra se pilote aussi pendant la pause.
   regler_mode(moteur::ModeTraitement::toujours);
   camera = creer<moteur::Camera3D>("Camera");
   camera->fov = 50.0f;
-  camera->proche = Echelle::grand ? 2.0f : 1.0f;
-  camera->loin = Echelle::grand ? 25000.0f : 4000.0f;
+  camera->proche = echelle.grand ? 2.0f : 1.0f;
+  camera->loin = echelle.grand ? 25000.0f : 4000.0f;
   moteur::Reglages r;
   if (r.charger(Identite::chemin_reglages())) bord_actif = r.booleen("camera", "bords", true);
 }
@@ -46,7 +44,7 @@ void CameraCommandement::pret() {
   placer_vue();
 }
 
-glm::vec3 CameraCommandement::_dans_carte(glm::vec3 p) const { return Terrain::dans_carte(p, 0.0); }
+glm::vec3 CameraCommandement::_dans_carte(glm::vec3 p) const { return echelle.dans_carte(p, 0.0); }
 
 void CameraCommandement::centrer_sur(const glm::vec3& p, bool immediat) {
   cible_voulue = _dans_carte(p);
@@ -58,7 +56,7 @@ void CameraCommandement::centrer_sur(const glm::vec3& p, bool immediat) {
 }
 
 double CameraCommandement::inclinaison() const {
-  const double t = std::clamp((distance - DIST_MIN) / (DIST_MAX - DIST_MIN), 0.0, 1.0);
+  const double t = std::clamp((distance - DIST_MIN) / (echelle.DIST_MAX - DIST_MIN), 0.0, 1.0);
   return glm::radians(38.0 + (62.0 - 38.0) * std::sqrt(t));
 }
 
@@ -125,9 +123,9 @@ void CameraCommandement::_clavier(double dt) {
   if (tenue(ph::Q, 0)) lacet_voulu += LACET_CLAVIER * dt;
   if (tenue(ph::E, 0)) lacet_voulu -= LACET_CLAVIER * dt;
   if (tenue(0, tc::PAGE_HAUT) || tenue(0, tc::PAVE_PLUS))
-    distance_voulue = std::clamp(distance_voulue * (1.0 - ZOOM_CLAVIER * dt), DIST_MIN, DIST_MAX);
+    distance_voulue = std::clamp(distance_voulue * (1.0 - ZOOM_CLAVIER * dt), DIST_MIN, echelle.DIST_MAX);
   if (tenue(0, tc::PAGE_BAS) || tenue(0, tc::PAVE_MOINS))
-    distance_voulue = std::clamp(distance_voulue * (1.0 + ZOOM_CLAVIER * dt), DIST_MIN, DIST_MAX);
+    distance_voulue = std::clamp(distance_voulue * (1.0 + ZOOM_CLAVIER * dt), DIST_MIN, echelle.DIST_MAX);
 }
 
 void CameraCommandement::_bords(double dt) {
@@ -232,7 +230,7 @@ void CameraCommandement::arreter_inertie() {
 void CameraCommandement::zoomer(double facteur, glm::vec2 ecran) {
   const auto p = plan_sous(ecran);
   const double avant = distance_voulue;
-  distance_voulue = std::clamp(avant * facteur, DIST_MIN, DIST_MAX);
+  distance_voulue = std::clamp(avant * facteur, DIST_MIN, echelle.DIST_MAX);
   if (!p || avant <= 0.0) return;
   const double r = distance_voulue / avant;
   glm::vec3 d = (*p - cible_voulue) * static_cast<float>(1.0 - r);

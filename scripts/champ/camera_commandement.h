@@ -12,6 +12,7 @@
 #include "moteur/noyau/noeud3d.h"
 #include "moteur/base/objet.h"
 #include "moteur/scene/camera.h"
+#include "scripts/champ/echelle.h"
 
 namespace jeu {
 
@@ -20,11 +21,12 @@ class Terrain;
 class CameraCommandement : public moteur::Noeud3D {
  public:
   static constexpr double DIST_MIN = 45.0;
-  static inline double DIST_MAX = 950.0;
-  // Réglée selon la taille de la carte, avant la création de la caméra.
-  static void configurer(bool grand);
 
-  explicit CameraCommandement(std::string nom = "CameraCommandement");
+  // Le recul maximal, les plans de coupe et les bords suivent l'échelle de la carte de la bataille.
+  explicit CameraCommandement(std::string nom = "CameraCommandement", const EchelleCarte& echelle = {});
+  explicit CameraCommandement(const EchelleCarte& echelle) : CameraCommandement("CameraCommandement", echelle) {}
+
+  const EchelleCarte echelle;
 
   moteur::Lien<Terrain> terrain;
   moteur::Camera3D* camera = nullptr;  // enfant : vit avec la caméra de commandement

@@ -69,8 +69,8 @@ moteur::Json ExportCarte::carte(const Terrain& t) {
   Json riviere = Json::array(), route = Json::array();
   for (int k = 0; k <= 300; ++k) {
     const double v = -750.0 + 5.0 * k;
-    riviere.push_back(paire(Terrain::riviere_x(v), v));
-    route.push_back(paire(v, Terrain::route_z(v)));
+    riviere.push_back(paire(t.riviere_x(v), v));
+    route.push_back(paire(v, t.route_z(v)));
   }
   j["riviere"] = std::move(riviere);
   j["route"] = std::move(route);
@@ -88,9 +88,8 @@ std::string ExportCarte::chemin_sortie() {
 int ExportCarte::exporter() {
   const std::string chemin = chemin_sortie();
   // Toujours la petite carte, quelle que soit la ligne de commande.
-  Terrain::configurer(false);
   Noeud* parent = arbre() ? &arbre()->racine() : this;
-  Terrain* t = parent->creer<Terrain>();
+  Terrain* t = parent->creer<Terrain>(EchelleCarte::de(false));
   t->construire();
   const moteur::Json j = carte(*t);
   if (!moteur::Fichiers::ecrire(chemin, moteur::json_compact(j))) {

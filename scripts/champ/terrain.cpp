@@ -15,58 +15,62 @@ namespace {
 double melange(double a, double b, double t) { return a + (b - a) * t; }
 }  // namespace
 
-Terrain::Terrain(std::string nom) : moteur::Noeud(std::move(nom)) {}
+Terrain::Terrain(std::string nom, const EchelleCarte& echelle) : moteur::Noeud(std::move(nom)), EchelleCarte(echelle) {}
 Terrain::~Terrain() = default;
 
 // ---------------------------------------------------------------------------------------------
 // Échelle
 
-void Terrain::configurer(bool grand) {
-  TAILLE = grand ? 10000.0 : 1500.0;
-  DEMI = TAILLE / 2.0;
-  RES = grand ? 500 : 300;
-  PAS = grand ? 20.0 : 5.0;
-  NAV_N = 250;
-  NAV_PAS = grand ? 40.0 : 6.0;
-  G_N = 125;
-  G_PAS = grand ? 80.0 : 12.0;
-  RR_N = 100;
-  RR_PAS = grand ? 100.0 : 15.0;
-  LIT_RIVIERE = grand ? 30.0 : 14.0;
-  E = grand ? 10000.0 / 1500.0 : 1.0;
-  H = grand ? 2.5 : 1.0;
+EchelleCarte EchelleCarte::de(bool grande) {
+  EchelleCarte e;
+  e.grand = grande;
+  e.TAILLE = grande ? 10000.0 : 1500.0;
+  e.DEMI = e.TAILLE / 2.0;
+  e.RES = grande ? 500 : 300;
+  e.PAS = grande ? 20.0 : 5.0;
+  e.NAV_N = 250;
+  e.NAV_PAS = grande ? 40.0 : 6.0;
+  e.G_N = 125;
+  e.G_PAS = grande ? 80.0 : 12.0;
+  e.RR_N = 100;
+  e.RR_PAS = grande ? 100.0 : 15.0;
+  e.LIT_RIVIERE = grande ? 30.0 : 14.0;
+  e.E = grande ? 10000.0 / 1500.0 : 1.0;
+  e.H = grande ? 2.5 : 1.0;
+  e.DIST_MAX = grande ? 9000.0 : 950.0;
+  return e;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Courbes et petites fonctions géométriques
 
-double Terrain::riviere_x(double z) {
+double EchelleCarte::riviere_x(double z) const {
   const double u = z / E;
   return E * (40.0 + 110.0 * std::sin(0.0035 * u + 0.6) + 35.0 * std::sin(0.009 * u + 1.3));
 }
 
-double Terrain::riviere_dx(double z) {
+double EchelleCarte::riviere_dx(double z) const {
   const double u = z / E;
   return 110.0 * 0.0035 * std::cos(0.0035 * u + 0.6) + 35.0 * 0.009 * std::cos(0.009 * u + 1.3);
 }
 
-double Terrain::route_z(double x) {
+double EchelleCarte::route_z(double x) const {
   const double u = x / E;
   return E * (-60.0 + 70.0 * std::sin(0.003 * u + 0.4) + 20.0 * std::sin(0.008 * u + 2.0));
 }
 
-double Terrain::route_dz(double x) {
+double EchelleCarte::route_dz(double x) const {
   const double u = x / E;
   return 70.0 * 0.003 * std::cos(0.003 * u + 0.4) + 20.0 * 0.008 * std::cos(0.008 * u + 2.0);
 }
 
 // Distances à la tangente au point de même z (ou x) : toutes les bornes du terrain sont mesurées ainsi.
-double Terrain::dist_riviere(double x, double z) {
+double EchelleCarte::dist_riviere(double x, double z) const {
   const double s = riviere_dx(z);
   return std::abs(x - riviere_x(z)) / std::sqrt(1.0 + s * s);
 }
 
-double Terrain::dist_route(double x, double z) {
+double EchelleCarte::dist_route(double x, double z) const {
   const double s = route_dz(x);
   return std::abs(z - route_z(x)) / std::sqrt(1.0 + s * s);
 }
@@ -93,7 +97,7 @@ double Terrain::dist_polyligne(glm::vec2 p, const std::vector<glm::vec2>& pts) {
   return d;
 }
 
-glm::vec3 Terrain::dans_carte(glm::vec3 p, double marge) {
+glm::vec3 EchelleCarte::dans_carte(glm::vec3 p, double marge) const {
   const float lim = static_cast<float>(DEMI - marge);
   p.x = std::clamp(p.x, -lim, lim);
   p.z = std::clamp(p.z, -lim, lim);

@@ -20,6 +20,7 @@
 #include "moteur/maths/couleur.h"
 #include "moteur/noyau/image.h"
 #include "moteur/noyau/noeud.h"
+#include "scripts/champ/echelle.h"
 
 namespace moteur {
 class Maillage;
@@ -118,23 +119,9 @@ struct ResultatCouvert {
   std::string nom;
 };
 
-class Terrain : public moteur::Noeud {
+// Les tailles et les courbes viennent de l'échelle de la bataille, fixée à la construction.
+class Terrain : public moteur::Noeud, public EchelleCarte {
  public:
-  // --- Échelle (valeurs de classe, petite carte tant que configurer n'a pas été appelé) ---
-  static inline double TAILLE = 1500.0;
-  static inline double DEMI = 750.0;
-  static inline int RES = 300;
-  static inline double PAS = 5.0;
-  static inline int NAV_N = 250;
-  static inline double NAV_PAS = 6.0;
-  static inline int G_N = 125;
-  static inline double G_PAS = 12.0;
-  static inline int RR_N = 100;
-  static inline double RR_PAS = 15.0;
-  static inline double LIT_RIVIERE = 14.0;
-  static inline double E = 1.0;
-  static inline double H = 1.0;
-
   // --- Constantes (les mêmes sur les deux cartes) ---
   static constexpr double NIVEAU_EAU = 1.0;
   static constexpr double VILLAGE_RAYON = 120.0;
@@ -198,25 +185,14 @@ class Terrain : public moteur::Noeud {
   static inline const glm::vec3 AUCUN_POINT{std::numeric_limits<float>::infinity()};
   static bool est_aucun_point(const glm::vec3& p) { return std::isinf(p.x); }
 
-  explicit Terrain(std::string nom = "Terrain");
+  explicit Terrain(std::string nom = "Terrain", const EchelleCarte& echelle = {});
+  explicit Terrain(const EchelleCarte& echelle) : Terrain("Terrain", echelle) {}
   ~Terrain() override;
 
   // --- Opérations de classe ---
-  static void configurer(bool grand);
-  static glm::vec2 ep(glm::vec2 p) { return p * static_cast<float>(E); }
-  static glm::vec3 ep3(glm::vec3 p) {
-    return {p.x * static_cast<float>(E), p.y, p.z * static_cast<float>(E)};
-  }
-  static double riviere_x(double z);
-  static double riviere_dx(double z);
-  static double route_z(double x);
-  static double route_dz(double x);
-  static double dist_riviere(double x, double z);
-  static double dist_route(double x, double z);
   static double lissage(double a, double b, double x);
   static double dist_segment(glm::vec2 p, glm::vec2 a, glm::vec2 b);
   static double dist_polyligne(glm::vec2 p, const std::vector<glm::vec2>& pts);
-  static glm::vec3 dans_carte(glm::vec3 p, double marge = 20.0);
   static int genre_de(bool infanterie, bool a_pied, bool lourd, bool fixe);
   static int genre_de(const ProfilSol& u) { return genre_de(u.infanterie, u.a_pied, u.lourd, u.fixe); }
   static int genre_de(const TypeUnite& type);

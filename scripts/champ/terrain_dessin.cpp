@@ -64,10 +64,10 @@ MaillagePartage partager_sommets(const MaillagePartage& brut) {
 }
 
 // Arbres et buissons : groupés par carrés (éliminés hors du champ un à un), version simplifiée au loin.
-void groupes_et_detail(moteur::InstanceMulti& inst, MaillagePartage loin) {
-  inst.multi->regler_cote_groupes(static_cast<float>(GROUPE_ARBRES * Terrain::E));
+void groupes_et_detail(moteur::InstanceMulti& inst, MaillagePartage loin, double E) {
+  inst.multi->regler_cote_groupes(static_cast<float>(GROUPE_ARBRES * E));
   inst.maillage_loin = std::move(loin);
-  inst.distance_loin = static_cast<float>(DETAIL_ARBRES * Terrain::E);
+  inst.distance_loin = static_cast<float>(DETAIL_ARBRES * E);
 }
 
 // Repère local au sol : x le long de l'angle (cos, sin), y vers le haut.
@@ -111,7 +111,7 @@ void brancher_dessin(Terrain& t) {
   };
   // Une fois tout construit, chaque matériau (vents compris) reçoit de nouveau la demi-carte.
   t.etape_materiaux = [](Terrain& terrain) {
-    for (auto& m : terrain.materiaux) m->regler("demi_carte", static_cast<float>(Terrain::DEMI));
+    for (auto& m : terrain.materiaux) m->regler("demi_carte", static_cast<float>(terrain.DEMI));
   };
 }
 
@@ -220,11 +220,11 @@ moteur::ImagePartagee texture_fond(const Terrain& terrain) {
   constexpr int N = 512;
   auto img = std::make_shared<moteur::Image>(N, N, 4);
   img->filtre = true;
-  const float E = static_cast<float>(Terrain::E);
-  const double pas = Terrain::TAILLE / N;
+  const float E = static_cast<float>(terrain.E);
+  const double pas = terrain.TAILLE / N;
   for (int j = 0; j < N; ++j)
     for (int i = 0; i < N; ++i) {
-      const double x = -Terrain::DEMI + (i + 0.5) * pas, z = -Terrain::DEMI + (j + 0.5) * pas;
+      const double x = -terrain.DEMI + (i + 0.5) * pas, z = -terrain.DEMI + (j + 0.5) * pas;
       const float fx = static_cast<float>(x), fz = static_cast<float>(z);
       float foret = 0.0f;
       for (const glm::vec3& b : terrain.bois) {
@@ -232,7 +232,7 @@ moteur::ImagePartagee texture_fond(const Terrain& terrain) {
         foret = std::max(foret, 1.0f - lisse(0.8f, 1.05f, d));
       }
       const float herbe = fbm(fx / (38.0f * E), fz / (38.0f * E));
-      const float d_riv = static_cast<float>(Terrain::dist_riviere(x, z));
+      const float d_riv = static_cast<float>(terrain.dist_riviere(x, z));
       const float rive = 1.0f - lisse(10.0f * E, 22.0f * E, d_riv);
       const float loin = lisse(30.0f * E, 60.0f * E, d_riv);
       std::uint8_t* px = img->pixel(i, j);
@@ -302,7 +302,7 @@ void Terrain::_construire_sol() {
   mat_terrain->regler("detail", _texture_detail());
   mat_terrain->regler("fond", texture_fond(*this));
   mat_terrain->regler("grain", texture_grain());
-  mat_terrain->regler("parcelle", Echelle::grand ? glm::vec2(350.0f, 225.0f) : glm::vec2(140.0f, 90.0f));
+  mat_terrain->regler("parcelle", grand ? glm::vec2(350.0f, 225.0f) : glm::vec2(140.0f, 90.0f));
   mat_terrain->regler("hache_parcelles", texture_parcelles());
   mat_terrain->regler("style_sol", Identite::terrain_realiste() ? 1 : 0);
   mat_terrain->regler("calque", std::make_shared<moteur::Image>(1, 1, 4));
@@ -399,7 +399,6 @@ void Terrain::_construire_sol() {
 }
 
 void Terrain::_construire_bordure() {
-  const bool grand = Echelle::grand;
   const double p = grand ? 100.0 : 20.0;
   const double lim = grand ? 2.0 * Terrain::DEMI : 1500.0;
   const int n = static_cast<int>(2.0 * lim / p);
@@ -595,7 +594,7 @@ void Terrain::_construire_arbres() {
   };
   std::vector<Arbre> coniferes, feuillus;
   double densite = 85.0;
-  if (Echelle::grand) {
+  if (grand) {
     double aire = 0.0;
     for (const glm::vec3& b : bois) aire += moteur::PI * b.z * b.z;
     densite = std::max(85.0, aire / 60000.0);
@@ -644,8 +643,8 @@ void Terrain::_construire_arbres() {
     }
     auto* inst = creer<moteur::InstanceMulti>(multi, vent, "Arbres" + std::to_string(genre));
     inst->variante_programme = "SANS_MARQUES";  // les arbres ne portent pas les marques
-    inst->projette_ombre = !Echelle::grand;
-    groupes_et_detail(*inst, maillage_arbre_loin(genre == 0));
+    inst->projette_ombre = !grand;
+    groupes_et_detail(*inst, maillage_arbre_loin(genre == 0), E);
   }
 }
 
@@ -709,7 +708,7 @@ void Terrain::_construire_talus() {
   auto* haies = creer<moteur::InstanceMulti>(multi, vent, "Haies");
   haies->variante_programme = "SANS_MARQUES";
   haies->projette_ombre = false;
-  groupes_et_detail(*haies, maillage_buisson_loin());
+  groupes_et_detail(*haies, maillage_buisson_loin(), E);
 }
 
 }  // namespace jeu

@@ -10,7 +10,7 @@
 namespace jeu {
 
 void Terrain::_pour_cellules(glm::vec2 c, double r, const std::function<void(int, glm::vec2)>& f) const {
-  auto borne = [](double v) { return _borne(v, NAV_N); };
+  auto borne = [this](double v) { return _borne(v, NAV_N); };
   const int i0 = borne((c.x - r + DEMI) / NAV_PAS), i1 = borne((c.x + r + DEMI) / NAV_PAS);
   const int j0 = borne((c.y - r + DEMI) / NAV_PAS), j1 = borne((c.y + r + DEMI) / NAV_PAS);
   for (int j = j0; j <= j1; ++j) {

@@ -121,7 +121,7 @@ bool Terrain::ligne_libre(const glm::vec3& a, const glm::vec3& b, int genre) con
   const double x0 = (a.x + DEMI) / NAV_PAS, z0 = (a.z + DEMI) / NAV_PAS;
   const double x1 = (b.x + DEMI) / NAV_PAS, z1 = (b.z + DEMI) / NAV_PAS;
   // Cellules hors de la grille ramenées juste au-delà du bord : elles restent hors grille, donc bloquées.
-  auto cellule = [](double v) { return v < -1.0 ? -1 : (v > NAV_N ? NAV_N : static_cast<int>(std::floor(v))); };
+  auto cellule = [this](double v) { return v < -1.0 ? -1 : (v > NAV_N ? NAV_N : static_cast<int>(std::floor(v))); };
   int i = cellule(x0), j = cellule(z0);
   const int fi = cellule(x1), fj = cellule(z1);
   // Hors de la grille : bloqué (pas de rabattement ici).

@@ -50,15 +50,16 @@ ChampVue::ChampVue() : ComposantBataille("ChampVue"), horloge_us(&moteur::Horlog
 std::int64_t ChampVue::_maintenant() const { return horloge_us ? horloge_us() : moteur::Horloges::monotone_us(); }
 
 void ChampVue::pret() {
-  const std::size_t n = static_cast<std::size_t>(Terrain::G_N) * Terrain::G_N;
+  if (jeu) carte = jeu->config.carte;
+  const std::size_t n = static_cast<std::size_t>(carte.G_N) * carte.G_N;
   _cnt.assign(n, 0);
   _octets.assign(n, 0);
   _stamp.assign(n, 0);
-  vue_relief = std::make_shared<moteur::Image>(Terrain::G_N, Terrain::G_N, 1);
+  vue_relief = std::make_shared<moteur::Image>(carte.G_N, carte.G_N, 1);
   vue_relief->filtre = true;
-  vue_lisse = std::make_shared<moteur::Image>(Terrain::G_N + 1, Terrain::G_N + 1, 1);
+  vue_lisse = std::make_shared<moteur::Image>(carte.G_N + 1, carte.G_N + 1, 1);
   vue_lisse->filtre = true;
-  _cq_img = std::make_shared<moteur::Image>(Terrain::G_N, Terrain::G_N, 4);
+  _cq_img = std::make_shared<moteur::Image>(carte.G_N, carte.G_N, 4);
   _cq_img->filtre = true;
   if (!jeu || !jeu->terrain) return;
   Terrain& t = *jeu->terrain;
@@ -92,9 +93,9 @@ void ChampVue::traiter(double delta) {
 }
 
 int ChampVue::cellule(double x, double z) const {
-  const int i = Terrain::_borne((x + Terrain::DEMI) / Terrain::G_PAS, Terrain::G_N);
-  const int j = Terrain::_borne((z + Terrain::DEMI) / Terrain::G_PAS, Terrain::G_N);
-  return j * Terrain::G_N + i;
+  const int i = Terrain::_borne((x + carte.DEMI) / carte.G_PAS, carte.G_N);
+  const int j = Terrain::_borne((z + carte.DEMI) / carte.G_PAS, carte.G_N);
+  return j * carte.G_N + i;
 }
 
 bool ChampVue::case_vue(const glm::vec3& p) const {
@@ -154,7 +155,7 @@ void ChampVue::_etape_champ(double delta) {
   if (_sale && _t_envoi <= 0.0) {
     std::copy(_octets.begin(), _octets.end(), vue_relief->pixels().begin());
     vue_relief->modifiee();
-    moyenner_coins(_octets, Terrain::G_N, *vue_lisse);
+    moyenner_coins(_octets, carte.G_N, *vue_lisse);
     vue_lisse->modifiee();
     _sale = false;
     _t_envoi = PERIODE_ENVOI;
@@ -170,16 +171,16 @@ BalayageVue ChampVue::_commencer(glm::vec3 o, double rayon, double hc, double a0
   b.a1 = a1;
   b.passe = ++_passe;
   // Des rayons voisins à environ un pas d'échantillon l'un de l'autre à pleine portée.
-  b.n = std::max(8, static_cast<int>(std::ceil((a1 - a0) * rayon / (0.85 * Terrain::G_PAS))));
-  if (stamp_propre) b.stamp.assign(static_cast<std::size_t>(Terrain::G_N) * Terrain::G_N, 0);
+  b.n = std::max(8, static_cast<int>(std::ceil((a1 - a0) * rayon / (0.85 * carte.G_PAS))));
+  if (stamp_propre) b.stamp.assign(static_cast<std::size_t>(carte.G_N) * carte.G_N, 0);
   return b;
 }
 
 bool ChampVue::_avancer(BalayageVue& b, std::int64_t echeance) {
   const Terrain& t = *jeu->terrain;
   std::vector<std::uint32_t>& stamp = b.stamp.empty() ? _stamp : b.stamp;
-  const int N = Terrain::G_N;
-  const double demi = Terrain::DEMI, gp = Terrain::G_PAS, pas = 0.85 * gp;
+  const int N = carte.G_N;
+  const double demi = carte.DEMI, gp = carte.G_PAS, pas = 0.85 * gp;
   if (b.k == 0) {
     const double fi = (b.o.x + demi) / gp, fj = (b.o.z + demi) / gp;
     if (fi >= 0.0 && fj >= 0.0 && fi < N && fj < N) {
@@ -283,7 +284,7 @@ std::vector<MenaceCalque> ChampVue::menaces(const Unite& u) const {
   const glm::vec3 base = jeu->logistique ? jeu->logistique->camp(1 - jeu->joueur).base_pos : glm::vec3(700.0f, 0.0f, 0.0f);
   glm::vec2 dir(base.x - u.position().x, base.z - u.position().z);
   dir = glm::length(dir) < 1.0f ? glm::vec2(1.0f, 0.0f) : glm::normalize(dir);
-  const double lim = Terrain::DEMI - 10.0;
+  const double lim = carte.DEMI - 10.0;
   for (double da : {-0.45, 0.0, 0.45}) {
     const double a = std::atan2(dir.y, dir.x) + da;
     const double x = std::clamp(u.position().x + 650.0 * std::cos(a), -lim, lim);
@@ -380,16 +381,16 @@ void ChampVue::_finir_calque() {
   Unite* u = p.u.get();
   if (!u || !u->vivant) return;  // le calque montré reste tel quel
   const Terrain& t = *jeu->terrain;
-  const int N = Terrain::G_N;
+  const int N = carte.G_N;
   std::vector<std::uint8_t>& px = _cq_img->pixels();
   std::fill(px.begin(), px.end(), 0);
   StatsCalque st;
-  const int rc = static_cast<int>(CALQUE_RAYON / Terrain::G_PAS) + 1;
-  const int ci = Terrain::_borne((p.centre.x + Terrain::DEMI) / Terrain::G_PAS, N);
-  const int cj = Terrain::_borne((p.centre.z + Terrain::DEMI) / Terrain::G_PAS, N);
+  const int rc = static_cast<int>(CALQUE_RAYON / carte.G_PAS) + 1;
+  const int ci = Terrain::_borne((p.centre.x + carte.DEMI) / carte.G_PAS, N);
+  const int cj = Terrain::_borne((p.centre.z + carte.DEMI) / carte.G_PAS, N);
   for (int j = std::max(0, cj - rc); j <= std::min(N - 1, cj + rc); ++j)
     for (int i = std::max(0, ci - rc); i <= std::min(N - 1, ci + rc); ++i) {
-      const double x = -Terrain::DEMI + (i + 0.5) * Terrain::G_PAS, z = -Terrain::DEMI + (j + 0.5) * Terrain::G_PAS;
+      const double x = -carte.DEMI + (i + 0.5) * carte.G_PAS, z = -carte.DEMI + (j + 0.5) * carte.G_PAS;
       const glm::vec3 q(static_cast<float>(x), t.hauteur_sol(x, z), static_cast<float>(z));
       const double dc = distance_sol(q, p.centre);
       if (dc > CALQUE_RAYON || !t.point_libre(q, u->genre_nav) || t.est_eau(x, z)) continue;

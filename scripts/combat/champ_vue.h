@@ -15,6 +15,7 @@
 
 #include "moteur/noyau/image.h"
 #include "moteur/base/objet.h"
+#include "scripts/champ/echelle.h"
 #include "scripts/combat/composant.h"
 
 namespace jeu {
@@ -85,6 +86,8 @@ class ChampVue : public ComposantBataille {
 
   // Horloge monotone en microsecondes qui borne les tranches (remplaçable par les essais et les bancs).
   std::function<std::int64_t()> horloge_us;
+  // Les grilles de la carte de la bataille, lues au démarrage (la petite carte hors bataille).
+  EchelleCarte carte;
 
   // --- Champ des cellules vues ---
   std::vector<std::uint16_t> _cnt;

@@ -9,7 +9,7 @@
 namespace jeu {
 
 int GrilleEspacement::_case(double v) const {
-  const int c = static_cast<int>(std::floor((v + Terrain::DEMI) / _cote));
+  const int c = static_cast<int>(std::floor((v + taille_carte / 2.0) / _cote));
   return std::clamp(c, 0, _n - 1);
 }
 
@@ -20,8 +20,8 @@ void GrilleEspacement::preparer(const std::vector<moteur::Lien<Unite>>& unites, 
   _liste = unites.data();
   _taille = unites.size();
   // Des cases de 20 m (au plus 100 de côté) : peu de voisines à examiner même dans une colonne serrée.
-  _cote = std::max(20.0, Terrain::TAILLE / 100.0);
-  _n = std::max(1, static_cast<int>(std::ceil(Terrain::TAILLE / _cote)));
+  _cote = std::max(20.0, taille_carte / 100.0);
+  _n = std::max(1, static_cast<int>(std::ceil(taille_carte / _cote)));
   _unites.clear();
   rayon_max = 0.0;
   for (const auto& l : unites) {

@@ -28,6 +28,7 @@ class GrilleEspacement {
   void noter_deplacement(double d) { _deplacement_max = std::max(_deplacement_max, d); }
 
   double rayon_max = 0.0;  // plus grand rayon d'espacement parmi les unités qui poussent
+  double taille_carte = 1500.0;  // côté de la carte de la bataille
 
  private:
   std::uint64_t _image = ~std::uint64_t{0};

@@ -215,7 +215,7 @@ void IAKostrava::_penser(GroupeIA& g) {
     if (!u->a_etiquette("ravit")) actifs.push_back(u);
   if (actifs.empty()) return;
   // 6. Un convoi d'abord, sinon l'ennemi vu le plus proche.
-  const double k = Echelle::ia();
+  const double k = j.config.carte.ia();
   const glm::vec3 c = centre_de(actifs);
   Unite* cible = Consignes::ennemi_vu(j, CAMP, c, PORTEE_CONVOI * k, true);
   const bool convoi = cible != nullptr;

@@ -22,7 +22,6 @@
 #include "scripts/appui/speciales.h"
 #include "scripts/base/campagne.h"
 #include "scripts/champ/camera_commandement.h"
-#include "scripts/champ/echelle.h"
 #include "scripts/champ/terrain.h"
 #include "scripts/champ/terrain_dessin.h"
 #include "scripts/combat/champ_vue.h"
@@ -79,9 +78,9 @@ void Principal::pret() {
   const auto* theatre = dynamic_cast<Theatre*>(a.service("Theatre"));
   bataille_campagne = !expedition && theatre && !theatre->bataille.is_null() && !theatre->bataille.empty();
   // 3. Seule une bataille rapide peut se jouer sur la grande carte.
-  Echelle::grand = !expedition && !bataille_campagne && campagne && campagne->grande_carte;
-  Terrain::configurer(Echelle::grand);
-  CameraCommandement::configurer(Echelle::grand);
+  config.carte = EchelleCarte::de(!expedition && !bataille_campagne && campagne && campagne->grande_carte);
+  config.fabrique_robot = FabriqueRobot::fonction_de(a);
+  _espacement.taille_carte = config.carte.TAILLE;
   // 4. Taille de rendu forcée.
   _rendu_force(a.fenetre());
   // 5. Chaque bataille commence à vitesse double, sans pause.
@@ -91,7 +90,7 @@ void Principal::pret() {
   _monde();
   // 7. Caméra de commandement.
   {
-    auto c = std::make_unique<CameraCommandement>();
+    auto c = std::make_unique<CameraCommandement>(config.carte);
     c->terrain = terrain;
     cam = ajouter(std::move(c));
   }
@@ -144,9 +143,9 @@ void Principal::pret() {
   }
   // 14. Vue de départ : sur la route, juste devant le déploiement du joueur.
   cam->lacet = cam->lacet_voulu = -moteur::PI / 2.0;
-  cam->distance = cam->distance_voulue = Echelle::grand ? 900.0 : 330.0;
-  const double x = -520.0 * Terrain::E;
-  cam->centrer_sur(glm::vec3(x, 0.0, Terrain::route_z(x)), true);
+  cam->distance = cam->distance_voulue = config.carte.grand ? 900.0 : 330.0;
+  const double x = -520.0 * config.carte.E;
+  cam->centrer_sur(glm::vec3(x, 0.0, config.carte.route_z(x)), true);
   // 15. Le premier passage de visibilité.
   vision->calculer();
   // 16. Vues de contrôle, ou robot d'essai.
@@ -167,8 +166,8 @@ void Principal::_accrocher_robot() {
     r->combat_revenu(*this);
     return;
   }
-  if (!fabrique_robot) return;  // pas encore de robot d'essai dans ce programme
-  auto r = fabrique_robot();
+  if (!config.fabrique_robot) return;  // pas de robot d'essai dans ce programme
+  auto r = config.fabrique_robot();
   if (!r) return;
   r->regler_nom("RobotEssai");
   r->jeu = this;
@@ -199,7 +198,7 @@ void Principal::_monde() {
   env->exposition = 1.0f;
   env->brouillard = true;
   env->couleur_brouillard = {0.62f, 0.68f, 0.72f};
-  env->densite_brouillard = Echelle::grand ? 0.00004f : 0.00018f;
+  env->densite_brouillard = config.carte.grand ? 0.00004f : 0.00018f;
   env->effet_ciel_brouillard = 0.3f;
   env->lueur = true;
   env->intensite_lueur = 0.6f;
@@ -216,7 +215,7 @@ void Principal::_monde() {
   soleil = s;
 
   // Le terrain, dessiné seulement quand un affichage existe.
-  auto* t = creer<Terrain>("Terrain");
+  auto* t = creer<Terrain>("Terrain", config.carte);
   terrain = t;
   if (arbre()->affichage()) brancher_dessin(*t);
   t->construire();

@@ -17,6 +17,7 @@
 #include "moteur/maths/couleur.h"
 #include "moteur/noyau/noeud3d.h"
 #include "moteur/base/objet.h"
+#include "scripts/combat/config_bataille.h"
 #include "scripts/combat/liste_unites.h"
 #include "scripts/combat/espacement.h"
 #include "scripts/combat/ordre.h"
@@ -74,9 +75,6 @@ class Principal : public moteur::Noeud3D {
   };
   static const std::vector<LigneLot4> LOT4;
 
-  // Le robot d'essai à créer sous « --autotest » ou « --mesure » (rien tant qu'il n'existe pas).
-  static inline std::function<std::unique_ptr<RobotBataille>()> fabrique_robot;
-
   Principal();
   ~Principal() override;
 
@@ -106,6 +104,9 @@ class Principal : public moteur::Noeud3D {
   moteur::Lien<Aiguille> aiguille;
   moteur::Lien<RobotBataille> robot;
   moteur::Lien<Campagne> campagne;
+
+  // Fixée au démarrage, la même jusqu'à la fin de la bataille.
+  ConfigBataille config;
 
   // --- État de la bataille ---
   std::string mode_mission;

@@ -51,7 +51,7 @@ namespace {
 constexpr double CAP_JOUEUR = -moteur::PI / 2.0;  // vers les x positifs, vers l'ennemi
 constexpr double CAP_ENNEMI = moteur::PI / 2.0;
 
-glm::vec3 ancre(double x) { return {static_cast<float>(x), 0.0f, static_cast<float>(Terrain::route_z(x))}; }
+glm::vec3 ancre(const EchelleCarte& e, double x) { return {static_cast<float>(x), 0.0f, static_cast<float>(e.route_z(x))}; }
 
 glm::vec3 decale(const glm::vec3& a, glm::vec2 d) { return {a.x + d.x, 0.0f, a.z + d.y}; }
 
@@ -126,7 +126,7 @@ void Principal::_placer_liste(const std::vector<std::string>& liste, double ax, 
 
 void Principal::_placer_unites() {
   // 1. L'ancre du joueur, sur la route dans sa moitié.
-  const glm::vec3 aj = ancre(-600.0 * Terrain::E);
+  const glm::vec3 aj = ancre(config.carte, -600.0 * config.carte.E);
   // 2. Les forces du joueur.
   const std::string& faction = Factions::joueur;
   if (expedition) {
@@ -154,7 +154,7 @@ void Principal::_placer_unites() {
   // 5. Les guetteurs ennemis déguisés près du village.
   _placer_guetteur();
   // 6. La force fixe de l'ennemi.
-  const glm::vec3 ae = ancre(610.0 * Terrain::E);
+  const glm::vec3 ae = ancre(config.carte, 610.0 * config.carte.E);
   const int ennemi = 1 - joueur;
   struct LigneEnnemie {
     const char* type;
@@ -252,7 +252,7 @@ Unite* Principal::_placer_abandonnee(const FicheUnite& rec) {
     moteur::avertir(moteur::formater("unité n°%d de la base : position d'abandon illisible, ignorée", rec.id));
     return nullptr;
   }
-  const glm::vec3 p = Terrain::dans_carte({static_cast<float>(ab.x), 0.0f, static_cast<float>(ab.z)}, 15.0);
+  const glm::vec3 p = config.carte.dans_carte({static_cast<float>(ab.x), 0.0f, static_cast<float>(ab.z)}, 15.0);
   Unite* u = _nouvelle(rec.type, joueur, p, CAP_JOUEUR);
   if (!u) return nullptr;
   lier_campagne(*u, rec);

@@ -33,8 +33,8 @@ moteur::Tache<> vues_de(Principal& p) {
     double distance, lacet;
   };
   const V vues[4] = {
-      {{-560.0f, static_cast<float>(Terrain::route_z(-560.0))}, 120.0, -moteur::PI / 2.0},
-      {{600.0f, static_cast<float>(Terrain::route_z(600.0))}, 110.0, 0.6 * moteur::PI},
+      {{-560.0f, static_cast<float>(t.route_z(-560.0))}, 120.0, -moteur::PI / 2.0},
+      {{600.0f, static_cast<float>(t.route_z(600.0))}, 110.0, 0.6 * moteur::PI},
       {t.pont.centre, 140.0, 0.6},
       {{0.0f, 0.0f}, 950.0, 0.0},
   };

@@ -138,28 +138,28 @@ const std::map<std::string, int> Unite::MUNITIONS = {
 namespace {
 
 // Copie d'une ligne pour la grande carte : vision, portée selon l'arme, rayon de brouillage.
-TypeUnite copie_grande_carte(const TypeUnite& l) {
+TypeUnite copie_grande_carte(const TypeUnite& l, const EchelleCarte& carte) {
   TypeUnite c = l;
   c.vision = l.vision * 6.0;
   const double f = l.arme == "canon" ? 5.0 : l.arme == "mitrailleuse" ? 3.0 : 4.0;
   c.portee = l.portee * f;
-  if (l.brouillage) c.brouillage = *l.brouillage * Echelle::brouillage();
+  if (l.brouillage) c.brouillage = *l.brouillage * carte.brouillage();
   return c;
 }
 
 }  // namespace
 
-const TypeUnite& Unite::donnees_de(const std::string& t) {
+const TypeUnite& Unite::donnees_de(const std::string& t, const EchelleCarte& carte) {
   auto it = TYPES.find(t);
   if (it == TYPES.end()) {
     moteur::avertir("type d'unité inconnu : " + t);
     return TYPE_VIDE;
   }
-  if (!Echelle::grand) return it->second;
+  if (!carte.grand) return it->second;
   // Les adresses d'une std::map restent stables : chaque copie est partagée jusqu'à la fin.
   static std::map<std::string, TypeUnite> copies;
   auto c = copies.find(t);
-  if (c == copies.end()) c = copies.emplace(t, copie_grande_carte(it->second)).first;
+  if (c == copies.end()) c = copies.emplace(t, copie_grande_carte(it->second, carte)).first;
   return c->second;
 }
 
@@ -167,12 +167,17 @@ Unite::Unite(std::string nom_noeud) : moteur::Noeud3D(std::move(nom_noeud)), don
 
 Unite::~Unite() = default;
 
+const EchelleCarte& Unite::echelle() const {
+  static const EchelleCarte petite;
+  return jeu ? jeu->config.carte : petite;
+}
+
 void Unite::configurer(Principal* p_jeu, const std::string& p_type, int p_camp, glm::vec3 pos, double cap) {
   jeu = p_jeu;
   terrain = p_jeu ? p_jeu->terrain.get() : nullptr;
   type = p_type;
   camp = p_camp;
-  donnees = &donnees_de(p_type);
+  donnees = &donnees_de(p_type, p_jeu ? p_jeu->config.carte : EchelleCarte{});
   nom = donnees->nom;
   pv_max = donnees->pv;
   pv = donnees->pv;

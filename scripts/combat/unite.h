@@ -25,6 +25,7 @@ namespace jeu {
 
 class Principal;
 class Terrain;
+struct EchelleCarte;
 class Commandement;
 struct ModeleUnite;
 struct Section;
@@ -118,8 +119,8 @@ class Unite : public moteur::Noeud3D {
   static const std::map<std::string, int> MUNITIONS;
 
   // La ligne du type `t` : celle de TYPES sur la petite carte, sa copie agrandie (faite une fois,
-  // gardée pour toute l'exécution) pendant une bataille sur la grande carte (Echelle::grand).
-  static const TypeUnite& donnees_de(const std::string& t);
+  // gardée pour toute l'exécution) sur la grande carte.
+  static const TypeUnite& donnees_de(const std::string& t, const EchelleCarte& carte);
 
   explicit Unite(std::string nom_noeud = "Unite");
   ~Unite() override;
@@ -214,6 +215,8 @@ class Unite : public moteur::Noeud3D {
   // --- Identité et santé ---
   moteur::Lien<Principal> jeu;  // la racine de la bataille (lien : une unité posée hors bataille ou qui lui survit le lit vide)
   Terrain* terrain = nullptr;  // vit aussi longtemps que la racine
+  // L'échelle de la carte de sa bataille ; la petite carte hors bataille.
+  const EchelleCarte& echelle() const;
   std::string type;
   int camp = ARVEL;
   const TypeUnite* donnees;

@@ -301,7 +301,7 @@ void Unite::_conduire(double delta) {
   else if (terrain->roulable({pos.x, pos.y, pos.z + d.z}, grille))
     pos.z += d.z;
   // 8. Dans la carte, à la hauteur du sol (ponts compris).
-  pos = Terrain::dans_carte(pos, est_logistique() ? 2.0 : 15.0);
+  pos = terrain->dans_carte(pos, est_logistique() ? 2.0 : 15.0);
   pos.y = terrain->hauteur(pos.x, pos.z);
   if (jeu) jeu->_espacement.noter_deplacement(glm::distance(glm::vec2(pos.x, pos.z), glm::vec2(avant_deplacement.x, avant_deplacement.z)));
   regler_position(pos);

@@ -65,7 +65,7 @@ void Unite::_voler(double delta) {
     _derive += glm::vec3(static_cast<float>(ax), 0.0f, static_cast<float>(az)) * static_cast<float>(6.0 * delta);
     const float l = glm::length(_derive);
     if (l > 14.0f) _derive *= 14.0f / l;
-    orbite_centre = Terrain::dans_carte(orbite_centre + _derive * static_cast<float>(delta), 60.0);
+    orbite_centre = echelle().dans_carte(orbite_centre + _derive * static_cast<float>(delta), 60.0);
     rayon = 110.0 + 40.0 * std::sin(0.0013 * ms);
   }
   // 4. Cap voulu : droit sur le centre quand il est loin, sinon en cercle d'angle croissant.
@@ -87,7 +87,7 @@ void Unite::_voler(double delta) {
   _inclinaison_aile += (std::clamp(1.5 * err, -0.6, 0.6) - _inclinaison_aile) * (1.0 - std::exp(-3.0 * delta));
   // 6. Avance, dans la carte.
   pos += avant() * static_cast<float>(v * delta);
-  pos = Terrain::dans_carte(pos, 30.0);
+  pos = echelle().dans_carte(pos, 30.0);
   // 7. Altitude au-dessus du sol nu (les ponts ne comptent pas).
   double h = (terrain ? terrain->hauteur_sol(pos.x, pos.z) : 0.0) + _altitude;
   if (brouille) h += 6.0 * std::sin(0.003 * ms);

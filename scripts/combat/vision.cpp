@@ -29,7 +29,7 @@ namespace jeu {
 namespace {
 
 // Demi-largeur de l'anneau d'une marque au sol (m), celle du programme du sol (1,5 × E).
-float largeur_marques() { return static_cast<float>(1.5 * Terrain::E); }
+float largeur_marques(const Terrain& t) { return static_cast<float>(1.5 * t.E); }
 
 double distance2_sol(const Unite& a, const Unite& b) {
   const glm::vec3 pa = a.position(), pb = b.position();
@@ -140,7 +140,7 @@ double Vision::rayon_detection(const Unite& obs, const Unite& cible) const {
     const double g = jeu->genie ? jeu->genie->discretion(cible) : 0.0;
     if (g > 0.0) r = std::min(r, g);
   }
-  if (cible.a_tire_depuis < 2.5) r = std::max(r, 800.0 * Echelle::ia());
+  if (cible.a_tire_depuis < 2.5) r = std::max(r, 800.0 * (jeu ? jeu->config.carte.ia() : 1.0));
   return r;
 }
 
@@ -418,7 +418,8 @@ void Vision::envoyer_sol() {
   }
   // Des marques qui n'ont pas bougé gardent leur index sans le refaire.
   if (s.nb_marques != _nb_indexees || s.marques != _marques_indexees) {
-    indexer_marques(s.marques, s.nb_marques, largeur_marques(), static_cast<float>(Terrain::DEMI), *_index_marques);
+    indexer_marques(s.marques, s.nb_marques, largeur_marques(*jeu->terrain), static_cast<float>(jeu->terrain->DEMI),
+                    *_index_marques);
     _marques_indexees = s.marques;
     _nb_indexees = s.nb_marques;
   }
@@ -447,7 +448,7 @@ void Vision::_par_morceau(const ParametresSol& s) const {
   Terrain& t = *jeu->terrain;
   const ChampVue* cv = jeu->champ_vue.get();
   const bool relief = cv && cv->relief_pret;
-  const float largeur = largeur_marques();
+  const float largeur = largeur_marques(t);
   std::vector<glm::vec4> cercles;
   if (auto* sol = t.trouver_type<SolMorcele>("Sol"))
     for (const SolMorcele::Morceau& mo : sol->morceaux) {

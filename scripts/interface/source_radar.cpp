@@ -31,8 +31,8 @@ using moteur::Couleur;
 
 std::shared_ptr<moteur::Image> image_carte_etat_major(const Terrain& t) {
   constexpr int N = 176;
-  const double pas = Terrain::TAILLE / N;
-  const double demi = Terrain::DEMI;
+  const double pas = t.TAILLE / N;
+  const double demi = t.DEMI;
   auto centre = [&](int k) { return -demi + (k + 0.5) * pas; };
   // Hauteurs nues aux centres des pixels ; la dernière ligne et la dernière colonne répètent la
   // précédente : la pente y est lue plate.
@@ -53,7 +53,7 @@ std::shared_ptr<moteur::Image> image_carte_etat_major(const Terrain& t) {
       Couleur c;
       if (t.est_eau(x, z)) {
         c = eau;
-      } else if (t.sur_route(x, z) || Terrain::dist_route(x, z) < 0.5 * pas) {
+      } else if (t.sur_route(x, z) || t.dist_route(x, z) < 0.5 * pas) {
         // La route couvre tout le reste. Sa grille (cases de 40 m sur la grande carte) n'en marque que
         // des bouts : un pixel que son tracé traverse est aussi de la route, sinon elle paraît en pointillé.
         c = ThemeJeu::C_ROUTE;
@@ -90,7 +90,7 @@ std::shared_ptr<moteur::Image> Interface::radar_image() {
   return image_carte_etat_major(*jeu->terrain);
 }
 
-double Interface::radar_taille() const { return Terrain::TAILLE; }
+double Interface::radar_taille() const { return jeu ? jeu->config.carte.TAILLE : EchelleCarte{}.TAILLE; }
 
 std::vector<glm::vec2> Interface::radar_camera() {
   // Toujours la vue de la caméra de commandement, même pour la minicarte de la vue du drone.

@@ -53,12 +53,13 @@ void Logistique::preparer() {
                                               {"Terres rares", "terres_rares"}};
   gisements.clear();
   const Terrain* t = jeu ? jeu->terrain.get() : nullptr;
+  const double E = jeu ? jeu->config.carte.E : 1.0;
   for (std::size_t k = 0; k < 5; ++k) {
     const glm::vec2 q = Terrain::POINTS_RESERVES[4 + k];
     Gisement g;
     g.nom = GISEMENTS[k][0];
     g.genre = GISEMENTS[k][1];
-    g.pos = glm::vec3(float(q.x * Terrain::E), 0.0f, float(q.y * Terrain::E));
+    g.pos = glm::vec3(float(q.x * E), 0.0f, float(q.y * E));
     if (t) g.pos.y = t->hauteur(g.pos.x, g.pos.z);
     gisements.push_back(g);
   }
@@ -72,7 +73,8 @@ void Logistique::_nouveau_camp(int c) {
   const Terrain* t = p ? p->terrain.get() : nullptr;
   // Les points du tracé sont ceux que le terrain garde libres : une seule table pour les deux.
   const auto& trace = Terrain::MSR_TRACES[static_cast<std::size_t>(c)];
-  auto echelle = [](glm::vec2 q) { return glm::vec3(float(q.x * Terrain::E), 0.0f, float(q.y * Terrain::E)); };
+  const double E = p ? p->config.carte.E : 1.0;
+  auto echelle = [E](glm::vec2 q) { return glm::vec3(float(q.x * E), 0.0f, float(q.y * E)); };
   glm::vec3 base = echelle(Terrain::POINTS_RESERVES[static_cast<std::size_t>(c)]);
   std::vector<glm::vec3> controle;
   for (glm::vec2 q : trace) controle.push_back(echelle(q));

@@ -28,12 +28,13 @@ void couches_visibles(moteur::Noeud& n, std::vector<moteur::Lien<moteur::CoucheU
 }  // namespace
 
 std::vector<RobotEssai::Vue> RobotEssai::vues_mesure() const {
-  const double E = Terrain::E;
+  const EchelleCarte carte = jeu ? jeu->config.carte : EchelleCarte{};
+  const double E = carte.E;
   const double xd = -520.0 * E, xp = -590.0 * E;
   return {
-      {"départ", {xd, 0.0, Terrain::route_z(xd)}, Echelle::grand ? 900.0 : 330.0, -moteur::PI / 2.0},
-      {"près", {xp, 0.0, Terrain::route_z(xp)}, 90.0, -moteur::PI / 2.0 + 0.6},
-      {"ensemble", {80.0 * E, 0.0, -40.0 * E}, CameraCommandement::DIST_MAX, -moteur::PI / 2.0},
+      {"départ", {xd, 0.0, carte.route_z(xd)}, carte.grand ? 900.0 : 330.0, -moteur::PI / 2.0},
+      {"près", {xp, 0.0, carte.route_z(xp)}, 90.0, -moteur::PI / 2.0 + 0.6},
+      {"ensemble", {80.0 * E, 0.0, -40.0 * E}, carte.DIST_MAX, -moteur::PI / 2.0},
   };
 }
 

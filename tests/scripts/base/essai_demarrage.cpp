@@ -52,30 +52,26 @@ TEST_F(Demarrage, UnitesAbandonneesDansLaPetiteCarte) {
     double x_lu, z_lu;
     const char* avertissement;
   };
-  for (bool grand : {false, true}) {
-    jeu::Terrain::configurer(grand);
-    for (const Cas& c : {Cas{749.0, -749.0, 749.0, -749.0, nullptr},
-                         Cas{-751.0, 0.0, -750.0, 0.0, "hors de la carte, ramenée au bord"},
-                         Cas{0.0, 760.0, 0.0, 750.0, "hors de la carte, ramenée au bord"},
-                         Cas{4000.0, -9000.0, 750.0, -750.0, "hors de la carte, ramenée au bord"},
-                         Cas{nan, 3.0, bx, bz, "position illisible, ramenée à la base"}}) {
-      s["unites"][0]["etat"] = "abandonnee";
-      s["unites"][0]["abandon"] = {{"x", c.x}, {"z", c.z}, {"pv", 0.5}, {"jusqu", UNIX_ESSAI + 60}, {"carte", "theatre_1"}};
-      moteur::CaptureJournal capture;
-      Campagne d;
-      ASSERT_TRUE(d.charger_depuis_serveur(s, 0));
-      const jeu::FicheUnite* u = d.unite(id);
-      ASSERT_NE(u, nullptr) << grand << " " << c.x << " " << c.z;
-      ASSERT_TRUE(u->abandon);
-      EXPECT_EQ(u->etat, "abandonnee");
-      EXPECT_NEAR(u->abandon->x, c.x_lu, 1e-3) << grand << " " << c.x;
-      EXPECT_NEAR(u->abandon->z, c.z_lu, 1e-3) << grand << " " << c.z;
-      if (c.avertissement) {
-        EXPECT_TRUE(capture.contient(c.avertissement)) << c.x << " " << c.z;
-      } else {
-        EXPECT_FALSE(capture.contient("ramenée")) << c.x << " " << c.z;
-      }
+  for (const Cas& c : {Cas{749.0, -749.0, 749.0, -749.0, nullptr},
+                       Cas{-751.0, 0.0, -750.0, 0.0, "hors de la carte, ramenée au bord"},
+                       Cas{0.0, 760.0, 0.0, 750.0, "hors de la carte, ramenée au bord"},
+                       Cas{4000.0, -9000.0, 750.0, -750.0, "hors de la carte, ramenée au bord"},
+                       Cas{nan, 3.0, bx, bz, "position illisible, ramenée à la base"}}) {
+    s["unites"][0]["etat"] = "abandonnee";
+    s["unites"][0]["abandon"] = {{"x", c.x}, {"z", c.z}, {"pv", 0.5}, {"jusqu", UNIX_ESSAI + 60}, {"carte", "theatre_1"}};
+    moteur::CaptureJournal capture;
+    Campagne d;
+    ASSERT_TRUE(d.charger_depuis_serveur(s, 0));
+    const jeu::FicheUnite* u = d.unite(id);
+    ASSERT_NE(u, nullptr) << c.x << " " << c.z;
+    ASSERT_TRUE(u->abandon);
+    EXPECT_EQ(u->etat, "abandonnee");
+    EXPECT_NEAR(u->abandon->x, c.x_lu, 1e-3) << c.x;
+    EXPECT_NEAR(u->abandon->z, c.z_lu, 1e-3) << c.z;
+    if (c.avertissement) {
+      EXPECT_TRUE(capture.contient(c.avertissement)) << c.x << " " << c.z;
+    } else {
+      EXPECT_FALSE(capture.contient("ramenée")) << c.x << " " << c.z;
     }
   }
-  jeu::Terrain::configurer(false);
 }

@@ -47,8 +47,8 @@ struct Banc {
 TEST(Camera, InclinaisonSelonLaDistance) {
   Banc b;
   const double cas[][2] = {{CameraCommandement::DIST_MIN, 38.0},
-                           {CameraCommandement::DIST_MAX, 62.0},
-                           {(CameraCommandement::DIST_MIN + CameraCommandement::DIST_MAX) / 2, 38.0 + 24.0 * std::sqrt(0.5)},
+                           {b.cam->echelle.DIST_MAX, 62.0},
+                           {(CameraCommandement::DIST_MIN + b.cam->echelle.DIST_MAX) / 2, 38.0 + 24.0 * std::sqrt(0.5)},
                            {10.0, 38.0},
                            {5000.0, 62.0}};
   for (const auto& c : cas) {
@@ -98,7 +98,7 @@ TEST(Camera, ToucheZoomBorneeEtCameraActivePendantLaPause) {
   b.touche(tc::PAGE_HAUT, ph::PAGE_HAUT, false);
   b.touche(tc::PAVE_MOINS, 0, true);
   b.images(400);
-  EXPECT_DOUBLE_EQ(b.cam->distance_voulue, CameraCommandement::DIST_MAX);
+  EXPECT_DOUBLE_EQ(b.cam->distance_voulue, b.cam->echelle.DIST_MAX);
 }
 
 TEST(Camera, MoletteVersLePointSousLePointeurEtBornesDeDistance) {
@@ -120,7 +120,7 @@ TEST(Camera, MoletteVersLePointSousLePointeurEtBornesDeDistance) {
   vers.y = 0.0f;
   EXPECT_GT(glm::dot(glm::normalize(pas), glm::normalize(vers)), 0.9999f);
   // Aux bornes, un cran de plus dans le même sens ne change ni la distance ni la cible.
-  for (auto [borne, facteur] : {std::pair{CameraCommandement::DIST_MIN, 0.87}, std::pair{CameraCommandement::DIST_MAX, 1.15}}) {
+  for (auto [borne, facteur] : {std::pair{CameraCommandement::DIST_MIN, 0.87}, std::pair{b.cam->echelle.DIST_MAX, 1.15}}) {
     b.cam->distance_voulue = borne;
     const glm::vec3 c = b.cam->cible_voulue;
     b.cam->zoomer(facteur, ecran);

@@ -103,9 +103,9 @@ struct Vitesse : essai::SurCartePlate<Vitesse> {
     return t().mult_vitesse(u);
   }
   void pente_x(float pente) {
-    const int n = Terrain::RES + 1;
+    const int n = t().RES + 1;
     for (int j = 0; j < n; ++j)
-      for (int i = 0; i < n; ++i) t().hauteurs[j * n + i] = 100.0f + pente * float(i * Terrain::PAS);
+      for (int i = 0; i < n; ++i) t().hauteurs[j * n + i] = 100.0f + pente * float(i * t().PAS);
   }
 };
 }  // namespace
@@ -152,8 +152,8 @@ TEST(VitesseGue, PataugerEtAbords) {
       }
     }
   }
-  for (int j = 0; j < Terrain::NAV_N; ++j)
-      for (int i = 0; i < Terrain::NAV_N; ++i) {
+  for (int j = 0; j < t.NAV_N; ++j)
+      for (int i = 0; i < t.NAV_N; ++i) {
         const glm::vec3 c = t.cellule_vers_monde({i, j});
         if (!(t.drapeaux(c.x, c.z) & Terrain::F_GUE) || t.dans_eau_gue(c.x, c.z)) continue;
         ++secs;

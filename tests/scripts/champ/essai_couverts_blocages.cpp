@@ -68,10 +68,10 @@ TEST(MeilleursCouverts, TalusMenaceMasqueEtBonus) {
                                       [](const glm::vec3&) { return -5.0; });
   EXPECT_NEAR(n[0].x, anneau(c, 0, 16).x, 1e-4);
   // Une bosse cache le sud-est à la menace : sans couvert et sans bonus, pas de prime de masque.
-  const int nh = Terrain::RES + 1;
+  const int nh = t.RES + 1;
   for (int j = 0; j < nh; ++j)
     for (int i = 0; i < nh; ++i) {
-      const float z = float(-Terrain::DEMI + j * Terrain::PAS);
+      const float z = float(-t.DEMI + j * t.PAS);
       if (z > c.z - 60 && z < c.z - 50) t.hauteurs[j * nh + i] = 40.0f;
     }
   const glm::vec3 menace = c + glm::vec3(0, 0, -200);
@@ -89,7 +89,7 @@ TEST(MeilleursCouverts, EcartEntreLesPositions) {
   essai::CartePlate p;
   Terrain& t = *p;
   const glm::vec3 c = centre(t, 100, 150, 10);
-  auto k = [](int i, int j) { return j * Terrain::NAV_N + i; };
+  auto k = [&t](int i, int j) { return j * t.NAV_N + i; };
   t.occ[k(100, 150)] |= Terrain::F_BOIS;  // lisière, à 0 m du centre
   t.occ[k(102, 150)] |= Terrain::F_BOIS;  // lisière, à 12 m
   const auto r = t.meilleurs_couverts(c, 60, Terrain::CHENILLES, Terrain::AUCUN_POINT, 2);
@@ -138,8 +138,8 @@ TEST(Blocages, ChevauchementsEtOrdreDeRetrait) {
   const std::vector<int> tous = {Terrain::PIED, Terrain::ROUES, Terrain::CHENILLES, Terrain::COMMUN};
   auto accord = [&] {
     for (int g = 0; g < 4; ++g)
-      for (int k = 0; k < Terrain::NAV_N * Terrain::NAV_N; ++k)
-        ASSERT_EQ(t.navs[g].bloque({k % Terrain::NAV_N, k / Terrain::NAV_N}), t.bloques[g][k] == 1);
+      for (int k = 0; k < t.NAV_N * t.NAV_N; ++k)
+        ASSERT_EQ(t.navs[g].bloque({k % t.NAV_N, k / t.NAV_N}), t.bloques[g][k] == 1);
   };
   auto w1 = t.bloquer_segment({c.x, c.z}, {c.x + 40, c.z}, 2.5, {Terrain::ROUES, Terrain::COMMUN});
   auto w2 = t.bloquer_segment({c.x + 20, c.z - 20}, {c.x + 20, c.z + 20}, 1.5, tous, 3.0);
@@ -163,7 +163,7 @@ TEST(PontsGenie, OuvreLEauGardeLesMaisons) {
   essai::CarteNeuve carte;
   Terrain& t = *carte;
   const auto avant = t.bloques;
-  const double z = 200.0, x = Terrain::riviere_x(z);
+  const double z = 200.0, x = t.riviere_x(z);
   const glm::vec3 milieu(float(x), 0, float(z));
   ASSERT_TRUE(t.est_bloque(t.monde_vers_cellule(milieu), Terrain::PIED));
   ASSERT_TRUE(t.est_eau(x, z));
@@ -178,7 +178,7 @@ TEST(PontsGenie, OuvreLEauGardeLesMaisons) {
   const glm::vec2 m = t.maisons[0].centre;
   auto sur_maison = t.ajouter_pont(m, {1, 0}, 10, 3, 6.0);
   const glm::ivec2 cm = t.monde_vers_cellule({m.x, 0, m.y});
-  ASSERT_TRUE(t._maison_bloc[cm.y * Terrain::NAV_N + cm.x]);
+  ASSERT_TRUE(t._maison_bloc[cm.y * t.NAV_N + cm.x]);
   EXPECT_FALSE(t.est_bloque(cm, Terrain::PIED));
   for (int g : {Terrain::ROUES, Terrain::CHENILLES, Terrain::COMMUN}) EXPECT_TRUE(t.est_bloque(cm, g));
   t.retirer_pont(sur_maison);

@@ -15,36 +15,36 @@ const float BOIS_FIXES[14][3] = {
     {300, -560, 66}, {-560, 330, 50}, {-80, 330, 46},  {520, -300, 44}, {-430, -120, 40},
     {200, 470, 52},  {600, -420, 40}, {30, -260, 38},  {390, 120, 34},
 };
-int indice_fixe(const glm::vec3& b) {
+int indice_fixe(const Terrain& t, const glm::vec3& b) {
   for (int k = 0; k < 14; ++k)
-    if (std::abs(b.x - BOIS_FIXES[k][0] * Terrain::E) < 1e-2 && std::abs(b.y - BOIS_FIXES[k][1] * Terrain::E) < 1e-2)
+    if (std::abs(b.x - BOIS_FIXES[k][0] * t.E) < 1e-2 && std::abs(b.y - BOIS_FIXES[k][1] * t.E) < 1e-2)
       return k;
   return -1;
 }
 
 // Règles que tout bois posé respecte, sur la carte configurée.
 void verifier_bois(const Terrain& t) {
-  const double E = Terrain::E;
-  const glm::vec2 departs[2] = {{float(-620 * E), float(Terrain::route_z(-620 * E))},
-                                {float(620 * E), float(Terrain::route_z(620 * E))}};
+  const double E = t.E;
+  const glm::vec2 departs[2] = {{float(-620 * E), float(t.route_z(-620 * E))},
+                                {float(620 * E), float(t.route_z(620 * E))}};
   bool fixes_commences = false;
   int aleatoires = 0;
   for (const glm::vec3& b : t.bois) {
     const glm::vec2 c(b.x, b.y);
-    const int f = indice_fixe(b);
+    const int f = indice_fixe(t, b);
     if (f < 0) {
       ASSERT_FALSE(fixes_commences) << "les bois aléatoires viennent d'abord";
       ++aleatoires;
       for (const glm::vec2& d : departs) EXPECT_GE(glm::distance(c, d), b.z + 90 * E);
-      EXPECT_GE(Terrain::dist_riviere(b.x, b.y), b.z + 30);
-      EXPECT_GE(Terrain::dist_route(b.x, b.y), b.z + 18);
+      EXPECT_GE(t.dist_riviere(b.x, b.y), b.z + 30);
+      EXPECT_GE(t.dist_route(b.x, b.y), b.z + 18);
       EXPECT_GE(b.z, 55 * E - 1e-3);
       EXPECT_LE(b.z, 120 * E + 1e-3);
     } else {
       fixes_commences = true;
       EXPECT_FLOAT_EQ(b.z, float(BOIS_FIXES[f][2] * E));
-      EXPECT_GE(Terrain::dist_riviere(b.x, b.y), b.z + 28);
-      EXPECT_GE(Terrain::dist_route(b.x, b.y), b.z + 14);
+      EXPECT_GE(t.dist_riviere(b.x, b.y), b.z + 28);
+      EXPECT_GE(t.dist_route(b.x, b.y), b.z + 14);
       EXPECT_FALSE(t._point_reserve(c, b.z + 45));
     }
     EXPECT_GE(glm::distance(c, t.village_centre), Terrain::VILLAGE_RAYON + b.z + 10);
@@ -57,7 +57,7 @@ void verifier_bois(const Terrain& t) {
 
 // Règles que tout talus aléatoire respecte : au moins 18 m, loin du bord et des bois.
 void verifier_talus(const Terrain& t, std::size_t nb_aleatoires) {
-  const float pas = Terrain::E == 1.0 ? 3.0f : 6.0f;
+  const float pas = t.E == 1.0 ? 3.0f : 6.0f;
   for (std::size_t k = 0; k < nb_aleatoires; ++k) {
     const auto& ta = t.talus[k];
     const float l = glm::distance(ta.a, ta.b);
@@ -65,9 +65,9 @@ void verifier_talus(const Terrain& t, std::size_t nb_aleatoires) {
     const glm::vec2 dir = (ta.b - ta.a) / l;
     for (float s = 0; s <= l + 1e-3f; s += pas) {
       const glm::vec2 p = ta.a + dir * s;
-      ASSERT_LE(std::max(std::abs(p.x), std::abs(p.y)), Terrain::DEMI - 40 + 1e-3);
+      ASSERT_LE(std::max(std::abs(p.x), std::abs(p.y)), t.DEMI - 40 + 1e-3);
       for (const glm::vec3& b : t.bois) ASSERT_GE(glm::distance(p, glm::vec2(b)), b.z + 6 - 1e-3);
-      ASSERT_GE(Terrain::dist_route(p.x, p.y), 16 - 1e-3);
+      ASSERT_GE(t.dist_route(p.x, p.y), 16 - 1e-3);
       ASSERT_LE(t.pente(p.x, p.y), 0.22f + 1e-5f);
     }
   }
@@ -85,14 +85,13 @@ TEST(Generation, IdentiqueDUnePartieALAutre) {
   // La petite carte n'est pas la grande réduite : les deux empreintes diffèrent.
   essai::CarteNeuve g(true);
   const auto hg = essai::empreinte(*g);
-  Terrain::configurer(false);
   EXPECT_NE(hg, essai::empreinte(petit_terrain()));
 }
 
 TEST(Bois, ReglesDePlacementSurLesDeuxCartes) {
   verifier_bois(petit_terrain());
   // Le 7e bois fixe touche le tracé de ravitaillement du joueur : il est laissé de côté.
-  for (const glm::vec3& b : petit_terrain().bois) EXPECT_NE(indice_fixe(b), 6);
+  for (const glm::vec3& b : petit_terrain().bois) EXPECT_NE(indice_fixe(petit_terrain(), b), 6);
   essai::CarteNeuve grande(true);
   verifier_bois(*grande);
 }
@@ -101,8 +100,8 @@ TEST(Bois, ReglesDePlacementSurLesDeuxCartes) {
 TEST(Bois, CalculEtGrilleConcordent) {
   const auto& t = petit_terrain();
   int dans = 0;
-  for (int j = 0; j < Terrain::NAV_N; ++j)
-    for (int i = 0; i < Terrain::NAV_N; ++i) {
+  for (int j = 0; j < t.NAV_N; ++j)
+    for (int i = 0; i < t.NAV_N; ++i) {
       const glm::vec3 c = t.cellule_vers_monde({i, j});
       const bool b = t._dans_bois_calcul(c.x, c.z);
       ASSERT_EQ(t.dans_bois(c.x, c.z), b);
@@ -118,7 +117,7 @@ TEST(Village, MaisonsEtEglise) {
   EXPECT_TRUE(eglise.clocher);
   EXPECT_EQ(eglise.taille, glm::vec2(7.0f, 7.0f));
   EXPECT_FLOAT_EQ(eglise.haut, 17.0f);
-  const glm::vec2 dir = glm::normalize(glm::vec2(1.0f, float(Terrain::route_dz(t.village_centre.x))));
+  const glm::vec2 dir = glm::normalize(glm::vec2(1.0f, float(t.route_dz(t.village_centre.x))));
   const glm::vec2 cote(-dir.y, dir.x);
   const glm::vec2 attendu = t.village_centre + cote * 30.0f + dir * 8.0f;
   EXPECT_NEAR(eglise.centre.x, attendu.x, 1e-3);
@@ -126,8 +125,8 @@ TEST(Village, MaisonsEtEglise) {
   for (std::size_t i = 0; i + 1 < t.maisons.size(); ++i) {
     const auto& m = t.maisons[i];
     EXPECT_FALSE(m.clocher);
-    EXPECT_GT(Terrain::dist_riviere(m.centre.x, m.centre.y), Terrain::LIT_RIVIERE + 30);
-    EXPECT_GT(Terrain::dist_route(m.centre.x, m.centre.y), 9.0);
+    EXPECT_GT(t.dist_riviere(m.centre.x, m.centre.y), t.LIT_RIVIERE + 30);
+    EXPECT_GT(t.dist_route(m.centre.x, m.centre.y), 9.0);
     EXPECT_GE(m.haut, 4.5f);
     EXPECT_LT(m.haut, 7.0f);
     EXPECT_LE(glm::distance(m.centre, t.village_centre), 130.0f);
@@ -186,7 +185,7 @@ TEST(Talus, AleatoiresEtFixes) {
   for (std::size_t k = t.talus.size() - nb_fixes; k < t.talus.size(); ++k)
     for (int q = 0; q <= 10; ++q) {
       const glm::vec2 p = t.talus[k].a + (t.talus[k].b - t.talus[k].a) * (q / 10.0f);
-      EXPECT_GE(Terrain::dist_route(p.x, p.y), 14.0);
+      EXPECT_GE(t.dist_route(p.x, p.y), 14.0);
       EXPECT_FALSE(t._dans_bois_calcul(p.x, p.y));
     }
   essai::CarteNeuve grande(true);
@@ -195,7 +194,7 @@ TEST(Talus, AleatoiresEtFixes) {
   int fixes_grands = 0;
   for (const auto& ta : grande->talus)
     for (const auto& f : Terrain::TALUS_MAIN)
-      if (glm::distance(ta.a, f.a * float(Terrain::E)) < 1e-2f) {
+      if (glm::distance(ta.a, f.a * float(grande->E)) < 1e-2f) {
         ++fixes_grands;
         EXPECT_LE(glm::distance(ta.a, ta.b), 120.0f + 1e-3f);
         EXPECT_NEAR(glm::dot(glm::normalize(ta.b - ta.a), glm::normalize(f.b - f.a)), 1.0f, 1e-5f);
@@ -211,8 +210,8 @@ TEST(Talus, PointsPossibles) {
   };
   const Cas cas[] = {
       {{-720.0f, 300.0f}, false},                                         // à 30 m du bord
-      {{-600.0f, float(Terrain::route_z(-600.0)) + 10.0f}, false},        // sur la route
-      {{float(Terrain::riviere_x(400.0)) + 40.0f, 400.0f}, false},        // au bord de la rivière
+      {{-600.0f, float(t.route_z(-600.0)) + 10.0f}, false},        // sur la route
+      {{float(t.riviere_x(400.0)) + 40.0f, 400.0f}, false},        // au bord de la rivière
       {t.village_centre + glm::vec2(0.0f, 125.0f), false},                // dans le village
       {{-690.0f + 90.0f, -40.0f + 30.0f}, false},                         // près de la base du joueur
       {{0.0f + 20.0f, -450.0f}, false},                                   // près du gisement de la mine

@@ -55,7 +55,7 @@ TEST(ExportCarte, ContenuDuFichier) {
   EXPECT_EQ(j["riviere"][300][1], 750.0);
   EXPECT_EQ(j["route"][0][0], -750.0);
   EXPECT_EQ(j["route"][300][0], 750.0);
-  EXPECT_NEAR(j["route"][150][1].get<double>(), Terrain::route_z(0), 1e-3);
+  EXPECT_NEAR(j["route"][150][1].get<double>(), t.route_z(0), 1e-3);
   EXPECT_EQ(j["bois"].size(), t.bois.size());
   EXPECT_EQ(j["talus"].size(), t.talus.size());
   EXPECT_EQ(j["talus"][0].size(), 4u);
@@ -100,10 +100,8 @@ TEST(ExportCarte, SortieDonneeResumeEtDeuxExportsIdentiques) {
 TEST(ExportCarte, ParDefautChezLUtilisateurMemeSurLaGrandeCarte) {
   const std::string defaut = moteur::Fichiers::chemin_utilisateur("carte.json");
   moteur::Fichiers::supprimer(defaut);
-  Terrain::configurer(true);  // l'outil exporte toujours la petite carte
   ASSERT_EQ(lancer({"--sortie"}), 0);
-  EXPECT_EQ(Terrain::DEMI, 750.0);
-  ASSERT_EQ(lancer({}), 0);
+  ASSERT_EQ(lancer({"--grande-carte"}), 0);  // l'outil exporte toujours la petite carte
   const auto lu = moteur::Fichiers::lire(defaut);
   ASSERT_TRUE(lu);
   const auto j = moteur::json_lire(*lu);

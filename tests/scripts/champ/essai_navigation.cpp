@@ -21,10 +21,10 @@ glm::vec3 dans_maison(const Terrain& t) { return {t.maisons[0].centre.x, 0.0f, t
 TEST(Navigation, GrillesParGenre) {
   const auto& t = petit_terrain();
   int talus_libre_a_pied = 0, raide_libre_roues = 0;
-  for (int k = 0; k < Terrain::NAV_N * Terrain::NAV_N; ++k) {
-    const int i = k % Terrain::NAV_N, j = k / Terrain::NAV_N;
+  for (int k = 0; k < t.NAV_N * t.NAV_N; ++k) {
+    const int i = k % t.NAV_N, j = k / t.NAV_N;
     const std::uint8_t f = t.occ[k];
-    const bool bord = i == 0 || j == 0 || i == Terrain::NAV_N - 1 || j == Terrain::NAV_N - 1;
+    const bool bord = i == 0 || j == 0 || i == t.NAV_N - 1 || j == t.NAV_N - 1;
     const bool base = ((f & Terrain::F_EAU) && !(f & Terrain::F_GUE)) || t._maison_bloc[k] || bord;
     ASSERT_EQ(t.bloques[Terrain::PIED][k], base);
     ASSERT_EQ(t.bloques[Terrain::ROUES][k], base || (f & Terrain::F_TALUS));
@@ -45,8 +45,8 @@ TEST(Navigation, GrillesParGenre) {
 TEST(Navigation, Poids) {
   const auto& t = petit_terrain();
   bool route = false, gue = false, bois = false, sentier = false;
-  for (int k = 0; k < Terrain::NAV_N * Terrain::NAV_N; ++k) {
-    const glm::ivec2 c(k % Terrain::NAV_N, k / Terrain::NAV_N);
+  for (int k = 0; k < t.NAV_N * t.NAV_N; ++k) {
+    const glm::ivec2 c(k % t.NAV_N, k / t.NAV_N);
     const std::uint8_t f = t.occ[k];
     if (t.bloques[Terrain::COMMUN][k]) continue;
     auto w = [&](int g) { return t.navs[g].poids(c); };
@@ -83,7 +83,7 @@ TEST(Navigation, LibreProche) {
   };
   const Cas cas[] = {
       {"dans une maison", dans_maison(t) + glm::vec3(0, 5, 0)},
-      {"dans la rivière", {float(Terrain::riviere_x(200.0)), 3.0f, 200.0f}},
+      {"dans la rivière", {float(t.riviere_x(200.0)), 3.0f, 200.0f}},
       {"hors de la carte", {-2000.0f, 0.0f, 100.0f}},
   };
   for (const Cas& c : cas) {
@@ -114,7 +114,7 @@ TEST(Navigation, CheminsCourantsEtCasLimites) {
   const glm::vec3 a(-560, 0, 260), b(-560, 0, 290);
   EXPECT_EQ(t.chemin(a, b), std::vector<glm::vec3>{b});
   // Une cible dans une maison, la rivière ou hors de la carte est d'abord ramenée sur une cellule libre.
-  for (glm::vec3 cible : {dans_maison(t), glm::vec3(float(Terrain::riviere_x(200.0)), 0, 200), glm::vec3(-560, 0, -2000)}) {
+  for (glm::vec3 cible : {dans_maison(t), glm::vec3(float(t.riviere_x(200.0)), 0, 200), glm::vec3(-560, 0, -2000)}) {
     const auto r = t.chemin({-560, 0, 260}, cible);
     ASSERT_FALSE(r.empty());
     EXPECT_EQ(r.back(), t.libre_proche(cible));
@@ -175,9 +175,9 @@ TEST(Navigation, CibleEnfermee) {
 TEST(LigneLibre, CoinsBordsEtBudget) {
   essai::CartePlate p;
   Terrain& t = *p;
-  auto bloquer = [&](int i, int j, bool b) { t._regler_bloque(Terrain::COMMUN, j * Terrain::NAV_N + i, b); };
+  auto bloquer = [&](int i, int j, bool b) { t._regler_bloque(Terrain::COMMUN, j * t.NAV_N + i, b); };
   auto pt = [&](double i, double j) {  // coordonnées en cellules
-    return glm::vec3(float(-Terrain::DEMI + i * Terrain::NAV_PAS), 0.0f, float(-Terrain::DEMI + j * Terrain::NAV_PAS));
+    return glm::vec3(float(-t.DEMI + i * t.NAV_PAS), 0.0f, float(-t.DEMI + j * t.NAV_PAS));
   };
   // Par le coin (101, 101) : libre, sauf si l'une des deux cellules de côté est bloquée.
   EXPECT_TRUE(t.ligne_libre(pt(100.5, 100.5), pt(102.5, 102.5)));
@@ -216,7 +216,7 @@ TEST(Navigation, CouvertProcheGrandeCarte) {
   essai::CartePlate g(true);
   Terrain& t = *g;
   const glm::vec3 p = centre(t, 100, 100);
-  t.occ[100 * Terrain::NAV_N + 101] |= Terrain::F_BOIS;
+  t.occ[100 * t.NAV_N + 101] |= Terrain::F_BOIS;
   EXPECT_TRUE(Terrain::est_aucun_point(t.couvert_proche(p, 36.0)));
   const glm::vec3 q = t.couvert_proche(p, 40.0);
   EXPECT_EQ(glm::vec2(q.x, q.z), glm::vec2(centre(t, 101, 100).x, centre(t, 101, 100).z));
@@ -227,7 +227,7 @@ TEST(Navigation, CouvertProche) {
   essai::CartePlate p;
   Terrain& t = *p;
   const glm::vec3 c = centre(t, 100, 100);
-  auto k = [](int i, int j) { return j * Terrain::NAV_N + i; };
+  auto k = [&t](int i, int j) { return j * t.NAV_N + i; };
   EXPECT_TRUE(Terrain::est_aucun_point(t.couvert_proche(c, 36.0)));
   // Intérieur de bois (0,5) proche contre lisière (2,0) plus loin : la lisière l'emporte.
   for (int j = 90; j <= 110; ++j)

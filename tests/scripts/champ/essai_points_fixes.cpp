@@ -82,7 +82,7 @@ TEST(PointsFixes, FlancDeLaButte) {
 // La route de la mesure de vitesse et le premier gué traversé par un char loin du pont.
 TEST(PointsFixes, RouteEtGue) {
   auto& t = const_cast<Terrain&>(petit_terrain());
-  const glm::vec3 route(-470, 0, float(Terrain::route_z(-470)));
+  const glm::vec3 route(-470, 0, float(t.route_z(-470)));
   EXPECT_TRUE(t.sur_route(route.x, route.z));
   EXPECT_FALSE(t.dans_bois(route.x, route.z));
   const auto& g = t.gues[0];

@@ -17,8 +17,8 @@ TEST(Pont, PetiteEtGrandeCarte) {
   EXPECT_FLOAT_EQ(p.demi_larg, 4.5f);
   EXPECT_FLOAT_EQ(p.hauteur, 3.7f);
   // Le pont est bien là où la route croise la rivière.
-  EXPECT_NEAR(Terrain::route_z(p.centre.x), p.centre.y, 1e-3);
-  EXPECT_NEAR(Terrain::riviere_x(p.centre.y), p.centre.x, 1e-3);
+  EXPECT_NEAR(petit_terrain().route_z(p.centre.x), p.centre.y, 1e-3);
+  EXPECT_NEAR(petit_terrain().riviere_x(p.centre.y), p.centre.x, 1e-3);
 
   essai::CarteNeuve grande(true);
   const auto& g = grande->pont;
@@ -76,11 +76,11 @@ TEST(Hauteurs, HorsCarteLeBord) {
 // Plus loin que LIT_RIVIERE + 4 de la rivière (et d'un pas de grille), jamais d'eau.
 TEST(Hauteurs, BergesSansEau) {
   const auto& t = petit_terrain();
-  const double d = Terrain::LIT_RIVIERE + 4.0 + Terrain::PAS * 1.5;
+  const double d = t.LIT_RIVIERE + 4.0 + t.PAS * 1.5;
   for (double z = -745; z <= 745; z += 5) {
-    const double k = std::sqrt(1 + std::pow(Terrain::riviere_dx(z), 2));
+    const double k = std::sqrt(1 + std::pow(t.riviere_dx(z), 2));
     for (double s : {-1.0, 1.0}) {
-      const double x = Terrain::riviere_x(z) + s * d * k;
+      const double x = t.riviere_x(z) + s * d * k;
       ASSERT_GE(t.hauteur_sol(x, z), 2.3f - 1e-4f) << x << " " << z;
       ASSERT_FALSE(t.est_eau(x, z));
     }
@@ -96,13 +96,13 @@ TEST(Gues, LitRemonteEtPasDEau) {
     for (double dz = -(g.demi + 1); dz <= g.demi + 1; dz += 1.0)
       for (double dx = -23; dx <= 23; dx += 1.0) {
         const double x = g.centre.x + dx, z = g.centre.y + dz;
-        if (Terrain::dist_riviere(x, z) >= Terrain::LIT_RIVIERE + 10) continue;
+        if (t.dist_riviere(x, z) >= t.LIT_RIVIERE + 10) continue;
         ASSERT_TRUE(t.dans_gue(x, z));
         ASSERT_FALSE(t.est_eau(x, z)) << x << " " << z;
         ASSERT_EQ(t.dans_eau_gue(x, z), t.hauteur_sol(x, z) < 1.3f);
       }
     // Juste au-delà du gué, le lit profond : de l'eau.
-    EXPECT_TRUE(t.est_eau(Terrain::riviere_x(g.centre.y + 25), g.centre.y + 25));
+    EXPECT_TRUE(t.est_eau(t.riviere_x(g.centre.y + 25), g.centre.y + 25));
   }
 }
 
@@ -118,11 +118,11 @@ TEST(Relief, ColDeLaRoute) {
   double bas = 0, haut = 1;
   auto ecart = [&](double u) {
     const glm::vec2 p = a + (b - a) * float(u);
-    return p.y - Terrain::route_z(p.x);
+    return p.y - t.route_z(p.x);
   };
   for (int k = 0; k < 60; ++k) ((ecart(0.5 * (bas + haut)) < 0) == (ecart(bas) < 0) ? bas : haut) = 0.5 * (bas + haut);
   const glm::vec2 col = a + (b - a) * float(0.5 * (bas + haut));
-  ASSERT_LT(Terrain::dist_route(col.x, col.y), 0.01);
+  ASSERT_LT(t.dist_route(col.x, col.y), 0.01);
   EXPECT_LE(t._relief(col.x, col.y), 0.14 * 29 + 1e-3);
   EXPECT_GE(t._relief(col.x, col.y), 0.14 * 0.72 * 29 - 1e-3);
   // Loin de la route, toute la crête.

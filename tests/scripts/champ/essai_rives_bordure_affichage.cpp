@@ -73,18 +73,19 @@ TEST(RivesBordureImages, RivesAuLoinEtSolJusquALHorizonALEst) {
   if (!moteur::Fenetre::affichage_disponible()) GTEST_SKIP() << "aucun affichage";
   moteur::Fenetre fenetre;
   ASSERT_TRUE(essais::ouvrir_fenetre(fenetre)) << fenetre.erreur();
+  const jeu::EchelleCarte petite;  // la bataille rapide de l'essai
   // Les rives au loin, là où le sol est dessiné à grandes mailles (à plus de 700 m de l'oeil) : l'eau
   // suit la rive au lieu des mailles.
-  const Rendu rives = rendre(fenetre, {"rives_au_loin", {-250.0f, 200.0f}, jeu::CameraCommandement::DIST_MAX,
+  const Rendu rives = rendre(fenetre, {"rives_au_loin", {-250.0f, 200.0f}, petite.DIST_MAX,
                                        -moteur::PI / 2.0});
   ASSERT_NE(rives.img, nullptr);
   // Le long du cours, au loin : à 4 m en deçà de la rive, de l'eau ; à 6 m au-delà, la berge.
   int points = 0, eau_dedans = 0, eau_dehors = 0;
-  const double lit = jeu::Terrain::LIT_RIVIERE;
+  const double lit = petite.LIT_RIVIERE;
   for (double z = -700.0; z <= 700.0; z += 4.0)
     for (double cote : {-1.0, 1.0}) {
-      const double x = jeu::Terrain::riviere_x(z);
-      const glm::vec2 n = glm::normalize(glm::vec2(1.0, -jeu::Terrain::riviere_dx(z)));
+      const double x = petite.riviere_x(z);
+      const glm::vec2 n = glm::normalize(glm::vec2(1.0, -petite.riviere_dx(z)));
       const glm::vec3 dedans(x + n.x * cote * (lit - 4.0), 1.0, z + n.y * cote * (lit - 4.0));
       const glm::vec3 dehors(x + n.x * cote * (lit + 6.0), 2.3, z + n.y * cote * (lit + 6.0));
       if (glm::distance(dedans, rives.oeil) < 700.0) continue;
@@ -99,7 +100,7 @@ TEST(RivesBordureImages, RivesAuLoinEtSolJusquALHorizonALEst) {
   EXPECT_LE(eau_dehors, points * 0.05) << eau_dehors << " / " << points;
   // Vers l'est, de biais depuis le bord : le haut de l'image est du sol jusqu'à la brume, pas le vide
   // gris du fond. Avant la correction, le haut à droite montrait le vide au-delà de 1500 m.
-  const Rendu est = rendre(fenetre, {"bordure_est", {750.0f, 200.0f}, jeu::CameraCommandement::DIST_MAX,
+  const Rendu est = rendre(fenetre, {"bordure_est", {750.0f, 200.0f}, petite.DIST_MAX,
                                      -moteur::PI / 2.0 - 0.6});
   ASSERT_NE(est.img, nullptr);
   int haut = 0, sol = 0;

@@ -21,9 +21,7 @@ using jeu::Terrain;
 struct CarteDessinee {
   std::unique_ptr<Terrain> t;
   explicit CarteDessinee(bool grand = false, bool sans_talus = false) {
-    jeu::Echelle::grand = grand;
-    Terrain::configurer(grand);
-    t = std::make_unique<Terrain>();
+    t = std::make_unique<Terrain>(jeu::EchelleCarte::de(grand));
     jeu::brancher_dessin(*t);
     if (sans_talus) {
       // Les talus sont retirés juste avant le dessin (les grilles restent celles de la carte).
@@ -34,10 +32,6 @@ struct CarteDessinee {
       };
     }
     t->construire();
-  }
-  ~CarteDessinee() {
-    jeu::Echelle::grand = false;
-    Terrain::configurer(false);
   }
 };
 
@@ -113,8 +107,7 @@ TEST(TerrainDessin, StyleDuSolSelonOptionsEtReglage) {
   for (const auto& [options, attendu] : cas) {
     moteur::Arguments::definir(options);
     Terrain t;  // le matériau du sol seul suffit : pas besoin de construire la carte
-    Terrain::configurer(false);
-    t.hauteurs.assign(static_cast<std::size_t>(Terrain::RES + 1) * (Terrain::RES + 1), 0.0f);
+    t.hauteurs.assign(static_cast<std::size_t>(t.RES + 1) * (t.RES + 1), 0.0f);
     t._construire_sol();
     EXPECT_EQ(std::get<int>(*t.mat_terrain->parametre("style_sol")), attendu) << options.size();
   }
@@ -154,13 +147,13 @@ TEST(TerrainDessin, TextureDeDetailTransparenteHorsSentiersTalusEtGues) {
 TEST(TerrainDessin, SolEntierEtEnMorceauxSurLaMemeGrille) {
   CarteDessinee c;
   const moteur::Maillage& sol = *c.t->sol;
-  const int n = Terrain::RES + 1;
+  const int n = c.t->RES + 1;
   ASSERT_EQ(sol.positions.size(), static_cast<std::size_t>(n * n));
-  EXPECT_EQ(sol.indices.size(), static_cast<std::size_t>(Terrain::RES * Terrain::RES * 6));
+  EXPECT_EQ(sol.indices.size(), static_cast<std::size_t>(c.t->RES * c.t->RES * 6));
   // Le carré (i, j) est coupé selon la diagonale b–c : (a, b, c) et (b, d, c).
   const std::uint32_t a = 5 * n + 7;
-  EXPECT_EQ(std::vector<std::uint32_t>(sol.indices.begin() + (5 * Terrain::RES + 7) * 6,
-                                       sol.indices.begin() + (5 * Terrain::RES + 7) * 6 + 6),
+  EXPECT_EQ(std::vector<std::uint32_t>(sol.indices.begin() + (5 * c.t->RES + 7) * 6,
+                                       sol.indices.begin() + (5 * c.t->RES + 7) * 6 + 6),
             (std::vector<std::uint32_t>{a, a + 1, a + n, a + 1, a + n + 1, a + n}));
   EXPECT_EQ(sol.positions[a], glm::vec3(-750.0f + 7 * 5.0f, c.t->hauteurs[a], -750.0f + 5 * 5.0f));
   // Normale : (h gauche − h droite, 2·PAS, h bas − h haut), et au bord la hauteur du sommet lui-même.
@@ -170,7 +163,7 @@ TEST(TerrainDessin, SolEntierEtEnMorceauxSurLaMemeGrille) {
   // Le dessin en morceaux : un niveau visible par morceau, le plus fin près de l'oeil.
   auto* morcele = c.t->trouver_type<jeu::SolMorcele>("Sol");
   ASSERT_NE(morcele, nullptr);
-  const int cote = Terrain::RES / jeu::SolMorcele::COTE;
+  const int cote = c.t->RES / jeu::SolMorcele::COTE;
   ASSERT_EQ(morcele->morceaux.size(), static_cast<std::size_t>(cote * cote));
   morcele->choisir_niveaux({-500.0f, 100.0f, -40.0f});
   int fins = 0, grossiers = 0;
@@ -209,7 +202,7 @@ TEST(TerrainDessin, SolEntierEtEnMorceauxSurLaMemeGrille) {
 TEST(TerrainDessin, BordureJusquAuLoinSansLeCarreInterieur) {
   for (bool grand : {false, true}) {
     CarteDessinee c(grand);
-    const double lim = grand ? 10000.0 : 1500.0, p = grand ? 100.0 : 20.0, interieur = Terrain::DEMI - 10.0;
+    const double lim = grand ? 10000.0 : 1500.0, p = grand ? 100.0 : 20.0, interieur = c.t->DEMI - 10.0;
     moteur::Bornes tout;
     std::size_t triangles = 0;
     for (const auto& e : c.t->trouver("Bordure")->enfants()) {
@@ -262,7 +255,7 @@ TEST(TerrainDessin, EauEntreLesRivesAuDelaDesBords) {
   EXPECT_GE(m.bornes().max.z, 1450.0f);
   for (const glm::vec3& p : m.positions) {
     EXPECT_FLOAT_EQ(p.y, 1.0f);
-    EXPECT_NEAR(std::abs(p.x - Terrain::riviere_x(p.z)), Terrain::LIT_RIVIERE + 14.0, 1e-2);
+    EXPECT_NEAR(std::abs(p.x - c.t->riviere_x(p.z)), c.t->LIT_RIVIERE + 14.0, 1e-2);
   }
   // Faces vers le haut.
   const glm::vec3 a = m.positions[m.indices[0]], b = m.positions[m.indices[1]], d = m.positions[m.indices[2]];

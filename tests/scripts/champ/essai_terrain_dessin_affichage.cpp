@@ -130,8 +130,6 @@ TEST(TerrainImages, VuesDuChampDeBatailleDansLesDeuxStyles) {
       }
       EXPECT_GE(m.eau, v.eau_min) << chemin;
       arbre.regler_affichage(nullptr);
-      jeu::Terrain::configurer(false);
-      jeu::CameraCommandement::configurer(false);
     }
   moteur::Arguments::definir(std::vector<std::string>{});
 }

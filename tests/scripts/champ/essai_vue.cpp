@@ -24,8 +24,8 @@ struct Vue : essai::SurCartePlate<Vue> {
   }
   void peindre(int i0, int nb, std::uint8_t f, std::uint8_t h = 0) {
     for (int i = i0; i < i0 + nb; ++i) {
-      t().occ[J * Terrain::NAV_N + i] |= f;
-      t().maison_h[J * Terrain::NAV_N + i] = h;
+      t().occ[J * t().NAV_N + i] |= f;
+      t().maison_h[J * t().NAV_N + i] = h;
     }
   }
   // Regard le long de la rangée, de la cellule I0 à I0 + n, à la hauteur y au-dessus du sol.
@@ -92,10 +92,10 @@ TEST_F(Vue, CreteEtCreux) {
   // Une crête entre les deux : cachés dès qu'un échantillon passe sous le sol.
   t().hauteurs[0] = 10.0f;
   auto relever = [&](glm::vec2 c, float r, float dh) {
-    const int n = Terrain::RES + 1;
+    const int n = t().RES + 1;
     for (int j = 0; j < n; ++j)
       for (int i = 0; i < n; ++i) {
-        const float x = float(-Terrain::DEMI + i * Terrain::PAS), z = float(-Terrain::DEMI + j * Terrain::PAS);
+        const float x = float(-t().DEMI + i * t().PAS), z = float(-t().DEMI + j * t().PAS);
         if (glm::distance(glm::vec2(x, z), c) < r) t().hauteurs[j * n + i] += dh;
       }
   };
@@ -114,9 +114,9 @@ TEST_F(Vue, CreteEtCreux) {
 
 TEST_F(Vue, HorsCarteLaCelluleDuBord) {
   EXPECT_EQ(t()._idx(-1e6, 0), t()._idx(-749.0, 0));
-  EXPECT_EQ(t()._idx(1e30, 1e30), Terrain::NAV_N * Terrain::NAV_N - 1);
+  EXPECT_EQ(t()._idx(1e30, 1e30), t().NAV_N * t().NAV_N - 1);
   EXPECT_EQ(t()._idx(std::nan(""), -std::numeric_limits<double>::infinity()), 0);
-  EXPECT_EQ(t()._idx(-750 + 6 * 17 + 0.1, -750 + 6 * 3 - 0.1), 2 * Terrain::NAV_N + 17);
+  EXPECT_EQ(t()._idx(-750 + 6 * 17 + 0.1, -750 + 6 * 3 - 0.1), 2 * t().NAV_N + 17);
 }
 
 // Deux talus à égale distance d'une cellule : le premier listé la garde.
@@ -126,19 +126,19 @@ TEST(Grilles, TalusAEgaleDistance) {
   const glm::vec3 c = centre(t, 100, 200);
   t.talus = {{{c.x - 30, c.z - 5}, {c.x + 30, c.z - 5}}, {{c.x - 30, c.z + 5}, {c.x + 30, c.z + 5}}};
   p.refaire();
-  const int k = 200 * Terrain::NAV_N + 100;
+  const int k = 200 * t.NAV_N + 100;
   EXPECT_EQ(t.talus_pres[k], 0);
   EXPECT_FALSE(t.occ[k] & Terrain::F_TALUS);
-  EXPECT_EQ(t.talus_pres[k + Terrain::NAV_N], 1);  // la rangée au-dessus est plus près du second
-  EXPECT_TRUE(t.occ[k + Terrain::NAV_N] & Terrain::F_TALUS);
-  EXPECT_EQ(t.talus_pres[k + 3 * Terrain::NAV_N], -1);  // à plus de 10 m
+  EXPECT_EQ(t.talus_pres[k + t.NAV_N], 1);  // la rangée au-dessus est plus près du second
+  EXPECT_TRUE(t.occ[k + t.NAV_N] & Terrain::F_TALUS);
+  EXPECT_EQ(t.talus_pres[k + 3 * t.NAV_N], -1);  // à plus de 10 m
   // Talus entre : seulement près d'un talus, et seulement s'il coupe le trait.
   const glm::vec3 devant = c + glm::vec3(0, 0, -40), derriere = c + glm::vec3(0, 0, 40);
   EXPECT_TRUE(t.talus_entre(c, devant));
   EXPECT_FALSE(t.talus_entre(c, c + glm::vec3(40, 0, 1)));  // parallèle, sans le couper
   EXPECT_FALSE(t.talus_entre(c, derriere));  // le premier talus n'est pas de ce côté
   const glm::vec3 loin = centre(t, 100, 190);  // à 60 m : aucun talus à portée
-  EXPECT_EQ(t.talus_pres[190 * Terrain::NAV_N + 100], -1);
+  EXPECT_EQ(t.talus_pres[190 * t.NAV_N + 100], -1);
   EXPECT_FALSE(t.talus_entre(loin, c + glm::vec3(0, 0, 40)));
 }
 
@@ -231,7 +231,7 @@ TEST_F(Vue, UnitesDeLaBataille) {
   EXPECT_FALSE(t().voit(obs, cible));
   moteur::Horloges::desactiver_virtuel();
   // Couvert et vitesse lisent la même chose qu'un profil.
-  t().occ[J * Terrain::NAV_N + I0] |= Terrain::F_BOIS;
+  t().occ[J * t().NAV_N + I0] |= Terrain::F_BOIS;
   cible.regler_position(obs.position());
   cible.genre_nav = Terrain::CHENILLES;
   EXPECT_EQ(t().couvert(cible, obs.position(), true).nom, "bois");

@@ -16,7 +16,6 @@ using jeu::Terrain;
 // La petite carte, construite une fois pour les essais qui ne la modifient pas.
 inline const Terrain& petit_terrain() {
   static std::unique_ptr<Terrain> t = [] {
-    Terrain::configurer(false);
     auto p = std::make_unique<Terrain>();
     p->construire();
     return p;
@@ -24,16 +23,13 @@ inline const Terrain& petit_terrain() {
   return *t;
 }
 
-// Une carte neuve (petite ou grande) pour un essai qui la modifie ; la configuration de l'échelle
-// revient à la petite carte à la fin de la portée.
+// Une carte neuve (petite ou grande) pour un essai qui la modifie.
 struct CarteNeuve {
   std::unique_ptr<Terrain> t;
   explicit CarteNeuve(bool grand = false) {
-    Terrain::configurer(grand);
-    t = std::make_unique<Terrain>();
+    t = std::make_unique<Terrain>(jeu::EchelleCarte::de(grand));
     t->construire();
   }
-  ~CarteNeuve() { Terrain::configurer(false); }
   Terrain* operator->() { return t.get(); }
   Terrain& operator*() { return *t; }
 };
@@ -109,8 +105,8 @@ inline std::uint64_t empreinte(const Terrain& t) {
   e.suite(t.g_bois);
   for (const auto& b : t.bloques) e.suite(b);
   for (int g = 0; g < 4; ++g)
-    for (int k = 0; k < Terrain::NAV_N * Terrain::NAV_N; ++k) {
-      const float w = t.navs[g].poids({k % Terrain::NAV_N, k / Terrain::NAV_N});
+    for (int k = 0; k < t.NAV_N * t.NAV_N; ++k) {
+      const float w = t.navs[g].poids({k % t.NAV_N, k / t.NAV_N});
       e.octets(&w, sizeof w);
     }
   const float p[] = {t.pont.centre.x, t.pont.centre.y, t.pont.dir.x, t.pont.dir.y, t.pont.demi_long};

@@ -44,9 +44,6 @@ struct BatailleEssai {
   ~BatailleEssai() {
     moteur::Arguments::definir(std::vector<std::string>{});
     jeu::Factions::joueur = faction_avant;
-    jeu::Terrain::configurer(false);
-    jeu::CameraCommandement::configurer(false);
-    jeu::Echelle::grand = false;
     if (virtuel_pose) moteur::Horloges::desactiver_virtuel();
   }
   jeu::Campagne& campagne() { return *arbre.racine().trouver_type<jeu::Campagne>("Campagne"); }

@@ -38,9 +38,6 @@ struct BatailleVision {
   ~BatailleVision() {
     arbre.regler_affichage(nullptr);
     moteur::Arguments::definir(std::vector<std::string>{});
-    jeu::Terrain::configurer(false);
-    jeu::CameraCommandement::configurer(false);
-    jeu::Echelle::grand = false;
     jeu::Factions::joueur = jeu::Factions::DEFAUT;
   }
   jeu::Terrain& terrain() { return *p->terrain; }

@@ -71,15 +71,15 @@ TEST(BatailleImages, LesDeuxCampsDeployesPuisEnMarche) {
     std::filesystem::remove(std::string("captures/bataille_") + nom + "_vide.png");
   };
   const double xj = -600.0, xe = 610.0;
-  vue("joueur", {float(xj + 10), 0, float(jeu::Terrain::route_z(xj))}, 200.0, -moteur::PI / 2.0, 0.01);
-  vue("ennemi", {float(xe), 0, float(jeu::Terrain::route_z(xe))}, 200.0, moteur::PI / 2.0, 0.01);
+  vue("joueur", {float(xj + 10), 0, float(p->terrain->route_z(xj))}, 200.0, -moteur::PI / 2.0, 0.01);
+  vue("ennemi", {float(xe), 0, float(p->terrain->route_z(xe))}, 200.0, moteur::PI / 2.0, 0.01);
   // Le groupe du joueur en rangs de trois vers le pont.
   std::vector<jeu::Unite*> groupe;
   for (jeu::Unite* u : p->liste_unites())
     if (u->camp == 0 && (u->type == "bastion" || u->type == "furet" || u->type == "hulotte" || u->type == "castor"))
       groupe.push_back(u);
   const glm::vec2 pc = p->terrain->pont.centre;
-  jeu::Ordres::trajet(*p, groupe, {{-560.0f, 0.0f, float(jeu::Terrain::route_z(-560.0))}, {pc.x - 120, 0, pc.y}, {pc.x + 80, 0, pc.y}});
+  jeu::Ordres::trajet(*p, groupe, {{-560.0f, 0.0f, float(p->terrain->route_z(-560.0))}, {pc.x - 120, 0, pc.y}, {pc.x + 80, 0, pc.y}});
   // 60 s de jeu à vitesse double, sans dessiner chaque image.
   arbre.regler_affichage(nullptr);
   arbre.executer_images(60 * 30, 1.0 / 60.0);
@@ -89,7 +89,5 @@ TEST(BatailleImages, LesDeuxCampsDeployesPuisEnMarche) {
   vue("marche", centre, 160.0, -moteur::PI / 2.0 - 0.5, 0.005);
   arbre.regler_affichage(nullptr);
   jeu::Factions::joueur = faction;
-  jeu::Terrain::configurer(false);
-  jeu::CameraCommandement::configurer(false);
   moteur::Arguments::definir(std::vector<std::string>{});
 }

@@ -34,6 +34,7 @@ class ChampVueEssai : public essai::SuiteBatailleVision {
     cv()._tache.reset();
   }
   static ChampVue& cv() { return *b->p->champ_vue; }
+  static const jeu::EchelleCarte& carte() { return b->p->champ_vue->carte; }
   static Terrain& terrain() { return b->terrain(); }
   // Des images jusqu'à ce que le champ soit à jour.
   static void jusqu_a_jour() {
@@ -105,13 +106,13 @@ TEST_F(ChampVueEssai, TextureDuChampEnvoyeeAuxMateriauxDuSol) {
   Unite* u = b->poser("furet", 0, lieu);
   jusqu_a_jour();
   b->arbre.executer_images(10, 1.0 / 60.0);  // l'envoi attend jusqu'à 0,15 s
-  ASSERT_EQ(cv().vue_relief->largeur(), Terrain::G_N);
+  ASSERT_EQ(cv().vue_relief->largeur(), carte().G_N);
   const int c = cv().cellule(u->position().x, u->position().z);
   EXPECT_EQ(cv().vue_relief->pixels()[c], 255);
   EXPECT_EQ(cv().vue_relief->pixels(), cv()._octets);
   // La texture lissée : à chaque coin, la moyenne arrondie des quatre cellules qui s'y touchent (bords
   // répétés) ; autour de l'observateur, des coins vus, d'autres non et au moins un à mi-chemin.
-  const int n = Terrain::G_N, m = n + 1;
+  const int n = carte().G_N, m = n + 1;
   ASSERT_EQ(cv().vue_lisse->largeur(), m);
   ASSERT_EQ(cv().vue_lisse->hauteur(), m);
   const auto& o = cv()._octets;
@@ -183,17 +184,15 @@ class BalayageSynthetique : public essai::SuiteBatailleVision {
     std::fill(t.g_obst.begin(), t.g_obst.end(), 0.0f);
     std::fill(t.g_bois.begin(), t.g_bois.end(), 0);
   }
-  void TearDown() override {
-    Terrain::G_PAS = 12.0;
-    Terrain::DEMI = 750.0;
-  }
+  void TearDown() override { b->p->champ_vue->carte = b->p->config.carte; }
+  static jeu::EchelleCarte& carte() { return b->p->champ_vue->carte; }
   // Cellules vues le long de +x depuis (0, 0) : un seul rayon étroit.
   static std::vector<int> vues_le_long_de_x(double portee) {
     ChampVue& cv = *b->p->champ_vue;
     jeu::BalayageVue t = cv._commencer({0.0f, 3.0f, 0.0f}, portee, 2.0, -0.001, 0.001, true);
     EXPECT_TRUE(cv._avancer(t, std::numeric_limits<std::int64_t>::max()));
     std::vector<int> i;
-    for (int c : t.res) i.push_back(c % Terrain::G_N);
+    for (int c : t.res) i.push_back(c % carte().G_N);
     std::sort(i.begin(), i.end());
     return i;
   }
@@ -208,11 +207,11 @@ TEST_F(BalayageSynthetique, LesBoisCachentUneFoisTraversesSur40m) {
   // carte : 68 m, dès le premier.
   for (const Cas& c : {Cas{12.0, 4}, Cas{80.0, 1}}) {
     SCOPED_TRACE(c.pas);
-    Terrain::G_PAS = c.pas;
-    Terrain::DEMI = c.pas * Terrain::G_N / 2.0;
+    carte().G_PAS = c.pas;
+    carte().DEMI = c.pas * carte().G_N / 2.0;
     Terrain& t = *b->p->terrain;
     std::fill(t.g_bois.begin(), t.g_bois.end(), 0);
-    const int N = Terrain::G_N, debut = N / 2 + 5;  // bois à partir de la cinquième cellule à l'est
+    const int N = carte().G_N, debut = N / 2 + 5;  // bois à partir de la cinquième cellule à l'est
     for (int j = 0; j < N; ++j)
       for (int i = debut; i < N; ++i) t.g_bois[j * N + i] = 1;
     const double pas = 0.85 * c.pas;
@@ -220,9 +219,9 @@ TEST_F(BalayageSynthetique, LesBoisCachentUneFoisTraversesSur40m) {
     // Le premier échantillon qui tombe dans le bois, puis le c.cachee-ième : sa cellule est encore vue,
     // la suivante non.
     int s0 = 1;
-    while (static_cast<int>((s0 * pas + Terrain::DEMI) / c.pas) < debut) ++s0;
-    const int derniere = static_cast<int>(((s0 + c.cachee - 1) * pas + Terrain::DEMI) / c.pas);
-    const int suivante = static_cast<int>(((s0 + c.cachee) * pas + Terrain::DEMI) / c.pas);
+    while (static_cast<int>((s0 * pas + carte().DEMI) / c.pas) < debut) ++s0;
+    const int derniere = static_cast<int>(((s0 + c.cachee - 1) * pas + carte().DEMI) / c.pas);
+    const int suivante = static_cast<int>(((s0 + c.cachee) * pas + carte().DEMI) / c.pas);
     ASSERT_NE(derniere, suivante);
     EXPECT_TRUE(std::count(vues.begin(), vues.end(), derniere));
     EXPECT_EQ(vues.back(), derniere);
@@ -232,7 +231,7 @@ TEST_F(BalayageSynthetique, LesBoisCachentUneFoisTraversesSur40m) {
 
 TEST_F(BalayageSynthetique, DerriereUneCreteEtAuBordDeLaCarte) {
   Terrain& t = *b->p->terrain;
-  const int N = Terrain::G_N, crete = N / 2 + 10;
+  const int N = carte().G_N, crete = N / 2 + 10;
   for (int j = 0; j < N; ++j) t.g_h[j * N + crete] = 15.0f;
   const std::vector<int> vues = vues_le_long_de_x(700.0);
   EXPECT_TRUE(std::count(vues.begin(), vues.end(), crete));      // la crête elle-même
@@ -253,7 +252,7 @@ TEST_F(ChampVueEssai, AucuneImageNeDepasseSonBudgetUneFoisLeChampFait) {
   for (int k = 0; k < 12; ++k) b->poser(k % 2 ? "furet" : "tarkan", 0, lieu + glm::vec2(25.0f * k, 15.0f * (k % 3)));
   b->poser("tarkan", 1, lieu + glm::vec2(250.0f, 200.0f));
   // Marge : la fin de tranche n'est vue qu'après chaque 8e rayon, au plus 8 rayons de trop.
-  const double pas = 0.85 * Terrain::G_PAS;
+  const double pas = 0.85 * carte().G_PAS;
   const std::int64_t rayon_max = static_cast<std::int64_t>(470.0 * 1.5 * 1.25 / pas) + 1;
   const std::int64_t marge = 8 * rayon_max / 10 + 1;
   // Les balayages du calque portent jusqu'à 1600 m + 1,42 × 420 m.
@@ -314,7 +313,7 @@ TEST_F(ChampVueEssai, MenacesEtTexteDuCalque) {
   for (int k = 0; k < 3; ++k) {
     EXPECT_EQ(repli[k].nom, "");
     const glm::vec3 o = repli[k].o;
-    if (std::abs(o.x) < Terrain::DEMI - 10.5 && std::abs(o.z) < Terrain::DEMI - 10.5) {
+    if (std::abs(o.x) < carte().DEMI - 10.5 && std::abs(o.z) < carte().DEMI - 10.5) {
       EXPECT_NEAR(glm::distance(glm::vec2(o.x, o.z), lieu), 650.0, 0.1);
       EXPECT_NEAR(moteur::envelopper_angle(std::atan2(o.z - lieu.y, o.x - lieu.x) - axe), 0.45 * (k - 1), 1e-3);
     }
@@ -345,7 +344,7 @@ TEST_F(ChampVueEssai, MenacesEtTexteDuCalque) {
 TEST_F(ChampVueEssai, CellulesBloqueesOuEnEauTransparentes) {
   // Un char près de la rivière : l'eau et les maisons ne sont pas colorées.
   const glm::vec2 pres_eau = b->chercher([](double x, double z) {
-    return std::abs(Terrain::dist_riviere(x, z) - 80.0) < 5.0 && terrain().point_libre({x, 0.0, z}, Terrain::CHENILLES) &&
+    return std::abs(terrain().dist_riviere(x, z) - 80.0) < 5.0 && terrain().point_libre({x, 0.0, z}, Terrain::CHENILLES) &&
            std::abs(z) < 300;
   });
   Unite* u = b->poser("tarkan", 0, pres_eau);
@@ -353,10 +352,10 @@ TEST_F(ChampVueEssai, CellulesBloqueesOuEnEauTransparentes) {
   cv().basculer_calque();
   ASSERT_EQ(attendre_calque(*b, cv()), 1);
   int eau = 0, bloquees = 0;
-  const int N = Terrain::G_N;
+  const int N = carte().G_N;
   for (int j = 0; j < N; ++j)
     for (int i = 0; i < N; ++i) {
-      const double x = -Terrain::DEMI + (i + 0.5) * Terrain::G_PAS, z = -Terrain::DEMI + (j + 0.5) * Terrain::G_PAS;
+      const double x = -carte().DEMI + (i + 0.5) * carte().G_PAS, z = -carte().DEMI + (j + 0.5) * carte().G_PAS;
       if (glm::distance(glm::vec2(x, z), u->pos2d()) > 400.0) continue;
       const glm::vec3 q(x, 0.0, z);
       const bool e = terrain().est_eau(x, z), bl = !terrain().point_libre(q, u->genre_nav);
@@ -385,10 +384,10 @@ TEST_F(ChampVueEssai, InfanteriePresDesMaisonsAbriteUnVehiculeNon) {
     cv().basculer_calque();
     ASSERT_EQ(attendre_calque(*b, cv()), 1);
     int pres = 0, rouges_pres = 0;
-    const int N = Terrain::G_N;
+    const int N = carte().G_N;
     for (int j = 0; j < N; ++j)
       for (int i = 0; i < N; ++i) {
-        const double x = -Terrain::DEMI + (i + 0.5) * Terrain::G_PAS, z = -Terrain::DEMI + (j + 0.5) * Terrain::G_PAS;
+        const double x = -carte().DEMI + (i + 0.5) * carte().G_PAS, z = -carte().DEMI + (j + 0.5) * carte().G_PAS;
         if (!t.pres_maison(x, z) || glm::distance(glm::vec2(x, z), u->pos2d()) > 370.0) continue;
         const std::string c = cv().couleur_calque({x, 0.0, z});
         if (c.empty()) continue;

@@ -20,7 +20,7 @@ TEST(ComposantBataille, LeLienDuRobotSeLitVideUneFoisLaBatailleRemplacee) {
   jeu::installer_services(arbre);
   jeu::enregistrer_ecrans(arbre);
   arbre.enregistrer_ecran("ailleurs", [] { return std::make_unique<moteur::Noeud>("Ailleurs"); });
-  jeu::Principal::fabrique_robot = [] { return std::make_unique<RobotTemoin>(); };
+  arbre.ajouter_extension(std::make_unique<jeu::FabriqueRobot>([] { return std::make_unique<RobotTemoin>(); }));
   moteur::Arguments::definir(std::vector<std::string>{"--autotest"});
   arbre.changer_ecran("principal");
   arbre.executer_images(1, 1.0 / 60.0);
@@ -49,7 +49,6 @@ TEST(ComposantBataille, LeLienDuRobotSeLitVideUneFoisLaBatailleRemplacee) {
   EXPECT_EQ(r->jeu.get(), p2);
 
   moteur::Arguments::definir(std::vector<std::string>{});
-  jeu::Principal::fabrique_robot = nullptr;
 }
 
 }  // namespace

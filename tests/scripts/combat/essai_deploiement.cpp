@@ -21,8 +21,12 @@ using jeu::Unite;
 
 namespace {
 
-glm::vec3 ancre_joueur() { return {float(-600.0 * Terrain::E), 0.0f, float(Terrain::route_z(-600.0 * Terrain::E))}; }
-glm::vec3 ancre_ennemi() { return {float(610.0 * Terrain::E), 0.0f, float(Terrain::route_z(610.0 * Terrain::E))}; }
+glm::vec3 ancre(const BatailleEssai& b, double x) {
+  const jeu::EchelleCarte& e = b.p->config.carte;
+  return {float(x * e.E), 0.0f, float(e.route_z(x * e.E))};
+}
+glm::vec3 ancre_joueur(const BatailleEssai& b) { return ancre(b, -600.0); }
+glm::vec3 ancre_ennemi(const BatailleEssai& b) { return ancre(b, 610.0); }
 
 // Le nom du noeud (le champ `nom` de l'unité est son nom affiché).
 const std::string& nom_noeud(const Unite* u) { return static_cast<const moteur::Noeud*>(u)->nom(); }
@@ -87,7 +91,7 @@ TEST(Deploiement, ChaqueFactionEnBatailleRapide) {
 TEST(Deploiement, PlacesDesUnitesDuJoueurEtDeLEnnemi) {
   BatailleEssai b;
   b.ouvrir("arvel");
-  const glm::vec3 aj = ancre_joueur(), ae = ancre_ennemi();
+  const glm::vec3 aj = ancre_joueur(b), ae = ancre_ennemi(b);
   // Chaque unité est à sa place, ou sur la cellule libre la plus proche.
   struct Place {
     const char* type;
@@ -218,7 +222,7 @@ TEST(Deploiement, ModificateursDeFaction) {
   // Une base déployable (logistique, fixe) garde ses points de vie.
   BatailleEssai b;
   Principal* p = b.ouvrir("zarakh");
-  Unite* relais = p->_nouvelle("relais", 0, ancre_joueur(), 0.0);
+  Unite* relais = p->_nouvelle("relais", 0, ancre_joueur(b), 0.0);
   ASSERT_NE(relais, nullptr);
   EXPECT_DOUBLE_EQ(relais->pv_max, 2600.0);
   EXPECT_DOUBLE_EQ(relais->conso, 0.7);
@@ -228,29 +232,29 @@ TEST(Deploiement, GrandeCarteLesAncresSuiventLEchelle) {
   BatailleEssai b;
   b.campagne().grande_carte = true;
   b.ouvrir("arvel");
-  ASSERT_TRUE(jeu::Echelle::grand);
-  const glm::vec3 aj = ancre_joueur();
+  ASSERT_TRUE(b.p->config.carte.grand);
+  const glm::vec3 aj = ancre_joueur(b);
   EXPECT_LT(aj.x, -3900.0f);
   // Les décalages restent en mètres autour de l'ancre agrandie.
   EXPECT_LT(au_sol(b.de_type("bastion").at(0)->position(), aj + glm::vec3(10, 0, -22)), 9.0);
-  EXPECT_LT(au_sol(b.de_type("tarkan", 1).at(0)->position(), ancre_ennemi() + glm::vec3(0, 0, -30)), 9.0);
+  EXPECT_LT(au_sol(b.de_type("tarkan", 1).at(0)->position(), ancre_ennemi(b) + glm::vec3(0, 0, -30)), 9.0);
 }
 
 TEST(Deploiement, FabriqueNumeroteSansJamaisReprendreUnNom) {
   BatailleEssai b;
   Principal* p = b.ouvrir("arvel");
   const std::size_t n = p->unites.size();
-  Unite* a = p->_nouvelle("mulet", 0, ancre_joueur(), 0.0);
+  Unite* a = p->_nouvelle("mulet", 0, ancre_joueur(b), 0.0);
   ASSERT_NE(a, nullptr);
   EXPECT_EQ(nom_noeud(a), moteur::formater("arvel_mulet_%d", int(n)));
   p->retirer_unite(a);
   EXPECT_EQ(p->unites.size(), n);
-  Unite* c = p->_nouvelle("mulet", 0, ancre_joueur(), 0.0);
+  Unite* c = p->_nouvelle("mulet", 0, ancre_joueur(b), 0.0);
   EXPECT_EQ(nom_noeud(c), moteur::formater("arvel_mulet_%d", int(n + 1)));
   EXPECT_NE(nom_noeud(c), nom_noeud(a));
   // Une clé inconnue ne fabrique rien et le dit.
   moteur::CaptureJournal j;
-  EXPECT_EQ(p->_nouvelle("char_volant", 0, ancre_joueur(), 0.0), nullptr);
+  EXPECT_EQ(p->_nouvelle("char_volant", 0, ancre_joueur(b), 0.0), nullptr);
   EXPECT_TRUE(j.contient("[kervo] unité de type inconnu « char_volant »")) << j.texte();
   EXPECT_EQ(p->unites.size(), n + 1);
 }
@@ -292,7 +296,7 @@ TEST(Deploiement, ExpeditionDepuisLaBase) {
   const auto joueur = deployees(b.camp(0));
   ASSERT_EQ(joueur.size(), 8u);
   EXPECT_EQ(deployees(b.camp(1)).size(), 17u);
-  const glm::vec3 aj = ancre_joueur();
+  const glm::vec3 aj = ancre_joueur(b);
   const auto bastions = b.de_type("bastion");
   ASSERT_EQ(bastions.size(), 5u);
   EXPECT_EQ(bastions[0]->nom, "Bastion M7 n°11");
@@ -318,8 +322,8 @@ TEST(Deploiement, ExpeditionDepuisLaBase) {
   // Une marque hors de la carte est ramenée à l'intérieur.
   const Unite* tr = b.de_type("tarkan_r").at(0);
   EXPECT_TRUE(tr->a_recuperer);
-  EXPECT_LE(std::abs(tr->position().x), Terrain::DEMI - 14.0);
-  EXPECT_LE(std::abs(tr->position().z), Terrain::DEMI - 14.0);
+  EXPECT_LE(std::abs(tr->position().x), b.p->terrain->DEMI - 14.0);
+  EXPECT_LE(std::abs(tr->position().z), b.p->terrain->DEMI - 14.0);
 }
 
 TEST(Deploiement, BatailleDeCampagneCommeUneBatailleRapide) {

@@ -15,7 +15,8 @@ using jeu::Unite;
 
 namespace {
 
-glm::vec3 sur_route(double x) { return {float(x), 0.0f, float(Terrain::route_z(x))}; }
+// La bataille rapide de l'essai se joue sur la petite carte.
+glm::vec3 sur_route(double x) { return {float(x), 0.0f, float(jeu::EchelleCarte{}.route_z(x))}; }
 
 std::uint64_t empreinte(const std::vector<Unite*>& unites) {
   essai::Empreinte e;

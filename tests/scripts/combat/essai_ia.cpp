@@ -133,7 +133,7 @@ TEST(IA, CibleUnConvoiDAbordPuisLePlusProche) {
   };
   for (const Cas& k : cas) {
     Adversaire b;
-    jeu::Echelle::grand = k.grand;
+    b.p->config.carte.grand = k.grand;  // les distances de l'IA seules, sur la petite carte
     Unite* a = b.poser(k.groupe == "escorte" ? "furet" : "tarkan", -650, 0);
     GroupeIA& g = b.groupe(k.groupe, {a});
     Unite* m = k.mulet > 0 ? b.vue("mulet", -650 + k.mulet, 0) : nullptr;
@@ -149,7 +149,6 @@ TEST(IA, CibleUnConvoiDAbordPuisLePlusProche) {
     b.journal.vider();
     b.ia->_penser(g);
     EXPECT_FALSE(b.journal.contient("attaque un convoi"));
-    jeu::Echelle::grand = false;
   }
 }
 

@@ -268,7 +268,7 @@ TEST(Mouvement, RestentDansLaCarte) {
     u->regler_position({-650.0f, 0.0f, -747.0f});
     u->donner_route({glm::vec3(-650.0f, 0.0f, -900.0f)});
     c.images(60 * 2);  // avant le contrôle d'enlisement, qui la ramènerait vers un point atteignable
-    EXPECT_NEAR(u->position().z, -(Terrain::DEMI - k.marge), 1e-3);
+    EXPECT_NEAR(u->position().z, -(c.t().DEMI - k.marge), 1e-3);
     EXPECT_FLOAT_EQ(u->position().y, c.t().hauteur(u->position().x, u->position().z));
     c.p->retirer_unite(u);
   }
@@ -386,8 +386,8 @@ TEST(Vol, BrouilleIlDeriveDansLaCarte) {
   for (int i = 0; i < 60 * 90; ++i) {
     c.images(1);
     brouillees += g->brouille;
-    EXPECT_LE(std::abs(g->orbite_centre.x), Terrain::DEMI - 60.0 + 1e-3);
-    EXPECT_LE(std::abs(g->orbite_centre.z), Terrain::DEMI - 60.0 + 1e-3);
+    EXPECT_LE(std::abs(g->orbite_centre.x), c.t().DEMI - 60.0 + 1e-3);
+    EXPECT_LE(std::abs(g->orbite_centre.z), c.t().DEMI - 60.0 + 1e-3);
     EXPECT_LE(glm::length(g->_derive), 14.0f + 1e-4f);
     if (i > 60 * 30) {
       const double d = au_sol(g->position(), g->orbite_centre);

@@ -241,7 +241,7 @@ TEST(OrdresMouvement, TrajetDuDepartALAutreRiveParLePont) {
     if (e->munitions_max > 0) e->munitions = 0;
   const glm::vec2 pc = t.pont.centre, d = t.pont.dir;
   const auto point = [&](float s) { return glm::vec3(pc.x + d.x * s, 0.0f, pc.y + d.y * s); };
-  const glm::vec3 depart(-560.0f, 0.0f, float(Terrain::route_z(-560.0)));
+  const glm::vec3 depart(-560.0f, 0.0f, float(t.route_z(-560.0)));
   const glm::vec3 fin = point(160.0f);
   Ordres::trajet(*p, groupe, {depart, point(-200.0f), point(-45.0f), point(0.0f), point(45.0f), fin});
   int dans_l_eau = 0;
@@ -256,6 +256,6 @@ TEST(OrdresMouvement, TrajetDuDepartALAutreRiveParLePont) {
     EXPECT_TRUE(u->route.empty()) << u->type;
     EXPECT_LT(au_sol(u->position(), fin), 60.0) << u->type;
     // Sur l'autre rive.
-    EXPECT_GT(u->position().x, Terrain::riviere_x(u->position().z)) << u->type;
+    EXPECT_GT(u->position().x, t.riviere_x(u->position().z)) << u->type;
   }
 }

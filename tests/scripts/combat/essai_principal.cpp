@@ -40,10 +40,6 @@ struct Bataille {
   }
   ~Bataille() {
     moteur::Arguments::definir(std::vector<std::string>{});
-    jeu::Principal::fabrique_robot = nullptr;
-    jeu::Terrain::configurer(false);
-    jeu::CameraCommandement::configurer(false);
-    jeu::Echelle::grand = false;
   }
   jeu::Campagne& campagne() { return *arbre.racine().trouver_type<jeu::Campagne>("Campagne"); }
   Principal* ouvrir(std::vector<std::string> options) {
@@ -117,7 +113,7 @@ TEST(Principal, VueDeDepartSurLaRouteDevantLeJoueur) {
   EXPECT_DOUBLE_EQ(c.distance_voulue, 330.0);
   EXPECT_DOUBLE_EQ(c.lacet_voulu, -moteur::PI / 2.0);
   EXPECT_NEAR(c.cible_voulue.x, -520.0f, 1e-3f);
-  EXPECT_NEAR(c.cible_voulue.z, jeu::Terrain::route_z(-520.0), 1e-3);
+  EXPECT_NEAR(c.cible_voulue.z, p->terrain->route_z(-520.0), 1e-3);
   // Au lacet -π/2 l'oeil est du côté des x négatifs et regarde vers les x positifs.
   EXPECT_LT(c.camera->position().x, c.cible.x - 100.0f);
   EXPECT_GT(c.camera->avant().x, 0.5f);
@@ -144,14 +140,14 @@ TEST_P(PrincipalCarte, GrandeCarteSeulementEnBatailleRapide) {
   if (cas.ticket)
     b.arbre.racine().trouver_type<jeu::Theatre>("Theatre")->bataille = moteur::Json{{"secteur_nom", "Col"}};
   Principal* p = b.ouvrir({});
-  EXPECT_EQ(jeu::Echelle::grand, cas.grand_attendu);
+  EXPECT_EQ(p->config.carte.grand, cas.grand_attendu);
   EXPECT_EQ(p->expedition, cas.expedition_active);
   EXPECT_EQ(p->bataille_campagne, cas.ticket && !cas.expedition_active);
   EXPECT_FLOAT_EQ(b.brouillard(p), cas.grand_attendu ? 0.00004f : 0.00018f);
   EXPECT_DOUBLE_EQ(p->cam->distance, cas.grand_attendu ? 900.0 : 330.0);
-  EXPECT_DOUBLE_EQ(jeu::CameraCommandement::DIST_MAX, cas.grand_attendu ? 9000.0 : 950.0);
-  EXPECT_DOUBLE_EQ(jeu::Terrain::DEMI, cas.grand_attendu ? 5000.0 : 750.0);
-  EXPECT_NEAR(p->cam->cible_voulue.x, -520.0 * jeu::Terrain::E, 1e-2);
+  EXPECT_DOUBLE_EQ(p->cam->echelle.DIST_MAX, cas.grand_attendu ? 9000.0 : 950.0);
+  EXPECT_DOUBLE_EQ(p->terrain->DEMI, cas.grand_attendu ? 5000.0 : 750.0);
+  EXPECT_NEAR(p->cam->cible_voulue.x, -520.0 * p->config.carte.E, 1e-2);
   EXPECT_FLOAT_EQ(p->cam->camera->loin, cas.grand_attendu ? 25000.0f : 4000.0f);
 }
 
@@ -199,7 +195,7 @@ TEST(Principal, SansTheatrePasDeBatailleDeCampagne) {
   b.campagne().grande_carte = true;
   Principal* p = b.ouvrir({});
   EXPECT_FALSE(p->bataille_campagne);
-  EXPECT_TRUE(jeu::Echelle::grand);
+  EXPECT_TRUE(p->config.carte.grand);
 }
 
 // « --rendu » : la fenêtre reçoit la taille et l'échelle de l'interface suit la hauteur ; une valeur
@@ -255,7 +251,7 @@ struct RobotFactice : jeu::RobotBataille {
 TEST(Principal, VueAvecAutotestLanceLesVuesSansRobot) {
   Bataille b;
   RobotFactice::crees = 0;
-  Principal::fabrique_robot = [] { return std::make_unique<RobotFactice>(); };
+  b.arbre.ajouter_extension(std::make_unique<jeu::FabriqueRobot>([] { return std::make_unique<RobotFactice>(); }));
   Principal* p = b.ouvrir({"--vue", "--autotest"});
   EXPECT_FALSE(p->vision->actif);
   EXPECT_EQ(RobotFactice::crees, 0);
@@ -266,7 +262,7 @@ TEST(Principal, VueAvecAutotestLanceLesVuesSansRobot) {
 TEST(Principal, AutotestCreeLeRobotPuisLeReutiliseALaBatailleSuivante) {
   Bataille b;
   RobotFactice::crees = 0;
-  Principal::fabrique_robot = [] { return std::make_unique<RobotFactice>(); };
+  b.arbre.ajouter_extension(std::make_unique<jeu::FabriqueRobot>([] { return std::make_unique<RobotFactice>(); }));
   Principal* p = b.ouvrir({"--autotest"});
   EXPECT_FALSE(p->grace_auto);
   EXPECT_TRUE(p->vision->actif);
@@ -294,10 +290,27 @@ TEST(Principal, AutotestCreeLeRobotPuisLeReutiliseALaBatailleSuivante) {
 
 TEST(Principal, MesureAccrocheAussiLeRobot) {
   Bataille b;
-  Principal::fabrique_robot = [] { return std::make_unique<RobotFactice>(); };
+  b.arbre.ajouter_extension(std::make_unique<jeu::FabriqueRobot>([] { return std::make_unique<RobotFactice>(); }));
   Principal* p = b.ouvrir({"--mesure"});
   EXPECT_FALSE(p->grace_auto);
   EXPECT_NE(dynamic_cast<RobotFactice*>(p->trouver("RobotEssai")), nullptr);
+}
+
+// La fabrique appartient à l'arbre qui l'a reçue : un autre arbre, même ouvert ensuite dans le même
+// processus, n'a pas de robot d'essai.
+TEST(Principal, LaFabriqueDuRobotResteASonArbre) {
+  RobotFactice::crees = 0;
+  {
+    Bataille a;
+    a.arbre.ajouter_extension(std::make_unique<jeu::FabriqueRobot>([] { return std::make_unique<RobotFactice>(); }));
+    EXPECT_NE(a.ouvrir({"--autotest"})->trouver("RobotEssai"), nullptr);
+  }
+  ASSERT_EQ(RobotFactice::crees, 1);
+  Bataille b;
+  Principal* p = b.ouvrir({"--autotest"});
+  EXPECT_FALSE(p->config.fabrique_robot);
+  EXPECT_EQ(p->trouver("RobotEssai"), nullptr);
+  EXPECT_EQ(RobotFactice::crees, 1);
 }
 
 }  // namespace

@@ -9,19 +9,15 @@
 #include "scripts/combat/unite.h"
 #include "tests/scripts/champ/terrain_essai.h"
 
-using jeu::Echelle;
+using jeu::EchelleCarte;
 using jeu::Terrain;
 using jeu::TypeUnite;
 using jeu::Unite;
 
 namespace {
 
-// Le drapeau de la grande carte levé le temps d'une portée.
-struct SurGrandeCarte {
-  bool avant = Echelle::grand;
-  SurGrandeCarte() { Echelle::grand = true; }
-  ~SurGrandeCarte() { Echelle::grand = avant; }
-};
+const EchelleCarte petite = EchelleCarte::de(false);
+const EchelleCarte grande = EchelleCarte::de(true);
 
 // Configure une unité hors bataille (sans racine ni terrain) au point donné.
 std::unique_ptr<Unite> unite(const std::string& type, int camp = Unite::ARVEL, glm::vec3 pos = {10.0f, 0.0f, -20.0f},
@@ -98,9 +94,8 @@ TEST(TypesUnite, CopieGrandeCarteDeChaqueType) {
   for (const auto& [cle, t] : Unite::TYPES) {
     SCOPED_TRACE(cle);
     // Petite carte : la ligne elle-même, partagée.
-    EXPECT_EQ(&Unite::donnees_de(cle), &t);
-    SurGrandeCarte grand;
-    const TypeUnite& g = Unite::donnees_de(cle);
+    EXPECT_EQ(&Unite::donnees_de(cle, petite), &t);
+    const TypeUnite& g = Unite::donnees_de(cle, grande);
     EXPECT_NE(&g, &t);
     EXPECT_DOUBLE_EQ(g.vision, t.vision * 6.0);
     const double f = t.arme == "canon" ? 5.0 : t.arme == "mitrailleuse" ? 3.0 : 4.0;
@@ -124,17 +119,21 @@ TEST(TypesUnite, CopieGrandeCarteDeChaqueType) {
 }
 
 TEST(TypesUnite, ExemplesDeLaGrandeCarteEtCache) {
-  SurGrandeCarte grand;
-  const TypeUnite& tarkan = Unite::donnees_de("tarkan");
+  const TypeUnite& tarkan = Unite::donnees_de("tarkan", grande);
   EXPECT_DOUBLE_EQ(tarkan.vision, 1440.0);
   EXPECT_DOUBLE_EQ(tarkan.portee, 2150.0);
-  EXPECT_DOUBLE_EQ(Unite::donnees_de("furet").portee, 960.0);
-  EXPECT_DOUBLE_EQ(*Unite::donnees_de("echo").brouillage, 1200.0);
-  EXPECT_EQ(&Unite::donnees_de("tarkan"), &tarkan);
-  // Une unité configurée pendant une bataille sur la grande carte lit la copie.
+  EXPECT_DOUBLE_EQ(Unite::donnees_de("furet", grande).portee, 960.0);
+  EXPECT_DOUBLE_EQ(*Unite::donnees_de("echo", grande).brouillage, 1200.0);
+  EXPECT_EQ(&Unite::donnees_de("tarkan", grande), &tarkan);
+  // Une unité configurée pendant une bataille sur la grande carte lit la copie ; hors bataille, la ligne.
+  jeu::Principal bataille;
+  bataille.config.carte = grande;
   Unite u;
-  u.configurer(nullptr, "tarkan", Unite::ARVEL, {}, 0.0);
+  u.configurer(&bataille, "tarkan", Unite::ARVEL, {}, 0.0);
   EXPECT_EQ(u.donnees, &tarkan);
+  Unite hors;
+  hors.configurer(nullptr, "tarkan", Unite::ARVEL, {}, 0.0);
+  EXPECT_EQ(hors.donnees, &Unite::TYPES.at("tarkan"));
   EXPECT_DOUBLE_EQ(Unite::TYPES.at("tarkan").vision, 240.0);
   EXPECT_DOUBLE_EQ(Unite::TYPES.at("tarkan").portee, 430.0);
   EXPECT_DOUBLE_EQ(*Unite::TYPES.at("echo").brouillage, 300.0);
@@ -142,7 +141,7 @@ TEST(TypesUnite, ExemplesDeLaGrandeCarteEtCache) {
 
 TEST(TypesUnite, TypeInconnuAverti) {
   moteur::CaptureJournal c;
-  const TypeUnite& t = Unite::donnees_de("licorne");
+  const TypeUnite& t = Unite::donnees_de("licorne", petite);
   EXPECT_TRUE(t.nom.empty());
   EXPECT_TRUE(c.contient("[kervo] type d'unité inconnu : licorne"));
 }

@@ -161,9 +161,9 @@ TEST_F(VisionEssai, PorteeDesCapteursEtGrandeCarte) {
   // Sur la grande carte, un tir récent fait repérer à 4000 m au moins.
   Unite* cible = b->poser("tarkan", 1, bois());
   cible->a_tire_depuis = 1.0;
-  jeu::Echelle::grand = true;
+  b->p->config.carte.grand = true;
   EXPECT_NEAR(vision().rayon_detection(*mien, *cible), 4000.0, 1e-9);
-  jeu::Echelle::grand = false;
+  b->p->config.carte.grand = false;
 }
 
 TEST_F(VisionEssai, PremierObservateurQuiVoitArreteLaRecherche) {

@@ -69,7 +69,7 @@ moteur::ImagePartagee capturer(essai::BatailleVision& b, moteur::Fenetre& f, con
 void deployer(essai::BatailleVision& b) {
   // Le déploiement de la bataille rapide retiré d'abord : la scène n'a que les unités ci-dessous.
   for (jeu::Unite* u : b.p->liste_unites()) b.p->retirer_unite(u);
-  const auto route = [](double x, double dz) { return glm::vec2(x, jeu::Terrain::route_z(x) + dz); };
+  const auto route = [&b](double x, double dz) { return glm::vec2(x, b.terrain().route_z(x) + dz); };
   b.poser("tarkan", 0, route(-560.0, 18.0), -1.57);
   b.poser("tarkan", 0, route(-540.0, -22.0), -1.57);
   b.poser("furet", 0, route(-480.0, 40.0), -1.57);
@@ -102,8 +102,8 @@ TEST(VisionImages, VueDeDepartDansLeBrouillard) {
   // il est sombre.
   const jeu::Terrain& t = b.terrain();
   auto sol = [&t](double x, double z) { return glm::vec3(x, t.hauteur_sol(x, z), z); };
-  const double eclaire = luminance(*img, cam->projeter(sol(-500.0, jeu::Terrain::route_z(-500.0) + 10.0)));
-  const glm::vec3 loin = sol(-60.0, jeu::Terrain::route_z(-60.0) + 60.0);
+  const double eclaire = luminance(*img, cam->projeter(sol(-500.0, b.terrain().route_z(-500.0) + 10.0)));
+  const glm::vec3 loin = sol(-60.0, b.terrain().route_z(-60.0) + 60.0);
   ASSERT_FALSE(cam->derriere(loin));
   const double sombre = luminance(*img, cam->projeter(loin));
   EXPECT_GT(eclaire, sombre * 1.4) << eclaire << " / " << sombre;
@@ -122,10 +122,10 @@ TEST(VisionImages, VueDeDepartDansLeBrouillard) {
   const auto& index = *std::get<moteur::ImagePartagee>(*mat.parametre("index_marques"));
   ASSERT_EQ(index.largeur(), jeu::Vision::N_INDEX_MARQUES);
   EXPECT_GE(nb, 10);
-  const double pas = 2.0 * jeu::Terrain::DEMI / index.largeur();
+  const double pas = 2.0 * b.terrain().DEMI / index.largeur();
   for (int k = 0; k < nb; ++k) {
     const glm::vec4& m = marques[k];
-    const int i = static_cast<int>((m.x + m.z + jeu::Terrain::DEMI) / pas), j = static_cast<int>((m.y + jeu::Terrain::DEMI) / pas);
+    const int i = static_cast<int>((m.x + m.z + b.terrain().DEMI) / pas), j = static_cast<int>((m.y + b.terrain().DEMI) / pas);
     const std::uint8_t* c = &index.pixels()[(static_cast<std::size_t>(j) * index.largeur() + i) * 4];
     EXPECT_TRUE(c[0] == k + 1 || c[1] == k + 1 || c[2] == k + 1 || c[3] == k + 1 || c[3] != 0) << k;
   }
@@ -163,10 +163,10 @@ TEST(VisionImages, CalqueDeCouvertAutourDUnChar) {
   const moteur::Camera3D* cam = moteur::Camera3D::courante_de(b.arbre);
   const jeu::Terrain& t = b.terrain();
   int rouges = 0, vertes = 0;
-  for (int j = 0; j < jeu::Terrain::G_N; j += 2)
-    for (int i = 0; i < jeu::Terrain::G_N; i += 2) {
-      const double x = -jeu::Terrain::DEMI + (i + 0.5) * jeu::Terrain::G_PAS;
-      const double z = -jeu::Terrain::DEMI + (j + 0.5) * jeu::Terrain::G_PAS;
+  for (int j = 0; j < b.terrain().G_N; j += 2)
+    for (int i = 0; i < b.terrain().G_N; i += 2) {
+      const double x = -b.terrain().DEMI + (i + 0.5) * b.terrain().G_PAS;
+      const double z = -b.terrain().DEMI + (j + 0.5) * b.terrain().G_PAS;
       const glm::vec3 q(x, t.hauteur_sol(x, z), z);
       if (glm::distance(glm::vec2(x, z), char_->pos2d()) > 300.0 || cam->derriere(q)) continue;
       // Une cellule entourée de cellules de la même couleur, pour ne pas mesurer un bord.

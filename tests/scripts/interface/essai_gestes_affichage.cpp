@@ -55,11 +55,11 @@ TEST(GestesImages, RectangleTraceEtFondu) {
     p->interface->_t_aide = 100.0;  // l'aide de départ déjà effacée
     arbre.regler_pause(true);
     // Trois chars sur la route, la caméra au-dessus.
-    const double x = -520.0 * jeu::Terrain::E;
+    const double x = -520.0 * p->terrain->E;
     std::vector<jeu::Unite*> chars;
     for (int i = 0; i < 3; ++i) {
       const float ux = static_cast<float>(x) + 22.0f * static_cast<float>(i);
-      const float uz = static_cast<float>(jeu::Terrain::route_z(ux));
+      const float uz = static_cast<float>(p->terrain->route_z(ux));
       chars.push_back(p->_nouvelle("bastion", jeu::Unite::ARVEL, {ux, p->terrain->hauteur(ux, uz), uz}, 0.0));
     }
     p->cam->distance = p->cam->distance_voulue = 180.0;

@@ -63,9 +63,6 @@ struct Bataille {
   }
   ~Bataille() {
     moteur::Arguments::definir(std::vector<std::string>{});
-    jeu::Terrain::configurer(false);
-    jeu::CameraCommandement::configurer(false);
-    jeu::Echelle::grand = false;
   }
   // Une image d'un pas : les ordres soumis s'exécutent.
   void pas() { arbre.executer_images(1, 1.0 / 60.0); }

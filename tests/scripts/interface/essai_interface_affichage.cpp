@@ -67,11 +67,11 @@ TEST(InterfaceImages, BatailleAuReposSelectionMessagesEtVictoire) {
     const float e = grand ? 1.5f : 1.0f;
     EXPECT_LT(luminance(*repos, static_cast<int>(200 * e), static_cast<int>(150 * e), 40, 10), 60.0);
     // 2. Trois unités choisies : cartes et colonne des consignes.
-    const double x = -520.0 * jeu::Terrain::E;
+    const double x = -520.0 * p->terrain->E;
     std::vector<jeu::Unite*> trois;
     for (const char* type : {"bastion", "fantassins", "castor"}) {
       const glm::vec3 pos{static_cast<float>(x) + 20.0f * static_cast<float>(trois.size()), 0.0f,
-                          static_cast<float>(jeu::Terrain::route_z(x))};
+                          static_cast<float>(p->terrain->route_z(x))};
       jeu::Unite* u = p->_nouvelle(type, jeu::Unite::ARVEL, pos, 0.0);
       ASSERT_NE(u, nullptr);
       u->pv = u->pv_max * 0.7;
@@ -115,8 +115,6 @@ TEST(InterfaceImages, BatailleAuReposSelectionMessagesEtVictoire) {
         "ordres). « Retour à la base arrière » les laisse sur place.");
     capturer("message_alerte");
     arbre.regler_affichage(nullptr);
-    jeu::Terrain::configurer(false);
-    jeu::CameraCommandement::configurer(false);
   }
   moteur::Arguments::definir(std::vector<std::string>{});
 }

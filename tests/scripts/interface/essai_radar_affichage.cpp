@@ -96,7 +96,7 @@ TEST(RadarImages, MinicarteEtEmpreinteDeLaCameraSurLesDeuxCartes) {
     EXPECT_GT(avant.clairs, avant.n / 2);
     EXPECT_GT(avant.encre, 15);  // l'empreinte
     // 2. Vue d'ensemble depuis le centre : l'empreinte grandit et passe au milieu de la carte.
-    p->cam->distance = p->cam->distance_voulue = jeu::CameraCommandement::DIST_MAX;
+    p->cam->distance = p->cam->distance_voulue = p->cam->echelle.DIST_MAX;
     p->cam->centrer_sur({0.0f, 0.0f, 0.0f}, true);
     // Un char du joueur sous le feu : rouge sur la minicarte, anneau qui pulse.
     jeu::Unite* cible = nullptr;

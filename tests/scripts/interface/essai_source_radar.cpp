@@ -223,11 +223,11 @@ TEST_P(SourceRadarImage, CarteDEtatMajorPapierCourbesEauRoute) {
   EXPECT_GE(colonnes_route, 174);
   EXPECT_GT(eaux, 60);    // la rivière aussi
   // La rivière tombe bien là où le terrain met l'eau : le pixel du premier point d'eau trouvé.
-  const double pas = jeu::Terrain::TAILLE / 176.0;
+  const double pas = b.p->terrain->TAILLE / 176.0;
   bool vu = false;
   for (int i = 0; i < 176 && !vu; ++i)
     for (int j = 0; j < 176 && !vu; ++j)
-      if (b.p->terrain->est_eau(-jeu::Terrain::DEMI + (i + 0.5) * pas, -jeu::Terrain::DEMI + (j + 0.5) * pas)) {
+      if (b.p->terrain->est_eau(-b.p->terrain->DEMI + (i + 0.5) * pas, -b.p->terrain->DEMI + (j + 0.5) * pas)) {
         vu = true;
         EXPECT_NEAR(img->pixel(i, j)[2] / 255.0f, eau.b, 0.003f);
       }

@@ -27,16 +27,14 @@ struct RobotNu : RobotEssai {
   void pret() override { regler_mode(moteur::ModeTraitement::toujours); }
 };
 
-struct FabriqueRobot {
-  FabriqueRobot() {
-    jeu::Principal::fabrique_robot = [] { return std::make_unique<RobotEssai>(); };
-  }
-  ~FabriqueRobot() { jeu::Principal::fabrique_robot = nullptr; }
-};
+// Le robot d'essai, comme le programme le branche sur son arbre.
+void brancher_robot(moteur::Arbre& arbre) {
+  arbre.ajouter_extension(std::make_unique<jeu::FabriqueRobot>([] { return std::make_unique<RobotEssai>(); }));
+}
 
 TEST(RobotBataille, AutotestSeRangeSousLaRacineEtFinitSansVerification) {
-  FabriqueRobot f;
   essai::BatailleEssai b;
+  brancher_robot(b.arbre);
   moteur::CaptureJournal j;
   jeu::Principal* p = b.ouvrir("arvel", {"--autotest", "--partie-rapide", "--captures", "~/cap_robot"});
   ASSERT_NE(p, nullptr);
@@ -100,8 +98,8 @@ TEST(RobotBataille, CompositionSansDrapeauPuisLot4GardeSesUnites) {
 }
 
 TEST(RobotBataille, MesureSansAffichageSurvitAUneNouvelleBatailleEtEcritLesMaquettes) {
-  FabriqueRobot f;
   essai::BatailleEssai b;
+  brancher_robot(b.arbre);
   moteur::Horloges::activer_virtuel(1.0 / 20.0);
   moteur::CaptureJournal j;
   jeu::Principal* p = b.ouvrir("arvel", {"--mesure", "--captures-maquette", "--captures", "~/cap_mesure"});
@@ -260,7 +258,7 @@ TEST_F(BoiteEssai, TeleporterGardeLaHauteurDuDroneEtLesOrdresDeLAbandonnee) {
 TEST_F(BoiteEssai, EcranTombeSurLePointMemeEnRenduForceEtMaquetteVide) {
   const glm::ivec2 avant = moteur::Camera3D::taille_vue();
   moteur::Camera3D::regler_taille_vue({640, 360});  // comme « --rendu 640x360 »
-  jouer([&] { return r->vue({-520.0f, 0.0f, static_cast<float>(Terrain::route_z(-520.0))}, 330.0, -1.5707963); });
+  jouer([&] { return r->vue({-520.0f, 0.0f, static_cast<float>(p->terrain->route_z(-520.0))}, 330.0, -1.5707963); });
   Unite* u = b.camp(Unite::ARVEL).front();
   const glm::vec2 e = r->ecran(u->position());
   EXPECT_GT(e.x, 0.0f);
