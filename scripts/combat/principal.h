@@ -16,6 +16,7 @@
 #include "moteur/maths/couleur.h"
 #include "moteur/noyau/noeud3d.h"
 #include "moteur/base/objet.h"
+#include "scripts/combat/evenements.h"
 #include "scripts/combat/liste_unites.h"
 #include "scripts/combat/espacement.h"
 #include "scripts/combat/unite.h"
@@ -77,6 +78,12 @@ class Principal : public moteur::Noeud3D {
 
   Principal();
   ~Principal() override;
+
+  // Ce que la bataille annonce (messages, sélection, consignes, fin) ; l'interface s'y abonne.
+  EvenementsBataille evenements;
+  // Accroche les gestes et l'interface à leur place parmi les composants (rien : bataille sans
+  // interface). Donné par l'écran qui crée la bataille.
+  std::function<void(Principal&)> accrocher_interface;
 
   // --- Composants (vides jusqu'à ce que le démarrage les fasse) ---
   moteur::Lien<Terrain> terrain;
@@ -181,8 +188,8 @@ class Principal : public moteur::Noeud3D {
   // Résultat d'une bataille de campagne : parts de pertes des deux camps, puis l'envoi.
   void envoyer_bataille(bool victoire);
   std::array<double, 2> parts_pertes() const;
-  // La réponse du serveur de la campagne ; perdue quand l'interface n'existe plus.
-  static void _reponse_bataille(const moteur::Lien<Interface>& hud, const moteur::Json& reponse,
+  // La réponse du serveur de la campagne ; perdue quand la bataille n'existe plus.
+  static void _reponse_bataille(const moteur::Lien<Principal>& bataille, const moteur::Json& reponse,
                                 const std::array<double, 2>& parts);
   // Quitte l'écran de bataille vers la base arrière (ou la carte de la campagne).
   void retour_base();
@@ -247,15 +254,10 @@ class Principal : public moteur::Noeud3D {
   template <class T>
   T* _composant(moteur::Lien<T>& lien);
   void _accrocher_robot();
-  // Un message du fil de la bataille, quand l'interface existe.
+  // Un message du fil de la bataille.
   void _message(const std::string& texte, const moteur::Couleur& couleur);
   // Groupes de repli sans plus aucun membre vivant : oubliés.
   void _oublier_replis();
 };
-
-// Services de l'exécution (Campagne, Reseau, Theatre, Commandement) sous la racine, s'ils manquent.
-void installer_services(moteur::Arbre& arbre);
-// Écrans du jeu connus de l'arbre.
-void enregistrer_ecrans(moteur::Arbre& arbre);
 
 }  // namespace jeu

@@ -18,7 +18,6 @@
 #include "scripts/combat/liste_unites.h"
 #include "scripts/combat/principal.h"
 #include "scripts/combat/sections.h"
-#include "scripts/interface/interface.h"
 #include "scripts/logistique/fortifications.h"
 #include "scripts/logistique/genie.h"
 #include "scripts/logistique/logistique.h"
@@ -62,9 +61,9 @@ void Principal::demander_mission(const std::string& nom) {
     const auto it = CONSIGNES.find(nom);
     if (it == CONSIGNES.end()) return;
     mode_mission = nom;
-    if (interface) interface->message(it->second, BLEU_PALE);
+    evenements.message(it->second, BLEU_PALE);
   }
-  if (interface) interface->maj_consignes();
+  evenements.consignes();
 }
 
 void Principal::mission_sur(std::optional<glm::vec3> point, Unite* ennemi) {
@@ -77,7 +76,7 @@ void Principal::mission_sur(std::optional<glm::vec3> point, Unite* ennemi) {
     else if (point)
       sections->mission(s, m, point, nullptr);
   }
-  if (interface) interface->maj_consignes();
+  evenements.consignes();
 }
 
 // --- Consignes ---
@@ -89,10 +88,8 @@ void Principal::consigne_tenir() {
   if (sel.empty()) return;
   if (consignes) consignes->tenir(sel);
   const int n = static_cast<int>(sel.size());
-  if (interface) {
-    interface->message(moteur::formater("Consigne : tenir la zone (%d unité%s)", n, pluriel(n)), VERT);
-    interface->maj_consignes();
-  }
+  evenements.message(moteur::formater("Consigne : tenir la zone (%d unité%s)", n, pluriel(n)), VERT);
+  evenements.consignes();
 }
 
 void Principal::consigne_patrouiller() {
@@ -101,9 +98,9 @@ void Principal::consigne_patrouiller() {
     mode_consigne.clear();
   } else {
     mode_consigne = "patrouille";
-    if (interface) interface->message("Patrouille : tracez le trajet (ou désignez le point d'arrivée)", BLEU_PALE);
+    evenements.message("Patrouille : tracez le trajet (ou désignez le point d'arrivée)", BLEU_PALE);
   }
-  if (interface) interface->maj_consignes();
+  evenements.consignes();
 }
 
 void Principal::_patrouille_entre(glm::vec3 a, glm::vec3 b) {
@@ -111,10 +108,8 @@ void Principal::_patrouille_entre(glm::vec3 a, glm::vec3 b) {
   if (consignes) consignes->patrouiller(unites_de(selection), a, b);
   trait_monde({a, b}, {0.95f, 0.85f, 0.35f}, false);
   const double d = std::hypot(b.x - a.x, b.z - a.z);
-  if (interface) {
-    interface->message(moteur::formater("Consigne : patrouiller (%d m)", static_cast<int>(d)), VERT);
-    interface->maj_consignes();
-  }
+  evenements.message(moteur::formater("Consigne : patrouiller (%d m)", static_cast<int>(d)), VERT);
+  evenements.consignes();
 }
 
 void Principal::consigne_escorter() {
@@ -123,10 +118,8 @@ void Principal::consigne_escorter() {
   if (sections) sections->annuler(sel);
   if (sel.empty()) return;
   if (consignes) consignes->escorter(sel);
-  if (interface) {
-    interface->message("Consigne : escorter les convois de la MSR", VERT);
-    interface->maj_consignes();
-  }
+  evenements.message("Consigne : escorter les convois de la MSR", VERT);
+  evenements.consignes();
 }
 
 void Principal::consigne_repli() {
@@ -134,10 +127,8 @@ void Principal::consigne_repli() {
   if (sel.empty() || !consignes) return;
   const double s = consignes->seuil_suivant(sel);
   const std::string t = s <= 0.0 ? std::string("aucun") : moteur::formater("%d %% de pertes", static_cast<int>(std::lround(s * 100.0)));
-  if (interface) {
-    interface->message("Seuil de repli : " + t, BLEU_PALE);
-    interface->maj_consignes();
-  }
+  evenements.message("Seuil de repli : " + t, BLEU_PALE);
+  evenements.consignes();
 }
 
 // --- Ordres de mouvement, de tenue et d'attaque ---
@@ -214,14 +205,12 @@ void Principal::ordre_attaquer(Unite* cible) {
       autres.push_back(u);
     }
   }
-  if (interface) {
-    if (acceptees > 0)
-      interface->message(moteur::formater("Tir d'artillerie sur %s : %d pièce%s en batterie", cible->nom.c_str(),
-                                          acceptees, pluriel(acceptees)),
-                         {1.0f, 0.85f, 0.5f});
-    else if (!refus.empty())
-      interface->message("Tir impossible : " + refus, {1.0f, 0.6f, 0.45f});
-  }
+  if (acceptees > 0)
+    evenements.message(moteur::formater("Tir d'artillerie sur %s : %d pièce%s en batterie", cible->nom.c_str(),
+                                        acceptees, pluriel(acceptees)),
+                       {1.0f, 0.85f, 0.5f});
+  else if (!refus.empty())
+    evenements.message("Tir impossible : " + refus, {1.0f, 0.6f, 0.45f});
   if (autres.empty()) return;
   if (consignes) consignes->effacer(autres);
   Ordres::attaquer(*this, autres, cible);
@@ -242,18 +231,18 @@ void Principal::ordre_retrancher() {
   if (consignes) consignes->effacer(aptes);
   const int n = fortifs->retrancher(aptes);
   // Rien n'est annoncé tant qu'aucun groupe ne creuse.
-  if (n <= 0 || !interface) return;
-  interface->message(moteur::formater("Se retrancher : %d groupe%s creuse%s (trous 30 s, tranchée 90 s, renforcée 3 min)",
+  if (n <= 0) return;
+  evenements.message(moteur::formater("Se retrancher : %d groupe%s creuse%s (trous 30 s, tranchée 90 s, renforcée 3 min)",
                                       n, pluriel(n), n > 1 ? "nt" : ""),
                      VERT);
-  interface->maj_consignes();
+  evenements.consignes();
 }
 
 bool Principal::ordre_depanner(Unite* e) {
   if (!e || !logistique) return false;
   for (Unite* u : unites_de(selection))
     if (u->est_depanneur() && logistique->ordre_depanner(*u, *e)) {
-      if (interface) interface->message("Dépanneur : en route vers l'épave de " + e->nom, VERT);
+      evenements.message("Dépanneur : en route vers l'épave de " + e->nom, VERT);
       return true;
     }
   return false;
@@ -263,7 +252,7 @@ bool Principal::ordre_reparer(Unite* x) {
   if (!x || !logistique) return false;
   for (Unite* u : unites_de(selection))
     if (u->est_depanneur() && logistique->ordre_reparer(*u, *x)) {
-      if (interface) interface->message("Dépanneur : en route pour réparer " + x->nom + " sur place", VERT);
+      evenements.message("Dépanneur : en route pour réparer " + x->nom + " sur place", VERT);
       return true;
     }
   return false;
@@ -278,13 +267,13 @@ void Principal::expedier() {
 void Principal::basculer_pause() {
   if (fini || !arbre()) return;
   arbre()->regler_pause(!arbre()->pause());
-  if (interface) interface->maj_boutons();
+  evenements.commandes();
 }
 
 void Principal::changer_vitesse() {
   vitesse_jeu = vitesse_jeu == 1.0 ? 2.0 : 1.0;
   if (arbre()) arbre()->regler_echelle_temps(vitesse_jeu);
-  if (interface) interface->maj_boutons();
+  evenements.commandes();
 }
 
 void Principal::rejouer() {
