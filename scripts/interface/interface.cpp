@@ -137,7 +137,7 @@ void Interface::pret() {
   // 8. Libellés de pause et de vitesse, puis la sélection.
   maj_boutons();
   maj_selection();
-  // 9. Ce que la bataille annonce, tant que l'interface vit.
+  // Ce que la bataille annonce, tant que l'interface vit.
   if (Principal* j = jeu.get()) {
     EvenementsBataille& e = j->evenements;
     e.message.connecter(this, &Interface::message);
