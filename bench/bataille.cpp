@@ -19,6 +19,7 @@
 #include "scripts/combat/principal.h"
 #include "scripts/combat/sections.h"
 #include "scripts/combat/unite.h"
+#include "scripts/ecrans.h"
 #include "scripts/logistique/logistique.h"
 #include "dossier_jetable.h"
 #include "temps_processus.h"

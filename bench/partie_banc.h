@@ -15,6 +15,7 @@
 #include "scripts/champ/terrain.h"
 #include "scripts/combat/principal.h"
 #include "scripts/combat/unite.h"
+#include "scripts/ecrans.h"
 
 namespace banc {
 

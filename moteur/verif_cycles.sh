@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
-# Échoue si le graphe des inclusions du moteur a un cycle : entre dossiers (moteur/noyau → moteur/maths
-# → moteur/noyau) ou entre en-têtes (a.h → b.h → a.h). Argument : la racine du dépôt.
+# Échoue si le graphe des inclusions d'un arbre de sources a un cycle : entre dossiers (moteur/noyau →
+# moteur/maths → moteur/noyau) ou entre en-têtes (a.h → b.h → a.h).
+# Arguments : la racine du dépôt, le dossier lu (moteur par défaut), puis des groupes « nom=d1,d2 » :
+# les sous-dossiers d'un groupe forment une seule couche, qui peut s'inclure elle-même.
 set -euo pipefail
 racine="${1:-$(dirname "$0")/..}"
+dossier="${2:-moteur}"
+groupes="${*:3}"
 cd "$racine"
 
-# Une arête par inclusion « moteur/… » : « fichier inclus ».
-aretes=$(grep -rHoE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"moteur/[^"]+"' moteur --include='*.h' --include='*.cpp' |
-  sed -E 's/:[[:space:]]*#[[:space:]]*include[[:space:]]*"/ /; s/"$//')
+# Une arête par inclusion « dossier/… » : « fichier inclus ».
+aretes=$(grep -rHoE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"'"$dossier"'/[^"]+"' "$dossier" --include='*.h' --include='*.cpp' |
+  sed -E 's/:[[:space:]]*#[[:space:]]*include[[:space:]]*"/ /; s/"$//' || true)
 
 # Cherche un cycle (tri topologique, puis remontée dans ce qui reste) ; l'affiche et rend 1.
 cycle() {
@@ -37,7 +41,17 @@ cycle() {
 statut=0
 # En-têtes : seuls les .h peuvent être inclus.
 echo "$aretes" | awk '$1 ~ /\.h$/' | cycle "en-têtes" || statut=1
-# Dossiers : moteur/a/… → moteur/b/… (les fichiers posés à la racine de moteur/ ne comptent pas).
-echo "$aretes" | awk '{ split($1, a, "/"); split($2, b, "/"); if (a[3] != "" && b[3] != "") print a[2], b[2] }' |
+# Dossiers : moteur/a/… → moteur/b/… (les fichiers posés à la racine du dossier ne comptent pas), chaque
+# sous-dossier d'un groupe lu sous le nom du groupe.
+echo "$aretes" | awk -v groupes="$groupes" '
+  BEGIN {
+    n = split(groupes, g, " ")
+    for (i = 1; i <= n; ++i) {
+      split(g[i], nv, "="); k = split(nv[2], membres, ",")
+      for (j = 1; j <= k; ++j) couche[membres[j]] = nv[1]
+    }
+  }
+  function nom(d) { return d in couche ? couche[d] : d }
+  { split($1, a, "/"); split($2, b, "/"); if (a[3] != "" && b[3] != "") print nom(a[2]), nom(b[2]) }' |
   cycle "dossiers" || statut=1
 exit $statut

@@ -11,6 +11,7 @@
 #include "scripts/base/campagne.h"
 #include "scripts/combat/principal.h"
 #include "scripts/commun/identite.h"
+#include "scripts/ecrans.h"
 #include "scripts/enligne/reseau.h"
 #include "scripts/robot/robot.h"
 #include "programme/captures_fenetre.h"

@@ -3,6 +3,7 @@
 // nomme tirent presque tout le jeu dans l'édition des liens.
 #include "moteur/noyau/arbre.h"
 #include "scripts/combat/principal.h"
+#include "scripts/ecrans.h"
 
 int main() {
   moteur::Arbre arbre;

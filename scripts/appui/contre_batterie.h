@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "scripts/combat/composant.h"
-#include "scripts/interface/radar_contrat.h"
+#include "scripts/commun/point_radar.h"
 
 namespace jeu {
 

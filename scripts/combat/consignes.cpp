@@ -13,7 +13,6 @@
 #include "scripts/combat/principal.h"
 #include "scripts/combat/sections.h"
 #include "scripts/combat/unite.h"
-#include "scripts/interface/interface.h"
 #include "scripts/logistique/logistique.h"
 
 namespace jeu {
@@ -300,14 +299,13 @@ void Consignes::_verifier_replis() {
     Ordres::tenir(j, vivants, repli, 45.0);
     moteur::journal(moteur::formater("repli (%s) : pertes %.0f %% >= seuil %.0f %%", Logistique::nom_court(g->camp),
                                      pertes * 100.0, g->seuil * 100.0));
-    if (!j.interface) continue;
     if (g->camp == j.joueur) {
-      j.interface->message(moteur::formater("Repli : pertes de %d %% (seuil %d %%), retour à la base",
+      j.evenements.message(moteur::formater("Repli : pertes de %d %% (seuil %d %%), retour à la base",
                                             static_cast<int>(pertes * 100.0), static_cast<int>(g->seuil * 100.0)),
                            {1.0f, 0.8f, 0.4f});
     } else if (std::any_of(vivants.begin(), vivants.end(),
                            [&j](const Unite* m) { return m->visible_pour[static_cast<std::size_t>(j.joueur)]; })) {
-      j.interface->message("L'ennemi se replie", {0.7f, 1.0f, 0.7f});
+      j.evenements.message("L'ennemi se replie", {0.7f, 1.0f, 0.7f});
     }
   }
   _oublier_vides();

@@ -16,7 +16,6 @@
 #include "scripts/combat/principal.h"
 #include "scripts/combat/sections.h"
 #include "scripts/combat/unite.h"
-#include "scripts/interface/interface.h"
 #include "scripts/logistique/logistique.h"
 
 namespace jeu {
@@ -250,7 +249,7 @@ void IAKostrava::_penser(GroupeIA& g) {
   if (autre || std::any_of(armes.begin(), armes.end(), [](const Unite* u) { return u->ordre != "attaquer"; })) {
     if (convoi && autre) {
       moteur::journal(moteur::formater("IA : le groupe %s attaque un convoi", g.nom));
-      if (j.interface) j.interface->message("Un de nos convois est pris pour cible !", {1.0f, 0.6f, 0.4f});
+      j.evenements.message("Un de nos convois est pris pour cible !", {1.0f, 0.6f, 0.4f});
     }
     g.cible = cible;
     _ordre(Ordre::Genre::attaquer, armes, {}, 0.0, cible);

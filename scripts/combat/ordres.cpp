@@ -9,7 +9,6 @@
 #include "scripts/champ/terrain.h"
 #include "scripts/combat/principal.h"
 #include "scripts/combat/unite.h"
-#include "scripts/interface/interface.h"
 
 namespace jeu {
 
@@ -263,8 +262,8 @@ void Ordres::attaquer(Principal& jeu, const std::vector<Unite*>& unites, Unite* 
     if (!u || !u->vivant) continue;
     // 1. Un drone d'attaque reçoit un ordre de frappe, ou le joueur apprend pourquoi il n'en veut pas.
     if (u->est_drone_attaque()) {
-      if (!u->ordre_frappe(cible) && jeu.interface)
-        jeu.interface->message(moteur::formater("%s : %s, pas de frappe possible", u->nom, u->etat_drone()),
+      if (!u->ordre_frappe(cible))
+        jeu.evenements.message(moteur::formater("%s : %s, pas de frappe possible", u->nom, u->etat_drone()),
                                {1.0f, 0.75f, 0.4f});
       continue;
     }

@@ -1,5 +1,4 @@
 #include "scripts/combat/principal.h"
-#include "scripts/base/base_arriere.h"
 #include "scripts/modeles/effets.h"
 
 #include <cmath>
@@ -30,11 +29,7 @@
 #include "scripts/combat/ia_kostrava.h"
 #include "scripts/combat/sections.h"
 #include "scripts/combat/vision.h"
-#include "scripts/enligne/commandement.h"
-#include "scripts/enligne/reseau.h"
 #include "scripts/enligne/theatre.h"
-#include "scripts/interface/gestes.h"
-#include "scripts/interface/interface.h"
 #include "scripts/logistique/civils.h"
 #include "scripts/logistique/fortifications.h"
 #include "scripts/logistique/genie.h"
@@ -115,13 +110,7 @@ void Principal::pret() {
   _composant(consignes);
   _composant(vision);
   _composant(champ_vue);
-  {
-    auto g = std::make_unique<Gestes>();
-    g->jeu = this;
-    g->cam = cam.get();
-    gestes = ajouter(std::move(g));
-  }
-  _composant(interface);
+  if (accrocher_interface) accrocher_interface(*this);
   _composant(aiguille);
   _composant(ia);
   // 11. Les unités du joueur en sections, puis en spécialités de compagnie.
@@ -227,19 +216,6 @@ std::array<double, 2> Principal::pv_camps() const {
     if (u->vivant && u->est_combattante() && (u->camp == 0 || u->camp == 1))
       pv[u->camp] += std::max(0.0, u->pv);
   return pv;
-}
-
-void installer_services(moteur::Arbre& arbre) {
-  moteur::Noeud& r = arbre.racine();
-  if (!r.trouver("Campagne")) r.creer<Campagne>();
-  if (!r.trouver("Reseau")) r.creer<Reseau>();
-  if (!r.trouver("Theatre")) r.creer<Theatre>();
-  if (!r.trouver("Commandement")) r.creer<Commandement>();
-}
-
-void enregistrer_ecrans(moteur::Arbre& arbre) {
-  arbre.enregistrer_ecran("principal", [] { return std::make_unique<Principal>(); });
-  BaseArriere::enregistrer(arbre);
 }
 
 }  // namespace jeu

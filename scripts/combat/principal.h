@@ -18,6 +18,7 @@
 #include "moteur/noyau/noeud3d.h"
 #include "moteur/base/objet.h"
 #include "scripts/combat/config_bataille.h"
+#include "scripts/combat/evenements.h"
 #include "scripts/combat/liste_unites.h"
 #include "scripts/combat/espacement.h"
 #include "scripts/combat/ordre.h"
@@ -77,6 +78,12 @@ class Principal : public moteur::Noeud3D {
 
   Principal();
   ~Principal() override;
+
+  // Ce que la bataille annonce (messages, sélection, consignes, fin) ; l'interface s'y abonne.
+  EvenementsBataille evenements;
+  // Accroche les gestes et l'interface à leur place parmi les composants (rien : bataille sans
+  // interface). Donné par l'écran qui crée la bataille.
+  std::function<void(Principal&)> accrocher_interface;
 
   // --- Composants (vides jusqu'à ce que le démarrage les fasse) ---
   moteur::Lien<Terrain> terrain;
@@ -215,8 +222,8 @@ class Principal : public moteur::Noeud3D {
   // Résultat d'une bataille de campagne : parts de pertes des deux camps, puis l'envoi.
   void envoyer_bataille(bool victoire);
   std::array<double, 2> parts_pertes() const;
-  // La réponse du serveur de la campagne ; perdue quand l'interface n'existe plus.
-  static void _reponse_bataille(const moteur::Lien<Interface>& hud, const moteur::Json& reponse,
+  // La réponse du serveur de la campagne ; perdue quand la bataille n'existe plus.
+  static void _reponse_bataille(const moteur::Lien<Principal>& bataille, const moteur::Json& reponse,
                                 const std::array<double, 2>& parts);
   // Quitte l'écran de bataille vers la base arrière (ou la carte de la campagne).
   void retour_base();
@@ -289,19 +296,13 @@ class Principal : public moteur::Noeud3D {
   void _executer_consigne_tenir(const std::vector<Unite*>& sel);
   void _executer_consigne_escorter(const std::vector<Unite*>& sel);
   void _executer_consigne_repli(const std::vector<Unite*>& sel);
-  void _maj_consignes();
   template <class T>
   T* _composant(moteur::Lien<T>& lien);
   void _accrocher_robot();
-  // Un message du fil de la bataille, quand l'interface existe.
+  // Un message du fil de la bataille.
   void _message(const std::string& texte, const moteur::Couleur& couleur);
   // Groupes de repli sans plus aucun membre vivant : oubliés.
   void _oublier_replis();
 };
-
-// Services de l'exécution (Campagne, Reseau, Theatre, Commandement) sous la racine, s'ils manquent.
-void installer_services(moteur::Arbre& arbre);
-// Écrans du jeu connus de l'arbre.
-void enregistrer_ecrans(moteur::Arbre& arbre);
 
 }  // namespace jeu

@@ -12,7 +12,6 @@
 #include "scripts/champ/camera_commandement.h"
 #include "scripts/combat/principal.h"
 #include "scripts/enligne/theatre.h"
-#include "scripts/interface/interface.h"
 #include "scripts/logistique/logistique.h"
 
 namespace jeu {
@@ -88,7 +87,7 @@ void Principal::terminer(int camp, const std::string& raison) {
   vainqueur = camp;
   moteur::journal(moteur::formater("fin de partie : %s gagne (%s) à %.0f s", nom_camp(camp), raison, temps));
   // La clôture de l'expédition vient avec le cycle de l'expédition ; puis l'écran de fin.
-  if (interface) interface->fin(camp == joueur, raison);
+  evenements.fin(camp == joueur, raison);
   if (bataille_campagne) envoyer_bataille(camp == joueur);
 }
 
@@ -103,27 +102,28 @@ std::array<double, 2> Principal::parts_pertes() const {
 void Principal::envoyer_bataille(bool victoire) {
   if (!bataille_campagne) return;  // hors campagne en ligne, rien ne part
   const std::array<double, 2> parts = parts_pertes();
-  if (interface) interface->texte_campagne("Résultat envoyé au serveur de la campagne…", TEXTE_CAMPAGNE);
+  evenements.texte_campagne("Résultat envoyé au serveur de la campagne…", TEXTE_CAMPAGNE);
   // L'envoi lui-même passe par le client de la campagne en ligne, qui n'existe pas encore : sans lui,
   // la réponse est celle d'un serveur injoignable.
   moteur::journal(moteur::formater("résultat de campagne (%s) : pertes %.2f, ennemi %.2f", victoire ? "victoire" : "défaite",
                                    parts[0], parts[1]));
-  _reponse_bataille(interface, moteur::Json{{"ok", false}, {"message", "client de campagne absent"}}, parts);
+  _reponse_bataille(this, moteur::Json{{"ok", false}, {"message", "client de campagne absent"}}, parts);
 }
 
-void Principal::_reponse_bataille(const moteur::Lien<Interface>& hud, const moteur::Json& reponse,
+void Principal::_reponse_bataille(const moteur::Lien<Principal>& bataille, const moteur::Json& reponse,
                                   const std::array<double, 2>& parts) {
-  Interface* i = hud.get();
-  if (!i) return;  // l'écran de bataille est parti : la réponse est perdue
+  Principal* b = bataille.get();
+  if (!b) return;  // l'écran de bataille est parti : la réponse est perdue
   if (reponse.is_object() && moteur::json_booleen(reponse, "ok", false)) {
     // Des renforts peuvent faire monter les points de vie : une part négative se lit 0.
     const int pertes = static_cast<int>(std::max(parts[0], 0.0) * 100.0);
     const int ennemi = static_cast<int>(std::max(parts[1], 0.0) * 100.0);
-    i->message(moteur::formater("Résultat accepté par le serveur : pertes %d %%, ennemi %d %%", pertes, ennemi), VERT);
+    b->evenements.message(
+        moteur::formater("Résultat accepté par le serveur : pertes %d %%, ennemi %d %%", pertes, ennemi), VERT);
   } else {
-    i->message(moteur::formater("Le serveur n'a pas retenu ce résultat (%s) : il résout la bataille lui-même",
-                                moteur::json_texte(reponse, "message", "")),
-               REFUS);
+    b->evenements.message(moteur::formater("Le serveur n'a pas retenu ce résultat (%s) : il résout la bataille lui-même",
+                                           moteur::json_texte(reponse, "message", "")),
+                          REFUS);
   }
 }
 

@@ -10,7 +10,6 @@
 #include "scripts/combat/sections.h"
 #include "scripts/combat/vision.h"
 #include "scripts/commun/factions.h"
-#include "scripts/interface/interface.h"
 #include "scripts/logistique/logistique.h"
 
 namespace jeu {
@@ -34,11 +33,7 @@ void enlever(std::vector<L>& liste, const Unite* u) {
 }  // namespace
 
 void Principal::_message(const std::string& texte, const moteur::Couleur& couleur) {
-  if (interface) interface->message(texte, couleur);
-}
-
-void Principal::_maj_consignes() {
-  if (interface) interface->maj_consignes();
+  evenements.message(texte, couleur);
 }
 
 // --- Camps ---
@@ -76,7 +71,7 @@ void Principal::_sur_destruction(Unite* u) {
   // 3. La sélection.
   enlever(selection, u);
   u->selectionnee = false;
-  if (interface) interface->maj_selection();
+  evenements.selection();
   // 4. Le message au joueur.
   if (u->donnees->rodeuse) {
     if (u->camp == joueur && speciales && !u->brouille) _message("Munition rôdeuse abattue", {1.0f, 0.6f, 0.4f});
@@ -101,7 +96,7 @@ void Principal::retirer_unite(Unite* u) {
   enlever(selection, u);
   u->selectionnee = false;
   if (vision) vision->derniere_pos.erase(u->id());
-  if (interface) interface->maj_selection();
+  evenements.selection();
   _oublier_replis();
 }
 
@@ -200,7 +195,7 @@ void Principal::selectionner(const std::vector<Unite*>& liste) {
     u->selectionnee = true;
     selection.emplace_back(u);
   }
-  if (interface) interface->maj_selection();
+  evenements.selection();
 }
 
 std::vector<Unite*> Principal::drones_joueur() const {

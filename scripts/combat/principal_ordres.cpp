@@ -18,7 +18,6 @@
 #include "scripts/combat/liste_unites.h"
 #include "scripts/combat/principal.h"
 #include "scripts/combat/sections.h"
-#include "scripts/interface/interface.h"
 #include "scripts/logistique/fortifications.h"
 #include "scripts/logistique/genie.h"
 #include "scripts/logistique/logistique.h"
@@ -113,7 +112,7 @@ void Principal::executer(const Ordre& o) {
       if (cible && logistique)
         for (Unite* u : sel)
           if (logistique->ordre_depanner(*u, *cible)) {
-            _message("Dépanneur : en route vers l'épave de " + cible->nom, VERT);
+            evenements.message("Dépanneur : en route vers l'épave de " + cible->nom, VERT);
             break;
           }
       break;
@@ -121,7 +120,7 @@ void Principal::executer(const Ordre& o) {
       if (cible && logistique)
         for (Unite* u : sel)
           if (logistique->ordre_reparer(*u, *cible)) {
-            _message("Dépanneur : en route pour réparer " + cible->nom + " sur place", VERT);
+            evenements.message("Dépanneur : en route pour réparer " + cible->nom + " sur place", VERT);
             break;
           }
       break;
@@ -134,7 +133,7 @@ void Principal::executer(const Ordre& o) {
     case G::mission:
       if (const std::shared_ptr<Section> s = Sections::est_section_entiere(sel); s && sections)
         sections->mission(s, o.nom, std::nullopt, nullptr);
-      _maj_consignes();
+      evenements.consignes();
       break;
     case G::mission_sur:
       if (const std::shared_ptr<Section> s = Sections::est_section_entiere(sel); s && sections) {
@@ -143,7 +142,7 @@ void Principal::executer(const Ordre& o) {
         else if (!o.points.empty())
           sections->mission(s, o.nom, o.points[0], nullptr);
       }
-      _maj_consignes();
+      evenements.consignes();
       break;
     case G::consigne_tenir: _executer_consigne_tenir(sel); break;
     case G::consigne_escorter: _executer_consigne_escorter(sel); break;
@@ -180,9 +179,9 @@ void Principal::demander_mission(const std::string& nom) {
     const auto it = CONSIGNES.find(nom);
     if (it == CONSIGNES.end()) return;
     mode_mission = nom;
-    _message(it->second, BLEU_PALE);
+    evenements.message(it->second, BLEU_PALE);
   }
-  _maj_consignes();
+  evenements.consignes();
 }
 
 void Principal::mission_sur(std::optional<glm::vec3> point, Unite* ennemi) {
@@ -195,7 +194,7 @@ void Principal::mission_sur(std::optional<glm::vec3> point, Unite* ennemi) {
     o.cible = ennemi;
     soumettre(std::move(o));
   }
-  _maj_consignes();
+  evenements.consignes();
 }
 
 // --- Consignes ---
@@ -210,8 +209,8 @@ void Principal::_executer_consigne_tenir(const std::vector<Unite*>& sel) {
   if (sel.empty()) return;
   if (consignes) consignes->tenir(sel);
   const int n = static_cast<int>(sel.size());
-  _message(moteur::formater("Consigne : tenir la zone (%d unité%s)", n, pluriel(n)), VERT);
-  _maj_consignes();
+  evenements.message(moteur::formater("Consigne : tenir la zone (%d unité%s)", n, pluriel(n)), VERT);
+  evenements.consignes();
 }
 
 void Principal::consigne_patrouiller() {
@@ -220,9 +219,9 @@ void Principal::consigne_patrouiller() {
     mode_consigne.clear();
   } else {
     mode_consigne = "patrouille";
-    _message("Patrouille : tracez le trajet (ou désignez le point d'arrivée)", BLEU_PALE);
+    evenements.message("Patrouille : tracez le trajet (ou désignez le point d'arrivée)", BLEU_PALE);
   }
-  _maj_consignes();
+  evenements.consignes();
 }
 
 void Principal::_patrouille_entre(const std::vector<Unite*>& sel, glm::vec3 a, glm::vec3 b) {
@@ -230,8 +229,8 @@ void Principal::_patrouille_entre(const std::vector<Unite*>& sel, glm::vec3 a, g
   if (consignes) consignes->patrouiller(sel, a, b);
   trait_monde({a, b}, {0.95f, 0.85f, 0.35f}, false);
   const double d = std::hypot(b.x - a.x, b.z - a.z);
-  _message(moteur::formater("Consigne : patrouiller (%d m)", static_cast<int>(d)), VERT);
-  _maj_consignes();
+  evenements.message(moteur::formater("Consigne : patrouiller (%d m)", static_cast<int>(d)), VERT);
+  evenements.consignes();
 }
 
 void Principal::consigne_escorter() {
@@ -243,8 +242,8 @@ void Principal::_executer_consigne_escorter(const std::vector<Unite*>& sel) {
   if (sections) sections->annuler(sel);
   if (sel.empty()) return;
   if (consignes) consignes->escorter(sel);
-  _message("Consigne : escorter les convois de la MSR", VERT);
-  _maj_consignes();
+  evenements.message("Consigne : escorter les convois de la MSR", VERT);
+  evenements.consignes();
 }
 
 void Principal::consigne_repli() {
@@ -256,8 +255,8 @@ void Principal::_executer_consigne_repli(const std::vector<Unite*>& sel) {
   if (sel.empty() || !consignes) return;
   const double s = consignes->seuil_suivant(sel);
   const std::string t = s <= 0.0 ? std::string("aucun") : moteur::formater("%d %% de pertes", static_cast<int>(std::lround(s * 100.0)));
-  _message("Seuil de repli : " + t, BLEU_PALE);
-  _maj_consignes();
+  evenements.message("Seuil de repli : " + t, BLEU_PALE);
+  evenements.consignes();
 }
 
 // --- Ordres de mouvement, de tenue et d'attaque ---
@@ -382,11 +381,11 @@ void Principal::_executer_attaque(const std::vector<Unite*>& sel, Unite* cible) 
     }
   }
   if (acceptees > 0)
-    _message(moteur::formater("Tir d'artillerie sur %s : %d pièce%s en batterie", cible->nom.c_str(), acceptees,
+    evenements.message(moteur::formater("Tir d'artillerie sur %s : %d pièce%s en batterie", cible->nom.c_str(), acceptees,
                               pluriel(acceptees)),
              {1.0f, 0.85f, 0.5f});
   else if (!refus.empty())
-    _message("Tir impossible : " + refus, {1.0f, 0.6f, 0.45f});
+    evenements.message("Tir impossible : " + refus, {1.0f, 0.6f, 0.45f});
   if (autres.empty()) return;
   if (consignes) consignes->effacer(autres);
   Ordres::attaquer(*this, autres, cible);
@@ -408,10 +407,10 @@ void Principal::_executer_retrancher(const std::vector<Unite*>& sel) {
   const int n = fortifs->retrancher(aptes);
   // Rien n'est annoncé tant qu'aucun groupe ne creuse.
   if (n <= 0) return;
-  _message(moteur::formater("Se retrancher : %d groupe%s creuse%s (trous 30 s, tranchée 90 s, renforcée 3 min)", n,
+  evenements.message(moteur::formater("Se retrancher : %d groupe%s creuse%s (trous 30 s, tranchée 90 s, renforcée 3 min)", n,
                             pluriel(n), n > 1 ? "nt" : ""),
            VERT);
-  _maj_consignes();
+  evenements.consignes();
 }
 
 // --- Commandes de la partie ---
@@ -421,13 +420,13 @@ void Principal::expedier() { soumettre(_ordre_selection(Ordre::Genre::expedier))
 void Principal::basculer_pause() {
   if (fini || !arbre()) return;
   arbre()->regler_pause(!arbre()->pause());
-  if (interface) interface->maj_boutons();
+  evenements.commandes();
 }
 
 void Principal::changer_vitesse() {
   vitesse_jeu = vitesse_jeu == 1.0 ? 2.0 : 1.0;
   if (arbre()) arbre()->regler_echelle_temps(vitesse_jeu);
-  if (interface) interface->maj_boutons();
+  evenements.commandes();
 }
 
 void Principal::rejouer() {

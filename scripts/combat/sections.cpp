@@ -10,7 +10,6 @@
 #include "scripts/combat/liste_unites.h"
 #include "scripts/combat/principal.h"
 #include "scripts/combat/unite.h"
-#include "scripts/interface/interface.h"
 #include "scripts/modeles/geo.h"
 #include "scripts/modeles/modeles.h"
 
@@ -303,7 +302,7 @@ void Sections::_fanion(Section& s) {
 }
 
 void Sections::_message(const std::string& texte, const moteur::Couleur& couleur) {
-  if (jeu && jeu->interface) jeu->interface->message(texte, couleur);
+  if (jeu) jeu->evenements.message(texte, couleur);
 }
 
 }  // namespace jeu

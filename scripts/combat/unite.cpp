@@ -262,6 +262,11 @@ bool Unite::ordre_frappe(Unite* c) {
   return true;
 }
 
+std::optional<float> Unite::hauteur_sol(float x, float z) const {
+  if (!terrain) return std::nullopt;
+  return terrain->hauteur(x, z);
+}
+
 std::string Unite::etat_drone() const {
   if (drone_etat == "pret") return "chargé";
   if (drone_etat == "frappe") return "→ frappe";

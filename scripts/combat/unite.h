@@ -20,6 +20,8 @@
 #include "moteur/noyau/noeud3d.h"
 #include "moteur/base/objet.h"
 #include "moteur/base/signal.h"
+#include "scripts/commun/camps.h"
+#include "scripts/modeles/sur_le_sol.h"
 
 namespace jeu {
 
@@ -94,11 +96,11 @@ struct TypeUnite : OptionsType {
   bool est_commandable() const { return commandable.value_or(true); }
 };
 
-class Unite : public moteur::Noeud3D {
+class Unite : public moteur::Noeud3D, public SurLeSol {
  public:
   // Camps : le joueur est toujours ARVEL ; l'autre camp est 1 - camp.
-  static constexpr int ARVEL = 0;
-  static constexpr int KOSTRAVA = 1;
+  static constexpr int ARVEL = camps::ARVEL;
+  static constexpr int KOSTRAVA = camps::KOSTRAVA;
 
   static constexpr double ECHELLE = 1.5;
   static constexpr double PALIER_EPAVE = 0.25;
@@ -217,6 +219,8 @@ class Unite : public moteur::Noeud3D {
   Terrain* terrain = nullptr;  // vit aussi longtemps que la racine
   // L'échelle de la carte de sa bataille ; la petite carte hors bataille.
   const EchelleCarte& echelle() const;
+  // Le sol sous (x, z) pour les débris de l'épave : celui du terrain de l'unité, rien sans terrain.
+  std::optional<float> hauteur_sol(float x, float z) const override;
   std::string type;
   int camp = ARVEL;
   const TypeUnite* donnees;

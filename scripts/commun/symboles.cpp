@@ -2,21 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
-#include <initializer_list>
 
 #include "moteur/maths/maths.h"
 #include "moteur/ui/canevas.h"
 
-#include "scripts/combat/unite.h"
 #include "scripts/commun/theme_jeu.h"
 
 namespace jeu {
 
 namespace {
-
-bool parmi(const std::string& type, std::initializer_list<std::string_view> types) {
-  return std::find(types.begin(), types.end(), type) != types.end();
-}
 
 float radians(float degres) { return degres * static_cast<float>(moteur::PI) / 180.0f; }
 
@@ -41,21 +35,6 @@ constexpr moteur::OptionsTrait LISSE_FERME{.lisse = true, .ferme = true};
 
 const std::array<std::string, 10> Symboles::CATEGORIES = {"char", "reco",       "infanterie", "genie", "artillerie",
                                                           "drone", "ge",        "logistique", "sante", "robot"};
-
-std::string Symboles::categorie(const Unite& u) {
-  const TypeUnite& d = *u.donnees;
-  const std::string& t = u.type;
-  if (u.aerien) return "drone";
-  if (t == "saint_bernard") return "sante";
-  if (parmi(t, {"fourmi", "semeur", "dogue", "veilleur"})) return "robot";
-  if (d.artillerie) return "artillerie";
-  if (d.brouillage || d.radar_cb || parmi(t, {"oreille", "relais_radio", "sirene"})) return "ge";
-  if (parmi(t, {"sapeurs", "pionniers", "taupe"})) return "genie";
-  if (parmi(t, {"furet", "chacal", "eclaireurs", "ombres"})) return "reco";
-  if (d.infanterie || t == "pilotes") return "infanterie";
-  if (parmi(t, {"mulet", "castor", "bison", "relais", "poste"})) return "logistique";
-  return "char";
-}
 
 CouleursSymbole Symboles::couleurs(bool ami, std::string_view style) {
   if (style == "B") {

@@ -10,11 +10,13 @@
 #include "moteur/ui/conteneurs.h"
 #include "moteur/ui/controles.h"
 #include "moteur/ui/etiquette.h"
+#include "scripts/champ/camera_commandement.h"
 #include "scripts/combat/champ_vue.h"
 #include "scripts/combat/liste_unites.h"
 #include "scripts/combat/principal.h"
 #include "scripts/commun/factions.h"
 #include "scripts/commun/theme_jeu.h"
+#include "scripts/interface/gestes.h"
 #include "scripts/logistique/logistique.h"
 
 namespace jeu {
@@ -135,6 +137,26 @@ void Interface::pret() {
   // 8. Libellés de pause et de vitesse, puis la sélection.
   maj_boutons();
   maj_selection();
+  // Ce que la bataille annonce, tant que l'interface vit.
+  if (Principal* j = jeu.get()) {
+    EvenementsBataille& e = j->evenements;
+    e.message.connecter(this, &Interface::message);
+    e.selection.connecter(this, &Interface::maj_selection);
+    e.consignes.connecter(this, &Interface::maj_consignes);
+    e.commandes.connecter(this, &Interface::maj_boutons);
+    e.fin.connecter(this, &Interface::fin);
+    e.texte_campagne.connecter(this, &Interface::texte_campagne);
+  }
+}
+
+void installer_interface(Principal& p) {
+  auto g = std::make_unique<Gestes>();
+  g->jeu = &p;
+  g->cam = p.cam.get();
+  p.gestes = p.ajouter(std::move(g));
+  auto i = std::make_unique<Interface>();
+  i->jeu = &p;
+  p.interface = p.ajouter(std::move(i));
 }
 
 void Interface::_ajuster_racine() {

@@ -39,6 +39,7 @@ class Camera3D;
 
 namespace jeu {
 
+class Principal;
 class Unite;
 class Radar;
 struct CampLogistique;
@@ -272,5 +273,9 @@ class Interface : public ComposantBataille, public SourceRadar {
   bool _fil_sous_bandeau = false;
   int _bandeau_image = -1;
 };
+
+// Les gestes puis l'interface de la bataille, accrochés sous sa racine : l'interface s'abonne en
+// démarrant à ce que la bataille annonce.
+void installer_interface(Principal& p);
 
 }  // namespace jeu

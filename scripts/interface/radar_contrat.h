@@ -8,8 +8,7 @@
 
 #include <glm/glm.hpp>
 
-#include "moteur/base/objet.h"
-#include "moteur/maths/couleur.h"
+#include "scripts/commun/point_radar.h"
 
 namespace moteur {
 class Image;
@@ -18,18 +17,6 @@ class Image;
 namespace jeu {
 
 class Unite;
-
-// Un repère de la minicarte, refait à chaque dessin par la source.
-struct PointRadar {
-  glm::vec2 pos{0.0f};  // point du sol (x, z), en mètres
-  moteur::Couleur couleur;
-  float rayon = 2.6f;   // unités d'interface
-  // "point", "triangle", "carre", "croix", "anneau" ou "losange" ; tout autre texte se dessine en point.
-  std::string forme = "point";
-  bool feu = false;     // sous le feu : dessiné en rouge, cerclé par la pulsation
-  moteur::Lien<Unite> unite;
-  bool choisir = false; // un appui peut le prendre (s'il porte une unité)
-};
 
 class SourceRadar {
  public:

@@ -12,7 +12,6 @@
 #include "scripts/combat/principal.h"
 #include "scripts/combat/sections.h"
 #include "scripts/combat/unite.h"
-#include "scripts/interface/interface.h"
 #include "scripts/logistique/logistique.h"
 
 namespace jeu {
@@ -478,9 +477,9 @@ void Logistique::_camion_detruit(Unite& u) {
     if (s.epaves.size() == 1) quoi += " et une épave";
     if (s.epaves.size() > 1) quoi += moteur::formater(" et %d épaves", static_cast<int>(s.epaves.size()));
     _message(v.camp, "Convoi attaqué : camion détruit, cargaison perdue (" + quoi + ")", ROUGE);
-    const Principal* p = jeu.get();
-    if (p && v.camp != p->joueur && u.visible_pour[static_cast<std::size_t>(p->joueur)] && p->interface)
-      p->interface->message("Camion de convoi ennemi détruit : cargaison perdue", {0.6f, 1.0f, 0.6f});
+    Principal* p = jeu.get();
+    if (p && v.camp != p->joueur && u.visible_pour[static_cast<std::size_t>(p->joueur)])
+      p->evenements.message("Camion de convoi ennemi détruit : cargaison perdue", {0.6f, 1.0f, 0.6f});
   }
 }
 

@@ -13,7 +13,6 @@
 #include "scripts/combat/principal.h"
 #include "scripts/combat/unite.h"
 #include "scripts/commun/factions.h"
-#include "scripts/interface/interface.h"
 #include "scripts/modeles/effets.h"
 
 namespace jeu {
@@ -31,7 +30,7 @@ Logistique::Logistique() : ComposantBataille("Logistique") {}
 void Logistique::_message(int c, const std::string& texte, const glm::vec3& couleur) const {
   Principal* p = jeu.get();
   if (!p || c != p->joueur) return;
-  if (Interface* i = p->interface.get()) i->message(texte, moteur::Couleur{couleur.r, couleur.g, couleur.b});
+  p->evenements.message(texte, moteur::Couleur{couleur.r, couleur.g, couleur.b});
 }
 
 bool Logistique::_relie(int c) const {
@@ -274,8 +273,8 @@ void Logistique::_base_perdue(int c, const std::string& etat) {
                                 "sans aide ni ordres). « Retour à la base arrière » les laisse sur place.",
                                 n),
                {1.0f, 0.5f, 0.4f});
-    } else if (p && p->interface) {
-      p->interface->message("Base déployable ennemie détruite !", {0.6f, 1.0f, 0.6f});
+    } else if (p) {
+      p->evenements.message("Base déployable ennemie détruite !", {0.6f, 1.0f, 0.6f});
     }
   } else {
     moteur::journal("retrait : " + nom_court(c));

@@ -6,7 +6,6 @@
 #include "scripts/combat/principal.h"
 #include "scripts/combat/unite.h"
 #include "scripts/commun/factions.h"
-#include "scripts/interface/interface.h"
 #include "scripts/logistique/logistique.h"
 
 namespace jeu {

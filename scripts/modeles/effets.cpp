@@ -1,13 +1,13 @@
 #include "scripts/modeles/effets.h"
 
 #include <cmath>
+#include <optional>
 
 #include "moteur/maths/aleatoire.h"
 #include "moteur/maths/maths.h"
 #include "moteur/noyau/arbre.h"
-#include "scripts/champ/terrain.h"
-#include "scripts/combat/unite.h"
 #include "scripts/modeles/geo.h"
+#include "scripts/modeles/sur_le_sol.h"
 
 namespace jeu {
 
@@ -332,7 +332,7 @@ Noeud3D* Effets::debris(Noeud3D* unite, const PaletteCamp& palette) {
                               Couleur(0.08f, 0.08f, 0.08f)};
   const glm::mat4 monde_unite = unite->matrice_globale();
   const float y_unite = monde_unite[3].y;
-  const Unite* u = dynamic_cast<const Unite*>(unite);
+  const auto* porteur = dynamic_cast<const SurLeSol*>(unite);
   moteur::Arbre* a = arbre_de(this);
   moteur::Aleatoire& g = *alea;
   for (int i = 0; i < 30; ++i) {
@@ -355,9 +355,9 @@ Noeud3D* Effets::debris(Noeud3D* unite, const PaletteCamp& palette) {
     const float dist = caisse ? hasard(g, 10, 16) : hasard(g, 5, 26);
     const float lx = std::cos(angle) * dist, lz = std::sin(angle) * dist;
     float sol = 0.0f;
-    if (u && u->terrain) {
+    if (porteur) {
       const glm::vec4 w = monde_unite * glm::vec4(lx, 0, lz, 1);
-      sol = u->terrain->hauteur(w.x, w.z) - y_unite;
+      if (const std::optional<float> h = porteur->hauteur_sol(w.x, w.z)) sol = *h - y_unite;
     }
     const V arrivee(lx, sol + taille.y / 2, lz);
     const float arc = caisse ? 28.0f : hasard(g, 8, 22);

@@ -5,7 +5,7 @@
 #include <map>
 
 #include "moteur/maths/maths.h"
-#include "scripts/combat/unite.h"
+#include "scripts/commun/camps.h"
 #include "scripts/commun/factions.h"
 #include "scripts/modeles/geo.h"
 #include "scripts/modeles/modeles_robots.h"
@@ -54,7 +54,7 @@ void retirer(moteur::Noeud* n) {
 // --- Palette et matériaux ---
 
 PaletteCamp Modeles::couleurs(int camp) {
-  if (camp == Unite::ARVEL) return Factions::palette();
+  if (camp == camps::ARVEL) return Factions::palette();
   return {Couleur(0.33f, 0.4f, 0.24f), Couleur(0.2f, 0.24f, 0.16f), Couleur(0.92f, 0.17f, 0.12f),
           Couleur(0.2f, 0.21f, 0.19f)};
 }
@@ -805,7 +805,7 @@ ModeleUnite Modeles::_relais(int camp) {
   attacher(*racine, _mi(st, "Base"));
 
   // Filet de camouflage : une grille de 8 × 7 mailles, vue d'en haut et d'en dessous.
-  const bool ennemi = camp == Unite::KOSTRAVA;
+  const bool ennemi = camp == camps::KOSTRAVA;
   const Couleur t1 = ennemi ? Couleur(0.3f, 0.33f, 0.2f) : Couleur(0.5f, 0.45f, 0.32f);
   const Couleur t2 = ennemi ? Couleur(0.22f, 0.24f, 0.15f) : Couleur(0.4f, 0.34f, 0.22f);
   auto coin = [](int i, int j) {

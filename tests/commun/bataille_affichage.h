@@ -9,6 +9,7 @@
 #include "moteur/rendu/png.h"
 #include "scripts/base/campagne.h"
 #include "scripts/combat/principal.h"
+#include "scripts/ecrans.h"
 
 namespace essais {
 

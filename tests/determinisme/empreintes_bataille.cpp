@@ -17,6 +17,7 @@
 #include "scripts/champ/terrain.h"
 #include "scripts/combat/principal.h"
 #include "scripts/combat/unite.h"
+#include "scripts/ecrans.h"
 
 int main(int argc, char** argv) {
   long images = 6000, tous = 300;

@@ -12,6 +12,7 @@
 #include "moteur/ui/controle.h"
 #include "moteur/ui/etiquette.h"
 #include "scripts/base/base_arriere.h"
+#include "scripts/ecrans.h"
 #include "scripts/enligne/reseau.h"
 #include "scripts/base/campagne.h"
 #include "scripts/combat/principal.h"

@@ -18,6 +18,7 @@
 #include "scripts/champ/terrain.h"
 #include "scripts/combat/principal.h"
 #include "scripts/combat/vision.h"
+#include "scripts/ecrans.h"
 #include "scripts/interface/interface.h"
 #include "tests/commun/bataille_affichage.h"
 

@@ -18,6 +18,7 @@
 #include "scripts/combat/unite.h"
 #include "scripts/combat/vision.h"
 #include "scripts/commun/factions.h"
+#include "scripts/ecrans.h"
 
 namespace essai {
 

@@ -18,6 +18,7 @@
 #include "scripts/combat/principal.h"
 #include "scripts/combat/unite.h"
 #include "scripts/commun/factions.h"
+#include "scripts/ecrans.h"
 #include "scripts/modeles/modeles.h"
 
 namespace essai {

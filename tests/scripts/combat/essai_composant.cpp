@@ -10,6 +10,7 @@
 #include "moteur/base/arguments.h"
 #include "scripts/combat/composant.h"
 #include "scripts/combat/principal.h"
+#include "scripts/ecrans.h"
 
 namespace {
 

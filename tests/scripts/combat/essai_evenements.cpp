@@ -292,3 +292,40 @@ TEST(Evenements, DroneSuivantDansLOrdreDeCreation) {
   EXPECT_EQ(b.p->drone_suivant(), nullptr);
   EXPECT_TRUE(b.message("Aucun drone en vol"));
 }
+
+// La bataille annonce à ses abonnés, dans l'ordre où elle agit ; sans interface, elle tourne de même
+// et l'abonné reçoit les mêmes textes dans les mêmes couleurs.
+TEST(Evenements, AnnoncesAuxAbonnesAvecOuSansInterface) {
+  for (const bool avec_interface : {true, false}) {
+    essai::BatailleEssai b;
+    if (!avec_interface) b.arbre.enregistrer_ecran("principal", [] { return std::make_unique<Principal>(); });
+    Principal* p = b.ouvrir();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->interface.valide(), avec_interface);
+    EXPECT_EQ(p->gestes.valide(), avec_interface);
+    Notes n;
+    moteur::Couleur couleur;
+    p->evenements.message.connecter([&](const std::string& t, const moteur::Couleur& c) {
+      n.push_back("message : " + t);
+      couleur = c;
+    });
+    p->evenements.selection.connecter([&] { n.push_back("selection"); });
+    p->evenements.consignes.connecter([&] { n.push_back("consignes"); });
+    p->evenements.fin.connecter([&](bool victoire, const std::string& r) {
+      n.push_back(std::string(victoire ? "victoire : " : "défaite : ") + r);
+    });
+    moteur::CaptureJournal j;
+    std::vector<Unite*> deux;
+    for (Unite* u : b.camp(Unite::ARVEL))
+      if (deux.size() < 2 && u->commandable() && !u->aerien) deux.push_back(u);
+    p->selectionner(deux);
+    p->consigne_tenir();
+    b.avancer(1.0);
+    p->terminer(Unite::KOSTRAVA, "Toutes nos unités sont détruites");
+    EXPECT_EQ(n, (Notes{"selection", "message : Consigne : tenir la zone (2 unités)", "consignes",
+                        "défaite : Toutes nos unités sont détruites"}));
+    EXPECT_EQ(couleur.vec(), moteur::Couleur(0.6f, 1.0f, 0.65f).vec());
+    // L'interface, quand elle existe, écrit le même message au fil.
+    EXPECT_EQ(j.contient("message : Consigne : tenir la zone (2 unités)"), avec_interface) << j.texte();
+  }
+}

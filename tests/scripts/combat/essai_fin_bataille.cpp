@@ -136,16 +136,16 @@ TEST(FinBataille, HorlogePauseEtOmbre) {
   }
 }
 
-// La réponse du serveur de la campagne : perdue sans interface ; une part négative se montre à 0.
+// La réponse du serveur de la campagne : perdue sans bataille ; une part négative se montre à 0.
 TEST(FinBataille, ReponseDeLaCampagne) {
   essai::BatailleEssai b;
   Principal* p = b.ouvrir();
   moteur::CaptureJournal j;
-  Principal::_reponse_bataille(moteur::Lien<jeu::Interface>{}, moteur::Json{{"ok", true}}, {0.5, 0.5});
+  Principal::_reponse_bataille(moteur::Lien<Principal>{}, moteur::Json{{"ok", true}}, {0.5, 0.5});
   EXPECT_EQ(j.texte(), "");
-  Principal::_reponse_bataille(p->interface, moteur::Json{{"ok", true}}, {-0.12, 0.734});
+  Principal::_reponse_bataille(p, moteur::Json{{"ok", true}}, {-0.12, 0.734});
   EXPECT_TRUE(j.contient("Résultat accepté par le serveur : pertes 0 %, ennemi 73 %")) << j.texte();
-  Principal::_reponse_bataille(p->interface, moteur::Json{{"ok", false}, {"message", "ticket périmé"}}, {0.1, 0.2});
+  Principal::_reponse_bataille(p, moteur::Json{{"ok", false}, {"message", "ticket périmé"}}, {0.1, 0.2});
   EXPECT_TRUE(j.contient("Le serveur n'a pas retenu ce résultat (ticket périmé) : il résout la bataille lui-même"));
   // Hors campagne, rien ne part.
   j.vider();

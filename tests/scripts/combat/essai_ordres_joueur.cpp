@@ -13,6 +13,7 @@
 #include "scripts/combat/consignes.h"
 #include "scripts/combat/principal.h"
 #include "scripts/combat/unite.h"
+#include "scripts/ecrans.h"
 #include "scripts/logistique/genie.h"
 #include "scripts/logistique/logistique.h"
 

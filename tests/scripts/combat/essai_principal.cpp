@@ -21,6 +21,7 @@
 #include "scripts/combat/ia_kostrava.h"
 #include "scripts/combat/principal.h"
 #include "scripts/combat/vision.h"
+#include "scripts/ecrans.h"
 #include "scripts/enligne/theatre.h"
 #include "scripts/interface/gestes.h"
 #include "scripts/logistique/logistique.h"

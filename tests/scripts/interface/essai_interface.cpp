@@ -25,6 +25,7 @@
 #include "scripts/combat/principal.h"
 #include "scripts/combat/sections.h"
 #include "scripts/combat/unite.h"
+#include "scripts/ecrans.h"
 #include "scripts/enligne/theatre.h"
 #include "scripts/interface/interface.h"
 #include "scripts/logistique/logistique.h"

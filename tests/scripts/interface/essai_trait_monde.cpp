@@ -11,6 +11,7 @@
 #include "moteur/scene/scene.h"
 #include "scripts/champ/camera_commandement.h"
 #include "scripts/combat/principal.h"
+#include "scripts/ecrans.h"
 
 namespace {
 

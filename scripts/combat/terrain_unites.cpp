@@ -1,4 +1,5 @@
-// Terrain : lecture des unités de la bataille pour la vue, le couvert et la vitesse.
+// Terrain : lecture des unités de la bataille pour la vue, le couvert et la vitesse. Rangé avec les
+// unités : le champ ne les connaît que par déclaration avancée.
 #include "scripts/combat/unite.h"
 #include "scripts/champ/terrain.h"
 

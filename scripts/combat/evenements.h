@@ -1,0 +1,26 @@
+#pragma once
+// Ce que la bataille annonce à qui l'affiche : la simulation émet, l'interface s'abonne en se
+// construisant. Sans abonné (bataille sans interface), rien n'est montré et rien d'autre ne change.
+#include <string>
+
+#include "moteur/base/signal.h"
+#include "moteur/maths/couleur.h"
+
+namespace jeu {
+
+struct EvenementsBataille {
+  // Une ligne du fil des messages, dans sa couleur.
+  moteur::Signal<const std::string&, const moteur::Couleur&> message;
+  // La sélection du joueur a changé.
+  moteur::Signal<> selection;
+  // Une consigne ou une mission a été donnée, levée ou attend son point.
+  moteur::Signal<> consignes;
+  // La pause ou la vitesse du jeu a changé.
+  moteur::Signal<> commandes;
+  // Fin de la bataille, une seule fois : victoire du joueur ou non, et pourquoi.
+  moteur::Signal<bool, const std::string&> fin;
+  // Une ligne sur le résultat envoyé à la campagne en ligne, sur l'écran de fin.
+  moteur::Signal<const std::string&, const moteur::Couleur&> texte_campagne;
+};
+
+}  // namespace jeu
