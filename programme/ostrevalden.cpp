@@ -11,6 +11,7 @@
 #include "scripts/base/campagne.h"
 #include "scripts/combat/principal.h"
 #include "scripts/commun/identite.h"
+#include "scripts/commun/options.h"
 #include "scripts/enligne/reseau.h"
 #include "scripts/robot/robot.h"
 #include "programme/captures_fenetre.h"
@@ -34,6 +35,8 @@ class GardeInterruption : public moteur::Noeud {
 
 int main(int argc, char** argv) {
   moteur::Arguments::definir(argc, argv);
+  // Une option mal tapée est dite, puis ignorée : le jeu démarre quand même.
+  jeu::Options::verifier();
   std::signal(SIGINT, sur_interruption);
   std::signal(SIGTERM, sur_interruption);
   moteur::Arbre arbre;

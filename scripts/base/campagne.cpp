@@ -125,8 +125,7 @@ void Campagne::demarrer_hors_ligne() {
   fichier = fichier_local();
   pret = true;
   if (!charger()) {
-    nouvelle_base(Factions::DEFAUT);
-    faction_a_choisir = true;
+    nouvelle_base(Factions::DEFAUT, true);
   }
 }
 
@@ -134,8 +133,7 @@ void Campagne::demarrer_en_ligne(const Json* base, double absence, const std::st
   fichier = formater("compte_%s.json", compte);
   pret = true;
   if (base && base->is_object() && charger_depuis_serveur(*base, absence)) return;
-  nouvelle_base(Factions::DEFAUT);
-  faction_a_choisir = true;
+  nouvelle_base(Factions::DEFAUT, true);
 }
 
 bool Campagne::importer_locale(const std::string& compte) {
@@ -144,8 +142,7 @@ bool Campagne::importer_locale(const std::string& compte) {
   const bool lu = charger();
   fichier = formater("compte_%s.json", compte);
   if (!lu) {
-    nouvelle_base(Factions::DEFAUT);
-    faction_a_choisir = true;
+    nouvelle_base(Factions::DEFAUT, true);
   }
   return lu;
 }
@@ -157,7 +154,7 @@ bool Campagne::charger_depuis_serveur(const Json& instantane, double absence) {
 
 // --- Nouvelle base ---
 
-void Campagne::nouvelle_base(const std::string& faction_voulue) {
+void Campagne::nouvelle_base(const std::string& faction_voulue, bool faction_provisoire) {
   faction = Factions::existe(faction_voulue) ? faction_voulue : std::string("arvel");
   Factions::joueur = faction;
   faction_a_choisir = false;
@@ -210,7 +207,14 @@ void Campagne::nouvelle_base(const std::string& faction_voulue) {
   }
   for (const auto& type : f.reserve) _nouvelle_unite(type);
 
-  noter(formater("Base arrière créée : %s", Factions::nom(faction)));
+  // Une base en attente du choix de la faction n'est annoncée qu'une fois la faction choisie.
+  const std::string creee = formater("Base arrière créée : %s", Factions::nom(faction));
+  if (faction_provisoire) {
+    journal.push_back(creee);
+    faction_a_choisir = true;
+  } else {
+    noter(creee);
+  }
   sauvegarder();
 }
 

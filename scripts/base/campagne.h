@@ -415,7 +415,8 @@ class Campagne : public moteur::Noeud {
   void demarrer_en_ligne(const Json* base, double absence, const std::string& compte);
   bool importer_locale(const std::string& compte);
   bool charger_depuis_serveur(const Json& instantane, double absence);
-  void nouvelle_base(const std::string& faction_voulue = "arvel");
+  // « faction_provisoire » : la faction reste à choisir (faction_a_choisir), la base n'est pas annoncée.
+  void nouvelle_base(const std::string& faction_voulue = "arvel", bool faction_provisoire = false);
   void choisir_faction(const std::string& cle);
   static std::string fichier_local();
   bool a_sauvegarde_locale() const;
