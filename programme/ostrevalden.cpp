@@ -50,8 +50,9 @@ int main(int argc, char** argv) {
   if (!simulation && moteur::Fenetre::affichage_disponible()) {
     moteur::OptionsFenetre o;
     o.titre = std::string(jeu::Identite::NOM);
-    // « --rendu LxH » : taille d'image fixe, étirée à la fenêtre (une valeur mal formée est ignorée).
-    if (auto v = moteur::Arguments::valeur("--rendu")) o.rendu_force = moteur::analyser_taille_rendu(*v);
+    // « --rendu LxH » : taille d'image fixe, étirée à la fenêtre (bornée ; une valeur mal formée est
+    // signalée puis ignorée).
+    if (auto v = moteur::Arguments::valeur("--rendu")) o.rendu_force = moteur::taille_rendu_option(*v);
     if (o.rendu_force) o.taille = *o.rendu_force;
     fenetre = std::make_unique<moteur::Fenetre>();
     if (fenetre->ouvrir(o)) {
