@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Construit les essais sous AddressSanitizer et UndefinedBehaviorSanitizer dans build-san/ et les
 # lance tous ; le moindre rapport d'un assainisseur fait échouer l'essai. Les options sont celles
-# de ctest (un filtre -R par exemple).
+# de ctest (un filtre -R par exemple). Finit sur « [kervo] assainisseurs : bilan RÉUSSIS ÉCHOUÉS ».
 set -euo pipefail
 racine="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$racine/installer/paquets.sh"
@@ -9,17 +9,25 @@ racine="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cmake --build "$racine/build-san" -j"${KERVO_TACHES:-$(nproc)}"
 cd "$racine/build-san"
 journal="$(mktemp)"
-trap 'rm -f "$journal"' EXIT
+relance="$(mktemp)"
+trap 'rm -f "$journal" "$relance"' EXIT
 if ctest --output-on-failure --no-tests=error -j"${KERVO_TACHES:-$(nproc)}" "$@" 2>&1 | tee "$journal"; then
+  echo "[kervo] assainisseurs : bilan $("$racine/installer/bilan_ctest.sh" "$journal")"
   exit 0
 fi
+read -r reussis echoues <<<"$("$racine/installer/bilan_ctest.sh" "$journal" || echo "0 1")"
 # Le contrôle des fuites plante parfois lui-même en arrêtant les fils à la sortie du programme
 # (« Tracer caught signal », sans rapport de fuite) : si chaque essai tombé l'a été ainsi, ils sont
 # relancés une fois ; un rapport d'assainisseur, lui, fait échouer.
 tombes=$(grep -c '\*\*\*Failed\|\*\*\*Exception\|\*\*\*Timeout' "$journal" || true)
 traceur=$(grep -c 'Tracer caught signal' "$journal" || true)
 if grep -q 'ERROR: \(AddressSanitizer\|LeakSanitizer: detected\)\|runtime error:' "$journal" || [ "$traceur" -lt "$tombes" ]; then
+  echo "[kervo] assainisseurs : bilan $reussis $echoues"
   exit 1
 fi
 echo "[kervo] assainisseurs : $tombes essai(s) tombé(s) sur un plantage du contrôle des fuites, relancé(s)"
-exec ctest --output-on-failure --rerun-failed
+statut=0
+ctest --output-on-failure --rerun-failed 2>&1 | tee "$relance" || statut=1
+read -r _ encore <<<"$("$racine/installer/bilan_ctest.sh" "$relance" || echo "0 $echoues")"
+echo "[kervo] assainisseurs : bilan $((reussis + echoues - encore)) $encore"
+exit "$statut"

@@ -13,7 +13,14 @@ done < "$racine/installer/paquets.txt"
 
 if ((${#manquants[@]})); then
   echo "[kervo] installation des paquets manquants : ${manquants[*]}"
-  if [[ $(id -u) -eq 0 ]]; then sudo_=(); else sudo_=(sudo); fi
+  if [[ $(id -u) -eq 0 ]]; then
+    sudo_=()
+  elif command -v sudo >/dev/null 2>&1; then
+    sudo_=(sudo)
+  else
+    echo "[kervo] sudo introuvable : installez ces paquets en root (apt-get install ${manquants[*]}), puis relancez" >&2
+    exit 1
+  fi
   "${sudo_[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
   "${sudo_[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${manquants[@]}"
 fi

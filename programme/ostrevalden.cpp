@@ -11,6 +11,7 @@
 #include "scripts/base/campagne.h"
 #include "scripts/combat/principal.h"
 #include "scripts/commun/identite.h"
+#include "scripts/commun/options.h"
 #include "scripts/ecrans.h"
 #include "scripts/enligne/reseau.h"
 #include "scripts/robot/robot.h"
@@ -35,6 +36,8 @@ class GardeInterruption : public moteur::Noeud {
 
 int main(int argc, char** argv) {
   moteur::Arguments::definir(argc, argv);
+  // Une option mal tapée est dite, puis ignorée : le jeu démarre quand même.
+  jeu::Options::verifier();
   std::signal(SIGINT, sur_interruption);
   std::signal(SIGTERM, sur_interruption);
   moteur::Arbre arbre;
@@ -48,8 +51,9 @@ int main(int argc, char** argv) {
   if (!simulation && moteur::Fenetre::affichage_disponible()) {
     moteur::OptionsFenetre o;
     o.titre = std::string(jeu::Identite::NOM);
-    // « --rendu LxH » : taille d'image fixe, étirée à la fenêtre (une valeur mal formée est ignorée).
-    if (auto v = moteur::Arguments::valeur("--rendu")) o.rendu_force = moteur::analyser_taille_rendu(*v);
+    // « --rendu LxH » : taille d'image fixe, étirée à la fenêtre (bornée ; une valeur mal formée est
+    // signalée puis ignorée).
+    if (auto v = moteur::Arguments::valeur("--rendu")) o.rendu_force = moteur::taille_rendu_option(*v);
     if (o.rendu_force) o.taille = *o.rendu_force;
     fenetre = std::make_unique<moteur::Fenetre>();
     if (fenetre->ouvrir(o)) {

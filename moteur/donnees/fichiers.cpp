@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <filesystem>
 #include <system_error>
 
@@ -87,11 +88,12 @@ void Fichiers::regler_dossier_programme(const std::string& dossier) { dossier_pr
 
 std::string Fichiers::chemin_programme(const std::string& relatif) { return joindre(dossier_programme(), relatif); }
 
-std::optional<std::string> Fichiers::lire(const std::string& chemin) {
-  const int fd = ::open(chemin.c_str(), O_RDONLY | O_CLOEXEC);
+std::optional<std::string> Fichiers::lire(const std::string& chemin, std::size_t taille_max) {
+  // Sans O_NONBLOCK, un tube nommé à la place du fichier bloquerait l'ouverture jusqu'à un écrivain.
+  const int fd = ::open(chemin.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return std::nullopt;
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::uintmax_t>(st.st_size) > taille_max) {
     ::close(fd);
     return std::nullopt;
   }
@@ -106,6 +108,11 @@ std::optional<std::string> Fichiers::lire(const std::string& chemin) {
       return std::nullopt;
     }
     if (n == 0) break;
+    // Un fichier qui grossit pendant la lecture ne passe pas la borne non plus.
+    if (static_cast<std::size_t>(n) > taille_max - contenu.size()) {
+      ::close(fd);
+      return std::nullopt;
+    }
     contenu.append(tampon, static_cast<std::size_t>(n));
   }
   ::close(fd);

@@ -2,6 +2,7 @@
 // Accès aux fichiers : dossier des données de l'utilisateur, dossier des données du programme,
 // lecture, écriture (atomique pour les sauvegardes et réglages) et gestion des dossiers.
 // Aucune fonction ne lève d'exception : les échecs se lisent dans le résultat.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,8 +25,10 @@ class Fichiers {
   static void regler_dossier_programme(const std::string& dossier);
   static std::string chemin_programme(const std::string& relatif);
 
-  // Le contenu entier d'un fichier ordinaire, ou rien s'il est absent ou illisible.
-  static std::optional<std::string> lire(const std::string& chemin);
+  // Le contenu entier d'un fichier ordinaire, ou rien s'il est absent, illisible, d'un autre genre
+  // (dossier, tube, périphérique : ouvert sans jamais attendre) ou plus gros que taille_max octets.
+  static std::optional<std::string> lire(const std::string& chemin,
+                                         std::size_t taille_max = static_cast<std::size_t>(-1));
   // Écrit (ou remplace) le fichier ; le dossier doit exister.
   static bool ecrire(const std::string& chemin, const std::string& contenu);
   // Écriture sûre : fichier temporaire dans le même dossier, écriture, vidage, fsync, puis renommage

@@ -4,7 +4,17 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+// g++ 12 sous les assainisseurs voit dans les automates de <regex> un std::function « peut-être non
+// initialisé » (faux positif de la bibliothèque standard, pas de notre code) : tu pour ses seuls en-têtes.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+#include <functional>
 #include <regex>
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 #include "moteur/base/journal.h"
 

@@ -18,6 +18,14 @@ class Arbre;
 // « LxH » en deux nombres entiers ≥ 1 ; rien sinon (« 0x0 », « -5x10 », « 12x », « 3x4x5 »).
 std::optional<glm::ivec2> analyser_taille_rendu(std::string_view texte);
 
+// Au-delà, une image forcée coûte des gigaoctets pour rien (8K au plus, par côté).
+inline constexpr int TAILLE_RENDU_MAX = 7680;
+// La valeur de « --rendu » : mal formée, elle est nommée dans un avertissement et ignorée ; plus grande
+// que `limite` sur un côté, elle y est ramenée en gardant ses proportions, avec un avertissement.
+// « avertir » à faux : les mêmes règles, en silence (l'option déjà lue et signalée ailleurs).
+std::optional<glm::ivec2> taille_rendu_option(std::string_view texte, int limite = TAILLE_RENDU_MAX,
+                                              bool avertir = true);
+
 class Affichage {
  public:
   virtual ~Affichage() = default;

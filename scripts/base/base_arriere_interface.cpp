@@ -44,7 +44,7 @@ bool BaseArriere::en_visite() const { return campagne && campagne->combat_en_att
 double BaseArriere::_rendu_force() {
   const auto v = moteur::Arguments::valeur("--rendu");
   if (!v) return 1.0;
-  const auto taille = moteur::analyser_taille_rendu(*v);
+  const auto taille = moteur::taille_rendu_option(*v, moteur::TAILLE_RENDU_MAX, false);
   if (!taille) return 1.0;  // valeur mal formée : la fenêtre reste telle quelle
   moteur::Affichage& f = arbre()->fenetre();
   f.regler_rendu_force(*taille);

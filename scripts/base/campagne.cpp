@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <unordered_set>
 
 #include "moteur/donnees/fichiers.h"
 #include "moteur/donnees/texte.h"
@@ -125,8 +126,7 @@ void Campagne::demarrer_hors_ligne() {
   fichier = fichier_local();
   pret = true;
   if (!charger()) {
-    nouvelle_base(Factions::DEFAUT);
-    faction_a_choisir = true;
+    nouvelle_base(Factions::DEFAUT, true);
   }
 }
 
@@ -134,8 +134,7 @@ void Campagne::demarrer_en_ligne(const Json* base, double absence, const std::st
   fichier = formater("compte_%s.json", compte);
   pret = true;
   if (base && base->is_object() && charger_depuis_serveur(*base, absence)) return;
-  nouvelle_base(Factions::DEFAUT);
-  faction_a_choisir = true;
+  nouvelle_base(Factions::DEFAUT, true);
 }
 
 bool Campagne::importer_locale(const std::string& compte) {
@@ -144,8 +143,7 @@ bool Campagne::importer_locale(const std::string& compte) {
   const bool lu = charger();
   fichier = formater("compte_%s.json", compte);
   if (!lu) {
-    nouvelle_base(Factions::DEFAUT);
-    faction_a_choisir = true;
+    nouvelle_base(Factions::DEFAUT, true);
   }
   return lu;
 }
@@ -157,7 +155,7 @@ bool Campagne::charger_depuis_serveur(const Json& instantane, double absence) {
 
 // --- Nouvelle base ---
 
-void Campagne::nouvelle_base(const std::string& faction_voulue) {
+void Campagne::nouvelle_base(const std::string& faction_voulue, bool faction_provisoire) {
   faction = Factions::existe(faction_voulue) ? faction_voulue : std::string("arvel");
   Factions::joueur = faction;
   faction_a_choisir = false;
@@ -210,7 +208,14 @@ void Campagne::nouvelle_base(const std::string& faction_voulue) {
   }
   for (const auto& type : f.reserve) _nouvelle_unite(type);
 
-  noter(formater("Base arrière créée : %s", Factions::nom(faction)));
+  // Une base en attente du choix de la faction n'est annoncée qu'une fois la faction choisie.
+  const std::string creee = formater("Base arrière créée : %s", Factions::nom(faction));
+  if (faction_provisoire) {
+    journal.push_back(creee);
+    faction_a_choisir = true;
+  } else {
+    noter(creee);
+  }
   sauvegarder();
 }
 
@@ -356,7 +361,16 @@ std::optional<Campagne::Refus> Campagne::_refus_instantane(const Json& s) const 
     const bool bon = genre == Json::value_t::null ? it->is_number() : it->type() == genre;
     if (!bon) return Refus{ILLISIBLE, "illisible"};
   }
+  // Une version qui n'est pas un entier positif est inconnue : rien ne dit quelles migrations lui conviennent.
+  if (auto it = s.find("version"); it != s.end() && (!it->is_number_integer() || json_vers_entier(*it) < 0)) {
+    std::string lue = moteur::json_compact(*it);
+    if (lue.size() > 40) lue = lue.substr(0, 40) + "…";
+    return Refus{formater("sauvegarde à la version illisible (%s), nouvelle base", lue), "version-illisible"};
+  }
   const std::int64_t version = json_entier(s, "version", 0);
+  // Depuis la version 3, les moissonneuses sont sauvées : une liste d'un autre genre les perdrait toutes.
+  if (auto it = s.find("moissonneuses"); version >= 3 && it != s.end() && !it->is_array())
+    return Refus{"sauvegarde aux moissonneuses illisibles, nouvelle base", "illisible"};
   if (version > VERSION)
     return Refus{formater("sauvegarde d'une version plus récente (%d), nouvelle base", version),
                  formater("version-%d", version)};
@@ -379,7 +393,16 @@ void Campagne::_garder_a_part(const Refus& r) {
 bool Campagne::charger() {
   const std::string chemin = chemin_fichier();
   if (!moteur::Fichiers::existe(chemin)) return false;
-  const std::optional<std::string> texte = moteur::Fichiers::lire(chemin);
+  // La taille est vue avant toute lecture : un fichier démesuré n'entre pas en mémoire.
+  std::error_code ec;
+  const std::uintmax_t taille = std::filesystem::file_size(chemin, ec);
+  if (!ec && taille > TAILLE_FICHIER_MAX) {
+    _garder_a_part(Refus{formater("sauvegarde trop grosse (%d octets, au plus %d), nouvelle base",
+                                  static_cast<std::int64_t>(taille), static_cast<std::int64_t>(TAILLE_FICHIER_MAX)),
+                         "trop-grosse"});
+    return false;
+  }
+  const std::optional<std::string> texte = moteur::Fichiers::lire(chemin, TAILLE_FICHIER_MAX);
   const Json s = texte ? moteur::json_lire(*texte) : Json(nullptr);
   std::optional<Refus> refus = s.is_discarded() ? Refus{ILLISIBLE, "illisible"} : _refus_instantane(s);
   if (refus) {
@@ -504,6 +527,9 @@ void Campagne::_lire_instantane(const Json& s) {
   unites.clear();
   unites_inconnues.clear();
   std::int64_t plus_grand_id = 0;
+  // Un id déjà pris par une autre unité est refait après la lecture, au-dessus de tous les ids lus.
+  std::unordered_set<int> ids_pris;
+  std::vector<std::size_t> doublons;
   for (const auto& e : s["unites"]) {
     if (!e.is_object()) continue;
     FicheUnite u;
@@ -550,6 +576,7 @@ void Campagne::_lire_instantane(const Json& s) {
       if (!std::isfinite(m.jusqu)) m.jusqu = 0.0;  // tenue illisible : perdue à la vérification
       u.abandon = m;
     }
+    if (!ids_pris.insert(u.id).second) doublons.push_back(unites.size());
     unites.push_back(u);
   }
 
@@ -582,6 +609,9 @@ void Campagne::_lire_instantane(const Json& s) {
   }
   prochain_id = static_cast<int>(std::max<std::int64_t>(
       {prochain_lu, 1, std::min<std::int64_t>(plus_grand_id, ID_MAX - 1) + 1}));
+  for (std::size_t k : doublons) unites[k].id = std::min(prochain_id++, ID_MAX - 1);
+  if (!doublons.empty())
+    avertir(formater("sauvegarde : %d unité(s) à un id déjà pris, renumérotée(s)", static_cast<int>(doublons.size())));
   expedition = expedition_lue(s["expedition"]);
   dernier_bilan = bilan_lu(s["dernier_bilan"]);
 

@@ -308,6 +308,8 @@ class Campagne : public moteur::Noeud {
   static constexpr int VERSION = 3;
   static constexpr const char* FICHIER = "base_arriere.json";
   static constexpr const char* FICHIER_ESSAI = "base_arriere_essai.json";
+  // Au-delà, la sauvegarde est mise de côté sans être lue (une base réelle en est loin).
+  static constexpr std::size_t TAILLE_FICHIER_MAX = 8u << 20;
   static constexpr double HORS_LIGNE_MAX = 3600.0;
   static constexpr double ABSENCE_MAX = 10.0 * 365.0 * 86400.0;  // au-delà, l'horodatage est absurde
   static constexpr double VITESSE_BASE_DEFAUT = 2.0;
@@ -415,7 +417,8 @@ class Campagne : public moteur::Noeud {
   void demarrer_en_ligne(const Json* base, double absence, const std::string& compte);
   bool importer_locale(const std::string& compte);
   bool charger_depuis_serveur(const Json& instantane, double absence);
-  void nouvelle_base(const std::string& faction_voulue = "arvel");
+  // « faction_provisoire » : la faction reste à choisir (faction_a_choisir), la base n'est pas annoncée.
+  void nouvelle_base(const std::string& faction_voulue = "arvel", bool faction_provisoire = false);
   void choisir_faction(const std::string& cle);
   static std::string fichier_local();
   bool a_sauvegarde_locale() const;

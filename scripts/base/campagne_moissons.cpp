@@ -1,6 +1,7 @@
 // Campagne : moissonneuses, choix des champs, récolte et fenêtres de rythme.
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include "moteur/donnees/texte.h"
 #include "moteur/base/journal.h"
@@ -396,8 +397,12 @@ void Campagne::_moiss_depuis_json(const Json& s) {
   const bool a_cle = s.contains("moissonneuses");
   if (a_cle && s["moissonneuses"].is_array()) {
     std::vector<std::int64_t> ids_lus;
+    int oubliees = 0;
     for (const auto& e : s["moissonneuses"]) {
-      if (!e.is_object() || !MOISSONNEUSES.count(json_texte(e, "type", ""))) continue;
+      if (!e.is_object() || !MOISSONNEUSES.count(json_texte(e, "type", ""))) {
+        ++oubliees;
+        continue;
+      }
       Moissonneuse m;
       m.type = json_texte(e, "type", "");
       const FicheMoissonneuse& fiche = MOISSONNEUSES.at(m.type);
@@ -432,22 +437,24 @@ void Campagne::_moiss_depuis_json(const Json& s) {
       champ_sur(m.choix);
       moissonneuses.push_back(m);
     }
+    if (oubliees > 0)
+      avertir(formater("sauvegarde : %d moissonneuse(s) illisible(s) ou de type inconnu oubliée(s)", oubliees));
     // Ids : uniques, dans leurs bornes ; un id manquant, en double ou hors bornes en reçoit un neuf.
     std::int64_t plus_grand = 0;
     for (std::int64_t id : ids_lus)
       if (id > 0 && id < ID_MAX) plus_grand = std::max(plus_grand, id);
     prochain_moiss = std::max<int>(prochain_moiss, static_cast<int>(plus_grand) + 1);
-    std::vector<int> pris;
+    std::unordered_set<std::int64_t> pris;
     for (std::size_t k = 0; k < moissonneuses.size(); ++k) {
       const std::int64_t id = ids_lus[k];
-      const bool bon = id > 0 && id < ID_MAX && std::find(pris.begin(), pris.end(), id) == pris.end();
+      const bool bon = id > 0 && id < ID_MAX && !pris.count(id);
       if (!bon) {
         if (ids_lus[k] != 0) avertir(formater("sauvegarde : moissonneuse à l'id %d invalide, renumérotée", id));
         moissonneuses[k].id = std::min(prochain_moiss++, ID_MAX);
       } else {
         moissonneuses[k].id = static_cast<int>(id);
       }
-      pris.push_back(moissonneuses[k].id);
+      pris.insert(moissonneuses[k].id);
     }
     for (auto& m : moissonneuses) {
       const bool route = m.etat == "aller" || m.etat == "retour";

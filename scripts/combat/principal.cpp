@@ -167,7 +167,7 @@ void Principal::_rendu_force(moteur::Affichage& fenetre) {
   const auto v = moteur::Arguments::valeur("--rendu");
   if (!v) return;
   // Exactement deux nombres entiers séparés par « x » ; sinon l'option est ignorée.
-  const auto taille = moteur::analyser_taille_rendu(*v);
+  const auto taille = moteur::taille_rendu_option(*v, moteur::TAILLE_RENDU_MAX, false);
   if (!taille) return;
   rendu_force = *taille;
   fenetre.regler_rendu_force(*taille);

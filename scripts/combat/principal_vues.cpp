@@ -3,6 +3,7 @@
 
 #include "moteur/base/horloges.h"
 #include "moteur/base/journal.h"
+#include "moteur/donnees/fichiers.h"
 #include "moteur/donnees/texte.h"
 #include "moteur/maths/maths.h"
 #include "moteur/noyau/arbre.h"
@@ -22,6 +23,10 @@ void detruire_pour_la_vue(Unite& u) { u.subir(99999.0, u.position() + glm::vec3(
 moteur::Tache<> vues_de(Principal& p) {
   moteur::Arbre& a = *p.arbre();
   const std::string dossier = dossier_captures();
+  // Comme « --mesure » : le dossier (et ses parents) est créé ; une image non écrite fait échouer.
+  if (PorteCaptures::de(a) && !moteur::Fichiers::creer_dossier(dossier))
+    moteur::avertir("dossier des captures impossible à créer : " + dossier);
+  int ratees = 0;
   for (Unite* u : p.liste_unites()) {
     const std::string& n = u->nom;
     const bool premiere = n.size() >= 2 && n.compare(n.size() - 2, 2, "_0") == 0;
@@ -51,11 +56,14 @@ moteur::Tache<> vues_de(Principal& p) {
     const double ips = static_cast<double>(a.images_dessinees() - i0) / ecoule;
     if (PorteCaptures* porte = PorteCaptures::de(a)) {
       const std::string chemin = dossier + moteur::formater("/vue_%d.png", i);
-      if (!co_await porte->png_suivante(chemin)) moteur::avertir("capture impossible à écrire : " + chemin);
+      if (!co_await porte->png_suivante(chemin)) {
+        moteur::avertir("capture impossible à écrire : " + chemin);
+        ++ratees;
+      }
     }
     moteur::journal(moteur::formater("vue %d : %.1f images/s", i, ips));
   }
-  a.quitter(0);
+  a.quitter(ratees > 0 ? 1 : 0);
 }
 }  // namespace
 

@@ -20,7 +20,6 @@ namespace jeu {
 namespace {
 const glm::vec3 ORANGE{1.0f, 0.6f, 0.45f};
 const glm::vec3 VERT{0.6f, 1.0f, 0.65f};
-const glm::vec3 VERT_CLAIR{0.6f, 1.0f, 0.6f};
 
 double sol(const glm::vec3& a, const glm::vec3& b) { return glm::length(glm::vec2(a.x - b.x, a.z - b.z)); }
 }  // namespace

@@ -1,6 +1,8 @@
 #!/bin/sh
 # Le vrai programme en « --mesure » (ou « --vue ») sur le pilote offscreen, sous un HOME jetable : sortie 0,
 # les quatre lignes attendues dans l'ordre, les quatre images dans le dossier des captures et rien d'autre.
+# Le dossier des captures n'existe pas encore : le programme le crée (et ses parents).
+# « vue_impossible » : le dossier ne peut pas être créé (un fichier à sa place) ; la sortie est non nulle.
 set -eu
 programme="$1"
 mode="$2"
@@ -22,7 +24,6 @@ Mesure : ensemble sans brouillard = [0-9.]* images/s'
     filtre='^\[kervo\] Mesure : '
     ;;
   vue)
-    mkdir -p "$captures"
     set -- --vue
     attendu='vue 0 : [0-9.]* images/s
 vue 1 : [0-9.]* images/s
@@ -33,6 +34,19 @@ vue_1.png
 vue_2.png
 vue_3.png'
     filtre='^\[kervo\] vue [0-9] : '
+    ;;
+  vue_impossible)
+    mkdir -p "$maison/captures"
+    : >"$captures"
+    SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy HOME="$maison" \
+      "$programme" --vue --captures "$captures/dedans" >"$maison/sortie" 2>&1 &&
+      { echo "sortie nulle malgré des images impossibles à écrire"; cat "$maison/sortie"; exit 1; }
+    grep -q "^\[kervo\] dossier des captures impossible à créer : $captures/dedans" "$maison/sortie" ||
+      { echo "avertissement du dossier absent"; cat "$maison/sortie"; exit 1; }
+    [ "$(grep -c '^\[kervo\] capture impossible à écrire : ' "$maison/sortie")" -eq 4 ] ||
+      { echo "quatre captures impossibles attendues"; cat "$maison/sortie"; exit 1; }
+    echo "vue_impossible : sortie non nulle, quatre captures signalées"
+    exit 0
     ;;
   *) echo "mode inconnu : $mode"; exit 2 ;;
 esac

@@ -51,6 +51,20 @@ TEST(Fichiers, DossierProgrammeParDefautEtRegle) {
   EXPECT_EQ(Fichiers::dossier_programme(), KERVO_DONNEES);
 }
 
+// Seul un fichier ordinaire se lit, sans jamais attendre : un tube nommé sans écrivain, un
+// périphérique ou un fichier plus gros que la borne donnent « rien » tout de suite.
+TEST_F(DossierFichiers, LectureSansAttenteEtBornee) {
+  ASSERT_EQ(::mkfifo(chemin("tube").c_str(), 0600), 0);
+  EXPECT_FALSE(Fichiers::lire(chemin("tube")).has_value());
+  EXPECT_FALSE(Fichiers::lire("/dev/zero").has_value());
+  ASSERT_TRUE(Fichiers::ecrire(chemin("dix"), "0123456789"));
+  EXPECT_EQ(Fichiers::lire(chemin("dix"), 10), "0123456789");
+  EXPECT_FALSE(Fichiers::lire(chemin("dix"), 9).has_value());
+  EXPECT_EQ(Fichiers::lire(chemin("dix"), 0).has_value(), false);
+  ASSERT_TRUE(Fichiers::ecrire(chemin("vide"), ""));
+  EXPECT_EQ(Fichiers::lire(chemin("vide"), 0), "");
+}
+
 TEST_F(DossierFichiers, LireEcrireSupprimerRenommerLister) {
   const std::string binaire("a\0b\xff\n", 5);
   EXPECT_TRUE(Fichiers::ecrire(chemin("f.bin"), binaire));

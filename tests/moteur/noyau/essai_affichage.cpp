@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "commun/affichage_essai.h"
+#include "moteur/base/journal.h"
 #include "moteur/noyau/arbre.h"
+
+#include <algorithm>
 
 using namespace moteur;
 
@@ -24,6 +27,41 @@ TEST(TailleRendu, seuls_deux_entiers_positifs_sont_acceptes) {
     EXPECT_EQ(r.has_value(), c.accepte) << c.texte;
     if (r && c.accepte) { EXPECT_EQ(*r, c.taille) << c.texte; }
   }
+}
+
+// « --rendu » : une taille démesurée est ramenée à la borne en gardant ses proportions, une valeur mal
+// formée est nommée ; chaque fois un seul avertissement, aucun pour une taille juste.
+TEST(TailleRendu, option_bornee_et_valeur_mal_formee_nommee) {
+  struct Cas {
+    const char* texte;
+    std::optional<glm::ivec2> taille;
+    const char* avertissement;  // nullptr : rien à dire
+  };
+  const Cas cas[] = {
+      {"1280x720", glm::ivec2(1280, 720), nullptr},
+      {"7680x4320", glm::ivec2(7680, 4320), nullptr},
+      {"16384x16384", glm::ivec2(7680, 7680), "[kervo] --rendu : 16384x16384 dépasse 7680 par côté, ramené à 7680x7680"},
+      {"30720x1080", glm::ivec2(7680, 270), "ramené à 7680x270"},
+      {"1x2000000000", glm::ivec2(1, 7680), "ramené à 1x7680"},
+      {"1280×720", std::nullopt, "[kervo] --rendu : « 1280×720 » n'est pas une taille LxH (par exemple 1280x720), ignorée"},
+      {"99999999999x5", std::nullopt, "« 99999999999x5 » n'est pas une taille LxH"},
+      {"", std::nullopt, "«  » n'est pas une taille LxH"},
+  };
+  for (const auto& c : cas) {
+    CaptureJournal j;
+    EXPECT_EQ(taille_rendu_option(c.texte), c.taille) << c.texte;
+    if (c.avertissement) {
+      EXPECT_TRUE(j.contient(c.avertissement)) << j.texte();
+      EXPECT_EQ(std::count(j.texte().begin(), j.texte().end(), '\n'), 1) << j.texte();
+    } else {
+      EXPECT_EQ(j.texte(), "") << c.texte;
+    }
+    CaptureJournal silencieux;
+    EXPECT_EQ(taille_rendu_option(c.texte, TAILLE_RENDU_MAX, false), c.taille) << c.texte;
+    EXPECT_EQ(silencieux.texte(), "");
+  }
+  // Une borne plus petite (celle du pilote, par exemple).
+  EXPECT_EQ(taille_rendu_option("4096x2048", 2048, false), glm::ivec2(2048, 1024));
 }
 
 TEST(Affichage, sans_fenetre_l_arbre_repond_par_un_affichage_nul_qui_garde_les_reglages) {

@@ -132,7 +132,9 @@ void verifier(Arbre& arbre, Scene& s, const std::string& cas) {
     EXPECT_EQ(c->dans_arbre(), dedans) << cas << " " << c->nom();
     EXPECT_EQ(c->entrees - c->sorties, dedans ? 1 : 0) << cas << " " << c->nom();
     EXPECT_LE(c->prets, 1) << cas << " " << c->nom();
-    if (dedans) EXPECT_EQ(c->prets, 1) << cas << " " << c->nom();
+    if (dedans) {
+      EXPECT_EQ(c->prets, 1) << cas << " " << c->nom();
+    }
     EXPECT_EQ(c->fautes, 0) << cas << " " << c->nom();
   }
 }

@@ -429,6 +429,25 @@ TEST_F(Chargement, InstantaneDuServeurRefuseSansFichier) {
   EXPECT_EQ(d.journal, c.journal);
 }
 
+// Premier lancement : la base neuve attend le choix de la faction ; le journal ne l'annonce qu'une fois,
+// avec la faction choisie.
+TEST_F(Chargement, PremierLancementAnnonceLaBaseUneFoisAvecLaFactionChoisie) {
+  moteur::CaptureJournal capture;
+  Campagne c;
+  c.demarrer_hors_ligne();
+  ASSERT_TRUE(c.faction_a_choisir);
+  EXPECT_FALSE(capture.contient("Base arrière créée"));
+  c.choisir_faction("vargen");
+  EXPECT_FALSE(c.faction_a_choisir);
+  const std::string ligne = "Base arrière créée : " + Factions::nom("vargen");
+  const std::string& t = capture.texte();
+  const auto premiere = t.find("Base arrière créée");
+  ASSERT_NE(premiere, std::string::npos);
+  EXPECT_EQ(t.find("Base arrière créée", premiere + 1), std::string::npos) << t;
+  EXPECT_TRUE(capture.contient("[kervo] base arrière : " + ligne));
+  EXPECT_EQ(c.journal, std::vector<std::string>{ligne});
+}
+
 TEST_F(Chargement, ValeursBorneesEtEntreesInconnues) {
   auto c = base_neuve();
   Json s = c->donnees();

@@ -7,6 +7,9 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <set>
+
+#include <sys/stat.h>
 
 #include "moteur/noyau/arbre.h"
 #include "moteur/base/journal.h"
@@ -164,6 +167,101 @@ TEST_F(SauvegardesAbimees, ChargeesSainesOuGardeesAPart) {
     EXPECT_LT(texte_fichier().size(), 200'000u);
     Campagne d;
     EXPECT_TRUE(d.charger());
+  }
+}
+
+// Des sauvegardes d'une forme que le jeu ne sait pas lire sans deviner, ou qui ne sont pas des fichiers
+// ordinaires : mises de côté intactes avec un avertissement, une base neuve à leur place ; celles qui
+// se lisent en partie le disent une fois.
+TEST_F(SauvegardesAbimees, FormesEtFichiersMisDeCoteOuRepares) {
+  struct Cas {
+    const char* nom;
+    std::function<void(Json&)> abimer;      // sur l'instantané d'une base neuve
+    std::function<void(const std::string&)> poser;  // ou un fichier posé à la place de la sauvegarde
+    const char* avertissement;
+    const char* suffixe;                    // nullptr : la sauvegarde se charge
+    std::function<void(Campagne&)> verifier;
+  };
+  const Cas cas[] = {
+      {"version en texte", [](Json& s) { s["version"] = "3"; }, {},
+       "[kervo] sauvegarde à la version illisible (\"3\"), nouvelle base", "base_arriere.json.version-illisible-", {}},
+      {"version réelle", [](Json& s) { s["version"] = 3.0; }, {}, "version illisible (3.0)",
+       "base_arriere.json.version-illisible-", {}},
+      {"version négative", [](Json& s) { s["version"] = -1; }, {}, "version illisible (-1)",
+       "base_arriere.json.version-illisible-", {}},
+      {"version en objet", [](Json& s) { s["version"] = {{"majeure", 3}}; }, {}, "version illisible",
+       "base_arriere.json.version-illisible-", {}},
+      {"moissonneuses en texte", [](Json& s) { s["moissonneuses"] = "aucune"; }, {},
+       "[kervo] sauvegarde aux moissonneuses illisibles, nouvelle base", "base_arriere.json.illisible-", {}},
+      {"moissonneuses en partie illisibles",
+       [](Json& s) {
+         s["moissonneuses"].push_back(7);
+         s["moissonneuses"].push_back({{"type", "moissonneuse_de_lune"}});
+       },
+       {}, "[kervo] sauvegarde : 2 moissonneuse(s) illisible(s) ou de type inconnu oubliée(s)", nullptr,
+       [](Campagne& c) { EXPECT_EQ(c.moissonneuses.size(), 5u); }},
+      {"unités au même id",
+       [](Json& s) {
+         for (auto& u : s["unites"]) u["id"] = 4;
+       },
+       {}, "unité(s) à un id déjà pris, renumérotée(s)", nullptr,
+       [](Campagne& c) {
+         std::set<int> ids;
+         for (const auto& u : c.unites) ids.insert(u.id);
+         EXPECT_EQ(ids.size(), c.unites.size());
+         EXPECT_TRUE(ids.count(4));
+         EXPECT_GT(c.prochain_id, *ids.rbegin());
+         EXPECT_NE(c._nouvelle_unite("furet").id, 4);
+       }},
+      {"tube nommé", {}, [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+       "[kervo] sauvegarde illisible, nouvelle base", "base_arriere.json.illisible-", {}},
+      {"fichier au-delà de la borne", {},
+       [](const std::string& p) {
+         // Creux : la taille est là sans occuper le disque, et rien ne doit la lire.
+         ASSERT_TRUE(moteur::Fichiers::ecrire(p, "{"));
+         std::filesystem::resize_file(p, Campagne::TAILLE_FICHIER_MAX + 1);
+       },
+       "[kervo] sauvegarde trop grosse (8388609 octets, au plus 8388608), nouvelle base",
+       "base_arriere.json.trop-grosse-", {}},
+  };
+  for (const Cas& k : cas) {
+    SCOPED_TRACE(k.nom);
+    std::filesystem::remove_all(dossier);
+    std::filesystem::create_directories(dossier);
+    std::string texte;
+    if (k.poser) {
+      k.poser(chemin());
+    } else {
+      Json s = base_neuve()->donnees();
+      k.abimer(s);
+      texte = moteur::json_ecrire_trie(s);
+      ASSERT_TRUE(moteur::Fichiers::ecrire(chemin(), texte));
+    }
+    moteur::CaptureJournal capture;
+    Campagne c;
+    c.demarrer_hors_ligne();
+    EXPECT_TRUE(capture.contient(k.avertissement)) << capture.texte();
+    const std::string t = capture.texte();
+    EXPECT_EQ(t.find(k.avertissement), t.rfind(k.avertissement)) << "un seul avertissement";
+    if (!k.suffixe) {
+      EXPECT_FALSE(c.faction_a_choisir);
+      k.verifier(c);
+      continue;
+    }
+    EXPECT_TRUE(c.faction_a_choisir);
+    const auto gardes = fichiers_commencant(k.suffixe);
+    ASSERT_EQ(gardes.size(), 1u);
+    // L'original est à côté, tel quel (du même genre, de la même taille).
+    const std::string garde = chemin(gardes[0]);
+    if (!texte.empty()) {
+      EXPECT_EQ(moteur::Fichiers::lire(garde).value_or(""), texte);
+    } else if (std::filesystem::is_fifo(garde)) {
+      SUCCEED();
+    } else {
+      EXPECT_EQ(std::filesystem::file_size(garde), Campagne::TAILLE_FICHIER_MAX + 1);
+    }
+    // La base neuve a repris le nom habituel, en fichier ordinaire.
+    EXPECT_TRUE(std::filesystem::is_regular_file(chemin()));
   }
 }
 

@@ -155,7 +155,9 @@ TEST_F(VueBaseImages, ChaqueBatimentAuxNiveaux1Et3EtEnChantier) {
         auto img = capture();
         if (e == 0) premiere = img;
         // Chaque état change l'image de la parcelle.
-        if (e > 0) EXPECT_GT(differences(*premiere, *img), 700u) << "état " << e;
+        if (e > 0) {
+          EXPECT_GT(differences(*premiere, *img), 700u) << "état " << e;
+        }
         coller(planche, *img, e, r);
       }
     }

@@ -554,8 +554,12 @@ TEST(Combat, CouvertSelonLArme) {
     c.cible->dernier_couvert = {0.123, "repère"};
     c.cible->subir(1, c.cible->position() + glm::vec3(60, 0, 0), c.arme, tireur);
     EXPECT_EQ(c.cible->dernier_couvert.second, c.nom);
-    if (c.nom == "repère") EXPECT_DOUBLE_EQ(c.cible->dernier_couvert.first, 0.123);
-    if (c.nom == "bois") EXPECT_LT(c.cible->dernier_couvert.first, 1.0);
+    if (c.nom == "repère") {
+      EXPECT_DOUBLE_EQ(c.cible->dernier_couvert.first, 0.123);
+    }
+    if (c.nom == "bois") {
+      EXPECT_LT(c.cible->dernier_couvert.first, 1.0);
+    }
   }
 }
 
@@ -598,7 +602,9 @@ TEST(Combat, QuiTireEtQuiRetientSonFeu) {
       tire = u->a_tire_depuis < 1e-9;
     }
     EXPECT_EQ(tire, c.tire);
-    if (c.type == "echo") EXPECT_NE(u->tourelle_lacet, tl);
+    if (c.type == "echo") {
+      EXPECT_NE(u->tourelle_lacet, tl);
+    }
     u->ordre = "aucun";
     u->cible_ordre = nullptr;
     b.p->retirer_unite(u);

@@ -80,8 +80,9 @@ TEST(Deploiement, ChaqueFactionEnBatailleRapide) {
     for (std::size_t i = 0; i < toutes.size(); ++i) {
       const Unite* u = toutes[i];
       EXPECT_EQ(nom_noeud(u), moteur::formater("%s_%s_%d", u->camp == 0 ? "arvel" : "kostrava", u->type, int(i)));
-      if (u->type != "relais")
+      if (u->type != "relais") {
         EXPECT_DOUBLE_EQ(u->lacet, u->camp == 0 ? -moteur::PI / 2.0 : moteur::PI / 2.0) << nom_noeud(u);
+      }
       EXPECT_EQ(u->parent(), p);
       EXPECT_TRUE(u->pivot.valide()) << nom_noeud(u);
     }

@@ -74,9 +74,10 @@ TEST(FinBataille, ReglesDansLeurOrdre) {
     p->_regles();
     EXPECT_EQ(p->vainqueur, c.vainqueur);
     EXPECT_EQ(p->fini, c.vainqueur >= 0);
-    if (c.vainqueur >= 0)
+    if (c.vainqueur >= 0) {
       EXPECT_TRUE(j.contient(moteur::formater("fin de partie : %s gagne (%s) à 0 s", Principal::nom_camp(c.vainqueur), c.raison)))
           << j.texte();
+    }
   }
 }
 

@@ -114,7 +114,9 @@ TEST(IA, InstallationDesGroupesEtDesRoles) {
   EXPECT_LT(au_sol(ia.grive->destination(), {pont.x + 140.0f, 0.0f, pont.y - 60.0f}), 1.0);
   EXPECT_LT(au_sol(ia._patrouille_b, {pont.x + 95.0f, 0.0f, pont.y + 20.0f}), 1e-3);
   for (const jeu::Gisement& g : b.p->logistique->gisements)
-    if (g.genre == "entrepot") EXPECT_EQ(ia._patrouille_a, g.pos);
+    if (g.genre == "entrepot") {
+      EXPECT_EQ(ia._patrouille_a, g.pos);
+    }
 }
 
 TEST(IA, CibleUnConvoiDAbordPuisLePlusProche) {

@@ -860,7 +860,7 @@ TEST_F(EssaiGestes, AnneauxEnTempsReelEtRepos) {
   image(5);
   EXPECT_EQ(r.dessins(), repos);  // au repos, rien n'est redessiné
   // Un anneau vit 0,45 s réelles, à ×1, à ×2 et pendant la pause.
-  for (const auto [echelle, pause] : {std::pair{1.0, false}, std::pair{2.0, false}, std::pair{2.0, true}}) {
+  for (const auto& [echelle, pause] : {std::pair{1.0, false}, std::pair{2.0, false}, std::pair{2.0, true}}) {
     b.arbre.regler_pause(pause);
     b.arbre.regler_echelle_temps(echelle);
     r.montrer({100.0f, 100.0f}, Gestes::COUL_TRAJET);

@@ -22,6 +22,14 @@ namespace {
 
 using jeu::PointRadar;
 using jeu::Radar;
+
+// Un point à la place et à la couleur données, le reste par défaut.
+PointRadar point_radar(glm::vec2 pos, moteur::Couleur couleur) {
+  PointRadar p;
+  p.pos = pos;
+  p.couleur = couleur;
+  return p;
+}
 using moteur::Evenement;
 
 struct SourceEssai : jeu::SourceRadar {
@@ -137,7 +145,7 @@ TEST(Radar, ChoixDuDroneLePlusProcheStrictementSousNeufUnites) {
   b.drone({5.0f * m, 0.0f});
   jeu::Unite* pres = b.drone({0.0f, -3.0f * m});
   b.drone({1.0f * m, 0.0f}, false);
-  b.source.points.push_back(PointRadar{{0.0f, 0.5f * m}, jeu::ThemeJeu::C_AMI});
+  b.source.points.push_back(point_radar({0.0f, 0.5f * m}, jeu::ThemeJeu::C_AMI));
   b.source.points.back().choisir = true;
   b.appui(q);
   ASSERT_EQ(b.source.choix.size(), 1u);
@@ -217,7 +225,9 @@ TEST(Radar, ReplierPuisRouvrirAvecEtSansBoutonDesBords) {
     EXPECT_TRUE(b.r->lbl_titre->visible());
     EXPECT_TRUE(b.r->btn_replier->visible());
     EXPECT_FALSE(b.r->btn_ouvrir->visible());
-    if (bords) EXPECT_TRUE(b.r->btn_bords->visible());
+    if (bords) {
+      EXPECT_TRUE(b.r->btn_bords->visible());
+    }
     EXPECT_EQ(b.source.replis, (std::vector<bool>{true, false}));
     EXPECT_EQ(b.source.images, 1);
   }
@@ -309,7 +319,7 @@ TEST(Radar, DessinEmpreinteRepresHorsCarteFeuEtPulsation) {
   EXPECT_GT(releve(*b.r).sommets(encre), 0);
   // Un repère hors de la carte (au-delà du bord rétréci d'une unité) n'est pas dessiné.
   const glm::vec4 vert{0.1f, 0.9f, 0.2f, 1.0f};
-  b.source.points = {PointRadar{{749.0f, 0.0f}, moteur::Couleur(vert.r, vert.g, vert.b)}};
+  b.source.points = {point_radar({749.0f, 0.0f}, moteur::Couleur(vert.r, vert.g, vert.b))};
   EXPECT_EQ(releve(*b.r).sommets(vert), 0);
   b.source.points[0].pos = {700.0f, 0.0f};
   EXPECT_GT(releve(*b.r).sommets(vert), 0);

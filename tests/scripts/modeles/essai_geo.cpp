@@ -130,7 +130,9 @@ TEST(Geo, CylindreAxeAvantLeBoutLoinEstDevant) {
   // Le bout de rayon 0,25 est à z = -1 (l'avant), celui de rayon 1 à z = +1.
   for (const auto& p : m->positions) {
     const float r = std::hypot(p.x, p.y);
-    if (std::abs(p.z + 1.0f) < 1e-5f) EXPECT_LE(r, 0.25f + 1e-5f);
+    if (std::abs(p.z + 1.0f) < 1e-5f) {
+      EXPECT_LE(r, 0.25f + 1e-5f);
+    }
   }
   EXPECT_NEAR(m->bornes().max.x, 1.0f, 1e-5f);
 }

@@ -1,0 +1,51 @@
+#include "scripts/commun/options.h"
+
+#include "moteur/base/arguments.h"
+#include "moteur/base/journal.h"
+
+namespace jeu {
+
+namespace {
+constexpr OptionJeu OPTIONS[] = {
+    {"--partie-rapide", ""},   {"--grande-carte", ""},   {"--vue", ""},
+    {"--mesure", ""},          {"--captures-maquette", ""}, {"--captures", "DOSSIER"},
+    {"--rendu", "LxH"},        {"--autotest", ""},       {"--base-essai", ""},
+    {"--hors-ligne", ""},      {"--simulation", ""},     {"--armee", ""},
+    {"--terrain-realiste", ""}, {"--terrain-origine", ""},
+};
+
+const OptionJeu* trouver(std::string_view nom) {
+  for (const OptionJeu& o : OPTIONS)
+    if (o.nom == nom) return &o;
+  return nullptr;
+}
+}  // namespace
+
+std::span<const OptionJeu> Options::liste() { return OPTIONS; }
+
+std::vector<std::string> Options::inconnues(const std::vector<std::string>& arguments) {
+  std::vector<std::string> r;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const OptionJeu* o = trouver(arguments[i]);
+    if (!o) r.push_back(arguments[i]);
+    // La valeur d'une option est à elle, même si elle commence par « - ».
+    else if (!o->valeur.empty() && i + 1 < arguments.size()) ++i;
+  }
+  return r;
+}
+
+bool Options::verifier() {
+  const auto r = inconnues(moteur::Arguments::liste());
+  if (r.empty()) return true;
+  std::string noms, lues;
+  for (const auto& a : r) noms += (noms.empty() ? "« " : ", « ") + a + " »";
+  for (const OptionJeu& o : OPTIONS) {
+    lues += (lues.empty() ? "" : ", ") + std::string(o.nom);
+    if (!o.valeur.empty()) lues += " " + std::string(o.valeur);
+  }
+  moteur::avertir((r.size() == 1 ? "option inconnue ignorée : " : "options inconnues ignorées : ") + noms +
+                  " ; options lues : " + lues);
+  return false;
+}
+
+}  // namespace jeu
