@@ -259,7 +259,7 @@ void RenduGL::Interne::dessiner_element(const Element& e) {
 }
 
 void RenduGL::Interne::passe_opaques(const Vue& v) {
-  glBindFramebuffer(GL_FRAMEBUFFER, image().fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, cible_vue(courante).fbo);
   glViewport(0, 0, v.taille.x, v.taille.y);
   glDepthMask(GL_TRUE);
   glClearColor(0, 0, 0, 0);

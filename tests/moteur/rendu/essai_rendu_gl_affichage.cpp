@@ -31,8 +31,11 @@ MateriauPartage sans_lumiere(glm::vec4 c) {
 }  // namespace
 
 using RenduPixels = ScenePixels;
+INSTANTIATE_TEST_SUITE_P(Profils, RenduPixels, ::testing::Values(ProfilRendu::logiciel, ProfilRendu::gpu),
+                         nom_profil_essai);
+using RenduLogiciel = SceneRendu;
 
-TEST_F(RenduPixels, carre_rouge_sans_eclairage_la_ou_la_camera_le_projette) {
+TEST_P(RenduPixels, carre_rouge_sans_eclairage_la_ou_la_camera_le_projette) {
   fond(glm::vec3(0.0f, 0.0f, 0.3f));
   camera->regler_position({0, 0, 6});
   auto* q = arbre.racine().creer<InstanceMaillage>(carre(2.0f), sans_lumiere({1, 0, 0, 1}));
@@ -50,7 +53,7 @@ TEST_F(RenduPixels, carre_rouge_sans_eclairage_la_ou_la_camera_le_projette) {
   EXPECT_EQ(fenetre.images_dessinees(), 1u);
 }
 
-TEST_F(RenduPixels, brouillard_eclaircit_le_lointain) {
+TEST_P(RenduPixels, brouillard_eclaircit_le_lointain) {
   fond(glm::vec3(0.3f));
   env->energie_ambiante = 1.0f;
   env->couleur_brouillard = glm::vec3(0.95f);
@@ -75,7 +78,7 @@ TEST_F(RenduPixels, brouillard_eclaircit_le_lointain) {
   EXPECT_GT(pres_avec, pres_sans);  // un peu de brouillard aussi de près
 }
 
-TEST_F(RenduPixels, point_a_l_ombre_du_soleil_plus_sombre_qu_un_point_eclaire) {
+TEST_P(RenduPixels, point_a_l_ombre_du_soleil_plus_sombre_qu_un_point_eclaire) {
   env->energie_ambiante = 0.3f;
   auto* soleil = arbre.racine().creer<LumiereSoleil>();
   soleil->regler_position({0, 10, 10});
@@ -104,7 +107,7 @@ TEST_F(RenduPixels, point_a_l_ombre_du_soleil_plus_sombre_qu_un_point_eclaire) {
   EXPECT_NEAR(somme(px_monde(*courte, ombre)), somme(px_monde(*courte, eclaire)), 6);
 }
 
-TEST_F(RenduPixels, particules_additives_eclaircissent) {
+TEST_P(RenduPixels, particules_additives_eclaircissent) {
   fond(glm::vec3(0.1f));
   camera->regler_position({0, 0, 8});
   auto* fond = arbre.racine().creer<InstanceMaillage>(carre(20, {1, 1, 1, 1}), sans_lumiere({0.2f, 0.2f, 0.2f, 1}));
@@ -137,7 +140,7 @@ TEST_F(RenduPixels, particules_additives_eclaircissent) {
   EXPECT_EQ(px_monde(*avant, {3, 3, 0}), px_monde(*apres, {3, 3, 0}));
 }
 
-TEST_F(RenduPixels, texture_mise_a_jour_sur_place_change_l_image) {
+TEST_P(RenduPixels, texture_mise_a_jour_sur_place_change_l_image) {
   camera->regler_position({0, 0, 4});
   auto img = std::make_shared<Image>(2, 2, 4);
   for (int i = 0; i < 4; ++i) {
@@ -173,7 +176,7 @@ TEST_F(RenduPixels, texture_mise_a_jour_sur_place_change_l_image) {
   EXPECT_GE(px_monde(*c, {0, 0, 0}).r, 250);
 }
 
-TEST_F(RenduPixels, couleur_par_instance_et_nombre_visible) {
+TEST_P(RenduPixels, couleur_par_instance_et_nombre_visible) {
   camera->regler_position({0, 0, 6});
   auto multi = std::make_shared<MaillageMulti>(carre(1.5f), 3);
   const glm::vec3 places[3] = {{-2, 0, 0}, {0, 0, 0}, {2, 0, 0}};
@@ -193,7 +196,7 @@ TEST_F(RenduPixels, couleur_par_instance_et_nombre_visible) {
   EXPECT_EQ(px_monde(*b, places[1]), glm::ivec3(0, 0, 255));
 }
 
-TEST_F(RenduPixels, multiple_en_groupes_elimines_et_simplifies_au_loin) {
+TEST_P(RenduPixels, multiple_en_groupes_elimines_et_simplifies_au_loin) {
   camera->regler_position({0, 0, 6});
   // Rangées par carré de 10 m, les instances changent d'ordre dans le tampon : chaque couleur doit
   // rester à sa place ; le groupe hors du champ n'est pas dessiné, le lointain prend le carré simple.
@@ -222,7 +225,7 @@ TEST_F(RenduPixels, multiple_en_groupes_elimines_et_simplifies_au_loin) {
   EXPECT_EQ(fenetre.rendu().statistiques().triangles, 2u * 4);
 }
 
-TEST_F(RenduPixels, multiple_immobile_fondu_dessine_comme_instancie) {
+TEST_P(RenduPixels, multiple_immobile_fondu_dessine_comme_instancie) {
   // Un multiple qui ne bouge plus se dessine fondu en un seul maillage : même image (teintes,
   // rotations, échelles non uniformes et éclairage compris), puis de nouveau instancié s'il bouge.
   env->energie_ambiante = 0.4f;
@@ -256,7 +259,7 @@ TEST_F(RenduPixels, multiple_immobile_fondu_dessine_comme_instancie) {
   EXPECT_NE(px_monde(*bouge, {0, 0, 0}), px_monde(*fondu, {0, 0, 0}));
 }
 
-TEST_F(RenduPixels, petits_maillages_d_un_materiau_en_lot_comme_seuls) {
+TEST_P(RenduPixels, petits_maillages_d_un_materiau_en_lot_comme_seuls) {
   // Les petits maillages d'un même matériau sans paramètre d'instance se dessinent en lot (placés dans
   // le monde) : même image qu'un à un (un paramètre d'instance les en sort), ombres et éclairage compris.
   env->energie_ambiante = 0.4f;
@@ -288,7 +291,7 @@ TEST_F(RenduPixels, petits_maillages_d_un_materiau_en_lot_comme_seuls) {
   EXPECT_GT(px_monde(*en_lot, {0, 0.6f, 0}).r, 100);
 }
 
-TEST_F(RenduPixels, elimination_hors_champ_par_les_bornes) {
+TEST_P(RenduPixels, elimination_hors_champ_par_les_bornes) {
   camera->regler_position({0, 0, 0});
   auto m = boite({1, 1, 1}, {1, 1, 1, 1});
   arbre.racine().creer<InstanceMaillage>(m)->regler_position({0, 0, -5});
@@ -304,7 +307,7 @@ TEST_F(RenduPixels, elimination_hors_champ_par_les_bornes) {
   EXPECT_EQ(s.triangles, 12u);
 }
 
-TEST_F(RenduPixels, bande_de_lignes_dessinee_seulement_de_pres) {
+TEST_P(RenduPixels, bande_de_lignes_dessinee_seulement_de_pres) {
   fond(glm::vec3(0.0f));
   auto* ligne = arbre.racine().creer<LigneBande>();
   ligne->regler_points({{-3, 0, 0}, {3, 0, 0}});
@@ -346,7 +349,7 @@ class Rectangles : public SourceDessin2D {
 };
 }  // namespace
 
-TEST_F(RenduPixels, passe_2d_par_dessus_la_vue) {
+TEST_P(RenduPixels, passe_2d_par_dessus_la_vue) {
   fond(glm::vec3(0.0f));
   Rectangles source;
   arbre.regler_source_2d(&source);
@@ -359,7 +362,7 @@ TEST_F(RenduPixels, passe_2d_par_dessus_la_vue) {
   EXPECT_EQ(px(*img, {130, 120}), glm::ivec3(0, 0, 0));
 }
 
-TEST_F(RenduPixels, materiau_programmable_parametres_tableaux_et_valeurs_par_instance) {
+TEST_P(RenduPixels, materiau_programmable_parametres_tableaux_et_valeurs_par_instance) {
   const std::string dossier = (std::filesystem::path(std::getenv("HOME")) / "kervo-shaders-essai").string();
   std::filesystem::create_directories(dossier);
   std::ofstream(dossier + "/essai.glsl") << R"(
@@ -429,7 +432,7 @@ void surface(inout Surface s) {
   std::filesystem::remove_all(dossier);
 }
 
-TEST_F(RenduPixels, objets_gpu_liberes_avec_l_objet_en_memoire) {
+TEST_P(RenduPixels, objets_gpu_liberes_avec_l_objet_en_memoire) {
   camera->regler_position({0, 0, 6});
   auto* n = arbre.racine().creer<InstanceMaillage>(boite({1, 1, 1}, {1, 1, 1, 1}));
   capture();
@@ -447,7 +450,7 @@ TEST_F(RenduPixels, objets_gpu_liberes_avec_l_objet_en_memoire) {
   EXPECT_EQ(fenetre.rendu().objets_gpu(), avec - 1);
 }
 
-TEST_F(RenduPixels, rendu_force_etire_l_image_et_les_evenements_suivent) {
+TEST_P(RenduPixels, rendu_force_etire_l_image_et_les_evenements_suivent) {
   fenetre.regler_taille_fenetre({400, 300});
   fenetre.regler_rendu_force(glm::ivec2(200, 50));
   EXPECT_EQ(fenetre.taille_rendu(), glm::ivec2(200, 50));
@@ -483,7 +486,7 @@ TEST_F(RenduPixels, rendu_force_etire_l_image_et_les_evenements_suivent) {
 }
 
 // Le jeu n'atteint la fenêtre que par l'arbre : titre et rendu forcé arrivent à la vraie fenêtre SDL.
-TEST_F(RenduPixels, le_jeu_regle_la_fenetre_par_l_arbre) {
+TEST_P(RenduPixels, le_jeu_regle_la_fenetre_par_l_arbre) {
   Affichage& f = arbre.fenetre();
   ASSERT_EQ(&f, &fenetre);
   f.regler_titre("Ostrevalden · essai");
@@ -496,7 +499,7 @@ TEST_F(RenduPixels, le_jeu_regle_la_fenetre_par_l_arbre) {
   EXPECT_FALSE(f.rendu_force().has_value());
 }
 
-TEST_F(RenduPixels, evenements_sdl_traduits) {
+TEST_P(RenduPixels, evenements_sdl_traduits) {
   std::vector<SDL_Event> envoyes;
   SDL_Event e{};
   e.type = SDL_KEYDOWN;
@@ -566,7 +569,7 @@ TEST_F(RenduPixels, evenements_sdl_traduits) {
   EXPECT_EQ(file[6].fenetre, EvenementFenetre::fermeture_demandee);
 }
 
-TEST_F(RenduPixels, fermeture_de_la_fenetre_quitte_ou_non_selon_le_reglage) {
+TEST_P(RenduPixels, fermeture_de_la_fenetre_quitte_ou_non_selon_le_reglage) {
   struct Veilleur : Noeud {
     int vues = 0;
     void notification(Notification n) override {
@@ -588,7 +591,7 @@ TEST_F(RenduPixels, fermeture_de_la_fenetre_quitte_ou_non_selon_le_reglage) {
   EXPECT_TRUE(arbre.quitte());
 }
 
-TEST_F(RenduPixels, etats_du_materiau_faces_profondeur_panneau_melange) {
+TEST_P(RenduPixels, etats_du_materiau_faces_profondeur_panneau_melange) {
   fond(glm::vec3(0.0f));
   camera->regler_position({0, 0, 6});
   // Carré vu de dos : éliminé, sauf en double face.
@@ -613,16 +616,22 @@ TEST_F(RenduPixels, etats_du_materiau_faces_profondeur_panneau_melange) {
   derriere->materiau->sans_test_profondeur = true;
   derriere->materiau->melange = Melange::alpha;  // dessiné après les opaques
   EXPECT_EQ(px_monde(*capture(), {0, 0, 1}), glm::ivec3(0, 255, 0));
-  // Mélange alpha à moitié, sur les couleurs affichées : mi-vert, mi-bleu (128 chacun).
   derriere->materiau->sans_test_profondeur = false;
   derriere->regler_position({0, 0, 2});
   derriere->materiau->albedo = {0, 1, 0, 0.5f};
   const glm::ivec3 m = px_monde(*capture(), {0, 0, 2});
-  EXPECT_NEAR(m.g, 128, 3);
-  EXPECT_NEAR(m.b, 128, 3);
+  if (logiciel()) {
+    // Mélange alpha à moitié, sur les couleurs affichées : mi-vert, mi-bleu (128 chacun).
+    EXPECT_NEAR(m.g, 128, 3);
+    EXPECT_NEAR(m.b, 128, 3);
+  } else {
+    // En lumière linéaire : la moitié de chaque lumière, 0,5 linéaire, 186 affiché.
+    EXPECT_NEAR(m.g, 186, 3);
+    EXPECT_NEAR(m.b, 186, 3);
+  }
 }
 
-TEST_F(RenduPixels, lumiere_ponctuelle_eclaire_jusqu_a_sa_portee) {
+TEST_P(RenduPixels, lumiere_ponctuelle_eclaire_jusqu_a_sa_portee) {
   env->energie_ambiante = 0.0f;
   fond(glm::vec3(0.0f));
   arbre.racine().creer<InstanceMaillage>(sol(40, {0.8f, 0.8f, 0.8f, 1}));
@@ -642,7 +651,7 @@ TEST_F(RenduPixels, lumiere_ponctuelle_eclaire_jusqu_a_sa_portee) {
 
 // Hors capture, une image ne lit que ce qui est fini : la lueur qu'elle ajoute vient de trois images plus
 // tôt. Une capture lit tout de l'image même.
-TEST_F(RenduPixels, lueur_hors_capture_trois_images_plus_tard_et_exacte_en_capture) {
+TEST_F(RenduLogiciel, lueur_hors_capture_trois_images_plus_tard_et_exacte_en_capture) {
   fond(glm::vec3(0.0f));
   camera->regler_position({0, 0, 6});
   env->lueur = true;
@@ -672,7 +681,7 @@ TEST_F(RenduPixels, lueur_hors_capture_trois_images_plus_tard_et_exacte_en_captu
   EXPECT_GT(px_monde(*capture(), a_cote).r, 20);
 }
 
-TEST_F(RenduPixels, lueur_exposition_et_environnement_de_camera) {
+TEST_P(RenduPixels, lueur_exposition_et_environnement_de_camera) {
   fond(glm::vec3(0.0f));
   camera->regler_position({0, 0, 6});
   auto brillant = sans_lumiere({0.2f, 0.2f, 0.2f, 1});

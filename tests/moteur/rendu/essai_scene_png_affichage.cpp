@@ -53,8 +53,9 @@ class Bandeau : public SourceDessin2D {
 }  // namespace
 
 using ScenePng = ScenePixels;
+INSTANTIATE_TEST_SUITE_P(Profils, ScenePng, ::testing::Values(ProfilRendu::logiciel, ProfilRendu::gpu), nom_profil_essai);
 
-TEST_F(ScenePng, scene_complete_capturee_en_png_et_relue) {
+TEST_P(ScenePng, scene_complete_capturee_en_png_et_relue) {
   fenetre.regler_taille_fenetre({640, 360});
   fenetre.regler_rendu_force(glm::ivec2(640, 360));
   // Environnement du champ de bataille.
@@ -160,7 +161,9 @@ TEST_F(ScenePng, scene_complete_capturee_en_png_et_relue) {
   arbre.regler_source_2d(&bandeau);
 
   for (int i = 0; i < 60; ++i) arbre.image(1.0 / 30.0);  // particules en régime
-  const std::string chemin = (std::filesystem::current_path() / "scene_rendu.png").string();
+  // Un fichier par profil : les deux essais tournent en même temps.
+  const std::string chemin =
+      (std::filesystem::current_path() / ("scene_rendu_" + std::string(nom_profil(profil())) + ".png")).string();
   auto png = fenetre.capturer_png_suivante(chemin);
   auto f = fenetre.capturer_image_suivante();
   arbre.image(1.0 / 30.0);

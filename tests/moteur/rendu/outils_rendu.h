@@ -2,6 +2,8 @@
 // Outils des essais de rendu : formes simples et fenêtre hors écran.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <glm/glm.hpp>
 
 #include "moteur/noyau/arbre.h"
@@ -67,15 +69,26 @@ inline MaillagePartage boite(glm::vec3 taille, glm::vec4 couleur) {
   return c.finir();
 }
 
-// Fenêtre hors écran et arbre prêts à dessiner.
-class ScenePixels : public ::testing::Test {
+// Nom lisible d'un profil dans le nom d'un essai paramétré.
+inline std::string nom_profil_essai(const ::testing::TestParamInfo<ProfilRendu>& p) { return nom_profil(p.param); }
+
+// Fenêtre hors écran et arbre prêts à dessiner, dans le profil de rendu que donne profil() (logiciel par
+// défaut ; ScenePixels le prend du paramètre de l'essai).
+class SceneRendu : public ::testing::Test {
  protected:
-  void SetUp() override {
+  virtual ProfilRendu profil() const { return ProfilRendu::logiciel; }
+  bool logiciel() const { return profil() == ProfilRendu::logiciel; }
+  OptionsFenetre options() const {
     OptionsFenetre o;
     o.taille = {320, 240};
     o.synchro_verticale = false;
-    ASSERT_TRUE(fenetre.ouvrir(o)) << "pas de contexte GL hors écran : " << fenetre.erreur()
-                                   << " (SDL_VIDEODRIVER=offscreen attendu)";
+    o.options_rendu.profil = profil();
+    return o;
+  }
+  void SetUp() override {
+    ASSERT_TRUE(fenetre.ouvrir(options())) << "pas de contexte GL hors écran : " << fenetre.erreur()
+                                           << " (SDL_VIDEODRIVER=offscreen attendu)";
+    ASSERT_EQ(fenetre.rendu().profil(), profil());
     arbre.regler_affichage(&fenetre);
     camera = arbre.racine().creer<Camera3D>();
     camera->fov = 60;
@@ -107,6 +120,12 @@ class ScenePixels : public ::testing::Test {
   Camera3D* camera = nullptr;
   EnvironnementMonde* monde = nullptr;
   EnvironnementPartage env;
+};
+
+// Les mêmes essais dans chaque profil (INSTANTIATE_TEST_SUITE_P avec les deux profils).
+class ScenePixels : public SceneRendu, public ::testing::WithParamInterface<ProfilRendu> {
+ protected:
+  ProfilRendu profil() const override { return GetParam(); }
 };
 
 }  // namespace essais
