@@ -726,6 +726,146 @@ TEST_P(RenduPixels, lueur_exposition_et_environnement_de_camera) {
   EXPECT_LT(sombre.r, 140);
 }
 
+TEST(ProfilRendu, logiciel_d_apres_le_nom_du_pilote) {
+  const std::pair<const char*, bool> cas[] = {
+      {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+      {"softpipe", true},
+      {"Mesa DRI swrast", true},
+      {"LLVMPIPE", true},
+      {"NVIDIA GeForce RTX 3060/PCIe/SSE2", false},
+      {"AMD Radeon RX 6800 (radeonsi, navi21, LLVM 15.0.6, DRM 3.49)", false},
+      {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+      {"", false},
+  };
+  for (const auto& [nom, logiciel] : cas) EXPECT_EQ(rendu_logiciel(nom), logiciel) << nom;
+}
+
+// Ce pilote-ci est un rendu logiciel : sans profil imposé, le profil logiciel, et le journal dit pourquoi.
+TEST(ProfilRendu, automatique_sur_ce_pilote_et_annonce) {
+  CaptureJournal journal;
+  Fenetre f;
+  OptionsFenetre o;
+  o.taille = {64, 64};
+  ASSERT_TRUE(f.ouvrir(o)) << f.erreur();
+  EXPECT_EQ(f.rendu().profil(), ProfilRendu::logiciel);
+  EXPECT_TRUE(journal.contient("[kervo] rendu : profil logiciel (GL_RENDERER « llvmpipe")) << journal.texte();
+  EXPECT_TRUE(journal.contient("rendu logiciel")) << journal.texte();
+  f.fermer();
+  o.options_rendu.profil = ProfilRendu::gpu;
+  ASSERT_TRUE(f.ouvrir(o)) << f.erreur();
+  EXPECT_EQ(f.rendu().profil(), ProfilRendu::gpu);
+  EXPECT_TRUE(journal.contient("rendu : profil gpu (imposé par les options de la fenêtre")) << journal.texte();
+}
+
+namespace {
+// Une boîte rouge qui flotte au-dessus d'un sol gris, le soleil derrière elle : son ombre tombe devant
+// (vers la caméra), à part de la boîte dans l'image. Elle avance de 3 m par image.
+struct BoiteQuiAvance {
+  InstanceMaillage* boite = nullptr;
+  static constexpr float HAUT = 3.0f, PAS = 3.0f;
+  void installer(Arbre& arbre, Camera3D& camera, Environnement& env) {
+    env.energie_ambiante = 0.3f;
+    auto* soleil = arbre.racine().creer<LumiereSoleil>();
+    soleil->regler_position({0, 10, -5});
+    soleil->regarder_vers({0, 0, 0});
+    soleil->energie = 1.5f;
+    soleil->ombres = true;
+    soleil->distance_ombre = 60;
+    arbre.racine().creer<InstanceMaillage>(sol(60, {0.7f, 0.7f, 0.7f, 1}));
+    auto rouge = std::make_shared<Materiau>();
+    rouge->sans_eclairage = true;
+    rouge->albedo = {1, 0, 0, 1};
+    boite = arbre.racine().creer<InstanceMaillage>(essais::boite({1, 1, 1}, {1, 1, 1, 1}), rouge);
+    camera.regler_position({0, 12, 12});
+    camera.regarder_vers({0, 0, 0});
+  }
+  static float x(int n) { return -9.0f + PAS * static_cast<float>(n); }
+  void placer(int n) { boite->regler_position({x(n), HAUT, 0}); }
+  // Le point du sol où tombe l'ombre du centre de la boîte quand elle est à sa place n.
+  static glm::vec3 ombre(int n) { return {x(n), 0, HAUT * 0.5f}; }
+  static glm::vec3 centre(int n) { return {x(n), HAUT, 0}; }
+};
+bool rouge(glm::ivec3 c) { return c.r > 200 && c.g < 40 && c.b < 40; }
+}  // namespace
+
+// Profil gpu, chemin vivant (sans capture) : la fenêtre reçoit l'image dessinée, et l'ombre d'une boîte
+// qui bouge tombe sous elle dans la même image.
+TEST_F(SceneGpu, image_presentee_celle_dessinee_et_ombre_de_la_meme_image) {
+  BoiteQuiAvance b;
+  b.installer(arbre, *camera, *env);
+  for (int n = 0; n < 6; ++n) {
+    b.placer(n);
+    arbre.image(1.0 / 60.0);
+    auto img = presentee();
+    EXPECT_TRUE(rouge(px_monde(*img, b.centre(n)))) << n;
+    if (n == 0) continue;
+    EXPECT_FALSE(rouge(px_monde(*img, b.centre(n - 1)))) << n;
+    EXPECT_LT(somme(px_monde(*img, b.ombre(n))) + 100, somme(px_monde(*img, b.ombre(n - 1)))) << n;
+  }
+}
+
+// Profil logiciel, chemin vivant : la fenêtre reçoit l'image précédente, dont l'ombre vient de la carte de
+// l'image d'avant (deux places en arrière).
+TEST_F(RenduLogiciel, image_presentee_la_precedente_et_ombre_d_une_image_de_retard) {
+  BoiteQuiAvance b;
+  b.installer(arbre, *camera, *env);
+  for (int n = 0; n < 7; ++n) {
+    b.placer(n);
+    arbre.image(1.0 / 60.0);
+    if (n < 3) continue;  // l'anneau se remplit
+    auto img = presentee();
+    EXPECT_TRUE(rouge(px_monde(*img, b.centre(n - 1)))) << n;
+    EXPECT_FALSE(rouge(px_monde(*img, b.centre(n)))) << n;
+    EXPECT_LT(somme(px_monde(*img, b.ombre(n - 2))) + 100, somme(px_monde(*img, b.ombre(n - 1)))) << n;
+  }
+}
+
+// Profil gpu, chemin vivant : la lueur d'un éclat paraît dans son image et s'éteint avec lui.
+TEST_F(SceneGpu, lueur_de_l_image_meme_hors_capture) {
+  fond(glm::vec3(0.0f));
+  camera->regler_position({0, 0, 6});
+  env->lueur = true;
+  env->intensite_lueur = 0.6f;
+  env->seuil_lueur = 1.2f;
+  auto brillant = sans_lumiere({0.2f, 0.2f, 0.2f, 1});
+  brillant->emission = {1.0f, 0.6f, 0.2f};
+  brillant->energie_emission = 6;
+  auto* eclat = arbre.racine().creer<InstanceMaillage>(carre(1), brillant);
+  const glm::vec3 a_cote(0.9f, 0, 0);
+  for (int n = 0; n < 4; ++n) {
+    eclat->regler_visible(n % 2 == 1);
+    arbre.image(1.0 / 60.0);
+    const glm::ivec3 c = px_monde(*presentee(), a_cote);
+    if (n % 2 == 1) EXPECT_GT(c.r, 20) << n;
+    else EXPECT_EQ(c, glm::ivec3(0, 0, 0)) << n;
+  }
+}
+
+// Une texture qui change à chaque image (le brouillard de guerre) : chaque image dessinée montre la
+// sienne, sans objet de plus dans le cache (au profil logiciel, l'anneau des textures).
+TEST_P(RenduPixels, texture_changee_a_chaque_image_lue_par_l_image_meme) {
+  camera->regler_position({0, 0, 4});
+  auto img = std::make_shared<Image>(2, 2, 4);
+  auto mat = sans_lumiere({1, 1, 1, 1});
+  mat->texture = img;
+  arbre.racine().creer<InstanceMaillage>(carre_uv(2), mat);
+  std::size_t objets = 0;
+  for (int n = 0; n < 7; ++n) {
+    const glm::ivec3 c(n % 3 == 0 ? 255 : 0, n % 3 == 1 ? 255 : 0, n % 3 == 2 ? 255 : 0);
+    for (int i = 0; i < 4; ++i) {
+      std::uint8_t* p = img->pixel(i % 2, i / 2);
+      p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = 255;
+    }
+    img->modifiee();
+    arbre.image(1.0 / 60.0);
+    Image dessinee;
+    fenetre.rendu().lire(dessinee);
+    EXPECT_EQ(px_monde(dessinee, {0, 0, 0}), c) << n;
+    if (n == 0) objets = fenetre.rendu().objets_gpu();
+    EXPECT_EQ(fenetre.rendu().objets_gpu(), objets);
+  }
+}
+
 TEST(Cadrage, garde_les_proportions_et_fait_l_aller_retour) {
   // Image plus large que la fenêtre : bandes en haut et en bas.
   Cadrage c = cadrer({640, 360}, {1000, 1000});

@@ -1,8 +1,11 @@
 #pragma once
 // Outils des essais de rendu : formes simples et fenêtre hors écran.
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include <glm/glm.hpp>
 
@@ -111,6 +114,21 @@ class SceneRendu : public ::testing::Test {
     return {q[0], q[1], q[2]};
   }
   glm::ivec3 px_monde(const Image& img, glm::vec3 p) const { return px(img, camera->projeter(p)); }
+  // L'image que la fenêtre a reçue, lue dans son tampon : sur le pilote hors écran, une surface qui garde ce
+  // qu'on lui a présenté (l'échange des tampons n'y fait rien). Le chemin vivant, pas celui des captures.
+  ImagePartagee presentee() const {
+    const glm::ivec2 t = fenetre.taille_fenetre();
+    auto img = std::make_shared<Image>(t.x, t.y, 4);
+    std::vector<std::uint8_t> brut(static_cast<std::size_t>(t.x) * t.y * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, t.x, t.y, GL_RGBA, GL_UNSIGNED_BYTE, brut.data());
+    const std::size_t ligne = static_cast<std::size_t>(t.x) * 4;
+    for (int y = 0; y < t.y; ++y)
+      std::memcpy(img->pixels().data() + y * ligne, brut.data() + (t.y - 1 - y) * ligne, ligne);
+    return img;
+  }
   // Ciel et sol d'une seule couleur.
   void fond(glm::vec3 c) { env->ciel_haut = env->ciel_horizon = env->sol_horizon = env->sol_bas = c; }
   static int somme(glm::ivec3 c) { return c.r + c.g + c.b; }
@@ -120,6 +138,11 @@ class SceneRendu : public ::testing::Test {
   Camera3D* camera = nullptr;
   EnvironnementMonde* monde = nullptr;
   EnvironnementPartage env;
+};
+
+class SceneGpu : public SceneRendu {
+ protected:
+  ProfilRendu profil() const override { return ProfilRendu::gpu; }
 };
 
 // Les mêmes essais dans chaque profil (INSTANTIATE_TEST_SUITE_P avec les deux profils).
