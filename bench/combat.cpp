@@ -63,7 +63,9 @@ void mesurer(benchmark::State& etat, const char* nom, bool ensemble, bool chrono
   }
   // Référence dans le même processus : la même vue sans l'interface de bataille.
   if (sans_interface && partie.p->interface) partie.p->interface->couche->cacher();
-  partie.arbre->executer_images(5, 1.0 / 60.0);
+  // Une seconde et demie de bataille avant la mesure : le régime, où ce qui ne bouge plus a été reconnu
+  // (le profil logiciel garde les ombres des immobiles au bout d'une seconde).
+  partie.arbre->executer_images(90, 1.0 / 60.0);
   ecrire_image_banc(partie.fenetre, *partie.arbre, nom);
   moteur::RenduGL& rendu = partie.fenetre.rendu();
   rendu.regler_chronometrage(chrono);

@@ -91,6 +91,8 @@ RenduGL::~RenduGL() {
     if (c.fbo) glDeleteFramebuffers(1, &c.fbo);
     if (c.tex) glDeleteTextures(1, &c.tex);
   }
+  if (I.cache_ombre.fbo) glDeleteFramebuffers(1, &I.cache_ombre.fbo);
+  if (I.cache_ombre.tex) glDeleteTextures(1, &I.cache_ombre.tex);
   GLuint tampons[] = {I.ubo, I.vbo_2d, I.ibo_2d, I.vbo_dyn, I.vbo_lot, I.ibo_lot};
   glDeleteBuffers(6, tampons);
   GLuint vaos[] = {I.vao_vide, I.vao_2d, I.vao_dyn, I.vao_lot};
@@ -124,6 +126,7 @@ bool RenduGL::initialiser(const OptionsRendu& o) {
               (I.anneau ? "trois images qui se suivent" : "une seule image");
   journal(std::string("rendu : profil ") + nom_profil(I.profil) + " (" + raison + ")");
   I.ressources.regler_anneau_textures(I.profil == ProfilRendu::logiciel);
+  I.cache_ombres = I.profil == ProfilRendu::logiciel;
   if (!I.programmes.construire(I.vue_affichee)) return false;
   glGenBuffers(1, &I.ubo);
   glBindBuffer(GL_UNIFORM_BUFFER, I.ubo);
@@ -268,7 +271,8 @@ void RenduGL::dessiner(Arbre& arbre, glm::ivec2 taille, bool exacte) {
   if (!lueur_de_celle_ci && I.nb_pretes >= 2) I.reduire_lueur(*v.env, taille, I.avant(2), I.courante);
   I.passe_ombre(v, I.courante);
   pointer(&st.ms_ombre);
-  I.envoyer_bloc_scene(de_celle_ci ? I.courante : precedente);
+  // La carte gardée des projeteurs immobiles rend celle de l'image même abordable au profil logiciel.
+  I.envoyer_bloc_scene(de_celle_ci || I.cache_ombres ? I.courante : precedente);
   I.passe_opaques(v);
   I.passe_ciel();
   pointer(&st.ms_opaques);

@@ -4,7 +4,10 @@
 #include <epoxy/gl.h>
 
 #include <array>
+#include <functional>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -175,6 +178,42 @@ struct RenduGL::Interne {
     bool valide = false;  // dessinée, et quelque chose y projette une ombre
   } cartes_ombre[N_IMAGES];
   int taille_ombre = 2048;
+  // Profil logiciel : les ombres des projeteurs immobiles (sol, bois, maisons, bâtiments, une unité
+  // arrêtée) sont gardées dans une carte à part, recopiée au début de la carte de chaque image ; seuls
+  // ceux qui bougent s'y redessinent. La carte d'ombre est donc celle de l'image même, pour le prix d'une
+  // copie et des projeteurs mobiles. La projection de la lumière ne suit la caméra que par pas (un
+  // seizième de sa largeur, voir passe_ombre), pour que la carte gardée serve tant que la vue reste dans
+  // le pas.
+  bool cache_ombres = false;
+  static constexpr int IMAGES_IMMOBILE = 60;  // images sans bouger avant d'entrer dans la carte gardée
+  struct SuiviOmbreur {
+    std::shared_ptr<BlocVie> vie;
+    glm::mat4 g{1.0f};
+    const void* forme = nullptr;  // maillage ou multiple
+    std::uint64_t version = 0;
+    int immobile = 0;             // images de suite à la même place
+    std::uint64_t vu = 0;         // dernière image où il projetait
+    bool garde = false;           // dessiné dans la carte gardée
+    bool plage = false;           // a une plage de distance (niveau de détail) : peut manquer sans avoir bougé
+  };
+  std::unordered_map<const InstanceDessinee*, SuiviOmbreur> suivi_ombreurs;
+  struct CacheOmbre {
+    GLuint fbo = 0, tex = 0;
+    int taille = 0;
+    glm::mat4 vp{1.0f};
+    bool valide = false;
+    std::size_t gardes = 0;       // projeteurs dedans
+    std::uint64_t refaite = 0;    // image où elle a été refaite
+  } cache_ombre;
+  std::uint64_t numero_image = 0;
+  // Une carte de profondeur de la taille des ombres (texture comparée, tampon d'image sans couleur).
+  void preparer_carte(GLuint& fbo, GLuint& tex, int& taille);
+  // Dessine un projeteur dans la carte liée (programme d'ombre en service) ; les petits maillages vont
+  // au lot. Rend les triangles.
+  std::size_t dessiner_ombreur(const rendu::Ombreur& o, const rendu::Vue& v,
+                               const std::function<bool(const Bornes&)>& retenu);
+  // Suivi des projeteurs de l'image : qui a bougé, qui manque ; faux si la carte gardée n'est plus juste.
+  bool suivre_ombreurs();
 
   Materiau materiau_defaut;
   Materiau materiau_particules;

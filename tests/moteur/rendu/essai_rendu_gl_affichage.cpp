@@ -804,9 +804,10 @@ TEST_F(SceneGpu, image_presentee_celle_dessinee_et_ombre_de_la_meme_image) {
   }
 }
 
-// Profil logiciel, chemin vivant : la fenêtre reçoit l'image précédente, dont l'ombre vient de la carte de
-// l'image d'avant (deux places en arrière).
-TEST_F(RenduLogiciel, image_presentee_la_precedente_et_ombre_d_une_image_de_retard) {
+// Profil logiciel, chemin vivant : la fenêtre reçoit l'image précédente (une image de retard), et l'ombre
+// de la boîte y est celle de cette image-là (la carte gardée des projeteurs immobiles rend la carte de
+// l'image même abordable).
+TEST_F(RenduLogiciel, image_presentee_la_precedente_avec_son_ombre) {
   BoiteQuiAvance b;
   b.installer(arbre, *camera, *env);
   for (int n = 0; n < 7; ++n) {
@@ -816,8 +817,55 @@ TEST_F(RenduLogiciel, image_presentee_la_precedente_et_ombre_d_une_image_de_reta
     auto img = presentee();
     EXPECT_TRUE(rouge(px_monde(*img, b.centre(n - 1)))) << n;
     EXPECT_FALSE(rouge(px_monde(*img, b.centre(n)))) << n;
-    EXPECT_LT(somme(px_monde(*img, b.ombre(n - 2))) + 100, somme(px_monde(*img, b.ombre(n - 1)))) << n;
+    EXPECT_LT(somme(px_monde(*img, b.ombre(n - 1))) + 100, somme(px_monde(*img, b.ombre(n - 2)))) << n;
   }
+}
+
+// Les ombres de ce qui ne bouge plus (au profil logiciel, gardées d'une image à l'autre) : un projeteur
+// immobile depuis longtemps qui bouge, ou qu'on retire, ne laisse pas d'ombre derrière lui, dès l'image
+// suivante. Un grand maillage (dessiné à part) et un petit (dessiné en lot).
+TEST_P(RenduPixels, ombres_des_immobiles_suivent_qui_bouge_ou_disparait) {
+  BoiteQuiAvance b;
+  b.installer(arbre, *camera, *env);
+  b.placer(3);
+  // Plus de 512 sommets : quarante boîtes confondues.
+  ConstructeurMaillage c;
+  for (int i = 0; i < 40; ++i) {
+    const glm::vec3 h(0.5f), x(h.x, 0, 0), y(0, h.y, 0), z(0, 0, h.z);
+    face(c, z, x, y), face(c, -z, y, x), face(c, x, y, z), face(c, -x, z, y), face(c, y, z, x), face(c, -y, x, z);
+  }
+  auto* grand = arbre.racine().creer<InstanceMaillage>(c.finir());
+  grand->regler_position({-6, BoiteQuiAvance::HAUT, 0});
+  auto* petit = arbre.racine().creer<InstanceMaillage>(essais::boite({1, 1, 1}, {1, 1, 1, 1}));
+  petit->regler_position({6, BoiteQuiAvance::HAUT, 0});
+  auto ombre_sous = [](glm::vec3 p) { return glm::vec3(p.x, 0, p.z + p.y * 0.5f); };
+  auto dessinee = [&] {
+    arbre.image(1.0 / 60.0);
+    auto img = std::make_shared<Image>();
+    fenetre.rendu().lire(*img);
+    return img;
+  };
+  const glm::vec3 libre(0, 0, 5);  // sol éclairé
+  auto ombre = [&](const Image& img, glm::vec3 p) { return somme(px_monde(img, p)) + 100 < somme(px_monde(img, libre)); };
+  ImagePartagee img;
+  for (int n = 0; n < 150; ++n) img = dessinee();  // immobiles depuis longtemps
+  EXPECT_TRUE(ombre(*img, ombre_sous(grand->position())));
+  EXPECT_TRUE(ombre(*img, ombre_sous(petit->position())));
+  const glm::vec3 avant_grand = grand->position(), avant_petit = petit->position();
+  grand->regler_position({-3, BoiteQuiAvance::HAUT, -2});
+  img = dessinee();
+  EXPECT_TRUE(ombre(*img, ombre_sous(grand->position())));
+  EXPECT_FALSE(ombre(*img, ombre_sous(avant_grand)));
+  EXPECT_TRUE(ombre(*img, ombre_sous(petit->position())));
+  petit->liberer();
+  img = dessinee();
+  EXPECT_FALSE(ombre(*img, ombre_sous(avant_petit)));
+  EXPECT_TRUE(ombre(*img, ombre_sous(grand->position())));
+  grand->regler_visible(false);
+  img = dessinee();
+  EXPECT_FALSE(ombre(*img, ombre_sous(grand->position())));
+  // La boîte, elle, n'a pas bougé : son ombre est restée.
+  EXPECT_TRUE(ombre(*img, b.ombre(3)));
 }
 
 // Profil gpu, chemin vivant : la lueur d'un éclat paraît dans son image et s'éteint avec lui.
