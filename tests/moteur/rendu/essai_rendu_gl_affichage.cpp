@@ -868,6 +868,40 @@ TEST_P(RenduPixels, ombres_des_immobiles_suivent_qui_bouge_ou_disparait) {
   EXPECT_TRUE(ombre(*img, b.ombre(3)));
 }
 
+// Les options du profil logiciel : sans l'anneau, la fenêtre reçoit l'image dessinée ; sans la vue en 8
+// bits, un transparent se mélange en lumière linéaire, comme au profil gpu.
+TEST_F(RenduLogiciel, options_anneau_et_vue_8_bits) {
+  BoiteQuiAvance b;
+  b.installer(arbre, *camera, *env);
+  auto* voile = arbre.racine().creer<InstanceMaillage>(carre(2), sans_lumiere({0, 1, 0, 0.5f}));
+  voile->materiau->melange = Melange::alpha;
+  voile->regler_position({-6, 6, 6});
+  auto* fond_bleu = arbre.racine().creer<InstanceMaillage>(carre(3), sans_lumiere({0, 0, 1, 1}));
+  fond_bleu->regler_position({-6, 6, 5});
+  const struct {
+    bool anneau, vue_8_bits;
+    int n_presentee, vert;  // place de la boîte dans l'image reçue (après l'image n = 5), vert du voile
+  } cas[] = {{true, true, 4, 128}, {false, true, 5, 128}, {true, false, 4, 186}, {false, false, 5, 186}};
+  for (const auto& c : cas) {
+    fenetre.fermer();
+    OptionsFenetre o = options();
+    o.options_rendu.anneau_images = c.anneau;
+    o.options_rendu.vue_8_bits = c.vue_8_bits;
+    ASSERT_TRUE(fenetre.ouvrir(o)) << fenetre.erreur();
+    ASSERT_EQ(fenetre.rendu().profil(), ProfilRendu::logiciel);
+    for (int n = 0; n <= 5; ++n) {
+      b.placer(n);
+      arbre.image(1.0 / 60.0);
+    }
+    auto img = presentee();
+    const std::string quoi = std::string(c.anneau ? "anneau" : "sans anneau") + (c.vue_8_bits ? ", 8 bits" : ", linéaire");
+    EXPECT_TRUE(rouge(px_monde(*img, b.centre(c.n_presentee)))) << quoi;
+    EXPECT_LT(somme(px_monde(*img, b.ombre(c.n_presentee))) + 100, somme(px_monde(*img, b.ombre(c.n_presentee - 1))))
+        << quoi;
+    EXPECT_NEAR(px_monde(*img, voile->position()).g, c.vert, 3) << quoi;
+  }
+}
+
 // Profil gpu, chemin vivant : la lueur d'un éclat paraît dans son image et s'éteint avec lui.
 TEST_F(SceneGpu, lueur_de_l_image_meme_hors_capture) {
   fond(glm::vec3(0.0f));
