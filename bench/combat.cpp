@@ -1,6 +1,7 @@
 // Banc de la bataille : images par seconde à 1280×720 (pilote hors écran), vue de départ et vue
 // d'ensemble de la petite carte, sol, eau, décor et arbres dessinés, unités, brouillard de guerre et champ
-// de vue en service.
+// de vue en service. Profil logiciel (celui de ce pilote) ; « _Gpu » : le profil gpu sur le même pilote,
+// rapporté sans objectif (ce n'est pas sa machine).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -49,9 +50,10 @@ struct Passes {
   }
 };
 
-void mesurer(benchmark::State& etat, const char* nom, bool ensemble, bool chrono = false, bool sans_interface = false) {
+void mesurer(benchmark::State& etat, const char* nom, bool ensemble, bool chrono = false, bool sans_interface = false,
+             moteur::ProfilRendu profil = moteur::ProfilRendu::logiciel) {
   Partie partie;
-  if (!partie.ouvrir()) {
+  if (!partie.ouvrir(false, profil)) {
     etat.SkipWithError("pas d'affichage hors écran");
     return;
   }
@@ -61,7 +63,9 @@ void mesurer(benchmark::State& etat, const char* nom, bool ensemble, bool chrono
   }
   // Référence dans le même processus : la même vue sans l'interface de bataille.
   if (sans_interface && partie.p->interface) partie.p->interface->couche->cacher();
-  partie.arbre->executer_images(5, 1.0 / 60.0);
+  // Une seconde et demie de bataille avant la mesure : le régime, où ce qui ne bouge plus a été reconnu
+  // (le profil logiciel garde les ombres des immobiles au bout d'une seconde).
+  partie.arbre->executer_images(90, 1.0 / 60.0);
   ecrire_image_banc(partie.fenetre, *partie.arbre, nom);
   moteur::RenduGL& rendu = partie.fenetre.rendu();
   rendu.regler_chronometrage(chrono);
@@ -86,8 +90,20 @@ void BM_VueDEnsemble(benchmark::State& etat) { mesurer(etat, "ensemble", true); 
 void BM_VueDeDepart_SansInterface(benchmark::State& etat) { mesurer(etat, "depart_sans_interface", false, false, true); }
 void BM_VueDeDepart_Passes(benchmark::State& etat) { mesurer(etat, "depart", false, true); }
 void BM_VueDEnsemble_Passes(benchmark::State& etat) { mesurer(etat, "ensemble", true, true); }
+void BM_VueDeDepart_Gpu(benchmark::State& etat) {
+  mesurer(etat, "depart_gpu", false, false, false, moteur::ProfilRendu::gpu);
+}
+void BM_VueDEnsemble_Gpu(benchmark::State& etat) {
+  mesurer(etat, "ensemble_gpu", true, false, false, moteur::ProfilRendu::gpu);
+}
+void BM_VueDeDepart_Gpu_Passes(benchmark::State& etat) {
+  mesurer(etat, "depart_gpu", false, true, false, moteur::ProfilRendu::gpu);
+}
 BENCHMARK(BM_VueDeDepart)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 BENCHMARK(BM_VueDEnsemble)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_VueDeDepart_Gpu)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_VueDEnsemble_Gpu)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_VueDeDepart_Gpu_Passes)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_VueDeDepart_SansInterface)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 BENCHMARK(BM_VueDeDepart_Passes)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_VueDEnsemble_Passes)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();

@@ -37,15 +37,17 @@ inline jeu::Principal* ouvrir_bataille(moteur::Arbre& arbre, moteur::Fenetre* fe
   return dynamic_cast<jeu::Principal*>(arbre.ecran_courant());
 }
 
-// La bataille dessinée à 1280×720 dans une fenêtre hors écran.
+// La bataille dessinée à 1280×720 dans une fenêtre hors écran, dans le profil de rendu donné (celui du
+// pilote par défaut).
 struct PartieAffichee {
   moteur::Fenetre fenetre;
   std::unique_ptr<moteur::Arbre> arbre;
   jeu::Principal* p = nullptr;
-  bool ouvrir(bool grande_carte = false) {
+  bool ouvrir(bool grande_carte = false, moteur::ProfilRendu profil = moteur::ProfilRendu::automatique) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     moteur::OptionsFenetre o;
     o.synchro_verticale = false;
+    o.options_rendu.profil = profil;
     if (!fenetre.ouvrir(o)) return false;
     arbre = std::make_unique<moteur::Arbre>();
     p = ouvrir_bataille(*arbre, &fenetre, grande_carte, 2);

@@ -104,7 +104,7 @@ bool Fenetre::ouvrir(const OptionsFenetre& o) {
   _fenetre = f;
   _contexte = c;
   SDL_GL_SetSwapInterval(o.synchro_verticale ? 1 : 0);
-  if (!_rendu->initialiser()) {
+  if (!_rendu->initialiser(o.options_rendu)) {
     _erreur = "le rendu OpenGL n'a pas pu démarrer";
     fermer();
     return false;

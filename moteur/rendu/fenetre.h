@@ -34,6 +34,8 @@ struct OptionsFenetre {
   std::optional<glm::ivec2> rendu_force;  // taille fixe de l'image, étirée à la fenêtre
   bool redimensionnable = true;
   bool synchro_verticale = true;
+  // Profil du rendu (automatique : d'après le pilote) ; essais et bancs l'imposent ici.
+  OptionsRendu options_rendu;
 };
 
 class Fenetre : public Affichage {

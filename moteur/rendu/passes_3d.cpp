@@ -2,6 +2,7 @@
 // lignes, particules ; réglages des matériaux.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <span>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -16,30 +17,109 @@ namespace moteur {
 
 using namespace rendu;
 
+void RenduGL::Interne::preparer_carte(GLuint& fbo, GLuint& tex, int& taille) {
+  if (taille == taille_ombre) return;
+  if (!tex) glGenTextures(1, &tex);
+  if (!fbo) glGenFramebuffers(1, &fbo);
+  glBindTexture(GL_TEXTURE_2D, tex);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, taille_ombre, taille_ombre, 0, GL_DEPTH_COMPONENT,
+               GL_UNSIGNED_INT, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, tex, 0);
+  glDrawBuffer(GL_NONE);
+  glReadBuffer(GL_NONE);
+  taille = taille_ombre;
+}
+
+std::size_t RenduGL::Interne::dessiner_ombreur(const Ombreur& o, const Vue& v,
+                                               const std::function<bool(const Bornes&)>& retenu) {
+  const GLint l_modele = programmes.ombre.l.modele;
+  std::size_t triangles = 0;
+  if (o.im) {
+    const Maillage& mail = *o.im->maillage;
+    GpuMaillage* gm = ressources.maillage(mail);
+    if (gm->mode != GL_TRIANGLES || gm->nombre == 0) return 0;
+    // Un petit maillage (une pièce d'unité) coûte surtout son appel au rendu logiciel : ses sommets
+    // passent dans le monde et rejoignent le lot, dessiné d'un appel à la fin.
+    if (mail.positions.size() <= RessourcesGpu::PETIT_MAILLAGE) {
+      RessourcesGpu::placer_sommets(mail, *gm, o.g, nullptr, lot_sommets, lot_indices);
+      return static_cast<std::size_t>(gm->nombre / 3);
+    }
+    glUniformMatrix4fv(l_modele, 1, GL_FALSE, glm::value_ptr(o.g));
+    glBindVertexArray(gm->vao);
+    RessourcesGpu::instance_unite();
+    if (gm->indexe) glDrawElements(GL_TRIANGLES, gm->nombre, GL_UNSIGNED_INT, nullptr);
+    else glDrawArrays(GL_TRIANGLES, 0, gm->nombre);
+    ++stats.appels;
+    return static_cast<std::size_t>(gm->nombre / 3);
+  }
+  // Par groupe : ceux que le test retient, au niveau de détail de la vue.
+  glUniformMatrix4fv(l_modele, 1, GL_FALSE, glm::value_ptr(o.g));
+  const InstanceMulti* mu = o.mu;
+  GpuMulti* g = ressources.multi(*mu->multi);
+  const bool avec_loin = mu->maillage_loin && mu->distance_loin > 0;
+  tranches_ombre.clear();
+  tranches_retenues(tranches_ombre, *g, o.g, avec_loin, mu->distance_loin, v.pos_camera, retenu);
+  for (const Tranche& t : tranches_ombre) {
+    const Maillage* m = t.loin ? mu->maillage_loin.get() : mu->multi->maillage().get();
+    GpuMaillage* gm = ressources.maillage(*m);
+    if (gm->mode != GL_TRIANGLES || gm->nombre == 0) continue;
+    ressources.dessiner_tranche(*g, *m, *gm, t.loin ? 1 : 0, GL_TRIANGLES, t.premier, t.nombre);
+    triangles += static_cast<std::size_t>(gm->nombre / 3) * static_cast<std::size_t>(t.nombre);
+    ++stats.appels;
+  }
+  return triangles;
+}
+
+bool RenduGL::Interne::suivre_ombreurs() {
+  ++numero_image;
+  bool juste = true;
+  for (const Ombreur& o : ombreurs) {
+    const InstanceDessinee* n = o.im ? static_cast<const InstanceDessinee*>(o.im) : o.mu;
+    const void* forme = o.im ? static_cast<const void*>(o.im->maillage.get()) : o.mu->multi.get();
+    const std::uint64_t version =
+        o.im ? o.im->maillage->version() : o.mu->multi->version() * 1000003u + o.mu->multi->maillage()->version();
+    SuiviOmbreur& s = suivi_ombreurs[n];
+    if (s.vie && s.vie->objet == n && s.g == o.g && s.forme == forme && s.version == version) {
+      s.immobile = std::min(s.immobile + 1, IMAGES_IMMOBILE);
+    } else {
+      // Nouveau, ou il a bougé : s'il était dans la carte gardée, elle n'est plus juste.
+      if (s.garde) juste = false;
+      s = SuiviOmbreur{n->bloc_vie(), o.g, forme, version, 0, 0, false, false};
+      s.plage = o.im && (o.im->distance_min > 0 || o.im->distance_max > 0);
+    }
+    s.vu = numero_image;
+  }
+  // Ceux qui ne projettent plus : disparus, cachés, sortis de leur plage de distance. Un noeud gardé qui
+  // manque fausse la carte gardée, sauf s'il n'est que sorti de sa plage (le niveau de détail voisin le
+  // remplace, à peu près la même ombre).
+  for (auto it = suivi_ombreurs.begin(); it != suivi_ombreurs.end();) {
+    SuiviOmbreur& s = it->second;
+    if (s.vu == numero_image) {
+      ++it;
+      continue;
+    }
+    const bool vivant = s.vie && s.vie->objet == it->first;
+    if (s.garde && !(vivant && s.plage)) juste = false;
+    if (!vivant || !s.garde) it = suivi_ombreurs.erase(it);
+    else ++it;
+  }
+  return juste;
+}
+
 void RenduGL::Interne::passe_ombre(const Vue& v, int k) {
   CarteOmbre& carte = cartes_ombre[k];
   carte.valide = false;
   if (!soleil || !soleil->ombres || soleil->distance_ombre <= 0) return;
   BlocScene& S = scene;
   const glm::vec3 dir = glm::vec3(S.soleil_direction);
-  if (carte.taille != taille_ombre) {
-    if (!carte.tex) glGenTextures(1, &carte.tex);
-    if (!carte.fbo) glGenFramebuffers(1, &carte.fbo);
-    glBindTexture(GL_TEXTURE_2D, carte.tex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, taille_ombre, taille_ombre, 0, GL_DEPTH_COMPONENT,
-                 GL_UNSIGNED_INT, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-    glBindFramebuffer(GL_FRAMEBUFFER, carte.fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, carte.tex, 0);
-    glDrawBuffer(GL_NONE);
-    glReadBuffer(GL_NONE);
-    carte.taille = taille_ombre;
-  }
+  preparer_carte(carte.fbo, carte.tex, carte.taille);
   // Sphère qui englobe la tranche de la vue jusqu'à la distance d'ombre.
   const float d = std::min(soleil->distance_ombre, v.loin);
   const float th = std::tan(glm::radians(v.fov) * 0.5f);
@@ -47,17 +127,21 @@ void RenduGL::Interne::passe_ombre(const Vue& v, int k) {
   // et des coins lointains (ou au bout de la tranche quand elle est très ouverte).
   const float k2 = (th * v.aspect * d) * (th * v.aspect * d) + (th * d) * (th * d);
   const float z = std::min(d, (k2 + d * d) / (2 * d));
-  const float rayon = std::max(z, std::sqrt(k2 + (d - z) * (d - z)));
+  float rayon = std::max(z, std::sqrt(k2 + (d - z) * (d - z)));
   const glm::vec3 avant = v.camera ? v.camera->avant_global() : glm::vec3(0, 0, -1);
   glm::vec3 centre = v.pos_camera + avant * z;
   const glm::vec3 haut = std::abs(dir.y) > 0.99f ? glm::vec3(1, 0, 0) : glm::vec3(0, 1, 0);
   const float marge = 400.0f;
   glm::mat4 vue_l = glm::lookAt(glm::vec3(0.0f), dir, haut);
-  // Centre aligné sur les texels : l'ombre ne scintille pas quand la caméra bouge.
+  // La projection ne suit la vue que par pas : rayon arrondi au-dessus par paliers de 5 %, carte élargie
+  // d'un demi-pas, centre posé sur une grille d'un seizième de sa largeur (128 texels pour 2048 : la
+  // grille des texels ne glisse pas, l'ombre ne scintille pas quand la caméra bouge). La sphère y reste
+  // entière tant que la vue ne passe pas au pas suivant ; entre deux pas, la carte gardée des projeteurs
+  // immobiles (profil logiciel) reste juste.
+  rayon = std::pow(1.05f, std::ceil(std::log(std::max(rayon, 1.0f)) / std::log(1.05f))) * (16.0f / 15.0f);
+  const float pas = rayon / 8.0f;
+  glm::vec3 cl = glm::round(glm::vec3(vue_l * glm::vec4(centre, 1)) / pas) * pas;
   const float texel = 2 * rayon / static_cast<float>(taille_ombre);
-  glm::vec3 cl = glm::vec3(vue_l * glm::vec4(centre, 1));
-  cl.x = std::floor(cl.x / texel) * texel;
-  cl.y = std::floor(cl.y / texel) * texel;
   const glm::mat4 proj_l =
       glm::ortho(cl.x - rayon, cl.x + rayon, cl.y - rayon, cl.y + rayon, -cl.z - rayon - marge, -cl.z + rayon);
   const glm::mat4 vp_l = proj_l * vue_l;
@@ -75,15 +159,14 @@ void RenduGL::Interne::passe_ombre(const Vue& v, int k) {
     allongee.etendre(Bornes{b.min + dir * allonge, b.max + dir * allonge, false});
     return champ_ombre.contient(allongee);
   };
+  auto dans_la_carte = [&](const Bornes& b) { return champ_l.contient(b); };
   glBindBuffer(GL_UNIFORM_BUFFER, ubo);
   BlocScene so = S;
   so.vue = vue_l;
   so.projection = proj_l;
   glBufferData(GL_UNIFORM_BUFFER, sizeof(BlocScene), &so, GL_DYNAMIC_DRAW);
-  glBindFramebuffer(GL_FRAMEBUFFER, carte.fbo);
   glViewport(0, 0, taille_ombre, taille_ombre);
   glDepthMask(GL_TRUE);
-  glClear(GL_DEPTH_BUFFER_BIT);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
   glDisable(GL_BLEND);
@@ -91,55 +174,68 @@ void RenduGL::Interne::passe_ombre(const Vue& v, int k) {
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(1.5f, 2.0f);
   programmes.utiliser(programmes.ombre);
-  const GLint l_modele = programmes.ombre.l.modele;
-  // Un petit maillage (une pièce d'unité) coûte surtout son appel au rendu logiciel : ses sommets
-  // passent dans le monde et rejoignent le lot, dessiné d'un appel à la fin.
+  auto finir_lot = [&] {
+    if (lot_indices.empty()) return;
+    const glm::mat4 identite(1.0f);
+    glUniformMatrix4fv(programmes.ombre.l.modele, 1, GL_FALSE, glm::value_ptr(identite));
+    dessiner_lot();
+  };
+  std::size_t gardes = 0;
+  if (cache_ombres) {
+    // La carte gardée se refait quand elle n'est plus juste (un projeteur gardé a bougé ou manque, la
+    // projection a changé de pas), ou, au plus toutes les IMAGES_IMMOBILE images, pour y faire entrer ceux
+    // qui ne bougent plus.
+    CacheOmbre& c = cache_ombre;
+    bool juste = suivre_ombreurs() && c.valide && c.taille == taille_ombre && c.vp == vp_l;
+    if (juste && numero_image - c.refaite >= static_cast<std::uint64_t>(IMAGES_IMMOBILE)) {
+      for (const Ombreur& o : ombreurs) {
+        const SuiviOmbreur& s = suivi_ombreurs[o.im ? static_cast<const InstanceDessinee*>(o.im) : o.mu];
+        if (!s.garde && s.immobile >= IMAGES_IMMOBILE) {
+          juste = false;
+          break;
+        }
+      }
+    }
+    if (!juste) {
+      preparer_carte(c.fbo, c.tex, c.taille);
+      glBindFramebuffer(GL_FRAMEBUFFER, c.fbo);
+      glClear(GL_DEPTH_BUFFER_BIT);
+      lot_sommets.clear();
+      lot_indices.clear();
+      c.gardes = 0;
+      for (auto& [n, s] : suivi_ombreurs) s.garde = false;
+      for (const Ombreur& o : ombreurs) {
+        SuiviOmbreur& s = suivi_ombreurs[o.im ? static_cast<const InstanceDessinee*>(o.im) : o.mu];
+        if (s.immobile < IMAGES_IMMOBILE || !champ_l.contient(o.b)) continue;
+        stats.triangles_ombre += dessiner_ombreur(o, v, dans_la_carte);
+        s.garde = true;
+        ++c.gardes;
+      }
+      finir_lot();
+      c.vp = vp_l;
+      c.valide = true;
+      c.refaite = numero_image;
+    }
+    gardes = c.gardes;
+    // La carte de l'image part de la carte gardée.
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, c.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, carte.fbo);
+    glBlitFramebuffer(0, 0, taille_ombre, taille_ombre, 0, 0, taille_ombre, taille_ombre, GL_DEPTH_BUFFER_BIT,
+                      GL_NEAREST);
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, carte.fbo);
+  if (!cache_ombres) glClear(GL_DEPTH_BUFFER_BIT);
   lot_sommets.clear();
   lot_indices.clear();
-  for (auto& o : ombreurs) {
+  for (const Ombreur& o : ombreurs) {
+    if (cache_ombres && suivi_ombreurs[o.im ? static_cast<const InstanceDessinee*>(o.im) : o.mu].garde) continue;
     if (!ombre_visible(o.b)) continue;
-    if (o.im) {
-      const Maillage& mail = *o.im->maillage;
-      GpuMaillage* gm = ressources.maillage(mail);
-      if (gm->mode != GL_TRIANGLES || gm->nombre == 0) continue;
-      if (mail.positions.size() <= RessourcesGpu::PETIT_MAILLAGE) {
-        RessourcesGpu::placer_sommets(mail, *gm, o.g, nullptr, lot_sommets, lot_indices);
-        stats.triangles_ombre += static_cast<std::size_t>(gm->nombre / 3);
-        continue;
-      }
-      glUniformMatrix4fv(l_modele, 1, GL_FALSE, glm::value_ptr(o.g));
-      glBindVertexArray(gm->vao);
-      RessourcesGpu::instance_unite();
-      if (gm->indexe) glDrawElements(GL_TRIANGLES, gm->nombre, GL_UNSIGNED_INT, nullptr);
-      else glDrawArrays(GL_TRIANGLES, 0, gm->nombre);
-      stats.triangles_ombre += static_cast<std::size_t>(gm->nombre / 3);
-      ++stats.appels;
-      continue;
-    }
-    // Par groupe : ceux dont l'ombre peut tomber dans la vue, au niveau de détail de la vue.
-    glUniformMatrix4fv(l_modele, 1, GL_FALSE, glm::value_ptr(o.g));
-    const InstanceMulti* mu = o.mu;
-    GpuMulti* g = ressources.multi(*mu->multi);
-    const bool avec_loin = mu->maillage_loin && mu->distance_loin > 0;
-    tranches_ombre.clear();
-    tranches_retenues(tranches_ombre, *g, o.g, avec_loin, mu->distance_loin, v.pos_camera, ombre_visible);
-    for (const Tranche& t : tranches_ombre) {
-      const Maillage* m = t.loin ? mu->maillage_loin.get() : mu->multi->maillage().get();
-      GpuMaillage* gm = ressources.maillage(*m);
-      if (gm->mode != GL_TRIANGLES || gm->nombre == 0) continue;
-      ressources.dessiner_tranche(*g, *m, *gm, t.loin ? 1 : 0, GL_TRIANGLES, t.premier, t.nombre);
-      stats.triangles_ombre += static_cast<std::size_t>(gm->nombre / 3) * static_cast<std::size_t>(t.nombre);
-      ++stats.appels;
-    }
+    stats.triangles_ombre += dessiner_ombreur(o, v, ombre_visible);
   }
-  if (!lot_indices.empty()) {
-    const glm::mat4 identite(1.0f);
-    glUniformMatrix4fv(l_modele, 1, GL_FALSE, glm::value_ptr(identite));
-    dessiner_lot();
-  }
+  finir_lot();
   glDisable(GL_POLYGON_OFFSET_FILL);
   // Rien n'a projeté d'ombre dans la vue (caméra très haute) : pas de lecture d'ombre au pixel.
-  carte.valide = stats.triangles_ombre > 0;
+  carte.valide = stats.triangles_ombre > 0 || gardes > 0;
 }
 
 void RenduGL::Interne::envoyer_bloc_scene(int k) {
@@ -259,7 +355,7 @@ void RenduGL::Interne::dessiner_element(const Element& e) {
 }
 
 void RenduGL::Interne::passe_opaques(const Vue& v) {
-  glBindFramebuffer(GL_FRAMEBUFFER, image().fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, cible_vue(courante).fbo);
   glViewport(0, 0, v.taille.x, v.taille.y);
   glDepthMask(GL_TRUE);
   glClearColor(0, 0, 0, 0);

@@ -1,4 +1,5 @@
-// Passes plein cadre d'une image : la lueur ajoutée à l'image, puis la passe 2D par-dessus.
+// Passes plein cadre d'une image : la lueur ajoutée à l'image (ou la composition de la vue linéaire), puis
+// la passe 2D par-dessus.
 #include <algorithm>
 
 #include "moteur/noyau/arbre.h"
@@ -27,18 +28,21 @@ void RenduGL::Interne::reduire_lueur(const Environnement& env, glm::ivec2 taille
   glViewport(0, 0, lueurs[cible].taille.x, lueurs[cible].taille.y);
   glClearColor(0, 0, 0, 0);
   glClear(GL_COLOR_BUFFER_BIT);
-  if (!requetes_lueur[cible]) glGenQueries(1, &requetes_lueur[cible]);
   Programme& reduire = programmes.lueur_reduire;
   programmes.utiliser(reduire);
   glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, images[source].couleur);
+  glBindTexture(GL_TEXTURE_2D, cible_vue(source).couleur);
   glUniform1i(reduire.lieu("k_source"), 0);
   glUniform1f(reduire.lieu("k_seuil"), env.seuil_lueur);
   glUniform1f(reduire.lieu("k_intensite_lueur"), env.intensite_lueur);
   glUniform2f(reduire.lieu("k_texel"), 1.0f / taille.x, 1.0f / taille.y);
-  glBeginQuery(GL_ANY_SAMPLES_PASSED, requetes_lueur[cible]);
+  // La requête ne sert qu'à la vue affichée : la composition se fait de toute façon.
+  if (vue_affichee) {
+    if (!requetes_lueur[cible]) glGenQueries(1, &requetes_lueur[cible]);
+    glBeginQuery(GL_ANY_SAMPLES_PASSED, requetes_lueur[cible]);
+  }
   glDrawArrays(GL_TRIANGLES, 0, 3);
-  glEndQuery(GL_ANY_SAMPLES_PASSED);
+  if (vue_affichee) glEndQuery(GL_ANY_SAMPLES_PASSED);
   glBindVertexArray(0);
   lueur_prete[cible] = true;
 }
@@ -67,6 +71,28 @@ void RenduGL::Interne::ajouter_lueur(const Environnement& env, glm::ivec2 taille
   glBlendFuncSeparate(GL_ONE_MINUS_DST_COLOR, GL_ONE, GL_ZERO, GL_ONE);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   glDisable(GL_BLEND);
+  glBindVertexArray(0);
+}
+
+void RenduGL::Interne::composer(const Environnement& env, glm::ivec2 taille, int source) {
+  // La vue linéaire de cette image, la lueur réduite de l'image `source`, vers l'image (la passe 2D suit).
+  plein_cadre_sans_profondeur();
+  glBindFramebuffer(GL_FRAMEBUFFER, image().fbo);
+  glViewport(0, 0, taille.x, taille.y);
+  glBindVertexArray(vao_vide);
+  Programme& p = programmes.composer;
+  programmes.utiliser(p);
+  const bool lueur = lueur_active(env) && lueur_prete[source];
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, cible_vue(courante).couleur);
+  glUniform1i(p.lieu("k_vue_lineaire"), 0);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, lueur ? lueurs[source].couleur : 0);
+  glUniform1i(p.lieu("k_lueur"), 1);
+  glUniform1i(p.lieu("k_avec_lueur"), lueur ? 1 : 0);
+  glUniform1f(p.lieu("k_pas"), 1.0f / static_cast<float>(std::max(lueurs[source].taille.y, 1)));
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glActiveTexture(GL_TEXTURE0);
   glBindVertexArray(0);
 }
 

@@ -89,8 +89,8 @@ bool lier(Programme& p, const std::string& vs, const std::string& fs, const std:
 
 }  // namespace
 
-std::string Programmes::definitions(int v) {
-  std::string d;
+std::string Programmes::definitions(int v) const {
+  std::string d = _vue_affichee ? "#define VUE_AFFICHEE\n" : "";
   if (v & 1) d += "#define AVEC_POINTS\n";
   if (v & 2) d += "#define AVEC_OMBRE\n";
   if (v & 4) d += "#define ECLAIRAGE_SOMMET\n";
@@ -99,14 +99,21 @@ std::string Programmes::definitions(int v) {
   return d;
 }
 
-bool Programmes::construire() {
+bool Programmes::construire(bool vue_affichee) {
+  _vue_affichee = vue_affichee;
   if (!standard_pour(0)) return false;
+  const std::string d = definitions(0);
   if (!lier(ombre, ENTETE + glsl::SCENE + glsl::SOMMET_OMBRE, ENTETE + glsl::OMBRE_FRAGMENT, "ombre")) return false;
-  if (!lier(ciel, ENTETE + glsl::SCENE + glsl::PLEIN_ECRAN, ENTETE + glsl::SCENE + glsl::CIEL_FRAGMENT, "ciel"))
+  if (!lier(ciel, ENTETE + glsl::SCENE + glsl::PLEIN_ECRAN, ENTETE + d + glsl::SCENE + glsl::CIEL_FRAGMENT, "ciel"))
     return false;
-  if (!lier(lueur_reduire, ENTETE + glsl::PLEIN_ECRAN, ENTETE + glsl::SCENE + glsl::LUEUR_REDUIRE, "lueur réduite"))
+  if (!lier(lueur_reduire, ENTETE + glsl::PLEIN_ECRAN, ENTETE + d + glsl::SCENE + glsl::LUEUR_REDUIRE,
+            "lueur réduite"))
     return false;
-  if (!lier(lueur_ajouter, ENTETE + glsl::PLEIN_ECRAN, ENTETE + glsl::LUEUR_AJOUTER, "lueur ajoutée")) return false;
+  if (vue_affichee) {
+    if (!lier(lueur_ajouter, ENTETE + glsl::PLEIN_ECRAN, ENTETE + glsl::LUEUR_AJOUTER, "lueur ajoutée")) return false;
+  } else if (!lier(composer, ENTETE + glsl::PLEIN_ECRAN, ENTETE + glsl::SCENE + glsl::COMPOSER, "composition")) {
+    return false;
+  }
   if (!lier(deux_d, ENTETE + glsl::SOMMET_2D, ENTETE + glsl::FRAGMENT_2D, "2d")) return false;
   _courant = 0;
   return true;
@@ -198,7 +205,7 @@ ValeurParametre Programmes::valeur_nulle(const ValeurParametre& v) {
 void Programmes::liberer_tout() {
   for (Programme& p : standard)
     if (p.id) glDeleteProgram(p.id);
-  for (Programme* p : {&ombre, &ciel, &lueur_reduire, &lueur_ajouter, &deux_d})
+  for (Programme* p : {&ombre, &ciel, &lueur_reduire, &lueur_ajouter, &composer, &deux_d})
     if (p->id) glDeleteProgram(p->id);
   for (auto& [k, variantes] : _surfaces)
     for (Programme& p : variantes)

@@ -49,10 +49,12 @@ class Programmes {
   // panneau face à la caméra (sans lui, les sommets ne calculent que la transformation ordinaire).
   static constexpr int VARIANTES = 32;
   Programme standard[VARIANTES];
-  Programme ombre, ciel, lueur_reduire, lueur_ajouter, deux_d;
+  Programme ombre, ciel, lueur_reduire, lueur_ajouter, composer, deux_d;
 
-  // Les programmes du moteur ; false si l'un ne se construit pas.
-  bool construire();
+  // Les programmes du moteur ; false si l'un ne se construit pas. `vue_affichee` : la vue tient les
+  // couleurs affichées (VUE_AFFICHEE, profil logiciel : chaque programme de la vue finit par l'affichage),
+  // sinon la lumière linéaire, que `composer` affiche. Les mêmes sources GLSL servent aux deux.
+  bool construire(bool vue_affichee);
   Programme* standard_pour(int v);
   // Programme de surface par nom (nul si le fichier manque ou ne compile pas : matériau standard) ;
   // « definition », si non vide, est définie (#define) devant le programme : une variante de plus.
@@ -76,13 +78,14 @@ class Programmes {
   void liberer_tout();
 
  private:
-  static std::string definitions(int v);
+  std::string definitions(int v) const;
 
   // Par nom (suivi de « # » et de la définition pour une variante de noeud) et par variante.
   std::unordered_map<std::string, std::array<Programme, VARIANTES>> _surfaces;
   std::unordered_map<std::string, std::string> _sources;                 // texte des programmes de surface lus
   std::unordered_set<std::string> _refuses;
   GLuint _courant = 0;
+  bool _vue_affichee = true;
 };
 
 }  // namespace moteur

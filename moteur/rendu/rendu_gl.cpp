@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstring>
 #include <vector>
@@ -46,6 +47,22 @@ void Cible::creer(glm::ivec2 t, GLenum format_interne, bool avec_profondeur) {
   if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) avertir("tampon d'image incomplet");
 }
 
+const char* nom_profil(ProfilRendu p) {
+  switch (p) {
+    case ProfilRendu::logiciel: return "logiciel";
+    case ProfilRendu::gpu: return "gpu";
+    default: return "automatique";
+  }
+}
+
+bool rendu_logiciel(std::string_view gl_renderer) {
+  std::string r(gl_renderer);
+  std::transform(r.begin(), r.end(), r.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  for (const char* nom : {"llvmpipe", "softpipe", "swrast"})
+    if (r.find(nom) != std::string::npos) return true;
+  return false;
+}
+
 RenduGL::Interne::Interne() {
   materiau_defaut.couleur_sommets = true;
   materiau_particules.sans_eclairage = true;
@@ -67,26 +84,50 @@ RenduGL::~RenduGL() {
   for (int k = 0; k < Interne::N_IMAGES; ++k) {
     I.images[k].liberer();
     I.lueurs[k].liberer();
+    I.vues_lineaires[k].liberer();
   }
   glDeleteQueries(Interne::N_IMAGES, I.requetes_lueur);
   for (auto& c : I.cartes_ombre) {
     if (c.fbo) glDeleteFramebuffers(1, &c.fbo);
     if (c.tex) glDeleteTextures(1, &c.tex);
   }
+  if (I.cache_ombre.fbo) glDeleteFramebuffers(1, &I.cache_ombre.fbo);
+  if (I.cache_ombre.tex) glDeleteTextures(1, &I.cache_ombre.tex);
   GLuint tampons[] = {I.ubo, I.vbo_2d, I.ibo_2d, I.vbo_dyn, I.vbo_lot, I.ibo_lot};
   glDeleteBuffers(6, tampons);
   GLuint vaos[] = {I.vao_vide, I.vao_2d, I.vao_dyn, I.vao_lot};
   glDeleteVertexArrays(4, vaos);
 }
 
-bool RenduGL::initialiser() {
+bool RenduGL::initialiser(const OptionsRendu& o) {
   Interne& I = *_i;
   if (I.pret) return true;
   if (epoxy_gl_version() < 33) {
     avertir("OpenGL 3.3 indisponible (version " + std::to_string(epoxy_gl_version()) + ")");
     return false;
   }
-  if (!I.programmes.construire()) return false;
+  // Le profil, une fois pour toutes : ce que coûte chaque compromis dépend du pilote (docs/rendu.md).
+  const char* nom_pilote = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  const std::string pilote = nom_pilote ? nom_pilote : "?";
+  const bool logiciel = rendu_logiciel(pilote);
+  std::string raison;
+  if (o.profil == ProfilRendu::automatique) {
+    I.profil = logiciel ? ProfilRendu::logiciel : ProfilRendu::gpu;
+    raison = "GL_RENDERER « " + pilote + " » : " + (logiciel ? "rendu logiciel" : "processeur graphique");
+  } else {
+    I.profil = o.profil;
+    raison = "imposé par les options de la fenêtre, GL_RENDERER « " + pilote + " »";
+  }
+  I.vue_affichee = I.profil == ProfilRendu::logiciel && o.vue_8_bits;
+  I.anneau = I.profil == ProfilRendu::logiciel && o.anneau_images;
+  I.n_images = I.anneau ? Interne::N_IMAGES : 1;
+  if (I.profil == ProfilRendu::logiciel && (!o.vue_8_bits || !o.anneau_images))
+    raison += std::string(" ; ") + (I.vue_affichee ? "vue en 8 bits" : "vue linéaire") + ", " +
+              (I.anneau ? "trois images qui se suivent" : "une seule image");
+  journal(std::string("rendu : profil ") + nom_profil(I.profil) + " (" + raison + ")");
+  I.ressources.regler_anneau_textures(I.profil == ProfilRendu::logiciel);
+  I.cache_ombres = I.profil == ProfilRendu::logiciel;
+  if (!I.programmes.construire(I.vue_affichee)) return false;
   glGenBuffers(1, &I.ubo);
   glBindBuffer(GL_UNIFORM_BUFFER, I.ubo);
   glBufferData(GL_UNIFORM_BUFFER, sizeof(BlocScene), nullptr, GL_DYNAMIC_DRAW);
@@ -137,6 +178,8 @@ bool RenduGL::initialiser() {
   I.pret = true;
   return true;
 }
+
+ProfilRendu RenduGL::profil() const { return _i->profil; }
 
 void RenduGL::regler_taille_ombre(int t) { _i->taille_ombre = std::clamp(t, 256, 8192); }
 
@@ -202,11 +245,13 @@ void RenduGL::dessiner(Arbre& arbre, glm::ivec2 taille, bool exacte) {
   I.programmes.oublier_courant();
 
   // Cibles à la taille de l'image.
-  I.nb_pretes = I.images[I.courante].taille == taille ? std::min(I.nb_pretes + 1, Interne::N_IMAGES - 1) : 0;
-  I.courante = (I.courante + 1) % Interne::N_IMAGES;
+  I.nb_pretes = I.images[I.courante].taille == taille ? std::min(I.nb_pretes + 1, I.n_images - 1) : 0;
+  I.courante = (I.courante + 1) % I.n_images;
   if (I.image().taille != taille) {
-    // Une image en 8 bits : une écriture 8 bits coûte bien moins au rendu logiciel qu'en flottants.
-    I.image().creer(taille, GL_RGBA8, true);
+    // Une image en 8 bits : une écriture 8 bits coûte bien moins au rendu logiciel qu'en flottants. La
+    // vue linéaire, à part, en flottants 16 bits : la lumière au-delà de 1 (la lueur la prend), sans bandes.
+    I.image().creer(taille, GL_RGBA8, I.vue_affichee);
+    if (!I.vue_affichee) I.vues_lineaires[I.courante].creer(taille, GL_RGBA16F, true);
     I.lueurs[I.courante].creer(glm::max(taille / 8, glm::ivec2(1)), GL_RGBA16F, false);
   }
   _taille = taille;
@@ -215,16 +260,19 @@ void RenduGL::dessiner(Arbre& arbre, glm::ivec2 taille, bool exacte) {
   const Vue v = I.vue_de(arbre, taille);
   I.retenir_visibles(v);
   I.remplir_bloc_scene(v);
-  // Hors capture, ce que l'image lit vient d'images finies (voir Interne::images).
+  // Avec l'anneau, hors capture, ce que l'image lit vient d'images finies (voir Interne::images) ; sans
+  // lui, tout vient de l'image même.
   const int precedente = I.avant(1);
-  const bool de_celle_ci = exacte || I.nb_pretes < 1;
+  const bool de_celle_ci = exacte || !I.anneau || I.nb_pretes < 1;
+  const bool lueur_de_celle_ci = exacte || !I.anneau;
   pointer(&st.ms_collecte);
   // Hors capture, la lueur réduite de l'image d'il y a deux images ; l'image suivante l'ajoutera.
   I.lueur_prete[I.courante] = false;
-  if (!exacte && I.nb_pretes >= 2) I.reduire_lueur(*v.env, taille, I.avant(2), I.courante);
+  if (!lueur_de_celle_ci && I.nb_pretes >= 2) I.reduire_lueur(*v.env, taille, I.avant(2), I.courante);
   I.passe_ombre(v, I.courante);
   pointer(&st.ms_ombre);
-  I.envoyer_bloc_scene(de_celle_ci ? I.courante : precedente);
+  // La carte gardée des projeteurs immobiles rend celle de l'image même abordable au profil logiciel.
+  I.envoyer_bloc_scene(de_celle_ci || I.cache_ombres ? I.courante : precedente);
   I.passe_opaques(v);
   I.passe_ciel();
   pointer(&st.ms_opaques);
@@ -235,10 +283,12 @@ void RenduGL::dessiner(Arbre& arbre, glm::ivec2 taille, bool exacte) {
   glFlush();
   I.remplir_2d(arbre, taille);
   pointer(&st.ms_transparents);
-  // La lueur réduite au début de l'image précédente ; une capture réduit la sienne et l'ajoute (elle
-  // l'attend).
-  if (exacte) I.reduire_lueur(*v.env, taille, I.courante, I.courante);
-  I.ajouter_lueur(*v.env, taille, exacte ? I.courante : precedente);
+  // La lueur réduite au début de l'image précédente ; une capture (ou une image seule) réduit la sienne et
+  // l'ajoute (elle l'attend).
+  if (lueur_de_celle_ci) I.reduire_lueur(*v.env, taille, I.courante, I.courante);
+  const int lueur = lueur_de_celle_ci ? I.courante : precedente;
+  if (I.vue_affichee) I.ajouter_lueur(*v.env, taille, lueur);
+  else I.composer(*v.env, taille, lueur);
   I.a_presenter = de_celle_ci ? I.courante : precedente;
   pointer(&st.ms_lueur);
   I.passe_2d(taille);

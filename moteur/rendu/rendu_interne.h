@@ -4,7 +4,10 @@
 #include <epoxy/gl.h>
 
 #include <array>
+#include <functional>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -122,6 +125,12 @@ struct Ombreur {
 
 struct RenduGL::Interne {
   bool pret = false;
+  // Profil (voir ProfilRendu) et ce qu'il fait : la vue tient les couleurs affichées (8 bits, chaque
+  // programme finit par l'affichage) ou la lumière linéaire (RGBA16F, composée à la fin) ; les trois images
+  // qui se suivent (anneau) ou une seule, qui lit tout d'elle-même.
+  ProfilRendu profil = ProfilRendu::automatique;
+  bool vue_affichee = true;
+  bool anneau = true;
   Programmes programmes;
   RessourcesGpu ressources;
   int variante = 0;  // bits des variantes des programmes pour cette image (voir Programmes)
@@ -144,11 +153,16 @@ struct RenduGL::Interne {
   // au début de l'image précédente (la lueur a trois images de retard) ; la fenêtre reçoit l'image
   // précédente. Aucune image n'est redessinée pendant qu'on la lit. Le rendu d'une image recouvre ainsi
   // la préparation de la suivante.
+  // Sans l'anneau, une seule image (l'indice 0), qui lit tout d'elle-même. Avec la vue linéaire, chaque
+  // image a aussi sa vue (RGBA16F et profondeur), que la composition affiche dans l'image.
   static constexpr int N_IMAGES = 3;
-  rendu::Cible images[N_IMAGES], lueurs[N_IMAGES];
+  rendu::Cible images[N_IMAGES], lueurs[N_IMAGES], vues_lineaires[N_IMAGES];
+  int n_images = N_IMAGES;
   int courante = 0;
-  int nb_pretes = 0;  // images d'avant, dessinées à la taille courante (jusqu'à N_IMAGES − 1)
-  int avant(int n) const { return (courante + N_IMAGES - n) % N_IMAGES; }  // l'image de n images plus tôt
+  int nb_pretes = 0;  // images d'avant, dessinées à la taille courante (jusqu'à n_images − 1)
+  int avant(int n) const { return (courante + n_images - n) % n_images; }  // l'image de n images plus tôt
+  // Où se dessine la vue 3D de l'image k : l'image même (vue affichée) ou sa vue linéaire.
+  rendu::Cible& cible_vue(int k) { return vue_affichee ? images[k] : vues_lineaires[k]; }
   bool lueur_prete[N_IMAGES] = {};  // cette lueur réduite a été faite
   // Une requête par lueur réduite : quelque chose y est-il passé ? Lue quand on l'ajoute, si le rendu
   // l'a déjà finie (sans l'attendre) ; une lueur vide n'est pas ajoutée (la passe plein cadre coûte).
@@ -164,6 +178,42 @@ struct RenduGL::Interne {
     bool valide = false;  // dessinée, et quelque chose y projette une ombre
   } cartes_ombre[N_IMAGES];
   int taille_ombre = 2048;
+  // Profil logiciel : les ombres des projeteurs immobiles (sol, bois, maisons, bâtiments, une unité
+  // arrêtée) sont gardées dans une carte à part, recopiée au début de la carte de chaque image ; seuls
+  // ceux qui bougent s'y redessinent. La carte d'ombre est donc celle de l'image même, pour le prix d'une
+  // copie et des projeteurs mobiles. La projection de la lumière ne suit la caméra que par pas (un
+  // seizième de sa largeur, voir passe_ombre), pour que la carte gardée serve tant que la vue reste dans
+  // le pas.
+  bool cache_ombres = false;
+  static constexpr int IMAGES_IMMOBILE = 60;  // images sans bouger avant d'entrer dans la carte gardée
+  struct SuiviOmbreur {
+    std::shared_ptr<BlocVie> vie;
+    glm::mat4 g{1.0f};
+    const void* forme = nullptr;  // maillage ou multiple
+    std::uint64_t version = 0;
+    int immobile = 0;             // images de suite à la même place
+    std::uint64_t vu = 0;         // dernière image où il projetait
+    bool garde = false;           // dessiné dans la carte gardée
+    bool plage = false;           // a une plage de distance (niveau de détail) : peut manquer sans avoir bougé
+  };
+  std::unordered_map<const InstanceDessinee*, SuiviOmbreur> suivi_ombreurs;
+  struct CacheOmbre {
+    GLuint fbo = 0, tex = 0;
+    int taille = 0;
+    glm::mat4 vp{1.0f};
+    bool valide = false;
+    std::size_t gardes = 0;       // projeteurs dedans
+    std::uint64_t refaite = 0;    // image où elle a été refaite
+  } cache_ombre;
+  std::uint64_t numero_image = 0;
+  // Une carte de profondeur de la taille des ombres (texture comparée, tampon d'image sans couleur).
+  void preparer_carte(GLuint& fbo, GLuint& tex, int& taille);
+  // Dessine un projeteur dans la carte liée (programme d'ombre en service) ; les petits maillages vont
+  // au lot. Rend les triangles.
+  std::size_t dessiner_ombreur(const rendu::Ombreur& o, const rendu::Vue& v,
+                               const std::function<bool(const Bornes&)>& retenu);
+  // Suivi des projeteurs de l'image : qui a bougé, qui manque ; faux si la carte gardée n'est plus juste.
+  bool suivre_ombreurs();
 
   Materiau materiau_defaut;
   Materiau materiau_particules;
@@ -218,10 +268,12 @@ struct RenduGL::Interne {
   void passe_lignes(const rendu::Vue& v);
   // Particules : carrés face à la caméra, du plus loin au plus proche.
   void passe_particules(const rendu::Vue& v);
-  // Lueur (si l'environnement en a une) : l'excès de l'image `source` réduit au huitième et flouté en
-  // largeur dans lueurs[cible], puis lueurs[source] floutée en hauteur et ajoutée à l'image.
+  // Lueur (si l'environnement en a une) : l'excès de la vue de l'image `source` réduit au huitième et
+  // flouté en largeur dans lueurs[cible], puis lueurs[source] floutée en hauteur et ajoutée à l'image (vue
+  // affichée) ; ou la composition de la vue linéaire dans l'image, lueurs[source] comprise.
   void reduire_lueur(const Environnement& env, glm::ivec2 taille, int source, int cible);
   void ajouter_lueur(const Environnement& env, glm::ivec2 taille, int source);
+  void composer(const Environnement& env, glm::ivec2 taille, int source);
   // Passe 2D : la liste de la source 2D de l'arbre, remplie d'abord (pendant le rendu de la vue 3D), puis
   // dessinée lot après lot.
   void remplir_2d(Arbre& arbre, glm::ivec2 taille);

@@ -262,28 +262,28 @@ void RessourcesGpu::dessiner_instances(const GpuMulti& g, const GpuMaillage& gm,
 GLuint RessourcesGpu::texture(const Image& img) {
   auto it = _textures.find(&img);
   if (it != _textures.end() && it->second.vie->objet != &img) {
-    glDeleteTextures(1, &it->second.id);
+    liberer(it->second);
     _textures.erase(it);
     it = _textures.end();
   }
   if (it == _textures.end()) {
     GpuTexture g;
     g.vie = img.bloc_vie();
-    glGenTextures(1, &g.id);
+    glGenTextures(1, &g.places[0].id);
     it = _textures.emplace(&img, g).first;
   }
   GpuTexture& g = it->second;
   if (g.version != img.version()) {
-    // Une texture déjà envoyée change (le brouillard de guerre, à chaque image) : un objet neuf. Le rendu
-    // logiciel attendrait, pour écrire dans l'ancienne, la fin de tout ce qui la lit encore ; l'ancienne
-    // est libérée quand plus rien ne la lit.
-    if (g.l > 0) {
-      glDeleteTextures(1, &g.id);
-      glGenTextures(1, &g.id);
-      g.l = g.h = g.c = 0;
+    // Une texture déjà envoyée change : avec l'anneau, la place suivante. Le rendu logiciel attendrait,
+    // pour écrire dans la texture en service, la fin de tout ce qui la lit encore ; la place suivante
+    // n'a plus servi depuis deux images.
+    if (_anneau_textures && g.places[g.place].l > 0) {
+      g.place = (g.place + 1) % GpuTexture::N_ANNEAU;
+      if (!g.places[g.place].id) glGenTextures(1, &g.places[g.place].id);
     }
+    GpuTexture::Place& pl = g.places[g.place];
     glActiveTexture(GL_TEXTURE0 + UNITE_TEXTURE);
-    glBindTexture(GL_TEXTURE_2D, g.id);
+    glBindTexture(GL_TEXTURE_2D, pl.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     const int c = img.canaux() == 1 ? 1 : 4;
     const GLenum format = c == 1 ? GL_RED : GL_RGBA;
@@ -293,17 +293,17 @@ GLuint RessourcesGpu::texture(const Image& img) {
     if (!complete) {
       const std::uint8_t blanc[4] = {255, 255, 255, 255};
       glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, blanc);
-      g.l = g.h = 1;
-      g.c = 4;
-    } else if (g.l == img.largeur() && g.h == img.hauteur() && g.c == c) {
+      pl.l = pl.h = 1;
+      pl.c = 4;
+    } else if (pl.l == img.largeur() && pl.h == img.hauteur() && pl.c == c) {
       // Même taille : mise à jour sur place.
       glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, img.largeur(), img.hauteur(), format, GL_UNSIGNED_BYTE, img.pixels().data());
     } else {
       glTexImage2D(GL_TEXTURE_2D, 0, c == 1 ? GL_R8 : GL_RGBA8, img.largeur(), img.hauteur(), 0, format,
                    GL_UNSIGNED_BYTE, img.pixels().data());
-      g.l = img.largeur();
-      g.h = img.hauteur();
-      g.c = c;
+      pl.l = img.largeur();
+      pl.h = img.hauteur();
+      pl.c = c;
     }
     const GLint filtre = img.filtre ? GL_LINEAR : GL_NEAREST;
     const GLint bord = img.repetee ? GL_REPEAT : GL_CLAMP_TO_EDGE;
@@ -313,7 +313,12 @@ GLuint RessourcesGpu::texture(const Image& img) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, bord);
     g.version = img.version();
   }
-  return g.id;
+  return g.id();
+}
+
+void RessourcesGpu::liberer(GpuTexture& g) {
+  for (auto& pl : g.places)
+    if (pl.id) glDeleteTextures(1, &pl.id);
 }
 
 void RessourcesGpu::liberer(GpuMaillage& g) {
@@ -353,7 +358,7 @@ void RessourcesGpu::balayer() {
   };
   balayer_carte(_maillages, [](GpuMaillage& g) { liberer(g); });
   balayer_carte(_multis, [](GpuMulti& g) { liberer(g); });
-  balayer_carte(_textures, [](GpuTexture& g) { glDeleteTextures(1, &g.id); });
+  balayer_carte(_textures, [](GpuTexture& g) { liberer(g); });
   balayer_carte(_lignes, [](GpuLigne& g) { liberer(g); });
 }
 
@@ -399,7 +404,7 @@ void RessourcesGpu::liberer_tout() {
   for (auto& [k, g] : _maillages) liberer(g);
   for (auto& [k, g] : _multis) liberer(g);
   for (auto& [k, g] : _lignes) liberer(g);
-  for (auto& [k, g] : _textures) glDeleteTextures(1, &g.id);
+  for (auto& [k, g] : _textures) liberer(g);
   _maillages.clear();
   _multis.clear();
   _lignes.clear();

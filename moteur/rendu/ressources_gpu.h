@@ -78,11 +78,18 @@ struct Tranche {
   bool loin = false;
 };
 
+// Une texture : un objet GL, ou, quand elle change (le brouillard de guerre, à chaque image) avec l'anneau
+// des textures, jusqu'à trois qu'on remplit tour à tour.
 struct GpuTexture {
+  static constexpr int N_ANNEAU = 3;
   std::shared_ptr<BlocVie> vie;
-  GLuint id = 0;
+  struct Place {
+    GLuint id = 0;
+    int l = 0, h = 0, c = 0;
+  } places[N_ANNEAU];
+  int place = 0;  // celle en service
   std::uint64_t version = 0;
-  int l = 0, h = 0, c = 0;
+  GLuint id() const { return places[place].id; }
 };
 
 struct GpuLigne {
@@ -124,6 +131,9 @@ class RessourcesGpu {
   static constexpr std::size_t PETIT_MAILLAGE = 512;
   // Texture de l'image, à jour de sa version (laisse l'unité UNITE_TEXTURE active).
   GLuint texture(const Image& img);
+  // Anneau des textures (profil logiciel) : une texture qui change s'écrit dans la plus ancienne de ses
+  // trois places, qu'aucune image en cours ne lit plus ; sinon elle change sur place.
+  void regler_anneau_textures(bool actif) { _anneau_textures = actif; }
   static int canaux(const Image& img) { return img.canaux() == 1 ? 1 : 4; }
   // Tampon de la bande de lignes, à jour de sa version.
   GpuLigne& ligne(const LigneBande& l);
@@ -140,6 +150,7 @@ class RessourcesGpu {
   static void liberer(FusionGpu& f);
   void fondre(GpuMulti& g, const Maillage& m, int k);
   static void liberer(GpuLigne& g);
+  static void liberer(GpuTexture& g);
   static void lier_attributs(GpuMaillage& g);
 
   std::unordered_map<const Maillage*, GpuMaillage> _maillages;
@@ -147,6 +158,7 @@ class RessourcesGpu {
   std::unordered_map<const Image*, GpuTexture> _textures;
   std::unordered_map<const LigneBande*, GpuLigne> _lignes;
   std::uint64_t _generation = 0;
+  bool _anneau_textures = false;
 };
 
 // Groupes d'un multiple retenus par un test (bornes monde), fusionnés quand ils se suivent au même

@@ -28,8 +28,9 @@ layout(std140) uniform Scene {
 #define k_camera (k_camera_temps.xyz)
 #define k_temps (k_camera_temps.w)
 vec3 lineaire(vec3 c) { return pow(max(c, vec3(0.0)), vec3(2.2)); }
-// Couleur affichée d'une couleur linéaire : exposition, tonalité filmique, sRGB, ajustement. La vue se
-// dessine directement dans l'image finale : chaque programme finit par là.
+// Couleur affichée d'une couleur linéaire : exposition, tonalité filmique, sRGB, ajustement. Avec
+// VUE_AFFICHEE (profil logiciel, vue en 8 bits), chaque programme de la vue finit par là ; sinon la vue
+// reste linéaire et la passe de composition s'en charge.
 vec3 courbe_filmique(vec3 x) {
   const float A = 0.22, B = 0.30, C = 0.10, D = 0.20, E = 0.01, F = 0.30;
   return ((x * (A * x + C * B) + D * E) / (x * (A * x + B) + D * F)) - E / F;
@@ -266,6 +267,7 @@ void main() {
 #endif
   if (k_melange == 0) s.alpha = 1.0;
   vec4 c = finir(eclairer(s), s.alpha);
+#ifdef VUE_AFFICHEE
   // La couleur affichée ; dans l'alpha, l'éclat linéaire (la source de la lueur), sauf pour un
   // transparent, dont l'alpha mélange (et voile l'éclat dessous). Un additif arrive prémultiplié et
   // ajoute son éclat.
@@ -275,6 +277,11 @@ void main() {
   } else {
     f_couleur = vec4(afficher(c.rgb), k_melange == 1 ? c.a : eclat_lineaire(c.rgb));
   }
+#else
+  // Vue linéaire : la lumière telle quelle, mélangée en lumière linéaire ; un additif prémultiplié.
+  if (k_melange == 2) c.rgb *= c.a;
+  f_couleur = c;
+#endif
 }
 )";
 
@@ -311,16 +318,21 @@ void main() {
   vec3 d = normalize(loin.xyz / loin.w - k_camera);
   vec3 c = ciel(d);
   if (k_brouillard.w > 0.0) c = mix(c, k_brouillard.rgb, k_brouillard_reglages.x);
+#ifdef VUE_AFFICHEE
   f_couleur = vec4(afficher(c), eclat_lineaire(c));
+#else
+  f_couleur = vec4(c, 1.0);
+#endif
 }
 )";
 
 // Lueur, en deux passes qui ne lisent chacune qu'une cible finie : ce qui dépasse le seuil dans l'image,
 // réduit au huitième et flouté en largeur (cases de 8 × 8 pixels, gaussienne d'écart 9 pixels, lectures
-// filtrées à la frontière de deux colonnes et de deux lignes : chaque pixel compte), × intensité, en ce
-// qu'elle ajoute à la couleur affichée ... La couleur linéaire d'un pixel se retrouve de son éclat (sa
-// plus forte composante, dans l'alpha) et de sa teinte affichée, que la tonalité a pâlie : le cube de la
-// teinte linéaire la ravive.
+// filtrées à la frontière de deux colonnes et de deux lignes : chaque pixel compte), × intensité ... Vue
+// linéaire : l'excès se lit tel quel, et la lueur reste linéaire (la composition l'ajoute avant la
+// tonalité). Avec VUE_AFFICHEE, elle va en ce qu'elle ajoute à la couleur affichée, et la couleur
+// linéaire d'un pixel se retrouve de son éclat (sa plus forte composante, dans l'alpha) et de sa teinte
+// affichée, que la tonalité a pâlie : le cube de la teinte linéaire la ravive.
 inline constexpr const char* LUEUR_REDUIRE = R"(
 in vec2 v_uv;
 out vec4 f_couleur;
@@ -329,9 +341,13 @@ uniform vec2 k_texel;   // un pixel de la source
 uniform float k_seuil;
 uniform float k_intensite_lueur;
 vec3 exces(vec4 p) {
+#ifdef VUE_AFFICHEE
   vec3 l = p.rgb * p.rgb;  // à peu près linéaire
   vec3 t = l / max(max(max(l.r, l.g), l.b), 1e-3);
   return max(t * t * t * (p.a * 8.0) - vec3(k_seuil), vec3(0.0));
+#else
+  return max(p.rgb - vec3(k_seuil), vec3(0.0));
+#endif
 }
 void main() {
   vec3 c = vec3(0.0);
@@ -344,10 +360,14 @@ void main() {
     c += p * w;
     total += 4.0 * w;
   }
+#ifdef VUE_AFFICHEE
   vec3 g = afficher_ajout(c * (k_intensite_lueur / total));
   // Sous le demi-pas d'une couleur 8 bits, rien ne se verrait : la case reste noire (effacée), et une
   // lueur où rien ne passe n'est pas ajoutée (voir Interne::requetes_lueur).
   if (max(max(g.r, g.g), g.b) < 1.0 / 512.0) discard;
+#else
+  vec3 g = c * (k_intensite_lueur / total);
+#endif
   f_couleur = vec4(g, 1.0);
 }
 )";
@@ -363,6 +383,28 @@ void main() {
   vec3 g = texture(k_lueur, v_uv).rgb * 0.40;
   g += (texture(k_lueur, v_uv + vec2(0.0, k_pas * 1.2)).rgb + texture(k_lueur, v_uv - vec2(0.0, k_pas * 1.2)).rgb) * 0.30;
   f_couleur = vec4(g, 0.0);
+}
+)";
+
+// Composition de la vue linéaire (profil gpu) dans l'image finale : la lueur floutée en hauteur (comme
+// LUEUR_AJOUTER) ajoutée à la lumière, puis l'affichage (exposition, tonalité, sRGB, ajustement) et un
+// léger tramage (moins d'un demi-pas de 8 bits, motif fixe : pas de bandes dans les dégradés du ciel).
+inline constexpr const char* COMPOSER = R"(
+in vec2 v_uv;
+out vec4 f_couleur;
+uniform sampler2D k_vue_lineaire;
+uniform sampler2D k_lueur;
+uniform bool k_avec_lueur;
+uniform float k_pas;   // une case de la lueur, en hauteur
+void main() {
+  vec3 c = texture(k_vue_lineaire, v_uv).rgb;
+  if (k_avec_lueur) {
+    c += texture(k_lueur, v_uv).rgb * 0.40;
+    c += (texture(k_lueur, v_uv + vec2(0.0, k_pas * 1.2)).rgb + texture(k_lueur, v_uv - vec2(0.0, k_pas * 1.2)).rgb) * 0.30;
+  }
+  vec3 a = afficher(c);
+  float trame = fract(52.9829189 * fract(dot(gl_FragCoord.xy, vec2(0.06711056, 0.00583715))));
+  f_couleur = vec4(clamp(a + (trame - 0.5) * (0.9 / 255.0), 0.0, 1.0), 1.0);
 }
 )";
 

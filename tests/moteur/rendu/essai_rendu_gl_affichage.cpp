@@ -31,8 +31,11 @@ MateriauPartage sans_lumiere(glm::vec4 c) {
 }  // namespace
 
 using RenduPixels = ScenePixels;
+INSTANTIATE_TEST_SUITE_P(Profils, RenduPixels, ::testing::Values(ProfilRendu::logiciel, ProfilRendu::gpu),
+                         nom_profil_essai);
+using RenduLogiciel = SceneRendu;
 
-TEST_F(RenduPixels, carre_rouge_sans_eclairage_la_ou_la_camera_le_projette) {
+TEST_P(RenduPixels, carre_rouge_sans_eclairage_la_ou_la_camera_le_projette) {
   fond(glm::vec3(0.0f, 0.0f, 0.3f));
   camera->regler_position({0, 0, 6});
   auto* q = arbre.racine().creer<InstanceMaillage>(carre(2.0f), sans_lumiere({1, 0, 0, 1}));
@@ -50,7 +53,7 @@ TEST_F(RenduPixels, carre_rouge_sans_eclairage_la_ou_la_camera_le_projette) {
   EXPECT_EQ(fenetre.images_dessinees(), 1u);
 }
 
-TEST_F(RenduPixels, brouillard_eclaircit_le_lointain) {
+TEST_P(RenduPixels, brouillard_eclaircit_le_lointain) {
   fond(glm::vec3(0.3f));
   env->energie_ambiante = 1.0f;
   env->couleur_brouillard = glm::vec3(0.95f);
@@ -75,7 +78,7 @@ TEST_F(RenduPixels, brouillard_eclaircit_le_lointain) {
   EXPECT_GT(pres_avec, pres_sans);  // un peu de brouillard aussi de près
 }
 
-TEST_F(RenduPixels, point_a_l_ombre_du_soleil_plus_sombre_qu_un_point_eclaire) {
+TEST_P(RenduPixels, point_a_l_ombre_du_soleil_plus_sombre_qu_un_point_eclaire) {
   env->energie_ambiante = 0.3f;
   auto* soleil = arbre.racine().creer<LumiereSoleil>();
   soleil->regler_position({0, 10, 10});
@@ -104,7 +107,7 @@ TEST_F(RenduPixels, point_a_l_ombre_du_soleil_plus_sombre_qu_un_point_eclaire) {
   EXPECT_NEAR(somme(px_monde(*courte, ombre)), somme(px_monde(*courte, eclaire)), 6);
 }
 
-TEST_F(RenduPixels, particules_additives_eclaircissent) {
+TEST_P(RenduPixels, particules_additives_eclaircissent) {
   fond(glm::vec3(0.1f));
   camera->regler_position({0, 0, 8});
   auto* fond = arbre.racine().creer<InstanceMaillage>(carre(20, {1, 1, 1, 1}), sans_lumiere({0.2f, 0.2f, 0.2f, 1}));
@@ -137,7 +140,7 @@ TEST_F(RenduPixels, particules_additives_eclaircissent) {
   EXPECT_EQ(px_monde(*avant, {3, 3, 0}), px_monde(*apres, {3, 3, 0}));
 }
 
-TEST_F(RenduPixels, texture_mise_a_jour_sur_place_change_l_image) {
+TEST_P(RenduPixels, texture_mise_a_jour_sur_place_change_l_image) {
   camera->regler_position({0, 0, 4});
   auto img = std::make_shared<Image>(2, 2, 4);
   for (int i = 0; i < 4; ++i) {
@@ -173,7 +176,7 @@ TEST_F(RenduPixels, texture_mise_a_jour_sur_place_change_l_image) {
   EXPECT_GE(px_monde(*c, {0, 0, 0}).r, 250);
 }
 
-TEST_F(RenduPixels, couleur_par_instance_et_nombre_visible) {
+TEST_P(RenduPixels, couleur_par_instance_et_nombre_visible) {
   camera->regler_position({0, 0, 6});
   auto multi = std::make_shared<MaillageMulti>(carre(1.5f), 3);
   const glm::vec3 places[3] = {{-2, 0, 0}, {0, 0, 0}, {2, 0, 0}};
@@ -193,7 +196,7 @@ TEST_F(RenduPixels, couleur_par_instance_et_nombre_visible) {
   EXPECT_EQ(px_monde(*b, places[1]), glm::ivec3(0, 0, 255));
 }
 
-TEST_F(RenduPixels, multiple_en_groupes_elimines_et_simplifies_au_loin) {
+TEST_P(RenduPixels, multiple_en_groupes_elimines_et_simplifies_au_loin) {
   camera->regler_position({0, 0, 6});
   // Rangées par carré de 10 m, les instances changent d'ordre dans le tampon : chaque couleur doit
   // rester à sa place ; le groupe hors du champ n'est pas dessiné, le lointain prend le carré simple.
@@ -222,7 +225,7 @@ TEST_F(RenduPixels, multiple_en_groupes_elimines_et_simplifies_au_loin) {
   EXPECT_EQ(fenetre.rendu().statistiques().triangles, 2u * 4);
 }
 
-TEST_F(RenduPixels, multiple_immobile_fondu_dessine_comme_instancie) {
+TEST_P(RenduPixels, multiple_immobile_fondu_dessine_comme_instancie) {
   // Un multiple qui ne bouge plus se dessine fondu en un seul maillage : même image (teintes,
   // rotations, échelles non uniformes et éclairage compris), puis de nouveau instancié s'il bouge.
   env->energie_ambiante = 0.4f;
@@ -256,7 +259,7 @@ TEST_F(RenduPixels, multiple_immobile_fondu_dessine_comme_instancie) {
   EXPECT_NE(px_monde(*bouge, {0, 0, 0}), px_monde(*fondu, {0, 0, 0}));
 }
 
-TEST_F(RenduPixels, petits_maillages_d_un_materiau_en_lot_comme_seuls) {
+TEST_P(RenduPixels, petits_maillages_d_un_materiau_en_lot_comme_seuls) {
   // Les petits maillages d'un même matériau sans paramètre d'instance se dessinent en lot (placés dans
   // le monde) : même image qu'un à un (un paramètre d'instance les en sort), ombres et éclairage compris.
   env->energie_ambiante = 0.4f;
@@ -288,7 +291,7 @@ TEST_F(RenduPixels, petits_maillages_d_un_materiau_en_lot_comme_seuls) {
   EXPECT_GT(px_monde(*en_lot, {0, 0.6f, 0}).r, 100);
 }
 
-TEST_F(RenduPixels, elimination_hors_champ_par_les_bornes) {
+TEST_P(RenduPixels, elimination_hors_champ_par_les_bornes) {
   camera->regler_position({0, 0, 0});
   auto m = boite({1, 1, 1}, {1, 1, 1, 1});
   arbre.racine().creer<InstanceMaillage>(m)->regler_position({0, 0, -5});
@@ -304,7 +307,7 @@ TEST_F(RenduPixels, elimination_hors_champ_par_les_bornes) {
   EXPECT_EQ(s.triangles, 12u);
 }
 
-TEST_F(RenduPixels, bande_de_lignes_dessinee_seulement_de_pres) {
+TEST_P(RenduPixels, bande_de_lignes_dessinee_seulement_de_pres) {
   fond(glm::vec3(0.0f));
   auto* ligne = arbre.racine().creer<LigneBande>();
   ligne->regler_points({{-3, 0, 0}, {3, 0, 0}});
@@ -346,7 +349,7 @@ class Rectangles : public SourceDessin2D {
 };
 }  // namespace
 
-TEST_F(RenduPixels, passe_2d_par_dessus_la_vue) {
+TEST_P(RenduPixels, passe_2d_par_dessus_la_vue) {
   fond(glm::vec3(0.0f));
   Rectangles source;
   arbre.regler_source_2d(&source);
@@ -359,7 +362,7 @@ TEST_F(RenduPixels, passe_2d_par_dessus_la_vue) {
   EXPECT_EQ(px(*img, {130, 120}), glm::ivec3(0, 0, 0));
 }
 
-TEST_F(RenduPixels, materiau_programmable_parametres_tableaux_et_valeurs_par_instance) {
+TEST_P(RenduPixels, materiau_programmable_parametres_tableaux_et_valeurs_par_instance) {
   const std::string dossier = (std::filesystem::path(std::getenv("HOME")) / "kervo-shaders-essai").string();
   std::filesystem::create_directories(dossier);
   std::ofstream(dossier + "/essai.glsl") << R"(
@@ -429,7 +432,7 @@ void surface(inout Surface s) {
   std::filesystem::remove_all(dossier);
 }
 
-TEST_F(RenduPixels, objets_gpu_liberes_avec_l_objet_en_memoire) {
+TEST_P(RenduPixels, objets_gpu_liberes_avec_l_objet_en_memoire) {
   camera->regler_position({0, 0, 6});
   auto* n = arbre.racine().creer<InstanceMaillage>(boite({1, 1, 1}, {1, 1, 1, 1}));
   capture();
@@ -447,7 +450,7 @@ TEST_F(RenduPixels, objets_gpu_liberes_avec_l_objet_en_memoire) {
   EXPECT_EQ(fenetre.rendu().objets_gpu(), avec - 1);
 }
 
-TEST_F(RenduPixels, rendu_force_etire_l_image_et_les_evenements_suivent) {
+TEST_P(RenduPixels, rendu_force_etire_l_image_et_les_evenements_suivent) {
   fenetre.regler_taille_fenetre({400, 300});
   fenetre.regler_rendu_force(glm::ivec2(200, 50));
   EXPECT_EQ(fenetre.taille_rendu(), glm::ivec2(200, 50));
@@ -483,7 +486,7 @@ TEST_F(RenduPixels, rendu_force_etire_l_image_et_les_evenements_suivent) {
 }
 
 // Le jeu n'atteint la fenêtre que par l'arbre : titre et rendu forcé arrivent à la vraie fenêtre SDL.
-TEST_F(RenduPixels, le_jeu_regle_la_fenetre_par_l_arbre) {
+TEST_P(RenduPixels, le_jeu_regle_la_fenetre_par_l_arbre) {
   Affichage& f = arbre.fenetre();
   ASSERT_EQ(&f, &fenetre);
   f.regler_titre("Ostrevalden · essai");
@@ -496,7 +499,7 @@ TEST_F(RenduPixels, le_jeu_regle_la_fenetre_par_l_arbre) {
   EXPECT_FALSE(f.rendu_force().has_value());
 }
 
-TEST_F(RenduPixels, evenements_sdl_traduits) {
+TEST_P(RenduPixels, evenements_sdl_traduits) {
   std::vector<SDL_Event> envoyes;
   SDL_Event e{};
   e.type = SDL_KEYDOWN;
@@ -566,7 +569,7 @@ TEST_F(RenduPixels, evenements_sdl_traduits) {
   EXPECT_EQ(file[6].fenetre, EvenementFenetre::fermeture_demandee);
 }
 
-TEST_F(RenduPixels, fermeture_de_la_fenetre_quitte_ou_non_selon_le_reglage) {
+TEST_P(RenduPixels, fermeture_de_la_fenetre_quitte_ou_non_selon_le_reglage) {
   struct Veilleur : Noeud {
     int vues = 0;
     void notification(Notification n) override {
@@ -588,7 +591,7 @@ TEST_F(RenduPixels, fermeture_de_la_fenetre_quitte_ou_non_selon_le_reglage) {
   EXPECT_TRUE(arbre.quitte());
 }
 
-TEST_F(RenduPixels, etats_du_materiau_faces_profondeur_panneau_melange) {
+TEST_P(RenduPixels, etats_du_materiau_faces_profondeur_panneau_melange) {
   fond(glm::vec3(0.0f));
   camera->regler_position({0, 0, 6});
   // Carré vu de dos : éliminé, sauf en double face.
@@ -613,16 +616,22 @@ TEST_F(RenduPixels, etats_du_materiau_faces_profondeur_panneau_melange) {
   derriere->materiau->sans_test_profondeur = true;
   derriere->materiau->melange = Melange::alpha;  // dessiné après les opaques
   EXPECT_EQ(px_monde(*capture(), {0, 0, 1}), glm::ivec3(0, 255, 0));
-  // Mélange alpha à moitié, sur les couleurs affichées : mi-vert, mi-bleu (128 chacun).
   derriere->materiau->sans_test_profondeur = false;
   derriere->regler_position({0, 0, 2});
   derriere->materiau->albedo = {0, 1, 0, 0.5f};
   const glm::ivec3 m = px_monde(*capture(), {0, 0, 2});
-  EXPECT_NEAR(m.g, 128, 3);
-  EXPECT_NEAR(m.b, 128, 3);
+  if (logiciel()) {
+    // Mélange alpha à moitié, sur les couleurs affichées : mi-vert, mi-bleu (128 chacun).
+    EXPECT_NEAR(m.g, 128, 3);
+    EXPECT_NEAR(m.b, 128, 3);
+  } else {
+    // En lumière linéaire : la moitié de chaque lumière, 0,5 linéaire, 186 affiché.
+    EXPECT_NEAR(m.g, 186, 3);
+    EXPECT_NEAR(m.b, 186, 3);
+  }
 }
 
-TEST_F(RenduPixels, lumiere_ponctuelle_eclaire_jusqu_a_sa_portee) {
+TEST_P(RenduPixels, lumiere_ponctuelle_eclaire_jusqu_a_sa_portee) {
   env->energie_ambiante = 0.0f;
   fond(glm::vec3(0.0f));
   arbre.racine().creer<InstanceMaillage>(sol(40, {0.8f, 0.8f, 0.8f, 1}));
@@ -642,7 +651,7 @@ TEST_F(RenduPixels, lumiere_ponctuelle_eclaire_jusqu_a_sa_portee) {
 
 // Hors capture, une image ne lit que ce qui est fini : la lueur qu'elle ajoute vient de trois images plus
 // tôt. Une capture lit tout de l'image même.
-TEST_F(RenduPixels, lueur_hors_capture_trois_images_plus_tard_et_exacte_en_capture) {
+TEST_F(RenduLogiciel, lueur_hors_capture_trois_images_plus_tard_et_exacte_en_capture) {
   fond(glm::vec3(0.0f));
   camera->regler_position({0, 0, 6});
   env->lueur = true;
@@ -672,7 +681,7 @@ TEST_F(RenduPixels, lueur_hors_capture_trois_images_plus_tard_et_exacte_en_captu
   EXPECT_GT(px_monde(*capture(), a_cote).r, 20);
 }
 
-TEST_F(RenduPixels, lueur_exposition_et_environnement_de_camera) {
+TEST_P(RenduPixels, lueur_exposition_et_environnement_de_camera) {
   fond(glm::vec3(0.0f));
   camera->regler_position({0, 0, 6});
   auto brillant = sans_lumiere({0.2f, 0.2f, 0.2f, 1});
@@ -715,6 +724,228 @@ TEST_F(RenduPixels, lueur_exposition_et_environnement_de_camera) {
   const glm::ivec3 sombre = px_monde(*capture(), {0, 0, 0});
   EXPECT_GT(sombre.r, sombre.b + 30);
   EXPECT_LT(sombre.r, 140);
+}
+
+TEST(ProfilRendu, logiciel_d_apres_le_nom_du_pilote) {
+  const std::pair<const char*, bool> cas[] = {
+      {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+      {"softpipe", true},
+      {"Mesa DRI swrast", true},
+      {"LLVMPIPE", true},
+      {"NVIDIA GeForce RTX 3060/PCIe/SSE2", false},
+      {"AMD Radeon RX 6800 (radeonsi, navi21, LLVM 15.0.6, DRM 3.49)", false},
+      {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+      {"", false},
+  };
+  for (const auto& [nom, logiciel] : cas) EXPECT_EQ(rendu_logiciel(nom), logiciel) << nom;
+}
+
+// Ce pilote-ci est un rendu logiciel : sans profil imposé, le profil logiciel, et le journal dit pourquoi.
+TEST(ProfilRendu, automatique_sur_ce_pilote_et_annonce) {
+  CaptureJournal journal;
+  Fenetre f;
+  OptionsFenetre o;
+  o.taille = {64, 64};
+  ASSERT_TRUE(f.ouvrir(o)) << f.erreur();
+  EXPECT_EQ(f.rendu().profil(), ProfilRendu::logiciel);
+  EXPECT_TRUE(journal.contient("[kervo] rendu : profil logiciel (GL_RENDERER « llvmpipe")) << journal.texte();
+  EXPECT_TRUE(journal.contient("rendu logiciel")) << journal.texte();
+  f.fermer();
+  o.options_rendu.profil = ProfilRendu::gpu;
+  ASSERT_TRUE(f.ouvrir(o)) << f.erreur();
+  EXPECT_EQ(f.rendu().profil(), ProfilRendu::gpu);
+  EXPECT_TRUE(journal.contient("rendu : profil gpu (imposé par les options de la fenêtre")) << journal.texte();
+}
+
+namespace {
+// Une boîte rouge qui flotte au-dessus d'un sol gris, le soleil derrière elle : son ombre tombe devant
+// (vers la caméra), à part de la boîte dans l'image. Elle avance de 3 m par image.
+struct BoiteQuiAvance {
+  InstanceMaillage* boite = nullptr;
+  static constexpr float HAUT = 3.0f, PAS = 3.0f;
+  void installer(Arbre& arbre, Camera3D& camera, Environnement& env) {
+    env.energie_ambiante = 0.3f;
+    auto* soleil = arbre.racine().creer<LumiereSoleil>();
+    soleil->regler_position({0, 10, -5});
+    soleil->regarder_vers({0, 0, 0});
+    soleil->energie = 1.5f;
+    soleil->ombres = true;
+    soleil->distance_ombre = 60;
+    arbre.racine().creer<InstanceMaillage>(sol(60, {0.7f, 0.7f, 0.7f, 1}));
+    auto rouge = std::make_shared<Materiau>();
+    rouge->sans_eclairage = true;
+    rouge->albedo = {1, 0, 0, 1};
+    boite = arbre.racine().creer<InstanceMaillage>(essais::boite({1, 1, 1}, {1, 1, 1, 1}), rouge);
+    camera.regler_position({0, 12, 12});
+    camera.regarder_vers({0, 0, 0});
+  }
+  static float x(int n) { return -9.0f + PAS * static_cast<float>(n); }
+  void placer(int n) { boite->regler_position({x(n), HAUT, 0}); }
+  // Le point du sol où tombe l'ombre du centre de la boîte quand elle est à sa place n.
+  static glm::vec3 ombre(int n) { return {x(n), 0, HAUT * 0.5f}; }
+  static glm::vec3 centre(int n) { return {x(n), HAUT, 0}; }
+};
+bool rouge(glm::ivec3 c) { return c.r > 200 && c.g < 40 && c.b < 40; }
+}  // namespace
+
+// Profil gpu, chemin vivant (sans capture) : la fenêtre reçoit l'image dessinée, et l'ombre d'une boîte
+// qui bouge tombe sous elle dans la même image.
+TEST_F(SceneGpu, image_presentee_celle_dessinee_et_ombre_de_la_meme_image) {
+  BoiteQuiAvance b;
+  b.installer(arbre, *camera, *env);
+  for (int n = 0; n < 6; ++n) {
+    b.placer(n);
+    arbre.image(1.0 / 60.0);
+    auto img = presentee();
+    EXPECT_TRUE(rouge(px_monde(*img, b.centre(n)))) << n;
+    if (n == 0) continue;
+    EXPECT_FALSE(rouge(px_monde(*img, b.centre(n - 1)))) << n;
+    EXPECT_LT(somme(px_monde(*img, b.ombre(n))) + 100, somme(px_monde(*img, b.ombre(n - 1)))) << n;
+  }
+}
+
+// Profil logiciel, chemin vivant : la fenêtre reçoit l'image précédente (une image de retard), et l'ombre
+// de la boîte y est celle de cette image-là (la carte gardée des projeteurs immobiles rend la carte de
+// l'image même abordable).
+TEST_F(RenduLogiciel, image_presentee_la_precedente_avec_son_ombre) {
+  BoiteQuiAvance b;
+  b.installer(arbre, *camera, *env);
+  for (int n = 0; n < 7; ++n) {
+    b.placer(n);
+    arbre.image(1.0 / 60.0);
+    if (n < 3) continue;  // l'anneau se remplit
+    auto img = presentee();
+    EXPECT_TRUE(rouge(px_monde(*img, b.centre(n - 1)))) << n;
+    EXPECT_FALSE(rouge(px_monde(*img, b.centre(n)))) << n;
+    EXPECT_LT(somme(px_monde(*img, b.ombre(n - 1))) + 100, somme(px_monde(*img, b.ombre(n - 2)))) << n;
+  }
+}
+
+// Les ombres de ce qui ne bouge plus (au profil logiciel, gardées d'une image à l'autre) : un projeteur
+// immobile depuis longtemps qui bouge, ou qu'on retire, ne laisse pas d'ombre derrière lui, dès l'image
+// suivante. Un grand maillage (dessiné à part) et un petit (dessiné en lot).
+TEST_P(RenduPixels, ombres_des_immobiles_suivent_qui_bouge_ou_disparait) {
+  BoiteQuiAvance b;
+  b.installer(arbre, *camera, *env);
+  b.placer(3);
+  // Plus de 512 sommets : quarante boîtes confondues.
+  ConstructeurMaillage c;
+  for (int i = 0; i < 40; ++i) {
+    const glm::vec3 h(0.5f), x(h.x, 0, 0), y(0, h.y, 0), z(0, 0, h.z);
+    face(c, z, x, y), face(c, -z, y, x), face(c, x, y, z), face(c, -x, z, y), face(c, y, z, x), face(c, -y, x, z);
+  }
+  auto* grand = arbre.racine().creer<InstanceMaillage>(c.finir());
+  grand->regler_position({-6, BoiteQuiAvance::HAUT, 0});
+  auto* petit = arbre.racine().creer<InstanceMaillage>(essais::boite({1, 1, 1}, {1, 1, 1, 1}));
+  petit->regler_position({6, BoiteQuiAvance::HAUT, 0});
+  auto ombre_sous = [](glm::vec3 p) { return glm::vec3(p.x, 0, p.z + p.y * 0.5f); };
+  auto dessinee = [&] {
+    arbre.image(1.0 / 60.0);
+    auto img = std::make_shared<Image>();
+    fenetre.rendu().lire(*img);
+    return img;
+  };
+  const glm::vec3 libre(0, 0, 5);  // sol éclairé
+  auto ombre = [&](const Image& img, glm::vec3 p) { return somme(px_monde(img, p)) + 100 < somme(px_monde(img, libre)); };
+  ImagePartagee img;
+  for (int n = 0; n < 150; ++n) img = dessinee();  // immobiles depuis longtemps
+  EXPECT_TRUE(ombre(*img, ombre_sous(grand->position())));
+  EXPECT_TRUE(ombre(*img, ombre_sous(petit->position())));
+  const glm::vec3 avant_grand = grand->position(), avant_petit = petit->position();
+  grand->regler_position({-3, BoiteQuiAvance::HAUT, -2});
+  img = dessinee();
+  EXPECT_TRUE(ombre(*img, ombre_sous(grand->position())));
+  EXPECT_FALSE(ombre(*img, ombre_sous(avant_grand)));
+  EXPECT_TRUE(ombre(*img, ombre_sous(petit->position())));
+  petit->liberer();
+  img = dessinee();
+  EXPECT_FALSE(ombre(*img, ombre_sous(avant_petit)));
+  EXPECT_TRUE(ombre(*img, ombre_sous(grand->position())));
+  grand->regler_visible(false);
+  img = dessinee();
+  EXPECT_FALSE(ombre(*img, ombre_sous(grand->position())));
+  // La boîte, elle, n'a pas bougé : son ombre est restée.
+  EXPECT_TRUE(ombre(*img, b.ombre(3)));
+}
+
+// Les options du profil logiciel : sans l'anneau, la fenêtre reçoit l'image dessinée ; sans la vue en 8
+// bits, un transparent se mélange en lumière linéaire, comme au profil gpu.
+TEST_F(RenduLogiciel, options_anneau_et_vue_8_bits) {
+  BoiteQuiAvance b;
+  b.installer(arbre, *camera, *env);
+  auto* voile = arbre.racine().creer<InstanceMaillage>(carre(2), sans_lumiere({0, 1, 0, 0.5f}));
+  voile->materiau->melange = Melange::alpha;
+  voile->regler_position({-6, 6, 6});
+  auto* fond_bleu = arbre.racine().creer<InstanceMaillage>(carre(3), sans_lumiere({0, 0, 1, 1}));
+  fond_bleu->regler_position({-6, 6, 5});
+  const struct {
+    bool anneau, vue_8_bits;
+    int n_presentee, vert;  // place de la boîte dans l'image reçue (après l'image n = 5), vert du voile
+  } cas[] = {{true, true, 4, 128}, {false, true, 5, 128}, {true, false, 4, 186}, {false, false, 5, 186}};
+  for (const auto& c : cas) {
+    fenetre.fermer();
+    OptionsFenetre o = options();
+    o.options_rendu.anneau_images = c.anneau;
+    o.options_rendu.vue_8_bits = c.vue_8_bits;
+    ASSERT_TRUE(fenetre.ouvrir(o)) << fenetre.erreur();
+    ASSERT_EQ(fenetre.rendu().profil(), ProfilRendu::logiciel);
+    for (int n = 0; n <= 5; ++n) {
+      b.placer(n);
+      arbre.image(1.0 / 60.0);
+    }
+    auto img = presentee();
+    const std::string quoi = std::string(c.anneau ? "anneau" : "sans anneau") + (c.vue_8_bits ? ", 8 bits" : ", linéaire");
+    EXPECT_TRUE(rouge(px_monde(*img, b.centre(c.n_presentee)))) << quoi;
+    EXPECT_LT(somme(px_monde(*img, b.ombre(c.n_presentee))) + 100, somme(px_monde(*img, b.ombre(c.n_presentee - 1))))
+        << quoi;
+    EXPECT_NEAR(px_monde(*img, voile->position()).g, c.vert, 3) << quoi;
+  }
+}
+
+// Profil gpu, chemin vivant : la lueur d'un éclat paraît dans son image et s'éteint avec lui.
+TEST_F(SceneGpu, lueur_de_l_image_meme_hors_capture) {
+  fond(glm::vec3(0.0f));
+  camera->regler_position({0, 0, 6});
+  env->lueur = true;
+  env->intensite_lueur = 0.6f;
+  env->seuil_lueur = 1.2f;
+  auto brillant = sans_lumiere({0.2f, 0.2f, 0.2f, 1});
+  brillant->emission = {1.0f, 0.6f, 0.2f};
+  brillant->energie_emission = 6;
+  auto* eclat = arbre.racine().creer<InstanceMaillage>(carre(1), brillant);
+  const glm::vec3 a_cote(0.9f, 0, 0);
+  for (int n = 0; n < 4; ++n) {
+    eclat->regler_visible(n % 2 == 1);
+    arbre.image(1.0 / 60.0);
+    const glm::ivec3 c = px_monde(*presentee(), a_cote);
+    if (n % 2 == 1) EXPECT_GT(c.r, 20) << n;
+    else EXPECT_EQ(c, glm::ivec3(0, 0, 0)) << n;
+  }
+}
+
+// Une texture qui change à chaque image (le brouillard de guerre) : chaque image dessinée montre la
+// sienne, sans objet de plus dans le cache (au profil logiciel, l'anneau des textures).
+TEST_P(RenduPixels, texture_changee_a_chaque_image_lue_par_l_image_meme) {
+  camera->regler_position({0, 0, 4});
+  auto img = std::make_shared<Image>(2, 2, 4);
+  auto mat = sans_lumiere({1, 1, 1, 1});
+  mat->texture = img;
+  arbre.racine().creer<InstanceMaillage>(carre_uv(2), mat);
+  std::size_t objets = 0;
+  for (int n = 0; n < 7; ++n) {
+    const glm::ivec3 c(n % 3 == 0 ? 255 : 0, n % 3 == 1 ? 255 : 0, n % 3 == 2 ? 255 : 0);
+    for (int i = 0; i < 4; ++i) {
+      std::uint8_t* p = img->pixel(i % 2, i / 2);
+      p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = 255;
+    }
+    img->modifiee();
+    arbre.image(1.0 / 60.0);
+    Image dessinee;
+    fenetre.rendu().lire(dessinee);
+    EXPECT_EQ(px_monde(dessinee, {0, 0, 0}), c) << n;
+    if (n == 0) objets = fenetre.rendu().objets_gpu();
+    EXPECT_EQ(fenetre.rendu().objets_gpu(), objets);
+  }
 }
 
 TEST(Cadrage, garde_les_proportions_et_fait_l_aller_retour) {

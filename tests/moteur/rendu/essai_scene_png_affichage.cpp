@@ -3,6 +3,7 @@
 // dossier de construction puis relue octet par octet.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -50,27 +51,23 @@ class Bandeau : public SourceDessin2D {
   }
 };
 
-}  // namespace
-
-using ScenePng = ScenePixels;
-
-TEST_F(ScenePng, scene_complete_capturee_en_png_et_relue) {
-  fenetre.regler_taille_fenetre({640, 360});
-  fenetre.regler_rendu_force(glm::ivec2(640, 360));
+// La scène : environnement du champ de bataille, relief, blocs, forêt en multiple, traceur émissif, lampe,
+// fumée et feu en particules, route en bande de lignes, bandeau 2D ; rend le carré rouge.
+InstanceMaillage* installer_scene(Arbre& arbre, Environnement& env, Camera3D& camera, Bandeau& bandeau) {
   // Environnement du champ de bataille.
-  env->ciel_haut = {0.32f, 0.45f, 0.62f};
-  env->ciel_horizon = {0.68f, 0.72f, 0.74f};
-  env->sol_horizon = {0.5f, 0.52f, 0.5f};
-  env->sol_bas = {0.25f, 0.26f, 0.24f};
-  env->energie_ambiante = 0.55f;
-  env->tonalite_filmique = true;
-  env->brouillard = true;
-  env->couleur_brouillard = {0.62f, 0.68f, 0.72f};
-  env->densite_brouillard = 0.006f;
-  env->effet_ciel_brouillard = 0.3f;
-  env->lueur = true;
-  env->intensite_lueur = 0.6f;
-  env->seuil_lueur = 1.2f;
+  env.ciel_haut = {0.32f, 0.45f, 0.62f};
+  env.ciel_horizon = {0.68f, 0.72f, 0.74f};
+  env.sol_horizon = {0.5f, 0.52f, 0.5f};
+  env.sol_bas = {0.25f, 0.26f, 0.24f};
+  env.energie_ambiante = 0.55f;
+  env.tonalite_filmique = true;
+  env.brouillard = true;
+  env.couleur_brouillard = {0.62f, 0.68f, 0.72f};
+  env.densite_brouillard = 0.006f;
+  env.effet_ciel_brouillard = 0.3f;
+  env.lueur = true;
+  env.intensite_lueur = 0.6f;
+  env.seuil_lueur = 1.2f;
   auto* soleil = arbre.racine().creer<LumiereSoleil>();
   soleil->regler_rotation({glm::radians(-40.0f), glm::radians(-35.0f), 0});
   soleil->energie = 1.7f;
@@ -79,8 +76,8 @@ TEST_F(ScenePng, scene_complete_capturee_en_png_et_relue) {
   soleil->distance_ombre = 60;
   soleil->flou_ombre = 1.5f;
 
-  camera->regler_position({0, 9, 16});
-  camera->regarder_vers({0, 0, -2});
+  camera.regler_position({0, 9, 16});
+  camera.regarder_vers({0, 0, -2});
   arbre.racine().creer<InstanceMaillage>(relief(60, 80));
   // Blocs, un carré rouge sans éclairage, une forêt de boîtes en multiple.
   auto* bloc = arbre.racine().creer<InstanceMaillage>(boite({2, 2, 2}, {0.62f, 0.58f, 0.5f, 1}));
@@ -156,11 +153,26 @@ TEST_F(ScenePng, scene_complete_capturee_en_png_et_relue) {
   route->regler_points(pts);
   route->couleur = {0.95f, 0.9f, 0.3f, 1};
   route->distance_max = 60;
-  Bandeau bandeau;
   arbre.regler_source_2d(&bandeau);
+  return rouge;
+
+}
+
+}  // namespace
+
+using ScenePng = ScenePixels;
+INSTANTIATE_TEST_SUITE_P(Profils, ScenePng, ::testing::Values(ProfilRendu::logiciel, ProfilRendu::gpu), nom_profil_essai);
+
+TEST_P(ScenePng, scene_complete_capturee_en_png_et_relue) {
+  fenetre.regler_taille_fenetre({640, 360});
+  fenetre.regler_rendu_force(glm::ivec2(640, 360));
+  Bandeau bandeau;
+  InstanceMaillage* rouge = installer_scene(arbre, *env, *camera, bandeau);
 
   for (int i = 0; i < 60; ++i) arbre.image(1.0 / 30.0);  // particules en régime
-  const std::string chemin = (std::filesystem::current_path() / "scene_rendu.png").string();
+  // Un fichier par profil : les deux essais tournent en même temps.
+  const std::string chemin =
+      (std::filesystem::current_path() / ("scene_rendu_" + std::string(nom_profil(profil())) + ".png")).string();
   auto png = fenetre.capturer_png_suivante(chemin);
   auto f = fenetre.capturer_image_suivante();
   arbre.image(1.0 / 30.0);
@@ -194,4 +206,61 @@ TEST_F(ScenePng, scene_complete_capturee_en_png_et_relue) {
   EXPECT_FALSE(lire_png(chemin + ".faux"));
   EXPECT_FALSE(lire_png(chemin + ".absent"));
   std::filesystem::remove(chemin + ".faux");
+}
+
+// La même scène dans les deux profils, au même instant (les images comparées sans pas de temps : rien n'a
+// bougé), à la tolérance près.
+TEST_F(SceneRendu, meme_scene_dans_les_deux_profils_a_la_tolerance_pres) {
+  auto cadrer_image = [&] {
+    fenetre.regler_taille_fenetre({640, 360});
+    fenetre.regler_rendu_force(glm::ivec2(640, 360));
+  };
+  cadrer_image();
+  Bandeau bandeau;
+  InstanceMaillage* rouge = installer_scene(arbre, *env, *camera, bandeau);
+  for (int i = 0; i < 60; ++i) arbre.image(1.0 / 30.0);
+  auto image_du_profil = [&](ProfilRendu p) -> ImagePartagee {
+    fenetre.fermer();
+    OptionsFenetre o = options();
+    o.options_rendu.profil = p;
+    if (!fenetre.ouvrir(o)) return nullptr;
+    cadrer_image();
+    auto f = fenetre.capturer_image_suivante();
+    arbre.image(0.0);
+    return f.pret() ? f.valeur() : nullptr;
+  };
+  auto logiciel = image_du_profil(ProfilRendu::logiciel);
+  auto gpu = image_du_profil(ProfilRendu::gpu);
+  arbre.regler_source_2d(nullptr);
+  ASSERT_TRUE(logiciel && gpu);
+  ASSERT_EQ(logiciel->pixels().size(), gpu->pixels().size());
+  // Ce qui diffère vraiment : la lueur du traceur et du feu (vue linéaire : la teinte exacte de leur
+  // émission ; vue affichée : retrouvée de la couleur affichée) et la fumée, mélangée en lumière linéaire.
+  // Ailleurs, seuls le tramage et les flottants 16 bits de la vue linéaire séparent les deux images.
+  const glm::vec3 axe = 2.5f * glm::vec3(std::sin(1.0f), 0.0f, std::cos(1.0f));
+  const glm::vec2 t0 = camera->projeter(glm::vec3(1, 3, -3) - axe), t1 = camera->projeter(glm::vec3(1, 3, -3) + axe);
+  const glm::vec2 feu = camera->projeter({-2, 2.8f, 0});
+  auto pres_des_effets = [&](glm::vec2 q) {
+    const glm::vec2 d = t1 - t0;
+    const float u = std::clamp(glm::dot(q - t0, d) / glm::dot(d, d), 0.0f, 1.0f);
+    return glm::length(q - (t0 + u * d)) < 48.0f || glm::length(q - feu) < 40.0f;
+  };
+  const int l = logiciel->largeur(), n = l * logiciel->hauteur();
+  int ecart_ailleurs = 0, au_dela = 0;
+  double total = 0;
+  for (int k = 0; k < n; ++k) {
+    int e = 0;
+    for (int c = 0; c < 3; ++c) e = std::max(e, std::abs(int(logiciel->pixels()[k * 4 + c]) - int(gpu->pixels()[k * 4 + c])));
+    if (!pres_des_effets({k % l + 0.5f, k / l + 0.5f})) ecart_ailleurs = std::max(ecart_ailleurs, e);
+    au_dela += e > 8;
+    total += e;
+  }
+  // Tolérance : hors des effets, 3 niveaux par composante ; en tout, au plus 2 % des pixels à plus de 8
+  // niveaux et 1,5 niveau d'écart moyen.
+  EXPECT_LE(ecart_ailleurs, 3);
+  EXPECT_LE(au_dela, n / 50);
+  EXPECT_LE(total / n, 1.5);
+  // Le carré rouge sans éclairage, le même.
+  const glm::ivec3 r1 = px_monde(*logiciel, rouge->position()), r2 = px_monde(*gpu, rouge->position());
+  EXPECT_LE(std::abs(r1.r - r2.r) + std::abs(r1.g - r2.g) + std::abs(r1.b - r2.b), 3);
 }

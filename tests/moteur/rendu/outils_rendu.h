@@ -1,6 +1,11 @@
 #pragma once
 // Outils des essais de rendu : formes simples et fenêtre hors écran.
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include <glm/glm.hpp>
 
@@ -67,15 +72,26 @@ inline MaillagePartage boite(glm::vec3 taille, glm::vec4 couleur) {
   return c.finir();
 }
 
-// Fenêtre hors écran et arbre prêts à dessiner.
-class ScenePixels : public ::testing::Test {
+// Nom lisible d'un profil dans le nom d'un essai paramétré.
+inline std::string nom_profil_essai(const ::testing::TestParamInfo<ProfilRendu>& p) { return nom_profil(p.param); }
+
+// Fenêtre hors écran et arbre prêts à dessiner, dans le profil de rendu que donne profil() (logiciel par
+// défaut ; ScenePixels le prend du paramètre de l'essai).
+class SceneRendu : public ::testing::Test {
  protected:
-  void SetUp() override {
+  virtual ProfilRendu profil() const { return ProfilRendu::logiciel; }
+  bool logiciel() const { return profil() == ProfilRendu::logiciel; }
+  OptionsFenetre options() const {
     OptionsFenetre o;
     o.taille = {320, 240};
     o.synchro_verticale = false;
-    ASSERT_TRUE(fenetre.ouvrir(o)) << "pas de contexte GL hors écran : " << fenetre.erreur()
-                                   << " (SDL_VIDEODRIVER=offscreen attendu)";
+    o.options_rendu.profil = profil();
+    return o;
+  }
+  void SetUp() override {
+    ASSERT_TRUE(fenetre.ouvrir(options())) << "pas de contexte GL hors écran : " << fenetre.erreur()
+                                           << " (SDL_VIDEODRIVER=offscreen attendu)";
+    ASSERT_EQ(fenetre.rendu().profil(), profil());
     arbre.regler_affichage(&fenetre);
     camera = arbre.racine().creer<Camera3D>();
     camera->fov = 60;
@@ -98,6 +114,21 @@ class ScenePixels : public ::testing::Test {
     return {q[0], q[1], q[2]};
   }
   glm::ivec3 px_monde(const Image& img, glm::vec3 p) const { return px(img, camera->projeter(p)); }
+  // L'image que la fenêtre a reçue, lue dans son tampon : sur le pilote hors écran, une surface qui garde ce
+  // qu'on lui a présenté (l'échange des tampons n'y fait rien). Le chemin vivant, pas celui des captures.
+  ImagePartagee presentee() const {
+    const glm::ivec2 t = fenetre.taille_fenetre();
+    auto img = std::make_shared<Image>(t.x, t.y, 4);
+    std::vector<std::uint8_t> brut(static_cast<std::size_t>(t.x) * t.y * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, t.x, t.y, GL_RGBA, GL_UNSIGNED_BYTE, brut.data());
+    const std::size_t ligne = static_cast<std::size_t>(t.x) * 4;
+    for (int y = 0; y < t.y; ++y)
+      std::memcpy(img->pixels().data() + y * ligne, brut.data() + (t.y - 1 - y) * ligne, ligne);
+    return img;
+  }
   // Ciel et sol d'une seule couleur.
   void fond(glm::vec3 c) { env->ciel_haut = env->ciel_horizon = env->sol_horizon = env->sol_bas = c; }
   static int somme(glm::ivec3 c) { return c.r + c.g + c.b; }
@@ -107,6 +138,17 @@ class ScenePixels : public ::testing::Test {
   Camera3D* camera = nullptr;
   EnvironnementMonde* monde = nullptr;
   EnvironnementPartage env;
+};
+
+class SceneGpu : public SceneRendu {
+ protected:
+  ProfilRendu profil() const override { return ProfilRendu::gpu; }
+};
+
+// Les mêmes essais dans chaque profil (INSTANTIATE_TEST_SUITE_P avec les deux profils).
+class ScenePixels : public SceneRendu, public ::testing::WithParamInterface<ProfilRendu> {
+ protected:
+  ProfilRendu profil() const override { return GetParam(); }
 };
 
 }  // namespace essais
