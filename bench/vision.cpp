@@ -88,6 +88,33 @@ void BM_ChampVuePremier(benchmark::State& etat) {
 }
 BENCHMARK(BM_ChampVuePremier)->Unit(benchmark::kMillisecond);
 
+// Une image du champ une fois fait, les observateurs toujours en mouvement : le budget en échantillons
+// doit coûter de l'ordre de 1,2 ms sur la machine de référence.
+void BM_ChampVueImage(benchmark::State& etat) {
+  Bataille b;
+  if (!b.p) {
+    etat.SkipWithError("pas de bataille");
+    return;
+  }
+  jeu::ChampVue& c = *b.p->champ_vue;
+  while (!c.relief_pret) {
+    c._suivre();
+    c._etape_champ(1.0 / 30.0);
+  }
+  const std::int64_t avant = c.mesures.echantillons;
+  for (auto _ : etat) {
+    etat.PauseTiming();
+    for (jeu::Unite* u : jeu::unites_de(b.p->unites))
+      if (u->camp == 0) u->regler_position(u->position() + glm::vec3(11.0f, 0.0f, 0.0f));
+    etat.ResumeTiming();
+    c._suivre();
+    c._etape_champ(1.0 / 30.0);
+  }
+  etat.counters["echantillons"] =
+      static_cast<double>(c.mesures.echantillons - avant) / static_cast<double>(etat.iterations());
+}
+BENCHMARK(BM_ChampVueImage)->Unit(benchmark::kMillisecond);
+
 // Un calque complet pour un char à 150 m à l'ouest du village, face à la force ennemie connue.
 void BM_Calque(benchmark::State& etat) {
   Bataille b;

@@ -5,7 +5,6 @@
 
 #include "moteur/donnees/texte.h"
 #include "moteur/maths/maths.h"
-#include "moteur/base/horloges.h"
 #include "moteur/scene/materiau.h"
 #include "scripts/champ/terrain.h"
 #include "scripts/combat/liste_unites.h"
@@ -42,12 +41,11 @@ void moyenner_coins(const std::vector<std::uint8_t>& champ, int n, moteur::Image
 
 }  // namespace
 
-ChampVue::ChampVue() : ComposantBataille("ChampVue"), horloge_us(&moteur::Horloges::monotone_us) {
+ChampVue::ChampVue() : ComposantBataille("ChampVue") {
   // Les balayages et le calque continuent pendant la pause et après la fin.
   regler_mode(moteur::ModeTraitement::toujours);
 }
 
-std::int64_t ChampVue::_maintenant() const { return horloge_us ? horloge_us() : moteur::Horloges::monotone_us(); }
 
 void ChampVue::pret() {
   if (jeu) carte = jeu->config.carte;
@@ -132,8 +130,8 @@ void ChampVue::_suivre() {
 void ChampVue::_etape_champ(double delta) {
   const Terrain& t = *jeu->terrain;
   const Vision* vision = jeu->vision.get();
-  const std::int64_t echeance = _maintenant() + BUDGET_US + (relief_pret ? 0 : SUPPLEMENT_DEPART_US);
-  while (_maintenant() < echeance) {
+  const std::int64_t limite = mesures.echantillons + budget + (relief_pret ? 0 : supplement_depart);
+  while (mesures.echantillons < limite) {
     if (!_tache) {
       while (!_file.empty() && !(_file.front() && observe(*_file.front()))) _file.pop_front();
       if (_file.empty()) break;
@@ -143,7 +141,7 @@ void ChampVue::_etape_champ(double delta) {
       _tache = _commencer(t.oeil(*u), portee, HAUTEUR_CIBLE, 0.0, 2.0 * moteur::PI, false);
       _tache->u = u;
     }
-    if (!_avancer(*_tache, echeance)) break;
+    if (!_avancer(*_tache, limite)) break;
     _enregistrer(*_tache);
     _tache.reset();
   }
@@ -176,7 +174,7 @@ BalayageVue ChampVue::_commencer(glm::vec3 o, double rayon, double hc, double a0
   return b;
 }
 
-bool ChampVue::_avancer(BalayageVue& b, std::int64_t echeance) {
+bool ChampVue::_avancer(BalayageVue& b, std::int64_t limite) {
   const Terrain& t = *jeu->terrain;
   std::vector<std::uint32_t>& stamp = b.stamp.empty() ? _stamp : b.stamp;
   const int N = carte.G_N;
@@ -218,7 +216,7 @@ bool ChampVue::_avancer(BalayageVue& b, std::int64_t echeance) {
     }
     mesures.echantillons += n_ech;
     ++b.k;
-    if (b.k % 8 == 0 && b.k < b.n && _maintenant() >= echeance) return false;
+    if (b.k % 8 == 0 && b.k < b.n && mesures.echantillons >= limite) return false;
   }
   ++mesures.balayages;
   return true;
@@ -344,11 +342,11 @@ void ChampVue::_etape_calque(double delta) {
     }
   }
   if (!_cq_prep) return;
-  const std::int64_t echeance = _maintenant() + BUDGET_CALQUE_US;
+  const std::int64_t limite = mesures.echantillons + budget_calque;
   // Les balayages finis restent dans la préparation : leurs tampons disent quelle menace voit quoi.
   while (_cq_prep->suivante < _cq_prep->taches.size()) {
-    if (_maintenant() >= echeance) return;  // pas de nouveau balayage après l'échéance
-    if (!_avancer(_cq_prep->taches[_cq_prep->suivante], echeance)) return;
+    if (mesures.echantillons >= limite) return;  // pas de nouveau balayage une fois le budget pris
+    if (!_avancer(_cq_prep->taches[_cq_prep->suivante], limite)) return;
     ++_cq_prep->suivante;
   }
   _finir_calque();

@@ -1,7 +1,8 @@
 #pragma once
 // Champ de ligne de vue (les cellules de la grille de vision que les observateurs au sol du joueur
 // voient) et calque de couvert autour d'une unité choisie, dessinés sur le sol. Deux travaux
-// reprenables, étalés sur les images sous un budget de temps réel.
+// reprenables, étalés sur les images sous un budget d'échantillons de rayon : le même travail par
+// image sur toute machine, quelle que soit sa charge.
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -71,9 +72,12 @@ struct StatsCalque {
 
 class ChampVue : public ComposantBataille {
  public:
-  static constexpr std::int64_t BUDGET_US = 1200;
-  static constexpr std::int64_t BUDGET_CALQUE_US = 2500;
-  static constexpr std::int64_t SUPPLEMENT_DEPART_US = 400000;
+  // Échantillons de rayon (une cellule lue) permis par image : à une centaine d'échantillons par
+  // microseconde, environ 1,2 ms pour le champ (400 ms de plus tant que le premier champ n'est pas
+  // complet) et 2,5 ms pour le calque.
+  static constexpr std::int64_t BUDGET_ECHANTILLONS = 120000;
+  static constexpr std::int64_t BUDGET_CALQUE_ECHANTILLONS = 250000;
+  static constexpr std::int64_t SUPPLEMENT_DEPART_ECHANTILLONS = 40000000;
   static constexpr double BOUGE = 10.0;
   static constexpr double CALQUE_RAYON = 420.0;
   static constexpr double CALQUE_PERIODE = 3.0;
@@ -84,8 +88,10 @@ class ChampVue : public ComposantBataille {
 
   ChampVue();
 
-  // Horloge monotone en microsecondes qui borne les tranches (remplaçable par les essais et les bancs).
-  std::function<std::int64_t()> horloge_us;
+  // Budgets par image, en échantillons (réglables par les essais et les bancs).
+  std::int64_t budget = BUDGET_ECHANTILLONS;
+  std::int64_t budget_calque = BUDGET_CALQUE_ECHANTILLONS;
+  std::int64_t supplement_depart = SUPPLEMENT_DEPART_ECHANTILLONS;
   // Les grilles de la carte de la bataille, lues au démarrage (la petite carte hors bataille).
   EchelleCarte carte;
 
@@ -138,7 +144,9 @@ class ChampVue : public ComposantBataille {
   void _etape_champ(double delta);
   void _etape_calque(double delta);
   BalayageVue _commencer(glm::vec3 o, double rayon, double hc, double a0, double a1, bool stamp_propre);
-  bool _avancer(BalayageVue& b, std::int64_t echeance);
+  // Avance le balayage jusqu'au bout (vrai) ou jusqu'à ce que le compte des échantillons atteigne
+  // `limite` (vu après chaque 8e rayon).
+  bool _avancer(BalayageVue& b, std::int64_t limite);
   void _retirer_vue(std::uint64_t id);
   void _enregistrer(BalayageVue& b);
   std::vector<MenaceCalque> menaces(const Unite& u) const;
@@ -155,7 +163,6 @@ class ChampVue : public ComposantBataille {
   void _sol_calque(bool actif);
   void _donner_texture();
   std::size_t _nb_materiaux = 0;
-  std::int64_t _maintenant() const;
 };
 
 }  // namespace jeu

@@ -1,5 +1,5 @@
 // Champ de ligne de vue et calque de couvert : suivi des observateurs, balayages sur une grille
-// synthétique (bois, crête, bord de carte), budgets par image sous une horloge injectée, calque sur
+// synthétique (bois, crête, bord de carte), budgets par image en échantillons, calque sur
 // le vrai terrain (menaces, textes, cellules transparentes, abri des maisons, cadence).
 #include <gtest/gtest.h>
 
@@ -26,7 +26,8 @@ class ChampVueEssai : public essai::SuiteBatailleVision {
   void SetUp() override {
     b->vider();
     b->p->temps = 0.0;
-    cv().horloge_us = &moteur::Horloges::monotone_us;
+    cv().budget = ChampVue::BUDGET_ECHANTILLONS;
+    cv().budget_calque = ChampVue::BUDGET_CALQUE_ECHANTILLONS;
     if (cv().calque_actif) cv().basculer_calque();
     // Un champ neuf : aucune vue, rien en file.
     for (auto it = cv()._vues.begin(); it != cv()._vues.end(); it = cv()._vues.begin()) cv()._retirer_vue(it->first);
@@ -142,8 +143,10 @@ TEST_F(ChampVueEssai, UnObservateurOuUneUniteDuCalqueQuiTombeEntreDeuxTranches) 
   Unite* a = b->poser("tarkan", 0, lieu);
   jusqu_a_jour();
   ASSERT_TRUE(c.relief_pret);
-  // Une microseconde par échantillon : un balayage de furet (540 m) tient sur plusieurs images.
-  c.horloge_us = [&c] { return c.mesures.echantillons; };
+  // 1200 échantillons par image (2500 pour le calque) : un balayage de furet (540 m) tient sur
+  // plusieurs images, un calque aussi.
+  c.budget = 1200;
+  c.budget_calque = 2500;
   Unite* f = b->poser("furet", 0, lieu + glm::vec2(0.0f, 200.0f));
   c._suivre();
   c._etape_champ(1.0 / 30.0);
@@ -244,36 +247,35 @@ TEST_F(BalayageSynthetique, DerriereUneCreteEtAuBordDeLaCarte) {
   EXPECT_EQ(static_cast<int>(toutes.size()), N - N / 2);
 }
 
-// Budgets : l'horloge injectée avance de 0,1 µs par échantillon de rayon.
+// Budgets : comptés en échantillons de rayon, les mêmes sur toute machine.
 TEST_F(ChampVueEssai, AucuneImageNeDepasseSonBudgetUneFoisLeChampFait) {
   ChampVue& c = cv();
-  c.horloge_us = [&c] { return c.mesures.echantillons / 10; };
   const glm::vec2 lieu = degage();
   for (int k = 0; k < 12; ++k) b->poser(k % 2 ? "furet" : "tarkan", 0, lieu + glm::vec2(25.0f * k, 15.0f * (k % 3)));
   b->poser("tarkan", 1, lieu + glm::vec2(250.0f, 200.0f));
   // Marge : la fin de tranche n'est vue qu'après chaque 8e rayon, au plus 8 rayons de trop.
   const double pas = 0.85 * carte().G_PAS;
   const std::int64_t rayon_max = static_cast<std::int64_t>(470.0 * 1.5 * 1.25 / pas) + 1;
-  const std::int64_t marge = 8 * rayon_max / 10 + 1;
+  const std::int64_t marge = 8 * rayon_max;
   // Les balayages du calque portent jusqu'à 1600 m + 1,42 × 420 m.
-  const std::int64_t marge_calque = 8 * (static_cast<std::int64_t>((1600.0 + 1.42 * 420.0) / pas) + 1) / 10 + 1;
+  const std::int64_t marge_calque = 8 * (static_cast<std::int64_t>((1600.0 + 1.42 * 420.0) / pas) + 1);
   int images_champ = 0, images_calque = 0;
   b->p->selection = {b->p->unites.front()};
   c.basculer_calque();
   for (int k = 0; k < 400; ++k) {
     const bool pret = c.relief_pret;
     c._suivre();
-    std::int64_t avant = c.horloge_us();
+    std::int64_t avant = c.mesures.echantillons;
     c._etape_champ(1.0 / 30.0);
-    const std::int64_t champ = c.horloge_us() - avant;
-    avant = c.horloge_us();
+    const std::int64_t champ = c.mesures.echantillons - avant;
+    avant = c.mesures.echantillons;
     c._etape_calque(1.0 / 30.0);
-    const std::int64_t calque = c.horloge_us() - avant;
+    const std::int64_t calque = c.mesures.echantillons - avant;
     if (pret) {
-      EXPECT_LE(champ, ChampVue::BUDGET_US + marge) << "image " << k;
-      EXPECT_LE(calque, ChampVue::BUDGET_CALQUE_US + marge_calque) << "image " << k;
+      EXPECT_LE(champ, ChampVue::BUDGET_ECHANTILLONS + marge) << "image " << k;
+      EXPECT_LE(calque, ChampVue::BUDGET_CALQUE_ECHANTILLONS + marge_calque) << "image " << k;
     } else {
-      EXPECT_LE(champ, ChampVue::BUDGET_US + ChampVue::SUPPLEMENT_DEPART_US + marge);
+      EXPECT_LE(champ, ChampVue::BUDGET_ECHANTILLONS + ChampVue::SUPPLEMENT_DEPART_ECHANTILLONS + marge);
     }
     images_champ += champ > 0;
     images_calque += calque > 0;
