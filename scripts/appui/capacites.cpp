@@ -11,7 +11,7 @@ Capacites::Capacites() : ComposantBataille("Capacites") {}
 
 bool Capacites::sous_brouillage_total(const Unite& u) const {
   if (brouillage_t <= 0.0 || !jeu || u.camp == jeu->joueur) return false;
-  const double r = Factions::val("brouillage_rayon");
+  const double r = Factions::val("brouillage_rayon", faction_joueur());
   for (const Unite* s : unites_de(jeu->unites)) {
     if (!s || !s->vivant || s->camp != jeu->joueur || s->type != "sirene") continue;
     const glm::vec2 d = s->pos2d() - u.pos2d();

@@ -15,6 +15,8 @@ class ComposantBataille : public moteur::Noeud {
   explicit ComposantBataille(std::string nom) : Noeud(std::move(nom)) {}
   // La racine de la bataille ; un lien, car le robot d'essai, lui, survit à la bataille.
   moteur::Lien<Principal> jeu;
+  // La faction du joueur de cette bataille ; hors bataille, celle de l'exécution.
+  const std::string& faction_joueur() const;
 };
 
 // Robot d'essai tel que la bataille le voit : il survit aux changements d'écran, la bataille lui

@@ -4,6 +4,7 @@
 // ou par le terrain qu'ils tiennent déjà ; il n'y en a pas de copie globale.
 #include <functional>
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "moteur/noyau/arbre.h"
@@ -33,6 +34,9 @@ struct ConfigBataille {
   EchelleCarte carte;
   // Rien quand le programme n'a pas de robot d'essai.
   FabriqueRobot::Fonction fabrique_robot;
+  // La faction du joueur, prise au démarrage de celle que la base arrière a chargée ou créée : les
+  // règles de la bataille (modificateurs, déploiement, moral) ne lisent qu'elle.
+  std::string faction = "arvel";
 };
 
 }  // namespace jeu

@@ -29,6 +29,7 @@
 #include "scripts/combat/ia_kostrava.h"
 #include "scripts/combat/sections.h"
 #include "scripts/combat/vision.h"
+#include "scripts/commun/factions.h"
 #include "scripts/enligne/theatre.h"
 #include "scripts/logistique/civils.h"
 #include "scripts/logistique/fortifications.h"
@@ -75,6 +76,7 @@ void Principal::pret() {
   // 3. Seule une bataille rapide peut se jouer sur la grande carte.
   config.carte = EchelleCarte::de(!expedition && !bataille_campagne && campagne && campagne->grande_carte);
   config.fabrique_robot = FabriqueRobot::fonction_de(a);
+  config.faction = Factions::existe(Factions::joueur) ? Factions::joueur : Factions::DEFAUT;
   _espacement.taille_carte = config.carte.TAILLE;
   // 4. Taille de rendu forcée.
   _rendu_force(a.fenetre());
@@ -216,6 +218,10 @@ std::array<double, 2> Principal::pv_camps() const {
     if (u->vivant && u->est_combattante() && (u->camp == 0 || u->camp == 1))
       pv[u->camp] += std::max(0.0, u->pv);
   return pv;
+}
+
+const std::string& ComposantBataille::faction_joueur() const {
+  return jeu ? jeu->config.faction : Factions::joueur;
 }
 
 }  // namespace jeu

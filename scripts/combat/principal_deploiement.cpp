@@ -81,18 +81,19 @@ Unite* Principal::_nouvelle(const std::string& type, int camp, glm::vec3 pos, do
 
 void Principal::_appliquer_faction(Unite& u) {
   if (u.camp != joueur) return;
-  const Faction& f = Factions::d();
+  const std::string& cle = config.faction;
+  const Faction& f = Factions::d(cle);
   if (!u.est_logistique() && !u.est_fixe()) {
-    u.pv_max *= Factions::val("pv");
+    u.pv_max *= Factions::val("pv", cle);
     u.pv = u.pv_max;
   }
-  u.conso = Factions::val("carburant");
+  u.conso = Factions::val("carburant", cle);
   if (Factions::est_infanterie(u.type)) u.niveau = std::max(u.niveau, f.niveau_infanterie);
-  if (Factions::a_capacite("mines") && f.poseurs &&
+  if (Factions::a_capacite("mines", cle) && f.poseurs &&
       std::find(f.poseurs->begin(), f.poseurs->end(), u.type) != f.poseurs->end())
     u.mines = f.mines_par_unite.value_or(0);
   if (u.donnees->speciales) u.niveau = std::max(u.niveau, Factions::SPECIALES.niveau);
-  if (Factions::a_capacite("rodeuses")) {
+  if (Factions::a_capacite("rodeuses", cle)) {
     auto it = f.lanceurs.find(u.type);
     u.rodeuses = it != f.lanceurs.end() ? it->second : 0;
   }
@@ -128,12 +129,12 @@ void Principal::_placer_unites() {
   // 1. L'ancre du joueur, sur la route dans sa moitié.
   const glm::vec3 aj = ancre(config.carte, -600.0 * config.carte.E);
   // 2. Les forces du joueur.
-  const std::string& faction = Factions::joueur;
+  const std::string& faction = config.faction;
   if (expedition) {
     _placer_expedition(aj.x, aj.z);
   } else if (faction != "arvel") {
     // Une seule liste : un type présent dans les deux ne reprend pas une place déjà prise.
-    const Faction& f = Factions::d();
+    const Faction& f = Factions::d(faction);
     std::vector<std::string> liste = f.depart;
     liste.insert(liste.end(), f.rapide_en_plus.begin(), f.rapide_en_plus.end());
     _placer_liste(liste, aj.x, aj.z);
@@ -148,7 +149,7 @@ void Principal::_placer_unites() {
   }
   // 3. et 4. Hors expédition : forces spéciales de la faction, robots et équipes de drones.
   if (!expedition) {
-    if (Factions::a_capacite("speciales")) _nouvelle("ombres", joueur, decale(aj, {-25, -45}), CAP_JOUEUR);
+    if (Factions::a_capacite("speciales", faction)) _nouvelle("ombres", joueur, decale(aj, {-25, -45}), CAP_JOUEUR);
     _placer_lot4(aj.x, aj.z);
   }
   // 5. Les guetteurs ennemis déguisés près du village.
@@ -202,7 +203,7 @@ void Principal::_placer_lot4(double ax, double az) {
   const glm::vec3 a(ax, 0.0, az);
   for (const LigneLot4& l : LOT4) {
     if (l.type == "veilleur" && !veilleur) continue;
-    if (l.type == "pilotes" && Factions::joueur == "zarakh") continue;
+    if (l.type == "pilotes" && config.faction == "zarakh") continue;
     Unite* u = _nouvelle(l.type, joueur, decale(a, l.decalage), CAP_JOUEUR);
     if (!u) continue;
     u->etiqueter("lot4");

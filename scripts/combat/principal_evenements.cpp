@@ -47,8 +47,8 @@ moteur::Couleur Principal::couleur_camp(int camp) {
 }
 
 double Principal::mult_degats(int camp) const {
-  if (camp == joueur && Factions::joueur == "vargen" && logistique && logistique->affame(camp))
-    return Factions::d().moral_faim.value_or(1.0);
+  if (camp == joueur && config.faction == "vargen" && logistique && logistique->affame(camp))
+    return Factions::d(config.faction).moral_faim.value_or(1.0);
   return 1.0;
 }
 

@@ -48,7 +48,7 @@ double facteur_progression(const Unite& u, const std::string& arme, const Unite*
 double mult_xp(const Principal* jeu, int camp) {
   if (!jeu || !jeu->logistique) return 1.0;
   double m = jeu->logistique->affame(camp) ? 0.5 : 1.0;
-  if (camp == jeu->joueur) m *= Factions::d().xp;
+  if (camp == jeu->joueur) m *= Factions::d(jeu->config.faction).xp;
   return m;
 }
 

@@ -105,11 +105,11 @@ double Vision::portee_capteurs(const Unite& u) const {
   if (u.deguise) r *= Factions::SPECIALES.vision_deguise;
   if (u.observe && u.observe_actif()) r *= Compagnie::OBSERVER_VISION;
   if (u.camp == joueur) {
-    r *= Factions::val("vision");
+    r *= Factions::val("vision", faction_joueur());
     if (!u.aerien && !d.infanterie)
       if (const Commandement* c = commandement_avec_effets(*this)) r *= c->effet("vue_vehicules");
   } else if (jeu && jeu->capacites && jeu->capacites->sous_brouillage_total(u)) {
-    r *= Factions::val("brouillage_vision");
+    r *= Factions::val("brouillage_vision", faction_joueur());
   }
   return r;
 }
@@ -128,10 +128,10 @@ double Vision::rayon_detection(const Unite& obs, const Unite& cible) const {
     else if (t->en_hauteur(p.x, p.z)) r *= Terrain::HAUTEUR_VISIBLE;
   }
   if (!cible.aerien && cible.camp == joueur) {
-    r *= Factions::val("camouflage");
+    r *= Factions::val("camouflage", faction_joueur());
     if (!d.infanterie)
       if (const Commandement* c = commandement_avec_effets(*this)) r *= c->effet("reperage_vehicules");
-    if (cible.cachee) r = std::min(r, Factions::val("cache_rayon"));
+    if (cible.cachee) r = std::min(r, Factions::val("cache_rayon", faction_joueur()));
   }
   // Plafonds de discrétion au sol : retranchement, puis épaulement.
   if (!cible.aerien && jeu) {

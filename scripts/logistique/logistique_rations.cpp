@@ -33,7 +33,7 @@ double Logistique::mult_xp(int c) const {
   const double base = affame(c) ? 0.5 : 1.0;
   const Principal* p = jeu.get();
   const int joueur = p ? p->joueur : Unite::ARVEL;
-  return c == joueur ? base * Factions::val("xp") : base;
+  return c == joueur ? base * Factions::val("xp", faction_joueur()) : base;
 }
 
 bool Logistique::affame(int c) const { return (c == 0 || c == 1) && camp(c).affame; }

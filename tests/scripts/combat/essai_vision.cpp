@@ -41,7 +41,7 @@ class VisionEssai : public essai::SuiteBatailleVision {
     b->p->arbre()->regler_pause(false);
     vision().actif = true;
     vision().derniere_pos.clear();
-    jeu::Factions::joueur = jeu::Factions::DEFAUT;
+    b->p->config.faction = jeu::Factions::DEFAUT;
   }
   static Vision& vision() { return *b->p->vision; }
   static Terrain& terrain() { return b->terrain(); }
@@ -96,7 +96,7 @@ TEST_F(VisionEssai, RayonDeDetectionFacteurParFacteur) {
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.nom);
     b->vider();
-    jeu::Factions::joueur = "zarakh";
+    b->p->config.faction = "zarakh";
     Unite* obs = b->poser("tarkan", 1, degage());
     Unite* cible = b->poser(c.type, c.camp, c.lieu());
     c.regler(*obs, *cible);
@@ -140,7 +140,7 @@ TEST_F(VisionEssai, PlafondsDeDiscretionEpaulementEtRetranchement) {
 }
 
 TEST_F(VisionEssai, PorteeDesCapteursEtGrandeCarte) {
-  jeu::Factions::joueur = "zarakh";
+  b->p->config.faction = "zarakh";
   Unite* mien = b->poser("tarkan", 0, degage());
   EXPECT_NEAR(vision().portee_capteurs(*mien), 240.0 * 0.85, 1e-9);  // vision de la faction
   Unite* haut = b->poser("tarkan", 1, hauteur());
@@ -148,7 +148,7 @@ TEST_F(VisionEssai, PorteeDesCapteursEtGrandeCarte) {
   haut->deguise = true;
   EXPECT_NEAR(vision().portee_capteurs(*haut), 240.0 * 1.25 * 0.6, 1e-9);
   // Brouillage total du joueur (Shenlan) : l'ennemi à moins de 480 m d'une « sirene » vivante voit à 0,4.
-  jeu::Factions::joueur = "shenlan";
+  b->p->config.faction = "shenlan";
   Unite* ennemi = b->poser("tarkan", 1, degage());
   Unite* sirene = b->poser("sirene", 0, ennemi->pos2d() + glm::vec2(470.0f, 0.0f));
   EXPECT_NEAR(vision().portee_capteurs(*ennemi), 240.0, 1e-9);  // pas de brouillage en cours
@@ -157,7 +157,7 @@ TEST_F(VisionEssai, PorteeDesCapteursEtGrandeCarte) {
   sirene->regler_position(sirene->position() + glm::vec3(20.0f, 0.0f, 0.0f));
   EXPECT_NEAR(vision().portee_capteurs(*ennemi), 240.0, 1e-9);  // hors de portée
   b->p->capacites->brouillage_t = 0.0;
-  jeu::Factions::joueur = "zarakh";
+  b->p->config.faction = "zarakh";
   // Sur la grande carte, un tir récent fait repérer à 4000 m au moins.
   Unite* cible = b->poser("tarkan", 1, bois());
   cible->a_tire_depuis = 1.0;
