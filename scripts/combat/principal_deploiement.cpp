@@ -260,8 +260,11 @@ Unite* Principal::_placer_abandonnee(const FicheUnite& rec) {
   u->pv = part * u->pv_max;
   u->abandon_jusqu = std::isfinite(ab.jusqu) ? ab.jusqu : 0.0;
   u->a_recuperer = true;
-  // Redéclarée abandonnée à la fin de l'image (il y faut l'interface et les consignes) : cela
-  // arrive avec le retrait et l'abandon.
+  // Redéclarée abandonnée à la fin de l'image : il y faut l'interface et les consignes.
+  if (moteur::Arbre* a = arbre())
+    a->differer([this, l = moteur::Lien<Unite>(u)] {
+      if (Unite* v = l.get()) abandonner({v});
+    }, this);
   return u;
 }
 
