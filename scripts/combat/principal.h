@@ -152,6 +152,8 @@ class Principal : public moteur::Noeud3D {
   double _t_releve = 0.0;
   bool _premier_contact = false;
   std::vector<moteur::Lien<moteur::Noeud>> _mis_de_cote;
+  // Unités ramenées d'une expédition précédente, à redéclarer abandonnées à la fin du démarrage.
+  std::vector<moteur::Lien<Unite>> _a_reabandonner;
   // Environnements du monde détachés pendant une visite de la base, avec leur parent.
   std::vector<std::pair<moteur::Lien<moteur::Noeud>, std::unique_ptr<moteur::Noeud>>> _env_de_cote;
 
