@@ -144,8 +144,12 @@ void Principal::retour_base() {
   if (campagne) campagne->mode = "rapide";
   if (bataille_campagne) {
     if (auto* t = dynamic_cast<Theatre*>(a->service("Theatre"))) t->bataille = moteur::Json::object();
-    if (!a->changer_ecran("campagne")) moteur::avertir("retour : l'écran de la campagne n'existe pas encore");
-    return;
+    if (a->ecran_connu("campagne")) {
+      a->changer_ecran("campagne");
+      return;
+    }
+    // Sans carte de la campagne dans ce programme, le joueur n'est pas laissé sur la bataille finie.
+    moteur::avertir("retour : pas d'écran de la carte de campagne, retour à la base arrière");
   }
   if (!a->changer_ecran("base_arriere")) moteur::avertir("retour : l'écran de la base arrière n'existe pas encore");
 }
