@@ -349,3 +349,68 @@ TEST(CycleExpedition, SortiesDesAutresBatailles) {
     EXPECT_EQ(c.arbre.nom_ecran_courant(), "base_arriere");
   }
 }
+
+// « Quitter » puis « Quitter (retrait) » : le texte dit ce qui arrive sur un ordinateur, le retrait est
+// fait et sauvé, le programme se ferme.
+TEST(CycleExpedition, QuitterParLeBouton) {
+  Cycle c;
+  Principal* p = c.depart();
+  ASSERT_NE(p, nullptr);
+  p->regles_actives = false;
+  const std::vector<Unite*> u = c.de_la_base();
+  c.poser_depuis_base(u[0], 5.0);
+  c.poser_depuis_base(u[1], 400.0);
+  const int dehors = u[1]->id_campagne;
+  Interface* h = p->interface.get();
+  c.cliquer(h->btn_quitter.get());
+  ASSERT_TRUE(h->panneau_quitter->visible());
+  EXPECT_NE(h->lbl_quitter->texte().find("1 unité(s) hors de la base sont abandonnées"), std::string::npos);
+  EXPECT_NE(h->lbl_quitter->texte().find("la fermer compte comme ce retrait"), std::string::npos);
+  c.cliquer(c.dans(h->panneau_quitter.get(), "Oui"));
+  c.arbre.image(1.0 / 60.0);
+  EXPECT_TRUE(c.arbre.quitte());
+  EXPECT_TRUE(p->fini);
+  EXPECT_EQ(p->resultat_expedition, "retrait");
+  const moteur::Json s = c.sauvegarde();
+  EXPECT_TRUE(s["expedition"].empty());
+  EXPECT_EQ(s["dernier_bilan"]["resultat"], "retrait");
+  EXPECT_EQ(s["dernier_bilan"]["raison"], "Quitter par le menu : retrait immédiat");
+  EXPECT_EQ(c.campagne().unite(dehors)->etat, "abandonnee");
+}
+
+// Retrait avec une unité dehors : l'alerte de fin d'évacuation reste affichée, « Retour à la base
+// arrière » la laisse sur la carte, l'écran de fin le dit et ramène à la base.
+TEST(CycleExpedition, RetourEnLaissantLesAbandonnees) {
+  Cycle c;
+  Principal* p = c.depart();
+  ASSERT_NE(p, nullptr);
+  p->regles_actives = false;
+  p->tir_autorise = {false, false};
+  const std::vector<Unite*> u = c.de_la_base();
+  c.poser_depuis_base(u[0], 5.0);
+  c.poser_depuis_base(u[1], 400.0);
+  const int dehors = u[1]->id_campagne;
+  Interface* h = p->interface.get();
+  EXPECT_FALSE(h->btn_retour_abandon->visible());
+  c.cliquer(h->btn_retirer.get());
+  EXPECT_NE(h->lbl_confirmer->texte().find("1 unité(s) hors de la base seront abandonnées"), std::string::npos);
+  c.cliquer(c.dans(h->panneau_confirmer.get(), "Oui"));
+  c.arbre.image(1.0 / 60.0);
+  ASSERT_TRUE(u[1]->abandonnee);
+  for (int i = 0; i < 600 && !p->evacues.empty(); ++i) c.avancer(1.0);
+  ASSERT_TRUE(p->evacues.empty());
+  c.arbre.image(1.0 / 60.0);
+  EXPECT_FALSE(p->fini);
+  EXPECT_TRUE(h->bandeau->visible());
+  EXPECT_NE(h->lbl_bandeau->texte().find("Évacuation terminée. 1 unité(s) abandonnée(s)"), std::string::npos);
+  ASSERT_TRUE(h->btn_retour_abandon->visible());
+  c.cliquer(h->btn_retour_abandon.get());
+  c.arbre.image(1.0 / 60.0);
+  ASSERT_TRUE(p->fini);
+  EXPECT_EQ(h->lbl_fin->texte(), "Retrait");
+  EXPECT_NE(h->lbl_fin_raison->texte().find("1 unité(s) abandonnée(s) hors de la base"), std::string::npos);
+  EXPECT_FALSE(h->btn_retour_abandon->visible());
+  c.retour_fin();
+  EXPECT_EQ(c.campagne().unite(dehors)->etat, "abandonnee");
+  EXPECT_EQ(c.sauvegarde()["dernier_bilan"]["resultat"], "retrait");
+}
