@@ -1,5 +1,6 @@
 // Écran de la base arrière pendant une visite depuis la bataille suspendue : le panneau des renforts et
 // des convois de la MSR, et le retour au combat.
+#include <algorithm>
 #include <cmath>
 
 #include "moteur/donnees/texte.h"
@@ -92,9 +93,15 @@ void BaseArriere::_remplir_renforts() {
     a->regler_taille_min({820, 0});
     B.ajouter(std::move(a));
   }
-  // 4. La réserve, un bouton par unité prête hors de la grille.
+  // 4. La réserve, un bouton par unité prête hors de la grille ; au-delà de trois rangées, elle défile
+  // (une grande réserve pousserait sinon les convois hors de l'écran).
   {
-    auto* flux = B.creer<moteur::Flux>("ReserveRenforts");
+    const std::size_t n = C.reserve().size();
+    const float rangees = static_cast<float>(std::min<std::size_t>(std::max<std::size_t>((n + 3) / 4, 1), 3));
+    auto* zone = B.creer<moteur::Defilement>("DefileRenforts");
+    zone->regler_horizontal(false);
+    zone->regler_taille_min({836, rangees * 78.0f});
+    auto* flux = zone->creer<moteur::Flux>("ReserveRenforts");
     flux->regler_constante_perso("separation_h", 8);
     flux->regler_constante_perso("separation_v", 8);
     flux->regler_taille_min({820, 0});
