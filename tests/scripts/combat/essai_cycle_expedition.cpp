@@ -224,8 +224,9 @@ TEST(CycleExpedition, FermeEnPleineBatailleEtRelance) {
 TEST(CycleExpedition, VisiteDeLaBaseEtRenfort) {
   Cycle c;
   jeu::Campagne& base = c.campagne();
-  // Un véhicule prêt dans la réserve, hors de la grille.
-  const int renfort = base._nouvelle_unite("furet").id;
+  // Le premier Furet prêt de la réserve (hors de la grille) : son bouton est sur la première rangée.
+  ASSERT_FALSE(base.reserve("furet").empty());
+  const int renfort = base.reserve("furet").front()->id;
   Principal* p = c.depart();
   ASSERT_NE(p, nullptr);
   p->regles_actives = false;
