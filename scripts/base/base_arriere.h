@@ -294,6 +294,19 @@ class BaseArriere : public moteur::Noeud3D {
   // Marque de groupe de chaque type d'une rangée (« ⚑ chef · 1re section », « 1re section », ou "") :
   // les sections et pelotons que la bataille formera.
   static std::vector<std::string> marques_groupes(const std::vector<std::string>& types);
+  // Renforts et convois (pendant une visite depuis une bataille suspendue).
+  moteur::Lien<moteur::Controle> panneau_renforts;
+  moteur::Lien<moteur::BoiteV> boite_renforts;
+  std::map<int, moteur::Lien<moteur::Bouton>> renfort_boutons;
+  moteur::Lien<moteur::Etiquette> lbl_convois;
+  void _renforts_panneau();
+  void ouvrir_renforts();
+  void fermer_renforts();
+  void _remplir_renforts();
+  std::string texte_convois() const;
+  void _maj_convois();
+  void pousser(int id);
+  void retour_combat();
   // Chaîne des usines.
   moteur::Lien<moteur::Controle> panneau_chaine;
   moteur::Lien<moteur::BoiteV> boite_chaine;

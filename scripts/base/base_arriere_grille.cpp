@@ -73,7 +73,8 @@ void BaseArriere::_centrer_panneau(moteur::Controle* p, float gauche_min, float 
 
 void BaseArriere::_maj_grand_panneau() {
   grand_panneau_ouvert = (panneau_grille && panneau_grille->visible()) || (panneau_chaine && panneau_chaine->visible()) ||
-                         (panneau_bilan && panneau_bilan->visible());
+                         (panneau_bilan && panneau_bilan->visible()) ||
+                         (panneau_renforts && panneau_renforts->visible());
 }
 
 // --- Grille ---

@@ -334,9 +334,9 @@ void BaseArriere::_interface() {
       return bb->ajouter(std::move(b));
     };
     if (en_visite()) {
-      // Le retour au combat et les renforts arrivent avec le panneau des renforts.
-      btn_retour_combat = ajout("◀ Retour au combat", 240, {}, Couleur(1.0f, 0.85f, 0.5f), "BoutonRetourCombat");
-      btn_renforts = ajout("Renforts et convois", 230, {}, {}, "BoutonRenforts");
+      btn_retour_combat = ajout("◀ Retour au combat", 240, [this] { retour_combat(); }, Couleur(1.0f, 0.85f, 0.5f),
+                                "BoutonRetourCombat");
+      btn_renforts = ajout("Renforts et convois", 230, [this] { ouvrir_renforts(); }, {}, "BoutonRenforts");
       btn_grille = ajout("Corps expéditionnaire", 240, [this] { ouvrir_grille(); }, {}, "BoutonGrille");
       btn_chaine = ajout("Usines", 120, [this] { ouvrir_chaine(); }, {}, "BoutonUsines");
       btn_vitesse = ajout("×2", 80, [this] { basculer_vitesse(); }, {}, "BoutonVitesse");
@@ -367,11 +367,12 @@ void BaseArriere::_interface() {
     messages_boite = R->ajouter(std::move(m));
   }
 
-  // Grands panneaux cachés : grille, bilan, chaîne des usines, puis choix de la faction (les renforts
-  // et le compte arrivent avec leurs panneaux).
+  // Grands panneaux cachés : grille, bilan, chaîne des usines, renforts, puis choix de la faction (le
+  // compte arrive avec son panneau).
   _grille_panneau();
   _bilan_panneau();
   _chaine_panneau();
+  _renforts_panneau();
   _faction_panneau();
 
   R->deplacer_enfant(messages_boite.get(), static_cast<int>(R->nombre_enfants()) - 1);

@@ -125,6 +125,7 @@ void BaseArriere::_maj() {
   _ajuster_haut();
   _maj_etat_bat();
   _maj_chaine();
+  if (panneau_renforts && panneau_renforts->visible()) _maj_convois();
   _maj_files();
   _maj_batiments();
   _maj_boutons_bat();

@@ -19,6 +19,10 @@ struct EvenementsBataille {
   moteur::Signal<> commandes;
   // Fin de la bataille, une seule fois : victoire du joueur ou non, et pourquoi.
   moteur::Signal<bool, const std::string&> fin;
+  // Fin par un retrait : unités abandonnées, et la raison à mettre en première ligne ("" : aucune).
+  moteur::Signal<int, const std::string&> fin_retrait;
+  // Un bandeau d'alerte, qui reste.
+  moteur::Signal<const std::string&> alerte;
   // Une ligne sur le résultat envoyé à la campagne en ligne, sur l'écran de fin.
   moteur::Signal<const std::string&, const moteur::Couleur&> texte_campagne;
 };

@@ -33,6 +33,11 @@ struct Ordre {
     consigne_repli,
     expedier,             // le camion de ressources vers l'arrière
     survol,               // oui : le pointeur survole le drone (il ralentit pour qu'on le prenne)
+    se_retirer,           // démonter la base : dedans rentrent par la MSR, dehors abandonnées
+    rentrer,              // finir l'expédition en laissant les abandonnées sur la carte
+    retrait,              // nom : la raison du retrait immédiat
+    quitter,              // oui : fermer le programme après le retrait et la sauvegarde
+    renforts,             // un convoi vers le front part tout de suite (retour d'une visite de la base)
   };
   Genre genre = Genre::aller;
   int camp = 0;

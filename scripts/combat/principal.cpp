@@ -139,6 +139,14 @@ void Principal::pret() {
   cam->centrer_sur(glm::vec3(x, 0.0, config.carte.route_z(x)), true);
   // 15. Le premier passage de visibilité.
   vision->calculer();
+  // Les unités ramenées, de nouveau abandonnées : l'interface et les consignes existent.
+  if (!_a_reabandonner.empty()) {
+    std::vector<Unite*> v;
+    for (const auto& l : _a_reabandonner)
+      if (Unite* u = l.get()) v.push_back(u);
+    _a_reabandonner.clear();
+    abandonner(v);
+  }
   // 16. Vues de contrôle, ou robot d'essai.
   if (moteur::Arguments::a("--vue")) {
     vision->actif = false;

@@ -58,6 +58,8 @@ class Robots;
 class Aiguille;
 class RobotBataille;
 struct FicheUnite;
+struct SortUnite;
+using SortsCarte = std::map<std::string, SortUnite>;
 
 class Principal : public moteur::Noeud3D {
  public:
@@ -150,6 +152,10 @@ class Principal : public moteur::Noeud3D {
   double _t_releve = 0.0;
   bool _premier_contact = false;
   std::vector<moteur::Lien<moteur::Noeud>> _mis_de_cote;
+  // Unités ramenées d'une expédition précédente, à redéclarer abandonnées à la fin du démarrage.
+  std::vector<moteur::Lien<Unite>> _a_reabandonner;
+  // Environnements du monde détachés pendant une visite de la base, avec leur parent.
+  std::vector<std::pair<moteur::Lien<moteur::Noeud>, std::unique_ptr<moteur::Noeud>>> _env_de_cote;
 
   // --- Hasard de la bataille ---
   // La graine de la bataille, prise au générateur commun du programme à la création de la racine
@@ -230,6 +236,37 @@ class Principal : public moteur::Noeud3D {
   // Secondes d'absence écoulées pendant la grâce, -1 sans grâce.
   double grace_ecoulee() const;
 
+  // --- Expédition : sorts des unités, clôture, absence et visite de la base ---
+  // Sort d'une unité venue de la base à la clôture finale.
+  std::string _sort_unite(const Unite& u, const std::string& resultat) const;
+  // Clôture de l'expédition dans la base arrière, avec les sorts de chaque unité.
+  void _cloturer_expedition(const std::string& resultat, const std::string& raison);
+  // Les sorts d'un retrait fait maintenant, rangés dans « sur_carte » de l'expédition.
+  void releve_expedition();
+  SortsCarte sorts_retrait() const;
+  void _noter_position(SortUnite& e, const Unite& u) const;
+  void commencer_grace(const std::string& cause);
+  void fin_grace();
+  // Retrait immédiat (départ, absence trop longue) ; une défaite quand notre base est détruite.
+  void retrait_immediat(const std::string& raison);
+  // « Quitter (retrait) » : le retrait, la sauvegarde, puis la sortie du programme si `fermer`.
+  void quitter(bool fermer = true);
+  // Visite de la base arrière : la bataille suspendue, cachée, et reprise telle quelle.
+  void visiter_base();
+  void reprendre_combat();
+  // Un véhicule de la réserve poussé vers la bataille pendant une visite ; "" ou le refus.
+  std::string renfort_depuis_base(int id);
+
+  // --- Retrait, abandon et rapatriement ---
+  int abandonner(const std::vector<Unite*>& liste);
+  void se_retirer();
+  void rapatrier(const std::vector<Unite*>& liste = {});
+  void _route_retour(Unite& u, const std::vector<glm::vec3>& msr);
+  void _suivre_rapatriement();
+  void _suivre_abandonnees();
+  void recuperer(Unite& u);
+  void rentrer_en_abandonnant();
+
   // Étapes du démarrage (publiques pour les essais).
   void _rendu_force(moteur::Affichage& fenetre);
   void _monde();
@@ -284,6 +321,7 @@ class Principal : public moteur::Noeud3D {
   void pret() override;
   void tic(double pas) override;
   void traiter(double delta) override;
+  void notification(moteur::Notification n) override;
 
  private:
   std::vector<Ordre> _ordres;

@@ -37,15 +37,22 @@ void Principal::tic(double pas) {
   if (grace_debut >= 0.0 && !fini && grace_ecoulee() >= GRACE) {
     grace_debut = -1.0;
     if (campagne) campagne->expedition.grace_depuis.reset();
-    // Le retrait immédiat (« Absence de plus de 2 min… ») vient avec le cycle de l'expédition.
+    retrait_immediat(moteur::formater("Absence de plus de %d min (délai de grâce écoulé) : compté comme un retrait",
+                                      static_cast<int>(GRACE / 60.0)));
   }
   // Bataille finie : plus rien n'avance.
   if (fini) return;
   // L'horloge de la bataille.
   temps += pas;
-  // Relève de l'expédition chaque seconde.
+  // Le rapatriement à chaque pas.
+  if (rapatriement) _suivre_rapatriement();
+  if (fini) return;
+  // Les abandonnées et le relevé de l'expédition chaque seconde.
   _t_releve -= pas;
-  moteur::echeance(_t_releve, 1.0);
+  if (moteur::echeance(_t_releve, 1.0)) {
+    _suivre_abandonnees();
+    releve_expedition();
+  }
   // Les règles deux fois par seconde ; éteintes, le compte reste sous zéro et elles repartent tout
   // de suite au rallumage.
   _t_regles -= pas;
@@ -86,7 +93,8 @@ void Principal::terminer(int camp, const std::string& raison) {
   fini = true;
   vainqueur = camp;
   moteur::journal(moteur::formater("fin de partie : %s gagne (%s) à %.0f s", nom_camp(camp), raison, temps));
-  // La clôture de l'expédition vient avec le cycle de l'expédition ; puis l'écran de fin.
+  // L'expédition se clôt avant l'écran de fin, qui montre son bilan.
+  if (expedition) _cloturer_expedition(camp == joueur ? "victoire" : "defaite", raison);
   evenements.fin(camp == joueur, raison);
   if (bataille_campagne) envoyer_bataille(camp == joueur);
 }
@@ -136,8 +144,12 @@ void Principal::retour_base() {
   if (campagne) campagne->mode = "rapide";
   if (bataille_campagne) {
     if (auto* t = dynamic_cast<Theatre*>(a->service("Theatre"))) t->bataille = moteur::Json::object();
-    if (!a->changer_ecran("campagne")) moteur::avertir("retour : l'écran de la campagne n'existe pas encore");
-    return;
+    if (a->ecran_connu("campagne")) {
+      a->changer_ecran("campagne");
+      return;
+    }
+    // Sans carte de la campagne dans ce programme, le joueur n'est pas laissé sur la bataille finie.
+    moteur::avertir("retour : pas d'écran de la carte de campagne, retour à la base arrière");
   }
   if (!a->changer_ecran("base_arriere")) moteur::avertir("retour : l'écran de la base arrière n'existe pas encore");
 }

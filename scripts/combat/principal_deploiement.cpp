@@ -261,8 +261,8 @@ Unite* Principal::_placer_abandonnee(const FicheUnite& rec) {
   u->pv = part * u->pv_max;
   u->abandon_jusqu = std::isfinite(ab.jusqu) ? ab.jusqu : 0.0;
   u->a_recuperer = true;
-  // Redéclarée abandonnée à la fin de l'image (il y faut l'interface et les consignes) : cela
-  // arrive avec le retrait et l'abandon.
+  // Redéclarée abandonnée une fois le démarrage fini : il y faut l'interface et les consignes.
+  _a_reabandonner.emplace_back(u);
   return u;
 }
 

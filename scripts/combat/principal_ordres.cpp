@@ -153,6 +153,13 @@ void Principal::executer(const Ordre& o) {
     case G::survol:
       for (Unite* u : sel) u->drone_survole = o.oui;
       break;
+    case G::se_retirer: se_retirer(); break;
+    case G::rentrer: rentrer_en_abandonnant(); break;
+    case G::retrait: retrait_immediat(o.nom); break;
+    case G::quitter: quitter(o.oui); break;
+    case G::renforts:
+      if (logistique) logistique->envoyer_front(joueur, true);
+      break;
   }
 }
 

@@ -1,10 +1,37 @@
-// Unités du joueur sur la carte, dans et hors de la base : ce que le retrait et le départ comptent.
-#include "scripts/combat/principal.h"
+// Racine de la bataille : retrait (base démontée, rapatriement par la MSR), abandon des unités
+// restées dehors, leur récupération ou leur perte, et le retour en les laissant sur place.
+#include <algorithm>
+#include <cmath>
+#include <limits>
 
+#include "moteur/base/horloges.h"
+#include "moteur/base/journal.h"
+#include "moteur/donnees/texte.h"
+#include "scripts/base/campagne.h"
+#include "scripts/champ/terrain.h"
+#include "scripts/combat/consignes.h"
 #include "scripts/combat/liste_unites.h"
+#include "scripts/combat/ordres.h"
+#include "scripts/combat/principal.h"
 #include "scripts/logistique/logistique.h"
 
 namespace jeu {
+
+namespace {
+
+const moteur::Couleur VERT{0.6f, 1.0f, 0.65f};
+const moteur::Couleur PERTE{1.0f, 0.5f, 0.4f};
+const moteur::Couleur ABANDON{1.0f, 0.55f, 0.45f};
+const moteur::Couleur INFO{0.8f, 0.9f, 1.0f};
+constexpr double ARRIVEE_SOL = 22.0;
+constexpr double ARRIVEE_AIR = 160.0;
+constexpr double RAYON_TENUE = 60.0;
+
+double dist_sol(const glm::vec3& a, const glm::vec3& b) { return std::hypot(double(a.x) - b.x, double(a.z) - b.z); }
+
+}  // namespace
+
+// --- Unités du joueur sur la carte ---
 
 std::vector<Unite*> Principal::unites_joueur_carte() const {
   std::vector<Unite*> r;
@@ -33,6 +60,208 @@ std::vector<Unite*> Principal::abandonnees_en_vie() const {
   for (Unite* u : unites_de(unites))
     if (u && u->vivant && u->camp == joueur && u->abandonnee) r.push_back(u);
   return r;
+}
+
+// --- Abandon ---
+
+int Principal::abandonner(const std::vector<Unite*>& liste) {
+  int n = 0;
+  const double duree = campagne ? campagne->duree_abandon : Campagne::DUREE_ABANDON;
+  for (Unite* u : liste) {
+    if (!u || !u->vivant || u->abandonnee) continue;
+    // 1. Elle tient un temps compté sur l'horloge murale ; ramenée d'une expédition, elle garde le sien.
+    u->abandonnee = true;
+    if (!(u->abandon_jusqu > 0.0)) u->abandon_jusqu = moteur::Horloges::unix() + duree;
+    // 2. Plus de remorque ni de réparation, plus choisie.
+    u->_lacher_remorque();
+    u->selectionnee = false;
+    selection.erase(std::remove_if(selection.begin(), selection.end(),
+                                   [u](const moteur::Lien<Unite>& l) { return !l.valide() || l.get() == u; }),
+                    selection.end());
+    // 3. Hors de son groupe de repli, sans seuil ni escorte.
+    if (u->repli_groupe) {
+      auto& v = u->repli_groupe->unites;
+      v.erase(std::remove_if(v.begin(), v.end(), [u](const moteur::Lien<Unite>& l) { return l.get() == u; }), v.end());
+      u->repli_groupe.reset();
+    }
+    u->seuil_repli = 0.0;
+    u->cons_escorte = nullptr;
+    u->cons_libre_jusqu = -1.0;
+    // 4. Un appareil tourne sur place ; au sol, elle tient où elle est.
+    const glm::vec3 p = u->position();
+    if (u->aerien) {
+      u->consigne.clear();
+      u->donner_route({p});
+      u->ordre = "aucun";
+    } else {
+      Ordres::tenir(*this, {u}, p, RAYON_TENUE);
+      u->consigne = "tenir";
+      u->cons_a = p;
+    }
+    ++n;
+  }
+  // 5. L'affichage de la sélection.
+  evenements.selection();
+  return n;
+}
+
+void Principal::recuperer(Unite& u) {
+  u.abandonnee = false;
+  u.abandon_jusqu = 0.0;
+  u.a_recuperer = false;
+  u.recuperee = true;
+  evenements.message(moteur::formater("%s récupérée : de nouveau sous vos ordres", u.nom), VERT);
+  moteur::journal("abandonnée récupérée : " + u.nom);
+  evenements.selection();
+}
+
+void Principal::_suivre_abandonnees() {
+  const double maintenant = moteur::Horloges::unix();
+  const bool base = logistique && logistique->active(joueur);
+  const std::vector<Unite*> tous = liste_unites();
+  for (Unite* u : tous) {
+    if (!u->vivant || u->camp != joueur || !u->abandonnee) continue;
+    if (u->abandon_jusqu > 0.0 && u->abandon_jusqu <= maintenant) {
+      // Trop longtemps seule : perdue.
+      u->tombee = true;
+      retirer_unite(u);
+      tombees.emplace_back(u);
+      evenements.message(moteur::formater("%s, abandonnée trop longtemps, n'a pas tenu : perdue", u->nom), PERTE);
+      continue;
+    }
+    if (!base) continue;
+    bool a_portee = logistique->dans_base(*u);
+    for (const Unite* a : tous) {
+      if (a_portee) break;
+      if (a != u && a->vivant && a->camp == joueur && !a->abandonnee && !a->est_logistique() &&
+          dist_sol(a->position(), u->position()) <= RAYON_RECUPERATION)
+        a_portee = true;
+    }
+    if (a_portee) recuperer(*u);
+  }
+}
+
+// --- Retrait et rapatriement ---
+
+void Principal::se_retirer() {
+  if (!logistique || !logistique->active(joueur)) return;
+  // Comptées avant que la base ne parte.
+  const std::vector<Unite*> dedans = unites_dans_base();
+  const std::vector<Unite*> dehors = unites_hors_base();
+  const int n = abandonner(dehors);
+  logistique->retirer(joueur);
+  rapatrier(dedans);
+  if (n > 0)
+    evenements.message(moteur::formater("%d unité(s) restée(s) hors de la base : abandonnée(s)", n), ABANDON);
+  evenements.consignes();
+}
+
+void Principal::rapatrier(const std::vector<Unite*>& liste) {
+  if (!logistique || logistique->active(joueur) || rapatriement || fini) return;
+  rapatriement = true;
+  evacues.clear();
+  std::vector<Unite*> vivantes;
+  for (Unite* u : liste)
+    if (u && u->vivant) {
+      vivantes.push_back(u);
+      evacues.emplace_back(u);
+    }
+  if (consignes) consignes->effacer(vivantes);
+  const std::vector<glm::vec3>& msr = logistique->camp(joueur).msr;
+  for (Unite* u : vivantes) {
+    u->_lacher_remorque();
+    _route_retour(*u, msr);
+  }
+  evenements.message(
+      moteur::formater("Rapatriement : %d unité(s) rentrent par la MSR", static_cast<int>(vivantes.size())), INFO);
+}
+
+void Principal::_route_retour(Unite& u, const std::vector<glm::vec3>& msr) {
+  if (msr.empty()) return;
+  // 1. Le point de la MSR le plus proche (le premier à égalité).
+  std::size_t k = 0;
+  double meilleure = std::numeric_limits<double>::infinity();
+  for (std::size_t i = 0; i < msr.size(); ++i) {
+    const double d = dist_sol(u.position(), msr[i]);
+    if (d < meilleure) {
+      meilleure = d;
+      k = i;
+    }
+  }
+  // 2. Au sol, le chemin jusqu'à lui ; 3. puis la MSR jusqu'à son bout, au bord de la carte.
+  std::vector<glm::vec3> route;
+  if (!u.aerien && terrain) route = terrain->chemin(u.position(), msr[k], u.genre_nav);
+  for (std::size_t i = k + 1; i-- > 0;) route.push_back(msr[i]);
+  u.ordre = "rapatrier";
+  u.donner_route(std::move(route));
+}
+
+void Principal::_suivre_rapatriement() {
+  if (!logistique) return;
+  const CampLogistique& cl = logistique->camp(joueur);
+  const glm::vec3 bout = cl.entree;
+  const std::vector<moteur::Lien<Unite>> copie = evacues;
+  for (const auto& l : copie) {
+    Unite* u = l.get();
+    auto enlever = [&] {
+      evacues.erase(std::remove_if(evacues.begin(), evacues.end(),
+                                   [u](const moteur::Lien<Unite>& e) { return !e.valide() || e.get() == u; }),
+                    evacues.end());
+    };
+    if (!u || !u->vivant) {
+      enlever();
+      continue;
+    }
+    if (dist_sol(u->position(), bout) <= (u->aerien ? ARRIVEE_AIR : ARRIVEE_SOL)) {
+      u->rentree = true;
+      rentrees.emplace_back(u);
+      enlever();
+      retirer_unite(u);
+      evenements.message(moteur::formater("%s est rentré à la base arrière", u->nom), VERT);
+    } else if (u->ordre != "rapatrier" || (!u->aerien && u->route.empty())) {
+      _route_retour(*u, cl.msr);
+    }
+  }
+  if (!evacues.empty()) return;
+  const int restantes = static_cast<int>(abandonnees_en_vie().size());
+  if (restantes == 0) {
+    fini = true;
+    vainqueur = -1;
+    if (expedition) _cloturer_expedition("retrait", "Retrait : les unités de la base sont rentrées par la MSR");
+    evenements.fin_retrait(0, "");
+    return;
+  }
+  if (!evacuation_finie) {
+    evacuation_finie = true;
+    evenements.alerte(moteur::formater(
+        "Évacuation terminée. %d unité(s) abandonnée(s) se battent seules ; « Retour à la base arrière » les "
+        "laisse sur place : elles tiennent environ 10 min, une nouvelle expédition peut les récupérer.",
+        restantes));
+  }
+}
+
+void Principal::rentrer_en_abandonnant() {
+  if (fini || !expedition || !logistique || logistique->active(joueur) || !evacues.empty()) return;
+  const int n = static_cast<int>(abandonnees_en_vie().size());
+  fini = true;
+  vainqueur = -1;
+  if (logistique->camp(joueur).etat == "detruite") {
+    vainqueur = 1 - joueur;
+    _cloturer_expedition(
+        "defaite",
+        moteur::formater("Base déployable détruite : %d unité(s) abandonnée(s) sur la carte (elles tiennent environ "
+                         "10 min)",
+                         n));
+    evenements.fin(false, moteur::formater("Base déployable détruite : %d unité(s) abandonnée(s) sur la carte\n"
+                                           "Elles tiennent environ 10 min : une nouvelle expédition peut les "
+                                           "récupérer",
+                                           n));
+    return;
+  }
+  _cloturer_expedition(
+      "retrait",
+      moteur::formater("Retrait : %d unité(s) abandonnée(s) hors de la base (elles tiennent environ 10 min)", n));
+  evenements.fin_retrait(n, "");
 }
 
 }  // namespace jeu

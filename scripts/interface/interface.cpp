@@ -145,6 +145,15 @@ void Interface::pret() {
     e.consignes.connecter(this, &Interface::maj_consignes);
     e.commandes.connecter(this, &Interface::maj_boutons);
     e.fin.connecter(this, &Interface::fin);
+    e.fin_retrait.connecter(this, [this](int abandonnees, const std::string& raison) {
+      fin_retrait(abandonnees);
+      // Un retrait immédiat met sa raison en première ligne.
+      if (!raison.empty() && lbl_fin_raison) {
+        lbl_fin_raison->regler_texte(raison + "\n" + lbl_fin_raison->texte());
+        if (panneau_fin) panneau_fin->reinitialiser_taille_differee();
+      }
+    });
+    e.alerte.connecter(this, &Interface::alerte);
     e.texte_campagne.connecter(this, &Interface::texte_campagne);
   }
 }
@@ -280,8 +289,15 @@ void Interface::_construire_logistique() {
   }
   // 11. Retour en laissant les abandonnées (caché tant que sa règle ne tient pas).
   {
-    // Son action (la fin de l'expédition en laissant les abandonnées) vient avec le retrait.
-    auto b = _bouton("Retour à la base arrière", nullptr, {140.0f, 40.0f});
+    // Finir l'expédition en laissant les abandonnées : par la porte des ordres, au pas suivant.
+    auto b = _bouton("Retour à la base arrière", [this] {
+      if (!jeu) return;
+      Ordre o;
+      o.genre = Ordre::Genre::rentrer;
+      o.camp = jeu->joueur;
+      jeu->soumettre(std::move(o));
+    }, {140.0f, 40.0f});
+    b->regler_nom("RetourAbandon");
     b->regler_couleur_texte({1.0f, 0.8f, 0.45f, 1.0f});
     b->cacher();
     btn_retour_abandon = v->ajouter(std::move(b));
@@ -317,8 +333,10 @@ void Interface::_construire_commandes() {
   const bool campagne = jeu && jeu->bataille_campagne;
   if (expedition) {
     etiquette("Expédition");
-    // La visite (combat suspendu, base arrière ouverte par-dessus) vient avec l'écran de la base.
-    auto v = _bouton("Base arrière ⇄", nullptr, {150.0f, HAUT_RANGEE});
+    auto v = _bouton("Base arrière ⇄", [this] {
+      if (jeu) jeu->visiter_base();
+    }, {150.0f, HAUT_RANGEE});
+    v->regler_nom("Visite");
     v->regler_info_bulle(
         "Passer à la base arrière : le combat est suspendu le temps de la visite, puis on revient");
     btn_visite = h->ajouter(std::move(v));
@@ -328,13 +346,18 @@ void Interface::_construire_commandes() {
     btn_quitter = h->ajouter(std::move(q));
   } else if (campagne) {
     etiquette("Bataille de campagne");
-    // Le retour (carte de campagne, base arrière) vient avec la fin de bataille de la racine.
-    btn_base = h->ajouter(_bouton("Campagne", nullptr, {120.0f, HAUT_RANGEE}));
+    btn_base = h->ajouter(_bouton("Campagne", [this] {
+      if (jeu) jeu->retour_base();
+    }, {120.0f, HAUT_RANGEE}));
+    btn_base->regler_nom("BaseArriere");
   } else {
     btn_rejouer = h->ajouter(_bouton("Rejouer", [this] {
       if (jeu) jeu->rejouer();
     }, {108.0f, HAUT_RANGEE}));
-    btn_base = h->ajouter(_bouton("Base arrière", nullptr, {130.0f, HAUT_RANGEE}));
+    btn_base = h->ajouter(_bouton("Base arrière", [this] {
+      if (jeu) jeu->retour_base();
+    }, {130.0f, HAUT_RANGEE}));
+    btn_base->regler_nom("BaseArriere");
   }
   racine->ajouter(std::move(h));
   // La légende du calque, sous la rangée, alignée à droite, cerclée de noir.

@@ -120,7 +120,8 @@ class Interface : public ComposantBataille, public SourceRadar {
 
   // --- Textes composés (sans état, pour les essais et les autres écrans) ---
   static std::string texte_retrait(int dedans, int dehors);
-  static std::string texte_quitter(int dedans, int dehors);
+  // La dernière ligne suit la plateforme : l'appli en arrière-plan (téléphone), la fenêtre (ordinateur).
+  static std::string texte_quitter(int dedans, int dehors, bool tactile);
   static std::string texte_grace(const std::string& cause, double ecoule);
   static std::string texte_aide(bool tactile);
   static std::string texte_bilan(const moteur::Json& bilan, const std::string& categorie_perdue);

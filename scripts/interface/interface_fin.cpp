@@ -69,9 +69,11 @@ void Interface::_construire_fin() {
       if (jeu) jeu->rejouer();
     }, {150.0f, 56.0f}));
   }
-  // Le retour (base arrière ou carte de campagne) vient avec la fin de bataille de la racine.
   auto b = _bouton(expedition ? "Retour à la base arrière" : campagne ? "Retour à la campagne" : "Base arrière",
-                   nullptr, {expedition || campagne ? 300.0f : 150.0f, 56.0f});
+                   [this] {
+                     if (jeu) jeu->retour_base();
+                   },
+                   {expedition || campagne ? 300.0f : 150.0f, 56.0f});
   b->regler_nom("Retour");
   btn_fin_base = h->ajouter(std::move(b));
   p->cacher();

@@ -114,9 +114,23 @@ void Interface::_construire_confirmations() {
     p->cacher();
     panneau = racine->ajouter(std::move(p));
   };
-  // « Oui » appelle le retrait et le départ de la racine, qui arrivent avec la fin de bataille.
-  construire("Se retirer ?", "Oui, se retirer", nullptr, panneau_confirmer, lbl_confirmer);
-  construire("Quitter le jeu ?", "Quitter (retrait)", nullptr, panneau_quitter, lbl_quitter);
+  // « Oui » passe par la porte des ordres : le retrait (ou le départ) se fait au pas suivant.
+  construire("Se retirer ?", "Oui, se retirer", [this] {
+    if (!jeu) return;
+    Ordre o;
+    o.genre = Ordre::Genre::se_retirer;
+    o.camp = jeu->joueur;
+    jeu->soumettre(std::move(o));
+  }, panneau_confirmer, lbl_confirmer);
+  construire("Quitter le jeu ?", "Quitter (retrait)", [this] {
+    if (!jeu) return;
+    Ordre o;
+    o.genre = Ordre::Genre::quitter;
+    o.camp = jeu->joueur;
+    // Le robot d'essai garde le programme ouvert.
+    o.oui = !moteur::Arguments::a("--autotest");
+    jeu->soumettre(std::move(o));
+  }, panneau_quitter, lbl_quitter);
 
   // Bandeau d'absence : centré, 120 au-dessus du centre.
   {
@@ -234,14 +248,18 @@ std::string Interface::texte_retrait(int dedans, int dehors) {
   return t;
 }
 
-std::string Interface::texte_quitter(int dedans, int dehors) {
+std::string Interface::texte_quitter(int dedans, int dehors, bool tactile) {
   std::string t = "Quitter pendant une expédition = RETRAIT IMMÉDIAT.\n";
   t += moteur::formater("%d unité(s) dans la base rentrent par la MSR.\n", dedans);
   if (dehors > 0) {
     t += moteur::formater("%d unité(s) hors de la base sont abandonnées : elles tiennent environ 10 min ;\n", dehors);
     t += "une nouvelle expédition sur cette carte peut les récupérer.\n";
   }
-  t += "(Pour une simple pause : fermer l'appli moins de 2 min ne coûte rien.)";
+  // Sur un téléphone, l'appli mise en arrière-plan garde l'expédition 2 min ; sur un ordinateur, c'est la
+  // fenêtre quittée qui la garde, et la fenêtre fermée compte comme ce retrait.
+  t += tactile ? "(Pour une simple pause : fermer l'appli moins de 2 min ne coûte rien.)"
+               : "(Pour une simple pause : quitter la fenêtre moins de 2 min ne coûte rien ; la fermer compte comme "
+                 "ce retrait.)";
   return t;
 }
 
@@ -262,7 +280,7 @@ void Interface::demander_quitter() {
   const int dedans = active ? static_cast<int>(jeu->unites_dans_base().size()) : 0;
   const int dehors = static_cast<int>(jeu->unites_joueur_carte().size()) - dedans +
                      static_cast<int>(jeu->abandonnees_en_vie().size());
-  lbl_quitter->regler_texte(texte_quitter(dedans, dehors));
+  lbl_quitter->regler_texte(texte_quitter(dedans, dehors, _tactile()));
   panneau_quitter->montrer();
   panneau_quitter->reinitialiser_taille_differee();
 }
@@ -279,7 +297,7 @@ std::string Interface::texte_grace(const std::string& cause, double ecoule) {
 void Interface::_maj_grace() {
   if (!bandeau_grace || !jeu) return;
   // Secondes murales depuis le début de l'absence, -1 sans absence.
-  const double ecoule = jeu->grace_debut >= 0.0 ? moteur::Horloges::unix() - jeu->grace_debut : -1.0;
+  const double ecoule = jeu->grace_ecoulee();
   if (ecoule < 0.0 || jeu->fini) {
     if (bandeau_grace->visible()) bandeau_grace->cacher();
     return;

@@ -260,13 +260,11 @@ void Logistique::_base_perdue(int c, const std::string& etat) {
   if (etat == "detruite") {
     moteur::journal("base déployable détruite : " + nom_court(c));
     if (p && c == p->joueur) {
-      int n = 0;
+      // Toutes nos unités abandonnées par la racine : elles tiennent un temps compté, sans ordres.
+      std::vector<Unite*> restees;
       for (Unite* u : p->liste_unites())
-        if (u->camp == c && u->vivant && !u->est_logistique() && !u->abandonnee) {
-          u->abandonnee = true;
-          u->arreter();
-          ++n;
-        }
+        if (u->camp == c && u->vivant && !u->est_logistique() && !u->abandonnee) restees.push_back(u);
+      const int n = p->abandonner(restees);
       _message(c,
                moteur::formater("Base déployable détruite : nos %d unité(s) sont ABANDONNÉES (elles se défendent seules, "
                                 "sans aide ni ordres). « Retour à la base arrière » les laisse sur place.",

@@ -16,6 +16,7 @@
 #include "scripts/enligne/reseau.h"
 #include "scripts/base/campagne.h"
 #include "scripts/combat/principal.h"
+#include "scripts/interface/interface.h"
 #include "scripts/commun/theme_jeu.h"
 #include "vue_base_essai.h"
 
@@ -246,7 +247,7 @@ TEST_F(EcranBase, PartieAuxClicsInjectes) {
   cliquer(vue->btn_vitesse.get());
   EXPECT_EQ(vue->btn_vitesse->texte(), "×2");
 
-  // Partie rapide, puis retour à la base par son nom : l'état est gardé.
+  // Partie rapide, puis retour à la base par le bouton « Base arrière » de la bataille : l'état est gardé.
   const auto chantier = C->chantier.size();
   const auto production = C->production.size();
   cliquer(vue->btn_rapide.get());
@@ -255,8 +256,12 @@ TEST_F(EcranBase, PartieAuxClicsInjectes) {
   EXPECT_EQ(C->mode, "rapide");
   EXPECT_FALSE(C->grande_carte);
   arbre.executer_images(10, 1.0 / 60.0);
-  arbre.changer_ecran("base_arriere");
+  auto* bataille = dynamic_cast<jeu::Principal*>(arbre.ecran_courant());
+  ASSERT_NE(bataille, nullptr);
+  ASSERT_NE(bataille->interface.get(), nullptr);
+  cliquer(bataille->interface->btn_base.get());
   arbre.image(1.0 / 60.0);
+  EXPECT_EQ(arbre.nom_ecran_courant(), "base_arriere");
   vue = dynamic_cast<BaseArriere*>(arbre.ecran_courant());
   ASSERT_TRUE(vue);
   EXPECT_EQ(C->faction, "vargen");

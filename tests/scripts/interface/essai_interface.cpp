@@ -270,13 +270,19 @@ TEST(Interface, TextesDesConfirmations) {
             "elles se défendront seules, sans aide ni ordres, environ 10 min ;\n"
             "une nouvelle expédition pourra les récupérer, sinon elles seront perdues.\n"
             "(Faites d'abord rentrer vos unités dans le cercle de la base.)");
-  EXPECT_EQ(Interface::texte_quitter(0, 4),
+  EXPECT_EQ(Interface::texte_quitter(0, 4, true),
             "Quitter pendant une expédition = RETRAIT IMMÉDIAT.\n"
             "0 unité(s) dans la base rentrent par la MSR.\n"
             "4 unité(s) hors de la base sont abandonnées : elles tiennent environ 10 min ;\n"
             "une nouvelle expédition sur cette carte peut les récupérer.\n"
             "(Pour une simple pause : fermer l'appli moins de 2 min ne coûte rien.)");
-  EXPECT_EQ(Interface::texte_quitter(2, 0),
+  // Sur un ordinateur, fermer la fenêtre compte comme le retrait : le texte le dit.
+  EXPECT_EQ(Interface::texte_quitter(2, 0, false),
+            "Quitter pendant une expédition = RETRAIT IMMÉDIAT.\n"
+            "2 unité(s) dans la base rentrent par la MSR.\n"
+            "(Pour une simple pause : quitter la fenêtre moins de 2 min ne coûte rien ; la fermer compte comme ce "
+            "retrait.)");
+  EXPECT_EQ(Interface::texte_quitter(2, 0, true),
             "Quitter pendant une expédition = RETRAIT IMMÉDIAT.\n"
             "2 unité(s) dans la base rentrent par la MSR.\n"
             "(Pour une simple pause : fermer l'appli moins de 2 min ne coûte rien.)");
