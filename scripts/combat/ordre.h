@@ -33,6 +33,7 @@ struct Ordre {
     consigne_repli,
     expedier,             // le camion de ressources vers l'arrière
     survol,               // oui : le pointeur survole le drone (il ralentit pour qu'on le prenne)
+    ameliorer_base,       // le périmètre de la base déployable du camp, un niveau de plus
   };
   Genre genre = Genre::aller;
   int camp = 0;

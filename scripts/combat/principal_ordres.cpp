@@ -153,6 +153,10 @@ void Principal::executer(const Ordre& o) {
     case G::survol:
       for (Unite* u : sel) u->drone_survole = o.oui;
       break;
+    case G::ameliorer_base:
+      // La logistique refuse ou paie, et dit elle-même ce qu'il en est.
+      if (logistique) logistique->ameliorer_base(joueur);
+      break;
   }
 }
 

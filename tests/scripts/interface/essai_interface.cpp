@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "moteur/entree/evenements.h"
 #include "moteur/noyau/arbre.h"
 #include "moteur/base/arguments.h"
 #include "moteur/base/horloges.h"
@@ -74,6 +75,17 @@ struct Bataille {
     return u;
   }
   void disposer() { moteur::GestionnaireUi::de(arbre).disposer_tout(); }
+  // Un clic injecté au centre du contrôle, acheminé par l'image suivante.
+  void cliquer(const moteur::Controle& c) {
+    disposer();
+    const moteur::Rect2D r = c.rect_global();
+    const glm::vec2 q = r.position + r.taille * 0.5f;
+    arbre.injecter(moteur::Evenement::mouvement(q, {0, 0}, 0));
+    arbre.injecter(moteur::Evenement::clic(q, moteur::BOUTON_GAUCHE, true, moteur::MASQUE_GAUCHE));
+    arbre.injecter(moteur::Evenement::clic(q, moteur::BOUTON_GAUCHE, false, 0));
+    pas();
+    pas();
+  }
 };
 
 // Les textes des enfants visibles d'un conteneur, dans l'ordre.
@@ -648,6 +660,69 @@ TEST(Interface, DetailLogistiqueEtRetourEnAbandonnant) {
   b.p->fini = true;
   b.arbre.executer_images(1, 1.0 / 60.0);
   EXPECT_FALSE(h.btn_retour_abandon->visible());
+}
+
+// « Améliorer » pressé par un vrai clic : payé en fournitures hors expédition, par la base arrière en
+// expédition (niveau gardé, journal, sauvegarde) ; refusé, le bouton se grise et le clic ne fait rien.
+TEST(Interface, AmeliorerLaBaseParUnClicLieeOuNon) {
+  for (const Genre g : {Genre::rapide, Genre::expedition}) {
+    const bool liee = g == Genre::expedition;
+    SCOPED_TRACE(liee ? "liée" : "non liée");
+    Bataille b(g);
+    ASSERT_NE(b.hud, nullptr);
+    auto& h = *b.hud;
+    auto& cp = b.p->logistique->camp(0);
+    auto& c = *b.arbre.racine().trouver_type<jeu::Campagne>("Campagne");
+    ASSERT_EQ(b.p->expedition, liee);
+    cp.fournitures = 50.0;
+    c.ressources["kervo"] = 100.0;
+    c.ressources["composants"] = 25.0;
+    h.logistique_detaillee(true);
+    b.pas();
+    const std::string cout1 = liee ? "40 kervo, 10 composants" : "30 fournitures";
+    EXPECT_EQ(h.btn_ameliorer->texte(), "Améliorer +20 m");
+    EXPECT_EQ(h.btn_ameliorer->info_bulle(), "Coût : " + cout1);
+    EXPECT_FALSE(h.btn_ameliorer->desactive());
+    EXPECT_FLOAT_EQ(h.btn_ameliorer->modulation().a, 1.0f);
+
+    b.cliquer(*h.btn_ameliorer);
+    EXPECT_EQ(cp.niveau, 1);
+    EXPECT_DOUBLE_EQ(b.p->logistique->rayon_perimetre(0), 100.0);
+    ASSERT_FALSE(fil(h).empty());
+    EXPECT_EQ(fil(h).back(), "Base déployable améliorée : périmètre de 100 m (" + cout1 + ")");
+    if (liee) {
+      EXPECT_DOUBLE_EQ(cp.fournitures, 50.0);
+      EXPECT_DOUBLE_EQ(c.ressources["kervo"], 60.0);
+      EXPECT_DOUBLE_EQ(c.ressources["composants"], 15.0);
+      EXPECT_EQ(c.niveau_base_dep, 1);
+      EXPECT_EQ(c.journal.back(), "Base déployable améliorée (niveau 1) : périmètre de 100 m (40 kervo, 10 composants)");
+    } else {
+      EXPECT_DOUBLE_EQ(cp.fournitures, 20.0);
+      EXPECT_DOUBLE_EQ(c.ressources["kervo"], 100.0);
+      EXPECT_EQ(c.niveau_base_dep, 0);
+    }
+
+    // Le niveau suivant coûte le double : refusé, grisé, et le clic ne paie rien.
+    const std::string cout2 = liee ? "80 kervo, 20 composants" : "60 fournitures";
+    const std::string refus = liee ? "il manque 20 kervo, 5 composants" : "pas assez de fournitures (60)";
+    EXPECT_EQ(h.btn_ameliorer->info_bulle(), "Coût : " + cout2 + " — " + refus);
+    EXPECT_TRUE(h.btn_ameliorer->desactive());
+    EXPECT_FLOAT_EQ(h.btn_ameliorer->modulation().a, 0.45f);
+    b.cliquer(*h.btn_ameliorer);
+    EXPECT_EQ(cp.niveau, 1);
+    EXPECT_DOUBLE_EQ(cp.fournitures, liee ? 50.0 : 20.0);
+    EXPECT_DOUBLE_EQ(c.ressources["kervo"], liee ? 60.0 : 100.0);
+
+    // Au plus haut niveau : « Base au maximum », sans bulle ; base perdue : caché.
+    cp.niveau = 3;
+    b.pas();
+    EXPECT_EQ(h.btn_ameliorer->texte(), "Base au maximum");
+    EXPECT_EQ(h.btn_ameliorer->info_bulle(), "");
+    EXPECT_TRUE(h.btn_ameliorer->desactive());
+    cp.etat = "detruite";
+    b.pas();
+    EXPECT_FALSE(h.btn_ameliorer->visible());
+  }
 }
 
 TEST(Interface, BatailleRapideSansRetourEnAbandonnant) {
