@@ -19,7 +19,8 @@ namespace jeu {
 namespace {
 const moteur::Couleur VERT{0.6f, 1.0f, 0.65f};
 const moteur::Couleur REFUS{1.0f, 0.75f, 0.45f};
-const moteur::Couleur TEXTE_CAMPAGNE{0.8f, 0.9f, 1.0f};
+// La couleur ordinaire de la ligne de résultat de l'écran de fin.
+const moteur::Couleur TEXTE_CAMPAGNE{0.85f, 0.9f, 0.95f};
 }  // namespace
 
 void Principal::traiter(double) {
@@ -118,12 +119,14 @@ void Principal::_reponse_bataille(const moteur::Lien<Principal>& bataille, const
     // Des renforts peuvent faire monter les points de vie : une part négative se lit 0.
     const int pertes = static_cast<int>(std::max(parts[0], 0.0) * 100.0);
     const int ennemi = static_cast<int>(std::max(parts[1], 0.0) * 100.0);
-    b->evenements.message(
+    b->evenements.texte_campagne(
         moteur::formater("Résultat accepté par le serveur : pertes %d %%, ennemi %d %%", pertes, ennemi), VERT);
   } else {
-    b->evenements.message(moteur::formater("Le serveur n'a pas retenu ce résultat (%s) : il résout la bataille lui-même",
-                                           moteur::json_texte(reponse, "message", "")),
-                          REFUS);
+    // Le message du serveur passe par le filtre de l'écran de fin (texte brut, coupé).
+    b->evenements.texte_campagne(
+        moteur::formater("Le serveur n'a pas retenu ce résultat (%s) : il résout la bataille lui-même",
+                         moteur::json_texte(reponse, "message", "")),
+        REFUS);
   }
 }
 

@@ -446,6 +446,35 @@ TEST(Interface, TexteDeCampagneEnTexteSimpleEtCoupe) {
   EXPECT_TRUE(t.ends_with("…"));
 }
 
+// Une bataille de campagne qui finit : l'envoi puis la réponse du serveur arrivent sur la ligne de
+// résultat de l'écran de fin, dans leur couleur, en texte simple et coupé ; rien dans le fil.
+TEST(Interface, ReponseDuServeurSurLEcranDeFinPasDansLeFil) {
+  Bataille b(Genre::campagne);
+  ASSERT_NE(b.hud, nullptr);
+  ASSERT_TRUE(b.p->bataille_campagne);
+  auto& h = *b.hud;
+  b.p->terminer(Unite::ARVEL, "Toutes les unités ennemies sont détruites");
+  b.pas();
+  EXPECT_TRUE(h.panneau_fin->visible());
+  EXPECT_TRUE(h.lbl_fin_bilan->visible());
+  // Sans client de la campagne en ligne, la réponse est celle d'un serveur qui n'a rien retenu.
+  EXPECT_EQ(h.lbl_fin_bilan->texte(),
+            "Le serveur n'a pas retenu ce résultat (client de campagne absent) : il résout la bataille lui-même");
+  EXPECT_EQ(h.lbl_fin_bilan->couleur_theme("texte"), glm::vec4(1.0f, 0.75f, 0.45f, 1.0f));
+  for (const std::string& t : fil(h)) EXPECT_EQ(t.find("serveur"), std::string::npos) << t;
+  // Un message du serveur reste du texte : une ligne, sans caractère de commande, coupé à 220 octets.
+  Principal::_reponse_bataille(b.p, moteur::Json{{"ok", false}, {"message", "refus\n[b]x[/b]" + std::string(400, 'a')}},
+                               {0.1, 0.2});
+  const std::string& t = h.lbl_fin_bilan->texte();
+  EXPECT_EQ(t.find('\n'), std::string::npos);
+  EXPECT_EQ(t.size(), 220u + std::string("…").size());
+  EXPECT_TRUE(t.ends_with("…"));
+  Principal::_reponse_bataille(b.p, moteur::Json{{"ok", true}}, {0.25, 0.5});
+  EXPECT_EQ(h.lbl_fin_bilan->texte(), "Résultat accepté par le serveur : pertes 25 %, ennemi 50 %");
+  EXPECT_EQ(h.lbl_fin_bilan->couleur_theme("texte"), glm::vec4(0.6f, 1.0f, 0.65f, 1.0f));
+  for (const std::string& x : fil(h)) EXPECT_EQ(x.find("serveur"), std::string::npos) << x;
+}
+
 // Cartes de la sélection, et quelle colonne (consignes ou missions) se montre.
 TEST(Interface, CartesDeLaSelectionEtColonnesDOrdres) {
   Bataille b;
