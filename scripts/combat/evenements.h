@@ -11,6 +11,8 @@ namespace jeu {
 struct EvenementsBataille {
   // Une ligne du fil des messages, dans sa couleur.
   moteur::Signal<const std::string&, const moteur::Couleur&> message;
+  // Une alerte qui reste affichée dans le bandeau rouge (base perdue, retrait), aussi notée au fil.
+  moteur::Signal<const std::string&> alerte;
   // La sélection du joueur a changé.
   moteur::Signal<> selection;
   // Une consigne ou une mission a été donnée, levée ou attend son point.

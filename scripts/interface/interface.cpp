@@ -141,6 +141,7 @@ void Interface::pret() {
   if (Principal* j = jeu.get()) {
     EvenementsBataille& e = j->evenements;
     e.message.connecter(this, &Interface::message);
+    e.alerte.connecter(this, &Interface::alerte);
     e.selection.connecter(this, &Interface::maj_selection);
     e.consignes.connecter(this, &Interface::maj_consignes);
     e.commandes.connecter(this, &Interface::maj_boutons);

@@ -11,6 +11,7 @@
 #include "moteur/base/arguments.h"
 #include "moteur/base/horloges.h"
 #include "moteur/base/journal.h"
+#include "moteur/donnees/texte.h"
 #include "moteur/ui/bouton.h"
 #include "moteur/ui/conteneurs.h"
 #include "moteur/ui/controles.h"
@@ -267,6 +268,50 @@ TEST(Interface, AlerteMontreLeBandeauEtPasseLeFilDessous) {
   h.alerte("Retrait : base démontée");
   EXPECT_EQ(h.lbl_bandeau->texte(), "Retrait : base démontée");
   EXPECT_EQ(fil(h).size(), 2u);
+}
+
+// Perte de la base et retrait : dans le bandeau d'alerte, qui reste quand le fil s'est effacé.
+TEST(Interface, PerteDeBaseEtRetraitDansLeBandeauQuiReste) {
+  const std::string perte =
+      "Base déployable détruite : nos %d unité(s) sont ABANDONNÉES (elles se défendent seules, sans aide ni ordres). "
+      "« Retour à la base arrière » les laisse sur place.";
+  const std::string retrait =
+      "Retrait : base démontée. Les unités de la base rentrent par la MSR ; celles restées dehors sont ABANDONNÉES "
+      "(sans aide ni ordres)";
+  for (const bool detruite : {true, false}) {
+    SCOPED_TRACE(detruite ? "détruite" : "retrait");
+    Bataille b(Genre::expedition);
+    ASSERT_NE(b.hud, nullptr);
+    auto& h = *b.hud;
+    b.p->ia->regler_mode(moteur::ModeTraitement::desactive);
+    EXPECT_FALSE(h.bandeau->visible());
+    auto& l = *b.p->logistique;
+    int n = 0;
+    for (const Unite* u : b.p->liste_unites())
+      if (u->vivant && u->camp == 0 && !u->est_logistique()) ++n;
+    if (detruite) {
+      Unite* base = l.camp(0).base.get();
+      base->vivant = false;
+      base->detruite.emettre(base);
+    } else {
+      l.retirer(0);
+    }
+    const std::string attendu = detruite ? moteur::formater(perte.c_str(), n) : retrait;
+    b.arbre.executer_images(10 * 60, 1.0 / 60.0);  // bien plus que la vie d'un message du fil
+    EXPECT_TRUE(h.bandeau->visible());
+    EXPECT_EQ(h.lbl_bandeau->texte(), attendu);
+    for (const std::string& t : fil(h)) EXPECT_NE(t, attendu);
+  }
+  // L'alerte de la base ennemie détruite reste un message du fil, sans bandeau.
+  Bataille b(Genre::expedition);
+  ASSERT_NE(b.hud, nullptr);
+  Unite* base = b.p->logistique->camp(1).base.get();
+  base->vivant = false;
+  base->detruite.emettre(base);
+  b.pas();
+  EXPECT_FALSE(b.hud->bandeau->visible());
+  ASSERT_FALSE(fil(*b.hud).empty());
+  EXPECT_EQ(fil(*b.hud).back(), "Base déployable ennemie détruite !");
 }
 
 TEST(Interface, TextesDesConfirmations) {
