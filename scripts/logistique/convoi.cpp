@@ -137,7 +137,8 @@ std::shared_ptr<Convoi> Logistique::envoyer_front(int c, bool force) {
   double fournitures = FOURNITURES_CONVOI, rations = 0.0;
   if (_relie(c)) {
     Campagne& k = *jeu->campagne;
-    // On regarde d'abord ce que la base peut donner : un convoi refusé ne lui coûte rien.
+    // On regarde d'abord ce que la base peut donner : un convoi refusé ne lui coûte rien. Le tirage
+    // lui-même est celui de la base arrière (moitié munitions, moitié carburant, chacune jusqu'au stock).
     const double dispo = std::trunc(std::min(FOURNITURES_CONVOI / 2.0, std::max(k.ressources["munitions"], 0.0)) +
                                     std::min(FOURNITURES_CONVOI / 2.0, std::max(k.ressources["carburant"], 0.0)));
     const double r_dispo = std::trunc(std::min(besoin_rations(c), std::max(k.ressources["rations"], 0.0)));
@@ -145,14 +146,7 @@ std::shared_ptr<Convoi> Logistique::envoyer_front(int c, bool force) {
       _message(c, "Base arrière : plus de munitions, de carburant ni de rations à envoyer", {1.0f, 0.6f, 0.45f});
       return nullptr;
     }
-    // Des quantités entières seulement : la fraction qu'un prélèvement laisserait est rendue.
-    const double avant = k.ressources["munitions"] + k.ressources["carburant"];
-    fournitures = k.prelever_fournitures(dispo);
-    const double fraction = avant - (k.ressources["munitions"] + k.ressources["carburant"]) - fournitures;
-    if (fraction > 0.0) {
-      k.ressources["munitions"] += fraction;
-      if (k.expedition.active) k.expedition.fournitures_envoyees -= fraction;
-    }
+    fournitures = k.prelever_fournitures(FOURNITURES_CONVOI);
     rations = k.prelever_rations(r_dispo);
   }
   cl.remplacements.erase(cl.remplacements.begin(), cl.remplacements.begin() + static_cast<long>(pris));
