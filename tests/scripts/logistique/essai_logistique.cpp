@@ -541,3 +541,39 @@ TEST(Logistique, ConvoiRelieTireSesQuantitesExactes) {
     EXPECT_DOUBLE_EQ(r.c->expedition.fournitures_envoyees - envoyees, k.fournitures);
   }
 }
+
+// Un camion qui ne peut pas être créé (route de moins de deux points) : sa part est comptée perdue, rien
+// ne reste « en route » pour toujours, et la console le dit.
+TEST(Logistique, CamionSansRouteSaPartPerdue) {
+  essai::BatailleEssai b;
+  Principal* p = b.ouvrir();
+  Logistique& l = *p->logistique;
+  CampLogistique& cl = l.camp(0);
+  cl.msr = {cl.base_pos};
+  cl.t_renfort = 1e9;
+  cl.res_sur_place = 25.0;
+  cl.detail_sur_place = {{"minerai", 25.0}};
+  moteur::CaptureJournal j;
+  auto v = l.envoyer_arriere(0);
+  ASSERT_TRUE(v);
+  ASSERT_EQ(v->nb, 2);
+  b.avancer(10.0);
+  EXPECT_EQ(v->etat, "fini");
+  EXPECT_TRUE(v->camions.empty());
+  EXPECT_DOUBLE_EQ(v->perdu.ressources, 25.0);
+  EXPECT_DOUBLE_EQ(cl.res_en_route, 0.0);
+  EXPECT_DOUBLE_EQ(cl.res_perdues, 25.0);
+  EXPECT_DOUBLE_EQ(cl.res_arrivees, 0.0);
+  EXPECT_TRUE(j.contient(moteur::formater("[kervo] convoi %d (", v->id)));
+  EXPECT_TRUE(j.contient("camion 2 non lancé (route de 1 point(s)), sa part est perdue"));
+  // Vers le front : les fournitures et le remplacement du camion qui ne part pas sont perdus.
+  cl.remplacements = {"furet"};
+  auto f = l.envoyer_front(0, true);
+  ASSERT_TRUE(f);
+  ASSERT_EQ(f->nb, 3);
+  b.avancer(35.0);
+  EXPECT_EQ(f->etat, "fini");
+  EXPECT_DOUBLE_EQ(f->perdu.fournitures, 60.0);
+  EXPECT_EQ(f->perdu.remplacements, std::vector<std::string>{"furet"});
+  EXPECT_DOUBLE_EQ(f->livre.fournitures, 0.0);
+}
