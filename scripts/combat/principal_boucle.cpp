@@ -40,8 +40,14 @@ void Principal::tic(double pas) {
     if (campagne) campagne->expedition.grace_depuis.reset();
     // Le retrait immédiat (« Absence de plus de 2 min… ») vient avec le cycle de l'expédition.
   }
-  // Bataille finie : plus rien n'avance.
-  if (fini) return;
+  // Bataille finie : l'horloge s'arrête. Les unités tirent encore derrière l'écran de fin ; les marques
+  // « sous le feu » (en temps de bataille) comptent donc ces pas-là, pour s'éteindre 8 s après le
+  // dernier coup comme pendant la bataille, au lieu de rester pour toujours.
+  if (fini) {
+    for (Unite* u : liste_unites())
+      if (u->sous_feu_jusqu > temps) u->sous_feu_jusqu = std::max(temps, u->sous_feu_jusqu - pas);
+    return;
+  }
   // L'horloge de la bataille.
   temps += pas;
   // Relève de l'expédition chaque seconde.
