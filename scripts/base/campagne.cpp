@@ -475,6 +475,11 @@ void Campagne::_lire_instantane(const Json& s) {
   for (const auto& r : RESSOURCES) ressources[r] = json_reel(res, r, 0.0);
 
   hommes = json_reel(s, "hommes", 0.0);
+  if (const double lu = hommes; !(lu >= 0.0 && lu <= HOMMES_LUS_MAX)) {
+    hommes = reel_borne(lu, 0.0, HOMMES_LUS_MAX);
+    avertir(formater("sauvegarde : population hors des bornes (%s), ramenée à %d",
+                     s.contains("hommes") ? moteur::json_compact(s["hommes"]) : "?", static_cast<int>(hommes)));
+  }
 
   const Json& b = s["batiments"];
   batiments.clear();
@@ -550,7 +555,11 @@ void Campagne::_lire_instantane(const Json& s) {
     }
     u.id = static_cast<int>(id);
     u.xp = json_reel(e, "xp", 0.0);
-    if (!std::isfinite(u.xp)) u.xp = 0.0;
+    if (const double lu = u.xp; !(lu >= 0.0 && lu <= XP_LUE_MAX)) {
+      u.xp = reel_borne(lu, 0.0, XP_LUE_MAX);
+      avertir(formater("sauvegarde : expérience de l'unité %d hors des bornes (%s), ramenée à %d", u.id,
+                       moteur::json_compact(e["xp"]), static_cast<int>(u.xp)));
+    }
     u.etat = json_texte(e, "etat", "pret");
     if (auto a = e.find("abandon"); a != e.end() && a->is_object()) {
       Abandon m;

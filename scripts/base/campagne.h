@@ -248,6 +248,8 @@ Bilan bilan_lu(const Json& j);
 // Un stock en objet « clé → nombre », et sa lecture (vide quand ce n'est pas un objet).
 Json stock_json(const Stock& s);
 Stock stock_lu(const Json& j);
+// Un réel lu ramené dans [bas, haut], une valeur non finie au bas ; compte dans `ramenes` s'il a fallu.
+double reel_borne(double v, double bas, double haut, int* ramenes = nullptr);
 
 // Totaux de l'économie depuis le dernier chargement (jamais sauvés).
 struct Flux {
@@ -305,6 +307,11 @@ class Campagne : public moteur::Noeud {
   static constexpr double XP_PLAFOND_ENTRAINEMENT = 150.0;
   static constexpr double XP_DEGATS = 0.1;
   static constexpr double XP_DESTRUCTION = 30.0;
+  // Bornes des valeurs lues d'une sauvegarde qui finissent en entiers à l'écran (un fichier abîmé ou
+  // édité à la main ne doit pas les faire déborder).
+  static constexpr double XP_LUE_MAX = 1e6;
+  static constexpr double HOMMES_LUS_MAX = 1e6;
+  static constexpr double CHIFFRE_BILAN_MAX = 1e9;
   static constexpr int VERSION = 3;
   static constexpr const char* FICHIER = "base_arriere.json";
   static constexpr const char* FICHIER_ESSAI = "base_arriere_essai.json";

@@ -1,9 +1,13 @@
 // Campagne : les enregistrements de l'expédition (sorts, expédition, bilan) vers et depuis le JSON
 // de la sauvegarde. C'est le seul endroit où ils passent par le JSON.
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "scripts/base/campagne.h"
+
+#include "moteur/base/journal.h"
+#include "moteur/donnees/texte.h"
 
 namespace jeu {
 
@@ -61,6 +65,12 @@ std::vector<int> ids_lus(const Json& j) {
 }
 
 }  // namespace
+
+double reel_borne(double v, double bas, double haut, int* ramenes) {
+  if (v >= bas && v <= haut) return v;
+  if (ramenes) ++*ramenes;
+  return std::isnan(v) ? bas : std::clamp(v, bas, haut);
+}
 
 Json stock_json(const Stock& s) {
   return objet_json(s, [](double q) { return Json(q); });
@@ -167,6 +177,17 @@ Expedition expedition_lue(const Json& j) {
   e.primes = entier(cle(j, "primes"));
   e.sur_carte = sorts_lus(cle(j, "sur_carte"));
   e.grace_depuis = reel_facultatif(j, "grace_depuis");
+  // Les expériences de l'expédition deviennent celles des unités à la clôture : bornées comme elles.
+  int ramenees = 0;
+  for (auto& [id, xp] : e.xp_depart) xp = reel_borne(xp, 0.0, Campagne::XP_LUE_MAX, &ramenees);
+  for (auto& [id, s] : e.sur_carte) s.xp = reel_borne(s.xp, 0.0, Campagne::XP_LUE_MAX, &ramenees);
+  for (auto& [id, i] : e.epaves_info) {
+    i.xp_avant = reel_borne(i.xp_avant, 0.0, Campagne::XP_LUE_MAX, &ramenees);
+    i.xp_apres = reel_borne(i.xp_apres, 0.0, Campagne::XP_LUE_MAX, &ramenees);
+  }
+  if (ramenees > 0)
+    moteur::avertir(moteur::formater("sauvegarde : %d expérience(s) de l'expédition hors des bornes, ramenée(s) entre 0 et %d",
+                                     ramenees, static_cast<int>(Campagne::XP_LUE_MAX)));
   return e;
 }
 
@@ -240,6 +261,21 @@ Bilan bilan_lu(const Json& j) {
   b.epaves = entier(cle(j, "epaves"));
   b.perdues = entier(cle(j, "perdues"));
   b.vu = json_vers_booleen(cle(j, "vu"), false);
+  // Les chiffres du bilan s'affichent en entiers : tenus dans leurs bornes, comme le reste du fichier.
+  int ramenes = 0;
+  const double M = Campagne::CHIFFRE_BILAN_MAX;
+  for (LigneBilan& l : b.unites) {
+    l.xp_avant = reel_borne(l.xp_avant, 0.0, Campagne::XP_LUE_MAX, &ramenes);
+    l.xp_apres = reel_borne(l.xp_apres, 0.0, Campagne::XP_LUE_MAX, &ramenes);
+  }
+  for (double* x : {&b.rapporte, &b.rations, &b.fournitures, &b.duree}) *x = reel_borne(*x, 0.0, M, &ramenes);
+  for (auto& [r, q] : b.rapporte_detail) q = reel_borne(q, 0.0, M, &ramenes);
+  if (b.recup) *b.recup = reel_borne(*b.recup, 0.0, M, &ramenes);
+  for (int* n : {&b.pertes, &b.renforts, &b.hommes_perdus, &b.abandonnees, &b.epaves, &b.perdues})
+    if (*n < 0) *n = 0, ++ramenes;
+  if (b.en_attente && *b.en_attente < 0) b.en_attente = 0, ++ramenes;
+  if (ramenes > 0)
+    moteur::avertir(moteur::formater("sauvegarde : %d chiffre(s) du bilan hors des bornes, ramené(s)", ramenes));
   return b;
 }
 

@@ -125,12 +125,18 @@ bool Campagne::envoyer_expedition() {
 
 double Campagne::prelever_fournitures(double q) {
   q = std::isfinite(q) ? std::max(q, 0.0) : 0.0;
-  const double m = std::min(q / 2.0, ressources["munitions"]);
-  const double f = std::min(q / 2.0, ressources["carburant"]);
-  ressources["munitions"] -= m;
-  ressources["carburant"] -= f;
-  if (expedition.active) expedition.fournitures_envoyees += m + f;
-  return std::trunc(m + f);
+  const double m = std::min(q / 2.0, std::max(ressources["munitions"], 0.0));
+  const double f = std::min(q / 2.0, std::max(ressources["carburant"], 0.0));
+  const double entier = std::trunc(m + f);
+  // Seule la partie entière part : la fraction reste dans le stock d'où elle venait (partagée selon
+  // la part fractionnaire de chacun quand les deux en ont une).
+  const double reste = m + f - entier;
+  const double fm = m - std::floor(m), ff = f - std::floor(f);
+  const double reste_m = fm + ff > 0.0 ? reste * fm / (fm + ff) : 0.0;
+  ressources["munitions"] -= m - reste_m;
+  ressources["carburant"] -= f - (reste - reste_m);
+  if (expedition.active) expedition.fournitures_envoyees += entier;
+  return entier;
 }
 
 double Campagne::prelever_rations(double q) {

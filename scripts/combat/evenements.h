@@ -11,6 +11,8 @@ namespace jeu {
 struct EvenementsBataille {
   // Une ligne du fil des messages, dans sa couleur.
   moteur::Signal<const std::string&, const moteur::Couleur&> message;
+  // Une alerte qui reste affichée dans le bandeau rouge (base perdue, retrait), aussi notée au fil.
+  moteur::Signal<const std::string&> alerte;
   // La sélection du joueur a changé.
   moteur::Signal<> selection;
   // Une consigne ou une mission a été donnée, levée ou attend son point.
@@ -21,8 +23,6 @@ struct EvenementsBataille {
   moteur::Signal<bool, const std::string&> fin;
   // Fin par un retrait : unités abandonnées, et la raison à mettre en première ligne ("" : aucune).
   moteur::Signal<int, const std::string&> fin_retrait;
-  // Un bandeau d'alerte, qui reste.
-  moteur::Signal<const std::string&> alerte;
   // Une ligne sur le résultat envoyé à la campagne en ligne, sur l'écran de fin.
   moteur::Signal<const std::string&, const moteur::Couleur&> texte_campagne;
 };

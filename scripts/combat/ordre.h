@@ -38,6 +38,7 @@ struct Ordre {
     retrait,              // nom : la raison du retrait immédiat
     quitter,              // oui : fermer le programme après le retrait et la sauvegarde
     renforts,             // un convoi vers le front part tout de suite (retour d'une visite de la base)
+    ameliorer_base,       // le périmètre de la base déployable du camp, un niveau de plus
   };
   Genre genre = Genre::aller;
   int camp = 0;

@@ -19,7 +19,8 @@ namespace jeu {
 namespace {
 const moteur::Couleur VERT{0.6f, 1.0f, 0.65f};
 const moteur::Couleur REFUS{1.0f, 0.75f, 0.45f};
-const moteur::Couleur TEXTE_CAMPAGNE{0.8f, 0.9f, 1.0f};
+// La couleur ordinaire de la ligne de résultat de l'écran de fin.
+const moteur::Couleur TEXTE_CAMPAGNE{0.85f, 0.9f, 0.95f};
 }  // namespace
 
 void Principal::traiter(double) {
@@ -40,8 +41,14 @@ void Principal::tic(double pas) {
     retrait_immediat(moteur::formater("Absence de plus de %d min (délai de grâce écoulé) : compté comme un retrait",
                                       static_cast<int>(GRACE / 60.0)));
   }
-  // Bataille finie : plus rien n'avance.
-  if (fini) return;
+  // Bataille finie : l'horloge s'arrête. Les unités tirent encore derrière l'écran de fin ; les marques
+  // « sous le feu » (en temps de bataille) comptent donc ces pas-là, pour s'éteindre 8 s après le
+  // dernier coup comme pendant la bataille, au lieu de rester pour toujours.
+  if (fini) {
+    for (Unite* u : liste_unites())
+      if (u->sous_feu_jusqu > temps) u->sous_feu_jusqu = std::max(temps, u->sous_feu_jusqu - pas);
+    return;
+  }
   // L'horloge de la bataille.
   temps += pas;
   // Le rapatriement à chaque pas.
@@ -126,12 +133,14 @@ void Principal::_reponse_bataille(const moteur::Lien<Principal>& bataille, const
     // Des renforts peuvent faire monter les points de vie : une part négative se lit 0.
     const int pertes = static_cast<int>(std::max(parts[0], 0.0) * 100.0);
     const int ennemi = static_cast<int>(std::max(parts[1], 0.0) * 100.0);
-    b->evenements.message(
+    b->evenements.texte_campagne(
         moteur::formater("Résultat accepté par le serveur : pertes %d %%, ennemi %d %%", pertes, ennemi), VERT);
   } else {
-    b->evenements.message(moteur::formater("Le serveur n'a pas retenu ce résultat (%s) : il résout la bataille lui-même",
-                                           moteur::json_texte(reponse, "message", "")),
-                          REFUS);
+    // Le message du serveur passe par le filtre de l'écran de fin (texte brut, coupé).
+    b->evenements.texte_campagne(
+        moteur::formater("Le serveur n'a pas retenu ce résultat (%s) : il résout la bataille lui-même",
+                         moteur::json_texte(reponse, "message", "")),
+        REFUS);
   }
 }
 

@@ -28,6 +28,7 @@ namespace {
 
 constexpr moteur::Couleur VERT{0.6f, 1.0f, 0.65f};
 constexpr moteur::Couleur BLEU_PALE{0.8f, 0.9f, 1.0f};
+constexpr moteur::Couleur ORANGE{1.0f, 0.6f, 0.45f};
 
 const char* pluriel(int n) { return n > 1 ? "s" : ""; }
 
@@ -159,6 +160,10 @@ void Principal::executer(const Ordre& o) {
     case G::quitter: quitter(o.oui); break;
     case G::renforts:
       if (logistique) logistique->envoyer_front(joueur, true);
+      break;
+    case G::ameliorer_base:
+      // La logistique refuse ou paie, et dit elle-même ce qu'il en est.
+      if (logistique) logistique->ameliorer_base(joueur);
       break;
   }
 }
@@ -409,14 +414,21 @@ void Principal::_executer_retrancher(const std::vector<Unite*>& sel) {
   std::vector<Unite*> aptes;
   for (Unite* u : sel)
     if (Fortifications::peut(u)) aptes.push_back(u);
-  if (aptes.empty() || !fortifs) return;
-  if (consignes) consignes->effacer(aptes);
-  const int n = fortifs->retrancher(aptes);
-  // Rien n'est annoncé tant qu'aucun groupe ne creuse.
-  if (n <= 0) return;
-  evenements.message(moteur::formater("Se retrancher : %d groupe%s creuse%s (trous 30 s, tranchée 90 s, renforcée 3 min)", n,
-                            pluriel(n), n > 1 ? "nt" : ""),
-           VERT);
+  int n = 0;
+  if (!aptes.empty() && fortifs) {
+    if (consignes) consignes->effacer(aptes);
+    n = fortifs->retrancher(aptes);
+  }
+  // Les missions et les modes viennent d'être levés : les boutons de consignes le montrent, qu'un
+  // groupe creuse ou non ; sans groupe, le joueur sait pourquoi rien ne se passe.
+  if (n > 0)
+    evenements.message(moteur::formater("Se retrancher : %d groupe%s creuse%s (trous 30 s, tranchée 90 s, renforcée 3 min)",
+                                        n, pluriel(n), n > 1 ? "nt" : ""),
+                       VERT);
+  else if (aptes.empty())
+    evenements.message("Se retrancher : aucune infanterie à pied dans la sélection", ORANGE);
+  else
+    evenements.message("Se retrancher : aucune position où creuser", ORANGE);
   evenements.consignes();
 }
 

@@ -141,6 +141,7 @@ void Interface::pret() {
   if (Principal* j = jeu.get()) {
     EvenementsBataille& e = j->evenements;
     e.message.connecter(this, &Interface::message);
+    e.alerte.connecter(this, &Interface::alerte);
     e.selection.connecter(this, &Interface::maj_selection);
     e.consignes.connecter(this, &Interface::maj_consignes);
     e.commandes.connecter(this, &Interface::maj_boutons);
@@ -153,7 +154,6 @@ void Interface::pret() {
         if (panneau_fin) panneau_fin->reinitialiser_taille_differee();
       }
     });
-    e.alerte.connecter(this, &Interface::alerte);
     e.texte_campagne.connecter(this, &Interface::texte_campagne);
   }
 }
@@ -235,8 +235,14 @@ void Interface::_construire_logistique() {
     l->regler_drapeaux_h(moteur::TAILLE_DILATER_REMPLIR);
     l->regler_alignement_vertical(moteur::AlignementVertical::centre);
     lbl_perimetre = h->ajouter(std::move(l));
-    // Son action (l'amélioration payée par la logistique) vient avec les bases déployables.
-    auto b = _bouton("Améliorer la base", nullptr, {150.0f, 34.0f});
+    // L'amélioration passe par la porte des ordres : payée au pas suivant, comme tout changement.
+    auto b = _bouton("Améliorer la base", [this] {
+      if (!jeu) return;
+      Ordre o;
+      o.genre = Ordre::Genre::ameliorer_base;
+      o.camp = jeu->joueur;
+      jeu->soumettre(std::move(o));
+    }, {150.0f, 34.0f});
     b->regler_nom("AmeliorerBase");
     b->regler_taille_police(17);
     btn_ameliorer = h->ajouter(std::move(b));

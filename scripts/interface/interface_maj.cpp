@@ -202,6 +202,15 @@ void Interface::_maj_logistique() {
          }));
   ecrire(lbl_perimetre, moteur::formater("Périmètre %d m", static_cast<int>(lg->rayon_perimetre(jeu->joueur))));
   btn_ameliorer->regler_visible(active);
+  if (active) {
+    const Quantites cout = lg->cout_amelioration(jeu->joueur);
+    const EtatAmelioration e =
+        etat_amelioration(cout.empty() ? std::string() : Logistique::texte_cout(cout), lg->refus_amelioration(jeu->joueur));
+    if (btn_ameliorer->texte() != e.texte) btn_ameliorer->regler_texte(e.texte);
+    btn_ameliorer->regler_info_bulle(e.bulle);
+    btn_ameliorer->regler_desactive(!e.actif);
+    btn_ameliorer->regler_modulation({1.0f, 1.0f, 1.0f, e.actif ? 1.0f : 0.45f});
+  }
   // Expédier et se retirer : seulement avec la base active.
   for (moteur::Bouton* b : {btn_expedier.get(), btn_retirer.get()}) {
     b->regler_desactive(!active);

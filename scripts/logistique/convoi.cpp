@@ -137,7 +137,8 @@ std::shared_ptr<Convoi> Logistique::envoyer_front(int c, bool force) {
   double fournitures = FOURNITURES_CONVOI, rations = 0.0;
   if (_relie(c)) {
     Campagne& k = *jeu->campagne;
-    // On regarde d'abord ce que la base peut donner : un convoi refusé ne lui coûte rien.
+    // On regarde d'abord ce que la base peut donner : un convoi refusé ne lui coûte rien. Le tirage
+    // lui-même est celui de la base arrière (moitié munitions, moitié carburant, chacune jusqu'au stock).
     const double dispo = std::trunc(std::min(FOURNITURES_CONVOI / 2.0, std::max(k.ressources["munitions"], 0.0)) +
                                     std::min(FOURNITURES_CONVOI / 2.0, std::max(k.ressources["carburant"], 0.0)));
     const double r_dispo = std::trunc(std::min(besoin_rations(c), std::max(k.ressources["rations"], 0.0)));
@@ -145,14 +146,7 @@ std::shared_ptr<Convoi> Logistique::envoyer_front(int c, bool force) {
       _message(c, "Base arrière : plus de munitions, de carburant ni de rations à envoyer", {1.0f, 0.6f, 0.45f});
       return nullptr;
     }
-    // Des quantités entières seulement : la fraction qu'un prélèvement laisserait est rendue.
-    const double avant = k.ressources["munitions"] + k.ressources["carburant"];
-    fournitures = k.prelever_fournitures(dispo);
-    const double fraction = avant - (k.ressources["munitions"] + k.ressources["carburant"]) - fournitures;
-    if (fraction > 0.0) {
-      k.ressources["munitions"] += fraction;
-      if (k.expedition.active) k.expedition.fournitures_envoyees -= fraction;
-    }
+    fournitures = k.prelever_fournitures(FOURNITURES_CONVOI);
     rations = k.prelever_rations(r_dispo);
   }
   cl.remplacements.erase(cl.remplacements.begin(), cl.remplacements.begin() + static_cast<long>(pris));
@@ -286,10 +280,19 @@ void Logistique::_lancer_camion(Convoi& v) {
   }
   const int k = v.nb - v.a_lancer;
   v.a_lancer -= 1;
-  if (!p || route.size() < 2) return;
-  const glm::vec3 d = route[1] - route[0];
-  Unite* u = p->_nouvelle("mulet", v.camp, route[0], std::atan2(-d.x, -d.z));
-  if (!u) return;
+  Unite* u = nullptr;
+  if (p && route.size() >= 2) {
+    const glm::vec3 d = route[1] - route[0];
+    u = p->_nouvelle("mulet", v.camp, route[0], std::atan2(-d.x, -d.z));
+  }
+  if (!u) {
+    // Sans route (MSR de moins de deux points) ni camion, les suivants n'en auraient pas plus : la part
+    // de ce camion est comptée perdue, comme celle d'un camion détruit, pour que rien ne reste en route.
+    moteur::avertir(moteur::formater("convoi %d (%s) : camion %d non lancé (route de %d point(s)), sa part est perdue",
+                                     v.id, nom_court(v.camp), k + 1, static_cast<int>(route.size())));
+    _part_perdue(v, _part(v, k), "restée à la base");
+    return;
+  }
   for (const auto& s : camp(v.camp).convois)
     if (s.get() == &v) u->convoi = s;
   u->donner_route(route);
@@ -449,6 +452,25 @@ void Logistique::_terminer(Convoi& v) {
                                    texte_charge(v.perdu)));
 }
 
+void Logistique::_part_perdue(Convoi& v, const PartCamion& s, const std::string& raison_epave) {
+  CampLogistique& cl = camp(v.camp);
+  v.perdu.fournitures += s.fournitures;
+  v.perdu.ressources += s.ressources;
+  v.perdu.rations += s.rations;
+  for (const std::string& t : s.remplacements) {
+    v.perdu.remplacements.push_back(t);
+    if (_relie(v.camp)) jeu->campagne->remplacement_perdu(t, false);
+  }
+  for (const auto& e : s.epaves) {
+    v.perdu.epaves.push_back(e);
+    _epave_perdue(e.get(), raison_epave);
+  }
+  if (s.ressources > 0.0) {
+    cl.res_en_route -= s.ressources;
+    cl.res_perdues += s.ressources;
+  }
+}
+
 void Logistique::_camion_detruit(Unite& u) {
   Convoi& v = *u.convoi;
   CampLogistique& cl = camp(v.camp);
@@ -457,21 +479,7 @@ void Logistique::_camion_detruit(Unite& u) {
   if (k < v.camions.size() && !v.arrives[k]) {
     const PartCamion& s = v.parts[k];
     v.arrives[k] = true;
-    v.perdu.fournitures += s.fournitures;
-    v.perdu.ressources += s.ressources;
-    v.perdu.rations += s.rations;
-    for (const std::string& t : s.remplacements) {
-      v.perdu.remplacements.push_back(t);
-      if (_relie(v.camp)) jeu->campagne->remplacement_perdu(t, false);
-    }
-    for (const auto& e : s.epaves) {
-      v.perdu.epaves.push_back(e);
-      _epave_perdue(e.get(), "camion détruit sur la MSR");
-    }
-    if (s.ressources > 0.0) {
-      cl.res_en_route -= s.ressources;
-      cl.res_perdues += s.ressources;
-    }
+    _part_perdue(v, s, "camion détruit sur la MSR");
     cl.camions_detruits += 1;
     std::string quoi = v.sens == "arriere" ? moteur::formater("%d ressources", static_cast<int>(s.ressources)) : "fournitures";
     if (s.epaves.size() == 1) quoi += " et une épave";

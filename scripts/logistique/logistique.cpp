@@ -265,20 +265,20 @@ void Logistique::_base_perdue(int c, const std::string& etat) {
       for (Unite* u : p->liste_unites())
         if (u->camp == c && u->vivant && !u->est_logistique() && !u->abandonnee) restees.push_back(u);
       const int n = p->abandonner(restees);
-      _message(c,
-               moteur::formater("Base déployable détruite : nos %d unité(s) sont ABANDONNÉES (elles se défendent seules, "
-                                "sans aide ni ordres). « Retour à la base arrière » les laisse sur place.",
-                                n),
-               {1.0f, 0.5f, 0.4f});
+      // Une alerte qui reste : le joueur doit la lire, pas la voir s'effacer.
+      p->evenements.alerte(
+          moteur::formater("Base déployable détruite : nos %d unité(s) sont ABANDONNÉES (elles se défendent seules, "
+                           "sans aide ni ordres). « Retour à la base arrière » les laisse sur place.",
+                           n));
     } else if (p) {
       p->evenements.message("Base déployable ennemie détruite !", {0.6f, 1.0f, 0.6f});
     }
   } else {
     moteur::journal("retrait : " + nom_court(c));
-    _message(c,
-             "Retrait : base démontée. Les unités de la base rentrent par la MSR ; celles restées dehors sont "
-             "ABANDONNÉES (sans aide ni ordres)",
-             {1.0f, 0.5f, 0.4f});
+    if (p && c == p->joueur)
+      p->evenements.alerte(
+          "Retrait : base démontée. Les unités de la base rentrent par la MSR ; celles restées dehors sont "
+          "ABANDONNÉES (sans aide ni ordres)");
   }
 }
 

@@ -1,6 +1,7 @@
 // Boîte à outils des scénarios de bataille : placer les unités, chercher des points, nettoyer l'écran.
 #include <cmath>
 
+#include "moteur/base/journal.h"
 #include "moteur/maths/maths.h"
 #include "moteur/noyau/arbre.h"
 #include "moteur/ui/conteneurs.h"
@@ -21,6 +22,12 @@ void nettoyer_interface(Interface& i) {
   if (auto* a = i.aide.get()) a->regler_visible(false);
 }
 bool hors_bornes(const glm::vec3& p, double b) { return std::abs(p.x) > b || std::abs(p.z) > b; }
+// Le terrain de la bataille, s'il y en a une : à la base arrière (ou entre deux écrans), aucun.
+const Terrain* terrain_de(const Principal* p, const char* recherche) {
+  const Terrain* t = p ? p->terrain.get() : nullptr;
+  if (!t) moteur::avertir(std::string("robot : ") + recherche + " sans champ de bataille, aucun point");
+  return t;
+}
 }  // namespace
 
 double RobotEssai::_degats_moyens(Unite& u, glm::vec3 origine, Unite* tireur, int n) {
@@ -109,7 +116,9 @@ double RobotEssai::_longueur(glm::vec3 a, const std::vector<glm::vec3>& ch) {
 }
 
 glm::vec3 RobotEssai::_point_en_vue(const Unite& u, double dist, glm::vec3 pref) const {
-  const Terrain& t = *jeu->terrain;
+  const Terrain* tp = terrain_de(jeu.get(), "point en vue");
+  if (!tp) return Terrain::AUCUN_POINT;
+  const Terrain& t = *tp;
   const double a0 = std::atan2(pref.z, pref.x);
   const glm::vec3 o = u.position();
   for (int k = 0; k <= 36; ++k) {
@@ -128,7 +137,9 @@ glm::vec3 RobotEssai::_point_en_vue(const Unite& u, double dist, glm::vec3 pref)
 }
 
 glm::vec3 RobotEssai::_point_ouvert(glm::vec3 c, double rayon) const {
-  const Terrain& t = *jeu->terrain;
+  const Terrain* tp = terrain_de(jeu.get(), "point ouvert");
+  if (!tp) return Terrain::AUCUN_POINT;
+  const Terrain& t = *tp;
   for (int r = 0; r < rayon; r += 12) {
     for (int k = 0; k < 24; ++k) {
       const double a = 2.0 * moteur::PI * k / 24.0;
@@ -145,7 +156,9 @@ glm::vec3 RobotEssai::_point_ouvert(glm::vec3 c, double rayon) const {
 }
 
 glm::vec3 RobotEssai::_point_vue_loin_de(glm::vec3 centre, glm::vec3 cible, double dmin, double dmax) const {
-  const Terrain& t = *jeu->terrain;
+  const Terrain* tp = terrain_de(jeu.get(), "point vu de loin");
+  if (!tp) return Terrain::AUCUN_POINT;
+  const Terrain& t = *tp;
   for (int k = 0; k < 72; ++k) {
     const double a = 2.0 * moteur::PI * k / 72.0;
     for (double d : {dmin + 10.0, (dmin + dmax) / 2.0, dmax - 10.0}) {

@@ -125,6 +125,57 @@ TEST_F(SauvegardesAbimees, ChargeesSainesOuGardeesAPart) {
          EXPECT_DOUBLE_EQ(c.temps_base, Campagne::HORS_LIGNE_MAX);
          EXPECT_THAT(c.journal.back(), testing::StartsWith("Retour après 5256000 min 00 s d'absence"));
        }},
+      {"expérience démesurée", [&](Json& s) { s["unites"][0]["xp"] = 1e300; }, "",
+       "hors des bornes (1e+300), ramenée à 1000000", false,
+       [](Campagne& c) { EXPECT_DOUBLE_EQ(c.unites.at(0).xp, Campagne::XP_LUE_MAX); }},
+      {"expérience négative", [&](Json& s) { s["unites"][0]["xp"] = -2.5e12; }, "",
+       "[kervo] sauvegarde : expérience de l'unité 1 hors des bornes (-2500000000000.0), ramenée à 0", false,
+       [](Campagne& c) { EXPECT_DOUBLE_EQ(c.unites.at(0).xp, 0.0); }},
+      {"population démesurée", [&](Json& s) { s["hommes"] = 4e15; }, "",
+       "[kervo] sauvegarde : population hors des bornes (4e+15), ramenée à 1000000", false,
+       [](Campagne& c) { EXPECT_LE(c.hommes, Campagne::HOMMES_LUS_MAX); }},
+      {"population négative", [&](Json& s) { s["hommes"] = -7; }, "", "population hors des bornes (-7), ramenée à 0",
+       false, [](Campagne& c) { EXPECT_GE(c.hommes, 0.0); }},
+      {"bilan aux chiffres démesurés",
+       [&](Json& s) {
+         s["dernier_bilan"] = {{"resultat", "retrait"},
+                               {"raison", "essai"},
+                               {"rapporte", 1e300},
+                               {"rations", -1e300},
+                               {"fournitures", 3e9},
+                               {"duree", 1e200},
+                               {"pertes", -3},
+                               {"rapporte_detail", {{"minerai", 1e300}}},
+                               {"unites", Json::array({{{"nom", "Furet n°1"}, {"xp_avant", -1e300}, {"xp_apres", 1e300}}})}};
+       },
+       "", "[kervo] sauvegarde : 8 chiffre(s) du bilan hors des bornes, ramené(s)", false,
+       [](Campagne& c) {
+         const Bilan& b = c.dernier_bilan;
+         EXPECT_DOUBLE_EQ(b.rapporte, Campagne::CHIFFRE_BILAN_MAX);
+         EXPECT_DOUBLE_EQ(b.rations, 0.0);
+         EXPECT_DOUBLE_EQ(b.fournitures, Campagne::CHIFFRE_BILAN_MAX);
+         EXPECT_DOUBLE_EQ(b.duree, Campagne::CHIFFRE_BILAN_MAX);
+         EXPECT_EQ(b.pertes, 0);
+         EXPECT_DOUBLE_EQ(b.rapporte_detail.at("minerai"), Campagne::CHIFFRE_BILAN_MAX);
+         ASSERT_EQ(b.unites.size(), 1u);
+         EXPECT_DOUBLE_EQ(b.unites[0].xp_avant, 0.0);
+         EXPECT_DOUBLE_EQ(b.unites[0].xp_apres, Campagne::XP_LUE_MAX);
+       }},
+      {"expédition aux expériences démesurées",
+       [&](Json& s) {
+         const int id = s["unites"][0]["id"].get<int>();
+         s["unites"][0]["etat"] = "engagee";
+         s["expedition"] = {{"active", true},
+                            {"ids", {id}},
+                            {"xp_depart", {{std::to_string(id), 1e300}}},
+                            {"sur_carte", {{std::to_string(id), {{"sort", "rentree"}, {"xp", 1e300}}}}}};
+       },
+       "", "[kervo] sauvegarde : 2 expérience(s) de l'expédition hors des bornes, ramenée(s) entre 0 et 1000000", false,
+       [](Campagne& c) {
+         // La clôture au chargement (retrait) ajoute au plus sa prime de retour aux bornes lues.
+         for (const FicheUnite& u : c.unites) EXPECT_LE(u.xp, Campagne::XP_LUE_MAX + 100.0) << u.id;
+         for (const LigneBilan& l : c.dernier_bilan.unites) EXPECT_LE(l.xp_apres, Campagne::XP_LUE_MAX + 100.0);
+       }},
       {"JSON imbriqué 100 000 fois", {}, imbrique(100'000), "sauvegarde illisible, nouvelle base", true, {}},
       {"JSON imbriqué 10 000 fois dans le bilan", {},
        "{\"dernier_bilan\": " + imbrique(10'000) + ", \"ressources\": {}, \"batiments\": {}}",

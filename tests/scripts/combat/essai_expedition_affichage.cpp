@@ -152,7 +152,7 @@ TEST(ExpeditionImages, RetraitAbsenceRenfortsEtFinDeCampagne) {
   auto fin = capturer("fin_campagne");
   ASSERT_NE(fin, nullptr);
   EXPECT_TRUE(p->interface->lbl_fin_bilan->visible());
-  EXPECT_NE(p->interface->lbl_fin_bilan->texte().find("Résultat envoyé au serveur de la campagne"), std::string::npos);
+  EXPECT_NE(p->interface->lbl_fin_bilan->texte().find("Le serveur n'a pas retenu ce résultat"), std::string::npos);
   EXPECT_EQ(p->interface->btn_fin_base->texte(), "Retour à la campagne");
   arbre.regler_affichage(nullptr);
 }

@@ -137,21 +137,29 @@ TEST(FinBataille, HorlogePauseEtOmbre) {
   }
 }
 
-// La réponse du serveur de la campagne : perdue sans bataille ; une part négative se montre à 0.
+// La réponse du serveur de la campagne va à la ligne de résultat de l'écran de fin, dans sa couleur,
+// jamais au fil des messages : perdue sans bataille ; une part négative se montre à 0.
 TEST(FinBataille, ReponseDeLaCampagne) {
   essai::BatailleEssai b;
   Principal* p = b.ouvrir();
-  moteur::CaptureJournal j;
+  std::vector<std::pair<std::string, glm::vec4>> resultats, fil;
+  p->evenements.texte_campagne.connecter(
+      [&](const std::string& t, const moteur::Couleur& c) { resultats.emplace_back(t, c.vec()); });
+  p->evenements.message.connecter([&](const std::string& t, const moteur::Couleur& c) { fil.emplace_back(t, c.vec()); });
   Principal::_reponse_bataille(moteur::Lien<Principal>{}, moteur::Json{{"ok", true}}, {0.5, 0.5});
-  EXPECT_EQ(j.texte(), "");
+  EXPECT_TRUE(resultats.empty());
   Principal::_reponse_bataille(p, moteur::Json{{"ok", true}}, {-0.12, 0.734});
-  EXPECT_TRUE(j.contient("Résultat accepté par le serveur : pertes 0 %, ennemi 73 %")) << j.texte();
   Principal::_reponse_bataille(p, moteur::Json{{"ok", false}, {"message", "ticket périmé"}}, {0.1, 0.2});
-  EXPECT_TRUE(j.contient("Le serveur n'a pas retenu ce résultat (ticket périmé) : il résout la bataille lui-même"));
+  ASSERT_EQ(resultats.size(), 2u);
+  EXPECT_EQ(resultats[0].first, "Résultat accepté par le serveur : pertes 0 %, ennemi 73 %");
+  EXPECT_EQ(resultats[0].second, glm::vec4(0.6f, 1.0f, 0.65f, 1.0f));
+  EXPECT_EQ(resultats[1].first, "Le serveur n'a pas retenu ce résultat (ticket périmé) : il résout la bataille lui-même");
+  EXPECT_EQ(resultats[1].second, glm::vec4(1.0f, 0.75f, 0.45f, 1.0f));
+  EXPECT_TRUE(fil.empty());
   // Hors campagne, rien ne part.
-  j.vider();
+  resultats.clear();
   p->envoyer_bataille(true);
-  EXPECT_FALSE(j.contient("Résultat envoyé"));
+  EXPECT_TRUE(resultats.empty());
 }
 
 // Le retour : vitesse 1, sans pause ; l'écran de la base arrière quand il existe, sinon on le dit.

@@ -14,6 +14,8 @@
 #include "scripts/combat/principal.h"
 #include "scripts/combat/unite.h"
 #include "scripts/ecrans.h"
+#include "moteur/ui/bouton.h"
+#include "scripts/interface/interface.h"
 #include "scripts/logistique/genie.h"
 #include "scripts/logistique/logistique.h"
 
@@ -108,16 +110,29 @@ TEST(OrdresJoueur, AttaqueMeleePiecesEtChars) {
   EXPECT_FALSE(sel[0]->tir_explicite);
 }
 
-TEST(OrdresJoueur, RetrancherSansInfanterieNeDitRienEtGardeLeGenie) {
+// Sans infanterie à pied, personne ne creuse : le joueur le lit, la patrouille armée est levée et les
+// boutons de consignes le montrent aussitôt ; le mode du génie reste armé.
+TEST(OrdresJoueur, RetrancherSansInfanterieLeDitEtRafraichitLesConsignes) {
   Bataille b;
   ASSERT_NE(b.p, nullptr);
+  ASSERT_TRUE(b.p->interface);
   b.p->selectionner({b.unite("bastion")});
+  b.p->consigne_patrouiller();
+  b.pas();
+  ASSERT_EQ(b.p->mode_consigne, "patrouille");
+  ASSERT_EQ(b.p->interface->btn_patrouiller->texte().rfind("Tracez…", 0), 0u);
   b.p->genie->mode = "fosse";
+  int rafraichis = 0;
+  b.p->evenements.consignes.connecter([&] { ++rafraichis; });
   moteur::CaptureJournal j;
   b.p->ordre_retrancher();
   b.pas();
   EXPECT_EQ(b.p->genie->mode, "fosse");
-  EXPECT_FALSE(j.contient("Se retrancher"));
+  EXPECT_EQ(b.p->mode_consigne, "");
+  EXPECT_EQ(rafraichis, 1);
+  EXPECT_EQ(b.p->interface->btn_patrouiller->texte().rfind("Patrouiller", 0), 0u);
+  EXPECT_TRUE(j.contient("[kervo] message : Se retrancher : aucune infanterie à pied dans la sélection"));
+  EXPECT_FALSE(j.contient("groupe"));
 }
 
 TEST(OrdresJoueur, SeulLePremierDepanneurQuiAccepte) {

@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "moteur/entree/evenements.h"
 #include "moteur/noyau/arbre.h"
 #include "moteur/base/arguments.h"
 #include "moteur/base/horloges.h"
 #include "moteur/base/journal.h"
+#include "moteur/donnees/texte.h"
 #include "moteur/ui/bouton.h"
 #include "moteur/ui/conteneurs.h"
 #include "moteur/ui/controles.h"
@@ -74,6 +76,17 @@ struct Bataille {
     return u;
   }
   void disposer() { moteur::GestionnaireUi::de(arbre).disposer_tout(); }
+  // Un clic injecté au centre du contrôle, acheminé par l'image suivante.
+  void cliquer(const moteur::Controle& c) {
+    disposer();
+    const moteur::Rect2D r = c.rect_global();
+    const glm::vec2 q = r.position + r.taille * 0.5f;
+    arbre.injecter(moteur::Evenement::mouvement(q, {0, 0}, 0));
+    arbre.injecter(moteur::Evenement::clic(q, moteur::BOUTON_GAUCHE, true, moteur::MASQUE_GAUCHE));
+    arbre.injecter(moteur::Evenement::clic(q, moteur::BOUTON_GAUCHE, false, 0));
+    pas();
+    pas();
+  }
 };
 
 // Les textes des enfants visibles d'un conteneur, dans l'ordre.
@@ -257,6 +270,50 @@ TEST(Interface, AlerteMontreLeBandeauEtPasseLeFilDessous) {
   EXPECT_EQ(fil(h).size(), 2u);
 }
 
+// Perte de la base et retrait : dans le bandeau d'alerte, qui reste quand le fil s'est effacé.
+TEST(Interface, PerteDeBaseEtRetraitDansLeBandeauQuiReste) {
+  const std::string perte =
+      "Base déployable détruite : nos %d unité(s) sont ABANDONNÉES (elles se défendent seules, sans aide ni ordres). "
+      "« Retour à la base arrière » les laisse sur place.";
+  const std::string retrait =
+      "Retrait : base démontée. Les unités de la base rentrent par la MSR ; celles restées dehors sont ABANDONNÉES "
+      "(sans aide ni ordres)";
+  for (const bool detruite : {true, false}) {
+    SCOPED_TRACE(detruite ? "détruite" : "retrait");
+    Bataille b(Genre::expedition);
+    ASSERT_NE(b.hud, nullptr);
+    auto& h = *b.hud;
+    b.p->ia->regler_mode(moteur::ModeTraitement::desactive);
+    EXPECT_FALSE(h.bandeau->visible());
+    auto& l = *b.p->logistique;
+    int n = 0;
+    for (const Unite* u : b.p->liste_unites())
+      if (u->vivant && u->camp == 0 && !u->est_logistique()) ++n;
+    if (detruite) {
+      Unite* base = l.camp(0).base.get();
+      base->vivant = false;
+      base->detruite.emettre(base);
+    } else {
+      l.retirer(0);
+    }
+    const std::string attendu = detruite ? moteur::formater(perte.c_str(), n) : retrait;
+    b.arbre.executer_images(10 * 60, 1.0 / 60.0);  // bien plus que la vie d'un message du fil
+    EXPECT_TRUE(h.bandeau->visible());
+    EXPECT_EQ(h.lbl_bandeau->texte(), attendu);
+    for (const std::string& t : fil(h)) EXPECT_NE(t, attendu);
+  }
+  // L'alerte de la base ennemie détruite reste un message du fil, sans bandeau.
+  Bataille b(Genre::expedition);
+  ASSERT_NE(b.hud, nullptr);
+  Unite* base = b.p->logistique->camp(1).base.get();
+  base->vivant = false;
+  base->detruite.emettre(base);
+  b.pas();
+  EXPECT_FALSE(b.hud->bandeau->visible());
+  ASSERT_FALSE(fil(*b.hud).empty());
+  EXPECT_EQ(fil(*b.hud).back(), "Base déployable ennemie détruite !");
+}
+
 TEST(Interface, TextesDesConfirmations) {
   EXPECT_EQ(Interface::texte_retrait(3, 0),
             "La base déployable sera démontée.\n"
@@ -438,6 +495,35 @@ TEST(Interface, TexteDeCampagneEnTexteSimpleEtCoupe) {
   EXPECT_EQ(t.find('\n'), std::string::npos);
   EXPECT_LE(t.size(), 230u);
   EXPECT_TRUE(t.ends_with("…"));
+}
+
+// Une bataille de campagne qui finit : l'envoi puis la réponse du serveur arrivent sur la ligne de
+// résultat de l'écran de fin, dans leur couleur, en texte simple et coupé ; rien dans le fil.
+TEST(Interface, ReponseDuServeurSurLEcranDeFinPasDansLeFil) {
+  Bataille b(Genre::campagne);
+  ASSERT_NE(b.hud, nullptr);
+  ASSERT_TRUE(b.p->bataille_campagne);
+  auto& h = *b.hud;
+  b.p->terminer(Unite::ARVEL, "Toutes les unités ennemies sont détruites");
+  b.pas();
+  EXPECT_TRUE(h.panneau_fin->visible());
+  EXPECT_TRUE(h.lbl_fin_bilan->visible());
+  // Sans client de la campagne en ligne, la réponse est celle d'un serveur qui n'a rien retenu.
+  EXPECT_EQ(h.lbl_fin_bilan->texte(),
+            "Le serveur n'a pas retenu ce résultat (client de campagne absent) : il résout la bataille lui-même");
+  EXPECT_EQ(h.lbl_fin_bilan->couleur_theme("texte"), glm::vec4(1.0f, 0.75f, 0.45f, 1.0f));
+  for (const std::string& t : fil(h)) EXPECT_EQ(t.find("serveur"), std::string::npos) << t;
+  // Un message du serveur reste du texte : une ligne, sans caractère de commande, coupé à 220 octets.
+  Principal::_reponse_bataille(b.p, moteur::Json{{"ok", false}, {"message", "refus\n[b]x[/b]" + std::string(400, 'a')}},
+                               {0.1, 0.2});
+  const std::string& t = h.lbl_fin_bilan->texte();
+  EXPECT_EQ(t.find('\n'), std::string::npos);
+  EXPECT_EQ(t.size(), 220u + std::string("…").size());
+  EXPECT_TRUE(t.ends_with("…"));
+  Principal::_reponse_bataille(b.p, moteur::Json{{"ok", true}}, {0.25, 0.5});
+  EXPECT_EQ(h.lbl_fin_bilan->texte(), "Résultat accepté par le serveur : pertes 25 %, ennemi 50 %");
+  EXPECT_EQ(h.lbl_fin_bilan->couleur_theme("texte"), glm::vec4(0.6f, 1.0f, 0.65f, 1.0f));
+  for (const std::string& x : fil(h)) EXPECT_EQ(x.find("serveur"), std::string::npos) << x;
 }
 
 // Cartes de la sélection, et quelle colonne (consignes ou missions) se montre.
@@ -654,6 +740,69 @@ TEST(Interface, DetailLogistiqueEtRetourEnAbandonnant) {
   b.p->fini = true;
   b.arbre.executer_images(1, 1.0 / 60.0);
   EXPECT_FALSE(h.btn_retour_abandon->visible());
+}
+
+// « Améliorer » pressé par un vrai clic : payé en fournitures hors expédition, par la base arrière en
+// expédition (niveau gardé, journal, sauvegarde) ; refusé, le bouton se grise et le clic ne fait rien.
+TEST(Interface, AmeliorerLaBaseParUnClicLieeOuNon) {
+  for (const Genre g : {Genre::rapide, Genre::expedition}) {
+    const bool liee = g == Genre::expedition;
+    SCOPED_TRACE(liee ? "liée" : "non liée");
+    Bataille b(g);
+    ASSERT_NE(b.hud, nullptr);
+    auto& h = *b.hud;
+    auto& cp = b.p->logistique->camp(0);
+    auto& c = *b.arbre.racine().trouver_type<jeu::Campagne>("Campagne");
+    ASSERT_EQ(b.p->expedition, liee);
+    cp.fournitures = 50.0;
+    c.ressources["kervo"] = 100.0;
+    c.ressources["composants"] = 25.0;
+    h.logistique_detaillee(true);
+    b.pas();
+    const std::string cout1 = liee ? "40 kervo, 10 composants" : "30 fournitures";
+    EXPECT_EQ(h.btn_ameliorer->texte(), "Améliorer +20 m");
+    EXPECT_EQ(h.btn_ameliorer->info_bulle(), "Coût : " + cout1);
+    EXPECT_FALSE(h.btn_ameliorer->desactive());
+    EXPECT_FLOAT_EQ(h.btn_ameliorer->modulation().a, 1.0f);
+
+    b.cliquer(*h.btn_ameliorer);
+    EXPECT_EQ(cp.niveau, 1);
+    EXPECT_DOUBLE_EQ(b.p->logistique->rayon_perimetre(0), 100.0);
+    ASSERT_FALSE(fil(h).empty());
+    EXPECT_EQ(fil(h).back(), "Base déployable améliorée : périmètre de 100 m (" + cout1 + ")");
+    if (liee) {
+      EXPECT_DOUBLE_EQ(cp.fournitures, 50.0);
+      EXPECT_DOUBLE_EQ(c.ressources["kervo"], 60.0);
+      EXPECT_DOUBLE_EQ(c.ressources["composants"], 15.0);
+      EXPECT_EQ(c.niveau_base_dep, 1);
+      EXPECT_EQ(c.journal.back(), "Base déployable améliorée (niveau 1) : périmètre de 100 m (40 kervo, 10 composants)");
+    } else {
+      EXPECT_DOUBLE_EQ(cp.fournitures, 20.0);
+      EXPECT_DOUBLE_EQ(c.ressources["kervo"], 100.0);
+      EXPECT_EQ(c.niveau_base_dep, 0);
+    }
+
+    // Le niveau suivant coûte le double : refusé, grisé, et le clic ne paie rien.
+    const std::string cout2 = liee ? "80 kervo, 20 composants" : "60 fournitures";
+    const std::string refus = liee ? "il manque 20 kervo, 5 composants" : "pas assez de fournitures (60)";
+    EXPECT_EQ(h.btn_ameliorer->info_bulle(), "Coût : " + cout2 + " — " + refus);
+    EXPECT_TRUE(h.btn_ameliorer->desactive());
+    EXPECT_FLOAT_EQ(h.btn_ameliorer->modulation().a, 0.45f);
+    b.cliquer(*h.btn_ameliorer);
+    EXPECT_EQ(cp.niveau, 1);
+    EXPECT_DOUBLE_EQ(cp.fournitures, liee ? 50.0 : 20.0);
+    EXPECT_DOUBLE_EQ(c.ressources["kervo"], liee ? 60.0 : 100.0);
+
+    // Au plus haut niveau : « Base au maximum », sans bulle ; base perdue : caché.
+    cp.niveau = 3;
+    b.pas();
+    EXPECT_EQ(h.btn_ameliorer->texte(), "Base au maximum");
+    EXPECT_EQ(h.btn_ameliorer->info_bulle(), "");
+    EXPECT_TRUE(h.btn_ameliorer->desactive());
+    cp.etat = "detruite";
+    b.pas();
+    EXPECT_FALSE(h.btn_ameliorer->visible());
+  }
 }
 
 TEST(Interface, BatailleRapideSansRetourEnAbandonnant) {

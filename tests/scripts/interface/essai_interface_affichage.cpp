@@ -1,5 +1,6 @@
 // Images de l'interface de bataille (pilote hors écran) à 1280×720 et en rendu forcé 1920×1080 :
-// au repos, avec trois unités choisies, avec un message et une alerte, et l'écran d'une victoire.
+// au repos, avec trois unités choisies, avec un message et une alerte, et l'écran d'une victoire,
+// aussi avec la réponse du serveur de la campagne.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -114,6 +115,16 @@ TEST(InterfaceImages, BatailleAuReposSelectionMessagesEtVictoire) {
         "Base déployable détruite : nos 3 unité(s) sont ABANDONNÉES (elles se défendent seules, sans aide ni "
         "ordres). « Retour à la base arrière » les laisse sur place.");
     capturer("message_alerte");
+    // 7. Écran de fin d'une bataille de campagne : la réponse du serveur sur la ligne de résultat
+    // (le fil effacé et le bandeau caché, pour la lire seule).
+    arbre.executer_images(6 * 60, 1.0 / 60.0);
+    h.bandeau->cacher();
+    h.fin(true, "Toutes les unités ennemies sont détruites");
+    h.texte_campagne("Le serveur n'a pas retenu ce résultat (ticket de bataille périmé) : il résout la bataille lui-même",
+                     {1.0f, 0.75f, 0.45f});
+    auto campagne = capturer("fin_campagne");
+    ASSERT_NE(campagne, nullptr);
+    h.panneau_fin->cacher();
     arbre.regler_affichage(nullptr);
   }
   moteur::Arguments::definir(std::vector<std::string>{});

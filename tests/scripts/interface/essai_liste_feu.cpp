@@ -95,3 +95,27 @@ TEST(SousLeFeu, SautVersLUniteDUneLigne) {
   EXPECT_NEAR(b.p->cam->cible_voulue.x, a->position().x, 1e-3f);
   EXPECT_NEAR(b.p->cam->cible_voulue.z, a->position().z, 1e-3f);
 }
+
+// Bataille finie : l'horloge s'arrête mais le feu continue ; un coup reçu après la fin met sous le feu
+// puis s'éteint 8 s de jeu plus tard, comme pendant la bataille.
+TEST(SousLeFeu, ApresLaFinLesMarquesSEteignentAussi) {
+  essai::HudEssai b;
+  Unite* ennemi = b.poser("tarkan", Unite::KOSTRAVA, {0, 300});
+  Unite* u = b.poser("bastion");
+  Unite* v = b.poser("bastion", Unite::ARVEL, {30, 0});
+  v->subir(10.0, ennemi->position(), "canon", ennemi);  // touchée juste avant la fin
+  b.p->terminer(Unite::ARVEL, "essai");
+  const double t = b.p->temps;
+  b.avancer(3.0);
+  u->subir(10.0, ennemi->position(), "canon", ennemi);  // touchée derrière l'écran de fin
+  b.avancer(1.5);
+  EXPECT_EQ(b.p->temps, t);
+  EXPECT_EQ(b.hud->btn_feu_titre->texte(), "Sous le feu : 2 ▾");
+  b.avancer(5.0);  // 9,5 s après le coup d'avant la fin
+  EXPECT_EQ(b.hud->btn_feu_titre->texte(), "Sous le feu : 1 ▾");
+  ASSERT_EQ(b.hud->lignes_feu.at(0).unite.get(), u);
+  b.avancer(3.0);  // 9,5 s après le dernier coup
+  EXPECT_FALSE(b.hud->boite_feu->visible());
+  EXPECT_FALSE(u->sous_feu_jusqu > b.p->temps);
+  EXPECT_FALSE(v->sous_feu_jusqu > b.p->temps);
+}

@@ -509,3 +509,71 @@ TEST(Logistique, ConvoiReliePuiseEntier) {
   EXPECT_DOUBLE_EQ(pris, std::trunc(pris));
   EXPECT_GE(pris, 30.0);
 }
+
+// Convoi relié : le tirage de la base arrière (la moitié de 60 en munitions, l'autre en carburant, chacune
+// jusqu'à son stock), au chiffre près ; la fraction qui ne part pas reste dans le stock d'où elle venait.
+TEST(Logistique, ConvoiRelieTireSesQuantitesExactes) {
+  struct Cas {
+    double munitions, carburant;
+    double fournitures, munitions_apres, carburant_apres;
+  };
+  const Cas cas[] = {
+      {10.5, 100.0, 40.0, 0.5, 70.0},  // une munition manque : 10 + 30, le demi reste aux munitions
+      {100.0, 100.0, 60.0, 70.0, 70.0},
+      {0.0, 45.5, 30.0, 0.0, 15.5},
+      {10.25, 5.5, 15.0, 0.25, 0.5},  // chaque stock garde sa propre fraction
+      {0.6, 0.6, 1.0, 0.1, 0.1},      // 1,2 : un entier part, le reste partagé selon les fractions
+  };
+  for (const Cas& k : cas) {
+    SCOPED_TRACE(moteur::formater("%.2f munitions, %.2f carburant", k.munitions, k.carburant));
+    Relie r;
+    r.c->ressources["munitions"] = k.munitions;
+    r.c->ressources["carburant"] = k.carburant;
+    r.c->ressources["rations"] = 0.0;
+    const double envoyees = r.c->expedition.fournitures_envoyees;
+    auto v = r.l().envoyer_front(0, true);
+    ASSERT_TRUE(v);
+    EXPECT_DOUBLE_EQ(v->cargaison.fournitures, k.fournitures);
+    EXPECT_NEAR(r.c->ressources["munitions"], k.munitions_apres, 1e-9);
+    EXPECT_NEAR(r.c->ressources["carburant"], k.carburant_apres, 1e-9);
+    EXPECT_NEAR(k.munitions + k.carburant - r.c->ressources["munitions"] - r.c->ressources["carburant"], k.fournitures,
+                1e-9);
+    EXPECT_DOUBLE_EQ(r.c->expedition.fournitures_envoyees - envoyees, k.fournitures);
+  }
+}
+
+// Un camion qui ne peut pas être créé (route de moins de deux points) : sa part est comptée perdue, rien
+// ne reste « en route » pour toujours, et la console le dit.
+TEST(Logistique, CamionSansRouteSaPartPerdue) {
+  essai::BatailleEssai b;
+  Principal* p = b.ouvrir();
+  Logistique& l = *p->logistique;
+  CampLogistique& cl = l.camp(0);
+  cl.msr = {cl.base_pos};
+  cl.t_renfort = 1e9;
+  cl.res_sur_place = 25.0;
+  cl.detail_sur_place = {{"minerai", 25.0}};
+  moteur::CaptureJournal j;
+  auto v = l.envoyer_arriere(0);
+  ASSERT_TRUE(v);
+  ASSERT_EQ(v->nb, 2);
+  b.avancer(10.0);
+  EXPECT_EQ(v->etat, "fini");
+  EXPECT_TRUE(v->camions.empty());
+  EXPECT_DOUBLE_EQ(v->perdu.ressources, 25.0);
+  EXPECT_DOUBLE_EQ(cl.res_en_route, 0.0);
+  EXPECT_DOUBLE_EQ(cl.res_perdues, 25.0);
+  EXPECT_DOUBLE_EQ(cl.res_arrivees, 0.0);
+  EXPECT_TRUE(j.contient(moteur::formater("[kervo] convoi %d (", v->id)));
+  EXPECT_TRUE(j.contient("camion 2 non lancé (route de 1 point(s)), sa part est perdue"));
+  // Vers le front : les fournitures et le remplacement du camion qui ne part pas sont perdus.
+  cl.remplacements = {"furet"};
+  auto f = l.envoyer_front(0, true);
+  ASSERT_TRUE(f);
+  ASSERT_EQ(f->nb, 3);
+  b.avancer(35.0);
+  EXPECT_EQ(f->etat, "fini");
+  EXPECT_DOUBLE_EQ(f->perdu.fournitures, 60.0);
+  EXPECT_EQ(f->perdu.remplacements, std::vector<std::string>{"furet"});
+  EXPECT_DOUBLE_EQ(f->livre.fournitures, 0.0);
+}

@@ -292,3 +292,25 @@ TEST_F(BoiteEssai, ProprEffaceLesMessagesCacheLAideEtLaCompositionMontreLesDetai
   EXPECT_TRUE(i.logistique_detail);
 }
 }  // namespace
+
+// À la base arrière, la bataille est partie avec son terrain : les recherches de point le disent et ne
+// rendent aucun point, au lieu de lire un terrain qui n'existe plus.
+TEST(RobotBataille, RecherchesDePointALaBaseArriere) {
+  essai::BatailleEssai b;
+  jeu::Principal* p = b.ouvrir();
+  auto* r = b.arbre.racine().ajouter(std::make_unique<RobotNu>());
+  r->jeu = p;
+  ASSERT_FALSE(Terrain::est_aucun_point(r->_point_ouvert({-300.0f, 0.0f, 200.0f})));
+  b.arbre.changer_ecran("base_arriere");
+  b.arbre.executer_images(2, 1.0 / 60.0);
+  ASSERT_FALSE(r->jeu.valide());
+  Unite seule;  // celle qu'un scénario garderait : sa bataille n'est plus là
+  moteur::CaptureJournal j;
+  EXPECT_TRUE(Terrain::est_aucun_point(r->_point_ouvert({-300.0f, 0.0f, 200.0f})));
+  EXPECT_TRUE(Terrain::est_aucun_point(r->_point_en_vue(seule, 200.0, {1.0f, 0.0f, 0.0f})));
+  EXPECT_TRUE(Terrain::est_aucun_point(r->_point_vue_loin(seule, 150.0, 300.0)));
+  EXPECT_TRUE(Terrain::est_aucun_point(r->_point_vue_loin(glm::vec3(0.0f), 50.0, 100.0)));
+  EXPECT_TRUE(j.contient("[kervo] robot : point ouvert sans champ de bataille, aucun point"));
+  EXPECT_TRUE(j.contient("[kervo] robot : point en vue sans champ de bataille, aucun point"));
+  EXPECT_TRUE(j.contient("[kervo] robot : point vu de loin sans champ de bataille, aucun point"));
+}
