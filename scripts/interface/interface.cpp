@@ -142,6 +142,7 @@ void Interface::pret() {
     EvenementsBataille& e = j->evenements;
     e.message.connecter(this, &Interface::message);
     e.selection.connecter(this, &Interface::maj_selection);
+    e.pertes.connecter(this, &Interface::_oublier_morts_feu);
     e.consignes.connecter(this, &Interface::maj_consignes);
     e.commandes.connecter(this, &Interface::maj_boutons);
     e.fin.connecter(this, &Interface::fin);

@@ -168,6 +168,8 @@ class Interface : public ComposantBataille, public SourceRadar {
   // --- Sous le feu (liste_feu.cpp) ---
   std::vector<Unite*> unites_sous_feu() const;
   void maj_feu();
+  // Une unité tombée quitte la liste tout de suite, sans attendre le rafraîchissement de la seconde.
+  void _oublier_morts_feu();
   void _sauter_feu(int i);
   void _construire_feu();
   struct LigneFeu {

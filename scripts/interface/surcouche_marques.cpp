@@ -259,7 +259,8 @@ void Interface::_marque_base(Canevas& cv, const Unite& u, glm::vec2 s) {
   cv.polyligne(losange, c.vec(), 3.0f, o);
   cv.cercle(m, 0.38f * r, c.vec());
   cv.ligne({m.x, m.y + r}, {s.x, s.y + 6.0f}, c.avec_alpha(0.7f * c.a).vec(), 2.0f);
-  _texte(cv, {m.x, m.y - r - 6.0f}, u.camp == Principal::ARVEL ? "BASE ARVEL" : "BASE KOSTRAVA",
+  // Le camp du joueur porte le nom de sa faction (« BASE SHENLAN »), l'ennemi « BASE KOSTRAVA ».
+  _texte(cv, {m.x, m.y - r - 6.0f}, "BASE " + moteur::majuscules(Principal::nom_court(u.camp)),
          static_cast<int>(15.0f + 5.0f * f), c);
 }
 
