@@ -31,6 +31,7 @@ class Etiquette;
 class BarreProgression;
 class BoiteV;
 class BoiteH;
+class Grille;
 class ConteneurPanneau;
 class ControleDessine;
 class Police;
@@ -213,7 +214,14 @@ class Interface : public ComposantBataille, public SourceRadar {
   // Sélection (en bas) et boutons de sélection (en bas à droite).
   moteur::Lien<moteur::ConteneurPanneau> panneau_sel;
   moteur::Lien<moteur::Etiquette> lbl_sel;
-  moteur::Lien<moteur::BoiteH> boite_sel;
+  // Les cartes, en grille : autant de colonnes que la largeur libre en tient, quelques rangées au
+  // plus ; au-delà, une dernière carte résume les unités qui n'ont pas la leur.
+  moteur::Lien<moteur::Grille> boite_sel;
+  static constexpr float LARGEUR_CARTE = 112.0f;
+  static constexpr float ECART_CARTES = 8.0f;
+  static constexpr int RANGEES_CARTES = 3;
+  // Colonnes et nombre de cartes que le panneau de la sélection tient à l'écran.
+  glm::ivec2 _place_cartes(float hauteur_carte) const;
   moteur::Lien<moteur::BoiteH> rangee_selection;
   moteur::Lien<moteur::Bouton> btn_tout, btn_aucune;
   moteur::Lien<moteur::ConteneurPanneau> boite_consignes, boite_missions;
