@@ -162,6 +162,29 @@ class Interface : public ComposantBataille, public SourceRadar {
   void _marque_base(moteur::Canevas& cv, const Unite& u, glm::vec2 s);
   void _marque_couvert(moteur::Canevas& cv, const Unite& u, glm::vec2 s);
   static std::string etiquette_couvert(const Unite& u);
+  // Étiquettes de la passe : posées avec leur rectangle et leur priorité, dessinées à la fin de la
+  // passe, les plus importantes d'abord ; une étiquette qui toucherait un panneau de l'interface
+  // ou une étiquette déjà placée n'est pas dessinée (elle cède la place, jamais à moitié coupée).
+  enum PrioriteEtiquette : int {
+    P_GUE = 10, P_PERIMETRE = 20, P_MSR = 25, P_GISEMENT = 30, P_EPAVE = 35, P_BASE = 40, P_CONVOI = 45,
+    P_COUVERT = 50, P_CONSIGNE = 60, P_FANION = 70, P_MANQUE = 80, P_MARQUE = 85, P_ETAT = 90,
+  };
+  struct EtiquettePosee {
+    moteur::Rect2D rect;
+    int priorite = 0;
+    std::function<void(moteur::Canevas&)> dessin;
+  };
+  void _poser(const moteur::Rect2D& rect, int priorite, std::function<void(moteur::Canevas&)> dessin);
+  void _poser_texte(glm::vec2 p, const std::string& t, int taille, const moteur::Couleur& c, int priorite,
+                    float contour = 4.0f);
+  moteur::Rect2D _rect_texte(glm::vec2 p, std::string_view t, int taille, float contour = 4.0f) const;
+  void _dessiner_etiquettes(moteur::Canevas& cv);
+  // Ce que les étiquettes ne recouvrent pas : les panneaux et boutons, et les messages du fil.
+  std::vector<moteur::Rect2D> _rects_interface() const;
+  std::vector<EtiquettePosee> _etiquettes;
+  // Étiquettes dessinées et cédées à la dernière passe (lus par les essais).
+  int etiquettes_dessinees = 0;
+  int etiquettes_cedees = 0;
   // Symboles dessinés à la dernière passe, et ennemis parmi eux (lus par le robot d'essai).
   int symboles_dessines = 0;
   int symboles_ennemis = 0;
