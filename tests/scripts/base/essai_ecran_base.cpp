@@ -340,3 +340,34 @@ TEST_F(EcranBase, MarquesDesGroupesDeLaGrille) {
 }
 
 }  // namespace
+
+// Une seule durée pour une fabrication de l'atelier : l'info-bulle du bouton, la ligne du journal et
+// l'attente réelle, facteur de la faction (Shenlan : atelier ×1,4) et niveau de l'atelier compris.
+TEST_F(EcranBase, UneSeuleDureeAuJournalEtALInfoBulle) {
+  monter([](Campagne& c) {
+    c.nouvelle_base("shenlan");
+    for (auto& [r, q] : c.ressources) q = 5000.0;
+  });
+  for (const int niveau : {1, 2}) {
+    C->batiments["atelier"] = niveau;
+    vue->choisir("");
+    arbre.image(1.0 / 60.0);
+    vue->choisir("atelier");
+    arbre.image(1.0 / 60.0);
+    ASSERT_TRUE(vue->boutons_production.count("lancier"));
+    const std::string d = Campagne::duree_txt(C->temps_vehicule("lancier"));
+    const std::string bulle = vue->boutons_production["lancier"]->info_bulle();
+    EXPECT_EQ(bulle.substr(bulle.size() - d.size() - 2), ", " + d) << bulle;
+    C->production.clear();
+    ASSERT_TRUE(C->produire("lancier"));
+    EXPECT_EQ(C->journal.back(), "Atelier : Lancier en production (" + d + ")");
+    // L'attente réelle, au pas de 0,5 s de l'économie : celle qui est écrite.
+    double t = 0.0;
+    while (!C->production.empty() && t < 200.0) {
+      C->avancer(0.5);
+      t += 0.5;
+    }
+    EXPECT_NEAR(t, C->temps_vehicule("lancier"), 0.5) << niveau;
+    EXPECT_NEAR(C->temps_vehicule("lancier"), 30.0 / (1.4 * (1.0 + 0.5 * (niveau - 1))), 1e-9);
+  }
+}
