@@ -371,3 +371,36 @@ TEST_F(EcranBase, UneSeuleDureeAuJournalEtALInfoBulle) {
     EXPECT_NEAR(C->temps_vehicule("lancier"), 30.0 / (1.4 * (1.0 + 0.5 * (niveau - 1))), 1e-9);
   }
 }
+
+// Pendant l'amélioration au niveau 2, le panneau dit ce qui se bâtit (le niveau de l'en-tête reste
+// celui d'aujourd'hui, le bouton offre le suivant) ; le chantier fini, le panneau se refait au niveau 2.
+TEST_F(EcranBase, PanneauDuBatimentEnAmelioration) {
+  monter([](Campagne& c) {
+    c.batiments["caserne"] = 1;
+    for (auto& [r, q] : c.ressources) q = 5000.0;
+  });
+  vue->choisir("caserne");
+  arbre.image(1.0 / 60.0);
+  ASSERT_TRUE(C->construire("caserne"));
+  arbre.image(0.3);
+  auto* l = dynamic_cast<moteur::Etiquette*>(vue->trouver_descendant("ChantierBatiment"));
+  ASSERT_NE(l, nullptr);
+  EXPECT_TRUE(l->visible());
+  EXPECT_EQ(l->texte().rfind("En construction : niveau 2 (reste ", 0), 0u) << l->texte();
+  EXPECT_EQ(vue->btn_action->texte(), "Améliorer au niveau 3");
+  // Le niveau 3 en file derrière : dit aussi.
+  ASSERT_TRUE(C->construire("caserne"));
+  arbre.image(0.3);
+  l = dynamic_cast<moteur::Etiquette*>(vue->trouver_descendant("ChantierBatiment"));
+  ASSERT_NE(l, nullptr);
+  EXPECT_NE(l->texte().find(" · puis niveau 3"), std::string::npos) << l->texte();
+  // Les deux chantiers finis : en-tête au niveau 3, plus de ligne, plus de bouton.
+  for (int i = 0; i < 200; ++i) C->avancer(1.0);
+  arbre.image(0.3);
+  l = dynamic_cast<moteur::Etiquette*>(vue->trouver_descendant("ChantierBatiment"));
+  ASSERT_NE(l, nullptr);
+  EXPECT_FALSE(l->visible());
+  EXPECT_EQ(C->niveau("caserne"), 3);
+  EXPECT_FALSE(vue->btn_action.get());
+  EXPECT_EQ(BaseArriere::texte_chantier(*C, "caserne"), "");
+}
