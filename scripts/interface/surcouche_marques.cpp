@@ -66,8 +66,9 @@ const char* texte_epaves(const std::string& etat) {
   return "épaves → convoi";
 }
 
-// Deux épaves à moins de ce rayon à l'écran (unités d'interface) partagent leur étiquette.
-constexpr float RAYON_GROUPE = 60.0f;
+// Deux épaves à moins de ce rayon à l'écran (unités d'interface, à peu près la largeur de leur
+// étiquette) partagent leur étiquette : sinon l'une céderait la place à l'autre.
+constexpr float RAYON_GROUPE = 90.0f;
 
 glm::vec2 plus_haut(glm::vec2 s, float n) { return {s.x, s.y - n}; }
 
