@@ -12,6 +12,7 @@
 #include "moteur/base/horloges.h"
 #include "moteur/rendu/fenetre.h"
 #include "moteur/rendu/png.h"
+#include "moteur/ui/bouton.h"
 #include "moteur/ui/conteneurs.h"
 #include "scripts/champ/camera_commandement.h"
 #include "scripts/champ/terrain.h"
@@ -136,17 +137,21 @@ TEST(HudImages, SelectionConsignesEpavesBarreEtShenlan) {
       // 4. La barre de compagnie : un peloton détruit (0/N), puis relevé par trois chars de renfort.
       ss.liste.clear();
       for (Unite* u : v) u->section = nullptr;
-      ss.former(Unite::ARVEL, {v[12], v[13], v[14], v[16], v[17], v[19]});
+      ss.former(Unite::ARVEL, {v[14], v[16]});
+      ss.former(Unite::ARVEL, {v[17], v[19], v[20]});
       ss.former(Unite::ARVEL, {v[15], v[18], v[21]});
-      for (Unite* u : {v[13], v[14], v[16]}) u->subir(1e6, u->position(), "canon", nullptr);
-      v[12]->subir(1e6, v[12]->position(), "canon", nullptr);
+      for (Unite* u : {v[14], v[16]}) u->subir(1e6, u->position(), "canon", nullptr);
       h.maj_compagnie();
+      ASSERT_EQ(h.icones_compagnie.size(), 3u);
+      EXPECT_EQ(h.icones_compagnie[1].bouton->texte(), "CHR\n0/2");
       capturer("barre_pertes");
       for (int i = 0; i < 3; ++i) {
         Unite* r = p->_nouvelle("bastion", Unite::ARVEL, sol(x0 + 14.0f * i, zr - 30.0f), 0.0);
         ss.renfort(*r);
       }
       h.maj_compagnie();
+      EXPECT_EQ(h.icones_compagnie[1].bouton->texte(), "CHR\n2/4");
+      EXPECT_EQ(h.icones_compagnie[2].bouton->texte(), "CHR\n4/4");
       capturer("barre_renfort");
     }
   }
