@@ -55,6 +55,10 @@ int main(int argc, char** argv) {
     // signalée puis ignorée).
     if (auto v = moteur::Arguments::valeur("--rendu")) o.rendu_force = moteur::taille_rendu_option(*v);
     if (o.rendu_force) o.taille = *o.rendu_force;
+    // Sans image forcée, l'interface est en pixels de la fenêtre : la base arrière et la bataille sont
+    // bâties pour 1280 × 720, la fenêtre ne descend pas en dessous. Avec une image forcée, tout est
+    // dessiné à sa taille puis étiré : la fenêtre peut être plus petite.
+    if (!o.rendu_force) o.taille_min = jeu::Identite::FENETRE_MIN;
     fenetre = std::make_unique<moteur::Fenetre>();
     if (fenetre->ouvrir(o)) {
       arbre.regler_affichage(fenetre.get());

@@ -87,7 +87,8 @@ bool Fenetre::ouvrir(const OptionsFenetre& o) {
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
   Uint32 drapeaux = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
   if (o.redimensionnable) drapeaux |= SDL_WINDOW_RESIZABLE;
-  const glm::ivec2 t = glm::max(o.taille, glm::ivec2(1));
+  _taille_min = glm::max(o.taille_min.value_or(glm::ivec2(1)), glm::ivec2(1));
+  const glm::ivec2 t = glm::max(o.taille, _taille_min);
   SDL_Window* f = SDL_CreateWindow(o.titre.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, t.x, t.y, drapeaux);
   if (!f) {
     _erreur = std::string("fenêtre impossible : ") + SDL_GetError();
@@ -102,6 +103,8 @@ bool Fenetre::ouvrir(const OptionsFenetre& o) {
     return false;
   }
   _fenetre = f;
+  // Le gestionnaire de fenêtres refuse aussi de la réduire en dessous (bord tiré à la souris).
+  SDL_SetWindowMinimumSize(f, _taille_min.x, _taille_min.y);
   _contexte = c;
   SDL_GL_SetSwapInterval(o.synchro_verticale ? 1 : 0);
   if (!_rendu->initialiser(o.options_rendu)) {
@@ -151,7 +154,8 @@ glm::ivec2 Fenetre::taille_fenetre() const {
 }
 
 void Fenetre::regler_taille_fenetre(glm::ivec2 t) {
-  if (_fenetre) SDL_SetWindowSize(sdl(_fenetre), std::max(t.x, 1), std::max(t.y, 1));
+  const glm::ivec2 b = glm::max(t, _taille_min);
+  if (_fenetre) SDL_SetWindowSize(sdl(_fenetre), b.x, b.y);
 }
 
 void Fenetre::regler_rendu_force(std::optional<glm::ivec2> taille) {

@@ -33,6 +33,8 @@ struct OptionsFenetre {
   glm::ivec2 taille{1280, 720};
   std::optional<glm::ivec2> rendu_force;  // taille fixe de l'image, étirée à la fenêtre
   bool redimensionnable = true;
+  // Plus petite taille de la fenêtre (points) : en dessous, les écrans du jeu ne tiennent plus.
+  std::optional<glm::ivec2> taille_min;
   bool synchro_verticale = true;
   // Profil du rendu (automatique : d'après le pilote) ; essais et bancs l'imposent ici.
   OptionsRendu options_rendu;
@@ -111,6 +113,7 @@ class Fenetre : public Affichage {
   float _echelle_contenu = 1.0f;
   std::optional<glm::ivec2> _rendu_force;
   bool _souris_capturee = false;
+  glm::ivec2 _taille_min{1, 1};
   int _masque = 0;
   glm::vec2 _souris{0.0f};
   std::vector<std::int64_t> _doigts;  // identifiants SDL par indice (-1 : libre)

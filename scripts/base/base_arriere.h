@@ -188,7 +188,8 @@ class BaseArriere : public moteur::Noeud3D {
   std::string _cle_liaison;
 
   // Panneau latéral.
-  moteur::Lien<moteur::Etiquette> lbl_etat_bat, lbl_moiss;
+  moteur::Lien<moteur::Etiquette> lbl_etat_bat, lbl_moiss, lbl_chantier_bat;
+  int _niveau_panneau = -1, _vise_panneau = -1;
   moteur::Lien<moteur::Controle> pilule_etat;
   moteur::Lien<moteur::Bouton> btn_action, btn_usine, btn_prospecter;
   std::map<std::string, moteur::Lien<moteur::Bouton>> boutons_production, boutons_moiss, boutons_recherche;
@@ -253,6 +254,11 @@ class BaseArriere : public moteur::Noeud3D {
   static std::string mot_etat(const std::string& msg);
   static std::string detail_etat(const std::string& msg);
   void _maj_etat_bat();
+  // Ce que le chantier bâtit pour ce bâtiment (« En construction : niveau 2 (reste 40 s) · puis
+  // niveau 3 ») ; vide quand rien n'y est en file.
+  static std::string texte_chantier(const Campagne& C, const std::string& b);
+  // Refait la ligne du chantier, et tout le panneau quand le niveau a changé depuis son remplissage.
+  void _maj_chantier_bat();
   void _maj_boutons_bat();
   void action_batiment();
   void produire(const std::string& type);

@@ -124,6 +124,7 @@ void BaseArriere::_maj() {
   if (btn_vitesse) btn_vitesse->regler_texte(formater("×%d", static_cast<int>(C.vitesse)));
   _ajuster_haut();
   _maj_etat_bat();
+  _maj_chantier_bat();
   _maj_chaine();
   if (panneau_renforts && panneau_renforts->visible()) _maj_convois();
   _maj_files();

@@ -138,6 +138,8 @@ void BaseArriere::_remplir_panneau_bat() {
   if (!boite_bat || !panneau_bat || !campagne) return;
   _vider(*boite_bat);
   lbl_etat_bat = nullptr;
+  lbl_chantier_bat = nullptr;
+  _niveau_panneau = _vise_panneau = -1;
   pilule_etat = nullptr;
   btn_action = btn_usine = btn_prospecter = nullptr;
   lbl_moiss = nullptr;
@@ -221,6 +223,19 @@ void BaseArriere::_panneau_batiment() {
   const std::string b = choisi;
   const int n = C.niveau(b);
   _entete(B, nom_bat(b) + (n > 0 ? formater(" · niv. %d", n) : std::string()), C_TITRE);
+  _niveau_panneau = n;
+  _vise_panneau = C.niveau_vise(b);
+  // Ce qui est en construction : le niveau de l'en-tête est celui d'aujourd'hui, le bouton offre le
+  // suivant ; cette ligne dit celui qu'on bâtit.
+  {
+    auto l = _lbl(texte_chantier(C, b), 14);
+    l->regler_nom("ChantierBatiment");
+    l->regler_couleur(ThemeJeu::ORANGE.vec());
+    l->regler_retour_ligne(true);
+    l->regler_taille_min({static_cast<float>(larg_txt), 0});
+    l->regler_visible(!l->texte().empty());
+    lbl_chantier_bat = B.ajouter(std::move(l));
+  }
   auto fiche = Campagne::BATIMENTS.find(b);
   const std::string genre = fiche != Campagne::BATIMENTS.end() ? fiche->second.genre : "autre";
   if (genre == "gisement" || genre == "usine") {
@@ -469,6 +484,31 @@ void BaseArriere::choisir_ressource(const std::string& cle) {
 }
 
 // --- États et boutons ---
+
+std::string BaseArriere::texte_chantier(const Campagne& C, const std::string& b) {
+  std::string t;
+  for (std::size_t i = 0; i < C.chantier.size(); ++i) {
+    const OrdreChantier& o = C.chantier[i];
+    if (o.batiment != b) continue;
+    if (t.empty())
+      t = i == 0 ? formater("En construction : niveau %d (reste %s)", o.niveau, Campagne::duree_txt(std::max(o.t, 0.0)))
+                 : formater("En attente au chantier : niveau %d", o.niveau);
+    else
+      t += formater(" · puis niveau %d", o.niveau);
+  }
+  return t;
+}
+
+void BaseArriere::_maj_chantier_bat() {
+  if (!lbl_chantier_bat || choisi.empty() || !campagne) return;
+  if (campagne->niveau(choisi) != _niveau_panneau || campagne->niveau_vise(choisi) != _vise_panneau) {
+    _remplir_panneau_bat();
+    return;
+  }
+  const std::string t = texte_chantier(*campagne, choisi);
+  if (lbl_chantier_bat->texte() != t) lbl_chantier_bat->regler_texte(t);
+  lbl_chantier_bat->regler_visible(!t.empty());
+}
 
 void BaseArriere::_maj_etat_bat() {
   if (!lbl_etat_bat || !pilule_etat || choisi.empty() || !campagne) return;

@@ -50,6 +50,9 @@ struct FicheBatiment {
 
 struct FicheSite {
   std::string id, matiere;
+  // Accords des textes composés : terminaison du nom du site (« Puits découvert » : "", « Mine
+  // découverte » : "e", « Terres agricoles » : "es") et de son champ lointain.
+  std::string accord_site, accord_champ;
 };
 
 struct FicheVehicule {
@@ -534,7 +537,13 @@ class Campagne : public moteur::Noeud {
   Quantites cout_batiment(const std::string& batiment, int n) const;
   double temps_batiment(const std::string& batiment, int n) const;
   Quantites cout_vehicule(const std::string& type) const;
+  // Durée d'une fabrication de l'atelier telle que le joueur l'attend : temps de la table divisé par
+  // le rythme de l'atelier (son niveau, au moins 1, et le facteur de la faction). Info-bulles et
+  // journal disent la même.
   double temps_vehicule(const std::string& type) const;
+  double rythme_atelier() const;
+  // Terminaison d'accord d'un participe avec le nom d'un véhicule ("", "e", "s" ou "es").
+  static std::string accord_vehicule(const std::string& type);
   std::vector<std::string> vehicules_faction() const;
   Quantites cout_reparation(const std::string& type) const;
   bool a_techno(const std::string& id) const;

@@ -230,8 +230,9 @@ void Campagne::_finir_prospection() {
     std::string lointain;
     for (const auto& f : CHAMPS)
       if (f.site == s.id) lointain = f.nom;
-    noter(formater("Prospection : %s trouvé (petit gisement de %s, à construire) et %s ouvert aux moissonneuses",
-                   BATIMENTS.at(s.id).nom, nom_res_min(s.matiere), _minuscules(lointain)));
+    // Accordés au site et au champ : « Mine découverte trouvée », « nappe lointaine ouverte ».
+    noter(formater("Prospection : %s trouvé%s (petit gisement de %s, à construire) et %s ouvert%s aux moissonneuses",
+                   BATIMENTS.at(s.id).nom, s.accord_site, nom_res_min(s.matiere), _minuscules(lointain), s.accord_champ));
     break;
   }
   sauvegarder();

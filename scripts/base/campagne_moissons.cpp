@@ -169,7 +169,7 @@ Quantites Campagne::cout_moiss(const std::string& type) const {
 
 double Campagne::temps_moiss(const std::string& type) const {
   auto it = MOISSONNEUSES.find(type);
-  return it == MOISSONNEUSES.end() ? 0.0 : it->second.temps / _mult_faction("atelier");
+  return it == MOISSONNEUSES.end() ? 0.0 : it->second.temps / rythme_atelier();
 }
 
 bool Campagne::produire_moiss(const std::string& type) {

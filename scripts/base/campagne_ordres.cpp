@@ -42,9 +42,25 @@ Quantites Campagne::cout_vehicule(const std::string& type) const {
   return multiplie(it->second.cout, _mult_faction("cout_unites"));
 }
 
+std::string Campagne::accord_vehicule(const std::string& type) {
+  // Les véhicules au nom féminin ou pluriel ; les autres s'accordent au masculin singulier.
+  static const std::map<std::string, std::string> ACCORDS = {
+      {"grive", "e"},       {"sirene", "e"},    {"taupe", "e"},      {"ombres", "es"},    {"combattants", "s"},
+      {"fusiliers", "s"},   {"fantassins", "s"}, {"sapeurs", "s"},   {"pionniers", "s"}, {"eclaireurs", "s"},
+  };
+  const auto it = ACCORDS.find(type);
+  return it == ACCORDS.end() ? std::string() : it->second;
+}
+
+double Campagne::rythme_atelier() const {
+  // Le rythme du pas de l'économie : niveau de l'atelier (au moins 1 pour dire une durée) et faction.
+  const int n = std::max(niveau("atelier"), 1);
+  return (1.0 + 0.5 * (n - 1)) * _mult_faction("atelier");
+}
+
 double Campagne::temps_vehicule(const std::string& type) const {
   auto it = VEHICULES.find(type);
-  return it == VEHICULES.end() ? 0.0 : it->second.temps / _mult_faction("atelier");
+  return it == VEHICULES.end() ? 0.0 : it->second.temps / rythme_atelier();
 }
 
 std::vector<std::string> Campagne::vehicules_faction() const { return Factions::d(faction).unites; }
@@ -100,7 +116,8 @@ bool Campagne::produire(const std::string& type) {
   payer(cout_vehicule(type));
   const FicheVehicule& v = VEHICULES.at(type);
   production.push_back({"vehicule", type, 0, v.temps, v.temps});
-  noter(formater("Atelier : %s en production (%s)", v.nom, duree_txt(v.temps)));
+  // La durée que le joueur attendra, celle de l'info-bulle : facteur de la faction et niveau compris.
+  noter(formater("Atelier : %s en production (%s)", v.nom, duree_txt(temps_vehicule(type))));
   sauvegarder();
   change.emettre();
   return true;
@@ -116,7 +133,7 @@ bool Campagne::reparer(int id) {
   u->etat = "reparation";
   const double t = VEHICULES.at(u->type).temps * 0.5;
   production.push_back({"reparation", u->type, id, t, t});
-  noter(formater("Atelier : réparation de %s (%s)", nom_unite(*u), duree_txt(t)));
+  noter(formater("Atelier : réparation de %s (%s)", nom_unite(*u), duree_txt(t / rythme_atelier())));
   sauvegarder();
   change.emettre();
   return true;
@@ -152,11 +169,11 @@ void Campagne::_terminer_atelier() {
   } else if (o.genre == "reparation") {
     if (FicheUnite* u = unite(o.id)) {
       u->etat = "pret";
-      noter(formater("Atelier : %s réparé", nom_unite(*u)));
+      noter(formater("Atelier : %s réparé%s", nom_unite(*u), accord_vehicule(u->type)));
     }
   } else if (VEHICULES.count(o.type)) {
     const FicheUnite& u = _nouvelle_unite(o.type);
-    noter(formater("Atelier : %s produit (en réserve)", nom_unite(u)));
+    noter(formater("Atelier : %s produit%s (en réserve)", nom_unite(u), accord_vehicule(o.type)));
   }
   sauvegarder();
 }

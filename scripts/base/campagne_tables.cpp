@@ -138,7 +138,10 @@ const std::vector<std::string> Campagne::ORDRE_BATIMENTS = {
 const std::vector<std::string> Campagne::A_CONSTRUIRE = {"entrainement", "recherche"};
 
 const std::vector<FicheSite> Campagne::SITES = {
-    {"site_1", "petrole"}, {"site_2", "minerai"}, {"site_3", "nourriture"}, {"site_4", "minerai"}};
+    {"site_1", "petrole", "", "e"},        // Puits découvert, Nappe lointaine
+    {"site_2", "minerai", "e", ""},        // Mine découverte, Filon lointain
+    {"site_3", "nourriture", "es", "es"},  // Terres agricoles, Terres lointaines
+    {"site_4", "minerai", "e", "e"}};      // Carrière découverte, Carrière lointaine
 const Quantites Campagne::PROSPECTION_COUT = {{"carburant", 20}};
 
 const std::map<std::string, FicheVehicule> Campagne::VEHICULES = {

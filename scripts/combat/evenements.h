@@ -15,6 +15,8 @@ struct EvenementsBataille {
   moteur::Signal<const std::string&> alerte;
   // La sélection du joueur a changé.
   moteur::Signal<> selection;
+  // Une unité est tombée ou a quitté la bataille.
+  moteur::Signal<> pertes;
   // Une consigne ou une mission a été donnée, levée ou attend son point.
   moteur::Signal<> consignes;
   // La pause ou la vitesse du jeu a changé.

@@ -151,6 +151,16 @@ class Principal : public moteur::Noeud3D {
   double _t_regles = 0.0;
   double _t_releve = 0.0;
   bool _premier_contact = false;
+  // Par drone (identifiant) : l'état dit en dernier au joueur, quand, et l'état à dire plus tard.
+  struct AnnonceBrouillage {
+    bool dit = false;
+    double t = -1.0e9;
+    bool en_attente = false;
+    bool etat = false;
+    std::string par;
+  };
+  std::map<std::uint64_t, AnnonceBrouillage> _annonces_brouillage;
+  void _annoncer_brouillage(Unite& g, AnnonceBrouillage& a, bool brouille, const std::string& par);
   std::vector<moteur::Lien<moteur::Noeud>> _mis_de_cote;
   // Unités ramenées d'une expédition précédente, à redéclarer abandonnées à la fin du démarrage.
   std::vector<moteur::Lien<Unite>> _a_reabandonner;
@@ -299,7 +309,13 @@ class Principal : public moteur::Noeud3D {
   void signaler_drone(Unite* u, const std::string& quoi);
   void signaler_degats(Unite* u, double reel, const glm::vec3& origine);
   void signaler_vision(Unite* u, bool vu);
-  void signaler_brouillage(Unite* g, bool brouille);
+  // `brouilleur` : l'unité dont le brouillage a pris le drone (rien quand il se libère).
+  void signaler_brouillage(Unite* g, bool brouille, const Unite* brouilleur = nullptr);
+  // Annonces de brouillage retenues par l'intervalle minimal, dites quand il est passé.
+  void suivre_brouillages();
+  // Au plus une annonce de brouillage par drone dans cet intervalle (temps de la bataille) : au bord
+  // de la portée d'un brouilleur, le drone entre et sort sans cesse et le fil des messages battrait.
+  static constexpr double INTERVALLE_BROUILLAGE = 10.0;
   void signaler_abandon(int n = 1);
 
   // --- Sélection ---

@@ -6,6 +6,7 @@
 #include "scripts/champ/camera_commandement.h"
 #include "scripts/combat/consignes.h"
 #include "scripts/combat/ia_kostrava.h"
+#include "scripts/combat/liste_unites.h"
 #include "scripts/combat/principal.h"
 #include "scripts/combat/sections.h"
 #include "scripts/combat/vision.h"
@@ -72,6 +73,7 @@ void Principal::_sur_destruction(Unite* u) {
   enlever(selection, u);
   u->selectionnee = false;
   evenements.selection();
+  evenements.pertes();
   // 4. Le message au joueur.
   if (u->donnees->rodeuse) {
     if (u->camp == joueur && speciales && !u->brouille) _message("Munition rôdeuse abattue", {1.0f, 0.6f, 0.4f});
@@ -97,6 +99,7 @@ void Principal::retirer_unite(Unite* u) {
   u->selectionnee = false;
   if (vision) vision->derniere_pos.erase(u->id());
   evenements.selection();
+  evenements.pertes();
   _oublier_replis();
 }
 
@@ -133,26 +136,78 @@ void Principal::signaler_vision(Unite* u, bool vu) {
   _message(moteur::formater("Contact : %s repéré", u->nom), ORANGE);
 }
 
-void Principal::signaler_brouillage(Unite* g, bool brouille) {
-  if (!g) return;
-  if (g->donnees->rodeuse) {
-    if (g->camp == joueur && brouille) _message("Rôdeuse brouillée : liaison perdue, elle dérive", BROUILLE);
+void Principal::signaler_brouillage(Unite* g, bool brouille, const Unite* brouilleur) {
+  if (!g || (!g->aerien && !g->donnees->rodeuse)) return;
+  AnnonceBrouillage& a = _annonces_brouillage[g->id()];
+  const std::string par = brouilleur ? brouilleur->donnees->nom : std::string();
+  // Revenu à l'état déjà dit : rien de neuf pour le joueur.
+  if (a.dit == brouille) {
+    a.en_attente = false;
     return;
   }
-  if (!g->aerien) return;
-  // Le drone est nommé par son propre type (Grive, Frelon, Essaim…), accordé en genre.
-  const std::string& type = g->donnees->nom;
-  const bool feminin = g->type == "grive";
-  if (g->camp == joueur) {
-    if (brouille)
-      _message(moteur::formater(feminin ? "%s brouillée : liaison perdue, elle dérive" : "%s brouillé : liaison perdue, il dérive", type),
-               BROUILLE);
-    else
-      _message(moteur::formater("%s : liaison rétablie", type), BLEU);
-  } else if (brouille && g->visible_pour[joueur]) {
-    _message(moteur::formater(feminin ? "%s ennemie brouillée par notre Écho" : "%s ennemi brouillé par notre Écho", type),
-             VERT_CLAIR);
+  if (temps - a.t >= INTERVALLE_BROUILLAGE) {
+    _annoncer_brouillage(*g, a, brouille, par);
+    return;
   }
+  // Trop tôt après la dernière annonce : l'état sera dit à la fin de l'intervalle s'il tient encore.
+  a.en_attente = true;
+  a.etat = brouille;
+  a.par = par;
+}
+
+void Principal::suivre_brouillages() {
+  for (auto it = _annonces_brouillage.begin(); it != _annonces_brouillage.end();) {
+    AnnonceBrouillage& a = it->second;
+    Unite* g = nullptr;
+    if (a.en_attente)
+      for (Unite* u : unites_de(unites))
+        if (u->id() == it->first) g = u;
+    if (a.en_attente && (!g || !g->vivant)) {
+      it = _annonces_brouillage.erase(it);
+      continue;
+    }
+    if (a.en_attente && temps - a.t >= INTERVALLE_BROUILLAGE) {
+      a.en_attente = false;
+      if (g->brouille != a.dit) _annoncer_brouillage(*g, a, g->brouille, a.par);
+    }
+    ++it;
+  }
+}
+
+void Principal::_annoncer_brouillage(Unite& g, AnnonceBrouillage& a, bool brouille, const std::string& par) {
+  a.en_attente = false;
+  std::string texte;
+  moteur::Couleur couleur = BROUILLE;
+  if (g.donnees->rodeuse) {
+    if (g.camp == joueur && brouille) texte = "Rôdeuse brouillée : liaison perdue, elle dérive";
+  } else if (g.camp == joueur) {
+    // Le drone est nommé par son propre type (Grive, Frelon, Essaim…), accordé en genre.
+    const std::string& type = g.donnees->nom;
+    const bool feminin = g.type == "grive";
+    if (brouille) {
+      texte = moteur::formater(feminin ? "%s brouillée : liaison perdue, elle dérive" : "%s brouillé : liaison perdue, il dérive",
+                               type);
+    } else {
+      texte = moteur::formater("%s : liaison rétablie", type);
+      couleur = BLEU;
+    }
+  } else if (brouille && g.visible_pour[joueur]) {
+    // Nommé par le brouilleur qui l'a pris : une Sirène chez le Shenlan, un Écho ailleurs.
+    const std::string& type = g.donnees->nom;
+    const bool feminin = g.type == "grive";
+    const std::string qui = par.empty() ? std::string("brouilleur") : par;
+    texte = moteur::formater(feminin ? "%s ennemie brouillée par notre %s" : "%s ennemi brouillé par notre %s", type, qui);
+    couleur = VERT_CLAIR;
+  }
+  // Sans texte : un drone libéré revient au calme sans rien dire ; un drone ennemi pris hors de vue
+  // n'a rien été dit au joueur.
+  if (texte.empty()) {
+    if (!brouille) a.dit = false;
+    return;
+  }
+  a.dit = brouille;
+  a.t = temps;
+  _message(texte, couleur);
 }
 
 void Principal::signaler_abandon(int n) {

@@ -260,16 +260,39 @@ void Sections::unite_perdue(Unite& u) {
 
 void Sections::renfort(Unite& u) {
   if (u.section) return;
-  const std::string genre = genre_section(u);
-  if (genre.empty()) return;
+  std::string genre = genre_section(u);
+  if (genre.empty()) {
+    // Un renfort d'une spécialité formée en groupe (éclaireurs, reco, mortiers…) rejoint son groupe.
+    if (u.aerien || !u.commandable()) return;
+    const std::string sp = Compagnie::specialite(moteur::Lien<Unite>(&u));
+    if (std::find(SPECIALITES_GROUPES.begin(), SPECIALITES_GROUPES.end(), sp) == SPECIALITES_GROUPES.end()) return;
+    genre = Compagnie::genre(sp);
+  }
+  auto rejoindre = [&](const std::shared_ptr<Section>& s) {
+    s->unites.emplace_back(&u);
+    u.section = s;
+    // Un groupe tombé qui reprend vie : le renfort en devient le chef.
+    if (!s->chef.get() || !s->chef->vivant) {
+      s->chef = &u;
+      _fanion(*s);
+    }
+  };
+  // 1. Le premier groupe du genre qui a un vivant et de la place.
   for (const auto& s : liste) {
     if (s->camp != u.camp || s->genre != genre) continue;
     const std::size_t n = vivants(*s).size();
     if (n < 1 || n >= static_cast<std::size_t>(TAILLE_MAX)) continue;
-    s->unites.emplace_back(&u);
-    u.section = s;
+    rejoindre(s);
     return;
   }
+  // 2. Sinon un groupe du genre tombé tout entier : il reprend vie à sa place dans la compagnie.
+  for (const auto& s : liste)
+    if (s->camp == u.camp && s->genre == genre && vivants(*s).empty()) {
+      rejoindre(s);
+      return;
+    }
+  // 3. Sinon un nouveau groupe, que les renforts suivants rempliront.
+  _nouvelle(u.camp, genre, {&u});
 }
 
 // --- Fanion du chef ---

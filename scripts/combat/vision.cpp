@@ -166,21 +166,23 @@ void Vision::_brouillage() {
   const std::vector<Unite*> toutes = unites_de(jeu->unites);
   for (Unite* u : toutes) {
     if (!u || !u->vivant || !u->aerien) continue;
-    bool b = false;
+    const Unite* par = nullptr;
     for (const Unite* e : toutes) {
       if (!e || !e->vivant || e->camp == u->camp || !e->donnees->brouillage) continue;
       const double r = *e->donnees->brouillage;
       if (distance2_sol(*u, *e) <= r * r) {
-        b = true;
+        par = e;
         break;
       }
     }
+    const bool b = par != nullptr;
     if (b != u->brouille) {
       u->brouille = b;
       u->capteur_actif = !b;
-      jeu->signaler_brouillage(u, b);
+      jeu->signaler_brouillage(u, b, par);
     }
   }
+  jeu->suivre_brouillages();
 }
 
 void Vision::_visibilite(double t) {

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include <glm/vec2.hpp>
+
 namespace moteur {
 class Affichage;
 }
@@ -21,6 +23,8 @@ class Identite {
   // Relatif au dossier des données du programme ; vide : pas de logo.
   static constexpr std::string_view LOGO_CONNEXION = "images/logo.png";
   static constexpr bool TERRAIN_REALISTE = true;
+  // Plus petite fenêtre où tous les écrans tiennent (sans image forcée « --rendu »).
+  static constexpr glm::ivec2 FENETRE_MIN{1280, 720};
   // Dans le dossier de l'utilisateur.
   static constexpr std::string_view FICHIER_REGLAGES = "reglages_kervo.cfg";
 

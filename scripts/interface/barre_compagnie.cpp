@@ -69,10 +69,12 @@ void Interface::maj_compagnie(bool reconstruire) {
   moteur::BoiteH* barre = barre_compagnie.get();
   if (!barre || !jeu || !jeu->sections) return;
   Sections& ss = *jeu->sections;
+  // Tous les groupes de la compagnie, même tombés : un groupe détruit reste à 0/N (le joueur voit ce
+  // qu'il a perdu), un groupe formé en cours de bataille par des renforts prend sa place.
   std::vector<SectionPartagee> l = ss.compagnie(jeu->joueur);
-  std::erase_if(l, [](const SectionPartagee& s) { return Sections::vivants(*s).empty(); });
+  std::erase_if(l, [](const SectionPartagee& s) { return s->unites.empty(); });
 
-  // Icônes refaites seulement quand les groupes vivants ou leur ordre changent.
+  // Icônes refaites seulement quand les groupes ou leur ordre changent.
   bool memes = l.size() == icones_compagnie.size();
   for (std::size_t i = 0; memes && i < l.size(); ++i) memes = icones_compagnie[i].section.lock() == l[i];
   if (reconstruire || !memes) {
@@ -117,6 +119,11 @@ void Interface::maj_compagnie(bool reconstruire) {
     const moteur::StylePartage st = _style_icone(e.pv, e.feu, s == choisie);
     b->regler_style_perso("normal", st);
     b->regler_style_perso("survol", st);
+    b->regler_style_perso("desactive", st);
+    // Tombé : éteint, l'appui n'a rien à choisir ; il se rallume quand un renfort le rejoint.
+    const bool tombe = e.vivants == 0;
+    if (b->desactive() != tombe) b->regler_desactive(tombe);
+    b->regler_modulation({1.0f, 1.0f, 1.0f, tombe ? 0.5f : 1.0f});
   }
   if (Bouton* d = btn_drone_suivant.get()) {
     const int n = static_cast<int>(jeu->drones_joueur().size());

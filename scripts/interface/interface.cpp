@@ -143,6 +143,7 @@ void Interface::pret() {
     e.message.connecter(this, &Interface::message);
     e.alerte.connecter(this, &Interface::alerte);
     e.selection.connecter(this, &Interface::maj_selection);
+    e.pertes.connecter(this, &Interface::_oublier_morts_feu);
     e.consignes.connecter(this, &Interface::maj_consignes);
     e.commandes.connecter(this, &Interface::maj_boutons);
     e.fin.connecter(this, &Interface::fin);

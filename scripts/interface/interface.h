@@ -31,6 +31,7 @@ class Etiquette;
 class BarreProgression;
 class BoiteV;
 class BoiteH;
+class Grille;
 class ConteneurPanneau;
 class ControleDessine;
 class Police;
@@ -162,6 +163,29 @@ class Interface : public ComposantBataille, public SourceRadar {
   void _marque_base(moteur::Canevas& cv, const Unite& u, glm::vec2 s);
   void _marque_couvert(moteur::Canevas& cv, const Unite& u, glm::vec2 s);
   static std::string etiquette_couvert(const Unite& u);
+  // Étiquettes de la passe : posées avec leur rectangle et leur priorité, dessinées à la fin de la
+  // passe, les plus importantes d'abord ; une étiquette qui toucherait un panneau de l'interface
+  // ou une étiquette déjà placée n'est pas dessinée (elle cède la place, jamais à moitié coupée).
+  enum PrioriteEtiquette : int {
+    P_GUE = 10, P_PERIMETRE = 20, P_MSR = 25, P_GISEMENT = 30, P_EPAVE = 35, P_BASE = 40, P_CONVOI = 45,
+    P_COUVERT = 50, P_CONSIGNE = 60, P_FANION = 70, P_MANQUE = 80, P_MARQUE = 85, P_ETAT = 90,
+  };
+  struct EtiquettePosee {
+    moteur::Rect2D rect;
+    int priorite = 0;
+    std::function<void(moteur::Canevas&)> dessin;
+  };
+  void _poser(const moteur::Rect2D& rect, int priorite, std::function<void(moteur::Canevas&)> dessin);
+  void _poser_texte(glm::vec2 p, const std::string& t, int taille, const moteur::Couleur& c, int priorite,
+                    float contour = 4.0f);
+  moteur::Rect2D _rect_texte(glm::vec2 p, std::string_view t, int taille, float contour = 4.0f) const;
+  void _dessiner_etiquettes(moteur::Canevas& cv);
+  // Ce que les étiquettes ne recouvrent pas : les panneaux et boutons, et les messages du fil.
+  std::vector<moteur::Rect2D> _rects_interface() const;
+  std::vector<EtiquettePosee> _etiquettes;
+  // Étiquettes dessinées et cédées à la dernière passe (lus par les essais).
+  int etiquettes_dessinees = 0;
+  int etiquettes_cedees = 0;
   // Symboles dessinés à la dernière passe, et ennemis parmi eux (lus par le robot d'essai).
   int symboles_dessines = 0;
   int symboles_ennemis = 0;
@@ -169,6 +193,8 @@ class Interface : public ComposantBataille, public SourceRadar {
   // --- Sous le feu (liste_feu.cpp) ---
   std::vector<Unite*> unites_sous_feu() const;
   void maj_feu();
+  // Une unité tombée quitte la liste tout de suite, sans attendre le rafraîchissement de la seconde.
+  void _oublier_morts_feu();
   void _sauter_feu(int i);
   void _construire_feu();
   struct LigneFeu {
@@ -212,7 +238,14 @@ class Interface : public ComposantBataille, public SourceRadar {
   // Sélection (en bas) et boutons de sélection (en bas à droite).
   moteur::Lien<moteur::ConteneurPanneau> panneau_sel;
   moteur::Lien<moteur::Etiquette> lbl_sel;
-  moteur::Lien<moteur::BoiteH> boite_sel;
+  // Les cartes, en grille : autant de colonnes que la largeur libre en tient, quelques rangées au
+  // plus ; au-delà, une dernière carte résume les unités qui n'ont pas la leur.
+  moteur::Lien<moteur::Grille> boite_sel;
+  static constexpr float LARGEUR_CARTE = 112.0f;
+  static constexpr float ECART_CARTES = 8.0f;
+  static constexpr int RANGEES_CARTES = 3;
+  // Colonnes et nombre de cartes que le panneau de la sélection tient à l'écran.
+  glm::ivec2 _place_cartes(float hauteur_carte) const;
   moteur::Lien<moteur::BoiteH> rangee_selection;
   moteur::Lien<moteur::Bouton> btn_tout, btn_aucune;
   moteur::Lien<moteur::ConteneurPanneau> boite_consignes, boite_missions;

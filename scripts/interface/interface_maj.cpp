@@ -94,7 +94,11 @@ void Interface::logistique_detaillee(bool montre) {
 
 void Interface::traiter(double delta) {
   if (!racine || !jeu) return;
-  if (Controle::taille_vue_courante() != _vue_ajustee) _ajuster_racine();
+  if (Controle::taille_vue_courante() != _vue_ajustee) {
+    _ajuster_racine();
+    // Les cartes de la sélection se rangent à la nouvelle largeur.
+    maj_selection();
+  }
   // 1. Panneau logistique ; 2. absence.
   _maj_logistique();
   _maj_grace();

@@ -52,8 +52,9 @@ void Interface::_construire_selection() {
   auto titre = std::make_unique<Etiquette>("Aucune unité sélectionnée");
   ThemeJeu::titre_label(*titre, 20);
   lbl_sel = v->ajouter(std::move(titre));
-  auto* cartes = v->creer<BoiteH>("Cartes");
-  cartes->regler_separation(8);
+  auto* cartes = v->creer<moteur::Grille>("Cartes");
+  cartes->regler_constante_perso("separation_h", static_cast<int>(ECART_CARTES));
+  cartes->regler_constante_perso("separation_v", static_cast<int>(ECART_CARTES));
   boite_sel = cartes;
   p->cacher();
   panneau_sel = racine->ajouter(std::move(p));
@@ -187,23 +188,40 @@ void Interface::maj_selection() {
   } else {
     lbl_sel->regler_texte(moteur::formater("Sélection : %d unité%s", n, n > 1 ? "s" : ""));
   }
-  for (Unite* u : sel) {
+  // Hauteur d'une carte : la plus haute de la sélection (nom, santé, jauges, lignes d'état).
+  auto hauteur_carte = [this](const Unite& u) {
+    int lignes = 0;
+    float h = 20.0f + 3.0f + 8.0f;
+    if (u.carburant_max > 0.0) h += 3.0f + 5.0f;
+    if (u.munitions_max > 0) h += 3.0f + 5.0f;
+    if (jeu->robots && (u.donnees->robot || est_radio(u) || u.donnees->brouillage.has_value() || u.type == "pilotes"))
+      ++lignes;
+    if (u.est_infanterie()) ++lignes;
+    return h + static_cast<float>(lignes) * (3.0f + 18.0f);
+  };
+  float h_max = 0.0f;
+  for (const Unite* u : sel) h_max = std::max(h_max, hauteur_carte(*u));
+  const glm::ivec2 place = _place_cartes(h_max);
+  const int montrees = n <= place.y ? n : place.y - 1;
+  boite_sel->regler_colonnes(std::min(n, place.x));
+  for (int i = 0; i < montrees; ++i) {
+    Unite* u = sel[static_cast<std::size_t>(i)];
     const moteur::Lien<Unite> lien(u);
     auto carte = std::make_unique<BoiteV>("Carte");
     carte->regler_separation(3);
-    carte->regler_taille_min({112.0f, 0.0f});
+    carte->regler_taille_min({LARGEUR_CARTE, 0.0f});
     // 1. Nom (le type et le niveau pour une unité de la base arrière).
     auto nom = _petit(u->id_campagne > 0 ? moteur::formater("%s · niv. %d", u->donnees->nom.c_str(), u->niveau)
                                          : u->nom,
                       15);
     nom->regler_points_suspension(true);
-    nom->regler_taille_min({112.0f, 0.0f});
+    nom->regler_taille_min({LARGEUR_CARTE, 0.0f});
     carte->ajouter(std::move(nom));
     // 2. Santé.
     auto pv = _barre({0.4f, 0.9f, 0.5f, 1.0f});
     pv->regler_max(u->pv_max);
     pv->regler_valeur(u->pv);
-    pv->regler_taille_min({112.0f, 8.0f});
+    pv->regler_taille_min({LARGEUR_CARTE, 8.0f});
     pv->regler_meta("unite", lien);
     carte->ajouter(std::move(pv));
     // 3. Carburant et munitions, remplis au prochain rafraîchissement.
@@ -212,7 +230,7 @@ void Interface::maj_selection() {
       auto g = _barre(j == 0 ? moteur::Couleur(1.0f, 0.6f, 0.2f) : moteur::Couleur(0.95f, 0.88f, 0.3f));
       g->regler_max(1.0);
       g->regler_valeur(0.0);
-      g->regler_taille_min({112.0f, 5.0f});
+      g->regler_taille_min({LARGEUR_CARTE, 5.0f});
       g->regler_meta("unite", lien);
       g->regler_meta("jauge", j);
       carte->ajouter(std::move(g));
@@ -223,7 +241,7 @@ void Interface::maj_selection() {
       auto l = _petit("", 13);
       l->regler_couleur({0.7f, 0.9f, 1.0f, 1.0f});
       l->regler_decoupe(true);
-      l->regler_taille_min({112.0f, 16.0f});
+      l->regler_taille_min({LARGEUR_CARTE, 16.0f});
       l->regler_meta("robot", lien);
       carte->ajouter(std::move(l));
     }
@@ -232,12 +250,56 @@ void Interface::maj_selection() {
       auto l = _petit("", 13);
       l->regler_couleur({0.6f, 0.95f, 0.65f, 1.0f});
       l->regler_decoupe(true);
-      l->regler_taille_min({112.0f, 16.0f});
+      l->regler_taille_min({LARGEUR_CARTE, 16.0f});
       l->regler_meta("fortif", lien);
       carte->ajouter(std::move(l));
     }
     boite_sel->ajouter(std::move(carte));
   }
+  // Les unités sans carte : leur nombre et leur santé moyenne, en dernière place de la grille.
+  if (montrees < n) {
+    double somme = 0.0;
+    for (int i = montrees; i < n; ++i) {
+      const Unite* u = sel[static_cast<std::size_t>(i)];
+      somme += u->pv / std::max(u->pv_max, 1.0);
+    }
+    const int reste = n - montrees;
+    auto carte = std::make_unique<BoiteV>("CarteResume");
+    carte->regler_separation(3);
+    carte->regler_taille_min({LARGEUR_CARTE, 0.0f});
+    auto titre = _petit(moteur::formater("+ %d autre%s", reste, reste > 1 ? "s" : ""), 15);
+    titre->regler_taille_min({LARGEUR_CARTE, 0.0f});
+    carte->ajouter(std::move(titre));
+    auto sante = _petit(moteur::formater("santé moy. %d %%", static_cast<int>(std::lround(100.0 * somme / reste))), 13);
+    sante->regler_couleur({0.7f, 0.8f, 0.85f, 1.0f});
+    carte->ajouter(std::move(sante));
+    boite_sel->ajouter(std::move(carte));
+  }
+}
+
+glm::ivec2 Interface::_place_cartes(float hauteur_carte) const {
+  // Largeur libre : de la minicarte (190) jusqu'à la colonne des consignes ou des missions, ou la
+  // rangée « Tout / Aucune », la plus large des trois, 12 du bord.
+  const float e = static_cast<float>(jeu && jeu->echelle_ui > 0.0 ? jeu->echelle_ui : 1.0);
+  const glm::vec2 zone = Controle::taille_vue_courante() / e;
+  float droite = 0.0f;
+  for (const moteur::Controle* c : {static_cast<const moteur::Controle*>(boite_consignes.get()),
+                                    static_cast<const moteur::Controle*>(boite_missions.get()),
+                                    static_cast<const moteur::Controle*>(rangee_selection.get())})
+    if (c) droite = std::max(droite, c->taille_min_combinee().x);
+  // Marges du panneau autour de la grille (contenu du style) et écart avec la colonne.
+  constexpr float MARGES = 2.0f * 12.0f;
+  const float largeur = zone.x - 190.0f - (12.0f + droite + 12.0f) - MARGES;
+  const int colonnes = std::max(1, static_cast<int>((largeur + ECART_CARTES) / (LARGEUR_CARTE + ECART_CARTES)));
+  // Hauteur libre : du bas du panneau (76 du bas, au-dessus de la barre de compagnie) jusque sous le
+  // panneau logistique, moins le titre.
+  float haut = 12.0f;
+  if (const moteur::Controle* l = panneau_logistique.get())
+    if (l->visible()) haut = 12.0f + std::max(l->taille().y, l->taille_min_combinee().y) + 8.0f;
+  const float hauteur = zone.y - 76.0f - haut - 34.0f - MARGES;
+  const int rangees = std::clamp(static_cast<int>((hauteur + ECART_CARTES) / (hauteur_carte + ECART_CARTES)), 1,
+                                 RANGEES_CARTES);
+  return {colonnes, colonnes * rangees};
 }
 
 }  // namespace jeu

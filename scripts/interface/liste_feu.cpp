@@ -78,6 +78,17 @@ void Interface::maj_feu() {
   _placer_radar();
 }
 
+void Interface::_oublier_morts_feu() {
+  for (const LigneFeu& ligne : lignes_feu) {
+    const moteur::Bouton* b = ligne.bouton.get();
+    const Unite* u = ligne.unite.get();
+    if (b && b->visible() && (!u || !u->vivant)) {
+      maj_feu();
+      return;
+    }
+  }
+}
+
 void Interface::_sauter_feu(int i) {
   if (!jeu || i < 0 || i >= static_cast<int>(lignes_feu.size())) return;
   Unite* u = lignes_feu[static_cast<std::size_t>(i)].unite.get();

@@ -2,9 +2,11 @@
 // crochets des drones choisis. Tout est refait à chaque image depuis l'état de la bataille.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "moteur/scene/camera.h"
 #include "moteur/ui/canevas.h"
+#include "moteur/ui/conteneurs.h"
 #include "moteur/ui/controle.h"
 #include "moteur/ui/police.h"
 #include "scripts/appui/guerre_electronique.h"
@@ -56,16 +58,73 @@ void Interface::_texte(Canevas& cv, glm::vec2 p, std::string_view t, int taille,
   cv.texte(*police, {p.x - 0.5f * l, p.y}, t, taille, c.vec(), contour, {0.0f, 0.0f, 0.0f, 0.85f});
 }
 
+moteur::Rect2D Interface::_rect_texte(glm::vec2 p, std::string_view t, int taille, float contour) const {
+  const float l = police ? Canevas::largeur_texte(*police, t, taille) : 0.6f * taille * static_cast<float>(t.size());
+  const float c = 0.5f * contour + 1.0f;
+  const float h = static_cast<float>(taille);
+  return {{p.x - 0.5f * l - c, p.y - 0.8f * h - c}, {l + 2.0f * c, h + 2.0f * c}};
+}
+
+void Interface::_poser(const moteur::Rect2D& rect, int priorite, std::function<void(Canevas&)> dessin) {
+  _etiquettes.push_back({rect, priorite, std::move(dessin)});
+}
+
+void Interface::_poser_texte(glm::vec2 p, const std::string& t, int taille, const Couleur& c, int priorite,
+                             float contour) {
+  if (t.empty()) return;
+  _poser(_rect_texte(p, t, taille, contour), priorite,
+         [this, p, t, taille, c, contour](Canevas& cv) { _texte(cv, p, t, taille, c, contour); });
+}
+
+std::vector<moteur::Rect2D> Interface::_rects_interface() const {
+  std::vector<moteur::Rect2D> r = rects_masquants();
+  if (!jeu) return r;
+  const float e = static_cast<float>(jeu->echelle_ui > 0.0 ? jeu->echelle_ui : 1.0);
+  if (const moteur::Controle* fil = messages.get(); fil && fil->visible())
+    for (const moteur::Controle* m : fil->enfants_controles())
+      if (m->visible()) {
+        const moteur::Rect2D g = m->rect_global();
+        r.push_back({g.position / e, g.taille / e});
+      }
+  return r;
+}
+
+void Interface::_dessiner_etiquettes(Canevas& cv) {
+  etiquettes_dessinees = etiquettes_cedees = 0;
+  if (_etiquettes.empty()) return;
+  std::stable_sort(_etiquettes.begin(), _etiquettes.end(),
+                   [](const EtiquettePosee& a, const EtiquettePosee& b) { return a.priorite > b.priorite; });
+  const std::vector<moteur::Rect2D> masques = _rects_interface();
+  std::vector<moteur::Rect2D> placees;
+  auto touche = [](const moteur::Rect2D& a, const moteur::Rect2D& b) {
+    return a.position.x < b.fin().x && b.position.x < a.fin().x && a.position.y < b.fin().y && b.position.y < a.fin().y;
+  };
+  for (const EtiquettePosee& e : _etiquettes) {
+    const bool libre = std::none_of(masques.begin(), masques.end(), [&](const moteur::Rect2D& m) { return touche(e.rect, m); }) &&
+                       std::none_of(placees.begin(), placees.end(), [&](const moteur::Rect2D& m) { return touche(e.rect, m); });
+    if (!libre) {
+      ++etiquettes_cedees;
+      continue;
+    }
+    placees.push_back(e.rect);
+    e.dessin(cv);
+    ++etiquettes_dessinees;
+  }
+  _etiquettes.clear();
+}
+
 void Interface::_dessiner_barres(Canevas& cv) {
   if (!jeu || !jeu->cam || !jeu->cam->camera) {
     symboles_dessines = symboles_ennemis = 0;
     return;
   }
   // Chaque couche passe par-dessus la précédente.
+  _etiquettes.clear();
   _symboles_unites(cv);
   _barres_unites(cv);
   _marques_drones(cv);
   _dessiner_logistique(cv, *jeu->cam->camera, jeu->echelle_ui);
+  _dessiner_etiquettes(cv);
   // 5. Relèvements goniométriques, par-dessus tout le reste.
   if (jeu->ge) jeu->ge->dessiner(cv, *jeu->cam->camera, jeu->echelle_ui);
 }

@@ -1,6 +1,8 @@
 // Base arrière : routes, champs, trajets, rendements, prospection et moissonneuses.
 #include <gmock/gmock.h>
 
+#include <algorithm>
+
 #include <cmath>
 
 #include "moteur/base/journal.h"
@@ -96,7 +98,16 @@ TEST_F(Carte, Prospection) {
   }
   EXPECT_EQ(c->journal[c->journal.size() - 7],
             "Prospection : Puits découvert trouvé (petit gisement de pétrole, à construire) et nappe lointaine "
-            "ouvert aux moissonneuses");
+            "ouverte aux moissonneuses");
+  // Chaque découverte accordée à son site et à son champ.
+  for (const std::string attendu :
+       {"Prospection : Mine découverte trouvée (petit gisement de minerai, à construire) et filon lointain ouvert "
+        "aux moissonneuses",
+        "Prospection : Terres agricoles trouvées (petit gisement de nourriture, à construire) et terres lointaines "
+        "ouvertes aux moissonneuses",
+        "Prospection : Carrière découverte trouvée (petit gisement de minerai, à construire) et carrière lointaine "
+        "ouverte aux moissonneuses"})
+    EXPECT_NE(std::find(c->journal.begin(), c->journal.end(), attendu), c->journal.end()) << attendu;
   EXPECT_EQ(c->prospecter(), "tous les environs sont explorés");
   EXPECT_NEAR(c->ressources["carburant"],
               500.0 - 80.0 + c->flux.produit["carburant"] - c->flux.consomme["carburant"], 1e-6);

@@ -345,3 +345,67 @@ TEST_F(EcranBase, MarquesDesGroupesDeLaGrille) {
 }
 
 }  // namespace
+
+// Une seule durée pour une fabrication de l'atelier : l'info-bulle du bouton, la ligne du journal et
+// l'attente réelle, facteur de la faction (Shenlan : atelier ×1,4) et niveau de l'atelier compris.
+TEST_F(EcranBase, UneSeuleDureeAuJournalEtALInfoBulle) {
+  monter([](Campagne& c) {
+    c.nouvelle_base("shenlan");
+    for (auto& [r, q] : c.ressources) q = 5000.0;
+  });
+  for (const int niveau : {1, 2}) {
+    C->batiments["atelier"] = niveau;
+    vue->choisir("");
+    arbre.image(1.0 / 60.0);
+    vue->choisir("atelier");
+    arbre.image(1.0 / 60.0);
+    ASSERT_TRUE(vue->boutons_production.count("lancier"));
+    const std::string d = Campagne::duree_txt(C->temps_vehicule("lancier"));
+    const std::string bulle = vue->boutons_production["lancier"]->info_bulle();
+    EXPECT_EQ(bulle.substr(bulle.size() - d.size() - 2), ", " + d) << bulle;
+    C->production.clear();
+    ASSERT_TRUE(C->produire("lancier"));
+    EXPECT_EQ(C->journal.back(), "Atelier : Lancier en production (" + d + ")");
+    // L'attente réelle, au pas de 0,5 s de l'économie : celle qui est écrite.
+    double t = 0.0;
+    while (!C->production.empty() && t < 200.0) {
+      C->avancer(0.5);
+      t += 0.5;
+    }
+    EXPECT_NEAR(t, C->temps_vehicule("lancier"), 0.5) << niveau;
+    EXPECT_NEAR(C->temps_vehicule("lancier"), 30.0 / (1.4 * (1.0 + 0.5 * (niveau - 1))), 1e-9);
+  }
+}
+
+// Pendant l'amélioration au niveau 2, le panneau dit ce qui se bâtit (le niveau de l'en-tête reste
+// celui d'aujourd'hui, le bouton offre le suivant) ; le chantier fini, le panneau se refait au niveau 2.
+TEST_F(EcranBase, PanneauDuBatimentEnAmelioration) {
+  monter([](Campagne& c) {
+    c.batiments["caserne"] = 1;
+    for (auto& [r, q] : c.ressources) q = 5000.0;
+  });
+  vue->choisir("caserne");
+  arbre.image(1.0 / 60.0);
+  ASSERT_TRUE(C->construire("caserne"));
+  arbre.image(0.3);
+  auto* l = dynamic_cast<moteur::Etiquette*>(vue->trouver_descendant("ChantierBatiment"));
+  ASSERT_NE(l, nullptr);
+  EXPECT_TRUE(l->visible());
+  EXPECT_EQ(l->texte().rfind("En construction : niveau 2 (reste ", 0), 0u) << l->texte();
+  EXPECT_EQ(vue->btn_action->texte(), "Améliorer au niveau 3");
+  // Le niveau 3 en file derrière : dit aussi.
+  ASSERT_TRUE(C->construire("caserne"));
+  arbre.image(0.3);
+  l = dynamic_cast<moteur::Etiquette*>(vue->trouver_descendant("ChantierBatiment"));
+  ASSERT_NE(l, nullptr);
+  EXPECT_NE(l->texte().find(" · puis niveau 3"), std::string::npos) << l->texte();
+  // Les deux chantiers finis : en-tête au niveau 3, plus de ligne, plus de bouton.
+  for (int i = 0; i < 200; ++i) C->avancer(1.0);
+  arbre.image(0.3);
+  l = dynamic_cast<moteur::Etiquette*>(vue->trouver_descendant("ChantierBatiment"));
+  ASSERT_NE(l, nullptr);
+  EXPECT_FALSE(l->visible());
+  EXPECT_EQ(C->niveau("caserne"), 3);
+  EXPECT_FALSE(vue->btn_action.get());
+  EXPECT_EQ(BaseArriere::texte_chantier(*C, "caserne"), "");
+}

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "moteur/base/arguments.h"
+#include "moteur/entree/evenements.h"
 #include "moteur/rendu/fenetre.h"
 #include "moteur/rendu/png.h"
 #include "moteur/ui/bouton.h"
@@ -89,6 +90,34 @@ TEST_P(EcranBaseImages, ReposBatimentConseillerEtBilan) {
                              {2, "Furet n°2", "furet", "épave", 160, 80, 3, 2}};
   vue->montrer_bilan();
   photo("bilan");
+}
+
+// La grille avec une réserve garnie, défilée au bout (molette sur le panneau puis sur la réserve),
+// et le panneau d'un bâtiment dont l'amélioration est au chantier.
+TEST_P(EcranBaseImages, GrilleDefileeAuBoutEtChantier) {
+  monter([](jeu::Campagne& c) {
+    base_garnie(c);
+    for (int i = 0; i < 23; ++i) c._nouvelle_unite(i % 2 ? "furet" : "bastion");
+  });
+  vue->ouvrir_grille();
+  arbre.executer_images(3, 1.0 / 60.0);
+  auto* g = dynamic_cast<moteur::Controle*>(vue->trouver_descendant("DefileGrille"));
+  auto* d = dynamic_cast<moteur::Controle*>(vue->trouver_descendant("DefileReserve"));
+  ASSERT_NE(g, nullptr);
+  ASSERT_NE(d, nullptr);
+  for (moteur::Controle* c : {g, d})
+    for (int i = 0; i < 40; ++i) {
+      const moteur::Rect2D r = c == g ? g->rect_global() : d->rect_global();
+      const glm::vec2 p = c == g ? r.position + glm::vec2(r.taille.x * 0.5f, 30.0f) : r.position + r.taille * 0.5f;
+      arbre.injecter(moteur::Evenement::roulette(p, {0.0f, -1.0f}));
+      arbre.image(1.0 / 60.0);
+    }
+  photo("grille_fin");
+  vue->fermer_grille();
+  C->batiments["caserne"] = 1;
+  ASSERT_TRUE(C->construire("caserne"));
+  vue->choisir("caserne");
+  photo("chantier");
 }
 
 TEST_P(EcranBaseImages, ChoixDeLaFaction) {

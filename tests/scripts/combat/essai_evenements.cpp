@@ -167,6 +167,11 @@ TEST(Evenements, SignalementsAuJoueur) {
   Unite* ge = b.de_type("grive", 1).at(0);
   Unite* fr = b.p->_nouvelle("frelon", 0, g->position(), 0.0);
   Unite* rod = b.p->_nouvelle("rodeuse", 0, g->position(), 0.0);
+  // Le brouilleur qui a pris le drone ennemi est nommé : un Écho, ou une Sirène chez le Shenlan.
+  Unite* echo = b.p->_nouvelle("echo", 0, g->position(), 0.0);
+  Unite* sirene = b.p->_nouvelle("sirene", 0, g->position(), 0.0);
+  Unite* fre = b.p->_nouvelle("frelon", 1, g->position(), 0.0);
+  fre->visible_pour[0] = true;
   struct Cas {
     std::function<void()> f;
     const char* message;  // nul : aucun
@@ -188,14 +193,17 @@ TEST(Evenements, SignalementsAuJoueur) {
       {[&] { b.p->signaler_brouillage(ge, true); }, nullptr},
       {[&] {
          ge->visible_pour[0] = true;
-         b.p->signaler_brouillage(ge, true);
+         b.p->signaler_brouillage(ge, true, echo);
        },
        "Grive ennemie brouillée par notre Écho"},
+      {[&] { b.p->signaler_brouillage(fre, true, sirene); }, "Frelon ennemi brouillé par notre Sirène"},
       {[&] { b.p->signaler_abandon(); }, "Unité abandonnée : elle se défend seule, aucun ordre possible"},
       {[&] { b.p->signaler_abandon(3); }, "3 unités abandonnées : elles se défendent seules, aucun ordre possible"},
   };
   for (const Cas& c : cas) {
     b.journal.vider();
+    // Chaque cas après l'intervalle minimal des annonces de brouillage.
+    b.p->temps += Principal::INTERVALLE_BROUILLAGE;
     c.f();
     if (c.message) {
       EXPECT_TRUE(b.message(c.message)) << b.journal.texte();
@@ -328,4 +336,54 @@ TEST(Evenements, AnnoncesAuxAbonnesAvecOuSansInterface) {
     // L'interface, quand elle existe, écrit le même message au fil.
     EXPECT_EQ(j.contient("message : Consigne : tenir la zone (2 unités)"), avec_interface) << j.texte();
   }
+}
+
+// Un drone qui entre et sort sans cesse de la portée d'un brouilleur ennemi : au plus une annonce par
+// intervalle minimal, et l'état qui tient à la fin est dit une fois l'intervalle passé.
+TEST(Evenements, BrouillageAuBordDeLaPorteeNeBatPas) {
+  Evenements b;
+  for (Unite* u : b.p->liste_unites()) u->vivant = false;
+  Unite* echo = b.p->_nouvelle("echo", 1, {0.0f, 0.0f, 0.0f}, 0.0);
+  Unite* g = b.p->_nouvelle("grive", 0, {0.0f, 40.0f, 0.0f}, 0.0);
+  const double r = *echo->donnees->brouillage;
+  auto placer = [&](double x) { g->regler_position({static_cast<float>(x), 40.0f, 0.0f}); };
+  auto compter = [&](const std::string& t) {
+    const std::string j = b.journal.texte();
+    int n = 0;
+    for (std::size_t i = j.find(t); i != std::string::npos; i = j.find(t, i + 1)) ++n;
+    return n;
+  };
+  b.journal.vider();
+  // 60 s de bord de portée, une passe de la vision toutes les 0,12 s, dedans puis dehors.
+  const double debut = b.p->temps;
+  int passes = 0;
+  for (; b.p->temps < debut + 60.0; b.p->temps += jeu::Vision::PERIODE, ++passes) {
+    placer(passes % 2 == 0 ? r - 1.0 : r + 1.0);
+    b.p->vision->calculer();
+  }
+  const int perdues = compter("Grive brouillée : liaison perdue, elle dérive");
+  const int retablies = compter("Grive : liaison rétablie");
+  EXPECT_GE(perdues, 1);
+  EXPECT_GE(retablies, 1);
+  // Sans la règle : une annonce par passe, 500 ; avec : une par intervalle au plus.
+  EXPECT_LE(perdues + retablies, static_cast<int>(60.0 / Principal::INTERVALLE_BROUILLAGE) + 1);
+  // Un autre drone, sans passé : pris, il est dit tout de suite ; sorti 0,12 s après, la liaison
+  // rétablie attend la fin de l'intervalle, puis est dite une fois.
+  g->vivant = false;
+  Unite* g2 = b.p->_nouvelle("grive", 0, {static_cast<float>(r - 1.0), 40.0f, 0.0f}, 0.0);
+  b.journal.vider();
+  b.p->vision->calculer();
+  ASSERT_TRUE(g2->brouille);
+  EXPECT_EQ(compter("Grive brouillée : liaison perdue, elle dérive"), 1);
+  const double prise = b.p->temps;
+  g2->regler_position({static_cast<float>(r + 50.0), 40.0f, 0.0f});
+  for (; b.p->temps < prise + Principal::INTERVALLE_BROUILLAGE - 0.2; b.p->temps += jeu::Vision::PERIODE) {
+    b.p->vision->calculer();
+    EXPECT_FALSE(g2->brouille);
+    EXPECT_EQ(compter("Grive : liaison rétablie"), 0) << b.p->temps - prise;
+  }
+  for (; b.p->temps < prise + Principal::INTERVALLE_BROUILLAGE + 1.0; b.p->temps += jeu::Vision::PERIODE)
+    b.p->vision->calculer();
+  EXPECT_EQ(compter("Grive : liaison rétablie"), 1);
+  EXPECT_EQ(compter("liaison perdue"), 1);
 }

@@ -283,22 +283,27 @@ TEST(Sections, Renfort) {
   EXPECT_FALSE(Sections::a_fanion(*r));
   EXPECT_EQ(pleine[0]->section->unites.size(), 4u);
   EXPECT_EQ(vide[0]->section->unites.size(), 2u);
-  // Un char rejoint le peloton ; un blindé léger ou une unité déjà en section, rien.
+  // Un char rejoint le peloton ; une unité déjà en section, rien.
   Unite* c = b.poser("tarkan", ICI + glm::vec2(120, 100));
   b.s->renfort(*c);
   EXPECT_EQ(c->section, chars[0]->section);
-  Unite* leger = b.poser("furet", ICI + glm::vec2(160, 100));
-  b.s->renfort(*leger);
-  EXPECT_FALSE(leger->section);
   b.s->renfort(*r);
   EXPECT_EQ(r->section->unites.size(), 3u);
-  // Plus aucune place : le renfort reste seul.
+  // Un blindé léger de reconnaissance, sans groupe de sa spécialité : il en forme un, seul.
+  Unite* leger = b.poser("furet", ICI + glm::vec2(160, 100));
+  b.s->renfort(*leger);
+  ASSERT_TRUE(leger->section);
+  EXPECT_EQ(leger->section->specialite, "reco");
+  EXPECT_EQ(leger->section->chef.get(), leger);
+  // Plus de place dans les sections vivantes : le renfort relève la section tombée et la commande.
   Unite* r2 = b.poser("fantassins", ICI + glm::vec2(0, 120));
   b.s->renfort(*r2);
   EXPECT_EQ(r2->section, place[0]->section);
   Unite* r3 = b.poser("fantassins", ICI + glm::vec2(0, 140));
   b.s->renfort(*r3);
-  EXPECT_FALSE(r3->section);
+  ASSERT_EQ(r3->section, vide[0]->section);
+  EXPECT_EQ(r3->section->chef.get(), r3);
+  EXPECT_EQ(r3->section->unites.size(), 3u);
 }
 
 TEST(Sections, EtatEtEtiquette) {

@@ -72,15 +72,19 @@ TEST(BarreCompagnie, SeptSpecialitesDansLOrdreDeLaCompagnieEtIconesRefaitesSurCh
   const auto avant = b.boutons();
   b.hud->maj_compagnie();
   EXPECT_EQ(b.boutons(), avant);
-  // Les chars tombés perdent leur icône ; un abandonné repris sous ordres la rend à sa place.
+  // Les chars tombés gardent leur icône, à 0/2 et éteinte ; un abandonné repris sous ordres la rallume.
   for (auto& m : chars->unites) m->abandonnee = true;
   b.hud->maj_compagnie();
-  EXPECT_EQ(b.noms().size(), 6u);
-  EXPECT_EQ(b.noms()[3], "Icone_mortiers");
+  EXPECT_EQ(b.noms().size(), 7u);
+  EXPECT_EQ(b.noms()[3], "Icone_blinde");
+  EXPECT_EQ(b.icone(3)->texte(), "CHR\n0/2");
+  EXPECT_TRUE(b.icone(3)->desactive());
+  EXPECT_EQ(b.boutons(), avant);
   chars->unites[0]->abandonnee = false;
   b.hud->maj_compagnie();
   EXPECT_EQ(b.noms()[3], "Icone_blinde");
   EXPECT_EQ(b.icone(3)->texte(), "CHR\n1/2");
+  EXPECT_FALSE(b.icone(3)->desactive());
   // L'ordre de la barre : repli, icônes, drones.
   const auto& enfants = b.hud->barre_compagnie->enfants();
   EXPECT_EQ(enfants.front()->nom(), "CompagniePlier");
@@ -166,4 +170,52 @@ TEST(BarreCompagnie, BordsSelonLaSanteEtLeFeu) {
   const auto st = b.icone(0)->style_theme("normal");
   EXPECT_EQ(st->largeur_bord, (std::array<float, 4>{2, 2, 2, 4}));
   EXPECT_EQ(st, b.icone(0)->style_theme("survol"));
+}
+
+// La barre suit les groupes de la vraie bataille : pertes jusqu'à 0/N, renforts qui rallument un
+// peloton tombé ou en forment un, renforts d'une spécialité, succession du chef.
+TEST(BarreCompagnie, CategoriesAZeroEtRenforts) {
+  essai::HudEssai b;
+  jeu::Sections& ss = *b.p->sections;
+  ss.liste.clear();
+  std::vector<Unite*> chars, furets;
+  for (int i = 0; i < 3; ++i) chars.push_back(b.poser("bastion", Unite::ARVEL, {20.0f * i, 0}));
+  for (int i = 0; i < 2; ++i) furets.push_back(b.poser("furet", Unite::ARVEL, {20.0f * i, 60}));
+  ss.former(Unite::ARVEL, chars);
+  ss.former_compagnie(Unite::ARVEL, furets);
+  auto textes = [&] {
+    b.hud->maj_compagnie();
+    std::vector<std::string> r;
+    for (const auto& ic : b.hud->icones_compagnie) r.push_back(ic.bouton->texte());
+    return r;
+  };
+  ASSERT_EQ(textes(), (std::vector<std::string>{"REC\n2/2", "CHR\n3/3"}));
+  // Succession : le chef tombé, un autre prend la tête ; l'icône compte les vivants.
+  chars[0]->subir(1e6, chars[0]->position(), "canon", nullptr);
+  EXPECT_NE(chars[1]->section->chef.get(), chars[0]);
+  EXPECT_EQ(textes(), (std::vector<std::string>{"REC\n2/2", "CHR\n2/3"}));
+  // Tous tombés : la catégorie reste, à 0/N.
+  for (Unite* u : {chars[1], chars[2], furets[0], furets[1]}) u->subir(1e6, u->position(), "canon", nullptr);
+  EXPECT_EQ(textes(), (std::vector<std::string>{"REC\n0/2", "CHR\n0/3"}));
+  // Trois chars de renfort : le premier rallume le peloton tombé (et le commande), les deux autres
+  // le rejoignent.
+  std::vector<Unite*> renforts;
+  for (int i = 0; i < 3; ++i) {
+    renforts.push_back(b.poser("bastion", Unite::ARVEL, {20.0f * i, 120}));
+    ss.renfort(*renforts.back());
+  }
+  EXPECT_EQ(textes(), (std::vector<std::string>{"REC\n0/2", "CHR\n3/6"}));
+  EXPECT_EQ(renforts[0]->section->chef.get(), renforts[0]);
+  EXPECT_EQ(renforts[2]->section, chars[0]->section);
+  // Un quatrième et un cinquième : le peloton a 4 vivants, le cinquième en forme un second.
+  Unite* r4 = b.poser("bastion", Unite::ARVEL, {80, 120});
+  Unite* r5 = b.poser("bastion", Unite::ARVEL, {100, 120});
+  ss.renfort(*r4);
+  ss.renfort(*r5);
+  EXPECT_EQ(textes(), (std::vector<std::string>{"REC\n0/2", "CHR\n4/7", "CHR\n1/1"}));
+  EXPECT_EQ(r5->section->nom, "2e peloton");
+  // Un furet de renfort rallume la reconnaissance.
+  Unite* f = b.poser("furet", Unite::ARVEL, {0, 200});
+  ss.renfort(*f);
+  EXPECT_EQ(textes(), (std::vector<std::string>{"REC\n1/3", "CHR\n4/7", "CHR\n1/1"}));
 }

@@ -875,3 +875,63 @@ TEST(Interface, ConsignesEtPatrouilleDepuisLaRacine) {
   b.pas();
   EXPECT_TRUE(j.contient("Consigne : tenir la zone (2 unités)"));
 }
+
+// Une grande sélection tient à l'écran : le panneau des cartes ne passe ni sous la colonne des
+// consignes, ni sous « Tout / Aucune », ni sous le panneau logistique, à toute taille d'écran ; les
+// unités sans carte sont résumées dans la dernière.
+TEST(Interface, GrandeSelectionTientALEcran) {
+  Bataille b;
+  ASSERT_NE(b.hud, nullptr);
+  std::vector<Unite*> v;
+  for (int i = 0; i < 24; ++i) v.push_back(b.unite(i % 3 == 0 ? "fantassins" : "bastion", Unite::ARVEL,
+                                                   {-300.0f + 6.0f * i, 0.0f, 0.0f}));
+  auto rect = [](const moteur::Controle& c) {
+    const moteur::Rect2D r = c.rect_global();
+    return r;
+  };
+  auto recouvre = [](const moteur::Rect2D& a, const moteur::Rect2D& c) {
+    const moteur::Rect2D i = a.intersection(c);
+    return i.taille.x > 0.5f && i.taille.y > 0.5f;
+  };
+  for (const glm::vec2 vue : {glm::vec2(1280, 720), glm::vec2(1920, 1080), glm::vec2(1024, 600)}) {
+    moteur::GestionnaireUi::de(b.arbre).regler_taille_vue(vue);
+    b.pas();
+    b.p->selectionner(v);
+    b.pas();
+    b.disposer();
+    const moteur::Controle& sel = *b.hud->panneau_sel;
+    ASSERT_TRUE(sel.visible());
+    const moteur::Rect2D r = rect(sel);
+    EXPECT_GE(r.position.x, 0.0f) << vue.x;
+    EXPECT_GE(r.position.y, 0.0f) << vue.x;
+    EXPECT_LE(r.fin().x, vue.x) << vue.x;
+    EXPECT_LE(r.fin().y, vue.y) << vue.x;
+    for (const moteur::Controle* autre : {static_cast<const moteur::Controle*>(b.hud->boite_consignes.get()),
+                                          static_cast<const moteur::Controle*>(b.hud->rangee_selection.get()),
+                                          static_cast<const moteur::Controle*>(b.hud->panneau_logistique.get()),
+                                          static_cast<const moteur::Controle*>(b.hud->barre_compagnie.get())})
+      EXPECT_FALSE(recouvre(r, rect(*autre))) << vue.x << " " << autre->nom();
+    // Toutes les unités comptées : celles qui ont leur carte et celles du résumé.
+    const auto cartes = b.hud->boite_sel->enfants_controles();
+    ASSERT_FALSE(cartes.empty());
+    int avec_carte = 0;
+    for (const moteur::Controle* c : cartes)
+      avec_carte += c->nom().rfind("Carte", 0) == 0 && c->nom().rfind("CarteResume", 0) != 0;
+    if (avec_carte < 24) {
+      ASSERT_EQ(cartes.back()->nom().rfind("CarteResume", 0), 0u) << vue.x;
+      EXPECT_EQ(textes(*cartes.back()).front(), "+ " + std::to_string(24 - avec_carte) + " autres");
+    } else {
+      EXPECT_EQ(cartes.size(), 24u) << vue.x;
+    }
+    // À 1280 × 720, la grille en tient plus qu'une seule rangée.
+    if (vue.x == 1280.0f) {
+      EXPECT_GT(avec_carte, 10);
+    }
+  }
+  // Trois unités : trois cartes, sans résumé.
+  b.p->selectionner({v[0], v[1], v[2]});
+  b.pas();
+  const auto cartes = b.hud->boite_sel->enfants_controles();
+  ASSERT_EQ(cartes.size(), 3u);
+  for (const moteur::Controle* c : cartes) EXPECT_EQ(c->nom().rfind("CarteResume", 0), std::string::npos);
+}

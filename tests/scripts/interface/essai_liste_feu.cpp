@@ -119,3 +119,30 @@ TEST(SousLeFeu, ApresLaFinLesMarquesSEteignentAussi) {
   EXPECT_FALSE(u->sous_feu_jusqu > b.p->temps);
   EXPECT_FALSE(v->sous_feu_jusqu > b.p->temps);
 }
+
+// Une unité tombée quitte la liste à l'instant même, sans attendre le rafraîchissement de la
+// seconde ; une unité retirée de la bataille aussi ; la dernière partie, la liste se cache.
+TEST(SousLeFeu, UneUniteTombeeQuitteLaListeTouteDeSuite) {
+  essai::HudEssai b;
+  Unite* a = b.poser("bastion", Unite::ARVEL, {0, 0});
+  Unite* c = b.poser("bastion", Unite::ARVEL, {30, 0});
+  Unite* d = b.poser("bastion", Unite::ARVEL, {60, 0});
+  a->pv = 0.2 * a->pv_max;
+  c->pv = 0.5 * c->pv_max;
+  for (Unite* x : {a, c, d}) x->sous_feu_jusqu = b.p->temps + 8.0;
+  b.hud->maj_feu();
+  ASSERT_EQ(lignes(*b.hud).size(), 3u);
+  a->subir(1e6, a->position(), "canon", nullptr);
+  ASSERT_FALSE(a->vivant);
+  EXPECT_EQ(b.hud->btn_feu_titre->texte(), "Sous le feu : 2 ▾");
+  EXPECT_EQ(lignes(*b.hud), (std::vector<std::string>{c->nom + " · 50 %", d->nom + " · 100 %"}));
+  for (const auto& l : b.hud->lignes_feu) {
+    if (l.bouton->visible()) {
+      EXPECT_TRUE(l.unite.get() && l.unite.get()->vivant);
+    }
+  }
+  b.p->retirer_unite(c);
+  EXPECT_EQ(lignes(*b.hud), (std::vector<std::string>{d->nom + " · 100 %"}));
+  d->subir(1e6, d->position(), "canon", nullptr);
+  EXPECT_FALSE(b.hud->boite_feu->visible());
+}

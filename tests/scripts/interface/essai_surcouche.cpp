@@ -448,3 +448,58 @@ TEST(Surcouche, MarquesDesUnitesEtDesEpaves) {
     EXPECT_EQ(t->couleur, jeu::Principal::couleur_camp(Unite::KOSTRAVA).vec());
   }
 }
+
+// Les étiquettes ne s'empilent pas : une section qui tient avec un seuil le montre une fois, sur son
+// chef ; trois épaves proches partagent une étiquette qui les compte ; une étiquette ne passe jamais
+// sous un panneau de l'interface ; deux étiquettes qui se toucheraient : la plus importante reste.
+TEST(Surcouche, EtiquettesQuiCedentLaPlace) {
+  Surcouche s;
+  s.regarder(180);
+  auto sec = std::make_shared<jeu::Section>();
+  sec->genre = "section";
+  sec->nom = "1re section";
+  for (int i = 0; i < 3; ++i) {
+    Unite* u = s.poser("fusiliers", Unite::ARVEL, {-30.0f + 12.0f * i, 0});
+    u->consigne = "tenir";
+    u->seuil_repli = 0.25;
+    u->section = sec;
+    sec->unites.emplace_back(u);
+  }
+  sec->chef = sec->unites.front();
+  auto compter = [](const CanevasEnregistreur& c, const std::string& t) {
+    int n = 0;
+    for (const Trace& x : c.de_sorte("texte")) n += x.texte == t;
+    return n;
+  };
+  auto cv = s.passe();
+  EXPECT_EQ(compter(cv, "T"), 1);
+  EXPECT_EQ(compter(cv, "25%"), 1);
+  // Un membre qui tient autrement montre la sienne.
+  sec->unites[2]->seuil_repli = 0.5;
+  cv = s.passe();
+  EXPECT_EQ(compter(cv, "50%"), 1);
+  for (auto& u : sec->unites) u->vivant = false;
+
+  // Trois épaves côte à côte : « 3 épaves à dépanner », une seule fois ; une quatrième loin a la sienne.
+  for (int i = 0; i < 3; ++i) {
+    Unite* w = s.poser("bastion", Unite::ARVEL, {8.0f * i, 30});
+    w->vivant = false;
+    w->epave_etat = "carte";
+  }
+  cv = s.passe();
+  EXPECT_EQ(compter(cv, "3 épaves à dépanner"), 1);
+  EXPECT_EQ(compter(cv, "épave à dépanner"), 0);
+
+  // Sous le panneau logistique (en haut à gauche) : l'étiquette cède, rien n'est coupé.
+  const moteur::Rect2D panneau = s.hud->panneau_logistique->rect_global();
+  CanevasEnregistreur vide;
+  s.hud->_poser_texte(panneau.centre(), "sous le panneau", 14, {1, 1, 1}, jeu::Interface::P_ETAT);
+  s.hud->_poser_texte({640, 400}, "à découvert", 14, {1, 1, 1}, jeu::Interface::P_GUE);
+  s.hud->_poser_texte({642, 402}, "par-dessus", 14, {1, 1, 1}, jeu::Interface::P_ETAT);
+  s.hud->_dessiner_etiquettes(vide);
+  EXPECT_EQ(vide.texte_egal("sous le panneau"), nullptr);
+  EXPECT_EQ(vide.texte_egal("à découvert"), nullptr);
+  EXPECT_NE(vide.texte_egal("par-dessus"), nullptr);
+  EXPECT_EQ(s.hud->etiquettes_dessinees, 1);
+  EXPECT_EQ(s.hud->etiquettes_cedees, 2);
+}
