@@ -328,13 +328,16 @@ void Interface::_construire_commandes() {
     btn_quitter = h->ajouter(std::move(q));
   } else if (campagne) {
     etiquette("Bataille de campagne");
-    // Le retour (carte de campagne, base arrière) vient avec la fin de bataille de la racine.
-    btn_base = h->ajouter(_bouton("Campagne", nullptr, {120.0f, HAUT_RANGEE}));
+    btn_base = h->ajouter(_bouton("Campagne", [this] {
+      if (jeu) jeu->retour_base();
+    }, {120.0f, HAUT_RANGEE}));
   } else {
     btn_rejouer = h->ajouter(_bouton("Rejouer", [this] {
       if (jeu) jeu->rejouer();
     }, {108.0f, HAUT_RANGEE}));
-    btn_base = h->ajouter(_bouton("Base arrière", nullptr, {130.0f, HAUT_RANGEE}));
+    btn_base = h->ajouter(_bouton("Base arrière", [this] {
+      if (jeu) jeu->retour_base();
+    }, {130.0f, HAUT_RANGEE}));
   }
   racine->ajouter(std::move(h));
   // La légende du calque, sous la rangée, alignée à droite, cerclée de noir.
