@@ -304,3 +304,19 @@ TEST_F(RobotBase, TableauDeBordConseillerEtProspectionTousLesControlesPassent) {
 }
 
 }  // namespace
+
+namespace {
+// L'écran de la base libéré pendant que le robot le tient : il se lit vide, jamais un écran mort.
+TEST_F(RobotBase, EcranLibereSeLitVide) {
+  ASSERT_EQ(r->ecran_base(), vue.get());
+  vue->liberer();
+  arbre.image(1.0 / 60.0);
+  EXPECT_FALSE(vue.valide());
+  EXPECT_EQ(r->ecran_base(), nullptr);
+  // Un scénario lancé sans écran note son échec et rend la main.
+  jouer([&] { return r->_tableau_calme(false); });
+  ASSERT_EQ(r->resultats.size(), 1u);
+  EXPECT_FALSE(r->resultats[0].ok);
+  EXPECT_EQ(r->resultats[0].detail, "(pas d'écran de la base arrière)");
+}
+}  // namespace
