@@ -6,6 +6,7 @@
 
 #include "moteur/noyau/arbre.h"
 #include "moteur/base/arguments.h"
+#include "moteur/base/horloges.h"
 #include "moteur/base/journal.h"
 #include "moteur/rendu/fenetre.h"
 #include "scripts/base/campagne.h"
@@ -72,6 +73,9 @@ int main(int argc, char** argv) {
     }
   }
   if (!arbre.affichage() && !simulation) moteur::journal("aucun affichage : exécution sans fenêtre (Ctrl-C pour quitter)");
+  // Le robot sans affichage joue en temps virtuel : chaque image avance d'un pas fixe sans attendre, un
+  // scénario ne coûte que son calcul.
+  if (!arbre.affichage() && moteur::Arguments::a("--autotest")) moteur::Horloges::activer_virtuel(1.0 / 60.0);
 
   jeu::installer_services(arbre);
   jeu::enregistrer_ecrans(arbre);

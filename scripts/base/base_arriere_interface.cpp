@@ -375,8 +375,9 @@ void BaseArriere::_interface() {
   _renforts_panneau();
   _faction_panneau();
 
-  R->deplacer_enfant(messages_boite.get(), static_cast<int>(R->nombre_enfants()) - 1);
+  // Les messages devant tout, même devant le choix de la faction : un message n'est jamais caché.
   if (panneau_faction) R->deplacer_enfant(panneau_faction.get(), static_cast<int>(R->nombre_enfants()) - 1);
+  R->deplacer_enfant(messages_boite.get(), static_cast<int>(R->nombre_enfants()) - 1);
   _remplir_panneau_bat();
 }
 
@@ -538,6 +539,7 @@ void BaseArriere::montrer_choix_faction() {
   if (!panneau_faction || !racine_hud) return;
   panneau_faction->montrer();
   racine_hud->deplacer_enfant(panneau_faction.get(), static_cast<int>(racine_hud->nombre_enfants()) - 1);
+  if (messages_boite) racine_hud->deplacer_enfant(messages_boite.get(), static_cast<int>(racine_hud->nombre_enfants()) - 1);
 }
 
 void BaseArriere::choisir_faction(const std::string& cle) {

@@ -277,6 +277,8 @@ void BaseArriere::_maj_files() {
     }
     btn_files->regler_texte(t);
     btn_files->regler_couleur_texte((n > 0 ? Couleur(1.0f, 0.7f, 0.5f) : Couleur(0.85f, 0.92f, 1.0f)).vec());
+    // Replié, le panneau n'est que sa ligne : il ne prend pas à la carte la place du journal fermé.
+    if (panneau_files) panneau_files->regler_taille({300.0f, boite_files->taille_min_combinee().y});
     return;
   }
   std::string cle;
@@ -352,6 +354,7 @@ void BaseArriere::_maj_files() {
   const std::size_t debut = C.journal.size() > 4 ? C.journal.size() - 4 : 0;
   for (std::size_t i = debut; i < C.journal.size(); ++i) ligne("· " + C.journal[i], Couleur(0.8f, 0.85f, 0.9f), 13);
   fond(std::move(col));
+  if (panneau_files) panneau_files->regler_taille({300.0f, boite_files->taille_min_combinee().y});
 }
 
 // --- Liaison ---

@@ -25,7 +25,8 @@ std::string Identite::chemin_logo() {
 }
 
 std::string Identite::chemin_reglages() {
-  return moteur::Fichiers::chemin_utilisateur(std::string(FICHIER_REGLAGES));
+  const bool essai = moteur::Arguments::a("--autotest");
+  return moteur::Fichiers::chemin_utilisateur(std::string(essai ? FICHIER_REGLAGES_ESSAI : FICHIER_REGLAGES));
 }
 
 void Identite::appliquer_titre(moteur::Affichage* fenetre) {

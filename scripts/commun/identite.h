@@ -27,6 +27,8 @@ class Identite {
   static constexpr glm::ivec2 FENETRE_MIN{1280, 720};
   // Dans le dossier de l'utilisateur.
   static constexpr std::string_view FICHIER_REGLAGES = "reglages_kervo.cfg";
+  // Celui du robot d'essai (« --autotest ») : ce qu'il règle ne touche jamais ceux du joueur.
+  static constexpr std::string_view FICHIER_REGLAGES_ESSAI = "reglages_kervo_essai.cfg";
 
   // Chemins complets du logo ("" sans logo) et du fichier de réglages.
   static std::string chemin_logo();

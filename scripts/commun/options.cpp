@@ -12,6 +12,17 @@ constexpr OptionJeu OPTIONS[] = {
     {"--rendu", "LxH"},        {"--autotest", ""},       {"--base-essai", ""},
     {"--hors-ligne", ""},      {"--simulation", ""},     {"--armee", ""},
     {"--terrain-realiste", ""}, {"--terrain-origine", ""},
+    // Le robot d'essai : une partie par son numéro, ou un scénario seul.
+    {"--moitie", "N"},
+    {"--seul-video-base", ""}, {"--seul-campagne", ""}, {"--seul-marche", ""}, {"--seul-video-lot4", ""},
+    {"--seul-video-identite", ""}, {"--seul-video-identite-campagne", ""}, {"--seul-lot4", ""},
+    {"--seul-progression", ""}, {"--seul-video-lot3", ""}, {"--seul-alliance", ""}, {"--seul-video-lot2", ""},
+    {"--seul-contre-batterie", ""}, {"--seul-lot1", ""}, {"--seul-video-lot1", ""}, {"--seul-serveur", ""},
+    {"--seul-carte-base", ""}, {"--seul-video-artillerie", ""}, {"--seul-video-sections", ""},
+    {"--seul-kostrava", ""}, {"--seul-artillerie", ""}, {"--seul-grille", ""}, {"--seul-genie", ""},
+    {"--seul-sections", ""}, {"--seul-retranchement", ""}, {"--seul-terrain", ""}, {"--seul-calme", ""},
+    {"--seul-video", ""}, {"--seul-civils", ""}, {"--seul-regles3b", ""}, {"--seul-factions", ""},
+    {"--seul-eco", ""}, {"--seul-t3", ""},
 };
 
 const OptionJeu* trouver(std::string_view nom) {

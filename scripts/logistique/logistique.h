@@ -68,6 +68,10 @@ class Logistique : public ComposantBataille {
   static constexpr double PERIODE_RENFORT = 75.0;
   static constexpr double ESPACEMENT = 3.5;
   static constexpr double RAYON_RECOLTE = 50.0;
+  // Matière récoltée par seconde à un gisement tenu (terres rares : la moitié) et stock de départ d'un
+  // gisement (terres rares : 90) ; la base arrière se compare à eux.
+  static constexpr double RYTHME_RECOLTE = 0.6;
+  static constexpr double STOCK_GISEMENT = 200.0;
   static constexpr double RAYON_BASE = 80.0;
   static constexpr double COUT_PLEIN = 10.0;
   static constexpr double FOURNITURES_CONVOI = 60.0;

@@ -89,6 +89,16 @@ void RobotEssai::pret() {
   });
 }
 
+void RobotEssai::traiter(double) {
+  if (affichage) return;
+  differer([this] {
+    moteur::Arbre* a = arbre();
+    if (!a || !a->source_2d()) return;
+    moteur::ListeDessin2D liste;
+    a->source_2d()->remplir(liste, moteur::Camera3D::taille_vue());
+  });
+}
+
 void RobotEssai::_rattacher() {
   moteur::Noeud& racine = arbre()->racine();
   if (parent() != &racine) deplacer_vers(&racine);
@@ -135,9 +145,14 @@ moteur::Tache<bool> RobotEssai::_attendre_combat(std::uint64_t ancien_id) {
     moteur::Noeud* e = a.ecran_courant();
     auto* j = dynamic_cast<Principal*>(e);
     if (j && a.id_ecran_courant() != ancien_id && j->logistique && j->interface && j->interface->btn_pause.valide()) {
+      _adopter(*j);
+      // Contrôle de vitesse armé : il lit la vitesse d'origine de la bataille, puis la remet à ×1.
+      if (verifier_vitesse) {
+        co_await _vitesse_combat();
+        co_return true;
+      }
       combat_revenu(*j);
-      // La vérification de vitesse lit la vitesse d'origine : pas de pause après elle.
-      if (!verifier_vitesse) co_await moteur::attendre_reel(1.2);
+      co_await moteur::attendre_reel(1.2);
       co_return true;
     }
     co_await moteur::image_suivante();
@@ -246,12 +261,21 @@ std::vector<std::string> RobotEssai::lignes_rapport(double duree_s) const {
   l.push_back(moteur::formater("Image calculée : (%d, %d) (fenêtre (%d, %d))", image.x, image.y, fenetre.x, fenetre.y));
   for (const Verification& v : resultats) l.push_back(std::string(v.ok ? "[OK]   " : "[ECHEC]") + " " + v.nom + " " + v.detail);
   for (const Mesure& m : mesures) l.push_back("Mesure : " + m.nom + moteur::formater(" = %.1f images/s", m.ips));
+  // Sans affichage, les horloges sont virtuelles : les durées et les images/s ne sont pas celles du mur.
+  if (moteur::Horloges::virtuel())
+    l.push_back(moteur::formater("Temps virtuel : %.4f s par image, sans attente (durées et images/s virtuelles)",
+                                 moteur::Horloges::pas_virtuel()));
   l.push_back(moteur::formater("Durée réelle : %.0f s", duree_s));
   l.push_back(std::string("RÉSULTAT : ") + (tout_reussi() ? "OK" : "ECHEC"));
   return l;
 }
 
 moteur::Tache<> RobotEssai::_terminer(std::int64_t t_debut) {
+  // Un essai qui n'a rien contrôlé n'a rien prouvé : il n'est pas annoncé en succès.
+  if (resultats.empty()) {
+    moteur::avertir("aucune vérification notée pendant l'essai");
+    _note("Essai sans aucune vérification", false, "(aucun scénario n'a noté de contrôle)");
+  }
   const bool ok = tout_reussi();
   const auto lignes = lignes_rapport((moteur::Horloges::monotone_ms() - t_debut) / 1000.0);
   std::string texte;
@@ -259,7 +283,6 @@ moteur::Tache<> RobotEssai::_terminer(std::int64_t t_debut) {
   const std::string chemin = dossier + "/rapport.txt";
   if (!moteur::Fichiers::ecrire(chemin, texte)) moteur::avertir("rapport impossible à écrire : " + chemin);
   for (const std::string& l : lignes) moteur::journal(l);
-  if (resultats.empty()) moteur::avertir("aucune vérification notée pendant l'essai");
   moteur::journal(std::string("AUTOTEST ") + (ok ? "OK" : "ECHEC"));
   arbre()->quitter(ok ? 0 : 1);
   // Le scénario ne reprend jamais : la boucle s'arrête à la fin de cette image.
@@ -393,12 +416,6 @@ moteur::Tache<> RobotEssai::vue(glm::vec3 centre, double distance, double lacet)
 glm::vec2 RobotEssai::ecran(const glm::vec3& p) const {
   if (!cam || !cam->camera) return {0.0f, 0.0f};
   return cam->camera->projeter(p);
-}
-
-// Le choix des scénarios arrive avec eux : sans scénario, l'essai se termine tout de suite.
-moteur::Tache<> RobotEssai::_derouler() {
-  const std::int64_t t0 = moteur::Horloges::monotone_ms();
-  co_await _terminer(t0);
 }
 
 }  // namespace jeu

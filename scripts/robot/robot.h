@@ -21,8 +21,10 @@ struct Evenement;
 
 namespace jeu {
 
+class BaseArriere;
 class Campagne;
 class CameraCommandement;
+struct Flux;
 class Unite;
 
 class RobotEssai : public RobotBataille {
@@ -139,11 +141,60 @@ class RobotEssai : public RobotBataille {
   moteur::Tache<> _taper(glm::vec2 p);
   moteur::Tache<> _clic_bouton(moteur::Controle& b);
 
-  // Le déroulé des scénarios (leur choix arrive avec les premiers scénarios).
+  // --- Choix des scénarios et exécution par défaut ---
+  // Une ligne de la table du choix : les valeurs de « --moitie » et les options qui la choisissent.
+  struct LigneChoix {
+    int numero = 0;
+    std::vector<int> moities;
+    std::vector<std::string> options;
+  };
+  static const std::vector<LigneChoix> TABLE_CHOIX;
+  static constexpr int LIGNE_DEFAUT = 30;
+  // La valeur qui suit « --moitie » (0 sans elle, en dernier argument, ou quand ce n'est pas un nombre).
+  static int lire_moitie(const std::vector<std::string>& args);
+  // La première ligne de la table qui correspond aux arguments (options comparées exactement).
+  static int ligne_choisie(const std::vector<std::string>& args);
+  // Bornes du contrôle de vitesse de la base (×2 par défaut, ×1 au bouton).
+  static bool vitesse_base_tenue(bool defaut, bool un, double k2, double k1);
+  static bool vitesse_combat_tenue(double vitesse, double echelle, const std::string& bouton, double attendue);
   moteur::Tache<> _derouler();
+  // Un scénario que ce programme ne sait pas encore jouer : un contrôle en échec qui le nomme.
+  void _manque(const std::string& scenario, const std::string& quoi);
+  moteur::Tache<> _vitesse_base();
+  moteur::Tache<> _vitesse_combat();
+  moteur::Tache<> _vitesse_x1();
+  std::vector<std::string> _args;
+
+  // --- Boîte à outils de la base arrière ---
+  // L'écran de la base arrière tenu par `base` (nul quand il n'est plus là).
+  BaseArriere* ecran_base() const;
+  // L'étiquette de résolution des noms : la taille lue de « --rendu » (LxH), sinon la vue.
+  static std::string etiquette_rendu();
+  moteur::Tache<bool> _attendre_base_cond(std::function<bool()> cond, double max_reel);
+  moteur::Tache<bool> _envoyer_expedition_essai();
+  moteur::Tache<bool> _retour_base_essai();
+  moteur::Tache<> _vue_base(glm::vec3 centre, double distance);
+  void _stocks(const std::map<std::string, double>& s);
+  double _dflux(const Flux& f0, const std::string& g, const std::string& k) const;
+  double _dusine(const Flux& f0, const std::string& b, const std::string& sens, const std::string& k) const;
+  void _avancer_base(double duree, double pas = 1.0);
+  static double _surface_libre(const BaseArriere& B);
+  static int _chevauchements(const BaseArriere& B);
+  static std::map<std::string, std::string> _vu_ecran(const BaseArriere& B);
+  static int _compter_noeuds(const moteur::Noeud& n, const std::function<bool(const moteur::Noeud&)>& predicat);
+
+  // --- Scénarios de la base arrière ---
+  moteur::Tache<> _tableau_calme(bool video);
+  moteur::Tache<> _economie_base();
+  moteur::Tache<> _migration();
+  moteur::Tache<> _retours_base();
+  moteur::Tache<> _carte_base_essai();
 
  protected:
   void pret() override;
+  // Sans affichage, l'interface est quand même disposée et composée à chaque image (sans pixels) :
+  // le robot lit les mêmes tailles et les mêmes étiquettes placées qu'un joueur voit.
+  void traiter(double delta) override;
 
  private:
   void _injecter(const moteur::Evenement& e);

@@ -46,7 +46,9 @@ std::set<std::string> lues_par_le_code() {
       const std::string t = lire(p);
       for (std::size_t i = t.find("\"--"); i != std::string::npos; i = t.find("\"--", i + 1)) {
         std::size_t j = i + 3;
-        while (j < t.size() && (std::islower(static_cast<unsigned char>(t[j])) || t[j] == '-')) ++j;
+        while (j < t.size() && (std::islower(static_cast<unsigned char>(t[j])) ||
+                                std::isdigit(static_cast<unsigned char>(t[j])) || t[j] == '-'))
+          ++j;
         if (j < t.size() && t[j] == '"' && j > i + 3) r.insert(t.substr(i + 1, j - i - 1));
       }
     }

@@ -32,7 +32,7 @@ void brancher_robot(moteur::Arbre& arbre) {
   arbre.ajouter_extension(std::make_unique<jeu::FabriqueRobot>([] { return std::make_unique<RobotEssai>(); }));
 }
 
-TEST(RobotBataille, AutotestSeRangeSousLaRacineEtFinitSansVerification) {
+TEST(RobotBataille, AutotestSeRangeSousLaRacineEtNoteLaPremierePartiePasEncoreConstruite) {
   essai::BatailleEssai b;
   brancher_robot(b.arbre);
   moteur::CaptureJournal j;
@@ -48,14 +48,16 @@ TEST(RobotBataille, AutotestSeRangeSousLaRacineEtFinitSansVerification) {
   EXPECT_EQ(r->cam.get(), p->cam.get());
   EXPECT_FALSE(p->cam->bord_actif);
   EXPECT_FALSE(p->grace_auto);
-  // Sans scénario, l'essai finit tout de suite : OK, sortie 0, rapport écrit et l'avertissement.
+  // Lancé en bataille, l'essai joue la première partie, qui n'est pas encore construite : un contrôle
+  // en échec la nomme, sortie 1, rapport écrit ; jamais « OK ».
   b.arbre.executer_images(5, 1.0 / 60.0);
   EXPECT_EQ(r->parent(), &b.arbre.racine());
   EXPECT_TRUE(b.arbre.quitte());
-  EXPECT_EQ(b.arbre.code_sortie(), 0);
+  EXPECT_EQ(b.arbre.code_sortie(), 1);
   EXPECT_TRUE(moteur::Fichiers::existe(r->dossier + "/rapport.txt"));
-  EXPECT_TRUE(j.contient("[kervo] aucune vérification notée"));
-  EXPECT_TRUE(j.contient("[kervo] AUTOTEST OK"));
+  EXPECT_TRUE(j.contient("[kervo] AUTOTEST Scénario pas encore construit : _anciens : ECHEC"));
+  EXPECT_FALSE(j.contient("aucune vérification notée"));
+  EXPECT_TRUE(j.contient("[kervo] AUTOTEST ECHEC"));
 }
 
 TEST(RobotBataille, CompositionSansDrapeauPuisLot4GardeSesUnites) {
@@ -107,11 +109,15 @@ TEST(RobotBataille, MesureSansAffichageSurvitAUneNouvelleBatailleEtEcritLesMaque
   auto* r = dynamic_cast<RobotEssai*>(b.arbre.service("RobotEssai"));
   ASSERT_NE(r, nullptr);
   moteur::Lien<RobotEssai> lien = r;
-  // Une nouvelle bataille retrouve le même robot, qui l'adopte et la compose à son tour.
+  // Une nouvelle bataille retrouve le même robot, qui l'adopte et la compose à son tour. (Elle peut
+  // prendre l'adresse de l'ancienne, libérée : c'est son identité d'écran qui la distingue.)
+  const std::uint64_t id1 = b.arbre.id_ecran_courant();
   b.arbre.recharger_ecran();
   b.arbre.executer_images(1, 1.0 / 20.0);
   auto* p2 = dynamic_cast<jeu::Principal*>(b.arbre.ecran_courant());
-  ASSERT_NE(p2, p);
+  ASSERT_NE(p2, nullptr);
+  ASSERT_NE(b.arbre.id_ecran_courant(), id1);
+  (void)p;
   ASSERT_TRUE(lien.valide());
   EXPECT_EQ(r->jeu.get(), p2);
   EXPECT_EQ(b.arbre.service("RobotEssai"), r);

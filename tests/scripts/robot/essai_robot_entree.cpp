@@ -344,7 +344,8 @@ TEST_F(RobotRapport, LignesExactesEtSortieSelonLesVerifications) {
     std::vector<std::string> l;
     std::string ligne;
     while (std::getline(s, ligne)) l.push_back(ligne);
-    ASSERT_EQ(l.size(), 7u);
+    // Le banc tourne en temps virtuel : le rapport le dit, avant la durée.
+    ASSERT_EQ(l.size(), 8u);
     EXPECT_EQ(s.str().back(), '\n');
     EXPECT_EQ(l[0].rfind("Robot d'essai Kervo — ", 0), 0u);
     EXPECT_EQ(l[0].size(), std::string("Robot d'essai Kervo — ").size() + 19);
@@ -353,21 +354,25 @@ TEST_F(RobotRapport, LignesExactesEtSortieSelonLesVerifications) {
     EXPECT_EQ(l[2], "[OK]    premier essai ");
     EXPECT_EQ(l[3], std::string(c.echec ? "[ECHEC]" : "[OK]   ") + " second essai (12 m, 3 %)");
     EXPECT_EQ(l[4], "Mesure : départ = 41.3 images/s");
-    EXPECT_EQ(l[5], "Durée réelle : 4 s");
-    EXPECT_EQ(l[6], std::string("RÉSULTAT : ") + c.resultat);
+    EXPECT_EQ(l[5], "Temps virtuel : 0.0500 s par image, sans attente (durées et images/s virtuelles)");
+    EXPECT_EQ(l[6], "Durée réelle : 4 s");
+    EXPECT_EQ(l[7], std::string("RÉSULTAT : ") + c.resultat);
     EXPECT_TRUE(j.contient("[kervo] RÉSULTAT : " + std::string(c.resultat) + "\n"));
     EXPECT_TRUE(j.contient("[kervo] AUTOTEST " + std::string(c.resultat) + "\n"));
     EXPECT_FALSE(j.contient("aucune vérification"));
   }
 }
 
-TEST_F(RobotRapport, SansVerificationOkAvecAvertissementEtRapportImpossibleSansChangerLaSortie) {
+// Un essai qui n'a rien contrôlé n'a rien prouvé : un contrôle en échec le dit, sortie 1 ; le rapport
+// impossible à écrire est signalé sans rien changer au verdict.
+TEST_F(RobotRapport, SansVerificationEchecAvecAvertissementEtRapportImpossibleSansChangerLaSortie) {
   Banc b;
   b.r->dossier = chemin("absent/encore");  // dossier qui n'existe pas : rapport impossible
   moteur::CaptureJournal j;
   b.jusqu_a_la_fin([&] { return b.r->_terminer(moteur::Horloges::monotone_ms()); });
-  EXPECT_EQ(b.arbre.code_sortie(), 0);
-  EXPECT_TRUE(j.contient("[kervo] RÉSULTAT : OK"));
+  EXPECT_EQ(b.arbre.code_sortie(), 1);
+  EXPECT_TRUE(j.contient("[kervo] [ECHEC] Essai sans aucune vérification (aucun scénario n'a noté de contrôle)"));
+  EXPECT_TRUE(j.contient("[kervo] RÉSULTAT : ECHEC"));
   EXPECT_TRUE(j.contient("[kervo] aucune vérification notée"));
   EXPECT_TRUE(j.contient("[kervo] rapport impossible à écrire"));
   EXPECT_FALSE(std::filesystem::exists(chemin("absent/encore/rapport.txt")));

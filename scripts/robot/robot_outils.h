@@ -1,0 +1,40 @@
+#pragma once
+// Petits outils des scénarios du robot, sans écran : textes des détails et suivi de ce qui clignote.
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace moteur {
+class Controle;
+}
+
+namespace jeu {
+
+class BaseArriere;
+// Les panneaux fixes de l'écran de la base : barre du haut, bouton du conseiller, (panneau latéral),
+// files, barre du bas ; nuls quand ils manquent.
+std::vector<const moteur::Controle*> panneaux_fixes(const BaseArriere& B, bool avec_panneau_bat);
+
+// Une liste en crochets, éléments séparés par « , » : « [a, b] ».
+std::string liste_texte(const std::vector<std::string>& v);
+// Un rythme de la barre du haut : un signe (« + » ou « − »), un nombre entier ou un chiffre, une virgule
+// et un chiffre, puis « /min », rien d'autre.
+bool rythme_bien_forme(const std::string& texte);
+// Un conseil qui s'alarme d'un stock plein ou d'une matière qui ne manque pas.
+bool fausse_alerte(const std::string& texte);
+
+// Ce que l'écran montre, suivi image par image : chaque clé qui change est comptée ; un changement qui
+// arrive trop tôt après le précédent (un état moins de 4,9 s, un rythme ou un cadre moins de 1,9 s) est
+// noté. Le premier changement d'une clé depuis le début n'est jamais trop court.
+struct SuiviClignotement {
+  double debut = 0.0;
+  std::map<std::string, std::string> precedent;
+  std::map<std::string, double> montre_depuis;
+  std::set<std::string> deja_change;
+  int changements = 0;
+  std::vector<std::string> trop_courts_etats, trop_courts_rythmes;
+  void observer(const std::map<std::string, std::string>& vu, double t);
+};
+
+}  // namespace jeu

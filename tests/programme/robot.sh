@@ -1,0 +1,40 @@
+#!/bin/sh
+# Un scénario du robot d'essai, le vrai programme sans affichage (temps virtuel), sous un HOME jetable,
+# ses captures et son rapport dans le dossier de l'essai.
+#   robot.sh PROGRAMME DOSSIER MANQUANTS [OPTIONS DU ROBOT...]
+# MANQUANTS vide : il passe sur une sortie 0 et un « rapport.txt » qui finit par « RÉSULTAT : OK ».
+# MANQUANTS « _anciens,_tranche3 » (les scénarios pas encore construits de cette exécution) : chaque
+# contrôle en échec doit être l'un d'eux, chacun exactement une fois, et au moins un autre contrôle passe.
+set -eu
+programme="$1"
+dossier="$2"
+manquants="$3"
+shift 3
+maison=$(mktemp -d "${TMPDIR:-/tmp}/kervo-robot-XXXXXX")
+trap 'rm -rf "$maison"' EXIT
+rm -rf "$dossier"
+mkdir -p "$dossier"
+debut=$(date +%s%N)
+code=0
+env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER HOME="$maison" \
+  "$programme" --autotest "$@" --captures "$dossier" >"$dossier/sortie.txt" 2>&1 || code=$?
+fin=$(date +%s%N)
+echo "[kervo] robot $* : sortie $code en $(( (fin - debut) / 1000000 )) ms de temps mural"
+rapport="$dossier/rapport.txt"
+[ -f "$rapport" ] || { echo "pas de rapport.txt"; tail -n 30 "$dossier/sortie.txt"; exit 1; }
+cat "$rapport"
+# Le rapport finit par un saut de ligne, sa dernière ligne est le résultat.
+[ "$(tail -c 1 "$rapport" | od -An -tx1 | tr -d ' ')" = "0a" ] || { echo "rapport sans saut de ligne final"; exit 1; }
+grep -q '^Temps virtuel : ' "$rapport" || { echo "le rapport ne dit pas le temps virtuel"; exit 1; }
+derniere=$(tail -n 1 "$rapport")
+if [ -z "$manquants" ]; then
+  [ "$code" -eq 0 ] || { echo "sortie $code"; exit 1; }
+  [ "$derniere" = "RÉSULTAT : OK" ] || { echo "dernière ligne : $derniere"; exit 1; }
+  exit 0
+fi
+[ "$code" -eq 1 ] && [ "$derniere" = "RÉSULTAT : ECHEC" ] || { echo "sortie $code, « $derniere »"; exit 1; }
+attendu=$(echo "$manquants" | tr ',' '\n' | sed 's/^/[ECHEC] Scénario pas encore construit : /' | sort)
+vu=$(grep '^\[ECHEC\]' "$rapport" | sed 's/ (.*//' | sort)
+[ "$vu" = "$attendu" ] || { echo "contrôles en échec :"; echo "$vu"; echo "attendus (scénarios pas encore construits) :"; echo "$attendu"; exit 1; }
+grep -q '^\[OK\]' "$rapport" || { echo "aucun contrôle construit n'a passé"; exit 1; }
+echo "seuls les scénarios pas encore construits échouent : $manquants"
