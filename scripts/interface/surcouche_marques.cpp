@@ -80,17 +80,20 @@ std::optional<EtatUnite> etat_unite(const Principal& jeu, const Unite& u) {
     return EtatUnite{u.etat_rodeuse(), 8.0f, 12, u.brouille ? Couleur{1.0f, 0.7f, 0.35f} : Couleur{0.6f, 0.9f, 1.0f}};
   if (u.deguise) return EtatUnite{u.courir ? "COURENT" : "DÉGUISÉES (au pas)", 8.0f, 13, {0.85f, 0.85f, 0.75f}};
   if (u.est_drone_attaque())
-    return EtatUnite{u.etat_drone(), 8.0f, 12, u.charge ? Couleur{0.55f, 1.0f, 0.6f} : Couleur{1.0f, 0.75f, 0.35f}};
+    return EtatUnite{u.etat_drone(), 8.0f, 12,
+                     !u.drone() || u.drone()->charge ? Couleur{0.55f, 1.0f, 0.6f} : Couleur{1.0f, 0.75f, 0.35f}};
   if (u.cachee) return EtatUnite{"CACHÉ", 8.0f, 13, Factions::couleur(Factions::joueur).eclaircie(0.2f)};
   constexpr Couleur DEPANNAGE{0.95f, 0.75f, 0.2f};
-  if (u.est_depanneur() && u.depannage == "reparer") {
+  const RoleDepannage* dep = u.depannage();
+  if (u.est_depanneur() && dep && dep->depannage == "reparer") {
     const std::string t = u.reparation_t > 0.0 ? moteur::formater("réparation %d/%d s", static_cast<int>(u.reparation_t),
                                                                   static_cast<int>(Unite::DUREE_REPARATION))
                                                : std::string("→ réparer");
     return EtatUnite{t, 8.0f, 12, DEPANNAGE};
   }
-  if (!u.depannage.empty()) return EtatUnite{u.depannage == "remorque" ? "remorque" : "→ épave", 8.0f, 12, DEPANNAGE};
-  if (u.chantier && jeu.genie) return EtatUnite{jeu.genie->texte(u), 8.0f, 12, {0.95f, 0.8f, 0.35f}};
+  if (dep && !dep->depannage.empty())
+    return EtatUnite{dep->depannage == "remorque" ? "remorque" : "→ épave", 8.0f, 12, DEPANNAGE};
+  if (u.genie() && u.genie()->chantier && jeu.genie) return EtatUnite{jeu.genie->texte(u), 8.0f, 12, {0.95f, 0.8f, 0.35f}};
   if (jeu.artillerie)
     if (std::string t = jeu.artillerie->texte(u); !t.empty()) return EtatUnite{t, 8.0f, 12, {1.0f, 0.82f, 0.45f}};
   if (jeu.contre_batterie)
@@ -130,14 +133,15 @@ void Interface::_dessiner_logistique(Canevas& cv, const moteur::Camera3D& cam, d
         _texte(cv, plus_haut(s, 22.0f), "⚑ " + jeu->sections->etiquette(*sec), 12, {1.0f, 0.88f, 0.45f});
       // 5. Consigne, seuil de repli, manques.
       float x = s.x + 24.0f;
-      if (const LettreConsigne* l = lettre_de(u->consigne)) {
+      const RoleConsignes* rc = u->consignes();
+      if (const LettreConsigne* l = rc ? lettre_de(rc->consigne) : nullptr) {
         cv.cercle({x, s.y + 2.0f}, 9.0f, ThemeJeu::FOND.avec_alpha(0.85f).vec());
         cv.anneau({x, s.y + 2.0f}, 9.0f, 20, l->couleur.vec(), 2.0f, true);
         _texte(cv, {x, s.y + 7.0f}, l->lettre, 13, l->couleur, 0.0f);
         x += 22.0f;
       }
-      if (u->seuil_repli > 0.0 && u->consigne != "repli")
-        _texte(cv, {x + 4.0f, s.y + 7.0f}, moteur::formater("%d%%", static_cast<int>(u->seuil_repli * 100.0)), 11,
+      if (rc && rc->seuil_repli > 0.0 && rc->consigne != "repli")
+        _texte(cv, {x + 4.0f, s.y + 7.0f}, moteur::formater("%d%%", static_cast<int>(rc->seuil_repli * 100.0)), 11,
                {1.0f, 0.7f, 0.45f});
       if (u->sans_munitions())
         _texte(cv, plus_haut(s, 6.0f), "SANS MUNITIONS", 12, {1.0f, 0.45f, 0.35f});

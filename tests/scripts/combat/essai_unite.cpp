@@ -155,12 +155,19 @@ TEST(ObjetUnite, ValeursInitiales) {
   EXPECT_DOUBLE_EQ(u.a_tire_depuis, 99.0);
   EXPECT_EQ(u.vu_derniere_fois[0], -999.0);
   EXPECT_EQ(u.revele_jusqu[1], -1.0);
-  EXPECT_EQ(u.drone_etat, "pret");
+  // Les rôles dans leur état de départ : une unité sans type n'en porte aucun.
+  const jeu::RoleDrone drone;
+  const jeu::RoleGuerreElectronique ge;
+  const jeu::RoleEvacuation evac;
+  const jeu::RoleConsignes cons;
+  EXPECT_EQ(u.drone(), nullptr);
+  EXPECT_EQ(u.consignes(), nullptr);
+  EXPECT_EQ(drone.drone_etat, "pret");
   EXPECT_EQ(u.charge_aiguille, "creuse");
-  EXPECT_EQ(u.ge_mode, "large");
+  EXPECT_EQ(ge.ge_mode, "large");
   EXPECT_EQ(u.liaison, "radio");
-  EXPECT_TRUE(u.liaison_ok && u.evac_auto && u.cons_vers_b && u.capteur_actif && u.charge && u.vivant);
-  EXPECT_DOUBLE_EQ(u.orbite_rayon, 110.0);
+  EXPECT_TRUE(u.liaison_ok && evac.evac_auto && cons.cons_vers_b && u.capteur_actif && drone.charge && u.vivant);
+  EXPECT_DOUBLE_EQ(drone.orbite_rayon, 110.0);
   EXPECT_EQ(u.dernier_couvert, (std::pair<double, std::string>{1.0, ""}));
   // Sans type, les requêtes lisent une fiche vide sans planter.
   EXPECT_TRUE(u.commandable());
@@ -180,7 +187,9 @@ TEST(ObjetUnite, ConfigurerDepuisLaTable) {
   EXPECT_DOUBLE_EQ(castor->carburant, 6000.0);
   EXPECT_DOUBLE_EQ(castor->carburant_max, 6000.0);
   EXPECT_EQ(castor->munitions_max, 0);
-  EXPECT_EQ(castor->orbite_centre, glm::vec3(5.0f, 2.0f, 7.0f));
+  // Le centre du cercle de vol part de la position demandée (un drone : le castor n'en a pas le rôle).
+  EXPECT_EQ(castor->drone(), nullptr);
+  EXPECT_EQ(unite("grive", Unite::KOSTRAVA, {5.0f, 2.0f, 7.0f}, 1.0)->drone()->orbite_centre, glm::vec3(5.0f, 2.0f, 7.0f));
   EXPECT_EQ(castor->position(), glm::vec3(5.0f, 2.0f, 7.0f));  // sans terrain : tel quel
   EXPECT_EQ(castor->terrain, nullptr);
   EXPECT_EQ(castor->pos2d(), glm::vec2(5.0f, 7.0f));
