@@ -3,7 +3,6 @@
 // unité lui-même (tout ce qui roule, vole, tire ou peut être détruit sur le champ de bataille).
 #include <array>
 #include <cstdint>
-#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -30,13 +29,9 @@ class Principal;
 class Terrain;
 struct EchelleCarte;
 class Commandement;
-struct ModeleUnite;
 struct Section;
-struct GroupeRepli;
 struct PositionRetranchee;
 struct Epaulement;
-struct Chantier;
-struct MissionTir;
 struct Convoi;
 
 // Clés facultatives d'un type : une clé absente se lit « faux » (ou sans valeur),

@@ -174,6 +174,40 @@ TEST(ObjetUnite, ValeursInitiales) {
   EXPECT_FALSE(u.est_fixe());
 }
 
+// Chaque type porte les rôles de ses drapeaux, et eux seuls ; une nouvelle configuration repart des
+// rôles du nouveau type, dans leur état de départ.
+TEST(ObjetUnite, RolesChoisisParLesDrapeauxDuType) {
+  // d drone, r rôdeuse, p dépannage, e évacuation, g brouilleur, n génie, m poseur de mines,
+  // a artillerie, c consignes.
+  const std::vector<std::pair<std::string, std::string>> cas = {
+      {"bastion", "c"},  {"grive", "dc"},         {"frelon", "dc"}, {"rodeuse", "dr"}, {"aiguille", "d"},
+      {"bison", "pc"},   {"saint_bernard", "ec"}, {"echo", "gc"},   {"sapeurs", "nc"}, {"taupe", "nc"},
+      {"semeur", "mc"},  {"pilon", "ac"},         {"mulet", ""},    {"relais", ""},    {"gabions", ""},
+  };
+  for (const auto& [type, attendus] : cas) {
+    const auto u = unite(type);
+    std::string vus;
+    if (u->drone()) vus += 'd';
+    if (u->rodeuse()) vus += 'r';
+    if (u->depannage()) vus += 'p';
+    if (u->evacuation()) vus += 'e';
+    if (u->guerre_electronique()) vus += 'g';
+    if (u->genie()) vus += 'n';
+    if (u->poseur_mines()) vus += 'm';
+    if (u->artillerie()) vus += 'a';
+    if (u->consignes()) vus += 'c';
+    EXPECT_EQ(vus, attendus) << type;
+    EXPECT_NE(u->presentation(), nullptr) << type;
+  }
+  auto u = unite("frelon");
+  u->drone()->frappes = 2;
+  u->configurer(nullptr, "bastion", Unite::ARVEL, {}, 0.0);
+  EXPECT_EQ(u->drone(), nullptr);
+  u->configurer(nullptr, "frelon", Unite::ARVEL, {}, 0.0);
+  ASSERT_NE(u->drone(), nullptr);
+  EXPECT_EQ(u->drone()->frappes, 0);
+}
+
 TEST(ObjetUnite, ConfigurerDepuisLaTable) {
   auto castor = unite("castor", Unite::KOSTRAVA, {5.0f, 2.0f, 7.0f}, 1.0);
   EXPECT_EQ(castor->type, "castor");
