@@ -181,8 +181,8 @@ void Consignes::tic(double pas) {
   if (!moteur::echeance(_t, PERIODE)) return;
   _verifier_replis();
   for (Unite* u : jeu->liste_unites())
-    if (const RoleConsignes* c = u->consignes(); u->vivant && c && !c->consigne.empty() && (u->camp == 0 || u->camp == 1) &&
-                                                 actif[static_cast<std::size_t>(u->camp)])
+    if (const RoleConsignes* c = u->consignes();
+        u->vivant && c && !c->consigne.empty() && (u->camp == 0 || u->camp == 1) && actif[static_cast<std::size_t>(u->camp)])
       _executer(*u);
 }
 

@@ -191,7 +191,8 @@ void IAKostrava::_penser(GroupeIA& g) {
     return;
   }
   // 3. Un repli déclenché sort le groupe de la pensée.
-  if (std::any_of(membres.begin(), membres.end(), [](const Unite* u) { return u->consignes() && u->consignes()->consigne == "repli"; })) return;
+  const auto en_repli = [](const Unite* u) { return u->consignes() && u->consignes()->consigne == "repli"; };
+  if (std::any_of(membres.begin(), membres.end(), en_repli)) return;
   // 4. Ravitaillement à la base tant qu'elle est là.
   const bool base = j.logistique && j.logistique->active(CAMP);
   for (Unite* u : membres) {

@@ -194,7 +194,8 @@ void Unite::_detruire(bool en_morceaux) {
                 if (!u) return;
                 u->regler_position(depart + (arrivee - depart) * static_cast<float>(k));
                 if (auto* pr3 = u->presentation())
-                  if (auto* pv3 = pr3->pivot.get()) pv3->regler_rotation(rot_depart + (rot_fin - rot_depart) * static_cast<float>(k));
+                  if (auto* pv3 = pr3->pivot.get())
+                    pv3->regler_rotation(rot_depart + (rot_fin - rot_depart) * static_cast<float>(k));
               },
               0.0, 1.0, 2.5)
           .avec(moteur::Adoucissement::quad, moteur::Sens::entree)

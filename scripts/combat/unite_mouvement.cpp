@@ -217,7 +217,8 @@ void Unite::_interpoler() {
   if (a && pr->tic_vu && glm::distance(pr->pos_avant_tic, p) < SAUT_VU) {
     const float k = static_cast<float>(a->fraction_tic());
     vu = pr->pos_avant_tic + (p - pr->pos_avant_tic) * k;
-    pr->lacet_vu = moteur::envelopper_angle(pr->lacet_avant_tic + moteur::envelopper_angle(lacet - pr->lacet_avant_tic) * k);
+    pr->lacet_vu =
+        moteur::envelopper_angle(pr->lacet_avant_tic + moteur::envelopper_angle(lacet - pr->lacet_avant_tic) * k);
   }
   pr->decalage_vu = vu - p;
   if (auto* pv = pr->pivot.get()) pv->regler_position(pr->decalage_vu);

@@ -128,9 +128,11 @@ void Unite::_incliner(double delta) {
   if (delta <= 0.0)
     normale_lisse = n;
   else
-    normale_lisse = glm::normalize(normale_lisse + (n - normale_lisse) * static_cast<float>(1.0 - std::exp(-6.0 * delta)));
+    normale_lisse =
+        glm::normalize(normale_lisse + (n - normale_lisse) * static_cast<float>(1.0 - std::exp(-6.0 * delta)));
   // 2. La caisse suit la pente sans changer de cap.
-  const glm::vec3 devant_vu{static_cast<float>(-std::sin(pr->lacet_vu)), 0.0f, static_cast<float>(-std::cos(pr->lacet_vu))};
+  const double lv = pr->lacet_vu;
+  const glm::vec3 devant_vu{static_cast<float>(-std::sin(lv)), 0.0f, static_cast<float>(-std::cos(lv))};
   const glm::vec3 droite = glm::normalize(glm::cross(devant_vu, normale_lisse));
   const glm::vec3 devant = glm::normalize(glm::cross(normale_lisse, droite));
   pv->regler_base(glm::mat3(droite, normale_lisse, -devant));

@@ -93,7 +93,8 @@ std::optional<EtatUnite> etat_unite(const Principal& jeu, const Unite& u) {
   }
   if (dep && !dep->depannage.empty())
     return EtatUnite{dep->depannage == "remorque" ? "remorque" : "→ épave", 8.0f, 12, DEPANNAGE};
-  if (u.genie() && u.genie()->chantier && jeu.genie) return EtatUnite{jeu.genie->texte(u), 8.0f, 12, {0.95f, 0.8f, 0.35f}};
+  if (u.genie() && u.genie()->chantier && jeu.genie)
+    return EtatUnite{jeu.genie->texte(u), 8.0f, 12, {0.95f, 0.8f, 0.35f}};
   if (jeu.artillerie)
     if (std::string t = jeu.artillerie->texte(u); !t.empty()) return EtatUnite{t, 8.0f, 12, {1.0f, 0.82f, 0.45f}};
   if (jeu.contre_batterie)

@@ -250,7 +250,8 @@ void Logistique::_base_perdue(int c, const std::string& etat) {
   // 6. Les dépanneurs lâchent leur tâche.
   if (p)
     for (Unite* u : p->liste_unites())
-      if (RoleDepannage* d = u->depannage(); u->camp == c && u->vivant && u->est_depanneur() && d && !d->depannage.empty()) {
+      if (RoleDepannage* d = u->depannage();
+          u->camp == c && u->vivant && u->est_depanneur() && d && !d->depannage.empty()) {
         d->depannage.clear();
         d->cible_epave = nullptr;
         d->cible_reparation = nullptr;

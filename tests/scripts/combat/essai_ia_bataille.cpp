@@ -59,11 +59,13 @@ Releve jouer(int secondes, bool avant) {
         return u->consignes()->consigne == "escorter";
       });
     if (s == 40)
-      r.choc_attend_a_40s = ia.groupes[0].etat == "attente" &&
-                            std::all_of(choc.begin(), choc.end(), [](const Unite* u) { return u->consignes()->consigne.empty(); });
+      r.choc_attend_a_40s = ia.groupes[0].etat == "attente" && std::all_of(choc.begin(), choc.end(), [](const Unite* u) {
+                              return u->consignes()->consigne.empty();
+                            });
     if (s == 50)
       r.choc_parti_a_50s = ia.groupes[0].etat == "consigne" && std::all_of(choc.begin(), choc.end(), [](const Unite* u) {
-                             return !u->vivant || u->consignes()->consigne == "patrouiller" || u->consignes()->consigne == "repli";
+                             const std::string& c = u->consignes()->consigne;
+                             return !u->vivant || c == "patrouiller" || c == "repli";
                            });
     for (std::size_t i = 0; i < choc.size(); ++i)
       r.choc_deplacement = std::max(r.choc_deplacement, au_sol(choc[i]->position(), departs[i]));

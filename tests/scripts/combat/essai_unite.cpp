@@ -223,7 +223,8 @@ TEST(ObjetUnite, ConfigurerDepuisLaTable) {
   EXPECT_EQ(castor->munitions_max, 0);
   // Le centre du cercle de vol part de la position demandée (un drone : le castor n'en a pas le rôle).
   EXPECT_EQ(castor->drone(), nullptr);
-  EXPECT_EQ(unite("grive", Unite::KOSTRAVA, {5.0f, 2.0f, 7.0f}, 1.0)->drone()->orbite_centre, glm::vec3(5.0f, 2.0f, 7.0f));
+  const auto grive = unite("grive", Unite::KOSTRAVA, {5.0f, 2.0f, 7.0f}, 1.0);
+  EXPECT_EQ(grive->drone()->orbite_centre, glm::vec3(5.0f, 2.0f, 7.0f));
   EXPECT_EQ(castor->position(), glm::vec3(5.0f, 2.0f, 7.0f));  // sans terrain : tel quel
   EXPECT_EQ(castor->terrain, nullptr);
   EXPECT_EQ(castor->pos2d(), glm::vec2(5.0f, 7.0f));
