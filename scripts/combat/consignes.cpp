@@ -23,8 +23,9 @@ namespace {
 
 double dist_sol(const glm::vec3& a, const glm::vec3& b) { return std::hypot(double(a.x) - b.x, double(a.z) - b.z); }
 
-// Seules les unités vivantes, commandables et non fixes prennent consignes et seuils.
-bool prend_consigne(const Unite* u) { return u && u->vivant && u->commandable() && !u->est_fixe(); }
+// Seules les unités vivantes, commandables et non fixes prennent consignes et seuils (leur type leur
+// donne le rôle des consignes).
+bool prend_consigne(const Unite* u) { return u && u->vivant && u->commandable() && !u->est_fixe() && u->consignes(); }
 
 std::vector<Unite*> aptes(const std::vector<Unite*>& unites) {
   std::vector<Unite*> v;
@@ -48,12 +49,12 @@ void retour_poste(Unite& u) {
   u.arreter();
 }
 
-void quitter_groupe(Unite& u) {
-  if (GroupeRepli* g = u.repli_groupe.get()) {
+void quitter_groupe(Unite& u, RoleConsignes& c) {
+  if (GroupeRepli* g = c.repli_groupe.get()) {
     auto& v = g->unites;
     v.erase(std::remove_if(v.begin(), v.end(), [&u](const moteur::Lien<Unite>& m) { return m.get() == &u; }), v.end());
   }
-  u.repli_groupe = nullptr;
+  c.repli_groupe = nullptr;
 }
 
 }  // namespace
@@ -87,8 +88,8 @@ void Consignes::tenir(const std::vector<Unite*>& unites, std::optional<glm::vec3
   if (jeu->terrain) c.y = jeu->terrain->hauteur(c.x, c.z);
   Ordres::tenir(*jeu, v, c, rayon);
   for (Unite* u : v) {
-    u->consigne = "tenir";
-    u->cons_a = c;
+    u->consignes()->consigne = "tenir";
+    u->consignes()->cons_a = c;
   }
 }
 
@@ -106,14 +107,15 @@ void Consignes::patrouiller(const std::vector<Unite*>& unites, glm::vec3 a, glm:
   const std::vector<glm::vec2> places = Ordres::places(static_cast<int>(v.size()));
   for (std::size_t i = 0; i < v.size(); ++i) {
     Unite& u = *v[i];
-    u.consigne = "patrouiller";
-    u.cons_a = a;
-    u.cons_b = b;
+    RoleConsignes& c = *u.consignes();
+    c.consigne = "patrouiller";
+    c.cons_a = a;
+    c.cons_b = b;
     // Chaque rang suivant traîne de 12 m ; le décalage reste le même dans les deux sens.
-    u.cons_decalage = s * places[i].x - d * (places[i].y * 0.5f);
-    u.cons_vers_b = true;
-    u.cons_pause = 0.0;
-    u.cons_allers = 0;
+    c.cons_decalage = s * places[i].x - d * (places[i].y * 0.5f);
+    c.cons_vers_b = true;
+    c.cons_pause = 0.0;
+    c.cons_allers = 0;
     _aller(u, _point_patrouille(u));
     u.ordre = "patrouille";
     u.cible_ordre = nullptr;
@@ -123,28 +125,28 @@ void Consignes::patrouiller(const std::vector<Unite*>& unites, glm::vec3 a, glm:
 void Consignes::escorter(const std::vector<Unite*>& unites) {
   const std::vector<Unite*> v = aptes(unites);
   for (std::size_t i = 0; i < v.size(); ++i) {
-    Unite& u = *v[i];
-    u.consigne = "escorter";
-    u.cons_escorte = nullptr;
+    RoleConsignes& c = *v[i]->consignes();
+    c.consigne = "escorter";
+    c.cons_escorte = nullptr;
     // De part et d'autre du camion, 14 m puis 6 m de plus par paire.
     const float cote = i % 2 == 0 ? -1.0f : 1.0f;
-    u.cons_decalage = glm::vec3(cote * static_cast<float>(14.0 + 6.0 * static_cast<double>(i / 2)), 0.0f, 0.0f);
-    u.cons_pause = 0.0;
+    c.cons_decalage = glm::vec3(cote * static_cast<float>(14.0 + 6.0 * static_cast<double>(i / 2)), 0.0f, 0.0f);
+    c.cons_pause = 0.0;
   }
 }
 
 void Consignes::seuil(const std::vector<Unite*>& unites, double s) {
   const std::vector<Unite*> v = aptes(unites);
   for (Unite* u : v) {
-    quitter_groupe(*u);
-    u->seuil_repli = s;
+    quitter_groupe(*u, *u->consignes());
+    u->consignes()->seuil_repli = s;
   }
   if (s <= 0.0 || v.empty()) return;
   auto g = std::make_shared<GroupeRepli>();
   for (Unite* u : v) {
     g->unites.push_back(u);
     g->pv_ref += u->pv;
-    u->repli_groupe = g;
+    u->consignes()->repli_groupe = g;
   }
   g->seuil = s;
   g->camp = v.front()->camp;
@@ -155,7 +157,7 @@ double Consignes::seuil_suivant(const std::vector<Unite*>& unites) {
   const std::vector<Unite*> v = aptes(unites);
   if (v.empty()) return 0.0;
   // Arrondi au vingtième ; une valeur hors de la table compte comme la première.
-  const double arrondi = std::round(v.front()->seuil_repli / 0.05) * 0.05;
+  const double arrondi = std::round(v.front()->consignes()->seuil_repli / 0.05) * 0.05;
   std::size_t i = 0;
   for (std::size_t k = 0; k < SEUILS.size(); ++k)
     if (std::abs(SEUILS[k] - arrondi) < 1e-6) i = k;
@@ -166,8 +168,8 @@ double Consignes::seuil_suivant(const std::vector<Unite*>& unites) {
 
 void Consignes::effacer(const std::vector<Unite*>& unites) {
   for (Unite* u : aptes(unites)) {
-    u->consigne.clear();
-    u->cons_escorte = nullptr;
+    u->consignes()->consigne.clear();
+    u->consignes()->cons_escorte = nullptr;
   }
 }
 
@@ -179,7 +181,8 @@ void Consignes::tic(double pas) {
   if (!moteur::echeance(_t, PERIODE)) return;
   _verifier_replis();
   for (Unite* u : jeu->liste_unites())
-    if (u->vivant && !u->consigne.empty() && (u->camp == 0 || u->camp == 1) && actif[static_cast<std::size_t>(u->camp)])
+    if (const RoleConsignes* c = u->consignes();
+        u->vivant && c && !c->consigne.empty() && (u->camp == 0 || u->camp == 1) && actif[static_cast<std::size_t>(u->camp)])
       _executer(*u);
 }
 
@@ -195,28 +198,30 @@ void Consignes::_aller(Unite& u, const glm::vec3& p) const {
 }
 
 glm::vec3 Consignes::_point_patrouille(const Unite& u) const {
-  return _au_sol_libre((u.cons_vers_b ? u.cons_b : u.cons_a) + u.cons_decalage);
+  const RoleConsignes& c = *u.consignes();
+  return _au_sol_libre((c.cons_vers_b ? c.cons_b : c.cons_a) + c.cons_decalage);
 }
 
 void Consignes::_executer(Unite& u) {
   if (!jeu) return;
   Principal& j = *jeu;
-  if (u.cons_libre_jusqu > j.temps) return;
+  RoleConsignes& c = *u.consignes();
+  if (c.cons_libre_jusqu > j.temps) return;
   if (u.section && !u.section->mission.empty() && u.section->mission != "escorter") return;
-  if (u.consigne == "tenir") {
+  if (c.consigne == "tenir") {
     const double r = u.zone_rayon;
     if (attaque(u)) {
       // Poursuite trop loin de la zone : on la rompt.
-      if (dist_sol(u.cible_ordre->position(), u.cons_a) > r + 320.0) retour_poste(u);
+      if (dist_sol(u.cible_ordre->position(), c.cons_a) > r + 320.0) retour_poste(u);
       return;
     }
     if (armee(u))
-      if (Unite* e = ennemi_vu(j, u.camp, u.cons_a, r + 160.0)) {
+      if (Unite* e = ennemi_vu(j, u.camp, c.cons_a, r + 160.0)) {
         Ordres::attaquer(j, {&u}, e);
         return;
       }
     if (u.ordre != "tenir") retour_poste(u);
-  } else if (u.consigne == "patrouiller") {
+  } else if (c.consigne == "patrouiller") {
     if (attaque(u)) return;
     if (armee(u))
       if (Unite* e = ennemi_vu(j, u.camp, u.position(), ALERTE_PATROUILLE)) {
@@ -229,24 +234,24 @@ void Consignes::_executer(Unite& u) {
       u.cible_ordre = nullptr;
       _aller(u, _point_patrouille(u));
     } else if (u.route.empty()) {
-      u.cons_pause += PERIODE;
-      if (u.cons_pause >= PAUSE_PATROUILLE - 1e-9) {
-        u.cons_pause = 0.0;
-        u.cons_vers_b = !u.cons_vers_b;
-        ++u.cons_allers;
+      c.cons_pause += PERIODE;
+      if (c.cons_pause >= PAUSE_PATROUILLE - 1e-9) {
+        c.cons_pause = 0.0;
+        c.cons_vers_b = !c.cons_vers_b;
+        ++c.cons_allers;
         _aller(u, _point_patrouille(u));
       }
     }
-  } else if (u.consigne == "escorter") {
+  } else if (c.consigne == "escorter") {
     if (attaque(u)) return;
-    Unite* camion = u.cons_escorte.get();
+    Unite* camion = c.cons_escorte.get();
     if ((!camion || !camion->vivant) && j.logistique) {
       camion = j.logistique->camion_a_escorter(u.camp, u.position());
-      u.cons_escorte = camion;
+      c.cons_escorte = camion;
     }
     if (!camion || !camion->vivant) {
       if (!j.logistique) return;
-      const glm::vec3 attente = _au_sol_libre(j.logistique->point_msr(u.camp, 0.7) + u.cons_decalage);
+      const glm::vec3 attente = _au_sol_libre(j.logistique->point_msr(u.camp, 0.7) + c.cons_decalage);
       if (dist_sol(u.position(), attente) > 20.0 && (u.route.empty() || u.ordre != "escorte")) _aller(u, attente);
       u.ordre = "escorte";
       return;
@@ -260,15 +265,15 @@ void Consignes::_executer(Unite& u) {
     const glm::vec3 f = camion->avant();
     const glm::vec3 droite(-f.z, 0.0f, f.x);
     const glm::vec3 place =
-        _au_sol_libre(camion->position() - f * 12.0f + droite * u.cons_decalage.x + f * -u.cons_decalage.z);
+        _au_sol_libre(camion->position() - f * 12.0f + droite * c.cons_decalage.x + f * -c.cons_decalage.z);
     u.ordre = "escorte";
     u.cible_ordre = nullptr;
-    u.cons_pause -= PERIODE;
-    if (dist_sol(u.position(), place) > 12.0 && u.cons_pause <= 0.0) {
-      u.cons_pause = 1.5;
+    c.cons_pause -= PERIODE;
+    if (dist_sol(u.position(), place) > 12.0 && c.cons_pause <= 0.0) {
+      c.cons_pause = 1.5;
       _aller(u, place);
     }
-  } else if (u.consigne == "repli") {
+  } else if (c.consigne == "repli") {
     if (u.route.empty() && u.ordre != "tenir" && j.logistique)
       Ordres::tenir(j, {&u}, j.logistique->point_repli(u.camp), 45.0);
   }
@@ -292,10 +297,11 @@ void Consignes::_verifier_replis() {
     if (vivants.empty() || pertes + 0.0001 < g->seuil) continue;
     g->declenche = true;
     const glm::vec3 repli = j.logistique ? j.logistique->point_repli(g->camp) : vivants.front()->position();
-    for (Unite* m : vivants) {
-      m->consigne = "repli";
-      m->cons_libre_jusqu = -1.0;
-    }
+    for (Unite* m : vivants)
+      if (RoleConsignes* c = m->consignes()) {
+        c->consigne = "repli";
+        c->cons_libre_jusqu = -1.0;
+      }
     Ordres::tenir(j, vivants, repli, 45.0);
     moteur::journal(moteur::formater("repli (%s) : pertes %.0f %% >= seuil %.0f %%", Logistique::nom_court(g->camp),
                                      pertes * 100.0, g->seuil * 100.0));

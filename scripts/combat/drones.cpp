@@ -26,19 +26,25 @@ double mult_marque(const Unite& cible, int camp) { return cible.marquee[camp] > 
 }  // namespace
 
 void Unite::_montrer_charge() {
-  if (modele)
-    if (auto* c = modele->charge.get()) c->regler_visible(charge);
+  const RolePresentation* pr = presentation();
+  const RoleDrone* d = drone();
+  if (pr && pr->modele && d)
+    if (auto* c = pr->modele->charge.get()) c->regler_visible(d->charge);
 }
 
 std::string Unite::etat_rodeuse() const {
   if (brouille) return "BROUILLÉE";
+  // Sans rôle de rôdeuse, l'état de départ d'une rôdeuse.
+  static const RoleRodeuse depart;
+  const RoleRodeuse& r = rodeuse() ? *rodeuse() : depart;
+  const std::string& rod_etat = r.rod_etat;
   if (rod_etat == "transit") return "rôdeuse → zone";
   if (rod_etat == "rodage") {
-    const double reste = std::max(0.0, Factions::RODEUSE.duree - rod_t);
+    const double reste = std::max(0.0, Factions::RODEUSE.duree - r.rod_t);
     return "rôde " + std::to_string(static_cast<int>(std::ceil(reste))) + " s";
   }
   if (rod_etat == "plongee") {
-    const Unite* c = rod_cible.get();
+    const Unite* c = r.rod_cible.get();
     return "→ " + (c ? c->donnees->nom : std::string("cible"));
   }
   return rod_etat;
@@ -47,28 +53,33 @@ std::string Unite::etat_rodeuse() const {
 // --- Drone d'attaque ---
 
 void Unite::_cycle_drone(double delta) {
+  RoleDrone* dr = drone();
+  if (!dr) return;
+  RoleDrone& d = *dr;
+  std::string& drone_etat = d.drone_etat;
+  glm::vec3& orbite_centre = d.orbite_centre;
   const bool base_dispo = jeu && jeu->logistique && jeu->logistique->camp(camp).etat == "active";
-  auto sans_base = [this]() {
+  auto sans_base = [this, &drone_etat]() {
     drone_etat = "sans_base";
     if (jeu) jeu->signaler_drone(this, "sans_base");
   };
   // 1. Prêt : l'ordre d'attaque lance la frappe.
   if (drone_etat == "pret") {
     Unite* c = cible_ordre.get();
-    if (ordre == "attaquer" && c && c->vivant && charge) {
+    if (ordre == "attaquer" && c && c->vivant && d.charge) {
       drone_etat = "frappe";
-      cible_frappe = c;
+      d.cible_frappe = c;
     }
     return;
   }
   // 2. Frappe : droit sur la cible, même quand le camp ne la voit plus.
   if (drone_etat == "frappe") {
-    Unite* c = cible_frappe.get();
+    Unite* c = d.cible_frappe.get();
     if (!c || !c->vivant) {
       drone_etat = "pret";
       ordre = "aucun";
       cible_ordre = nullptr;
-      cible_frappe = nullptr;
+      d.cible_frappe = nullptr;
       orbite_centre = position();
       return;
     }
@@ -79,12 +90,12 @@ void Unite::_cycle_drone(double delta) {
     // Éclats et alerte des civils : ils arrivent avec leur composant.
     c->subir(degats, position(), "canon", this);
     a_tire_depuis = 0.0;
-    ++frappes;
-    charge = false;
+    ++d.frappes;
+    d.charge = false;
     _montrer_charge();
     ordre = "aucun";
     cible_ordre = nullptr;
-    cible_frappe = nullptr;
+    d.cible_frappe = nullptr;
     drone_etat = "retour";
     if (jeu) jeu->signaler_drone(this, "frappe");
     return;
@@ -95,10 +106,10 @@ void Unite::_cycle_drone(double delta) {
     const glm::vec3 b = jeu->logistique->camp(camp).base_pos;
     orbite_centre = b;
     // Au-dessus de la base, un cercle serré : à 110 m, il n'entrerait jamais à 90 m pour recharger.
-    orbite_rayon = 60.0;
+    d.orbite_rayon = 60.0;
     if (distance_sol(position(), b) <= 90.0) {
       drone_etat = "recharge";
-      t_recharge = donnees->rechargement.value_or(0.0);
+      d.t_recharge = donnees->rechargement.value_or(0.0);
     }
     return;
   }
@@ -106,9 +117,9 @@ void Unite::_cycle_drone(double delta) {
   if (drone_etat == "recharge") {
     if (!base_dispo) return sans_base();
     orbite_centre = jeu->logistique->camp(camp).base_pos;
-    t_recharge -= delta;
-    if (t_recharge <= 0.0) {
-      charge = true;
+    d.t_recharge -= delta;
+    if (d.t_recharge <= 0.0) {
+      d.charge = true;
       _montrer_charge();
       drone_etat = "pret";
       jeu->signaler_drone(this, "pret");
@@ -120,27 +131,35 @@ void Unite::_cycle_drone(double delta) {
 // --- Munition rôdeuse ---
 
 bool Unite::_cycle_rodeuse(double delta) {
+  RoleRodeuse* ro = rodeuse();
+  RoleDrone* dr = drone();
+  if (!ro || !dr) return true;
+  RoleRodeuse& r = *ro;
+  std::string& rod_etat = r.rod_etat;
+  std::string& drone_etat = dr->drone_etat;
+  glm::vec3& orbite_centre = dr->orbite_centre;
+  double& altitude = dr->altitude;
   const auto& R = Factions::RODEUSE;
   // 1. Temps de vol.
-  rod_t += delta;
+  r.rod_t += delta;
   // 2. Brouillage : la plongée cesse ; trop longtemps, elle s'écrase.
   if (brouille) {
-    rod_brouille_t += delta;
+    r.rod_brouille_t += delta;
     if (rod_etat == "plongee") {
       rod_etat = "rodage";
       drone_etat = "pret";
-      rod_cible = nullptr;
+      r.rod_cible = nullptr;
     }
-    if (rod_brouille_t >= R.chute_brouillee) {
+    if (r.rod_brouille_t >= R.chute_brouillee) {
       // La perte est notée par les forces spéciales quand elles arrivent.
       _detruire();
       return false;
     }
   } else {
-    rod_brouille_t = 0.0;
+    r.rod_brouille_t = 0.0;
   }
   // 3. Fin d'autonomie : petite explosion, retirée sans annonce de destruction.
-  if (rod_t >= R.duree) {
+  if (r.rod_t >= R.duree) {
     if (jeu && jeu->effets) jeu->effets->explosion(position(), false);
     vivant = false;
     if (jeu)
@@ -151,24 +170,24 @@ bool Unite::_cycle_rodeuse(double delta) {
   }
   // 4. Transit vers la zone.
   if (rod_etat == "transit") {
-    _altitude = 95.0;
-    if (!brouille) orbite_centre = rod_zone;
-    if (distance_sol(position(), rod_zone) <= 130.0) rod_etat = "rodage";
+    altitude = 95.0;
+    if (!brouille) orbite_centre = r.rod_zone;
+    if (distance_sol(position(), r.rod_zone) <= 130.0) rod_etat = "rodage";
     return true;
   }
   // 5. Rôdage : le choix de la cible revient aux forces spéciales.
   if (rod_etat == "rodage") {
-    _altitude = 95.0;
+    altitude = 95.0;
     drone_etat = "pret";
     if (brouille) return true;
-    orbite_centre = rod_zone;
+    orbite_centre = r.rod_zone;
     _cherche -= delta;
     if (_cherche <= 0.0) {
       _cherche = 0.5;
       // Le choix de la cible (et son annonce) arrive avec les forces spéciales : sans elles, la
       // munition rôde jusqu'à la fin de son autonomie.
     }
-    if (rod_cible.valide()) {
+    if (r.rod_cible.valide()) {
       rod_etat = "plongee";
       drone_etat = "frappe";
     }
@@ -176,18 +195,18 @@ bool Unite::_cycle_rodeuse(double delta) {
   }
   // 6. Plongée.
   if (rod_etat == "plongee") {
-    Unite* c = rod_cible.get();
+    Unite* c = r.rod_cible.get();
     const bool civils = c && jeu && jeu->civils && jeu->civils->proche(c->position(), R.civils);
     if (!c || !c->vivant || c->deguise || civils) {
       if (civils && jeu && jeu->speciales) ++jeu->speciales->evitees;
       rod_etat = "rodage";
       drone_etat = "pret";
-      rod_cible = nullptr;
+      r.rod_cible = nullptr;
       return true;
     }
     orbite_centre = c->position();
     const double d = distance_sol(position(), c->position());
-    _altitude = std::clamp(0.45 * d, 4.0, 95.0);
+    altitude = std::clamp(0.45 * d, 4.0, 95.0);
     if (d <= donnees->distance_frappe.value_or(20.0)) {
       _exploser_rodeuse(*c);
       return false;

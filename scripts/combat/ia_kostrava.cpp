@@ -191,7 +191,8 @@ void IAKostrava::_penser(GroupeIA& g) {
     return;
   }
   // 3. Un repli déclenché sort le groupe de la pensée.
-  if (std::any_of(membres.begin(), membres.end(), [](const Unite* u) { return u->consigne == "repli"; })) return;
+  const auto en_repli = [](const Unite* u) { return u->consignes() && u->consignes()->consigne == "repli"; };
+  if (std::any_of(membres.begin(), membres.end(), en_repli)) return;
   // 4. Ravitaillement à la base tant qu'elle est là.
   const bool base = j.logistique && j.logistique->active(CAMP);
   for (Unite* u : membres) {
@@ -271,11 +272,12 @@ void IAKostrava::sous_le_feu(Unite& u, const glm::vec3& origine) {
   // 2.
   std::vector<Unite*> v;
   for (Unite* m : vivants(g->unites))
-    if (m->consigne != "repli" && !m->a_etiquette("ravit")) v.push_back(m);
+    if (!(m->consignes() && m->consignes()->consigne == "repli") && !m->a_etiquette("ravit")) v.push_back(m);
   if (v.empty()) return;
   // 3. Vers l'origine du tir, consignes suspendues 12 s.
   if (j.sections) j.sections->annuler(v);
-  for (Unite* m : v) m->cons_libre_jusqu = j.temps + 12.0;
+  for (Unite* m : v)
+    if (RoleConsignes* c = m->consignes()) c->cons_libre_jusqu = j.temps + 12.0;
   glm::vec3 o = origine;
   if (j.terrain) o.y = j.terrain->hauteur(o.x, o.z);
   _ordre(Ordre::Genre::trajet, v, {centre_de(v), o});

@@ -152,7 +152,8 @@ void Principal::executer(const Ordre& o) {
       if (logistique) logistique->envoyer_arriere(joueur);
       break;
     case G::survol:
-      for (Unite* u : sel) u->drone_survole = o.oui;
+      for (Unite* u : sel)
+        if (RoleDrone* d = u->drone()) d->drone_survole = o.oui;
       break;
     case G::se_retirer: se_retirer(); break;
     case G::rentrer: rentrer_en_abandonnant(); break;

@@ -79,24 +79,29 @@ int Principal::abandonner(const std::vector<Unite*>& liste) {
                                    [u](const moteur::Lien<Unite>& l) { return !l.valide() || l.get() == u; }),
                     selection.end());
     // 3. Hors de son groupe de repli, sans seuil ni escorte.
-    if (u->repli_groupe) {
-      auto& v = u->repli_groupe->unites;
-      v.erase(std::remove_if(v.begin(), v.end(), [u](const moteur::Lien<Unite>& l) { return l.get() == u; }), v.end());
-      u->repli_groupe.reset();
+    RoleConsignes* rc = u->consignes();
+    if (rc) {
+      if (rc->repli_groupe) {
+        auto& v = rc->repli_groupe->unites;
+        v.erase(std::remove_if(v.begin(), v.end(), [u](const moteur::Lien<Unite>& l) { return l.get() == u; }), v.end());
+        rc->repli_groupe.reset();
+      }
+      rc->seuil_repli = 0.0;
+      rc->cons_escorte = nullptr;
+      rc->cons_libre_jusqu = -1.0;
     }
-    u->seuil_repli = 0.0;
-    u->cons_escorte = nullptr;
-    u->cons_libre_jusqu = -1.0;
     // 4. Un appareil tourne sur place ; au sol, elle tient où elle est.
     const glm::vec3 p = u->position();
     if (u->aerien) {
-      u->consigne.clear();
+      if (rc) rc->consigne.clear();
       u->donner_route({p});
       u->ordre = "aucun";
     } else {
       Ordres::tenir(*this, {u}, p, RAYON_TENUE);
-      u->consigne = "tenir";
-      u->cons_a = p;
+      if (rc) {
+        rc->consigne = "tenir";
+        rc->cons_a = p;
+      }
     }
     ++n;
   }

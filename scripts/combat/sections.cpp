@@ -177,7 +177,8 @@ std::shared_ptr<Section> Sections::section_de(const Unite* u) { return u ? u->se
 
 bool Sections::a_fanion(const Unite& u) {
   if (!u.a_etiquette("fanion")) return false;
-  const moteur::Noeud3D* pv = u.pivot.get();
+  const RolePresentation* pr = u.presentation();
+  const moteur::Noeud3D* pv = pr ? pr->pivot.get() : nullptr;
   return pv && pv->trouver("Fanion") != nullptr;
 }
 
@@ -302,11 +303,13 @@ void Sections::_fanion(Section& s) {
   for (Unite* u : unites_de(s.unites)) {
     if (!u->a_etiquette("fanion")) continue;
     u->etiquettes.erase("fanion");
-    if (moteur::Noeud3D* pv = u->pivot.get()) modeles_outils::retirer(pv->trouver("Fanion"));
+    if (RolePresentation* pr = u->presentation())
+      if (moteur::Noeud3D* pv = pr->pivot.get()) modeles_outils::retirer(pv->trouver("Fanion"));
   }
   // 2. Un chef vivant, avec son porteur de modèle, dans un groupe d'au moins deux.
   Unite* c = s.chef.get();
-  if (!c || !c->vivant || !c->pivot || s.unites.size() < 2) return;
+  moteur::Noeud3D* pivot = c && c->presentation() ? c->presentation()->pivot.get() : nullptr;
+  if (!c || !c->vivant || !pivot || s.unites.size() < 2) return;
   // 3. Mât, drapeau et flamme dans le repère du modèle du chef.
   const double h = c->est_infanterie() ? 7.0 : 8.5;
   const moteur::Couleur couleur = s.camp == Unite::ARVEL ? moteur::Couleur{1.0f, 0.85f, 0.3f}
@@ -320,7 +323,7 @@ void Sections::_fanion(Section& s) {
   auto m = Modeles::_mi(st, "Fanion");
   m->projette_ombre = false;
   m->regler_parametre_instance("eclat", 0.25f);
-  modeles_outils::attacher(*c->pivot, std::move(m));
+  modeles_outils::attacher(*pivot, std::move(m));
   c->etiqueter("fanion");
 }
 

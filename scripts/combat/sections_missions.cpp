@@ -92,7 +92,7 @@ void Sections::_mission(Section& s, const std::string& cle, std::optional<glm::v
   if (joueur && jeu->consignes) jeu->consignes->effacer(v);
   for (Unite* u : v) {
     if (cle != "tenir" && u->fortif && jeu && jeu->fortifs) jeu->fortifs->liberer(*u);
-    u->cons_libre_jusqu = -1.0;
+    if (RoleConsignes* c = u->consignes()) c->cons_libre_jusqu = -1.0;
   }
   s.mission = cle;
   s.cible = cible;

@@ -163,6 +163,22 @@ const TypeUnite& Unite::donnees_de(const std::string& t, const EchelleCarte& car
   return c->second;
 }
 
+RolesUnite RolesUnite::pour_le_type(const TypeUnite& t) {
+  RolesUnite r;
+  if (t.aerien) r.drone = std::make_unique<RoleDrone>();
+  if (t.rodeuse) r.rodeuse = std::make_unique<RoleRodeuse>();
+  if (t.depanneur) r.depannage = std::make_unique<RoleDepannage>();
+  if (t.evacuation) r.evacuation = std::make_unique<RoleEvacuation>();
+  if (t.brouillage) r.guerre_electronique = std::make_unique<RoleGuerreElectronique>();
+  if (t.genie) r.genie = std::make_unique<RoleGenie>();
+  if (t.poseur_mines) r.poseur_mines = std::make_unique<RolePoseurMines>();
+  if (t.artillerie) r.artillerie = std::make_unique<RoleArtillerie>();
+  if (t.est_commandable() && !t.fixe) r.consignes = std::make_unique<RoleConsignes>();
+  // Toute ligne de la table est montrée.
+  r.presentation = std::make_unique<RolePresentation>();
+  return r;
+}
+
 Unite::Unite(std::string nom_noeud) : moteur::Noeud3D(std::move(nom_noeud)), donnees(&TYPE_VIDE) {}
 
 Unite::~Unite() = default;
@@ -183,11 +199,12 @@ void Unite::configurer(Principal* p_jeu, const std::string& p_type, int p_camp, 
   pv = donnees->pv;
   aerien = donnees->aerien;
   genre_nav = Terrain::genre_de(*donnees);
+  _roles = RolesUnite::pour_le_type(*donnees);
   lacet = cap;
   glm::vec3 pose = pos;
   if (terrain) pose.y = terrain->hauteur(pos.x, pos.z);
   regler_position(pose);
-  orbite_centre = pos;
+  if (RoleDrone* d = drone()) d->orbite_centre = pos;
   recharge = alea().reel(0.0, donnees->recharge);
   auto c = CARBURANT.find(p_type);
   carburant_max = c != CARBURANT.end() ? c->second : 0.0;
@@ -254,11 +271,12 @@ bool Unite::peut_viser(const Unite* u) const {
 // --- Drones d'attaque ---
 
 bool Unite::ordre_frappe(Unite* c) {
-  if (!vivant || !c || !c->vivant || !est_ennemi(c) || drone_etat != "pret" || !charge) return false;
+  RoleDrone* d = drone();
+  if (!d || !vivant || !c || !c->vivant || !est_ennemi(c) || d->drone_etat != "pret" || !d->charge) return false;
   ordre = "attaquer";
   cible_ordre = c;
-  drone_attente = false;
-  _orbite_avant = Terrain::AUCUN_POINT;
+  d->drone_attente = false;
+  d->orbite_avant = Terrain::AUCUN_POINT;
   return true;
 }
 
@@ -268,12 +286,15 @@ std::optional<float> Unite::hauteur_sol(float x, float z) const {
 }
 
 std::string Unite::etat_drone() const {
-  if (drone_etat == "pret") return "chargé";
-  if (drone_etat == "frappe") return "→ frappe";
-  if (drone_etat == "retour") return "retour à la base";
-  if (drone_etat == "recharge") return "recharge " + std::to_string(static_cast<int>(std::ceil(t_recharge))) + " s";
-  if (drone_etat == "sans_base") return "vide, sans base";
-  return drone_etat;
+  // Sans rôle de drone, l'état de départ d'un drone.
+  static const RoleDrone depart;
+  const RoleDrone& d = drone() ? *drone() : depart;
+  if (d.drone_etat == "pret") return "chargé";
+  if (d.drone_etat == "frappe") return "→ frappe";
+  if (d.drone_etat == "retour") return "retour à la base";
+  if (d.drone_etat == "recharge") return "recharge " + std::to_string(static_cast<int>(std::ceil(d.t_recharge))) + " s";
+  if (d.drone_etat == "sans_base") return "vide, sans base";
+  return d.drone_etat;
 }
 
 }  // namespace jeu

@@ -3,7 +3,6 @@
 // unité lui-même (tout ce qui roule, vole, tire ou peut être détruit sur le champ de bataille).
 #include <array>
 #include <cstdint>
-#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -20,6 +19,7 @@
 #include "moteur/noyau/noeud3d.h"
 #include "moteur/base/objet.h"
 #include "moteur/base/signal.h"
+#include "scripts/combat/roles.h"
 #include "scripts/commun/camps.h"
 #include "scripts/modeles/sur_le_sol.h"
 
@@ -29,13 +29,9 @@ class Principal;
 class Terrain;
 struct EchelleCarte;
 class Commandement;
-struct ModeleUnite;
 struct Section;
-struct GroupeRepli;
 struct PositionRetranchee;
 struct Epaulement;
-struct Chantier;
-struct MissionTir;
 struct Convoi;
 
 // Clés facultatives d'un type : une clé absente se lit « faux » (ou sans valeur),
@@ -172,13 +168,6 @@ class Unite : public moteur::Noeud3D, public SurLeSol {
   void _detruire(bool en_morceaux = false);
   void poser_remorque(const glm::vec3& p, double cap, double delta);
   void _lacher_remorque();
-  // Vol de la tourelle soufflée (bornes tirées à la destruction).
-  struct VolTourelle {
-    glm::vec3 depart{0.0f}, arrivee{0.0f}, axe{0.0f, 1.0f, 0.0f};
-    double sommet = 0.0, duree = 0.0, tours = 0.0;
-    glm::mat3 base_depart{1.0f}, base_finale{1.0f};
-  };
-  VolTourelle vol_tourelle;
 
   // Forces spéciales : soldats montrés, ou civils quand elles sont déguisées.
   void maj_deguisement();
@@ -289,41 +278,17 @@ class Unite : public moteur::Noeud3D, public SurLeSol {
   moteur::Lien<moteur::Noeud> fantome;
   bool cachee = false;
 
-  // --- Vol ---
-  glm::vec3 orbite_centre{0.0f};
-  double orbite_rayon = 110.0;
-  bool drone_attente = false;
-  bool drone_survole = false;
-  double orbite_angle = 0.0;
-
-  // --- Drones d'attaque et munitions rôdeuses ---
-  std::string drone_etat = "pret";
-  bool charge = true;
-  double t_recharge = 0.0;
-  int frappes = 0;
+  // --- Munitions emportées (selon la faction) et Aiguilles d'une équipe de pilotes ---
   int rodeuses = 0;
-  std::string rod_etat;
-  glm::vec3 rod_zone{0.0f};
-  double rod_t = 0.0;
-  moteur::Lien<Unite> rod_cible;
-  double rod_brouille_t = 0.0;
-  moteur::Lien<Unite> cible_frappe;
-  std::string rod_lanceur;
+  int mines = 0;
   int aiguilles = 0;
   std::string charge_aiguille = "creuse";
 
   // --- Épaves, dépannage et expédition ---
   bool irreparable = false;
   std::string epave_etat;
-  std::string depannage;
-  moteur::Lien<Unite> cible_epave;
-  moteur::Lien<Unite> cible_reparation;
+  // Temps de réparation de l'unité réparée (et, chez un dépanneur, de sa réparation en cours).
   double reparation_t = 0.0;
-  moteur::Lien<moteur::Noeud> debris;
-  moteur::Lien<moteur::Noeud> fumee;
-  moteur::Lien<moteur::Noeud> jet_feu;
-  moteur::Lien<moteur::Noeud> tourelle_ejectee;
-  double tourelle_sommet = 0.0;
   bool abandonnee = false;
   double abandon_jusqu = 0.0;
   bool a_recuperer = false;
@@ -333,66 +298,50 @@ class Unite : public moteur::Noeud3D, public SurLeSol {
   // Camion de convoi : le convoi qu'il sert (vide pour toute autre unité).
   std::shared_ptr<Convoi> convoi;
 
-  // --- Consignes, sections et travaux ---
-  std::string consigne;
-  glm::vec3 cons_a{0.0f};
-  glm::vec3 cons_b{0.0f};
-  glm::vec3 cons_decalage{0.0f};
-  bool cons_vers_b = true;
-  double cons_pause = 0.0;
-  int cons_allers = 0;
-  moteur::Lien<Unite> cons_escorte;
-  double cons_libre_jusqu = -1.0;
-  std::shared_ptr<GroupeRepli> repli_groupe;
-  double seuil_repli = 0.0;
+  // --- Section et retranchement ---
   std::shared_ptr<Section> section;
   std::shared_ptr<PositionRetranchee> fortif;
   std::shared_ptr<Epaulement> epaulement;
-  std::shared_ptr<Chantier> chantier;
-  int mines = 0;
 
-  // --- Appui, guerre électronique, forces spéciales et robots ---
-  std::shared_ptr<MissionTir> tir_arti;
-  double arti_recharge = 0.0;
-  bool contre_batterie = false;
-  bool tirer_deplacer = false;
+  // --- Forces spéciales, liaison radio et robots ---
   bool deguise = false;
   bool courir = false;
   int frequence = 0;
-  int ge_freq = 0;
-  std::string ge_mode = "large";
   std::string liaison = "radio";
   bool liaison_ok = true;
   double batterie = 0.0;
   glm::vec3 fibre_origine{0.0f};
   bool tenir_robot = false;
   std::shared_ptr<Section> section_suivie;
-  std::string evac_etat;
-  moteur::Lien<Unite> evac_groupe;
-  double evac_t = 0.0;
-  int evac_blesses = 0;
-  bool evac_auto = true;
-  glm::vec3 semeur_zone{0.0f};
-  std::string semeur_etat;
-  double semeur_t = 0.0;
 
-  // --- Modèle ---
-  std::shared_ptr<ModeleUnite> modele;
-  moteur::Lien<moteur::Noeud3D> pivot;
-  std::vector<moteur::Lien<moteur::Noeud3D>> mesh_list;
+  // --- Rôles : présents seulement quand le type les a (scripts/combat/roles.h), nuls sinon ---
+  RoleDrone* drone() { return _roles.drone.get(); }
+  const RoleDrone* drone() const { return _roles.drone.get(); }
+  RoleRodeuse* rodeuse() { return _roles.rodeuse.get(); }
+  const RoleRodeuse* rodeuse() const { return _roles.rodeuse.get(); }
+  RoleDepannage* depannage() { return _roles.depannage.get(); }
+  const RoleDepannage* depannage() const { return _roles.depannage.get(); }
+  RoleEvacuation* evacuation() { return _roles.evacuation.get(); }
+  const RoleEvacuation* evacuation() const { return _roles.evacuation.get(); }
+  RoleGuerreElectronique* guerre_electronique() { return _roles.guerre_electronique.get(); }
+  const RoleGuerreElectronique* guerre_electronique() const { return _roles.guerre_electronique.get(); }
+  RoleGenie* genie() { return _roles.genie.get(); }
+  const RoleGenie* genie() const { return _roles.genie.get(); }
+  RolePoseurMines* poseur_mines() { return _roles.poseur_mines.get(); }
+  const RolePoseurMines* poseur_mines() const { return _roles.poseur_mines.get(); }
+  RoleArtillerie* artillerie() { return _roles.artillerie.get(); }
+  const RoleArtillerie* artillerie() const { return _roles.artillerie.get(); }
+  RoleConsignes* consignes() { return _roles.consignes.get(); }
+  const RoleConsignes* consignes() const { return _roles.consignes.get(); }
+  RolePresentation* presentation() { return _roles.presentation.get(); }
+  const RolePresentation* presentation() const { return _roles.presentation.get(); }
+
   // Effets de progression du joueur (service du commandement en ligne), trouvé au démarrage.
   moteur::Lien<Commandement> cmd;
 
-  // --- État interne du mouvement, du vol, de la pose et du couvert ---
+  // --- État interne du mouvement et du couvert ---
   double _bloque_depuis = 0.0;
   glm::vec3 _derniere_pos{0.0f};
-  double _defil = 0.0;
-  double _altitude = 120.0;
-  glm::vec3 _derive{0.0f};
-  glm::vec3 _orbite_avant{std::numeric_limits<float>::infinity()};
-  double _inclinaison_aile = 0.0;
-  glm::vec3 _normale_lisse{0.0f, 1.0f, 0.0f};
-  double _recul = 0.0;
   double _cherche = 0.0;
   // Déjà détruite : un second coup mortel de la même image ne refait rien.
   bool _detruite = false;
@@ -408,7 +357,7 @@ class Unite : public moteur::Noeud3D, public SurLeSol {
   void _poser(double delta);
   // Où l'unité est montrée : entre ses deux derniers pas, selon la part du pas suivant déjà écoulée.
   glm::vec3 position_vue() const;
-  double lacet_vu() const { return _lacet_vu; }
+  double lacet_vu() const;
   // Au-delà, un déplacement d'un pas est un saut, montré sans glisser.
   static constexpr float SAUT_VU = 30.0f;
 
@@ -418,12 +367,7 @@ class Unite : public moteur::Noeud3D, public SurLeSol {
   void traiter(double delta) override;
 
  private:
-  // État du dernier pas et décalage montré du modèle (le noeud de l'unité reste à l'état du pas).
-  glm::vec3 _pos_avant_tic{0.0f};
-  double _lacet_avant_tic = 0.0;
-  bool _tic_vu = false;
-  double _lacet_vu = 0.0;
-  glm::vec3 _decalage_vu{0.0f};
+  RolesUnite _roles;
   void _interpoler();
   // Bouche du canon sur la caisse au repos (axes de l'unité, tourelle droite), relevée sur le modèle au
   // démarrage ; sans modèle, 2 m au-dessus de l'unité.

@@ -53,7 +53,9 @@ double mult_xp(const Principal* jeu, int camp) {
 }
 
 void marquer_epave(Unite& u) {
-  for (const auto& l : u.mesh_list)
+  const RolePresentation* pr = u.presentation();
+  if (!pr) return;
+  for (const auto& l : pr->mesh_list)
     if (auto* m = dynamic_cast<moteur::InstanceMaillage*>(l.get())) m->regler_parametre_instance("epave", 1.0f);
 }
 
@@ -136,6 +138,8 @@ void Unite::_detruire(bool en_morceaux) {
   if (_detruite) return;
   _detruite = true;
   Effets* fx = jeu ? jeu->effets.get() : nullptr;
+  RolePresentation* pr = presentation();
+  moteur::Noeud3D* pivot = pr ? pr->pivot.get() : nullptr;
   // 1. Hors de combat.
   vivant = false;
   pv = 0.0;
@@ -152,17 +156,17 @@ void Unite::_detruire(bool en_morceaux) {
     if (donnees->carrousel) {
       marquer_epave(*this);
       _lancer_tourelle();
-      if (fx) jet_feu = fx->jet_feu(this, 4.0);
-    } else if (auto* pv3 = pivot.get()) {
-      pv3->regler_visible(false);
+      if (fx && pr) pr->jet_feu = fx->jet_feu(this, 4.0);
+    } else if (pivot) {
+      pivot->regler_visible(false);
     }
-    if (fx) debris = fx->debris(this, Modeles::couleurs(camp));
+    if (fx && pr) pr->debris = fx->debris(this, Modeles::couleurs(camp));
     detruite.emettre(this);
     return;
   }
   // 4. Épave brûlée.
   marquer_epave(*this);
-  moteur::Noeud3D* tour = modele ? modele->tourelle.get() : nullptr;
+  moteur::Noeud3D* tour = pr && pr->modele ? pr->modele->tourelle.get() : nullptr;
   if (est_infanterie()) {
     irreparable = false;
     epave_etat.clear();
@@ -189,7 +193,9 @@ void Unite::_detruire(bool en_morceaux) {
                 Unite* u = moi.get();
                 if (!u) return;
                 u->regler_position(depart + (arrivee - depart) * static_cast<float>(k));
-                if (auto* pv3 = u->pivot.get()) pv3->regler_rotation(rot_depart + (rot_fin - rot_depart) * static_cast<float>(k));
+                if (auto* pr3 = u->presentation())
+                  if (auto* pv3 = pr3->pivot.get())
+                    pv3->regler_rotation(rot_depart + (rot_fin - rot_depart) * static_cast<float>(k));
               },
               0.0, 1.0, 2.5)
           .avec(moteur::Adoucissement::quad, moteur::Sens::entree)
@@ -201,7 +207,7 @@ void Unite::_detruire(bool en_morceaux) {
           });
     } else {
       regler_position(arrivee);
-      if (auto* pv3 = pivot.get()) pv3->regler_rotation(rot_fin);
+      if (pivot) pivot->regler_rotation(rot_fin);
     }
   } else {
     if (!est_fixe() && !est_logistique()) epave_etat = "carte";
@@ -215,14 +221,15 @@ void Unite::_detruire(bool en_morceaux) {
       tour->regler_rotation(r);
       tour->regler_position(tour->position() + glm::vec3(0.0f, 0.15f, 0.0f));
     }
-    if (fx) fumee = fx->fumee_epave(this);
+    if (fx && pr) pr->fumee = fx->fumee_epave(this);
   }
   // 5. L'annonce, une seule fois.
   detruite.emettre(this);
 }
 
 void Unite::_lancer_tourelle() {
-  moteur::Noeud3D* tour = modele ? modele->tourelle.get() : nullptr;
+  RolePresentation* pr = presentation();
+  moteur::Noeud3D* tour = pr && pr->modele ? pr->modele->tourelle.get() : nullptr;
   if (!tour) return;
   // Un vol qu'on regarde : aucune règle ne lit la tourelle.
   moteur::Aleatoire& alea = alea_presentation();
@@ -235,9 +242,9 @@ void Unite::_lancer_tourelle() {
   tour->regler_position(glm::vec3(local[3]));
   tour->regler_base(rotation_seule(local));
   tour->regler_echelle(echelle_t);
-  tourelle_ejectee = tour;
+  pr->tourelle_ejectee = tour;
   // 2. Point de chute, hauteur et durée.
-  VolTourelle& v = vol_tourelle;
+  VolTourelle& v = pr->vol_tourelle;
   v.depart = glm::vec3(local[3]);
   const double cap = alea.reel(0.0, 2.0 * moteur::PI);
   const double dist = alea.reel(15.0, 40.0);
@@ -259,19 +266,20 @@ void Unite::_lancer_tourelle() {
   const glm::mat4 virage = glm::rotate(glm::mat4(1.0f), angle_virage, {0, 1, 0});
   const glm::mat4 penche = glm::rotate(glm::mat4(1.0f), angle_penche, {0, 0, -1});
   v.base_finale = glm::mat3(penche) * glm::mat3(virage) * v.base_depart;
-  tourelle_sommet = 0.0;
+  pr->tourelle_sommet = 0.0;
   // 4. Le vol ; 5. l'impact au sol à l'arrivée.
   moteur::Arbre* a = arbre();
   moteur::Lien<Unite> moi(this);
   auto pas = [moi](double f) {
     Unite* u = moi.get();
-    if (!u) return;
-    auto* t = dynamic_cast<moteur::Noeud3D*>(u->tourelle_ejectee.get());
+    RolePresentation* pu = u ? u->presentation() : nullptr;
+    if (!pu) return;
+    auto* t = dynamic_cast<moteur::Noeud3D*>(pu->tourelle_ejectee.get());
     if (!t) return;
-    const VolTourelle& v = u->vol_tourelle;
+    const VolTourelle& v = pu->vol_tourelle;
     glm::vec3 pos = v.depart + (v.arrivee - v.depart) * static_cast<float>(f);
     pos.y += static_cast<float>(v.sommet * 4.0 * f * (1.0 - f));
-    u->tourelle_sommet = std::max(u->tourelle_sommet, double(pos.y - v.depart.y));
+    pu->tourelle_sommet = std::max(pu->tourelle_sommet, double(pos.y - v.depart.y));
     const glm::quat q0 = glm::quat_cast(v.base_depart);
     const glm::quat spin = glm::angleAxis(static_cast<float>(v.tours * 2.0 * moteur::PI * f), v.axe);
     glm::quat q = spin * q0;
@@ -283,8 +291,9 @@ void Unite::_lancer_tourelle() {
   };
   auto posee = [moi]() {
     Unite* u = moi.get();
-    if (!u) return;
-    if (auto* t = dynamic_cast<moteur::Noeud3D*>(u->tourelle_ejectee.get()); t && u->jeu && u->jeu->effets)
+    const RolePresentation* pu = u ? u->presentation() : nullptr;
+    if (!pu) return;
+    if (auto* t = dynamic_cast<moteur::Noeud3D*>(pu->tourelle_ejectee.get()); t && u->jeu && u->jeu->effets)
       u->jeu->effets->impact_sol(t->position_globale(), true);
   };
   if (a) {
@@ -303,16 +312,19 @@ void Unite::poser_remorque(const glm::vec3& p, double cap, double delta) {
 }
 
 void Unite::_lacher_remorque() {
+  // Seul un dépanneur remorque ou répare.
+  RoleDepannage* d = depannage();
+  if (!d) return;
   // 1. L'épave remorquée reste où elle est.
   if (donnees->depanneur)
-    if (Unite* e = cible_epave.get(); e && e->epave_etat == "remorquee") e->epave_etat = "carte";
+    if (Unite* e = d->cible_epave.get(); e && e->epave_etat == "remorquee") e->epave_etat = "carte";
   // 2. La réparation en cours est perdue.
-  if (Unite* r = cible_reparation.get()) r->reparation_t = 0.0;
-  cible_reparation = nullptr;
+  if (Unite* r = d->cible_reparation.get()) r->reparation_t = 0.0;
+  d->cible_reparation = nullptr;
   // 3. et 4.
   if (donnees->depanneur) reparation_t = 0.0;
-  cible_epave = nullptr;
-  depannage.clear();
+  d->cible_epave = nullptr;
+  d->depannage.clear();
 }
 
 }  // namespace jeu

@@ -34,28 +34,32 @@ void collecter(moteur::Noeud& n, std::vector<moteur::Lien<moteur::Noeud3D>>& lis
 
 void Unite::pret() {
   if (arbre()) cmd = dynamic_cast<Commandement*>(arbre()->service("Commandement"));
+  // Une unité montrée sans type (jamais configurée) a tout de même sa présentation.
+  if (!_roles.presentation) _roles.presentation = std::make_unique<RolePresentation>();
+  RolePresentation& pr = *_roles.presentation;
   // 1. Le porteur de pose : le modèle y pend, la pose l'incline sans déplacer l'unité.
   auto* pv = creer<moteur::Noeud3D>("Pivot");
-  pivot = pv;
+  pr.pivot = pv;
   // 2. à 4. Le modèle, à son échelle, et ses morceaux dessinables.
-  modele = std::make_shared<ModeleUnite>(Modeles::construire(type, camp));
+  pr.modele = std::make_shared<ModeleUnite>(Modeles::construire(type, camp));
+  ModeleUnite* modele = pr.modele.get();
   if (modele->possede) {
     double e = 1.0;
     if (!donnees->structure)
       e = ECHELLE * (aerien ? 1.7 : est_fixe() ? 1.4 : est_infanterie() ? 1.6 : 1.0);
     modele->possede->regler_echelle(glm::vec3(static_cast<float>(e)));
     pv->ajouter(std::move(modele->possede));
-    collecter(*pv, mesh_list);
+    collecter(*pv, pr.mesh_list);
   }
   maj_deguisement();
   // 5. En vol : altitude propre à chaque appareil et place sur le cercle.
   glm::vec3 p = position();
-  if (aerien) {
+  if (RoleDrone* d = drone(); aerien && d) {
     moteur::Aleatoire& alea = this->alea();
-    _altitude = 115.0 + alea.reel(0.0, 15.0);
-    p.y = static_cast<float>((terrain ? terrain->hauteur_sol(p.x, p.z) : 0.0) + _altitude);
+    d->altitude = 115.0 + alea.reel(0.0, 15.0);
+    p.y = static_cast<float>((terrain ? terrain->hauteur_sol(p.x, p.z) : 0.0) + d->altitude);
     regler_position(p);
-    orbite_angle = alea.reel(0.0, 2.0 * moteur::PI);
+    d->orbite_angle = alea.reel(0.0, 2.0 * moteur::PI);
   }
   // 6. Pose immédiate.
   _derniere_pos = p;
@@ -72,6 +76,8 @@ void Unite::pret() {
 }
 
 void Unite::maj_deguisement() {
+  const RolePresentation* pr = presentation();
+  const ModeleUnite* modele = pr ? pr->modele.get() : nullptr;
   if (!modele) return;
   if (auto* s = modele->soldats.get()) s->regler_visible(!deguise);
   if (auto* c = modele->civils.get()) c->regler_visible(deguise);
@@ -87,11 +93,11 @@ void Unite::donner_route(std::vector<glm::vec3> points, double plafond) {
   _derniere_pos = position();
   if (route.empty()) return;
   observe = false;
-  if (aerien) {
-    orbite_centre = route.back();
-    drone_attente = false;
-    _orbite_avant = Terrain::AUCUN_POINT;
-    orbite_rayon = 110.0;
+  if (RoleDrone* d = drone(); aerien && d) {
+    d->orbite_centre = route.back();
+    d->drone_attente = false;
+    d->orbite_avant = Terrain::AUCUN_POINT;
+    d->orbite_rayon = 110.0;
   }
 }
 
@@ -153,9 +159,11 @@ double Unite::vitesse_max() const {
 void Unite::tic(double pas) {
   if (!vivant) return;
   // L'état d'avant le pas : le dessin place l'unité entre lui et le nouvel état.
-  _pos_avant_tic = position();
-  _lacet_avant_tic = lacet;
-  _tic_vu = true;
+  if (RolePresentation* pr = presentation()) {
+    pr->pos_avant_tic = position();
+    pr->lacet_avant_tic = lacet;
+    pr->tic_vu = true;
+  }
   a_tire_depuis += pas;
   if (est_fixe()) return;
   if (aerien) {
@@ -178,18 +186,20 @@ void Unite::tic(double pas) {
 // --- Chaque image : la pose du modèle ---
 
 void Unite::traiter(double delta) {
+  RolePresentation* pr = presentation();
+  if (!pr) return;
   if (!vivant) {
     // Une épave reste où la simulation l'a laissée.
-    if (auto* pv = pivot.get(); pv && _decalage_vu != glm::vec3(0.0f)) {
-      _decalage_vu = glm::vec3(0.0f);
-      pv->regler_position(_decalage_vu);
+    if (auto* pv = pr->pivot.get(); pv && pr->decalage_vu != glm::vec3(0.0f)) {
+      pr->decalage_vu = glm::vec3(0.0f);
+      pv->regler_position(pr->decalage_vu);
     }
     return;
   }
   if (est_fixe()) {
     // Seule l'antenne (ou la tourelle) tourne.
-    if (modele)
-      if (auto* t = modele->tourelle.get()) t->regler_rotation_y(t->rotation_y() + 0.5 * delta);
+    if (pr->modele)
+      if (auto* t = pr->modele->tourelle.get()) t->regler_rotation_y(t->rotation_y() + 0.5 * delta);
     return;
   }
   _interpoler();
@@ -197,21 +207,32 @@ void Unite::traiter(double delta) {
 }
 
 void Unite::_interpoler() {
+  RolePresentation* pr = presentation();
+  if (!pr) return;
   const glm::vec3 p = position();
-  _lacet_vu = lacet;
+  pr->lacet_vu = lacet;
   glm::vec3 vu = p;
   const moteur::Arbre* a = arbre();
   // Un saut (déploiement, remorque posée) n'est pas une trajectoire : montré tout de suite.
-  if (a && _tic_vu && glm::distance(_pos_avant_tic, p) < SAUT_VU) {
+  if (a && pr->tic_vu && glm::distance(pr->pos_avant_tic, p) < SAUT_VU) {
     const float k = static_cast<float>(a->fraction_tic());
-    vu = _pos_avant_tic + (p - _pos_avant_tic) * k;
-    _lacet_vu = moteur::envelopper_angle(_lacet_avant_tic + moteur::envelopper_angle(lacet - _lacet_avant_tic) * k);
+    vu = pr->pos_avant_tic + (p - pr->pos_avant_tic) * k;
+    pr->lacet_vu =
+        moteur::envelopper_angle(pr->lacet_avant_tic + moteur::envelopper_angle(lacet - pr->lacet_avant_tic) * k);
   }
-  _decalage_vu = vu - p;
-  if (auto* pv = pivot.get()) pv->regler_position(_decalage_vu);
+  pr->decalage_vu = vu - p;
+  if (auto* pv = pr->pivot.get()) pv->regler_position(pr->decalage_vu);
 }
 
-glm::vec3 Unite::position_vue() const { return position() + _decalage_vu; }
+glm::vec3 Unite::position_vue() const {
+  const RolePresentation* pr = presentation();
+  return pr ? position() + pr->decalage_vu : position();
+}
+
+double Unite::lacet_vu() const {
+  const RolePresentation* pr = presentation();
+  return pr ? pr->lacet_vu : 0.0;
+}
 
 void Unite::_suivre_ordre(double delta) {
   _repath -= delta;
@@ -306,7 +327,7 @@ void Unite::_conduire(double delta) {
   if (jeu) jeu->_espacement.noter_deplacement(glm::distance(glm::vec2(pos.x, pos.z), glm::vec2(avant_deplacement.x, avant_deplacement.z)));
   regler_position(pos);
   // 9. Distance roulée (chenilles et roues).
-  _defil += vitesse * delta;
+  if (RolePresentation* pr = presentation()) pr->defil += vitesse * delta;
   // 10. Carburant, signalé une seule fois jusqu'au plein.
   if (carburant_max > 0.0 && carburant > 0.0) {
     carburant = std::max(0.0, carburant - std::abs(vitesse) * delta * conso);

@@ -196,8 +196,8 @@ void Unite::_tirer(Unite& c) {
   // modèle montré, lui, est posé entre deux pas et lissé sur la pente : il ne décide pas du vol).
   const glm::vec3 depart_sim = _bouche_simulee();
   glm::vec3 depart = depart_sim;
-  if (modele)
-    if (auto* bo = modele->bouche.get()) depart = bo->position_globale();
+  if (const RolePresentation* pr = presentation(); pr && pr->modele)
+    if (auto* bo = pr->modele->bouche.get()) depart = bo->position_globale();
   glm::vec3 impact = c.position() + glm::vec3(0.0f, c.aerien ? 0.0f : 1.2f, 0.0f);
   if (!touche) {
     const double a = alea.reel(0.0, 2.0 * moteur::PI);
@@ -209,7 +209,7 @@ void Unite::_tirer(Unite& c) {
   // 5. Le coup se voit ; un canon recule.
   const bool lourd = donnees->arme == "canon";
   if (jeu && jeu->effets) jeu->effets->tir(depart, impact, lourd, touche);
-  if (lourd) _recul = 1.0;
+  if (RolePresentation* pr = presentation(); pr && lourd) pr->recul = 1.0;
   // 6. Dégâts.
   double degats = donnees->degats * (1.0 + 0.05 * b);
   if (jeu) {

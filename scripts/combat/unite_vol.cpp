@@ -16,87 +16,98 @@ namespace jeu {
 
 double Unite::vitesse_vol() const {
   const double v = donnees->vitesse;
-  if (drone_etat == "frappe" || rod_etat == "plongee") return v;
-  if (drone_attente) return 0.3 * v;
-  if (drone_survole) return 0.45 * v;
+  const RoleDrone* d = drone();
+  if (!d) return v;
+  const RoleRodeuse* r = rodeuse();
+  if (d->drone_etat == "frappe" || (r && r->rod_etat == "plongee")) return v;
+  if (d->drone_attente) return 0.3 * v;
+  if (d->drone_survole) return 0.45 * v;
   return v;
 }
 
 void Unite::attendre_ordre(bool oui) {
-  if (!aerien || donnees->rodeuse) return;
+  RoleDrone* d = drone();
+  if (!aerien || !d || donnees->rodeuse) return;
   if (oui) {
-    if (drone_attente) return;
-    drone_attente = true;
-    _orbite_avant = orbite_centre;
-    orbite_centre = position() + avant() * 20.0f;
+    if (d->drone_attente) return;
+    d->drone_attente = true;
+    d->orbite_avant = d->orbite_centre;
+    d->orbite_centre = position() + avant() * 20.0f;
   } else {
-    if (drone_attente) {
-      drone_attente = false;
-      if (!Terrain::est_aucun_point(_orbite_avant)) orbite_centre = _orbite_avant;
+    if (d->drone_attente) {
+      d->drone_attente = false;
+      if (!Terrain::est_aucun_point(d->orbite_avant)) d->orbite_centre = d->orbite_avant;
     }
-    _orbite_avant = Terrain::AUCUN_POINT;
+    d->orbite_avant = Terrain::AUCUN_POINT;
   }
 }
 
 void Unite::orbiter(const glm::vec3& p) {
-  if (!aerien) return;
-  drone_attente = false;
-  _orbite_avant = Terrain::AUCUN_POINT;
-  orbite_centre = p;
-  orbite_rayon = 60.0;
+  RoleDrone* d = drone();
+  if (!aerien || !d) return;
+  d->drone_attente = false;
+  d->orbite_avant = Terrain::AUCUN_POINT;
+  d->orbite_centre = p;
+  d->orbite_rayon = 60.0;
   arreter();
 }
 
 glm::vec3 Unite::oeil_relatif() const { return Terrain::oeil(*this) - position(); }
 
 void Unite::_voler(double delta) {
+  RoleDrone* dr = drone();
+  if (!dr) return;
+  RoleDrone& d = *dr;
+  const RoleRodeuse* rod = rodeuse();
+  const bool plongee = rod && rod->rod_etat == "plongee";
   // 1. et 2. Vitesse et rayon du cercle.
   const double v = vitesse_vol();
-  double rayon = orbite_rayon;
-  if (drone_etat == "frappe")
+  double rayon = d.orbite_rayon;
+  if (d.drone_etat == "frappe")
     rayon = 0.0;
-  else if (drone_attente)
+  else if (d.drone_attente)
     rayon = 28.0;
   // 3. Brouillé : le centre dérive et le cercle respire, sur l'horloge de la bataille.
   const double ms = (jeu ? jeu->temps : 0.0) * 1000.0;
   if (brouille) {
     const double ax = alea().reel(-1.0, 1.0);
     const double az = alea().reel(-1.0, 1.0);
-    _derive += glm::vec3(static_cast<float>(ax), 0.0f, static_cast<float>(az)) * static_cast<float>(6.0 * delta);
-    const float l = glm::length(_derive);
-    if (l > 14.0f) _derive *= 14.0f / l;
-    orbite_centre = echelle().dans_carte(orbite_centre + _derive * static_cast<float>(delta), 60.0);
+    d.derive += glm::vec3(static_cast<float>(ax), 0.0f, static_cast<float>(az)) * static_cast<float>(6.0 * delta);
+    const float l = glm::length(d.derive);
+    if (l > 14.0f) d.derive *= 14.0f / l;
+    d.orbite_centre = echelle().dans_carte(d.orbite_centre + d.derive * static_cast<float>(delta), 60.0);
     rayon = 110.0 + 40.0 * std::sin(0.0013 * ms);
   }
   // 4. Cap voulu : droit sur le centre quand il est loin, sinon en cercle d'angle croissant.
   glm::vec3 pos = position();
+  const glm::vec3& orbite_centre = d.orbite_centre;
   const glm::vec3 vers_centre(orbite_centre.x - pos.x, 0.0f, orbite_centre.z - pos.z);
   double voulu;
   if (glm::length(vers_centre) > rayon + 40.0) {
     voulu = moteur::cap_de(moteur::xz(vers_centre));
   } else {
-    orbite_angle = std::atan2(double(pos.z) - orbite_centre.z, double(pos.x) - orbite_centre.x) + 0.35;
-    const glm::vec3 vise(orbite_centre.x + static_cast<float>(std::cos(orbite_angle) * rayon), 0.0f,
-                         orbite_centre.z + static_cast<float>(std::sin(orbite_angle) * rayon));
+    d.orbite_angle = std::atan2(double(pos.z) - orbite_centre.z, double(pos.x) - orbite_centre.x) + 0.35;
+    const glm::vec3 vise(orbite_centre.x + static_cast<float>(std::cos(d.orbite_angle) * rayon), 0.0f,
+                         orbite_centre.z + static_cast<float>(std::sin(d.orbite_angle) * rayon));
     voulu = moteur::cap_de(moteur::xz(vise - pos));
   }
   // 5. Virage et inclinaison des ailes.
   const double err = moteur::envelopper_angle(voulu - lacet);
   const double pas = glm::radians(donnees->virage) * delta;
   lacet = moteur::envelopper_angle(lacet + std::clamp(err, -pas, pas));
-  _inclinaison_aile += (std::clamp(1.5 * err, -0.6, 0.6) - _inclinaison_aile) * (1.0 - std::exp(-3.0 * delta));
+  d.inclinaison_aile += (std::clamp(1.5 * err, -0.6, 0.6) - d.inclinaison_aile) * (1.0 - std::exp(-3.0 * delta));
   // 6. Avance, dans la carte.
   pos += avant() * static_cast<float>(v * delta);
   pos = echelle().dans_carte(pos, 30.0);
   // 7. Altitude au-dessus du sol nu (les ponts ne comptent pas).
-  double h = (terrain ? terrain->hauteur_sol(pos.x, pos.z) : 0.0) + _altitude;
+  double h = (terrain ? terrain->hauteur_sol(pos.x, pos.z) : 0.0) + d.altitude;
   if (brouille) h += 6.0 * std::sin(0.003 * ms);
-  const double k = rod_etat == "plongee" ? 5.0 : 1.5;
+  const double k = plongee ? 5.0 : 1.5;
   pos.y += static_cast<float>((h - pos.y) * (1.0 - std::exp(-k * delta)));
   regler_position(pos);
   // 8. Hélice.
-  if (modele)
-    if (auto* hl = modele->helice.get()) {
+  if (const RolePresentation* pr = presentation(); pr && pr->modele)
+    if (auto* hl = pr->modele->helice.get()) {
       glm::vec3 r = hl->rotation();
       r.z = static_cast<float>(std::fmod(r.z + 60.0 * delta, 2.0 * moteur::PI));
       hl->regler_rotation(r);
@@ -107,36 +118,43 @@ void Unite::_voler(double delta) {
 // --- Pose ---
 
 void Unite::_incliner(double delta) {
-  auto* pv = pivot.get();
+  RolePresentation* pr = presentation();
+  auto* pv = pr ? pr->pivot.get() : nullptr;
   if (!pv) return;
+  glm::vec3& normale_lisse = pr->normale_lisse;
   // 1. Normale du sol, lissée, là où l'unité est montrée.
   const glm::vec3 p = position_vue();
   const glm::vec3 n = terrain ? terrain->normale(p.x, p.z) : glm::vec3(0.0f, 1.0f, 0.0f);
   if (delta <= 0.0)
-    _normale_lisse = n;
+    normale_lisse = n;
   else
-    _normale_lisse = glm::normalize(_normale_lisse + (n - _normale_lisse) * static_cast<float>(1.0 - std::exp(-6.0 * delta)));
+    normale_lisse =
+        glm::normalize(normale_lisse + (n - normale_lisse) * static_cast<float>(1.0 - std::exp(-6.0 * delta)));
   // 2. La caisse suit la pente sans changer de cap.
-  const glm::vec3 devant_vu{static_cast<float>(-std::sin(_lacet_vu)), 0.0f, static_cast<float>(-std::cos(_lacet_vu))};
-  const glm::vec3 droite = glm::normalize(glm::cross(devant_vu, _normale_lisse));
-  const glm::vec3 devant = glm::normalize(glm::cross(_normale_lisse, droite));
-  pv->regler_base(glm::mat3(droite, _normale_lisse, -devant));
+  const double lv = pr->lacet_vu;
+  const glm::vec3 devant_vu{static_cast<float>(-std::sin(lv)), 0.0f, static_cast<float>(-std::cos(lv))};
+  const glm::vec3 droite = glm::normalize(glm::cross(devant_vu, normale_lisse));
+  const glm::vec3 devant = glm::normalize(glm::cross(normale_lisse, droite));
+  pv->regler_base(glm::mat3(droite, normale_lisse, -devant));
 }
 
 void Unite::_poser(double delta) {
-  auto* pv = pivot.get();
+  RolePresentation* pr = presentation();
+  auto* pv = pr ? pr->pivot.get() : nullptr;
   if (!pv) return;
   if (aerien) {
-    pv->regler_rotation({0.0f, static_cast<float>(_lacet_vu), static_cast<float>(_inclinaison_aile)});
+    const RoleDrone* d = drone();
+    pv->regler_rotation({0.0f, static_cast<float>(pr->lacet_vu), static_cast<float>(d ? d->inclinaison_aile : 0.0)});
     return;
   }
   _incliner(delta);
+  const ModeleUnite* modele = pr->modele.get();
   if (!modele) return;
   // 3. Recul d'un coup lourd, nez levé.
-  _recul = std::max(0.0, _recul - 2.5 * std::max(0.0, delta));
+  pr->recul = std::max(0.0, pr->recul - 2.5 * std::max(0.0, delta));
   if (auto* r = modele->racine.get()) {
     glm::vec3 rot = r->rotation();
-    rot.x = static_cast<float>(_recul * _recul * 0.05);
+    rot.x = static_cast<float>(pr->recul * pr->recul * 0.05);
     r->regler_rotation(rot);
   }
   // 4. Tourelle et canon.
@@ -147,13 +165,13 @@ void Unite::_poser(double delta) {
     c->regler_rotation(rot);
   }
   // 5. Chenilles qui défilent, roues qui tournent.
-  const float defil = static_cast<float>(_defil / ECHELLE);
+  const float defil = static_cast<float>(pr->defil / ECHELLE);
   for (const auto& ch : modele->chenilles)
     if (auto* m = ch.get()) m->regler_parametre_instance("defil", defil);
   for (const auto& ro : modele->roues)
     if (auto* m = ro.get()) {
       glm::vec3 rot = m->rotation();
-      rot.x = static_cast<float>(std::fmod(-_defil / (0.53 * ECHELLE), 2.0 * moteur::PI));
+      rot.x = static_cast<float>(std::fmod(-pr->defil / (0.53 * ECHELLE), 2.0 * moteur::PI));
       m->regler_rotation(rot);
     }
 }

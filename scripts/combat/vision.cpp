@@ -248,8 +248,8 @@ void Vision::_regle_fantome(Unite& u, bool montre, double t) {
 
 void Vision::_creer_fantome(Unite& u) {
   auto* f = jeu->creer<moteur::Noeud3D>("Fantome");
-  if (u.modele && u.modele->racine) {
-    const moteur::Noeud3D& r = *u.modele->racine;
+  if (const RolePresentation* pr = u.presentation(); pr && pr->modele && pr->modele->racine) {
+    const moteur::Noeud3D& r = *pr->modele->racine;
     auto* copie = f->creer<moteur::Noeud3D>(r.nom());
     copie->regler_position(r.position());
     copie->regler_base(r.base());

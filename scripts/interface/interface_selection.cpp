@@ -155,9 +155,10 @@ void Interface::maj_consignes() {
   // La première unité choisie parle pour toute la sélection.
   const std::vector<Unite*> sel = unites_de(jeu->selection);
   const Unite* u = sel.empty() ? nullptr : sel.front();
-  const std::string c = u ? u->consigne : std::string();
+  const RoleConsignes* rc = u ? u->consignes() : nullptr;
+  const std::string c = rc ? rc->consigne : std::string();
   const bool trace = jeu->mode_consigne == "patrouille";
-  btn_repli->regler_texte(texte_repli(u ? u->seuil_repli : 0.0) + _indice("R"));
+  btn_repli->regler_texte(texte_repli(rc ? rc->seuil_repli : 0.0) + _indice("R"));
   btn_tenir->regler_couleur_texte(c == "tenir" ? VERT_CONSIGNE : PALE_CONSIGNE);
   btn_escorter->regler_couleur_texte(c == "escorter" ? BLEU_CONSIGNE : PALE_CONSIGNE);
   btn_patrouiller->regler_couleur_texte(c == "patrouiller" || trace ? AMBRE_CONSIGNE : PALE_CONSIGNE);

@@ -79,7 +79,9 @@ bool consigne_portee_par_le_chef(const Unite& u) {
   if (!sec || sec->unites.size() < 2) return false;
   const Unite* chef = sec->chef.get();
   if (!chef || chef == &u || !chef->vivant || !chef->visible()) return false;
-  return chef->consigne == u.consigne && chef->seuil_repli == u.seuil_repli;
+  const RoleConsignes* a = chef->consignes();
+  const RoleConsignes* b = u.consignes();
+  return a && b && a->consigne == b->consigne && a->seuil_repli == b->seuil_repli;
 }
 
 }  // namespace
@@ -101,17 +103,21 @@ std::optional<EtatUnite> etat_unite(const Principal& jeu, const Unite& u) {
     return EtatUnite{u.etat_rodeuse(), 8.0f, 12, u.brouille ? Couleur{1.0f, 0.7f, 0.35f} : Couleur{0.6f, 0.9f, 1.0f}};
   if (u.deguise) return EtatUnite{u.courir ? "COURENT" : "DÉGUISÉES (au pas)", 8.0f, 13, {0.85f, 0.85f, 0.75f}};
   if (u.est_drone_attaque())
-    return EtatUnite{u.etat_drone(), 8.0f, 12, u.charge ? Couleur{0.55f, 1.0f, 0.6f} : Couleur{1.0f, 0.75f, 0.35f}};
+    return EtatUnite{u.etat_drone(), 8.0f, 12,
+                     !u.drone() || u.drone()->charge ? Couleur{0.55f, 1.0f, 0.6f} : Couleur{1.0f, 0.75f, 0.35f}};
   if (u.cachee) return EtatUnite{"CACHÉ", 8.0f, 13, Factions::couleur(Factions::joueur).eclaircie(0.2f)};
   constexpr Couleur DEPANNAGE{0.95f, 0.75f, 0.2f};
-  if (u.est_depanneur() && u.depannage == "reparer") {
+  const RoleDepannage* dep = u.depannage();
+  if (u.est_depanneur() && dep && dep->depannage == "reparer") {
     const std::string t = u.reparation_t > 0.0 ? moteur::formater("réparation %d/%d s", static_cast<int>(u.reparation_t),
                                                                   static_cast<int>(Unite::DUREE_REPARATION))
                                                : std::string("→ réparer");
     return EtatUnite{t, 8.0f, 12, DEPANNAGE};
   }
-  if (!u.depannage.empty()) return EtatUnite{u.depannage == "remorque" ? "remorque" : "→ épave", 8.0f, 12, DEPANNAGE};
-  if (u.chantier && jeu.genie) return EtatUnite{jeu.genie->texte(u), 8.0f, 12, {0.95f, 0.8f, 0.35f}};
+  if (dep && !dep->depannage.empty())
+    return EtatUnite{dep->depannage == "remorque" ? "remorque" : "→ épave", 8.0f, 12, DEPANNAGE};
+  if (u.genie() && u.genie()->chantier && jeu.genie)
+    return EtatUnite{jeu.genie->texte(u), 8.0f, 12, {0.95f, 0.8f, 0.35f}};
   if (jeu.artillerie)
     if (std::string t = jeu.artillerie->texte(u); !t.empty()) return EtatUnite{t, 8.0f, 12, {1.0f, 0.82f, 0.45f}};
   if (jeu.contre_batterie)
@@ -151,13 +157,14 @@ void Interface::_dessiner_logistique(Canevas& cv, const moteur::Camera3D& cam, d
         _poser_texte(plus_haut(s, 22.0f), "⚑ " + jeu->sections->etiquette(*sec), 12, {1.0f, 0.88f, 0.45f}, P_FANION);
       // 5. Consigne, seuil de repli, manques. Une section qui tient toute la même consigne la montre
       // une fois, sur son chef (comme son symbole).
-      if (!consigne_portee_par_le_chef(*u)) {
-        const LettreConsigne* l = lettre_de(u->consigne);
-        const bool seuil = u->seuil_repli > 0.0 && u->consigne != "repli";
+      const RoleConsignes* rc = u->consignes();
+      if (rc && !consigne_portee_par_le_chef(*u)) {
+        const LettreConsigne* l = lettre_de(rc->consigne);
+        const bool seuil = rc->seuil_repli > 0.0 && rc->consigne != "repli";
         if (l || seuil) {
           const float x0 = s.x + 24.0f;
           const float xs = x0 + (l ? 22.0f : 0.0f);
-          const std::string pc = seuil ? moteur::formater("%d%%", static_cast<int>(u->seuil_repli * 100.0)) : "";
+          const std::string pc = seuil ? moteur::formater("%d%%", static_cast<int>(rc->seuil_repli * 100.0)) : "";
           moteur::Rect2D r{{x0 - 10.0f, s.y - 8.0f}, {0.0f, 20.0f}};
           float fin = l ? x0 + 10.0f : x0;
           if (seuil) fin = std::max(fin, _rect_texte({xs + 4.0f, s.y + 7.0f}, pc, 11).fin().x);

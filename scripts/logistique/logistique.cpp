@@ -250,10 +250,11 @@ void Logistique::_base_perdue(int c, const std::string& etat) {
   // 6. Les dépanneurs lâchent leur tâche.
   if (p)
     for (Unite* u : p->liste_unites())
-      if (u->camp == c && u->vivant && u->est_depanneur() && !u->depannage.empty()) {
-        u->depannage.clear();
-        u->cible_epave = nullptr;
-        u->cible_reparation = nullptr;
+      if (RoleDepannage* d = u->depannage();
+          u->camp == c && u->vivant && u->est_depanneur() && d && !d->depannage.empty()) {
+        d->depannage.clear();
+        d->cible_epave = nullptr;
+        d->cible_reparation = nullptr;
         u->arreter();
       }
   // 7. et 8. Ce qu'on en dit.

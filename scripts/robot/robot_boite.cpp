@@ -50,18 +50,18 @@ void RobotEssai::_teleporter(Unite& u, glm::vec3 p) {
     if (u.aerien) p.y += u.position().y - t->hauteur(u.position().x, u.position().z);
   }
   u.regler_position(p);
-  u.orbite_centre = p;
+  if (RoleDrone* d = u.drone()) d->orbite_centre = p;
   u.vitesse = 0.0;
   if (u.abandonnee) {
     u.poste = p;
-    u.cons_a = p;
+    if (RoleConsignes* c = u.consignes()) c->cons_a = p;
     u.zone_centre = p;
     u.arreter();
     return;
   }
   u.arreter();
   u.ordre = "aucun";
-  u.consigne = "";
+  if (RoleConsignes* c = u.consignes()) c->consigne = "";
 }
 
 void RobotEssai::_poser(Unite& u, glm::vec3 p, double cap) {

@@ -216,10 +216,10 @@ TEST(Combat, TourelleSouffleeBornesEtAtterrissage) {
     Unite* t = b.poser("tarkan", 1, o + glm::vec2(float(essai * 15), 0.0f));
     b.avancer(0.1);
     t->_detruire(true);
-    auto* tour = dynamic_cast<moteur::Noeud3D*>(t->tourelle_ejectee.get());
+    auto* tour = dynamic_cast<moteur::Noeud3D*>(t->presentation()->tourelle_ejectee.get());
     ASSERT_NE(tour, nullptr);
     EXPECT_EQ(tour->parent(), t);
-    const auto& v = t->vol_tourelle;
+    const auto& v = t->presentation()->vol_tourelle;
     const double dist = std::hypot(v.arrivee.x, v.arrivee.z);
     EXPECT_GE(dist, 15.0);
     EXPECT_LE(dist, 40.0);
@@ -227,15 +227,15 @@ TEST(Combat, TourelleSouffleeBornesEtAtterrissage) {
     EXPECT_LE(v.sommet, 24.0);
     EXPECT_GE(v.duree, 2.4);
     EXPECT_LE(v.duree, 3.0);
-    EXPECT_TRUE(t->jet_feu.valide());
-    EXPECT_TRUE(t->debris.valide());
+    EXPECT_TRUE(t->presentation()->jet_feu.valide());
+    EXPECT_TRUE(t->presentation()->debris.valide());
     b.avancer(3.2);
     const glm::vec3 w = tour->position_globale();
     EXPECT_NEAR(w.y, b.terrain().hauteur(w.x, w.z) + 0.6, 0.05);
     EXPECT_NEAR(w.x - t->position().x, v.arrivee.x, 0.01);
     // Le plus haut au-dessus du départ : le sommet, à la pente du trajet près.
-    EXPECT_GT(t->tourelle_sommet, v.sommet - 12.0);
-    EXPECT_LE(t->tourelle_sommet, v.sommet + std::abs(v.arrivee.y - v.depart.y) + 0.01);
+    EXPECT_GT(t->presentation()->tourelle_sommet, v.sommet - 12.0);
+    EXPECT_LE(t->presentation()->tourelle_sommet, v.sommet + std::abs(v.arrivee.y - v.depart.y) + 0.01);
   }
 }
 
@@ -256,7 +256,7 @@ TEST(Combat, CoupsEnVolSansDoubleDestructionNiCibleDisparue) {
   b.avancer(0.1);
   EXPECT_EQ(annonces, 1);
   EXPECT_TRUE(cible->irreparable);
-  EXPECT_TRUE(cible->debris.valide());
+  EXPECT_TRUE(cible->presentation()->debris.valide());
   // Un coup tiré, puis la cible disparaît avant l'arrivée.
   Unite* cible2 = b.poser("lancier", 1, o + glm::vec2(250, 40));
   b.avancer(0.1);
@@ -306,30 +306,30 @@ TEST(Combat, DroneDAttaqueEtatsEtRefus) {
   EXPECT_FALSE(drone->ordre_frappe(nullptr));
   ASSERT_TRUE(drone->ordre_frappe(cible));
   b.avancer(0.1);
-  EXPECT_EQ(drone->drone_etat, "frappe");
+  EXPECT_EQ(drone->drone()->drone_etat, "frappe");
   EXPECT_EQ(drone->etat_drone(), "→ frappe");
-  for (int k = 0; k < 900 && drone->drone_etat == "frappe"; ++k) b.avancer(1.0 / 30.0);
-  EXPECT_EQ(drone->drone_etat, "retour");
-  EXPECT_EQ(drone->frappes, 1);
-  EXPECT_FALSE(drone->charge);
+  for (int k = 0; k < 900 && drone->drone()->drone_etat == "frappe"; ++k) b.avancer(1.0 / 30.0);
+  EXPECT_EQ(drone->drone()->drone_etat, "retour");
+  EXPECT_EQ(drone->drone()->frappes, 1);
+  EXPECT_FALSE(drone->drone()->charge);
   EXPECT_LT(cible->pv, cible->pv_max);
   EXPECT_EQ(drone->ordre, "aucun");
   EXPECT_FALSE(drone->ordre_frappe(cible));
-  for (int k = 0; k < 1800 && drone->drone_etat == "retour"; ++k) b.avancer(1.0 / 30.0);
-  ASSERT_EQ(drone->drone_etat, "recharge");
+  for (int k = 0; k < 1800 && drone->drone()->drone_etat == "retour"; ++k) b.avancer(1.0 / 30.0);
+  ASSERT_EQ(drone->drone()->drone_etat, "recharge");
   EXPECT_EQ(drone->etat_drone(), "recharge 18 s");
   b.avancer(5.0);
   EXPECT_EQ(drone->etat_drone(), "recharge 13 s");
   EXPECT_FALSE(drone->ordre_frappe(cible));
   b.avancer(13.1);
-  EXPECT_EQ(drone->drone_etat, "pret");
-  EXPECT_TRUE(drone->charge);
+  EXPECT_EQ(drone->drone()->drone_etat, "pret");
+  EXPECT_TRUE(drone->drone()->charge);
   // Frappe encore possible sans base : le drone devient « sans_base » après la frappe.
   ASSERT_TRUE(drone->ordre_frappe(cible));
   base.etat = "detruite";
-  for (int k = 0; k < 1800 && drone->drone_etat != "sans_base"; ++k) b.avancer(1.0 / 30.0);
-  EXPECT_EQ(drone->drone_etat, "sans_base");
-  EXPECT_EQ(drone->frappes, 2);
+  for (int k = 0; k < 1800 && drone->drone()->drone_etat != "sans_base"; ++k) b.avancer(1.0 / 30.0);
+  EXPECT_EQ(drone->drone()->drone_etat, "sans_base");
+  EXPECT_EQ(drone->drone()->frappes, 2);
   EXPECT_EQ(drone->etat_drone(), "vide, sans base");
   // La cible perdue avant la frappe : le drone reprend son cercle là où il est.
   Unite* d2 = b.poser("frelon", 0, o + glm::vec2(-200, 0));
@@ -339,9 +339,9 @@ TEST(Combat, DroneDAttaqueEtatsEtRefus) {
   b.avancer(0.5);
   c2->_detruire();
   b.avancer(0.1);
-  EXPECT_EQ(d2->drone_etat, "pret");
+  EXPECT_EQ(d2->drone()->drone_etat, "pret");
   EXPECT_EQ(d2->ordre, "aucun");
-  EXPECT_TRUE(d2->charge);
+  EXPECT_TRUE(d2->drone()->charge);
 }
 
 // Munition rôdeuse : transit, rôdage à 130 m de la zone, plongée annulée près d'un civil,
@@ -352,9 +352,9 @@ TEST(Combat, MunitionRodeusePhases) {
   const glm::vec3 zone(o.x + 400.0f, 0.0f, o.y);
   auto lancer = [&](glm::vec2 p) {
     Unite* r = b.poser("rodeuse", 0, p);
-    r->rod_zone = zone;
-    r->rod_etat = "transit";
-    r->orbite_centre = zone;
+    r->rodeuse()->rod_zone = zone;
+    r->rodeuse()->rod_etat = "transit";
+    r->drone()->orbite_centre = zone;
     return r;
   };
   Unite* r = lancer(o);
@@ -362,29 +362,29 @@ TEST(Combat, MunitionRodeusePhases) {
   b.avancer(0.1);
   EXPECT_EQ(r->etat_rodeuse(), "rôdeuse → zone");
   double d_entree = 1e9;
-  for (int k = 0; k < 900 && r->rod_etat == "transit"; ++k) {
+  for (int k = 0; k < 900 && r->rodeuse()->rod_etat == "transit"; ++k) {
     b.avancer(1.0 / 30.0);
     d_entree = std::hypot(r->position().x - zone.x, r->position().z - zone.z);
   }
-  ASSERT_EQ(r->rod_etat, "rodage");
+  ASSERT_EQ(r->rodeuse()->rod_etat, "rodage");
   EXPECT_LE(d_entree, 130.0);
   EXPECT_GT(d_entree, 125.0);
   // Plongée sur un char, puis un civil s'approche à moins de 20 m.
   Unite* c = b.poser("tarkan", 1, glm::vec2(zone.x, zone.z + 50.0f));
   b.avancer(0.1);
-  r->rod_cible = c;
+  r->rodeuse()->rod_cible = c;
   b.avancer(0.1);
-  EXPECT_EQ(r->rod_etat, "plongee");
+  EXPECT_EQ(r->rodeuse()->rod_etat, "plongee");
   EXPECT_EQ(r->etat_rodeuse(), "→ Tarkan ZR-9");
   b.p->civils->civils.push_back({"marche", c->position() + glm::vec3(10.0f, 0.0f, 0.0f)});
   b.avancer(0.1);
-  EXPECT_EQ(r->rod_etat, "rodage");
+  EXPECT_EQ(r->rodeuse()->rod_etat, "rodage");
   EXPECT_EQ(b.p->speciales->evitees, 1);
   // Un civil abrité ne retient pas la frappe : elle part, frappe l'arrière et retire la munition.
   b.p->civils->civils.back().etat = "abrite";
   int annonces = 0;
   r->detruite.connecter(r, [&](Unite*) { ++annonces; });
-  r->rod_cible = c;
+  r->rodeuse()->rod_cible = c;
   for (int k = 0; k < 900 && r->vivant; ++k) b.avancer(1.0 / 30.0);
   EXPECT_FALSE(r->vivant);
   EXPECT_TRUE(r->retiree);
@@ -402,7 +402,7 @@ TEST(Combat, MunitionRodeusePhases) {
   b.p->retirer_unite(echo);
   b.avancer(0.3);
   EXPECT_FALSE(r2->brouille);
-  EXPECT_EQ(r2->rod_brouille_t, 0.0);
+  EXPECT_EQ(r2->rodeuse()->rod_brouille_t, 0.0);
   int chutes = 0;
   r2->detruite.connecter(r2, [&](Unite*) { ++chutes; });
   Unite* echo2 = b.poser("echo", 1, glm::vec2(zone.x, zone.z + 60.0f));
@@ -419,14 +419,14 @@ TEST(Combat, MunitionRodeusePhases) {
   r3->detruite.connecter(r3, [&](Unite*) { ++fins; });
   b.avancer(100.0, 0.1);
   EXPECT_TRUE(r3->vivant);
-  const double t = r3->rod_t;
-  r3->rod_t = 99.5;
+  const double t = r3->rodeuse()->rod_t;
+  r3->rodeuse()->rod_t = 99.5;
   EXPECT_EQ(r3->etat_rodeuse(), "rôde 51 s");
-  r3->rod_t = t;
+  r3->rodeuse()->rod_t = t;
   for (int k = 0; k < 700 && r3->vivant; ++k) b.avancer(0.1, 0.1);
   EXPECT_FALSE(r3->vivant);
-  EXPECT_GE(r3->rod_t, 150.0);
-  EXPECT_LT(r3->rod_t, 150.2);
+  EXPECT_GE(r3->rodeuse()->rod_t, 150.0);
+  EXPECT_LT(r3->rodeuse()->rod_t, 150.2);
   EXPECT_TRUE(r3->retiree);
   EXPECT_EQ(fins, 0);
 }

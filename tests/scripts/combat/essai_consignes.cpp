@@ -49,6 +49,9 @@ struct Champ : essai::BatailleEssai {
   bool message(const std::string& m) const { return journal.contient("[kervo] message : " + m + "\n"); }
 };
 
+// La consigne d'une unité, vide quand son type n'a pas le rôle des consignes.
+std::string consigne_de(const Unite& u) { return u.consignes() ? u.consignes()->consigne : std::string(); }
+
 }  // namespace
 
 TEST(Consignes, CycleDesSeuilsEtGroupesDeRepli) {
@@ -59,27 +62,27 @@ TEST(Consignes, CycleDesSeuilsEtGroupesDeRepli) {
   const std::vector<std::pair<double, double>> cas = {{0.0, 0.25}, {0.25, 0.5}, {0.5, 0.75}, {0.75, 0.0},
                                                       {0.3, 0.25}, {0.51, 0.75}, {0.9, 0.25}};
   for (const auto& [avant, apres] : cas) {
-    u->seuil_repli = avant;
+    u->consignes()->seuil_repli = avant;
     EXPECT_DOUBLE_EQ(b.c->seuil_suivant({u, v}), apres) << avant;
-    EXPECT_DOUBLE_EQ(v->seuil_repli, apres) << avant;
-    EXPECT_EQ(u->repli_groupe != nullptr, apres > 0.0) << avant;
+    EXPECT_DOUBLE_EQ(v->consignes()->seuil_repli, apres) << avant;
+    EXPECT_EQ(u->consignes()->repli_groupe != nullptr, apres > 0.0) << avant;
   }
   // Un nouveau seuil sort l'unité de son ancien groupe ; la référence est la vie du moment.
   b.c->seuil({u, v}, 0.5);
-  const auto ancien = u->repli_groupe;
+  const auto ancien = u->consignes()->repli_groupe;
   u->pv = 400.0;
   b.c->seuil({u}, 0.25);
   EXPECT_EQ(ancien->unites.size(), 1u);
   EXPECT_EQ(ancien->unites[0].get(), v);
-  EXPECT_DOUBLE_EQ(u->repli_groupe->pv_ref, 400.0);
-  EXPECT_EQ(u->repli_groupe->camp, Unite::ARVEL);
+  EXPECT_DOUBLE_EQ(u->consignes()->repli_groupe->pv_ref, 400.0);
+  EXPECT_EQ(u->consignes()->repli_groupe->camp, Unite::ARVEL);
   // Une structure fixe et un camion de convoi ne prennent ni seuil ni consigne.
   Unite* fixe = b.poser("gabions", -560, 150);
   Unite* camion = b.poser("mulet", -540, 150);
   EXPECT_DOUBLE_EQ(b.c->seuil_suivant({fixe, camion}), 0.0);
   b.c->tenir({fixe, camion});
-  EXPECT_EQ(fixe->consigne, "");
-  EXPECT_EQ(camion->consigne, "");
+  EXPECT_EQ(consigne_de(*fixe), "");
+  EXPECT_EQ(consigne_de(*camion), "");
 }
 
 TEST(Consignes, ReplisAuSeuilDePertes) {
@@ -89,12 +92,12 @@ TEST(Consignes, ReplisAuSeuilDePertes) {
     Unite* a = b.ennemi(300, -200);
     Unite* s = b.ennemi(320, -200);
     b.c->seuil({a, s}, seuil);
-    const auto g = a->repli_groupe;
+    const auto g = a->consignes()->repli_groupe;
     a->_detruire();
     b.c->_verifier_replis();
     const bool repli = seuil <= 0.5;
     EXPECT_EQ(g->declenche, repli) << seuil;
-    EXPECT_EQ(s->consigne, repli ? "repli" : "") << seuil;
+    EXPECT_EQ(s->consignes()->consigne, repli ? "repli" : "") << seuil;
     if (repli) {
       const glm::vec3 r = b.p->logistique->point_repli(Unite::KOSTRAVA);
       EXPECT_EQ(s->ordre, "tenir");
@@ -122,13 +125,13 @@ TEST(Consignes, ReplisDuJoueurEtGroupeMortOublie) {
   b.c->seuil({x}, 0.75);
   s->pv = s->pv * 0.4;  // 30 % de pertes pour le groupe
   b.c->_verifier_replis();
-  EXPECT_EQ(a->consigne, "repli");
+  EXPECT_EQ(a->consignes()->consigne, "repli");
   EXPECT_TRUE(b.message("Repli : pertes de 30 % (seuil 25 %), retour à la base"));
   // Un groupe dont tous les membres sont morts avant le seuil ne déclenche rien et s'en va.
   x->vivant = false;
   b.c->_verifier_replis();
   EXPECT_EQ(b.c->groupes_repli.size(), 1u);
-  EXPECT_EQ(b.c->groupes_repli[0], a->repli_groupe);
+  EXPECT_EQ(b.c->groupes_repli[0], a->consignes()->repli_groupe);
 }
 
 TEST(Consignes, TenirEngageEtRompt) {
@@ -144,9 +147,9 @@ TEST(Consignes, TenirEngageEtRompt) {
     Champ b;
     Unite* u = b.poser("bastion", -600, 150);
     b.c->tenir({u});
-    EXPECT_EQ(u->consigne, "tenir");
+    EXPECT_EQ(u->consignes()->consigne, "tenir");
     EXPECT_DOUBLE_EQ(u->zone_rayon, Consignes::RAYON_TENIR);
-    const glm::vec3 centre = u->cons_a;
+    const glm::vec3 centre = u->consignes()->cons_a;
     Unite* e = b.ennemi(centre.x + k.ennemi, centre.z);
     if (k.deja_attaque) {
       u->ordre = "attaquer";
@@ -175,7 +178,7 @@ TEST(Consignes, PatrouilleEnFormationAvecPause) {
   // Trois de front à 20 m, le quatrième 12 m derrière celui du milieu (vers -x en allant vers +x).
   const std::vector<glm::vec3> decalages = {{0, 0, -20}, {0, 0, 0}, {0, 0, 20}, {-12, 0, 0}};
   for (std::size_t i = 0; i < 4; ++i) {
-    EXPECT_NEAR(glm::distance(v[i]->cons_decalage, decalages[i]), 0.0f, 1e-4f) << i;
+    EXPECT_NEAR(glm::distance(v[i]->consignes()->cons_decalage, decalages[i]), 0.0f, 1e-4f) << i;
     EXPECT_EQ(v[i]->ordre, "patrouille");
     EXPECT_LT(au_sol(v[i]->destination(), fin + decalages[i]), 8.0) << i;
   }
@@ -184,12 +187,12 @@ TEST(Consignes, PatrouilleEnFormationAvecPause) {
   u->arreter();
   for (int k = 1; k < 8; ++k) {
     b.c->_executer(*u);
-    EXPECT_TRUE(u->cons_vers_b) << k;
+    EXPECT_TRUE(u->consignes()->cons_vers_b) << k;
   }
   b.c->_executer(*u);
-  EXPECT_FALSE(u->cons_vers_b);
-  EXPECT_EQ(u->cons_allers, 1);
-  EXPECT_DOUBLE_EQ(u->cons_pause, 0.0);
+  EXPECT_FALSE(u->consignes()->cons_vers_b);
+  EXPECT_EQ(u->consignes()->cons_allers, 1);
+  EXPECT_DOUBLE_EQ(u->consignes()->cons_pause, 0.0);
   EXPECT_LT(au_sol(u->destination(), a), 8.0);
   // Un ennemi vu à moins de 300 m de l'unité : attaqué ; au-delà, ignoré.
   for (const auto& [d, attaque] : std::vector<std::pair<float, bool>>{{310.0f, false}, {290.0f, true}}) {
@@ -212,7 +215,7 @@ TEST(Consignes, EscorteAttendSurLaMsrPuisSuitLeCamion) {
   b.c->escorter(v);
   const std::vector<float> cotes = {-14, 14, -20, 20, -26, 26};
   for (std::size_t i = 0; i < 6; ++i) {
-    EXPECT_EQ(v[i]->cons_decalage, glm::vec3(cotes[i], 0, 0)) << i;
+    EXPECT_EQ(v[i]->consignes()->cons_decalage, glm::vec3(cotes[i], 0, 0)) << i;
     EXPECT_TRUE(v[i]->route.empty()) << i;  // rien avant le prochain passage
   }
   // Pas de convoi : attente au point à 70 % de la MSR, décalage compris.
@@ -230,7 +233,7 @@ TEST(Consignes, EscorteAttendSurLaMsrPuisSuitLeCamion) {
   b.p->logistique->camp(Unite::ARVEL).convois.push_back(convoi);
   for (std::size_t i = 0; i < 2; ++i) {
     b.c->_executer(*v[i]);
-    EXPECT_EQ(v[i]->cons_escorte.get(), camion);
+    EXPECT_EQ(v[i]->consignes()->cons_escorte.get(), camion);
     const glm::vec3 place = camion->position() + glm::vec3(-12, 0, i == 0 ? -14 : 14);
     EXPECT_LT(au_sol(v[i]->destination(), place), 6.0) << i;
   }
@@ -249,10 +252,10 @@ TEST(Consignes, SuspendueParLaSectionLeFeuOuLeCamp) {
   b.c->tenir({u});
   u->ordre = "aucun";
   // Consigne suspendue pendant 12 s (réaction au feu) ou sous une mission de section autre qu'escorte.
-  u->cons_libre_jusqu = b.p->temps + 12.0;
+  u->consignes()->cons_libre_jusqu = b.p->temps + 12.0;
   b.c->_executer(*u);
   EXPECT_EQ(u->ordre, "aucun");
-  u->cons_libre_jusqu = -1.0;
+  u->consignes()->cons_libre_jusqu = -1.0;
   u->section = std::make_shared<jeu::Section>();
   u->section->mission = "attaquer";
   b.c->_executer(*u);
@@ -267,12 +270,12 @@ TEST(Consignes, SuspendueParLaSectionLeFeuOuLeCamp) {
   b.c->actif[Unite::ARVEL] = false;
   u->ordre = "aucun";
   b.avancer(1.0);
-  EXPECT_EQ(u->consigne, "tenir");
+  EXPECT_EQ(u->consignes()->consigne, "tenir");
   EXPECT_EQ(u->ordre, "aucun");
   Unite* v = b.poser("bastion", -580, 150);
   b.c->seuil({u, v}, 0.25);
   v->pv = 0.0;
   b.avancer(1.0);
-  EXPECT_EQ(u->consigne, "repli");
+  EXPECT_EQ(u->consignes()->consigne, "repli");
   EXPECT_EQ(u->ordre, "tenir");
 }

@@ -84,7 +84,7 @@ TEST(Deploiement, ChaqueFactionEnBatailleRapide) {
         EXPECT_DOUBLE_EQ(u->lacet, u->camp == 0 ? -moteur::PI / 2.0 : moteur::PI / 2.0) << nom_noeud(u);
       }
       EXPECT_EQ(u->parent(), p);
-      EXPECT_TRUE(u->pivot.valide()) << nom_noeud(u);
+      EXPECT_TRUE(u->presentation()->pivot.valide()) << nom_noeud(u);
     }
   }
 }

@@ -287,9 +287,9 @@ TEST(Evenements, DroneSuivantDansLOrdreDeCreation) {
   EXPECT_EQ(b.p->drones_joueur(), (std::vector<Unite*>{g, f, e}));
   b.p->selectionner({b.de_type("bastion").at(0)});
   EXPECT_EQ(b.p->drone_suivant(), g);
-  EXPECT_TRUE(g->drone_attente);
+  EXPECT_TRUE(g->drone()->drone_attente);
   EXPECT_EQ(b.p->drone_suivant(), f);
-  EXPECT_FALSE(g->drone_attente);
+  EXPECT_FALSE(g->drone()->drone_attente);
   EXPECT_EQ(b.p->drone_suivant(), e);
   EXPECT_EQ(b.p->drone_suivant(), g);
   EXPECT_EQ(b.p->selection.size(), 1u);

@@ -279,7 +279,7 @@ TEST(ExpeditionBataille, AbandonneesTiennentPuisTombentOuSontRecuperees) {
     }
     EXPECT_FALSE(a->commandable());
     EXPECT_NEAR(a->abandon_jusqu, moteur::Horloges::unix() + 600.0, 1.0);
-    EXPECT_EQ(a->consigne, a->aerien ? "" : "tenir");
+    EXPECT_EQ(a->consignes() ? a->consignes()->consigne : "", a->aerien ? "" : "tenir");
     moteur::Horloges::decaler_unix(c.attente);
     e.avancer(1.05);
     EXPECT_EQ(a->recuperee, c.recuperee);

@@ -104,8 +104,8 @@ TEST(IA, InstallationDesGroupesEtDesRoles) {
   EXPECT_EQ(ia.guetteur->type, "ombres");
   // La garde tient la carrière dès le départ, rayon 60 m.
   for (const auto& u : ia.groupes[1].unites) {
-    EXPECT_EQ(u->consigne, "tenir");
-    EXPECT_LT(au_sol(u->cons_a, ia._carriere), 1.0);
+    EXPECT_EQ(u->consignes()->consigne, "tenir");
+    EXPECT_LT(au_sol(u->consignes()->cons_a, ia._carriere), 1.0);
     EXPECT_DOUBLE_EQ(u->zone_rayon, 60.0);
   }
   // Le drone tourne au-delà du pont, la patrouille va de l'entrepôt au pont.
@@ -207,12 +207,12 @@ TEST(IA, RavitaillementALaBase) {
     ASSERT_EQ(t->munitions_max, 32);
     t->munitions = k.munitions;
     t->carburant = k.carburant * t->carburant_max;
-    t->consigne = "patrouiller";
+    t->consignes()->consigne = "patrouiller";
     b.ia->_penser(g);
     EXPECT_EQ(t->a_etiquette("ravit"), k.part) << k.munitions << " " << k.carburant;
     if (!k.part) continue;
     const glm::vec3 base = b.p->logistique->camp(IAKostrava::CAMP).base_pos;
-    EXPECT_EQ(t->consigne, "");
+    EXPECT_EQ(t->consignes()->consigne, "");
     EXPECT_EQ(t->ordre, "tenir");
     EXPECT_DOUBLE_EQ(t->zone_rayon, 40.0);
     EXPECT_LT(au_sol(t->zone_centre, base), 1.0);
@@ -221,8 +221,8 @@ TEST(IA, RavitaillementALaBase) {
     t->carburant = 0.95 * t->carburant_max;
     b.ia->_penser(g);
     EXPECT_FALSE(t->a_etiquette("ravit"));
-    EXPECT_EQ(t->consigne, "patrouiller");
-    EXPECT_DOUBLE_EQ(t->seuil_repli, 0.5);
+    EXPECT_EQ(t->consignes()->consigne, "patrouiller");
+    EXPECT_DOUBLE_EQ(t->consignes()->seuil_repli, 0.5);
     // La base perdue : il rentre au devoir tel qu'il est.
     t->munitions = 2;
     b.ia->_penser(g);
@@ -230,7 +230,7 @@ TEST(IA, RavitaillementALaBase) {
     b.p->logistique->camp(IAKostrava::CAMP).etat = "detruite";
     b.ia->_penser(g);
     EXPECT_FALSE(t->a_etiquette("ravit"));
-    EXPECT_EQ(t->consigne, "patrouiller");
+    EXPECT_EQ(t->consignes()->consigne, "patrouiller");
   }
 }
 
@@ -246,10 +246,10 @@ TEST(IA, ReactionAuFeu) {
   b.ia->sous_le_feu(*gardien, origine);
   EXPECT_TRUE(gardien->route.empty());
   // Le choc sans cible vue : vers l'origine du tir, consignes suspendues 12 s.
-  t2->consigne = "repli";  // un membre qui se replie ne suit pas
+  t2->consignes()->consigne = "repli";  // un membre qui se replie ne suit pas
   b.ia->sous_le_feu(*t1, origine);
   EXPECT_EQ(b.sections->annulations, 1);
-  EXPECT_DOUBLE_EQ(t1->cons_libre_jusqu, b.p->temps + 12.0);
+  EXPECT_DOUBLE_EQ(t1->consignes()->cons_libre_jusqu, b.p->temps + 12.0);
   EXPECT_LT(au_sol(t1->destination(), origine), 15.0);
   EXPECT_TRUE(t2->route.empty());
   // Déjà au combat contre une cible vue : rien.
@@ -283,18 +283,18 @@ TEST(IA, RenfortsSelonLeurType) {
   Unite* r1 = b.poser("tarkan", -650, 40);
   ia.renfort_arrive(*r1);
   EXPECT_EQ(ia.groupes[0].unites.size(), 2u);
-  EXPECT_EQ(r1->consigne, "");  // le choc attend encore
+  EXPECT_EQ(r1->consignes()->consigne, "");  // le choc attend encore
   Unite* r2 = b.poser("tarkan", -650, 80);
   ia.renfort_arrive(*r2);
   EXPECT_EQ(ia.groupes[1].unites.back().get(), r2);
-  EXPECT_EQ(r2->consigne, "tenir");
+  EXPECT_EQ(r2->consignes()->consigne, "tenir");
   // Un Furet rejoint l'escorte vide, un second la garde.
   Unite* f1 = b.poser("furet", -650, 120);
   Unite* f2 = b.poser("furet", -650, 140);
   ia.renfort_arrive(*f1);
   ia.renfort_arrive(*f2);
   EXPECT_EQ(ia.groupes[2].unites.back().get(), f1);
-  EXPECT_EQ(f1->consigne, "escorter");
+  EXPECT_EQ(f1->consignes()->consigne, "escorter");
   EXPECT_EQ(ia.groupes[1].unites.back().get(), f2);
   // Les rôles : pris seulement quand le titulaire est mort.
   Unite* s1 = b.poser("sapeurs", -650, 160);

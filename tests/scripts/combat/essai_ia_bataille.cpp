@@ -56,20 +56,22 @@ Releve jouer(int secondes, bool avant) {
     b.avancer(1.0);
     if (s == 5)
       r.escorte_a_3s = !escorte.empty() && std::all_of(escorte.begin(), escorte.end(), [](const Unite* u) {
-        return u->consigne == "escorter";
+        return u->consignes()->consigne == "escorter";
       });
     if (s == 40)
-      r.choc_attend_a_40s = ia.groupes[0].etat == "attente" &&
-                            std::all_of(choc.begin(), choc.end(), [](const Unite* u) { return u->consigne.empty(); });
+      r.choc_attend_a_40s = ia.groupes[0].etat == "attente" && std::all_of(choc.begin(), choc.end(), [](const Unite* u) {
+                              return u->consignes()->consigne.empty();
+                            });
     if (s == 50)
       r.choc_parti_a_50s = ia.groupes[0].etat == "consigne" && std::all_of(choc.begin(), choc.end(), [](const Unite* u) {
-                             return !u->vivant || u->consigne == "patrouiller" || u->consigne == "repli";
+                             const std::string& c = u->consignes()->consigne;
+                             return !u->vivant || c == "patrouiller" || c == "repli";
                            });
     for (std::size_t i = 0; i < choc.size(); ++i)
       r.choc_deplacement = std::max(r.choc_deplacement, au_sol(choc[i]->position(), departs[i]));
     // La garde tient la carrière : sa consigne y reste, et elle n'en poursuit personne au-delà de la rupture.
     for (const Unite* u : garde)
-      if (u->vivant && (u->consigne != "tenir" || au_sol(u->cons_a, ia._carriere) > 1.0 ||
+      if (u->vivant && (u->consignes()->consigne != "tenir" || au_sol(u->consignes()->cons_a, ia._carriere) > 1.0 ||
                         au_sol(u->position(), ia._carriere) > 60.0 + 320.0))
         ++r.garde_hors_zone;
     if (ia.peloton && ia.peloton->mission == "attaquer") r.bonds = true;

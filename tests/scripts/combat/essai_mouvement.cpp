@@ -281,8 +281,8 @@ TEST(Mouvement, UniteFixeNeBougePas) {
   r->donner_route({p + glm::vec3(0, 0, -100)});
   c.images(120);
   EXPECT_EQ(r->position(), p);
-  ASSERT_TRUE(r->modele && r->modele->tourelle.valide());
-  EXPECT_NEAR(r->modele->tourelle->rotation_y(), 0.5 * 2.0, 1e-3);
+  ASSERT_TRUE(r->presentation()->modele && r->presentation()->modele->tourelle.valide());
+  EXPECT_NEAR(r->presentation()->modele->tourelle->rotation_y(), 0.5 * 2.0, 1e-3);
 }
 
 TEST(Mouvement, RetraitSansDestruction) {
@@ -310,8 +310,8 @@ TEST(Vol, DroitSurLeCentrePuisEnCercleDAngleCroissant) {
   Unite* g = c.poser("grive", OUVERT, 0.0);
   const glm::vec3 loin(600.0f, 0.0f, 150.0f);
   g->donner_route({loin});
-  EXPECT_EQ(g->orbite_centre, loin);
-  EXPECT_DOUBLE_EQ(g->orbite_rayon, 110.0);
+  EXPECT_EQ(g->drone()->orbite_centre, loin);
+  EXPECT_DOUBLE_EQ(g->drone()->orbite_rayon, 110.0);
   // En chemin, il se rapproche sans cesse du centre.
   double d = au_sol(g->position(), loin);
   for (int i = 0; i < 20; ++i) {
@@ -323,54 +323,57 @@ TEST(Vol, DroitSurLeCentrePuisEnCercleDAngleCroissant) {
   }
   // Puis il tourne autour, à peu près au rayon, l'angle croissant.
   c.images(60 * 40);
-  double angle = g->orbite_angle;
+  double angle = g->drone()->orbite_angle;
   int croissant = 0;
   for (int i = 0; i < 30; ++i) {
     c.images(15);
     EXPECT_NEAR(au_sol(g->position(), loin), 110.0, 25.0);
-    croissant += moteur::envelopper_angle(g->orbite_angle - angle) > 0.0;
-    angle = g->orbite_angle;
+    croissant += moteur::envelopper_angle(g->drone()->orbite_angle - angle) > 0.0;
+    angle = g->drone()->orbite_angle;
   }
   EXPECT_EQ(croissant, 30);
-  EXPECT_NEAR(g->position().y - c.t().hauteur_sol(g->position().x, g->position().z), g->_altitude, 3.0);
-  EXPECT_GE(g->_altitude, 115.0);
-  EXPECT_LE(g->_altitude, 130.0);
+  EXPECT_NEAR(g->position().y - c.t().hauteur_sol(g->position().x, g->position().z), g->drone()->altitude, 3.0);
+  EXPECT_GE(g->drone()->altitude, 115.0);
+  EXPECT_LE(g->drone()->altitude, 130.0);
 }
 
 TEST(Vol, AttenteQuandChoisiPuisRetourAuCentre) {
   ChampVide c;
   Unite* g = c.poser("grive", OUVERT, 0.0);
   c.images(60);
-  const glm::vec3 centre = g->orbite_centre;
+  const glm::vec3 centre = g->drone()->orbite_centre;
   c.p->selectionner({g});
-  EXPECT_TRUE(g->drone_attente);
-  EXPECT_NEAR(au_sol(g->orbite_centre, g->position() + g->avant() * 20.0f), 0.0, 1.0);
+  EXPECT_TRUE(g->drone()->drone_attente);
+  EXPECT_NEAR(au_sol(g->drone()->orbite_centre, g->position() + g->avant() * 20.0f), 0.0, 1.0);
   EXPECT_DOUBLE_EQ(g->vitesse_vol(), 0.3 * 32.0);
-  g->drone_survole = true;
+  g->drone()->drone_survole = true;
   EXPECT_DOUBLE_EQ(g->vitesse_vol(), 0.3 * 32.0);  // l'attente passe avant le survol
   c.images(60 * 20);
-  EXPECT_NEAR(au_sol(g->position(), g->orbite_centre), 28.0, 10.0);
+  EXPECT_NEAR(au_sol(g->position(), g->drone()->orbite_centre), 28.0, 10.0);
   c.p->selectionner({});
-  EXPECT_FALSE(g->drone_attente);
-  EXPECT_EQ(g->orbite_centre, centre);
+  EXPECT_FALSE(g->drone()->drone_attente);
+  EXPECT_EQ(g->drone()->orbite_centre, centre);
   EXPECT_DOUBLE_EQ(g->vitesse_vol(), 0.45 * 32.0);
-  g->drone_survole = false;
+  g->drone()->drone_survole = false;
   EXPECT_DOUBLE_EQ(g->vitesse_vol(), 32.0);
   // Une nouvelle route annule l'attente : le centre ancien n'est pas rendu plus tard.
   c.p->selectionner({g});
   const glm::vec3 but = OUVERT + glm::vec3(300, 0, 0);
   g->donner_route({but});
-  EXPECT_FALSE(g->drone_attente);
+  EXPECT_FALSE(g->drone()->drone_attente);
   c.p->selectionner({});
-  EXPECT_EQ(g->orbite_centre, but);
-  EXPECT_DOUBLE_EQ(g->orbite_rayon, 110.0);
+  EXPECT_EQ(g->drone()->orbite_centre, but);
+  EXPECT_DOUBLE_EQ(g->drone()->orbite_rayon, 110.0);
   // « Orbiter ici » : rayon 60 m, route vidée ; sans effet sur une unité au sol.
   g->orbiter(OUVERT);
-  EXPECT_DOUBLE_EQ(g->orbite_rayon, 60.0);
+  EXPECT_DOUBLE_EQ(g->drone()->orbite_rayon, 60.0);
   EXPECT_TRUE(g->route.empty());
+  // Au sol, pas de cercle de vol (le type n'a pas le rôle du drone) ni de route vidée.
   Unite* f = c.poser("furet");
+  f->donner_route({but});
   f->orbiter(but);
-  EXPECT_DOUBLE_EQ(f->orbite_rayon, 110.0);
+  EXPECT_EQ(f->drone(), nullptr);
+  EXPECT_FALSE(f->route.empty());
 }
 
 TEST(Vol, BrouilleIlDeriveDansLaCarte) {
@@ -378,7 +381,7 @@ TEST(Vol, BrouilleIlDeriveDansLaCarte) {
   // Dans un coin, pour que la dérive bute sur la marge de 60 m.
   const glm::vec3 coin(-640.0f, 0.0f, -640.0f);
   Unite* g = c.poser("grive", coin, 0.0);
-  g->orbite_centre = coin;
+  g->drone()->orbite_centre = coin;
   // Un Écho ennemi au coin : la détection brouille le drone tant qu'il reste dans son rayon.
   c.poser("echo", coin, 0.0, Unite::KOSTRAVA);
   double dmin = 1e9, dmax = 0.0;
@@ -386,18 +389,18 @@ TEST(Vol, BrouilleIlDeriveDansLaCarte) {
   for (int i = 0; i < 60 * 90; ++i) {
     c.images(1);
     brouillees += g->brouille;
-    EXPECT_LE(std::abs(g->orbite_centre.x), c.t().DEMI - 60.0 + 1e-3);
-    EXPECT_LE(std::abs(g->orbite_centre.z), c.t().DEMI - 60.0 + 1e-3);
-    EXPECT_LE(glm::length(g->_derive), 14.0f + 1e-4f);
+    EXPECT_LE(std::abs(g->drone()->orbite_centre.x), c.t().DEMI - 60.0 + 1e-3);
+    EXPECT_LE(std::abs(g->drone()->orbite_centre.z), c.t().DEMI - 60.0 + 1e-3);
+    EXPECT_LE(glm::length(g->drone()->derive), 14.0f + 1e-4f);
     if (i > 60 * 30) {
-      const double d = au_sol(g->position(), g->orbite_centre);
+      const double d = au_sol(g->position(), g->drone()->orbite_centre);
       dmin = std::min(dmin, d);
       dmax = std::max(dmax, d);
     }
   }
   // Le centre a dérivé ; le drone tourne autour, sur un cercle qui respire entre 70 et 150 m.
   EXPECT_GT(brouillees, 60 * 30);
-  EXPECT_GT(au_sol(g->orbite_centre, coin), 20.0);
+  EXPECT_GT(au_sol(g->drone()->orbite_centre, coin), 20.0);
   EXPECT_GE(dmin, 29.0);  // au plus près quand le bord de la carte (30 m) coupe le cercle
   EXPECT_LT(dmax, 200.0);
 }
@@ -418,16 +421,16 @@ TEST(Pose, LaCaisseSuitLaPenteEnDouceur) {
   Unite* u = c.poser("tarkan", pente, 0.0);
   const glm::vec3 n = c.t().normale(u->position().x, u->position().z);
   // Immédiate au démarrage.
-  EXPECT_NEAR(glm::dot(u->_normale_lisse, n), 1.0, 1e-5);
-  EXPECT_NEAR(glm::dot(u->pivot->base()[1], n), 1.0, 1e-4);
+  EXPECT_NEAR(glm::dot(u->presentation()->normale_lisse, n), 1.0, 1e-5);
+  EXPECT_NEAR(glm::dot(u->presentation()->pivot->base()[1], n), 1.0, 1e-4);
   // Lissée ensuite : 1 − e^(−6/60) ≈ 9,5 % de l'écart par image.
-  u->_normale_lisse = {0, 1, 0};
+  u->presentation()->normale_lisse = {0, 1, 0};
   const float avant = glm::length(n - glm::vec3(0, 1, 0));
   c.images(1);
-  const float apres = glm::length(c.t().normale(u->position().x, u->position().z) - u->_normale_lisse);
+  const float apres = glm::length(c.t().normale(u->position().x, u->position().z) - u->presentation()->normale_lisse);
   EXPECT_NEAR(apres / avant, std::exp(-0.1), 0.02);
   // Le cap ne change pas : l'avant du porteur reste dans le plan vertical du cap.
-  const glm::vec3 av = -u->pivot->base()[2];
+  const glm::vec3 av = -u->presentation()->pivot->base()[2];
   EXPECT_NEAR(moteur::cap_de(moteur::xz(av)), u->lacet, 1e-4);
 }
 

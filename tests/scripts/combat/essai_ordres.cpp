@@ -140,7 +140,7 @@ TEST(OrdresMouvement, AllerTresPresOuSurLeCentre) {
   Unite* d = c.poser("grive", OUVERT);
   Ordres::aller(*c.p, {d}, OUVERT + glm::vec3(300, 0, 0));
   EXPECT_EQ(d->ordre, "trajet");
-  EXPECT_EQ(d->orbite_centre, OUVERT + glm::vec3(300, 0, 0));
+  EXPECT_EQ(d->drone()->orbite_centre, OUVERT + glm::vec3(300, 0, 0));
   // Un tracé vide ne change rien.
   Ordres::trajet(*c.p, g, {});
   EXPECT_LT(au_sol(g[0]->destination(), OUVERT), 0.5);
@@ -217,8 +217,8 @@ TEST(OrdresMouvement, AttaquerUneUnite) {
   EXPECT_NEAR(au_sol(char_->destination(), drone_ennemi->position()), 250.0, 8.0);
   EXPECT_EQ(furet->ordre, "attaquer");
   // Un drone qui n'est pas prêt refuse, et le joueur apprend pourquoi.
-  frelon->drone_etat = "recharge";
-  frelon->t_recharge = 12.3;
+  frelon->drone()->drone_etat = "recharge";
+  frelon->drone()->t_recharge = 12.3;
   frelon->ordre = "aucun";
   moteur::CaptureJournal j;
   Ordres::attaquer(*c.p, {frelon}, cible);

@@ -346,7 +346,7 @@ TEST(Sections, FanionSurLeModeleDuChef) {
   for (const Cas& c : std::vector<Cas>{{"fantassins", 8.0f}, {"bastion", 9.5f}}) {
     const std::vector<Unite*> u = b.rangee(c.type, 2, ICI + glm::vec2(c.type == "bastion" ? 60.0f : 0.0f, 0.0f));
     b.s->former(Unite::ARVEL, u);
-    auto* f = dynamic_cast<moteur::InstanceMaillage*>(u[0]->pivot->trouver("Fanion"));
+    auto* f = dynamic_cast<moteur::InstanceMaillage*>(u[0]->presentation()->pivot->trouver("Fanion"));
     ASSERT_TRUE(f) << c.type;
     EXPECT_FALSE(f->projette_ombre);
     const auto* eclat = f->parametre_instance("eclat");

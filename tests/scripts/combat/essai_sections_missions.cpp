@@ -86,12 +86,12 @@ TEST(SectionsMissions, TenirSurCouvertPuisSeRetrancher) {
     const std::vector<Unite*> u = b.rangee(type, 3, ICI);
     auto s = b.section(u);
     moteur::CaptureJournal journal;
-    u[0]->consigne = "tenir";
+    u[0]->consignes()->consigne = "tenir";
     b.s->mission(s, "tenir", std::nullopt, nullptr);
     // Sans point : le centre de la section ; chacun sur un couvert de la recherche de 60 m.
     EXPECT_LT(au_sol(s->but, b.s->centre(*s)), 1e-3);
     EXPECT_EQ(s->etat, "tenir");
-    EXPECT_EQ(u[0]->consigne, "");
+    EXPECT_EQ(u[0]->consignes()->consigne, "");
     EXPECT_TRUE(journal.contient(s->nom + " : mission « Tenir »")) << journal.texte();
     const int genre = type == "bastion" ? Terrain::CHENILLES : Terrain::PIED;
     const auto attendus = b.p->terrain->meilleurs_couverts(s->but, 60.0, genre, b.s->_menace(*s, s->but), 3, 16.0, 0.3);

@@ -155,16 +155,57 @@ TEST(ObjetUnite, ValeursInitiales) {
   EXPECT_DOUBLE_EQ(u.a_tire_depuis, 99.0);
   EXPECT_EQ(u.vu_derniere_fois[0], -999.0);
   EXPECT_EQ(u.revele_jusqu[1], -1.0);
-  EXPECT_EQ(u.drone_etat, "pret");
+  // Les rôles dans leur état de départ : une unité sans type n'en porte aucun.
+  const jeu::RoleDrone drone;
+  const jeu::RoleGuerreElectronique ge;
+  const jeu::RoleEvacuation evac;
+  const jeu::RoleConsignes cons;
+  EXPECT_EQ(u.drone(), nullptr);
+  EXPECT_EQ(u.consignes(), nullptr);
+  EXPECT_EQ(drone.drone_etat, "pret");
   EXPECT_EQ(u.charge_aiguille, "creuse");
-  EXPECT_EQ(u.ge_mode, "large");
+  EXPECT_EQ(ge.ge_mode, "large");
   EXPECT_EQ(u.liaison, "radio");
-  EXPECT_TRUE(u.liaison_ok && u.evac_auto && u.cons_vers_b && u.capteur_actif && u.charge && u.vivant);
-  EXPECT_DOUBLE_EQ(u.orbite_rayon, 110.0);
+  EXPECT_TRUE(u.liaison_ok && evac.evac_auto && cons.cons_vers_b && u.capteur_actif && drone.charge && u.vivant);
+  EXPECT_DOUBLE_EQ(drone.orbite_rayon, 110.0);
   EXPECT_EQ(u.dernier_couvert, (std::pair<double, std::string>{1.0, ""}));
   // Sans type, les requêtes lisent une fiche vide sans planter.
   EXPECT_TRUE(u.commandable());
   EXPECT_FALSE(u.est_fixe());
+}
+
+// Chaque type porte les rôles de ses drapeaux, et eux seuls ; une nouvelle configuration repart des
+// rôles du nouveau type, dans leur état de départ.
+TEST(ObjetUnite, RolesChoisisParLesDrapeauxDuType) {
+  // d drone, r rôdeuse, p dépannage, e évacuation, g brouilleur, n génie, m poseur de mines,
+  // a artillerie, c consignes.
+  const std::vector<std::pair<std::string, std::string>> cas = {
+      {"bastion", "c"},  {"grive", "dc"},         {"frelon", "dc"}, {"rodeuse", "dr"}, {"aiguille", "d"},
+      {"bison", "pc"},   {"saint_bernard", "ec"}, {"echo", "gc"},   {"sapeurs", "nc"}, {"taupe", "nc"},
+      {"semeur", "mc"},  {"pilon", "ac"},         {"mulet", ""},    {"relais", ""},    {"gabions", ""},
+  };
+  for (const auto& [type, attendus] : cas) {
+    const auto u = unite(type);
+    std::string vus;
+    if (u->drone()) vus += 'd';
+    if (u->rodeuse()) vus += 'r';
+    if (u->depannage()) vus += 'p';
+    if (u->evacuation()) vus += 'e';
+    if (u->guerre_electronique()) vus += 'g';
+    if (u->genie()) vus += 'n';
+    if (u->poseur_mines()) vus += 'm';
+    if (u->artillerie()) vus += 'a';
+    if (u->consignes()) vus += 'c';
+    EXPECT_EQ(vus, attendus) << type;
+    EXPECT_NE(u->presentation(), nullptr) << type;
+  }
+  auto u = unite("frelon");
+  u->drone()->frappes = 2;
+  u->configurer(nullptr, "bastion", Unite::ARVEL, {}, 0.0);
+  EXPECT_EQ(u->drone(), nullptr);
+  u->configurer(nullptr, "frelon", Unite::ARVEL, {}, 0.0);
+  ASSERT_NE(u->drone(), nullptr);
+  EXPECT_EQ(u->drone()->frappes, 0);
 }
 
 TEST(ObjetUnite, ConfigurerDepuisLaTable) {
@@ -180,7 +221,10 @@ TEST(ObjetUnite, ConfigurerDepuisLaTable) {
   EXPECT_DOUBLE_EQ(castor->carburant, 6000.0);
   EXPECT_DOUBLE_EQ(castor->carburant_max, 6000.0);
   EXPECT_EQ(castor->munitions_max, 0);
-  EXPECT_EQ(castor->orbite_centre, glm::vec3(5.0f, 2.0f, 7.0f));
+  // Le centre du cercle de vol part de la position demandée (un drone : le castor n'en a pas le rôle).
+  EXPECT_EQ(castor->drone(), nullptr);
+  const auto grive = unite("grive", Unite::KOSTRAVA, {5.0f, 2.0f, 7.0f}, 1.0);
+  EXPECT_EQ(grive->drone()->orbite_centre, glm::vec3(5.0f, 2.0f, 7.0f));
   EXPECT_EQ(castor->position(), glm::vec3(5.0f, 2.0f, 7.0f));  // sans terrain : tel quel
   EXPECT_EQ(castor->terrain, nullptr);
   EXPECT_EQ(castor->pos2d(), glm::vec2(5.0f, 7.0f));

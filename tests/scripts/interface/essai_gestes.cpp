@@ -740,19 +740,19 @@ TEST_F(EssaiGestes, SurvolDUnDrone) {
   const glm::vec2 q = ecran(d);
   bouger(q + glm::vec2(20, 0), 0);
   image();
-  EXPECT_TRUE(d->drone_survole);
+  EXPECT_TRUE(d->drone()->drone_survole);
   EXPECT_EQ(g->drone_survole.get(), d);
   attendre(0.4);
-  EXPECT_TRUE(d->drone_survole);
+  EXPECT_TRUE(d->drone()->drone_survole);
   attendre(0.2);
-  EXPECT_FALSE(d->drone_survole);
+  EXPECT_FALSE(d->drone()->drone_survole);
   // Loin de tout drone : relâché tout de suite.
   bouger(q, 0);
   image();
-  EXPECT_TRUE(d->drone_survole);
+  EXPECT_TRUE(d->drone()->drone_survole);
   bouger(q + glm::vec2(300, 0), 0);
   image();
-  EXPECT_FALSE(d->drone_survole);
+  EXPECT_FALSE(d->drone()->drone_survole);
 }
 
 // --- Touches et groupes ---

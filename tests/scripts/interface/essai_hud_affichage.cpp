@@ -109,8 +109,8 @@ TEST(HudImages, SelectionConsignesEpavesBarreEtShenlan) {
       auto& ss = *p->sections;
       std::vector<Unite*> sec(v.begin(), v.begin() + 8);
       for (Unite* u : sec) {
-        u->consigne = "tenir";
-        u->seuil_repli = 0.25;
+        u->consignes()->consigne = "tenir";
+        u->consignes()->seuil_repli = 0.25;
       }
       ss.former(Unite::ARVEL, sec);
       capturer("tenir_seuils");
@@ -131,8 +131,10 @@ TEST(HudImages, SelectionConsignesEpavesBarreEtShenlan) {
       h.messages->montrer();
       regarder(sol(x0 + 50.0f, zr + 14.0f), 220.0);
       for (Unite* u : v) {
-        u->consigne.clear();
-        u->seuil_repli = 0.0;
+        if (jeu::RoleConsignes* rc = u->consignes()) {
+          rc->consigne.clear();
+          rc->seuil_repli = 0.0;
+        }
       }
       // 4. La barre de compagnie : un peloton détruit (0/N), puis relevé par trois chars de renfort.
       ss.liste.clear();

@@ -582,7 +582,7 @@ TEST(Interface, CartesDeLaSelectionEtColonnesDOrdres) {
   EXPECT_EQ(h.lbl_sel->texte(), "1re section : 3 chars · chef " + a->nom);
 
   // Toute la section moins une : consignes et titre simple ; cartes dans l'ordre.
-  d->seuil_repli = 0.5;
+  d->consignes()->seuil_repli = 0.5;
   b.p->selection = {d, char_};
   h.maj_selection();
   EXPECT_FALSE(h.boite_missions->visible());
@@ -870,7 +870,7 @@ TEST(Interface, ConsignesEtPatrouilleDepuisLaRacine) {
     b.pas();
     EXPECT_TRUE(j.contient(std::string("Seuil de repli : ") + attendu)) << attendu;
   }
-  EXPECT_EQ(u->seuil_repli, 0.0);
+  EXPECT_EQ(u->consignes()->seuil_repli, 0.0);
   h.btn_tenir->activer();
   b.pas();
   EXPECT_TRUE(j.contient("Consigne : tenir la zone (2 unités)"));

@@ -222,7 +222,7 @@ TEST(Surcouche, EtiquettesDEtatConsignesEtManques) {
   s.regarder(200);
   Unite* b = s.poser("bison", Unite::ARVEL);
   const glm::vec2 a = s.ancre(*b, 9.0f);
-  b->depannage = "reparer";
+  b->depannage()->depannage = "reparer";
   EXPECT_NE(s.passe().texte_egal("→ réparer"), nullptr);
   b->reparation_t = 12.4;
   EXPECT_NE(s.passe().texte_egal("réparation 12/30 s"), nullptr);
@@ -239,14 +239,14 @@ TEST(Surcouche, EtiquettesDEtatConsignesEtManques) {
 
   Unite* u = s.poser("bastion", Unite::ARVEL, {0, 30});
   const glm::vec2 au = s.ancre(*u, 9.0f);
-  u->consigne = "repli";
-  u->seuil_repli = 0.5;
+  u->consignes()->consigne = "repli";
+  u->consignes()->seuil_repli = 0.5;
   {
     const auto cv = s.passe();
     EXPECT_NE(cv.texte_egal("R"), nullptr);
     EXPECT_EQ(cv.texte_egal("50%"), nullptr);
   }
-  u->consigne = "tenir";
+  u->consignes()->consigne = "tenir";
   {
     const auto cv = s.passe();
     const Trace* t = cv.texte_egal("T");
@@ -460,8 +460,8 @@ TEST(Surcouche, EtiquettesQuiCedentLaPlace) {
   sec->nom = "1re section";
   for (int i = 0; i < 3; ++i) {
     Unite* u = s.poser("fusiliers", Unite::ARVEL, {-30.0f + 12.0f * i, 0});
-    u->consigne = "tenir";
-    u->seuil_repli = 0.25;
+    u->consignes()->consigne = "tenir";
+    u->consignes()->seuil_repli = 0.25;
     u->section = sec;
     sec->unites.emplace_back(u);
   }
@@ -475,7 +475,7 @@ TEST(Surcouche, EtiquettesQuiCedentLaPlace) {
   EXPECT_EQ(compter(cv, "T"), 1);
   EXPECT_EQ(compter(cv, "25%"), 1);
   // Un membre qui tient autrement montre la sienne.
-  sec->unites[2]->seuil_repli = 0.5;
+  sec->unites[2]->consignes()->seuil_repli = 0.5;
   cv = s.passe();
   EXPECT_EQ(compter(cv, "50%"), 1);
   for (auto& u : sec->unites) u->vivant = false;

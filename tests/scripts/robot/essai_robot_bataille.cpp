@@ -242,20 +242,20 @@ TEST_F(BoiteEssai, TeleporterGardeLaHauteurDuDroneEtLesOrdresDeLAbandonnee) {
   drone->regler_position(d0);
   r->_teleporter(*drone, {100.0f, 0.0f, -200.0f});
   EXPECT_NEAR(drone->position().y, t().hauteur(100.0, -200.0) + 40.0, 1e-3);
-  EXPECT_EQ(drone->orbite_centre, drone->position());
+  EXPECT_EQ(drone->drone()->orbite_centre, drone->position());
 
   sol->abandonnee = true;
   sol->ordre = "tenir";
-  sol->consigne = "patrouille";
+  sol->consignes()->consigne = "patrouille";
   r->_teleporter(*sol, {-100.0f, 0.0f, 50.0f});
   EXPECT_EQ(sol->ordre, "tenir");
-  EXPECT_EQ(sol->consigne, "patrouille");
+  EXPECT_EQ(sol->consignes()->consigne, "patrouille");
   EXPECT_EQ(sol->poste, sol->position());
   EXPECT_EQ(sol->zone_centre, sol->position());
   sol->abandonnee = false;
   r->_poser(*sol, {-120.0f, 0.0f, 60.0f}, 1.5);
   EXPECT_EQ(sol->ordre, "aucun");
-  EXPECT_EQ(sol->consigne, "");
+  EXPECT_EQ(sol->consignes()->consigne, "");
   EXPECT_EQ(sol->lacet, 1.5);
   EXPECT_EQ(sol->a_tire_depuis, 99.0);
   EXPECT_TRUE(sol->ldv_cache.empty());
