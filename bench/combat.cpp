@@ -54,8 +54,10 @@ struct Passes {
   }
 };
 
+// `defilement` : la caméra glisse de 40 m/s vers l'est pendant la mesure (le joueur fait défiler la vue ;
+// au profil logiciel, la carte gardée des ombres immobiles se refait à chaque pas de la projection).
 void mesurer(benchmark::State& etat, const char* nom, bool ensemble, bool chrono = false, bool sans_interface = false,
-             moteur::ProfilRendu profil = moteur::ProfilRendu::logiciel) {
+             moteur::ProfilRendu profil = moteur::ProfilRendu::logiciel, bool defilement = false) {
   Partie partie;
   if (!partie.ouvrir(false, profil)) {
     etat.SkipWithError("pas d'affichage hors écran");
@@ -75,7 +77,15 @@ void mesurer(benchmark::State& etat, const char* nom, bool ensemble, bool chrono
   rendu.regler_chronometrage(chrono);
   Passes passes;
   const double cpu_avant = temps_processus_ms();
+  const glm::vec3 depart = partie.p->cam->cible;
+  int n = 0;
   for (auto _ : etat) {
+    // Aller et retour sur 400 m : la vue reste sur le champ.
+    if (defilement) {
+      const int k = n++ % 1200;
+      const float x = static_cast<float>(k < 600 ? k : 1200 - k) * (40.0f / 60.0f);
+      partie.p->cam->centrer_sur(depart + glm::vec3(x, 0.0f, 0.0f), true);
+    }
     partie.arbre->image(1.0 / 60.0);
     passes.ajouter(rendu.statistiques());
   }
@@ -94,6 +104,9 @@ void BM_VueDEnsemble(benchmark::State& etat) { mesurer(etat, "ensemble", true); 
 void BM_VueDeDepart_SansInterface(benchmark::State& etat) { mesurer(etat, "depart_sans_interface", false, false, true); }
 void BM_VueDeDepart_Passes(benchmark::State& etat) { mesurer(etat, "depart", false, true); }
 void BM_VueDEnsemble_Passes(benchmark::State& etat) { mesurer(etat, "ensemble", true, true); }
+void BM_VueDeDepart_Defilement(benchmark::State& etat) {
+  mesurer(etat, "depart", false, false, false, moteur::ProfilRendu::logiciel, true);
+}
 void BM_VueDeDepart_Gpu(benchmark::State& etat) {
   mesurer(etat, "depart_gpu", false, false, false, moteur::ProfilRendu::gpu);
 }
@@ -105,6 +118,7 @@ void BM_VueDeDepart_Gpu_Passes(benchmark::State& etat) {
 }
 BENCHMARK(BM_VueDeDepart)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 BENCHMARK(BM_VueDEnsemble)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_VueDeDepart_Defilement)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 BENCHMARK(BM_VueDeDepart_Gpu)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 BENCHMARK(BM_VueDEnsemble_Gpu)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 BENCHMARK(BM_VueDeDepart_Gpu_Passes)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
