@@ -932,8 +932,11 @@ TEST_P(RenduPixels, texture_changee_a_chaque_image_lue_par_l_image_meme) {
   mat->texture = img;
   arbre.racine().creer<InstanceMaillage>(carre_uv(2), mat);
   std::size_t objets = 0;
-  for (int n = 0; n < 7; ++n) {
-    const glm::ivec3 c(n % 3 == 0 ? 255 : 0, n % 3 == 1 ? 255 : 0, n % 3 == 2 ? 255 : 0);
+  // Quatre couleurs tour à tour : une place de l'anneau (trois) restée d'un tour plus tôt ne tomberait pas
+  // sur la bonne couleur.
+  const glm::ivec3 couleurs[4] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
+  for (int n = 0; n < 9; ++n) {
+    const glm::ivec3 c = couleurs[n % 4];
     for (int i = 0; i < 4; ++i) {
       std::uint8_t* p = img->pixel(i % 2, i / 2);
       p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = 255;
