@@ -51,6 +51,15 @@ std::string couper(std::string t, std::size_t max) {
   return t;
 }
 
+// L'expédition cite-t-elle cette unité ?
+bool contient_id(const Expedition& e, int id) {
+  for (const auto* l : {&e.ids, &e.renforts, &e.recuperables, &e.pousses, &e.perdus_en_route, &e.epaves_arrivees})
+    if (std::find(l->begin(), l->end(), id) != l->end()) return true;
+  for (const auto& [type, ids] : e.en_route)
+    if (std::find(ids.begin(), ids.end(), id) != ids.end()) return true;
+  return false;
+}
+
 // Un texte lu, montré dans un avertissement : court.
 std::string apercu(const std::string& t) { return t.size() > 40 ? couper(t, 40) + "…" : t; }
 
@@ -272,6 +281,13 @@ FicheUnite& Campagne::_nouvelle_unite(const std::string& type, double xp) {
     const int i = std::clamp(Factions::d(faction).niveau_infanterie - 1, 0, 4);
     xp = std::max(xp, SEUILS_XP[i]);
   }
+  // La liste des fiches est bornée (la sauvegarde ne se lit pas au-delà) : à la borne, la fiche d'une
+  // unité perdue pour de bon (la plus ancienne) laisse sa place ; l'atelier refuse avant qu'il n'y en ait
+  // plus (refus_produire).
+  if (unites.size() + unites_inconnues.size() >= UNITES_MAX) {
+    auto perdue = std::find_if(unites.begin(), unites.end(), [&](const FicheUnite& f) { return _fiche_libre(f); });
+    if (perdue != unites.end()) unites.erase(perdue);
+  }
   FicheUnite u;
   u.id = prochain_id++;
   u.type = type;
@@ -279,6 +295,10 @@ FicheUnite& Campagne::_nouvelle_unite(const std::string& type, double xp) {
   u.etat = "pret";
   unites.push_back(u);
   return unites.back();
+}
+
+bool Campagne::_fiche_libre(const FicheUnite& u) const {
+  return u.etat == "perdue" && !dans_grille(u.id) && !contient_id(expedition, u.id);
 }
 
 // --- Tableau des flux ---
@@ -656,6 +676,8 @@ void Campagne::_lire_instantane(const Json& s) {
   // Un id déjà pris par une autre unité est refait après la lecture, au-dessus de tous les ids lus.
   std::unordered_set<int> ids_pris;
   std::vector<std::size_t> doublons;
+  // Pas plus d'unités abandonnées sur une carte qu'une expédition n'en emmène : au-delà, perdues.
+  std::size_t abandons = 0, abandons_oublies = 0;
   // Une fiche gardée telle quelle, hors du jeu : en nombre et en taille bornés ; au-delà, oubliée.
   auto garder_hors_jeu = [&](const Json& e, const char* genre, const std::string& pourquoi) {
     if (unites_inconnues.size() < INCONNUES_MAX && moteur::json_compact(e).size() <= FICHE_INCONNUE_MAX) {
@@ -691,7 +713,11 @@ void Campagne::_lire_instantane(const Json& s) {
     u.xp = json_reel(e, "xp", 0.0);
     if (!std::isfinite(u.xp)) u.xp = 0.0;
     u.etat = _texte_borne(json_texte(e, "etat", "pret"), TEXTE_MAX);
-    if (auto a = e.find("abandon"); a != e.end() && a->is_object()) {
+    auto a = e.find("abandon");
+    if (a != e.end() && a->is_object() && ++abandons > EXPEDITION_MAX) {
+      ++abandons_oublies;
+      u.etat = "perdue";
+    } else if (a != e.end() && a->is_object()) {
       Abandon m;
       m.x = json_reel(*a, "x", 0.0);
       m.z = json_reel(*a, "z", 0.0);
@@ -779,6 +805,10 @@ void Campagne::_lire_instantane(const Json& s) {
   prochain_id = static_cast<int>(std::max<std::int64_t>(
       {prochain_lu, 1, std::min<std::int64_t>(plus_grand_id, ID_MAX - 1) + 1}));
   for (std::size_t k : doublons) unites[k].id = std::min(prochain_id++, ID_MAX - 1);
+  if (abandons_oublies > 0)
+    _remarquer("borne-abandons", formater("sauvegarde : %d unité(s) abandonnée(s) au-delà de %d, comptée(s) perdue(s)",
+                                          static_cast<std::int64_t>(abandons_oublies),
+                                          static_cast<std::int64_t>(EXPEDITION_MAX)));
   if (!doublons.empty())
     _remarquer("unite-doublon", formater("sauvegarde : %d unité(s) à un id déjà pris, renumérotée(s)",
                                          static_cast<int>(doublons.size())));

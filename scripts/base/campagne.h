@@ -332,13 +332,14 @@ class Campagne : public moteur::Noeud {
   // garde les premières entrées, le dit une fois par collection et met l'original de côté) :
   // moissonneuses MOISS_MAX par type, ordres FILE_MAX et PROD_MAX, cases et emplacements perdus
   // places_max par catégorie, technologies de RECHERCHES, journal JOURNAL_MAX, et :
-  static constexpr std::size_t UNITES_MAX = 10'000;         // fiches d'unités (l'atelier refuse au-delà)
+  static constexpr std::size_t UNITES_MAX = 5'000;          // fiches d'unités (voir _nouvelle_unite)
   static constexpr std::size_t INCONNUES_MAX = 100;         // dont fiches de type inconnu gardées telles quelles
-  static constexpr std::size_t FICHE_INCONNUE_MAX = 1024;   // octets d'une telle fiche (forme compacte)
-  static constexpr std::size_t EXPEDITION_MAX = 1'000;      // entrées de chaque liste de l'expédition et du bilan
-  static constexpr std::size_t TEXTE_MAX = 256;             // octets d'un texte court (état, carte, message…)
-  static constexpr std::size_t LIGNE_JOURNAL_MAX = 1024;    // octets d'une ligne du journal
-  static constexpr std::size_t CHEMIN_MOISS_MAX = 256;      // points du chemin d'une moissonneuse
+  static constexpr std::size_t FICHE_INCONNUE_MAX = 512;    // octets d'une telle fiche (forme compacte)
+  static constexpr std::size_t EXPEDITION_MAX = 200;        // entrées de chaque liste de l'expédition et du
+                                                            // bilan, et unités abandonnées sur une carte
+  static constexpr std::size_t TEXTE_MAX = 128;             // octets d'un texte court (état, carte, message…)
+  static constexpr std::size_t LIGNE_JOURNAL_MAX = 1024;    // octets d'une ligne du journal ou d'une raison
+  static constexpr std::size_t CHEMIN_MOISS_MAX = 64;       // points du chemin d'une moissonneuse
   // Borne des ids lus (unités, moissonneuses) : l'id suivant se fait sans débordement.
   static constexpr int ID_MAX = 1'000'000'000;
 
@@ -656,6 +657,8 @@ class Campagne : public moteur::Noeud {
   std::optional<EmpreinteFichier> _empreinte_connue;
   void _nettoyer_temporaires();
   int _niveau_lu(const Json& b, const std::string& cle) const;
+  // La fiche d'une unité perdue pour de bon, que rien ne cite plus : elle peut laisser sa place.
+  bool _fiche_libre(const FicheUnite& u) const;
   int _noeud(Point p);
   void _relier(Point a, Point b);
   void _batir_graphe();

@@ -72,12 +72,13 @@ std::vector<int> ids_lus(const Json& j, std::size_t& coupes) {
   return v;
 }
 
-// Un texte lu, coupé à TEXTE_MAX octets (sans couper un caractère).
-std::string texte_lu(const Json& v, std::size_t& coupes, std::string_view defaut = "") {
+// Un texte lu, coupé à `max` octets (sans couper un caractère).
+std::string texte_lu(const Json& v, std::size_t& coupes, std::string_view defaut = "",
+                     std::size_t max = Campagne::TEXTE_MAX) {
   std::string t = json_vers_texte(v, defaut);
-  if (t.size() <= Campagne::TEXTE_MAX) return t;
+  if (t.size() <= max) return t;
   ++coupes;
-  std::size_t n = Campagne::TEXTE_MAX;
+  std::size_t n = max;
   while (n > 0 && (static_cast<unsigned char>(t[n]) & 0xC0) == 0x80) --n;
   t.resize(n);
   return t;
@@ -262,7 +263,7 @@ Bilan bilan_lu(const Json& j, std::size_t& coupes) {
   Bilan b;
   b.resultat = texte_lu(cle(j, "resultat"), coupes);
   if (b.resultat.empty()) return b;
-  b.raison = texte_lu(cle(j, "raison"), coupes);
+  b.raison = texte_lu(cle(j, "raison"), coupes, "", Campagne::LIGNE_JOURNAL_MAX);
   if (const Json& l = cle(j, "unites"); l.is_array())
     for (std::size_t k = 0; k < l.size(); ++k) {
       if (b.unites.size() >= Campagne::EXPEDITION_MAX) {

@@ -45,8 +45,11 @@ inline void remplir_aux_bornes(jeu::Campagne& c) {
   const std::size_t connues = Campagne::UNITES_MAX - Campagne::INCONNUES_MAX;
   for (std::size_t k = 0; k < connues; ++k) {
     jeu::FicheUnite& u = c._nouvelle_unite(k % 2 ? "furet" : "bastion", 123.456789 + static_cast<double>(k));
-    u.etat = "abandonnee";
-    u.abandon = jeu::Abandon{-321.123456, 654.654321, 0.5, 2e9, long_texte};
+    // Autant d'unités abandonnées sur la carte qu'une expédition en emmène, après celles de l'expédition.
+    if (k >= Campagne::EXPEDITION_MAX && k < 2 * Campagne::EXPEDITION_MAX) {
+      u.etat = "abandonnee";
+      u.abandon = jeu::Abandon{-321.123456, 654.654321, 0.5, 2e9, long_texte};
+    }
   }
   for (std::size_t k = 0; k < Campagne::INCONNUES_MAX; ++k) {
     moteur::Json e = {{"id", c.prochain_id++}, {"type", "soucoupe"}, {"etat", "pret"}, {"xp", 1.5}};
@@ -72,7 +75,6 @@ inline void remplir_aux_bornes(jeu::Campagne& c) {
   for (std::size_t k = 0; k < Campagne::EXPEDITION_MAX; ++k) {
     const int id = c.unites[k].id;
     c.unites[k].etat = "engagee";
-    c.unites[k].abandon.reset();
     for (auto* l : {&e.ids, &e.renforts, &e.recuperables, &e.pousses, &e.perdus_en_route, &e.epaves_arrivees})
       l->push_back(id);
     e.xp_depart[std::to_string(id)] = 12.345678;
@@ -90,9 +92,9 @@ inline void remplir_aux_bornes(jeu::Campagne& c) {
   jeu::Bilan& b = c.dernier_bilan;
   b = {};
   b.resultat = "victoire";
-  b.raison = long_texte;
   for (std::size_t k = 0; k < Campagne::EXPEDITION_MAX; ++k)
     b.unites.push_back({static_cast<int>(k + 1), long_texte, "furet", "rentree", 10.5, 70.25, 1, 2});
+  b.raison = std::string(Campagne::LIGNE_JOURNAL_MAX, 'r');
 }
 
 }  // namespace essais_base

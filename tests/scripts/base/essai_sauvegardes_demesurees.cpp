@@ -72,6 +72,8 @@ TEST_F(SauvegardesDemesurees, ChaqueCollectionBorneeUneFoisDiteEtLOriginalGarde)
     EXPECT_EQ(relue.dernier_bilan.unites.size(), Campagne::EXPEDITION_MAX);
     taille_max_ecrite = texte.size();
   }
+  // Tout chemin que le jeu donne à une moissonneuse (départ, points du graphe, arrivée) tient dans sa borne.
+  EXPECT_LE(base_neuve()->graphe().nombre_points() + 2, Campagne::CHEMIN_MOISS_MAX);
   std::filesystem::remove_all(dossier);
   std::filesystem::create_directories(dossier);
   const Json neuve = base_neuve()->donnees();
@@ -136,7 +138,7 @@ TEST_F(SauvegardesDemesurees, ChaqueCollectionBorneeUneFoisDiteEtLOriginalGarde)
        },
        [](std::size_t) { return std::string("{}"); },
        [](std::size_t n) {
-         return "unités : " + std::to_string(n - Campagne::UNITES_MAX) + " entrée(s) au-delà de 10000 oubliée(s)";
+         return "unités : " + std::to_string(n - Campagne::UNITES_MAX) + " entrée(s) au-delà de 5000 oubliée(s)";
        },
        [](const Campagne& c) { return c.unites.size() + c.unites_inconnues.size(); }},
       {"journal", [](Json& s) { s["journal"] = "@@"; }, Campagne::JOURNAL_MAX,
@@ -357,7 +359,29 @@ TEST_F(SauvegardesDemesurees, UnitesABorneEtEcritureBornee) {
   EXPECT_EQ(c->refus_produire("furet"), "");
   while (c->unites.size() + 1 < Campagne::UNITES_MAX) c->_nouvelle_unite("furet");
   ASSERT_TRUE(c->produire("furet"));
-  EXPECT_EQ(c->refus_produire("furet"), "la base suit déjà 10000 unités, le plus qu'elle puisse");
+  EXPECT_EQ(c->refus_produire("furet"), "la base suit déjà 5000 unités, le plus qu'elle puisse");
+  // Une unité perdue pour de bon (hors de la grille) laisse sa place : l'atelier reprend, et la fiche
+  // neuve prend la place de la plus ancienne perdue ; une perdue encore dans la grille reste.
+  int dans_la_grille = 0;
+  for (const auto& [cat, cases] : c->grille)
+    for (int id : cases)
+      if (id > 0 && dans_la_grille == 0) dans_la_grille = id;
+  ASSERT_GT(dans_la_grille, 0);
+  c->unite(dans_la_grille)->etat = "perdue";
+  EXPECT_NE(c->refus_produire("furet"), "");
+  FicheUnite& oubliee = c->unites.back();
+  oubliee.etat = "perdue";
+  const int id_oubliee = oubliee.id;
+  EXPECT_EQ(c->refus_produire("furet"), "");
+  c->production.clear();
+  c->_nouvelle_unite("furet");  // la dernière place
+  ASSERT_EQ(c->unites.size(), Campagne::UNITES_MAX);
+  EXPECT_NE(c->unite(id_oubliee), nullptr);
+  const int neuve = c->_nouvelle_unite("furet").id;
+  EXPECT_EQ(c->unites.size(), Campagne::UNITES_MAX);
+  EXPECT_EQ(c->unite(id_oubliee), nullptr);
+  EXPECT_NE(c->unite(dans_la_grille), nullptr);
+  EXPECT_NE(c->unite(neuve), nullptr);
 
   ASSERT_TRUE(c->sauvegarder());
   const std::string avant = texte_fichier();
