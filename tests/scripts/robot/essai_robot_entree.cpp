@@ -366,16 +366,33 @@ TEST_F(RobotRapport, LignesExactesEtSortieSelonLesVerifications) {
   }
 }
 
-TEST_F(RobotRapport, SansVerificationOkAvecAvertissementEtRapportImpossibleSansChangerLaSortie) {
-  Banc b;
-  b.r->dossier = chemin("absent/encore");  // dossier qui n'existe pas : rapport impossible
-  moteur::CaptureJournal j;
-  b.jusqu_a_la_fin([&] { return b.r->_terminer(moteur::Horloges::monotone_ms()); });
-  EXPECT_EQ(b.arbre.code_sortie(), 0);
-  EXPECT_TRUE(j.contient("[kervo] RÉSULTAT : OK"));
-  EXPECT_TRUE(j.contient("[kervo] aucune vérification notée"));
-  EXPECT_TRUE(j.contient("[kervo] rapport impossible à écrire"));
-  EXPECT_FALSE(std::filesystem::exists(chemin("absent/encore/rapport.txt")));
+// Sans vérification, l'essai réussit avec un avertissement ; sans rapport écrit, il échoue (sortie 1),
+// même quand toutes ses vérifications ont réussi.
+TEST_F(RobotRapport, SansVerificationOkAvecAvertissementEtRapportImpossibleEnEchec) {
+  {
+    Banc b;
+    b.r->dossier = _dossier;
+    moteur::CaptureJournal j;
+    b.jusqu_a_la_fin([&] { return b.r->_terminer(moteur::Horloges::monotone_ms()); });
+    EXPECT_EQ(b.arbre.code_sortie(), 0);
+    EXPECT_TRUE(j.contient("[kervo] aucune vérification notée"));
+    EXPECT_TRUE(j.contient("[kervo] AUTOTEST OK"));
+  }
+  for (const bool verifie : {false, true}) {
+    SCOPED_TRACE(verifie);
+    Banc b;
+    b.r->dossier = chemin("absent/encore");  // dossier qui n'existe pas : rapport impossible
+    if (verifie) b.r->_note("essai réussi", true);
+    moteur::CaptureJournal j;
+    b.jusqu_a_la_fin([&] { return b.r->_terminer(moteur::Horloges::monotone_ms()); });
+    EXPECT_TRUE(b.arbre.quitte());
+    EXPECT_EQ(b.arbre.code_sortie(), 1);
+    EXPECT_TRUE(j.contient("[kervo] RÉSULTAT : OK"));
+    EXPECT_TRUE(j.contient("[kervo] rapport impossible à écrire : " + chemin("absent/encore/rapport.txt") +
+                           " ; l'essai est compté en échec"));
+    EXPECT_TRUE(j.contient("[kervo] AUTOTEST ECHEC\n"));
+    EXPECT_FALSE(std::filesystem::exists(chemin("absent/encore/rapport.txt")));
+  }
 }
 
 // Une porte de captures factice : écrit un petit fichier au prochain dessin, ou échoue.
