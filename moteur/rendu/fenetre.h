@@ -110,6 +110,7 @@ class Fenetre : public Affichage {
   std::string _titre;
   float _echelle_contenu = 1.0f;
   std::optional<glm::ivec2> _rendu_force;
+  std::optional<glm::ivec2> borner_au_pilote(std::optional<glm::ivec2> taille) const;
   bool _souris_capturee = false;
   int _masque = 0;
   glm::vec2 _souris{0.0f};
