@@ -55,7 +55,7 @@ moteur::Tache<> RobotEssai::_carte_base_essai() {
     e = B->cam->projeter(p);
     return true;
   };
-  auto cliquer_monde = [&](glm::vec3 p) -> moteur::Tache<> {
+  auto cliquer_monde = [&](moteur::FermetureTenue, glm::vec3 p) -> moteur::Tache<> {
     glm::vec2 e;
     if (projete(p, e)) co_await clic(moteur::BOUTON_GAUCHE, e);
   };
@@ -237,13 +237,13 @@ moteur::Tache<> RobotEssai::_carte_base_essai() {
         }
       c.accel = 0.0;
       co_await _vue_base({static_cast<float>(m->pos.x), 0.0f, static_cast<float>(m->pos.y)}, 260.0);
-      if (B && B->carte && (m = c.moiss(id))) co_await cliquer_monde(B->carte->position_moiss(*m) + glm::vec3(0, 3, 0));
+      if (B && B->carte && (m = c.moiss(id))) co_await cliquer_monde(moteur::tenue(cliquer_monde), B->carte->position_moiss(*m) + glm::vec3(0, 3, 0));
       choisie = B && B->choix_moiss == id && B->panneau_bat && B->panneau_bat->visible() && B->lbl_moiss;
       co_await capture("carte_base_moissonneuse_choisie");
       if (!autre.empty()) {
         const FicheChamp f = c.champ(autre);
         co_await _vue_base({static_cast<float>(f.pos.x), 0.0f, static_cast<float>(f.pos.y)}, 260.0);
-        co_await cliquer_monde({static_cast<float>(f.pos.x), 0.0f, static_cast<float>(f.pos.y)});
+        co_await cliquer_monde(moteur::tenue(cliquer_monde), {static_cast<float>(f.pos.x), 0.0f, static_cast<float>(f.pos.y)});
         m = c.moiss(id);
         envoyee = m && m->choix == autre && (m->champ == autre || m->etat == "decharge");
         c.accel = 25.0;
@@ -268,7 +268,7 @@ moteur::Tache<> RobotEssai::_carte_base_essai() {
   {
     c.accel = 0.0;
     co_await _vue_base({0.0f, 0.0f, -8.0f}, 400.0);
-    co_await cliquer_monde(BaseArriere::position_emplacement("atelier") + glm::vec3(0, 2, 0));
+    co_await cliquer_monde(moteur::tenue(cliquer_monde), BaseArriere::position_emplacement("atelier") + glm::vec3(0, 2, 0));
     const int n0 = c.nb_moiss("rocaille");
     c.ressources["kervo"] = std::max(val(c.ressources, "kervo"), 300.0);
     const double k0 = val(c.ressources, "kervo");

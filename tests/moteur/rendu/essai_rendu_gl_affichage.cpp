@@ -485,6 +485,24 @@ TEST_P(RenduPixels, rendu_force_etire_l_image_et_les_evenements_suivent) {
   EXPECT_EQ(fenetre.taille_rendu(), fenetre.taille_fenetre());
 }
 
+// Une taille forcée plus grande que ce que le pilote sait dessiner (texture, tampon, vue) y est
+// ramenée en gardant ses proportions, avec un avertissement ; en deçà, elle est prise telle quelle.
+TEST_P(RenduPixels, rendu_force_borne_a_la_limite_du_pilote) {
+  const int max = fenetre.rendu().cote_max();
+  ASSERT_GE(max, 1024);  // OpenGL 3.3 en promet au moins autant
+  CaptureJournal j;
+  fenetre.regler_rendu_force(glm::ivec2(max, 64));
+  EXPECT_EQ(fenetre.taille_rendu(), glm::ivec2(max, 64));
+  EXPECT_FALSE(j.contient("--rendu"));
+  fenetre.regler_rendu_force(glm::ivec2(4 * max, 2 * max));
+  EXPECT_EQ(fenetre.taille_rendu(), glm::ivec2(max, max / 2));
+  EXPECT_TRUE(j.contient("--rendu : " + std::to_string(4 * max) + "x" + std::to_string(2 * max) + " dépasse " +
+                         std::to_string(max) + " par côté (la limite du pilote OpenGL), ramené à " + std::to_string(max) +
+                         "x" + std::to_string(max / 2)))
+      << j.texte();
+  fenetre.regler_rendu_force(std::nullopt);
+}
+
 // Le jeu n'atteint la fenêtre que par l'arbre : titre et rendu forcé arrivent à la vraie fenêtre SDL.
 TEST_P(RenduPixels, le_jeu_regle_la_fenetre_par_l_arbre) {
   Affichage& f = arbre.fenetre();
