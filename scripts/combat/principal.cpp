@@ -2,6 +2,7 @@
 #include "scripts/modeles/effets.h"
 
 #include <cmath>
+#include <limits>
 
 #include "moteur/donnees/texte.h"
 #include "moteur/maths/maths.h"
@@ -132,11 +133,39 @@ void Principal::pret() {
                                      moteur::json_texte(b, "secteur_nom", "?"),
                                      moteur::json_reel(b, "rapport", 1.0)));
   }
-  // 14. Vue de départ : sur la route, juste devant le déploiement du joueur.
+  // 14. Vue de départ, tournée vers l'ennemi, sur le déploiement du joueur. Les places se comptent en
+  // mètres depuis l'ancre sur les deux cartes : un point de départ pris à l'échelle de la carte
+  // tomberait, sur la grande, à plus de 500 m devant les unités, hors de l'image. Seules comptent les
+  // unités posées autour de l'ancre (ni la logistique à la base déployable, ni une unité laissée
+  // ailleurs par une expédition précédente) ; sans elles, 80 m devant l'ancre, sur la route. Le milieu
+  // du déploiement se voit un peu au-dessus du centre de l'image, au milieu de la vue libre entre les
+  // boutons du haut et l'aide du bas : la cible recule d'autant vers l'oeil.
   cam->lacet = cam->lacet_voulu = -moteur::PI / 2.0;
   cam->distance = cam->distance_voulue = config.carte.grand ? 900.0 : 330.0;
-  const double x = -520.0 * config.carte.E;
-  cam->centrer_sur(glm::vec3(x, 0.0, config.carte.route_z(x)), true);
+  {
+    constexpr float RAYON_DEPLOIEMENT = 250.0f;
+    const double ax = -600.0 * config.carte.E;
+    const glm::vec2 ancre(static_cast<float>(ax), static_cast<float>(config.carte.route_z(ax)));
+    glm::vec2 bas(std::numeric_limits<float>::max()), haut(std::numeric_limits<float>::lowest());
+    for (Unite* u : liste_unites()) {
+      if (u->camp != joueur || !u->vivant || u->est_logistique()) continue;
+      const glm::vec2 q = u->pos2d();
+      if (glm::distance(q, ancre) > RAYON_DEPLOIEMENT) continue;
+      bas = glm::min(bas, q);
+      haut = glm::max(haut, q);
+    }
+    glm::vec2 centre = (bas + haut) * 0.5f;
+    if (bas.x > haut.x) {
+      const double x = ax + 80.0;
+      centre = {static_cast<float>(x), static_cast<float>(config.carte.route_z(x))};
+    }
+    constexpr double HAUSSE = 0.2;  // part de la demi-hauteur de l'image au-dessus du centre
+    const double i = cam->inclinaison();
+    const double a = std::atan(std::tan(glm::radians(cam->camera->fov * 0.5)) * HAUSSE);
+    const double recul = cam->distance * std::sin(i) / std::tan(i - a) - cam->distance * std::cos(i);
+    centre += glm::vec2(std::sin(cam->lacet), std::cos(cam->lacet)) * static_cast<float>(recul);
+    cam->centrer_sur(glm::vec3(centre.x, 0.0f, centre.y), true);
+  }
   // 15. Le premier passage de visibilité.
   vision->calculer();
   // Les unités ramenées, de nouveau abandonnées : l'interface et les consignes existent.
