@@ -301,3 +301,156 @@ TEST(Genie, DureeAnnonceeTronquee) {
   c.g().viser(c.libre(s->position() + glm::vec3(25.0f, 0.0f, 0.0f)));
   EXPECT_EQ(c.messages.back(), "Touchez la rivière à l'endroit du pont");  // personne ne sait : rien de plus
 }
+
+// --- Ouvrages finis ---
+
+TEST(Genie, EpaulementPrisProtegeEtQuitte) {
+  Chantiers c;
+  const glm::vec3 p = c.libre({-200.0f, 0.0f, 300.0f});
+  const double cap = -M_PI / 2.0;  // face aux x croissants
+  auto e = c.g().creer_epaulement(p, cap, 0);
+  EXPECT_TRUE(e->vue[0]);
+  EXPECT_FALSE(e->vue[1]);
+  // Un char ennemi arrêté à 6 m prend l'épaulement du joueur, qui devient connu de l'ennemi.
+  Unite* tank = c.poser("bastion", 1, p + glm::vec3(0.0f, 0.0f, 6.0f));
+  tank->regler_position(p + glm::vec3(0.0f, 0.0f, 6.0f));
+  ASSERT_EQ(tank->genre_nav, Terrain::CHENILLES);
+  c.b.avancer(0.3);
+  ASSERT_EQ(e->occupant.get(), tank);
+  EXPECT_TRUE(e->vue[1]);
+  EXPECT_EQ(tank->epaulement, e);
+  EXPECT_LT(au_sol(tank->position(), p), 0.01);
+  EXPECT_DOUBLE_EQ(tank->lacet, cap);
+  EXPECT_EQ(c.g().nom(*tank), "épaulement");
+  // Protection selon l'origine du tir.
+  struct Cas {
+    glm::vec3 origine;
+    bool direct;
+    double attendu;
+  };
+  const Cas cas[] = {
+      {p + glm::vec3(200.0f, 0.0f, 0.0f), true, 0.4},    // de face
+      {p + glm::vec3(0.0f, 0.0f, 200.0f), true, 0.4},    // de flanc
+      {p + glm::vec3(-200.0f, 0.0f, 0.0f), true, 1.0},   // par l'arrière
+      {p + glm::vec3(200.0f, 0.0f, 0.0f), false, 1.0},   // obus ou frappe aérienne
+  };
+  for (const Cas& k : cas) EXPECT_DOUBLE_EQ(c.g().facteur(*tank, k.origine, k.direct), k.attendu);
+  // Discrétion : seulement après plus de 10 s sans tirer.
+  tank->a_tire_depuis = 10.0;
+  EXPECT_DOUBLE_EQ(c.g().discretion(*tank), 0.0);
+  tank->a_tire_depuis = 10.1;
+  EXPECT_DOUBLE_EQ(c.g().discretion(*tank), 300.0);
+  EXPECT_EQ(c.g().epaulement_libre(p), nullptr);
+  // Une route le fait sortir au pas suivant.
+  tank->donner_route({p + glm::vec3(-60.0f, 0.0f, 0.0f)});
+  c.b.avancer(0.3);
+  EXPECT_EQ(e->occupant.get(), nullptr);
+  EXPECT_EQ(tank->epaulement, nullptr);
+  EXPECT_DOUBLE_EQ(c.g().facteur(*tank, p + glm::vec3(200.0f, 0.0f, 0.0f), true), 1.0);
+  EXPECT_EQ(c.g().epaulement_libre(p), e);
+}
+
+TEST(Genie, FosseBarbelesEtDeminage) {
+  Chantiers c;
+  const glm::vec3 p = c.libre({-200.0f, 0.0f, 300.0f});
+  ASSERT_TRUE(c.t().point_libre(p, Terrain::CHENILLES));
+  auto f = c.g().creer_fosse(p, 0.0);  // ligne le long des x
+  EXPECT_NEAR(glm::distance(f->a, f->b), 24.0f, 1e-3f);
+  EXPECT_FALSE(f->cells.empty());
+  for (int g : {Terrain::ROUES, Terrain::CHENILLES, Terrain::COMMUN}) EXPECT_FALSE(c.t().point_libre(p, g)) << g;
+  EXPECT_TRUE(c.t().point_libre(p, Terrain::PIED));
+
+  const glm::vec3 q = c.libre({-200.0f, 0.0f, 360.0f});
+  c.g().creer_barbeles(q, 0.0);
+  Unite* inf = c.poser("combattants", 0, q);
+  Unite* vehicule = c.poser("bastion", 0, q + glm::vec3(0.0f, 0.0f, 30.0f));
+  struct Cas {
+    float ecart;
+    double attendu;
+  };
+  for (const Cas& k : {Cas{3.5f, 1.0}, Cas{3.4f, 0.3}, Cas{0.0f, 0.3}, Cas{8.0f, 1.0}}) {
+    inf->regler_position(q + glm::vec3(0.0f, 0.0f, k.ecart));
+    EXPECT_DOUBLE_EQ(c.g().mult_vitesse(*inf), k.attendu) << k.ecart;
+  }
+  vehicule->regler_position(q);
+  EXPECT_DOUBLE_EQ(c.g().mult_vitesse(*vehicule), 1.0);
+  EXPECT_EQ(c.g().deminer(q), 0);
+}
+
+TEST(Genie, RempartCoupeLaVueEtSesGravatsLaRendent) {
+  Chantiers c;
+  const glm::vec3 p = c.libre({-200.0f, 0.0f, 300.0f});
+  auto a_hauteur = [&](glm::vec3 w) {
+    w.y = c.t().hauteur(w.x, w.z) + 1.7f;
+    return w;
+  };
+  const glm::vec3 o = a_hauteur(p + glm::vec3(0.0f, 0.0f, -20.0f)), v = a_hauteur(p + glm::vec3(0.0f, 0.0f, 20.0f));
+  ASSERT_TRUE(c.t().ligne_de_vue(o, v));
+  Unite* r = c.g().creer_rempart(p, 0.0, 0);
+  ASSERT_NE(r, nullptr);
+  EXPECT_TRUE(r->donnees->structure);
+  EXPECT_LT(au_sol(r->position(), p), 0.01);
+  EXPECT_FALSE(c.t().ligne_de_vue(o, v));
+  for (int g : {Terrain::PIED, Terrain::ROUES, Terrain::CHENILLES, Terrain::COMMUN}) EXPECT_FALSE(c.t().point_libre(p, g));
+  r->vivant = false;
+  r->detruite.emettre(r);
+  EXPECT_TRUE(c.t().ligne_de_vue(o, v));
+  EXPECT_TRUE(c.t().point_libre(p, Terrain::PIED));
+  EXPECT_TRUE(c.a_dit("Rempart de gabions détruit par les tirs"));
+}
+
+TEST(Genie, PontDuGenieOuvreEtFermeLaTraversee) {
+  Chantiers c;
+  const float z = c.t().pont.centre.y > 0.0f ? c.t().pont.centre.y - 300.0f : c.t().pont.centre.y + 300.0f;
+  const glm::vec3 centre{static_cast<float>(c.t().riviere_x(z)), 0.0f, z};
+  ASSERT_FALSE(c.t().point_libre(centre, Terrain::CHENILLES));
+  Unite* pont = c.g().creer_pont(centre, 0);
+  ASSERT_NE(pont, nullptr);
+  EXPECT_TRUE(c.t().point_libre(centre, Terrain::CHENILLES));
+  EXPECT_NEAR(pont->position().y, Genie::HAUTEUR_PONT, 1e-4);
+  // D'une rive à l'autre, le chemin passe par le pont.
+  const glm::vec3 g = c.t().libre_proche(centre + glm::vec3(-40.0f, 0.0f, 0.0f), Terrain::CHENILLES);
+  const glm::vec3 d = c.t().libre_proche(centre + glm::vec3(40.0f, 0.0f, 0.0f), Terrain::CHENILLES);
+  const auto ch = c.t().chemin(g, d, Terrain::CHENILLES);
+  ASSERT_FALSE(ch.empty());
+  double longueur = 0.0;
+  for (std::size_t k = 1; k < ch.size(); ++k) longueur += au_sol(ch[k - 1], ch[k]);
+  EXPECT_LT(longueur, 150.0);
+  pont->vivant = false;
+  pont->detruite.emettre(pont);
+  EXPECT_FALSE(c.t().point_libre(centre, Terrain::CHENILLES));
+}
+
+TEST(Genie, PosteAvanceRempartsZoneEtSoins) {
+  Chantiers c;
+  jeu::CampLogistique& cl = c.p->logistique->camp(0);
+  const glm::vec3 p = c.libre(cl.base_pos + glm::vec3(250.0f, 0.0f, 0.0f));
+  Unite* poste = c.g().creer_poste(p, 0);
+  ASSERT_NE(poste, nullptr);
+  ASSERT_EQ(c.g().remparts.size(), 4u);
+  for (Unite* r : jeu::unites_de(c.g().remparts)) EXPECT_NEAR(au_sol(r->position(), p), 24.0, 0.01);
+  EXPECT_TRUE(c.g().dans_poste(0, {p.x + 60.0f, p.z}));
+  EXPECT_FALSE(c.g().dans_poste(0, {p.x + 60.5f, p.z}));
+  EXPECT_FALSE(c.g().dans_poste(1, {p.x, p.z}));
+  // Un rempart se pose maintenant près du poste.
+  EXPECT_TRUE(c.g()._zone_remparts(p + glm::vec3(0.0f, 0.0f, 50.0f), 0));
+  Unite* blesse = c.poser("combattants", 0, p + glm::vec3(10.0f, 0.0f, 0.0f));
+  blesse->pv = blesse->pv_max - 50.0;
+  const double avant = blesse->pv;
+  c.b.avancer(5.0);
+  EXPECT_NEAR(blesse->pv - avant, 10.0, 2.1);
+  // Base perdue : plus de soins, même si le poste tient.
+  cl.etat = "detruite";
+  const double v1 = blesse->pv;
+  c.b.avancer(3.0);
+  EXPECT_DOUBLE_EQ(blesse->pv, v1);
+  cl.etat = "active";
+  // Poste détruit : la zone tombe, les remparts restent.
+  poste->vivant = false;
+  poste->detruite.emettre(poste);
+  EXPECT_FALSE(c.g().dans_poste(0, {p.x, p.z}));
+  const double v2 = blesse->pv;
+  c.b.avancer(3.0);
+  EXPECT_DOUBLE_EQ(blesse->pv, v2);
+  for (Unite* r : jeu::unites_de(c.g().remparts)) EXPECT_TRUE(r->vivant);
+}
