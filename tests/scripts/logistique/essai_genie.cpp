@@ -454,3 +454,18 @@ TEST(Genie, PosteAvanceRempartsZoneEtSoins) {
   EXPECT_DOUBLE_EQ(blesse->pv, v2);
   for (Unite* r : jeu::unites_de(c.g().remparts)) EXPECT_TRUE(r->vivant);
 }
+
+TEST(Genie, LaZoneDuPosteCompteCommeLaBase) {
+  Chantiers c;
+  jeu::CampLogistique& cl = c.p->logistique->camp(0);
+  const glm::vec3 p = c.libre(cl.base_pos + glm::vec3(300.0f, 0.0f, 0.0f));
+  Unite* u = c.poser("combattants", 0, p + glm::vec3(30.0f, 0.0f, 0.0f));
+  EXPECT_FALSE(c.p->logistique->dans_base(*u));
+  Unite* poste = c.g().creer_poste(p, 0);
+  EXPECT_TRUE(c.p->logistique->dans_base(*u));
+  cl.etat = "detruite";
+  EXPECT_FALSE(c.p->logistique->dans_base(*u));
+  cl.etat = "active";
+  poste->vivant = false;
+  EXPECT_FALSE(c.p->logistique->dans_base(*u));
+}
