@@ -59,6 +59,12 @@ std::pair<glm::vec2, glm::vec2> ligne_ouvrage(const glm::vec3& p, double h, doub
   return {c - d * static_cast<float>(l / 2.0), c + d * static_cast<float>(l / 2.0)};
 }
 
+// Le modèle d'une structure détruite disparaît (la vision règle la visibilité de l'unité elle-même).
+void _cacher_modele(Unite& u) {
+  if (RolePresentation* pr = u.presentation(); pr && pr->modele)
+    if (auto* r = pr->modele->racine.get()) r->regler_visible(false);
+}
+
 bool est_char(const Unite& u) {
   return u.vivant && !u.aerien && !u.est_fixe() && u.genre_nav == Terrain::CHENILLES && u.donnees->portee > 0.0;
 }
@@ -299,7 +305,7 @@ void Genie::_sur_structure_detruite(Unite* u) {
         if (t) t->debloquer(cells);
         cells.clear();
       }
-    u->regler_visible(false);
+    _cacher_modele(*u);
     // Un tas de gravats à la place du mur : sept blocs le long du mur, jetés au hasard.
     moteur::Aleatoire& a = *jeu->alea_presentation;
     Dessin d{t, u->position(), u->lacet};
@@ -315,7 +321,7 @@ void Genie::_sur_structure_detruite(Unite* u) {
         if (t) t->retirer_pont(pont);
         pont.reset();
       }
-    u->regler_visible(false);
+    _cacher_modele(*u);
   }
   if (u->camp == jeu->joueur)
     _message(moteur::formater("%s détruit par les tirs", u->donnees->nom.c_str()), ROUGE_CLAIR);
