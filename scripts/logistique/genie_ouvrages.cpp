@@ -173,6 +173,24 @@ std::shared_ptr<Epaulement> Genie::epaulement_libre(const glm::vec3& p, double r
   return nullptr;
 }
 
+// Les grilles viennent de changer sous un ouvrage : une unité dont la route passe maintenant par une
+// case fermée refait son chemin vers le même but.
+void Genie::_replanifier() {
+  Terrain* t = _terrain();
+  if (!t || !jeu) return;
+  for (Unite* u : jeu->liste_unites()) {
+    if (!u->vivant || u->aerien || u->route.empty()) continue;
+    const int g = u->est_logistique() ? Terrain::PIED : u->genre_nav;
+    glm::vec3 a = u->position();
+    bool coupee = false;
+    for (std::size_t k = static_cast<std::size_t>(std::max(u->etape, 0)); k < u->route.size() && !coupee; ++k) {
+      coupee = !t->ligne_libre(a, u->route[k], g);
+      a = u->route[k];
+    }
+    if (coupee) u->donner_route(t->chemin(u->position(), u->route.back(), g), u->vitesse_groupe);
+  }
+}
+
 // --- Fossés, barbelés, déminage ---
 
 std::shared_ptr<Fosse> Genie::creer_fosse(const glm::vec3& p, double cap) {
@@ -180,6 +198,7 @@ std::shared_ptr<Fosse> Genie::creer_fosse(const glm::vec3& p, double cap) {
   std::tie(f->a, f->b) = ligne_ouvrage(p, cap, LONG_FOSSE);
   if (Terrain* t = _terrain())
     f->cells = t->bloquer_segment(f->a, f->b, 2.5, {Terrain::ROUES, Terrain::CHENILLES, Terrain::COMMUN});
+  _replanifier();
   if (jeu) {
     Dessin d{_terrain(), p, cap};
     d.boite(0, 0, {static_cast<float>(LONG_FOSSE), 0.05f, 4.0f}, TROU);
@@ -247,6 +266,7 @@ Unite* Genie::creer_rempart(const glm::vec3& p, double cap, int camp) {
     cells = t->bloquer_segment(a, b, 1.5, {Terrain::PIED, Terrain::ROUES, Terrain::CHENILLES, Terrain::COMMUN}, 3.0);
   }
   _cellules_remparts.emplace_back(u, std::move(cells));
+  _replanifier();
   remparts.emplace_back(u);
   return u;
 }
@@ -320,6 +340,7 @@ void Genie::_sur_structure_detruite(Unite* u) {
       if (l.get() == u && pont) {
         if (t) t->retirer_pont(pont);
         pont.reset();
+        _replanifier();
       }
     _cacher_modele(*u);
   }

@@ -469,3 +469,23 @@ TEST(Genie, LaZoneDuPosteCompteCommeLaBase) {
   poste->vivant = false;
   EXPECT_FALSE(c.p->logistique->dans_base(*u));
 }
+
+TEST(Genie, UnFosseSurLaRouteLaFaitRefaire) {
+  Chantiers c;
+  const glm::vec3 p = c.libre({-200.0f, 0.0f, 300.0f});
+  Unite* tank = c.poser("bastion", 0, p + glm::vec3(-40.0f, 0.0f, 0.0f));
+  tank->regler_position(p + glm::vec3(-40.0f, 0.0f, 0.0f));
+  const glm::vec3 but = c.t().libre_proche(p + glm::vec3(40.0f, 0.0f, 0.0f), Terrain::CHENILLES);
+  tank->donner_route({but});
+  ASSERT_TRUE(c.t().ligne_libre(tank->position(), but, Terrain::CHENILLES));
+  c.g().creer_fosse(p, -M_PI / 2.0);  // en travers de la route, le long des z
+  ASSERT_FALSE(c.t().ligne_libre(tank->position(), but, Terrain::CHENILLES));
+  ASSERT_FALSE(tank->route.empty());
+  glm::vec3 a = tank->position();
+  for (const glm::vec3& q : tank->route) {
+    EXPECT_TRUE(c.t().ligne_libre(a, q, Terrain::CHENILLES));
+    a = q;
+  }
+  EXPECT_LT(au_sol(tank->route.back(), but), 3.0);
+}
+
