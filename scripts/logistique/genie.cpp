@@ -24,7 +24,6 @@ namespace {
 const moteur::Couleur VERT{0.6f, 1.0f, 0.65f};
 const moteur::Couleur ORANGE{1.0f, 0.6f, 0.45f};
 const moteur::Couleur BLEU_PALE{0.8f, 0.9f, 1.0f};
-const moteur::Couleur ROUGE_CLAIR{1.0f, 0.55f, 0.45f};
 
 double au_sol(const glm::vec3& a, const glm::vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
