@@ -20,6 +20,8 @@
 #include "scripts/combat/sections.h"
 #include "scripts/combat/unite.h"
 #include "scripts/ecrans.h"
+#include "scripts/logistique/fortifications.h"
+#include "scripts/logistique/genie.h"
 #include "scripts/logistique/logistique.h"
 #include "dossier_jetable.h"
 #include "temps_processus.h"
@@ -179,6 +181,70 @@ struct Contact {
   }
 };
 
+// Cinq ouvrages (deux fossés, des barbelés, un rempart, un poste et ses quatre remparts) et douze
+// positions retranchées au palier 2 posés près du milieu, puis la seconde de bataille habituelle.
+void ouvrages_et_positions(Bataille& b) {
+  jeu::Genie& g = *b.p->genie;
+  const glm::vec3 c = sur_route(-200);
+  g.creer_fosse(c + glm::vec3(0.0f, 0.0f, 60.0f), 0.0);
+  g.creer_fosse(c + glm::vec3(0.0f, 0.0f, -60.0f), 0.0);
+  g.creer_barbeles(c + glm::vec3(40.0f, 0.0f, 30.0f), 0.0);
+  g.creer_rempart(c + glm::vec3(-40.0f, 0.0f, 30.0f), 0.0, 0);
+  g.creer_poste(b.p->logistique->camp(0).base_pos + glm::vec3(80.0f, 0.0f, 0.0f), 0);
+  jeu::Fortifications& f = *b.p->fortifs;
+  int n = 0;
+  for (Unite* u : b.p->liste_unites())
+    if (n < 12 && jeu::Fortifications::peut(u)) {
+      u->arreter();
+      f.retrancher({u});
+      u->fortif()->t = 100.0;
+      u->fortif()->palier = 2;
+      ++n;
+    }
+}
+
+void BM_SecondeDeBatailleOuvrages(benchmark::State& etat) {
+  Bataille b(0);
+  ouvrages_et_positions(b);
+  constexpr int IMAGES = 60;
+  const double reel = (1.0 / 60.0) / b.arbre->echelle_temps();
+  double ms = 0.0, secondes = 0.0;
+  for (auto _ : etat) {
+    const double avant = temps_processus_ms();
+    b.arbre->executer_images(IMAGES, reel);
+    ms += temps_processus_ms() - avant;
+    secondes += 1.0;
+  }
+  etat.counters["ms_par_seconde_jeu"] = ms / secondes;
+  etat.counters["positions"] = b.p->fortifs->nb_positions();
+}
+
+// La pose d'un fossé et d'un rempart : les grilles changées là où ils se dressent, et les routes des
+// unités qui les traversent refaites. Chaque pose est défaite hors mesure.
+void BM_PoseOuvrage(benchmark::State& etat) {
+  Bataille b(0);
+  jeu::Genie& g = *b.p->genie;
+  Terrain& t = *b.p->terrain;
+  int k = 0;
+  double ms = 0.0, poses = 0.0;
+  for (auto _ : etat) {
+    const glm::vec3 p = sur_route(-300 + 20 * (k++ % 20)) + glm::vec3(0.0f, 0.0f, 40.0f);
+    const double avant = temps_processus_ms();
+    auto f = g.creer_fosse(p, 0.3);
+    Unite* r = g.creer_rempart(p + glm::vec3(0.0f, 0.0f, 30.0f), 0.3, 0);
+    ms += temps_processus_ms() - avant;
+    poses += 2.0;
+    etat.PauseTiming();
+    t.debloquer(f->cells);
+    if (r) {
+      r->vivant = false;
+      r->detruite.emettre(r);
+    }
+    etat.ResumeTiming();
+  }
+  etat.counters["ms_par_pose"] = ms / poses;
+}
+
 void BM_SecondeDeCombat(benchmark::State& etat) {
   Contact c;
   c.refaire();
@@ -217,6 +283,8 @@ BENCHMARK(BM_SecondeDeBatailleConvois)->Unit(benchmark::kMillisecond)->MinTime(3
 BENCHMARK(BM_SecondeDeBatailleMissions)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_SecondeDeBataille200)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_SecondeDeCombat)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_SecondeDeBatailleOuvrages)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_PoseOuvrage)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 }  // namespace
 

@@ -91,7 +91,7 @@ void Sections::_mission(Section& s, const std::string& cle, std::optional<glm::v
   const bool joueur = jeu && s.camp == jeu->joueur;
   if (joueur && jeu->consignes) jeu->consignes->effacer(v);
   for (Unite* u : v) {
-    if (cle != "tenir" && u->fortif && jeu && jeu->fortifs) jeu->fortifs->liberer(*u);
+    if (cle != "tenir" && u->fortif() && jeu && jeu->fortifs) jeu->fortifs->liberer(*u);
     if (RoleConsignes* c = u->consignes()) c->cons_libre_jusqu = -1.0;
   }
   s.mission = cle;
@@ -360,7 +360,7 @@ void Sections::_suivre(Section& s) {
     // 2. L'infanterie arrivée à son poste s'y retranche, une unité à la fois.
     if (s.genre != "section" || !jeu || !jeu->fortifs) return;
     for (Unite* u : v)
-      if (!u->fortif && u->ordre == "tenir" && u->route.empty() && std::abs(u->vitesse) < 0.5 &&
+      if (!u->fortif() && u->ordre == "tenir" && u->route.empty() && std::abs(u->vitesse) < 0.5 &&
           sol(u->position(), u->poste) <= 6.0)
         jeu->fortifs->retrancher({u});
   } else if (s.mission == "embusquer") {

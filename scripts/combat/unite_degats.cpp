@@ -11,6 +11,8 @@
 #include "moteur/noyau/arbre.h"
 #include "scripts/champ/terrain.h"
 #include "scripts/combat/principal.h"
+#include "scripts/logistique/fortifications.h"
+#include "scripts/logistique/genie.h"
 #include "scripts/combat/unite.h"
 #include "scripts/commun/factions.h"
 #include "scripts/enligne/commandement.h"
@@ -87,13 +89,29 @@ void Unite::subir(double degats, glm::vec3 origine, const std::string& arme, Uni
   // 3. et 4. Blindage du côté touché ; la mitrailleuse ne perce pas le blindage lourd.
   double f = facteur_blindage(origine);
   if (arme == "mitrailleuse" && donnees->lourd) f *= 0.06;
-  // 5. Couvert : le terrain (l'épaulement et le retranchement arrivent avec le génie).
+  // 5. Couvert : le plus bas du terrain, de l'épaulement et du retranchement (les mines l'ignorent).
   if (arme != "mine") {
     const bool direct = auteur && !auteur->aerien && arme != "obus";
     ResultatCouvert r;
     if (terrain) r = terrain->couvert(*this, origine, direct);
-    dernier_couvert = {r.facteur, r.nom};
-    f *= r.facteur;
+    double fc = r.facteur;
+    std::string nom_c = r.nom;
+    if (jeu && jeu->genie) {
+      const double g = jeu->genie->facteur(*this, origine, direct);
+      if (g < fc) {
+        fc = g;
+        nom_c = jeu->genie->nom(*this);
+      }
+    }
+    if (jeu && jeu->fortifs) {
+      const double e = jeu->fortifs->facteur(*this, direct);
+      if (e < fc) {
+        fc = e;
+        nom_c = jeu->fortifs->nom(*this);
+      }
+    }
+    dernier_couvert = {fc, nom_c};
+    f *= fc;
   }
   // 6. Progression en ligne ; 7. le facteur d'escorte des robots arrive avec eux.
   f *= facteur_progression(*this, arme, auteur);

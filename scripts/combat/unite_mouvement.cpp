@@ -9,6 +9,7 @@
 #include "scripts/champ/terrain.h"
 #include "scripts/combat/compagnie.h"
 #include "scripts/combat/principal.h"
+#include "scripts/logistique/genie.h"
 #include "scripts/combat/unite.h"
 #include "scripts/commun/factions.h"
 #include "scripts/enligne/commandement.h"
@@ -131,7 +132,7 @@ double Unite::vitesse_max() const {
       if (terrain->dans_bois(p.x, p.z)) v *= 0.6;
     } else {
       v *= terrain->mult_vitesse(*this);
-      // Le facteur des barbelés arrive avec le génie.
+      if (jeu && jeu->genie) v *= jeu->genie->mult_vitesse(*this);
     }
   }
   // 3. Réservoir vide.

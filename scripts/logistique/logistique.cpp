@@ -12,6 +12,7 @@
 #include "scripts/combat/ordres.h"
 #include "scripts/combat/principal.h"
 #include "scripts/combat/unite.h"
+#include "scripts/logistique/genie.h"
 #include "scripts/commun/factions.h"
 #include "scripts/modeles/effets.h"
 
@@ -134,9 +135,11 @@ double Logistique::rayon_perimetre(int c) const {
 
 bool Logistique::dans_base(const Unite& u) const {
   if (!active(u.camp)) return false;
-  // Les postes avancés du génie comptent aussi, quand ils existeront.
   const double r = u.aerien ? RAYON_PERIMETRE_AERIEN : rayon_perimetre(u.camp);
-  return sol(u.position(), camp(u.camp).base_pos) <= r;
+  if (sol(u.position(), camp(u.camp).base_pos) <= r) return true;
+  // La zone d'un poste avancé du génie compte comme le périmètre.
+  const Principal* p = jeu.get();
+  return p && p->genie && p->genie->dans_poste(u.camp, u.pos2d());
 }
 
 // --- Amélioration du périmètre ---

@@ -126,7 +126,7 @@ TEST_F(VisionEssai, PlafondsDeDiscretionEpaulementEtRetranchement) {
   Unite* inf = b->poser("combattants", 1, degage() + glm::vec2(0.0f, 40.0f));
   auto pos = std::make_shared<jeu::PositionRetranchee>();
   pos->pos = inf->position() + glm::vec3(5.0f, 0.0f, 0.0f);
-  inf->fortif = pos;
+  inf->retranchement()->fortif = pos;
   struct Palier {
     int palier;
     double attendu;
