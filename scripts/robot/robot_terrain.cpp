@@ -634,7 +634,7 @@ moteur::Tache<> RobotEssai::_vitesses_essai() {
       break;
     }
   }
-  auto conduite = [this, fu](double dz) -> moteur::Tache<double> {
+  auto conduite = [this, fu](moteur::FermetureTenue, double dz) -> moteur::Tache<double> {
     if (!fu || !jeu || !jeu->terrain) co_return 0.0;
     const Terrain& tt = *jeu->terrain;
     const double s = tt.route_dz(-480.0);
@@ -656,8 +656,8 @@ moteur::Tache<> RobotEssai::_vitesses_essai() {
     co_return v;
   };
   arbre()->regler_echelle_temps(2.0);
-  const double v_route = co_await conduite(0.0);
-  const double v_champ = co_await conduite(decalage);
+  const double v_route = co_await conduite(moteur::tenue(conduite), 0.0);
+  const double v_champ = co_await conduite(moteur::tenue(conduite), decalage);
   arbre()->regler_echelle_temps(1.0);
   _note("Terrain : en conduite réelle, le Furet roule nettement plus vite sur la route qu'à travers champs",
         v_route > 1.25 * v_champ, moteur::formater("(%.1f m/s sur la route, %.1f m/s dans les champs)", v_route, v_champ));
