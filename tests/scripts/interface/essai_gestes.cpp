@@ -195,9 +195,21 @@ TEST_F(EssaiGestes, DepanneurSurUneEpaveOuUneUniteImmobilisee) {
   ep->epave_etat = "carte";
   im->pv = im->pv_max * 0.1;
   p->selectionner({bison});
-  // Refusé par la logistique : le toucher passe à la règle suivante, le dépanneur y va.
+  // Refusé par la logistique (plus de base : pas de remorquage) : le toucher passe à la règle
+  // suivante, le dépanneur y va.
+  p->logistique->camp(Unite::ARVEL).etat = "detruite";
   toucher(ecran(ep));
   EXPECT_EQ(bison->ordre, "trajet");
+  repos(bison);
+  // Base debout : la vraie logistique prend l'ordre, le dépanneur part vers l'épave au pas suivant.
+  p->logistique->camp(Unite::ARVEL).etat = "active";
+  attendre(0.5);
+  toucher(ecran(ep));
+  attendre(0.1);
+  EXPECT_EQ(bison->ordre, "depanner");
+  EXPECT_EQ(bison->depannage()->depannage, "aller");
+  EXPECT_EQ(bison->depannage()->cible_epave.get(), ep);
+  bison->_lacher_remorque();
   repos(bison);
   // Accepté : l'épave, puis l'unité immobilisée, anneau bleu, aucun mouvement.
   auto* l = p->creer<LogistiqueAcceptante>();
