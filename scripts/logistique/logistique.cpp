@@ -254,14 +254,13 @@ void Logistique::_base_perdue(int c, const std::string& etat) {
   // 5. Les épaves de la base.
   for (const auto& e : cl.epaves_base) _epave_perdue(e.get(), "restée à la base");
   cl.epaves_base.clear();
-  // 6. Les dépanneurs lâchent leur tâche.
+  // 6. Les dépanneurs lâchent leur tâche : l'épave en remorque retombe sur la carte, la réparation
+  // en cours est perdue.
   if (p)
     for (Unite* u : p->liste_unites())
       if (RoleDepannage* d = u->depannage();
           u->camp == c && u->vivant && u->est_depanneur() && d && !d->depannage.empty()) {
-        d->depannage.clear();
-        d->cible_epave = nullptr;
-        d->cible_reparation = nullptr;
+        u->_lacher_remorque();
         u->arreter();
       }
   // 7. et 8. Ce qu'on en dit.

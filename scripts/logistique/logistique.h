@@ -179,6 +179,7 @@ class Logistique : public ComposantBataille {
   void _dessiner_msr(int c);
   void _dessiner_gisements();
   void _reperer_msr();
+  void _preparer_materiau();
   std::vector<std::shared_ptr<Convoi>> convois_en_cours(int c, const std::string& sens) const;
   Unite* camion_a_escorter(int c, const glm::vec3& p) const;
   double reste(const Convoi& v) const;

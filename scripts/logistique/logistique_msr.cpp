@@ -91,6 +91,17 @@ void geo_portique(St& st, const glm::vec3& entree, const glm::vec3& suivant, con
 }
 }  // namespace
 
+// Le matériau du décor, seulement quand le champ est dessiné : sans affichage, un matériau de plus
+// ferait envoyer au sol, à chaque tour de la vision, des cercles et des marques que personne ne dessine.
+void Logistique::_preparer_materiau() {
+  Principal* p = jeu.get();
+  Terrain* t = p ? p->terrain.get() : nullptr;
+  if (_mat_decor || !t || !t->mat_decor) return;
+  _mat_decor = t->_nouveau_materiau("decor");
+  _mat_decor->eclairage_sommets = true;
+  _mat_decor->regler("avec_marques", true);
+}
+
 // --- MSR ---
 
 std::pair<int, int> Logistique::msr_reperee(int c) const {
@@ -136,10 +147,7 @@ void Logistique::_dessiner_msr(int c) {
   }
   if (morceaux.back().size() < 2) morceaux.pop_back();
   // 4. Maillages et points de repérage.
-  if (t && !_mat_decor) {
-    _mat_decor = t->_nouveau_materiau("decor");
-    _mat_decor->eclairage_sommets = true;
-  }
+  _preparer_materiau();
   const Couleur marque = Modeles::couleurs(c).marque;
   for (std::size_t i = 0; i < morceaux.size(); ++i) {
     const std::vector<glm::vec3>& m = morceaux[i];
@@ -165,10 +173,7 @@ void Logistique::_dessiner_msr(int c) {
 void Logistique::_dessiner_gisements() {
   Principal* p = jeu.get();
   Terrain* t = p ? p->terrain.get() : nullptr;
-  if (t && !_mat_decor) {
-    _mat_decor = t->_nouveau_materiau("decor");
-    _mat_decor->eclairage_sommets = true;
-  }
+  _preparer_materiau();
   St st;
   const auto au_sol = [t](glm::vec3 q) {
     if (t) q.y = t->hauteur(q.x, q.z);

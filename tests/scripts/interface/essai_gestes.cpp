@@ -682,6 +682,32 @@ TEST_F(EssaiGestes, ClicsMajEtRectangle) {
   EXPECT_EQ(sel(), (std::vector<Unite*>{a, b2}));
 }
 
+// Clic droit d'un dépanneur choisi, avec la vraie logistique : sur une épave, il part la remorquer ;
+// sur une unité immobilisée, la réparer ; sur une épave ennemie, il y va seulement.
+TEST_F(EssaiGestes, ClicDroitDuDepanneurAvecLaLogistique) {
+  Unite* bison = poser("bison", {-40, 0});
+  Unite* ep = poser("bastion", {0, 0});
+  Unite* im = poser("tarkan", {40, 0});
+  image();
+  ep->vivant = false;
+  ep->epave_etat = "carte";
+  im->pv = im->pv_max * 0.1;
+  p->selectionner({bison});
+  auto droit = [&](glm::vec2 q) {
+    souris(q, moteur::BOUTON_DROIT, true);
+    souris(q, moteur::BOUTON_DROIT, false);
+    image(2);
+  };
+  droit(ecran(ep));
+  EXPECT_EQ(bison->depannage()->depannage, "aller");
+  EXPECT_EQ(bison->depannage()->cible_epave.get(), ep);
+  droit(ecran(im));
+  EXPECT_EQ(bison->depannage()->depannage, "reparer");
+  EXPECT_EQ(bison->depannage()->cible_reparation.get(), im);
+  EXPECT_EQ(bison->depannage()->cible_epave.get(), nullptr);
+  EXPECT_EQ(g->retour->anneaux().back().couleur, Gestes::COUL_TRAJET);
+}
+
 TEST_F(EssaiGestes, BoutonDroitClicGlisserEtZoneForcee) {
   Unite* a = poser("bastion", {-20, 0});
   Unite* e = poser("tarkan", {0, -70}, Unite::KOSTRAVA);

@@ -486,7 +486,16 @@ TEST(Depannage, ArriveeEtPerteDesEpaves) {
   EXPECT_EQ(t.vus("Épave de " + e->nom + " arrivée à la base arrière : à réparer à l'atelier"), 1);
   f->epave_etat = "base";
   t.l().camp(0).epaves_base.emplace_back(f);
+  // Une épave en remorque quand la base tombe : elle retombe sur la carte, le dépanneur s'arrête.
+  Unite* bison = t.poser("bison", 0, decale(b, 300.0f, 0.0f));
+  Unite* g = t.epave("furet", 0, decale(b, 310.0f, 0.0f));
+  ASSERT_TRUE(t.l().ordre_depanner(*bison, *g));
+  t.l()._depanner();
+  ASSERT_EQ(g->epave_etat, "remorquee");
   t.l()._base_perdue(0, "detruite");
+  EXPECT_EQ(g->epave_etat, "carte");
+  EXPECT_EQ(bison->depannage()->depannage, "");
+  EXPECT_EQ(bison->depannage()->cible_epave.get(), nullptr);
   EXPECT_EQ(f->epave_etat, "perdue");
   EXPECT_EQ(t.l().camp(0).epaves_perdues, 1);
   EXPECT_EQ(t.vus("Épave de " + f->nom + " perdue (restée à la base)"), 1);
