@@ -9,6 +9,7 @@
 #include "moteur/ui/canevas.h"
 #include "moteur/ui/conteneurs.h"
 #include "scripts/appui/artillerie.h"
+#include "scripts/base/campagne.h"
 #include "scripts/appui/contre_batterie.h"
 #include "scripts/champ/camera_commandement.h"
 #include "scripts/champ/terrain.h"
@@ -286,10 +287,13 @@ void Interface::_dessiner_logistique(Canevas& cv, const moteur::Camera3D& cam, d
       etat = "disputé";
     } else if (g.occupant == 0 || g.occupant == 1) {
       c = Principal::couleur_camp(g.occupant);
-      etat = "tenu " + Principal::nom_court(g.occupant);
+      etat = (g.recolte ? "récolte " : "tenu ") + Principal::nom_court(g.occupant);
     }
-    // Le nom et l'état ensemble : l'un ne se montre pas sans l'autre.
-    // Le stock, la matière et la récolte viendront avec la récolte des gisements.
+    if (g.stock <= 0.0) etat = "épuisé";
+    // Le nom et la ligne du stock ensemble : l'un ne se montre pas sans l'autre.
+    const auto nr = Campagne::NOMS_RES.find(g.matiere);
+    const std::string matiere = nr == Campagne::NOMS_RES.end() ? "" : Campagne::_minuscules(nr->second);
+    etat = moteur::formater("%d %s · %s", static_cast<int>(g.stock), matiere, etat);
     const glm::vec2 p = *s;
     const std::string nom = g.nom;
     const moteur::Rect2D a = _rect_texte(p, nom, 15), b = _rect_texte(p + glm::vec2(0.0f, 16.0f), etat, 12);

@@ -45,8 +45,9 @@ std::string Logistique::nom_court(int c) { return c == 0 ? Factions::court() : "
 void Logistique::preparer() {
   _nouveau_camp(0);
   _nouveau_camp(1);
-  // Les cinq gisements, aux points que le terrain garde libres (après les bases et les départs) ;
-  // leur récolte et le dessin de la MSR viennent ensuite.
+  _dessiner_msr(0);
+  _dessiner_msr(1);
+  // Les cinq gisements, aux points que le terrain garde libres (après les bases et les départs).
   static const char* const GISEMENTS[5][2] = {{"Dépôt de carburant", "carburant"}, {"Mine", "mine"},
                                               {"Entrepôt de vivres", "entrepot"}, {"Carrière", "carriere"},
                                               {"Terres rares", "terres_rares"}};
@@ -58,10 +59,16 @@ void Logistique::preparer() {
     Gisement g;
     g.nom = GISEMENTS[k][0];
     g.genre = GISEMENTS[k][1];
+    g.matiere = MATIERE_GISEMENT.at(g.genre);
+    g.stock_max = g.genre == "terres_rares" ? 90.0 : STOCK_GISEMENT;
+    g.stock = g.stock_max;
     g.pos = glm::vec3(float(q.x * E), 0.0f, float(q.y * E));
-    if (t) g.pos.y = t->hauteur(g.pos.x, g.pos.z);
+    if (t) g.pos = t->libre_proche(g.pos);
     gisements.push_back(g);
   }
+  _dessiner_gisements();
+  if (t)
+    for (Gisement& g : gisements) g.pos.y = t->hauteur(g.pos.x, g.pos.z);
 }
 
 void Logistique::_nouveau_camp(int c) {
@@ -136,10 +143,7 @@ double Logistique::rayon_perimetre(int c) const {
 bool Logistique::dans_base(const Unite& u) const {
   if (!active(u.camp)) return false;
   const double r = u.aerien ? RAYON_PERIMETRE_AERIEN : rayon_perimetre(u.camp);
-  if (sol(u.position(), camp(u.camp).base_pos) <= r) return true;
-  // La zone d'un poste avancé du génie compte comme le périmètre.
-  const Principal* p = jeu.get();
-  return p && p->genie && p->genie->dans_poste(u.camp, u.pos2d());
+  return sol(u.position(), camp(u.camp).base_pos) <= r || _dans_poste(u);
 }
 
 // --- Amélioration du périmètre ---
@@ -250,14 +254,13 @@ void Logistique::_base_perdue(int c, const std::string& etat) {
   // 5. Les épaves de la base.
   for (const auto& e : cl.epaves_base) _epave_perdue(e.get(), "restée à la base");
   cl.epaves_base.clear();
-  // 6. Les dépanneurs lâchent leur tâche.
+  // 6. Les dépanneurs lâchent leur tâche : l'épave en remorque retombe sur la carte, la réparation
+  // en cours est perdue.
   if (p)
     for (Unite* u : p->liste_unites())
       if (RoleDepannage* d = u->depannage();
           u->camp == c && u->vivant && u->est_depanneur() && d && !d->depannage.empty()) {
-        d->depannage.clear();
-        d->cible_epave = nullptr;
-        d->cible_reparation = nullptr;
+        u->_lacher_remorque();
         u->arreter();
       }
   // 7. et 8. Ce qu'on en dit.
@@ -286,13 +289,6 @@ void Logistique::_base_perdue(int c, const std::string& etat) {
   }
 }
 
-void Logistique::_epave_perdue(Unite* e, const std::string& raison) {
-  if (!e) return;
-  e->epave_etat = "perdue";
-  camp(e->camp).epaves_perdues += 1;
-  moteur::journal(moteur::formater("épave perdue (%s) : %s", raison, e->nom));
-}
-
 // --- Destructions ---
 
 void Logistique::unite_detruite(Unite& u) {
@@ -319,10 +315,15 @@ void Logistique::tic(double delta) {
     for (const auto& v : convois)
       if (v->etat != "fini") _avancer(*v, delta);
   }
+  _remorquer(delta);
   _t_lent -= delta;
   if (moteur::echeance(_t_lent, 0.5)) {
     if (p->expedition && p->campagne) camp(p->joueur).reserve = static_cast<int>(p->campagne->reserve().size());
+    _recolter(0.5);
     _manger(0.5);
+    _ravitailler(0.5);
+    _depanner();
+    _reperer_msr();
   }
 }
 

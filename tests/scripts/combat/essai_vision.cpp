@@ -379,7 +379,13 @@ TEST_F(VisionEssai, MarquesDesGisementsSelonLeurOccupant) {
                      {0, {0.35f, 0.65f, 1.0f, 0.9f}},
                      {1, {1.0f, 0.35f, 0.28f, 0.9f}},
                      {-1, {0.95f, 0.95f, 0.9f, 0.6f}}};
-  for (const Cas& c : cas) gis.push_back({{100.0f * c.occupant, 0.0f, 50.0f}, "mine", c.occupant, ""});
+  for (const Cas& c : cas) {
+    jeu::Gisement g;
+    g.pos = {100.0f * c.occupant, 0.0f, 50.0f};
+    g.genre = "mine";
+    g.occupant = c.occupant;
+    gis.push_back(g);
+  }
   const jeu::ParametresSol s = vision().parametres_sol();
   ASSERT_EQ(s.nb_marques, 4);
   for (int k = 0; k < 4; ++k) {
