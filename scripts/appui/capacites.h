@@ -1,6 +1,6 @@
 #pragma once
 // Capacités de faction et barre des boutons d'action.
-// Ébauche : seul `brouillage_t` existe (toujours 0) ; les capacités de faction et la barre d'actions viendront avec le travail sur l'appui (sans ticket ouvert).
+// Ébauche : seul `brouillage_t` existe (toujours 0) ; les capacités de faction et la barre d'actions viendront avec le travail sur l'appui.
 #include "scripts/combat/composant.h"
 
 namespace jeu {

@@ -1,6 +1,6 @@
 #pragma once
 // Civils du champ de bataille et réputation.
-// Ébauche : seule la liste `civils` (vide) existe ; population, déplacements, pertes et réputation viendront avec le travail sur les civils (sans ticket ouvert).
+// Ébauche : seule la liste `civils` (vide) existe ; population, déplacements, pertes et réputation viendront avec le travail sur les civils.
 #include <vector>
 #include <string>
 #include <glm/glm.hpp>

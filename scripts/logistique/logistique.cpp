@@ -223,12 +223,12 @@ void Logistique::_base_perdue(int c, const std::string& etat) {
   if (!active(c)) return;
   Principal* p = jeu.get();
   CampLogistique& cl = camp(c);
-  // 1. L'état ne revient jamais à « active ».
+  // L'état ne revient jamais à « active ».
   cl.etat = etat;
-  // 2. Les remplacements en attente retournent à la base arrière.
+  // Les remplacements en attente retournent à la base arrière.
   _rendre_remplacements(c, cl.remplacements);
   cl.remplacements.clear();
-  // 3. Les convois.
+  // Les convois.
   for (const auto& v : cl.convois) {
     if (v->etat == "fini") continue;
     const bool aucun_parti = v->camions.empty();
@@ -247,14 +247,14 @@ void Logistique::_base_perdue(int c, const std::string& etat) {
       v->a_lancer = 0;
     }
   }
-  // 4. Les ressources sur place.
+  // Les ressources sur place.
   cl.res_perdues += cl.res_sur_place;
   cl.res_sur_place = 0.0;
   cl.detail_sur_place.clear();
-  // 5. Les épaves de la base.
+  // Les épaves de la base.
   for (const auto& e : cl.epaves_base) _epave_perdue(e.get(), "restée à la base");
   cl.epaves_base.clear();
-  // 6. Les dépanneurs lâchent leur tâche : l'épave en remorque retombe sur la carte, la réparation
+  // Les dépanneurs lâchent leur tâche : l'épave en remorque retombe sur la carte, la réparation
   // en cours est perdue.
   if (p)
     for (Unite* u : p->liste_unites())
@@ -263,7 +263,7 @@ void Logistique::_base_perdue(int c, const std::string& etat) {
         u->_lacher_remorque();
         u->arreter();
       }
-  // 7. et 8. Ce qu'on en dit.
+  // Ce qu'on en dit.
   if (etat == "detruite") {
     moteur::journal("base déployable détruite : " + nom_court(c));
     if (p && c == p->joueur) {

@@ -82,7 +82,7 @@ glm::vec3 Logistique::point_depot(int c, const Unite& d) const {
 
 bool Logistique::ordre_depanner(Unite& d, Unite& e) {
   if (!peut_depanner(d, e)) return false;
-  // 2. Un seul dépanneur par épave.
+  // Un seul dépanneur par épave.
   for (Unite* u : jeu->liste_unites())
     if (RoleDepannage* r = u->depannage(); u != &d && r && r->cible_epave.get() == &e) u->_lacher_remorque();
   d._lacher_remorque();
@@ -122,7 +122,7 @@ void Logistique::_depanner() {
   for (Unite* d : unites) {
     RoleDepannage* r = d->depannage();
     if (!d->vivant || d->abandonnee || !d->est_depanneur() || !r) continue;
-    // 1. Une réparation continue même sans base.
+    // Une réparation continue même sans base.
     if (r->depannage == "reparer") {
       _reparer(*d);
       continue;
@@ -130,7 +130,7 @@ void Logistique::_depanner() {
     // 2.
     if (!active(d->camp)) continue;
     CampLogistique& cl = camp(d->camp);
-    // 3. Vers l'épave.
+    // Vers l'épave.
     if (r->depannage == "aller") {
       Unite* e = r->cible_epave.get();
       if (!epave_libre(e, d->camp)) {
@@ -148,7 +148,7 @@ void Logistique::_depanner() {
       }
       continue;
     }
-    // 4. En remorque.
+    // En remorque.
     if (r->depannage == "remorque") {
       Unite* e = r->cible_epave.get();
       if (!e || e->epave_etat != "remorquee") {
@@ -170,7 +170,7 @@ void Logistique::_depanner() {
       }
       continue;
     }
-    // 5. Libre : il cherche seul, les réparations d'abord.
+    // Libre : il cherche seul, les réparations d'abord.
     if (!r->depannage.empty() || !d->route.empty() || (d->ordre != "aucun" && d->ordre != "tenir") || a_consigne(*d))
       continue;
     Unite* meilleure = nullptr;
@@ -210,19 +210,19 @@ void Logistique::_depanner() {
 void Logistique::_reparer(Unite& d) {
   RoleDepannage& r = *d.depannage();
   Unite* x = r.cible_reparation.get();
-  // 1. Plus rien à réparer.
+  // Plus rien à réparer.
   if (!x || !x->vivant || x->abandonnee || (!x->immobilisee() && x->reparation_t <= 0.0)) {
     d._lacher_remorque();
     d.ordre = "aucun";
     d.arreter();
     return;
   }
-  // 2. Trop loin : il s'approche.
+  // Trop loin : il s'approche.
   if (sol(d.position(), x->position()) > DISTANCE_ACCROCHE + 4.0) {
     if (d.route.empty()) _route_vers(d, x->position());
     return;
   }
-  // 3. Début du travail.
+  // Début du travail.
   if (d.reparation_t <= 0.0) {
     d.arreter();
     _message(x->camp,
@@ -232,7 +232,7 @@ void Logistique::_reparer(Unite& d) {
   // 4.
   d.reparation_t += 0.5;
   x->reparation_t = d.reparation_t;
-  // 5. Fini.
+  // Fini.
   if (d.reparation_t >= Unite::DUREE_REPARATION) {
     x->pv = std::max(x->pv, Unite::PV_APRES_REPARATION * x->pv_max);
     d.reparation_t = 0.0;

@@ -119,7 +119,7 @@ void Logistique::_dessiner_msr(int c) {
   cl.entree_reperee = joueur;
   if (cl.msr.size() < 2) return;
   Terrain* t = p ? p->terrain.get() : nullptr;
-  // 1. Un point tous les 4 m environ.
+  // Un point tous les 4 m environ.
   std::vector<glm::vec3> pts;
   for (std::size_t k = 1; k < cl.msr.size(); ++k) {
     const glm::vec3 &a = cl.msr[k - 1], &b = cl.msr[k];
@@ -131,9 +131,9 @@ void Logistique::_dessiner_msr(int c) {
   pts.push_back(cl.msr.back());
   if (t)
     for (glm::vec3& q : pts) q.y = t->hauteur(q.x, q.z);
-  // 2. La piste s'arrête au bord de la base.
+  // La piste s'arrête au bord de la base.
   while (pts.size() > 2 && sol(pts.back(), cl.base_pos) <= 24.0) pts.pop_back();
-  // 3. Les morceaux.
+  // Les morceaux.
   std::vector<std::vector<glm::vec3>> morceaux(1);
   double cumul = 0.0;
   for (std::size_t k = 0; k < pts.size(); ++k) {
@@ -146,7 +146,7 @@ void Logistique::_dessiner_msr(int c) {
     }
   }
   if (morceaux.back().size() < 2) morceaux.pop_back();
-  // 4. Maillages et points de repérage.
+  // Maillages et points de repérage.
   _preparer_materiau();
   const Couleur marque = Modeles::couleurs(c).marque;
   for (std::size_t i = 0; i < morceaux.size(); ++i) {

@@ -35,21 +35,21 @@ void Logistique::_recolter(double dt) {
   if (!p) return;
   const UnitesDe unites = p->liste_unites();
   for (Gisement& g : gisements) {
-    // 1. Qui est là : les unités au sol qui ne sont pas de la logistique (base, camions, ouvrages).
+    // Qui est là : les unités au sol qui ne sont pas de la logistique (base, camions, ouvrages).
     int n[2] = {0, 0};
     for (const Unite* u : unites) {
       if (!u->vivant || u->aerien || u->est_logistique() || (u->camp != 0 && u->camp != 1)) continue;
       if (sol(u->position(), g.pos) <= RAYON_RECOLTE) n[u->camp] += 1;
     }
-    // 2. L'occupant.
+    // L'occupant.
     g.occupant = n[0] > 0 && n[1] > 0 ? 2 : n[0] > 0 ? 0 : n[1] > 0 ? 1 : -1;
     g.recolte = false;
-    // 3. Pris une première fois par le joueur : les capacités de la faction le savent.
+    // Pris une première fois par le joueur : les capacités de la faction le savent.
     if (g.occupant == p->joueur && !g.pris) {
       g.pris = true;
       if (p->capacites) p->capacites->objectif_pris(g);
     }
-    // 4. Un camp seul, base debout, stock restant.
+    // Un camp seul, base debout, stock restant.
     if ((g.occupant == 0 || g.occupant == 1) && active(g.occupant) && g.stock > 0.0) {
       CampLogistique& cl = camp(g.occupant);
       const double q = std::min(rythme_gisement(g) * dt, g.stock);
@@ -88,11 +88,11 @@ void Logistique::_ravitailler(double dt) {
   Principal* p = jeu.get();
   if (!p) return;
   const UnitesDe unites = p->liste_unites();
-  // 1. Les ravitailleurs vivants des deux camps, dans l'ordre de la bataille.
+  // Les ravitailleurs vivants des deux camps, dans l'ordre de la bataille.
   std::vector<Unite*> vehicules;
   for (Unite* u : unites)
     if (u->vivant && est_ravitailleur(*u)) vehicules.push_back(u);
-  // 2. Chaque unité.
+  // Chaque unité.
   for (Unite* u : unites) {
     if (!u->vivant || u->abandonnee || (u->camp != 0 && u->camp != 1)) continue;
     CampLogistique& cl = camp(u->camp);
