@@ -138,7 +138,7 @@ void IAKostrava::tic(double pas) {
 void IAKostrava::unite_perdue(Unite&) { _t_pense = std::min(_t_pense, 0.2); }
 
 void IAKostrava::_ordre(Ordre::Genre g, const std::vector<Unite*>& unites, std::vector<glm::vec3> points,
-                        double rayon, Unite* cible) {
+                        double rayon, moteur::Lien<Unite> cible) {
   if (!jeu) return;
   Ordre o;
   o.genre = g;
