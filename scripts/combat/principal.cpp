@@ -40,10 +40,8 @@
 namespace jeu {
 
 Principal::Principal() : Noeud3D("principal"), alea_presentation(std::make_shared<moteur::Aleatoire>()) {
-  // Deux tirages nommés, dans cet ordre : la graine est la même quel que soit le compilateur.
-  const std::uint64_t haut = moteur::Aleatoire::partage().brut();
-  const std::uint64_t bas = moteur::Aleatoire::partage().brut();
-  semer((haut << 32) | bas);
+  // Une graine fixe tant que celui qui ouvre la bataille n'en donne pas une (semer).
+  semer(graine);
 }
 Principal::~Principal() = default;
 
