@@ -12,6 +12,7 @@
 #include "moteur/donnees/fichiers.h"
 #include "moteur/donnees/json.h"
 #include "moteur/scene/camera.h"
+#include "moteur/ui/bouton.h"
 #include "moteur/ui/conteneurs.h"
 #include "scripts/interface/interface.h"
 #include "scripts/logistique/logistique.h"
@@ -75,6 +76,9 @@ TEST(RobotBataille, CompositionSansDrapeauPuisLot4GardeSesUnites) {
     EXPECT_EQ(r->cam.get(), q->cam.get());
     EXPECT_EQ(q->vitesse_jeu, 1.0);
     EXPECT_EQ(b2.arbre.echelle_temps(), 1.0);
+    // Le bouton de vitesse le dit aussi (il disait « x2 » sur une bataille menée à ×1).
+    ASSERT_TRUE(q->interface && q->interface->btn_vitesse);
+    EXPECT_EQ(q->interface->btn_vitesse->texte(), "x1");
     for (Unite* u : q->liste_unites()) {
       EXPECT_FALSE(u->a_etiquette("lot4")) << u->type;
       EXPECT_FALSE(u->a_etiquette("renfort_29_11")) << u->type;
