@@ -487,8 +487,9 @@ moteur::Tache<> RobotEssai::_seconde_partie() {
     }
   }
   if (!trouvee) {
-    // La bataille d'avant est libérée : le robot ne la tient plus.
-    jeu = nullptr;
+    // La bataille d'avant est libérée : le robot ne la tient plus ; il prend l'écran de bataille qui
+    // est là, s'il y en a un, pour que la suite puisse encore en sortir par son bouton.
+    jeu = dynamic_cast<Principal*>(a.ecran_courant());
     _note("Seconde partie relancée", false);
     co_return;
   }
