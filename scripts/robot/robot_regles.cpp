@@ -69,10 +69,11 @@ moteur::Tache<> RobotEssai::_regles3b() {
   }
   moteur::Lien<Principal> j = jeu;
   moteur::Lien<Logistique> L = jeu->logistique;
-  const Terrain& T = *jeu->terrain;
+  const moteur::Lien<Terrain> T = jeu->terrain;
   auto A = [&L]() -> CampLogistique& { return L->camp(Unite::ARVEL); };
   const glm::vec3 bp = A().base_pos;
-  auto pres = [&T](glm::vec3 p) { return T.libre_proche(p); };
+  // Le point libre le plus proche (le point même si la bataille est partie entre-temps).
+  auto pres = [&T](glm::vec3 p) { return T ? T->libre_proche(p) : p; };
   auto toucher = [](Unite& u, double degats) { u.subir(degats, u.position() + v3(20, 0, 0), "canon", nullptr); };
   auto premier = [this](const std::string& type) -> Unite* {
     for (Unite* u : unites(Unite::ARVEL, type))

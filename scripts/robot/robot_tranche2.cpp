@@ -292,11 +292,11 @@ moteur::Tache<> RobotEssai::_tranche2(std::vector<LienU> bastions, std::vector<L
 
   // Patrouille entre deux points tracés.
   if (patrouilleur && jeu->terrain) {
-    const Terrain& T = *jeu->terrain;
-    _teleporter(*patrouilleur, T.libre_proche(v3(-470, 0, T.route_z(-470.0) + 40.0), Terrain::ROUES));
+    const moteur::Lien<Terrain> T = jeu->terrain;
+    _teleporter(*patrouilleur, T->libre_proche(v3(-470, 0, T->route_z(-470.0) + 40.0), Terrain::ROUES));
     jeu->selectionner({patrouilleur.get()});
     const glm::vec3 pa = patrouilleur->position();
-    const glm::vec3 pb = _sol_vers(T.libre_proche(pa + v3(260, 0, -80)));
+    const glm::vec3 pb = _sol_vers(T->libre_proche(pa + v3(260, 0, -80)));
     co_await vue(milieu(pa, pb), 520.0, -PI / 2.0);
     co_await _reel(0.3);
     if (Interface* I = interface(); I && I->btn_patrouiller)
@@ -328,14 +328,14 @@ moteur::Tache<> RobotEssai::_tranche2(std::vector<LienU> bastions, std::vector<L
       co_await _jeu(0.25);
     }
     a.regler_echelle_temps(1.0);
-    if (!j || !patrouilleur) co_return;
+    if (!j || !patrouilleur || !T) co_return;
     const RoleConsignes* c = patrouilleur->consignes();
     if (!en_b)
       moteur::journal(moteur::formater("patrouille : Furet en %s, route %d points (fin %s), B %s, vitesse %.1f, bloqué ici %s",
                                        pos_texte(patrouilleur->position()), static_cast<int>(patrouilleur->route.size()),
                                        pos_texte(patrouilleur->destination()), pos_texte(c ? c->cons_b : glm::vec3(0.0f)),
                                        patrouilleur->vitesse,
-                                       T.est_bloque(T.monde_vers_cellule(patrouilleur->position()), patrouilleur->genre_nav)));
+                                       T->est_bloque(T->monde_vers_cellule(patrouilleur->position()), patrouilleur->genre_nav)));
     const int allers = c ? c->cons_allers : 0;
     _note("Consigne Patrouiller : allers-retours seule entre deux points tracés", mode && consigne && en_b && en_a && allers >= 2,
           moteur::formater("(mode %s, consigne %s, arrivé en B %s puis en A %s, %d trajets)", mode, consigne, en_b, en_a, allers));
@@ -532,7 +532,7 @@ moteur::Tache<> RobotEssai::_seconde_partie() {
   // Le retrait : dans la base on rentre, dehors on est abandonné.
   if (!j || !L || !jeu->terrain || !jeu->interface) co_return;
   {
-    const Terrain& T = *jeu->terrain;
+    const moteur::Lien<Terrain> T = jeu->terrain;
     const glm::vec3 P = A().base_pos;
     const std::vector<Unite*> bs = unites(Unite::ARVEL, "bastion"), cs = unites(Unite::ARVEL, "castor"),
                               fs = unites(Unite::ARVEL, "furet");
@@ -544,10 +544,10 @@ moteur::Tache<> RobotEssai::_seconde_partie() {
             false, "(il manque le Bastion, le Castor ou le Furet)");
       co_return;
     }
-    const glm::vec3 O = T.libre_proche(P + v3(170, 0, 30));
+    const glm::vec3 O = T->libre_proche(P + v3(170, 0, 30));
     _teleporter(*bastion, O);
-    _teleporter(*castor, T.libre_proche(O + v3(14, 0, 10)));
-    _teleporter(*furet, T.libre_proche(P + v3(28, 0, -18)));
+    _teleporter(*castor, T->libre_proche(O + v3(14, 0, 10)));
+    _teleporter(*furet, T->libre_proche(P + v3(28, 0, -18)));
     co_await _jeu(0.6);
     if (!j || !L) co_return;
     int dehors = 0;
