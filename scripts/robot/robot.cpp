@@ -303,14 +303,23 @@ void RobotEssai::_toucher(int doigt, glm::vec2 p, bool enfonce) {
 void RobotEssai::_glisser(int doigt, glm::vec2 p, glm::vec2 relatif) {
   _injecter(moteur::Evenement::doigt_glisse(doigt, p, relatif));
 }
-void RobotEssai::_souris_bouton(int bouton, glm::vec2 p, bool enfonce, bool maj, bool alt) {
+// Comme la fenêtre, chaque événement de souris porte les modificateurs tenus au clavier à cet instant.
+moteur::Modificateurs RobotEssai::_modificateurs_tenus() const {
   moteur::Modificateurs m;
-  m.maj = maj;
-  m.alt = alt;
+  const moteur::Entree& e = arbre()->entree();
+  m.maj = e.physique_enfoncee(moteur::physique::MAJ_G) || e.physique_enfoncee(moteur::physique::MAJ_D);
+  m.ctrl = e.physique_enfoncee(moteur::physique::CTRL_G) || e.physique_enfoncee(moteur::physique::CTRL_D);
+  m.alt = e.physique_enfoncee(moteur::physique::ALT_G) || e.physique_enfoncee(moteur::physique::ALT_D);
+  return m;
+}
+void RobotEssai::_souris_bouton(int bouton, glm::vec2 p, bool enfonce, bool maj, bool alt) {
+  moteur::Modificateurs m = _modificateurs_tenus();
+  m.maj = m.maj || maj;
+  m.alt = m.alt || alt;
   _injecter(moteur::Evenement::clic(p, bouton, enfonce, enfonce ? moteur::masque_bouton(bouton) : 0, m));
 }
 void RobotEssai::_souris_bouge(glm::vec2 p, glm::vec2 relatif, int masque) {
-  _injecter(moteur::Evenement::mouvement(p, relatif, masque));
+  _injecter(moteur::Evenement::mouvement(p, relatif, masque, _modificateurs_tenus()));
 }
 
 std::vector<glm::vec2> RobotEssai::etapes_trace(const std::vector<glm::vec2>& points) {

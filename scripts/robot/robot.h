@@ -18,6 +18,7 @@
 namespace moteur {
 class Controle;
 struct Evenement;
+struct Modificateurs;
 }  // namespace moteur
 
 namespace jeu {
@@ -191,6 +192,8 @@ class RobotEssai : public RobotBataille {
   moteur::Tache<> _seconde_partie();
   // --- Règles de la bataille : épaves, dépannage, convois d'épaves, périmètre de la base ---
   moteur::Tache<> _regles3b();
+  // Suite du même scénario : retrait « Quitter », unités abandonnées, grâce d'absence, victoire.
+  moteur::Tache<> _regles3b_suite(moteur::Lien<Unite> furet);
   // --- Gisements du champ de bataille (pendant une expédition) ---
   moteur::Tache<> _gisements_carte();
   // L'adversaire, ses consignes, le tir et les règles de victoire coupés.
@@ -213,6 +216,7 @@ class RobotEssai : public RobotBataille {
 
  private:
   void _injecter(const moteur::Evenement& e);
+  moteur::Modificateurs _modificateurs_tenus() const;
   void _adopter(Principal& j);
   glm::vec3 _point_vue_loin_de(glm::vec3 centre, glm::vec3 cible, double dmin, double dmax) const;
   std::int64_t _t_debut_ms = 0;

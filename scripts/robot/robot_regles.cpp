@@ -3,11 +3,14 @@
 // de la base déployable et ses améliorations.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "moteur/base/horloges.h"
 #include "moteur/base/journal.h"
 #include "moteur/donnees/fichiers.h"
+#include "moteur/donnees/json.h"
 #include "moteur/donnees/texte.h"
 #include "moteur/entree/evenements.h"
 #include "moteur/maths/maths.h"
@@ -15,6 +18,7 @@
 #include "moteur/ui/bouton.h"
 #include "moteur/ui/conteneurs.h"
 #include "moteur/ui/controle.h"
+#include "moteur/ui/etiquette.h"
 #include "scripts/base/base_arriere.h"
 #include "scripts/base/campagne.h"
 #include "scripts/champ/terrain.h"
@@ -36,6 +40,15 @@ using LienU = moteur::Lien<Unite>;
 
 glm::vec3 v3(double x, double y, double z) {
   return {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
+}
+// Le premier bouton sous `n` (en profondeur) dont le texte est `texte`.
+moteur::Bouton* bouton_texte(moteur::Noeud& n, const std::string& texte) {
+  for (std::size_t i = 0; i < n.nombre_enfants(); ++i) {
+    moteur::Noeud* e = n.enfant(i);
+    if (auto* b = dynamic_cast<moteur::Bouton*>(e); b && b->texte() == texte) return b;
+    if (moteur::Bouton* b = bouton_texte(*e, texte)) return b;
+  }
+  return nullptr;
 }
 int pour_cent(double part) { return static_cast<int>(std::lround(part * 100.0)); }
 bool memes(const std::vector<LienU>& a, const std::vector<const Unite*>& b) {
@@ -69,7 +82,7 @@ moteur::Tache<> RobotEssai::_regles3b() {
   }
   moteur::Lien<Principal> j = jeu;
   moteur::Lien<Logistique> L = jeu->logistique;
-  const moteur::Lien<Terrain> T = jeu->terrain;
+  moteur::Lien<Terrain> T = jeu->terrain;
   auto A = [&L]() -> CampLogistique& { return L->camp(Unite::ARVEL); };
   const glm::vec3 bp = A().base_pos;
   // Le point libre le plus proche (le point même si la bataille est partie entre-temps).
@@ -338,9 +351,279 @@ moteur::Tache<> RobotEssai::_regles3b() {
                            "grisé %s, drone à 160 m dedans et Furet à 150 m dehors %s, sauvegardé %s)",
                            liste_texte(rayons), distance, dehors, dedans, paye, texte, grise, drones, garde));
   }
-  // La suite du même scénario (retrait « Quitter », unités abandonnées, grâce d'absence, victoire) ne
-  // se joue pas encore.
-  _manque("_regles3b après le périmètre", "retrait « Quitter », unités abandonnées, grâce d'absence et victoire");
+  if (!j || !L || !T) co_return;
+  co_await _regles3b_suite(furet);
+}
+
+moteur::Tache<> RobotEssai::_regles3b_suite(moteur::Lien<Unite> furet) {
+  moteur::Arbre& a = *arbre();
+  if (!jeu || !jeu->logistique || !jeu->terrain) co_return;
+  moteur::Lien<Principal> j = jeu;
+  moteur::Lien<Logistique> L = jeu->logistique;
+  moteur::Lien<Terrain> T = jeu->terrain;
+  glm::vec3 bp = L->camp(Unite::ARVEL).base_pos;
+  auto pres = [&T](glm::vec3 p) { return T ? T->libre_proche(p) : p; };
+  auto premier = [this](const std::string& type) -> Unite* {
+    for (Unite* u : unites(Unite::ARVEL, type))
+      if (u->vivant) return u;
+    return nullptr;
+  };
+  auto fiche = [this](int id) -> const FicheUnite* { return C && id > 0 ? C->unite(id) : nullptr; };
+  auto etat_fiche = [&fiche](int id) -> std::string {
+    const FicheUnite* f = fiche(id);
+    return f ? f->etat : std::string("?");
+  };
+  auto dans_liste = [this](const Unite* u) {
+    return jeu && std::any_of(jeu->unites.begin(), jeu->unites.end(), [u](const LienU& l) { return l.get() == u; });
+  };
+  auto rapport = [this]() -> std::string { return jeu ? moteur::json_texte(jeu->bilan_expedition, "raison") : ""; };
+  auto ok_bilan = [this](moteur::FermetureTenue) -> moteur::Tache<> {
+    if (BaseArriere* B = ecran_base(); B && B->btn_bilan_ok && B->btn_bilan_ok->visible())
+      co_await _clic_bouton(*B->btn_bilan_ok);
+  };
+  auto envoyer = [this](moteur::FermetureTenue) -> moteur::Tache<bool> {
+    if (!C || !ecran_base()) co_return false;
+    C->hommes = std::max(C->hommes, static_cast<double>(C->equipage_grille() + 10));
+    co_return co_await _envoyer_expedition_essai() && jeu && jeu->logistique && jeu->terrain && jeu->interface;
+  };
+
+  // Règle 4 : « Quitter » par le menu.
+  const int id_furet = furet ? furet->id_campagne : 0;
+  LienU castor = premier("castor");
+  const int id_castor = castor ? castor->id_campagne : 0;
+  glm::vec3 p_furet{0.0f};
+  std::vector<int> dedans;
+  {
+    std::vector<Unite*> sauf;
+    for (const LienU& u : {furet, castor})
+      if (u) sauf.push_back(u.get());
+    _tous_dans_base(bp, sauf);
+    if (furet) _teleporter(*furet, pres(bp + v3(300, 0, -60)));
+    if (castor) _teleporter(*castor, pres(bp + v3(310, 0, -20)));
+    co_await _jeu(0.5);
+    if (!j || !L) co_return;
+    if (furet) p_furet = furet->position();
+    for (Unite* u : jeu->unites_dans_base())
+      if (u->id_campagne > 0) dedans.push_back(u->id_campagne);
+    Interface* I = jeu->interface.get();
+    const bool bouton = I && I->btn_quitter && I->btn_quitter->visible();
+    _propre();
+    if (bouton) co_await _clic_bouton(*I->btn_quitter);
+    co_await _reel(0.4);
+    if (!j) co_return;
+    I = jeu->interface.get();
+    const std::string texte = I && I->lbl_quitter ? I->lbl_quitter->texte() : "";
+    const bool confirmation = I && I->panneau_quitter && I->panneau_quitter->visible() &&
+                              texte.find("RETRAIT IMMÉDIAT") != std::string::npos &&
+                              texte.find("hors de la base sont abandonnées") != std::string::npos;
+    co_await capture("regles3b_quitter_confirmation");
+    if (!j) co_return;
+    if (I = jeu->interface.get(); I && I->panneau_quitter)
+      if (auto* oui = dynamic_cast<moteur::Controle*>(I->panneau_quitter->trouver_descendant("Oui")))
+        co_await _clic_bouton(*oui);
+    co_await _image();
+    if (!j) co_return;
+    const bool quitte = jeu->fini && jeu->resultat_expedition == "retrait" && rapport().find("Quitter") != std::string::npos;
+    const FicheUnite* ff = fiche(id_furet);
+    const bool note = ff && ff->etat == "abandonnee" && ff->abandon &&
+                      std::hypot(ff->abandon->x - p_furet.x, ff->abandon->z - p_furet.z) <= 3.0 &&
+                      std::abs(ff->abandon->jusqu - (Campagne::maintenant() + Campagne::DUREE_ABANDON)) < 30.0;
+    const bool rentrees = dedans.size() >= 4 &&
+                          std::all_of(dedans.begin(), dedans.end(), [&](int id) { return etat_fiche(id) == "pret"; });
+    moteur::Json enregistrement = moteur::Json::object();
+    if (ff && ff->abandon)
+      enregistrement = {{"x", ff->abandon->x}, {"z", ff->abandon->z}, {"jusqu", ff->abandon->jusqu}, {"carte", ff->abandon->carte}};
+    const std::string abandon = moteur::json_compact(enregistrement);
+    const std::string resultat = jeu->resultat_expedition;
+    co_await _reel(0.6);
+    co_await capture("regles3b_quitter_retrait_immediat");
+    _note("Règle 4 : « Quitter » (menu) = retrait immédiat : la base rentre, dehors abandonnées (position notée, ~10 min)",
+          bouton && confirmation && quitte && note && rentrees,
+          moteur::formater("(bouton %s, confirmation %s, fin « %s » %s, %d unité(s) de la base rentrées %s, abandonnée notée %s : %s)",
+                           bouton, confirmation, resultat, quitte, static_cast<int>(dedans.size()), rentrees, note, abandon));
+  }
+  if (!co_await _retour_base_essai()) {
+    _note("Règles 3b : retour à la base arrière", false);
+    co_return;
+  }
+  std::string ligne_bilan;
+  if (C)
+    for (const LigneBilan& l : C->dernier_bilan.unites)
+      if (l.id == id_furet) ligne_bilan = l.etat;
+  co_await capture("regles3b_bilan_abandonnee_recuperable");
+  co_await ok_bilan(moteur::tenue(ok_bilan));
+
+  // Règle 3 : les unités abandonnées.
+  bool expiree = false, bouton_grille = false;
+  if (C) {
+    if (FicheUnite* fc = C->unite(id_castor); fc && fc->abandon) fc->abandon->jusqu = Campagne::maintenant() - 1.0;
+    const int n = C->verifier_abandonnees();
+    expiree = n == 1 && etat_fiche(id_castor) == "perdue" && etat_fiche(id_furet) == "abandonnee";
+  }
+  if (BaseArriere* B = ecran_base(); B && B->btn_grille) {
+    co_await _clic_bouton(*B->btn_grille);
+    co_await _reel(0.5);
+    B = ecran_base();
+    bouton_grille = B && B->boite_grille &&
+                    B->boite_grille->trouver_descendant(moteur::formater("Abandonnee%d", id_furet)) != nullptr;
+    co_await capture("regles3b_grille_abandonnee_a_recuperer");
+    B = ecran_base();
+    // Le « Fermer » de la grille est dans son en-tête, au-dessus de la boîte des cases.
+    if (B && B->panneau_grille)
+      if (moteur::Bouton* fermer = bouton_texte(*B->panneau_grille, "Fermer")) co_await _clic_bouton(*fermer);
+  }
+  if (!co_await envoyer(moteur::tenue(envoyer))) {
+    _note("Règles 3b : seconde expédition envoyée", false);
+    co_return;
+  }
+  j = jeu;
+  L = jeu->logistique;
+  T = jeu->terrain;
+  bp = L->camp(Unite::ARVEL).base_pos;
+  bool replacee = false, perimetre = false, recuperee = false, tombee = false;
+  {
+    LienU f = _unite_id(id_furet);
+    replacee = f && f->abandonnee && f->a_recuperer && _dist2(f->position(), p_furet) <= 6.0 && !f->commandable();
+    perimetre = L->rayon_perimetre(Unite::ARVEL) == 140.0;
+    if (f) {
+      jeu->selectionner({f.get()});
+      const bool refusee = jeu->selection.empty();
+      co_await _jeu(2.0);
+      if (!j || !f) co_return;
+      const bool reste = f->abandonnee;
+      co_await vue(f->position() + v3(-20, 0, 15), 150.0, -PI / 2.0 + 0.6);
+      co_await _reel(0.3);
+      co_await capture("regles3b_abandonnee_attend_sur_la_carte");
+      _propre();
+      if (!j || !f) co_return;
+      if (LienU bastion = premier("bastion")) {
+        _teleporter(*bastion, pres(f->position() + v3(-70, 0, 0)));
+        jeu->selectionner({bastion.get()});
+        _ordonner(Ordre::Genre::aller, {bastion.get()}, {pres(f->position() + v3(-30, 0, 0))});
+        co_await attendre([&f]() { return !f || !f->abandonnee; }, 30.0);
+        if (!j || !f) co_return;
+      }
+      jeu->selectionner({f.get()});
+      const bool choisie = std::any_of(jeu->selection.begin(), jeu->selection.end(),
+                                       [&f](const LienU& l) { return l.get() == f.get(); });
+      recuperee = refusee && reste && !f->abandonnee && f->commandable() && choisie;
+      co_await _reel(0.4);
+      co_await capture("regles3b_abandonnee_recuperee");
+      if (!j || !L) co_return;
+    }
+    const LienU seule = jeu->_nouvelle("furet", Unite::ARVEL, pres(L->camp(Unite::ARVEL).base_pos + v3(380, 0, 150)), -PI / 2.0);
+    co_await _image();
+    if (!j) co_return;
+    if (seule) {
+      jeu->abandonner({seule.get()});
+      seule->abandon_jusqu = moteur::Horloges::unix() - 1.0;
+    }
+    co_await _jeu(1.6);
+    if (!j) co_return;
+    tombee = seule && seule->tombee && !dans_liste(seule.get());
+  }
+  _note("Règle 3 : abandonnées survivantes ~10 min, récupérées par une nouvelle expédition (unité amie à côté), sinon perdues",
+        ligne_bilan.find("récupérer") != std::string::npos && expiree && bouton_grille && replacee && perimetre && recuperee &&
+            tombee,
+        moteur::formater("(bilan « %s », délai dépassé → perdue %s, bouton dans la grille %s, replacée à sa position et "
+                         "abandonnée %s, récupérée par un Bastion %s, périmètre gardé %s, délai passé sur la carte → tombée %s)",
+                         ligne_bilan, expiree, bouton_grille, replacee, recuperee, perimetre, tombee));
+
+  // Règle 4 : l'absence et son délai de grâce.
+  {
+    const LienU defenseur = premier("bastion");
+    const LienU tarkan = _ennemi("tarkan");
+    jeu->commencer_grace("essai : appli en arrière-plan");
+    const bool grace = jeu->grace_debut >= 0.0;
+    bool riposte = false, bandeau = false;
+    if (defenseur && tarkan) {
+      _teleporter(*defenseur, pres(bp + v3(150, 0, 0)));
+      _teleporter(*tarkan, _point_en_vue(*defenseur, 220.0, v3(220, 0, 10)));
+      tarkan->pv = 99999.0;
+      jeu->tir_autorise = {true, false};
+      co_await vue(defenseur->position() + v3(60, 0, 20), 260.0, -PI / 2.0 + 0.5);
+      _propre();
+      co_await _reel(1.0);
+      co_await capture("regles3b_grace_absence_bandeau");
+      if (!j) co_return;
+      a.regler_echelle_temps(4.0);
+      riposte = co_await attendre([&defenseur]() { return defenseur && defenseur->a_tire_depuis < 1.0; }, 25.0);
+      a.regler_echelle_temps(1.0);
+      if (!j) co_return;
+      jeu->tir_autorise = {false, false};
+      if (tarkan) _teleporter(*tarkan, pres(v3(600, 0, 300)));
+    }
+    Interface* I = jeu->interface.get();
+    bandeau = I && I->bandeau_grace && I->bandeau_grace->visible() && I->lbl_grace &&
+              I->lbl_grace->texte().find("se défendent seules") != std::string::npos;
+    jeu->grace_debut -= 60.0;
+    jeu->fin_grace();
+    for (int i = 0; i < 3; ++i) co_await _image();
+    if (!j) co_return;
+    I = jeu->interface.get();
+    const bool cache = !(I && I->bandeau_grace && I->bandeau_grace->visible());
+    const bool active = C && C->expedition.active;
+    const bool reprise = !jeu->fini && jeu->grace_debut < 0.0 && cache && active;
+    moteur::journal(moteur::formater("reprise : fini %s, grace %s, bandeau %s, expédition %s", static_cast<bool>(jeu->fini),
+                                     jeu->grace_debut >= 0.0, !cache, active));
+
+    LienU f = _unite_id(id_furet);
+    _tous_dans_base(bp, f ? std::vector<Unite*>{f.get()} : std::vector<Unite*>{});
+    if (f) _teleporter(*f, pres(bp + v3(280, 0, 40)));
+    co_await _jeu(0.3);
+    if (!j) co_return;
+    jeu->commencer_grace("essai : fenêtre quittée");
+    jeu->grace_debut -= Principal::GRACE + 5.0;
+    co_await _image();
+    co_await _image();
+    if (!j) co_return;
+    const std::string raison = rapport();
+    const bool retrait = jeu->fini && jeu->resultat_expedition == "retrait" && raison.find("délai de grâce") != std::string::npos;
+    const bool de_nouveau = etat_fiche(id_furet) == "abandonnee";
+    co_await _reel(0.6);
+    co_await capture("regles3b_grace_ecoulee_retrait");
+    _note("Règle 4 : absence = délai de grâce de 2 min (unités qui se défendent seules) ; retour avant = reprise ; après = retrait",
+          grace && bandeau && riposte && reprise && retrait && de_nouveau,
+          moteur::formater("(bandeau %s, riposte pendant l'absence %s, retour à 60 s → reprise %s, à 125 s → retrait %s (« %s »), "
+                           "unité dehors de nouveau abandonnée %s)",
+                           bandeau, riposte, reprise, retrait, raison, de_nouveau));
+  }
+  if (!co_await _retour_base_essai()) {
+    _note("Règles 3b : retour à la base arrière (2)", false);
+    co_return;
+  }
+  co_await ok_bilan(moteur::tenue(ok_bilan));
+
+  // Règle 3 : une victoire après un retrait.
+  if (!co_await envoyer(moteur::tenue(envoyer))) {
+    _note("Règles 3b : troisième expédition envoyée", false);
+    co_return;
+  }
+  j = jeu;
+  {
+    LienU f = _unite_id(id_furet);
+    _tous_dans_base(jeu->logistique->camp(Unite::ARVEL).base_pos, f ? std::vector<Unite*>{f.get()} : std::vector<Unite*>{});
+    jeu->se_retirer();
+    co_await _image();
+    if (!j) co_return;
+    const bool abandonnee = f && f->abandonnee;
+    jeu->regles_actives = true;
+    for (Unite* e : jeu->liste_unites())
+      if (e->vivant && e->camp == Unite::KOSTRAVA && e->est_combattante())
+        e->subir(99999.0, e->position() + v3(-30, 0, 0), "canon", nullptr);
+    co_await attendre([this]() { return !jeu || jeu->fini; }, 10.0);
+    if (!j) co_return;
+    const bool victoire = jeu->fini && jeu->resultat_expedition == "victoire";
+    const FicheUnite* ff = fiche(id_furet);
+    const bool rentree = ff && ff->etat == "pret" && !ff->abandon;
+    co_await _reel(0.6);
+    co_await capture("regles3b_victoire_abandonnee_rentre");
+    _note("Règle 3 : fins — victoire après un retrait : la victoire est gardée et les abandonnées survivantes rentrent",
+          abandonnee && victoire && rentree,
+          moteur::formater("(abandonnée replacée puis abandonnée au retrait %s, victoire %s, rentrée à la base arrière %s)",
+                           abandonnee, victoire, rentree));
+  }
+  co_await _retour_base_essai();
 }
 
 }  // namespace jeu
