@@ -160,8 +160,12 @@ moteur::Tache<> RobotEssai::_derouler() {
                                      moteur::Horloges::pas_virtuel()));
   moteur::Arbre& a = *arbre();
   // Lancé en bataille (« --partie-rapide ») : pas de base arrière, seulement la première partie.
+  // La bataille a créé le robot sans la composition d'essai : il la taille lui-même, comme à chaque
+  // bataille qu'il rejoint, pour que les contrôles de la partie jugent les mêmes unités.
   if (!base) {
-    _manque("_anciens", "première partie rapide, avec le ravitaillement et la seconde partie");
+    _args = moteur::Arguments::liste();
+    if (jeu) combat_revenu(*jeu);
+    co_await _anciens();
     co_await _terminer(t_debut);
     co_return;
   }

@@ -23,9 +23,11 @@
 #include "scripts/combat/consignes.h"
 #include "scripts/combat/ia_kostrava.h"
 #include "scripts/combat/ordre.h"
+#include "scripts/combat/ordres.h"
 #include "scripts/combat/principal.h"
 #include "scripts/combat/roles.h"
 #include "scripts/combat/unite.h"
+#include "scripts/combat/vision.h"
 #include "scripts/commun/factions.h"
 #include "scripts/interface/interface.h"
 #include "scripts/logistique/convoi.h"
@@ -118,9 +120,477 @@ moteur::Tache<> RobotEssai::_anciens() {
   for (Unite* u : unites(Unite::ARVEL, "furet")) furets.emplace_back(u);
   const std::vector<Unite*> echos = unites(Unite::ARVEL, "echo");
   const LienU echo = echos.empty() ? nullptr : echos.front();
-  if (std::find(_args.begin(), _args.end(), "--seul-t2") == _args.end())
-    _manque("_anciens", "commande au doigt, à la souris et au clavier, pont, ennemi repéré, brouillage et vrai combat");
+  if (std::find(_args.begin(), _args.end(), "--seul-t2") != _args.end()) {
+    co_await _tranche2(bastions, furets, echo);
+    co_await _seconde_partie();
+    co_return;
+  }
+  if (!jeu->terrain || bastions.size() < 2 || furets.size() < 2 || !echo) {
+    _note("Partie rapide : composition de la partie", false,
+          moteur::formater("(%d Bastion(s), %d Furet(s), Écho %s)", static_cast<int>(bastions.size()),
+                           static_cast<int>(furets.size()), static_cast<bool>(echo)));
+    co_return;
+  }
+  moteur::Arbre& a = *arbre();
+  moteur::Lien<Principal> j = jeu;
+  const moteur::Lien<Terrain> T = jeu->terrain;
+  const glm::vec2 P = T->pont.centre;
+  auto sol = [this](double x, double z) { return _sol_vers(v3(x, 0, z)); };
+  auto choisis = [&j]() { return j ? static_cast<int>(j->selection.size()) : 0; };
+  auto choisie = [&j](const LienU& u) {
+    return j && u && std::any_of(j->selection.begin(), j->selection.end(), [&u](const LienU& l) { return l.get() == u.get(); });
+  };
+  auto ordre = [](const LienU& u) { return u ? u->ordre : std::string("?"); };
+  const LienU chef = bastions[0];
+
+  // Sélection en entourant au doigt.
+  co_await vue(milieu(bastions[0]->position(), bastions[1]->position()), 170.0, -PI / 2.0);
+  co_await _reel(0.3);
+  if (!j || !bastions[0] || !bastions[1]) co_return;
+  {
+    const glm::vec2 pa = ecran(bastions[0]->position()), pb = ecran(bastions[1]->position());
+    const glm::vec2 c = (pa + pb) * 0.5f;
+    const float h = glm::length(pb - pa) * 0.5f;
+    const glm::vec2 e = h > 0.0f ? (pb - pa) / (2.0f * h) : glm::vec2(1.0f, 0.0f);
+    const glm::vec2 n(-e.y, e.x);
+    std::vector<glm::vec2> ellipse;
+    for (int i = 0; i <= 32; ++i) {
+      const double al = -PI / 2.0 + 2.0 * PI * i / 32.0;
+      ellipse.push_back(c + e * static_cast<float>((h + 70.0) * std::cos(al)) + n * static_cast<float>(55.0 * std::sin(al)));
+    }
+    ellipse.push_back(ellipse[1]);
+    co_await trace_doigt(ellipse, true, "trace_selection_doigt");
+    if (!j) co_return;
+    _note("Sélection en entourant au doigt", choisis() == 2 && choisie(bastions[0]) && choisie(bastions[1]),
+          moteur::formater("(%d sélectionnée(s))", choisis()));
+    if (choisis() != 2 && bastions[0] && bastions[1]) jeu->selectionner({bastions[0].get(), bastions[1].get()});
+  }
+
+  // Trajet tracé au doigt, jusqu'à l'autre rive par le pont.
+  co_await vue(v3(-250, 0, P.y - 40), 820.0, -PI / 2.0);
+  co_await _reel(0.4);
+  if (!j || !chef) co_return;
+  {
+    const double zn = P.y - 170.0;
+    const std::vector<glm::vec3> sols = {sol(-300, zn + 40), sol(T->riviere_x(zn) - 60, zn), sol(T->riviere_x(zn) + 90, zn + 20),
+                                         sol(P.x + 170, P.y - 60)};
+    std::vector<glm::vec2> points = {ecran(chef->position())};
+    for (const glm::vec3& q : sols) points.push_back(ecran(q));
+    co_await trace_doigt(points, false, "trace_trajet_doigt");
+    if (!j) co_return;
+    bool trajets = true;
+    for (const LienU& b : bastions) {
+      if (!b) {
+        trajets = false;
+        continue;
+      }
+      bool par_pont = false;
+      for (const glm::vec3& q : b->route)
+        if (T && T->sur_pont(q.x, q.z, 6.0)) par_pont = true;
+      moteur::journal(moteur::formater("route %s : %d points, %.0f m, passe par le pont : %s", b->nom,
+                                       static_cast<int>(b->route.size()), _longueur(b->position(), b->route), par_pont));
+      trajets = trajets && b->ordre == "trajet" && !b->route.empty();
+    }
+    _note("Trajet tracé au doigt", trajets);
+    co_await _reel(0.4);
+    co_await capture("trajet_au_sol");
+  }
+
+  // La traversée par le pont.
+  {
+    const double t0 = jeu->temps;
+    bool pont = false, eau = false, image = false;
+    a.regler_echelle_temps(4.0);
+    double prochain_suivi = 0.0;
+    for (double t = 0.0; t < 300.0 && j && T; t += 0.25) {
+      for (const LienU& b : bastions) {
+        if (!vivante(b)) continue;
+        const glm::vec3 q = b->position();
+        if (T->sur_pont(q.x, q.z)) pont = true;
+        if (T->est_eau(q.x, q.z)) eau = true;
+      }
+      if (pont && !image) {
+        image = true;
+        a.regler_echelle_temps(1.0);
+        const LienU vu = vivante(chef) && T->sur_pont(chef->position().x, chef->position().z) ? chef : bastions[1];
+        if (vu) co_await vue(vu->position(), 110.0, -PI / 2.0 + 0.5);
+        co_await _reel(0.6);
+        co_await capture("char_sur_le_pont");
+        a.regler_echelle_temps(4.0);
+        if (!j || !T) break;
+      }
+      if (!vivante(chef)) break;
+      if (chef->position().x > T->riviere_x(chef->position().z) + 30.0 && chef->route.empty()) break;
+      if (t >= prochain_suivi) {
+        prochain_suivi += 10.0;
+        moteur::journal(moteur::formater("suivi t=%.0f pos=%s étape=%d/%d v=%.1f ordre=%s", t, pos_texte(chef->position()),
+                                         chef->etape, static_cast<int>(chef->route.size()), chef->vitesse, chef->ordre));
+      }
+      co_await _jeu(0.25);
+    }
+    a.regler_echelle_temps(1.0);
+    if (!j || !T) co_return;
+    const bool est = vivante(chef) && chef->position().x > T->riviere_x(chef->position().z) + 25.0;
+    _note("Le char traverse par le pont", pont && est && !eau,
+          moteur::formater("(pont %s, rive est %s, eau %s, %.0f s de jeu)", pont, est, eau, jeu->temps - t0));
+  }
+
+  // Cercle tracé au doigt : tenir la zone.
+  {
+    const glm::vec3 zone = sol(P.x + 70, P.y - 30);
+    co_await vue(zone, 260.0, -PI / 2.0);
+    co_await _reel(0.3);
+    if (!j) co_return;
+    co_await trace_doigt(cercle_ecran(ecran(zone), 90.0, 70.0, 28), true);
+    if (!j) co_return;
+    bool tenir = true;
+    for (const LienU& b : bastions)
+      if (vivante(b) && b->ordre != "tenir") tenir = false;
+    _note("Cercle tracé au doigt = tenir la zone", tenir);
+  }
+
+  // Sélection à la souris : clic, Maj+clic, clic dans le vide, rectangle.
+  if (!furets[0] || !furets[1]) co_return;
+  co_await vue(milieu(furets[0]->position(), furets[1]->position()), 200.0, -PI / 2.0);
+  co_await _reel(0.3);
+  if (!j || !furets[0] || !furets[1]) co_return;
+  {
+    co_await clic(moteur::BOUTON_GAUCHE, ecran(furets[0]->position()));
+    const bool un = choisis() == 1 && choisie(furets[0]);
+    if (!j || !furets[1]) co_return;
+    co_await clic(moteur::BOUTON_GAUCHE, ecran(furets[1]->position()), true);
+    const bool deux = choisis() == 2;
+    if (!j || !furets[0]) co_return;
+    co_await clic(moteur::BOUTON_GAUCHE, ecran(furets[0]->position()) + glm::vec2(0.0f, -230.0f));
+    const bool vide = choisis() == 0;
+    if (!j || !furets[0] || !furets[1]) co_return;
+    const glm::vec2 p0 = ecran(furets[0]->position()), p1 = ecran(furets[1]->position());
+    const glm::vec2 coin = glm::min(p0, p1) - glm::vec2(40.0f), fin = glm::max(p0, p1) + glm::vec2(40.0f);
+    const glm::vec2 taille = fin - coin;
+    const std::vector<glm::vec2> rectangle = {coin, coin + glm::vec2(taille.x * 0.5f, taille.y * 0.3f), fin};
+    co_await glisser_souris(moteur::BOUTON_GAUCHE, rectangle, "rectangle_souris");
+    if (!j) co_return;
+    const bool rect = choisis() == 2 && choisie(furets[0]) && choisie(furets[1]);
+    _note("Souris : clic, Maj+clic, clic vide, rectangle", un && deux && vide && rect,
+          moteur::formater("(%s %s %s %s)", un, deux, vide, rect));
+  }
+
+  // Groupe au clavier.
+  co_await touche(moteur::touche::N2, true);
+  if (!j) co_return;
+  jeu->selectionner({});
+  co_await touche(moteur::touche::N2);
+  if (!j) co_return;
+  _note("Clavier : groupe Ctrl+2 puis 2", choisis() == 2);
+
+  // Clic droit maintenu avec Alt : tenir la zone.
+  if (!furets[0] || !furets[1]) co_return;
+  {
+    jeu->selectionner({furets[1].get()});
+    const glm::vec2 z = ecran(_sol_vers(furets[1]->position() + v3(40, 0, 30)));
+    _injecter(moteur::Evenement::clavier(moteur::touche::ALT_G, true, moteur::physique::ALT_G));
+    co_await _image();
+    const std::vector<glm::vec2> arc = {z + glm::vec2(-60.0f, 0.0f), z + glm::vec2(0.0f, -50.0f), z + glm::vec2(60.0f, 0.0f)};
+    co_await glisser_souris(moteur::BOUTON_DROIT, arc);
+    _injecter(moteur::Evenement::clavier(moteur::touche::ALT_G, false, moteur::physique::ALT_G));
+    co_await _image();
+    if (!j) co_return;
+    _note("Souris : clic droit + Alt = tenir la zone", ordre(furets[1]) == "tenir");
+  }
+
+  // Trajet tracé au clic droit maintenu, vers un point d'où voir la menace la plus proche.
+  const std::vector<LienU> ennemis = [this]() {
+    std::vector<LienU> v;
+    for (Unite* u : unites(Unite::KOSTRAVA)) v.emplace_back(u);
+    return v;
+  }();
+  if (!furets[0] || !T) co_return;
+  {
+    const LienU f = furets[0];
+    jeu->selectionner({f.get()});
+    glm::vec3 cible = sol(T->village_centre.x - 230.0, T->village_centre.y - 330.0);
+    Unite* menace = nullptr;
+    double dmin = 1e18;
+    for (Unite* u : unites(Unite::KOSTRAVA)) {
+      if (!u->vivant || u->aerien || u->deguise || u->est_fixe()) continue;
+      const double d = _dist2(u->position(), f->position());
+      if (d < dmin) {
+        dmin = d;
+        menace = u;
+      }
+    }
+    if (menace) {
+      glm::vec3 v = f->position() - menace->position();
+      v.y = 0.0f;
+      v = glm::length(v) > 0.0f ? glm::normalize(v) : glm::vec3(1.0f, 0.0f, 0.0f);
+      const bool bois = T->dans_bois(menace->position().x, menace->position().z);
+      const std::vector<double> distances = bois ? std::vector<double>{150, 130, 180} : std::vector<double>{260, 220, 300};
+      bool trouve = false;
+      for (int k = 0; k <= 12 && !trouve; ++k) {
+        const double ang = (k / 2) * PI / 18.0 * (k % 2 == 0 ? 1.0 : -1.0);
+        const glm::vec3 w(static_cast<float>(v.x * std::cos(ang) - v.z * std::sin(ang)), 0.0f,
+                          static_cast<float>(v.x * std::sin(ang) + v.z * std::cos(ang)));
+        for (double d : distances) {
+          const glm::vec3 q = _sol_vers(menace->position() + w * static_cast<float>(d));
+          if (T->roulable(q, Terrain::ROUES) && !T->dans_bois(q.x, q.z) &&
+              T->ligne_de_vue(q + v3(0, 3, 0), Terrain::point_vise(*menace))) {
+            cible = q;
+            trouve = true;
+            break;
+          }
+        }
+      }
+    }
+    cible = _sol_vers(T->libre_proche(cible, Terrain::ROUES));
+    co_await vue(milieu(f->position(), cible), 900.0, -PI / 2.0);
+    co_await _reel(0.3);
+    if (!j || !f) co_return;
+    const glm::vec3 mi = _sol_vers(milieu(f->position(), cible) + v3(0, 0, -120));
+    const std::vector<glm::vec2> trajet = {ecran(f->position()) + glm::vec2(20.0f, 0.0f), ecran(mi), ecran(cible)};
+    co_await glisser_souris(moteur::BOUTON_DROIT, trajet, "trace_trajet_souris");
+    if (!j) co_return;
+    _note("Souris : trajet tracé au clic droit maintenu", f && f->ordre == "trajet" && !f->route.empty());
+  }
+
+  // Un ennemi repéré par le seul Furet, puis perdu : son fantôme reste.
+  {
+    const LienU f = furets[0];
+    auto vu_du_seul_furet = [this, &f](const Unite& e) {
+      if (!jeu || !jeu->vision || !f) return false;
+      for (Unite* o : unites(Unite::ARVEL)) {
+        if (!o->vivant || o == f.get()) continue;
+        if (_dist2(o->position(), e.position()) <= jeu->vision->rayon_detection(*o, e)) return false;
+      }
+      return true;
+    };
+    auto candidat = [&](const LienU& e) {
+      return e && e->vivant && e->visible_pour[Unite::ARVEL] && e->type != "grive" && vu_du_seul_furet(*e);
+    };
+    LienU repere;
+    a.regler_echelle_temps(4.0);
+    co_await attendre([&]() {
+      for (const LienU& e : ennemis)
+        if (candidat(e)) {
+          repere = e;
+          return true;
+        }
+      return false;
+    }, 160.0);
+    a.regler_echelle_temps(1.0);
+    if (!j) co_return;
+    _note("Un ennemi apparaît dans le rayon de vision", static_cast<bool>(repere),
+          moteur::formater("(%s)", repere ? repere->nom : std::string("aucun")));
+    if (repere && f) {
+      co_await vue(milieu(f->position(), repere->position()), 420.0, -PI / 2.0);
+      co_await _reel(0.5);
+      co_await capture("ennemi_repere");
+      if (!j || !f || !repere || !T) co_return;
+      glm::vec3 loin = f->position() - repere->position();
+      loin.y = 0.0f;
+      loin = glm::length(loin) > 0.0f ? glm::normalize(loin) : glm::vec3(1.0f, 0.0f, 0.0f);
+      glm::vec3 retraite = T->dans_carte(f->position() + loin * 420.0f, 40.0);
+      retraite = _sol_vers(T->libre_proche(retraite, Terrain::ROUES));
+      jeu->selectionner({f.get()});
+      co_await vue(f->position() + v3(-150, 0, 0), 700.0, -PI / 2.0);
+      co_await clic(moteur::BOUTON_DROIT, ecran(retraite));
+      if (!j) co_return;
+      if (f && repere)
+        moteur::journal(moteur::formater("repli du Furet : de %s vers %s (écran %.0f, %.0f), ennemi %s vu %s, ordre %s, route %d",
+                                         pos_texte(f->position()), pos_texte(retraite), ecran(retraite).x, ecran(retraite).y,
+                                         pos_texte(repere->position()), static_cast<bool>(repere->visible_pour[Unite::ARVEL]),
+                                         f->ordre, static_cast<int>(f->route.size())));
+      a.regler_echelle_temps(4.0);
+      std::vector<LienU> surveilles;
+      for (const LienU& e : ennemis)
+        if (e && e->vivant && e->visible_pour[Unite::ARVEL] && !e->aerien && vu_du_seul_furet(*e)) surveilles.push_back(e);
+      // L'ennemi repéré, déjà perdu de vue pendant l'image et l'ordre de repli : c'est lui qui a disparu
+      // (sans lui, l'attente durerait plus que son fantôme).
+      if (repere && repere->vivant && !repere->visible_pour[Unite::ARVEL] && !repere->aerien) surveilles.push_back(repere);
+      if (surveilles.empty()) moteur::journal("aucun ennemi vu par le seul Furet");
+      const bool perdu = co_await attendre([&surveilles]() {
+        for (const LienU& e : surveilles)
+          if (e && !e->visible_pour[Unite::ARVEL]) return true;
+        return false;
+      }, 90.0);
+      co_await _jeu(0.3);
+      a.regler_echelle_temps(1.0);
+      if (!j) co_return;
+      LienU juge = repere;
+      for (const LienU& e : surveilles)
+        if (e && !e->visible_pour[Unite::ARVEL]) {
+          juge = e;
+          break;
+        }
+      if (!perdu)
+        for (Unite* o : unites(Unite::ARVEL))
+          if (o->vivant && juge && jeu->vision)
+            moteur::journal(moteur::formater("observateur %s à %.0f m (rayon %.0f)", o->nom, _dist2(o->position(), juge->position()),
+                                             jeu->vision->rayon_detection(*o, *juge)));
+      const bool fantome = juge && jeu->vision && jeu->vision->fantome_visible(*juge);
+      const bool cache = juge && !juge->visible();
+      _note("L'ennemi disparaît hors vision et laisse un fantôme", perdu && fantome && cache,
+            moteur::formater("(%s : disparu %s, fantôme %s)", juge ? juge->nom : std::string("?"), perdu, fantome));
+      if (juge && juge->fantome)
+        if (auto* n3 = dynamic_cast<moteur::Noeud3D*>(juge->fantome.get())) {
+          co_await vue(n3->position(), 300.0, -PI / 2.0);
+          co_await _reel(0.5);
+          co_await capture("fantome_derniere_position");
+        }
+    }
+  }
+  if (!j || !T) co_return;
+
+  // L'Écho brouille la Grive ennemie.
+  if (echo) {
+    Ordres::aller(*jeu, {echo.get()}, T->libre_proche(v3(P.x - 70, 0, P.y - 30)));
+    const LienU grive = _ennemi("grive");
+    a.regler_echelle_temps(4.0);
+    co_await attendre([&grive]() { return !grive || !grive->vivant || grive->brouille; }, 120.0);
+    a.regler_echelle_temps(1.0);
+    if (!j) co_return;
+    const bool brouillee = grive && grive->vivant && grive->brouille;
+    _note("L'Écho brouille la Grive ennemie", brouillee, brouillee ? "(brouillée)" : "(non)");
+    if (brouillee && echo) {
+      co_await vue(v3(echo->position().x + 120, 0, echo->position().z), 520.0, -PI / 2.0 + 0.3);
+      co_await _reel(0.4);
+      co_await capture("brouillage_grive");
+    }
+  }
+  if (!j) co_return;
+
   co_await _tranche2(bastions, furets, echo);
+  if (!j || !jeu->logistique || !T) co_return;
+
+  // Le vrai combat, jusqu'à la fin de la partie.
+  if (jeu->ia) jeu->ia->regler_mode(moteur::ModeTraitement::herite);
+  if (jeu->consignes) jeu->consignes->actif[Unite::KOSTRAVA] = true;
+  jeu->tir_autorise = {true, true};
+  jeu->regles_actives = true;
+  jeu->logistique->camp(Unite::ARVEL).res_arrivees = 0.0;
+  jeu->logistique->camp(Unite::KOSTRAVA).res_arrivees = 0.0;
+  co_await touche(moteur::touche::A, true);
+  if (!j) co_return;
+  std::vector<LienU> tous(jeu->selection.begin(), jeu->selection.end());
+  {
+    int commandables = 0;
+    for (Unite* u : unites(Unite::ARVEL))
+      if (u->vivant && u->commandable()) ++commandables;
+    _note("Clavier : Ctrl+A sélectionne tout", static_cast<int>(tous.size()) == commandables);
+  }
+  const glm::vec3 dest = sol(T->village_centre.x, T->village_centre.y);
+  {
+    glm::vec3 moy(0.0f);
+    int n = 0;
+    LienU premier_sol;
+    for (const LienU& u : tous)
+      if (u) {
+        moy += u->position();
+        ++n;
+        if (!premier_sol && !u->aerien) premier_sol = u;
+      }
+    if (n > 0) moy /= static_cast<float>(n);
+    const glm::vec3 mi = milieu(moy, dest);
+    co_await vue(mi, 950.0, -PI / 2.0);
+    co_await _reel(0.3);
+    if (!j) co_return;
+    if (premier_sol) {
+      const std::vector<glm::vec2> assaut = {ecran(premier_sol->position()), ecran(_sol_vers(mi + v3(0, 0, 30))), ecran(dest)};
+      co_await glisser_souris(moteur::BOUTON_DROIT, assaut, "assaut_trace");
+    }
+    if (!j) co_return;
+  }
+  {
+    auto morts = [this]() {
+      int n = 0;
+      for (Unite* u : jeu ? jeu->liste_unites() : std::vector<Unite*>{}) n += !u->vivant;
+      return n;
+    };
+    const int morts0 = morts();
+    const double t0 = jeu->temps;
+    a.regler_echelle_temps(6.0);
+    bool images = false;
+    double relance = 20.5;
+    for (double t = 0.0; t < 480.0 && j && !jeu->fini; t += 0.5) {
+      if (!images) {
+        Unite* tireur = nullptr;
+        for (Unite* u : unites(Unite::ARVEL))
+          if (u->vivant && u->a_tire_depuis < 0.3 && u->cible_tir && u->donnees && u->donnees->arme == "canon") {
+            tireur = u;
+            break;
+          }
+        if (tireur) {
+          images = true;
+          a.regler_echelle_temps(1.0);
+          const LienU ti = tireur;
+          const LienU ci = tireur->cible_tir;
+          glm::vec3 d = ci->position() - ti->position();
+          const double s = std::hypot(d.x, d.z);
+          co_await vue(milieu(ti->position(), ci->position()), std::clamp(s * 1.15, 180.0, 650.0), std::atan2(-d.z, d.x));
+          co_await _reel(0.4);
+          co_await capture("combat_large");
+          co_await mesurer("combat en cours", 3.0);
+          if (!j) co_return;
+          if (ti) {
+            const glm::vec3 u = s > 0.0 ? glm::vec3(d.x, 0.0f, d.z) / static_cast<float>(s) : glm::vec3(1.0f, 0.0f, 0.0f);
+            const double lacet = std::atan2(-u.x, -u.z);
+            co_await vue(ti->position() + u * 55.0f, 120.0, lacet);
+            double attente = 0.0;
+            while (ti && ti->vivant && ti->a_tire_depuis > 0.05 && attente < 9.0) {
+              const std::int64_t t_img = moteur::Horloges::monotone_us();
+              co_await _image();
+              attente += std::max(1.0 / 60.0, (moteur::Horloges::monotone_us() - t_img) / 1e6);
+            }
+            co_await capture("combat_tir");
+            if (ci) {
+              co_await vue(ci->position(), 110.0, lacet);
+              co_await _reel(0.35);
+              co_await capture("combat_impact");
+            }
+          }
+          a.regler_echelle_temps(4.0);
+          if (!j) co_return;
+        }
+      }
+      if (jeu->temps - t0 >= relance) {
+        relance = jeu->temps - t0 + 20.0;
+        std::vector<Unite*> oisives;
+        for (Unite* u : unites(Unite::ARVEL))
+          if (u->vivant && u->est_combattante() && u->route.empty() && u->ordre != "attaquer") oisives.push_back(u);
+        if (!oisives.empty()) {
+          Unite* cible = nullptr;
+          for (Unite* e : unites(Unite::KOSTRAVA))
+            if (e->vivant && e->visible_pour[Unite::ARVEL] && !e->aerien) cible = e;
+          if (cible)
+            Ordres::attaquer(*jeu, oisives, cible);
+          else
+            Ordres::aller(*jeu, oisives,
+                          jeu->temps - t0 > 160.0 ? jeu->logistique->camp(Unite::KOSTRAVA).base_pos : dest);
+        }
+      }
+      co_await _jeu(0.5);
+    }
+    a.regler_echelle_temps(1.0);
+    if (!j) co_return;
+    const int detruites = morts() - morts0;
+    _note("Un combat a lieu et la partie se termine", detruites >= 1 && jeu->fini,
+          moteur::formater("(%d unité(s) détruite(s), fin %s, vainqueur %d, %.0f s de jeu)", detruites, jeu->fini,
+                           jeu->vainqueur, jeu->temps - t0));
+  }
+  co_await _reel(0.5);
+  co_await capture("ecran_de_fin");
+  if (!j) co_return;
+  for (Unite* u : jeu->liste_unites())
+    if (!u->vivant && !u->aerien && u->visible()) {
+      co_await vue(u->position(), 120.0, -PI / 2.0 + 0.7);
+      co_await _reel(2.0);
+      co_await capture("carcasse");
+      break;
+    }
+  if (!j) co_return;
+  co_await vue(v3(80, 0, -40), 950.0, -PI / 2.0);
+  co_await _reel(1.0);
+  co_await mesurer("vue d'ensemble dézoomée", 3.0);
+  co_await capture("vue_ensemble");
   co_await _seconde_partie();
 }
 
