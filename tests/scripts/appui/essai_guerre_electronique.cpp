@@ -8,9 +8,13 @@
 #include <vector>
 
 #include "moteur/base/journal.h"
+#include "moteur/scene/camera.h"
 #include "scripts/appui/guerre_electronique.h"
+#include "scripts/champ/camera_commandement.h"
+#include "scripts/champ/terrain.h"
 #include "scripts/combat/vision.h"
 #include "scripts/logistique/logistique.h"
+#include "tests/commun/canevas_enregistreur.h"
 #include "tests/scripts/combat/bataille_essai.h"
 
 using jeu::GuerreElectronique;
@@ -596,4 +600,82 @@ TEST(GuerreElectronique, VisionDesAeriens) {
   b.p->vision->calculer();
   EXPECT_FALSE(a->brouille);
   EXPECT_TRUE(a->capteur_actif);
+}
+
+// Le dessin d'un relèvement : un cercle de 25 points au sol (+1 m) fermé, orange, 2 px, et l'étiquette
+// du genre et de la fréquence ; un relèvement derrière la caméra n'est pas dessiné du tout.
+TEST(GuerreElectronique, DessinDesReleves) {
+  GeEssai b;
+  jeu::Principal& p = *b.p;
+  const glm::vec2 v = p.terrain->village_centre;
+  p.cam->centrer_sur({v.x, 0.0f, v.y}, true);
+  p.cam->distance = p.cam->distance_voulue = 600.0;
+  p.cam->placer_vue();
+  const moteur::Camera3D& cam = *p.cam->camera;
+  Unite* echo = b.poser("echo", ENNEMI, v.x, v.y);
+  Unite* fk = b.poser("fourmi", ENNEMI, v.x + 80.0, v.y);
+  fk->frequence = 1;
+  const glm::vec3 pe = echo->position() + glm::vec3(12.0f, 0.0f, -5.0f);
+  b.ge->res_ajouter(*echo, pe, 50.0);
+  b.ge->res_ajouter(*fk, fk->position(), 20.0);
+  // Derrière l'oeil : sauté.
+  glm::vec3 arriere = cam.avant();
+  arriere.y = 0.0f;
+  const glm::vec3 dos = cam.position_globale() - glm::normalize(arriere) * 5000.0f;
+  ASSERT_TRUE(cam.derriere({dos.x, p.terrain->hauteur(dos.x, dos.z) + 1.0f, dos.z}));
+  b.ge->res_ajouter(*fk, {dos.x, 0.0f, dos.z}, 20.0);
+  ASSERT_EQ(b.ge->detections[0].genre, "brouilleur");
+  ASSERT_EQ(b.ge->detections[1].freq, 1);
+  for (const double e : {1.0, 1.5}) {
+    SCOPED_TRACE(e);
+    essais::CanevasEnregistreur cv;
+    b.ge->dessiner(cv, cam, e);
+    const std::vector<essais::Trace> cercles = cv.de_sorte("polyligne");
+    ASSERT_EQ(cercles.size(), 2u);
+    EXPECT_EQ(cv.textes(), (std::vector<std::string>{"brouilleur · fréq. ?", "robot · fréq. 2"}));
+    for (std::size_t k = 0; k < 2; ++k) {
+      const jeu::DetectionGonio& d = b.ge->detections[k];
+      const essais::Trace& c = cercles[k];
+      ASSERT_EQ(c.points.size(), 25u);
+      EXPECT_NEAR(glm::distance(c.points.front(), c.points.back()), 0.0f, 1e-3f);
+      EXPECT_EQ(c.couleur, glm::vec4(1.0f, 0.62f, 0.2f, 0.85f));
+      EXPECT_FLOAT_EQ(c.largeur, 2.0f);
+      // Le point k = 6 (un quart de tour) : au sud du centre, sur le sol relevé d'un mètre.
+      glm::vec3 q = d.pos + glm::vec3(0.0f, 0.0f, float(d.rayon));
+      q.y = p.terrain->hauteur(q.x, q.z) + 1.0f;
+      const glm::vec2 attendu = cam.projeter(q) / float(e);
+      EXPECT_NEAR(c.points[6].x, attendu.x, 0.05f);
+      EXPECT_NEAR(c.points[6].y, attendu.y, 0.05f);
+      const essais::Trace* t = cv.texte_egal(cv.textes()[k]);
+      ASSERT_NE(t, nullptr);
+      const glm::vec2 ancre = cam.projeter(d.pos + glm::vec3(0.0f, 2.0f, 0.0f)) / float(e);
+      EXPECT_NEAR(t->points[0].x, ancre.x - 40.0f, 0.05f);
+      EXPECT_NEAR(t->points[0].y, ancre.y - 6.0f, 0.05f);
+      EXPECT_EQ(t->taille, 14);
+      EXPECT_EQ(t->couleur, glm::vec4(1.0f, 0.75f, 0.4f, 1.0f));
+    }
+  }
+}
+
+// La bataille rapide telle qu'elle s'ouvre : les robots des deux camps sont en liaison et libres, le
+// câble de la Fourmi à fibre part d'où elle se trouvait au départ.
+TEST(GuerreElectronique, RobotsDuDepartEnLiaison) {
+  essai::BatailleEssai b;
+  b.ouvrir("arvel");
+  std::vector<Unite*> robots;
+  Unite* fibre = nullptr;
+  for (Unite* u : b.p->liste_unites())
+    if (u->donnees->robot) {
+      robots.push_back(u);
+      if (u->liaison == "fibre") fibre = u;
+    }
+  ASSERT_GE(robots.size(), 8u);
+  ASSERT_NE(fibre, nullptr);
+  EXPECT_EQ(fibre->fibre_origine, fibre->position());
+  b.avancer(1.0);
+  for (const Unite* u : robots) {
+    SCOPED_TRACE(u->nom);
+    EXPECT_TRUE(u->liaison_ok);
+    EXPECT_FALSE(u->brouille);
+  }
 }
