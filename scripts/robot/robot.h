@@ -202,6 +202,8 @@ class RobotEssai : public RobotBataille {
   void _ordonner(Ordre::Genre genre, const std::vector<Unite*>& us, std::vector<glm::vec3> points, double rayon = 0.0);
 
   // --- Scénarios de la base arrière ---
+  // La tranche de la base arrière : bâtir, produire, rechercher, la grille et le départ, puis la suite.
+  moteur::Tache<> _tranche3();
   moteur::Tache<> _tableau_calme(bool video);
   moteur::Tache<> _economie_base();
   moteur::Tache<> _migration();

@@ -336,7 +336,7 @@ moteur::Tache<> RobotEssai::_derouler() {
           break;
         }
       }
-      _manque("_tranche3", "tranche de la base arrière : bâtir, produire, grille, expéditions");
+      co_await _tranche3();
       break;
     }
   }
