@@ -35,12 +35,14 @@ void brancher_robot(moteur::Arbre& arbre) {
   arbre.ajouter_extension(std::make_unique<jeu::FabriqueRobot>([] { return std::make_unique<RobotEssai>(); }));
 }
 
-TEST(RobotBataille, AutotestSeRangeSousLaRacineEtNoteLaPremierePartiePasEncoreConstruite) {
+TEST(RobotBataille, AutotestSeRangeSousLaRacineEtTailleLaCompositionDeLaPremierePartie) {
   essai::BatailleEssai b;
   brancher_robot(b.arbre);
   moteur::CaptureJournal j;
   jeu::Principal* p = b.ouvrir("arvel", {"--autotest", "--partie-rapide", "--captures", "~/cap_robot"});
   ASSERT_NE(p, nullptr);
+  int lot4_avant = 0;
+  for (Unite* u : p->liste_unites()) lot4_avant += u->a_etiquette("lot4");
   auto* r = dynamic_cast<RobotEssai*>(b.arbre.service("RobotEssai"));
   if (!r) r = dynamic_cast<RobotEssai*>(p->trouver("RobotEssai"));
   ASSERT_NE(r, nullptr);
@@ -51,16 +53,18 @@ TEST(RobotBataille, AutotestSeRangeSousLaRacineEtNoteLaPremierePartiePasEncoreCo
   EXPECT_EQ(r->cam.get(), p->cam.get());
   EXPECT_FALSE(p->cam->bord_actif);
   EXPECT_FALSE(p->grace_auto);
-  // Lancé en bataille, l'essai joue la première partie, qui n'est pas encore construite : un contrôle
-  // en échec la nomme, sortie 1, rapport écrit ; jamais « OK ».
+  // Lancé en bataille, l'essai joue la première partie sur la composition d'essai, qu'il taille
+  // lui-même : plus d'unités « lot4 » ni d'éclaireurs, vitesse ×1 ; la partie est en cours.
   b.arbre.executer_images(5, 1.0 / 60.0);
   EXPECT_EQ(r->parent(), &b.arbre.racine());
-  EXPECT_TRUE(b.arbre.quitte());
-  EXPECT_EQ(b.arbre.code_sortie(), 1);
-  EXPECT_TRUE(moteur::Fichiers::existe(r->dossier + "/rapport.txt"));
-  EXPECT_TRUE(j.contient("[kervo] AUTOTEST Scénario pas encore construit : _anciens : ECHEC"));
-  EXPECT_FALSE(j.contient("aucune vérification notée"));
-  EXPECT_TRUE(j.contient("[kervo] AUTOTEST ECHEC"));
+  ASSERT_GT(lot4_avant, 0);
+  for (Unite* u : p->liste_unites()) {
+    EXPECT_FALSE(u->a_etiquette("lot4")) << u->type;
+    EXPECT_FALSE(u->camp == p->joueur && (u->type == "eclaireurs" || u->type == "grele")) << u->type;
+  }
+  EXPECT_EQ(p->vitesse_jeu, 1.0);
+  EXPECT_FALSE(b.arbre.quitte());
+  EXPECT_FALSE(j.contient("pas encore construit : _anciens"));
 }
 
 TEST(RobotBataille, CompositionSansDrapeauPuisLot4GardeSesUnites) {
