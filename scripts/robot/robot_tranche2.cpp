@@ -177,6 +177,7 @@ moteur::Tache<> RobotEssai::_anciens() {
     std::vector<glm::vec2> points = {ecran(chef->position())};
     for (const glm::vec3& q : sols) points.push_back(ecran(q));
     co_await trace_doigt(points, false, "trace_trajet_doigt");
+    co_await _jeu(0.1);  // l'ordre part au pas suivant
     if (!j) co_return;
     bool trajets = true;
     for (const LienU& b : bastions) {
@@ -242,6 +243,7 @@ moteur::Tache<> RobotEssai::_anciens() {
     co_await _reel(0.3);
     if (!j) co_return;
     co_await trace_doigt(cercle_ecran(ecran(zone), 90.0, 70.0, 28), true);
+    co_await _jeu(0.1);
     if (!j) co_return;
     bool tenir = true;
     for (const LienU& b : bastions)
@@ -294,6 +296,7 @@ moteur::Tache<> RobotEssai::_anciens() {
     co_await glisser_souris(moteur::BOUTON_DROIT, arc);
     _injecter(moteur::Evenement::clavier(moteur::touche::ALT_G, false, moteur::physique::ALT_G));
     co_await _image();
+    co_await _jeu(0.1);  // l'ordre part au pas suivant
     if (!j) co_return;
     _note("Souris : clic droit + Alt = tenir la zone", ordre(furets[1]) == "tenir");
   }
@@ -348,6 +351,7 @@ moteur::Tache<> RobotEssai::_anciens() {
     const glm::vec3 mi = _sol_vers(milieu(f->position(), cible) + v3(0, 0, -120));
     const std::vector<glm::vec2> trajet = {ecran(f->position()) + glm::vec2(20.0f, 0.0f), ecran(mi), ecran(cible)};
     co_await glisser_souris(moteur::BOUTON_DROIT, trajet, "trace_trajet_souris");
+    co_await _jeu(0.1);
     if (!j) co_return;
     _note("Souris : trajet tracé au clic droit maintenu", f && f->ordre == "trajet" && !f->route.empty());
   }
