@@ -645,6 +645,23 @@ class Campagne : public moteur::Noeud {
   std::optional<Refus> _refus_instantane(const Json& s) const;
   bool _appliquer(const Json& s, double absence);
   void _lire_instantane(const Json& s);
+  // Les parties de la lecture de l'instantané, dans l'ordre de _lire_instantane.
+  struct FichesLues {
+    std::int64_t plus_grand_id = 0;
+    std::vector<std::size_t> doublons;  // rangs des fiches à un id déjà pris, à renuméroter
+    std::size_t abandons_oublies = 0;
+  };
+  void _lire_stocks(const Json& s);
+  void _lire_batiments_et_files(const Json& s);
+  FichesLues _lire_fiches_unites(const Json& s);
+  void _lire_grille(const Json& s);
+  void _numeroter_unites(const Json& s, const FichesLues& lues);
+  void _lire_expedition(const Json& s);
+  void _lire_reste(const Json& s);
+  // Lit les entrées d'une liste jusqu'à en retenir `max` (lire rend vrai pour une entrée retenue) ; ce
+  // qui reste est dit une fois.
+  template <class Lire>
+  void _lire_borne(const Json& liste, std::size_t max, const char* nom, Lire&& lire);
   void _rattraper(double absence);
   void _garder_a_part(const Refus& r);
   // Ce que la lecture a dû réparer ou oublier, dit une fois par genre (le premier cas en entier, puis le
@@ -655,6 +672,12 @@ class Campagne : public moteur::Noeud {
   bool _dire_remarques();
   // Coupe un texte lu à `max` octets (sans couper un caractère) ; le dit une fois.
   std::string _texte_borne(std::string t, std::size_t max);
+  // Un enregistrement lu par sa liste de champs (voir enregistrements.h) ; un texte trop long y est coupé
+  // et remarqué, ou seulement noté dans `differes` quand d'autres remarques doivent le précéder.
+  template <class T>
+  T _lu(const Json& e, std::vector<std::pair<std::string, std::size_t>>* differes = nullptr);
+  // Remarque les textes trop longs notés par _lu, dans l'ordre de leur lecture.
+  void _dire_textes_longs(const std::vector<std::pair<std::string, std::size_t>>& textes);
   struct Remarque {
     std::string genre, texte;
     int nombre = 0;

@@ -6,6 +6,7 @@
 #include "moteur/donnees/texte.h"
 #include "moteur/base/journal.h"
 #include "scripts/base/campagne.h"
+#include "scripts/base/enregistrements.h"
 
 namespace jeu {
 
@@ -357,22 +358,7 @@ void Campagne::remettre_rythmes() {
 
 Json Campagne::_moiss_vers_json() const {
   Json a = Json::array();
-  for (const auto& m : moissonneuses) {
-    Json chemin = Json::array();
-    for (const Point& p : m.chemin) chemin.push_back(Json::array({p.x, p.y}));
-    a.push_back({{"id", m.id},
-                 {"type", m.type},
-                 {"etat", m.etat},
-                 {"charge", m.charge},
-                 {"champ", m.champ},
-                 {"choix", m.choix},
-                 {"pos", Json::array({m.pos.x, m.pos.y})},
-                 {"chemin", chemin},
-                 {"i", m.i},
-                 {"t", m.t},
-                 {"voyages", m.voyages},
-                 {"msg", m.msg}});
-  }
+  for (const auto& m : moissonneuses) a.push_back(enregistrement::Ecriture::objet(m));
   return a;
 }
 
@@ -411,42 +397,30 @@ void Campagne::_moiss_depuis_json(const Json& s) {
         ++oubliees;
         continue;
       }
-      Moissonneuse m;
-      m.type = json_texte(e, "type", "");
-      if (++par_type[m.type] > static_cast<std::size_t>(MOISS_MAX)) {
+      const std::string type = json_texte(e, "type", "");
+      if (++par_type[type] > static_cast<std::size_t>(MOISS_MAX)) {
         ++en_trop;
         continue;
       }
-      const FicheMoissonneuse& fiche = MOISSONNEUSES.at(m.type);
+      const FicheMoissonneuse& fiche = MOISSONNEUSES.at(type);
       ids_lus.push_back(e.contains("id") ? json_entier(e, "id", 0) : 0);
+      // Les textes trop longs se disent après l'étape et le chemin, comme ils se lisent.
+      std::vector<std::pair<std::string, std::size_t>> textes_longs;
+      Moissonneuse m = _lu<Moissonneuse>(e, &textes_longs);
       if (!e.contains("pos") || !point_lu(e["pos"], m.pos)) m.pos = QUAIS.at("entrepot");
       // Un chemin plus long que tout trajet de la base est refait (plus bas) depuis la position.
-      if (auto c = e.find("chemin"); c != e.end() && c->is_array()) {
-        if (c->size() > CHEMIN_MOISS_MAX) {
-          _remarquer("moiss-chemin", formater("sauvegarde : moissonneuse %s au chemin de %d points (au plus %d), refait",
-                                              m.type, static_cast<std::int64_t>(c->size()),
-                                              static_cast<std::int64_t>(CHEMIN_MOISS_MAX)));
-        } else {
-          for (const auto& p : *c) {
-            Point q;
-            if (point_lu(p, q)) m.chemin.push_back(q);
-          }
-        }
-      }
+      if (auto c = e.find("chemin"); c != e.end() && c->is_array() && c->size() > CHEMIN_MOISS_MAX)
+        _remarquer("moiss-chemin", formater("sauvegarde : moissonneuse %s au chemin de %d points (au plus %d), refait",
+                                            m.type, static_cast<std::int64_t>(c->size()),
+                                            static_cast<std::int64_t>(CHEMIN_MOISS_MAX)));
       // Index de chemin tenu dans le chemin : un index négatif ou trop grand lirait hors du tableau.
       const std::int64_t i = json_entier(e, "i", 0);
       m.i = static_cast<int>(std::clamp<std::int64_t>(i, 0, static_cast<std::int64_t>(m.chemin.size())));
       if (m.i != i)
         _remarquer("moiss-etape", formater("sauvegarde : moissonneuse %s à l'étape %d hors de son chemin, ramenée", m.type, i));
-      m.voyages = static_cast<int>(std::clamp<std::int64_t>(json_entier(e, "voyages", 0), 0, ID_MAX));
-      m.charge = json_reel(e, "charge", 0.0);
       m.charge = std::isfinite(m.charge) ? std::clamp(m.charge, 0.0, fiche.capacite) : 0.0;
-      m.t = json_reel(e, "t", 0.0);
       if (!std::isfinite(m.t)) m.t = 0.0;
-      m.champ = _texte_borne(json_texte(e, "champ", ""), TEXTE_MAX);
-      m.choix = _texte_borne(json_texte(e, "choix", ""), TEXTE_MAX);
-      m.msg = _texte_borne(json_texte(e, "msg", ""), TEXTE_MAX);
-      m.etat = _texte_borne(json_texte(e, "etat", "aller"), TEXTE_MAX);
+      _dire_textes_longs(textes_longs);
       // Un champ inconnu, ou d'une autre matière que celle de la moissonneuse, est oublié.
       auto champ_sur = [&](std::string& id) {
         const FicheChamp f = champ(id);
