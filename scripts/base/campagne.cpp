@@ -331,24 +331,6 @@ bool Campagne::_fiche_libre(const FicheUnite& u) const {
 
 // --- Tableau des flux ---
 
-void Campagne::remettre_flux() { flux = Flux{}; }
-
-void Campagne::_compter(const std::string& colonne, const std::string& res, double q) {
-  Stock* s = nullptr;
-  if (colonne == "extrait") s = &flux.extrait;
-  else if (colonne == "produit") s = &flux.produit;
-  else if (colonne == "consomme") s = &flux.consomme;
-  else if (colonne == "recu") s = &flux.recu;
-  else if (colonne == "perdu") s = &flux.perdu;
-  else if (colonne == "recolte") s = &flux.recolte;
-  if (s) (*s)[res] += q;
-}
-
-void Campagne::_compter_b(const std::string& usine, const std::string& sens, const std::string& res, double q) {
-  Flux::Usine& u = flux.usines[usine];
-  (sens == "in" ? u.entree : u.sortie)[res] += q;
-}
-
 // --- Instantané ---
 
 Json Campagne::donnees() const {
@@ -977,20 +959,5 @@ void Campagne::notification(moteur::Notification n) {
 }
 
 void Campagne::lancer_simulation() { Simulation::lancer_et_ecrire(*this, moteur::Arguments::a("--armee")); }
-
-// États d'affichage et de famine qui ne se sauvegardent pas : remis à zéro à chaque nouvelle base
-// et à chaque chargement.
-void Campagne::_effacer_etats_passagers() {
-  etats.clear();
-  etats_vus.clear();
-  attente.clear();
-  veille.clear();
-  secours_pris.clear();
-  marche_lisse.clear();
-  _candidats.clear();
-  _candidat_disette.reset();
-  disette = false;
-  disette_vue = false;
-}
 
 }  // namespace jeu

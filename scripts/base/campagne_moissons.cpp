@@ -27,18 +27,6 @@ bool point_lu(const Json& j, Point& p) {
 }
 }  // namespace
 
-Moissonneuse* Campagne::moiss(int id) {
-  for (auto& m : moissonneuses)
-    if (m.id == id) return &m;
-  return nullptr;
-}
-
-int Campagne::nb_moiss(const std::string& type) const {
-  if (type.empty()) return static_cast<int>(moissonneuses.size());
-  return static_cast<int>(std::count_if(moissonneuses.begin(), moissonneuses.end(),
-                                        [&](const Moissonneuse& m) { return m.type == type; }));
-}
-
 std::string Campagne::nom_moiss(const Moissonneuse& m) const {
   int rang = 0;
   for (const auto& autre : moissonneuses) {
@@ -310,48 +298,9 @@ void Campagne::_pas_moiss(Moissonneuse& m, double dt, Stock& livre) {
 // --- Fenêtres de rythme ---
 
 void Campagne::_noter_rythmes(double dt, const Stock& avant, double hommes_avant, const Stock& livre) {
-  if (!_seau_ouvert) _seau_ouvert = Seau{};
-  Seau& s = *_seau_ouvert;
-  s.dt += dt;
   Stock lisse;
   for (const auto& m : moissonneuses) lisse[MOISSONNEUSES.at(m.type).matiere] += rendement_actuel(m) * dt;
-  for (const auto& r : RESSOURCES) {
-    const double a = avant.count(r) ? avant.at(r) : 0.0;
-    const double l = livre.count(r) ? livre.at(r) : 0.0;
-    const double h = lisse.count(r) ? lisse.at(r) : 0.0;
-    s.d[r] += ressources[r] - a - l + h;
-  }
-  s.d["hommes"] += hommes - hommes_avant;
-  if (s.dt >= SEAU_RYTHME) {
-    _seaux.push_back(std::move(s));
-    _seau_ouvert.reset();
-  }
-  double total = 0.0;
-  for (const auto& b : _seaux) total += b.dt;
-  while (_seaux.size() > 1 && total - _seaux.front().dt >= FENETRE_RYTHME) {
-    total -= _seaux.front().dt;
-    _seaux.erase(_seaux.begin());
-  }
-}
-
-Stock Campagne::rythmes() const {
-  Stock somme;
-  double dt = 0.0;
-  auto ajouter = [&](const Seau& s) {
-    dt += s.dt;
-    for (const auto& [k, v] : s.d) somme[k] += v;
-  };
-  for (const auto& s : _seaux) ajouter(s);
-  if (_seau_ouvert) ajouter(*_seau_ouvert);
-  Stock r;
-  for (const auto& k : RESSOURCES) r[k] = dt > 0.0 ? somme[k] / dt : 0.0;
-  r["hommes"] = dt > 0.0 ? somme["hommes"] / dt : 0.0;
-  return r;
-}
-
-void Campagne::remettre_rythmes() {
-  _seaux.clear();
-  _seau_ouvert.reset();
+  _remplir_seau(dt, avant, hommes_avant, livre, lisse);
 }
 
 // --- Forme sauvée ---
