@@ -292,6 +292,11 @@ class BaseArriere : public moteur::Noeud3D {
   void ouvrir_grille();
   void fermer_grille();
   void _remplir_grille();
+  std::unique_ptr<moteur::Bouton> _bouton_emplacement(float larg, int police, const std::string& texte,
+                                                      std::function<void()> action);
+  void _rangee_grille(moteur::BoiteV& B, const FicheCategorie& cat, float larg, int police);
+  void _ligne_reconstitution(moteur::BoiteV& B);
+  void _zone_reserve(moteur::BoiteV& B);
   void _ligne_compagnie(moteur::Controle& boite);
   int composer_section(const std::string& specialite);
   void payer_reconstitution(const std::string& moyen);
