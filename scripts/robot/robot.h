@@ -84,7 +84,7 @@ class RobotEssai : public RobotBataille {
   moteur::Tache<> _reel(double s);
   moteur::Tache<> _jeu(double s);
   moteur::Tache<> _image();
-  moteur::Tache<bool> attendre(std::function<bool()> cond, double max_jeu, double pas = 0.25);
+  moteur::Tache<bool> attendre(moteur::Condition cond, double max_jeu, double pas = 0.25);
 
   std::vector<Unite*> unites(int camp, const std::string& type = "") const;
   glm::vec2 _centre_bouton(const moteur::Controle& b) const;
@@ -172,7 +172,7 @@ class RobotEssai : public RobotBataille {
   BaseArriere* ecran_base() const;
   // L'étiquette de résolution des noms : la taille lue de « --rendu » (LxH), sinon la vue.
   static std::string etiquette_rendu();
-  moteur::Tache<bool> _attendre_base_cond(std::function<bool()> cond, double max_reel);
+  moteur::Tache<bool> _attendre_base_cond(moteur::Condition cond, double max_reel);
   moteur::Tache<bool> _envoyer_expedition_essai();
   moteur::Tache<bool> _retour_base_essai();
   moteur::Tache<> _vue_base(glm::vec3 centre, double distance);

@@ -254,8 +254,8 @@ moteur::Tache<> RobotEssai::_crete_essai() {
 
   _teleporter(*g, k->position() + glm::vec3(-40.0f, 0.0f, 0.0f));
   _envoyer(*g, Ordre::Genre::aller, {k->position()});
-  const bool par_drone =
-      co_await attendre([k]() { return k && k->visible_pour[Unite::ARVEL]; }, 4.0, 0.1);
+  const auto tarkan_vu = [k]() { return k && k->visible_pour[Unite::ARVEL]; };
+  const bool par_drone = co_await attendre(tarkan_vu, 4.0, 0.1);
   if (!b || !k || !g || !jeu) co_return;
   const double t0 = b->a_tire_depuis;
   co_await _jeu(6.0);
@@ -292,7 +292,8 @@ moteur::Tache<> RobotEssai::_crete_essai() {
   if (degage) {
     _poser(*k, trouve, PI / 2.0);
     const double pv0 = k->pv;
-    tir = co_await attendre([b, k, pv0]() { return b && k && (b->a_tire_depuis <= 0.5 || k->pv < pv0); }, 15.0, 0.1);
+    const auto tire = [b, k, pv0]() { return b && k && (b->a_tire_depuis <= 0.5 || k->pv < pv0); };
+    tir = co_await attendre(tire, 15.0, 0.1);
   }
   _note("Terrain : sans crête entre eux, le Tarkan est vu et pris pour cible", degage && tir,
         moteur::formater("(position dégagée trouvée %s, tir %s)", degage, tir));
@@ -759,7 +760,8 @@ moteur::Tache<> RobotEssai::_hauteur_essai() {
   jeu->selectionner({o.get()});
   jeu->ordre_aller(sommet);
   arbre()->regler_echelle_temps(4.0);
-  co_await attendre([o, sommet]() { return o && _dist2(o->position(), sommet) < 15.0; }, 90.0, 0.5);
+  const auto au_sommet = [o, sommet]() { return o && _dist2(o->position(), sommet) < 15.0; };
+  co_await attendre(au_sommet, 90.0, 0.5);
   co_await _jeu(6.0);
   arbre()->regler_echelle_temps(1.0);
   if (!o || !b || !jeu || !jeu->terrain) co_return;
@@ -787,7 +789,8 @@ moteur::Tache<> RobotEssai::_calque_essai() {
   _poser(*k, t.libre_proche({-60.0f, 0.0f, -120.0f}, Terrain::CHENILLES), PI / 2.0);
   _teleporter(*g, k->position());
   _envoyer(*g, Ordre::Genre::aller, {k->position()});
-  co_await attendre([k]() { return k && k->visible_pour[Unite::ARVEL]; }, 4.0, 0.1);
+  const auto tarkan_vu = [k]() { return k && k->visible_pour[Unite::ARVEL]; };
+  co_await attendre(tarkan_vu, 4.0, 0.1);
   if (!b || !g || !k || !jeu || !jeu->terrain) co_return;
   const glm::vec3 loin = jeu->terrain->libre_proche({690.0f, 0.0f, 640.0f});
   for (Unite* u : jeu->liste_unites())
