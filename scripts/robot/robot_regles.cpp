@@ -464,8 +464,9 @@ moteur::Tache<> RobotEssai::_regles3b_suite(moteur::Lien<Unite> furet) {
     co_await _clic_bouton(*B->btn_grille);
     co_await _reel(0.5);
     B = ecran_base();
-    bouton_grille = B && B->boite_grille &&
-                    B->boite_grille->trouver_descendant(moteur::formater("Abandonnee%d", id_furet)) != nullptr;
+    // La boîte des cases est dans le panneau de la grille (l'écran ne la montre pas à part).
+    bouton_grille = B && B->panneau_grille &&
+                    B->panneau_grille->trouver_descendant(moteur::formater("Abandonnee%d", id_furet)) != nullptr;
     co_await capture("regles3b_grille_abandonnee_a_recuperer");
     B = ecran_base();
     // Le « Fermer » de la grille est dans son en-tête, au-dessus de la boîte des cases.
