@@ -166,6 +166,9 @@ void Principal::executer(const Ordre& o) {
       // La logistique refuse ou paie, et dit elle-même ce qu'il en est.
       if (logistique) logistique->ameliorer_base(joueur);
       break;
+    case G::tir_artillerie:
+      if (artillerie && !o.points.empty()) artillerie->viser(o.points[0]);
+      break;
   }
 }
 
