@@ -10,6 +10,7 @@
 #include "scripts/appui/contre_batterie.h"
 #include "scripts/combat/principal.h"
 #include "scripts/combat/unite.h"
+#include "scripts/combat/vision.h"
 #include "tests/scripts/appui/appui_essai.h"
 
 using essai::au_sol;
@@ -341,4 +342,33 @@ TEST(Artillerie, SalveRepetableSousUneGraine) {
   ASSERT_EQ(b.size(), a.size());
   for (std::size_t k = 0; k < a.size(); ++k) EXPECT_EQ(a[k], b[k]) << k;
   EXPECT_NE(a[0], a[1]);
+}
+
+// Une pièce choisie montre au sol ses deux cercles de portée et, en mission, le point visé.
+TEST(Artillerie, CerclesDePorteeEtPointDeTirAuSol) {
+  essai::Appui e;
+  const glm::vec3 o = e.libre({-650.0f, 0.0f, -450.0f});
+  Unite* g = e.poser("grele", Unite::ARVEL, o);
+  ASSERT_NE(g, nullptr);
+  const auto compter = [&](int style) {
+    const jeu::ParametresSol s = e.p->vision->parametres_sol();
+    std::vector<float> rayons;
+    for (int k = 0; k < s.nb_marques; ++k)
+      if (std::lround(s.marques[k].w) == style && au_sol(glm::vec3(s.marques[k].x, 0.0f, s.marques[k].y), o) < 1.0)
+        rayons.push_back(s.marques[k].z);
+    return rayons;
+  };
+  EXPECT_TRUE(compter(6).empty());
+  e.p->selectionner({g});
+  EXPECT_EQ(compter(6), (std::vector<float>{80.0f, 600.0f}));
+  const glm::vec3 vise = o + glm::vec3(400.0f, 0.0f, 0.0f);
+  e.reperer(Unite::ARVEL, vise);
+  ASSERT_EQ(e.a().ordonner(*g, vise), "");
+  const jeu::ParametresSol s = e.p->vision->parametres_sol();
+  int points = 0;
+  for (int k = 0; k < s.nb_marques; ++k)
+    if (std::lround(s.marques[k].w) == 5 && std::abs(s.marques[k].z - 14.0f) < 1e-3f &&
+        std::abs(s.marques[k].x - vise.x) < 0.5f)
+      ++points;
+  EXPECT_EQ(points, 1);
 }
