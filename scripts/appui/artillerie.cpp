@@ -10,6 +10,7 @@
 #include "moteur/scene/scene.h"
 #include "scripts/appui/capacites.h"
 #include "scripts/appui/contre_batterie.h"
+#include "scripts/appui/guerre_electronique.h"
 #include "scripts/appui/marques_sol.h"
 #include "scripts/champ/terrain.h"
 #include "scripts/combat/compagnie.h"
@@ -186,7 +187,8 @@ bool Artillerie::zone_reperee(int camp, const glm::vec3& p) const {
   const std::size_t c = static_cast<std::size_t>(camp);
   const double t = j.temps;
   if (designee(camp, p)) return true;
-  // La radiogoniométrie (cercles d'émission du camp) s'ajoutera ici avec la guerre électronique.
+  // Les cercles de radiogoniométrie du camp.
+  if (j.ge && j.ge->zone_emission(camp, p)) return true;
   for (const Unite* e : j.liste_unites())
     if (e->camp == autre && e->vivant && !e->aerien && e->visible_pour[c] && au_sol(e->position(), p) <= ZONE_ENNEMI)
       return true;

@@ -236,8 +236,8 @@ TEST(OrdresMouvement, TrajetDuDepartALAutreRiveParLePont) {
   for (const char* type : {"bastion", "furet", "hulotte", "castor"})
     for (Unite* u : b.de_type(type)) groupe.push_back(u);
   ASSERT_EQ(groupe.size(), 6u);
-  // L'ennemi sans munitions et sans droit de tir (son artillerie se ravitaille à sa base) : le trajet
-  // seul est en cause, pas les pertes en chemin.
+  // L'ennemi sans munitions, et sans tir même une fois ravitaillé à sa base : le trajet seul est en
+  // cause, pas les pertes en chemin.
   for (Unite* e : b.camp(Unite::KOSTRAVA))
     if (e->munitions_max > 0) e->munitions = 0;
   p->tir_autorise[Unite::KOSTRAVA] = false;
