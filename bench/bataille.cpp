@@ -15,6 +15,7 @@
 #include "moteur/noyau/arbre.h"
 #include "moteur/base/arguments.h"
 #include "moteur/base/journal.h"
+#include "scripts/appui/artillerie.h"
 #include "scripts/champ/terrain.h"
 #include "scripts/combat/ordres.h"
 #include "scripts/combat/principal.h"
@@ -194,7 +195,7 @@ void BM_TravauxDeTerrain(benchmark::State& etat) {
 }
 
 // Les deux camps au contact : l'ennemi posé à 200 m devant le joueur, chacun face à l'autre, sans ordre ;
-// tout le monde cherche, vise et tire. Une bataille neuve (hors mesure) quand le tiers des unités est tombé.
+// tout le monde cherche, vise et tire, l'artillerie des deux camps comprise. Une bataille neuve (hors mesure) quand le tiers des unités est tombé.
 struct Contact {
   std::unique_ptr<Bataille> b;
   int depart = 0;
@@ -290,17 +291,36 @@ void BM_PoseOuvrage(benchmark::State& etat) {
   etat.counters["ms_par_pose"] = ms / poses;
 }
 
+// L'artillerie des deux camps au contact : chaque pièce libre reçoit une mission sur l'ennemi vivant le
+// plus proche qu'elle peut prendre (les refus, trop près ou zone non repérée, sont passés).
+int missions_artillerie(Principal& p) {
+  int n = 0;
+  if (!p.artillerie) return n;
+  for (Unite* u : p.liste_unites()) {
+    const jeu::RoleArtillerie* ra = u->artillerie();
+    if (!jeu::Artillerie::est_piece(u) || !ra || ra->tir_arti || ra->arti_recharge > 0.0) continue;
+    if (u->munitions <= 1) u->munitions = u->munitions_max;
+    for (Unite* e : p.liste_unites())
+      if (e->vivant && e->camp != u->camp && !e->aerien && p.artillerie->ordonner(*u, e->position()).empty()) {
+        ++n;
+        break;
+      }
+  }
+  return n;
+}
+
 void BM_SecondeDeCombat(benchmark::State& etat) {
   Contact c;
   c.refaire();
   constexpr int IMAGES = 60;
-  double ms = 0.0, secondes = 0.0, coups = 0.0;
+  double ms = 0.0, secondes = 0.0, coups = 0.0, missions = 0.0;
   for (auto _ : etat) {
     if (c.vivantes() * 3 < c.depart * 2) {
       etat.PauseTiming();
       c.refaire();
       etat.ResumeTiming();
     }
+    missions += missions_artillerie(*c.b->p);
     const double reel = (1.0 / 60.0) / c.b->arbre->echelle_temps();
     int munitions = 0;
     for (Unite* u : c.b->p->liste_unites()) munitions += u->munitions;
@@ -314,6 +334,10 @@ void BM_SecondeDeCombat(benchmark::State& etat) {
   etat.counters["ms_par_seconde_jeu"] = ms / secondes;
   etat.counters["coups_par_seconde_jeu"] = coups / secondes;
   etat.counters["unites"] = static_cast<double>(c.b->p->unites.size());
+  const jeu::Artillerie& a = *c.b->p->artillerie;
+  etat.counters["missions_artillerie"] = missions;
+  etat.counters["obus_joueur"] = a.coups_tires[0];
+  etat.counters["obus_ennemi"] = a.coups_tires[1];
 }
 
 void BM_SecondeDeBataille(benchmark::State& etat) { seconde(etat, 0); }

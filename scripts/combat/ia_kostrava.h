@@ -15,6 +15,7 @@ namespace jeu {
 
 class Unite;
 struct Section;
+struct Epaulement;
 
 // Note de l'IA sur un tir d'artillerie demandé.
 struct NoteArti {
@@ -92,12 +93,19 @@ class IAKostrava : public ComposantBataille {
   void _penser(GroupeIA& g);
   void _consigne_groupe(GroupeIA& g, const std::vector<Unite*>& unites);
   void _guetter();
-  // Préparation défensive, infanterie, génie et artillerie : ébauches, elles arrivent avec le génie et
-  // l'artillerie de l'adversaire.
-  virtual void _preparer_terrain() {}
-  virtual void _infanterie() {}
-  virtual void _genie() {}
-  virtual void _artillerie() {}
+  // Préparation défensive (une fois, à l'installation), puis à chaque pensée l'infanterie, le génie et
+  // l'artillerie, dans cet ordre.
+  virtual void _preparer_terrain();
+  virtual void _infanterie();
+  virtual void _genie();
+  virtual void _artillerie();
+  // Lieu de vue vers la menace, lieu masqué à sa vue, autour d'un centre.
+  glm::vec3 _lieu_vue(const glm::vec3& centre, double rayon) const;
+  glm::vec3 _lieu_masque(const glm::vec3& centre, double rayon) const;
+  // L'épaulement de l'adversaire utilisable près du lieu prévu ; nul sans.
+  std::shared_ptr<Epaulement> _epaulement_kostrava() const;
+  // Une mine du joueur a sauté sous une unité de l'adversaire.
+  void mine_sautee(const glm::vec3& p);
 
  protected:
   void tic(double pas) override;

@@ -41,6 +41,7 @@ struct Ordre {
     ameliorer_base,       // le périmètre de la base déployable du camp, un niveau de plus
     frequence,            // unites : les engins radio passent sur la fréquence suivante
     mode_brouillage,      // unites : les brouilleurs passent au mode suivant
+    tir_artillerie,       // points[0] : la zone touchée en mode de tir, pour les pièces choisies
   };
   Genre genre = Genre::aller;
   int camp = 0;

@@ -174,6 +174,9 @@ void Principal::executer(const Ordre& o) {
     case G::mode_brouillage:
       if (ge) ge->changer_mode(sel);
       break;
+    case G::tir_artillerie:
+      if (artillerie && !o.points.empty()) artillerie->viser(o.points[0]);
+      break;
   }
 }
 

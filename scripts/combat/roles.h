@@ -103,6 +103,8 @@ struct RoleArtillerie {
   double arti_recharge = 0.0;
   bool contre_batterie = false;
   bool tirer_deplacer = false;
+  // Clé du dernier départ révélé auquel la pièce a riposté.
+  std::string cb_revele;
 };
 
 // Consignes permanentes et seuil de repli (types commandables et non fixes).

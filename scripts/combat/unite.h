@@ -365,6 +365,9 @@ class Unite : public moteur::Noeud3D, public SurLeSol {
   double lacet_vu() const;
   // Au-delà, un déplacement d'un pas est un saut, montré sans glisser.
   static constexpr float SAUT_VU = 30.0f;
+  // Bouche du canon pour la simulation : sa place sur la caisse au repos, tournée du cap et de la
+  // tourelle (départ des coups et des obus).
+  glm::vec3 _bouche_simulee() const;
 
  protected:
   void pret() override;
@@ -377,7 +380,6 @@ class Unite : public moteur::Noeud3D, public SurLeSol {
   // Bouche du canon sur la caisse au repos (axes de l'unité, tourelle droite), relevée sur le modèle au
   // démarrage ; sans modèle, 2 m au-dessus de l'unité.
   glm::vec3 _bouche_locale{0.0f, 2.0f, 0.0f};
-  glm::vec3 _bouche_simulee() const;
   moteur::Aleatoire _alea_seule{0x5E01E};
   moteur::Aleatoire _alea_seule_presentation{0x5E01E ^ 0x5EC0A11EFFE75ull};
   void _suivre_ordre(double delta);

@@ -8,6 +8,7 @@
 #include "moteur/base/horloges.h"
 #include "moteur/scene/materiau.h"
 #include "moteur/scene/scene.h"
+#include "scripts/appui/artillerie.h"
 #include "scripts/appui/capacites.h"
 #include "scripts/appui/guerre_electronique.h"
 #include "scripts/champ/echelle.h"
@@ -314,16 +315,23 @@ ParametresSol Vision::parametres_sol() const {
     } else if (!mien && fantome_visible(*u)) {
       marque(dynamic_cast<const moteur::Noeud3D*>(u->fantome.get())->position(), r, 4, {1.0f, 0.35f, 0.3f, 0.55f});
     }
-    // Les anneaux de portée des pièces d'artillerie arrivent avec la table des pièces.
+    // Les cercles de portée d'une pièce choisie : minimale et maximale.
+    if (u->vivant && u->selectionnee && mien && Artillerie::est_piece(u) && s.marques.size() < 36) {
+      const LignePiece& l = Artillerie::donnees(*u);
+      marque(u->position(), l.min, 6, {1.0f, 0.6f, 0.3f, 0.55f});
+      marque(u->position(), l.max, 6, {1.0f, 0.8f, 0.4f, 0.55f});
+    }
     if (!(u->vivant && u->selectionnee && mien) || s.marques.size() >= 38) continue;
+    const RoleArtillerie* ra = u->artillerie();
     if (u->ordre == "tenir") {
       const glm::vec3 z(u->zone_centre.x, u->zone_centre.z, static_cast<float>(u->zone_rayon));
       if (std::find(zones.begin(), zones.end(), z) == zones.end()) {
         zones.push_back(z);
         marque(u->zone_centre, u->zone_rayon, 2, {0.45f, 1.0f, 0.55f, 0.85f});
       }
+    } else if (ra && ra->tir_arti) {
+      marque(ra->tir_arti->point, 14.0, 5, {1.0f, 0.55f, 0.2f, 1.0f});
     } else if (u->ordre == "attaquer" && u->cible_ordre && u->cible_ordre->vivant) {
-      // Les missions de tir d'artillerie en attente passent avant, avec l'artillerie.
       const Unite& c = *u->cible_ordre;
       glm::vec3 p = c.position();
       if (!c.visible_pour[joueur]) {

@@ -13,11 +13,13 @@
 #include "moteur/scene/camera.h"
 #include "moteur/ui/controle.h"
 #include "moteur/ui/controles.h"
+#include "scripts/appui/artillerie.h"
 #include "scripts/champ/camera_commandement.h"
 #include "scripts/combat/liste_unites.h"
 #include "scripts/combat/principal.h"
 #include "scripts/combat/sections.h"
 #include "scripts/combat/unite.h"
+#include "scripts/logistique/genie.h"
 #include "scripts/interface/anneau_appui.h"
 
 namespace jeu {
@@ -358,6 +360,40 @@ bool Gestes::_depannage(glm::vec2 p) {
   }
   if (Unite* x = immobilisee_sous(p); x && jeu->ordre_reparer(x)) {
     montrer(p, COUL_TRAJET);
+    return true;
+  }
+  return false;
+}
+
+bool Gestes::viser_mode(glm::vec2 p) {
+  if (!jeu) return false;
+  Principal& j = *jeu;
+  const std::optional<glm::vec3> sol = cam ? cam->sol_sous(p) : std::nullopt;
+  // Les modes dans leur ordre ; le premier en attente prend le point, seul.
+  if (Artillerie* a = j.artillerie.get(); a && a->mode) {
+    Unite* ennemi = unite_sous(p, 1 - j.joueur, 44.0);
+    const std::optional<glm::vec3> point = ennemi ? std::optional<glm::vec3>(ennemi->position()) : sol;
+    // Le mode se ferme tout de suite ; le tir part au pas suivant, par la porte des ordres.
+    a->mode = false;
+    if (point) {
+      Ordre o;
+      o.genre = Ordre::Genre::tir_artillerie;
+      o.camp = j.joueur;
+      o.points = {*point};
+      j.soumettre(std::move(o));
+    }
+    montrer(p, COUL_ATTAQUE);
+    return true;
+  }
+  if (Genie* g = j.genie.get(); g && !g->mode.empty()) {
+    g->viser(sol);
+    montrer(p, COUL_ZONE);
+    return true;
+  }
+  if (!j.mode_mission.empty()) {
+    Unite* ennemi = unite_sous(p, 1 - j.joueur, 44.0);
+    j.mission_sur(sol, ennemi);
+    montrer(p, ennemi ? COUL_ATTAQUE : COUL_ZONE);
     return true;
   }
   return false;

@@ -139,7 +139,7 @@ class Gestes : public ComposantBataille {
 
   // Mode de visée en attente (artillerie, génie, missions…) : la première à attendre un point le
   // prend. Sans ces composants, aucun mode n'attend et le toucher suit son cours.
-  virtual bool viser_mode(glm::vec2 ecran) { return false; }
+  virtual bool viser_mode(glm::vec2 ecran);
 
   // Le point d'un anneau de retour ; sans effet tant que la couche n'est pas faite.
   void montrer(glm::vec2 p, const moteur::Couleur& c);

@@ -26,12 +26,6 @@ namespace jeu {
 
 namespace {
 
-// La contre-batterie ennemie, quand le composant saura se couper.
-template <class C>
-void couper_contre_batterie_ennemie(C& c) {
-  if constexpr (requires { c.kostrava_actif = false; }) c.kostrava_actif = false;
-}
-
 // Position physique d'une touche logique (disposition QWERTY), comme la donnerait le clavier.
 std::int32_t physique_de(std::int32_t code) {
   if (code & moteur::touche::masque_scan) return code & ~moteur::touche::masque_scan;
@@ -131,7 +125,8 @@ void RobotEssai::combat_revenu(Principal& j) {
     retirer_si([&j](const Unite& u) { return !(u.camp == j.joueur && (u.type == "eclaireurs" || u.type == "grele")); });
   if (!compo_contre_batterie) {
     retirer_si([](const Unite& u) { return u.type != "effraie" && u.type != "zorkan"; });
-    if (j.contre_batterie) couper_contre_batterie_ennemie(*j.contre_batterie);
+    // Sans radars, l'adversaire ne riposte ni ne bouge plus de lui-même après ses salves.
+    if (j.contre_batterie) j.contre_batterie->kostrava_actif = false;
   }
   if (!compo_lot4) retirer_si([](const Unite& u) { return !u.a_etiquette("lot4"); });
   if (verifier_vitesse) return;

@@ -48,7 +48,6 @@ Releve jouer(int secondes, bool avant) {
   b.avancer(0.1);
   IAKostrava& ia = *p->ia;
   const std::vector<Unite*> choc = jeu::unites_de(ia.groupes.at(0).unites);
-  const std::vector<Unite*> garde = jeu::unites_de(ia.groupes.at(1).unites);
   const std::vector<Unite*> escorte = jeu::unites_de(ia.groupes.at(2).unites);
   std::vector<glm::vec3> departs;
   for (const Unite* u : choc) departs.push_back(u->position());
@@ -70,7 +69,8 @@ Releve jouer(int secondes, bool avant) {
     for (std::size_t i = 0; i < choc.size(); ++i)
       r.choc_deplacement = std::max(r.choc_deplacement, au_sol(choc[i]->position(), departs[i]));
     // La garde tient la carrière : sa consigne y reste, et elle n'en poursuit personne au-delà de la rupture.
-    for (const Unite* u : garde)
+    // Le char parti dans l'épaulement des sapeurs quitte la garde : seuls ses membres du moment comptent.
+    for (const Unite* u : jeu::unites_de(ia.groupes[1].unites))
       if (u->vivant && (u->consignes()->consigne != "tenir" || au_sol(u->consignes()->cons_a, ia._carriere) > 1.0 ||
                         au_sol(u->position(), ia._carriere) > 60.0 + 320.0))
         ++r.garde_hors_zone;

@@ -13,6 +13,7 @@
 #include "moteur/entree/evenements.h"
 #include "moteur/noyau/arbre.h"
 #include "moteur/scene/camera.h"
+#include "scripts/appui/artillerie.h"
 #include "scripts/champ/camera_commandement.h"
 #include "scripts/champ/terrain.h"
 #include "scripts/combat/principal.h"
@@ -961,3 +962,34 @@ TEST(AnneauAppui, TailleEpaisseurOpaciteEtBoite) {
 }
 
 }  // namespace
+
+// Le mode de tir d'artillerie en attente prend le toucher : sur un ennemi vu, sa position ; à côté, le
+// sol ; le mode se ferme et rien d'autre n'est ordonné.
+TEST_F(EssaiGestes, ModeDeTirDArtillerieVisePuisSeFerme) {
+  Unite* h = poser("hulotte", {-600, 0});
+  Unite* e = poser("tarkan", {0, -40}, Unite::KOSTRAVA);
+  ASSERT_TRUE(h && e && p->artillerie);
+  image();
+  p->selectionner({h});
+  p->artillerie->demander();
+  ASSERT_TRUE(p->artillerie->mode);
+  toucher(ecran(e));
+  EXPECT_FALSE(p->artillerie->mode);
+  ASSERT_TRUE(h->artillerie()->tir_arti);
+  EXPECT_LT(glm::distance(glm::vec2(h->artillerie()->tir_arti->point.x, h->artillerie()->tir_arti->point.z),
+                          glm::vec2(e->position().x, e->position().z)),
+            0.01f);
+  EXPECT_EQ(g->retour->anneaux().back().couleur, Gestes::COUL_ATTAQUE);
+  EXPECT_EQ(sel(), std::vector<Unite*>{h});
+  // À côté de l'ennemi : le sol sous le doigt, toujours dans la zone qu'il repère.
+  h->artillerie()->tir_arti.reset();
+  p->artillerie->demander();
+  const glm::vec2 a_cote = ecran(e) + glm::vec2(60.0f, 0.0f);
+  const auto sol = p->cam->sol_sous(a_cote);
+  ASSERT_TRUE(sol.has_value());
+  toucher(a_cote);
+  ASSERT_TRUE(h->artillerie()->tir_arti);
+  EXPECT_LT(glm::distance(h->artillerie()->tir_arti->point, *sol), 0.5f);
+  EXPECT_GT(glm::distance(h->artillerie()->tir_arti->point, e->position()), 1.0f);
+  EXPECT_EQ(h->ordre, "tir");
+}
