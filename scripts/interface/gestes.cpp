@@ -19,6 +19,7 @@
 #include "scripts/combat/sections.h"
 #include "scripts/combat/unite.h"
 #include "scripts/interface/anneau_appui.h"
+#include "scripts/logistique/genie.h"
 
 namespace jeu {
 
@@ -358,6 +359,24 @@ bool Gestes::_depannage(glm::vec2 p) {
   }
   if (Unite* x = immobilisee_sous(p); x && jeu->ordre_reparer(x)) {
     montrer(p, COUL_TRAJET);
+    return true;
+  }
+  return false;
+}
+
+bool Gestes::viser_mode(glm::vec2 ecran) {
+  if (!jeu) return false;
+  const CameraCommandement* c = jeu->cam.get();
+  const std::optional<glm::vec3> sol = c ? c->sol_sous(ecran) : std::nullopt;
+  if (Genie* g = jeu->genie.get(); g && !g->mode.empty()) {
+    g->viser(sol);
+    montrer(ecran, COUL_ZONE);
+    return true;
+  }
+  if (!jeu->mode_mission.empty()) {
+    Unite* ennemi = unite_sous(ecran, 1 - jeu->joueur, 44.0);
+    jeu->mission_sur(sol, ennemi);
+    montrer(ecran, ennemi ? COUL_ATTAQUE : COUL_ZONE);
     return true;
   }
   return false;

@@ -137,9 +137,10 @@ class Gestes : public ComposantBataille {
   void rappeler_groupe(int chiffre, bool ajouter = false);
   void ranger_groupe(int chiffre);
 
-  // Mode de visée en attente (artillerie, génie, missions…) : la première à attendre un point le
-  // prend. Sans ces composants, aucun mode n'attend et le toucher suit son cours.
-  virtual bool viser_mode(glm::vec2 ecran) { return false; }
+  // Mode de visée en attente (génie, puis mission de section) : le premier à attendre un point le
+  // prend, avec le point du sol sous le doigt (aucun sur le ciel). Sans mode en attente, le toucher
+  // suit son cours.
+  virtual bool viser_mode(glm::vec2 ecran);
 
   // Le point d'un anneau de retour ; sans effet tant que la couche n'est pas faite.
   void montrer(glm::vec2 p, const moteur::Couleur& c);
