@@ -222,7 +222,8 @@ void Unite::_interpoler() {
         moteur::envelopper_angle(pr->lacet_avant_tic + moteur::envelopper_angle(lacet - pr->lacet_avant_tic) * k);
   }
   pr->decalage_vu = vu - p;
-  if (auto* pv = pr->pivot.get()) pv->regler_position(pr->decalage_vu);
+  if (auto* pv = pr->pivot.get())
+    pv->regler_position(pr->decalage_vu - glm::vec3(0.0f, static_cast<float>(pr->abaisse), 0.0f));
 }
 
 glm::vec3 Unite::position_vue() const {

@@ -383,18 +383,22 @@ moteur::Tache<> RobotEssai::_genie_construction() {
 
   // --- Facteurs de faction ---
   if (!sap || !taupe) co_return;
+  // La bataille lit la faction du joueur dans ses réglages, prise au démarrage : les deux sont
+  // changées pour la question, puis rendues.
   const std::string faction = Factions::joueur;
-  Factions::joueur = "zarakh";
+  const std::string faction_bataille = jeu->config.faction;
+  Factions::joueur = jeu->config.faction = "zarakh";
   const double z_ep = G->duree(*sap, "epaulement");
   const double z_mur = G->duree(*sap, "rempart");
   const std::vector<std::string>& liste_z = Factions::d("zarakh").unites;
   const bool pionniers = std::find(liste_z.begin(), liste_z.end(), "taupe") == liste_z.end() &&
                          std::find(liste_z.begin(), liste_z.end(), "pionniers") != liste_z.end() &&
                          Unite::TYPES.count("pionniers") && Unite::TYPES.at("pionniers").gabions;
-  Factions::joueur = "shenlan";
+  Factions::joueur = jeu->config.faction = "shenlan";
   const double s_pont = G->duree(*taupe, "pont");
   const double s_ep = G->duree(*sap, "epaulement");
   Factions::joueur = faction;
+  jeu->config.faction = faction_bataille;
   _note("Génie : par faction — le Zarakh creuse plus vite (épaulement 40 s) mais construit peu (pas d'engin, gabions "
         "40 s) ; Shenlan construit plus vite (pont 64 s)",
         std::abs(z_ep - 40.0) < 0.1 && std::abs(z_mur - 40.0) < 0.1 && pionniers &&

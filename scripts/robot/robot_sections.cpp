@@ -387,6 +387,14 @@ moteur::Tache<> RobotEssai::_sections_suite(std::shared_ptr<Section> sec, std::v
     bool retenu = !liste_fus().empty();
     for (Unite* u : liste_fus())
       if (u->tir_retenu <= 0.0) retenu = false;
+    // Seule la section doit tirer : les unités rangées à l'écart (à portée de canon de l'observateur
+    // sur cette carte) retiennent leur feu le temps de l'embuscade.
+    std::vector<std::pair<moteur::Lien<Unite>, double>> retenues;
+    for (Unite* u : unites(Unite::ARVEL))
+      if (u->vivant && std::find(fus.begin(), fus.end(), moteur::Lien<Unite>(u)) == fus.end()) {
+        retenues.emplace_back(u, u->tir_retenu);
+        u->tir_retenu = 1.0;
+      }
     jeu->tir_autorise = {true, false};
     Unite* premier = liste_fus().empty() ? nullptr : liste_fus().front();
     if (!premier) co_return;
@@ -415,6 +423,8 @@ moteur::Tache<> RobotEssai::_sections_suite(std::shared_ptr<Section> sec, std::v
     if (!jeu || !furet) co_return;
     const bool declenchee = sec->declenche >= 0.0;
     jeu->tir_autorise = {false, false};
+    for (auto& [l, r] : retenues)
+      if (Unite* u = l.get()) u->tir_retenu = r;
     furet->pv = furet->pv_max;
     arbre()->regler_echelle_temps(4.0);
     co_await attendre([sec]() { return sec->mission == "replier"; }, 30.0, 0.25);
@@ -564,7 +574,10 @@ moteur::Tache<> RobotEssai::_sections_suite(std::shared_ptr<Section> sec, std::v
     if (it == B->grille_boutons.end()) return v;
     for (const auto& b : it->second) {
       if (!b) continue;
+      // Un bouton à plusieurs lignes porte son texte dans son étiquette « Texte ».
       std::string s = b->texte();
+      if (s.empty())
+        if (const auto* l = b->trouver_type<moteur::Etiquette>("Texte")) s = l->texte();
       std::replace(s.begin(), s.end(), '\n', ' ');
       v.push_back(s);
     }

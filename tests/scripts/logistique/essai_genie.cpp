@@ -322,6 +322,12 @@ TEST(Genie, EpaulementPrisProtegeEtQuitte) {
   EXPECT_LT(au_sol(tank->position(), p), 0.01);
   EXPECT_DOUBLE_EQ(tank->lacet, cap);
   EXPECT_EQ(c.g().nom(*tank), "épaulement");
+  // Le châssis montré reste 1,1 m plus bas d'une image à l'autre, et la marque du couvert le dit.
+  auto hauteur_pivot = [tank] { return tank->presentation()->pivot->position().y; };
+  ASSERT_TRUE(tank->presentation() && tank->presentation()->pivot);
+  c.b.avancer(2.0);
+  EXPECT_NEAR(hauteur_pivot(), -1.1, 0.01);
+  EXPECT_EQ(tank->couvert_vu, "épaulement");
   // Protection selon l'origine du tir.
   struct Cas {
     glm::vec3 origine;
@@ -346,6 +352,7 @@ TEST(Genie, EpaulementPrisProtegeEtQuitte) {
   c.b.avancer(0.3);
   EXPECT_EQ(e->occupant.get(), nullptr);
   EXPECT_EQ(tank->epaulement, nullptr);
+  EXPECT_NEAR(hauteur_pivot(), 0.0, 0.2);
   EXPECT_DOUBLE_EQ(c.g().facteur(*tank, p + glm::vec3(200.0f, 0.0f, 0.0f), true), 1.0);
   EXPECT_EQ(c.g().epaulement_libre(p), e);
 }
