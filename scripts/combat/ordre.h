@@ -39,6 +39,7 @@ struct Ordre {
     quitter,              // oui : fermer le programme après le retrait et la sauvegarde
     renforts,             // un convoi vers le front part tout de suite (retour d'une visite de la base)
     ameliorer_base,       // le périmètre de la base déployable du camp, un niveau de plus
+    ouvrage,              // nom : la clé de l'ouvrage ; points[0] ; unites : l'unité du génie retenue
   };
   Genre genre = Genre::aller;
   int camp = 0;

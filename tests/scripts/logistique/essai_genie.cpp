@@ -284,6 +284,11 @@ TEST(Genie, ViseeDuJoueur) {
   // Seul le premier sapeur de la sélection reçoit l'ordre.
   c.g().demander("fosse");
   c.g().viser(c.libre(s1->position() + glm::vec3(25.0f, 0.0f, 0.0f)));
+  // L'ordre passe par la porte des ordres : rien n'a changé avant le pas suivant.
+  EXPECT_EQ(s1->genie()->chantier, nullptr);
+  ASSERT_EQ(c.p->ordres_en_attente().size(), 1u);
+  EXPECT_EQ(c.p->ordres_en_attente().front().genre, jeu::Ordre::Genre::ouvrage);
+  c.b.avancer(0.1);
   EXPECT_NE(s1->genie()->chantier, nullptr);
   EXPECT_EQ(s2->genie()->chantier, nullptr);
   EXPECT_EQ(c.messages.back(), s1->nom + " : fossé antichar en 40 s");
@@ -296,6 +301,7 @@ TEST(Genie, DureeAnnonceeTronquee) {
   c.p->selection = {s};
   c.g().demander("fosse");
   c.g().viser(c.libre(s->position() + glm::vec3(25.0f, 0.0f, 0.0f)));
+  c.b.avancer(0.1);
   EXPECT_EQ(c.messages.back(), s->nom + " : fossé antichar en 26 s");
   c.g().demander("pont");
   c.g().viser(c.libre(s->position() + glm::vec3(25.0f, 0.0f, 0.0f)));
