@@ -157,6 +157,9 @@ class RobotEssai : public RobotBataille {
   moteur::Tache<> _retranchement();
   moteur::Tache<> _ouvrage(moteur::Lien<Unite> u, std::string cle, glm::vec3 lieu);
   moteur::Tache<double> _attendre_ouvrage(std::function<bool()> cond, double limite);
+  // La ligne (z) où jeter le pont : la première de centre + 160 + 20 k (k de 0 à 14) à 90 m au moins
+  // de chaque gué, sinon centre + 200.
+  static double ligne_franchissement(double centre_z, const std::vector<double>& gues_z);
   moteur::Tache<> _genie_essai();
   moteur::Tache<> _genie_construction();
   // Ce que le suivi des bonds d'une section a vu.

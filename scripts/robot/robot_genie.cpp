@@ -58,6 +58,14 @@ moteur::Tache<double> RobotEssai::_attendre_ouvrage(std::function<bool()> cond, 
   co_return jeu ? jeu->temps - t0 : 0.0;
 }
 
+double RobotEssai::ligne_franchissement(double centre_z, const std::vector<double>& gues_z) {
+  for (int k = 0; k <= 14; ++k) {
+    const double z = centre_z + 160.0 + 20.0 * k;
+    if (std::all_of(gues_z.begin(), gues_z.end(), [z](double g) { return std::abs(g - z) >= 90.0; })) return z;
+  }
+  return centre_z + 200.0;
+}
+
 // --- Le scénario ---
 
 moteur::Tache<> RobotEssai::_genie_essai() {
@@ -237,17 +245,9 @@ moteur::Tache<> RobotEssai::_genie_construction() {
   Terrain* t = jeu->terrain.get();
 
   // --- Pont ---
-  const glm::vec2 centre = t->pont.centre;
-  double z = centre.y + 200.0;
-  for (int k = 0; k <= 14; ++k) {
-    const double zk = centre.y + 160.0 + 20.0 * k;
-    const bool loin_des_gues = std::all_of(t->gues.begin(), t->gues.end(),
-                                           [zk](const Gue& g) { return std::abs(g.centre.y - zk) >= 90.0; });
-    if (loin_des_gues) {
-      z = zk;
-      break;
-    }
-  }
+  std::vector<double> gues_z;
+  for (const Gue& g : t->gues) gues_z.push_back(g.centre.y);
+  const double z = ligne_franchissement(t->pont.centre.y, gues_z);
   const double rx = t->riviere_x(z);
   const float zf = static_cast<float>(z);
   const glm::vec3 ouest = t->libre_proche({static_cast<float>(rx - 70.0), 0.0f, zf}, Terrain::CHENILLES);
