@@ -127,7 +127,9 @@ moteur::Tache<> RobotEssai::_genie_essai() {
   jeu->selectionner({bastion.get()});
   jeu->ordre_aller(ep->pos);
   arbre()->regler_echelle_temps(4.0);
-  const bool dedans = co_await attendre([&bastion, ep]() { return bastion && bastion->epaulement == ep; }, 40.0, 0.25);
+  // Une condition attendue ne capture que des références : sous g++ 12, une copie capturée (un
+  // shared_ptr) dans l'expression d'un co_await peut être détruite deux fois.
+  const bool dedans = co_await attendre([&bastion, &ep]() { return bastion && bastion->epaulement == ep; }, 40.0, 0.25);
   arbre()->regler_echelle_temps(1.0);
   if (!ok() || !bastion || !tarkan) co_return;
   const glm::vec3 face{static_cast<float>(-std::sin(ep->cap)), 0.0f, static_cast<float>(-std::cos(ep->cap))};

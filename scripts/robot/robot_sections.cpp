@@ -293,7 +293,7 @@ moteur::Tache<> RobotEssai::_sections_essai() {
     if (!jeu || !tarkan) co_return;
     const bool lancee = sec->mission == "attaquer" && sec->cible.get() == tarkan.get();
     const RapportBonds r = co_await _suivre_bonds(
-        sec, [sec]() { return sec->etat == "assaut" || sec->mission != "attaquer"; }, 160.0, "sections_attaque_bonds");
+        sec, [&sec]() { return sec->etat == "assaut" || sec->mission != "attaquer"; }, 160.0, "sections_attaque_bonds");
     if (!jeu || !S) co_return;
     bool assaut = sec->etat == "assaut";
     for (Unite* u : liste_fus())
@@ -427,7 +427,7 @@ moteur::Tache<> RobotEssai::_sections_suite(std::shared_ptr<Section> sec, std::v
       if (Unite* u = l.get()) u->tir_retenu = r;
     furet->pv = furet->pv_max;
     arbre()->regler_echelle_temps(4.0);
-    co_await attendre([sec]() { return sec->mission == "replier"; }, 30.0, 0.25);
+    co_await attendre([&sec]() { return sec->mission == "replier"; }, 30.0, 0.25);
     arbre()->regler_echelle_temps(1.0);
     if (!jeu || !S) co_return;
     _note("Sections : mission Embusquer — pas un tir tant que l'ennemi est loin, feu à courte portée, puis repli",
@@ -450,7 +450,7 @@ moteur::Tache<> RobotEssai::_sections_suite(std::shared_ptr<Section> sec, std::v
     co_await vue(repli + glm::vec3(150.0f, 0.0f, 20.0f), 450.0, -PI / 2.0 + 0.3);
     co_await _cliquer_mission("replier");
     const RapportBonds r =
-        co_await _suivre_bonds(sec, [sec]() { return sec->mission != "replier"; }, 200.0, "sections_repli_en_ordre");
+        co_await _suivre_bonds(sec, [&sec]() { return sec->mission != "replier"; }, 200.0, "sections_repli_en_ordre");
     if (!jeu || !S) co_return;
     const double arrivee = _dist2(S->centre(*sec), repli);
     _note("Sections : mission Se replier — en ordre (une moitié couvre l'autre) jusqu'au point de repli",
@@ -532,7 +532,7 @@ moteur::Tache<> RobotEssai::_sections_suite(std::shared_ptr<Section> sec, std::v
     }
     const bool lancee = ennemie->mission == "attaquer" && char_j && ennemie->cible.get() == char_j.get();
     const RapportBonds r = co_await _suivre_bonds(
-        ennemie, [ennemie]() { return ennemie->pas_bonds >= 4 || ennemie->mission != "attaquer"; }, 120.0,
+        ennemie, [&ennemie]() { return ennemie->pas_bonds >= 4 || ennemie->mission != "attaquer"; }, 120.0,
         "sections_kostrava_bonds");
     if (!jeu || !S) co_return;
     _note("Sections : le peloton de Kostrava progresse aussi par bonds de couvert en couvert",
