@@ -40,6 +40,8 @@ struct Ordre {
     renforts,             // un convoi vers le front part tout de suite (retour d'une visite de la base)
     ameliorer_base,       // le périmètre de la base déployable du camp, un niveau de plus
     ouvrage,              // nom : la clé de l'ouvrage ; points[0] ; unites : l'unité du génie retenue
+    frequence,            // unites : les engins radio passent sur la fréquence suivante
+    mode_brouillage,      // unites : les brouilleurs passent au mode suivant
   };
   Genre genre = Genre::aller;
   int camp = 0;
