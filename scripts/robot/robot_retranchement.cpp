@@ -87,16 +87,6 @@ void RobotEssai::_ranger_joueur(const std::vector<Unite*>& sauf, glm::vec3 autou
   }
 }
 
-void RobotEssai::_envoyer(Unite& u, Ordre::Genre genre, std::vector<glm::vec3> points) {
-  if (!jeu) return;
-  Ordre o;
-  o.genre = genre;
-  o.camp = u.camp;
-  o.unites = {moteur::Lien<Unite>(&u)};
-  o.points = std::move(points);
-  jeu->soumettre(std::move(o));
-}
-
 // --- Retranchement ---
 
 moteur::Tache<double> RobotEssai::_attendre_palier(moteur::Lien<Unite> u, int palier, double limite) {
