@@ -39,6 +39,7 @@ struct Ordre {
     quitter,              // oui : fermer le programme après le retrait et la sauvegarde
     renforts,             // un convoi vers le front part tout de suite (retour d'une visite de la base)
     ameliorer_base,       // le périmètre de la base déployable du camp, un niveau de plus
+    ouvrage,              // nom : la clé de l'ouvrage ; points[0] ; unites : l'unité du génie retenue
     frequence,            // unites : les engins radio passent sur la fréquence suivante
     mode_brouillage,      // unites : les brouilleurs passent au mode suivant
     tir_artillerie,       // points[0] : la zone touchée en mode de tir, pour les pièces choisies

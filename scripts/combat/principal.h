@@ -309,6 +309,8 @@ class Principal : public moteur::Noeud3D {
   void signaler_drone(Unite* u, const std::string& quoi);
   void signaler_degats(Unite* u, double reel, const glm::vec3& origine);
   void signaler_vision(Unite* u, bool vu);
+  // Une unité bloquée devant un but qu'aucun chemin n'atteint : elle s'est arrêtée.
+  void signaler_inatteignable(Unite* u);
   // `brouilleur` : l'unité dont le brouillage a pris le drone (rien quand il se libère).
   void signaler_brouillage(Unite* g, bool brouille, const Unite* brouilleur = nullptr);
   // Annonces de brouillage retenues par l'intervalle minimal, dites quand il est passé.

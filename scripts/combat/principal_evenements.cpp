@@ -132,8 +132,15 @@ void Principal::signaler_degats(Unite* u, double, const glm::vec3& origine) {
 
 void Principal::signaler_vision(Unite* u, bool vu) {
   if (!vu || _premier_contact || !u || !u->vivant || u->camp == joueur) return;
+  // Un ouvrage (rempart, pont, poste) n'est pas un contact : l'alerte attend la première vraie unité.
+  if (u->donnees && u->donnees->structure) return;
   _premier_contact = true;
   _message(moteur::formater("Contact : %s repéré", u->nom), ORANGE);
+}
+
+void Principal::signaler_inatteignable(Unite* u) {
+  if (!u || u->camp != joueur) return;
+  _message(moteur::formater("%s : point inatteignable, l'unité s'arrête", u->nom), ORANGE);
 }
 
 void Principal::signaler_brouillage(Unite* g, bool brouille, const Unite* brouilleur) {

@@ -110,6 +110,9 @@ void Principal::executer(const Ordre& o) {
       if (cible) _executer_attaque(sel, cible);
       break;
     case G::retrancher: _executer_retrancher(sel); break;
+    case G::ouvrage:
+      if (genie && !sel.empty() && !o.points.empty()) genie->executer_ouvrage(*sel.front(), o.nom, o.points[0]);
+      break;
     case G::depanner:
       if (cible && logistique)
         for (Unite* u : sel)

@@ -151,6 +151,8 @@ struct RolePresentation {
   bool tic_vu = false;
   double lacet_vu = 0.0;
   glm::vec3 decalage_vu{0.0f};
+  // Enfoncement montré sous la position (char en épaulement : 1,1 m), ajouté au décalage montré.
+  double abaisse = 0.0;
 };
 
 // Les rôles d'une unité, chacun présent seulement quand le type l'a.

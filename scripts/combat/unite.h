@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <set>
@@ -347,6 +348,8 @@ class Unite : public moteur::Noeud3D, public SurLeSol {
   // --- État interne du mouvement et du couvert ---
   double _bloque_depuis = 0.0;
   glm::vec3 _derniere_pos{0.0f};
+  // Le dernier but annoncé inatteignable : l'annonce n'est faite qu'une fois par but.
+  glm::vec3 _inatteignable{std::numeric_limits<float>::infinity()};
   double _cherche = 0.0;
   // Déjà détruite : un second coup mortel de la même image ne refait rien.
   bool _detruite = false;

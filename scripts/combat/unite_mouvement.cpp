@@ -222,7 +222,8 @@ void Unite::_interpoler() {
         moteur::envelopper_angle(pr->lacet_avant_tic + moteur::envelopper_angle(lacet - pr->lacet_avant_tic) * k);
   }
   pr->decalage_vu = vu - p;
-  if (auto* pv = pr->pivot.get()) pv->regler_position(pr->decalage_vu);
+  if (auto* pv = pr->pivot.get())
+    pv->regler_position(pr->decalage_vu - glm::vec3(0.0f, static_cast<float>(pr->abaisse), 0.0f));
 }
 
 glm::vec3 Unite::position_vue() const {
@@ -299,8 +300,26 @@ void Unite::_conduire(double delta) {
       _bloque_depuis += delta;
       if (_bloque_depuis > 3.0) {
         if (glm::distance(pos, _derniere_pos) < 4.0f) {
-          route = terrain->chemin(pos, route.back(), genre_nav);
-          etape = 0;
+          const glm::vec3 but = route.back();
+          std::vector<glm::vec3> r = terrain->chemin(pos, but, genre_nav);
+          // Sans chemin jusqu'au but, le terrain rend le but seul, droit à travers l'obstacle, ou le
+          // chemin du point atteignable le plus proche : déjà là, l'unité pousserait sans fin contre
+          // l'obstacle. Elle s'arrête et le dit (une fois par but).
+          const glm::vec3 atteint = terrain->libre_proche(but, genre_nav);
+          const bool droit_bloque = r.size() == 1 && !terrain->ligne_libre(pos, r.front(), genre_nav);
+          const bool au_plus_pres = !r.empty() && distance_sol(r.back(), atteint) > 4.0 &&
+                                    distance_sol(pos, r.back()) < 10.0;
+          if (r.empty() || droit_bloque || au_plus_pres) {
+            arreter();
+            if (ordre == "trajet") ordre = "aucun";
+            if (glm::distance(but, _inatteignable) > 1.0f) {
+              _inatteignable = but;
+              if (jeu) jeu->signaler_inatteignable(this);
+            }
+          } else {
+            route = std::move(r);
+            etape = 0;
+          }
         }
         _bloque_depuis = 0.0;
         _derniere_pos = pos;

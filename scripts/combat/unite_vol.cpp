@@ -8,6 +8,8 @@
 #include "scripts/champ/terrain.h"
 #include "scripts/combat/principal.h"
 #include "scripts/combat/unite.h"
+#include "scripts/logistique/fortifications.h"
+#include "scripts/logistique/genie.h"
 #include "scripts/modeles/modeles.h"
 
 namespace jeu {
@@ -183,8 +185,11 @@ void Unite::_maj_couvert(double delta) {
   _couvert_maj -= delta;
   if (_couvert_maj > 0.0) return;
   _couvert_maj = 0.25;
-  // Le nom du couvert du terrain ; retranchement et épaulement arrivent avec le génie.
-  const std::string nom_c = terrain->nom_couvert(*this);
+  // Le nom de la position retranchée ou de l'épaulement quand l'unité en tient un, sinon celui du
+  // couvert du terrain.
+  std::string nom_c = jeu && jeu->fortifs ? jeu->fortifs->nom(*this) : "";
+  if (nom_c.empty() && jeu && jeu->genie) nom_c = jeu->genie->nom(*this);
+  if (nom_c.empty()) nom_c = terrain->nom_couvert(*this);
   const glm::vec3 p = position();
   const bool haut = terrain->en_hauteur(p.x, p.z);
   if (nom_c != couvert_vu || haut != hauteur_vue) {

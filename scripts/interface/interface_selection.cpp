@@ -113,7 +113,8 @@ void Interface::_construire_consignes() {
     p->regler_decalages(-12.0f, -30.0f, -12.0f, -30.0f);
     p->regler_croissance(moteur::Croissance::debut, moteur::Croissance::deux);
     auto* v = p->creer<BoiteV>();
-    v->regler_separation(6);
+    // Six boutons compacts : la colonne ne dépasse guère celle des quatre consignes qu'elle remplace.
+    v->regler_separation(5);
     auto t = std::make_unique<Etiquette>("Mission");
     ThemeJeu::titre_label(*t, 19);
     t->regler_points_suspension(true);
@@ -122,7 +123,8 @@ void Interface::_construire_consignes() {
     for (const auto& [cle, nom] : Sections::NOMS_MISSIONS) {
       auto b = _bouton(nom, [this, cle = cle] {
         if (jeu) jeu->demander_mission(cle);
-      }, {170.0f, 46.0f});
+      }, {170.0f, 36.0f});
+      b->regler_taille_police(16);
       b->regler_nom("Mission_" + cle);
       btns_mission[cle] = v->ajouter(std::move(b));
     }

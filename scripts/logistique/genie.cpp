@@ -7,6 +7,7 @@
 #include "moteur/scene/scene.h"
 #include "scripts/base/campagne.h"
 #include "scripts/combat/consignes.h"
+#include "scripts/combat/ordre.h"
 #include "scripts/combat/principal.h"
 #include "scripts/combat/sections.h"
 #include "scripts/combat/unite.h"
@@ -139,7 +140,20 @@ void Genie::viser(std::optional<glm::vec3> point) {
       break;
     }
   if (!u) return;
-  const std::string r = ordonner(*u, ouvrage, *point);
+  // Le chantier change la bataille : il passe par la porte des ordres et s'ouvre au pas suivant.
+  Ordre o;
+  o.genre = Ordre::Genre::ouvrage;
+  o.camp = u->camp;
+  o.unites = {moteur::Lien<Unite>(u)};
+  o.points = {*point};
+  o.nom = ouvrage;
+  jeu->soumettre(std::move(o));
+}
+
+void Genie::executer_ouvrage(Unite& unite, const std::string& ouvrage, glm::vec3 point) {
+  if (!NOMS.count(ouvrage)) return;
+  Unite* u = &unite;
+  const std::string r = ordonner(*u, ouvrage, point);
   const std::string& nom_ouvrage = NOMS.at(ouvrage);
   if (!r.empty()) {
     _message(moteur::formater("%s impossible : %s", nom_ouvrage.c_str(), r.c_str()), ORANGE);

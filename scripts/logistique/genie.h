@@ -111,6 +111,8 @@ class Genie : public ComposantBataille {
   void demander(const std::string& ouvrage);
   void viser(std::optional<glm::vec3> point);
   std::string ordonner(Unite& u, const std::string& ouvrage, glm::vec3 point);
+  // L'ordre de travaux du joueur, exécuté au pas : accepté ou refusé, le joueur le lit.
+  void executer_ouvrage(Unite& u, const std::string& ouvrage, glm::vec3 point);
   void annuler(Unite& u);
   std::string refus_cout(int camp, double q) const;
   virtual std::string texte(const Unite& u) const;

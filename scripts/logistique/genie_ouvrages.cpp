@@ -95,8 +95,10 @@ void Genie::_occuper_epaulements() {
     if (e->occupant.valide()) {
       Unite* o = e->occupant.get();
       if (!o->vivant || !o->route.empty() || au_sol(o->position(), e->pos) > 3.0) {
-        if (RolePresentation* pr = o->presentation(); pr && pr->pivot)
-          pr->pivot->regler_position(pr->pivot->position() + glm::vec3(0.0f, 1.1f, 0.0f));
+        if (RolePresentation* pr = o->presentation()) {
+          pr->abaisse = 0.0;
+          if (pr->pivot) pr->pivot->regler_position(pr->decalage_vu);
+        }
         o->epaulement.reset();
         e->occupant = nullptr;
       }
@@ -112,8 +114,11 @@ void Genie::_occuper_epaulements() {
       Terrain* t = _terrain();
       u->regler_position({e->pos.x, t ? t->hauteur(e->pos.x, e->pos.z) : e->pos.y, e->pos.z});
       u->lacet = e->cap;
-      if (RolePresentation* pr = u->presentation(); pr && pr->pivot)
-        pr->pivot->regler_position(pr->pivot->position() - glm::vec3(0.0f, 1.1f, 0.0f));
+      // Le châssis montré 1,1 m plus bas, gardé par chaque image tant qu'il y reste.
+      if (RolePresentation* pr = u->presentation()) {
+        pr->abaisse = 1.1;
+        if (pr->pivot) pr->pivot->regler_position(pr->decalage_vu - glm::vec3(0.0f, 1.1f, 0.0f));
+      }
       if (u->camp == jeu->joueur)
         _message(moteur::formater("%s en épaulement : châssis masqué (−60 %% de face et sur les côtés)", u->nom.c_str()),
                  VERT);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -28,6 +29,7 @@ class BaseArriere;
 class Campagne;
 class CameraCommandement;
 struct Flux;
+struct Section;
 class Unite;
 
 class RobotEssai : public RobotBataille {
@@ -143,6 +145,40 @@ class RobotEssai : public RobotBataille {
   void _propre();
   moteur::Tache<> _taper(glm::vec2 p);
   moteur::Tache<> _clic_bouton(moteur::Controle& b);
+  // Ouverture des scénarios de bataille : la partie rapide depuis la base, l'adversaire coupé, ses
+  // capteurs éteints, les unités du joueur rangées loin de l'essai.
+  moteur::Tache<bool> _ouvrir_partie_rapide(std::string prefixe, double attente);
+  void _couper_adversaire(bool tir_joueur);
+  std::vector<moteur::Lien<Unite>> _couper_capteurs_ennemis();
+  void _ranger_joueur(const std::vector<Unite*>& sauf, glm::vec3 autour, bool route_aeriens, bool aleatoire);
+  moteur::Tache<bool> _vu_par_kostrava(moteur::Lien<Unite> u, double limite);
+
+  // --- Scénarios du retranchement, du génie et des sections ---
+  moteur::Tache<double> _attendre_palier(moteur::Lien<Unite> u, int palier, double limite);
+  moteur::Tache<> _retranchement();
+  moteur::Tache<> _ouvrage(moteur::Lien<Unite> u, std::string cle, glm::vec3 lieu);
+  moteur::Tache<double> _attendre_ouvrage(std::function<bool()> cond, double limite);
+  // La ligne (z) où jeter le pont : la première de centre + 160 + 20 k (k de 0 à 14) à 90 m au moins
+  // de chaque gué, sinon centre + 200.
+  static double ligne_franchissement(double centre_z, const std::vector<double>& gues_z);
+  moteur::Tache<> _genie_essai();
+  moteur::Tache<> _genie_construction();
+  // Ce que le suivi des bonds d'une section a vu.
+  struct RapportBonds {
+    int bonds = 0;
+    double alterne = 0.0;  // part des échantillons de bond où un seul groupe bouge
+    double couvert = 0.0;  // part des fins de bond sur un couvert
+    int fins = 0;
+    double temps = 0.0;
+    bool fini = false;
+  };
+  void _poser_section(const Section& s, glm::vec3 centre, double cap = -1.5707963267948966);
+  moteur::Tache<RapportBonds> _suivre_bonds(std::shared_ptr<Section> s, std::function<bool()> fin, double limite,
+                                            std::string nom_capture = "");
+  moteur::Tache<> _cliquer_mission(std::string cle);
+  moteur::Tache<> _sections_essai();
+  moteur::Tache<> _sections_suite(std::shared_ptr<Section> sec, std::vector<moteur::Lien<Unite>> fus);
+  moteur::Tache<> _video_sections();
 
   // --- Choix des scénarios et exécution par défaut ---
   // Une ligne de la table du choix : les valeurs de « --moitie » et les options qui la choisissent.

@@ -265,8 +265,10 @@ moteur::Tache<> RobotEssai::_derouler() {
       break;
     case 18:
       co_await _vitesse_x1();
-      _manque("_video_sections", "vidéo des sections");
-      break;
+      co_await _video_sections();
+      // Une course filmée : ni contrôle ni rapport, le programme s'arrête à son bout.
+      arbre()->quitter(0);
+      for (;;) co_await moteur::image_suivante();
     case 19:
       co_await _vitesse_x1();
       compo_complete = true;
@@ -280,15 +282,15 @@ moteur::Tache<> RobotEssai::_derouler() {
     case 21: _manque("_grille_essai", "grille de la compagnie"); break;
     case 22:
       co_await _vitesse_x1();
-      _manque("_genie_essai", "génie");
+      co_await _genie_essai();
       break;
     case 23:
       co_await _vitesse_x1();
-      _manque("_sections_essai", "sections");
+      co_await _sections_essai();
       break;
     case 24:
       co_await _vitesse_x1();
-      _manque("_retranchement", "retranchement");
+      co_await _retranchement();
       break;
     case 25:
       co_await _vitesse_x1();

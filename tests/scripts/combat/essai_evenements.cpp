@@ -228,6 +228,11 @@ TEST(Evenements, PremierContactUneSeuleFoisEtTirsSurLEnnemi) {
   mort->vivant = false;
   b.p->signaler_vision(mort, true);
   EXPECT_FALSE(b.journal.contient("Contact"));
+  // Un ouvrage ennemi vu d'abord (rempart de gabions) n'est pas un contact, et ne prend pas l'alerte.
+  Unite* rempart = b.p->_nouvelle("gabions", 1, e->position() + glm::vec3(30.0f, 0.0f, 0.0f), 0.0);
+  ASSERT_NE(rempart, nullptr);
+  b.p->signaler_vision(rempart, true);
+  EXPECT_FALSE(b.journal.contient("Contact"));
   b.p->signaler_vision(e, true);
   b.p->signaler_vision(e, false);
   b.p->signaler_vision(e, true);

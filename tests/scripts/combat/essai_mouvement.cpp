@@ -223,6 +223,37 @@ TEST(Mouvement, EnlisementReplanifieVersLeDernierPoint) {
   EXPECT_EQ(v->route, avant);
 }
 
+TEST(Mouvement, ButInatteignableArreteEtDitUneFois) {
+  ChampVide c;
+  // Un enclos fermé autour du but : la route donnée droit dessus (un tracé, un couvert choisi) bute
+  // contre le mur, et aucun chemin refait n'y entre.
+  const glm::vec2 m{OUVERT.x, OUVERT.z - 70.0f};
+  const std::vector<int> genres = {Terrain::PIED, Terrain::ROUES, Terrain::CHENILLES, Terrain::COMMUN};
+  const float r = 16.0f;
+  for (const auto& [a, b] : std::vector<std::pair<glm::vec2, glm::vec2>>{
+           {{-r, -r}, {r, -r}}, {{r, -r}, {r, r}}, {{r, r}, {-r, r}}, {{-r, r}, {-r, -r}}})
+    c.t().bloquer_segment(m + a, m + b, 2.0, genres);
+  const glm::vec3 but{m.x, 0.0f, m.y};
+  Unite* u = c.poser("furet", OUVERT, 0.0);
+  u->ordre = "trajet";
+  u->donner_route({but});
+  moteur::CaptureJournal j;
+  c.images(60 * 12);
+  EXPECT_TRUE(u->route.empty());
+  EXPECT_EQ(u->ordre, "aucun");
+  EXPECT_GT(au_sol(u->position(), but), r - 1.0);
+  EXPECT_EQ(compter(j, "Furet : point inatteignable, l'unité s'arrête"), 1) << j.texte();
+  // Le même but redonné : arrêt encore, sans le redire ; l'ennemi ne le dit jamais au joueur, et
+  // aucun des deux ne pousse contre le mur jusqu'à la fin.
+  u->donner_route({but});
+  Unite* e = c.poser("furet", OUVERT + glm::vec3(30, 0, 0), 0.0, Unite::KOSTRAVA);
+  e->donner_route({but + glm::vec3(4, 0, 0)});
+  c.images(60 * 25);
+  EXPECT_TRUE(u->route.empty());
+  EXPECT_TRUE(e->route.empty());
+  EXPECT_EQ(compter(j, "point inatteignable"), 1) << j.texte();
+}
+
 TEST(Mouvement, CarburantEpuiseSignaleUneFois) {
   ChampVide c;
   Unite* u = c.poser("furet", OUVERT + glm::vec3(0, 0, 60), 0.0);

@@ -85,6 +85,9 @@ TEST(Fortifications, PaliersAuxTempsEtFacteurs) {
   }
   EXPECT_EQ(c.f().texte(*u), "position renforcée");
   EXPECT_EQ(c.messages.back(), u->nom + " : position renforcée (−65 %, −50 % contre l'artillerie)");
+  // La marque du couvert montre le palier (plutôt que le couvert du terrain) une fois tenu 1,5 s.
+  c.b.avancer(1.0);
+  EXPECT_EQ(u->couvert_vu, "renforcée");
   // Hors de sa position (plus de 6 m), plus de protection.
   u->regler_position(u->fortif()->pos + glm::vec3(7.0f, 0.0f, 0.0f));
   EXPECT_EQ(c.f().palier(*u), -1);

@@ -284,6 +284,11 @@ TEST(Genie, ViseeDuJoueur) {
   // Seul le premier sapeur de la sélection reçoit l'ordre.
   c.g().demander("fosse");
   c.g().viser(c.libre(s1->position() + glm::vec3(25.0f, 0.0f, 0.0f)));
+  // L'ordre passe par la porte des ordres : rien n'a changé avant le pas suivant.
+  EXPECT_EQ(s1->genie()->chantier, nullptr);
+  ASSERT_EQ(c.p->ordres_en_attente().size(), 1u);
+  EXPECT_EQ(c.p->ordres_en_attente().front().genre, jeu::Ordre::Genre::ouvrage);
+  c.b.avancer(0.1);
   EXPECT_NE(s1->genie()->chantier, nullptr);
   EXPECT_EQ(s2->genie()->chantier, nullptr);
   EXPECT_EQ(c.messages.back(), s1->nom + " : fossé antichar en 40 s");
@@ -296,6 +301,7 @@ TEST(Genie, DureeAnnonceeTronquee) {
   c.p->selection = {s};
   c.g().demander("fosse");
   c.g().viser(c.libre(s->position() + glm::vec3(25.0f, 0.0f, 0.0f)));
+  c.b.avancer(0.1);
   EXPECT_EQ(c.messages.back(), s->nom + " : fossé antichar en 26 s");
   c.g().demander("pont");
   c.g().viser(c.libre(s->position() + glm::vec3(25.0f, 0.0f, 0.0f)));
@@ -322,6 +328,12 @@ TEST(Genie, EpaulementPrisProtegeEtQuitte) {
   EXPECT_LT(au_sol(tank->position(), p), 0.01);
   EXPECT_DOUBLE_EQ(tank->lacet, cap);
   EXPECT_EQ(c.g().nom(*tank), "épaulement");
+  // Le châssis montré reste 1,1 m plus bas d'une image à l'autre, et la marque du couvert le dit.
+  auto hauteur_pivot = [tank] { return tank->presentation()->pivot->position().y; };
+  ASSERT_TRUE(tank->presentation() && tank->presentation()->pivot);
+  c.b.avancer(2.0);
+  EXPECT_NEAR(hauteur_pivot(), -1.1, 0.01);
+  EXPECT_EQ(tank->couvert_vu, "épaulement");
   // Protection selon l'origine du tir.
   struct Cas {
     glm::vec3 origine;
@@ -346,6 +358,7 @@ TEST(Genie, EpaulementPrisProtegeEtQuitte) {
   c.b.avancer(0.3);
   EXPECT_EQ(e->occupant.get(), nullptr);
   EXPECT_EQ(tank->epaulement, nullptr);
+  EXPECT_NEAR(hauteur_pivot(), 0.0, 0.2);
   EXPECT_DOUBLE_EQ(c.g().facteur(*tank, p + glm::vec3(200.0f, 0.0f, 0.0f), true), 1.0);
   EXPECT_EQ(c.g().epaulement_libre(p), e);
 }

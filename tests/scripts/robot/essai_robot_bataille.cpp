@@ -15,6 +15,8 @@
 #include "moteur/ui/bouton.h"
 #include "moteur/ui/conteneurs.h"
 #include "scripts/interface/interface.h"
+#include "scripts/combat/sections.h"
+#include "scripts/logistique/fortifications.h"
 #include "scripts/logistique/logistique.h"
 #include "scripts/robot/robot.h"
 #include "tests/scripts/combat/bataille_essai.h"
@@ -223,6 +225,43 @@ TEST_F(BoiteEssai, PointOuvertPointVueLoinEtPointEnVueAvecLeursReplis) {
 
   EXPECT_DOUBLE_EQ(RobotEssai::_longueur({0, 5, 0}, {{3, 100, 4}, {3, 0, 0}}), 9.0);
   EXPECT_DOUBLE_EQ(RobotEssai::_longueur({0, 0, 0}, {}), 0.0);
+}
+
+TEST(RobotGenie, LigneDuPontLoinDesGues) {
+  struct Cas {
+    std::vector<double> gues;
+    double attendu;
+  };
+  const Cas cas[] = {
+      {{}, 160.0},                 // aucun gué : la première ligne
+      {{150.0}, 240.0},            // 160 à 220 trop près d'un gué à 150 (il faut 90 m)
+      {{240.0, -400.0}, 340.0},    // un gué au milieu des candidats, un autre loin
+      {{160.0, 300.0, 420.0}, 200.0},  // aucune ligne à 90 m des trois : le repli
+  };
+  for (const Cas& c : cas) EXPECT_DOUBLE_EQ(RobotEssai::ligne_franchissement(0.0, c.gues), c.attendu);
+  EXPECT_DOUBLE_EQ(RobotEssai::ligne_franchissement(-50.0, {}), 110.0);
+}
+
+TEST_F(BoiteEssai, SectionPoseeEnColonneEtSortieDeSaPosition) {
+  ASSERT_TRUE(p->sections && p->fortifs);
+  std::shared_ptr<jeu::Section> s;
+  for (const auto& x : p->sections->liste)
+    if (x->camp == Unite::ARVEL && x->genre == "section") s = x;
+  ASSERT_TRUE(s);
+  const std::vector<Unite*> v = jeu::Sections::vivants(*s);
+  ASSERT_EQ(v.size(), 3u);
+  p->fortifs->retrancher({v[1]});
+  ASSERT_NE(v[1]->fortif(), nullptr);
+  const glm::vec3 c = r->_point_ouvert({-470.0f, 0.0f, 200.0f});
+  r->_poser_section(*s, c, 0.3);
+  // Une colonne le long de z, 16 m entre voisins, centrée sur le point ; la position est quittée.
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    const glm::vec3 q = t().libre_proche(c + glm::vec3(0.0f, 0.0f, 16.0f * (static_cast<float>(i) - 1.0f)), v[i]->genre_nav);
+    EXPECT_FLOAT_EQ(v[i]->position().x, q.x) << i;
+    EXPECT_FLOAT_EQ(v[i]->position().z, q.z) << i;
+    EXPECT_DOUBLE_EQ(v[i]->lacet, 0.3);
+  }
+  EXPECT_EQ(v[1]->fortif(), nullptr);
 }
 
 TEST_F(BoiteEssai, DegatsMoyensSelonLeCoteEtSanteRemiseAuPlein) {

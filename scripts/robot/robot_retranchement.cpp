@@ -1,0 +1,336 @@
+// Scénario du retranchement : une section de fusiliers creuse sur place, palier après palier, perd sa
+// position en bougeant, une autre la reprend, et une position ennemie n'apparaît qu'une fois repérée.
+// Avec l'ouverture de bataille commune aux scénarios du génie, du retranchement et des sections.
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "moteur/base/journal.h"
+#include "moteur/donnees/texte.h"
+#include "moteur/maths/maths.h"
+#include "moteur/noyau/arbre.h"
+#include "moteur/ui/bouton.h"
+#include "moteur/ui/conteneurs.h"
+#include "moteur/ui/controle.h"
+#include "moteur/ui/etiquette.h"
+#include "scripts/base/base_arriere.h"
+#include "scripts/champ/terrain.h"
+#include "scripts/combat/consignes.h"
+#include "scripts/combat/ia_kostrava.h"
+#include "scripts/combat/ordre.h"
+#include "scripts/combat/principal.h"
+#include "scripts/combat/roles.h"
+#include "scripts/combat/unite.h"
+#include "scripts/interface/interface.h"
+#include "scripts/logistique/fortifications.h"
+#include "scripts/robot/robot.h"
+
+namespace jeu {
+
+namespace {
+using moteur::PI;
+constexpr glm::vec3 RANGEMENT{-680.0f, 0.0f, 300.0f};
+Unite* premiere(const std::vector<Unite*>& v) { return v.empty() ? nullptr : v.front(); }
+}  // namespace
+
+// --- Ouverture commune : la partie rapide, l'adversaire coupé, les capteurs ennemis éteints ---
+
+moteur::Tache<bool> RobotEssai::_ouvrir_partie_rapide(std::string prefixe, double attente) {
+  moteur::Arbre& a = *arbre();
+  const std::uint64_t id = a.id_ecran_courant();
+  BaseArriere* B = ecran_base();
+  if (B && B->btn_rapide) co_await clic(moteur::BOUTON_GAUCHE, _centre_bouton(*B->btn_rapide));
+  if (!co_await _attendre_combat(id) || !jeu || !jeu->terrain) {
+    _note(prefixe + " : partie rapide", false, "(la carte ne s'est pas chargée)");
+    co_return false;
+  }
+  co_await _reel(attente);
+  if (!jeu) {
+    _note(prefixe + " : partie rapide", false, "(la carte ne s'est pas chargée)");
+    co_return false;
+  }
+  co_return true;
+}
+
+void RobotEssai::_couper_adversaire(bool tir_joueur) {
+  if (!jeu) return;
+  if (jeu->ia) jeu->ia->regler_mode(moteur::ModeTraitement::desactive);
+  if (jeu->consignes) jeu->consignes->actif[Unite::KOSTRAVA] = false;
+  jeu->tir_autorise = {tir_joueur, false};
+  jeu->regles_actives = false;
+}
+
+std::vector<moteur::Lien<Unite>> RobotEssai::_couper_capteurs_ennemis() {
+  std::vector<moteur::Lien<Unite>> coupes;
+  if (!jeu) return coupes;
+  for (Unite* u : jeu->liste_unites()) {
+    if (u->camp != Unite::KOSTRAVA || !u->vivant) continue;
+    u->capteur_actif = false;
+    coupes.emplace_back(u);
+  }
+  return coupes;
+}
+
+void RobotEssai::_ranger_joueur(const std::vector<Unite*>& sauf, glm::vec3 autour, bool route_aeriens,
+                                bool aleatoire) {
+  if (!jeu || !jeu->terrain) return;
+  for (Unite* u : jeu->liste_unites()) {
+    if (u->camp != Unite::ARVEL || !u->vivant || u->est_fixe()) continue;
+    if (std::find(sauf.begin(), sauf.end(), u) != sauf.end()) continue;
+    glm::vec3 p = autour;
+    if (aleatoire)
+      p += glm::vec3(static_cast<float>(jeu->alea.reel(-30.0, 30.0)), 0.0f,
+                     static_cast<float>(jeu->alea.reel(-30.0, 30.0)));
+    _teleporter(*u, jeu->terrain->libre_proche(p, u->genre_nav));
+    if (u->aerien && (route_aeriens || u->type != "grive")) u->donner_route({u->position()});
+  }
+}
+
+// --- Retranchement ---
+
+moteur::Tache<double> RobotEssai::_attendre_palier(moteur::Lien<Unite> u, int palier, double limite) {
+  arbre()->regler_echelle_temps(8.0);
+  for (double t = 0.0; t < limite; t += 0.1) {
+    const PositionRetranchee* p = u ? u->fortif() : nullptr;
+    if (p && p->palier >= palier) break;
+    co_await moteur::attendre_jeu(0.1, moteur::EnPause::tourne);
+  }
+  arbre()->regler_echelle_temps(1.0);
+  co_return jeu ? jeu->temps : 0.0;
+}
+
+moteur::Tache<bool> RobotEssai::_vu_par_kostrava(moteur::Lien<Unite> u, double limite) {
+  for (double t = 0.0; t < limite; t += 0.1) {
+    if (u && u->visible_pour[Unite::KOSTRAVA]) co_return true;
+    co_await moteur::attendre_jeu(0.1, moteur::EnPause::tourne);
+  }
+  co_return u && u->visible_pour[Unite::KOSTRAVA];
+}
+
+moteur::Tache<> RobotEssai::_retranchement() {
+  if (!co_await _ouvrir_partie_rapide("Retranchement", 1.0)) co_return;
+  _couper_adversaire(false);
+  _propre();
+
+  const std::vector<Unite*> fus = unites(Unite::ARVEL, "fusiliers");
+  _note("Retranchement : la partie rapide d'Arvel a une section de fusiliers (3 groupes d'infanterie)",
+        fus.size() == 3, moteur::formater("(%d groupes)", static_cast<int>(fus.size())));
+  if (fus.size() < 3) co_return;
+  moteur::Lien<Unite> f1 = fus[0], f2 = fus[1], f3 = fus[2];
+  moteur::Lien<Unite> bastion = premiere(unites(Unite::ARVEL, "bastion"));
+  moteur::Lien<Unite> tarkan = _ennemi("tarkan");
+  moteur::Lien<Unite> furet = _ennemi("furet");
+  if (!tarkan || !furet || !jeu->fortifs) {
+    _note("Retranchement : Tarkan et Furet ennemis", false, "(unité ennemie ou fortifications manquantes)");
+    co_return;
+  }
+  std::vector<moteur::Lien<Unite>> coupes = _couper_capteurs_ennemis();
+  Terrain& t = *jeu->terrain;
+  const glm::vec3 point = _point_ouvert({-430.0f, 0.0f, 260.0f});
+  _ranger_joueur({f1.get()}, {-680.0f, 0.0f, 300.0f}, true, true);
+
+  _poser(*f1, point, -PI / 2.0);
+  const glm::vec3 tir = _point_en_vue(*f1, 200.0, {1.0f, 0.0f, 0.0f});
+  _poser(*tarkan, tir, PI / 2.0);
+  co_await _jeu(0.5);
+  if (!f1 || !tarkan || !jeu) co_return;
+  const double ref_direct = std::max(0.01, _degats_moyens(*f1, tarkan->position(), tarkan.get(), 60));
+  const double ref_indirect = std::max(0.01, _degats_moyens(*f1, tarkan->position(), nullptr, 60));
+  auto facteur = [&](Unite* tireur, double ref, int n) {
+    return f1 && tarkan ? _degats_moyens(*f1, tarkan->position(), tireur, n) / ref : 0.0;
+  };
+
+  // Le bouton « Se retrancher » vit dans la barre d'actions, pas encore là : la touche F donne le même
+  // ordre à la sélection.
+  if (bastion) jeu->selectionner({bastion.get()});
+  co_await _reel(0.3);
+  _manque("bouton « Se retrancher » de la barre d'actions",
+          "caché sans infanterie, montré avec elle ; l'ordre passe par la touche F");
+  jeu->selectionner({f1.get()});
+  co_await vue(f1->position() + glm::vec3(0.0f, 0.0f, 10.0f), 120.0, -PI / 2.0 + 0.6);
+  co_await _reel(0.3);
+  if (!f1 || !jeu) co_return;
+  const double t_ordre = jeu->temps;
+  co_await touche('f');
+  co_await _jeu(0.1);
+  if (!f1 || !jeu || !jeu->fortifs) co_return;
+  const PositionRetranchee* pos = f1->fortif();
+  _note("Retranchement : bouton « Se retrancher » (seulement avec de l'infanterie) — l'unité creuse sur place",
+        pos && jeu->fortifs->nb_positions() == 1 && f1->ordre == "tenir" && pos->palier == 0,
+        moteur::formater("(bouton pas encore construit, touche F ; position %s, %d position(s), ordre « %s », palier %s)",
+                         pos != nullptr, jeu->fortifs->nb_positions(), f1->ordre,
+                         pos ? std::to_string(pos->palier) : std::string("-")));
+  if (!pos) co_return;
+  std::shared_ptr<PositionRetranchee> position;
+  for (const auto& p : jeu->fortifs->positions)
+    if (p.get() == pos) position = p;
+
+  // Palier 1 : trous individuels.
+  const double t1 = co_await _attendre_palier(f1, 1, 45.0) - t_ordre;
+  if (!f1 || !jeu) co_return;
+  const double fac1 = facteur(tarkan.get(), ref_direct, 60);
+  co_await _jeu(2.0);
+  if (!f1 || !jeu) co_return;
+  jeu->selectionner({f1.get()});
+  co_await vue(f1->position() + glm::vec3(0.0f, 0.0f, 8.0f), 70.0, -PI / 2.0 + 0.7);
+  _propre();
+  co_await _reel(0.6);
+  co_await capture("retranchement_trous");
+  if (!f1 || !jeu) co_return;
+  const std::string marque1 = f1->couvert_vu;
+  const int p1 = f1->fortif() ? f1->fortif()->palier : -1;
+  _note("Retranchement : trous individuels après 30 s, −25 % de dégâts",
+        p1 >= 1 && t1 >= 28.0 && t1 <= 34.0 && std::abs(fac1 - 0.75) < 0.07 && marque1 == "trous",
+        moteur::formater("(palier atteint en %.1f s de jeu, dégâts ×%.2f, marque « %s »)", t1, fac1, marque1));
+
+  // À la vue : des trous se voient à 200 m.
+  const glm::vec3 obs200 = _point_en_vue(*f1, 200.0, {1.0f, 0.0f, 0.3f});
+  _poser(*furet, obs200, PI / 2.0);
+  furet->capteur_actif = true;
+  const bool vu1 = co_await _vu_par_kostrava(f1, 2.0);
+  if (!f1 || !furet || !jeu) co_return;
+  furet->capteur_actif = false;
+
+  // Palier 2 : tranchée, discrète au-delà de 150 m.
+  const double t2 = co_await _attendre_palier(f1, 2, 90.0) - t_ordre;
+  if (!f1 || !furet || !jeu) co_return;
+  const double fac2 = facteur(tarkan.get(), ref_direct, 60);
+  _poser(*furet, obs200, PI / 2.0);
+  furet->capteur_actif = true;
+  co_await _jeu(1.5);
+  if (!f1 || !furet || !jeu) co_return;
+  const bool vu_loin = f1->visible_pour[Unite::KOSTRAVA];
+  const glm::vec3 obs120 = _point_en_vue(*f1, 120.0, {1.0f, 0.0f, 0.3f});
+  _poser(*furet, obs120, PI / 2.0);
+  const bool vu_pres = co_await _vu_par_kostrava(f1, 2.0);
+  if (!f1 || !furet || !jeu) co_return;
+  furet->capteur_actif = false;
+  _envoyer(*furet, Ordre::Genre::aller, {t.libre_proche({690.0f, 0.0f, 640.0f}, furet->genre_nav)});
+  co_await _jeu(2.0);
+  if (!f1 || !jeu) co_return;
+  co_await vue(f1->position() + glm::vec3(0.0f, 0.0f, 8.0f), 70.0, -PI / 2.0 + 0.7);
+  _propre();
+  co_await _reel(0.6);
+  co_await capture("retranchement_tranchee");
+  if (!f1 || !jeu) co_return;
+  const std::string marque2 = f1->couvert_vu;
+  const int p2 = f1->fortif() ? f1->fortif()->palier : -1;
+  _note("Retranchement : tranchée après 90 s, −50 %, invisible à plus de 150 m",
+        p2 >= 2 && std::abs(t2 - 90.0) < 4.0 && std::abs(fac2 - 0.5) < 0.06 && vu1 && !vu_loin && vu_pres &&
+            marque2 == "tranchée",
+        moteur::formater("(palier à %.0f s, dégâts ×%.2f ; Furet à %d m : trous vus %s, tranchée vue %s ; à %d m : "
+                         "vue %s ; marque « %s »)",
+                         t2, fac2, static_cast<int>(_dist2(obs200, f1->position())), vu1, vu_loin,
+                         static_cast<int>(_dist2(obs120, f1->position())), vu_pres, marque2));
+
+  // Palier 3 : position renforcée.
+  const double t3 = co_await _attendre_palier(f1, 3, 120.0) - t_ordre;
+  if (!f1 || !jeu) co_return;
+  const double fac3 = facteur(tarkan.get(), ref_direct, 60);
+  const double fac3i = facteur(nullptr, ref_indirect, 60);
+  co_await _jeu(2.0);
+  if (!f1 || !jeu) co_return;
+  jeu->selectionner({f1.get()});
+  co_await vue(f1->position() + glm::vec3(0.0f, 0.0f, 8.0f), 70.0, -PI / 2.0 + 0.7);
+  _propre();
+  co_await _reel(0.6);
+  co_await capture("retranchement_renforcee");
+  if (!f1 || !jeu) co_return;
+  std::string panneau;
+  if (jeu->interface && jeu->interface->boite_sel)
+    for (moteur::Controle* carte : jeu->interface->boite_sel->enfants_controles())
+      for (moteur::Controle* e : carte->enfants_controles())
+        if (auto* l = dynamic_cast<moteur::Etiquette*>(e); l && e->a_meta("fortif")) panneau = l->texte();
+  const std::string marque3 = f1->couvert_vu;
+  const int p3 = f1->fortif() ? f1->fortif()->palier : -1;
+  _note("Retranchement : position renforcée après 3 min, −65 % (tir direct) et −50 % contre l'artillerie",
+        p3 >= 3 && std::abs(t3 - 180.0) < 5.0 && std::abs(fac3 - 0.35) < 0.05 && std::abs(fac3i - 0.5) < 0.06 &&
+            marque3 == "renforcée" && panneau.find("renforcée") != std::string::npos,
+        moteur::formater("(palier à %.0f s, direct ×%.2f, indirect ×%.2f, marque « %s », panneau « %s »)", t3, fac3,
+                         fac3i, marque3, panneau));
+  co_await mesurer("positions retranchées (vue rapprochée)", 3.0);
+  const double ips = mesures.empty() ? 0.0 : mesures.back().ips;
+  if (!f1 || !f2 || !f3 || !jeu || !jeu->fortifs) co_return;
+
+  // Partir : la position reste, libre, renforcée et dessinée.
+  jeu->selectionner({f1.get()});
+  jeu->ordre_aller(t.libre_proche(f1->position() + glm::vec3(-70.0f, 0.0f, 0.0f), f1->genre_nav));
+  co_await _jeu(2.0);
+  if (!f1 || !f2 || !f3 || !jeu || !jeu->fortifs) co_return;
+  const bool libre = f1->fortif() == nullptr && !position->occupant;
+  const bool toujours3 = position->palier == 3;
+  const bool dessinee = jeu->fortifs->visible_joueur(*position);
+  const double fac_parti = tarkan ? _degats_moyens(*f1, tarkan->position(), tarkan.get(), 40) / ref_direct : 0.0;
+  _note("Retranchement : bouger fait perdre la position, qui reste dessinée sur la carte",
+        libre && toujours3 && dessinee && fac_parti > 0.9,
+        moteur::formater("(position libre %s, toujours renforcée %s, dessinée %s ; dégâts de l'unité partie ×%.2f)",
+                         libre, toujours3, dessinee, fac_parti));
+
+  // Reprise : le second groupe creuse à 8,6 m et tient aussitôt la position renforcée.
+  _poser(*f2, t.libre_proche(position->pos + glm::vec3(7.0f, 0.0f, 5.0f), f2->genre_nav), -PI / 2.0);
+  jeu->selectionner({f2.get()});
+  co_await _reel(0.3);
+  co_await touche('f');
+  bool arrive = false;
+  for (double w = 0.0; w < 8.0 && !arrive; w += 0.1) {
+    if (!f2 || !jeu || !jeu->fortifs) co_return;
+    arrive = jeu->fortifs->palier(*f2) == 3;
+    if (!arrive) co_await _jeu(0.1);
+  }
+  if (!f2 || !jeu || !jeu->fortifs) co_return;
+  const bool meme = f2->fortif() == position.get();
+  const double fac_reprise = tarkan ? _degats_moyens(*f2, tarkan->position(), tarkan.get(), 60) / ref_direct : 0.0;
+  co_await _jeu(2.0);
+  if (!f2 || !jeu || !jeu->fortifs) co_return;
+  co_await vue(f2->position() + glm::vec3(0.0f, 0.0f, 8.0f), 75.0, -PI / 2.0 + 0.7);
+  _propre();
+  co_await _reel(0.5);
+  co_await capture("retranchement_reprise");
+  if (!f2 || !jeu || !jeu->fortifs) co_return;
+  _note("Retranchement : une autre unité reprend la position aussitôt (renforcée, −65 %)",
+        meme && arrive && std::abs(fac_reprise - 0.35) < 0.05 && jeu->fortifs->nb_positions() == 1 &&
+            f2->couvert_vu == "renforcée",
+        moteur::formater("(même position %s, palier %d dès l'arrivée, dégâts ×%.2f, %d position(s))", meme,
+                         jeu->fortifs->palier(*f2), fac_reprise, jeu->fortifs->nb_positions()));
+
+  // Une position ennemie : cachée, repérée à 110 m, puis toujours dessinée.
+  moteur::Lien<Unite> ennemi = jeu->_nouvelle("combattants", Unite::KOSTRAVA, _point_ouvert({200.0f, 0.0f, 520.0f}), PI / 2.0);
+  if (!ennemi || !f3) co_return;
+  ennemi->capteur_actif = false;
+  co_await _jeu(0.3);
+  if (!ennemi || !f3 || !jeu || !jeu->fortifs) co_return;
+  jeu->fortifs->retrancher({ennemi.get()});
+  std::shared_ptr<PositionRetranchee> pos_ennemie;
+  for (const auto& p : jeu->fortifs->positions)
+    if (p.get() == ennemi->fortif()) pos_ennemie = p;
+  co_await _jeu(1.0);
+  if (!ennemi || !f3 || !jeu || !jeu->fortifs) co_return;
+  const bool cachee = pos_ennemie && !jeu->fortifs->visible_joueur(*pos_ennemie);
+  _poser(*f3, _point_en_vue(*ennemi, 110.0, {-1.0f, 0.0f, 0.0f}), PI / 2.0);
+  bool reperee = false;
+  for (double w = 0.0; w < 3.0 && !reperee; w += 0.1) {
+    if (!jeu || !jeu->fortifs) co_return;
+    reperee = pos_ennemie && jeu->fortifs->visible_joueur(*pos_ennemie);
+    if (!reperee) co_await _jeu(0.1);
+  }
+  if (!f3 || !jeu || !jeu->fortifs) co_return;
+  _teleporter(*f3, t.libre_proche(RANGEMENT, f3->genre_nav));
+  co_await _jeu(1.5);
+  if (!jeu || !jeu->fortifs) co_return;
+  const bool reste = pos_ennemie && jeu->fortifs->visible_joueur(*pos_ennemie);
+  _note("Retranchement : une position ennemie n'est dessinée qu'une fois repérée (puis elle le reste)",
+        cachee && reperee && reste,
+        moteur::formater("(cachée au départ %s, repérée à 110 m %s, toujours dessinée après le départ de l'observateur %s)",
+                         cachee, reperee, reste));
+
+  if (ennemi) {
+    jeu->fortifs->liberer(*ennemi);
+    jeu->retirer_unite(ennemi.get());
+  }
+  for (const moteur::Lien<Unite>& l : coupes)
+    if (Unite* u = l.get()) u->capteur_actif = true;
+  moteur::journal(moteur::formater("retranchement : %.0f i/s", ips));
+}
+
+}  // namespace jeu
