@@ -15,7 +15,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <regex>
 #include <string>
 
 #include "moteur/base/journal.h"
@@ -338,8 +337,24 @@ TEST_F(SauvegardesTemoins, ChaqueMontageRelueEtReecriteALOctetPres) {
   // la machine) changent d'une exécution à l'autre : ils ne sont pas comparés.
   auto sans_dossier_ni_date = [&](std::string t) {
     for (std::size_t p; (p = t.find(dossier)) != std::string::npos;) t.replace(p, dossier.size(), "DOSSIER");
-    static const std::regex date("-[0-9]{8}-[0-9]{6}");
-    return std::regex_replace(t, date, "-DATE");
+    // « -AAAAMMJJ-HHMMSS » devient « -DATE » (sans <regex>, que GCC ne compile pas sans avertissement
+    // sous les assainisseurs).
+    auto chiffres = [&t](std::size_t p, std::size_t n) {
+      if (p + n > t.size()) return false;
+      for (std::size_t i = p; i < p + n; ++i)
+        if (t[i] < '0' || t[i] > '9') return false;
+      return true;
+    };
+    std::string r;
+    for (std::size_t p = 0; p < t.size();) {
+      if (t[p] == '-' && chiffres(p + 1, 8) && p + 9 < t.size() && t[p + 9] == '-' && chiffres(p + 10, 6)) {
+        r += "-DATE";
+        p += 16;
+      } else {
+        r += t[p++];
+      }
+    }
+    return r;
   };
   const bool recrire = std::getenv("KERVO_TEMOINS_RECRIRE") != nullptr;
   for (const Cas& k : montages()) {
