@@ -183,6 +183,10 @@ class RobotEssai : public RobotBataille {
   static std::map<std::string, std::string> _vu_ecran(const BaseArriere& B);
   static int _compter_noeuds(const moteur::Noeud& n, const std::function<bool(const moteur::Noeud&)>& predicat);
 
+  // --- Civils et forces spéciales ---
+  moteur::Tache<> _civils_speciales();
+  moteur::Tache<> _civils_carte();
+
   // --- Scénarios de la base arrière ---
   moteur::Tache<> _tableau_calme(bool video);
   moteur::Tache<> _economie_base();
