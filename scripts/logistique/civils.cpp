@@ -177,8 +177,15 @@ void Civils::_peupler() {
 void Civils::tic(double pas) {
   Principal* p = jeu.get();
   if (!p || p->fini || pas <= 0.0) return;
+  // Les unités au sol de ce pas, relevées une fois pour tous les civils.
+  _sol.clear();
+  for (const Unite* u : p->liste_unites())
+    if (u->vivant && !u->aerien)
+      _sol.push_back({moteur::xz(u->position()), u->est_infanterie() ? 0.0 : u->donnees->taille * 1.5 * 0.9 + 2.0});
   // 1. Les déplacements.
-  for (Civil* c : liste()) {
+  for (const auto& l : civils) {
+    Civil* c = l.get();
+    if (!c) continue;
     c->pos_avant_tic = c->position();
     c->cap_avant_tic = c->cap;
     c->tic_vu = true;
@@ -268,11 +275,12 @@ void Civils::_pieton(Civil& c, double pas) {
 
 void Civils::_eviter(Civil& c, double pas) {
   const Terrain* t = jeu->terrain.get();
-  for (const Unite* u : jeu->liste_unites()) {
-    if (!u->vivant || u->aerien || u->est_infanterie()) continue;
-    const double r = u->donnees->taille * 1.5 * 0.9 + 2.0;
+  for (const AuSol& u : _sol) {
+    // L'infanterie ne pousse personne.
+    const double r = u.rayon;
+    if (r <= 0.0) continue;
     const glm::vec3 p = c.position();
-    const glm::vec2 d(p.x - u->position().x, p.z - u->position().z);
+    const glm::vec2 d(p.x - u.pos.x, p.z - u.pos.y);
     const double dist = glm::length(d);
     if (dist >= r || dist <= 0.01) continue;
     const glm::vec2 pousse = d / float(dist) * float((r - dist) * std::min(1.0, 6.0 * pas));
@@ -303,9 +311,8 @@ void Civils::_voiture(Civil& c, double pas) {
   const double dz = t ? t->route_dz(p.x) : 0.0;
   const glm::vec2 devant = glm::normalize(glm::vec2(float(c.sens), float(dz * c.sens)));
   bool bloquee = false;
-  for (const Unite* u : jeu->liste_unites()) {
-    if (!u->vivant || u->aerien) continue;
-    const glm::vec2 d(u->position().x - p.x, u->position().z - p.z);
+  for (const AuSol& u : _sol) {
+    const glm::vec2 d(u.pos.x - p.x, u.pos.y - p.z);
     if (glm::dot(d, d) <= 16.0f * 16.0f && glm::dot(d, devant) > 0.0f) {
       bloquee = true;
       break;

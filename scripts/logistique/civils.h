@@ -188,6 +188,12 @@ class Civils : public ComposantBataille {
     double r2;
   };
   std::vector<Capteur> _capteurs;
+  // Les unités au sol vivantes du pas en cours : position et rayon d'écart (0 pour l'infanterie).
+  struct AuSol {
+    glm::vec2 pos;
+    double rayon;
+  };
+  std::vector<AuSol> _sol;
   double _t_vue = 0.0;
   double _t_ligne = 0.0;
   double _horloge_vue = 0.0;
