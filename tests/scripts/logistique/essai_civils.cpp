@@ -579,3 +579,52 @@ TEST(Civils, TirExpliciteSurUnCivil) {
   EXPECT_FALSE(v.cv.incidents.empty());
   EXPECT_EQ(v.cv.incidents.front().camp, 0);
 }
+
+// Montrer du doigt : le civil montré le plus proche sous le rayon en pixels, puis une unité ennemie
+// déguisée montrée qui serait plus proche ; rien pour un abrité, un caché ou au-delà du rayon.
+TEST(Civils, CivilSousLeDoigt) {
+  Village v;
+  v.figer_tous();
+  v.p->vision->actif = false;
+  v.avancer(0.3);
+  auto* cam = v.p->cam.get();
+  ASSERT_TRUE(cam && cam->camera);
+  Civil* c = v.pietons().front();
+  const glm::vec3 o = v.libre({-200.0f, 200.0f});
+  c->regler_position(o);
+  cam->distance = cam->distance_voulue = 120.0;
+  cam->centrer_sur(o, true);
+  v.avancer(0.3);
+  const moteur::Camera3D& vue = *cam->camera;
+  const glm::vec2 ici = vue.projeter(o + glm::vec3(0.0f, 2.0f, 0.0f));
+  struct Cas {
+    const char* nom;
+    glm::vec2 decalage;
+    std::string etat;
+    bool montre, trouve;
+  };
+  const Cas cas[] = {
+      {"sous le doigt", {0, 0}, "marche", true, true},   {"à 39 px", {39, 0}, "pause", true, true},
+      {"à 40 px", {40, 0}, "marche", true, false},       {"abrité", {0, 0}, "abrite", true, false},
+      {"caché au joueur", {0, 0}, "marche", false, false},
+  };
+  for (const Cas& k : cas) {
+    SCOPED_TRACE(k.nom);
+    c->etat = k.etat;
+    c->regler_visible(k.montre);
+    const jeu::CibleCivile r = v.cv.civil_sous(ici + k.decalage, vue);
+    EXPECT_EQ(r.civil == c, k.trouve);
+    EXPECT_EQ(r.unite, nullptr);
+  }
+  // Une unité ennemie déguisée, montrée, plus près du doigt que le civil, l'emporte ; non déguisée, non.
+  c->etat = "marche";
+  c->regler_visible(true);
+  Unite* e = v.poser("ombres", 1, glm::vec2(o.x + 6.0f, o.z));
+  e->regler_position({o.x + 6.0f, o.y, o.z});
+  const glm::vec2 sur_e = vue.projeter(e->position() + glm::vec3(0.0f, 2.0f, 0.0f));
+  e->regler_visible(true);
+  e->deguise = true;
+  EXPECT_EQ(v.cv.civil_sous(sur_e, vue).unite, e);
+  e->deguise = false;
+  EXPECT_EQ(v.cv.civil_sous(sur_e, vue).civil, glm::distance(sur_e, ici) < 40.0f ? c : nullptr);
+}
