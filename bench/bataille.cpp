@@ -1,6 +1,7 @@
 // Banc de la bataille sans affichage : une seconde de jeu de la bataille rapide, les deux camps
 // déployés et chaque unité sous un ordre de mouvement ; puis la même avec 200 unités ; puis les deux
-// camps au contact, qui se tirent dessus ; et la bataille rapide où les sections mènent leurs missions.
+// camps au contact, qui se tirent dessus ; la bataille rapide où les sections mènent leurs missions ;
+// et les travaux de terrain de la logistique mesurés seuls.
 // Le dossier utilisateur est un dossier jetable : le banc n'écrit jamais la vraie base du joueur.
 #include <benchmark/benchmark.h>
 
@@ -21,6 +22,8 @@
 #include "scripts/combat/unite.h"
 #include "scripts/ecrans.h"
 #include "scripts/logistique/civils.h"
+#include "scripts/logistique/fortifications.h"
+#include "scripts/logistique/genie.h"
 #include "scripts/logistique/logistique.h"
 #include "dossier_jetable.h"
 #include "temps_processus.h"
@@ -149,6 +152,50 @@ void seconde(benchmark::State& etat, int total, Logi logi = Logi::normale, bool 
   if (missions) etat.counters["bonds"] = b.p->sections->bonds_faits;
 }
 
+// Les travaux de terrain de la logistique (récolte, ravitaillement, dépannage, repérage de la MSR
+// ennemie, et la pose des épaves remorquées à chaque image) pour une seconde de jeu, mesurés seuls :
+// la bataille avance sans sa logistique, puis on joue à part les deux tours lents et les 60 poses de
+// cette seconde. Deux épaves près d'un Bison et des réservoirs entamés leur donnent du travail.
+void BM_TravauxDeTerrain(benchmark::State& etat) {
+  Bataille b(0);
+  jeu::Logistique& l = *b.p->logistique;
+  l.regler_mode(moteur::ModeTraitement::desactive);
+  std::vector<Unite*> bisons;
+  for (Unite* u : b.p->liste_unites())
+    if (u->type == "bison") bisons.push_back(u);
+  constexpr int IMAGES = 60;
+  const double reel = (1.0 / 60.0) / b.arbre->echelle_temps();
+  double ms = 0.0, secondes = 0.0;
+  int remorquages = 0;
+  for (auto _ : etat) {
+    if (b.tous_arretes()) b.ordonner();
+    b.arbre->executer_images(IMAGES, reel);
+    // Hors mesure : chaque Bison libre reçoit une épave neuve à 60 m (les ordres de mouvement du banc
+    // l'en détournent parfois : il en reçoit alors une autre).
+    for (Unite* d : bisons)
+      if (d->vivant && d->depannage() && d->depannage()->depannage.empty()) {
+        Unite* e = b.p->_nouvelle("tarkan", d->camp, d->position() + glm::vec3(0.0f, 0.0f, 60.0f), 0.0);
+        e->vivant = false;
+        e->epave_etat = "carte";
+        remorquages += l.ordre_depanner(*d, *e) ? 1 : 0;
+      }
+    for (Unite* u : b.p->liste_unites())
+      if (u->vivant && u->carburant_max > 0.0) u->carburant = std::min(u->carburant, 0.8 * u->carburant_max);
+    const double avant = temps_processus_ms();
+    for (int k = 0; k < 2; ++k) {
+      l._recolter(0.5);
+      l._ravitailler(0.5);
+      l._depanner();
+      l._reperer_msr();
+    }
+    for (int k = 0; k < IMAGES; ++k) l._remorquer(1.0 / 60.0);
+    ms += temps_processus_ms() - avant;
+    secondes += 1.0;
+  }
+  etat.counters["ms_par_seconde_jeu"] = ms / secondes;
+  etat.counters["remorquages_donnes"] = remorquages;
+}
+
 // Les deux camps au contact : l'ennemi posé à 200 m devant le joueur, chacun face à l'autre, sans ordre ;
 // tout le monde cherche, vise et tire. Une bataille neuve (hors mesure) quand le tiers des unités est tombé.
 struct Contact {
@@ -181,6 +228,70 @@ struct Contact {
     return n;
   }
 };
+
+// Cinq ouvrages (deux fossés, des barbelés, un rempart, un poste et ses quatre remparts) et douze
+// positions retranchées au palier 2 posés près du milieu, puis la seconde de bataille habituelle.
+void ouvrages_et_positions(Bataille& b) {
+  jeu::Genie& g = *b.p->genie;
+  const glm::vec3 c = sur_route(-200);
+  g.creer_fosse(c + glm::vec3(0.0f, 0.0f, 60.0f), 0.0);
+  g.creer_fosse(c + glm::vec3(0.0f, 0.0f, -60.0f), 0.0);
+  g.creer_barbeles(c + glm::vec3(40.0f, 0.0f, 30.0f), 0.0);
+  g.creer_rempart(c + glm::vec3(-40.0f, 0.0f, 30.0f), 0.0, 0);
+  g.creer_poste(b.p->logistique->camp(0).base_pos + glm::vec3(80.0f, 0.0f, 0.0f), 0);
+  jeu::Fortifications& f = *b.p->fortifs;
+  int n = 0;
+  for (Unite* u : b.p->liste_unites())
+    if (n < 12 && jeu::Fortifications::peut(u)) {
+      u->arreter();
+      f.retrancher({u});
+      u->fortif()->t = 100.0;
+      u->fortif()->palier = 2;
+      ++n;
+    }
+}
+
+void BM_SecondeDeBatailleOuvrages(benchmark::State& etat) {
+  Bataille b(0);
+  ouvrages_et_positions(b);
+  constexpr int IMAGES = 60;
+  const double reel = (1.0 / 60.0) / b.arbre->echelle_temps();
+  double ms = 0.0, secondes = 0.0;
+  for (auto _ : etat) {
+    const double avant = temps_processus_ms();
+    b.arbre->executer_images(IMAGES, reel);
+    ms += temps_processus_ms() - avant;
+    secondes += 1.0;
+  }
+  etat.counters["ms_par_seconde_jeu"] = ms / secondes;
+  etat.counters["positions"] = b.p->fortifs->nb_positions();
+}
+
+// La pose d'un fossé et d'un rempart : les grilles changées là où ils se dressent, et les routes des
+// unités qui les traversent refaites. Chaque pose est défaite hors mesure.
+void BM_PoseOuvrage(benchmark::State& etat) {
+  Bataille b(0);
+  jeu::Genie& g = *b.p->genie;
+  Terrain& t = *b.p->terrain;
+  int k = 0;
+  double ms = 0.0, poses = 0.0;
+  for (auto _ : etat) {
+    const glm::vec3 p = sur_route(-300 + 20 * (k++ % 20)) + glm::vec3(0.0f, 0.0f, 40.0f);
+    const double avant = temps_processus_ms();
+    auto f = g.creer_fosse(p, 0.3);
+    Unite* r = g.creer_rempart(p + glm::vec3(0.0f, 0.0f, 30.0f), 0.3, 0);
+    ms += temps_processus_ms() - avant;
+    poses += 2.0;
+    etat.PauseTiming();
+    t.debloquer(f->cells);
+    if (r) {
+      r->vivant = false;
+      r->detruite.emettre(r);
+    }
+    etat.ResumeTiming();
+  }
+  etat.counters["ms_par_pose"] = ms / poses;
+}
 
 void BM_SecondeDeCombat(benchmark::State& etat) {
   Contact c;
@@ -223,6 +334,9 @@ BENCHMARK(BM_SecondeDeBatailleMissions)->Unit(benchmark::kMillisecond)->MinTime(
 BENCHMARK(BM_SecondeDeBatailleSansCivils)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_SecondeDeBataille200)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_SecondeDeCombat)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_SecondeDeBatailleOuvrages)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_PoseOuvrage)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_TravauxDeTerrain)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 
@@ -16,8 +17,11 @@
 #include "moteur/ui/canevas.h"
 #include "moteur/ui/controle.h"
 #include "scripts/champ/camera_commandement.h"
+#include "scripts/champ/terrain.h"
+#include "scripts/combat/ordre.h"
 #include "scripts/combat/principal.h"
 #include "scripts/combat/unite.h"
+#include "scripts/combat/vision.h"
 #include "scripts/interface/interface.h"
 #include "dossier_jetable.h"
 #include "image_banc.h"
@@ -50,8 +54,10 @@ struct Passes {
   }
 };
 
+// `defilement` : la caméra glisse de 40 m/s vers l'est pendant la mesure (le joueur fait défiler la vue ;
+// au profil logiciel, la carte gardée des ombres immobiles se refait à chaque pas de la projection).
 void mesurer(benchmark::State& etat, const char* nom, bool ensemble, bool chrono = false, bool sans_interface = false,
-             moteur::ProfilRendu profil = moteur::ProfilRendu::logiciel) {
+             moteur::ProfilRendu profil = moteur::ProfilRendu::logiciel, bool defilement = false) {
   Partie partie;
   if (!partie.ouvrir(false, profil)) {
     etat.SkipWithError("pas d'affichage hors écran");
@@ -71,7 +77,15 @@ void mesurer(benchmark::State& etat, const char* nom, bool ensemble, bool chrono
   rendu.regler_chronometrage(chrono);
   Passes passes;
   const double cpu_avant = temps_processus_ms();
+  const glm::vec3 depart = partie.p->cam->cible;
+  int n = 0;
   for (auto _ : etat) {
+    // Aller et retour sur 400 m : la vue reste sur le champ.
+    if (defilement) {
+      const int k = n++ % 1200;
+      const float x = static_cast<float>(k < 600 ? k : 1200 - k) * (40.0f / 60.0f);
+      partie.p->cam->centrer_sur(depart + glm::vec3(x, 0.0f, 0.0f), true);
+    }
     partie.arbre->image(1.0 / 60.0);
     passes.ajouter(rendu.statistiques());
   }
@@ -90,6 +104,9 @@ void BM_VueDEnsemble(benchmark::State& etat) { mesurer(etat, "ensemble", true); 
 void BM_VueDeDepart_SansInterface(benchmark::State& etat) { mesurer(etat, "depart_sans_interface", false, false, true); }
 void BM_VueDeDepart_Passes(benchmark::State& etat) { mesurer(etat, "depart", false, true); }
 void BM_VueDEnsemble_Passes(benchmark::State& etat) { mesurer(etat, "ensemble", true, true); }
+void BM_VueDeDepart_Defilement(benchmark::State& etat) {
+  mesurer(etat, "depart", false, false, false, moteur::ProfilRendu::logiciel, true);
+}
 void BM_VueDeDepart_Gpu(benchmark::State& etat) {
   mesurer(etat, "depart_gpu", false, false, false, moteur::ProfilRendu::gpu);
 }
@@ -101,12 +118,84 @@ void BM_VueDeDepart_Gpu_Passes(benchmark::State& etat) {
 }
 BENCHMARK(BM_VueDeDepart)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 BENCHMARK(BM_VueDEnsemble)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_VueDeDepart_Defilement)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 BENCHMARK(BM_VueDeDepart_Gpu)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 BENCHMARK(BM_VueDEnsemble_Gpu)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 BENCHMARK(BM_VueDeDepart_Gpu_Passes)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_VueDeDepart_SansInterface)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 BENCHMARK(BM_VueDeDepart_Passes)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_VueDEnsemble_Passes)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+
+// Un échange de tirs sur un terrain découvert, vu à 190 m : trois tireurs de chaque camp à 200 m l'un de
+// l'autre (ceux du joueur avancent, leurs ombres avec eux), une épave qui fume et un char soufflé qui brûle ;
+// traçantes, éclats de bouche, impacts, fumée et lueur. Vision coupée (tout se voit), le reste de la
+// bataille en place. Avec BANC_IMAGES, « tirs.png » (« tirs_gpu.png ») : l'image à comparer d'un profil à
+// l'autre.
+void mesurer_tirs(benchmark::State& etat, const char* nom, moteur::ProfilRendu profil) {
+  Partie partie;
+  if (!partie.ouvrir(false, profil)) {
+    etat.SkipWithError("pas d'affichage hors écran");
+    return;
+  }
+  jeu::Principal& p = *partie.p;
+  p.vision->actif = false;
+  const jeu::Terrain& t = *p.terrain;
+  // Le premier point d'une grille de 10 m d'où 280 m vers l'est restent sans bois, sans eau et à peu près plats.
+  glm::vec2 c(0.0f);
+  bool trouve = false;
+  for (double z = -400.0; z <= 400.0 && !trouve; z += 10.0)
+    for (double x = -400.0; x <= 400.0 && !trouve; x += 10.0) {
+      bool ok = true;
+      for (double k = -20; k <= 260 && ok; k += 10)
+        ok = !t.dans_bois(x + k, z) && !t.est_eau(x + k, z) && std::abs(t.hauteur(x + k, z) - t.hauteur(x, z)) <= 3.0;
+      if (ok) c = {static_cast<float>(x), static_cast<float>(z)}, trouve = true;
+    }
+  std::vector<jeu::Unite*> tireurs, miens;
+  for (int k = 0; k < 3; ++k) {
+    const float dz = static_cast<float>(k * 22 - 22);
+    miens.push_back(banc::poser(p, k == 1 ? "furet" : "tarkan", 0, c + glm::vec2(0.0f, dz), -1.5707963));
+    tireurs.push_back(miens.back());
+    tireurs.push_back(banc::poser(p, k == 1 ? "chacal" : "lancier", 1, c + glm::vec2(200.0f, dz), 1.5707963));
+  }
+  jeu::Unite* epave = banc::poser(p, "lancier", 1, c + glm::vec2(170.0f, 40.0f), 2.0);
+  jeu::Unite* soufle = banc::poser(p, "tarkan", 1, c + glm::vec2(185.0f, -45.0f), 1.0);
+  partie.arbre->executer_images(2, 1.0 / 60.0);
+  epave->_detruire(false);
+  soufle->_detruire(true);
+  // Les tirs attendent que la fumée monte.
+  p.tir_autorise = {false, false};
+  partie.arbre->executer_images(90, 1.0 / 60.0);
+  p.tir_autorise = {true, true};
+  p.cam->lacet = p.cam->lacet_voulu = 0.5;
+  p.cam->distance = p.cam->distance_voulue = 190.0;
+  p.cam->centrer_sur(glm::vec3(c.x + 110.0f, t.hauteur(c.x + 110.0f, c.y), c.y), true);
+  for (jeu::Unite* u : tireurs) {
+    u->visible_pour = {true, true};
+    u->recharge = 0.0;
+  }
+  jeu::Ordre avance;
+  avance.genre = jeu::Ordre::Genre::aller;
+  for (jeu::Unite* u : miens) avance.unites.emplace_back(u);
+  avance.points = {glm::vec3(c.x + 80.0f, 0.0f, c.y)};
+  p.soumettre(avance);
+  // Jusqu'à deux coups partis dans la même image (traçantes et éclats en vol), quatre secondes au plus.
+  for (int k = 0; k < 240; ++k) {
+    partie.arbre->image(1.0 / 60.0);
+    int coups = 0;
+    for (jeu::Unite* u : tireurs) coups += u->a_tire_depuis < 0.05;
+    if (coups >= 2) break;
+  }
+  ecrire_image_banc(partie.fenetre, *partie.arbre, nom);
+  for (auto _ : etat) partie.arbre->image(1.0 / 60.0);
+  const auto& s = partie.fenetre.rendu().statistiques();
+  etat.counters["images_par_s"] = benchmark::Counter(static_cast<double>(etat.iterations()), benchmark::Counter::kIsRate);
+  etat.counters["triangles_vus"] = static_cast<double>(s.triangles);
+  etat.counters["appels"] = static_cast<double>(s.appels);
+}
+void BM_EchangeDeTirs(benchmark::State& etat) { mesurer_tirs(etat, "tirs", moteur::ProfilRendu::logiciel); }
+void BM_EchangeDeTirs_Gpu(benchmark::State& etat) { mesurer_tirs(etat, "tirs_gpu", moteur::ProfilRendu::gpu); }
+BENCHMARK(BM_EchangeDeTirs)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_EchangeDeTirs_Gpu)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 
 // Passe de la surcouche seule (symboles, barres, étiquettes et marques des unités de la bataille
 // rapide) vers une liste de dessin : vue de loin (symboles), la moitié des unités abîmées, quatre

@@ -29,5 +29,31 @@ echo "[kervo] assainisseurs : $tombes essai(s) tombé(s) sur un plantage du cont
 statut=0
 ctest --output-on-failure --rerun-failed 2>&1 | tee "$relance" || statut=1
 read -r _ encore <<<"$("$racine/installer/bilan_ctest.sh" "$relance" || echo "0 $echoues")"
+# Le même plantage du traceur peut revenir à chaque passage sous ctest (vu sur un essai d'affichage
+# dont l'exécution seule ne plante jamais) : chaque essai encore tombé ainsi, et seulement ainsi, est
+# lancé une fois hors de ctest, avec sa commande et son environnement ; le contrôle des fuites s'y fait
+# aussi, et tout rapport d'un assainisseur fait échouer.
+if [ "$statut" -ne 0 ] && ! grep -q 'ERROR: \(AddressSanitizer\|LeakSanitizer: detected\)\|runtime error:' "$relance" &&
+   [ "$(grep -c 'Tracer caught signal' "$relance" || true)" -ge "$encore" ]; then
+  statut=0
+  direct="$(mktemp)"
+  while IFS= read -r ligne; do
+    commande="${ligne#*: Test command: }"
+    env_essai=()
+    while IFS= read -r v; do env_essai+=("$v"); done < <(ctest --rerun-failed -N -V 2>/dev/null |
+      awk -v n="${ligne%%:*}" '$0 ~ "^"n": Environment variables:" {e=1; next} e && $0 ~ "^"n":  " {sub("^"n":  ", ""); print; next} {e=0}')
+    dossier="$(ctest --rerun-failed -N -V 2>/dev/null | sed -n "s/^${ligne%%:*}: Working Directory: //p" | head -1)"
+    if (cd "${dossier:-$racine/build-san}" && eval env "${env_essai[@]}" "$commande") >"$direct" 2>&1 &&
+       ! grep -q 'ERROR: \(AddressSanitizer\|LeakSanitizer\)\|runtime error:\|Tracer caught signal' "$direct"; then
+      echo "[kervo] assainisseurs : réussi hors de ctest : $commande"
+    else
+      cat "$direct"
+      echo "[kervo] assainisseurs : encore en échec hors de ctest : $commande"
+      statut=1
+    fi
+  done < <(ctest --rerun-failed -N -V 2>/dev/null | grep ': Test command: ')
+  rm -f "$direct"
+  [ "$statut" -eq 0 ] && encore=0
+fi
 echo "[kervo] assainisseurs : bilan $((reussis + echoues - encore)) $encore"
 exit "$statut"

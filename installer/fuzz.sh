@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Construit les cibles libFuzzer (clang) dans build-fuzz/ et les lance pour un nombre borné
 # d'exécutions depuis leur petit corpus de départ (fuzz/corpus/<cible>) : un plantage fait échouer.
-# KERVO_FUZZ_ESSAIS règle le nombre d'exécutions par cible (20 000 par défaut). Le journal d'une
+# KERVO_FUZZ_ESSAIS règle le nombre d'exécutions par cible (20 000 par défaut ; pour la cible aux
+# grandes collections, KERVO_FUZZ_ESSAIS_GRANDES, 300, en KERVO_FUZZ_DUREE_GRANDES secondes au plus). Le journal d'une
 # cible qui échoue est gardé dans build-fuzz/plantages/ avec ses entrées fautives.
 # Puis, sur la bibliothèque du jeu que clang vient de construire, la même bataille rapide jouée par
 # le programme d'empreintes construit avec GCC (build/) et avec clang : les empreintes doivent être
@@ -11,7 +12,11 @@ set -euo pipefail
 racine="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 construction="$racine/build-fuzz"
 essais="${KERVO_FUZZ_ESSAIS:-20000}"
-cibles=(json sauvegarde)
+# La cible aux grandes collections fabrique des sauvegardes de plusieurs Mo à chaque exécution : moins
+# d'exécutions, et une durée bornée.
+essais_grandes="${KERVO_FUZZ_ESSAIS_GRANDES:-300}"
+duree_grandes="${KERVO_FUZZ_DUREE_GRANDES:-240}"
+cibles=(json sauvegarde grandes_collections)
 if [[ ! -f "$construction/build.ninja" ]]; then
   cmake -S "$racine" -B "$construction" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_COMPILER=clang++ -DKERVO_FUZZ=ON >/dev/null
@@ -28,10 +33,12 @@ details=()
 for cible in "${cibles[@]}"; do
   mkdir -p "$travail/$cible"
   cp "$racine/fuzz/corpus/$cible/"* "$travail/$cible/"
-  echo "[kervo] fuzz : $cible, $essais exécutions"
+  options=(-runs="$essais" -max_len=65536)
+  [[ "$cible" == grandes_collections ]] && options=(-runs="$essais_grandes" -max_len=256 -max_total_time="$duree_grandes")
+  echo "[kervo] fuzz : $cible, ${options[0]#-runs=} exécutions"
   journal="$travail/$cible.log"
-  if (cd "$travail" && HOME="$travail" TMPDIR="$travail" "$construction/fuzz/fuzz_$cible" -runs="$essais" -max_len=65536 \
-        -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 "$travail/$cible" >"$journal" 2>&1); then
+  if (cd "$travail" && HOME="$travail" TMPDIR="$travail" "$construction/fuzz/fuzz_$cible" "${options[@]}" \
+        -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 "$travail/$cible" >"$journal" 2>&1); then
     reussies=$((reussies + 1))
   else
     echo "[kervo] fuzz : $cible a trouvé un plantage"

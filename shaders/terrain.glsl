@@ -33,6 +33,8 @@ uniform bool calque_actif;
 
 void surface(inout Surface s) {
   vec2 p = v_monde.xz;
+  // Longueur de sol, le long de x et de z, que couvre un pixel (hors de tout « if » : les dérivées).
+  vec2 empreinte = vec2(fwidth(p.x), fwidth(p.y));
   vec3 n = normalize(v_normale);
   float E = echelle_carte();
   vec2 uv = (p + demi_carte) / (2.0 * demi_carte);
@@ -76,7 +78,13 @@ void surface(inout Surface s) {
     float champ = smoothstep(2.0, 5.0, bord) * (1.0 - foret) * smoothstep(village.z * 1.1, village.z * 1.5, d_vil) *
                   fo.a * step(0.35, h);
     vec3 teinte = h < 0.55 ? vec3(0.47, 0.38, 0.25) : (h < 0.75 ? vec3(0.66, 0.60, 0.33) : vec3(0.42, 0.50, 0.24));
-    float sillons = 0.9 + 0.1 * sin((h < 0.6 ? q.x * parcelle.x : q.y * parcelle.y) * 2.2);
+    // Sillons d'à peu près 2,9 m (2π / 2,2), le long de x ou de z selon la parcelle. Filtrés selon leur
+    // empreinte à l'écran : sous cinq pixels par période, ils s'effacent vers leur teinte moyenne, tout à
+    // fait à deux ; plus loin, un pixel ne ferait qu'en tirer une valeur au hasard, un moiré qui
+    // scintille dès que la caméra bouge. De près, rien ne change.
+    bool selon_x = h < 0.6;
+    float px_par_sillon = 6.2832 / (2.2 * max(selon_x ? empreinte.x : empreinte.y, 1e-4));
+    float sillons = 0.9 + 0.1 * smoothstep(2.0, 5.0, px_par_sillon) * sin((selon_x ? p.x : p.y) * 2.2);
     c = mix(c, teinte * sillons * (0.94 + 0.12 * b2), champ * 0.85);
     // Haies sombres le long de quelques bords de parcelles.
     c = mix(c, vec3(0.25, 0.31, 0.15), (1.0 - smoothstep(0.8, 2.0, bord)) * step(0.6, hp.g) * (1.0 - foret) * 0.7);

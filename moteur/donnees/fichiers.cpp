@@ -126,8 +126,25 @@ bool Fichiers::ecrire(const std::string& chemin, const std::string& contenu) {
   return (::close(fd) == 0) && ok;
 }
 
-bool Fichiers::ecrire_atomique(const std::string& chemin, const std::string& contenu, bool prive, bool durable) {
+std::string Fichiers::resoudre_liens(const std::string& chemin) {
+  fs::path p(chemin);
+  // Une boucle de liens s'arrête comme le système (40 sauts) : le dernier nom est rendu.
+  for (int sauts = 0; sauts < 40; ++sauts) {
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(p, ec)) || ec) break;
+    const fs::path vers = fs::read_symlink(p, ec);
+    if (ec) break;
+    p = vers.is_absolute() ? vers : p.parent_path() / vers;
+  }
+  return p.string();
+}
+
+bool Fichiers::ecrire_atomique(const std::string& chemin_donne, const std::string& contenu, bool prive, bool durable) {
+  // À travers un lien symbolique : c'est sa cible qui est remplacée, le lien reste un lien.
+  const std::string chemin = resoudre_liens(chemin_donne);
   const fs::path cible(chemin);
+  std::error_code ec;
+  if (fs::is_symlink(fs::symlink_status(cible, ec))) return false;  // boucle de liens : rien n'est touché
   if (cible.filename().empty()) return false;
   const fs::path dossier = cible.has_parent_path() ? cible.parent_path() : fs::path(".");
 

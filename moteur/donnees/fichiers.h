@@ -31,7 +31,10 @@ class Fichiers {
                                          std::size_t taille_max = static_cast<std::size_t>(-1));
   // Écrit (ou remplace) le fichier ; le dossier doit exister.
   static bool ecrire(const std::string& chemin, const std::string& contenu);
-  // Écriture sûre : fichier temporaire dans le même dossier, écriture, vidage, fsync, puis renommage
+  // Le fichier que désigne un chemin au bout de ses liens symboliques (le chemin même s'il n'en est pas un).
+  static std::string resoudre_liens(const std::string& chemin);
+  // Écriture sûre, à travers les liens symboliques (la cible est remplacée, le lien reste) : fichier
+  // temporaire dans le même dossier, écriture, vidage, fsync, puis renommage
   // par-dessus la cible. En cas d'échec la cible reste intacte et le temporaire est supprimé.
   // Le fichier garde les droits de celui qu'il remplace (0644 s'il est nouveau) ; « prive » le rend
   // lisible et modifiable par l'utilisateur seul (0600), pour les secrets.

@@ -1,7 +1,10 @@
 #include "moteur/donnees/json.h"
 
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <unordered_map>
+#include <vector>
 
 namespace moteur {
 namespace {
@@ -23,33 +26,110 @@ const Json* membre(const Json& j, std::string_view cle) {
   return it == j.end() ? nullptr : &*it;
 }
 
-// Profondeur d'imbrication la plus grande, sans analyser ; s'arrête dès que la borne est passée.
-std::size_t profondeur(std::string_view texte, std::size_t borne) {
-  std::size_t p = 0, pire = 0;
-  bool chaine = false, echappe = false;
-  for (char c : texte) {
-    if (chaine) {
-      if (echappe) echappe = false;
-      else if (c == '\\') echappe = true;
-      else if (c == '"') chaine = false;
-    } else if (c == '"') {
-      chaine = true;
-    } else if (c == '[' || c == '{') {
-      pire = std::max(pire, ++p);
-      if (pire > borne) break;
-    } else if ((c == ']' || c == '}') && p > 0) {
-      --p;
-    }
+// Construit la valeur au fil de l'analyse. L'objet ordonné de la bibliothèque cherche chaque clé
+// insérée parmi les précédentes (quadratique : 100 000 clés, des secondes) ; ici, chaque objet en
+// construction a son index des clés, et une paire s'ajoute en bout de liste : linéaire. Une clé
+// répétée garde sa place et prend la dernière valeur, comme la bibliothèque. L'imbrication est
+// bornée en cours de route : une imbrication démesurée épuiserait la pile (destruction, écriture).
+class Batisseur {
+ public:
+  using Paires = Json::object_t::Container;
+
+  Json racine;
+
+  bool null() { return valeur(Json(nullptr)); }
+  bool boolean(bool v) { return valeur(Json(v)); }
+  bool number_integer(Json::number_integer_t v) { return valeur(Json(v)); }
+  bool number_unsigned(Json::number_unsigned_t v) { return valeur(Json(v)); }
+  bool number_float(Json::number_float_t v, const std::string&) { return valeur(Json(v)); }
+  bool string(std::string& v) { return valeur(Json(std::move(v))); }
+  bool binary(Json::binary_t&) { return false; }  // sans objet en JSON texte
+  bool start_object(std::size_t) { return ouvrir(Json::object()); }
+  bool start_array(std::size_t) { return ouvrir(Json::array()); }
+  bool end_object() {
+    _pile.pop_back();
+    return true;
   }
-  return pire;
-}
+  bool end_array() {
+    _pile.pop_back();
+    return true;
+  }
+  bool key(std::string& cle) {
+    Niveau& n = _pile.back();
+    Paires& paires = n.valeur->get_ref<Json::object_t&>();
+    // Peu de clés : la recherche directe coûte moins que l'index, fait à la huitième.
+    if (paires.size() < PETIT_OBJET) {
+      for (auto& p : paires)
+        if (p.first == cle) {
+          n.cible = &p.second;
+          return true;
+        }
+    } else {
+      if (n.index.empty())
+        for (std::size_t k = 0; k < paires.size(); ++k) n.index.emplace(std::hash<std::string>{}(paires[k].first), k);
+      const std::size_t h = std::hash<std::string>{}(cle);
+      for (auto [it, fin] = n.index.equal_range(h); it != fin; ++it)
+        if (paires[it->second].first == cle) {
+          n.cible = &paires[it->second].second;
+          return true;
+        }
+      n.index.emplace(h, paires.size());
+    }
+    paires.emplace_back(std::move(cle), nullptr);
+    n.cible = &paires.back().second;
+    return true;
+  }
+  template <class Exception>
+  bool parse_error(std::size_t, const std::string&, const Exception&) {
+    return false;
+  }
+
+ private:
+  static constexpr std::size_t PETIT_OBJET = 8;
+  struct Niveau {
+    Json* valeur = nullptr;
+    Json* cible = nullptr;  // objet : la place de la valeur de la dernière clé
+    std::unordered_multimap<std::size_t, std::size_t> index;  // empreinte de la clé → rang
+  };
+  std::vector<Niveau> _pile;
+
+  // Place une valeur (rendue pour y construire la suite) à l'endroit attendu.
+  Json* placer(Json&& v) {
+    if (_pile.empty()) {
+      racine = std::move(v);
+      return &racine;
+    }
+    Niveau& n = _pile.back();
+    if (n.valeur->is_array()) {
+      auto& t = n.valeur->get_ref<Json::array_t&>();
+      t.push_back(std::move(v));
+      return &t.back();
+    }
+    *n.cible = std::move(v);
+    return n.cible;
+  }
+  bool valeur(Json&& v) {
+    placer(std::move(v));
+    return true;
+  }
+  bool ouvrir(Json&& v) {
+    if (_pile.size() >= PROFONDEUR_MAX) {
+      return false;
+    }
+    // Les parents ne grandissent pas tant que l'enfant se construit : son adresse tient.
+    Json* place = placer(std::move(v));
+    _pile.emplace_back();
+    _pile.back().valeur = place;
+    return true;
+  }
+};
 
 }  // namespace
 
 Json json_lire(std::string_view texte) {
-  // Une imbrication démesurée épuiserait la pile (analyse, destruction, écriture) : refusée.
-  if (profondeur(texte, PROFONDEUR_MAX) > PROFONDEUR_MAX) return Json(Json::value_t::discarded);
-  return Json::parse(texte.begin(), texte.end(), nullptr, false);
+  Batisseur b;
+  if (!Json::sax_parse(texte.begin(), texte.end(), &b)) return Json(Json::value_t::discarded);
+  return std::move(b.racine);
 }
 
 std::string json_ecrire_trie(const Json& valeur) { return ecrire_trie(valeur, 1) + "\n"; }

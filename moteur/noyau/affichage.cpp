@@ -26,22 +26,26 @@ std::optional<glm::ivec2> analyser_taille_rendu(std::string_view texte) {
   return glm::ivec2(*l, *h);
 }
 
+glm::ivec2 borner_taille_rendu(glm::ivec2 t, int limite, const char* pourquoi) {
+  limite = std::max(limite, 1);
+  if (t.x <= limite && t.y <= limite) return t;
+  // Le grand côté prend la borne, l'autre suit en proportion (en entiers : pas d'arrondi qui la manque).
+  const std::int64_t grand = std::max(t.x, t.y);
+  auto cote = [&](int v) { return static_cast<int>(std::max<std::int64_t>(1, std::int64_t{v} * limite / grand)); };
+  const glm::ivec2 b(cote(t.x), cote(t.y));
+  if (pourquoi)
+    moteur::avertir("--rendu : " + std::to_string(t.x) + "x" + std::to_string(t.y) + " dépasse " + std::to_string(limite) +
+                    " par côté" + pourquoi + ", ramené à " + std::to_string(b.x) + "x" + std::to_string(b.y));
+  return b;
+}
+
 std::optional<glm::ivec2> taille_rendu_option(std::string_view texte, int limite, bool avertir) {
   auto t = analyser_taille_rendu(texte);
   if (!t) {
     if (avertir) moteur::avertir("--rendu : « " + std::string(texte) + " » n'est pas une taille LxH (par exemple 1280x720), ignorée");
     return std::nullopt;
   }
-  limite = std::max(limite, 1);
-  if (t->x <= limite && t->y <= limite) return t;
-  // Le grand côté prend la borne, l'autre suit en proportion (en entiers : pas d'arrondi qui la manque).
-  const std::int64_t grand = std::max(t->x, t->y);
-  auto cote = [&](int v) { return static_cast<int>(std::max<std::int64_t>(1, std::int64_t{v} * limite / grand)); };
-  const glm::ivec2 b(cote(t->x), cote(t->y));
-  if (avertir)
-    moteur::avertir("--rendu : " + std::to_string(t->x) + "x" + std::to_string(t->y) + " dépasse " + std::to_string(limite) +
-                    " par côté, ramené à " + std::to_string(b.x) + "x" + std::to_string(b.y));
-  return b;
+  return borner_taille_rendu(*t, limite, avertir ? "" : nullptr);
 }
 
 }  // namespace moteur

@@ -25,6 +25,9 @@ inline constexpr int TAILLE_RENDU_MAX = 7680;
 // « avertir » à faux : les mêmes règles, en silence (l'option déjà lue et signalée ailleurs).
 std::optional<glm::ivec2> taille_rendu_option(std::string_view texte, int limite = TAILLE_RENDU_MAX,
                                               bool avertir = true);
+// Une taille d'image ramenée à `limite` par côté en gardant ses proportions ; quand elle l'est et que
+// `pourquoi` est donné, un avertissement le dit (« pourquoi » suit « dépasse N par côté »).
+glm::ivec2 borner_taille_rendu(glm::ivec2 t, int limite, const char* pourquoi);
 
 class Affichage {
  public:

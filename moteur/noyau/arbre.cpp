@@ -112,7 +112,7 @@ void Arbre::image(double delta_reel) {
   _delta_reel = delta_reel;
   if (Horloges::virtuel()) Horloges::avancer(delta_reel);
 
-  // 1. Événements réels puis injectés : une seule file, dans l'ordre.
+  // Événements réels puis injectés : une seule file, dans l'ordre.
   std::vector<Evenement> file;
   file.swap(_file);
   if (_affichage) {
@@ -121,13 +121,13 @@ void Arbre::image(double delta_reel) {
     // Les événements réels de la plateforme arrivent après ceux déjà injectés.
     file.insert(file.end(), std::make_move_iterator(reels.begin()), std::make_move_iterator(reels.end()));
   }
-  // 2. Acheminement.
+  // Acheminement.
   for (auto& e : file) {
     if (_quitte) break;
     acheminer(e);
   }
 
-  // 3. Les pas fixes de la simulation, puis le traitement de chaque noeud, dans l'ordre de l'arbre.
+  // Les pas fixes de la simulation, puis le traitement de chaque noeud, dans l'ordre de l'arbre.
   const double delta = delta_reel * _echelle;
   faire_tics(delta);
   if (!_liste_valide) reconstruire_liste();
@@ -143,13 +143,13 @@ void Arbre::image(double delta_reel) {
     filtrer_listes();
   }
 
-  // 4. Minuteries, animations, attentes des routines.
+  // Minuteries, animations, attentes des routines.
   avancer_temps();
-  // 5. Appels différés ; 6. libérations ; 7. changement d'écran.
+  // Appels différés ; libérations ; changement d'écran.
   executer_differes();
   liberer_en_attente();
   if (_changement_demande) changer_ecran_maintenant();
-  // 8. Dessin ; 9. compte.
+  // Dessin ; compte.
   if (_affichage && _affichage->dessiner(*this)) ++_images_dessinees;
   ++_images;
   arbre_courant = avant && arbre_vivant(avant) ? avant : this;

@@ -33,6 +33,7 @@ namespace moteur {
 class Arbre;
 template <class T>
 class Tache;
+class FermetureTenue;
 namespace detail {
 struct PromesseBase;
 // L'hôte d'une sous-routine meurt : elle est détruite, son appelant reprend (voir tache.h).
@@ -129,9 +130,10 @@ class Noeud : public Objet {
   template <class T>
   void lancer(Tache<T> t);
   // Forme qui prend un appelable rendant une Tache (un lambda qui capture) : l'appelable est gardé
-  // en vie aussi longtemps que la routine, ses captures restent valides.
+  // en vie aussi longtemps que la routine, ses captures restent valides. Un lambda qui capture et qui
+  // est lui-même la routine prend un FermetureTenue (tache.h), que cette forme seule lui passe.
   template <class F>
-    requires std::is_invocable_v<F&>
+    requires std::is_invocable_v<F&> || std::is_invocable_v<F&, FermetureTenue>
   void lancer(F f);
   std::size_t nombre_routines() const { return _routines.size(); }
 

@@ -8,6 +8,7 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -18,6 +19,29 @@
 #include "moteur/noyau/temps.h"
 
 namespace moteur {
+
+// Preuve que la fermeture d'un lambda vit aussi longtemps que sa routine : seul `Noeud::lancer(appelable)`,
+// qui garde l'appelable avec la routine, en fait une et la passe au lambda. Un lambda qui capture et qui est
+// une routine la prend en paramètre (`n->lancer([x](FermetureTenue) -> Tache<> {…})`) ; sans elle, il ne
+// se compile pas (voir PromesseCommune). Il peut la passer à un lambda que sa fermeture garde.
+class FermetureTenue {
+ public:
+  FermetureTenue(const FermetureTenue&) = default;
+
+ private:
+  friend class Noeud;
+  template <class F>
+  friend FermetureTenue tenue(F& f);
+  FermetureTenue() = default;
+};
+
+// La preuve pour un lambda nommé, attendu pendant que sa variable vit (dans la routine qui l'a
+// déclaré) : `co_await f(tenue(f), …)`. Elle ne se prend que d'une variable, jamais d'un temporaire.
+template <class F>
+FermetureTenue tenue(F& f) {
+  (void)f;
+  return FermetureTenue{};
+}
 
 namespace detail {
 
@@ -201,6 +225,23 @@ concept TypeComplet = requires { sizeof(Soi); };
 template <class Soi>
 concept NoeudHote = TypeComplet<std::remove_cvref_t<Soi>> && std::derived_from<std::remove_cvref_t<Soi>, Noeud>;
 
+// Le type de la fermeture d'un lambda, reconnu à son nom (GCC : « <lambda(…)> », clang : « (lambda at …) »).
+// Dans le corps du lambda, sa fermeture n'est pas encore un type complet : la contrainte ne lit que son
+// nom ; sa taille (une fermeture sans capture fait un octet) se lit dans le corps du constructeur, que le
+// compilateur instancie à la fin de l'unité de traduction.
+template <class Soi>
+constexpr bool est_fermeture() {
+  constexpr std::string_view n = __PRETTY_FUNCTION__;
+  constexpr std::size_t fin = n.rfind(']');
+  if (fin == std::string_view::npos || fin < 2) return false;
+  return (n.find("<lambda(") != std::string_view::npos && n.substr(fin - 2, 2) == ")>") ||
+         (n.find("(lambda at ") != std::string_view::npos && n[fin - 1] == ')');
+}
+template <class Soi>
+concept Fermeture = std::is_class_v<std::remove_cvref_t<Soi>> && est_fermeture<std::remove_cvref_t<Soi>>();
+template <class... A>
+inline constexpr bool porte_tenue = (std::is_same_v<std::remove_cvref_t<A>, FermetureTenue> || ...);
+
 // Ce que les deux promesses partagent : l'hôte pris du premier paramètre et la tâche rendue.
 template <class T>
 struct PromesseCommune : PromesseBase {
@@ -209,6 +250,18 @@ struct PromesseCommune : PromesseBase {
     requires NoeudHote<Soi>
   explicit PromesseCommune(Soi& soi, A&&...) {
     hote = const_cast<Noeud*>(static_cast<const Noeud*>(&soi));
+  }
+  // Un lambda qui capture et qui est une routine lit ses captures dans sa fermeture à chaque reprise :
+  // faite d'un temporaire (`lancer(lambda_qui_capture())`, `Tache<> t = [x]() -> Tache<> {…}();`), la
+  // routine lirait une fermeture morte. Il ne se construit donc qu'avec un paramètre FermetureTenue,
+  // que seul `Noeud::lancer(appelable)` sait faire, et qui tient la fermeture en vie.
+  template <class Soi, class... A>
+    requires Fermeture<Soi>
+  explicit PromesseCommune(Soi&, A&&...) {
+    static_assert(sizeof(std::remove_cvref_t<Soi>) <= 1 || porte_tenue<A...>,
+                  "routine faite d'un lambda qui capture : ses captures mourraient avec la fermeture temporaire ; "
+                  "la lancer par lancer(appelable), le lambda prenant un moteur::FermetureTenue, ou passer les "
+                  "valeurs en paramètres d'un lambda sans capture");
   }
   Tache<T> get_return_object() {
     auto h = std::coroutine_handle<PromesseTache<T>>::from_promise(static_cast<PromesseTache<T>&>(*this));
@@ -258,10 +311,15 @@ void Noeud::lancer(Tache<T> t) {
 }
 
 template <class F>
-  requires std::is_invocable_v<F&>
+  requires std::is_invocable_v<F&> || std::is_invocable_v<F&, FermetureTenue>
 void Noeud::lancer(F f) {
   auto garde = std::make_shared<F>(std::move(f));
-  auto t = (*garde)();
+  auto t = [&] {
+    if constexpr (std::is_invocable_v<F&, FermetureTenue>)
+      return (*garde)(FermetureTenue{});
+    else
+      return (*garde)();
+  }();
   auto h = t.liberer_poignee();
   if (!h) return;
   h.promise().garde = garde;

@@ -113,7 +113,7 @@ bool Fenetre::ouvrir(const OptionsFenetre& o) {
     return false;
   }
   _titre = o.titre;
-  _rendu_force = o.rendu_force;
+  _rendu_force = borner_au_pilote(o.rendu_force);
   SDL_StartTextInput();
   Camera3D::regler_taille_vue(taille_rendu());
   _debut_mesure_us = maintenant_us();
@@ -158,8 +158,16 @@ void Fenetre::regler_taille_fenetre(glm::ivec2 t) {
   if (_fenetre) SDL_SetWindowSize(sdl(_fenetre), b.x, b.y);
 }
 
+std::optional<glm::ivec2> Fenetre::borner_au_pilote(std::optional<glm::ivec2> taille) const {
+  taille = taille_forcee_valide(taille);
+  // Plus grande que ce que le pilote sait dessiner, l'image ne se ferait pas : ramenée, et dit.
+  if (taille && _rendu && _rendu->cote_max() > 0)
+    taille = borner_taille_rendu(*taille, _rendu->cote_max(), " (la limite du pilote OpenGL)");
+  return taille;
+}
+
 void Fenetre::regler_rendu_force(std::optional<glm::ivec2> taille) {
-  _rendu_force = taille_forcee_valide(taille);
+  _rendu_force = _fenetre ? borner_au_pilote(taille) : taille_forcee_valide(taille);
   if (_fenetre) Camera3D::regler_taille_vue(taille_rendu());
 }
 

@@ -112,6 +112,7 @@ class Fenetre : public Affichage {
   std::string _titre;
   float _echelle_contenu = 1.0f;
   std::optional<glm::ivec2> _rendu_force;
+  std::optional<glm::ivec2> borner_au_pilote(std::optional<glm::ivec2> taille) const;
   bool _souris_capturee = false;
   glm::ivec2 _taille_min{1, 1};
   int _masque = 0;

@@ -317,9 +317,12 @@ Programme* RenduGL::Interne::regler_materiau(const Materiau& m, const InstanceMa
   else {
     glEnable(GL_BLEND);
     // L'alpha de l'image tient l'éclat (voir FRAGMENT_FIN) : un additif prémultiplié y ajoute le sien, un
-    // transparent (une fumée) voile celui de dessous.
-    if (m.melange == Melange::additif) glBlendFunc(GL_ONE, GL_ONE);
-    else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE_MINUS_SRC_ALPHA);
+    // transparent (une fumée) voile celui de dessous. Sur les couleurs affichées, un additif s'ajoute en
+    // « écran » (voir afficher_ajout) ; en lumière linéaire, tel quel.
+    if (m.melange == Melange::additif) {
+      if (vue_affichee) glBlendFuncSeparate(GL_ONE_MINUS_DST_COLOR, GL_ONE, GL_ONE, GL_ONE);
+      else glBlendFunc(GL_ONE, GL_ONE);
+    } else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE_MINUS_SRC_ALPHA);
   }
   if (m.sans_test_profondeur) glDisable(GL_DEPTH_TEST);
   else glEnable(GL_DEPTH_TEST);

@@ -125,6 +125,11 @@ bool RenduGL::initialiser(const OptionsRendu& o) {
     raison += std::string(" ; ") + (I.vue_affichee ? "vue en 8 bits" : "vue linéaire") + ", " +
               (I.anneau ? "trois images qui se suivent" : "une seule image");
   journal(std::string("rendu : profil ") + nom_profil(I.profil) + " (" + raison + ")");
+  GLint texture = 0, tampon = 0, vue[2] = {0, 0};
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &texture);
+  glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &tampon);
+  glGetIntegerv(GL_MAX_VIEWPORT_DIMS, vue);
+  I.cote_max = std::max(1, std::min({texture, tampon, vue[0], vue[1]}));
   I.ressources.regler_anneau_textures(I.profil == ProfilRendu::logiciel);
   I.cache_ombres = I.profil == ProfilRendu::logiciel;
   if (!I.programmes.construire(I.vue_affichee)) return false;
@@ -184,6 +189,7 @@ ProfilRendu RenduGL::profil() const { return _i->profil; }
 void RenduGL::regler_taille_ombre(int t) { _i->taille_ombre = std::clamp(t, 256, 8192); }
 
 const StatistiquesRendu& RenduGL::statistiques() const { return _i->stats; }
+int RenduGL::cote_max() const { return _i->cote_max; }
 
 std::size_t RenduGL::objets_gpu() const {
   _i->ressources.balayer();

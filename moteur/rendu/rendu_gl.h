@@ -70,6 +70,9 @@ class RenduGL {
   // Lit l'image finale de ce dessin (4 canaux, première ligne en haut).
   void lire(Image& image) const;
   glm::ivec2 taille() const { return _taille; }
+  // Le plus grand côté d'une image que le pilote sait dessiner (texture, tampon de rendu, vue), connu
+  // après initialiser ; 0 avant.
+  int cote_max() const;
   const StatistiquesRendu& statistiques() const;
   // Taille de la carte d'ombre (2048 par défaut).
   void regler_taille_ombre(int t);

@@ -125,6 +125,7 @@ struct Ombreur {
 
 struct RenduGL::Interne {
   bool pret = false;
+  int cote_max = 0;  // GL_MAX_TEXTURE_SIZE, GL_MAX_RENDERBUFFER_SIZE, GL_MAX_VIEWPORT_DIMS : le plus petit
   // Profil (voir ProfilRendu) et ce qu'il fait : la vue tient les couleurs affichées (8 bits, chaque
   // programme finit par l'affichage) ou la lumière linéaire (RGBA16F, composée à la fin) ; les trois images
   // qui se suivent (anneau) ou une seule, qui lit tout d'elle-même.

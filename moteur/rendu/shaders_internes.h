@@ -49,9 +49,13 @@ vec3 afficher(vec3 c) {
   }
   return clamp(c, 0.0, 1.0);
 }
-// Ce qu'une lumière linéaire ajoutée (un additif, la lueur) ajoute à la couleur affichée : la pente de
-// la couleur affichée autour des tons moyens, qu'on ne connaît pas sous elle (l'image n'est pas relue).
-vec3 afficher_ajout(vec3 c) { return min(c * (k_tonalite.x * 0.7), vec3(1.0)); }
+// Ce qu'une lumière linéaire ajoutée (un additif, la lueur) fait à la couleur affichée, qu'on ne connaît
+// pas sous elle (l'image n'est pas relue) : ajoutée en « écran », affichée = 1 − (1 − fond) × (1 − ajout),
+// avec ajout = 1 − exp(−2,2 × exposition × lumière). Sur un fond affiché de 0,3 à 0,5 (le sol du champ),
+// c'est à 14 niveaux sur 255 près l'affichage de la lumière du fond plus la sienne (ce que fait la vue
+// linéaire du profil gpu), à 20 niveaux de 0,2 à 0,7 ; et deux ajouts l'un sur l'autre font celui de leur
+// somme.
+vec3 afficher_ajout(vec3 c) { return 1.0 - exp(-2.2 * k_tonalite.x * max(c, vec3(0.0))); }
 // Éclat d'une couleur linéaire, au huitième : il va dans l'alpha de l'image (8 bits), où la lueur le lit.
 float eclat_lineaire(vec3 c) { return max(max(c.r, c.g), c.b) * 0.125; }
 vec3 ciel(vec3 d) {
@@ -269,8 +273,8 @@ void main() {
   vec4 c = finir(eclairer(s), s.alpha);
 #ifdef VUE_AFFICHEE
   // La couleur affichée ; dans l'alpha, l'éclat linéaire (la source de la lueur), sauf pour un
-  // transparent, dont l'alpha mélange (et voile l'éclat dessous). Un additif arrive prémultiplié et
-  // ajoute son éclat.
+  // transparent, dont l'alpha mélange (et voile l'éclat dessous). Un additif arrive prémultiplié, s'ajoute
+  // en « écran » (afficher_ajout) et ajoute son éclat.
   if (k_melange == 2) {
     c.rgb *= c.a;
     f_couleur = vec4(afficher_ajout(c.rgb), eclat_lineaire(c.rgb));

@@ -186,7 +186,7 @@ std::vector<GlypheMis> Police::faconner_face(std::string_view texte, std::size_t
 std::vector<GlypheMis> Police::faconner(std::string_view texte, int taille, const Police* secours_theme) const {
   std::vector<GlypheMis> r;
   if (texte.empty() || _faces.empty()) return r;
-  // 1. Chaque caractère va à la première police qui l'a : cette police, sa liste, celle du thème.
+  // Chaque caractère va à la première police qui l'a : cette police, sa liste, celle du thème.
   struct Morceau {
     const Police* police;
     int face;
@@ -224,7 +224,7 @@ std::vector<GlypheMis> Police::faconner(std::string_view texte, int taille, cons
     else
       morceaux.push_back({pol, face, debut, i, vide});
   }
-  // 2. Façonnage de chaque morceau, mis bout à bout.
+  // Façonnage de chaque morceau, mis bout à bout.
   float x = 0.0f;
   for (const Morceau& m : morceaux) {
     if (m.vide) {

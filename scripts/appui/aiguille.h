@@ -1,6 +1,6 @@
 #pragma once
 // Drone de vue subjective guidé par fibre.
-// Ébauche : seul `preparer` (vide) existe ; les équipes de drones à fibre, leur vol et leur vue viendront avec le travail sur l'appui (sans ticket ouvert).
+// Ébauche : seul `preparer` (vide) existe ; les équipes de drones à fibre, leur vol et leur vue viendront avec le travail sur l'appui.
 #include "scripts/combat/composant.h"
 
 namespace jeu {

@@ -1,6 +1,6 @@
 #pragma once
 // Appui hors carte.
-// Ébauche : aucune donnée ; l'appui hors carte de la grande carte viendra avec le travail sur l'appui (sans ticket ouvert).
+// Ébauche : aucune donnée ; l'appui hors carte de la grande carte viendra avec le travail sur l'appui.
 #include "scripts/combat/composant.h"
 
 namespace jeu {

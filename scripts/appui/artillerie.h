@@ -1,6 +1,6 @@
 #pragma once
 // Artillerie : pièces, missions de tir et départs repérés.
-// Ébauche : seuls les `departs_reperes` existent ; pièces, missions de tir et obus viendront avec le travail sur l'artillerie (sans ticket ouvert).
+// Ébauche : seuls les `departs_reperes` existent ; pièces, missions de tir et obus viendront avec le travail sur l'artillerie.
 #include <array>
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
 #pragma once
 // Contre-batterie : radars et ripostes sur les départs localisés.
-// Ébauche : aucune donnée ; radars, repérage au son et ripostes viendront avec le travail sur l'artillerie (sans ticket ouvert).
+// Ébauche : aucune donnée ; radars, repérage au son et ripostes viendront avec le travail sur l'artillerie.
 #include <string>
 #include <vector>
 

@@ -1,6 +1,6 @@
 #pragma once
 // Guerre électronique : brouillage, fréquences, relais.
-// Ébauche : aucune donnée ; brouillage, fréquences et liaisons radio viendront avec le travail sur la guerre électronique (sans ticket ouvert).
+// Ébauche : aucune donnée ; brouillage, fréquences et liaisons radio viendront avec le travail sur la guerre électronique.
 #include "scripts/combat/composant.h"
 
 namespace moteur {

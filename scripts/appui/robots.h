@@ -1,6 +1,6 @@
 #pragma once
 // Robots terrestres : batteries, mines, origines des fibres, veille des sections.
-// Ébauche : seuls le compteur `refus_dogue` et `preparer` (vide) existent ; les robots terrestres viendront avec le travail sur l'appui (sans ticket ouvert).
+// Ébauche : seuls le compteur `refus_dogue` et `preparer` (vide) existent ; les robots terrestres viendront avec le travail sur l'appui.
 #include "scripts/combat/composant.h"
 
 namespace jeu {

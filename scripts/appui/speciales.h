@@ -1,6 +1,6 @@
 #pragma once
 // Forces spéciales et munitions rôdeuses.
-// Ébauche : seul le compteur `evitees` existe (augmenté par les munitions rôdeuses, ticket 15) ; les forces spéciales viendront avec le travail sur l'appui (sans ticket ouvert).
+// Ébauche : seul le compteur `evitees` existe (augmenté par les munitions rôdeuses, ticket 15) ; les forces spéciales viendront avec le travail sur l'appui.
 #include "scripts/combat/composant.h"
 
 namespace jeu {

@@ -59,11 +59,15 @@ std::unique_ptr<moteur::Bouton> BaseArriere::_bouton_lignes(const std::string& t
 void BaseArriere::_centrer_panneau(moteur::Controle* p, float gauche_min, float haut_min) {
   arbre()->differer([this, lien = moteur::Lien<moteur::Controle>(p), gauche_min, haut_min] {
     if (!lien || !racine_hud) return;
-    // Un contenu qui défile prend la taille de son contenu, bornée à la hauteur de l'interface.
-    if (auto* d = dynamic_cast<moteur::Defilement*>(lien->trouver("DefileGrille")))
+    // Un contenu qui défile prend la taille de son contenu, bornée à la hauteur de l'interface moins
+    // l'en-tête fixe posé au-dessus (titre et « Fermer » restent en vue quand on défile).
+    if (auto* d = dynamic_cast<moteur::Defilement*>(lien->trouver_descendant("DefileGrille")))
       if (auto* c = d->enfants_controles().empty() ? nullptr : d->enfants_controles().front()) {
+        float entete = 0.0f;
+        if (auto* e = dynamic_cast<moteur::Controle*>(lien->trouver_descendant("EnteteGrille")))
+          entete = e->taille_min_combinee().y + 8.0f;
         const glm::vec2 t = c->taille_min_combinee();
-        d->regler_taille_min({t.x + 12, std::min(t.y, racine_hud->taille().y - 16 - 14 - haut_min)});
+        d->regler_taille_min({t.x + 12, std::min(t.y, racine_hud->taille().y - 16 - 14 - haut_min - entete)});
       }
     lien->reinitialiser_taille();
     const glm::vec2 t = lien->taille_min_combinee(), h = racine_hud->taille();
@@ -82,7 +86,14 @@ void BaseArriere::_maj_grand_panneau() {
 void BaseArriere::_grille_panneau() {
   if (!racine_hud) return;
   auto p = grand_panneau("PanneauGrille");
-  auto* d = p->creer<moteur::Defilement>("DefileGrille");
+  auto* cadre = p->creer<moteur::BoiteV>("CadreGrille");
+  cadre->regler_separation(8);
+  auto fermer = _bouton("Fermer", [this] { fermer_grille(); }, {130, 56});
+  fermer->regler_nom("FermerGrille");
+  auto tete = entete("Corps expéditionnaire", std::move(fermer));
+  tete->regler_nom("EnteteGrille");
+  cadre->ajouter(std::move(tete));
+  auto* d = cadre->creer<moteur::Defilement>("DefileGrille");
   d->regler_horizontal(false);
   boite_grille = d->creer<moteur::BoiteV>("BoiteGrille");
   boite_grille->regler_separation(8);
@@ -131,9 +142,6 @@ void BaseArriere::_remplir_grille() {
   compagnie_boutons.clear();
   lbl_equipage = nullptr;
   auto& B = *boite_grille;
-  auto fermer = _bouton("Fermer", [this] { fermer_grille(); }, {130, 56});
-  fermer->regler_nom("FermerGrille");
-  B.ajouter(entete("Corps expéditionnaire", std::move(fermer)));
   auto aide = _lbl("Touchez une unité de la grille pour la renvoyer en réserve ; touchez une unité de la réserve pour la "
                    "placer.\nSur la carte, l'infanterie forme des sections et les chars des pelotons (2 à 4 unités, "
                    "plusieurs emplacements) ; le premier est le chef (⚑).",

@@ -66,12 +66,12 @@ void BaseArriere::fermer_renforts() {
 void BaseArriere::_remplir_renforts() {
   if (!boite_renforts || !campagne) return;
   Campagne& C = *campagne;
-  // 1. Vidé.
+  // Vidé.
   _vider(*boite_renforts);
   renfort_boutons.clear();
   lbl_convois = nullptr;
   auto& B = *boite_renforts;
-  // 2. Titre et « Fermer ».
+  // Titre et « Fermer ».
   {
     auto* h = B.creer<moteur::BoiteH>("Entete");
     auto t = _lbl("Renforts et convois (expédition en cours)", 22);
@@ -84,7 +84,7 @@ void BaseArriere::_remplir_renforts() {
     f->regler_nom("FermerRenforts");
     h->ajouter(std::move(f));
   }
-  // 3. L'aide.
+  // L'aide.
   {
     auto a = _lbl("Touchez une unité de la réserve : elle part avec son équipage par le prochain convoi de la MSR "
                   "(au retour sur la carte).",
@@ -93,7 +93,7 @@ void BaseArriere::_remplir_renforts() {
     a->regler_taille_min({820, 0});
     B.ajouter(std::move(a));
   }
-  // 4. La réserve, un bouton par unité prête hors de la grille ; au-delà de trois rangées, elle défile
+  // La réserve, un bouton par unité prête hors de la grille ; au-delà de trois rangées, elle défile
   // (une grande réserve pousserait sinon les convois hors de l'écran).
   {
     const std::size_t n = C.reserve().size();
@@ -119,7 +119,7 @@ void BaseArriere::_remplir_renforts() {
     }
     if (reserve.empty()) flux->ajouter(_lbl("(réserve vide : produisez des véhicules à l'atelier)", 15));
   }
-  // 5. Les convois.
+  // Les convois.
   {
     auto t = _lbl("Convois de la MSR", 17);
     t->regler_couleur(C_TITRE.vec());
@@ -130,7 +130,7 @@ void BaseArriere::_remplir_renforts() {
     lbl_convois = B.ajouter(std::move(l));
     _maj_convois();
   }
-  // 6. Centré à l'image suivante, jamais à moins de 8 du bord gauche et 80 du haut.
+  // Centré à l'image suivante, jamais à moins de 8 du bord gauche et 80 du haut.
   _centrer_panneau(panneau_renforts.get(), 8, 80);
 }
 

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <unordered_set>
 
+#include <sys/stat.h>
+
 #include "moteur/donnees/fichiers.h"
 #include "moteur/donnees/texte.h"
 #include "moteur/noyau/arbre.h"
@@ -40,7 +42,54 @@ bool contient(const std::vector<std::string>& v, const std::string& x) {
   return std::find(v.begin(), v.end(), x) != v.end();
 }
 
+// Au plus `max` octets, sans couper un caractère UTF-8 en deux.
+std::string couper(std::string t, std::size_t max) {
+  if (t.size() <= max) return t;
+  std::size_t n = max;
+  while (n > 0 && (static_cast<unsigned char>(t[n]) & 0xC0) == 0x80) --n;
+  t.resize(n);
+  return t;
+}
+
+// L'expédition cite-t-elle cette unité ?
+bool contient_id(const Expedition& e, int id) {
+  for (const auto* l : {&e.ids, &e.renforts, &e.recuperables, &e.pousses, &e.perdus_en_route, &e.epaves_arrivees})
+    if (std::find(l->begin(), l->end(), id) != l->end()) return true;
+  for (const auto& [type, ids] : e.en_route)
+    if (std::find(ids.begin(), ids.end(), id) != ids.end()) return true;
+  return false;
+}
+
+// Un texte lu, montré dans un avertissement : court.
+std::string apercu(const std::string& t) { return t.size() > 40 ? couper(t, 40) + "…" : t; }
+
 }  // namespace
+
+void Campagne::_remarquer(const std::string& genre, const std::string& texte, bool change) {
+  for (Remarque& r : _remarques)
+    if (r.genre == genre) {
+      ++r.nombre;
+      return;
+    }
+  _remarques.push_back(Remarque{genre, texte, 1, change});
+}
+
+bool Campagne::_dire_remarques() {
+  bool change = false;
+  for (const Remarque& r : _remarques) {
+    avertir(r.nombre == 1 ? r.texte : formater("%s (et %d autre(s) cas semblable(s))", r.texte, r.nombre - 1));
+    change = change || r.change;
+  }
+  _remarques.clear();
+  return change;
+}
+
+std::string Campagne::_texte_borne(std::string t, std::size_t max) {
+  if (t.size() <= max) return t;
+  _remarquer("texte-long", formater("sauvegarde : texte de %d octets coupé à %d (« %s »)", static_cast<std::int64_t>(t.size()),
+                                    static_cast<std::int64_t>(max), apercu(t)));
+  return couper(std::move(t), max);
+}
 
 Campagne::Campagne() : moteur::Noeud("Campagne") {
   regler_mode(moteur::ModeTraitement::toujours);
@@ -150,7 +199,10 @@ bool Campagne::importer_locale(const std::string& compte) {
 
 bool Campagne::charger_depuis_serveur(const Json& instantane, double absence) {
   const Json copie = instantane;
-  return _appliquer(copie, std::max(absence, 0.0));
+  _remarques.clear();
+  const bool ok = _appliquer(copie, std::max(absence, 0.0));
+  _dire_remarques();
+  return ok;
 }
 
 // --- Nouvelle base ---
@@ -229,6 +281,13 @@ FicheUnite& Campagne::_nouvelle_unite(const std::string& type, double xp) {
     const int i = std::clamp(Factions::d(faction).niveau_infanterie - 1, 0, 4);
     xp = std::max(xp, SEUILS_XP[i]);
   }
+  // La liste des fiches est bornée (la sauvegarde ne se lit pas au-delà) : à la borne, la fiche d'une
+  // unité perdue pour de bon (la plus ancienne) laisse sa place ; l'atelier refuse avant qu'il n'y en ait
+  // plus (refus_produire).
+  if (unites.size() + unites_inconnues.size() >= UNITES_MAX) {
+    auto perdue = std::find_if(unites.begin(), unites.end(), [&](const FicheUnite& f) { return _fiche_libre(f); });
+    if (perdue != unites.end()) unites.erase(perdue);
+  }
   FicheUnite u;
   u.id = prochain_id++;
   u.type = type;
@@ -236,6 +295,10 @@ FicheUnite& Campagne::_nouvelle_unite(const std::string& type, double xp) {
   u.etat = "pret";
   unites.push_back(u);
   return unites.back();
+}
+
+bool Campagne::_fiche_libre(const FicheUnite& u) const {
+  return u.etat == "perdue" && !dans_grille(u.id) && !contient_id(expedition, u.id);
 }
 
 // --- Tableau des flux ---
@@ -328,15 +391,48 @@ bool Campagne::sauvegarder() {
   _t_sauvegarde = 0.0;
   const Json s = donnees();
   const std::string chemin = chemin_fichier();
+  const std::string texte = moteur::json_ecrire_trie(s);
+  // Jamais un fichier que la lecture refuserait : l'ancienne sauvegarde reste (les bornes de la lecture
+  // tiennent une base bien en deçà).
+  if (texte.size() > TAILLE_FICHIER_MAX) {
+    if (!_sauvegarde_en_echec)
+      avertir(formater("sauvegarde trop grosse (%d octets, au plus %d), non écrite : %s",
+                       static_cast<std::int64_t>(texte.size()), static_cast<std::int64_t>(TAILLE_FICHIER_MAX), chemin));
+    _sauvegarde_en_echec = true;
+    return false;
+  }
+  // Un autre programme a remplacé ou changé le fichier depuis notre dernière lecture ou écriture :
+  // le sien est gardé à côté (au bout des liens, là où il est), le nôtre prend le nom.
+  const std::optional<EmpreinteFichier> vue = _empreinte(chemin);
+  if (vue && _empreinte_connue && _empreinte_connue->chemin == chemin && !(*vue == *_empreinte_connue)) {
+    const std::string reel = moteur::Fichiers::resoudre_liens(chemin);
+    const moteur::DateLocale d = moteur::Horloges::date_locale();
+    const std::string base = formater("%s.remplacee-%04d%02d%02d-%02d%02d%02d", reel, d.annee, d.mois, d.jour, d.heure,
+                                      d.minute, d.seconde);
+    std::string cible = base;
+    for (int n = 2; moteur::Fichiers::existe(cible); ++n) cible = formater("%s-%d", base, n);
+    if (moteur::Fichiers::renommer(reel, cible)) {
+      avertir(formater("sauvegarde changée par un autre programme pendant la partie : la sienne est gardée sous %s, "
+                       "la base en cours est écrite à sa place",
+                       cible));
+    } else {
+      // Rien n'écrase ce qu'on n'a pas pu mettre de côté : on réessaie à la sauvegarde suivante.
+      avertir(formater("sauvegarde changée par un autre programme pendant la partie, et impossible à mettre de côté "
+                       "(%s) : non écrite",
+                       chemin));
+      return false;
+    }
+  }
   // Écriture atomique : un arrêt en pleine écriture laisse l'ancienne sauvegarde entière.
   // Le fichier de travail de la simulation, effacé à la fin, n'a pas besoin de survivre à une coupure.
   const bool durable = fichier != Simulation::FICHIER;
-  if (!moteur::Fichiers::ecrire_atomique(chemin, moteur::json_ecrire_trie(s), false, durable)) {
+  if (!moteur::Fichiers::ecrire_atomique(chemin, texte, false, durable)) {
     // Un avertissement, puis le silence jusqu'à une sauvegarde réussie.
     if (!_sauvegarde_en_echec) avertir(formater("sauvegarde impossible : %s", chemin));
     _sauvegarde_en_echec = true;
     return false;
   }
+  _empreinte_connue = _empreinte(chemin);
   if (_sauvegarde_en_echec) moteur::journal(formater("sauvegarde de nouveau possible : %s", chemin));
   _sauvegarde_en_echec = false;
   if (auto* r = dynamic_cast<Reseau*>(arbre() ? arbre()->service("Reseau") : nullptr); r && r->en_ligne())
@@ -390,8 +486,17 @@ void Campagne::_garder_a_part(const Refus& r) {
     avertir(formater("%s (l'ancien fichier %s n'a pas pu être mis de côté)", r.avertissement, chemin));
 }
 
+std::optional<Campagne::EmpreinteFichier> Campagne::_empreinte(const std::string& chemin) {
+  struct stat st {};
+  if (::stat(chemin.c_str(), &st) != 0) return std::nullopt;
+  return EmpreinteFichier{chemin, static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                          static_cast<std::uint64_t>(st.st_size),
+                          static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+}
+
 bool Campagne::charger() {
   const std::string chemin = chemin_fichier();
+  _empreinte_connue.reset();
   if (!moteur::Fichiers::existe(chemin)) return false;
   // La taille est vue avant toute lecture : un fichier démesuré n'entre pas en mémoire.
   std::error_code ec;
@@ -419,7 +524,22 @@ bool Campagne::charger() {
   } else if (maintenant - horodatage > ABSENCE_MAX) {
     avertir(formater("sauvegarde : horodatage incohérent (%s), absence bornée", lu));
   }
-  return _appliquer(s, std::max(maintenant - horodatage, 0.0));
+  _remarques.clear();
+  if (!_appliquer(s, std::max(maintenant - horodatage, 0.0))) return false;
+  _empreinte_connue = _empreinte(chemin);
+  if (_dire_remarques()) {
+    // La prochaine sauvegarde écrit la base réparée : l'original, tel que lu, reste à côté.
+    const moteur::DateLocale d = moteur::Horloges::date_locale();
+    const std::string base = formater("%s.original-%04d%02d%02d-%02d%02d%02d", chemin, d.annee, d.mois, d.jour,
+                                      d.heure, d.minute, d.seconde);
+    std::string cible = base;
+    for (int n = 2; moteur::Fichiers::existe(cible); ++n) cible = formater("%s-%d", base, n);
+    if (moteur::Fichiers::ecrire_atomique(cible, *texte))
+      moteur::journal(formater("sauvegarde lue en partie : l'original est gardé sous %s", cible));
+    else
+      avertir(formater("sauvegarde lue en partie : l'original n'a pas pu être gardé sous %s", cible));
+  }
+  return true;
 }
 
 int Campagne::_niveau_lu(const Json& b, const std::string& cle) const {
@@ -486,13 +606,30 @@ void Campagne::_lire_instantane(const Json& s) {
   for (const auto& k : ORDRE_BATIMENTS) batiments[k] = _niveau_lu(b, k);
   for (const auto& st : SITES) batiments[st.id] = _niveau_lu(b, st.id);
 
+  // Lit les entrées d'une liste jusqu'à en retenir `max` (lire rend vrai pour une entrée retenue) ; ce
+  // qui reste est dit une fois.
+  auto borne = [&](const Json& liste, std::size_t max, const char* nom, auto&& lire) {
+    if (!liste.is_array()) return;
+    std::size_t retenues = 0, k = 0;
+    for (; k < liste.size() && retenues < max; ++k)
+      if (lire(liste[k])) ++retenues;
+    if (k < liste.size())
+      _remarquer(std::string("borne-") + nom,
+                 formater("sauvegarde : %s : %d entrée(s) au-delà de %d oubliée(s)", nom,
+                          static_cast<std::int64_t>(liste.size() - k), static_cast<std::int64_t>(max)));
+  };
+  static const Json rien = Json::array();
+  auto liste = [&](const char* cle) -> const Json& {
+    auto it = s.find(cle);
+    return it == s.end() ? rien : *it;
+  };
+
   chantier.clear();
-  if (auto it = s.find("chantier"); it != s.end() && it->is_array())
-    for (const auto& e : *it) {
-      if (!e.is_object()) continue;
+  borne(liste("chantier"), FILE_MAX, "chantier", [&](const Json& e) {
+      if (!e.is_object()) return false;
       OrdreChantier o;
       o.batiment = json_texte(e, "batiment", "");
-      if (!BATIMENTS.count(o.batiment)) continue;
+      if (!BATIMENTS.count(o.batiment)) return false;
       o.t = json_reel(e, "t", 0.0);
       o.total = json_reel(e, "total", 0.0);
       if (e.contains("niveau")) {
@@ -500,24 +637,25 @@ void Campagne::_lire_instantane(const Json& s) {
       } else {
         // Ordre payé sans niveau : il donne le niveau suivant, comme à sa commande.
         o.niveau = niveau_vise(o.batiment) + 1;
-        if (o.niveau > NIVEAU_MAX) continue;
+        if (o.niveau > NIVEAU_MAX) return false;
       }
       chantier.push_back(o);
-    }
+      return true;
+    });
 
   production.clear();
-  if (auto it = s.find("production"); it != s.end() && it->is_array())
-    for (const auto& e : *it) {
-      if (!e.is_object()) continue;
+  borne(liste("production"), PROD_MAX, "atelier", [&](const Json& e) {
+      if (!e.is_object()) return false;
       OrdreAtelier o;
       o.type = json_texte(e, "type", "");
-      if (!VEHICULES.count(o.type) && !MOISSONNEUSES.count(o.type)) continue;
-      o.genre = json_texte(e, "genre", "");
+      if (!VEHICULES.count(o.type) && !MOISSONNEUSES.count(o.type)) return false;
+      o.genre = _texte_borne(json_texte(e, "genre", ""), TEXTE_MAX);
       o.id = static_cast<int>(std::clamp<std::int64_t>(json_entier(e, "id", 0), 0, ID_MAX));
       o.t = json_reel(e, "t", 0.0);
       o.total = json_reel(e, "total", 0.0);
       production.push_back(o);
-    }
+      return true;
+    });
 
   recherche.reset();
   if (auto it = s.find("recherche"); it != s.end() && it->is_object() && !it->empty()) {
@@ -525,9 +663,17 @@ void Campagne::_lire_instantane(const Json& s) {
     if (RECHERCHES.count(o.id)) recherche = o;
   }
 
+  // Seules les technologies connues, chacune une fois : la liste ne dépasse pas celle des recherches.
   technologies.clear();
-  for (const auto& t : s["technologies"])
-    if (t.is_string()) technologies.push_back(t.get<std::string>());
+  for (const auto& t : s["technologies"]) {
+    if (t.is_string() && RECHERCHES.count(t.get_ref<const std::string&>()) && !a_techno(t.get<std::string>()))
+      technologies.push_back(t.get<std::string>());
+    if (technologies.size() == RECHERCHES.size()) break;
+  }
+  const std::size_t technos_oubliees = s["technologies"].size() - technologies.size();
+  if (technos_oubliees > 0)
+    _remarquer("technologies", formater("sauvegarde : %d technologie(s) inconnue(s) ou en double oubliée(s)",
+                                        static_cast<std::int64_t>(technos_oubliees)));
 
   unites.clear();
   unites_inconnues.clear();
@@ -535,8 +681,25 @@ void Campagne::_lire_instantane(const Json& s) {
   // Un id déjà pris par une autre unité est refait après la lecture, au-dessus de tous les ids lus.
   std::unordered_set<int> ids_pris;
   std::vector<std::size_t> doublons;
-  for (const auto& e : s["unites"]) {
-    if (!e.is_object()) continue;
+  // Pas plus d'unités abandonnées sur une carte qu'une expédition n'en emmène : au-delà, perdues.
+  std::size_t abandons = 0, abandons_oublies = 0;
+  // Une fiche gardée telle quelle, hors du jeu : en nombre et en taille bornés ; au-delà, oubliée.
+  auto garder_hors_jeu = [&](const Json& e, const char* genre, const std::string& pourquoi) {
+    if (unites_inconnues.size() < INCONNUES_MAX && moteur::json_compact(e).size() <= FICHE_INCONNUE_MAX) {
+      _remarquer(genre, formater("sauvegarde : unité %s gardée hors du jeu", pourquoi), false);
+      unites_inconnues.push_back(e);
+    } else {
+      _remarquer("unite-oubliee", formater("sauvegarde : unité %s oubliée (plus de %d fiches hors du jeu ou fiche de "
+                                           "plus de %d octets)",
+                                           pourquoi, static_cast<std::int64_t>(INCONNUES_MAX),
+                                           static_cast<std::int64_t>(FICHE_INCONNUE_MAX)));
+    }
+  };
+  borne(liste("unites"), UNITES_MAX, "unités", [&](const Json& e) {
+    if (!e.is_object()) {
+      _remarquer("unite-illisible", "sauvegarde : fiche d'unité illisible oubliée");
+      return false;
+    }
     FicheUnite u;
     const std::int64_t id = json_entier(e, "id", 0);
     u.type = json_texte(e, "type", "");
@@ -544,40 +707,42 @@ void Campagne::_lire_instantane(const Json& s) {
     // Une fiche n'est jamais retirée : de type inconnu, elle est gardée telle quelle pour la
     // sauvegarde, hors du jeu.
     if (!Unite::TYPES.count(u.type)) {
-      avertir(formater("sauvegarde : unité %d de type inconnu « %s » gardée hors du jeu", id, u.type));
-      unites_inconnues.push_back(e);
-      continue;
+      garder_hors_jeu(e, "unite-type", formater("%d de type inconnu « %s »", id, apercu(u.type)));
+      return true;
     }
     if (id <= 0 || id >= ID_MAX) {
-      avertir(formater("sauvegarde : unité de type « %s » à l'id %d hors des bornes gardée hors du jeu", u.type, id));
-      unites_inconnues.push_back(e);
-      continue;
+      garder_hors_jeu(e, "unite-id", formater("de type « %s » à l'id %d hors des bornes", u.type, id));
+      return true;
     }
     u.id = static_cast<int>(id);
     u.xp = json_reel(e, "xp", 0.0);
     if (const double lu = u.xp; !(lu >= 0.0 && lu <= XP_LUE_MAX)) {
       u.xp = reel_borne(lu, 0.0, XP_LUE_MAX);
-      avertir(formater("sauvegarde : expérience de l'unité %d hors des bornes (%s), ramenée à %d", u.id,
-                       moteur::json_compact(e["xp"]), static_cast<int>(u.xp)));
+      _remarquer("unite-xp", formater("sauvegarde : expérience de l'unité %d hors des bornes (%s), ramenée à %d", u.id,
+                                      moteur::json_compact(e["xp"]).c_str(), static_cast<int>(u.xp)));
     }
-    u.etat = json_texte(e, "etat", "pret");
-    if (auto a = e.find("abandon"); a != e.end() && a->is_object()) {
+    u.etat = _texte_borne(json_texte(e, "etat", "pret"), TEXTE_MAX);
+    auto a = e.find("abandon");
+    if (a != e.end() && a->is_object() && ++abandons > EXPEDITION_MAX) {
+      ++abandons_oublies;
+      u.etat = "perdue";
+    } else if (a != e.end() && a->is_object()) {
       Abandon m;
       m.x = json_reel(*a, "x", 0.0);
       m.z = json_reel(*a, "z", 0.0);
       m.pv = json_reel(*a, "pv", 1.0);
       m.jusqu = json_reel(*a, "jusqu", 0.0);
-      m.carte = json_texte(*a, "carte", CARTE);
+      m.carte = _texte_borne(json_texte(*a, "carte", CARTE), TEXTE_MAX);
       // Les expéditions se jouent sur la petite carte : sa demi-largeur, quelle que soit la carte
       // de la dernière bataille.
       // Une position hors de la carte y est ramenée ; une position non finie devient celle de la base.
       const double demi = EchelleCarte::de(false).DEMI;
       if (!std::isfinite(m.x) || !std::isfinite(m.z)) {
-        avertir(formater("sauvegarde : unité %d à une position illisible, ramenée à la base", u.id));
+        _remarquer("unite-position", formater("sauvegarde : unité %d à une position illisible, ramenée à la base", u.id));
         m.x = Terrain::POINTS_RESERVES[0].x;
         m.z = Terrain::POINTS_RESERVES[0].y;
       } else if (std::abs(m.x) > demi || std::abs(m.z) > demi) {
-        avertir(formater("sauvegarde : unité %d à une position hors de la carte, ramenée au bord", u.id));
+        _remarquer("unite-bord", formater("sauvegarde : unité %d à une position hors de la carte, ramenée au bord", u.id));
         m.x = std::clamp(m.x, -demi, demi);
         m.z = std::clamp(m.z, -demi, demi);
       }
@@ -587,27 +752,57 @@ void Campagne::_lire_instantane(const Json& s) {
     }
     if (!ids_pris.insert(u.id).second) doublons.push_back(unites.size());
     unites.push_back(u);
-  }
+    return true;
+  });
 
+  // Grille : une catégorie a au plus places_max cases. Une catégorie inconnue (ses unités sont replacées
+  // dans la leur par _ranger_grille) n'en a pas plus que toute la grille, et il n'y en a pas plus que de
+  // catégories connues.
   grille.clear();
+  std::size_t toutes_places = 0;
+  for (const auto& c : CATEGORIES) toutes_places += static_cast<std::size_t>(places_max(c.id));
+  std::size_t cases_oubliees = 0, inconnues = 0;
   for (auto it = s["grille"].begin(); it != s["grille"].end(); ++it) {
+    const bool connue = categorie(it.key()) != nullptr;
+    const std::size_t max = connue ? static_cast<std::size_t>(places_max(it.key())) : toutes_places;
+    const std::size_t n = it.value().is_array() ? it.value().size() : 0;
+    if (!connue && ++inconnues > CATEGORIES.size()) {
+      cases_oubliees += n;
+      continue;
+    }
     std::vector<int> cases;
-    if (it.value().is_array())
-      for (const auto& v : it.value()) cases.push_back(static_cast<int>(json_vers_entier(v, 0)));
-    if (categorie(it.key()))
-      while (static_cast<int>(cases.size()) < places_max(it.key())) cases.push_back(0);
+    for (std::size_t k = 0; k < std::min(n, max); ++k) cases.push_back(static_cast<int>(json_vers_entier(it.value()[k], 0)));
+    cases_oubliees += n - cases.size();
+    if (connue)
+      while (cases.size() < max) cases.push_back(0);
     grille[it.key()] = std::move(cases);
   }
+  if (cases_oubliees > 0)
+    _remarquer("borne-grille", formater("sauvegarde : grille : %d case(s) au-delà des places des catégories oubliée(s)",
+                                        static_cast<std::int64_t>(cases_oubliees)));
 
+  // Emplacements perdus : ceux des catégories connues, pas plus que leurs places.
   perdus.clear();
+  std::size_t perdus_oublies = 0;
   for (auto it = s["perdus"].begin(); it != s["perdus"].end(); ++it) {
+    const std::size_t n = it.value().is_array() ? it.value().size() : 0;
+    if (!categorie(it.key())) {
+      perdus_oublies += n;
+      continue;
+    }
+    const std::size_t max = static_cast<std::size_t>(places_max(it.key()));
     std::vector<double> l;
-    if (it.value().is_array())
-      for (const auto& v : it.value())
-        if (v.is_number()) l.push_back(json_vers_reel(v));
+    std::size_t k = 0;
+    for (; k < n && l.size() < max; ++k)
+      if (const Json& v = it.value()[k]; v.is_number()) l.push_back(json_vers_reel(v));
+    perdus_oublies += n - k;
     perdus[it.key()] = std::move(l);
   }
   for (const auto& c : CATEGORIES) perdus[c.id];
+  if (perdus_oublies > 0)
+    _remarquer("borne-perdus",
+               formater("sauvegarde : emplacements perdus : %d entrée(s) au-delà des places des catégories oubliée(s)",
+                        static_cast<std::int64_t>(perdus_oublies)));
 
   // Au-dessus de chaque id en usage : une unité neuve ne prend jamais l'id d'une autre.
   // Un « prochain » démesuré est oublié : refait au-dessus des ids en jeu.
@@ -619,30 +814,57 @@ void Campagne::_lire_instantane(const Json& s) {
   prochain_id = static_cast<int>(std::max<std::int64_t>(
       {prochain_lu, 1, std::min<std::int64_t>(plus_grand_id, ID_MAX - 1) + 1}));
   for (std::size_t k : doublons) unites[k].id = std::min(prochain_id++, ID_MAX - 1);
+  if (abandons_oublies > 0)
+    _remarquer("borne-abandons", formater("sauvegarde : %d unité(s) abandonnée(s) au-delà de %d, comptée(s) perdue(s)",
+                                          static_cast<std::int64_t>(abandons_oublies),
+                                          static_cast<std::int64_t>(EXPEDITION_MAX)));
   if (!doublons.empty())
-    avertir(formater("sauvegarde : %d unité(s) à un id déjà pris, renumérotée(s)", static_cast<int>(doublons.size())));
-  expedition = expedition_lue(s["expedition"]);
-  dernier_bilan = bilan_lu(s["dernier_bilan"]);
+    _remarquer("unite-doublon", formater("sauvegarde : %d unité(s) à un id déjà pris, renumérotée(s)",
+                                         static_cast<int>(doublons.size())));
+  std::size_t coupes = 0;
+  expedition = expedition_lue(s["expedition"], coupes);
+  if (coupes > 0)
+    _remarquer("borne-expedition", formater("sauvegarde : expédition : %d entrée(s) au-delà des bornes oubliée(s) ou "
+                                            "coupée(s)", static_cast<std::int64_t>(coupes)));
+  coupes = 0;
+  dernier_bilan = bilan_lu(s["dernier_bilan"], coupes);
+  if (coupes > 0)
+    _remarquer("borne-bilan", formater("sauvegarde : bilan : %d entrée(s) au-delà des bornes oubliée(s) ou coupée(s)",
+                                       static_cast<std::int64_t>(coupes)));
 
+  // Les JOURNAL_MAX dernières lignes, lues depuis la fin.
   journal.clear();
-  if (auto it = s.find("journal"); it != s.end() && it->is_array())
-    for (const auto& l : *it)
-      if (l.is_string()) journal.push_back(l.get<std::string>());
-  if (journal.size() > JOURNAL_MAX) journal.erase(journal.begin(), journal.end() - JOURNAL_MAX);
+  if (auto it = s.find("journal"); it != s.end() && it->is_array()) {
+    std::size_t k = it->size();
+    while (k > 0 && journal.size() < JOURNAL_MAX)
+      if (const Json& l = (*it)[--k]; l.is_string()) journal.push_back(_texte_borne(l.get<std::string>(), LIGNE_JOURNAL_MAX));
+    std::reverse(journal.begin(), journal.end());
+    if (k > 0)
+      _remarquer("borne-journal", formater("sauvegarde : journal : %d ligne(s) plus ancienne(s) que les %d dernières "
+                                           "oubliée(s)", static_cast<std::int64_t>(k),
+                                           static_cast<std::int64_t>(JOURNAL_MAX)));
+  }
 
   lingots_test = static_cast<int>(std::clamp<std::int64_t>(json_entier(s, "lingots_test", LINGOTS_TEST_DEPART), 0, ID_MAX));
 
+  // Chaque usine, chaque site une fois : ces listes ne dépassent pas leurs tables.
   arretees.clear();
   if (auto it = s.find("arretees"); it != s.end() && it->is_array())
-    for (const auto& u : *it)
-      if (u.is_string() && USINES.count(u.get<std::string>())) arretees.push_back(u.get<std::string>());
+    for (const auto& u : *it) {
+      if (arretees.size() == USINES.size()) break;
+      if (u.is_string() && USINES.count(u.get<std::string>()) && !contient(arretees, u.get<std::string>()))
+        arretees.push_back(u.get<std::string>());
+    }
 
   vitesse = std::clamp(json_reel(s, "vitesse", VITESSE_BASE_DEFAUT), 1.0, 2.0);
 
   decouverts.clear();
   if (auto it = s.find("decouverts"); it != s.end() && it->is_array())
-    for (const auto& d : *it)
-      if (d.is_string() && site(d.get<std::string>()).id.size()) decouverts.push_back(d.get<std::string>());
+    for (const auto& d : *it) {
+      if (decouverts.size() == SITES.size()) break;
+      if (d.is_string() && site(d.get<std::string>()).id.size() && !contient(decouverts, d.get<std::string>()))
+        decouverts.push_back(d.get<std::string>());
+    }
 
   prospection.reset();
   if (auto it = s.find("prospection"); it != s.end() && it->is_object() && !it->empty())
@@ -651,7 +873,11 @@ void Campagne::_lire_instantane(const Json& s) {
   niveau_base_dep = static_cast<int>(std::clamp<std::int64_t>(json_entier(s, "niveau_base_dep", 0), 0,
                                                                NIVEAU_BASE_DEP_MAX));
   reputation = std::clamp(json_reel(s, "reputation", REPUTATION_MAX), 0.0, REPUTATION_MAX);
-  confisque = stock_lu(s.contains("confisque") ? s["confisque"] : Json());
+  // Les seules ressources : un objet de mille clés n'en garde aucune autre.
+  confisque.clear();
+  if (auto it = s.find("confisque"); it != s.end() && it->is_object())
+    for (const auto& r : RESSOURCES)
+      if (auto v = it->find(r); v != it->end() && v->is_number()) confisque[r] = json_vers_reel(*v);
 }
 
 Json Campagne::migrer_v1(const Json& instantane) {

@@ -245,9 +245,11 @@ SortUnite sort_lu(const Json& j);
 Json vers_json(const SortsCarte& s);
 SortsCarte sorts_lus(const Json& j);
 Json vers_json(const Expedition& e);
-Expedition expedition_lue(const Json& j);
+// Les lectures tiennent chaque liste et chaque table dans EXPEDITION_MAX entrées et chaque texte dans
+// TEXTE_MAX octets ; `coupes` compte ce qui a été oublié ou coupé.
+Expedition expedition_lue(const Json& j, std::size_t& coupes);
 Json vers_json(const Bilan& b);
-Bilan bilan_lu(const Json& j);
+Bilan bilan_lu(const Json& j, std::size_t& coupes);
 // Un stock en objet « clé → nombre », et sa lecture (vide quand ce n'est pas un objet).
 Json stock_json(const Stock& s);
 Stock stock_lu(const Json& j);
@@ -336,6 +338,18 @@ class Campagne : public moteur::Noeud {
   static constexpr double FENETRE_RYTHME = 60.0;
   static constexpr double SEAU_RYTHME = 2.0;
   static constexpr std::size_t JOURNAL_MAX = 8;
+  // Bornes des collections de la sauvegarde, que le jeu lui-même ne passe jamais (au-delà, la lecture
+  // garde les premières entrées, le dit une fois par collection et met l'original de côté) :
+  // moissonneuses MOISS_MAX par type, ordres FILE_MAX et PROD_MAX, cases et emplacements perdus
+  // places_max par catégorie, technologies de RECHERCHES, journal JOURNAL_MAX, et :
+  static constexpr std::size_t UNITES_MAX = 5'000;          // fiches d'unités (voir _nouvelle_unite)
+  static constexpr std::size_t INCONNUES_MAX = 100;         // dont fiches de type inconnu gardées telles quelles
+  static constexpr std::size_t FICHE_INCONNUE_MAX = 512;    // octets d'une telle fiche (forme compacte)
+  static constexpr std::size_t EXPEDITION_MAX = 200;        // entrées de chaque liste de l'expédition et du
+                                                            // bilan, et unités abandonnées sur une carte
+  static constexpr std::size_t TEXTE_MAX = 128;             // octets d'un texte court (état, carte, message…)
+  static constexpr std::size_t LIGNE_JOURNAL_MAX = 1024;    // octets d'une ligne du journal ou d'une raison
+  static constexpr std::size_t CHEMIN_MOISS_MAX = 64;       // points du chemin d'une moissonneuse
   // Borne des ids lus (unités, moissonneuses) : l'id suivant se fait sans débordement.
   static constexpr int ID_MAX = 1'000'000'000;
 
@@ -633,8 +647,34 @@ class Campagne : public moteur::Noeud {
   void _lire_instantane(const Json& s);
   void _rattraper(double absence);
   void _garder_a_part(const Refus& r);
+  // Ce que la lecture a dû réparer ou oublier, dit une fois par genre (le premier cas en entier, puis le
+  // nombre des autres) : une sauvegarde démesurée ne fait pas un million de lignes.
+  // `change` : la base lue diffère du fichier (réparée, coupée) ; sinon la remarque n'est qu'une information.
+  void _remarquer(const std::string& genre, const std::string& texte, bool change = true);
+  // Dit les remarques ; vrai si l'une a changé quelque chose (l'original est alors gardé à côté).
+  bool _dire_remarques();
+  // Coupe un texte lu à `max` octets (sans couper un caractère) ; le dit une fois.
+  std::string _texte_borne(std::string t, std::size_t max);
+  struct Remarque {
+    std::string genre, texte;
+    int nombre = 0;
+    bool change = true;
+  };
+  std::vector<Remarque> _remarques;
+  // Ce qu'on sait du fichier de la sauvegarde depuis la dernière lecture ou écriture : s'il a changé
+  // depuis, un autre programme l'a remplacé.
+  struct EmpreinteFichier {
+    std::string chemin;
+    std::uint64_t appareil = 0, noeud = 0, taille = 0;
+    std::int64_t date_ns = 0;
+    bool operator==(const EmpreinteFichier&) const = default;
+  };
+  static std::optional<EmpreinteFichier> _empreinte(const std::string& chemin);
+  std::optional<EmpreinteFichier> _empreinte_connue;
   void _nettoyer_temporaires();
   int _niveau_lu(const Json& b, const std::string& cle) const;
+  // La fiche d'une unité perdue pour de bon, que rien ne cite plus : elle peut laisser sa place.
+  bool _fiche_libre(const FicheUnite& u) const;
   int _noeud(Point p);
   void _relier(Point a, Point b);
   void _batir_graphe();

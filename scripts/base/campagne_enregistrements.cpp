@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string_view>
 
 #include "scripts/base/campagne.h"
 
@@ -47,21 +48,53 @@ Json objet_json(const Table& t, Ecrire ecrire) {
   return o;
 }
 
+// Au plus EXPEDITION_MAX entrées ; les clés trop longues sont oubliées ; `coupes` compte le reste.
 template <class Table, class Lire>
-Table objet_lu(const Json& j, Lire lire) {
+Table objet_lu(const Json& j, std::size_t& coupes, Lire lire) {
   Table t;
-  if (j.is_object())
-    for (auto it = j.begin(); it != j.end(); ++it)
-      if (auto v = lire(it.value())) t[it.key()] = std::move(*v);
+  if (!j.is_object()) return t;
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    if (t.size() >= Campagne::EXPEDITION_MAX || it.key().size() > Campagne::TEXTE_MAX) {
+      ++coupes;
+      continue;
+    }
+    if (auto v = lire(it.value())) t[it.key()] = std::move(*v);
+  }
   return t;
 }
 
-std::vector<int> ids_lus(const Json& j) {
+std::vector<int> ids_lus(const Json& j, std::size_t& coupes) {
   std::vector<int> v;
-  if (j.is_array())
-    for (const auto& e : j)
-      if (e.is_number()) v.push_back(entier(e));
+  if (!j.is_array()) return v;
+  for (std::size_t k = 0; k < j.size(); ++k) {
+    if (v.size() >= Campagne::EXPEDITION_MAX) {
+      coupes += j.size() - k;
+      break;
+    }
+    if (j[k].is_number()) v.push_back(entier(j[k]));
+  }
   return v;
+}
+
+// Un texte lu, coupé à `max` octets (sans couper un caractère).
+std::string texte_lu(const Json& v, std::size_t& coupes, std::string_view defaut = "",
+                     std::size_t max = Campagne::TEXTE_MAX) {
+  std::string t = json_vers_texte(v, defaut);
+  if (t.size() <= max) return t;
+  ++coupes;
+  std::size_t n = max;
+  while (n > 0 && (static_cast<unsigned char>(t[n]) & 0xC0) == 0x80) --n;
+  t.resize(n);
+  return t;
+}
+
+// Un stock de ressources seulement.
+Stock ressources_lues(const Json& j) {
+  Stock s;
+  if (!j.is_object()) return s;
+  for (const auto& r : Campagne::RESSOURCES)
+    if (auto v = j.find(r); v != j.end() && v->is_number()) s[r] = json_vers_reel(*v);
+  return s;
 }
 
 }  // namespace
@@ -77,7 +110,8 @@ Json stock_json(const Stock& s) {
 }
 
 Stock stock_lu(const Json& j) {
-  return objet_lu<Stock>(j, [](const Json& v) { return v.is_number() ? std::optional(json_vers_reel(v)) : std::nullopt; });
+  std::size_t coupes = 0;
+  return objet_lu<Stock>(j, coupes, [](const Json& v) { return v.is_number() ? std::optional(json_vers_reel(v)) : std::nullopt; });
 }
 
 // --- Sort d'une unité ---
@@ -111,7 +145,8 @@ Json vers_json(const SortsCarte& s) {
 }
 
 SortsCarte sorts_lus(const Json& j) {
-  return objet_lu<SortsCarte>(j, [](const Json& v) { return v.is_object() ? std::optional(sort_lu(v)) : std::nullopt; });
+  std::size_t coupes = 0;
+  return objet_lu<SortsCarte>(j, coupes, [](const Json& v) { return v.is_object() ? std::optional(sort_lu(v)) : std::nullopt; });
 }
 
 // --- Expédition ---
@@ -148,34 +183,52 @@ Json vers_json(const Expedition& e) {
   return o;
 }
 
-Expedition expedition_lue(const Json& j) {
+Expedition expedition_lue(const Json& j, std::size_t& coupes) {
   Expedition e;
   e.active = json_vers_booleen(cle(j, "active"), false);
   if (!e.active) return e;
-  e.ids = ids_lus(cle(j, "ids"));
-  e.renforts = ids_lus(cle(j, "renforts"));
-  e.recuperables = ids_lus(cle(j, "recuperables"));
-  e.pousses = ids_lus(cle(j, "pousses"));
-  e.perdus_en_route = ids_lus(cle(j, "perdus_en_route"));
-  e.epaves_arrivees = ids_lus(cle(j, "epaves_arrivees"));
-  e.en_route = objet_lu<std::map<std::string, std::vector<int>>>(cle(j, "en_route"), [](const Json& v) { return std::optional(ids_lus(v)); });
+  e.ids = ids_lus(cle(j, "ids"), coupes);
+  e.renforts = ids_lus(cle(j, "renforts"), coupes);
+  e.recuperables = ids_lus(cle(j, "recuperables"), coupes);
+  e.pousses = ids_lus(cle(j, "pousses"), coupes);
+  e.perdus_en_route = ids_lus(cle(j, "perdus_en_route"), coupes);
+  e.epaves_arrivees = ids_lus(cle(j, "epaves_arrivees"), coupes);
+  // En route : des types de véhicules, et pas plus d'unités en tout que la borne.
+  std::size_t en_route = 0;
+  e.en_route = objet_lu<std::map<std::string, std::vector<int>>>(cle(j, "en_route"), coupes, [&](const Json& v) {
+    std::vector<int> ids = ids_lus(v, coupes);
+    const std::size_t place = Campagne::EXPEDITION_MAX - std::min(en_route, Campagne::EXPEDITION_MAX);
+    if (ids.size() > place) {
+      coupes += ids.size() - place;
+      ids.resize(place);
+    }
+    en_route += ids.size();
+    return std::optional(std::move(ids));
+  });
   e.fournitures_depart = json_vers_reel(cle(j, "fournitures_depart"));
   e.fournitures_envoyees = json_vers_reel(cle(j, "fournitures_envoyees"));
   e.rapporte = json_vers_reel(cle(j, "rapporte"));
-  e.rapporte_detail = stock_lu(cle(j, "rapporte_detail"));
-  e.xp_depart = stock_lu(cle(j, "xp_depart"));
+  e.rapporte_detail = ressources_lues(cle(j, "rapporte_detail"));
+  e.xp_depart = objet_lu<Stock>(cle(j, "xp_depart"), coupes, [](const Json& v) {
+    return v.is_number() ? std::optional(json_vers_reel(v)) : std::nullopt;
+  });
   e.debut = json_vers_reel(cle(j, "debut"));
   e.hommes_depart = entier(cle(j, "hommes_depart"));
   e.rations_depart = json_vers_reel(cle(j, "rations_depart"));
   e.rations_envoyees = json_vers_reel(cle(j, "rations_envoyees"));
-  e.carte = json_vers_texte(cle(j, "carte"), Campagne::CARTE);
-  e.epaves_info = objet_lu<std::map<std::string, InfoEpave>>(cle(j, "epaves_info"), [](const Json& v) {
+  e.carte = texte_lu(cle(j, "carte"), coupes, Campagne::CARTE);
+  e.epaves_info = objet_lu<std::map<std::string, InfoEpave>>(cle(j, "epaves_info"), coupes, [](const Json& v) {
     return std::optional<InfoEpave>(InfoEpave{json_vers_reel(cle(v, "xp_avant")), json_vers_reel(cle(v, "xp_apres"))});
   });
   e.civils_tues = entier(cle(j, "civils_tues"));
   e.civils_blesses = entier(cle(j, "civils_blesses"));
   e.primes = entier(cle(j, "primes"));
-  e.sur_carte = sorts_lus(cle(j, "sur_carte"));
+  e.sur_carte = objet_lu<SortsCarte>(cle(j, "sur_carte"), coupes, [&](const Json& v) {
+    if (!v.is_object()) return std::optional<SortUnite>();
+    SortUnite u = sort_lu(v);
+    u.sort = texte_lu(cle(v, "sort"), coupes);
+    return std::optional(std::move(u));
+  });
   e.grace_depuis = reel_facultatif(j, "grace_depuis");
   // Les expériences de l'expédition deviennent celles des unités à la clôture : bornées comme elles.
   int ramenees = 0;
@@ -227,19 +280,24 @@ Json vers_json(const Bilan& b) {
   return o;
 }
 
-Bilan bilan_lu(const Json& j) {
+Bilan bilan_lu(const Json& j, std::size_t& coupes) {
   Bilan b;
-  b.resultat = json_vers_texte(cle(j, "resultat"));
+  b.resultat = texte_lu(cle(j, "resultat"), coupes);
   if (b.resultat.empty()) return b;
-  b.raison = json_vers_texte(cle(j, "raison"));
+  b.raison = texte_lu(cle(j, "raison"), coupes, "", Campagne::LIGNE_JOURNAL_MAX);
   if (const Json& l = cle(j, "unites"); l.is_array())
-    for (const auto& e : l) {
+    for (std::size_t k = 0; k < l.size(); ++k) {
+      if (b.unites.size() >= Campagne::EXPEDITION_MAX) {
+        coupes += l.size() - k;
+        break;
+      }
+      const Json& e = l[k];
       if (!e.is_object()) continue;
       LigneBilan ligne;
       ligne.id = entier(cle(e, "id"));
-      ligne.nom = json_vers_texte(cle(e, "nom"));
-      ligne.type = json_vers_texte(cle(e, "type"));
-      ligne.etat = json_vers_texte(cle(e, "etat"));
+      ligne.nom = texte_lu(cle(e, "nom"), coupes);
+      ligne.type = texte_lu(cle(e, "type"), coupes);
+      ligne.etat = texte_lu(cle(e, "etat"), coupes);
       ligne.xp_avant = json_vers_reel(cle(e, "xp_avant"));
       ligne.xp_apres = json_vers_reel(cle(e, "xp_apres"));
       ligne.niveau_avant = entier(cle(e, "niveau_avant"), 1);
@@ -249,10 +307,10 @@ Bilan bilan_lu(const Json& j) {
   b.pertes = entier(cle(j, "pertes"));
   b.renforts = entier(cle(j, "renforts"));
   b.rapporte = json_vers_reel(cle(j, "rapporte"));
-  b.rapporte_detail = stock_lu(cle(j, "rapporte_detail"));
+  b.rapporte_detail = ressources_lues(cle(j, "rapporte_detail"));
   b.rations = json_vers_reel(cle(j, "rations"));
   b.fournitures = json_vers_reel(cle(j, "fournitures"));
-  b.emplacement_perdu = json_vers_texte(cle(j, "emplacement_perdu"));
+  b.emplacement_perdu = texte_lu(cle(j, "emplacement_perdu"), coupes);
   b.recup = reel_facultatif(j, "recup");
   b.hommes_perdus = entier(cle(j, "hommes_perdus"));
   b.duree = json_vers_reel(cle(j, "duree"));

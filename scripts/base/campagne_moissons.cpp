@@ -384,10 +384,11 @@ void Campagne::_moiss_depuis_json(const Json& s) {
     const double v = ch ? json_reel(*ch, f.id, cap) : cap;
     champs[f.id] = std::clamp(v, 0.0, cap);
   }
+  // Les seules ressources : un objet de mille clés n'en garde aucune autre.
   recolte_livree.clear();
-  if (s.contains("recolte_livree") && s["recolte_livree"].is_object())
-    for (auto it = s["recolte_livree"].begin(); it != s["recolte_livree"].end(); ++it)
-      if (it.value().is_number()) recolte_livree[it.key()] = json_vers_reel(it.value());
+  if (auto it = s.find("recolte_livree"); it != s.end() && it->is_object())
+    for (const auto& r : RESSOURCES)
+      if (auto v = it->find(r); v != it->end() && v->is_number()) recolte_livree[r] = json_vers_reel(*v);
   // Un « prochain » démesuré est oublié : il est refait au-dessus des ids lus.
   const std::int64_t prochain_lu = json_entier(s, "prochain_moiss", 1);
   if (prochain_lu >= ID_MAX) avertir(formater("sauvegarde : prochain id de moissonneuse %d hors des bornes", prochain_lu));
@@ -398,39 +399,60 @@ void Campagne::_moiss_depuis_json(const Json& s) {
   if (a_cle && s["moissonneuses"].is_array()) {
     std::vector<std::int64_t> ids_lus;
     int oubliees = 0;
-    for (const auto& e : s["moissonneuses"]) {
+    // Au plus MOISS_MAX de chaque type, comme l'atelier : au-delà, les suivantes sont oubliées.
+    std::map<std::string, std::size_t> par_type;
+    std::size_t en_trop = 0;
+    const Json& liste = s["moissonneuses"];
+    const std::size_t total_max = MOISS_MAX * ORDRE_MOISSONNEUSES.size();
+    std::size_t rang = 0;
+    for (; rang < liste.size() && moissonneuses.size() < total_max; ++rang) {
+      const Json& e = liste[rang];
       if (!e.is_object() || !MOISSONNEUSES.count(json_texte(e, "type", ""))) {
         ++oubliees;
         continue;
       }
       Moissonneuse m;
       m.type = json_texte(e, "type", "");
+      if (++par_type[m.type] > static_cast<std::size_t>(MOISS_MAX)) {
+        ++en_trop;
+        continue;
+      }
       const FicheMoissonneuse& fiche = MOISSONNEUSES.at(m.type);
       ids_lus.push_back(e.contains("id") ? json_entier(e, "id", 0) : 0);
       if (!e.contains("pos") || !point_lu(e["pos"], m.pos)) m.pos = QUAIS.at("entrepot");
-      if (e.contains("chemin") && e["chemin"].is_array())
-        for (const auto& p : e["chemin"]) {
-          Point q;
-          if (point_lu(p, q)) m.chemin.push_back(q);
+      // Un chemin plus long que tout trajet de la base est refait (plus bas) depuis la position.
+      if (auto c = e.find("chemin"); c != e.end() && c->is_array()) {
+        if (c->size() > CHEMIN_MOISS_MAX) {
+          _remarquer("moiss-chemin", formater("sauvegarde : moissonneuse %s au chemin de %d points (au plus %d), refait",
+                                              m.type, static_cast<std::int64_t>(c->size()),
+                                              static_cast<std::int64_t>(CHEMIN_MOISS_MAX)));
+        } else {
+          for (const auto& p : *c) {
+            Point q;
+            if (point_lu(p, q)) m.chemin.push_back(q);
+          }
         }
+      }
       // Index de chemin tenu dans le chemin : un index négatif ou trop grand lirait hors du tableau.
       const std::int64_t i = json_entier(e, "i", 0);
       m.i = static_cast<int>(std::clamp<std::int64_t>(i, 0, static_cast<std::int64_t>(m.chemin.size())));
-      if (m.i != i) avertir(formater("sauvegarde : moissonneuse %s à l'étape %d hors de son chemin, ramenée", m.type, i));
+      if (m.i != i)
+        _remarquer("moiss-etape", formater("sauvegarde : moissonneuse %s à l'étape %d hors de son chemin, ramenée", m.type, i));
       m.voyages = static_cast<int>(std::clamp<std::int64_t>(json_entier(e, "voyages", 0), 0, ID_MAX));
       m.charge = json_reel(e, "charge", 0.0);
       m.charge = std::isfinite(m.charge) ? std::clamp(m.charge, 0.0, fiche.capacite) : 0.0;
       m.t = json_reel(e, "t", 0.0);
       if (!std::isfinite(m.t)) m.t = 0.0;
-      m.champ = json_texte(e, "champ", "");
-      m.choix = json_texte(e, "choix", "");
-      m.msg = json_texte(e, "msg", "");
-      m.etat = json_texte(e, "etat", "aller");
+      m.champ = _texte_borne(json_texte(e, "champ", ""), TEXTE_MAX);
+      m.choix = _texte_borne(json_texte(e, "choix", ""), TEXTE_MAX);
+      m.msg = _texte_borne(json_texte(e, "msg", ""), TEXTE_MAX);
+      m.etat = _texte_borne(json_texte(e, "etat", "aller"), TEXTE_MAX);
       // Un champ inconnu, ou d'une autre matière que celle de la moissonneuse, est oublié.
       auto champ_sur = [&](std::string& id) {
         const FicheChamp f = champ(id);
         if (id.empty() || (f.valide() && f.matiere == fiche.matiere)) return;
-        avertir(formater("sauvegarde : moissonneuse %s envoyée au champ inconnu « %s », champ oublié", m.type, id));
+        _remarquer("moiss-champ",
+                   formater("sauvegarde : moissonneuse %s envoyée au champ inconnu « %s », champ oublié", m.type, id));
         id.clear();
       };
       champ_sur(m.champ);
@@ -438,7 +460,12 @@ void Campagne::_moiss_depuis_json(const Json& s) {
       moissonneuses.push_back(m);
     }
     if (oubliees > 0)
-      avertir(formater("sauvegarde : %d moissonneuse(s) illisible(s) ou de type inconnu oubliée(s)", oubliees));
+      _remarquer("moiss-illisibles",
+                 formater("sauvegarde : %d moissonneuse(s) illisible(s) ou de type inconnu oubliée(s)", oubliees));
+    en_trop += liste.size() - rang;
+    if (en_trop > 0)
+      _remarquer("borne-moissonneuses", formater("sauvegarde : moissonneuses : %d au-delà de %d par type oubliée(s)",
+                                                 static_cast<std::int64_t>(en_trop), static_cast<std::int64_t>(MOISS_MAX)));
     // Ids : uniques, dans leurs bornes ; un id manquant, en double ou hors bornes en reçoit un neuf.
     std::int64_t plus_grand = 0;
     for (std::int64_t id : ids_lus)
@@ -449,7 +476,8 @@ void Campagne::_moiss_depuis_json(const Json& s) {
       const std::int64_t id = ids_lus[k];
       const bool bon = id > 0 && id < ID_MAX && !pris.count(id);
       if (!bon) {
-        if (ids_lus[k] != 0) avertir(formater("sauvegarde : moissonneuse à l'id %d invalide, renumérotée", id));
+        if (ids_lus[k] != 0)
+          _remarquer("moiss-id", formater("sauvegarde : moissonneuse à l'id %d invalide, renumérotée", id));
         moissonneuses[k].id = std::min(prochain_moiss++, ID_MAX);
       } else {
         moissonneuses[k].id = static_cast<int>(id);

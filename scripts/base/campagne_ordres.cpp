@@ -84,6 +84,15 @@ std::string Campagne::refus_construire(const std::string& batiment) const {
 std::string Campagne::refus_produire(const std::string& type) const {
   if (niveau("atelier") <= 0) return "atelier à construire";
   if (static_cast<int>(production.size()) >= PROD_MAX) return "file de l'atelier pleine";
+  // La liste des fiches est bornée (la sauvegarde ne se lit pas au-delà) : une unité neuve prend la place
+  // d'une fiche perdue pour de bon ; sans elles, l'atelier s'arrête.
+  std::size_t en_file = 0, perdues = 0;
+  for (const auto& o : production)
+    if (VEHICULES.count(o.type) && o.genre != "reparation" && o.genre != "moissonneuse") ++en_file;
+  for (const auto& u : unites)
+    if (_fiche_libre(u)) ++perdues;
+  if (unites.size() - perdues + unites_inconnues.size() + en_file >= UNITES_MAX)
+    return formater("la base suit déjà %d unités, le plus qu'elle puisse", static_cast<int>(UNITES_MAX));
   const auto liste = vehicules_faction();
   if (!VEHICULES.count(type) || std::find(liste.begin(), liste.end(), type) == liste.end())
     return formater("pas pour la %s", Factions::nom(faction));

@@ -113,7 +113,7 @@ Simulation::Resultat Simulation::lancer_liste(Campagne& c, const std::vector<std
     c.avancer(1.0);
     if (t % 2 != 0) continue;
 
-    // 1. Moissonneuses : au plus une par passe, la file de l'atelier sous 2 ordres.
+    // Moissonneuses : au plus une par passe, la file de l'atelier sous 2 ordres.
     for (const auto& type : SEQUENCE_MOISS) {
       int n = c.nb_moiss(type);
       for (const auto& o : c.production)
@@ -128,7 +128,7 @@ Simulation::Resultat Simulation::lancer_liste(Campagne& c, const std::vector<std
       break;
     }
 
-    // 2. Bâtiments : l'entrée courante, quand le chantier est vide.
+    // Bâtiments : l'entrée courante, quand le chantier est vide.
     if (c.chantier.empty() && suivant < liste.size()) {
       const std::string& b = liste[suivant];
       const int n = c.niveau_vise(b) + 1;
@@ -142,7 +142,7 @@ Simulation::Resultat Simulation::lancer_liste(Campagne& c, const std::vector<std
       }
     }
 
-    // 3. Véhicules : un bastion si les composants le couvrent, sinon un furet.
+    // Véhicules : un bastion si les composants le couvrent, sinon un furet.
     if (c.production.size() < 2) {
       const Quantites cout_bastion = c.cout_vehicule("bastion");
       double composants = 0.0;
@@ -161,7 +161,7 @@ Simulation::Resultat Simulation::lancer_liste(Campagne& c, const std::vector<std
       }
     }
 
-    // 4. Les deux sections du rapport.
+    // Les deux sections du rapport.
     if (t == SECTIONS[0] || t == SECTIONS[1]) {
       L.push_back("");
       L.push_back(formater("Après %d min de jeu (%d min de base) :", static_cast<long>(t / 120),

@@ -115,36 +115,36 @@ int Terrain::genre_de(bool infanterie, bool a_pied, bool lourd, bool fixe) {
 
 void Terrain::construire() {
   const std::int64_t debut = moteur::Horloges::monotone_us();
-  // 1. Deux couches de bruit.
+  // Deux couches de bruit.
   _bruit_a.regler_graine(7);
   _bruit_a.regler_frequence(0.0022 / E);
   _bruit_a.regler_octaves(4);
   _bruit_b.regler_graine(31);
   _bruit_b.regler_frequence(0.0007 / E);
   _bruit_b.regler_octaves(2);
-  // 2. Crêtes, buttes, creux et gués.
+  // Crêtes, buttes, creux et gués.
   _definir_relief();
-  // 3. Le pont de la route.
+  // Le pont de la route.
   _calculer_pont();
-  // 4. Le village sur la route, et sa hauteur naturelle.
+  // Le village sur la route, et sa hauteur naturelle.
   const double vx = 330.0 * E;
   village_centre = glm::vec2(static_cast<float>(vx), static_cast<float>(route_z(vx)));
   _h_village = _h_naturelle(village_centre.x, village_centre.y);
-  // 5. La grille des hauteurs.
+  // La grille des hauteurs.
   _calculer_hauteurs();
-  // 6. Bois, maisons, talus aléatoires, talus fixes, sentiers.
+  // Bois, maisons, talus aléatoires, talus fixes, sentiers.
   _placer_bois();
   _placer_maisons();
   _placer_talus();
   _placer_talus_main();
   _placer_sentiers();
-  // 7. Grilles de terrain.
+  // Grilles de terrain.
   _construire_grilles();
-  // 8. Dessin (sans affichage : rien).
+  // Dessin (sans affichage : rien).
   if (etape_dessin) etape_dessin(*this);
-  // 9. Navigation.
+  // Navigation.
   _construire_navigation();
-  // 10. Les matériaux reçoivent la demi-carte.
+  // Les matériaux reçoivent la demi-carte.
   if (etape_materiaux) etape_materiaux(*this);
   const std::int64_t ms = (moteur::Horloges::monotone_us() - debut) / 1000;
   moteur::journal("terrain construit en " + std::to_string(ms) + " ms");

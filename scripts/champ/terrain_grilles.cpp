@@ -21,11 +21,11 @@ void Terrain::_pour_cellules(glm::vec2 c, double r, const std::function<void(int
 
 void Terrain::_construire_grilles() {
   const std::size_t n = static_cast<std::size_t>(NAV_N) * NAV_N;
-  // 1. Tout à zéro, aucun talus.
+  // Tout à zéro, aucun talus.
   std::vector<std::uint8_t> drap(n, 0);
   maison_h.assign(n, 0);
   talus_pres.assign(n, -1);
-  // 2. Eau, route et pente à chaque centre de cellule.
+  // Eau, route et pente à chaque centre de cellule.
   for (int j = 0; j < NAV_N; ++j) {
     const double z = -DEMI + (j + 0.5) * NAV_PAS;
     for (int i = 0; i < NAV_N; ++i) {
@@ -40,7 +40,7 @@ void Terrain::_construire_grilles() {
       drap[j * NAV_N + i] = f;
     }
   }
-  // 3. Bois (même test que le calcul par cercles, donc même réponse au centre d'une cellule).
+  // Bois (même test que le calcul par cercles, donc même réponse au centre d'une cellule).
   for (const glm::vec3& b : bois) {
     const glm::vec2 c(b.x, b.y);
     const double r2 = 0.85 * double(b.z) * b.z;
@@ -49,7 +49,7 @@ void Terrain::_construire_grilles() {
       if (dx * dx + dz * dz < r2) drap[k] |= F_BOIS;
     });
   }
-  // 4. Maisons : empreinte et hauteur du toit.
+  // Maisons : empreinte et hauteur du toit.
   for (const Maison& m : maisons) {
     const double haut = m.haut + (m.clocher ? 6.0 : 3.2);
     const std::uint8_t h = static_cast<std::uint8_t>(std::min(255.0, std::floor(haut)));
@@ -60,7 +60,7 @@ void Terrain::_construire_grilles() {
       maison_h[k] = std::max(maison_h[k], h);
     });
   }
-  // 5. Talus : drapeau sur la ligne, talus le plus proche à portée (le premier listé garde l'égalité).
+  // Talus : drapeau sur la ligne, talus le plus proche à portée (le premier listé garde l'égalité).
   std::vector<float> meilleure(n, std::numeric_limits<float>::infinity());
   for (std::size_t t = 0; t < talus.size(); ++t) {
     const Talus& ta = talus[t];
@@ -75,7 +75,7 @@ void Terrain::_construire_grilles() {
       }
     });
   }
-  // 6. Sentiers.
+  // Sentiers.
   for (const auto& s : sentiers) {
     for (std::size_t q = 1; q < s.size(); ++q) {
       const glm::vec2 a = s[q - 1], b = s[q];
@@ -85,7 +85,7 @@ void Terrain::_construire_grilles() {
       });
     }
   }
-  // 7. Relief relatif : hauteur moins la moyenne des 21 × 21 cellules voisines (table des sommes).
+  // Relief relatif : hauteur moins la moyenne des 21 × 21 cellules voisines (table des sommes).
   {
     const int rn = RR_N;
     std::vector<double> h(static_cast<std::size_t>(rn) * rn);
@@ -110,7 +110,7 @@ void Terrain::_construire_grilles() {
       }
     }
   }
-  // 8. Grille de vision : sol, obstacle (maisons) et bois sur les 2 × 2 cellules de navigation.
+  // Grille de vision : sol, obstacle (maisons) et bois sur les 2 × 2 cellules de navigation.
   {
     const std::size_t gn = static_cast<std::size_t>(G_N) * G_N;
     g_h.assign(gn, 0.0f);

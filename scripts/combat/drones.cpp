@@ -63,7 +63,7 @@ void Unite::_cycle_drone(double delta) {
     drone_etat = "sans_base";
     if (jeu) jeu->signaler_drone(this, "sans_base");
   };
-  // 1. Prêt : l'ordre d'attaque lance la frappe.
+  // Prêt : l'ordre d'attaque lance la frappe.
   if (drone_etat == "pret") {
     Unite* c = cible_ordre.get();
     if (ordre == "attaquer" && c && c->vivant && d.charge) {
@@ -72,7 +72,7 @@ void Unite::_cycle_drone(double delta) {
     }
     return;
   }
-  // 2. Frappe : droit sur la cible, même quand le camp ne la voit plus.
+  // Frappe : droit sur la cible, même quand le camp ne la voit plus.
   if (drone_etat == "frappe") {
     Unite* c = d.cible_frappe.get();
     if (!c || !c->vivant) {
@@ -103,7 +103,7 @@ void Unite::_cycle_drone(double delta) {
     if (jeu) jeu->signaler_drone(this, "frappe");
     return;
   }
-  // 3. Retour vers la base déployable.
+  // Retour vers la base déployable.
   if (drone_etat == "retour") {
     if (!base_dispo) return sans_base();
     const glm::vec3 b = jeu->logistique->camp(camp).base_pos;
@@ -116,7 +116,7 @@ void Unite::_cycle_drone(double delta) {
     }
     return;
   }
-  // 4. Recharge au-dessus de la base.
+  // Recharge au-dessus de la base.
   if (drone_etat == "recharge") {
     if (!base_dispo) return sans_base();
     orbite_centre = jeu->logistique->camp(camp).base_pos;
@@ -128,7 +128,7 @@ void Unite::_cycle_drone(double delta) {
       jeu->signaler_drone(this, "pret");
     }
   }
-  // 5. Sans base : il tourne où il est.
+  // Sans base : il tourne où il est.
 }
 
 // --- Munition rôdeuse ---
@@ -143,9 +143,9 @@ bool Unite::_cycle_rodeuse(double delta) {
   glm::vec3& orbite_centre = dr->orbite_centre;
   double& altitude = dr->altitude;
   const auto& R = Factions::RODEUSE;
-  // 1. Temps de vol.
+  // Temps de vol.
   r.rod_t += delta;
-  // 2. Brouillage : la plongée cesse ; trop longtemps, elle s'écrase.
+  // Brouillage : la plongée cesse ; trop longtemps, elle s'écrase.
   if (brouille) {
     r.rod_brouille_t += delta;
     if (rod_etat == "plongee") {
@@ -161,7 +161,7 @@ bool Unite::_cycle_rodeuse(double delta) {
   } else {
     r.rod_brouille_t = 0.0;
   }
-  // 3. Fin d'autonomie : petite explosion, retirée sans annonce de destruction.
+  // Fin d'autonomie : petite explosion, retirée sans annonce de destruction.
   if (r.rod_t >= R.duree) {
     if (jeu && jeu->effets) jeu->effets->explosion(position(), false);
     vivant = false;
@@ -171,14 +171,14 @@ bool Unite::_cycle_rodeuse(double delta) {
       retirer();
     return false;
   }
-  // 4. Transit vers la zone.
+  // Transit vers la zone.
   if (rod_etat == "transit") {
     altitude = 95.0;
     if (!brouille) orbite_centre = r.rod_zone;
     if (distance_sol(position(), r.rod_zone) <= 130.0) rod_etat = "rodage";
     return true;
   }
-  // 5. Rôdage : le choix de la cible revient aux forces spéciales.
+  // Rôdage : le choix de la cible revient aux forces spéciales.
   if (rod_etat == "rodage") {
     altitude = 95.0;
     drone_etat = "pret";
@@ -196,7 +196,7 @@ bool Unite::_cycle_rodeuse(double delta) {
     }
     return true;
   }
-  // 6. Plongée.
+  // Plongée.
   if (rod_etat == "plongee") {
     Unite* c = r.rod_cible.get();
     const bool civils = c && jeu && jeu->civils && jeu->civils->proche(c->position(), R.civils);
@@ -219,16 +219,16 @@ bool Unite::_cycle_rodeuse(double delta) {
 }
 
 void Unite::_exploser_rodeuse(Unite& c) {
-  // 1. à 4. L'explosion frappe toujours l'arrière, et compte comme un tir indirect (auteur aérien).
+  // L'explosion frappe toujours l'arrière, et compte comme un tir indirect (auteur aérien).
   const double degats = donnees->charge_militaire.value_or(0.0) * mult_marque(c, camp);
   if (jeu && jeu->effets) jeu->effets->explosion(c.position() + glm::vec3(0.0f, 1.5f, 0.0f), true);
   c.subir(degats, c.position() - c.avant() * 6.0f, "canon", this);
-  // 5. Éclats et alerte des civils ; 6. le relevé d'impact arrive avec les forces spéciales.
+  // Éclats et alerte des civils ; le relevé d'impact arrive avec les forces spéciales.
   if (jeu && jeu->civils) {
     jeu->civils->eclats(c.position(), 10.0, 120.0, camp);
     jeu->civils->alerte(c.position(), Civils::RAYON_ALERTE);
   }
-  // 7. Retirée sans annonce de destruction.
+  // Retirée sans annonce de destruction.
   vivant = false;
   if (jeu)
     jeu->retirer_unite(this);

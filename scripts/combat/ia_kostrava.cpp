@@ -78,7 +78,7 @@ void IAKostrava::_installer() {
   if (!jeu || installee) return;
   installee = true;
   Principal& j = *jeu;
-  // 1. Les rôles parmi les unités de l'adversaire.
+  // Les rôles parmi les unités de l'adversaire.
   std::vector<Unite*> tarkans;
   Unite* furet = nullptr;
   Unite* echo = nullptr;
@@ -90,7 +90,7 @@ void IAKostrava::_installer() {
     else if (u->type == "grive") grive = u;
     else if (u->type == "ombres") guetteur = u;
   }
-  // 2. La carrière, l'entrepôt de vivres et le point du pont.
+  // La carrière, l'entrepôt de vivres et le point du pont.
   if (j.logistique)
     for (const Gisement& g : j.logistique->gisements) {
       if (g.genre == "carriere") _carriere = g.pos;
@@ -101,7 +101,7 @@ void IAKostrava::_installer() {
     return glm::vec3(p.x, j.terrain ? j.terrain->hauteur(p.x, p.y) : 0.0f, p.y);
   };
   _patrouille_b = au_sol(pont + glm::vec2(95.0f, 20.0f));
-  // 3. Les trois groupes ; le choc forme aussi le peloton de chars.
+  // Les trois groupes ; le choc forme aussi le peloton de chars.
   groupes.clear();
   GroupeIA choc{"choc", {}, "attente", nullptr, 45.0};
   for (std::size_t i = 0; i < std::min<std::size_t>(2, tarkans.size()); ++i) choc.unites.push_back(tarkans[i]);
@@ -117,11 +117,11 @@ void IAKostrava::_installer() {
   GroupeIA escorte{"escorte", {}, "attente", nullptr, 3.0};
   if (furet) escorte.unites.push_back(furet);
   groupes.push_back(escorte);
-  // 4. La garde tient la carrière dès le départ.
+  // La garde tient la carrière dès le départ.
   if (j.consignes) j.consignes->tenir(unites_de(groupes[1].unites), _carriere, 60.0);
   // 5.
   _preparer_terrain();
-  // 6. Le drone tourne au-dessus d'un point au-delà du pont.
+  // Le drone tourne au-dessus d'un point au-delà du pont.
   if (Unite* d = grive.get(); _vivant(d)) _ordre(Ordre::Genre::aller, {d}, {au_sol(pont + glm::vec2(140.0f, -60.0f))});
 }
 
@@ -138,7 +138,7 @@ void IAKostrava::tic(double pas) {
 void IAKostrava::unite_perdue(Unite&) { _t_pense = std::min(_t_pense, 0.2); }
 
 void IAKostrava::_ordre(Ordre::Genre g, const std::vector<Unite*>& unites, std::vector<glm::vec3> points,
-                        double rayon, Unite* cible) {
+                        double rayon, moteur::Lien<Unite> cible) {
   if (!jeu) return;
   Ordre o;
   o.genre = g;
@@ -181,7 +181,7 @@ void IAKostrava::_penser(GroupeIA& g) {
   // 1.
   const std::vector<Unite*> membres = vivants(g.unites);
   if (membres.empty()) return;
-  // 2. L'attente compte chaque pensée, même avancée par une destruction.
+  // L'attente compte chaque pensée, même avancée par une destruction.
   if (g.etat == "attente") {
     g.attente -= PERIODE;
     if (g.attente <= 0.0) {
@@ -190,10 +190,10 @@ void IAKostrava::_penser(GroupeIA& g) {
     }
     return;
   }
-  // 3. Un repli déclenché sort le groupe de la pensée.
+  // Un repli déclenché sort le groupe de la pensée.
   const auto en_repli = [](const Unite* u) { return u->consignes() && u->consignes()->consigne == "repli"; };
   if (std::any_of(membres.begin(), membres.end(), en_repli)) return;
-  // 4. Ravitaillement à la base tant qu'elle est là.
+  // Ravitaillement à la base tant qu'elle est là.
   const bool base = j.logistique && j.logistique->active(CAMP);
   for (Unite* u : membres) {
     if (u->a_etiquette("ravit")) {
@@ -214,7 +214,7 @@ void IAKostrava::_penser(GroupeIA& g) {
   for (Unite* u : membres)
     if (!u->a_etiquette("ravit")) actifs.push_back(u);
   if (actifs.empty()) return;
-  // 6. Un convoi d'abord, sinon l'ennemi vu le plus proche.
+  // Un convoi d'abord, sinon l'ennemi vu le plus proche.
   const double k = j.config.carte.ia();
   const glm::vec3 c = centre_de(actifs);
   Unite* cible = Consignes::ennemi_vu(j, CAMP, c, PORTEE_CONVOI * k, true);
@@ -225,14 +225,14 @@ void IAKostrava::_penser(GroupeIA& g) {
     return;
   }
   const double d = dist_sol(cible->position(), c);
-  // 7. La garde ne quitte pas sa carrière pour une cible lointaine, sauf un convoi.
+  // La garde ne quitte pas sa carrière pour une cible lointaine, sauf un convoi.
   if (g.nom == "garde" && !convoi && d > 350.0 * k) return;
   // 8.
   std::vector<Unite*> armes;
   for (Unite* u : actifs)
     if (armee(*u)) armes.push_back(u);
   const bool choc_peloton = g.nom == "choc" && peloton != nullptr;
-  // 9. Loin, le peloton attaque par bonds.
+  // Loin, le peloton attaque par bonds.
   if (choc_peloton && !convoi && armes.size() >= 2 && d > DISTANCE_BONDS * k) {
     if (!(peloton->mission == "attaquer" && peloton->cible.get() == cible)) {
       g.cible = cible;
@@ -240,10 +240,10 @@ void IAKostrava::_penser(GroupeIA& g) {
     }
     return;
   }
-  // 10. L'assaut du peloton sur cette cible suit son cours.
+  // L'assaut du peloton sur cette cible suit son cours.
   if (choc_peloton && peloton->mission == "attaquer" && peloton->cible.get() == cible && peloton->etat == "assaut")
     return;
-  // 11. Tout près : plus de bonds, les chars attaquent d'eux-mêmes.
+  // Tout près : plus de bonds, les chars attaquent d'eux-mêmes.
   if (choc_peloton && !peloton->mission.empty() && j.sections) j.sections->annuler(armes);
   // 12.
   const bool autre = g.cible.get() != cible;
@@ -267,14 +267,14 @@ void IAKostrava::sous_le_feu(Unite& u, const glm::vec3& origine) {
     if (std::any_of(x.unites.begin(), x.unites.end(), [&u](const moteur::Lien<Unite>& m) { return m.get() == &u; }))
       g = &x;
   if (!g || g->nom == "garde") return;
-  // 1. Déjà au combat.
+  // Déjà au combat.
   if (const Unite* c = g->cible.get(); c && c->vivant && c->visible_pour[CAMP]) return;
   // 2.
   std::vector<Unite*> v;
   for (Unite* m : vivants(g->unites))
     if (!(m->consignes() && m->consignes()->consigne == "repli") && !m->a_etiquette("ravit")) v.push_back(m);
   if (v.empty()) return;
-  // 3. Vers l'origine du tir, consignes suspendues 12 s.
+  // Vers l'origine du tir, consignes suspendues 12 s.
   if (j.sections) j.sections->annuler(v);
   for (Unite* m : v)
     if (RoleConsignes* c = m->consignes()) c->cons_libre_jusqu = j.temps + 12.0;

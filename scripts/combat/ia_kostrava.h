@@ -88,7 +88,7 @@ class IAKostrava : public ComposantBataille {
   void _penser_tout();
   // Un ordre de l'adversaire, donné par la porte des ordres de la bataille.
   void _ordre(Ordre::Genre g, const std::vector<Unite*>& unites, std::vector<glm::vec3> points, double rayon = 0.0,
-              Unite* cible = nullptr);
+              moteur::Lien<Unite> cible = {});
   void _penser(GroupeIA& g);
   void _consigne_groupe(GroupeIA& g, const std::vector<Unite*>& unites);
   void _guetter();

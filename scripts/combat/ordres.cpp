@@ -27,13 +27,13 @@ glm::vec3 centre_de(const std::vector<Unite*>& unites) {
 }  // namespace
 
 std::vector<glm::vec3> Ordres::lisser(const std::vector<glm::vec3>& points, const Terrain& terrain) {
-  // 1. Points trop proches écartés, le tout à plat.
+  // Points trop proches écartés, le tout à plat.
   std::vector<glm::vec3> p;
   for (const glm::vec3& q : points)
     if (p.empty() || dist_sol(q, p.back()) > 2.0) p.push_back({q.x, 0.0f, q.z});
-  // 2. Trop court pour être lissé.
+  // Trop court pour être lissé.
   if (p.size() < 3) return p;
-  // 3. Trois passes de coupe des coins.
+  // Trois passes de coupe des coins.
   for (int passe = 0; passe < 3; ++passe) {
     std::vector<glm::vec3> c;
     c.reserve(p.size() * 2);
@@ -46,7 +46,7 @@ std::vector<glm::vec3> Ordres::lisser(const std::vector<glm::vec3>& points, cons
     c.push_back(p.back());
     p = std::move(c);
   }
-  // 4. Un point tous les PAS_ECHANTILLON mètres, le reste reporté d'un segment à l'autre.
+  // Un point tous les PAS_ECHANTILLON mètres, le reste reporté d'un segment à l'autre.
   std::vector<glm::vec3> r{p.front()};
   double reste = PAS_ECHANTILLON;
   for (std::size_t i = 0; i + 1 < p.size(); ++i) {
@@ -60,7 +60,7 @@ std::vector<glm::vec3> Ordres::lisser(const std::vector<glm::vec3>& points, cons
     reste = s - l;
   }
   if (dist_sol(r.back(), p.back()) > 2.0) r.push_back(p.back());
-  // 5. Au sol, tabliers des ponts compris.
+  // Au sol, tabliers des ponts compris.
   for (glm::vec3& q : r) q.y = terrain.hauteur(q.x, q.z);
   return r;
 }
@@ -103,7 +103,7 @@ std::pair<glm::vec3, glm::vec3> Ordres::_point_a(const std::vector<glm::vec3>& c
 
 std::vector<glm::vec3> Ordres::_relier(Terrain& terrain, const glm::vec3& depart,
                                        const std::vector<glm::vec3>& echantillons, int genre) {
-  // 1. Ligne droite quand elle passe, sinon le chemin trouvé.
+  // Ligne droite quand elle passe, sinon le chemin trouvé.
   std::vector<glm::vec3> joint;
   glm::vec3 prec = depart;
   for (const glm::vec3& e : echantillons) {
@@ -115,21 +115,21 @@ std::vector<glm::vec3> Ordres::_relier(Terrain& terrain, const glm::vec3& depart
     }
     if (!joint.empty()) prec = joint.back();
   }
-  // 2. Éclaircie tous les 5 m, au sol.
+  // Éclaircie tous les 5 m, au sol.
   std::vector<glm::vec3> r;
   for (const glm::vec3& q : joint)
     if (r.empty() || dist_sol(q, r.back()) > 5.0) r.push_back({q.x, terrain.hauteur(q.x, q.z), q.z});
-  // 3. Le dernier point n'est jamais perdu.
+  // Le dernier point n'est jamais perdu.
   if (!joint.empty() && glm::distance(joint.back(), r.back()) > 0.5f) r.push_back(joint.back());
   return r;
 }
 
 void Ordres::trajet(Principal& jeu, const std::vector<Unite*>& unites, const std::vector<glm::vec3>& trace,
                     const std::string& nom_ordre) {
-  // 1. Au sol et en vol.
+  // Au sol et en vol.
   if (trace.empty()) return;
   auto [sol, air] = _separer(unites);
-  // 2. Les appareils vont droit au bout du tracé.
+  // Les appareils vont droit au bout du tracé.
   for (Unite* u : air) {
     u->donner_route({trace.back()});
     u->ordre = "trajet";
@@ -138,23 +138,23 @@ void Ordres::trajet(Principal& jeu, const std::vector<Unite*>& unites, const std
   // 3.
   if (sol.empty() || !jeu.terrain) return;
   Terrain& terrain = *jeu.terrain;
-  // 4. Le chemin lissé ; trop court, le segment depuis le centre du groupe.
+  // Le chemin lissé ; trop court, le segment depuis le centre du groupe.
   const glm::vec3 g = centre_de(sol);
   std::vector<glm::vec3> chemin = lisser(trace, terrain);
   if (chemin.size() < 2) chemin = {g, trace.back()};
-  // 5. Longueurs cumulées.
+  // Longueurs cumulées.
   std::vector<double> cumul{0.0};
   for (std::size_t i = 1; i < chemin.size(); ++i) cumul.push_back(cumul.back() + dist_sol(chemin[i - 1], chemin[i]));
   const double L = cumul.back();
-  // 6. Axe du départ et axe de côté.
+  // Axe du départ et axe de côté.
   const glm::vec3 t0 = _point_a(chemin, cumul, std::min(30.0, L)).second;
   const glm::vec3 S = cote(t0);
-  // 7. Les plus avancés prennent le premier rang.
+  // Les plus avancés prennent le premier rang.
   std::vector<Unite*> rangees = sol;
   std::stable_sort(rangees.begin(), rangees.end(), [&](const Unite* a, const Unite* b) {
     return glm::dot(a->position() - g, t0) > glm::dot(b->position() - g, t0);
   });
-  // 8. Dans chaque rang, de gauche à droite, sans qu'une unité croise ses voisines.
+  // Dans chaque rang, de gauche à droite, sans qu'une unité croise ses voisines.
   const std::vector<glm::vec2> pl = places(static_cast<int>(rangees.size()));
   std::vector<std::pair<Unite*, glm::vec2>> paires;
   for (std::size_t r = 0; r < rangees.size(); r += 3) {
@@ -167,13 +167,13 @@ void Ordres::trajet(Principal& jeu, const std::vector<Unite*>& unites, const std
     std::stable_sort(cases.begin(), cases.end(), [](glm::vec2 a, glm::vec2 b) { return a.x < b.x; });
     for (std::size_t k = 0; k < rang.size(); ++k) paires.emplace_back(rang[k], cases[k]);
   }
-  // 9. Le groupe roule au pas du plus lent.
+  // Le groupe roule au pas du plus lent.
   double plafond = 0.0;
   if (sol.size() > 1) {
     plafond = sol.front()->donnees->vitesse;
     for (const Unite* u : sol) plafond = std::min(plafond, u->donnees->vitesse);
   }
-  // 10. La ligne de chaque unité.
+  // La ligne de chaque unité.
   for (auto& [u, place] : paires) {
     const double lat = place.x, arriere = place.y;
     const int genre = u->genre_nav;
@@ -220,7 +220,7 @@ void Ordres::aller(Principal& jeu, const std::vector<Unite*>& unites, const glm:
 
 void Ordres::tenir(Principal& jeu, const std::vector<Unite*>& unites, const glm::vec3& centre, double rayon) {
   auto [sol, air] = _separer(unites);
-  // 1. Les appareils tournent au-dessus du centre.
+  // Les appareils tournent au-dessus du centre.
   for (Unite* u : air) {
     u->donner_route({centre});
     u->ordre = "tenir";
@@ -229,23 +229,23 @@ void Ordres::tenir(Principal& jeu, const std::vector<Unite*>& unites, const glm:
   }
   if (sol.empty() || !jeu.terrain) return;
   Terrain& terrain = *jeu.terrain;
-  // 2. Le rayon de l'anneau des postes.
+  // Le rayon de l'anneau des postes.
   const int n = static_cast<int>(sol.size());
   const double anneau = n == 1 ? 0.0 : std::clamp(0.55 * rayon, 0.0, 18.0 + 6.0 * n);
   for (int i = 0; i < n; ++i) {
     Unite* u = sol[i];
     const int genre = u->genre_nav;
-    // 3. Sa place sur l'anneau.
+    // Sa place sur l'anneau.
     const double a = 2.0 * moteur::PI * i / n;
     glm::vec3 poste = terrain.libre_proche(
         centre + glm::vec3(static_cast<float>(std::cos(a) * anneau), 0.0f, static_cast<float>(std::sin(a) * anneau)),
         genre);
-    // 4. L'ennemi cherche un couvert proche, s'il reste dans la zone.
+    // L'ennemi cherche un couvert proche, s'il reste dans la zone.
     if (u->camp != jeu.joueur) {
       const glm::vec3 c = terrain.couvert_proche(poste, 40.0, genre);
       if (!Terrain::est_aucun_point(c) && dist_sol(c, centre) <= rayon) poste = c;
     }
-    // 5. Le poste au sol, et la route pour y aller.
+    // Le poste au sol, et la route pour y aller.
     poste.y = terrain.hauteur(poste.x, poste.z);
     u->ordre = "tenir";
     u->zone_centre = centre;
@@ -260,20 +260,20 @@ void Ordres::attaquer(Principal& jeu, const std::vector<Unite*>& unites, Unite* 
   if (!cible) return;
   for (Unite* u : unites) {
     if (!u || !u->vivant) continue;
-    // 1. Un drone d'attaque reçoit un ordre de frappe, ou le joueur apprend pourquoi il n'en veut pas.
+    // Un drone d'attaque reçoit un ordre de frappe, ou le joueur apprend pourquoi il n'en veut pas.
     if (u->est_drone_attaque()) {
       if (!u->ordre_frappe(cible))
         jeu.evenements.message(moteur::formater("%s : %s, pas de frappe possible", u->nom, u->etat_drone()),
                                {1.0f, 0.75f, 0.4f});
       continue;
     }
-    // 2. Les autres appareils vont au-dessus de la cible.
+    // Les autres appareils vont au-dessus de la cible.
     if (u->aerien) {
       u->donner_route({cible->position()});
       u->ordre = "trajet";
       continue;
     }
-    // 3. Sans arme, ou sans arme contre un appareil : à 250 m de la cible, de son côté.
+    // Sans arme, ou sans arme contre un appareil : à 250 m de la cible, de son côté.
     if (u->donnees->portee <= 0.0 || (cible->aerien && !u->peut_viser(cible))) {
       const glm::vec3 c = cible->position();
       glm::vec3 d(u->position().x - c.x, 0.0f, u->position().z - c.z);
@@ -283,7 +283,7 @@ void Ordres::attaquer(Principal& jeu, const std::vector<Unite*>& unites, Unite* 
       u->ordre = "trajet";
       continue;
     }
-    // 4. Les autres préparent leur approche à leur prochaine mise à jour.
+    // Les autres préparent leur approche à leur prochaine mise à jour.
     u->ordre = "attaquer";
     u->cible_ordre = cible;
     u->_vers_couvert = false;

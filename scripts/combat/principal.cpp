@@ -2,6 +2,7 @@
 #include "scripts/modeles/effets.h"
 
 #include <cmath>
+#include <limits>
 
 #include "moteur/donnees/texte.h"
 #include "moteur/maths/maths.h"
@@ -39,10 +40,8 @@
 namespace jeu {
 
 Principal::Principal() : Noeud3D("principal"), alea_presentation(std::make_shared<moteur::Aleatoire>()) {
-  // Deux tirages nommés, dans cet ordre : la graine est la même quel que soit le compilateur.
-  const std::uint64_t haut = moteur::Aleatoire::partage().brut();
-  const std::uint64_t bas = moteur::Aleatoire::partage().brut();
-  semer((haut << 32) | bas);
+  // Une graine fixe tant que celui qui ouvre la bataille n'en donne pas une (semer).
+  semer(graine);
 }
 Principal::~Principal() = default;
 
@@ -67,36 +66,36 @@ void Principal::semer(std::uint64_t g) {
 void Principal::pret() {
   moteur::Arbre& a = *arbre();
   debut_us = moteur::Horloges::monotone_us();
-  // 1. La base arrière : bataille d'expédition ?
+  // La base arrière : bataille d'expédition ?
   campagne = dynamic_cast<Campagne*>(a.service("Campagne"));
   expedition = campagne && campagne->mode == "expedition" && campagne->expedition_en_cours();
-  // 2. La campagne en ligne : un ticket de bataille ?
+  // La campagne en ligne : un ticket de bataille ?
   const auto* theatre = dynamic_cast<Theatre*>(a.service("Theatre"));
   bataille_campagne = !expedition && theatre && !theatre->bataille.is_null() && !theatre->bataille.empty();
-  // 3. Seule une bataille rapide peut se jouer sur la grande carte.
+  // Seule une bataille rapide peut se jouer sur la grande carte.
   config.carte = EchelleCarte::de(!expedition && !bataille_campagne && campagne && campagne->grande_carte);
   config.fabrique_robot = FabriqueRobot::fonction_de(a);
   config.faction = Factions::existe(Factions::joueur) ? Factions::joueur : Factions::DEFAUT;
   _espacement.taille_carte = config.carte.TAILLE;
-  // 4. Taille de rendu forcée.
+  // Taille de rendu forcée.
   _rendu_force(a.fenetre());
-  // 5. Chaque bataille commence à vitesse double, sans pause.
+  // Chaque bataille commence à vitesse double, sans pause.
   a.regler_echelle_temps(vitesse_jeu);
   a.regler_pause(false);
-  // 6. Ciel, soleil, terrain.
+  // Ciel, soleil, terrain.
   _monde();
-  // 7. Caméra de commandement.
+  // Caméra de commandement.
   {
     auto c = std::make_unique<CameraCommandement>(config.carte);
     c->terrain = terrain;
     cam = ajouter(std::move(c));
   }
-  // 8. Effets visuels.
+  // Effets visuels.
   effets = creer<Effets>();
   effets->alea = alea_presentation;
-  // 9. Déploiement.
+  // Déploiement.
   _placer_unites();
-  // 10. Les composants, dans leur ordre fixe.
+  // Les composants, dans leur ordre fixe.
   _composant(logistique)->preparer();
   _composant(capacites);
   _composant(civils);
@@ -115,16 +114,16 @@ void Principal::pret() {
   if (accrocher_interface) accrocher_interface(*this);
   _composant(aiguille);
   _composant(ia);
-  // 11. Les unités du joueur en sections, puis en spécialités de compagnie.
+  // Les unités du joueur en sections, puis en spécialités de compagnie.
   std::vector<Unite*> miennes;
   for (Unite* u : liste_unites())
     if (u->camp == joueur) miennes.push_back(u);
   sections->former(joueur, miennes);
   sections->former_compagnie(joueur, miennes);
-  // 12. Robots terrestres et drones à fibre.
+  // Robots terrestres et drones à fibre.
   robots->preparer();
   aiguille->preparer();
-  // 13. Bataille de campagne : forces de départ.
+  // Bataille de campagne : forces de départ.
   if (bataille_campagne) {
     pv_depart = pv_camps();
     const moteur::Json& b = theatre->bataille;
@@ -132,12 +131,40 @@ void Principal::pret() {
                                      moteur::json_texte(b, "secteur_nom", "?"),
                                      moteur::json_reel(b, "rapport", 1.0)));
   }
-  // 14. Vue de départ : sur la route, juste devant le déploiement du joueur.
+  // Vue de départ, tournée vers l'ennemi, sur le déploiement du joueur. Les places se comptent en
+  // mètres depuis l'ancre sur les deux cartes : un point de départ pris à l'échelle de la carte
+  // tomberait, sur la grande, à plus de 500 m devant les unités, hors de l'image. Seules comptent les
+  // unités posées autour de l'ancre (ni la logistique à la base déployable, ni une unité laissée
+  // ailleurs par une expédition précédente) ; sans elles, 80 m devant l'ancre, sur la route. Le milieu
+  // du déploiement se voit un peu au-dessus du centre de l'image, au milieu de la vue libre entre les
+  // boutons du haut et l'aide du bas : la cible recule d'autant vers l'oeil.
   cam->lacet = cam->lacet_voulu = -moteur::PI / 2.0;
   cam->distance = cam->distance_voulue = config.carte.grand ? 900.0 : 330.0;
-  const double x = -520.0 * config.carte.E;
-  cam->centrer_sur(glm::vec3(x, 0.0, config.carte.route_z(x)), true);
-  // 15. Le premier passage de visibilité.
+  {
+    constexpr float RAYON_DEPLOIEMENT = 250.0f;
+    const double ax = -600.0 * config.carte.E;
+    const glm::vec2 ancre(static_cast<float>(ax), static_cast<float>(config.carte.route_z(ax)));
+    glm::vec2 bas(std::numeric_limits<float>::max()), haut(std::numeric_limits<float>::lowest());
+    for (Unite* u : liste_unites()) {
+      if (u->camp != joueur || !u->vivant || u->est_logistique()) continue;
+      const glm::vec2 q = u->pos2d();
+      if (glm::distance(q, ancre) > RAYON_DEPLOIEMENT) continue;
+      bas = glm::min(bas, q);
+      haut = glm::max(haut, q);
+    }
+    glm::vec2 centre = (bas + haut) * 0.5f;
+    if (bas.x > haut.x) {
+      const double x = ax + 80.0;
+      centre = {static_cast<float>(x), static_cast<float>(config.carte.route_z(x))};
+    }
+    constexpr double HAUSSE = 0.2;  // part de la demi-hauteur de l'image au-dessus du centre
+    const double i = cam->inclinaison();
+    const double a = std::atan(std::tan(glm::radians(cam->camera->fov * 0.5)) * HAUSSE);
+    const double recul = cam->distance * std::sin(i) / std::tan(i - a) - cam->distance * std::cos(i);
+    centre += glm::vec2(std::sin(cam->lacet), std::cos(cam->lacet)) * static_cast<float>(recul);
+    cam->centrer_sur(glm::vec3(centre.x, 0.0f, centre.y), true);
+  }
+  // Le premier passage de visibilité.
   vision->calculer();
   // Les unités ramenées, de nouveau abandonnées : l'interface et les consignes existent.
   if (!_a_reabandonner.empty()) {
@@ -147,7 +174,7 @@ void Principal::pret() {
     _a_reabandonner.clear();
     abandonner(v);
   }
-  // 16. Vues de contrôle, ou robot d'essai.
+  // Vues de contrôle, ou robot d'essai.
   if (moteur::Arguments::a("--vue")) {
     vision->actif = false;
     _vues();

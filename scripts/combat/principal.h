@@ -168,9 +168,9 @@ class Principal : public moteur::Noeud3D {
   std::vector<std::pair<moteur::Lien<moteur::Noeud>, std::unique_ptr<moteur::Noeud>>> _env_de_cote;
 
   // --- Hasard de la bataille ---
-  // La graine de la bataille, prise au générateur commun du programme à la création de la racine
-  // (semé par le système, ou par l'essai qui veut une bataille répétable) : tout le hasard de la
-  // bataille en découle, et rien d'autre ne lit le générateur commun.
+  // La graine de la bataille, donnée par qui l'ouvre (l'écran la tire du générateur commun, semé par le
+  // système ou par l'essai qui veut une bataille répétable) : tout le hasard de la bataille en découle,
+  // et la simulation ne lit jamais le générateur commun.
   std::uint64_t graine = 0;
   // Le hasard de la simulation : tirs, dégâts, choix de l'adversaire, placements, tout ce qui change
   // la bataille.

@@ -62,17 +62,17 @@ Unite* Principal::_nouvelle(const std::string& type, int camp, glm::vec3 pos, do
     moteur::avertir("unité de type inconnu « " + type + " » : non créée");
     return nullptr;
   }
-  // 1. Sur la cellule libre la plus proche de la grille commune.
+  // Sur la cellule libre la plus proche de la grille commune.
   if (terrain) pos = terrain->libre_proche(pos, Terrain::COMMUN);
-  // 2. Configuration, 3. faction du joueur.
+  // Configuration, faction du joueur.
   auto u = std::make_unique<Unite>();
   u->configurer(this, type, camp, pos, cap);
   if (camp == joueur) _appliquer_faction(*u);
-  // 4. Le nom : un compteur propre à la bataille, qui ne redonne jamais un nom déjà porté.
+  // Le nom : un compteur propre à la bataille, qui ne redonne jamais un nom déjà porté.
   u->regler_nom(moteur::formater("%s_%s_%d", camp == ARVEL ? "arvel" : "kostrava", type, _numero_unite++));
-  // 5. Accrochée seulement maintenant : son démarrage voit les réglages déjà faits.
+  // Accrochée seulement maintenant : son démarrage voit les réglages déjà faits.
   Unite* p = ajouter(std::move(u));
-  // 6. Dans la liste, et suivie jusqu'à sa destruction.
+  // Dans la liste, et suivie jusqu'à sa destruction.
   unites.emplace_back(p);
   _espacement.invalider();
   p->detruite.connecter(this, [this](Unite* d) { _sur_destruction(d); });
@@ -126,9 +126,9 @@ void Principal::_placer_liste(const std::vector<std::string>& liste, double ax, 
 }
 
 void Principal::_placer_unites() {
-  // 1. L'ancre du joueur, sur la route dans sa moitié.
+  // L'ancre du joueur, sur la route dans sa moitié.
   const glm::vec3 aj = ancre(config.carte, -600.0 * config.carte.E);
-  // 2. Les forces du joueur.
+  // Les forces du joueur.
   const std::string& faction = config.faction;
   if (expedition) {
     _placer_expedition(aj.x, aj.z);
@@ -147,14 +147,14 @@ void Principal::_placer_unites() {
     for (const auto& [t, d] : fixes) _nouvelle(t, joueur, decale(aj, d), CAP_JOUEUR);
     _placer_liste(Factions::d("arvel").rapide_en_plus, aj.x, aj.z);
   }
-  // 3. et 4. Hors expédition : forces spéciales de la faction, robots et équipes de drones.
+  // Hors expédition : forces spéciales de la faction, robots et équipes de drones.
   if (!expedition) {
     if (Factions::a_capacite("speciales", faction)) _nouvelle("ombres", joueur, decale(aj, {-25, -45}), CAP_JOUEUR);
     _placer_lot4(aj.x, aj.z);
   }
-  // 5. Les guetteurs ennemis déguisés près du village.
+  // Les guetteurs ennemis déguisés près du village.
   _placer_guetteur();
-  // 6. La force fixe de l'ennemi.
+  // La force fixe de l'ennemi.
   const glm::vec3 ae = ancre(config.carte, 610.0 * config.carte.E);
   const int ennemi = 1 - joueur;
   struct LigneEnnemie {

@@ -65,16 +65,16 @@ glm::vec3 Principal::derniere_position_connue(const Unite& u, int camp) const {
 
 void Principal::_sur_destruction(Unite* u) {
   if (!u) return;
-  // 1. Succession du chef de section.
+  // Succession du chef de section.
   if (sections) sections->unite_perdue(*u);
-  // 2. Les robots terrestres.
+  // Les robots terrestres.
   if (robots && Robots::est_robot(u)) robots->robot_detruit(*u);
-  // 3. La sélection.
+  // La sélection.
   enlever(selection, u);
   u->selectionnee = false;
   evenements.selection();
   evenements.pertes();
-  // 4. Le message au joueur.
+  // Le message au joueur.
   if (u->donnees->rodeuse) {
     if (u->camp == joueur && speciales && !u->brouille) _message("Munition rôdeuse abattue", {1.0f, 0.6f, 0.4f});
   } else if (!u->est_logistique()) {
@@ -83,7 +83,7 @@ void Principal::_sur_destruction(Unite* u) {
     else if (u->visible_pour[joueur])
       _message(moteur::formater("%s ennemi détruit", u->nom), VERT_CLAIR);
   }
-  // 5. La logistique, 6. l'adversaire.
+  // La logistique, l'adversaire.
   if (logistique) logistique->unite_detruite(*u);
   if (ia) ia->unite_perdue(*u);
   _oublier_replis();
@@ -220,14 +220,14 @@ void Principal::signaler_abandon(int n) {
 // --- Sélection ---
 
 void Principal::selectionner(const std::vector<Unite*>& liste) {
-  // 1. L'ancienne sélection.
+  // L'ancienne sélection.
   std::vector<Unite*> avant;
   for (const auto& l : selection)
     if (Unite* u = l.get()) {
       avant.push_back(u);
       u->selectionnee = false;
     }
-  // 2. Les unités vivantes, du joueur et commandables.
+  // Les unités vivantes, du joueur et commandables.
   std::vector<Unite*> nouvelle;
   int abandonnees = 0;
   for (Unite* u : liste) {
@@ -237,14 +237,14 @@ void Principal::selectionner(const std::vector<Unite*>& liste) {
     if (std::find(nouvelle.begin(), nouvelle.end(), u) == nouvelle.end()) nouvelle.push_back(u);
   }
   auto dans = [](const std::vector<Unite*>& v, const Unite* u) { return std::find(v.begin(), v.end(), u) != v.end(); };
-  // 3. Les drones quittent ou prennent leur cercle d'attente.
+  // Les drones quittent ou prennent leur cercle d'attente.
   for (Unite* u : avant)
     if (u->aerien && !dans(nouvelle, u)) u->attendre_ordre(false);
   for (Unite* u : nouvelle)
     if (u->aerien && !dans(avant, u)) u->attendre_ordre(true);
-  // 4. Unités abandonnées dans la liste.
+  // Unités abandonnées dans la liste.
   if (abandonnees > 0) signaler_abandon(abandonnees);
-  // 5. Les drapeaux et l'affichage.
+  // Les drapeaux et l'affichage.
   selection.clear();
   for (Unite* u : nouvelle) {
     u->selectionnee = true;

@@ -205,16 +205,16 @@ void Principal::quitter(bool fermer) {
 void Principal::visiter_base() {
   moteur::Arbre* a = arbre();
   if (!a || !expedition || fini || !campagne || campagne->combat_en_attente.valide()) return;
-  // 2. Les sorts du moment, gardés.
+  // Les sorts du moment, gardés.
   releve_expedition();
   campagne->sauvegarder();
-  // 3. La bataille attend dans la campagne ; plus rien de choisi.
+  // La bataille attend dans la campagne ; plus rien de choisi.
   campagne->combat_en_attente = this;
   selectionner({});
-  // 4. Plus rien d'elle ne tourne (ses pas, ses minuteries, ses composants) ni ne se montre.
+  // Plus rien d'elle ne tourne (ses pas, ses minuteries, ses composants) ni ne se montre.
   regler_mode(moteur::ModeTraitement::desactive);
   regler_visible(false);
-  // 5. Ses couches d'interface visibles, cachées ; ses environnements du monde, détachés.
+  // Ses couches d'interface visibles, cachées ; ses environnements du monde, détachés.
   _mis_de_cote.clear();
   _env_de_cote.clear();
   std::vector<moteur::Noeud*> envs;
@@ -237,7 +237,7 @@ void Principal::visiter_base() {
     moteur::Noeud* parent = e->parent();
     _env_de_cote.emplace_back(moteur::Lien<moteur::Noeud>(parent), parent->retirer_enfant(e));
   }
-  // 6. et 7. La base arrière, à l'échelle du temps 1, à côté de la bataille suspendue.
+  // La base arrière, à l'échelle du temps 1, à côté de la bataille suspendue.
   a->regler_echelle_temps(1.0);
   a->ouvrir_ecran_a_cote("base_arriere");
   moteur::journal(
@@ -248,22 +248,22 @@ void Principal::reprendre_combat() {
   moteur::Arbre* a = arbre();
   if (!a || !campagne || campagne->combat_en_attente.get() != this) return;
   campagne->combat_en_attente = nullptr;
-  // 2. L'environnement et les couches reviennent.
+  // L'environnement et les couches reviennent.
   for (auto& [parent, env] : _env_de_cote)
     if (moteur::Noeud* p = parent.get(); p && env) p->ajouter_enfant(std::move(env));
   _env_de_cote.clear();
   for (auto& l : _mis_de_cote)
     if (auto* c = dynamic_cast<moteur::CoucheUi*>(l.get())) c->montrer();
   _mis_de_cote.clear();
-  // 3. La bataille se montre, tourne, redevient l'écran courant avec sa caméra.
+  // La bataille se montre, tourne, redevient l'écran courant avec sa caméra.
   regler_visible(true);
   regler_mode(moteur::ModeTraitement::herite);
   a->regler_ecran_courant(this, "principal");
   if (cam && cam->camera) cam->camera->regler_courante();
-  // 4. Sa vitesse.
+  // Sa vitesse.
   a->regler_echelle_temps(vitesse_jeu);
   evenements.commandes();
-  // 5. Les renforts poussés partent tout de suite avec un convoi.
+  // Les renforts poussés partent tout de suite avec un convoi.
   if (logistique && !logistique->camp(joueur).remplacements.empty() && logistique->active(joueur)) {
     Ordre o;
     o.genre = Ordre::Genre::renforts;

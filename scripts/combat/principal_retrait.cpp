@@ -69,16 +69,16 @@ int Principal::abandonner(const std::vector<Unite*>& liste) {
   const double duree = campagne ? campagne->duree_abandon : Campagne::DUREE_ABANDON;
   for (Unite* u : liste) {
     if (!u || !u->vivant || u->abandonnee) continue;
-    // 1. Elle tient un temps compté sur l'horloge murale ; ramenée d'une expédition, elle garde le sien.
+    // Elle tient un temps compté sur l'horloge murale ; ramenée d'une expédition, elle garde le sien.
     u->abandonnee = true;
     if (!(u->abandon_jusqu > 0.0)) u->abandon_jusqu = moteur::Horloges::unix() + duree;
-    // 2. Plus de remorque ni de réparation, plus choisie.
+    // Plus de remorque ni de réparation, plus choisie.
     u->_lacher_remorque();
     u->selectionnee = false;
     selection.erase(std::remove_if(selection.begin(), selection.end(),
                                    [u](const moteur::Lien<Unite>& l) { return !l.valide() || l.get() == u; }),
                     selection.end());
-    // 3. Hors de son groupe de repli, sans seuil ni escorte.
+    // Hors de son groupe de repli, sans seuil ni escorte.
     RoleConsignes* rc = u->consignes();
     if (rc) {
       if (rc->repli_groupe) {
@@ -90,7 +90,7 @@ int Principal::abandonner(const std::vector<Unite*>& liste) {
       rc->cons_escorte = nullptr;
       rc->cons_libre_jusqu = -1.0;
     }
-    // 4. Un appareil tourne sur place ; au sol, elle tient où elle est.
+    // Un appareil tourne sur place ; au sol, elle tient où elle est.
     const glm::vec3 p = u->position();
     if (u->aerien) {
       if (rc) rc->consigne.clear();
@@ -105,7 +105,7 @@ int Principal::abandonner(const std::vector<Unite*>& liste) {
     }
     ++n;
   }
-  // 5. L'affichage de la sélection.
+  // L'affichage de la sélection.
   evenements.selection();
   return n;
 }
@@ -183,7 +183,7 @@ void Principal::rapatrier(const std::vector<Unite*>& liste) {
 
 void Principal::_route_retour(Unite& u, const std::vector<glm::vec3>& msr) {
   if (msr.empty()) return;
-  // 1. Le point de la MSR le plus proche (le premier à égalité).
+  // Le point de la MSR le plus proche (le premier à égalité).
   std::size_t k = 0;
   double meilleure = std::numeric_limits<double>::infinity();
   for (std::size_t i = 0; i < msr.size(); ++i) {
@@ -193,7 +193,7 @@ void Principal::_route_retour(Unite& u, const std::vector<glm::vec3>& msr) {
       k = i;
     }
   }
-  // 2. Au sol, le chemin jusqu'à lui ; 3. puis la MSR jusqu'à son bout, au bord de la carte.
+  // Au sol, le chemin jusqu'à lui ; puis la MSR jusqu'à son bout, au bord de la carte.
   std::vector<glm::vec3> route;
   if (!u.aerien && terrain) route = terrain->chemin(u.position(), msr[k], u.genre_nav);
   for (std::size_t i = k + 1; i-- > 0;) route.push_back(msr[i]);

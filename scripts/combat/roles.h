@@ -22,6 +22,7 @@ struct TypeUnite;
 struct ModeleUnite;
 struct GroupeRepli;
 struct Chantier;
+struct PositionRetranchee;
 struct MissionTir;
 
 // Drone aérien (type `aerien`) : cercle de vol, attente, altitude ; cycle de frappe des drones
@@ -82,6 +83,11 @@ struct RoleGuerreElectronique {
 // Génie (type avec `genie`) : le chantier en cours.
 struct RoleGenie {
   std::shared_ptr<Chantier> chantier;
+};
+
+// Retranchement (infanterie) : la position creusée que l'unité occupe ou rejoint.
+struct RoleRetranchement {
+  std::shared_ptr<PositionRetranchee> fortif;
 };
 
 // Robot poseur de mines (type `poseur_mines`) : sa tâche ; les mines portées restent à l'unité.
@@ -153,6 +159,7 @@ struct RolesUnite {
   std::unique_ptr<RoleEvacuation> evacuation;
   std::unique_ptr<RoleGuerreElectronique> guerre_electronique;
   std::unique_ptr<RoleGenie> genie;
+  std::unique_ptr<RoleRetranchement> retranchement;
   std::unique_ptr<RolePoseurMines> poseur_mines;
   std::unique_ptr<RoleArtillerie> artillerie;
   std::unique_ptr<RoleConsignes> consignes;

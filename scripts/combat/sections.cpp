@@ -278,7 +278,7 @@ void Sections::renfort(Unite& u) {
       _fanion(*s);
     }
   };
-  // 1. Le premier groupe du genre qui a un vivant et de la place.
+  // Le premier groupe du genre qui a un vivant et de la place.
   for (const auto& s : liste) {
     if (s->camp != u.camp || s->genre != genre) continue;
     const std::size_t n = vivants(*s).size();
@@ -286,31 +286,31 @@ void Sections::renfort(Unite& u) {
     rejoindre(s);
     return;
   }
-  // 2. Sinon un groupe du genre tombé tout entier : il reprend vie à sa place dans la compagnie.
+  // Sinon un groupe du genre tombé tout entier : il reprend vie à sa place dans la compagnie.
   for (const auto& s : liste)
     if (s->camp == u.camp && s->genre == genre && vivants(*s).empty()) {
       rejoindre(s);
       return;
     }
-  // 3. Sinon un nouveau groupe, que les renforts suivants rempliront.
+  // Sinon un nouveau groupe, que les renforts suivants rempliront.
   _nouvelle(u.camp, genre, {&u});
 }
 
 // --- Fanion du chef ---
 
 void Sections::_fanion(Section& s) {
-  // 1. Plus de fanion sur aucun membre.
+  // Plus de fanion sur aucun membre.
   for (Unite* u : unites_de(s.unites)) {
     if (!u->a_etiquette("fanion")) continue;
     u->etiquettes.erase("fanion");
     if (RolePresentation* pr = u->presentation())
       if (moteur::Noeud3D* pv = pr->pivot.get()) modeles_outils::retirer(pv->trouver("Fanion"));
   }
-  // 2. Un chef vivant, avec son porteur de modèle, dans un groupe d'au moins deux.
+  // Un chef vivant, avec son porteur de modèle, dans un groupe d'au moins deux.
   Unite* c = s.chef.get();
   moteur::Noeud3D* pivot = c && c->presentation() ? c->presentation()->pivot.get() : nullptr;
   if (!c || !c->vivant || !pivot || s.unites.size() < 2) return;
-  // 3. Mât, drapeau et flamme dans le repère du modèle du chef.
+  // Mât, drapeau et flamme dans le repère du modèle du chef.
   const double h = c->est_infanterie() ? 7.0 : 8.5;
   const moteur::Couleur couleur = s.camp == Unite::ARVEL ? moteur::Couleur{1.0f, 0.85f, 0.3f}
                                                          : moteur::Couleur{1.0f, 0.35f, 0.28f};
@@ -319,7 +319,7 @@ void Sections::_fanion(Section& s) {
   Geo::cylindre(st, {0.0f, hf / 2.0f + 1.0f, 1.2f}, 0.09f, hf, 1, {0.15f, 0.13f, 0.1f}, 6);
   Geo::boite(st, {0.0f, hf + 0.2f, 0.35f}, {0.08f, 1.1f, 1.7f}, couleur);
   Geo::boite(st, {0.0f, hf + 0.2f, -0.75f}, {0.08f, 0.6f, 0.5f}, couleur.assombrie(0.2f));
-  // 4. Matériau commun des unités, sans ombre, un peu plus lumineux.
+  // Matériau commun des unités, sans ombre, un peu plus lumineux.
   auto m = Modeles::_mi(st, "Fanion");
   m->projette_ombre = false;
   m->regler_parametre_instance("eclat", 0.25f);

@@ -91,7 +91,7 @@ void Sections::_mission(Section& s, const std::string& cle, std::optional<glm::v
   const bool joueur = jeu && s.camp == jeu->joueur;
   if (joueur && jeu->consignes) jeu->consignes->effacer(v);
   for (Unite* u : v) {
-    if (cle != "tenir" && u->fortif && jeu && jeu->fortifs) jeu->fortifs->liberer(*u);
+    if (cle != "tenir" && u->fortif() && jeu && jeu->fortifs) jeu->fortifs->liberer(*u);
     if (RoleConsignes* c = u->consignes()) c->cons_libre_jusqu = -1.0;
   }
   s.mission = cle;
@@ -249,12 +249,12 @@ double Sections::_arret(const Section& s) const {
 }
 
 void Sections::_bond(Section& s) {
-  // 1. Le groupe qui bouge et celui qui couvre.
+  // Le groupe qui bouge et celui qui couvre.
   std::vector<Unite*> bouge = vivants_de(s.groupes[static_cast<std::size_t>(s.bond)]);
   std::vector<Unite*> couvre = vivants_de(s.groupes[static_cast<std::size_t>(1 - s.bond)]);
   if (bouge.empty()) std::swap(bouge, couvre);
   if (bouge.empty()) return;
-  // 2. à 5. Le pas, depuis le groupe qui couvre (ou depuis soi quand personne ne couvre).
+  // Le pas, depuis le groupe qui couvre (ou depuis soi quand personne ne couvre).
   const glm::vec3 g = _but_actuel(s);
   const double arret = _arret(s);
   const glm::vec3 r = couvre.empty() ? centre(s, bouge) : centre(s, couvre);
@@ -266,13 +266,13 @@ void Sections::_bond(Section& s) {
   const double pas = std::clamp(reste, 0.0, pas_max);
   const glm::vec3 c = centre(s, bouge);
   const double reste_bouge = sol(c, g) - arret;
-  // 6. Arrivée, ou trop de bonds.
+  // Arrivée, ou trop de bonds.
   if ((reste_bouge <= TOLERANCE_ARRIVEE && (couvre.empty() || reste <= TOLERANCE_ARRIVEE)) ||
       s.pas_bonds >= BONDS_MAX) {
     _arrivee(s);
     return;
   }
-  // 7. et 8. Le point du bond : devant le groupe qui couvre, ou depuis soi en repli ou pour un pas trop court.
+  // Le point du bond : devant le groupe qui couvre, ou depuis soi en repli ou pour un pas trop court.
   const bool repli = s.mission == "replier";
   glm::vec3 q = r + d * static_cast<float>(pas);
   if (repli || pas < PAS_MIN) {
@@ -283,7 +283,7 @@ void Sections::_bond(Section& s) {
     dc = lc > 1e-6f ? dc / lc : glm::vec3(0.0f);
     q = c + dc * static_cast<float>(std::min(PAS_BOND, std::max(reste_bouge, 0.0)));
   }
-  // 9. Les couverts autour du point ; la reconnaissance avance au pas du plus lent.
+  // Les couverts autour du point ; la reconnaissance avance au pas du plus lent.
   const glm::vec3 menace = _menace(s, repli ? c : q);
   const auto pts = _couverts(s, q, 35.0, menace, static_cast<int>(bouge.size()), 14.0, 1.5);
   double plafond = 0.0;
@@ -293,7 +293,7 @@ void Sections::_bond(Section& s) {
     plafond = VITESSE_RECO * lent;
   }
   _repartir(bouge, pts, "trajet", plafond);
-  // 10. Ceux qui couvrent s'arrêtent et tiennent sur place.
+  // Ceux qui couvrent s'arrêtent et tiennent sur place.
   for (Unite* u : couvre) {
     u->arreter();
     u->cible_ordre = nullptr;
@@ -353,18 +353,18 @@ bool Sections::_contact(Section& s) {
 
 void Sections::_suivre(Section& s) {
   const std::vector<Unite*> v = vivants(s);
-  // 1. Rien sans vivant ni mission ; un chef tout juste perdu fige la section.
+  // Rien sans vivant ni mission ; un chef tout juste perdu fige la section.
   if (v.empty() || s.mission.empty() || coordination_reduite(s)) return;
   const double temps = jeu ? jeu->temps : 0.0;
   if (s.mission == "tenir") {
-    // 2. L'infanterie arrivée à son poste s'y retranche, une unité à la fois.
+    // L'infanterie arrivée à son poste s'y retranche, une unité à la fois.
     if (s.genre != "section" || !jeu || !jeu->fortifs) return;
     for (Unite* u : v)
-      if (!u->fortif && u->ordre == "tenir" && u->route.empty() && std::abs(u->vitesse) < 0.5 &&
+      if (!u->fortif() && u->ordre == "tenir" && u->route.empty() && std::abs(u->vitesse) < 0.5 &&
           sol(u->position(), u->poste) <= 6.0)
         jeu->fortifs->retrancher({u});
   } else if (s.mission == "embusquer") {
-    // 3. Le premier ennemi vu à portée déclenche ; 20 s plus tard, repli.
+    // Le premier ennemi vu à portée déclenche ; 20 s plus tard, repli.
     if (s.declenche < 0.0) {
       const double portee = v.front()->tir_retenu;
       if (!jeu) return;
@@ -417,7 +417,7 @@ void Sections::_suivre(Section& s) {
     }
     // 4.5 À l'assaut, les ordres d'attaque font le travail.
   }
-  // 5. L'escorte : la consigne d'escorte fait le travail.
+  // L'escorte : la consigne d'escorte fait le travail.
 }
 
 void Sections::tic(double pas) {

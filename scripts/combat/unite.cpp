@@ -171,6 +171,7 @@ RolesUnite RolesUnite::pour_le_type(const TypeUnite& t) {
   if (t.evacuation) r.evacuation = std::make_unique<RoleEvacuation>();
   if (t.brouillage) r.guerre_electronique = std::make_unique<RoleGuerreElectronique>();
   if (t.genie) r.genie = std::make_unique<RoleGenie>();
+  if (t.infanterie) r.retranchement = std::make_unique<RoleRetranchement>();
   if (t.poseur_mines) r.poseur_mines = std::make_unique<RolePoseurMines>();
   if (t.artillerie) r.artillerie = std::make_unique<RoleArtillerie>();
   if (t.est_commandable() && !t.fixe) r.consignes = std::make_unique<RoleConsignes>();

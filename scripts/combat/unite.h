@@ -300,7 +300,6 @@ class Unite : public moteur::Noeud3D, public SurLeSol {
 
   // --- Section et retranchement ---
   std::shared_ptr<Section> section;
-  std::shared_ptr<PositionRetranchee> fortif;
   std::shared_ptr<Epaulement> epaulement;
 
   // --- Forces spéciales, liaison radio et robots ---
@@ -327,6 +326,10 @@ class Unite : public moteur::Noeud3D, public SurLeSol {
   const RoleGuerreElectronique* guerre_electronique() const { return _roles.guerre_electronique.get(); }
   RoleGenie* genie() { return _roles.genie.get(); }
   const RoleGenie* genie() const { return _roles.genie.get(); }
+  RoleRetranchement* retranchement() { return _roles.retranchement.get(); }
+  const RoleRetranchement* retranchement() const { return _roles.retranchement.get(); }
+  // La position retranchée de l'unité, nulle sans (et toujours sans le rôle).
+  PositionRetranchee* fortif() const { return _roles.retranchement ? _roles.retranchement->fortif.get() : nullptr; }
   RolePoseurMines* poseur_mines() { return _roles.poseur_mines.get(); }
   const RolePoseurMines* poseur_mines() const { return _roles.poseur_mines.get(); }
   RoleArtillerie* artillerie() { return _roles.artillerie.get(); }

@@ -11,6 +11,8 @@
 #include "moteur/noyau/arbre.h"
 #include "scripts/champ/terrain.h"
 #include "scripts/combat/principal.h"
+#include "scripts/logistique/fortifications.h"
+#include "scripts/logistique/genie.h"
 #include "scripts/combat/unite.h"
 #include "scripts/commun/factions.h"
 #include "scripts/enligne/commandement.h"
@@ -76,48 +78,64 @@ double Unite::facteur_blindage(const glm::vec3& origine) const {
 }
 
 void Unite::subir(double degats, glm::vec3 origine, const std::string& arme, Unite* auteur) {
-  // 1. Déjà hors de combat.
+  // Déjà hors de combat.
   if (!vivant) return;
-  // 2. Forces spéciales démasquées (la trace et le message arrivent avec les forces spéciales).
+  // Forces spéciales démasquées (la trace et le message arrivent avec les forces spéciales).
   if (deguise) {
     deguise = false;
     courir = false;
     maj_deguisement();
   }
-  // 3. et 4. Blindage du côté touché ; la mitrailleuse ne perce pas le blindage lourd.
+  // Blindage du côté touché ; la mitrailleuse ne perce pas le blindage lourd.
   double f = facteur_blindage(origine);
   if (arme == "mitrailleuse" && donnees->lourd) f *= 0.06;
-  // 5. Couvert : le terrain (l'épaulement et le retranchement arrivent avec le génie).
+  // Couvert : le plus bas du terrain, de l'épaulement et du retranchement (les mines l'ignorent).
   if (arme != "mine") {
     const bool direct = auteur && !auteur->aerien && arme != "obus";
     ResultatCouvert r;
     if (terrain) r = terrain->couvert(*this, origine, direct);
-    dernier_couvert = {r.facteur, r.nom};
-    f *= r.facteur;
+    double fc = r.facteur;
+    std::string nom_c = r.nom;
+    if (jeu && jeu->genie) {
+      const double g = jeu->genie->facteur(*this, origine, direct);
+      if (g < fc) {
+        fc = g;
+        nom_c = jeu->genie->nom(*this);
+      }
+    }
+    if (jeu && jeu->fortifs) {
+      const double e = jeu->fortifs->facteur(*this, direct);
+      if (e < fc) {
+        fc = e;
+        nom_c = jeu->fortifs->nom(*this);
+      }
+    }
+    dernier_couvert = {fc, nom_c};
+    f *= fc;
   }
-  // 6. Progression en ligne ; 7. le facteur d'escorte des robots arrive avec eux.
+  // Progression en ligne ; le facteur d'escorte des robots arrive avec eux.
   f *= facteur_progression(*this, arme, auteur);
-  // 8. Dispersion.
+  // Dispersion.
   const double dispersion = alea().reel(0.85, 1.15);
   double reel = degats * f * dispersion;
-  // 9. Excédent au-delà des points de vie restants.
+  // Excédent au-delà des points de vie restants.
   const double exces = reel - pv;
   reel = std::min(reel, pv);
   pv -= reel;
-  // 10. Expérience du tireur ennemi.
+  // Expérience du tireur ennemi.
   if (auteur && auteur->camp != camp) {
     const double m = mult_xp(jeu.get(), auteur->camp);
     auteur->xp_gagne += reel * 0.1 * m;
     if (pv <= 0.0) auteur->xp_gagne += 30.0 * m;
   }
-  // 11. Le coup se voit.
+  // Le coup se voit.
   const bool lourd = arme == "canon" || arme == "obus";
   if (jeu && jeu->effets) jeu->effets->impact_unite(position() + glm::vec3(0.0f, 2.0f, 0.0f), lourd, aerien);
-  // 12. Sous le feu, sauf tir ami.
+  // Sous le feu, sauf tir ami.
   if (!(auteur && auteur->camp == camp) && jeu) sous_feu_jusqu = jeu->temps + 8.0;
-  // 13. La racine est prévenue.
+  // La racine est prévenue.
   if (jeu) jeu->signaler_degats(this, reel, origine);
-  // 14. Détruite.
+  // Détruite.
   if (pv <= 0.0) _detruire(est_irreparable(exces));
 }
 
@@ -140,16 +158,16 @@ void Unite::_detruire(bool en_morceaux) {
   Effets* fx = jeu ? jeu->effets.get() : nullptr;
   RolePresentation* pr = presentation();
   moteur::Noeud3D* pivot = pr ? pr->pivot.get() : nullptr;
-  // 1. Hors de combat.
+  // Hors de combat.
   vivant = false;
   pv = 0.0;
   arreter();
   cible_tir = nullptr;
   _lacher_remorque();
-  // 2. Explosion.
+  // Explosion.
   const glm::vec3 p = position();
   if (fx) fx->explosion(p + glm::vec3(0.0f, 2.0f, 0.0f), donnees->lourd || en_morceaux);
-  // 3. Soufflée : rien à dépanner.
+  // Soufflée : rien à dépanner.
   if (en_morceaux) {
     irreparable = true;
     epave_etat.clear();
@@ -164,7 +182,7 @@ void Unite::_detruire(bool en_morceaux) {
     detruite.emettre(this);
     return;
   }
-  // 4. Épave brûlée.
+  // Épave brûlée.
   marquer_epave(*this);
   moteur::Noeud3D* tour = pr && pr->modele ? pr->modele->tourelle.get() : nullptr;
   if (est_infanterie()) {
@@ -223,7 +241,7 @@ void Unite::_detruire(bool en_morceaux) {
     }
     if (fx && pr) pr->fumee = fx->fumee_epave(this);
   }
-  // 5. L'annonce, une seule fois.
+  // L'annonce, une seule fois.
   detruite.emettre(this);
 }
 
@@ -233,7 +251,7 @@ void Unite::_lancer_tourelle() {
   if (!tour) return;
   // Un vol qu'on regarde : aucune règle ne lit la tourelle.
   moteur::Aleatoire& alea = alea_presentation();
-  // 1. La tourelle passe sous l'unité elle-même, à sa place dans le monde.
+  // La tourelle passe sous l'unité elle-même, à sa place dans le monde.
   const glm::mat4 monde = tour->matrice_globale();
   const glm::mat4 local = glm::inverse(matrice_globale()) * monde;
   const glm::vec3 echelle_t(glm::length(glm::vec3(local[0])), glm::length(glm::vec3(local[1])),
@@ -243,7 +261,7 @@ void Unite::_lancer_tourelle() {
   tour->regler_base(rotation_seule(local));
   tour->regler_echelle(echelle_t);
   pr->tourelle_ejectee = tour;
-  // 2. Point de chute, hauteur et durée.
+  // Point de chute, hauteur et durée.
   VolTourelle& v = pr->vol_tourelle;
   v.depart = glm::vec3(local[3]);
   const double cap = alea.reel(0.0, 2.0 * moteur::PI);
@@ -254,7 +272,7 @@ void Unite::_lancer_tourelle() {
   v.arrivee.y = static_cast<float>(sol + 0.6 - p.y);
   v.sommet = alea.reel(18.0, 24.0);
   v.duree = alea.reel(2.4, 3.0);
-  // 3. Culbute.
+  // Culbute.
   const float axe_x = static_cast<float>(alea.reel(-1.0, 1.0));
   const float axe_y = static_cast<float>(alea.reel(0.3, 1.0));
   const float axe_z = static_cast<float>(alea.reel(-1.0, 1.0));
@@ -267,7 +285,7 @@ void Unite::_lancer_tourelle() {
   const glm::mat4 penche = glm::rotate(glm::mat4(1.0f), angle_penche, {0, 0, -1});
   v.base_finale = glm::mat3(penche) * glm::mat3(virage) * v.base_depart;
   pr->tourelle_sommet = 0.0;
-  // 4. Le vol ; 5. l'impact au sol à l'arrivée.
+  // Le vol ; l'impact au sol à l'arrivée.
   moteur::Arbre* a = arbre();
   moteur::Lien<Unite> moi(this);
   auto pas = [moi](double f) {
@@ -315,13 +333,13 @@ void Unite::_lacher_remorque() {
   // Seul un dépanneur remorque ou répare.
   RoleDepannage* d = depannage();
   if (!d) return;
-  // 1. L'épave remorquée reste où elle est.
+  // L'épave remorquée reste où elle est.
   if (donnees->depanneur)
     if (Unite* e = d->cible_epave.get(); e && e->epave_etat == "remorquee") e->epave_etat = "carte";
-  // 2. La réparation en cours est perdue.
+  // La réparation en cours est perdue.
   if (Unite* r = d->cible_reparation.get()) r->reparation_t = 0.0;
   d->cible_reparation = nullptr;
-  // 3. et 4.
+  // Et 4.
   if (donnees->depanneur) reparation_t = 0.0;
   d->cible_epave = nullptr;
   d->depannage.clear();

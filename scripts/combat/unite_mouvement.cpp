@@ -9,6 +9,7 @@
 #include "scripts/champ/terrain.h"
 #include "scripts/combat/compagnie.h"
 #include "scripts/combat/principal.h"
+#include "scripts/logistique/genie.h"
 #include "scripts/combat/unite.h"
 #include "scripts/commun/factions.h"
 #include "scripts/enligne/commandement.h"
@@ -37,10 +38,10 @@ void Unite::pret() {
   // Une unité montrée sans type (jamais configurée) a tout de même sa présentation.
   if (!_roles.presentation) _roles.presentation = std::make_unique<RolePresentation>();
   RolePresentation& pr = *_roles.presentation;
-  // 1. Le porteur de pose : le modèle y pend, la pose l'incline sans déplacer l'unité.
+  // Le porteur de pose : le modèle y pend, la pose l'incline sans déplacer l'unité.
   auto* pv = creer<moteur::Noeud3D>("Pivot");
   pr.pivot = pv;
-  // 2. à 4. Le modèle, à son échelle, et ses morceaux dessinables.
+  // Le modèle, à son échelle, et ses morceaux dessinables.
   pr.modele = std::make_shared<ModeleUnite>(Modeles::construire(type, camp));
   ModeleUnite* modele = pr.modele.get();
   if (modele->possede) {
@@ -52,7 +53,7 @@ void Unite::pret() {
     collecter(*pv, pr.mesh_list);
   }
   maj_deguisement();
-  // 5. En vol : altitude propre à chaque appareil et place sur le cercle.
+  // En vol : altitude propre à chaque appareil et place sur le cercle.
   glm::vec3 p = position();
   if (RoleDrone* d = drone(); aerien && d) {
     moteur::Aleatoire& alea = this->alea();
@@ -61,7 +62,7 @@ void Unite::pret() {
     regler_position(p);
     d->orbite_angle = alea.reel(0.0, 2.0 * moteur::PI);
   }
-  // 6. Pose immédiate.
+  // Pose immédiate.
   _derniere_pos = p;
   _interpoler();
   _poser(0.0);
@@ -121,35 +122,35 @@ void Unite::retirer() {
 int Unite::_grille() const { return est_logistique() ? Terrain::PIED : genre_nav; }
 
 double Unite::vitesse_max() const {
-  // 1. Vitesse du type, plafonnée par le groupe.
+  // Vitesse du type, plafonnée par le groupe.
   double v = donnees->vitesse;
   if (vitesse_groupe > 0.0) v = std::min(v, vitesse_groupe);
   const glm::vec3 p = position();
-  // 2. Le sol.
+  // Le sol.
   if (!aerien && terrain) {
     if (est_logistique()) {
       if (terrain->dans_bois(p.x, p.z)) v *= 0.6;
     } else {
       v *= terrain->mult_vitesse(*this);
-      // Le facteur des barbelés arrive avec le génie.
+      if (jeu && jeu->genie) v *= jeu->genie->mult_vitesse(*this);
     }
   }
-  // 3. Réservoir vide.
+  // Réservoir vide.
   if (sans_carburant()) v *= 0.2;
-  // 4. Immobilisée, ou en réparation.
+  // Immobilisée, ou en réparation.
   if (immobilisee() || reparation_t > 0.0) return 0.0;
-  // 5. Forces spéciales déguisées qui marchent.
+  // Forces spéciales déguisées qui marchent.
   if (deguise && !courir) v = std::min(v, Factions::SPECIALES.marche);
-  // 6. Action de choc.
+  // Action de choc.
   if (jeu && choc_jusqu > jeu->temps) v *= Compagnie::CHOC_VITESSE;
-  // 7. Robots : liaison et batterie ; les autres, l'élan donné par le robot de leur section.
+  // Robots : liaison et batterie ; les autres, l'élan donné par le robot de leur section.
   if (donnees->robot) {
     if (brouille || !liaison_ok || ((type == "veilleur" || type == "dogue") && batterie <= 0.0)) return 0.0;
     if (liaison == "fibre") v *= 0.9;
   } else if (section && jeu && jeu->robots) {
     v *= jeu->robots->mult_avance(*this);
   }
-  // 8. Progression en ligne des blindés du joueur.
+  // Progression en ligne des blindés du joueur.
   if (donnees->lourd && jeu && camp == jeu->joueur && cmd && !cmd->effets.empty()) v *= cmd->effet("vitesse_blindes");
   return v;
 }
@@ -273,7 +274,7 @@ void Unite::_conduire(double delta) {
   const int grille = _grille();
   glm::vec3 pos = position();
   double cible_v = 0.0;
-  // 1. à 4. Le point visé, le virage et le contrôle d'enlisement.
+  // Le point visé, le virage et le contrôle d'enlisement.
   if (etape < static_cast<int>(route.size())) {
     const glm::vec3& p = route[etape];
     const glm::vec3 vers(p.x - pos.x, 0.0f, p.z - pos.z);
@@ -307,13 +308,13 @@ void Unite::_conduire(double delta) {
     }
   }
   const glm::vec3 avant_deplacement = pos;
-  // 5. Accélération, freinage deux fois plus vif.
+  // Accélération, freinage deux fois plus vif.
   double acc = donnees->lourd ? 3.0 : 6.0;
   if (cible_v < vitesse) acc *= 2.0;
   vitesse += std::clamp(cible_v - vitesse, -acc * delta, acc * delta);
-  // 6. Déplacement, poussée d'espacement comprise.
+  // Déplacement, poussée d'espacement comprise.
   const glm::vec3 d = avant() * static_cast<float>(vitesse * delta) + _separation() * static_cast<float>(delta);
-  // 7. Passage : une unité sur une case bloquée peut toujours en sortir ; sinon elle glisse.
+  // Passage : une unité sur une case bloquée peut toujours en sortir ; sinon elle glisse.
   const glm::vec3 n = pos + d;
   if (terrain->roulable(n, grille) || !terrain->roulable(pos, grille))
     pos = n;
@@ -321,14 +322,14 @@ void Unite::_conduire(double delta) {
     pos.x += d.x;
   else if (terrain->roulable({pos.x, pos.y, pos.z + d.z}, grille))
     pos.z += d.z;
-  // 8. Dans la carte, à la hauteur du sol (ponts compris).
+  // Dans la carte, à la hauteur du sol (ponts compris).
   pos = terrain->dans_carte(pos, est_logistique() ? 2.0 : 15.0);
   pos.y = terrain->hauteur(pos.x, pos.z);
   if (jeu) jeu->_espacement.noter_deplacement(glm::distance(glm::vec2(pos.x, pos.z), glm::vec2(avant_deplacement.x, avant_deplacement.z)));
   regler_position(pos);
-  // 9. Distance roulée (chenilles et roues).
+  // Distance roulée (chenilles et roues).
   if (RolePresentation* pr = presentation()) pr->defil += vitesse * delta;
-  // 10. Carburant, signalé une seule fois jusqu'au plein.
+  // Carburant, signalé une seule fois jusqu'au plein.
   if (carburant_max > 0.0 && carburant > 0.0) {
     carburant = std::max(0.0, carburant - std::abs(vitesse) * delta * conso);
     if (carburant <= 0.0 && !_alerte_carburant) {

@@ -44,28 +44,28 @@ double Unite::chance_toucher(const Unite& c) const {
 // --- Arme de chaque image (unités au sol) ---
 
 void Unite::_arme(double delta) {
-  // 1. Le rechargement continue, même sous zéro.
+  // Le rechargement continue, même sous zéro.
   recharge -= delta;
-  // 2. Un brouilleur ne fait que tourner son antenne.
+  // Un brouilleur ne fait que tourner son antenne.
   if (donnees->brouillage) {
     tourelle_lacet = moteur::envelopper_angle(tourelle_lacet + 0.8 * delta);
     return;
   }
-  // 3. Sans arme.
+  // Sans arme.
   if (donnees->portee <= 0.0) return;
-  // 4. Portée de l'image.
+  // Portée de l'image.
   const double portee = portee_tir();
-  // 5. Tir interdit pour le camp.
+  // Tir interdit pour le camp.
   if (jeu && !jeu->tir_autorise[camp]) {
     cible_tir = nullptr;
     return;
   }
-  // 6. Robot armé sans liaison ni batterie.
+  // Robot armé sans liaison ni batterie.
   if (donnees->robot_arme && (brouille || !liaison_ok || batterie <= 0.0)) {
     cible_tir = nullptr;
     return;
   }
-  // 7. Plus de munitions : signalé une fois jusqu'au ravitaillement.
+  // Plus de munitions : signalé une fois jusqu'au ravitaillement.
   if (sans_munitions()) {
     cible_tir = nullptr;
     _viser(nullptr, false, delta);
@@ -75,32 +75,32 @@ void Unite::_arme(double delta) {
     }
     return;
   }
-  // 8. Attaque explicite : l'ordre du joueur lui-même.
+  // Attaque explicite : l'ordre du joueur lui-même.
   if (ordre != "attaquer") tir_explicite = false;
   const bool explicite = ordre == "attaquer" && tir_explicite;
-  // 9. Un civil désigné par le joueur passe d'abord.
+  // Un civil désigné par le joueur passe d'abord.
   if (cible_civil.valide()) {
     bool garde = false;
     _tir_civil(delta, garde);
     if (garde) return;
   }
-  // 10. Forces spéciales déguisées : pas de tir sans l'ordre du joueur.
+  // Forces spéciales déguisées : pas de tir sans l'ordre du joueur.
   if (deguise && !explicite) {
     cible_tir = nullptr;
     _viser(nullptr, false, delta);
     return;
   }
-  // 11. Prochaine recherche.
+  // Prochaine recherche.
   _cherche -= delta;
   const glm::vec3 p = position();
   const Civils* civ = jeu ? jeu->civils.get() : nullptr;
   auto civil_proche = [civ](const glm::vec3& q, double r) { return civ && civ->proche(q, r); };
-  // 12. Embuscade : rien au-delà de la distance retenue.
+  // Embuscade : rien au-delà de la distance retenue.
   if (tir_retenu > 0.0)
     if (Unite* c = cible_tir.get(); c && distance_sol(p, c->position()) > tir_retenu) cible_tir = nullptr;
   // Les robots armés ne tirent seuls que quand le composant des robots le permet (il arrive avec eux).
   auto robot_permet = [](const Unite&) { return false; };
-  // 13. La cible de l'ordre d'abord.
+  // La cible de l'ordre d'abord.
   bool prise = false;
   if (ordre == "attaquer" && tir_retenu <= 0.0) {
     Unite* c = cible_ordre.get();
@@ -110,7 +110,7 @@ void Unite::_arme(double delta) {
       prise = true;
     }
   }
-  // 14. La cible courante tombe quand elle n'est plus engageable.
+  // La cible courante tombe quand elle n'est plus engageable.
   if (!prise)
     if (Unite* c = cible_tir.get()) {
       const bool ordonnee = c == cible_ordre.get();
@@ -122,7 +122,7 @@ void Unite::_arme(double delta) {
       if (!lacher && !ligne_de_tir(*c)) lacher = true;
       if (lacher) cible_tir = nullptr;
     }
-  // 15. Recherche toutes les 0,4 s : la plus proche en distance pondérée, la dernière à égalité.
+  // Recherche toutes les 0,4 s : la plus proche en distance pondérée, la dernière à égalité.
   if (!cible_tir.valide() && _cherche <= 0.0 && jeu) {
     _cherche = 0.4;
     double meilleure = portee;
@@ -146,7 +146,7 @@ void Unite::_arme(double delta) {
     }
     if (choisie) cible_tir = choisie;
   }
-  // 16. Visée, 17. tir quand la tourelle est dessus et l'arme rechargée.
+  // Visée, tir quand la tourelle est dessus et l'arme rechargée.
   Unite* c = cible_tir.get();
   if (!c) {
     _viser(nullptr, false, delta);
@@ -182,16 +182,16 @@ glm::vec3 Unite::_bouche_simulee() const {
 
 void Unite::_tirer(Unite& c) {
   moteur::Aleatoire& alea = this->alea();
-  // 1. et 2. Expérience, rechargement et munitions.
+  // Expérience, rechargement et munitions.
   const int b = niveau - 1;
   const double ecart_recharge = alea.reel(0.9, 1.1);
   recharge = donnees->recharge * ecart_recharge * (1.0 - 0.04 * b);
   a_tire_depuis = 0.0;
   if (munitions_max > 0) --munitions;
-  // 3. Le tirage.
+  // Le tirage.
   const double tirage = alea.reel();
   const bool touche = tirage < chance_toucher(c);
-  // 4. Trajectoire : de la bouche à la cible, écartée au sol quand le coup manque.
+  // Trajectoire : de la bouche à la cible, écartée au sol quand le coup manque.
   // La bouche de la simulation : sa place sur la caisse au repos, tournée du cap et de la tourelle (le
   // modèle montré, lui, est posé entre deux pas et lissé sur la pente : il ne décide pas du vol).
   const glm::vec3 depart_sim = _bouche_simulee();
@@ -206,19 +206,19 @@ void Unite::_tirer(Unite& c) {
     impact.z += static_cast<float>(std::sin(a) * r);
     if (!c.aerien && terrain) impact.y = terrain->hauteur(impact.x, impact.z);
   }
-  // 5. Le coup se voit ; un canon recule.
+  // Le coup se voit ; un canon recule.
   const bool lourd = donnees->arme == "canon";
   if (jeu && jeu->effets) jeu->effets->tir(depart, impact, lourd, touche);
   if (RolePresentation* pr = presentation(); pr && lourd) pr->recul = 1.0;
-  // 6. Dégâts.
+  // Dégâts.
   double degats = donnees->degats * (1.0 + 0.05 * b);
   if (jeu) {
     degats *= jeu->mult_degats(camp);
     if (choc_jusqu > jeu->temps) degats *= Compagnie::CHOC_DEGATS;
   }
-  // 7. L'origine est prise maintenant.
+  // L'origine est prise maintenant.
   const glm::vec3 origine = position();
-  // 8. L'arrivée, après le vol, sur une minuterie à un coup de l'unité comptée en pas : elle meurt avec
+  // L'arrivée, après le vol, sur une minuterie à un coup de l'unité comptée en pas : elle meurt avec
   // le tireur et s'arrête avec la pause ; la cible n'est tenue que par un lien.
   const double vol = glm::distance(depart_sim, impact) / (lourd ? VITESSE_CANON : VITESSE_MITRAILLEUSE);
   moteur::Lien<Unite> cible(&c);
@@ -236,7 +236,7 @@ void Unite::_tirer(Unite& c) {
     a->apres(vol, this, std::move(arrivee), moteur::OptionsTemps::tics());
   else
     arrivee();
-  // 9. Les civils autour du tireur fuient.
+  // Les civils autour du tireur fuient.
   if (jeu && jeu->civils) jeu->civils->alerte(origine, 0.6 * Civils::RAYON_ALERTE);
 }
 
@@ -244,18 +244,18 @@ void Unite::_tir_civil(double delta, bool& garde) {
   garde = false;
   Civils* civ = jeu ? jeu->civils.get() : nullptr;
   auto* c = dynamic_cast<Civil*>(cible_civil.get());
-  // 1. Lâché sans civils, mort, abrité ou hors de portée.
+  // Lâché sans civils, mort, abrité ou hors de portée.
   if (!civ || !Civils::vivant(c) || c->etat == "abrite" || distance_sol(position(), c->position()) > portee_tir()) {
     cible_civil = nullptr;
     return;
   }
-  // 2. La tourelle sur le civil ; tir quand elle y est et l'arme rechargée.
+  // La tourelle sur le civil ; tir quand elle y est et l'arme rechargée.
   garde = true;
   cible_tir = nullptr;
   const glm::vec3 point = c->position() + glm::vec3(0.0f, 1.2f, 0.0f);
   const double ecart = _viser(&point, false, delta);
   if (std::abs(ecart) >= 0.05 || recharge > 0.0) return;
-  // 3. Le coup.
+  // Le coup.
   moteur::Aleatoire& alea = this->alea();
   recharge = donnees->recharge * alea.reel(0.9, 1.1);
   a_tire_depuis = 0.0;

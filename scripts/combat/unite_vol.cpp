@@ -60,14 +60,14 @@ void Unite::_voler(double delta) {
   RoleDrone& d = *dr;
   const RoleRodeuse* rod = rodeuse();
   const bool plongee = rod && rod->rod_etat == "plongee";
-  // 1. et 2. Vitesse et rayon du cercle.
+  // Vitesse et rayon du cercle.
   const double v = vitesse_vol();
   double rayon = d.orbite_rayon;
   if (d.drone_etat == "frappe")
     rayon = 0.0;
   else if (d.drone_attente)
     rayon = 28.0;
-  // 3. Brouillé : le centre dérive et le cercle respire, sur l'horloge de la bataille.
+  // Brouillé : le centre dérive et le cercle respire, sur l'horloge de la bataille.
   const double ms = (jeu ? jeu->temps : 0.0) * 1000.0;
   if (brouille) {
     const double ax = alea().reel(-1.0, 1.0);
@@ -78,7 +78,7 @@ void Unite::_voler(double delta) {
     d.orbite_centre = echelle().dans_carte(d.orbite_centre + d.derive * static_cast<float>(delta), 60.0);
     rayon = 110.0 + 40.0 * std::sin(0.0013 * ms);
   }
-  // 4. Cap voulu : droit sur le centre quand il est loin, sinon en cercle d'angle croissant.
+  // Cap voulu : droit sur le centre quand il est loin, sinon en cercle d'angle croissant.
   glm::vec3 pos = position();
   const glm::vec3& orbite_centre = d.orbite_centre;
   const glm::vec3 vers_centre(orbite_centre.x - pos.x, 0.0f, orbite_centre.z - pos.z);
@@ -91,21 +91,21 @@ void Unite::_voler(double delta) {
                          orbite_centre.z + static_cast<float>(std::sin(d.orbite_angle) * rayon));
     voulu = moteur::cap_de(moteur::xz(vise - pos));
   }
-  // 5. Virage et inclinaison des ailes.
+  // Virage et inclinaison des ailes.
   const double err = moteur::envelopper_angle(voulu - lacet);
   const double pas = glm::radians(donnees->virage) * delta;
   lacet = moteur::envelopper_angle(lacet + std::clamp(err, -pas, pas));
   d.inclinaison_aile += (std::clamp(1.5 * err, -0.6, 0.6) - d.inclinaison_aile) * (1.0 - std::exp(-3.0 * delta));
-  // 6. Avance, dans la carte.
+  // Avance, dans la carte.
   pos += avant() * static_cast<float>(v * delta);
   pos = echelle().dans_carte(pos, 30.0);
-  // 7. Altitude au-dessus du sol nu (les ponts ne comptent pas).
+  // Altitude au-dessus du sol nu (les ponts ne comptent pas).
   double h = (terrain ? terrain->hauteur_sol(pos.x, pos.z) : 0.0) + d.altitude;
   if (brouille) h += 6.0 * std::sin(0.003 * ms);
   const double k = plongee ? 5.0 : 1.5;
   pos.y += static_cast<float>((h - pos.y) * (1.0 - std::exp(-k * delta)));
   regler_position(pos);
-  // 8. Hélice.
+  // Hélice.
   if (const RolePresentation* pr = presentation(); pr && pr->modele)
     if (auto* hl = pr->modele->helice.get()) {
       glm::vec3 r = hl->rotation();
@@ -122,7 +122,7 @@ void Unite::_incliner(double delta) {
   auto* pv = pr ? pr->pivot.get() : nullptr;
   if (!pv) return;
   glm::vec3& normale_lisse = pr->normale_lisse;
-  // 1. Normale du sol, lissée, là où l'unité est montrée.
+  // Normale du sol, lissée, là où l'unité est montrée.
   const glm::vec3 p = position_vue();
   const glm::vec3 n = terrain ? terrain->normale(p.x, p.z) : glm::vec3(0.0f, 1.0f, 0.0f);
   if (delta <= 0.0)
@@ -130,7 +130,7 @@ void Unite::_incliner(double delta) {
   else
     normale_lisse =
         glm::normalize(normale_lisse + (n - normale_lisse) * static_cast<float>(1.0 - std::exp(-6.0 * delta)));
-  // 2. La caisse suit la pente sans changer de cap.
+  // La caisse suit la pente sans changer de cap.
   const double lv = pr->lacet_vu;
   const glm::vec3 devant_vu{static_cast<float>(-std::sin(lv)), 0.0f, static_cast<float>(-std::cos(lv))};
   const glm::vec3 droite = glm::normalize(glm::cross(devant_vu, normale_lisse));
@@ -150,21 +150,21 @@ void Unite::_poser(double delta) {
   _incliner(delta);
   const ModeleUnite* modele = pr->modele.get();
   if (!modele) return;
-  // 3. Recul d'un coup lourd, nez levé.
+  // Recul d'un coup lourd, nez levé.
   pr->recul = std::max(0.0, pr->recul - 2.5 * std::max(0.0, delta));
   if (auto* r = modele->racine.get()) {
     glm::vec3 rot = r->rotation();
     rot.x = static_cast<float>(pr->recul * pr->recul * 0.05);
     r->regler_rotation(rot);
   }
-  // 4. Tourelle et canon.
+  // Tourelle et canon.
   if (auto* t = modele->tourelle.get()) t->regler_rotation_y(tourelle_lacet);
   if (auto* c = modele->canon.get(); c && c != modele->tourelle.get()) {
     glm::vec3 rot = c->rotation();
     rot.x = static_cast<float>(canon_angle);
     c->regler_rotation(rot);
   }
-  // 5. Chenilles qui défilent, roues qui tournent.
+  // Chenilles qui défilent, roues qui tournent.
   const float defil = static_cast<float>(pr->defil / ECHELLE);
   for (const auto& ch : modele->chenilles)
     if (auto* m = ch.get()) m->regler_parametre_instance("defil", defil);

@@ -272,7 +272,7 @@ ParametresSol Vision::parametres_sol() const {
     s.marques.emplace_back(p.x, p.z, static_cast<float>(r), static_cast<float>(style));
     s.marques_couleur.push_back(c);
   };
-  // 1. Gisements.
+  // Gisements.
   if (const Logistique* l = jeu->logistique.get())
     for (const Gisement& g : l->gisements) {
       const glm::vec4 c = g.occupant == 2        ? glm::vec4(1.0f, 0.7f, 0.3f, 0.9f)
@@ -281,7 +281,7 @@ ParametresSol Vision::parametres_sol() const {
                                                  : glm::vec4(1.0f, 0.35f, 0.28f, 0.9f);
       marque(g.pos, Logistique::RAYON_RECOLTE, 2, c);
     }
-  // 2. Cercles de vision : les plus grands d'abord, sans ceux qu'un cercle retenu contient largement
+  // Cercles de vision : les plus grands d'abord, sans ceux qu'un cercle retenu contient largement
   // (un cercle au sol n'absorbe jamais un cercle aérien).
   std::vector<glm::vec4> candidats;
   for (const Unite* u : unites_de(jeu->unites))
@@ -298,7 +298,7 @@ ParametresSol Vision::parametres_sol() const {
     });
     if (!contenu) s.vision.push_back(c);
   }
-  // 3. Marques des unités.
+  // Marques des unités.
   std::vector<glm::vec3> zones;  // zones tenues déjà marquées : x, z, rayon
   for (const Unite* u : unites_de(jeu->unites)) {
     if (static_cast<int>(s.marques.size()) >= 38) break;
@@ -346,7 +346,7 @@ ParametresSol Vision::parametres_sol() const {
       marque(u->route.back(), 3.0, 0, {0.8f, 0.95f, 1.0f, 0.55f});
     }
   }
-  // 4. Complétés de zéros, comptes gardés.
+  // Complétés de zéros, comptes gardés.
   s.nb_vision = static_cast<int>(s.vision.size());
   s.nb_marques = static_cast<int>(s.marques.size());
   s.vision.resize(NB_CERCLES, glm::vec4(0.0f));

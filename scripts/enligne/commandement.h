@@ -1,6 +1,6 @@
 #pragma once
 // Commandement : le service des effets de progression reçus du commandement en ligne.
-// Ébauche : seuls les `effets` et leur lecture `effet` existent ; le client du service de commandement viendra avec la couche en ligne (sans ticket ouvert).
+// Ébauche : seuls les `effets` et leur lecture `effet` existent ; le client du service de commandement viendra avec la couche en ligne.
 #include <string>
 
 #include "moteur/donnees/json.h"

@@ -1,6 +1,6 @@
 #pragma once
 // Reseau : le service de liaison avec le serveur du jeu.
-// Ébauche : seuls `mode`, `direct_hors_ligne` et `base_modifiee` (vide) existent ; requêtes au serveur, compte et synchronisation de la base viendront avec la couche en ligne (sans ticket ouvert).
+// Ébauche : seuls `mode`, `direct_hors_ligne` et `base_modifiee` (vide) existent ; requêtes au serveur, compte et synchronisation de la base viendront avec la couche en ligne.
 #include <string>
 
 #include "moteur/base/signal.h"

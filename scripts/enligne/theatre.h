@@ -1,6 +1,6 @@
 #pragma once
 // Theatre : le service de la campagne en ligne.
-// Ébauche : seule la bataille de campagne en cours (`bataille`) existe ; le client de la campagne en ligne et l'envoi des résultats viendront avec la couche en ligne (sans ticket ouvert).
+// Ébauche : seule la bataille de campagne en cours (`bataille`) existe ; le client de la campagne en ligne et l'envoi des résultats viendront avec la couche en ligne.
 #include "moteur/donnees/json.h"
 #include "moteur/noyau/noeud.h"
 

@@ -365,27 +365,27 @@ bool Gestes::_depannage(glm::vec2 p) {
 
 void Gestes::_toucher(glm::vec2 p) {
   if (!jeu) return;
-  // 1. Un mode de visée en attente.
+  // Un mode de visée en attente.
   if (viser_mode(p)) return;
   const std::vector<Unite*> sel = choisies();
-  // 2. Un ennemi vu, avec des unités choisies.
+  // Un ennemi vu, avec des unités choisies.
   if (!sel.empty())
     if (Unite* ennemi = unite_sous(p, 1 - jeu->joueur, 34.0)) {
       jeu->ordre_attaquer(ennemi);
       montrer(p, COUL_ATTAQUE);
       return;
     }
-  // 3. Épave ou unité immobilisée pour un dépanneur choisi.
+  // Épave ou unité immobilisée pour un dépanneur choisi.
   if (_depannage(p)) return;
   Unite* u = unite_sous(p, jeu->joueur, 30.0);
-  // 4. Une unité abandonnée : elle ne prend pas d'ordres.
+  // Une unité abandonnée : elle ne prend pas d'ordres.
   if (!u) {
     if (abandonnee_sous(p)) {
       jeu->signaler_abandon();
       return;
     }
   } else {
-    // 5. Une unité à soi : deux touchers rapprochés choisissent tout son type à l'écran.
+    // Une unité à soi : deux touchers rapprochés choisissent tout son type à l'écran.
     const double t = maintenant();
     if (_dernier_tap_unite.get() == u && t - _dernier_tap_t < DOUBLE_TAP) {
       jeu->selectionner(meme_type(*u));
@@ -397,7 +397,7 @@ void Gestes::_toucher(glm::vec2 p) {
     _dernier_tap_unite = u;
     return;
   }
-  // 6. Le sol : les unités choisies y vont. Un toucher dans le vide ne vide jamais la sélection.
+  // Le sol : les unités choisies y vont. Un toucher dans le vide ne vide jamais la sélection.
   if (sel.empty() || !cam) return;
   if (const auto sol = cam->sol_sous(p)) {
     jeu->ordre_aller(*sol);

@@ -141,7 +141,7 @@ void Gestes::_fin_trace() {
     jeu->ordre_tenir(c, r);
     return std::make_pair(c, r);
   };
-  // 1. Zone forcée (Alt ou T au bouton droit) : toute forme, rayon du point le plus loin.
+  // Zone forcée (Alt ou T au bouton droit) : toute forme, rayon du point le plus loin.
   if (_force_zone && !sel.empty() && points.size() >= 2) {
     const std::vector<glm::vec3> sol = _vers_monde(points, 8.0);
     if (sol.size() >= 2) {
@@ -158,7 +158,7 @@ void Gestes::_fin_trace() {
     _effacer_trace(0.3);
     return;
   }
-  // 2. Boucle fermée : lasso autour d'autres unités, zone à tenir autour de la sélection même.
+  // Boucle fermée : lasso autour d'autres unités, zone à tenir autour de la sélection même.
   if (est_ferme(points)) {
     const std::vector<Unite*> dedans = unites_entourees(points);
     if (!dedans.empty() && !meme_ensemble(dedans, sel)) {
@@ -181,7 +181,7 @@ void Gestes::_fin_trace() {
     }
     return;
   }
-  // 3. Trajet : parti d'une unité non choisie, elle seule le suit.
+  // Trajet : parti d'une unité non choisie, elle seule le suit.
   if (Unite* u = _depart_unite.get(); u && u->vivant && !u->selectionnee) jeu->selectionner({u});
   if (choisies().empty()) {
     _effacer_trace(0.2);

@@ -94,28 +94,28 @@ std::string Interface::_indice(const std::string& touche) const {
 // --- Démarrage ---
 
 void Interface::pret() {
-  // 1. Couche 10 de l'interface de bataille.
+  // Couche 10 de l'interface de bataille.
   auto* c = creer<moteur::CoucheUi>(COUCHE, "Couche");
   couche = c;
-  // 2. Thème : texte 20, opacité 0,9 ; panneaux au fond du thème à 0,78 ; boutons en 22.
+  // Thème : texte 20, opacité 0,9 ; panneaux au fond du thème à 0,78 ; boutons en 22.
   theme_ui = ThemeJeu::theme_interface(20, 0.9f);
   theme_ui->regler_style("ConteneurPanneau", "panneau", _style_panneau());
   theme_ui->regler_style("Panneau", "panneau", _style_panneau());
   theme_ui->regler_taille_police("Bouton", "taille_police", 22);
   police = ThemeJeu::boutons();
-  // 3. La racine couvre l'écran en unités d'interface.
+  // La racine couvre l'écran en unités d'interface.
   auto* r = c->creer<Controle>("Racine");
   r->regler_theme(theme_ui);
   r->regler_filtre_souris(FiltreSouris::ignore);
   racine = r;
   _ajuster_racine();
-  // 4. Surcouche sous tous les panneaux.
+  // Surcouche sous tous les panneaux.
   auto* s = r->creer<moteur::ControleDessine>("Surcouche");
   s->regler_preregle(Preregle::rect_plein);
   s->regler_filtre_souris(FiltreSouris::ignore);
   s->rappel_dessin = [this](moteur::Canevas& cv) { _dessiner_barres(cv); };
   surcouche = s;
-  // 5. Panneaux, dans l'ordre de dessin.
+  // Panneaux, dans l'ordre de dessin.
   _construire_logistique();
   _construire_commandes();
   _construire_selection();
@@ -126,15 +126,15 @@ void Interface::pret() {
   // Minicarte et liste des unités sous le feu au-dessus d'elle, puis barre de compagnie (en bas à gauche).
   _radar();
   _barre_compagnie();
-  // 6. Détail logistique fermé.
+  // Détail logistique fermé.
   logistique_detaillee(false);
-  // 7. Images par seconde, en haut au centre.
+  // Images par seconde, en haut au centre.
   auto ips = _petit("0 i/s", 15);
   ips->regler_preregle(Preregle::centre_haut, 4.0f);
   ips->regler_croissance(moteur::Croissance::deux, moteur::Croissance::fin);
   ips->regler_modulation({1.0f, 1.0f, 1.0f, 0.6f});
   lbl_ips = r->ajouter(std::move(ips));
-  // 8. Libellés de pause et de vitesse, puis la sélection.
+  // Libellés de pause et de vitesse, puis la sélection.
   maj_boutons();
   maj_selection();
   // Ce que la bataille annonce, tant que l'interface vit.
@@ -207,7 +207,7 @@ void Interface::_construire_logistique() {
   };
   const std::string f = Factions::joueur;
 
-  // 1. Faction et bouton de détail.
+  // Faction et bouton de détail.
   {
     auto* h = ligne();
     auto l = std::make_unique<Etiquette>("◆ " + Factions::nom(f), "Faction");
@@ -222,7 +222,7 @@ void Interface::_construire_logistique() {
     b->regler_info_bulle("Afficher ou cacher le détail (périmètre, civils, fournitures, convois)");
     btn_details = h->ajouter(std::move(b));
   }
-  // 2. Base déployable et sa barre.
+  // Base déployable et sa barre.
   {
     auto* h = ligne();
     auto l = _petit("Base déployable", 17);
@@ -234,7 +234,7 @@ void Interface::_construire_logistique() {
     b->regler_drapeaux_v(moteur::TAILLE_CENTRE);
     barre_base = h->ajouter(std::move(b));
   }
-  // 3. Périmètre et amélioration (détail).
+  // Périmètre et amélioration (détail).
   {
     auto* h = ligne();
     auto l = _petit("Périmètre 80 m", 16);
@@ -255,23 +255,23 @@ void Interface::_construire_logistique() {
     btn_ameliorer = h->ajouter(std::move(b));
     lignes_detail.push_back(moteur::Lien<Controle>(h));
   }
-  // 4. Ressources.
+  // Ressources.
   lbl_res = v->ajouter(texte("", 16));
-  // 5. Objectif (détail).
+  // Objectif (détail).
   {
     auto l = texte("", 15);
     l->regler_couleur({0.8f, 0.85f, 0.9f, 1.0f});
     lbl_obj = v->ajouter(std::move(l));
     lignes_detail.push_back(moteur::Lien<Controle>(lbl_obj.get()));
   }
-  // 6. Civils (détail ; écrits par les civils).
+  // Civils (détail ; écrits par les civils).
   {
     auto l = texte("Civils : 0 tué · 0 blessé · réputation 100", 15);
     l->regler_nom("Civils");
     lbl_civils = v->ajouter(std::move(l));
     lignes_detail.push_back(moteur::Lien<Controle>(lbl_civils.get()));
   }
-  // 7. Barres d'objectif des deux camps.
+  // Barres d'objectif des deux camps.
   for (int camp : {Principal::ARVEL, Principal::KOSTRAVA}) {
     auto* h = ligne();
     auto l = _petit(Principal::nom_court(camp), 15);
@@ -284,12 +284,12 @@ void Interface::_construire_logistique() {
     b->regler_drapeaux_v(moteur::TAILLE_CENTRE);
     (camp == Principal::ARVEL ? barre_obj : barre_obj_ennemi) = h->ajouter(std::move(b));
   }
-  // 8. Fournitures (détail), 9. convois (détail).
+  // Fournitures (détail), convois (détail).
   lbl_fourn = v->ajouter(texte("", 15));
   lignes_detail.push_back(moteur::Lien<Controle>(lbl_fourn.get()));
   lbl_convois = v->ajouter(texte("", 15));
   lignes_detail.push_back(moteur::Lien<Controle>(lbl_convois.get()));
-  // 10. Expédier et se retirer.
+  // Expédier et se retirer.
   {
     auto* h = ligne();
     auto b = _bouton("Expédier", [this] {
@@ -300,7 +300,7 @@ void Interface::_construire_logistique() {
     r->regler_couleur_texte({1.0f, 0.6f, 0.55f, 1.0f});
     btn_retirer = h->ajouter(std::move(r));
   }
-  // 11. Retour en laissant les abandonnées (caché tant que sa règle ne tient pas).
+  // Retour en laissant les abandonnées (caché tant que sa règle ne tient pas).
   {
     // Finir l'expédition en laissant les abandonnées : par la porte des ordres, au pas suivant.
     auto b = _bouton("Retour à la base arrière", [this] {

@@ -133,17 +133,17 @@ std::string Interface::texte_bilan(const moteur::Json& b, const std::string& cat
 
 void Interface::_montrer_fin() {
   if (!panneau_fin || !jeu) return;
-  // 1. Le retour en abandonnant et le départ disparaissent pour de bon.
+  // Le retour en abandonnant et le départ disparaissent pour de bon.
   if (btn_retour_abandon) btn_retour_abandon->cacher();
   if (btn_quitter) btn_quitter->cacher();
-  // 2. Le bilan d'une expédition.
+  // Le bilan d'une expédition.
   const moteur::Json& b = jeu->bilan_expedition;
   if (jeu->expedition && b.is_object() && !b.empty()) {
     lbl_fin_bilan->regler_texte(texte_bilan(b, moteur::json_texte(b, "emplacement_perdu", "")));
     lbl_fin_bilan->regler_couleur({0.85f, 0.9f, 0.95f, 1.0f});
     lbl_fin_bilan->montrer();
   }
-  // 3. Centré, à la taille de son contenu.
+  // Centré, à la taille de son contenu.
   panneau_fin->montrer();
   panneau_fin->reinitialiser_taille_differee();
 }

@@ -99,22 +99,22 @@ void Interface::traiter(double delta) {
     // Les cartes de la sélection se rangent à la nouvelle largeur.
     maj_selection();
   }
-  // 1. Panneau logistique ; 2. absence.
+  // Panneau logistique ; absence.
   _maj_logistique();
   _maj_grace();
-  // 3. Cartes de la sélection.
+  // Cartes de la sélection.
   _maj_cartes();
   // Fil des messages et aide : horloge de l'image (échelle du temps comprise, pause aussi).
   _maj_fil(delta);
   _maj_aide(delta);
-  // 4. Rafraîchissement lent : liste sous le feu, barre de compagnie.
+  // Rafraîchissement lent : liste sous le feu, barre de compagnie.
   _t_lent -= delta;
   if (_t_lent <= 0.0) {
     _t_lent = 1.0;
     maj_feu();
     maj_compagnie();
   }
-  // 5. Images par seconde.
+  // Images par seconde.
   if (lbl_ips && arbre()) {
     // Images dessinées pendant la dernière seconde de l'horloge monotone.
     const std::int64_t ms = moteur::Horloges::monotone_ms();
@@ -130,9 +130,9 @@ void Interface::traiter(double delta) {
       if (lbl_ips->texte() != t) lbl_ips->regler_texte(t);
     }
   }
-  // 6. Légende du calque.
+  // Légende du calque.
   if (lbl_terrain && lbl_terrain->visible()) _maj_terrain();
-  // 7. La surcouche se redessine.
+  // La surcouche se redessine.
   if (surcouche) surcouche->redessiner();
 }
 

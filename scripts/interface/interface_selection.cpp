@@ -211,21 +211,21 @@ void Interface::maj_selection() {
     auto carte = std::make_unique<BoiteV>("Carte");
     carte->regler_separation(3);
     carte->regler_taille_min({LARGEUR_CARTE, 0.0f});
-    // 1. Nom (le type et le niveau pour une unité de la base arrière).
+    // Nom (le type et le niveau pour une unité de la base arrière).
     auto nom = _petit(u->id_campagne > 0 ? moteur::formater("%s · niv. %d", u->donnees->nom.c_str(), u->niveau)
                                          : u->nom,
                       15);
     nom->regler_points_suspension(true);
     nom->regler_taille_min({LARGEUR_CARTE, 0.0f});
     carte->ajouter(std::move(nom));
-    // 2. Santé.
+    // Santé.
     auto pv = _barre({0.4f, 0.9f, 0.5f, 1.0f});
     pv->regler_max(u->pv_max);
     pv->regler_valeur(u->pv);
     pv->regler_taille_min({LARGEUR_CARTE, 8.0f});
     pv->regler_meta("unite", lien);
     carte->ajouter(std::move(pv));
-    // 3. Carburant et munitions, remplis au prochain rafraîchissement.
+    // Carburant et munitions, remplis au prochain rafraîchissement.
     for (int j = 0; j < 2; ++j) {
       if ((j == 0 && u->carburant_max <= 0.0) || (j == 1 && u->munitions_max <= 0)) continue;
       auto g = _barre(j == 0 ? moteur::Couleur(1.0f, 0.6f, 0.2f) : moteur::Couleur(0.95f, 0.88f, 0.3f));
@@ -236,7 +236,7 @@ void Interface::maj_selection() {
       g->regler_meta("jauge", j);
       carte->ajouter(std::move(g));
     }
-    // 4. État d'un robot, d'une unité radio, d'un brouilleur ou d'une équipe de pilotes.
+    // État d'un robot, d'une unité radio, d'un brouilleur ou d'une équipe de pilotes.
     if (jeu->robots &&
         (u->donnees->robot || est_radio(*u) || u->donnees->brouillage.has_value() || u->type == "pilotes")) {
       auto l = _petit("", 13);
@@ -246,7 +246,7 @@ void Interface::maj_selection() {
       l->regler_meta("robot", lien);
       carte->ajouter(std::move(l));
     }
-    // 5. Retranchement de l'infanterie.
+    // Retranchement de l'infanterie.
     if (u->est_infanterie()) {
       auto l = _petit("", 13);
       l->regler_couleur({0.6f, 0.95f, 0.65f, 1.0f});

@@ -35,7 +35,7 @@ SourceRadar* Radar::source() const {
 }
 
 void Radar::preparer(SourceRadar* source, FabriqueBouton fabrique, bool bords) {
-  // 1. Source et bouton des bords ; la minicarte prend tout pointeur qui la touche.
+  // Source et bouton des bords ; la minicarte prend tout pointeur qui la touche.
   _source = source;
   auto* objet = dynamic_cast<moteur::Objet*>(source);
   _source_objet = objet != nullptr;
@@ -45,13 +45,13 @@ void Radar::preparer(SourceRadar* source, FabriqueBouton fabrique, bool bords) {
   regler_taille_min(TAILLE_OUVERTE);
   regler_taille(TAILLE_OUVERTE);
   retirer_tous_enfants();
-  // 2. Titre.
+  // Titre.
   auto titre = std::make_unique<moteur::Etiquette>("RADAR", "RadarTitre");
   ThemeJeu::titre_label(*titre, 15, ThemeJeu::TEXTE);
   titre->regler_filtre_souris(moteur::FiltreSouris::ignore);
   lbl_titre = ajouter(std::move(titre));
   lbl_titre->regler_position({8.0f, 3.0f});
-  // 3 à 5. Boutons : replier, bords (facultatif), ouvrir (caché tant que la minicarte est ouverte).
+  // Boutons : replier, bords (facultatif), ouvrir (caché tant que la minicarte est ouverte).
   auto bouton = [&](const std::string& texte, std::function<void()> action, glm::vec2 taille, int police,
                     const std::string& nom, const std::string& bulle, glm::vec2 pos) -> moteur::Bouton* {
     std::unique_ptr<moteur::Bouton> b = fabrique ? fabrique(texte, std::move(action), taille) : nullptr;
@@ -85,12 +85,12 @@ void Radar::preparer(SourceRadar* source, FabriqueBouton fabrique, bool bords) {
                        "Défilement de la vue par les bords de l'écran (souris) : oui / non (touche B)", {74.0f, 2.0f});
   btn_ouvrir = bouton("Radar", [this] { replier(false); }, TAILLE_REPLIEE, 15, "RadarOuvrir", "", {0.0f, 0.0f});
   btn_ouvrir->cacher();
-  // 6. L'image de la carte, une fois pour toutes.
+  // L'image de la carte, une fois pour toutes.
   _tex = source ? source->radar_image() : nullptr;
   replie = false;
   _compte = 0.0;
   _appui_tenu = false;
-  // 7. Le bouton des bords suit le réglage.
+  // Le bouton des bords suit le réglage.
   maj_bords();
   redessiner();
 }
@@ -183,16 +183,16 @@ void Radar::_dessiner_repere(moteur::Canevas& c, const PointRadar& p, glm::vec2 
 void Radar::dessiner(moteur::Canevas& c) {
   if (replie) return;
   ++dessins;
-  // 1. Bandeau du titre et son liseré.
+  // Bandeau du titre et son liseré.
   c.rectangle({{0.0f, 0.0f}, {TAILLE, ENTETE}}, ThemeJeu::FOND.avec_alpha(0.9f).vec());
   c.rectangle({{0.0f, ENTETE - 2.0f}, {0.22f * TAILLE, 2.0f}}, ThemeJeu::ACTION.vec());
-  // 2. La carte.
+  // La carte.
   const moteur::Rect2D carte{{0.0f, ENTETE}, {TAILLE, TAILLE}};
   if (_tex)
     c.texture(_tex, carte, {1.0f, 1.0f, 1.0f, 0.96f});
   else
     c.rectangle(carte, ThemeJeu::C_PAPIER.vec());
-  // 3. Carroyage.
+  // Carroyage.
   for (int k = 1; k < CARREAUX; ++k) {
     const float d = TAILLE * static_cast<float>(k) / CARREAUX;
     c.ligne({d, ENTETE}, {d, ENTETE + TAILLE}, ThemeJeu::C_CARROYAGE.vec(), 1.0f);
@@ -200,7 +200,7 @@ void Radar::dessiner(moteur::Canevas& c) {
   }
   SourceRadar* s = source();
   if (s) {
-    // 4. Empreinte de la caméra, ramenée dans la carte ; seulement avec ses quatre coins.
+    // Empreinte de la caméra, ramenée dans la carte ; seulement avec ses quatre coins.
     const std::vector<glm::vec2> vue = s->radar_camera();
     if (vue.size() == 4) {
       std::vector<glm::vec2> pts;
@@ -213,7 +213,7 @@ void Radar::dessiner(moteur::Canevas& c) {
       o.ferme = true;
       c.polyligne(pts, ThemeJeu::C_ENCRE.avec_alpha(0.85f).vec(), 1.4f, o);
     }
-    // 5. Repères, dans l'ordre de la liste ; ceux sous le feu en rouge, retenus pour la pulsation.
+    // Repères, dans l'ordre de la liste ; ceux sous le feu en rouge, retenus pour la pulsation.
     struct Feu {
       glm::vec2 q;
       float r;
@@ -230,12 +230,12 @@ void Radar::dessiner(moteur::Canevas& c) {
       }
       _dessiner_repere(c, p, q, r, couleur);
     }
-    // 6. Pulsation lente autour des repères sous le feu.
+    // Pulsation lente autour des repères sous le feu.
     glm::vec4 anneau = ROUGE_PULSATION;
     anneau.a = phase_pulsation ? 1.0f : 0.5f;
     for (const Feu& f : feux) c.anneau(f.q, f.r + 4.0f, 20, anneau, 2.2f, true);
   }
-  // 7. Cadre de la carte.
+  // Cadre de la carte.
   c.rectangle(carte, ThemeJeu::C_ENCRE.avec_alpha(0.8f).vec(), false, 1.0f);
 }
 
@@ -249,23 +249,23 @@ void Radar::entree_gui(moteur::Evenement& e) {
   if (!pointeur) return;
   // Tout pointeur sur la minicarte s'arrête ici : la vue de commandement ne le voit pas.
   accepter(e);
-  // 1. Repliée : rien (le bouton d'ouverture prend son appui lui-même).
+  // Repliée : rien (le bouton d'ouverture prend son appui lui-même).
   if (replie) return;
-  // 2. Seuls comptent le bouton gauche (ou un doigt) et le glisser d'un appui tenu.
+  // Seuls comptent le bouton gauche (ou un doigt) et le glisser d'un appui tenu.
   const bool bouton = est_pointeur_gauche(e) || e.type == TypeEvenement::toucher;
   const bool glisse = (e.type == TypeEvenement::mouvement_souris || e.type == TypeEvenement::glisser) && _appui_tenu;
   if (!bouton && !glisse) return;
-  // 3. Relâche.
+  // Relâche.
   if (bouton && !e.enfonce) {
     _appui_tenu = false;
     return;
   }
   const glm::vec2 p = e.position;
-  // 4. Sur le bandeau du titre : rien (ses boutons prennent leurs appuis).
+  // Sur le bandeau du titre : rien (ses boutons prennent leurs appuis).
   if (p.y < ENTETE) return;
   SourceRadar* s = source();
   if (!s) return;
-  // 5. Appui : le repère choisissable le plus proche, strictement à moins de 9 unités.
+  // Appui : le repère choisissable le plus proche, strictement à moins de 9 unités.
   if (bouton) {
     _appui_tenu = true;
     Unite* choisie = nullptr;
@@ -284,7 +284,7 @@ void Radar::entree_gui(moteur::Evenement& e) {
       return;
     }
   }
-  // 6. Sinon la caméra va au point du sol, ramené dans la carte.
+  // Sinon la caméra va au point du sol, ramené dans la carte.
   const glm::vec2 q{std::clamp(p.x, 0.0f, TAILLE), std::clamp(p.y, ENTETE, ENTETE + TAILLE)};
   s->radar_aller(vers_monde(q));
   redessiner();

@@ -117,7 +117,7 @@ std::vector<PointRadar> Interface::radar_points() {
   if (!jeu) return v;
   const Principal& j = *jeu;
   std::set<const Unite*> montrees;
-  // 1. Sections du joueur d'au moins deux membres vivants : un anneau à leur centre.
+  // Sections du joueur d'au moins deux membres vivants : un anneau à leur centre.
   if (Sections* s = j.sections.get())
     for (const auto& sec : s->liste) {
       if (!sec || sec->camp != j.joueur) continue;
@@ -135,7 +135,7 @@ std::vector<PointRadar> Interface::radar_points() {
       p.forme = "anneau";
       v.push_back(std::move(p));
     }
-  // 2. Les autres unités, dans l'ordre de la liste de la bataille.
+  // Les autres unités, dans l'ordre de la liste de la bataille.
   for (const auto& l : j.unites) {
     Unite* u = l.get();
     if (!u || !u->vivant || montrees.count(u) || u->donnees->structure) continue;
@@ -168,7 +168,7 @@ std::vector<PointRadar> Interface::radar_points() {
     }
     v.push_back(std::move(p));
   }
-  // 3. Les départs de coups localisés, par-dessus.
+  // Les départs de coups localisés, par-dessus.
   if (const ContreBatterie* cb = j.contre_batterie.get())
     for (PointRadar& p : cb->points_radar()) v.push_back(std::move(p));
   return v;

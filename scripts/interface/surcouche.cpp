@@ -125,7 +125,7 @@ void Interface::_dessiner_barres(Canevas& cv) {
   _marques_drones(cv);
   _dessiner_logistique(cv, *jeu->cam->camera, jeu->echelle_ui);
   _dessiner_etiquettes(cv);
-  // 5. Relèvements goniométriques, par-dessus tout le reste.
+  // Relèvements goniométriques, par-dessus tout le reste.
   if (jeu->ge) jeu->ge->dessiner(cv, *jeu->cam->camera, jeu->echelle_ui);
 }
 

@@ -9,6 +9,7 @@
 #include "moteur/ui/canevas.h"
 #include "moteur/ui/conteneurs.h"
 #include "scripts/appui/artillerie.h"
+#include "scripts/base/campagne.h"
 #include "scripts/appui/contre_batterie.h"
 #include "scripts/champ/camera_commandement.h"
 #include "scripts/champ/terrain.h"
@@ -142,20 +143,20 @@ void Interface::_dessiner_logistique(Canevas& cv, const moteur::Camera3D& cam, d
     const bool ami = u->camp == j;
     if (!ami && u->deguise) continue;
     const glm::vec2 s = *ps;
-    // 1. Ennemi marqué, que le joueur voit.
+    // Ennemi marqué, que le joueur voit.
     if (!ami && u->marquee[ju] > 0.0 && u->visible_pour[ju])
       _poser_texte(plus_haut(s, 8.0f), "MARQUÉ", 12, {1.0f, 0.85f, 0.3f}, P_MARQUE);
     if (ami) {
-      // 2. État.
+      // État.
       if (const auto e = etat_unite(*jeu, *u)) _poser_texte(plus_haut(s, e->hauteur), e->texte, e->taille, e->couleur, P_ETAT);
-      // 3. Couvert.
+      // Couvert.
       if (!u->aerien && (!u->couvert_vu.empty() || u->hauteur_vue)) _marque_couvert(cv, *u, s);
-      // 4. Fanion du chef de section.
+      // Fanion du chef de section.
       const Section* sec = u->section.get();
       if (jeu->sections && sec && sec->chef.get() == u && sec->unites.size() >= 2 &&
           (sec->genre == "section" || sec->genre == "peloton" || u->selectionnee))
         _poser_texte(plus_haut(s, 22.0f), "⚑ " + jeu->sections->etiquette(*sec), 12, {1.0f, 0.88f, 0.45f}, P_FANION);
-      // 5. Consigne, seuil de repli, manques. Une section qui tient toute la même consigne la montre
+      // Consigne, seuil de repli, manques. Une section qui tient toute la même consigne la montre
       // une fois, sur son chef (comme son symbole).
       const RoleConsignes* rc = u->consignes();
       if (rc && !consigne_portee_par_le_chef(*u)) {
@@ -185,7 +186,7 @@ void Interface::_dessiner_logistique(Canevas& cv, const moteur::Camera3D& cam, d
       else if (u->sans_carburant())
         _poser_texte(plus_haut(s, 6.0f), "RÉSERVOIR VIDE", 12, {1.0f, 0.6f, 0.3f}, P_MANQUE);
     }
-    // 6. Camion de convoi, 7. base déployable (les deux camps).
+    // Camion de convoi, base déployable (les deux camps).
     if (u->type == "mulet" && u->convoi) {
       const Convoi& c = *u->convoi;
       std::string t = "convoi → front";
@@ -286,10 +287,13 @@ void Interface::_dessiner_logistique(Canevas& cv, const moteur::Camera3D& cam, d
       etat = "disputé";
     } else if (g.occupant == 0 || g.occupant == 1) {
       c = Principal::couleur_camp(g.occupant);
-      etat = "tenu " + Principal::nom_court(g.occupant);
+      etat = (g.recolte ? "récolte " : "tenu ") + Principal::nom_court(g.occupant);
     }
-    // Le nom et l'état ensemble : l'un ne se montre pas sans l'autre.
-    // Le stock, la matière et la récolte viendront avec la récolte des gisements.
+    if (g.stock <= 0.0) etat = "épuisé";
+    // Le nom et la ligne du stock ensemble : l'un ne se montre pas sans l'autre.
+    const auto nr = Campagne::NOMS_RES.find(g.matiere);
+    const std::string matiere = nr == Campagne::NOMS_RES.end() ? "" : Campagne::_minuscules(nr->second);
+    etat = moteur::formater("%d %s · %s", static_cast<int>(g.stock), matiere, etat);
     const glm::vec2 p = *s;
     const std::string nom = g.nom;
     const moteur::Rect2D a = _rect_texte(p, nom, 15), b = _rect_texte(p + glm::vec2(0.0f, 16.0f), etat, 12);

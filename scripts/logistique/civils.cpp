@@ -133,7 +133,7 @@ void Civils::_peupler() {
   auto porte = [&](std::size_t k) {
     return _maisons_idx.empty() ? sol(t->libre_proche(glm::vec3(vc.x, 0.0f, vc.y))) : _porte(k);
   };
-  // 1. Les villageois, chacun à sa porte, vers un point du village.
+  // Les villageois, chacun à sa porte, vers un point du village.
   for (int i = 0; i < NB_PIETONS_VILLAGE; ++i) {
     Civil* c = _nouveau(moteur::formater("Civil_%d", i), "pieton", i);
     c->maison = porte(static_cast<std::size_t>(i));
@@ -141,7 +141,7 @@ void Civils::_peupler() {
     c->but = _point_village();
     c->etat = "marche";
   }
-  // 2. Les passants de la route, chacun sur son côté et sa portion.
+  // Les passants de la route, chacun sur son côté et sa portion.
   for (int i = 0; i < NB_PIETONS_ROUTE; ++i) {
     Civil* c = _nouveau(moteur::formater("Civil_%d", NB_PIETONS_VILLAGE + i), "pieton", NB_PIETONS_VILLAGE + i);
     c->route_pieton = true;
@@ -156,7 +156,7 @@ void Civils::_peupler() {
     c->but = _but_route(*c);
     c->etat = "marche";
   }
-  // 3. Les voitures, réparties sur la route, chacune dans sa voie.
+  // Les voitures, réparties sur la route, chacune dans sa voie.
   for (int i = 0; i < NB_VOITURES; ++i) {
     Civil* c = _nouveau(moteur::formater("Voiture_%d", i), "voiture", i);
     c->sens = i % 2 == 0 ? 1 : -1;
@@ -182,7 +182,7 @@ void Civils::tic(double pas) {
   for (const Unite* u : p->liste_unites())
     if (u->vivant && !u->aerien)
       _sol.push_back({moteur::xz(u->position()), u->est_infanterie() ? 0.0 : u->donnees->taille * 1.5 * 0.9 + 2.0});
-  // 1. Les déplacements.
+  // Les déplacements.
   for (const auto& l : civils) {
     Civil* c = l.get();
     if (!c) continue;
@@ -198,9 +198,9 @@ void Civils::tic(double pas) {
     else
       _voiture(*c, pas);
   }
-  // 2. Les secteurs de renseignement échus.
+  // Les secteurs de renseignement échus.
   std::erase_if(secteurs, [t = p->temps](const SecteurRenseignement& s) { return t >= s.jusqu; });
-  // 3. La visibilité toutes les 0,2 s, 4. la ligne de l'interface toutes les 0,5 s.
+  // La visibilité toutes les 0,2 s, la ligne de l'interface toutes les 0,5 s.
   _t_vue -= pas;
   if (moteur::echeance(_t_vue, 0.2)) _maj_visibilite();
   _t_ligne -= pas;
@@ -294,20 +294,20 @@ void Civils::_eviter(Civil& c, double pas) {
 void Civils::_voiture(Civil& c, double pas) {
   const Terrain* t = jeu->terrain.get();
   const double E = t ? t->E : 1.0;
-  // 1. La fuite dure son temps.
+  // La fuite dure son temps.
   if (c.etat == "fuite") {
     c.t -= pas;
     if (c.t <= 1e-9) c.etat = "marche";
   }
   glm::vec3 p = c.position();
-  // 2. La vitesse voulue.
+  // La vitesse voulue.
   const double vc_x = t ? t->village_centre.x : 0.0;
   double voulue = VITESSE_VOITURE;
   if (c.etat == "fuite")
     voulue *= 1.5;
   else if (std::abs(p.x - vc_x) <= Terrain::VILLAGE_RAYON + 10.0)
     voulue *= 0.6;
-  // 3. Bloquée par une unité au sol devant elle.
+  // Bloquée par une unité au sol devant elle.
   const double dz = t ? t->route_dz(p.x) : 0.0;
   const glm::vec2 devant = glm::normalize(glm::vec2(float(c.sens), float(dz * c.sens)));
   bool bloquee = false;
@@ -330,7 +330,7 @@ void Civils::_voiture(Civil& c, double pas) {
     const double dv = voulue - c.vitesse;
     c.vitesse += std::clamp(dv, -4.0 * pas, 4.0 * pas);
   }
-  // 4. L'avance le long de x, retournée aux bouts de sa portion de route.
+  // L'avance le long de x, retournée aux bouts de sa portion de route.
   double x = p.x + c.sens * c.vitesse * pas;
   if (x > ROUTE_X_MAX * E) {
     x = ROUTE_X_MAX * E;
@@ -339,14 +339,14 @@ void Civils::_voiture(Civil& c, double pas) {
     x = ROUTE_X_MIN * E;
     c.sens = 1;
   }
-  // 5. Vers sa voie.
+  // Vers sa voie.
   const double dzx = t ? t->route_dz(x) : 0.0;
   const double voie = _voie(x, c.sens);
   const double pas_z = (3.0 + std::abs(dzx) * c.vitesse) * pas;
   const double z = p.z + std::clamp(voie - p.z, -pas_z, pas_z);
   p = glm::vec3(float(x), t ? t->hauteur(x, z) : 0.0f, float(z));
   c.regler_position(p);
-  // 6. Le cap suit la route.
+  // Le cap suit la route.
   c.cap = tourner(c.cap, moteur::cap_de({float(c.sens), float(dzx * c.sens)}), 1.0 - std::exp(-5.0 * pas));
   c.vitesse_vue = c.vitesse;
 }
@@ -508,21 +508,21 @@ CibleCivile Civils::civil_sous(glm::vec2 ecran, const moteur::Camera3D& camera, 
 void Civils::penalite(int camp, int k, int w, const glm::vec3& p) {
   Principal* j = jeu.get();
   const double maintenant = j ? j->temps : 0.0;
-  // 1. L'incident, 2. le secteur de l'autre camp.
+  // L'incident, le secteur de l'autre camp.
   incidents.push_back({camp, k, w, p, maintenant});
   secteurs.push_back({1 - camp, p, maintenant + DUREE_RENSEIGNEMENT});
-  // 3. Le texte de l'incident.
+  // Le texte de l'incident.
   std::string quoi = k > 0 ? moteur::formater("%d civil%s tué%s", k, k > 1 ? "s" : "", k > 1 ? "s" : "")
                            : std::string("un civil blessé");
   const int joueur = j ? j->joueur : Principal::ARVEL;
-  // 4. L'ennemi fautif : les habitants nous renseignent.
+  // L'ennemi fautif : les habitants nous renseignent.
   if (camp != joueur) {
     if (j)
       j->evenements.message(
           moteur::formater("Kostrava a frappé des civils (%s) : les habitants du secteur nous renseignent", quoi), VERT);
     return;
   }
-  // 5. Le joueur fautif.
+  // Le joueur fautif.
   const double perte = REP_TUE * k + REP_BLESSE * w;
   reputation_partie = std::clamp(reputation_partie - perte, 0.0, REPUTATION_MAX);
   double pris = 0.0;

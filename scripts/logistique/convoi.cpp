@@ -411,11 +411,7 @@ void Logistique::_avancer(Convoi& v, double delta) {
     cl.res_en_route -= q;
     cl.res_arrivees += q;
     _terminer(v);
-    for (const auto& e : v.livre.epaves)
-      if (e) {
-        e->epave_etat = "rapatriee";
-        cl.epaves_rapatriees += 1;
-      }
+    for (const auto& e : v.livre.epaves) _epave_arrivee(e.get());
     if (q < 1.0) return;
     for (const auto& [m, x] : v.livre.detail) cl.detail_arrive[m] += x;
     const int arrivees = static_cast<int>(cl.res_arrivees);

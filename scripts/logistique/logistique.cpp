@@ -12,6 +12,7 @@
 #include "scripts/combat/ordres.h"
 #include "scripts/combat/principal.h"
 #include "scripts/combat/unite.h"
+#include "scripts/logistique/genie.h"
 #include "scripts/commun/factions.h"
 #include "scripts/modeles/effets.h"
 
@@ -44,8 +45,9 @@ std::string Logistique::nom_court(int c) { return c == 0 ? Factions::court() : "
 void Logistique::preparer() {
   _nouveau_camp(0);
   _nouveau_camp(1);
-  // Les cinq gisements, aux points que le terrain garde libres (après les bases et les départs) ;
-  // leur récolte et le dessin de la MSR viennent ensuite.
+  _dessiner_msr(0);
+  _dessiner_msr(1);
+  // Les cinq gisements, aux points que le terrain garde libres (après les bases et les départs).
   static const char* const GISEMENTS[5][2] = {{"Dépôt de carburant", "carburant"}, {"Mine", "mine"},
                                               {"Entrepôt de vivres", "entrepot"}, {"Carrière", "carriere"},
                                               {"Terres rares", "terres_rares"}};
@@ -57,10 +59,16 @@ void Logistique::preparer() {
     Gisement g;
     g.nom = GISEMENTS[k][0];
     g.genre = GISEMENTS[k][1];
+    g.matiere = MATIERE_GISEMENT.at(g.genre);
+    g.stock_max = g.genre == "terres_rares" ? 90.0 : STOCK_GISEMENT;
+    g.stock = g.stock_max;
     g.pos = glm::vec3(float(q.x * E), 0.0f, float(q.y * E));
-    if (t) g.pos.y = t->hauteur(g.pos.x, g.pos.z);
+    if (t) g.pos = t->libre_proche(g.pos);
     gisements.push_back(g);
   }
+  _dessiner_gisements();
+  if (t)
+    for (Gisement& g : gisements) g.pos.y = t->hauteur(g.pos.x, g.pos.z);
 }
 
 void Logistique::_nouveau_camp(int c) {
@@ -134,9 +142,8 @@ double Logistique::rayon_perimetre(int c) const {
 
 bool Logistique::dans_base(const Unite& u) const {
   if (!active(u.camp)) return false;
-  // Les postes avancés du génie comptent aussi, quand ils existeront.
   const double r = u.aerien ? RAYON_PERIMETRE_AERIEN : rayon_perimetre(u.camp);
-  return sol(u.position(), camp(u.camp).base_pos) <= r;
+  return sol(u.position(), camp(u.camp).base_pos) <= r || _dans_poste(u);
 }
 
 // --- Amélioration du périmètre ---
@@ -216,12 +223,12 @@ void Logistique::_base_perdue(int c, const std::string& etat) {
   if (!active(c)) return;
   Principal* p = jeu.get();
   CampLogistique& cl = camp(c);
-  // 1. L'état ne revient jamais à « active ».
+  // L'état ne revient jamais à « active ».
   cl.etat = etat;
-  // 2. Les remplacements en attente retournent à la base arrière.
+  // Les remplacements en attente retournent à la base arrière.
   _rendre_remplacements(c, cl.remplacements);
   cl.remplacements.clear();
-  // 3. Les convois.
+  // Les convois.
   for (const auto& v : cl.convois) {
     if (v->etat == "fini") continue;
     const bool aucun_parti = v->camions.empty();
@@ -240,24 +247,23 @@ void Logistique::_base_perdue(int c, const std::string& etat) {
       v->a_lancer = 0;
     }
   }
-  // 4. Les ressources sur place.
+  // Les ressources sur place.
   cl.res_perdues += cl.res_sur_place;
   cl.res_sur_place = 0.0;
   cl.detail_sur_place.clear();
-  // 5. Les épaves de la base.
+  // Les épaves de la base.
   for (const auto& e : cl.epaves_base) _epave_perdue(e.get(), "restée à la base");
   cl.epaves_base.clear();
-  // 6. Les dépanneurs lâchent leur tâche.
+  // Les dépanneurs lâchent leur tâche : l'épave en remorque retombe sur la carte, la réparation
+  // en cours est perdue.
   if (p)
     for (Unite* u : p->liste_unites())
       if (RoleDepannage* d = u->depannage();
           u->camp == c && u->vivant && u->est_depanneur() && d && !d->depannage.empty()) {
-        d->depannage.clear();
-        d->cible_epave = nullptr;
-        d->cible_reparation = nullptr;
+        u->_lacher_remorque();
         u->arreter();
       }
-  // 7. et 8. Ce qu'on en dit.
+  // Ce qu'on en dit.
   if (etat == "detruite") {
     moteur::journal("base déployable détruite : " + nom_court(c));
     if (p && c == p->joueur) {
@@ -281,13 +287,6 @@ void Logistique::_base_perdue(int c, const std::string& etat) {
           "Retrait : base démontée. Les unités de la base rentrent par la MSR ; celles restées dehors sont "
           "ABANDONNÉES (sans aide ni ordres)");
   }
-}
-
-void Logistique::_epave_perdue(Unite* e, const std::string& raison) {
-  if (!e) return;
-  e->epave_etat = "perdue";
-  camp(e->camp).epaves_perdues += 1;
-  moteur::journal(moteur::formater("épave perdue (%s) : %s", raison, e->nom));
 }
 
 // --- Destructions ---
@@ -316,10 +315,15 @@ void Logistique::tic(double delta) {
     for (const auto& v : convois)
       if (v->etat != "fini") _avancer(*v, delta);
   }
+  _remorquer(delta);
   _t_lent -= delta;
   if (moteur::echeance(_t_lent, 0.5)) {
     if (p->expedition && p->campagne) camp(p->joueur).reserve = static_cast<int>(p->campagne->reserve().size());
+    _recolter(0.5);
     _manger(0.5);
+    _ravitailler(0.5);
+    _depanner();
+    _reperer_msr();
   }
 }
 

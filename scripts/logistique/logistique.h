@@ -1,6 +1,7 @@
 #pragma once
-// Logistique des deux camps : bases déployables, itinéraires de ravitaillement (MSR), rations,
-// convois et remplacements. Gisements, ravitaillement sur le terrain et dépannage viendront ensuite.
+// Logistique des deux camps : bases déployables, itinéraires de ravitaillement (MSR) et leur dessin,
+// rations, convois et remplacements, gisements et récolte, ravitaillement sur le terrain, dépannage
+// des épaves et réparation sur place, repérage de la MSR ennemie.
 #include <array>
 #include <map>
 #include <memory>
@@ -13,9 +14,22 @@
 #include "scripts/combat/composant.h"
 #include "scripts/logistique/convoi.h"
 
+namespace moteur {
+class Noeud3D;
+class MateriauProgramme;
+}
+
 namespace jeu {
 
 class Unite;
+
+// Un morceau d'environ 70 m d'une MSR, de l'entrée vers la base : son maillage, ses points de
+// repérage, et s'il est repéré (d'emblée pour la MSR du joueur).
+struct MorceauMsr {
+  moteur::Lien<moteur::Noeud3D> mi;
+  std::vector<glm::vec3> points;
+  bool repere = false;
+};
 using Quantites = std::vector<std::pair<std::string, double>>;
 
 // État logistique d'un camp, partagé par référence entre les composants.
@@ -48,14 +62,21 @@ struct CampLogistique {
   int niveau = 0;
   bool entree_reperee = false;
   bool msr_annoncee = false;
+  std::vector<MorceauMsr> morceaux;
 };
 
 // Gisement de ressources.
 struct Gisement {
+  std::string nom;
   glm::vec3 pos{0.0f};
   std::string genre;  // "carburant", "mine", "entrepot", "carriere", "terres_rares"
-  int occupant = -1;  // -1 personne, 0 ou 1 un seul camp, 2 les deux
-  std::string nom;
+  std::string matiere;  // la matière de la base arrière qu'on y récolte
+  double stock = 0.0;
+  double stock_max = 0.0;
+  int occupant = -1;  // -1 personne, 0 ou 1 un seul camp, 2 les deux ; refait à chaque récolte
+  bool recolte = false;  // récolté au dernier tour
+  bool pris = false;     // le joueur l'a tenu seul une fois
+  bool annonce = false;  // le joueur a été prévenu que sa récolte commençait
 };
 
 class Logistique : public ComposantBataille {
@@ -84,11 +105,20 @@ class Logistique : public ComposantBataille {
   static constexpr double FOURNITURES_DEPART = 120.0;
   static constexpr double SEUIL_FOURNITURES = 220.0;
   static constexpr double RAPPEL_REMPLACEMENT = 12.0;
+  static constexpr double RAYON_CASTOR = 45.0;
+  static constexpr double DISTANCE_ACCROCHE = 16.0;
+  static constexpr double ECART_REMORQUE = 13.0;
+  static constexpr double RAYON_DEPANNAGE_AUTO = 450.0;
+  static constexpr double LONGUEUR_MORCEAU = 70.0;
+  // Matière récoltée selon le genre du gisement.
+  static const std::map<std::string, std::string> MATIERE_GISEMENT;
 
   std::array<CampLogistique, 2> camps;
   std::vector<Gisement> gisements;
   double _t_lent = 0.0;
   int _numero_convoi = 0;
+  // Matériau du décor du champ pour la piste des MSR et les repères des gisements.
+  std::shared_ptr<moteur::MateriauProgramme> _mat_decor;
 
   // --- Bases et MSR ---
   void preparer();
@@ -120,12 +150,36 @@ class Logistique : public ComposantBataille {
   // --- Convois et remplacements ---
   std::shared_ptr<Convoi> envoyer_front(int c, bool force = false);
   std::shared_ptr<Convoi> envoyer_arriere(int c);
-  // Ébauches : le remorquage et la réparation arrivent avec la récupération des épaves.
-  virtual bool ordre_depanner(Unite& depanneur, Unite& epave) { return false; }
-  virtual bool ordre_reparer(Unite& depanneur, Unite& unite) { return false; }
+  // --- Gisements et récolte ---
+  static double rythme_gisement(const Gisement& g);
+  void _recolter(double dt);
+
+  // --- Ravitaillement sur le terrain ---
+  static bool est_ravitailleur(const Unite& u);
+  static double stock_plein(const Unite& u);
+  bool _a_la_base(const Unite& u) const;
+  void _ravitailler(double dt);
+
+  // --- Dépannage et réparation ---
+  bool epave_libre(const Unite* e, int c) const;
+  bool a_reparer(const Unite* u, int c) const;
+  virtual bool ordre_depanner(Unite& depanneur, Unite& epave);
+  virtual bool ordre_reparer(Unite& depanneur, Unite& unite);
   // Ce dépanneur accepterait-il ? (sans rien changer : le geste le sait avant que l'ordre parte)
-  virtual bool peut_depanner(const Unite& depanneur, const Unite& epave) const { return false; }
-  virtual bool peut_reparer(const Unite& depanneur, const Unite& unite) const { return false; }
+  virtual bool peut_depanner(const Unite& depanneur, const Unite& epave) const;
+  virtual bool peut_reparer(const Unite& depanneur, const Unite& unite) const;
+  void _depanner();
+  void _remorquer(double delta);
+  void _reparer(Unite& d);
+  void _epave_arrivee(Unite* e);
+  glm::vec3 point_depot(int c, const Unite& d) const;
+
+  // --- Dessin de la MSR et des gisements, repérage de la MSR ennemie ---
+  std::pair<int, int> msr_reperee(int c) const;
+  void _dessiner_msr(int c);
+  void _dessiner_gisements();
+  void _reperer_msr();
+  void _preparer_materiau();
   std::vector<std::shared_ptr<Convoi>> convois_en_cours(int c, const std::string& sens) const;
   Unite* camion_a_escorter(int c, const glm::vec3& p) const;
   double reste(const Convoi& v) const;
@@ -153,6 +207,9 @@ class Logistique : public ComposantBataille {
   void _demander_remplacement(Unite& u);
   void _remplacement_arrive(int c, const std::string& type);
   void _epave_perdue(Unite* e, const std::string& raison);
+  bool _deja_pris(const Unite& cible, const Unite& d) const;
+  bool _dans_poste(const Unite& u) const;
+  void _route_vers(Unite& u, const glm::vec3& p);
   // Rend à la base arrière les remplacements qui n'ont pas quitté la file (camp relié).
   void _rendre_remplacements(int c, const std::vector<std::string>& types);
   void _message(int c, const std::string& texte, const glm::vec3& couleur) const;

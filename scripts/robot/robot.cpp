@@ -276,12 +276,14 @@ moteur::Tache<> RobotEssai::_terminer(std::int64_t t_debut) {
     moteur::avertir("aucune vérification notée pendant l'essai");
     _note("Essai sans aucune vérification", false, "(aucun scénario n'a noté de contrôle)");
   }
-  const bool ok = tout_reussi();
   const auto lignes = lignes_rapport((moteur::Horloges::monotone_ms() - t_debut) / 1000.0);
   std::string texte;
   for (const std::string& l : lignes) texte += l + "\n";
   const std::string chemin = dossier + "/rapport.txt";
-  if (!moteur::Fichiers::ecrire(chemin, texte)) moteur::avertir("rapport impossible à écrire : " + chemin);
+  // Sans rapport écrit, l'essai n'a rien laissé à lire : il échoue, quoi qu'aient dit ses vérifications.
+  const bool rapport = moteur::Fichiers::ecrire(chemin, texte);
+  if (!rapport) moteur::avertir("rapport impossible à écrire : " + chemin + " ; l'essai est compté en échec");
+  const bool ok = tout_reussi() && rapport;
   for (const std::string& l : lignes) moteur::journal(l);
   moteur::journal(std::string("AUTOTEST ") + (ok ? "OK" : "ECHEC"));
   arbre()->quitter(ok ? 0 : 1);

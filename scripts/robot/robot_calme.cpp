@@ -68,7 +68,7 @@ moteur::Tache<> RobotEssai::_tableau_calme(bool video) {
   const std::string ecr = etiquette_rendu();
   const float tactile = static_cast<float>(BaseArriere::TACTILE) + 2.0f;
 
-  // 1. Replié au repos.
+  // Replié au repos.
   const std::string texte_conseiller = B->btn_conseiller ? B->btn_conseiller->texte() : "";
   const bool replie = !B->conseiller_ouvert && B->panneau_bat && !B->panneau_bat->visible() && B->btn_conseiller &&
                       B->btn_conseiller->visible() && texte_conseiller.rfind("Conseiller (", 0) == 0 &&
@@ -90,7 +90,7 @@ moteur::Tache<> RobotEssai::_tableau_calme(bool video) {
     co_return;
   }
 
-  // 2. Base à sec : 40 s à regarder ce que l'écran montre, image par image.
+  // Base à sec : 40 s à regarder ce que l'écran montre, image par image.
   {
     SuiviClignotement s;
     s.debut = secondes();
@@ -120,7 +120,7 @@ moteur::Tache<> RobotEssai::_tableau_calme(bool video) {
                            liste_texte(s.trop_courts_rythmes)));
   }
 
-  // 3. Base au repos : rien ne doit bouger pendant 20 s (les chiffres des rythmes peuvent).
+  // Base au repos : rien ne doit bouger pendant 20 s (les chiffres des rythmes peuvent).
   {
     _stocks(STOCKS_REPOS);
     C->remettre_rythmes();
@@ -151,7 +151,7 @@ moteur::Tache<> RobotEssai::_tableau_calme(bool video) {
           B && changes.empty(), "(changements " + liste_texte(changes) + " ; états : " + joindre(etats, ", ") + ")");
   }
 
-  // 4. Forme des rythmes de la barre du haut.
+  // Forme des rythmes de la barre du haut.
   {
     std::vector<std::string> lus;
     bool formes = true;
@@ -166,7 +166,7 @@ moteur::Tache<> RobotEssai::_tableau_calme(bool video) {
           formes && !lus.empty(), "(" + joindre(lus, ", ") + ")");
   }
 
-  // 5. Étiquettes de la carte à chaque zoom.
+  // Étiquettes de la carte à chaque zoom.
   {
     std::vector<std::string> lignes;
     bool ok = B.valide();
@@ -194,7 +194,7 @@ moteur::Tache<> RobotEssai::_tableau_calme(bool video) {
           ok && B.valide(), "(" + joindre(lignes, "; ") + ")");
   }
 
-  // 6. Conseiller et « En cours » au toucher.
+  // Conseiller et « En cours » au toucher.
   {
     _stocks(STOCKS_A_SEC);
     C->avancer(1.0);

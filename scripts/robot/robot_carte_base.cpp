@@ -55,18 +55,18 @@ moteur::Tache<> RobotEssai::_carte_base_essai() {
     e = B->cam->projeter(p);
     return true;
   };
-  auto cliquer_monde = [&](glm::vec3 p) -> moteur::Tache<> {
+  auto cliquer_monde = [&](moteur::FermetureTenue, glm::vec3 p) -> moteur::Tache<> {
     glm::vec2 e;
     if (projete(p, e)) co_await clic(moteur::BOUTON_GAUCHE, e);
   };
 
-  // 1. Récolte en marche, rien de choisi.
+  // Récolte en marche, rien de choisi.
   c.recolte_pause = false;
   B->choisir("");
   co_await _reel(0.5);
   const std::string ecr = moteur::Arguments::valeur("--rendu") ? etiquette_rendu() : "écran";
 
-  // 2. Relevé des champs.
+  // Relevé des champs.
   const auto champs = c.champs_actifs();
   std::map<std::string, int> par_matiere;
   for (const FicheChamp& f : champs) ++par_matiere[f.matiere];
@@ -76,7 +76,7 @@ moteur::Tache<> RobotEssai::_carte_base_essai() {
     visible = 2.0 * B->distance * std::tan(glm::radians(static_cast<double>(B->cam->fov)) / 2.0) * (r.x / std::max(1.0f, r.y));
   }
 
-  // 3. Vue d'ensemble.
+  // Vue d'ensemble.
   co_await _vue_base({0.0f, 0.0f, -10.0f}, 940.0);
   co_await _reel(0.8);
   int a_l_ecran = 0;
@@ -92,7 +92,7 @@ moteur::Tache<> RobotEssai::_carte_base_essai() {
   co_await mesurer("carte de la base (vue de départ, 400 m)", 3.0);
   if (!B) co_return;
 
-  // 4. Doigt et molette.
+  // Doigt et molette.
   const glm::vec3 centre0 = B->centre;
   _toucher(0, milieu, true);
   co_await _image();
@@ -127,7 +127,7 @@ moteur::Tache<> RobotEssai::_carte_base_essai() {
                          "{" + matieres + "}", a_l_ecran, panne, static_cast<int>(deplace), static_cast<int>(d0),
                          static_cast<int>(d1)));
 
-  // 5. Lieu sûr.
+  // Lieu sûr.
   {
     moteur::Noeud* ecran = arbre()->ecran_courant();
     const int u = ecran ? _compter_noeuds(*ecran, [](const moteur::Noeud& n) { return dynamic_cast<const Unite*>(&n); }) : 0;
@@ -136,7 +136,7 @@ moteur::Tache<> RobotEssai::_carte_base_essai() {
           moteur::formater("(unités sur la carte de la base : %d, brouillard : %d)", u, v));
   }
 
-  // 6. Cycle des moissonneuses.
+  // Cycle des moissonneuses.
   const std::vector<std::string> arretees0 = c.arretees;
   {
     c.arretees.clear();
@@ -183,7 +183,7 @@ moteur::Tache<> RobotEssai::_carte_base_essai() {
                            liste_texte(voyages), liste_texte(vues), joindre(stocks, ", ")));
   }
 
-  // 7. Images du cycle.
+  // Images du cycle.
   {
     auto au_champ = [&c]() -> const Moissonneuse* {
       for (const Moissonneuse& m : c.moissonneuses)
@@ -215,7 +215,7 @@ moteur::Tache<> RobotEssai::_carte_base_essai() {
   }
   if (!B) co_return;
 
-  // 8. Renvoyer une moissonneuse vers un autre champ de sa matière.
+  // Renvoyer une moissonneuse vers un autre champ de sa matière.
   {
     int id = 0;
     for (const Moissonneuse& m : c.moissonneuses)
@@ -237,13 +237,13 @@ moteur::Tache<> RobotEssai::_carte_base_essai() {
         }
       c.accel = 0.0;
       co_await _vue_base({static_cast<float>(m->pos.x), 0.0f, static_cast<float>(m->pos.y)}, 260.0);
-      if (B && B->carte && (m = c.moiss(id))) co_await cliquer_monde(B->carte->position_moiss(*m) + glm::vec3(0, 3, 0));
+      if (B && B->carte && (m = c.moiss(id))) co_await cliquer_monde(moteur::tenue(cliquer_monde), B->carte->position_moiss(*m) + glm::vec3(0, 3, 0));
       choisie = B && B->choix_moiss == id && B->panneau_bat && B->panneau_bat->visible() && B->lbl_moiss;
       co_await capture("carte_base_moissonneuse_choisie");
       if (!autre.empty()) {
         const FicheChamp f = c.champ(autre);
         co_await _vue_base({static_cast<float>(f.pos.x), 0.0f, static_cast<float>(f.pos.y)}, 260.0);
-        co_await cliquer_monde({static_cast<float>(f.pos.x), 0.0f, static_cast<float>(f.pos.y)});
+        co_await cliquer_monde(moteur::tenue(cliquer_monde), {static_cast<float>(f.pos.x), 0.0f, static_cast<float>(f.pos.y)});
         m = c.moiss(id);
         envoyee = m && m->choix == autre && (m->champ == autre || m->etat == "decharge");
         c.accel = 25.0;
@@ -264,11 +264,11 @@ moteur::Tache<> RobotEssai::_carte_base_essai() {
   }
   if (!B) co_return;
 
-  // 9. Fabriquer une moissonneuse à l'atelier.
+  // Fabriquer une moissonneuse à l'atelier.
   {
     c.accel = 0.0;
     co_await _vue_base({0.0f, 0.0f, -8.0f}, 400.0);
-    co_await cliquer_monde(BaseArriere::position_emplacement("atelier") + glm::vec3(0, 2, 0));
+    co_await cliquer_monde(moteur::tenue(cliquer_monde), BaseArriere::position_emplacement("atelier") + glm::vec3(0, 2, 0));
     const int n0 = c.nb_moiss("rocaille");
     c.ressources["kervo"] = std::max(val(c.ressources, "kervo"), 300.0);
     const double k0 = val(c.ressources, "kervo");
@@ -310,7 +310,7 @@ moteur::Tache<> RobotEssai::_carte_base_essai() {
   }
   if (!B) co_return;
 
-  // 10. Rythme du minerai.
+  // Rythme du minerai.
   {
     c.ressources["minerai"] = 100.0;
     c.remettre_rythmes();
@@ -339,7 +339,7 @@ moteur::Tache<> RobotEssai::_carte_base_essai() {
   }
   if (!B) co_return;
 
-  // 11. Écran calme avec les moissonneuses.
+  // Écran calme avec les moissonneuses.
   {
     B->choisir("");
     B->conseiller_ouvert = false;
@@ -377,7 +377,7 @@ moteur::Tache<> RobotEssai::_carte_base_essai() {
                            hors, liste_texte(courts)));
   }
 
-  // 12. Ancienne sauvegarde, d'avant la carte de la base.
+  // Ancienne sauvegarde, d'avant la carte de la base.
   {
     const std::string fichier0 = c.fichier;
     c.sauvegarder();
@@ -415,7 +415,7 @@ moteur::Tache<> RobotEssai::_carte_base_essai() {
                            relue, n, en_route, releves, rechargee));
   }
 
-  // 13. Remise en place.
+  // Remise en place.
   c.accel = 1.0;
   if (B) B->choisir("");
   co_await _vue_base({0.0f, 0.0f, -8.0f}, 400.0);

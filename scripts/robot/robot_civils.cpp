@@ -37,7 +37,7 @@ Quantites en_ordre(const std::map<std::string, double>& m) { return Quantites(m.
 }  // namespace
 
 moteur::Tache<> RobotEssai::_civils_speciales() {
-  // 1. Qui a quoi.
+  // Qui a quoi.
   std::vector<std::string> sf, rod;
   for (const std::string& f : Factions::ORDRE) {
     const Faction& d = Factions::d(f);
@@ -64,7 +64,7 @@ moteur::Tache<> RobotEssai::_civils_speciales() {
         formater("(forces spéciales %s, rôdeuses %s, coût Arvel %s / Shenlan %s, Ombres à l'atelier d'Arvel %s)",
                  liste_texte(sf), liste_texte(rod), Campagne::cout_txt(en_ordre(c_arvel)),
                  Campagne::cout_txt(en_ordre(c_shenlan)), atelier));
-  // 2. et 3. Recrutement et pénalité à la base arrière.
+  // Recrutement et pénalité à la base arrière.
   if (C) {
     C->ressources["rations"] = 300.0;
     C->hommes = 5.0;
@@ -95,14 +95,14 @@ moteur::Tache<> RobotEssai::_civils_speciales() {
     _note("Civils, base arrière : réputation (−5 par tué, −2 par blessé), matières confisquées, recrutement ralenti",
           false, "(pas de base arrière)");
   }
-  // 4. L'image, puis la réputation remise et la base sauvée.
+  // L'image, puis la réputation remise et la base sauvée.
   co_await _reel(0.3);
   co_await capture("civils_base_reputation");
   if (C) {
     C->reputation = 100.0;
     C->sauvegarder();
   }
-  // 5. La partie rapide.
+  // La partie rapide.
   moteur::Arbre* a = arbre();
   const std::uint64_t id = a ? a->id_ecran_courant() : 0;
   if (BaseArriere* B = ecran_base(); B && B->btn_rapide) co_await clic(moteur::BOUTON_GAUCHE, _centre_bouton(*B->btn_rapide));
@@ -111,7 +111,7 @@ moteur::Tache<> RobotEssai::_civils_speciales() {
     co_return;
   }
   base = nullptr;
-  // 6. Adversaire, consignes ennemies, tirs et règles éteints ; l'aide cachée.
+  // Adversaire, consignes ennemies, tirs et règles éteints ; l'aide cachée.
   if (jeu) {
     if (jeu->ia) jeu->ia->regler_mode(moteur::ModeTraitement::desactive);
     if (jeu->consignes) jeu->consignes->actif[Unite::KOSTRAVA] = false;
@@ -120,7 +120,7 @@ moteur::Tache<> RobotEssai::_civils_speciales() {
   }
   _propre();
   co_await _reel(0.8);
-  // 7. Les trois scénarios de la carte.
+  // Les trois scénarios de la carte.
   co_await _civils_carte();
   _manque("_speciales_carte", "forces spéciales sur la carte");
   _manque("_rodeuses", "munitions rôdeuses");
@@ -151,7 +151,7 @@ moteur::Tache<> RobotEssai::_civils_carte() {
   Unite* bastion = premier(Unite::ARVEL, "bastion");
   Unite* castor = premier(Unite::ARVEL, "castor");
 
-  // 1. Présence.
+  // Présence.
   std::vector<Civil*> pietons, voitures;
   for (Civil* c : cv->liste()) (c->pieton() ? pietons : voitures).push_back(c);
   int au_village = 0, sur_route = 0;
@@ -162,7 +162,7 @@ moteur::Tache<> RobotEssai::_civils_carte() {
     if (d < Terrain::VILLAGE_RAYON && c->visible()) caches = false;
   }
   for (Civil* c : voitures) sur_route += t->dist_route(c->position().x, c->position().z) < 6.0;
-  // 2. Ils circulent.
+  // Ils circulent.
   std::vector<glm::vec3> avant;
   for (Civil* c : cv->liste()) avant.push_back(c->position());
   if (a) a->regler_echelle_temps(3.0);
@@ -173,7 +173,7 @@ moteur::Tache<> RobotEssai::_civils_carte() {
     const auto l = cv->liste();
     for (std::size_t k = 0; k < l.size() && k < avant.size(); ++k) bouge += sol(l[k]->position(), avant[k]) > 1.5;
   }
-  // 3. Vus par le Furet.
+  // Vus par le Furet.
   if (furet) _teleporter(*furet, libre(vc + glm::vec3(-140.0f, 0.0f, 30.0f)));
   co_await _jeu(0.6);
   int vus = 0;
@@ -190,18 +190,18 @@ moteur::Tache<> RobotEssai::_civils_carte() {
                  static_cast<long>(pietons.size()), au_village, static_cast<long>(voitures.size()), sur_route, bouge,
                  caches, vus));
 
-  // 4. Les forces spéciales et les drones ennemis écartés.
+  // Les forces spéciales et les drones ennemis écartés.
   if (Unite* o = premier(Unite::KOSTRAVA, "ombres")) _teleporter(*o, libre({700.0f, 0.0f, 320.0f}));
   for (Unite* g : unites(Unite::KOSTRAVA, "grive")) {
     _teleporter(*g, libre({700.0f, 0.0f, -650.0f}));
     g->donner_route({g->position()});
   }
-  // 5. La cible et le tireur.
+  // La cible et le tireur.
   Unite* tarkan = _ennemi("tarkan");
   const glm::vec3 cible_pt = libre(vc + glm::vec3(-60.0f, 0.0f, 75.0f));
   if (tarkan) _teleporter(*tarkan, cible_pt);
   if (bastion) _poser(*bastion, libre(cible_pt + glm::vec3(-200.0f, 0.0f, 0.0f)), -moteur::PI / 2.0);
-  // 6. Un civil à 5 m de la cible.
+  // Un civil à 5 m de la cible.
   Civil* temoin = pietons.empty() ? nullptr : pietons.front();
   if (temoin) {
     temoin->fige = true;
@@ -209,7 +209,7 @@ moteur::Tache<> RobotEssai::_civils_carte() {
     temoin->regler_visible(true);
     temoin->regler_position(libre(cible_pt + glm::vec3(0.0f, 0.0f, 5.0f)));
   }
-  // 7. Le tir retenu.
+  // Le tir retenu.
   j->tir_autorise = {true, false};
   co_await vue(cible_pt + glm::vec3(-90.0f, 0.0f, 0.0f), 210.0, -moteur::PI / 2.0 + 0.35);
   _propre();
@@ -218,14 +218,14 @@ moteur::Tache<> RobotEssai::_civils_carte() {
   const bool retenu = bastion && tarkan && bastion->a_tire_depuis - depuis >= 4.9 && !bastion->cible_tir.valide() &&
                       tarkan->visible_pour[Unite::ARVEL];
   co_await capture("civils_tir_retenu_civil_pres_de_la_cible");
-  // 8. L'ordre explicite.
+  // L'ordre explicite.
   const double rep0 = cv->reputation();
   const double f0 = j->logistique ? j->logistique->camp(Unite::ARVEL).fournitures : 0.0;
   if (bastion) j->selectionner({bastion});
   if (tarkan) co_await clic(moteur::BOUTON_DROIT, ecran(tarkan->position() + glm::vec3(0.0f, 1.0f, 0.0f)));
   co_await _jeu(0.1);
   const bool explicite = bastion && tarkan && bastion->tir_explicite && bastion->cible_ordre.get() == tarkan;
-  // 9. Le tir et le civil touché.
+  // Le tir et le civil touché.
   if (a) a->regler_echelle_temps(2.0);
   const bool tire = co_await attendre([bastion] { return bastion && bastion->a_tire_depuis < 1.0; }, 10.0, 0.1);
   const bool touche = co_await attendre([cv] { return cv->tues[0] + cv->blesses[0] > 0; }, 30.0, 0.1);
@@ -238,16 +238,16 @@ moteur::Tache<> RobotEssai::_civils_carte() {
   if (temoin) temoin->fige = false;
   co_await _reel(0.3);
   co_await capture("civils_penalite_tir_explicite");
-  // 10. Les pénalités.
+  // Les pénalités.
   const double rep1 = cv->reputation();
   const double f1 = j->logistique ? j->logistique->camp(Unite::ARVEL).fournitures : 0.0;
   const double attendu = Civils::REP_TUE * cv->tues[0] + Civils::REP_BLESSE * cv->blesses[0];
   const bool penalite = touche && std::abs((rep0 - rep1) - attendu) < 0.01 && f1 < f0 && !cv->secteurs.empty();
-  // 11. Le renseignement : le Furet près de l'incident, la cible partie.
+  // Le renseignement : le Furet près de l'incident, la cible partie.
   if (tarkan) _teleporter(*tarkan, libre({650.0f, 0.0f, 300.0f}));
   const glm::vec3 lieu = cv->incidents.empty() ? cible_pt : cv->incidents.back().pos;
   if (furet) _teleporter(*furet, libre(lieu + glm::vec3(-120.0f, 0.0f, -60.0f)));
-  // 12. Capteurs ennemis éteints : ce que l'ennemi voit, il le doit aux habitants.
+  // Capteurs ennemis éteints : ce que l'ennemi voit, il le doit aux habitants.
   std::vector<Unite*> eteints;
   for (Unite* u : unites(Unite::KOSTRAVA))
     if (u->capteur_actif) {
@@ -268,7 +268,7 @@ moteur::Tache<> RobotEssai::_civils_carte() {
                              furet_vu, eteints.empty(), "[" + s + "]",
                              static_cast<long>(furet ? std::lround(sol(furet->position(), lieu)) : -1)));
   }
-  // 13. La fuite.
+  // La fuite.
   int fuyards = 0;
   for (Civil* c : cv->liste()) fuyards += c->etat == "fuite" || c->etat == "abrite";
   _note("Civils : pas de tir de soi-même près d'un civil, tir sur ordre explicite ; pénalités (réputation, fournitures "
@@ -283,7 +283,7 @@ moteur::Tache<> RobotEssai::_civils_carte() {
   _note("Civils : ils fuient les combats (piétons à l'abri dans les maisons, voitures en demi-tour)", fuyards >= 3,
         formater("(%d civils en fuite ou à l'abri après les tirs)", fuyards));
 
-  // 14. Un tir explicite sur un vrai civil.
+  // Un tir explicite sur un vrai civil.
   cv->secteurs.clear();
   Civil* vise = nullptr;
   for (Civil* c : pietons)
@@ -307,7 +307,7 @@ moteur::Tache<> RobotEssai::_civils_carte() {
     j->tir_autorise = {true, false};
     const int avant_pertes = cv->tues[0] + cv->blesses[0];
     co_await _reel(0.4);
-    // 15. Le bouton de tir explicite de la barre d'actions, puis le civil montré du doigt. La barre ne
+    // Le bouton de tir explicite de la barre d'actions, puis le civil montré du doigt. La barre ne
     // l'offre pas encore : le mode reste éteint et le contrôle le dit.
     co_await clic(moteur::BOUTON_GAUCHE, ecran(vise->position() + glm::vec3(0.0f, 2.0f, 0.0f)));
     frappe = co_await attendre([cv, avant_pertes] { return cv->tues[0] + cv->blesses[0] > avant_pertes; }, 10.0, 0.05);

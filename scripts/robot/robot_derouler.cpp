@@ -110,17 +110,17 @@ moteur::Tache<> RobotEssai::_vitesse_base() {
   moteur::Lien<BaseArriere> B = ecran_base();
   auto texte = [&B]() -> std::string { return B && B->btn_vitesse ? B->btn_vitesse->texte() : ""; };
   const bool defaut = C && C->vitesse == 2.0 && texte() == "×2";
-  auto mesurer_k = [this]() -> moteur::Tache<double> {
+  auto mesurer_k = [this](moteur::FermetureTenue) -> moteur::Tache<double> {
     const double b0 = C ? C->temps_base : 0.0;
     const std::int64_t t0 = moteur::Horloges::monotone_us();
     co_await _reel(1.5);
     const double reel = std::max(1e-6, (moteur::Horloges::monotone_us() - t0) / 1e6);
     co_return ((C ? C->temps_base : 0.0) - b0) / reel;
   };
-  const double k2 = co_await mesurer_k();
+  const double k2 = co_await mesurer_k(moteur::tenue(mesurer_k));
   if (B && B->btn_vitesse) co_await _clic_bouton(*B->btn_vitesse);
   const bool un = C && C->vitesse == 1.0 && texte() == "×1";
-  const double k1 = co_await mesurer_k();
+  const double k1 = co_await mesurer_k(moteur::tenue(mesurer_k));
   _vitesse_note_base = {vitesse_base_tenue(defaut, un, k2, k1),
                         moteur::formater("base : ×2 par défaut %s (temps ×%.2f), bouton → ×1 %s (temps ×%.2f)",
                                          defaut, k2, un, k1)};

@@ -50,7 +50,7 @@ moteur::Tache<> RobotEssai::_economie_base() {
   auto stocks = [this](std::map<std::string, double> s) { _stocks(s); };
   auto plein_effectif = [&c] { c.hommes = c.capacite_hommes() - c.hommes_engages(); };
 
-  // 1. Barre du haut et messages.
+  // Barre du haut et messages.
   bool ok1 = false;
   {
     c.batiments["entrepot"] = 3;
@@ -93,7 +93,7 @@ moteur::Tache<> RobotEssai::_economie_base() {
                            static_cast<int>(demandee), static_cast<int>(dispo), B->_taille_haut, deux, devant));
   }
 
-  // 2. Entrepôt.
+  // Entrepôt.
   {
     c.batiments["entrepot"] = 1;
     const double cap = c.stock_max("minerai");
@@ -135,7 +135,7 @@ moteur::Tache<> RobotEssai::_economie_base() {
     B->choisir("");
   }
 
-  // 3. Rareté des terres rares.
+  // Rareté des terres rares.
   {
     stocks({{"rations", 300}, {"energie", 200}, {"kervo", 100}});
     for (const std::string& b : Campagne::ORDRE_BATIMENTS) c.batiments[b] = 3;
@@ -157,7 +157,7 @@ moteur::Tache<> RobotEssai::_economie_base() {
                            Campagne::nombre(stock), Campagne::nombre(extrait), !source, elec));
   }
 
-  // 4. Chaînes d'usines : chacune en marche avec ses entrées, arrêtée quand une manque.
+  // Chaînes d'usines : chacune en marche avec ses entrées, arrêtée quand une manque.
   {
     plein_effectif();
     std::vector<std::string> marche, arrets;
@@ -225,7 +225,7 @@ moteur::Tache<> RobotEssai::_economie_base() {
     _note("Une usine s'arrête quand une entrée manque, avec le bon message", ok_arrets, "(" + joindre(arrets, ", ") + ")");
   }
 
-  // 5. Panneau de la chaîne des usines.
+  // Panneau de la chaîne des usines.
   bool ok_chaine = false;
   {
     B->choisir("");
@@ -248,7 +248,7 @@ moteur::Tache<> RobotEssai::_economie_base() {
     B->fermer_chaine();
   }
 
-  // 6. Énergie.
+  // Énergie.
   {
     const FicheUsine& f = Campagne::USINES.at("fonderie");
     double kervo_nominal = 0.0;
@@ -277,7 +277,7 @@ moteur::Tache<> RobotEssai::_economie_base() {
     (void)etat_sans;
   }
 
-  // 7. Entretien et disette.
+  // Entretien et disette.
   {
     plein_effectif();
     stocks({{"rations", 100}, {"energie", 100}});
@@ -321,7 +321,7 @@ moteur::Tache<> RobotEssai::_economie_base() {
                            n, Campagne::nombre(mangees), Campagne::nombre(attendu), disette, xp_fige, pop_figee, reprise));
   }
 
-  // 8. Char Bastion.
+  // Char Bastion.
   {
     c.ressources = stocks0;
     c.batiments = batiments0;
@@ -357,7 +357,7 @@ moteur::Tache<> RobotEssai::_economie_base() {
     c.production = production0;
   }
 
-  // 9. La migration d'une ancienne sauvegarde, puis la base rendue telle qu'elle était.
+  // La migration d'une ancienne sauvegarde, puis la base rendue telle qu'elle était.
   co_await _migration();
   if (!C || !B) co_return;
   c.ressources = stocks0;

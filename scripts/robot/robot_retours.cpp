@@ -69,7 +69,7 @@ moteur::Tache<> RobotEssai::_retours_base() {
   B->choisir("");
   co_await _reel(0.3);
 
-  // 1. Tableau de bord.
+  // Tableau de bord.
   bool pastilles = B->pastilles.size() == 14;
   for (const EntreePastille& e : B->lbl_res) {
     moteur::Controle* rangee = premier(e.pastille.get());
@@ -91,7 +91,7 @@ moteur::Tache<> RobotEssai::_retours_base() {
   const bool detail = B->choix_ressource == "kervo" && B->boite_bat &&
                       texte_de(premier(premier(B->boite_bat.get()))) == "Kervo";
 
-  // 2. Couleurs des états.
+  // Couleurs des états.
   c.accel = 0.0;
   _stocks({{"minerai", 100}, {"nourriture", 50}, {"kervo", 100}, {"explosifs", 20}, {"rations", 200}});
   c.avancer(1.0);
@@ -127,7 +127,7 @@ moteur::Tache<> RobotEssai::_retours_base() {
                          "orange / rouge %s, pastille d'état rouge %s)",
                          pastilles, liste_texte(petits), conseiller, detail, vert && orange && rouge, etiquette_rouge));
 
-  // 3. Centrale au carburant.
+  // Centrale au carburant.
   const FicheUsine& fc = Campagne::USINES.at("centrale");
   _stocks({{"carburant", 50}, {"rations", 200}, {"energie", 0}});
   Flux f0 = c.flux;
@@ -143,7 +143,7 @@ moteur::Tache<> RobotEssai::_retours_base() {
   const Conseil cc = c.conseil("centrale");
   const bool conseil_vide = cc.cause.find("carburant") != std::string::npos && cc.bouton == "Corps expéditionnaire";
 
-  // 4. Un conseil dont le bouton fait la solution.
+  // Un conseil dont le bouton fait la solution.
   c.ressources = stocks0;
   c.ressources["kervo"] = 300;
   c.ressources["composants"] = 50;
@@ -170,7 +170,7 @@ moteur::Tache<> RobotEssai::_retours_base() {
   c.production = production0;
   if (!B) co_return;
 
-  // 5. Arrêt et relance à la main.
+  // Arrêt et relance à la main.
   B->choisir("raffinerie");
   co_await _image();
   if (B && B->btn_usine) co_await _clic_bouton(*B->btn_usine);
@@ -205,7 +205,7 @@ moteur::Tache<> RobotEssai::_retours_base() {
   c.accel = 1.0;
   if (!B) co_return;
 
-  // 6. Base agrandie et prospection.
+  // Base agrandie et prospection.
   const int sites = static_cast<int>(BaseArriere::EMPLACEMENTS.size());
   co_await _vue_base({-205.0f, 0.0f, -45.0f}, 260.0);
   co_await _image();

@@ -114,6 +114,35 @@ TEST_F(DossierFichiers, EcritureAtomiqueRemplaceSansLaisserDeTemporaire) {
   EXPECT_EQ(droits(secret), 0600u);
 }
 
+// À travers un lien symbolique (relatif, absolu, en chaîne, ou vers un fichier pas encore là), c'est
+// la cible qui est remplacée, à côté d'elle ; le lien reste un lien.
+TEST_F(DossierFichiers, EcritureAtomiqueATraversLesLiens) {
+  Fichiers::creer_dossier(chemin("ailleurs"));
+  ASSERT_TRUE(Fichiers::ecrire(chemin("ailleurs/vraie.json"), "v1"));
+  fs::create_symlink("ailleurs/vraie.json", chemin("relatif"));
+  fs::create_symlink(chemin("relatif"), chemin("chaine"));
+  fs::create_symlink(chemin("ailleurs/pas_encore.json"), chemin("pendant"));
+  EXPECT_EQ(Fichiers::resoudre_liens(chemin("chaine")), chemin("ailleurs/vraie.json"));
+  EXPECT_EQ(Fichiers::resoudre_liens(chemin("sans_lien")), chemin("sans_lien"));
+
+  EXPECT_TRUE(Fichiers::ecrire_atomique(chemin("relatif"), "v2"));
+  EXPECT_TRUE(fs::is_symlink(chemin("relatif")));
+  EXPECT_EQ(Fichiers::lire(chemin("ailleurs/vraie.json")), "v2");
+  EXPECT_TRUE(Fichiers::ecrire_atomique(chemin("chaine"), "v3"));
+  EXPECT_TRUE(fs::is_symlink(chemin("chaine")) && fs::is_symlink(chemin("relatif")));
+  EXPECT_EQ(Fichiers::lire(chemin("ailleurs/vraie.json")), "v3");
+  EXPECT_TRUE(Fichiers::ecrire_atomique(chemin("pendant"), "neuve"));
+  EXPECT_TRUE(fs::is_symlink(chemin("pendant")));
+  EXPECT_EQ(Fichiers::lire(chemin("pendant")), "neuve");
+  EXPECT_EQ(Fichiers::lister(chemin("ailleurs")), (std::vector<std::string>{"pas_encore.json", "vraie.json"}));
+
+  // Une boucle de liens : l'écriture échoue sans rien toucher.
+  fs::create_symlink("boucle_b", chemin("boucle_a"));
+  fs::create_symlink("boucle_a", chemin("boucle_b"));
+  EXPECT_FALSE(Fichiers::ecrire_atomique(chemin("boucle_a"), "x"));
+  EXPECT_TRUE(fs::is_symlink(chemin("boucle_a")) && fs::is_symlink(chemin("boucle_b")));
+}
+
 TEST_F(DossierFichiers, EcritureAtomiqueEchoueeLaisseLaCibleIntacte) {
   // Dossier absent : rien n'est créé.
   EXPECT_FALSE(Fichiers::ecrire_atomique(chemin("absent/f.json"), "x"));

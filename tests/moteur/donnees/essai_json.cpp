@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 
 #include "moteur/donnees/json.h"
@@ -37,6 +38,28 @@ TEST(Json, ImbricationBornee) {
   ASSERT_FALSE(j.is_discarded());
   EXPECT_EQ(j["a"][0]["a"], "[[[[{{{{\"");
   EXPECT_FALSE(moteur::json_lire(imbrique(moteur::PROFONDEUR_MAX, "\"" + std::string(500, '[') + "\"")).is_discarded());
+}
+
+// Les clés gardent leur ordre ; une clé répétée garde sa première place et prend la dernière valeur,
+// dans un petit objet comme dans un grand (où chaque objet en construction a son index des clés).
+TEST(Json, ClesRepeteesEtGrandObjet) {
+  const Json petit = moteur::json_lire(R"({"b":1,"a":2,"b":3})");
+  ASSERT_FALSE(petit.is_discarded());
+  EXPECT_EQ(moteur::json_compact(petit), R"({"b":3,"a":2})");
+
+  constexpr int N = 100'000;
+  std::string t = "{";
+  for (int i = 0; i < N; ++i) t += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+  t += R"("k17":"encore","k99999":{"x":[1,{"k0":0,"k0":5}]}})";
+  const Json grand = moteur::json_lire(t);
+  ASSERT_FALSE(grand.is_discarded());
+  ASSERT_EQ(grand.size(), static_cast<std::size_t>(N));
+  EXPECT_EQ(grand.begin().key(), "k0");
+  EXPECT_EQ(std::next(grand.begin(), 17).key(), "k17");
+  EXPECT_EQ(grand["k17"], "encore");
+  EXPECT_EQ(grand["k54321"], 54321);
+  EXPECT_EQ(std::prev(grand.end()).key(), "k99999");
+  EXPECT_EQ(moteur::json_compact(grand["k99999"]), R"({"x":[1,{"k0":5}]})");
 }
 
 TEST(Json, CompactGardeOrdreEtGenresDesNombres) {

@@ -284,7 +284,7 @@ TEST(Vies, LancerUnAppelableGardeSesCapturesEnVie) {
   auto* n = arbre.racine().creer<Noeud>("n");
   {
     std::string texte = "capturé";
-    n->lancer([texte, &t]() -> Tache<> {
+    n->lancer([texte, &t](FermetureTenue) -> Tache<> {
       co_await image_suivante();
       t.push_back(texte);
       co_await image_suivante();

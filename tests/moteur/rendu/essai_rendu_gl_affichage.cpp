@@ -485,6 +485,24 @@ TEST_P(RenduPixels, rendu_force_etire_l_image_et_les_evenements_suivent) {
   EXPECT_EQ(fenetre.taille_rendu(), fenetre.taille_fenetre());
 }
 
+// Une taille forcée plus grande que ce que le pilote sait dessiner (texture, tampon, vue) y est
+// ramenée en gardant ses proportions, avec un avertissement ; en deçà, elle est prise telle quelle.
+TEST_P(RenduPixels, rendu_force_borne_a_la_limite_du_pilote) {
+  const int max = fenetre.rendu().cote_max();
+  ASSERT_GE(max, 1024);  // OpenGL 3.3 en promet au moins autant
+  CaptureJournal j;
+  fenetre.regler_rendu_force(glm::ivec2(max, 64));
+  EXPECT_EQ(fenetre.taille_rendu(), glm::ivec2(max, 64));
+  EXPECT_FALSE(j.contient("--rendu"));
+  fenetre.regler_rendu_force(glm::ivec2(4 * max, 2 * max));
+  EXPECT_EQ(fenetre.taille_rendu(), glm::ivec2(max, max / 2));
+  EXPECT_TRUE(j.contient("--rendu : " + std::to_string(4 * max) + "x" + std::to_string(2 * max) + " dépasse " +
+                         std::to_string(max) + " par côté (la limite du pilote OpenGL), ramené à " + std::to_string(max) +
+                         "x" + std::to_string(max / 2)))
+      << j.texte();
+  fenetre.regler_rendu_force(std::nullopt);
+}
+
 // Le jeu n'atteint la fenêtre que par l'arbre : titre et rendu forcé arrivent à la vraie fenêtre SDL.
 TEST_P(RenduPixels, le_jeu_regle_la_fenetre_par_l_arbre) {
   Affichage& f = arbre.fenetre();
@@ -932,8 +950,11 @@ TEST_P(RenduPixels, texture_changee_a_chaque_image_lue_par_l_image_meme) {
   mat->texture = img;
   arbre.racine().creer<InstanceMaillage>(carre_uv(2), mat);
   std::size_t objets = 0;
-  for (int n = 0; n < 7; ++n) {
-    const glm::ivec3 c(n % 3 == 0 ? 255 : 0, n % 3 == 1 ? 255 : 0, n % 3 == 2 ? 255 : 0);
+  // Quatre couleurs tour à tour : une place de l'anneau (trois) restée d'un tour plus tôt ne tomberait pas
+  // sur la bonne couleur.
+  const glm::ivec3 couleurs[4] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
+  for (int n = 0; n < 9; ++n) {
+    const glm::ivec3 c = couleurs[n % 4];
     for (int i = 0; i < 4; ++i) {
       std::uint8_t* p = img->pixel(i % 2, i / 2);
       p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = 255;
@@ -965,4 +986,50 @@ TEST(Cadrage, garde_les_proportions_et_fait_l_aller_retour) {
     EXPECT_NEAR(r.y, p.y, 1e-3);
   }
   EXPECT_NEAR(c.image_vers_fenetre({640, 360}).x, 1000.0f, 1e-3);
+}
+
+// Les valeurs de la lueur (seuil, intensité) veulent dire la même chose dans les deux profils : sur un fond
+// de tons moyens (le sol du champ), la même source déborde d'autant autour d'elle, à 8 niveaux sur 255 près.
+// Le rouge seulement pour la source qui dépasse le blanc de l'affichage : la vue affichée n'en garde que
+// l'éclat et une teinte pâlie (elle déborde plus jaune).
+TEST_F(SceneRendu, lueur_de_meme_force_dans_les_deux_profils) {
+  camera->regler_position({0, 0, 6});
+  fond(glm::vec3(0.4f));
+  env->lueur = true;
+  env->intensite_lueur = 0.6f;
+  env->seuil_lueur = 1.2f;
+  env->tonalite_filmique = true;
+  auto brillant = sans_lumiere({0.2f, 0.2f, 0.2f, 1});
+  brillant->emission = {1.0f, 0.6f, 0.2f};
+  arbre.racine().creer<InstanceMaillage>(carre(1), brillant);
+  auto image_du_profil = [&](ProfilRendu p) -> ImagePartagee {
+    fenetre.fermer();
+    OptionsFenetre o = options();
+    o.options_rendu.profil = p;
+    if (!fenetre.ouvrir(o)) return nullptr;
+    return capture();
+  };
+  const struct {
+    float energie;
+    bool teinte;  // la teinte comparée aussi
+  } cas[] = {{3.0f, true}, {6.0f, false}};
+  for (const auto& c : cas) {
+    brillant->energie_emission = c.energie;
+    auto logiciel = image_du_profil(ProfilRendu::logiciel);
+    auto gpu = image_du_profil(ProfilRendu::gpu);
+    ASSERT_TRUE(logiciel && gpu);
+    for (float d : {0.7f, 0.9f}) {
+      // Ce que la lueur ajoute au fond, à cette distance du centre de la source.
+      const glm::ivec3 l = px_monde(*logiciel, {d, 0, 0}) - px_monde(*logiciel, {2.5f, 0, 0});
+      const glm::ivec3 g = px_monde(*gpu, {d, 0, 0}) - px_monde(*gpu, {2.5f, 0, 0});
+      const std::string quoi = "énergie " + std::to_string(c.energie) + ", à " + std::to_string(d) + " : logiciel " +
+                               std::to_string(l.r) + "," + std::to_string(l.g) + ", gpu " + std::to_string(g.r) + "," +
+                               std::to_string(g.g);
+      EXPECT_GT(g.r, 10) << quoi;
+      EXPECT_NEAR(l.r, g.r, 8) << quoi;
+      if (c.teinte) {
+        EXPECT_NEAR(l.g, g.g, 8) << quoi;
+      }
+    }
+  }
 }

@@ -497,7 +497,9 @@ TEST_F(Expe, FicheDExpeditionAllerRetour) {
   e.sur_carte = {{"4", s}, {"9", sort("rentree")}};
   e.grace_depuis = UNIX_ESSAI;
   const std::string texte = moteur::json_ecrire_trie(vers_json(e));
-  const Expedition relue = expedition_lue(moteur::json_lire(texte));
+  std::size_t coupes = 0;
+  const Expedition relue = expedition_lue(moteur::json_lire(texte), coupes);
+  EXPECT_EQ(coupes, 0u);
   EXPECT_EQ(moteur::json_ecrire_trie(vers_json(relue)), texte);
   EXPECT_EQ(relue.sur_carte.at("4").pv, 0.5);
   EXPECT_EQ(relue.en_route.at("furet"), (std::vector<int>{12, 13}));

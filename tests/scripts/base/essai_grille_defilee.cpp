@@ -35,7 +35,7 @@ class GrilleDefilee : public essais_base::BaseEssai {
 }  // namespace
 
 // La réserve défilée au bout montre sa dernière rangée entière, et le grand panneau défilé au bout
-// tient dans l'écran, à la plus petite fenêtre acceptée et plus grand.
+// tient dans l'écran avec son en-tête entier, à la plus petite fenêtre acceptée et plus grand.
 TEST_F(GrilleDefilee, DerniereRangeeDeLaReserveVisibleAuBout) {
   for (const glm::ivec2 vue_ecran : {Identite::FENETRE_MIN, glm::ivec2(1920, 1080)}) {
     moteur::Arbre a;
@@ -67,6 +67,16 @@ TEST_F(GrilleDefilee, DerniereRangeeDeLaReserveVisibleAuBout) {
     const moteur::Rect2D dernier = v->reserve_boutons.back().second->rect_global();
     EXPECT_LE(dernier.fin().y, zone.fin().y + 0.5f) << vue_ecran.x << " " << d->maximum_v();
     EXPECT_GE(dernier.position.y, zone.position.y - 0.5f) << vue_ecran.x;
+    // Le titre et « Fermer » restent entiers : à l'écran et hors de tout ce qui défile (défilé au bout,
+    // le grand panneau les coupait en haut).
+    for (const char* nom : {"FermerGrille", "EnteteGrille"}) {
+      auto* c = dynamic_cast<moteur::Controle*>(v->trouver_descendant(nom));
+      ASSERT_NE(c, nullptr) << nom;
+      const moteur::Rect2D r = c->rect_global();
+      EXPECT_GE(r.position.y, -0.5f) << nom << " " << vue_ecran.x;
+      for (moteur::Noeud* n = c->parent(); n; n = n->parent())
+        EXPECT_EQ(dynamic_cast<moteur::Defilement*>(n), nullptr) << nom << " défile avec " << n->nom();
+    }
   }
   moteur::Camera3D::regler_taille_vue({1280, 720});
 }

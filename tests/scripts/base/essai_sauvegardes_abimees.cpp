@@ -101,7 +101,7 @@ TEST_F(SauvegardesAbimees, ChargeesSainesOuGardeesAPart) {
        [&](Json& s) {
          for (int i = 0; i < 50; ++i) s["journal"].push_back("ligne " + std::to_string(i));
        },
-       "", nullptr, false,
+       "", "[kervo] sauvegarde : journal : 43 ligne(s) plus ancienne(s) que les 8 dernières oubliée(s)", false,
        [](Campagne& c) {
          ASSERT_EQ(c.journal.size(), Campagne::JOURNAL_MAX);
          EXPECT_EQ(c.journal.back(), "ligne 49");

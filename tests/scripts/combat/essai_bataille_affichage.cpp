@@ -15,6 +15,7 @@
 #include "scripts/champ/terrain.h"
 #include "scripts/combat/ordres.h"
 #include "scripts/combat/principal.h"
+#include "scripts/combat/unite.h"
 #include "scripts/combat/vision.h"
 #include "scripts/commun/factions.h"
 #include "tests/commun/bataille_affichage.h"
@@ -88,6 +89,41 @@ TEST(BatailleImages, LesDeuxCampsDeployesPuisEnMarche) {
   for (jeu::Unite* u : groupe) centre += u->position() / float(groupe.size());
   vue("marche", centre, 160.0, -moteur::PI / 2.0 - 0.5, 0.005);
   arbre.regler_affichage(nullptr);
+  jeu::Factions::joueur = faction;
+  moteur::Arguments::definir(std::vector<std::string>{});
+}
+
+// La première image d'une bataille rapide, interface et aide comprises, sur chaque carte : les unités
+// déployées du joueur s'y voient (une part de l'image change quand on les cache ; la logistique, à la
+// base déployable et sur la route, n'en est pas).
+TEST(BatailleImages, VueDeDepartSurLesDeuxCartes) {
+  if (!moteur::Fenetre::affichage_disponible()) GTEST_SKIP() << "aucun affichage";
+  moteur::Fenetre fenetre;
+  ASSERT_TRUE(essais::ouvrir_fenetre(fenetre)) << fenetre.erreur();
+  const std::string faction = jeu::Factions::joueur;
+  jeu::Factions::joueur = "arvel";
+  for (const bool grand : {false, true}) {
+    SCOPED_TRACE(grand ? "grande carte" : "petite carte");
+    moteur::Arguments::definir(std::vector<std::string>{"--partie-rapide"});
+    moteur::Arbre arbre;
+    jeu::Principal* p = essais::ouvrir_bataille(arbre, fenetre, grand);
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(p->config.carte.grand, grand);
+    arbre.executer_images(2, 1.0 / 60.0);
+    arbre.regler_pause(true);
+    const std::string nom = std::string("captures/bataille_depart_") + (grand ? "grande" : "petite");
+    auto avec = essais::capturer_png(arbre, fenetre, nom + ".png");
+    ASSERT_NE(avec, nullptr);
+    for (jeu::Unite* u : p->liste_unites())
+      if (u->camp == p->joueur && !u->est_logistique()) u->regler_visible(false);
+    auto sans = essais::capturer_png(arbre, fenetre, nom + "_vide.png");
+    ASSERT_NE(sans, nullptr);
+    std::filesystem::remove(nom + "_vide.png");
+    // Mesuré : 1,1 % de l'image sur la grande carte (900 m de recul), 1,6 % sur la petite ; quand la vue
+    // partait à 530 m devant l'ancre de la grande carte, rien du tout.
+    EXPECT_GT(part_des_unites(*avec, *sans), grand ? 0.004 : 0.008);
+    arbre.regler_affichage(nullptr);
+  }
   jeu::Factions::joueur = faction;
   moteur::Arguments::definir(std::vector<std::string>{});
 }

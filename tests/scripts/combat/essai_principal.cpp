@@ -2,6 +2,7 @@
 // taille de rendu forcée, vues de contrôle et robot d'essai.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -20,10 +21,13 @@
 #include "scripts/combat/composant.h"
 #include "scripts/combat/ia_kostrava.h"
 #include "scripts/combat/principal.h"
+#include "scripts/combat/unite.h"
+#include "scripts/commun/factions.h"
 #include "scripts/combat/vision.h"
 #include "scripts/ecrans.h"
 #include "scripts/enligne/theatre.h"
 #include "scripts/interface/gestes.h"
+#include "scripts/interface/interface.h"
 #include "scripts/logistique/logistique.h"
 
 namespace {
@@ -113,8 +117,12 @@ TEST(Principal, VueDeDepartSurLaRouteDevantLeJoueur) {
   EXPECT_DOUBLE_EQ(c.distance, 330.0);
   EXPECT_DOUBLE_EQ(c.distance_voulue, 330.0);
   EXPECT_DOUBLE_EQ(c.lacet_voulu, -moteur::PI / 2.0);
-  EXPECT_NEAR(c.cible_voulue.x, -520.0f, 1e-3f);
-  EXPECT_NEAR(c.cible_voulue.z, p->terrain->route_z(-520.0), 1e-3);
+  // Sur le déploiement du joueur (de 105 m derrière l'ancre à 45 m devant), près de la route.
+  EXPECT_GT(c.cible_voulue.x, -600.0f - 105.0f);
+  EXPECT_LT(c.cible_voulue.x, -600.0f + 45.0f);
+  EXPECT_NEAR(c.cible_voulue.z, p->terrain->route_z(c.cible_voulue.x), 30.0);
+  EXPECT_FLOAT_EQ(c.cible.x, c.cible_voulue.x);
+  EXPECT_FLOAT_EQ(c.cible.z, c.cible_voulue.z);
   // Au lacet -π/2 l'oeil est du côté des x négatifs et regarde vers les x positifs.
   EXPECT_LT(c.camera->position().x, c.cible.x - 100.0f);
   EXPECT_GT(c.camera->avant().x, 0.5f);
@@ -148,8 +156,48 @@ TEST_P(PrincipalCarte, GrandeCarteSeulementEnBatailleRapide) {
   EXPECT_DOUBLE_EQ(p->cam->distance, cas.grand_attendu ? 900.0 : 330.0);
   EXPECT_DOUBLE_EQ(p->cam->echelle.DIST_MAX, cas.grand_attendu ? 9000.0 : 950.0);
   EXPECT_DOUBLE_EQ(p->terrain->DEMI, cas.grand_attendu ? 5000.0 : 750.0);
-  EXPECT_NEAR(p->cam->cible_voulue.x, -520.0 * p->config.carte.E, 1e-2);
+  // Sur le déploiement, qui garde ses écarts en mètres autour de l'ancre sur les deux cartes.
+  EXPECT_NEAR(p->cam->cible_voulue.x, -600.0 * p->config.carte.E, 200.0);
   EXPECT_FLOAT_EQ(p->cam->camera->loin, cas.grand_attendu ? 25000.0f : 4000.0f);
+}
+
+// Au départ, chaque unité déployée du joueur se voit dans l'image (1280 × 720 sans fenêtre), hors de
+// l'interface, sur la
+// petite carte comme sur la grande, où le déploiement garde ses écarts en mètres autour d'une ancre
+// lointaine. Les unités de la logistique, à la base déployable en arrière, n'en sont pas.
+TEST(Principal, UnitesDuJoueurALEcranAuDepartSurLesDeuxCartes) {
+  for (const bool grand : {false, true}) {
+    for (const char* faction : {"arvel", "shenlan"}) {
+      SCOPED_TRACE(std::string(grand ? "grande carte, " : "petite carte, ") + faction);
+      Bataille b;
+      b.campagne().grande_carte = grand;
+      const std::string avant = jeu::Factions::joueur;
+      jeu::Factions::joueur = faction;
+      Principal* p = b.ouvrir({"--partie-rapide"});
+      jeu::Factions::joueur = avant;
+      ASSERT_EQ(p->config.carte.grand, grand);
+      const moteur::Camera3D& cam = *p->cam->camera;
+      const glm::vec2 vue(moteur::Camera3D::taille_vue());
+      // Ni sous un panneau ni sous un bouton de l'interface.
+      ASSERT_NE(p->interface.get(), nullptr);
+      const std::vector<moteur::Rect2D> hud = p->interface->rects_masquants();
+      EXPECT_FALSE(hud.empty());
+      int vues = 0, deployees = 0;
+      for (jeu::Unite* u : p->liste_unites()) {
+        if (u->camp != p->joueur || u->est_logistique()) continue;
+        ++deployees;
+        const glm::vec3 pos = u->position();
+        const glm::vec2 e = cam.projeter(pos);
+        const bool dedans = !cam.derriere(pos) && e.x >= 0.0f && e.y >= 0.0f && e.x < vue.x && e.y < vue.y &&
+                            std::none_of(hud.begin(), hud.end(), [&](const moteur::Rect2D& r) { return r.contient(e); });
+        EXPECT_TRUE(dedans) << u->type << " en (" << pos.x << ", " << pos.z << ") vue en (" << e.x << ", " << e.y
+                            << ")";
+        vues += dedans;
+      }
+      EXPECT_GE(deployees, 10);
+      EXPECT_EQ(vues, deployees);
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cas, PrincipalCarte,

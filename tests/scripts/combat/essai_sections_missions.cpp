@@ -33,7 +33,7 @@ struct FauxFortifs : jeu::Fortifications {
   int retrancher(const std::vector<Unite*>& unites) override {
     for (Unite* u : unites) {
       creuse.push_back(u);
-      u->fortif = std::make_shared<jeu::PositionRetranchee>();
+      u->retranchement()->fortif = std::make_shared<jeu::PositionRetranchee>();
     }
     return static_cast<int>(unites.size());
   }

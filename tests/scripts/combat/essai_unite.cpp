@@ -178,10 +178,10 @@ TEST(ObjetUnite, ValeursInitiales) {
 // rôles du nouveau type, dans leur état de départ.
 TEST(ObjetUnite, RolesChoisisParLesDrapeauxDuType) {
   // d drone, r rôdeuse, p dépannage, e évacuation, g brouilleur, n génie, m poseur de mines,
-  // a artillerie, c consignes.
+  // a artillerie, c consignes, f retranchement.
   const std::vector<std::pair<std::string, std::string>> cas = {
       {"bastion", "c"},  {"grive", "dc"},         {"frelon", "dc"}, {"rodeuse", "dr"}, {"aiguille", "d"},
-      {"bison", "pc"},   {"saint_bernard", "ec"}, {"echo", "gc"},   {"sapeurs", "nc"}, {"taupe", "nc"},
+      {"bison", "pc"},   {"saint_bernard", "ec"}, {"echo", "gc"},   {"sapeurs", "ncf"}, {"combattants", "cf"}, {"taupe", "nc"},
       {"semeur", "mc"},  {"pilon", "ac"},         {"mulet", ""},    {"relais", ""},    {"gabions", ""},
   };
   for (const auto& [type, attendus] : cas) {
@@ -196,6 +196,7 @@ TEST(ObjetUnite, RolesChoisisParLesDrapeauxDuType) {
     if (u->poseur_mines()) vus += 'm';
     if (u->artillerie()) vus += 'a';
     if (u->consignes()) vus += 'c';
+    if (u->retranchement()) vus += 'f';
     EXPECT_EQ(vus, attendus) << type;
     EXPECT_NE(u->presentation(), nullptr) << type;
   }

@@ -126,7 +126,7 @@ TEST_F(VisionEssai, PlafondsDeDiscretionEpaulementEtRetranchement) {
   Unite* inf = b->poser("combattants", 1, degage() + glm::vec2(0.0f, 40.0f));
   auto pos = std::make_shared<jeu::PositionRetranchee>();
   pos->pos = inf->position() + glm::vec3(5.0f, 0.0f, 0.0f);
-  inf->fortif = pos;
+  inf->retranchement()->fortif = pos;
   struct Palier {
     int palier;
     double attendu;
@@ -379,7 +379,13 @@ TEST_F(VisionEssai, MarquesDesGisementsSelonLeurOccupant) {
                      {0, {0.35f, 0.65f, 1.0f, 0.9f}},
                      {1, {1.0f, 0.35f, 0.28f, 0.9f}},
                      {-1, {0.95f, 0.95f, 0.9f, 0.6f}}};
-  for (const Cas& c : cas) gis.push_back({{100.0f * c.occupant, 0.0f, 50.0f}, "mine", c.occupant, ""});
+  for (const Cas& c : cas) {
+    jeu::Gisement g;
+    g.pos = {100.0f * c.occupant, 0.0f, 50.0f};
+    g.genre = "mine";
+    g.occupant = c.occupant;
+    gis.push_back(g);
+  }
   const jeu::ParametresSol s = vision().parametres_sol();
   ASSERT_EQ(s.nb_marques, 4);
   for (int k = 0; k < 4; ++k) {

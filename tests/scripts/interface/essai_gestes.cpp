@@ -195,9 +195,21 @@ TEST_F(EssaiGestes, DepanneurSurUneEpaveOuUneUniteImmobilisee) {
   ep->epave_etat = "carte";
   im->pv = im->pv_max * 0.1;
   p->selectionner({bison});
-  // Refusé par la logistique : le toucher passe à la règle suivante, le dépanneur y va.
+  // Refusé par la logistique (plus de base : pas de remorquage) : le toucher passe à la règle
+  // suivante, le dépanneur y va.
+  p->logistique->camp(Unite::ARVEL).etat = "detruite";
   toucher(ecran(ep));
   EXPECT_EQ(bison->ordre, "trajet");
+  repos(bison);
+  // Base debout : la vraie logistique prend l'ordre, le dépanneur part vers l'épave au pas suivant.
+  p->logistique->camp(Unite::ARVEL).etat = "active";
+  attendre(0.5);
+  toucher(ecran(ep));
+  attendre(0.1);
+  EXPECT_EQ(bison->ordre, "depanner");
+  EXPECT_EQ(bison->depannage()->depannage, "aller");
+  EXPECT_EQ(bison->depannage()->cible_epave.get(), ep);
+  bison->_lacher_remorque();
   repos(bison);
   // Accepté : l'épave, puis l'unité immobilisée, anneau bleu, aucun mouvement.
   auto* l = p->creer<LogistiqueAcceptante>();
@@ -668,6 +680,32 @@ TEST_F(EssaiGestes, ClicsMajEtRectangle) {
   souris(vide(), moteur::BOUTON_GAUCHE, false);
   image();
   EXPECT_EQ(sel(), (std::vector<Unite*>{a, b2}));
+}
+
+// Clic droit d'un dépanneur choisi, avec la vraie logistique : sur une épave, il part la remorquer ;
+// sur une unité immobilisée, la réparer ; sur une épave ennemie, il y va seulement.
+TEST_F(EssaiGestes, ClicDroitDuDepanneurAvecLaLogistique) {
+  Unite* bison = poser("bison", {-40, 0});
+  Unite* ep = poser("bastion", {0, 0});
+  Unite* im = poser("tarkan", {40, 0});
+  image();
+  ep->vivant = false;
+  ep->epave_etat = "carte";
+  im->pv = im->pv_max * 0.1;
+  p->selectionner({bison});
+  auto droit = [&](glm::vec2 q) {
+    souris(q, moteur::BOUTON_DROIT, true);
+    souris(q, moteur::BOUTON_DROIT, false);
+    image(2);
+  };
+  droit(ecran(ep));
+  EXPECT_EQ(bison->depannage()->depannage, "aller");
+  EXPECT_EQ(bison->depannage()->cible_epave.get(), ep);
+  droit(ecran(im));
+  EXPECT_EQ(bison->depannage()->depannage, "reparer");
+  EXPECT_EQ(bison->depannage()->cible_reparation.get(), im);
+  EXPECT_EQ(bison->depannage()->cible_epave.get(), nullptr);
+  EXPECT_EQ(g->retour->anneaux().back().couleur, Gestes::COUL_TRAJET);
 }
 
 TEST_F(EssaiGestes, BoutonDroitClicGlisserEtZoneForcee) {

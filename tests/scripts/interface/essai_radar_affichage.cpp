@@ -94,7 +94,9 @@ TEST(RadarImages, MinicarteEtEmpreinteDeLaCameraSurLesDeuxCartes) {
     ecrire_agrandi(*r._tex, {{0, 0}, {176, 176}}, 4, "captures/radar_carte" + suffixe + ".png");
     const Compte avant = compter(*img, carte);
     EXPECT_GT(avant.clairs, avant.n / 2);
-    EXPECT_GT(avant.encre, 15);  // l'empreinte
+    // L'empreinte ; sur la grande carte elle est petite et le point des unités du joueur, qu'elle
+    // entoure au départ, en couvre une partie (12 pixels d'encre, 138 sur la petite, aucun sans elle).
+    EXPECT_GT(avant.encre, grand ? 6 : 15);
     // 2. Vue d'ensemble depuis le centre : l'empreinte grandit et passe au milieu de la carte.
     p->cam->distance = p->cam->distance_voulue = p->cam->echelle.DIST_MAX;
     p->cam->centrer_sur({0.0f, 0.0f, 0.0f}, true);

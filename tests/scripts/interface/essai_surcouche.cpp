@@ -307,12 +307,34 @@ TEST(Surcouche, ConvoisGuesEtEntreesDeMSR) {
   EXPECT_GE(compte(s.passe(), "gué"), 1);
   s.regarder(530, gue);
   EXPECT_EQ(compte(s.passe(), "gué"), 0);
-  // Un gisement tenu par les deux camps est disputé.
+  // Le stock, la matière et l'état d'un gisement : disputé, récolté, tenu sans récolte, épuisé.
   auto& lg = *s.p->logistique;
   ASSERT_FALSE(lg.gisements.empty());
-  lg.gisements[0].occupant = 2;
-  s.regarder(300, lg.gisements[0].pos);
-  EXPECT_NE(s.passe().texte_egal("disputé"), nullptr);
+  jeu::Gisement& g = lg.gisements[0];
+  ASSERT_EQ(g.matiere, "petrole");
+  s.regarder(300, g.pos);
+  struct Cas {
+    int occupant;
+    bool recolte;
+    double stock;
+    const char* texte;
+  };
+  for (const Cas& c : {Cas{2, false, 200.0, "200 pétrole · disputé"}, Cas{0, true, 187.6, "187 pétrole · récolte Arvel"},
+                       Cas{1, false, 50.0, "50 pétrole · tenu Kostrava"}, Cas{0, false, 0.0, "0 pétrole · épuisé"},
+                       Cas{-1, false, 120.0, "120 pétrole · libre"}}) {
+    g.occupant = c.occupant;
+    g.recolte = c.recolte;
+    g.stock = c.stock;
+    const auto cv = s.passe();
+    const Trace* t = cv.texte_egal(c.texte);
+    ASSERT_NE(t, nullptr) << c.texte;
+    if (c.occupant == 0 && c.stock <= 0.0) {
+      // Épuisé : la couleur du camp qui le tient reste, sur le nom.
+      const Trace* nom = cv.texte_egal(g.nom);
+      ASSERT_NE(nom, nullptr);
+      EXPECT_EQ(nom->couleur, jeu::Principal::couleur_camp(0).vec());
+    }
+  }
   // L'entrée de la MSR ennemie : absente tant qu'elle n'est pas repérée, toujours sans brouillard.
   const std::string msr = "MSR Kostrava → base arrière";
   s.regarder(300, lg.camp(Unite::KOSTRAVA).entree);

@@ -65,7 +65,7 @@ TEST(CivilsImages, VillageFuiteSousLeFeuEtVictimes) {
   cadrer(*b.p, centre, 150.0, 0.6);
   b.arbre.executer_images(2, 1.0 / 60.0);
 
-  // 1. Le village et ses habitants : leurs figures changent l'image.
+  // Le village et ses habitants : leurs figures changent l'image.
   auto village = essais::capturer_png(b.arbre, fenetre, "captures/civils_village.png");
   ASSERT_NE(village, nullptr);
   for (Civil* c : cv.liste()) c->fige = true;
@@ -78,7 +78,7 @@ TEST(CivilsImages, VillageFuiteSousLeFeuEtVictimes) {
   }
   EXPECT_GT(differents(*village, *sans), 400);
 
-  // 2. Une fuite sous le feu : un char tire au bord du village, les habitants courent chez eux.
+  // Une fuite sous le feu : un char tire au bord du village, les habitants courent chez eux.
   const glm::vec3 q = t.libre_proche(glm::vec3(vc.x - 70.0f, 0.0f, vc.y + 20.0f));
   Unite* char_ = b.poser("bastion", 0, glm::vec2(q.x, q.z), -1.5707963);
   // La cible, là où le char la voit.
@@ -109,7 +109,7 @@ TEST(CivilsImages, VillageFuiteSousLeFeuEtVictimes) {
   ASSERT_NE(fuite, nullptr);
   b.p->tir_autorise = {false, false};
 
-  // 3. Victimes : un piéton tué par des éclats, la voiture détruite qui fume.
+  // Victimes : un piéton tué par des éclats, la voiture détruite qui fume.
   Civil* victime = nullptr;
   for (Civil* c : cv.liste())
     if (c->pieton() && c->etat != "abrite" && c->etat != "mort") victime = c;

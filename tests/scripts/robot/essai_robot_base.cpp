@@ -199,10 +199,10 @@ class RobotBase : public essais_base::VueBaseEssai {
     VueBaseEssai::TearDown();
   }
   // Joue une routine du robot jusqu'au bout ; rend le nombre d'images prises.
-  int jouer(std::function<moteur::Tache<>()> routine, int max = 200000) {
+  int jouer(std::function<moteur::Tache<>(moteur::FermetureTenue)> routine, int max = 200000) {
     bool fini = false;
-    r->lancer([&, routine]() -> moteur::Tache<> {
-      co_await routine();
+    r->lancer([&, routine](moteur::FermetureTenue t) -> moteur::Tache<> {
+      co_await routine(t);
       fini = true;
     });
     int n = 0;
@@ -217,7 +217,7 @@ TEST_F(RobotBase, AttendreUneConditionAvancerLaBaseEtLesTotaux) {
   int appels = 0;
   bool rendu = true;
   // Limite 0 : la condition est lue une fois, sans attendre.
-  const int images = jouer([&]() -> moteur::Tache<> {
+  const int images = jouer([&](moteur::FermetureTenue) -> moteur::Tache<> {
     rendu = co_await r->_attendre_base_cond([&] { return ++appels > 5; }, 0.0);
   });
   EXPECT_EQ(appels, 1);
@@ -225,12 +225,12 @@ TEST_F(RobotBase, AttendreUneConditionAvancerLaBaseEtLesTotaux) {
   EXPECT_LE(images, 1);
   // Vraie tout de suite : pas d'attente non plus ; jamais vraie : la limite, puis une dernière lecture.
   appels = 0;
-  jouer([&]() -> moteur::Tache<> { rendu = co_await r->_attendre_base_cond([&] { return ++appels >= 1; }, 5.0); });
+  jouer([&](moteur::FermetureTenue) -> moteur::Tache<> { rendu = co_await r->_attendre_base_cond([&] { return ++appels >= 1; }, 5.0); });
   EXPECT_TRUE(rendu);
   EXPECT_EQ(appels, 1);
   appels = 0;
   const double t0 = moteur::Horloges::monotone_us() / 1e6;
-  jouer([&]() -> moteur::Tache<> { rendu = co_await r->_attendre_base_cond([&] { return ++appels < 0; }, 1.0); });
+  jouer([&](moteur::FermetureTenue) -> moteur::Tache<> { rendu = co_await r->_attendre_base_cond([&] { return ++appels < 0; }, 1.0); });
   EXPECT_FALSE(rendu);
   EXPECT_EQ(appels, 11);
   EXPECT_NEAR(moteur::Horloges::monotone_us() / 1e6 - t0, 1.0, 0.1);
@@ -292,7 +292,7 @@ TEST_F(RobotBase, SondesDeLEcran) {
 // Le tableau de bord, le conseiller et la prospection, joués sur le vrai écran sans affichage.
 TEST_F(RobotBase, TableauDeBordConseillerEtProspectionTousLesControlesPassent) {
   moteur::CaptureJournal j;
-  jouer([&] { return r->_retours_base(); });
+  jouer([&](moteur::FermetureTenue) { return r->_retours_base(); });
   ASSERT_EQ(r->resultats.size(), 3u);
   for (const auto& v : r->resultats) EXPECT_TRUE(v.ok) << v.nom << " " << v.detail;
   EXPECT_EQ(r->resultats[0].nom.rfind("Tableau de bord : ", 0), 0u);
@@ -314,7 +314,7 @@ TEST_F(RobotBase, EcranLibereSeLitVide) {
   EXPECT_FALSE(vue.valide());
   EXPECT_EQ(r->ecran_base(), nullptr);
   // Un scénario lancé sans écran note son échec et rend la main.
-  jouer([&] { return r->_tableau_calme(false); });
+  jouer([&](moteur::FermetureTenue) { return r->_tableau_calme(false); });
   ASSERT_EQ(r->resultats.size(), 1u);
   EXPECT_FALSE(r->resultats[0].ok);
   EXPECT_EQ(r->resultats[0].detail, "(pas d'écran de la base arrière)");

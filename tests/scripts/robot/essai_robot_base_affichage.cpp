@@ -49,7 +49,7 @@ TEST_F(RobotBaseImages, TableauDeBordConseillerEtProspection) {
   std::filesystem::create_directories(dossier);
   r->dossier = dossier.string();
   bool fini = false;
-  r->lancer([&]() -> moteur::Tache<> {
+  r->lancer([&](moteur::FermetureTenue) -> moteur::Tache<> {
     co_await r->_retours_base();
     fini = true;
   });

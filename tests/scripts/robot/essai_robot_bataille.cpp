@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <type_traits>
 
 #include "moteur/base/arguments.h"
 #include "moteur/base/horloges.h"
@@ -165,8 +166,12 @@ struct BoiteEssai : ::testing::Test {
   template <class F>
   void jouer(F routine) {
     bool fini = false;
-    r->lancer([&, routine]() -> moteur::Tache<> {
-      co_await routine();
+    r->lancer([&, routine](moteur::FermetureTenue tenue) -> moteur::Tache<> {
+      // Une routine faite d'un lambda qui capture reçoit la preuve que sa fermeture (copiée ici) vit.
+      if constexpr (std::is_invocable_v<const F&, moteur::FermetureTenue>)
+        co_await routine(tenue);
+      else
+        co_await routine();
       fini = true;
     });
     for (int i = 0; i < 200 && !fini; ++i) b.arbre.executer_images(1, 1.0 / 30.0);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <type_traits>
 
 #include "moteur/base/arguments.h"
 #include "moteur/base/horloges.h"
@@ -63,10 +64,14 @@ struct Banc {
   int jusqu_a_la_fin(F routine, int max = 2000) {
     bool fini = false;
     std::uint64_t debut = 0, fin = 0;
-    r->lancer([&, routine]() -> moteur::Tache<> {
+    r->lancer([&, routine](moteur::FermetureTenue tenue) -> moteur::Tache<> {
       co_await moteur::image_suivante();
       debut = arbre.images();
-      co_await routine();
+      // Une routine faite d'un lambda qui capture reçoit la preuve que sa fermeture (copiée ici) vit.
+      if constexpr (std::is_invocable_v<const F&, moteur::FermetureTenue>)
+        co_await routine(tenue);
+      else
+        co_await routine();
       fin = arbre.images();
       fini = true;
     });
@@ -194,17 +199,17 @@ TEST(RobotEntree, CercleEcranPartDuHautTourneDansLeSensHoraireEtRecouvreUnPas) {
 TEST(RobotEntree, AttendreRendTrueAussitotOuLaDerniereValeur) {
   Banc b;
   bool r1 = false;
-  const int n1 = b.jusqu_a_la_fin([&]() -> moteur::Tache<> { r1 = co_await b.r->attendre([] { return true; }, 10.0); });
+  const int n1 = b.jusqu_a_la_fin([&](moteur::FermetureTenue) -> moteur::Tache<> { r1 = co_await b.r->attendre([] { return true; }, 10.0); });
   EXPECT_TRUE(r1);
   EXPECT_EQ(n1, 0);  // rien attendu : la routine finit dès son lancement
   bool r2 = true;
-  b.jusqu_a_la_fin([&]() -> moteur::Tache<> { r2 = co_await b.r->attendre([] { return false; }, 0.0); });
+  b.jusqu_a_la_fin([&](moteur::FermetureTenue) -> moteur::Tache<> { r2 = co_await b.r->attendre([] { return false; }, 0.0); });
   EXPECT_FALSE(r2);
   // Une condition qui devient vraie en cours de route, interrogée tous les 0,25 s de jeu (×2 ici).
   b.arbre.regler_echelle_temps(2.0);
   int appels = 0;
   bool r3 = false;
-  const int n3 = b.jusqu_a_la_fin([&]() -> moteur::Tache<> {
+  const int n3 = b.jusqu_a_la_fin([&](moteur::FermetureTenue) -> moteur::Tache<> {
     r3 = co_await b.r->attendre([&] { return ++appels == 3; }, 5.0);
   });
   EXPECT_TRUE(r3);
@@ -221,11 +226,11 @@ TEST(RobotEntree, MesurerAUnPuisRendLEchelle) {
   b.arbre.regler_affichage(&aff);
   b.arbre.regler_echelle_temps(8.0);
   double pendant = 0.0, ips = 0.0;
-  b.r->lancer([&]() -> moteur::Tache<> {
+  b.r->lancer([&](moteur::FermetureTenue) -> moteur::Tache<> {
     for (int i = 0; i < 5; ++i) co_await moteur::image_suivante();
     pendant = b.arbre.echelle_temps();
   });
-  b.jusqu_a_la_fin([&]() -> moteur::Tache<> { ips = co_await b.r->mesurer("essai", 2.0); });
+  b.jusqu_a_la_fin([&](moteur::FermetureTenue) -> moteur::Tache<> { ips = co_await b.r->mesurer("essai", 2.0); });
   EXPECT_EQ(pendant, 1.0);
   EXPECT_EQ(b.arbre.echelle_temps(), 8.0);
   EXPECT_NEAR(ips, 20.0, 1.0);
@@ -238,7 +243,7 @@ TEST(RobotEntree, AttentesDEcranEchecNoteOuNouvelleBaseAdoptee) {
   Banc b;
   b.arbre.enregistrer_ecran("base_arriere", [] { return std::make_unique<moteur::Noeud>("BaseArriere"); });
   bool r = true;
-  const int n = b.jusqu_a_la_fin([&]() -> moteur::Tache<> { r = co_await b.r->_attendre_combat(0); });
+  const int n = b.jusqu_a_la_fin([&](moteur::FermetureTenue) -> moteur::Tache<> { r = co_await b.r->_attendre_combat(0); });
   EXPECT_FALSE(r);
   EXPECT_EQ(n, jeu::RobotEssai::IMAGES_ECRAN);
   ASSERT_EQ(b.r->resultats.size(), 1u);
@@ -250,7 +255,7 @@ TEST(RobotEntree, AttentesDEcranEchecNoteOuNouvelleBaseAdoptee) {
   const std::uint64_t premiere = b.arbre.id_ecran_courant();
   // L'écran déjà là ne compte pas : seule une base nouvelle est adoptée.
   bool r2 = false;
-  b.r->lancer([&]() -> moteur::Tache<> { r2 = co_await b.r->_attendre_base(premiere); });
+  b.r->lancer([&](moteur::FermetureTenue) -> moteur::Tache<> { r2 = co_await b.r->_attendre_base(premiere); });
   b.arbre.executer_images(5, Banc::PAS);
   EXPECT_FALSE(r2);
   EXPECT_FALSE(b.r->base);
@@ -363,18 +368,30 @@ TEST_F(RobotRapport, LignesExactesEtSortieSelonLesVerifications) {
   }
 }
 
-// Un essai qui n'a rien contrôlé n'a rien prouvé : un contrôle en échec le dit, sortie 1 ; le rapport
-// impossible à écrire est signalé sans rien changer au verdict.
-TEST_F(RobotRapport, SansVerificationEchecAvecAvertissementEtRapportImpossibleSansChangerLaSortie) {
+// Un essai qui n'a rien contrôlé n'a rien prouvé : un contrôle en échec le dit, sortie 1. Sans rapport
+// écrit, l'essai échoue aussi (sortie 1), même quand toutes ses vérifications ont réussi.
+TEST_F(RobotRapport, SansVerificationOuSansRapportEcritEnEchec) {
+  {
+    Banc b;
+    b.r->dossier = _dossier;
+    moteur::CaptureJournal j;
+    b.jusqu_a_la_fin([&] { return b.r->_terminer(moteur::Horloges::monotone_ms()); });
+    EXPECT_EQ(b.arbre.code_sortie(), 1);
+    EXPECT_TRUE(j.contient("[kervo] [ECHEC] Essai sans aucune vérification (aucun scénario n'a noté de contrôle)"));
+    EXPECT_TRUE(j.contient("[kervo] RÉSULTAT : ECHEC"));
+    EXPECT_TRUE(j.contient("[kervo] aucune vérification notée"));
+  }
   Banc b;
   b.r->dossier = chemin("absent/encore");  // dossier qui n'existe pas : rapport impossible
+  b.r->_note("essai réussi", true);
   moteur::CaptureJournal j;
   b.jusqu_a_la_fin([&] { return b.r->_terminer(moteur::Horloges::monotone_ms()); });
+  EXPECT_TRUE(b.arbre.quitte());
   EXPECT_EQ(b.arbre.code_sortie(), 1);
-  EXPECT_TRUE(j.contient("[kervo] [ECHEC] Essai sans aucune vérification (aucun scénario n'a noté de contrôle)"));
-  EXPECT_TRUE(j.contient("[kervo] RÉSULTAT : ECHEC"));
-  EXPECT_TRUE(j.contient("[kervo] aucune vérification notée"));
-  EXPECT_TRUE(j.contient("[kervo] rapport impossible à écrire"));
+  EXPECT_TRUE(j.contient("[kervo] RÉSULTAT : OK"));
+  EXPECT_TRUE(j.contient("[kervo] rapport impossible à écrire : " + chemin("absent/encore/rapport.txt") +
+                         " ; l'essai est compté en échec"));
+  EXPECT_TRUE(j.contient("[kervo] AUTOTEST ECHEC\n"));
   EXPECT_FALSE(std::filesystem::exists(chemin("absent/encore/rapport.txt")));
 }
 
