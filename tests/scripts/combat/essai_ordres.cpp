@@ -236,9 +236,9 @@ TEST(OrdresMouvement, TrajetDuDepartALAutreRiveParLePont) {
   for (const char* type : {"bastion", "furet", "hulotte", "castor"})
     for (Unite* u : b.de_type(type)) groupe.push_back(u);
   ASSERT_EQ(groupe.size(), 6u);
-  // L'ennemi sans munitions : le trajet seul est en cause, pas les pertes en chemin.
-  for (Unite* e : b.camp(Unite::KOSTRAVA))
-    if (e->munitions_max > 0) e->munitions = 0;
+  // L'ennemi sans droit de tir : le trajet seul est en cause, pas les pertes en chemin (vider ses
+  // munitions ne suffit pas, sa base le ravitaille aussitôt).
+  p->tir_autorise[Unite::KOSTRAVA] = false;
   const glm::vec2 pc = t.pont.centre, d = t.pont.dir;
   const auto point = [&](float s) { return glm::vec3(pc.x + d.x * s, 0.0f, pc.y + d.y * s); };
   const glm::vec3 depart(-560.0f, 0.0f, float(t.route_z(-560.0)));
@@ -253,6 +253,8 @@ TEST(OrdresMouvement, TrajetDuDepartALAutreRiveParLePont) {
   }
   EXPECT_EQ(dans_l_eau, 0);
   for (const Unite* u : groupe) {
+    // Arrivés vivants : la route d'une unité détruite en chemin est vide aussi.
+    EXPECT_TRUE(u->vivant) << u->type;
     EXPECT_TRUE(u->route.empty()) << u->type;
     EXPECT_LT(au_sol(u->position(), fin), 60.0) << u->type;
     // Sur l'autre rive.

@@ -324,6 +324,47 @@ TEST(Civils, VoituresVoiesBlocageEtDemiTour) {
   EXPECT_NEAR(c->vitesse, 15.0, 1e-6);
 }
 
+// Un char envoyé par la route à travers la circulation : la voiture d'en face s'arrête devant lui, le
+// passant planté sur la chaussée s'écarte, et le char arrive sans jamais attendre les civils.
+TEST(Civils, LaCirculationNArretePasUnChar) {
+  Village v;
+  v.figer_tous();
+  const jeu::Terrain& t = v.terrain();
+  const double x0 = Civils::ROUTE_X_MIN * t.E + 60.0;
+  auto sur_route = [&t](double x, double cote = 0.0) {
+    return glm::vec3(float(x), float(t.hauteur(x, t.route_z(x) + cote)), float(t.route_z(x) + cote));
+  };
+  // La voiture d'en face dans sa voie, le passant arrêté au milieu de la chaussée.
+  Civil* voiture = v.voitures().front();
+  voiture->fige = false;
+  voiture->sens = -1;
+  voiture->vitesse = 10.0;
+  voiture->regler_position(sur_route(x0 + 70.0, -3.0));
+  Civil* passant = v.pietons().front();
+  passant->fige = false;
+  passant->etat = "pause";
+  passant->t = 1000.0;
+  passant->regler_position(sur_route(x0 + 35.0));
+  const glm::vec3 depart_passant = passant->position();
+  Unite* ch = v.poser("bastion", 0, glm::vec2(float(x0), float(t.route_z(x0))));
+  const glm::vec3 but = sur_route(x0 + 110.0);
+  ch->donner_route({sur_route(x0 + 55.0), but});
+  double vitesse_min = voiture->vitesse, ecart_min = 1e9;
+  for (int k = 0; k < 30 * 40 && !ch->route.empty(); ++k) {
+    v.avancer(1.0 / 30.0);
+    vitesse_min = std::min(vitesse_min, voiture->vitesse);
+    ecart_min = std::min(ecart_min, au_sol(passant->position(), ch->position()));
+  }
+  EXPECT_TRUE(ch->route.empty());
+  EXPECT_LT(au_sol(ch->position(), but), 6.0);
+  EXPECT_LT(vitesse_min, 1.0);
+  // Le passant s'est écarté sans être touché, et n'a pas quitté sa pause.
+  EXPECT_GT(au_sol(passant->position(), depart_passant), 2.0);
+  EXPECT_GT(ecart_min, 2.0);
+  EXPECT_EQ(passant->etat, "pause");
+  EXPECT_DOUBLE_EQ(passant->pv, passant->pv_max);
+}
+
 // Visibilité : sans brouillard tout ce qui n'est pas abrité ; avec, seulement sous nos capteurs.
 TEST(Civils, VisibiliteParNosCapteurs) {
   Village v;
