@@ -283,41 +283,9 @@ moteur::Tache<> RobotEssai::_civils_carte() {
   _note("Civils : ils fuient les combats (piétons à l'abri dans les maisons, voitures en demi-tour)", fuyards >= 3,
         formater("(%d civils en fuite ou à l'abri après les tirs)", fuyards));
 
-  // Un tir explicite sur un vrai civil.
-  cv->secteurs.clear();
-  Civil* vise = nullptr;
-  for (Civil* c : pietons)
-    if (c->etat == "marche" || c->etat == "pause") {
-      vise = c;
-      break;
-    }
-  if (!vise && pietons.size() > 1) {
-    vise = pietons[1];
-    vise->etat = "marche";
-    vise->regler_visible(true);
-  }
-  bool mode = false, vise_ok = false, frappe = false;
-  if (vise) {
-    vise->fige = true;
-    if (furet) _poser(*furet, libre(vise->position() + glm::vec3(-90.0f, 0.0f, 0.0f)), -moteur::PI / 2.0);
-    co_await _jeu(0.4);
-    co_await vue(vise->position() + glm::vec3(-40.0f, 0.0f, 0.0f), 140.0, -moteur::PI / 2.0 + 0.3);
-    _propre();
-    if (furet) j->selectionner({furet});
-    j->tir_autorise = {true, false};
-    const int avant_pertes = cv->tues[0] + cv->blesses[0];
-    co_await _reel(0.4);
-    // Le bouton de tir explicite de la barre d'actions, puis le civil montré du doigt. La barre ne
-    // l'offre pas encore : le mode reste éteint et le contrôle le dit.
-    co_await clic(moteur::BOUTON_GAUCHE, ecran(vise->position() + glm::vec3(0.0f, 2.0f, 0.0f)));
-    frappe = co_await attendre([cv, avant_pertes] { return cv->tues[0] + cv->blesses[0] > avant_pertes; }, 10.0, 0.05);
-    j->tir_autorise = {false, false};
-    if (furet) furet->cible_civil = nullptr;
-    vise->fige = false;
-  }
-  _note("Civils : se tromper (tir explicite sur un vrai civil) donne une pénalité", mode && vise_ok && frappe,
-        formater("(mode tir explicite %s, civil visé %s, touché %s : %d tué(s) %d blessé(s) au total)", mode, vise_ok,
-                 frappe, cv->tues[0], cv->blesses[0]));
+  // Un tir explicite sur un vrai civil : il se joue par le bouton de tir explicite de la barre
+  // d'actions, que la barre n'offre pas encore.
+  _manque("_tir_explicite_civil", "tir explicite sur un vrai civil, par la barre d'actions");
 }
 
 }  // namespace jeu
