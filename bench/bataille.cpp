@@ -331,7 +331,10 @@ BENCHMARK(BM_SecondeDeBataille)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_SecondeDeBatailleSansLogistique)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_SecondeDeBatailleConvois)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_SecondeDeBatailleMissions)->Unit(benchmark::kMillisecond)->MinTime(3.0);
-BENCHMARK(BM_SecondeDeBatailleSansCivils)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+// Les civils comparés sur la même durée de bataille : avec MinTime, la bataille sans eux (plus rapide)
+// joue plus de secondes et en arrive à d'autres phases du combat, et l'écart ne mesure plus les civils.
+BENCHMARK(BM_SecondeDeBataille)->Unit(benchmark::kMillisecond)->Iterations(1200);
+BENCHMARK(BM_SecondeDeBatailleSansCivils)->Unit(benchmark::kMillisecond)->Iterations(1200);
 BENCHMARK(BM_SecondeDeBataille200)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_SecondeDeCombat)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_SecondeDeBatailleOuvrages)->Unit(benchmark::kMillisecond)->MinTime(3.0);

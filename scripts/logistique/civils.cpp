@@ -592,7 +592,9 @@ void Civils::traiter(double delta) {
   const float k = a ? static_cast<float>(a->fraction_tic()) : 1.0f;
   for (Civil* c : liste()) {
     moteur::Noeud3D* corps = c->corps.get();
-    if (!corps) continue;
+    // Un civil caché n'est pas dessiné : sa pose ne garde rien d'une image à l'autre (hors les roues,
+    // qui n'ont pas à tourner sans qu'on les voie), elle se refait dès qu'il se montre.
+    if (!corps || !c->visible()) continue;
     glm::vec3 vu = c->position();
     double cap = c->cap;
     if (c->etat != "mort" && c->tic_vu && glm::distance(c->pos_avant_tic, vu) < SAUT_VU) {

@@ -117,14 +117,16 @@ TEST(CivilsImages, VillageFuiteSousLeFeuEtVictimes) {
   victime->fige = true;
   const glm::vec3 lieu = t.libre_proche(glm::vec3(float(xv) - 12.0f, 0.0f, float(t.route_z(xv) + 9.0)));
   victime->regler_position({lieu.x, t.hauteur(lieu.x, lieu.z), lieu.z});
+  // La voiture, partie pendant la fuite, ramenée sur la route à côté du piéton.
   voiture->fige = true;
+  voiture->regler_position({float(xv), t.hauteur(xv, t.route_z(xv) + 3.0), float(t.route_z(xv) + 3.0)});
   cv.eclats(victime->position(), 3.0, 200.0, 0);
   cv.toucher(voiture, 500.0, 0);
   EXPECT_EQ(victime->etat, "mort");
   EXPECT_EQ(voiture->etat, "mort");
   EXPECT_EQ(cv.tues[0], 3);
   b.arbre.executer_images(60, 1.0 / 60.0);
-  cadrer(*b.p, voiture->position(), 60.0, 0.7);
+  cadrer(*b.p, (voiture->position() + victime->position()) * 0.5f, 60.0, 0.7);
   b.arbre.executer_images(2, 1.0 / 60.0);
   auto victimes = essais::capturer_png(b.arbre, fenetre, "captures/civils_victimes.png");
   ASSERT_NE(victimes, nullptr);
