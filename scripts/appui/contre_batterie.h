@@ -19,6 +19,8 @@ class ContreBatterie : public ComposantBataille {
   // Croix des départs localisés prêts du joueur, ajoutées en dernier aux repères de la minicarte.
   // Ébauche : aucune localisation tant que les radars n'existent pas.
   virtual std::vector<PointRadar> points_radar() const { return {}; }
+  // Le radar `u` émet (en marche). Ébauche : aucun radar ne tourne tant que les radars n'existent pas.
+  bool actif(const Unite& u) const { return false; }
 };
 
 }  // namespace jeu

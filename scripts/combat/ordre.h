@@ -39,6 +39,8 @@ struct Ordre {
     quitter,              // oui : fermer le programme après le retrait et la sauvegarde
     renforts,             // un convoi vers le front part tout de suite (retour d'une visite de la base)
     ameliorer_base,       // le périmètre de la base déployable du camp, un niveau de plus
+    frequence,            // unites : les engins radio passent sur la fréquence suivante
+    mode_brouillage,      // unites : les brouilleurs passent au mode suivant
   };
   Genre genre = Genre::aller;
   int camp = 0;

@@ -181,9 +181,9 @@ void Principal::_annoncer_brouillage(Unite& g, AnnonceBrouillage& a, bool brouil
   if (g.donnees->rodeuse) {
     if (g.camp == joueur && brouille) texte = "Rôdeuse brouillée : liaison perdue, elle dérive";
   } else if (g.camp == joueur) {
-    // Le drone est nommé par son propre type (Grive, Frelon, Essaim…), accordé en genre.
+    // Le drone est nommé par son propre type (Grive, Frelon, Essaim, Aiguille…), accordé en genre.
     const std::string& type = g.donnees->nom;
-    const bool feminin = g.type == "grive";
+    const bool feminin = Unite::nom_feminin(g.type);
     if (brouille) {
       texte = moteur::formater(feminin ? "%s brouillée : liaison perdue, elle dérive" : "%s brouillé : liaison perdue, il dérive",
                                type);
@@ -194,7 +194,7 @@ void Principal::_annoncer_brouillage(Unite& g, AnnonceBrouillage& a, bool brouil
   } else if (brouille && g.visible_pour[joueur]) {
     // Nommé par le brouilleur qui l'a pris : une Sirène chez le Shenlan, un Écho ailleurs.
     const std::string& type = g.donnees->nom;
-    const bool feminin = g.type == "grive";
+    const bool feminin = Unite::nom_feminin(g.type);
     const std::string qui = par.empty() ? std::string("brouilleur") : par;
     texte = moteur::formater(feminin ? "%s ennemie brouillée par notre %s" : "%s ennemi brouillé par notre %s", type, qui);
     couleur = VERT_CLAIR;

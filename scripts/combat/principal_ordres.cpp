@@ -11,6 +11,7 @@
 #include "moteur/scene/scene.h"
 #include "moteur/noyau/animation.h"
 #include "scripts/appui/artillerie.h"
+#include "scripts/appui/guerre_electronique.h"
 #include "scripts/champ/camera_commandement.h"
 #include "scripts/champ/terrain.h"
 #include "scripts/combat/consignes.h"
@@ -165,6 +166,13 @@ void Principal::executer(const Ordre& o) {
     case G::ameliorer_base:
       // La logistique refuse ou paie, et dit elle-même ce qu'il en est.
       if (logistique) logistique->ameliorer_base(joueur);
+      break;
+    // La guerre électronique dit elle-même ce qui a changé.
+    case G::frequence:
+      if (ge) ge->changer_frequence(sel);
+      break;
+    case G::mode_brouillage:
+      if (ge) ge->changer_mode(sel);
       break;
   }
 }

@@ -227,6 +227,12 @@ moteur::Aleatoire& Unite::alea_presentation() {
   return _alea_seule_presentation;
 }
 
+bool Unite::nom_feminin(const std::string& t) {
+  static const std::set<std::string> FEMININS = {"grive",   "sirene",  "taupe",   "grele",  "hulotte", "averse",
+                                                 "effraie", "rodeuse", "fourmi",  "aiguille", "relais"};
+  return FEMININS.count(t) != 0;
+}
+
 bool Unite::est_combattante() const {
   const TypeUnite& d = *donnees;
   return !aerien && !d.logistique && !d.ravitailleur && !d.depanneur && !d.speciales && !d.robot &&

@@ -191,6 +191,8 @@ class Unite : public moteur::Noeud3D, public SurLeSol {
   bool est_artillerie() const { return donnees->artillerie; }
   bool est_drone_attaque() const { return donnees->frappe.has_value(); }
   bool est_combattante() const;
+  // Le nom du type `t` est féminin : les messages s'accordent (« Grive brouillée », « Frelon brouillé »).
+  static bool nom_feminin(const std::string& t);
   bool sans_munitions() const { return munitions_max > 0 && munitions <= 0; }
   bool sans_carburant() const { return carburant_max > 0.0 && carburant <= 0.0; }
   bool immobilisee() const;

@@ -10,6 +10,7 @@
 #include "moteur/scene/scene.h"
 #include "scripts/appui/capacites.h"
 #include "scripts/appui/speciales.h"
+#include "scripts/appui/guerre_electronique.h"
 #include "scripts/champ/echelle.h"
 #include "scripts/champ/terrain.h"
 #include "scripts/champ/terrain_dessin.h"
@@ -163,20 +164,12 @@ void Vision::calculer() {
 }
 
 void Vision::_brouillage() {
-  // Test simple tant que la guerre électronique n'offre pas le sien : un brouilleur ennemi vivant dans
-  // son rayon.
-  const std::vector<Unite*> toutes = unites_de(jeu->unites);
-  for (Unite* u : toutes) {
+  // Chaque aérien vivant, par la règle de la guerre électronique (fréquences, modes, relais) ; le
+  // brouilleur qui le prend est nommé au joueur.
+  const GuerreElectronique* ge = jeu->ge.get();
+  for (Unite* u : unites_de(jeu->unites)) {
     if (!u || !u->vivant || !u->aerien) continue;
-    const Unite* par = nullptr;
-    for (const Unite* e : toutes) {
-      if (!e || !e->vivant || e->camp == u->camp || !e->donnees->brouillage) continue;
-      const double r = *e->donnees->brouillage;
-      if (distance2_sol(*u, *e) <= r * r) {
-        par = e;
-        break;
-      }
-    }
+    const Unite* par = ge ? ge->_brouilleur(*u) : nullptr;
     const bool b = par != nullptr;
     if (b != u->brouille) {
       u->brouille = b;

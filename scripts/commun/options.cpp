@@ -22,7 +22,7 @@ constexpr OptionJeu OPTIONS[] = {
     {"--seul-kostrava", ""}, {"--seul-artillerie", ""}, {"--seul-grille", ""}, {"--seul-genie", ""},
     {"--seul-sections", ""}, {"--seul-retranchement", ""}, {"--seul-terrain", ""}, {"--seul-calme", ""},
     {"--seul-video", ""}, {"--seul-civils", ""}, {"--seul-regles3b", ""}, {"--seul-factions", ""},
-    {"--seul-eco", ""}, {"--seul-t3", ""},
+    {"--seul-eco", ""}, {"--seul-t3", ""}, {"--seul-t2", ""},
 };
 
 const OptionJeu* trouver(std::string_view nom) {

@@ -56,7 +56,8 @@ void Logistique::_recolter(double dt) {
       g.stock -= q;
       cl.res_sur_place += q;
       cl.recolte_totale += q;
-      cl.detail_sur_place[g.matiere] += q;
+      // Un tour sans durée (rafraîchir qui tient quoi) n'écrit pas de matière à zéro dans le détail.
+      if (q > 0.0) cl.detail_sur_place[g.matiere] += q;
       g.recolte = true;
       if (g.occupant == p->joueur && !g.annonce) {
         g.annonce = true;

@@ -137,6 +137,8 @@ void RobotEssai::combat_revenu(Principal& j) {
   if (verifier_vitesse) return;
   j.vitesse_jeu = 1.0;
   arbre()->regler_echelle_temps(1.0);
+  // Le bouton de vitesse de l'interface dit la vitesse qu'on vient de donner.
+  j.evenements.commandes();
 }
 
 moteur::Tache<bool> RobotEssai::_attendre_combat(std::uint64_t ancien_id) {

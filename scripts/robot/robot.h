@@ -13,6 +13,7 @@
 
 #include "moteur/noyau/tache.h"
 #include "scripts/combat/composant.h"
+#include "scripts/combat/ordre.h"
 
 namespace moteur {
 class Controle;
@@ -183,6 +184,19 @@ class RobotEssai : public RobotBataille {
   static std::map<std::string, std::string> _vu_ecran(const BaseArriere& B);
   static int _compter_noeuds(const moteur::Noeud& n, const std::function<bool(const moteur::Noeud&)>& predicat);
 
+  // --- Première partie rapide : ouverture, ravitaillement et récolte, puis seconde partie ---
+  moteur::Tache<> _anciens();
+  moteur::Tache<> _tranche2(std::vector<moteur::Lien<Unite>> bastions, std::vector<moteur::Lien<Unite>> furets,
+                            moteur::Lien<Unite> echo);
+  moteur::Tache<> _seconde_partie();
+  // --- Règles de la bataille : épaves, dépannage, convois d'épaves, périmètre de la base ---
+  moteur::Tache<> _regles3b();
+  // --- Gisements du champ de bataille (pendant une expédition) ---
+  moteur::Tache<> _gisements_carte();
+  // L'adversaire, ses consignes, le tir et les règles de victoire coupés.
+  void _couper_bataille();
+  // Un ordre du joueur pour ces unités, par la porte des ordres (il part au pas suivant).
+  void _ordonner(Ordre::Genre genre, const std::vector<Unite*>& us, std::vector<glm::vec3> points, double rayon = 0.0);
   // --- Civils et forces spéciales ---
   moteur::Tache<> _civils_speciales();
   moteur::Tache<> _civils_carte();

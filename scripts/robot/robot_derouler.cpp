@@ -297,7 +297,7 @@ moteur::Tache<> RobotEssai::_derouler() {
       break;
     case 28:
       co_await _vitesse_x1();
-      _manque("_regles3b", "règles de la bataille");
+      co_await _regles3b();
       break;
     case 29: _manque("_factions", "factions"); break;
     default: {
@@ -321,7 +321,7 @@ moteur::Tache<> RobotEssai::_derouler() {
           _note("Partie rapide lancée depuis la base arrière", false);
           break;
         }
-        _manque("_anciens", "première partie rapide, avec le ravitaillement et la seconde partie");
+        co_await _anciens();
         if (n == 1) break;
         co_await _reel(0.5);
         const std::uint64_t id2 = a.id_ecran_courant();

@@ -172,6 +172,11 @@ TEST(Evenements, SignalementsAuJoueur) {
   Unite* sirene = b.p->_nouvelle("sirene", 0, g->position(), 0.0);
   Unite* fre = b.p->_nouvelle("frelon", 1, g->position(), 0.0);
   fre->visible_pour[0] = true;
+  // Chaque drone accordé à son nom.
+  Unite* aig = b.p->_nouvelle("aiguille", 0, g->position(), 0.0);
+  Unite* ess = b.p->_nouvelle("essaim", 0, g->position(), 0.0);
+  Unite* aig_e = b.p->_nouvelle("aiguille", 1, g->position(), 0.0);
+  aig_e->visible_pour[0] = true;
   struct Cas {
     std::function<void()> f;
     const char* message;  // nul : aucun
@@ -197,6 +202,9 @@ TEST(Evenements, SignalementsAuJoueur) {
        },
        "Grive ennemie brouillée par notre Écho"},
       {[&] { b.p->signaler_brouillage(fre, true, sirene); }, "Frelon ennemi brouillé par notre Sirène"},
+      {[&] { b.p->signaler_brouillage(aig, true); }, "Aiguille brouillée : liaison perdue, elle dérive"},
+      {[&] { b.p->signaler_brouillage(ess, true); }, "Essaim brouillé : liaison perdue, il dérive"},
+      {[&] { b.p->signaler_brouillage(aig_e, true, echo); }, "Aiguille ennemie brouillée par notre Écho"},
       {[&] { b.p->signaler_abandon(); }, "Unité abandonnée : elle se défend seule, aucun ordre possible"},
       {[&] { b.p->signaler_abandon(3); }, "3 unités abandonnées : elles se défendent seules, aucun ordre possible"},
   };

@@ -236,8 +236,10 @@ TEST(OrdresMouvement, TrajetDuDepartALAutreRiveParLePont) {
   for (const char* type : {"bastion", "furet", "hulotte", "castor"})
     for (Unite* u : b.de_type(type)) groupe.push_back(u);
   ASSERT_EQ(groupe.size(), 6u);
-  // L'ennemi sans droit de tir : le trajet seul est en cause, pas les pertes en chemin (vider ses
-  // munitions ne suffit pas, sa base le ravitaille aussitôt).
+  // L'ennemi sans munitions, et sans tir même une fois ravitaillé à sa base : le trajet seul est en
+  // cause, pas les pertes en chemin.
+  for (Unite* e : b.camp(Unite::KOSTRAVA))
+    if (e->munitions_max > 0) e->munitions = 0;
   p->tir_autorise[Unite::KOSTRAVA] = false;
   const glm::vec2 pc = t.pont.centre, d = t.pont.dir;
   const auto point = [&](float s) { return glm::vec3(pc.x + d.x * s, 0.0f, pc.y + d.y * s); };

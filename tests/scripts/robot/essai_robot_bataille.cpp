@@ -12,8 +12,10 @@
 #include "moteur/donnees/fichiers.h"
 #include "moteur/donnees/json.h"
 #include "moteur/scene/camera.h"
+#include "moteur/ui/bouton.h"
 #include "moteur/ui/conteneurs.h"
 #include "scripts/interface/interface.h"
+#include "scripts/logistique/logistique.h"
 #include "scripts/robot/robot.h"
 #include "tests/scripts/combat/bataille_essai.h"
 
@@ -74,6 +76,9 @@ TEST(RobotBataille, CompositionSansDrapeauPuisLot4GardeSesUnites) {
     EXPECT_EQ(r->cam.get(), q->cam.get());
     EXPECT_EQ(q->vitesse_jeu, 1.0);
     EXPECT_EQ(b2.arbre.echelle_temps(), 1.0);
+    // Le bouton de vitesse le dit aussi (il disait « x2 » sur une bataille menée à ×1).
+    ASSERT_TRUE(q->interface && q->interface->btn_vitesse);
+    EXPECT_EQ(q->interface->btn_vitesse->texte(), "x1");
     for (Unite* u : q->liste_unites()) {
       EXPECT_FALSE(u->a_etiquette("lot4")) << u->type;
       EXPECT_FALSE(u->a_etiquette("renfort_29_11")) << u->type;
@@ -325,3 +330,54 @@ TEST(RobotBataille, RecherchesDePointALaBaseArriere) {
   EXPECT_TRUE(j.contient("[kervo] robot : point en vue sans champ de bataille, aucun point"));
   EXPECT_TRUE(j.contient("[kervo] robot : point vu de loin sans champ de bataille, aucun point"));
 }
+
+namespace {
+// Les gisements de la carte vérifiés en pleine bataille : une matière par gisement à son rythme, rien
+// sur un gisement que l'ennemi dispute, et le champ de bataille rendu tel qu'il était (Furet, stocks,
+// récolte des deux camps) ; sans Furet, le contrôle échoue et le dit.
+TEST_F(BoiteEssai, GisementsDeLaCarteUnDisputeEtLeChampRenduTelQuel) {
+  const std::string nom =
+      "Gisements de la carte : une matière première par gisement, terres rares au centre (rares), 15 à 40 fois l'arrière";
+  jeu::Logistique& L = *p->logistique;
+  std::size_t k = L.gisements.size();
+  for (std::size_t i = 0; i < L.gisements.size(); ++i)
+    if (L.gisements[i].genre == "carriere") k = i;
+  ASSERT_LT(k, L.gisements.size());  // le minerai reste vu à la mine
+  Unite* tarkan = r->_ennemi("tarkan");
+  ASSERT_NE(tarkan, nullptr);
+  r->_teleporter(*tarkan, t().libre_proche(L.gisements[k].pos));
+  Unite* furet = nullptr;
+  for (Unite* u : b.camp(Unite::ARVEL))
+    if (u->type == "furet" && u->vivant && !furet) furet = u;
+  ASSERT_NE(furet, nullptr);
+  const glm::vec3 pos0 = furet->position();
+  std::vector<double> stocks;
+  for (const jeu::Gisement& g : L.gisements) stocks.push_back(g.stock);
+  const jeu::CampLogistique a0 = L.camp(0), k0 = L.camp(1);
+
+  jouer([&] { return r->_gisements_carte(); });
+  ASSERT_EQ(r->resultats.size(), 1u);
+  const auto& v = r->resultats.back();
+  EXPECT_EQ(v.nom, nom);
+  EXPECT_TRUE(v.ok) << v.detail;
+  EXPECT_NE(v.detail.find(L.gisements[k].nom + " disputé (pas de récolte : 0)"), std::string::npos) << v.detail;
+  EXPECT_NE(v.detail.find("terres_rares"), std::string::npos) << v.detail;
+  EXPECT_NE(v.detail.find("rapport carte / arrière : 15× (niveau 3) à 36× (niveau 1))"), std::string::npos) << v.detail;
+
+  EXPECT_EQ(furet->position(), pos0);
+  for (std::size_t i = 0; i < L.gisements.size(); ++i) EXPECT_EQ(L.gisements[i].stock, stocks[i]) << L.gisements[i].nom;
+  for (const auto& [avant, c] : {std::pair{a0, 0}, std::pair{k0, 1}}) {
+    EXPECT_EQ(L.camp(c).res_sur_place, avant.res_sur_place) << c;
+    EXPECT_EQ(L.camp(c).recolte_totale, avant.recolte_totale) << c;
+    EXPECT_EQ(L.camp(c).detail_sur_place, avant.detail_sur_place) << c;
+  }
+
+  const std::vector<Unite*> tous = p->liste_unites();
+  for (Unite* u : tous)
+    if (u->camp == Unite::ARVEL && u->type == "furet") p->retirer_unite(u);
+  jouer([&] { return r->_gisements_carte(); });
+  ASSERT_EQ(r->resultats.size(), 2u);
+  EXPECT_FALSE(r->resultats.back().ok);
+  EXPECT_EQ(r->resultats.back().detail, "(pas de Furet)");
+}
+}  // namespace

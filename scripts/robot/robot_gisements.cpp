@@ -1,0 +1,104 @@
+// Gisements du champ de bataille, pendant une expédition : une seule matière par gisement à son rythme,
+// rien sur un gisement disputé, chaque matière première présente, les terres rares au centre et plus
+// pauvres, et un gisement de la carte bien plus riche qu'un gisement de la base arrière.
+#include <array>
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "moteur/donnees/texte.h"
+#include "scripts/base/campagne.h"
+#include "scripts/champ/terrain.h"
+#include "scripts/combat/principal.h"
+#include "scripts/combat/unite.h"
+#include "scripts/logistique/logistique.h"
+#include "scripts/robot/robot.h"
+
+namespace jeu {
+
+namespace {
+const char* const NOM_GISEMENTS =
+    "Gisements de la carte : une matière première par gisement, terres rares au centre (rares), 15 à 40 fois l'arrière";
+
+// Ce que la récolte change dans un camp : remis tel quel après la vérification.
+struct RecolteCamp {
+  double res_sur_place = 0.0;
+  std::map<std::string, double> detail_sur_place;
+  double recolte_totale = 0.0;
+};
+RecolteCamp releve(const CampLogistique& c) { return {c.res_sur_place, c.detail_sur_place, c.recolte_totale}; }
+void remettre(CampLogistique& c, const RecolteCamp& r) {
+  c.res_sur_place = r.res_sur_place;
+  c.detail_sur_place = r.detail_sur_place;
+  c.recolte_totale = r.recolte_totale;
+}
+}  // namespace
+
+moteur::Tache<> RobotEssai::_gisements_carte() {
+  Unite* furet = nullptr;
+  for (Unite* u : unites(Unite::ARVEL, "furet"))
+    if (u->vivant) {
+      furet = u;
+      break;
+    }
+  Logistique* L = jeu ? jeu->logistique.get() : nullptr;
+  if (!furet || !L || !jeu->terrain) {
+    _note(NOM_GISEMENTS, false, "(pas de Furet)");
+    co_return;
+  }
+  const Terrain& T = *jeu->terrain;
+  CampLogistique& A = L->camp(Unite::ARVEL);
+  const glm::vec3 pos0 = furet->position();
+  // La récolte d'un tour touche les deux camps : l'adversaire retrouve aussi ce qu'il avait.
+  const std::array<RecolteCamp, 2> avant = {releve(L->camp(0)), releve(L->camp(1))};
+  std::vector<double> stocks;
+  for (const Gisement& g : L->gisements) stocks.push_back(g.stock);
+
+  std::vector<std::string> textes;
+  std::map<std::string, bool> vues;
+  bool tous = !L->gisements.empty();
+  const Gisement* rare = nullptr;
+  for (std::size_t i = 0; i < L->gisements.size(); ++i) {
+    const Gisement& g = L->gisements[i];
+    if (g.genre == "terres_rares") rare = &g;
+    _teleporter(*furet, T.libre_proche(g.pos + glm::vec3(8.0f, 0.0f, 6.0f)));
+    A.detail_sur_place.clear();
+    L->_recolter(1.0);
+    const auto it = A.detail_sur_place.find(g.matiere);
+    const double q = it == A.detail_sur_place.end() ? 0.0 : it->second;
+    if (L->gisements[i].occupant == Unite::ARVEL) {
+      const bool juste = std::abs(q - Logistique::rythme_gisement(g)) <= 0.001 && A.detail_sur_place.size() == 1;
+      if (!juste) tous = false;
+      vues[g.matiere] = true;
+      textes.push_back(moteur::formater("%s → %s %s", g.nom, Campagne::nombre(q), g.matiere));
+    } else {
+      if (q != 0.0) tous = false;
+      textes.push_back(moteur::formater("%s disputé (pas de récolte : %s)", g.nom, Campagne::nombre(q)));
+    }
+  }
+  // Le champ de bataille tel qu'il était : le Furet, les stocks, ce que chaque camp avait récolté.
+  _teleporter(*furet, pos0);
+  for (std::size_t i = 0; i < L->gisements.size() && i < stocks.size(); ++i) L->gisements[i].stock = stocks[i];
+  remettre(L->camp(0), avant[0]);
+  remettre(L->camp(1), avant[1]);
+  L->_recolter(0.0);
+
+  bool couverture = true;
+  for (const char* m : {"minerai", "petrole", "nourriture", "terres_rares"})
+    if (!vues[m]) couverture = false;
+  const bool rares = rare && std::abs(rare->pos.x) <= 300.0 && std::abs(rare->pos.z) <= 300.0 &&
+                     rare->stock_max < Logistique::STOCK_GISEMENT &&
+                     Logistique::rythme_gisement(*rare) < Logistique::RYTHME_RECOLTE;
+  auto rapport = [](int niveau) {
+    return Logistique::RYTHME_RECOLTE / (Campagne::FILET_HEURE[niveau] * Campagne::ACCEL_MAQUETTE / 3600.0);
+  };
+  const double r3 = rapport(3), r1 = rapport(1);
+  std::string liste;
+  for (const std::string& t : textes) liste += (liste.empty() ? "" : ", ") + t;
+  _note(NOM_GISEMENTS, tous && couverture && rares && r3 >= 14.5 && r1 <= 40.0,
+        moteur::formater("(%s ; terres rares au centre %s ; rapport carte / arrière : %s× (niveau 3) à %s× (niveau 1))", liste,
+                         rares, Campagne::nombre(r3), Campagne::nombre(r1)));
+}
+
+}  // namespace jeu

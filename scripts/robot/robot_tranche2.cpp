@@ -1,0 +1,598 @@
+// Première partie rapide du robot : l'ouverture (ce qui est caché au départ), puis la logistique de la
+// bataille (convoi et escorte, récolte et envoi à l'arrière, munitions et ravitaillement, patrouille,
+// seuil de repli, MSR ennemie repérée, convoi ennemi intercepté) et la seconde partie (base ennemie
+// détruite, retrait de notre base).
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "moteur/base/arguments.h"
+#include "moteur/base/horloges.h"
+#include "moteur/base/journal.h"
+#include "moteur/donnees/texte.h"
+#include "moteur/entree/evenements.h"
+#include "moteur/maths/maths.h"
+#include "moteur/noyau/arbre.h"
+#include "moteur/ui/bouton.h"
+#include "moteur/ui/conteneurs.h"
+#include "moteur/ui/controle.h"
+#include "moteur/ui/etiquette.h"
+#include "scripts/champ/terrain.h"
+#include "scripts/combat/consignes.h"
+#include "scripts/combat/ia_kostrava.h"
+#include "scripts/combat/ordre.h"
+#include "scripts/combat/principal.h"
+#include "scripts/combat/roles.h"
+#include "scripts/combat/unite.h"
+#include "scripts/commun/factions.h"
+#include "scripts/interface/interface.h"
+#include "scripts/logistique/convoi.h"
+#include "scripts/logistique/logistique.h"
+#include "scripts/robot/robot.h"
+
+namespace jeu {
+
+namespace {
+using moteur::PI;
+using LienU = moteur::Lien<Unite>;
+
+glm::vec3 v3(double x, double y, double z) {
+  return {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
+}
+glm::vec3 milieu(glm::vec3 a, glm::vec3 b) { return (a + b) * 0.5f; }
+std::string pos_texte(glm::vec3 p) { return moteur::formater("(%.0f, %.0f, %.0f)", p.x, p.y, p.z); }
+bool vivante(const LienU& u) { return u && u->vivant; }
+bool dans_liste(const Principal& j, const Unite* u) {
+  for (Unite* x : j.liste_unites())
+    if (x == u) return true;
+  return false;
+}
+bool evacuee(const Principal& j, const Unite* u) {
+  for (const LienU& l : j.evacues)
+    if (l.get() == u) return true;
+  return false;
+}
+std::string consigne_de(const Unite* u) {
+  const RoleConsignes* c = u ? u->consignes() : nullptr;
+  return c ? c->consigne : "";
+}
+}  // namespace
+
+// L'adversaire, ses consignes, le tir des deux camps et les règles de victoire coupés : la bataille ne
+// bouge plus que par ce que le scénario fait.
+void RobotEssai::_couper_bataille() {
+  if (!jeu) return;
+  if (jeu->ia) jeu->ia->regler_mode(moteur::ModeTraitement::desactive);
+  if (jeu->consignes) jeu->consignes->actif[Unite::KOSTRAVA] = false;
+  jeu->tir_autorise = {false, false};
+  jeu->regles_actives = false;
+}
+
+// Un ordre du joueur par la porte des ordres, pour ces unités seules (sans toucher à la sélection).
+void RobotEssai::_ordonner(Ordre::Genre genre, const std::vector<Unite*>& us, std::vector<glm::vec3> points,
+                           double rayon) {
+  if (!jeu) return;
+  Ordre o;
+  o.genre = genre;
+  o.camp = jeu->joueur;
+  for (Unite* u : us)
+    if (u) o.unites.emplace_back(u);
+  o.points = std::move(points);
+  o.rayon = rayon;
+  jeu->soumettre(std::move(o));
+}
+
+// --- Première partie rapide ---
+
+moteur::Tache<> RobotEssai::_anciens() {
+  co_await _reel(1.5);
+  if (!jeu || !jeu->logistique) {
+    _note("Partie rapide prête pour le robot", false, "(pas de bataille adoptée)");
+    co_return;
+  }
+  {
+    // Les renforts propres à la partie rapide ne sont pas de la composition d'essai.
+    const std::vector<std::string>& en_plus = Factions::d("arvel").rapide_en_plus;
+    const std::vector<Unite*> copie = jeu->liste_unites();
+    for (Unite* u : copie)
+      if (u->camp == jeu->joueur && std::find(en_plus.begin(), en_plus.end(), u->type) != en_plus.end())
+        jeu->retirer_unite(u);
+  }
+  {
+    bool caches = true;
+    for (Unite* u : unites(Unite::KOSTRAVA))
+      if (u->type != "grive" && u->visible_pour[Unite::ARVEL]) caches = false;
+    _note("Ennemis au sol invisibles au départ (hors de nos capteurs)", caches);
+    const auto [vus, total] = jeu->logistique->msr_reperee(Unite::KOSTRAVA);
+    _note("MSR ennemie cachée au départ (pas encore repérée)", vus == 0 && total > 0,
+          moteur::formater("(%d/%d morceaux)", vus, total));
+  }
+  co_await capture("depart");
+  co_await mesurer("vue de départ (12 unités)", 3.0);
+  _couper_bataille();
+
+  std::vector<LienU> bastions, furets;
+  for (Unite* u : unites(Unite::ARVEL, "bastion")) bastions.emplace_back(u);
+  for (Unite* u : unites(Unite::ARVEL, "furet")) furets.emplace_back(u);
+  const std::vector<Unite*> echos = unites(Unite::ARVEL, "echo");
+  const LienU echo = echos.empty() ? nullptr : echos.front();
+  if (std::find(_args.begin(), _args.end(), "--seul-t2") == _args.end())
+    _manque("_anciens", "commande au doigt, à la souris et au clavier, pont, ennemi repéré, brouillage et vrai combat");
+  co_await _tranche2(bastions, furets, echo);
+  co_await _seconde_partie();
+}
+
+// --- Ravitaillement, récolte, patrouille, repli, MSR ennemie, interception ---
+
+moteur::Tache<> RobotEssai::_tranche2(std::vector<LienU> bastions, std::vector<LienU> furets, LienU echo) {
+  moteur::Arbre& a = *arbre();
+  moteur::Lien<Logistique> L = jeu ? jeu->logistique : nullptr;
+  if (!jeu || !L || !jeu->interface || bastions.size() < 2 || furets.size() < 2 || !echo) {
+    _note("Ravitaillement et récolte : composition de la partie", false,
+          moteur::formater("(%d Bastion(s), %d Furet(s), Écho %s)", static_cast<int>(bastions.size()),
+                           static_cast<int>(furets.size()), static_cast<bool>(echo)));
+    co_return;
+  }
+  moteur::Lien<Principal> j = jeu;
+  const std::vector<Unite*> castors = unites(Unite::ARVEL, "castor");
+  const LienU castor = castors.empty() ? nullptr : castors.front();
+  const LienU escorte = furets[1], patrouilleur = furets[0];
+  auto A = [&L]() -> CampLogistique& { return L->camp(Unite::ARVEL); };
+  auto K = [&L]() -> CampLogistique& { return L->camp(Unite::KOSTRAVA); };
+  auto interface = [&j]() { return j ? j->interface.get() : nullptr; };
+
+  // Convoi et escorte.
+  bool escorte_ok = false;
+  if (escorte) {
+    jeu->selectionner({escorte.get()});
+    co_await _image();
+    if (Interface* I = interface(); I && I->btn_escorter) co_await clic(moteur::BOUTON_GAUCHE, _centre_bouton(*I->btn_escorter));
+    escorte_ok = consigne_de(escorte.get()) == "escorter";
+  }
+  std::shared_ptr<Convoi> cv = L->envoyer_front(Unite::ARVEL, true);
+  a.regler_echelle_temps(8.0);
+  co_await attendre([&cv]() { return cv && !cv->camions.empty() && cv->camions.front(); }, 60.0);
+  LienU tete = cv && !cv->camions.empty() ? cv->camions.front() : nullptr;
+  const glm::vec3 entree = tete ? tete->position() : glm::vec3(0.0f);
+  const double t_entree = j ? j->temps : 0.0;
+  double au_plus_pres = 1e9, roule = 0.0;
+  bool vue_prise = false;
+  for (double t = 0.0; cv && cv->etat != "fini" && t < 260.0 && j && L; t += 0.25) {
+    for (const LienU& c : cv->camions)
+      if (vivante(c) && escorte) au_plus_pres = std::min(au_plus_pres, _dist2(escorte->position(), c->position()));
+    if (vivante(tete)) roule = std::max(roule, _dist2(tete->position(), entree));
+    if (!vue_prise && vivante(tete) && roule > 0.45 * A().longueur) {
+      vue_prise = true;
+      a.regler_echelle_temps(1.0);
+      co_await vue(tete->position() - tete->avant() * 30.0f, 230.0, tete->lacet + 0.15 * PI);
+      co_await _reel(0.6);
+      co_await capture("t2_convoi_sur_msr");
+      co_await mesurer("convois en circulation (MSR, 1920x1080)", 3.0);
+      if (tete) co_await vue(tete->position(), 520.0, -PI / 2.0 + 0.4);
+      co_await _reel(0.4);
+      co_await capture("t2_convoi_vue_large");
+      a.regler_echelle_temps(8.0);
+    }
+    co_await _jeu(0.25);
+  }
+  a.regler_echelle_temps(1.0);
+  if (!j || !L) co_return;
+  {
+    const double duree = cv && cv->fin > 0.0 ? cv->fin - cv->debut : -1.0;
+    const TypeUnite& mulet = Unite::TYPES.at("mulet");
+    const double minimum = Logistique::DELAI_ARRIERE + 0.8 * (A().longueur / std::max(0.01, mulet.vitesse));
+    const bool ok = tete && cv->etat == "fini" && static_cast<int>(cv->camions.size()) == cv->nb &&
+                    roule > 0.8 * A().longueur && cv->livre.fournitures > 0.0 && duree >= minimum;
+    _note("Un convoi part, roule sur la MSR et arrive après son délai", ok,
+          moteur::formater("(%.0f s dont %.0f s hors carte, minimum %.0f s ; %d camions ; %.0f m roulés ; +%d fournitures)",
+                           duree, cv ? t_entree - cv->debut : 0.0, minimum, cv ? static_cast<int>(cv->camions.size()) : 0,
+                           roule, cv ? static_cast<int>(cv->livre.fournitures) : 0));
+    _note("Consigne Escorter : le Furet accompagne le convoi", escorte_ok && au_plus_pres < 70.0,
+          moteur::formater("(au plus près : %.0f m)", au_plus_pres));
+  }
+
+  // Récolte et envoi à l'arrière.
+  if (!L->gisements.empty() && echo) {
+    const Gisement g = L->gisements.front();
+    if (jeu->consignes) jeu->consignes->effacer({echo.get()});
+    _ordonner(Ordre::Genre::aller, {echo.get()}, {g.pos});
+    a.regler_echelle_temps(8.0);
+    const bool commence = co_await attendre([&]() { return !L || A().recolte_totale > 0.0; }, 150.0) && L;
+    if (commence) co_await attendre([&]() { return L && A().res_sur_place >= 6.0; }, 60.0);
+    a.regler_echelle_temps(1.0);
+    if (!j || !L) co_return;
+    _note("Une unité près d'un gisement récolte (ressources à la base)", commence && A().res_sur_place > 0.0,
+          moteur::formater("(%s : %.0f récoltées)", g.nom, A().recolte_totale));
+    co_await vue(g.pos + v3(0, 0, 30), 210.0, -PI / 2.0 + 0.5);
+    co_await _reel(0.6);
+    co_await capture("t2_recolte_gisement");
+  } else {
+    _note("Une unité près d'un gisement récolte (ressources à la base)", false, "(aucun gisement sur la carte)");
+  }
+  {
+    const double arrivees0 = A().res_arrivees;
+    if (Interface* I = interface(); I && I->btn_expedier) co_await clic(moteur::BOUTON_GAUCHE, _centre_bouton(*I->btn_expedier));
+    if (!j || !L) co_return;
+    std::shared_ptr<Convoi> envoi;
+    for (const auto& c : A().convois)
+      if (c && c->sens == "arriere") envoi = c;
+    const bool en_route = A().res_en_route > 0.0;
+    a.regler_echelle_temps(12.0);
+    co_await attendre([&envoi]() { return envoi && envoi->etat == "fini"; }, 260.0, 0.5);
+    a.regler_echelle_temps(1.0);
+    if (!j || !L) co_return;
+    const bool ok = envoi && en_route && envoi->livre.ressources > 0.0 && A().res_arrivees > arrivees0;
+    _note("Les ressources partent par convoi et arrivent à la base arrière", ok,
+          moteur::formater("(%d en route au départ, %d arrivées, %.0f s)",
+                           envoi ? static_cast<int>(envoi->cargaison.ressources) : 0, static_cast<int>(A().res_arrivees),
+                           envoi ? envoi->fin - envoi->debut : 0.0));
+  }
+
+  // Munitions : le char sans munitions ne tire plus ; le Castor le ravitaille.
+  {
+    const LienU chef = bastions[0];
+    const std::vector<Unite*> tarkans = unites(Unite::KOSTRAVA, "tarkan");
+    const LienU cible = tarkans.size() >= 3 ? tarkans[2] : nullptr;
+    if (!vivante(chef) || !vivante(cible) || !castor) {
+      _note("Sans munitions, l'unité ne tire plus (cible vue et à portée)", false,
+            moteur::formater("(char %s, cible %s, Castor %s)", vivante(chef), vivante(cible), static_cast<bool>(castor)));
+    } else {
+      const glm::vec3 cible_pos0 = cible->position();
+      if (jeu->consignes) jeu->consignes->effacer({bastions[0].get(), bastions[1].get()});
+      chef->arreter();
+      chef->ordre = "aucun";
+      _teleporter(*cible, _point_en_vue(*chef, 170.0, v3(170, 0, 40)));
+      cible->pv = 99999.0;
+      chef->munitions = 0;
+      jeu->tir_autorise = {true, false};
+      co_await _jeu(1.0);
+      if (!j || !chef || !cible) co_return;
+      jeu->selectionner({chef.get()});
+      const glm::vec3 pc = chef->position(), pt = cible->position();
+      co_await vue(milieu(pc, pt), 260.0, std::atan2(-(pt.x - pc.x), -(pt.z - pc.z)) + PI / 2.0);
+      a.regler_echelle_temps(4.0);
+      co_await _jeu(8.0);
+      a.regler_echelle_temps(1.0);
+      co_await capture("t2_sans_munitions");
+      if (!j || !chef || !cible) co_return;
+      const bool vue_portee =
+          cible->visible_pour[Unite::ARVEL] && _dist2(chef->position(), cible->position()) < chef->donnees->portee;
+      _note("Sans munitions, l'unité ne tire plus (cible vue et à portée)",
+            vue_portee && chef->munitions == 0 && chef->a_tire_depuis > 8.0,
+            moteur::formater("(dernier tir il y a %.0f s, cible vue %s)", chef->a_tire_depuis, vue_portee));
+
+      if (jeu->consignes && castor) jeu->consignes->effacer({castor.get()});
+      if (castor && jeu->terrain)
+        _ordonner(Ordre::Genre::aller, {castor.get()},
+                  {jeu->terrain->libre_proche(chef->position() - chef->avant() * 22.0f)});
+      a.regler_echelle_temps(8.0);
+      const bool revenues = co_await attendre([&chef]() { return chef && chef->munitions > 0; }, 200.0);
+      a.regler_echelle_temps(1.0);
+      if (chef) co_await vue(chef->position(), 150.0, -PI / 2.0 + 0.6);
+      co_await _reel(0.5);
+      co_await capture("t2_ravitaillement_castor");
+      a.regler_echelle_temps(4.0);
+      bool tire = false;
+      if (revenues) tire = co_await attendre([&chef]() { return chef && chef->a_tire_depuis < 1.0; }, 40.0);
+      a.regler_echelle_temps(1.0);
+      if (!j || !chef) co_return;
+      _note("Ravitaillée par le camion Castor, elle tire à nouveau", revenues && tire,
+            moteur::formater("(munitions %d / %d, Castor à %.0f m)", chef->munitions, chef->munitions_max,
+                             castor ? _dist2(castor->position(), chef->position()) : -1.0));
+      jeu->tir_autorise = {false, false};
+      if (cible) {
+        cible->pv = cible->pv_max;
+        _teleporter(*cible, cible_pos0);
+        cible->arreter();
+      }
+    }
+  }
+
+  // Patrouille entre deux points tracés.
+  if (patrouilleur && jeu->terrain) {
+    const moteur::Lien<Terrain> T = jeu->terrain;
+    _teleporter(*patrouilleur, T->libre_proche(v3(-470, 0, T->route_z(-470.0) + 40.0), Terrain::ROUES));
+    jeu->selectionner({patrouilleur.get()});
+    const glm::vec3 pa = patrouilleur->position();
+    const glm::vec3 pb = _sol_vers(T->libre_proche(pa + v3(260, 0, -80)));
+    co_await vue(milieu(pa, pb), 520.0, -PI / 2.0);
+    co_await _reel(0.3);
+    if (Interface* I = interface(); I && I->btn_patrouiller)
+      co_await clic(moteur::BOUTON_GAUCHE, _centre_bouton(*I->btn_patrouiller));
+    if (!j) co_return;
+    const bool mode = jeu->mode_consigne == "patrouille";
+    const std::vector<glm::vec2> trace = {ecran(pa) + glm::vec2(16.0f, 0.0f),
+                                          ecran(_sol_vers(milieu(pa, pb) + v3(0, 0, -25))), ecran(pb)};
+    co_await glisser_souris(moteur::BOUTON_DROIT, trace, "t2_trace_patrouille");
+    co_await _jeu(0.1);  // l'ordre part au pas suivant
+    if (!j || !patrouilleur) co_return;
+    const bool consigne = consigne_de(patrouilleur.get()) == "patrouiller";
+    bool en_b = false, en_a = false;
+    a.regler_echelle_temps(8.0);
+    for (double t = 0.0; t < 220.0 && patrouilleur; t += 0.25) {
+      const RoleConsignes* c = patrouilleur->consignes();
+      if (!c) break;
+      if (!en_b && _dist2(patrouilleur->position(), c->cons_b) < 40.0) {
+        en_b = true;
+        a.regler_echelle_temps(1.0);
+        co_await vue(patrouilleur->position() + v3(-80, 0, 20), 300.0, -PI / 2.0 + 0.3);
+        co_await _reel(0.4);
+        co_await capture("t2_patrouille_icone");
+        a.regler_echelle_temps(8.0);
+      } else if (en_b && !en_a && _dist2(patrouilleur->position(), c->cons_a) < 40.0) {
+        en_a = true;
+      }
+      if (en_a && c->cons_allers >= 2) break;
+      co_await _jeu(0.25);
+    }
+    a.regler_echelle_temps(1.0);
+    if (!j || !patrouilleur || !T) co_return;
+    const RoleConsignes* c = patrouilleur->consignes();
+    if (!en_b)
+      moteur::journal(moteur::formater("patrouille : Furet en %s, route %d points (fin %s), B %s, vitesse %.1f, bloqué ici %s",
+                                       pos_texte(patrouilleur->position()), static_cast<int>(patrouilleur->route.size()),
+                                       pos_texte(patrouilleur->destination()), pos_texte(c ? c->cons_b : glm::vec3(0.0f)),
+                                       patrouilleur->vitesse,
+                                       T->est_bloque(T->monde_vers_cellule(patrouilleur->position()), patrouilleur->genre_nav)));
+    const int allers = c ? c->cons_allers : 0;
+    _note("Consigne Patrouiller : allers-retours seule entre deux points tracés", mode && consigne && en_b && en_a && allers >= 2,
+          moteur::formater("(mode %s, consigne %s, arrivé en B %s puis en A %s, %d trajets)", mode, consigne, en_b, en_a, allers));
+  }
+
+  // Seuil de repli : deux appuis sur R, 60 % de pertes, retour seul à la base.
+  if (echo && escorte) {
+    const std::vector<Unite*> groupe = {echo.get(), escorte.get()};
+    jeu->selectionner(groupe);
+    co_await touche(moteur::touche::R);
+    co_await touche(moteur::touche::R);
+    co_await _jeu(0.1);
+    if (!j || !echo || !escorte) co_return;
+    auto seuil = [](const LienU& u) { return u && u->consignes() ? u->consignes()->seuil_repli : -1.0; };
+    const bool seuil_ok = seuil(echo) == 0.5 && seuil(escorte) == 0.5;
+    echo->pv *= 0.4;
+    escorte->pv *= 0.4;
+    co_await _jeu(1.5);
+    if (!j || !echo || !escorte) co_return;
+    const bool repli = consigne_de(echo.get()) == "repli" && consigne_de(escorte.get()) == "repli";
+    a.regler_echelle_temps(8.0);
+    const bool arrives = co_await attendre(
+        [&]() {
+          return L && echo && escorte && _dist2(echo->position(), A().base_pos) < 110.0 &&
+                 _dist2(escorte->position(), A().base_pos) < 110.0;
+        },
+        200.0);
+    a.regler_echelle_temps(1.0);
+    if (!j || !L) co_return;
+    const std::vector<LienU> repliees = {echo, escorte};
+    for (const LienU& u : repliees)
+      if (u)
+        moteur::journal(moteur::formater("repli : %s en %s, route %d (fin %s), base %s, vitesse %.1f, ordre %s", u->nom,
+                                         pos_texte(u->position()), static_cast<int>(u->route.size()),
+                                         pos_texte(u->destination()), pos_texte(A().base_pos), u->vitesse, u->ordre));
+    _note("Seuil de repli (50 % de pertes) : retour seul à la base", seuil_ok && repli && arrives,
+          moteur::formater("(seuil %s, repli déclenché %s, arrivés %s)", seuil_ok, repli, arrives));
+    co_await vue(A().base_pos + v3(60, 0, 20), 240.0, -PI / 2.0 + 0.8);
+    std::vector<Unite*> encore;
+    for (const LienU& u : repliees)
+      if (u) encore.push_back(u.get());
+    jeu->selectionner(encore);
+    co_await _reel(0.5);
+    co_await capture("t2_repli_base");
+  }
+
+  // MSR ennemie repérée morceau par morceau.
+  if (!j || !L || !jeu->terrain) co_return;
+  const glm::vec3 embuscade = jeu->terrain->libre_proche(L->point_msr(Unite::KOSTRAVA, 0.4) + v3(-70, 0, 0));
+  {
+    const std::pair<int, int> avant = L->msr_reperee(Unite::KOSTRAVA);
+    std::vector<Unite*> vivants;
+    for (const LienU& b : bastions)
+      if (vivante(b)) vivants.push_back(b.get());
+    if (jeu->consignes) jeu->consignes->effacer(vivants);
+    _ordonner(Ordre::Genre::tenir, vivants, {embuscade}, 40.0);
+    a.regler_echelle_temps(8.0);
+    bool partiel = false;
+    co_await attendre(
+        [&]() {
+          if (!L) return true;
+          const auto [vus, total] = L->msr_reperee(Unite::KOSTRAVA);
+          if (vus > avant.first && vus < total) partiel = true;
+          for (const LienU& b : bastions)
+            if (vivante(b) && _dist2(b->position(), embuscade) > 60.0) return false;
+          return true;
+        },
+        240.0);
+    co_await _jeu(1.0);
+    if (!j || !L) co_return;
+    const std::pair<int, int> apres = L->msr_reperee(Unite::KOSTRAVA);
+    bool proche = false;
+    for (const MorceauMsr& m : K().morceaux)
+      if (m.repere)
+        for (const glm::vec3& p : m.points)
+          if (_dist2(p, embuscade) < 160.0) proche = true;
+    _note("Nos unités près de la MSR ennemie la repèrent (morceau par morceau)",
+          apres.first > avant.first && partiel && proche,
+          moteur::formater("(avant %d, après %d/%d morceaux, repérage partiel observé en route %s, proche %s)", avant.first,
+                           apres.first, apres.second, partiel, proche));
+  }
+
+  // Un convoi ennemi intercepté.
+  {
+    K().res_sur_place += 30.0;
+    std::shared_ptr<Convoi> ennemi = L->envoyer_arriere(Unite::KOSTRAVA);
+    jeu->tir_autorise = {true, false};
+    a.regler_echelle_temps(4.0);
+    bool vu = false;
+    for (double t = 0.0; ennemi && ennemi->etat != "fini" && t < 200.0 && j; t += 0.25) {
+      if (!vu)
+        for (const LienU& c : ennemi->camions) {
+          if (!vivante(c) || !c->visible_pour[Unite::ARVEL] || _dist2(c->position(), embuscade) > 300.0) continue;
+          vu = true;
+          a.regler_echelle_temps(1.0);
+          co_await vue(milieu(c->position(), embuscade), 300.0, -PI / 2.0 + 0.2);
+          const std::int64_t t0 = moteur::Horloges::monotone_us();
+          while (moteur::Horloges::monotone_us() - t0 < 12000000) {
+            bool tir = false;
+            for (const LienU& b : bastions)
+              if (vivante(b) && b->a_tire_depuis < 0.2) tir = true;
+            if (tir) break;
+            co_await _image();
+          }
+          co_await _reel(0.5);
+          co_await capture("t2_convoi_ennemi_intercepte");
+          a.regler_echelle_temps(4.0);
+          break;
+        }
+      if (ennemi->perdu.ressources > 0.0 &&
+          std::none_of(ennemi->camions.begin(), ennemi->camions.end(), [](const LienU& c) { return vivante(c); }))
+        break;
+      co_await _jeu(0.25);
+    }
+    a.regler_echelle_temps(1.0);
+    if (!j) co_return;
+    jeu->tir_autorise = {false, false};
+    std::vector<LienU> detruits;
+    if (ennemi)
+      for (const LienU& c : ennemi->camions)
+        if (c && !c->vivant && !c->retiree) detruits.push_back(c);
+    _note("Un convoi ennemi est intercepté et détruit (cargaison perdue)",
+          ennemi && !detruits.empty() && ennemi->perdu.ressources > 0.0,
+          moteur::formater("(%d camion(s) détruit(s) sur %d, %d ressources perdues)", static_cast<int>(detruits.size()),
+                           ennemi ? ennemi->nb : 0, ennemi ? static_cast<int>(ennemi->perdu.ressources) : 0));
+    co_await _reel(1.0);
+    if (!detruits.empty() && detruits.front()) {
+      co_await vue(detruits.front()->position(), 130.0, -PI / 2.0 + 0.7);
+      co_await _reel(0.8);
+      co_await capture("t2_camion_detruit");
+    }
+  }
+}
+
+// --- Seconde partie : base ennemie détruite, retrait de la nôtre ---
+
+moteur::Tache<> RobotEssai::_seconde_partie() {
+  moteur::Arbre& a = *arbre();
+  const std::uint64_t ancien = a.id_ecran_courant();
+  if (jeu) jeu->rejouer();
+  bool trouvee = false;
+  for (int i = 0; i < 600 && !trouvee; ++i) {
+    auto* p = dynamic_cast<Principal*>(a.ecran_courant());
+    if (p && a.id_ecran_courant() != ancien && p->logistique && p->interface) {
+      _adopter(*p);
+      trouvee = true;
+    } else {
+      co_await _image();
+    }
+  }
+  if (!trouvee) {
+    // La bataille d'avant est libérée : le robot ne la tient plus ; il prend l'écran de bataille qui
+    // est là, s'il y en a un, pour que la suite puisse encore en sortir par son bouton.
+    jeu = dynamic_cast<Principal*>(a.ecran_courant());
+    _note("Seconde partie relancée", false);
+    co_return;
+  }
+  moteur::Lien<Principal> j = jeu;
+  co_await _reel(1.5);
+  if (!j || !j->logistique) co_return;
+  _couper_bataille();
+  moteur::journal("AUTOTEST seconde partie démarrée");
+  moteur::Lien<Logistique> L = jeu->logistique;
+  auto A = [&L]() -> CampLogistique& { return L->camp(Unite::ARVEL); };
+  auto K = [&L]() -> CampLogistique& { return L->camp(Unite::KOSTRAVA); };
+  co_await vue(A().base_pos + v3(40, 0, 70), 330.0, -PI / 2.0 + 0.9);
+  co_await _reel(0.8);
+  co_await capture("t2_base_et_msr");
+  if (!j || !L) co_return;
+
+  // La base déployable ennemie détruite coupe ses renforts.
+  {
+    Unite* furet = _ennemi("furet");
+    if (furet) furet->subir(99999.0, furet->position() + v3(-30, 0, 0), "canon", nullptr);
+    const bool demande = K().remplacements.size() == 1;
+    std::shared_ptr<Convoi> cv = L->envoyer_front(Unite::KOSTRAVA, true);
+    const glm::vec3 base_k = K().base ? K().base->position() : K().base_pos;
+    if (Unite* b = K().base.get()) b->subir(99999.0, b->position() + v3(-60, 0, 0), "canon", nullptr);
+    const bool coupe = K().etat == "detruite" && K().remplacements.empty() && cv && cv->etat == "fini";
+    const bool refuse = !L->envoyer_front(Unite::KOSTRAVA, true);
+    a.regler_echelle_temps(8.0);
+    co_await _jeu(45.0);
+    a.regler_echelle_temps(1.0);
+    if (!j || !L) co_return;
+    const bool aucun = !_ennemi("furet") && cv && cv->camions.empty();
+    _note("La destruction de la base déployable coupe les renforts", demande && coupe && refuse && aucun,
+          moteur::formater("(remplacement demandé %s, base %s, convoi annulé %s, envoi refusé %s, aucun renfort arrivé %s)",
+                           demande, K().etat, coupe, refuse, aucun));
+    co_await vue(base_k + v3(-30, 0, 20), 170.0, PI / 2.0 - 0.5);
+    co_await _reel(1.0);
+    co_await capture("t2_base_ennemie_detruite");
+  }
+
+  // Le retrait : dans la base on rentre, dehors on est abandonné.
+  if (!j || !L || !jeu->terrain || !jeu->interface) co_return;
+  {
+    const moteur::Lien<Terrain> T = jeu->terrain;
+    const glm::vec3 P = A().base_pos;
+    const std::vector<Unite*> bs = unites(Unite::ARVEL, "bastion"), cs = unites(Unite::ARVEL, "castor"),
+                              fs = unites(Unite::ARVEL, "furet");
+    const LienU bastion = bs.empty() ? nullptr : bs.front();
+    const LienU castor = cs.empty() ? nullptr : cs.front();
+    const LienU furet = fs.empty() ? nullptr : fs.front();
+    if (!bastion || !castor || !furet) {
+      _note("Le retrait démonte la base ; dans la base on rentre, dehors on est abandonné (sans renforts ni ravitaillement)",
+            false, "(il manque le Bastion, le Castor ou le Furet)");
+      co_return;
+    }
+    const glm::vec3 O = T->libre_proche(P + v3(170, 0, 30));
+    _teleporter(*bastion, O);
+    _teleporter(*castor, T->libre_proche(O + v3(14, 0, 10)));
+    _teleporter(*furet, T->libre_proche(P + v3(28, 0, -18)));
+    co_await _jeu(0.6);
+    if (!j || !L) co_return;
+    int dehors = 0;
+    for (Unite* u : jeu->liste_unites())
+      if (u->camp == Unite::ARVEL && u->vivant && !u->est_logistique() && !L->dans_base(*u)) ++dehors;
+    co_await vue(P + v3(60, 0, 40), 300.0, -PI / 2.0 + 0.7);
+    co_await _reel(0.4);
+    Interface* I = jeu->interface.get();
+    if (I && I->btn_retirer) co_await clic(moteur::BOUTON_GAUCHE, _centre_bouton(*I->btn_retirer));
+    if (!j || !L) co_return;
+    I = jeu->interface.get();
+    const bool confirmation = I && I->panneau_confirmer && I->panneau_confirmer->visible() && I->lbl_confirmer &&
+                              I->lbl_confirmer->texte().find(moteur::formater("%d unité(s) hors de la base seront abandonnées",
+                                                                              dehors)) != std::string::npos;
+    co_await capture("t2_retrait_confirmation");
+    if (I && I->panneau_confirmer)
+      if (auto* oui = dynamic_cast<moteur::Controle*>(I->panneau_confirmer->trouver_descendant("Oui")))
+        co_await clic(moteur::BOUTON_GAUCHE, _centre_bouton(*oui));
+    if (!j || !L || !bastion || !castor || !furet) co_return;
+    const Unite* base_unite = A().base.get();
+    const bool base_partie = A().etat == "retiree" && !(base_unite && dans_liste(*jeu, base_unite));
+    const bool abandonnees = bastion->abandonnee && castor->abandonnee && !bastion->commandable() && bastion->vivant &&
+                             dans_liste(*jeu, bastion.get());
+    const bool evacue = !furet->abandonnee && furet->ordre == "rapatrier" && evacuee(*jeu, furet.get());
+    const bool renfort_refuse = !L->envoyer_front(Unite::ARVEL, true);
+    bastion->munitions = 0;
+    castor->stock = Unite::STOCK_CASTOR;
+    a.regler_echelle_temps(8.0);
+    co_await _jeu(30.0);
+    a.regler_echelle_temps(1.0);
+    if (!j || !bastion || !castor) co_return;
+    const bool sans_ravitaillement =
+        bastion->munitions == 0 && _dist2(castor->position(), bastion->position()) <= Logistique::RAYON_CASTOR + 30.0;
+    co_await vue(bastion->position() + v3(20, 0, 20), 220.0, -PI / 2.0 + 0.7);
+    co_await _reel(0.6);
+    co_await capture("t2_retrait_unites_seules");
+    if (!j) co_return;
+    I = jeu->interface.get();
+    const bool bandeau = I && I->bandeau && I->bandeau->visible();
+    _note("Le retrait démonte la base ; dans la base on rentre, dehors on est abandonné (sans renforts ni ravitaillement)",
+          confirmation && base_partie && abandonnees && evacue && renfort_refuse && sans_ravitaillement && bandeau,
+          moteur::formater("(confirmation avec %d hors de la base %s, base retirée %s, abandonnées %s, Furet de la base évacué %s, "
+                           "renfort refusé %s, pas de ravitaillement %s)",
+                           dehors, confirmation, base_partie, abandonnees, evacue, renfort_refuse, sans_ravitaillement));
+  }
+}
+
+}  // namespace jeu
