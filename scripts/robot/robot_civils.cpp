@@ -112,12 +112,7 @@ moteur::Tache<> RobotEssai::_civils_speciales() {
   }
   base = nullptr;
   // Adversaire, consignes ennemies, tirs et règles éteints ; l'aide cachée.
-  if (jeu) {
-    if (jeu->ia) jeu->ia->regler_mode(moteur::ModeTraitement::desactive);
-    if (jeu->consignes) jeu->consignes->actif[Unite::KOSTRAVA] = false;
-    jeu->tir_autorise = {false, false};
-    jeu->regles_actives = false;
-  }
+  _couper_bataille();
   _propre();
   co_await _reel(0.8);
   // Les trois scénarios de la carte.
@@ -127,31 +122,44 @@ moteur::Tache<> RobotEssai::_civils_speciales() {
 }
 
 moteur::Tache<> RobotEssai::_civils_carte() {
-  Principal* j = jeu.get();
-  Civils* cv = j ? j->civils.get() : nullptr;
-  Terrain* t = j ? j->terrain.get() : nullptr;
-  if (!j || !cv || !t) {
-    _note("Civils : habitants au village et au bord de la route, voitures sur la route ; ils circulent ; vus seulement "
-          "par nos capteurs",
-          false, "(pas de civils dans cette bataille)");
+  // Les trois contrôles de la carte, dans l'ordre où ils sont notés.
+  static const char* const CONTROLES[3] = {
+      "Civils : habitants au village et au bord de la route, voitures sur la route ; ils circulent ; vus seulement "
+      "par nos capteurs",
+      "Civils : pas de tir de soi-même près d'un civil, tir sur ordre explicite ; pénalités (réputation, fournitures "
+      "confisquées) ; les habitants renseignent l'ennemi",
+      "Civils : ils fuient les combats (piétons à l'abri dans les maisons, voitures en demi-tour)"};
+  // La bataille, ses civils et son terrain sont tenus par des liens à travers les attentes : partis
+  // entre-temps, les contrôles qui restent sont notés en échec.
+  const moteur::Lien<Principal> j = jeu;
+  const moteur::Lien<Civils> cv = j ? j->civils : nullptr;
+  const moteur::Lien<Terrain> t = j ? j->terrain : nullptr;
+  auto partie = [&j, &cv, &t] { return j && cv && t; };
+  auto perdue = [this](int premier, const char* pourquoi) {
+    for (int k = premier; k < 3; ++k) _note(CONTROLES[k], false, pourquoi);
+    _manque("_tir_explicite_civil", "tir explicite sur un vrai civil, par la barre d'actions");
+  };
+  if (!partie()) {
+    perdue(0, "(pas de civils dans cette bataille)");
     co_return;
   }
   moteur::Arbre* a = arbre();
   const glm::vec3 vc(t->village_centre.x, 0.0f, t->village_centre.y);
-  auto libre = [t](glm::vec3 p) {
+  auto libre = [&t](glm::vec3 p) {
+    if (!t) return p;
     glm::vec3 q = t->libre_proche(p);
     q.y = t->hauteur(q.x, q.z);
     return q;
   };
-  auto premier = [this](int camp, const std::string& type) -> Unite* {
+  auto premier = [this](int camp, const std::string& type) -> moteur::Lien<Unite> {
     const auto v = unites(camp, type);
     return v.empty() ? nullptr : v.front();
   };
-  Unite* furet = premier(Unite::ARVEL, "furet");
-  Unite* bastion = premier(Unite::ARVEL, "bastion");
-  Unite* castor = premier(Unite::ARVEL, "castor");
+  const moteur::Lien<Unite> furet = premier(Unite::ARVEL, "furet");
+  const moteur::Lien<Unite> bastion = premier(Unite::ARVEL, "bastion");
+  const moteur::Lien<Unite> castor = premier(Unite::ARVEL, "castor");
 
-  // Présence.
+  // Présence. Les civils vivent autant que leur composant (la liste ne raccourcit jamais).
   std::vector<Civil*> pietons, voitures;
   for (Civil* c : cv->liste()) (c->pieton() ? pietons : voitures).push_back(c);
   int au_village = 0, sur_route = 0;
@@ -168,6 +176,10 @@ moteur::Tache<> RobotEssai::_civils_carte() {
   if (a) a->regler_echelle_temps(3.0);
   co_await _jeu(4.0);
   if (a) a->regler_echelle_temps(1.0);
+  if (!partie()) {
+    perdue(0, "(la bataille a disparu)");
+    co_return;
+  }
   int bouge = 0;
   {
     const auto l = cv->liste();
@@ -176,28 +188,34 @@ moteur::Tache<> RobotEssai::_civils_carte() {
   // Vus par le Furet.
   if (furet) _teleporter(*furet, libre(vc + glm::vec3(-140.0f, 0.0f, 30.0f)));
   co_await _jeu(0.6);
+  if (!partie()) {
+    perdue(0, "(la bataille a disparu)");
+    co_return;
+  }
   int vus = 0;
   for (Civil* c : cv->liste()) vus += c->visible();
   co_await vue(vc + glm::vec3(-10.0f, 0.0f, 0.0f), 170.0, -moteur::PI / 2.0 + 0.45);
   _propre();
   co_await _reel(0.4);
   co_await capture("civils_village_et_route");
-  _note("Civils : habitants au village et au bord de la route, voitures sur la route ; ils circulent ; vus seulement "
-        "par nos capteurs",
-        au_village >= 10 && sur_route >= 3 && bouge >= 12 && caches && vus >= 8,
+  _note(CONTROLES[0], au_village >= 10 && sur_route >= 3 && bouge >= 12 && caches && vus >= 8,
         formater("(%d piétons dont %d au village, %d voitures dont %d sur la route, %d civils ont bougé en 12 s, cachés "
                  "au départ %s, %d vus par le Furet)",
                  static_cast<long>(pietons.size()), au_village, static_cast<long>(voitures.size()), sur_route, bouge,
                  caches, vus));
+  if (!partie()) {
+    perdue(1, "(la bataille a disparu)");
+    co_return;
+  }
 
   // Les forces spéciales et les drones ennemis écartés.
-  if (Unite* o = premier(Unite::KOSTRAVA, "ombres")) _teleporter(*o, libre({700.0f, 0.0f, 320.0f}));
+  if (Unite* o = premier(Unite::KOSTRAVA, "ombres").get()) _teleporter(*o, libre({700.0f, 0.0f, 320.0f}));
   for (Unite* g : unites(Unite::KOSTRAVA, "grive")) {
     _teleporter(*g, libre({700.0f, 0.0f, -650.0f}));
     g->donner_route({g->position()});
   }
   // La cible et le tireur.
-  Unite* tarkan = _ennemi("tarkan");
+  const moteur::Lien<Unite> tarkan = _ennemi("tarkan");
   const glm::vec3 cible_pt = libre(vc + glm::vec3(-60.0f, 0.0f, 75.0f));
   if (tarkan) _teleporter(*tarkan, cible_pt);
   if (bastion) _poser(*bastion, libre(cible_pt + glm::vec3(-200.0f, 0.0f, 0.0f)), -moteur::PI / 2.0);
@@ -215,21 +233,33 @@ moteur::Tache<> RobotEssai::_civils_carte() {
   _propre();
   const double depuis = bastion ? bastion->a_tire_depuis : 0.0;
   co_await _jeu(5.0);
+  if (!partie()) {
+    perdue(1, "(la bataille a disparu)");
+    co_return;
+  }
   const bool retenu = bastion && tarkan && bastion->a_tire_depuis - depuis >= 4.9 && !bastion->cible_tir.valide() &&
                       tarkan->visible_pour[Unite::ARVEL];
   co_await capture("civils_tir_retenu_civil_pres_de_la_cible");
+  if (!partie()) {
+    perdue(1, "(la bataille a disparu)");
+    co_return;
+  }
   // L'ordre explicite.
   const double rep0 = cv->reputation();
   const double f0 = j->logistique ? j->logistique->camp(Unite::ARVEL).fournitures : 0.0;
-  if (bastion) j->selectionner({bastion});
+  if (bastion) j->selectionner({bastion.get()});
   if (tarkan) co_await clic(moteur::BOUTON_DROIT, ecran(tarkan->position() + glm::vec3(0.0f, 1.0f, 0.0f)));
   co_await _jeu(0.1);
-  const bool explicite = bastion && tarkan && bastion->tir_explicite && bastion->cible_ordre.get() == tarkan;
+  const bool explicite = bastion && tarkan && bastion->tir_explicite && bastion->cible_ordre.get() == tarkan.get();
   // Le tir et le civil touché.
   if (a) a->regler_echelle_temps(2.0);
   const bool tire = co_await attendre([bastion] { return bastion && bastion->a_tire_depuis < 1.0; }, 10.0, 0.1);
-  const bool touche = co_await attendre([cv] { return cv->tues[0] + cv->blesses[0] > 0; }, 30.0, 0.1);
+  const bool touche = co_await attendre([cv] { return cv && cv->tues[0] + cv->blesses[0] > 0; }, 30.0, 0.1);
   if (a) a->regler_echelle_temps(1.0);
+  if (!partie()) {
+    perdue(1, "(la bataille a disparu)");
+    co_return;
+  }
   j->tir_autorise = {false, false};
   if (bastion) {
     bastion->arreter();
@@ -238,6 +268,10 @@ moteur::Tache<> RobotEssai::_civils_carte() {
   if (temoin) temoin->fige = false;
   co_await _reel(0.3);
   co_await capture("civils_penalite_tir_explicite");
+  if (!partie()) {
+    perdue(1, "(la bataille a disparu)");
+    co_return;
+  }
   // Les pénalités.
   const double rep1 = cv->reputation();
   const double f1 = j->logistique ? j->logistique->camp(Unite::ARVEL).fournitures : 0.0;
@@ -248,16 +282,21 @@ moteur::Tache<> RobotEssai::_civils_carte() {
   const glm::vec3 lieu = cv->incidents.empty() ? cible_pt : cv->incidents.back().pos;
   if (furet) _teleporter(*furet, libre(lieu + glm::vec3(-120.0f, 0.0f, -60.0f)));
   // Capteurs ennemis éteints : ce que l'ennemi voit, il le doit aux habitants.
-  std::vector<Unite*> eteints;
+  std::vector<moteur::Lien<Unite>> eteints;
   for (Unite* u : unites(Unite::KOSTRAVA))
     if (u->capteur_actif) {
       u->capteur_actif = false;
-      eteints.push_back(u);
+      eteints.emplace_back(u);
     }
   co_await _jeu(0.6);
   const bool furet_vu = furet && furet->visible_pour[Unite::KOSTRAVA];
   const bool castor_cache = castor && !castor->visible_pour[Unite::KOSTRAVA];
-  for (Unite* u : eteints) u->capteur_actif = true;
+  for (const moteur::Lien<Unite>& u : eteints)
+    if (u) u->capteur_actif = true;
+  if (!partie()) {
+    perdue(1, "(la bataille a disparu)");
+    co_return;
+  }
   const bool renseigne = !eteints.empty() && furet_vu && castor_cache;
   if (!renseigne) {
     std::string s;
@@ -271,17 +310,14 @@ moteur::Tache<> RobotEssai::_civils_carte() {
   // La fuite.
   int fuyards = 0;
   for (Civil* c : cv->liste()) fuyards += c->etat == "fuite" || c->etat == "abrite";
-  _note("Civils : pas de tir de soi-même près d'un civil, tir sur ordre explicite ; pénalités (réputation, fournitures "
-        "confisquées) ; les habitants renseignent l'ennemi",
-        retenu && explicite && tire && penalite && renseigne,
+  _note(CONTROLES[1], retenu && explicite && tire && penalite && renseigne,
         formater("(Bastion retenu 5 s %s ; ordre explicite %s, tir %s ; %d tué(s) %d blessé(s), réputation %d → %d (−%s "
                  "attendu), fournitures %d → %d ; Furet du secteur vu par l'ennemi sans capteur ennemi proche %s, Castor "
                  "hors secteur caché %s)",
                  retenu, explicite, tire, cv->tues[0], cv->blesses[0], static_cast<long>(std::lround(rep0)),
                  static_cast<long>(std::lround(rep1)), Campagne::nombre(attendu), static_cast<long>(std::lround(f0)),
                  static_cast<long>(std::lround(f1)), renseigne, castor_cache));
-  _note("Civils : ils fuient les combats (piétons à l'abri dans les maisons, voitures en demi-tour)", fuyards >= 3,
-        formater("(%d civils en fuite ou à l'abri après les tirs)", fuyards));
+  _note(CONTROLES[2], fuyards >= 3, formater("(%d civils en fuite ou à l'abri après les tirs)", fuyards));
 
   // Un tir explicite sur un vrai civil : il se joue par le bouton de tir explicite de la barre
   // d'actions, que la barre n'offre pas encore.
