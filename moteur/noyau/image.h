@@ -30,6 +30,22 @@ class Image : public Objet {
   const std::uint8_t* pixel(int x, int y) const {
     return _pixels.data() + (static_cast<std::size_t>(y) * _l + x) * _c;
   }
+  // Copie en mémoire, indépendante : mêmes dimensions, pixels et réglages, une identité neuve ; la
+  // modifier ensuite ne touche pas l'image d'origine (ni sa texture).
+  std::shared_ptr<Image> copie() const {
+    auto c = std::make_shared<Image>();
+    c->_l = _l;
+    c->_h = _h;
+    c->_c = _c;
+    c->_pixels = _pixels;
+    c->filtre = filtre;
+    c->repetee = repetee;
+    return c;
+  }
+  // Mêmes dimensions, mêmes canaux, mêmes octets.
+  bool memes_pixels(const Image& autre) const {
+    return _l == autre._l && _h == autre._h && _c == autre._c && _pixels == autre._pixels;
+  }
   // À appeler après une modification des pixels : le rendu met la texture à jour sur place.
   void modifiee() { ++_version; }
   std::uint64_t version() const { return _version; }

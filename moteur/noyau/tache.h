@@ -6,6 +6,7 @@
 #include <concepts>
 #include <coroutine>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -42,6 +43,30 @@ FermetureTenue tenue(F& f) {
   (void)f;
   return FermetureTenue{};
 }
+
+// Condition qu'une routine interroge jusqu'à ce qu'elle tienne (une attente bornée d'un état) : un
+// appelable qui rend un booléen. Sous GCC 12 (la construction ordinaire), un agrégat temporaire créé
+// dans l'expression d'un co_await, et la fermeture d'un lambda en est un, voit ses membres détruits deux
+// fois : un Lien capturé par valeur y lâche deux fois sa référence au bloc de vie de l'objet, qui est
+// libéré pendant qu'une liste de l'arbre le désigne encore. Une condition ne se fait donc d'un
+// temporaire que si rien n'est à détruire dans sa fermeture (captures par référence, `this`, pointeurs,
+// nombres) ; une fermeture qui capture un Lien, une chaîne ou un vecteur par valeur est nommée avant
+// l'attente (`auto voit = [k] {…}; co_await attendre(voit, …)`), elle est alors copiée.
+class Condition {
+ public:
+  template <class F>
+    requires(!std::is_same_v<std::remove_cvref_t<F>, Condition> &&
+             std::is_invocable_r_v<bool, std::remove_cvref_t<F>&>)
+  Condition(F&& f) : _f(std::forward<F>(f)) {
+    static_assert(std::is_lvalue_reference_v<F> || std::is_trivially_destructible_v<std::remove_cvref_t<F>>,
+                  "condition faite d'une fermeture temporaire qui a des captures à détruire : dans un co_await, "
+                  "GCC 12 les détruirait deux fois ; nommer le lambda avant l'attente, ou capturer par référence");
+  }
+  bool operator()() const { return _f(); }
+
+ private:
+  std::function<bool()> _f;
+};
 
 namespace detail {
 

@@ -74,6 +74,8 @@ struct EtiquettePlacee {
 
 class BaseArriere : public moteur::Noeud3D {
  public:
+  // La partie publique est ce que lisent ou demandent l'écran de bataille, le robot d'essai et les essais ;
+  // le reste de l'état et des rouages de l'écran est privé (plus bas).
   using Couleur = moteur::Couleur;
   using Rect2D = moteur::Rect2D;
   // Mesure d'un texte à une taille de police (pixels de l'interface).
@@ -93,7 +95,6 @@ class BaseArriere : public moteur::Noeud3D {
   static constexpr Couleur BLEU_CHOIX{0.55f, 0.85f, 1.0f};
   static constexpr Couleur C_SUCCES{0.6f, 1.0f, 0.65f};
   static constexpr Couleur C_REFUS{1.0f, 0.6f, 0.45f};
-
   BaseArriere();
   ~BaseArriere() override;
 
@@ -119,18 +120,11 @@ class BaseArriere : public moteur::Noeud3D {
   moteur::Lien<moteur::Camera3D> cam;
   moteur::Lien<CarteBase> carte;
   moteur::Lien<moteur::LumiereSoleil> soleil;
-  bool _press = false;
-  bool _deplace = false;
-  glm::vec2 _press_pos{0.0f};
-  std::vector<std::pair<int, glm::vec2>> _touches;  // doigt → dernière position, dans l'ordre de pose
 
   // --- Surcouche ---
   moteur::Lien<moteur::CoucheUi> couche_surcouche;
-  moteur::Lien<moteur::ControleDessine> surcouche;
   std::vector<std::pair<std::string, Rect2D>> rects_etiquettes;
   std::vector<std::pair<int, Rect2D>> rects_barres;
-  double _t_maj = 0.0;
-  double _t_champs = 0.0;
 
   // --- Ce que l'interface de l'écran fournira ---
   // Rectangles interdits aux étiquettes (unités de l'interface) : barre du haut, conseiller, files,
@@ -145,15 +139,10 @@ class BaseArriere : public moteur::Noeud3D {
   // Les messages de la ligne de messages (trois au plus, le plus ancien d'abord).
   std::vector<std::pair<std::string, Couleur>> messages;
 
-
   // --- Interface de l'écran ---
   static constexpr int TACTILE = 56;
   static constexpr Couleur C_INFO{0.6f, 0.9f, 1.0f};
   static constexpr Couleur C_TITRE{0.6f, 0.85f, 1.0f};
-  moteur::Lien<Reseau> reseau;
-  int larg_panneau = 282;
-  int larg_txt = 258;
-  moteur::Lien<moteur::CoucheUi> couche_hud;
   moteur::Lien<moteur::Controle> racine_hud;
   std::vector<EntreePastille> lbl_res;
   std::map<std::string, moteur::Lien<moteur::Controle>> pastilles;
@@ -162,7 +151,6 @@ class BaseArriere : public moteur::Noeud3D {
   moteur::Lien<moteur::Controle> pastille_faction;
   moteur::Lien<moteur::Bouton> btn_conseiller, btn_liaison;
   moteur::Lien<moteur::Controle> panneau_bat;
-  moteur::Lien<moteur::Defilement> defile_bat;
   moteur::Lien<moteur::BoiteV> boite_bat;
   moteur::Lien<moteur::Controle> panneau_files;
   moteur::Lien<moteur::BoiteV> boite_files;
@@ -174,158 +162,94 @@ class BaseArriere : public moteur::Noeud3D {
   std::map<std::string, moteur::Lien<moteur::Bouton>> boutons_faction;
   // Âge de chaque message affiché (même ordre que la boîte).
   std::vector<std::pair<moteur::Lien<moteur::Controle>, double>> _ages_messages;
-  bool _ajuster_du = false;
 
   // Rafraîchissement.
-  double _t_rythmes = -100.0;
-  std::map<std::string, bool> _rythme_montre;
   std::string _cle_haut;
   int _taille_haut = 15;
-  std::string _cle_conseils;
   bool journal_ouvert = false;
-  std::string _cle_files;
   moteur::Lien<moteur::Bouton> btn_files;
-  std::string _cle_liaison;
 
   // Panneau latéral.
   moteur::Lien<moteur::Etiquette> lbl_etat_bat, lbl_moiss, lbl_chantier_bat;
-  int _niveau_panneau = -1, _vise_panneau = -1;
-  moteur::Lien<moteur::Controle> pilule_etat;
   moteur::Lien<moteur::Bouton> btn_action, btn_usine, btn_prospecter;
   std::map<std::string, moteur::Lien<moteur::Bouton>> boutons_production, boutons_moiss, boutons_recherche;
-  std::map<int, moteur::Lien<moteur::Bouton>> boutons_reparation;
-  std::vector<std::pair<Conseil, moteur::Lien<moteur::Bouton>>> boutons_conseil;
 
   // Bilan d'expédition.
   moteur::Lien<moteur::Controle> panneau_bilan;
-  moteur::Lien<moteur::BoiteV> boite_bilan;
   moteur::Lien<moteur::Bouton> btn_bilan_ok;
 
   // Démarrage de l'écran.
-  void demarrer();
-  double _rendu_force();
   bool en_visite() const;
 
   // Cadre de l'interface et outils.
-  void _interface();
   static moteur::StylePartage _style(Couleur couleur, float rayon = 10.0f, Couleur bord = Couleur(0, 0, 0, 0));
   static std::unique_ptr<moteur::Etiquette> _lbl(const std::string& texte, int taille = 16);
   static std::unique_ptr<moteur::Bouton> _bouton(const std::string& texte, std::function<void()> action,
                                                  glm::vec2 taille = {0.0f, 56.0f});
   static std::unique_ptr<moteur::BarreProgression> _barre(double valeur, double maximum, Couleur couleur,
                                                           float longueur = 300.0f);
-  std::unique_ptr<moteur::Controle> _pastille(const std::string& cle);
-  std::unique_ptr<moteur::Controle> _pilule(const std::string& texte, Couleur couleur, int taille = 16);
   static void _vider(moteur::Controle& conteneur);
-  void _faction_panneau();
-  void montrer_choix_faction();
   void choisir_faction(const std::string& cle);
   static int largeur_panneau(float largeur_hud);
-  void _maj_messages(double delta);
-  // Rectangles de l'interface que les étiquettes évitent.
-  std::vector<Rect2D> zones_interface() const;
 
   // Rafraîchissement de l'interface.
   void _maj();
   std::string texte_rythme_res(const std::string& cle, double v);
   static std::string texte_rythme(double v);
-  bool manque_affiche(const std::string& cle) const;
-  void _ajuster_haut();
-  float _largeur_estimee(int t, int rang) const;
   float largeur_haut() const;
   std::string resume_files() const;
-  double vitesse_atelier() const;
-  void _maj_files();
-  void _maj_liaison();
   static std::string nombre_court(double v);
 
   // Panneau latéral et actions.
-  void _ajuster_panneau_bat();
-  void choisir_ressource(const std::string& cle);
-  void _entete(moteur::Controle& boite, const std::string& titre, Couleur couleur, int taille = 20);
-  void _panneau_moiss(int id);
-  void _panneau_champ(const std::string& id);
-  void _panneau_ressource(const std::string& cle);
-  void _panneau_site();
-  void _panneau_batiment();
-  std::string _effet(const std::string& b, int n) const;
   static std::string _recette(const Quantites& recette);
   static std::string _flux_txt(const Stock& entrees, const Stock& sorties);
   static std::string mot_etat(const std::string& msg);
   static std::string detail_etat(const std::string& msg);
-  void _maj_etat_bat();
   // Ce que le chantier bâtit pour ce bâtiment (« En construction : niveau 2 (reste 40 s) · puis
   // niveau 3 ») ; vide quand rien n'y est en file.
   static std::string texte_chantier(const Campagne& C, const std::string& b);
-  // Refait la ligne du chantier, et tout le panneau quand le niveau a changé depuis son remplissage.
-  void _maj_chantier_bat();
-  void _maj_boutons_bat();
-  void action_batiment();
   void produire(const std::string& type);
   void produire_moiss(const std::string& type);
-  void reparer(int id);
   void rechercher(const std::string& id);
-  void basculer_vitesse();
 
   // Conseiller.
   void basculer_conseiller();
-  void _bloc_conseil(const Conseil& c, moteur::Controle& boite);
-  void faire_conseil(const Conseil& c);
-  bool rien_choisi() const;
 
   // Expédition, partie rapide, bilan.
   void envoyer();
-  void partie_rapide(bool grande = false);
-  void _bilan_panneau();
   void montrer_bilan();
   static std::string gain_xp_txt(double avant, double apres);
+
   // Grille de la compagnie.
   moteur::Lien<moteur::Controle> panneau_grille;
-  moteur::Lien<moteur::BoiteV> boite_grille;
   std::map<std::string, std::vector<moteur::Lien<moteur::Bouton>>> grille_boutons;
   std::vector<std::pair<int, moteur::Lien<moteur::Bouton>>> reserve_boutons;
-  std::map<std::string, moteur::Lien<moteur::Bouton>> compagnie_boutons;
   moteur::Lien<moteur::Etiquette> lbl_equipage;
-  void _grille_panneau();
   static std::unique_ptr<moteur::Bouton> _bouton_lignes(const std::string& texte, std::function<void()> action,
                                                         glm::vec2 taille, int police);
   void ouvrir_grille();
   void fermer_grille();
-  void _remplir_grille();
-  void _ligne_compagnie(moteur::Controle& boite);
-  int composer_section(const std::string& specialite);
-  void payer_reconstitution(const std::string& moyen);
-  void _maj_texte_grille();
   static std::string texte_emplacement_perdu(const std::vector<double>& perdus, int index);
   // Marque de groupe de chaque type d'une rangée (« ⚑ chef · 1re section », « 1re section », ou "") :
   // les sections et pelotons que la bataille formera.
   static std::vector<std::string> marques_groupes(const std::vector<std::string>& types);
+
   // Renforts et convois (pendant une visite depuis une bataille suspendue).
   moteur::Lien<moteur::Controle> panneau_renforts;
-  moteur::Lien<moteur::BoiteV> boite_renforts;
   std::map<int, moteur::Lien<moteur::Bouton>> renfort_boutons;
   moteur::Lien<moteur::Etiquette> lbl_convois;
-  void _renforts_panneau();
   void ouvrir_renforts();
-  void fermer_renforts();
-  void _remplir_renforts();
   std::string texte_convois() const;
-  void _maj_convois();
   void pousser(int id);
   void retour_combat();
+
   // Chaîne des usines.
   moteur::Lien<moteur::Controle> panneau_chaine;
-  moteur::Lien<moteur::BoiteV> boite_chaine;
   std::map<std::string, moteur::Lien<moteur::Etiquette>> etats_chaine;
-  moteur::Lien<moteur::Etiquette> lbl_chaine_resume;
-  void _chaine_panneau();
   void ouvrir_chaine();
   void fermer_chaine();
-  void _remplir_chaine();
   void _maj_chaine();
   std::string resume_chaine() const;
-  void _centrer_panneau(moteur::Controle* p, float gauche_min, float haut_min);
-  void _maj_grand_panneau();
 
   // --- Vue 3D, caméra, choix ---
   void _monde();
@@ -337,26 +261,16 @@ class BaseArriere : public moteur::Noeud3D {
   void _zoom(double facteur);
   void _appui(bool presse, glm::vec2 point);
   void _glisse(glm::vec2 point, glm::vec2 mouvement);
-  int moiss_sous(glm::vec2 point);
-  std::string champ_sous_sol(glm::vec3 sol) const;
-  void choisir_sous(glm::vec2 point);
   void choisir(const std::string& cle);
   void choisir_moiss(int id);
-  void choisir_champ(const std::string& id);
-  void _cacher_anneaux();
   // Point du sol sous un pixel (nul quand le rayon court parallèle au sol).
   std::optional<glm::vec3> sol_sous(glm::vec2 point) const;
   static glm::vec3 position_emplacement(const std::string& cle);
 
   // --- Surcouche ---
-  void _creer_surcouche();
   void _dessiner_etiquettes(moteur::Canevas& c);
-  void _barres_moiss(moteur::Canevas& c, const std::vector<Rect2D>& interdits);
-  std::vector<Rect2D> _rects_interdits() const;
   int taille_police() const;
   glm::vec2 taille_hud() const;
-  // Point de l'écran en unités de l'interface (nul derrière la caméra).
-  std::optional<glm::vec2> _ecran(glm::vec3 monde) const;
   std::vector<CandidatEtiquette> candidats_etiquettes() const;
   // Placement glouton : trie les candidats (priorité, puis le plus haut) et place chacun au premier
   // des huit endroits libre dans l'interface.
@@ -366,15 +280,146 @@ class BaseArriere : public moteur::Noeud3D {
   static bool chevauche(const Rect2D& a, const Rect2D& b);
   static bool dedans(const Rect2D& r, glm::vec2 hud);
   static Couleur couleur_etat(const std::string& msg);
-  float _largeur(std::string_view texte, int taille) const;
 
   // --- Rappels des panneaux de l'interface ---
   void message(const std::string& texte, Couleur couleur = Couleur(1, 1, 1));
   void _remplir_panneau_bat();
-  void _maj_bouton_conseiller();
-  void _maj_lbl_moiss();
   // Enregistre l'écran « base_arriere ».
   static void enregistrer(moteur::Arbre& arbre);
+
+ private:
+  // --- Vue 3D ---
+  bool _press = false;
+  bool _deplace = false;
+  glm::vec2 _press_pos{0.0f};
+  std::vector<std::pair<int, glm::vec2>> _touches;  // doigt → dernière position, dans l'ordre de pose
+
+  // --- Surcouche ---
+  moteur::Lien<moteur::ControleDessine> surcouche;
+  double _t_maj = 0.0;
+  double _t_champs = 0.0;
+
+  // --- Interface de l'écran ---
+  moteur::Lien<Reseau> reseau;
+  int larg_panneau = 282;
+  int larg_txt = 258;
+  moteur::Lien<moteur::CoucheUi> couche_hud;
+  moteur::Lien<moteur::Defilement> defile_bat;
+  bool _ajuster_du = false;
+
+  // Rafraîchissement.
+  double _t_rythmes = -100.0;
+  std::map<std::string, bool> _rythme_montre;
+  std::string _cle_conseils;
+  std::string _cle_files;
+  std::string _cle_liaison;
+
+  // Panneau latéral.
+  int _niveau_panneau = -1, _vise_panneau = -1;
+  moteur::Lien<moteur::Controle> pilule_etat;
+  std::map<int, moteur::Lien<moteur::Bouton>> boutons_reparation;
+  std::vector<std::pair<Conseil, moteur::Lien<moteur::Bouton>>> boutons_conseil;
+
+  // Bilan d'expédition.
+  moteur::Lien<moteur::BoiteV> boite_bilan;
+
+  // Démarrage de l'écran.
+  void demarrer();
+  double _rendu_force();
+
+  // Cadre de l'interface et outils.
+  void _interface();
+  std::unique_ptr<moteur::Controle> _pastille(const std::string& cle);
+  std::unique_ptr<moteur::Controle> _pilule(const std::string& texte, Couleur couleur, int taille = 16);
+  void _faction_panneau();
+  void montrer_choix_faction();
+  void _maj_messages(double delta);
+  // Rectangles de l'interface que les étiquettes évitent.
+  std::vector<Rect2D> zones_interface() const;
+
+  // Rafraîchissement de l'interface.
+  bool manque_affiche(const std::string& cle) const;
+  void _ajuster_haut();
+  float _largeur_estimee(int t, int rang) const;
+  double vitesse_atelier() const;
+  void _maj_files();
+  void _maj_liaison();
+
+  // Panneau latéral et actions.
+  void _ajuster_panneau_bat();
+  void choisir_ressource(const std::string& cle);
+  void _entete(moteur::Controle& boite, const std::string& titre, Couleur couleur, int taille = 20);
+  void _panneau_moiss(int id);
+  void _panneau_champ(const std::string& id);
+  void _panneau_ressource(const std::string& cle);
+  void _panneau_site();
+  void _panneau_batiment();
+  std::string _effet(const std::string& b, int n) const;
+  void _maj_etat_bat();
+  // Refait la ligne du chantier, et tout le panneau quand le niveau a changé depuis son remplissage.
+  void _maj_chantier_bat();
+  void _maj_boutons_bat();
+  void action_batiment();
+  void reparer(int id);
+  void basculer_vitesse();
+
+  // Conseiller.
+  void _bloc_conseil(const Conseil& c, moteur::Controle& boite);
+  void faire_conseil(const Conseil& c);
+  bool rien_choisi() const;
+
+  // Expédition, partie rapide, bilan.
+  void partie_rapide(bool grande = false);
+  void _bilan_panneau();
+
+  // Grille de la compagnie.
+  moteur::Lien<moteur::BoiteV> boite_grille;
+  std::map<std::string, moteur::Lien<moteur::Bouton>> compagnie_boutons;
+  void _grille_panneau();
+  void _remplir_grille();
+  std::unique_ptr<moteur::Bouton> _bouton_emplacement(float larg, int police, const std::string& texte,
+                                                      std::function<void()> action);
+  void _rangee_grille(moteur::BoiteV& B, const FicheCategorie& cat, float larg, int police);
+  void _ligne_reconstitution(moteur::BoiteV& B);
+  void _zone_reserve(moteur::BoiteV& B);
+  void _ligne_compagnie(moteur::Controle& boite);
+  int composer_section(const std::string& specialite);
+  void payer_reconstitution(const std::string& moyen);
+  void _maj_texte_grille();
+
+  // Renforts et convois (pendant une visite depuis une bataille suspendue).
+  moteur::Lien<moteur::BoiteV> boite_renforts;
+  void _renforts_panneau();
+  void fermer_renforts();
+  void _remplir_renforts();
+  void _maj_convois();
+
+  // Chaîne des usines.
+  moteur::Lien<moteur::BoiteV> boite_chaine;
+  moteur::Lien<moteur::Etiquette> lbl_chaine_resume;
+  void _chaine_panneau();
+  void _remplir_chaine();
+  void _centrer_panneau(moteur::Controle* p, float gauche_min, float haut_min);
+  void _maj_grand_panneau();
+
+  // --- Vue 3D, caméra, choix ---
+  int moiss_sous(glm::vec2 point);
+  std::string champ_sous_sol(glm::vec3 sol) const;
+  void choisir_sous(glm::vec2 point);
+  void choisir_champ(const std::string& id);
+  void _cacher_anneaux();
+
+  // --- Surcouche ---
+  void _creer_surcouche();
+  void _barres_moiss(moteur::Canevas& c, const std::vector<Rect2D>& interdits);
+  std::vector<Rect2D> _rects_interdits() const;
+  // Point de l'écran en unités de l'interface (nul derrière la caméra).
+  std::optional<glm::vec2> _ecran(glm::vec3 monde) const;
+  float _largeur(std::string_view texte, int taille) const;
+
+  // --- Rappels des panneaux de l'interface ---
+  void _maj_bouton_conseiller();
+  void _maj_lbl_moiss();
 
  protected:
   void pret() override;

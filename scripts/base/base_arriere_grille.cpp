@@ -151,119 +151,138 @@ void BaseArriere::_remplir_grille() {
   B.ajouter(std::move(aide));
   _ligne_compagnie(B);
 
+  // Une largeur d'emplacement pour toutes les rangées : celle que permet la plus longue.
   const float W = racine_hud->taille().x;
   int max_places = 1;
   for (const auto& cat : Campagne::CATEGORIES)
     max_places = std::max(max_places, cat.types.empty() ? cat.places : C.places_max(cat.id));
   const float larg = std::clamp((W - 330.0f) / max_places - 6.0f, 120.0f, 172.0f);
   const int police = larg >= 150 ? 14 : 13;
-  auto bouton_emplacement = [&](const std::string& texte, std::function<void()> action) {
-    auto b = _bouton_lignes(texte, std::move(action), {larg, 64}, police);
-    b->regler_decoupe_contenu(true);
-    return b;
-  };
-  for (const auto& cat : Campagne::CATEGORIES) {
-    // Les groupes que formeront les emplacements occupés utiles de la rangée.
-    std::vector<std::string> types_occupes;
-    std::vector<int> places_occupees;
-    {
-      const auto& g = C.grille[cat.id];
-      const int n = std::min(C.places(cat.id), static_cast<int>(g.size()));
-      for (int i = 0; i < n; ++i)
-        if (g[static_cast<std::size_t>(i)] != 0 && C.unite(g[static_cast<std::size_t>(i)])) {
-          types_occupes.push_back(C.unite(g[static_cast<std::size_t>(i)])->type);
-          places_occupees.push_back(i);
-        }
-    }
-    std::map<int, std::string> marques;
-    {
-      const std::vector<std::string> m = marques_groupes(types_occupes);
-      for (std::size_t k = 0; k < m.size(); ++k)
-        if (!m[k].empty()) marques[places_occupees[k]] = m[k];
-    }
-    auto r = std::make_unique<moteur::BoiteH>("Rangee_" + cat.id);
-    r->regler_separation(6);
-    auto nom = _lbl(cat.nom, 16);
-    nom->regler_taille_min({150, 0});
-    nom->regler_retour_ligne(true);
-    nom->regler_alignement_vertical(moteur::AlignementVertical::centre);
-    r->ajouter(std::move(nom));
-    auto& liste = grille_boutons[cat.id];
-    const int total = cat.types.empty() ? cat.places : C.places_max(cat.id);
-    const int utiles = C.places(cat.id);
-    const auto& ids = C.grille[cat.id];
-    std::vector<std::string> libres;
-    for (const auto& t : cat.types) {
-      const auto fv = C.vehicules_faction();
-      if (std::find(fv.begin(), fv.end(), t) != fv.end()) libres.push_back(Campagne::VEHICULES.at(t).nom);
-    }
-    for (int i = 0; i < total; ++i) {
-      std::unique_ptr<moteur::Bouton> b;
-      if (cat.types.empty()) {
-        const std::string bientot = cat.bientot.empty() ? "" : cat.bientot[std::min<std::size_t>(i, cat.bientot.size() - 1)];
-        b = bouton_emplacement("Bientôt\n" + bientot, {});
-        b->regler_desactive(true);
-      } else if (i >= utiles) {
-        b = bouton_emplacement(texte_emplacement_perdu(C.perdus[cat.id], i - utiles), {});
-        b->regler_desactive(true);
-        b->regler_couleur_perso("texte_desactive", Couleur(1.0f, 0.55f, 0.45f).vec());
-      } else if (i < static_cast<int>(ids.size()) && ids[i] != 0 && C.unite(ids[i])) {
-        const FicheUnite& u = *C.unite(ids[i]);
-        const int id = u.id;
-        auto retirer = [this, id] {
-          campagne->retirer_de_grille(id);
-          _remplir_grille();
-          _maj();
-        };
-        const auto marque = marques.find(i);
-        if (marque != marques.end()) {
-          b = bouton_emplacement(formater("%s\n%s", Campagne::nom_unite(u), marque->second), retirer);
-          if (auto* l = b->trouver_type<moteur::Etiquette>("Texte")) l->regler_couleur(Couleur(1.0f, 0.9f, 0.55f).vec());
-          b->regler_info_bulle(formater("%s · %d xp", Campagne::nom_niveau(u.xp), static_cast<int>(u.xp)));
-        } else {
-          b = bouton_emplacement(formater("%s\n%s · %d xp", Campagne::nom_unite(u), Campagne::nom_niveau(u.xp),
-                                          static_cast<int>(u.xp)),
-                                 retirer);
-        }
-      } else {
-        b = bouton_emplacement("+ libre (" + joindre(libres, ", ") + ")", {});
-        b->regler_modulation({1, 1, 1, 0.7f});
-      }
-      liste.push_back(r->ajouter(std::move(b)));
-    }
-    if (!cat.types.empty() && !cat.bientot.empty()) {
-      auto l = _lbl("Bientôt : " + joindre(cat.bientot, ", "), 12);
-      l->regler_couleur(Couleur(0.6f, 0.66f, 0.72f).vec());
-      l->regler_alignement_vertical(moteur::AlignementVertical::centre);
-      r->ajouter(std::move(l));
-    }
-    B.ajouter(std::move(r));
-  }
-  if (C.nb_perdus() > 0) {
-    const FicheConfort& rc = Campagne::CONFORT.at("reconstitution");
-    auto t = _lbl(formater("%s (option de confort) : %s", rc.nom, rc.effet), 14);
-    t->regler_couleur(Couleur(1.0f, 0.85f, 0.5f).vec());
-    B.ajouter(std::move(t));
-    auto r = std::make_unique<moteur::BoiteH>();
-    r->regler_separation(10);
-    for (const std::string moyen : {"lingots", "matieres"}) {
-      const std::string texte = moyen == "lingots"
-                                    ? formater("Payer %d Lingots (test, sans argent réel) · solde %d", rc.prix_lingots, C.lingots_test)
-                                    : "Payer en matières : " + Campagne::cout_txt(rc.prix_matieres);
-      auto b = _bouton(texte, [this, moyen] { payer_reconstitution(moyen); });
-      b->regler_nom(moyen == "lingots" ? "BoutonReconstitutionLingots" : "BoutonReconstitutionMatieres");
-      b->regler_taille_police(14);
-      const std::string refus = C.refus_reconstituer(moyen);
-      if (!refus.empty()) {
-        b->regler_modulation({1, 1, 1, 0.55f});
-        b->regler_info_bulle(refus);
-      }
-      r->ajouter(std::move(b));
-    }
-    B.ajouter(std::move(r));
-  }
+  for (const auto& cat : Campagne::CATEGORIES) _rangee_grille(B, cat, larg, police);
+  if (C.nb_perdus() > 0) _ligne_reconstitution(B);
   auto eq = _lbl("", 15);
   lbl_equipage = B.ajouter(std::move(eq));
+  _zone_reserve(B);
+  _maj_texte_grille();
+  _centrer_panneau(panneau_grille.get(), 0.0f, 8.0f);
+}
+
+std::unique_ptr<moteur::Bouton> BaseArriere::_bouton_emplacement(float larg, int police, const std::string& texte,
+                                                                 std::function<void()> action) {
+  auto b = _bouton_lignes(texte, std::move(action), {larg, 64}, police);
+  b->regler_decoupe_contenu(true);
+  return b;
+}
+
+// La rangée d'une catégorie : son nom, puis chaque emplacement (à venir, perdu, occupé ou libre).
+void BaseArriere::_rangee_grille(moteur::BoiteV& B, const FicheCategorie& cat, float larg, int police) {
+  Campagne& C = *campagne;
+  // Les groupes que formeront les emplacements occupés utiles de la rangée.
+  std::vector<std::string> types_occupes;
+  std::vector<int> places_occupees;
+  {
+    const auto& g = C.grille[cat.id];
+    const int n = std::min(C.places(cat.id), static_cast<int>(g.size()));
+    for (int i = 0; i < n; ++i)
+      if (g[static_cast<std::size_t>(i)] != 0 && C.unite(g[static_cast<std::size_t>(i)])) {
+        types_occupes.push_back(C.unite(g[static_cast<std::size_t>(i)])->type);
+        places_occupees.push_back(i);
+      }
+  }
+  std::map<int, std::string> marques;
+  {
+    const std::vector<std::string> m = marques_groupes(types_occupes);
+    for (std::size_t k = 0; k < m.size(); ++k)
+      if (!m[k].empty()) marques[places_occupees[k]] = m[k];
+  }
+  auto r = std::make_unique<moteur::BoiteH>("Rangee_" + cat.id);
+  r->regler_separation(6);
+  auto nom = _lbl(cat.nom, 16);
+  nom->regler_taille_min({150, 0});
+  nom->regler_retour_ligne(true);
+  nom->regler_alignement_vertical(moteur::AlignementVertical::centre);
+  r->ajouter(std::move(nom));
+  auto& liste = grille_boutons[cat.id];
+  const int total = cat.types.empty() ? cat.places : C.places_max(cat.id);
+  const int utiles = C.places(cat.id);
+  const auto& ids = C.grille[cat.id];
+  std::vector<std::string> libres;
+  for (const auto& t : cat.types) {
+    const auto fv = C.vehicules_faction();
+    if (std::find(fv.begin(), fv.end(), t) != fv.end()) libres.push_back(Campagne::VEHICULES.at(t).nom);
+  }
+  for (int i = 0; i < total; ++i) {
+    std::unique_ptr<moteur::Bouton> b;
+    if (cat.types.empty()) {
+      const std::string bientot = cat.bientot.empty() ? "" : cat.bientot[std::min<std::size_t>(i, cat.bientot.size() - 1)];
+      b = _bouton_emplacement(larg, police, "Bientôt\n" + bientot, {});
+      b->regler_desactive(true);
+    } else if (i >= utiles) {
+      b = _bouton_emplacement(larg, police, texte_emplacement_perdu(C.perdus[cat.id], i - utiles), {});
+      b->regler_desactive(true);
+      b->regler_couleur_perso("texte_desactive", Couleur(1.0f, 0.55f, 0.45f).vec());
+    } else if (i < static_cast<int>(ids.size()) && ids[i] != 0 && C.unite(ids[i])) {
+      const FicheUnite& u = *C.unite(ids[i]);
+      const int id = u.id;
+      auto retirer = [this, id] {
+        campagne->retirer_de_grille(id);
+        _remplir_grille();
+        _maj();
+      };
+      const auto marque = marques.find(i);
+      if (marque != marques.end()) {
+        b = _bouton_emplacement(larg, police, formater("%s\n%s", Campagne::nom_unite(u), marque->second), retirer);
+        if (auto* l = b->trouver_type<moteur::Etiquette>("Texte")) l->regler_couleur(Couleur(1.0f, 0.9f, 0.55f).vec());
+        b->regler_info_bulle(formater("%s · %d xp", Campagne::nom_niveau(u.xp), static_cast<int>(u.xp)));
+      } else {
+        b = _bouton_emplacement(larg, police, formater("%s\n%s · %d xp", Campagne::nom_unite(u), Campagne::nom_niveau(u.xp),
+                                        static_cast<int>(u.xp)),
+                               retirer);
+      }
+    } else {
+      b = _bouton_emplacement(larg, police, "+ libre (" + joindre(libres, ", ") + ")", {});
+      b->regler_modulation({1, 1, 1, 0.7f});
+    }
+    liste.push_back(r->ajouter(std::move(b)));
+  }
+  if (!cat.types.empty() && !cat.bientot.empty()) {
+    auto l = _lbl("Bientôt : " + joindre(cat.bientot, ", "), 12);
+    l->regler_couleur(Couleur(0.6f, 0.66f, 0.72f).vec());
+    l->regler_alignement_vertical(moteur::AlignementVertical::centre);
+    r->ajouter(std::move(l));
+  }
+  B.ajouter(std::move(r));
+}
+
+// L'offre de reconstitution des emplacements perdus, par lingots ou par matières.
+void BaseArriere::_ligne_reconstitution(moteur::BoiteV& B) {
+  Campagne& C = *campagne;
+  const FicheConfort& rc = Campagne::CONFORT.at("reconstitution");
+  auto t = _lbl(formater("%s (option de confort) : %s", rc.nom, rc.effet), 14);
+  t->regler_couleur(Couleur(1.0f, 0.85f, 0.5f).vec());
+  B.ajouter(std::move(t));
+  auto r = std::make_unique<moteur::BoiteH>();
+  r->regler_separation(10);
+  for (const std::string moyen : {"lingots", "matieres"}) {
+    const std::string texte = moyen == "lingots"
+                                  ? formater("Payer %d Lingots (test, sans argent réel) · solde %d", rc.prix_lingots, C.lingots_test)
+                                  : "Payer en matières : " + Campagne::cout_txt(rc.prix_matieres);
+    auto b = _bouton(texte, [this, moyen] { payer_reconstitution(moyen); });
+    b->regler_nom(moyen == "lingots" ? "BoutonReconstitutionLingots" : "BoutonReconstitutionMatieres");
+    b->regler_taille_police(14);
+    const std::string refus = C.refus_reconstituer(moyen);
+    if (!refus.empty()) {
+      b->regler_modulation({1, 1, 1, 0.55f});
+      b->regler_info_bulle(refus);
+    }
+    r->ajouter(std::move(b));
+  }
+  B.ajouter(std::move(r));
+}
+
+// La réserve : les unités prêtes hors de la grille, puis celles en épave, en réparation ou abandonnées.
+void BaseArriere::_zone_reserve(moteur::BoiteV& B) {
+  Campagne& C = *campagne;
   auto tr = _lbl("Réserve (véhicules prêts hors de la grille ; elle fournit aussi les renforts envoyés par la MSR)", 16);
   tr->regler_couleur(C_TITRE.vec());
   B.ajouter(std::move(tr));
@@ -304,8 +323,6 @@ void BaseArriere::_remplir_grille() {
   }
   if (C.reserve().empty()) flux->ajouter(_lbl("(vide : produisez des véhicules à l'atelier)", 14));
   B.ajouter(std::move(zone));
-  _maj_texte_grille();
-  _centrer_panneau(panneau_grille.get(), 0.0f, 8.0f);
 }
 
 void BaseArriere::_ligne_compagnie(moteur::Controle& boite) {

@@ -15,6 +15,7 @@
 #include "moteur/base/arguments.h"
 #include "moteur/base/horloges.h"
 #include "moteur/base/journal.h"
+#include "scripts/base/enregistrements.h"
 #include "scripts/base/simulation.h"
 #include "scripts/champ/terrain.h"
 #include "scripts/combat/unite.h"
@@ -25,6 +26,8 @@
 
 namespace jeu {
 
+using enregistrement::Ecriture;
+using enregistrement::Lecture;
 using moteur::avertir;
 using moteur::formater;
 using moteur::json_booleen;
@@ -60,6 +63,27 @@ bool contient_id(const Expedition& e, int id) {
   return false;
 }
 
+// La liste rangée sous une clé (vide si la clé manque).
+const Json& liste_de(const Json& s, const char* cle) {
+  static const Json rien = Json::array();
+  auto it = s.find(cle);
+  return it == s.end() ? rien : *it;
+}
+
+// L'objet sans une de ses clés.
+Json sans_cle(Json e, const char* cle) {
+  e.erase(cle);
+  return e;
+}
+
+// Une liste d'enregistrements, chacun par sa liste de champs.
+template <class T>
+Json liste_json(const std::vector<T>& v) {
+  Json a = Json::array();
+  for (const T& r : v) a.push_back(Ecriture::objet(r));
+  return a;
+}
+
 // Un texte lu, montré dans un avertissement : court.
 std::string apercu(const std::string& t) { return t.size() > 40 ? couper(t, 40) + "…" : t; }
 
@@ -89,6 +113,10 @@ std::string Campagne::_texte_borne(std::string t, std::size_t max) {
   _remarquer("texte-long", formater("sauvegarde : texte de %d octets coupé à %d (« %s »)", static_cast<std::int64_t>(t.size()),
                                     static_cast<std::int64_t>(max), apercu(t)));
   return couper(std::move(t), max);
+}
+
+void Campagne::_dire_textes_longs(const std::vector<std::pair<std::string, std::size_t>>& textes) {
+  for (const auto& [t, max] : textes) _texte_borne(t, max);
 }
 
 Campagne::Campagne() : moteur::Noeud("Campagne") {
@@ -303,24 +331,6 @@ bool Campagne::_fiche_libre(const FicheUnite& u) const {
 
 // --- Tableau des flux ---
 
-void Campagne::remettre_flux() { flux = Flux{}; }
-
-void Campagne::_compter(const std::string& colonne, const std::string& res, double q) {
-  Stock* s = nullptr;
-  if (colonne == "extrait") s = &flux.extrait;
-  else if (colonne == "produit") s = &flux.produit;
-  else if (colonne == "consomme") s = &flux.consomme;
-  else if (colonne == "recu") s = &flux.recu;
-  else if (colonne == "perdu") s = &flux.perdu;
-  else if (colonne == "recolte") s = &flux.recolte;
-  if (s) (*s)[res] += q;
-}
-
-void Campagne::_compter_b(const std::string& usine, const std::string& sens, const std::string& res, double q) {
-  Flux::Usine& u = flux.usines[usine];
-  (sens == "in" ? u.entree : u.sortie)[res] += q;
-}
-
 // --- Instantané ---
 
 Json Campagne::donnees() const {
@@ -332,10 +342,7 @@ Json Campagne::donnees() const {
   Json ch = Json::object();
   for (const auto& f : CHAMPS) ch[f.id] = champ_stock(f.id);
   s["champs"] = ch;
-  Json c = Json::array();
-  for (const auto& o : chantier)
-    c.push_back({{"batiment", o.batiment}, {"niveau", o.niveau}, {"t", o.t}, {"total", o.total}});
-  s["chantier"] = c;
+  s["chantier"] = liste_json(chantier);
   s["confisque"] = stock_json(confisque);
   s["decouverts"] = decouverts;
   s["dernier_bilan"] = vers_json(dernier_bilan);
@@ -355,29 +362,15 @@ Json Campagne::donnees() const {
   s["perdus"] = p;
   s["prochain_id"] = prochain_id;
   s["prochain_moiss"] = prochain_moiss;
-  Json pr = Json::array();
-  for (const auto& o : production)
-    pr.push_back({{"genre", o.genre}, {"type", o.type}, {"id", o.id}, {"t", o.t}, {"total", o.total}});
-  s["production"] = pr;
-  s["prospection"] = prospection ? Json{{"t", prospection->t}, {"total", prospection->total}} : Json::object();
-  s["recherche"] = recherche ? Json{{"id", recherche->id}, {"t", recherche->t}, {"total", recherche->total}}
-                             : Json::object();
+  s["production"] = liste_json(production);
+  s["prospection"] = prospection ? Ecriture::objet(*prospection) : Json::object();
+  s["recherche"] = recherche ? Ecriture::objet(*recherche) : Json::object();
   s["recolte_livree"] = stock_json(recolte_livree);
   s["reputation"] = reputation;
   s["ressources"] = stock_json(ressources);
   s["technologies"] = technologies;
   s["temps_base"] = temps_base;
-  Json u = Json::array();
-  for (const auto& r : unites) {
-    Json e = {{"id", r.id}, {"type", r.type}, {"xp", r.xp}, {"etat", r.etat}};
-    if (r.abandon)
-      e["abandon"] = {{"x", r.abandon->x},
-                      {"z", r.abandon->z},
-                      {"pv", r.abandon->pv},
-                      {"jusqu", r.abandon->jusqu},
-                      {"carte", r.abandon->carte}};
-    u.push_back(std::move(e));
-  }
+  Json u = liste_json(unites);
   for (const auto& e : unites_inconnues) u.push_back(e);
   s["unites"] = u;
   s["version"] = VERSION;
@@ -587,7 +580,30 @@ bool Campagne::_appliquer(const Json& brut, double absence) {
   return true;
 }
 
+// La lecture se fait par parties, dans l'ordre où les remarques doivent se dire.
 void Campagne::_lire_instantane(const Json& s) {
+  _lire_stocks(s);
+  _lire_batiments_et_files(s);
+  const FichesLues lues = _lire_fiches_unites(s);
+  _lire_grille(s);
+  _numeroter_unites(s, lues);
+  _lire_expedition(s);
+  _lire_reste(s);
+}
+
+template <class Lire>
+void Campagne::_lire_borne(const Json& liste, std::size_t max, const char* nom, Lire&& lire) {
+  if (!liste.is_array()) return;
+  std::size_t retenues = 0, k = 0;
+  for (; k < liste.size() && retenues < max; ++k)
+    if (lire(liste[k])) ++retenues;
+  if (k < liste.size())
+    _remarquer(std::string("borne-") + nom,
+               formater("sauvegarde : %s : %d entrée(s) au-delà de %d oubliée(s)", nom,
+                        static_cast<std::int64_t>(liste.size() - k), static_cast<std::int64_t>(max)));
+}
+
+void Campagne::_lire_stocks(const Json& s) {
   temps_base = json_reel(s, "temps_base", 0.0);
 
   const Json& res = s["ressources"];
@@ -600,41 +616,19 @@ void Campagne::_lire_instantane(const Json& s) {
     avertir(formater("sauvegarde : population hors des bornes (%s), ramenée à %d",
                      s.contains("hommes") ? moteur::json_compact(s["hommes"]) : "?", static_cast<int>(hommes)));
   }
+}
 
+void Campagne::_lire_batiments_et_files(const Json& s) {
   const Json& b = s["batiments"];
   batiments.clear();
   for (const auto& k : ORDRE_BATIMENTS) batiments[k] = _niveau_lu(b, k);
   for (const auto& st : SITES) batiments[st.id] = _niveau_lu(b, st.id);
 
-  // Lit les entrées d'une liste jusqu'à en retenir `max` (lire rend vrai pour une entrée retenue) ; ce
-  // qui reste est dit une fois.
-  auto borne = [&](const Json& liste, std::size_t max, const char* nom, auto&& lire) {
-    if (!liste.is_array()) return;
-    std::size_t retenues = 0, k = 0;
-    for (; k < liste.size() && retenues < max; ++k)
-      if (lire(liste[k])) ++retenues;
-    if (k < liste.size())
-      _remarquer(std::string("borne-") + nom,
-                 formater("sauvegarde : %s : %d entrée(s) au-delà de %d oubliée(s)", nom,
-                          static_cast<std::int64_t>(liste.size() - k), static_cast<std::int64_t>(max)));
-  };
-  static const Json rien = Json::array();
-  auto liste = [&](const char* cle) -> const Json& {
-    auto it = s.find(cle);
-    return it == s.end() ? rien : *it;
-  };
-
   chantier.clear();
-  borne(liste("chantier"), FILE_MAX, "chantier", [&](const Json& e) {
-      if (!e.is_object()) return false;
-      OrdreChantier o;
-      o.batiment = json_texte(e, "batiment", "");
-      if (!BATIMENTS.count(o.batiment)) return false;
-      o.t = json_reel(e, "t", 0.0);
-      o.total = json_reel(e, "total", 0.0);
-      if (e.contains("niveau")) {
-        o.niveau = static_cast<int>(std::clamp<std::int64_t>(json_entier(e, "niveau", 0), 1, NIVEAU_MAX));
-      } else {
+  _lire_borne(liste_de(s, "chantier"), FILE_MAX, "chantier", [&](const Json& e) {
+      if (!e.is_object() || !BATIMENTS.count(json_texte(e, "batiment", ""))) return false;
+      OrdreChantier o = _lu<OrdreChantier>(e);
+      if (!e.contains("niveau")) {
         // Ordre payé sans niveau : il donne le niveau suivant, comme à sa commande.
         o.niveau = niveau_vise(o.batiment) + 1;
         if (o.niveau > NIVEAU_MAX) return false;
@@ -644,22 +638,17 @@ void Campagne::_lire_instantane(const Json& s) {
     });
 
   production.clear();
-  borne(liste("production"), PROD_MAX, "atelier", [&](const Json& e) {
+  _lire_borne(liste_de(s, "production"), PROD_MAX, "atelier", [&](const Json& e) {
       if (!e.is_object()) return false;
-      OrdreAtelier o;
-      o.type = json_texte(e, "type", "");
-      if (!VEHICULES.count(o.type) && !MOISSONNEUSES.count(o.type)) return false;
-      o.genre = _texte_borne(json_texte(e, "genre", ""), TEXTE_MAX);
-      o.id = static_cast<int>(std::clamp<std::int64_t>(json_entier(e, "id", 0), 0, ID_MAX));
-      o.t = json_reel(e, "t", 0.0);
-      o.total = json_reel(e, "total", 0.0);
-      production.push_back(o);
+      const std::string type = json_texte(e, "type", "");
+      if (!VEHICULES.count(type) && !MOISSONNEUSES.count(type)) return false;
+      production.push_back(_lu<OrdreAtelier>(e));
       return true;
     });
 
   recherche.reset();
   if (auto it = s.find("recherche"); it != s.end() && it->is_object() && !it->empty()) {
-    OrdreRecherche o{json_texte(*it, "id", ""), json_reel(*it, "t", 0.0), json_reel(*it, "total", 0.0)};
+    OrdreRecherche o = _lu<OrdreRecherche>(*it);
     if (RECHERCHES.count(o.id)) recherche = o;
   }
 
@@ -674,15 +663,19 @@ void Campagne::_lire_instantane(const Json& s) {
   if (technos_oubliees > 0)
     _remarquer("technologies", formater("sauvegarde : %d technologie(s) inconnue(s) ou en double oubliée(s)",
                                         static_cast<std::int64_t>(technos_oubliees)));
+}
 
+Campagne::FichesLues Campagne::_lire_fiches_unites(const Json& s) {
   unites.clear();
   unites_inconnues.clear();
-  std::int64_t plus_grand_id = 0;
+  FichesLues lues;
+  std::int64_t& plus_grand_id = lues.plus_grand_id;
   // Un id déjà pris par une autre unité est refait après la lecture, au-dessus de tous les ids lus.
   std::unordered_set<int> ids_pris;
-  std::vector<std::size_t> doublons;
+  std::vector<std::size_t>& doublons = lues.doublons;
   // Pas plus d'unités abandonnées sur une carte qu'une expédition n'en emmène : au-delà, perdues.
-  std::size_t abandons = 0, abandons_oublies = 0;
+  std::size_t abandons = 0;
+  std::size_t& abandons_oublies = lues.abandons_oublies;
   // Une fiche gardée telle quelle, hors du jeu : en nombre et en taille bornés ; au-delà, oubliée.
   auto garder_hors_jeu = [&](const Json& e, const char* genre, const std::string& pourquoi) {
     if (unites_inconnues.size() < INCONNUES_MAX && moteur::json_compact(e).size() <= FICHE_INCONNUE_MAX) {
@@ -695,44 +688,41 @@ void Campagne::_lire_instantane(const Json& s) {
                                            static_cast<std::int64_t>(FICHE_INCONNUE_MAX)));
     }
   };
-  borne(liste("unites"), UNITES_MAX, "unités", [&](const Json& e) {
+  _lire_borne(liste_de(s, "unites"), UNITES_MAX, "unités", [&](const Json& e) {
     if (!e.is_object()) {
       _remarquer("unite-illisible", "sauvegarde : fiche d'unité illisible oubliée");
       return false;
     }
-    FicheUnite u;
     const std::int64_t id = json_entier(e, "id", 0);
-    u.type = json_texte(e, "type", "");
+    const std::string type = json_texte(e, "type", "");
     if (id > 0 && id < ID_MAX) plus_grand_id = std::max(plus_grand_id, id);
     // Une fiche n'est jamais retirée : de type inconnu, elle est gardée telle quelle pour la
     // sauvegarde, hors du jeu.
-    if (!Unite::TYPES.count(u.type)) {
-      garder_hors_jeu(e, "unite-type", formater("%d de type inconnu « %s »", id, apercu(u.type)));
+    if (!Unite::TYPES.count(type)) {
+      garder_hors_jeu(e, "unite-type", formater("%d de type inconnu « %s »", id, apercu(type)));
       return true;
     }
     if (id <= 0 || id >= ID_MAX) {
-      garder_hors_jeu(e, "unite-id", formater("de type « %s » à l'id %d hors des bornes", u.type, id));
+      garder_hors_jeu(e, "unite-id", formater("de type « %s » à l'id %d hors des bornes", type, id));
       return true;
     }
+    // Au-delà de la borne des unités abandonnées, la marque n'est pas lue : l'unité est perdue.
+    auto a = e.find("abandon");
+    const bool abandon_oublie = a != e.end() && a->is_object() && ++abandons > EXPEDITION_MAX;
+    std::vector<std::pair<std::string, std::size_t>> textes_longs;
+    FicheUnite u = _lu<FicheUnite>(abandon_oublie ? sans_cle(e, "abandon") : e, &textes_longs);
     u.id = static_cast<int>(id);
-    u.xp = json_reel(e, "xp", 0.0);
-    if (const double lu = u.xp; !(lu >= 0.0 && lu <= XP_LUE_MAX)) {
-      u.xp = reel_borne(lu, 0.0, XP_LUE_MAX);
+    if (const double lu_xp = u.xp; !(lu_xp >= 0.0 && lu_xp <= XP_LUE_MAX)) {
+      u.xp = reel_borne(lu_xp, 0.0, XP_LUE_MAX);
       _remarquer("unite-xp", formater("sauvegarde : expérience de l'unité %d hors des bornes (%s), ramenée à %d", u.id,
                                       moteur::json_compact(e["xp"]).c_str(), static_cast<int>(u.xp)));
     }
-    u.etat = _texte_borne(json_texte(e, "etat", "pret"), TEXTE_MAX);
-    auto a = e.find("abandon");
-    if (a != e.end() && a->is_object() && ++abandons > EXPEDITION_MAX) {
+    _dire_textes_longs(textes_longs);
+    if (abandon_oublie) {
       ++abandons_oublies;
       u.etat = "perdue";
-    } else if (a != e.end() && a->is_object()) {
-      Abandon m;
-      m.x = json_reel(*a, "x", 0.0);
-      m.z = json_reel(*a, "z", 0.0);
-      m.pv = json_reel(*a, "pv", 1.0);
-      m.jusqu = json_reel(*a, "jusqu", 0.0);
-      m.carte = _texte_borne(json_texte(*a, "carte", CARTE), TEXTE_MAX);
+    } else if (u.abandon) {
+      Abandon& m = *u.abandon;
       // Les expéditions se jouent sur la petite carte : sa demi-largeur, quelle que soit la carte
       // de la dernière bataille.
       // Une position hors de la carte y est ramenée ; une position non finie devient celle de la base.
@@ -748,13 +738,16 @@ void Campagne::_lire_instantane(const Json& s) {
       }
       m.pv = std::isfinite(m.pv) ? std::clamp(m.pv, 0.05, 1.0) : 1.0;
       if (!std::isfinite(m.jusqu)) m.jusqu = 0.0;  // tenue illisible : perdue à la vérification
-      u.abandon = m;
     }
     if (!ids_pris.insert(u.id).second) doublons.push_back(unites.size());
     unites.push_back(u);
     return true;
   });
+  return lues;
+}
 
+// Grille et emplacements perdus.
+void Campagne::_lire_grille(const Json& s) {
   // Grille : une catégorie a au plus places_max cases. Une catégorie inconnue (ses unités sont replacées
   // dans la leur par _ranger_grille) n'en a pas plus que toute la grille, et il n'y en a pas plus que de
   // catégories connues.
@@ -803,8 +796,10 @@ void Campagne::_lire_instantane(const Json& s) {
     _remarquer("borne-perdus",
                formater("sauvegarde : emplacements perdus : %d entrée(s) au-delà des places des catégories oubliée(s)",
                         static_cast<std::int64_t>(perdus_oublies)));
+}
 
-  // Au-dessus de chaque id en usage : une unité neuve ne prend jamais l'id d'une autre.
+// Au-dessus de chaque id en usage : une unité neuve ne prend jamais l'id d'une autre.
+void Campagne::_numeroter_unites(const Json& s, const FichesLues& lues) {
   // Un « prochain » démesuré est oublié : refait au-dessus des ids en jeu.
   std::int64_t prochain_lu = json_entier(s, "prochain_id", 1);
   if (prochain_lu >= ID_MAX) {
@@ -812,15 +807,18 @@ void Campagne::_lire_instantane(const Json& s) {
     prochain_lu = 1;
   }
   prochain_id = static_cast<int>(std::max<std::int64_t>(
-      {prochain_lu, 1, std::min<std::int64_t>(plus_grand_id, ID_MAX - 1) + 1}));
-  for (std::size_t k : doublons) unites[k].id = std::min(prochain_id++, ID_MAX - 1);
-  if (abandons_oublies > 0)
+      {prochain_lu, 1, std::min<std::int64_t>(lues.plus_grand_id, ID_MAX - 1) + 1}));
+  for (std::size_t k : lues.doublons) unites[k].id = std::min(prochain_id++, ID_MAX - 1);
+  if (lues.abandons_oublies > 0)
     _remarquer("borne-abandons", formater("sauvegarde : %d unité(s) abandonnée(s) au-delà de %d, comptée(s) perdue(s)",
-                                          static_cast<std::int64_t>(abandons_oublies),
+                                          static_cast<std::int64_t>(lues.abandons_oublies),
                                           static_cast<std::int64_t>(EXPEDITION_MAX)));
-  if (!doublons.empty())
+  if (!lues.doublons.empty())
     _remarquer("unite-doublon", formater("sauvegarde : %d unité(s) à un id déjà pris, renumérotée(s)",
-                                         static_cast<int>(doublons.size())));
+                                         static_cast<int>(lues.doublons.size())));
+}
+
+void Campagne::_lire_expedition(const Json& s) {
   std::size_t coupes = 0;
   expedition = expedition_lue(s["expedition"], coupes);
   if (coupes > 0)
@@ -831,7 +829,10 @@ void Campagne::_lire_instantane(const Json& s) {
   if (coupes > 0)
     _remarquer("borne-bilan", formater("sauvegarde : bilan : %d entrée(s) au-delà des bornes oubliée(s) ou coupée(s)",
                                        static_cast<std::int64_t>(coupes)));
+}
 
+// Journal, réglages, prospection, réputation.
+void Campagne::_lire_reste(const Json& s) {
   // Les JOURNAL_MAX dernières lignes, lues depuis la fin.
   journal.clear();
   if (auto it = s.find("journal"); it != s.end() && it->is_array()) {
@@ -868,7 +869,7 @@ void Campagne::_lire_instantane(const Json& s) {
 
   prospection.reset();
   if (auto it = s.find("prospection"); it != s.end() && it->is_object() && !it->empty())
-    prospection = OrdreProspection{json_reel(*it, "t", 0.0), json_reel(*it, "total", PROSPECTION_TEMPS)};
+    prospection = _lu<OrdreProspection>(*it);
 
   niveau_base_dep = static_cast<int>(std::clamp<std::int64_t>(json_entier(s, "niveau_base_dep", 0), 0,
                                                                NIVEAU_BASE_DEP_MAX));
@@ -958,20 +959,5 @@ void Campagne::notification(moteur::Notification n) {
 }
 
 void Campagne::lancer_simulation() { Simulation::lancer_et_ecrire(*this, moteur::Arguments::a("--armee")); }
-
-// États d'affichage et de famine qui ne se sauvegardent pas : remis à zéro à chaque nouvelle base
-// et à chaque chargement.
-void Campagne::_effacer_etats_passagers() {
-  etats.clear();
-  etats_vus.clear();
-  attente.clear();
-  veille.clear();
-  secours_pris.clear();
-  marche_lisse.clear();
-  _candidats.clear();
-  _candidat_disette.reset();
-  disette = false;
-  disette_vue = false;
-}
 
 }  // namespace jeu

@@ -273,7 +273,20 @@ struct Seau {
   Stock d;
 };
 
-class Campagne : public moteur::Noeud {
+}  // namespace jeu
+
+#include "scripts/base/campagne_etats.h"
+
+namespace jeu {
+
+class Campagne : public moteur::Noeud,
+                 public StocksEtFlux,
+                 public Recoltes,
+                 public EtatsUsines,
+                 public FilesOrdres,
+                 public GrilleCompagnie,
+                 public ExpeditionEtReleves,
+                 public Rapport {
  public:
   // ===== Tables de l'économie =====
   static const std::vector<std::string> RESSOURCES, MATIERES, PRODUITS;
@@ -325,7 +338,6 @@ class Campagne : public moteur::Noeud {
   static constexpr double HORS_LIGNE_MAX = 3600.0;
   static constexpr double ABSENCE_MAX = 10.0 * 365.0 * 86400.0;  // au-delà, l'horodatage est absurde
   static constexpr double VITESSE_BASE_DEFAUT = 2.0;
-  static constexpr int HOMMES_DEPART = 40;
   static constexpr int NIVEAU_BASE_DEP_MAX = 3;
   static const Quantites COUT_AMELIORATION_BASE;
   static constexpr double DUREE_ABANDON = 600.0;
@@ -375,53 +387,25 @@ class Campagne : public moteur::Noeud {
   static const Quantites CONFISCATION_TUE;
 
   // ===== État =====
+  // Le reste de l'état est dans les parties dont la base hérite (campagne_etats.h) : stocks et flux,
+  // récoltes, usines, files d'ordres, grille de la compagnie, expédition et bilan, journal.
   std::string fichier = FICHIER;
   bool pret = false;  // un mode de démarrage a tourné (masque Noeud::pret : le démarrage passe par entree_arbre)
   std::string faction = "arvel";
   bool faction_a_choisir = false;
   double accel = 1.0;
   double temps_base = 0.0;
-  Stock ressources;
-  double hommes = HOMMES_DEPART;
   std::map<std::string, int> batiments;
-  std::vector<OrdreChantier> chantier;
-  std::vector<OrdreAtelier> production;
-  std::optional<OrdreRecherche> recherche;
-  std::vector<std::string> technologies;
-  std::vector<FicheUnite> unites;
-  // Fiches lues d'une sauvegarde que le jeu ne sait pas jouer (type inconnu) : hors du jeu, resauvées telles quelles.
-  std::vector<Json> unites_inconnues;
-  std::map<std::string, std::vector<int>> grille;
-  std::map<std::string, std::vector<double>> perdus;
-  int prochain_id = 1;
   std::string mode = "rapide";
   bool grande_carte = false;
-  Expedition expedition;
-  Bilan dernier_bilan;
-  std::vector<std::string> journal;
   int lingots_test = LINGOTS_TEST_DEPART;
-  std::map<std::string, EtatBatiment> etats, etats_vus;
-  std::map<std::string, bool> attente, veille, secours_pris;
-  std::map<std::string, double> marche_lisse;
-  bool disette_vue = false;
-  bool disette = false;
-  Flux flux;
-  Arrivage dernier_arrivage;
   bool migree = false;
-  std::vector<std::string> arretees;
   double vitesse = VITESSE_BASE_DEFAUT;
   std::vector<std::string> decouverts;
-  std::optional<OrdreProspection> prospection;
   moteur::Lien<moteur::Noeud> combat_en_attente;
   int niveau_base_dep = 0;
   double duree_abandon = DUREE_ABANDON;
   double reputation = REPUTATION_MAX;
-  Stock confisque;
-  std::vector<Moissonneuse> moissonneuses;
-  std::map<std::string, double> champs;
-  int prochain_moiss = 6;
-  bool recolte_pause = false;
-  Stock recolte_livree;
   // Segments de route hors des rues intérieures (dessinés par la carte de la base).
   std::vector<std::pair<Point, Point>> aretes_dehors;
 
@@ -452,9 +436,6 @@ class Campagne : public moteur::Noeud {
   bool charger();
   static Json migrer_v1(const Json& instantane);
   void migrer_v2();
-  void remettre_flux();
-  void _compter(const std::string& colonne, const std::string& res, double q);
-  void _compter_b(const std::string& usine, const std::string& sens, const std::string& res, double q);
   FicheUnite& _nouvelle_unite(const std::string& type, double xp = 0.0);
   // La mise à jour de chaque image, avec le temps réel écoulé.
   void mise_a_jour(double ecoule);
@@ -483,8 +464,6 @@ class Campagne : public moteur::Noeud {
   void basculer_usine(const std::string& usine);
 
   // ===== Moissonneuses =====
-  Moissonneuse* moiss(int id);
-  int nb_moiss(const std::string& type = "") const;
   std::string nom_moiss(const Moissonneuse& m) const;
   std::string nom_type(const std::string& type) const;
   Moissonneuse& nouvelle_moiss(const std::string& type);
@@ -503,8 +482,6 @@ class Campagne : public moteur::Noeud {
   void _recolter(double dt, Stock& livre);
   void _pas_moiss(Moissonneuse& m, double dt, Stock& livre);
   void _noter_rythmes(double dt, const Stock& avant, double hommes_avant, const Stock& livre);
-  Stock rythmes() const;
-  void remettre_rythmes();
   Json _moiss_vers_json() const;
   void _moiss_depuis_json(const Json& instantane);
   double entretien_base() const;
@@ -512,13 +489,6 @@ class Campagne : public moteur::Noeud {
   // ===== Usines et états des bâtiments =====
   void _usine(const std::string& cle, double dt);
   void _gisements(double dt);
-  EtatBatiment etat(const std::string& cle) const;
-  EtatBatiment etat_vu(const std::string& cle) const;
-  // Temps d'affichage : secondes réelles, pas de base.
-  double t_affichage() const { return _t_affichage; }
-  static std::string cle_etat(const std::string& texte);
-  void _maj_etats_vus(double delta);
-  void stabiliser_affichage();
   static std::string de(const std::string& res);
   struct Cadence {
     Stock entrees, sorties;
@@ -534,10 +504,6 @@ class Campagne : public moteur::Noeud {
   int hommes_engages() const;
   double facteur_recrutement() const;
   Stock penalite_civils(int tues, int blesses);
-  void noter(const std::string& texte);
-  bool peut_payer(const Quantites& cout) const;
-  void payer(const Quantites& cout);
-  std::string manque_txt(const Quantites& cout) const;
   static std::string cout_txt(const Quantites& cout);
   static std::string detail_txt(const Stock& detail);
   static std::string duree_txt(double secondes);
@@ -560,7 +526,6 @@ class Campagne : public moteur::Noeud {
   static std::string accord_vehicule(const std::string& type);
   std::vector<std::string> vehicules_faction() const;
   Quantites cout_reparation(const std::string& type) const;
-  bool a_techno(const std::string& id) const;
   std::string refus_construire(const std::string& batiment) const;
   std::string refus_produire(const std::string& type) const;
   std::string refus_rechercher(const std::string& id) const;
@@ -570,29 +535,18 @@ class Campagne : public moteur::Noeud {
   bool rechercher(const std::string& id);
 
   // ===== Grille de la compagnie, réserve, expérience =====
-  FicheUnite* unite(int id);
-  const FicheUnite* unite(int id) const;
-  static int niveau_xp(double xp);
-  static std::string nom_niveau(double xp);
-  int niveau_unite(int id) const;
   static std::string nom_unite(const FicheUnite& u);
   static const FicheCategorie* categorie(const std::string& id);
   int places_max(const std::string& cat) const;
   int places(const std::string& cat) const;
-  bool dans_grille(int id) const;
-  std::vector<int> ids_grille() const;
   int equipage_grille() const;
-  std::vector<FicheUnite*> reserve(const std::string& type = "");
   bool placer(int id, int index = -1);
   bool retirer_de_grille(int id);
   void retirer_de_grille_force(int id);
   void _ajuster_grille();
   void _ranger_grille();
-  void _effacer_etats_passagers();
-  int nb_perdus() const;
   std::string refus_reconstituer(const std::string& moyen) const;
   std::string reconstituer(const std::string& moyen);
-  bool expedition_en_cours() const;
 
   // ===== Conseils =====
   Conseil conseil(const std::string& batiment, int profondeur = 0);
@@ -645,6 +599,23 @@ class Campagne : public moteur::Noeud {
   std::optional<Refus> _refus_instantane(const Json& s) const;
   bool _appliquer(const Json& s, double absence);
   void _lire_instantane(const Json& s);
+  // Les parties de la lecture de l'instantané, dans l'ordre de _lire_instantane.
+  struct FichesLues {
+    std::int64_t plus_grand_id = 0;
+    std::vector<std::size_t> doublons;  // rangs des fiches à un id déjà pris, à renuméroter
+    std::size_t abandons_oublies = 0;
+  };
+  void _lire_stocks(const Json& s);
+  void _lire_batiments_et_files(const Json& s);
+  FichesLues _lire_fiches_unites(const Json& s);
+  void _lire_grille(const Json& s);
+  void _numeroter_unites(const Json& s, const FichesLues& lues);
+  void _lire_expedition(const Json& s);
+  void _lire_reste(const Json& s);
+  // Lit les entrées d'une liste jusqu'à en retenir `max` (lire rend vrai pour une entrée retenue) ; ce
+  // qui reste est dit une fois.
+  template <class Lire>
+  void _lire_borne(const Json& liste, std::size_t max, const char* nom, Lire&& lire);
   void _rattraper(double absence);
   void _garder_a_part(const Refus& r);
   // Ce que la lecture a dû réparer ou oublier, dit une fois par genre (le premier cas en entier, puis le
@@ -655,6 +626,12 @@ class Campagne : public moteur::Noeud {
   bool _dire_remarques();
   // Coupe un texte lu à `max` octets (sans couper un caractère) ; le dit une fois.
   std::string _texte_borne(std::string t, std::size_t max);
+  // Un enregistrement lu par sa liste de champs (voir enregistrements.h) ; un texte trop long y est coupé
+  // et remarqué, ou seulement noté dans `differes` quand d'autres remarques doivent le précéder.
+  template <class T>
+  T _lu(const Json& e, std::vector<std::pair<std::string, std::size_t>>* differes = nullptr);
+  // Remarque les textes trop longs notés par _lu, dans l'ordre de leur lecture.
+  void _dire_textes_longs(const std::vector<std::pair<std::string, std::size_t>>& textes);
   struct Remarque {
     std::string genre, texte;
     int nombre = 0;
@@ -691,13 +668,6 @@ class Campagne : public moteur::Noeud {
   std::vector<Point> _points;
   std::map<std::string, int> _index_noeuds;
   std::map<std::string, double> _cache_trajets;
-  // Fenêtres de rythme.
-  std::vector<Seau> _seaux;
-  std::optional<Seau> _seau_ouvert;
-  // Affichage différé des états.
-  std::map<std::string, std::pair<std::string, double>> _candidats;
-  std::optional<std::pair<bool, double>> _candidat_disette;
-  double _t_affichage = 0.0;
   // Minuteries de la mise à jour.
   double _t_sauvegarde = 0.0;
   double _t_abandon = 0.0;

@@ -132,38 +132,7 @@ Stock Campagne::penalite_civils(int tues, int blesses) {
   return pris;
 }
 
-void Campagne::noter(const std::string& texte) {
-  journal.push_back(texte);
-  while (journal.size() > JOURNAL_MAX) journal.erase(journal.begin());
-  moteur::journal("base arrière : " + texte);
-}
-
 // --- Paiements ---
-
-bool Campagne::peut_payer(const Quantites& cout) const {
-  for (const auto& [r, q] : cout) {
-    auto it = ressources.find(r);
-    if ((it == ressources.end() ? 0.0 : it->second) < q - 0.001) return false;
-  }
-  return true;
-}
-
-void Campagne::payer(const Quantites& cout) {
-  for (const auto& [r, q] : cout) ressources[r] -= q;
-}
-
-std::string Campagne::manque_txt(const Quantites& cout) const {
-  std::vector<std::string> parts;
-  for (const auto& [r, q] : cout) {
-    auto it = ressources.find(r);
-    const double manque = q - (it == ressources.end() ? 0.0 : it->second);
-    if (manque > 0.001) parts.push_back(formater("%d %s", static_cast<long>(std::ceil(manque)), nom_res_min(r)));
-  }
-  if (parts.empty()) return "";
-  std::string t = "il manque ";
-  for (std::size_t i = 0; i < parts.size(); ++i) t += (i ? ", " : "") + parts[i];
-  return t;
-}
 
 std::string Campagne::cout_txt(const Quantites& cout) {
   std::string t;

@@ -9,28 +9,6 @@ namespace jeu {
 
 using moteur::formater;
 
-FicheUnite* Campagne::unite(int id) {
-  for (auto& u : unites)
-    if (u.id == id) return &u;
-  return nullptr;
-}
-
-const FicheUnite* Campagne::unite(int id) const { return const_cast<Campagne*>(this)->unite(id); }
-
-int Campagne::niveau_xp(double xp) {
-  int n = 1;
-  for (int i = 1; i < 5; ++i)
-    if (xp >= SEUILS_XP[i]) n = i + 1;
-  return n;
-}
-
-std::string Campagne::nom_niveau(double xp) { return NOMS_NIVEAUX[niveau_xp(xp) - 1]; }
-
-int Campagne::niveau_unite(int id) const {
-  const FicheUnite* u = unite(id);
-  return u ? niveau_xp(u->xp) : 1;
-}
-
 std::string Campagne::nom_unite(const FicheUnite& u) {
   auto it = VEHICULES.find(u.type);
   return formater("%s n°%d", it == VEHICULES.end() ? u.type : it->second.nom, u.id);
@@ -56,23 +34,6 @@ int Campagne::places(const std::string& cat) const {
   return std::max(places_max(cat) - n, 0);
 }
 
-bool Campagne::dans_grille(int id) const {
-  for (const auto& [cat, cases] : grille)
-    if (std::find(cases.begin(), cases.end(), id) != cases.end()) return true;
-  return false;
-}
-
-std::vector<int> Campagne::ids_grille() const {
-  std::vector<int> ids;
-  for (const auto& c : CATEGORIES) {
-    auto it = grille.find(c.id);
-    if (it == grille.end()) continue;
-    for (int id : it->second)
-      if (id > 0) ids.push_back(id);
-  }
-  return ids;
-}
-
 int Campagne::equipage_grille() const {
   int n = 0;
   for (int id : ids_grille())
@@ -80,15 +41,6 @@ int Campagne::equipage_grille() const {
       if (auto it = VEHICULES.find(u->type); it != VEHICULES.end()) n += it->second.equipage;
   return n;
 }
-
-std::vector<FicheUnite*> Campagne::reserve(const std::string& type) {
-  std::vector<FicheUnite*> r;
-  for (auto& u : unites)
-    if (u.etat == "pret" && !dans_grille(u.id) && (type.empty() || u.type == type)) r.push_back(&u);
-  return r;
-}
-
-bool Campagne::expedition_en_cours() const { return expedition.active; }
 
 bool Campagne::placer(int id, int index) {
   const FicheUnite* u = unite(id);
@@ -167,12 +119,6 @@ void Campagne::_ranger_grille() {
     auto libre = std::find(cases.begin(), cases.end(), 0);
     if (libre != cases.end() && libre - cases.begin() < places(v->second.categorie)) *libre = id;
   }
-}
-
-int Campagne::nb_perdus() const {
-  int n = 0;
-  for (const auto& [cat, l] : perdus) n += static_cast<int>(l.size());
-  return n;
 }
 
 std::string Campagne::refus_reconstituer(const std::string& moyen) const {

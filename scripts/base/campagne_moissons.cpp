@@ -6,6 +6,7 @@
 #include "moteur/donnees/texte.h"
 #include "moteur/base/journal.h"
 #include "scripts/base/campagne.h"
+#include "scripts/base/enregistrements.h"
 
 namespace jeu {
 
@@ -25,18 +26,6 @@ bool point_lu(const Json& j, Point& p) {
   return std::isfinite(p.x) && std::isfinite(p.y);
 }
 }  // namespace
-
-Moissonneuse* Campagne::moiss(int id) {
-  for (auto& m : moissonneuses)
-    if (m.id == id) return &m;
-  return nullptr;
-}
-
-int Campagne::nb_moiss(const std::string& type) const {
-  if (type.empty()) return static_cast<int>(moissonneuses.size());
-  return static_cast<int>(std::count_if(moissonneuses.begin(), moissonneuses.end(),
-                                        [&](const Moissonneuse& m) { return m.type == type; }));
-}
 
 std::string Campagne::nom_moiss(const Moissonneuse& m) const {
   int rang = 0;
@@ -309,70 +298,16 @@ void Campagne::_pas_moiss(Moissonneuse& m, double dt, Stock& livre) {
 // --- Fenêtres de rythme ---
 
 void Campagne::_noter_rythmes(double dt, const Stock& avant, double hommes_avant, const Stock& livre) {
-  if (!_seau_ouvert) _seau_ouvert = Seau{};
-  Seau& s = *_seau_ouvert;
-  s.dt += dt;
   Stock lisse;
   for (const auto& m : moissonneuses) lisse[MOISSONNEUSES.at(m.type).matiere] += rendement_actuel(m) * dt;
-  for (const auto& r : RESSOURCES) {
-    const double a = avant.count(r) ? avant.at(r) : 0.0;
-    const double l = livre.count(r) ? livre.at(r) : 0.0;
-    const double h = lisse.count(r) ? lisse.at(r) : 0.0;
-    s.d[r] += ressources[r] - a - l + h;
-  }
-  s.d["hommes"] += hommes - hommes_avant;
-  if (s.dt >= SEAU_RYTHME) {
-    _seaux.push_back(std::move(s));
-    _seau_ouvert.reset();
-  }
-  double total = 0.0;
-  for (const auto& b : _seaux) total += b.dt;
-  while (_seaux.size() > 1 && total - _seaux.front().dt >= FENETRE_RYTHME) {
-    total -= _seaux.front().dt;
-    _seaux.erase(_seaux.begin());
-  }
-}
-
-Stock Campagne::rythmes() const {
-  Stock somme;
-  double dt = 0.0;
-  auto ajouter = [&](const Seau& s) {
-    dt += s.dt;
-    for (const auto& [k, v] : s.d) somme[k] += v;
-  };
-  for (const auto& s : _seaux) ajouter(s);
-  if (_seau_ouvert) ajouter(*_seau_ouvert);
-  Stock r;
-  for (const auto& k : RESSOURCES) r[k] = dt > 0.0 ? somme[k] / dt : 0.0;
-  r["hommes"] = dt > 0.0 ? somme["hommes"] / dt : 0.0;
-  return r;
-}
-
-void Campagne::remettre_rythmes() {
-  _seaux.clear();
-  _seau_ouvert.reset();
+  _remplir_seau(dt, avant, hommes_avant, livre, lisse);
 }
 
 // --- Forme sauvée ---
 
 Json Campagne::_moiss_vers_json() const {
   Json a = Json::array();
-  for (const auto& m : moissonneuses) {
-    Json chemin = Json::array();
-    for (const Point& p : m.chemin) chemin.push_back(Json::array({p.x, p.y}));
-    a.push_back({{"id", m.id},
-                 {"type", m.type},
-                 {"etat", m.etat},
-                 {"charge", m.charge},
-                 {"champ", m.champ},
-                 {"choix", m.choix},
-                 {"pos", Json::array({m.pos.x, m.pos.y})},
-                 {"chemin", chemin},
-                 {"i", m.i},
-                 {"t", m.t},
-                 {"voyages", m.voyages},
-                 {"msg", m.msg}});
-  }
+  for (const auto& m : moissonneuses) a.push_back(enregistrement::Ecriture::objet(m));
   return a;
 }
 
@@ -411,42 +346,30 @@ void Campagne::_moiss_depuis_json(const Json& s) {
         ++oubliees;
         continue;
       }
-      Moissonneuse m;
-      m.type = json_texte(e, "type", "");
-      if (++par_type[m.type] > static_cast<std::size_t>(MOISS_MAX)) {
+      const std::string type = json_texte(e, "type", "");
+      if (++par_type[type] > static_cast<std::size_t>(MOISS_MAX)) {
         ++en_trop;
         continue;
       }
-      const FicheMoissonneuse& fiche = MOISSONNEUSES.at(m.type);
+      const FicheMoissonneuse& fiche = MOISSONNEUSES.at(type);
       ids_lus.push_back(e.contains("id") ? json_entier(e, "id", 0) : 0);
+      // Les textes trop longs se disent après l'étape et le chemin, comme ils se lisent.
+      std::vector<std::pair<std::string, std::size_t>> textes_longs;
+      Moissonneuse m = _lu<Moissonneuse>(e, &textes_longs);
       if (!e.contains("pos") || !point_lu(e["pos"], m.pos)) m.pos = QUAIS.at("entrepot");
       // Un chemin plus long que tout trajet de la base est refait (plus bas) depuis la position.
-      if (auto c = e.find("chemin"); c != e.end() && c->is_array()) {
-        if (c->size() > CHEMIN_MOISS_MAX) {
-          _remarquer("moiss-chemin", formater("sauvegarde : moissonneuse %s au chemin de %d points (au plus %d), refait",
-                                              m.type, static_cast<std::int64_t>(c->size()),
-                                              static_cast<std::int64_t>(CHEMIN_MOISS_MAX)));
-        } else {
-          for (const auto& p : *c) {
-            Point q;
-            if (point_lu(p, q)) m.chemin.push_back(q);
-          }
-        }
-      }
+      if (auto c = e.find("chemin"); c != e.end() && c->is_array() && c->size() > CHEMIN_MOISS_MAX)
+        _remarquer("moiss-chemin", formater("sauvegarde : moissonneuse %s au chemin de %d points (au plus %d), refait",
+                                            m.type, static_cast<std::int64_t>(c->size()),
+                                            static_cast<std::int64_t>(CHEMIN_MOISS_MAX)));
       // Index de chemin tenu dans le chemin : un index négatif ou trop grand lirait hors du tableau.
       const std::int64_t i = json_entier(e, "i", 0);
       m.i = static_cast<int>(std::clamp<std::int64_t>(i, 0, static_cast<std::int64_t>(m.chemin.size())));
       if (m.i != i)
         _remarquer("moiss-etape", formater("sauvegarde : moissonneuse %s à l'étape %d hors de son chemin, ramenée", m.type, i));
-      m.voyages = static_cast<int>(std::clamp<std::int64_t>(json_entier(e, "voyages", 0), 0, ID_MAX));
-      m.charge = json_reel(e, "charge", 0.0);
       m.charge = std::isfinite(m.charge) ? std::clamp(m.charge, 0.0, fiche.capacite) : 0.0;
-      m.t = json_reel(e, "t", 0.0);
       if (!std::isfinite(m.t)) m.t = 0.0;
-      m.champ = _texte_borne(json_texte(e, "champ", ""), TEXTE_MAX);
-      m.choix = _texte_borne(json_texte(e, "choix", ""), TEXTE_MAX);
-      m.msg = _texte_borne(json_texte(e, "msg", ""), TEXTE_MAX);
-      m.etat = _texte_borne(json_texte(e, "etat", "aller"), TEXTE_MAX);
+      _dire_textes_longs(textes_longs);
       // Un champ inconnu, ou d'une autre matière que celle de la moissonneuse, est oublié.
       auto champ_sur = [&](std::string& id) {
         const FicheChamp f = champ(id);

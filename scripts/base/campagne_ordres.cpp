@@ -67,10 +67,6 @@ std::vector<std::string> Campagne::vehicules_faction() const { return Factions::
 
 Quantites Campagne::cout_reparation(const std::string& type) const { return multiplie(cout_vehicule(type), 0.5); }
 
-bool Campagne::a_techno(const std::string& id) const {
-  return std::find(technologies.begin(), technologies.end(), id) != technologies.end();
-}
-
 std::string Campagne::refus_construire(const std::string& batiment) const {
   if (!BATIMENTS.count(batiment)) return "introuvable";
   if (est_site(batiment) && std::find(decouverts.begin(), decouverts.end(), batiment) == decouverts.end())

@@ -15,6 +15,10 @@ constexpr float BOIS_FIXES[14][3] = {
     {300, -560, 66}, {-560, 330, 50}, {-80, 330, 46},  {520, -300, 44}, {-430, -120, 40},
     {200, 470, 52},  {600, -420, 40}, {30, -260, 38},  {390, 120, 34},
 };
+// Le premier bois de la carte, fixe, posé avant ceux du hasard (x, z, rayon en coordonnées de tracé) :
+// un bosquet sur le plat du sud-ouest, dont la lisière est donne sur des champs bas et dégagés, sans
+// hauteur à moins de 300 m ; loin des autres bois, il ne change pas les tirages qui suivent.
+constexpr float BOIS_PREMIER[3] = {-620, -620, 50};
 // Points autour desquels les talus aléatoires sont plus fréquents.
 constexpr float TALUS_VOULUS[8][2] = {
     {500, 30}, {250, -200}, {220, -70}, {110, 170}, {-330, 150}, {-420, -60}, {-60, 120}, {560, -60},
@@ -55,7 +59,9 @@ void Terrain::_placer_bois() {
   moteur::Aleatoire alea(1234);
   const glm::vec2 depart_j = v2(-620.0 * E, route_z(-620.0 * E));
   const glm::vec2 depart_e = v2(620.0 * E, route_z(620.0 * E));
-  for (int essai = 0; essai < 400 && bois.size() < 9; ++essai) {
+  bois.emplace_back(BOIS_PREMIER[0] * E, BOIS_PREMIER[1] * E, BOIS_PREMIER[2] * E);
+  // Neuf bois tirés au hasard, en plus du premier.
+  for (int essai = 0; essai < 400 && bois.size() < 10; ++essai) {
     const double x = alea.reel(-680.0, 680.0) * E;
     const double z = alea.reel(-680.0, 680.0) * E;
     const double r = alea.reel(55.0, 120.0) * E;

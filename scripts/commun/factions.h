@@ -51,26 +51,26 @@ struct Faction {
   std::vector<std::string> capacites;
   std::map<std::string, int> lanceurs;
 
-  // Clés facultatives : absentes des factions qui ne les ont pas.
-  std::optional<double> genie_creuse;
-  std::optional<double> genie_construit;
-  std::optional<double> cache_delai;
-  std::optional<double> cache_rayon;
-  std::optional<int> mines_par_unite;
-  std::optional<double> mine_degats;
-  std::optional<double> mine_rayon;
-  std::optional<std::vector<std::string>> poseurs;
-  std::optional<double> appui_degats;
-  std::optional<double> appui_delai;
-  std::optional<double> appui_recharge;
-  std::optional<double> appui_rayon;
-  std::optional<double> appui_eclats;
-  std::optional<CoutRessources> prime;
-  std::optional<double> moral_faim;
-  std::optional<double> brouillage_duree;
-  std::optional<double> brouillage_recharge;
-  std::optional<double> brouillage_vision;
-  std::optional<double> brouillage_rayon;
+  // Clés facultatives : absentes des factions qui ne les ont pas (vides par défaut dans la table).
+  std::optional<double> genie_creuse{};
+  std::optional<double> genie_construit{};
+  std::optional<double> cache_delai{};
+  std::optional<double> cache_rayon{};
+  std::optional<int> mines_par_unite{};
+  std::optional<double> mine_degats{};
+  std::optional<double> mine_rayon{};
+  std::optional<std::vector<std::string>> poseurs{};
+  std::optional<double> appui_degats{};
+  std::optional<double> appui_delai{};
+  std::optional<double> appui_recharge{};
+  std::optional<double> appui_rayon{};
+  std::optional<double> appui_eclats{};
+  std::optional<CoutRessources> prime{};
+  std::optional<double> moral_faim{};
+  std::optional<double> brouillage_duree{};
+  std::optional<double> brouillage_recharge{};
+  std::optional<double> brouillage_vision{};
+  std::optional<double> brouillage_rayon{};
 };
 
 // Réglages des forces spéciales, communs à tous les camps.

@@ -185,7 +185,7 @@ moteur::Tache<> RobotEssai::_reel(double s) { co_await moteur::attendre_reel(s, 
 moteur::Tache<> RobotEssai::_jeu(double s) { co_await moteur::attendre_jeu(s, moteur::EnPause::tourne); }
 moteur::Tache<> RobotEssai::_image() { co_await moteur::image_suivante(); }
 
-moteur::Tache<bool> RobotEssai::attendre(std::function<bool()> cond, double max_jeu, double pas) {
+moteur::Tache<bool> RobotEssai::attendre(moteur::Condition cond, double max_jeu, double pas) {
   for (double t = 0.0; t < max_jeu; t += pas) {
     if (cond()) co_return true;
     co_await moteur::attendre_jeu(pas, moteur::EnPause::tourne);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -83,7 +84,7 @@ class RobotEssai : public RobotBataille {
   moteur::Tache<> _reel(double s);
   moteur::Tache<> _jeu(double s);
   moteur::Tache<> _image();
-  moteur::Tache<bool> attendre(std::function<bool()> cond, double max_jeu, double pas = 0.25);
+  moteur::Tache<bool> attendre(moteur::Condition cond, double max_jeu, double pas = 0.25);
 
   std::vector<Unite*> unites(int camp, const std::string& type = "") const;
   glm::vec2 _centre_bouton(const moteur::Controle& b) const;
@@ -171,7 +172,7 @@ class RobotEssai : public RobotBataille {
   BaseArriere* ecran_base() const;
   // L'étiquette de résolution des noms : la taille lue de « --rendu » (LxH), sinon la vue.
   static std::string etiquette_rendu();
-  moteur::Tache<bool> _attendre_base_cond(std::function<bool()> cond, double max_reel);
+  moteur::Tache<bool> _attendre_base_cond(moteur::Condition cond, double max_reel);
   moteur::Tache<bool> _envoyer_expedition_essai();
   moteur::Tache<bool> _retour_base_essai();
   moteur::Tache<> _vue_base(glm::vec3 centre, double distance);
@@ -207,6 +208,27 @@ class RobotEssai : public RobotBataille {
   moteur::Tache<> _migration();
   moteur::Tache<> _retours_base();
   moteur::Tache<> _carte_base_essai();
+
+  // --- Scénario du terrain tactique ---
+  moteur::Tache<> _terrain_tactique();
+  moteur::Tache<> _crete_essai();
+  moteur::Tache<> _talus_essai();
+  moteur::Tache<> _bois_essai();
+  moteur::Tache<> _maison_essai();
+  moteur::Tache<> _vitesses_essai();
+  moteur::Tache<> _gue_essai();
+  moteur::Tache<> _hauteur_essai();
+  moteur::Tache<> _calque_essai();
+  // Le nom du couvert au point : « talus » à côté d'un talus (pas dessus), sinon « bois », sinon "".
+  std::string _couvert_en(glm::vec3 p) const;
+  // Un cap le long duquel le sol ne monte ni ne descend au point.
+  double _cap_a_plat(glm::vec3 p) const;
+  // Facteur de vitesse au sol de l'unité posée au point (au cap donné, sinon à plat).
+  double _facteur_vitesse(Unite& u, glm::vec3 p, std::optional<double> cap = std::nullopt);
+  // Un ordre pour cette seule unité, par la porte des ordres de la bataille.
+  void _envoyer(Unite& u, Ordre::Genre genre, std::vector<glm::vec3> points);
+  // Le drone posé au point libre le plus proche, immobile.
+  void _garer_drone(Unite& g, glm::vec3 p);
 
  protected:
   void pret() override;

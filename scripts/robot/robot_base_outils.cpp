@@ -67,7 +67,7 @@ std::string RobotEssai::etiquette_rendu() {
 
 // --- Attentes et changements d'écran ---
 
-moteur::Tache<bool> RobotEssai::_attendre_base_cond(std::function<bool()> cond, double max_reel) {
+moteur::Tache<bool> RobotEssai::_attendre_base_cond(moteur::Condition cond, double max_reel) {
   for (double t = 0.0; t < max_reel - 1e-9; t += 0.1) {
     if (cond()) co_return true;
     co_await _reel(0.1);

@@ -253,8 +253,10 @@ moteur::Tache<> RobotEssai::_civils_carte() {
   const bool explicite = bastion && tarkan && bastion->tir_explicite && bastion->cible_ordre.get() == tarkan.get();
   // Le tir et le civil touché.
   if (a) a->regler_echelle_temps(2.0);
-  const bool tire = co_await attendre([bastion] { return bastion && bastion->a_tire_depuis < 1.0; }, 10.0, 0.1);
-  const bool touche = co_await attendre([cv] { return cv && cv->tues[0] + cv->blesses[0] > 0; }, 30.0, 0.1);
+  const auto a_tire = [&bastion] { return bastion && bastion->a_tire_depuis < 1.0; };
+  const auto civil_touche = [&cv] { return cv && cv->tues[0] + cv->blesses[0] > 0; };
+  const bool tire = co_await attendre(a_tire, 10.0, 0.1);
+  const bool touche = co_await attendre(civil_touche, 30.0, 0.1);
   if (a) a->regler_echelle_temps(1.0);
   if (!partie()) {
     perdue(1, "(la bataille a disparu)");

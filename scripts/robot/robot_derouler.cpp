@@ -288,7 +288,7 @@ moteur::Tache<> RobotEssai::_derouler() {
       break;
     case 25:
       co_await _vitesse_x1();
-      _manque("_terrain_tactique", "terrain tactique");
+      co_await _terrain_tactique();
       break;
     case 26: co_await _tableau_calme(o("--seul-video")); break;
     case 27:

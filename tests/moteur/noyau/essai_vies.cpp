@@ -572,3 +572,51 @@ TEST(Vies, UneSousRoutineFinieNeReprendPasSonAppelantALaMortDeSonHote) {
   arbre.executer_images(8, 0.1);
   EXPECT_EQ(t, (std::vector<std::string>{"cible continue : prete", "rendu 3", "a finit"}));
 }
+
+// --- Conditions attendues ---
+
+namespace {
+// Condition relue à chaque image jusqu'à ce qu'elle tienne, comme une attente bornée d'un état.
+Tache<bool> attendre_que(Condition c, int images) {
+  for (int i = 0; i < images; ++i) {
+    if (c()) co_return true;
+    co_await image_suivante();
+  }
+  co_return c();
+}
+}  // namespace
+
+TEST(Vies, UneConditionAttendueRendSesLiensAuBlocDeVieUneSeuleFois) {
+  Arbre arbre;
+  auto* n = arbre.racine().creer<Noeud>("n");
+  auto* cible = arbre.racine().creer<Noeud>("cible");
+  // Comme la liste des unités d'une bataille : un autre détenteur du même bloc de vie, à côté des
+  // listes de traitement de l'arbre, faites à la première image.
+  std::vector<Lien<Noeud>> tenus{Lien<Noeud>(cible)};
+  arbre.executer_images(1, 0.1);
+  const long avant = cible->bloc_vie().use_count();
+  std::vector<bool> rendus;
+  std::vector<long> comptes;
+  n->lancer([](Noeud* c, std::vector<bool>& r, std::vector<long>& comptes) -> Tache<> {
+    Lien<Noeud> l = c;
+    int appels = 0;
+    // La fermeture qui capture le lien par valeur est nommée, donc copiée dans la condition.
+    const auto vivante = [l, &appels] { return l && ++appels >= 3; };
+    r.push_back(co_await attendre_que(vivante, 10));
+    comptes.push_back(c->bloc_vie().use_count());
+    // Temporaires sans rien à détruire : par référence, un pointeur, un nombre.
+    r.push_back(co_await attendre_que([&l] { return l.valide(); }, 10));
+    r.push_back(co_await attendre_que([c, seuil = 2] { return c->vivant() && seuil > 1; }, 10));
+    comptes.push_back(c->bloc_vie().use_count());
+  }(cible, rendus, comptes));
+  arbre.executer_images(12, 0.1);
+  EXPECT_EQ(rendus, (std::vector<bool>{true, true, true}));
+  // Pendant la routine : le lien local et celui de la fermeture nommée ; la copie faite pour la
+  // condition est déjà rendue à la fin de son attente.
+  EXPECT_EQ(comptes, (std::vector<long>{avant + 2, avant + 2}));
+  EXPECT_EQ(cible->bloc_vie().use_count(), avant);
+  // Libérée, la cible se lit morte par le lien qui survit, sans lire un bloc déjà rendu.
+  cible->liberer();
+  arbre.executer_images(1, 0.1);
+  EXPECT_FALSE(tenus[0].valide());
+}

@@ -29,7 +29,15 @@ void verifier_bois(const Terrain& t) {
                                 {float(620 * E), float(t.route_z(620 * E))}};
   bool fixes_commences = false;
   int aleatoires = 0;
-  for (const glm::vec3& b : t.bois) {
+  // Le premier bois est fixe, posé avant ceux du hasard, loin de tout ce qui les arrête.
+  ASSERT_FALSE(t.bois.empty());
+  EXPECT_EQ(t.bois[0], glm::vec3(float(-620 * E), float(-620 * E), float(50 * E)));
+  for (const glm::vec2& d : departs) EXPECT_GE(glm::distance(glm::vec2(t.bois[0]), d), t.bois[0].z + 90 * E);
+  EXPECT_GE(t.dist_riviere(t.bois[0].x, t.bois[0].y), t.bois[0].z + 30);
+  EXPECT_GE(t.dist_route(t.bois[0].x, t.bois[0].y), t.bois[0].z + 18);
+  EXPECT_FALSE(t._point_reserve(glm::vec2(t.bois[0]), t.bois[0].z + 45));
+  for (std::size_t k = 1; k < t.bois.size(); ++k) {
+    const glm::vec3& b = t.bois[k];
     const glm::vec2 c(b.x, b.y);
     const int f = indice_fixe(t, b);
     if (f < 0) {

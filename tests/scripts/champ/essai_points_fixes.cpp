@@ -103,3 +103,27 @@ TEST(PointsFixes, RouteEtGue) {
   }
   EXPECT_TRUE(dans_gue);
 }
+
+// Le premier bois de la carte : sa lisière est donne sur des champs bas, d'où un observateur à 150 m et
+// à 300 m voit la lisière sans être lui-même en hauteur (son rayon de repérage reste celui de son type).
+TEST(PointsFixes, LisiereDuPremierBois) {
+  const auto& t = petit_terrain();
+  ASSERT_FALSE(t.bois.empty());
+  const glm::vec2 c(t.bois[0].x, t.bois[0].y);
+  const float re = 0.92f * t.bois[0].z;
+  const glm::vec3 cible(c.x + re - 14.0f, 0, c.y);
+  EXPECT_TRUE(t.dans_bois(cible.x, cible.z));
+  const glm::vec3 vise(cible.x, t.hauteur_sol(cible.x, cible.z) + 2.2f, cible.z);
+  for (float d : {150.0f, 300.0f}) {
+    const glm::vec3 o(cible.x + d, 0, cible.z);
+    EXPECT_TRUE(t.roulable(o, Terrain::ROUES)) << d;
+    EXPECT_FALSE(t.dans_bois(o.x, o.z)) << d;
+    EXPECT_FALSE(t.en_hauteur(o.x, o.z)) << d;
+    EXPECT_TRUE(t.ligne_de_vue({o.x, t.hauteur_sol(o.x, o.z) + 3.0f, o.z}, vise)) << d;
+  }
+  const glm::vec3 loin(c.x - re - 25.0f, 0, c.y);
+  EXPECT_TRUE(t.roulable(loin, Terrain::ROUES));
+  EXPECT_FALSE(t.dans_bois(loin.x, loin.z));
+  // Son centre est plat : la mesure de vitesse dans les bois s'y fait.
+  EXPECT_LT(t.pente(c.x, c.y), 0.03f);
+}

@@ -331,6 +331,53 @@ TEST(RobotBataille, RecherchesDePointALaBaseArriere) {
   EXPECT_TRUE(j.contient("[kervo] robot : point vu de loin sans champ de bataille, aucun point"));
 }
 
+// Le nom du couvert d'un point : à côté d'un talus (pas dessus) « talus », même dans un bois ; sinon
+// « bois » ; sinon rien.
+TEST_F(BoiteEssai, CouvertEnTalusAvantBoisEtRienSurLeTalusLuiMeme) {
+  Terrain& tt = *p->terrain;
+  const glm::vec3 c = tt.cellule_vers_monde({100, 100});
+  const int i = tt._idx(c.x, c.z);
+  struct Cas {
+    std::uint8_t drapeaux;
+    std::int32_t talus_pres;
+    const char* attendu;
+  };
+  const Cas cas[] = {
+      {0, -1, ""},
+      {Terrain::F_BOIS, -1, "bois"},
+      {0, 0, "talus"},
+      {Terrain::F_BOIS, 3, "talus"},            // un bois au bord d'un talus
+      {Terrain::F_TALUS, 0, ""},                // sur le talus même
+      {Terrain::F_TALUS | Terrain::F_BOIS, 0, "bois"},
+  };
+  for (const Cas& k : cas) {
+    tt.occ[i] = k.drapeaux;
+    tt.talus_pres[i] = k.talus_pres;
+    EXPECT_EQ(r->_couvert_en(c), k.attendu) << int(k.drapeaux) << " " << k.talus_pres;
+  }
+}
+
+// Le cap à plat suit la courbe de niveau ; le facteur de vitesse d'une roue sur la route est celui du
+// terrain, et l'unité reste posée là.
+TEST_F(BoiteEssai, CapAPlatEtFacteurDeVitesse) {
+  const glm::vec2 h(-470, -405);
+  const glm::vec3 f = r->_sol_vers({h.x + 95.0f, 0.0f, h.y});
+  ASSERT_GT(t().pente(f.x, f.z), 0.1f);
+  const double cap = r->_cap_a_plat(f);
+  const glm::vec3 d(-std::sin(cap), 0.0f, -std::cos(cap));
+  const double dh = std::abs(t().hauteur(f.x + 5 * d.x, f.z + 5 * d.z) - t().hauteur(f.x - 5 * d.x, f.z - 5 * d.z));
+  EXPECT_LT(dh, 0.1 * 10.0 * t().pente(f.x, f.z));
+  Unite* furet = nullptr;
+  for (Unite* u : b.camp(Unite::ARVEL))
+    if (u->type == "furet") furet = u;
+  ASSERT_NE(furet, nullptr);
+  const glm::vec3 route(-470.0f, 0.0f, float(t().route_z(-470.0)));
+  EXPECT_NEAR(r->_facteur_vitesse(*furet, route), Terrain::V_ROUTE_ROUES, 0.01);
+  EXPECT_NEAR(RobotEssai::_dist2(furet->position(), route), 0.0, 0.01);
+  EXPECT_NEAR(r->_facteur_vitesse(*furet, r->_sol_vers({-560.0f, 0.0f, 260.0f}), 0.7), 1.0, 0.01);
+  EXPECT_DOUBLE_EQ(furet->lacet, 0.7);
+}
+
 namespace {
 // Les gisements de la carte vérifiés en pleine bataille : une matière par gisement à son rythme, rien
 // sur un gisement que l'ennemi dispute, et le champ de bataille rendu tel qu'il était (Furet, stocks,

@@ -1,0 +1,141 @@
+#pragma once
+// Les parties de l'état de la base arrière, chacune avec ses règles propres. `Campagne` les réunit (elle
+// en hérite : leurs membres gardent leurs noms, c.ressources, c.moissonneuses…) et garde les règles qui
+// en touchent plusieurs (avancer, produire, envoyer une expédition…). Une partie ne voit pas les autres ;
+// elle lit seulement les tables de l'économie (Campagne::RESSOURCES…) dans ses définitions.
+// Inclus par campagne.h, après les enregistrements.
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace jeu {
+
+// Stocks et flux : les ressources et la population, ce qui a été confisqué, les totaux de l'économie
+// depuis le chargement, la dernière arrivée et les fenêtres de rythme.
+class StocksEtFlux {
+ public:
+  static constexpr int HOMMES_DEPART = 40;
+
+  Stock ressources;
+  double hommes = HOMMES_DEPART;
+  Stock confisque;
+  Flux flux;
+  Arrivage dernier_arrivage;
+
+  void remettre_flux();
+  void _compter(const std::string& colonne, const std::string& res, double q);
+  void _compter_b(const std::string& usine, const std::string& sens, const std::string& res, double q);
+  bool peut_payer(const Quantites& cout) const;
+  void payer(const Quantites& cout);
+  std::string manque_txt(const Quantites& cout) const;
+  // Variation par seconde de chaque ressource (et des hommes) sur la fenêtre de rythme.
+  Stock rythmes() const;
+  void remettre_rythmes();
+
+ protected:
+  // Ajoute au seau ouvert ce que le pas a changé, la récolte livrée remplacée par son débit lissé
+  // (`lisse`) ; un seau plein rejoint la fenêtre, qui garde FENETRE_RYTHME secondes.
+  void _remplir_seau(double dt, const Stock& avant, double hommes_avant, const Stock& livre, const Stock& lisse);
+
+ private:
+  std::vector<Seau> _seaux;
+  std::optional<Seau> _seau_ouvert;
+};
+
+// Récoltes et récolteurs : les moissonneuses, ce qui reste dans chaque champ, la récolte livrée.
+class Recoltes {
+ public:
+  std::vector<Moissonneuse> moissonneuses;
+  std::map<std::string, double> champs;
+  int prochain_moiss = 6;
+  bool recolte_pause = false;
+  Stock recolte_livree;
+
+  Moissonneuse* moiss(int id);
+  int nb_moiss(const std::string& type = "") const;
+};
+
+// Usines et chaînes : les usines arrêtées, ce que fait chaque bâtiment (marche, message, attentes,
+// secours pris), la disette, et l'affichage de ces états, qui ne change qu'une fois stable.
+class EtatsUsines {
+ public:
+  std::vector<std::string> arretees;
+  std::map<std::string, EtatBatiment> etats, etats_vus;
+  std::map<std::string, bool> attente, veille, secours_pris;
+  std::map<std::string, double> marche_lisse;
+  bool disette_vue = false;
+  bool disette = false;
+
+  EtatBatiment etat(const std::string& cle) const;
+  EtatBatiment etat_vu(const std::string& cle) const;
+  // Temps d'affichage : secondes réelles, pas de base.
+  double t_affichage() const { return _t_affichage; }
+  static std::string cle_etat(const std::string& texte);
+  void _maj_etats_vus(double delta);
+  void stabiliser_affichage();
+  // États d'affichage et de famine qui ne se sauvegardent pas : remis à zéro à chaque nouvelle base
+  // et à chaque chargement.
+  void _effacer_etats_passagers();
+
+ private:
+  std::map<std::string, std::pair<std::string, double>> _candidats;
+  std::optional<std::pair<bool, double>> _candidat_disette;
+  double _t_affichage = 0.0;
+};
+
+// Files d'ordres : le chantier, l'atelier, la recherche en cours et les technologies acquises, la prospection.
+class FilesOrdres {
+ public:
+  std::vector<OrdreChantier> chantier;
+  std::vector<OrdreAtelier> production;
+  std::optional<OrdreRecherche> recherche;
+  std::vector<std::string> technologies;
+  std::optional<OrdreProspection> prospection;
+
+  bool a_techno(const std::string& id) const;
+};
+
+// Grille de la compagnie : les fiches d'unités (et celles de type inconnu, gardées telles quelles), les
+// cases de chaque catégorie, les emplacements perdus, l'id de la prochaine unité.
+class GrilleCompagnie {
+ public:
+  std::vector<FicheUnite> unites;
+  // Fiches lues d'une sauvegarde que le jeu ne sait pas jouer (type inconnu) : hors du jeu, resauvées telles quelles.
+  std::vector<Json> unites_inconnues;
+  std::map<std::string, std::vector<int>> grille;
+  std::map<std::string, std::vector<double>> perdus;
+  int prochain_id = 1;
+
+  FicheUnite* unite(int id);
+  const FicheUnite* unite(int id) const;
+  static int niveau_xp(double xp);
+  static std::string nom_niveau(double xp);
+  int niveau_unite(int id) const;
+  bool dans_grille(int id) const;
+  std::vector<int> ids_grille() const;
+  // Les unités prêtes hors de la grille (d'un type, ou toutes).
+  std::vector<FicheUnite*> reserve(const std::string& type = "");
+  int nb_perdus() const;
+};
+
+// L'expédition et ses relevés : l'expédition en cours et le bilan de la dernière.
+class ExpeditionEtReleves {
+ public:
+  Expedition expedition;
+  Bilan dernier_bilan;
+
+  bool expedition_en_cours() const { return expedition.active; }
+};
+
+// Le rapport de la base : son journal, les JOURNAL_MAX dernières lignes.
+class Rapport {
+ public:
+  std::vector<std::string> journal;
+
+  // Ajoute une ligne au journal (la plus ancienne part au-delà de la borne) et la dit à la console.
+  void noter(const std::string& texte);
+};
+
+}  // namespace jeu
