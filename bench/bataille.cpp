@@ -22,6 +22,7 @@
 #include "scripts/combat/sections.h"
 #include "scripts/combat/unite.h"
 #include "scripts/ecrans.h"
+#include "scripts/logistique/civils.h"
 #include "scripts/logistique/fortifications.h"
 #include "scripts/logistique/genie.h"
 #include "scripts/logistique/logistique.h"
@@ -109,8 +110,10 @@ struct Bataille {
 // toujours en route dans chaque sens pour les deux camps.
 enum class Logi { normale, arretee, convois };
 
-void seconde(benchmark::State& etat, int total, Logi logi = Logi::normale, bool missions = false) {
+void seconde(benchmark::State& etat, int total, Logi logi = Logi::normale, bool missions = false,
+             bool sans_civils = false) {
   Bataille b(total);
+  if (sans_civils) b.p->civils->regler_mode(moteur::ModeTraitement::desactive);
   if (missions) {
     // L'ennemi forme son peloton et sa section comme le ferait son état-major.
     std::vector<Unite*> ennemis;
@@ -346,10 +349,16 @@ void BM_SecondeDeBataille200(benchmark::State& etat) { seconde(etat, 200); }
 void BM_SecondeDeBatailleSansLogistique(benchmark::State& etat) { seconde(etat, 0, Logi::arretee); }
 void BM_SecondeDeBatailleConvois(benchmark::State& etat) { seconde(etat, 0, Logi::convois); }
 void BM_SecondeDeBatailleMissions(benchmark::State& etat) { seconde(etat, 0, Logi::normale, true); }
+// Le coût des civils : la différence entre la bataille ordinaire et celle-ci, où ils sont arrêtés.
+void BM_SecondeDeBatailleSansCivils(benchmark::State& etat) { seconde(etat, 0, Logi::normale, false, true); }
 BENCHMARK(BM_SecondeDeBataille)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_SecondeDeBatailleSansLogistique)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_SecondeDeBatailleConvois)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_SecondeDeBatailleMissions)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+// Les civils comparés sur la même durée de bataille : avec MinTime, la bataille sans eux (plus rapide)
+// joue plus de secondes et en arrive à d'autres phases du combat, et l'écart ne mesure plus les civils.
+BENCHMARK(BM_SecondeDeBataille)->Unit(benchmark::kMillisecond)->Iterations(1200);
+BENCHMARK(BM_SecondeDeBatailleSansCivils)->Unit(benchmark::kMillisecond)->Iterations(1200);
 BENCHMARK(BM_SecondeDeBataille200)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_SecondeDeCombat)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_SecondeDeBatailleOuvrages)->Unit(benchmark::kMillisecond)->MinTime(3.0);

@@ -4,6 +4,10 @@
 #include "scripts/combat/composant.h"
 
 namespace jeu {
+class Unite;
+}
+
+namespace jeu {
 
 class Speciales : public ComposantBataille {
  public:
@@ -11,6 +15,9 @@ class Speciales : public ComposantBataille {
 
   // Frappes abandonnées à cause de civils proches.
   int evitees = 0;
+  // Le camp connaît la cible par le renseignement : pour l'instant par les habitants d'un secteur
+  // qu'un incident civil a ouvert pour lui (les règles des forces spéciales viendront avec elles).
+  bool renseigne(int camp, const Unite& cible) const;
 };
 
 }  // namespace jeu

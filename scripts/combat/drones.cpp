@@ -87,7 +87,10 @@ void Unite::_cycle_drone(double delta) {
     if (distance_sol(position(), c->position()) > donnees->distance_frappe.value_or(45.0)) return;
     const double degats = *donnees->frappe * (1.0 + 0.05 * (niveau - 1)) * mult_marque(*c, camp);
     if (jeu && jeu->effets) jeu->effets->tir(position(), c->position() + glm::vec3(0.0f, 1.2f, 0.0f), true, true);
-    // Éclats et alerte des civils : ils arrivent avec leur composant.
+    if (jeu && jeu->civils) {
+      jeu->civils->eclats(c->position(), 8.0, 120.0, camp);
+      jeu->civils->alerte(c->position(), Civils::RAYON_ALERTE);
+    }
     c->subir(degats, position(), "canon", this);
     a_tire_depuis = 0.0;
     ++d.frappes;
@@ -220,7 +223,11 @@ void Unite::_exploser_rodeuse(Unite& c) {
   const double degats = donnees->charge_militaire.value_or(0.0) * mult_marque(c, camp);
   if (jeu && jeu->effets) jeu->effets->explosion(c.position() + glm::vec3(0.0f, 1.5f, 0.0f), true);
   c.subir(degats, c.position() - c.avant() * 6.0f, "canon", this);
-  // Éclats des civils et relevé d'impact : avec leurs composants.
+  // Éclats et alerte des civils ; le relevé d'impact arrive avec les forces spéciales.
+  if (jeu && jeu->civils) {
+    jeu->civils->eclats(c.position(), 10.0, 120.0, camp);
+    jeu->civils->alerte(c.position(), Civils::RAYON_ALERTE);
+  }
   // Retirée sans annonce de destruction.
   vivant = false;
   if (jeu)

@@ -27,6 +27,8 @@ struct EvenementsBataille {
   moteur::Signal<int, const std::string&> fin_retrait;
   // Une ligne sur le résultat envoyé à la campagne en ligne, sur l'écran de fin.
   moteur::Signal<const std::string&, const moteur::Couleur&> texte_campagne;
+  // La ligne des civils (pertes, réputation, renseignement), dans sa couleur.
+  moteur::Signal<const std::string&, const moteur::Couleur&> ligne_civils;
 };
 
 }  // namespace jeu

@@ -229,20 +229,67 @@ void Unite::_tirer(Unite& c) {
     } else if (jeu && jeu->effets) {
       jeu->effets->impact_sol(impact, lourd);
     }
-    // Éclats et alerte des civils autour de l'impact : ils arrivent avec le composant des civils.
+    // Éclats et alerte des civils autour de l'impact d'un obus ou d'un coup manqué.
+    if ((lourd || !touche) && jeu && jeu->civils) jeu->civils->impact(impact, lourd, camp);
   };
   if (moteur::Arbre* a = arbre())
     a->apres(vol, this, std::move(arrivee), moteur::OptionsTemps::tics());
   else
     arrivee();
-  // L'alerte des civils autour du tireur arrive avec leur composant.
+  // Les civils autour du tireur fuient.
+  if (jeu && jeu->civils) jeu->civils->alerte(origine, 0.6 * Civils::RAYON_ALERTE);
 }
 
-void Unite::_tir_civil(double, bool& garde) {
-  // Un civil désigné ne se retrouve pas encore dans la liste des civils (elle n'a pas de noeuds) :
-  // il est lâché et la recherche normale continue.
+void Unite::_tir_civil(double delta, bool& garde) {
   garde = false;
-  cible_civil = nullptr;
+  Civils* civ = jeu ? jeu->civils.get() : nullptr;
+  auto* c = dynamic_cast<Civil*>(cible_civil.get());
+  // Lâché sans civils, mort, abrité ou hors de portée.
+  if (!civ || !Civils::vivant(c) || c->etat == "abrite" || distance_sol(position(), c->position()) > portee_tir()) {
+    cible_civil = nullptr;
+    return;
+  }
+  // La tourelle sur le civil ; tir quand elle y est et l'arme rechargée.
+  garde = true;
+  cible_tir = nullptr;
+  const glm::vec3 point = c->position() + glm::vec3(0.0f, 1.2f, 0.0f);
+  const double ecart = _viser(&point, false, delta);
+  if (std::abs(ecart) >= 0.05 || recharge > 0.0) return;
+  // Le coup.
+  moteur::Aleatoire& alea = this->alea();
+  recharge = donnees->recharge * alea.reel(0.9, 1.1);
+  a_tire_depuis = 0.0;
+  if (munitions_max > 0) --munitions;
+  const bool touche = alea.reel() < 0.85;
+  glm::vec3 impact = c->position() + glm::vec3(0.0f, 1.0f, 0.0f);
+  if (!touche) {
+    const double a = alea.reel(0.0, 2.0 * moteur::PI);
+    const double r = alea.reel(3.0, 8.0);
+    impact.x += static_cast<float>(std::cos(a) * r);
+    impact.z += static_cast<float>(std::sin(a) * r);
+    if (terrain) impact.y = terrain->hauteur(impact.x, impact.z);
+  }
+  const bool lourd = donnees->arme == "canon";
+  const glm::vec3 depart_sim = _bouche_simulee();
+  glm::vec3 depart = depart_sim;
+  if (const RolePresentation* pr = presentation(); pr && pr->modele)
+    if (auto* bo = pr->modele->bouche.get()) depart = bo->position_globale();
+  if (jeu && jeu->effets) jeu->effets->tir(depart, impact, lourd, touche);
+  if (RolePresentation* pr = presentation(); pr && lourd) pr->recul = 1.0;
+  const double degats = donnees->degats * (lourd ? 1.0 : 4.0);
+  const double vol = glm::distance(depart_sim, impact) / (lourd ? VITESSE_CANON : VITESSE_MITRAILLEUSE);
+  moteur::Lien<moteur::Noeud> vise = cible_civil;
+  auto arrivee = [this, vise, touche, impact, degats, lourd]() {
+    Civils* cv = jeu ? jeu->civils.get() : nullptr;
+    if (!cv) return;
+    if (auto* cc = dynamic_cast<Civil*>(vise.get()); touche && Civils::vivant(cc)) cv->toucher(cc, degats, camp);
+    cv->impact(impact, lourd, camp);
+    if (lourd && jeu->effets) jeu->effets->impact_sol(impact, true);
+  };
+  if (moteur::Arbre* a = arbre())
+    a->apres(vol, this, std::move(arrivee), moteur::OptionsTemps::tics());
+  else
+    arrivee();
 }
 
 }  // namespace jeu

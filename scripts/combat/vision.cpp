@@ -10,6 +10,7 @@
 #include "moteur/scene/scene.h"
 #include "scripts/appui/artillerie.h"
 #include "scripts/appui/capacites.h"
+#include "scripts/appui/speciales.h"
 #include "scripts/appui/guerre_electronique.h"
 #include "scripts/champ/echelle.h"
 #include "scripts/champ/terrain.h"
@@ -21,6 +22,7 @@
 #include "scripts/combat/unite.h"
 #include "scripts/commun/factions.h"
 #include "scripts/enligne/commandement.h"
+#include "scripts/logistique/civils.h"
 #include "scripts/logistique/fortifications.h"
 #include "scripts/logistique/genie.h"
 #include "scripts/logistique/logistique.h"
@@ -199,8 +201,9 @@ void Vision::_visibilite(double t) {
           break;
         }
       }
-      // Le renseignement des forces spéciales arrive avec elles.
       if (!vu) vu = cible->vivant && t < cible->revele_jusqu[camp];
+      // Le renseignement (habitants d'un secteur, forces spéciales).
+      if (!vu && jeu->speciales) vu = jeu->speciales->renseigne(camp, *cible);
       const bool avant = cible->visible_pour[camp];
       cible->visible_pour[camp] = vu;
       if (vu) {
@@ -219,8 +222,9 @@ void Vision::_montrer(double t) {
       u->regler_visible(true);
       continue;
     }
-    // Un ennemi déguisé se montre aussi parmi les habitants que le joueur voit, avec les civils.
-    const bool montre = u->visible_pour[joueur] || !actif;
+    // Un ennemi déguisé se montre aussi parmi les habitants que le joueur voit.
+    const bool parmi_civils = u->deguise && u->vivant && jeu->civils && jeu->civils->vu_par_joueur(u->position());
+    const bool montre = u->visible_pour[joueur] || !actif || parmi_civils;
     u->regler_visible(montre);
     _regle_fantome(*u, montre, t);
   }

@@ -156,6 +156,12 @@ void Interface::pret() {
       }
     });
     e.texte_campagne.connecter(this, &Interface::texte_campagne);
+    e.ligne_civils.connecter(this, [this](const std::string& texte, const moteur::Couleur& c) {
+      if (auto* l = lbl_civils.get()) {
+        l->regler_texte(texte);
+        l->regler_couleur({c.r, c.g, c.b, c.a});
+      }
+    });
   }
 }
 

@@ -237,6 +237,9 @@ class RobotEssai : public RobotBataille {
   void _couper_bataille();
   // Un ordre du joueur pour ces unités, par la porte des ordres (il part au pas suivant).
   void _ordonner(Ordre::Genre genre, const std::vector<Unite*>& us, std::vector<glm::vec3> points, double rayon = 0.0);
+  // --- Civils et forces spéciales ---
+  moteur::Tache<> _civils_speciales();
+  moteur::Tache<> _civils_carte();
 
   // --- Scénarios de la base arrière ---
   // La tranche de la base arrière : bâtir, produire, rechercher, la grille et le départ, puis la suite.

@@ -299,7 +299,7 @@ moteur::Tache<> RobotEssai::_derouler() {
     case 26: co_await _tableau_calme(o("--seul-video")); break;
     case 27:
       co_await _vitesse_x1();
-      _manque("_civils_speciales", "civils et forces spéciales");
+      co_await _civils_speciales();
       break;
     case 28:
       co_await _vitesse_x1();

@@ -36,6 +36,16 @@ glm::vec3 autour(double d, double angle_deg) {
   return {static_cast<float>(-std::sin(a) * d), 0.0f, static_cast<float>(-std::cos(a) * d)};
 }
 
+// Un vrai civil de la bataille posé et figé à ce point ; assez solide pour y rester sous les éclats.
+jeu::Civil* civil_a(jeu::Principal* p, glm::vec3 q) {
+  jeu::Civil* c = p->civils->liste().front();
+  c->fige = true;
+  c->etat = "marche";
+  c->pv = c->pv_max = 1.0e9;
+  c->regler_position(q);
+  return c;
+}
+
 // Une bataille vide sur le vrai terrain, son hasard semé.
 struct Champ : essai::BatailleVision {
   Champ() {
@@ -376,12 +386,12 @@ TEST(Combat, MunitionRodeusePhases) {
   b.avancer(0.1);
   EXPECT_EQ(r->rodeuse()->rod_etat, "plongee");
   EXPECT_EQ(r->etat_rodeuse(), "→ Tarkan ZR-9");
-  b.p->civils->civils.push_back({"marche", c->position() + glm::vec3(10.0f, 0.0f, 0.0f)});
+  jeu::Civil* civil = civil_a(b.p, c->position() + glm::vec3(10.0f, 0.0f, 0.0f));
   b.avancer(0.1);
   EXPECT_EQ(r->rodeuse()->rod_etat, "rodage");
   EXPECT_EQ(b.p->speciales->evitees, 1);
   // Un civil abrité ne retient pas la frappe : elle part, frappe l'arrière et retire la munition.
-  b.p->civils->civils.back().etat = "abrite";
+  civil->etat = "abrite";
   int annonces = 0;
   r->detruite.connecter(r, [&](Unite*) { ++annonces; });
   r->rodeuse()->rod_cible = c;
@@ -571,7 +581,7 @@ TEST(Combat, QuiTireEtQuiRetientSonFeu) {
   Unite* cible = b.poser("bastion", 1, o + glm::vec2(200, 0), 1.5707963);
   b.avancer(0.2);
   b.p->tir_autorise = {true, false};
-  b.p->civils->civils.push_back({"marche", cible->position() + glm::vec3(8.0f, 0.0f, 0.0f)});
+  civil_a(b.p, cible->position() + glm::vec3(8.0f, 0.0f, 0.0f));
   struct Cas {
     const char* nom;
     std::string type;

@@ -255,6 +255,8 @@ TEST(OrdresMouvement, TrajetDuDepartALAutreRiveParLePont) {
   }
   EXPECT_EQ(dans_l_eau, 0);
   for (const Unite* u : groupe) {
+    // Arrivés vivants : la route d'une unité détruite en chemin est vide aussi.
+    EXPECT_TRUE(u->vivant) << u->type;
     EXPECT_TRUE(u->route.empty()) << u->type;
     EXPECT_LT(au_sol(u->position(), fin), 60.0) << u->type;
     // Sur l'autre rive.
