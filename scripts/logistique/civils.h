@@ -83,8 +83,9 @@ struct SecteurRenseignement {
 
 // Ce que le joueur montre du doigt pour un tir explicite : un civil, une unité déguisée, ou rien.
 struct CibleCivile {
-  Civil* civil = nullptr;
-  Unite* unite = nullptr;
+  // Tenus par des liens : le civil comme l'unité peuvent disparaître avant que le tir ne parte.
+  moteur::Lien<Civil> civil;
+  moteur::Lien<Unite> unite;
   bool vide() const { return !civil && !unite; }
 };
 
