@@ -173,6 +173,7 @@ class BaseArriere : public moteur::Noeud3D {
   moteur::Lien<moteur::Etiquette> lbl_etat_bat, lbl_moiss, lbl_chantier_bat;
   moteur::Lien<moteur::Bouton> btn_action, btn_usine, btn_prospecter;
   std::map<std::string, moteur::Lien<moteur::Bouton>> boutons_production, boutons_moiss, boutons_recherche;
+  std::map<int, moteur::Lien<moteur::Bouton>> boutons_reparation;
 
   // Bilan d'expédition.
   moteur::Lien<moteur::Controle> panneau_bilan;
@@ -228,6 +229,7 @@ class BaseArriere : public moteur::Noeud3D {
   static std::unique_ptr<moteur::Bouton> _bouton_lignes(const std::string& texte, std::function<void()> action,
                                                         glm::vec2 taille, int police);
   void ouvrir_grille();
+  void _remplir_grille();
   void fermer_grille();
   static std::string texte_emplacement_perdu(const std::vector<double>& perdus, int index);
   // Marque de groupe de chaque type d'une rangée (« ⚑ chef · 1re section », « 1re section », ou "") :
@@ -317,7 +319,6 @@ class BaseArriere : public moteur::Noeud3D {
   // Panneau latéral.
   int _niveau_panneau = -1, _vise_panneau = -1;
   moteur::Lien<moteur::Controle> pilule_etat;
-  std::map<int, moteur::Lien<moteur::Bouton>> boutons_reparation;
   std::vector<std::pair<Conseil, moteur::Lien<moteur::Bouton>>> boutons_conseil;
 
   // Bilan d'expédition.
@@ -376,7 +377,6 @@ class BaseArriere : public moteur::Noeud3D {
   moteur::Lien<moteur::BoiteV> boite_grille;
   std::map<std::string, moteur::Lien<moteur::Bouton>> compagnie_boutons;
   void _grille_panneau();
-  void _remplir_grille();
   std::unique_ptr<moteur::Bouton> _bouton_emplacement(float larg, int police, const std::string& texte,
                                                       std::function<void()> action);
   void _rangee_grille(moteur::BoiteV& B, const FicheCategorie& cat, float larg, int police);

@@ -417,7 +417,9 @@ void Logistique::_avancer(Convoi& v, double delta) {
     const int arrivees = static_cast<int>(cl.res_arrivees);
     if (_relie(v.camp)) {
       Campagne& k = *jeu->campagne;
-      const Stock perdu = k.ressources_rapportees(q, v.livre.detail);
+      // Ce qui entre est rendu ; ce qui est perdu faute de place est dans la dernière arrivée.
+      k.ressources_rapportees(q, v.livre.detail);
+      const Stock perdu = k.dernier_arrivage.perdu;
       const std::string plein = perdu.empty() ? "" : " — entrepôt plein, " + Campagne::detail_txt(perdu) + " perdus";
       _message(v.camp,
                moteur::formater("Convoi arrivé à la base arrière : +%s dans les stocks%s (%d / %d)",

@@ -29,6 +29,7 @@ class BaseArriere;
 class Campagne;
 class CameraCommandement;
 struct Flux;
+class Logistique;
 struct Section;
 class Unite;
 
@@ -246,6 +247,28 @@ class RobotEssai : public RobotBataille {
   // --- Scénarios de la base arrière ---
   // La tranche de la base arrière : bâtir, produire, rechercher, la grille et le départ, puis la suite.
   moteur::Tache<> _tranche3();
+  // La première expédition (`sur_carte` : les unités du joueur posées au départ) : destruction,
+  // gisements, matières, renfort, rations, visite de la base, drone, tourelle, expérience.
+  moteur::Tache<> _premiere_expedition(std::vector<moteur::Lien<Unite>> sur_carte);
+  // Le dépanneur, les épaves rentrées, le retrait et les abandonnées, le retour et l'atelier ;
+  // `id_detruit` : la fiche du Furet détruit sans épave.
+  moteur::Tache<> _recuperation_retour(int id_detruit);
+  // La seconde expédition perdue, l'emplacement perdu, la doctrine, la sauvegarde et la relecture.
+  moteur::Tache<> _defaite_sauvegarde();
+  // Le jeu fermé pendant une expédition, puis relu comme au démarrage suivant.
+  moteur::Tache<> _fermer_en_expedition();
+  // Pendant une expédition : la visite de la base arrière, le drone d'attaque, la tourelle soufflée.
+  moteur::Tache<> _bascule(moteur::Lien<Logistique> L);
+  moteur::Tache<> _drone_attaque(moteur::Lien<Logistique> L);
+  moteur::Tache<> _tourelle_ejectee(moteur::Lien<Logistique> L);
+  // Un message du fil de la bataille contient chacun de ces mots.
+  bool _message_carte(const std::vector<std::string>& mots) const;
+  // L'empreinte de la base : stocks, niveaux, unités (expérience entière), grille, emplacements perdus,
+  // technologies et population entière, en un texte JSON.
+  static std::string _empreinte(const Campagne& c);
+  // Vide la base en mémoire (stocks, bâtiments, unités) et la relit du fichier ; quand la lecture échoue,
+  // la base d'avant est remise (rend faux).
+  static bool _vider_et_recharger(Campagne& c);
   moteur::Tache<> _tableau_calme(bool video);
   moteur::Tache<> _economie_base();
   moteur::Tache<> _migration();

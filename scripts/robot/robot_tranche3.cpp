@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "moteur/donnees/texte.h"
@@ -259,6 +260,7 @@ moteur::Tache<> RobotEssai::_tranche3() {
   if (!B) co_return;
 
   // 7. Le premier départ.
+  std::vector<moteur::Lien<Unite>> sur_carte;
   {
     std::vector<int> ids = c.ids_grille();
     std::sort(ids.begin(), ids.end());
@@ -277,6 +279,7 @@ moteur::Tache<> RobotEssai::_tranche3() {
     const double pv_table = Unite::donnees_de("bastion", jeu->config.carte).pv;
     for (Unite* u : unites(Unite::ARVEL)) {
       if (u->est_logistique()) continue;
+      sur_carte.emplace_back(u);
       carte.push_back(u->id_campagne);
       if (u->type == "bastion" && !(u->pv_max > 1.1 * pv_table)) blindage = false;
     }
@@ -297,8 +300,8 @@ moteur::Tache<> RobotEssai::_tranche3() {
     co_await capture("t3_expedition_deployee");
     co_await mesurer("expédition déployée (1920x1080)", 3.0);
   }
-  _manque("_tranche3 après le départ",
-          "première expédition, récupération et retour, défaite et sauvegarde, fermeture pendant une expédition");
+  if (!jeu) co_return;
+  co_await _premiere_expedition(std::move(sur_carte));
 }
 
 }  // namespace jeu

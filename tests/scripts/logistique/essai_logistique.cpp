@@ -345,6 +345,37 @@ TEST(Logistique, ConvoiVersLArriereJusquALaVictoire) {
   EXPECT_TRUE(j.contient("gagne (250 ressources rapportées à la base arrière)"));
 }
 
+// Le message d'un convoi arrivé à la base arrière ne dit « entrepôt plein » que de ce qui a été perdu.
+TEST(Logistique, ConvoiArriveALArriereNeDitPerduQueCeQuiLEst) {
+  struct Cas {
+    const char* nom;
+    double place_minerai;  // place laissée dans l'entrepôt pour le minerai
+    bool plein;
+  };
+  const Cas cas[] = {{"place pour tout", 1000.0, false}, {"10 de place pour 25 de minerai", 10.0, true}};
+  for (const Cas& k : cas) {
+    SCOPED_TRACE(k.nom);
+    Relie r;
+    Logistique& l = r.l();
+    CampLogistique& cl = l.camp(0);
+    cl.t_renfort = 1e9;
+    l.camp(1).t_renfort = 1e9;
+    r.c->ressources["minerai"] = r.c->stock_max("minerai") - k.place_minerai;
+    cl.res_sur_place = 40;
+    cl.detail_sur_place = {{"minerai", 25}, {"petrole", 15}};
+    moteur::CaptureJournal j;
+    auto v = l.envoyer_arriere(0);
+    ASSERT_TRUE(v);
+    for (int n = 0; n < 400 && v->etat != "fini"; ++n) r.b.avancer(1.0);
+    ASSERT_EQ(v->etat, "fini");
+    EXPECT_TRUE(j.contient("Convoi arrivé à la base arrière : +25 minerai, 15 pétrole dans les stocks"));
+    EXPECT_EQ(j.contient("entrepôt plein"), k.plein);
+    if (k.plein) {
+      EXPECT_TRUE(j.contient("entrepôt plein, " + jeu::Campagne::detail_txt({{"minerai", 15.0}}) + " perdus"));
+    }
+  }
+}
+
 // Un camion détruit perd sa part ; un convoi dont tous les camions tombent finit sans étape hors carte.
 TEST(Logistique, CamionDetruit) {
   essai::BatailleEssai b;

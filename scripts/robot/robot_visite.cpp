@@ -1,0 +1,261 @@
+// Trois contrôles courts de l'expédition : la visite de la base arrière pendant la bataille (suspendue,
+// un renfort poussé depuis la base, puis la même bataille reprise), le drone d'attaque (une frappe, le
+// retour seul à la base déployable, la recharge) et la tourelle soufflée d'un char à carrousel.
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "moteur/donnees/texte.h"
+#include "moteur/maths/maths.h"
+#include "moteur/noyau/arbre.h"
+#include "moteur/noyau/noeud3d.h"
+#include "moteur/ui/bouton.h"
+#include "moteur/ui/controle.h"
+#include "scripts/base/base_arriere.h"
+#include "scripts/base/campagne.h"
+#include "scripts/champ/terrain.h"
+#include "scripts/combat/principal.h"
+#include "scripts/combat/roles.h"
+#include "scripts/combat/unite.h"
+#include "scripts/interface/interface.h"
+#include "scripts/logistique/convoi.h"
+#include "scripts/logistique/logistique.h"
+#include "scripts/modeles/modeles.h"
+#include "scripts/robot/robot.h"
+
+namespace jeu {
+
+namespace {
+using moteur::PI;
+using LienU = moteur::Lien<Unite>;
+
+glm::vec3 v3(double x, double y, double z) {
+  return {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
+}
+bool contient(const std::vector<std::string>& v, const std::string& s) {
+  return std::find(v.begin(), v.end(), s) != v.end();
+}
+bool contient(const std::vector<int>& v, int i) { return std::find(v.begin(), v.end(), i) != v.end(); }
+}  // namespace
+
+moteur::Tache<> RobotEssai::_bascule(moteur::Lien<Logistique> L) {
+  const char* const NOM =
+      "Expédition : passer du champ de bataille à la base arrière et revenir sans l'arrêter, renfort poussé depuis la base";
+  moteur::Arbre& a = *arbre();
+  if (!jeu || !L || !C) co_return;
+  const moteur::Lien<Principal> j = jeu;
+  const double t0 = j->temps;
+  const std::uint64_t id_ecran = a.id_ecran_courant();
+  if (Interface* I = j->interface.get(); I && I->btn_visite)
+    co_await clic(moteur::BOUTON_GAUCHE, _centre_bouton(*I->btn_visite));
+  if (!co_await _attendre_base(id_ecran)) {
+    _note("Expédition : passer à la base arrière et revenir", false, "(la base ne s'est pas ouverte)");
+    co_return;
+  }
+  co_await _reel(1.0);
+  moteur::Lien<BaseArriere> B = ecran_base();
+  const bool suspendu = j && j->dans_arbre() && j->mode() == moteur::ModeTraitement::desactive &&
+                        std::abs(j->temps - t0) < 0.6 && B && B->en_visite() && B->btn_retour_combat && C &&
+                        C->expedition.active;
+
+  // Un renfort poussé depuis la réserve.
+  std::string type;
+  int id = 0;
+  bool choisi = false;
+  if (const std::vector<FicheUnite*> reserve = C->reserve(); !reserve.empty()) {
+    id = reserve.front()->id;
+    type = reserve.front()->type;
+    const auto v = Campagne::VEHICULES.find(type);
+    const int equipage = v == Campagne::VEHICULES.end() ? 0 : v->second.equipage;
+    C->hommes = std::max(C->hommes, static_cast<double>(equipage + 1));
+    if (B && B->btn_renforts) co_await _clic_bouton(*B->btn_renforts);
+    co_await _reel(0.4);
+    if (B)
+      if (auto it = B->renfort_boutons.find(id); it != B->renfort_boutons.end() && it->second)
+        co_await _clic_bouton(*it->second);
+    const FicheUnite* f = C ? C->unite(id) : nullptr;
+    choisi = f && f->etat == "engagee" && L && contient(L->camp(Unite::ARVEL).remplacements, type) &&
+             contient(C->expedition.pousses, id);
+  }
+  co_await _reel(0.3);
+  std::string nom_vehicule = "?";
+  if (auto v = Campagne::VEHICULES.find(type); v != Campagne::VEHICULES.end()) nom_vehicule = v->second.nom;
+  const std::string convois = B ? B->texte_convois() : "";
+  const bool file = convois.find("En attente du prochain convoi") != std::string::npos &&
+                    convois.find(nom_vehicule) != std::string::npos;
+  co_await capture("retours_bascule_base_renforts");
+  if (B && B->panneau_renforts)
+    if (auto* f = dynamic_cast<moteur::Controle*>(B->panneau_renforts->trouver_descendant("FermerRenforts")))
+      co_await _clic_bouton(*f);
+  if (B && B->btn_retour_combat) co_await clic(moteur::BOUTON_GAUCHE, _centre_bouton(*B->btn_retour_combat));
+  co_await _image();
+  co_await _image();
+  if (!j || !L) co_return;
+  _adopter(*j);
+  base = nullptr;
+
+  const bool meme_carte =
+      a.ecran_courant() == j.get() && j->mode() == moteur::ModeTraitement::herite && j->visible();
+  const double t1 = j->temps;
+  co_await _reel(0.8);
+  if (!j || !L) co_return;
+  const bool reprend = j->temps > t1 + 0.3;
+  bool convoi_parti = false;
+  for (const auto& cv : L->camp(Unite::ARVEL).convois)
+    if (cv && cv->sens == "front" && cv->etat != "fini" && contient(cv->cargaison.remplacements, type))
+      convoi_parti = true;
+  co_await vue(L->camp(Unite::ARVEL).base_pos + v3(80, 0, 10), 260.0, -PI / 2.0 + 0.5);
+  co_await _reel(0.4);
+  co_await capture("retours_retour_au_combat");
+  _note(NOM, suspendu && choisi && file && meme_carte && reprend && convoi_parti,
+        moteur::formater("(combat suspendu pendant la visite %s, renfort %s choisi %s, file des convois %s, même carte "
+                         "reprise %s, le temps reprend %s, convoi parti avec le renfort %s)",
+                         suspendu, type, choisi, file, meme_carte, reprend, convoi_parti));
+}
+
+moteur::Tache<> RobotEssai::_drone_attaque(moteur::Lien<Logistique> L) {
+  const char* const NOM =
+      "Drone d'attaque (Frelon) : frappe, retourne seul à la base déployable, se recharge avant de frapper de nouveau";
+  moteur::Arbre& a = *arbre();
+  if (!jeu || !L || !jeu->terrain) co_return;
+  const moteur::Lien<Principal> j = jeu;
+  LienU drone, cible;
+  for (Unite* u : jeu->liste_unites()) {
+    if (!u->vivant) continue;
+    if (u->camp == Unite::ARVEL && u->type == "frelon" && u->drone()) drone = u;
+    if (!cible && u->camp == Unite::KOSTRAVA && u->type == "furet") cible = u;
+  }
+  if (!drone || !cible) {
+    _note(NOM, false, "(pas de Frelon ou de cible)");
+    co_return;
+  }
+  const glm::vec3 bp = L->camp(Unite::ARVEL).base_pos;
+  _teleporter(*cible, jeu->terrain->libre_proche(bp + v3(190, 0, 40)));
+  cible->pv = 5000.0;
+  const double pv0 = cible->pv;
+  co_await vue(cible->position() + v3(-60, 0, 0), 300.0, -PI / 2.0 + 0.4);
+  co_await _reel(0.2);
+  if (!j || !drone || !cible) co_return;
+  jeu->selectionner({drone.get()});
+  co_await clic(moteur::BOUTON_DROIT, ecran(cible->position() + v3(0, 1, 0)));
+  co_await _jeu(0.1);  // l'ordre part au pas suivant
+  if (!j || !drone) co_return;
+  const bool ordre_clic = drone->ordre == "attaquer" && cible && drone->cible_ordre.get() == cible.get();
+
+  a.regler_echelle_temps(4.0);
+  const bool frappe = co_await attendre([&drone]() { return drone && drone->drone()->frappes >= 1; }, 60.0);
+  a.regler_echelle_temps(1.0);
+  if (!j || !drone) co_return;
+  const double degats = cible && cible->vivant ? pv0 - cible->pv : pv0;
+  auto charge_cachee = [&drone]() {
+    const RolePresentation* pr = drone->presentation();
+    const auto* c = pr && pr->modele ? pr->modele->charge.get() : nullptr;
+    return c && !c->visible();
+  };
+  const bool vide_retour = !drone->drone()->charge && drone->drone()->drone_etat == "retour" && charge_cachee();
+  auto vue_drone = [this, &drone](moteur::FermetureTenue) -> moteur::Tache<> {
+    if (!drone) co_return;
+    co_await vue(_sol_vers(drone->position()) + v3(0, 0, 90), 330.0, -PI / 2.0 + 0.5);
+    co_await _reel(0.3);
+  };
+  co_await vue_drone(moteur::tenue(vue_drone));
+  co_await capture("retours_drone_frappe_puis_retour");
+  if (!j || !drone) co_return;
+
+  jeu->selectionner({drone.get()});
+  if (cible) jeu->ordre_attaquer(cible.get());
+  co_await _jeu(0.1);
+  if (!j || !drone) co_return;
+  const bool refusee = drone->drone()->drone_etat == "retour" && drone->ordre != "attaquer";
+
+  a.regler_echelle_temps(6.0);
+  const bool recharge = co_await attendre([&drone]() { return drone && drone->drone()->drone_etat == "recharge"; }, 80.0);
+  a.regler_echelle_temps(1.0);
+  if (!j || !drone || !L) co_return;
+  const bool pres_base = _dist2(drone->position(), L->camp(Unite::ARVEL).base_pos) < 140.0;
+  co_await vue_drone(moteur::tenue(vue_drone));
+  co_await capture("retours_drone_recharge_a_la_base");
+  a.regler_echelle_temps(6.0);
+  const bool recharge_faite = co_await attendre(
+      [&drone]() { return drone && drone->drone()->drone_etat == "pret" && drone->drone()->charge; }, 45.0);
+  a.regler_echelle_temps(1.0);
+  if (!j || !drone) co_return;
+  const bool refrappe = cible && cible->vivant ? drone->ordre_frappe(cible.get()) : drone->drone()->charge;
+
+  drone->ordre = "aucun";
+  drone->cible_ordre = nullptr;
+  drone->drone()->drone_etat = "pret";
+  if (cible && jeu->terrain) {
+    cible->pv = cible->pv_max;
+    _teleporter(*cible, jeu->terrain->libre_proche(v3(600, 0, -300)));
+  }
+  _note(NOM,
+        ordre_clic && frappe && degats > 250.0 && vide_retour && refusee && recharge && pres_base && recharge_faite &&
+            refrappe,
+        moteur::formater("(ordre au clic droit %s, frappe %s : %d dégâts, vide et en retour %s, nouvelle frappe refusée %s, "
+                         "recharge à la base %s, rechargé %s, peut refrapper %s)",
+                         ordre_clic, frappe, static_cast<int>(degats), vide_retour, refusee, recharge && pres_base,
+                         recharge_faite, refrappe));
+}
+
+moteur::Tache<> RobotEssai::_tourelle_ejectee(moteur::Lien<Logistique> L) {
+  if (!jeu || !L || !jeu->terrain) co_return;
+  const moteur::Lien<Principal> j = jeu;
+  std::vector<Unite*> tarkans;
+  Unite* reference = nullptr;
+  for (Unite* u : jeu->liste_unites()) {
+    if (!u->vivant) continue;
+    if (u->camp == Unite::KOSTRAVA && u->type == "tarkan") tarkans.push_back(u);
+    if (!reference && u->type == "bastion") reference = u;
+  }
+  if (tarkans.empty()) {
+    _note("Tourelle éjectée (blindé lourd à carrousel)", false, "(plus de Tarkan)");
+    co_return;
+  }
+  const LienU tank = tarkans.back();
+  constexpr int TIRAGES = 4000;
+  int n_tk = 0, n_bs = 0;
+  for (int i = 0; i < TIRAGES; ++i) {
+    if (tank->est_irreparable(0.0)) ++n_tk;
+    if (reference && reference->est_irreparable(0.0)) ++n_bs;
+  }
+  const double part = static_cast<double>(n_tk) / TIRAGES;
+  const bool regle = std::abs(part - Unite::CHANCE_CARROUSEL) < 0.03 && n_bs == 0 &&
+                     tank->est_irreparable(Unite::PALIER_IRREPARABLE * tank->pv_max + 1.0);
+
+  _teleporter(*tank, jeu->terrain->libre_proche(L->camp(Unite::ARVEL).base_pos + v3(170, 0, -70)));
+  co_await vue(tank->position() + v3(0, 0, 35), 120.0, -PI / 2.0 + 0.6);
+  co_await _reel(0.3);
+  if (!j || !tank) co_return;
+  tank->subir(99999.0, tank->position() + v3(-30, 0, 0), "canon", nullptr);
+  const RolePresentation* pr = tank->presentation();
+  const bool gerbe = pr && pr->jet_feu.valide();
+  co_await _reel(0.75);
+  co_await capture("retours_tourelle_ejectee");
+  co_await _jeu(3.5);
+  if (!j || !tank || !jeu->terrain) co_return;
+  pr = tank->presentation();
+  double distance = 0.0, sommet = pr ? pr->tourelle_sommet : 0.0;
+  bool presente = false, au_sol = false;
+  if (auto* t = pr ? dynamic_cast<moteur::Noeud3D*>(pr->tourelle_ejectee.get()) : nullptr) {
+    presente = true;
+    const glm::vec3 p = t->position_globale();
+    distance = glm::length(glm::vec2(p.x, p.z) - tank->pos2d());
+    au_sol = std::abs(p.y - jeu->terrain->hauteur(p.x, p.z)) < 2.5;
+  }
+  const bool caisse = tank->irreparable && pr && pr->pivot && pr->pivot->visible() && pr->debris &&
+                      pr->debris->nombre_enfants() > 15;
+  co_await vue(tank->position() + v3(0, 0, 40), 140.0, -PI / 2.0 + 0.6);
+  co_await _reel(0.3);
+  co_await capture("retours_tourelle_au_sol");
+  _note("Blindé lourd à carrousel détruit : tourelle éjectée très loin en tournoyant, gerbe de feu, +30 % d'irréparable",
+        regle && gerbe && presente && sommet >= 15.0 && distance >= 14.5 && distance <= 41.0 && au_sol && caisse,
+        moteur::formater("(irréparable au coup juste mortel : Tarkan %d %% pour %d %% prévus, Bastion %d ; gerbe de feu %s ; "
+                         "tourelle montée à %.0f m, retombée à %.0f m, au sol %s ; caisse calcinée et débris %s)",
+                         static_cast<int>(std::lround(part * 100.0)),
+                         static_cast<int>(std::lround(Unite::CHANCE_CARROUSEL * 100.0)), n_bs, gerbe, sommet, distance,
+                         au_sol, caisse));
+}
+
+}  // namespace jeu
