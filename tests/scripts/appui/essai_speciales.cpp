@@ -3,6 +3,7 @@
 // expédition, priorités, choix de la cible, vol jusqu'à l'impact et pertes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -164,6 +165,40 @@ TEST(Speciales, CausesDeDemasquageDansLOrdre) {
   base.etat = "active";
 }
 
+// Dans la bataille : déguisées, elles vont au pas sans être démasquées ; lancées à la course, elles le
+// sont aussitôt ; un tir les démasque au pas suivant.
+TEST(Speciales, AuPasDeguiseesALaCourseDemasquees) {
+  Champ b;
+  const glm::vec2 o = b.decouvert(160);
+  Unite* fs = b.poser("ombres", 0, o);
+  b.avancer(0.3);
+  ASSERT_EQ(b.s().deguiser(fs), "");
+  fs->donner_route({b.terrain().libre_proche({o.x + 150.0f, 0.0f, o.y}, jeu::Terrain::COMMUN)});
+  double v_max = 0.0;
+  for (int k = 0; k < 90; ++k) {
+    b.avancer(1.0 / 30.0);
+    v_max = std::max(v_max, fs->vitesse);
+  }
+  EXPECT_TRUE(fs->deguise);
+  EXPECT_GT(v_max, 1.5);
+  EXPECT_LE(v_max, jeu::Factions::SPECIALES.marche + 0.05);
+  fs->courir = true;
+  for (int k = 0; k < 120 && fs->deguise; ++k) b.avancer(1.0 / 30.0);
+  EXPECT_FALSE(fs->deguise);
+  ASSERT_EQ(b.s().demasquages.size(), 1u);
+  EXPECT_EQ(b.s().demasquages[0].cause, "elles ont couru");
+  EXPECT_GT(fs->vitesse, jeu::Factions::SPECIALES.courir);
+  // Un tir : démasquées au pas qui suit.
+  fs->arreter();
+  b.avancer(2.0);
+  ASSERT_EQ(b.s().deguiser(fs), "");
+  fs->a_tire_depuis = 0.0;
+  b.avancer(1.0 / 30.0);
+  EXPECT_FALSE(fs->deguise);
+  ASSERT_EQ(b.s().demasquages.size(), 2u);
+  EXPECT_EQ(b.s().demasquages[1].cause, "elles ont tiré");
+}
+
 // Un ennemi immobile depuis 2 s, capteurs allumés, à 50 m : 8 % par seconde, tirés sur le hasard de la
 // bataille (même graine, mêmes démasquages) ; un ennemi qui bouge, un aéronef, un ouvrage, des capteurs
 // coupés, un ennemi déguisé ou trop loin ne démasquent jamais.
@@ -231,7 +266,7 @@ TEST(Speciales, TirageDeHuitPourCentParSeconde) {
 
 // Touchées par un tir : démasquées avec leur cause, la ligne du journal ; l'ennemi démasqué est
 // annoncé au joueur et son adversaire le rappelle à sa base.
-TEST(Speciales, TouchéesParUnTir) {
+TEST(Speciales, DemasqueesQuandTouchees) {
   Champ b;
   const glm::vec2 o = b.decouvert(100);
   Unite* fs = b.poser("ombres", 0, o);
