@@ -21,6 +21,7 @@
 #include "scripts/combat/unite.h"
 #include "scripts/combat/vision.h"
 #include "scripts/enligne/commandement.h"
+#include "scripts/logistique/civils.h"
 #include "scripts/logistique/fortifications.h"
 #include "scripts/logistique/genie.h"
 #include "scripts/modeles/effets.h"
@@ -381,8 +382,8 @@ void Artillerie::_tirer(Unite& u, const glm::vec3& vise, const LignePiece& l) {
   o.noeud = _noeud_obus();
   if (auto* n = o.noeud.get()) n->regler_position(depart);
   obus_en_vol.push_back(std::move(o));
-  // Civils à brancher : alerte de ceux à moins de 96 m de la pièce (0,6 × leur rayon d'alerte).
-  // if (j.civils) j.civils->alerte(u.position(), 0.6 * Civils::RAYON_ALERTE);
+  // Les civils à moins de 96 m de la pièce s'alarment (0,6 × leur rayon d'alerte).
+  if (auto* c = j.civils.get()) c->alerte(u.position(), 0.6 * Civils::RAYON_ALERTE);
   if (autre == j.joueur && u.visible_pour[ca] && t - _message_ennemi_t > 25.0) {
     _message_ennemi_t = t;
     _message("Artillerie ennemie repérée au départ des coups : " + u.nom, 1.0f, 0.7f, 0.4f);
@@ -450,8 +451,11 @@ int Artillerie::impact(const glm::vec3& p, const std::string& type, int camp, Un
     touches.emplace_back(u, k);
   }
   for (auto& [u, k] : touches) u->subir(l.degats * k, p, "obus", auteur);
-  // Civils à brancher : éclats, puis alerte à leur rayon par défaut.
-  // if (j.civils) { j.civils->eclats(p, l.rayon, 0.6 * l.degats, camp); j.civils->alerte(p); }
+  // Les éclats atteignent les civils, puis ceux de 160 m à la ronde s'alarment.
+  if (auto* c = j.civils.get()) {
+    c->eclats(p, l.rayon, 0.6 * l.degats, camp);
+    c->alerte(p);
+  }
   return static_cast<int>(touches.size());
 }
 

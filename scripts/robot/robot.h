@@ -179,6 +179,8 @@ class RobotEssai : public RobotBataille {
   moteur::Tache<> _sections_essai();
   moteur::Tache<> _sections_suite(std::shared_ptr<Section> sec, std::vector<moteur::Lien<Unite>> fus);
   moteur::Tache<> _video_sections();
+  // Scénario de l'adversaire : sa préparation du terrain, son artillerie, son déminage, son dépanneur.
+  moteur::Tache<> _kostrava_essai();
 
   // --- Choix des scénarios et exécution par défaut ---
   // Une ligne de la table du choix : les valeurs de « --moitie » et les options qui la choisissent.
@@ -281,7 +283,8 @@ class RobotEssai : public RobotBataille {
   void _injecter(const moteur::Evenement& e);
   moteur::Modificateurs _modificateurs_tenus() const;
   void _adopter(Principal& j);
-  glm::vec3 _point_vue_loin_de(glm::vec3 centre, glm::vec3 cible, double dmin, double dmax) const;
+  // Les directions essayées partent de l'angle `a0` (0 : l'axe des x).
+  glm::vec3 _point_vue_loin_de(glm::vec3 centre, glm::vec3 cible, double dmin, double dmax, double a0 = 0.0) const;
   std::int64_t _t_debut_ms = 0;
 };
 

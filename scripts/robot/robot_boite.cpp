@@ -162,12 +162,13 @@ glm::vec3 RobotEssai::_point_ouvert(glm::vec3 c, double rayon) const {
   return t.libre_proche(c);
 }
 
-glm::vec3 RobotEssai::_point_vue_loin_de(glm::vec3 centre, glm::vec3 cible, double dmin, double dmax) const {
+glm::vec3 RobotEssai::_point_vue_loin_de(glm::vec3 centre, glm::vec3 cible, double dmin, double dmax,
+                                         double a0) const {
   const Terrain* tp = terrain_de(jeu.get(), "point vu de loin");
   if (!tp) return Terrain::AUCUN_POINT;
   const Terrain& t = *tp;
   for (int k = 0; k < 72; ++k) {
-    const double a = 2.0 * moteur::PI * k / 72.0;
+    const double a = a0 + 2.0 * moteur::PI * k / 72.0;
     for (double d : {dmin + 10.0, (dmin + dmax) / 2.0, dmax - 10.0}) {
       glm::vec3 p = centre + glm::vec3(std::cos(a), 0.0, std::sin(a)) * static_cast<float>(d);
       if (hors_bornes(p, 720.0) || !t.roulable(p, Terrain::ROUES) || t.dans_bois(p.x, p.z)) continue;

@@ -272,7 +272,7 @@ moteur::Tache<> RobotEssai::_derouler() {
     case 19:
       co_await _vitesse_x1();
       compo_complete = true;
-      _manque("_kostrava_essai", "intelligence de l'ennemi");
+      co_await _kostrava_essai();
       break;
     case 20:
       co_await _vitesse_x1();

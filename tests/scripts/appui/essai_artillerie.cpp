@@ -11,6 +11,7 @@
 #include "scripts/combat/principal.h"
 #include "scripts/combat/unite.h"
 #include "scripts/combat/vision.h"
+#include "scripts/logistique/civils.h"
 #include "tests/scripts/appui/appui_essai.h"
 
 using essai::au_sol;
@@ -371,4 +372,52 @@ TEST(Artillerie, CerclesDePorteeEtPointDeTirAuSol) {
         std::abs(s.marques[k].x - vise.x) < 0.5f)
       ++points;
   EXPECT_EQ(points, 1);
+}
+
+// Les civils : ceux à moins de 96 m de la pièce fuient au départ du coup ; à l'arrivée, les éclats
+// blessent ceux du rayon de l'obus et les civils à 160 m fuient, pas au-delà.
+TEST(Artillerie, CivilsAuDepartEtALArrivee) {
+  essai::Appui e;
+  ASSERT_TRUE(e.p->civils);
+  jeu::Civils& cv = *e.p->civils;
+  std::vector<jeu::Civil*> pietons;
+  for (jeu::Civil* c : cv.liste()) {
+    c->fige = true;
+    if (c->pieton()) pietons.push_back(c);
+  }
+  ASSERT_GE(pietons.size(), 3u);
+  for (jeu::Civil* c : pietons) c->fige = false;
+  const glm::vec3 o = e.libre({-600.0f, 0.0f, 600.0f});
+  Unite* g = e.poser("grele", Unite::ARVEL, o);
+  ASSERT_NE(g, nullptr);
+  struct Cas {
+    double d;
+    bool fuit;
+  };
+  for (const Cas& k : {Cas{95.0, true}, Cas{98.0, false}}) {
+    SCOPED_TRACE(k.d);
+    jeu::Civil* c = pietons[0];
+    c->etat = "marche";
+    c->regler_position(a_distance(o, -k.d));
+    e.a()._tirer(*g, o + glm::vec3(0.0f, 0.0f, -400.0f), Artillerie::donnees(*g));
+    EXPECT_EQ(c->etat == "fuite", k.fuit);
+  }
+  // Hulotte : rayon 20 m. Un piéton à 5 m du point de chute, un à 150 m, un à 170 m.
+  const glm::vec3 q = e.libre({-200.0f, 0.0f, -300.0f});
+  jeu::Civil* pres = pietons[0];
+  jeu::Civil* moyen = pietons[1];
+  jeu::Civil* loin = pietons[2];
+  const std::vector<std::pair<jeu::Civil*, double>> places = {{pres, 5.0}, {moyen, 150.0}, {loin, 170.0}};
+  for (auto& [c, d] : places) {
+    c->etat = "marche";
+    c->pv = c->pv_max;
+    c->regler_position(a_distance(q, d));
+  }
+  const int blesses_avant = cv.blesses[0] + cv.tues[0];
+  e.a().impact(q, "hulotte", Unite::ARVEL, nullptr);
+  EXPECT_LT(pres->pv, pres->pv_max);
+  EXPECT_EQ(moyen->pv, moyen->pv_max);
+  EXPECT_EQ(moyen->etat, "fuite");
+  EXPECT_EQ(loin->etat, "marche");
+  EXPECT_GT(cv.blesses[0] + cv.tues[0], blesses_avant);
 }
