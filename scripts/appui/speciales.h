@@ -62,8 +62,9 @@ class Speciales : public ComposantBataille {
   std::string deguiser(Unite* u);
   // Ôte le déguisement et le fait savoir ; rien pour une unité qui n'est pas déguisée.
   void demasquer(Unite& u, const std::string& cause);
-  // 1,25 contre une cible marquée pour ce camp, 1,0 sinon.
+  // 1,25 contre une cible marquée pour ce camp, 1,0 sinon (et sans cible).
   static double mult_marque(const Unite* cible, int camp);
+  static double mult_marque(const Unite& cible, int camp) { return mult_marque(&cible, camp); }
   // Le camp connaît la cible par le renseignement (MSR suivie, poste repéré, habitants).
   bool renseigne(int camp, const Unite& cible) const;
 
