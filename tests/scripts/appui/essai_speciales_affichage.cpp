@@ -58,9 +58,8 @@ TEST(SpecialesImages, EquipeDeguiseeParmiLesVillageois) {
   const glm::vec3 q = p->terrain->libre_proche({v.x + 10.0f, 0.0f, v.y - 10.0f}, jeu::Terrain::COMMUN);
   jeu::Unite* fs = p->_nouvelle("ombres", 0, q, 0.6);
   ASSERT_NE(fs, nullptr);
-  for (jeu::Unite* u : p->liste_unites())
-    if (u->camp == 1 && u->vivant && !u->est_fixe()) u->visible_pour[0] = false;
-  fs->visible_pour[1] = false;
+  // Posées à l'instant : la vision ne les a pas encore montrées à l'ennemi.
+  ASSERT_FALSE(fs->visible_pour[1]);
   ASSERT_EQ(p->speciales->deguiser(fs), "");
   arbre.executer_images(20, 1.0 / 60.0);
   ASSERT_TRUE(fs->deguise);
