@@ -19,10 +19,6 @@ namespace {
 
 double distance_sol(const glm::vec3& a, const glm::vec3& b) { return std::hypot(double(a.x) - b.x, double(a.z) - b.z); }
 
-// Marquée par les forces spéciales pour ce camp : 1,25 fois les dégâts.
-double mult_marque(const Unite& cible, int camp) { return cible.marquee[camp] > 0.0 ? 1.25 : 1.0; }
-
-
 }  // namespace
 
 void Unite::_montrer_charge() {
@@ -85,7 +81,7 @@ void Unite::_cycle_drone(double delta) {
     }
     orbite_centre = c->position();
     if (distance_sol(position(), c->position()) > donnees->distance_frappe.value_or(45.0)) return;
-    const double degats = *donnees->frappe * (1.0 + 0.05 * (niveau - 1)) * mult_marque(*c, camp);
+    const double degats = *donnees->frappe * (1.0 + 0.05 * (niveau - 1)) * Speciales::mult_marque(c, camp);
     if (jeu && jeu->effets) jeu->effets->tir(position(), c->position() + glm::vec3(0.0f, 1.2f, 0.0f), true, true);
     if (jeu && jeu->civils) {
       jeu->civils->eclats(c->position(), 8.0, 120.0, camp);
@@ -154,7 +150,7 @@ bool Unite::_cycle_rodeuse(double delta) {
       r.rod_cible = nullptr;
     }
     if (r.rod_brouille_t >= R.chute_brouillee) {
-      // La perte est notée par les forces spéciales quand elles arrivent.
+      if (jeu && jeu->speciales) jeu->speciales->rodeuse_perdue(*this, "brouillee");
       _detruire();
       return false;
     }
@@ -163,6 +159,7 @@ bool Unite::_cycle_rodeuse(double delta) {
   }
   // Fin d'autonomie : petite explosion, retirée sans annonce de destruction.
   if (r.rod_t >= R.duree) {
+    if (jeu && jeu->speciales) jeu->speciales->rodeuse_perdue(*this, "autonomie");
     if (jeu && jeu->effets) jeu->effets->explosion(position(), false);
     vivant = false;
     if (jeu)
@@ -178,7 +175,8 @@ bool Unite::_cycle_rodeuse(double delta) {
     if (distance_sol(position(), r.rod_zone) <= 130.0) rod_etat = "rodage";
     return true;
   }
-  // Rôdage : le choix de la cible revient aux forces spéciales.
+  // Rôdage : la cible est choisie par les forces spéciales, toutes les 0,5 s ; sans elles, la
+  // munition rôde jusqu'à la fin de son autonomie.
   if (rod_etat == "rodage") {
     altitude = 95.0;
     drone_etat = "pret";
@@ -187,12 +185,13 @@ bool Unite::_cycle_rodeuse(double delta) {
     _cherche -= delta;
     if (_cherche <= 0.0) {
       _cherche = 0.5;
-      // Le choix de la cible (et son annonce) arrive avec les forces spéciales : sans elles, la
-      // munition rôde jusqu'à la fin de son autonomie.
+      if (jeu && jeu->speciales && !r.rod_cible.valide())
+        if (Unite* c = jeu->speciales->choisir_cible(*this)) r.rod_cible = c;
     }
-    if (r.rod_cible.valide()) {
+    if (Unite* c = r.rod_cible.get()) {
       rod_etat = "plongee";
       drone_etat = "frappe";
+      if (jeu && jeu->speciales) jeu->speciales->rodeuse_cible(*this, *c);
     }
     return true;
   }
@@ -201,7 +200,8 @@ bool Unite::_cycle_rodeuse(double delta) {
     Unite* c = r.rod_cible.get();
     const bool civils = c && jeu && jeu->civils && jeu->civils->proche(c->position(), R.civils);
     if (!c || !c->vivant || c->deguise || civils) {
-      if (civils && jeu && jeu->speciales) ++jeu->speciales->evitees;
+      // Passée pour un civil seulement quand la cible reste à frapper.
+      if (civils && c->vivant && !c->deguise && jeu && jeu->speciales) ++jeu->speciales->evitees;
       rod_etat = "rodage";
       drone_etat = "pret";
       r.rod_cible = nullptr;
@@ -220,10 +220,12 @@ bool Unite::_cycle_rodeuse(double delta) {
 
 void Unite::_exploser_rodeuse(Unite& c) {
   // L'explosion frappe toujours l'arrière, et compte comme un tir indirect (auteur aérien).
-  const double degats = donnees->charge_militaire.value_or(0.0) * mult_marque(c, camp);
+  const double degats = donnees->charge_militaire.value_or(0.0) * Speciales::mult_marque(&c, camp);
+  const double pv_avant = c.pv;
   if (jeu && jeu->effets) jeu->effets->explosion(c.position() + glm::vec3(0.0f, 1.5f, 0.0f), true);
   c.subir(degats, c.position() - c.avant() * 6.0f, "canon", this);
-  // Éclats et alerte des civils ; le relevé d'impact arrive avec les forces spéciales.
+  if (jeu && jeu->speciales) jeu->speciales->rodeuse_impact(*this, c, pv_avant);
+  // Éclats et alerte des civils.
   if (jeu && jeu->civils) {
     jeu->civils->eclats(c.position(), 10.0, 120.0, camp);
     jeu->civils->alerte(c.position(), Civils::RAYON_ALERTE);

@@ -9,6 +9,7 @@
 #include "moteur/maths/maths.h"
 #include "moteur/noyau/animation.h"
 #include "moteur/noyau/arbre.h"
+#include "scripts/appui/speciales.h"
 #include "scripts/champ/terrain.h"
 #include "scripts/combat/principal.h"
 #include "scripts/logistique/fortifications.h"
@@ -80,11 +81,15 @@ double Unite::facteur_blindage(const glm::vec3& origine) const {
 void Unite::subir(double degats, glm::vec3 origine, const std::string& arme, Unite* auteur) {
   // Déjà hors de combat.
   if (!vivant) return;
-  // Forces spéciales démasquées (la trace et le message arrivent avec les forces spéciales).
+  // Forces spéciales touchées : démasquées (hors bataille, sans trace ni message).
   if (deguise) {
-    deguise = false;
-    courir = false;
-    maj_deguisement();
+    if (jeu && jeu->speciales) {
+      jeu->speciales->demasquer(*this, "touchées par un tir");
+    } else {
+      deguise = false;
+      courir = false;
+      maj_deguisement();
+    }
   }
   // Blindage du côté touché ; la mitrailleuse ne perce pas le blindage lourd.
   double f = facteur_blindage(origine);

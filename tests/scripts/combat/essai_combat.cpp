@@ -423,7 +423,8 @@ TEST(Combat, MunitionRodeusePhases) {
   EXPECT_TRUE(r2->irreparable);
   EXPECT_EQ(chutes, 1);
   b.p->retirer_unite(echo2);
-  // Sans cible, fin d'autonomie à 150 s de vol : retirée, sans annonce de destruction.
+  // Sans cible (le char parti), fin d'autonomie à 150 s de vol : retirée, sans annonce de destruction.
+  b.p->retirer_unite(c);
   Unite* r3 = lancer(glm::vec2(zone.x, zone.z));
   int fins = 0;
   r3->detruite.connecter(r3, [&](Unite*) { ++fins; });
