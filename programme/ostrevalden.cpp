@@ -2,12 +2,14 @@
 // l'écran de la base arrière hors ligne ; celui-ci renvoie lui-même « --partie-rapide », « --vue » et
 // « --mesure » vers une bataille rapide (« --grande-carte » : sur la grande carte).
 #include <csignal>
+#include <cstdint>
 #include <memory>
 
 #include "moteur/noyau/arbre.h"
 #include "moteur/base/arguments.h"
 #include "moteur/base/horloges.h"
 #include "moteur/base/journal.h"
+#include "moteur/maths/aleatoire.h"
 #include "moteur/rendu/fenetre.h"
 #include "scripts/base/campagne.h"
 #include "scripts/combat/principal.h"
@@ -34,6 +36,9 @@ class GardeInterruption : public moteur::Noeud {
   }
 };
 }  // namespace
+
+// Graine commune du robot sans affichage.
+constexpr std::uint64_t GRAINE_ROBOT = 0x4B4552564FULL;
 
 int main(int argc, char** argv) {
   moteur::Arguments::definir(argc, argv);
@@ -75,7 +80,12 @@ int main(int argc, char** argv) {
   if (!arbre.affichage() && !simulation) moteur::journal("aucun affichage : exécution sans fenêtre (Ctrl-C pour quitter)");
   // Le robot sans affichage joue en temps virtuel : chaque image avance d'un pas fixe sans attendre, un
   // scénario ne coûte que son calcul.
-  if (!arbre.affichage() && moteur::Arguments::a("--autotest")) moteur::Horloges::activer_virtuel(1.0 / 60.0);
+  // Il repart aussi de la même graine commune (d'où sont tirées les graines des batailles) : une
+  // exécution sans affichage se rejoue à l'identique.
+  if (!arbre.affichage() && moteur::Arguments::a("--autotest")) {
+    moteur::Horloges::activer_virtuel(1.0 / 60.0);
+    moteur::Aleatoire::partage().regler_graine(GRAINE_ROBOT);
+  }
 
   jeu::installer_services(arbre);
   jeu::enregistrer_ecrans(arbre);
