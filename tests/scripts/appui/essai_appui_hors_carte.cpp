@@ -9,14 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "moteur/entree/evenements.h"
 #include "moteur/ui/bouton.h"
 #include "moteur/ui/conteneurs.h"
 #include "scripts/appui/appui_hors_carte.h"
 #include "scripts/appui/artillerie.h"
 #include "scripts/appui/contre_batterie.h"
+#include "scripts/champ/camera_commandement.h"
 #include "scripts/champ/terrain.h"
 #include "scripts/combat/principal.h"
 #include "scripts/combat/unite.h"
+#include "scripts/interface/anneau_appui.h"
+#include "scripts/interface/gestes.h"
 #include "tests/scripts/combat/bataille_essai.h"
 
 using jeu::AppuiHorsCarte;
@@ -369,4 +373,66 @@ TEST(AppuiHorsCarte, RienSurLaPetiteCarte) {
   EXPECT_EQ(v.a->salves[JOUEUR], 0);
   EXPECT_TRUE(v.a->file.empty());
   EXPECT_FALSE(v.a->salve_kostrava());
+}
+
+// Le toucher d'un mode en attente : l'appui voisin passe avant l'artillerie et vise l'ennemi sous le
+// doigt ; l'artillerie, toujours en attente, prend le toucher suivant.
+TEST(AppuiHorsCarte, ToucherRouteAvantLArtillerie) {
+  Voisin v;
+  Unite* ennemi = v.poser("tarkan", ENNEMI, 0.0, 400.0);
+  Unite* furet = v.poser("furet", JOUEUR, -300.0, 400.0);
+  ASSERT_TRUE(ennemi && furet);
+  v.avancer(1.0);
+  ASSERT_TRUE(ennemi->visible_pour[JOUEUR]);
+  jeu::Gestes* g = v.p->gestes.get();
+  ASSERT_NE(g, nullptr);
+  v.p->cam->distance = v.p->cam->distance_voulue = 300.0;
+  v.p->cam->centrer_sur(ennemi->position(), true);
+  v.arbre.executer_images(2, 1.0 / 60.0);
+  const std::optional<glm::vec2> ecran = g->position_ecran(*ennemi);
+  ASSERT_TRUE(ecran);
+  auto toucher = [&](glm::vec2 q) {
+    v.arbre.injecter(moteur::Evenement::doigt_pose(0, q, true));
+    v.arbre.executer_images(1, 1.0 / 60.0);
+    v.arbre.injecter(moteur::Evenement::doigt_pose(0, q, false));
+    v.arbre.executer_images(1, 1.0 / 60.0);
+  };
+  v.p->artillerie->mode = true;
+  v.a->demander();
+  ASSERT_TRUE(v.a->mode);
+  // Un peu à côté du char : l'ennemi sous le doigt donne sa position, pas le sol touché.
+  toucher(*ecran + glm::vec2(6.0f, 4.0f));
+  v.avancer(0.1);
+  EXPECT_FALSE(v.a->mode);
+  EXPECT_TRUE(v.p->artillerie->mode);
+  EXPECT_EQ(v.a->salves[JOUEUR], 1);
+  ASSERT_FALSE(v.a->file.empty());
+  EXPECT_EQ(v.a->file.front().p, ennemi->position());
+  EXPECT_EQ(g->retour->anneaux().back().couleur, jeu::Gestes::COUL_ATTAQUE);
+  toucher(*ecran);
+  EXPECT_FALSE(v.p->artillerie->mode);
+  EXPECT_EQ(v.a->salves[JOUEUR], 1);
+}
+
+// Un radar ennemi tourné vers le bord ouest voit les obus venus du secteur voisin une fois entrés, et
+// place sa localisation là où ils sont entrés (il n'y a pas de pièce sur la carte).
+TEST(AppuiHorsCarte, RadarEnnemiLocaliseAuBordOuest) {
+  Voisin v;
+  v.p->contre_batterie->kostrava_actif = true;
+  Unite* ennemi = v.poser("tarkan", ENNEMI, -3500.0, 400.0);
+  Unite* furet = v.poser("furet", JOUEUR, -3800.0, 400.0);
+  Unite* radar = v.poser("zorkan", ENNEMI, -3000.0, 1500.0);
+  ASSERT_TRUE(ennemi && furet && radar);
+  radar->lacet = M_PI / 2.0;  // l'avant (−sin, −cos) regarde vers −x
+  v.avancer(4.0);
+  ASSERT_TRUE(ennemi->visible_pour[JOUEUR]);
+  ASSERT_TRUE(v.p->contre_batterie->actif(*radar));
+  ASSERT_EQ(v.a->tir_joueur(ennemi->position()), "");
+  const auto& locs = v.p->contre_batterie->localisations[ENNEMI];
+  v.jusqu_a(v.p->temps + 30.0, [&] { return !locs.empty(); });
+  ASSERT_EQ(locs.size(), 1u);
+  EXPECT_EQ(locs[0].source, "radar");
+  EXPECT_EQ(locs[0].piece_id, 0u);
+  EXPECT_NEAR(locs[0].vrai.x, -5000.0f, 0.5f);
+  EXPECT_EQ(v.a->contre_batterie[ENNEMI], 1);  // la batterie voisine a bougé, elle aussi
 }

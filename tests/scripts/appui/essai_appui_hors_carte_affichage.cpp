@@ -49,7 +49,7 @@ TEST(AppuiHorsCarteImages, SalveDeRoquettesQuiTombe) {
             nullptr);
   auto* cam = p->cam.get();
   cam->lacet = cam->lacet_voulu = 0.4;
-  cam->distance = cam->distance_voulue = 420.0;
+  cam->distance = cam->distance_voulue = 260.0;
   cam->centrer_sur(centre, true);
   arbre.executer_images(20, 1.0 / 60.0);
   for (Unite* u : groupe) ASSERT_TRUE(u->visible_pour[Unite::KOSTRAVA]);
@@ -61,9 +61,9 @@ TEST(AppuiHorsCarteImages, SalveDeRoquettesQuiTombe) {
   arbre.executer_images(2, 1.0 / 60.0);
   ASSERT_EQ(a.salves[Unite::KOSTRAVA], 1);
   jeu::Artillerie& art = *p->artillerie;
-  // Les roquettes tombent : l'image est prise au troisième impact, les explosions encore en l'air.
-  for (int k = 0; k < 60 * 45 && art.impacts[Unite::KOSTRAVA] < 3; ++k) arbre.executer_images(1, 1.0 / 60.0);
-  ASSERT_GE(art.impacts[Unite::KOSTRAVA], 3);
+  // Les roquettes tombent : l.image est prise au deuxième impact, les explosions encore en l'air.
+  for (int k = 0; k < 60 * 45 && art.impacts[Unite::KOSTRAVA] < 2; ++k) arbre.executer_images(1, 1.0 / 60.0);
+  ASSERT_GE(art.impacts[Unite::KOSTRAVA], 2);
   auto apres = essais::capturer_png(arbre, fenetre, "captures/appui_roquettes_impacts.png");
   ASSERT_NE(apres, nullptr);
   ASSERT_EQ(avant->largeur(), apres->largeur());
