@@ -133,8 +133,10 @@ std::shared_ptr<Police> Police::secours_plateforme() {
 }
 
 void Police::ajouter_secours(std::shared_ptr<Police> p) {
-  if (p && p.get() != this && std::find(_secours.begin(), _secours.end(), p) == _secours.end())
+  if (p && p.get() != this && std::find(_secours.begin(), _secours.end(), p) == _secours.end()) {
     _secours.push_back(std::move(p));
+    _largeurs.clear();
+  }
 }
 
 void Police::regler_taille(int taille) const {
@@ -252,8 +254,16 @@ std::vector<GlypheMis> Police::faconner(std::string_view texte, int taille, cons
 }
 
 float Police::largeur(std::string_view texte, int taille, const Police* secours_theme) const {
+  std::string cle(sizeof(int) + sizeof(const Police*), '\0');
+  std::memcpy(cle.data(), &taille, sizeof(int));
+  std::memcpy(cle.data() + sizeof(int), &secours_theme, sizeof(const Police*));
+  cle.append(texte);
+  if (const auto it = _largeurs.find(cle); it != _largeurs.end()) return it->second;
   float w = 0.0f;
   for (const auto& g : faconner(texte, taille, secours_theme)) w += g.avance;
+  // Une mémoire bornée : des textes qui changent sans cesse (compteurs) ne la font pas grossir.
+  if (_largeurs.size() >= 4096) _largeurs.clear();
+  _largeurs.emplace(std::move(cle), w);
   return w;
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -54,7 +55,10 @@ class Police {
   std::size_t nombre_fichiers() const { return _faces.size(); }
 
   // Liste de secours propre à cette police (essayée dans l'ordre pour un glyphe absent).
-  void regler_secours(std::vector<std::shared_ptr<Police>> liste) { _secours = std::move(liste); }
+  void regler_secours(std::vector<std::shared_ptr<Police>> liste) {
+    _secours = std::move(liste);
+    _largeurs.clear();
+  }
   const std::vector<std::shared_ptr<Police>>& secours() const { return _secours; }
   void ajouter_secours(std::shared_ptr<Police> p);
 
@@ -93,6 +97,9 @@ class Police {
   std::vector<std::shared_ptr<Police>> _secours;
   mutable std::map<int, Atlas> _atlas;
   mutable int _taille_courante = -1;
+  // Largeurs déjà mesurées (taille, secours du thème, texte) : une mise en page qui remesure les mêmes
+  // étiquettes à chaque image ne refaçonne pas leur texte.
+  mutable std::unordered_map<std::string, float> _largeurs;
 };
 
 // Décode un texte UTF-8 : rend le caractère à `i` et avance `i` (U+FFFD pour une séquence invalide).

@@ -10,6 +10,7 @@
 #include "moteur/scene/materiau.h"
 #include "moteur/scene/scene.h"
 #include "moteur/noyau/animation.h"
+#include "scripts/appui/appui_hors_carte.h"
 #include "scripts/appui/artillerie.h"
 #include "scripts/appui/guerre_electronique.h"
 #include "scripts/champ/camera_commandement.h"
@@ -179,6 +180,9 @@ void Principal::executer(const Ordre& o) {
       break;
     case G::tir_artillerie:
       if (artillerie && !o.points.empty()) artillerie->viser(o.points[0]);
+      break;
+    case G::appui_voisin:
+      if (appui && !o.points.empty()) appui->viser(o.points[0]);
       break;
   }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "moteur/noyau/temps.h"
 #include "moteur//noyau/arbre.h"
@@ -34,12 +35,6 @@ namespace {
 
 // Demi-largeur de l'anneau d'une marque au sol (m), celle du programme du sol (1,5 × E).
 float largeur_marques(const Terrain& t) { return static_cast<float>(1.5 * t.E); }
-
-double distance2_sol(const Unite& a, const Unite& b) {
-  const glm::vec3 pa = a.position(), pb = b.position();
-  const double dx = pa.x - pb.x, dz = pa.z - pb.z;
-  return dx * dx + dz * dz;
-}
 
 // Le service du commandement en ligne, quand il a reçu des effets.
 const Commandement* commandement_avec_effets(const moteur::Noeud& n) {
@@ -119,33 +114,44 @@ double Vision::portee_capteurs(const Unite& u) const {
 }
 
 double Vision::rayon_detection(const Unite& obs, const Unite& cible) const {
-  double r = portee_capteurs(obs);
+  const double r = portee_capteurs(obs);
   if (!obs.capteur_actif) return 0.0;
-  if (cible.deguise) return 0.0;  // même après un tir
+  return _detection(cible).rayon(r);
+}
+
+Vision::DetectionCible Vision::_detection(const Unite& cible) const {
+  DetectionCible dc;
+  if (cible.deguise) {  // même après un tir
+    dc.jamais = true;
+    return dc;
+  }
   const TypeUnite& d = *cible.donnees;
-  if (d.speciales) r *= Factions::SPECIALES.furtivite;
-  if (d.discret) r *= cible.immobile_t >= Compagnie::IMMOBILE_DELAI ? Compagnie::DISCRETION_IMMOBILE : Compagnie::DISCRETION;
+  if (d.speciales) dc.facteur(Factions::SPECIALES.furtivite);
+  if (d.discret) dc.facteur(cible.immobile_t >= Compagnie::IMMOBILE_DELAI ? Compagnie::DISCRETION_IMMOBILE : Compagnie::DISCRETION);
   const glm::vec3 p = cible.position();
   const Terrain* t = jeu ? jeu->terrain.get() : nullptr;
   if (!cible.aerien && t) {
-    if (t->dans_bois(p.x, p.z)) r *= Terrain::BOIS_REPERAGE;
-    else if (t->en_hauteur(p.x, p.z)) r *= Terrain::HAUTEUR_VISIBLE;
+    if (t->dans_bois(p.x, p.z)) dc.facteur(Terrain::BOIS_REPERAGE);
+    else if (t->en_hauteur(p.x, p.z)) dc.facteur(Terrain::HAUTEUR_VISIBLE);
   }
   if (!cible.aerien && cible.camp == joueur) {
-    r *= Factions::val("camouflage", faction_joueur());
+    dc.facteur(Factions::val("camouflage", faction_joueur()));
     if (!d.infanterie)
-      if (const Commandement* c = commandement_avec_effets(*this)) r *= c->effet("reperage_vehicules");
-    if (cible.cachee) r = std::min(r, Factions::val("cache_rayon", faction_joueur()));
+      if (const Commandement* c = commandement_avec_effets(*this)) dc.facteur(c->effet("reperage_vehicules"));
+    if (cible.cachee) dc.plafond(Factions::val("cache_rayon", faction_joueur()));
   }
   // Plafonds de discrétion au sol : retranchement, puis épaulement.
   if (!cible.aerien && jeu) {
     const double f = jeu->fortifs ? jeu->fortifs->discretion(cible) : 0.0;
-    if (f > 0.0) r = std::min(r, f);
+    if (f > 0.0) dc.plafond(f);
     const double g = jeu->genie ? jeu->genie->discretion(cible) : 0.0;
-    if (g > 0.0) r = std::min(r, g);
+    if (g > 0.0) dc.plafond(g);
   }
-  if (cible.a_tire_depuis < 2.5) r = std::max(r, 800.0 * (jeu ? jeu->config.carte.ia() : 1.0));
-  return r;
+  if (cible.a_tire_depuis < 2.5) {
+    dc.a_plancher = true;
+    dc.plancher = 800.0 * (jeu ? jeu->config.carte.ia() : 1.0);
+  }
+  return dc;
 }
 
 bool Vision::fantome_visible(const Unite& u) const {
@@ -184,23 +190,40 @@ void Vision::_brouillage() {
 void Vision::_visibilite(double t) {
   Terrain* terrain = jeu->terrain.get();
   const std::vector<Unite*> toutes = unites_de(jeu->unites);
+  // Les observateurs de chaque camp, dans l'ordre de la liste (le premier qui voit arrête la recherche,
+  // et seuls ceux qu'on interroge remplissent leur cache de vue), avec leur portée du moment : elle
+  // ne dépend que d'eux, et se calcule une fois par passage au lieu d'une fois par cible.
+  struct Observateur {
+    Unite* u;
+    glm::vec3 pos;
+    double portee;
+  };
+  std::array<std::vector<Observateur>, 2> obs;
+  for (Unite* o : toutes)
+    if (o && o->vivant && o->capteur_actif && (o->camp == 0 || o->camp == 1))
+      obs[static_cast<std::size_t>(o->camp)].push_back({o, o->position(), portee_capteurs(*o)});
   for (Unite* cible : toutes) {
     if (!cible) continue;
+    // Ce qui ne dépend que de la cible, pris une fois pour tous ses observateurs.
+    std::optional<DetectionCible> dc;
+    const glm::vec3 pc = cible->position();
     for (int camp = 0; camp < 2; ++camp) {
       if (cible->camp == camp) {
         cible->visible_pour[camp] = true;
         continue;
       }
       bool vu = false;
-      for (Unite* obs : toutes) {
-        if (!obs || obs->camp != camp || !obs->vivant) continue;
-        const double r = rayon_detection(*obs, *cible);
-        if (r <= 0.0 || distance2_sol(*obs, *cible) > r * r) continue;
-        if (!terrain || terrain->voit(*obs, *cible)) {
-          vu = true;
-          break;
+      if (!dc) dc = _detection(*cible);
+      if (!dc->jamais)
+        for (const Observateur& o : obs[static_cast<std::size_t>(camp)]) {
+          const double r = dc->rayon(o.portee);
+          const double dx = o.pos.x - pc.x, dz = o.pos.z - pc.z;
+          if (r <= 0.0 || dx * dx + dz * dz > r * r) continue;
+          if (!terrain || terrain->voit(*o.u, *cible)) {
+            vu = true;
+            break;
+          }
         }
-      }
       if (!vu) vu = cible->vivant && t < cible->revele_jusqu[camp];
       // Le renseignement (habitants d'un secteur, forces spéciales).
       if (!vu && jeu->speciales) vu = jeu->speciales->renseigne(camp, *cible);

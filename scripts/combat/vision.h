@@ -1,6 +1,7 @@
 #pragma once
 // Détection et brouillard de guerre : qui voit qui, dernières positions connues des ennemis, fantômes
 // des contacts perdus, et à chaque image les cercles de vision et les marques posés sur le sol.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <map>
@@ -94,6 +95,31 @@ class Vision : public ComposantBataille {
   void traiter(double delta) override;
 
  private:
+  // Ce qui, dans le rayon de détection, ne dépend que de la cible : ses facteurs dans l'ordre où ils
+  // s'appliquent à la portée de l'observateur, ses plafonds, son plancher (après un tir).
+  struct DetectionCible {
+    bool jamais = false;
+    std::array<double, 6> facteurs{};
+    int nb_facteurs = 0;
+    double plafond_min = 0.0;
+    bool a_plafond = false;
+    double plancher = 0.0;
+    bool a_plancher = false;
+    void facteur(double f) { facteurs[static_cast<std::size_t>(nb_facteurs++)] = f; }
+    void plafond(double p) {
+      plafond_min = a_plafond ? std::min(plafond_min, p) : p;
+      a_plafond = true;
+    }
+    double rayon(double portee) const {
+      if (jamais) return 0.0;
+      double r = portee;
+      for (int k = 0; k < nb_facteurs; ++k) r *= facteurs[static_cast<std::size_t>(k)];
+      if (a_plafond) r = std::min(r, plafond_min);
+      if (a_plancher) r = std::max(r, plancher);
+      return r;
+    }
+  };
+  DetectionCible _detection(const Unite& cible) const;
   void _brouillage();
   void _visibilite(double t);
   void _montrer(double t);

@@ -13,6 +13,7 @@
 #include "moteur/scene/camera.h"
 #include "moteur/ui/controle.h"
 #include "moteur/ui/controles.h"
+#include "scripts/appui/appui_hors_carte.h"
 #include "scripts/appui/artillerie.h"
 #include "scripts/champ/camera_commandement.h"
 #include "scripts/combat/liste_unites.h"
@@ -370,6 +371,23 @@ bool Gestes::viser_mode(glm::vec2 p) {
   Principal& j = *jeu;
   const std::optional<glm::vec3> sol = cam ? cam->sol_sous(p) : std::nullopt;
   // Les modes dans leur ordre ; le premier en attente prend le point, seul.
+  if (AppuiHorsCarte* a = j.appui.get(); a && a->mode) {
+    Unite* ennemi = unite_sous(p, 1 - j.joueur, 44.0);
+    const std::optional<glm::vec3> point = ennemi ? std::optional<glm::vec3>(ennemi->position()) : sol;
+    // Comme pour l'artillerie : le mode se ferme au toucher, la salve part au pas suivant.
+    a->mode = false;
+    if (point) {
+      Ordre o;
+      o.genre = Ordre::Genre::appui_voisin;
+      o.camp = j.joueur;
+      o.points = {*point};
+      j.soumettre(std::move(o));
+    } else {
+      a->viser(std::nullopt);
+    }
+    montrer(p, COUL_ATTAQUE);
+    return true;
+  }
   if (Artillerie* a = j.artillerie.get(); a && a->mode) {
     Unite* ennemi = unite_sous(p, 1 - j.joueur, 44.0);
     const std::optional<glm::vec3> point = ennemi ? std::optional<glm::vec3>(ennemi->position()) : sol;

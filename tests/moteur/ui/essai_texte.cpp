@@ -2,6 +2,9 @@
 // points de suspension, majuscules, thèmes.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "moteur/noyau/arbre.h"
 #include "moteur/ui/bouton.h"
 #include "moteur/ui/etiquette.h"
@@ -141,4 +144,31 @@ TEST(TexteUi, BoutonSurPlusieursLignes) {
   EXPECT_EQ(b.x, longue->taille_min_combinee().x);
   const float ligne = std::ceil(deux->police_theme()->hauteur_ligne(deux->taille_police_theme()));
   EXPECT_NEAR(b.y - a.y, ligne, 1.0f);
+}
+
+// Une largeur mesurée deux fois est celle du façonnage, à chaque taille et avec ou sans secours du
+// thème ; un changement de la liste de secours de la police ne laisse pas d'ancienne mesure.
+TEST(Police, LargeursRedemandeesEtSecoursChange) {
+  auto mono = Police::charger("ibmplexmono/IBMPlexMono-Medium.ttf");
+  ASSERT_TRUE(mono);
+  const Police* secours = Police::secours_plateforme().get();
+  auto somme = [&](const std::string& t, int taille, const Police* s) {
+    float w = 0.0f;
+    for (const auto& g : mono->faconner(t, taille, s)) w += g.avance;
+    return w;
+  };
+  struct Cas {
+    std::string texte;
+    int taille;
+    const Police* secours;
+  };
+  const std::vector<Cas> cas = {{"Appui voisin", 17, nullptr}, {"Appui voisin", 24, nullptr},
+                                {"✓ ⇄", 16, nullptr},          {"✓ ⇄", 16, secours},
+                                {"", 16, nullptr}};
+  for (int passe = 0; passe < 2; ++passe)
+    for (const Cas& c : cas) EXPECT_EQ(mono->largeur(c.texte, c.taille, c.secours), somme(c.texte, c.taille, c.secours)) << c.texte;
+  const float sans = mono->largeur("✓✓✓✓", 16);
+  mono->regler_secours({Police::secours_plateforme()});
+  EXPECT_EQ(mono->largeur("✓✓✓✓", 16), somme("✓✓✓✓", 16, nullptr));
+  EXPECT_NE(mono->largeur("✓✓✓✓", 16), sans);
 }
