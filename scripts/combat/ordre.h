@@ -43,6 +43,7 @@ struct Ordre {
     frequence,            // unites : les engins radio passent sur la fréquence suivante
     mode_brouillage,      // unites : les brouilleurs passent au mode suivant
     tir_artillerie,       // points[0] : la zone touchée en mode de tir, pour les pièces choisies
+    capacite,             // nom : « mine » (unites), « appui » (cible), « brouillage » : capacité de faction
   };
   Genre genre = Genre::aller;
   int camp = 0;
