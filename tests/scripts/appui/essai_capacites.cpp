@@ -10,6 +10,7 @@
 
 #include "moteur/base/journal.h"
 #include "moteur/noyau/arbre.h"
+#include "scripts/appui/artillerie.h"
 #include "scripts/appui/capacites.h"
 #include "scripts/champ/terrain.h"
 #include "scripts/combat/ia_kostrava.h"
@@ -356,6 +357,15 @@ TEST(Capacites, AppuiModeRechargeEtCibles) {
   e.c->demander_appui();
   EXPECT_FALSE(e.c->mode_appui);
   EXPECT_TRUE(e.a_dit("Appui de précision annulé"));
+  // Une demande de tir d'artillerie coupe le mode de visée de l'appui.
+  e.c->demander_appui();
+  Unite* piece = e.poser("pilon", JOUEUR, *q + glm::vec3(-60.0f, 0.0f, 0.0f));
+  e.p->selectionner({piece});
+  e.p->artillerie->demander();
+  EXPECT_TRUE(e.p->artillerie->mode);
+  EXPECT_FALSE(e.c->mode_appui);
+  e.p->artillerie->mode = false;
+  e.p->selectionner({});
 
   Unite* cachee = e.poser("tarkan", ENNEMI, *q);
   cachee->visible_pour[JOUEUR] = false;
