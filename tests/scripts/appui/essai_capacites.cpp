@@ -268,6 +268,17 @@ TEST(Capacites, PoseEtDeminage) {
   EXPECT_EQ(e.c->mines_posees, 2);
   EXPECT_TRUE(e.a_dit("Mine posée par " + chacal->nom + " (0 restante)"));
 
+  // Le robot poseur seul choisi : une seule mine de sa charge, 6 m derrière lui.
+  Unite* semeur = e.poser("semeur", JOUEUR, *q + glm::vec3(30.0f, 0.0f, 0.0f));
+  semeur->mines = 5;
+  e.p->selectionner({semeur});
+  const std::size_t avant = e.c->mines.size();
+  ASSERT_TRUE(e.c->poser_mine_selection());
+  EXPECT_EQ(semeur->mines, 4);
+  ASSERT_EQ(e.c->mines.size(), avant + 1);
+  EXPECT_LT(au_sol(e.c->mines.back().pos, semeur->position() - semeur->avant() * 6.0f), 0.01);
+  e.c->lever_mines(e.c->mines.back().pos, 0.5);
+
   const glm::vec3 loin = *q + glm::vec3(0.0f, 0.0f, 45.0f);
   chacal->mines = 1;
   ASSERT_TRUE(e.c->poser_mine(chacal, &loin));
@@ -399,6 +410,27 @@ TEST(Capacites, AppuiModeRechargeEtCibles) {
   EXPECT_EQ(e.c->appuis_faits, 1);
   EXPECT_EQ(e.c->dernier_appui.cible.get(), cible);
 
+  // Sur un drone ennemi vu : l'appui tombe sous lui sans le toucher ; le char à 10 m au sol, si.
+  {
+    e.c->appui_recharge = 0.0;
+    Unite* drone = e.poser("grive", ENNEMI, *q + glm::vec3(200.0f, 0.0f, 0.0f));
+    Unite* dessous = e.poser("tarkan", ENNEMI, *q + glm::vec3(210.0f, 0.0f, 0.0f));
+    dessous->pv = dessous->pv_max = 5000.0;
+    drone->visible_pour[JOUEUR] = true;
+    const double pv_drone = drone->pv;
+    ASSERT_TRUE(e.c->appui_sur(drone));
+    // Le drone vole : le char se pose à 10 m sous lui juste avant l'impact (il file d'au plus 3 m ensuite).
+    e.avancer(3.9);
+    const glm::vec3 sous = drone->position() + glm::vec3(10.0f, 0.0f, 0.0f);
+    dessous->regler_position({sous.x, e.t().hauteur(sous.x, sous.z), sous.z});
+    e.avancer(0.3);
+    EXPECT_EQ(drone->pv, pv_drone);
+    EXPECT_LT(dessous->pv, 5000.0);
+    EXPECT_EQ(e.c->dernier_appui.touchees, 1);
+    drone->retirer();
+    dessous->retirer();
+  }
+
   // La cible détruite en route : l'appui tombe à sa dernière position et ne touche que les autres.
   e.c->appui_recharge = 0.0;
   const glm::vec3 p2 = cible->position();
@@ -410,8 +442,9 @@ TEST(Capacites, AppuiModeRechargeEtCibles) {
   e.avancer(1.0);
   cible->subir(1.0e6, cible->position(), "canon", nullptr);
   ASSERT_FALSE(cible->vivant);
+  const int faits = e.c->appuis_faits;
   e.avancer(3.2);
-  EXPECT_EQ(e.c->appuis_faits, 2);
+  EXPECT_EQ(e.c->appuis_faits, faits + 1);
   EXPECT_LT(voisin->pv, 5000.0);
   EXPECT_EQ(e.c->dernier_appui.touchees, 1);
   EXPECT_EQ(e.c->dernier_appui.pv_avant, 0.0);
