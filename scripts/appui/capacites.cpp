@@ -70,8 +70,6 @@ Capacites::Capacites() : ComposantBataille("Capacites") {
   regler_mode(moteur::ModeTraitement::toujours);
 }
 
-void Capacites::pret() {}
-
 void Capacites::_message(const std::string& t, const moteur::Couleur& c) const {
   if (jeu) jeu->evenements.message.emettre(t, c);
 }

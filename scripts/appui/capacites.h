@@ -131,7 +131,6 @@ class Capacites : public ComposantBataille {
   void maj_boite();
 
  protected:
-  void pret() override;
   void tic(double pas) override;
   void traiter(double delta) override;
 
