@@ -188,7 +188,8 @@ bool GestionnaireUi::router(Evenement& e) {
   if (m.type == TypeEvenement::mouvement_souris) {
     Controle* sous = controle_sous(p);
     changer_survol(sous);
-    Controle* cible = _capture.valide() ? _capture.get() : sous;
+    // Un glisser parti du monde passe au-dessus des panneaux sans s'y arrêter.
+    Controle* cible = _capture.valide() ? _capture.get() : (_appui_monde && m.masque != 0 ? nullptr : sous);
     if (cible && _capture.valide() && !_intercepte)
       if (Controle* x = intercepteur(cible, m, p)) {
         // Un parent (défilement) prend le glisser : l'appui du contrôle tenu est annulé.
@@ -207,6 +208,7 @@ bool GestionnaireUi::router(Evenement& e) {
       }
       Controle* sous = controle_sous(p);
       changer_survol(sous);
+      _appui_monde = !sous && !_capture.valide();
       if (sous) {
         _capture = sous;
         _intercepte = false;
@@ -214,11 +216,14 @@ bool GestionnaireUi::router(Evenement& e) {
         pris = livrer(sous, m, p);
       }
     } else {
-      Controle* cible = _capture.valide() ? _capture.get() : controle_sous(p);
+      // Le relâché va au contrôle qui a reçu l'appui ; un appui parti dans le monde (aucun contrôle
+      // tenu) y finit aussi, même relâché au-dessus d'un panneau : sinon le tracé commencé resterait ouvert.
+      Controle* cible = _capture.valide() ? _capture.get() : nullptr;
       if (cible) intercepteur(cible, m, p);
       if (m.masque == 0) {
         _capture.effacer();
         _intercepte = false;
+        _appui_monde = false;
       }
       if (cible) pris = livrer(cible, m, p);
     }

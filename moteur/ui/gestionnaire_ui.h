@@ -66,6 +66,7 @@ class GestionnaireUi : public RouteurUi, public SourceDessin2D, public Extension
   Lien<Controle> _focus, _survol, _capture, _menu;
   glm::vec2 _souris{0.0f};
   bool _intercepte = false;  // le pointeur tenu a été pris par intercepter_pointeur
+  bool _appui_monde = false;  // le bouton tenu a été appuyé hors de tout contrôle : son glisser va au monde
   std::int64_t _survol_depuis_ms = 0;
 };
 

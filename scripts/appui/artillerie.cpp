@@ -154,8 +154,9 @@ void Artillerie::demander() {
   }
   if (artillerie_selection().empty()) return;
   mode = true;
-  // Les modes de visée des capacités (frappe de précision, munition rôdeuse, tir explicite) se
-  // coupent ici quand la barre d'actions les aura.
+  // L'appui de précision en attente se coupe ; les modes de la munition rôdeuse et du tir explicite
+  // se couperont ici quand la barre d'actions les aura.
+  if (jeu && jeu->capacites) jeu->capacites->mode_appui = false;
   _message("Tir d'artillerie : touchez la zone (repérée par une de vos unités, entre les deux cercles)", 1.0f, 0.8f,
            0.45f);
 }

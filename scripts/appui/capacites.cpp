@@ -1,23 +1,469 @@
 #include "scripts/appui/capacites.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "moteur/donnees/texte.h"
+#include "moteur/maths/maths.h"
+#include "moteur/scene/maillage.h"
+#include "moteur/scene/materiau.h"
+#include "moteur/scene/scene.h"
+#include "scripts/appui/marques_sol.h"
+#include "scripts/appui/speciales.h"
+#include "scripts/base/campagne.h"
+#include "scripts/champ/terrain.h"
+#include "scripts/combat/ia_kostrava.h"
 #include "scripts/combat/liste_unites.h"
+#include "scripts/combat/ordre.h"
 #include "scripts/combat/principal.h"
 #include "scripts/combat/unite.h"
 #include "scripts/commun/factions.h"
+#include "scripts/logistique/civils.h"
+#include "scripts/logistique/logistique.h"
+#include "scripts/modeles/effets.h"
+#include "scripts/modeles/geo.h"
 
 namespace jeu {
 
-Capacites::Capacites() : ComposantBataille("Capacites") {}
+namespace {
+
+constexpr moteur::Couleur ORANGE{1.0f, 0.75f, 0.4f};
+constexpr moteur::Couleur AMBRE{1.0f, 0.8f, 0.4f};
+constexpr moteur::Couleur VERT{0.6f, 1.0f, 0.6f};
+constexpr moteur::Couleur BLEU{0.6f, 0.9f, 1.0f};
+
+double au_sol(const glm::vec3& a, const glm::vec3& b) { return std::hypot(double(a.x) - b.x, double(a.z) - b.z); }
+
+const char* pluriel(int n) { return n > 1 ? "s" : ""; }
+
+// Secondes entières arrondies au-dessus.
+int secondes_haut(double s) { return static_cast<int>(std::ceil(s - 1e-9)); }
+
+int arrondi(double v) { return static_cast<int>(std::lround(v)); }
+
+// Le point à 5 m du flanc droit de l'unité : c'est son blindage de côté qui prend le coup.
+glm::vec3 flanc_droit(const Unite& u) {
+  const glm::vec3 av = u.avant();
+  return u.position() + glm::vec3(-av.z, 0.0f, av.x) * 5.0f;
+}
+
+// Facteur des dégâts sur une cible marquée par les forces spéciales du camp.
+template <class S>
+double facteur_marque(const S* speciales, const Unite& cible, int camp) {
+  if constexpr (requires { speciales->mult_marque(cible, camp); }) {
+    if (speciales) return speciales->mult_marque(cible, camp);
+  }
+  return cible.marquee[static_cast<std::size_t>(camp)] > 0.0 ? 1.25 : 1.0;
+}
+
+// Ferme les modes de la munition rôdeuse et du tir explicite de la barre d'actions, quand elle les a.
+template <class C>
+void fermer_modes_barre(C& c) {
+  if constexpr (requires { c.mode_rodeuse = false; }) c.mode_rodeuse = false;
+  if constexpr (requires { c.mode_tir = false; }) c.mode_tir = false;
+}
+
+}  // namespace
+
+Capacites::Capacites() : ComposantBataille("Capacites") {
+  // La boîte se rafraîchit aussi pendant la pause ; les pas, eux, s'arrêtent avec elle.
+  regler_mode(moteur::ModeTraitement::toujours);
+}
+
+void Capacites::_message(const std::string& t, const moteur::Couleur& c) const {
+  if (jeu) jeu->evenements.message.emettre(t, c);
+}
+
+// --- Pas de la bataille ---
+
+void Capacites::tic(double pas) {
+  if (!jeu || jeu->fini) return;
+  appui_recharge = std::max(0.0, appui_recharge - pas);
+  brouillage_recharge = std::max(0.0, brouillage_recharge - pas);
+  if (brouillage_t > 0.0) {
+    brouillage_t = std::max(0.0, brouillage_t - pas);
+    if (brouillage_t <= 0.0) {
+      brouillage_recharge = Factions::val("brouillage_recharge", faction());
+      _message("Brouillage total terminé", {0.7f, 0.9f, 1.0f});
+    }
+  }
+  if (!mines.empty()) _mines();
+  if (!appuis.empty()) _appuis(pas);
+}
+
+void Capacites::traiter(double) { maj_boite(); }
+
+// --- Unités cachées ---
+
+bool Capacites::abri(const Unite& u) const {
+  const Terrain* t = jeu ? jeu->terrain.get() : nullptr;
+  if (!t) return false;
+  const glm::vec3 p = u.position();
+  if (t->dans_bois(p.x, p.z)) return true;
+  if (glm::distance(u.pos2d(), t->village_centre) <= Terrain::VILLAGE_RAYON) return true;
+  if (t->nom_couvert(u) == "talus") return true;
+  return t->en_hauteur(p.x, p.z);
+}
+
+void Capacites::maj_caches() {
+  if (!jeu) return;
+  const bool capacite = Factions::a_capacite("caches", faction());
+  const double delai = Factions::val("cache_delai", faction());
+  for (Unite* u : unites_de(jeu->unites)) {
+    if (u->camp != jeu->joueur) continue;
+    const bool avant = u->cachee;
+    u->cachee = capacite && u->vivant && !u->aerien && !u->est_logistique() && !u->est_fixe() &&
+                u->immobile_t >= delai && u->a_tire_depuis > 4.0 && abri(*u);
+    if (u->cachee && !avant && !_cache_annonce) {
+      _cache_annonce = true;
+      _message(moteur::formater("%s caché : invisible tant qu'il ne bouge pas et ne tire pas", u->nom.c_str()),
+               {1.0f, 0.8f, 0.4f});
+    }
+  }
+}
+
+// --- Mines ---
+
+int Capacites::mines_selection() const {
+  if (!jeu) return 0;
+  int n = 0;
+  for (const Unite* u : unites_de(jeu->selection))
+    if (u->vivant) n += u->mines;
+  return n;
+}
+
+bool Capacites::poser_mine_selection() {
+  if (!jeu) return false;
+  std::vector<Unite*> sel;
+  for (Unite* u : unites_de(jeu->selection)) sel.push_back(u);
+  return _poser_mine_parmi(sel);
+}
+
+bool Capacites::_poser_mine_parmi(const std::vector<Unite*>& unites) {
+  for (Unite* u : unites)
+    if (u && u->vivant && u->mines > 0) return poser_mine(u);
+  _message("Choisissez des Combattants ou un Chacal qui ont encore des mines", ORANGE);
+  return false;
+}
+
+bool Capacites::poser_mine(Unite* u, const glm::vec3* point) {
+  if (!jeu || !u || !u->vivant || u->mines <= 0) return false;
+  glm::vec3 p = point ? *point : u->position() - u->avant() * 6.0f;
+  if (const Terrain* t = jeu->terrain.get()) p.y = t->hauteur(p.x, p.z);
+  u->mines -= 1;
+  mines_posees += 1;
+  mines.push_back({p, _modele_mine(p), u});
+  _message(moteur::formater("Mine posée par %s (%d restante%s)", u->nom.c_str(), u->mines, pluriel(u->mines)), AMBRE);
+  return true;
+}
+
+moteur::Lien<moteur::Noeud3D> Capacites::_modele_mine(const glm::vec3& pos) {
+  if (!jeu) return {};
+  // Deux matériaux pour toutes les mines de la bataille.
+  if (!_mat_mine) {
+    _mat_mine = std::make_shared<moteur::Materiau>();
+    _mat_mine->albedo = glm::vec4(0.18f, 0.17f, 0.14f, 1.0f);
+    _mat_anneau = marques_sol::materiau_plat(Factions::couleur(faction()), 1.0f);
+  }
+  auto n = std::make_unique<moteur::Noeud3D>("Mine");
+  n->regler_position(pos);
+  moteur::ConstructeurMaillage st;
+  // Disque sombre de 1,2 m de rayon au pied, 1,0 m au sommet, 0,35 m de haut.
+  Geo::cylindre(st, {0.0f, 0.175f, 0.0f}, 1.2f, 0.35f, 1, {1.0f, 1.0f, 1.0f}, 16, {}, 1.0f);
+  n->ajouter(std::make_unique<moteur::InstanceMaillage>(st.finir(), _mat_mine, "MineCorps"));
+  moteur::Lien<moteur::Noeud3D> lien = jeu->ajouter(std::move(n));
+  // L'anneau de la faction autour, de 2,2 à 2,6 m, sans lumière.
+  if (moteur::Noeud3D* m = lien.get()) marques_sol::anneau(*m, {0.0f, 0.05f, 0.0f}, 2.2f, 2.6f, _mat_anneau);
+  return lien;
+}
+
+int Capacites::lever_mines(const glm::vec3& p, double rayon) {
+  int n = 0;
+  for (auto it = mines.begin(); it != mines.end();) {
+    if (au_sol(it->pos, p) > rayon) {
+      ++it;
+      continue;
+    }
+    if (moteur::Noeud3D* m = it->noeud.get()) m->liberer();
+    it = mines.erase(it);
+    ++n;
+  }
+  return n;
+}
+
+void Capacites::_mines() {
+  Principal& j = *jeu;
+  const double rayon = Factions::val("mine_rayon", faction());
+  const double degats = Factions::val("mine_degats", faction());
+  for (std::size_t k = mines.size(); k-- > 0;) {
+    const Mine m = mines[k];
+    std::vector<Unite*> victimes;
+    for (Unite* u : unites_de(j.unites)) {
+      if (!u->vivant || u->camp == j.joueur || u->aerien || u->est_fixe()) continue;
+      if (au_sol(u->position(), m.pos) <= rayon + u->donnees->taille * 0.5) victimes.push_back(u);
+    }
+    if (victimes.empty()) continue;
+    mines.erase(mines.begin() + static_cast<std::ptrdiff_t>(k));
+    mines_sautees += 1;
+    if (moteur::Noeud3D* n = m.noeud.get()) n->liberer();
+    if (Effets* e = j.effets.get()) e->explosion(m.pos + glm::vec3(0.0f, 1.0f, 0.0f), true);
+    if (Civils* c = j.civils.get()) {
+      c->eclats(m.pos, rayon, 80.0, j.joueur);
+      c->alerte(m.pos);
+    }
+    Unite* poseur = m.poseur.get();
+    if (poseur && !poseur->vivant) poseur = nullptr;
+    const std::string nom = victimes.front()->nom;
+    for (Unite* v : victimes) v->subir(degats, flanc_droit(*v), "mine", poseur);
+    if (IAKostrava* ia = j.ia.get()) ia->mine_sautee(m.pos);
+    _message(moteur::formater("Une mine a sauté sous %s ennemi", nom.c_str()), VERT);
+  }
+}
+
+// --- Appui de précision ---
+
+void Capacites::demander_appui() {
+  if (mode_appui) {
+    mode_appui = false;
+    _message("Appui de précision annulé", {0.8f, 0.85f, 0.9f});
+    return;
+  }
+  if (appui_recharge > 0.0) {
+    _message(moteur::formater("Appui de précision en recharge (%d s)", secondes_haut(appui_recharge)), ORANGE);
+    return;
+  }
+  mode_appui = true;
+  // Les modes de la munition rôdeuse et du tir explicite de la barre d'actions se ferment.
+  fermer_modes_barre(*this);
+  _message("Appui de précision : touchez une cible ennemie repérée", BLEU);
+}
+
+bool Capacites::appui_sur(Unite* cible) {
+  mode_appui = false;
+  if (!jeu) return false;
+  if (!cible || !cible->vivant || cible->camp == jeu->joueur ||
+      !cible->visible_pour[static_cast<std::size_t>(jeu->joueur)]) {
+    _message("Appui de précision annulé : aucune cible repérée à cet endroit", ORANGE);
+    return false;
+  }
+  if (appui_recharge > 0.0) return false;
+  appui_recharge = Factions::val("appui_recharge", faction());
+  const double delai = Factions::val("appui_delai", faction());
+  appuis.push_back({cible, cible->position(), delai});
+  _message(moteur::formater("Appui de précision en route sur %s : impact dans %d s", cible->nom.c_str(), arrondi(delai)),
+           BLEU);
+  return true;
+}
+
+void Capacites::_appuis(double pas) {
+  for (std::size_t k = appuis.size(); k-- > 0;) {
+    AppuiEnRoute& a = appuis[k];
+    if (Unite* c = a.cible.get(); c && c->vivant) a.pos = c->position();
+    a.t -= pas;
+    if (a.t > 0.0) continue;
+    const AppuiEnRoute tombe = a;
+    appuis.erase(appuis.begin() + static_cast<std::ptrdiff_t>(k));
+    _impact(tombe);
+  }
+}
+
+void Capacites::_impact(const AppuiEnRoute& a) {
+  Principal& j = *jeu;
+  appuis_faits += 1;
+  if (Effets* e = j.effets.get()) {
+    e->explosion(a.pos + glm::vec3(0.0f, 1.5f, 0.0f), true);
+    // Les gerbes au sol : le hasard de la présentation, qui ne change rien à la bataille.
+    moteur::Aleatoire& al = *j.alea_presentation;
+    for (int k = 0; k < 3; ++k) {
+      const float dx = static_cast<float>(al.reel(-8.0, 8.0));
+      const float dz = static_cast<float>(al.reel(-8.0, 8.0));
+      e->impact_sol(a.pos + glm::vec3(dx, 0.0f, dz), true);
+    }
+  }
+  const double degats = Factions::val("appui_degats", faction());
+  const double rayon = Factions::val("appui_rayon", faction());
+  const double eclats = Factions::val("appui_eclats", faction());
+  Unite* cible = a.cible.get();
+  if (cible && !cible->vivant) cible = nullptr;
+  DernierAppui d;
+  d.cible = cible;
+  d.pv_avant = cible ? cible->pv : 0.0;
+  int touchees = 0;
+  for (Unite* u : unites_de(j.unites)) {
+    if (!u->vivant || u->camp == j.joueur || u->aerien) continue;
+    if (u == cible) {
+      const double f = facteur_marque(j.speciales.get(), *u, j.joueur);
+      u->subir(degats * f, flanc_droit(*u), "canon", nullptr);
+      ++touchees;
+    } else if (au_sol(u->position(), a.pos) <= rayon) {
+      u->subir(degats * eclats, a.pos, "canon", nullptr);
+      ++touchees;
+    }
+  }
+  if (Civils* c = j.civils.get()) {
+    c->eclats(a.pos, rayon, 150.0, j.joueur);
+    c->alerte(a.pos);
+  }
+  d.pv_apres = cible ? std::max(0.0, cible->pv) : 0.0;
+  d.touchees = touchees;
+  dernier_appui = d;
+  _message(moteur::formater("Appui de précision : impact (%d cible%s touchée%s)", touchees, pluriel(touchees),
+                            pluriel(touchees)),
+           VERT);
+}
+
+// --- Primes d'objectif ---
+
+void Capacites::objectif_pris(const Gisement& g) {
+  if (!jeu || !Factions::a_capacite("primes", faction())) return;
+  std::map<std::string, double> prime;
+  if (Campagne* c = jeu->campagne.get()) prime = c->prime_objectif(g.nom);
+  if (prime.empty())
+    if (const auto& p = Factions::d(faction()).prime) prime.insert(p->begin(), p->end());
+  if (prime.empty()) return;
+  primes += 1;
+  for (const auto& [r, q] : prime) primes_detail[r] += q;
+  // Le texte du coût dans l'ordre des ressources de la base arrière.
+  Quantites ordre;
+  for (const std::string& r : Campagne::RESSOURCES)
+    if (auto it = prime.find(r); it != prime.end()) ordre.emplace_back(r, it->second);
+  for (const auto& [r, q] : prime)
+    if (std::find(Campagne::RESSOURCES.begin(), Campagne::RESSOURCES.end(), r) == Campagne::RESSOURCES.end())
+      ordre.emplace_back(r, q);
+  const char* ou = jeu->expedition ? " à la base arrière" : " (partie rapide : sans effet sur la base)";
+  _message(moteur::formater("Prime d'objectif (%s) : +%s%s", g.nom.c_str(), Campagne::cout_txt(ordre).c_str(), ou),
+           {0.85f, 0.7f, 1.0f});
+}
+
+std::string Capacites::detail_txt(const std::map<std::string, double>& detail) {
+  std::string t;
+  for (const auto& [r, q] : detail) {
+    if (!t.empty()) t += ", ";
+    t += moteur::formater("%d %s", arrondi(q), r.c_str());
+  }
+  return t;
+}
+
+// --- Brouillage total ---
+
+std::vector<Unite*> Capacites::sirenes() const {
+  std::vector<Unite*> v;
+  if (!jeu) return v;
+  for (Unite* s : unites_de(jeu->unites))
+    if (s->vivant && s->camp == jeu->joueur && s->type == "sirene") v.push_back(s);
+  return v;
+}
+
+bool Capacites::activer_brouillage() {
+  if (!jeu || !Factions::a_capacite("brouillage", faction()) || brouillage_t > 0.0 || brouillage_recharge > 0.0)
+    return false;
+  if (sirenes().empty()) {
+    _message("Brouillage total : il faut une Sirène sur la carte", ORANGE);
+    return false;
+  }
+  const double duree = Factions::val("brouillage_duree", faction());
+  brouillage_t = duree;
+  brouillages += 1;
+  const int part = arrondi((1.0 - Factions::val("brouillage_vision", faction())) * 100.0);
+  _message(moteur::formater("Brouillage total : capteurs ennemis réduits de %d %% autour des Sirènes pendant %d s", part,
+                            arrondi(duree)),
+           {0.5f, 1.0f, 0.9f});
+  return true;
+}
 
 bool Capacites::sous_brouillage_total(const Unite& u) const {
   if (brouillage_t <= 0.0 || !jeu || u.camp == jeu->joueur) return false;
-  const double r = Factions::val("brouillage_rayon", faction_joueur());
-  for (const Unite* s : unites_de(jeu->unites)) {
-    if (!s || !s->vivant || s->camp != jeu->joueur || s->type != "sirene") continue;
-    const glm::vec2 d = s->pos2d() - u.pos2d();
-    if (glm::dot(d, d) <= r * r) return true;
-  }
+  const double r = Factions::val("brouillage_rayon", faction());
+  for (const Unite* s : sirenes())
+    if (au_sol(s->position(), u.position()) <= r) return true;
   return false;
+}
+
+// --- Ordres ---
+
+void Capacites::executer(const Ordre& o) {
+  if (o.nom == "mine") {
+    std::vector<Unite*> v;
+    for (const auto& l : o.unites)
+      if (Unite* u = l.get()) v.push_back(u);
+    _poser_mine_parmi(v);
+  } else if (o.nom == "appui") {
+    appui_sur(o.cible.get());
+  } else if (o.nom == "brouillage") {
+    activer_brouillage();
+  }
+}
+
+void Capacites::presser_bouton() {
+  if (!jeu) return;
+  const std::string& f = faction();
+  // Le mode de visée n'est qu'un état de l'interface : il s'ouvre et se ferme sur-le-champ.
+  if (f == "arvel") {
+    demander_appui();
+    return;
+  }
+  Ordre o;
+  o.genre = Ordre::Genre::capacite;
+  o.camp = jeu->joueur;
+  if (f == "zarakh") {
+    o.nom = "mine";
+    o.unites = jeu->selection;
+  } else if (f == "shenlan") {
+    o.nom = "brouillage";
+  } else {
+    return;
+  }
+  jeu->soumettre(std::move(o));
+}
+
+// --- Boîte de faction ---
+
+Capacites::EtatBoite Capacites::etat_boite() const {
+  EtatBoite e;
+  const std::string& f = faction();
+  if (f == "zarakh") {
+    int caches = 0;
+    if (jeu)
+      for (const Unite* u : unites_de(jeu->unites))
+        if (u->vivant && u->camp == jeu->joueur && u->cachee) ++caches;
+    e.etat = moteur::formater("Caches : %d unité%s cachée%s\nMines posées %d · sautées %d", caches, pluriel(caches),
+                              pluriel(caches), mines_posees, mines_sautees);
+    const int n = mines_selection();
+    e.bouton = n > 0 ? moteur::formater("Poser une mine (%d)", n) : "Poser une mine";
+    e.desactive = n == 0;
+  } else if (f == "arvel") {
+    const std::string appui =
+        appui_recharge <= 0.0 ? "prêt" : moteur::formater("recharge %d s", secondes_haut(appui_recharge));
+    e.etat = moteur::formater("Capteurs +%d %%\nAppui : %s", arrondi((Factions::val("vision", f) - 1.0) * 100.0),
+                              appui.c_str());
+    if (mode_appui)
+      e.bouton = "Touchez la cible…";
+    else if (appui_recharge <= 0.0)
+      e.bouton = "Appui de précision";
+    else
+      e.bouton = moteur::formater("Appui : %d s", secondes_haut(appui_recharge));
+    e.desactive = appui_recharge > 0.0 && !mode_appui;
+  } else if (f == "vargen") {
+    e.etat = moteur::formater("Primes d'objectif : %d\n%s", primes,
+                              primes > 0 ? ("+" + detail_txt(primes_detail)).c_str() : "prenez un gisement");
+  } else if (f == "shenlan") {
+    std::string b;
+    if (brouillage_t > 0.0) {
+      b = moteur::formater("actif %d s", secondes_haut(brouillage_t));
+      e.bouton = moteur::formater("Brouillage : %d s", secondes_haut(brouillage_t));
+    } else if (brouillage_recharge > 0.0) {
+      b = moteur::formater("recharge %d s", secondes_haut(brouillage_recharge));
+      e.bouton = moteur::formater("Recharge : %d s", secondes_haut(brouillage_recharge));
+    } else {
+      b = "prêt";
+      e.bouton = "Brouillage total";
+    }
+    e.etat = moteur::formater("Usines +%d %% · XP −%d %%\nBrouillage : %s",
+                              arrondi((Factions::val("usines", f) - 1.0) * 100.0),
+                              arrondi((1.0 - Factions::val("xp", f)) * 100.0), b.c_str());
+    e.desactive = brouillage_t > 0.0 || brouillage_recharge > 0.0 || sirenes().empty();
+  }
+  return e;
 }
 
 }  // namespace jeu

@@ -1,27 +1,145 @@
 #pragma once
 // Capacités de faction et barre des boutons d'action.
-// Ébauche : seul `brouillage_t` existe (toujours 0) ; les capacités de faction et la barre d'actions viendront avec le travail sur l'appui.
+// Les capacités de la faction du joueur (unités cachées et mines zarakh, appui de précision arvel,
+// primes d'objectif vargen, brouillage total shenlan) et leur boîte en bas à droite de l'interface ;
+// l'ennemi n'en a aucune.
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "moteur/base/objet.h"
+#include "moteur/maths/couleur.h"
+#include "moteur/noyau/noeud3d.h"
 #include "scripts/combat/composant.h"
+
+namespace moteur {
+class Bouton;
+class ConteneurPanneau;
+class Controle;
+class Etiquette;
+class Materiau;
+}  // namespace moteur
 
 namespace jeu {
 
 class Unite;
-
 struct Gisement;
+struct Ordre;
 
 class Capacites : public ComposantBataille {
  public:
   Capacites();
 
-  // Secondes de brouillage total restantes, 0 hors brouillage.
-  double brouillage_t = 0.0;
+  // ===== Capacités de faction =====
 
+  // Une mine posée, dans l'ordre de pose.
+  struct Mine {
+    glm::vec3 pos{0.0f};
+    moteur::Lien<moteur::Noeud3D> noeud;
+    moteur::Lien<Unite> poseur;
+  };
+  // Un appui de précision en route : il suit sa cible tant qu'elle vit, puis reste à sa dernière position.
+  struct AppuiEnRoute {
+    moteur::Lien<Unite> cible;
+    glm::vec3 pos{0.0f};
+    double t = 0.0;
+  };
+  // Le dernier appui tombé.
+  struct DernierAppui {
+    moteur::Lien<Unite> cible;
+    double pv_avant = 0.0;
+    double pv_apres = 0.0;
+    int touchees = 0;
+  };
+
+  std::vector<Mine> mines;
+  std::vector<AppuiEnRoute> appuis;
+  DernierAppui dernier_appui;
+  // Mode de visée de l'appui de précision en attente (état de l'interface, fermé au toucher).
+  bool mode_appui = false;
+  double appui_recharge = 0.0;
+  // Secondes de brouillage total restantes, 0 hors brouillage ; la recharge part à sa fin.
+  double brouillage_t = 0.0;
+  double brouillage_recharge = 0.0;
+  // Primes d'objectif gagnées dans cette bataille, et leur total par ressource.
+  int primes = 0;
+  std::map<std::string, double> primes_detail;
+  int mines_posees = 0;
+  int mines_sautees = 0;
+  int appuis_faits = 0;
+  int brouillages = 0;
+  bool _cache_annonce = false;
+
+  // La boîte de faction (rien sans interface) : texte d'état et bouton de la capacité.
+  moteur::Lien<moteur::ConteneurPanneau> boite;
+  moteur::Lien<moteur::Etiquette> lbl_etat;
+  moteur::Lien<moteur::Bouton> btn_capacite;
+
+  // La faction du joueur.
+  const std::string& faction() const { return faction_joueur(); }
+
+  // Refait le drapeau « caché » de chaque unité du joueur (appelé par la vision à chaque calcul).
+  void maj_caches();
+  // L'unité est à l'abri pour se cacher : bois, village, talus ou hauteur.
+  bool abri(const Unite& u) const;
+
+  int mines_selection() const;
+  // Bouton zarakh : la première unité choisie, vivante, qui porte des mines en pose une.
+  bool poser_mine_selection();
+  bool _poser_mine_parmi(const std::vector<Unite*>& unites);
+  // Pose une mine depuis `u`, au point donné, sinon 6 m derrière elle ; vrai si elle est posée.
+  bool poser_mine(Unite* u, const glm::vec3* point = nullptr);
+  // Le repère d'une mine au sol (aussi pour les mines du robot poseur du joueur).
+  moteur::Lien<moteur::Noeud3D> _modele_mine(const glm::vec3& pos);
+  // Retire les mines à moins de `rayon` de `p` et leurs repères ; rend leur nombre.
+  int lever_mines(const glm::vec3& p, double rayon);
+
+  // Bouton arvel : ouvre ou ferme le mode de visée de l'appui de précision.
+  void demander_appui();
+  // L'ennemi sous le toucher (ou rien) : vrai si un appui part.
+  bool appui_sur(Unite* cible);
+
+  // La logistique l'appelle la première fois que le camp du joueur tient seul le gisement `g`.
+  virtual void objectif_pris(const Gisement& g);
+
+  // Les « sirene » vivantes du joueur.
+  std::vector<Unite*> sirenes() const;
+  // Bouton shenlan : vrai si le brouillage total commence.
+  bool activer_brouillage();
   // Vrai pendant le brouillage total pour une unité ennemie à portée d'une « sirene » vivante du joueur.
   bool sous_brouillage_total(const Unite& u) const;
 
-  // La logistique l'appelle la première fois que le camp du joueur tient seul le gisement `g`.
-  // Les primes d'objectif de la faction viendront s'y brancher ; rien à faire jusque-là.
-  virtual void objectif_pris(const Gisement& g) {}
+  // « %d %s » par ressource (quantité arrondie, clé telle quelle), séparés par « , ».
+  static std::string detail_txt(const std::map<std::string, double>& detail);
+  // Ce que la boîte montre : texte d'état, texte du bouton, bouton désactivé.
+  struct EtatBoite {
+    std::string etat;
+    std::string bouton;
+    bool desactive = false;
+  };
+  EtatBoite etat_boite() const;
+
+  // Ordre de capacité venu de la porte des ordres (« mine », « appui », « brouillage »).
+  void executer(const Ordre& o);
+  // Le bouton de la boîte, pressé : par la porte des ordres, sauf le mode de visée de l'appui.
+  void presser_bouton();
+  // Construit la boîte de faction dans la racine de l'interface ; appelé par l'interface.
+  void construire_boites(moteur::Controle& racine);
+  void maj_boite();
+
+ protected:
+  void tic(double pas) override;
+  void traiter(double delta) override;
+
+ private:
+  void _message(const std::string& t, const moteur::Couleur& c) const;
+  void _mines();
+  void _appuis(double pas);
+  void _impact(const AppuiEnRoute& a);
+  std::shared_ptr<moteur::Materiau> _mat_mine, _mat_anneau;
 };
 
 }  // namespace jeu

@@ -191,6 +191,8 @@ class BaseArriere : public moteur::Noeud3D {
                                                           float longueur = 300.0f);
   static void _vider(moteur::Controle& conteneur);
   void choisir_faction(const std::string& cle);
+  // Montre le panneau du choix de la faction (premier lancement ; le robot d'essai le rouvre).
+  void montrer_choix_faction();
   static int largeur_panneau(float largeur_hud);
 
   // Rafraîchissement de l'interface.
@@ -333,7 +335,6 @@ class BaseArriere : public moteur::Noeud3D {
   std::unique_ptr<moteur::Controle> _pastille(const std::string& cle);
   std::unique_ptr<moteur::Controle> _pilule(const std::string& texte, Couleur couleur, int taille = 16);
   void _faction_panneau();
-  void montrer_choix_faction();
   void _maj_messages(double delta);
   // Rectangles de l'interface que les étiquettes évitent.
   std::vector<Rect2D> zones_interface() const;

@@ -256,6 +256,7 @@ void BaseArriere::_interface() {
     const Couleur fc = Factions::couleur(campagne->faction);
     auto pf = panneau(_style(Couleur(fc.r * 0.22f, fc.g * 0.22f, fc.b * 0.22f, 0.95f), 10.0f, fc), "PastilleFaction");
     auto l = _lbl("◆ " + Factions::court(campagne->faction), 15);
+    l->regler_nom("Nom");
     l->regler_police(ThemeJeu::boutons());
     l->regler_couleur(fc.eclaircie(0.2f).vec());
     pf->ajouter(std::move(l));

@@ -44,6 +44,7 @@ struct Ordre {
     mode_brouillage,      // unites : les brouilleurs passent au mode suivant
     tir_artillerie,       // points[0] : la zone touchée en mode de tir, pour les pièces choisies
     appui_voisin,         // points[0] : la zone touchée pour les obusiers du secteur voisin
+    capacite,             // nom : « mine » (unites), « appui » (cible), « brouillage » : capacité de faction
   };
   Genre genre = Genre::aller;
   int camp = 0;

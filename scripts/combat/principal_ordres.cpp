@@ -12,6 +12,7 @@
 #include "moteur/noyau/animation.h"
 #include "scripts/appui/appui_hors_carte.h"
 #include "scripts/appui/artillerie.h"
+#include "scripts/appui/capacites.h"
 #include "scripts/appui/guerre_electronique.h"
 #include "scripts/champ/camera_commandement.h"
 #include "scripts/champ/terrain.h"
@@ -183,6 +184,10 @@ void Principal::executer(const Ordre& o) {
       break;
     case G::appui_voisin:
       if (appui && !o.points.empty()) appui->viser(o.points[0]);
+      break;
+    // Les capacités de faction disent elles-mêmes ce qu'il en est.
+    case G::capacite:
+      if (capacites) capacites->executer(o);
       break;
   }
 }

@@ -164,6 +164,7 @@ bool Vision::fantome_visible(const Unite& u) const {
 void Vision::calculer() {
   if (!jeu) return;
   // Les drapeaux « caché » des unités du joueur se rafraîchissent avec les capacités de faction.
+  if (jeu->capacites) jeu->capacites->maj_caches();
   _brouillage();
   const double t = jeu->temps;
   _visibilite(t);

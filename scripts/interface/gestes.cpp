@@ -15,6 +15,7 @@
 #include "moteur/ui/controles.h"
 #include "scripts/appui/appui_hors_carte.h"
 #include "scripts/appui/artillerie.h"
+#include "scripts/appui/capacites.h"
 #include "scripts/champ/camera_commandement.h"
 #include "scripts/combat/liste_unites.h"
 #include "scripts/combat/principal.h"
@@ -412,6 +413,17 @@ bool Gestes::viser_mode(glm::vec2 p) {
     Unite* ennemi = unite_sous(p, 1 - j.joueur, 44.0);
     j.mission_sur(sol, ennemi);
     montrer(p, ennemi ? COUL_ATTAQUE : COUL_ZONE);
+    return true;
+  }
+  // L'appui de précision : l'ennemi repéré sous le point, ou rien ; l'appui part au pas suivant.
+  if (Capacites* c = j.capacites.get(); c && c->mode_appui) {
+    Ordre o;
+    o.genre = Ordre::Genre::capacite;
+    o.camp = j.joueur;
+    o.nom = "appui";
+    o.cible = unite_sous(p, 1 - j.joueur, 44.0);
+    c->mode_appui = false;
+    j.soumettre(std::move(o));
     return true;
   }
   return false;

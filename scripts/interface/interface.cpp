@@ -10,6 +10,7 @@
 #include "moteur/ui/conteneurs.h"
 #include "moteur/ui/controles.h"
 #include "moteur/ui/etiquette.h"
+#include "scripts/appui/capacites.h"
 #include "scripts/champ/camera_commandement.h"
 #include "scripts/combat/champ_vue.h"
 #include "scripts/combat/liste_unites.h"
@@ -134,6 +135,8 @@ void Interface::pret() {
   ips->regler_croissance(moteur::Croissance::deux, moteur::Croissance::fin);
   ips->regler_modulation({1.0f, 1.0f, 1.0f, 0.6f});
   lbl_ips = r->ajouter(std::move(ips));
+  // La boîte de faction, en bas à droite.
+  if (jeu && jeu->capacites) jeu->capacites->construire_boites(*r);
   // Libellés de pause et de vitesse, puis la sélection.
   maj_boutons();
   maj_selection();

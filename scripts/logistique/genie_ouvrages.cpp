@@ -6,6 +6,7 @@
 #include "moteur/donnees/texte.h"
 #include "moteur/maths/aleatoire.h"
 #include "moteur/scene/scene.h"
+#include "scripts/appui/capacites.h"
 #include "scripts/combat/principal.h"
 #include "scripts/combat/roles.h"
 #include "scripts/combat/unite.h"
@@ -242,9 +243,9 @@ double Genie::mult_vitesse(const Unite& u) const {
   return 1.0;
 }
 
-int Genie::deminer(const glm::vec3&) {
-  // Les capacités de faction ne tiennent encore aucune mine posée : rien à lever.
-  return 0;
+int Genie::deminer(const glm::vec3& p) {
+  // Les mines du joueur à 40 m du chantier, et leurs repères.
+  return jeu && jeu->capacites ? jeu->capacites->lever_mines(p, 40.0) : 0;
 }
 
 // --- Structures : remparts, ponts, postes ---

@@ -274,6 +274,20 @@ class RobotEssai : public RobotBataille {
   moteur::Tache<> _migration();
   moteur::Tache<> _retours_base();
   moteur::Tache<> _carte_base_essai();
+  // La grille agrandie de la compagnie (sur l'écran de la base arrière seulement).
+  moteur::Tache<> _grille_essai();
+  // Les quatre factions : à la base arrière, puis en partie rapide avec leur capacité, puis une vieille
+  // sauvegarde sans faction.
+  moteur::Tache<> _factions();
+  moteur::Tache<bool> _faction_base(std::string f);
+  moteur::Tache<> _faction_combat(std::string f);
+  void _faction_vieille_sauvegarde();
+  moteur::Tache<> _capacite_zarakh();
+  moteur::Tache<> _capacite_arvel();
+  moteur::Tache<> _capacite_vargen();
+  moteur::Tache<> _capacite_shenlan();
+  // Le point au sol libre le plus proche de `p`, à la hauteur du sol.
+  glm::vec3 _libre_pres(glm::vec3 p) const;
 
   // --- Scénario du terrain tactique ---
   moteur::Tache<> _terrain_tactique();

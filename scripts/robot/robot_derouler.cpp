@@ -279,7 +279,7 @@ moteur::Tache<> RobotEssai::_derouler() {
       compo_complete = true;
       _manque("_artillerie_essai", "artillerie");
       break;
-    case 21: _manque("_grille_essai", "grille de la compagnie"); break;
+    case 21: co_await _grille_essai(); break;
     case 22:
       co_await _vitesse_x1();
       co_await _genie_essai();
@@ -305,7 +305,7 @@ moteur::Tache<> RobotEssai::_derouler() {
       co_await _vitesse_x1();
       co_await _regles3b();
       break;
-    case 29: _manque("_factions", "factions"); break;
+    case 29: co_await _factions(); break;
     default: {
       // Exécution par défaut.
       if (n != 2) {

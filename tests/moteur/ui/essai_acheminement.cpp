@@ -149,6 +149,24 @@ TEST_F(Acheminement, BasculeDesactiveEtRelacheAilleurs) {
   EXPECT_EQ(b->etat(), "normal");
 }
 
+// Un appui pris par le monde, glissé puis relâché au-dessus d'un panneau : le glisser et le relâché
+// vont au monde ; un mouvement sans bouton tenu au-dessus du panneau, un clic sur lui, restent au panneau.
+TEST_F(Acheminement, GlisserDuMondeAuDessusDUnPanneau) {
+  auto* p = couche->creer<Panneau>();
+  p->regler_rect({{400, 300}, {200, 200}});
+  arbre.injecter(Evenement::mouvement({100, 100}, {0, 0}, 0));
+  arbre.injecter(Evenement::clic({100, 100}, BOUTON_GAUCHE, true, MASQUE_GAUCHE));
+  arbre.injecter(Evenement::mouvement({500, 400}, {400, 300}, MASQUE_GAUCHE));
+  arbre.injecter(Evenement::clic({500, 400}, BOUTON_GAUCHE, false, 0));
+  arbre.image(0.016);
+  EXPECT_EQ(monde->recus, (std::vector<TypeEvenement>{TypeEvenement::mouvement_souris, TypeEvenement::bouton_souris,
+                                                      TypeEvenement::mouvement_souris, TypeEvenement::bouton_souris}));
+  monde->recus.clear();
+  arbre.injecter(Evenement::mouvement({510, 410}, {10, 10}, 0));
+  clic({500, 400});
+  EXPECT_TRUE(monde->recus.empty());
+}
+
 TEST_F(Acheminement, SurvolEtInfoBulle) {
   Horloges::activer_virtuel(0.1);
   auto* b = bouton(couche, {100, 100});

@@ -105,8 +105,8 @@ class EssaiGestes : public testing::Test {
     u->arreter();
     u->ordre = "aucun";
   }
-  // Un point de l'écran sans unité dessous et avec du sol.
-  glm::vec2 vide() const { return {900.0f, 560.0f}; }
+  // Un point de l'écran sans unité dessous et avec du sol, hors des boîtes du bas à droite.
+  glm::vec2 vide() const { return {960.0f, 430.0f}; }
 };
 
 // --- Choix à l'écran ---

@@ -101,8 +101,9 @@ TEST(GestesImages, RectangleTraceEtFondu) {
     auto trace = capturer("trace");
     ASSERT_NE(trace, nullptr);
     ASSERT_TRUE(g._d_trace);
-    // Près du bout le plus récent, le trait bleu clair additif éclaire nettement le sol.
-    const glm::ivec2 bout = glm::ivec2(pts[28]) - glm::ivec2(3);
+    // Près du bout le plus récent, le trait bleu clair additif éclaire nettement le sol (pris juste
+    // au-dessus de la boîte de faction du coin bas droit, que le tracé passe dessous).
+    const glm::ivec2 bout = glm::ivec2(pts[24]) - glm::ivec2(3);
     const glm::dvec3 t0 = moyenne(*fond, bout, {6, 6}), t1 = moyenne(*trace, bout, {6, 6});
     EXPECT_GT(t1.z, t0.z + 80.0) << "trace";
 

@@ -1,0 +1,59 @@
+// La boîte de faction de l'interface : texte d'état et bouton de la capacité, en bas à droite.
+#include <memory>
+
+#include "moteur/ui/bouton.h"
+#include "moteur/ui/conteneurs.h"
+#include "moteur/ui/etiquette.h"
+#include "scripts/appui/capacites.h"
+#include "scripts/commun/factions.h"
+#include "scripts/commun/theme_jeu.h"
+
+namespace jeu {
+
+void Capacites::construire_boites(moteur::Controle& racine) {
+  const std::string& f = faction();
+  const moteur::Couleur coul = Factions::couleur(f);
+  // Panneau sombre bordé de la couleur de la faction, ancré en bas à droite, qui grandit vers la
+  // gauche et vers le haut : 12 du bord droit, son bas 88 au-dessus du bord du bas.
+  auto p = std::make_unique<moteur::ConteneurPanneau>("BoiteFaction");
+  p->regler_style_perso("panneau", ThemeJeu::style(ThemeJeu::FOND.avec_alpha(0.85f), coul, ThemeJeu::COIN, 2));
+  p->regler_ancres(1.0f, 1.0f, 1.0f, 1.0f);
+  p->regler_decalages(-12.0f, -88.0f, -12.0f, -88.0f);
+  p->regler_croissance(moteur::Croissance::debut, moteur::Croissance::debut);
+  p->regler_filtre_souris(moteur::FiltreSouris::arret);
+  auto* h = p->creer<moteur::BoiteH>();
+  h->regler_separation(10);
+  auto l = std::make_unique<moteur::Etiquette>("");
+  l->regler_taille_police(15);
+  l->regler_couleur(coul.eclaircie(0.25f).vec());
+  l->regler_taille_min({190.0f, 0.0f});
+  l->regler_retour_ligne(true);
+  l->regler_filtre_souris(moteur::FiltreSouris::ignore);
+  lbl_etat = h->ajouter(std::move(l));
+  if (f == "zarakh" || f == "arvel" || f == "shenlan") {
+    const char* repos = f == "zarakh" ? "Poser une mine" : (f == "arvel" ? "Appui de précision" : "Brouillage total");
+    auto b = std::make_unique<moteur::Bouton>(repos);
+    b->regler_nom("BoutonCapacite");
+    b->regler_taille_police(19);
+    b->regler_couleur_texte(coul.eclaircie(0.3f).vec());
+    b->regler_taille_min({150.0f, 56.0f});
+    // Jamais le focus : les touches frappées après un clic vont aux gestes.
+    b->regler_mode_focus(moteur::ModeFocus::aucun);
+    b->presse.connecter(b.get(), [this] { presser_bouton(); });
+    btn_capacite = h->ajouter(std::move(b));
+  }
+  boite = racine.ajouter(std::move(p));
+  maj_boite();
+}
+
+void Capacites::maj_boite() {
+  if (!boite) return;
+  const EtatBoite e = etat_boite();
+  if (moteur::Etiquette* l = lbl_etat.get(); l && l->texte() != e.etat) l->regler_texte(e.etat);
+  if (moteur::Bouton* b = btn_capacite.get()) {
+    if (b->texte() != e.bouton) b->regler_texte(e.bouton);
+    if (b->desactive() != e.desactive) b->regler_desactive(e.desactive);
+  }
+}
+
+}  // namespace jeu
