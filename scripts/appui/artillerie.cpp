@@ -153,8 +153,8 @@ void Artillerie::demander() {
   }
   if (artillerie_selection().empty()) return;
   mode = true;
-  // Les modes de visée des capacités (frappe de précision, munition rôdeuse, tir explicite) se
-  // coupent ici quand la barre d'actions les aura.
+  // Les modes de visée des capacités que la demande coupe (munition rôdeuse, tir explicite).
+  if (jeu && jeu->capacites) jeu->capacites->couper_modes(Capacites::Demande::artillerie);
   _message("Tir d'artillerie : touchez la zone (repérée par une de vos unités, entre les deux cercles)", 1.0f, 0.8f,
            0.45f);
 }

@@ -15,7 +15,6 @@
 
 namespace moteur {
 class Bouton;
-class BoiteH;
 class Controle;
 }  // namespace moteur
 
@@ -40,8 +39,9 @@ struct AtelierBarre {
 class HoteBarre {
  public:
   virtual ~HoteBarre() = default;
-  // Une fois, à la construction de la barre : ajoute ses boutons (cachés) au bout de la rangée.
-  virtual void boutons(AtelierBarre& hud, moteur::BoiteH& rangee) = 0;
+  // Une fois, à la construction de la barre : ajoute ses boutons (cachés) au bout de la rangée, qui
+  // passe à la ligne quand elle est pleine.
+  virtual void boutons(AtelierBarre& hud, moteur::Controle& rangee) = 0;
   // À chaque rafraîchissement de la barre (chaque image, aussi en pause), avec les unités choisies
   // encore là et vivantes. Un texte ne s'écrit que s'il change.
   virtual void maj_boutons(const std::vector<Unite*>& selection) = 0;

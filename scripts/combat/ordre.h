@@ -16,6 +16,14 @@ namespace jeu {
 
 class Unite;
 
+}  // namespace jeu
+
+namespace moteur {
+class Noeud;
+}  // namespace moteur
+
+namespace jeu {
+
 struct Ordre {
   enum class Genre {
     trajet,               // points : la trace au sol
@@ -43,6 +51,7 @@ struct Ordre {
     frequence,            // unites : les engins radio passent sur la fréquence suivante
     mode_brouillage,      // unites : les brouilleurs passent au mode suivant
     tir_artillerie,       // points[0] : la zone touchée en mode de tir, pour les pièces choisies
+    capacite,             // nom : l'action de la barre d'actions ; points[0], cible ou civil selon elle
   };
   Genre genre = Genre::aller;
   int camp = 0;
@@ -50,6 +59,8 @@ struct Ordre {
   std::vector<glm::vec3> points;
   double rayon = 0.0;
   moteur::Lien<Unite> cible;
+  // Un civil visé (tir explicite).
+  moteur::Lien<moteur::Noeud> civil;
   std::string nom;
   bool oui = true;
   // Pas où l'exécuter (les ordres d'un script tombent au même pas à toute cadence) ; 0 : le prochain.

@@ -11,6 +11,7 @@
 #include "moteur/scene/scene.h"
 #include "moteur/noyau/animation.h"
 #include "scripts/appui/artillerie.h"
+#include "scripts/appui/capacites.h"
 #include "scripts/appui/guerre_electronique.h"
 #include "scripts/champ/camera_commandement.h"
 #include "scripts/champ/terrain.h"
@@ -179,6 +180,10 @@ void Principal::executer(const Ordre& o) {
       break;
     case G::tir_artillerie:
       if (artillerie && !o.points.empty()) artillerie->viser(o.points[0]);
+      break;
+    // Les actions de la barre : les capacités disent elles-mêmes ce qu'il en est.
+    case G::capacite:
+      if (capacites) capacites->executer(o);
       break;
   }
 }
