@@ -42,15 +42,15 @@ constexpr Couleur SAUMON_TIR{1.0f, 0.6f, 0.5f};
 constexpr bool DEGUISEMENT_BRANCHE = false;
 constexpr bool RODEUSE_BRANCHEE = false;
 
-// Bouton de la rangée : hauteur compacte, police 17.
-constexpr glm::vec2 TAILLE_BOUTON{0.0f, 44.0f};
-constexpr float SEPARATION = 6.0f;
+// Bouton de la rangée : hauteur compacte, police 16 ; trois lignes tiennent sous la colonne des consignes.
+constexpr glm::vec2 TAILLE_BOUTON{0.0f, 40.0f};
+constexpr float SEPARATION = 4.0f;
 // Bord droit, et bas de la boîte de faction au-dessus du bord du bas ; la rangée 8 au-dessus d'elle.
 constexpr float MARGE_DROITE = 12.0f;
 constexpr float BAS_BOITE_FACTION = 88.0f;
 constexpr float ECART_BOITE = 8.0f;
-// La minicarte occupe le coin bas gauche jusqu'à 190 ; une colonne de cartes de la sélection (112
-// et les marges du panneau) reste libre entre elle et la rangée.
+// Sans l'interface pour le dire : la minicarte occupe le coin bas gauche jusqu'à 190, et une colonne
+// de cartes de la sélection (112 et les marges du panneau) reste libre entre elle et la rangée.
 constexpr float FIN_MINICARTE = 190.0f;
 constexpr float COLONNE_CARTES = 112.0f + 2.0f * 12.0f + 12.0f;
 
@@ -106,7 +106,7 @@ void Capacites::construire_barre(AtelierBarre hud) {
                            std::function<void()> action) {
     std::unique_ptr<moteur::Bouton> b = _atelier.bouton(nom, std::move(action), TAILLE_BOUTON);
     b->regler_nom(nom);
-    b->regler_taille_police(17);
+    b->regler_taille_police(16);
     b->regler_couleur_texte(c.vec());
     if (!bulle.empty()) b->regler_info_bulle(bulle);
     b->cacher();
@@ -356,7 +356,8 @@ void Capacites::_placer_barre() {
   if (n > 1) ligne += SEPARATION * static_cast<float>(n - 1);
   const float e = static_cast<float>(jeu->echelle_ui > 0.0 ? jeu->echelle_ui : 1.0);
   const glm::vec2 zone = moteur::Controle::taille_vue_courante() / e;
-  const float libre = std::max(120.0f, zone.x - FIN_MINICARTE - COLONNE_CARTES - MARGE_DROITE);
+  const float gauche = _atelier.bord_gauche ? _atelier.bord_gauche() : FIN_MINICARTE + COLONNE_CARTES;
+  const float libre = std::max(120.0f, zone.x - gauche - MARGE_DROITE);
   const float largeur = std::min(ligne, libre);
   r->regler_visible(n > 0);
   if (r->taille_min().x != largeur) r->regler_taille_min({largeur, 0.0f});

@@ -32,6 +32,9 @@ struct AtelierBarre {
   std::function<moteur::StylePartage(const moteur::Couleur&, float, const moteur::Couleur&)> style;
   // Appareil tactile : pas d'indice de touche sur les boutons.
   bool tactile = false;
+  // Le bord gauche (unités d'interface) que les boîtes du coin bas droit ne passent pas : la minicarte
+  // et la plus étroite place du panneau de la sélection à sa droite.
+  std::function<float()> bord_gauche;
 };
 
 // Un composant qui héberge ses boutons dans la barre d'actions. La barre l'appelle, dans l'ordre

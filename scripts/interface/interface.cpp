@@ -141,6 +141,12 @@ void Interface::pret() {
       return moi ? moi->_style(c, coin, bord) : moteur::StylePartage{};
     };
     a.tactile = i->_tactile();
+    // La minicarte (190), puis le panneau de la sélection réduit à une colonne de cartes ou à son titre.
+    a.bord_gauche = [moi] {
+      float l = LARGEUR_CARTE;
+      if (moi && moi->lbl_sel) l = std::max(l, moi->lbl_sel->taille_min_combinee().x);
+      return 190.0f + l + 2.0f * 12.0f + 12.0f;
+    };
     i->jeu->capacites->construire_barre(std::move(a));
   });
   // Détail logistique fermé.
