@@ -68,6 +68,8 @@ class Capacites : public ComposantBataille {
   // Construit la rangée (boutons cachés) puis laisse les composants hébergés y poser les leurs ;
   // l'interface l'appelle une fois la bataille montée. Sans interface, rien n'est construit.
   void construire_barre(AtelierBarre hud);
+  // Le bas de la rangée : 8 au-dessus de la boîte de faction, dont le bas est à 88 du bord du bas.
+  float _bas_barre() const;
   // La sélection vue par la barre : unités choisies encore là et vivantes, dans l'ordre.
   std::vector<Unite*> selection_vivante() const;
   // Visibilité et textes de chaque bouton, puis les boutons hébergés ; la rangée se replace.
@@ -107,8 +109,10 @@ class Capacites : public ComposantBataille {
   int choc(const std::vector<Unite*>& unites);
   void deguiser(const std::vector<Unite*>& unites);
   void courir(const std::vector<Unite*>& unites);
-  // Un ordre de la barre venu par la porte (`Ordre::Genre::capacite`, son `nom` dit l'action).
-  void executer(const Ordre& o);
+  // Un ordre de la barre venu par la porte (`Ordre::Genre::barre`, son `nom` dit l'action).
+  void executer_barre(const Ordre& o);
+  // Au pas : les recharges de la désignation et du choc.
+  void _tic_barre(double pas);
 
   // Soumet l'action à la porte des ordres, pour la sélection du moment (le toucher d'un mode, un bouton).
   void _soumettre(const std::string& action, std::optional<glm::vec3> point = std::nullopt,

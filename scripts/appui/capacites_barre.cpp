@@ -361,8 +361,14 @@ void Capacites::_placer_barre() {
   const float largeur = std::min(ligne, libre);
   r->regler_visible(n > 0);
   if (r->taille_min().x != largeur) r->regler_taille_min({largeur, 0.0f});
-  const float bas = BAS_BOITE_FACTION + ECART_BOITE;
+  const float bas = _bas_barre();
   r->regler_decalages(-MARGE_DROITE, -bas, -MARGE_DROITE, -bas);
+}
+
+float Capacites::_bas_barre() const {
+  // La boîte de faction viendra avec les capacités de faction : sa hauteur s'ajoutera ici. Sans elle,
+  // la rangée se pose où serait son bas.
+  return BAS_BOITE_FACTION + ECART_BOITE;
 }
 
 // --- Les modes que coupe une demande ---

@@ -41,7 +41,9 @@ int secondes(double s) { return static_cast<int>(std::ceil(s - 1e-9)); }
 
 // --- Au pas : les recharges ---
 
-void Capacites::tic(double pas) {
+void Capacites::tic(double pas) { _tic_barre(pas); }
+
+void Capacites::_tic_barre(double pas) {
   designation_recharge = std::max(0.0, designation_recharge - pas);
   choc_recharge = std::max(0.0, choc_recharge - pas);
 }
@@ -51,7 +53,7 @@ void Capacites::tic(double pas) {
 void Capacites::_soumettre(const std::string& action, std::optional<glm::vec3> point, const CibleCivile* cible) {
   if (!jeu) return;
   Ordre o;
-  o.genre = Ordre::Genre::capacite;
+  o.genre = Ordre::Genre::barre;
   o.camp = jeu->joueur;
   o.nom = action;
   for (Unite* u : selection_vivante()) o.unites.emplace_back(u);
@@ -63,7 +65,7 @@ void Capacites::_soumettre(const std::string& action, std::optional<glm::vec3> p
   jeu->soumettre(std::move(o));
 }
 
-void Capacites::executer(const Ordre& o) {
+void Capacites::executer_barre(const Ordre& o) {
   std::vector<Unite*> sel;
   for (const auto& l : o.unites)
     if (Unite* u = l.get(); u && u->vivant) sel.push_back(u);

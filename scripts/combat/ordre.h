@@ -51,7 +51,7 @@ struct Ordre {
     frequence,            // unites : les engins radio passent sur la fréquence suivante
     mode_brouillage,      // unites : les brouilleurs passent au mode suivant
     tir_artillerie,       // points[0] : la zone touchée en mode de tir, pour les pièces choisies
-    capacite,             // nom : l'action de la barre d'actions ; points[0], cible ou civil selon elle
+    barre,                // nom : l'action de la barre d'actions ; points[0], cible ou civil selon elle
   };
   Genre genre = Genre::aller;
   int camp = 0;

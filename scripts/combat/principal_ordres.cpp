@@ -182,8 +182,8 @@ void Principal::executer(const Ordre& o) {
       if (artillerie && !o.points.empty()) artillerie->viser(o.points[0]);
       break;
     // Les actions de la barre : les capacités disent elles-mêmes ce qu'il en est.
-    case G::capacite:
-      if (capacites) capacites->executer(o);
+    case G::barre:
+      if (capacites) capacites->executer_barre(o);
       break;
   }
 }
