@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "moteur/entree/evenements.h"
 #include "moteur/ui/bouton.h"
 #include "scripts/appui/artillerie.h"
 #include "scripts/appui/capacites.h"
@@ -313,4 +314,32 @@ TEST(BarreActions, LeToucherSertLesModesDansLOrdre) {
   EXPECT_EQ(b.messages.back(), "Grive : orbite serrée au point choisi");
   // Plus rien en attente : le toucher suit son cours.
   EXPECT_FALSE(g.viser_mode(centre));
+}
+
+// La touche O arme l'orbite des aéronefs choisis, et la coupe au second appui ; Ctrl+O ne fait rien.
+TEST(BarreActions, ToucheOPourLOrbite) {
+  BarreEssai b;
+  Unite* drone = b.poser("grive", Unite::ARVEL, {0.0f, 40.0f});
+  b.p->selectionner({drone});
+  auto touche = [&b](moteur::Modificateurs m) {
+    b.arbre.injecter(moteur::Evenement::clavier(moteur::touche::O, true, moteur::physique::O, m));
+    b.arbre.injecter(moteur::Evenement::clavier(moteur::touche::O, false, moteur::physique::O, m));
+    b.arbre.executer_images(1, 1.0 / 60.0);
+  };
+  moteur::Modificateurs ctrl;
+  ctrl.ctrl = true;
+  touche(ctrl);
+  EXPECT_FALSE(b.c->mode_orbite);
+  // En pause aussi : la rangée se rafraîchit avec l'interface, le bouton dit le mode à l'image suivante.
+  b.arbre.regler_pause(true);
+  touche({});
+  EXPECT_TRUE(b.c->mode_orbite);
+  EXPECT_EQ(b.messages.back(), "Orbiter ici : touchez le point où le drone doit tourner");
+  b.arbre.executer_images(1, 1.0 / 60.0);
+  EXPECT_EQ(b.c->btn_orbiter->texte(), "Touchez le point…");
+  touche({});
+  EXPECT_FALSE(b.c->mode_orbite);
+  b.arbre.executer_images(1, 1.0 / 60.0);
+  EXPECT_EQ(b.c->btn_orbiter->texte(), "Orbiter ici (O)");
+  b.arbre.regler_pause(false);
 }
