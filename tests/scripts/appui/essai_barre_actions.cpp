@@ -263,6 +263,22 @@ TEST(BarreActions, TirExpliciteSansCibleEtAnnulationSansSelection) {
   EXPECT_FALSE(b.c->mode_tir);
   EXPECT_EQ(b.messages.back(), "Tir explicite annulé");
   EXPECT_TRUE(b.montres().empty());
+
+  // Une force ennemie déguisée visée : toute la sélection l'attaque (même sans arme), sans pénalité.
+  Unite* ombres = b.poser("ombres", Unite::KOSTRAVA, {150.0f, 40.0f});
+  ombres->deguise = true;
+  Unite* mortier = b.poser("grele", Unite::ARVEL, {20.0f, 40.0f});
+  b.p->selectionner({f, mortier});
+  jeu::CibleCivile cible;
+  cible.unite = ombres;
+  EXPECT_TRUE(b.c->tir_sur(cible));
+  ASSERT_EQ(b.c->tirs_explicites.size(), 1u);
+  EXPECT_EQ(b.c->tirs_explicites.back().genre, "speciales");
+  EXPECT_EQ(b.c->tirs_explicites.back().nom, ombres->nom);
+  EXPECT_EQ(b.messages.back(), "Ce n'étaient pas des civils : force spéciale ennemie démasquée, pas de pénalité");
+  b.pas();
+  EXPECT_EQ(f->cible_ordre.get(), ombres);
+  EXPECT_TRUE(f->tir_explicite);
 }
 
 // Deux modes en attente : le toucher sert le premier dans l'ordre fixe, le suivant attend.
