@@ -361,8 +361,10 @@ void Capacites::_placer_barre() {
   const float largeur = std::min(ligne, libre);
   r->regler_visible(n > 0);
   if (r->taille_min().x != largeur) r->regler_taille_min({largeur, 0.0f});
+  // Rien ne se redispose quand rien n'a changé (la rangée est replacée à chaque image).
   const float bas = _bas_barre();
-  r->regler_decalages(-MARGE_DROITE, -bas, -MARGE_DROITE, -bas);
+  if (r->decalage(moteur::BAS) != -bas || r->decalage(moteur::DROITE) != -MARGE_DROITE)
+    r->regler_decalages(-MARGE_DROITE, -bas, -MARGE_DROITE, -bas);
 }
 
 float Capacites::_bas_barre() const {
