@@ -359,3 +359,23 @@ TEST(BarreActions, ToucheOPourLOrbite) {
   EXPECT_EQ(b.c->btn_orbiter->texte(), "Orbiter ici (O)");
   b.arbre.regler_pause(false);
 }
+
+// Un clic droit avec un mode en attente sert le mode comme un clic gauche : aucun ordre à la sélection.
+TEST(BarreActions, ClicDroitServantLeMode) {
+  BarreEssai b;
+  Unite* drone = b.poser("grive", Unite::ARVEL, {0.0f, 40.0f});
+  b.p->selectionner({drone});
+  auto& cam = *b.p->cam;
+  cam.cible = cam.cible_voulue = b.sol(0.0f, 40.0f);
+  cam.placer_vue();
+  const glm::vec2 centre = moteur::Controle::taille_vue_courante() * 0.5f;
+  ASSERT_TRUE(cam.sol_sous(centre));
+  b.c->demander_orbite();
+  b.p->gestes->_clic_droit(centre);
+  EXPECT_FALSE(b.c->mode_orbite);
+  ASSERT_EQ(b.p->ordres_en_attente().size(), 1u);
+  EXPECT_EQ(b.p->ordres_en_attente().front().genre, jeu::Ordre::Genre::barre);
+  EXPECT_EQ(b.p->ordres_en_attente().front().nom, "orbiter");
+  b.pas();
+  EXPECT_EQ(b.messages.back(), drone->nom + " : orbite serrée au point choisi");
+}
