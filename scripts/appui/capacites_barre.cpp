@@ -11,6 +11,7 @@
 #include "moteur/ui/bouton.h"
 #include "moteur/ui/conteneurs.h"
 #include "scripts/appui/artillerie.h"
+#include "scripts/appui/barre_speciales.h"
 #include "scripts/appui/capacites.h"
 #include "scripts/appui/aiguille.h"
 #include "scripts/appui/appui_hors_carte.h"
@@ -37,10 +38,10 @@ constexpr Couleur AMBRE_ARTILLERIE{1.0f, 0.82f, 0.45f};
 constexpr Couleur BLEU_COMPAGNIE{0.75f, 0.92f, 1.0f};
 constexpr Couleur SAUMON_TIR{1.0f, 0.6f, 0.5f};
 
-// `Speciales` ne déguise pas encore et ne lance pas de munition rôdeuse : « Se déguiser » et
-// « Rôdeuse » restent cachés jusque-là (ôter un déguisement, courir et le tir explicite marchent).
-constexpr bool DEGUISEMENT_BRANCHE = false;
-constexpr bool RODEUSE_BRANCHEE = false;
+// « Se déguiser » et « Rôdeuse » restent cachés tant que `Speciales` ne sait pas déguiser ou lancer une
+// munition rôdeuse (ôter un déguisement, courir et le tir explicite marchent sans elles).
+constexpr bool DEGUISEMENT_BRANCHE = barre::sait_deguiser<Speciales>;
+constexpr bool RODEUSE_BRANCHEE = barre::sait_lancer<Speciales>;
 
 // Bouton de la rangée : hauteur compacte, police 16 ; trois lignes tiennent sous la colonne des consignes.
 constexpr glm::vec2 TAILLE_BOUTON{0.0f, 40.0f};

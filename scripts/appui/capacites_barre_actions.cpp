@@ -5,6 +5,7 @@
 
 #include "moteur/donnees/texte.h"
 #include "scripts/appui/artillerie.h"
+#include "scripts/appui/barre_speciales.h"
 #include "scripts/appui/capacites.h"
 #include "scripts/appui/contre_batterie.h"
 #include "scripts/base/campagne.h"
@@ -243,9 +244,19 @@ void Capacites::deguiser(const std::vector<Unite*>& unites) {
     jeu->evenements.message("Déguisement ôté : forces spéciales de nouveau en tenue", moteur::Couleur{0.8f, 0.9f, 1.0f});
     return;
   }
-  // Se déguiser passe par les règles des forces spéciales (vues par l'ennemi : refusé), une unité
-  // après l'autre ; `Speciales::deguiser` se branche ici quand il existe, et « Se déguiser » se
-  // montre alors (DEGUISEMENT_BRANCHE).
+  // Chacune à son tour par les règles des forces spéciales (vue par l'ennemi : refusé) ; une unité déjà
+  // déguisée le redit.
+  Speciales* sp = jeu->speciales.get();
+  if (!sp || !barre::sait_deguiser<Speciales>) return;
+  for (Unite* u : speciales) {
+    const std::string refus = barre::deguiser(*sp, u);
+    if (!refus.empty())
+      jeu->evenements.message(refus, ORANGE);
+    else
+      jeu->evenements.message(formater("%s déguisées en civils : l'ennemi les prend pour des habitants (elles vont au pas)",
+                                       u->nom),
+                              moteur::Couleur{0.85f, 0.85f, 0.75f});
+  }
 }
 
 void Capacites::courir_selection() { _soumettre("courir"); }
@@ -290,10 +301,12 @@ Unite* Capacites::rodeuse_sur(std::optional<glm::vec3> point) {
 }
 
 Unite* Capacites::lancer_rodeuse(const std::vector<Unite*>& unites, std::optional<glm::vec3> point) {
-  if (!point) return nullptr;
-  // Un toucher, une munition : la première unité choisie qui en porte une la lance. Le lancement
-  // (`Speciales::lancer_rodeuse` : coût à la base arrière, munition créée) se branche ici ; d'ici là
-  // le bouton reste caché (RODEUSE_BRANCHEE) et rien ne part.
+  Speciales* sp = jeu ? jeu->speciales.get() : nullptr;
+  if (!point || !sp) return nullptr;
+  // Un toucher, une munition : la première unité choisie qui en porte une la lance (les forces
+  // spéciales paient le coût à la base arrière pendant une expédition, ou refusent, et le disent).
+  for (Unite* u : unites)
+    if (u->vivant && u->rodeuses > 0) return barre::lancer(*sp, u, *point);
   return nullptr;
 }
 
@@ -331,8 +344,8 @@ bool Capacites::tirer_explicite(const std::vector<Unite*>& unites, const CibleCi
   }
   if (ennemi) {
     tirs_explicites.push_back({"speciales", ennemi->nom});
-    // Démasquée par le tir (`Speciales::demasquer`, cause « visée par un tir explicite ») quand les
-    // forces spéciales l'auront ; vue tout de suite, puis attaquée par toute la sélection.
+    // Démasquée par le tir, vue tout de suite, puis attaquée par toute la sélection.
+    if (Speciales* sp = j.speciales.get()) barre::demasquer(*sp, *ennemi, "visée par un tir explicite");
     if (Vision* v = j.vision.get()) v->calculer();
     Ordre o;
     o.genre = Ordre::Genre::attaquer;

@@ -13,6 +13,7 @@
 #include "moteur/entree/evenements.h"
 #include "moteur/ui/bouton.h"
 #include "scripts/appui/artillerie.h"
+#include "scripts/appui/barre_speciales.h"
 #include "scripts/appui/capacites.h"
 #include "scripts/champ/camera_commandement.h"
 #include "scripts/champ/terrain.h"
@@ -378,4 +379,34 @@ TEST(BarreActions, ClicDroitServantLeMode) {
   EXPECT_EQ(b.p->ordres_en_attente().front().nom, "orbiter");
   b.pas();
   EXPECT_EQ(b.messages.back(), drone->nom + " : orbite serrée au point choisi");
+}
+
+namespace {
+// Des forces spéciales qui savent tout faire, avec les appels que la barre attend.
+struct SpecialesCompletes {
+  std::vector<std::string> faits;
+  std::string deguiser(Unite* u) { faits.push_back("deguiser"); return u ? "" : "refus"; }
+  Unite* lancer_rodeuse(Unite* l, glm::vec3) { faits.push_back("lancer"); return l; }
+  void demasquer(Unite&, const std::string& cause) { faits.push_back(cause); }
+};
+struct SpecialesMuettes {};
+}  // namespace
+
+// La barre reconnaît les appels des forces spéciales quand ils existent (ses boutons se montrent alors),
+// et ne fait rien sans eux.
+TEST(BarreActions, AppelsDesForcesSpecialesReconnus) {
+  static_assert(jeu::barre::sait_deguiser<SpecialesCompletes> && jeu::barre::sait_lancer<SpecialesCompletes> &&
+                jeu::barre::sait_demasquer<SpecialesCompletes>);
+  static_assert(!jeu::barre::sait_deguiser<SpecialesMuettes> && !jeu::barre::sait_lancer<SpecialesMuettes> &&
+                !jeu::barre::sait_demasquer<SpecialesMuettes>);
+  BarreEssai b;
+  Unite* u = b.poser("ombres", Unite::ARVEL, {0.0f, 40.0f});
+  SpecialesCompletes s;
+  EXPECT_EQ(jeu::barre::deguiser(s, nullptr), "refus");
+  EXPECT_EQ(jeu::barre::lancer(s, u, {}), u);
+  jeu::barre::demasquer(s, *u, "visée par un tir explicite");
+  EXPECT_EQ(s.faits, (std::vector<std::string>{"deguiser", "lancer", "visée par un tir explicite"}));
+  SpecialesMuettes m;
+  EXPECT_EQ(jeu::barre::deguiser(m, nullptr), "");
+  EXPECT_EQ(jeu::barre::lancer(m, u, {}), nullptr);
 }
