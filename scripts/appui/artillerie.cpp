@@ -154,9 +154,8 @@ void Artillerie::demander() {
   }
   if (artillerie_selection().empty()) return;
   mode = true;
-  // L'appui de précision en attente se coupe ; les modes de la munition rôdeuse et du tir explicite
-  // se couperont ici quand la barre d'actions les aura.
-  if (jeu && jeu->capacites) jeu->capacites->mode_appui = false;
+  // Les modes de visée des capacités que la demande coupe (munition rôdeuse, tir explicite, appui).
+  if (jeu && jeu->capacites) jeu->capacites->couper_modes(Capacites::Demande::artillerie);
   _message("Tir d'artillerie : touchez la zone (repérée par une de vos unités, entre les deux cercles)", 1.0f, 0.8f,
            0.45f);
 }

@@ -47,22 +47,6 @@ glm::vec3 flanc_droit(const Unite& u) {
   return u.position() + glm::vec3(-av.z, 0.0f, av.x) * 5.0f;
 }
 
-// Facteur des dégâts sur une cible marquée par les forces spéciales du camp.
-template <class S>
-double facteur_marque(const S* speciales, const Unite& cible, int camp) {
-  if constexpr (requires { speciales->mult_marque(cible, camp); }) {
-    if (speciales) return speciales->mult_marque(cible, camp);
-  }
-  return cible.marquee[static_cast<std::size_t>(camp)] > 0.0 ? 1.25 : 1.0;
-}
-
-// Ferme les modes de la munition rôdeuse et du tir explicite de la barre d'actions, quand elle les a.
-template <class C>
-void fermer_modes_barre(C& c) {
-  if constexpr (requires { c.mode_rodeuse = false; }) c.mode_rodeuse = false;
-  if constexpr (requires { c.mode_tir = false; }) c.mode_tir = false;
-}
-
 }  // namespace
 
 Capacites::Capacites() : ComposantBataille("Capacites") {
@@ -78,6 +62,7 @@ void Capacites::_message(const std::string& t, const moteur::Couleur& c) const {
 
 void Capacites::tic(double pas) {
   if (!jeu || jeu->fini) return;
+  _tic_barre(pas);
   appui_recharge = std::max(0.0, appui_recharge - pas);
   brouillage_recharge = std::max(0.0, brouillage_recharge - pas);
   if (brouillage_t > 0.0) {
@@ -234,7 +219,7 @@ void Capacites::demander_appui() {
   }
   mode_appui = true;
   // Les modes de la munition rôdeuse et du tir explicite de la barre d'actions se ferment.
-  fermer_modes_barre(*this);
+  couper_modes(Demande::appui);
   _message("Appui de précision : touchez une cible ennemie repérée", BLEU);
 }
 
@@ -292,7 +277,7 @@ void Capacites::_impact(const AppuiEnRoute& a) {
   for (Unite* u : unites_de(j.unites)) {
     if (!u->vivant || u->camp == j.joueur || u->aerien) continue;
     if (u == cible) {
-      const double f = facteur_marque(j.speciales.get(), *u, j.joueur);
+      const double f = Speciales::mult_marque(*u, j.joueur);
       u->subir(degats * f, flanc_droit(*u), "canon", nullptr);
       ++touchees;
     } else if (au_sol(u->position(), a.pos) <= rayon) {

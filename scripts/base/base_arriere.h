@@ -26,6 +26,7 @@ class BarreProgression;
 class Bouton;
 class BoiteH;
 class BoiteV;
+class ConteneurPanneau;
 class Controle;
 class Defilement;
 class Etiquette;
@@ -150,6 +151,10 @@ class BaseArriere : public moteur::Noeud3D {
   std::vector<moteur::Lien<moteur::BoiteH>> lignes_haut;
   moteur::Lien<moteur::Controle> pastille_faction;
   moteur::Lien<moteur::Bouton> btn_conseiller, btn_liaison;
+  // Panneau du compte, sous le bouton de liaison (base_arriere_compte.cpp).
+  moteur::Lien<moteur::ConteneurPanneau> panneau_compte;
+  moteur::Lien<moteur::BoiteV> boite_compte;
+  moteur::Lien<moteur::Bouton> btn_sol;
   moteur::Lien<moteur::Controle> panneau_bat;
   moteur::Lien<moteur::BoiteV> boite_bat;
   moteur::Lien<moteur::Controle> panneau_files;
@@ -193,6 +198,14 @@ class BaseArriere : public moteur::Noeud3D {
   void choisir_faction(const std::string& cle);
   // Montre le panneau du choix de la faction (premier lancement ; le robot d'essai le rouvre).
   void montrer_choix_faction();
+
+  // Panneau du compte et réglage du sol des batailles.
+  void _compte_panneau();
+  void basculer_compte();
+  void _remplir_compte();
+  static std::string _texte_sol();
+  void basculer_sol();
+  void vers_connexion();
   static int largeur_panneau(float largeur_hud);
 
   // Rafraîchissement de l'interface.

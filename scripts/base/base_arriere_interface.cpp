@@ -281,8 +281,7 @@ void BaseArriere::_interface() {
     b->regler_taille_police(16);
     b->regler_position({8, 84});
     btn_conseiller = R->ajouter(std::move(b));
-    // Le panneau du compte arrive avec la couche en ligne : le bouton ne l'ouvre pas encore.
-    auto l = _bouton("", {});
+    auto l = _bouton("", [this] { basculer_compte(); });
     l->regler_nom("BoutonLiaison");
     l->regler_taille_police(14);
     l->regler_position({170, 84});
@@ -368,8 +367,8 @@ void BaseArriere::_interface() {
     messages_boite = R->ajouter(std::move(m));
   }
 
-  // Grands panneaux cachés : grille, bilan, chaîne des usines, renforts, puis choix de la faction (le
-  // compte arrive avec son panneau).
+  // Grands panneaux cachés : compte, grille, bilan, chaîne des usines, renforts, puis choix de la faction.
+  _compte_panneau();
   _grille_panneau();
   _bilan_panneau();
   _chaine_panneau();
@@ -454,6 +453,7 @@ std::vector<Rect2D> BaseArriere::zones_interface() const {
   ajoute(haut.get());
   ajoute(btn_conseiller.get());
   ajoute(btn_liaison.get());
+  ajoute(panneau_compte.get());
   ajoute(panneau_bat.get());
   if (boite_files) ajoute(boite_files.get());
   ajoute(barre_bas.get());

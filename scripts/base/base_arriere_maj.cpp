@@ -372,6 +372,11 @@ void BaseArriere::_maj_liaison() {
   btn_liaison->regler_couleur_texte((en_ligne ? Couleur(0.62f, 0.9f, 0.68f) : Couleur(0.7f, 0.74f, 0.78f)).vec());
   btn_liaison->regler_position({8 + larg + 8, 84});
   btn_liaison->reinitialiser_taille();
+  // Le panneau du compte ouvert suit la liaison.
+  if (panneau_compte && panneau_compte->visible()) {
+    _remplir_compte();
+    panneau_compte->regler_position({8 + larg + 8, 84 + 56 + 6});
+  }
 }
 
 }  // namespace jeu

@@ -16,6 +16,14 @@ namespace jeu {
 
 class Unite;
 
+}  // namespace jeu
+
+namespace moteur {
+class Noeud;
+}  // namespace moteur
+
+namespace jeu {
+
 struct Ordre {
   enum class Genre {
     trajet,               // points : la trace au sol
@@ -45,6 +53,7 @@ struct Ordre {
     tir_artillerie,       // points[0] : la zone touchée en mode de tir, pour les pièces choisies
     appui_voisin,         // points[0] : la zone touchée pour les obusiers du secteur voisin
     capacite,             // nom : « mine » (unites), « appui » (cible), « brouillage » : capacité de faction
+    barre,                // nom : l'action de la barre d'actions ; points[0], cible ou civil selon elle
   };
   Genre genre = Genre::aller;
   int camp = 0;
@@ -52,6 +61,8 @@ struct Ordre {
   std::vector<glm::vec3> points;
   double rayon = 0.0;
   moteur::Lien<Unite> cible;
+  // Un civil visé (tir explicite).
+  moteur::Lien<moteur::Noeud> civil;
   std::string nom;
   bool oui = true;
   // Pas où l'exécuter (les ordres d'un script tombent au même pas à toute cadence) ; 0 : le prochain.

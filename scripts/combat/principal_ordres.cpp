@@ -189,6 +189,10 @@ void Principal::executer(const Ordre& o) {
     case G::capacite:
       if (capacites) capacites->executer(o);
       break;
+    // Les actions de la barre : les capacités disent elles-mêmes ce qu'il en est.
+    case G::barre:
+      if (capacites) capacites->executer_barre(o);
+      break;
   }
 }
 

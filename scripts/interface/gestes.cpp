@@ -21,6 +21,7 @@
 #include "scripts/combat/principal.h"
 #include "scripts/combat/sections.h"
 #include "scripts/combat/unite.h"
+#include "scripts/logistique/civils.h"
 #include "scripts/logistique/genie.h"
 #include "scripts/interface/anneau_appui.h"
 
@@ -371,10 +372,16 @@ bool Gestes::viser_mode(glm::vec2 p) {
   if (!jeu) return false;
   Principal& j = *jeu;
   const std::optional<glm::vec3> sol = cam ? cam->sol_sous(p) : std::nullopt;
-  // Les modes dans leur ordre ; le premier en attente prend le point, seul.
-  if (AppuiHorsCarte* a = j.appui.get(); a && a->mode) {
+  // L'ennemi vu sous le point, sinon le sol.
+  auto point_ou_ennemi = [&]() -> std::optional<glm::vec3> {
     Unite* ennemi = unite_sous(p, 1 - j.joueur, 44.0);
-    const std::optional<glm::vec3> point = ennemi ? std::optional<glm::vec3>(ennemi->position()) : sol;
+    return ennemi ? std::optional<glm::vec3>(ennemi->position()) : sol;
+  };
+  // Les modes dans leur ordre fixe ; le premier en attente prend le point, seul, et se ferme au
+  // toucher même. Ce qui change la bataille part par la porte des ordres, au pas suivant.
+  // Le champ de mines du robot poseur viendra en tête, avec son composant.
+  if (AppuiHorsCarte* a = j.appui.get(); a && a->mode) {
+    const std::optional<glm::vec3> point = point_ou_ennemi();
     // Comme pour l'artillerie : le mode se ferme au toucher, la salve part au pas suivant.
     a->mode = false;
     if (point) {
@@ -390,9 +397,7 @@ bool Gestes::viser_mode(glm::vec2 p) {
     return true;
   }
   if (Artillerie* a = j.artillerie.get(); a && a->mode) {
-    Unite* ennemi = unite_sous(p, 1 - j.joueur, 44.0);
-    const std::optional<glm::vec3> point = ennemi ? std::optional<glm::vec3>(ennemi->position()) : sol;
-    // Le mode se ferme tout de suite ; le tir part au pas suivant, par la porte des ordres.
+    const std::optional<glm::vec3> point = point_ou_ennemi();
     a->mode = false;
     if (point) {
       Ordre o;
@@ -415,8 +420,36 @@ bool Gestes::viser_mode(glm::vec2 p) {
     montrer(p, ennemi ? COUL_ATTAQUE : COUL_ZONE);
     return true;
   }
+  Capacites* c = j.capacites.get();
+  if (!c) return false;
+  if (c->mode_designer) {
+    c->mode_designer = false;
+    c->_soumettre("designer", sol);
+    montrer(p, COUL_ATTAQUE);
+    return true;
+  }
+  if (c->mode_orbite) {
+    c->mode_orbite = false;
+    c->_soumettre("orbiter", sol);
+    montrer(p, COUL_TRAJET);
+    return true;
+  }
+  if (c->mode_rodeuse) {
+    c->mode_rodeuse = false;
+    c->_soumettre("rodeuse", sol);
+    montrer(p, COUL_ATTAQUE);
+    return true;
+  }
+  if (c->mode_tir) {
+    c->mode_tir = false;
+    CibleCivile cible;
+    if (const Civils* civils = j.civils.get(); civils && cam)
+      if (const moteur::Camera3D* camera = cam->camera) cible = civils->civil_sous(p, *camera, 44.0);
+    c->_soumettre("tir", std::nullopt, &cible);
+    return true;
+  }
   // L'appui de précision : l'ennemi repéré sous le point, ou rien ; l'appui part au pas suivant.
-  if (Capacites* c = j.capacites.get(); c && c->mode_appui) {
+  if (c->mode_appui) {
     Ordre o;
     o.genre = Ordre::Genre::capacite;
     o.camp = j.joueur;

@@ -38,13 +38,6 @@ void basculer_bords(Interface* hud, CameraCommandement* cam) {
     cam->regler_bords(!cam->bord_actif);
 }
 
-// Mode orbite des aéronefs choisis, quand les capacités l'offrent.
-template <class C>
-void demander_orbite(C* capacites) {
-  if constexpr (requires { capacites->demander_orbite(); })
-    if (capacites) capacites->demander_orbite();
-}
-
 }  // namespace
 
 bool Gestes::_zone_forcee_tenue(const moteur::Evenement& e) const {
@@ -256,7 +249,9 @@ void Gestes::_touche(const moteur::Evenement& e) {
     case tc::C: jeu->consigne_escorter(); break;
     case tc::R: jeu->consigne_repli(); break;
     case tc::F: jeu->ordre_retrancher(); break;
-    case tc::O: demander_orbite(jeu->capacites.get()); break;
+    case tc::O:
+      if (Capacites* c = jeu->capacites.get()) c->demander_orbite();
+      break;
     case tc::B: basculer_bords(jeu->interface.get(), cam.get()); break;
     default: break;
   }

@@ -127,6 +127,28 @@ void Interface::pret() {
   // Minicarte et liste des unités sous le feu au-dessus d'elle, puis barre de compagnie (en bas à gauche).
   _radar();
   _barre_compagnie();
+  // La barre d'actions du coin bas droit, une fois la bataille montée : les composants qui y hébergent
+  // leurs boutons (le drone à fibre vient après l'interface) existent alors.
+  differer([moi = moteur::Lien<Interface>(this)] {
+    Interface* i = moi.get();
+    if (!i || !i->jeu || !i->jeu->capacites) return;
+    AtelierBarre a;
+    a.racine = i->racine;
+    a.bouton = [moi](const std::string& t, std::function<void()> f, glm::vec2 m) {
+      return moi ? moi->_bouton(t, std::move(f), m) : std::make_unique<Bouton>(t);
+    };
+    a.style = [moi](const moteur::Couleur& c, float coin, const moteur::Couleur& bord) {
+      return moi ? moi->_style(c, coin, bord) : moteur::StylePartage{};
+    };
+    a.tactile = i->_tactile();
+    // La minicarte (190), puis le panneau de la sélection réduit à une colonne de cartes ou à son titre.
+    a.bord_gauche = [moi] {
+      float l = LARGEUR_CARTE;
+      if (moi && moi->lbl_sel) l = std::max(l, moi->lbl_sel->taille_min_combinee().x);
+      return 190.0f + l + 2.0f * 12.0f + 12.0f;
+    };
+    i->jeu->capacites->construire_barre(std::move(a));
+  });
   // Détail logistique fermé.
   logistique_detaillee(false);
   // Images par seconde, en haut au centre.

@@ -291,6 +291,10 @@ class Interface : public ComposantBataille, public SourceRadar {
   void _construire_fin();
   void _maj_logistique();
   void _maj_cartes();
+  void _colonnes_sur_la_barre();
+  // Ce dont les colonnes des consignes et des missions sont montées (unités d'interface, 0 ou moins).
+  std::array<float, 2> _monte_colonne{0.0f, 0.0f};
+  static constexpr float ECART_COLONNE_BARRE = 6.0f;
   void _maj_fil(double delta);
   void _maj_aide(double delta);
   void _centrer_panneau(moteur::ConteneurPanneau& p);

@@ -1,7 +1,10 @@
 // Rafraîchissement de l'interface à chaque image : panneau logistique, cartes de la sélection,
 // images par seconde, légende du calque ; part de l'écran laissée au champ de bataille.
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
+#include <utility>
 
 #include "moteur/donnees/texte.h"
 #include "moteur/noyau/arbre.h"
@@ -10,6 +13,7 @@
 #include "moteur/ui/conteneurs.h"
 #include "moteur/ui/controles.h"
 #include "moteur/ui/etiquette.h"
+#include "scripts/appui/capacites.h"
 #include "scripts/combat/liste_unites.h"
 #include "scripts/combat/principal.h"
 #include "scripts/combat/unite.h"
@@ -104,6 +108,7 @@ void Interface::traiter(double delta) {
   _maj_grace();
   // Cartes de la sélection.
   _maj_cartes();
+  _colonnes_sur_la_barre();
   // Fil des messages et aide : horloge de l'image (échelle du temps comprise, pause aussi).
   _maj_fil(delta);
   _maj_aide(delta);
@@ -134,6 +139,29 @@ void Interface::traiter(double delta) {
   if (lbl_terrain && lbl_terrain->visible()) _maj_terrain();
   // La surcouche se redessine.
   if (surcouche) surcouche->redessiner();
+}
+
+// Les colonnes des consignes et des missions, centrées sur le bord droit, montent au-dessus de la barre
+// d'actions quand elle est assez haute pour les toucher (sélection de toute la compagnie).
+void Interface::_colonnes_sur_la_barre() {
+  const Capacites* c = jeu ? jeu->capacites.get() : nullptr;
+  const moteur::Controle* rangee = c ? c->rangee.get() : nullptr;
+  const float e = static_cast<float>(jeu ? jeu->echelle_ui : 1.0);
+  float haut_barre = std::numeric_limits<float>::infinity();
+  if (rangee && rangee->visible_dans_arbre() && rangee->taille().y > 0.0f) haut_barre = rangee->rect_global().position.y;
+  const std::array<std::pair<moteur::Controle*, float>, 2> colonnes = {
+      std::pair<moteur::Controle*, float>{boite_consignes.get(), 0.0f}, {boite_missions.get(), -30.0f}};
+  for (std::size_t k = 0; k < colonnes.size(); ++k) {
+    moteur::Controle* b = colonnes[k].first;
+    if (!b) continue;
+    // Le bas de la colonne à sa place centrée, sans le décalage déjà pris.
+    const float bas_centre = b->rect_global().fin().y - _monte_colonne[k] * e;
+    const float monte = std::min(0.0f, (haut_barre - ECART_COLONNE_BARRE * e - bas_centre) / e);
+    if (std::abs(monte - _monte_colonne[k]) < 0.5f) continue;
+    _monte_colonne[k] = monte;
+    const float y = colonnes[k].second + monte;
+    b->regler_decalages(-12.0f, y, -12.0f, y);
+  }
 }
 
 void Interface::_maj_cartes() {

@@ -7,6 +7,7 @@
 #include "moteur/ui/conteneurs.h"
 #include "moteur/ui/controles.h"
 #include "moteur/ui/etiquette.h"
+#include "scripts/appui/capacites.h"
 #include "scripts/combat/liste_unites.h"
 #include "scripts/combat/principal.h"
 #include "scripts/combat/sections.h"
@@ -170,6 +171,8 @@ void Interface::maj_consignes() {
 void Interface::maj_selection() {
   if (!boite_sel || !jeu) return;
   maj_consignes();
+  // La barre d'actions d'abord : la place des cartes dépend de sa largeur.
+  if (Capacites* c = jeu->capacites.get()) c->_maj_boutons_selection();
   boite_sel->retirer_tous_enfants();
   const std::vector<Unite*> sel = unites_de(jeu->selection);
   if (sel.empty()) {
@@ -281,8 +284,8 @@ void Interface::maj_selection() {
 }
 
 glm::ivec2 Interface::_place_cartes(float hauteur_carte) const {
-  // Largeur libre : de la minicarte (190) jusqu'à la colonne des consignes ou des missions, ou la
-  // rangée « Tout / Aucune », la plus large des trois, 12 du bord.
+  // Largeur libre : de la minicarte (190) jusqu'à la colonne des consignes ou des missions, la
+  // rangée « Tout / Aucune » ou la barre d'actions, la plus large, 12 du bord.
   const float e = static_cast<float>(jeu && jeu->echelle_ui > 0.0 ? jeu->echelle_ui : 1.0);
   const glm::vec2 zone = Controle::taille_vue_courante() / e;
   float droite = 0.0f;
@@ -290,6 +293,8 @@ glm::ivec2 Interface::_place_cartes(float hauteur_carte) const {
                                     static_cast<const moteur::Controle*>(boite_missions.get()),
                                     static_cast<const moteur::Controle*>(rangee_selection.get())})
     if (c) droite = std::max(droite, c->taille_min_combinee().x);
+  if (const moteur::Controle* b = jeu && jeu->capacites ? jeu->capacites->rangee.get() : nullptr; b && b->visible())
+    droite = std::max(droite, b->taille_min_combinee().x);
   // Marges du panneau autour de la grille (contenu du style) et écart avec la colonne.
   constexpr float MARGES = 2.0f * 12.0f;
   const float largeur = zone.x - 190.0f - (12.0f + droite + 12.0f) - MARGES;

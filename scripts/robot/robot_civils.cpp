@@ -122,13 +122,14 @@ moteur::Tache<> RobotEssai::_civils_speciales() {
 }
 
 moteur::Tache<> RobotEssai::_civils_carte() {
-  // Les trois contrôles de la carte, dans l'ordre où ils sont notés.
-  static const char* const CONTROLES[3] = {
+  // Les quatre contrôles de la carte, dans l'ordre où ils sont notés.
+  static const char* const CONTROLES[4] = {
       "Civils : habitants au village et au bord de la route, voitures sur la route ; ils circulent ; vus seulement "
       "par nos capteurs",
       "Civils : pas de tir de soi-même près d'un civil, tir sur ordre explicite ; pénalités (réputation, fournitures "
       "confisquées) ; les habitants renseignent l'ennemi",
-      "Civils : ils fuient les combats (piétons à l'abri dans les maisons, voitures en demi-tour)"};
+      "Civils : ils fuient les combats (piétons à l'abri dans les maisons, voitures en demi-tour)",
+      "Civils : se tromper (tir explicite sur un vrai civil) donne une pénalité"};
   // La bataille, ses civils et son terrain sont tenus par des liens à travers les attentes : partis
   // entre-temps, les contrôles qui restent sont notés en échec.
   const moteur::Lien<Principal> j = jeu;
@@ -136,8 +137,7 @@ moteur::Tache<> RobotEssai::_civils_carte() {
   const moteur::Lien<Terrain> t = j ? j->terrain : nullptr;
   auto partie = [&j, &cv, &t] { return j && cv && t; };
   auto perdue = [this](int premier, const char* pourquoi) {
-    for (int k = premier; k < 3; ++k) _note(CONTROLES[k], false, pourquoi);
-    _manque("_tir_explicite_civil", "tir explicite sur un vrai civil, par la barre d'actions");
+    for (int k = premier; k < 4; ++k) _note(CONTROLES[k], false, pourquoi);
   };
   if (!partie()) {
     perdue(0, "(pas de civils dans cette bataille)");
@@ -321,9 +321,66 @@ moteur::Tache<> RobotEssai::_civils_carte() {
                  static_cast<long>(std::lround(f1)), renseigne, castor_cache));
   _note(CONTROLES[2], fuyards >= 3, formater("(%d civils en fuite ou à l'abri après les tirs)", fuyards));
 
-  // Un tir explicite sur un vrai civil : il se joue par le bouton de tir explicite de la barre
-  // d'actions, que la barre n'offre pas encore.
-  _manque("_tir_explicite_civil", "tir explicite sur un vrai civil, par la barre d'actions");
+  // Un tir explicite sur un vrai civil, par le bouton de la barre d'actions : le premier piéton qui
+  // marche ou s'arrête, sinon le second, remis en marche et montré.
+  cv->secteurs.clear();
+  Civil* vise = nullptr;
+  for (Civil* c : pietons)
+    if (Civils::vivant(c) && (c->etat == "marche" || c->etat == "pause")) {
+      vise = c;
+      break;
+    }
+  if (!vise && pietons.size() > 1) {
+    vise = pietons[1];
+    vise->etat = "marche";
+    vise->regler_visible(true);
+  }
+  if (!vise || !furet) {
+    _note(CONTROLES[3], false, "(aucun piéton ou pas de Furet)");
+    co_return;
+  }
+  const moteur::Lien<Civil> civil = vise;
+  civil->fige = true;
+  _poser(*furet, libre(civil->position() + glm::vec3(-90.0f, 0.0f, 0.0f)), -moteur::PI / 2.0);
+  co_await _jeu(0.4);
+  if (!partie() || !civil || !furet) {
+    _note(CONTROLES[3], false, "(la bataille a disparu)");
+    co_return;
+  }
+  co_await vue(civil->position() + glm::vec3(-40.0f, 0.0f, 0.0f), 140.0, -moteur::PI / 2.0 + 0.3);
+  _propre();
+  j->selectionner({furet.get()});
+  j->tir_autorise = {true, false};
+  const int pertes0 = cv->tues[0] + cv->blesses[0];
+  co_await _reel(0.4);
+  Capacites* C = j ? j->capacites.get() : nullptr;
+  if (!partie() || !civil || !C || !C->btn_tir) {
+    _note(CONTROLES[3], false, "(pas de bouton de tir explicite)");
+    co_return;
+  }
+  co_await _clic_bouton(*C->btn_tir);
+  const bool mode = j && j->capacites && j->capacites->mode_tir;
+  if (civil) co_await clic(moteur::BOUTON_GAUCHE, ecran(civil->position() + glm::vec3(0.0f, 2.0f, 0.0f)));
+  // Le tir part par la porte des ordres : au pas suivant.
+  co_await _jeu(0.1);
+  if (!partie() || !j->capacites) {
+    _note(CONTROLES[3], false, "(la bataille a disparu)");
+    co_return;
+  }
+  const auto& tirs = j->capacites->tirs_explicites;
+  const bool vise_civil = !tirs.empty() && tirs.back().genre == "civil";
+  const auto frappe = [&cv, pertes0] { return cv && cv->tues[0] + cv->blesses[0] > pertes0; };
+  const bool touche_civil = co_await attendre(frappe, 10.0, 0.05);
+  if (!partie()) {
+    _note(CONTROLES[3], false, "(la bataille a disparu)");
+    co_return;
+  }
+  j->tir_autorise = {false, false};
+  if (furet) furet->cible_civil = nullptr;
+  if (civil) civil->fige = false;
+  _note(CONTROLES[3], mode && vise_civil && touche_civil,
+        formater("(mode tir explicite %s, civil visé %s, touché %s : %d tué(s) %d blessé(s) au total)", mode,
+                 vise_civil, touche_civil, cv->tues[0], cv->blesses[0]));
 }
 
 }  // namespace jeu

@@ -9,6 +9,8 @@
 #include "moteur/donnees/texte.h"
 #include "moteur/maths/maths.h"
 #include "moteur/noyau/arbre.h"
+#include "moteur/ui/bouton.h"
+#include "scripts/appui/capacites.h"
 #include "scripts/champ/terrain.h"
 #include "scripts/combat/ordres.h"
 #include "scripts/combat/principal.h"
@@ -41,8 +43,12 @@ moteur::Tache<> RobotEssai::_ouvrage(moteur::Lien<Unite> u, std::string cle, glm
   jeu->selectionner({u.get()});
   co_await _reel(0.3);
   if (!u || !jeu || !jeu->genie) co_return;
-  // Le bouton de l'ouvrage vient avec la barre d'actions ; il ne fait que demander l'ouvrage au génie.
-  jeu->genie->demander(cle);
+  // Le bouton de l'ouvrage, dans la barre d'actions.
+  moteur::Bouton* b = nullptr;
+  if (jeu->capacites)
+    if (auto it = jeu->capacites->btns_genie.find(cle); it != jeu->capacites->btns_genie.end()) b = it->second.get();
+  if (b && b->visible_dans_arbre()) co_await _clic_bouton(*b);
+  if (!u || !jeu) co_return;
   co_await vue(lieu, 220.0, -PI / 2.0 + 0.4);
   co_await _taper(ecran(_sol_vers(lieu)));
 }
@@ -92,9 +98,32 @@ moteur::Tache<> RobotEssai::_genie_essai() {
   Terrain* t = jeu->terrain.get();
   auto ok = [this, &G]() { return jeu && G && jeu->terrain; };
 
-  // Boutons d'ouvrage selon l'unité : ils viennent avec la barre d'actions.
-  _manque("boutons d'ouvrage de la barre d'actions",
-          "sapeurs : génie de combat ; Taupe : construction ; rien pour un char");
+  // Boutons d'ouvrage selon l'unité, dans l'ordre de la rangée.
+  std::vector<std::vector<std::string>> listes;
+  for (const moteur::Lien<Unite>& u : {sap, taupe, bastion}) {
+    if (!u || !jeu) co_return;
+    jeu->selectionner({u.get()});
+    co_await _reel(0.3);
+    if (!jeu) co_return;
+    std::vector<std::string> l;
+    if (jeu->capacites)
+      for (const std::string& cle : Capacites::OUVRAGES)
+        if (auto it = jeu->capacites->btns_genie.find(cle);
+            it != jeu->capacites->btns_genie.end() && it->second && it->second->visible_dans_arbre())
+          l.push_back(cle);
+    listes.push_back(l);
+  }
+  auto joindre = [](const std::vector<std::string>& l) {
+    std::string r;
+    for (const std::string& k : l) r += (r.empty() ? "" : ", ") + k;
+    return r.empty() ? std::string("aucun") : r;
+  };
+  _note("Génie : boutons d'ouvrage selon l'unité (sapeurs : génie de combat ; Taupe : construction ; rien pour un char)",
+        listes[0] == std::vector<std::string>{"epaulement", "fosse", "barbeles", "deminage"} &&
+            listes[1] == std::vector<std::string>{"pont", "rempart", "poste"} && listes[2].empty(),
+        moteur::formater("(sapeurs : %s ; Taupe : %s ; char : %s)", joindre(listes[0]), joindre(listes[1]),
+                         joindre(listes[2])));
+  jeu->selectionner({});
 
   // --- Épaulement ---
   glm::vec3 lieu = _point_ouvert({-430.0f, 0.0f, 260.0f});

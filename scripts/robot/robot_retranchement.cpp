@@ -14,6 +14,7 @@
 #include "moteur/ui/conteneurs.h"
 #include "moteur/ui/controle.h"
 #include "moteur/ui/etiquette.h"
+#include "scripts/appui/capacites.h"
 #include "scripts/base/base_arriere.h"
 #include "scripts/champ/terrain.h"
 #include "scripts/combat/consignes.h"
@@ -32,6 +33,13 @@ namespace {
 using moteur::PI;
 constexpr glm::vec3 RANGEMENT{-680.0f, 0.0f, 300.0f};
 Unite* premiere(const std::vector<Unite*>& v) { return v.empty() ? nullptr : v.front(); }
+// Un contrôle montré et entier dans la vue.
+bool a_l_ecran(const moteur::Controle& c) {
+  if (!c.visible_dans_arbre()) return false;
+  const moteur::Rect2D r = c.rect_global();
+  const glm::vec2 vue = moteur::Controle::taille_vue_courante();
+  return r.taille.x > 0.0f && r.position.x >= 0.0f && r.position.y >= 0.0f && r.fin().x <= vue.x && r.fin().y <= vue.y;
+}
 }  // namespace
 
 // --- Ouverture commune : la partie rapide, l'adversaire coupé, les capteurs ennemis éteints ---
@@ -141,25 +149,26 @@ moteur::Tache<> RobotEssai::_retranchement() {
     return f1 && tarkan ? _degats_moyens(*f1, tarkan->position(), tireur, n) / ref : 0.0;
   };
 
-  // Le bouton « Se retrancher » vit dans la barre d'actions, pas encore là : la touche F donne le même
-  // ordre à la sélection.
+  // Le bouton « Se retrancher » de la barre d'actions : caché sans infanterie, montré avec elle.
+  auto bouton = [this]() -> moteur::Bouton* { return jeu && jeu->capacites ? jeu->capacites->btn_retrancher.get() : nullptr; };
   if (bastion) jeu->selectionner({bastion.get()});
   co_await _reel(0.3);
-  _manque("bouton « Se retrancher » de la barre d'actions",
-          "caché sans infanterie, montré avec elle ; l'ordre passe par la touche F");
+  if (!f1 || !jeu) co_return;
+  const bool cache = !bouton() || !bouton()->visible_dans_arbre();
   jeu->selectionner({f1.get()});
   co_await vue(f1->position() + glm::vec3(0.0f, 0.0f, 10.0f), 120.0, -PI / 2.0 + 0.6);
   co_await _reel(0.3);
   if (!f1 || !jeu) co_return;
+  const bool montre = bouton() && a_l_ecran(*bouton());
   const double t_ordre = jeu->temps;
-  co_await touche('f');
+  if (montre) co_await _clic_bouton(*bouton());
   co_await _jeu(0.1);
   if (!f1 || !jeu || !jeu->fortifs) co_return;
   const PositionRetranchee* pos = f1->fortif();
   _note("Retranchement : bouton « Se retrancher » (seulement avec de l'infanterie) — l'unité creuse sur place",
-        pos && jeu->fortifs->nb_positions() == 1 && f1->ordre == "tenir" && pos->palier == 0,
-        moteur::formater("(bouton pas encore construit, touche F ; position %s, %d position(s), ordre « %s », palier %s)",
-                         pos != nullptr, jeu->fortifs->nb_positions(), f1->ordre,
+        cache && montre && pos && jeu->fortifs->nb_positions() == 1 && f1->ordre == "tenir" && pos->palier == 0,
+        moteur::formater("(caché sans infanterie %s, montré %s, position %s, %d position(s), palier %s)", cache, montre,
+                         pos != nullptr, jeu->fortifs->nb_positions(),
                          pos ? std::to_string(pos->palier) : std::string("-")));
   if (!pos) co_return;
   std::shared_ptr<PositionRetranchee> position;
@@ -271,7 +280,7 @@ moteur::Tache<> RobotEssai::_retranchement() {
   _poser(*f2, t.libre_proche(position->pos + glm::vec3(7.0f, 0.0f, 5.0f), f2->genre_nav), -PI / 2.0);
   jeu->selectionner({f2.get()});
   co_await _reel(0.3);
-  co_await touche('f');
+  if (moteur::Bouton* b = bouton(); b && b->visible_dans_arbre()) co_await _clic_bouton(*b);
   bool arrive = false;
   for (double w = 0.0; w < 8.0 && !arrive; w += 0.1) {
     if (!f2 || !jeu || !jeu->fortifs) co_return;

@@ -8,6 +8,7 @@
 #include "base_essai.h"
 #include "moteur/entree/evenements.h"
 #include "moteur/noyau/arbre.h"
+#include "moteur/base/arguments.h"
 #include "moteur/ui/bouton.h"
 #include "moteur/ui/controle.h"
 #include "moteur/ui/etiquette.h"
@@ -408,4 +409,45 @@ TEST_F(EcranBase, PanneauDuBatimentEnAmelioration) {
   EXPECT_EQ(C->niveau("caserne"), 3);
   EXPECT_FALSE(vue->btn_action.get());
   EXPECT_EQ(BaseArriere::texte_chantier(*C, "caserne"), "");
+}
+
+// Le panneau du compte hors ligne, ouvert par le bouton de liaison : le texte hors ligne, le lien vers
+// la connexion, le sol des batailles écrit dans le fichier de réglages (ses autres clés gardées), et
+// une option de la ligne de commande qui garde la main sur ce que montre le bouton.
+TEST_F(EcranBase, CompteHorsLigneEtSolDesBatailles) {
+  auto* reseau = arbre.racine().creer<jeu::Reseau>();
+  reseau->mode = "hors_ligne";
+  const std::string reglages = moteur::Fichiers::chemin_utilisateur("reglages_kervo.cfg");
+  ASSERT_TRUE(moteur::Fichiers::ecrire(reglages, "[camera]\nbords=false\n"));
+  monter();
+  moteur::Controle* panneau = nomme("PanneauCompte");
+  ASSERT_NE(panneau, nullptr);
+  EXPECT_FALSE(panneau->visible());
+  cliquer(vue->btn_liaison.get());
+  ASSERT_TRUE(panneau->visible());
+  moteur::Controle* boite = nomme("BoiteCompte");
+  ASSERT_NE(boite, nullptr);
+  std::vector<std::string> contenu;
+  for (const moteur::Controle* c : boite->enfants_controles()) {
+    if (auto* b = dynamic_cast<const moteur::Bouton*>(c)) contenu.push_back(b->texte());
+    if (auto* l = dynamic_cast<const moteur::Etiquette*>(c)) contenu.push_back(l->texte());
+  }
+  EXPECT_EQ(contenu, (std::vector<std::string>{"Compte", "Hors ligne : la base est gardée sur cet appareil seulement.",
+                                               "Se connecter à un compte…", "Sol des batailles : réaliste", "Fermer"}));
+  cliquer(vue->btn_sol.get());
+  EXPECT_EQ(vue->btn_sol->texte(), "Sol des batailles : ancien");
+  EXPECT_EQ(vue->messages.back().first, "Sol des batailles : ancien (à la prochaine bataille)");
+  const std::string ecrit = moteur::Fichiers::lire(reglages).value_or("");
+  EXPECT_NE(ecrit.find("sol=\"origine\""), std::string::npos) << ecrit;
+  EXPECT_NE(ecrit.find("bords=false"), std::string::npos) << ecrit;
+  // Forcé par la ligne de commande : le réglage s'écrit, le bouton garde la valeur forcée.
+  moteur::Arguments::definir({"--terrain-origine"});
+  cliquer(vue->btn_sol.get());
+  moteur::Arguments::definir(std::vector<std::string>{});
+  const std::string force = moteur::Fichiers::lire(reglages).value_or("");
+  EXPECT_NE(force.find("sol=\"realiste\""), std::string::npos) << force;
+  EXPECT_EQ(vue->btn_sol->texte(), "Sol des batailles : ancien");
+  // « Fermer » cache le panneau.
+  cliquer(boite->enfants_controles().back());
+  EXPECT_FALSE(panneau->visible());
 }

@@ -1,0 +1,382 @@
+// Ce que font les boutons de la barre d'actions : modes de visée (désignation, orbite, munition
+// rôdeuse, tir explicite) et les actions de la compagnie, exécutées au pas par la porte des ordres.
+#include <algorithm>
+#include <cmath>
+
+#include "moteur/donnees/texte.h"
+#include "scripts/appui/artillerie.h"
+#include "scripts/appui/capacites.h"
+#include "scripts/appui/contre_batterie.h"
+#include "scripts/appui/speciales.h"
+#include "scripts/base/campagne.h"
+#include "scripts/champ/terrain.h"
+#include "scripts/combat/compagnie.h"
+#include "scripts/combat/consignes.h"
+#include "scripts/combat/liste_unites.h"
+#include "scripts/combat/ordre.h"
+#include "scripts/combat/principal.h"
+#include "scripts/combat/unite.h"
+#include "scripts/combat/vision.h"
+#include "scripts/commun/factions.h"
+#include "scripts/logistique/civils.h"
+
+namespace jeu {
+
+namespace {
+
+using moteur::Couleur;
+using moteur::formater;
+
+constexpr Couleur GRIS_BLEU{0.8f, 0.85f, 0.9f};
+constexpr Couleur AMBRE_VISEE{1.0f, 0.8f, 0.45f};
+constexpr Couleur AMBRE_FAIT{1.0f, 0.85f, 0.5f};
+constexpr Couleur ROUGE_REFUS{1.0f, 0.6f, 0.45f};
+constexpr Couleur ORANGE{1.0f, 0.75f, 0.4f};
+constexpr Couleur BLEU_CAPTEURS{0.7f, 0.9f, 1.0f};
+constexpr Couleur BLEU_DRONES{0.6f, 0.9f, 1.0f};
+constexpr Couleur SAUMON_TIR{1.0f, 0.6f, 0.5f};
+
+int secondes(double s) { return static_cast<int>(std::ceil(s - 1e-9)); }
+
+}  // namespace
+
+// --- Au pas : les recharges ---
+
+void Capacites::_tic_barre(double pas) {
+  designation_recharge = std::max(0.0, designation_recharge - pas);
+  choc_recharge = std::max(0.0, choc_recharge - pas);
+}
+
+// --- Par la porte des ordres ---
+
+void Capacites::_soumettre(const std::string& action, std::optional<glm::vec3> point, const CibleCivile* cible) {
+  if (!jeu) return;
+  Ordre o;
+  o.genre = Ordre::Genre::barre;
+  o.camp = jeu->joueur;
+  o.nom = action;
+  for (Unite* u : selection_vivante()) o.unites.emplace_back(u);
+  if (point) o.points = {*point};
+  if (cible) {
+    o.cible = cible->unite;
+    o.civil = cible->civil.get();
+  }
+  jeu->soumettre(std::move(o));
+}
+
+void Capacites::executer_barre(const Ordre& o) {
+  std::vector<Unite*> sel;
+  for (const auto& l : o.unites)
+    if (Unite* u = l.get(); u && u->vivant) sel.push_back(u);
+  const std::optional<glm::vec3> point = o.points.empty() ? std::nullopt : std::optional<glm::vec3>(o.points[0]);
+  if (o.nom == "designer") {
+    designer(sel, point);
+  } else if (o.nom == "orbiter") {
+    orbiter(sel, point);
+  } else if (o.nom == "rodeuse") {
+    lancer_rodeuse(sel, point);
+  } else if (o.nom == "tir") {
+    CibleCivile c;
+    c.unite = o.cible;
+    c.civil = dynamic_cast<Civil*>(o.civil.get());
+    tirer_explicite(sel, c);
+  } else if (o.nom == "observer") {
+    observer(sel);
+  } else if (o.nom == "choc") {
+    choc(sel);
+  } else if (o.nom == "deguiser") {
+    deguiser(sel);
+  } else if (o.nom == "courir") {
+    courir(sel);
+  } else if (o.nom == "contre_batterie" || o.nom == "deplacer") {
+    if (ContreBatterie* cb = jeu ? jeu->contre_batterie.get() : nullptr) {
+      if (o.nom == "contre_batterie")
+        cb->basculer_posture(sel);
+      else
+        cb->basculer_deplacement(sel);
+    }
+  }
+}
+
+// --- Désignation ---
+
+void Capacites::demander_designation() {
+  if (!jeu) return;
+  if (mode_designer) {
+    mode_designer = false;
+    return;
+  }
+  const std::vector<Unite*> sel = selection_vivante();
+  if (std::none_of(sel.begin(), sel.end(), [](const Unite* u) { return u->type == "eclaireurs"; })) return;
+  if (designation_recharge > 0.0) {
+    jeu->evenements.message(formater("Désignation : prête dans %d s", secondes(designation_recharge)), GRIS_BLEU);
+    return;
+  }
+  couper_modes(Demande::designation_orbite);
+  mode_designer = true;
+  jeu->evenements.message("Désigner : touchez une zone que vos éclaireurs voient (600 m au plus)", AMBRE_VISEE);
+}
+
+std::string Capacites::designer_sur(std::optional<glm::vec3> point) {
+  mode_designer = false;
+  return designer(selection_vivante(), point);
+}
+
+std::string Capacites::designer(const std::vector<Unite*>& unites, std::optional<glm::vec3> point) {
+  if (!point) return "aucun point";
+  if (!jeu || !jeu->terrain) return "aucun point";
+  Principal& j = *jeu;
+  const Terrain& t = *j.terrain;
+  const glm::vec3 vise(point->x, t.hauteur(point->x, point->z) + 1.5f, point->z);
+  std::string refus = "aucun éclaireur ne voit cette zone";
+  for (Unite* u : unites) {
+    if (!u->vivant || u->type != "eclaireurs") continue;
+    const glm::vec2 d = u->pos2d() - glm::vec2(point->x, point->z);
+    const double dist = std::sqrt(static_cast<double>(glm::dot(d, d)));
+    if (dist > Compagnie::DESIGNATION_PORTEE) {
+      refus = formater("trop loin (%d m, 600 m au plus)", static_cast<int>(dist));
+      continue;
+    }
+    if (!t.ligne_de_vue(Terrain::oeil(*u), vise)) continue;
+    if (Artillerie* a = j.artillerie.get()) a->designer(j.joueur, *point);
+    designation_recharge = Compagnie::DESIGNATION_RECHARGE;
+    ++designations_faites;
+    j.evenements.message(formater("%s : zone désignée pour %d s (mortiers et artillerie)", u->nom,
+                                  static_cast<int>(Compagnie::DESIGNATION_DUREE)),
+                         AMBRE_FAIT);
+    return "";
+  }
+  j.evenements.message("Désignation impossible : " + refus, ROUGE_REFUS);
+  return refus;
+}
+
+// --- Observation et choc ---
+
+void Capacites::observer_selection() { _soumettre("observer"); }
+
+int Capacites::observer(const std::vector<Unite*>& unites) {
+  if (!jeu) return 0;
+  std::vector<Unite*> reco;
+  for (Unite* u : unites)
+    if (u->vivant && !u->donnees->speciales && Compagnie::specialite_type(u->type) == "reco") reco.push_back(u);
+  if (reco.empty()) return 0;
+  if (Consignes* c = jeu->consignes.get()) c->effacer(reco);
+  for (Unite* u : reco) {
+    u->arreter();
+    u->ordre = "tenir";
+    u->poste = u->position();
+    u->zone_centre = u->position();
+    u->zone_rayon = 8.0;
+    u->observe = true;
+  }
+  jeu->evenements.message(formater("Reconnaissance : observe à l'arrêt, capteurs +%d %%",
+                                   static_cast<int>(std::lround((Compagnie::OBSERVER_VISION - 1.0) * 100.0))),
+                          BLEU_CAPTEURS);
+  return static_cast<int>(reco.size());
+}
+
+void Capacites::choc_selection() { _soumettre("choc"); }
+
+int Capacites::choc(const std::vector<Unite*>& unites) {
+  if (!jeu || choc_recharge > 0.0) return 0;
+  std::vector<Unite*> blindes;
+  for (Unite* u : unites)
+    if (u->vivant && !u->donnees->speciales && Compagnie::specialite_type(u->type) == "blinde") blindes.push_back(u);
+  if (blindes.empty()) return 0;
+  for (Unite* u : blindes) u->choc_jusqu = jeu->temps + Compagnie::CHOC_DUREE;
+  choc_recharge = Compagnie::CHOC_RECHARGE;
+  const int n = static_cast<int>(blindes.size());
+  jeu->evenements.message(formater("Choc : %d char%s, +25 %% de vitesse et +20 %% de dégâts pendant %d s", n,
+                                   n > 1 ? "s" : "", static_cast<int>(Compagnie::CHOC_DUREE)),
+                          moteur::Couleur{1.0f, 0.85f, 0.45f});
+  return n;
+}
+
+// --- Orbite ---
+
+void Capacites::demander_orbite() {
+  if (!jeu) return;
+  if (mode_orbite) {
+    mode_orbite = false;
+    return;
+  }
+  const std::vector<Unite*> sel = selection_vivante();
+  if (std::none_of(sel.begin(), sel.end(), [](const Unite* u) { return u->aerien; })) return;
+  couper_modes(Demande::designation_orbite);
+  mode_orbite = true;
+  jeu->evenements.message("Orbiter ici : touchez le point où le drone doit tourner", BLEU_CAPTEURS);
+}
+
+int Capacites::orbiter_sur(std::optional<glm::vec3> point) {
+  mode_orbite = false;
+  return orbiter(selection_vivante(), point);
+}
+
+int Capacites::orbiter(const std::vector<Unite*>& unites, std::optional<glm::vec3> point) {
+  if (!point || !jeu) return 0;
+  std::vector<Unite*> aeronefs;
+  for (Unite* u : unites)
+    if (u->vivant && u->aerien) aeronefs.push_back(u);
+  for (Unite* u : aeronefs) u->orbiter(*point);
+  if (!aeronefs.empty())
+    jeu->evenements.message(formater("%s : orbite serrée au point choisi", aeronefs.front()->nom), BLEU_CAPTEURS);
+  return static_cast<int>(aeronefs.size());
+}
+
+// --- Déguisement et course ---
+
+void Capacites::deguiser_selection() { _soumettre("deguiser"); }
+
+void Capacites::deguiser(const std::vector<Unite*>& unites) {
+  if (!jeu) return;
+  std::vector<Unite*> speciales;
+  for (Unite* u : unites)
+    if (u->vivant && u->donnees->speciales) speciales.push_back(u);
+  if (speciales.empty()) return;
+  if (std::all_of(speciales.begin(), speciales.end(), [](const Unite* u) { return u->deguise; })) {
+    for (Unite* u : speciales) {
+      u->deguise = false;
+      u->courir = false;
+      u->maj_deguisement();
+    }
+    jeu->evenements.message("Déguisement ôté : forces spéciales de nouveau en tenue", moteur::Couleur{0.8f, 0.9f, 1.0f});
+    return;
+  }
+  // Chacune à son tour par les règles des forces spéciales (vue par l'ennemi : refusé) ; une unité déjà
+  // déguisée le redit.
+  Speciales* sp = jeu->speciales.get();
+  if (!sp) return;
+  for (Unite* u : speciales) {
+    const std::string refus = sp->deguiser(u);
+    if (!refus.empty())
+      jeu->evenements.message(refus, ORANGE);
+    else
+      jeu->evenements.message(formater("%s déguisées en civils : l'ennemi les prend pour des habitants (elles vont au pas)",
+                                       u->nom),
+                              moteur::Couleur{0.85f, 0.85f, 0.75f});
+  }
+}
+
+void Capacites::courir_selection() { _soumettre("courir"); }
+
+void Capacites::courir(const std::vector<Unite*>& unites) {
+  if (!jeu) return;
+  for (Unite* u : unites)
+    if (u->vivant && u->deguise) {
+      u->courir = true;
+      jeu->evenements.message(formater("%s courent : elles vont se faire remarquer", u->nom), ORANGE);
+    }
+}
+
+// --- Munition rôdeuse ---
+
+void Capacites::demander_rodeuse() {
+  if (!jeu) return;
+  if (mode_rodeuse) {
+    mode_rodeuse = false;
+    jeu->evenements.message("Munition rôdeuse annulée", GRIS_BLEU);
+    return;
+  }
+  const std::vector<Unite*> sel = selection_vivante();
+  if (std::none_of(sel.begin(), sel.end(), [](const Unite* u) { return u->rodeuses > 0; })) {
+    jeu->evenements.message("Choisissez une unité qui porte une munition rôdeuse", ORANGE);
+    return;
+  }
+  couper_modes(Demande::rodeuse);
+  mode_rodeuse = true;
+  std::string cout;
+  if (jeu->expedition) {
+    Quantites q;
+    for (const auto& [cle, n] : Factions::cout_rodeuse(faction_joueur())) q.emplace_back(cle, n);
+    cout = formater(" (coût : %s, payé à la base arrière)", Campagne::cout_txt(q));
+  }
+  jeu->evenements.message("Munition rôdeuse : touchez la zone à surveiller" + cout, BLEU_DRONES);
+}
+
+Unite* Capacites::rodeuse_sur(std::optional<glm::vec3> point) {
+  mode_rodeuse = false;
+  return lancer_rodeuse(selection_vivante(), point);
+}
+
+Unite* Capacites::lancer_rodeuse(const std::vector<Unite*>& unites, std::optional<glm::vec3> point) {
+  Speciales* sp = jeu ? jeu->speciales.get() : nullptr;
+  if (!point || !sp) return nullptr;
+  // Un toucher, une munition : la première unité choisie qui en porte une la lance (les forces
+  // spéciales paient le coût à la base arrière pendant une expédition, ou refusent, et le disent).
+  for (Unite* u : unites)
+    if (u->vivant && u->rodeuses > 0) return sp->lancer_rodeuse(u, *point);
+  return nullptr;
+}
+
+// --- Tir explicite ---
+
+void Capacites::demander_tir() {
+  if (!jeu) return;
+  if (mode_tir) {
+    mode_tir = false;
+    jeu->evenements.message("Tir explicite annulé", GRIS_BLEU);
+    return;
+  }
+  couper_modes(Demande::tir);
+  mode_tir = true;
+  jeu->evenements.message("Tir explicite : touchez un civil (ou ce qui en a l'air). Se tromper donne une pénalité",
+                          SAUMON_TIR);
+}
+
+bool Capacites::tir_sur(const CibleCivile& cible) {
+  mode_tir = false;
+  return tirer_explicite(selection_vivante(), cible);
+}
+
+bool Capacites::tirer_explicite(const std::vector<Unite*>& unites, const CibleCivile& cible) {
+  if (!jeu) return false;
+  Principal& j = *jeu;
+  std::vector<Unite*> armes;
+  for (Unite* u : unites)
+    if (u->vivant && u->donnees->portee > 0.0) armes.push_back(u);
+  Unite* ennemi = cible.unite.get();
+  Civil* civil = cible.civil.get();
+  if ((!ennemi && !civil) || armes.empty()) {
+    j.evenements.message("Tir explicite annulé : aucun civil à cet endroit", ORANGE);
+    return false;
+  }
+  if (ennemi) {
+    tirs_explicites.push_back({"speciales", ennemi->nom});
+    // Démasquée par le tir, vue tout de suite, puis attaquée par toute la sélection.
+    if (Speciales* sp = j.speciales.get()) sp->demasquer(*ennemi, "visée par un tir explicite");
+    if (Vision* v = j.vision.get()) v->calculer();
+    Ordre o;
+    o.genre = Ordre::Genre::attaquer;
+    o.camp = j.joueur;
+    for (Unite* u : unites) o.unites.emplace_back(u);
+    o.cible = ennemi;
+    j.soumettre(std::move(o));
+    j.evenements.message("Ce n'étaient pas des civils : force spéciale ennemie démasquée, pas de pénalité",
+                         moteur::Couleur{0.6f, 1.0f, 0.6f});
+    return true;
+  }
+  tirs_explicites.push_back({"civil", civil->nom()});
+  for (Unite* u : armes) {
+    u->cible_civil = civil;
+    u->tir_explicite = false;
+  }
+  j.evenements.message("Tir explicite sur un civil : pénalité s'il est touché", moteur::Couleur{1.0f, 0.5f, 0.4f});
+  return true;
+}
+
+// --- Postures de l'artillerie ---
+
+void Capacites::basculer_contre_batterie() {
+  if (!jeu || !jeu->contre_batterie) return;
+  _soumettre("contre_batterie");
+  _maj_boutons_selection();
+}
+
+void Capacites::basculer_deplacer() {
+  if (!jeu || !jeu->contre_batterie) return;
+  _soumettre("deplacer");
+  _maj_boutons_selection();
+}
+
+}  // namespace jeu
+

@@ -1,0 +1,383 @@
+// Barre d'actions de la bataille : boutons montrés et leurs textes selon la sélection, modes de visée
+// que coupe chaque demande, désignation refusée ou faite, choc et sa recharge, tir explicite sans cible,
+// et l'ordre dans lequel le toucher sert les modes en attente.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "moteur/entree/evenements.h"
+#include "moteur/ui/bouton.h"
+#include "scripts/appui/artillerie.h"
+#include "scripts/appui/capacites.h"
+#include "scripts/champ/camera_commandement.h"
+#include "scripts/champ/terrain.h"
+#include "scripts/combat/principal.h"
+#include "scripts/combat/unite.h"
+#include "scripts/interface/gestes.h"
+#include "scripts/logistique/civils.h"
+#include "scripts/logistique/genie.h"
+#include "tests/scripts/interface/hud_essai.h"
+
+namespace {
+
+using jeu::Capacites;
+using jeu::Unite;
+
+struct BarreEssai : essai::HudEssai {
+  Capacites* c = nullptr;
+  std::vector<std::string> messages;
+  BarreEssai() {
+    // La barre se construit à l'image qui suit la mise en place de la bataille.
+    arbre.executer_images(2, 1.0 / 60.0);
+    c = p->capacites.get();
+    p->evenements.message.connecter(p, [this](const std::string& t, const moteur::Couleur&) { messages.push_back(t); });
+  }
+  // Les boutons montrés, dans l'ordre de la rangée : « nom : texte ».
+  std::vector<std::string> montres() {
+    c->_maj_boutons_selection();
+    std::vector<std::string> l;
+    // La rangée, par un de ses boutons (le flux lui-même côtoie mal les en-têtes de la scène).
+    const auto* r = dynamic_cast<const moteur::Controle*>(c->btn_tir->parent());
+    for (const moteur::Controle* e : r->enfants_controles())
+      if (auto* b = dynamic_cast<const moteur::Bouton*>(e); b && b->visible()) l.push_back(b->nom() + " : " + b->texte());
+    return l;
+  }
+  // Une image : les ordres soumis s'exécutent au pas.
+  void pas() { arbre.executer_images(1, 1.0 / 30.0); }
+  glm::vec3 sol(float x, float z) const { return {x, p->terrain->hauteur(x, z), z}; }
+};
+
+}  // namespace
+
+// Chaque sorte de sélection montre ses boutons, dans l'ordre de la rangée, avec leurs textes.
+TEST(BarreActions, BoutonsEtTextesSelonLaSelection) {
+  struct Cas {
+    std::vector<std::string> types;
+    std::vector<std::string> attendus;
+  };
+  const std::vector<Cas> cas = {
+      {{}, {}},
+      {{"fusiliers"}, {"Retrancher : Se retrancher (F)", "TirExplicite : Tir explicite"}},
+      {{"sapeurs"},
+       {"Genie_epaulement : Épaulement", "Genie_fosse : Fossé antichar", "Genie_barbeles : Barbelés",
+        "Genie_deminage : Déminer", "TirExplicite : Tir explicite"}},
+      {{"taupe"}, {"Genie_pont : Pont", "Genie_rempart : Rempart", "Genie_poste : Poste avancé"}},
+      {{"bastion"}, {"TirExplicite : Tir explicite", "Choc : Choc"}},
+      {{"eclaireurs"}, {"Retrancher : Se retrancher (F)", "TirExplicite : Tir explicite", "Designer : Désigner"}},
+      // Le Furet d'Arvel porte une munition rôdeuse.
+      {{"furet"}, {"TirExplicite : Tir explicite", "Rodeuse : Rôdeuse (1)", "Observer : Observer"}},
+      {{"grive"}, {"Orbiter : Orbiter ici (O)"}},
+      {{"grele"},
+       {"TirArtillerie : Tir de mortier", "ContreBatterie : Contre-batterie : non",
+        "DeplacerApresSalve : Bouger après la salve : non"}},
+      {{"grele", "pilon"},
+       {"TirArtillerie : Tir d'artillerie", "ContreBatterie : Contre-batterie : non",
+        "DeplacerApresSalve : Bouger après la salve : non"}},
+  };
+  BarreEssai b;
+  ASSERT_NE(b.c, nullptr);
+  ASSERT_TRUE(b.c->rangee);
+  for (const Cas& k : cas) {
+    std::vector<Unite*> sel;
+    float x = 0.0f;
+    for (const std::string& t : k.types) {
+      sel.push_back(b.poser(t, Unite::ARVEL, {x, 40.0f}));
+      x += 20.0f;
+    }
+    b.p->selectionner(sel);
+    std::string nom;
+    for (const std::string& t : k.types) nom += t + " ";
+    EXPECT_EQ(b.montres(), k.attendus) << nom;
+    for (Unite* u : sel) u->vivant = false;
+  }
+}
+
+// Les textes qui suivent l'état : recharge d'une pièce, retranchement fait, observation, déguisement.
+TEST(BarreActions, TextesQuiSuiventLEtat) {
+  BarreEssai b;
+  Unite* mortier = b.poser("grele", Unite::ARVEL, {0.0f, 40.0f});
+  b.p->selectionner({mortier});
+  mortier->artillerie()->arti_recharge = 7.2;
+  b.montres();
+  EXPECT_EQ(b.c->btn_artillerie->texte(), "Recharge 8 s");
+  mortier->artillerie()->contre_batterie = true;
+  b.montres();
+  EXPECT_EQ(b.c->btn_contre_batterie->texte(), "Contre-batterie : oui");
+
+  // Deux forces spéciales, une seule déguisée : « Courir » pour elle ; les deux : ôter le déguisement.
+  Unite* o1 = b.poser("ombres", Unite::ARVEL, {40.0f, 40.0f});
+  Unite* o2 = b.poser("ombres", Unite::ARVEL, {60.0f, 40.0f});
+  o1->deguise = true;
+  b.p->selectionner({o1, o2});
+  const std::vector<std::string> une = b.montres();
+  EXPECT_NE(std::find(une.begin(), une.end(), "Courir : Courir"), une.end());
+  o2->deguise = true;
+  const std::vector<std::string> deux = b.montres();
+  EXPECT_NE(std::find(deux.begin(), deux.end(), "Deguiser : Ôter le déguisement"), deux.end());
+  b.c->deguiser_selection();
+  b.pas();
+  EXPECT_FALSE(o1->deguise);
+  EXPECT_FALSE(o2->deguise);
+  EXPECT_EQ(b.messages.back(), "Déguisement ôté : forces spéciales de nouveau en tenue");
+
+  // Observation : la reconnaissance s'arrête et observe ; le bouton le dit.
+  Unite* furet = b.poser("furet", Unite::ARVEL, {0.0f, 120.0f});
+  b.p->selectionner({furet});
+  b.c->observer_selection();
+  b.pas();
+  EXPECT_TRUE(furet->observe);
+  EXPECT_EQ(furet->ordre, "tenir");
+  EXPECT_DOUBLE_EQ(furet->zone_rayon, 8.0);
+  EXPECT_EQ(b.messages.back(), "Reconnaissance : observe à l'arrêt, capteurs +50 %");
+  b.pas();
+  b.montres();
+  EXPECT_EQ(b.c->btn_observer->texte(), "Observe ✓");
+}
+
+// Ce que coupe chaque demande, les autres modes étant tous armés.
+TEST(BarreActions, ModesCoupesParChaqueDemande) {
+  struct Cas {
+    const char* demande;
+    // Après la demande : désignation, orbite, rôdeuse, tir explicite, artillerie.
+    std::array<bool, 5> apres;
+  };
+  const std::vector<Cas> cas = {
+      {"designation", {true, false, false, false, false}},
+      {"orbite", {false, true, false, false, false}},
+      {"rodeuse", {true, true, true, false, true}},
+      {"tir", {true, true, false, true, true}},
+      {"artillerie", {true, true, false, false, true}},
+  };
+  BarreEssai b;
+  jeu::Artillerie* a = b.p->artillerie.get();
+  ASSERT_NE(a, nullptr);
+  std::vector<Unite*> sel = {b.poser("eclaireurs", Unite::ARVEL, {0.0f, 40.0f}), b.poser("grive", Unite::ARVEL, {20.0f, 40.0f}),
+                             b.poser("pilon", Unite::ARVEL, {40.0f, 40.0f})};
+  sel[0]->rodeuses = 1;
+  b.p->selectionner(sel);
+  for (const Cas& k : cas) {
+    b.c->mode_designer = b.c->mode_orbite = b.c->mode_rodeuse = b.c->mode_tir = a->mode = true;
+    const std::string d = k.demande;
+    // La demande arme son propre mode : il est d'abord coupé.
+    if (d == "designation") b.c->mode_designer = false, b.c->demander_designation();
+    if (d == "orbite") b.c->mode_orbite = false, b.c->demander_orbite();
+    if (d == "rodeuse") b.c->mode_rodeuse = false, b.c->demander_rodeuse();
+    if (d == "tir") b.c->mode_tir = false, b.c->demander_tir();
+    if (d == "artillerie") a->mode = false, a->demander();
+    const std::array<bool, 5> lu = {b.c->mode_designer, b.c->mode_orbite, b.c->mode_rodeuse, b.c->mode_tir, a->mode};
+    EXPECT_EQ(lu, k.apres) << d;
+  }
+}
+
+// Désignation : le refus du premier éclaireur trop loin reste quand le second ne voit pas ; puis une
+// désignation faite, sa recharge, et la demande pendant la recharge.
+TEST(BarreActions, DesignationRefuseeFaitePuisEnRecharge) {
+  BarreEssai b;
+  const jeu::Terrain& t = *b.p->terrain;
+  // Un point et, à 300 m, une place d'où l'œil d'un éclaireur ne le voit pas.
+  std::optional<glm::vec3> point, cache;
+  for (float x = -600.0f; x <= 600.0f && !cache; x += 60.0f)
+    for (float z = -600.0f; z <= 600.0f && !cache; z += 60.0f)
+      for (int k = 0; k < 16 && !cache; ++k) {
+        const double ang = k * 3.14159265 / 8.0;
+        const glm::vec3 q = b.sol(x, z);
+        const glm::vec3 e = b.sol(x + 300.0f * static_cast<float>(std::cos(ang)), z + 300.0f * static_cast<float>(std::sin(ang)));
+        if (!t.ligne_de_vue(e + glm::vec3(0.0f, 1.7f, 0.0f), q + glm::vec3(0.0f, 1.5f, 0.0f))) {
+          point = q;
+          cache = e;
+        }
+      }
+  ASSERT_TRUE(cache) << "aucune place cachée à 300 m";
+  Unite* loin = b.poser("eclaireurs", Unite::ARVEL, {point->x + 700.0f, point->z});
+  Unite* aveugle = b.poser("eclaireurs", Unite::ARVEL, {cache->x, cache->z});
+  ASSERT_FALSE(t.ligne_de_vue(jeu::Terrain::oeil(*aveugle), *point + glm::vec3(0.0f, 1.5f, 0.0f)));
+  b.p->selectionner({loin, aveugle});
+  b.c->demander_designation();
+  EXPECT_TRUE(b.c->mode_designer);
+  EXPECT_EQ(b.c->designer_sur(*point), "trop loin (700 m, 600 m au plus)");
+  EXPECT_FALSE(b.c->mode_designer);
+  EXPECT_EQ(b.messages.back(), "Désignation impossible : trop loin (700 m, 600 m au plus)");
+  EXPECT_DOUBLE_EQ(b.c->designation_recharge, 0.0);
+  // Le second seul : il ne voit pas.
+  b.p->selectionner({aveugle});
+  EXPECT_EQ(b.c->designer_sur(*point), "aucun éclaireur ne voit cette zone");
+  EXPECT_EQ(b.c->designer_sur(std::nullopt), "aucun point");
+  EXPECT_EQ(b.c->designations_faites, 0);
+
+  // Un éclaireur tout près du point le voit : la zone est désignée pour l'artillerie.
+  Unite* pres = b.poser("eclaireurs", Unite::ARVEL, {point->x + 25.0f, point->z});
+  b.p->selectionner({aveugle, pres});
+  if (!t.ligne_de_vue(jeu::Terrain::oeil(*pres), *point + glm::vec3(0.0f, 1.5f, 0.0f))) GTEST_SKIP() << "point masqué de près";
+  EXPECT_EQ(b.c->designer_sur(*point), "");
+  EXPECT_EQ(b.c->designations_faites, 1);
+  EXPECT_DOUBLE_EQ(b.c->designation_recharge, 20.0);
+  EXPECT_TRUE(b.p->artillerie->designee(Unite::ARVEL, *point));
+  b.montres();
+  EXPECT_EQ(b.c->btn_designer->texte(), "Désigner : 20 s");
+  b.c->demander_designation();
+  EXPECT_FALSE(b.c->mode_designer);
+  EXPECT_EQ(b.messages.back(), "Désignation : prête dans 20 s");
+  // La recharge tombe avec le temps de la bataille.
+  b.avancer(5.0);
+  EXPECT_NEAR(b.c->designation_recharge, 15.0, 0.1);
+}
+
+// Choc : une fois pour tout le camp, puis rien pendant la recharge.
+TEST(BarreActions, ChocEtSaRecharge) {
+  BarreEssai b;
+  Unite* c1 = b.poser("bastion", Unite::ARVEL, {0.0f, 40.0f});
+  Unite* c2 = b.poser("lancier", Unite::ARVEL, {20.0f, 40.0f});
+  b.p->selectionner({c1, c2});
+  EXPECT_EQ(b.c->choc({c1, c2}), 2);
+  EXPECT_EQ(b.messages.back(), "Choc : 2 chars, +25 % de vitesse et +20 % de dégâts pendant 12 s");
+  EXPECT_DOUBLE_EQ(c1->choc_jusqu, b.p->temps + 12.0);
+  b.montres();
+  EXPECT_EQ(b.c->btn_choc->texte(), "Choc ✓");
+  const std::size_t n = b.messages.size();
+  EXPECT_EQ(b.c->choc({c1}), 0);
+  EXPECT_EQ(b.messages.size(), n);
+  c1->choc_jusqu = c2->choc_jusqu = -1.0;
+  b.montres();
+  EXPECT_EQ(b.c->btn_choc->texte(), "Choc : 60 s");
+}
+
+// Tir explicite : sans cible, annulé ; le bouton en attente reste montré sans sélection et l'annule.
+TEST(BarreActions, TirExpliciteSansCibleEtAnnulationSansSelection) {
+  BarreEssai b;
+  Unite* f = b.poser("fusiliers", Unite::ARVEL, {0.0f, 40.0f});
+  b.p->selectionner({f});
+  b.c->demander_tir();
+  EXPECT_TRUE(b.c->mode_tir);
+  EXPECT_FALSE(b.c->tir_sur(jeu::CibleCivile{}));
+  EXPECT_FALSE(b.c->mode_tir);
+  EXPECT_EQ(b.messages.back(), "Tir explicite annulé : aucun civil à cet endroit");
+  EXPECT_TRUE(b.c->tirs_explicites.empty());
+  b.c->demander_tir();
+  b.p->selectionner({});
+  EXPECT_EQ(b.montres(), std::vector<std::string>{"TirExplicite : Touchez la cible…"});
+  b.c->btn_tir->activer();
+  EXPECT_FALSE(b.c->mode_tir);
+  EXPECT_EQ(b.messages.back(), "Tir explicite annulé");
+  EXPECT_TRUE(b.montres().empty());
+
+  // Une force ennemie déguisée visée : toute la sélection l'attaque (même sans arme), sans pénalité.
+  Unite* ombres = b.poser("ombres", Unite::KOSTRAVA, {150.0f, 40.0f});
+  ombres->deguise = true;
+  Unite* mortier = b.poser("grele", Unite::ARVEL, {20.0f, 40.0f});
+  b.p->selectionner({f, mortier});
+  jeu::CibleCivile cible;
+  cible.unite = ombres;
+  EXPECT_TRUE(b.c->tir_sur(cible));
+  ASSERT_EQ(b.c->tirs_explicites.size(), 1u);
+  EXPECT_EQ(b.c->tirs_explicites.back().genre, "speciales");
+  EXPECT_EQ(b.c->tirs_explicites.back().nom, ombres->nom);
+  EXPECT_EQ(b.messages.back(), "Ce n'étaient pas des civils : force spéciale ennemie démasquée, pas de pénalité");
+  b.pas();
+  EXPECT_EQ(f->cible_ordre.get(), ombres);
+  EXPECT_TRUE(f->tir_explicite);
+}
+
+// Deux modes en attente : le toucher sert le premier dans l'ordre fixe, le suivant attend.
+TEST(BarreActions, LeToucherSertLesModesDansLOrdre) {
+  BarreEssai b;
+  jeu::Gestes& g = *b.p->gestes;
+  Unite* sap = b.poser("sapeurs", Unite::ARVEL, {0.0f, 40.0f});
+  Unite* ecl = b.poser("eclaireurs", Unite::ARVEL, {20.0f, 40.0f});
+  Unite* drone = b.poser("grive", Unite::ARVEL, {40.0f, 40.0f});
+  ecl->rodeuses = 1;
+  b.p->selectionner({sap, ecl, drone});
+  auto& cam = *b.p->cam;
+  cam.cible = cam.cible_voulue = b.sol(20.0f, 40.0f);
+  cam.placer_vue();
+  const glm::vec2 centre = moteur::Controle::taille_vue_courante() * 0.5f;
+  ASSERT_TRUE(cam.sol_sous(centre));
+  // Un ouvrage puis une désignation : le génie d'abord.
+  b.p->genie->demander("barbeles");
+  b.c->demander_designation();
+  ASSERT_EQ(b.p->genie->mode, "barbeles");
+  ASSERT_TRUE(b.c->mode_designer);
+  EXPECT_TRUE(g.viser_mode(centre));
+  EXPECT_TRUE(b.p->genie->mode.empty());
+  EXPECT_TRUE(b.c->mode_designer);
+  EXPECT_TRUE(g.viser_mode(centre));
+  EXPECT_FALSE(b.c->mode_designer);
+  b.pas();
+  EXPECT_EQ(b.c->designations_faites, 1);
+  // La munition rôdeuse ne coupe pas une désignation en attente : la désignation passe d'abord.
+  b.c->designation_recharge = 0.0;
+  b.c->demander_designation();
+  b.c->demander_rodeuse();
+  ASSERT_TRUE(b.c->mode_designer);
+  ASSERT_TRUE(b.c->mode_rodeuse);
+  EXPECT_TRUE(g.viser_mode(centre));
+  EXPECT_FALSE(b.c->mode_designer);
+  EXPECT_TRUE(b.c->mode_rodeuse);
+  EXPECT_TRUE(g.viser_mode(centre));
+  EXPECT_FALSE(b.c->mode_rodeuse);
+  // L'orbite demandée pendant le tir d'artillerie le coupe ; le toucher va au drone.
+  Unite* piece = b.poser("pilon", Unite::ARVEL, {60.0f, 40.0f});
+  b.p->selectionner({drone, piece});
+  b.p->artillerie->demander();
+  ASSERT_TRUE(b.p->artillerie->mode);
+  b.c->demander_orbite();
+  EXPECT_FALSE(b.p->artillerie->mode);
+  EXPECT_TRUE(g.viser_mode(centre));
+  b.pas();
+  EXPECT_EQ(b.messages.back(), "Grive : orbite serrée au point choisi");
+  // Plus rien en attente : le toucher suit son cours.
+  EXPECT_FALSE(g.viser_mode(centre));
+}
+
+// La touche O arme l'orbite des aéronefs choisis, et la coupe au second appui ; Ctrl+O ne fait rien.
+TEST(BarreActions, ToucheOPourLOrbite) {
+  BarreEssai b;
+  Unite* drone = b.poser("grive", Unite::ARVEL, {0.0f, 40.0f});
+  b.p->selectionner({drone});
+  auto touche = [&b](moteur::Modificateurs m) {
+    b.arbre.injecter(moteur::Evenement::clavier(moteur::touche::O, true, moteur::physique::O, m));
+    b.arbre.injecter(moteur::Evenement::clavier(moteur::touche::O, false, moteur::physique::O, m));
+    b.arbre.executer_images(1, 1.0 / 60.0);
+  };
+  moteur::Modificateurs ctrl;
+  ctrl.ctrl = true;
+  touche(ctrl);
+  EXPECT_FALSE(b.c->mode_orbite);
+  // En pause aussi : la rangée se rafraîchit avec l'interface, le bouton dit le mode à l'image suivante.
+  b.arbre.regler_pause(true);
+  touche({});
+  EXPECT_TRUE(b.c->mode_orbite);
+  EXPECT_EQ(b.messages.back(), "Orbiter ici : touchez le point où le drone doit tourner");
+  b.arbre.executer_images(1, 1.0 / 60.0);
+  EXPECT_EQ(b.c->btn_orbiter->texte(), "Touchez le point…");
+  touche({});
+  EXPECT_FALSE(b.c->mode_orbite);
+  b.arbre.executer_images(1, 1.0 / 60.0);
+  EXPECT_EQ(b.c->btn_orbiter->texte(), "Orbiter ici (O)");
+  b.arbre.regler_pause(false);
+}
+
+// Un clic droit avec un mode en attente sert le mode comme un clic gauche : aucun ordre à la sélection.
+TEST(BarreActions, ClicDroitServantLeMode) {
+  BarreEssai b;
+  Unite* drone = b.poser("grive", Unite::ARVEL, {0.0f, 40.0f});
+  b.p->selectionner({drone});
+  auto& cam = *b.p->cam;
+  cam.cible = cam.cible_voulue = b.sol(0.0f, 40.0f);
+  cam.placer_vue();
+  const glm::vec2 centre = moteur::Controle::taille_vue_courante() * 0.5f;
+  ASSERT_TRUE(cam.sol_sous(centre));
+  b.c->demander_orbite();
+  b.p->gestes->_clic_droit(centre);
+  EXPECT_FALSE(b.c->mode_orbite);
+  ASSERT_EQ(b.p->ordres_en_attente().size(), 1u);
+  EXPECT_EQ(b.p->ordres_en_attente().front().genre, jeu::Ordre::Genre::barre);
+  EXPECT_EQ(b.p->ordres_en_attente().front().nom, "orbiter");
+  b.pas();
+  EXPECT_EQ(b.messages.back(), drone->nom + " : orbite serrée au point choisi");
+}
+
