@@ -29,6 +29,7 @@ class BaseArriere;
 class Campagne;
 class CameraCommandement;
 struct Flux;
+struct Localisation;
 struct Section;
 class Unite;
 
@@ -179,6 +180,19 @@ class RobotEssai : public RobotBataille {
   moteur::Tache<> _sections_essai();
   moteur::Tache<> _sections_suite(std::shared_ptr<Section> sec, std::vector<moteur::Lien<Unite>> fus);
   moteur::Tache<> _video_sections();
+  // Scénario de l'artillerie ; dégât moyen de `n` obus « varak » du camp 1 tombés sur l'unité (santé
+  // remise au plein après chacun).
+  moteur::Tache<> _artillerie_essai();
+  double _degats_obus(Unite& u, int n);
+  // Scénario de la contre-batterie et ses outils : localisations d'un camp effacées (avec leurs marques),
+  // la localisation d'une pièce, les impacts récents d'un camp près d'un point, une salve sur une zone
+  // désignée (« » quand elle est acceptée), l'attente qu'une pièce ait fini (25 s au plus).
+  moteur::Tache<> _contre_batterie_essai();
+  void _vider_localisations(int camp);
+  const Localisation* _loc(int camp, const Unite* piece) const;
+  int _impacts_pres(int camp, double t0, glm::vec3 p, double r) const;
+  std::string _salve(Unite& u, glm::vec3 cible);
+  moteur::Tache<bool> _piece_finie(moteur::Lien<Unite> u);
   // Scénario de l'adversaire : sa préparation du terrain, son artillerie, son déminage, son dépanneur.
   moteur::Tache<> _kostrava_essai();
 

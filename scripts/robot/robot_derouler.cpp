@@ -246,7 +246,7 @@ moteur::Tache<> RobotEssai::_derouler() {
     case 13:
       co_await _vitesse_x1();
       compo_contre_batterie = compo_compagnie = compo_complete = true;
-      _manque("_contre_batterie_essai", "contre-batterie");
+      co_await _contre_batterie_essai();
       break;
     case 14:
       co_await _vitesse_x1();
@@ -277,7 +277,7 @@ moteur::Tache<> RobotEssai::_derouler() {
     case 20:
       co_await _vitesse_x1();
       compo_complete = true;
-      _manque("_artillerie_essai", "artillerie");
+      co_await _artillerie_essai();
       break;
     case 21: _manque("_grille_essai", "grille de la compagnie"); break;
     case 22:
