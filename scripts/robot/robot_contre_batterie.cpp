@@ -83,7 +83,6 @@ moteur::Tache<bool> RobotEssai::_piece_finie(moteur::Lien<Unite> u) {
 
 moteur::Tache<> RobotEssai::_contre_batterie_essai() {
   if (!co_await _ouvrir_partie_rapide("Contre-batterie", 1.5)) co_return;
-  moteur::Arbre& a = *arbre();
   if (jeu->ia) jeu->ia->regler_mode(moteur::ModeTraitement::desactive);
   if (jeu->consignes) jeu->consignes->actif = {false, false};
   jeu->tir_autorise = {false, false};
