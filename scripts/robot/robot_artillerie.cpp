@@ -26,9 +26,6 @@ namespace jeu {
 
 namespace {
 using moteur::PI;
-const char* oui_non(bool b) { return b ? "true" : "false"; }
-double au_sol(glm::vec3 a, glm::vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
-bool commence(const std::string& s, const std::string& debut) { return s.rfind(debut, 0) == 0; }
 }  // namespace
 
 double RobotEssai::_degats_obus(Unite& u, int n) {
@@ -92,7 +89,7 @@ moteur::Tache<> RobotEssai::_artillerie_essai() {
   if (!jeu || !obusier || !T || !arti) co_return;
   const bool avec_piece = bouton_visible() && cap->btn_artillerie->visible_dans_arbre();
   _note("Artillerie : bouton « Tir d'artillerie » seulement avec une pièce choisie (pas avec un char)",
-        avec_piece && !avec_char, moteur::formater("(Hulotte : %s ; Bastion : %s)", oui_non(avec_piece), oui_non(avec_char)));
+        avec_piece && !avec_char, moteur::formater("(Hulotte : %s ; Bastion : %s)", avec_piece, avec_char));
 
   // 2 et 3 : la cible derrière la crête.
   glm::vec3 cible = Terrain::AUCUN_POINT;
@@ -110,7 +107,7 @@ moteur::Tache<> RobotEssai::_artillerie_essai() {
   }
   _poser(*tarkan, cible, PI / 2.0);
   tarkan->pv_max = tarkan->pv = 99999.0;
-  const double d = au_sol(obusier->position(), tarkan->position());
+  const double d = _dist2(obusier->position(), tarkan->position());
   const bool cache = !tarkan->visible_pour[Unite::ARVEL];
   const std::string refus_avant = arti->_refus(*obusier, tarkan->position());
   bool repere = false;
@@ -172,16 +169,16 @@ moteur::Tache<> RobotEssai::_artillerie_essai() {
   const int degats = static_cast<int>(std::lround(pv0 - tarkan->pv));
   const int coups = arti->coups_tires[Unite::ARVEL] - coups0;
   _note("Artillerie : tir indirect sans ligne de vue — zone derrière la crête, repérée par la Grive, touchée au doigt",
-        cache && commence(refus_avant, "zone non repérée") && repere && !vue_piece && mode && ordre && coups == 3 &&
+        cache && commence_par(refus_avant, "zone non repérée") && repere && !vue_piece && mode && ordre && coups == 3 &&
             degats > 0 && cercles == 2,
         moteur::formater("(à %d m ; refus avant repérage « %s » ; repérée %s ; ligne de vue de la pièce %s ; mode %s ; "
                          "ordre %s ; %d coups, %d dégâts ; cercles de portée %d)",
-                         static_cast<int>(std::lround(d)), refus_avant, oui_non(repere), oui_non(vue_piece),
-                         oui_non(mode), oui_non(ordre), coups, degats, cercles));
+                         static_cast<int>(std::lround(d)), refus_avant, repere, vue_piece,
+                         mode, ordre, coups, degats, cercles));
   {
     std::vector<double> ecarts;
     const auto& di = arti->derniers_impacts;
-    for (std::size_t k = di.size() >= 3 ? di.size() - 3 : 0; k < di.size(); ++k) ecarts.push_back(au_sol(di[k].p, di[k].vise));
+    for (std::size_t k = di.size() >= 3 ? di.size() - 3 : 0; k < di.size(); ++k) ecarts.push_back(_dist2(di[k].p, di[k].vise));
     const double sigma = 6.0 + 0.015 * d;
     const bool disperse = ecarts.size() == 3 &&
                           std::any_of(ecarts.begin(), ecarts.end(), [](double e) { return e > 0.5; }) &&
@@ -193,7 +190,7 @@ moteur::Tache<> RobotEssai::_artillerie_essai() {
     const std::string bouton = cap && cap->btn_artillerie ? cap->btn_artillerie->texte() : "";
     _note("Artillerie : délai de vol, dispersion, munitions consommées, recharge",
           std::abs(vol - vol_prevu) < 0.6 && disperse && obusier->munitions == munitions0 - 3 && recharge > 0.0 &&
-              commence(bouton, "Recharge"),
+              commence_par(bouton, "Recharge"),
           moteur::formater("(vol %.1f s pour %.1f prévu ; écarts %s m, écart type prévu %.0f m ; munitions %d → %d ; "
                            "recharge %d s ; bouton « %s »)",
                            vol, vol_prevu, liste_texte(textes), sigma, munitions0, obusier->munitions,
@@ -208,8 +205,8 @@ moteur::Tache<> RobotEssai::_artillerie_essai() {
   _note(moteur::formater("Artillerie : contre-batterie — un tir révèle la pièce à l'ennemi %d s, puis elle redevient invisible",
                          static_cast<int>(Artillerie::REVELE)),
         revele && cachee_apres,
-        moteur::formater("(repérée après le tir %s ; cachée %d s après %s)", oui_non(revele),
-                         static_cast<int>(Artillerie::REVELE + 1.0), oui_non(cachee_apres)));
+        moteur::formater("(repérée après le tir %s ; cachée %d s après %s)", revele,
+                         static_cast<int>(Artillerie::REVELE + 1.0), cachee_apres));
 
   // 5 : les refus.
   if (RoleArtillerie* ra = obusier->artillerie()) ra->arti_recharge = 0.0;
@@ -221,7 +218,7 @@ moteur::Tache<> RobotEssai::_artillerie_essai() {
   co_await _jeu(0.5);
   if (!jeu || !obusier || !tarkan || !T || !arti) co_return;
   const std::string r_loin =
-      au_sol(loin, obusier->position()) > 1300.0 ? arti->ordonner(*obusier, loin) : "(point pas assez loin)";
+      _dist2(loin, obusier->position()) > 1300.0 ? arti->ordonner(*obusier, loin) : "(point pas assez loin)";
   const std::string r_pres = arti->ordonner(*obusier, T->libre_proche(obusier->position() + glm::vec3(90.0f, 0.0f, 0.0f)));
   std::string r_recharge, r_munitions;
   if (RoleArtillerie* ra = obusier->artillerie()) {
@@ -237,7 +234,7 @@ moteur::Tache<> RobotEssai::_artillerie_essai() {
   }
   const bool sans_mission = !(obusier->artillerie() && obusier->artillerie()->tir_arti);
   _note("Artillerie : refuse hors de portée (> 1 300 m), trop près (< 200 m), en recharge, sans munitions",
-        commence(r_loin, "hors de portée") && commence(r_pres, "trop près") && commence(r_recharge, "en recharge") &&
+        commence_par(r_loin, "hors de portée") && commence_par(r_pres, "trop près") && commence_par(r_recharge, "en recharge") &&
             r_munitions == "plus de munitions" && sans_mission,
         moteur::formater("(« %s » ; « %s » ; « %s » ; « %s »)", r_loin, r_pres, r_recharge, r_munitions));
   if (grive) {
@@ -295,7 +292,7 @@ moteur::Tache<> RobotEssai::_artillerie_essai() {
     if (!jeu || !obusier || !tarkan || !T || !arti) co_return;
     const int coups_b = arti->coups_tires[Unite::ARVEL] - coups0b;
     _note("Artillerie : Averse (12 roquettes, refuse à moins de 350 m) et Pilon (4 obus de mortier) tirent sur la même zone",
-          commence(r_pres_av, "trop près") && r_av.empty() && r_pi.empty() && coups_b == 16,
+          commence_par(r_pres_av, "trop près") && r_av.empty() && r_pi.empty() && coups_b == 16,
           moteur::formater("(« %s » ; Averse %s ; Pilon %s ; %d coups partis)", r_pres_av, r_av.empty() ? "OK" : r_av,
                            r_pi.empty() ? "OK" : r_pi, coups_b));
   }

@@ -22,14 +22,12 @@
 #include "scripts/combat/unite.h"
 #include "scripts/interface/interface.h"
 #include "scripts/robot/robot.h"
+#include "scripts/robot/robot_outils.h"
 
 namespace jeu {
 
 namespace {
 using moteur::PI;
-const char* oui_non(bool b) { return b ? "true" : "false"; }
-double au_sol(glm::vec3 a, glm::vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
-bool commence(const std::string& s, const std::string& debut) { return s.rfind(debut, 0) == 0; }
 bool en_mission(const Unite* u) { return u && u->artillerie() && u->artillerie()->tir_arti; }
 void posture(Unite& u, bool oui) {
   if (RoleArtillerie* ra = u.artillerie()) ra->contre_batterie = oui;
@@ -62,7 +60,7 @@ int RobotEssai::_impacts_pres(int camp, double t0, glm::vec3 p, double r) const 
   if (!jeu || !jeu->artillerie) return 0;
   int n = 0;
   for (const ImpactNote& i : jeu->artillerie->derniers_impacts)
-    if (i.camp == camp && i.t >= t0 && au_sol(i.p, p) <= r) ++n;
+    if (i.camp == camp && i.t >= t0 && _dist2(i.p, p) <= r) ++n;
   return n;
 }
 
@@ -103,8 +101,8 @@ moteur::Tache<> RobotEssai::_contre_batterie_essai() {
   const bool tous = radar && obusier && mortier && varak && zorkan && cb && arti && T;
   _note("Contre-batterie : un radar Effraie dans la partie rapide d'Arvel, un radar Zorkan et l'obusier Varak chez Kostrava",
         tous,
-        moteur::formater("(Effraie %s, Hulotte %s, Grêle %s, Varak %s, Zorkan %s)", oui_non(bool(radar)),
-                         oui_non(bool(obusier)), oui_non(bool(mortier)), oui_non(bool(varak)), oui_non(bool(zorkan))));
+        moteur::formater("(Effraie %s, Hulotte %s, Grêle %s, Varak %s, Zorkan %s)", static_cast<bool>(radar),
+                         static_cast<bool>(obusier), static_cast<bool>(mortier), static_cast<bool>(varak), static_cast<bool>(zorkan)));
   if (!tous) co_return;
 
   cb->kostrava_actif = false;
@@ -155,7 +153,7 @@ moteur::Tache<> RobotEssai::_contre_batterie_essai() {
     const Localisation* l = _loc(Unite::ARVEL, varak.get());
     const bool pret = l && cb->pret(*l);
     const double erreur = l ? l->erreur : -1.0;
-    const double ecart = l ? au_sol(l->pos, varak->position()) : -1.0;
+    const double ecart = l ? _dist2(l->pos, varak->position()) : -1.0;
     const bool marque = l && l->noeud;
     bool croix = false;
     if (jeu->interface)
@@ -171,9 +169,9 @@ moteur::Tache<> RobotEssai::_contre_batterie_essai() {
               ecart <= erreur + 1.0 && marque && croix,
           moteur::formater("(en marche %s « %s » ; salve %s ; obus vus %d ; erreur %d m au premier coup → %d m après %d "
                            "coups ; point estimé à %d m du vrai départ ; symbole sur la carte %s, croix sur le radar %s)",
-                           oui_non(en_marche), texte_radar, r1.empty() ? "OK" : r1, vus,
+                           en_marche, texte_radar, r1.empty() ? "OK" : r1, vus,
                            static_cast<int>(std::lround(erreur1)), static_cast<int>(std::lround(erreur)), n,
-                           static_cast<int>(std::lround(ecart)), oui_non(marque), oui_non(croix)));
+                           static_cast<int>(std::lround(ecart)), marque, croix));
   }
   if (!tout_la()) co_return;
 
@@ -209,7 +207,7 @@ moteur::Tache<> RobotEssai::_contre_batterie_essai() {
           repere && brouille && r2.empty() && vus_b == 0 && ecoute_seule,
           moteur::formater("(repéré par l'Écho %s ; brouillé %s ; obus vus pendant le brouillage %d ; seule l'écoute "
                            "situe le départ : %s, à %d m près)",
-                           oui_non(repere), oui_non(brouille), vus_b, oui_non(ecoute_seule), pres));
+                           repere, brouille, vus_b, ecoute_seule, pres));
   }
 
   // 4 et 5 : la posture et la riposte automatique.
@@ -248,7 +246,7 @@ moteur::Tache<> RobotEssai::_contre_batterie_essai() {
         "carte)",
         cache_repos && montre && oui,
         moteur::formater("(caché sans sélection %s ; visible sur la Hulotte %s ; oui après un toucher %s)",
-                         oui_non(cache_repos), oui_non(montre), oui_non(oui)));
+                         cache_repos, montre, oui));
   auto en_batterie = [&]() { return tout_la() && (en_mission(obusier.get()) || arti->coups_tires[Unite::ARVEL] > coups0); };
   const bool installe = co_await attendre(en_batterie, 3.0, 0.05);
   if (!tout_la()) co_return;
@@ -264,7 +262,7 @@ moteur::Tache<> RobotEssai::_contre_batterie_essai() {
         r3.empty() && par_radar && installe && riposte && pres_varak && source == "radar" && delai < 1.0,
         moteur::formater("(départ localisé par le radar %s, Varak plus vue ; Hulotte en batterie %.2f s après la mise en "
                          "posture, sans ordre de tir ; impacts près de la Varak %s ; source « %s »)",
-                         oui_non(par_radar), delai, oui_non(pres_varak), source));
+                         par_radar, delai, pres_varak, source));
   co_await _piece_finie(obusier);
   if (!tout_la()) co_return;
 
@@ -294,13 +292,13 @@ moteur::Tache<> RobotEssai::_contre_batterie_essai() {
     auto touche_hulotte = [&]() { return tout_la() && _impacts_pres(Unite::KOSTRAVA, t1, obusier->position(), 60.0) >= 1; };
     const bool pres_hulotte = co_await attendre(touche_hulotte, 25.0, 0.2);
     auto deplacee = [&]() {
-      return tout_la() && cb->deplacements[Unite::KOSTRAVA] > depl_e && au_sol(varak->position(), place_varak) > 100.0;
+      return tout_la() && cb->deplacements[Unite::KOSTRAVA] > depl_e && _dist2(varak->position(), place_varak) > 100.0;
     };
     const bool bougee = co_await attendre(deplacee, 30.0, 0.25);
     auto arrivee = [&varak]() { return !varak || varak->route.empty(); };
     co_await attendre(arrivee, 30.0, 0.25);
     if (!tout_la()) co_return;
-    const int dist = static_cast<int>(std::lround(au_sol(varak->position(), place_varak)));
+    const int dist = static_cast<int>(std::lround(_dist2(varak->position(), place_varak)));
     co_await vue(obusier->position(), 260.0, -PI / 2.0 + 0.3);
     co_await capture("contre_batterie_kostrava_riposte");
     if (!tout_la()) co_return;
@@ -308,7 +306,7 @@ moteur::Tache<> RobotEssai::_contre_batterie_essai() {
           z_marche && r4.empty() && riposte_e && pres_hulotte && bougee,
           moteur::formater("(Zorkan en marche %s ; riposte %.1f s après notre ordre %s ; impacts près de la Hulotte %s ; "
                            "Varak déplacée de %d m %s)",
-                           oui_non(z_marche), delai_e, oui_non(riposte_e), oui_non(pres_hulotte), dist, oui_non(bougee)));
+                           z_marche, delai_e, riposte_e, pres_hulotte, dist, bougee));
     auto calme = [&]() {
       return !tout_la() || (!en_mission(obusier.get()) && !en_mission(varak.get()) && arti->obus_en_vol.empty());
     };
@@ -324,7 +322,7 @@ moteur::Tache<> RobotEssai::_contre_batterie_essai() {
   posture(*obusier, true);
   placer(*varak, {660.0f, 0.0f, -150.0f}, PI / 2.0, true);
   {
-    const int d = static_cast<int>(std::lround(au_sol(obusier->position(), varak->position())));
+    const int d = static_cast<int>(std::lround(_dist2(obusier->position(), varak->position())));
     const int coups_h = arti->coups_tires[Unite::ARVEL];
     const std::string r5 = _salve(*varak, T->libre_proche({-60.0f, 0.0f, 150.0f}, Terrain::CHENILLES));
     auto localisee = [&]() {
@@ -339,9 +337,9 @@ moteur::Tache<> RobotEssai::_contre_batterie_essai() {
     const int tires = arti->coups_tires[Unite::ARVEL] - coups_h;
     const bool tenu = tires == 0 && !en_mission(obusier.get());
     _note("Contre-batterie : hors de portée, la pièce en posture ne riposte pas",
-          r5.empty() && loc && tenu && commence(refus, "hors de portée"),
+          r5.empty() && loc && tenu && commence_par(refus, "hors de portée"),
           moteur::formater("(Hulotte à %d m de la Varak, portée 1 300 m ; départ localisé %s ; coups tirés %d ; « %s »)", d,
-                           oui_non(loc), tires, refus));
+                           loc, tires, refus));
     co_await _piece_finie(varak);
     if (!tout_la()) co_return;
   }
@@ -387,7 +385,7 @@ moteur::Tache<> RobotEssai::_contre_batterie_essai() {
     auto arrive = [&mortier]() { return !mortier || mortier->route.empty(); };
     co_await attendre(arrive, 30.0, 0.25);
     if (!tout_la()) co_return;
-    const double dist = au_sol(mortier->position(), lieu_tir);
+    const double dist = _dist2(mortier->position(), lieu_tir);
     co_await vue(lieu_tir, 300.0, -PI / 2.0 + 0.3);
     co_await capture("contre_batterie_tirer_puis_deplacer");
     if (!tout_la()) co_return;
@@ -396,8 +394,8 @@ moteur::Tache<> RobotEssai::_contre_batterie_essai() {
           bouton_montre && bouge_oui && r6.empty() && quitte_ok && reponse && mortier->pv >= pv0 && dist >= 140.0,
           moteur::formater("(bouton %s → oui %s ; parti après la salve %s, à %d m du lieu du tir ; riposte de Kostrava sur "
                            "l'ancien lieu %s ; PV du Grêle %d → %d)",
-                           oui_non(bouton_montre), oui_non(bouge_oui), oui_non(quitte_ok),
-                           static_cast<int>(std::lround(dist)), oui_non(reponse), static_cast<int>(std::lround(pv0)),
+                           bouton_montre, bouge_oui, quitte_ok,
+                           static_cast<int>(std::lround(dist)), reponse, static_cast<int>(std::lround(pv0)),
                            static_cast<int>(std::lround(mortier->pv))));
   }
 }

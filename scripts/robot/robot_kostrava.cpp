@@ -21,14 +21,13 @@
 #include "scripts/logistique/fortifications.h"
 #include "scripts/logistique/genie.h"
 #include "scripts/robot/robot.h"
+#include "scripts/robot/robot_outils.h"
 
 namespace jeu {
 
 namespace {
 using moteur::PI;
 constexpr glm::vec3 RANGEMENT{-680.0f, 0.0f, 330.0f};
-const char* oui_non(bool b) { return b ? "true" : "false"; }
-double au_sol(glm::vec3 a, glm::vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
 bool fini(glm::vec3 p) { return std::isfinite(p.x); }
 const std::string& dernier_genre(const IAKostrava& ia) {
   static const std::string aucun = "—";
@@ -63,8 +62,8 @@ moteur::Tache<> RobotEssai::_kostrava_essai() {
     const int n_inf = static_cast<int>(ia->infanterie.size());
     _note("Kostrava : une section d'infanterie (3), des sapeurs, un obusier Varak et un dépanneur",
           n_inf == 3 && section && sapeurs && piece && dep,
-          moteur::formater("(infanterie %d, section %s, sapeurs %s, Varak %s, dépanneur %s)", n_inf, oui_non(section),
-                           oui_non(sapeurs), oui_non(piece), oui_non(dep)));
+          moteur::formater("(infanterie %d, section %s, sapeurs %s, Varak %s, dépanneur %s)", n_inf, section,
+                           sapeurs, piece, dep));
   }
 
   // K2 : l'infanterie retranchée sur une position choisie selon le terrain.
@@ -99,10 +98,10 @@ moteur::Tache<> RobotEssai::_kostrava_essai() {
   {
     std::string liste;
     for (const std::string& c : couverts) liste += (liste.empty() ? "" : ", ") + c;
-    const int d = fini(ia->point_defense) ? static_cast<int>(std::lround(au_sol(ia->point_defense, ia->_carriere))) : -1;
+    const int d = fini(ia->point_defense) ? static_cast<int>(std::lround(_dist2(ia->point_defense, ia->_carriere))) : -1;
     _note("Kostrava : sa section tient une position choisie selon le terrain et s'y retranche",
           retranchee && n_couverts >= 1,
-          moteur::formater("(retranchés %s ; couverts : %s ; point choisi à %d m de la carrière)", oui_non(retranchee),
+          moteur::formater("(retranchés %s ; couverts : %s ; point choisi à %d m de la carrière)", retranchee,
                            liste, d));
   }
 
@@ -122,8 +121,8 @@ moteur::Tache<> RobotEssai::_kostrava_essai() {
   }
   _note("Kostrava : ses sapeurs creusent un épaulement là où l'on voit loin, son char de garde s'y installe",
         char_place && ep && vus >= 2,
-        moteur::formater("(char en épaulement %s ; vue vers la menace %d/3 ; en hauteur %s)", oui_non(char_place), vus,
-                         oui_non(ep_haut)));
+        moteur::formater("(char en épaulement %s ; vue vers la menace %d/3 ; en hauteur %s)", char_place, vus,
+                         ep_haut));
 
   // K4 : barbelés et fossé antichar.
   a.regler_echelle_temps(8.0);
@@ -153,11 +152,11 @@ moteur::Tache<> RobotEssai::_kostrava_essai() {
         if (!T->ligne_de_vue(q, haut)) ++masques;
       }
       bois = T->dans_bois(pp.x, pp.z);
-      if (fini(ia->point_batterie)) d_batterie = static_cast<int>(std::lround(au_sol(pp, ia->point_batterie)));
+      if (fini(ia->point_batterie)) d_batterie = static_cast<int>(std::lround(_dist2(pp, ia->point_batterie)));
     }
     _note("Kostrava : son obusier se poste à l'abri des vues (contre-pente ou bois)", masques >= 2 || bois,
           moteur::formater("(masqué %d/3 depuis l'ouest ; dans un bois %s ; à %d m du point choisi)", masques,
-                           oui_non(bois), d_batterie));
+                           bois, d_batterie));
   }
 
   // Images de la défense.
@@ -206,12 +205,12 @@ moteur::Tache<> RobotEssai::_kostrava_essai() {
     a.regler_echelle_temps(1.0);
     if (!jeu || !ia || !T) co_return;
     const std::string genre = dernier_genre(*ia);
-    const int d = ia->piece && fusiliers ? static_cast<int>(std::lround(au_sol(ia->piece->position(), fusiliers->position()))) : -1;
+    const int d = ia->piece && fusiliers ? static_cast<int>(std::lround(_dist2(ia->piece->position(), fusiliers->position()))) : -1;
     const int perdus = fusiliers ? static_cast<int>(std::lround(pv0 - fusiliers->pv)) : 0;
     _note("Kostrava : son obusier frappe une position retranchée repérée du joueur",
           salve && impacts && genre == "position retranchée" && perdus > 0,
           moteur::formater("(salve %s, impacts %s, cible « %s » à %d m, %d dégâts sur les fusiliers retranchés)",
-                           oui_non(salve), oui_non(impacts), genre, d, perdus));
+                           salve, impacts, genre, d, perdus));
     if (fusiliers) {
       co_await vue(fusiliers->position() + glm::vec3(-15.0f, 0.0f, 10.0f), 150.0, -PI / 2.0 + 0.6);
       if (!jeu || !T) co_return;
@@ -268,11 +267,11 @@ moteur::Tache<> RobotEssai::_kostrava_essai() {
       a.regler_echelle_temps(1.0);
       if (!jeu || !ia || !T) co_return;
       const std::string genre = dernier_genre(*ia);
-      const int d = ia->piece && hulotte ? static_cast<int>(std::lround(au_sol(ia->piece->position(), hulotte->position()))) : -1;
+      const int d = ia->piece && hulotte ? static_cast<int>(std::lround(_dist2(ia->piece->position(), hulotte->position()))) : -1;
       _note("Kostrava : contre-batterie — notre obusier qui tire est repéré et pris pour cible par l'obusier de Kostrava",
             ordre.empty() && !vu_avant && repondu && genre == "contre-batterie",
             moteur::formater("(ordre « %s » ; vu avant le tir %s ; riposte %s, cible « %s » à %d m)", ordre,
-                             oui_non(vu_avant), oui_non(repondu), genre, d));
+                             vu_avant, repondu, genre, d));
       // L'obusier de Kostrava qui tire.
       if (jeu->vision) jeu->vision->actif = false;
       if (ia->piece) {
