@@ -254,7 +254,7 @@ moteur::Tache<> RobotEssai::_derouler() {
       if (o("--seul-video-lot1"))
         _manque("_video_lot1", "vidéo de l'artillerie et de la compagnie");
       else
-        _manque("_lot1_essai", "compagnie : sol, grille, barre, capacités, drones, caméra");
+        co_await _lot1_essai();
       break;
     case 15: _manque("_serveur_essai", "serveur et comptes"); break;
     case 16: co_await _carte_base_essai(); break;
