@@ -262,7 +262,7 @@ Programme* RenduGL::Interne::regler_materiau(const Materiau& m, const InstanceMa
   if (m.sans_eclairage) v &= ~3;
   if (m.sans_ombre_recue) v &= ~2;
   if (m.texture) v |= 8;
-  if (m.panneau != Panneau::aucun) v |= 16;
+  if (m.panneau != FacePanneau::aucun) v |= 16;
   if (m.programmable()) {
     const auto& mp = static_cast<const MateriauProgramme&>(m);
     p = programmes.surface(mp.programme(), v | (mp.eclairage_sommets ? 4 : 0),
@@ -270,7 +270,7 @@ Programme* RenduGL::Interne::regler_materiau(const Materiau& m, const InstanceMa
   }
   const bool programme = p != nullptr;
   if (!p) {
-    const bool sommets = !m.sans_eclairage && !m.double_face && m.panneau == Panneau::aucun && m.rugosite >= 0.999f;
+    const bool sommets = !m.sans_eclairage && !m.double_face && m.panneau == FacePanneau::aucun && m.rugosite >= 0.999f;
     p = programmes.standard_pour(v | (sommets ? 4 : 0));
   }
   if (!p) p = programmes.standard_pour(0);
@@ -327,7 +327,7 @@ Programme* RenduGL::Interne::regler_materiau(const Materiau& m, const InstanceMa
   if (m.sans_test_profondeur) glDisable(GL_DEPTH_TEST);
   else glEnable(GL_DEPTH_TEST);
   glDepthMask(m.transparent() ? GL_FALSE : GL_TRUE);
-  if (m.double_face || m.panneau != Panneau::aucun) glDisable(GL_CULL_FACE);
+  if (m.double_face || m.panneau != FacePanneau::aucun) glDisable(GL_CULL_FACE);
   else glEnable(GL_CULL_FACE);
   return p;
 }
@@ -381,7 +381,7 @@ void RenduGL::Interne::passe_opaques(const Vue& v) {
 
 bool RenduGL::Interne::groupable(const Element& e) const {
   if (e.multi || !e.instance || !e.maillage || (e.variante && !e.variante->empty())) return false;
-  if (!e.instance->parametres_instance().empty() || e.materiau->panneau != Panneau::aucun) return false;
+  if (!e.instance->parametres_instance().empty() || e.materiau->panneau != FacePanneau::aucun) return false;
   return e.maillage->primitive == Primitive::triangles && e.maillage->positions.size() <= RessourcesGpu::PETIT_MAILLAGE;
 }
 

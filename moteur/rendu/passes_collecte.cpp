@@ -94,7 +94,7 @@ void RenduGL::Interne::retenir_visibles(const Vue& v) {
     }
     const bool ombre = n->projette_ombre;
     const Materiau* mat = n->materiau ? n->materiau.get() : &materiau_defaut;
-    if (mat->panneau != Panneau::aucun) {
+    if (mat->panneau != FacePanneau::aucun) {
       // Un panneau tourne vers la caméra : boîte cubique qui le contient dans toute orientation.
       const float r = glm::length(b.taille()) * 0.5f;
       const glm::vec3 c = b.centre();

@@ -17,8 +17,8 @@
 namespace moteur {
 
 enum class Melange : std::uint8_t { opaque, alpha, additif };
-// Panneau : le quad du maillage (plan x, y) fait face à la caméra, avec ou sans l'échelle du noeud.
-enum class Panneau : std::uint8_t { aucun, face_camera, face_camera_echelle };
+// Panneau (FacePanneau) : le quad du maillage (plan x, y) fait face à la caméra, avec ou sans l'échelle du noeud.
+enum class FacePanneau : std::uint8_t { aucun, face_camera, face_camera_echelle };
 
 // Matériau standard.
 class Materiau : public Objet {
@@ -33,7 +33,7 @@ class Materiau : public Objet {
   bool double_face = false;         // pas d'élimination des faces arrière
   bool sans_test_profondeur = false;
   bool sans_ombre_recue = false;
-  Panneau panneau = Panneau::aucun;
+  FacePanneau panneau = FacePanneau::aucun;
   float rugosite = 1.0f;            // 0 brillant, 1 mat
 
   virtual ~Materiau() = default;

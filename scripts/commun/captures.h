@@ -7,6 +7,7 @@
 #include <glm/vec2.hpp>
 
 #include "moteur/noyau/arbre.h"
+#include "moteur/noyau/image.h"
 #include "moteur/noyau/tache.h"
 
 namespace jeu {
@@ -15,6 +16,12 @@ class PorteCaptures : public moteur::ExtensionArbre {
  public:
   // Écrit l'image de la vue principale après le prochain dessin ; le futur dit si le fichier est écrit.
   virtual moteur::Futur<bool> png_suivante(const std::string& chemin) = 0;
+  // L'image de la vue principale après le prochain dessin (nulle quand la porte ne sait pas la rendre).
+  virtual moteur::Futur<moteur::ImagePartagee> image_suivante() {
+    moteur::Futur<moteur::ImagePartagee> f;
+    f.definir(nullptr);
+    return f;
+  }
   // Taille de la fenêtre en points.
   virtual glm::ivec2 taille_fenetre() const = 0;
 

@@ -47,7 +47,7 @@ MateriauPartage materiau_particules(const moteur::ImagePartagee& tache, moteur::
   m->couleur_sommets = true;
   m->texture = tache;
   m->melange = melange;
-  m->panneau = moteur::Panneau::face_camera_echelle;
+  m->panneau = moteur::FacePanneau::face_camera_echelle;
   m->sans_ombre_recue = true;
   return m;
 }

@@ -200,6 +200,10 @@ glm::vec2 RobotEssai::_centre_bouton(const moteur::Controle& b) const { return b
 
 // --- Vérifications, images, mesures, rapport ---
 
+void RobotEssai::_sauter(const std::string& nom, const std::string& raison) {
+  resultats.push_back({nom, true, "(" + raison + ")", true});
+}
+
 void RobotEssai::_note(const std::string& nom, bool ok, const std::string& detail) {
   resultats.push_back({nom, ok, detail});
   moteur::journal("AUTOTEST " + nom + " : " + (ok ? "OK" : "ECHEC") + " " + detail);
@@ -256,7 +260,8 @@ std::vector<std::string> RobotEssai::lignes_rapport(double duree_s) const {
   l.push_back("Robot d'essai Kervo — " + moteur::formater("%04d-%02d-%02dT%02d:%02d:%02d", d.annee, d.mois, d.jour,
                                                           d.heure, d.minute, d.seconde));
   l.push_back(moteur::formater("Image calculée : (%d, %d) (fenêtre (%d, %d))", image.x, image.y, fenetre.x, fenetre.y));
-  for (const Verification& v : resultats) l.push_back(std::string(v.ok ? "[OK]   " : "[ECHEC]") + " " + v.nom + " " + v.detail);
+  for (const Verification& v : resultats)
+    l.push_back(std::string(v.sautee ? "[SAUTÉ]" : v.ok ? "[OK]   " : "[ECHEC]") + " " + v.nom + " " + v.detail);
   for (const Mesure& m : mesures) l.push_back("Mesure : " + m.nom + moteur::formater(" = %.1f images/s", m.ips));
   // Sans affichage, les horloges sont virtuelles : les durées et les images/s ne sont pas celles du mur.
   if (moteur::Horloges::virtuel())

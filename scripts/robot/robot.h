@@ -18,7 +18,9 @@
 #include "scripts/combat/ordre.h"
 
 namespace moteur {
+class Bouton;
 class Controle;
+struct Rect2D;
 struct Evenement;
 struct Modificateurs;
 }  // namespace moteur
@@ -30,6 +32,7 @@ class Campagne;
 class CameraCommandement;
 struct Flux;
 class Logistique;
+struct Localisation;
 struct Section;
 class Unite;
 
@@ -40,6 +43,8 @@ class RobotEssai : public RobotBataille {
     std::string nom;
     bool ok = false;
     std::string detail;
+    // Non jugée (elle lit des pixels et l'exécution n'a pas d'affichage) : ni réussie, ni en échec.
+    bool sautee = false;
   };
   struct Mesure {
     std::string nom;
@@ -95,6 +100,8 @@ class RobotEssai : public RobotBataille {
 
   // --- Vérifications, images, mesures, rapport ---
   void _note(const std::string& nom, bool ok, const std::string& detail = "");
+  // Un contrôle qui lit l'image rendue, non joué sans affichage : le rapport le dit.
+  void _sauter(const std::string& nom, const std::string& raison);
   moteur::Tache<> capture(std::string nom);
   moteur::Tache<double> mesurer(std::string nom, double duree = 3.0);
   moteur::Tache<> _terminer(std::int64_t t_debut);
@@ -180,6 +187,30 @@ class RobotEssai : public RobotBataille {
   moteur::Tache<> _sections_essai();
   moteur::Tache<> _sections_suite(std::shared_ptr<Section> sec, std::vector<moteur::Lien<Unite>> fus);
   moteur::Tache<> _video_sections();
+  // Scénario de l'artillerie ; dégât moyen de `n` obus « varak » du camp 1 tombés sur l'unité (santé
+  // remise au plein après chacun).
+  moteur::Tache<> _artillerie_essai();
+  double _degats_obus(Unite& u, int n);
+  // Scénario de la contre-batterie et ses outils : localisations d'un camp effacées (avec leurs marques),
+  // la localisation d'une pièce, les impacts récents d'un camp près d'un point, une salve sur une zone
+  // désignée (« » quand elle est acceptée), l'attente qu'une pièce ait fini (25 s au plus).
+  moteur::Tache<> _contre_batterie_essai();
+  // Scénario de la compagnie, en quatre étapes qui se suivent dans la même bataille, et ses outils :
+  // l'icône et la section d'une spécialité, les pixels rouges d'un rectangle de l'image rendue.
+  moteur::Tache<> _lot1_essai();
+  moteur::Tache<> _lot1_capacites();
+  moteur::Tache<> _lot1_drones_radar();
+  moteur::Tache<> _lot1_camera(std::int64_t horloge);
+  std::vector<Unite*> _choisis() const;
+  moteur::Bouton* _icone(const std::string& specialite) const;
+  std::shared_ptr<Section> _sec(const std::string& specialite) const;
+  moteur::Tache<bool> _cliquer_icone(std::string specialite);
+  moteur::Tache<int> _pixels_rouges(moteur::Rect2D r);
+  void _vider_localisations(int camp);
+  const Localisation* _loc(int camp, const Unite* piece) const;
+  int _impacts_pres(int camp, double t0, glm::vec3 p, double r) const;
+  std::string _salve(Unite& u, glm::vec3 cible);
+  moteur::Tache<bool> _piece_finie(moteur::Lien<Unite> u);
   // Scénario de l'adversaire : sa préparation du terrain, son artillerie, son déminage, son dépanneur.
   moteur::Tache<> _kostrava_essai();
 

@@ -246,7 +246,7 @@ moteur::Tache<> RobotEssai::_derouler() {
     case 13:
       co_await _vitesse_x1();
       compo_contre_batterie = compo_compagnie = compo_complete = true;
-      _manque("_contre_batterie_essai", "contre-batterie");
+      co_await _contre_batterie_essai();
       break;
     case 14:
       co_await _vitesse_x1();
@@ -254,7 +254,7 @@ moteur::Tache<> RobotEssai::_derouler() {
       if (o("--seul-video-lot1"))
         _manque("_video_lot1", "vidéo de l'artillerie et de la compagnie");
       else
-        _manque("_lot1_essai", "compagnie : sol, grille, barre, capacités, drones, caméra");
+        co_await _lot1_essai();
       break;
     case 15: _manque("_serveur_essai", "serveur et comptes"); break;
     case 16: co_await _carte_base_essai(); break;
@@ -277,7 +277,7 @@ moteur::Tache<> RobotEssai::_derouler() {
     case 20:
       co_await _vitesse_x1();
       compo_complete = true;
-      _manque("_artillerie_essai", "artillerie");
+      co_await _artillerie_essai();
       break;
     case 21: co_await _grille_essai(); break;
     case 22:

@@ -11,6 +11,7 @@
 #include "moteur/maths/maths.h"
 #include "moteur/noyau/arbre.h"
 #include "scripts/appui/artillerie.h"
+#include "scripts/appui/capacites.h"
 #include "scripts/champ/terrain.h"
 #include "scripts/combat/ia_kostrava.h"
 #include "scripts/combat/principal.h"
@@ -21,14 +22,13 @@
 #include "scripts/logistique/fortifications.h"
 #include "scripts/logistique/genie.h"
 #include "scripts/robot/robot.h"
+#include "scripts/robot/robot_outils.h"
 
 namespace jeu {
 
 namespace {
 using moteur::PI;
 constexpr glm::vec3 RANGEMENT{-680.0f, 0.0f, 330.0f};
-const char* oui_non(bool b) { return b ? "true" : "false"; }
-double au_sol(glm::vec3 a, glm::vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
 bool fini(glm::vec3 p) { return std::isfinite(p.x); }
 const std::string& dernier_genre(const IAKostrava& ia) {
   static const std::string aucun = "—";
@@ -63,8 +63,8 @@ moteur::Tache<> RobotEssai::_kostrava_essai() {
     const int n_inf = static_cast<int>(ia->infanterie.size());
     _note("Kostrava : une section d'infanterie (3), des sapeurs, un obusier Varak et un dépanneur",
           n_inf == 3 && section && sapeurs && piece && dep,
-          moteur::formater("(infanterie %d, section %s, sapeurs %s, Varak %s, dépanneur %s)", n_inf, oui_non(section),
-                           oui_non(sapeurs), oui_non(piece), oui_non(dep)));
+          moteur::formater("(infanterie %d, section %s, sapeurs %s, Varak %s, dépanneur %s)", n_inf, section,
+                           sapeurs, piece, dep));
   }
 
   // K2 : l'infanterie retranchée sur une position choisie selon le terrain.
@@ -99,10 +99,10 @@ moteur::Tache<> RobotEssai::_kostrava_essai() {
   {
     std::string liste;
     for (const std::string& c : couverts) liste += (liste.empty() ? "" : ", ") + c;
-    const int d = fini(ia->point_defense) ? static_cast<int>(std::lround(au_sol(ia->point_defense, ia->_carriere))) : -1;
+    const int d = fini(ia->point_defense) ? static_cast<int>(std::lround(_dist2(ia->point_defense, ia->_carriere))) : -1;
     _note("Kostrava : sa section tient une position choisie selon le terrain et s'y retranche",
           retranchee && n_couverts >= 1,
-          moteur::formater("(retranchés %s ; couverts : %s ; point choisi à %d m de la carrière)", oui_non(retranchee),
+          moteur::formater("(retranchés %s ; couverts : %s ; point choisi à %d m de la carrière)", retranchee,
                            liste, d));
   }
 
@@ -122,8 +122,8 @@ moteur::Tache<> RobotEssai::_kostrava_essai() {
   }
   _note("Kostrava : ses sapeurs creusent un épaulement là où l'on voit loin, son char de garde s'y installe",
         char_place && ep && vus >= 2,
-        moteur::formater("(char en épaulement %s ; vue vers la menace %d/3 ; en hauteur %s)", oui_non(char_place), vus,
-                         oui_non(ep_haut)));
+        moteur::formater("(char en épaulement %s ; vue vers la menace %d/3 ; en hauteur %s)", char_place, vus,
+                         ep_haut));
 
   // K4 : barbelés et fossé antichar.
   a.regler_echelle_temps(8.0);
@@ -153,11 +153,11 @@ moteur::Tache<> RobotEssai::_kostrava_essai() {
         if (!T->ligne_de_vue(q, haut)) ++masques;
       }
       bois = T->dans_bois(pp.x, pp.z);
-      if (fini(ia->point_batterie)) d_batterie = static_cast<int>(std::lround(au_sol(pp, ia->point_batterie)));
+      if (fini(ia->point_batterie)) d_batterie = static_cast<int>(std::lround(_dist2(pp, ia->point_batterie)));
     }
     _note("Kostrava : son obusier se poste à l'abri des vues (contre-pente ou bois)", masques >= 2 || bois,
           moteur::formater("(masqué %d/3 depuis l'ouest ; dans un bois %s ; à %d m du point choisi)", masques,
-                           oui_non(bois), d_batterie));
+                           bois, d_batterie));
   }
 
   // Images de la défense.
@@ -206,12 +206,12 @@ moteur::Tache<> RobotEssai::_kostrava_essai() {
     a.regler_echelle_temps(1.0);
     if (!jeu || !ia || !T) co_return;
     const std::string genre = dernier_genre(*ia);
-    const int d = ia->piece && fusiliers ? static_cast<int>(std::lround(au_sol(ia->piece->position(), fusiliers->position()))) : -1;
+    const int d = ia->piece && fusiliers ? static_cast<int>(std::lround(_dist2(ia->piece->position(), fusiliers->position()))) : -1;
     const int perdus = fusiliers ? static_cast<int>(std::lround(pv0 - fusiliers->pv)) : 0;
     _note("Kostrava : son obusier frappe une position retranchée repérée du joueur",
           salve && impacts && genre == "position retranchée" && perdus > 0,
           moteur::formater("(salve %s, impacts %s, cible « %s » à %d m, %d dégâts sur les fusiliers retranchés)",
-                           oui_non(salve), oui_non(impacts), genre, d, perdus));
+                           salve, impacts, genre, d, perdus));
     if (fusiliers) {
       co_await vue(fusiliers->position() + glm::vec3(-15.0f, 0.0f, 10.0f), 150.0, -PI / 2.0 + 0.6);
       if (!jeu || !T) co_return;
@@ -268,11 +268,11 @@ moteur::Tache<> RobotEssai::_kostrava_essai() {
       a.regler_echelle_temps(1.0);
       if (!jeu || !ia || !T) co_return;
       const std::string genre = dernier_genre(*ia);
-      const int d = ia->piece && hulotte ? static_cast<int>(std::lround(au_sol(ia->piece->position(), hulotte->position()))) : -1;
+      const int d = ia->piece && hulotte ? static_cast<int>(std::lround(_dist2(ia->piece->position(), hulotte->position()))) : -1;
       _note("Kostrava : contre-batterie — notre obusier qui tire est repéré et pris pour cible par l'obusier de Kostrava",
             ordre.empty() && !vu_avant && repondu && genre == "contre-batterie",
             moteur::formater("(ordre « %s » ; vu avant le tir %s ; riposte %s, cible « %s » à %d m)", ordre,
-                             oui_non(vu_avant), oui_non(repondu), genre, d));
+                             vu_avant, repondu, genre, d));
       // L'obusier de Kostrava qui tire.
       if (jeu->vision) jeu->vision->actif = false;
       if (ia->piece) {
@@ -299,8 +299,42 @@ moteur::Tache<> RobotEssai::_kostrava_essai() {
   }
   if (!jeu || !ia || !T) co_return;
 
-  // K8 : les mines du joueur et le déminage de l'adversaire.
-  _manque("mines de Kostrava", "mines des capacités de faction");
+  // K8 : trois mines du joueur sans poseur ; une unité de l'adversaire en fait sauter une, ses sapeurs
+  // déminent.
+  if (moteur::Lien<Capacites> cap = jeu->capacites) {
+    const glm::vec3 pm = _point_ouvert(ia->point_defense + glm::vec3(-60.0f, 0.0f, 40.0f), 60.0);
+    for (const glm::vec3 d : {glm::vec3(0.0f), glm::vec3(14.0f, 0.0f, 10.0f), glm::vec3(-12.0f, 0.0f, 16.0f)}) {
+      glm::vec3 q = pm + d;
+      q.y = static_cast<float>(T->hauteur(q.x, q.z));
+      cap->mines.push_back({q, cap->_modele_mine(q), {}});
+    }
+    const std::size_t avant = cap->mines.size();
+    moteur::Lien<Unite> premier;
+    if (!ia->groupes.empty())
+      for (const moteur::Lien<Unite>& l : ia->groupes.front().unites)
+        if (l && l->vivant) {
+          premier = l;
+          break;
+        }
+    if (premier) _teleporter(*premier, pm);
+    co_await _jeu(0.5);
+    if (!jeu || !ia || !T || !cap) co_return;
+    bool signale = !ia->mines_signalees.empty();
+    if (const Unite* s = ia->sapeurs.get())
+      if (const RoleGenie* g = s->genie(); g && g->chantier && g->chantier->ouvrage == "deminage") signale = true;
+    const bool sautee = cap->mines.size() + 1 == avant && signale;
+    a.regler_echelle_temps(8.0);
+    auto plus_de_mines = [&cap]() { return cap && cap->mines.empty(); };
+    const bool levees = co_await attendre(plus_de_mines, 120.0, 0.25);
+    a.regler_echelle_temps(1.0);
+    if (!jeu || !ia || !T || !cap) co_return;
+    _note("Kostrava : une mine saute sous une de ses unités, ses sapeurs déminent la zone", sautee && levees,
+          moteur::formater("(mine sautée et signalée %s ; mines restantes %d ; mines levées %d)", sautee,
+                           static_cast<int>(cap->mines.size()), genie ? genie->mines_levees : 0));
+  } else {
+    _note("Kostrava : une mine saute sous une de ses unités, ses sapeurs déminent la zone", false,
+          "(la bataille n'a pas de capacités de faction)");
+  }
 
   // K9 : le dépanneur remorque une épave.
   {

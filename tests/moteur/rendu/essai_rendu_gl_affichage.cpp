@@ -623,7 +623,7 @@ TEST_P(RenduPixels, etats_du_materiau_faces_profondeur_panneau_melange) {
   dos->double_face = false;
   q->regler_rotation_y(1.5708);
   EXPECT_EQ(px_monde(*capture(), {0, 0, 0}), glm::ivec3(0, 0, 0));
-  dos->panneau = Panneau::face_camera;
+  dos->panneau = FacePanneau::face_camera;
   EXPECT_EQ(px_monde(*capture(), {0, 0, 0}), glm::ivec3(255, 0, 0));
   // Sans test de profondeur : un carré caché derrière un autre passe devant.
   auto* devant = arbre.racine().creer<InstanceMaillage>(carre(1), sans_lumiere({0, 0, 1, 1}));
