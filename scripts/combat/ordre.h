@@ -43,6 +43,10 @@ struct Ordre {
     frequence,            // unites : les engins radio passent sur la fréquence suivante
     mode_brouillage,      // unites : les brouilleurs passent au mode suivant
     tir_artillerie,       // points[0] : la zone touchée en mode de tir, pour les pièces choisies
+    dogue_tenir,          // unites : les Dogues basculent leur posture de garde
+    evacuer,              // unites : les Saint-Bernard vont chercher les blessés
+    suivre_section,       // unites : les Veilleurs rejoignent la section la plus proche
+    champ_mines,          // unites[0] : le Semeur ; points[0] : la zone touchée
   };
   Genre genre = Genre::aller;
   int camp = 0;

@@ -12,6 +12,7 @@
 #include "moteur/noyau/animation.h"
 #include "scripts/appui/artillerie.h"
 #include "scripts/appui/guerre_electronique.h"
+#include "scripts/appui/robots.h"
 #include "scripts/champ/camera_commandement.h"
 #include "scripts/champ/terrain.h"
 #include "scripts/combat/consignes.h"
@@ -179,6 +180,21 @@ void Principal::executer(const Ordre& o) {
       break;
     case G::tir_artillerie:
       if (artillerie && !o.points.empty()) artillerie->viser(o.points[0]);
+      break;
+    // Les robots disent eux-mêmes ce qu'ils font.
+    case G::dogue_tenir:
+      if (robots) robots->basculer_tenir(sel);
+      break;
+    case G::evacuer:
+      if (robots) robots->evacuer(sel);
+      break;
+    case G::suivre_section:
+      if (robots)
+        for (Unite* u : sel)
+          if (u->vivant && u->type == "veilleur") robots->accompagner(*u);
+      break;
+    case G::champ_mines:
+      if (robots && !sel.empty() && !o.points.empty()) robots->envoyer_semeur(*sel.front(), o.points[0]);
       break;
   }
 }

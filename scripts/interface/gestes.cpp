@@ -14,6 +14,7 @@
 #include "moteur/ui/controle.h"
 #include "moteur/ui/controles.h"
 #include "scripts/appui/artillerie.h"
+#include "scripts/appui/robots.h"
 #include "scripts/champ/camera_commandement.h"
 #include "scripts/combat/liste_unites.h"
 #include "scripts/combat/principal.h"
@@ -370,6 +371,11 @@ bool Gestes::viser_mode(glm::vec2 p) {
   Principal& j = *jeu;
   const std::optional<glm::vec3> sol = cam ? cam->sol_sous(p) : std::nullopt;
   // Les modes dans leur ordre ; le premier en attente prend le point, seul.
+  if (Robots* r = j.robots.get(); r && !r->mode.empty()) {
+    r->viser(sol);
+    montrer(p, COUL_ZONE);
+    return true;
+  }
   if (Artillerie* a = j.artillerie.get(); a && a->mode) {
     Unite* ennemi = unite_sous(p, 1 - j.joueur, 44.0);
     const std::optional<glm::vec3> point = ennemi ? std::optional<glm::vec3>(ennemi->position()) : sol;
