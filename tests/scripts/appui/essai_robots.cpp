@@ -10,13 +10,14 @@
 
 #include "moteur/base/journal.h"
 #include "moteur/ui/bouton.h"
-#include "moteur/ui/conteneurs.h"
+#include "moteur/ui/controle.h"
 #include "scripts/appui/guerre_electronique.h"
 #include "scripts/appui/robots.h"
 #include "scripts/champ/terrain.h"
 #include "scripts/combat/sections.h"
 #include "scripts/logistique/fortifications.h"
 #include "scripts/logistique/logistique.h"
+#include "scripts/modeles/modeles.h"
 #include "tests/scripts/combat/bataille_essai.h"
 
 using jeu::Robots;
@@ -464,7 +465,7 @@ TEST(Robots, TextesDEtat) {
 TEST(Robots, BoutonsSelonLaSelection) {
   RobotsEssai b;
   b.r->maj_boutons({});  // avant `boutons` : rien, sans planter
-  moteur::BoiteH boite;
+  moteur::Controle boite;
   jeu::AtelierBarre atelier;
   atelier.bouton = [](const std::string& t, std::function<void()> action, glm::vec2 taille) {
     auto btn = std::make_unique<moteur::Bouton>(t);
@@ -903,4 +904,26 @@ TEST(Robots, RechargeDuSemeurEtFinSansBase) {
   EXPECT_EQ(s->mines, 0);
   b.r->demander_mines();
   EXPECT_EQ(b.r->mode, "");
+}
+
+// Le mât du relais : dressé à l'arrêt, replié au quart en route, à 1,5 par seconde au plus.
+TEST(Robots, MatDuRelais) {
+  RobotsEssai b;
+  const glm::vec3 o = b.sec({-400.0f, 0.0f, 300.0f});
+  Unite* rel = b.poser("relais_radio", JOUEUR, o.x, o.z);
+  ASSERT_TRUE(rel->presentation() && rel->presentation()->modele && rel->presentation()->modele->tourelle.valide());
+  moteur::Noeud3D& mat = *rel->presentation()->modele->tourelle;
+  b.avancer(0.5);
+  EXPECT_NEAR(mat.echelle().y, 1.0, 1e-6);
+  rel->donner_route({b.sec(o + glm::vec3(200.0f, 0.0f, 0.0f))});
+  b.avancer(0.2);
+  EXPECT_NEAR(mat.echelle().y, 1.0 - 1.5 * 0.2, 0.06);
+  b.avancer(1.0);
+  EXPECT_NEAR(mat.echelle().y, 0.25, 1e-6);
+  rel->arreter();
+  rel->vitesse = 0.0;
+  b.avancer(0.2);
+  EXPECT_GT(mat.echelle().y, 0.25);
+  b.avancer(1.0);
+  EXPECT_NEAR(mat.echelle().y, 1.0, 1e-6);
 }
