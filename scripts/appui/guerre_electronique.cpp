@@ -45,7 +45,7 @@ GuerreElectronique::GuerreElectronique() : ComposantBataille("GuerreElectronique
 
 bool GuerreElectronique::est_radio(const Unite* u) {
   if (!vivante(u) || u->donnees->fibre) return false;
-  return u->aerien || (u->donnees->robot && u->liaison != "fibre");
+  return u->aerien || (u->robot() && u->robot()->liaison != "fibre");
 }
 
 bool GuerreElectronique::est_brouilleur(const Unite* u) { return vivante(u) && u->donnees->brouillage.has_value(); }
@@ -95,11 +95,12 @@ const Unite* GuerreElectronique::_brouilleur(const Unite& g) const {
 bool GuerreElectronique::brouille(const Unite& g) const { return _brouilleur(g) != nullptr; }
 
 bool GuerreElectronique::a_portee(const Unite& g) const {
-  if (!g.donnees->robot) return true;
+  const RoleRobot* r = g.robot();
+  if (!r) return true;
   if (!jeu) return true;
   const EchelleCarte& carte = jeu->config.carte;
   const glm::vec3 p = g.position();
-  if (g.liaison == "fibre") return au_sol(p, g.fibre_origine) <= CABLE_FIBRE * carte.liaison();
+  if (r->liaison == "fibre") return au_sol(p, r->fibre_origine) <= CABLE_FIBRE * carte.liaison();
   // La base active du camp.
   const Logistique* l = jeu->logistique.get();
   if (!l) return true;
@@ -133,7 +134,8 @@ void GuerreElectronique::tic(double pas) {
 void GuerreElectronique::_maj_robots() {
   if (!jeu) return;
   for (Unite* u : jeu->liste_unites()) {
-    if (!u->vivant || !u->donnees->robot) continue;
+    RoleRobot* r = u->robot();
+    if (!u->vivant || !r) continue;
     const bool b = brouille(*u);
     const bool lien = !b && a_portee(*u);
     const bool joueur = u->camp == jeu->joueur;
@@ -146,8 +148,8 @@ void GuerreElectronique::_maj_robots() {
                                 ORANGE_BROUILLE);
     }
     u->brouille = b;
-    if (lien != u->liaison_ok) {
-      u->liaison_ok = lien;
+    if (lien != r->liaison_ok) {
+      r->liaison_ok = lien;
       if (joueur && !b) {
         if (lien)
           jeu->evenements.message(moteur::formater("%s : %s", u->nom, "liaison rétablie"), BLEU_CLAIR);

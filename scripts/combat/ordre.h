@@ -54,6 +54,10 @@ struct Ordre {
     appui_voisin,         // points[0] : la zone touchée pour les obusiers du secteur voisin
     capacite,             // nom : « mine » (unites), « appui » (cible), « brouillage » : capacité de faction
     barre,                // nom : l'action de la barre d'actions ; points[0], cible ou civil selon elle
+    dogue_tenir,          // unites : les Dogues basculent leur posture de garde
+    evacuer,              // unites : les Saint-Bernard vont chercher les blessés
+    suivre_section,       // unites : les Veilleurs rejoignent la section la plus proche
+    champ_mines,          // unites[0] : le Semeur ; points[0] : la zone touchée
   };
   Genre genre = Genre::aller;
   int camp = 0;

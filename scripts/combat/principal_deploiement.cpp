@@ -186,7 +186,7 @@ void Principal::_placer_unites() {
     if (!u) continue;
     if (l.nom) u->nom = l.nom;
     if (u->type == "dogue") {
-      u->tenir_robot = true;
+      u->robot()->tenir_robot = true;
       u->poste = u->position();
       u->ordre = "tenir";
     } else if (u->type == "fourmi") {
@@ -207,8 +207,8 @@ void Principal::_placer_lot4(double ax, double az) {
     Unite* u = _nouvelle(l.type, joueur, decale(a, l.decalage), CAP_JOUEUR);
     if (!u) continue;
     u->etiqueter("lot4");
-    if (l.liaison == "fibre") {
-      u->liaison = "fibre";
+    if (l.liaison == "fibre" && u->robot()) {
+      u->robot()->liaison = "fibre";
       u->nom = "Fourmi (fibre)";
     }
   }

@@ -14,6 +14,7 @@
 #include "scripts/appui/artillerie.h"
 #include "scripts/appui/capacites.h"
 #include "scripts/appui/guerre_electronique.h"
+#include "scripts/appui/robots.h"
 #include "scripts/champ/camera_commandement.h"
 #include "scripts/champ/terrain.h"
 #include "scripts/combat/consignes.h"
@@ -192,6 +193,21 @@ void Principal::executer(const Ordre& o) {
     // Les actions de la barre : les capacités disent elles-mêmes ce qu'il en est.
     case G::barre:
       if (capacites) capacites->executer_barre(o);
+      break;
+    // Les robots disent eux-mêmes ce qu'ils font.
+    case G::dogue_tenir:
+      if (robots) robots->basculer_tenir(sel);
+      break;
+    case G::evacuer:
+      if (robots) robots->evacuer(sel);
+      break;
+    case G::suivre_section:
+      if (robots)
+        for (Unite* u : sel)
+          if (u->vivant && u->type == "veilleur") robots->accompagner(*u);
+      break;
+    case G::champ_mines:
+      if (robots && !sel.empty() && !o.points.empty()) robots->envoyer_semeur(*sel.front(), o.points[0]);
       break;
   }
 }

@@ -24,6 +24,7 @@ struct GroupeRepli;
 struct Chantier;
 struct PositionRetranchee;
 struct MissionTir;
+struct Section;
 
 // Drone aérien (type `aerien`) : cercle de vol, attente, altitude ; cycle de frappe des drones
 // d'attaque (type avec `frappe`), que la munition rôdeuse suit aussi par son état.
@@ -63,6 +64,17 @@ struct RoleDepannage {
   std::string depannage;
   moteur::Lien<Unite> cible_epave;
   moteur::Lien<Unite> cible_reparation;
+};
+
+// Robot terrestre (type `robot`) : sa liaison (radio ou câble de fibre et son origine), sa batterie
+// (Veilleur) ou son autonomie (Dogue), la posture de garde du Dogue et la section que suit le Veilleur.
+struct RoleRobot {
+  std::string liaison = "radio";
+  bool liaison_ok = true;
+  double batterie = 0.0;
+  glm::vec3 fibre_origine{0.0f};
+  bool tenir_robot = false;
+  std::shared_ptr<Section> section_suivie;
 };
 
 // Robot d'évacuation des blessés (type `evacuation`).
@@ -160,6 +172,7 @@ struct RolesUnite {
   std::unique_ptr<RoleDrone> drone;
   std::unique_ptr<RoleRodeuse> rodeuse;
   std::unique_ptr<RoleDepannage> depannage;
+  std::unique_ptr<RoleRobot> robot;
   std::unique_ptr<RoleEvacuation> evacuation;
   std::unique_ptr<RoleGuerreElectronique> guerre_electronique;
   std::unique_ptr<RoleGenie> genie;

@@ -168,6 +168,7 @@ RolesUnite RolesUnite::pour_le_type(const TypeUnite& t) {
   if (t.aerien) r.drone = std::make_unique<RoleDrone>();
   if (t.rodeuse) r.rodeuse = std::make_unique<RoleRodeuse>();
   if (t.depanneur) r.depannage = std::make_unique<RoleDepannage>();
+  if (t.robot) r.robot = std::make_unique<RoleRobot>();
   if (t.evacuation) r.evacuation = std::make_unique<RoleEvacuation>();
   if (t.brouillage) r.guerre_electronique = std::make_unique<RoleGuerreElectronique>();
   if (t.genie) r.genie = std::make_unique<RoleGenie>();

@@ -305,16 +305,10 @@ class Unite : public moteur::Noeud3D, public SurLeSol {
   std::shared_ptr<Section> section;
   std::shared_ptr<Epaulement> epaulement;
 
-  // --- Forces spéciales, liaison radio et robots ---
+  // --- Forces spéciales et fréquence radio (robots et drones) ---
   bool deguise = false;
   bool courir = false;
   int frequence = 0;
-  std::string liaison = "radio";
-  bool liaison_ok = true;
-  double batterie = 0.0;
-  glm::vec3 fibre_origine{0.0f};
-  bool tenir_robot = false;
-  std::shared_ptr<Section> section_suivie;
 
   // --- Rôles : présents seulement quand le type les a (scripts/combat/roles.h), nuls sinon ---
   RoleDrone* drone() { return _roles.drone.get(); }
@@ -323,6 +317,8 @@ class Unite : public moteur::Noeud3D, public SurLeSol {
   const RoleRodeuse* rodeuse() const { return _roles.rodeuse.get(); }
   RoleDepannage* depannage() { return _roles.depannage.get(); }
   const RoleDepannage* depannage() const { return _roles.depannage.get(); }
+  RoleRobot* robot() { return _roles.robot.get(); }
+  const RoleRobot* robot() const { return _roles.robot.get(); }
   RoleEvacuation* evacuation() { return _roles.evacuation.get(); }
   const RoleEvacuation* evacuation() const { return _roles.evacuation.get(); }
   RoleGuerreElectronique* guerre_electronique() { return _roles.guerre_electronique.get(); }

@@ -10,6 +10,7 @@
 #include "moteur/noyau/animation.h"
 #include "moteur/noyau/arbre.h"
 #include "scripts/appui/speciales.h"
+#include "scripts/appui/robots.h"
 #include "scripts/champ/terrain.h"
 #include "scripts/combat/principal.h"
 #include "scripts/logistique/fortifications.h"
@@ -118,8 +119,9 @@ void Unite::subir(double degats, glm::vec3 origine, const std::string& arme, Uni
     dernier_couvert = {fc, nom_c};
     f *= fc;
   }
-  // Progression en ligne ; le facteur d'escorte des robots arrive avec eux.
+  // Progression en ligne, puis le Veilleur d'une section à l'assaut.
   f *= facteur_progression(*this, arme, auteur);
+  if (section && jeu && jeu->robots) f *= jeu->robots->mult_pertes(*this);
   // Dispersion.
   const double dispersion = alea().reel(0.85, 1.15);
   double reel = degats * f * dispersion;

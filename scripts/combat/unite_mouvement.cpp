@@ -144,9 +144,9 @@ double Unite::vitesse_max() const {
   // Action de choc.
   if (jeu && choc_jusqu > jeu->temps) v *= Compagnie::CHOC_VITESSE;
   // Robots : liaison et batterie ; les autres, l'élan donné par le robot de leur section.
-  if (donnees->robot) {
-    if (brouille || !liaison_ok || ((type == "veilleur" || type == "dogue") && batterie <= 0.0)) return 0.0;
-    if (liaison == "fibre") v *= 0.9;
+  if (const RoleRobot* r = robot()) {
+    if (brouille || !r->liaison_ok || ((type == "veilleur" || type == "dogue") && r->batterie <= 0.0)) return 0.0;
+    if (r->liaison == "fibre") v *= 0.9;
   } else if (section && jeu && jeu->robots) {
     v *= jeu->robots->mult_avance(*this);
   }

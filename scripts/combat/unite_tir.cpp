@@ -61,7 +61,7 @@ void Unite::_arme(double delta) {
     return;
   }
   // Robot armé sans liaison ni batterie.
-  if (donnees->robot_arme && (brouille || !liaison_ok || batterie <= 0.0)) {
+  if (const RoleRobot* r = robot(); donnees->robot_arme && r && (brouille || !r->liaison_ok || r->batterie <= 0.0)) {
     cible_tir = nullptr;
     return;
   }
@@ -98,8 +98,8 @@ void Unite::_arme(double delta) {
   // Embuscade : rien au-delà de la distance retenue.
   if (tir_retenu > 0.0)
     if (Unite* c = cible_tir.get(); c && distance_sol(p, c->position()) > tir_retenu) cible_tir = nullptr;
-  // Les robots armés ne tirent seuls que quand le composant des robots le permet (il arrive avec eux).
-  auto robot_permet = [](const Unite&) { return false; };
+  // Les robots armés ne tirent seuls que dans la zone du poste qu'ils tiennent.
+  auto robot_permet = [this](const Unite& c) { return jeu && jeu->robots && jeu->robots->dogue_peut_seul(*this, c); };
   // La cible de l'ordre d'abord.
   bool prise = false;
   if (ordre == "attaquer" && tir_retenu <= 0.0) {

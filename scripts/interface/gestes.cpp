@@ -16,6 +16,7 @@
 #include "scripts/appui/appui_hors_carte.h"
 #include "scripts/appui/artillerie.h"
 #include "scripts/appui/capacites.h"
+#include "scripts/appui/robots.h"
 #include "scripts/champ/camera_commandement.h"
 #include "scripts/combat/liste_unites.h"
 #include "scripts/combat/principal.h"
@@ -379,7 +380,11 @@ bool Gestes::viser_mode(glm::vec2 p) {
   };
   // Les modes dans leur ordre fixe ; le premier en attente prend le point, seul, et se ferme au
   // toucher même. Ce qui change la bataille part par la porte des ordres, au pas suivant.
-  // Le champ de mines du robot poseur viendra en tête, avec son composant.
+  if (Robots* r = j.robots.get(); r && !r->mode.empty()) {
+    r->viser(sol);
+    montrer(p, COUL_ZONE);
+    return true;
+  }
   if (AppuiHorsCarte* a = j.appui.get(); a && a->mode) {
     const std::optional<glm::vec3> point = point_ou_ennemi();
     // Comme pour l'artillerie : le mode se ferme au toucher, la salve part au pas suivant.

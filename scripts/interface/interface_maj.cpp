@@ -14,6 +14,7 @@
 #include "moteur/ui/controles.h"
 #include "moteur/ui/etiquette.h"
 #include "scripts/appui/capacites.h"
+#include "scripts/appui/robots.h"
 #include "scripts/combat/liste_unites.h"
 #include "scripts/combat/principal.h"
 #include "scripts/combat/unite.h"
@@ -177,8 +178,9 @@ void Interface::_maj_cartes() {
           if (jeu->fortifs) t = jeu->fortifs->texte(*u);
         } else if (u && u->type == "pilotes") {
           t = moteur::formater("%d Aiguille%s", u->aiguilles, u->aiguilles > 1 ? "s" : "");
+        } else if (u && jeu->robots) {
+          t = jeu->robots->texte(*u);
         }
-        // L'état des autres robots viendra du composant des robots.
         if (l->texte() != t) {
           l->regler_texte(t);
           if (e->a_meta("robot")) l->regler_info_bulle(t);

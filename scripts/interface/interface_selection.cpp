@@ -33,7 +33,7 @@ constexpr glm::vec4 PALE_CONSIGNE{0.9f, 0.95f, 1.0f, 1.0f};
 
 // Unité radio : vivante, sans fibre, aérienne ou robot dont la liaison n'est pas la fibre.
 bool est_radio(const Unite& u) {
-  return u.vivant && !u.donnees->fibre && (u.aerien || (u.donnees->robot && u.liaison != "fibre"));
+  return u.vivant && !u.donnees->fibre && (u.aerien || (u.robot() && u.robot()->liaison != "fibre"));
 }
 }  // namespace
 

@@ -5,6 +5,7 @@
 
 #include "moteur/donnees/texte.h"
 #include "moteur/scene/scene.h"
+#include "scripts/appui/robots.h"
 #include "scripts/champ/terrain.h"
 #include "scripts/combat/principal.h"
 #include "scripts/combat/roles.h"
@@ -133,7 +134,8 @@ std::string Fortifications::texte(const Unite& u) const {
 double Fortifications::vitesse_creuse(const Unite& u) const {
   double v = 1.0;
   if (u.section && u.section->mission == "tenir" && u.section->genre == "section") v = 1.25;
-  // Le guetteur des robots qui accompagne une section viendra avec les robots terrestres.
+  // Le Veilleur qui accompagne la section.
+  if (jeu && jeu->robots) v *= jeu->robots->mult_creuse(u);
   return v;
 }
 

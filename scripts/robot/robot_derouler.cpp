@@ -19,6 +19,7 @@
 #include "scripts/commun/factions.h"
 #include "scripts/interface/interface.h"
 #include "scripts/robot/robot.h"
+#include "scripts/robot/robot_lot4.h"
 
 namespace jeu {
 
@@ -228,9 +229,10 @@ moteur::Tache<> RobotEssai::_derouler() {
       co_await _vitesse_x1();
       compo_lot4 = true;
       if (n == 24) compo_contre_batterie = compo_complete = compo_compagnie = true;
-      if (n == 22)
-        _manque("partie22 de RobotLot4", "robots terrestres et brouillage");
-      else if (n == 23)
+      if (n == 22) {
+        RobotLot4 lot4(*this);
+        co_await lot4.partie22();
+      } else if (n == 23)
         _manque("partie23 de RobotLot4", "drone à la première personne");
       else if (n == 24)
         _manque("partie24 de RobotLot4", "grande carte et appui du secteur voisin");

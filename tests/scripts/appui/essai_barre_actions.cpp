@@ -71,7 +71,8 @@ TEST(BarreActions, BoutonsEtTextesSelonLaSelection) {
       {{"eclaireurs"}, {"Retrancher : Se retrancher (F)", "TirExplicite : Tir explicite", "Designer : Désigner"}},
       // Le Furet d'Arvel porte une munition rôdeuse.
       {{"furet"}, {"TirExplicite : Tir explicite", "Rodeuse : Rôdeuse (1)", "Observer : Observer"}},
-      {{"grive"}, {"Orbiter : Orbiter ici (O)"}},
+      // La Grive est un engin radio : les robots hébergent pour elle le bouton de fréquence.
+      {{"grive"}, {"Orbiter : Orbiter ici (O)", "Frequence : Fréquence 1"}},
       {{"grele"},
        {"TirArtillerie : Tir de mortier", "ContreBatterie : Contre-batterie : non",
         "DeplacerApresSalve : Bouger après la salve : non"}},

@@ -44,7 +44,7 @@ struct GeEssai : essai::BatailleEssai {
     u->regler_position({float(x), u->position().y, float(z)});
     u->arreter();
     u->vitesse = 0.0;
-    u->fibre_origine = u->position();
+    if (jeu::RoleRobot* r = u->robot()) r->fibre_origine = u->position();
     return u;
   }
   bool message(const std::string& m) const { return journal.contient("[kervo] message : " + m + "\n"); }
@@ -114,7 +114,7 @@ TEST(GuerreElectronique, RolesEtRelais) {
   GeEssai b;
   Unite* radio = b.poser("fourmi", JOUEUR, 0.0);
   Unite* fibre = b.poser("fourmi", JOUEUR, 10.0);
-  fibre->liaison = "fibre";
+  fibre->robot()->liaison = "fibre";
   Unite* aiguille = b.poser("aiguille", JOUEUR, 20.0);
   Unite* echo = b.poser("echo", JOUEUR, 30.0);
   Unite* relais = b.poser("relais_radio", JOUEUR, 40.0);
@@ -148,11 +148,11 @@ TEST(GuerreElectronique, RegleDeLaLiaison) {
   auto a = [&](double dx, double dz = 0.0) { return base + glm::vec3(float(dx), 0.0f, float(dz)); };
   // La fibre : 2 000 m depuis son départ, pas un de plus.
   Unite* fibre = b.poser("fourmi", JOUEUR, base.x + 5000.0);
-  fibre->liaison = "fibre";
-  fibre->fibre_origine = fibre->position();
-  fibre->regler_position(fibre->fibre_origine + glm::vec3(0.0f, 0.0f, 2000.0f));
+  fibre->robot()->liaison = "fibre";
+  fibre->robot()->fibre_origine = fibre->position();
+  fibre->regler_position(fibre->robot()->fibre_origine + glm::vec3(0.0f, 0.0f, 2000.0f));
   EXPECT_TRUE(b.ge->a_portee(*fibre));
-  fibre->regler_position(fibre->fibre_origine + glm::vec3(0.0f, 0.0f, 2001.0f));
+  fibre->regler_position(fibre->robot()->fibre_origine + glm::vec3(0.0f, 0.0f, 2001.0f));
   EXPECT_FALSE(b.ge->a_portee(*fibre));
   // Un engin qui n'est pas un robot est toujours en liaison.
   EXPECT_TRUE(b.ge->a_portee(*b.poser("grive", JOUEUR, base.x + 9000.0)));
@@ -215,8 +215,8 @@ TEST(GuerreElectronique, GrandeCarte) {
   EXPECT_TRUE(b.ge->a_portee(*r));
   relais->regler_position({-4801.0f, 0.0f, 0.0f});
   EXPECT_FALSE(b.ge->a_portee(*r));
-  r->liaison = "fibre";
-  r->fibre_origine = {0.0f, 0.0f, 0.0f};
+  r->robot()->liaison = "fibre";
+  r->robot()->fibre_origine = {0.0f, 0.0f, 0.0f};
   r->regler_position({0.0f, 0.0f, 10000.0f});
   EXPECT_TRUE(b.ge->a_portee(*r));
   // Un émetteur à 7 500 m d'une station est entendu, pas à 7 501 m.
@@ -242,7 +242,7 @@ TEST(GuerreElectronique, MiseAJourDesRobotsEtMessages) {
   const std::string coupe = " brouillée : liaison radio coupée (changez de fréquence ou approchez un relais)";
   b.ge->_maj_robots();
   EXPECT_TRUE(f->brouille && d->brouille);
-  EXPECT_FALSE(f->liaison_ok || d->liaison_ok);
+  EXPECT_FALSE(f->robot()->liaison_ok || d->robot()->liaison_ok);
   EXPECT_EQ(b.ge->robots_brouilles, 2);
   EXPECT_TRUE(b.message(f->nom + coupe)) << b.journal.texte();
   EXPECT_TRUE(b.message(d->nom + " brouillé : liaison radio coupée (changez de fréquence ou approchez un relais)"))
@@ -257,13 +257,13 @@ TEST(GuerreElectronique, MiseAJourDesRobotsEtMessages) {
   e->vivant = false;
   b.ge->_maj_robots();
   EXPECT_FALSE(f->brouille);
-  EXPECT_TRUE(f->liaison_ok);
+  EXPECT_TRUE(f->robot()->liaison_ok);
   EXPECT_TRUE(b.message(f->nom + " : liaison rétablie")) << b.journal.texte();
   // Trop loin de la base.
   b.journal.vider();
   f->regler_position(base + glm::vec3(1300.0f, 0.0f, 0.0f));
   b.ge->_maj_robots();
-  EXPECT_FALSE(f->liaison_ok);
+  EXPECT_FALSE(f->robot()->liaison_ok);
   EXPECT_TRUE(b.message(f->nom + " : hors de portée radio (base ou relais trop loin)")) << b.journal.texte();
   // Un robot coupé ne roule plus.
   f->donner_route({base + glm::vec3(1400.0f, 0.0f, 0.0f)});
@@ -343,7 +343,7 @@ TEST(GuerreElectronique, FrequenceEtModeDuJoueur) {
   f->frequence = 2;
   Unite* ge_ennemi = b.poser("grive", ENNEMI, 40.0);
   Unite* fibre = b.poser("fourmi", JOUEUR, 60.0);
-  fibre->liaison = "fibre";
+  fibre->robot()->liaison = "fibre";
   Unite* char_ = b.poser("bastion", JOUEUR, 80.0);
   EXPECT_EQ(b.ge->changer_frequence({char_, g, ge_ennemi, f, fibre}), 2);
   EXPECT_EQ(g->frequence, 1);
@@ -446,7 +446,7 @@ TEST(GuerreElectronique, EmetteursEtStations) {
   fk->frequence = 1;
   Unite* echo = b.poser("echo", ENNEMI, 800.0);
   Unite* fibre = b.poser("fourmi", ENNEMI, 900.0);
-  fibre->liaison = "fibre";
+  fibre->robot()->liaison = "fibre";
   b.poser("aiguille", ENNEMI, 950.0);
   b.poser("tarkan", ENNEMI, 1000.0);
   Unite* relais_roule = b.poser("relais_radio", ENNEMI, 1100.0);
@@ -667,15 +667,15 @@ TEST(GuerreElectronique, RobotsDuDepartEnLiaison) {
   for (Unite* u : b.p->liste_unites())
     if (u->donnees->robot) {
       robots.push_back(u);
-      if (u->liaison == "fibre") fibre = u;
+      if (u->robot()->liaison == "fibre") fibre = u;
     }
   ASSERT_GE(robots.size(), 8u);
   ASSERT_NE(fibre, nullptr);
-  EXPECT_EQ(fibre->fibre_origine, fibre->position());
+  EXPECT_EQ(fibre->robot()->fibre_origine, fibre->position());
   b.avancer(1.0);
   for (const Unite* u : robots) {
     SCOPED_TRACE(u->nom);
-    EXPECT_TRUE(u->liaison_ok);
+    EXPECT_TRUE(u->robot()->liaison_ok);
     EXPECT_FALSE(u->brouille);
   }
 }

@@ -146,7 +146,7 @@ TEST(Deploiement, EtiquettesEtReglagesDeLEnnemi) {
   EXPECT_EQ(etiquettes["lot4"], 2);
   const Unite* dogue = b.de_type("dogue", 1).at(0);
   EXPECT_EQ(dogue->nom, "Dogue de Kostrava");
-  EXPECT_TRUE(dogue->tenir_robot);
+  EXPECT_TRUE(dogue->robot()->tenir_robot);
   EXPECT_EQ(dogue->ordre, "tenir");
   EXPECT_LT(au_sol(dogue->poste, dogue->position()), 1.0);
   EXPECT_EQ(b.de_type("fourmi", 1).at(0)->frequence, 1);
@@ -161,9 +161,9 @@ TEST(Deploiement, EtiquettesEtReglagesDeLEnnemi) {
   EXPECT_EQ(lot4, 9);
   const auto fourmis = b.de_type("fourmi");
   ASSERT_EQ(fourmis.size(), 2u);
-  EXPECT_EQ(fourmis[0]->liaison, "radio");
+  EXPECT_EQ(fourmis[0]->robot()->liaison, "radio");
   EXPECT_EQ(fourmis[0]->nom, "Fourmi");
-  EXPECT_EQ(fourmis[1]->liaison, "fibre");
+  EXPECT_EQ(fourmis[1]->robot()->liaison, "fibre");
   EXPECT_EQ(fourmis[1]->nom, "Fourmi (fibre)");
   // Les modificateurs de faction ne touchent jamais l'ennemi.
   for (const Unite* u : b.camp(1)) EXPECT_DOUBLE_EQ(u->conso, 1.0) << u->type;

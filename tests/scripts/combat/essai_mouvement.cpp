@@ -75,10 +75,10 @@ TEST(Mouvement, FacteursDeVitesseDansLeurOrdre) {
        },
        [](const Unite&, double s) { return 15.0 * s * 0.2 * 1.25; }},
       {"robot brouillé", "fourmi", [](Unite& u) { u.brouille = true; }, [](const Unite&, double) { return 0.0; }},
-      {"robot sans liaison", "semeur", [](Unite& u) { u.liaison_ok = false; }, [](const Unite&, double) { return 0.0; }},
-      {"veilleur sans batterie", "veilleur", [](Unite& u) { u.batterie = 0.0; }, [](const Unite&, double) { return 0.0; }},
-      {"veilleur chargé", "veilleur", [](Unite& u) { u.batterie = 100.0; }, [](const Unite&, double s) { return 6.8 * s; }},
-      {"robot à fibre", "fourmi", [](Unite& u) { u.liaison = "fibre"; }, [](const Unite&, double s) { return 5.0 * s * 0.9; }},
+      {"robot sans liaison", "semeur", [](Unite& u) { u.robot()->liaison_ok = false; }, [](const Unite&, double) { return 0.0; }},
+      {"veilleur sans batterie", "veilleur", [](Unite& u) { u.robot()->batterie = 0.0; }, [](const Unite&, double) { return 0.0; }},
+      {"veilleur chargé", "veilleur", [](Unite& u) { u.robot()->batterie = 100.0; }, [](const Unite&, double s) { return 6.8 * s; }},
+      {"robot à fibre", "fourmi", [](Unite& u) { u.robot()->liaison = "fibre"; }, [](const Unite&, double s) { return 5.0 * s * 0.9; }},
   };
   for (const Cas& k : cas) {
     SCOPED_TRACE(k.nom);
@@ -277,7 +277,7 @@ TEST(Mouvement, CarburantEpuiseSignaleUneFois) {
   e->carburant = 0.1;
   e->donner_route({e->position() + glm::vec3(0, 0, -300)});
   Unite* r = c.poser("veilleur", OUVERT + glm::vec3(-40, 0, 60), 0.0);
-  r->batterie = 50.0;
+  r->robot()->batterie = 50.0;
   r->donner_route({r->position() + glm::vec3(0, 0, -300)});
   c.images(120);
   EXPECT_TRUE(e->_alerte_carburant);

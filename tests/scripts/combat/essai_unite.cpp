@@ -160,13 +160,15 @@ TEST(ObjetUnite, ValeursInitiales) {
   const jeu::RoleGuerreElectronique ge;
   const jeu::RoleEvacuation evac;
   const jeu::RoleConsignes cons;
+  const jeu::RoleRobot robot;
   EXPECT_EQ(u.drone(), nullptr);
   EXPECT_EQ(u.consignes(), nullptr);
   EXPECT_EQ(drone.drone_etat, "pret");
   EXPECT_EQ(u.charge_aiguille, "creuse");
   EXPECT_EQ(ge.ge_mode, "large");
-  EXPECT_EQ(u.liaison, "radio");
-  EXPECT_TRUE(u.liaison_ok && evac.evac_auto && cons.cons_vers_b && u.capteur_actif && drone.charge && u.vivant);
+  EXPECT_EQ(u.robot(), nullptr);
+  EXPECT_EQ(robot.liaison, "radio");
+  EXPECT_TRUE(robot.liaison_ok && evac.evac_auto && cons.cons_vers_b && u.capteur_actif && drone.charge && u.vivant);
   EXPECT_DOUBLE_EQ(drone.orbite_rayon, 110.0);
   EXPECT_EQ(u.dernier_couvert, (std::pair<double, std::string>{1.0, ""}));
   // Sans type, les requêtes lisent une fiche vide sans planter.
@@ -178,16 +180,18 @@ TEST(ObjetUnite, ValeursInitiales) {
 // rôles du nouveau type, dans leur état de départ.
 TEST(ObjetUnite, RolesChoisisParLesDrapeauxDuType) {
   // d drone, r rôdeuse, p dépannage, e évacuation, g brouilleur, n génie, m poseur de mines,
-  // a artillerie, c consignes, f retranchement.
+  // a artillerie, c consignes, f retranchement, b robot terrestre.
   const std::vector<std::pair<std::string, std::string>> cas = {
       {"bastion", "c"},  {"grive", "dc"},         {"frelon", "dc"}, {"rodeuse", "dr"}, {"aiguille", "d"},
-      {"bison", "pc"},   {"saint_bernard", "ec"}, {"echo", "gc"},   {"sapeurs", "ncf"}, {"combattants", "cf"}, {"taupe", "nc"},
-      {"semeur", "mc"},  {"pilon", "ac"},         {"mulet", ""},    {"relais", ""},    {"gabions", ""},
+      {"bison", "pc"},   {"saint_bernard", "bec"}, {"echo", "gc"},   {"sapeurs", "ncf"}, {"combattants", "cf"}, {"taupe", "nc"},
+      {"semeur", "bmc"},  {"pilon", "ac"},         {"mulet", ""},    {"relais", ""},    {"gabions", ""},
+      {"relais_radio", "bc"}, {"veilleur", "bc"},
   };
   for (const auto& [type, attendus] : cas) {
     const auto u = unite(type);
     std::string vus;
     if (u->drone()) vus += 'd';
+    if (u->robot()) vus += 'b';
     if (u->rodeuse()) vus += 'r';
     if (u->depannage()) vus += 'p';
     if (u->evacuation()) vus += 'e';

@@ -257,6 +257,9 @@ TEST(Interface, AlerteMontreLeBandeauEtPasseLeFilDessous) {
   ASSERT_NE(b.hud, nullptr);
   auto& h = *b.hud;
   moteur::CaptureJournal j;
+  // Le fil vidé des annonces du départ (le Veilleur et sa section).
+  for (std::size_t k = 0; k < h.messages->nombre_enfants(); ++k) h.messages->enfant(k)->liberer();
+  b.arbre.executer_images(1, 1.0 / 60.0);
   h.alerte("Base déployable détruite");
   b.arbre.executer_images(2, 1.0 / 60.0);
   b.disposer();

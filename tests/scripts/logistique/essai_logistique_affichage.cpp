@@ -11,6 +11,7 @@
 
 #include "moteur/base/arguments.h"
 #include "moteur/maths/maths.h"
+#include "moteur/ui/conteneurs.h"
 #include "scripts/champ/camera_commandement.h"
 #include "scripts/champ/terrain.h"
 #include "scripts/combat/principal.h"
@@ -54,6 +55,10 @@ struct Images {
     if (!p) return false;
     p->regles_actives = false;
     if (p->interface) p->interface->_t_aide = 100.0;  // l'aide de départ déjà effacée
+    // Le fil vidé des annonces du départ (le Veilleur et sa section) : rien ne couvre le sol mesuré.
+    if (p->interface && p->interface->messages)
+      for (std::size_t k = 0; k < p->interface->messages->nombre_enfants(); ++k)
+        p->interface->messages->enfant(k)->liberer();
     return p != nullptr;
   }
   ~Images() {

@@ -1,0 +1,598 @@
+#include "scripts/robot/robot_lot4.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "moteur/donnees/texte.h"
+#include "moteur/entree/evenements.h"
+#include "moteur/maths/maths.h"
+#include "moteur/noyau/arbre.h"
+#include "moteur/ui/bouton.h"
+#include "scripts/appui/artillerie.h"
+#include "scripts/appui/guerre_electronique.h"
+#include "scripts/appui/robots.h"
+#include "scripts/base/base_arriere.h"
+#include "scripts/champ/terrain.h"
+#include "scripts/combat/consignes.h"
+#include "scripts/combat/ia_kostrava.h"
+#include "scripts/combat/principal.h"
+#include "scripts/combat/sections.h"
+#include "scripts/combat/unite.h"
+#include "scripts/interface/interface.h"
+#include "scripts/logistique/logistique.h"
+#include "scripts/robot/robot.h"
+
+namespace jeu {
+
+namespace {
+
+constexpr double CAP_JOUEUR = -moteur::PI / 2.0;
+constexpr double CAP_ENNEMI = moteur::PI / 2.0;
+
+const char* vrai(bool b) { return b ? "true" : "false"; }
+
+double au_sol(const glm::vec3& a, const glm::vec3& b) {
+  return std::hypot(static_cast<double>(a.x) - b.x, static_cast<double>(a.z) - b.z);
+}
+
+bool proche(double a, double b) { return std::abs(a - b) <= std::max(1e-5, 1e-5 * std::abs(b)); }
+
+}  // namespace
+
+RobotLot4::RobotLot4(RobotEssai& robot) : r(&robot) {}
+
+// ---------------------------------------------------------------- outils communs
+
+void RobotLot4::_note(const std::string& nom, bool ok, const std::string& detail) {
+  if (RobotEssai* e = r.get()) e->_note(nom, ok, detail);
+}
+
+moteur::Tache<bool> RobotLot4::_lancer(moteur::Lien<moteur::Bouton> bouton, std::string nom) {
+  RobotEssai* e = r.get();
+  if (!e || !e->arbre()) co_return false;
+  const std::uint64_t id = e->arbre()->id_ecran_courant();
+  if (moteur::Bouton* b = bouton.get()) co_await e->clic(moteur::BOUTON_GAUCHE, e->_centre_bouton(*b));
+  if (!co_await e->_attendre_combat(id) || !e->jeu) {
+    _note(nom, false, "(la carte ne s'est pas chargée)");
+    co_return false;
+  }
+  jeu = e->jeu.get();
+  co_await e->_reel(1.0);
+  co_return jeu.valide();
+}
+
+void RobotLot4::_calme() {
+  Principal* j = jeu.get();
+  if (!j) return;
+  if (j->ia) j->ia->regler_mode(moteur::ModeTraitement::desactive);
+  if (j->consignes) {
+    j->consignes->actif[Unite::KOSTRAVA] = false;
+    j->consignes->actif[Unite::ARVEL] = false;
+  }
+  j->tir_autorise = {false, false};
+  j->regles_actives = false;
+  if (RobotEssai* e = r.get()) e->_propre();
+}
+
+Unite* RobotLot4::_u(int camp, const std::string& type, const std::string& nom) const {
+  const RobotEssai* e = r.get();
+  if (!e) return nullptr;
+  for (Unite* u : e->unites(camp, type))
+    if (u->vivant && (nom.empty() || u->nom == nom)) return u;
+  return nullptr;
+}
+
+void RobotLot4::_ranger(const std::vector<Unite*>& garder) {
+  Principal* j = jeu.get();
+  RobotEssai* e = r.get();
+  if (!j || !e || !j->terrain) return;
+  const double demi = j->config.carte.DEMI;
+  for (Unite* u : j->liste_unites()) {
+    if (!u->vivant || u->est_fixe() || u->est_logistique()) continue;
+    if (std::find(garder.begin(), garder.end(), u) != garder.end()) continue;
+    const double x = (u->camp == Unite::ARVEL ? -0.9 : 0.9) * demi;
+    // Deux tirages séparés : l'ordre des arguments d'un appel n'est pas fixé.
+    const double dx = j->alea.reel(-40.0, 40.0);
+    const double dz = j->alea.reel(-40.0, 40.0);
+    const glm::vec3 coin(static_cast<float>(x + dx), 0.0f, static_cast<float>(0.75 * demi + dz));
+    e->_teleporter(*u, j->terrain->libre_proche(coin, u->genre_nav));
+    u->capteur_actif = false;
+    if (u->aerien) u->donner_route({u->position()});
+  }
+}
+
+void RobotLot4::_vers(Unite& u, glm::vec3 p) {
+  if (!u.terrain) return;
+  u.donner_route(u.terrain->chemin(u.position(), p, u.genre_nav));
+}
+
+void RobotLot4::_cle(std::int32_t code, bool enfonce) {
+  if (RobotEssai* e = r.get(); e && e->arbre()) e->arbre()->injecter(moteur::Evenement::clavier(code, enfonce, code));
+}
+
+moteur::Tache<> RobotLot4::_tenir_touche(std::int32_t code, double s) {
+  _cle(code, true);
+  if (RobotEssai* e = r.get()) co_await e->_jeu(s);
+  _cle(code, false);
+  co_await moteur::image_suivante();
+}
+
+void RobotLot4::_sans_barre() {
+  if (_sans_barre_note) return;
+  _sans_barre_note = true;
+  if (RobotEssai* e = r.get())
+    e->_manque("boutons des robots dans la barre d'actions",
+               "« Fréquence », « Évacuer » et « Champ de mines » ; leur ordre part par la porte des ordres");
+}
+
+glm::vec3 RobotLot4::_libre(const Unite& u, glm::vec3 p) const {
+  const Principal* j = jeu.get();
+  return j && j->terrain ? j->terrain->libre_proche(p, u.genre_nav) : p;
+}
+
+void RobotLot4::_poser(Unite& u, glm::vec3 p, double cap) {
+  if (RobotEssai* e = r.get()) e->_poser(u, _libre(u, p), cap);
+}
+
+// ---------------------------------------------------------------- robots terrestres et brouillage
+
+moteur::Tache<> RobotLot4::partie22() {
+  RobotEssai* e = r.get();
+  if (!e) co_return;
+  BaseArriere* B = e->ecran_base();
+  moteur::Lien<moteur::Bouton> rapide = B ? B->btn_rapide : moteur::Lien<moteur::Bouton>();
+  if (!co_await _lancer(rapide, "Lot 4 : partie rapide")) co_return;
+  _calme();
+  const std::vector<std::pair<int, std::pair<std::string, std::string>>> cherches = {
+      {Unite::ARVEL, {"fourmi", "Fourmi"}},   {Unite::ARVEL, {"fourmi", "Fourmi (fibre)"}},
+      {Unite::ARVEL, {"saint_bernard", ""}},  {Unite::ARVEL, {"semeur", ""}},
+      {Unite::ARVEL, {"dogue", ""}},          {Unite::ARVEL, {"veilleur", ""}},
+      {Unite::ARVEL, {"oreille", ""}},        {Unite::ARVEL, {"relais_radio", ""}},
+      {Unite::ARVEL, {"pilotes", ""}},        {Unite::KOSTRAVA, {"dogue", ""}},
+      {Unite::KOSTRAVA, {"fourmi", ""}},      {Unite::KOSTRAVA, {"echo", ""}},
+      {Unite::ARVEL, {"echo", ""}},
+  };
+  std::vector<std::string> noms;
+  bool tous = true;
+  _us.clear();
+  for (const auto& [camp, tn] : cherches) {
+    Unite* u = _u(camp, tn.first, tn.second);
+    _us.emplace_back(u);
+    noms.push_back(u ? u->nom : "MANQUE");
+    tous = tous && u;
+  }
+  std::string liste;
+  for (const std::string& n : noms) liste += (liste.empty() ? "" : ", ") + n;
+  _note("Lot 4 : partie rapide avec Fourmi (radio et fibre), Saint-Bernard, Semeur, Dogue, Veilleur, Oreille, "
+        "relais, pilotes ; Dogue et Fourmi de Kostrava",
+        tous, "(" + liste + ")");
+  if (!tous) co_return;
+  {
+    std::vector<Unite*> garder;
+    for (const auto& l : _us) garder.push_back(l.get());
+    for (Unite* u : e->unites(Unite::ARVEL, "fusiliers")) garder.push_back(u);
+    _ranger(garder);
+  }
+  co_await e->_reel(0.5);
+  co_await _suite22();
+}
+
+moteur::Tache<> RobotLot4::_suite22() {
+  RobotEssai* e = r.get();
+  Principal* j = jeu.get();
+  if (!e || !j || !j->robots || !j->ge) co_return;
+  auto U = [this](std::size_t k) { return _us[k].get(); };
+  moteur::Lien<Unite> fo = U(0), ff = U(1), ve = U(5), ore = U(6), rel = U(7), ek = U(11), ea = U(12), fk = U(10);
+  Robots& R = *j->robots;
+  GuerreElectronique& GE = *j->ge;
+
+  // --- Le Veilleur avec sa section ---
+  {
+    std::shared_ptr<Section> s = ve && ve->robot() ? ve->robot()->section_suivie : nullptr;
+    moteur::Lien<Unite> chef = s ? s->chef.get() : nullptr;
+    double m_av = 0.0, m_cr = 0.0, m_pe = 0.0, m_loin = 0.0, m_vide = 0.0, d_avec = 0.0, d_sans = 0.0;
+    std::string texte;
+    if (s && chef && ve) {
+      _poser(*chef, {-480.0f, 0.0f, 200.0f}, CAP_JOUEUR);
+      e->_poser(*ve, chef->position() + glm::vec3(-8.0f, 0.0f, 4.0f), CAP_JOUEUR);
+      co_await e->_jeu(0.6);
+      if (chef && ve) {
+        m_av = R.mult_avance(*chef);
+        m_cr = R.mult_creuse(*chef);
+        s->mission = "attaquer";
+        m_pe = R.mult_pertes(*chef);
+        d_avec = e->_degats_moyens(*chef, chef->position() + glm::vec3(150.0f, 0.0f, 0.0f), nullptr, 30);
+        e->_poser(*ve, chef->position() + glm::vec3(-300.0f, 0.0f, 0.0f), CAP_JOUEUR);
+        ve->arreter();
+        m_loin = R.mult_pertes(*chef);
+        d_sans = e->_degats_moyens(*chef, chef->position() + glm::vec3(150.0f, 0.0f, 0.0f), nullptr, 30);
+        e->_poser(*ve, chef->position() + glm::vec3(-8.0f, 0.0f, 4.0f), CAP_JOUEUR);
+        const double gardee = ve->robot()->batterie;
+        ve->robot()->batterie = 0.0;
+        m_vide = R.mult_pertes(*chef);
+        ve->robot()->batterie = gardee;
+        s->mission = "";
+        texte = R.texte(*ve);
+      }
+    }
+    const double rapport = d_avec / std::max(d_sans, 0.01);
+    _note("Veilleur avec la section : avance et creusement +20 %, pertes à l'assaut −25 % (loin du chef ou batterie "
+          "vide : rien), batterie 2 h",
+          s && chef && proche(m_av, 1.2) && proche(m_cr, 1.2) && proche(m_pe, 0.75) && m_loin == 1.0 && m_vide == 1.0 &&
+              d_sans > 0.0 && std::abs(rapport - 0.75) < 0.08 && std::abs(Robots::VEILLEUR_BATTERIE - 7200.0) < 1.0,
+          moteur::formater("(section %s ; avance ×%.2f, creusement ×%.2f, pertes ×%.2f ; dégâts moyens %.1f avec / %.1f "
+                           "sans = %.2f ; loin ×%.2f, vide ×%.2f ; « %s »)",
+                           s ? s->nom : std::string("?"), m_av, m_cr, m_pe, d_avec, d_sans, rapport, m_loin, m_vide,
+                           texte));
+  }
+
+  // --- Brouillage ---
+  const glm::vec3 zone(-300.0f, 0.0f, 300.0f), zk(150.0f, 0.0f, 300.0f), parc_relais(-900.0f, 0.0f, 300.0f);
+  if (!fo || !ff || !ek || !rel) co_return;
+  _poser(*ek, zone + glm::vec3(150.0f, 0.0f, 0.0f), CAP_ENNEMI);
+  ek->capteur_actif = true;
+  _poser(*fo, zone, CAP_JOUEUR);
+  _poser(*ff, zone + glm::vec3(0.0f, 0.0f, 20.0f), CAP_JOUEUR);
+  fo->robot()->fibre_origine = fo->position();
+  ff->robot()->fibre_origine = ff->position();
+  _poser(*rel, parc_relais, CAP_JOUEUR);
+  co_await e->_jeu(1.0);
+  if (!fo || !ff || !rel || !ek) co_return;
+  const bool b_radio = fo->brouille, b_fibre = ff->brouille;
+  const double v_radio = fo->vitesse_max(), v_fibre = ff->vitesse_max();
+  const int brouilles = GE.robots_brouilles;
+  co_await e->vue(zone, 260.0, CAP_JOUEUR);
+  co_await e->capture("lot4_brouillage");
+  if (!fo || !rel) co_return;
+  _poser(*rel, zone + glm::vec3(-20.0f, 0.0f, -10.0f), CAP_JOUEUR);
+  co_await e->_jeu(3.0);
+  if (!fo || !ff || !rel || !ek) co_return;
+  const bool b_relais = fo->brouille;
+  _note("Brouillage : la Fourmi radio est coupée et s'arrête près de l'Écho ennemi ; la Fourmi à fibre roule ; un relais "
+        "déployé plus près protège",
+        b_radio && v_radio == 0.0 && !b_fibre && v_fibre > 0.0 && brouilles >= 1 && !b_relais &&
+            !GuerreElectronique::est_radio(ff.get()),
+        moteur::formater("(radio : brouillée %s, vitesse %.1f ; fibre : brouillée %s, vitesse %.1f ; relais à côté : "
+                         "brouillée %s)",
+                         vrai(b_radio), v_radio, vrai(b_fibre), v_fibre, vrai(b_relais)));
+
+  // --- Fréquences ---
+  _poser(*rel, parc_relais, CAP_JOUEUR);
+  ek->guerre_electronique()->ge_mode = "cible";
+  ek->guerre_electronique()->ge_freq = 0;
+  fo->frequence = 0;
+  co_await e->_jeu(1.0);
+  if (!fo || !ek) co_return;
+  const bool b_f0 = fo->brouille;
+  j->selectionner({fo.get()});
+  co_await e->_reel(0.4);
+  moteur::Lien<moteur::Bouton> bf = R.btn_freq;
+  const bool hebergee = bf.valide();
+  const bool visible = bf && bf->visible_dans_arbre();
+  if (visible) {
+    co_await e->_clic_bouton(*bf);
+  } else if (!hebergee) {
+    _sans_barre();
+    e->_ordonner(Ordre::Genre::frequence, {fo.get()}, {});
+  }
+  co_await e->_jeu(1.0);
+  if (!fo || !ek) co_return;
+  const bool b_f1 = fo->brouille;
+  const int freq = fo->frequence;
+  const double rayon = GE.rayon_brouilleur(*ek);
+  ek->guerre_electronique()->ge_mode = "large";
+  co_await e->_jeu(1.0);
+  if (!fo || !ek) co_return;
+  const bool b_large = fo->brouille;
+  _note("Fréquences : un brouilleur ciblé (rayon ×1,5) ne coupe que sa fréquence ; le bouton « Fréquence » fait passer "
+        "la Fourmi sur la suivante ; en large, tout est coupé",
+        b_f0 && (visible || !hebergee) && freq == 1 && !b_f1 && b_large && std::abs(rayon - 1.5 * *ek->donnees->brouillage) < 0.5,
+        moteur::formater("(fréquence 1 : brouillée %s ; bouton visible %s → fréquence %d : brouillée %s ; rayon ciblé %d m "
+                         "; large : brouillée %s)",
+                         vrai(b_f0), vrai(visible), freq + 1, vrai(b_f1), static_cast<int>(std::lround(rayon)),
+                         vrai(b_large)));
+  j->selectionner({});
+
+  // --- Sauts de fréquence de l'ennemi et goniométrie ---
+  if (!fk || !ea || !ore) co_return;
+  _poser(*fo, {-900.0f, 0.0f, 400.0f}, CAP_JOUEUR);
+  _poser(*ek, {900.0f, 0.0f, -500.0f}, CAP_ENNEMI);
+  _poser(*fk, zk, CAP_ENNEMI);
+  fk->robot()->fibre_origine = fk->position();
+  _poser(*ea, zk + glm::vec3(-120.0f, 0.0f, 0.0f), CAP_JOUEUR);
+  _poser(*ore, zk + glm::vec3(-400.0f, 0.0f, 60.0f), CAP_JOUEUR);
+  ore->arreter();
+  ea->guerre_electronique()->ge_mode = "cible";
+  ea->guerre_electronique()->ge_freq = fk->frequence;
+  const int f_avant = fk->frequence;
+  e->arbre()->regler_echelle_temps(4.0);
+  co_await e->_jeu(1.0);
+  if (!fk) co_return;
+  const bool b_k = fk->brouille;
+  const int sauts0 = GE.sauts_kostrava;
+  auto a_saute = [&GE, sauts0] { return GE.sauts_kostrava > sauts0; };
+  co_await e->attendre(a_saute, 25.0);
+  co_await e->_jeu(1.0);
+  if (!fk) co_return;
+  const bool b_k2 = fk->brouille;
+  moteur::Lien<Unite> cible_gonio = fk;
+  auto releve = [&GE, cible_gonio] {
+    for (const DetectionGonio& d : GE.detections)
+      if (d.unite.get() == cible_gonio.get() && d.freq >= 0) return true;
+    return false;
+  };
+  co_await e->attendre(releve, 10.0);
+  e->arbre()->regler_echelle_temps(1.0);
+  if (!fk) co_return;
+  const DetectionGonio* d = nullptr;
+  for (const DetectionGonio& x : GE.detections)
+    if (x.unite.get() == fk.get() && x.freq >= 0) d = &x;
+  const bool dedans = d && glm::distance(glm::vec2(d->pos.x, d->pos.z), fk->pos2d()) <= d->rayon + 0.5;
+  const bool reperee = d && j->artillerie && j->artillerie->zone_reperee(Unite::ARVEL, d->pos);
+  const bool trouve = d && d->freq == fk->frequence;
+  const double rayon_d = d ? d->rayon : 0.0;
+  co_await e->vue(zk + glm::vec3(-150.0f, 0.0f, 0.0f), 420.0, CAP_JOUEUR);
+  co_await e->capture("lot4_oreille_detection");
+  if (!fk || !ea) co_return;
+  _note("Guerre électronique : la Fourmi de Kostrava brouillée change de fréquence au bout de 15 s ; l'Oreille la relève "
+        "(cercle d'incertitude, nouvelle fréquence), zone repérée pour l'artillerie",
+        b_k && GE.sauts_kostrava > sauts0 && fk->frequence != f_avant && !b_k2 && trouve && dedans && reperee,
+        moteur::formater("(brouillée %s ; sauts %d → %d, fréquence %d → %d, encore brouillée %s ; relevé %s, rayon %d m, "
+                         "vrai point dedans %s, zone repérée %s)",
+                         vrai(b_k), sauts0, GE.sauts_kostrava, f_avant + 1, fk->frequence + 1, vrai(b_k2), vrai(trouve),
+                         static_cast<int>(std::lround(rayon_d)), vrai(dedans), vrai(reperee)));
+  ea->guerre_electronique()->ge_mode = "large";
+  _poser(*ea, {-900.0f, 0.0f, -500.0f}, CAP_JOUEUR);
+  co_await _suite22b();
+}
+
+
+moteur::Tache<> RobotLot4::_suite22b() {
+  RobotEssai* e = r.get();
+  Principal* j = jeu.get();
+  if (!e || !j || !j->robots || !j->logistique) co_return;
+  Robots& R = *j->robots;
+  auto U = [this](std::size_t k) { return _us[k].get(); };
+  moteur::Lien<Unite> fo = U(0), ff = U(1), sb = U(2), se = U(3), dg = U(4), ve = U(5), dk = U(9);
+
+  // --- Saint-Bernard ---
+  moteur::Lien<Unite> fus;
+  {
+    const Unite* chef = ve && ve->robot() && ve->robot()->section_suivie ? ve->robot()->section_suivie->chef.get() : nullptr;
+    for (Unite* u : e->unites(Unite::ARVEL, "fusiliers"))
+      if (u->vivant && u != chef) {
+        fus = u;
+        break;
+      }
+  }
+  const int sauves0 = R.blesses_sauves;
+  std::string etat_bouton;
+  int pv_avant = 0, pv_apres = 0;
+  if (fus && sb) {
+    const glm::vec3 base = j->logistique->camp(Unite::ARVEL).base_pos;
+    _poser(*fus, base + glm::vec3(220.0f, 0.0f, 60.0f), CAP_JOUEUR);
+    _poser(*sb, base + glm::vec3(30.0f, 0.0f, 10.0f), CAP_JOUEUR);
+    sb->evacuation()->evac_auto = false;
+    fus->pv = 0.6 * fus->pv_max;
+    pv_avant = static_cast<int>(std::lround(fus->pv));
+    j->selectionner({sb.get()});
+    co_await e->_reel(0.4);
+    moteur::Lien<moteur::Bouton> be = R.btn_evacuer;
+    if (be && be->visible_dans_arbre()) {
+      co_await e->_clic_bouton(*be);
+    } else if (!be.valide()) {
+      _sans_barre();
+      e->_ordonner(Ordre::Genre::evacuer, {sb.get()}, {});
+      co_await e->_jeu(0.1);
+    }
+    if (sb) etat_bouton = sb->evacuation()->evac_etat;
+    j->selectionner({});
+    e->arbre()->regler_echelle_temps(6.0);
+    auto en_retour = [&sb] { return !sb || sb->evacuation()->evac_etat == "retour"; };
+    co_await e->attendre(en_retour, 120.0);
+    if (sb) co_await e->vue(sb->position(), 200.0, CAP_JOUEUR);
+    co_await e->capture("lot4_saint_bernard");
+    auto sauves = [&R, sauves0] { return R.blesses_sauves > sauves0; };
+    co_await e->attendre(sauves, 120.0);
+    e->arbre()->regler_echelle_temps(1.0);
+    if (fus) pv_apres = static_cast<int>(std::lround(fus->pv));
+  }
+  _note("Saint-Bernard : bouton « Évacuer », il va chercher les blessés (2 au plus), les ramène à la base ; ils "
+        "rejoignent leur groupe",
+        fus && etat_bouton == "aller" && R.blesses_sauves - sauves0 == 2 && pv_apres > pv_avant,
+        moteur::formater("(état après le bouton « %s » ; blessés sauvés %d ; PV du groupe %d → %d)", etat_bouton,
+                         R.blesses_sauves - sauves0, pv_avant, pv_apres));
+  const int perdus0 = R.blesses_perdus;
+  if (sb) {
+    sb->evacuation()->evac_blesses = 2;
+    sb->evacuation()->evac_etat = "retour";
+    sb->subir(99999.0, sb->position() + glm::vec3(10.0f, 0.0f, 0.0f), "canon", nullptr);
+  }
+  co_await e->_jeu(0.5);
+  _note("Saint-Bernard détruit avec des blessés à bord : ils sont perdus",
+        R.blesses_perdus - perdus0 == 2 && (!sb || !sb->vivant),
+        moteur::formater("(perdus %d, Saint-Bernard détruit %s)", R.blesses_perdus - perdus0, vrai(!sb || !sb->vivant)));
+
+  // --- Semeur ---
+  std::string mode_vu, etat_vu;
+  const int posees0 = R.mines_posees;
+  int sautees0 = R.mines_sautees, pv_t0 = 0, pv_t1 = 0;
+  if (se) {
+    const glm::vec3 zm = _libre(*se, {-350.0f, 0.0f, -250.0f});
+    _poser(*se, zm + glm::vec3(-60.0f, 0.0f, 0.0f), CAP_JOUEUR);
+    j->selectionner({se.get()});
+    co_await e->_reel(0.4);
+    moteur::Lien<moteur::Bouton> bm = R.btn_mines;
+    if (bm && bm->visible_dans_arbre()) {
+      co_await e->_clic_bouton(*bm);
+    } else if (!bm.valide()) {
+      // Le bouton ne fait que demander le mode de visée.
+      _sans_barre();
+      R.demander_mines();
+    }
+    mode_vu = R.mode;
+    co_await e->vue(zm, 200.0, CAP_JOUEUR);
+    co_await e->clic(moteur::BOUTON_GAUCHE, e->ecran(zm));
+    co_await e->_image();
+    if (se) etat_vu = se->poseur_mines()->semeur_etat;
+    j->selectionner({});
+    e->arbre()->regler_echelle_temps(4.0);
+    auto posees = [&R, posees0] { return R.mines_posees > posees0; };
+    co_await e->attendre(posees, 60.0);
+    e->arbre()->regler_echelle_temps(1.0);
+    co_await e->capture("lot4_semeur_champ");
+    moteur::Lien<Unite> tk = _u(Unite::KOSTRAVA, "tarkan");
+    sautees0 = R.mines_sautees;
+    if (tk && !R.mines.empty()) {
+      const glm::vec3 m = R.mines.front().pos;
+      _poser(*tk, m + glm::vec3(0.0f, 0.0f, -60.0f), 0.0);
+      pv_t0 = static_cast<int>(std::lround(tk->pv));
+      tk->donner_route({m + glm::vec3(0.0f, 0.0f, 40.0f)});
+      auto saute = [&R, sautees0] { return R.mines_sautees > sautees0; };
+      co_await e->attendre(saute, 30.0);
+      if (tk) {
+        pv_t1 = static_cast<int>(std::lround(tk->pv));
+        tk->arreter();
+      }
+    }
+  }
+  const std::string etat_fin = se ? se->poseur_mines()->semeur_etat : std::string();
+  _note("Semeur : bouton « Champ de mines », toucher de la zone : il y pose 10 mines (deux rangées) puis rentre ; un char "
+        "ennemi saute dessus",
+        mode_vu == "mines" && etat_vu == "aller" && R.mines_posees - posees0 == 10 && R.mines_sautees > sautees0 &&
+            pv_t1 < pv_t0 && (etat_fin == "retour" || etat_fin == "recharge"),
+        moteur::formater("(mode « %s », état « %s » ; posées %d ; sautées %d ; PV du Tarkan %d → %d ; Semeur « %s »)",
+                         mode_vu, etat_vu, R.mines_posees - posees0, R.mines_sautees - sautees0, pv_t0, pv_t1, etat_fin));
+
+  // --- Dogue ---
+  j->tir_autorise = {true, true};
+  std::string diag;
+  int f_pv0 = 0, f_pv1 = 0, f_pv2 = 0, refus0 = R.refus_dogue, refus1 = R.refus_dogue, k_pv0 = 0, k_pv1 = 0;
+  bool ordre_pris = false;
+  moteur::Lien<Unite> furet = _u(Unite::KOSTRAVA, "furet");
+  if (dg && furet) {
+    const glm::vec3 zd = _libre(*dg, {-200.0f, 0.0f, -600.0f});
+    e->_poser(*dg, zd, CAP_ENNEMI);
+    dg->robot()->tenir_robot = false;
+    dg->ordre = "aucun";
+    furet->pv = furet->pv_max;
+    for (int k = 0; k < 16; ++k) {
+      const double a = 2.0 * moteur::PI * k / 16.0;
+      _poser(*furet, zd + glm::vec3(static_cast<float>(140.0 * std::cos(a)), 0.0f, static_cast<float>(140.0 * std::sin(a))),
+             CAP_JOUEUR);
+      if (dg->ligne_de_tir(*furet)) break;
+    }
+    furet->capteur_actif = false;
+    furet->revele_jusqu[Unite::ARVEL] = j->temps + 999.0;
+    f_pv0 = static_cast<int>(std::lround(furet->pv));
+    refus0 = R.refus_dogue;
+    co_await e->_jeu(4.0);
+    if (!dg || !furet) co_return;
+    f_pv1 = static_cast<int>(std::lround(furet->pv));
+    refus1 = R.refus_dogue;
+    j->selectionner({dg.get()});
+    co_await e->_reel(0.3);
+    co_await e->vue(furet->position(), 200.0, CAP_JOUEUR);
+    if (furet) co_await e->clic(moteur::BOUTON_DROIT, e->ecran(furet->position() + glm::vec3(0.0f, 1.0f, 0.0f)));
+    ordre_pris = dg && furet && dg->cible_ordre.get() == furet.get();
+    co_await e->_jeu(2.5);
+    if (!dg || !furet) co_return;
+    const Unite* ct = dg->cible_tir.get();
+    diag = moteur::formater("dist %d, ldt %s, peut %s, retenu %s, liaison %s, brouillé %s, ordre %s, cible %s, vu %s, "
+                            "munitions %s",
+                            static_cast<int>(std::lround(au_sol(dg->position(), furet->position()))),
+                            vrai(dg->ligne_de_tir(*furet)), vrai(dg->peut_viser(furet.get())),
+                            moteur::formater("%.1f", dg->tir_retenu), vrai(dg->robot()->liaison_ok), vrai(dg->brouille),
+                            dg->ordre, ct ? ct->nom : std::string("-"), vrai(furet->visible_pour[Unite::ARVEL]),
+                            std::to_string(dg->munitions));
+    co_await e->_jeu(2.5);
+    if (!dg) co_return;
+    f_pv2 = furet ? static_cast<int>(std::lround(furet->pv)) : 0;
+    j->selectionner({});
+    dg->arreter();
+    dg->cible_ordre = nullptr;
+    _poser(*dg, {-900.0f, 0.0f, -700.0f}, 0.0);
+    if (furet) _poser(*furet, {900.0f, 0.0f, 800.0f}, 0.0);
+  }
+  if (dk) {
+    const glm::vec3 zt = _libre(*dk, {200.0f, 0.0f, -650.0f});
+    e->_poser(*dk, zt, CAP_ENNEMI);
+    dk->robot()->tenir_robot = true;
+    dk->poste = dk->position();
+    dk->ordre = "tenir";
+    dk->robot()->fibre_origine = dk->position();
+    moteur::Lien<Unite> fj = _u(Unite::ARVEL, "furet");
+    if (fj) {
+      _poser(*fj, zt + glm::vec3(-160.0f, 0.0f, 0.0f), 0.0);
+      fj->capteur_actif = false;
+      fj->revele_jusqu[Unite::KOSTRAVA] = j->temps + 999.0;
+      k_pv0 = static_cast<int>(std::lround(fj->pv));
+      co_await e->_jeu(6.0);
+      if (fj) {
+        k_pv1 = static_cast<int>(std::lround(fj->pv));
+        _poser(*fj, {-900.0f, 0.0f, 750.0f}, 0.0);
+      }
+    }
+  }
+  j->tir_autorise = {false, false};
+  _note("Dogue : sans ordre il ne choisit pas seul sa cible (refus comptés) ; sur l'ordre du joueur il tire ; le Dogue de "
+        "Kostrava en posture Tenir riposte dans sa zone de 250 m",
+        f_pv1 == f_pv0 && refus1 > refus0 && ordre_pris && f_pv2 < f_pv1 && k_pv1 < k_pv0,
+        diag + moteur::formater(" (sans ordre : PV %d → %d, refus %d ; ordre %s, PV → %d ; Dogue de Kostrava : PV du Furet "
+                                "%d → %d)",
+                                f_pv0, f_pv1, refus1 - refus0, vrai(ordre_pris), f_pv2, k_pv0, k_pv1));
+
+  // --- Batteries ---
+  double v_vide = -1.0, bat = 0.0;
+  if (fo && dg) {
+    _poser(*fo, {-500.0f, 0.0f, -500.0f}, 0.0);
+    e->_poser(*dg, fo->position() + glm::vec3(12.0f, 0.0f, 0.0f), 0.0);
+    dg->robot()->batterie = 0.0;
+    v_vide = dg->vitesse_max();
+    dg->robot()->batterie = 100.0;
+    co_await e->_jeu(3.0);
+    if (dg) bat = dg->robot()->batterie;
+  }
+  _note("Fourmi : le Dogue (12 h d'autonomie) se recharge à côté d'une Fourmi ; batterie vide = robot arrêté",
+        bat > 150.0 && v_vide == 0.0,
+        moteur::formater("(batterie 100 s → %d s en 3 s ; vitesse batterie vide %.1f)", static_cast<int>(std::lround(bat)),
+                         v_vide));
+
+  // --- Câble du robot à fibre ---
+  bool loin = true, revenu = false;
+  if (ff) {
+    _poser(*ff, {-600.0f, 0.0f, -300.0f}, 0.0);
+    ff->robot()->fibre_origine = ff->position() + glm::vec3(static_cast<float>(Robots::FIBRE_ROBOT + 50.0), 0.0f, 0.0f);
+    co_await e->_jeu(1.0);
+    if (ff) {
+      loin = ff->robot()->liaison_ok;
+      ff->robot()->fibre_origine = ff->position();
+    }
+    co_await e->_jeu(1.0);
+    if (ff) revenu = ff->robot()->liaison_ok;
+  }
+  _note("Robot à fibre : jamais brouillé, mais limité à son câble de 2 km (au-delà : arrêté)", !loin && revenu,
+        moteur::formater("(au-delà du câble : liaison %s ; revenu : liaison %s)", vrai(loin), vrai(revenu)));
+
+  // --- Au repos ---
+  std::string fiche;
+  double part = 0.0;
+  {
+    const double x = -520.0;
+    co_await e->vue({static_cast<float>(x), 0.0f, static_cast<float>(j->config.carte.route_z(x))}, 330.0, CAP_JOUEUR);
+    if (dg) j->selectionner({dg.get()});
+    co_await e->_reel(0.6);
+    if (dg) fiche = R.texte(*dg);
+    co_await e->capture("lot4_fiche_dogue");
+    j->selectionner({});
+    e->_propre();
+    co_await e->_reel(0.8);
+    if (j->interface) part = j->interface->part_carte_libre();
+    co_await e->capture("lot4_repos");
+  }
+  _note("Lot 4 au repos : la carte occupe au moins 80 % de l'écran ; la fiche du robot dit sa liaison et sa batterie",
+        part >= 0.8 && fiche.size() > 5, moteur::formater("(carte %.1f %% ; fiche « %s »)", part * 100.0, fiche));
+  co_await e->mesurer("lot 4 : vue de départ avec robots", 3.0);
+}
+
+}  // namespace jeu

@@ -1,0 +1,67 @@
+#pragma once
+// Scénarios des systèmes sans équipage : robots terrestres et brouillage, drone à la première
+// personne, grande carte et appui du secteur voisin, menaces. L'objet ne garde que le robot d'essai et
+// la bataille qu'il a adoptée ; tout passe par le robot, comme un joueur.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "moteur/base/objet.h"
+#include "moteur/noyau/tache.h"
+
+namespace moteur {
+class Bouton;
+}  // namespace moteur
+
+namespace jeu {
+
+class Principal;
+class RobotEssai;
+class Unite;
+
+class RobotLot4 {
+ public:
+  explicit RobotLot4(RobotEssai& robot);
+
+  // Le robot d'essai, fixé à la création.
+  moteur::Lien<RobotEssai> r;
+  // La bataille adoptée par le dernier `_lancer` réussi (vide avant).
+  moteur::Lien<Principal> jeu;
+
+  // --- Outils communs des scénarios ---
+  void _note(const std::string& nom, bool ok, const std::string& detail = "");
+  // Ouvre une bataille par un bouton de la base arrière ; false (et le contrôle `nom` en échec) quand
+  // aucune bataille ne s'ouvre.
+  moteur::Tache<bool> _lancer(moteur::Lien<moteur::Bouton> bouton, std::string nom);
+  // La bataille au calme : ni adversaire, ni consignes, ni tir, ni règles de fin, messages effacés.
+  void _calme();
+  // La première unité vivante de ce camp et de ce type (et de ce nom quand il est donné).
+  Unite* _u(int camp, const std::string& type, const std::string& nom = "") const;
+  // Range au coin de son camp toute unité mobile, non logistique, hors de `garder`, capteur éteint.
+  void _ranger(const std::vector<Unite*>& garder);
+  void _vers(Unite& u, glm::vec3 p);
+  // Une touche enfoncée ou relâchée dans la file d'entrée (même code logique et physique).
+  void _cle(std::int32_t code, bool enfonce);
+  moteur::Tache<> _tenir_touche(std::int32_t code, double s);
+
+  // --- Robots terrestres, brouillage et fréquences (« --moitie » 22) ---
+  moteur::Tache<> partie22();
+
+ private:
+  moteur::Tache<> _suite22();
+  // Seconde moitié, dans la même bataille : évacuation, mines, Dogue, batteries, câble, repos.
+  moteur::Tache<> _suite22b();
+  // Le point libre le plus proche pour cette unité, au sol.
+  glm::vec3 _libre(const Unite& u, glm::vec3 p) const;
+  // Pose l'unité au point libre le plus proche (cap donné), comme le robot pose ses unités.
+  void _poser(Unite& u, glm::vec3 p, double cap);
+  std::vector<moteur::Lien<Unite>> _us;
+  // Tant que la barre d'actions n'héberge pas les boutons des robots, leur ordre part par la porte des
+  // ordres, comme le bouton le donnerait ; noté une fois comme pas encore construit.
+  bool _sans_barre_note = false;
+  void _sans_barre();
+};
+
+}  // namespace jeu
