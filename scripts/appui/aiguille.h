@@ -24,6 +24,7 @@
 #include "moteur/maths/couleur.h"
 #include "moteur/ui/canevas.h"
 #include "moteur/noyau/noeud.h"
+#include "scripts/appui/hote_barre.h"
 #include "scripts/combat/composant.h"
 
 namespace moteur {
@@ -52,7 +53,7 @@ class HoteAiguille : public moteur::Noeud {
   virtual void brancher(Aiguille& a) = 0;
 };
 
-class Aiguille : public ComposantBataille {
+class Aiguille : public ComposantBataille, public HoteBarre {
  public:
   static constexpr int COUCHE = 30;
   static constexpr int PAR_EQUIPE = 3;
@@ -242,10 +243,10 @@ class Aiguille : public ComposantBataille {
   void brancher(moteur::Controle* racine);
   void maj_preparation();
   bool ouvrir_preparation();
-  // Les deux boutons de la barre d'actions, rangés dans `boite` (cachés), et leur mise à jour à
-  // chaque rafraîchissement de la barre avec les unités choisies vivantes.
-  void boutons(moteur::Controle& boite);
-  void maj_boutons(const std::vector<Unite*>& sel);
+  // Les deux boutons hébergés par la barre d'actions, rangés au bout de sa rangée (cachés), et leur
+  // mise à jour à chaque rafraîchissement de la barre avec les unités choisies vivantes.
+  void boutons(AtelierBarre& hud, moteur::Controle& rangee) override;
+  void maj_boutons(const std::vector<Unite*>& sel) override;
   void _construire_vue();
   void _ajuster_vue();
   void _montrer_vue(bool oui);

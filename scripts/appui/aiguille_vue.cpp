@@ -332,15 +332,19 @@ bool Aiguille::ouvrir_preparation() {
 
 // --- Boutons de la barre d'actions ---
 
-void Aiguille::boutons(Controle& boite) {
-  auto lancer = bouton("Aiguille", [this] { ouvrir_preparation(); }, {170.0f, 56.0f});
+void Aiguille::boutons(AtelierBarre& hud, Controle& boite) {
+  // Le bâtisseur de l'interface quand la barre le prête.
+  auto fabrique = [&hud](const std::string& t, std::function<void()> f, glm::vec2 m) {
+    return hud.bouton ? hud.bouton(t, std::move(f), m) : bouton(t, std::move(f), m);
+  };
+  auto lancer = fabrique("Aiguille", [this] { ouvrir_preparation(); }, {170.0f, 56.0f});
   lancer->regler_nom("AiguillePreparer");
   lancer->regler_taille_police(17);
   lancer->regler_couleur_texte(teinte(ThemeJeu::B_AMBRE));
   lancer->regler_info_bulle("Drone filoguidé : choisir la charge, la bobine et la caméra, puis piloter en vue subjective");
   lancer->cacher();
   btn_lancer = boite.ajouter(std::move(lancer));
-  auto rep = bouton("Reprendre l'Aiguille", [this] { reprendre(); }, {230.0f, 56.0f});
+  auto rep = fabrique("Reprendre l'Aiguille", [this] { reprendre(); }, {230.0f, 56.0f});
   rep->regler_nom("AiguilleReprendre");
   rep->regler_taille_police(17);
   rep->regler_couleur_texte(teinte(ThemeJeu::B_AMBRE));

@@ -1,5 +1,6 @@
 #include "scripts/interface/pilotage_aiguille.h"
 
+#include "moteur/ui/bouton.h"
 #include "moteur/ui/controles.h"
 #include "scripts/appui/aiguille.h"
 #include "scripts/combat/principal.h"
@@ -19,8 +20,10 @@ void creer_radar(Aiguille& a, Interface& it) {
   auto* r = dynamic_cast<Radar*>(v->trouver("RadarAiguille"));
   if (!r) {
     r = v->creer<Radar>("RadarAiguille");
-    r->preparer(&it, [&it](const std::string& t, std::function<void()> f, glm::vec2 m) { return it._bouton(t, std::move(f), m); },
-                false);
+    moteur::Lien<Interface> li = &it;
+    r->preparer(&it, [li](const std::string& t, std::function<void()> f, glm::vec2 m) {
+      return li ? li->_bouton(t, std::move(f), m) : std::make_unique<moteur::Bouton>(t);
+    }, false);
     r->regler_echelle({0.72f, 0.72f});
     r->regler_modulation({1.0f, 1.0f, 1.0f, 0.85f});
   }

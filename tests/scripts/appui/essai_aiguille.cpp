@@ -622,9 +622,17 @@ TEST(Aiguille, PanneauDePreparationEtBoutonsDeLaBarre) {
   EXPECT_TRUE(bouton("Prep_camera_jour")->appuye());
   // Les deux boutons, dans une boîte comme celle de la barre d'actions.
   auto* boite = v.p->interface->racine->creer<moteur::BoiteH>("BoiteEssai");
-  v.a->boutons(*boite);
+  jeu::AtelierBarre atelier;
+  atelier.racine = v.p->interface->racine.get();
+  atelier.bouton = [&](const std::string& t, std::function<void()> f, glm::vec2 m) {
+    return v.p->interface->_bouton(t, std::move(f), m);
+  };
+  v.a->boutons(atelier, *boite);
   v.a->maj_boutons({v.eq});
   ASSERT_TRUE(v.a->btn_lancer);
+  EXPECT_EQ(v.a->btn_lancer->parent(), boite);
+  EXPECT_EQ(v.a->btn_lancer->info_bulle(),
+            "Drone filoguidé : choisir la charge, la bobine et la caméra, puis piloter en vue subjective");
   EXPECT_TRUE(v.a->btn_lancer->visible());
   EXPECT_EQ(v.a->btn_lancer->texte(), "Aiguille (3)");
   EXPECT_FALSE(v.a->btn_lancer->desactive());
@@ -649,4 +657,22 @@ TEST(Aiguille, PanneauDePreparationEtBoutonsDeLaBarre) {
   v.a->maj_boutons({});
   EXPECT_FALSE(v.a->btn_lancer->visible());
   EXPECT_FALSE(v.a->btn_reprendre->visible());
+}
+
+// Le vol avance dans les pas : à 15 ou 60 images par seconde, la même position et les mêmes
+// empreintes de la bataille.
+TEST(Aiguille, LeVolNeDependPasDeLaCadenceDesImages) {
+  auto voler = [](double image) {
+    Vol v;
+    v.lancer();
+    v.a->entrees.manches[1] = glm::vec2(0.4f, -1.0f);
+    v.a->entrees.manches[0] = glm::vec2(0.3f, -0.2f);
+    v.b.avancer(4.0, image);
+    return std::make_pair(v.d()->position(), v.p->empreintes);
+  };
+  const auto lent = voler(1.0 / 15.0);
+  const auto vite = voler(1.0 / 60.0);
+  EXPECT_EQ(lent.first, vite.first);
+  EXPECT_EQ(lent.second, vite.second);
+  EXPECT_FALSE(lent.second.empty());
 }
