@@ -192,6 +192,7 @@ void Aiguille::entrer() {
   if (porte && !moteur::appareil_mobile()) porte->capturer_pointeur(true);
   coupure = 0.0;
   // Le HUD de la bataille caché, ses gestes coupés (par l'interface), celui de la vue montré.
+  _tactile_vu = entrees.tactile;
   _montrer_vue(true);
   placer_camera();
   _t_hud = 0.0;
@@ -299,6 +300,11 @@ void Aiguille::traiter(double delta) {
   moteur::Arbre* a = arbre();
   _ajuster_vue();
   if (!a || !actif) return;
+  // La disposition tactile vient au premier toucher : l'interface replace alors la minicarte.
+  if (entrees.tactile != _tactile_vu) {
+    _tactile_vu = entrees.tactile;
+    vue_changee(true);
+  }
   if (vue) {
     vue->redessiner();
     // L'écran de la liaison perdue cache tout, la minicarte comprise.

@@ -224,8 +224,9 @@ class Aiguille : public ComposantBataille, public HoteBarre {
   static std::string texte_fil(double reste);
   static std::string texte_batterie(double secondes);
   static std::string texte_cap(double lacet);
-  // Ce que la vue demande à l'interface de la bataille (branché par elle) : cacher ou montrer le HUD
-  // de la bataille et ses gestes, créer la minicarte de la vue, le nom de la première unité sous le feu.
+  // Ce que la vue demande à l'interface de la bataille (branché par elle) : couper ou rallumer ses
+  // gestes, créer ou replacer la minicarte de la vue (aussi quand la disposition tactile arrive), et
+  // le nom de la première unité sous le feu.
   moteur::Signal<bool> vue_changee;
   std::function<std::string()> nom_sous_feu;
   // Un message du fil de la bataille.
@@ -293,6 +294,7 @@ class Aiguille : public ComposantBataille, public HoteBarre {
   double _t_hud = 0.0;
   bool _pointeur_avant = false;
   bool _pointeur_connu = false;
+  bool _tactile_vu = false;
 };
 
 }  // namespace jeu

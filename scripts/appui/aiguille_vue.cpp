@@ -60,6 +60,11 @@ void Aiguille::_construire_vue() {
     const float s = static_cast<float>(echelle_ui());
     moteur::Evenement g = e;
     g.position = e.position * s;
+    // Le premier doigt arrive ici changé en souris par l'interface : il retrouve le traitement des
+    // doigts (les autres viennent tels quels par l'entrée non prise).
+    using T = moteur::TypeEvenement;
+    if (g.emule && g.type == T::bouton_souris) g = moteur::Evenement::doigt_pose(0, g.position, g.enfonce);
+    if (g.emule && g.type == T::mouvement_souris) g = moteur::Evenement::doigt_glisse(0, g.position, g.relatif * s);
     if (recevoir(g)) e.traite = true;
   };
   v->cacher();

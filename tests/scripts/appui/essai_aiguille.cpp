@@ -676,3 +676,57 @@ TEST(Aiguille, LeVolNeDependPasDeLaCadenceDesImages) {
   EXPECT_EQ(lent.second, vite.second);
   EXPECT_FALSE(lent.second.empty());
 }
+
+// Les doigts sur la vue : un manche pris près de son centre (130 unités), sa valeur bornée, relâché au
+// centre ; un bouton de la vue ; ailleurs, un verrouillage au point touché.
+TEST(Aiguille, DoigtsSurLesManchesLesBoutonsEtAilleurs) {
+  Vol v;
+  v.lancer();
+  EXPECT_FALSE(v.a->entrees.tactile);
+  const auto c = v.a->centres_manches();
+  EXPECT_EQ(c[0], glm::vec2(150.0f, 570.0f));
+  EXPECT_EQ(c[1], glm::vec2(1130.0f, 570.0f));
+  v.b.arbre.injecter(moteur::Evenement::doigt_pose(0, c[1] + glm::vec2(0.0f, -45.0f), true));
+  v.pas();
+  EXPECT_TRUE(v.a->entrees.tactile);
+  EXPECT_EQ(v.a->entrees.manches[1], glm::vec2(0.0f, -0.5f));
+  // Glissé loin : borné à 1 ; un autre doigt ne le bouge pas.
+  v.b.arbre.injecter(moteur::Evenement::doigt_glisse(0, c[1] + glm::vec2(300.0f, 0.0f), {300.0f, 45.0f}));
+  v.b.arbre.injecter(moteur::Evenement::doigt_glisse(3, c[1] + glm::vec2(0.0f, 50.0f), {0.0f, 5.0f}));
+  v.pas();
+  EXPECT_NEAR(glm::length(v.a->entrees.manches[1]), 1.0f, 1e-6f);
+  EXPECT_NEAR(v.a->entrees.manches[1].x, 1.0f, 1e-6f);
+  v.b.arbre.injecter(moteur::Evenement::doigt_pose(0, c[1], false));
+  v.pas();
+  EXPECT_EQ(v.a->entrees.manches[1], glm::vec2(0.0f));
+  EXPECT_TRUE(v.a->entrees.doigts.empty());
+  // Trop loin du centre (plus de 130) : pas de manche, un verrouillage (rien sous le doigt ici).
+  Unite* vieux = v.poser("fusiliers", Unite::KOSTRAVA, v.d()->position() + glm::vec3(0.0f, 0.0f, -100.0f));
+  v.a->verrou = vieux;
+  v.b.arbre.injecter(moteur::Evenement::doigt_pose(1, c[0] + glm::vec2(0.0f, -140.0f), true));
+  v.pas();
+  EXPECT_EQ(v.a->entrees.manches[0], glm::vec2(0.0f));
+  EXPECT_FALSE(v.a->verrou);
+  // Sur « Se poser » : le bouton, pas de manche.
+  const moteur::Rect2D poser = v.a->rects_boutons().at("poser");
+  v.b.arbre.injecter(moteur::Evenement::doigt_pose(2, poser.centre(), true));
+  v.pas();
+  EXPECT_TRUE(v.a->pose);
+}
+
+// Deux équipes choisies : la première de la sélection décide, même sans drone quand la suivante en a.
+TEST(Aiguille, LaPremiereEquipeChoisieDecide) {
+  Vol v;
+  Unite* autre = v.poser("pilotes", Unite::ARVEL, v.eq->position() + glm::vec3(10.0f, 0.0f, 0.0f));
+  ASSERT_NE(autre, nullptr);
+  autre->aiguilles = 0;
+  v.p->selectionner({autre, v.eq});
+  EXPECT_EQ(v.a->equipe_choisie(), autre);
+  EXPECT_FALSE(v.a->ouvrir_preparation());
+  EXPECT_FALSE(v.a->decoller());
+  EXPECT_EQ(v.eq->aiguilles, 3);
+  v.p->selectionner({v.eq, autre});
+  EXPECT_TRUE(v.a->decoller());
+  EXPECT_EQ(v.a->equipe.get(), v.eq);
+  EXPECT_EQ(v.eq->aiguilles, 2);
+}

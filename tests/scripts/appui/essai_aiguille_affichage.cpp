@@ -11,6 +11,7 @@
 #include "moteur/noyau/arbre.h"
 #include "moteur/rendu/fenetre.h"
 #include "moteur/scene/camera.h"
+#include "moteur/ui/controles.h"
 #include "scripts/appui/aiguille.h"
 #include "scripts/champ/camera_commandement.h"
 #include "scripts/champ/terrain.h"
@@ -169,4 +170,35 @@ TEST(AiguilleImages, HudEn1920Sur1080) {
     for (int x = static_cast<int>(r.position.x * 1.5f); x < static_cast<int>(r.fin().x * 1.5f); ++x)
       n += vert_hud(im->pixels().data() + (static_cast<std::size_t>(y) * im->largeur() + x) * 4) ? 1 : 0;
   EXPECT_GT(n, 300);
+}
+
+TEST(AiguilleImages, DispositionTactileManchesEtReverrouiller) {
+  if (!moteur::Fenetre::affichage_disponible()) GTEST_SKIP() << "aucun affichage";
+  Scene s;
+  ASSERT_TRUE(s.ouvrir()) << s.fenetre.erreur();
+  s.lancer();
+  // Le premier toucher passe la vue en disposition tactile et prend le manche gauche.
+  const auto c = s.a->centres_manches();
+  s.arbre.injecter(moteur::Evenement::doigt_pose(0, c[0] + glm::vec2(60.0f, -30.0f), true));
+  s.arbre.executer_images(2, 1.0 / 60.0);
+  ASSERT_TRUE(s.a->entrees.tactile);
+  jeu::Unite* cible = s.p->_nouvelle("tarkan_v", jeu::Unite::KOSTRAVA, s.a->drone->position() + glm::vec3(150.0f, 0.0f, 0.0f), 0.0);
+  ASSERT_NE(cible, nullptr);
+  s.a->verrou = cible;
+  s.arbre.executer_images(2, 1.0 / 60.0);
+  auto im = essais::capturer_png(s.arbre, s.fenetre, "captures/aiguille_tactile.png");
+  ASSERT_NE(im, nullptr);
+  // Les anneaux des manches (rayon 95) passent à gauche de leur centre, visibles : la minicarte est
+  // partie au milieu du bas ; le bouton « Reverrouiller » existe.
+  for (const glm::vec2 centre : c) {
+    int n = 0;
+    for (int y = static_cast<int>(centre.y) - 3; y <= static_cast<int>(centre.y) + 3; ++y)
+      for (int x = static_cast<int>(centre.x) - 98; x <= static_cast<int>(centre.x) - 92; ++x)
+        n += vert_hud(im->pixels().data() + (static_cast<std::size_t>(y) * im->largeur() + x) * 4) ? 1 : 0;
+    EXPECT_GT(n, 3) << centre.x;
+  }
+  auto* radar = dynamic_cast<moteur::Controle*>(s.a->vue->trouver("RadarAiguille"));
+  ASSERT_NE(radar, nullptr);
+  EXPECT_NEAR(radar->rect_global().centre().x, 640.0f, 2.0f);
+  EXPECT_EQ(s.a->rects_boutons().count("verrou"), 1u);
 }
