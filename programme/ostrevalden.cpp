@@ -19,6 +19,7 @@
 #include "scripts/enligne/reseau.h"
 #include "scripts/robot/robot.h"
 #include "programme/captures_fenetre.h"
+#include "programme/pilotage_fenetre.h"
 
 namespace {
 volatile std::sig_atomic_t interruption = 0;
@@ -69,6 +70,7 @@ int main(int argc, char** argv) {
     if (fenetre->ouvrir(o)) {
       arbre.regler_affichage(fenetre.get());
       arbre.ajouter_extension<jeu::PorteCaptures>(std::make_unique<CapturesFenetre>(*fenetre));
+      arbre.ajouter_extension<jeu::PortePilotage>(std::make_unique<PilotageFenetre>(*fenetre));
       const glm::ivec2 t = fenetre->taille_rendu();
       moteur::journal("fenêtre ouverte, image " + std::to_string(t.x) + "x" + std::to_string(t.y) + " (pilote " +
                       fenetre->pilote() + ")");

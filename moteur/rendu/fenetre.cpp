@@ -186,6 +186,12 @@ void Fenetre::capturer_souris(bool c) {
   if (_fenetre) SDL_SetRelativeMouseMode(c ? SDL_TRUE : SDL_FALSE);
 }
 
+std::optional<int> Fenetre::premiere_manette() const {
+  for (void* m : _manettes)
+    if (m) return static_cast<int>(SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(static_cast<SDL_GameController*>(m))));
+  return std::nullopt;
+}
+
 Futur<ImagePartagee> Fenetre::capturer_image_suivante() {
   Futur<ImagePartagee> f;
   _captures.push_back(f);

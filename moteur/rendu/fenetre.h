@@ -88,6 +88,10 @@ class Fenetre : public Affichage {
   void capturer_souris(bool c);
   bool souris_capturee() const { return _souris_capturee; }
 
+  // --- Manettes ---
+  // L'identifiant (celui des événements de manette) de la première manette ouverte, rien sans manette.
+  std::optional<int> premiere_manette() const;
+
   // --- Images ---
   std::uint64_t images_dessinees() const { return _images; }
   // Images par seconde mesurées sur la dernière seconde écoulée.

@@ -11,7 +11,7 @@ constexpr OptionJeu OPTIONS[] = {
     {"--mesure", ""},          {"--captures-maquette", ""}, {"--captures", "DOSSIER"},
     {"--rendu", "LxH"},        {"--autotest", ""},       {"--base-essai", ""},
     {"--hors-ligne", ""},      {"--simulation", ""},     {"--armee", ""},
-    {"--terrain-realiste", ""}, {"--terrain-origine", ""},
+    {"--terrain-realiste", ""}, {"--terrain-origine", ""}, {"--tactile", ""},
     // Le robot d'essai : une partie par son numéro, ou un scénario seul.
     {"--moitie", "N"},
     {"--seul-video-base", ""}, {"--seul-campagne", ""}, {"--seul-marche", ""}, {"--seul-video-lot4", ""},

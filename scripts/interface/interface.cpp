@@ -1,4 +1,5 @@
 #include "scripts/interface/interface.h"
+#include "scripts/interface/pilotage_aiguille.h"
 
 #include <algorithm>
 #include <cmath>
@@ -198,6 +199,8 @@ void installer_interface(Principal& p) {
   auto i = std::make_unique<Interface>();
   i->jeu = &p;
   p.interface = p.ajouter(std::move(i));
+  // La vue de l'Aiguille, faite après l'interface, s'y branche en se préparant.
+  installer_hote_aiguille(p);
 }
 
 void Interface::_ajuster_racine() {

@@ -1,4 +1,5 @@
-// Mode de mesure (« --mesure ») : trois vues fixes et une sans brouillard, puis les maquettes.
+// Mode de mesure (« --mesure ») : trois vues fixes, une sans brouillard et la vue subjective d'une
+// Aiguille, puis les maquettes.
 #include <cmath>
 
 #include "moteur/base/arguments.h"
@@ -10,6 +11,7 @@
 #include "moteur/noyau/arbre.h"
 #include "moteur/scene/camera.h"
 #include "moteur/ui/controle.h"
+#include "scripts/appui/aiguille.h"
 #include "scripts/champ/camera_commandement.h"
 #include "scripts/champ/echelle.h"
 #include "scripts/champ/terrain.h"
@@ -49,6 +51,24 @@ moteur::Tache<> RobotEssai::_mesure_seule() {
   if (jeu && jeu->vision) jeu->vision->actif = false;
   co_await mesurer("ensemble sans brouillard", 5.0);
   co_await capture("mesure_ensemble_sans_brouillard");
+  // La vue subjective d'une Aiguille : la caméra du drone, son HUD et sa minicarte.
+  if (Aiguille* a = jeu ? jeu->aiguille.get() : nullptr) {
+    Unite* eq = nullptr;
+    for (Unite* u : jeu->liste_unites())
+      if (u->vivant && u->type == "pilotes" && u->camp == jeu->joueur) eq = u;
+    if (eq && a->decoller(eq)) {
+      if (Unite* d = a->drone.get(); d && jeu->terrain) {
+        glm::vec3 q = d->position();
+        q.y = jeu->terrain->hauteur_sol(q.x, q.z) + 35.0f;
+        d->regler_position(q);
+      }
+      a->lacet = -moteur::PI / 2.0;  // vers l'ennemi
+      a->tangage = -0.25;
+      co_await mesurer("vue subjective", 5.0);
+      co_await capture("mesure_vue_subjective");
+      a->sortir();
+    }
+  }
   if (moteur::Arguments::a("--captures-maquette")) co_await _captures_maquette(vues);
   for (const Mesure& m : mesures) moteur::journal("Mesure : " + m.nom + moteur::formater(" = %.1f images/s", m.ips));
   arbre()->quitter(0);

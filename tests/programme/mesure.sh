@@ -1,6 +1,6 @@
 #!/bin/sh
 # Le vrai programme en « --mesure » (ou « --vue ») sur le pilote offscreen, sous un HOME jetable : sortie 0,
-# les quatre lignes attendues dans l'ordre, les quatre images dans le dossier des captures et rien d'autre.
+# les lignes attendues dans l'ordre, autant d'images dans le dossier des captures et rien d'autre.
 # Le dossier des captures n'existe pas encore : le programme le crée (et ses parents).
 # « vue_impossible » : le dossier ne peut pas être créé (un fichier à sa place) ; la sortie est non nulle.
 set -eu
@@ -16,11 +16,13 @@ case "$mode" in
     attendu='Mesure : départ = [0-9.]* images/s
 Mesure : près = [0-9.]* images/s
 Mesure : ensemble = [0-9.]* images/s
-Mesure : ensemble sans brouillard = [0-9.]* images/s'
+Mesure : ensemble sans brouillard = [0-9.]* images/s
+Mesure : vue subjective = [0-9.]* images/s'
     images='01_mesure_départ.png
 02_mesure_près.png
 03_mesure_ensemble.png
-04_mesure_ensemble_sans_brouillard.png'
+04_mesure_ensemble_sans_brouillard.png
+05_mesure_vue_subjective.png'
     filtre='^\[kervo\] Mesure : '
     ;;
   vue)
@@ -56,7 +58,8 @@ SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy HOME="$maison" \
   { echo "sortie non nulle ($?)"; cat "$maison/sortie"; exit 1; }
 lignes=$(grep "$filtre" "$maison/sortie" | sed 's/^\[kervo\] //')
 echo "$lignes"
-[ "$(echo "$lignes" | wc -l)" -eq 4 ] || { echo "quatre lignes attendues"; cat "$maison/sortie"; exit 1; }
+nombre=$(echo "$attendu" | wc -l)
+[ "$(echo "$lignes" | wc -l)" -eq "$nombre" ] || { echo "$nombre lignes attendues"; cat "$maison/sortie"; exit 1; }
 n=1
 echo "$attendu" | while IFS= read -r motif; do
   echo "$lignes" | sed -n "${n}p" | grep -qx "$motif" || { echo "ligne $n : « $motif » attendu"; exit 1; }
@@ -67,4 +70,4 @@ trouve=$(ls "$captures")
 for f in $images; do
   [ "$(head -c 8 "$captures/$f" | od -An -tx1 | tr -d ' \n')" = "89504e470d0a1a0a" ] || { echo "$f n'est pas un PNG"; exit 1; }
 done
-echo "$mode : quatre lignes, quatre images"
+echo "$mode : $nombre lignes, $nombre images"

@@ -71,7 +71,8 @@ TEST(Principal, ComposantsCreesNommesEtAccrochesDansLOrdre) {
       "Monde",       "Soleil",   "Terrain",        "CameraCommandement", "Effets",          "Logistique",
       "Capacites",   "Civils",   "Speciales",      "Fortifications",     "Genie",           "Artillerie",
       "ContreBatterie", "Sections", "GuerreElectronique", "AppuiHorsCarte", "Robots",        "Consignes",
-      "Vision",      "ChampVue", "Gestes",         "Interface",          "Aiguille",        "IAKostrava"};
+      "Vision",      "ChampVue", "Gestes",         "Interface",          "HoteAiguille",    "Aiguille",
+      "IAKostrava"};
   EXPECT_EQ(noms, attendus);
   // Chaque composant connaît la racine, et la racine le tient sous son membre.
   for (const auto& e : p->enfants()) {
