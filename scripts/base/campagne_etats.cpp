@@ -123,6 +123,8 @@ int Recoltes::nb_moiss(const std::string& type) const {
 
 // --- Usines et chaînes : états des bâtiments ---
 
+bool EtatsUsines::arretee(const std::string& usine) const { return liste_contient(arretees, usine); }
+
 EtatBatiment EtatsUsines::etat(const std::string& cle) const {
   auto it = etats.find(cle);
   return it == etats.end() ? EtatBatiment{0.0, ""} : it->second;

@@ -68,6 +68,8 @@ class EtatsUsines {
   bool disette_vue = false;
   bool disette = false;
 
+  // L'usine est-elle arrêtée par le joueur ?
+  bool arretee(const std::string& usine) const;
   EtatBatiment etat(const std::string& cle) const;
   EtatBatiment etat_vu(const std::string& cle) const;
   // Temps d'affichage : secondes réelles, pas de base.
