@@ -98,17 +98,24 @@ class BaseArriere : public moteur::Noeud3D {
   BaseArriere();
   ~BaseArriere() override;
 
+  // --- Ce qu'un lecteur (le robot d'essai, les essais) lit de l'écran et lui demande ---
+  // Ce qui est choisi : un emplacement (bâtiment ou site), une moissonneuse (-1 : aucune), un champ, une
+  // ressource de la barre du haut ; et si la liste du conseiller est ouverte.
+  const std::string& choisi() const { return _choisi; }
+  int choix_moiss() const { return _choix_moiss; }
+  const std::string& choix_champ() const { return _choix_champ; }
+  const std::string& choix_ressource() const { return _choix_ressource; }
+  bool conseiller_ouvert() const { return _conseiller_ouvert; }
+  // La caméra : le point visé au sol, sa distance, son lacet (radians).
+  glm::vec3 centre() const { return _centre; }
+  double distance() const { return _distance; }
+  double lacet() const { return _lacet; }
+  // Place la caméra sur ce point, à cette distance (sans les bornes du glissé et de la molette).
+  void regarder(glm::vec3 centre, double distance);
+
   // --- État partagé de l'écran ---
   moteur::Lien<Campagne> campagne;
   double echelle_ui = 1.0;
-  std::string choisi;
-  int choix_moiss = -1;
-  std::string choix_champ;
-  std::string choix_ressource;
-  bool conseiller_ouvert = false;
-  glm::vec3 centre{0.0f, 0.0f, -8.0f};
-  double distance = 400.0;
-  double lacet = 0.0;
   moteur::Lien<moteur::Noeud> robot;
 
   // --- Vue 3D ---
@@ -288,6 +295,16 @@ class BaseArriere : public moteur::Noeud3D {
   static void enregistrer(moteur::Arbre& arbre);
 
  private:
+  // --- Choix et caméra ---
+  std::string _choisi;
+  int _choix_moiss = -1;
+  std::string _choix_champ;
+  std::string _choix_ressource;
+  bool _conseiller_ouvert = false;
+  glm::vec3 _centre{0.0f, 0.0f, -8.0f};
+  double _distance = 400.0;
+  double _lacet = 0.0;
+
   // --- Vue 3D ---
   bool _press = false;
   bool _deplace = false;

@@ -54,15 +54,6 @@ std::string couper(std::string t, std::size_t max) {
   return t;
 }
 
-// L'expédition cite-t-elle cette unité ?
-bool contient_id(const Expedition& e, int id) {
-  for (const auto* l : {&e.ids, &e.renforts, &e.recuperables, &e.pousses, &e.perdus_en_route, &e.epaves_arrivees})
-    if (std::find(l->begin(), l->end(), id) != l->end()) return true;
-  for (const auto& [type, ids] : e.en_route)
-    if (std::find(ids.begin(), ids.end(), id) != ids.end()) return true;
-  return false;
-}
-
 // Les clés d'un objet dans l'ordre alphabétique, celui du fichier.
 Json cles_triees(Json o) {
   std::vector<Json::iterator> cles;
@@ -329,7 +320,7 @@ FicheUnite& Campagne::_nouvelle_unite(const std::string& type, double xp) {
 }
 
 bool Campagne::_fiche_libre(const FicheUnite& u) const {
-  return u.etat == "perdue" && !dans_grille(u.id) && !contient_id(expedition, u.id);
+  return u.etat == "perdue" && !dans_grille(u.id) && !cite(u.id);
 }
 
 // --- Tableau des flux ---

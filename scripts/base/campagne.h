@@ -537,14 +537,10 @@ class Campagne : public moteur::Noeud,
   bool rechercher(const std::string& id);
 
   // ===== Grille de la compagnie, réserve, expérience =====
-  static std::string nom_unite(const FicheUnite& u);
-  static const FicheCategorie* categorie(const std::string& id);
   int places_max(const std::string& cat) const;
   int places(const std::string& cat) const;
-  int equipage_grille() const;
   bool placer(int id, int index = -1);
   bool retirer_de_grille(int id);
-  void retirer_de_grille_force(int id);
   void _ajuster_grille();
   void _ranger_grille();
   std::string refus_reconstituer(const std::string& moyen) const;
@@ -560,7 +556,6 @@ class Campagne : public moteur::Noeud,
   // ===== Expédition : départ et ravitaillement depuis la base =====
   std::string refus_expedition() const;
   bool envoyer_expedition();
-  int equipage_grille_ids(const std::vector<int>& ids) const;
   double prelever_fournitures(double q);
   double prelever_rations(double q);
   int prendre_remplacement(const std::string& type);

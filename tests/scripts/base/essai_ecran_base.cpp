@@ -110,13 +110,13 @@ TEST_F(EcranBase, ConseillerOuvreRemplaceEtFerme) {
   vue->choisir("mine");
   ASSERT_TRUE(vue->panneau_bat->visible());
   vue->basculer_conseiller();  // un choix : il ouvre
-  EXPECT_TRUE(vue->conseiller_ouvert);
-  EXPECT_TRUE(vue->choisi.empty());
+  EXPECT_TRUE(vue->conseiller_ouvert());
+  EXPECT_TRUE(vue->choisi().empty());
   EXPECT_NE(nomme("TitreConseiller"), nullptr);
   EXPECT_EQ(vue->btn_conseiller->texte().find("Conseiller ("), 0u);
   EXPECT_NE(vue->btn_conseiller->texte().find("▴"), std::string::npos);
   vue->basculer_conseiller();  // rien de choisi : il ferme
-  EXPECT_FALSE(vue->conseiller_ouvert);
+  EXPECT_FALSE(vue->conseiller_ouvert());
   EXPECT_FALSE(vue->panneau_bat->visible());
   EXPECT_NE(vue->btn_conseiller->texte().find("▾"), std::string::npos);
 }
@@ -216,8 +216,8 @@ TEST_F(EcranBase, PartieAuxClicsInjectes) {
 
   // Le badge d'une ressource remplace le bâtiment ; la croix ferme.
   cliquer(vue->pastilles.at("minerai").get());
-  EXPECT_EQ(vue->choix_ressource, "minerai");
-  EXPECT_TRUE(vue->choisi.empty());
+  EXPECT_EQ(vue->choix_ressource(), "minerai");
+  EXPECT_TRUE(vue->choisi().empty());
   arbre.image(1.0 / 60.0);
   cliquer(nomme("FermerPanneau"));
   EXPECT_FALSE(vue->panneau_bat->visible());
