@@ -233,7 +233,7 @@ void BaseArriere::_dessiner_etiquettes(moteur::Canevas& cv) {
 }
 
 void BaseArriere::_barres_moiss(moteur::Canevas& cv, const std::vector<Rect2D>& interdits) {
-  rects_barres.clear();
+  _rects_barres.clear();
   if (!carte || !campagne) return;
   const glm::vec2 hud = taille_hud();
   for (const Moissonneuse& m : campagne->moissonneuses) {
@@ -259,7 +259,7 @@ void BaseArriere::_barres_moiss(moteur::Canevas& cv, const std::vector<Rect2D>& 
     if (f > 0.0f) cv.rectangle({r.position, {28.0f * f, 6.0f}}, c.vec());
     if (m.id == _choix_moiss)
       cv.rectangle({r.position - glm::vec2(2.5f), r.taille + glm::vec2(5.0f)}, {0.45f, 0.8f, 1.0f, 1.0f}, false, 1.5f);
-    rects_barres.emplace_back(m.id, r);
+    _rects_barres.emplace_back(m.id, r);
   }
 }
 

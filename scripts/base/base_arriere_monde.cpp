@@ -409,8 +409,8 @@ void BaseArriere::_maj_batiments(bool force) {
     const int niveau = campagne->niveau(cle);
     const std::string etat = moteur::formater("%d/%s/%s", niveau, travaux ? "true" : "false",
                                               inexplore ? "true" : "false");
-    if (!force && etat_affiche[cle] == etat) continue;
-    etat_affiche[cle] = etat;
+    if (!force && _etat_affiche[cle] == etat) continue;
+    _etat_affiche[cle] = etat;
     if (auto& vieux = noeuds[cle]) modeles_outils::retirer(vieux.get());
     auto modele = inexplore ? BatimentsBase::inexplore() : BatimentsBase::construire(cle, niveau, travaux);
     modele->regler_position(position_emplacement(cle));

@@ -362,7 +362,7 @@ moteur::Tache<> RobotEssai::_carte_base_essai() {
     for (const moteur::Controle* p : panneaux_fixes(*B, false))
       if (p && p->visible()) panneaux.push_back(p->rect());
     bool hors = true;
-    for (const auto& [id, r] : B->rects_barres)
+    for (const auto& [id, r] : B->rects_barres())
       for (const moteur::Rect2D& p : panneaux) hors = hors && !BaseArriere::chevauche(r, p);
     std::vector<std::string> courts = s.trop_courts_etats;
     courts.insert(courts.end(), s.trop_courts_rythmes.begin(), s.trop_courts_rythmes.end());
@@ -373,7 +373,7 @@ moteur::Tache<> RobotEssai::_carte_base_essai() {
                            ecr),
           libre >= 0.8 && hors && courts.empty() && panneau_cache,
           moteur::formater("(surface libre %d %%, %d barres de charge visibles, barres hors panneaux %s, trop courts %s)",
-                           static_cast<int>(std::lround(libre * 100.0)), B ? static_cast<int>(B->rects_barres.size()) : 0,
+                           static_cast<int>(std::lround(libre * 100.0)), B ? static_cast<int>(B->rects_barres().size()) : 0,
                            hors, liste_texte(courts)));
   }
 

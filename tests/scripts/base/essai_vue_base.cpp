@@ -119,15 +119,15 @@ TEST_F(VueBase, OrdreDuChoix) {
   // 2. Un champ de sa matière : elle y est envoyée et reste choisie.
   toucher(ecran(f3 + glm::vec3(25, 0, 0)));
   EXPECT_EQ(vue->choix_moiss(), 7);
-  ASSERT_FALSE(vue->messages.empty());
-  EXPECT_EQ(vue->messages.back().first, "Rocaille 1 envoyée au Filon des Ronces");
+  ASSERT_FALSE(vue->messages().empty());
+  EXPECT_EQ(vue->messages().back().first, "Rocaille 1 envoyée au Filon des Ronces");
   // Un champ d'une autre matière : refus, la sélection ne change pas.
   const auto nappe = C->champ("nappe_4");
   regarder(glm::vec3(static_cast<float>(nappe.pos.x), 0, static_cast<float>(nappe.pos.y)), 200);
   toucher(ecran(glm::vec3(static_cast<float>(nappe.pos.x), 0, static_cast<float>(nappe.pos.y))));
   EXPECT_EQ(vue->choix_moiss(), 7);
-  EXPECT_EQ(vue->messages.back().first.rfind("Impossible : ", 0), 0u) << vue->messages.back().first;
-  EXPECT_EQ(vue->messages.back().second, BaseArriere::C_REFUS);
+  EXPECT_EQ(vue->messages().back().first.rfind("Impossible : ", 0), 0u) << vue->messages().back().first;
+  EXPECT_EQ(vue->messages().back().second, BaseArriere::C_REFUS);
   // 3. Rien de choisi : le champ lui-même.
   vue->choisir("");
   toucher(ecran(glm::vec3(static_cast<float>(nappe.pos.x), 0, static_cast<float>(nappe.pos.y))));
@@ -160,15 +160,15 @@ TEST_F(VueBase, ModelesReconstruitsSeulementQuandLeurCleChange) {
   monter([](jeu::Campagne& c) { c.accel = 0.0; });
   ASSERT_EQ(vue->noeuds.size(), 19u);
   EXPECT_EQ(vue->noeuds.at("site_1")->nom(), "Batiment_Inexplore");
-  EXPECT_EQ(vue->etat_affiche.at("recherche"), "0/false/false");
-  EXPECT_EQ(vue->etat_affiche.at("site_1"), "0/false/true");
+  EXPECT_EQ(vue->etat_affiche().at("recherche"), "0/false/false");
+  EXPECT_EQ(vue->etat_affiche().at("site_1"), "0/false/true");
   const auto avant = vue->noeuds;
   vue->_maj_batiments();
   for (const auto& [cle, n] : avant) EXPECT_TRUE(vue->noeuds.at(cle) == n.get()) << cle;  // rien de refait
   C->chantier.push_back({"recherche", 1, 10, 10});
   C->decouverts.push_back("site_1");
   vue->_maj_batiments();
-  EXPECT_EQ(vue->etat_affiche.at("recherche"), "0/true/false");
+  EXPECT_EQ(vue->etat_affiche().at("recherche"), "0/true/false");
   EXPECT_FALSE(avant.at("recherche").valide());  // l'ancien modèle est libéré
   EXPECT_EQ(vue->noeuds.at("site_1")->nom(), "Batiment_site_1");
   EXPECT_EQ(vue->noeuds.at("site_1")->position(), BaseArriere::position_emplacement("site_1"));
@@ -188,8 +188,8 @@ TEST_F(VueBase, ParcDesVehicules) {
   vue->_maj_parking();
   // Réserve (prêtes) puis épaves ; au plus 22 modèles.
   EXPECT_EQ(vue->parking->nombre_enfants(), 22u);
-  EXPECT_NE(vue->_parking_cle.find(std::to_string(epave) + "epave,"), std::string::npos);
-  EXPECT_EQ(vue->_parking_cle.back(), ',');
+  EXPECT_NE(vue->parking_cle().find(std::to_string(epave) + "epave,"), std::string::npos);
+  EXPECT_EQ(vue->parking_cle().back(), ',');
   std::function<bool(const moteur::Noeud&)> assombri = [&](const moteur::Noeud& n) {
     if (auto* m = dynamic_cast<const moteur::InstanceMaillage*>(&n); m && m->parametre_instance("epave")) return true;
     for (const auto& e : n.enfants())
@@ -203,9 +203,9 @@ TEST_F(VueBase, ParcDesVehicules) {
   EXPECT_TRUE(epave_assombrie());
   const auto* premier = dynamic_cast<const moteur::Noeud3D*>(vue->parking->enfant(0));
   EXPECT_LT(glm::length(premier->position() - glm::vec3(-63, 1.6f, 72.5f)), 1e-4f);  // une grive, en l'air
-  const std::string cle = vue->_parking_cle;
+  const std::string cle = vue->parking_cle();
   vue->_maj_parking();
-  EXPECT_EQ(vue->_parking_cle, cle);
+  EXPECT_EQ(vue->parking_cle(), cle);
   C->unites[3].etat = "pret";
   vue->_maj_parking();
   EXPECT_FALSE(epave_assombrie());
@@ -239,7 +239,7 @@ class EtiquettesBase : public VueBase {
         EXPECT_FALSE(BaseArriere::chevauche(r, vue->rects_etiquettes[j].second))
             << cle << " / " << vue->rects_etiquettes[j].first;
     }
-    for (const auto& [id, r] : vue->rects_barres) {
+    for (const auto& [id, r] : vue->rects_barres()) {
       for (const auto& z : vue->zones_hud) EXPECT_FALSE(BaseArriere::chevauche(r, z)) << id;
       for (const auto& e : vue->rects_etiquettes) EXPECT_FALSE(BaseArriere::chevauche(r, e.second)) << id;
     }
@@ -259,7 +259,7 @@ TEST_F(EtiquettesBase, PlaceesSansChevauchementHorsDeLInterface) {
   EXPECT_EQ(vue->rects_etiquettes.front().first, "electronique");
   EXPECT_EQ(vue->rects_etiquettes.back().first, "parking");  // la dernière essayée
   std::vector<int> barres;
-  for (const auto& [id, r] : vue->rects_barres) barres.push_back(id);
+  for (const auto& [id, r] : vue->rects_barres()) barres.push_back(id);
   EXPECT_NE(std::find(barres.begin(), barres.end(), 2), barres.end());
   EXPECT_EQ(std::find(barres.begin(), barres.end(), 3), barres.end());
   // Un chantier agrandit l'étiquette pour sa barre de progression.
@@ -268,11 +268,11 @@ TEST_F(EtiquettesBase, PlaceesSansChevauchementHorsDeLInterface) {
   for (const auto& [cle, r] : vue->rects_etiquettes)
     EXPECT_EQ(r.taille.y, vue->taille_police() + 6 + (cle == "mine" ? 5 : 0)) << cle;
   // Un grand panneau ouvert : ni étiquettes ni barres ; les barres gardent la dernière image.
-  const auto barres_avant = vue->rects_barres.size();
+  const auto barres_avant = vue->rects_barres().size();
   vue->grand_panneau_ouvert = true;
   dessiner();
   EXPECT_TRUE(vue->rects_etiquettes.empty());
-  EXPECT_EQ(vue->rects_barres.size(), barres_avant);
+  EXPECT_EQ(vue->rects_barres().size(), barres_avant);
 }
 
 TEST_F(EtiquettesBase, BarreDeChantierPleineSeulementEnTeteDeFile) {

@@ -94,7 +94,7 @@ TEST_F(VueBaseImages, BaseEntiereEtiquettesEtBarres) {
   EXPECT_FALSE(journal.contient("programme")) << journal.texte();
   // Étiquettes et barres posées, aucune sur les rectangles de l'interface ni sur une autre.
   EXPECT_GE(vue->rects_etiquettes.size(), 15u);
-  EXPECT_GE(vue->rects_barres.size(), 2u);
+  EXPECT_GE(vue->rects_barres().size(), 2u);
   for (const auto& [cle, r] : vue->rects_etiquettes)
     for (const auto& z : vue->zones_hud) EXPECT_FALSE(jeu::BaseArriere::chevauche(r, z)) << cle;
   // La même vue sans la surcouche : les étiquettes se voient.
