@@ -99,23 +99,36 @@ class BaseArriere : public moteur::Noeud3D {
   BaseArriere();
   ~BaseArriere() override;
 
+  // --- Ce qu'un lecteur (le robot d'essai, les essais) lit de l'écran et lui demande ---
+  // Ce qui est choisi : un emplacement (bâtiment ou site), une moissonneuse (-1 : aucune), un champ, une
+  // ressource de la barre du haut ; et si la liste du conseiller est ouverte.
+  const std::string& choisi() const { return _choisi; }
+  int choix_moiss() const { return _choix_moiss; }
+  const std::string& choix_champ() const { return _choix_champ; }
+  const std::string& choix_ressource() const { return _choix_ressource; }
+  bool conseiller_ouvert() const { return _conseiller_ouvert; }
+  // La caméra : le point visé au sol, sa distance, son lacet (radians).
+  glm::vec3 centre() const { return _centre; }
+  double distance() const { return _distance; }
+  double lacet() const { return _lacet; }
+  // Place la caméra sur ce point, à cette distance (sans les bornes du glissé et de la molette).
+  void regarder(glm::vec3 centre, double distance);
+  // Ce que l'écran montre : les messages de la ligne de messages (trois au plus, le plus ancien d'abord),
+  // l'état dessiné de chaque emplacement, la clé du parc dessiné, les rectangles des barres de charge des
+  // moissonneuses (unités de l'interface), la taille de police de la barre du haut.
+  const std::vector<std::pair<std::string, Couleur>>& messages() const { return _messages; }
+  const std::map<std::string, std::string>& etat_affiche() const { return _etat_affiche; }
+  const std::string& parking_cle() const { return _parking_cle; }
+  const std::vector<std::pair<int, Rect2D>>& rects_barres() const { return _rects_barres; }
+  int taille_haut() const { return _taille_haut; }
+
   // --- État partagé de l'écran ---
   moteur::Lien<Campagne> campagne;
   double echelle_ui = 1.0;
-  std::string choisi;
-  int choix_moiss = -1;
-  std::string choix_champ;
-  std::string choix_ressource;
-  bool conseiller_ouvert = false;
-  glm::vec3 centre{0.0f, 0.0f, -8.0f};
-  double distance = 400.0;
-  double lacet = 0.0;
   moteur::Lien<moteur::Noeud> robot;
 
   // --- Vue 3D ---
   std::map<std::string, moteur::Lien<moteur::Noeud3D>> noeuds;
-  std::map<std::string, std::string> etat_affiche;
-  std::string _parking_cle;
   moteur::Lien<moteur::InstanceMaillage> anneau, anneau_moiss;
   moteur::Lien<moteur::Noeud3D> parking;
   moteur::Lien<moteur::Camera3D> cam;
@@ -125,7 +138,6 @@ class BaseArriere : public moteur::Noeud3D {
   // --- Surcouche ---
   moteur::Lien<moteur::CoucheUi> couche_surcouche;
   std::vector<std::pair<std::string, Rect2D>> rects_etiquettes;
-  std::vector<std::pair<int, Rect2D>> rects_barres;
 
   // --- Ce que l'interface de l'écran fournira ---
   // Rectangles interdits aux étiquettes (unités de l'interface) : barre du haut, conseiller, files,
@@ -137,8 +149,6 @@ class BaseArriere : public moteur::Noeud3D {
   Metrique largeur_texte;
   // Projection de remplacement pour les essais (nulle : la caméra ; rend nul derrière la caméra).
   std::function<std::optional<glm::vec2>(glm::vec3)> projection_essai;
-  // Les messages de la ligne de messages (trois au plus, le plus ancien d'abord).
-  std::vector<std::pair<std::string, Couleur>> messages;
 
   // --- Interface de l'écran ---
   static constexpr int TACTILE = 56;
@@ -170,7 +180,6 @@ class BaseArriere : public moteur::Noeud3D {
 
   // Rafraîchissement.
   std::string _cle_haut;
-  int _taille_haut = 15;
   bool journal_ouvert = false;
   moteur::Lien<moteur::Bouton> btn_files;
 
@@ -305,6 +314,23 @@ class BaseArriere : public moteur::Noeud3D {
   static void enregistrer(moteur::Arbre& arbre);
 
  private:
+  // --- Choix et caméra ---
+  std::string _choisi;
+  int _choix_moiss = -1;
+  std::string _choix_champ;
+  std::string _choix_ressource;
+  bool _conseiller_ouvert = false;
+  glm::vec3 _centre{0.0f, 0.0f, -8.0f};
+  double _distance = 400.0;
+  double _lacet = 0.0;
+
+  // --- Ce que l'écran montre ---
+  std::vector<std::pair<std::string, Couleur>> _messages;
+  std::map<std::string, std::string> _etat_affiche;
+  std::string _parking_cle;
+  std::vector<std::pair<int, Rect2D>> _rects_barres;
+  int _taille_haut = 15;
+
   // --- Vue 3D ---
   bool _press = false;
   bool _deplace = false;

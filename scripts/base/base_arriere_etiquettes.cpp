@@ -66,8 +66,8 @@ void BaseArriere::traiter(double delta) {
       _t_champs = 0.5;
       carte->maj_champs();
     }
-    if (choix_moiss >= 0 && campagne) {
-      const Moissonneuse* m = campagne->moiss(choix_moiss);
+    if (_choix_moiss >= 0 && campagne) {
+      const Moissonneuse* m = campagne->moiss(_choix_moiss);
       if (!m)
         choisir("");
       else if (anneau_moiss)
@@ -95,7 +95,7 @@ glm::vec2 BaseArriere::taille_hud() const {
 }
 
 int BaseArriere::taille_police() const {
-  return std::clamp(static_cast<int>(std::lround(15.0 * 285.0 / distance)), 11, 17);
+  return std::clamp(static_cast<int>(std::lround(15.0 * 285.0 / _distance)), 11, 17);
 }
 
 std::optional<glm::vec2> BaseArriere::_ecran(glm::vec3 monde) const {
@@ -137,7 +137,7 @@ std::vector<CandidatEtiquette> BaseArriere::candidats_etiquettes() const {
     e.point = *point;
     e.en_chantier = std::any_of(C.chantier.begin(), C.chantier.end(),
                                 [&](const OrdreChantier& o) { return o.batiment == cle; });
-    const bool choisie = cle == choisi;
+    const bool choisie = cle == _choisi;
     if (Campagne::est_site(cle) && std::find(C.decouverts.begin(), C.decouverts.end(), cle) == C.decouverts.end()) {
       e.priorite = 3;
       e.texte = "Zone à explorer";
@@ -233,7 +233,7 @@ void BaseArriere::_dessiner_etiquettes(moteur::Canevas& cv) {
 }
 
 void BaseArriere::_barres_moiss(moteur::Canevas& cv, const std::vector<Rect2D>& interdits) {
-  rects_barres.clear();
+  _rects_barres.clear();
   if (!carte || !campagne) return;
   const glm::vec2 hud = taille_hud();
   for (const Moissonneuse& m : campagne->moissonneuses) {
@@ -257,9 +257,9 @@ void BaseArriere::_barres_moiss(moteur::Canevas& cv, const std::vector<Rect2D>& 
       if (it != COULEURS_RES.end()) c = it->second;
     }
     if (f > 0.0f) cv.rectangle({r.position, {28.0f * f, 6.0f}}, c.vec());
-    if (m.id == choix_moiss)
+    if (m.id == _choix_moiss)
       cv.rectangle({r.position - glm::vec2(2.5f), r.taille + glm::vec2(5.0f)}, {0.45f, 0.8f, 1.0f, 1.0f}, false, 1.5f);
-    rects_barres.emplace_back(m.id, r);
+    _rects_barres.emplace_back(m.id, r);
   }
 }
 

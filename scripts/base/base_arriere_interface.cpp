@@ -400,7 +400,7 @@ void BaseArriere::_maj_messages(double delta) {
     const double age = it->second;
     if (age >= 4.6) {
       it->first->liberer();
-      if (!messages.empty()) messages.erase(messages.begin());
+      if (!_messages.empty()) _messages.erase(_messages.begin());
       it = _ages_messages.erase(it);
       continue;
     }
@@ -412,9 +412,9 @@ void BaseArriere::_maj_messages(double delta) {
 
 void BaseArriere::message(const std::string& texte, Couleur couleur) {
   moteur::journal("base arrière message : " + texte);
-  messages.emplace_back(texte, couleur);
+  _messages.emplace_back(texte, couleur);
   if (!messages_boite) {
-    if (messages.size() > 3) messages.erase(messages.begin());
+    if (_messages.size() > 3) _messages.erase(_messages.begin());
     return;
   }
   auto p = std::make_unique<moteur::Controle>("Message");
@@ -438,7 +438,7 @@ void BaseArriere::message(const std::string& texte, Couleur couleur) {
       messages_boite->retirer_enfant(vieux).reset();
     }
     _ages_messages.erase(_ages_messages.begin());
-    messages.erase(messages.begin());
+    _messages.erase(_messages.begin());
   }
 }
 

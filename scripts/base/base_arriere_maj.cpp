@@ -131,7 +131,7 @@ void BaseArriere::_maj() {
   _maj_batiments();
   _maj_boutons_bat();
   _maj_bouton_conseiller();
-  if (rien_choisi() && conseiller_ouvert) {
+  if (rien_choisi() && _conseiller_ouvert) {
     std::string cle;
     for (const Conseil& c : C.conseils(4)) cle += c.cause + c.bouton + "|";
     if (cle != _cle_conseils) {

@@ -177,14 +177,20 @@ void BaseArriere::_monde() {
 void BaseArriere::_placer_camera() {
   if (!cam) return;
   const float t = glm::radians(TANGAGE);
-  const glm::vec3 dir(static_cast<float>(std::sin(lacet)) * std::cos(t), std::sin(t),
-                      static_cast<float>(std::cos(lacet)) * std::cos(t));
-  cam->regler_position(centre + dir * static_cast<float>(distance));
-  cam->regarder_vers(centre, {0, 1, 0});
+  const glm::vec3 dir(static_cast<float>(std::sin(_lacet)) * std::cos(t), std::sin(t),
+                      static_cast<float>(std::cos(_lacet)) * std::cos(t));
+  cam->regler_position(_centre + dir * static_cast<float>(_distance));
+  cam->regarder_vers(_centre, {0, 1, 0});
+}
+
+void BaseArriere::regarder(glm::vec3 c, double d) {
+  _centre = c;
+  _distance = d;
+  _placer_camera();
 }
 
 void BaseArriere::_zoom(double facteur) {
-  distance = std::clamp(distance * facteur, DISTANCE_MIN, DISTANCE_MAX);
+  _distance = std::clamp(_distance * facteur, DISTANCE_MIN, DISTANCE_MAX);
   _placer_camera();
 }
 
@@ -203,13 +209,13 @@ void BaseArriere::_appui(bool presse, glm::vec2 point) {
 void BaseArriere::_glisse(glm::vec2 point, glm::vec2 mouvement) {
   if (glm::length(point - _press_pos) > SEUIL_GLISSE) _deplace = true;
   if (!_deplace) return;
-  const float k = static_cast<float>(distance / 900.0);
-  const glm::vec3 droite(static_cast<float>(std::cos(lacet)), 0, static_cast<float>(-std::sin(lacet)));
-  const glm::vec3 avant(static_cast<float>(-std::sin(lacet)), 0, static_cast<float>(-std::cos(lacet)));
-  centre += -droite * mouvement.x * k + avant * mouvement.y * k;
+  const float k = static_cast<float>(_distance / 900.0);
+  const glm::vec3 droite(static_cast<float>(std::cos(_lacet)), 0, static_cast<float>(-std::sin(_lacet)));
+  const glm::vec3 avant(static_cast<float>(-std::sin(_lacet)), 0, static_cast<float>(-std::cos(_lacet)));
+  _centre += -droite * mouvement.x * k + avant * mouvement.y * k;
   const float m = static_cast<float>(CENTRE_MAX);
-  centre.x = std::clamp(centre.x, -m, m);
-  centre.z = std::clamp(centre.z, -m, m);
+  _centre.x = std::clamp(_centre.x, -m, m);
+  _centre.z = std::clamp(_centre.z, -m, m);
   _placer_camera();
 }
 
@@ -313,12 +319,12 @@ void BaseArriere::choisir_sous(glm::vec2 point) {
     return;
   }
   const std::string champ = champ_sous_sol(*sol);
-  if (!champ.empty() && choix_moiss >= 0) {
-    const std::string refus = campagne->envoyer_moiss(choix_moiss, champ);
+  if (!champ.empty() && _choix_moiss >= 0) {
+    const std::string refus = campagne->envoyer_moiss(_choix_moiss, champ);
     if (!refus.empty()) {
       message(moteur::formater("Impossible : %s", refus), C_REFUS);
     } else {
-      const Moissonneuse* mm = campagne->moiss(choix_moiss);
+      const Moissonneuse* mm = campagne->moiss(_choix_moiss);
       message(moteur::formater("%s envoyée au %s", mm ? campagne->nom_moiss(*mm) : std::string("?"),
                                campagne->champ(champ).nom),
               C_SUCCES);
@@ -335,15 +341,15 @@ void BaseArriere::choisir_sous(glm::vec2 point) {
     choisir_champ(champ);
     return;
   }
-  conseiller_ouvert = false;
+  _conseiller_ouvert = false;
   choisir("");
 }
 
 void BaseArriere::choisir(const std::string& cle) {
-  choisi = cle;
-  choix_ressource.clear();
-  choix_moiss = -1;
-  choix_champ.clear();
+  _choisi = cle;
+  _choix_ressource.clear();
+  _choix_moiss = -1;
+  _choix_champ.clear();
   if (anneau_moiss) anneau_moiss->regler_visible(false);
   if (anneau) {
     anneau->regler_visible(!cle.empty());
@@ -354,10 +360,10 @@ void BaseArriere::choisir(const std::string& cle) {
 }
 
 void BaseArriere::choisir_moiss(int id) {
-  choisi.clear();
-  choix_ressource.clear();
-  choix_champ.clear();
-  choix_moiss = id;
+  _choisi.clear();
+  _choix_ressource.clear();
+  _choix_champ.clear();
+  _choix_moiss = id;
   if (anneau) anneau->regler_visible(false);
   if (anneau_moiss) {
     anneau_moiss->regler_visible(true);
@@ -374,10 +380,10 @@ void BaseArriere::_cacher_anneaux() {
 }
 
 void BaseArriere::choisir_champ(const std::string& id) {
-  choisi.clear();
-  choix_ressource.clear();
-  choix_moiss = -1;
-  choix_champ = id;
+  _choisi.clear();
+  _choix_ressource.clear();
+  _choix_moiss = -1;
+  _choix_champ = id;
   if (anneau) anneau->regler_visible(false);
   if (anneau_moiss) anneau_moiss->regler_visible(false);
   _remplir_panneau_bat();
@@ -403,8 +409,8 @@ void BaseArriere::_maj_batiments(bool force) {
     const int niveau = campagne->niveau(cle);
     const std::string etat = moteur::formater("%d/%s/%s", niveau, travaux ? "true" : "false",
                                               inexplore ? "true" : "false");
-    if (!force && etat_affiche[cle] == etat) continue;
-    etat_affiche[cle] = etat;
+    if (!force && _etat_affiche[cle] == etat) continue;
+    _etat_affiche[cle] = etat;
     if (auto& vieux = noeuds[cle]) modeles_outils::retirer(vieux.get());
     auto modele = inexplore ? BatimentsBase::inexplore() : BatimentsBase::construire(cle, niveau, travaux);
     modele->regler_position(position_emplacement(cle));

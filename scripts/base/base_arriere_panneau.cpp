@@ -30,7 +30,7 @@ std::string majuscule_initiale(std::string t) {
 }  // namespace
 
 bool BaseArriere::rien_choisi() const {
-  return choisi.empty() && choix_moiss < 0 && choix_champ.empty() && choix_ressource.empty();
+  return _choisi.empty() && _choix_moiss < 0 && _choix_champ.empty() && _choix_ressource.empty();
 }
 
 // --- Mots et couleurs d'état ---
@@ -149,14 +149,14 @@ void BaseArriere::_remplir_panneau_bat() {
   boutons_recherche.clear();
   boutons_conseil.clear();
   panneau_bat->montrer();
-  if (choix_moiss >= 0 && campagne->moiss(choix_moiss)) {
-    _panneau_moiss(choix_moiss);
-  } else if (!choix_champ.empty()) {
-    _panneau_champ(choix_champ);
-  } else if (choisi.empty() && !choix_ressource.empty()) {
-    _panneau_ressource(choix_ressource);
-  } else if (choisi.empty()) {
-    if (!conseiller_ouvert) {
+  if (_choix_moiss >= 0 && campagne->moiss(_choix_moiss)) {
+    _panneau_moiss(_choix_moiss);
+  } else if (!_choix_champ.empty()) {
+    _panneau_champ(_choix_champ);
+  } else if (_choisi.empty() && !_choix_ressource.empty()) {
+    _panneau_ressource(_choix_ressource);
+  } else if (_choisi.empty()) {
+    if (!_conseiller_ouvert) {
       panneau_bat->cacher();
       return;
     }
@@ -180,8 +180,8 @@ void BaseArriere::_remplir_panneau_bat() {
     aide->regler_taille_min({static_cast<float>(larg_txt), 0});
     aide->regler_couleur(Couleur(0.75f, 0.8f, 0.86f).vec());
     boite_bat->ajouter(std::move(aide));
-  } else if (Campagne::est_site(choisi) &&
-             std::find(campagne->decouverts.begin(), campagne->decouverts.end(), choisi) == campagne->decouverts.end()) {
+  } else if (Campagne::est_site(_choisi) &&
+             std::find(campagne->decouverts.begin(), campagne->decouverts.end(), _choisi) == campagne->decouverts.end()) {
     _panneau_site();
   } else {
     _panneau_batiment();
@@ -220,7 +220,7 @@ void BaseArriere::_panneau_site() {
 void BaseArriere::_panneau_batiment() {
   Campagne& C = *campagne;
   auto& B = *boite_bat;
-  const std::string b = choisi;
+  const std::string b = _choisi;
   const int n = C.niveau(b);
   _entete(B, nom_bat(b) + (n > 0 ? formater(" · niv. %d", n) : std::string()), C_TITRE);
   _niveau_panneau = n;
@@ -364,7 +364,7 @@ void BaseArriere::_panneau_moiss(int id) {
 void BaseArriere::_maj_lbl_moiss() {
   if (!lbl_moiss || !campagne) return;
   Campagne& C = *campagne;
-  Moissonneuse* m = C.moiss(choix_moiss);
+  Moissonneuse* m = C.moiss(_choix_moiss);
   if (!m) return;
   const FicheMoissonneuse& d = Campagne::MOISSONNEUSES.at(m->type);
   std::string act = m->etat == "aller" ? "va au champ"
@@ -474,10 +474,10 @@ void BaseArriere::_panneau_ressource(const std::string& k) {
 }
 
 void BaseArriere::choisir_ressource(const std::string& cle) {
-  choix_ressource = cle;
-  choisi.clear();
-  choix_moiss = -1;
-  choix_champ.clear();
+  _choix_ressource = cle;
+  _choisi.clear();
+  _choix_moiss = -1;
+  _choix_champ.clear();
   _cacher_anneaux();
   _remplir_panneau_bat();
   _maj_bouton_conseiller();
@@ -500,19 +500,19 @@ std::string BaseArriere::texte_chantier(const Campagne& C, const std::string& b)
 }
 
 void BaseArriere::_maj_chantier_bat() {
-  if (!lbl_chantier_bat || choisi.empty() || !campagne) return;
-  if (campagne->niveau(choisi) != _niveau_panneau || campagne->niveau_vise(choisi) != _vise_panneau) {
+  if (!lbl_chantier_bat || _choisi.empty() || !campagne) return;
+  if (campagne->niveau(_choisi) != _niveau_panneau || campagne->niveau_vise(_choisi) != _vise_panneau) {
     _remplir_panneau_bat();
     return;
   }
-  const std::string t = texte_chantier(*campagne, choisi);
+  const std::string t = texte_chantier(*campagne, _choisi);
   if (lbl_chantier_bat->texte() != t) lbl_chantier_bat->regler_texte(t);
   lbl_chantier_bat->regler_visible(!t.empty());
 }
 
 void BaseArriere::_maj_etat_bat() {
-  if (!lbl_etat_bat || !pilule_etat || choisi.empty() || !campagne) return;
-  const std::string m = campagne->etat_vu(choisi).msg;
+  if (!lbl_etat_bat || !pilule_etat || _choisi.empty() || !campagne) return;
+  const std::string m = campagne->etat_vu(_choisi).msg;
   const std::string d = detail_etat(m);
   const std::string texte = "● " + mot_etat(m) + (d.empty() ? std::string() : " — " + d);
   if (lbl_etat_bat->texte() == texte) return;
@@ -529,8 +529,8 @@ void BaseArriere::_maj_etat_bat() {
 void BaseArriere::_maj_boutons_bat() {
   if (!campagne) return;
   Campagne& C = *campagne;
-  if (btn_action && !choisi.empty()) {
-    const std::string r = C.refus_construire(choisi);
+  if (btn_action && !_choisi.empty()) {
+    const std::string r = C.refus_construire(_choisi);
     btn_action->regler_desactive(!r.empty());
     btn_action->regler_info_bulle(r);
   }
@@ -548,14 +548,14 @@ void BaseArriere::_maj_boutons_bat() {
 // --- Ordres ---
 
 void BaseArriere::action_batiment() {
-  if (!campagne || choisi.empty()) return;
-  const std::string r = campagne->refus_construire(choisi);
+  if (!campagne || _choisi.empty()) return;
+  const std::string r = campagne->refus_construire(_choisi);
   if (!r.empty()) {
     message("Impossible : " + r, C_REFUS);
     return;
   }
-  campagne->construire(choisi);
-  message("Chantier lancé : " + nom_bat(choisi), C_SUCCES);
+  campagne->construire(_choisi);
+  message("Chantier lancé : " + nom_bat(_choisi), C_SUCCES);
   _remplir_panneau_bat();
   _maj_batiments();
 }
@@ -612,7 +612,7 @@ void BaseArriere::basculer_vitesse() {
 void BaseArriere::_maj_bouton_conseiller() {
   if (!btn_conseiller || !campagne) return;
   const int n = static_cast<int>(campagne->conseils(4).size());
-  const bool ouvert = conseiller_ouvert && rien_choisi();
+  const bool ouvert = _conseiller_ouvert && rien_choisi();
   btn_conseiller->regler_texte(formater("Conseiller (%d) %s", n, ouvert ? "▴" : "▾"));
   btn_conseiller->regler_couleur_texte((n > 0 ? Couleur(1.0f, 0.82f, 0.5f) : Couleur(0.8f, 0.9f, 0.95f)).vec());
   btn_conseiller->reinitialiser_taille();
@@ -620,11 +620,11 @@ void BaseArriere::_maj_bouton_conseiller() {
 }
 
 void BaseArriere::basculer_conseiller() {
-  conseiller_ouvert = rien_choisi() ? !conseiller_ouvert : true;
-  choisi.clear();
-  choix_moiss = -1;
-  choix_champ.clear();
-  choix_ressource.clear();
+  _conseiller_ouvert = rien_choisi() ? !_conseiller_ouvert : true;
+  _choisi.clear();
+  _choix_moiss = -1;
+  _choix_champ.clear();
+  _choix_ressource.clear();
   _cacher_anneaux();
   _cle_conseils.clear();
   _remplir_panneau_bat();

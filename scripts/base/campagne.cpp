@@ -54,20 +54,14 @@ std::string couper(std::string t, std::size_t max) {
   return t;
 }
 
-// L'expédition cite-t-elle cette unité ?
-bool contient_id(const Expedition& e, int id) {
-  for (const auto* l : {&e.ids, &e.renforts, &e.recuperables, &e.pousses, &e.perdus_en_route, &e.epaves_arrivees})
-    if (std::find(l->begin(), l->end(), id) != l->end()) return true;
-  for (const auto& [type, ids] : e.en_route)
-    if (std::find(ids.begin(), ids.end(), id) != ids.end()) return true;
-  return false;
-}
-
-// La liste rangée sous une clé (vide si la clé manque).
-const Json& liste_de(const Json& s, const char* cle) {
-  static const Json rien = Json::array();
-  auto it = s.find(cle);
-  return it == s.end() ? rien : *it;
+// Les clés d'un objet dans l'ordre alphabétique, celui du fichier.
+Json cles_triees(Json o) {
+  std::vector<Json::iterator> cles;
+  for (auto it = o.begin(); it != o.end(); ++it) cles.push_back(it);
+  std::sort(cles.begin(), cles.end(), [](const Json::iterator& a, const Json::iterator& b) { return a.key() < b.key(); });
+  Json t = Json::object();
+  for (const Json::iterator& it : cles) t[it.key()] = std::move(it.value());
+  return t;
 }
 
 // L'objet sans une de ses clés.
@@ -326,56 +320,88 @@ FicheUnite& Campagne::_nouvelle_unite(const std::string& type, double xp) {
 }
 
 bool Campagne::_fiche_libre(const FicheUnite& u) const {
-  return u.etat == "perdue" && !dans_grille(u.id) && !contient_id(expedition, u.id);
+  return u.etat == "perdue" && !dans_grille(u.id) && !cite(u.id);
 }
 
 // --- Tableau des flux ---
 
 // --- Instantané ---
 
+// La liste des clés : une clé qui s'écrit se relit (ou dit où elle se lit). Pour une clé sans lecteur
+// propre, la règle de son champ fait la lecture (voir enregistrements.h).
+template <class V, class C>
+void Campagne::_cles_instantane(V& v, C& c) {
+  using enregistrement::ecrit_par;
+  using enregistrement::Etape;
+  using enregistrement::lu_par;
+  FichesLues lues;  // ce que la lecture des fiches laisse à la numérotation
+
+  // En tête, lues avant les migrations.
+  v("version", ecrit_par(c, [](const Campagne&) { return Json(VERSION); }),
+    lu_par(c, [](Campagne& b, const Json& j) { b.migree = json_vers_entier(j, 0) < VERSION; }),
+    {.etape = Etape::entete});
+  v("faction", c.faction, lu_par(c, &Campagne::_lire_faction), {.etape = Etape::entete});
+  // Lu par charger, qui en tire l'absence à rattraper (le serveur donne la sienne).
+  v("horodatage", ecrit_par(c, [](const Campagne&) { return Json(moteur::Horloges::unix()); }),
+    lu_par(c, [](Campagne&, const Json&) {}), {.etape = Etape::a_part});
+
+  // Le corps de la base.
+  v("temps_base", c.temps_base);
+  v("ressources", c.ressources, lu_par(c, &Campagne::_lire_ressources));
+  v("hommes", c.hommes, lu_par(c, &Campagne::_lire_hommes));
+  v("batiments", c.batiments, lu_par(c, &Campagne::_lire_batiments));
+  v("chantier", c.chantier, lu_par(c, &Campagne::_lire_chantier));
+  v("production", c.production, lu_par(c, &Campagne::_lire_production));
+  v("recherche",
+    ecrit_par(c, [](const Campagne& b) { return b.recherche ? Ecriture::objet(*b.recherche) : Json::object(); }),
+    lu_par(c, &Campagne::_lire_recherche));
+  v("technologies", c.technologies, lu_par(c, &Campagne::_lire_technologies));
+  v("unites", ecrit_par(c, &Campagne::_unites_json),
+    lu_par(c, [&lues](Campagne& b, const Json& j) { lues = b._lire_fiches_unites(j); }));
+  v("grille", c.grille, lu_par(c, &Campagne::_lire_grille));
+  v("perdus", c.perdus, lu_par(c, &Campagne::_lire_perdus));
+  v("prochain_id", c.prochain_id, lu_par(c, [&lues](Campagne& b, const Json& j) { b._numeroter_unites(j, lues); }));
+  v("expedition", ecrit_par(c, [](const Campagne& b) { return vers_json(b.expedition); }),
+    lu_par(c, &Campagne::_lire_expedition));
+  v("dernier_bilan", ecrit_par(c, [](const Campagne& b) { return vers_json(b.dernier_bilan); }),
+    lu_par(c, &Campagne::_lire_bilan));
+  v("journal", c.journal, lu_par(c, &Campagne::_lire_journal));
+  v("lingots_test", c.lingots_test, {.defaut = LINGOTS_TEST_DEPART, .bas = 0, .haut = ID_MAX});
+  v("arretees", c.arretees, lu_par(c, &Campagne::_lire_arretees));
+  v("vitesse", c.vitesse, {.defaut = VITESSE_BASE_DEFAUT, .plancher = 1.0, .plafond = 2.0});
+  v("decouverts", c.decouverts, lu_par(c, &Campagne::_lire_decouverts));
+  v("prospection",
+    ecrit_par(c, [](const Campagne& b) { return b.prospection ? Ecriture::objet(*b.prospection) : Json::object(); }),
+    lu_par(c, &Campagne::_lire_prospection));
+  v("niveau_base_dep", c.niveau_base_dep, {.bas = 0, .haut = NIVEAU_BASE_DEP_MAX});
+  v("reputation", c.reputation, {.defaut = REPUTATION_MAX, .plancher = 0.0, .plafond = REPUTATION_MAX});
+  // Les seules ressources : un objet de mille clés n'en garde aucune autre.
+  v("confisque", c.confisque, {.ressources = true});
+
+  // Les moissons, sauvées depuis la version 3.
+  v("champs", ecrit_par(c, &Campagne::_champs_json), lu_par(c, &Campagne::_lire_champs), {.etape = Etape::moissons});
+  v("recolte_livree", c.recolte_livree, {.ressources = true, .etape = Etape::moissons});
+  v("prochain_moiss", c.prochain_moiss, lu_par(c, &Campagne::_lire_prochain_moiss), {.etape = Etape::moissons});
+  v("moissonneuses", c.moissonneuses, lu_par(c, &Campagne::_lire_moissonneuses), {.etape = Etape::moissons});
+}
+
 Json Campagne::donnees() const {
   Json s = Json::object();
-  s["arretees"] = arretees;
-  Json b = Json::object();
-  for (const auto& [k, v] : batiments) b[k] = v;
-  s["batiments"] = b;
-  Json ch = Json::object();
-  for (const auto& f : CHAMPS) ch[f.id] = champ_stock(f.id);
-  s["champs"] = ch;
-  s["chantier"] = liste_json(chantier);
-  s["confisque"] = stock_json(confisque);
-  s["decouverts"] = decouverts;
-  s["dernier_bilan"] = vers_json(dernier_bilan);
-  s["expedition"] = vers_json(expedition);
-  s["faction"] = faction;
-  Json g = Json::object();
-  for (const auto& [k, v] : grille) g[k] = v;
-  s["grille"] = g;
-  s["hommes"] = hommes;
-  s["horodatage"] = moteur::Horloges::unix();
-  s["journal"] = journal;
-  s["lingots_test"] = lingots_test;
-  s["moissonneuses"] = _moiss_vers_json();
-  s["niveau_base_dep"] = niveau_base_dep;
-  Json p = Json::object();
-  for (const auto& [k, v] : perdus) p[k] = v;
-  s["perdus"] = p;
-  s["prochain_id"] = prochain_id;
-  s["prochain_moiss"] = prochain_moiss;
-  s["production"] = liste_json(production);
-  s["prospection"] = prospection ? Ecriture::objet(*prospection) : Json::object();
-  s["recherche"] = recherche ? Ecriture::objet(*recherche) : Json::object();
-  s["recolte_livree"] = stock_json(recolte_livree);
-  s["reputation"] = reputation;
-  s["ressources"] = stock_json(ressources);
-  s["technologies"] = technologies;
-  s["temps_base"] = temps_base;
+  Ecriture e(s);
+  _cles_instantane(e, *this);
+  return cles_triees(std::move(s));
+}
+
+Json Campagne::_unites_json() const {
   Json u = liste_json(unites);
   for (const auto& e : unites_inconnues) u.push_back(e);
-  s["unites"] = u;
-  s["version"] = VERSION;
-  s["vitesse"] = vitesse;
-  return s;
+  return u;
+}
+
+Json Campagne::_champs_json() const {
+  Json ch = Json::object();
+  for (const auto& f : CHAMPS) ch[f.id] = champ_stock(f.id);
+  return ch;
 }
 
 bool Campagne::sauvegarder() {
@@ -547,18 +573,13 @@ bool Campagne::_appliquer(const Json& brut, double absence) {
     return false;
   }
   const int version = static_cast<int>(json_entier(brut, "version", 0));
-  migree = version < VERSION;
-
-  const std::string f = json_texte(brut, "faction", "arvel");
-  faction = Factions::existe(f) ? f : std::string("arvel");
-  Factions::joueur = faction;
-  faction_a_choisir = false;
+  _lire_instantane(brut, enregistrement::Etape::entete);
 
   const Json s = version < 2 ? migrer_v1(brut) : brut;
-  _lire_instantane(s);
+  _lire_instantane(s, enregistrement::Etape::base);
 
   if (version < 3) migrer_v2();
-  else _moiss_depuis_json(s);
+  else _lire_instantane(s, enregistrement::Etape::moissons);
 
   _ranger_grille();
 
@@ -580,15 +601,18 @@ bool Campagne::_appliquer(const Json& brut, double absence) {
   return true;
 }
 
-// La lecture se fait par parties, dans l'ordre où les remarques doivent se dire.
-void Campagne::_lire_instantane(const Json& s) {
-  _lire_stocks(s);
-  _lire_batiments_et_files(s);
-  const FichesLues lues = _lire_fiches_unites(s);
-  _lire_grille(s);
-  _numeroter_unites(s, lues);
-  _lire_expedition(s);
-  _lire_reste(s);
+void Campagne::_lire_instantane(const Json& s, enregistrement::Etape etape) {
+  std::size_t coupes = 0;  // les clés lues par la règle de leur champ n'ont ni liste bornée ni texte
+  Lecture l(s, coupes);
+  l.a_l_etape(etape);
+  _cles_instantane(l, *this);
+}
+
+void Campagne::_lire_faction(const Json& j) {
+  const std::string f = moteur::json_vers_texte(j, "arvel");
+  faction = Factions::existe(f) ? f : std::string("arvel");
+  Factions::joueur = faction;
+  faction_a_choisir = false;
 }
 
 template <class Lire>
@@ -603,29 +627,29 @@ void Campagne::_lire_borne(const Json& liste, std::size_t max, const char* nom, 
                         static_cast<std::int64_t>(liste.size() - k), static_cast<std::int64_t>(max)));
 }
 
-void Campagne::_lire_stocks(const Json& s) {
-  temps_base = json_reel(s, "temps_base", 0.0);
-
-  const Json& res = s["ressources"];
+void Campagne::_lire_ressources(const Json& res) {
   ressources.clear();
   for (const auto& r : RESSOURCES) ressources[r] = json_reel(res, r, 0.0);
+}
 
-  hommes = json_reel(s, "hommes", 0.0);
+void Campagne::_lire_hommes(const Json& j) {
+  hommes = json_vers_reel(j, 0.0);
   if (const double lu = hommes; !(lu >= 0.0 && lu <= HOMMES_LUS_MAX)) {
     hommes = reel_borne(lu, 0.0, HOMMES_LUS_MAX);
     avertir(formater("sauvegarde : population hors des bornes (%s), ramenée à %d",
-                     s.contains("hommes") ? moteur::json_compact(s["hommes"]) : "?", static_cast<int>(hommes)));
+                     j.is_null() ? std::string("?") : moteur::json_compact(j), static_cast<int>(hommes)));
   }
 }
 
-void Campagne::_lire_batiments_et_files(const Json& s) {
-  const Json& b = s["batiments"];
+void Campagne::_lire_batiments(const Json& b) {
   batiments.clear();
   for (const auto& k : ORDRE_BATIMENTS) batiments[k] = _niveau_lu(b, k);
   for (const auto& st : SITES) batiments[st.id] = _niveau_lu(b, st.id);
+}
 
+void Campagne::_lire_chantier(const Json& liste) {
   chantier.clear();
-  _lire_borne(liste_de(s, "chantier"), FILE_MAX, "chantier", [&](const Json& e) {
+  _lire_borne(liste, FILE_MAX, "chantier", [&](const Json& e) {
       if (!e.is_object() || !BATIMENTS.count(json_texte(e, "batiment", ""))) return false;
       OrdreChantier o = _lu<OrdreChantier>(e);
       if (!e.contains("niveau")) {
@@ -636,36 +660,42 @@ void Campagne::_lire_batiments_et_files(const Json& s) {
       chantier.push_back(o);
       return true;
     });
+}
 
+void Campagne::_lire_production(const Json& liste) {
   production.clear();
-  _lire_borne(liste_de(s, "production"), PROD_MAX, "atelier", [&](const Json& e) {
+  _lire_borne(liste, PROD_MAX, "atelier", [&](const Json& e) {
       if (!e.is_object()) return false;
       const std::string type = json_texte(e, "type", "");
       if (!VEHICULES.count(type) && !MOISSONNEUSES.count(type)) return false;
       production.push_back(_lu<OrdreAtelier>(e));
       return true;
     });
+}
 
+void Campagne::_lire_recherche(const Json& j) {
   recherche.reset();
-  if (auto it = s.find("recherche"); it != s.end() && it->is_object() && !it->empty()) {
-    OrdreRecherche o = _lu<OrdreRecherche>(*it);
+  if (j.is_object() && !j.empty()) {
+    OrdreRecherche o = _lu<OrdreRecherche>(j);
     if (RECHERCHES.count(o.id)) recherche = o;
   }
+}
 
-  // Seules les technologies connues, chacune une fois : la liste ne dépasse pas celle des recherches.
+// Seules les technologies connues, chacune une fois : la liste ne dépasse pas celle des recherches.
+void Campagne::_lire_technologies(const Json& liste) {
   technologies.clear();
-  for (const auto& t : s["technologies"]) {
+  for (const auto& t : liste) {
     if (t.is_string() && RECHERCHES.count(t.get_ref<const std::string&>()) && !a_techno(t.get<std::string>()))
       technologies.push_back(t.get<std::string>());
     if (technologies.size() == RECHERCHES.size()) break;
   }
-  const std::size_t technos_oubliees = s["technologies"].size() - technologies.size();
+  const std::size_t technos_oubliees = liste.size() - technologies.size();
   if (technos_oubliees > 0)
     _remarquer("technologies", formater("sauvegarde : %d technologie(s) inconnue(s) ou en double oubliée(s)",
                                         static_cast<std::int64_t>(technos_oubliees)));
 }
 
-Campagne::FichesLues Campagne::_lire_fiches_unites(const Json& s) {
+Campagne::FichesLues Campagne::_lire_fiches_unites(const Json& liste) {
   unites.clear();
   unites_inconnues.clear();
   FichesLues lues;
@@ -688,7 +718,7 @@ Campagne::FichesLues Campagne::_lire_fiches_unites(const Json& s) {
                                            static_cast<std::int64_t>(FICHE_INCONNUE_MAX)));
     }
   };
-  _lire_borne(liste_de(s, "unites"), UNITES_MAX, "unités", [&](const Json& e) {
+  _lire_borne(liste, UNITES_MAX, "unités", [&](const Json& e) {
     if (!e.is_object()) {
       _remarquer("unite-illisible", "sauvegarde : fiche d'unité illisible oubliée");
       return false;
@@ -746,8 +776,7 @@ Campagne::FichesLues Campagne::_lire_fiches_unites(const Json& s) {
   return lues;
 }
 
-// Grille et emplacements perdus.
-void Campagne::_lire_grille(const Json& s) {
+void Campagne::_lire_grille(const Json& g) {
   // Grille : une catégorie a au plus places_max cases. Une catégorie inconnue (ses unités sont replacées
   // dans la leur par _ranger_grille) n'en a pas plus que toute la grille, et il n'y en a pas plus que de
   // catégories connues.
@@ -755,7 +784,7 @@ void Campagne::_lire_grille(const Json& s) {
   std::size_t toutes_places = 0;
   for (const auto& c : CATEGORIES) toutes_places += static_cast<std::size_t>(places_max(c.id));
   std::size_t cases_oubliees = 0, inconnues = 0;
-  for (auto it = s["grille"].begin(); it != s["grille"].end(); ++it) {
+  for (auto it = g.begin(); it != g.end(); ++it) {
     const bool connue = categorie(it.key()) != nullptr;
     const std::size_t max = connue ? static_cast<std::size_t>(places_max(it.key())) : toutes_places;
     const std::size_t n = it.value().is_array() ? it.value().size() : 0;
@@ -773,11 +802,13 @@ void Campagne::_lire_grille(const Json& s) {
   if (cases_oubliees > 0)
     _remarquer("borne-grille", formater("sauvegarde : grille : %d case(s) au-delà des places des catégories oubliée(s)",
                                         static_cast<std::int64_t>(cases_oubliees)));
+}
 
-  // Emplacements perdus : ceux des catégories connues, pas plus que leurs places.
+// Emplacements perdus : ceux des catégories connues, pas plus que leurs places.
+void Campagne::_lire_perdus(const Json& p) {
   perdus.clear();
   std::size_t perdus_oublies = 0;
-  for (auto it = s["perdus"].begin(); it != s["perdus"].end(); ++it) {
+  for (auto it = p.begin(); it != p.end(); ++it) {
     const std::size_t n = it.value().is_array() ? it.value().size() : 0;
     if (!categorie(it.key())) {
       perdus_oublies += n;
@@ -799,9 +830,9 @@ void Campagne::_lire_grille(const Json& s) {
 }
 
 // Au-dessus de chaque id en usage : une unité neuve ne prend jamais l'id d'une autre.
-void Campagne::_numeroter_unites(const Json& s, const FichesLues& lues) {
+void Campagne::_numeroter_unites(const Json& j, const FichesLues& lues) {
   // Un « prochain » démesuré est oublié : refait au-dessus des ids en jeu.
-  std::int64_t prochain_lu = json_entier(s, "prochain_id", 1);
+  std::int64_t prochain_lu = json_vers_entier(j, 1);
   if (prochain_lu >= ID_MAX) {
     avertir(formater("sauvegarde : prochain id d'unité %d hors des bornes", prochain_lu));
     prochain_lu = 1;
@@ -818,67 +849,61 @@ void Campagne::_numeroter_unites(const Json& s, const FichesLues& lues) {
                                          static_cast<int>(lues.doublons.size())));
 }
 
-void Campagne::_lire_expedition(const Json& s) {
+void Campagne::_lire_expedition(const Json& j) {
   std::size_t coupes = 0;
-  expedition = expedition_lue(s["expedition"], coupes);
+  expedition = expedition_lue(j, coupes);
   if (coupes > 0)
     _remarquer("borne-expedition", formater("sauvegarde : expédition : %d entrée(s) au-delà des bornes oubliée(s) ou "
                                             "coupée(s)", static_cast<std::int64_t>(coupes)));
-  coupes = 0;
-  dernier_bilan = bilan_lu(s["dernier_bilan"], coupes);
+}
+
+void Campagne::_lire_bilan(const Json& j) {
+  std::size_t coupes = 0;
+  dernier_bilan = bilan_lu(j, coupes);
   if (coupes > 0)
     _remarquer("borne-bilan", formater("sauvegarde : bilan : %d entrée(s) au-delà des bornes oubliée(s) ou coupée(s)",
                                        static_cast<std::int64_t>(coupes)));
 }
 
-// Journal, réglages, prospection, réputation.
-void Campagne::_lire_reste(const Json& s) {
-  // Les JOURNAL_MAX dernières lignes, lues depuis la fin.
+// Les JOURNAL_MAX dernières lignes, lues depuis la fin.
+void Campagne::_lire_journal(const Json& j) {
   journal.clear();
-  if (auto it = s.find("journal"); it != s.end() && it->is_array()) {
-    std::size_t k = it->size();
+  if (j.is_array()) {
+    std::size_t k = j.size();
     while (k > 0 && journal.size() < JOURNAL_MAX)
-      if (const Json& l = (*it)[--k]; l.is_string()) journal.push_back(_texte_borne(l.get<std::string>(), LIGNE_JOURNAL_MAX));
+      if (const Json& l = j[--k]; l.is_string()) journal.push_back(_texte_borne(l.get<std::string>(), LIGNE_JOURNAL_MAX));
     std::reverse(journal.begin(), journal.end());
     if (k > 0)
       _remarquer("borne-journal", formater("sauvegarde : journal : %d ligne(s) plus ancienne(s) que les %d dernières "
                                            "oubliée(s)", static_cast<std::int64_t>(k),
                                            static_cast<std::int64_t>(JOURNAL_MAX)));
   }
+}
 
-  lingots_test = static_cast<int>(std::clamp<std::int64_t>(json_entier(s, "lingots_test", LINGOTS_TEST_DEPART), 0, ID_MAX));
-
-  // Chaque usine, chaque site une fois : ces listes ne dépassent pas leurs tables.
+// Chaque usine, chaque site une fois : ces listes ne dépassent pas leurs tables.
+void Campagne::_lire_arretees(const Json& j) {
   arretees.clear();
-  if (auto it = s.find("arretees"); it != s.end() && it->is_array())
-    for (const auto& u : *it) {
+  if (j.is_array())
+    for (const auto& u : j) {
       if (arretees.size() == USINES.size()) break;
-      if (u.is_string() && USINES.count(u.get<std::string>()) && !contient(arretees, u.get<std::string>()))
+      if (u.is_string() && USINES.count(u.get<std::string>()) && !arretee(u.get<std::string>()))
         arretees.push_back(u.get<std::string>());
     }
+}
 
-  vitesse = std::clamp(json_reel(s, "vitesse", VITESSE_BASE_DEFAUT), 1.0, 2.0);
-
+void Campagne::_lire_decouverts(const Json& j) {
   decouverts.clear();
-  if (auto it = s.find("decouverts"); it != s.end() && it->is_array())
-    for (const auto& d : *it) {
+  if (j.is_array())
+    for (const auto& d : j) {
       if (decouverts.size() == SITES.size()) break;
       if (d.is_string() && site(d.get<std::string>()).id.size() && !contient(decouverts, d.get<std::string>()))
         decouverts.push_back(d.get<std::string>());
     }
+}
 
+void Campagne::_lire_prospection(const Json& j) {
   prospection.reset();
-  if (auto it = s.find("prospection"); it != s.end() && it->is_object() && !it->empty())
-    prospection = _lu<OrdreProspection>(*it);
-
-  niveau_base_dep = static_cast<int>(std::clamp<std::int64_t>(json_entier(s, "niveau_base_dep", 0), 0,
-                                                               NIVEAU_BASE_DEP_MAX));
-  reputation = std::clamp(json_reel(s, "reputation", REPUTATION_MAX), 0.0, REPUTATION_MAX);
-  // Les seules ressources : un objet de mille clés n'en garde aucune autre.
-  confisque.clear();
-  if (auto it = s.find("confisque"); it != s.end() && it->is_object())
-    for (const auto& r : RESSOURCES)
-      if (auto v = it->find(r); v != it->end() && v->is_number()) confisque[r] = json_vers_reel(*v);
+  if (j.is_object() && !j.empty()) prospection = _lu<OrdreProspection>(j);
 }
 
 Json Campagne::migrer_v1(const Json& instantane) {

@@ -21,6 +21,10 @@ namespace jeu {
 
 using moteur::Json;
 
+namespace enregistrement {
+enum class Etape : int;
+}
+
 // Quantités de ressources dans un ordre fixe (coûts, prix) : l'ordre compte pour les textes.
 using Quantites = std::vector<std::pair<std::string, double>>;
 // Stock ou total par ressource.
@@ -482,8 +486,6 @@ class Campagne : public moteur::Noeud,
   void _recolter(double dt, Stock& livre);
   void _pas_moiss(Moissonneuse& m, double dt, Stock& livre);
   void _noter_rythmes(double dt, const Stock& avant, double hommes_avant, const Stock& livre);
-  Json _moiss_vers_json() const;
-  void _moiss_depuis_json(const Json& instantane);
   double entretien_base() const;
 
   // ===== Usines et états des bâtiments =====
@@ -535,14 +537,10 @@ class Campagne : public moteur::Noeud,
   bool rechercher(const std::string& id);
 
   // ===== Grille de la compagnie, réserve, expérience =====
-  static std::string nom_unite(const FicheUnite& u);
-  static const FicheCategorie* categorie(const std::string& id);
   int places_max(const std::string& cat) const;
   int places(const std::string& cat) const;
-  int equipage_grille() const;
   bool placer(int id, int index = -1);
   bool retirer_de_grille(int id);
-  void retirer_de_grille_force(int id);
   void _ajuster_grille();
   void _ranger_grille();
   std::string refus_reconstituer(const std::string& moyen) const;
@@ -558,7 +556,6 @@ class Campagne : public moteur::Noeud,
   // ===== Expédition : départ et ravitaillement depuis la base =====
   std::string refus_expedition() const;
   bool envoyer_expedition();
-  int equipage_grille_ids(const std::vector<int>& ids) const;
   double prelever_fournitures(double q);
   double prelever_rations(double q);
   int prendre_remplacement(const std::string& type);
@@ -598,20 +595,43 @@ class Campagne : public moteur::Noeud,
   };
   std::optional<Refus> _refus_instantane(const Json& s) const;
   bool _appliquer(const Json& s, double absence);
-  void _lire_instantane(const Json& s);
-  // Les parties de la lecture de l'instantané, dans l'ordre de _lire_instantane.
+  // Les clés de haut niveau de l'instantané, chacune une fois, dans l'ordre de leur lecture (celui où les
+  // remarques se disent) : la même liste écrit l'instantané (donnees) et le relit (_lire_instantane, étape par
+  // étape). `V` : enregistrement::Ecriture (C const) ou enregistrement::Lecture (voir enregistrements.h).
+  template <class V, class C>
+  static void _cles_instantane(V& v, C& c);
+  // Lit les clés d'une étape de l'instantané.
+  void _lire_instantane(const Json& s, enregistrement::Etape etape);
+  // Les écritures et les lectures propres des clés, dans l'ordre de la liste. Chaque lecteur reçoit la valeur
+  // de sa clé (nulle quand elle manque).
   struct FichesLues {
     std::int64_t plus_grand_id = 0;
     std::vector<std::size_t> doublons;  // rangs des fiches à un id déjà pris, à renuméroter
     std::size_t abandons_oublies = 0;
   };
-  void _lire_stocks(const Json& s);
-  void _lire_batiments_et_files(const Json& s);
-  FichesLues _lire_fiches_unites(const Json& s);
-  void _lire_grille(const Json& s);
-  void _numeroter_unites(const Json& s, const FichesLues& lues);
-  void _lire_expedition(const Json& s);
-  void _lire_reste(const Json& s);
+  void _lire_faction(const Json& j);
+  void _lire_ressources(const Json& j);
+  void _lire_hommes(const Json& j);
+  void _lire_batiments(const Json& j);
+  void _lire_chantier(const Json& j);
+  void _lire_production(const Json& j);
+  void _lire_recherche(const Json& j);
+  void _lire_technologies(const Json& j);
+  Json _unites_json() const;
+  FichesLues _lire_fiches_unites(const Json& j);
+  void _lire_grille(const Json& j);
+  void _lire_perdus(const Json& j);
+  void _numeroter_unites(const Json& j, const FichesLues& lues);
+  void _lire_expedition(const Json& j);
+  void _lire_bilan(const Json& j);
+  void _lire_journal(const Json& j);
+  void _lire_arretees(const Json& j);
+  void _lire_decouverts(const Json& j);
+  void _lire_prospection(const Json& j);
+  Json _champs_json() const;
+  void _lire_champs(const Json& j);
+  void _lire_prochain_moiss(const Json& j);
+  void _lire_moissonneuses(const Json& j);
   // Lit les entrées d'une liste jusqu'à en retenir `max` (lire rend vrai pour une entrée retenue) ; ce
   // qui reste est dit une fois.
   template <class Lire>

@@ -204,7 +204,7 @@ std::string Campagne::executer(const ActionConseil& action) {
     return "";
   }
   if (action.genre == "relancer") {
-    if (std::find(arretees.begin(), arretees.end(), action.cible) != arretees.end()) basculer_usine(action.cible);
+    if (arretee(action.cible)) basculer_usine(action.cible);
     return "";
   }
   if (action.genre == "prospecter") return prospecter();

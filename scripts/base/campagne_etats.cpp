@@ -123,6 +123,8 @@ int Recoltes::nb_moiss(const std::string& type) const {
 
 // --- Usines et chaînes : états des bâtiments ---
 
+bool EtatsUsines::arretee(const std::string& usine) const { return liste_contient(arretees, usine); }
+
 EtatBatiment EtatsUsines::etat(const std::string& cle) const {
   auto it = etats.find(cle);
   return it == etats.end() ? EtatBatiment{0.0, ""} : it->second;
@@ -214,6 +216,17 @@ FicheUnite* GrilleCompagnie::unite(int id) {
 
 const FicheUnite* GrilleCompagnie::unite(int id) const { return const_cast<GrilleCompagnie*>(this)->unite(id); }
 
+std::string GrilleCompagnie::nom_unite(const FicheUnite& u) {
+  auto it = Campagne::VEHICULES.find(u.type);
+  return formater("%s n°%d", it == Campagne::VEHICULES.end() ? u.type : it->second.nom, u.id);
+}
+
+const FicheCategorie* GrilleCompagnie::categorie(const std::string& id) {
+  for (const auto& c : Campagne::CATEGORIES)
+    if (c.id == id) return &c;
+  return nullptr;
+}
+
 int GrilleCompagnie::niveau_xp(double xp) {
   int n = 1;
   for (int i = 1; i < 5; ++i)
@@ -252,10 +265,37 @@ std::vector<FicheUnite*> GrilleCompagnie::reserve(const std::string& type) {
   return r;
 }
 
+int GrilleCompagnie::equipage_grille() const { return equipage_grille_ids(ids_grille()); }
+
+int GrilleCompagnie::equipage_grille_ids(const std::vector<int>& ids) const {
+  int n = 0;
+  for (int id : ids)
+    if (const FicheUnite* u = unite(id))
+      if (auto it = Campagne::VEHICULES.find(u->type); it != Campagne::VEHICULES.end()) n += it->second.equipage;
+  return n;
+}
+
+void GrilleCompagnie::retirer_de_grille_force(int id) {
+  for (auto& [cat, cases] : grille)
+    for (int& c : cases)
+      if (c == id) c = 0;
+}
+
 int GrilleCompagnie::nb_perdus() const {
   int n = 0;
   for (const auto& [cat, l] : perdus) n += static_cast<int>(l.size());
   return n;
+}
+
+// --- Expédition et relevés ---
+
+bool ExpeditionEtReleves::cite(int id) const {
+  const Expedition& e = expedition;
+  for (const auto* l : {&e.ids, &e.renforts, &e.recuperables, &e.pousses, &e.perdus_en_route, &e.epaves_arrivees})
+    if (std::find(l->begin(), l->end(), id) != l->end()) return true;
+  for (const auto& [type, ids] : e.en_route)
+    if (std::find(ids.begin(), ids.end(), id) != ids.end()) return true;
+  return false;
 }
 
 // --- Rapport ---

@@ -68,6 +68,8 @@ class EtatsUsines {
   bool disette_vue = false;
   bool disette = false;
 
+  // L'usine est-elle arrêtée par le joueur ?
+  bool arretee(const std::string& usine) const;
   EtatBatiment etat(const std::string& cle) const;
   EtatBatiment etat_vu(const std::string& cle) const;
   // Temps d'affichage : secondes réelles, pas de base.
@@ -110,11 +112,18 @@ class GrilleCompagnie {
 
   FicheUnite* unite(int id);
   const FicheUnite* unite(int id) const;
+  static std::string nom_unite(const FicheUnite& u);
+  static const FicheCategorie* categorie(const std::string& id);
   static int niveau_xp(double xp);
   static std::string nom_niveau(double xp);
   int niveau_unite(int id) const;
   bool dans_grille(int id) const;
   std::vector<int> ids_grille() const;
+  // Les hommes d'équipage des unités de la grille, ou de ces unités.
+  int equipage_grille() const;
+  int equipage_grille_ids(const std::vector<int>& ids) const;
+  // Retire l'unité de la grille, même pendant une expédition.
+  void retirer_de_grille_force(int id);
   // Les unités prêtes hors de la grille (d'un type, ou toutes).
   std::vector<FicheUnite*> reserve(const std::string& type = "");
   int nb_perdus() const;
@@ -127,6 +136,8 @@ class ExpeditionEtReleves {
   Bilan dernier_bilan;
 
   bool expedition_en_cours() const { return expedition.active; }
+  // L'expédition cite-t-elle cette unité (engagée, en renfort, en route, perdue en route, épave) ?
+  bool cite(int id) const;
 };
 
 // Le rapport de la base : son journal, les JOURNAL_MAX dernières lignes.

@@ -65,13 +65,6 @@ std::string Campagne::refus_expedition() const {
   return "";
 }
 
-int Campagne::equipage_grille_ids(const std::vector<int>& ids) const {
-  int n = 0;
-  for (int id : ids)
-    if (const FicheUnite* u = unite(id)) n += equipage(u->type);
-  return n;
-}
-
 bool Campagne::envoyer_expedition() {
   if (!refus_expedition().empty()) return false;
   const std::vector<int> ids = ids_grille();

@@ -9,17 +9,6 @@ namespace jeu {
 
 using moteur::formater;
 
-std::string Campagne::nom_unite(const FicheUnite& u) {
-  auto it = VEHICULES.find(u.type);
-  return formater("%s n°%d", it == VEHICULES.end() ? u.type : it->second.nom, u.id);
-}
-
-const FicheCategorie* Campagne::categorie(const std::string& id) {
-  for (const auto& c : CATEGORIES)
-    if (c.id == id) return &c;
-  return nullptr;
-}
-
 int Campagne::places_max(const std::string& cat) const {
   const FicheCategorie* c = categorie(cat);
   if (!c) return 0;
@@ -32,14 +21,6 @@ int Campagne::places(const std::string& cat) const {
   auto it = perdus.find(cat);
   const int n = it == perdus.end() ? 0 : static_cast<int>(it->second.size());
   return std::max(places_max(cat) - n, 0);
-}
-
-int Campagne::equipage_grille() const {
-  int n = 0;
-  for (int id : ids_grille())
-    if (const FicheUnite* u = unite(id))
-      if (auto it = VEHICULES.find(u->type); it != VEHICULES.end()) n += it->second.equipage;
-  return n;
 }
 
 bool Campagne::placer(int id, int index) {
@@ -68,12 +49,6 @@ bool Campagne::retirer_de_grille(int id) {
   retirer_de_grille_force(id);
   change.emettre();
   return true;
-}
-
-void Campagne::retirer_de_grille_force(int id) {
-  for (auto& [cat, cases] : grille)
-    for (int& c : cases)
-      if (c == id) c = 0;
 }
 
 void Campagne::_ajuster_grille() {

@@ -15,6 +15,7 @@ using moteur::formater;
 using moteur::json_entier;
 using moteur::json_reel;
 using moteur::json_texte;
+using moteur::json_vers_entier;
 using moteur::json_vers_reel;
 
 namespace {
@@ -305,39 +306,33 @@ void Campagne::_noter_rythmes(double dt, const Stock& avant, double hommes_avant
 
 // --- Forme sauvée ---
 
-Json Campagne::_moiss_vers_json() const {
-  Json a = Json::array();
-  for (const auto& m : moissonneuses) a.push_back(enregistrement::Ecriture::objet(m));
-  return a;
-}
-
-void Campagne::_moiss_depuis_json(const Json& s) {
+// Ce qui reste dans chaque champ, borné à sa capacité (un champ absent est plein).
+void Campagne::_lire_champs(const Json& ch) {
   champs.clear();
-  const Json* ch = s.contains("champs") && s["champs"].is_object() ? &s["champs"] : nullptr;
   for (const auto& f : CHAMPS) {
     const double cap = champ_max(f.id);
-    const double v = ch ? json_reel(*ch, f.id, cap) : cap;
+    const double v = ch.is_object() ? json_reel(ch, f.id, cap) : cap;
     champs[f.id] = std::clamp(v, 0.0, cap);
   }
-  // Les seules ressources : un objet de mille clés n'en garde aucune autre.
-  recolte_livree.clear();
-  if (auto it = s.find("recolte_livree"); it != s.end() && it->is_object())
-    for (const auto& r : RESSOURCES)
-      if (auto v = it->find(r); v != it->end() && v->is_number()) recolte_livree[r] = json_vers_reel(*v);
-  // Un « prochain » démesuré est oublié : il est refait au-dessus des ids lus.
-  const std::int64_t prochain_lu = json_entier(s, "prochain_moiss", 1);
+}
+
+// Un « prochain » démesuré est oublié : il est refait au-dessus des ids lus (_lire_moissonneuses).
+void Campagne::_lire_prochain_moiss(const Json& j) {
+  const std::int64_t prochain_lu = json_vers_entier(j, 1);
   if (prochain_lu >= ID_MAX) avertir(formater("sauvegarde : prochain id de moissonneuse %d hors des bornes", prochain_lu));
   prochain_moiss = static_cast<int>(prochain_lu >= ID_MAX ? 1 : std::max<std::int64_t>(prochain_lu, 1));
+}
 
+// Sans la clé, les moissonneuses de départ ; une liste d'un autre genre a été refusée avant la lecture.
+void Campagne::_lire_moissonneuses(const Json& liste) {
   moissonneuses.clear();
-  const bool a_cle = s.contains("moissonneuses");
-  if (a_cle && s["moissonneuses"].is_array()) {
+  const bool a_cle = !liste.is_null();
+  if (liste.is_array()) {
     std::vector<std::int64_t> ids_lus;
     int oubliees = 0;
     // Au plus MOISS_MAX de chaque type, comme l'atelier : au-delà, les suivantes sont oubliées.
     std::map<std::string, std::size_t> par_type;
     std::size_t en_trop = 0;
-    const Json& liste = s["moissonneuses"];
     const std::size_t total_max = MOISS_MAX * ORDRE_MOISSONNEUSES.size();
     std::size_t rang = 0;
     for (; rang < liste.size() && moissonneuses.size() < total_max; ++rang) {

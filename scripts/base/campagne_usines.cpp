@@ -9,12 +9,6 @@ namespace jeu {
 
 using moteur::formater;
 
-namespace {
-bool liste_contient(const std::vector<std::string>& v, const std::string& x) {
-  return std::find(v.begin(), v.end(), x) != v.end();
-}
-}  // namespace
-
 double Campagne::mult_usine(const std::string& usine) const {
   return usine == "centrale" ? 1.0 : _mult_faction("usines");
 }
@@ -89,7 +83,7 @@ void Campagne::_usine(const std::string& cle, double dt) {
     _compter("produit", "energie", q);
     _compter_b(cle, "out", "energie", q);
   }
-  if (liste_contient(arretees, cle)) {
+  if (arretee(cle)) {
     etats[cle] = {0.0, "arrêtée par vous"};
     return;
   }

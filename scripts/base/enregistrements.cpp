@@ -26,7 +26,9 @@ std::string Lecture::couper(std::string t, std::size_t max) {
   return t;
 }
 
-void Lecture::lire(const Json& j, double& v, const Regle& r) { v = json_vers_reel(j, r.defaut); }
+void Lecture::lire(const Json& j, double& v, const Regle& r) {
+  v = std::clamp(json_vers_reel(j, r.defaut), r.plancher, r.plafond);
+}
 
 void Lecture::lire(const Json& j, int& v, const Regle& r) {
   v = static_cast<int>(std::clamp<std::int64_t>(json_vers_entier(j, static_cast<std::int64_t>(r.defaut)), r.bas, r.haut));

@@ -6,10 +6,15 @@
 //
 // Chaque champ : v("clé", r.membre, Regle{...}). La règle donne le défaut d'une valeur absente ou
 // illisible et les bornes de sa lecture ; l'écriture n'en retient que « omis_si_vide ».
+//
+// L'instantané de la base a lui aussi sa liste, celle de ses clés de haut niveau (Campagne::_cles_instantane) :
+// une clé s'y lit par la règle de son champ ou par son propre lecteur (`lu_par`), et s'écrit comme un champ ou
+// par sa propre fonction (`ecrit_par`) ; la règle dit à quelle étape de la lecture elle se lit.
 #include <climits>
 #include <concepts>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <optional>
 #include <string>
@@ -21,8 +26,16 @@
 
 namespace jeu::enregistrement {
 
+// Les étapes de la lecture d'un instantané de la base (un enregistrement se lit d'une traite, à l'étape « base ») :
+// l'en-tête avant les migrations des anciennes versions, le corps de la base, les moissons (depuis la
+// version 3 ; avant, la base reçoit les moissonneuses de départ) ; « a_part » : lue hors de la liste (l'horodatage,
+// dont le chargement tire l'absence).
+enum class Etape : int { entete, base, moissons, a_part };
+
 struct Regle {
   double defaut = 0.0;                            // nombre ou booléen absent ou illisible
+  double plancher = -std::numeric_limits<double>::infinity();  // réel lu ramené dans [plancher, plafond]
+  double plafond = std::numeric_limits<double>::infinity();
   std::string_view texte = "";                    // texte absent ou illisible
   std::int64_t bas = INT_MIN, haut = INT_MAX;     // entier lu ramené dans [bas, haut]
   std::size_t max = SIZE_MAX;                     // octets d'un texte, entrées d'une liste ou d'une table
@@ -30,7 +43,31 @@ struct Regle {
   bool garder_illisibles = false;                 // table d'enregistrements : une valeur qui n'est pas un
                                                   // objet se lit comme un enregistrement par défaut
   bool omis_si_vide = false;                      // écriture : un texte vide ou un faux ne s'écrit pas
+  Etape etape = Etape::base;                      // lecture : l'étape où le champ se lit
 };
+
+// Une clé lue par son propre lecteur, `lire(campagne, valeur)` (valeur nulle quand la clé manque), qui fait
+// ses bornes et ses remarques.
+template <class C, class F>
+struct LuPar {
+  C& campagne;
+  F lire;
+};
+template <class C, class F>
+LuPar<C, F> lu_par(C& c, F f) {
+  return {c, f};
+}
+
+// Une clé écrite par sa propre fonction, `ecrire(campagne)`, qui rend sa valeur JSON.
+template <class C, class F>
+struct EcritPar {
+  C& campagne;
+  F ecrire;
+};
+template <class C, class F>
+EcritPar<C, F> ecrit_par(C& c, F f) {
+  return {c, f};
+}
 
 // Le type est-il celui de l'enregistrement, const ou non (pour choisir la liste de champs) ?
 template <class R, class T>
@@ -219,6 +256,18 @@ class Ecriture {
     }
   }
 
+  // Une clé lue par son propre lecteur s'écrit comme un champ.
+  template <class T, class C, class F>
+  void operator()(const char* cle, const T& valeur, const LuPar<C, F>&, const Regle& regle = {}) {
+    (*this)(cle, valeur, regle);
+  }
+
+  // Une clé écrite par sa propre fonction.
+  template <class C, class E, class F>
+  void operator()(const char* cle, const EcritPar<C, E>& e, const LuPar<C, F>&, const Regle& = {}) {
+    _o[cle] = std::invoke(e.ecrire, e.campagne);
+  }
+
   // L'objet JSON d'un enregistrement, champ par champ.
   template <AChamps T>
   static Json objet(const T& r) {
@@ -264,7 +313,23 @@ class Lecture {
 
   template <class T>
   void operator()(const char* cle, T& valeur, const Regle& regle = {}) {
-    lire(valeur_de(cle), valeur, regle);
+    if (regle.etape == _etape) lire(valeur_de(cle), valeur, regle);
+  }
+
+  // Une clé lue par son propre lecteur, à son étape.
+  template <class T, class C, class F>
+  void operator()(const char* cle, T&, const LuPar<C, F>& l, const Regle& regle = {}) {
+    if (regle.etape == _etape) std::invoke(l.lire, l.campagne, valeur_de(cle));
+  }
+  template <class C, class E, class F>
+  void operator()(const char* cle, const EcritPar<C, E>&, const LuPar<C, F>& l, const Regle& regle = {}) {
+    if (regle.etape == _etape) std::invoke(l.lire, l.campagne, valeur_de(cle));
+  }
+
+  // Ne lit que les champs d'une étape (un instantané de la base se lit en plusieurs temps).
+  Lecture& a_l_etape(Etape e) {
+    _etape = e;
+    return *this;
   }
 
   // Relit un enregistrement depuis un objet JSON (les champs absents gardent leur valeur).
@@ -349,6 +414,7 @@ class Lecture {
   std::size_t& _coupes;
   SurTexteCoupe _sur_coupe;
   bool _bornes_texte = true;
+  Etape _etape = Etape::base;
 };
 
 // Lit un enregistrement depuis un objet JSON.

@@ -24,8 +24,6 @@ IAKostrava::IAKostrava() : ComposantBataille("IAKostrava") {}
 
 namespace {
 
-double dist_sol(const glm::vec3& a, const glm::vec3& b) { return std::hypot(double(a.x) - b.x, double(a.z) - b.z); }
-
 std::vector<Unite*> vivants(const std::vector<moteur::Lien<Unite>>& liste) {
   std::vector<Unite*> v;
   for (Unite* u : unites_de(liste))
@@ -41,16 +39,20 @@ glm::vec3 centre_de(const std::vector<Unite*>& unites) {
 
 bool armee(const Unite& u) { return u.donnees->portee > 0.0 && !u.sans_munitions(); }
 
-void router(Principal& j, Unite& u, const glm::vec3& p) {
-  if (!j.terrain) return;
-  u.donner_route(j.terrain->chemin(u.position(), p, u.genre_nav));
-  u.ordre = "trajet";
-  u.cible_ordre = nullptr;
-}
-
 }  // namespace
 
 bool IAKostrava::_vivant(const Unite* u) { return u && u->vivant; }
+
+double IAKostrava::_dist_sol(const glm::vec3& a, const glm::vec3& b) {
+  return std::hypot(double(a.x) - b.x, double(a.z) - b.z);
+}
+
+void IAKostrava::_router(Unite& u, const glm::vec3& p) {
+  if (!jeu || !jeu->terrain) return;
+  u.donner_route(jeu->terrain->chemin(u.position(), p, u.genre_nav));
+  u.ordre = "trajet";
+  u.cible_ordre = nullptr;
+}
 
 glm::vec3 IAKostrava::_dir_menace(const glm::vec3& p) const {
   if (!jeu || !jeu->logistique) return glm::vec3(0.0f);
@@ -224,7 +226,7 @@ void IAKostrava::_penser(GroupeIA& g) {
     g.cible = nullptr;
     return;
   }
-  const double d = dist_sol(cible->position(), c);
+  const double d = _dist_sol(cible->position(), c);
   // La garde ne quitte pas sa carrière pour une cible lointaine, sauf un convoi.
   if (g.nom == "garde" && !convoi && d > 350.0 * k) return;
   // 8.
@@ -285,7 +287,6 @@ void IAKostrava::sous_le_feu(Unite& u, const glm::vec3& origine) {
 
 void IAKostrava::renfort_arrive(Unite& u) {
   if (!jeu || u.camp != CAMP) return;
-  Principal& j = *jeu;
   if (u.type == "sapeurs") {
     if (!_vivant(sapeurs.get())) sapeurs = &u;
     return;
@@ -293,7 +294,7 @@ void IAKostrava::renfort_arrive(Unite& u) {
   if (u.type == "varak") {
     if (!_vivant(piece.get())) {
       piece = &u;
-      if (!Terrain::est_aucun_point(point_batterie)) router(j, u, point_batterie);
+      if (!Terrain::est_aucun_point(point_batterie)) _router(u, point_batterie);
     }
     return;
   }
@@ -330,12 +331,12 @@ void IAKostrava::_guetter() {
   const glm::vec2 v = jeu->terrain->village_centre;
   const glm::vec3 p = jeu->terrain->libre_proche(
       {v.x + static_cast<float>(std::cos(a) * r), 0.0f, v.y + static_cast<float>(std::sin(a) * r)}, g->genre_nav);
-  router(*jeu, *g, p);
+  _router(*g, p);
 }
 
 void IAKostrava::guetteur_demasque(Unite& u) {
   if (!jeu || guetteur.get() != &u || !_vivant(&u) || !jeu->logistique) return;
-  router(*jeu, u, jeu->logistique->camp(CAMP).base_pos);
+  _router(u, jeu->logistique->camp(CAMP).base_pos);
 }
 
 }  // namespace jeu

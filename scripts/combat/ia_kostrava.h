@@ -109,6 +109,12 @@ class IAKostrava : public ComposantBataille {
 
  protected:
   void tic(double pas) override;
+
+ private:
+  // Distance au sol, sans la hauteur.
+  static double _dist_sol(const glm::vec3& a, const glm::vec3& b);
+  // Une route donnée directement à une unité (la pièce vers sa batterie, le guetteur qui flâne ou rentre).
+  void _router(Unite& u, const glm::vec3& p);
 };
 
 }  // namespace jeu

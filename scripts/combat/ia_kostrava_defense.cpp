@@ -21,18 +21,9 @@ namespace jeu {
 
 namespace {
 
-double dist_sol(const glm::vec3& a, const glm::vec3& b) { return std::hypot(double(a.x) - b.x, double(a.z) - b.z); }
-
 glm::vec3 au_sol(const Terrain* t, glm::vec3 p) {
   if (t) p.y = t->hauteur(p.x, p.z);
   return p;
-}
-
-void router(Principal& j, Unite& u, const glm::vec3& p) {
-  if (!j.terrain) return;
-  u.donner_route(j.terrain->chemin(u.position(), p, u.genre_nav));
-  u.ordre = "trajet";
-  u.cible_ordre = nullptr;
 }
 
 }  // namespace
@@ -63,7 +54,7 @@ void IAKostrava::_preparer_terrain() {
     const auto bonus = [t, carriere](const glm::vec3& p) {
       double b = 0.0;
       if (t->en_hauteur(p.x, p.z)) b += 1.5;
-      if (dist_sol(p, carriere) < 80.0) b -= 6.0;
+      if (_dist_sol(p, carriere) < 80.0) b -= 6.0;
       return b;
     };
     const std::vector<glm::vec3> v =
@@ -83,7 +74,7 @@ void IAKostrava::_preparer_terrain() {
       {"fosse", libre_pied(_carriere + dm * 120.0f)},
   };
   if (groupes.size() > 1 && !groupes[1].unites.empty()) char_rempart = groupes[1].unites.front();
-  if (Unite* p = piece.get(); _vivant(p)) router(j, *p, point_batterie);
+  if (Unite* p = piece.get(); _vivant(p)) _router(*p, point_batterie);
 }
 
 glm::vec3 IAKostrava::_lieu_vue(const glm::vec3& centre, double r) const {
@@ -107,7 +98,7 @@ glm::vec3 IAKostrava::_lieu_vue(const glm::vec3& centre, double r) const {
         if (t->ligne_de_vue(oeil, q)) s += 2.0;
       }
       if (t->en_hauteur(c.x, c.z)) s += 2.0;
-      s -= dist_sol(c, centre) / (2.0 * r);
+      s -= _dist_sol(c, centre) / (2.0 * r);
       if (!trouve || s > meilleur_score) {
         trouve = true;
         meilleur_score = s;
@@ -139,7 +130,7 @@ glm::vec3 IAKostrava::_lieu_masque(const glm::vec3& centre, double r) const {
         if (!t->ligne_de_vue(o, vise)) s += 2.0;
       }
       if (t->dans_bois(c.x, c.z)) s += 2.0;
-      s -= dist_sol(c, centre) / (2.0 * r);
+      s -= _dist_sol(c, centre) / (2.0 * r);
       if (!trouve || s > meilleur_score) {
         trouve = true;
         meilleur_score = s;
@@ -169,7 +160,7 @@ void IAKostrava::_infanterie() {
 std::shared_ptr<Epaulement> IAKostrava::_epaulement_kostrava() const {
   if (!jeu || !jeu->genie || Terrain::est_aucun_point(lieu_epaulement)) return nullptr;
   for (const std::shared_ptr<Epaulement>& e : jeu->genie->epaulements) {
-    if (!e || e->camp != CAMP || dist_sol(e->pos, lieu_epaulement) > 20.0) continue;
+    if (!e || e->camp != CAMP || _dist_sol(e->pos, lieu_epaulement) > 20.0) continue;
     const Unite* o = e->occupant.get();
     if (!o || !o->vivant || o == char_rempart.get()) return e;
   }
@@ -178,7 +169,7 @@ std::shared_ptr<Epaulement> IAKostrava::_epaulement_kostrava() const {
 
 void IAKostrava::mine_sautee(const glm::vec3& p) {
   for (const glm::vec3& m : mines_signalees)
-    if (dist_sol(m, p) < 30.0) return;
+    if (_dist_sol(m, p) < 30.0) return;
   mines_signalees.push_back(p);
 }
 
@@ -213,7 +204,7 @@ void IAKostrava::_genie() {
   }
   // Rien à faire : en retrait derrière le point de défense.
   if (Terrain::est_aucun_point(point_defense)) return;
-  if (s->route.empty() && dist_sol(s->position(), point_defense) > 40.0) {
+  if (s->route.empty() && _dist_sol(s->position(), point_defense) > 40.0) {
     const glm::vec3 dp = _dir_menace(point_defense);
     _ordre(Ordre::Genre::tenir, {s}, {libre_pied(point_defense - dp * 25.0f)}, 10.0);
   }
@@ -232,7 +223,7 @@ void IAKostrava::_artillerie() {
   if (p->a_etiquette("ravit")) {
     if (p->munitions >= p->munitions_max || !base) {
       p->etiquettes.erase("ravit");
-      router(j, *p, point_batterie);
+      _router(*p, point_batterie);
     }
     return;
   }
@@ -247,7 +238,7 @@ void IAKostrava::_artillerie() {
   const LignePiece& l = Artillerie::donnees(*p);
   const double bas = l.min + 15.0, haut = l.max - 15.0;
   const auto dans_fenetre = [&](const glm::vec3& q) {
-    const double d = dist_sol(p->position(), q);
+    const double d = _dist_sol(p->position(), q);
     return d >= bas && d <= haut;
   };
   const double t = j.temps;
@@ -273,7 +264,7 @@ void IAKostrava::_artillerie() {
     if (u->est_infanterie()) s += 1.0;
     if (u->vitesse < 1.0) s += 1.0;
     for (const Unite* v : toutes)
-      if (v != u && v->camp == u->camp && v->vivant && !v->aerien && dist_sol(v->position(), u->position()) <= 25.0)
+      if (v != u && v->camp == u->camp && v->vivant && !v->aerien && _dist_sol(v->position(), u->position()) <= 25.0)
         s += 0.7;
     if (!cible || s > meilleur) {
       cible = u;

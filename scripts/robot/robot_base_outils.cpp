@@ -100,9 +100,7 @@ moteur::Tache<bool> RobotEssai::_retour_base_essai() {
 
 moteur::Tache<> RobotEssai::_vue_base(glm::vec3 centre, double distance) {
   if (BaseArriere* B = ecran_base()) {
-    B->centre = centre;
-    B->distance = distance;
-    B->_placer_camera();
+    B->regarder(centre, distance);
   }
   co_await _image();
   co_await _image();

@@ -70,7 +70,7 @@ moteur::Tache<> RobotEssai::_tableau_calme(bool video) {
 
   // Replié au repos.
   const std::string texte_conseiller = B->btn_conseiller ? B->btn_conseiller->texte() : "";
-  const bool replie = !B->conseiller_ouvert && B->panneau_bat && !B->panneau_bat->visible() && B->btn_conseiller &&
+  const bool replie = !B->conseiller_ouvert() && B->panneau_bat && !B->panneau_bat->visible() && B->btn_conseiller &&
                       B->btn_conseiller->visible() && texte_conseiller.rfind("Conseiller (", 0) == 0 &&
                       B->btn_conseiller->taille().y <= tactile;
   const float h_files = B->panneau_files ? B->panneau_files->taille().y : 0.0f;
@@ -172,8 +172,7 @@ moteur::Tache<> RobotEssai::_tableau_calme(bool video) {
     bool ok = B.valide();
     for (double d : {285.0, 480.0, 160.0, 90.0}) {
       if (!B) break;
-      B->distance = d;
-      B->_placer_camera();
+      B->regarder(B->centre(), d);
       co_await _image();
       co_await _image();
       if (!B) break;
@@ -184,8 +183,7 @@ moteur::Tache<> RobotEssai::_tableau_calme(bool video) {
       if (d == 480.0) co_await capture("tableau_calme_" + ecr + "_zoom_lointain");
     }
     if (B) {
-      B->distance = 285.0;
-      B->_placer_camera();
+      B->regarder(B->centre(), 285.0);
     }
     co_await _image();
     co_await _image();

@@ -73,7 +73,7 @@ moteur::Tache<> RobotEssai::_carte_base_essai() {
   double visible = 0.0;
   if (B->cam && B->racine_hud) {
     const glm::vec2 r = B->racine_hud->taille();
-    visible = 2.0 * B->distance * std::tan(glm::radians(static_cast<double>(B->cam->fov)) / 2.0) * (r.x / std::max(1.0f, r.y));
+    visible = 2.0 * B->distance() * std::tan(glm::radians(static_cast<double>(B->cam->fov)) / 2.0) * (r.x / std::max(1.0f, r.y));
   }
 
   // Vue d'ensemble.
@@ -93,7 +93,7 @@ moteur::Tache<> RobotEssai::_carte_base_essai() {
   if (!B) co_return;
 
   // Doigt et molette.
-  const glm::vec3 centre0 = B->centre;
+  const glm::vec3 centre0 = B->centre();
   _toucher(0, milieu, true);
   co_await _image();
   glm::vec2 prec = milieu;
@@ -106,12 +106,12 @@ moteur::Tache<> RobotEssai::_carte_base_essai() {
   _toucher(0, prec, false);
   co_await _image();
   if (!B) co_return;
-  const double deplace = glm::length(glm::vec2(B->centre.x - centre0.x, B->centre.z - centre0.z));
+  const double deplace = glm::length(glm::vec2(B->centre().x - centre0.x, B->centre().z - centre0.z));
   const bool panne = deplace > 40.0;
-  const double d0 = B->distance;
+  const double d0 = B->distance();
   co_await _molette(milieu, false, 4);
   if (!B) co_return;
-  const double d1 = B->distance;
+  const double d1 = B->distance();
   const bool zoom = d1 > 1.3 * d0;
   const bool grand = B->carte && CarteBase::TAILLE > 3.0 * visible;
   const bool assez = champs.size() >= 12 && par_matiere["minerai"] >= 4 && par_matiere["petrole"] >= 4 &&
@@ -238,7 +238,7 @@ moteur::Tache<> RobotEssai::_carte_base_essai() {
       c.accel = 0.0;
       co_await _vue_base({static_cast<float>(m->pos.x), 0.0f, static_cast<float>(m->pos.y)}, 260.0);
       if (B && B->carte && (m = c.moiss(id))) co_await cliquer_monde(moteur::tenue(cliquer_monde), B->carte->position_moiss(*m) + glm::vec3(0, 3, 0));
-      choisie = B && B->choix_moiss == id && B->panneau_bat && B->panneau_bat->visible() && B->lbl_moiss;
+      choisie = B && B->choix_moiss() == id && B->panneau_bat && B->panneau_bat->visible() && B->lbl_moiss;
       co_await capture("carte_base_moissonneuse_choisie");
       if (!autre.empty()) {
         const FicheChamp f = c.champ(autre);
@@ -342,7 +342,7 @@ moteur::Tache<> RobotEssai::_carte_base_essai() {
   // Écran calme avec les moissonneuses.
   {
     B->choisir("");
-    B->conseiller_ouvert = false;
+    if (B->conseiller_ouvert()) B->basculer_conseiller();
     B->_remplir_panneau_bat();
     co_await _vue_base({-120.0f, 0.0f, -20.0f}, 520.0);
     for (const char* r : {"minerai", "petrole", "nourriture"}) c.ressources[r] = 300.0;
@@ -362,7 +362,7 @@ moteur::Tache<> RobotEssai::_carte_base_essai() {
     for (const moteur::Controle* p : panneaux_fixes(*B, false))
       if (p && p->visible()) panneaux.push_back(p->rect());
     bool hors = true;
-    for (const auto& [id, r] : B->rects_barres)
+    for (const auto& [id, r] : B->rects_barres())
       for (const moteur::Rect2D& p : panneaux) hors = hors && !BaseArriere::chevauche(r, p);
     std::vector<std::string> courts = s.trop_courts_etats;
     courts.insert(courts.end(), s.trop_courts_rythmes.begin(), s.trop_courts_rythmes.end());
@@ -373,7 +373,7 @@ moteur::Tache<> RobotEssai::_carte_base_essai() {
                            ecr),
           libre >= 0.8 && hors && courts.empty() && panneau_cache,
           moteur::formater("(surface libre %d %%, %d barres de charge visibles, barres hors panneaux %s, trop courts %s)",
-                           static_cast<int>(std::lround(libre * 100.0)), B ? static_cast<int>(B->rects_barres.size()) : 0,
+                           static_cast<int>(std::lround(libre * 100.0)), B ? static_cast<int>(B->rects_barres().size()) : 0,
                            hors, liste_texte(courts)));
   }
 

@@ -90,7 +90,7 @@ moteur::Tache<> RobotEssai::_economie_base() {
           ok1,
           moteur::formater("(largeur demandée %d pour %d disponibles, police %d, deux lignes %s, message devant la "
                            "grille %s)",
-                           static_cast<int>(demandee), static_cast<int>(dispo), B->_taille_haut, deux, devant));
+                           static_cast<int>(demandee), static_cast<int>(dispo), B->taille_haut(), deux, devant));
   }
 
   // Entrepôt.

@@ -77,7 +77,7 @@ moteur::Tache<> RobotEssai::_retours_base() {
   }
   std::vector<std::string> petits;
   if (B->racine_hud) boutons_petits(*B->racine_hud, BaseArriere::TACTILE - 0.5f, petits);
-  const bool replie = !B->conseiller_ouvert && B->panneau_bat && !B->panneau_bat->visible() && B->btn_conseiller &&
+  const bool replie = !B->conseiller_ouvert() && B->panneau_bat && !B->panneau_bat->visible() && B->btn_conseiller &&
                       B->btn_conseiller->visible() && B->btn_conseiller->texte().rfind("Conseiller (", 0) == 0;
   if (B->btn_conseiller) co_await clic(moteur::BOUTON_GAUCHE, _centre_bouton(*B->btn_conseiller));
   co_await _image();
@@ -88,7 +88,7 @@ moteur::Tache<> RobotEssai::_retours_base() {
   if (auto it = B->pastilles.find("kervo"); it != B->pastilles.end() && it->second)
     co_await clic(moteur::BOUTON_GAUCHE, _centre_bouton(*it->second));
   if (!B) co_return;
-  const bool detail = B->choix_ressource == "kervo" && B->boite_bat &&
+  const bool detail = B->choix_ressource() == "kervo" && B->boite_bat &&
                       texte_de(premier(premier(B->boite_bat.get()))) == "Kervo";
 
   // Couleurs des états.
@@ -213,7 +213,7 @@ moteur::Tache<> RobotEssai::_retours_base() {
   if (B && B->cam) {
     const glm::vec3 p = BaseArriere::position_emplacement("site_1") + glm::vec3(0.0f, 2.0f, 0.0f);
     if (!B->cam->derriere(p)) co_await clic(moteur::BOUTON_GAUCHE, B->cam->projeter(p));
-    touchee = B && B->choisi == "site_1" && B->btn_prospecter;
+    touchee = B && B->choisi() == "site_1" && B->btn_prospecter;
   }
   if (!B) co_return;
   c.ressources["carburant"] = std::max(val(c.ressources, "carburant"), 60.0);

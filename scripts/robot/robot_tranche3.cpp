@@ -71,7 +71,7 @@ moteur::Tache<> RobotEssai::_tranche3() {
     co_await _reel(0.5);
     co_await cliquer_site(moteur::tenue(cliquer_site), "entrainement");
     if (!B) co_return;
-    const bool choisi = B->choisi == "entrainement";
+    const bool choisi = B->choisi() == "entrainement";
     c.accel = 0.0;
     const double kervo0 = val(c.ressources, "kervo");
     const double cout = kervo_de(c.cout_batiment("entrainement", 1));
@@ -132,7 +132,7 @@ moteur::Tache<> RobotEssai::_tranche3() {
     co_await cliquer_site(moteur::tenue(cliquer_site), "atelier");
     if (!B) co_return;
     const int furets0 = static_cast<int>(c.reserve("furet").size());
-    moteur::Bouton* bf = B->choisi == "atelier" ? bouton(B->boutons_production, "furet") : nullptr;
+    moteur::Bouton* bf = B->choisi() == "atelier" ? bouton(B->boutons_production, "furet") : nullptr;
     const bool montre = bf != nullptr;
     if (bf) co_await _clic_bouton(*bf);
     if (!B) co_return;

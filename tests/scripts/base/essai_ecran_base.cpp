@@ -84,11 +84,11 @@ class EcranBase : public essais_base::VueBaseEssai {
 TEST_F(EcranBase, MessagesTroisAuPlusPuisEffaces) {
   monter();
   for (int i = 1; i <= 4; ++i) vue->message("m" + std::to_string(i));
-  ASSERT_EQ(vue->messages.size(), 3u);
-  EXPECT_EQ(vue->messages.front().first, "m2");
+  ASSERT_EQ(vue->messages().size(), 3u);
+  EXPECT_EQ(vue->messages().front().first, "m2");
   EXPECT_EQ(vue->_ages_messages.size(), 3u);
   arbre.executer_images(60 * 5, 1.0 / 60.0);
-  EXPECT_TRUE(vue->messages.empty());
+  EXPECT_TRUE(vue->messages().empty());
   EXPECT_EQ(vue->_ages_messages.size(), 0u);
 }
 
@@ -98,8 +98,8 @@ TEST_F(EcranBase, AvisEtLiaisonDuReseau) {
   reseau->mode = "hors_ligne";
   monter();
   reseau->annonce.emettre("Liaison perdue : la base reste gardée sur l'appareil", moteur::Couleur(1.0f, 0.6f, 0.4f));
-  ASSERT_EQ(vue->messages.size(), 1u);
-  EXPECT_EQ(vue->messages.front().first, "Liaison perdue : la base reste gardée sur l'appareil");
+  ASSERT_EQ(vue->messages().size(), 1u);
+  EXPECT_EQ(vue->messages().front().first, "Liaison perdue : la base reste gardée sur l'appareil");
   EXPECT_EQ(vue->btn_liaison->texte(), "● Hors ligne");
   reseau->mode = "en_ligne";
   reseau->liaison_change.emettre();
@@ -111,13 +111,13 @@ TEST_F(EcranBase, ConseillerOuvreRemplaceEtFerme) {
   vue->choisir("mine");
   ASSERT_TRUE(vue->panneau_bat->visible());
   vue->basculer_conseiller();  // un choix : il ouvre
-  EXPECT_TRUE(vue->conseiller_ouvert);
-  EXPECT_TRUE(vue->choisi.empty());
+  EXPECT_TRUE(vue->conseiller_ouvert());
+  EXPECT_TRUE(vue->choisi().empty());
   EXPECT_NE(nomme("TitreConseiller"), nullptr);
   EXPECT_EQ(vue->btn_conseiller->texte().find("Conseiller ("), 0u);
   EXPECT_NE(vue->btn_conseiller->texte().find("▴"), std::string::npos);
   vue->basculer_conseiller();  // rien de choisi : il ferme
-  EXPECT_FALSE(vue->conseiller_ouvert);
+  EXPECT_FALSE(vue->conseiller_ouvert());
   EXPECT_FALSE(vue->panneau_bat->visible());
   EXPECT_NE(vue->btn_conseiller->texte().find("▾"), std::string::npos);
 }
@@ -170,8 +170,8 @@ TEST_F(EcranBase, FilesRepliees) {
 TEST_F(EcranBase, EnvoiRefuseGrilleVide) {
   monter([](Campagne& c) { c.grille.clear(); for (auto& cat : Campagne::CATEGORIES) c.grille[cat.id] = {}; });
   vue->envoyer();
-  ASSERT_FALSE(vue->messages.empty());
-  EXPECT_EQ(vue->messages.back().first, "Départ impossible : la grille est vide");
+  ASSERT_FALSE(vue->messages().empty());
+  EXPECT_EQ(vue->messages().back().first, "Départ impossible : la grille est vide");
   EXPECT_EQ(C->mode, "rapide");
 }
 
@@ -202,7 +202,7 @@ TEST_F(EcranBase, PartieAuxClicsInjectes) {
   cliquer(vue->btn_action.get());
   ASSERT_FALSE(C->chantier.empty());
   EXPECT_EQ(C->chantier.front().batiment, "mine");
-  EXPECT_EQ(vue->messages.back().first, "Chantier lancé : " + Campagne::BATIMENTS.at("mine").nom);
+  EXPECT_EQ(vue->messages().back().first, "Chantier lancé : " + Campagne::BATIMENTS.at("mine").nom);
 
   // Un véhicule commandé à l'atelier.
   C->batiments["atelier"] = 1;
@@ -217,8 +217,8 @@ TEST_F(EcranBase, PartieAuxClicsInjectes) {
 
   // Le badge d'une ressource remplace le bâtiment ; la croix ferme.
   cliquer(vue->pastilles.at("minerai").get());
-  EXPECT_EQ(vue->choix_ressource, "minerai");
-  EXPECT_TRUE(vue->choisi.empty());
+  EXPECT_EQ(vue->choix_ressource(), "minerai");
+  EXPECT_TRUE(vue->choisi().empty());
   arbre.image(1.0 / 60.0);
   cliquer(nomme("FermerPanneau"));
   EXPECT_FALSE(vue->panneau_bat->visible());
@@ -277,12 +277,12 @@ TEST_F(EcranBase, BarreDuHautAjusteeEtReputation) {
   vue->largeur_texte = [](std::string_view t, int taille) { return 3.0f * taille * static_cast<float>(t.size()); };
   vue->_cle_haut.clear();
   vue->_maj();
-  EXPECT_EQ(vue->_taille_haut, 11);
+  EXPECT_EQ(vue->taille_haut(), 11);
   // Étroite : la plus grande taille tient.
   vue->largeur_texte = [](std::string_view t, int taille) { return 0.2f * taille * static_cast<float>(t.size()); };
   vue->_cle_haut.clear();
   vue->_maj();
-  EXPECT_EQ(vue->_taille_haut, 15);
+  EXPECT_EQ(vue->taille_haut(), 15);
   auto rep = [&] {
     for (const auto& e : vue->lbl_res)
       if (e.cle == "reputation") return e.rythme->texte();

@@ -1,13 +1,16 @@
 // Base arrière : les listes de champs des enregistrements de la sauvegarde. Une seule liste par type
 // sert à écrire et à relire : un champ ajouté à la liste est écrit et relu sans rien d'autre, et chaque
-// type, rempli champ par champ, se relit tel qu'écrit.
+// type, rempli champ par champ, se relit tel qu'écrit. De même pour les clés de l'instantané de la base :
+// chaque clé écrite compte à la relecture.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "scripts/base/enregistrements.h"
+#include "tests/scripts/base/base_essai.h"
 
 using namespace jeu;
 using jeu::enregistrement::Ecriture;
@@ -192,4 +195,89 @@ TEST(ListeDeChamps, ChaqueEnregistrementSeRelitTelQuEcrit) {
   se_relit_tel_quel<Bilan>("Bilan");
 }
 
+// Une base qui a vécu : chaque clé de l'instantané diffère de celle d'une base neuve (le bilan, d'une
+// base sans expédition en cours).
+void faire_vivre(Campagne& c, bool en_expedition) {
+  c.faction = "shenlan";
+  c.temps_base = 1234.5;
+  c.ressources["kervo"] = 77.0;
+  c.hommes = 55.0;
+  c.batiments["mine"] = 3;
+  c.chantier.push_back({"fonderie", 1, 5.0, 40.0});
+  c.production.push_back({"vehicule", "furet", 0, 5.0, 20.0});
+  c.recherche = OrdreRecherche{Campagne::RECHERCHES.begin()->first, 3.0, 30.0};
+  c.technologies = {Campagne::RECHERCHES.begin()->first};
+  FicheUnite& u = c._nouvelle_unite("furet", 42.0);
+  const int id = u.id;
+  c.placer(id);
+  c.perdus["lourdes"] = {100.0};
+  if (en_expedition) {
+    c.unite(id)->etat = "engagee";
+    c.expedition.active = true;
+    c.expedition.ids = {id};
+  }
+  c.dernier_bilan.resultat = "victoire";
+  c.noter("Une ligne de plus au journal");
+  c.lingots_test = 321;
+  c.arretees = {"raffinerie"};
+  c.vitesse = 1.5;
+  c.decouverts = {Campagne::SITES.front().id};
+  c.prospection = OrdreProspection{5.0, 40.0};
+  c.niveau_base_dep = 2;
+  c.reputation = 50.0;
+  c.confisque["kervo"] = 9.0;
+  c.champs[Campagne::CHAMPS.front().id] = 1.0;
+  c.recolte_livree["kervo"] = 3.0;
+  c.nouvelle_moiss("rocaille");
+}
+
+using ClesInstantane = essais_base::BaseEssai;
+
+// Chaque clé que l'instantané écrit est relue : remplacée dans le fichier (par la valeur d'une base neuve, ou
+// par celle dite ici quand la lecture la referait pareille), elle change la base chargée. Une clé ajoutée
+// à l'écriture est essayée d'elle-même : faire_vivre doit lui donner une valeur à elle.
+TEST_F(ClesInstantane, ChaqueCleEcriteChangeLaBaseRelue) {
+  const Json neuve = base_neuve()->donnees();
+  auto vecue = base_neuve();
+  faire_vivre(*vecue, true);
+  const Json s = vecue->donnees();
+  // L'expédition en cours, close au chargement, refait le bilan : lui se montre sur une base sans expédition.
+  auto sans_expedition = base_neuve();
+  faire_vivre(*sans_expedition, false);
+  const Json s_bilan = sans_expedition->donnees();
+  const std::map<std::string, Json> remplacements = {
+      {"horodatage", s["horodatage"].get<double>() - 3600.0},  // une heure d'absence à rattraper
+      {"version", 2},                                           // l'ancienne économie, migrée
+      {"prochain_id", s["prochain_id"].get<int>() + 1000},      // refait au-dessus des ids lus
+      {"prochain_moiss", s["prochain_moiss"].get<int>() + 1000},
+  };
+  // Chargée depuis le fichier, sans l'horodatage de sa réécriture.
+  const auto relue = [&](const Json& instantane) {
+    ecrire_instantane(instantane);
+    Campagne c;
+    c.pret = true;
+    EXPECT_TRUE(c.charger());
+    Json d = c.donnees();
+    d.erase("horodatage");
+    return d;
+  };
+  std::set<std::string> cles;
+  for (auto it = s.begin(); it != s.end(); ++it) {
+    const std::string cle = it.key();
+    SCOPED_TRACE(cle);
+    cles.insert(cle);
+    const Json& source = cle == "dernier_bilan" ? s_bilan : s;
+    Json autre = source;
+    auto r = remplacements.find(cle);
+    autre[cle] = r != remplacements.end() ? r->second : neuve.at(cle);
+    ASSERT_NE(autre[cle], source[cle]) << "la base vécue garde la valeur d'une base neuve";
+    EXPECT_NE(relue(autre), relue(source)) << "clé écrite, oubliée à la lecture";
+  }
+  // L'instantané a bien les clés d'une base neuve, ni plus ni moins.
+  std::set<std::string> de_la_neuve;
+  for (auto it = neuve.begin(); it != neuve.end(); ++it) de_la_neuve.insert(it.key());
+  EXPECT_EQ(cles, de_la_neuve);
+}
+
 }  // namespace
+

@@ -26,9 +26,7 @@ class VueBase : public VueBaseEssai {
     vue->_appui(false, p);
   }
   void regarder(glm::vec3 centre, double distance) {
-    vue->centre = centre;
-    vue->distance = distance;
-    vue->_placer_camera();
+    vue->regarder(centre, distance);
   }
 };
 
@@ -45,24 +43,24 @@ TEST_F(VueBase, CameraBorneeEtRayonAuSol) {
     EXPECT_LT(glm::length(*sol - p), 0.05f);
   }
   for (int i = 0; i < 40; ++i) vue->_zoom(0.9);
-  EXPECT_DOUBLE_EQ(vue->distance, 90.0);
+  EXPECT_DOUBLE_EQ(vue->distance(), 90.0);
   for (int i = 0; i < 40; ++i) vue->_zoom(1.1);
-  EXPECT_DOUBLE_EQ(vue->distance, 950.0);
+  EXPECT_DOUBLE_EQ(vue->distance(), 950.0);
   // La molette passe par l'entrée non prise.
   auto roue = moteur::Evenement::roulette({640, 360}, {0, 1});
   arbre.injecter(roue);
   arbre.image(0.0);
-  EXPECT_NEAR(vue->distance, 855.0, 1e-9);
+  EXPECT_NEAR(vue->distance(), 855.0, 1e-9);
 
   // Glisser : le sol suit le pointeur, le centre s'arrête à 720 m.
   vue->_appui(true, {640, 360});
   vue->_glisse({660, 360}, {20, 0});
-  EXPECT_LT(vue->centre.x, 0.0f);
+  EXPECT_LT(vue->centre().x, 0.0f);
   for (int i = 0; i < 200; ++i) vue->_glisse({900, 600}, {-300, -300});
-  EXPECT_FLOAT_EQ(vue->centre.x, 720.0f);
-  EXPECT_FLOAT_EQ(vue->centre.z, 720.0f);
+  EXPECT_FLOAT_EQ(vue->centre().x, 720.0f);
+  EXPECT_FLOAT_EQ(vue->centre().z, 720.0f);
   vue->_appui(false, {900, 600});
-  EXPECT_TRUE(vue->choisi.empty());  // un glissé ne choisit rien
+  EXPECT_TRUE(vue->choisi().empty());  // un glissé ne choisit rien
 
   // Rayon parallèle au sol : le toucher est ignoré.
   vue->choisir("mine");
@@ -70,7 +68,7 @@ TEST_F(VueBase, CameraBorneeEtRayonAuSol) {
   vue->cam->regarder_vers({0, 5, -100});
   EXPECT_FALSE(vue->sol_sous({640, 360}).has_value());
   toucher({640, 360});
-  EXPECT_EQ(vue->choisi, "mine");
+  EXPECT_EQ(vue->choisi(), "mine");
 }
 
 TEST_F(VueBase, ToucherCourtChoisitGlisseLongNon) {
@@ -79,14 +77,14 @@ TEST_F(VueBase, ToucherCourtChoisitGlisseLongNon) {
   vue->_appui(true, p);
   vue->_glisse(p + glm::vec2(10, 10), {10, 10});  // 14,1 px : encore un toucher ? non, 14 px au plus
   vue->_appui(false, p + glm::vec2(10, 10));
-  EXPECT_TRUE(vue->choisi.empty());
+  EXPECT_TRUE(vue->choisi().empty());
   vue->_appui(true, p);
   vue->_glisse(p + glm::vec2(9, 10), {9, 10});  // 13,5 px
   vue->_appui(false, p);
-  EXPECT_EQ(vue->choisi, "chimie");
+  EXPECT_EQ(vue->choisi(), "chimie");
   // Deux doigts : pincement, et aucun choix à la levée.
   vue->choisir("");
-  const double d = vue->distance;
+  const double d = vue->distance();
   auto pose = [&](int doigt, glm::vec2 q, bool bas) {
     auto e = moteur::Evenement::doigt_pose(doigt, q, bas);
     arbre.injecter(e);
@@ -97,8 +95,8 @@ TEST_F(VueBase, ToucherCourtChoisitGlisseLongNon) {
   pose(1, {800, 360}, false);
   pose(0, {600, 360}, false);
   arbre.image(0.0);
-  EXPECT_NEAR(vue->distance, d * 0.5, 1e-6);  // écartés du double : deux fois plus près
-  EXPECT_TRUE(vue->choisi.empty());
+  EXPECT_NEAR(vue->distance(), d * 0.5, 1e-6);  // écartés du double : deux fois plus près
+  EXPECT_TRUE(vue->choisi().empty());
 }
 
 TEST_F(VueBase, OrdreDuChoix) {
@@ -115,60 +113,62 @@ TEST_F(VueBase, OrdreDuChoix) {
 
   // 1. La moissonneuse posée sur le champ, pas le champ.
   toucher(ecran(vue->carte->position_moiss(C->moissonneuses[0]) + glm::vec3(0, 3, 0)));
-  EXPECT_EQ(vue->choix_moiss, 7);
+  EXPECT_EQ(vue->choix_moiss(), 7);
   EXPECT_TRUE(journal.contient("toucher la carte de la base : sol (")) << journal.texte();
   EXPECT_TRUE(vue->anneau_moiss->visible());
   // 2. Un champ de sa matière : elle y est envoyée et reste choisie.
   toucher(ecran(f3 + glm::vec3(25, 0, 0)));
-  EXPECT_EQ(vue->choix_moiss, 7);
-  ASSERT_FALSE(vue->messages.empty());
-  EXPECT_EQ(vue->messages.back().first, "Rocaille 1 envoyée au Filon des Ronces");
+  EXPECT_EQ(vue->choix_moiss(), 7);
+  ASSERT_FALSE(vue->messages().empty());
+  EXPECT_EQ(vue->messages().back().first, "Rocaille 1 envoyée au Filon des Ronces");
   // Un champ d'une autre matière : refus, la sélection ne change pas.
   const auto nappe = C->champ("nappe_4");
   regarder(glm::vec3(static_cast<float>(nappe.pos.x), 0, static_cast<float>(nappe.pos.y)), 200);
   toucher(ecran(glm::vec3(static_cast<float>(nappe.pos.x), 0, static_cast<float>(nappe.pos.y))));
-  EXPECT_EQ(vue->choix_moiss, 7);
-  EXPECT_EQ(vue->messages.back().first.rfind("Impossible : ", 0), 0u) << vue->messages.back().first;
-  EXPECT_EQ(vue->messages.back().second, BaseArriere::C_REFUS);
+  EXPECT_EQ(vue->choix_moiss(), 7);
+  EXPECT_EQ(vue->messages().back().first.rfind("Impossible : ", 0), 0u) << vue->messages().back().first;
+  EXPECT_EQ(vue->messages().back().second, BaseArriere::C_REFUS);
   // 3. Rien de choisi : le champ lui-même.
   vue->choisir("");
   toucher(ecran(glm::vec3(static_cast<float>(nappe.pos.x), 0, static_cast<float>(nappe.pos.y))));
-  EXPECT_EQ(vue->choix_champ, "nappe_4");
-  EXPECT_EQ(vue->choix_moiss, -1);
+  EXPECT_EQ(vue->choix_champ(), "nappe_4");
+  EXPECT_EQ(vue->choix_moiss(), -1);
   EXPECT_FALSE(vue->anneau->visible());
   // 4. Une parcelle, même un site inexploré ; l'anneau se pose dessus.
   regarder({0, 0, -8}, 400);
   toucher(ecran(BaseArriere::position_emplacement("site_4") + glm::vec3(15, 0, -15)));
-  EXPECT_EQ(vue->choisi, "site_4");
-  EXPECT_TRUE(vue->choix_champ.empty());
+  EXPECT_EQ(vue->choisi(), "site_4");
+  EXPECT_TRUE(vue->choix_champ().empty());
   EXPECT_TRUE(vue->anneau->visible());
   EXPECT_FLOAT_EQ(vue->anneau->position().y, 0.3f);
   // 5. Le sol nu ferme la liste du conseiller et vide la sélection.
-  vue->conseiller_ouvert = true;
+  vue->basculer_conseiller();  // ouverte (le choix s'efface), puis la parcelle choisie de nouveau
+  vue->choisir("site_4");
+  ASSERT_TRUE(vue->conseiller_ouvert());
   toucher(ecran({0, 0, 90}));
-  EXPECT_TRUE(vue->choisi.empty());
-  EXPECT_FALSE(vue->conseiller_ouvert);
+  EXPECT_TRUE(vue->choisi().empty());
+  EXPECT_FALSE(vue->conseiller_ouvert());
   EXPECT_FALSE(vue->anneau->visible());
   // Une moissonneuse choisie qui disparaît est oubliée par la mise à jour de l'image.
   vue->choisir_moiss(8);
   C->moissonneuses.pop_back();
   arbre.image(1.0 / 60.0);
-  EXPECT_EQ(vue->choix_moiss, -1);
+  EXPECT_EQ(vue->choix_moiss(), -1);
 }
 
 TEST_F(VueBase, ModelesReconstruitsSeulementQuandLeurCleChange) {
   monter([](jeu::Campagne& c) { c.accel = 0.0; });
   ASSERT_EQ(vue->noeuds.size(), 19u);
   EXPECT_EQ(vue->noeuds.at("site_1")->nom(), "Batiment_Inexplore");
-  EXPECT_EQ(vue->etat_affiche.at("recherche"), "0/false/false");
-  EXPECT_EQ(vue->etat_affiche.at("site_1"), "0/false/true");
+  EXPECT_EQ(vue->etat_affiche().at("recherche"), "0/false/false");
+  EXPECT_EQ(vue->etat_affiche().at("site_1"), "0/false/true");
   const auto avant = vue->noeuds;
   vue->_maj_batiments();
   for (const auto& [cle, n] : avant) EXPECT_TRUE(vue->noeuds.at(cle) == n.get()) << cle;  // rien de refait
   C->chantier.push_back({"recherche", 1, 10, 10});
   C->decouverts.push_back("site_1");
   vue->_maj_batiments();
-  EXPECT_EQ(vue->etat_affiche.at("recherche"), "0/true/false");
+  EXPECT_EQ(vue->etat_affiche().at("recherche"), "0/true/false");
   EXPECT_FALSE(avant.at("recherche").valide());  // l'ancien modèle est libéré
   EXPECT_EQ(vue->noeuds.at("site_1")->nom(), "Batiment_site_1");
   EXPECT_EQ(vue->noeuds.at("site_1")->position(), BaseArriere::position_emplacement("site_1"));
@@ -188,8 +188,8 @@ TEST_F(VueBase, ParcDesVehicules) {
   vue->_maj_parking();
   // Réserve (prêtes) puis épaves ; au plus 22 modèles.
   EXPECT_EQ(vue->parking->nombre_enfants(), 22u);
-  EXPECT_NE(vue->_parking_cle.find(std::to_string(epave) + "epave,"), std::string::npos);
-  EXPECT_EQ(vue->_parking_cle.back(), ',');
+  EXPECT_NE(vue->parking_cle().find(std::to_string(epave) + "epave,"), std::string::npos);
+  EXPECT_EQ(vue->parking_cle().back(), ',');
   std::function<bool(const moteur::Noeud&)> assombri = [&](const moteur::Noeud& n) {
     if (auto* m = dynamic_cast<const moteur::InstanceMaillage*>(&n); m && m->parametre_instance("epave")) return true;
     for (const auto& e : n.enfants())
@@ -203,9 +203,9 @@ TEST_F(VueBase, ParcDesVehicules) {
   EXPECT_TRUE(epave_assombrie());
   const auto* premier = dynamic_cast<const moteur::Noeud3D*>(vue->parking->enfant(0));
   EXPECT_LT(glm::length(premier->position() - glm::vec3(-63, 1.6f, 72.5f)), 1e-4f);  // une grive, en l'air
-  const std::string cle = vue->_parking_cle;
+  const std::string cle = vue->parking_cle();
   vue->_maj_parking();
-  EXPECT_EQ(vue->_parking_cle, cle);
+  EXPECT_EQ(vue->parking_cle(), cle);
   C->unites[3].etat = "pret";
   vue->_maj_parking();
   EXPECT_FALSE(epave_assombrie());
@@ -239,7 +239,7 @@ class EtiquettesBase : public VueBase {
         EXPECT_FALSE(BaseArriere::chevauche(r, vue->rects_etiquettes[j].second))
             << cle << " / " << vue->rects_etiquettes[j].first;
     }
-    for (const auto& [id, r] : vue->rects_barres) {
+    for (const auto& [id, r] : vue->rects_barres()) {
       for (const auto& z : vue->zones_hud) EXPECT_FALSE(BaseArriere::chevauche(r, z)) << id;
       for (const auto& e : vue->rects_etiquettes) EXPECT_FALSE(BaseArriere::chevauche(r, e.second)) << id;
     }
@@ -259,7 +259,7 @@ TEST_F(EtiquettesBase, PlaceesSansChevauchementHorsDeLInterface) {
   EXPECT_EQ(vue->rects_etiquettes.front().first, "electronique");
   EXPECT_EQ(vue->rects_etiquettes.back().first, "parking");  // la dernière essayée
   std::vector<int> barres;
-  for (const auto& [id, r] : vue->rects_barres) barres.push_back(id);
+  for (const auto& [id, r] : vue->rects_barres()) barres.push_back(id);
   EXPECT_NE(std::find(barres.begin(), barres.end(), 2), barres.end());
   EXPECT_EQ(std::find(barres.begin(), barres.end(), 3), barres.end());
   // Un chantier agrandit l'étiquette pour sa barre de progression.
@@ -268,11 +268,11 @@ TEST_F(EtiquettesBase, PlaceesSansChevauchementHorsDeLInterface) {
   for (const auto& [cle, r] : vue->rects_etiquettes)
     EXPECT_EQ(r.taille.y, vue->taille_police() + 6 + (cle == "mine" ? 5 : 0)) << cle;
   // Un grand panneau ouvert : ni étiquettes ni barres ; les barres gardent la dernière image.
-  const auto barres_avant = vue->rects_barres.size();
+  const auto barres_avant = vue->rects_barres().size();
   vue->grand_panneau_ouvert = true;
   dessiner();
   EXPECT_TRUE(vue->rects_etiquettes.empty());
-  EXPECT_EQ(vue->rects_barres.size(), barres_avant);
+  EXPECT_EQ(vue->rects_barres().size(), barres_avant);
 }
 
 TEST_F(EtiquettesBase, BarreDeChantierPleineSeulementEnTeteDeFile) {
@@ -336,11 +336,11 @@ TEST_F(EtiquettesBase, PrioritesEtPlacesEpuisees) {
   BaseArriere::placer_etiquettes(d, 14, {800, 600}, {}, metrique);
   EXPECT_EQ(d[0].cle, "haut");
   // Taille de police bornée par la distance de la caméra.
-  vue->distance = 950;
+  vue->regarder(vue->centre(), 950);
   EXPECT_EQ(vue->taille_police(), 11);
-  vue->distance = 90;
+  vue->regarder(vue->centre(), 90);
   EXPECT_EQ(vue->taille_police(), 17);
-  vue->distance = 285;
+  vue->regarder(vue->centre(), 285);
   EXPECT_EQ(vue->taille_police(), 15);
 }
 

@@ -94,7 +94,7 @@ TEST_F(VueBaseImages, BaseEntiereEtiquettesEtBarres) {
   EXPECT_FALSE(journal.contient("programme")) << journal.texte();
   // Étiquettes et barres posées, aucune sur les rectangles de l'interface ni sur une autre.
   EXPECT_GE(vue->rects_etiquettes.size(), 15u);
-  EXPECT_GE(vue->rects_barres.size(), 2u);
+  EXPECT_GE(vue->rects_barres().size(), 2u);
   for (const auto& [cle, r] : vue->rects_etiquettes)
     for (const auto& z : vue->zones_hud) EXPECT_FALSE(jeu::BaseArriere::chevauche(r, z)) << cle;
   // La même vue sans la surcouche : les étiquettes se voient.
@@ -106,17 +106,13 @@ TEST_F(VueBaseImages, BaseEntiereEtiquettesEtBarres) {
   // Plus près, sur le chantier de la recherche et l'usine de munitions : étiquettes à la plus grande
   // taille, pastilles, barre de progression du chantier, barre de charge d'une moissonneuse.
   moiss(6, "naphtine", {84, -20}, "aller", 16);
-  vue->centre = {84, 0, -10};
-  vue->distance = 170;
-  vue->_placer_camera();
+  vue->regarder({84, 0, -10}, 170);
   for (int i = 0; i < 2; ++i) arbre.image(1.0 / 60.0);
   EXPECT_TRUE(ecrire(*capture(), "base_pres_etiquettes.png"));
   // Le parc des véhicules de près, une épave assombrie au bout du premier rang.
   C->unites.front().etat = "epave";
   vue->_maj_parking();
-  vue->centre = {0, 0, 80};
-  vue->distance = 110;
-  vue->_placer_camera();
+  vue->regarder({0, 0, 80}, 110);
   EXPECT_TRUE(ecrire(*capture(), "parc.png"));
   EXPECT_EQ(vue->taille_police(), 17);
 }
@@ -138,9 +134,7 @@ TEST_F(VueBaseImages, ChaqueBatimentAuxNiveaux1Et3EtEnChantier) {
       const std::string& cle = cles[debut + r];
       SCOPED_TRACE(cle);
       const glm::vec3 p = jeu::BaseArriere::position_emplacement(cle);
-      vue->centre = p + glm::vec3(0, 4, 2);
-      vue->distance = 56;
-      vue->_placer_camera();
+      vue->regarder(p + glm::vec3(0, 4, 2), 56);
       struct Etat {
         int niveau;
         bool chantier;
@@ -167,8 +161,7 @@ TEST_F(VueBaseImages, ChaqueBatimentAuxNiveaux1Et3EtEnChantier) {
   C->decouverts.clear();
   vue->_maj_batiments();
   const glm::vec3 p = jeu::BaseArriere::position_emplacement("site_2");
-  vue->centre = p + glm::vec3(0, 4, 2);
-  vue->_placer_camera();
+  vue->regarder(p + glm::vec3(0, 4, 2), vue->distance());
   EXPECT_TRUE(ecrire(*capture(), "site_inexplore.png"));
   fenetre.regler_rendu_force(std::nullopt);
 }
@@ -191,9 +184,7 @@ TEST_F(VueBaseImages, ChampsEtMoissonneusesAuTravail) {
     moiss(1, p.type, f.pos + glm::dvec2(8, 6), "recolte", 14);
     C->champs[p.champ] = C->champ_max(p.champ) * 0.8;
     vue->carte->maj_champs();
-    vue->centre = glm::vec3(static_cast<float>(f.pos.x), 0, static_cast<float>(f.pos.y));
-    vue->distance = 95;
-    vue->_placer_camera();
+    vue->regarder(glm::vec3(static_cast<float>(f.pos.x), 0, static_cast<float>(f.pos.y)), 95);
     for (int i = 0; i < 30; ++i) arbre.image(1.0 / 60.0);
     coller(planche, *capture(), col, 0);
     // Le même champ presque vide.
@@ -210,9 +201,7 @@ TEST_F(VueBaseImages, ChampsEtMoissonneusesAuTravail) {
   moiss(1, "rocaille", f.pos + glm::dvec2(-14, 8), "recolte", 20);
   moiss(2, "naphtine", f.pos + glm::dvec2(0, 8), "recolte", 12);
   moiss(3, "glaneuse", f.pos + glm::dvec2(16, 8), "decharge", 25);
-  vue->centre = glm::vec3(static_cast<float>(f.pos.x), 2, static_cast<float>(f.pos.y) + 8);
-  vue->distance = 45;
-  vue->_placer_camera();
+  vue->regarder(glm::vec3(static_cast<float>(f.pos.x), 2, static_cast<float>(f.pos.y) + 8), 45);
   for (int i = 0; i < 60; ++i) arbre.image(1.0 / 60.0);
   EXPECT_TRUE(ecrire(*capture(), "moissonneuses_pres.png"));
   fenetre.regler_rendu_force(std::nullopt);
