@@ -241,7 +241,7 @@ moteur::Tache<> RobotEssai::_defaite_sauvegarde() {
     }
     bool message = false;
     if (B) {
-      for (const auto& [t, couleur] : B->messages) message = message || t.find("impossible") != std::string::npos;
+      for (const auto& [t, couleur] : B->messages()) message = message || t.find("impossible") != std::string::npos;
       std::vector<std::string> textes;
       textes_sous(B->messages_boite.get(), textes);
       for (const std::string& t : textes) message = message || t.find("impossible") != std::string::npos;

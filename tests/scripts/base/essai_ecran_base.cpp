@@ -436,7 +436,7 @@ TEST_F(EcranBase, CompteHorsLigneEtSolDesBatailles) {
                                                "Se connecter à un compte…", "Sol des batailles : réaliste", "Fermer"}));
   cliquer(vue->btn_sol.get());
   EXPECT_EQ(vue->btn_sol->texte(), "Sol des batailles : ancien");
-  EXPECT_EQ(vue->messages.back().first, "Sol des batailles : ancien (à la prochaine bataille)");
+  EXPECT_EQ(vue->messages().back().first, "Sol des batailles : ancien (à la prochaine bataille)");
   const std::string ecrit = moteur::Fichiers::lire(reglages).value_or("");
   EXPECT_NE(ecrit.find("sol=\"origine\""), std::string::npos) << ecrit;
   EXPECT_NE(ecrit.find("bords=false"), std::string::npos) << ecrit;
