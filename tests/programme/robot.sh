@@ -5,6 +5,8 @@
 # MANQUANTS vide : il passe sur une sortie 0 et un « rapport.txt » qui finit par « RÉSULTAT : OK ».
 # MANQUANTS « _anciens,_tranche3 » (les scénarios pas encore construits de cette exécution) : chaque
 # contrôle en échec doit être l'un d'eux, chacun exactement une fois, et au moins un autre contrôle passe.
+# Avec KERVO_ROBOT_PILOTE (p. ex. « offscreen »), la course a un affichage sur ce pilote vidéo : temps
+# réel, captures écrites et contrôles des pixels joués.
 set -eu
 programme="$1"
 dossier="$2"
@@ -16,8 +18,13 @@ rm -rf "$dossier"
 mkdir -p "$dossier"
 debut=$(date +%s%N)
 code=0
-env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER HOME="$maison" \
-  "$programme" --autotest "$@" --captures "$dossier" >"$dossier/sortie.txt" 2>&1 || code=$?
+if [ -n "${KERVO_ROBOT_PILOTE:-}" ]; then
+  env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER="$KERVO_ROBOT_PILOTE" SDL_AUDIODRIVER=dummy HOME="$maison" \
+    "$programme" --autotest "$@" --captures "$dossier" >"$dossier/sortie.txt" 2>&1 || code=$?
+else
+  env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER HOME="$maison" \
+    "$programme" --autotest "$@" --captures "$dossier" >"$dossier/sortie.txt" 2>&1 || code=$?
+fi
 fin=$(date +%s%N)
 echo "[kervo] robot $* : sortie $code en $(( (fin - debut) / 1000000 )) ms de temps mural"
 rapport="$dossier/rapport.txt"
@@ -25,7 +32,11 @@ rapport="$dossier/rapport.txt"
 cat "$rapport"
 # Le rapport finit par un saut de ligne, sa dernière ligne est le résultat.
 [ "$(tail -c 1 "$rapport" | od -An -tx1 | tr -d ' ')" = "0a" ] || { echo "rapport sans saut de ligne final"; exit 1; }
-grep -q '^Temps virtuel : ' "$rapport" || { echo "le rapport ne dit pas le temps virtuel"; exit 1; }
+if [ -z "${KERVO_ROBOT_PILOTE:-}" ]; then
+  grep -q '^Temps virtuel : ' "$rapport" || { echo "le rapport ne dit pas le temps virtuel"; exit 1; }
+else
+  ls "$dossier"/*.png >/dev/null 2>&1 || { echo "aucune capture avec l'affichage"; exit 1; }
+fi
 derniere=$(tail -n 1 "$rapport")
 if [ -z "$manquants" ]; then
   [ "$code" -eq 0 ] || { echo "sortie $code"; exit 1; }
