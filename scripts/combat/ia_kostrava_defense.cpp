@@ -2,6 +2,7 @@
 // épaulement, batterie masquée, ouvrages des sapeurs), puis infanterie, génie et artillerie à chaque
 // pensée.
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "moteur/maths/maths.h"
@@ -77,28 +78,24 @@ void IAKostrava::_preparer_terrain() {
   if (Unite* p = piece.get(); _vivant(p)) _router(*p, point_batterie);
 }
 
-glm::vec3 IAKostrava::_lieu_vue(const glm::vec3& centre, double r) const {
-  const Terrain* t = jeu ? jeu->terrain.get() : nullptr;
-  if (!t) return centre;
-  glm::vec3 meilleur = t->libre_proche(centre, Terrain::CHENILLES);
+// Le meilleur point d'un anneau de candidats autour du centre (n directions, trois fractions du rayon),
+// libre pour les chenilles et hors de l'eau (et des bois sans `bois_permis`), au sol ; sa note, moins
+// la moitié de son éloignement rapporté au rayon. Sans candidat, le point libre le plus proche du centre.
+namespace {
+template <class Note>
+glm::vec3 meilleur_lieu(const Terrain& t, const glm::vec3& centre, double r, int n, std::array<double, 3> fractions,
+                        bool bois_permis, Note note) {
+  glm::vec3 meilleur = t.libre_proche(centre, Terrain::CHENILLES);
   double meilleur_score = -1e18;
   bool trouve = false;
-  for (int k = 0; k < 48; ++k) {
-    const double a = k * 7.5 * moteur::PI / 180.0;
-    for (double f : {0.35, 0.7, 1.0}) {
+  for (int k = 0; k < n; ++k) {
+    const double a = k * (360.0 / n) * moteur::PI / 180.0;
+    for (double f : fractions) {
       glm::vec3 c = centre + glm::vec3(static_cast<float>(std::cos(a) * f * r), 0.0f, static_cast<float>(std::sin(a) * f * r));
-      if (!t->point_libre(c, Terrain::CHENILLES) || t->dans_bois(c.x, c.z) || t->est_eau(c.x, c.z)) continue;
-      c = au_sol(t, c);
-      const glm::vec3 d = _dir_menace(c);
-      const glm::vec3 oeil = c + glm::vec3(0.0f, 3.0f, 0.0f);
-      double s = 0.0;
-      for (double portee : {220.0, 340.0, 450.0}) {
-        glm::vec3 q = au_sol(t, c + d * static_cast<float>(portee));
-        q.y += 2.0f;
-        if (t->ligne_de_vue(oeil, q)) s += 2.0;
-      }
-      if (t->en_hauteur(c.x, c.z)) s += 2.0;
-      s -= _dist_sol(c, centre) / (2.0 * r);
+      if (!t.point_libre(c, Terrain::CHENILLES) || (!bois_permis && t.dans_bois(c.x, c.z)) || t.est_eau(c.x, c.z))
+        continue;
+      c = au_sol(&t, c);
+      const double s = note(c) - std::hypot(double(c.x) - centre.x, double(c.z) - centre.z) / (2.0 * r);
       if (!trouve || s > meilleur_score) {
         trouve = true;
         meilleur_score = s;
@@ -108,37 +105,42 @@ glm::vec3 IAKostrava::_lieu_vue(const glm::vec3& centre, double r) const {
   }
   return meilleur;
 }
+}  // namespace
+
+glm::vec3 IAKostrava::_lieu_vue(const glm::vec3& centre, double r) const {
+  const Terrain* t = jeu ? jeu->terrain.get() : nullptr;
+  if (!t) return centre;
+  // Vue vers la menace à 220, 340 et 450 m depuis 3 m au-dessus du sol, et la hauteur.
+  return meilleur_lieu(*t, centre, r, 48, {0.35, 0.7, 1.0}, false, [&](const glm::vec3& c) {
+    const glm::vec3 d = _dir_menace(c);
+    const glm::vec3 oeil = c + glm::vec3(0.0f, 3.0f, 0.0f);
+    double s = 0.0;
+    for (double portee : {220.0, 340.0, 450.0}) {
+      glm::vec3 q = au_sol(t, c + d * static_cast<float>(portee));
+      q.y += 2.0f;
+      if (t->ligne_de_vue(oeil, q)) s += 2.0;
+    }
+    if (t->en_hauteur(c.x, c.z)) s += 2.0;
+    return s;
+  });
+}
 
 glm::vec3 IAKostrava::_lieu_masque(const glm::vec3& centre, double r) const {
   const Terrain* t = jeu ? jeu->terrain.get() : nullptr;
   if (!t) return centre;
-  glm::vec3 meilleur = t->libre_proche(centre, Terrain::CHENILLES);
-  double meilleur_score = -1e18;
-  bool trouve = false;
-  for (int k = 0; k < 36; ++k) {
-    const double a = k * 10.0 * moteur::PI / 180.0;
-    for (double f : {0.3, 0.6, 1.0}) {
-      glm::vec3 c = centre + glm::vec3(static_cast<float>(std::cos(a) * f * r), 0.0f, static_cast<float>(std::sin(a) * f * r));
-      if (!t->point_libre(c, Terrain::CHENILLES) || t->est_eau(c.x, c.z)) continue;
-      c = au_sol(t, c);
-      const glm::vec3 d = _dir_menace(c);
-      const glm::vec3 vise = c + glm::vec3(0.0f, 2.5f, 0.0f);
-      double s = 0.0;
-      for (double portee : {250.0, 400.0, 550.0}) {
-        glm::vec3 o = au_sol(t, c + d * static_cast<float>(portee));
-        o.y += 3.0f;
-        if (!t->ligne_de_vue(o, vise)) s += 2.0;
-      }
-      if (t->dans_bois(c.x, c.z)) s += 2.0;
-      s -= _dist_sol(c, centre) / (2.0 * r);
-      if (!trouve || s > meilleur_score) {
-        trouve = true;
-        meilleur_score = s;
-        meilleur = c;
-      }
+  // Masqué aux vues venues de la menace à 250, 400 et 550 m, et le bois.
+  return meilleur_lieu(*t, centre, r, 36, {0.3, 0.6, 1.0}, true, [&](const glm::vec3& c) {
+    const glm::vec3 d = _dir_menace(c);
+    const glm::vec3 vise = c + glm::vec3(0.0f, 2.5f, 0.0f);
+    double s = 0.0;
+    for (double portee : {250.0, 400.0, 550.0}) {
+      glm::vec3 o = au_sol(t, c + d * static_cast<float>(portee));
+      o.y += 3.0f;
+      if (!t->ligne_de_vue(o, vise)) s += 2.0;
     }
-  }
-  return meilleur;
+    if (t->dans_bois(c.x, c.z)) s += 2.0;
+    return s;
+  });
 }
 
 // --- Infanterie ---

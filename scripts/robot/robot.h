@@ -159,6 +159,8 @@ class RobotEssai : public RobotBataille {
   void _couper_adversaire(bool tir_joueur);
   std::vector<moteur::Lien<Unite>> _couper_capteurs_ennemis();
   void _ranger_joueur(const std::vector<Unite*>& sauf, glm::vec3 autour, bool route_aeriens, bool aleatoire);
+  // Chaque ennemi vivant aveuglé ; ceux qui roulent ou marchent (hors `sauf`) près de `autour`, à ±30 m.
+  void _ranger_ennemi(const std::vector<Unite*>& sauf, glm::vec3 autour);
   moteur::Tache<bool> _vu_par_kostrava(moteur::Lien<Unite> u, double limite);
 
   // --- Scénarios du retranchement, du génie et des sections ---
@@ -201,7 +203,6 @@ class RobotEssai : public RobotBataille {
   moteur::Tache<> _lot1_capacites();
   moteur::Tache<> _lot1_drones_radar();
   moteur::Tache<> _lot1_camera(std::int64_t horloge);
-  std::vector<Unite*> _choisis() const;
   moteur::Bouton* _icone(const std::string& specialite) const;
   std::shared_ptr<Section> _sec(const std::string& specialite) const;
   moteur::Tache<bool> _cliquer_icone(std::string specialite);

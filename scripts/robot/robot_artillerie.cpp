@@ -63,15 +63,7 @@ moteur::Tache<> RobotEssai::_artillerie_essai() {
   moteur::Lien<Unite> tarkan = _ennemi("tarkan");
 
   // L'ennemi aveugle et rangé dans son coin, sauf le Tarkan ; le joueur rangé dans le sien, sauf l'obusier.
-  for (Unite* u : jeu->liste_unites()) {
-    if (u->camp != Unite::KOSTRAVA || !u->vivant) continue;
-    u->capteur_actif = false;
-    if (u->est_fixe() || u == tarkan.get() || u->aerien) continue;
-    const glm::vec3 p = glm::vec3(690.0f, 0.0f, 600.0f) +
-                        glm::vec3(static_cast<float>(jeu->alea.reel(-30.0, 30.0)), 0.0f,
-                                  static_cast<float>(jeu->alea.reel(-30.0, 30.0)));
-    _teleporter(*u, T->libre_proche(p, u->genre_nav));
-  }
+  _ranger_ennemi({tarkan.get()}, {690.0f, 0.0f, 600.0f});
   _ranger_joueur({obusier.get()}, {-680.0f, 0.0f, 330.0f}, true, true);
 
   // 1 : le bouton de tir.
@@ -169,7 +161,8 @@ moteur::Tache<> RobotEssai::_artillerie_essai() {
   const int degats = static_cast<int>(std::lround(pv0 - tarkan->pv));
   const int coups = arti->coups_tires[Unite::ARVEL] - coups0;
   _note("Artillerie : tir indirect sans ligne de vue — zone derrière la crête, repérée par la Grive, touchée au doigt",
-        cache && commence_par(refus_avant, "zone non repérée") && repere && !vue_piece && mode && ordre && coups == 3 &&
+        cache && moteur::commence_par(refus_avant, "zone non repérée") && repere && !vue_piece && mode && ordre &&
+            coups == 3 &&
             degats > 0 && cercles == 2,
         moteur::formater("(à %d m ; refus avant repérage « %s » ; repérée %s ; ligne de vue de la pièce %s ; mode %s ; "
                          "ordre %s ; %d coups, %d dégâts ; cercles de portée %d)",
@@ -190,7 +183,7 @@ moteur::Tache<> RobotEssai::_artillerie_essai() {
     const std::string bouton = cap && cap->btn_artillerie ? cap->btn_artillerie->texte() : "";
     _note("Artillerie : délai de vol, dispersion, munitions consommées, recharge",
           std::abs(vol - vol_prevu) < 0.6 && disperse && obusier->munitions == munitions0 - 3 && recharge > 0.0 &&
-              commence_par(bouton, "Recharge"),
+              moteur::commence_par(bouton, "Recharge"),
           moteur::formater("(vol %.1f s pour %.1f prévu ; écarts %s m, écart type prévu %.0f m ; munitions %d → %d ; "
                            "recharge %d s ; bouton « %s »)",
                            vol, vol_prevu, liste_texte(textes), sigma, munitions0, obusier->munitions,
@@ -234,7 +227,8 @@ moteur::Tache<> RobotEssai::_artillerie_essai() {
   }
   const bool sans_mission = !(obusier->artillerie() && obusier->artillerie()->tir_arti);
   _note("Artillerie : refuse hors de portée (> 1 300 m), trop près (< 200 m), en recharge, sans munitions",
-        commence_par(r_loin, "hors de portée") && commence_par(r_pres, "trop près") && commence_par(r_recharge, "en recharge") &&
+        moteur::commence_par(r_loin, "hors de portée") && moteur::commence_par(r_pres, "trop près") &&
+            moteur::commence_par(r_recharge, "en recharge") &&
             r_munitions == "plus de munitions" && sans_mission,
         moteur::formater("(« %s » ; « %s » ; « %s » ; « %s »)", r_loin, r_pres, r_recharge, r_munitions));
   if (grive) {
@@ -292,7 +286,7 @@ moteur::Tache<> RobotEssai::_artillerie_essai() {
     if (!jeu || !obusier || !tarkan || !T || !arti) co_return;
     const int coups_b = arti->coups_tires[Unite::ARVEL] - coups0b;
     _note("Artillerie : Averse (12 roquettes, refuse à moins de 350 m) et Pilon (4 obus de mortier) tirent sur la même zone",
-          commence_par(r_pres_av, "trop près") && r_av.empty() && r_pi.empty() && coups_b == 16,
+          moteur::commence_par(r_pres_av, "trop près") && r_av.empty() && r_pi.empty() && coups_b == 16,
           moteur::formater("(« %s » ; Averse %s ; Pilon %s ; %d coups partis)", r_pres_av, r_av.empty() ? "OK" : r_av,
                            r_pi.empty() ? "OK" : r_pi, coups_b));
   }

@@ -27,6 +27,7 @@
 #include "scripts/champ/terrain.h"
 #include "scripts/combat/consignes.h"
 #include "scripts/combat/ia_kostrava.h"
+#include "scripts/combat/liste_unites.h"
 #include "scripts/combat/principal.h"
 #include "scripts/combat/roles.h"
 #include "scripts/combat/sections.h"
@@ -56,14 +57,6 @@ std::string rect_texte(const moteur::Rect2D& r) {
 }
 double luminance(double r, double g, double b) { return 0.299 * r + 0.587 * g + 0.114 * b; }
 }  // namespace
-
-std::vector<Unite*> RobotEssai::_choisis() const {
-  std::vector<Unite*> v;
-  if (jeu)
-    for (const moteur::Lien<Unite>& l : jeu->selection)
-      if (l) v.push_back(l.get());
-  return v;
-}
 
 moteur::Bouton* RobotEssai::_icone(const std::string& specialite) const {
   if (!jeu || !jeu->interface) return nullptr;
@@ -262,7 +255,7 @@ moteur::Tache<> RobotEssai::_lot1_essai() {
     if (icone && inf) {
       co_await _clic_bouton(*icone);
       if (!la()) co_return;
-      choisie = Sections::est_section_entiere(_choisis()) == inf;
+      choisie = Sections::est_section_entiere(unites_de(jeu->selection)) == inf;
       co_await vue({0.0f, 0.0f, 0.0f}, 330.0, -PI / 2.0);
       if (icone) co_await _clic_bouton(*icone);
       if (!la()) co_return;
@@ -399,7 +392,7 @@ moteur::Tache<> RobotEssai::_lot1_capacites() {
     const std::string rg = arti->ordonner(*grele, loin);
     const std::string rh = arti->ordonner(*hulotte, loin);
     _note("Artillerie : tir lointain (zone à 900 m) accepté par l'obusier, refusé au mortier (portée)",
-          commence_par(rg, "hors de portée") && rh.empty(),
+          moteur::commence_par(rg, "hors de portée") && rh.empty(),
           moteur::formater("(Grêle : « %s » ; Hulotte : « %s »)", rg, rh.empty() ? std::string("en batterie") : rh));
     arti->annuler(*hulotte);
   }
@@ -409,7 +402,7 @@ moteur::Tache<> RobotEssai::_lot1_capacites() {
     co_await _reel(0.2);
     if (!la()) co_return;
     std::vector<moteur::Lien<Unite>> choix;
-    for (Unite* u : _choisis()) choix.emplace_back(u);
+    for (Unite* u : unites_de(jeu->selection)) choix.emplace_back(u);
     const double avant = choix.empty() || !choix[0] ? 0.0 : jeu->vision->portee_capteurs(*choix[0]);
     if (cap->btn_observer) co_await _clic_bouton(*cap->btn_observer);
     auto observent = [&choix]() {
@@ -435,7 +428,7 @@ moteur::Tache<> RobotEssai::_lot1_capacites() {
     co_await _reel(0.2);
     if (!la()) co_return;
     std::vector<moteur::Lien<Unite>> choix;
-    for (Unite* u : _choisis()) choix.emplace_back(u);
+    for (Unite* u : unites_de(jeu->selection)) choix.emplace_back(u);
     const double m0 = choix.empty() || !choix[0] ? 0.0 : choix[0]->vitesse_max();
     if (cap->btn_choc) co_await _clic_bouton(*cap->btn_choc);
     if (!la()) co_return;
@@ -460,7 +453,7 @@ moteur::Tache<> RobotEssai::_lot1_capacites() {
       return it != cap->btns_genie.end() && montre(it->second);
     };
     bool sapeurs = false, taupe = false;
-    const std::vector<Unite*> sel = _choisis();
+    const std::vector<Unite*> sel = unites_de(jeu->selection);
     for (const Unite* u : sel) {
       sapeurs = sapeurs || u->type == "sapeurs";
       taupe = taupe || u->type == "taupe";
@@ -565,7 +558,7 @@ moteur::Tache<> RobotEssai::_lot1_drones_radar() {
   co_await _image();
   if (!la() || !drone) co_return;
   {
-    const std::vector<Unite*> sel = _choisis();
+    const std::vector<Unite*> sel = unites_de(jeu->selection);
     const bool choisi = sel.size() == 1 && sel[0] == drone.get();
     const Unite* sous = G->unite_sous(p_clic, Unite::ARVEL);
     const int zone = static_cast<int>(std::lround(G->zone_toucher(*drone, 30.0)));
@@ -619,7 +612,7 @@ moteur::Tache<> RobotEssai::_lot1_drones_radar() {
   {
     jeu->selectionner({});
     auto seul = [this]() -> moteur::Lien<Unite> {
-      const std::vector<Unite*> s = jeu ? _choisis() : std::vector<Unite*>{};
+      const std::vector<Unite*> s = jeu ? std::vector<Unite*>(unites_de(jeu->selection)) : std::vector<Unite*>{};
       return s.size() == 1 ? s[0] : nullptr;
     };
     co_await touche(moteur::touche::TAB);
@@ -703,7 +696,7 @@ moteur::Tache<> RobotEssai::_lot1_drones_radar() {
     co_await vue({200.0f, 0.0f, 0.0f}, 330.0, -PI / 2.0);
     if (ligne) co_await _clic_bouton(*ligne);
     if (!la() || !bastion) co_return;
-    const std::vector<Unite*> sel = _choisis();
+    const std::vector<Unite*> sel = unites_de(jeu->selection);
     const bool saut = _dist2(camc->cible_voulue, bastion->position()) <= 20.0 && sel.size() == 1 && sel[0] == bastion.get();
     _note("« Sous le feu » : liste courte au-dessus du radar, un toucher saute vers l'unité attaquée", liste && saut,
           moteur::formater("(ligne « %s », saut %s)", texte, saut));
@@ -760,7 +753,7 @@ moteur::Tache<> RobotEssai::_lot1_camera(std::int64_t horloge) {
     if (!la()) co_return;
     const double elan_apres = glm::length(camc->inertie());
     const glm::vec3 c2 = camc->cible_voulue;
-    const int n_sel = static_cast<int>(_choisis().size());
+    const int n_sel = static_cast<int>(unites_de(jeu->selection).size());
     _note("Déplacement : glisser à un doigt sur le vide déplace la vue, avec un peu d'élan qui s'amortit (rien n'est "
           "choisi)",
           _dist2(c0, c1) > 60.0 && elan > 0.0 && elan_apres == 0.0 && _dist2(c1, c2) > 5.0 && n_sel == 0,
@@ -848,7 +841,7 @@ moteur::Tache<> RobotEssai::_lot1_camera(std::int64_t horloge) {
       co_await _reel(0.5);
       if (!la() || !b) co_return;
       ecart = _dist2(camc->cible_voulue, b->position());
-      const std::vector<Unite*> sel = _choisis();
+      const std::vector<Unite*> sel = unites_de(jeu->selection);
       dedans = std::find(sel.begin(), sel.end(), b.get()) != sel.end();
     }
     _note("Déplacement : double toucher sur une unité = la vue se centre sur elle", ecart <= 15.0 && dedans,

@@ -84,10 +84,8 @@ moteur::Tache<bool> RobotEssai::_piece_finie(moteur::Lien<Unite> u) {
 
 moteur::Tache<> RobotEssai::_contre_batterie_essai() {
   if (!co_await _ouvrir_partie_rapide("Contre-batterie", 1.5)) co_return;
-  if (jeu->ia) jeu->ia->regler_mode(moteur::ModeTraitement::desactive);
-  if (jeu->consignes) jeu->consignes->actif = {false, false};
-  jeu->tir_autorise = {false, false};
-  jeu->regles_actives = false;
+  _couper_adversaire(false);
+  if (jeu->consignes) jeu->consignes->actif[Unite::ARVEL] = false;
   _propre();
   moteur::Lien<Terrain> T = jeu->terrain;
   moteur::Lien<Artillerie> arti = jeu->artillerie;
@@ -110,17 +108,7 @@ moteur::Tache<> RobotEssai::_contre_batterie_essai() {
 
   cb->kostrava_actif = false;
   const RiposteCoupeeALaFin remise{cb};
-  for (Unite* u : jeu->liste_unites()) {
-    if (!u->vivant) continue;
-    if (u->camp == Unite::KOSTRAVA) {
-      u->capteur_actif = false;
-      if (u->est_fixe() || u == varak.get() || u == zorkan.get() || u->aerien) continue;
-      const glm::vec3 p = glm::vec3(690.0f, 0.0f, 600.0f) +
-                          glm::vec3(static_cast<float>(jeu->alea.reel(-30.0, 30.0)), 0.0f,
-                                    static_cast<float>(jeu->alea.reel(-30.0, 30.0)));
-      _teleporter(*u, T->libre_proche(p, u->genre_nav));
-    }
-  }
+  _ranger_ennemi({varak.get(), zorkan.get()}, {690.0f, 0.0f, 600.0f});
   _ranger_joueur({radar.get(), obusier.get(), mortier.get()}, {-680.0f, 0.0f, 330.0f}, true, true);
   for (Unite* u : {obusier.get(), mortier.get(), varak.get()}) u->pv_max = u->pv = 99999.0;
   // Une unité posée puis arrêtée ; les obusiers au point libre pour les chenilles.
@@ -340,7 +328,7 @@ moteur::Tache<> RobotEssai::_contre_batterie_essai() {
     const int tires = arti->coups_tires[Unite::ARVEL] - coups_h;
     const bool tenu = tires == 0 && !en_mission(obusier.get());
     _note("Contre-batterie : hors de portée, la pièce en posture ne riposte pas",
-          r5.empty() && loc && tenu && commence_par(refus, "hors de portée"),
+          r5.empty() && loc && tenu && moteur::commence_par(refus, "hors de portée"),
           moteur::formater("(Hulotte à %d m de la Varak, portée 1 300 m ; départ localisé %s ; coups tirés %d ; « %s »)", d,
                            loc, tires, refus));
     co_await _piece_finie(varak);

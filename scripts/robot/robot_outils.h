@@ -16,8 +16,6 @@ class BaseArriere;
 // files, barre du bas ; nuls quand ils manquent.
 std::vector<const moteur::Controle*> panneaux_fixes(const BaseArriere& B, bool avec_panneau_bat);
 
-// Le texte commence par `debut`.
-inline bool commence_par(const std::string& texte, const std::string& debut) { return texte.rfind(debut, 0) == 0; }
 // Une liste en crochets, éléments séparés par « , » : « [a, b] ».
 std::string liste_texte(const std::vector<std::string>& v);
 // Un rythme de la barre du haut : un signe (« + » ou « − »), un nombre entier ou un chiffre, une virgule

@@ -95,6 +95,18 @@ void RobotEssai::_ranger_joueur(const std::vector<Unite*>& sauf, glm::vec3 autou
   }
 }
 
+void RobotEssai::_ranger_ennemi(const std::vector<Unite*>& sauf, glm::vec3 autour) {
+  if (!jeu || !jeu->terrain) return;
+  for (Unite* u : jeu->liste_unites()) {
+    if (u->camp != Unite::KOSTRAVA || !u->vivant) continue;
+    u->capteur_actif = false;
+    if (u->est_fixe() || u->aerien || std::find(sauf.begin(), sauf.end(), u) != sauf.end()) continue;
+    const glm::vec3 p = autour + glm::vec3(static_cast<float>(jeu->alea.reel(-30.0, 30.0)), 0.0f,
+                                           static_cast<float>(jeu->alea.reel(-30.0, 30.0)));
+    _teleporter(*u, jeu->terrain->libre_proche(p, u->genre_nav));
+  }
+}
+
 // --- Retranchement ---
 
 moteur::Tache<double> RobotEssai::_attendre_palier(moteur::Lien<Unite> u, int palier, double limite) {
