@@ -95,7 +95,7 @@ struct Bataille {
 
   // Les sections des deux camps attaquent ou reconnaissent vers le bout adverse ; arrivées, elles repartent.
   void relancer_missions() {
-    jeu::Sections& s = *p->sections;
+    jeu::Sections& s = *p->sections();
     for (const auto& sec : s.liste) {
       if (!sec->mission.empty() && sec->mission != "tenir") continue;
       aller_retour_sections[sec.get()] = !aller_retour_sections[sec.get()];
@@ -113,18 +113,18 @@ enum class Logi { normale, arretee, convois };
 void seconde(benchmark::State& etat, int total, Logi logi = Logi::normale, bool missions = false,
              bool sans_civils = false) {
   Bataille b(total);
-  if (sans_civils) b.p->civils->regler_mode(moteur::ModeTraitement::desactive);
+  if (sans_civils) b.p->civils()->regler_mode(moteur::ModeTraitement::desactive);
   if (missions) {
     // L'ennemi forme son peloton et sa section comme le ferait son état-major.
     std::vector<Unite*> ennemis;
     for (Unite* u : b.p->liste_unites())
       if (u->camp == 1) ennemis.push_back(u);
-    b.p->sections->former(1, ennemis);
+    b.p->sections()->former(1, ennemis);
     b.missions = true;
     b.relancer_missions();
     b.ordonner();
   }
-  jeu::Logistique& l = *b.p->logistique;
+  jeu::Logistique& l = *b.p->logistique();
   if (logi == Logi::arretee) l.regler_mode(moteur::ModeTraitement::desactive);
   constexpr int IMAGES = 60;  // 1 s de jeu à 60 images par seconde de jeu
   const double reel = (1.0 / 60.0) / b.arbre->echelle_temps();
@@ -150,7 +150,7 @@ void seconde(benchmark::State& etat, int total, Logi logi = Logi::normale, bool 
   for (int c = 0; c < 2; ++c)
     for (const auto& v : l.camp(c).convois) camions += static_cast<int>(v->camions.size());
   etat.counters["camions_lances"] = camions;
-  if (missions) etat.counters["bonds"] = b.p->sections->bonds_faits;
+  if (missions) etat.counters["bonds"] = b.p->sections()->bonds_faits;
 }
 
 // Les travaux de terrain de la logistique (récolte, ravitaillement, dépannage, repérage de la MSR
@@ -159,7 +159,7 @@ void seconde(benchmark::State& etat, int total, Logi logi = Logi::normale, bool 
 // cette seconde. Deux épaves près d'un Bison et des réservoirs entamés leur donnent du travail.
 void BM_TravauxDeTerrain(benchmark::State& etat) {
   Bataille b(0);
-  jeu::Logistique& l = *b.p->logistique;
+  jeu::Logistique& l = *b.p->logistique();
   l.regler_mode(moteur::ModeTraitement::desactive);
   std::vector<Unite*> bisons;
   for (Unite* u : b.p->liste_unites())
@@ -216,7 +216,7 @@ struct Contact {
     for (std::size_t k = 0; k < ennemi.size(); ++k) {
       const glm::vec3 p = centre + glm::vec3(200.0f, 0.0f, float(k % 8) * 18.0f - 63.0f) +
                           glm::vec3(float(k / 8) * 16.0f, 0.0f, 0.0f);
-      ennemi[k]->regler_position({p.x, b->p->terrain->hauteur(p.x, p.z), p.z});
+      ennemi[k]->regler_position({p.x, b->p->terrain()->hauteur(p.x, p.z), p.z});
       ennemi[k]->lacet = 1.5707963;
     }
     for (Unite* u : joueur) u->lacet = -1.5707963;
@@ -233,14 +233,14 @@ struct Contact {
 // Cinq ouvrages (deux fossés, des barbelés, un rempart, un poste et ses quatre remparts) et douze
 // positions retranchées au palier 2 posés près du milieu, puis la seconde de bataille habituelle.
 void ouvrages_et_positions(Bataille& b) {
-  jeu::Genie& g = *b.p->genie;
+  jeu::Genie& g = *b.p->genie();
   const glm::vec3 c = sur_route(-200);
   g.creer_fosse(c + glm::vec3(0.0f, 0.0f, 60.0f), 0.0);
   g.creer_fosse(c + glm::vec3(0.0f, 0.0f, -60.0f), 0.0);
   g.creer_barbeles(c + glm::vec3(40.0f, 0.0f, 30.0f), 0.0);
   g.creer_rempart(c + glm::vec3(-40.0f, 0.0f, 30.0f), 0.0, 0);
-  g.creer_poste(b.p->logistique->camp(0).base_pos + glm::vec3(80.0f, 0.0f, 0.0f), 0);
-  jeu::Fortifications& f = *b.p->fortifs;
+  g.creer_poste(b.p->logistique()->camp(0).base_pos + glm::vec3(80.0f, 0.0f, 0.0f), 0);
+  jeu::Fortifications& f = *b.p->fortifs();
   int n = 0;
   for (Unite* u : b.p->liste_unites())
     if (n < 12 && jeu::Fortifications::peut(u)) {
@@ -265,15 +265,15 @@ void BM_SecondeDeBatailleOuvrages(benchmark::State& etat) {
     secondes += 1.0;
   }
   etat.counters["ms_par_seconde_jeu"] = ms / secondes;
-  etat.counters["positions"] = b.p->fortifs->nb_positions();
+  etat.counters["positions"] = b.p->fortifs()->nb_positions();
 }
 
 // La pose d'un fossé et d'un rempart : les grilles changées là où ils se dressent, et les routes des
 // unités qui les traversent refaites. Chaque pose est défaite hors mesure.
 void BM_PoseOuvrage(benchmark::State& etat) {
   Bataille b(0);
-  jeu::Genie& g = *b.p->genie;
-  Terrain& t = *b.p->terrain;
+  jeu::Genie& g = *b.p->genie();
+  Terrain& t = *b.p->terrain();
   int k = 0;
   double ms = 0.0, poses = 0.0;
   for (auto _ : etat) {
@@ -298,13 +298,13 @@ void BM_PoseOuvrage(benchmark::State& etat) {
 // plus proche qu'elle peut prendre (les refus, trop près ou zone non repérée, sont passés).
 int missions_artillerie(Principal& p) {
   int n = 0;
-  if (!p.artillerie) return n;
+  if (!p.artillerie()) return n;
   for (Unite* u : p.liste_unites()) {
     const jeu::RoleArtillerie* ra = u->artillerie();
     if (!jeu::Artillerie::est_piece(u) || !ra || ra->tir_arti || ra->arti_recharge > 0.0) continue;
     if (u->munitions <= 1) u->munitions = u->munitions_max;
     for (Unite* e : p.liste_unites())
-      if (e->vivant && e->camp != u->camp && !e->aerien && p.artillerie->ordonner(*u, e->position()).empty()) {
+      if (e->vivant && e->camp != u->camp && !e->aerien && p.artillerie()->ordonner(*u, e->position()).empty()) {
         ++n;
         break;
       }
@@ -337,7 +337,7 @@ void BM_SecondeDeCombat(benchmark::State& etat) {
   etat.counters["ms_par_seconde_jeu"] = ms / secondes;
   etat.counters["coups_par_seconde_jeu"] = coups / secondes;
   etat.counters["unites"] = static_cast<double>(c.b->p->unites.size());
-  const jeu::Artillerie& a = *c.b->p->artillerie;
+  const jeu::Artillerie& a = *c.b->p->artillerie();
   etat.counters["missions_artillerie"] = missions;
   etat.counters["obus_joueur"] = a.coups_tires[0];
   etat.counters["obus_ennemi"] = a.coups_tires[1];

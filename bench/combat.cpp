@@ -64,11 +64,11 @@ void mesurer(benchmark::State& etat, const char* nom, bool ensemble, bool chrono
     return;
   }
   if (ensemble) {
-    partie.p->cam->distance = partie.p->cam->distance_voulue = partie.p->cam->echelle.DIST_MAX;
-    partie.p->cam->centrer_sur({0.0f, 0.0f, 0.0f}, true);
+    partie.p->cam()->distance = partie.p->cam()->distance_voulue = partie.p->cam()->echelle.DIST_MAX;
+    partie.p->cam()->centrer_sur({0.0f, 0.0f, 0.0f}, true);
   }
   // Référence dans le même processus : la même vue sans l'interface de bataille.
-  if (sans_interface && partie.p->interface) partie.p->interface->couche->cacher();
+  if (sans_interface && partie.p->interface()) partie.p->interface()->couche->cacher();
   // Une seconde et demie de bataille avant la mesure : le régime, où ce qui ne bouge plus a été reconnu
   // (le profil logiciel garde les ombres des immobiles au bout d'une seconde).
   partie.arbre->executer_images(90, 1.0 / 60.0);
@@ -77,14 +77,14 @@ void mesurer(benchmark::State& etat, const char* nom, bool ensemble, bool chrono
   rendu.regler_chronometrage(chrono);
   Passes passes;
   const double cpu_avant = temps_processus_ms();
-  const glm::vec3 depart = partie.p->cam->cible;
+  const glm::vec3 depart = partie.p->cam()->cible;
   int n = 0;
   for (auto _ : etat) {
     // Aller et retour sur 400 m : la vue reste sur le champ.
     if (defilement) {
       const int k = n++ % 1200;
       const float x = static_cast<float>(k < 600 ? k : 1200 - k) * (40.0f / 60.0f);
-      partie.p->cam->centrer_sur(depart + glm::vec3(x, 0.0f, 0.0f), true);
+      partie.p->cam()->centrer_sur(depart + glm::vec3(x, 0.0f, 0.0f), true);
     }
     partie.arbre->image(1.0 / 60.0);
     passes.ajouter(rendu.statistiques());
@@ -138,8 +138,8 @@ void mesurer_tirs(benchmark::State& etat, const char* nom, moteur::ProfilRendu p
     return;
   }
   jeu::Principal& p = *partie.p;
-  p.vision->actif = false;
-  const jeu::Terrain& t = *p.terrain;
+  p.vision()->actif = false;
+  const jeu::Terrain& t = *p.terrain();
   // Le premier point d'une grille de 10 m d'où 280 m vers l'est restent sans bois, sans eau et à peu près plats.
   glm::vec2 c(0.0f);
   bool trouve = false;
@@ -166,9 +166,9 @@ void mesurer_tirs(benchmark::State& etat, const char* nom, moteur::ProfilRendu p
   p.tir_autorise = {false, false};
   partie.arbre->executer_images(90, 1.0 / 60.0);
   p.tir_autorise = {true, true};
-  p.cam->lacet = p.cam->lacet_voulu = 0.5;
-  p.cam->distance = p.cam->distance_voulue = 190.0;
-  p.cam->centrer_sur(glm::vec3(c.x + 110.0f, t.hauteur(c.x + 110.0f, c.y), c.y), true);
+  p.cam()->lacet = p.cam()->lacet_voulu = 0.5;
+  p.cam()->distance = p.cam()->distance_voulue = 190.0;
+  p.cam()->centrer_sur(glm::vec3(c.x + 110.0f, t.hauteur(c.x + 110.0f, c.y), c.y), true);
   for (jeu::Unite* u : tireurs) {
     u->visible_pour = {true, true};
     u->recharge = 0.0;
@@ -222,10 +222,10 @@ void BM_PasseSurcouche(benchmark::State& etat) {
   if (!miennes.empty()) centre /= static_cast<float>(miennes.size());
   miennes.resize(std::min<std::size_t>(miennes.size(), 4));
   p.selectionner(miennes);
-  p.cam->centrer_sur(centre, true);
-  p.cam->distance = p.cam->distance_voulue = static_cast<double>(etat.range(0));
-  p.cam->placer_vue();
-  jeu::Interface& h = *p.interface;
+  p.cam()->centrer_sur(centre, true);
+  p.cam()->distance = p.cam()->distance_voulue = static_cast<double>(etat.range(0));
+  p.cam()->placer_vue();
+  jeu::Interface& h = *p.interface();
   moteur::ListeDessin2D liste;
   moteur::Canevas cv(liste);
   cv.regler_transformation({0.0f, 0.0f}, glm::vec2(static_cast<float>(p.echelle_ui)));

@@ -21,7 +21,7 @@ namespace banc {
 
 // Une unité de plus, par la fabrique de la racine comme toute unité de la bataille.
 inline jeu::Unite* poser(jeu::Principal& p, const std::string& type, int camp, glm::vec2 pos, double cap) {
-  const glm::vec3 q = p.terrain->libre_proche({pos.x, 0.0f, pos.y});
+  const glm::vec3 q = p.terrain()->libre_proche({pos.x, 0.0f, pos.y});
   return p._nouvelle(type, camp, q, cap);
 }
 

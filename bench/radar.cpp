@@ -27,7 +27,7 @@ namespace {
 DossierJetable dossier;
 
 struct Partie : banc::PartieAffichee {
-  bool ouvrir(bool grand) { return PartieAffichee::ouvrir(grand) && p->interface && p->interface->radar; }
+  bool ouvrir(bool grand) { return PartieAffichee::ouvrir(grand) && p->interface() && p->interface()->radar; }
 };
 
 void BM_ImageCarte(benchmark::State& etat) {
@@ -36,7 +36,7 @@ void BM_ImageCarte(benchmark::State& etat) {
     etat.SkipWithError("pas d'affichage hors écran");
     return;
   }
-  for (auto _ : etat) benchmark::DoNotOptimize(jeu::image_carte_etat_major(*partie.p->terrain));
+  for (auto _ : etat) benchmark::DoNotOptimize(jeu::image_carte_etat_major(*partie.p->terrain()));
 }
 
 // La bataille ouverte dans une fenêtre hors écran ; nul (et le banc sauté) sans affichage.
@@ -45,7 +45,7 @@ jeu::Radar* ouvrir(Partie& partie, benchmark::State& etat) {
     etat.SkipWithError("pas d'affichage hors écran");
     return nullptr;
   }
-  return partie.p->interface->radar.get();
+  return partie.p->interface()->radar.get();
 }
 
 // La même, minicarte repliée si le banc le demande, après quelques images.

@@ -37,9 +37,9 @@ void calculer(benchmark::State& etat, bool cache, bool contact = false) {
     for (jeu::Unite* u : jeu::unites_de(b.p->unites))
       if (u->camp == 1) {
         const glm::vec3 q = u->position() - glm::vec3(860.0f, 0.0f, 0.0f);
-        u->regler_position({q.x, b.p->terrain->hauteur(q.x, q.z), q.z});
+        u->regler_position({q.x, b.p->terrain()->hauteur(q.x, q.z), q.z});
       }
-  jeu::Vision& v = *b.p->vision;
+  jeu::Vision& v = *b.p->vision();
   v.calculer();
   for (auto _ : etat) {
     if (!cache)
@@ -65,7 +65,7 @@ void BM_ChampVuePremier(benchmark::State& etat) {
     etat.SkipWithError("pas de bataille");
     return;
   }
-  jeu::ChampVue& c = *b.p->champ_vue;
+  jeu::ChampVue& c = *b.p->champ_vue();
   double images = 0;
   for (auto _ : etat) {
     etat.PauseTiming();
@@ -96,7 +96,7 @@ void BM_ChampVueImage(benchmark::State& etat) {
     etat.SkipWithError("pas de bataille");
     return;
   }
-  jeu::ChampVue& c = *b.p->champ_vue;
+  jeu::ChampVue& c = *b.p->champ_vue();
   while (!c.relief_pret) {
     c._suivre();
     c._etape_champ(1.0 / 30.0);
@@ -122,12 +122,12 @@ void BM_Calque(benchmark::State& etat) {
     etat.SkipWithError("pas de bataille");
     return;
   }
-  const glm::vec2 v = b.p->terrain->village_centre;
+  const glm::vec2 v = b.p->terrain()->village_centre;
   jeu::Unite* u = banc::poser(*b.p, "bastion", 0, v + glm::vec2(-150.0f, 30.0f), -1.57);
   for (jeu::Unite* e : jeu::unites_de(b.p->unites))
     if (e->camp == 1) e->revele_jusqu[0] = 1e9;
-  b.p->vision->calculer();
-  jeu::ChampVue& c = *b.p->champ_vue;
+  b.p->vision()->calculer();
+  jeu::ChampVue& c = *b.p->champ_vue();
   const auto menaces = c.menaces(*u);
   for (auto _ : etat) {
     c._preparer(*u, menaces);

@@ -184,7 +184,7 @@ void Aiguille::entrer() {
     if (RolePresentation* pr = d->presentation(); pr && pr->modele)
       if (auto* r = pr->modele->racine.get()) r->regler_visible(false);
   // La caméra de commandement ne bouge plus et n'écoute plus.
-  if (CameraCommandement* c = jeu->cam.get()) {
+  if (CameraCommandement* c = jeu->cam().get()) {
     c->regler_entree_active(false);
     c->regler_traitement(false);
   }
@@ -207,7 +207,7 @@ void Aiguille::sortir() {
   if (PortePilotage* porte = a ? PortePilotage::de(*a) : nullptr)
     porte->capturer_pointeur(false);  // capturé avant l'ouverture ou non, le pointeur revient visible
   if (jeu) {
-    if (CameraCommandement* c = jeu->cam.get()) {
+    if (CameraCommandement* c = jeu->cam().get()) {
       if (c->camera) c->camera->regler_courante();
       c->regler_entree_active(true);
       c->regler_traitement(true);
@@ -218,7 +218,7 @@ void Aiguille::sortir() {
     if (RolePresentation* pr = d->presentation(); pr && pr->modele)
       if (auto* r = pr->modele->racine.get()) r->regler_visible(true);
     if (!pose) _poser();
-    if (jeu && jeu->cam) jeu->cam->centrer_sur(d->position());
+    if (jeu && jeu->cam()) jeu->cam()->centrer_sur(d->position());
   }
   entrees.doigts.clear();
   entrees.manches = {glm::vec2(0.0f), glm::vec2(0.0f)};

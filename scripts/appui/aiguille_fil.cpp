@@ -132,7 +132,7 @@ void Aiguille::_trouver(FilPose& f, Unite& trouveur) {
   f.trouve = true;
   ++fils_trouves;
   const int camp = trouveur.camp;
-  if (Artillerie* a = jeu->artillerie.get())
+  if (Artillerie* a = jeu->artillerie().get())
     a->departs_reperes[static_cast<std::size_t>(camp)].push_back({f.depart, jeu->temps + 120.0, {}});
   Unite* eq = f.equipe.get();
   const bool sur_place = eq && eq->vivant && au_sol(eq->position(), f.depart) <= 60.0;

@@ -40,7 +40,7 @@ Unite* Aiguille::verrouiller(std::optional<glm::vec2> ecran) {
     if (!s) continue;
     const double ds = glm::distance(*s, ref);
     if (ds >= meilleure) continue;
-    if (jeu->terrain && !jeu->terrain->ligne_de_vue(d->position(), q)) continue;
+    if (jeu->terrain() && !jeu->terrain()->ligne_de_vue(d->position(), q)) continue;
     meilleure = ds;
     choisie = u;
   }
@@ -105,14 +105,14 @@ void Aiguille::_impact(Unite& cible) {
     double f = est_cible ? 1.0 : std::clamp(1.0 - 0.7 * dist / r, 0.3, 1.0);
     if (cle == "eclats" && !u->donnees->lourd) f *= 1.4;
     if (cle == "thermo" &&
-        (u->fortif() || (jeu->terrain && jeu->terrain->pres_maison(u->position().x, u->position().z))))
+        (u->fortif() || (jeu->terrain() && jeu->terrain()->pres_maison(u->position().x, u->position().z))))
       f *= 1.5;
     const glm::vec3 origine = u->position() - u->avant() * 10.0f + glm::vec3(0.0f, 6.0f, 0.0f);
     u->subir(D * f, origine, c.arme, d);
     ++fr.touches;
   }
-  if (Effets* e = jeu->effets.get()) e->explosion(P + glm::vec3(0.0f, 1.0f, 0.0f), true);
-  if (Civils* cv = jeu->civils.get()) {
+  if (Effets* e = jeu->effets().get()) e->explosion(P + glm::vec3(0.0f, 1.0f, 0.0f), true);
+  if (Civils* cv = jeu->civils().get()) {
     cv->eclats(P, r, 120.0, d->camp);
     cv->alerte(P);
   }

@@ -83,7 +83,7 @@ void Aiguille::maj_hud() {
   v.batterie = std::max(0.0, batterie) / BATTERIE;
   v.batterie_txt = texte_batterie(batterie);
   const glm::vec3 p = d->position();
-  const double sol = jeu->terrain ? jeu->terrain->hauteur_sol(p.x, p.z) : 0.0;
+  const double sol = jeu->terrain() ? jeu->terrain()->hauteur_sol(p.x, p.z) : 0.0;
   v.alt = moteur::formater("%d m", static_cast<int>(std::lround(p.y - sol)));
   v.vit = moteur::formater("%d km/h", static_cast<int>(std::lround(glm::length(vel) * 3.6)));
   v.cap = texte_cap(lacet);

@@ -199,9 +199,9 @@ void Aiguille::_poser() {
   pose = true;
   vel = glm::vec3(0.0f);
   plongee = false;
-  if (!d || !jeu || !jeu->terrain) return;
+  if (!d || !jeu || !jeu->terrain()) return;
   glm::vec3 p = d->position();
-  p.y = jeu->terrain->hauteur_sol(p.x, p.z) + 0.3f;
+  p.y = jeu->terrain()->hauteur_sol(p.x, p.z) + 0.3f;
   d->regler_position(p);
   d->vitesse = 0.0;
 }
@@ -215,8 +215,8 @@ void Aiguille::_repartir() {
 
 void Aiguille::_vol(double dt) {
   Unite* d = drone.get();
-  if (!d || !jeu || !jeu->terrain) return;
-  const Terrain& t = *jeu->terrain;
+  if (!d || !jeu || !jeu->terrain()) return;
+  const Terrain& t = *jeu->terrain();
   const Axes ax = lire_axes();
   const double avant_lacet = lacet;
   lacet += ax.rotation * LACET_MAX * dt - entrees.souris.x * SOURIS;

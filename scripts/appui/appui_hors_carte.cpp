@@ -68,7 +68,7 @@ std::string AppuiHorsCarte::tir_joueur(const glm::vec3& p) {
   Principal& j = *jeu;
   const int camp = j.joueur;
   const int autre = 1 - camp;
-  if (!j.artillerie || !j.artillerie->zone_reperee(camp, p)) return "zone non repérée par vos unités";
+  if (!j.artillerie() || !j.artillerie()->zone_reperee(camp, p)) return "zone non repérée par vos unités";
   recharge = RECHARGE_JOUEUR;
   ++salves[static_cast<std::size_t>(camp)];
   const glm::vec3 depart(static_cast<float>(-j.config.carte.DEMI - RECUL_JOUEUR), 0.0f, p.z);
@@ -170,7 +170,7 @@ void AppuiHorsCarte::tic(double pas) {
 
 void AppuiHorsCarte::_entrer(const CoupHorsCarte& c) {
   Principal& j = *jeu;
-  Artillerie* a = j.artillerie.get();
+  Artillerie* a = j.artillerie().get();
   if (!a) return;
   // Le point de chute, tiré comme celui d'un coup d'artillerie : dispersion normale circulaire.
   moteur::Aleatoire& alea = j.alea;
@@ -180,7 +180,7 @@ void AppuiHorsCarte::_entrer(const CoupHorsCarte& c) {
   glm::vec3 chute =
       c.p + glm::vec3(static_cast<float>(std::cos(angle) * r), 0.0f, static_cast<float>(std::sin(angle) * r));
   chute = j.config.carte.dans_carte(chute, 5.0);
-  if (j.terrain) chute.y = j.terrain->hauteur(chute.x, chute.z);
+  if (j.terrain()) chute.y = j.terrain()->hauteur(chute.x, chute.z);
   // L'entrée : le bord de la carte du côté du départ, à 1200 m, au z de la chute.
   const double demi = j.config.carte.DEMI;
   const glm::vec3 bord(static_cast<float>(std::clamp(double(c.depart.x), -demi, demi)),

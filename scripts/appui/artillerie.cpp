@@ -124,10 +124,10 @@ std::string Artillerie::ordonner(Unite& u, glm::vec3 point) {
   if (std::string r = _refus(u, point); !r.empty()) return r;
   RoleArtillerie* ra = u.artillerie();
   if (!ra) return "ce n'est pas une pièce d'artillerie";
-  if (jeu && jeu->terrain) point.y = jeu->terrain->hauteur(point.x, point.z);
+  if (jeu && jeu->terrain()) point.y = jeu->terrain()->hauteur(point.x, point.z);
   annuler(u);
-  if (jeu && jeu->sections) jeu->sections->annuler({&u});
-  if (jeu && jeu->consignes) jeu->consignes->effacer({&u});
+  if (jeu && jeu->sections()) jeu->sections()->annuler({&u});
+  if (jeu && jeu->consignes()) jeu->consignes()->effacer({&u});
   u.arreter();
   u.ordre = "tir";
   u.cible_ordre = nullptr;
@@ -155,7 +155,7 @@ void Artillerie::demander() {
   if (artillerie_selection().empty()) return;
   mode = true;
   // Les modes de visée des capacités que la demande coupe (munition rôdeuse, tir explicite, appui).
-  if (jeu && jeu->capacites) jeu->capacites->couper_modes(Capacites::Demande::artillerie);
+  if (jeu && jeu->capacites()) jeu->capacites()->couper_modes(Capacites::Demande::artillerie);
   _message("Tir d'artillerie : touchez la zone (repérée par une de vos unités, entre les deux cercles)", 1.0f, 0.8f,
            0.45f);
 }
@@ -189,21 +189,21 @@ bool Artillerie::zone_reperee(int camp, const glm::vec3& p) const {
   const double t = j.temps;
   if (designee(camp, p)) return true;
   // Les cercles de radiogoniométrie du camp.
-  if (j.ge && j.ge->zone_emission(camp, p)) return true;
+  if (j.ge() && j.ge()->zone_emission(camp, p)) return true;
   for (const Unite* e : j.liste_unites())
     if (e->camp == autre && e->vivant && !e->aerien && e->visible_pour[c] && au_sol(e->position(), p) <= ZONE_ENNEMI)
       return true;
-  if (j.contre_batterie && j.contre_batterie->zone_localisee(camp, p)) return true;
+  if (j.contre_batterie() && j.contre_batterie()->zone_localisee(camp, p)) return true;
   for (const DepartRepere& d : departs_reperes[c])
     if (t < d.jusqu && au_sol(d.pos, p) <= ZONE_ENNEMI) return true;
-  if (j.fortifs)
-    for (const auto& f : j.fortifs->positions)
+  if (j.fortifs())
+    for (const auto& f : j.fortifs()->positions)
       if (f && f->camp == autre && f->vue[c] && au_sol(f->pos, p) <= ZONE_ENNEMI) return true;
-  if (j.genie)
-    for (const auto& e : j.genie->epaulements)
+  if (j.genie())
+    for (const auto& e : j.genie()->epaulements)
       if (e && e->camp == autre && e->vue[c] && au_sol(e->pos, p) <= ZONE_ENNEMI) return true;
-  const Terrain* ter = j.terrain.get();
-  const Vision* v = j.vision.get();
+  const Terrain* ter = j.terrain().get();
+  const Vision* v = j.vision().get();
   for (const Unite* o : j.liste_unites()) {
     if (o->camp != camp || !o->vivant || !o->capteur_actif) continue;
     const TypeUnite& d = *o->donnees;
@@ -220,7 +220,7 @@ bool Artillerie::zone_reperee(int camp, const glm::vec3& p) const {
 
 void Artillerie::designer(int camp, glm::vec3 p) {
   if (!jeu) return;
-  if (jeu->terrain) p.y = jeu->terrain->hauteur(p.x, p.z);
+  if (jeu->terrain()) p.y = jeu->terrain()->hauteur(p.x, p.z);
   Designation d;
   d.pos = p;
   d.jusqu = jeu->temps + Compagnie::DESIGNATION_DUREE;
@@ -319,7 +319,7 @@ void Artillerie::_mission(Unite& u, double dt) {
   if (jeu && u.camp == jeu->joueur)
     _message(moteur::formater("%s : salve tirée, recharge %d s", u.nom.c_str(), static_cast<int>(ra.arti_recharge)),
              1.0f, 0.85f, 0.5f);
-  if (jeu && jeu->contre_batterie && jeu->contre_batterie->se_deplace(u)) jeu->contre_batterie->deplacer_apres_salve(u);
+  if (jeu && jeu->contre_batterie() && jeu->contre_batterie()->se_deplace(u)) jeu->contre_batterie()->deplacer_apres_salve(u);
 }
 
 // --- Coups ---
@@ -350,7 +350,7 @@ void Artillerie::_tirer(Unite& u, const glm::vec3& vise, const LignePiece& l) {
   std::vector<DepartRepere>& liste = departs_reperes[ca];
   std::erase_if(liste, [&](const DepartRepere& d) { return d.jusqu <= t || d.piece.get() == &u; });
   liste.push_back(DepartRepere{u.position(), t + MEMOIRE_DEPART, moteur::Lien<Unite>(&u)});
-  if (j.contre_batterie) j.contre_batterie->ecoute(u);
+  if (j.contre_batterie()) j.contre_batterie()->ecoute(u);
   ++coups_tires[static_cast<std::size_t>(u.camp)];
   // Le point de chute : dispersion normale circulaire, écart quadratique moyen σ.
   moteur::Aleatoire& alea = j.alea;
@@ -359,16 +359,16 @@ void Artillerie::_tirer(Unite& u, const glm::vec3& vise, const LignePiece& l) {
   const double tirage = std::max(alea.reel(), 0.0001);
   const double r = sigma * 0.7071 * std::sqrt(-2.0 * std::log(tirage));
   glm::vec3 chute = vise + glm::vec3(static_cast<float>(std::cos(a) * r), 0.0f, static_cast<float>(std::sin(a) * r));
-  const Terrain* ter = j.terrain.get();
+  const Terrain* ter = j.terrain().get();
   chute = j.config.carte.dans_carte(chute, 5.0);
   if (ter) chute.y = ter->hauteur(chute.x, chute.z);
   const double dist = au_sol(u.position(), vise);
   // Le départ : la bouche de la simulation (le modèle montré, posé entre deux pas, ne décide pas du
   // vol que les radars suivent).
   const glm::vec3 depart = u._bouche_simulee();
-  if (j.effets) {
-    j.effets->_eclair(depart, 7.0f, 0.18, false);
-    j.effets->impact_sol(depart + glm::vec3(0.0f, 0.5f, 0.0f), false);
+  if (j.effets()) {
+    j.effets()->_eclair(depart, 7.0f, 0.18, false);
+    j.effets()->impact_sol(depart + glm::vec3(0.0f, 0.5f, 0.0f), false);
   }
   ObusEnVol o;
   o.p = chute;
@@ -383,7 +383,7 @@ void Artillerie::_tirer(Unite& u, const glm::vec3& vise, const LignePiece& l) {
   if (auto* n = o.noeud.get()) n->regler_position(depart);
   obus_en_vol.push_back(std::move(o));
   // Les civils à moins de 96 m de la pièce s'alarment (0,6 × leur rayon d'alerte).
-  if (auto* c = j.civils.get()) c->alerte(u.position(), 0.6 * Civils::RAYON_ALERTE);
+  if (auto* c = j.civils().get()) c->alerte(u.position(), 0.6 * Civils::RAYON_ALERTE);
   if (autre == j.joueur && u.visible_pour[ca] && t - _message_ennemi_t > 25.0) {
     _message_ennemi_t = t;
     _message("Artillerie ennemie repérée au départ des coups : " + u.nom, 1.0f, 0.7f, 0.4f);
@@ -437,7 +437,7 @@ int Artillerie::impact(const glm::vec3& p, const std::string& type, int camp, Un
   Principal& j = *jeu;
   const LignePiece& l = piece(type, j.config.carte.grand);
   ++impacts[static_cast<std::size_t>(camp)];
-  if (j.effets) j.effets->explosion(p + glm::vec3(0.0f, 1.0f, 0.0f), l.degats >= 200.0);
+  if (j.effets()) j.effets()->explosion(p + glm::vec3(0.0f, 1.0f, 0.0f), l.degats >= 200.0);
   double mult = 1.0;
   if (camp == j.joueur)
     if (const Commandement* c = effets_de(*this)) mult = c->effet("degats_obus");
@@ -452,7 +452,7 @@ int Artillerie::impact(const glm::vec3& p, const std::string& type, int camp, Un
   }
   for (auto& [u, k] : touches) u->subir(l.degats * k, p, "obus", auteur);
   // Les éclats atteignent les civils, puis ceux de 160 m à la ronde s'alarment.
-  if (auto* c = j.civils.get()) {
+  if (auto* c = j.civils().get()) {
     c->eclats(p, l.rayon, 0.6 * l.degats, camp);
     c->alerte(p);
   }

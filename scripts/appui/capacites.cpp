@@ -81,7 +81,7 @@ void Capacites::traiter(double) { maj_boite(); }
 // --- Unités cachées ---
 
 bool Capacites::abri(const Unite& u) const {
-  const Terrain* t = jeu ? jeu->terrain.get() : nullptr;
+  const Terrain* t = jeu ? jeu->terrain().get() : nullptr;
   if (!t) return false;
   const glm::vec3 p = u.position();
   if (t->dans_bois(p.x, p.z)) return true;
@@ -134,7 +134,7 @@ bool Capacites::_poser_mine_parmi(const std::vector<Unite*>& unites) {
 bool Capacites::poser_mine(Unite* u, const glm::vec3* point) {
   if (!jeu || !u || !u->vivant || u->mines <= 0) return false;
   glm::vec3 p = point ? *point : u->position() - u->avant() * 6.0f;
-  if (const Terrain* t = jeu->terrain.get()) p.y = t->hauteur(p.x, p.z);
+  if (const Terrain* t = jeu->terrain().get()) p.y = t->hauteur(p.x, p.z);
   u->mines -= 1;
   mines_posees += 1;
   mines.push_back({p, _modele_mine(p), u});
@@ -191,8 +191,8 @@ void Capacites::_mines() {
     mines.erase(mines.begin() + static_cast<std::ptrdiff_t>(k));
     mines_sautees += 1;
     if (moteur::Noeud3D* n = m.noeud.get()) n->liberer();
-    if (Effets* e = j.effets.get()) e->explosion(m.pos + glm::vec3(0.0f, 1.0f, 0.0f), true);
-    if (Civils* c = j.civils.get()) {
+    if (Effets* e = j.effets().get()) e->explosion(m.pos + glm::vec3(0.0f, 1.0f, 0.0f), true);
+    if (Civils* c = j.civils().get()) {
       c->eclats(m.pos, rayon, 80.0, j.joueur);
       c->alerte(m.pos);
     }
@@ -200,7 +200,7 @@ void Capacites::_mines() {
     if (poseur && !poseur->vivant) poseur = nullptr;
     const std::string nom = victimes.front()->nom;
     for (Unite* v : victimes) v->subir(degats, flanc_droit(*v), "mine", poseur);
-    if (IAKostrava* ia = j.ia.get()) ia->mine_sautee(m.pos);
+    if (IAKostrava* ia = j.ia().get()) ia->mine_sautee(m.pos);
     _message(moteur::formater("Une mine a sauté sous %s ennemi", nom.c_str()), VERT);
   }
 }
@@ -255,7 +255,7 @@ void Capacites::_appuis(double pas) {
 void Capacites::_impact(const AppuiEnRoute& a) {
   Principal& j = *jeu;
   appuis_faits += 1;
-  if (Effets* e = j.effets.get()) {
+  if (Effets* e = j.effets().get()) {
     e->explosion(a.pos + glm::vec3(0.0f, 1.5f, 0.0f), true);
     // Les gerbes au sol : le hasard de la présentation, qui ne change rien à la bataille.
     moteur::Aleatoire& al = *j.alea_presentation;
@@ -285,7 +285,7 @@ void Capacites::_impact(const AppuiEnRoute& a) {
       ++touchees;
     }
   }
-  if (Civils* c = j.civils.get()) {
+  if (Civils* c = j.civils().get()) {
     c->eclats(a.pos, rayon, 150.0, j.joueur);
     c->alerte(a.pos);
   }
@@ -302,7 +302,7 @@ void Capacites::_impact(const AppuiEnRoute& a) {
 void Capacites::objectif_pris(const Gisement& g) {
   if (!jeu || !Factions::a_capacite("primes", faction())) return;
   std::map<std::string, double> prime;
-  if (Campagne* c = jeu->campagne.get()) prime = c->prime_objectif(g.nom);
+  if (Campagne* c = jeu->campagne().get()) prime = c->prime_objectif(g.nom);
   if (prime.empty())
     if (const auto& p = Factions::d(faction()).prime) prime.insert(p->begin(), p->end());
   if (prime.empty()) return;

@@ -109,13 +109,13 @@ void Capacites::construire_barre(AtelierBarre hud) {
   };
   for (const std::string& cle : OUVRAGES)
     btns_genie[cle] = bouton("Genie_" + cle, JAUNE_GENIE, "", [this, cle] {
-      if (jeu && jeu->genie) jeu->genie->demander(cle);
+      if (jeu && jeu->genie()) jeu->genie()->demander(cle);
     });
   btn_artillerie = bouton("TirArtillerie", AMBRE_ARTILLERIE,
                           "Puis touchez une zone repérée par une de vos unités, entre la portée minimale et maximale "
                           "(cercles au sol)",
                           [this] {
-                            if (jeu && jeu->artillerie) jeu->artillerie->demander();
+                            if (jeu && jeu->artillerie()) jeu->artillerie()->demander();
                           });
   btn_contre_batterie = bouton("ContreBatterie", AMBRE_ARTILLERIE,
                                "Oui : la pièce riposte seule, tout de suite, sur tout départ de coups ennemi localisé "
@@ -188,9 +188,9 @@ std::vector<HoteBarre*> Capacites::_hotes() const {
   auto ajouter = [&l](auto* composant) {
     if (auto* h = dynamic_cast<HoteBarre*>(composant)) l.push_back(h);
   };
-  ajouter(jeu->robots.get());
-  ajouter(jeu->aiguille.get());
-  ajouter(jeu->appui.get());
+  ajouter(jeu->robots().get());
+  ajouter(jeu->aiguille().get());
+  ajouter(jeu->appui().get());
   return l;
 }
 
@@ -211,7 +211,7 @@ void Capacites::_maj_boutons_selection() {
   const bool mobile = moteur::appareil_mobile();
 
   // Ouvrages : ceux que la sélection sait faire.
-  Genie* g = j.genie.get();
+  Genie* g = j.genie().get();
   const std::vector<std::string> ouvrages = g ? Genie::ouvrages_selection(sel) : std::vector<std::string>{};
   for (const std::string& cle : OUVRAGES) {
     const bool montre = std::find(ouvrages.begin(), ouvrages.end(), cle) != ouvrages.end();
@@ -219,7 +219,7 @@ void Capacites::_maj_boutons_selection() {
   }
 
   // Artillerie et ses deux postures.
-  Artillerie* a = j.artillerie.get();
+  Artillerie* a = j.artillerie().get();
   std::vector<Unite*> pieces;
   for (Unite* u : sel)
     if (Artillerie::est_piece(u)) pieces.push_back(u);
@@ -242,7 +242,7 @@ void Capacites::_maj_boutons_selection() {
     ecrire(btn_artillerie.get(), a && (a->mode || !pieces.empty()), t);
   }
   {
-    const ContreBatterie* cb = j.contre_batterie.get();
+    const ContreBatterie* cb = j.contre_batterie().get();
     const bool montre = a && cb && !pieces.empty();
     auto tous = [&pieces](auto drapeau) {
       return std::all_of(pieces.begin(), pieces.end(), [&](const Unite* u) {
@@ -376,7 +376,7 @@ void Capacites::couper_modes(Demande d) {
   switch (d) {
     case Demande::designation_orbite:
       mode_rodeuse = mode_tir = mode_designer = mode_orbite = mode_appui = false;
-      if (Artillerie* a = jeu ? jeu->artillerie.get() : nullptr) a->mode = false;
+      if (Artillerie* a = jeu ? jeu->artillerie().get() : nullptr) a->mode = false;
       break;
     case Demande::rodeuse: mode_tir = mode_appui = false; break;
     case Demande::tir: mode_rodeuse = mode_appui = false; break;

@@ -89,7 +89,7 @@ void Capacites::executer_barre(const Ordre& o) {
   } else if (o.nom == "courir") {
     courir(sel);
   } else if (o.nom == "contre_batterie" || o.nom == "deplacer") {
-    if (ContreBatterie* cb = jeu ? jeu->contre_batterie.get() : nullptr) {
+    if (ContreBatterie* cb = jeu ? jeu->contre_batterie().get() : nullptr) {
       if (o.nom == "contre_batterie")
         cb->basculer_posture(sel);
       else
@@ -124,9 +124,9 @@ std::string Capacites::designer_sur(std::optional<glm::vec3> point) {
 
 std::string Capacites::designer(const std::vector<Unite*>& unites, std::optional<glm::vec3> point) {
   if (!point) return "aucun point";
-  if (!jeu || !jeu->terrain) return "aucun point";
+  if (!jeu || !jeu->terrain()) return "aucun point";
   Principal& j = *jeu;
-  const Terrain& t = *j.terrain;
+  const Terrain& t = *j.terrain();
   const glm::vec3 vise(point->x, t.hauteur(point->x, point->z) + 1.5f, point->z);
   std::string refus = "aucun éclaireur ne voit cette zone";
   for (Unite* u : unites) {
@@ -138,7 +138,7 @@ std::string Capacites::designer(const std::vector<Unite*>& unites, std::optional
       continue;
     }
     if (!t.ligne_de_vue(Terrain::oeil(*u), vise)) continue;
-    if (Artillerie* a = j.artillerie.get()) a->designer(j.joueur, *point);
+    if (Artillerie* a = j.artillerie().get()) a->designer(j.joueur, *point);
     designation_recharge = Compagnie::DESIGNATION_RECHARGE;
     ++designations_faites;
     j.evenements.message(formater("%s : zone désignée pour %d s (mortiers et artillerie)", u->nom,
@@ -160,7 +160,7 @@ int Capacites::observer(const std::vector<Unite*>& unites) {
   for (Unite* u : unites)
     if (u->vivant && !u->donnees->speciales && Compagnie::specialite_type(u->type) == "reco") reco.push_back(u);
   if (reco.empty()) return 0;
-  if (Consignes* c = jeu->consignes.get()) c->effacer(reco);
+  if (Consignes* c = jeu->consignes().get()) c->effacer(reco);
   for (Unite* u : reco) {
     u->arreter();
     u->ordre = "tenir";
@@ -244,7 +244,7 @@ void Capacites::deguiser(const std::vector<Unite*>& unites) {
   }
   // Chacune à son tour par les règles des forces spéciales (vue par l'ennemi : refusé) ; une unité déjà
   // déguisée le redit.
-  Speciales* sp = jeu->speciales.get();
+  Speciales* sp = jeu->speciales().get();
   if (!sp) return;
   for (Unite* u : speciales) {
     const std::string refus = sp->deguiser(u);
@@ -299,7 +299,7 @@ Unite* Capacites::rodeuse_sur(std::optional<glm::vec3> point) {
 }
 
 Unite* Capacites::lancer_rodeuse(const std::vector<Unite*>& unites, std::optional<glm::vec3> point) {
-  Speciales* sp = jeu ? jeu->speciales.get() : nullptr;
+  Speciales* sp = jeu ? jeu->speciales().get() : nullptr;
   if (!point || !sp) return nullptr;
   // Un toucher, une munition : la première unité choisie qui en porte une la lance (les forces
   // spéciales paient le coût à la base arrière pendant une expédition, ou refusent, et le disent).
@@ -343,8 +343,8 @@ bool Capacites::tirer_explicite(const std::vector<Unite*>& unites, const CibleCi
   if (ennemi) {
     tirs_explicites.push_back({"speciales", ennemi->nom});
     // Démasquée par le tir, vue tout de suite, puis attaquée par toute la sélection.
-    if (Speciales* sp = j.speciales.get()) sp->demasquer(*ennemi, "visée par un tir explicite");
-    if (Vision* v = j.vision.get()) v->calculer();
+    if (Speciales* sp = j.speciales().get()) sp->demasquer(*ennemi, "visée par un tir explicite");
+    if (Vision* v = j.vision().get()) v->calculer();
     Ordre o;
     o.genre = Ordre::Genre::attaquer;
     o.camp = j.joueur;
@@ -367,13 +367,13 @@ bool Capacites::tirer_explicite(const std::vector<Unite*>& unites, const CibleCi
 // --- Postures de l'artillerie ---
 
 void Capacites::basculer_contre_batterie() {
-  if (!jeu || !jeu->contre_batterie) return;
+  if (!jeu || !jeu->contre_batterie()) return;
   _soumettre("contre_batterie");
   _maj_boutons_selection();
 }
 
 void Capacites::basculer_deplacer() {
-  if (!jeu || !jeu->contre_batterie) return;
+  if (!jeu || !jeu->contre_batterie()) return;
   _soumettre("deplacer");
   _maj_boutons_selection();
 }

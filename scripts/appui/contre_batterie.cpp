@@ -61,7 +61,7 @@ bool ContreBatterie::brouille(const Unite& u) const {
     if (s->vivant && s->camp != u.camp && s->type == "sirene" && s->donnees->brouillage &&
         au_sol(s->position(), u.position()) <= *s->donnees->brouillage)
       return true;
-  return jeu->capacites && jeu->capacites->sous_brouillage_total(u);
+  return jeu->capacites() && jeu->capacites()->sous_brouillage_total(u);
 }
 
 bool ContreBatterie::dans_secteur(const Unite& r, const glm::vec3& p) const {
@@ -134,8 +134,8 @@ void ContreBatterie::_radars(double dt) {
 
 void ContreBatterie::_guetter_obus() {
   Principal& j = *jeu;
-  if (!j.artillerie) return;
-  for (ObusEnVol& o : j.artillerie->obus_en_vol) {
+  if (!j.artillerie()) return;
+  for (ObusEnVol& o : j.artillerie()->obus_en_vol) {
     if (o.t < VU_APRES * o.total) continue;
     const int camp = 1 - o.camp;
     const std::size_t c = static_cast<std::size_t>(camp);
@@ -164,7 +164,7 @@ void ContreBatterie::ecoute(const Unite& piece) {
 void ContreBatterie::localiser(int camp, Unite* piece, glm::vec3 vrai, const std::string& source) {
   if (!jeu) return;
   Principal& j = *jeu;
-  const Terrain* ter = j.terrain.get();
+  const Terrain* ter = j.terrain().get();
   if (ter) vrai.y = ter->hauteur(vrai.x, vrai.z);
   const std::uint64_t id = piece ? piece->id() : 0;
   std::vector<Localisation>& liste = localisations[static_cast<std::size_t>(camp)];
@@ -311,7 +311,7 @@ bool ContreBatterie::basculer_deplacement(const std::vector<Unite*>& unites) {
 
 void ContreBatterie::_posture() {
   Principal& j = *jeu;
-  Artillerie* arti = j.artillerie.get();
+  Artillerie* arti = j.artillerie().get();
   if (!arti) return;
   const double t = j.temps;
   for (Unite* u : j.liste_unites()) {
@@ -366,7 +366,7 @@ void ContreBatterie::_posture() {
       _message(moteur::formater("%s : contre-batterie (%s)", u->nom.c_str(), source.c_str()), 1.0f, 0.82f, 0.45f);
     }
     if (u->camp == Unite::KOSTRAVA)
-      if (IAKostrava* ia = j.ia.get()) {
+      if (IAKostrava* ia = j.ia().get()) {
         ++ia->tirs_arti;
         ia->cibles_arti.push_back({"contre-batterie", "départ localisé (" + source + ")", cible});
       }
@@ -374,11 +374,11 @@ void ContreBatterie::_posture() {
 }
 
 std::optional<glm::vec3> ContreBatterie::position_de_repli(const Unite& u) const {
-  if (!jeu || !jeu->terrain) return std::nullopt;
+  if (!jeu || !jeu->terrain()) return std::nullopt;
   Principal& j = *jeu;
-  const Terrain& ter = *j.terrain;
+  const Terrain& ter = *j.terrain();
   const glm::vec3 p = u.position();
-  const glm::vec3 e = j.logistique ? j.logistique->camp(1 - u.camp).base_pos : p;
+  const glm::vec3 e = j.logistique() ? j.logistique()->camp(1 - u.camp).base_pos : p;
   const double d0 = au_sol(p, e);
   const double bord = ter.TAILLE / 2.0 - 30.0;
   static constexpr std::array<double, 4> DISTANCES = {DEPLACEMENT_MIN + 10.0, 200.0, 250.0, DEPLACEMENT_MAX - 10.0};
@@ -413,10 +413,10 @@ std::optional<glm::vec3> ContreBatterie::position_de_repli(const Unite& u) const
 }
 
 void ContreBatterie::deplacer_apres_salve(Unite& u) {
-  if (!jeu || !jeu->terrain) return;
+  if (!jeu || !jeu->terrain()) return;
   const std::optional<glm::vec3> q = position_de_repli(u);
   if (!q) return;
-  std::vector<glm::vec3> route = jeu->terrain->chemin(u.position(), *q, u.genre_nav);
+  std::vector<glm::vec3> route = jeu->terrain()->chemin(u.position(), *q, u.genre_nav);
   if (route.empty()) return;
   const double d = au_sol(u.position(), *q);
   u.donner_route(std::move(route));

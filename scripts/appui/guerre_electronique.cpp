@@ -102,7 +102,7 @@ bool GuerreElectronique::a_portee(const Unite& g) const {
   const glm::vec3 p = g.position();
   if (r->liaison == "fibre") return au_sol(p, r->fibre_origine) <= CABLE_FIBRE * carte.liaison();
   // La base active du camp.
-  const Logistique* l = jeu->logistique.get();
+  const Logistique* l = jeu->logistique().get();
   if (!l) return true;
   if (l->active(g.camp) && au_sol(p, l->camp(g.camp).base_pos) <= LIAISON_BASE * carte.liaison()) return true;
   // Un relais déployé, un goniomètre (même en route).
@@ -228,7 +228,7 @@ std::string GuerreElectronique::changer_mode(const std::vector<Unite*>& liste) {
 std::vector<Unite*> GuerreElectronique::emetteurs_ennemis(int camp) const {
   std::vector<Unite*> v;
   if (!jeu) return v;
-  const ContreBatterie* cb = jeu->contre_batterie.get();
+  const ContreBatterie* cb = jeu->contre_batterie().get();
   for (Unite* u : jeu->liste_unites()) {
     if (!u->vivant || u->camp == camp) continue;
     if (est_radio(u) || est_brouilleur(u) || relais_deploye(u) || (u->donnees->radar_cb && cb && cb->actif(*u)))
@@ -307,7 +307,7 @@ bool GuerreElectronique::zone_emission(int camp, const glm::vec3& p) const {
 
 void GuerreElectronique::dessiner(moteur::Canevas& cv, const moteur::Camera3D& cam, double echelle_ui) {
   if (!jeu || detections.empty()) return;
-  const Terrain* terrain = jeu->terrain.get();
+  const Terrain* terrain = jeu->terrain().get();
   const float e = static_cast<float>(echelle_ui > 0.0 ? echelle_ui : 1.0);
   const moteur::Police* police = moteur::Theme::defaut().police_defaut().get();
   for (const DetectionGonio& d : detections) {

@@ -67,7 +67,7 @@ void Robots::_route(Unite& u, const glm::vec3& vers) {
 }
 
 std::optional<glm::vec3> Robots::_base(int camp) const {
-  const Logistique* l = jeu ? jeu->logistique.get() : nullptr;
+  const Logistique* l = jeu ? jeu->logistique().get() : nullptr;
   if (!l || !l->active(camp)) return std::nullopt;
   return l->camp(camp).base_pos;
 }
@@ -98,10 +98,10 @@ void Robots::preparer_unite(Unite& u) {
 // ---------------------------------------------------------------- Veilleur
 
 bool Robots::accompagner(Unite& v) {
-  if (!jeu || !jeu->sections) return false;
+  if (!jeu || !jeu->sections()) return false;
   RoleRobot* r = v.robot();
   if (!r) return false;
-  std::vector<std::shared_ptr<Section>>& liste = jeu->sections->liste;
+  std::vector<std::shared_ptr<Section>>& liste = jeu->sections()->liste;
   std::shared_ptr<Section> choisie;
   double meilleure = std::numeric_limits<double>::infinity();
   for (const std::shared_ptr<Section>& s : liste) {
@@ -163,8 +163,8 @@ void Robots::_pas_veilleur(Unite& v, double dt) {
   const bool eau = t && (t->dans_eau_gue(p.x, p.z) || t->est_eau(p.x, p.z));
   r->batterie = std::max(0.0, r->batterie - dt * (eau ? VEILLEUR_EAU : 1.0));
   const std::shared_ptr<Section> s = r->section_suivie;
-  const bool connue = s && jeu && jeu->sections &&
-                      std::find(jeu->sections->liste.begin(), jeu->sections->liste.end(), s) != jeu->sections->liste.end();
+  const bool connue = s && jeu && jeu->sections() &&
+                      std::find(jeu->sections()->liste.begin(), jeu->sections()->liste.end(), s) != jeu->sections()->liste.end();
   if (!connue) {
     r->section_suivie = nullptr;
     return;
@@ -217,8 +217,8 @@ void Robots::robot_detruit(Unite& u) {
     }
     e->evac_blesses = 0;
   }
-  if (jeu && jeu->sections)
-    for (const std::shared_ptr<Section>& s : jeu->sections->liste)
+  if (jeu && jeu->sections())
+    for (const std::shared_ptr<Section>& s : jeu->sections()->liste)
       if (s && s->veilleur.get() == &u) s->veilleur = nullptr;
 }
 
@@ -267,8 +267,8 @@ void Robots::traiter(double delta) {
 
 void Robots::_recharges(double pas) {
   if (!jeu) return;
-  const Logistique* l = jeu->logistique.get();
-  const Genie* g = jeu->genie.get();
+  const Logistique* l = jeu->logistique().get();
+  const Genie* g = jeu->genie().get();
   for (Unite* u : jeu->liste_unites()) {
     RoleRobot* r = u->robot();
     if (!u->vivant || !r || (u->type != "veilleur" && u->type != "dogue")) continue;
@@ -548,7 +548,7 @@ void Robots::_mines(double pas) {
     const bool joueur = m.camp == jeu->joueur;
     if (joueur) ++mines_sautees;
     if (moteur::Noeud3D* n = m.noeud.get()) n->liberer();
-    if (jeu->effets) jeu->effets->explosion(m.pos + glm::vec3(0.0f, 1.0f, 0.0f), true);
+    if (jeu->effets()) jeu->effets()->explosion(m.pos + glm::vec3(0.0f, 1.0f, 0.0f), true);
     Unite* auteur = vivante(m.poseur.get()) ? m.poseur.get() : nullptr;
     const std::string premier = victimes.front().get() ? victimes.front()->nom : std::string();
     for (const moteur::Lien<Unite>& l : victimes) {
@@ -560,7 +560,7 @@ void Robots::_mines(double pas) {
       v->subir(MINE_DEGATS, v->position() + droite * 5.0f, "mine", auteur);
     }
     if (joueur) {
-      if (jeu->ia) jeu->ia->mine_sautee(m.pos);
+      if (jeu->ia()) jeu->ia()->mine_sautee(m.pos);
       jeu->evenements.message(moteur::formater("Une mine du Semeur a sauté sous %s ennemi", premier), VERT_PERTE_ENNEMIE);
     }
   }
@@ -617,7 +617,7 @@ void Robots::boutons(AtelierBarre& hud, moteur::Controle& boite) {
 
 void Robots::maj_boutons(const std::vector<Unite*>& sel) {
   if (!btn_mines.valide()) return;
-  const bool ge = jeu && jeu->ge.valide();
+  const bool ge = jeu && jeu->ge().valide();
   const Unite* semeur = nullptr;
   const Unite* dogue = nullptr;
   const Unite* sb = nullptr;

@@ -78,7 +78,7 @@ void Speciales::demasquer(Unite& u, const std::string& cause) {
   }
   _message(moteur::formater("Force spéciale ennemie démasquée : elle se faisait passer pour des civils (%s)", cause),
            0.6f, 1.0f, 0.65f);
-  if (j->ia) j->ia->guetteur_demasque(u);
+  if (j->ia()) j->ia()->guetteur_demasque(u);
 }
 
 void Speciales::_test_demasquage(Unite& u, double dt) {
@@ -89,8 +89,8 @@ void Speciales::_test_demasquage(Unite& u, double dt) {
   if (!j) return;
   const int autre = 1 - u.camp;
   const glm::vec3 p = u.position();
-  if (j->logistique && j->logistique->active(autre) &&
-      au_sol(p, j->logistique->camp(autre).base_pos) <= S.rayon_chiens)
+  if (j->logistique() && j->logistique()->active(autre) &&
+      au_sol(p, j->logistique()->camp(autre).base_pos) <= S.rayon_chiens)
     return demasquer(u, "chiens de garde et capteurs de la base ennemie");
   // Les ennemis immobiles aux capteurs allumés : un tirage chacun, dans l'ordre de la liste.
   for (Unite* e : j->liste_unites()) {
@@ -112,16 +112,16 @@ double Speciales::mult_marque(const Unite* cible, int camp) {
 
 void Speciales::_marquer() {
   Principal* j = jeu.get();
-  if (!j || !j->vision) return;
+  if (!j || !j->vision()) return;
   const std::vector<Unite*> toutes = j->liste_unites();
   for (Unite* fs : toutes) {
     if (!fs->vivant || !fs->donnees->speciales || !fs->capteur_actif) continue;
-    const double r = j->vision->portee_capteurs(*fs);
+    const double r = j->vision()->portee_capteurs(*fs);
     const auto camp = static_cast<std::size_t>(fs->camp);
     for (Unite* e : toutes) {
       if (e->camp == fs->camp || !e->vivant || e->deguise || !e->visible_pour[camp]) continue;
       if (au_sol(fs->position(), e->position()) > r) continue;
-      if (j->terrain && !j->terrain->voit(*fs, *e)) continue;
+      if (j->terrain() && !j->terrain()->voit(*fs, *e)) continue;
       e->marquee[camp] = Factions::SPECIALES.marque_duree;
     }
   }
@@ -129,14 +129,14 @@ void Speciales::_marquer() {
 
 void Speciales::_renseigner() {
   Principal* j = jeu.get();
-  if (!j || !j->logistique || !j->vision) return;
-  Logistique& lo = *j->logistique;
+  if (!j || !j->logistique() || !j->vision()) return;
+  Logistique& lo = *j->logistique();
   for (Unite* fs : j->liste_unites()) {
     if (!fs->vivant || !fs->donnees->speciales || !fs->capteur_actif) continue;
     const int c = fs->camp;
     const int autre = 1 - c;
     const auto ic = static_cast<std::size_t>(c);
-    const double r = j->vision->portee_capteurs(*fs);
+    const double r = j->vision()->portee_capteurs(*fs);
     const glm::vec3 p = fs->position();
     // La MSR de l'autre camp, une fois pour toute la bataille.
     if (!msr_suivie[ic]) {
@@ -166,8 +166,8 @@ bool Speciales::renseigne(int camp, const Unite& cible) const {
   const auto ic = static_cast<std::size_t>(camp);
   if (msr_suivie[ic] && cible.type == "mulet") return true;
   const Principal* j = jeu.get();
-  if (j && j->logistique) {
-    const auto& gs = j->logistique->gisements;
+  if (j && j->logistique()) {
+    const auto& gs = j->logistique()->gisements;
     for (std::size_t i : postes_reperes[ic]) {
       if (i >= gs.size()) continue;
       const Gisement& g = gs[i];
@@ -175,7 +175,7 @@ bool Speciales::renseigne(int camp, const Unite& cible) const {
         return true;
     }
   }
-  const Civils* c = j ? j->civils.get() : nullptr;
+  const Civils* c = j ? j->civils().get() : nullptr;
   return c && c->renseigne(camp, cible);
 }
 
@@ -185,10 +185,10 @@ Unite* Speciales::lancer_rodeuse(Unite* l, glm::vec3 zone) {
   Principal* j = jeu.get();
   if (!j || !l || !l->vivant || l->rodeuses <= 0) return nullptr;
   // En expédition, la base arrière paie le lancement du joueur.
-  if (j->expedition && l->camp == j->joueur && j->campagne) {
+  if (j->expedition && l->camp == j->joueur && j->campagne()) {
     Quantites cout;
     for (const auto& [res, q] : Factions::cout_rodeuse(faction_joueur())) cout.emplace_back(res, q);
-    Campagne& k = *j->campagne;
+    Campagne& k = *j->campagne();
     if (!k.peut_payer(cout)) {
       _message(moteur::formater("Munition rôdeuse : %s à la base arrière", k.manque_txt(cout)), 1.0f, 0.75f, 0.4f);
       return nullptr;
@@ -196,7 +196,7 @@ Unite* Speciales::lancer_rodeuse(Unite* l, glm::vec3 zone) {
     k.payer(cout);
   }
   l->rodeuses -= 1;
-  if (j->terrain) zone.y = j->terrain->hauteur(zone.x, zone.z);
+  if (j->terrain()) zone.y = j->terrain()->hauteur(zone.x, zone.z);
   Unite* r = j->_nouvelle("rodeuse", l->camp, l->position(), l->lacet);
   if (!r) return nullptr;
   if (RoleRodeuse* ro = r->rodeuse()) {
@@ -206,7 +206,7 @@ Unite* Speciales::lancer_rodeuse(Unite* l, glm::vec3 zone) {
   }
   glm::vec3 q = r->position();
   const glm::vec3 pl = l->position();
-  q.y = (j->terrain ? j->terrain->hauteur(pl.x, pl.z) : pl.y) + 4.0f;
+  q.y = (j->terrain() ? j->terrain()->hauteur(pl.x, pl.z) : pl.y) + 4.0f;
   r->regler_position(q);
   if (RoleDrone* d = r->drone()) d->orbite_centre = zone;
   ++lancees;
@@ -248,7 +248,7 @@ Unite* Speciales::choisir_cible(Unite& r) {
     const bool marquee = e->marquee[camp] > 0.0 && dz <= R.rayon_marque;
     const bool vue = r.capteur_actif && dz <= R.rayon_zone && d <= r.donnees->vision;
     if (!marquee && !vue) continue;
-    if (j->civils && j->civils->proche(e->position(), R.civils)) {
+    if (j->civils() && j->civils()->proche(e->position(), R.civils)) {
       ++evitees;
       continue;
     }

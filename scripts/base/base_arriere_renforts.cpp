@@ -136,8 +136,8 @@ void BaseArriere::_remplir_renforts() {
 
 std::string BaseArriere::texte_convois() const {
   const Principal* p = suspendue(campagne.get());
-  if (!p || !p->logistique) return "";
-  const Logistique& lg = *p->logistique;
+  if (!p || !p->logistique()) return "";
+  const Logistique& lg = *p->logistique();
   const CampLogistique& cl = lg.camp(p->joueur);
   if (cl.etat != "active") return "Plus de base déployable : la MSR est coupée.";
   std::vector<std::string> lignes;

@@ -59,8 +59,8 @@ void ChampVue::pret() {
   vue_lisse->filtre = true;
   _cq_img = std::make_shared<moteur::Image>(carte.G_N, carte.G_N, 4);
   _cq_img->filtre = true;
-  if (!jeu || !jeu->terrain) return;
-  Terrain& t = *jeu->terrain;
+  if (!jeu || !jeu->terrain()) return;
+  Terrain& t = *jeu->terrain();
   _donner_texture();
   if (t.mat_terrain) {
     t.mat_terrain->regler("calque", _cq_img);
@@ -71,7 +71,7 @@ void ChampVue::pret() {
 // Chaque matériau du champ reçoit la texture des cellules vues, y compris ceux que d'autres composants
 // ajoutent plus tard (dessins de la logistique).
 void ChampVue::_donner_texture() {
-  const auto& mats = jeu->terrain->materiaux;
+  const auto& mats = jeu->terrain()->materiaux;
   for (std::size_t k = _nb_materiaux; k < mats.size(); ++k) {
     mats[k]->regler("vue_relief", vue_relief);
     mats[k]->regler("vue_lisse", vue_lisse);
@@ -80,9 +80,9 @@ void ChampVue::_donner_texture() {
 }
 
 void ChampVue::traiter(double delta) {
-  if (!jeu || !jeu->terrain || _cnt.empty()) return;
-  if (jeu->terrain->materiaux.size() != _nb_materiaux) {
-    if (jeu->terrain->materiaux.size() < _nb_materiaux) _nb_materiaux = 0;
+  if (!jeu || !jeu->terrain() || _cnt.empty()) return;
+  if (jeu->terrain()->materiaux.size() != _nb_materiaux) {
+    if (jeu->terrain()->materiaux.size() < _nb_materiaux) _nb_materiaux = 0;
     _donner_texture();
   }
   _suivre();
@@ -114,7 +114,7 @@ void ChampVue::_suivre() {
   for (const auto& [id, v] : _vues)
     if (!v.u || !observe(*v.u)) perdues.push_back(id);
   for (std::uint64_t id : perdues) _retirer_vue(id);
-  const Vision* vision = jeu->vision.get();
+  const Vision* vision = jeu->vision().get();
   for (Unite* u : unites_de(jeu->unites)) {
     if (!u || !observe(*u)) continue;
     if (_tache && _tache->u.get() == u) continue;
@@ -128,8 +128,8 @@ void ChampVue::_suivre() {
 }
 
 void ChampVue::_etape_champ(double delta) {
-  const Terrain& t = *jeu->terrain;
-  const Vision* vision = jeu->vision.get();
+  const Terrain& t = *jeu->terrain();
+  const Vision* vision = jeu->vision().get();
   const std::int64_t limite = mesures.echantillons + budget + (relief_pret ? 0 : supplement_depart);
   while (mesures.echantillons < limite) {
     if (!_tache) {
@@ -175,7 +175,7 @@ BalayageVue ChampVue::_commencer(glm::vec3 o, double rayon, double hc, double a0
 }
 
 bool ChampVue::_avancer(BalayageVue& b, std::int64_t limite) {
-  const Terrain& t = *jeu->terrain;
+  const Terrain& t = *jeu->terrain();
   std::vector<std::uint32_t>& stamp = b.stamp.empty() ? _stamp : b.stamp;
   const int N = carte.G_N;
   const double demi = carte.DEMI, gp = carte.G_PAS, pas = 0.85 * gp;
@@ -253,7 +253,7 @@ Unite* ChampVue::unite_calque() const {
 }
 
 std::vector<MenaceCalque> ChampVue::menaces(const Unite& u) const {
-  const Vision* vision = jeu->vision.get();
+  const Vision* vision = jeu->vision().get();
   struct Candidat {
     double d;
     MenaceCalque m;
@@ -279,7 +279,7 @@ std::vector<MenaceCalque> ChampVue::menaces(const Unite& u) const {
   for (std::size_t k = 0; k < c.size() && static_cast<int>(k) < MENACES_MAX; ++k) m.push_back(c[k].m);
   if (!m.empty()) return m;
   // Aucun ennemi connu : trois directions vers la base ennemie.
-  const glm::vec3 base = jeu->logistique ? jeu->logistique->camp(1 - jeu->joueur).base_pos : glm::vec3(700.0f, 0.0f, 0.0f);
+  const glm::vec3 base = jeu->logistique() ? jeu->logistique()->camp(1 - jeu->joueur).base_pos : glm::vec3(700.0f, 0.0f, 0.0f);
   glm::vec2 dir(base.x - u.position().x, base.z - u.position().z);
   dir = glm::length(dir) < 1.0f ? glm::vec2(1.0f, 0.0f) : glm::normalize(dir);
   const double lim = carte.DEMI - 10.0;
@@ -287,7 +287,7 @@ std::vector<MenaceCalque> ChampVue::menaces(const Unite& u) const {
     const double a = std::atan2(dir.y, dir.x) + da;
     const double x = std::clamp(u.position().x + 650.0 * std::cos(a), -lim, lim);
     const double z = std::clamp(u.position().z + 650.0 * std::sin(a), -lim, lim);
-    m.push_back({{static_cast<float>(x), jeu->terrain->hauteur_sol(x, z) + 3.0f, static_cast<float>(z)}, ""});
+    m.push_back({{static_cast<float>(x), jeu->terrain()->hauteur_sol(x, z) + 3.0f, static_cast<float>(z)}, ""});
   }
   return m;
 }
@@ -305,7 +305,7 @@ std::vector<glm::ivec2> ChampVue::signature(const Unite& u, const std::vector<Me
 }
 
 void ChampVue::_sol_calque(bool actif) {
-  if (jeu && jeu->terrain && jeu->terrain->mat_terrain) jeu->terrain->mat_terrain->regler("calque_actif", actif);
+  if (jeu && jeu->terrain() && jeu->terrain()->mat_terrain) jeu->terrain()->mat_terrain->regler("calque_actif", actif);
 }
 
 void ChampVue::basculer_calque() {
@@ -378,7 +378,7 @@ void ChampVue::_finir_calque() {
   const std::vector<BalayageVue>& taches = p.taches;
   Unite* u = p.u.get();
   if (!u || !u->vivant) return;  // le calque montré reste tel quel
-  const Terrain& t = *jeu->terrain;
+  const Terrain& t = *jeu->terrain();
   const int N = carte.G_N;
   std::vector<std::uint8_t>& px = _cq_img->pixels();
   std::fill(px.begin(), px.end(), 0);

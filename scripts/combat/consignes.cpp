@@ -85,7 +85,7 @@ void Consignes::tenir(const std::vector<Unite*>& unites, std::optional<glm::vec3
   } else {
     for (const Unite* u : v) c += u->position() / static_cast<float>(v.size());
   }
-  if (jeu->terrain) c.y = jeu->terrain->hauteur(c.x, c.z);
+  if (jeu->terrain()) c.y = jeu->terrain()->hauteur(c.x, c.z);
   Ordres::tenir(*jeu, v, c, rayon);
   for (Unite* u : v) {
     u->consignes()->consigne = "tenir";
@@ -100,9 +100,9 @@ void Consignes::patrouiller(const std::vector<Unite*>& unites, glm::vec3 a, glm:
   const float l = glm::length(d);
   d = l > 1e-6f ? d / l : glm::vec3(1.0f, 0.0f, 0.0f);
   const glm::vec3 s(-d.z, 0.0f, d.x);
-  if (jeu->terrain) {
-    a.y = jeu->terrain->hauteur(a.x, a.z);
-    b.y = jeu->terrain->hauteur(b.x, b.z);
+  if (jeu->terrain()) {
+    a.y = jeu->terrain()->hauteur(a.x, a.z);
+    b.y = jeu->terrain()->hauteur(b.x, b.z);
   }
   const std::vector<glm::vec2> places = Ordres::places(static_cast<int>(v.size()));
   for (std::size_t i = 0; i < v.size(); ++i) {
@@ -187,14 +187,14 @@ void Consignes::tic(double pas) {
 }
 
 glm::vec3 Consignes::_au_sol_libre(glm::vec3 p) const {
-  if (!jeu || !jeu->terrain) return p;
-  p.y = jeu->terrain->hauteur(p.x, p.z);
-  return jeu->terrain->libre_proche(p);
+  if (!jeu || !jeu->terrain()) return p;
+  p.y = jeu->terrain()->hauteur(p.x, p.z);
+  return jeu->terrain()->libre_proche(p);
 }
 
 void Consignes::_aller(Unite& u, const glm::vec3& p) const {
-  if (!jeu || !jeu->terrain) return;
-  u.donner_route(jeu->terrain->chemin(u.position(), p, u.genre_nav));
+  if (!jeu || !jeu->terrain()) return;
+  u.donner_route(jeu->terrain()->chemin(u.position(), p, u.genre_nav));
 }
 
 glm::vec3 Consignes::_point_patrouille(const Unite& u) const {
@@ -245,13 +245,13 @@ void Consignes::_executer(Unite& u) {
   } else if (c.consigne == "escorter") {
     if (attaque(u)) return;
     Unite* camion = c.cons_escorte.get();
-    if ((!camion || !camion->vivant) && j.logistique) {
-      camion = j.logistique->camion_a_escorter(u.camp, u.position());
+    if ((!camion || !camion->vivant) && j.logistique()) {
+      camion = j.logistique()->camion_a_escorter(u.camp, u.position());
       c.cons_escorte = camion;
     }
     if (!camion || !camion->vivant) {
-      if (!j.logistique) return;
-      const glm::vec3 attente = _au_sol_libre(j.logistique->point_msr(u.camp, 0.7) + c.cons_decalage);
+      if (!j.logistique()) return;
+      const glm::vec3 attente = _au_sol_libre(j.logistique()->point_msr(u.camp, 0.7) + c.cons_decalage);
       if (dist_sol(u.position(), attente) > 20.0 && (u.route.empty() || u.ordre != "escorte")) _aller(u, attente);
       u.ordre = "escorte";
       return;
@@ -274,8 +274,8 @@ void Consignes::_executer(Unite& u) {
       _aller(u, place);
     }
   } else if (c.consigne == "repli") {
-    if (u.route.empty() && u.ordre != "tenir" && j.logistique)
-      Ordres::tenir(j, {&u}, j.logistique->point_repli(u.camp), 45.0);
+    if (u.route.empty() && u.ordre != "tenir" && j.logistique())
+      Ordres::tenir(j, {&u}, j.logistique()->point_repli(u.camp), 45.0);
   }
 }
 
@@ -296,7 +296,7 @@ void Consignes::_verifier_replis() {
     const double pertes = 1.0 - pv / std::max(1.0, g->pv_ref);
     if (vivants.empty() || pertes + 0.0001 < g->seuil) continue;
     g->declenche = true;
-    const glm::vec3 repli = j.logistique ? j.logistique->point_repli(g->camp) : vivants.front()->position();
+    const glm::vec3 repli = j.logistique() ? j.logistique()->point_repli(g->camp) : vivants.front()->position();
     for (Unite* m : vivants)
       if (RoleConsignes* c = m->consignes()) {
         c->consigne = "repli";

@@ -54,7 +54,7 @@ void Unite::_cycle_drone(double delta) {
   RoleDrone& d = *dr;
   std::string& drone_etat = d.drone_etat;
   glm::vec3& orbite_centre = d.orbite_centre;
-  const bool base_dispo = jeu && jeu->logistique && jeu->logistique->camp(camp).etat == "active";
+  const bool base_dispo = jeu && jeu->logistique() && jeu->logistique()->camp(camp).etat == "active";
   auto sans_base = [this, &drone_etat]() {
     drone_etat = "sans_base";
     if (jeu) jeu->signaler_drone(this, "sans_base");
@@ -82,10 +82,10 @@ void Unite::_cycle_drone(double delta) {
     orbite_centre = c->position();
     if (distance_sol(position(), c->position()) > donnees->distance_frappe.value_or(45.0)) return;
     const double degats = *donnees->frappe * (1.0 + 0.05 * (niveau - 1)) * Speciales::mult_marque(c, camp);
-    if (jeu && jeu->effets) jeu->effets->tir(position(), c->position() + glm::vec3(0.0f, 1.2f, 0.0f), true, true);
-    if (jeu && jeu->civils) {
-      jeu->civils->eclats(c->position(), 8.0, 120.0, camp);
-      jeu->civils->alerte(c->position(), Civils::RAYON_ALERTE);
+    if (jeu && jeu->effets()) jeu->effets()->tir(position(), c->position() + glm::vec3(0.0f, 1.2f, 0.0f), true, true);
+    if (jeu && jeu->civils()) {
+      jeu->civils()->eclats(c->position(), 8.0, 120.0, camp);
+      jeu->civils()->alerte(c->position(), Civils::RAYON_ALERTE);
     }
     c->subir(degats, position(), "canon", this);
     a_tire_depuis = 0.0;
@@ -102,7 +102,7 @@ void Unite::_cycle_drone(double delta) {
   // Retour vers la base déployable.
   if (drone_etat == "retour") {
     if (!base_dispo) return sans_base();
-    const glm::vec3 b = jeu->logistique->camp(camp).base_pos;
+    const glm::vec3 b = jeu->logistique()->camp(camp).base_pos;
     orbite_centre = b;
     // Au-dessus de la base, un cercle serré : à 110 m, il n'entrerait jamais à 90 m pour recharger.
     d.orbite_rayon = 60.0;
@@ -115,7 +115,7 @@ void Unite::_cycle_drone(double delta) {
   // Recharge au-dessus de la base.
   if (drone_etat == "recharge") {
     if (!base_dispo) return sans_base();
-    orbite_centre = jeu->logistique->camp(camp).base_pos;
+    orbite_centre = jeu->logistique()->camp(camp).base_pos;
     d.t_recharge -= delta;
     if (d.t_recharge <= 0.0) {
       d.charge = true;
@@ -150,7 +150,7 @@ bool Unite::_cycle_rodeuse(double delta) {
       r.rod_cible = nullptr;
     }
     if (r.rod_brouille_t >= R.chute_brouillee) {
-      if (jeu && jeu->speciales) jeu->speciales->rodeuse_perdue(*this, "brouillee");
+      if (jeu && jeu->speciales()) jeu->speciales()->rodeuse_perdue(*this, "brouillee");
       _detruire();
       return false;
     }
@@ -159,8 +159,8 @@ bool Unite::_cycle_rodeuse(double delta) {
   }
   // Fin d'autonomie : petite explosion, retirée sans annonce de destruction.
   if (r.rod_t >= R.duree) {
-    if (jeu && jeu->speciales) jeu->speciales->rodeuse_perdue(*this, "autonomie");
-    if (jeu && jeu->effets) jeu->effets->explosion(position(), false);
+    if (jeu && jeu->speciales()) jeu->speciales()->rodeuse_perdue(*this, "autonomie");
+    if (jeu && jeu->effets()) jeu->effets()->explosion(position(), false);
     vivant = false;
     if (jeu)
       jeu->retirer_unite(this);
@@ -185,23 +185,23 @@ bool Unite::_cycle_rodeuse(double delta) {
     _cherche -= delta;
     if (_cherche <= 0.0) {
       _cherche = 0.5;
-      if (jeu && jeu->speciales && !r.rod_cible.valide())
-        if (Unite* c = jeu->speciales->choisir_cible(*this)) r.rod_cible = c;
+      if (jeu && jeu->speciales() && !r.rod_cible.valide())
+        if (Unite* c = jeu->speciales()->choisir_cible(*this)) r.rod_cible = c;
     }
     if (Unite* c = r.rod_cible.get()) {
       rod_etat = "plongee";
       drone_etat = "frappe";
-      if (jeu && jeu->speciales) jeu->speciales->rodeuse_cible(*this, *c);
+      if (jeu && jeu->speciales()) jeu->speciales()->rodeuse_cible(*this, *c);
     }
     return true;
   }
   // Plongée.
   if (rod_etat == "plongee") {
     Unite* c = r.rod_cible.get();
-    const bool civils = c && jeu && jeu->civils && jeu->civils->proche(c->position(), R.civils);
+    const bool civils = c && jeu && jeu->civils() && jeu->civils()->proche(c->position(), R.civils);
     if (!c || !c->vivant || c->deguise || civils) {
       // Passée pour un civil seulement quand la cible reste à frapper.
-      if (civils && c->vivant && !c->deguise && jeu && jeu->speciales) ++jeu->speciales->evitees;
+      if (civils && c->vivant && !c->deguise && jeu && jeu->speciales()) ++jeu->speciales()->evitees;
       rod_etat = "rodage";
       drone_etat = "pret";
       r.rod_cible = nullptr;
@@ -222,13 +222,13 @@ void Unite::_exploser_rodeuse(Unite& c) {
   // L'explosion frappe toujours l'arrière, et compte comme un tir indirect (auteur aérien).
   const double degats = donnees->charge_militaire.value_or(0.0) * Speciales::mult_marque(&c, camp);
   const double pv_avant = c.pv;
-  if (jeu && jeu->effets) jeu->effets->explosion(c.position() + glm::vec3(0.0f, 1.5f, 0.0f), true);
+  if (jeu && jeu->effets()) jeu->effets()->explosion(c.position() + glm::vec3(0.0f, 1.5f, 0.0f), true);
   c.subir(degats, c.position() - c.avant() * 6.0f, "canon", this);
-  if (jeu && jeu->speciales) jeu->speciales->rodeuse_impact(*this, c, pv_avant);
+  if (jeu && jeu->speciales()) jeu->speciales()->rodeuse_impact(*this, c, pv_avant);
   // Éclats et alerte des civils.
-  if (jeu && jeu->civils) {
-    jeu->civils->eclats(c.position(), 10.0, 120.0, camp);
-    jeu->civils->alerte(c.position(), Civils::RAYON_ALERTE);
+  if (jeu && jeu->civils()) {
+    jeu->civils()->eclats(c.position(), 10.0, 120.0, camp);
+    jeu->civils()->alerte(c.position(), Civils::RAYON_ALERTE);
   }
   // Retirée sans annonce de destruction.
   vivant = false;

@@ -48,15 +48,15 @@ double IAKostrava::_dist_sol(const glm::vec3& a, const glm::vec3& b) {
 }
 
 void IAKostrava::_router(Unite& u, const glm::vec3& p) {
-  if (!jeu || !jeu->terrain) return;
-  u.donner_route(jeu->terrain->chemin(u.position(), p, u.genre_nav));
+  if (!jeu || !jeu->terrain()) return;
+  u.donner_route(jeu->terrain()->chemin(u.position(), p, u.genre_nav));
   u.ordre = "trajet";
   u.cible_ordre = nullptr;
 }
 
 glm::vec3 IAKostrava::_dir_menace(const glm::vec3& p) const {
-  if (!jeu || !jeu->logistique) return glm::vec3(0.0f);
-  const glm::vec3 m = jeu->logistique->camp(1 - CAMP).base_pos;
+  if (!jeu || !jeu->logistique()) return glm::vec3(0.0f);
+  const glm::vec3 m = jeu->logistique()->camp(1 - CAMP).base_pos;
   glm::vec3 d(m.x - p.x, 0.0f, m.z - p.z);
   const float l = glm::length(d);
   return l > 1e-6f ? d / l : glm::vec3(0.0f);
@@ -93,14 +93,14 @@ void IAKostrava::_installer() {
     else if (u->type == "ombres") guetteur = u;
   }
   // La carrière, l'entrepôt de vivres et le point du pont.
-  if (j.logistique)
-    for (const Gisement& g : j.logistique->gisements) {
+  if (j.logistique())
+    for (const Gisement& g : j.logistique()->gisements) {
       if (g.genre == "carriere") _carriere = g.pos;
       else if (g.genre == "entrepot") _patrouille_a = g.pos;
     }
-  const glm::vec2 pont = j.terrain ? j.terrain->pont.centre : glm::vec2(0.0f);
+  const glm::vec2 pont = j.terrain() ? j.terrain()->pont.centre : glm::vec2(0.0f);
   auto au_sol = [&j](glm::vec2 p) {
-    return glm::vec3(p.x, j.terrain ? j.terrain->hauteur(p.x, p.y) : 0.0f, p.y);
+    return glm::vec3(p.x, j.terrain() ? j.terrain()->hauteur(p.x, p.y) : 0.0f, p.y);
   };
   _patrouille_b = au_sol(pont + glm::vec2(95.0f, 20.0f));
   // Les trois groupes ; le choc forme aussi le peloton de chars.
@@ -109,8 +109,8 @@ void IAKostrava::_installer() {
   for (std::size_t i = 0; i < std::min<std::size_t>(2, tarkans.size()); ++i) choc.unites.push_back(tarkans[i]);
   groupes.push_back(choc);
   const std::vector<Unite*> du_choc = unites_de(choc.unites);
-  if (j.sections && !du_choc.empty())
-    for (const std::shared_ptr<Section>& s : j.sections->former(CAMP, du_choc))
+  if (j.sections() && !du_choc.empty())
+    for (const std::shared_ptr<Section>& s : j.sections()->former(CAMP, du_choc))
       if (s->genre == "peloton" && !peloton) peloton = s;
   GroupeIA garde{"garde", {}, "garde", nullptr, 0.0};
   if (tarkans.size() > 2) garde.unites.push_back(tarkans[2]);
@@ -120,7 +120,7 @@ void IAKostrava::_installer() {
   if (furet) escorte.unites.push_back(furet);
   groupes.push_back(escorte);
   // La garde tient la carrière dès le départ.
-  if (j.consignes) j.consignes->tenir(unites_de(groupes[1].unites), _carriere, 60.0);
+  if (j.consignes()) j.consignes()->tenir(unites_de(groupes[1].unites), _carriere, 60.0);
   // 5.
   _preparer_terrain();
   // Le drone tourne au-dessus d'un point au-delà du pont.
@@ -162,8 +162,8 @@ void IAKostrava::_penser_tout() {
 }
 
 void IAKostrava::_consigne_groupe(GroupeIA& g, const std::vector<Unite*>& unites) {
-  if (unites.empty() || !jeu || !jeu->consignes) return;
-  Consignes& c = *jeu->consignes;
+  if (unites.empty() || !jeu || !jeu->consignes()) return;
+  Consignes& c = *jeu->consignes();
   if (g.nom == "choc") {
     c.patrouiller(unites, _patrouille_a, _patrouille_b);
     std::vector<Unite*> v;
@@ -196,7 +196,7 @@ void IAKostrava::_penser(GroupeIA& g) {
   const auto en_repli = [](const Unite* u) { return u->consignes() && u->consignes()->consigne == "repli"; };
   if (std::any_of(membres.begin(), membres.end(), en_repli)) return;
   // Ravitaillement à la base tant qu'elle est là.
-  const bool base = j.logistique && j.logistique->active(CAMP);
+  const bool base = j.logistique() && j.logistique()->active(CAMP);
   for (Unite* u : membres) {
     if (u->a_etiquette("ravit")) {
       const bool plein = u->munitions >= u->munitions_max && u->carburant >= 0.95 * u->carburant_max;
@@ -207,8 +207,8 @@ void IAKostrava::_penser(GroupeIA& g) {
     } else if (base && ((u->munitions_max > 0 && u->munitions < 0.25 * u->munitions_max) ||
                         (u->carburant_max > 0.0 && u->carburant < 0.15 * u->carburant_max))) {
       u->etiqueter("ravit");
-      if (j.consignes) j.consignes->effacer({u});
-      _ordre(Ordre::Genre::tenir, {u}, {j.logistique->camp(CAMP).base_pos}, 40.0);
+      if (j.consignes()) j.consignes()->effacer({u});
+      _ordre(Ordre::Genre::tenir, {u}, {j.logistique()->camp(CAMP).base_pos}, 40.0);
     }
   }
   // 5.
@@ -238,7 +238,7 @@ void IAKostrava::_penser(GroupeIA& g) {
   if (choc_peloton && !convoi && armes.size() >= 2 && d > DISTANCE_BONDS * k) {
     if (!(peloton->mission == "attaquer" && peloton->cible.get() == cible)) {
       g.cible = cible;
-      if (j.sections) j.sections->mission(peloton, "attaquer", std::nullopt, cible);
+      if (j.sections()) j.sections()->mission(peloton, "attaquer", std::nullopt, cible);
     }
     return;
   }
@@ -246,7 +246,7 @@ void IAKostrava::_penser(GroupeIA& g) {
   if (choc_peloton && peloton->mission == "attaquer" && peloton->cible.get() == cible && peloton->etat == "assaut")
     return;
   // Tout près : plus de bonds, les chars attaquent d'eux-mêmes.
-  if (choc_peloton && !peloton->mission.empty() && j.sections) j.sections->annuler(armes);
+  if (choc_peloton && !peloton->mission.empty() && j.sections()) j.sections()->annuler(armes);
   // 12.
   const bool autre = g.cible.get() != cible;
   if (autre || std::any_of(armes.begin(), armes.end(), [](const Unite* u) { return u->ordre != "attaquer"; })) {
@@ -277,11 +277,11 @@ void IAKostrava::sous_le_feu(Unite& u, const glm::vec3& origine) {
     if (!(m->consignes() && m->consignes()->consigne == "repli") && !m->a_etiquette("ravit")) v.push_back(m);
   if (v.empty()) return;
   // Vers l'origine du tir, consignes suspendues 12 s.
-  if (j.sections) j.sections->annuler(v);
+  if (j.sections()) j.sections()->annuler(v);
   for (Unite* m : v)
     if (RoleConsignes* c = m->consignes()) c->cons_libre_jusqu = j.temps + 12.0;
   glm::vec3 o = origine;
-  if (j.terrain) o.y = j.terrain->hauteur(o.x, o.z);
+  if (j.terrain()) o.y = j.terrain()->hauteur(o.x, o.z);
   _ordre(Ordre::Genre::trajet, v, {centre_de(v), o});
 }
 
@@ -323,20 +323,20 @@ void IAKostrava::renfort_arrive(Unite& u) {
 // Le guetteur déguisé flâne dans le village, une pensée sur quatre quand il est à l'arrêt.
 void IAKostrava::_guetter() {
   Unite* g = guetteur.get();
-  if (!jeu || !jeu->terrain || !_vivant(g) || !g->deguise || !g->route.empty()) return;
+  if (!jeu || !jeu->terrain() || !_vivant(g) || !g->deguise || !g->route.empty()) return;
   moteur::Aleatoire& alea = jeu->alea;
   if (alea.reel() > 0.25) return;
   const double a = alea.reel(0.0, 2.0 * moteur::PI);
   const double r = alea.reel(15.0, 80.0);
-  const glm::vec2 v = jeu->terrain->village_centre;
-  const glm::vec3 p = jeu->terrain->libre_proche(
+  const glm::vec2 v = jeu->terrain()->village_centre;
+  const glm::vec3 p = jeu->terrain()->libre_proche(
       {v.x + static_cast<float>(std::cos(a) * r), 0.0f, v.y + static_cast<float>(std::sin(a) * r)}, g->genre_nav);
   _router(*g, p);
 }
 
 void IAKostrava::guetteur_demasque(Unite& u) {
-  if (!jeu || guetteur.get() != &u || !_vivant(&u) || !jeu->logistique) return;
-  _router(u, jeu->logistique->camp(CAMP).base_pos);
+  if (!jeu || guetteur.get() != &u || !_vivant(&u) || !jeu->logistique()) return;
+  _router(u, jeu->logistique()->camp(CAMP).base_pos);
 }
 
 }  // namespace jeu

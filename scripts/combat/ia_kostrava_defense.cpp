@@ -34,7 +34,7 @@ glm::vec3 au_sol(const Terrain* t, glm::vec3 p) {
 void IAKostrava::_preparer_terrain() {
   if (!jeu) return;
   Principal& j = *jeu;
-  const Terrain* t = j.terrain.get();
+  const Terrain* t = j.terrain().get();
   for (Unite* u : j.liste_unites()) {
     if (u->camp != CAMP || !u->a_etiquette("renfort_29_11")) continue;
     if (u->type == "fusiliers") infanterie.emplace_back(u);
@@ -43,12 +43,12 @@ void IAKostrava::_preparer_terrain() {
     else if (u->type == "bison") depanneur = u;
   }
   const std::vector<Unite*> inf = unites_de(infanterie);
-  if (inf.size() >= 2 && j.sections) {
-    const std::vector<std::shared_ptr<Section>> formees = j.sections->former(CAMP, inf);
+  if (inf.size() >= 2 && j.sections()) {
+    const std::vector<std::shared_ptr<Section>> formees = j.sections()->former(CAMP, inf);
     section_inf = formees.empty() ? nullptr : formees.front();
   }
   const glm::vec3 dm = _dir_menace(_carriere);
-  const glm::vec3 menace = j.logistique ? j.logistique->camp(1 - CAMP).base_pos : _carriere;
+  const glm::vec3 menace = j.logistique() ? j.logistique()->camp(1 - CAMP).base_pos : _carriere;
   // Le point de défense : le meilleur couvert devant la carrière, en hauteur, loin de ses abords.
   if (t) {
     const glm::vec3 carriere = _carriere;
@@ -65,7 +65,7 @@ void IAKostrava::_preparer_terrain() {
     point_defense = _carriere + dm * 60.0f;
   }
   lieu_epaulement = _lieu_vue(_carriere + dm * 40.0f, 70.0);
-  const glm::vec3 base = j.logistique ? j.logistique->camp(CAMP).base_pos : _carriere;
+  const glm::vec3 base = j.logistique() ? j.logistique()->camp(CAMP).base_pos : _carriere;
   point_batterie = _lieu_masque(base, 220.0);
   const glm::vec3 dp = _dir_menace(point_defense);
   const auto libre_pied = [t](const glm::vec3& p) { return t ? t->libre_proche(p, Terrain::PIED) : p; };
@@ -108,7 +108,7 @@ glm::vec3 meilleur_lieu(const Terrain& t, const glm::vec3& centre, double r, int
 }  // namespace
 
 glm::vec3 IAKostrava::_lieu_vue(const glm::vec3& centre, double r) const {
-  const Terrain* t = jeu ? jeu->terrain.get() : nullptr;
+  const Terrain* t = jeu ? jeu->terrain().get() : nullptr;
   if (!t) return centre;
   // Vue vers la menace à 220, 340 et 450 m depuis 3 m au-dessus du sol, et la hauteur.
   return meilleur_lieu(*t, centre, r, 48, {0.35, 0.7, 1.0}, false, [&](const glm::vec3& c) {
@@ -126,7 +126,7 @@ glm::vec3 IAKostrava::_lieu_vue(const glm::vec3& centre, double r) const {
 }
 
 glm::vec3 IAKostrava::_lieu_masque(const glm::vec3& centre, double r) const {
-  const Terrain* t = jeu ? jeu->terrain.get() : nullptr;
+  const Terrain* t = jeu ? jeu->terrain().get() : nullptr;
   if (!t) return centre;
   // Masqué aux vues venues de la menace à 250, 400 et 550 m, et le bois.
   return meilleur_lieu(*t, centre, r, 36, {0.3, 0.6, 1.0}, true, [&](const glm::vec3& c) {
@@ -146,7 +146,7 @@ glm::vec3 IAKostrava::_lieu_masque(const glm::vec3& centre, double r) const {
 // --- Infanterie ---
 
 void IAKostrava::_infanterie() {
-  if (!jeu || !section_inf || !jeu->sections) return;
+  if (!jeu || !section_inf || !jeu->sections()) return;
   const std::vector<Unite*> membres = unites_de(section_inf->unites);
   if (std::none_of(membres.begin(), membres.end(), [](const Unite* u) { return u->vivant; })) return;
   if (_t_inf > 0.0) {
@@ -154,14 +154,14 @@ void IAKostrava::_infanterie() {
     return;
   }
   if (section_inf->mission.empty() && !Terrain::est_aucun_point(point_defense))
-    jeu->sections->mission(section_inf, "tenir", point_defense, nullptr);
+    jeu->sections()->mission(section_inf, "tenir", point_defense, nullptr);
 }
 
 // --- Génie ---
 
 std::shared_ptr<Epaulement> IAKostrava::_epaulement_kostrava() const {
-  if (!jeu || !jeu->genie || Terrain::est_aucun_point(lieu_epaulement)) return nullptr;
-  for (const std::shared_ptr<Epaulement>& e : jeu->genie->epaulements) {
+  if (!jeu || !jeu->genie() || Terrain::est_aucun_point(lieu_epaulement)) return nullptr;
+  for (const std::shared_ptr<Epaulement>& e : jeu->genie()->epaulements) {
     if (!e || e->camp != CAMP || _dist_sol(e->pos, lieu_epaulement) > 20.0) continue;
     const Unite* o = e->occupant.get();
     if (!o || !o->vivant || o == char_rempart.get()) return e;
@@ -176,17 +176,17 @@ void IAKostrava::mine_sautee(const glm::vec3& p) {
 }
 
 void IAKostrava::_genie() {
-  if (!jeu || !jeu->genie) return;
+  if (!jeu || !jeu->genie()) return;
   Principal& j = *jeu;
-  Genie& g = *j.genie;
-  const Terrain* t = j.terrain.get();
+  Genie& g = *j.genie();
+  const Terrain* t = j.terrain().get();
   const auto libre_pied = [t](const glm::vec3& p) { return t ? t->libre_proche(p, Terrain::PIED) : p; };
   // Le char d'épaulement rejoint l'ouvrage fini.
   if (Unite* c = char_rempart.get(); _vivant(c) && !c->a_etiquette("ravit"))
     if (const std::shared_ptr<Epaulement> e = _epaulement_kostrava(); e && !c->epaulement && c->route.empty()) {
       if (GroupeIA* garde = groupe("garde"))
         std::erase_if(garde->unites, [c](const moteur::Lien<Unite>& l) { return l.get() == c; });
-      if (j.consignes) j.consignes->effacer({c});
+      if (j.consignes()) j.consignes()->effacer({c});
       _ordre(Ordre::Genre::tenir, {c}, {e->pos}, 3.0);
     }
   Unite* s = sapeurs.get();
@@ -218,9 +218,9 @@ void IAKostrava::_artillerie() {
   if (!jeu) return;
   Principal& j = *jeu;
   Unite* p = piece.get();
-  if (!_vivant(p) || !j.tir_autorise[CAMP] || !j.artillerie) return;
-  Artillerie& arti = *j.artillerie;
-  const bool base = j.logistique && j.logistique->active(CAMP);
+  if (!_vivant(p) || !j.tir_autorise[CAMP] || !j.artillerie()) return;
+  Artillerie& arti = *j.artillerie();
+  const bool base = j.logistique() && j.logistique()->active(CAMP);
   // Au ravitaillement : revient à sa batterie une fois pleine, ou quand la base n'est plus.
   if (p->a_etiquette("ravit")) {
     if (p->munitions >= p->munitions_max || !base) {
@@ -232,7 +232,7 @@ void IAKostrava::_artillerie() {
   if (base && p->sans_munitions()) {
     p->etiqueter("ravit");
     arti.annuler(*p);
-    _ordre(Ordre::Genre::tenir, {p}, {j.logistique->camp(CAMP).base_pos}, 40.0);
+    _ordre(Ordre::Genre::tenir, {p}, {j.logistique()->camp(CAMP).base_pos}, 40.0);
     return;
   }
   const RoleArtillerie* ra = p->artillerie();
@@ -259,7 +259,7 @@ void IAKostrava::_artillerie() {
     if (Artillerie::est_piece(u) && t < u->revele_jusqu[CAMP] + MEMOIRE_BATTERIE) {
       s += 6.0;
       g = "contre-batterie";
-    } else if ((j.fortifs && j.fortifs->palier(*u) >= 1) || u->epaulement) {
+    } else if ((j.fortifs() && j.fortifs()->palier(*u) >= 1) || u->epaulement) {
       s += 4.0;
       g = "position retranchée";
     }
@@ -287,8 +287,8 @@ void IAKostrava::_artillerie() {
         trouve = true;
         break;
       }
-  if (!trouve && j.fortifs)
-    for (const auto& f : j.fortifs->positions) {
+  if (!trouve && j.fortifs())
+    for (const auto& f : j.fortifs()->positions) {
       const Unite* o = f ? f->occupant.get() : nullptr;
       if (!f || !f->vue[CAMP] || !o || !o->vivant || o->camp != autre || !dans_fenetre(f->pos)) continue;
       point = f->pos;

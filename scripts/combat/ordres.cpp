@@ -136,8 +136,8 @@ void Ordres::trajet(Principal& jeu, const std::vector<Unite*>& unites, const std
     u->cible_ordre = nullptr;
   }
   // 3.
-  if (sol.empty() || !jeu.terrain) return;
-  Terrain& terrain = *jeu.terrain;
+  if (sol.empty() || !jeu.terrain()) return;
+  Terrain& terrain = *jeu.terrain();
   // Le chemin lissé ; trop court, le segment depuis le centre du groupe.
   const glm::vec3 g = centre_de(sol);
   std::vector<glm::vec3> chemin = lisser(trace, terrain);
@@ -227,8 +227,8 @@ void Ordres::tenir(Principal& jeu, const std::vector<Unite*>& unites, const glm:
     u->zone_centre = centre;
     u->zone_rayon = rayon;
   }
-  if (sol.empty() || !jeu.terrain) return;
-  Terrain& terrain = *jeu.terrain;
+  if (sol.empty() || !jeu.terrain()) return;
+  Terrain& terrain = *jeu.terrain();
   // Le rayon de l'anneau des postes.
   const int n = static_cast<int>(sol.size());
   const double anneau = n == 1 ? 0.0 : std::clamp(0.55 * rayon, 0.0, 18.0 + 6.0 * n);
@@ -279,7 +279,7 @@ void Ordres::attaquer(Principal& jeu, const std::vector<Unite*>& unites, Unite* 
       glm::vec3 d(u->position().x - c.x, 0.0f, u->position().z - c.z);
       const float l = glm::length(d);
       d = l > 1e-6f ? d / l : glm::vec3(0.0f);
-      if (jeu.terrain) u->donner_route(jeu.terrain->chemin(u->position(), c + d * 250.0f, u->genre_nav));
+      if (jeu.terrain()) u->donner_route(jeu.terrain()->chemin(u->position(), c + d * 250.0f, u->genre_nav));
       u->ordre = "trajet";
       continue;
     }

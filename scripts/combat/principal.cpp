@@ -56,6 +56,32 @@ T* Principal::_composant(moteur::Lien<T>& lien) {
   return p;
 }
 
+void Principal::brancher(moteur::Lien<Terrain> c) { _terrain = std::move(c); }
+void Principal::brancher(moteur::Lien<CameraCommandement> c) { _cam = std::move(c); }
+void Principal::brancher(moteur::Lien<moteur::LumiereSoleil> c) { _soleil = std::move(c); }
+void Principal::brancher(moteur::Lien<Effets> c) { _effets = std::move(c); }
+void Principal::brancher(moteur::Lien<Vision> c) { _vision = std::move(c); }
+void Principal::brancher(moteur::Lien<ChampVue> c) { _champ_vue = std::move(c); }
+void Principal::brancher(moteur::Lien<Consignes> c) { _consignes = std::move(c); }
+void Principal::brancher(moteur::Lien<Sections> c) { _sections = std::move(c); }
+void Principal::brancher(moteur::Lien<IAKostrava> c) { _ia = std::move(c); }
+void Principal::brancher(moteur::Lien<Gestes> c) { _gestes = std::move(c); }
+void Principal::brancher(moteur::Lien<Interface> c) { _interface = std::move(c); }
+void Principal::brancher(moteur::Lien<Logistique> c) { _logistique = std::move(c); }
+void Principal::brancher(moteur::Lien<Civils> c) { _civils = std::move(c); }
+void Principal::brancher(moteur::Lien<Fortifications> c) { _fortifs = std::move(c); }
+void Principal::brancher(moteur::Lien<Genie> c) { _genie = std::move(c); }
+void Principal::brancher(moteur::Lien<Capacites> c) { _capacites = std::move(c); }
+void Principal::brancher(moteur::Lien<Speciales> c) { _speciales = std::move(c); }
+void Principal::brancher(moteur::Lien<Artillerie> c) { _artillerie = std::move(c); }
+void Principal::brancher(moteur::Lien<ContreBatterie> c) { _contre_batterie = std::move(c); }
+void Principal::brancher(moteur::Lien<AppuiHorsCarte> c) { _appui = std::move(c); }
+void Principal::brancher(moteur::Lien<GuerreElectronique> c) { _ge = std::move(c); }
+void Principal::brancher(moteur::Lien<Robots> c) { _robots = std::move(c); }
+void Principal::brancher(moteur::Lien<Aiguille> c) { _aiguille = std::move(c); }
+void Principal::brancher(moteur::Lien<RobotBataille> c) { _robot = std::move(c); }
+void Principal::brancher(moteur::Lien<Campagne> c) { _campagne = std::move(c); }
+
 void Principal::semer(std::uint64_t g) {
   graine = g;
   alea.regler_graine(g);
@@ -67,13 +93,13 @@ void Principal::pret() {
   moteur::Arbre& a = *arbre();
   debut_us = moteur::Horloges::monotone_us();
   // La base arrière : bataille d'expédition ?
-  campagne = dynamic_cast<Campagne*>(a.service("Campagne"));
-  expedition = campagne && campagne->mode == "expedition" && campagne->expedition_en_cours();
+  _campagne = dynamic_cast<Campagne*>(a.service("Campagne"));
+  expedition = campagne() && campagne()->mode == "expedition" && campagne()->expedition_en_cours();
   // La campagne en ligne : un ticket de bataille ?
   const auto* theatre = dynamic_cast<Theatre*>(a.service("Theatre"));
   bataille_campagne = !expedition && theatre && !theatre->bataille.is_null() && !theatre->bataille.empty();
   // Seule une bataille rapide peut se jouer sur la grande carte.
-  config.carte = EchelleCarte::de(!expedition && !bataille_campagne && campagne && campagne->grande_carte);
+  config.carte = EchelleCarte::de(!expedition && !bataille_campagne && campagne() && campagne()->grande_carte);
   config.fabrique_robot = FabriqueRobot::fonction_de(a);
   config.faction = Factions::existe(Factions::joueur) ? Factions::joueur : Factions::DEFAUT;
   _espacement.taille_carte = config.carte.TAILLE;
@@ -87,42 +113,42 @@ void Principal::pret() {
   // Caméra de commandement.
   {
     auto c = std::make_unique<CameraCommandement>(config.carte);
-    c->terrain = terrain;
-    cam = ajouter(std::move(c));
+    c->terrain = terrain();
+    _cam = ajouter(std::move(c));
   }
   // Effets visuels.
-  effets = creer<Effets>();
-  effets->alea = alea_presentation;
+  _effets = creer<Effets>();
+  effets()->alea = alea_presentation;
   // Déploiement.
   _placer_unites();
   // Les composants, dans leur ordre fixe.
-  _composant(logistique)->preparer();
-  _composant(capacites);
-  _composant(civils);
-  _composant(speciales);
-  _composant(fortifs);
-  _composant(genie);
-  _composant(artillerie);
-  _composant(contre_batterie);
-  _composant(sections);
-  _composant(ge);
-  _composant(appui);
-  _composant(robots);
-  _composant(consignes);
-  _composant(vision);
-  _composant(champ_vue);
+  _composant(_logistique)->preparer();
+  _composant(_capacites);
+  _composant(_civils);
+  _composant(_speciales);
+  _composant(_fortifs);
+  _composant(_genie);
+  _composant(_artillerie);
+  _composant(_contre_batterie);
+  _composant(_sections);
+  _composant(_ge);
+  _composant(_appui);
+  _composant(_robots);
+  _composant(_consignes);
+  _composant(_vision);
+  _composant(_champ_vue);
   if (accrocher_interface) accrocher_interface(*this);
-  _composant(aiguille);
-  _composant(ia);
+  _composant(_aiguille);
+  _composant(_ia);
   // Les unités du joueur en sections, puis en spécialités de compagnie.
   std::vector<Unite*> miennes;
   for (Unite* u : liste_unites())
     if (u->camp == joueur) miennes.push_back(u);
-  sections->former(joueur, miennes);
-  sections->former_compagnie(joueur, miennes);
+  sections()->former(joueur, miennes);
+  sections()->former_compagnie(joueur, miennes);
   // Robots terrestres et drones à fibre.
-  robots->preparer();
-  aiguille->preparer();
+  robots()->preparer();
+  aiguille()->preparer();
   // Bataille de campagne : forces de départ.
   if (bataille_campagne) {
     pv_depart = pv_camps();
@@ -138,8 +164,8 @@ void Principal::pret() {
   // ailleurs par une expédition précédente) ; sans elles, 80 m devant l'ancre, sur la route. Le milieu
   // du déploiement se voit un peu au-dessus du centre de l'image, au milieu de la vue libre entre les
   // boutons du haut et l'aide du bas : la cible recule d'autant vers l'oeil.
-  cam->lacet = cam->lacet_voulu = -moteur::PI / 2.0;
-  cam->distance = cam->distance_voulue = config.carte.grand ? 900.0 : 330.0;
+  cam()->lacet = cam()->lacet_voulu = -moteur::PI / 2.0;
+  cam()->distance = cam()->distance_voulue = config.carte.grand ? 900.0 : 330.0;
   {
     constexpr float RAYON_DEPLOIEMENT = 250.0f;
     const double ax = -600.0 * config.carte.E;
@@ -158,14 +184,14 @@ void Principal::pret() {
       centre = {static_cast<float>(x), static_cast<float>(config.carte.route_z(x))};
     }
     constexpr double HAUSSE = 0.2;  // part de la demi-hauteur de l'image au-dessus du centre
-    const double i = cam->inclinaison();
-    const double a = std::atan(std::tan(glm::radians(cam->camera->fov * 0.5)) * HAUSSE);
-    const double recul = cam->distance * std::sin(i) / std::tan(i - a) - cam->distance * std::cos(i);
-    centre += glm::vec2(std::sin(cam->lacet), std::cos(cam->lacet)) * static_cast<float>(recul);
-    cam->centrer_sur(glm::vec3(centre.x, 0.0f, centre.y), true);
+    const double i = cam()->inclinaison();
+    const double a = std::atan(std::tan(glm::radians(cam()->camera->fov * 0.5)) * HAUSSE);
+    const double recul = cam()->distance * std::sin(i) / std::tan(i - a) - cam()->distance * std::cos(i);
+    centre += glm::vec2(std::sin(cam()->lacet), std::cos(cam()->lacet)) * static_cast<float>(recul);
+    cam()->centrer_sur(glm::vec3(centre.x, 0.0f, centre.y), true);
   }
   // Le premier passage de visibilité.
-  vision->calculer();
+  vision()->calculer();
   // Les unités ramenées, de nouveau abandonnées : l'interface et les consignes existent.
   if (!_a_reabandonner.empty()) {
     std::vector<Unite*> v;
@@ -176,7 +202,7 @@ void Principal::pret() {
   }
   // Vues de contrôle, ou robot d'essai.
   if (moteur::Arguments::a("--vue")) {
-    vision->actif = false;
+    vision()->actif = false;
     _vues();
   } else if (moteur::Arguments::a("--autotest") || moteur::Arguments::a("--mesure")) {
     grace_auto = false;
@@ -188,7 +214,7 @@ void Principal::_accrocher_robot() {
   moteur::Arbre& a = *arbre();
   if (auto* r = dynamic_cast<RobotBataille*>(a.service("RobotEssai"))) {
     r->jeu = this;
-    robot = r;
+    _robot = r;
     r->combat_revenu(*this);
     return;
   }
@@ -197,7 +223,7 @@ void Principal::_accrocher_robot() {
   if (!r) return;
   r->regler_nom("RobotEssai");
   r->jeu = this;
-  robot = ajouter(std::move(r));
+  _robot = ajouter(std::move(r));
 }
 
 void Principal::_rendu_force(moteur::Affichage& fenetre) {
@@ -238,11 +264,11 @@ void Principal::_monde() {
   s->ombres = true;
   s->distance_ombre = 500.0f;
   s->flou_ombre = 1.5f;
-  soleil = s;
+  _soleil = s;
 
   // Le terrain, dessiné seulement quand un affichage existe.
   auto* t = creer<Terrain>("Terrain", config.carte);
-  terrain = t;
+  _terrain = t;
   if (arbre()->affichage()) brancher_dessin(*t);
   t->construire();
 }

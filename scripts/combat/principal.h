@@ -88,31 +88,59 @@ class Principal : public moteur::Noeud3D {
   std::function<void(Principal&)> accrocher_interface;
 
   // --- Composants (vides jusqu'à ce que le démarrage les fasse) ---
-  moteur::Lien<Terrain> terrain;
-  moteur::Lien<CameraCommandement> cam;
-  moteur::Lien<moteur::LumiereSoleil> soleil;
-  moteur::Lien<Effets> effets;
-  moteur::Lien<Vision> vision;
-  moteur::Lien<ChampVue> champ_vue;
-  moteur::Lien<Consignes> consignes;
-  moteur::Lien<Sections> sections;
-  moteur::Lien<IAKostrava> ia;
-  moteur::Lien<Gestes> gestes;
-  moteur::Lien<Interface> interface;
-  moteur::Lien<Logistique> logistique;
-  moteur::Lien<Civils> civils;
-  moteur::Lien<Fortifications> fortifs;
-  moteur::Lien<Genie> genie;
-  moteur::Lien<Capacites> capacites;
-  moteur::Lien<Speciales> speciales;
-  moteur::Lien<Artillerie> artillerie;
-  moteur::Lien<ContreBatterie> contre_batterie;
-  moteur::Lien<AppuiHorsCarte> appui;
-  moteur::Lien<GuerreElectronique> ge;
-  moteur::Lien<Robots> robots;
-  moteur::Lien<Aiguille> aiguille;
-  moteur::Lien<RobotBataille> robot;
-  moteur::Lien<Campagne> campagne;
+  // Lus par tous, posés seulement par le démarrage (et par `brancher`, pour l'interface et les essais).
+  const moteur::Lien<Terrain>& terrain() const { return _terrain; }
+  const moteur::Lien<CameraCommandement>& cam() const { return _cam; }
+  const moteur::Lien<moteur::LumiereSoleil>& soleil() const { return _soleil; }
+  const moteur::Lien<Effets>& effets() const { return _effets; }
+  const moteur::Lien<Vision>& vision() const { return _vision; }
+  const moteur::Lien<ChampVue>& champ_vue() const { return _champ_vue; }
+  const moteur::Lien<Consignes>& consignes() const { return _consignes; }
+  const moteur::Lien<Sections>& sections() const { return _sections; }
+  const moteur::Lien<IAKostrava>& ia() const { return _ia; }
+  const moteur::Lien<Gestes>& gestes() const { return _gestes; }
+  const moteur::Lien<Interface>& interface() const { return _interface; }
+  const moteur::Lien<Logistique>& logistique() const { return _logistique; }
+  const moteur::Lien<Civils>& civils() const { return _civils; }
+  const moteur::Lien<Fortifications>& fortifs() const { return _fortifs; }
+  const moteur::Lien<Genie>& genie() const { return _genie; }
+  const moteur::Lien<Capacites>& capacites() const { return _capacites; }
+  const moteur::Lien<Speciales>& speciales() const { return _speciales; }
+  const moteur::Lien<Artillerie>& artillerie() const { return _artillerie; }
+  const moteur::Lien<ContreBatterie>& contre_batterie() const { return _contre_batterie; }
+  const moteur::Lien<AppuiHorsCarte>& appui() const { return _appui; }
+  const moteur::Lien<GuerreElectronique>& ge() const { return _ge; }
+  const moteur::Lien<Robots>& robots() const { return _robots; }
+  const moteur::Lien<Aiguille>& aiguille() const { return _aiguille; }
+  const moteur::Lien<RobotBataille>& robot() const { return _robot; }
+  const moteur::Lien<Campagne>& campagne() const { return _campagne; }
+  // Pose à sa place un composant fait ailleurs (les gestes et l'interface, accrochés par l'écran ; un
+  // double dans un essai) : la bataille le connaît désormais sous ce rôle.
+  void brancher(moteur::Lien<Terrain> c);
+  void brancher(moteur::Lien<CameraCommandement> c);
+  void brancher(moteur::Lien<moteur::LumiereSoleil> c);
+  void brancher(moteur::Lien<Effets> c);
+  void brancher(moteur::Lien<Vision> c);
+  void brancher(moteur::Lien<ChampVue> c);
+  void brancher(moteur::Lien<Consignes> c);
+  void brancher(moteur::Lien<Sections> c);
+  void brancher(moteur::Lien<IAKostrava> c);
+  void brancher(moteur::Lien<Gestes> c);
+  void brancher(moteur::Lien<Interface> c);
+  void brancher(moteur::Lien<Logistique> c);
+  void brancher(moteur::Lien<Civils> c);
+  void brancher(moteur::Lien<Fortifications> c);
+  void brancher(moteur::Lien<Genie> c);
+  void brancher(moteur::Lien<Capacites> c);
+  void brancher(moteur::Lien<Speciales> c);
+  void brancher(moteur::Lien<Artillerie> c);
+  void brancher(moteur::Lien<ContreBatterie> c);
+  void brancher(moteur::Lien<AppuiHorsCarte> c);
+  void brancher(moteur::Lien<GuerreElectronique> c);
+  void brancher(moteur::Lien<Robots> c);
+  void brancher(moteur::Lien<Aiguille> c);
+  void brancher(moteur::Lien<RobotBataille> c);
+  void brancher(moteur::Lien<Campagne> c);
 
   // Fixée au démarrage, la même jusqu'à la fin de la bataille.
   ConfigBataille config;
@@ -342,6 +370,32 @@ class Principal : public moteur::Noeud3D {
   void notification(moteur::Notification n) override;
 
  private:
+  // Les composants, dans l'ordre de la liste publique.
+  moteur::Lien<Terrain> _terrain;
+  moteur::Lien<CameraCommandement> _cam;
+  moteur::Lien<moteur::LumiereSoleil> _soleil;
+  moteur::Lien<Effets> _effets;
+  moteur::Lien<Vision> _vision;
+  moteur::Lien<ChampVue> _champ_vue;
+  moteur::Lien<Consignes> _consignes;
+  moteur::Lien<Sections> _sections;
+  moteur::Lien<IAKostrava> _ia;
+  moteur::Lien<Gestes> _gestes;
+  moteur::Lien<Interface> _interface;
+  moteur::Lien<Logistique> _logistique;
+  moteur::Lien<Civils> _civils;
+  moteur::Lien<Fortifications> _fortifs;
+  moteur::Lien<Genie> _genie;
+  moteur::Lien<Capacites> _capacites;
+  moteur::Lien<Speciales> _speciales;
+  moteur::Lien<Artillerie> _artillerie;
+  moteur::Lien<ContreBatterie> _contre_batterie;
+  moteur::Lien<AppuiHorsCarte> _appui;
+  moteur::Lien<GuerreElectronique> _ge;
+  moteur::Lien<Robots> _robots;
+  moteur::Lien<Aiguille> _aiguille;
+  moteur::Lien<RobotBataille> _robot;
+  moteur::Lien<Campagne> _campagne;
   std::vector<Ordre> _ordres;
   void _executer_ordres(std::uint64_t pas);
   Ordre _ordre_selection(Ordre::Genre g) const;

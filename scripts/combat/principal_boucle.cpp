@@ -26,7 +26,7 @@ const moteur::Couleur TEXTE_CAMPAGNE{0.85f, 0.9f, 0.95f};
 void Principal::traiter(double) {
   // La racine est pausable : l'arbre ne l'appelle pas pendant la pause.
   // Les ombres couvrent ce que la caméra montre.
-  if (soleil && cam) soleil->distance_ombre = static_cast<float>(std::clamp(cam->distance * 1.6, 200.0, 1400.0));
+  if (soleil() && cam()) soleil()->distance_ombre = static_cast<float>(std::clamp(cam()->distance * 1.6, 200.0, 1400.0));
 }
 
 void Principal::tic(double pas) {
@@ -37,7 +37,7 @@ void Principal::tic(double pas) {
   // Fin de la grâce d'absence.
   if (grace_debut >= 0.0 && !fini && grace_ecoulee() >= GRACE) {
     grace_debut = -1.0;
-    if (campagne) campagne->expedition.grace_depuis.reset();
+    if (campagne()) campagne()->expedition.grace_depuis.reset();
     retrait_immediat(moteur::formater("Absence de plus de %d min (délai de grâce écoulé) : compté comme un retrait",
                                       static_cast<int>(GRACE / 60.0)));
   }
@@ -81,8 +81,8 @@ void Principal::_regles() {
     if (u->vivant && u->est_combattante() && (u->camp == 0 || u->camp == 1)) ++combattantes[u->camp];
   const int moi = joueur, lui = 1 - joueur;
   const int obj = static_cast<int>(Logistique::OBJECTIF);
-  const CampLogistique* cj = logistique ? &logistique->camp(moi) : nullptr;
-  const CampLogistique* ce = logistique ? &logistique->camp(lui) : nullptr;
+  const CampLogistique* cj = logistique() ? &logistique()->camp(moi) : nullptr;
+  const CampLogistique* ce = logistique() ? &logistique()->camp(lui) : nullptr;
   if (cj && cj->res_arrivees >= Logistique::OBJECTIF)
     terminer(moi, moteur::formater("%d ressources rapportées à la base arrière", obj));
   else if (ce && ce->res_arrivees >= Logistique::OBJECTIF)
@@ -150,7 +150,7 @@ void Principal::retour_base() {
   a->regler_echelle_temps(1.0);
   a->regler_pause(false);
   if (expedition && !fini) return;
-  if (campagne) campagne->mode = "rapide";
+  if (campagne()) campagne()->mode = "rapide";
   if (bataille_campagne) {
     if (auto* t = dynamic_cast<Theatre*>(a->service("Theatre"))) t->bataille = moteur::Json::object();
     if (a->ecran_connu("campagne")) {

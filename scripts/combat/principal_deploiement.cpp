@@ -63,7 +63,7 @@ Unite* Principal::_nouvelle(const std::string& type, int camp, glm::vec3 pos, do
     return nullptr;
   }
   // Sur la cellule libre la plus proche de la grille commune.
-  if (terrain) pos = terrain->libre_proche(pos, Terrain::COMMUN);
+  if (terrain()) pos = terrain()->libre_proche(pos, Terrain::COMMUN);
   // Configuration, faction du joueur.
   auto u = std::make_unique<Unite>();
   u->configurer(this, type, camp, pos, cap);
@@ -103,7 +103,7 @@ void Principal::lier_campagne(Unite& u, const FicheUnite& rec) {
   u.id_campagne = rec.id;
   u.niveau = Campagne::niveau_xp(rec.xp);
   u.nom = moteur::formater("%s n°%d", u.nom, rec.id);
-  if (u.type == "bastion" && campagne && campagne->a_techno("blindage")) {
+  if (u.type == "bastion" && campagne() && campagne()->a_techno("blindage")) {
     u.pv_max *= 1.15;
     u.pv = u.pv_max;
   }
@@ -215,9 +215,9 @@ void Principal::_placer_lot4(double ax, double az) {
 }
 
 void Principal::_placer_guetteur() {
-  if (!terrain) return;
-  const glm::vec2 v = terrain->village_centre + glm::vec2(45.0f, 25.0f);
-  const glm::vec3 p = terrain->libre_proche({v.x, 0.0f, v.y}, Terrain::COMMUN);
+  if (!terrain()) return;
+  const glm::vec2 v = terrain()->village_centre + glm::vec2(45.0f, 25.0f);
+  const glm::vec3 p = terrain()->libre_proche({v.x, 0.0f, v.y}, Terrain::COMMUN);
   Unite* u = _nouvelle("ombres", 1 - joueur, p, CAP_ENNEMI);
   if (!u) return;
   u->nom = "Guetteurs de Kostrava";
@@ -226,13 +226,13 @@ void Principal::_placer_guetteur() {
 }
 
 void Principal::_placer_expedition(double ax, double az) {
-  if (!campagne) return;
-  const std::vector<int>& ids = campagne->expedition.ids;
-  const std::vector<int>& recuperables = campagne->expedition.recuperables;
+  if (!campagne()) return;
+  const std::vector<int>& ids = campagne()->expedition.ids;
+  const std::vector<int>& recuperables = campagne()->expedition.recuperables;
   std::map<std::string, int> comptes;
   const glm::vec3 a(ax, 0.0, az);
   for (int id : ids) {
-    const FicheUnite* rec = campagne->unite(id);
+    const FicheUnite* rec = campagne()->unite(id);
     if (!rec) continue;
     if (!Unite::TYPES.count(rec->type)) {
       moteur::avertir(moteur::formater("unité n°%d de la base : type inconnu « %s », laissée à la base", id, rec->type));

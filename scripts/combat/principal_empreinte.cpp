@@ -58,7 +58,7 @@ std::uint64_t Principal::empreinte() const {
   }
   e.entier(n);
   // Les ressources de chaque camp.
-  if (const Logistique* l = logistique.get()) {
+  if (const Logistique* l = logistique().get()) {
     for (int c = 0; c < 2; ++c) {
       const CampLogistique& cl = l->camp(c);
       e.texte(cl.etat);

@@ -48,15 +48,15 @@ moteur::Couleur Principal::couleur_camp(int camp) {
 }
 
 double Principal::mult_degats(int camp) const {
-  if (camp == joueur && config.faction == "vargen" && logistique && logistique->affame(camp))
+  if (camp == joueur && config.faction == "vargen" && logistique() && logistique()->affame(camp))
     return Factions::d(config.faction).moral_faim.value_or(1.0);
   return 1.0;
 }
 
 glm::vec3 Principal::derniere_position_connue(const Unite& u, int camp) const {
-  if (camp == joueur && vision) {
-    auto it = vision->derniere_pos.find(u.id());
-    if (it != vision->derniere_pos.end()) return it->second;
+  if (camp == joueur && vision()) {
+    auto it = vision()->derniere_pos.find(u.id());
+    if (it != vision()->derniere_pos.end()) return it->second;
   }
   return u.position();
 }
@@ -66,9 +66,9 @@ glm::vec3 Principal::derniere_position_connue(const Unite& u, int camp) const {
 void Principal::_sur_destruction(Unite* u) {
   if (!u) return;
   // Succession du chef de section.
-  if (sections) sections->unite_perdue(*u);
+  if (sections()) sections()->unite_perdue(*u);
   // Les robots terrestres.
-  if (robots && Robots::est_robot(u)) robots->robot_detruit(*u);
+  if (robots() && Robots::est_robot(u)) robots()->robot_detruit(*u);
   // La sélection.
   enlever(selection, u);
   u->selectionnee = false;
@@ -76,7 +76,7 @@ void Principal::_sur_destruction(Unite* u) {
   evenements.pertes();
   // Le message au joueur.
   if (u->donnees->rodeuse) {
-    if (u->camp == joueur && speciales && !u->brouille) _message("Munition rôdeuse abattue", {1.0f, 0.6f, 0.4f});
+    if (u->camp == joueur && speciales() && !u->brouille) _message("Munition rôdeuse abattue", {1.0f, 0.6f, 0.4f});
   } else if (!u->est_logistique()) {
     if (u->camp == joueur)
       _message(moteur::formater("%s détruit", u->nom), ROUGE);
@@ -84,27 +84,27 @@ void Principal::_sur_destruction(Unite* u) {
       _message(moteur::formater("%s ennemi détruit", u->nom), VERT_CLAIR);
   }
   // La logistique, l'adversaire.
-  if (logistique) logistique->unite_detruite(*u);
-  if (ia) ia->unite_perdue(*u);
+  if (logistique()) logistique()->unite_detruite(*u);
+  if (ia()) ia()->unite_perdue(*u);
   _oublier_replis();
 }
 
 void Principal::retirer_unite(Unite* u) {
   if (!u) return;
-  if (sections) sections->unite_perdue(*u);
+  if (sections()) sections()->unite_perdue(*u);
   u->retirer();
   enlever(unites, u);
   _espacement.invalider();
   enlever(selection, u);
   u->selectionnee = false;
-  if (vision) vision->derniere_pos.erase(u->id());
+  if (vision()) vision()->derniere_pos.erase(u->id());
   evenements.selection();
   evenements.pertes();
   _oublier_replis();
 }
 
 void Principal::_oublier_replis() {
-  if (consignes) consignes->_oublier_vides();
+  if (consignes()) consignes()->_oublier_vides();
 }
 
 void Principal::signaler_logistique(Unite* u, const std::string& quoi) {
@@ -127,7 +127,7 @@ void Principal::signaler_drone(Unite* u, const std::string& quoi) {
 }
 
 void Principal::signaler_degats(Unite* u, double, const glm::vec3& origine) {
-  if (u && u->camp == KOSTRAVA && ia) ia->sous_le_feu(*u, origine);
+  if (u && u->camp == KOSTRAVA && ia()) ia()->sous_le_feu(*u, origine);
 }
 
 void Principal::signaler_vision(Unite* u, bool vu) {
@@ -280,7 +280,7 @@ Unite* Principal::drone_suivant() {
   }
   Unite* d = drones[debut % drones.size()];
   selectionner({d});
-  if (cam) cam->centrer_sur(d->position(), false);
+  if (cam()) cam()->centrer_sur(d->position(), false);
   return d;
 }
 

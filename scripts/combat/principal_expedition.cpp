@@ -63,13 +63,13 @@ void Principal::_noter_position(SortUnite& e, const Unite& u) const {
   e.x = p.x;
   e.z = p.z;
   e.pv = u.pv / std::max(u.pv_max, 1.0);
-  const double duree = campagne ? campagne->duree_abandon : Campagne::DUREE_ABANDON;
+  const double duree = campagne() ? campagne()->duree_abandon : Campagne::DUREE_ABANDON;
   e.jusqu = u.abandon_jusqu > 0.0 ? u.abandon_jusqu : moteur::Horloges::unix() + duree;
 }
 
 SortsCarte Principal::sorts_retrait() const {
   SortsCarte s;
-  const Logistique* lg = logistique.get();
+  const Logistique* lg = logistique().get();
   for (const Unite* u : unites_de_la_base(*this)) {
     SortUnite e;
     if (u->tombee) {
@@ -103,34 +103,34 @@ void Principal::_cloturer_expedition(const std::string& resultat, const std::str
     sorts[std::to_string(u->id_campagne)] = e;
   }
   Bilan b;
-  if (campagne && campagne->expedition.active) b = campagne->fin_expedition(resultat, raison, sorts);
+  if (campagne() && campagne()->expedition.active) b = campagne()->fin_expedition(resultat, raison, sorts);
   bilan_expedition = b.vide() ? moteur::Json::object() : vers_json(b);
   moteur::journal(moteur::formater("expédition terminée (%s) : %d perte(s), %d matières rapportées", resultat,
                                    b.vide() ? 0 : b.pertes, b.vide() ? 0 : static_cast<int>(b.rapporte)));
 }
 
 void Principal::releve_expedition() {
-  if (!expedition || fini || !campagne || !campagne->expedition.active) return;
-  campagne->expedition.sur_carte = sorts_retrait();
+  if (!expedition || fini || !campagne() || !campagne()->expedition.active) return;
+  campagne()->expedition.sur_carte = sorts_retrait();
 }
 
 // --- Fenêtre et application ---
 
 void Principal::notification(moteur::Notification n) {
   using N = moteur::Notification;
-  const bool en_cours = expedition && !fini && campagne && campagne->expedition.active;
+  const bool en_cours = expedition && !fini && campagne() && campagne()->expedition.active;
   switch (n) {
     case N::fermeture_demandee:
       if (en_cours) {
         releve_expedition();
-        campagne->sauvegarder();
+        campagne()->sauvegarder();
       }
       break;
     case N::pause_application:
     case N::focus_perdu:
       if (en_cours) {
         releve_expedition();
-        campagne->sauvegarder();
+        campagne()->sauvegarder();
         if (grace_auto) commencer_grace(n == N::pause_application ? "arrière-plan" : "fenêtre quittée");
       }
       break;
@@ -145,10 +145,10 @@ void Principal::notification(moteur::Notification n) {
 
 void Principal::commencer_grace(const std::string& cause) {
   if (!expedition || fini || grace_debut >= 0.0) return;
-  if (campagne && campagne->combat_en_attente.get() == this) return;  // visite : l'absence ne compte pas
+  if (campagne() && campagne()->combat_en_attente.get() == this) return;  // visite : l'absence ne compte pas
   grace_debut = moteur::Horloges::unix();
   grace_cause = cause;
-  if (campagne) campagne->expedition.grace_depuis = grace_debut;
+  if (campagne()) campagne()->expedition.grace_depuis = grace_debut;
   moteur::journal(moteur::formater("absence (%s) : délai de grâce de %d s", cause, static_cast<int>(GRACE)));
 }
 
@@ -156,7 +156,7 @@ void Principal::fin_grace() {
   if (grace_debut < 0.0) return;
   const double t = grace_ecoulee();
   grace_debut = -1.0;
-  if (campagne) campagne->expedition.grace_depuis.reset();
+  if (campagne()) campagne()->expedition.grace_depuis.reset();
   if (fini) return;
   if (t >= GRACE) {
     // Le retrait passe par la porte des ordres : il se fait au pas suivant (tout de suite en pause).
@@ -176,16 +176,16 @@ void Principal::fin_grace() {
 // --- Retrait immédiat et départ ---
 
 void Principal::retrait_immediat(const std::string& raison) {
-  if (fini || !expedition || !campagne || !campagne->expedition.active) return;
+  if (fini || !expedition || !campagne() || !campagne()->expedition.active) return;
   const SortsCarte sorts = sorts_retrait();
   int abandonnees = 0;
   for (const auto& [id, e] : sorts)
     if (e.sort == "abandonnee") ++abandonnees;
-  const bool defaite = logistique && logistique->camp(joueur).etat == "detruite";
+  const bool defaite = logistique() && logistique()->camp(joueur).etat == "detruite";
   fini = true;
   vainqueur = defaite ? 1 - joueur : -1;
   resultat_expedition = defaite ? "defaite" : "retrait";
-  const Bilan b = campagne->fin_expedition(resultat_expedition, raison, sorts);
+  const Bilan b = campagne()->fin_expedition(resultat_expedition, raison, sorts);
   bilan_expedition = b.vide() ? moteur::Json::object() : vers_json(b);
   moteur::journal(moteur::formater("retrait immédiat (%s) : %d abandonnée(s)", raison, abandonnees));
   if (defaite)
@@ -196,7 +196,7 @@ void Principal::retrait_immediat(const std::string& raison) {
 
 void Principal::quitter(bool fermer) {
   retrait_immediat("Quitter par le menu : retrait immédiat");
-  if (campagne) campagne->sauvegarder();
+  if (campagne()) campagne()->sauvegarder();
   if (fermer && arbre()) arbre()->quitter(0);
 }
 
@@ -204,12 +204,12 @@ void Principal::quitter(bool fermer) {
 
 void Principal::visiter_base() {
   moteur::Arbre* a = arbre();
-  if (!a || !expedition || fini || !campagne || campagne->combat_en_attente.valide()) return;
+  if (!a || !expedition || fini || !campagne() || campagne()->combat_en_attente.valide()) return;
   // Les sorts du moment, gardés.
   releve_expedition();
-  campagne->sauvegarder();
+  campagne()->sauvegarder();
   // La bataille attend dans la campagne ; plus rien de choisi.
-  campagne->combat_en_attente = this;
+  campagne()->combat_en_attente = this;
   selectionner({});
   // Plus rien d'elle ne tourne (ses pas, ses minuteries, ses composants) ni ne se montre.
   regler_mode(moteur::ModeTraitement::desactive);
@@ -246,8 +246,8 @@ void Principal::visiter_base() {
 
 void Principal::reprendre_combat() {
   moteur::Arbre* a = arbre();
-  if (!a || !campagne || campagne->combat_en_attente.get() != this) return;
-  campagne->combat_en_attente = nullptr;
+  if (!a || !campagne() || campagne()->combat_en_attente.get() != this) return;
+  campagne()->combat_en_attente = nullptr;
   // L'environnement et les couches reviennent.
   for (auto& [parent, env] : _env_de_cote)
     if (moteur::Noeud* p = parent.get(); p && env) p->ajouter_enfant(std::move(env));
@@ -259,12 +259,12 @@ void Principal::reprendre_combat() {
   regler_visible(true);
   regler_mode(moteur::ModeTraitement::herite);
   a->regler_ecran_courant(this, "principal");
-  if (cam && cam->camera) cam->camera->regler_courante();
+  if (cam() && cam()->camera) cam()->camera->regler_courante();
   // Sa vitesse.
   a->regler_echelle_temps(vitesse_jeu);
   evenements.commandes();
   // Les renforts poussés partent tout de suite avec un convoi.
-  if (logistique && !logistique->camp(joueur).remplacements.empty() && logistique->active(joueur)) {
+  if (logistique() && !logistique()->camp(joueur).remplacements.empty() && logistique()->active(joueur)) {
     Ordre o;
     o.genre = Ordre::Genre::renforts;
     o.camp = joueur;
@@ -274,14 +274,14 @@ void Principal::reprendre_combat() {
 }
 
 std::string Principal::renfort_depuis_base(int id) {
-  if (!logistique || !logistique->active(joueur)) return "plus de base déployable : aucun renfort possible";
-  if (!campagne) return "pas d'expédition en cours";
-  const std::string refus = campagne->pousser_renfort(id);
+  if (!logistique() || !logistique()->active(joueur)) return "plus de base déployable : aucun renfort possible";
+  if (!campagne()) return "pas d'expédition en cours";
+  const std::string refus = campagne()->pousser_renfort(id);
   if (!refus.empty()) return refus;
   // La bataille est suspendue : ce qui suit vaut pour son prochain pas.
-  CampLogistique& cl = logistique->camp(joueur);
-  if (const FicheUnite* f = campagne->unite(id)) cl.remplacements.push_back(f->type);
-  cl.reserve = static_cast<int>(campagne->reserve().size());
+  CampLogistique& cl = logistique()->camp(joueur);
+  if (const FicheUnite* f = campagne()->unite(id)) cl.remplacements.push_back(f->type);
+  cl.reserve = static_cast<int>(campagne()->reserve().size());
   return "";
 }
 

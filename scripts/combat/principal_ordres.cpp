@@ -38,10 +38,10 @@ const char* pluriel(int n) { return n > 1 ? "s" : ""; }
 
 }  // namespace
 
-bool Principal::genie_present() const { return genie.valide(); }
+bool Principal::genie_present() const { return genie().valide(); }
 
 std::shared_ptr<Section> Principal::section_choisie() const {
-  if (!sections) return nullptr;
+  if (!sections()) return nullptr;
   return Sections::est_section_entiere(unites_de(selection));
 }
 
@@ -114,20 +114,20 @@ void Principal::executer(const Ordre& o) {
       break;
     case G::retrancher: _executer_retrancher(sel); break;
     case G::ouvrage:
-      if (genie && !sel.empty() && !o.points.empty()) genie->executer_ouvrage(*sel.front(), o.nom, o.points[0]);
+      if (genie() && !sel.empty() && !o.points.empty()) genie()->executer_ouvrage(*sel.front(), o.nom, o.points[0]);
       break;
     case G::depanner:
-      if (cible && logistique)
+      if (cible && logistique())
         for (Unite* u : sel)
-          if (logistique->ordre_depanner(*u, *cible)) {
+          if (logistique()->ordre_depanner(*u, *cible)) {
             evenements.message("Dépanneur : en route vers l'épave de " + cible->nom, VERT);
             break;
           }
       break;
     case G::reparer:
-      if (cible && logistique)
+      if (cible && logistique())
         for (Unite* u : sel)
-          if (logistique->ordre_reparer(*u, *cible)) {
+          if (logistique()->ordre_reparer(*u, *cible)) {
             evenements.message("Dépanneur : en route pour réparer " + cible->nom + " sur place", VERT);
             break;
           }
@@ -139,16 +139,16 @@ void Principal::executer(const Ordre& o) {
       }
       break;
     case G::mission:
-      if (const std::shared_ptr<Section> s = Sections::est_section_entiere(sel); s && sections)
-        sections->mission(s, o.nom, std::nullopt, nullptr);
+      if (const std::shared_ptr<Section> s = Sections::est_section_entiere(sel); s && sections())
+        sections()->mission(s, o.nom, std::nullopt, nullptr);
       evenements.consignes();
       break;
     case G::mission_sur:
-      if (const std::shared_ptr<Section> s = Sections::est_section_entiere(sel); s && sections) {
+      if (const std::shared_ptr<Section> s = Sections::est_section_entiere(sel); s && sections()) {
         if (o.nom == "attaquer" && cible)
-          sections->mission(s, o.nom, std::nullopt, cible);
+          sections()->mission(s, o.nom, std::nullopt, cible);
         else if (!o.points.empty())
-          sections->mission(s, o.nom, o.points[0], nullptr);
+          sections()->mission(s, o.nom, o.points[0], nullptr);
       }
       evenements.consignes();
       break;
@@ -156,7 +156,7 @@ void Principal::executer(const Ordre& o) {
     case G::consigne_escorter: _executer_consigne_escorter(sel); break;
     case G::consigne_repli: _executer_consigne_repli(sel); break;
     case G::expedier:
-      if (logistique) logistique->envoyer_arriere(joueur);
+      if (logistique()) logistique()->envoyer_arriere(joueur);
       break;
     case G::survol:
       for (Unite* u : sel)
@@ -167,47 +167,47 @@ void Principal::executer(const Ordre& o) {
     case G::retrait: retrait_immediat(o.nom); break;
     case G::quitter: quitter(o.oui); break;
     case G::renforts:
-      if (logistique) logistique->envoyer_front(joueur, true);
+      if (logistique()) logistique()->envoyer_front(joueur, true);
       break;
     case G::ameliorer_base:
       // La logistique refuse ou paie, et dit elle-même ce qu'il en est.
-      if (logistique) logistique->ameliorer_base(joueur);
+      if (logistique()) logistique()->ameliorer_base(joueur);
       break;
     // La guerre électronique dit elle-même ce qui a changé.
     case G::frequence:
-      if (ge) ge->changer_frequence(sel);
+      if (ge()) ge()->changer_frequence(sel);
       break;
     case G::mode_brouillage:
-      if (ge) ge->changer_mode(sel);
+      if (ge()) ge()->changer_mode(sel);
       break;
     case G::tir_artillerie:
-      if (artillerie && !o.points.empty()) artillerie->viser(o.points[0]);
+      if (artillerie() && !o.points.empty()) artillerie()->viser(o.points[0]);
       break;
     case G::appui_voisin:
-      if (appui && !o.points.empty()) appui->viser(o.points[0]);
+      if (appui() && !o.points.empty()) appui()->viser(o.points[0]);
       break;
     // Les capacités de faction disent elles-mêmes ce qu'il en est.
     case G::capacite:
-      if (capacites) capacites->executer(o);
+      if (capacites()) capacites()->executer(o);
       break;
     // Les actions de la barre : les capacités disent elles-mêmes ce qu'il en est.
     case G::barre:
-      if (capacites) capacites->executer_barre(o);
+      if (capacites()) capacites()->executer_barre(o);
       break;
     // Les robots disent eux-mêmes ce qu'ils font.
     case G::dogue_tenir:
-      if (robots) robots->basculer_tenir(sel);
+      if (robots()) robots()->basculer_tenir(sel);
       break;
     case G::evacuer:
-      if (robots) robots->evacuer(sel);
+      if (robots()) robots()->evacuer(sel);
       break;
     case G::suivre_section:
-      if (robots)
+      if (robots())
         for (Unite* u : sel)
-          if (u->vivant && u->type == "veilleur") robots->accompagner(*u);
+          if (u->vivant && u->type == "veilleur") robots()->accompagner(*u);
       break;
     case G::champ_mines:
-      if (robots && !sel.empty() && !o.points.empty()) robots->envoyer_semeur(*sel.front(), o.points[0]);
+      if (robots() && !sel.empty() && !o.points.empty()) robots()->envoyer_semeur(*sel.front(), o.points[0]);
       break;
   }
 }
@@ -261,9 +261,9 @@ void Principal::consigne_tenir() {
 }
 
 void Principal::_executer_consigne_tenir(const std::vector<Unite*>& sel) {
-  if (sections) sections->annuler(sel);
+  if (sections()) sections()->annuler(sel);
   if (sel.empty()) return;
-  if (consignes) consignes->tenir(sel);
+  if (consignes()) consignes()->tenir(sel);
   const int n = static_cast<int>(sel.size());
   evenements.message(moteur::formater("Consigne : tenir la zone (%d unité%s)", n, pluriel(n)), VERT);
   evenements.consignes();
@@ -282,7 +282,7 @@ void Principal::consigne_patrouiller() {
 
 void Principal::_patrouille_entre(const std::vector<Unite*>& sel, glm::vec3 a, glm::vec3 b) {
   mode_consigne.clear();
-  if (consignes) consignes->patrouiller(sel, a, b);
+  if (consignes()) consignes()->patrouiller(sel, a, b);
   trait_monde({a, b}, {0.95f, 0.85f, 0.35f}, false);
   const double d = std::hypot(b.x - a.x, b.z - a.z);
   evenements.message(moteur::formater("Consigne : patrouiller (%d m)", static_cast<int>(d)), VERT);
@@ -295,21 +295,21 @@ void Principal::consigne_escorter() {
 }
 
 void Principal::_executer_consigne_escorter(const std::vector<Unite*>& sel) {
-  if (sections) sections->annuler(sel);
+  if (sections()) sections()->annuler(sel);
   if (sel.empty()) return;
-  if (consignes) consignes->escorter(sel);
+  if (consignes()) consignes()->escorter(sel);
   evenements.message("Consigne : escorter les convois de la MSR", VERT);
   evenements.consignes();
 }
 
 void Principal::consigne_repli() {
-  if (selection.empty() || !consignes) return;
+  if (selection.empty() || !consignes()) return;
   soumettre(_ordre_selection(Ordre::Genre::consigne_repli));
 }
 
 void Principal::_executer_consigne_repli(const std::vector<Unite*>& sel) {
-  if (sel.empty() || !consignes) return;
-  const double s = consignes->seuil_suivant(sel);
+  if (sel.empty() || !consignes()) return;
+  const double s = consignes()->seuil_suivant(sel);
   const std::string t = s <= 0.0 ? std::string("aucun") : moteur::formater("%d %% de pertes", static_cast<int>(std::lround(s * 100.0)));
   evenements.message("Seuil de repli : " + t, BLEU_PALE);
   evenements.consignes();
@@ -320,8 +320,8 @@ void Principal::_executer_consigne_repli(const std::vector<Unite*>& sel) {
 // Préambule commun : fin de la pose du génie, des missions des sections concernées et de la
 // mission armée ; la patrouille armée est levée par les ordres qui ne s'en servent pas.
 void Principal::_preambule_ordre(const std::vector<Unite*>& sel, bool lever_patrouille) {
-  if (genie) genie->mode.clear();
-  if (sections) sections->annuler(sel);
+  if (genie()) genie()->mode.clear();
+  if (sections()) sections()->annuler(sel);
   mode_mission.clear();
   if (lever_patrouille) mode_consigne.clear();
 }
@@ -329,7 +329,7 @@ void Principal::_preambule_ordre(const std::vector<Unite*>& sel, bool lever_patr
 // Consignes effacées, et chaque dépanneur lâche sa remorque ou sa réparation : l'épave remorquée
 // retombe sur la carte, la réparation en cours est perdue.
 void Principal::_avant_mouvement(const std::vector<Unite*>& sel) {
-  if (consignes) consignes->effacer(sel);
+  if (consignes()) consignes()->effacer(sel);
   for (Unite* u : sel)
     if (u->est_depanneur()) u->_lacher_remorque();
 }
@@ -383,9 +383,9 @@ void Principal::ordre_retrancher() { soumettre(_ordre_selection(Ordre::Genre::re
 // Le premier dépanneur choisi qui peut y aller est retenu tout de suite : le geste sait que l'ordre
 // est pris ; il part au pas suivant.
 bool Principal::ordre_depanner(Unite* e) {
-  if (!e || !logistique) return false;
+  if (!e || !logistique()) return false;
   for (Unite* u : unites_de(selection))
-    if (u->est_depanneur() && logistique->peut_depanner(*u, *e)) {
+    if (u->est_depanneur() && logistique()->peut_depanner(*u, *e)) {
       Ordre o = _ordre_selection(Ordre::Genre::depanner);
       o.unites = {moteur::Lien<Unite>(u)};
       o.cible = e;
@@ -396,9 +396,9 @@ bool Principal::ordre_depanner(Unite* e) {
 }
 
 bool Principal::ordre_reparer(Unite* x) {
-  if (!x || !logistique) return false;
+  if (!x || !logistique()) return false;
   for (Unite* u : unites_de(selection))
-    if (u->est_depanneur() && logistique->peut_reparer(*u, *x)) {
+    if (u->est_depanneur() && logistique()->peut_reparer(*u, *x)) {
       Ordre o = _ordre_selection(Ordre::Genre::reparer);
       o.unites = {moteur::Lien<Unite>(u)};
       o.cible = x;
@@ -426,8 +426,8 @@ void Principal::_executer_attaque(const std::vector<Unite*>& sel, Unite* cible) 
   int acceptees = 0;
   std::string refus;
   for (Unite* u : sel) {
-    if (artillerie && Artillerie::est_piece(u)) {
-      const std::string r = artillerie->ordonner(*u, cible->position());
+    if (artillerie() && Artillerie::est_piece(u)) {
+      const std::string r = artillerie()->ordonner(*u, cible->position());
       if (r.empty())
         ++acceptees;
       else
@@ -443,7 +443,7 @@ void Principal::_executer_attaque(const std::vector<Unite*>& sel, Unite* cible) 
   else if (!refus.empty())
     evenements.message("Tir impossible : " + refus, {1.0f, 0.6f, 0.45f});
   if (autres.empty()) return;
-  if (consignes) consignes->effacer(autres);
+  if (consignes()) consignes()->effacer(autres);
   Ordres::attaquer(*this, autres, cible);
   for (Unite* u : autres) {
     u->tir_explicite = true;
@@ -452,16 +452,16 @@ void Principal::_executer_attaque(const std::vector<Unite*>& sel, Unite* cible) 
 }
 
 void Principal::_executer_retrancher(const std::vector<Unite*>& sel) {
-  if (sections) sections->annuler(sel);
+  if (sections()) sections()->annuler(sel);
   mode_mission.clear();
   mode_consigne.clear();
   std::vector<Unite*> aptes;
   for (Unite* u : sel)
     if (Fortifications::peut(u)) aptes.push_back(u);
   int n = 0;
-  if (!aptes.empty() && fortifs) {
-    if (consignes) consignes->effacer(aptes);
-    n = fortifs->retrancher(aptes);
+  if (!aptes.empty() && fortifs()) {
+    if (consignes()) consignes()->effacer(aptes);
+    n = fortifs()->retrancher(aptes);
   }
   // Les missions et les modes viennent d'être levés : les boutons de consignes le montrent, qu'un
   // groupe creuse ou non ; sans groupe, le joueur sait pourquoi rien ne se passe.
@@ -504,16 +504,16 @@ void Principal::rejouer() {
 
 void Principal::trait_monde(const std::vector<glm::vec3>& pts, const moteur::Couleur& couleur, bool ferme) {
   if (pts.size() < 2) return;
-  const double dist_cam = cam ? cam->distance : 300.0;
+  const double dist_cam = cam() ? cam()->distance : 300.0;
   const float demi = static_cast<float>(std::clamp(dist_cam * 0.011, 1.5, 9.0));
   // Contour fermé tel quel (rebouclé) ; ligne ouverte lissée.
   std::vector<glm::vec3> p = pts;
   if (ferme)
     p.push_back(pts.front());
-  else if (terrain)
-    p = Ordres::lisser(pts, *terrain);
+  else if (terrain())
+    p = Ordres::lisser(pts, *terrain());
   if (p.size() < 2) return;
-  const Terrain* t = terrain.get();
+  const Terrain* t = terrain().get();
   auto au_sol = [t](glm::vec3 q, float dessus) {
     q.y = (t ? t->hauteur(q.x, q.z) : 0.0f) + dessus;
     return q;

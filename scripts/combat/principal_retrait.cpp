@@ -42,16 +42,16 @@ std::vector<Unite*> Principal::unites_joueur_carte() const {
 
 std::vector<Unite*> Principal::unites_dans_base() const {
   std::vector<Unite*> r;
-  if (!logistique) return r;
+  if (!logistique()) return r;
   for (Unite* u : unites_joueur_carte())
-    if (logistique->dans_base(*u)) r.push_back(u);
+    if (logistique()->dans_base(*u)) r.push_back(u);
   return r;
 }
 
 std::vector<Unite*> Principal::unites_hors_base() const {
   std::vector<Unite*> r;
   for (Unite* u : unites_joueur_carte())
-    if (!logistique || !logistique->dans_base(*u)) r.push_back(u);
+    if (!logistique() || !logistique()->dans_base(*u)) r.push_back(u);
   return r;
 }
 
@@ -66,7 +66,7 @@ std::vector<Unite*> Principal::abandonnees_en_vie() const {
 
 int Principal::abandonner(const std::vector<Unite*>& liste) {
   int n = 0;
-  const double duree = campagne ? campagne->duree_abandon : Campagne::DUREE_ABANDON;
+  const double duree = campagne() ? campagne()->duree_abandon : Campagne::DUREE_ABANDON;
   for (Unite* u : liste) {
     if (!u || !u->vivant || u->abandonnee) continue;
     // Elle tient un temps compté sur l'horloge murale ; ramenée d'une expédition, elle garde le sien.
@@ -122,7 +122,7 @@ void Principal::recuperer(Unite& u) {
 
 void Principal::_suivre_abandonnees() {
   const double maintenant = moteur::Horloges::unix();
-  const bool base = logistique && logistique->active(joueur);
+  const bool base = logistique() && logistique()->active(joueur);
   const std::vector<Unite*> tous = liste_unites();
   for (Unite* u : tous) {
     if (!u->vivant || u->camp != joueur || !u->abandonnee) continue;
@@ -135,7 +135,7 @@ void Principal::_suivre_abandonnees() {
       continue;
     }
     if (!base) continue;
-    bool a_portee = logistique->dans_base(*u);
+    bool a_portee = logistique()->dans_base(*u);
     for (const Unite* a : tous) {
       if (a_portee) break;
       if (a != u && a->vivant && a->camp == joueur && !a->abandonnee && !a->est_logistique() &&
@@ -149,12 +149,12 @@ void Principal::_suivre_abandonnees() {
 // --- Retrait et rapatriement ---
 
 void Principal::se_retirer() {
-  if (!logistique || !logistique->active(joueur)) return;
+  if (!logistique() || !logistique()->active(joueur)) return;
   // Comptées avant que la base ne parte.
   const std::vector<Unite*> dedans = unites_dans_base();
   const std::vector<Unite*> dehors = unites_hors_base();
   const int n = abandonner(dehors);
-  logistique->retirer(joueur);
+  logistique()->retirer(joueur);
   rapatrier(dedans);
   if (n > 0)
     evenements.message(moteur::formater("%d unité(s) restée(s) hors de la base : abandonnée(s)", n), ABANDON);
@@ -162,7 +162,7 @@ void Principal::se_retirer() {
 }
 
 void Principal::rapatrier(const std::vector<Unite*>& liste) {
-  if (!logistique || logistique->active(joueur) || rapatriement || fini) return;
+  if (!logistique() || logistique()->active(joueur) || rapatriement || fini) return;
   rapatriement = true;
   evacues.clear();
   std::vector<Unite*> vivantes;
@@ -171,8 +171,8 @@ void Principal::rapatrier(const std::vector<Unite*>& liste) {
       vivantes.push_back(u);
       evacues.emplace_back(u);
     }
-  if (consignes) consignes->effacer(vivantes);
-  const std::vector<glm::vec3>& msr = logistique->camp(joueur).msr;
+  if (consignes()) consignes()->effacer(vivantes);
+  const std::vector<glm::vec3>& msr = logistique()->camp(joueur).msr;
   for (Unite* u : vivantes) {
     u->_lacher_remorque();
     _route_retour(*u, msr);
@@ -195,15 +195,15 @@ void Principal::_route_retour(Unite& u, const std::vector<glm::vec3>& msr) {
   }
   // Au sol, le chemin jusqu'à lui ; puis la MSR jusqu'à son bout, au bord de la carte.
   std::vector<glm::vec3> route;
-  if (!u.aerien && terrain) route = terrain->chemin(u.position(), msr[k], u.genre_nav);
+  if (!u.aerien && terrain()) route = terrain()->chemin(u.position(), msr[k], u.genre_nav);
   for (std::size_t i = k + 1; i-- > 0;) route.push_back(msr[i]);
   u.ordre = "rapatrier";
   u.donner_route(std::move(route));
 }
 
 void Principal::_suivre_rapatriement() {
-  if (!logistique) return;
-  const CampLogistique& cl = logistique->camp(joueur);
+  if (!logistique()) return;
+  const CampLogistique& cl = logistique()->camp(joueur);
   const glm::vec3 bout = cl.entree;
   const std::vector<moteur::Lien<Unite>> copie = evacues;
   for (const auto& l : copie) {
@@ -246,11 +246,11 @@ void Principal::_suivre_rapatriement() {
 }
 
 void Principal::rentrer_en_abandonnant() {
-  if (fini || !expedition || !logistique || logistique->active(joueur) || !evacues.empty()) return;
+  if (fini || !expedition || !logistique() || logistique()->active(joueur) || !evacues.empty()) return;
   const int n = static_cast<int>(abandonnees_en_vie().size());
   fini = true;
   vainqueur = -1;
-  if (logistique->camp(joueur).etat == "detruite") {
+  if (logistique()->camp(joueur).etat == "detruite") {
     vainqueur = 1 - joueur;
     _cloturer_expedition(
         "defaite",

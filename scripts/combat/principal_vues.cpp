@@ -32,7 +32,7 @@ moteur::Tache<> vues_de(Principal& p) {
     const bool premiere = n.size() >= 2 && n.compare(n.size() - 2, 2, "_0") == 0;
     if (u->camp == 0 && (u->type == "echo" || premiere)) detruire_pour_la_vue(*u);
   }
-  const Terrain& t = *p.terrain;
+  const Terrain& t = *p.terrain();
   struct V {
     glm::vec2 sol;
     double distance, lacet;
@@ -44,7 +44,7 @@ moteur::Tache<> vues_de(Principal& p) {
       {{0.0f, 0.0f}, 950.0, 0.0},
   };
   for (int i = 0; i < 4; ++i) {
-    CameraCommandement& c = *p.cam;
+    CameraCommandement& c = *p.cam();
     c.centrer_sur(glm::vec3(vues[i].sol.x, 0.0f, vues[i].sol.y), true);
     c.distance = c.distance_voulue = vues[i].distance;
     c.lacet = c.lacet_voulu = vues[i].lacet;

@@ -89,9 +89,9 @@ void Sections::_mission(Section& s, const std::string& cle, std::optional<glm::v
   if (v.empty()) return;
   _finir(s);
   const bool joueur = jeu && s.camp == jeu->joueur;
-  if (joueur && jeu->consignes) jeu->consignes->effacer(v);
+  if (joueur && jeu->consignes()) jeu->consignes()->effacer(v);
   for (Unite* u : v) {
-    if (cle != "tenir" && u->fortif() && jeu && jeu->fortifs) jeu->fortifs->liberer(*u);
+    if (cle != "tenir" && u->fortif() && jeu && jeu->fortifs()) jeu->fortifs()->liberer(*u);
     if (RoleConsignes* c = u->consignes()) c->cons_libre_jusqu = -1.0;
   }
   s.mission = cle;
@@ -110,14 +110,14 @@ void Sections::_mission(Section& s, const std::string& cle, std::optional<glm::v
     if (point)
       s.but = *point;
     else
-      s.but = jeu && jeu->logistique ? jeu->logistique->point_repli(s.camp) : centre(s);
+      s.but = jeu && jeu->logistique() ? jeu->logistique()->point_repli(s.camp) : centre(s);
     _lancer_bonds(s);
   } else if (cle == "embusquer") {
     s.but = point.value_or(centre(s));
     _embusquer(s);
   } else {  // "escorter" : la consigne d'escorte fait le travail
     s.but = centre(s);
-    if (jeu && jeu->consignes) jeu->consignes->escorter(v);
+    if (jeu && jeu->consignes()) jeu->consignes()->escorter(v);
     s.etat = "escorte";
   }
   if (joueur)
@@ -140,24 +140,24 @@ glm::vec3 Sections::_menace(const Section& s, const glm::vec3& p) const {
       }
     }
     if (proche) return proche->position();
-    if (jeu->logistique) return jeu->logistique->camp(1 - s.camp).base_pos;
+    if (jeu->logistique()) return jeu->logistique()->camp(1 - s.camp).base_pos;
   }
   return Terrain::AUCUN_POINT;
 }
 
 std::vector<glm::vec3> Sections::_couverts(const Section& s, const glm::vec3& c, double rayon, const glm::vec3& menace,
                                            int n, double ecart, double masque) const {
-  if (!jeu || !jeu->terrain) return std::vector<glm::vec3>(static_cast<std::size_t>(std::max(n, 0)), c);
+  if (!jeu || !jeu->terrain()) return std::vector<glm::vec3>(static_cast<std::size_t>(std::max(n, 0)), c);
   // Une position creusée ou un épaulement libres tout près valent un couvert de plus.
   const bool pied = a_pied(s);
-  Fortifications* f = jeu->fortifs.get();
-  Genie* g = jeu->genie.get();
+  Fortifications* f = jeu->fortifs().get();
+  Genie* g = jeu->genie().get();
   Terrain::FonctionBonus bonus;
   if (pied && f)
     bonus = [f](const glm::vec3& w) { return f->position_libre(w, nullptr, 5.0) ? 4.0 : 0.0; };
   else if (!pied && g)
     bonus = [g](const glm::vec3& w) { return g->epaulement_libre(w, 6.0) ? 4.0 : 0.0; };
-  return jeu->terrain->meilleurs_couverts(c, rayon, pied ? Terrain::PIED : Terrain::CHENILLES, menace, n, ecart,
+  return jeu->terrain()->meilleurs_couverts(c, rayon, pied ? Terrain::PIED : Terrain::CHENILLES, menace, n, ecart,
                                           masque, bonus);
 }
 
@@ -182,7 +182,7 @@ void Sections::_repartir(const std::vector<Unite*>& unites, const std::vector<gl
     const glm::vec3 q = p_restants[bp];
     u_restants.erase(u_restants.begin() + static_cast<std::ptrdiff_t>(bu));
     p_restants.erase(p_restants.begin() + static_cast<std::ptrdiff_t>(bp));
-    std::vector<glm::vec3> route = jeu && jeu->terrain ? jeu->terrain->chemin(u->position(), q, u->genre_nav)
+    std::vector<glm::vec3> route = jeu && jeu->terrain() ? jeu->terrain()->chemin(u->position(), q, u->genre_nav)
                                                        : std::vector<glm::vec3>{q};
     u->donner_route(std::move(route), plafond);
     u->cible_ordre = nullptr;
@@ -358,11 +358,11 @@ void Sections::_suivre(Section& s) {
   const double temps = jeu ? jeu->temps : 0.0;
   if (s.mission == "tenir") {
     // L'infanterie arrivée à son poste s'y retranche, une unité à la fois.
-    if (s.genre != "section" || !jeu || !jeu->fortifs) return;
+    if (s.genre != "section" || !jeu || !jeu->fortifs()) return;
     for (Unite* u : v)
       if (!u->fortif() && u->ordre == "tenir" && u->route.empty() && std::abs(u->vitesse) < 0.5 &&
           sol(u->position(), u->poste) <= 6.0)
-        jeu->fortifs->retrancher({u});
+        jeu->fortifs()->retrancher({u});
   } else if (s.mission == "embusquer") {
     // Le premier ennemi vu à portée déclenche ; 20 s plus tard, repli.
     if (s.declenche < 0.0) {

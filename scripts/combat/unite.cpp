@@ -192,7 +192,7 @@ const EchelleCarte& Unite::echelle() const {
 
 void Unite::configurer(Principal* p_jeu, const std::string& p_type, int p_camp, glm::vec3 pos, double cap) {
   jeu = p_jeu;
-  terrain = p_jeu ? p_jeu->terrain.get() : nullptr;
+  terrain = p_jeu ? p_jeu->terrain().get() : nullptr;
   type = p_type;
   camp = p_camp;
   donnees = &donnees_de(p_type, p_jeu ? p_jeu->config.carte : EchelleCarte{});

@@ -50,8 +50,8 @@ double facteur_progression(const Unite& u, const std::string& arme, const Unite*
 
 // Facteur d'expérience d'un camp : moitié quand ses hommes ont faim, modificateur de la faction du joueur.
 double mult_xp(const Principal* jeu, int camp) {
-  if (!jeu || !jeu->logistique) return 1.0;
-  double m = jeu->logistique->affame(camp) ? 0.5 : 1.0;
+  if (!jeu || !jeu->logistique()) return 1.0;
+  double m = jeu->logistique()->affame(camp) ? 0.5 : 1.0;
   if (camp == jeu->joueur) m *= Factions::d(jeu->config.faction).xp;
   return m;
 }
@@ -84,8 +84,8 @@ void Unite::subir(double degats, glm::vec3 origine, const std::string& arme, Uni
   if (!vivant) return;
   // Forces spéciales touchées : démasquées (hors bataille, sans trace ni message).
   if (deguise) {
-    if (jeu && jeu->speciales) {
-      jeu->speciales->demasquer(*this, "touchées par un tir");
+    if (jeu && jeu->speciales()) {
+      jeu->speciales()->demasquer(*this, "touchées par un tir");
     } else {
       deguise = false;
       courir = false;
@@ -102,18 +102,18 @@ void Unite::subir(double degats, glm::vec3 origine, const std::string& arme, Uni
     if (terrain) r = terrain->couvert(*this, origine, direct);
     double fc = r.facteur;
     std::string nom_c = r.nom;
-    if (jeu && jeu->genie) {
-      const double g = jeu->genie->facteur(*this, origine, direct);
+    if (jeu && jeu->genie()) {
+      const double g = jeu->genie()->facteur(*this, origine, direct);
       if (g < fc) {
         fc = g;
-        nom_c = jeu->genie->nom(*this);
+        nom_c = jeu->genie()->nom(*this);
       }
     }
-    if (jeu && jeu->fortifs) {
-      const double e = jeu->fortifs->facteur(*this, direct);
+    if (jeu && jeu->fortifs()) {
+      const double e = jeu->fortifs()->facteur(*this, direct);
       if (e < fc) {
         fc = e;
-        nom_c = jeu->fortifs->nom(*this);
+        nom_c = jeu->fortifs()->nom(*this);
       }
     }
     dernier_couvert = {fc, nom_c};
@@ -121,7 +121,7 @@ void Unite::subir(double degats, glm::vec3 origine, const std::string& arme, Uni
   }
   // Progression en ligne, puis le Veilleur d'une section à l'assaut.
   f *= facteur_progression(*this, arme, auteur);
-  if (section && jeu && jeu->robots) f *= jeu->robots->mult_pertes(*this);
+  if (section && jeu && jeu->robots()) f *= jeu->robots()->mult_pertes(*this);
   // Dispersion.
   const double dispersion = alea().reel(0.85, 1.15);
   double reel = degats * f * dispersion;
@@ -137,7 +137,7 @@ void Unite::subir(double degats, glm::vec3 origine, const std::string& arme, Uni
   }
   // Le coup se voit.
   const bool lourd = arme == "canon" || arme == "obus";
-  if (jeu && jeu->effets) jeu->effets->impact_unite(position() + glm::vec3(0.0f, 2.0f, 0.0f), lourd, aerien);
+  if (jeu && jeu->effets()) jeu->effets()->impact_unite(position() + glm::vec3(0.0f, 2.0f, 0.0f), lourd, aerien);
   // Sous le feu, sauf tir ami.
   if (!(auteur && auteur->camp == camp) && jeu) sous_feu_jusqu = jeu->temps + 8.0;
   // La racine est prévenue.
@@ -162,7 +162,7 @@ void Unite::_detruire(bool en_morceaux) {
   // Une seule destruction, même quand deux coups mortels arrivent dans la même image.
   if (_detruite) return;
   _detruite = true;
-  Effets* fx = jeu ? jeu->effets.get() : nullptr;
+  Effets* fx = jeu ? jeu->effets().get() : nullptr;
   RolePresentation* pr = presentation();
   moteur::Noeud3D* pivot = pr ? pr->pivot.get() : nullptr;
   // Hors de combat.
@@ -228,7 +228,7 @@ void Unite::_detruire(bool en_morceaux) {
           .aux_tics()
           .rappel([moi]() {
             Unite* u = moi.get();
-            if (u && u->jeu && u->jeu->effets) u->jeu->effets->explosion(u->position(), false);
+            if (u && u->jeu && u->jeu->effets()) u->jeu->effets()->explosion(u->position(), false);
           });
     } else {
       regler_position(arrivee);
@@ -318,8 +318,8 @@ void Unite::_lancer_tourelle() {
     Unite* u = moi.get();
     const RolePresentation* pu = u ? u->presentation() : nullptr;
     if (!pu) return;
-    if (auto* t = dynamic_cast<moteur::Noeud3D*>(pu->tourelle_ejectee.get()); t && u->jeu && u->jeu->effets)
-      u->jeu->effets->impact_sol(t->position_globale(), true);
+    if (auto* t = dynamic_cast<moteur::Noeud3D*>(pu->tourelle_ejectee.get()); t && u->jeu && u->jeu->effets())
+      u->jeu->effets()->impact_sol(t->position_globale(), true);
   };
   if (a) {
     a->animer(this)->valeur(pas, 0.0, 1.0, v.duree).rappel(posee);

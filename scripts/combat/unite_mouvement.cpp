@@ -132,7 +132,7 @@ double Unite::vitesse_max() const {
       if (terrain->dans_bois(p.x, p.z)) v *= 0.6;
     } else {
       v *= terrain->mult_vitesse(*this);
-      if (jeu && jeu->genie) v *= jeu->genie->mult_vitesse(*this);
+      if (jeu && jeu->genie()) v *= jeu->genie()->mult_vitesse(*this);
     }
   }
   // Réservoir vide.
@@ -147,8 +147,8 @@ double Unite::vitesse_max() const {
   if (const RoleRobot* r = robot()) {
     if (brouille || !r->liaison_ok || ((type == "veilleur" || type == "dogue") && r->batterie <= 0.0)) return 0.0;
     if (r->liaison == "fibre") v *= 0.9;
-  } else if (section && jeu && jeu->robots) {
-    v *= jeu->robots->mult_avance(*this);
+  } else if (section && jeu && jeu->robots()) {
+    v *= jeu->robots()->mult_avance(*this);
   }
   // Progression en ligne des blindés du joueur.
   if (donnees->lourd && jeu && camp == jeu->joueur && cmd && !cmd->effets.empty()) v *= cmd->effet("vitesse_blindes");

@@ -37,7 +37,7 @@ double Unite::chance_toucher(const Unite& c) const {
   if (c.aerien) chance -= 0.25;
   chance += 0.03 * b;
   // Une section qui vient de perdre son chef tire moins juste.
-  if (jeu && jeu->sections) chance *= jeu->sections->mult_precision(*this);
+  if (jeu && jeu->sections()) chance *= jeu->sections()->mult_precision(*this);
   return chance;
 }
 
@@ -93,13 +93,13 @@ void Unite::_arme(double delta) {
   // Prochaine recherche.
   _cherche -= delta;
   const glm::vec3 p = position();
-  const Civils* civ = jeu ? jeu->civils.get() : nullptr;
+  const Civils* civ = jeu ? jeu->civils().get() : nullptr;
   auto civil_proche = [civ](const glm::vec3& q, double r) { return civ && civ->proche(q, r); };
   // Embuscade : rien au-delà de la distance retenue.
   if (tir_retenu > 0.0)
     if (Unite* c = cible_tir.get(); c && distance_sol(p, c->position()) > tir_retenu) cible_tir = nullptr;
   // Les robots armés ne tirent seuls que dans la zone du poste qu'ils tiennent.
-  auto robot_permet = [this](const Unite& c) { return jeu && jeu->robots && jeu->robots->dogue_peut_seul(*this, c); };
+  auto robot_permet = [this](const Unite& c) { return jeu && jeu->robots() && jeu->robots()->dogue_peut_seul(*this, c); };
   // La cible de l'ordre d'abord.
   bool prise = false;
   if (ordre == "attaquer" && tir_retenu <= 0.0) {
@@ -133,7 +133,7 @@ void Unite::_arme(double delta) {
       double d = distance_sol(p, u->position());
       if (tir_retenu > 0.0 && d > tir_retenu) continue;
       if (donnees->robot_arme && !robot_permet(*u)) {
-        if (d <= portee && jeu->robots) ++jeu->robots->refus_dogue;
+        if (d <= portee && jeu->robots()) ++jeu->robots()->refus_dogue;
         continue;
       }
       if (u->donnees->humanoide) d -= 60.0;
@@ -208,7 +208,7 @@ void Unite::_tirer(Unite& c) {
   }
   // Le coup se voit ; un canon recule.
   const bool lourd = donnees->arme == "canon";
-  if (jeu && jeu->effets) jeu->effets->tir(depart, impact, lourd, touche);
+  if (jeu && jeu->effets()) jeu->effets()->tir(depart, impact, lourd, touche);
   if (RolePresentation* pr = presentation(); pr && lourd) pr->recul = 1.0;
   // Dégâts.
   double degats = donnees->degats * (1.0 + 0.05 * b);
@@ -226,23 +226,23 @@ void Unite::_tirer(Unite& c) {
   auto arrivee = [this, cible, touche, impact, origine, degats, arme, lourd]() {
     if (touche) {
       if (Unite* u = cible.get()) u->subir(degats, origine, arme, this);
-    } else if (jeu && jeu->effets) {
-      jeu->effets->impact_sol(impact, lourd);
+    } else if (jeu && jeu->effets()) {
+      jeu->effets()->impact_sol(impact, lourd);
     }
     // Éclats et alerte des civils autour de l'impact d'un obus ou d'un coup manqué.
-    if ((lourd || !touche) && jeu && jeu->civils) jeu->civils->impact(impact, lourd, camp);
+    if ((lourd || !touche) && jeu && jeu->civils()) jeu->civils()->impact(impact, lourd, camp);
   };
   if (moteur::Arbre* a = arbre())
     a->apres(vol, this, std::move(arrivee), moteur::OptionsTemps::tics());
   else
     arrivee();
   // Les civils autour du tireur fuient.
-  if (jeu && jeu->civils) jeu->civils->alerte(origine, 0.6 * Civils::RAYON_ALERTE);
+  if (jeu && jeu->civils()) jeu->civils()->alerte(origine, 0.6 * Civils::RAYON_ALERTE);
 }
 
 void Unite::_tir_civil(double delta, bool& garde) {
   garde = false;
-  Civils* civ = jeu ? jeu->civils.get() : nullptr;
+  Civils* civ = jeu ? jeu->civils().get() : nullptr;
   auto* c = dynamic_cast<Civil*>(cible_civil.get());
   // Lâché sans civils, mort, abrité ou hors de portée.
   if (!civ || !Civils::vivant(c) || c->etat == "abrite" || distance_sol(position(), c->position()) > portee_tir()) {
@@ -274,17 +274,17 @@ void Unite::_tir_civil(double delta, bool& garde) {
   glm::vec3 depart = depart_sim;
   if (const RolePresentation* pr = presentation(); pr && pr->modele)
     if (auto* bo = pr->modele->bouche.get()) depart = bo->position_globale();
-  if (jeu && jeu->effets) jeu->effets->tir(depart, impact, lourd, touche);
+  if (jeu && jeu->effets()) jeu->effets()->tir(depart, impact, lourd, touche);
   if (RolePresentation* pr = presentation(); pr && lourd) pr->recul = 1.0;
   const double degats = donnees->degats * (lourd ? 1.0 : 4.0);
   const double vol = glm::distance(depart_sim, impact) / (lourd ? VITESSE_CANON : VITESSE_MITRAILLEUSE);
   moteur::Lien<moteur::Noeud> vise = cible_civil;
   auto arrivee = [this, vise, touche, impact, degats, lourd]() {
-    Civils* cv = jeu ? jeu->civils.get() : nullptr;
+    Civils* cv = jeu ? jeu->civils().get() : nullptr;
     if (!cv) return;
     if (auto* cc = dynamic_cast<Civil*>(vise.get()); touche && Civils::vivant(cc)) cv->toucher(cc, degats, camp);
     cv->impact(impact, lourd, camp);
-    if (lourd && jeu->effets) jeu->effets->impact_sol(impact, true);
+    if (lourd && jeu->effets()) jeu->effets()->impact_sol(impact, true);
   };
   if (moteur::Arbre* a = arbre())
     a->apres(vol, this, std::move(arrivee), moteur::OptionsTemps::tics());

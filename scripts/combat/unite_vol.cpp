@@ -187,8 +187,8 @@ void Unite::_maj_couvert(double delta) {
   _couvert_maj = 0.25;
   // Le nom de la position retranchée ou de l'épaulement quand l'unité en tient un, sinon celui du
   // couvert du terrain.
-  std::string nom_c = jeu && jeu->fortifs ? jeu->fortifs->nom(*this) : "";
-  if (nom_c.empty() && jeu && jeu->genie) nom_c = jeu->genie->nom(*this);
+  std::string nom_c = jeu && jeu->fortifs() ? jeu->fortifs()->nom(*this) : "";
+  if (nom_c.empty() && jeu && jeu->genie()) nom_c = jeu->genie()->nom(*this);
   if (nom_c.empty()) nom_c = terrain->nom_couvert(*this);
   const glm::vec3 p = position();
   const bool haut = terrain->en_hauteur(p.x, p.z);

@@ -99,7 +99,7 @@ double Vision::portee_capteurs(const Unite& u) const {
   const TypeUnite& d = *u.donnees;
   double r = d.vision;
   const glm::vec3 p = u.position();
-  const Terrain* t = jeu ? jeu->terrain.get() : nullptr;
+  const Terrain* t = jeu ? jeu->terrain().get() : nullptr;
   if (!u.aerien && !d.fixe && t && t->en_hauteur(p.x, p.z)) r *= Terrain::HAUTEUR_VUE;
   if (u.deguise) r *= Factions::SPECIALES.vision_deguise;
   if (u.observe && u.observe_actif()) r *= Compagnie::OBSERVER_VISION;
@@ -107,7 +107,7 @@ double Vision::portee_capteurs(const Unite& u) const {
     r *= Factions::val("vision", faction_joueur());
     if (!u.aerien && !d.infanterie)
       if (const Commandement* c = commandement_avec_effets(*this)) r *= c->effet("vue_vehicules");
-  } else if (jeu && jeu->capacites && jeu->capacites->sous_brouillage_total(u)) {
+  } else if (jeu && jeu->capacites() && jeu->capacites()->sous_brouillage_total(u)) {
     r *= Factions::val("brouillage_vision", faction_joueur());
   }
   return r;
@@ -129,7 +129,7 @@ Vision::DetectionCible Vision::_detection(const Unite& cible) const {
   if (d.speciales) dc.facteur(Factions::SPECIALES.furtivite);
   if (d.discret) dc.facteur(cible.immobile_t >= Compagnie::IMMOBILE_DELAI ? Compagnie::DISCRETION_IMMOBILE : Compagnie::DISCRETION);
   const glm::vec3 p = cible.position();
-  const Terrain* t = jeu ? jeu->terrain.get() : nullptr;
+  const Terrain* t = jeu ? jeu->terrain().get() : nullptr;
   if (!cible.aerien && t) {
     if (t->dans_bois(p.x, p.z)) dc.facteur(Terrain::BOIS_REPERAGE);
     else if (t->en_hauteur(p.x, p.z)) dc.facteur(Terrain::HAUTEUR_VISIBLE);
@@ -142,9 +142,9 @@ Vision::DetectionCible Vision::_detection(const Unite& cible) const {
   }
   // Plafonds de discrétion au sol : retranchement, puis épaulement.
   if (!cible.aerien && jeu) {
-    const double f = jeu->fortifs ? jeu->fortifs->discretion(cible) : 0.0;
+    const double f = jeu->fortifs() ? jeu->fortifs()->discretion(cible) : 0.0;
     if (f > 0.0) dc.plafond(f);
-    const double g = jeu->genie ? jeu->genie->discretion(cible) : 0.0;
+    const double g = jeu->genie() ? jeu->genie()->discretion(cible) : 0.0;
     if (g > 0.0) dc.plafond(g);
   }
   if (cible.a_tire_depuis < 2.5) {
@@ -164,7 +164,7 @@ bool Vision::fantome_visible(const Unite& u) const {
 void Vision::calculer() {
   if (!jeu) return;
   // Les drapeaux « caché » des unités du joueur se rafraîchissent avec les capacités de faction.
-  if (jeu->capacites) jeu->capacites->maj_caches();
+  if (jeu->capacites()) jeu->capacites()->maj_caches();
   _brouillage();
   const double t = jeu->temps;
   _visibilite(t);
@@ -174,7 +174,7 @@ void Vision::calculer() {
 void Vision::_brouillage() {
   // Chaque aérien vivant, par la règle de la guerre électronique (fréquences, modes, relais) ; le
   // brouilleur qui le prend est nommé au joueur.
-  const GuerreElectronique* ge = jeu->ge.get();
+  const GuerreElectronique* ge = jeu->ge().get();
   for (Unite* u : unites_de(jeu->unites)) {
     if (!u || !u->vivant || !u->aerien) continue;
     const Unite* par = ge ? ge->_brouilleur(*u) : nullptr;
@@ -189,7 +189,7 @@ void Vision::_brouillage() {
 }
 
 void Vision::_visibilite(double t) {
-  Terrain* terrain = jeu->terrain.get();
+  Terrain* terrain = jeu->terrain().get();
   const std::vector<Unite*> toutes = unites_de(jeu->unites);
   // Les observateurs de chaque camp, dans l'ordre de la liste (le premier qui voit arrête la recherche,
   // et seuls ceux qu'on interroge remplissent leur cache de vue), avec leur portée du moment : elle
@@ -227,7 +227,7 @@ void Vision::_visibilite(double t) {
         }
       if (!vu) vu = cible->vivant && t < cible->revele_jusqu[camp];
       // Le renseignement (habitants d'un secteur, forces spéciales).
-      if (!vu && jeu->speciales) vu = jeu->speciales->renseigne(camp, *cible);
+      if (!vu && jeu->speciales()) vu = jeu->speciales()->renseigne(camp, *cible);
       const bool avant = cible->visible_pour[camp];
       cible->visible_pour[camp] = vu;
       if (vu) {
@@ -247,7 +247,7 @@ void Vision::_montrer(double t) {
       continue;
     }
     // Un ennemi déguisé se montre aussi parmi les habitants que le joueur voit.
-    const bool parmi_civils = u->deguise && u->vivant && jeu->civils && jeu->civils->vu_par_joueur(u->position());
+    const bool parmi_civils = u->deguise && u->vivant && jeu->civils() && jeu->civils()->vu_par_joueur(u->position());
     const bool montre = u->visible_pour[joueur] || !actif || parmi_civils;
     u->regler_visible(montre);
     _regle_fantome(*u, montre, t);
@@ -263,7 +263,7 @@ void Vision::_regle_fantome(Unite& u, bool montre, double t) {
   f->regler_visible(du);
   if (!du) return;
   glm::vec3 p = it->second.pos;
-  if (u.aerien && jeu->terrain) p.y = jeu->terrain->hauteur_sol(p.x, p.z) + 100.0f;
+  if (u.aerien && jeu->terrain()) p.y = jeu->terrain()->hauteur_sol(p.x, p.z) + 100.0f;
   f->regler_position(p);
   f->regler_rotation({0.0f, static_cast<float>(it->second.lacet), 0.0f});
 }
@@ -291,7 +291,7 @@ ParametresSol Vision::parametres_sol() const {
     s.marques_couleur.push_back(c);
   };
   // Gisements.
-  if (const Logistique* l = jeu->logistique.get())
+  if (const Logistique* l = jeu->logistique().get())
     for (const Gisement& g : l->gisements) {
       const glm::vec4 c = g.occupant == 2        ? glm::vec4(1.0f, 0.7f, 0.3f, 0.9f)
                           : g.occupant == joueur ? glm::vec4(0.35f, 0.65f, 1.0f, 0.9f)
@@ -336,7 +336,7 @@ ParametresSol Vision::parametres_sol() const {
       }
       marque(u->position(), r, style, c);
       if (u->donnees->brouillage && s.marques.size() < 38) {
-        const bool total = jeu->capacites && jeu->capacites->brouillage_t > 0.0;
+        const bool total = jeu->capacites() && jeu->capacites()->brouillage_t > 0.0;
         const float a = mien ? (total ? 0.95f : 0.38f) : 0.5f;
         marque(u->position(), *u->donnees->brouillage, 3, glm::vec4(glm::vec3(c), a));
       }
@@ -427,11 +427,11 @@ bool indexer_marques(const std::vector<glm::vec4>& marques, int nb, float largeu
 }
 
 void Vision::envoyer_sol() {
-  if (!jeu || !jeu->terrain) return;
-  const auto& mats = jeu->terrain->materiaux;
+  if (!jeu || !jeu->terrain()) return;
+  const auto& mats = jeu->terrain()->materiaux;
   if (mats.empty()) return;
   const ParametresSol s = parametres_sol();
-  const ChampVue* cv = jeu->champ_vue.get();
+  const ChampVue* cv = jeu->champ_vue().get();
   const double horloge = moteur::Horloges::monotone_ms() / 1000.0;
   const double psi = (horloge * 0.2 - std::floor(horloge * 0.2)) * 2.0 * M_PI;
   const glm::vec3 rythme(static_cast<float>(std::cos(psi)), static_cast<float>(std::sin(psi)),
@@ -449,7 +449,7 @@ void Vision::envoyer_sol() {
   }
   // Des marques qui n'ont pas bougé gardent leur index sans le refaire.
   if (s.nb_marques != _nb_indexees || s.marques != _marques_indexees) {
-    indexer_marques(s.marques, s.nb_marques, largeur_marques(*jeu->terrain), static_cast<float>(jeu->terrain->DEMI),
+    indexer_marques(s.marques, s.nb_marques, largeur_marques(*jeu->terrain()), static_cast<float>(jeu->terrain()->DEMI),
                     *_index_marques);
     _marques_indexees = s.marques;
     _nb_indexees = s.nb_marques;
@@ -476,8 +476,8 @@ void Vision::envoyer_sol() {
 // commun à tout le champ ; un morceau que ni cercle ni marque ne touche prend la variante du programme
 // qui n'en a pas le code. La bordure n'a ni cercles ni marques.
 void Vision::_par_morceau(const ParametresSol& s) const {
-  Terrain& t = *jeu->terrain;
-  const ChampVue* cv = jeu->champ_vue.get();
+  Terrain& t = *jeu->terrain();
+  const ChampVue* cv = jeu->champ_vue().get();
   const bool relief = cv && cv->relief_pret;
   const float largeur = largeur_marques(t);
   std::vector<glm::vec4> cercles;

@@ -67,8 +67,8 @@ void Interface::_barre_compagnie() {
 
 void Interface::maj_compagnie(bool reconstruire) {
   moteur::BoiteH* barre = barre_compagnie.get();
-  if (!barre || !jeu || !jeu->sections) return;
-  Sections& ss = *jeu->sections;
+  if (!barre || !jeu || !jeu->sections()) return;
+  Sections& ss = *jeu->sections();
   // Tous les groupes de la compagnie, même tombés : un groupe détruit reste à 0/N (le joueur voit ce
   // qu'il a perdu), un groupe formé en cours de bataille par des renforts prend sa place.
   std::vector<SectionPartagee> l = ss.compagnie(jeu->joueur);
@@ -149,7 +149,7 @@ void Interface::choisir_section(const std::shared_ptr<Section>& s) {
                     (v.size() == 1 && sel.size() == 1 && sel[0] == v[0]);
   // Second appui : la vue va au centre du groupe, la sélection ne change pas.
   if (deja) {
-    if (jeu->cam && jeu->sections) jeu->cam->centrer_sur(jeu->sections->centre(*s, v));
+    if (jeu->cam() && jeu->sections()) jeu->cam()->centrer_sur(jeu->sections()->centre(*s, v));
   } else {
     jeu->selectionner(v);
   }

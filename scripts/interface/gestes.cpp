@@ -380,12 +380,12 @@ bool Gestes::viser_mode(glm::vec2 p) {
   };
   // Les modes dans leur ordre fixe ; le premier en attente prend le point, seul, et se ferme au
   // toucher même. Ce qui change la bataille part par la porte des ordres, au pas suivant.
-  if (Robots* r = j.robots.get(); r && !r->mode.empty()) {
+  if (Robots* r = j.robots().get(); r && !r->mode.empty()) {
     r->viser(sol);
     montrer(p, COUL_ZONE);
     return true;
   }
-  if (AppuiHorsCarte* a = j.appui.get(); a && a->mode) {
+  if (AppuiHorsCarte* a = j.appui().get(); a && a->mode) {
     const std::optional<glm::vec3> point = point_ou_ennemi();
     // Comme pour l'artillerie : le mode se ferme au toucher, la salve part au pas suivant.
     a->mode = false;
@@ -401,7 +401,7 @@ bool Gestes::viser_mode(glm::vec2 p) {
     montrer(p, COUL_ATTAQUE);
     return true;
   }
-  if (Artillerie* a = j.artillerie.get(); a && a->mode) {
+  if (Artillerie* a = j.artillerie().get(); a && a->mode) {
     const std::optional<glm::vec3> point = point_ou_ennemi();
     a->mode = false;
     if (point) {
@@ -414,7 +414,7 @@ bool Gestes::viser_mode(glm::vec2 p) {
     montrer(p, COUL_ATTAQUE);
     return true;
   }
-  if (Genie* g = j.genie.get(); g && !g->mode.empty()) {
+  if (Genie* g = j.genie().get(); g && !g->mode.empty()) {
     g->viser(sol);
     montrer(p, COUL_ZONE);
     return true;
@@ -425,7 +425,7 @@ bool Gestes::viser_mode(glm::vec2 p) {
     montrer(p, ennemi ? COUL_ATTAQUE : COUL_ZONE);
     return true;
   }
-  Capacites* c = j.capacites.get();
+  Capacites* c = j.capacites().get();
   if (!c) return false;
   if (c->mode_designer) {
     c->mode_designer = false;
@@ -448,7 +448,7 @@ bool Gestes::viser_mode(glm::vec2 p) {
   if (c->mode_tir) {
     c->mode_tir = false;
     CibleCivile cible;
-    if (const Civils* civils = j.civils.get(); civils && cam)
+    if (const Civils* civils = j.civils().get(); civils && cam)
       if (const moteur::Camera3D* camera = cam->camera) cible = civils->civil_sous(p, *camera, 44.0);
     c->_soumettre("tir", std::nullopt, &cible);
     return true;
@@ -495,7 +495,7 @@ void Gestes::_toucher(glm::vec2 p) {
       jeu->selectionner(meme_type(*u));
       if (cam) cam->centrer_sur(u->position());
     } else {
-      jeu->selectionner(selection_au_toucher(jeu->sections.get(), u, sel));
+      jeu->selectionner(selection_au_toucher(jeu->sections().get(), u, sel));
     }
     _dernier_tap_t = t;
     _dernier_tap_unite = u;
@@ -515,7 +515,7 @@ void Gestes::_clic_gauche(glm::vec2 p, bool maj) {
   std::vector<Unite*> sel = choisies();
   if (Unite* u = unite_sous(p, jeu->joueur, 30.0)) {
     if (!maj) {
-      jeu->selectionner(selection_au_toucher(jeu->sections.get(), u, sel));
+      jeu->selectionner(selection_au_toucher(jeu->sections().get(), u, sel));
     } else if (contient(sel, u)) {
       std::erase(sel, u);
       jeu->selectionner(sel);

@@ -250,9 +250,9 @@ void Gestes::_touche(const moteur::Evenement& e) {
     case tc::R: jeu->consigne_repli(); break;
     case tc::F: jeu->ordre_retrancher(); break;
     case tc::O:
-      if (Capacites* c = jeu->capacites.get()) c->demander_orbite();
+      if (Capacites* c = jeu->capacites().get()) c->demander_orbite();
       break;
-    case tc::B: basculer_bords(jeu->interface.get(), cam.get()); break;
+    case tc::B: basculer_bords(jeu->interface().get(), cam.get()); break;
     default: break;
   }
 }
@@ -264,8 +264,8 @@ void Gestes::ranger_groupe(int chiffre) {
   const std::vector<Unite*> sel = choisies();
   auto& g = groupes[chiffre];
   g.assign(sel.begin(), sel.end());
-  if (jeu->interface)
-    jeu->interface->message(moteur::formater("Groupe %d : %d unité(s)", chiffre, static_cast<int>(sel.size())),
+  if (jeu->interface())
+    jeu->interface()->message(moteur::formater("Groupe %d : %d unité(s)", chiffre, static_cast<int>(sel.size())),
                             {0.8f, 0.9f, 1.0f});
 }
 

@@ -136,7 +136,7 @@ void Gestes::_fin_trace() {
   const std::vector<Unite*> sel = choisies();
   auto tenir = [&](const std::vector<glm::vec3>& sol, double r) {
     glm::vec3 c = autour(sol).centre;
-    if (jeu->terrain) c.y = jeu->terrain->hauteur(c.x, c.z);
+    if (jeu->terrain()) c.y = jeu->terrain()->hauteur(c.x, c.z);
     r = std::clamp(r, 25.0, 250.0);
     jeu->ordre_tenir(c, r);
     return std::make_pair(c, r);

@@ -132,7 +132,7 @@ void Interface::pret() {
   // leurs boutons (le drone à fibre vient après l'interface) existent alors.
   differer([moi = moteur::Lien<Interface>(this)] {
     Interface* i = moi.get();
-    if (!i || !i->jeu || !i->jeu->capacites) return;
+    if (!i || !i->jeu || !i->jeu->capacites()) return;
     AtelierBarre a;
     a.racine = i->racine;
     a.bouton = [moi](const std::string& t, std::function<void()> f, glm::vec2 m) {
@@ -148,7 +148,7 @@ void Interface::pret() {
       if (moi && moi->lbl_sel) l = std::max(l, moi->lbl_sel->taille_min_combinee().x);
       return 190.0f + l + 2.0f * 12.0f + 12.0f;
     };
-    i->jeu->capacites->construire_barre(std::move(a));
+    i->jeu->capacites()->construire_barre(std::move(a));
   });
   // Détail logistique fermé.
   logistique_detaillee(false);
@@ -159,7 +159,7 @@ void Interface::pret() {
   ips->regler_modulation({1.0f, 1.0f, 1.0f, 0.6f});
   lbl_ips = r->ajouter(std::move(ips));
   // La boîte de faction, en bas à droite.
-  if (jeu && jeu->capacites) jeu->capacites->construire_boites(*r);
+  if (jeu && jeu->capacites()) jeu->capacites()->construire_boites(*r);
   // Libellés de pause et de vitesse, puis la sélection.
   maj_boutons();
   maj_selection();
@@ -194,11 +194,11 @@ void Interface::pret() {
 void installer_interface(Principal& p) {
   auto g = std::make_unique<Gestes>();
   g->jeu = &p;
-  g->cam = p.cam.get();
-  p.gestes = p.ajouter(std::move(g));
+  g->cam = p.cam().get();
+  p.brancher(p.ajouter(std::move(g)));
   auto i = std::make_unique<Interface>();
   i->jeu = &p;
-  p.interface = p.ajouter(std::move(i));
+  p.brancher(p.ajouter(std::move(i)));
   // La vue de l'Aiguille, faite après l'interface, s'y branche en se préparant.
   installer_hote_aiguille(p);
 }
@@ -417,9 +417,9 @@ void Interface::_construire_commandes() {
 // --- Calque du terrain ---
 
 void Interface::basculer_terrain() {
-  if (!jeu || !jeu->champ_vue) return;
-  jeu->champ_vue->basculer_calque();
-  const bool actif = jeu->champ_vue->calque_actif;
+  if (!jeu || !jeu->champ_vue()) return;
+  jeu->champ_vue()->basculer_calque();
+  const bool actif = jeu->champ_vue()->calque_actif;
   if (btn_terrain) {
     btn_terrain->regler_texte(actif ? "Terrain ✓" : "Terrain");
     btn_terrain->regler_couleur_texte((actif ? VERT : PALE).vec());
@@ -429,18 +429,18 @@ void Interface::basculer_terrain() {
 }
 
 void Interface::_maj_terrain() {
-  if (!jeu || !jeu->champ_vue || !jeu->champ_vue->calque_actif || !lbl_terrain) return;
+  if (!jeu || !jeu->champ_vue() || !jeu->champ_vue()->calque_actif || !lbl_terrain) return;
   std::string t;
-  Unite* u = jeu->champ_vue->unite_calque();
+  Unite* u = jeu->champ_vue()->unite_calque();
   if (!u) {
     bool tous_aeriens = !jeu->selection.empty();
     for (const Unite* s : unites_de(jeu->selection))
       if (!s->aerien) tous_aeriens = false;
     t = tous_aeriens ? "Un drone ne se couvre pas" : "Choisissez une unité au sol";
-  } else if (jeu->champ_vue->calque_texte.empty()) {
+  } else if (jeu->champ_vue()->calque_texte.empty()) {
     t = "calcul…";
   } else {
-    t = "vert : à couvert · rouge : à découvert\n" + jeu->champ_vue->calque_texte;
+    t = "vert : à couvert · rouge : à découvert\n" + jeu->champ_vue()->calque_texte;
   }
   if (lbl_terrain->texte() != t) lbl_terrain->regler_texte(t);
 }

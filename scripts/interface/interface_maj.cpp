@@ -145,7 +145,7 @@ void Interface::traiter(double delta) {
 // Les colonnes des consignes et des missions, centrées sur le bord droit, montent au-dessus de la barre
 // d'actions quand elle est assez haute pour les toucher (sélection de toute la compagnie).
 void Interface::_colonnes_sur_la_barre() {
-  const Capacites* c = jeu ? jeu->capacites.get() : nullptr;
+  const Capacites* c = jeu ? jeu->capacites().get() : nullptr;
   const moteur::Controle* rangee = c ? c->rangee.get() : nullptr;
   const float e = static_cast<float>(jeu ? jeu->echelle_ui : 1.0);
   float haut_barre = std::numeric_limits<float>::infinity();
@@ -175,11 +175,11 @@ void Interface::_maj_cartes() {
         const Unite* u = e->meta_ou<moteur::Lien<Unite>>(e->a_meta("robot") ? "robot" : "fortif", {}).get();
         std::string t;
         if (u && e->a_meta("fortif")) {
-          if (jeu->fortifs) t = jeu->fortifs->texte(*u);
+          if (jeu->fortifs()) t = jeu->fortifs()->texte(*u);
         } else if (u && u->type == "pilotes") {
           t = moteur::formater("%d Aiguille%s", u->aiguilles, u->aiguilles > 1 ? "s" : "");
-        } else if (u && jeu->robots) {
-          t = jeu->robots->texte(*u);
+        } else if (u && jeu->robots()) {
+          t = jeu->robots()->texte(*u);
         }
         if (l->texte() != t) {
           l->regler_texte(t);
@@ -203,7 +203,7 @@ void Interface::_maj_cartes() {
 }
 
 void Interface::_maj_logistique() {
-  Logistique* lg = jeu->logistique.get();
+  Logistique* lg = jeu->logistique().get();
   if (!lg) return;
   const CampLogistique& cp = lg->camp(jeu->joueur);
   const CampLogistique& ce = lg->camp(1 - jeu->joueur);

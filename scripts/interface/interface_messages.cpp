@@ -264,8 +264,8 @@ std::string Interface::texte_quitter(int dedans, int dehors, bool tactile) {
 }
 
 void Interface::demander_retrait() {
-  if (!jeu || !jeu->logistique || !panneau_confirmer) return;
-  if (jeu->logistique->camp(jeu->joueur).etat != "active") return;
+  if (!jeu || !jeu->logistique() || !panneau_confirmer) return;
+  if (jeu->logistique()->camp(jeu->joueur).etat != "active") return;
   const int dedans = static_cast<int>(jeu->unites_dans_base().size());
   const int dehors = static_cast<int>(jeu->unites_hors_base().size());
   lbl_confirmer->regler_texte(texte_retrait(dedans, dehors));
@@ -276,7 +276,7 @@ void Interface::demander_retrait() {
 
 void Interface::demander_quitter() {
   if (!jeu || jeu->fini || !panneau_quitter) return;
-  const bool active = jeu->logistique && jeu->logistique->camp(jeu->joueur).etat == "active";
+  const bool active = jeu->logistique() && jeu->logistique()->camp(jeu->joueur).etat == "active";
   const int dedans = active ? static_cast<int>(jeu->unites_dans_base().size()) : 0;
   const int dehors = static_cast<int>(jeu->unites_joueur_carte().size()) - dedans +
                      static_cast<int>(jeu->abandonnees_en_vie().size());

@@ -172,7 +172,7 @@ void Interface::maj_selection() {
   if (!boite_sel || !jeu) return;
   maj_consignes();
   // La barre d'actions d'abord : la place des cartes dépend de sa largeur.
-  if (Capacites* c = jeu->capacites.get()) c->_maj_boutons_selection();
+  if (Capacites* c = jeu->capacites().get()) c->_maj_boutons_selection();
   boite_sel->retirer_tous_enfants();
   const std::vector<Unite*> sel = unites_de(jeu->selection);
   if (sel.empty()) {
@@ -200,7 +200,7 @@ void Interface::maj_selection() {
     float h = 20.0f + 3.0f + 8.0f;
     if (u.carburant_max > 0.0) h += 3.0f + 5.0f;
     if (u.munitions_max > 0) h += 3.0f + 5.0f;
-    if (jeu->robots && (u.donnees->robot || est_radio(u) || u.donnees->brouillage.has_value() || u.type == "pilotes"))
+    if (jeu->robots() && (u.donnees->robot || est_radio(u) || u.donnees->brouillage.has_value() || u.type == "pilotes"))
       ++lignes;
     if (u.est_infanterie()) ++lignes;
     return h + static_cast<float>(lignes) * (3.0f + 18.0f);
@@ -242,7 +242,7 @@ void Interface::maj_selection() {
       carte->ajouter(std::move(g));
     }
     // État d'un robot, d'une unité radio, d'un brouilleur ou d'une équipe de pilotes.
-    if (jeu->robots &&
+    if (jeu->robots() &&
         (u->donnees->robot || est_radio(*u) || u->donnees->brouillage.has_value() || u->type == "pilotes")) {
       auto l = _petit("", 13);
       l->regler_couleur({0.7f, 0.9f, 1.0f, 1.0f});
@@ -293,7 +293,7 @@ glm::ivec2 Interface::_place_cartes(float hauteur_carte) const {
                                     static_cast<const moteur::Controle*>(boite_missions.get()),
                                     static_cast<const moteur::Controle*>(rangee_selection.get())})
     if (c) droite = std::max(droite, c->taille_min_combinee().x);
-  if (const moteur::Controle* b = jeu && jeu->capacites ? jeu->capacites->rangee.get() : nullptr; b && b->visible())
+  if (const moteur::Controle* b = jeu && jeu->capacites() ? jeu->capacites()->rangee.get() : nullptr; b && b->visible())
     droite = std::max(droite, b->taille_min_combinee().x);
   // Marges du panneau autour de la grille (contenu du style) et écart avec la colonne.
   constexpr float MARGES = 2.0f * 12.0f;

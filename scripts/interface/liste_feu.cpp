@@ -95,7 +95,7 @@ void Interface::_sauter_feu(int i) {
   if (!u || !u->vivant) return;
   // Une unité abandonnée ou qu'on ne commande pas laisse la sélection vide, mais la vue y va.
   jeu->selectionner({u});
-  if (jeu->cam) jeu->cam->centrer_sur(u->position());
+  if (jeu->cam()) jeu->cam()->centrer_sur(u->position());
 }
 
 }  // namespace jeu

@@ -43,7 +43,7 @@ void creer_radar(Aiguille& a, Interface& it) {
 namespace {
 
 void brancher_aiguille(Principal& p, Aiguille* a) {
-  Interface* it = p.interface.get();
+  Interface* it = p.interface().get();
   if (!a || !it) return;
   a->brancher(it->racine.get());
   moteur::Lien<Interface> li = it;
@@ -54,7 +54,7 @@ void brancher_aiguille(Principal& p, Aiguille* a) {
     return v.empty() ? std::string() : v.front()->nom;
   };
   moteur::Lien<Aiguille> la = a;
-  moteur::Lien<Gestes> lg = p.gestes;
+  moteur::Lien<Gestes> lg = p.gestes();
   a->vue_changee.connecter(it, [la, li, lg](bool ouverte) {
     if (Gestes* g = lg.get()) g->regler_entree(!ouverte);
     if (ouverte && la && li) creer_radar(*la, *li);

@@ -86,15 +86,15 @@ std::shared_ptr<moteur::Image> image_carte_etat_major(const Terrain& t) {
 // --- Les opérations de la source ---
 
 std::shared_ptr<moteur::Image> Interface::radar_image() {
-  if (!jeu || !jeu->terrain) return nullptr;
-  return image_carte_etat_major(*jeu->terrain);
+  if (!jeu || !jeu->terrain()) return nullptr;
+  return image_carte_etat_major(*jeu->terrain());
 }
 
 double Interface::radar_taille() const { return jeu ? jeu->config.carte.TAILLE : EchelleCarte{}.TAILLE; }
 
 std::vector<glm::vec2> Interface::radar_camera() {
   // Toujours la vue de la caméra de commandement, même pour la minicarte de la vue du drone.
-  CameraCommandement* c = jeu ? jeu->cam.get() : nullptr;
+  CameraCommandement* c = jeu ? jeu->cam().get() : nullptr;
   if (!c || !c->camera) return {};
   const glm::vec2 t(moteur::Camera3D::taille_vue());
   std::vector<glm::vec2> v;
@@ -118,7 +118,7 @@ std::vector<PointRadar> Interface::radar_points() {
   const Principal& j = *jeu;
   std::set<const Unite*> montrees;
   // Sections du joueur d'au moins deux membres vivants : un anneau à leur centre.
-  if (Sections* s = j.sections.get())
+  if (Sections* s = j.sections().get())
     for (const auto& sec : s->liste) {
       if (!sec || sec->camp != j.joueur) continue;
       const std::vector<Unite*> vivants = Sections::vivants(*sec);
@@ -169,7 +169,7 @@ std::vector<PointRadar> Interface::radar_points() {
     v.push_back(std::move(p));
   }
   // Les départs de coups localisés, par-dessus.
-  if (const ContreBatterie* cb = j.contre_batterie.get())
+  if (const ContreBatterie* cb = j.contre_batterie().get())
     for (PointRadar& p : cb->points_radar()) v.push_back(std::move(p));
   return v;
 }
@@ -177,23 +177,23 @@ std::vector<PointRadar> Interface::radar_points() {
 void Interface::radar_choisir(Unite* u) {
   if (!jeu || !u || !u->vivant) return;
   jeu->selectionner({u});
-  if (jeu->cam) jeu->cam->centrer_sur(u->position());
+  if (jeu->cam()) jeu->cam()->centrer_sur(u->position());
 }
 
 void Interface::radar_aller(glm::vec2 sol) {
-  if (jeu && jeu->cam) jeu->cam->centrer_sur({sol.x, 0.0f, sol.y});
+  if (jeu && jeu->cam()) jeu->cam()->centrer_sur({sol.x, 0.0f, sol.y});
 }
 
 std::optional<bool> Interface::radar_bords_actifs() const {
-  if (!jeu || !jeu->cam) return std::nullopt;
-  return jeu->cam->bord_actif;
+  if (!jeu || !jeu->cam()) return std::nullopt;
+  return jeu->cam()->bord_actif;
 }
 
 void Interface::basculer_bords() {
-  if (!jeu || !jeu->cam) return;
+  if (!jeu || !jeu->cam()) return;
   // Écrit aussi dans les réglages : le choix survit à la bataille.
-  jeu->cam->regler_bords(!jeu->cam->bord_actif);
-  message(moteur::formater("Défilement par les bords de l'écran : %s", jeu->cam->bord_actif ? "oui" : "non"),
+  jeu->cam()->regler_bords(!jeu->cam()->bord_actif);
+  message(moteur::formater("Défilement par les bords de l'écran : %s", jeu->cam()->bord_actif ? "oui" : "non"),
           {0.8f, 0.9f, 1.0f});
   if (radar) radar->maj_bords();
 }

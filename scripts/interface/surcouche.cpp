@@ -114,7 +114,7 @@ void Interface::_dessiner_etiquettes(Canevas& cv) {
 }
 
 void Interface::_dessiner_barres(Canevas& cv) {
-  if (!jeu || !jeu->cam || !jeu->cam->camera) {
+  if (!jeu || !jeu->cam() || !jeu->cam()->camera) {
     symboles_dessines = symboles_ennemis = 0;
     return;
   }
@@ -123,16 +123,16 @@ void Interface::_dessiner_barres(Canevas& cv) {
   _symboles_unites(cv);
   _barres_unites(cv);
   _marques_drones(cv);
-  _dessiner_logistique(cv, *jeu->cam->camera, jeu->echelle_ui);
+  _dessiner_logistique(cv, *jeu->cam()->camera, jeu->echelle_ui);
   _dessiner_etiquettes(cv);
   // Relèvements goniométriques, par-dessus tout le reste.
-  if (jeu->ge) jeu->ge->dessiner(cv, *jeu->cam->camera, jeu->echelle_ui);
+  if (jeu->ge()) jeu->ge()->dessiner(cv, *jeu->cam()->camera, jeu->echelle_ui);
 }
 
 void Interface::_symboles_unites(Canevas& cv) {
   symboles_dessines = symboles_ennemis = 0;
-  const moteur::Camera3D& cam = *jeu->cam->camera;
-  const double d = jeu->cam->distance;
+  const moteur::Camera3D& cam = *jeu->cam()->camera;
+  const double d = jeu->cam()->distance;
   // De près, le modèle se voit : pas de symbole. Pleinement opaques à partir de 330 m.
   const float a = bornee((d - 170.0) / 160.0);
   if (a <= 0.01f) return;
@@ -165,7 +165,7 @@ void Interface::_symboles_unites(Canevas& cv) {
 }
 
 void Interface::_barres_unites(Canevas& cv) {
-  const moteur::Camera3D& cam = *jeu->cam->camera;
+  const moteur::Camera3D& cam = *jeu->cam()->camera;
   const float e = static_cast<float>(jeu->echelle_ui > 0.0 ? jeu->echelle_ui : 1.0);
   for (Unite* u : unites_de(jeu->unites)) {
     if (!u->vivant || !u->visible()) continue;
@@ -195,7 +195,7 @@ void Interface::_barres_unites(Canevas& cv) {
 }
 
 void Interface::_marques_drones(Canevas& cv) {
-  const moteur::Camera3D& cam = *jeu->cam->camera;
+  const moteur::Camera3D& cam = *jeu->cam()->camera;
   const float e = static_cast<float>(jeu->echelle_ui > 0.0 ? jeu->echelle_ui : 1.0);
   const glm::vec4 c = BLEU_DRONE.vec();
   for (Unite* u : unites_de(jeu->selection)) {
@@ -204,7 +204,7 @@ void Interface::_marques_drones(Canevas& cv) {
     if (cam.derriere(pos)) continue;
     const glm::vec2 s = cam.projeter(pos) / e;
     // Ligne de chute vers le sol et anneau au sol, quand le point du sol est devant la caméra.
-    if (const Terrain* t = jeu->terrain.get()) {
+    if (const Terrain* t = jeu->terrain().get()) {
       const glm::vec3 sol{pos.x, t->hauteur(pos.x, pos.z), pos.z};
       if (!cam.derriere(sol)) {
         const glm::vec2 g = cam.projeter(sol) / e;

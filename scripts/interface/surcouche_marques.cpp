@@ -117,12 +117,12 @@ std::optional<EtatUnite> etat_unite(const Principal& jeu, const Unite& u) {
   }
   if (dep && !dep->depannage.empty())
     return EtatUnite{dep->depannage == "remorque" ? "remorque" : "→ épave", 8.0f, 12, DEPANNAGE};
-  if (u.genie() && u.genie()->chantier && jeu.genie)
-    return EtatUnite{jeu.genie->texte(u), 8.0f, 12, {0.95f, 0.8f, 0.35f}};
-  if (jeu.artillerie)
-    if (std::string t = jeu.artillerie->texte(u); !t.empty()) return EtatUnite{t, 8.0f, 12, {1.0f, 0.82f, 0.45f}};
-  if (jeu.contre_batterie)
-    if (std::string t = jeu.contre_batterie->texte(u); !t.empty()) return EtatUnite{t, 8.0f, 12, {1.0f, 0.7f, 0.4f}};
+  if (u.genie() && u.genie()->chantier && jeu.genie())
+    return EtatUnite{jeu.genie()->texte(u), 8.0f, 12, {0.95f, 0.8f, 0.35f}};
+  if (jeu.artillerie())
+    if (std::string t = jeu.artillerie()->texte(u); !t.empty()) return EtatUnite{t, 8.0f, 12, {1.0f, 0.82f, 0.45f}};
+  if (jeu.contre_batterie())
+    if (std::string t = jeu.contre_batterie()->texte(u); !t.empty()) return EtatUnite{t, 8.0f, 12, {1.0f, 0.7f, 0.4f}};
   if (u.immobilisee())
     return EtatUnite{u.reparation_t > 0.0 ? "EN RÉPARATION" : "IMMOBILISÉ", 8.0f, 12, {1.0f, 0.6f, 0.3f}};
   return std::nullopt;
@@ -130,7 +130,7 @@ std::optional<EtatUnite> etat_unite(const Principal& jeu, const Unite& u) {
 }  // namespace
 
 void Interface::_dessiner_logistique(Canevas& cv, const moteur::Camera3D& cam, double echelle) {
-  Logistique* lg = jeu->logistique.get();
+  Logistique* lg = jeu->logistique().get();
   if (!lg) return;
   const int j = jeu->joueur;
   const auto ju = static_cast<std::size_t>(j);
@@ -153,9 +153,9 @@ void Interface::_dessiner_logistique(Canevas& cv, const moteur::Camera3D& cam, d
       if (!u->aerien && (!u->couvert_vu.empty() || u->hauteur_vue)) _marque_couvert(cv, *u, s);
       // Fanion du chef de section.
       const Section* sec = u->section.get();
-      if (jeu->sections && sec && sec->chef.get() == u && sec->unites.size() >= 2 &&
+      if (jeu->sections() && sec && sec->chef.get() == u && sec->unites.size() >= 2 &&
           (sec->genre == "section" || sec->genre == "peloton" || u->selectionnee))
-        _poser_texte(plus_haut(s, 22.0f), "⚑ " + jeu->sections->etiquette(*sec), 12, {1.0f, 0.88f, 0.45f}, P_FANION);
+        _poser_texte(plus_haut(s, 22.0f), "⚑ " + jeu->sections()->etiquette(*sec), 12, {1.0f, 0.88f, 0.45f}, P_FANION);
       // Consigne, seuil de repli, manques. Une section qui tient toute la même consigne la montre
       // une fois, sur son chef (comme son symbole).
       const RoleConsignes* rc = u->consignes();
@@ -236,7 +236,7 @@ void Interface::_dessiner_logistique(Canevas& cv, const moteur::Camera3D& cam, d
   }
 
   // --- Périmètre de la base ---
-  const Terrain* ter = jeu->terrain.get();
+  const Terrain* ter = jeu->terrain().get();
   const CampLogistique& cp = lg->camp(j);
   // Cercle de n segments au sol (1 m au-dessus), vide dès qu'un point passe derrière la caméra.
   auto cercle_sol = [&](glm::vec3 c, double r, int n) {
@@ -269,8 +269,8 @@ void Interface::_dessiner_logistique(Canevas& cv, const moteur::Camera3D& cam, d
     }
   }
   // --- Postes avancés du joueur ---
-  if (ter && jeu->genie)
-    for (const Unite* poste : unites_de(jeu->genie->postes)) {
+  if (ter && jeu->genie())
+    for (const Unite* poste : unites_de(jeu->genie()->postes)) {
       if (!poste->vivant || poste->camp != j) continue;
       const std::vector<glm::vec2> pts = cercle_sol(poste->position(), Genie::RAYON_POSTE, 32);
       if (!pts.empty()) cv.polyligne(pts, {0.45f, 0.75f, 1.0f, 0.35f}, 1.5f);
@@ -305,14 +305,14 @@ void Interface::_dessiner_logistique(Canevas& cv, const moteur::Camera3D& cam, d
   }
 
   // --- Gués, de près seulement ---
-  if (ter && jeu->cam->distance < 520.0)
+  if (ter && jeu->cam()->distance < 520.0)
     for (const Gue& g : ter->gues) {
       const glm::vec3 p{g.centre.x, static_cast<float>(Terrain::NIVEAU_EAU) + 3.0f, g.centre.y};
       if (const auto s = _ecran(cam, p, echelle)) _poser_texte(*s, "gué", 13, {0.75f, 0.88f, 1.0f, 0.85f}, P_GUE);
     }
 
   // --- Entrées des MSR ---
-  const bool brouillard = jeu->vision && jeu->vision->actif;
+  const bool brouillard = jeu->vision() && jeu->vision()->actif;
   for (const CampLogistique& c : lg->camps) {
     if (!c.entree_reperee && brouillard && c.camp != j) continue;
     if (const auto s = _ecran(cam, c.entree + glm::vec3(0.0f, 12.0f, 0.0f), echelle))
@@ -322,7 +322,7 @@ void Interface::_dessiner_logistique(Canevas& cv, const moteur::Camera3D& cam, d
 
 void Interface::_marque_base(Canevas&, const Unite& u, glm::vec2 s) {
   const Couleur c = Principal::couleur_camp(u.camp);
-  const float f = static_cast<float>(std::clamp((jeu->cam->distance - 250.0) / 500.0, 0.0, 1.0));
+  const float f = static_cast<float>(std::clamp((jeu->cam()->distance - 250.0) / 500.0, 0.0, 1.0));
   const float r = 11.0f + 7.0f * f;
   const glm::vec2 m{s.x, s.y - 44.0f - 10.0f * f};
   // Le camp du joueur porte le nom de sa faction (« BASE SHENLAN »), l'ennemi « BASE KOSTRAVA ».

@@ -57,12 +57,12 @@ std::vector<Civil*> Civils::liste() const {
 void Civils::pret() {
   alea.regler_graine(GRAINE);
   const Principal* p = jeu.get();
-  reputation_partie = p && p->campagne ? std::clamp(p->campagne->reputation, 0.0, REPUTATION_MAX) : REPUTATION_MAX;
+  reputation_partie = p && p->campagne() ? std::clamp(p->campagne()->reputation, 0.0, REPUTATION_MAX) : REPUTATION_MAX;
   _peupler();
 }
 
 glm::vec3 Civils::_porte(std::size_t k) const {
-  const Terrain* t = jeu ? jeu->terrain.get() : nullptr;
+  const Terrain* t = jeu ? jeu->terrain().get() : nullptr;
   if (!t || _maisons_idx.empty()) return glm::vec3(0.0f);
   const Maison& m = t->maisons[_maisons_idx[k % _maisons_idx.size()]];
   const double a = m.angle, d = m.taille.y * 0.5 + 4.0;
@@ -73,7 +73,7 @@ glm::vec3 Civils::_porte(std::size_t k) const {
 }
 
 glm::vec3 Civils::_point_village() {
-  const Terrain* t = jeu ? jeu->terrain.get() : nullptr;
+  const Terrain* t = jeu ? jeu->terrain().get() : nullptr;
   const glm::vec2 vc = t ? t->village_centre : glm::vec2(0.0f);
   for (int essai = 0; essai < 12; ++essai) {
     const double a = alea.reel(0.0, 2.0 * moteur::PI);
@@ -85,7 +85,7 @@ glm::vec3 Civils::_point_village() {
 }
 
 glm::vec3 Civils::_but_route(const Civil& c) const {
-  const Terrain* t = jeu ? jeu->terrain.get() : nullptr;
+  const Terrain* t = jeu ? jeu->terrain().get() : nullptr;
   const double x = c.sens > 0 ? c.x_max : c.x_min;
   if (!t) return {float(x), 0.0f, 0.0f};
   const glm::vec3 p = c.position();
@@ -95,7 +95,7 @@ glm::vec3 Civils::_but_route(const Civil& c) const {
 }
 
 double Civils::_voie(double x, int sens) const {
-  const Terrain* t = jeu ? jeu->terrain.get() : nullptr;
+  const Terrain* t = jeu ? jeu->terrain().get() : nullptr;
   return t ? t->route_z(x) + 3.0 * sens : 3.0 * sens;
 }
 
@@ -118,7 +118,7 @@ Civil* Civils::_nouveau(const std::string& nom, const std::string& genre, int in
 }
 
 void Civils::_peupler() {
-  const Terrain* t = jeu ? jeu->terrain.get() : nullptr;
+  const Terrain* t = jeu ? jeu->terrain().get() : nullptr;
   if (!t) return;
   _maisons_idx.clear();
   for (std::size_t k = 0; k < t->maisons.size(); ++k)
@@ -208,7 +208,7 @@ void Civils::tic(double pas) {
 }
 
 void Civils::_pieton(Civil& c, double pas) {
-  const Terrain* t = jeu->terrain.get();
+  const Terrain* t = jeu->terrain().get();
   c.vitesse_vue = 0.0;
   if (c.etat == "abrite") {
     c.t -= pas;
@@ -274,7 +274,7 @@ void Civils::_pieton(Civil& c, double pas) {
 }
 
 void Civils::_eviter(Civil& c, double pas) {
-  const Terrain* t = jeu->terrain.get();
+  const Terrain* t = jeu->terrain().get();
   for (const AuSol& u : _sol) {
     // L'infanterie ne pousse personne.
     const double r = u.rayon;
@@ -292,7 +292,7 @@ void Civils::_eviter(Civil& c, double pas) {
 }
 
 void Civils::_voiture(Civil& c, double pas) {
-  const Terrain* t = jeu->terrain.get();
+  const Terrain* t = jeu->terrain().get();
   const double E = t ? t->E : 1.0;
   // La fuite dure son temps.
   if (c.etat == "fuite") {
@@ -356,7 +356,7 @@ void Civils::_voiture(Civil& c, double pas) {
 void Civils::_maj_visibilite() {
   const Principal* p = jeu.get();
   if (!p) return;
-  const Vision* v = p->vision.get();
+  const Vision* v = p->vision().get();
   _capteurs.clear();
   for (const Unite* u : p->liste_unites()) {
     if (u->camp != p->joueur || !u->vivant || !u->capteur_actif) continue;
@@ -463,7 +463,7 @@ void Civils::_mourir(Civil& c) {
       if (auto* mi = m.get()) mi->regler_parametre_instance("epave", 1.0f);
     for (auto& m : c.roues)
       if (auto* mi = m.get()) mi->regler_parametre_instance("epave", 1.0f);
-    if (Effets* fx = jeu ? jeu->effets.get() : nullptr) {
+    if (Effets* fx = jeu ? jeu->effets().get() : nullptr) {
       fx->explosion(c.position() + glm::vec3(0.0f, 1.5f, 0.0f), false);
       fx->fumee_epave(&c);
     }
@@ -526,8 +526,8 @@ void Civils::penalite(int camp, int k, int w, const glm::vec3& p) {
   const double perte = REP_TUE * k + REP_BLESSE * w;
   reputation_partie = std::clamp(reputation_partie - perte, 0.0, REPUTATION_MAX);
   double pris = 0.0;
-  if (j && j->logistique) {
-    CampLogistique& cl = j->logistique->camp(joueur);
+  if (j && j->logistique()) {
+    CampLogistique& cl = j->logistique()->camp(joueur);
     pris = std::clamp(FOURNITURES_TUE * (k + 0.5 * w), 0.0, std::max(cl.fournitures, 0.0));
     cl.fournitures -= pris;
     confisque_carte += pris;
@@ -536,9 +536,9 @@ void Civils::penalite(int camp, int k, int w, const glm::vec3& p) {
   if (k == 0) titre = "Un civil blessé";
   std::string msg = moteur::formater("%s par nos tirs : réputation −%d, %d fournitures confisquées", titre,
                                      static_cast<long>(std::lround(perte)), static_cast<long>(std::lround(pris)));
-  if (j && j->expedition && j->campagne) {
-    const Stock base = j->campagne->penalite_civils(k, w);
-    reputation_partie = j->campagne->reputation;
+  if (j && j->expedition && j->campagne()) {
+    const Stock base = j->campagne()->penalite_civils(k, w);
+    reputation_partie = j->campagne()->reputation;
     Quantites dans_l_ordre;
     for (const auto& [r, taux] : Campagne::CONFISCATION_TUE)
       if (auto it = base.find(r); it != base.end() && it->second > 0.0) dans_l_ordre.emplace_back(r, it->second);
@@ -552,7 +552,7 @@ void Civils::penalite(int camp, int k, int w, const glm::vec3& p) {
 
 double Civils::reputation() const {
   const Principal* j = jeu.get();
-  if (j && j->expedition && j->campagne) return j->campagne->reputation;
+  if (j && j->expedition && j->campagne()) return j->campagne()->reputation;
   return reputation_partie;
 }
 

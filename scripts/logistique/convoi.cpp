@@ -136,7 +136,7 @@ std::shared_ptr<Convoi> Logistique::envoyer_front(int c, bool force) {
   std::vector<std::string> remp(cl.remplacements.begin(), cl.remplacements.begin() + static_cast<long>(pris));
   double fournitures = FOURNITURES_CONVOI, rations = 0.0;
   if (_relie(c)) {
-    Campagne& k = *jeu->campagne;
+    Campagne& k = *jeu->campagne();
     // On regarde d'abord ce que la base peut donner : un convoi refusé ne lui coûte rien. Le tirage
     // lui-même est celui de la base arrière (moitié munitions, moitié carburant, chacune jusqu'au stock).
     const double dispo = std::trunc(std::min(FOURNITURES_CONVOI / 2.0, std::max(k.ressources["munitions"], 0.0)) +
@@ -311,14 +311,14 @@ void Logistique::_remplacement_arrive(int c, const std::string& type) {
   Unite* u = p->_nouvelle(type, c, pos, cl.base ? cl.base->lacet : 0.0);
   if (!u) return;
   if (_relie(c)) {
-    const FicheUnite rec = p->campagne->remplacement_arrive(type);
+    const FicheUnite rec = p->campagne()->remplacement_arrive(type);
     if (rec.id > 0) p->lier_campagne(*u, rec);
   }
   // Un renfort du joueur comble la première section de son genre qui a de la place.
-  if (c == p->joueur && p->sections) p->sections->renfort(*u);
+  if (c == p->joueur && p->sections()) p->sections()->renfort(*u);
   _message(c, "Renfort arrivé à la base : " + u->nom, VERT);
   moteur::journal(moteur::formater("remplacement arrivé (%s) : %s", nom_court(c), u->nom));
-  if (c == Unite::KOSTRAVA && p->ia) p->ia->renfort_arrive(*u);
+  if (c == Unite::KOSTRAVA && p->ia()) p->ia()->renfort_arrive(*u);
 }
 
 void Logistique::_decharger(Convoi& v, std::size_t k) {
@@ -341,7 +341,7 @@ void Logistique::_decharger(Convoi& v, std::size_t k) {
     v.perdu.rations += s.rations;
     for (const std::string& t : s.remplacements) {
       v.perdu.remplacements.push_back(t);
-      if (_relie(v.camp)) p->campagne->remplacement_perdu(t, false);
+      if (_relie(v.camp)) p->campagne()->remplacement_perdu(t, false);
     }
     if (!v.averti) {
       v.averti = true;
@@ -416,7 +416,7 @@ void Logistique::_avancer(Convoi& v, double delta) {
     for (const auto& [m, x] : v.livre.detail) cl.detail_arrive[m] += x;
     const int arrivees = static_cast<int>(cl.res_arrivees);
     if (_relie(v.camp)) {
-      Campagne& k = *jeu->campagne;
+      Campagne& k = *jeu->campagne();
       // Ce qui entre est rendu ; ce qui est perdu faute de place est dans la dernière arrivée.
       k.ressources_rapportees(q, v.livre.detail);
       const Stock perdu = k.dernier_arrivage.perdu;
@@ -457,7 +457,7 @@ void Logistique::_part_perdue(Convoi& v, const PartCamion& s, const std::string&
   v.perdu.rations += s.rations;
   for (const std::string& t : s.remplacements) {
     v.perdu.remplacements.push_back(t);
-    if (_relie(v.camp)) jeu->campagne->remplacement_perdu(t, false);
+    if (_relie(v.camp)) jeu->campagne()->remplacement_perdu(t, false);
   }
   for (const auto& e : s.epaves) {
     v.perdu.epaves.push_back(e);
@@ -498,7 +498,7 @@ void Logistique::_demander_remplacement(Unite& u) {
     return;
   if (!active(u.camp) || u.abandonnee) return;
   if (_relie(u.camp)) {
-    Campagne& k = *jeu->campagne;
+    Campagne& k = *jeu->campagne();
     const int id = k.prendre_remplacement(u.type);
     cl.reserve = static_cast<int>(k.reserve().size());
     if (id > 0) {

@@ -35,7 +35,7 @@ bool Fortifications::peut(const Unite* u) {
 
 int Fortifications::retrancher(const std::vector<Unite*>& unites) {
   int n = 0;
-  Terrain* t = jeu ? jeu->terrain.get() : nullptr;
+  Terrain* t = jeu ? jeu->terrain().get() : nullptr;
   for (Unite* u : unites) {
     if (!peut(u)) continue;
     liberer(*u);
@@ -84,7 +84,7 @@ void Fortifications::occuper(Unite& u, const std::shared_ptr<PositionRetranchee>
   u.poste = p->pos;
   u.zone_centre = p->pos;
   u.zone_rayon = 10.0;
-  Terrain* t = jeu ? jeu->terrain.get() : nullptr;
+  Terrain* t = jeu ? jeu->terrain().get() : nullptr;
   if (au_sol(u.position(), p->pos) > ARRIVEE)
     u.donner_route(t ? t->chemin(u.position(), p->pos, u.genre_nav) : std::vector<glm::vec3>{p->pos});
   else
@@ -135,12 +135,12 @@ double Fortifications::vitesse_creuse(const Unite& u) const {
   double v = 1.0;
   if (u.section && u.section->mission == "tenir" && u.section->genre == "section") v = 1.25;
   // Le Veilleur qui accompagne la section.
-  if (jeu && jeu->robots) v *= jeu->robots->mult_creuse(u);
+  if (jeu && jeu->robots()) v *= jeu->robots()->mult_creuse(u);
   return v;
 }
 
 bool Fortifications::visible_joueur(const PositionRetranchee& p) const {
-  const Vision* v = jeu ? jeu->vision.get() : nullptr;
+  const Vision* v = jeu ? jeu->vision().get() : nullptr;
   const int j = jeu ? jeu->joueur : 0;
   return !(v && v->actif) || p.vue[static_cast<std::size_t>(j)];
 }
@@ -178,7 +178,7 @@ double Fortifications::_cap_menace(const glm::vec3& lieu, int camp) const {
         trouve = true;
       }
     }
-    if (!trouve && jeu->logistique) cible = jeu->logistique->camp(autre).base_pos;
+    if (!trouve && jeu->logistique()) cible = jeu->logistique()->camp(autre).base_pos;
   }
   return std::atan2(-(cible.x - lieu.x), -(cible.z - lieu.z));
 }
@@ -194,7 +194,7 @@ void Fortifications::tic(double pas) {
 }
 
 void Fortifications::_creuser(double dt) {
-  Terrain* t = jeu->terrain.get();
+  Terrain* t = jeu->terrain().get();
   for (const auto& ptr : positions) {
     PositionRetranchee& p = *ptr;
     if (!p.occupant.valide()) {
@@ -243,8 +243,8 @@ void Fortifications::_creuser(double dt) {
 }
 
 void Fortifications::_reperer() {
-  Terrain* t = jeu->terrain.get();
-  const Vision* v = jeu->vision.get();
+  Terrain* t = jeu->terrain().get();
+  const Vision* v = jeu->vision().get();
   for (const auto& ptr : positions) {
     PositionRetranchee& p = *ptr;
     for (int c = 0; c < 2; ++c) {
@@ -277,7 +277,7 @@ void Fortifications::_dessiner(PositionRetranchee& p) {
   if (auto* n = p.noeud.get()) n->liberer();
   p.noeud = nullptr;
   if (!jeu) return;
-  const Terrain* t = jeu->terrain.get();
+  const Terrain* t = jeu->terrain().get();
   const float c = static_cast<float>(std::cos(p.cap)), s = static_cast<float>(std::sin(p.cap));
   // Hauteur du sol sous un point local (x en travers, -z vers la face), relative au centre.
   auto sol = [&](float x, float z) {

@@ -60,7 +60,7 @@ const std::vector<std::string> Genie::CONSTRUCTION = {"pont", "rempart", "poste"
 
 Genie::Genie() : ComposantBataille("Genie") {}
 
-Terrain* Genie::_terrain() const { return jeu ? jeu->terrain.get() : nullptr; }
+Terrain* Genie::_terrain() const { return jeu ? jeu->terrain().get() : nullptr; }
 
 void Genie::_message(const std::string& t, const moteur::Couleur& c) const {
   if (jeu) jeu->evenements.message.emettre(t, c);
@@ -185,7 +185,7 @@ std::string Genie::ordonner(Unite& u, const std::string& ouvrage, glm::vec3 poin
     if (!_zone_remparts(point, u.camp)) return "un rempart se pose près de la base déployable ou d'un poste avancé";
     cap = _cap_rempart(point, u.camp);
   } else if (ouvrage == "poste") {
-    if (!jeu || !jeu->logistique || !jeu->logistique->active(u.camp)) return "il faut une base déployable";
+    if (!jeu || !jeu->logistique() || !jeu->logistique()->active(u.camp)) return "il faut une base déployable";
     if (t && (!t->point_libre(point, Terrain::ROUES) || t->dans_bois(point.x, point.z) || t->est_eau(point.x, point.z)))
       return "terrain impraticable";
   } else {
@@ -196,14 +196,14 @@ std::string Genie::ordonner(Unite& u, const std::string& ouvrage, glm::vec3 poin
 
   // Accepté : le chantier d'avant, la consigne, la mission et la position sont quittés.
   annuler(u);
-  if (jeu && jeu->consignes) {
-    jeu->consignes->effacer({&u});
+  if (jeu && jeu->consignes()) {
+    jeu->consignes()->effacer({&u});
   } else if (RoleConsignes* rc = u.consignes()) {
     rc->consigne.clear();
     rc->cons_escorte = nullptr;
   }
-  if (jeu && jeu->sections) jeu->sections->annuler({&u});
-  if (u.fortif() && jeu && jeu->fortifs) jeu->fortifs->liberer(u);
+  if (jeu && jeu->sections()) jeu->sections()->annuler({&u});
+  if (u.fortif() && jeu && jeu->fortifs()) jeu->fortifs()->liberer(u);
 
   auto c = std::make_shared<Chantier>();
   c->ouvrage = ouvrage;
@@ -249,7 +249,7 @@ void Genie::annuler(Unite& u) {
 double Genie::_cap_menace(const glm::vec3& lieu, int camp) const {
   const int autre = 1 - camp;
   glm::vec3 cible = lieu + glm::vec3(0.0f, 0.0f, -1.0f);
-  if (jeu && jeu->logistique) cible = jeu->logistique->camp(autre).base_pos;
+  if (jeu && jeu->logistique()) cible = jeu->logistique()->camp(autre).base_pos;
   if (jeu) {
     double meilleure = RAYON_MENACE;
     for (const Unite* e : jeu->liste_unites()) {
@@ -266,16 +266,16 @@ double Genie::_cap_menace(const glm::vec3& lieu, int camp) const {
 }
 
 bool Genie::_zone_remparts(const glm::vec3& p, int camp) const {
-  if (jeu && jeu->logistique) {
-    const CampLogistique& cl = jeu->logistique->camp(camp);
-    if (cl.etat == "active" && au_sol(p, cl.base_pos) <= jeu->logistique->rayon_perimetre(camp) + MARGE_REMPARTS)
+  if (jeu && jeu->logistique()) {
+    const CampLogistique& cl = jeu->logistique()->camp(camp);
+    if (cl.etat == "active" && au_sol(p, cl.base_pos) <= jeu->logistique()->rayon_perimetre(camp) + MARGE_REMPARTS)
       return true;
   }
   return dans_poste(camp, {p.x, p.z});
 }
 
 double Genie::_cap_rempart(const glm::vec3& p, int camp) const {
-  glm::vec3 centre = jeu && jeu->logistique ? jeu->logistique->camp(camp).base_pos : p;
+  glm::vec3 centre = jeu && jeu->logistique() ? jeu->logistique()->camp(camp).base_pos : p;
   for (const Unite* q : unites_de(postes))
     if (q->vivant && q->camp == camp && au_sol(q->position(), p) < au_sol(centre, p)) centre = q->position();
   return cap_vers(p.x - centre.x, p.z - centre.z);
@@ -305,7 +305,7 @@ std::string Genie::refus_cout(int camp, double q) const {
   if (!jeu || camp != jeu->joueur) return "";
   if (jeu->expedition) {
     double stock = 0.0;
-    if (Campagne* c = jeu->campagne.get()) {
+    if (Campagne* c = jeu->campagne().get()) {
       auto it = c->ressources.find("kervo");
       if (it != c->ressources.end()) stock = it->second;
     }
@@ -313,7 +313,7 @@ std::string Genie::refus_cout(int camp, double q) const {
                       : moteur::formater("kervo insuffisant à la base arrière (%d / %d)", static_cast<int>(stock),
                                          static_cast<int>(q));
   }
-  const double f = jeu->logistique ? jeu->logistique->camp(camp).fournitures : 0.0;
+  const double f = jeu->logistique() ? jeu->logistique()->camp(camp).fournitures : 0.0;
   return f >= q ? ""
                 : moteur::formater("fournitures insuffisantes à la base (%d / %d)", static_cast<int>(f),
                                    static_cast<int>(q));
@@ -323,9 +323,9 @@ bool Genie::_payer(int camp, double q) {
   if (!jeu || camp != jeu->joueur) return true;
   if (!refus_cout(camp, q).empty()) return false;
   if (jeu->expedition) {
-    if (Campagne* c = jeu->campagne.get()) c->ressources["kervo"] -= q;
-  } else if (jeu->logistique) {
-    jeu->logistique->camp(camp).fournitures -= q;
+    if (Campagne* c = jeu->campagne().get()) c->ressources["kervo"] -= q;
+  } else if (jeu->logistique()) {
+    jeu->logistique()->camp(camp).fournitures -= q;
   }
   kervo_paye += q;
   return true;

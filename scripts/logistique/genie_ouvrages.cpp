@@ -150,7 +150,7 @@ double Genie::discretion(const Unite& u) const {
 
 void Genie::_reperer_epaulements() {
   const int j = jeu->joueur;
-  const Vision* v = jeu->vision.get();
+  const Vision* v = jeu->vision().get();
   Terrain* t = _terrain();
   for (const auto& e : epaulements) {
     if (e->vue[static_cast<std::size_t>(j)]) continue;
@@ -245,7 +245,7 @@ double Genie::mult_vitesse(const Unite& u) const {
 
 int Genie::deminer(const glm::vec3& p) {
   // Les mines du joueur à 40 m du chantier, et leurs repères.
-  return jeu && jeu->capacites ? jeu->capacites->lever_mines(p, 40.0) : 0;
+  return jeu && jeu->capacites() ? jeu->capacites()->lever_mines(p, 40.0) : 0;
 }
 
 // --- Structures : remparts, ponts, postes ---
@@ -316,7 +316,7 @@ void Genie::_soigner(double dt) {
   if (postes.empty()) return;
   for (Unite* u : jeu->liste_unites()) {
     if (!u->vivant || u->est_fixe() || u->aerien || u->pv >= u->pv_max || u->abandonnee) continue;
-    if (!jeu->logistique || !jeu->logistique->active(u->camp)) continue;
+    if (!jeu->logistique() || !jeu->logistique()->active(u->camp)) continue;
     if (!dans_poste(u->camp, u->pos2d())) continue;
     u->pv = std::min(u->pv_max, u->pv + SOINS_POSTE * dt);
   }

@@ -35,7 +35,7 @@ void Logistique::_message(int c, const std::string& texte, const glm::vec3& coul
 
 bool Logistique::_relie(int c) const {
   const Principal* p = jeu.get();
-  return p && p->expedition && c == p->joueur && p->campagne;
+  return p && p->expedition && c == p->joueur && p->campagne();
 }
 
 std::string Logistique::nom_court(int c) { return c == 0 ? Factions::court() : "Kostrava"; }
@@ -52,7 +52,7 @@ void Logistique::preparer() {
                                               {"Entrepôt de vivres", "entrepot"}, {"Carrière", "carriere"},
                                               {"Terres rares", "terres_rares"}};
   gisements.clear();
-  const Terrain* t = jeu ? jeu->terrain.get() : nullptr;
+  const Terrain* t = jeu ? jeu->terrain().get() : nullptr;
   const double E = jeu ? jeu->config.carte.E : 1.0;
   for (std::size_t k = 0; k < 5; ++k) {
     const glm::vec2 q = Terrain::POINTS_RESERVES[4 + k];
@@ -76,7 +76,7 @@ void Logistique::_nouveau_camp(int c) {
   CampLogistique& cl = camp(c);
   cl = CampLogistique{};
   cl.camp = c;
-  const Terrain* t = p ? p->terrain.get() : nullptr;
+  const Terrain* t = p ? p->terrain().get() : nullptr;
   // Les points du tracé sont ceux que le terrain garde libres : une seule table pour les deux.
   const auto& trace = Terrain::MSR_TRACES[static_cast<std::size_t>(c)];
   const double E = p ? p->config.carte.E : 1.0;
@@ -108,7 +108,7 @@ void Logistique::_nouveau_camp(int c) {
   cl.fournitures = FOURNITURES_DEPART;
   cl.reserve = RESERVE_REMPLACEMENTS;
   if (_relie(c)) {
-    Campagne& k = *p->campagne;
+    Campagne& k = *p->campagne();
     cl.fournitures = k.expedition.fournitures_depart;
     cl.rations = k.expedition.rations_depart;
     cl.reserve = static_cast<int>(k.reserve().size());
@@ -174,7 +174,7 @@ std::string Logistique::refus_amelioration(int c) const {
     const double f = cout.front().second;
     return camp(c).fournitures >= f ? "" : moteur::formater("pas assez de fournitures (%d)", static_cast<int>(f));
   }
-  return jeu->campagne->manque_txt(cout);
+  return jeu->campagne()->manque_txt(cout);
 }
 
 bool Logistique::ameliorer_base(int c) {
@@ -189,11 +189,11 @@ bool Logistique::ameliorer_base(int c) {
   if (cout.front().first == "fournitures")
     cl.fournitures -= cout.front().second;
   else
-    jeu->campagne->payer(cout);
+    jeu->campagne()->payer(cout);
   cl.niveau += 1;
   const int r = static_cast<int>(rayon_perimetre(c));
   if (_relie(c)) {
-    Campagne& k = *jeu->campagne;
+    Campagne& k = *jeu->campagne();
     k.niveau_base_dep = cl.niveau;
     k.noter(moteur::formater("Base déployable améliorée (niveau %d) : périmètre de %d m (%s)", cl.niveau, r, txt));
     k.sauvegarder();
@@ -209,14 +209,14 @@ void Logistique::retirer(int c) {
   if (!active(c)) return;
   Principal* p = jeu.get();
   CampLogistique& cl = camp(c);
-  if (p && p->effets) p->effets->impact_sol(cl.base_pos + glm::vec3(0.0f, 1.0f, 0.0f), true);
+  if (p && p->effets()) p->effets()->impact_sol(cl.base_pos + glm::vec3(0.0f, 1.0f, 0.0f), true);
   if (p && cl.base) p->retirer_unite(cl.base.get());
   _base_perdue(c, "retiree");
 }
 
 void Logistique::_rendre_remplacements(int c, const std::vector<std::string>& types) {
   if (!_relie(c)) return;
-  for (const std::string& t : types) jeu->campagne->remplacement_perdu(t, true);
+  for (const std::string& t : types) jeu->campagne()->remplacement_perdu(t, true);
 }
 
 void Logistique::_base_perdue(int c, const std::string& etat) {
@@ -318,7 +318,7 @@ void Logistique::tic(double delta) {
   _remorquer(delta);
   _t_lent -= delta;
   if (moteur::echeance(_t_lent, 0.5)) {
-    if (p->expedition && p->campagne) camp(p->joueur).reserve = static_cast<int>(p->campagne->reserve().size());
+    if (p->expedition && p->campagne()) camp(p->joueur).reserve = static_cast<int>(p->campagne()->reserve().size());
     _recolter(0.5);
     _manger(0.5);
     _ravitailler(0.5);

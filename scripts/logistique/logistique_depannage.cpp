@@ -21,8 +21,8 @@ const glm::vec3 ROUGE{1.0f, 0.55f, 0.45f};
 double sol(const glm::vec3& a, const glm::vec3& b) { return glm::length(glm::vec2(a.x - b.x, a.z - b.z)); }
 
 void effacer_consigne(Principal* p, Unite& u) {
-  if (p && p->consignes)
-    p->consignes->effacer({&u});
+  if (p && p->consignes())
+    p->consignes()->effacer({&u});
   else if (RoleConsignes* c = u.consignes())
     c->consigne.clear();
 }
@@ -61,7 +61,7 @@ bool Logistique::_deja_pris(const Unite& cible, const Unite& d) const {
 }
 
 void Logistique::_route_vers(Unite& u, const glm::vec3& p) {
-  Terrain* t = jeu ? jeu->terrain.get() : nullptr;
+  Terrain* t = jeu ? jeu->terrain().get() : nullptr;
   std::vector<glm::vec3> r = t ? t->chemin(u.position(), p, u.genre_nav) : std::vector<glm::vec3>{};
   if (r.empty()) r = {p};
   u.donner_route(std::move(r));
@@ -74,7 +74,7 @@ glm::vec3 Logistique::point_depot(int c, const Unite& d) const {
   // Le dépanneur posé sur la base même : n'importe quel côté convient.
   v = l > 0.001f ? v / l : glm::vec2(0.0f, 1.0f);
   glm::vec3 q(b.x + 40.0f * v.x, b.y, b.z + 40.0f * v.y);
-  if (const Terrain* t = jeu ? jeu->terrain.get() : nullptr) q.y = t->hauteur(q.x, q.z);
+  if (const Terrain* t = jeu ? jeu->terrain().get() : nullptr) q.y = t->hauteur(q.x, q.z);
   return q;
 }
 
@@ -265,7 +265,7 @@ void Logistique::_epave_arrivee(Unite* e) {
   if (!e) return;
   e->epave_etat = "arrivee";
   camp(e->camp).epaves_rapatriees += 1;
-  if (_relie(e->camp) && e->id_campagne > 0) jeu->campagne->epave_arrivee(e->id_campagne, e->xp_gagne);
+  if (_relie(e->camp) && e->id_campagne > 0) jeu->campagne()->epave_arrivee(e->id_campagne, e->xp_gagne);
   _message(e->camp, moteur::formater("Épave de %s arrivée à la base arrière : à réparer à l'atelier", e->nom), VERT);
   moteur::journal(moteur::formater("épave %s arrivée à la base arrière", e->nom));
 }

@@ -95,7 +95,7 @@ void geo_portique(St& st, const glm::vec3& entree, const glm::vec3& suivant, con
 // ferait envoyer au sol, à chaque tour de la vision, des cercles et des marques que personne ne dessine.
 void Logistique::_preparer_materiau() {
   Principal* p = jeu.get();
-  Terrain* t = p ? p->terrain.get() : nullptr;
+  Terrain* t = p ? p->terrain().get() : nullptr;
   if (_mat_decor || !t || !t->mat_decor) return;
   _mat_decor = t->_nouveau_materiau("decor");
   _mat_decor->eclairage_sommets = true;
@@ -118,7 +118,7 @@ void Logistique::_dessiner_msr(int c) {
   const bool joueur = !p || c == p->joueur;
   cl.entree_reperee = joueur;
   if (cl.msr.size() < 2) return;
-  Terrain* t = p ? p->terrain.get() : nullptr;
+  Terrain* t = p ? p->terrain().get() : nullptr;
   // Un point tous les 4 m environ.
   std::vector<glm::vec3> pts;
   for (std::size_t k = 1; k < cl.msr.size(); ++k) {
@@ -172,7 +172,7 @@ void Logistique::_dessiner_msr(int c) {
 
 void Logistique::_dessiner_gisements() {
   Principal* p = jeu.get();
-  Terrain* t = p ? p->terrain.get() : nullptr;
+  Terrain* t = p ? p->terrain().get() : nullptr;
   _preparer_materiau();
   St st;
   const auto au_sol = [t](glm::vec3 q) {
@@ -246,8 +246,8 @@ void Logistique::_dessiner_gisements() {
 
 void Logistique::_reperer_msr() {
   Principal* p = jeu.get();
-  if (!p || !p->vision) return;
-  const bool brouillard = p->vision->actif;
+  if (!p || !p->vision()) return;
+  const bool brouillard = p->vision()->actif;
   // Les capteurs du joueur, une fois par tour.
   std::vector<std::pair<glm::vec3, double>> capteurs;
   for (const Unite* u : p->liste_unites())

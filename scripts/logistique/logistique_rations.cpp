@@ -40,13 +40,13 @@ bool Logistique::affame(int c) const { return (c == 0 || c == 1) && camp(c).affa
 
 void Logistique::_manger(double dt) {
   Principal* p = jeu.get();
-  if (!p || !p->expedition || !p->campagne) return;
+  if (!p || !p->expedition || !p->campagne()) return;
   CampLogistique& cl = camp(p->joueur);
   if (cl.rations < 0.0) return;
   const double faim = hommes_carte(p->joueur) * Campagne::RATIONS_HOMME * dt;
   const double mange = std::min(faim, cl.rations);
   cl.rations -= mange;
-  p->campagne->flux.mange_carte += mange;
+  p->campagne()->flux.mange_carte += mange;
   const bool affame = faim > 0.0 && mange < faim - 0.000001;
   if (affame && !cl.affame)
     _message(p->joueur,

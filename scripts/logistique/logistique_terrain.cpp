@@ -47,7 +47,7 @@ void Logistique::_recolter(double dt) {
     // Pris une première fois par le joueur : les capacités de la faction le savent.
     if (g.occupant == p->joueur && !g.pris) {
       g.pris = true;
-      if (p->capacites) p->capacites->objectif_pris(g);
+      if (p->capacites()) p->capacites()->objectif_pris(g);
     }
     // Un camp seul, base debout, stock restant.
     if ((g.occupant == 0 || g.occupant == 1) && active(g.occupant) && g.stock > 0.0) {
@@ -76,7 +76,7 @@ double Logistique::stock_plein(const Unite& u) { return u.type == "fourmi" ? Uni
 bool Logistique::_dans_poste(const Unite& u) const {
   // La zone d'un poste avancé du génie compte comme la base.
   const Principal* p = jeu.get();
-  return p && p->genie && p->genie->dans_poste(u.camp, u.pos2d());
+  return p && p->genie() && p->genie()->dans_poste(u.camp, u.pos2d());
 }
 
 bool Logistique::_a_la_base(const Unite& u) const {

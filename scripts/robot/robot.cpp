@@ -63,8 +63,8 @@ void RobotEssai::pret() {
   moteur::Arbre& a = *arbre();
   regler_mode(moteur::ModeTraitement::toujours);
   C = dynamic_cast<Campagne*>(a.service("Campagne"));
-  if (Principal* j = jeu.get(); j && j->logistique) {
-    cam = j->cam;
+  if (Principal* j = jeu.get(); j && j->logistique()) {
+    cam = j->cam();
     if (cam) cam->bord_actif = false;
   } else if (parent() && parent() != &a.racine()) {
     base = parent();
@@ -102,14 +102,14 @@ void RobotEssai::base_revenue(moteur::Noeud& b) { base = &b; }
 
 void RobotEssai::_adopter(Principal& j) {
   jeu = &j;
-  cam = j.cam;
+  cam = j.cam();
   if (cam) cam->bord_actif = false;
 }
 
 void RobotEssai::combat_revenu(Principal& j) {
   // La caméra aussi : celle de la bataille précédente est partie avec elle.
   _adopter(j);
-  if (!compo_compagnie && !compo_lot4 && j.interface) j.interface->logistique_detaillee(true);
+  if (!compo_compagnie && !compo_lot4 && j.interface()) j.interface()->logistique_detaillee(true);
   // Chaque retrait parcourt une copie : retirer_unite raccourcit la liste.
   auto retirer_si = [&j](auto&& garder) {
     const std::vector<Unite*> copie = j.liste_unites();
@@ -126,7 +126,7 @@ void RobotEssai::combat_revenu(Principal& j) {
   if (!compo_contre_batterie) {
     retirer_si([](const Unite& u) { return u.type != "effraie" && u.type != "zorkan"; });
     // Sans radars, l'adversaire ne riposte ni ne bouge plus de lui-même après ses salves.
-    if (j.contre_batterie) j.contre_batterie->kostrava_actif = false;
+    if (j.contre_batterie()) j.contre_batterie()->kostrava_actif = false;
   }
   if (!compo_lot4) retirer_si([](const Unite& u) { return !u.a_etiquette("lot4"); });
   if (verifier_vitesse) return;
@@ -141,7 +141,7 @@ moteur::Tache<bool> RobotEssai::_attendre_combat(std::uint64_t ancien_id) {
   for (int i = 0; i < IMAGES_ECRAN; ++i) {
     moteur::Noeud* e = a.ecran_courant();
     auto* j = dynamic_cast<Principal*>(e);
-    if (j && a.id_ecran_courant() != ancien_id && j->logistique && j->interface && j->interface->btn_pause.valide()) {
+    if (j && a.id_ecran_courant() != ancien_id && j->logistique() && j->interface() && j->interface()->btn_pause.valide()) {
       _adopter(*j);
       // Contrôle de vitesse armé : il lit la vitesse d'origine de la bataille, puis la remet à ×1.
       if (verifier_vitesse) {

@@ -29,11 +29,11 @@ using moteur::PI;
 }  // namespace
 
 double RobotEssai::_degats_obus(Unite& u, int n) {
-  if (!jeu || !jeu->artillerie) return 0.0;
+  if (!jeu || !jeu->artillerie()) return 0.0;
   double somme = 0.0;
   for (int k = 0; k < n; ++k) {
     const double avant = u.pv;
-    jeu->artillerie->impact(u.position(), "varak", Unite::KOSTRAVA, nullptr);
+    jeu->artillerie()->impact(u.position(), "varak", Unite::KOSTRAVA, nullptr);
     somme += avant - u.pv;
     u.pv = u.pv_max;
   }
@@ -46,13 +46,13 @@ moteur::Tache<> RobotEssai::_artillerie_essai() {
   _couper_adversaire(false);
   _propre();
   const std::vector<Unite*> hul = unites(Unite::ARVEL, "hulotte");
-  moteur::Lien<Artillerie> arti = jeu->artillerie;
-  moteur::Lien<Capacites> cap = jeu->capacites;
+  moteur::Lien<Artillerie> arti = jeu->artillerie();
+  moteur::Lien<Capacites> cap = jeu->capacites();
   if (hul.empty() || !arti) {
     _note("Artillerie : un obusier Hulotte dans la partie rapide d'Arvel", false);
     co_return;
   }
-  moteur::Lien<Terrain> T = jeu->terrain;
+  moteur::Lien<Terrain> T = jeu->terrain();
   moteur::Lien<Unite> obusier = hul.front();
   const std::vector<Unite*> bas = unites(Unite::ARVEL, "bastion");
   const std::vector<Unite*> grv = unites(Unite::ARVEL, "grive");
@@ -126,8 +126,8 @@ moteur::Tache<> RobotEssai::_artillerie_essai() {
   co_await _image();
   co_await _image();
   int cercles = 0;
-  if (jeu && jeu->vision) {
-    const ParametresSol s = jeu->vision->parametres_sol();
+  if (jeu && jeu->vision()) {
+    const ParametresSol s = jeu->vision()->parametres_sol();
     for (int k = 0; k < s.nb_marques; ++k)
       if (std::lround(s.marques[static_cast<std::size_t>(k)].w) == 6) ++cercles;
   }
@@ -237,17 +237,17 @@ moteur::Tache<> RobotEssai::_artillerie_essai() {
   }
 
   // 6 : la position retranchée contre les obus.
-  if (fusiliers && jeu->fortifs) {
+  if (fusiliers && jeu->fortifs()) {
     _poser(*fusiliers, _point_ouvert({-470.0f, 0.0f, 120.0f}, 200.0), -PI / 2.0);
     fusiliers->pv_max = fusiliers->pv = 99999.0;
     const double ouvert = _degats_obus(*fusiliers, 40);
-    auto pos = jeu->fortifs->_nouvelle(fusiliers->position(), 0.0, Unite::ARVEL);
-    jeu->fortifs->occuper(*fusiliers, pos);
+    auto pos = jeu->fortifs()->_nouvelle(fusiliers->position(), 0.0, Unite::ARVEL);
+    jeu->fortifs()->occuper(*fusiliers, pos);
     pos->palier = 2;
     const double tranchee = _degats_obus(*fusiliers, 40);
     pos->palier = 3;
     const double renforcee = _degats_obus(*fusiliers, 40);
-    jeu->fortifs->liberer(*fusiliers);
+    jeu->fortifs()->liberer(*fusiliers);
     const double kt = ouvert > 0.0 ? tranchee / ouvert : 0.0, kr = ouvert > 0.0 ? renforcee / ouvert : 0.0;
     _note("Artillerie : la position renforcée réduit de moitié les dégâts des obus (tranchée : rien, comme validé)",
           std::abs(kr - 0.5) < 0.07 && std::abs(kt - 1.0) < 0.1,

@@ -81,8 +81,8 @@ moteur::Tache<bool> RobotEssai::_envoyer_expedition_essai() {
   if (!co_await _attendre_combat(id)) co_return false;
   base = nullptr;  // l'écran de la base est parti
   if (jeu) {
-    if (jeu->ia) jeu->ia->regler_mode(moteur::ModeTraitement::desactive);
-    if (jeu->consignes) jeu->consignes->actif[Unite::KOSTRAVA] = false;
+    if (jeu->ia()) jeu->ia()->regler_mode(moteur::ModeTraitement::desactive);
+    if (jeu->consignes()) jeu->consignes()->actif[Unite::KOSTRAVA] = false;
     jeu->tir_autorise = {false, false};
     jeu->regles_actives = false;
   }
@@ -92,7 +92,7 @@ moteur::Tache<bool> RobotEssai::_envoyer_expedition_essai() {
 
 moteur::Tache<bool> RobotEssai::_retour_base_essai() {
   const std::uint64_t id = arbre()->id_ecran_courant();
-  if (jeu && jeu->interface && jeu->interface->btn_fin_base) co_await _clic_bouton(*jeu->interface->btn_fin_base);
+  if (jeu && jeu->interface() && jeu->interface()->btn_fin_base) co_await _clic_bouton(*jeu->interface()->btn_fin_base);
   if (!co_await _attendre_base(id)) co_return false;
   if (BaseArriere* B = ecran_base(); B && B->panneau_bilan && B->panneau_bilan->visible()) co_await _reel(0.4);
   co_return true;

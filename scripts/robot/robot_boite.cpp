@@ -24,7 +24,7 @@ void nettoyer_interface(Interface& i) {
 bool hors_bornes(const glm::vec3& p, double b) { return std::abs(p.x) > b || std::abs(p.z) > b; }
 // Le terrain de la bataille, s'il y en a une : à la base arrière (ou entre deux écrans), aucun.
 const Terrain* terrain_de(const Principal* p, const char* recherche) {
-  const Terrain* t = p ? p->terrain.get() : nullptr;
+  const Terrain* t = p ? p->terrain().get() : nullptr;
   if (!t) moteur::avertir(std::string("robot : ") + recherche + " sans champ de bataille, aucun point");
   return t;
 }
@@ -50,7 +50,7 @@ double RobotEssai::_degats_moyens(Unite& u, glm::vec3 origine, Unite* tireur, in
 }
 
 void RobotEssai::_teleporter(Unite& u, glm::vec3 p) {
-  const Terrain* t = jeu ? jeu->terrain.get() : nullptr;
+  const Terrain* t = jeu ? jeu->terrain().get() : nullptr;
   if (t) {
     p.y = t->hauteur(p.x, p.z);
     // Un aéronef garde sa hauteur au-dessus du sol.
@@ -80,7 +80,7 @@ void RobotEssai::_poser(Unite& u, glm::vec3 p, double cap) {
 }
 
 void RobotEssai::_tous_dans_base(glm::vec3 bp, const std::vector<Unite*>& sauf) {
-  if (!jeu || !jeu->terrain) return;
+  if (!jeu || !jeu->terrain()) return;
   int k = 0;
   for (Unite* u : jeu->liste_unites()) {
     if (!u->vivant || u->camp != Unite::ARVEL || u->est_logistique() || u->abandonnee) continue;
@@ -88,12 +88,12 @@ void RobotEssai::_tous_dans_base(glm::vec3 bp, const std::vector<Unite*>& sauf) 
     const double a = 2.0 * moteur::PI * (k % 8) / 8.0;
     ++k;
     const glm::vec3 q = bp + glm::vec3(std::cos(a), 0.0, std::sin(a)) * 38.0f;
-    _teleporter(*u, jeu->terrain->libre_proche(q));
+    _teleporter(*u, jeu->terrain()->libre_proche(q));
   }
 }
 
 glm::vec3 RobotEssai::_sol_vers(glm::vec3 p) const {
-  if (jeu && jeu->terrain) p.y = jeu->terrain->hauteur(p.x, p.z);
+  if (jeu && jeu->terrain()) p.y = jeu->terrain()->hauteur(p.x, p.z);
   return p;
 }
 
@@ -187,7 +187,7 @@ glm::vec3 RobotEssai::_point_vue_loin(glm::vec3 p, double dmin, double dmax) con
 }
 
 void RobotEssai::_propre() {
-  if (jeu && jeu->interface) nettoyer_interface(*jeu->interface);
+  if (jeu && jeu->interface()) nettoyer_interface(*jeu->interface());
 }
 
 moteur::Tache<> RobotEssai::_taper(glm::vec2 p) {

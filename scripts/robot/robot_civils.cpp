@@ -133,8 +133,8 @@ moteur::Tache<> RobotEssai::_civils_carte() {
   // La bataille, ses civils et son terrain sont tenus par des liens à travers les attentes : partis
   // entre-temps, les contrôles qui restent sont notés en échec.
   const moteur::Lien<Principal> j = jeu;
-  const moteur::Lien<Civils> cv = j ? j->civils : nullptr;
-  const moteur::Lien<Terrain> t = j ? j->terrain : nullptr;
+  const moteur::Lien<Civils> cv = j ? j->civils() : nullptr;
+  const moteur::Lien<Terrain> t = j ? j->terrain() : nullptr;
   auto partie = [&j, &cv, &t] { return j && cv && t; };
   auto perdue = [this](int premier, const char* pourquoi) {
     for (int k = premier; k < 4; ++k) _note(CONTROLES[k], false, pourquoi);
@@ -246,7 +246,7 @@ moteur::Tache<> RobotEssai::_civils_carte() {
   }
   // L'ordre explicite.
   const double rep0 = cv->reputation();
-  const double f0 = j->logistique ? j->logistique->camp(Unite::ARVEL).fournitures : 0.0;
+  const double f0 = j->logistique() ? j->logistique()->camp(Unite::ARVEL).fournitures : 0.0;
   if (bastion) j->selectionner({bastion.get()});
   if (tarkan) co_await clic(moteur::BOUTON_DROIT, ecran(tarkan->position() + glm::vec3(0.0f, 1.0f, 0.0f)));
   co_await _jeu(0.1);
@@ -276,7 +276,7 @@ moteur::Tache<> RobotEssai::_civils_carte() {
   }
   // Les pénalités.
   const double rep1 = cv->reputation();
-  const double f1 = j->logistique ? j->logistique->camp(Unite::ARVEL).fournitures : 0.0;
+  const double f1 = j->logistique() ? j->logistique()->camp(Unite::ARVEL).fournitures : 0.0;
   const double attendu = Civils::REP_TUE * cv->tues[0] + Civils::REP_BLESSE * cv->blesses[0];
   const bool penalite = touche && std::abs((rep0 - rep1) - attendu) < 0.01 && f1 < f0 && !cv->secteurs.empty();
   // Le renseignement : le Furet près de l'incident, la cible partie.
@@ -353,21 +353,21 @@ moteur::Tache<> RobotEssai::_civils_carte() {
   j->tir_autorise = {true, false};
   const int pertes0 = cv->tues[0] + cv->blesses[0];
   co_await _reel(0.4);
-  Capacites* C = j ? j->capacites.get() : nullptr;
+  Capacites* C = j ? j->capacites().get() : nullptr;
   if (!partie() || !civil || !C || !C->btn_tir) {
     _note(CONTROLES[3], false, "(pas de bouton de tir explicite)");
     co_return;
   }
   co_await _clic_bouton(*C->btn_tir);
-  const bool mode = j && j->capacites && j->capacites->mode_tir;
+  const bool mode = j && j->capacites() && j->capacites()->mode_tir;
   if (civil) co_await clic(moteur::BOUTON_GAUCHE, ecran(civil->position() + glm::vec3(0.0f, 2.0f, 0.0f)));
   // Le tir part par la porte des ordres : au pas suivant.
   co_await _jeu(0.1);
-  if (!partie() || !j->capacites) {
+  if (!partie() || !j->capacites()) {
     _note(CONTROLES[3], false, "(la bataille a disparu)");
     co_return;
   }
-  const auto& tirs = j->capacites->tirs_explicites;
+  const auto& tirs = j->capacites()->tirs_explicites;
   const bool vise_civil = !tirs.empty() && tirs.back().genre == "civil";
   const auto frappe = [&cv, pertes0] { return cv && cv->tues[0] + cv->blesses[0] > pertes0; };
   const bool touche_civil = co_await attendre(frappe, 10.0, 0.05);

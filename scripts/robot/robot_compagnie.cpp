@@ -59,15 +59,15 @@ double luminance(double r, double g, double b) { return 0.299 * r + 0.587 * g + 
 }  // namespace
 
 moteur::Bouton* RobotEssai::_icone(const std::string& specialite) const {
-  if (!jeu || !jeu->interface) return nullptr;
-  for (const Interface::IconeCompagnie& i : jeu->interface->icones_compagnie)
+  if (!jeu || !jeu->interface()) return nullptr;
+  for (const Interface::IconeCompagnie& i : jeu->interface()->icones_compagnie)
     if (auto s = i.section.lock(); s && s->specialite == specialite) return i.bouton.get();
   return nullptr;
 }
 
 std::shared_ptr<Section> RobotEssai::_sec(const std::string& specialite) const {
-  if (!jeu || !jeu->sections) return nullptr;
-  for (const std::shared_ptr<Section>& s : jeu->sections->compagnie(Unite::ARVEL))
+  if (!jeu || !jeu->sections()) return nullptr;
+  for (const std::shared_ptr<Section>& s : jeu->sections()->compagnie(Unite::ARVEL))
     if (s && s->specialite == specialite && !Sections::vivants(*s).empty()) return s;
   return nullptr;
 }
@@ -206,12 +206,12 @@ moteur::Tache<> RobotEssai::_lot1_essai() {
   if (!jeu) co_return;
   _couper_adversaire(false);
   _couper_capteurs_ennemis();
-  moteur::Lien<Terrain> T = jeu->terrain;
-  moteur::Lien<Interface> I = jeu->interface;
-  moteur::Lien<Capacites> cap = jeu->capacites;
-  moteur::Lien<Artillerie> arti = jeu->artillerie;
-  moteur::Lien<CameraCommandement> camc = jeu->cam;
-  auto la = [&]() { return jeu && T && I && cap && arti && camc && jeu->sections && jeu->vision; };
+  moteur::Lien<Terrain> T = jeu->terrain();
+  moteur::Lien<Interface> I = jeu->interface();
+  moteur::Lien<Capacites> cap = jeu->capacites();
+  moteur::Lien<Artillerie> arti = jeu->artillerie();
+  moteur::Lien<CameraCommandement> camc = jeu->cam();
+  auto la = [&]() { return jeu && T && I && cap && arti && camc && jeu->sections() && jeu->vision(); };
   if (!la()) {
     _note("Lot 1 : partie rapide", false, "(la bataille n'a pas toutes ses parties)");
     co_return;
@@ -221,7 +221,7 @@ moteur::Tache<> RobotEssai::_lot1_essai() {
   {
     std::vector<std::string> specialites, noms;
     bool chefs = true;
-    for (const std::shared_ptr<Section>& s : jeu->sections->compagnie(Unite::ARVEL)) {
+    for (const std::shared_ptr<Section>& s : jeu->sections()->compagnie(Unite::ARVEL)) {
       if (!s) continue;
       chefs = chefs && s->chef;
       const std::vector<Unite*> v = Sections::vivants(*s);
@@ -259,7 +259,7 @@ moteur::Tache<> RobotEssai::_lot1_essai() {
       co_await vue({0.0f, 0.0f, 0.0f}, 330.0, -PI / 2.0);
       if (icone) co_await _clic_bouton(*icone);
       if (!la()) co_return;
-      centree = _dist2(camc->cible_voulue, jeu->sections->centre(*inf)) <= 30.0;
+      centree = _dist2(camc->cible_voulue, jeu->sections()->centre(*inf)) <= 30.0;
     }
     std::string texte = icone ? icone->texte() : "?";
     std::replace(texte.begin(), texte.end(), '\n', ' ');
@@ -281,10 +281,10 @@ moteur::Tache<> RobotEssai::_lot1_essai() {
 // --- Les capacités des sous-unités ---
 
 moteur::Tache<> RobotEssai::_lot1_capacites() {
-  moteur::Lien<Terrain> T = jeu->terrain;
-  moteur::Lien<Capacites> cap = jeu->capacites;
-  moteur::Lien<Artillerie> arti = jeu->artillerie;
-  moteur::Lien<Interface> I = jeu->interface;
+  moteur::Lien<Terrain> T = jeu->terrain();
+  moteur::Lien<Capacites> cap = jeu->capacites();
+  moteur::Lien<Artillerie> arti = jeu->artillerie();
+  moteur::Lien<Interface> I = jeu->interface();
   moteur::Arbre& a = *arbre();
   auto premier = [this](int camp, const char* type) -> Unite* {
     const std::vector<Unite*> v = unites(camp, type);
@@ -293,7 +293,7 @@ moteur::Tache<> RobotEssai::_lot1_capacites() {
   moteur::Lien<Unite> ecl = premier(Unite::ARVEL, "eclaireurs"), fus = premier(Unite::ARVEL, "fusiliers"),
                       grele = premier(Unite::ARVEL, "grele"), hulotte = premier(Unite::ARVEL, "hulotte"),
                       furet_e = premier(Unite::KOSTRAVA, "furet");
-  auto la = [&]() { return jeu && T && cap && arti && I && jeu->vision && jeu->sections; };
+  auto la = [&]() { return jeu && T && cap && arti && I && jeu->vision() && jeu->sections(); };
   if (!ecl || !fus || !grele || !hulotte || !furet_e) {
     _note("Compagnie : unités des capacités", false,
           moteur::formater("(éclaireurs %s, fusiliers %s, Grêle %s, Hulotte %s, Furet ennemi %s)", bool(ecl), bool(fus),
@@ -307,7 +307,7 @@ moteur::Tache<> RobotEssai::_lot1_capacites() {
     _teleporter(*ecl, p);
     _teleporter(*fus, T->libre_proche(p + glm::vec3(0.0f, 0.0f, 25.0f), fus->genre_nav));
     ecl->immobile_t = fus->immobile_t = 0.0;
-    Vision& v = *jeu->vision;
+    Vision& v = *jeu->vision();
     const double r_s = v.rayon_detection(*furet_e, *ecl), r_f = v.rayon_detection(*furet_e, *fus);
     ecl->immobile_t = 5.0;
     const double r_si = v.rayon_detection(*furet_e, *ecl);
@@ -403,7 +403,7 @@ moteur::Tache<> RobotEssai::_lot1_capacites() {
     if (!la()) co_return;
     std::vector<moteur::Lien<Unite>> choix;
     for (Unite* u : unites_de(jeu->selection)) choix.emplace_back(u);
-    const double avant = choix.empty() || !choix[0] ? 0.0 : jeu->vision->portee_capteurs(*choix[0]);
+    const double avant = choix.empty() || !choix[0] ? 0.0 : jeu->vision()->portee_capteurs(*choix[0]);
     if (cap->btn_observer) co_await _clic_bouton(*cap->btn_observer);
     auto observent = [&choix]() {
       if (choix.empty()) return false;
@@ -413,7 +413,7 @@ moteur::Tache<> RobotEssai::_lot1_capacites() {
     };
     co_await attendre(observent, 6.0, 0.25);
     if (!la()) co_return;
-    const double apres = choix.empty() || !choix[0] ? 0.0 : jeu->vision->portee_capteurs(*choix[0]);
+    const double apres = choix.empty() || !choix[0] ? 0.0 : jeu->vision()->portee_capteurs(*choix[0]);
     bool furets = choix.size() == 2;
     for (const auto& u : choix) furets = furets && u && u->type == "furet" && u->observe_actif();
     const std::string bouton = texte_de(cap->btn_observer);
@@ -481,7 +481,7 @@ moteur::Tache<> RobotEssai::_lot1_capacites() {
     auto it = I->btns_mission.find("tenir");
     if (it != I->btns_mission.end() && it->second) co_await _clic_bouton(*it->second);
     if (!la()) co_return;
-    if (inf) co_await _taper(ecran(jeu->sections->centre(*inf)));
+    if (inf) co_await _taper(ecran(jeu->sections()->centre(*inf)));
     a.regler_echelle_temps(4.0);
     auto creuse = [&inf]() {
       if (!inf) return false;
@@ -493,10 +493,10 @@ moteur::Tache<> RobotEssai::_lot1_capacites() {
     a.regler_echelle_temps(1.0);
     if (!la()) co_return;
     double k = 0.0, k_ecl = 0.0;
-    if (jeu->fortifs) {
+    if (jeu->fortifs()) {
       if (inf)
-        if (const std::vector<Unite*> v = Sections::vivants(*inf); !v.empty()) k = jeu->fortifs->vitesse_creuse(*v.front());
-      if (ecl) k_ecl = jeu->fortifs->vitesse_creuse(*ecl);
+        if (const std::vector<Unite*> v = Sections::vivants(*inf); !v.empty()) k = jeu->fortifs()->vitesse_creuse(*v.front());
+      if (ecl) k_ecl = jeu->fortifs()->vitesse_creuse(*ecl);
     }
     const std::string mission = inf ? inf->mission : "";
     _note("Infanterie : mission « Tenir », la section se retranche, 25 % plus vite qu'une unité seule",
@@ -509,11 +509,11 @@ moteur::Tache<> RobotEssai::_lot1_capacites() {
 // --- Les drones, la minicarte et la liste « Sous le feu » ---
 
 moteur::Tache<> RobotEssai::_lot1_drones_radar() {
-  moteur::Lien<Terrain> T = jeu->terrain;
-  moteur::Lien<Capacites> cap = jeu->capacites;
-  moteur::Lien<Interface> I = jeu->interface;
-  moteur::Lien<CameraCommandement> camc = jeu->cam;
-  moteur::Lien<Gestes> G = jeu->gestes;
+  moteur::Lien<Terrain> T = jeu->terrain();
+  moteur::Lien<Capacites> cap = jeu->capacites();
+  moteur::Lien<Interface> I = jeu->interface();
+  moteur::Lien<CameraCommandement> camc = jeu->cam();
+  moteur::Lien<Gestes> G = jeu->gestes();
   auto la = [&]() { return jeu && T && cap && I && camc && G; };
   if (!la()) co_return;
   const std::vector<Unite*> grv = unites(Unite::ARVEL, "grive");
@@ -718,9 +718,9 @@ moteur::Tache<> RobotEssai::_lot1_drones_radar() {
 // --- La caméra, l'écran au repos, la minicarte d'état-major, les symboles ---
 
 moteur::Tache<> RobotEssai::_lot1_camera(std::int64_t horloge) {
-  moteur::Lien<Terrain> T = jeu->terrain;
-  moteur::Lien<Interface> I = jeu->interface;
-  moteur::Lien<CameraCommandement> camc = jeu->cam;
+  moteur::Lien<Terrain> T = jeu->terrain();
+  moteur::Lien<Interface> I = jeu->interface();
+  moteur::Lien<CameraCommandement> camc = jeu->cam();
   moteur::Lien<Radar> radar = I ? I->radar : nullptr;
   auto la = [&]() { return jeu && T && I && camc; };
   if (!la()) co_return;

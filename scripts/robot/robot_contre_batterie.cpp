@@ -42,42 +42,42 @@ struct RiposteCoupeeALaFin {
 }  // namespace
 
 void RobotEssai::_vider_localisations(int camp) {
-  if (!jeu || !jeu->contre_batterie) return;
-  auto& v = jeu->contre_batterie->localisations[static_cast<std::size_t>(camp)];
+  if (!jeu || !jeu->contre_batterie()) return;
+  auto& v = jeu->contre_batterie()->localisations[static_cast<std::size_t>(camp)];
   for (Localisation& l : v)
     if (moteur::Noeud3D* n = l.noeud.get()) n->liberer();
   v.clear();
   // Les départs repérés du camp aussi : un départ d'une étape d'avant, encore en mémoire (40 s), ferait
   // riposter une pièce en posture sur un lieu que la pièce ennemie a quitté.
-  if (jeu->artillerie) jeu->artillerie->departs_reperes[static_cast<std::size_t>(camp)].clear();
+  if (jeu->artillerie()) jeu->artillerie()->departs_reperes[static_cast<std::size_t>(camp)].clear();
 }
 
 const Localisation* RobotEssai::_loc(int camp, const Unite* piece) const {
-  if (!jeu || !jeu->contre_batterie || !piece) return nullptr;
-  for (const Localisation& l : jeu->contre_batterie->localisations[static_cast<std::size_t>(camp)])
+  if (!jeu || !jeu->contre_batterie() || !piece) return nullptr;
+  for (const Localisation& l : jeu->contre_batterie()->localisations[static_cast<std::size_t>(camp)])
     if (l.piece.get() == piece) return &l;
   return nullptr;
 }
 
 int RobotEssai::_impacts_pres(int camp, double t0, glm::vec3 p, double r) const {
-  if (!jeu || !jeu->artillerie) return 0;
+  if (!jeu || !jeu->artillerie()) return 0;
   int n = 0;
-  for (const ImpactNote& i : jeu->artillerie->derniers_impacts)
+  for (const ImpactNote& i : jeu->artillerie()->derniers_impacts)
     if (i.camp == camp && i.t >= t0 && _dist2(i.p, p) <= r) ++n;
   return n;
 }
 
 std::string RobotEssai::_salve(Unite& u, glm::vec3 cible) {
-  if (!jeu || !jeu->artillerie) return "pas d'artillerie";
+  if (!jeu || !jeu->artillerie()) return "pas d'artillerie";
   u.arreter();
   if (RoleArtillerie* ra = u.artillerie()) ra->arti_recharge = 0.0;
-  jeu->artillerie->designer(u.camp, cible);
-  return jeu->artillerie->ordonner(u, cible);
+  jeu->artillerie()->designer(u.camp, cible);
+  return jeu->artillerie()->ordonner(u, cible);
 }
 
 moteur::Tache<bool> RobotEssai::_piece_finie(moteur::Lien<Unite> u) {
   auto finie = [this, &u]() {
-    return !en_mission(u.get()) && (!jeu || !jeu->artillerie || jeu->artillerie->obus_en_vol.empty());
+    return !en_mission(u.get()) && (!jeu || !jeu->artillerie() || jeu->artillerie()->obus_en_vol.empty());
   };
   co_return co_await attendre(finie, 25.0, 0.2);
 }
@@ -85,12 +85,12 @@ moteur::Tache<bool> RobotEssai::_piece_finie(moteur::Lien<Unite> u) {
 moteur::Tache<> RobotEssai::_contre_batterie_essai() {
   if (!co_await _ouvrir_partie_rapide("Contre-batterie", 1.5)) co_return;
   _couper_adversaire(false);
-  if (jeu->consignes) jeu->consignes->actif[Unite::ARVEL] = false;
+  if (jeu->consignes()) jeu->consignes()->actif[Unite::ARVEL] = false;
   _propre();
-  moteur::Lien<Terrain> T = jeu->terrain;
-  moteur::Lien<Artillerie> arti = jeu->artillerie;
-  moteur::Lien<ContreBatterie> cb = jeu->contre_batterie;
-  moteur::Lien<Capacites> cap = jeu->capacites;
+  moteur::Lien<Terrain> T = jeu->terrain();
+  moteur::Lien<Artillerie> arti = jeu->artillerie();
+  moteur::Lien<ContreBatterie> cb = jeu->contre_batterie();
+  moteur::Lien<Capacites> cap = jeu->capacites();
   auto premier = [this](int camp, const char* type) -> Unite* {
     for (Unite* u : unites(camp, type))
       if (u->vivant) return u;
@@ -147,8 +147,8 @@ moteur::Tache<> RobotEssai::_contre_batterie_essai() {
     const double ecart = l ? _dist2(l->pos, varak->position()) : -1.0;
     const bool marque = l && l->noeud;
     bool croix = false;
-    if (jeu->interface)
-      for (const PointRadar& p : jeu->interface->radar_points()) croix = croix || p.forme == "croix";
+    if (jeu->interface())
+      for (const PointRadar& p : jeu->interface()->radar_points()) croix = croix || p.forme == "croix";
     const int vus = cb->obus_vus[Unite::ARVEL] - vus0;
     const int n = l ? l->n_radar : 0;
     co_await vue(varak->position(), 300.0, -PI / 2.0 + 0.3);

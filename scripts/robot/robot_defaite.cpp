@@ -112,16 +112,16 @@ moteur::Tache<> RobotEssai::_defaite_sauvegarde() {
   {
     const std::uint64_t id = a.id_ecran_courant();
     if (B->btn_envoyer) co_await _clic_bouton(*B->btn_envoyer);
-    if (!co_await _attendre_combat(id) || !jeu || !jeu->logistique || !jeu->interface) {
+    if (!co_await _attendre_combat(id) || !jeu || !jeu->logistique() || !jeu->interface()) {
       _note("Seconde expédition envoyée", false);
       co_return;
     }
   }
   base = nullptr;
   const moteur::Lien<Principal> j = jeu;
-  const moteur::Lien<Logistique> L = jeu->logistique;
-  if (jeu->ia) jeu->ia->regler_mode(moteur::ModeTraitement::desactive);
-  if (jeu->consignes) jeu->consignes->actif[Unite::KOSTRAVA] = false;
+  const moteur::Lien<Logistique> L = jeu->logistique();
+  if (jeu->ia()) jeu->ia()->regler_mode(moteur::ModeTraitement::desactive);
+  if (jeu->consignes()) jeu->consignes()->actif[Unite::KOSTRAVA] = false;
   jeu->tir_autorise = {false, false};
   auto vivant = [&j, &L]() { return j && L; };
   std::vector<LienU> miennes;
@@ -155,7 +155,7 @@ moteur::Tache<> RobotEssai::_defaite_sauvegarde() {
     toutes = toutes && n > 0 && etat_base == "detruite";
     jeu->selectionner(liste);
     const bool refusee = jeu->selection.empty();
-    Interface* I = jeu->interface.get();
+    Interface* I = jeu->interface().get();
     const bool bouton = I && I->btn_retour_abandon && I->btn_retour_abandon->visible_dans_arbre();
     a.regler_echelle_temps(6.0);
     co_await _jeu(12.0);
@@ -358,7 +358,7 @@ moteur::Tache<> RobotEssai::_fermer_en_expedition() {
   // 2. Le départ.
   const std::uint64_t id = a.id_ecran_courant();
   if (refus.empty()) B->envoyer();
-  if (!refus.empty() || !co_await _attendre_combat(id) || !jeu || !jeu->logistique || !jeu->terrain) {
+  if (!refus.empty() || !co_await _attendre_combat(id) || !jeu || !jeu->logistique() || !jeu->terrain()) {
     _note(NOM, false, moteur::formater("(expédition impossible : %s)", refus));
     co_return;
   }
@@ -367,13 +367,13 @@ moteur::Tache<> RobotEssai::_fermer_en_expedition() {
   base = nullptr;
   _couper_bataille();
   const moteur::Lien<Principal> j = jeu;
-  const glm::vec3 bp = jeu->logistique->camp(Unite::ARVEL).base_pos;
+  const glm::vec3 bp = jeu->logistique()->camp(Unite::ARVEL).base_pos;
   std::vector<LienU> miennes;
   for (Unite* u : unites(Unite::ARVEL))
     if (u->vivant && !u->est_logistique()) miennes.emplace_back(u);
   for (std::size_t i = 0; i < miennes.size(); ++i) {
     const glm::vec3 p = i == 0 ? bp + v3(25, 0, 15) : bp + v3(220.0 + 15.0 * i, 0, -60.0 + 20.0 * i);
-    _teleporter(*miennes[i], jeu->terrain->libre_proche(p));
+    _teleporter(*miennes[i], jeu->terrain()->libre_proche(p));
   }
   co_await _jeu(1.5);
   if (!j || !C) co_return;

@@ -134,15 +134,15 @@ moteur::Tache<> RobotEssai::_vitesse_combat() {
   auto etat = [this, &j](bool& tenu, double attendue) {
     const double v = j ? j->vitesse_jeu : 0.0;
     const double e = arbre()->echelle_temps();
-    const std::string b = j && j->interface && j->interface->btn_vitesse ? j->interface->btn_vitesse->texte() : "";
+    const std::string b = j && j->interface() && j->interface()->btn_vitesse ? j->interface()->btn_vitesse->texte() : "";
     tenu = j && vitesse_combat_tenue(v, e, b, attendue);
     return moteur::formater("vitesse %s, temps ×%s, bouton « %s »", v, e, b);
   };
   bool defaut = false, un = false;
   const std::string avant = etat(defaut, 2.0);
   co_await _reel(1.2);
-  if (j && j->interface && j->interface->btn_vitesse)
-    co_await clic(moteur::BOUTON_GAUCHE, _centre_bouton(*j->interface->btn_vitesse));
+  if (j && j->interface() && j->interface()->btn_vitesse)
+    co_await clic(moteur::BOUTON_GAUCHE, _centre_bouton(*j->interface()->btn_vitesse));
   const std::string apres = etat(un, 1.0);
   _note("Vitesse ×2 par défaut (base et combat), ×1 au bouton", _vitesse_note_base.first && defaut && un,
         moteur::formater("(%s ; combat : ×2 par défaut %s [%s], bouton → ×1 %s [%s])", _vitesse_note_base.second,
@@ -333,8 +333,8 @@ moteur::Tache<> RobotEssai::_derouler() {
         if (n == 1) break;
         co_await _reel(0.5);
         const std::uint64_t id2 = a.id_ecran_courant();
-        if (jeu && jeu->interface && jeu->interface->btn_base)
-          co_await clic(moteur::BOUTON_GAUCHE, _centre_bouton(*jeu->interface->btn_base));
+        if (jeu && jeu->interface() && jeu->interface()->btn_base)
+          co_await clic(moteur::BOUTON_GAUCHE, _centre_bouton(*jeu->interface()->btn_base));
         if (!co_await _attendre_base(id2)) {
           _note("Retour à la base arrière depuis la partie rapide", false);
           break;

@@ -48,9 +48,9 @@ void textes_sous(const moteur::Noeud* n, std::vector<std::string>& v) {
 }  // namespace
 
 bool RobotEssai::_message_carte(const std::vector<std::string>& mots) const {
-  if (!jeu || !jeu->interface) return false;
+  if (!jeu || !jeu->interface()) return false;
   std::vector<std::string> textes;
-  textes_sous(jeu->interface->messages.get(), textes);
+  textes_sous(jeu->interface()->messages.get(), textes);
   return std::any_of(textes.begin(), textes.end(), [&mots](const std::string& t) {
     return std::all_of(mots.begin(), mots.end(), [&t](const std::string& m) { return t.find(m) != std::string::npos; });
   });
@@ -58,12 +58,12 @@ bool RobotEssai::_message_carte(const std::vector<std::string>& mots) const {
 
 moteur::Tache<> RobotEssai::_premiere_expedition(std::vector<LienU> sur_carte) {
   moteur::Arbre& a = *arbre();
-  if (!jeu || !jeu->logistique || !jeu->terrain || !C) co_return;
+  if (!jeu || !jeu->logistique() || !jeu->terrain() || !C) co_return;
   const moteur::Lien<Principal> j = jeu;
-  const moteur::Lien<Logistique> L = jeu->logistique;
-  const moteur::Lien<Terrain> T = jeu->terrain;
+  const moteur::Lien<Logistique> L = jeu->logistique();
+  const moteur::Lien<Terrain> T = jeu->terrain();
   auto A = [&L]() -> CampLogistique& { return L->camp(Unite::ARVEL); };
-  auto vivant = [&j]() { return j && j->logistique; };
+  auto vivant = [&j]() { return j && j->logistique(); };
   Campagne& c = *C;
 
   // 1. Destruction irréparable.
@@ -133,7 +133,7 @@ moteur::Tache<> RobotEssai::_premiere_expedition(std::vector<LienU> sur_carte) {
   const Flux flux0 = c.flux;
   const double fournitures0 = E.fournitures_envoyees;
   const double t_note = jeu->temps;
-  if (Interface* I = jeu->interface.get(); I && I->btn_expedier) co_await _clic_bouton(*I->btn_expedier);
+  if (Interface* I = jeu->interface().get(); I && I->btn_expedier) co_await _clic_bouton(*I->btn_expedier);
   a.regler_echelle_temps(14.0);
   co_await attendre([this]() { return C && C->expedition.rapporte >= 40.0; }, 200.0, 0.5);
   a.regler_echelle_temps(1.0);

@@ -270,7 +270,7 @@ void RobotEssai::_faction_vieille_sauvegarde() {
 // --- En bataille ---
 
 glm::vec3 RobotEssai::_libre_pres(glm::vec3 p) const {
-  const Terrain* t = jeu ? jeu->terrain.get() : nullptr;
+  const Terrain* t = jeu ? jeu->terrain().get() : nullptr;
   if (!t) return p;
   p = t->libre_proche(p, Terrain::COMMUN);
   p.y = t->hauteur(p.x, p.z);
@@ -306,13 +306,13 @@ moteur::Tache<> RobotEssai::_faction_combat(std::string f) {
   // 4. Nom, couleur et marques.
   std::string texte_lbl;
   bool nom = false;
-  if (Interface* i = jeu->interface.get(); i && i->lbl_faction) {
+  if (Interface* i = jeu->interface().get(); i && i->lbl_faction) {
     texte_lbl = i->lbl_faction->texte();
     const glm::vec4 c = i->lbl_faction->couleur_theme("texte");
     nom = texte_lbl.find(D.nom) != std::string::npos && proche_couleur({c.r, c.g, c.b}, D.couleur) &&
           Principal::nom_court(Unite::ARVEL) == D.court;
   }
-  const Capacites* cap = jeu->capacites.get();
+  const Capacites* cap = jeu->capacites().get();
   // La boîte existe et se voit : son texte d'état est à l'écran.
   nom = nom && cap && cap->boite.valide() && cap->lbl_etat && cap->lbl_etat->visible_dans_arbre();
   const bool marques = proche_couleur(Modeles::couleurs(Unite::ARVEL).marque, D.palette.marque);
@@ -337,7 +337,7 @@ moteur::Tache<> RobotEssai::_faction_combat(std::string f) {
       }
     pv = std::abs(u->pv_max - Unite::TYPES.at(u->type).pv * D.pv) < 0.5;
     const Unite& p0 = *propres.front();
-    capteurs = jeu->vision && std::abs(jeu->vision->portee_capteurs(p0) - p0.donnees->vision * D.vision) < 0.5;
+    capteurs = jeu->vision() && std::abs(jeu->vision()->portee_capteurs(p0) - p0.donnees->vision * D.vision) < 0.5;
   }
   // 7. Le carburant au mètre roulé.
   bool carburant = true;
@@ -385,14 +385,14 @@ moteur::Tache<> RobotEssai::_faction_combat(std::string f) {
   // 9. Retour à la base arrière par le bouton de l'interface.
   co_await _reel(0.3);
   const std::uint64_t id2 = a->id_ecran_courant();
-  if (jeu && jeu->interface && jeu->interface->btn_base)
-    co_await clic(moteur::BOUTON_GAUCHE, _centre_bouton(*jeu->interface->btn_base));
+  if (jeu && jeu->interface() && jeu->interface()->btn_base)
+    co_await clic(moteur::BOUTON_GAUCHE, _centre_bouton(*jeu->interface()->btn_base));
   if (!co_await _attendre_base(id2)) _note(formater("Faction %s : retour à la base arrière", court), false, "");
 }
 
 moteur::Tache<> RobotEssai::_capacite_zarakh() {
-  if (!jeu || !jeu->terrain || !jeu->capacites) co_return;
-  const Terrain& t = *jeu->terrain;
+  if (!jeu || !jeu->terrain() || !jeu->capacites()) co_return;
+  const Terrain& t = *jeu->terrain();
   std::vector<Unite*> inf = unites(Unite::ARVEL, "combattants");
   moteur::Lien<Unite> fant = inf.empty() ? nullptr : inf.front();
   moteur::Lien<Unite> furet = _ennemi("furet");
@@ -438,7 +438,7 @@ moteur::Tache<> RobotEssai::_capacite_zarakh() {
   bool posee = false, sautee = false;
   int restantes = 0;
   double degats = 0.0;
-  if (chacal && jeu && jeu->capacites) {
+  if (chacal && jeu && jeu->capacites()) {
     const glm::vec3 point = _libre_pres({-300.0f, 0.0f, static_cast<float>(t.route_z(-300.0))});
     _teleporter(*chacal, point);
     chacal->lacet = -moteur::PI / 2.0;
@@ -447,11 +447,11 @@ moteur::Tache<> RobotEssai::_capacite_zarakh() {
     jeu->selectionner({chacal.get()});
     co_await _reel(0.3);
     const int avant = chacal ? chacal->mines : 0;
-    if (jeu && jeu->capacites && jeu->capacites->btn_capacite) co_await _clic_bouton(*jeu->capacites->btn_capacite);
+    if (jeu && jeu->capacites() && jeu->capacites()->btn_capacite) co_await _clic_bouton(*jeu->capacites()->btn_capacite);
     co_await _jeu(0.1);
     glm::vec3 mine = point;
-    if (chacal && jeu && jeu->capacites) {
-      const Capacites& cp = *jeu->capacites;
+    if (chacal && jeu && jeu->capacites()) {
+      const Capacites& cp = *jeu->capacites();
       posee = chacal->mines == avant - 1 && cp.mines.size() == 1;
       if (!cp.mines.empty()) mine = cp.mines.front().pos;
       restantes = chacal->mines;
@@ -466,9 +466,9 @@ moteur::Tache<> RobotEssai::_capacite_zarakh() {
       tarkan->lacet = moteur::PI / 2.0;
       const double pv0 = tarkan->pv;
       tarkan->donner_route(
-          jeu->terrain->chemin(tarkan->position(), _libre_pres(mine + glm::vec3(-40.0f, 0.0f, 0.0f)), tarkan->genre_nav));
+          jeu->terrain()->chemin(tarkan->position(), _libre_pres(mine + glm::vec3(-40.0f, 0.0f, 0.0f)), tarkan->genre_nav));
       co_await vue(mine, 130.0, -moteur::PI / 2.0 + 0.4);
-      sautee = co_await attendre([this] { return jeu && jeu->capacites && jeu->capacites->mines_sautees >= 1; }, 25.0, 0.05);
+      sautee = co_await attendre([this] { return jeu && jeu->capacites() && jeu->capacites()->mines_sautees >= 1; }, 25.0, 0.05);
       co_await _reel(0.15);
       co_await capture("factions_zarakh_mine");
       if (tarkan) {
@@ -484,7 +484,7 @@ moteur::Tache<> RobotEssai::_capacite_zarakh() {
 }
 
 moteur::Tache<> RobotEssai::_capacite_arvel() {
-  if (!jeu || !jeu->capacites) co_return;
+  if (!jeu || !jeu->capacites()) co_return;
   std::vector<Unite*> bastions = unites(Unite::ARVEL, "bastion");
   moteur::Lien<Unite> bastion = bastions.empty() ? nullptr : bastions.front();
   moteur::Lien<Unite> tarkan = _ennemi("tarkan");
@@ -499,24 +499,24 @@ moteur::Tache<> RobotEssai::_capacite_arvel() {
     // 2. Le bouton, puis un clic sur la cible.
     if (tarkan) co_await vue(tarkan->position() + glm::vec3(-40.0f, 0.0f, 0.0f), 260.0, -moteur::PI / 2.0 + 0.3);
     co_await _reel(0.3);
-    if (jeu && jeu->capacites && jeu->capacites->btn_capacite) co_await _clic_bouton(*jeu->capacites->btn_capacite);
-    visee = jeu && jeu->capacites && jeu->capacites->mode_appui;
+    if (jeu && jeu->capacites() && jeu->capacites()->btn_capacite) co_await _clic_bouton(*jeu->capacites()->btn_capacite);
+    visee = jeu && jeu->capacites() && jeu->capacites()->mode_appui;
     const double pv0 = tarkan ? tarkan->pv : 0.0;
     if (tarkan) co_await clic(moteur::BOUTON_GAUCHE, ecran(tarkan->position() + glm::vec3(0.0f, 1.0f, 0.0f)));
     co_await _jeu(0.1);
-    lance = jeu && jeu->capacites && jeu->capacites->appuis.size() == 1 && jeu->capacites->appui_recharge > 0.0;
+    lance = jeu && jeu->capacites() && jeu->capacites()->appuis.size() == 1 && jeu->capacites()->appui_recharge > 0.0;
     // 3. L'impact guidé.
-    impact = co_await attendre([this] { return jeu && jeu->capacites && jeu->capacites->appuis_faits >= 1; }, 8.0, 0.05);
+    impact = co_await attendre([this] { return jeu && jeu->capacites() && jeu->capacites()->appuis_faits >= 1; }, 8.0, 0.05);
     co_await _reel(0.1);
     co_await capture("factions_arvel_appui_precision");
     if (tarkan) degats = pv0 - tarkan->pv;
     else degats = pv0;
-    if (jeu && jeu->capacites) {
-      const Capacites& cp = *jeu->capacites;
+    if (jeu && jeu->capacites()) {
+      const Capacites& cp = *jeu->capacites();
       recharge = cp.btn_capacite && cp.btn_capacite->desactive() && cp.appui_recharge > 30.0;
     }
   }
-  const int reste = jeu && jeu->capacites ? static_cast<int>(jeu->capacites->appui_recharge) : 0;
+  const int reste = jeu && jeu->capacites() ? static_cast<int>(jeu->capacites()->appui_recharge) : 0;
   _note(formater("Arvel : appui de précision (bouton puis cible repérée), impact guidé après %d s, puis recharge",
                  static_cast<int>(Factions::val("appui_delai"))),
         repere && visee && lance && impact && degats > 250.0 && recharge,
@@ -525,23 +525,23 @@ moteur::Tache<> RobotEssai::_capacite_arvel() {
 }
 
 moteur::Tache<> RobotEssai::_capacite_vargen() {
-  if (!jeu || !jeu->capacites || !jeu->logistique) co_return;
+  if (!jeu || !jeu->capacites() || !jeu->logistique()) co_return;
   // 1. L'infanterie d'assaut confirmée, et le gisement le plus à l'ouest qui n'est pas encore pris.
   std::vector<Unite*> assauts = unites(Unite::ARVEL, "assaut");
   bool confirme = !assauts.empty();
   for (Unite* u : assauts) confirme = confirme && u->niveau == 2;
   moteur::Lien<Unite> assaut = assauts.empty() ? nullptr : assauts.front();
   const Gisement* g = nullptr;
-  for (const Gisement& x : jeu->logistique->gisements)
+  for (const Gisement& x : jeu->logistique()->gisements)
     if (!x.pris && (!g || x.pos.x < g->pos.x)) g = &x;
   const std::string nom = g ? g->nom : "?";
   bool prime = false;
   if (assaut && g) {
     // 2. L'unité sur le gisement : une prime de plus.
-    const int p0 = jeu->capacites->primes;
+    const int p0 = jeu->capacites()->primes;
     _teleporter(*assaut, _libre_pres(g->pos + glm::vec3(-10.0f, 0.0f, 0.0f)));
     assaut->arreter();
-    prime = co_await attendre([&] { return jeu && jeu->capacites && jeu->capacites->primes == p0 + 1; }, 4.0, 0.1);
+    prime = co_await attendre([&] { return jeu && jeu->capacites() && jeu->capacites()->primes == p0 + 1; }, 4.0, 0.1);
     if (assaut) co_await vue(assaut->position(), 170.0, -moteur::PI / 2.0 + 0.4);
     co_await _reel(0.3);
     co_await capture("factions_vargen_prime_objectif");
@@ -549,15 +549,15 @@ moteur::Tache<> RobotEssai::_capacite_vargen() {
   // 3. Le moral avec et sans rations.
   double nourris = 0.0, affames = 0.0;
   std::string etat;
-  if (jeu && jeu->logistique) {
-    CampLogistique& cl = jeu->logistique->camps[Unite::ARVEL];
+  if (jeu && jeu->logistique()) {
+    CampLogistique& cl = jeu->logistique()->camps[Unite::ARVEL];
     const bool avant = cl.affame;
     nourris = jeu->mult_degats(Unite::ARVEL);
     cl.affame = true;
     affames = jeu->mult_degats(Unite::ARVEL);
     cl.affame = avant;
-    if (jeu->capacites && jeu->capacites->lbl_etat) {
-      etat = jeu->capacites->lbl_etat->texte();
+    if (jeu->capacites() && jeu->capacites()->lbl_etat) {
+      etat = jeu->capacites()->lbl_etat->texte();
       for (std::size_t k; (k = etat.find('\n')) != std::string::npos;) etat.replace(k, 1, " · ");
     }
   }
@@ -568,7 +568,7 @@ moteur::Tache<> RobotEssai::_capacite_vargen() {
 }
 
 moteur::Tache<> RobotEssai::_capacite_shenlan() {
-  if (!jeu || !jeu->capacites) co_return;
+  if (!jeu || !jeu->capacites()) co_return;
   moteur::Arbre* a = arbre();
   std::vector<Unite*> essaims = unites(Unite::ARVEL, "essaim"), sirenes = unites(Unite::ARVEL, "sirene");
   moteur::Lien<Unite> essaim = essaims.empty() ? nullptr : essaims.front();
@@ -582,7 +582,7 @@ moteur::Tache<> RobotEssai::_capacite_shenlan() {
     furet->arreter();
     furet->pv = 5000.0;
     const bool vu = co_await attendre([&] { return furet && furet->visible_pour[Unite::ARVEL]; }, 3.0, 0.1);
-    if (!vu && jeu && jeu->vision) jeu->vision->actif = false;
+    if (!vu && jeu && jeu->vision()) jeu->vision()->actif = false;
     // 2. L'essaim choisi, un clic droit sur le Furet.
     if (furet) co_await vue(furet->position() + glm::vec3(-60.0f, 0.0f, 0.0f), 300.0, -moteur::PI / 2.0 + 0.4);
     co_await _reel(0.2);
@@ -594,7 +594,7 @@ moteur::Tache<> RobotEssai::_capacite_shenlan() {
     a->regler_echelle_temps(4.0);
     frappe = co_await attendre([&] { return essaim && essaim->drone() && essaim->drone()->frappes >= 1; }, 40.0);
     a->regler_echelle_temps(1.0);
-    if (jeu && jeu->vision) jeu->vision->actif = true;
+    if (jeu && jeu->vision()) jeu->vision()->actif = true;
     if (furet) {
       degats = pv0 - furet->pv;
       furet->pv = furet->pv_max;
@@ -611,16 +611,16 @@ moteur::Tache<> RobotEssai::_capacite_shenlan() {
   moteur::Lien<Unite> grive = _ennemi("grive");
   bool coupe = false, actif = false, reduit = false, experience = false;
   double r0 = 0.0, r1 = 0.0, gain = 0.0, coup = 0.0;
-  if (sirene && furet && jeu && jeu->vision) {
+  if (sirene && furet && jeu && jeu->vision()) {
     if (grive) _teleporter(*grive, _libre_pres(sirene->position() + glm::vec3(400.0f, 0.0f, -40.0f)));
     co_await _jeu(0.5);
     coupe = grive && grive->brouille;
-    if (furet && jeu && jeu->vision) r0 = jeu->vision->portee_capteurs(*furet);
+    if (furet && jeu && jeu->vision()) r0 = jeu->vision()->portee_capteurs(*furet);
     if (sirene) co_await vue(sirene->position() + glm::vec3(150.0f, 0.0f, 0.0f), 620.0, -moteur::PI / 2.0 + 0.3);
-    if (jeu && jeu->capacites && jeu->capacites->btn_capacite) co_await _clic_bouton(*jeu->capacites->btn_capacite);
+    if (jeu && jeu->capacites() && jeu->capacites()->btn_capacite) co_await _clic_bouton(*jeu->capacites()->btn_capacite);
     co_await _jeu(0.1);
-    actif = jeu && jeu->capacites && jeu->capacites->brouillage_t > 0.0;
-    if (furet && jeu && jeu->vision) r1 = jeu->vision->portee_capteurs(*furet);
+    actif = jeu && jeu->capacites() && jeu->capacites()->brouillage_t > 0.0;
+    if (furet && jeu && jeu->vision()) r1 = jeu->vision()->portee_capteurs(*furet);
     co_await _reel(0.4);
     co_await capture("factions_shenlan_brouillage_total");
     reduit = std::abs(r1 - r0 * Factions::val("brouillage_vision")) < 0.5;

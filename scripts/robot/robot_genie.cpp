@@ -39,14 +39,14 @@ double hauteur_pivot(const Unite& u) {
 // --- Ordonner un ouvrage et l'attendre ---
 
 moteur::Tache<> RobotEssai::_ouvrage(moteur::Lien<Unite> u, std::string cle, glm::vec3 lieu) {
-  if (!u || !jeu || !jeu->genie) co_return;
+  if (!u || !jeu || !jeu->genie()) co_return;
   jeu->selectionner({u.get()});
   co_await _reel(0.3);
-  if (!u || !jeu || !jeu->genie) co_return;
+  if (!u || !jeu || !jeu->genie()) co_return;
   // Le bouton de l'ouvrage, dans la barre d'actions.
   moteur::Bouton* b = nullptr;
-  if (jeu->capacites)
-    if (auto it = jeu->capacites->btns_genie.find(cle); it != jeu->capacites->btns_genie.end()) b = it->second.get();
+  if (jeu->capacites())
+    if (auto it = jeu->capacites()->btns_genie.find(cle); it != jeu->capacites()->btns_genie.end()) b = it->second.get();
   if (b && b->visible_dans_arbre()) co_await _clic_bouton(*b);
   if (!u || !jeu) co_return;
   co_await vue(lieu, 220.0, -PI / 2.0 + 0.4);
@@ -88,15 +88,15 @@ moteur::Tache<> RobotEssai::_genie_essai() {
     _note("Génie : sapeurs et Taupe dans la partie rapide d'Arvel", false);
     co_return;
   }
-  if (!bastion || !fus || !tarkan || !furet || !jeu->genie || !jeu->logistique) {
+  if (!bastion || !fus || !tarkan || !furet || !jeu->genie() || !jeu->logistique()) {
     _note("Génie : Bastion, Fusiliers, Tarkan et Furet dans la partie rapide", false, "(une unité manque)");
     co_return;
   }
   _couper_capteurs_ennemis();
   _ranger_joueur({}, RANGEMENT, true, true);
-  moteur::Lien<Genie> G = jeu->genie.get();
-  Terrain* t = jeu->terrain.get();
-  auto ok = [this, &G]() { return jeu && G && jeu->terrain; };
+  moteur::Lien<Genie> G = jeu->genie().get();
+  Terrain* t = jeu->terrain().get();
+  auto ok = [this, &G]() { return jeu && G && jeu->terrain(); };
 
   // Boutons d'ouvrage selon l'unité, dans l'ordre de la rangée.
   std::vector<std::vector<std::string>> listes;
@@ -106,10 +106,10 @@ moteur::Tache<> RobotEssai::_genie_essai() {
     co_await _reel(0.3);
     if (!jeu) co_return;
     std::vector<std::string> l;
-    if (jeu->capacites)
+    if (jeu->capacites())
       for (const std::string& cle : Capacites::OUVRAGES)
-        if (auto it = jeu->capacites->btns_genie.find(cle);
-            it != jeu->capacites->btns_genie.end() && it->second && it->second->visible_dans_arbre())
+        if (auto it = jeu->capacites()->btns_genie.find(cle);
+            it != jeu->capacites()->btns_genie.end() && it->second && it->second->visible_dans_arbre())
           l.push_back(cle);
     listes.push_back(l);
   }
@@ -234,7 +234,7 @@ moteur::Tache<> RobotEssai::_genie_essai() {
   co_await _ouvrage(sap, "fosse", p_fosse);
   co_await _attendre_ouvrage([&G]() { return G && !G->fosses.empty(); }, 160.0);
   if (!ok() || !sap || !fus) co_return;
-  t = jeu->terrain.get();
+  t = jeu->terrain().get();
   const bool chen = t->point_libre(p_fosse, Terrain::CHENILLES), roues = t->point_libre(p_fosse, Terrain::ROUES),
              pied = t->point_libre(p_fosse, Terrain::PIED);
   _note("Génie : fossé antichar — infranchissable aux chenilles et aux roues, pas à l'infanterie",
@@ -264,16 +264,16 @@ moteur::Tache<> RobotEssai::_genie_essai() {
 }
 
 moteur::Tache<> RobotEssai::_genie_construction() {
-  if (!jeu || !jeu->genie || !jeu->terrain || !jeu->logistique) co_return;
+  if (!jeu || !jeu->genie() || !jeu->terrain() || !jeu->logistique()) co_return;
   moteur::Lien<Unite> sap = premiere(unites(Unite::ARVEL, "sapeurs"));
   moteur::Lien<Unite> taupe = premiere(unites(Unite::ARVEL, "taupe"));
   moteur::Lien<Unite> bastion = premiere(unites(Unite::ARVEL, "bastion"));
   moteur::Lien<Unite> fus = premiere(unites(Unite::ARVEL, "fusiliers"));
   moteur::Lien<Unite> tarkan = _ennemi("tarkan");
   if (!sap || !taupe || !bastion || !fus || !tarkan) co_return;
-  moteur::Lien<Genie> G = jeu->genie.get();
-  auto ok = [this, &G]() { return jeu && G && jeu->terrain && jeu->logistique; };
-  Terrain* t = jeu->terrain.get();
+  moteur::Lien<Genie> G = jeu->genie().get();
+  auto ok = [this, &G]() { return jeu && G && jeu->terrain() && jeu->logistique(); };
+  Terrain* t = jeu->terrain().get();
 
   // --- Pont ---
   std::vector<double> gues_z;
@@ -292,7 +292,7 @@ moteur::Tache<> RobotEssai::_genie_construction() {
   const double prevu = taupe->genie() && taupe->genie()->chantier ? taupe->genie()->chantier->total : 0.0;
   co_await _attendre_ouvrage([&G]() { return G && !G->ponts.empty(); }, 140.0);
   if (!ok() || !bastion) co_return;
-  t = jeu->terrain.get();
+  t = jeu->terrain().get();
   const double fait = jeu->temps - t0;
   const int apres = static_cast<int>(_longueur(ouest, t->chemin(ouest, est, Terrain::CHENILLES)));
   _poser(*bastion, ouest, -PI / 2.0);
@@ -318,7 +318,7 @@ moteur::Tache<> RobotEssai::_genie_construction() {
                          fait, static_cast<int>(paye), avant, apres, passe));
 
   // --- Rempart de gabions ---
-  const glm::vec3 base = jeu->logistique->camp(Unite::ARVEL).base_pos;
+  const glm::vec3 base = jeu->logistique()->camp(Unite::ARVEL).base_pos;
   const glm::vec3 p_mur = t->libre_proche(base + glm::vec3(70.0f, 0.0f, 30.0f), Terrain::PIED);
   glm::vec3 axe = p_mur - base;
   axe.y = 0.0f;
@@ -332,7 +332,7 @@ moteur::Tache<> RobotEssai::_genie_construction() {
   co_await _ouvrage(taupe, "rempart", p_mur);
   co_await _attendre_ouvrage([&G]() { return G && !G->remparts.empty(); }, 40.0);
   if (!ok() || !taupe) co_return;
-  t = jeu->terrain.get();
+  t = jeu->terrain().get();
   moteur::Lien<Unite> mur = G->remparts.empty() ? nullptr : G->remparts.front().get();
   const bool vue_apres = t->ligne_de_vue(A, B);
   jeu->selectionner({});
@@ -358,7 +358,7 @@ moteur::Tache<> RobotEssai::_genie_construction() {
     arbre()->regler_echelle_temps(1.0);
     if (!ok()) co_return;
     jeu->tir_autorise = {false, false};
-    t = jeu->terrain.get();
+    t = jeu->terrain().get();
     const bool vue_rouverte = t->ligne_de_vue(A, B);
     const bool passage = t->point_libre(p_mur, Terrain::PIED);
     _note("Génie : le rempart est détruit par les tirs lourds (la vue et le passage sont rouverts)",
@@ -377,24 +377,24 @@ moteur::Tache<> RobotEssai::_genie_construction() {
   co_await _ouvrage(taupe, "poste", p_poste);
   co_await _attendre_ouvrage([&G]() { return G && !G->postes.empty(); }, 90.0);
   if (!ok() || !fus || !bastion || !taupe) co_return;
-  t = jeu->terrain.get();
+  t = jeu->terrain().get();
   std::string texte_poste;
   bool poste_tient = false;
   if (!G->postes.empty() && G->postes.front()) {
     const glm::vec3 pp = G->postes.front()->position();
     _poser(*fus, t->libre_proche(pp + glm::vec3(12.0f, 0.0f, 0.0f), Terrain::PIED), 0.0);
     _poser(*bastion, t->libre_proche(pp + glm::vec3(-12.0f, 0.0f, 8.0f), Terrain::CHENILLES), 0.0);
-    const bool dedans = jeu->logistique->dans_base(*fus);
+    const bool dedans = jeu->logistique()->dans_base(*fus);
     bastion->munitions = 3;
     fus->pv = fus->pv_max / 2.0;
-    CampLogistique& cl = jeu->logistique->camp(Unite::ARVEL);
+    CampLogistique& cl = jeu->logistique()->camp(Unite::ARVEL);
     cl.fournitures = std::max(cl.fournitures, 60.0);
     co_await _jeu(6.0);
     if (!ok() || !fus || !bastion || !taupe) co_return;
     const bool ravitaille = bastion->munitions > 3;
     const bool soigne = fus->pv > fus->pv_max / 2.0 + 5.0;
     _poser(*fus, t->libre_proche(pp + glm::vec3(110.0f, 0.0f, 0.0f), Terrain::PIED), 0.0);
-    const bool dehors = !jeu->logistique->dans_base(*fus);
+    const bool dehors = !jeu->logistique()->dans_base(*fus);
     const int ajoutes = static_cast<int>(G->remparts.size()) - segments0;
     poste_tient = dedans && dehors && ravitaille && soigne && ajoutes >= 4;
     texte_poste = moteur::formater(

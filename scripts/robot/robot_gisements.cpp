@@ -42,12 +42,12 @@ moteur::Tache<> RobotEssai::_gisements_carte() {
       furet = u;
       break;
     }
-  Logistique* L = jeu ? jeu->logistique.get() : nullptr;
-  if (!furet || !L || !jeu->terrain) {
+  Logistique* L = jeu ? jeu->logistique().get() : nullptr;
+  if (!furet || !L || !jeu->terrain()) {
     _note(NOM_GISEMENTS, false, "(pas de Furet)");
     co_return;
   }
-  const Terrain& T = *jeu->terrain;
+  const Terrain& T = *jeu->terrain();
   CampLogistique& A = L->camp(Unite::ARVEL);
   const glm::vec3 pos0 = furet->position();
   // La récolte d'un tour touche les deux camps : l'adversaire retrouve aussi ce qu'il avait.

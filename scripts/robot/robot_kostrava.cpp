@@ -42,10 +42,10 @@ moteur::Tache<> RobotEssai::_kostrava_essai() {
   jeu->regles_actives = false;
   jeu->tir_autorise = {false, true};
   _propre();
-  moteur::Lien<Terrain> T = jeu->terrain;
-  moteur::Lien<IAKostrava> ia = jeu->ia;
-  moteur::Lien<Artillerie> arti = jeu->artillerie;
-  moteur::Lien<Genie> genie = jeu->genie;
+  moteur::Lien<Terrain> T = jeu->terrain();
+  moteur::Lien<IAKostrava> ia = jeu->ia();
+  moteur::Lien<Artillerie> arti = jeu->artillerie();
+  moteur::Lien<Genie> genie = jeu->genie();
   if (!T || !ia) {
     _note("Kostrava : partie rapide", false, "(la bataille n'a pas d'adversaire)");
     co_return;
@@ -161,7 +161,7 @@ moteur::Tache<> RobotEssai::_kostrava_essai() {
   }
 
   // Images de la défense.
-  if (jeu->vision) jeu->vision->actif = false;
+  if (jeu->vision()) jeu->vision()->actif = false;
   {
     const glm::vec3 pd = ia->point_defense;
     const glm::vec3 milieu = ep ? (pd + ep->pos) * 0.5f : pd;
@@ -177,13 +177,13 @@ moteur::Tache<> RobotEssai::_kostrava_essai() {
     }
   }
   if (!jeu || !ia || !T) co_return;
-  if (jeu->vision) jeu->vision->actif = true;
+  if (jeu->vision()) jeu->vision()->actif = true;
 
   // K6 : l'obusier frappe une position retranchée repérée.
   const std::vector<Unite*> fus = unites(Unite::ARVEL, "fusiliers");
   moteur::Lien<Unite> fusiliers = fus.empty() ? nullptr : fus.front();
   moteur::Lien<Unite> guetteur = ia->infanterie.empty() ? moteur::Lien<Unite>() : ia->infanterie.front();
-  if (fusiliers && guetteur && jeu->fortifs) {
+  if (fusiliers && guetteur && jeu->fortifs()) {
     // Le point de tir est cherché en partant de la menace : en partant de l'axe des x, il tombait derrière
     // la ligne de Kostrava, trop près de son obusier pour sa fenêtre de tir.
     const glm::vec3 menace = ia->_dir_menace(guetteur->position());
@@ -192,8 +192,8 @@ moteur::Tache<> RobotEssai::_kostrava_essai() {
     if (!fini(tir)) tir = T->libre_proche(guetteur->position() + glm::vec3(-130.0f, 0.0f, 0.0f), Terrain::PIED);
     _poser(*fusiliers, tir, PI / 2.0);
     fusiliers->pv_max = fusiliers->pv = 99999.0;
-    auto pos = jeu->fortifs->_nouvelle(fusiliers->position(), -PI / 2.0, Unite::ARVEL);
-    jeu->fortifs->occuper(*fusiliers, pos);
+    auto pos = jeu->fortifs()->_nouvelle(fusiliers->position(), -PI / 2.0, Unite::ARVEL);
+    jeu->fortifs()->occuper(*fusiliers, pos);
     pos->palier = 3;
     const int tirs0 = ia->tirs_arti;
     const int impacts0 = arti ? arti->impacts[Unite::KOSTRAVA] : 0;
@@ -215,8 +215,8 @@ moteur::Tache<> RobotEssai::_kostrava_essai() {
     if (fusiliers) {
       co_await vue(fusiliers->position() + glm::vec3(-15.0f, 0.0f, 10.0f), 150.0, -PI / 2.0 + 0.6);
       if (!jeu || !T) co_return;
-      if (fusiliers && jeu->fortifs) {
-        jeu->fortifs->liberer(*fusiliers);
+      if (fusiliers && jeu->fortifs()) {
+        jeu->fortifs()->liberer(*fusiliers);
         _teleporter(*fusiliers, T->libre_proche(RANGEMENT, Terrain::PIED));
       }
     }
@@ -274,7 +274,7 @@ moteur::Tache<> RobotEssai::_kostrava_essai() {
             moteur::formater("(ordre « %s » ; vu avant le tir %s ; riposte %s, cible « %s » à %d m)", ordre,
                              vu_avant, repondu, genre, d));
       // L'obusier de Kostrava qui tire.
-      if (jeu->vision) jeu->vision->actif = false;
+      if (jeu->vision()) jeu->vision()->actif = false;
       if (ia->piece) {
         moteur::Lien<Unite> p2 = ia->piece;
         co_await vue(p2->position() + glm::vec3(8.0f, 0.0f, 6.0f), 70.0, PI / 2.0 + 0.6);
@@ -286,7 +286,7 @@ moteur::Tache<> RobotEssai::_kostrava_essai() {
         co_await capture("kostrava_artillerie_tire");
       }
       if (!jeu || !T) co_return;
-      if (jeu->vision) jeu->vision->actif = true;
+      if (jeu->vision()) jeu->vision()->actif = true;
       if (hulotte) _teleporter(*hulotte, T->libre_proche(RANGEMENT, Terrain::CHENILLES));
       if (grive) {
         _teleporter(*grive, T->libre_proche(RANGEMENT, grive->genre_nav));
@@ -301,7 +301,7 @@ moteur::Tache<> RobotEssai::_kostrava_essai() {
 
   // K8 : trois mines du joueur sans poseur ; une unité de l'adversaire en fait sauter une, ses sapeurs
   // déminent.
-  if (moteur::Lien<Capacites> cap = jeu->capacites) {
+  if (moteur::Lien<Capacites> cap = jeu->capacites()) {
     const glm::vec3 pm = _point_ouvert(ia->point_defense + glm::vec3(-60.0f, 0.0f, 40.0f), 60.0);
     for (const glm::vec3 d : {glm::vec3(0.0f), glm::vec3(14.0f, 0.0f, 10.0f), glm::vec3(-12.0f, 0.0f, 16.0f)}) {
       glm::vec3 q = pm + d;
@@ -351,7 +351,7 @@ moteur::Tache<> RobotEssai::_kostrava_essai() {
         g.unites.erase(std::remove_if(g.unites.begin(), g.unites.end(),
                                       [&epave](const moteur::Lien<Unite>& l) { return l.get() == epave.get(); }),
                        g.unites.end());
-      if (jeu->sections) jeu->sections->unite_perdue(*epave);
+      if (jeu->sections()) jeu->sections()->unite_perdue(*epave);
       _poser(*epave, T->libre_proche(dep->position() + glm::vec3(-140.0f, 0.0f, 40.0f), Terrain::CHENILLES), PI / 2.0);
       epave->_detruire(false);
       a.regler_echelle_temps(4.0);

@@ -64,10 +64,10 @@ moteur::Tache<bool> RobotLot4::_lancer(moteur::Lien<moteur::Bouton> bouton, std:
 void RobotLot4::_calme() {
   Principal* j = jeu.get();
   if (!j) return;
-  if (j->ia) j->ia->regler_mode(moteur::ModeTraitement::desactive);
-  if (j->consignes) {
-    j->consignes->actif[Unite::KOSTRAVA] = false;
-    j->consignes->actif[Unite::ARVEL] = false;
+  if (j->ia()) j->ia()->regler_mode(moteur::ModeTraitement::desactive);
+  if (j->consignes()) {
+    j->consignes()->actif[Unite::KOSTRAVA] = false;
+    j->consignes()->actif[Unite::ARVEL] = false;
   }
   j->tir_autorise = {false, false};
   j->regles_actives = false;
@@ -85,7 +85,7 @@ Unite* RobotLot4::_u(int camp, const std::string& type, const std::string& nom) 
 void RobotLot4::_ranger(const std::vector<Unite*>& garder) {
   Principal* j = jeu.get();
   RobotEssai* e = r.get();
-  if (!j || !e || !j->terrain) return;
+  if (!j || !e || !j->terrain()) return;
   const double demi = j->config.carte.DEMI;
   for (Unite* u : j->liste_unites()) {
     if (!u->vivant || u->est_fixe() || u->est_logistique()) continue;
@@ -95,7 +95,7 @@ void RobotLot4::_ranger(const std::vector<Unite*>& garder) {
     const double dx = j->alea.reel(-40.0, 40.0);
     const double dz = j->alea.reel(-40.0, 40.0);
     const glm::vec3 coin(static_cast<float>(x + dx), 0.0f, static_cast<float>(0.75 * demi + dz));
-    e->_teleporter(*u, j->terrain->libre_proche(coin, u->genre_nav));
+    e->_teleporter(*u, j->terrain()->libre_proche(coin, u->genre_nav));
     u->capteur_actif = false;
     if (u->aerien) u->donner_route({u->position()});
   }
@@ -127,7 +127,7 @@ void RobotLot4::_sans_barre() {
 
 glm::vec3 RobotLot4::_libre(const Unite& u, glm::vec3 p) const {
   const Principal* j = jeu.get();
-  return j && j->terrain ? j->terrain->libre_proche(p, u.genre_nav) : p;
+  return j && j->terrain() ? j->terrain()->libre_proche(p, u.genre_nav) : p;
 }
 
 void RobotLot4::_poser(Unite& u, glm::vec3 p, double cap) {
@@ -180,11 +180,11 @@ moteur::Tache<> RobotLot4::partie22() {
 moteur::Tache<> RobotLot4::_suite22() {
   RobotEssai* e = r.get();
   Principal* j = jeu.get();
-  if (!e || !j || !j->robots || !j->ge) co_return;
+  if (!e || !j || !j->robots() || !j->ge()) co_return;
   auto U = [this](std::size_t k) { return _us[k].get(); };
   moteur::Lien<Unite> fo = U(0), ff = U(1), ve = U(5), ore = U(6), rel = U(7), ek = U(11), ea = U(12), fk = U(10);
-  Robots& R = *j->robots;
-  GuerreElectronique& GE = *j->ge;
+  Robots& R = *j->robots();
+  GuerreElectronique& GE = *j->ge();
 
   // --- Le Veilleur avec sa section ---
   {
@@ -328,7 +328,7 @@ moteur::Tache<> RobotLot4::_suite22() {
   for (const DetectionGonio& x : GE.detections)
     if (x.unite.get() == fk.get() && x.freq >= 0) d = &x;
   const bool dedans = d && glm::distance(glm::vec2(d->pos.x, d->pos.z), fk->pos2d()) <= d->rayon + 0.5;
-  const bool reperee = d && j->artillerie && j->artillerie->zone_reperee(Unite::ARVEL, d->pos);
+  const bool reperee = d && j->artillerie() && j->artillerie()->zone_reperee(Unite::ARVEL, d->pos);
   const bool trouve = d && d->freq == fk->frequence;
   const double rayon_d = d ? d->rayon : 0.0;
   co_await e->vue(zk + glm::vec3(-150.0f, 0.0f, 0.0f), 420.0, CAP_JOUEUR);
@@ -350,8 +350,8 @@ moteur::Tache<> RobotLot4::_suite22() {
 moteur::Tache<> RobotLot4::_suite22b() {
   RobotEssai* e = r.get();
   Principal* j = jeu.get();
-  if (!e || !j || !j->robots || !j->logistique) co_return;
-  Robots& R = *j->robots;
+  if (!e || !j || !j->robots() || !j->logistique()) co_return;
+  Robots& R = *j->robots();
   auto U = [this](std::size_t k) { return _us[k].get(); };
   moteur::Lien<Unite> fo = U(0), ff = U(1), sb = U(2), se = U(3), dg = U(4), ve = U(5), dk = U(9);
 
@@ -369,7 +369,7 @@ moteur::Tache<> RobotLot4::_suite22b() {
   std::string etat_bouton;
   int pv_avant = 0, pv_apres = 0;
   if (fus && sb) {
-    const glm::vec3 base = j->logistique->camp(Unite::ARVEL).base_pos;
+    const glm::vec3 base = j->logistique()->camp(Unite::ARVEL).base_pos;
     _poser(*fus, base + glm::vec3(220.0f, 0.0f, 60.0f), CAP_JOUEUR);
     _poser(*sb, base + glm::vec3(30.0f, 0.0f, 10.0f), CAP_JOUEUR);
     sb->evacuation()->evac_auto = false;
@@ -587,7 +587,7 @@ moteur::Tache<> RobotLot4::_suite22b() {
     j->selectionner({});
     e->_propre();
     co_await e->_reel(0.8);
-    if (j->interface) part = j->interface->part_carte_libre();
+    if (j->interface()) part = j->interface()->part_carte_libre();
     co_await e->capture("lot4_repos");
   }
   _note("Lot 4 au repos : la carte occupe au moins 80 % de l'écran ; la fiche du robot dit sa liaison et sa batterie",

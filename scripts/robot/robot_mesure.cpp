@@ -48,18 +48,18 @@ moteur::Tache<> RobotEssai::_mesure_seule() {
     co_await mesurer(v.nom, 5.0);
     co_await capture("mesure_" + v.nom);
   }
-  if (jeu && jeu->vision) jeu->vision->actif = false;
+  if (jeu && jeu->vision()) jeu->vision()->actif = false;
   co_await mesurer("ensemble sans brouillard", 5.0);
   co_await capture("mesure_ensemble_sans_brouillard");
   // La vue subjective d'une Aiguille : la caméra du drone, son HUD et sa minicarte.
-  if (Aiguille* a = jeu ? jeu->aiguille.get() : nullptr) {
+  if (Aiguille* a = jeu ? jeu->aiguille().get() : nullptr) {
     Unite* eq = nullptr;
     for (Unite* u : jeu->liste_unites())
       if (u->vivant && u->type == "pilotes" && u->camp == jeu->joueur) eq = u;
     if (eq && a->decoller(eq)) {
-      if (Unite* d = a->drone.get(); d && jeu->terrain) {
+      if (Unite* d = a->drone.get(); d && jeu->terrain()) {
         glm::vec3 q = d->position();
-        q.y = jeu->terrain->hauteur_sol(q.x, q.z) + 35.0f;
+        q.y = jeu->terrain()->hauteur_sol(q.x, q.z) + 35.0f;
         d->regler_position(q);
       }
       a->lacet = -moteur::PI / 2.0;  // vers l'ennemi
@@ -93,7 +93,7 @@ std::string RobotEssai::maquette(glm::ivec2 taille) const {
 }
 
 moteur::Tache<> RobotEssai::_captures_maquette(std::vector<Vue> vues) {
-  if (jeu && jeu->vision) jeu->vision->actif = true;
+  if (jeu && jeu->vision()) jeu->vision()->actif = true;
   std::vector<moteur::Lien<moteur::CoucheUi>> cachees;
   couches_visibles(arbre()->racine(), cachees);
   for (auto& c : cachees) c->cacher();

@@ -76,13 +76,13 @@ moteur::Tache<> RobotEssai::_regles3b() {
     C->ressources["composants"] = 100.0;
     C->hommes = std::max(C->hommes, static_cast<double>(C->equipage_grille() + 10));
   }
-  if (!co_await _envoyer_expedition_essai() || !jeu || !jeu->logistique || !jeu->terrain) {
+  if (!co_await _envoyer_expedition_essai() || !jeu || !jeu->logistique() || !jeu->terrain()) {
     _note("Règles 3b : expédition envoyée", false);
     co_return;
   }
   moteur::Lien<Principal> j = jeu;
-  moteur::Lien<Logistique> L = jeu->logistique;
-  moteur::Lien<Terrain> T = jeu->terrain;
+  moteur::Lien<Logistique> L = jeu->logistique();
+  moteur::Lien<Terrain> T = jeu->terrain();
   auto A = [&L]() -> CampLogistique& { return L->camp(Unite::ARVEL); };
   const glm::vec3 bp = A().base_pos;
   // Le point libre le plus proche (le point même si la bataille est partie entre-temps).
@@ -276,7 +276,7 @@ moteur::Tache<> RobotEssai::_regles3b() {
                            liste_texte(tailles), static_cast<bool>(camion_lourd), static_cast<bool>(camion_deux),
                            etat(legere1), etat(legere2), etat(lourde)));
   }
-  if (!j || !L || !jeu->interface) co_return;
+  if (!j || !L || !jeu->interface()) co_return;
 
   // Règle 2 : le périmètre de la base, 80 m puis +20 m par amélioration, 140 m au plus ; drones 170 m.
   {
@@ -300,7 +300,7 @@ moteur::Tache<> RobotEssai::_regles3b() {
     C->accel = 0.0;
     const double kervo0 = C->ressources["kervo"], composants0 = C->ressources["composants"];
     for (int i = 0; i < 3; ++i) {
-      if (Interface* I = jeu->interface.get(); I && I->btn_ameliorer)
+      if (Interface* I = jeu->interface().get(); I && I->btn_ameliorer)
         co_await clic(moteur::BOUTON_GAUCHE, _centre_bouton(*I->btn_ameliorer));
       co_await _image();
       if (!j || !L) co_return;
@@ -310,12 +310,12 @@ moteur::Tache<> RobotEssai::_regles3b() {
     const bool paye = std::abs(kervo0 - C->ressources["kervo"] - 240.0) <= 0.5 &&
                       std::abs(composants0 - C->ressources["composants"] - 60.0) <= 0.5;
     C->accel = 1.0;
-    if (Interface* I = jeu->interface.get(); I && I->btn_ameliorer)
+    if (Interface* I = jeu->interface().get(); I && I->btn_ameliorer)
       co_await clic(moteur::BOUTON_GAUCHE, _centre_bouton(*I->btn_ameliorer));
     co_await _image();
     co_await _image();
     if (!j || !L || !second) co_return;
-    Interface* I = jeu->interface.get();
+    Interface* I = jeu->interface().get();
     const std::string texte = I && I->btn_ameliorer ? I->btn_ameliorer->texte() : "";
     const bool grise = I && I->btn_ameliorer && I->btn_ameliorer->desactive();
     const bool au_max = L->rayon_perimetre(Unite::ARVEL) == 140.0 && grise && texte == "Base au maximum";
@@ -337,11 +337,11 @@ moteur::Tache<> RobotEssai::_regles3b() {
     const bool liste = valeurs == std::vector<double>{80.0, 100.0, 120.0, 140.0};
     co_await vue(bp + v3(60, 0, 20), 430.0, -PI / 2.0 + 0.5);
     _propre();
-    if (I = jeu ? jeu->interface.get() : nullptr; I && I->btn_retirer)
+    if (I = jeu ? jeu->interface().get() : nullptr; I && I->btn_retirer)
       co_await clic(moteur::BOUTON_GAUCHE, _centre_bouton(*I->btn_retirer));
     co_await _reel(0.4);
     co_await capture("regles3b_perimetre_140m_confirmation_retrait");
-    if (I = jeu ? jeu->interface.get() : nullptr; I && I->panneau_confirmer)
+    if (I = jeu ? jeu->interface().get() : nullptr; I && I->panneau_confirmer)
       if (auto* non = dynamic_cast<moteur::Controle*>(I->panneau_confirmer->trouver_descendant("Non")))
         co_await clic(moteur::BOUTON_GAUCHE, _centre_bouton(*non));
     _note("Règle 2 : périmètre de la base 80 m, +20 m par amélioration (bouton, payé en matières, gardé), 140 m au plus ; "
@@ -357,10 +357,10 @@ moteur::Tache<> RobotEssai::_regles3b() {
 
 moteur::Tache<> RobotEssai::_regles3b_suite(moteur::Lien<Unite> furet) {
   moteur::Arbre& a = *arbre();
-  if (!jeu || !jeu->logistique || !jeu->terrain) co_return;
+  if (!jeu || !jeu->logistique() || !jeu->terrain()) co_return;
   moteur::Lien<Principal> j = jeu;
-  moteur::Lien<Logistique> L = jeu->logistique;
-  moteur::Lien<Terrain> T = jeu->terrain;
+  moteur::Lien<Logistique> L = jeu->logistique();
+  moteur::Lien<Terrain> T = jeu->terrain();
   glm::vec3 bp = L->camp(Unite::ARVEL).base_pos;
   auto pres = [&T](glm::vec3 p) { return T ? T->libre_proche(p) : p; };
   auto premier = [this](const std::string& type) -> Unite* {
@@ -384,7 +384,7 @@ moteur::Tache<> RobotEssai::_regles3b_suite(moteur::Lien<Unite> furet) {
   auto envoyer = [this](moteur::FermetureTenue) -> moteur::Tache<bool> {
     if (!C || !ecran_base()) co_return false;
     C->hommes = std::max(C->hommes, static_cast<double>(C->equipage_grille() + 10));
-    co_return co_await _envoyer_expedition_essai() && jeu && jeu->logistique && jeu->terrain && jeu->interface;
+    co_return co_await _envoyer_expedition_essai() && jeu && jeu->logistique() && jeu->terrain() && jeu->interface();
   };
 
   // Règle 4 : « Quitter » par le menu.
@@ -405,20 +405,20 @@ moteur::Tache<> RobotEssai::_regles3b_suite(moteur::Lien<Unite> furet) {
     if (furet) p_furet = furet->position();
     for (Unite* u : jeu->unites_dans_base())
       if (u->id_campagne > 0) dedans.push_back(u->id_campagne);
-    Interface* I = jeu->interface.get();
+    Interface* I = jeu->interface().get();
     const bool bouton = I && I->btn_quitter && I->btn_quitter->visible();
     _propre();
     if (bouton) co_await _clic_bouton(*I->btn_quitter);
     co_await _reel(0.4);
     if (!j) co_return;
-    I = jeu->interface.get();
+    I = jeu->interface().get();
     const std::string texte = I && I->lbl_quitter ? I->lbl_quitter->texte() : "";
     const bool confirmation = I && I->panneau_quitter && I->panneau_quitter->visible() &&
                               texte.find("RETRAIT IMMÉDIAT") != std::string::npos &&
                               texte.find("hors de la base sont abandonnées") != std::string::npos;
     co_await capture("regles3b_quitter_confirmation");
     if (!j) co_return;
-    if (I = jeu->interface.get(); I && I->panneau_quitter)
+    if (I = jeu->interface().get(); I && I->panneau_quitter)
       if (auto* oui = dynamic_cast<moteur::Controle*>(I->panneau_quitter->trouver_descendant("Oui")))
         co_await _clic_bouton(*oui);
     co_await _image();
@@ -478,8 +478,8 @@ moteur::Tache<> RobotEssai::_regles3b_suite(moteur::Lien<Unite> furet) {
     co_return;
   }
   j = jeu;
-  L = jeu->logistique;
-  T = jeu->terrain;
+  L = jeu->logistique();
+  T = jeu->terrain();
   bp = L->camp(Unite::ARVEL).base_pos;
   bool replacee = false, perimetre = false, recuperee = false, tombee = false;
   {
@@ -554,14 +554,14 @@ moteur::Tache<> RobotEssai::_regles3b_suite(moteur::Lien<Unite> furet) {
       jeu->tir_autorise = {false, false};
       if (tarkan) _teleporter(*tarkan, pres(v3(600, 0, 300)));
     }
-    Interface* I = jeu->interface.get();
+    Interface* I = jeu->interface().get();
     bandeau = I && I->bandeau_grace && I->bandeau_grace->visible() && I->lbl_grace &&
               I->lbl_grace->texte().find("se défendent seules") != std::string::npos;
     jeu->grace_debut -= 60.0;
     jeu->fin_grace();
     for (int i = 0; i < 3; ++i) co_await _image();
     if (!j) co_return;
-    I = jeu->interface.get();
+    I = jeu->interface().get();
     const bool cache = !(I && I->bandeau_grace && I->bandeau_grace->visible());
     const bool active = C && C->expedition.active;
     const bool reprise = !jeu->fini && jeu->grace_debut < 0.0 && cache && active;
@@ -603,7 +603,7 @@ moteur::Tache<> RobotEssai::_regles3b_suite(moteur::Lien<Unite> furet) {
   j = jeu;
   {
     LienU f = _unite_id(id_furet);
-    _tous_dans_base(jeu->logistique->camp(Unite::ARVEL).base_pos, f ? std::vector<Unite*>{f.get()} : std::vector<Unite*>{});
+    _tous_dans_base(jeu->logistique()->camp(Unite::ARVEL).base_pos, f ? std::vector<Unite*>{f.get()} : std::vector<Unite*>{});
     jeu->se_retirer();
     co_await _image();
     if (!j) co_return;

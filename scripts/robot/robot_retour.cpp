@@ -53,10 +53,10 @@ std::string sur_une_ligne(std::string t) {
 
 moteur::Tache<> RobotEssai::_recuperation_retour(int id_detruit) {
   moteur::Arbre& a = *arbre();
-  if (!jeu || !jeu->logistique || !jeu->terrain || !jeu->interface || !C) co_return;
+  if (!jeu || !jeu->logistique() || !jeu->terrain() || !jeu->interface() || !C) co_return;
   const moteur::Lien<Principal> j = jeu;
-  const moteur::Lien<Logistique> L = jeu->logistique;
-  const moteur::Lien<Terrain> T = jeu->terrain;
+  const moteur::Lien<Logistique> L = jeu->logistique();
+  const moteur::Lien<Terrain> T = jeu->terrain();
   auto A = [&L]() -> CampLogistique& { return L->camp(Unite::ARVEL); };
   auto vivant = [&j, &L, &T]() { return j && L && T; };
   auto pres = [&T](glm::vec3 p) { return T ? T->libre_proche(p) : p; };
@@ -207,9 +207,9 @@ moteur::Tache<> RobotEssai::_recuperation_retour(int id_detruit) {
   const int n_dedans = static_cast<int>(dedans.size());
   const int n_dehors = static_cast<int>(jeu->unites_hors_base().size());
   co_await vue(bp + v3(110, 0, 10), 420.0, -PI / 2.0 + 0.5);
-  if (Interface* I = jeu->interface.get(); I && I->btn_retirer) co_await _clic_bouton(*I->btn_retirer);
+  if (Interface* I = jeu->interface().get(); I && I->btn_retirer) co_await _clic_bouton(*I->btn_retirer);
   if (!vivant()) co_return;
-  Interface* I = jeu->interface.get();
+  Interface* I = jeu->interface().get();
   const std::string texte = I && I->lbl_confirmer ? I->lbl_confirmer->texte() : "";
   const bool confirmation =
       I && I->panneau_confirmer && I->panneau_confirmer->visible() &&
@@ -222,7 +222,7 @@ moteur::Tache<> RobotEssai::_recuperation_retour(int id_detruit) {
   if (!vivant()) co_return;
 
   // 5. Les unités abandonnées.
-  if (I = jeu->interface.get(); I && I->panneau_confirmer)
+  if (I = jeu->interface().get(); I && I->panneau_confirmer)
     if (auto* oui = dynamic_cast<moteur::Controle*>(I->panneau_confirmer->trouver_descendant("Oui")))
       co_await _clic_bouton(*oui);
   co_await _image();
@@ -329,7 +329,7 @@ moteur::Tache<> RobotEssai::_recuperation_retour(int id_detruit) {
     co_await _image();
     if (!vivant()) co_return;
   }
-  I = jeu->interface.get();
+  I = jeu->interface().get();
   const bool bouton = I && I->btn_retour_abandon && I->btn_retour_abandon->visible_dans_arbre() && !jeu->fini;
   if (I && I->btn_retour_abandon) co_await _clic_bouton(*I->btn_retour_abandon);
   co_await _image();

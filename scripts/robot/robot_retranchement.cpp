@@ -49,7 +49,7 @@ moteur::Tache<bool> RobotEssai::_ouvrir_partie_rapide(std::string prefixe, doubl
   const std::uint64_t id = a.id_ecran_courant();
   BaseArriere* B = ecran_base();
   if (B && B->btn_rapide) co_await clic(moteur::BOUTON_GAUCHE, _centre_bouton(*B->btn_rapide));
-  if (!co_await _attendre_combat(id) || !jeu || !jeu->terrain) {
+  if (!co_await _attendre_combat(id) || !jeu || !jeu->terrain()) {
     _note(prefixe + " : partie rapide", false, "(la carte ne s'est pas chargée)");
     co_return false;
   }
@@ -63,8 +63,8 @@ moteur::Tache<bool> RobotEssai::_ouvrir_partie_rapide(std::string prefixe, doubl
 
 void RobotEssai::_couper_adversaire(bool tir_joueur) {
   if (!jeu) return;
-  if (jeu->ia) jeu->ia->regler_mode(moteur::ModeTraitement::desactive);
-  if (jeu->consignes) jeu->consignes->actif[Unite::KOSTRAVA] = false;
+  if (jeu->ia()) jeu->ia()->regler_mode(moteur::ModeTraitement::desactive);
+  if (jeu->consignes()) jeu->consignes()->actif[Unite::KOSTRAVA] = false;
   jeu->tir_autorise = {tir_joueur, false};
   jeu->regles_actives = false;
 }
@@ -82,7 +82,7 @@ std::vector<moteur::Lien<Unite>> RobotEssai::_couper_capteurs_ennemis() {
 
 void RobotEssai::_ranger_joueur(const std::vector<Unite*>& sauf, glm::vec3 autour, bool route_aeriens,
                                 bool aleatoire) {
-  if (!jeu || !jeu->terrain) return;
+  if (!jeu || !jeu->terrain()) return;
   for (Unite* u : jeu->liste_unites()) {
     if (u->camp != Unite::ARVEL || !u->vivant || u->est_fixe()) continue;
     if (std::find(sauf.begin(), sauf.end(), u) != sauf.end()) continue;
@@ -90,20 +90,20 @@ void RobotEssai::_ranger_joueur(const std::vector<Unite*>& sauf, glm::vec3 autou
     if (aleatoire)
       p += glm::vec3(static_cast<float>(jeu->alea.reel(-30.0, 30.0)), 0.0f,
                      static_cast<float>(jeu->alea.reel(-30.0, 30.0)));
-    _teleporter(*u, jeu->terrain->libre_proche(p, u->genre_nav));
+    _teleporter(*u, jeu->terrain()->libre_proche(p, u->genre_nav));
     if (u->aerien && (route_aeriens || u->type != "grive")) u->donner_route({u->position()});
   }
 }
 
 void RobotEssai::_ranger_ennemi(const std::vector<Unite*>& sauf, glm::vec3 autour) {
-  if (!jeu || !jeu->terrain) return;
+  if (!jeu || !jeu->terrain()) return;
   for (Unite* u : jeu->liste_unites()) {
     if (u->camp != Unite::KOSTRAVA || !u->vivant) continue;
     u->capteur_actif = false;
     if (u->est_fixe() || u->aerien || std::find(sauf.begin(), sauf.end(), u) != sauf.end()) continue;
     const glm::vec3 p = autour + glm::vec3(static_cast<float>(jeu->alea.reel(-30.0, 30.0)), 0.0f,
                                            static_cast<float>(jeu->alea.reel(-30.0, 30.0)));
-    _teleporter(*u, jeu->terrain->libre_proche(p, u->genre_nav));
+    _teleporter(*u, jeu->terrain()->libre_proche(p, u->genre_nav));
   }
 }
 
@@ -141,12 +141,12 @@ moteur::Tache<> RobotEssai::_retranchement() {
   moteur::Lien<Unite> bastion = premiere(unites(Unite::ARVEL, "bastion"));
   moteur::Lien<Unite> tarkan = _ennemi("tarkan");
   moteur::Lien<Unite> furet = _ennemi("furet");
-  if (!tarkan || !furet || !jeu->fortifs) {
+  if (!tarkan || !furet || !jeu->fortifs()) {
     _note("Retranchement : Tarkan et Furet ennemis", false, "(unité ennemie ou fortifications manquantes)");
     co_return;
   }
   std::vector<moteur::Lien<Unite>> coupes = _couper_capteurs_ennemis();
-  Terrain& t = *jeu->terrain;
+  Terrain& t = *jeu->terrain();
   const glm::vec3 point = _point_ouvert({-430.0f, 0.0f, 260.0f});
   _ranger_joueur({f1.get()}, {-680.0f, 0.0f, 300.0f}, true, true);
 
@@ -162,7 +162,7 @@ moteur::Tache<> RobotEssai::_retranchement() {
   };
 
   // Le bouton « Se retrancher » de la barre d'actions : caché sans infanterie, montré avec elle.
-  auto bouton = [this]() -> moteur::Bouton* { return jeu && jeu->capacites ? jeu->capacites->btn_retrancher.get() : nullptr; };
+  auto bouton = [this]() -> moteur::Bouton* { return jeu && jeu->capacites() ? jeu->capacites()->btn_retrancher.get() : nullptr; };
   if (bastion) jeu->selectionner({bastion.get()});
   co_await _reel(0.3);
   if (!f1 || !jeu) co_return;
@@ -175,16 +175,16 @@ moteur::Tache<> RobotEssai::_retranchement() {
   const double t_ordre = jeu->temps;
   if (montre) co_await _clic_bouton(*bouton());
   co_await _jeu(0.1);
-  if (!f1 || !jeu || !jeu->fortifs) co_return;
+  if (!f1 || !jeu || !jeu->fortifs()) co_return;
   const PositionRetranchee* pos = f1->fortif();
   _note("Retranchement : bouton « Se retrancher » (seulement avec de l'infanterie) — l'unité creuse sur place",
-        cache && montre && pos && jeu->fortifs->nb_positions() == 1 && f1->ordre == "tenir" && pos->palier == 0,
+        cache && montre && pos && jeu->fortifs()->nb_positions() == 1 && f1->ordre == "tenir" && pos->palier == 0,
         moteur::formater("(caché sans infanterie %s, montré %s, position %s, %d position(s), palier %s)", cache, montre,
-                         pos != nullptr, jeu->fortifs->nb_positions(),
+                         pos != nullptr, jeu->fortifs()->nb_positions(),
                          pos ? std::to_string(pos->palier) : std::string("-")));
   if (!pos) co_return;
   std::shared_ptr<PositionRetranchee> position;
-  for (const auto& p : jeu->fortifs->positions)
+  for (const auto& p : jeu->fortifs()->positions)
     if (p.get() == pos) position = p;
 
   // Palier 1 : trous individuels.
@@ -259,8 +259,8 @@ moteur::Tache<> RobotEssai::_retranchement() {
   co_await capture("retranchement_renforcee");
   if (!f1 || !jeu) co_return;
   std::string panneau;
-  if (jeu->interface && jeu->interface->boite_sel)
-    for (moteur::Controle* carte : jeu->interface->boite_sel->enfants_controles())
+  if (jeu->interface() && jeu->interface()->boite_sel)
+    for (moteur::Controle* carte : jeu->interface()->boite_sel->enfants_controles())
       for (moteur::Controle* e : carte->enfants_controles())
         if (auto* l = dynamic_cast<moteur::Etiquette*>(e); l && e->a_meta("fortif")) panneau = l->texte();
   const std::string marque3 = f1->couvert_vu;
@@ -272,16 +272,16 @@ moteur::Tache<> RobotEssai::_retranchement() {
                          fac3i, marque3, panneau));
   co_await mesurer("positions retranchées (vue rapprochée)", 3.0);
   const double ips = mesures.empty() ? 0.0 : mesures.back().ips;
-  if (!f1 || !f2 || !f3 || !jeu || !jeu->fortifs) co_return;
+  if (!f1 || !f2 || !f3 || !jeu || !jeu->fortifs()) co_return;
 
   // Partir : la position reste, libre, renforcée et dessinée.
   jeu->selectionner({f1.get()});
   jeu->ordre_aller(t.libre_proche(f1->position() + glm::vec3(-70.0f, 0.0f, 0.0f), f1->genre_nav));
   co_await _jeu(2.0);
-  if (!f1 || !f2 || !f3 || !jeu || !jeu->fortifs) co_return;
+  if (!f1 || !f2 || !f3 || !jeu || !jeu->fortifs()) co_return;
   const bool libre = f1->fortif() == nullptr && !position->occupant;
   const bool toujours3 = position->palier == 3;
-  const bool dessinee = jeu->fortifs->visible_joueur(*position);
+  const bool dessinee = jeu->fortifs()->visible_joueur(*position);
   const double fac_parti = tarkan ? _degats_moyens(*f1, tarkan->position(), tarkan.get(), 40) / ref_direct : 0.0;
   _note("Retranchement : bouger fait perdre la position, qui reste dessinée sur la carte",
         libre && toujours3 && dessinee && fac_parti > 0.9,
@@ -295,58 +295,58 @@ moteur::Tache<> RobotEssai::_retranchement() {
   if (moteur::Bouton* b = bouton(); b && b->visible_dans_arbre()) co_await _clic_bouton(*b);
   bool arrive = false;
   for (double w = 0.0; w < 8.0 && !arrive; w += 0.1) {
-    if (!f2 || !jeu || !jeu->fortifs) co_return;
-    arrive = jeu->fortifs->palier(*f2) == 3;
+    if (!f2 || !jeu || !jeu->fortifs()) co_return;
+    arrive = jeu->fortifs()->palier(*f2) == 3;
     if (!arrive) co_await _jeu(0.1);
   }
-  if (!f2 || !jeu || !jeu->fortifs) co_return;
+  if (!f2 || !jeu || !jeu->fortifs()) co_return;
   const bool meme = f2->fortif() == position.get();
   const double fac_reprise = tarkan ? _degats_moyens(*f2, tarkan->position(), tarkan.get(), 60) / ref_direct : 0.0;
   co_await _jeu(2.0);
-  if (!f2 || !jeu || !jeu->fortifs) co_return;
+  if (!f2 || !jeu || !jeu->fortifs()) co_return;
   co_await vue(f2->position() + glm::vec3(0.0f, 0.0f, 8.0f), 75.0, -PI / 2.0 + 0.7);
   _propre();
   co_await _reel(0.5);
   co_await capture("retranchement_reprise");
-  if (!f2 || !jeu || !jeu->fortifs) co_return;
+  if (!f2 || !jeu || !jeu->fortifs()) co_return;
   _note("Retranchement : une autre unité reprend la position aussitôt (renforcée, −65 %)",
-        meme && arrive && std::abs(fac_reprise - 0.35) < 0.05 && jeu->fortifs->nb_positions() == 1 &&
+        meme && arrive && std::abs(fac_reprise - 0.35) < 0.05 && jeu->fortifs()->nb_positions() == 1 &&
             f2->couvert_vu == "renforcée",
         moteur::formater("(même position %s, palier %d dès l'arrivée, dégâts ×%.2f, %d position(s))", meme,
-                         jeu->fortifs->palier(*f2), fac_reprise, jeu->fortifs->nb_positions()));
+                         jeu->fortifs()->palier(*f2), fac_reprise, jeu->fortifs()->nb_positions()));
 
   // Une position ennemie : cachée, repérée à 110 m, puis toujours dessinée.
   moteur::Lien<Unite> ennemi = jeu->_nouvelle("combattants", Unite::KOSTRAVA, _point_ouvert({200.0f, 0.0f, 520.0f}), PI / 2.0);
   if (!ennemi || !f3) co_return;
   ennemi->capteur_actif = false;
   co_await _jeu(0.3);
-  if (!ennemi || !f3 || !jeu || !jeu->fortifs) co_return;
-  jeu->fortifs->retrancher({ennemi.get()});
+  if (!ennemi || !f3 || !jeu || !jeu->fortifs()) co_return;
+  jeu->fortifs()->retrancher({ennemi.get()});
   std::shared_ptr<PositionRetranchee> pos_ennemie;
-  for (const auto& p : jeu->fortifs->positions)
+  for (const auto& p : jeu->fortifs()->positions)
     if (p.get() == ennemi->fortif()) pos_ennemie = p;
   co_await _jeu(1.0);
-  if (!ennemi || !f3 || !jeu || !jeu->fortifs) co_return;
-  const bool cachee = pos_ennemie && !jeu->fortifs->visible_joueur(*pos_ennemie);
+  if (!ennemi || !f3 || !jeu || !jeu->fortifs()) co_return;
+  const bool cachee = pos_ennemie && !jeu->fortifs()->visible_joueur(*pos_ennemie);
   _poser(*f3, _point_en_vue(*ennemi, 110.0, {-1.0f, 0.0f, 0.0f}), PI / 2.0);
   bool reperee = false;
   for (double w = 0.0; w < 3.0 && !reperee; w += 0.1) {
-    if (!jeu || !jeu->fortifs) co_return;
-    reperee = pos_ennemie && jeu->fortifs->visible_joueur(*pos_ennemie);
+    if (!jeu || !jeu->fortifs()) co_return;
+    reperee = pos_ennemie && jeu->fortifs()->visible_joueur(*pos_ennemie);
     if (!reperee) co_await _jeu(0.1);
   }
-  if (!f3 || !jeu || !jeu->fortifs) co_return;
+  if (!f3 || !jeu || !jeu->fortifs()) co_return;
   _teleporter(*f3, t.libre_proche(RANGEMENT, f3->genre_nav));
   co_await _jeu(1.5);
-  if (!jeu || !jeu->fortifs) co_return;
-  const bool reste = pos_ennemie && jeu->fortifs->visible_joueur(*pos_ennemie);
+  if (!jeu || !jeu->fortifs()) co_return;
+  const bool reste = pos_ennemie && jeu->fortifs()->visible_joueur(*pos_ennemie);
   _note("Retranchement : une position ennemie n'est dessinée qu'une fois repérée (puis elle le reste)",
         cachee && reperee && reste,
         moteur::formater("(cachée au départ %s, repérée à 110 m %s, toujours dessinée après le départ de l'observateur %s)",
                          cachee, reperee, reste));
 
   if (ennemi) {
-    jeu->fortifs->liberer(*ennemi);
+    jeu->fortifs()->liberer(*ennemi);
     jeu->retirer_unite(ennemi.get());
   }
   for (const moteur::Lien<Unite>& l : coupes)

@@ -52,22 +52,22 @@ std::vector<Unite*> vivants_de(const std::vector<moteur::Lien<Unite>>& v) {
 // --- Outils des sections ---
 
 void RobotEssai::_poser_section(const Section& s, glm::vec3 centre, double cap) {
-  if (!jeu || !jeu->terrain) return;
+  if (!jeu || !jeu->terrain()) return;
   const std::vector<Unite*> v = Sections::vivants(s);
   const double n = static_cast<double>(v.size());
   for (std::size_t i = 0; i < v.size(); ++i) {
     Unite* u = v[i];
-    if (u->fortif() && jeu->fortifs) jeu->fortifs->liberer(*u);
+    if (u->fortif() && jeu->fortifs()) jeu->fortifs()->liberer(*u);
     const glm::vec3 q = centre + glm::vec3(0.0f, 0.0f, static_cast<float>((static_cast<double>(i) - (n - 1.0) / 2.0) * 16.0));
-    _poser(*u, jeu->terrain->libre_proche(q, u->genre_nav), cap);
+    _poser(*u, jeu->terrain()->libre_proche(q, u->genre_nav), cap);
   }
 }
 
 moteur::Tache<RobotEssai::RapportBonds> RobotEssai::_suivre_bonds(std::shared_ptr<Section> s, std::function<bool()> fin,
                                                                   double limite, std::string nom_capture) {
   RapportBonds r;
-  if (!s || !jeu || !jeu->sections) co_return r;
-  moteur::Lien<Sections> S = jeu->sections.get();
+  if (!s || !jeu || !jeu->sections()) co_return r;
+  moteur::Lien<Sections> S = jeu->sections().get();
   const bool a_pied = s->genre == "section";
   const int base_bonds = S->bonds_faits - s->pas_bonds;
   bool pris = nom_capture.empty();
@@ -105,8 +105,8 @@ moteur::Tache<RobotEssai::RapportBonds> RobotEssai::_suivre_bonds(std::shared_pt
       const auto& g = s->groupes[static_cast<std::size_t>(std::clamp(groupe_avant, 0, 1))];
       for (Unite* u : vivants_de(g)) {
         ++r.fins;
-        bool couvert = jeu->terrain && !jeu->terrain->couvert_en(u->position(), a_pied).empty();
-        if (!couvert && jeu->genie_present() && jeu->genie && jeu->genie->epaulement_libre(u->position(), 6.0))
+        bool couvert = jeu->terrain() && !jeu->terrain()->couvert_en(u->position(), a_pied).empty();
+        if (!couvert && jeu->genie_present() && jeu->genie() && jeu->genie()->epaulement_libre(u->position(), 6.0))
           couvert = true;
         if (couvert) ++a_couvert;
       }
@@ -124,9 +124,9 @@ moteur::Tache<RobotEssai::RapportBonds> RobotEssai::_suivre_bonds(std::shared_pt
 }
 
 moteur::Tache<> RobotEssai::_cliquer_mission(std::string cle) {
-  if (!jeu || !jeu->interface) co_return;
-  auto it = jeu->interface->btns_mission.find(cle);
-  if (it == jeu->interface->btns_mission.end() || !it->second) co_return;
+  if (!jeu || !jeu->interface()) co_return;
+  auto it = jeu->interface()->btns_mission.find(cle);
+  if (it == jeu->interface()->btns_mission.end() || !it->second) co_return;
   co_await _clic_bouton(*it->second);
 }
 
@@ -136,8 +136,8 @@ moteur::Tache<> RobotEssai::_sections_essai() {
   if (!co_await _ouvrir_partie_rapide("Sections", 1.5)) co_return;
   _couper_adversaire(false);
   _propre();
-  if (!jeu->sections) co_return;
-  moteur::Lien<Sections> S = jeu->sections.get();
+  if (!jeu->sections()) co_return;
+  moteur::Lien<Sections> S = jeu->sections().get();
   std::vector<std::shared_ptr<Section>> sec0, pel0, ennemies;
   for (const auto& s : S->liste) {
     if (s->camp == Unite::ARVEL && s->genre == "section") sec0.push_back(s);
@@ -166,8 +166,8 @@ moteur::Tache<> RobotEssai::_sections_essai() {
   _couper_capteurs_ennemis();
   _ranger_joueur(liste_fus(), RANGEMENT, true, true);
   moteur::Lien<Unite> drone = premiere(unites(Unite::ARVEL, "grive"));
-  Terrain* t = jeu->terrain.get();
-  Interface* I = jeu->interface.get();
+  Terrain* t = jeu->terrain().get();
+  Interface* I = jeu->interface().get();
   if (!I || fus.size() < 2) co_return;
 
   // --- Choix au toucher ---
@@ -180,8 +180,8 @@ moteur::Tache<> RobotEssai::_sections_essai() {
     if (!jeu || !fus[1]) co_return;
     const glm::vec2 e = ecran(plus_haut(fus[1]->position(), 1.5));
     co_await _taper(e);
-    if (!jeu || !jeu->interface) co_return;
-    I = jeu->interface.get();
+    if (!jeu || !jeu->interface()) co_return;
+    I = jeu->interface().get();
     const int n1 = static_cast<int>(jeu->selection.size());
     const bool missions = I->boite_missions && I->boite_missions->visible();
     const bool consignes_cachees = !I->boite_consignes || !I->boite_consignes->visible();
@@ -191,7 +191,7 @@ moteur::Tache<> RobotEssai::_sections_essai() {
     const int h_consignes = I->boite_consignes ? static_cast<int>(I->boite_consignes->taille_min_combinee().y) : 0;
     co_await _reel(0.3);
     co_await _taper(e);
-    if (!jeu || !jeu->interface) co_return;
+    if (!jeu || !jeu->interface()) co_return;
     const int n2 = static_cast<int>(jeu->selection.size());
     const bool seul = n2 == 1 && jeu->selection.front().get() == fus[1].get();
     const bool cachee = !I->boite_missions || !I->boite_missions->visible();
@@ -207,7 +207,7 @@ moteur::Tache<> RobotEssai::_sections_essai() {
   // --- Tenir ---
   {
     glm::vec3 point{-330.0f, 0.0f, 150.0f};
-    const glm::vec3 menace = jeu->logistique ? jeu->logistique->camp(Unite::KOSTRAVA).base_pos : glm::vec3(600, 0, 0);
+    const glm::vec3 menace = jeu->logistique() ? jeu->logistique()->camp(Unite::KOSTRAVA).base_pos : glm::vec3(600, 0, 0);
     int meilleur = 0;
     for (const Talus& ta : t->talus) {
       const glm::vec2 m = (ta.a + ta.b) * 0.5f;
@@ -227,8 +227,8 @@ moteur::Tache<> RobotEssai::_sections_essai() {
     co_await vue(point, 260.0, -PI / 2.0 + 0.4);
     co_await _reel(0.3);
     co_await _cliquer_mission("tenir");
-    if (!jeu || !jeu->interface) co_return;
-    I = jeu->interface.get();
+    if (!jeu || !jeu->interface()) co_return;
+    I = jeu->interface().get();
     const bool attente = jeu->mode_mission == "tenir" && I->btns_mission.count("tenir") &&
                          I->btns_mission["tenir"] && I->btns_mission["tenir"]->texte() == "Touchez…";
     co_await vue(point, 260.0, -PI / 2.0 + 0.4);
@@ -247,11 +247,11 @@ moteur::Tache<> RobotEssai::_sections_essai() {
       return true;
     }, 10.0, 0.25);
     arbre()->regler_echelle_temps(1.0);
-    if (!jeu || !jeu->terrain) co_return;
+    if (!jeu || !jeu->terrain()) co_return;
     std::vector<std::string> couverts;
     int nommes = 0, retranches = 0;
     for (Unite* u : liste_fus()) {
-      const std::string c = jeu->terrain->couvert_en(u->position(), true);
+      const std::string c = jeu->terrain()->couvert_en(u->position(), true);
       couverts.push_back(c.empty() ? "à découvert" : c);
       if (!c.empty()) ++nommes;
       if (u->fortif()) ++retranches;
@@ -269,7 +269,7 @@ moteur::Tache<> RobotEssai::_sections_essai() {
                            joindre(couverts, ", "), retranches));
   }
   if (!jeu || !S) co_return;
-  t = jeu->terrain.get();
+  t = jeu->terrain().get();
 
   // --- Attaquer ---
   moteur::Lien<Unite> tarkan = _ennemi("tarkan");
@@ -361,9 +361,9 @@ moteur::Tache<> RobotEssai::_sections_essai() {
 }
 
 moteur::Tache<> RobotEssai::_sections_suite(std::shared_ptr<Section> sec, std::vector<moteur::Lien<Unite>> fus) {
-  if (!jeu || !jeu->sections || !jeu->terrain) co_return;
-  moteur::Lien<Sections> S = jeu->sections.get();
-  Terrain* t = jeu->terrain.get();
+  if (!jeu || !jeu->sections() || !jeu->terrain()) co_return;
+  moteur::Lien<Sections> S = jeu->sections().get();
+  Terrain* t = jeu->terrain().get();
   auto liste_fus = [&fus]() { return vivants_de(fus); };
   moteur::Lien<Unite> drone = premiere(unites(Unite::ARVEL, "grive"));
   moteur::Lien<Unite> furet = _ennemi("furet");
@@ -443,8 +443,8 @@ moteur::Tache<> RobotEssai::_sections_suite(std::shared_ptr<Section> sec, std::v
   }
 
   // --- Se replier ---
-  if (jeu->logistique) {
-    const glm::vec3 repli = jeu->logistique->point_repli(Unite::ARVEL);
+  if (jeu->logistique()) {
+    const glm::vec3 repli = jeu->logistique()->point_repli(Unite::ARVEL);
     _poser_section(*sec, t->libre_proche(repli + glm::vec3(300.0f, 0.0f, 40.0f), Terrain::PIED), -PI / 2.0);
     jeu->selectionner(liste_fus());
     co_await vue(repli + glm::vec3(150.0f, 0.0f, 20.0f), 450.0, -PI / 2.0 + 0.3);
@@ -470,8 +470,8 @@ moteur::Tache<> RobotEssai::_sections_suite(std::shared_ptr<Section> sec, std::v
       if (!u->consignes() || u->consignes()->consigne != "escorter") escorte = false;
     _note("Sections : mission Escorter — la section suit les convois de la MSR", escorte);
     S->annuler(liste_fus());
-    if (jeu->consignes)
-      for (Unite* u : liste_fus()) jeu->consignes->effacer({u});
+    if (jeu->consignes())
+      for (Unite* u : liste_fus()) jeu->consignes()->effacer({u});
   }
 
   // --- Chef tué ---
@@ -508,7 +508,7 @@ moteur::Tache<> RobotEssai::_sections_suite(std::shared_ptr<Section> sec, std::v
       ennemie = s;
       break;
     }
-  if (ennemie && jeu->ia) {
+  if (ennemie && jeu->ia()) {
     const std::vector<Unite*> choc = Sections::vivants(*ennemie);
     const glm::vec3 depart = t->libre_proche({150.0f, 0.0f, -330.0f}, Terrain::CHENILLES);
     for (std::size_t i = 0; i < choc.size(); ++i)
@@ -523,12 +523,12 @@ moteur::Tache<> RobotEssai::_sections_suite(std::shared_ptr<Section> sec, std::v
       grive_e->donner_route({grive_e->position()});
     }
     co_await attendre([&char_j]() { return char_j && char_j->visible_pour[Unite::KOSTRAVA]; }, 5.0, 0.1);
-    if (!jeu || !S || !jeu->ia) co_return;
-    if (!jeu->ia->groupes.empty()) {
-      GroupeIA& g = jeu->ia->groupes.front();
+    if (!jeu || !S || !jeu->ia()) co_return;
+    if (!jeu->ia()->groupes.empty()) {
+      GroupeIA& g = jeu->ia()->groupes.front();
       g.etat = "consigne";
       g.cible = nullptr;
-      jeu->ia->_penser(g);
+      jeu->ia()->_penser(g);
     }
     const bool lancee = ennemie->mission == "attaquer" && char_j && ennemie->cible.get() == char_j.get();
     const RapportBonds r = co_await _suivre_bonds(
@@ -550,7 +550,7 @@ moteur::Tache<> RobotEssai::_sections_suite(std::shared_ptr<Section> sec, std::v
   co_await _reel(0.5);
   {
     const std::uint64_t id = arbre()->id_ecran_courant();
-    if (jeu && jeu->interface && jeu->interface->btn_base) co_await _clic_bouton(*jeu->interface->btn_base);
+    if (jeu && jeu->interface() && jeu->interface()->btn_base) co_await _clic_bouton(*jeu->interface()->btn_base);
     if (!co_await _attendre_base(id)) {
       _note("Sections : retour à la base arrière", false);
       co_return;
@@ -612,9 +612,9 @@ moteur::Tache<> RobotEssai::_sections_suite(std::shared_ptr<Section> sec, std::v
     co_return;
   }
   co_await _reel(1.0);
-  if (!jeu || !jeu->sections) co_return;
+  if (!jeu || !jeu->sections()) co_return;
   std::vector<std::shared_ptr<Section>> arrivees;
-  for (const auto& s : jeu->sections->liste)
+  for (const auto& s : jeu->sections()->liste)
     if (s->camp == Unite::ARVEL && s->genre == "section") arrivees.push_back(s);
   const Section* a = arrivees.empty() ? nullptr : arrivees.front().get();
   const bool ok = arrivees.size() == 1 && a->unites.size() == 3 && a->chef && a->chef->id_campagne == chef_attendu;
@@ -634,11 +634,11 @@ moteur::Tache<> RobotEssai::_video_sections() {
     if (!co_await _attendre_combat(id)) co_return;
   }
   co_await _reel(1.0);
-  if (!jeu || !jeu->sections || !jeu->terrain) co_return;
+  if (!jeu || !jeu->sections() || !jeu->terrain()) co_return;
   _couper_adversaire(true);
-  if (jeu->interface && jeu->interface->aide) jeu->interface->aide->regler_visible(false);
+  if (jeu->interface() && jeu->interface()->aide) jeu->interface()->aide->regler_visible(false);
   std::shared_ptr<Section> sec;
-  for (const auto& s : jeu->sections->liste)
+  for (const auto& s : jeu->sections()->liste)
     if (s->camp == Unite::ARVEL && s->genre == "section") {
       sec = s;
       break;
@@ -664,18 +664,18 @@ moteur::Tache<> RobotEssai::_video_sections() {
     grive->donner_route({grive->position()});
   }
   co_await attendre([&tarkan]() { return tarkan && tarkan->visible_pour[Unite::ARVEL]; }, 4.0, 0.1);
-  if (!jeu || !jeu->sections) co_return;
+  if (!jeu || !jeu->sections()) co_return;
   jeu->selectionner(Sections::vivants(*sec));
-  jeu->sections->mission(sec, "attaquer", std::nullopt, tarkan.get());
+  jeu->sections()->mission(sec, "attaquer", std::nullopt, tarkan.get());
   jeu->vitesse_jeu = 2.0;
   a.regler_echelle_temps(2.0);
   const std::int64_t t0 = moteur::Horloges::monotone_ms();
   while (moteur::Horloges::monotone_ms() - t0 < 60000 && sec->etat != "assaut") {
-    if (!jeu || !jeu->sections) co_return;
+    if (!jeu || !jeu->sections()) co_return;
     if (cam) {
       cam->distance_voulue = 260.0;
       cam->lacet_voulu = -PI / 2.0 + 0.55;
-      cam->centrer_sur(jeu->sections->centre(*sec) + glm::vec3(60.0f, 0.0f, 25.0f));
+      cam->centrer_sur(jeu->sections()->centre(*sec) + glm::vec3(60.0f, 0.0f, 25.0f));
     }
     co_await _reel(0.25);
   }

@@ -46,7 +46,7 @@ Unite* premiere(const std::vector<Unite*>& v) { return v.empty() ? nullptr : v.f
 // --- Petits outils du scénario ---
 
 std::string RobotEssai::_couvert_en(glm::vec3 p) const {
-  const Terrain* t = jeu ? jeu->terrain.get() : nullptr;
+  const Terrain* t = jeu ? jeu->terrain().get() : nullptr;
   if (!t || t->occ.empty()) return "";
   const int i = t->_idx(p.x, p.z);
   const std::uint8_t f = t->occ[i];
@@ -56,7 +56,7 @@ std::string RobotEssai::_couvert_en(glm::vec3 p) const {
 }
 
 double RobotEssai::_cap_a_plat(glm::vec3 p) const {
-  const Terrain* t = jeu ? jeu->terrain.get() : nullptr;
+  const Terrain* t = jeu ? jeu->terrain().get() : nullptr;
   if (!t) return 0.0;
   const double gx = t->hauteur(p.x + 3.0, p.z) - t->hauteur(p.x - 3.0, p.z);
   const double gz = t->hauteur(p.x, p.z + 3.0) - t->hauteur(p.x, p.z - 3.0);
@@ -90,8 +90,8 @@ void RobotEssai::_envoyer(Unite& u, Ordre::Genre genre, std::vector<glm::vec3> p
 }
 
 void RobotEssai::_garer_drone(Unite& g, glm::vec3 p) {
-  if (!jeu || !jeu->terrain) return;
-  _teleporter(g, jeu->terrain->libre_proche(p));
+  if (!jeu || !jeu->terrain()) return;
+  _teleporter(g, jeu->terrain()->libre_proche(p));
   _envoyer(g, Ordre::Genre::aller, {g.position()});
 }
 
@@ -109,7 +109,7 @@ moteur::Tache<> RobotEssai::_terrain_tactique() {
     }
   }
   co_await _reel(1.0);
-  if (!jeu || !jeu->terrain) {
+  if (!jeu || !jeu->terrain()) {
     _note("Terrain : partie rapide", false, "(la carte ne s'est pas chargée)");
     co_return;
   }
@@ -123,22 +123,22 @@ moteur::Tache<> RobotEssai::_terrain_tactique() {
     const std::string n = _couvert_en(u->poste);
     if (!n.empty()) a_couvert.push_back(moteur::formater("%s (%s)", u->nom, n));
   }
-  if (jeu->ia) jeu->ia->regler_mode(moteur::ModeTraitement::desactive);
-  if (jeu->consignes) jeu->consignes->actif[Unite::KOSTRAVA] = false;
+  if (jeu->ia()) jeu->ia()->regler_mode(moteur::ModeTraitement::desactive);
+  if (jeu->consignes()) jeu->consignes()->actif[Unite::KOSTRAVA] = false;
   jeu->tir_autorise = {false, false};
   jeu->regles_actives = false;
   _propre();
 
   {
-    const bool calque = jeu->champ_vue && jeu->champ_vue->calque_actif;
-    Interface* I = jeu->interface.get();
+    const bool calque = jeu->champ_vue() && jeu->champ_vue()->calque_actif;
+    Interface* I = jeu->interface().get();
     const bool legende = I && I->lbl_terrain && I->lbl_terrain->visible();
     const bool bouton = I && I->btn_terrain && I->btn_terrain->visible();
     _note("Terrain : calque « terrain » replié par défaut (bouton discret, rien n'est dessiné)",
           !calque && !legende && bouton, moteur::formater("(calque %s, légende %s)", calque, legende));
   }
 
-  if (jeu->vision) jeu->vision->actif = false;
+  if (jeu->vision()) jeu->vision()->actif = false;
   co_await vue({0.0f, 0.0f, 0.0f}, 1250.0, -PI / 2.0);
   co_await _reel(1.2);
   co_await capture("terrain_vue_ensemble");
@@ -148,11 +148,11 @@ moteur::Tache<> RobotEssai::_terrain_tactique() {
   co_await vue({470.0f, 0.0f, 300.0f}, 420.0, -PI / 2.0 - 0.5);
   co_await _reel(0.8);
   co_await capture("terrain_mont_sarrat");
-  if (jeu && jeu->vision) jeu->vision->actif = true;
+  if (jeu && jeu->vision()) jeu->vision()->actif = true;
 
   std::vector<moteur::Lien<Unite>> coupes;
-  if (jeu && jeu->terrain) {
-    const glm::vec3 loin = jeu->terrain->libre_proche({700.0f, 0.0f, -650.0f});
+  if (jeu && jeu->terrain()) {
+    const glm::vec3 loin = jeu->terrain()->libre_proche({700.0f, 0.0f, -650.0f});
     for (Unite* u : jeu->liste_unites()) {
       if (u->camp != Unite::KOSTRAVA || !u->vivant) continue;
       u->capteur_actif = false;
@@ -183,7 +183,7 @@ moteur::Tache<> RobotEssai::_terrain_tactique() {
 // --- Crêtes ---
 
 moteur::Tache<> RobotEssai::_crete_essai() {
-  if (!jeu || !jeu->terrain) co_return;
+  if (!jeu || !jeu->terrain()) co_return;
   moteur::Lien<Unite> b = premiere(unites(Unite::ARVEL, "bastion"));
   moteur::Lien<Unite> g = premiere(unites(Unite::ARVEL, "grive"));
   moteur::Lien<Unite> k = _ennemi("tarkan");
@@ -192,7 +192,7 @@ moteur::Tache<> RobotEssai::_crete_essai() {
     _note("Terrain : crête", false, "(Bastion, Grive ou Tarkan manquant)");
     co_return;
   }
-  Terrain& t = *jeu->terrain;
+  Terrain& t = *jeu->terrain();
   const glm::vec3 pa = t.libre_proche({-345.0f, 0.0f, -215.0f});
   const glm::vec3 pc = t.libre_proche({-128.0f, 0.0f, -205.0f});
   const glm::vec3 rang = t.libre_proche(RANGEMENT);
@@ -212,10 +212,10 @@ moteur::Tache<> RobotEssai::_crete_essai() {
   const bool ldv = t.ligne_de_vue(Terrain::oeil(*b), Terrain::point_vise(*k));
   const bool k_vu = k->visible_pour[Unite::ARVEL];
   const bool b_vu = b->visible_pour[Unite::KOSTRAVA];
-  ChampVue* cv = jeu->champ_vue.get();
-  co_await attendre([this]() { return jeu && jeu->champ_vue && jeu->champ_vue->a_jour(); }, 5.0, 0.1);
+  ChampVue* cv = jeu->champ_vue().get();
+  co_await attendre([this]() { return jeu && jeu->champ_vue() && jeu->champ_vue()->a_jour(); }, 5.0, 0.1);
   if (!b || !k || !jeu) co_return;
-  cv = jeu->champ_vue.get();
+  cv = jeu->champ_vue().get();
   const bool derriere = cv && cv->case_vue(k->position());
   glm::vec3 devant = b->position() + glm::vec3(60.0f, 0.0f, 0.0f);
   for (int i = 0; i < 12; ++i) {
@@ -236,7 +236,7 @@ moteur::Tache<> RobotEssai::_crete_essai() {
         static_cast<int>(cv->_vues.size()), cv->mesures.balayages, cv->mesures.echantillons,
         pos_texte(b->position()), vue_b, cv->case_vue(b->position())));
   }
-  const bool dans_cercle = jeu->vision && d <= jeu->vision->portee_capteurs(*b);
+  const bool dans_cercle = jeu->vision() && d <= jeu->vision()->portee_capteurs(*b);
   jeu->selectionner({b.get()});
   co_await vue((b->position() + k->position()) * 0.5f + glm::vec3(0.0f, 0.0f, 40.0f), 330.0, -PI / 2.0 + 0.75);
   _propre();
@@ -308,11 +308,11 @@ moteur::Tache<> RobotEssai::_crete_essai() {
 // --- Talus ---
 
 moteur::Tache<> RobotEssai::_talus_essai() {
-  if (!jeu || !jeu->terrain) co_return;
+  if (!jeu || !jeu->terrain()) co_return;
   moteur::Lien<Unite> b = premiere(unites(Unite::ARVEL, "bastion"));
   moteur::Lien<Unite> o = premiere(unites(Unite::ARVEL, "ombres"));
   moteur::Lien<Unite> k = _ennemi("tarkan");
-  Terrain& t = *jeu->terrain;
+  Terrain& t = *jeu->terrain();
   bool choisi = false;
   glm::vec2 m{0.0f}, n{0.0f};
   for (const Talus& s : t.talus) {
@@ -377,8 +377,8 @@ moteur::Tache<> RobotEssai::_talus_essai() {
         moteur::formater("(Bastion : %.0f derrière contre %.0f à découvert = ×%.2f ; même côté ×%.2f ; Ombres ×%.2f)",
                          abri, decouvert, r_vehicule, r_meme, r_pied));
 
-  if (!jeu || !jeu->terrain) co_return;
-  Terrain& t2 = *jeu->terrain;
+  if (!jeu || !jeu->terrain()) co_return;
+  Terrain& t2 = *jeu->terrain();
   const glm::vec3 depart = _sol_vers(m3 + n3 * 40.0f), arrivee = _sol_vers(m3 - n3 * 40.0f);
   const std::vector<glm::vec3> roues = t2.chemin(depart, arrivee, Terrain::ROUES);
   const std::vector<glm::vec3> chenilles = t2.chemin(depart, arrivee, Terrain::CHENILLES);
@@ -400,11 +400,11 @@ moteur::Tache<> RobotEssai::_talus_essai() {
 // --- Bois ---
 
 moteur::Tache<> RobotEssai::_bois_essai() {
-  if (!jeu || !jeu->terrain) co_return;
+  if (!jeu || !jeu->terrain()) co_return;
   moteur::Lien<Unite> b = premiere(unites(Unite::ARVEL, "bastion"));
   moteur::Lien<Unite> k = _ennemi("tarkan");
   moteur::Lien<Unite> f = _ennemi("furet");
-  Terrain& t = *jeu->terrain;
+  Terrain& t = *jeu->terrain();
   bool choisi = false;
   glm::vec3 cible{0.0f}, o150{0.0f}, o300{0.0f}, loin{0.0f}, dir{0.0f};
   for (const glm::vec3& w : t.bois) {
@@ -456,7 +456,7 @@ moteur::Tache<> RobotEssai::_bois_essai() {
   co_await _jeu(1.0);
   if (!b || !f || !jeu) co_return;
   const bool vu300 = b->visible_pour[Unite::KOSTRAVA];
-  const double rayon = jeu->vision ? jeu->vision->rayon_detection(*f, *b) : 0.0;
+  const double rayon = jeu->vision() ? jeu->vision()->rayon_detection(*f, *b) : 0.0;
   _poser(*f, o150, 0.0);
   co_await _jeu(1.0);
   if (!b || !f || !jeu) co_return;
@@ -477,22 +477,22 @@ moteur::Tache<> RobotEssai::_bois_essai() {
   _propre();
   co_await _reel(0.4);
   co_await capture("terrain_bois_lisiere");
-  if (!b || !f || !jeu || !jeu->terrain) co_return;
+  if (!b || !f || !jeu || !jeu->terrain()) co_return;
 
   _poser(*b, loin, 0.0);
   _poser(*f, o150, 0.0);
   co_await _jeu(1.0);
-  if (!b || !f || !jeu || !jeu->terrain) co_return;
+  if (!b || !f || !jeu || !jeu->terrain()) co_return;
   const double d = _dist2(b->position(), f->position());
   const bool vu = b->visible_pour[Unite::KOSTRAVA];
   for (Unite* u : jeu->liste_unites()) {
     if (u->camp != Unite::KOSTRAVA || !u->vivant || !u->capteur_actif) continue;
     moteur::journal(moteur::formater("observateur %s à %.0f m, rayon %.0f, ldv %s", u->nom,
                                      _dist2(u->position(), b->position()),
-                                     jeu->vision ? jeu->vision->rayon_detection(*u, *b) : 0.0,
-                                     jeu->terrain->voit(*u, *b)));
+                                     jeu->vision() ? jeu->vision()->rayon_detection(*u, *b) : 0.0,
+                                     jeu->terrain()->voit(*u, *b)));
   }
-  const bool ldv = jeu->terrain->ligne_de_vue(Terrain::oeil(*f), Terrain::point_vise(*b));
+  const bool ldv = jeu->terrain()->ligne_de_vue(Terrain::oeil(*f), Terrain::point_vise(*b));
   _note(moteur::formater("Terrain : on ne voit pas à travers plus de 40 m de bois (%d m, dans le rayon du Furet)", d),
         !vu && !ldv && d < vision_f, moteur::formater("(vu %s, ligne de vue %s)", vu, ldv));
   f->capteur_actif = false;
@@ -512,10 +512,10 @@ moteur::Tache<> RobotEssai::_bois_essai() {
 // --- Maisons ---
 
 moteur::Tache<> RobotEssai::_maison_essai() {
-  if (!jeu || !jeu->terrain) co_return;
+  if (!jeu || !jeu->terrain()) co_return;
   moteur::Lien<Unite> o = premiere(unites(Unite::ARVEL, "ombres"));
   moteur::Lien<Unite> k = _ennemi("tarkan");
-  Terrain& t = *jeu->terrain;
+  Terrain& t = *jeu->terrain();
   bool choisi = false;
   glm::vec3 mur{0.0f}, tireur{0.0f};
   for (const Maison& m : t.maisons) {
@@ -553,7 +553,7 @@ moteur::Tache<> RobotEssai::_maison_essai() {
 // --- Vitesses ---
 
 moteur::Tache<> RobotEssai::_vitesses_essai() {
-  if (!jeu || !jeu->terrain) co_return;
+  if (!jeu || !jeu->terrain()) co_return;
   moteur::Lien<Unite> fu = premiere(unites(Unite::ARVEL, "furet"));
   moteur::Lien<Unite> b = premiere(unites(Unite::ARVEL, "bastion"));
   moteur::Lien<Unite> o = premiere(unites(Unite::ARVEL, "ombres"));
@@ -561,7 +561,7 @@ moteur::Tache<> RobotEssai::_vitesses_essai() {
     _note("Terrain : vitesses", false, "(Furet, Bastion ou Ombres manquant)");
     co_return;
   }
-  Terrain& t = *jeu->terrain;
+  Terrain& t = *jeu->terrain();
   const glm::vec3 route = _sol_vers(v3(-470.0, 0.0, t.route_z(-470.0)));
   const glm::vec3 champ = t.libre_proche(CHAMP_OUVERT);
   std::optional<glm::vec3> bois;
@@ -636,8 +636,8 @@ moteur::Tache<> RobotEssai::_vitesses_essai() {
     }
   }
   auto conduite = [this, fu](moteur::FermetureTenue, double dz) -> moteur::Tache<double> {
-    if (!fu || !jeu || !jeu->terrain) co_return 0.0;
-    const Terrain& tt = *jeu->terrain;
+    if (!fu || !jeu || !jeu->terrain()) co_return 0.0;
+    const Terrain& tt = *jeu->terrain();
     const double s = tt.route_dz(-480.0);
     _poser(*fu, _sol_vers(v3(-480.0, 0.0, tt.route_z(-480.0) + dz)), std::atan2(-1.0, -s));
     std::vector<glm::vec3> pts;
@@ -667,33 +667,33 @@ moteur::Tache<> RobotEssai::_vitesses_essai() {
 // --- Gués ---
 
 moteur::Tache<> RobotEssai::_gue_essai() {
-  if (!jeu || !jeu->terrain) co_return;
+  if (!jeu || !jeu->terrain()) co_return;
   moteur::Lien<Unite> b = premiere(unites(Unite::ARVEL, "bastion"));
-  if (!b || jeu->terrain->gues.empty()) {
+  if (!b || jeu->terrain()->gues.empty()) {
     _note("Terrain : gué", false, b ? "(aucun gué sur la carte)" : "(Bastion manquant)");
     co_return;
   }
-  const Gue gue = jeu->terrain->gues.front();
+  const Gue gue = jeu->terrain()->gues.front();
   const glm::vec3 c{gue.centre.x, 0.0f, gue.centre.y};
-  const glm::vec3 depart = jeu->terrain->libre_proche(c - glm::vec3(70.0f, 0.0f, 0.0f), Terrain::CHENILLES);
-  const glm::vec3 but = jeu->terrain->libre_proche(c + glm::vec3(70.0f, 0.0f, 0.0f), Terrain::CHENILLES);
+  const glm::vec3 depart = jeu->terrain()->libre_proche(c - glm::vec3(70.0f, 0.0f, 0.0f), Terrain::CHENILLES);
+  const glm::vec3 but = jeu->terrain()->libre_proche(c + glm::vec3(70.0f, 0.0f, 0.0f), Terrain::CHENILLES);
   _poser(*b, depart, -PI / 2.0);
   jeu->selectionner({b.get()});
   jeu->ordre_aller(but);
   // L'ordre s'exécute au pas suivant : la route est là après lui.
   co_await _jeu(0.1);
-  if (!b || !jeu || !jeu->terrain) co_return;
+  if (!b || !jeu || !jeu->terrain()) co_return;
   bool par_pont = false;
   for (const glm::vec3& p : b->route)
-    if (jeu->terrain->sur_pont(p.x, p.z, 6.0)) par_pont = true;
+    if (jeu->terrain()->sur_pont(p.x, p.z, 6.0)) par_pont = true;
   arbre()->regler_echelle_temps(3.0);
   double f_min = 9.0, t_passe = 0.0;
   bool photo = false;
   for (; t_passe < 90.0; t_passe += 0.25) {
     co_await _jeu(0.25);
-    if (!b || !jeu || !jeu->terrain) break;
+    if (!b || !jeu || !jeu->terrain()) break;
     const glm::vec3 p = b->position();
-    if (jeu->terrain->dans_eau_gue(p.x, p.z)) {
+    if (jeu->terrain()->dans_eau_gue(p.x, p.z)) {
       f_min = std::min(f_min, b->vitesse_max() / std::max(0.01, b->donnees->vitesse));
       if (!photo && b->vitesse > 0.5) {
         photo = true;
@@ -718,7 +718,7 @@ moteur::Tache<> RobotEssai::_gue_essai() {
 // --- Hauteurs ---
 
 moteur::Tache<> RobotEssai::_hauteur_essai() {
-  if (!jeu || !jeu->terrain || !jeu->vision) co_return;
+  if (!jeu || !jeu->terrain() || !jeu->vision()) co_return;
   moteur::Lien<Unite> o = premiere(unites(Unite::ARVEL, "ombres"));
   moteur::Lien<Unite> b = premiere(unites(Unite::ARVEL, "bastion"));
   moteur::Lien<Unite> f = _ennemi("furet");
@@ -726,15 +726,15 @@ moteur::Tache<> RobotEssai::_hauteur_essai() {
     _note("Terrain : hauteurs", false, "(Ombres, Bastion ou Furet manquant)");
     co_return;
   }
-  Terrain& t = *jeu->terrain;
+  Terrain& t = *jeu->terrain();
   const glm::vec3 sommet = _sol_vers({470.0f, 0.0f, 330.0f});
   f->capteur_actif = true;
   _poser(*o, t.libre_proche(CHAMP_OUVERT), 0.0);
-  const double vue_bas = jeu->vision->portee_capteurs(*o), tir_bas = o->portee_tir();
-  const double rep_bas = jeu->vision->rayon_detection(*f, *o);
+  const double vue_bas = jeu->vision()->portee_capteurs(*o), tir_bas = o->portee_tir();
+  const double rep_bas = jeu->vision()->rayon_detection(*f, *o);
   _poser(*o, sommet, 0.0);
-  const double vue_haut = jeu->vision->portee_capteurs(*o), tir_haut = o->portee_tir();
-  const double rep_haut = jeu->vision->rayon_detection(*f, *o);
+  const double vue_haut = jeu->vision()->portee_capteurs(*o), tir_haut = o->portee_tir();
+  const double rep_haut = jeu->vision()->rayon_detection(*f, *o);
   f->capteur_actif = false;
   auto rapport = [](double a, double b) { return a / std::max(0.01, b); };
   _note(moteur::formater("Terrain : en hauteur (mont Sarrat, %d m au-dessus du relief) +25 %% de vue, +10 %% de portée, "
@@ -745,14 +745,14 @@ moteur::Tache<> RobotEssai::_hauteur_essai() {
         moteur::formater("(vue %d → %d m, portée %d → %d m, repéré à %d → %d m)", vue_bas, vue_haut, tir_bas, tir_haut,
                          rep_bas, rep_haut));
   co_await vue(sommet + glm::vec3(0.0f, 0.0f, 60.0f), 230.0, 0.8 * PI);
-  if (!o || !b || !jeu || !jeu->terrain) co_return;
+  if (!o || !b || !jeu || !jeu->terrain()) co_return;
   jeu->selectionner({o.get()});
   _propre();
   co_await _reel(0.5);
   co_await capture("terrain_hauteur_mont_sarrat");
-  if (!o || !b || !jeu || !jeu->terrain) co_return;
+  if (!o || !b || !jeu || !jeu->terrain()) co_return;
 
-  const glm::vec3 pied = jeu->terrain->libre_proche({470.0f, 0.0f, 470.0f});
+  const glm::vec3 pied = jeu->terrain()->libre_proche({470.0f, 0.0f, 470.0f});
   _poser(*b, pied, 0.0);
   _poser(*o, pied + glm::vec3(20.0f, 0.0f, 0.0f), 0.0);
   jeu->selectionner({b.get()});
@@ -764,9 +764,9 @@ moteur::Tache<> RobotEssai::_hauteur_essai() {
   co_await attendre(au_sommet, 90.0, 0.5);
   co_await _jeu(6.0);
   arbre()->regler_echelle_temps(1.0);
-  if (!o || !b || !jeu || !jeu->terrain) co_return;
+  if (!o || !b || !jeu || !jeu->terrain()) co_return;
   const double db = _dist2(b->position(), sommet), dobj = _dist2(o->position(), sommet);
-  const bool raide = jeu->terrain->drapeaux(b->position().x, b->position().z) & Terrain::F_RAIDE;
+  const bool raide = jeu->terrain()->drapeaux(b->position().x, b->position().z) & Terrain::F_RAIDE;
   _note("Terrain : pentes très raides interdites aux chars (le Bastion reste au pied du mont Sarrat, le fantassin monte)",
         db > 45.0 && dobj < 15.0 && !raide, moteur::formater("(Bastion à %d m du sommet, Ombres à %d m)", db, dobj));
   b->arreter();
@@ -776,52 +776,52 @@ moteur::Tache<> RobotEssai::_hauteur_essai() {
 // --- Calque « terrain » ---
 
 moteur::Tache<> RobotEssai::_calque_essai() {
-  if (!jeu || !jeu->terrain || !jeu->champ_vue || !jeu->interface) co_return;
+  if (!jeu || !jeu->terrain() || !jeu->champ_vue() || !jeu->interface()) co_return;
   moteur::Lien<Unite> b = premiere(unites(Unite::ARVEL, "bastion"));
   moteur::Lien<Unite> g = premiere(unites(Unite::ARVEL, "grive"));
   moteur::Lien<Unite> k = _ennemi("tarkan");
-  if (!b || !g || !k || !jeu->interface->btn_terrain) {
+  if (!b || !g || !k || !jeu->interface()->btn_terrain) {
     _note("Terrain : calque", false, "(Bastion, Grive, Tarkan ou bouton « Terrain » manquant)");
     co_return;
   }
-  Terrain& t = *jeu->terrain;
+  Terrain& t = *jeu->terrain();
   _poser(*b, t.libre_proche({-330.0f, 0.0f, -170.0f}, Terrain::CHENILLES), -PI / 2.0);
   _poser(*k, t.libre_proche({-60.0f, 0.0f, -120.0f}, Terrain::CHENILLES), PI / 2.0);
   _teleporter(*g, k->position());
   _envoyer(*g, Ordre::Genre::aller, {k->position()});
   const auto tarkan_vu = [k]() { return k && k->visible_pour[Unite::ARVEL]; };
   co_await attendre(tarkan_vu, 4.0, 0.1);
-  if (!b || !g || !k || !jeu || !jeu->terrain) co_return;
-  const glm::vec3 loin = jeu->terrain->libre_proche({690.0f, 0.0f, 640.0f});
+  if (!b || !g || !k || !jeu || !jeu->terrain()) co_return;
+  const glm::vec3 loin = jeu->terrain()->libre_proche({690.0f, 0.0f, 640.0f});
   for (Unite* u : jeu->liste_unites())
     if (u->camp == Unite::KOSTRAVA && u->vivant && u != k.get() && !u->est_fixe() && !u->aerien) _teleporter(*u, loin);
   co_await _jeu(0.5);
-  if (!b || !g || !k || !jeu || !jeu->vision || !jeu->champ_vue || !jeu->interface) co_return;
-  for (auto it = jeu->vision->derniere_pos.begin(); it != jeu->vision->derniere_pos.end();)
-    it = it->first == k->id() ? std::next(it) : jeu->vision->derniere_pos.erase(it);
+  if (!b || !g || !k || !jeu || !jeu->vision() || !jeu->champ_vue() || !jeu->interface()) co_return;
+  for (auto it = jeu->vision()->derniere_pos.begin(); it != jeu->vision()->derniere_pos.end();)
+    it = it->first == k->id() ? std::next(it) : jeu->vision()->derniere_pos.erase(it);
   jeu->selectionner({b.get()});
   co_await vue(b->position() + glm::vec3(90.0f, 0.0f, 10.0f), 640.0, -PI / 2.0 + 0.5);
   _propre();
-  if (!b || !jeu || !jeu->champ_vue || !jeu->interface || !jeu->interface->btn_terrain) co_return;
+  if (!b || !jeu || !jeu->champ_vue() || !jeu->interface() || !jeu->interface()->btn_terrain) co_return;
 
-  const int maj0 = jeu->champ_vue->calque_maj;
-  co_await _clic_bouton(*jeu->interface->btn_terrain);
+  const int maj0 = jeu->champ_vue()->calque_maj;
+  co_await _clic_bouton(*jeu->interface()->btn_terrain);
   const std::int64_t t0 = moteur::Horloges::monotone_us();
   const bool montre = co_await attendre(
-      [this, maj0]() { return jeu && jeu->champ_vue && jeu->champ_vue->calque_maj > maj0; }, 8.0, 0.05);
+      [this, maj0]() { return jeu && jeu->champ_vue() && jeu->champ_vue()->calque_maj > maj0; }, 8.0, 0.05);
   const double duree = (moteur::Horloges::monotone_us() - t0) / 1e6;
-  if (!b || !k || !jeu || !jeu->champ_vue || !jeu->interface || !jeu->terrain) co_return;
-  const StatsCalque st = jeu->champ_vue->calque_stats;
+  if (!b || !k || !jeu || !jeu->champ_vue() || !jeu->interface() || !jeu->terrain()) co_return;
+  const StatsCalque st = jeu->champ_vue()->calque_stats;
   co_await _reel(0.5);
   co_await capture("terrain_calque_vert_rouge");
   const double ips = co_await mesurer("calque « terrain » ouvert", 3.0);
-  if (!b || !k || !jeu || !jeu->champ_vue || !jeu->interface || !jeu->terrain) co_return;
+  if (!b || !k || !jeu || !jeu->champ_vue() || !jeu->interface() || !jeu->terrain()) co_return;
   bool bois_vert = false, champ_rouge = false;
-  const Terrain& tt = *jeu->terrain;
+  const Terrain& tt = *jeu->terrain();
   for (int i = 0; i < 400; ++i) {
     const double an = 2.0 * PI * i / 400.0, r = 40.0 + 40.0 * (i % 9);
     const glm::vec3 q = _sol_vers(b->position() + v3(std::cos(an) * r, 0.0, std::sin(an) * r));
-    const std::string c = jeu->champ_vue->couleur_calque(q);
+    const std::string c = jeu->champ_vue()->couleur_calque(q);
     if (tt.dans_bois(q.x, q.z)) {
       if (c.rfind("vert", 0) == 0) bois_vert = true;
     } else if (c == "rouge" && _couvert_en(q).empty() &&
@@ -829,20 +829,20 @@ moteur::Tache<> RobotEssai::_calque_essai() {
       champ_rouge = true;
     }
   }
-  const bool legende = jeu->interface->lbl_terrain && jeu->interface->lbl_terrain->visible();
+  const bool legende = jeu->interface()->lbl_terrain && jeu->interface()->lbl_terrain->visible();
   _note("Terrain : calque « terrain » — vert à couvert ou masqué, rouge à découvert, autour de l'unité choisie",
         montre && st.vert > 50 && st.rouge > 50 && bois_vert && champ_rouge && legende,
         moteur::formater("(affiché en %.1f s ; %d cases vertes, %d vert clair (bois), %d rouges ; bois en vert %s, champ "
                          "exposé en rouge %s ; %s ; %.0f i/s)",
-                         duree, st.vert, st.vert_clair, st.rouge, bois_vert, champ_rouge, jeu->champ_vue->calque_texte,
+                         duree, st.vert, st.vert_clair, st.rouge, bois_vert, champ_rouge, jeu->champ_vue()->calque_texte,
                          ips));
 
-  const int maj1 = jeu->champ_vue->calque_maj;
-  const moteur::ImagePartagee avant = jeu->champ_vue->_cq_img ? jeu->champ_vue->_cq_img->copie() : nullptr;
+  const int maj1 = jeu->champ_vue()->calque_maj;
+  const moteur::ImagePartagee avant = jeu->champ_vue()->_cq_img ? jeu->champ_vue()->_cq_img->copie() : nullptr;
   co_await _jeu(8.0);
-  if (!b || !jeu || !jeu->champ_vue || !jeu->interface) co_return;
-  const int maj2 = jeu->champ_vue->calque_maj;
-  const bool pareil = maj2 == maj1 && avant && jeu->champ_vue->_cq_img && avant->memes_pixels(*jeu->champ_vue->_cq_img);
+  if (!b || !jeu || !jeu->champ_vue() || !jeu->interface()) co_return;
+  const int maj2 = jeu->champ_vue()->calque_maj;
+  const bool pareil = maj2 == maj1 && avant && jeu->champ_vue()->_cq_img && avant->memes_pixels(*jeu->champ_vue()->_cq_img);
   _note("Terrain : le calque ne change pas tant que rien ne bouge (rien ne clignote)", pareil,
         moteur::formater("(mises à jour en 8 s : %d)", maj2 - maj1));
 
@@ -850,11 +850,11 @@ moteur::Tache<> RobotEssai::_calque_essai() {
   _propre();
   co_await _reel(0.4);
   co_await capture("terrain_calque_rapproche");
-  if (!jeu || !jeu->champ_vue || !jeu->interface || !jeu->interface->btn_terrain) co_return;
-  co_await _clic_bouton(*jeu->interface->btn_terrain);
-  if (!jeu || !jeu->champ_vue || !jeu->interface) co_return;
-  const bool replie = !jeu->champ_vue->calque_actif &&
-                      !(jeu->interface->lbl_terrain && jeu->interface->lbl_terrain->visible());
+  if (!jeu || !jeu->champ_vue() || !jeu->interface() || !jeu->interface()->btn_terrain) co_return;
+  co_await _clic_bouton(*jeu->interface()->btn_terrain);
+  if (!jeu || !jeu->champ_vue() || !jeu->interface()) co_return;
+  const bool replie = !jeu->champ_vue()->calque_actif &&
+                      !(jeu->interface()->lbl_terrain && jeu->interface()->lbl_terrain->visible());
   _note("Terrain : un second toucher replie le calque", replie);
   if (g) _garer_drone(*g, RANGEMENT);
 }

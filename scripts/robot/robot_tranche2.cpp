@@ -66,8 +66,8 @@ std::string consigne_de(const Unite* u) {
 // bouge plus que par ce que le scénario fait.
 void RobotEssai::_couper_bataille() {
   if (!jeu) return;
-  if (jeu->ia) jeu->ia->regler_mode(moteur::ModeTraitement::desactive);
-  if (jeu->consignes) jeu->consignes->actif[Unite::KOSTRAVA] = false;
+  if (jeu->ia()) jeu->ia()->regler_mode(moteur::ModeTraitement::desactive);
+  if (jeu->consignes()) jeu->consignes()->actif[Unite::KOSTRAVA] = false;
   jeu->tir_autorise = {false, false};
   jeu->regles_actives = false;
 }
@@ -90,7 +90,7 @@ void RobotEssai::_ordonner(Ordre::Genre genre, const std::vector<Unite*>& us, st
 
 moteur::Tache<> RobotEssai::_anciens() {
   co_await _reel(1.5);
-  if (!jeu || !jeu->logistique) {
+  if (!jeu || !jeu->logistique()) {
     _note("Partie rapide prête pour le robot", false, "(pas de bataille adoptée)");
     co_return;
   }
@@ -107,7 +107,7 @@ moteur::Tache<> RobotEssai::_anciens() {
     for (Unite* u : unites(Unite::KOSTRAVA))
       if (u->type != "grive" && u->visible_pour[Unite::ARVEL]) caches = false;
     _note("Ennemis au sol invisibles au départ (hors de nos capteurs)", caches);
-    const auto [vus, total] = jeu->logistique->msr_reperee(Unite::KOSTRAVA);
+    const auto [vus, total] = jeu->logistique()->msr_reperee(Unite::KOSTRAVA);
     _note("MSR ennemie cachée au départ (pas encore repérée)", vus == 0 && total > 0,
           moteur::formater("(%d/%d morceaux)", vus, total));
   }
@@ -125,7 +125,7 @@ moteur::Tache<> RobotEssai::_anciens() {
     co_await _seconde_partie();
     co_return;
   }
-  if (!jeu->terrain || bastions.size() < 2 || furets.size() < 2 || !echo) {
+  if (!jeu->terrain() || bastions.size() < 2 || furets.size() < 2 || !echo) {
     _note("Partie rapide : composition de la partie", false,
           moteur::formater("(%d Bastion(s), %d Furet(s), Écho %s)", static_cast<int>(bastions.size()),
                            static_cast<int>(furets.size()), static_cast<bool>(echo)));
@@ -133,7 +133,7 @@ moteur::Tache<> RobotEssai::_anciens() {
   }
   moteur::Arbre& a = *arbre();
   moteur::Lien<Principal> j = jeu;
-  const moteur::Lien<Terrain> T = jeu->terrain;
+  const moteur::Lien<Terrain> T = jeu->terrain();
   const glm::vec2 P = T->pont.centre;
   auto sol = [this](double x, double z) { return _sol_vers(v3(x, 0, z)); };
   auto choisis = [&j]() { return j ? static_cast<int>(j->selection.size()) : 0; };
@@ -360,10 +360,10 @@ moteur::Tache<> RobotEssai::_anciens() {
   {
     const LienU f = furets[0];
     auto vu_du_seul_furet = [this, &f](const Unite& e) {
-      if (!jeu || !jeu->vision || !f) return false;
+      if (!jeu || !jeu->vision() || !f) return false;
       for (Unite* o : unites(Unite::ARVEL)) {
         if (!o->vivant || o == f.get()) continue;
-        if (_dist2(o->position(), e.position()) <= jeu->vision->rayon_detection(*o, e)) return false;
+        if (_dist2(o->position(), e.position()) <= jeu->vision()->rayon_detection(*o, e)) return false;
       }
       return true;
     };
@@ -427,10 +427,10 @@ moteur::Tache<> RobotEssai::_anciens() {
         }
       if (!perdu)
         for (Unite* o : unites(Unite::ARVEL))
-          if (o->vivant && juge && jeu->vision)
+          if (o->vivant && juge && jeu->vision())
             moteur::journal(moteur::formater("observateur %s à %.0f m (rayon %.0f)", o->nom, _dist2(o->position(), juge->position()),
-                                             jeu->vision->rayon_detection(*o, *juge)));
-      const bool fantome = juge && jeu->vision && jeu->vision->fantome_visible(*juge);
+                                             jeu->vision()->rayon_detection(*o, *juge)));
+      const bool fantome = juge && jeu->vision() && jeu->vision()->fantome_visible(*juge);
       const bool cache = juge && !juge->visible();
       _note("L'ennemi disparaît hors vision et laisse un fantôme", perdu && fantome && cache,
             moteur::formater("(%s : disparu %s, fantôme %s)", juge ? juge->nom : std::string("?"), perdu, fantome));
@@ -463,15 +463,15 @@ moteur::Tache<> RobotEssai::_anciens() {
   if (!j) co_return;
 
   co_await _tranche2(bastions, furets, echo);
-  if (!j || !jeu->logistique || !T) co_return;
+  if (!j || !jeu->logistique() || !T) co_return;
 
   // Le vrai combat, jusqu'à la fin de la partie.
-  if (jeu->ia) jeu->ia->regler_mode(moteur::ModeTraitement::herite);
-  if (jeu->consignes) jeu->consignes->actif[Unite::KOSTRAVA] = true;
+  if (jeu->ia()) jeu->ia()->regler_mode(moteur::ModeTraitement::herite);
+  if (jeu->consignes()) jeu->consignes()->actif[Unite::KOSTRAVA] = true;
   jeu->tir_autorise = {true, true};
   jeu->regles_actives = true;
-  jeu->logistique->camp(Unite::ARVEL).res_arrivees = 0.0;
-  jeu->logistique->camp(Unite::KOSTRAVA).res_arrivees = 0.0;
+  jeu->logistique()->camp(Unite::ARVEL).res_arrivees = 0.0;
+  jeu->logistique()->camp(Unite::KOSTRAVA).res_arrivees = 0.0;
   co_await touche(moteur::touche::A, true);
   if (!j) co_return;
   std::vector<LienU> tous(jeu->selection.begin(), jeu->selection.end());
@@ -568,7 +568,7 @@ moteur::Tache<> RobotEssai::_anciens() {
             Ordres::attaquer(*jeu, oisives, cible);
           else
             Ordres::aller(*jeu, oisives,
-                          jeu->temps - t0 > 160.0 ? jeu->logistique->camp(Unite::KOSTRAVA).base_pos : dest);
+                          jeu->temps - t0 > 160.0 ? jeu->logistique()->camp(Unite::KOSTRAVA).base_pos : dest);
         }
       }
       co_await _jeu(0.5);
@@ -602,8 +602,8 @@ moteur::Tache<> RobotEssai::_anciens() {
 
 moteur::Tache<> RobotEssai::_tranche2(std::vector<LienU> bastions, std::vector<LienU> furets, LienU echo) {
   moteur::Arbre& a = *arbre();
-  moteur::Lien<Logistique> L = jeu ? jeu->logistique : nullptr;
-  if (!jeu || !L || !jeu->interface || bastions.size() < 2 || furets.size() < 2 || !echo) {
+  moteur::Lien<Logistique> L = jeu ? jeu->logistique() : nullptr;
+  if (!jeu || !L || !jeu->interface() || bastions.size() < 2 || furets.size() < 2 || !echo) {
     _note("Ravitaillement et récolte : composition de la partie", false,
           moteur::formater("(%d Bastion(s), %d Furet(s), Écho %s)", static_cast<int>(bastions.size()),
                            static_cast<int>(furets.size()), static_cast<bool>(echo)));
@@ -615,7 +615,7 @@ moteur::Tache<> RobotEssai::_tranche2(std::vector<LienU> bastions, std::vector<L
   const LienU escorte = furets[1], patrouilleur = furets[0];
   auto A = [&L]() -> CampLogistique& { return L->camp(Unite::ARVEL); };
   auto K = [&L]() -> CampLogistique& { return L->camp(Unite::KOSTRAVA); };
-  auto interface = [&j]() { return j ? j->interface.get() : nullptr; };
+  auto interface = [&j]() { return j ? j->interface().get() : nullptr; };
 
   // Convoi et escorte.
   bool escorte_ok = false;
@@ -670,7 +670,7 @@ moteur::Tache<> RobotEssai::_tranche2(std::vector<LienU> bastions, std::vector<L
   // Récolte et envoi à l'arrière.
   if (!L->gisements.empty() && echo) {
     const Gisement g = L->gisements.front();
-    if (jeu->consignes) jeu->consignes->effacer({echo.get()});
+    if (jeu->consignes()) jeu->consignes()->effacer({echo.get()});
     _ordonner(Ordre::Genre::aller, {echo.get()}, {g.pos});
     a.regler_echelle_temps(8.0);
     const bool commence = co_await attendre([&]() { return !L || A().recolte_totale > 0.0; }, 150.0) && L;
@@ -714,7 +714,7 @@ moteur::Tache<> RobotEssai::_tranche2(std::vector<LienU> bastions, std::vector<L
             moteur::formater("(char %s, cible %s, Castor %s)", vivante(chef), vivante(cible), static_cast<bool>(castor)));
     } else {
       const glm::vec3 cible_pos0 = cible->position();
-      if (jeu->consignes) jeu->consignes->effacer({bastions[0].get(), bastions[1].get()});
+      if (jeu->consignes()) jeu->consignes()->effacer({bastions[0].get(), bastions[1].get()});
       chef->arreter();
       chef->ordre = "aucun";
       _teleporter(*cible, _point_en_vue(*chef, 170.0, v3(170, 0, 40)));
@@ -737,10 +737,10 @@ moteur::Tache<> RobotEssai::_tranche2(std::vector<LienU> bastions, std::vector<L
             vue_portee && chef->munitions == 0 && chef->a_tire_depuis > 8.0,
             moteur::formater("(dernier tir il y a %.0f s, cible vue %s)", chef->a_tire_depuis, vue_portee));
 
-      if (jeu->consignes && castor) jeu->consignes->effacer({castor.get()});
-      if (castor && jeu->terrain)
+      if (jeu->consignes() && castor) jeu->consignes()->effacer({castor.get()});
+      if (castor && jeu->terrain())
         _ordonner(Ordre::Genre::aller, {castor.get()},
-                  {jeu->terrain->libre_proche(chef->position() - chef->avant() * 22.0f)});
+                  {jeu->terrain()->libre_proche(chef->position() - chef->avant() * 22.0f)});
       a.regler_echelle_temps(8.0);
       const bool revenues = co_await attendre([&chef]() { return chef && chef->munitions > 0; }, 200.0);
       a.regler_echelle_temps(1.0);
@@ -765,8 +765,8 @@ moteur::Tache<> RobotEssai::_tranche2(std::vector<LienU> bastions, std::vector<L
   }
 
   // Patrouille entre deux points tracés.
-  if (patrouilleur && jeu->terrain) {
-    const moteur::Lien<Terrain> T = jeu->terrain;
+  if (patrouilleur && jeu->terrain()) {
+    const moteur::Lien<Terrain> T = jeu->terrain();
     _teleporter(*patrouilleur, T->libre_proche(v3(-470, 0, T->route_z(-470.0) + 40.0), Terrain::ROUES));
     jeu->selectionner({patrouilleur.get()});
     const glm::vec3 pa = patrouilleur->position();
@@ -857,14 +857,14 @@ moteur::Tache<> RobotEssai::_tranche2(std::vector<LienU> bastions, std::vector<L
   }
 
   // MSR ennemie repérée morceau par morceau.
-  if (!j || !L || !jeu->terrain) co_return;
-  const glm::vec3 embuscade = jeu->terrain->libre_proche(L->point_msr(Unite::KOSTRAVA, 0.4) + v3(-70, 0, 0));
+  if (!j || !L || !jeu->terrain()) co_return;
+  const glm::vec3 embuscade = jeu->terrain()->libre_proche(L->point_msr(Unite::KOSTRAVA, 0.4) + v3(-70, 0, 0));
   {
     const std::pair<int, int> avant = L->msr_reperee(Unite::KOSTRAVA);
     std::vector<Unite*> vivants;
     for (const LienU& b : bastions)
       if (vivante(b)) vivants.push_back(b.get());
-    if (jeu->consignes) jeu->consignes->effacer(vivants);
+    if (jeu->consignes()) jeu->consignes()->effacer(vivants);
     _ordonner(Ordre::Genre::tenir, vivants, {embuscade}, 40.0);
     a.regler_echelle_temps(8.0);
     bool partiel = false;
@@ -953,7 +953,7 @@ moteur::Tache<> RobotEssai::_seconde_partie() {
   bool trouvee = false;
   for (int i = 0; i < 600 && !trouvee; ++i) {
     auto* p = dynamic_cast<Principal*>(a.ecran_courant());
-    if (p && a.id_ecran_courant() != ancien && p->logistique && p->interface) {
+    if (p && a.id_ecran_courant() != ancien && p->logistique() && p->interface()) {
       _adopter(*p);
       trouvee = true;
     } else {
@@ -969,10 +969,10 @@ moteur::Tache<> RobotEssai::_seconde_partie() {
   }
   moteur::Lien<Principal> j = jeu;
   co_await _reel(1.5);
-  if (!j || !j->logistique) co_return;
+  if (!j || !j->logistique()) co_return;
   _couper_bataille();
   moteur::journal("AUTOTEST seconde partie démarrée");
-  moteur::Lien<Logistique> L = jeu->logistique;
+  moteur::Lien<Logistique> L = jeu->logistique();
   auto A = [&L]() -> CampLogistique& { return L->camp(Unite::ARVEL); };
   auto K = [&L]() -> CampLogistique& { return L->camp(Unite::KOSTRAVA); };
   co_await vue(A().base_pos + v3(40, 0, 70), 330.0, -PI / 2.0 + 0.9);
@@ -1004,9 +1004,9 @@ moteur::Tache<> RobotEssai::_seconde_partie() {
   }
 
   // Le retrait : dans la base on rentre, dehors on est abandonné.
-  if (!j || !L || !jeu->terrain || !jeu->interface) co_return;
+  if (!j || !L || !jeu->terrain() || !jeu->interface()) co_return;
   {
-    const moteur::Lien<Terrain> T = jeu->terrain;
+    const moteur::Lien<Terrain> T = jeu->terrain();
     const glm::vec3 P = A().base_pos;
     const std::vector<Unite*> bs = unites(Unite::ARVEL, "bastion"), cs = unites(Unite::ARVEL, "castor"),
                               fs = unites(Unite::ARVEL, "furet");
@@ -1029,10 +1029,10 @@ moteur::Tache<> RobotEssai::_seconde_partie() {
       if (u->camp == Unite::ARVEL && u->vivant && !u->est_logistique() && !L->dans_base(*u)) ++dehors;
     co_await vue(P + v3(60, 0, 40), 300.0, -PI / 2.0 + 0.7);
     co_await _reel(0.4);
-    Interface* I = jeu->interface.get();
+    Interface* I = jeu->interface().get();
     if (I && I->btn_retirer) co_await clic(moteur::BOUTON_GAUCHE, _centre_bouton(*I->btn_retirer));
     if (!j || !L) co_return;
-    I = jeu->interface.get();
+    I = jeu->interface().get();
     const bool confirmation = I && I->panneau_confirmer && I->panneau_confirmer->visible() && I->lbl_confirmer &&
                               I->lbl_confirmer->texte().find(moteur::formater("%d unité(s) hors de la base seront abandonnées",
                                                                               dehors)) != std::string::npos;
@@ -1059,7 +1059,7 @@ moteur::Tache<> RobotEssai::_seconde_partie() {
     co_await _reel(0.6);
     co_await capture("t2_retrait_unites_seules");
     if (!j) co_return;
-    I = jeu->interface.get();
+    I = jeu->interface().get();
     const bool bandeau = I && I->bandeau && I->bandeau->visible();
     _note("Le retrait démonte la base ; dans la base on rentre, dehors on est abandonné (sans renforts ni ravitaillement)",
           confirmation && base_partie && abandonnees && evacue && renfort_refuse && sans_ravitaillement && bandeau,

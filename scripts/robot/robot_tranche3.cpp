@@ -268,7 +268,7 @@ moteur::Tache<> RobotEssai::_tranche3() {
     const int equipages = c.equipage_grille();
     const std::uint64_t id_ecran = arbre()->id_ecran_courant();
     if (B->btn_envoyer) co_await _clic_bouton(*B->btn_envoyer);
-    if (!co_await _attendre_combat(id_ecran) || !jeu || !jeu->logistique) {
+    if (!co_await _attendre_combat(id_ecran) || !jeu || !jeu->logistique()) {
       _note("Expédition envoyée (carte de combat chargée)", false);
       co_return;
     }
@@ -294,7 +294,7 @@ moteur::Tache<> RobotEssai::_tranche3() {
           jeu->expedition && carte == ids && pris && blindage,
           moteur::formater("(grille %s, carte %s, équipages %d pris %s, blindage composite %s)", texte_ids(ids),
                            texte_ids(carte), equipages, pris, blindage));
-    co_await vue(jeu->logistique->camp(Unite::ARVEL).base_pos + glm::vec3(90.0f, 0.0f, 10.0f), 260.0,
+    co_await vue(jeu->logistique()->camp(Unite::ARVEL).base_pos + glm::vec3(90.0f, 0.0f, 10.0f), 260.0,
                  -moteur::PI / 2.0 + 0.5);
     co_await _reel(0.8);
     co_await capture("t3_expedition_deployee");

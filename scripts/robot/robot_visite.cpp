@@ -47,7 +47,7 @@ moteur::Tache<> RobotEssai::_bascule(moteur::Lien<Logistique> L) {
   const moteur::Lien<Principal> j = jeu;
   const double t0 = j->temps;
   const std::uint64_t id_ecran = a.id_ecran_courant();
-  if (Interface* I = j->interface.get(); I && I->btn_visite)
+  if (Interface* I = j->interface().get(); I && I->btn_visite)
     co_await clic(moteur::BOUTON_GAUCHE, _centre_bouton(*I->btn_visite));
   if (!co_await _attendre_base(id_ecran)) {
     _note("Expédition : passer à la base arrière et revenir", false, "(la base ne s'est pas ouverte)");
@@ -118,7 +118,7 @@ moteur::Tache<> RobotEssai::_drone_attaque(moteur::Lien<Logistique> L) {
   const char* const NOM =
       "Drone d'attaque (Frelon) : frappe, retourne seul à la base déployable, se recharge avant de frapper de nouveau";
   moteur::Arbre& a = *arbre();
-  if (!jeu || !L || !jeu->terrain) co_return;
+  if (!jeu || !L || !jeu->terrain()) co_return;
   const moteur::Lien<Principal> j = jeu;
   LienU drone, cible;
   for (Unite* u : jeu->liste_unites()) {
@@ -131,7 +131,7 @@ moteur::Tache<> RobotEssai::_drone_attaque(moteur::Lien<Logistique> L) {
     co_return;
   }
   const glm::vec3 bp = L->camp(Unite::ARVEL).base_pos;
-  _teleporter(*cible, jeu->terrain->libre_proche(bp + v3(190, 0, 40)));
+  _teleporter(*cible, jeu->terrain()->libre_proche(bp + v3(190, 0, 40)));
   cible->pv = 5000.0;
   const double pv0 = cible->pv;
   co_await vue(cible->position() + v3(-60, 0, 0), 300.0, -PI / 2.0 + 0.4);
@@ -186,9 +186,9 @@ moteur::Tache<> RobotEssai::_drone_attaque(moteur::Lien<Logistique> L) {
   drone->ordre = "aucun";
   drone->cible_ordre = nullptr;
   drone->drone()->drone_etat = "pret";
-  if (cible && jeu->terrain) {
+  if (cible && jeu->terrain()) {
     cible->pv = cible->pv_max;
-    _teleporter(*cible, jeu->terrain->libre_proche(v3(600, 0, -300)));
+    _teleporter(*cible, jeu->terrain()->libre_proche(v3(600, 0, -300)));
   }
   _note(NOM,
         ordre_clic && frappe && degats > 250.0 && vide_retour && refusee && recharge && pres_base && recharge_faite &&
@@ -200,7 +200,7 @@ moteur::Tache<> RobotEssai::_drone_attaque(moteur::Lien<Logistique> L) {
 }
 
 moteur::Tache<> RobotEssai::_tourelle_ejectee(moteur::Lien<Logistique> L) {
-  if (!jeu || !L || !jeu->terrain) co_return;
+  if (!jeu || !L || !jeu->terrain()) co_return;
   const moteur::Lien<Principal> j = jeu;
   std::vector<Unite*> tarkans;
   Unite* reference = nullptr;
@@ -224,7 +224,7 @@ moteur::Tache<> RobotEssai::_tourelle_ejectee(moteur::Lien<Logistique> L) {
   const bool regle = std::abs(part - Unite::CHANCE_CARROUSEL) < 0.03 && n_bs == 0 &&
                      tank->est_irreparable(Unite::PALIER_IRREPARABLE * tank->pv_max + 1.0);
 
-  _teleporter(*tank, jeu->terrain->libre_proche(L->camp(Unite::ARVEL).base_pos + v3(170, 0, -70)));
+  _teleporter(*tank, jeu->terrain()->libre_proche(L->camp(Unite::ARVEL).base_pos + v3(170, 0, -70)));
   co_await vue(tank->position() + v3(0, 0, 35), 120.0, -PI / 2.0 + 0.6);
   co_await _reel(0.3);
   if (!j || !tank) co_return;
@@ -234,7 +234,7 @@ moteur::Tache<> RobotEssai::_tourelle_ejectee(moteur::Lien<Logistique> L) {
   co_await _reel(0.75);
   co_await capture("retours_tourelle_ejectee");
   co_await _jeu(3.5);
-  if (!j || !tank || !jeu->terrain) co_return;
+  if (!j || !tank || !jeu->terrain()) co_return;
   pr = tank->presentation();
   double distance = 0.0, sommet = pr ? pr->tourelle_sommet : 0.0;
   bool presente = false, au_sol = false;
@@ -242,7 +242,7 @@ moteur::Tache<> RobotEssai::_tourelle_ejectee(moteur::Lien<Logistique> L) {
     presente = true;
     const glm::vec3 p = t->position_globale();
     distance = glm::length(glm::vec2(p.x, p.z) - tank->pos2d());
-    au_sol = std::abs(p.y - jeu->terrain->hauteur(p.x, p.z)) < 2.5;
+    au_sol = std::abs(p.y - jeu->terrain()->hauteur(p.x, p.z)) < 2.5;
   }
   const bool caisse = tank->irreparable && pr && pr->pivot && pr->pivot->visible() && pr->debris &&
                       pr->debris->nombre_enfants() > 15;

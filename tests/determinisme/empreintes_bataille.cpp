@@ -59,8 +59,8 @@ int main(int argc, char** argv) {
     // le combat commence sans le moindre ordre.
     for (jeu::Unite* u : p->liste_unites())
       if (u->camp == jeu::Unite::ARVEL && (u->type == "bastion" || u->type == "furet" || u->type == "fusiliers")) {
-        const glm::vec3 q = p->terrain->libre_proche(u->position() + glm::vec3(450.0f, 0.0f, 0.0f));
-        u->regler_position({q.x, p->terrain->hauteur(q.x, q.z), q.z});
+        const glm::vec3 q = p->terrain()->libre_proche(u->position() + glm::vec3(450.0f, 0.0f, 0.0f));
+        u->regler_position({q.x, p->terrain()->hauteur(q.x, q.z), q.z});
       }
     std::printf("graine %llu : %016llx\n", graine, static_cast<unsigned long long>(p->empreinte()));
     for (long i = 1; i <= images; ++i) {

@@ -24,15 +24,15 @@ struct Appui {
     p = b.ouvrir("arvel", std::move(options));
     p->tir_autorise = {false, false};
     p->regles_actives = false;
-    if (p->contre_batterie) p->contre_batterie->kostrava_actif = false;
+    if (p->contre_batterie()) p->contre_batterie()->kostrava_actif = false;
     // Les pièces et les radars de la partie rapide sortent : chaque essai pose les siens.
     for (jeu::Unite* u : p->liste_unites())
       if (jeu::Artillerie::est_piece(u) || jeu::ContreBatterie::est_radar(u)) u->retirer();
     p->evenements.message.connecter(p, [this](const std::string& t, const moteur::Couleur&) { messages.push_back(t); });
   }
-  jeu::Artillerie& a() { return *p->artillerie; }
-  jeu::ContreBatterie& cb() { return *p->contre_batterie; }
-  jeu::Terrain& t() { return *p->terrain; }
+  jeu::Artillerie& a() { return *p->artillerie(); }
+  jeu::ContreBatterie& cb() { return *p->contre_batterie(); }
+  jeu::Terrain& t() { return *p->terrain(); }
   // Un point au sol, libre pour les roues, hors bois et hors eau, cherché vers les x croissants.
   glm::vec3 libre(glm::vec3 depuis, float pas = 4.0f) {
     for (int k = 0; k < 300; ++k) {

@@ -51,7 +51,7 @@ struct Vol : essai::Appui {
     auto pe = std::make_unique<PorteEssai>();
     porte = pe.get();
     b.arbre.ajouter_extension<jeu::PortePilotage>(std::move(pe));
-    a = p->aiguille.get();
+    a = p->aiguille().get();
     for (Unite* u : p->liste_unites())
       if (u->type == "pilotes" && u->camp == p->joueur) eq = u;
   }
@@ -397,7 +397,7 @@ TEST(Aiguille, FilTrouveUneFoisEtPointDeDepartRepere) {
   v.avancer(2.2);
   EXPECT_EQ(v.a->fils_trouves, 1);
   EXPECT_TRUE(v.a->fils[0].trouve);
-  const auto& reperes = v.p->artillerie->departs_reperes[Unite::KOSTRAVA];
+  const auto& reperes = v.p->artillerie()->departs_reperes[Unite::KOSTRAVA];
   ASSERT_FALSE(reperes.empty());
   EXPECT_NEAR(reperes.back().jusqu, t0 + 120.0, 2.5);
   EXPECT_GT(v.eq->revele_jusqu[Unite::KOSTRAVA], v.p->temps + 55.0);
@@ -554,8 +554,8 @@ TEST(Aiguille, OuvrirFermerReprendreEtLiaisonPerdue) {
   EXPECT_TRUE(v.a->actif);
   ASSERT_NE(moteur::Camera3D::courante_de(v.b.arbre), nullptr);
   EXPECT_EQ(moteur::Camera3D::courante_de(v.b.arbre)->nom(), "CameraAiguille");
-  EXPECT_FALSE(v.p->interface->racine->visible());
-  EXPECT_FALSE(v.p->gestes->entree_active());
+  EXPECT_FALSE(v.p->interface()->racine->visible());
+  EXPECT_FALSE(v.p->gestes()->entree_active());
   ASSERT_TRUE(v.a->vue);
   EXPECT_TRUE(v.a->vue->visible());
   EXPECT_NE(v.a->vue->trouver("RadarAiguille"), nullptr);
@@ -570,8 +570,8 @@ TEST(Aiguille, OuvrirFermerReprendreEtLiaisonPerdue) {
   EXPECT_EQ(v.a->sorties, 1);
   EXPECT_TRUE(v.a->pose);
   EXPECT_NEAR(v.d()->position().y - v.sol(v.d()->position()), 0.3, 1e-3);
-  EXPECT_TRUE(v.p->interface->racine->visible());
-  EXPECT_TRUE(v.p->gestes->entree_active());
+  EXPECT_TRUE(v.p->interface()->racine->visible());
+  EXPECT_TRUE(v.p->gestes()->entree_active());
   EXPECT_NE(moteur::Camera3D::courante_de(v.b.arbre)->nom(), "CameraAiguille");
   // Posé vue fermée : la batterie baisse à 0,4 par seconde.
   const double bat = v.a->batterie;
@@ -621,11 +621,11 @@ TEST(Aiguille, PanneauDePreparationEtBoutonsDeLaBarre) {
   EXPECT_TRUE(bouton("Prep_charge_creuse")->appuye());
   EXPECT_TRUE(bouton("Prep_camera_jour")->appuye());
   // Les deux boutons, dans une boîte comme celle de la barre d'actions.
-  auto* boite = v.p->interface->racine->creer<moteur::BoiteH>("BoiteEssai");
+  auto* boite = v.p->interface()->racine->creer<moteur::BoiteH>("BoiteEssai");
   jeu::AtelierBarre atelier;
-  atelier.racine = v.p->interface->racine.get();
+  atelier.racine = v.p->interface()->racine.get();
   atelier.bouton = [&](const std::string& t, std::function<void()> f, glm::vec2 m) {
-    return v.p->interface->_bouton(t, std::move(f), m);
+    return v.p->interface()->_bouton(t, std::move(f), m);
   };
   v.a->boutons(atelier, *boite);
   v.a->maj_boutons({v.eq});

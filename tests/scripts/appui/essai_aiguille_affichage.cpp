@@ -45,8 +45,8 @@ struct Scene {
     if (!p) return false;
     p->regles_actives = false;
     p->tir_autorise = {false, false};
-    p->interface->_t_aide = 100.0;
-    a = p->aiguille.get();
+    p->interface()->_t_aide = 100.0;
+    a = p->aiguille().get();
     for (jeu::Unite* u : p->liste_unites())
       if (u->type == "pilotes" && u->camp == p->joueur) eq = u;
     return a && eq;
@@ -56,7 +56,7 @@ struct Scene {
     a->choix.camera = camera;
     ASSERT_TRUE(a->decoller(eq));
     glm::vec3 q = a->drone->position();
-    q.y = p->terrain->hauteur_sol(q.x, q.z) + 35.0f;
+    q.y = p->terrain()->hauteur_sol(q.x, q.z) + 35.0f;
     a->drone->regler_position(q);
     a->lacet = -M_PI / 2.0;
     a->tangage = -0.25;
@@ -126,7 +126,7 @@ TEST(AiguilleImages, PlongeeVerrouilleeEtFilAuSol) {
   s.a->fil_points.clear();
   for (int k = 0; k <= 30; ++k) {
     const glm::vec3 f = o + glm::vec3(6.0f * k, 0.0f, 20.0f * std::sin(k * 0.3f));
-    s.a->fil_points.emplace_back(f.x, s.p->terrain->hauteur_sol(f.x, f.z) + 0.15f, f.z);
+    s.a->fil_points.emplace_back(f.x, s.p->terrain()->hauteur_sol(f.x, f.z) + 0.15f, f.z);
   }
   s.a->_couper("essai");
   s.a->_perdre();
@@ -134,9 +134,9 @@ TEST(AiguilleImages, PlongeeVerrouilleeEtFilAuSol) {
   ASSERT_FALSE(s.a->actif);
   s.p->basculer_pause();
   for (jeu::Unite* u : s.p->liste_unites()) u->regler_visible(false);
-  s.p->cam->centrer_sur(o + glm::vec3(90.0f, 0.0f, 0.0f), true);
-  s.p->cam->distance = s.p->cam->distance_voulue = 120.0;
-  s.p->cam->placer_vue();
+  s.p->cam()->centrer_sur(o + glm::vec3(90.0f, 0.0f, 0.0f), true);
+  s.p->cam()->distance = s.p->cam()->distance_voulue = 120.0;
+  s.p->cam()->placer_vue();
   s.arbre.executer_images(3, 1.0 / 60.0);
   auto avec = essais::capturer_png(s.arbre, s.fenetre, "captures/aiguille_fil_au_sol.png");
   ASSERT_NE(avec, nullptr);

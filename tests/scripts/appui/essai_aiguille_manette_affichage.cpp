@@ -39,7 +39,7 @@ TEST(AiguilleManette, ManetteVirtuelleDeSdl) {
   ASSERT_NE(j, nullptr) << SDL_GetError();
   arbre.executer_images(3, 1.0 / 60.0);
   ASSERT_TRUE(fenetre.premiere_manette()) << "manette virtuelle non ouverte";
-  jeu::Aiguille* a = p->aiguille.get();
+  jeu::Aiguille* a = p->aiguille().get();
   jeu::Unite* eq = nullptr;
   for (jeu::Unite* u : p->liste_unites())
     if (u->type == "pilotes" && u->camp == p->joueur) eq = u;

@@ -41,16 +41,16 @@ struct Voisin : essai::BatailleEssai {
     ouvrir("arvel");
     p->regles_actives = false;
     p->tir_autorise = {false, false};
-    if (p->contre_batterie) p->contre_batterie->kostrava_actif = false;
+    if (p->contre_batterie()) p->contre_batterie()->kostrava_actif = false;
     for (Unite* u : p->liste_unites()) u->vivant = false;
-    a = p->appui.get();
+    a = p->appui().get();
     p->evenements.message.connecter(p, [this](const std::string& t, const moteur::Couleur&) { messages.push_back(t); });
   }
   // Une unité à l'arrêt au point libre le plus proche de (x, z).
   Unite* poser(const std::string& type, int camp, double x, double z) {
-    glm::vec3 q = p->terrain->libre_proche({float(x), 0.0f, float(z)}, jeu::Terrain::ROUES);
+    glm::vec3 q = p->terrain()->libre_proche({float(x), 0.0f, float(z)}, jeu::Terrain::ROUES);
     Unite* u = p->_nouvelle(type, camp, q, 0.0);
-    u->regler_position({q.x, p->terrain->hauteur(q.x, q.z), q.z});
+    u->regler_position({q.x, p->terrain()->hauteur(q.x, q.z), q.z});
     u->arreter();
     u->vitesse = 0.0;
     return u;
@@ -114,7 +114,7 @@ TEST(AppuiHorsCarte, SalveDuJoueurSurUnCharVuAuMilieu) {
   EXPECT_EQ(v.a->viser(std::nullopt), "annulé");
 
   // Le premier obus entre par le bord ouest, à 1200 m, 6 + vol − vu après la demande.
-  jeu::Artillerie& art = *v.p->artillerie;
+  jeu::Artillerie& art = *v.p->artillerie();
   v.jusqu_a(t0 + 40.0, [&] { return v.a->coups[JOUEUR] > 0; });
   ASSERT_EQ(v.a->coups[JOUEUR], 1);
   EXPECT_NEAR(v.p->temps - t0, 6.0 + 24.2 - 13.7, 0.1);
@@ -229,7 +229,7 @@ TEST(AppuiHorsCarte, RoquettesAHeureFixeParLeBordEst) {
   EXPECT_EQ(v.a->file.front().depart.x, 35000.0f);
   EXPECT_NEAR(v.a->file.front().vu, 4.0 + 0.4 * 35.33, 0.05);
 
-  jeu::Artillerie& art = *v.p->artillerie;
+  jeu::Artillerie& art = *v.p->artillerie();
   v.jusqu_a(t0 + 40.0, [&] { return v.a->coups[ENNEMI] > 0; });
   ASSERT_FALSE(art.obus_en_vol.empty());
   EXPECT_EQ(art.obus_en_vol.back().depart.x, 5000.0f);
@@ -384,10 +384,10 @@ TEST(AppuiHorsCarte, ToucherRouteAvantLArtillerie) {
   ASSERT_TRUE(ennemi && furet);
   v.avancer(1.0);
   ASSERT_TRUE(ennemi->visible_pour[JOUEUR]);
-  jeu::Gestes* g = v.p->gestes.get();
+  jeu::Gestes* g = v.p->gestes().get();
   ASSERT_NE(g, nullptr);
-  v.p->cam->distance = v.p->cam->distance_voulue = 300.0;
-  v.p->cam->centrer_sur(ennemi->position(), true);
+  v.p->cam()->distance = v.p->cam()->distance_voulue = 300.0;
+  v.p->cam()->centrer_sur(ennemi->position(), true);
   v.arbre.executer_images(2, 1.0 / 60.0);
   const std::optional<glm::vec2> ecran = g->position_ecran(*ennemi);
   ASSERT_TRUE(ecran);
@@ -397,20 +397,20 @@ TEST(AppuiHorsCarte, ToucherRouteAvantLArtillerie) {
     v.arbre.injecter(moteur::Evenement::doigt_pose(0, q, false));
     v.arbre.executer_images(1, 1.0 / 60.0);
   };
-  v.p->artillerie->mode = true;
+  v.p->artillerie()->mode = true;
   v.a->demander();
   ASSERT_TRUE(v.a->mode);
   // Un peu à côté du char : l'ennemi sous le doigt donne sa position, pas le sol touché.
   toucher(*ecran + glm::vec2(6.0f, 4.0f));
   v.avancer(0.1);
   EXPECT_FALSE(v.a->mode);
-  EXPECT_TRUE(v.p->artillerie->mode);
+  EXPECT_TRUE(v.p->artillerie()->mode);
   EXPECT_EQ(v.a->salves[JOUEUR], 1);
   ASSERT_FALSE(v.a->file.empty());
   EXPECT_EQ(v.a->file.front().p, ennemi->position());
   EXPECT_EQ(g->retour->anneaux().back().couleur, jeu::Gestes::COUL_ATTAQUE);
   toucher(*ecran);
-  EXPECT_FALSE(v.p->artillerie->mode);
+  EXPECT_FALSE(v.p->artillerie()->mode);
   EXPECT_EQ(v.a->salves[JOUEUR], 1);
 }
 
@@ -418,7 +418,7 @@ TEST(AppuiHorsCarte, ToucherRouteAvantLArtillerie) {
 // place sa localisation là où ils sont entrés (il n'y a pas de pièce sur la carte).
 TEST(AppuiHorsCarte, RadarEnnemiLocaliseAuBordOuest) {
   Voisin v;
-  v.p->contre_batterie->kostrava_actif = true;
+  v.p->contre_batterie()->kostrava_actif = true;
   Unite* ennemi = v.poser("tarkan", ENNEMI, -3500.0, 400.0);
   Unite* furet = v.poser("furet", JOUEUR, -3800.0, 400.0);
   Unite* radar = v.poser("zorkan", ENNEMI, -3000.0, 1500.0);
@@ -426,9 +426,9 @@ TEST(AppuiHorsCarte, RadarEnnemiLocaliseAuBordOuest) {
   radar->lacet = M_PI / 2.0;  // l'avant (−sin, −cos) regarde vers −x
   v.avancer(4.0);
   ASSERT_TRUE(ennemi->visible_pour[JOUEUR]);
-  ASSERT_TRUE(v.p->contre_batterie->actif(*radar));
+  ASSERT_TRUE(v.p->contre_batterie()->actif(*radar));
   ASSERT_EQ(v.a->tir_joueur(ennemi->position()), "");
-  const auto& locs = v.p->contre_batterie->localisations[ENNEMI];
+  const auto& locs = v.p->contre_batterie()->localisations[ENNEMI];
   v.jusqu_a(v.p->temps + 30.0, [&] { return !locs.empty(); });
   ASSERT_EQ(locs.size(), 1u);
   EXPECT_EQ(locs[0].source, "radar");

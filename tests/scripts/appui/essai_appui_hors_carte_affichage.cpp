@@ -35,9 +35,9 @@ TEST(AppuiHorsCarteImages, SalveDeRoquettesQuiTombe) {
   ASSERT_TRUE(p->config.carte.grand);
   p->regles_actives = false;
   p->tir_autorise = {false, false};
-  p->contre_batterie->kostrava_actif = false;
-  if (p->interface) p->interface->_t_aide = 100.0;
-  jeu::Terrain& t = *p->terrain;
+  p->contre_batterie()->kostrava_actif = false;
+  if (p->interface()) p->interface()->_t_aide = 100.0;
+  jeu::Terrain& t = *p->terrain();
   // Un groupe du joueur au milieu de la carte, vu d'un guetteur ennemi.
   std::vector<Unite*> groupe;
   const glm::vec3 centre = t.libre_proche({0.0f, 0.0f, -300.0f}, jeu::Terrain::ROUES);
@@ -47,7 +47,7 @@ TEST(AppuiHorsCarteImages, SalveDeRoquettesQuiTombe) {
   }
   ASSERT_NE(p->_nouvelle("furet", Unite::KOSTRAVA, t.libre_proche(centre + glm::vec3(300, 0, 0), jeu::Terrain::ROUES), 0.0),
             nullptr);
-  auto* cam = p->cam.get();
+  auto* cam = p->cam().get();
   cam->lacet = cam->lacet_voulu = 0.4;
   cam->distance = cam->distance_voulue = 260.0;
   cam->centrer_sur(centre, true);
@@ -56,11 +56,11 @@ TEST(AppuiHorsCarteImages, SalveDeRoquettesQuiTombe) {
   auto avant = essais::capturer_png(arbre, fenetre, "captures/appui_roquettes_avant.png");
   ASSERT_NE(avant, nullptr);
 
-  jeu::AppuiHorsCarte& a = *p->appui;
+  jeu::AppuiHorsCarte& a = *p->appui();
   a.prochaine_kostrava = 0.01;
   arbre.executer_images(2, 1.0 / 60.0);
   ASSERT_EQ(a.salves[Unite::KOSTRAVA], 1);
-  jeu::Artillerie& art = *p->artillerie;
+  jeu::Artillerie& art = *p->artillerie();
   // Les roquettes tombent : l.image est prise au deuxième impact, les explosions encore en l'air.
   for (int k = 0; k < 60 * 45 && art.impacts[Unite::KOSTRAVA] < 2; ++k) arbre.executer_images(1, 1.0 / 60.0);
   ASSERT_GE(art.impacts[Unite::KOSTRAVA], 2);

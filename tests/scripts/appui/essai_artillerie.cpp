@@ -352,7 +352,7 @@ TEST(Artillerie, CerclesDePorteeEtPointDeTirAuSol) {
   Unite* g = e.poser("grele", Unite::ARVEL, o);
   ASSERT_NE(g, nullptr);
   const auto compter = [&](int style) {
-    const jeu::ParametresSol s = e.p->vision->parametres_sol();
+    const jeu::ParametresSol s = e.p->vision()->parametres_sol();
     std::vector<float> rayons;
     for (int k = 0; k < s.nb_marques; ++k)
       if (std::lround(s.marques[k].w) == style && au_sol(glm::vec3(s.marques[k].x, 0.0f, s.marques[k].y), o) < 1.0)
@@ -365,7 +365,7 @@ TEST(Artillerie, CerclesDePorteeEtPointDeTirAuSol) {
   const glm::vec3 vise = o + glm::vec3(400.0f, 0.0f, 0.0f);
   e.reperer(Unite::ARVEL, vise);
   ASSERT_EQ(e.a().ordonner(*g, vise), "");
-  const jeu::ParametresSol s = e.p->vision->parametres_sol();
+  const jeu::ParametresSol s = e.p->vision()->parametres_sol();
   int points = 0;
   for (int k = 0; k < s.nb_marques; ++k)
     if (std::lround(s.marques[k].w) == 5 && std::abs(s.marques[k].z - 14.0f) < 1e-3f &&
@@ -378,8 +378,8 @@ TEST(Artillerie, CerclesDePorteeEtPointDeTirAuSol) {
 // blessent ceux du rayon de l'obus et les civils à 160 m fuient, pas au-delà.
 TEST(Artillerie, CivilsAuDepartEtALArrivee) {
   essai::Appui e;
-  ASSERT_TRUE(e.p->civils);
-  jeu::Civils& cv = *e.p->civils;
+  ASSERT_TRUE(e.p->civils());
+  jeu::Civils& cv = *e.p->civils();
   std::vector<jeu::Civil*> pietons;
   for (jeu::Civil* c : cv.liste()) {
     c->fige = true;

@@ -73,22 +73,22 @@ struct Vue {
     if (!p) return false;
     p->regles_actives = false;
     p->tir_autorise = {false, false};
-    p->contre_batterie->kostrava_actif = false;
-    if (p->interface) p->interface->_t_aide = 100.0;
+    p->contre_batterie()->kostrava_actif = false;
+    if (p->interface()) p->interface()->_t_aide = 100.0;
     return true;
   }
   ~Vue() {
     arbre.regler_affichage(nullptr);
     moteur::Arguments::definir(std::vector<std::string>{});
   }
-  jeu::Terrain& t() { return *p->terrain; }
+  jeu::Terrain& t() { return *p->terrain(); }
   glm::vec3 libre(glm::vec3 q) {
     q = t().libre_proche(q, jeu::Terrain::ROUES);
     q.y = t().hauteur(q.x, q.z);
     return q;
   }
   void viser(const glm::vec3& centre, double distance, double lacet) {
-    auto* cam = p->cam.get();
+    auto* cam = p->cam().get();
     cam->lacet = cam->lacet_voulu = lacet;
     cam->distance = cam->distance_voulue = distance;
     cam->centrer_sur(centre, true);
@@ -105,13 +105,13 @@ TEST(ArtillerieImages, SalveEnVolPuisALArrivee) {
   if (!moteur::Fenetre::affichage_disponible()) GTEST_SKIP() << "aucun affichage";
   Vue v;
   ASSERT_TRUE(v.ouvrir()) << v.fenetre.erreur();
-  v.p->vision->actif = false;
+  v.p->vision()->actif = false;
   const glm::vec3 o = v.libre({-560.0f, 0.0f, 250.0f});
   Unite* av = v.p->_nouvelle("averse", Unite::ARVEL, o, -M_PI / 2.0);
   ASSERT_NE(av, nullptr);
   const glm::vec3 vise = v.libre(o + glm::vec3(700.0f, 0.0f, 40.0f));
-  v.p->artillerie->designer(Unite::ARVEL, vise);
-  ASSERT_EQ(v.p->artillerie->ordonner(*av, vise), "");
+  v.p->artillerie()->designer(Unite::ARVEL, vise);
+  ASSERT_EQ(v.p->artillerie()->ordonner(*av, vise), "");
   // La vue d'avant : le lieu de chute, sans obus ni explosion.
   v.viser(vise, 200.0, -M_PI / 2.0 + 0.5);
   auto avant = v.capture("artillerie_zone_avant");
@@ -124,7 +124,7 @@ TEST(ArtillerieImages, SalveEnVolPuisALArrivee) {
   bool vu = false;
   for (int k = 0; k < 60 * 20 && !vu; ++k) {
     v.arbre.executer_images(1, 1.0 / 60.0);
-    if (v.p->artillerie->obus_en_vol.size() < 6) continue;
+    if (v.p->artillerie()->obus_en_vol.size() < 6) continue;
     auto en_vol = v.capture("artillerie_salve_en_vol");
     ASSERT_NE(en_vol, nullptr);
     EXPECT_GT(part_changee(*depart, *en_vol), 0.0005);
@@ -133,9 +133,9 @@ TEST(ArtillerieImages, SalveEnVolPuisALArrivee) {
   ASSERT_TRUE(vu);
   v.viser(vise, 200.0, -M_PI / 2.0 + 0.5);
   // À l'arrivée : les explosions sur la zone désignée.
-  const int impacts = v.p->artillerie->impacts[0];
-  for (int k = 0; k < 60 * 10 && v.p->artillerie->impacts[0] < impacts + 3; ++k) v.arbre.executer_images(1, 1.0 / 60.0);
-  ASSERT_GE(v.p->artillerie->impacts[0], impacts + 3);
+  const int impacts = v.p->artillerie()->impacts[0];
+  for (int k = 0; k < 60 * 10 && v.p->artillerie()->impacts[0] < impacts + 3; ++k) v.arbre.executer_images(1, 1.0 / 60.0);
+  ASSERT_GE(v.p->artillerie()->impacts[0], impacts + 3);
   auto arrivee = v.capture("artillerie_salve_arrivee");
   ASSERT_NE(arrivee, nullptr);
   EXPECT_GT(part_changee(*avant, *arrivee), 0.01);
@@ -145,7 +145,7 @@ TEST(ArtillerieImages, CerclesDePorteeDUnePieceChoisie) {
   if (!moteur::Fenetre::affichage_disponible()) GTEST_SKIP() << "aucun affichage";
   Vue v;
   ASSERT_TRUE(v.ouvrir()) << v.fenetre.erreur();
-  v.p->vision->actif = false;
+  v.p->vision()->actif = false;
   // Le mortier de la compagnie (les marques au sol s'arrêtent à 38 : une unité posée en fin de liste
   // n'en aurait pas).
   Unite* g = nullptr;
@@ -158,8 +158,8 @@ TEST(ArtillerieImages, CerclesDePorteeDUnePieceChoisie) {
   auto sans = v.capture("artillerie_cercles_sans");
   v.p->selectionner({g});
   const glm::vec3 vise = v.libre(o + glm::vec3(380.0f, 0.0f, -120.0f));
-  v.p->artillerie->designer(Unite::ARVEL, vise);
-  ASSERT_EQ(v.p->artillerie->ordonner(*g, vise), "");
+  v.p->artillerie()->designer(Unite::ARVEL, vise);
+  ASSERT_EQ(v.p->artillerie()->ordonner(*g, vise), "");
   v.viser(o + glm::vec3(150.0f, 0.0f, 0.0f), 700.0, 0.0);
   auto avec = v.capture("artillerie_cercles_portee");
   ASSERT_TRUE(sans && avec);
@@ -170,8 +170,8 @@ TEST(ArtillerieImages, CroixDUnDepartLocaliseAuSolEtSurLaMinicarte) {
   if (!moteur::Fenetre::affichage_disponible()) GTEST_SKIP() << "aucun affichage";
   Vue v;
   ASSERT_TRUE(v.ouvrir()) << v.fenetre.erreur();
-  ASSERT_TRUE(v.p->interface && v.p->interface->radar);
-  jeu::ContreBatterie& cb = *v.p->contre_batterie;
+  ASSERT_TRUE(v.p->interface() && v.p->interface()->radar);
+  jeu::ContreBatterie& cb = *v.p->contre_batterie();
   Unite* varak = nullptr;
   for (Unite* u : v.p->liste_unites())
     if (u->type == "varak" && u->camp == Unite::KOSTRAVA) varak = u;
@@ -188,7 +188,7 @@ TEST(ArtillerieImages, CroixDUnDepartLocaliseAuSolEtSurLaMinicarte) {
   v.arbre.executer_images(20, 1.0 / 60.0);
   auto avec = v.capture("contre_batterie_croix");
   ASSERT_TRUE(sans && avec);
-  const moteur::Rect2D coin = v.p->interface->radar->rect_global();
+  const moteur::Rect2D coin = v.p->interface()->radar->rect_global();
   ecrire_agrandi(*avec, coin, 3, "captures/contre_batterie_croix_minicarte.png");
   EXPECT_GT(part_changee(*sans, *avec), 0.003);
   // La croix orange sur la minicarte.
@@ -207,12 +207,12 @@ TEST(ArtillerieImages, DefensePrepareeDeLAdversaire) {
   if (!moteur::Fenetre::affichage_disponible()) GTEST_SKIP() << "aucun affichage";
   Vue v;
   ASSERT_TRUE(v.ouvrir()) << v.fenetre.erreur();
-  v.p->vision->actif = false;
+  v.p->vision()->actif = false;
   v.arbre.executer_images(2, 1.0 / 60.0);
-  jeu::IAKostrava& ia = *v.p->ia;
+  jeu::IAKostrava& ia = *v.p->ia();
   ASSERT_TRUE(ia.installee);
   ASSERT_EQ(ia.taches_genie.size(), 3u);
-  jeu::Genie& g = *v.p->genie;
+  jeu::Genie& g = *v.p->genie();
   const glm::vec3 centre = ia.point_defense;
   v.viser(centre, 110.0, -M_PI / 2.0 - 0.4);
   auto sans = v.capture("kostrava_defense_sans");
@@ -225,7 +225,7 @@ TEST(ArtillerieImages, DefensePrepareeDeLAdversaire) {
   Unite* tank = ia.char_rempart.get();
   ASSERT_NE(tank, nullptr);
   // Le char quitte la garde de la carrière et s'arrête sur l'épaulement, comme l'adversaire l'y envoie.
-  if (v.p->consignes) v.p->consignes->effacer({tank});
+  if (v.p->consignes()) v.p->consignes()->effacer({tank});
   tank->arreter();
   tank->vitesse = 0.0;
   tank->regler_position(ia.lieu_epaulement);

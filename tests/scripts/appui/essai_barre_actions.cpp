@@ -34,7 +34,7 @@ struct BarreEssai : essai::HudEssai {
   BarreEssai() {
     // La barre se construit à l'image qui suit la mise en place de la bataille.
     arbre.executer_images(2, 1.0 / 60.0);
-    c = p->capacites.get();
+    c = p->capacites().get();
     p->evenements.message.connecter(p, [this](const std::string& t, const moteur::Couleur&) { messages.push_back(t); });
   }
   // Les boutons montrés, dans l'ordre de la rangée : « nom : texte ».
@@ -49,7 +49,7 @@ struct BarreEssai : essai::HudEssai {
   }
   // Une image : les ordres soumis s'exécutent au pas.
   void pas() { arbre.executer_images(1, 1.0 / 30.0); }
-  glm::vec3 sol(float x, float z) const { return {x, p->terrain->hauteur(x, z), z}; }
+  glm::vec3 sol(float x, float z) const { return {x, p->terrain()->hauteur(x, z), z}; }
 };
 
 }  // namespace
@@ -155,7 +155,7 @@ TEST(BarreActions, ModesCoupesParChaqueDemande) {
       {"artillerie", {true, true, false, false, true}},
   };
   BarreEssai b;
-  jeu::Artillerie* a = b.p->artillerie.get();
+  jeu::Artillerie* a = b.p->artillerie().get();
   ASSERT_NE(a, nullptr);
   std::vector<Unite*> sel = {b.poser("eclaireurs", Unite::ARVEL, {0.0f, 40.0f}), b.poser("grive", Unite::ARVEL, {20.0f, 40.0f}),
                              b.poser("pilon", Unite::ARVEL, {40.0f, 40.0f})};
@@ -179,7 +179,7 @@ TEST(BarreActions, ModesCoupesParChaqueDemande) {
 // désignation faite, sa recharge, et la demande pendant la recharge.
 TEST(BarreActions, DesignationRefuseeFaitePuisEnRecharge) {
   BarreEssai b;
-  const jeu::Terrain& t = *b.p->terrain;
+  const jeu::Terrain& t = *b.p->terrain();
   // Un point et, à 300 m, une place d'où l'œil d'un éclaireur ne le voit pas.
   std::optional<glm::vec3> point, cache;
   for (float x = -600.0f; x <= 600.0f && !cache; x += 60.0f)
@@ -217,7 +217,7 @@ TEST(BarreActions, DesignationRefuseeFaitePuisEnRecharge) {
   EXPECT_EQ(b.c->designer_sur(*point), "");
   EXPECT_EQ(b.c->designations_faites, 1);
   EXPECT_DOUBLE_EQ(b.c->designation_recharge, 20.0);
-  EXPECT_TRUE(b.p->artillerie->designee(Unite::ARVEL, *point));
+  EXPECT_TRUE(b.p->artillerie()->designee(Unite::ARVEL, *point));
   b.montres();
   EXPECT_EQ(b.c->btn_designer->texte(), "Désigner : 20 s");
   b.c->demander_designation();
@@ -286,24 +286,24 @@ TEST(BarreActions, TirExpliciteSansCibleEtAnnulationSansSelection) {
 // Deux modes en attente : le toucher sert le premier dans l'ordre fixe, le suivant attend.
 TEST(BarreActions, LeToucherSertLesModesDansLOrdre) {
   BarreEssai b;
-  jeu::Gestes& g = *b.p->gestes;
+  jeu::Gestes& g = *b.p->gestes();
   Unite* sap = b.poser("sapeurs", Unite::ARVEL, {0.0f, 40.0f});
   Unite* ecl = b.poser("eclaireurs", Unite::ARVEL, {20.0f, 40.0f});
   Unite* drone = b.poser("grive", Unite::ARVEL, {40.0f, 40.0f});
   ecl->rodeuses = 1;
   b.p->selectionner({sap, ecl, drone});
-  auto& cam = *b.p->cam;
+  auto& cam = *b.p->cam();
   cam.cible = cam.cible_voulue = b.sol(20.0f, 40.0f);
   cam.placer_vue();
   const glm::vec2 centre = moteur::Controle::taille_vue_courante() * 0.5f;
   ASSERT_TRUE(cam.sol_sous(centre));
   // Un ouvrage puis une désignation : le génie d'abord.
-  b.p->genie->demander("barbeles");
+  b.p->genie()->demander("barbeles");
   b.c->demander_designation();
-  ASSERT_EQ(b.p->genie->mode, "barbeles");
+  ASSERT_EQ(b.p->genie()->mode, "barbeles");
   ASSERT_TRUE(b.c->mode_designer);
   EXPECT_TRUE(g.viser_mode(centre));
-  EXPECT_TRUE(b.p->genie->mode.empty());
+  EXPECT_TRUE(b.p->genie()->mode.empty());
   EXPECT_TRUE(b.c->mode_designer);
   EXPECT_TRUE(g.viser_mode(centre));
   EXPECT_FALSE(b.c->mode_designer);
@@ -323,10 +323,10 @@ TEST(BarreActions, LeToucherSertLesModesDansLOrdre) {
   // L'orbite demandée pendant le tir d'artillerie le coupe ; le toucher va au drone.
   Unite* piece = b.poser("pilon", Unite::ARVEL, {60.0f, 40.0f});
   b.p->selectionner({drone, piece});
-  b.p->artillerie->demander();
-  ASSERT_TRUE(b.p->artillerie->mode);
+  b.p->artillerie()->demander();
+  ASSERT_TRUE(b.p->artillerie()->mode);
   b.c->demander_orbite();
-  EXPECT_FALSE(b.p->artillerie->mode);
+  EXPECT_FALSE(b.p->artillerie()->mode);
   EXPECT_TRUE(g.viser_mode(centre));
   b.pas();
   EXPECT_EQ(b.messages.back(), "Grive : orbite serrée au point choisi");
@@ -367,13 +367,13 @@ TEST(BarreActions, ClicDroitServantLeMode) {
   BarreEssai b;
   Unite* drone = b.poser("grive", Unite::ARVEL, {0.0f, 40.0f});
   b.p->selectionner({drone});
-  auto& cam = *b.p->cam;
+  auto& cam = *b.p->cam();
   cam.cible = cam.cible_voulue = b.sol(0.0f, 40.0f);
   cam.placer_vue();
   const glm::vec2 centre = moteur::Controle::taille_vue_courante() * 0.5f;
   ASSERT_TRUE(cam.sol_sous(centre));
   b.c->demander_orbite();
-  b.p->gestes->_clic_droit(centre);
+  b.p->gestes()->_clic_droit(centre);
   EXPECT_FALSE(b.c->mode_orbite);
   ASSERT_EQ(b.p->ordres_en_attente().size(), 1u);
   EXPECT_EQ(b.p->ordres_en_attente().front().genre, jeu::Ordre::Genre::barre);

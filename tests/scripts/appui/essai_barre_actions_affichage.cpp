@@ -63,18 +63,18 @@ TEST(BarreActionsImages, ChaqueSorteDeSelection) {
     ASSERT_NE(p, nullptr);
     p->regles_actives = false;
     p->tir_autorise = {false, false};
-    jeu::Interface& h = *p->interface;
+    jeu::Interface& h = *p->interface();
     h._t_aide = 100.0;
     arbre.executer_images(2, 1.0 / 60.0);
-    jeu::Capacites* c = p->capacites.get();
+    jeu::Capacites* c = p->capacites().get();
     ASSERT_TRUE(c && c->btn_tir);
     const auto* rangee = dynamic_cast<const moteur::Controle*>(c->btn_tir->parent());
     ASSERT_NE(rangee, nullptr);
     // Les unités de l'essai, sur la route à l'écart des autres.
-    const float x0 = static_cast<float>(-300.0 * p->terrain->E);
-    const float z0 = static_cast<float>(p->terrain->route_z(x0));
-    auto& cam = *p->cam;
-    cam.cible = cam.cible_voulue = {x0 + 40.0f, p->terrain->hauteur(x0 + 40.0f, z0), z0};
+    const float x0 = static_cast<float>(-300.0 * p->terrain()->E);
+    const float z0 = static_cast<float>(p->terrain()->route_z(x0));
+    auto& cam = *p->cam();
+    cam.cible = cam.cible_voulue = {x0 + 40.0f, p->terrain()->hauteur(x0 + 40.0f, z0), z0};
     cam.distance = cam.distance_voulue = 220.0;
     cam.placer_vue();
     const std::string suffixe = "_" + std::to_string(taille.x);
@@ -82,7 +82,7 @@ TEST(BarreActionsImages, ChaqueSorteDeSelection) {
       std::vector<Unite*> sel;
       for (std::size_t i = 0; i < s.types.size(); ++i) {
         const float x = x0 + 14.0f * static_cast<float>(i % 6), z = z0 + 14.0f * static_cast<float>(i / 6);
-        Unite* u = p->_nouvelle(s.types[i], Unite::ARVEL, {x, p->terrain->hauteur(x, z), z}, 0.0);
+        Unite* u = p->_nouvelle(s.types[i], Unite::ARVEL, {x, p->terrain()->hauteur(x, z), z}, 0.0);
         if (u->type == "ombres") u->deguise = true;
         sel.push_back(u);
       }

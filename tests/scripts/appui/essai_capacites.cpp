@@ -43,11 +43,11 @@ struct CapEssai : essai::BatailleEssai {
     p->regles_actives = false;
     p->tir_autorise = {false, false};
     for (Unite* u : p->liste_unites()) u->retirer();
-    if (p->ia) p->ia->regler_mode(moteur::ModeTraitement::desactive);
-    c = p->capacites.get();
+    if (p->ia()) p->ia()->regler_mode(moteur::ModeTraitement::desactive);
+    c = p->capacites().get();
     p->evenements.message.connecter(p, [this](const std::string& t, const moteur::Couleur&) { fil.push_back(t); });
   }
-  Terrain& t() { return *p->terrain; }
+  Terrain& t() { return *p->terrain(); }
   // Une unité à l'arrêt au point le plus proche de (x, z) libre pour elle.
   Unite* poser(const std::string& type, int camp, glm::vec3 q, double cap = 0.0) {
     Unite* u = p->_nouvelle(type, camp, q, cap);
@@ -230,8 +230,8 @@ TEST(Capacites, RayonDeDeclenchementDesMines) {
   EXPECT_LT(a->pv, pva);
   EXPECT_LT(b->pv, pvb);
   EXPECT_TRUE(e.a_dit("Une mine a sauté sous " + a->nom + " ennemi") || e.a_dit("Une mine a sauté sous " + b->nom + " ennemi"));
-  ASSERT_FALSE(e.p->ia->mines_signalees.empty());
-  EXPECT_LT(au_sol(e.p->ia->mines_signalees.back(), *q), 1.0);
+  ASSERT_FALSE(e.p->ia()->mines_signalees.empty());
+  EXPECT_LT(au_sol(e.p->ia()->mines_signalees.back(), *q), 1.0);
 }
 
 // Poser une mine : derrière l'unité, une de moins, le message ; refus sans poseur ; le déminage lève
@@ -285,7 +285,7 @@ TEST(Capacites, PoseEtDeminage) {
   ASSERT_EQ(e.c->mines.size(), 3u);
   moteur::Noeud3D* repere = e.c->mines[0].noeud.get();
   ASSERT_NE(repere, nullptr);
-  EXPECT_EQ(e.p->genie->deminer(*q), 2);
+  EXPECT_EQ(e.p->genie()->deminer(*q), 2);
   ASSERT_EQ(e.c->mines.size(), 1u);
   EXPECT_LT(au_sol(e.c->mines[0].pos, loin), 0.01);
 }
@@ -319,7 +319,7 @@ TEST(Capacites, AppuiDePrecision) {
       u->visible_pour[JOUEUR] = true;
     }
     if (marquee) cible->marquee[JOUEUR] = 100.0;
-    e.p->vision->actif = false;
+    e.p->vision()->actif = false;
     EXPECT_TRUE(e.c->appui_sur(cible));
     EXPECT_GT(e.c->appui_recharge, 74.0);
     EXPECT_EQ(e.c->appuis.size(), 1u);
@@ -359,7 +359,7 @@ TEST(Capacites, AppuiModeRechargeEtCibles) {
     return !e.t().dans_bois(x.x, x.z) && glm::distance(glm::vec2(x.x, x.z), e.t().village_centre) > 160.0f;
   });
   ASSERT_TRUE(q);
-  e.p->vision->actif = false;
+  e.p->vision()->actif = false;
   EXPECT_EQ(e.c->etat_boite().bouton, "Appui de précision");
   e.c->demander_appui();
   EXPECT_TRUE(e.c->mode_appui);
@@ -372,10 +372,10 @@ TEST(Capacites, AppuiModeRechargeEtCibles) {
   e.c->demander_appui();
   Unite* piece = e.poser("pilon", JOUEUR, *q + glm::vec3(-60.0f, 0.0f, 0.0f));
   e.p->selectionner({piece});
-  e.p->artillerie->demander();
-  EXPECT_TRUE(e.p->artillerie->mode);
+  e.p->artillerie()->demander();
+  EXPECT_TRUE(e.p->artillerie()->mode);
   EXPECT_FALSE(e.c->mode_appui);
-  e.p->artillerie->mode = false;
+  e.p->artillerie()->mode = false;
   e.p->selectionner({});
 
   Unite* cachee = e.poser("tarkan", ENNEMI, *q);
@@ -491,7 +491,7 @@ TEST(Capacites, DureesDuBrouillageTotal) {
   Unite* loin = e.poser("furet", ENNEMI, *q + glm::vec3(0.0f, 0.0f, 495.0f));
   pres->regler_position(*q + glm::vec3(470.0f, 0.0f, 0.0f));
   loin->regler_position(*q + glm::vec3(0.0f, 0.0f, 495.0f));
-  const double r0 = e.p->vision->portee_capteurs(*pres);
+  const double r0 = e.p->vision()->portee_capteurs(*pres);
   EXPECT_FALSE(e.c->etat_boite().desactive);
   EXPECT_EQ(e.c->etat_boite().bouton, "Brouillage total");
 
@@ -502,7 +502,7 @@ TEST(Capacites, DureesDuBrouillageTotal) {
   EXPECT_TRUE(e.c->sous_brouillage_total(*pres));
   EXPECT_FALSE(e.c->sous_brouillage_total(*loin));
   EXPECT_FALSE(e.c->sous_brouillage_total(*s));
-  EXPECT_NEAR(e.p->vision->portee_capteurs(*pres), r0 * 0.4, 0.5);
+  EXPECT_NEAR(e.p->vision()->portee_capteurs(*pres), r0 * 0.4, 0.5);
   EXPECT_FALSE(e.c->activer_brouillage());
   EXPECT_EQ(e.c->etat_boite().bouton, "Brouillage : 12 s");
   EXPECT_TRUE(e.c->etat_boite().desactive);

@@ -66,9 +66,9 @@ struct Vue {
     if (!p) return false;
     p->regles_actives = false;
     p->tir_autorise = {false, false};
-    if (p->contre_batterie) p->contre_batterie->kostrava_actif = false;
-    if (p->ia) p->ia->regler_mode(moteur::ModeTraitement::desactive);
-    if (p->interface) p->interface->_t_aide = 100.0;
+    if (p->contre_batterie()) p->contre_batterie()->kostrava_actif = false;
+    if (p->ia()) p->ia()->regler_mode(moteur::ModeTraitement::desactive);
+    if (p->interface()) p->interface()->_t_aide = 100.0;
     return true;
   }
   ~Vue() {
@@ -76,15 +76,15 @@ struct Vue {
     moteur::Arguments::definir(std::vector<std::string>{});
     jeu::Factions::joueur = faction_avant;
   }
-  jeu::Terrain& t() { return *p->terrain; }
-  jeu::Capacites& c() { return *p->capacites; }
+  jeu::Terrain& t() { return *p->terrain(); }
+  jeu::Capacites& c() { return *p->capacites(); }
   glm::vec3 libre(glm::vec3 q) {
     q = t().libre_proche(q, jeu::Terrain::ROUES);
     q.y = t().hauteur(q.x, q.z);
     return q;
   }
   void viser(const glm::vec3& centre, double distance, double lacet) {
-    auto* cam = p->cam.get();
+    auto* cam = p->cam().get();
     cam->lacet = cam->lacet_voulu = lacet;
     cam->distance = cam->distance_voulue = distance;
     cam->centrer_sur(centre, true);
@@ -139,7 +139,7 @@ TEST(CapacitesImages, AppuiArvelALImpact) {
   if (!moteur::Fenetre::affichage_disponible()) GTEST_SKIP() << "aucun affichage";
   Vue v;
   ASSERT_TRUE(v.ouvrir("arvel")) << v.fenetre.erreur();
-  v.p->vision->actif = false;
+  v.p->vision()->actif = false;
   Unite* cible = nullptr;
   for (Unite* u : v.p->liste_unites())
     if (u->camp == Unite::KOSTRAVA && u->type == "tarkan") cible = u;
@@ -169,8 +169,8 @@ TEST(CapacitesImages, PrimeVargenDansLaBoite) {
   if (!moteur::Fenetre::affichage_disponible()) GTEST_SKIP() << "aucun affichage";
   Vue v;
   ASSERT_TRUE(v.ouvrir("vargen")) << v.fenetre.erreur();
-  ASSERT_FALSE(v.p->logistique->gisements.empty());
-  const jeu::Gisement& g = v.p->logistique->gisements.front();
+  ASSERT_FALSE(v.p->logistique()->gisements.empty());
+  const jeu::Gisement& g = v.p->logistique()->gisements.front();
   v.viser(g.pos, 200.0, -M_PI / 2.0 + 0.4);
   auto avant = v.capture("capacites_vargen_avant_prime");
   ASSERT_NE(avant, nullptr);

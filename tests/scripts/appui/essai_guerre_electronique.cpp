@@ -35,7 +35,7 @@ struct GeEssai : essai::BatailleEssai {
     p->regles_actives = false;
     p->tir_autorise = {false, false};
     for (Unite* u : p->liste_unites()) u->vivant = false;
-    ge = p->ge.get();
+    ge = p->ge().get();
     journal.vider();
   }
   // Une unité à l'arrêt en (x, z), loin de tout ce que l'essai n'a pas posé.
@@ -143,7 +143,7 @@ TEST(GuerreElectronique, RolesEtRelais) {
 // Liaison des robots : câble de fibre, base active, relais, goniomètre ; rien d'autre.
 TEST(GuerreElectronique, RegleDeLaLiaison) {
   GeEssai b;
-  jeu::Logistique& l = *b.p->logistique;
+  jeu::Logistique& l = *b.p->logistique();
   const glm::vec3 base = l.camp(JOUEUR).base_pos;
   auto a = [&](double dx, double dz = 0.0) { return base + glm::vec3(float(dx), 0.0f, float(dz)); };
   // La fibre : 2 000 m depuis son départ, pas un de plus.
@@ -192,7 +192,7 @@ TEST(GuerreElectronique, RegleDeLaLiaison) {
   oreille->camp = ENNEMI;
   EXPECT_FALSE(b.ge->a_portee(*r));
   // Sans logistique, tout robot radio est en liaison.
-  b.p->logistique = nullptr;
+  b.p->brancher(moteur::Lien<jeu::Logistique>());
   EXPECT_TRUE(b.ge->a_portee(*r));
 }
 
@@ -200,7 +200,7 @@ TEST(GuerreElectronique, RegleDeLaLiaison) {
 TEST(GuerreElectronique, GrandeCarte) {
   GeEssai b(true);
   ASSERT_TRUE(b.p->config.carte.grand);
-  jeu::Logistique& l = *b.p->logistique;
+  jeu::Logistique& l = *b.p->logistique();
   l.camp(JOUEUR).etat = "detruite";
   // Sirène ciblée : 480 × 4 × 1,5 = 2 880 m ; le relais à 2 400 m abrite encore, à 2 401 m plus.
   Unite* r = b.poser("fourmi", JOUEUR, 0.0);
@@ -234,7 +234,7 @@ TEST(GuerreElectronique, GrandeCarte) {
 // La mise à jour des robots : brouillé puis libéré, sorti de portée puis revenu ; les messages au joueur.
 TEST(GuerreElectronique, MiseAJourDesRobotsEtMessages) {
   GeEssai b;
-  jeu::Logistique& l = *b.p->logistique;
+  jeu::Logistique& l = *b.p->logistique();
   const glm::vec3 base = l.camp(JOUEUR).base_pos;
   Unite* f = b.poser("fourmi", JOUEUR, base.x + 300.0, base.z);
   Unite* d = b.poser("dogue", JOUEUR, base.x + 330.0, base.z);
@@ -555,8 +555,8 @@ TEST(GuerreElectronique, CycleDesPasses) {
   GeEssai b;
   b.poser("oreille", JOUEUR, 0.0);
   Unite* e = b.poser("grive", ENNEMI, 1000.0);
-  Unite* f = b.poser("fourmi", JOUEUR, b.p->logistique->camp(JOUEUR).base_pos.x + 200.0,
-                     b.p->logistique->camp(JOUEUR).base_pos.z);
+  Unite* f = b.poser("fourmi", JOUEUR, b.p->logistique()->camp(JOUEUR).base_pos.x + 200.0,
+                     b.p->logistique()->camp(JOUEUR).base_pos.z);
   b.ge->_t = 0.0;
   b.ge->_t_ore = 0.0;
   b.avancer(1.0 / 30.0);
@@ -587,17 +587,17 @@ TEST(GuerreElectronique, VisionDesAeriens) {
   Unite* a = b.poser("aiguille", JOUEUR, 50.0);
   Unite* e = b.poser("echo", ENNEMI, 200.0);
   b.mode(e, "cible", 1);
-  b.p->vision->calculer();
+  b.p->vision()->calculer();
   EXPECT_FALSE(g->brouille);
   EXPECT_TRUE(g->capteur_actif);
   g->frequence = 1;
-  b.p->vision->calculer();
+  b.p->vision()->calculer();
   EXPECT_TRUE(g->brouille);
   EXPECT_FALSE(g->capteur_actif);
   EXPECT_TRUE(b.message("Grive brouillée : liaison perdue, elle dérive")) << b.journal.texte();
   // L'Aiguille, à fibre, ne l'est jamais, même en large.
   b.mode(e, "large", 0);
-  b.p->vision->calculer();
+  b.p->vision()->calculer();
   EXPECT_FALSE(a->brouille);
   EXPECT_TRUE(a->capteur_actif);
 }
@@ -607,11 +607,11 @@ TEST(GuerreElectronique, VisionDesAeriens) {
 TEST(GuerreElectronique, DessinDesReleves) {
   GeEssai b;
   jeu::Principal& p = *b.p;
-  const glm::vec2 v = p.terrain->village_centre;
-  p.cam->centrer_sur({v.x, 0.0f, v.y}, true);
-  p.cam->distance = p.cam->distance_voulue = 600.0;
-  p.cam->placer_vue();
-  const moteur::Camera3D& cam = *p.cam->camera;
+  const glm::vec2 v = p.terrain()->village_centre;
+  p.cam()->centrer_sur({v.x, 0.0f, v.y}, true);
+  p.cam()->distance = p.cam()->distance_voulue = 600.0;
+  p.cam()->placer_vue();
+  const moteur::Camera3D& cam = *p.cam()->camera;
   Unite* echo = b.poser("echo", ENNEMI, v.x, v.y);
   Unite* fk = b.poser("fourmi", ENNEMI, v.x + 80.0, v.y);
   fk->frequence = 1;
@@ -622,7 +622,7 @@ TEST(GuerreElectronique, DessinDesReleves) {
   glm::vec3 arriere = cam.avant();
   arriere.y = 0.0f;
   const glm::vec3 dos = cam.position_globale() - glm::normalize(arriere) * 5000.0f;
-  ASSERT_TRUE(cam.derriere({dos.x, p.terrain->hauteur(dos.x, dos.z) + 1.0f, dos.z}));
+  ASSERT_TRUE(cam.derriere({dos.x, p.terrain()->hauteur(dos.x, dos.z) + 1.0f, dos.z}));
   b.ge->res_ajouter(*fk, {dos.x, 0.0f, dos.z}, 20.0);
   ASSERT_EQ(b.ge->detections[0].genre, "brouilleur");
   ASSERT_EQ(b.ge->detections[1].freq, 1);
@@ -642,7 +642,7 @@ TEST(GuerreElectronique, DessinDesReleves) {
       EXPECT_FLOAT_EQ(c.largeur, 2.0f);
       // Le point k = 6 (un quart de tour) : au sud du centre, sur le sol relevé d'un mètre.
       glm::vec3 q = d.pos + glm::vec3(0.0f, 0.0f, float(d.rayon));
-      q.y = p.terrain->hauteur(q.x, q.z) + 1.0f;
+      q.y = p.terrain()->hauteur(q.x, q.z) + 1.0f;
       const glm::vec2 attendu = cam.projeter(q) / float(e);
       EXPECT_NEAR(c.points[6].x, attendu.x, 0.05f);
       EXPECT_NEAR(c.points[6].y, attendu.y, 0.05f);

@@ -33,7 +33,7 @@ TEST(GuerreElectroniqueImages, CerclesDeGoniometrie) {
   ASSERT_NE(p, nullptr);
   p->regles_actives = false;
   p->tir_autorise = {false, false};
-  p->interface->_t_aide = 100.0;
+  p->interface()->_t_aide = 100.0;
   for (jeu::Unite* u : p->liste_unites()) u->vivant = false;
   auto poser = [&](const std::string& t, int camp, glm::vec2 xz) {
     jeu::Unite* u = p->_nouvelle(t, camp, {xz.x, 0.0f, xz.y}, 0.0);
@@ -43,21 +43,21 @@ TEST(GuerreElectroniqueImages, CerclesDeGoniometrie) {
   };
   // Deux Oreilles à l'ouest du village, trois émetteurs ennemis au-delà : un Écho, une Fourmi
   // sur la fréquence 2 (deux stations : cercle serré) et une Grive entendue d'une seule station.
-  const glm::vec2 v = p->terrain->village_centre;
+  const glm::vec2 v = p->terrain()->village_centre;
   poser("oreille", 0, v + glm::vec2(-900.0f, -150.0f));
   poser("oreille", 0, v + glm::vec2(-900.0f, 150.0f));
   jeu::Unite* echo = poser("echo", 1, v + glm::vec2(-120.0f, -60.0f));
   jeu::Unite* fourmi = poser("fourmi", 1, v + glm::vec2(40.0f, 80.0f));
   fourmi->frequence = 1;
   poser("grive", 1, v + glm::vec2(-300.0f, 250.0f));
-  jeu::GuerreElectronique& ge = *p->ge;
+  jeu::GuerreElectronique& ge = *p->ge();
   ge._goniometrie();
   ASSERT_EQ(ge.detections.size(), 3u);
   // Relevés figés pendant les captures : seule la surcouche change.
   p->basculer_pause();
-  p->cam->centrer_sur({v.x - 150.0f, 0.0f, v.y + 60.0f}, true);
-  p->cam->distance = p->cam->distance_voulue = 700.0;
-  p->cam->placer_vue();
+  p->cam()->centrer_sur({v.x - 150.0f, 0.0f, v.y + 60.0f}, true);
+  p->cam()->distance = p->cam()->distance_voulue = 700.0;
+  p->cam()->placer_vue();
   arbre.executer_images(3, 1.0 / 60.0);
   auto avec = essais::capturer_png(arbre, fenetre, "captures/ge_cercles_goniometrie.png");
   ASSERT_NE(avec, nullptr);
@@ -75,9 +75,9 @@ TEST(GuerreElectroniqueImages, CerclesDeGoniometrie) {
     if (g.unite.get() == echo) d = &g;
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(d->genre, "brouilleur");
-  const moteur::Camera3D& cam = *p->cam->camera;
+  const moteur::Camera3D& cam = *p->cam()->camera;
   glm::vec3 est = d->pos + glm::vec3(float(d->rayon), 0.0f, 0.0f);
-  est.y = p->terrain->hauteur(est.x, est.z) + 1.0f;
+  est.y = p->terrain()->hauteur(est.x, est.z) + 1.0f;
   ASSERT_FALSE(cam.derriere(est));
   const glm::vec2 s = cam.projeter(est) / static_cast<float>(p->echelle_ui);
   int proches = 0;

@@ -41,7 +41,7 @@ struct RobotsEssai : essai::BatailleEssai {
     p->regles_actives = false;
     p->tir_autorise = {false, false};
     for (Unite* u : p->liste_unites()) u->vivant = false;
-    r = p->robots.get();
+    r = p->robots().get();
     journal.vider();
   }
   // Une unité à l'arrêt en (x, z) exactement, préparée comme au départ quand c'est un robot.
@@ -72,12 +72,12 @@ struct RobotsEssai : essai::BatailleEssai {
       s->unites.emplace_back(u);
       u->section = s;
     }
-    p->sections->liste.push_back(s);
+    p->sections()->liste.push_back(s);
     return s;
   }
   // Un point sec et libre près de `depuis`, cherché vers les x croissants.
   glm::vec3 sec(glm::vec3 depuis) {
-    jeu::Terrain& t = *p->terrain;
+    jeu::Terrain& t = *p->terrain();
     for (int k = 0; k < 400; ++k) {
       const glm::vec3 q = depuis + glm::vec3(6.0f * k, 0.0f, 0.0f);
       if (t.point_libre(q, jeu::Terrain::ROUES) && !t.est_eau(q.x, q.z) && !t.dans_eau_gue(q.x, q.z) &&
@@ -86,7 +86,7 @@ struct RobotsEssai : essai::BatailleEssai {
     }
     return depuis;
   }
-  glm::vec3 base() const { return p->logistique->camp(JOUEUR).base_pos; }
+  glm::vec3 base() const { return p->logistique()->camp(JOUEUR).base_pos; }
   bool message(const std::string& m) const { return journal.contient("[kervo] message : " + m + "\n"); }
   int compter(const std::string& bout) const {
     int n = 0;
@@ -173,7 +173,7 @@ TEST(Robots, VeilleurLuParLUniteEtLeRetranchement) {
     chef->subir(100.0, chef->position() + glm::vec3(150.0f, 0.0f, 0.0f), "canon", nullptr);
     m.degats = chef->pv_max - chef->pv;
     chef->pv = chef->pv_max;
-    m.creuse = b.p->fortifs->vitesse_creuse(*chef);
+    m.creuse = b.p->fortifs()->vitesse_creuse(*chef);
     return m;
   };
   const auto avec = mesurer();
@@ -264,7 +264,7 @@ TEST(Robots, VeilleurSuitSonChef) {
 // La batterie s'use d'une seconde par seconde, trois dans l'eau, jamais sous zéro.
 TEST(Robots, BatterieDuVeilleurEtEau) {
   RobotsEssai b;
-  jeu::Terrain& t = *b.p->terrain;
+  jeu::Terrain& t = *b.p->terrain();
   std::optional<glm::vec3> eau;
   for (float x = -1400.0f; x < 1400.0f && !eau; x += 10.0f)
     for (float z = -1400.0f; z < 1400.0f && !eau; z += 10.0f)
@@ -322,7 +322,7 @@ TEST(Robots, RechargesAuxPointsDeCharge) {
   // Une passe de plus ne dépasse pas le plein ; la base perdue ne recharge plus.
   b.r->_recharges(Robots::PERIODE);
   EXPECT_DOUBLE_EQ(robots[0]->robot()->batterie, 43200.0);
-  b.p->logistique->camp(JOUEUR).etat = "detruite";
+  b.p->logistique()->camp(JOUEUR).etat = "detruite";
   robots[4]->robot()->batterie = 100.0;
   b.r->_recharges(Robots::PERIODE);
   EXPECT_DOUBLE_EQ(robots[4]->robot()->batterie, 100.0);
@@ -689,7 +689,7 @@ TEST(Robots, EvacuationInterrompue) {
     Unite* sb = b.poser("saint_bernard", JOUEUR, base.x + 300.0, base.z);
     sb->evacuation()->evac_etat = "retour";
     sb->evacuation()->evac_blesses = 2;
-    b.p->logistique->camp(JOUEUR).etat = "detruite";
+    b.p->logistique()->camp(JOUEUR).etat = "detruite";
     for (int i = 0; i < 8; ++i) b.r->_evacuations(0.25);
     EXPECT_EQ(sb->evacuation()->evac_etat, "retour");
     EXPECT_TRUE(sb->route.empty());
@@ -724,7 +724,7 @@ TEST(Robots, EvacuationAutomatique) {
     g->pv = 0.5 * g->pv_max;
     sb->robot()->liaison_ok = c.liaison;
     sb->evacuation()->evac_auto = c.automatique;
-    if (!c.base) b.p->logistique->camp(JOUEUR).etat = "detruite";
+    if (!c.base) b.p->logistique()->camp(JOUEUR).etat = "detruite";
     b.r->_evacuations(0.25);
     EXPECT_EQ(sb->evacuation()->evac_etat, c.etat);
   }
@@ -752,7 +752,7 @@ TEST(Robots, GeometrieDuChamp) {
     EXPECT_EQ(m.camp, JOUEUR);
     EXPECT_EQ(m.poseur.get(), s);
     EXPECT_TRUE(m.noeud.valide());
-    EXPECT_NEAR(m.pos.y, b.p->terrain->hauteur(m.pos.x, m.pos.z), 1e-3);
+    EXPECT_NEAR(m.pos.y, b.p->terrain()->hauteur(m.pos.x, m.pos.z), 1e-3);
   }
   const double lat[] = {-24, -24, -12, -12, 0, 0, 12, 12, 24, 24};
   const double prof[] = {6, 16, 6, 16, 6, 16, 6, 16, 6, 16};
@@ -898,7 +898,7 @@ TEST(Robots, RechargeDuSemeurEtFinSansBase) {
   // Sans base : il rentre à vide et reste vide.
   s->mines = 0;
   pm.semeur_etat = "retour";
-  b.p->logistique->camp(JOUEUR).etat = "detruite";
+  b.p->logistique()->camp(JOUEUR).etat = "detruite";
   b.r->_semeurs(0.25);
   EXPECT_EQ(pm.semeur_etat, "");
   EXPECT_EQ(s->mines, 0);

@@ -32,7 +32,7 @@ struct Vue {
     if (!p) return false;
     p->regles_actives = false;
     p->tir_autorise = {false, false};
-    p->interface->_t_aide = 100.0;
+    p->interface()->_t_aide = 100.0;
     // Le champ vidé : seuls les robots de l'essai s'y montrent.
     for (jeu::Unite* u : p->liste_unites()) u->retirer();
     arbre.executer_images(2, 1.0 / 60.0);
@@ -42,14 +42,14 @@ struct Vue {
     jeu::Unite* u = p->_nouvelle(t, jeu::Unite::ARVEL, q, cap);
     u->arreter();
     u->vitesse = 0.0;
-    p->robots->preparer_unite(*u);
+    p->robots()->preparer_unite(*u);
     return u;
   }
   void viser(glm::vec3 c, double distance, double lacet) {
-    p->cam->lacet = p->cam->lacet_voulu = lacet;
-    p->cam->centrer_sur(c, true);
-    p->cam->distance = p->cam->distance_voulue = distance;
-    p->cam->placer_vue();
+    p->cam()->lacet = p->cam()->lacet_voulu = lacet;
+    p->cam()->centrer_sur(c, true);
+    p->cam()->distance = p->cam()->distance_voulue = distance;
+    p->cam()->placer_vue();
     arbre.executer_images(4, 1.0 / 60.0);
   }
   // Pixels qui changent entre deux images, dans un carré de `r` pixels autour du point de l'écran.
@@ -66,7 +66,7 @@ struct Vue {
     return n;
   }
   glm::vec2 ecran(const jeu::Unite& u) const {
-    return p->cam->camera->projeter(u.position() + glm::vec3(0.0f, 1.0f, 0.0f)) / static_cast<float>(p->echelle_ui);
+    return p->cam()->camera->projeter(u.position() + glm::vec3(0.0f, 1.0f, 0.0f)) / static_cast<float>(p->echelle_ui);
   }
 };
 
@@ -77,11 +77,11 @@ TEST(RobotsImages, SixTypesSurLeTerrain) {
   if (!moteur::Fenetre::affichage_disponible()) GTEST_SKIP() << "aucun affichage";
   Vue v;
   ASSERT_TRUE(v.ouvrir()) << v.fenetre.erreur();
-  const glm::vec3 c = v.p->terrain->libre_proche({-420.0f, 0.0f, 260.0f}, jeu::Terrain::ROUES);
+  const glm::vec3 c = v.p->terrain()->libre_proche({-420.0f, 0.0f, 260.0f}, jeu::Terrain::ROUES);
   const std::vector<std::string> types = {"veilleur", "dogue", "saint_bernard", "semeur", "fourmi", "relais_radio"};
   std::vector<jeu::Unite*> robots;
   for (std::size_t k = 0; k < types.size(); ++k) {
-    const glm::vec3 q = v.p->terrain->libre_proche(c + glm::vec3(0.0f, 0.0f, -25.0f + 10.0f * float(k)), jeu::Terrain::ROUES);
+    const glm::vec3 q = v.p->terrain()->libre_proche(c + glm::vec3(0.0f, 0.0f, -25.0f + 10.0f * float(k)), jeu::Terrain::ROUES);
     robots.push_back(v.poser(types[k], q, -M_PI / 2.0 + 0.5));
   }
   v.viser(c, 70.0, -M_PI / 2.0);
@@ -102,12 +102,12 @@ TEST(RobotsImages, ChampDeMinesPose) {
   if (!moteur::Fenetre::affichage_disponible()) GTEST_SKIP() << "aucun affichage";
   Vue v;
   ASSERT_TRUE(v.ouvrir()) << v.fenetre.erreur();
-  const glm::vec3 c = v.p->terrain->libre_proche({-350.0f, 0.0f, -250.0f}, jeu::Terrain::ROUES);
+  const glm::vec3 c = v.p->terrain()->libre_proche({-350.0f, 0.0f, -250.0f}, jeu::Terrain::ROUES);
   jeu::Unite* s = v.poser("semeur", c, -M_PI / 2.0);
   v.viser(c + glm::vec3(12.0f, 0.0f, 0.0f), 110.0, -M_PI / 2.0 + 0.6);
   auto avant = essais::capturer_png(v.arbre, v.fenetre, "captures/robots_champ_avant.png");
   ASSERT_NE(avant, nullptr);
-  ASSERT_EQ(v.p->robots->poser_champ(*s), 10);
+  ASSERT_EQ(v.p->robots()->poser_champ(*s), 10);
   v.arbre.executer_images(3, 1.0 / 60.0);
   auto apres = essais::capturer_png(v.arbre, v.fenetre, "captures/robots_champ_mines.png");
   ASSERT_NE(apres, nullptr);
@@ -126,14 +126,14 @@ TEST(RobotsImages, CourseDEvacuation) {
   if (!moteur::Fenetre::affichage_disponible()) GTEST_SKIP() << "aucun affichage";
   Vue v;
   ASSERT_TRUE(v.ouvrir()) << v.fenetre.erreur();
-  const glm::vec3 base = v.p->logistique->camp(jeu::Unite::ARVEL).base_pos;
-  jeu::Unite* sb = v.poser("saint_bernard", v.p->terrain->libre_proche(base + glm::vec3(30, 0, 10), jeu::Terrain::ROUES),
+  const glm::vec3 base = v.p->logistique()->camp(jeu::Unite::ARVEL).base_pos;
+  jeu::Unite* sb = v.poser("saint_bernard", v.p->terrain()->libre_proche(base + glm::vec3(30, 0, 10), jeu::Terrain::ROUES),
                            -M_PI / 2.0);
   sb->evacuation()->evac_auto = false;
   jeu::Unite* g = v.p->_nouvelle("fusiliers", jeu::Unite::ARVEL, base + glm::vec3(160, 0, 50), -M_PI / 2.0);
   g->arreter();
   g->pv = 0.6 * g->pv_max;
-  ASSERT_EQ(v.p->robots->evacuer({sb}), 1);
+  ASSERT_EQ(v.p->robots()->evacuer({sb}), 1);
   const double echelle = v.arbre.echelle_temps();
   auto avancer_jusqu = [&](const std::string& etat) {
     for (int i = 0; i < 4000 && sb->evacuation()->evac_etat != etat; ++i) v.arbre.executer_images(1, 1.0 / 30.0 / echelle);
@@ -150,5 +150,5 @@ TEST(RobotsImages, CourseDEvacuation) {
   ASSERT_NE(retour, nullptr);
   EXPECT_EQ(sb->evacuation()->evac_blesses, 2);
   avancer_jusqu("");
-  EXPECT_EQ(v.p->robots->blesses_sauves, 2);
+  EXPECT_EQ(v.p->robots()->blesses_sauves, 2);
 }

@@ -40,7 +40,7 @@ struct Champ : essai::BatailleVision {
     p->tir_autorise = {false, false};
     p->evenements.message.connecter(p, [this](const std::string& t, const moteur::Couleur&) { messages.push_back(t); });
   }
-  Speciales& s() { return *p->speciales; }
+  Speciales& s() { return *p->speciales(); }
   void avancer(double s, double image = 1.0 / 30.0) {
     arbre.executer_images(static_cast<int>(std::lround(s / image)), image / arbre.echelle_temps());
   }
@@ -64,7 +64,7 @@ struct Champ : essai::BatailleVision {
 
 // Un vrai civil de la bataille posé et figé à ce point.
 jeu::Civil* civil_a(jeu::Principal* p, glm::vec3 q) {
-  jeu::Civil* c = p->civils->liste().front();
+  jeu::Civil* c = p->civils()->liste().front();
   c->fige = true;
   c->etat = "marche";
   c->pv = c->pv_max = 1.0e9;
@@ -120,7 +120,7 @@ TEST(Speciales, CausesDeDemasquageDansLOrdre) {
   Champ b;
   const glm::vec2 o = b.decouvert(100);
   Unite* fs = b.poser("ombres", 0, o);
-  jeu::CampLogistique& base = b.p->logistique->camp(1);
+  jeu::CampLogistique& base = b.p->logistique()->camp(1);
   ASSERT_GT(au_sol(fs->position(), base.base_pos), 300.0);
   const glm::vec3 loin = fs->position();
   const glm::vec3 chiens = b.terrain().libre_proche(base.base_pos + glm::vec3(-70.0f, 0.0f, 20.0f), jeu::Terrain::COMMUN);
@@ -272,7 +272,7 @@ TEST(Speciales, DemasqueesQuandTouchees) {
   Unite* fs = b.poser("ombres", 0, o);
   Unite* g = b.poser("ombres", 1, o + glm::vec2(80, 0));
   fs->deguise = g->deguise = true;
-  b.p->ia->guetteur = g;
+  b.p->ia()->guetteur = g;
   moteur::CaptureJournal journal;
   fs->subir(5.0, g->position(), "mitrailleuse", g);
   EXPECT_FALSE(fs->deguise);
@@ -330,7 +330,7 @@ TEST(Speciales, MarquageSixSecondesApresLaDerniereVue) {
 // poste ennemi repéré montre qui le tient tant que l'ennemi le tient ou le dispute.
 TEST(Speciales, RenseignementSurLaLogistiqueEnnemie) {
   Champ b;
-  jeu::Logistique& lo = *b.p->logistique;
+  jeu::Logistique& lo = *b.p->logistique();
   const std::vector<glm::vec3>& msr = lo.camp(1).msr;
   ASSERT_GE(msr.size(), 3u);
   Unite* mulet = b.poser("mulet", 1, {msr[2].x, msr[2].z});
@@ -484,8 +484,8 @@ TEST(Speciales, CoutDUneMunitionEnExpedition) {
     std::vector<std::string> messages;
     p->evenements.message.connecter(p, [&](const std::string& t, const moteur::Couleur&) { messages.push_back(t); });
     jeu::Campagne& k = be.campagne();
-    Speciales& s = *p->speciales;
-    Unite* l = p->_nouvelle("furet", 0, p->terrain->libre_proche({-200.0f, 0.0f, 250.0f}, jeu::Terrain::COMMUN), 0.0);
+    Speciales& s = *p->speciales();
+    Unite* l = p->_nouvelle("furet", 0, p->terrain()->libre_proche({-200.0f, 0.0f, 250.0f}, jeu::Terrain::COMMUN), 0.0);
     l->rodeuses = 3;
     const glm::vec3 zone(-100.0f, 50.0f, -200.0f);
     k.ressources["composants"] = 50.0;
@@ -502,9 +502,9 @@ TEST(Speciales, CoutDUneMunitionEnExpedition) {
     const jeu::RoleRodeuse& ro = *r->rodeuse();
     EXPECT_EQ(ro.rod_etat, "transit");
     EXPECT_EQ(ro.rod_lanceur, l->nom);
-    EXPECT_FLOAT_EQ(ro.rod_zone.y, p->terrain->hauteur(zone.x, zone.z));
+    EXPECT_FLOAT_EQ(ro.rod_zone.y, p->terrain()->hauteur(zone.x, zone.z));
     EXPECT_EQ(r->drone()->orbite_centre, ro.rod_zone);
-    EXPECT_NEAR(r->position().y, p->terrain->hauteur(l->position().x, l->position().z) + 4.0f, 0.01);
+    EXPECT_NEAR(r->position().y, p->terrain()->hauteur(l->position().x, l->position().z) + 4.0f, 0.01);
     EXPECT_EQ(messages.back(), "Munition rôdeuse lancée par Furet : elle rôde 2 min 30 s au-dessus de la zone et "
                                "choisit seule sa cible");
     // En expédition : le coût de la faction.

@@ -37,7 +37,7 @@ int differences(const moteur::Image& a, const moteur::Image& b, glm::vec2 c, int
 
 // Le point de l'écran (unités de l'interface) d'un point du monde.
 glm::vec2 a_l_ecran(jeu::Principal& p, const glm::vec3& q) {
-  return p.cam->camera->projeter(q) / static_cast<float>(p.echelle_ui);
+  return p.cam()->camera->projeter(q) / static_cast<float>(p.echelle_ui);
 }
 
 }  // namespace
@@ -52,30 +52,30 @@ TEST(SpecialesImages, EquipeDeguiseeParmiLesVillageois) {
   ASSERT_NE(p, nullptr);
   p->regles_actives = false;
   p->tir_autorise = {false, false};
-  p->interface->_t_aide = 100.0;
+  p->interface()->_t_aide = 100.0;
   // L'équipe du joueur au milieu du village, parmi les habitants, loin de tout ennemi.
-  const glm::vec2 v = p->terrain->village_centre;
-  const glm::vec3 q = p->terrain->libre_proche({v.x + 10.0f, 0.0f, v.y - 10.0f}, jeu::Terrain::COMMUN);
+  const glm::vec2 v = p->terrain()->village_centre;
+  const glm::vec3 q = p->terrain()->libre_proche({v.x + 10.0f, 0.0f, v.y - 10.0f}, jeu::Terrain::COMMUN);
   jeu::Unite* fs = p->_nouvelle("ombres", 0, q, 0.6);
   ASSERT_NE(fs, nullptr);
   // Posées à l'instant : la vision ne les a pas encore montrées à l'ennemi.
   ASSERT_FALSE(fs->visible_pour[1]);
-  ASSERT_EQ(p->speciales->deguiser(fs), "");
+  ASSERT_EQ(p->speciales()->deguiser(fs), "");
   arbre.executer_images(20, 1.0 / 60.0);
   ASSERT_TRUE(fs->deguise);
   // Des villageois autour d'elles.
   int autour = 0;
-  for (jeu::Civil* c : p->civils->exposes())
+  for (jeu::Civil* c : p->civils()->exposes())
     if (std::hypot(c->position().x - q.x, c->position().z - q.z) < 60.0) ++autour;
   EXPECT_GT(autour, 0);
   p->basculer_pause();
-  p->cam->centrer_sur(fs->position(), true);
-  p->cam->distance = p->cam->distance_voulue = 45.0;
-  p->cam->placer_vue();
+  p->cam()->centrer_sur(fs->position(), true);
+  p->cam()->distance = p->cam()->distance_voulue = 45.0;
+  p->cam()->placer_vue();
   arbre.executer_images(3, 1.0 / 60.0);
   auto deguisees = essais::capturer_png(arbre, fenetre, "captures/speciales_deguisees_parmi_villageois.png");
   ASSERT_NE(deguisees, nullptr);
-  p->speciales->demasquer(*fs, "touchées par un tir");
+  p->speciales()->demasquer(*fs, "touchées par un tir");
   arbre.executer_images(2, 1.0 / 60.0);
   auto soldats = essais::capturer_png(arbre, fenetre, "captures/speciales_demasquees_village.png");
   ASSERT_NE(soldats, nullptr);
@@ -94,15 +94,15 @@ TEST(SpecialesImages, PlongeeDUneMunitionRodeuse) {
   ASSERT_NE(p, nullptr);
   p->regles_actives = false;
   p->tir_autorise = {false, false};
-  p->interface->_t_aide = 100.0;
+  p->interface()->_t_aide = 100.0;
   // Un char ennemi en terrain ouvert au sud-ouest, un Furet lanceur à 200 m (le vol est court : chaque
   // image est dessinée).
-  const glm::vec3 zone = p->terrain->libre_proche({-150.0f, 0.0f, -330.0f}, jeu::Terrain::COMMUN);
+  const glm::vec3 zone = p->terrain()->libre_proche({-150.0f, 0.0f, -330.0f}, jeu::Terrain::COMMUN);
   jeu::Unite* t = p->_nouvelle("tarkan", 1, zone + glm::vec3(30.0f, 0.0f, 0.0f), 0.0);
   jeu::Unite* l = p->_nouvelle("furet", 0, zone + glm::vec3(-200.0f, 0.0f, 40.0f), 0.0);
   ASSERT_TRUE(t && l);
   l->rodeuses = 1;
-  jeu::Unite* r = p->speciales->lancer_rodeuse(l, zone);
+  jeu::Unite* r = p->speciales()->lancer_rodeuse(l, zone);
   ASSERT_NE(r, nullptr);
   moteur::Lien<jeu::Unite> lr = r;
   // Jusqu'à la plongée, à moins de 70 m du char.
@@ -117,9 +117,9 @@ TEST(SpecialesImages, PlongeeDUneMunitionRodeuse) {
   ASSERT_EQ(r->rodeuse()->rod_etat, "plongee");
   EXPECT_EQ(r->rodeuse()->rod_cible.get(), t);
   p->basculer_pause();
-  p->cam->centrer_sur((r->position() + t->position()) * 0.5f, true);
-  p->cam->distance = p->cam->distance_voulue = 110.0;
-  p->cam->placer_vue();
+  p->cam()->centrer_sur((r->position() + t->position()) * 0.5f, true);
+  p->cam()->distance = p->cam()->distance_voulue = 110.0;
+  p->cam()->placer_vue();
   arbre.executer_images(3, 1.0 / 60.0);
   auto plongee = essais::capturer_png(arbre, fenetre, "captures/rodeuse_plongee.png");
   ASSERT_NE(plongee, nullptr);

@@ -259,8 +259,8 @@ TEST_F(EcranBase, PartieAuxClicsInjectes) {
   arbre.executer_images(10, 1.0 / 60.0);
   auto* bataille = dynamic_cast<jeu::Principal*>(arbre.ecran_courant());
   ASSERT_NE(bataille, nullptr);
-  ASSERT_NE(bataille->interface.get(), nullptr);
-  cliquer(bataille->interface->btn_base.get());
+  ASSERT_NE(bataille->interface().get(), nullptr);
+  cliquer(bataille->interface()->btn_base.get());
   arbre.image(1.0 / 60.0);
   EXPECT_EQ(arbre.nom_ecran_courant(), "base_arriere");
   vue = dynamic_cast<BaseArriere*>(arbre.ecran_courant());

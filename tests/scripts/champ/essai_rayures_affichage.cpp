@@ -109,11 +109,11 @@ TEST(RayuresImages, ChampsLointainsSansScintillementEtRayuresDePres) {
     moteur::CaptureJournal journal;  // le programme du sol compile (sinon un avertissement)
     jeu::Principal* p = essais::ouvrir_bataille(arbre, fenetre, grand);
     ASSERT_NE(p, nullptr);
-    p->vision->actif = false;
-    if (p->interface && p->interface->couche) p->interface->couche->cacher();
+    p->vision()->actif = false;
+    if (p->interface() && p->interface()->couche) p->interface()->couche->cacher();
     for (jeu::Unite* u : p->liste_unites()) u->regler_visible(false);
     arbre.regler_pause(true);
-    jeu::CameraCommandement& cam = *p->cam;
+    jeu::CameraCommandement& cam = *p->cam();
       const std::string suffixe = grand ? "_grande" : "_petite";
     auto placer = [&](glm::vec2 c, double distance, double lacet) {
       cam.lacet = cam.lacet_voulu = lacet;

@@ -50,17 +50,17 @@ Rendu rendre(moteur::Fenetre& f, const Vue& v) {
   moteur::Arbre arbre;
   auto* p = essais::ouvrir_bataille(arbre, f);
   if (!p) return r;
-  p->vision->actif = false;  // le terrain seul
-  p->cam->lacet = p->cam->lacet_voulu = v.lacet;
-  p->cam->distance = p->cam->distance_voulue = v.distance;
-  p->cam->centrer_sur({v.centre.x, 0.0f, v.centre.y}, true);
+  p->vision()->actif = false;  // le terrain seul
+  p->cam()->lacet = p->cam()->lacet_voulu = v.lacet;
+  p->cam()->distance = p->cam()->distance_voulue = v.distance;
+  p->cam()->centrer_sur({v.centre.x, 0.0f, v.centre.y}, true);
   // Le terrain seul est mesuré : l'interface de bataille est cachée.
-  if (p->interface && p->interface->couche) p->interface->couche->cacher();
+  if (p->interface() && p->interface()->couche) p->interface()->couche->cacher();
   arbre.executer_images(3, 1.0 / 60.0);
   const std::string chemin = std::string("captures/") + v.nom + ".png";
   auto futur = f.capturer_png_suivante(chemin);
   arbre.executer_images(1, 1.0 / 60.0);
-  const moteur::Camera3D& cam = *p->cam->camera;
+  const moteur::Camera3D& cam = *p->cam()->camera;
   r.oeil = cam.position_globale();
   r.vue_projection = cam.matrice_projection() * cam.matrice_vue();
   arbre.regler_affichage(nullptr);

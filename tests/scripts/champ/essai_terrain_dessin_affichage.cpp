@@ -34,22 +34,22 @@ struct Vue {
 };
 
 void placer(jeu::Principal& p, glm::vec2 centre, double distance, double lacet) {
-  p.cam->lacet = p.cam->lacet_voulu = lacet;
-  p.cam->distance = p.cam->distance_voulue = distance;
-  p.cam->centrer_sur({centre.x, 0.0f, centre.y}, true);
+  p.cam()->lacet = p.cam()->lacet_voulu = lacet;
+  p.cam()->distance = p.cam()->distance_voulue = distance;
+  p.cam()->centrer_sur({centre.x, 0.0f, centre.y}, true);
 }
 
 const Vue VUES[] = {
     {"depart", false, [](jeu::Principal&) {}},
     {"village_pont", false,
      [](jeu::Principal& p) {
-       const glm::vec2 c = (p.terrain->village_centre + p.terrain->pont.centre) * 0.5f;
+       const glm::vec2 c = (p.terrain()->village_centre + p.terrain()->pont.centre) * 0.5f;
        placer(p, c, 260.0, -2.2);
      },
      0.05},
     {"bois_talus", false,
      [](jeu::Principal& p) {
-       const auto& t = p.terrain->talus.front();
+       const auto& t = p.terrain()->talus.front();
        placer(p, (t.a + t.b) * 0.5f, 150.0, 0.6);
      }},
     {"grande_carte", true, [](jeu::Principal& p) { placer(p, {0.0f, 0.0f}, 9000.0, -moteur::PI / 2.0); }},
@@ -102,10 +102,10 @@ TEST(TerrainImages, VuesDuChampDeBatailleDansLesDeuxStyles) {
       ASSERT_NE(p, nullptr);
       v.placer(*p);
       // Le terrain seul est mesuré : l'interface de bataille est cachée.
-      if (p->interface && p->interface->couche) p->interface->couche->cacher();
+      if (p->interface() && p->interface()->couche) p->interface()->couche->cacher();
       arbre.executer_images(3, 1.0 / 60.0);
       const std::string chemin = std::string("captures/terrain_") + v.nom + "_" + (style + 10) + ".png";
-      p->vision->actif = false;  // le terrain seul, sans brouillard de guerre (remis au sol à chaque image)
+      p->vision()->actif = false;  // le terrain seul, sans brouillard de guerre (remis au sol à chaque image)
       auto futur = fenetre.capturer_png_suivante(chemin);
       arbre.executer_images(1, 1.0 / 60.0);
       ASSERT_TRUE(futur.pret());

@@ -41,7 +41,7 @@ struct BatailleVision {
     moteur::Arguments::definir(std::vector<std::string>{});
     jeu::Factions::joueur = jeu::Factions::DEFAUT;
   }
-  jeu::Terrain& terrain() { return *p->terrain; }
+  jeu::Terrain& terrain() { return *p->terrain(); }
 
   // Une unité posée au sol en (x, z), par la fabrique de la racine.
   jeu::Unite* poser(const std::string& type, int camp, glm::vec2 pos, double cap = 0.0) {

@@ -23,9 +23,9 @@
 namespace {
 
 void placer(jeu::Principal& p, glm::vec3 centre, double distance, double lacet) {
-  p.cam->lacet = p.cam->lacet_voulu = lacet;
-  p.cam->distance = p.cam->distance_voulue = distance;
-  p.cam->centrer_sur(centre, true);
+  p.cam()->lacet = p.cam()->lacet_voulu = lacet;
+  p.cam()->distance = p.cam()->distance_voulue = distance;
+  p.cam()->centrer_sur(centre, true);
 }
 
 // Part des pixels qui changent nettement quand les unités sont cachées.
@@ -53,7 +53,7 @@ TEST(BatailleImages, LesDeuxCampsDeployesPuisEnMarche) {
   jeu::Principal* p = essais::ouvrir_bataille(arbre, fenetre);
   ASSERT_NE(p, nullptr);
   // Sans brouillard de guerre, comme les vues de contrôle : l'ennemi se voit à ses places.
-  p->vision->actif = false;
+  p->vision()->actif = false;
   auto vue = [&](const char* nom, glm::vec3 centre, double distance, double lacet, double part_min) {
     SCOPED_TRACE(nom);
     placer(*p, centre, distance, lacet);
@@ -72,15 +72,15 @@ TEST(BatailleImages, LesDeuxCampsDeployesPuisEnMarche) {
     std::filesystem::remove(std::string("captures/bataille_") + nom + "_vide.png");
   };
   const double xj = -600.0, xe = 610.0;
-  vue("joueur", {float(xj + 10), 0, float(p->terrain->route_z(xj))}, 200.0, -moteur::PI / 2.0, 0.01);
-  vue("ennemi", {float(xe), 0, float(p->terrain->route_z(xe))}, 200.0, moteur::PI / 2.0, 0.01);
+  vue("joueur", {float(xj + 10), 0, float(p->terrain()->route_z(xj))}, 200.0, -moteur::PI / 2.0, 0.01);
+  vue("ennemi", {float(xe), 0, float(p->terrain()->route_z(xe))}, 200.0, moteur::PI / 2.0, 0.01);
   // Le groupe du joueur en rangs de trois vers le pont.
   std::vector<jeu::Unite*> groupe;
   for (jeu::Unite* u : p->liste_unites())
     if (u->camp == 0 && (u->type == "bastion" || u->type == "furet" || u->type == "hulotte" || u->type == "castor"))
       groupe.push_back(u);
-  const glm::vec2 pc = p->terrain->pont.centre;
-  jeu::Ordres::trajet(*p, groupe, {{-560.0f, 0.0f, float(p->terrain->route_z(-560.0))}, {pc.x - 120, 0, pc.y}, {pc.x + 80, 0, pc.y}});
+  const glm::vec2 pc = p->terrain()->pont.centre;
+  jeu::Ordres::trajet(*p, groupe, {{-560.0f, 0.0f, float(p->terrain()->route_z(-560.0))}, {pc.x - 120, 0, pc.y}, {pc.x + 80, 0, pc.y}});
   // 60 s de jeu à vitesse double, sans dessiner chaque image.
   arbre.regler_affichage(nullptr);
   arbre.executer_images(60 * 30, 1.0 / 60.0);

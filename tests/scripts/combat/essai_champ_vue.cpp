@@ -34,8 +34,8 @@ class ChampVueEssai : public essai::SuiteBatailleVision {
     cv()._file.clear();
     cv()._tache.reset();
   }
-  static ChampVue& cv() { return *b->p->champ_vue; }
-  static const jeu::EchelleCarte& carte() { return b->p->champ_vue->carte; }
+  static ChampVue& cv() { return *b->p->champ_vue(); }
+  static const jeu::EchelleCarte& carte() { return b->p->champ_vue()->carte; }
   static Terrain& terrain() { return b->terrain(); }
   // Des images jusqu'à ce que le champ soit à jour.
   static void jusqu_a_jour() {
@@ -182,16 +182,16 @@ TEST_F(ChampVueEssai, UnObservateurOuUneUniteDuCalqueQuiTombeEntreDeuxTranches) 
 class BalayageSynthetique : public essai::SuiteBatailleVision {
  protected:
   void SetUp() override {
-    Terrain& t = *b->p->terrain;
+    Terrain& t = *b->p->terrain();
     std::fill(t.g_h.begin(), t.g_h.end(), 0.0f);
     std::fill(t.g_obst.begin(), t.g_obst.end(), 0.0f);
     std::fill(t.g_bois.begin(), t.g_bois.end(), 0);
   }
-  void TearDown() override { b->p->champ_vue->carte = b->p->config.carte; }
-  static jeu::EchelleCarte& carte() { return b->p->champ_vue->carte; }
+  void TearDown() override { b->p->champ_vue()->carte = b->p->config.carte; }
+  static jeu::EchelleCarte& carte() { return b->p->champ_vue()->carte; }
   // Cellules vues le long de +x depuis (0, 0) : un seul rayon étroit.
   static std::vector<int> vues_le_long_de_x(double portee) {
-    ChampVue& cv = *b->p->champ_vue;
+    ChampVue& cv = *b->p->champ_vue();
     jeu::BalayageVue t = cv._commencer({0.0f, 3.0f, 0.0f}, portee, 2.0, -0.001, 0.001, true);
     EXPECT_TRUE(cv._avancer(t, std::numeric_limits<std::int64_t>::max()));
     std::vector<int> i;
@@ -212,7 +212,7 @@ TEST_F(BalayageSynthetique, LesBoisCachentUneFoisTraversesSur40m) {
     SCOPED_TRACE(c.pas);
     carte().G_PAS = c.pas;
     carte().DEMI = c.pas * carte().G_N / 2.0;
-    Terrain& t = *b->p->terrain;
+    Terrain& t = *b->p->terrain();
     std::fill(t.g_bois.begin(), t.g_bois.end(), 0);
     const int N = carte().G_N, debut = N / 2 + 5;  // bois à partir de la cinquième cellule à l'est
     for (int j = 0; j < N; ++j)
@@ -233,7 +233,7 @@ TEST_F(BalayageSynthetique, LesBoisCachentUneFoisTraversesSur40m) {
 }
 
 TEST_F(BalayageSynthetique, DerriereUneCreteEtAuBordDeLaCarte) {
-  Terrain& t = *b->p->terrain;
+  Terrain& t = *b->p->terrain();
   const int N = carte().G_N, crete = N / 2 + 10;
   for (int j = 0; j < N; ++j) t.g_h[j * N + crete] = 15.0f;
   const std::vector<int> vues = vues_le_long_de_x(700.0);
@@ -310,7 +310,7 @@ TEST_F(ChampVueEssai, MenacesEtTexteDuCalque) {
   // Trois menaces de repli, à 650 m vers la base ennemie et tournées de ±0,45 rad.
   const std::vector<jeu::MenaceCalque> repli = cv().menaces(*char_);
   ASSERT_EQ(repli.size(), 3u);
-  const glm::vec3 base = b->p->logistique->camp(1).base_pos;
+  const glm::vec3 base = b->p->logistique()->camp(1).base_pos;
   const double axe = std::atan2(base.z - lieu.y, base.x - lieu.x);
   for (int k = 0; k < 3; ++k) {
     EXPECT_EQ(repli[k].nom, "");

@@ -40,24 +40,24 @@ Marche marcher(moteur::Fenetre& fenetre, int cadence, int images, int premiere) 
   moteur::Arbre arbre;
   jeu::Principal* p = essais::ouvrir_bataille(arbre, fenetre);
   if (!p) return m;
-  p->vision->actif = false;
+  p->vision()->actif = false;
   jeu::Ordre o;
   o.genre = jeu::Ordre::Genre::trajet;
   o.camp = p->joueur;
   for (jeu::Unite* u : p->liste_unites())
     if (u->camp == p->joueur && (u->type == "bastion" || u->type == "furet" || u->type == "castor"))
       o.unites.emplace_back(u);
-  const glm::vec2 pc = p->terrain->pont.centre;
-  o.points = {{-560.0f, 0.0f, float(p->terrain->route_z(-560.0))}, {pc.x - 120, 0, pc.y}};
+  const glm::vec2 pc = p->terrain()->pont.centre;
+  o.points = {{-560.0f, 0.0f, float(p->terrain()->route_z(-560.0))}, {pc.x - 120, 0, pc.y}};
   p->soumettre(o);
   const double dt = 1.0 / cadence;
   arbre.regler_affichage(nullptr);
   arbre.executer_images(4 * cadence, dt);
   jeu::Unite* tete = o.unites.front().get();
   // La caméra fixe, posée une fois au-dessus de la colonne : seule la colonne bouge.
-  p->cam->lacet = p->cam->lacet_voulu = -moteur::PI / 2.0 - 0.4;
-  p->cam->distance = p->cam->distance_voulue = 120.0;
-  p->cam->centrer_sur(tete->position() + glm::vec3(14.0f, 0.0f, 0.0f), true);
+  p->cam()->lacet = p->cam()->lacet_voulu = -moteur::PI / 2.0 - 0.4;
+  p->cam()->distance = p->cam()->distance_voulue = 120.0;
+  p->cam()->centrer_sur(tete->position() + glm::vec3(14.0f, 0.0f, 0.0f), true);
   arbre.regler_affichage(&fenetre);
   const std::string nom = "captures/colonne_" + std::to_string(cadence) + "_";
   for (int k = 0; k < images; ++k) {

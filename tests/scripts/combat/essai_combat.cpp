@@ -38,7 +38,7 @@ glm::vec3 autour(double d, double angle_deg) {
 
 // Un vrai civil de la bataille posé et figé à ce point ; assez solide pour y rester sous les éclats.
 jeu::Civil* civil_a(jeu::Principal* p, glm::vec3 q) {
-  jeu::Civil* c = p->civils->liste().front();
+  jeu::Civil* c = p->civils()->liste().front();
   c->fige = true;
   c->etat = "marche";
   c->pv = c->pv_max = 1.0e9;
@@ -302,7 +302,7 @@ TEST(Combat, CoupsEnVolSansDoubleDestructionNiCibleDisparue) {
 TEST(Combat, DroneDAttaqueEtatsEtRefus) {
   Champ b;
   const glm::vec2 o = b.decouvert(300);
-  auto& base = b.p->logistique->camp(0);
+  auto& base = b.p->logistique()->camp(0);
   base.etat = "active";
   base.base_pos = glm::vec3(o.x, 0.0f, o.y + 500.0f);
   Unite* drone = b.poser("essaim", 0, o);
@@ -389,7 +389,7 @@ TEST(Combat, MunitionRodeusePhases) {
   jeu::Civil* civil = civil_a(b.p, c->position() + glm::vec3(10.0f, 0.0f, 0.0f));
   b.avancer(0.1);
   EXPECT_EQ(r->rodeuse()->rod_etat, "rodage");
-  EXPECT_EQ(b.p->speciales->evitees, 1);
+  EXPECT_EQ(b.p->speciales()->evitees, 1);
   // Un civil abrité ne retient pas la frappe : elle part, frappe l'arrière et retire la munition.
   civil->etat = "abrite";
   int annonces = 0;
@@ -526,7 +526,7 @@ TEST(Combat, MilleCoupsSansNouvelleRessource) {
   b.avancer(3.0);
   std::set<const void*> avant;
   ressources_de(b.arbre.racine(), avant);
-  const auto& r = b.p->effets->ressources();
+  const auto& r = b.p->effets()->ressources();
   for (const void* x : {(const void*)r.fumee.get(), (const void*)r.feu.get(), (const void*)r.poussiere.get(),
                         (const void*)r.trace.get(), (const void*)r.eclair.get(), (const void*)r.trace_lourde.get(),
                         (const void*)r.trace_legere.get()})
@@ -621,7 +621,7 @@ TEST(Combat, QuiTireEtQuiRetientSonFeu) {
     b.p->retirer_unite(u);
   }
   // Munitions épuisées : une alerte, puis une autre après le plein et une nouvelle panne.
-  b.p->civils->civils.clear();
+  b.p->civils()->civils.clear();
   Unite* t = b.poser("tarkan", 0, o, -1.5707963);
   b.avancer(0.1);
   t->munitions = 0;

@@ -35,7 +35,7 @@ TEST(CombatImages, EchangeDeTirsTraçantesImpactEpaveEnFeu) {
   ASSERT_TRUE(essais::ouvrir_fenetre(fenetre)) << fenetre.erreur();
   essai::BatailleVision b(&fenetre);
   b.vider();
-  b.p->vision->actif = false;
+  b.p->vision()->actif = false;
   b.p->semer(11);
   jeu::Terrain& t = b.terrain();
   // Un terrain découvert de 240 m d'est en ouest.
@@ -60,7 +60,7 @@ TEST(CombatImages, EchangeDeTirsTraçantesImpactEpaveEnFeu) {
   b.p->tir_autorise = {false, false};
   b.arbre.executer_images(90, 1.0 / 60.0);
   b.p->tir_autorise = {true, true};
-  auto* cam = b.p->cam.get();
+  auto* cam = b.p->cam().get();
   cam->lacet = cam->lacet_voulu = 0.5;
   cam->distance = cam->distance_voulue = 190.0;
   cam->centrer_sur(glm::vec3(c.x + 110.0f, t.hauteur(c.x + 110.0f, c.y), c.y), true);

@@ -28,16 +28,16 @@ struct Champ : essai::BatailleEssai {
   Champ() {
     ouvrir("arvel");
     // Ni adversaire ni convois automatiques : seules les consignes de l'essai jouent.
-    p->ia->regler_mode(moteur::ModeTraitement::desactive);
-    p->logistique->regler_mode(moteur::ModeTraitement::desactive);
+    p->ia()->regler_mode(moteur::ModeTraitement::desactive);
+    p->logistique()->regler_mode(moteur::ModeTraitement::desactive);
     for (Unite* u : p->liste_unites()) p->retirer_unite(u);
-    c = p->consignes.get();
+    c = p->consignes().get();
     journal.vider();
   }
   // Posée exactement au point donné (au sol), cap vers +x.
   Unite* poser(const std::string& type, float x, float z, int camp = Unite::ARVEL) {
     Unite* u = p->_nouvelle(type, camp, {x, 0.0f, z}, -moteur::PI / 2.0);
-    u->regler_position({x, p->terrain->hauteur(x, z), z});
+    u->regler_position({x, p->terrain()->hauteur(x, z), z});
     return u;
   }
   // Un ennemi vu des deux camps.
@@ -99,7 +99,7 @@ TEST(Consignes, ReplisAuSeuilDePertes) {
     EXPECT_EQ(g->declenche, repli) << seuil;
     EXPECT_EQ(s->consignes()->consigne, repli ? "repli" : "") << seuil;
     if (repli) {
-      const glm::vec3 r = b.p->logistique->point_repli(Unite::KOSTRAVA);
+      const glm::vec3 r = b.p->logistique()->point_repli(Unite::KOSTRAVA);
       EXPECT_EQ(s->ordre, "tenir");
       EXPECT_DOUBLE_EQ(s->zone_rayon, 45.0);
       EXPECT_LT(au_sol(s->zone_centre, r), 1.0);
@@ -222,7 +222,7 @@ TEST(Consignes, EscorteAttendSurLaMsrPuisSuitLeCamion) {
   Unite* u = v[0];
   b.c->_executer(*u);
   EXPECT_EQ(u->ordre, "escorte");
-  const glm::vec3 attente = b.p->logistique->point_msr(Unite::ARVEL, 0.7) + glm::vec3(-14, 0, 0);
+  const glm::vec3 attente = b.p->logistique()->point_msr(Unite::ARVEL, 0.7) + glm::vec3(-14, 0, 0);
   EXPECT_LT(au_sol(u->destination(), attente), 8.0);
   // Un convoi sur la route : 12 m derrière le camion, 14 m à sa gauche (cap vers +x : gauche = -z).
   Unite* camion = b.poser("mulet", -300, 150);
@@ -230,7 +230,7 @@ TEST(Consignes, EscorteAttendSurLaMsrPuisSuitLeCamion) {
   convoi->camp = Unite::ARVEL;
   convoi->etat = "route";
   convoi->camions = {camion};
-  b.p->logistique->camp(Unite::ARVEL).convois.push_back(convoi);
+  b.p->logistique()->camp(Unite::ARVEL).convois.push_back(convoi);
   for (std::size_t i = 0; i < 2; ++i) {
     b.c->_executer(*v[i]);
     EXPECT_EQ(v[i]->consignes()->cons_escorte.get(), camion);

@@ -60,7 +60,7 @@ struct Cycle : essai::ExpeditionEssai {
   // Le bouton de retour de l'écran de fin, puis l'écran de la base avec son bilan.
   void retour_fin() {
     ASSERT_NE(bataille(), nullptr);
-    Interface* h = bataille()->interface.get();
+    Interface* h = bataille()->interface().get();
     ASSERT_NE(h, nullptr);
     ASSERT_TRUE(h->panneau_fin->visible());
     cliquer(h->btn_fin_base.get());
@@ -89,7 +89,7 @@ TEST(CycleExpedition, RetraitParLesBoutons) {
   c.poser_depuis_base(u[1], -8.0, -8.0);
   // Les numéros de la base : les unités partent avec l'écran de bataille.
   const std::vector<int> ids = {u[0]->id_campagne, u[1]->id_campagne};
-  Interface* h = p->interface.get();
+  Interface* h = p->interface().get();
   c.cliquer(h->btn_retirer.get());
   ASSERT_TRUE(h->panneau_confirmer->visible());
   EXPECT_NE(h->lbl_confirmer->texte().find("Aucune unité hors de la base."), std::string::npos);
@@ -135,8 +135,8 @@ TEST(CycleExpedition, VictoireParLesBoutons) {
   c.avancer(1.0);
   ASSERT_TRUE(p->fini);
   EXPECT_EQ(p->vainqueur, Unite::ARVEL);
-  EXPECT_EQ(p->interface->lbl_fin->texte(), "Victoire");
-  EXPECT_TRUE(p->interface->lbl_fin_bilan->visible());
+  EXPECT_EQ(p->interface()->lbl_fin->texte(), "Victoire");
+  EXPECT_TRUE(p->interface()->lbl_fin_bilan->visible());
   const int id = c.de_la_base().front()->id_campagne;
   c.retour_fin();
   jeu::Campagne& base = c.campagne();
@@ -244,7 +244,7 @@ TEST(CycleExpedition, VisiteDeLaBaseEtRenfort) {
   EXPECT_EQ(base.combat_en_attente.get(), p);
   EXPECT_EQ(c.arbre.echelle_temps(), 1.0);
   EXPECT_FALSE(p->visible());
-  EXPECT_FALSE(p->interface->couche->visible());
+  EXPECT_FALSE(p->interface()->couche->visible());
   EXPECT_EQ(b->btn_envoyer.get(), nullptr);
   // Dix secondes de visite : la base avance, la bataille non.
   const double base_avant = base.temps_base;
@@ -271,7 +271,7 @@ TEST(CycleExpedition, VisiteDeLaBaseEtRenfort) {
   EXPECT_EQ(base.combat_en_attente.get(), nullptr);
   EXPECT_EQ(c.arbre.echelle_temps(), 2.0);
   EXPECT_TRUE(p->visible());
-  EXPECT_TRUE(p->interface->couche->visible());
+  EXPECT_TRUE(p->interface()->couche->visible());
   c.avancer(0.2);
   EXPECT_GT(p->temps, temps);
   ASSERT_GT(c.camp_joueur().convois.size(), convois_avant);
@@ -315,7 +315,7 @@ TEST(CycleExpedition, SortiesDesAutresBatailles) {
     Principal* p = c.bataille();
     ASSERT_NE(p, nullptr);
     EXPECT_FALSE(p->expedition);
-    c.cliquer(p->interface->btn_base.get());
+    c.cliquer(p->interface()->btn_base.get());
     c.arbre.image(1.0 / 60.0);
     EXPECT_EQ(c.arbre.nom_ecran_courant(), "base_arriere");
     EXPECT_EQ(c.campagne().mode, "rapide");
@@ -328,7 +328,7 @@ TEST(CycleExpedition, SortiesDesAutresBatailles) {
     ASSERT_NE(p, nullptr);
     p->terminer(Unite::ARVEL, "Toutes les unités ennemies sont détruites");
     c.arbre.image(1.0 / 60.0);
-    c.cliquer(p->interface->btn_fin_base.get());
+    c.cliquer(p->interface()->btn_fin_base.get());
     c.arbre.image(1.0 / 60.0);
     EXPECT_EQ(c.arbre.nom_ecran_courant(), "base_arriere");
   }
@@ -342,7 +342,7 @@ TEST(CycleExpedition, SortiesDesAutresBatailles) {
     Principal* p = c.bataille();
     ASSERT_NE(p, nullptr);
     ASSERT_TRUE(p->bataille_campagne);
-    c.cliquer(p->interface->btn_base.get());
+    c.cliquer(p->interface()->btn_base.get());
     c.arbre.image(1.0 / 60.0);
     EXPECT_TRUE(t->bataille.empty());
     EXPECT_EQ(c.campagne().mode, "rapide");
@@ -362,7 +362,7 @@ TEST(CycleExpedition, QuitterParLeBouton) {
   c.poser_depuis_base(u[0], 5.0);
   c.poser_depuis_base(u[1], 400.0);
   const int dehors = u[1]->id_campagne;
-  Interface* h = p->interface.get();
+  Interface* h = p->interface().get();
   c.cliquer(h->btn_quitter.get());
   ASSERT_TRUE(h->panneau_quitter->visible());
   EXPECT_NE(h->lbl_quitter->texte().find("1 unité(s) hors de la base sont abandonnées"), std::string::npos);
@@ -391,7 +391,7 @@ TEST(CycleExpedition, RetourEnLaissantLesAbandonnees) {
   c.poser_depuis_base(u[0], 5.0);
   c.poser_depuis_base(u[1], 400.0);
   const int dehors = u[1]->id_campagne;
-  Interface* h = p->interface.get();
+  Interface* h = p->interface().get();
   EXPECT_FALSE(h->btn_retour_abandon->visible());
   c.cliquer(h->btn_retirer.get());
   EXPECT_NE(h->lbl_confirmer->texte().find("1 unité(s) hors de la base seront abandonnées"), std::string::npos);

@@ -115,7 +115,7 @@ TEST(Deploiement, PlacesDesUnitesDuJoueurEtDeLEnnemi) {
   // Les guetteurs près du village.
   const auto g = b.de_type("ombres", 1);
   ASSERT_EQ(g.size(), 1u);
-  const glm::vec2 v = b.p->terrain->village_centre + glm::vec2(45, 25);
+  const glm::vec2 v = b.p->terrain()->village_centre + glm::vec2(45, 25);
   EXPECT_LT(au_sol(g[0]->position(), {v.x, 0, v.y}), 30.0);
   EXPECT_EQ(g[0]->nom, "Guetteurs de Kostrava");
   EXPECT_TRUE(g[0]->deguise);
@@ -323,8 +323,8 @@ TEST(Deploiement, ExpeditionDepuisLaBase) {
   // Une marque hors de la carte est ramenée à l'intérieur.
   const Unite* tr = b.de_type("tarkan_r").at(0);
   EXPECT_TRUE(tr->a_recuperer);
-  EXPECT_LE(std::abs(tr->position().x), b.p->terrain->DEMI - 14.0);
-  EXPECT_LE(std::abs(tr->position().z), b.p->terrain->DEMI - 14.0);
+  EXPECT_LE(std::abs(tr->position().x), b.p->terrain()->DEMI - 14.0);
+  EXPECT_LE(std::abs(tr->position().z), b.p->terrain()->DEMI - 14.0);
 }
 
 TEST(Deploiement, BatailleDeCampagneCommeUneBatailleRapide) {

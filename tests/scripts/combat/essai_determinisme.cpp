@@ -41,7 +41,7 @@ std::pair<std::uint64_t, std::uint64_t> jouer() {
       for (Unite* u : b.de_type(t, camp)) v.push_back(u);
     return v;
   };
-  const glm::vec2 pc = p->terrain->pont.centre;
+  const glm::vec2 pc = p->terrain()->pont.centre;
   for (int seconde = 0; seconde < 120; seconde += 20) {
     switch (seconde) {
       case 0:
@@ -111,12 +111,12 @@ std::vector<std::uint64_t> jouer_a(double ips, double echelle, bool* combat = nu
   float dz = 0.0f;
   for (Unite* u : b.de_type("tarkan", Unite::KOSTRAVA)) {
     glm::vec3 q = ancre + glm::vec3(300.0f, 0.0f, dz);
-    q.y = p->terrain->hauteur(q.x, q.z);
+    q.y = p->terrain()->hauteur(q.x, q.z);
     u->regler_position(q);
     dz += 25.0f;
   }
   using G = jeu::Ordre::Genre;
-  const glm::vec2 pc = p->terrain->pont.centre;
+  const glm::vec2 pc = p->terrain()->pont.centre;
   p->soumettre(ordre_de(b, G::trajet, 0, {"furet", "hulotte"}, {sur_route(-560), sur_route(-200), {pc.x - 40, 0, pc.y}}, 1));
   p->soumettre(ordre_de(b, G::attaquer, 0, {"bastion"}, {}, 90, b.de_type("tarkan", Unite::KOSTRAVA).at(0)));
   p->soumettre(ordre_de(b, G::tenir, 0, {"fusiliers", "sapeurs"}, {sur_route(-450)}, 200, nullptr, 60.0));
@@ -161,11 +161,11 @@ TEST(Determinisme, ClicDroitEtOrdreDeLEssaiMemesEmpreintes) {
     std::vector<Unite*> groupe = b.de_type("bastion");
     for (Unite* u : b.de_type("furet")) groupe.push_back(u);
     p->selectionner(groupe);
-    p->cam->distance = p->cam->distance_voulue = 300.0;
-    p->cam->centrer_sur(groupe.front()->position() + glm::vec3(120.0f, 0.0f, 0.0f), true);
+    p->cam()->distance = p->cam()->distance_voulue = 300.0;
+    p->cam()->centrer_sur(groupe.front()->position() + glm::vec3(120.0f, 0.0f, 0.0f), true);
     b.arbre.executer_images(3, 1.0 / 60.0);
     const glm::vec2 q{700.0f, 380.0f};
-    const auto sol = p->cam->sol_sous(q);
+    const auto sol = p->cam()->sol_sous(q);
     EXPECT_TRUE(sol.has_value());
     if (par_le_clic) {
       b.arbre.injecter(moteur::Evenement::clic(q, moteur::BOUTON_DROIT, true, moteur::MASQUE_DROIT, {}, false));

@@ -53,11 +53,11 @@ struct Evenements : essai::BatailleEssai {
   FausseLogistique* logistique = nullptr;
   explicit Evenements(const std::string& faction = "arvel") {
     ouvrir(faction);
-    p->sections = p->creer<FauxSections>(&notes);
-    p->robots = p->creer<FauxRobots>(&notes);
+    p->brancher(moteur::Lien<jeu::Sections>(p->creer<FauxSections>(&notes)));
+    p->brancher(moteur::Lien<jeu::Robots>(p->creer<FauxRobots>(&notes)));
     logistique = p->creer<FausseLogistique>(&notes);
-    p->logistique = logistique;
-    p->ia = p->creer<FausseIA>(&notes);
+    p->brancher(moteur::Lien<jeu::Logistique>(logistique));
+    p->brancher(moteur::Lien<jeu::IAKostrava>(p->creer<FausseIA>(&notes)));
     journal.vider();
   }
   bool message(const std::string& m) const { return journal.contient("[kervo] message : " + m + "\n"); }
@@ -123,7 +123,7 @@ TEST(Evenements, MessagesDeDestruction) {
   r->brouille = true;
   b.detruire(r);
   Unite* r2 = b.p->_nouvelle("rodeuse", 0, {0.0f, 0.0f, 0.0f}, 0.0);
-  b.p->speciales = nullptr;
+  b.p->brancher(moteur::Lien<jeu::Speciales>());
   b.detruire(r2);
   EXPECT_FALSE(b.journal.contient("Munition rôdeuse")) << b.journal.texte();
 }
@@ -131,10 +131,10 @@ TEST(Evenements, MessagesDeDestruction) {
 TEST(Evenements, RetraitDUneUnite) {
   Evenements b;
   Unite* e = b.de_type("tarkan", 1).at(0);
-  essai::marquer_vue(*b.p->vision, *e, {1, 2, 3});
+  essai::marquer_vue(*b.p->vision(), *e, {1, 2, 3});
   b.p->retirer_unite(e);
   EXPECT_EQ(b.notes, (Notes{"sections"}));
-  EXPECT_EQ(b.p->vision->derniere_pos.count(e->id()), 0u);
+  EXPECT_EQ(b.p->vision()->derniere_pos.count(e->id()), 0u);
   for (const auto& l : b.p->unites) EXPECT_NE(l.get(), e);
   Unite* f = b.de_type("furet").at(0);
   b.p->selectionner({f});
@@ -151,12 +151,12 @@ TEST(Evenements, GroupesDeReplisSansSurvivantOublies) {
   g1->unites = {bastions[0]};
   auto g2 = std::make_shared<jeu::GroupeRepli>();
   g2->unites = {bastions[0], bastions[1]};
-  b.p->consignes->groupes_repli = {g1, g2};
+  b.p->consignes()->groupes_repli = {g1, g2};
   b.detruire(bastions[0]);
-  ASSERT_EQ(b.p->consignes->groupes_repli.size(), 1u);
-  EXPECT_EQ(b.p->consignes->groupes_repli[0], g2);
+  ASSERT_EQ(b.p->consignes()->groupes_repli.size(), 1u);
+  EXPECT_EQ(b.p->consignes()->groupes_repli[0], g2);
   b.p->retirer_unite(bastions[1]);
-  EXPECT_TRUE(b.p->consignes->groupes_repli.empty());
+  EXPECT_TRUE(b.p->consignes()->groupes_repli.empty());
 }
 
 TEST(Evenements, SignalementsAuJoueur) {
@@ -264,7 +264,7 @@ TEST(Evenements, QuestionsSurLesCamps) {
   // Dernière position connue : celle de la détection pour le joueur, la vraie sinon.
   Unite* e = b.de_type("tarkan", 1).at(0);
   EXPECT_EQ(b.p->derniere_position_connue(*e, 0), e->position());
-  essai::marquer_vue(*b.p->vision, *e, {5, 6, 7});
+  essai::marquer_vue(*b.p->vision(), *e, {5, 6, 7});
   EXPECT_EQ(b.p->derniere_position_connue(*e, 0), glm::vec3(5, 6, 7));
   EXPECT_EQ(b.p->derniere_position_connue(*e, 1), e->position());
 }
@@ -306,7 +306,7 @@ TEST(Evenements, DroneSuivantDansLOrdreDeCreation) {
   EXPECT_EQ(b.p->drone_suivant(), e);
   EXPECT_EQ(b.p->drone_suivant(), g);
   EXPECT_EQ(b.p->selection.size(), 1u);
-  EXPECT_NEAR(b.p->cam->cible_voulue.x, g->position().x, 1.0);
+  EXPECT_NEAR(b.p->cam()->cible_voulue.x, g->position().x, 1.0);
   // Sans drone en vol.
   for (Unite* d : b.p->drones_joueur()) b.p->retirer_unite(d);
   b.journal.vider();
@@ -329,8 +329,8 @@ TEST(Evenements, AnnoncesAuxAbonnesAvecOuSansInterface) {
       });
     Principal* p = b.ouvrir();
     ASSERT_NE(p, nullptr);
-    EXPECT_EQ(p->interface.valide(), avec_interface);
-    EXPECT_EQ(p->gestes.valide(), avec_interface);
+    EXPECT_EQ(p->interface().valide(), avec_interface);
+    EXPECT_EQ(p->gestes().valide(), avec_interface);
     Notes n;
     moteur::Couleur couleur;
     p->evenements.message.connecter([&](const std::string& t, const moteur::Couleur& c) {
@@ -379,7 +379,7 @@ TEST(Evenements, BrouillageAuBordDeLaPorteeNeBatPas) {
   int passes = 0;
   for (; b.p->temps < debut + 60.0; b.p->temps += jeu::Vision::PERIODE, ++passes) {
     placer(passes % 2 == 0 ? r - 1.0 : r + 1.0);
-    b.p->vision->calculer();
+    b.p->vision()->calculer();
   }
   const int perdues = compter("Grive brouillée : liaison perdue, elle dérive");
   const int retablies = compter("Grive : liaison rétablie");
@@ -392,18 +392,18 @@ TEST(Evenements, BrouillageAuBordDeLaPorteeNeBatPas) {
   g->vivant = false;
   Unite* g2 = b.p->_nouvelle("grive", 0, {static_cast<float>(r - 1.0), 40.0f, 0.0f}, 0.0);
   b.journal.vider();
-  b.p->vision->calculer();
+  b.p->vision()->calculer();
   ASSERT_TRUE(g2->brouille);
   EXPECT_EQ(compter("Grive brouillée : liaison perdue, elle dérive"), 1);
   const double prise = b.p->temps;
   g2->regler_position({static_cast<float>(r + 50.0), 40.0f, 0.0f});
   for (; b.p->temps < prise + Principal::INTERVALLE_BROUILLAGE - 0.2; b.p->temps += jeu::Vision::PERIODE) {
-    b.p->vision->calculer();
+    b.p->vision()->calculer();
     EXPECT_FALSE(g2->brouille);
     EXPECT_EQ(compter("Grive : liaison rétablie"), 0) << b.p->temps - prise;
   }
   for (; b.p->temps < prise + Principal::INTERVALLE_BROUILLAGE + 1.0; b.p->temps += jeu::Vision::PERIODE)
-    b.p->vision->calculer();
+    b.p->vision()->calculer();
   EXPECT_EQ(compter("Grive : liaison rétablie"), 1);
   EXPECT_EQ(compter("liaison perdue"), 1);
 }

@@ -78,7 +78,7 @@ TEST(ExpeditionImages, RetraitAbsenceRenfortsEtFinDeCampagne) {
   ASSERT_NE(p, nullptr);
   ASSERT_TRUE(p->expedition);
   p->regles_actives = false;
-  jeu::Interface& h = *p->interface;
+  jeu::Interface& h = *p->interface();
   h._t_aide = 100.0;
   auto capturer = [&](const std::string& nom) {
     arbre.executer_images(3, 1.0 / 60.0);
@@ -89,8 +89,8 @@ TEST(ExpeditionImages, RetraitAbsenceRenfortsEtFinDeCampagne) {
   for (jeu::Unite* u : p->liste_unites())
     if (u->camp == 0 && u->id_campagne > 0) miennes.push_back(u);
   ASSERT_FALSE(miennes.empty());
-  const glm::vec3 b = p->logistique->camp(0).base_pos;
-  miennes.back()->regler_position({b.x + 300.0f, p->terrain->hauteur(b.x + 300.0f, b.z), b.z});
+  const glm::vec3 b = p->logistique()->camp(0).base_pos;
+  miennes.back()->regler_position({b.x + 300.0f, p->terrain()->hauteur(b.x + 300.0f, b.z), b.z});
   h.demander_retrait();
   auto retrait = capturer("retrait");
   ASSERT_NE(retrait, nullptr);
@@ -116,7 +116,7 @@ TEST(ExpeditionImages, RetraitAbsenceRenfortsEtFinDeCampagne) {
   v->cargaison.ressources = 42.0;
   v->duree_prevue = 80.0;
   v->debut = p->temps;
-  p->logistique->camp(0).convois.push_back(v);
+  p->logistique()->camp(0).convois.push_back(v);
   p->visiter_base();
   arbre.executer_images(2, 1.0 / 60.0);
   auto* base = dynamic_cast<jeu::BaseArriere*>(arbre.ecran_courant());
@@ -147,12 +147,12 @@ TEST(ExpeditionImages, RetraitAbsenceRenfortsEtFinDeCampagne) {
   p = dynamic_cast<jeu::Principal*>(arbre.ecran_courant());
   ASSERT_NE(p, nullptr);
   ASSERT_TRUE(p->bataille_campagne);
-  p->interface->_t_aide = 100.0;
+  p->interface()->_t_aide = 100.0;
   p->terminer(jeu::Unite::ARVEL, "Toutes les unités ennemies sont détruites");
   auto fin = capturer("fin_campagne");
   ASSERT_NE(fin, nullptr);
-  EXPECT_TRUE(p->interface->lbl_fin_bilan->visible());
-  EXPECT_NE(p->interface->lbl_fin_bilan->texte().find("Le serveur n'a pas retenu ce résultat"), std::string::npos);
-  EXPECT_EQ(p->interface->btn_fin_base->texte(), "Retour à la campagne");
+  EXPECT_TRUE(p->interface()->lbl_fin_bilan->visible());
+  EXPECT_NE(p->interface()->lbl_fin_bilan->texte().find("Le serveur n'a pas retenu ce résultat"), std::string::npos);
+  EXPECT_EQ(p->interface()->btn_fin_base->texte(), "Retour à la campagne");
   arbre.regler_affichage(nullptr);
 }

@@ -40,7 +40,7 @@ TEST(ExpeditionBataille, SortsDeChaqueGenre) {
   const double maintenant = moteur::Horloges::unix();
   // 0 dans la base ; 1 à 5 m hors du périmètre ; 2 rentré ; 3 hors de la base sous « rapatrier » ;
   // 4 épave à la base ; 5 épave sortie de la carte ; 6 épave déjà arrivée ; 7 tombée.
-  const double r = p->logistique->rayon_perimetre(p->joueur);
+  const double r = p->logistique()->rayon_perimetre(p->joueur);
   e.poser_depuis_base(u[0], 10.0);
   e.poser_depuis_base(u[1], r + 5.0);
   u[1]->pv = u[1]->pv_max * 0.4;
@@ -323,7 +323,7 @@ TEST(ExpeditionBataille, RapatriementJusquAuBoutDeLaMsr) {
   const glm::vec3 bout = e.camp_joueur().entree;
   auto poser = [&](Unite* x, double d) {
     const float xx = bout.x + static_cast<float>(d);
-    x->regler_position({xx, x->aerien ? x->position().y : p->terrain->hauteur(xx, bout.z), bout.z});
+    x->regler_position({xx, x->aerien ? x->position().y : p->terrain()->hauteur(xx, bout.z), bout.z});
   };
   struct Cas {
     Unite* u;

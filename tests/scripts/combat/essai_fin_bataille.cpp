@@ -61,7 +61,7 @@ TEST(FinBataille, ReglesDansLeurOrdre) {
     essai::BatailleEssai b;
     Principal* p = b.ouvrir();
     ASSERT_NE(p, nullptr);
-    jeu::Logistique& l = *p->logistique;
+    jeu::Logistique& l = *p->logistique();
     l.camp(0).res_arrivees = c.res_joueur;
     l.camp(1).res_arrivees = c.res_ennemi;
     if (c.base_ennemie_detruite) l.camp(1).etat = "detruite";
@@ -131,9 +131,9 @@ TEST(FinBataille, HorlogePauseEtOmbre) {
   EXPECT_NEAR(p->temps - t0, 1.0, 1e-6);
   b.arbre.regler_pause(false);
   for (const auto& [d, attendu] : std::vector<std::pair<double, float>>{{50.0, 200.0f}, {330.0, 528.0f}, {2000.0, 1400.0f}}) {
-    p->cam->distance = p->cam->distance_voulue = d;
+    p->cam()->distance = p->cam()->distance_voulue = d;
     b.avancer(1.0 / 30.0);
-    EXPECT_NEAR(p->soleil->distance_ombre, attendu, 1.0f) << d;
+    EXPECT_NEAR(p->soleil()->distance_ombre, attendu, 1.0f) << d;
   }
 }
 

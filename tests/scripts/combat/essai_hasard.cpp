@@ -41,8 +41,8 @@ Partie jouer(int secondes, const std::function<void(Principal&, int)>& pendant =
   r.graine = p->graine;
   for (Unite* u : b.camp(Unite::ARVEL))
     if (u->type == "bastion" || u->type == "furet" || u->type == "fusiliers") {
-      const glm::vec3 q = p->terrain->libre_proche(u->position() + glm::vec3(450.0f, 0.0f, 0.0f));
-      u->regler_position({q.x, p->terrain->hauteur(q.x, q.z), q.z});
+      const glm::vec3 q = p->terrain()->libre_proche(u->position() + glm::vec3(450.0f, 0.0f, 0.0f));
+      u->regler_position({q.x, p->terrain()->hauteur(q.x, q.z), q.z});
     }
   int image = 0;
   for (int s = 0; s < secondes; ++s) {
@@ -75,9 +75,9 @@ TEST(HasardBataille, LaPresentationEtLeGenerateurCommunNeChangentPasLaBataille) 
     Unite* u = p.unites.empty() ? nullptr : p.unites.front().get();
     if (image % 45 == 0 && u) {
       const glm::vec3 o = u->position();
-      p.effets->tir(o, o + glm::vec3(30.0f, 0.0f, 0.0f), image % 2 == 0);
-      p.effets->explosion(o + glm::vec3(10.0f, 0.0f, 0.0f), true);
-      p.effets->impact_sol(o + glm::vec3(20.0f, 0.0f, 0.0f), false);
+      p.effets()->tir(o, o + glm::vec3(30.0f, 0.0f, 0.0f), image % 2 == 0);
+      p.effets()->explosion(o + glm::vec3(10.0f, 0.0f, 0.0f), true);
+      p.effets()->impact_sol(o + glm::vec3(20.0f, 0.0f, 0.0f), false);
     }
   });
   EXPECT_EQ(etincelles.empreintes, ref.empreintes);
@@ -125,7 +125,7 @@ TEST(HasardBataille, UniteSeuleDeterministeEtUniteDeLaBataille) {
   Unite* u = bat.camp(Unite::ARVEL).at(0);
   EXPECT_EQ(&u->alea(), &p->alea);
   EXPECT_EQ(&u->alea_presentation(), p->alea_presentation.get());
-  EXPECT_EQ(p->effets->alea.get(), p->alea_presentation.get());
+  EXPECT_EQ(p->effets()->alea.get(), p->alea_presentation.get());
 }
 
 // L'empreinte change dès que change la moindre valeur qu'elle couvre (d'un cran de réel), revient
@@ -136,7 +136,7 @@ TEST(Empreinte, ChaqueValeurCouverteLaChangeEtRienDAutre) {
   b.avancer(1.0);
   Unite& u = *b.camp(Unite::ARVEL).at(0);
   Unite& e = *b.camp(Unite::KOSTRAVA).back();
-  jeu::CampLogistique& cl = p->logistique->camp(Unite::KOSTRAVA);
+  jeu::CampLogistique& cl = p->logistique()->camp(Unite::KOSTRAVA);
   const std::uint64_t h0 = p->empreinte();
   EXPECT_EQ(p->empreinte(), h0);
 

@@ -44,15 +44,15 @@ struct Adversaire : essai::BatailleEssai {
   Adversaire() {
     ouvrir("arvel");
     avancer(0.1);  // l'installation de l'IA, une image après sa création
-    ia = p->ia.get();
+    ia = p->ia().get();
     // Chaque pensée est appelée par l'essai ; les consignes ne tournent pas non plus d'elles-mêmes.
     ia->regler_mode(moteur::ModeTraitement::desactive);
-    p->consignes->regler_mode(moteur::ModeTraitement::desactive);
-    p->logistique->regler_mode(moteur::ModeTraitement::desactive);
+    p->consignes()->regler_mode(moteur::ModeTraitement::desactive);
+    p->logistique()->regler_mode(moteur::ModeTraitement::desactive);
     for (Unite* u : p->liste_unites()) p->retirer_unite(u);
     sections = p->creer<SectionsNotees>();
     sections->jeu = p;
-    p->sections = sections;
+    p->brancher(moteur::Lien<jeu::Sections>(sections));
     ia->peloton = nullptr;
     for (GroupeIA& g : ia->groupes) {
       g.unites.clear();
@@ -63,7 +63,7 @@ struct Adversaire : essai::BatailleEssai {
   }
   Unite* poser(const std::string& type, float x, float z, int camp = Unite::KOSTRAVA) {
     Unite* u = p->_nouvelle(type, camp, {x, 0.0f, z}, -moteur::PI / 2.0);
-    u->regler_position({x, p->terrain->hauteur(x, z), z});
+    u->regler_position({x, p->terrain()->hauteur(x, z), z});
     return u;
   }
   // Une unité du joueur vue par l'adversaire.
@@ -85,7 +85,7 @@ TEST(IA, InstallationDesGroupesEtDesRoles) {
   essai::BatailleEssai b;
   b.ouvrir("arvel");
   b.avancer(0.1);
-  IAKostrava& ia = *b.p->ia;
+  IAKostrava& ia = *b.p->ia();
   ASSERT_TRUE(ia.installee);
   ASSERT_EQ(ia.groupes.size(), 3u);
   const auto types = [](const GroupeIA& g) {
@@ -109,11 +109,11 @@ TEST(IA, InstallationDesGroupesEtDesRoles) {
     EXPECT_DOUBLE_EQ(u->zone_rayon, 60.0);
   }
   // Le drone tourne au-delà du pont, la patrouille va de l'entrepôt au pont.
-  const glm::vec2 pont = b.p->terrain->pont.centre;
+  const glm::vec2 pont = b.p->terrain()->pont.centre;
   ASSERT_TRUE(ia.grive);
   EXPECT_LT(au_sol(ia.grive->destination(), {pont.x + 140.0f, 0.0f, pont.y - 60.0f}), 1.0);
   EXPECT_LT(au_sol(ia._patrouille_b, {pont.x + 95.0f, 0.0f, pont.y + 20.0f}), 1e-3);
-  for (const jeu::Gisement& g : b.p->logistique->gisements)
+  for (const jeu::Gisement& g : b.p->logistique()->gisements)
     if (g.genre == "entrepot") {
       EXPECT_EQ(ia._patrouille_a, g.pos);
     }
@@ -211,7 +211,7 @@ TEST(IA, RavitaillementALaBase) {
     b.ia->_penser(g);
     EXPECT_EQ(t->a_etiquette("ravit"), k.part) << k.munitions << " " << k.carburant;
     if (!k.part) continue;
-    const glm::vec3 base = b.p->logistique->camp(IAKostrava::CAMP).base_pos;
+    const glm::vec3 base = b.p->logistique()->camp(IAKostrava::CAMP).base_pos;
     EXPECT_EQ(t->consignes()->consigne, "");
     EXPECT_EQ(t->ordre, "tenir");
     EXPECT_DOUBLE_EQ(t->zone_rayon, 40.0);
@@ -227,7 +227,7 @@ TEST(IA, RavitaillementALaBase) {
     t->munitions = 2;
     b.ia->_penser(g);
     ASSERT_TRUE(t->a_etiquette("ravit"));
-    b.p->logistique->camp(IAKostrava::CAMP).etat = "detruite";
+    b.p->logistique()->camp(IAKostrava::CAMP).etat = "detruite";
     b.ia->_penser(g);
     EXPECT_FALSE(t->a_etiquette("ravit"));
     EXPECT_EQ(t->consignes()->consigne, "patrouiller");
@@ -322,7 +322,7 @@ TEST(IA, RenfortsSelonLeurType) {
 TEST(IA, GuetteurFlaneAuVillagePuisRentreDemasque) {
   Adversaire b;
   IAKostrava& ia = *b.ia;
-  const glm::vec2 v = b.p->terrain->village_centre;
+  const glm::vec2 v = b.p->terrain()->village_centre;
   Unite* g = b.p->_nouvelle("ombres", IAKostrava::CAMP, {v.x, 0.0f, v.y}, 0.0);
   g->deguise = true;
   ia.guetteur = g;
@@ -343,7 +343,7 @@ TEST(IA, GuetteurFlaneAuVillagePuisRentreDemasque) {
   ia._guetter();
   EXPECT_TRUE(g->route.empty());
   ia.guetteur_demasque(*g);
-  EXPECT_LT(au_sol(g->destination(), b.p->logistique->camp(IAKostrava::CAMP).base_pos), 30.0);
+  EXPECT_LT(au_sol(g->destination(), b.p->logistique()->camp(IAKostrava::CAMP).base_pos), 30.0);
   Unite* autre = b.poser("ombres", v.x + 20, v.y);
   ia.guetteur_demasque(*autre);
   EXPECT_TRUE(autre->route.empty());

@@ -41,12 +41,12 @@ Releve jouer(int secondes, bool avant) {
   if (avant)
     for (Unite* u : b.camp(Unite::ARVEL))
       if (u->type == "bastion" || u->type == "furet" || u->type == "fusiliers") {
-        const glm::vec3 q = p->terrain->libre_proche(u->position() + glm::vec3(450.0f, 0.0f, 0.0f));
-        u->regler_position({q.x, p->terrain->hauteur(q.x, q.z), q.z});
+        const glm::vec3 q = p->terrain()->libre_proche(u->position() + glm::vec3(450.0f, 0.0f, 0.0f));
+        u->regler_position({q.x, p->terrain()->hauteur(q.x, q.z), q.z});
       }
   p->_espacement.invalider();
   b.avancer(0.1);
-  IAKostrava& ia = *p->ia;
+  IAKostrava& ia = *p->ia();
   const std::vector<Unite*> choc = jeu::unites_de(ia.groupes.at(0).unites);
   const std::vector<Unite*> escorte = jeu::unites_de(ia.groupes.at(2).unites);
   std::vector<glm::vec3> departs;
@@ -119,7 +119,7 @@ TEST(IABataille, LePelotonDuChocAttaqueParBonds) {
     essai::BatailleEssai b;
     b.ouvrir("arvel");
     b.avancer(0.1);
-    const IAKostrava& ia = *b.p->ia;
+    const IAKostrava& ia = *b.p->ia();
     ASSERT_TRUE(ia.peloton);
     EXPECT_EQ(ia.peloton->genre, "peloton");
     for (const Unite* u : jeu::unites_de(ia.groupes[0].unites)) EXPECT_EQ(u->section, ia.peloton);

@@ -37,9 +37,9 @@ struct Defense {
     p->tir_autorise = {false, tir};
     b.avancer(0.2);  // l'adversaire s'installe au premier pas
   }
-  IAKostrava& ia() { return *p->ia; }
-  jeu::Terrain& t() { return *p->terrain; }
-  glm::vec3 menace() { return p->logistique->camp(Unite::ARVEL).base_pos; }
+  IAKostrava& ia() { return *p->ia(); }
+  jeu::Terrain& t() { return *p->terrain(); }
+  glm::vec3 menace() { return p->logistique()->camp(Unite::ARVEL).base_pos; }
 };
 
 }  // namespace
@@ -60,7 +60,7 @@ TEST(IADefense, SitesEtTachesPrevus) {
   EXPECT_LE(au_sol(ia.lieu_epaulement, c + dm * 40.0f), 70.0 + 1.0);
   EXPECT_TRUE(d.t().point_libre(ia.lieu_epaulement, jeu::Terrain::CHENILLES));
   EXPECT_FALSE(d.t().dans_bois(ia.lieu_epaulement.x, ia.lieu_epaulement.z));
-  EXPECT_LE(au_sol(ia.point_batterie, d.p->logistique->camp(Unite::KOSTRAVA).base_pos), 220.0 + 1.0);
+  EXPECT_LE(au_sol(ia.point_batterie, d.p->logistique()->camp(Unite::KOSTRAVA).base_pos), 220.0 + 1.0);
   // Les trois ouvrages, dans l'ordre, à leurs places.
   ASSERT_EQ(ia.taches_genie.size(), 3u);
   EXPECT_EQ(ia.taches_genie[0].ouvrage, "epaulement");
@@ -83,7 +83,7 @@ TEST(IADefense, SitesEtTachesPrevus) {
 TEST(IADefense, OuvragesBatisEtCharDansLEpaulement) {
   Defense d;
   IAKostrava& ia = d.ia();
-  jeu::Genie& g = *d.p->genie;
+  jeu::Genie& g = *d.p->genie();
   Unite* tank = ia.char_rempart.get();
   ASSERT_NE(tank, nullptr);
   d.b.avancer(6.0);
@@ -134,7 +134,7 @@ TEST(IADefense, MinesSignaleesAvantLesOuvrages) {
   ASSERT_EQ(ia.mines_signalees.size(), 2u);
   Unite* s = ia.sapeurs.get();
   ASSERT_NE(s, nullptr);
-  d.p->genie->annuler(*s);
+  d.p->genie()->annuler(*s);
   const std::size_t taches = ia.taches_genie.size();
   ia._genie();
   ASSERT_TRUE(s->genie()->chantier);
@@ -155,7 +155,7 @@ TEST(IADefense, CiblesDeLArtillerieEtLeursNotes) {
   // Le champ vidé des unités du joueur, pour que seules les cibles posées comptent.
   for (Unite* u : p.liste_unites())
     if (u->camp == Unite::ARVEL) u->retirer();
-  p.artillerie->departs_reperes[1].clear();
+  p.artillerie()->departs_reperes[1].clear();
   const glm::vec3 o = v->position();
   const auto poser = [&](const std::string& type, float dx, float dz) {
     const glm::vec3 q = d.t().libre_proche(o + glm::vec3(dx, 0.0f, dz), jeu::Terrain::PIED);
@@ -175,10 +175,10 @@ TEST(IADefense, CiblesDeLArtillerieEtLeursNotes) {
   Unite* pilon = poser("pilon", -600.0f, 0.0f);
   pilon->revele_jusqu[1] = p.temps + 2.0;
   Unite* fus = poser("fusiliers", -700.0f, 200.0f);
-  auto pos = p.fortifs->_nouvelle(fus->position(), 0.0, Unite::ARVEL);
-  p.fortifs->occuper(*fus, pos);
+  auto pos = p.fortifs()->_nouvelle(fus->position(), 0.0, Unite::ARVEL);
+  p.fortifs()->occuper(*fus, pos);
   pos->palier = 1;
-  ASSERT_GE(p.fortifs->palier(*fus), 1);
+  ASSERT_GE(p.fortifs()->palier(*fus), 1);
   auto m = tirer();
   ASSERT_TRUE(m);
   EXPECT_LT(au_sol(m->point, pilon->position()), 1.0);
@@ -193,14 +193,14 @@ TEST(IADefense, CiblesDeLArtillerieEtLeursNotes) {
   EXPECT_EQ(ia.cibles_arti.back().genre, "position retranchée");
   // Un départ localisé dans la fenêtre passe avant l'infanterie.
   const glm::vec3 depart = d.t().libre_proche(o + glm::vec3(-500.0f, 0.0f, -100.0f), jeu::Terrain::PIED);
-  p.artillerie->departs_reperes[1].push_back({depart, p.temps + 30.0, {}});
+  p.artillerie()->departs_reperes[1].push_back({depart, p.temps + 30.0, {}});
   m = tirer();
   ASSERT_TRUE(m);
   EXPECT_LT(au_sol(m->point, depart), 1.0);
   EXPECT_EQ(ia.cibles_arti.back().nom, "lieu repéré");
   const int tirs = ia.tirs_arti;
   // La fenêtre : rien hors de [min + 15, max − 15], et tir interdit = rien, aucune note.
-  p.artillerie->departs_reperes[1].clear();
+  p.artillerie()->departs_reperes[1].clear();
   for (Unite* u : p.liste_unites())
     if (u->camp == Unite::ARVEL) u->retirer();
   const jeu::LignePiece& l = jeu::Artillerie::donnees(*v);

@@ -38,7 +38,7 @@ struct ChampVide : essai::BatailleEssai {
     ouvrir("arvel");
     for (Unite* u : p->liste_unites()) p->retirer_unite(u);
   }
-  Terrain& t() { return *p->terrain; }
+  Terrain& t() { return *p->terrain(); }
   Unite* poser(const std::string& type, glm::vec3 pos = OUVERT, double cap = 0.0, int camp = Unite::ARVEL) {
     return p->_nouvelle(type, camp, pos, cap);
   }
@@ -526,7 +526,7 @@ TEST(Mouvement, PoursuiteDUneCible) {
   Unite* u = c.poser("furet", OUVERT, -moteur::PI / 2.0);
   Unite* e = c.poser("tarkan", OUVERT + glm::vec3(1000, 0, 0), 0.0, Unite::KOSTRAVA);
   const glm::vec3 connue = OUVERT + glm::vec3(300, 0, 0);
-  essai::marquer_vue(*c.p->vision, *e, connue);
+  essai::marquer_vue(*c.p->vision(), *e, connue);
   u->ordre = "attaquer";
   u->cible_ordre = e;
   u->_repath = 0.0;
@@ -534,7 +534,7 @@ TEST(Mouvement, PoursuiteDUneCible) {
   ASSERT_FALSE(u->route.empty());
   EXPECT_LT(au_sol(u->destination(), connue), 8.0);
   // Entre deux replanifications, la route ne change pas même si la marque bouge.
-  essai::marquer_vue(*c.p->vision, *e, OUVERT + glm::vec3(320, 0, 40));
+  essai::marquer_vue(*c.p->vision(), *e, OUVERT + glm::vec3(320, 0, 40));
   c.images(60);
   EXPECT_LT(au_sol(u->destination(), connue), 8.0);
   c.images(62);

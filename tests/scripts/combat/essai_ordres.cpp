@@ -26,7 +26,7 @@ struct ChampVide : essai::BatailleEssai {
     ouvrir("arvel");
     for (Unite* u : p->liste_unites()) p->retirer_unite(u);
   }
-  Terrain& t() { return *p->terrain; }
+  Terrain& t() { return *p->terrain(); }
   Unite* poser(const std::string& type, glm::vec3 pos, int camp = Unite::ARVEL) {
     return p->_nouvelle(type, camp, pos, -moteur::PI / 2.0);
   }
@@ -231,7 +231,7 @@ TEST(OrdresMouvement, AttaquerUneUnite) {
 TEST(OrdresMouvement, TrajetDuDepartALAutreRiveParLePont) {
   essai::BatailleEssai b;
   Principal* p = b.ouvrir("arvel");
-  const Terrain& t = *p->terrain;
+  const Terrain& t = *p->terrain();
   std::vector<Unite*> groupe;
   for (const char* type : {"bastion", "furet", "hulotte", "castor"})
     for (Unite* u : b.de_type(type)) groupe.push_back(u);

@@ -69,7 +69,7 @@ TEST(OrdresJoueur, PatrouilleArmeeParUnTraceOuUnPoint) {
   ASSERT_NE(b.p, nullptr);
   auto* c = b.p->creer<FaussesConsignes>();
   c->jeu = b.p;
-  b.p->consignes = c;
+  b.p->brancher(moteur::Lien<jeu::Consignes>(c));
   Unite* u = b.unite("bastion", {0.0f, 0.0f, 0.0f});
   Unite* v = b.unite("bastion", {20.0f, 0.0f, 0.0f});
   b.p->selectionner({u, v});
@@ -93,7 +93,7 @@ TEST(OrdresJoueur, AttaqueMeleePiecesEtChars) {
   ASSERT_NE(b.p, nullptr);
   auto* a = b.p->creer<FausseArtillerie>();
   a->jeu = b.p;
-  b.p->artillerie = a;
+  b.p->brancher(moteur::Lien<jeu::Artillerie>(a));
   std::vector<Unite*> sel;
   for (const char* t : {"pilon", "pilon", "bastion", "bastion", "bastion"}) sel.push_back(b.unite(t));
   Unite* cible = b.p->_nouvelle("tarkan", Unite::KOSTRAVA, {400.0f, 0.0f, 0.0f}, 0.0);
@@ -115,22 +115,22 @@ TEST(OrdresJoueur, AttaqueMeleePiecesEtChars) {
 TEST(OrdresJoueur, RetrancherSansInfanterieLeDitEtRafraichitLesConsignes) {
   Bataille b;
   ASSERT_NE(b.p, nullptr);
-  ASSERT_TRUE(b.p->interface);
+  ASSERT_TRUE(b.p->interface());
   b.p->selectionner({b.unite("bastion")});
   b.p->consigne_patrouiller();
   b.pas();
   ASSERT_EQ(b.p->mode_consigne, "patrouille");
-  ASSERT_EQ(b.p->interface->btn_patrouiller->texte().rfind("Tracez…", 0), 0u);
-  b.p->genie->mode = "fosse";
+  ASSERT_EQ(b.p->interface()->btn_patrouiller->texte().rfind("Tracez…", 0), 0u);
+  b.p->genie()->mode = "fosse";
   int rafraichis = 0;
   b.p->evenements.consignes.connecter([&] { ++rafraichis; });
   moteur::CaptureJournal j;
   b.p->ordre_retrancher();
   b.pas();
-  EXPECT_EQ(b.p->genie->mode, "fosse");
+  EXPECT_EQ(b.p->genie()->mode, "fosse");
   EXPECT_EQ(b.p->mode_consigne, "");
   EXPECT_EQ(rafraichis, 1);
-  EXPECT_EQ(b.p->interface->btn_patrouiller->texte().rfind("Patrouiller", 0), 0u);
+  EXPECT_EQ(b.p->interface()->btn_patrouiller->texte().rfind("Patrouiller", 0), 0u);
   EXPECT_TRUE(j.contient("[kervo] message : Se retrancher : aucune infanterie à pied dans la sélection"));
   EXPECT_FALSE(j.contient("groupe"));
 }
@@ -140,7 +140,7 @@ TEST(OrdresJoueur, SeulLePremierDepanneurQuiAccepte) {
   ASSERT_NE(b.p, nullptr);
   auto* l = b.p->creer<FausseLogistique>();
   l->jeu = b.p;
-  b.p->logistique = l;
+  b.p->brancher(moteur::Lien<jeu::Logistique>(l));
   Unite* d1 = b.unite("bison");
   Unite* d2 = b.unite("bison", {20.0f, 0.0f, 0.0f});
   b.p->selectionner({d1, d2});

@@ -78,17 +78,17 @@ TEST(Principal, ComposantsCreesNommesEtAccrochesDansLOrdre) {
   for (const auto& e : p->enfants()) {
     if (auto* c = dynamic_cast<jeu::ComposantBataille*>(e.get())) { EXPECT_EQ(c->jeu, p) << e->nom(); }
   }
-  EXPECT_EQ(static_cast<moteur::Noeud*>(p->logistique.get()), p->trouver("Logistique"));
-  EXPECT_EQ(static_cast<moteur::Noeud*>(p->ia.get()), p->trouver("IAKostrava"));
-  EXPECT_EQ(static_cast<moteur::Noeud*>(p->aiguille.get()), p->trouver("Aiguille"));
-  EXPECT_EQ(p->gestes->cam.get(), p->cam.get());
-  EXPECT_EQ(p->cam->terrain.get(), p->terrain.get());
-  EXPECT_EQ(p->campagne.get(), &b.campagne());
-  EXPECT_FALSE(p->robot.valide());
+  EXPECT_EQ(static_cast<moteur::Noeud*>(p->logistique().get()), p->trouver("Logistique"));
+  EXPECT_EQ(static_cast<moteur::Noeud*>(p->ia().get()), p->trouver("IAKostrava"));
+  EXPECT_EQ(static_cast<moteur::Noeud*>(p->aiguille().get()), p->trouver("Aiguille"));
+  EXPECT_EQ(p->gestes()->cam.get(), p->cam().get());
+  EXPECT_EQ(p->cam()->terrain.get(), p->terrain().get());
+  EXPECT_EQ(p->campagne().get(), &b.campagne());
+  EXPECT_FALSE(p->robot().valide());
   // Les composants qui suivent la pause et ceux qui tournent toujours.
-  EXPECT_EQ(p->vision->mode(), moteur::ModeTraitement::toujours);
-  EXPECT_EQ(p->cam->mode(), moteur::ModeTraitement::toujours);
-  EXPECT_NE(p->logistique->mode(), moteur::ModeTraitement::toujours);
+  EXPECT_EQ(p->vision()->mode(), moteur::ModeTraitement::toujours);
+  EXPECT_EQ(p->cam()->mode(), moteur::ModeTraitement::toujours);
+  EXPECT_NE(p->logistique()->mode(), moteur::ModeTraitement::toujours);
   // Les services restent sous la racine de l'arbre.
   for (const char* s : {"Campagne", "Reseau", "Theatre", "Commandement"}) EXPECT_NE(b.arbre.service(s), nullptr) << s;
 }
@@ -107,21 +107,21 @@ TEST(Principal, HorlogeAZeroVitesseDoubleSansPauseQuelQueSoitLEcranPrecedent) {
   EXPECT_FALSE(p->bataille_campagne);
   // Le soleil et le monde suivent les réglages de la petite carte.
   EXPECT_FLOAT_EQ(b.brouillard(p), 0.00018f);
-  EXPECT_FLOAT_EQ(p->soleil->distance_ombre, 500.0f);
-  EXPECT_TRUE(p->soleil->ombres);
+  EXPECT_FLOAT_EQ(p->soleil()->distance_ombre, 500.0f);
+  EXPECT_TRUE(p->soleil()->ombres);
 }
 
 TEST(Principal, VueDeDepartSurLaRouteDevantLeJoueur) {
   Bataille b;
   Principal* p = b.ouvrir({"--partie-rapide"});
-  const jeu::CameraCommandement& c = *p->cam;
+  const jeu::CameraCommandement& c = *p->cam();
   EXPECT_DOUBLE_EQ(c.distance, 330.0);
   EXPECT_DOUBLE_EQ(c.distance_voulue, 330.0);
   EXPECT_DOUBLE_EQ(c.lacet_voulu, -moteur::PI / 2.0);
   // Sur le déploiement du joueur (de 105 m derrière l'ancre à 45 m devant), près de la route.
   EXPECT_GT(c.cible_voulue.x, -600.0f - 105.0f);
   EXPECT_LT(c.cible_voulue.x, -600.0f + 45.0f);
-  EXPECT_NEAR(c.cible_voulue.z, p->terrain->route_z(c.cible_voulue.x), 30.0);
+  EXPECT_NEAR(c.cible_voulue.z, p->terrain()->route_z(c.cible_voulue.x), 30.0);
   EXPECT_FLOAT_EQ(c.cible.x, c.cible_voulue.x);
   EXPECT_FLOAT_EQ(c.cible.z, c.cible_voulue.z);
   // Au lacet -π/2 l'oeil est du côté des x négatifs et regarde vers les x positifs.
@@ -154,12 +154,12 @@ TEST_P(PrincipalCarte, GrandeCarteSeulementEnBatailleRapide) {
   EXPECT_EQ(p->expedition, cas.expedition_active);
   EXPECT_EQ(p->bataille_campagne, cas.ticket && !cas.expedition_active);
   EXPECT_FLOAT_EQ(b.brouillard(p), cas.grand_attendu ? 0.00004f : 0.00018f);
-  EXPECT_DOUBLE_EQ(p->cam->distance, cas.grand_attendu ? 900.0 : 330.0);
-  EXPECT_DOUBLE_EQ(p->cam->echelle.DIST_MAX, cas.grand_attendu ? 9000.0 : 950.0);
-  EXPECT_DOUBLE_EQ(p->terrain->DEMI, cas.grand_attendu ? 5000.0 : 750.0);
+  EXPECT_DOUBLE_EQ(p->cam()->distance, cas.grand_attendu ? 900.0 : 330.0);
+  EXPECT_DOUBLE_EQ(p->cam()->echelle.DIST_MAX, cas.grand_attendu ? 9000.0 : 950.0);
+  EXPECT_DOUBLE_EQ(p->terrain()->DEMI, cas.grand_attendu ? 5000.0 : 750.0);
   // Sur le déploiement, qui garde ses écarts en mètres autour de l'ancre sur les deux cartes.
-  EXPECT_NEAR(p->cam->cible_voulue.x, -600.0 * p->config.carte.E, 200.0);
-  EXPECT_FLOAT_EQ(p->cam->camera->loin, cas.grand_attendu ? 25000.0f : 4000.0f);
+  EXPECT_NEAR(p->cam()->cible_voulue.x, -600.0 * p->config.carte.E, 200.0);
+  EXPECT_FLOAT_EQ(p->cam()->camera->loin, cas.grand_attendu ? 25000.0f : 4000.0f);
 }
 
 // Au départ, chaque unité déployée du joueur se voit dans l'image (1280 × 720 sans fenêtre), hors de
@@ -177,11 +177,11 @@ TEST(Principal, UnitesDuJoueurALEcranAuDepartSurLesDeuxCartes) {
       Principal* p = b.ouvrir({"--partie-rapide"});
       jeu::Factions::joueur = avant;
       ASSERT_EQ(p->config.carte.grand, grand);
-      const moteur::Camera3D& cam = *p->cam->camera;
+      const moteur::Camera3D& cam = *p->cam()->camera;
       const glm::vec2 vue(moteur::Camera3D::taille_vue());
       // Ni sous un panneau ni sous un bouton de l'interface.
-      ASSERT_NE(p->interface.get(), nullptr);
-      const std::vector<moteur::Rect2D> hud = p->interface->rects_masquants();
+      ASSERT_NE(p->interface().get(), nullptr);
+      const std::vector<moteur::Rect2D> hud = p->interface()->rects_masquants();
       EXPECT_FALSE(hud.empty());
       int vues = 0, deployees = 0;
       for (jeu::Unite* u : p->liste_unites()) {
@@ -303,7 +303,7 @@ TEST(Principal, VueAvecAutotestLanceLesVuesSansRobot) {
   RobotFactice::crees = 0;
   b.arbre.ajouter_extension(std::make_unique<jeu::FabriqueRobot>([] { return std::make_unique<RobotFactice>(); }));
   Principal* p = b.ouvrir({"--vue", "--autotest"});
-  EXPECT_FALSE(p->vision->actif);
+  EXPECT_FALSE(p->vision()->actif);
   EXPECT_EQ(RobotFactice::crees, 0);
   EXPECT_EQ(p->trouver("RobotEssai"), nullptr);
   EXPECT_TRUE(p->grace_auto);
@@ -315,12 +315,12 @@ TEST(Principal, AutotestCreeLeRobotPuisLeReutiliseALaBatailleSuivante) {
   b.arbre.ajouter_extension(std::make_unique<jeu::FabriqueRobot>([] { return std::make_unique<RobotFactice>(); }));
   Principal* p = b.ouvrir({"--autotest"});
   EXPECT_FALSE(p->grace_auto);
-  EXPECT_TRUE(p->vision->actif);
+  EXPECT_TRUE(p->vision()->actif);
   ASSERT_EQ(RobotFactice::crees, 1);
   auto* r = dynamic_cast<RobotFactice*>(p->trouver("RobotEssai"));
   ASSERT_NE(r, nullptr);
   EXPECT_EQ(r->jeu, p);
-  EXPECT_EQ(p->robot.get(), r);
+  EXPECT_EQ(p->robot().get(), r);
   // Le robot se met en haut de l'arbre, comme il le fait lui-même à son démarrage.
   r->deplacer_vers(&b.arbre.racine());
   const std::uint64_t premier = p->id();
@@ -334,7 +334,7 @@ TEST(Principal, AutotestCreeLeRobotPuisLeReutiliseALaBatailleSuivante) {
   EXPECT_EQ(r->retours, 1);
   EXPECT_EQ(r->dernier, p2);
   EXPECT_EQ(r->jeu, p2);
-  EXPECT_EQ(p2->robot.get(), r);
+  EXPECT_EQ(p2->robot().get(), r);
   EXPECT_EQ(p2->trouver("RobotEssai"), nullptr);
 }
 

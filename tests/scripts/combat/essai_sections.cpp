@@ -147,7 +147,7 @@ TEST(Sections, FormationDeLaCompagnie) {
 TEST(Sections, LaBatailleFormeLaCompagnieDuJoueur) {
   essai::BatailleEssai b;
   b.ouvrir("arvel");
-  const auto& l = b.p->sections->liste;
+  const auto& l = b.p->sections()->liste;
   ASSERT_FALSE(l.empty());
   for (const auto& s : l) EXPECT_EQ(s->camp, Unite::ARVEL);
   // Toute unité d'infanterie de ligne du joueur est dans une section de 2 à 4.

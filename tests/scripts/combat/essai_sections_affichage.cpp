@@ -36,8 +36,8 @@ TEST(SectionsImages, FanionAuDessusDuChef) {
   essai::BatailleVision b(&fenetre);
   b.p->regles_actives = false;  // vidée, la bataille serait gagnée aussitôt
   b.vider();
-  b.p->vision->actif = false;
-  jeu::Sections& sec = *b.p->sections;
+  b.p->vision()->actif = false;
+  jeu::Sections& sec = *b.p->sections();
   sec.liste.clear();
   jeu::Terrain& t = b.terrain();
   // Un pré découvert et plat de 80 m.
@@ -58,8 +58,8 @@ TEST(SectionsImages, FanionAuDessusDuChef) {
   sec.former(Unite::ARVEL, chars);
   ASSERT_TRUE(jeu::Sections::a_fanion(*inf[0]));
   ASSERT_TRUE(jeu::Sections::a_fanion(*chars[0]));
-  if (b.p->interface) b.p->interface->_t_aide = 1e6;  // l'aide de départ, déjà fondue
-  auto* cam = b.p->cam.get();
+  if (b.p->interface()) b.p->interface()->_t_aide = 1e6;  // l'aide de départ, déjà fondue
+  auto* cam = b.p->cam().get();
   // Face au flanc des unités (tournées vers +x) : les drapeaux se voient de plein côté.
   cam->lacet = cam->lacet_voulu = 0.0;
   cam->distance = cam->distance_voulue = 70.0;

@@ -42,7 +42,7 @@ struct FauxFortifs : jeu::Fortifications {
 struct Champ : essai::ChampSections {
   // La détection est figée : chaque essai dit lui-même qui voit qui.
   Champ() {
-    if (p->vision) p->vision->regler_mode(moteur::ModeTraitement::desactive);
+    if (p->vision()) p->vision()->regler_mode(moteur::ModeTraitement::desactive);
   }
   std::shared_ptr<Section> section(const std::vector<Unite*>& u) {
     s->former(u.front()->camp, u);
@@ -82,7 +82,7 @@ TEST(SectionsMissions, TenirSurCouvertPuisSeRetrancher) {
   for (const std::string type : {"fantassins", "bastion"}) {
     Champ b;
     auto* f = b.p->creer<FauxFortifs>();
-    b.p->fortifs = f;
+    b.p->brancher(moteur::Lien<jeu::Fortifications>(f));
     const std::vector<Unite*> u = b.rangee(type, 3, ICI);
     auto s = b.section(u);
     moteur::CaptureJournal journal;
@@ -94,7 +94,7 @@ TEST(SectionsMissions, TenirSurCouvertPuisSeRetrancher) {
     EXPECT_EQ(u[0]->consignes()->consigne, "");
     EXPECT_TRUE(journal.contient(s->nom + " : mission « Tenir »")) << journal.texte();
     const int genre = type == "bastion" ? Terrain::CHENILLES : Terrain::PIED;
-    const auto attendus = b.p->terrain->meilleurs_couverts(s->but, 60.0, genre, b.s->_menace(*s, s->but), 3, 16.0, 0.3);
+    const auto attendus = b.p->terrain()->meilleurs_couverts(s->but, 60.0, genre, b.s->_menace(*s, s->but), 3, 16.0, 0.3);
     Champ::memes_points(Champ::fins(u), attendus);
     for (Unite* m : u) {
       EXPECT_EQ(m->ordre, "tenir");
@@ -131,7 +131,7 @@ TEST(SectionsMissions, AttaqueParBondsJusquALAssaut) {
   const glm::vec3 d = glm::normalize(glm::vec3(g.x - r.x, 0.0f, g.z - r.z));
   const glm::vec3 q = r + d * 80.0f;
   Champ::memes_points(Champ::fins({u[0], u[2]}),
-                      b.p->terrain->meilleurs_couverts(q, 35.0, Terrain::PIED, g, 2, 14.0, 1.5));
+                      b.p->terrain()->meilleurs_couverts(q, 35.0, Terrain::PIED, g, 2, 14.0, 1.5));
   for (Unite* m : {u[1], u[3]}) {
     EXPECT_EQ(m->ordre, "tenir");
     EXPECT_TRUE(m->route.empty());
@@ -258,7 +258,7 @@ TEST(SectionsMissions, EmbuscadeDeclencheePuisRepli) {
     EXPECT_EQ(s->mission, "embusquer");
     b.avancer(1.5);
     EXPECT_EQ(s->mission, "replier") << type;
-    const glm::vec3 repli = b.p->logistique->point_repli(Unite::ARVEL);
+    const glm::vec3 repli = b.p->logistique()->point_repli(Unite::ARVEL);
     EXPECT_LT(au_sol(s->but, repli), 1e-3);
     EXPECT_EQ(s->etat, "bond");
     // Par bonds jusqu'au point de repli, où elle tient.
@@ -330,7 +330,7 @@ TEST(SectionsMissions, SurvivantSeulSansAppui) {
     const glm::vec3 d = glm::normalize(glm::vec3(but.x - c.x, 0.0f, but.z - c.z));
     const glm::vec3 q = c + d * (m == "attaquer" ? 48.0f : 80.0f);
     const glm::vec3 menace = b.s->_menace(*s, m == "attaquer" ? q : c);
-    Champ::memes_points(Champ::fins({u[0]}), b.p->terrain->meilleurs_couverts(q, 35.0, Terrain::PIED, menace, 1, 14.0, 1.5));
+    Champ::memes_points(Champ::fins({u[0]}), b.p->terrain()->meilleurs_couverts(q, 35.0, Terrain::PIED, menace, 1, 14.0, 1.5));
   }
 }
 
@@ -347,7 +347,7 @@ TEST(SectionsMissions, LeRepliPartDuGroupeQuiBougeVersLeBut) {
   const glm::vec3 vers = glm::normalize(glm::vec3(but.x - c.x, 0.0f, but.z - c.z));
   const glm::vec3 q = c + vers * 80.0f;
   Champ::memes_points(Champ::fins({chef}),
-                      b.p->terrain->meilleurs_couverts(q, 35.0, Terrain::PIED, b.s->_menace(*s, c), 1, 14.0, 1.5));
+                      b.p->terrain()->meilleurs_couverts(q, 35.0, Terrain::PIED, b.s->_menace(*s, c), 1, 14.0, 1.5));
   EXPECT_EQ(autre->ordre, "tenir");
 }
 

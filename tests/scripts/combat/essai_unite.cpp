@@ -256,7 +256,7 @@ TEST(ObjetUnite, ConfigurerSurLeTerrain) {
   essai::CarteNeuve carte;
   Terrain* t = carte.t.get();
   jeu::Principal racine;
-  racine.terrain = t;
+  racine.brancher(moteur::Lien<jeu::Terrain>(t));
   Unite u;
   u.configurer(&racine, "bastion", Unite::ARVEL, {-300.0f, 500.0f, 120.0f}, 0.0);
   EXPECT_EQ(u.jeu, &racine);

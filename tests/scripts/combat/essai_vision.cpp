@@ -36,14 +36,14 @@ class VisionEssai : public essai::SuiteBatailleVision {
     b->vider();
     // Scène de la vision seule : ni fin de bataille sur le champ vidé, ni marques de gisements.
     b->p->regles_actives = false;
-    b->p->logistique->gisements.clear();
+    b->p->logistique()->gisements.clear();
     b->p->temps = 0.0;
     b->p->arbre()->regler_pause(false);
     vision().actif = true;
     vision().derniere_pos.clear();
     b->p->config.faction = jeu::Factions::DEFAUT;
   }
-  static Vision& vision() { return *b->p->vision; }
+  static Vision& vision() { return *b->p->vision(); }
   static Terrain& terrain() { return b->terrain(); }
   // Points de la carte : plat et dégagé, bois, hauteur, bois en hauteur.
   static glm::vec2 degage() {
@@ -152,11 +152,11 @@ TEST_F(VisionEssai, PorteeDesCapteursEtGrandeCarte) {
   Unite* ennemi = b->poser("tarkan", 1, degage());
   Unite* sirene = b->poser("sirene", 0, ennemi->pos2d() + glm::vec2(470.0f, 0.0f));
   EXPECT_NEAR(vision().portee_capteurs(*ennemi), 240.0, 1e-9);  // pas de brouillage en cours
-  b->p->capacites->brouillage_t = 5.0;
+  b->p->capacites()->brouillage_t = 5.0;
   EXPECT_NEAR(vision().portee_capteurs(*ennemi), 240.0 * 0.4, 1e-9);
   sirene->regler_position(sirene->position() + glm::vec3(20.0f, 0.0f, 0.0f));
   EXPECT_NEAR(vision().portee_capteurs(*ennemi), 240.0, 1e-9);  // hors de portée
-  b->p->capacites->brouillage_t = 0.0;
+  b->p->capacites()->brouillage_t = 0.0;
   b->p->config.faction = "zarakh";
   // Sur la grande carte, un tir récent fait repérer à 4000 m au moins.
   Unite* cible = b->poser("tarkan", 1, bois());
@@ -369,7 +369,7 @@ TEST(IndexDesMarques, CasesTouchéesOrdreEtPlaces) {
 }
 
 TEST_F(VisionEssai, MarquesDesGisementsSelonLeurOccupant) {
-  auto& gis = b->p->logistique->gisements;
+  auto& gis = b->p->logistique()->gisements;
   gis.clear();  // seulement les gisements de l'essai
   struct Cas {
     int occupant;
@@ -433,7 +433,7 @@ TEST_F(VisionEssai, MarquesDesUnitesBrouilleursFantomesEtOrdres) {
   EXPECT_FLOAT_EQ(s.marques[k].z, 9.0f);
   ASSERT_NE(marque_en(s, char_->pos2d(), 1), nullptr);  // choisi
   // Brouillage total : la marque du brouilleur du joueur s'avive ; une route : le point d'arrivée.
-  b->p->capacites->brouillage_t = 3.0;
+  b->p->capacites()->brouillage_t = 3.0;
   char_->ordre = "trajet";
   char_->route = {char_->position() + glm::vec3(0.0f, 0.0f, 60.0f)};
   s = vision().parametres_sol();
@@ -441,7 +441,7 @@ TEST_F(VisionEssai, MarquesDesUnitesBrouilleursFantomesEtOrdres) {
   EXPECT_FLOAT_EQ(s.marques_couleur[k].a, 0.95f);
   ASSERT_NE(marque_en(s, glm::vec2(char_->route.back().x, char_->route.back().z), 0, &k), nullptr);
   EXPECT_FLOAT_EQ(s.marques[k].z, 3.0f);
-  b->p->capacites->brouillage_t = 0.0;
+  b->p->capacites()->brouillage_t = 0.0;
   // Un drone du joueur brouillé par un brouilleur ennemi.
   Unite* drone = b->poser("grive", 0, lieu + glm::vec2(0.0f, 50.0f));
   Unite* sirene = b->poser("sirene", 1, lieu + glm::vec2(0.0f, 400.0f));

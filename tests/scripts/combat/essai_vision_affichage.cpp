@@ -80,7 +80,7 @@ void deployer(essai::BatailleVision& b) {
 }
 
 void jusqu_au_champ(essai::BatailleVision& b) {
-  for (int k = 0; k < 300 && !b.p->champ_vue->a_jour(); ++k) b.arbre.executer_images(1, 1.0 / 60.0);
+  for (int k = 0; k < 300 && !b.p->champ_vue()->a_jour(); ++k) b.arbre.executer_images(1, 1.0 / 60.0);
   b.arbre.executer_images(12, 1.0 / 60.0);  // envoi de la texture (0,15 s au plus) et un calcul de vision
 }
 
@@ -92,7 +92,7 @@ TEST(VisionImages, VueDeDepartDansLeBrouillard) {
   ASSERT_NE(b.p, nullptr);
   deployer(b);
   jusqu_au_champ(b);
-  ASSERT_TRUE(b.p->champ_vue->relief_pret);
+  ASSERT_TRUE(b.p->champ_vue()->relief_pret);
   auto img = capturer(b, fenetre.f, "captures/vision_depart.png");
   ASSERT_NE(img, nullptr);
   EXPECT_FALSE(journal.contient("programme")) << journal.texte();
@@ -130,8 +130,8 @@ TEST(VisionImages, VueDeDepartDansLeBrouillard) {
     EXPECT_TRUE(c[0] == k + 1 || c[1] == k + 1 || c[2] == k + 1 || c[3] == k + 1 || c[3] != 0) << k;
   }
   // De plus haut, la crête et ce qu'elle cache.
-  b.p->cam->distance = b.p->cam->distance_voulue = 700.0;
-  b.p->cam->centrer_sur(sol(-330.0, -170.0), true);
+  b.p->cam()->distance = b.p->cam()->distance_voulue = 700.0;
+  b.p->cam()->centrer_sur(sol(-330.0, -170.0), true);
   b.arbre.executer_images(2, 1.0 / 60.0);
   ASSERT_NE(capturer(b, fenetre.f, "captures/vision_crete.png"), nullptr);
 }
@@ -149,9 +149,9 @@ TEST(VisionImages, CalqueDeCouvertAutourDUnChar) {
   e1->revele_jusqu[0] = e2->revele_jusqu[0] = 1e9;
   b.p->selection = {char_};
   char_->selectionnee = true;
-  b.p->cam->distance = b.p->cam->distance_voulue = 620.0;
-  b.p->cam->centrer_sur(char_->position(), true);
-  jeu::ChampVue& cv = *b.p->champ_vue;
+  b.p->cam()->distance = b.p->cam()->distance_voulue = 620.0;
+  b.p->cam()->centrer_sur(char_->position(), true);
+  jeu::ChampVue& cv = *b.p->champ_vue();
   cv.basculer_calque();
   jusqu_au_champ(b);
   for (int k = 0; k < 300 && cv.calque_maj == 0; ++k) b.arbre.executer_images(1, 1.0 / 60.0);

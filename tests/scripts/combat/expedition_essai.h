@@ -56,12 +56,12 @@ struct ExpeditionEssai : BatailleEssai {
       if (u->id_campagne > 0) v.push_back(u);
     return v;
   }
-  jeu::CampLogistique& camp_joueur() { return p->logistique->camp(p->joueur); }
+  jeu::CampLogistique& camp_joueur() { return p->logistique()->camp(p->joueur); }
   // Pose l'unité au sol, à `d` mètres du centre de la base vers l'ennemi (+x).
   void poser_depuis_base(jeu::Unite* u, double d, double dz = 0.0) {
     const glm::vec3 b = camp_joueur().base_pos;
     const float x = b.x + static_cast<float>(d), z = b.z + static_cast<float>(dz);
-    u->regler_position({x, p->terrain->hauteur(x, z), z});
+    u->regler_position({x, p->terrain()->hauteur(x, z), z});
   }
   // Le fichier de la sauvegarde, relu.
   moteur::Json sauvegarde() const {

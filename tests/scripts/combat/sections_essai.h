@@ -21,11 +21,11 @@ struct ChampSections : BatailleEssai {
   ChampSections() {
     ouvrir("arvel");
     for (jeu::Unite* u : p->liste_unites()) p->retirer_unite(u);
-    s = p->sections.get();
+    s = p->sections().get();
     s->liste.clear();
     p->tir_autorise = {false, false};
     p->regles_actives = false;  // sans unités de départ, la bataille serait finie aussitôt
-    if (p->ia) p->ia->regler_mode(moteur::ModeTraitement::desactive);
+    if (p->ia()) p->ia()->regler_mode(moteur::ModeTraitement::desactive);
   }
   jeu::Unite* poser(const std::string& type, glm::vec2 xz, int camp = jeu::Unite::ARVEL) {
     return p->_nouvelle(type, camp, glm::vec3(xz.x, 0.0f, xz.y), -moteur::PI / 2.0);

@@ -20,7 +20,7 @@ using jeu::Unite;
 
 struct Barre : essai::HudEssai {
   std::vector<std::shared_ptr<Section>> sections;
-  Barre() { p->sections->liste.clear(); }
+  Barre() { p->sections()->liste.clear(); }
   // Un groupe de `n` unités du type, rangé dans la liste des sections.
   std::shared_ptr<Section> groupe(const std::string& specialite, const std::string& type, int n, float x) {
     auto s = std::make_shared<Section>();
@@ -33,7 +33,7 @@ struct Barre : essai::HudEssai {
       s->unites.push_back(u);
     }
     s->chef = s->unites.front();
-    p->sections->liste.push_back(s);
+    p->sections()->liste.push_back(s);
     return s;
   }
   std::vector<std::string> noms() const {
@@ -104,18 +104,18 @@ TEST(BarreCompagnie, PremierAppuiChoisitSecondCentre) {
   ASSERT_EQ(b.p->selection.size(), 3u);
   EXPECT_EQ(b.icone(0)->style_theme("normal")->fond, glm::vec4(0.22f, 0.32f, 0.4f, 0.95f));
   EXPECT_NE(repos, b.icone(0)->style_theme("normal")->fond);
-  const glm::vec3 avant = b.p->cam->cible_voulue;
+  const glm::vec3 avant = b.p->cam()->cible_voulue;
   b.icone(0)->presse.emettre();
   EXPECT_EQ(b.p->selection.size(), 3u);
-  EXPECT_NE(b.p->cam->cible_voulue, avant);
-  EXPECT_NEAR(b.p->cam->cible_voulue.z, 20.0f, 0.5f);  // centre des trois, posés à z 0, 20 et 40
+  EXPECT_NE(b.p->cam()->cible_voulue, avant);
+  EXPECT_NEAR(b.p->cam()->cible_voulue.z, 20.0f, 0.5f);  // centre des trois, posés à z 0, 20 et 40
   // Le char seul : d'abord choisi, puis centré.
   b.icone(1)->presse.emettre();
   ASSERT_EQ(b.p->selection.size(), 1u);
   EXPECT_EQ(b.p->selection[0].get(), seul->unites[0].get());
   b.icone(1)->presse.emettre();
   EXPECT_EQ(b.p->selection.size(), 1u);
-  EXPECT_NEAR(b.p->cam->cible_voulue.x, seul->unites[0]->position().x, 0.5f);
+  EXPECT_NEAR(b.p->cam()->cible_voulue.x, seul->unites[0]->position().x, 0.5f);
 }
 
 // Drones en vol : bouton montré avec leur nombre, deux appuis alternent ; sans drone, caché.
@@ -136,7 +136,7 @@ TEST(BarreCompagnie, BoutonDesDronesEtRepli) {
   const Unite* second = b.p->selection.at(0).get();
   EXPECT_NE(premier, second);
   EXPECT_TRUE((premier == d1 && second == d2) || (premier == d2 && second == d1));
-  EXPECT_NEAR(b.p->cam->cible_voulue.z, second->position().z, 0.5f);
+  EXPECT_NEAR(b.p->cam()->cible_voulue.z, second->position().z, 0.5f);
 
   const auto avant = b.boutons();
   b.hud->btn_compagnie_plier->presse.emettre();
@@ -176,7 +176,7 @@ TEST(BarreCompagnie, BordsSelonLaSanteEtLeFeu) {
 // peloton tombé ou en forment un, renforts d'une spécialité, succession du chef.
 TEST(BarreCompagnie, CategoriesAZeroEtRenforts) {
   essai::HudEssai b;
-  jeu::Sections& ss = *b.p->sections;
+  jeu::Sections& ss = *b.p->sections();
   ss.liste.clear();
   std::vector<Unite*> chars, furets;
   for (int i = 0; i < 3; ++i) chars.push_back(b.poser("bastion", Unite::ARVEL, {20.0f * i, 0}));

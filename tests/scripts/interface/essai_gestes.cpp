@@ -52,13 +52,13 @@ class EssaiGestes : public testing::Test {
   void SetUp() override {
     p = b.ouvrir();
     ASSERT_NE(p, nullptr);
-    g = p->gestes.get();
+    g = p->gestes().get();
     ASSERT_NE(g, nullptr);
     b.arbre.regler_pause(true);
-    centre.y = p->terrain->hauteur(centre.x, centre.z);
-    p->cam->distance = p->cam->distance_voulue = 160.0;
-    p->cam->lacet = p->cam->lacet_voulu = 0.0;
-    p->cam->centrer_sur(centre, true);
+    centre.y = p->terrain()->hauteur(centre.x, centre.z);
+    p->cam()->distance = p->cam()->distance_voulue = 160.0;
+    p->cam()->lacet = p->cam()->lacet_voulu = 0.0;
+    p->cam()->centrer_sur(centre, true);
     p->selectionner({});
     image(2);
   }
@@ -67,7 +67,7 @@ class EssaiGestes : public testing::Test {
   void attendre(double s) { image(static_cast<int>(std::lround(s * 60.0))); }
   Unite* poser(const std::string& type, glm::vec2 decalage, int camp = Unite::ARVEL) {
     glm::vec3 pos = centre + glm::vec3(decalage.x, 0.0f, decalage.y);
-    pos.y = p->terrain->hauteur(pos.x, pos.z);
+    pos.y = p->terrain()->hauteur(pos.x, pos.z);
     Unite* u = p->_nouvelle(type, camp, pos, 0.0);
     if (u && camp != p->joueur) u->visible_pour[p->joueur] = true;
     return u;
@@ -198,12 +198,12 @@ TEST_F(EssaiGestes, DepanneurSurUneEpaveOuUneUniteImmobilisee) {
   p->selectionner({bison});
   // Refusé par la logistique (plus de base : pas de remorquage) : le toucher passe à la règle
   // suivante, le dépanneur y va.
-  p->logistique->camp(Unite::ARVEL).etat = "detruite";
+  p->logistique()->camp(Unite::ARVEL).etat = "detruite";
   toucher(ecran(ep));
   EXPECT_EQ(bison->ordre, "trajet");
   repos(bison);
   // Base debout : la vraie logistique prend l'ordre, le dépanneur part vers l'épave au pas suivant.
-  p->logistique->camp(Unite::ARVEL).etat = "active";
+  p->logistique()->camp(Unite::ARVEL).etat = "active";
   attendre(0.5);
   toucher(ecran(ep));
   attendre(0.1);
@@ -215,7 +215,7 @@ TEST_F(EssaiGestes, DepanneurSurUneEpaveOuUneUniteImmobilisee) {
   // Accepté : l'épave, puis l'unité immobilisée, anneau bleu, aucun mouvement.
   auto* l = p->creer<LogistiqueAcceptante>();
   l->jeu = p;
-  p->logistique = l;
+  p->brancher(moteur::Lien<jeu::Logistique>(l));
   attendre(0.5);
   toucher(ecran(ep));
   attendre(0.5);
@@ -295,7 +295,7 @@ TEST_F(EssaiGestes, ToucherAppuiLongEtTouchersTardifs) {
 }
 
 TEST_F(EssaiGestes, GlisserPincerTournerEtEvenementsImites) {
-  auto& cam = *p->cam;
+  auto& cam = *p->cam();
   const glm::vec3 avant = cam.cible_voulue;
   const glm::vec2 q{640.0f, 400.0f};
   ASSERT_EQ(g->unite_sous(q, Unite::ARVEL), nullptr);
@@ -405,7 +405,7 @@ TEST_F(EssaiGestes, ReglesDuToucherDansLeurOrdre) {
   attendre(0.2);
   toucher(ecran(a));
   EXPECT_EQ(sel(), (std::vector<Unite*>{a, b2}));
-  EXPECT_NEAR(p->cam->cible_voulue.x, a->position().x, 1e-3f);
+  EXPECT_NEAR(p->cam()->cible_voulue.x, a->position().x, 1e-3f);
   // À plus de 0,4 s : l'unité seule. Deux unités différentes : chacune à son tour.
   attendre(0.5);
   toucher(ecran(b2));
@@ -439,7 +439,7 @@ TEST_F(EssaiGestes, ToucherSurUneSection) {
   s->genre = "section";
   s->unites = {a, b2, c};
   for (Unite* m : {a, b2, c}) m->section = s;
-  p->sections->liste.push_back(s);
+  p->sections()->liste.push_back(s);
   image();
   // Le premier toucher choisit toute la section, le second (plus de 0,4 s après) le seul membre.
   toucher(ecran(b2));
@@ -522,8 +522,8 @@ TEST_F(EssaiGestes, RayonDeLaZoneBorne) {
     double attendu;
   };
   for (const Cas c : {Cas{45.0, 70.0f, 25.0}, Cas{950.0, 330.0f, 250.0}}) {
-    p->cam->distance = p->cam->distance_voulue = c.distance;
-    p->cam->centrer_sur(a->position(), true);
+    p->cam()->distance = p->cam()->distance_voulue = c.distance;
+    p->cam()->centrer_sur(a->position(), true);
     image(2);
     const glm::vec2 m = ecran(a);
     const auto boucle = cercle(m, c.rayon_px, 32);
@@ -598,10 +598,10 @@ TEST_F(EssaiGestes, TraceEnPartieSurLeCiel) {
   image();
   p->selectionner({a});
   // Une vue levée vers l'horizon : le haut de l'écran est du ciel.
-  p->cam->camera->regarder_vers(p->cam->camera->position() + glm::vec3(0.0f, -0.15f, -1.0f), {0.0f, 1.0f, 0.0f});
+  p->cam()->camera->regarder_vers(p->cam()->camera->position() + glm::vec3(0.0f, -0.15f, -1.0f), {0.0f, 1.0f, 0.0f});
   int ciel = -1;
   for (int y = 0; y < 720 && ciel < 0; y += 10)
-    if (p->cam->sol_sous({640.0f, static_cast<float>(y)})) ciel = y - 10;
+    if (p->cam()->sol_sous({640.0f, static_cast<float>(y)})) ciel = y - 10;
   ASSERT_GT(ciel, 40);
   // Des points au-dessus de l'horizon sont jetés ; avec moins de deux points au sol, rien.
   std::vector<glm::vec2> pts;
@@ -720,11 +720,11 @@ TEST_F(EssaiGestes, BoutonDroitClicGlisserEtZoneForcee) {
     image();
   };
   // Sans sélection, le bouton droit glisse la vue, même parti d'une unité, et ne choisit jamais.
-  const glm::vec3 avant = p->cam->cible_voulue;
+  const glm::vec3 avant = p->cam()->cible_voulue;
   droit({ecran(a), ecran(a) + glm::vec2(0, 40), ecran(a) + glm::vec2(0, 80)});
   EXPECT_TRUE(sel().empty());
-  EXPECT_GT(glm::length(p->cam->cible_voulue - avant), 1.0f);
-  p->cam->centrer_sur(centre, true);
+  EXPECT_GT(glm::length(p->cam()->cible_voulue - avant), 1.0f);
+  p->cam()->centrer_sur(centre, true);
   image();
   droit({ecran(a)});
   EXPECT_TRUE(sel().empty());
@@ -759,7 +759,7 @@ TEST_F(EssaiGestes, BoutonDroitClicGlisserEtZoneForcee) {
   droit(zig, alt);
   EXPECT_EQ(g->couleur_trace, Gestes::COUL_ZONE);
   EXPECT_EQ(a->ordre, "tenir");
-  const auto s0 = p->cam->sol_sous(zig.front()), s1 = p->cam->sol_sous(zig.back());
+  const auto s0 = p->cam()->sol_sous(zig.front()), s1 = p->cam()->sol_sous(zig.back());
   EXPECT_GT(a->zone_rayon, 0.4 * std::hypot(s1->x - s0->x, s1->z - s0->z));
   // Le même glisser sans Alt finit en trajet ; la touche physique T vaut Alt.
   repos(a);
@@ -824,11 +824,11 @@ TEST_F(EssaiGestes, TableDesTouches) {
     EXPECT_EQ(p->mode_consigne, "patrouille");
   }
   // B : les bords de l'écran basculent ; Ctrl+B : rien.
-  const bool bords = p->cam->bord_actif;
+  const bool bords = p->cam()->bord_actif;
   touche(tc::B, ph::B, ctrl);
-  EXPECT_EQ(p->cam->bord_actif, bords);
+  EXPECT_EQ(p->cam()->bord_actif, bords);
   touche(tc::B, ph::B);
-  EXPECT_NE(p->cam->bord_actif, bords);
+  EXPECT_NE(p->cam()->bord_actif, bords);
   // Une touche répétée ne compte pas ; 0 ne fait rien.
   p->selectionner({a});
   Evenement r = Evenement::clavier(tc::ECHAP, true, ph::ECHAP);
@@ -876,12 +876,12 @@ TEST_F(EssaiGestes, GroupesRangerRappelerAjouter) {
   touche(0xE9, ph::N3);
   EXPECT_EQ(sel(), (std::vector<Unite*>{a, b2}));
   // Deux fois en moins de 0,4 s : la caméra va au milieu du groupe.
-  p->cam->centrer_sur(centre + glm::vec3(200.0f, 0.0f, 0.0f), true);
+  p->cam()->centrer_sur(centre + glm::vec3(200.0f, 0.0f, 0.0f), true);
   attendre(0.2);
   touche(tc::N3, ph::N3);
   const glm::vec3 milieu = (a->position() + b2->position()) * 0.5f;
-  EXPECT_NEAR(p->cam->cible_voulue.x, milieu.x, 1e-2f);
-  EXPECT_NEAR(p->cam->cible_voulue.z, milieu.z, 1e-2f);
+  EXPECT_NEAR(p->cam()->cible_voulue.x, milieu.x, 1e-2f);
+  EXPECT_NEAR(p->cam()->cible_voulue.z, milieu.z, 1e-2f);
   // Le pavé numérique ; une unité morte du groupe est sautée.
   a->vivant = false;
   p->selectionner({});
@@ -968,13 +968,13 @@ TEST(AnneauAppui, TailleEpaisseurOpaciteEtBoite) {
 TEST_F(EssaiGestes, ModeDeTirDArtillerieVisePuisSeFerme) {
   Unite* h = poser("hulotte", {-600, 0});
   Unite* e = poser("tarkan", {0, -40}, Unite::KOSTRAVA);
-  ASSERT_TRUE(h && e && p->artillerie);
+  ASSERT_TRUE(h && e && p->artillerie());
   image();
   p->selectionner({h});
-  p->artillerie->demander();
-  ASSERT_TRUE(p->artillerie->mode);
+  p->artillerie()->demander();
+  ASSERT_TRUE(p->artillerie()->mode);
   toucher(ecran(e));
-  EXPECT_FALSE(p->artillerie->mode);
+  EXPECT_FALSE(p->artillerie()->mode);
   ASSERT_TRUE(h->artillerie()->tir_arti);
   EXPECT_LT(glm::distance(glm::vec2(h->artillerie()->tir_arti->point.x, h->artillerie()->tir_arti->point.z),
                           glm::vec2(e->position().x, e->position().z)),
@@ -983,9 +983,9 @@ TEST_F(EssaiGestes, ModeDeTirDArtillerieVisePuisSeFerme) {
   EXPECT_EQ(sel(), std::vector<Unite*>{h});
   // À côté de l'ennemi : le sol sous le doigt, toujours dans la zone qu'il repère.
   h->artillerie()->tir_arti.reset();
-  p->artillerie->demander();
+  p->artillerie()->demander();
   const glm::vec2 a_cote = ecran(e) + glm::vec2(60.0f, 0.0f);
-  const auto sol = p->cam->sol_sous(a_cote);
+  const auto sol = p->cam()->sol_sous(a_cote);
   ASSERT_TRUE(sol.has_value());
   toucher(a_cote);
   ASSERT_TRUE(h->artillerie()->tir_arti);

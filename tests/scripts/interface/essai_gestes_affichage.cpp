@@ -52,19 +52,19 @@ TEST(GestesImages, RectangleTraceEtFondu) {
     moteur::Arbre arbre;
     jeu::Principal* p = essais::ouvrir_bataille(arbre, fenetre);
     ASSERT_NE(p, nullptr);
-    p->interface->_t_aide = 100.0;  // l'aide de départ déjà effacée
+    p->interface()->_t_aide = 100.0;  // l'aide de départ déjà effacée
     arbre.regler_pause(true);
     // Trois chars sur la route, la caméra au-dessus.
-    const double x = -520.0 * p->terrain->E;
+    const double x = -520.0 * p->terrain()->E;
     std::vector<jeu::Unite*> chars;
     for (int i = 0; i < 3; ++i) {
       const float ux = static_cast<float>(x) + 22.0f * static_cast<float>(i);
-      const float uz = static_cast<float>(p->terrain->route_z(ux));
-      chars.push_back(p->_nouvelle("bastion", jeu::Unite::ARVEL, {ux, p->terrain->hauteur(ux, uz), uz}, 0.0));
+      const float uz = static_cast<float>(p->terrain()->route_z(ux));
+      chars.push_back(p->_nouvelle("bastion", jeu::Unite::ARVEL, {ux, p->terrain()->hauteur(ux, uz), uz}, 0.0));
     }
-    p->cam->distance = p->cam->distance_voulue = 180.0;
-    p->cam->centrer_sur(chars[1]->position(), true);
-    jeu::Gestes& g = *p->gestes;
+    p->cam()->distance = p->cam()->distance_voulue = 180.0;
+    p->cam()->centrer_sur(chars[1]->position(), true);
+    jeu::Gestes& g = *p->gestes();
     auto capturer = [&](const std::string& nom, int avant = 3) {
       arbre.executer_images(avant, 1.0 / 60.0);
       return essais::capturer_png(arbre, fenetre, "captures/gestes_" + nom + ".png");

@@ -59,7 +59,7 @@ TEST(HudImages, SelectionConsignesEpavesBarreEtShenlan) {
       ASSERT_NE(p, nullptr);
       p->regles_actives = false;
       p->tir_autorise = {false, false};
-      jeu::Interface& h = *p->interface;
+      jeu::Interface& h = *p->interface();
       h._t_aide = 100.0;
       auto capturer = [&](const std::string& nom) {
         arbre.executer_images(3, 1.0 / 60.0);
@@ -71,18 +71,18 @@ TEST(HudImages, SelectionConsignesEpavesBarreEtShenlan) {
         }
       };
       auto regarder = [&](glm::vec3 cible, double distance) {
-        auto& c = *p->cam;
+        auto& c = *p->cam();
         c.cible = c.cible_voulue = cible;
         c.distance = c.distance_voulue = distance;
         c.placer_vue();
       };
       // Les unités d'origine hors de la vue : l'image ne montre que celles de l'essai.
-      const float x0 = static_cast<float>(-300.0 * p->terrain->E);
-      auto sol = [&](float x, float z) { return glm::vec3{x, static_cast<float>(p->terrain->hauteur(x, z)), z}; };
-      const float zr = static_cast<float>(p->terrain->route_z(x0));
+      const float x0 = static_cast<float>(-300.0 * p->terrain()->E);
+      auto sol = [&](float x, float z) { return glm::vec3{x, static_cast<float>(p->terrain()->hauteur(x, z)), z}; };
+      const float zr = static_cast<float>(p->terrain()->route_z(x0));
       if (std::string(faction) == "shenlan") {
         // Bataille Shenlan : la base du joueur et un drone ennemi pris par notre Sirène.
-        auto& cp = p->logistique->camp(Unite::ARVEL);
+        auto& cp = p->logistique()->camp(Unite::ARVEL);
         ASSERT_TRUE(cp.base);
         Unite* sirene = p->_nouvelle("sirene", Unite::ARVEL, cp.base->position() + glm::vec3(30, 0, 20), 0.0);
         Unite* drone = p->_nouvelle("grive", Unite::KOSTRAVA, cp.base->position() + glm::vec3(60, 40, 0), 0.0);
@@ -106,7 +106,7 @@ TEST(HudImages, SelectionConsignesEpavesBarreEtShenlan) {
       capturer("selection_24");
       // 2. Une section qui tient avec un seuil de repli, en groupe serré.
       p->selectionner({});
-      auto& ss = *p->sections;
+      auto& ss = *p->sections();
       std::vector<Unite*> sec(v.begin(), v.begin() + 8);
       for (Unite* u : sec) {
         u->consignes()->consigne = "tenir";

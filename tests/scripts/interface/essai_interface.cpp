@@ -60,7 +60,7 @@ struct Bataille {
     arbre.changer_ecran("principal");
     arbre.executer_images(1, 1.0 / 60.0);
     p = dynamic_cast<Principal*>(arbre.ecran_courant());
-    hud = p ? p->interface.get() : nullptr;
+    hud = p ? p->interface().get() : nullptr;
     // Les essais de l'interface posent leurs propres unités : les règles de victoire n'y jouent pas.
     if (p) p->regles_actives = false;
   }
@@ -169,14 +169,14 @@ TEST(Interface, LegendeDuCalqueDuTerrain) {
   b.p->selection = {b.unite("bastion")};
   h._maj_terrain();
   EXPECT_EQ(h.lbl_terrain->texte(), "calcul…");
-  b.p->champ_vue->calque_texte = "2 menaces";
+  b.p->champ_vue()->calque_texte = "2 menaces";
   h._maj_terrain();
   EXPECT_EQ(h.lbl_terrain->texte(), "vert : à couvert · rouge : à découvert\n2 menaces");
   h.basculer_terrain();
   EXPECT_EQ(h.btn_terrain->texte(), "Terrain");
   EXPECT_FALSE(h.lbl_terrain->visible());
   // Sans champ de vue, le bouton ne fait rien.
-  b.p->champ_vue->liberer();
+  b.p->champ_vue()->liberer();
   b.arbre.executer_images(1, 1.0 / 60.0);
   h.basculer_terrain();
   EXPECT_EQ(h.btn_terrain->texte(), "Terrain");
@@ -213,8 +213,8 @@ TEST(Interface, FilDesMessagesPlafonneOrdonneEtEffaceSurLHorlogeDeLImage) {
   ASSERT_NE(b.hud, nullptr);
   auto& h = *b.hud;
   // Seuls les messages de l'essai passent au fil : les convois automatiques et l'adversaire restent à l'arrêt.
-  b.p->logistique->regler_mode(moteur::ModeTraitement::desactive);
-  b.p->ia->regler_mode(moteur::ModeTraitement::desactive);
+  b.p->logistique()->regler_mode(moteur::ModeTraitement::desactive);
+  b.p->ia()->regler_mode(moteur::ModeTraitement::desactive);
   {
     moteur::CaptureJournal j;
     for (int i = 1; i <= 5; ++i) h.message("m" + std::to_string(i));
@@ -286,9 +286,9 @@ TEST(Interface, PerteDeBaseEtRetraitDansLeBandeauQuiReste) {
     Bataille b(Genre::expedition);
     ASSERT_NE(b.hud, nullptr);
     auto& h = *b.hud;
-    b.p->ia->regler_mode(moteur::ModeTraitement::desactive);
+    b.p->ia()->regler_mode(moteur::ModeTraitement::desactive);
     EXPECT_FALSE(h.bandeau->visible());
-    auto& l = *b.p->logistique;
+    auto& l = *b.p->logistique();
     int n = 0;
     for (const Unite* u : b.p->liste_unites())
       if (u->vivant && u->camp == 0 && !u->est_logistique()) ++n;
@@ -308,7 +308,7 @@ TEST(Interface, PerteDeBaseEtRetraitDansLeBandeauQuiReste) {
   // L'alerte de la base ennemie détruite reste un message du fil, sans bandeau.
   Bataille b(Genre::expedition);
   ASSERT_NE(b.hud, nullptr);
-  Unite* base = b.p->logistique->camp(1).base.get();
+  Unite* base = b.p->logistique()->camp(1).base.get();
   base->vivant = false;
   base->detruite.emettre(base);
   b.pas();
@@ -352,7 +352,7 @@ TEST(Interface, ConfirmationsSuiventLaBaseEtLaFin) {
   Bataille b(Genre::expedition);
   ASSERT_NE(b.hud, nullptr);
   auto& h = *b.hud;
-  auto& cp = b.p->logistique->camp(0);
+  auto& cp = b.p->logistique()->camp(0);
   cp.base_pos = {0.0f, 0.0f, 0.0f};
   b.unite("bastion", 0, {10.0f, 0.0f, 0.0f});
   b.unite("bastion", 0, {300.0f, 0.0f, 0.0f});
@@ -551,7 +551,7 @@ TEST(Interface, CartesDeLaSelectionEtColonnesDOrdres) {
   s->unites = {a, c, d};
   s->chef = a;
   s->mission = "tenir";
-  b.p->sections->liste.push_back(s);
+  b.p->sections()->liste.push_back(s);
   for (Unite* u : {a, c, d}) u->section = s;
 
   // Toute la section : colonne des missions, titre avec le chef.
@@ -718,7 +718,7 @@ TEST(Interface, DetailLogistiqueEtRetourEnAbandonnant) {
   h.btn_details->activer();
   EXPECT_FALSE(h.lignes_detail.front()->visible());
 
-  auto& cp = b.p->logistique->camp(0);
+  auto& cp = b.p->logistique()->camp(0);
   b.arbre.executer_images(1, 1.0 / 60.0);
   EXPECT_FALSE(h.btn_retour_abandon->visible());
   EXPECT_FALSE(h.btn_expedier->desactive());
@@ -754,7 +754,7 @@ TEST(Interface, AmeliorerLaBaseParUnClicLieeOuNon) {
     Bataille b(g);
     ASSERT_NE(b.hud, nullptr);
     auto& h = *b.hud;
-    auto& cp = b.p->logistique->camp(0);
+    auto& cp = b.p->logistique()->camp(0);
     auto& c = *b.arbre.racine().trouver_type<jeu::Campagne>("Campagne");
     ASSERT_EQ(b.p->expedition, liee);
     cp.fournitures = 50.0;
@@ -770,7 +770,7 @@ TEST(Interface, AmeliorerLaBaseParUnClicLieeOuNon) {
 
     b.cliquer(*h.btn_ameliorer);
     EXPECT_EQ(cp.niveau, 1);
-    EXPECT_DOUBLE_EQ(b.p->logistique->rayon_perimetre(0), 100.0);
+    EXPECT_DOUBLE_EQ(b.p->logistique()->rayon_perimetre(0), 100.0);
     ASSERT_FALSE(fil(h).empty());
     EXPECT_EQ(fil(h).back(), "Base déployable améliorée : périmètre de 100 m (" + cout1 + ")");
     if (liee) {
@@ -812,7 +812,7 @@ TEST(Interface, BatailleRapideSansRetourEnAbandonnant) {
   Bataille b;
   ASSERT_NE(b.hud, nullptr);
   b.unite("bastion")->abandonnee = true;
-  b.p->logistique->camp(0).etat = "detruite";
+  b.p->logistique()->camp(0).etat = "detruite";
   b.arbre.executer_images(1, 1.0 / 60.0);
   EXPECT_FALSE(b.hud->btn_retour_abandon->visible());
 }

@@ -48,7 +48,7 @@ TEST(InterfaceImages, BatailleAuReposSelectionMessagesEtVictoire) {
     moteur::Arbre arbre;
     auto* p = essais::ouvrir_bataille(arbre, fenetre);
     ASSERT_NE(p, nullptr);
-    jeu::Interface& h = *p->interface;
+    jeu::Interface& h = *p->interface();
     h._t_aide = 100.0;  // l'aide de départ déjà effacée
     const std::string suffixe = grand ? "_1920" : "_1280";
     auto capturer = [&](const std::string& nom) {
@@ -68,11 +68,11 @@ TEST(InterfaceImages, BatailleAuReposSelectionMessagesEtVictoire) {
     const float e = grand ? 1.5f : 1.0f;
     EXPECT_LT(luminance(*repos, static_cast<int>(200 * e), static_cast<int>(150 * e), 40, 10), 60.0);
     // 2. Trois unités choisies : cartes et colonne des consignes.
-    const double x = -520.0 * p->terrain->E;
+    const double x = -520.0 * p->terrain()->E;
     std::vector<jeu::Unite*> trois;
     for (const char* type : {"bastion", "fantassins", "castor"}) {
       const glm::vec3 pos{static_cast<float>(x) + 20.0f * static_cast<float>(trois.size()), 0.0f,
-                          static_cast<float>(p->terrain->route_z(x))};
+                          static_cast<float>(p->terrain()->route_z(x))};
       jeu::Unite* u = p->_nouvelle(type, jeu::Unite::ARVEL, pos, 0.0);
       ASSERT_NE(u, nullptr);
       u->pv = u->pv_max * 0.7;
@@ -88,7 +88,7 @@ TEST(InterfaceImages, BatailleAuReposSelectionMessagesEtVictoire) {
     ASSERT_NE(fin, nullptr);
     h.panneau_fin->cacher();
     // 4. Détail logistique ouvert, avec des convois et des rations.
-    auto& cp = p->logistique->camp(0);
+    auto& cp = p->logistique()->camp(0);
     cp.rations = 41.0;
     cp.remplacements = {"bastion", "furet"};
     for (const char* sens : {"front", "arriere", "front"}) {

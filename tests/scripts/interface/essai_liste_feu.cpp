@@ -84,16 +84,16 @@ TEST(SousLeFeu, SautVersLUniteDUneLigne) {
   ASSERT_EQ(b.hud->lignes_feu[1].unite.get(), d);
   Unite* autre = b.poser("bastion", Unite::ARVEL, {0, 0});
   b.p->selectionner({autre});
-  const glm::vec3 avant = b.p->cam->cible_voulue;
+  const glm::vec3 avant = b.p->cam()->cible_voulue;
   d->subir(1e6, d->position(), "canon", nullptr);
   ASSERT_FALSE(d->vivant);
   b.hud->lignes_feu[1].bouton->presse.emettre();
-  EXPECT_EQ(b.p->cam->cible_voulue, avant);
+  EXPECT_EQ(b.p->cam()->cible_voulue, avant);
   ASSERT_EQ(b.p->selection.size(), 1u);
   b.hud->lignes_feu[0].bouton->presse.emettre();
   EXPECT_TRUE(b.p->selection.empty());
-  EXPECT_NEAR(b.p->cam->cible_voulue.x, a->position().x, 1e-3f);
-  EXPECT_NEAR(b.p->cam->cible_voulue.z, a->position().z, 1e-3f);
+  EXPECT_NEAR(b.p->cam()->cible_voulue.x, a->position().x, 1e-3f);
+  EXPECT_NEAR(b.p->cam()->cible_voulue.z, a->position().z, 1e-3f);
 }
 
 // Bataille finie : l'horloge s'arrête mais le feu continue ; un coup reçu après la fin met sous le feu

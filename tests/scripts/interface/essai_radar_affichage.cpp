@@ -73,7 +73,7 @@ TEST(RadarImages, MinicarteEtEmpreinteDeLaCameraSurLesDeuxCartes) {
     auto* p = essais::ouvrir_bataille(arbre, fenetre, grand);
     ASSERT_NE(p, nullptr);
     p->regles_actives = false;
-    jeu::Interface& h = *p->interface;
+    jeu::Interface& h = *p->interface();
     h._t_aide = 100.0;
     jeu::Radar& r = *h.radar;
     const std::string suffixe = grand ? "_grande" : "_petite";
@@ -98,8 +98,8 @@ TEST(RadarImages, MinicarteEtEmpreinteDeLaCameraSurLesDeuxCartes) {
     // entoure au départ, en couvre une partie (12 pixels d'encre, 138 sur la petite, aucun sans elle).
     EXPECT_GT(avant.encre, grand ? 6 : 15);
     // 2. Vue d'ensemble depuis le centre : l'empreinte grandit et passe au milieu de la carte.
-    p->cam->distance = p->cam->distance_voulue = p->cam->echelle.DIST_MAX;
-    p->cam->centrer_sur({0.0f, 0.0f, 0.0f}, true);
+    p->cam()->distance = p->cam()->distance_voulue = p->cam()->echelle.DIST_MAX;
+    p->cam()->centrer_sur({0.0f, 0.0f, 0.0f}, true);
     // Un char du joueur sous le feu : rouge sur la minicarte, anneau qui pulse.
     jeu::Unite* cible = nullptr;
     for (jeu::Unite* u : p->liste_unites())

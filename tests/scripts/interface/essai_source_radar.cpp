@@ -38,11 +38,11 @@ struct BatailleRadar : essai::BatailleEssai {
     campagne().grande_carte = grand;
     ouvrir();
     p->regles_actives = false;
-    hud = p->interface.get();
+    hud = p->interface().get();
   }
   void vider() {
     p->unites.clear();
-    p->sections->liste.clear();
+    p->sections()->liste.clear();
   }
   Unite* unite(const std::string& type, int camp, glm::vec2 sol) {
     auto* u = p->creer<Unite>();
@@ -54,7 +54,7 @@ struct BatailleRadar : essai::BatailleEssai {
     auto s = std::make_shared<jeu::Section>();
     s->camp = Unite::ARVEL;
     for (Unite* u : membres) s->unites.push_back(u);
-    p->sections->liste.push_back(s);
+    p->sections()->liste.push_back(s);
   }
   void cliquer(glm::vec2 ecran) {
     arbre.injecter(moteur::Evenement::clic(ecran, moteur::BOUTON_GAUCHE, true, moteur::MASQUE_GAUCHE));
@@ -99,7 +99,7 @@ TEST(SourceRadar, ReperesParSectionCampGenreEtReperage) {
   cache->visible_pour[0] = false;
   deguise->deguise = true;
   // Brouillard éteint : l'ennemi non repéré reste hors de la minicarte.
-  b.p->vision->actif = false;
+  b.p->vision()->actif = false;
 
   struct Attendu {
     glm::vec2 pos;
@@ -145,14 +145,14 @@ TEST(SourceRadar, ChoisirUnDroneLeSelectionneSeulEtCentreLaCamera) {
   b.hud->radar_choisir(grive);
   ASSERT_EQ(b.p->selection.size(), 1u);
   EXPECT_EQ(b.p->selection[0].get(), grive);
-  EXPECT_NEAR(b.p->cam->cible_voulue.x, grive->position().x, 0.01f);
-  EXPECT_NEAR(b.p->cam->cible_voulue.z, grive->position().z, 0.01f);
+  EXPECT_NEAR(b.p->cam()->cible_voulue.x, grive->position().x, 0.01f);
+  EXPECT_NEAR(b.p->cam()->cible_voulue.z, grive->position().z, 0.01f);
   // Une unité morte n'est ni choisie ni visée.
   Unite* autre = b.unite("grive", 0, {-200, 200});
   autre->vivant = false;
   b.hud->radar_choisir(autre);
   EXPECT_EQ(b.p->selection[0].get(), grive);
-  EXPECT_NEAR(b.p->cam->cible_voulue.x, grive->position().x, 0.01f);
+  EXPECT_NEAR(b.p->cam()->cible_voulue.x, grive->position().x, 0.01f);
 }
 
 // Un clic injecté sur la minicarte du coin, sur les deux cartes : la caméra va au point visé, le
@@ -170,8 +170,8 @@ TEST_P(SourceRadarCarte, ClicSurLaMinicarteDeplaceLaCameraOuChoisitLeDrone) {
     const glm::vec2 vise = r.vers_monde(r.vers_local(ecran));
     EXPECT_NEAR(vise.x, (f.x - 0.5f) * b.hud->radar_taille(), 1.0);
     b.cliquer(ecran);
-    EXPECT_NEAR(b.p->cam->cible_voulue.x, vise.x, 0.5f);
-    EXPECT_NEAR(b.p->cam->cible_voulue.z, vise.y, 0.5f);
+    EXPECT_NEAR(b.p->cam()->cible_voulue.x, vise.x, 0.5f);
+    EXPECT_NEAR(b.p->cam()->cible_voulue.z, vise.y, 0.5f);
   }
   // Un drone à 5 unités de la minicarte du point cliqué : pris, seul choisi.
   const float m = static_cast<float>(b.hud->radar_taille() / jeu::Radar::TAILLE);
@@ -191,7 +191,7 @@ class SourceRadarImage : public ::testing::TestWithParam<bool> {};
 
 TEST_P(SourceRadarImage, CarteDEtatMajorPapierCourbesEauRoute) {
   BatailleRadar b(GetParam());
-  const std::shared_ptr<moteur::Image> img = jeu::image_carte_etat_major(*b.p->terrain);
+  const std::shared_ptr<moteur::Image> img = jeu::image_carte_etat_major(*b.p->terrain());
   ASSERT_NE(img, nullptr);
   ASSERT_EQ(img->largeur(), 176);
   ASSERT_EQ(img->hauteur(), 176);
@@ -223,11 +223,11 @@ TEST_P(SourceRadarImage, CarteDEtatMajorPapierCourbesEauRoute) {
   EXPECT_GE(colonnes_route, 174);
   EXPECT_GT(eaux, 60);    // la rivière aussi
   // La rivière tombe bien là où le terrain met l'eau : le pixel du premier point d'eau trouvé.
-  const double pas = b.p->terrain->TAILLE / 176.0;
+  const double pas = b.p->terrain()->TAILLE / 176.0;
   bool vu = false;
   for (int i = 0; i < 176 && !vu; ++i)
     for (int j = 0; j < 176 && !vu; ++j)
-      if (b.p->terrain->est_eau(-b.p->terrain->DEMI + (i + 0.5) * pas, -b.p->terrain->DEMI + (j + 0.5) * pas)) {
+      if (b.p->terrain()->est_eau(-b.p->terrain()->DEMI + (i + 0.5) * pas, -b.p->terrain()->DEMI + (j + 0.5) * pas)) {
         vu = true;
         EXPECT_NEAR(img->pixel(i, j)[2] / 255.0f, eau.b, 0.003f);
       }
@@ -245,7 +245,7 @@ TEST(SourceRadar, EmpreinteDeLaCameraAutourDeSaCibleRienAuDessusDeLHorizon) {
   const std::vector<glm::vec2> v = b.hud->radar_camera();
   ASSERT_EQ(v.size(), 4u);
   // La cible (au centre de l'écran) est dans le quadrilatère : même côté de chaque arête.
-  const glm::vec2 c{b.p->cam->cible.x, b.p->cam->cible.z};
+  const glm::vec2 c{b.p->cam()->cible.x, b.p->cam()->cible.z};
   int signe = 0;
   for (int k = 0; k < 4; ++k) {
     const glm::vec2 a = v[k], d = v[(k + 1) % 4] - a, e = c - a;
@@ -254,7 +254,7 @@ TEST(SourceRadar, EmpreinteDeLaCameraAutourDeSaCibleRienAuDessusDeLHorizon) {
     EXPECT_EQ(s, signe) << k;
   }
   // Le haut de la vue au-dessus de l'horizon : pas d'empreinte.
-  moteur::Camera3D& cam = *b.p->cam->camera;
+  moteur::Camera3D& cam = *b.p->cam()->camera;
   cam.regarder_vers(cam.position() + glm::vec3(0.0f, 0.3f, -1.0f));
   EXPECT_TRUE(b.hud->radar_camera().empty());
 }
@@ -263,12 +263,12 @@ TEST(SourceRadar, BasculeDesBordsParLeBoutonEtParLaToucheB) {
   BatailleRadar b;
   ASSERT_TRUE(b.hud->radar->btn_bords.valide());
   moteur::Bouton& btn = *b.hud->radar->btn_bords;
-  const bool depart = b.p->cam->bord_actif;
+  const bool depart = b.p->cam()->bord_actif;
   ASSERT_TRUE(depart);
   EXPECT_EQ(btn.texte(), "Bords ✓");
   moteur::CaptureJournal journal;
   btn.activer();
-  EXPECT_FALSE(b.p->cam->bord_actif);
+  EXPECT_FALSE(b.p->cam()->bord_actif);
   EXPECT_EQ(btn.texte(), "Bords");
   EXPECT_FLOAT_EQ(btn.modulation().a, 0.6f);
   EXPECT_TRUE(journal.contient("message : Défilement par les bords de l'écran : non"));
@@ -285,12 +285,12 @@ TEST(SourceRadar, BasculeDesBordsParLeBoutonEtParLaToucheB) {
   };
   journal.vider();
   touche_b();
-  EXPECT_TRUE(b.p->cam->bord_actif);
+  EXPECT_TRUE(b.p->cam()->bord_actif);
   EXPECT_EQ(btn.texte(), "Bords ✓");
   EXPECT_FLOAT_EQ(btn.modulation().a, 1.0f);
   EXPECT_TRUE(journal.contient("message : Défilement par les bords de l'écran : oui"));
   touche_b();
-  EXPECT_FALSE(b.p->cam->bord_actif);
+  EXPECT_FALSE(b.p->cam()->bord_actif);
   EXPECT_EQ(btn.texte(), "Bords");
 }
 

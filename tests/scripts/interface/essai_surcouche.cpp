@@ -37,10 +37,10 @@ struct Surcouche : essai::BatailleEssai {
   Surcouche() {
     ouvrir();
     p->regles_actives = false;
-    hud = p->interface.get();
+    hud = p->interface().get();
     p->selectionner({});
     for (Unite* u : p->liste_unites()) u->regler_visible(false);
-    centre = p->terrain->hauteur(0.0, 0.0) * glm::vec3(0, 1, 0);
+    centre = p->terrain()->hauteur(0.0, 0.0) * glm::vec3(0, 1, 0);
   }
   Unite* poser(const std::string& type, int camp, glm::vec2 decalage = {0.0f, 0.0f}) {
     Unite* u = p->_nouvelle(type, camp, centre + glm::vec3(decalage.x, 0.0f, decalage.y), 0.0);
@@ -49,7 +49,7 @@ struct Surcouche : essai::BatailleEssai {
     return u;
   }
   void regarder(double distance, glm::vec3 cible) {
-    auto& c = *p->cam;
+    auto& c = *p->cam();
     c.cible = c.cible_voulue = cible;
     c.distance = c.distance_voulue = distance;
     c.placer_vue();
@@ -61,7 +61,7 @@ struct Surcouche : essai::BatailleEssai {
     return cv;
   }
   // Le point d'ancrage d'une unité à h m au-dessus d'elle.
-  glm::vec2 ancre(const Unite& u, float h) { return *hud->_ecran(*p->cam->camera, u.position() + glm::vec3(0, h, 0), 1.0); }
+  glm::vec2 ancre(const Unite& u, float h) { return *hud->_ecran(*p->cam()->camera, u.position() + glm::vec3(0, h, 0), 1.0); }
 };
 
 // Les rectangles dont le coin haut gauche est à `x` près, dans l'ordre.
@@ -205,10 +205,10 @@ TEST(Surcouche, CrochetsDuDroneEtLigneDeChuteSelonLeSol) {
   ASSERT_EQ(cv.de_sorte("anneau").size(), 1u);
   EXPECT_EQ(cv.de_sorte("anneau")[0].segments, 16);
   // La caméra juste sous le drone, regardant vers lui presque à l'horizontale : le sol passe derrière elle.
-  auto& cam = *s.p->cam->camera;
+  auto& cam = *s.p->cam()->camera;
   cam.regler_position(s.centre + glm::vec3(0, 75, 15));
   cam.regarder_vers(d->position(), {0, 1, 0});
-  ASSERT_TRUE(cam.derriere({d->position().x, s.p->terrain->hauteur(d->position().x, d->position().z), d->position().z}));
+  ASSERT_TRUE(cam.derriere({d->position().x, s.p->terrain()->hauteur(d->position().x, d->position().z), d->position().z}));
   ASSERT_FALSE(cam.derriere(d->position()));
   cv = s.passe();
   EXPECT_EQ(cv.de_sorte("ligne").size(), 8u);
@@ -296,7 +296,7 @@ TEST(Surcouche, ConvoisGuesEtEntreesDeMSR) {
     EXPECT_EQ(ennemi->couleur, glm::vec4(1.0f, 0.55f, 0.45f, 1.0f));
   }
   // Les gués : de près seulement.
-  const auto& gues = s.p->terrain->gues;
+  const auto& gues = s.p->terrain()->gues;
   ASSERT_FALSE(gues.empty());
   const glm::vec3 gue{gues[0].centre.x, 4.0f, gues[0].centre.y};
   auto compte = [](const CanevasEnregistreur& cv, const std::string& t) {
@@ -308,7 +308,7 @@ TEST(Surcouche, ConvoisGuesEtEntreesDeMSR) {
   s.regarder(530, gue);
   EXPECT_EQ(compte(s.passe(), "gué"), 0);
   // Le stock, la matière et l'état d'un gisement : disputé, récolté, tenu sans récolte, épuisé.
-  auto& lg = *s.p->logistique;
+  auto& lg = *s.p->logistique();
   ASSERT_FALSE(lg.gisements.empty());
   jeu::Gisement& g = lg.gisements[0];
   ASSERT_EQ(g.matiere, "petrole");
@@ -338,12 +338,12 @@ TEST(Surcouche, ConvoisGuesEtEntreesDeMSR) {
   // L'entrée de la MSR ennemie : absente tant qu'elle n'est pas repérée, toujours sans brouillard.
   const std::string msr = "MSR Kostrava → base arrière";
   s.regarder(300, lg.camp(Unite::KOSTRAVA).entree);
-  ASSERT_TRUE(s.p->vision);
+  ASSERT_TRUE(s.p->vision());
   EXPECT_EQ(s.passe().texte_egal(msr), nullptr);
   lg.camp(Unite::KOSTRAVA).entree_reperee = true;
   EXPECT_NE(s.passe().texte_egal(msr), nullptr);
   lg.camp(Unite::KOSTRAVA).entree_reperee = false;
-  s.p->vision->actif = false;
+  s.p->vision()->actif = false;
   EXPECT_NE(s.passe().texte_egal(msr), nullptr);
 }
 
@@ -351,7 +351,7 @@ TEST(Surcouche, ConvoisGuesEtEntreesDeMSR) {
 // absent une fois la base détruite.
 TEST(Surcouche, PerimetreDeLaBaseSelonLeMomentDeLaBataille) {
   Surcouche s;
-  auto& lg = *s.p->logistique;
+  auto& lg = *s.p->logistique();
   auto& cp = lg.camp(s.p->joueur);
   s.regarder(700, cp.base_pos);
   auto cercle = [&]() -> std::optional<Trace> {
@@ -383,9 +383,9 @@ TEST(Surcouche, PerimetreDeLaBaseSelonLeMomentDeLaBataille) {
   cp.etat = "detruite";
   EXPECT_FALSE(cercle());
   // Un poste avancé du joueur : son cercle de 60 m, léger ; plus rien une fois détruit.
-  ASSERT_TRUE(s.p->genie);
+  ASSERT_TRUE(s.p->genie());
   Unite* poste = s.poser("poste", Unite::ARVEL, {0, 0});
-  s.p->genie->postes.push_back(poste);
+  s.p->genie()->postes.push_back(poste);
   s.regarder(400);
   auto cercles = [&] {
     std::vector<Trace> r;
@@ -458,7 +458,7 @@ TEST(Surcouche, MarquesDesUnitesEtDesEpaves) {
   EXPECT_EQ(cv.texte_egal("épave → convoi")->couleur, glm::vec4(0.7f, 0.7f, 0.7f, 1.0f));
 
   // La base ennemie : son nom grandit de loin (15 à 250 m, 20 au-delà de 750 m).
-  auto& be = s.p->logistique->camp(Unite::KOSTRAVA);
+  auto& be = s.p->logistique()->camp(Unite::KOSTRAVA);
   ASSERT_TRUE(be.base);
   be.base->regler_visible(true);
   for (const auto& [d, taille] : {std::pair{250.0, 15}, std::pair{800.0, 20}}) {

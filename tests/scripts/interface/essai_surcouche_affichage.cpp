@@ -54,7 +54,7 @@ TEST(SurcoucheImages, BarresDePresSymbolesDeLoinEtBarreDeCompagnie) {
   ASSERT_NE(p, nullptr);
   p->regles_actives = false;
   p->tir_autorise = {false, false};
-  jeu::Interface& h = *p->interface;
+  jeu::Interface& h = *p->interface();
   h._t_aide = 100.0;
   auto capturer = [&](const std::string& nom) {
     arbre.executer_images(3, 1.0 / 60.0);
@@ -77,9 +77,9 @@ TEST(SurcoucheImages, BarresDePresSymbolesDeLoinEtBarreDeCompagnie) {
   ASSERT_GE(miennes.size(), 4u);
   centre /= static_cast<float>(miennes.size());
   auto regarder = [&](glm::vec3 c, double d) {
-    p->cam->centrer_sur(c, true);
-    p->cam->distance = p->cam->distance_voulue = d;
-    p->cam->placer_vue();
+    p->cam()->centrer_sur(c, true);
+    p->cam()->distance = p->cam()->distance_voulue = d;
+    p->cam()->placer_vue();
   };
 
   // 1. De près : trois unités abîmées (une choisie, avec ses jauges), sous le feu.

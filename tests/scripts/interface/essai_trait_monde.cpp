@@ -56,10 +56,10 @@ TEST(TraitMonde, TraitDOrdreSEffaceEnTempsReelPendantLaPause) {
   EXPECT_LT(coul[2].a, coul[coul.size() - 6].a);
   // Largeur : distance de caméra × 0,011 bornée à 1,5..9.
   const float demi = glm::length(t->maillage->positions[1] - t->maillage->positions[0]) / 2.0f;
-  EXPECT_NEAR(demi, std::clamp(b.p->cam->distance * 0.011, 1.5, 9.0), 1e-3);
+  EXPECT_NEAR(demi, std::clamp(b.p->cam()->distance * 0.011, 1.5, 9.0), 1e-3);
   // Bornes de la largeur : 9 m de loin, 1,5 m de près.
   for (auto [distance, attendu] : {std::pair{1000.0, 9.0f}, std::pair{50.0, 1.5f}}) {
-    b.p->cam->distance = distance;
+    b.p->cam()->distance = distance;
     b.p->trait_monde({{0.0f, 0.0f, 0.0f}, {50.0f, 0.0f, 0.0f}}, {1.0f, 1.0f, 1.0f}, true);
     auto* r = dynamic_cast<moteur::InstanceMaillage*>(b.p->enfants().back().get());
     ASSERT_NE(r, nullptr);

@@ -19,13 +19,13 @@ struct HudEssai : BatailleEssai {
     ouvrir();
     p->regles_actives = false;
     p->tir_autorise = {false, false};
-    hud = p->interface.get();
+    hud = p->interface().get();
     p->selectionner({});
     for (jeu::Unite* u : p->liste_unites())
       if (!u->est_fixe()) u->vivant = false;
   }
   jeu::Unite* poser(const std::string& type, int camp = jeu::Unite::ARVEL, glm::vec2 xz = {0.0f, 0.0f}) {
-    const glm::vec3 pos{xz.x, p->terrain->hauteur(xz.x, xz.y), xz.y};
+    const glm::vec3 pos{xz.x, p->terrain()->hauteur(xz.x, xz.y), xz.y};
     return p->_nouvelle(type, camp, pos, 0.0);
   }
 };

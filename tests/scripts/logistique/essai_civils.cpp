@@ -29,7 +29,7 @@ double au_sol(const glm::vec3& a, const glm::vec3& b) { return std::hypot(a.x - 
 struct Village : essai::BatailleVision {
   Civils& cv;
   // Sans règles de victoire : une bataille sans unités ne finit pas.
-  Village() : cv(*p->civils) {
+  Village() : cv(*p->civils()) {
     p->regles_actives = false;
     vider();
   }
@@ -378,7 +378,7 @@ TEST(Civils, VisibiliteParNosCapteurs) {
   abri->regler_position(o + glm::vec3(40.0f, 0.0f, 0.0f));
   abri->etat = "abrite";
   Unite* f = v.poser("furet", 0, glm::vec2(o.x, o.z));
-  const double r = v.p->vision->portee_capteurs(*f);
+  const double r = v.p->vision()->portee_capteurs(*f);
   ASSERT_GT(r, 50.0);
   ASSERT_LT(r, 600.0);
   v.avancer(0.3);
@@ -389,7 +389,7 @@ TEST(Civils, VisibiliteParNosCapteurs) {
   f->capteur_actif = false;
   v.avancer(0.3);
   EXPECT_FALSE(pres->visible());
-  v.p->vision->actif = false;
+  v.p->vision()->actif = false;
   v.avancer(0.3);
   EXPECT_TRUE(pres->visible());
   EXPECT_TRUE(loin->visible());
@@ -423,7 +423,7 @@ TEST(Civils, AlertesDesImpactsEtDesTirs) {
   Unite* t = v.poser("tarkan", 0, glm::vec2(d.x, d.z), -1.5707963);
   Unite* e = v.poser("tarkan", 1, glm::vec2(d.x + 150.0f, d.z), 1.5707963);
   c->regler_position(t->position() + glm::vec3(-90.0f, 0.0f, 0.0f));
-  v.p->vision->actif = false;
+  v.p->vision()->actif = false;
   for (int k = 0; k < 300 && t->a_tire_depuis > 0.05; ++k) v.avancer(1.0 / 30.0);
   ASSERT_LE(t->a_tire_depuis, 0.05);
   EXPECT_EQ(c->etat, "fuite");
@@ -445,7 +445,7 @@ TEST(Civils, BlessePenaliteSecteurEtLigne) {
     ligne = t;
     couleur = c;
   });
-  jeu::CampLogistique& cl = v.p->logistique->camp(0);
+  jeu::CampLogistique& cl = v.p->logistique()->camp(0);
   cl.fournitures = 100.0;
   EXPECT_EQ(v.cv.texte_ligne(), "Civils : 0 tué · 0 blessé · réputation 100");
   Civil* c = v.pietons().front();
@@ -505,13 +505,13 @@ TEST(Civils, VoitureDetruiteEnExpedition) {
     SCOPED_TRACE(k.nom);
     Village v;
     v.figer_tous();
-    jeu::Campagne& cp = *v.p->campagne;
+    jeu::Campagne& cp = *v.p->campagne();
     cp.reputation = 60.0;
     cp.ressources["kervo"] = 500.0;
     cp.ressources["carburant"] = 500.0;
     v.p->expedition = k.expedition;
     cp.expedition.active = k.expedition;
-    v.p->logistique->camp(0).fournitures = 100.0;
+    v.p->logistique()->camp(0).fournitures = 100.0;
     std::string dernier;
     v.p->evenements.message.connecter(v.p, [&](const std::string& t, const moteur::Couleur&) { dernier = t; });
     EXPECT_DOUBLE_EQ(v.cv.reputation_partie, 100.0);  // base neuve à l'ouverture de cette bataille
@@ -519,7 +519,7 @@ TEST(Civils, VoitureDetruiteEnExpedition) {
     v.cv.toucher(c, 500.0, 0);
     EXPECT_EQ(c->etat, "mort");
     EXPECT_EQ(v.cv.tues[0], 2);
-    EXPECT_DOUBLE_EQ(v.p->logistique->camp(0).fournitures, 80.0);
+    EXPECT_DOUBLE_EQ(v.p->logistique()->camp(0).fournitures, 80.0);
     if (k.expedition) {
       EXPECT_DOUBLE_EQ(cp.reputation, 50.0);
       EXPECT_DOUBLE_EQ(v.cv.reputation(), 50.0);
@@ -545,7 +545,7 @@ TEST(Civils, VoitureDetruiteEnExpedition) {
 TEST(Civils, IncidentEnnemiEtBorneDe250m) {
   Village v;
   v.figer_tous();
-  v.p->logistique->camp(1).fournitures = 100.0;
+  v.p->logistique()->camp(1).fournitures = 100.0;
   std::string dernier;
   v.p->evenements.message.connecter(v.p, [&](const std::string& t, const moteur::Couleur&) { dernier = t; });
   const glm::vec3 o = v.libre({300.0f, -300.0f});
@@ -554,7 +554,7 @@ TEST(Civils, IncidentEnnemiEtBorneDe250m) {
   v.cv.toucher(c, 100.0, 1);
   EXPECT_EQ(v.cv.tues[1], 1);
   EXPECT_DOUBLE_EQ(v.cv.reputation(), 100.0);
-  EXPECT_DOUBLE_EQ(v.p->logistique->camp(1).fournitures, 100.0);
+  EXPECT_DOUBLE_EQ(v.p->logistique()->camp(1).fournitures, 100.0);
   EXPECT_EQ(dernier, "Kostrava a frappé des civils (1 civil tué) : les habitants du secteur nous renseignent");
   ASSERT_EQ(v.cv.secteurs.size(), 1u);
   EXPECT_EQ(v.cv.secteurs[0].camp, 0);
@@ -592,7 +592,7 @@ TEST(Civils, IncidentEnnemiEtBorneDe250m) {
 TEST(Civils, TirExpliciteSurUnCivil) {
   Village v;
   v.figer_tous();
-  v.p->vision->actif = false;
+  v.p->vision()->actif = false;
   const glm::vec3 d = v.decouvert(200.0);
   Unite* t = v.poser("furet", 0, glm::vec2(d.x, d.z), -1.5707963);
   Civil* c = v.pietons().front();
@@ -626,9 +626,9 @@ TEST(Civils, TirExpliciteSurUnCivil) {
 TEST(Civils, CivilSousLeDoigt) {
   Village v;
   v.figer_tous();
-  v.p->vision->actif = false;
+  v.p->vision()->actif = false;
   v.avancer(0.3);
-  auto* cam = v.p->cam.get();
+  auto* cam = v.p->cam().get();
   ASSERT_TRUE(cam && cam->camera);
   Civil* c = v.pietons().front();
   const glm::vec3 o = v.libre({-200.0f, 200.0f});

@@ -34,7 +34,7 @@ int differents(const moteur::Image& a, const moteur::Image& b) {
 }
 
 void cadrer(jeu::Principal& p, glm::vec3 centre, double distance, double lacet) {
-  auto* cam = p.cam.get();
+  auto* cam = p.cam().get();
   cam->lacet = cam->lacet_voulu = lacet;
   cam->distance = cam->distance_voulue = distance;
   cam->centrer_sur(centre, true);
@@ -49,8 +49,8 @@ TEST(CivilsImages, VillageFuiteSousLeFeuEtVictimes) {
   essai::BatailleVision b(&fenetre);
   b.p->regles_actives = false;
   b.vider();
-  b.p->vision->actif = false;
-  jeu::Civils& cv = *b.p->civils;
+  b.p->vision()->actif = false;
+  jeu::Civils& cv = *b.p->civils();
   jeu::Terrain& t = b.terrain();
   const glm::vec2 vc = t.village_centre;
   // Une voiture qui traverse le village sur la route.

@@ -32,8 +32,8 @@ struct Tranchees {
     p->regles_actives = false;
     p->evenements.message.connecter(p, [this](const std::string& t, const moteur::Couleur&) { messages.push_back(t); });
   }
-  Fortifications& f() { return *p->fortifs; }
-  Terrain& t() { return *p->terrain; }
+  Fortifications& f() { return *p->fortifs(); }
+  Terrain& t() { return *p->terrain(); }
   glm::vec3 libre(glm::vec3 depuis) {
     for (int k = 0; k < 200; ++k) {
       glm::vec3 q = depuis + glm::vec3(4.0f * k, 0.0f, 0.0f);

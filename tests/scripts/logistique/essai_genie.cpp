@@ -34,8 +34,8 @@ struct Chantiers {
     p->regles_actives = false;
     p->evenements.message.connecter(p, [this](const std::string& t, const moteur::Couleur&) { messages.push_back(t); });
   }
-  Genie& g() { return *p->genie; }
-  Terrain& t() { return *p->terrain; }
+  Genie& g() { return *p->genie(); }
+  Terrain& t() { return *p->terrain(); }
   Unite* poser(const std::string& type, int camp, glm::vec3 pos) { return p->_nouvelle(type, camp, pos, 0.0); }
   // Le premier point libre à pied, hors bois et hors eau, à partir de `depuis` vers les x croissants.
   glm::vec3 libre(glm::vec3 depuis, float pas = 4.0f) {
@@ -122,7 +122,7 @@ TEST(Genie, LesHuitRefus) {
   Unite* taupe = c.premier("taupe");
   Unite* tank = c.premier("tarkan_r");
   ASSERT_TRUE(sap && pio && taupe && tank);
-  jeu::CampLogistique& cl = c.p->logistique->camp(0);
+  jeu::CampLogistique& cl = c.p->logistique()->camp(0);
   const glm::vec3 pres = c.libre(sap->position() + glm::vec3(20.0f, 0.0f, 0.0f));
   // Un point d'eau loin du pont : la rivière là où le pont de la carte n'est pas.
   const float z_loin = c.t().pont.centre.y > 0.0f ? c.t().pont.centre.y - 300.0f : c.t().pont.centre.y + 300.0f;
@@ -242,7 +242,7 @@ TEST(Genie, ArreteTropLoinIlRepartEtUnAutreOrdreLache) {
 
 TEST(Genie, PaiementALaFinLaCourseAuStock) {
   Chantiers c;
-  jeu::CampLogistique& cl = c.p->logistique->camp(0);
+  jeu::CampLogistique& cl = c.p->logistique()->camp(0);
   Unite* a = c.premier("pionniers");
   ASSERT_NE(a, nullptr);
   Unite* b = c.poser("pionniers", 0, a->position() + glm::vec3(0.0f, 0.0f, 6.0f));
@@ -436,7 +436,7 @@ TEST(Genie, PontDuGenieOuvreEtFermeLaTraversee) {
 
 TEST(Genie, PosteAvanceRempartsZoneEtSoins) {
   Chantiers c;
-  jeu::CampLogistique& cl = c.p->logistique->camp(0);
+  jeu::CampLogistique& cl = c.p->logistique()->camp(0);
   const glm::vec3 p = c.libre(cl.base_pos + glm::vec3(250.0f, 0.0f, 0.0f));
   Unite* poste = c.g().creer_poste(p, 0);
   ASSERT_NE(poste, nullptr);
@@ -470,17 +470,17 @@ TEST(Genie, PosteAvanceRempartsZoneEtSoins) {
 
 TEST(Genie, LaZoneDuPosteCompteCommeLaBase) {
   Chantiers c;
-  jeu::CampLogistique& cl = c.p->logistique->camp(0);
+  jeu::CampLogistique& cl = c.p->logistique()->camp(0);
   const glm::vec3 p = c.libre(cl.base_pos + glm::vec3(300.0f, 0.0f, 0.0f));
   Unite* u = c.poser("combattants", 0, p + glm::vec3(30.0f, 0.0f, 0.0f));
-  EXPECT_FALSE(c.p->logistique->dans_base(*u));
+  EXPECT_FALSE(c.p->logistique()->dans_base(*u));
   Unite* poste = c.g().creer_poste(p, 0);
-  EXPECT_TRUE(c.p->logistique->dans_base(*u));
+  EXPECT_TRUE(c.p->logistique()->dans_base(*u));
   cl.etat = "detruite";
-  EXPECT_FALSE(c.p->logistique->dans_base(*u));
+  EXPECT_FALSE(c.p->logistique()->dans_base(*u));
   cl.etat = "active";
   poste->vivant = false;
-  EXPECT_FALSE(c.p->logistique->dans_base(*u));
+  EXPECT_FALSE(c.p->logistique()->dans_base(*u));
 }
 
 TEST(Genie, UnFosseSurLaRouteLaFaitRefaire) {

@@ -42,7 +42,7 @@ struct Vue {
     b = std::make_unique<essai::BatailleVision>(&fenetre);
     b->p->regles_actives = false;  // la carte vidée ne finit pas la bataille
     b->vider();
-    b->p->vision->actif = false;
+    b->p->vision()->actif = false;
     b->p->tir_autorise = {false, false};
     jeu::Terrain& t = b->terrain();
     // Un terrain découvert et plat de 140 m sur 100.
@@ -62,7 +62,7 @@ struct Vue {
     return {x, b->terrain().hauteur(x, z), z};
   }
   void viser(const glm::vec3& centre, double distance, double lacet) {
-    auto* cam = b->p->cam.get();
+    auto* cam = b->p->cam().get();
     cam->lacet = cam->lacet_voulu = lacet;
     cam->distance = cam->distance_voulue = distance;
     cam->centrer_sur(centre, true);
@@ -82,7 +82,7 @@ TEST(GenieImages, OuvragesDesDeuxCamps) {
   v.viser(v.sol(0, 0), 150.0, 0.6);
   auto vide = v.capture("genie_ouvrages_vide");
   ASSERT_NE(vide, nullptr);
-  jeu::Genie& g = *v.b->p->genie;
+  jeu::Genie& g = *v.b->p->genie();
   const double face = -M_PI / 2.0;
   g.creer_epaulement(v.sol(-45, -25), face, 0);
   Unite* tank = v.b->poser("bastion", 0, {v.c.x - 45.0f, v.c.y - 22.0f});
@@ -116,7 +116,7 @@ TEST(GenieImages, PontDuGenie) {
   v.viser(centre, 110.0, 0.3);
   auto vide = v.capture("genie_pont_vide");
   ASSERT_NE(vide, nullptr);
-  v.b->p->genie->creer_pont({centre.x, 0.0f, centre.z}, 0);
+  v.b->p->genie()->creer_pont({centre.x, 0.0f, centre.z}, 0);
   v.b->arbre.executer_images(5, 1.0 / 60.0);
   auto image = v.capture("genie_pont");
   ASSERT_NE(image, nullptr);
@@ -130,7 +130,7 @@ TEST(GenieImages, PaliersDuRetranchement) {
   v.viser(v.sol(0, 0), 120.0, 0.5);
   auto vide = v.capture("retranchement_vide");
   ASSERT_NE(vide, nullptr);
-  jeu::Fortifications& f = *v.b->p->fortifs;
+  jeu::Fortifications& f = *v.b->p->fortifs();
   for (int camp = 0; camp < 2; ++camp)
     for (int n = 0; n < 4; ++n) {
       const glm::vec3 w = v.sol(-48.0f + 32.0f * n, camp == 0 ? -22.0f : 22.0f);

@@ -38,7 +38,7 @@ struct Relie {
     c->expedition.active = true;
     p->expedition = true;
   }
-  Logistique& l() { return *p->logistique; }
+  Logistique& l() { return *p->logistique(); }
 };
 
 // Les unités du joueur liées à des fiches jusqu'à `hommes` hommes d'équipage.
@@ -73,7 +73,7 @@ int lier_hommes(essai::BatailleEssai& b, int hommes) {
 TEST(Logistique, BasesMsrEtPerimetre) {
   essai::BatailleEssai b;
   Principal* p = b.ouvrir();
-  Logistique& l = *p->logistique;
+  Logistique& l = *p->logistique();
   for (int c : {0, 1}) {
     const CampLogistique& cl = l.camp(c);
     ASSERT_TRUE(cl.base.valide());
@@ -116,7 +116,7 @@ TEST(Logistique, BasesMsrEtPerimetre) {
 TEST(Logistique, AmeliorationNonReliee) {
   essai::BatailleEssai b;
   Principal* p = b.ouvrir();
-  Logistique& l = *p->logistique;
+  Logistique& l = *p->logistique();
   CampLogistique& cl = l.camp(0);
   cl.fournitures = 50;
   moteur::CaptureJournal j;
@@ -165,7 +165,7 @@ TEST(Logistique, AmeliorationReliee) {
 TEST(Logistique, PerteDeLaBase) {
   essai::BatailleEssai b;
   Principal* p = b.ouvrir();
-  Logistique& l = *p->logistique;
+  Logistique& l = *p->logistique();
   CampLogistique& cl = l.camp(0);
   cl.remplacements = {"furet"};
   auto front = l.envoyer_front(0);  // en préparation
@@ -209,7 +209,7 @@ TEST(Logistique, PerteDeLaBase) {
 TEST(Logistique, Retrait) {
   essai::BatailleEssai b;
   Principal* p = b.ouvrir();
-  Logistique& l = *p->logistique;
+  Logistique& l = *p->logistique();
   Unite* base = l.camp(0).base.get();
   l.retirer(0);
   EXPECT_EQ(l.camp(0).etat, "retiree");
@@ -258,7 +258,7 @@ TEST(Logistique, RationsEtFaim) {
 TEST(Logistique, RationsHorsExpedition) {
   essai::BatailleEssai b;
   Principal* p = b.ouvrir();
-  Logistique& l = *p->logistique;
+  Logistique& l = *p->logistique();
   l._manger(0.5);
   EXPECT_DOUBLE_EQ(l.camp(0).rations, -1.0);
   EXPECT_FALSE(l.affame(0));
@@ -277,7 +277,7 @@ TEST(Logistique, TextesEtChargements) {
 TEST(Logistique, ConvoiVersLeFront) {
   essai::BatailleEssai b;
   Principal* p = b.ouvrir();
-  Logistique& l = *p->logistique;
+  Logistique& l = *p->logistique();
   CampLogistique& cl = l.camp(0);
   moteur::CaptureJournal j;
   b.avancer(39.9);
@@ -309,7 +309,7 @@ TEST(Logistique, ConvoiVersLeFront) {
 TEST(Logistique, ConvoiVersLArriereJusquALaVictoire) {
   essai::BatailleEssai b;
   Principal* p = b.ouvrir();
-  Logistique& l = *p->logistique;
+  Logistique& l = *p->logistique();
   CampLogistique& cl = l.camp(0);
   cl.t_renfort = 1e9;  // rien vers le front pendant l'essai
   l.camp(1).t_renfort = 1e9;
@@ -380,7 +380,7 @@ TEST(Logistique, ConvoiArriveALArriereNeDitPerduQueCeQuiLEst) {
 TEST(Logistique, CamionDetruit) {
   essai::BatailleEssai b;
   Principal* p = b.ouvrir();
-  Logistique& l = *p->logistique;
+  Logistique& l = *p->logistique();
   CampLogistique& cl = l.camp(0);
   cl.t_renfort = 1e9;
   cl.res_sur_place = 30;
@@ -405,7 +405,7 @@ TEST(Logistique, CamionDetruit) {
 TEST(Logistique, EpavesEnChargements) {
   essai::BatailleEssai b;
   Principal* p = b.ouvrir();
-  Logistique& l = *p->logistique;
+  Logistique& l = *p->logistique();
   CampLogistique& cl = l.camp(0);
   Unite* lourde = b.de_type("bastion").at(0);
   Unite* legere1 = b.de_type("furet").at(0);
@@ -438,7 +438,7 @@ TEST(Logistique, EpavesEnChargements) {
 TEST(Logistique, DetailPrisSansCreerDeMatiere) {
   essai::BatailleEssai b;
   Principal* p = b.ouvrir();
-  Logistique& l = *p->logistique;
+  Logistique& l = *p->logistique();
   CampLogistique& cl = l.camp(0);
   cl.detail_sur_place = {{"minerai", 10.004}, {"petrole", 5.003}, {"nourriture", 0.003}};
   const auto pris = l._prendre_detail(0, 15);
@@ -458,7 +458,7 @@ TEST(Logistique, DetailPrisSansCreerDeMatiere) {
 TEST(Logistique, RemplacementsLocaux) {
   essai::BatailleEssai b;
   Principal* p = b.ouvrir();
-  Logistique& l = *p->logistique;
+  Logistique& l = *p->logistique();
   CampLogistique& cl = l.camp(0);
   moteur::CaptureJournal j;
   // Robots, équipes et drones à fibre, unités non commandables : rien.
@@ -578,7 +578,7 @@ TEST(Logistique, ConvoiRelieTireSesQuantitesExactes) {
 TEST(Logistique, CamionSansRouteSaPartPerdue) {
   essai::BatailleEssai b;
   Principal* p = b.ouvrir();
-  Logistique& l = *p->logistique;
+  Logistique& l = *p->logistique();
   CampLogistique& cl = l.camp(0);
   cl.msr = {cl.base_pos};
   cl.t_renfort = 1e9;

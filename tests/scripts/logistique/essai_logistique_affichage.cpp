@@ -25,9 +25,9 @@
 namespace {
 
 void placer(jeu::Principal& p, glm::vec3 centre, double distance, double lacet) {
-  p.cam->lacet = p.cam->lacet_voulu = lacet;
-  p.cam->distance = p.cam->distance_voulue = distance;
-  p.cam->centrer_sur(centre, true);
+  p.cam()->lacet = p.cam()->lacet_voulu = lacet;
+  p.cam()->distance = p.cam()->distance_voulue = distance;
+  p.cam()->centrer_sur(centre, true);
 }
 
 // Part des pixels qui changent nettement entre deux images.
@@ -54,11 +54,11 @@ struct Images {
     p = essais::ouvrir_bataille(arbre, fenetre);
     if (!p) return false;
     p->regles_actives = false;
-    if (p->interface) p->interface->_t_aide = 100.0;  // l'aide de départ déjà effacée
+    if (p->interface()) p->interface()->_t_aide = 100.0;  // l'aide de départ déjà effacée
     // Le fil vidé des annonces du départ (le Veilleur et sa section) : rien ne couvre le sol mesuré.
-    if (p->interface && p->interface->messages)
-      for (std::size_t k = 0; k < p->interface->messages->nombre_enfants(); ++k)
-        p->interface->messages->enfant(k)->liberer();
+    if (p->interface() && p->interface()->messages)
+      for (std::size_t k = 0; k < p->interface()->messages->nombre_enfants(); ++k)
+        p->interface()->messages->enfant(k)->liberer();
     return p != nullptr;
   }
   ~Images() {
@@ -66,7 +66,7 @@ struct Images {
     jeu::Factions::joueur = faction;
     moteur::Arguments::definir(std::vector<std::string>{});
   }
-  jeu::Logistique& l() { return *p->logistique; }
+  jeu::Logistique& l() { return *p->logistique(); }
   // L'image en pause (aucun pas pendant la capture).
   moteur::ImagePartagee vue(const std::string& nom) {
     arbre.executer_images(2, 1.0 / 60.0);
@@ -156,7 +156,7 @@ TEST(LogistiqueImages, MsrGisementRemorquageEtMsrEnnemie) {
   // d'autres en avançant vers l'entrée.
   {
     SCOPED_TRACE("msr ennemie");
-    ASSERT_TRUE(p.vision->actif);
+    ASSERT_TRUE(p.vision()->actif);
     jeu::CampLogistique& eux = s.l().camp(1);
     const std::size_t n = eux.morceaux.size();
     ASSERT_GE(n, 5u);

@@ -41,11 +41,11 @@ struct Terrain0 {
       if (u != l().camp(0).base.get() && u != l().camp(1).base.get()) p->retirer_unite(u);
     p->evenements.message.connecter([this](const std::string& t, const moteur::Couleur&) { fil.push_back(t); });
   }
-  Logistique& l() { return *p->logistique; }
+  Logistique& l() { return *p->logistique(); }
   // Posée exactement au point demandé (la fabrique, elle, cherche un point libre).
   Unite* poser(const std::string& type, int camp, glm::vec3 pos) {
     Unite* u = p->_nouvelle(type, camp, pos, 0.0);
-    pos.y = p->terrain->hauteur(pos.x, pos.z);
+    pos.y = p->terrain()->hauteur(pos.x, pos.z);
     u->regler_position(pos);
     return u;
   }
@@ -79,7 +79,7 @@ TEST(Recolte, GisementsCreesAvecLeurMatiereEtLeurStock) {
     EXPECT_EQ(g.stock_max, g.genre == "terres_rares" ? 90.0 : 200.0) << g.nom;
     EXPECT_EQ(g.occupant, -1);
     EXPECT_FALSE(g.recolte || g.pris || g.annonce);
-    EXPECT_NEAR(g.pos.y, t.p->terrain->hauteur(g.pos.x, g.pos.z), 1e-3);
+    EXPECT_NEAR(g.pos.y, t.p->terrain()->hauteur(g.pos.x, g.pos.z), 1e-3);
   }
   EXPECT_EQ(gisement(t.l(), "carburant").matiere, "petrole");
   EXPECT_EQ(gisement(t.l(), "entrepot").matiere, "nourriture");
@@ -162,7 +162,7 @@ TEST(Recolte, CrochetDePriseUneFois) {
   Terrain0 t;
   auto* cap = t.p->creer<CapacitesNotees>();
   cap->jeu = t.p;
-  t.p->capacites = cap;
+  t.p->brancher(moteur::Lien<jeu::Capacites>(cap));
   Gisement& g = gisement(t.l(), "entrepot");
   Unite* ennemi = t.poser("tarkan", 1, decale(g.pos, 0.0f, 10.0f));
   t.l()._recolter(0.5);
@@ -506,7 +506,7 @@ TEST(Depannage, ArriveeEtPerteDesEpaves) {
 TEST(Msr, MorceauxAuDepart) {
   essai::BatailleEssai b;
   Principal* p = b.ouvrir();
-  Logistique& l = *p->logistique;
+  Logistique& l = *p->logistique();
   const auto [r0, n0] = l.msr_reperee(0);
   const auto [r1, n1] = l.msr_reperee(1);
   EXPECT_EQ(n0, 12);
@@ -571,11 +571,11 @@ TEST(Msr, ReperageMorceauParMorceau) {
   // Sans brouillard : tout montré, compte inchangé.
   drone->regler_position(cl.base_pos + glm::vec3(0.0f, 0.0f, 2000.0f));
   const int avant = l.msr_reperee(1).first;
-  t.p->vision->actif = false;
+  t.p->vision()->actif = false;
   l._reperer_msr();
   EXPECT_EQ(l.msr_reperee(1).first, avant);
   for (const jeu::MorceauMsr& m : cl.morceaux) EXPECT_TRUE(m.mi->visible());
-  t.p->vision->actif = true;
+  t.p->vision()->actif = true;
   l._reperer_msr();
   int montres = 0;
   for (const jeu::MorceauMsr& m : cl.morceaux) montres += m.mi->visible() ? 1 : 0;

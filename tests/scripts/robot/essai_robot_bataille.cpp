@@ -52,8 +52,8 @@ TEST(RobotBataille, AutotestSeRangeSousLaRacineEtTailleLaCompositionDeLaPremiere
   EXPECT_EQ(r->dossier, home + "/cap_robot");
   EXPECT_TRUE(std::filesystem::is_directory(r->dossier));
   EXPECT_EQ(r->jeu.get(), p);
-  EXPECT_EQ(r->cam.get(), p->cam.get());
-  EXPECT_FALSE(p->cam->bord_actif);
+  EXPECT_EQ(r->cam.get(), p->cam().get());
+  EXPECT_FALSE(p->cam()->bord_actif);
   EXPECT_FALSE(p->grace_auto);
   // Lancé en bataille, l'essai joue la première partie sur la composition d'essai, qu'il taille
   // lui-même : plus d'unités « lot4 » ni d'éclaireurs, vitesse ×1 ; la partie est en cours.
@@ -79,12 +79,12 @@ TEST(RobotBataille, CompositionSansDrapeauPuisLot4GardeSesUnites) {
     auto* r = q->ajouter(std::make_unique<RobotNu>());
     r->combat_revenu(*q);
     EXPECT_EQ(r->jeu.get(), q);
-    EXPECT_EQ(r->cam.get(), q->cam.get());
+    EXPECT_EQ(r->cam.get(), q->cam().get());
     EXPECT_EQ(q->vitesse_jeu, 1.0);
     EXPECT_EQ(b2.arbre.echelle_temps(), 1.0);
     // Le bouton de vitesse le dit aussi (il disait « x2 » sur une bataille menée à ×1).
-    ASSERT_TRUE(q->interface && q->interface->btn_vitesse);
-    EXPECT_EQ(q->interface->btn_vitesse->texte(), "x1");
+    ASSERT_TRUE(q->interface() && q->interface()->btn_vitesse);
+    EXPECT_EQ(q->interface()->btn_vitesse->texte(), "x1");
     for (Unite* u : q->liste_unites()) {
       EXPECT_FALSE(u->a_etiquette("lot4")) << u->type;
       EXPECT_FALSE(u->a_etiquette("renfort_29_11")) << u->type;
@@ -133,7 +133,7 @@ TEST(RobotBataille, MesureSansAffichageSurvitAUneNouvelleBatailleEtEcritLesMaque
   ASSERT_TRUE(lien.valide());
   EXPECT_EQ(r->jeu.get(), p2);
   EXPECT_EQ(b.arbre.service("RobotEssai"), r);
-  EXPECT_EQ(r->cam.get(), p2->cam.get());
+  EXPECT_EQ(r->cam.get(), p2->cam().get());
   EXPECT_EQ(p2->trouver("RobotEssai"), nullptr);
   for (Unite* u : p2->liste_unites()) EXPECT_FALSE(u->a_etiquette("lot4"));
 
@@ -171,9 +171,9 @@ struct BoiteEssai : ::testing::Test {
     p = b.ouvrir();
     r = p->ajouter(std::make_unique<RobotNu>());
     r->jeu = p;
-    r->cam = p->cam;
+    r->cam = p->cam();
   }
-  const Terrain& t() const { return *p->terrain; }
+  const Terrain& t() const { return *p->terrain(); }
   template <class F>
   void jouer(F routine) {
     bool fini = false;
@@ -243,14 +243,14 @@ TEST(RobotGenie, LigneDuPontLoinDesGues) {
 }
 
 TEST_F(BoiteEssai, SectionPoseeEnColonneEtSortieDeSaPosition) {
-  ASSERT_TRUE(p->sections && p->fortifs);
+  ASSERT_TRUE(p->sections() && p->fortifs());
   std::shared_ptr<jeu::Section> s;
-  for (const auto& x : p->sections->liste)
+  for (const auto& x : p->sections()->liste)
     if (x->camp == Unite::ARVEL && x->genre == "section") s = x;
   ASSERT_TRUE(s);
   const std::vector<Unite*> v = jeu::Sections::vivants(*s);
   ASSERT_EQ(v.size(), 3u);
-  p->fortifs->retrancher({v[1]});
+  p->fortifs()->retrancher({v[1]});
   ASSERT_NE(v[1]->fortif(), nullptr);
   const glm::vec3 c = r->_point_ouvert({-470.0f, 0.0f, 200.0f});
   r->_poser_section(*s, c, 0.3);
@@ -322,12 +322,12 @@ TEST_F(BoiteEssai, TeleporterGardeLaHauteurDuDroneEtLesOrdresDeLAbandonnee) {
 TEST_F(BoiteEssai, EcranTombeSurLePointMemeEnRenduForceEtMaquetteVide) {
   const glm::ivec2 avant = moteur::Camera3D::taille_vue();
   moteur::Camera3D::regler_taille_vue({640, 360});  // comme « --rendu 640x360 »
-  jouer([&] { return r->vue({-520.0f, 0.0f, static_cast<float>(p->terrain->route_z(-520.0))}, 330.0, -1.5707963); });
+  jouer([&] { return r->vue({-520.0f, 0.0f, static_cast<float>(p->terrain()->route_z(-520.0))}, 330.0, -1.5707963); });
   Unite* u = b.camp(Unite::ARVEL).front();
   const glm::vec2 e = r->ecran(u->position());
   EXPECT_GT(e.x, 0.0f);
   EXPECT_LT(e.x, 640.0f);
-  const auto sol = p->cam->sol_sous(e);
+  const auto sol = p->cam()->sol_sous(e);
   ASSERT_TRUE(sol.has_value());
   EXPECT_LT(RobotEssai::_dist2(*sol, u->position()), 3.0);
   EXPECT_NE(r->maquette({640, 360}), "[]");
@@ -342,7 +342,7 @@ TEST_F(BoiteEssai, EcranTombeSurLePointMemeEnRenduForceEtMaquetteVide) {
 
 namespace {
 TEST_F(BoiteEssai, ProprEffaceLesMessagesCacheLAideEtLaCompositionMontreLesDetails) {
-  jeu::Interface& i = *p->interface;
+  jeu::Interface& i = *p->interface();
   i.message("un message");
   i.message("un autre");
   b.arbre.executer_images(1, 1.0 / 30.0);
@@ -382,7 +382,7 @@ TEST(RobotBataille, RecherchesDePointALaBaseArriere) {
 // Le nom du couvert d'un point : à côté d'un talus (pas dessus) « talus », même dans un bois ; sinon
 // « bois » ; sinon rien.
 TEST_F(BoiteEssai, CouvertEnTalusAvantBoisEtRienSurLeTalusLuiMeme) {
-  Terrain& tt = *p->terrain;
+  Terrain& tt = *p->terrain();
   const glm::vec3 c = tt.cellule_vers_monde({100, 100});
   const int i = tt._idx(c.x, c.z);
   struct Cas {
@@ -433,7 +433,7 @@ namespace {
 TEST_F(BoiteEssai, GisementsDeLaCarteUnDisputeEtLeChampRenduTelQuel) {
   const std::string nom =
       "Gisements de la carte : une matière première par gisement, terres rares au centre (rares), 15 à 40 fois l'arrière";
-  jeu::Logistique& L = *p->logistique;
+  jeu::Logistique& L = *p->logistique();
   std::size_t k = L.gisements.size();
   for (std::size_t i = 0; i < L.gisements.size(); ++i)
     if (L.gisements[i].genre == "carriere") k = i;
