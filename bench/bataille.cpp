@@ -64,7 +64,7 @@ struct Bataille {
     p = dynamic_cast<Principal*>(arbre->ecran_courant());
     // Des renforts des deux côtés jusqu'au total demandé, en blocs derrière chaque ancre.
     const char* types[] = {"tarkan", "furet", "fusiliers", "chacal"};
-    for (int k = 0; static_cast<int>(p->unites.size()) < total; ++k) {
+    for (int k = 0; static_cast<int>(p->unites().size()) < total; ++k) {
       const int camp = k % 2;
       const double x = camp == 0 ? -660.0 : 670.0;
       const glm::vec3 a = sur_route(x) + glm::vec3(float((k / 2) % 6) * 14.0f, 0.0f, float((k / 12) - 4) * 16.0f);
@@ -145,7 +145,7 @@ void seconde(benchmark::State& etat, int total, Logi logi = Logi::normale, bool 
     secondes += 1.0;
   }
   etat.counters["ms_par_seconde_jeu"] = ms / secondes;
-  etat.counters["unites"] = static_cast<double>(b.p->unites.size());
+  etat.counters["unites"] = static_cast<double>(b.p->unites().size());
   int camions = 0;
   for (int c = 0; c < 2; ++c)
     for (const auto& v : l.camp(c).convois) camions += static_cast<int>(v->camions.size());
@@ -336,7 +336,7 @@ void BM_SecondeDeCombat(benchmark::State& etat) {
   }
   etat.counters["ms_par_seconde_jeu"] = ms / secondes;
   etat.counters["coups_par_seconde_jeu"] = coups / secondes;
-  etat.counters["unites"] = static_cast<double>(c.b->p->unites.size());
+  etat.counters["unites"] = static_cast<double>(c.b->p->unites().size());
   const jeu::Artillerie& a = *c.b->p->artillerie();
   etat.counters["missions_artillerie"] = missions;
   etat.counters["obus_joueur"] = a.coups_tires[0];

@@ -163,9 +163,9 @@ void mesurer_tirs(benchmark::State& etat, const char* nom, moteur::ProfilRendu p
   epave->_detruire(false);
   soufle->_detruire(true);
   // Les tirs attendent que la fumée monte.
-  p.tir_autorise = {false, false};
+  p.autoriser_tir({false, false});
   partie.arbre->executer_images(90, 1.0 / 60.0);
-  p.tir_autorise = {true, true};
+  p.autoriser_tir({true, true});
   p.cam()->lacet = p.cam()->lacet_voulu = 0.5;
   p.cam()->distance = p.cam()->distance_voulue = 190.0;
   p.cam()->centrer_sur(glm::vec3(c.x + 110.0f, t.hauteur(c.x + 110.0f, c.y), c.y), true);
@@ -211,7 +211,7 @@ void BM_PasseSurcouche(benchmark::State& etat) {
   std::vector<jeu::Unite*> miennes;
   int i = 0;
   for (jeu::Unite* u : p.liste_unites()) {
-    if (u->camp == p.joueur) {
+    if (u->camp == p.joueur()) {
       miennes.push_back(u);
       centre += u->position();
     } else {
@@ -228,7 +228,7 @@ void BM_PasseSurcouche(benchmark::State& etat) {
   jeu::Interface& h = *p.interface();
   moteur::ListeDessin2D liste;
   moteur::Canevas cv(liste);
-  cv.regler_transformation({0.0f, 0.0f}, glm::vec2(static_cast<float>(p.echelle_ui)));
+  cv.regler_transformation({0.0f, 0.0f}, glm::vec2(static_cast<float>(p.echelle_ui())));
   for (auto _ : etat) {
     liste.vider();
     h._dessiner_barres(cv);

@@ -34,7 +34,7 @@ void calculer(benchmark::State& etat, bool cache, bool contact = false) {
   }
   // Au contact : la force ennemie rapprochée à 350 m de l'ancre du joueur, chacun à portée de l'autre.
   if (contact)
-    for (jeu::Unite* u : jeu::unites_de(b.p->unites))
+    for (jeu::Unite* u : jeu::unites_de(b.p->unites()))
       if (u->camp == 1) {
         const glm::vec3 q = u->position() - glm::vec3(860.0f, 0.0f, 0.0f);
         u->regler_position({q.x, b.p->terrain()->hauteur(q.x, q.z), q.z});
@@ -43,12 +43,12 @@ void calculer(benchmark::State& etat, bool cache, bool contact = false) {
   v.calculer();
   for (auto _ : etat) {
     if (!cache)
-      for (jeu::Unite* u : jeu::unites_de(b.p->unites)) u->ldv_cache.clear();
+      for (jeu::Unite* u : jeu::unites_de(b.p->unites())) u->ldv_cache.clear();
     v.calculer();
   }
-  etat.counters["unites"] = static_cast<double>(b.p->unites.size());
+  etat.counters["unites"] = static_cast<double>(b.p->unites().size());
   int vus = 0;
-  for (const jeu::Unite* u : jeu::unites_de(b.p->unites)) vus += u->camp == 1 && u->visible_pour[0];
+  for (const jeu::Unite* u : jeu::unites_de(b.p->unites())) vus += u->camp == 1 && u->visible_pour[0];
   etat.counters["ennemis_vus"] = vus;
 }
 void BM_VisionCalculer(benchmark::State& etat) { calculer(etat, false); }
@@ -104,7 +104,7 @@ void BM_ChampVueImage(benchmark::State& etat) {
   const std::int64_t avant = c.mesures.echantillons;
   for (auto _ : etat) {
     etat.PauseTiming();
-    for (jeu::Unite* u : jeu::unites_de(b.p->unites))
+    for (jeu::Unite* u : jeu::unites_de(b.p->unites()))
       if (u->camp == 0) u->regler_position(u->position() + glm::vec3(11.0f, 0.0f, 0.0f));
     etat.ResumeTiming();
     c._suivre();
@@ -124,7 +124,7 @@ void BM_Calque(benchmark::State& etat) {
   }
   const glm::vec2 v = b.p->terrain()->village_centre;
   jeu::Unite* u = banc::poser(*b.p, "bastion", 0, v + glm::vec2(-150.0f, 30.0f), -1.57);
-  for (jeu::Unite* e : jeu::unites_de(b.p->unites))
+  for (jeu::Unite* e : jeu::unites_de(b.p->unites()))
     if (e->camp == 1) e->revele_jusqu[0] = 1e9;
   b.p->vision()->calculer();
   jeu::ChampVue& c = *b.p->champ_vue();

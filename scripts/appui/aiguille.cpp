@@ -38,7 +38,7 @@ Aiguille::Aiguille() : ComposantBataille("Aiguille") {
 }
 Aiguille::~Aiguille() = default;
 
-double Aiguille::verrou_portee() const { return jeu && jeu->config.carte.grand ? 1200.0 : 600.0; }
+double Aiguille::verrou_portee() const { return jeu && jeu->config().carte.grand ? 1200.0 : 600.0; }
 
 double Aiguille::plancher(int aide, bool sur_bois) {
   if (aide <= 0) return sur_bois ? Terrain::HAUT_ARBRES + 2.0 : 3.0;
@@ -50,7 +50,7 @@ double Aiguille::longueur_bobine(const std::string& b, bool grande_carte) {
   return grande_carte ? l * 5.0 : l;
 }
 double Aiguille::longueur_bobine_bataille(const std::string& b) const {
-  return longueur_bobine(b, jeu && jeu->config.carte.grand);
+  return longueur_bobine(b, jeu && jeu->config().carte.grand);
 }
 
 double Aiguille::_hash01(std::int64_t a, std::int64_t b) {
@@ -114,7 +114,7 @@ void Aiguille::preparer() {
 
 Unite* Aiguille::equipe_choisie() const {
   if (!jeu) return nullptr;
-  for (const auto& l : jeu->selection)
+  for (const auto& l : jeu->selection())
     if (Unite* u = l.get(); u && u->vivant && u->type == "pilotes") return u;
   return nullptr;
 }
@@ -178,7 +178,7 @@ void Aiguille::entrer() {
     c->proche = 0.05f;
     camera = jeu->ajouter(std::move(c));
   }
-  camera->loin = jeu->config.carte.grand ? 9000.0f : 3000.0f;
+  camera->loin = jeu->config().carte.grand ? 9000.0f : 3000.0f;
   camera->regler_courante();
   if (Unite* d = drone.get())
     if (RolePresentation* pr = d->presentation(); pr && pr->modele)
@@ -241,7 +241,7 @@ void Aiguille::_perdre() {
   if (fil_points.size() >= 2) _laisser_fil();
   if (Unite* d = drone.get()) {
     if (d->vivant) d->retirer();
-    if (jeu) std::erase_if(jeu->unites, [d](const moteur::Lien<Unite>& l) { return l.get() == d || !l; });
+    if (jeu) jeu->oublier_unite(d);
     d->liberer();
   }
   drone = nullptr;
@@ -275,7 +275,7 @@ void Aiguille::tic(double dt) {
         _perdre();
       } else if (_controle_vehicules(dt)) {
         Unite* eq = equipe.get();
-        if (eq && eq->camp == jeu->joueur)
+        if (eq && eq->camp == jeu->joueur())
           _message("Aiguille posée perdue : un véhicule a roulé sur le fil", {1.0f, 0.7f, 0.45f});
         _perdre();
       }

@@ -85,7 +85,7 @@ void Aiguille::_laisser_fil() {
   FilPose f;
   f.points = fil_points;
   Unite* eq = equipe.get();
-  f.camp = eq ? eq->camp : (jeu ? jeu->joueur : 0);
+  f.camp = eq ? eq->camp : (jeu ? jeu->joueur() : 0);
   f.depart = fil_points.front();
   f.equipe = eq;
   fils.push_back(std::move(f));
@@ -95,7 +95,7 @@ void Aiguille::_laisser_fil() {
 void Aiguille::_dessiner_fil(FilPose& f) {
   if (!jeu) return;
   // Des traits fins sans lumière ni ombre, par tronçons de 24 segments, vus de près seulement.
-  const double portee = jeu->config.carte.grand ? 420.0 * 3.0 : 420.0;
+  const double portee = jeu->config().carte.grand ? 420.0 * 3.0 : 420.0;
   const moteur::Couleur c{0.92f, 0.92f, 0.86f};
   for (std::size_t debut = 0; debut + 1 < f.points.size(); debut += 24) {
     const std::size_t fin = std::min(f.points.size() - 1, debut + 24);
@@ -133,11 +133,11 @@ void Aiguille::_trouver(FilPose& f, Unite& trouveur) {
   ++fils_trouves;
   const int camp = trouveur.camp;
   if (Artillerie* a = jeu->artillerie().get())
-    a->departs_reperes[static_cast<std::size_t>(camp)].push_back({f.depart, jeu->temps + 120.0, {}});
+    a->departs_reperes[static_cast<std::size_t>(camp)].push_back({f.depart, jeu->temps() + 120.0, {}});
   Unite* eq = f.equipe.get();
   const bool sur_place = eq && eq->vivant && au_sol(eq->position(), f.depart) <= 60.0;
-  if (sur_place) eq->revele_jusqu[static_cast<std::size_t>(camp)] = jeu->temps + 60.0;
-  if (f.camp == jeu->joueur)
+  if (sur_place) eq->revele_jusqu[static_cast<std::size_t>(camp)] = jeu->temps() + 60.0;
+  if (f.camp == jeu->joueur())
     _message(std::string("L'ennemi a trouvé le fil d'une Aiguille et le remonte : ") +
                  (sur_place ? "vos pilotes sont repérés, changez de position !" : "le point de départ est repéré"),
              {1.0f, 0.6f, 0.4f});

@@ -14,7 +14,7 @@
 
 namespace jeu {
 
-double Aiguille::echelle_ui() const { return jeu && jeu->echelle_ui > 0.0 ? jeu->echelle_ui : 1.0; }
+double Aiguille::echelle_ui() const { return jeu && jeu->echelle_ui() > 0.0 ? jeu->echelle_ui() : 1.0; }
 
 glm::vec2 Aiguille::taille_hud() const {
   return glm::vec2(moteur::Camera3D::taille_vue()) / static_cast<float>(echelle_ui());

@@ -266,7 +266,7 @@ void Aiguille::_vol(double dt) {
 
   const glm::vec3 avant_pos = d->position();
   glm::vec3 p = avant_pos + vel * static_cast<float>(dt);
-  p = jeu->config.carte.dans_carte(p, 10.0);
+  p = jeu->config().carte.dans_carte(p, 10.0);
   const double sol = t.hauteur_sol(p.x, p.z);
   const bool bois = t.dans_bois(p.x, p.z);
   if (!plongee) {

@@ -298,7 +298,7 @@ void Aiguille::brancher(Controle* racine) {
 void Aiguille::maj_preparation() {
   Controle* p = preparation.get();
   if (!p) return;
-  const bool grand = jeu && jeu->config.carte.grand;
+  const bool grand = jeu && jeu->config().carte.grand;
   auto libelle = [&](const std::string& cle, const std::string& val) -> std::string {
     if (cle == "charge") return CHARGES.at(val).nom;
     if (cle == "bobine")

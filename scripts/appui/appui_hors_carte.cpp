@@ -25,7 +25,7 @@ int secondes_haut(double s) { return static_cast<int>(std::ceil(s - 1e-9)); }
 
 AppuiHorsCarte::AppuiHorsCarte() : ComposantBataille("AppuiHorsCarte") {}
 
-bool AppuiHorsCarte::actif() const { return jeu && jeu->config.carte.grand; }
+bool AppuiHorsCarte::actif() const { return jeu && jeu->config().carte.grand; }
 
 void AppuiHorsCarte::_message(const std::string& t, float r, float g, float b) const {
   if (jeu) jeu->evenements.message.emettre(t, moteur::Couleur{r, g, b});
@@ -66,12 +66,12 @@ std::string AppuiHorsCarte::tir_joueur(const glm::vec3& p) {
   if (!actif()) return "seulement sur la grande carte";
   if (recharge > 0.0) return moteur::formater("la batterie recharge (%d s)", secondes_haut(recharge));
   Principal& j = *jeu;
-  const int camp = j.joueur;
+  const int camp = j.joueur();
   const int autre = 1 - camp;
   if (!j.artillerie() || !j.artillerie()->zone_reperee(camp, p)) return "zone non repérée par vos unités";
   recharge = RECHARGE_JOUEUR;
   ++salves[static_cast<std::size_t>(camp)];
-  const glm::vec3 depart(static_cast<float>(-j.config.carte.DEMI - RECUL_JOUEUR), 0.0f, p.z);
+  const glm::vec3 depart(static_cast<float>(-j.config().carte.DEMI - RECUL_JOUEUR), 0.0f, p.z);
   const auto [vol, vu] = _vol(depart, p, PIECE_JOUEUR);
   for (int k = 0; k < COUPS_JOUEUR; ++k)
     file.push_back(CoupHorsCarte{TRANSMISSION + ECART_COUPS * k + vol - vu, vu, p, camp, PIECE_JOUEUR,
@@ -96,7 +96,7 @@ std::string AppuiHorsCarte::tir_joueur(const glm::vec3& p) {
 std::optional<glm::vec3> AppuiHorsCarte::salve_kostrava() {
   if (!actif()) return std::nullopt;
   Principal& j = *jeu;
-  const int cible_camp = j.joueur;
+  const int cible_camp = j.joueur();
   const int camp = 1 - cible_camp;
   const std::size_t c = static_cast<std::size_t>(camp);
   // Les unités au sol du joueur, puis celles que l'adversaire voit : la plus entourée l'emporte, la
@@ -119,7 +119,7 @@ std::optional<glm::vec3> AppuiHorsCarte::salve_kostrava() {
   if (!cible) return std::nullopt;
   const glm::vec3 p = cible->position();
   ++salves[c];
-  const glm::vec3 depart(static_cast<float>(j.config.carte.DEMI + RECUL_KOSTRAVA), 0.0f, p.z);
+  const glm::vec3 depart(static_cast<float>(j.config().carte.DEMI + RECUL_KOSTRAVA), 0.0f, p.z);
   const auto [vol, vu] = _vol(depart, p, PIECE_KOSTRAVA);
   for (int k = 0; k < COUPS_KOSTRAVA; ++k)
     file.push_back(CoupHorsCarte{ECART_COUPS / 2.0 * k + vol - vu, vu, p, camp, PIECE_KOSTRAVA, DISPERSION_KOSTRAVA,
@@ -151,7 +151,7 @@ bool AppuiHorsCarte::_radar(int camp) const {
 // --- Pas de la bataille ---
 
 void AppuiHorsCarte::tic(double pas) {
-  if (!actif() || jeu->fini || pas <= 0.0) return;
+  if (!actif() || jeu->fini() || pas <= 0.0) return;
   recharge = std::max(0.0, recharge - pas);
   // De la dernière à la première : un coup qui entre quitte la file sans déranger les suivants.
   for (std::size_t i = file.size(); i-- > 0;) {
@@ -173,16 +173,16 @@ void AppuiHorsCarte::_entrer(const CoupHorsCarte& c) {
   Artillerie* a = j.artillerie().get();
   if (!a) return;
   // Le point de chute, tiré comme celui d'un coup d'artillerie : dispersion normale circulaire.
-  moteur::Aleatoire& alea = j.alea;
+  moteur::Aleatoire& alea = j.alea();
   const double angle = alea.reel(0.0, moteur::DEUX_PI);
   const double tirage = std::max(alea.reel(), 0.0001);
   const double r = c.sigma * 0.7071 * std::sqrt(-2.0 * std::log(tirage));
   glm::vec3 chute =
       c.p + glm::vec3(static_cast<float>(std::cos(angle) * r), 0.0f, static_cast<float>(std::sin(angle) * r));
-  chute = j.config.carte.dans_carte(chute, 5.0);
+  chute = j.config().carte.dans_carte(chute, 5.0);
   if (j.terrain()) chute.y = j.terrain()->hauteur(chute.x, chute.z);
   // L'entrée : le bord de la carte du côté du départ, à 1200 m, au z de la chute.
-  const double demi = j.config.carte.DEMI;
+  const double demi = j.config().carte.DEMI;
   const glm::vec3 bord(static_cast<float>(std::clamp(double(c.depart.x), -demi, demi)),
                        static_cast<float>(HAUTEUR_ENTREE), chute.z);
   ++coups[static_cast<std::size_t>(c.camp)];

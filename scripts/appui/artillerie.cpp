@@ -98,7 +98,7 @@ const LignePiece& Artillerie::donnees(const Unite& u) { return piece(u.type, u.e
 std::vector<Unite*> Artillerie::artillerie_selection() const {
   std::vector<Unite*> r;
   if (!jeu) return r;
-  for (Unite* u : unites_de(jeu->selection))
+  for (Unite* u : unites_de(jeu->selection()))
     if (est_piece(u)) r.push_back(u);
   return r;
 }
@@ -186,7 +186,7 @@ bool Artillerie::zone_reperee(int camp, const glm::vec3& p) const {
   const Principal& j = *jeu;
   const int autre = 1 - camp;
   const std::size_t c = static_cast<std::size_t>(camp);
-  const double t = j.temps;
+  const double t = j.temps();
   if (designee(camp, p)) return true;
   // Les cercles de radiogoniométrie du camp.
   if (j.ge() && j.ge()->zone_emission(camp, p)) return true;
@@ -223,9 +223,9 @@ void Artillerie::designer(int camp, glm::vec3 p) {
   if (jeu->terrain()) p.y = jeu->terrain()->hauteur(p.x, p.z);
   Designation d;
   d.pos = p;
-  d.jusqu = jeu->temps + Compagnie::DESIGNATION_DUREE;
+  d.jusqu = jeu->temps() + Compagnie::DESIGNATION_DUREE;
   d.camp = camp;
-  if (camp == jeu->joueur) {
+  if (camp == jeu->joueur()) {
     static const moteur::MateriauPartage mat = marques_sol::materiau_plat({1.0f, 0.75f, 0.3f}, 0.8f);
     const float r = static_cast<float>(Compagnie::DESIGNATION_RAYON);
     d.noeud = marques_sol::anneau(*jeu, p + glm::vec3(0.0f, 1.5f, 0.0f), r - 1.2f, r, mat);
@@ -234,7 +234,7 @@ void Artillerie::designer(int camp, glm::vec3 p) {
 }
 
 bool Artillerie::designee(int camp, const glm::vec3& p) const {
-  const double t = jeu ? jeu->temps : 0.0;
+  const double t = jeu ? jeu->temps() : 0.0;
   for (const Designation& d : designations)
     if (d.camp == camp && t < d.jusqu && au_sol(d.pos, p) <= Compagnie::DESIGNATION_RAYON) return true;
   return false;
@@ -253,7 +253,7 @@ std::string Artillerie::texte(const Unite& u) const {
 
 void Artillerie::tic(double pas) {
   Principal* j = jeu.get();
-  if (!j || j->fini || pas <= 0.0) return;
+  if (!j || j->fini() || pas <= 0.0) return;
   for (Unite* u : j->liste_unites()) {
     if (PIECES.count(u->type) == 0) continue;
     RoleArtillerie* ra = u->artillerie();
@@ -267,7 +267,7 @@ void Artillerie::tic(double pas) {
   }
   _obus(pas);
   // Désignations échues, avec leurs anneaux.
-  const double t = j->temps;
+  const double t = j->temps();
   for (auto it = designations.begin(); it != designations.end();) {
     if (t >= it->jusqu) {
       if (auto* n = it->noeud.get()) n->liberer();
@@ -316,7 +316,7 @@ void Artillerie::_mission(Unite& u, double dt) {
   // Salve tirée.
   ra.tir_arti.reset();
   ra.arti_recharge = l.recharge * (1.0 - 0.04 * (u.niveau - 1));
-  if (jeu && u.camp == jeu->joueur)
+  if (jeu && u.camp == jeu->joueur())
     _message(moteur::formater("%s : salve tirée, recharge %d s", u.nom.c_str(), static_cast<int>(ra.arti_recharge)),
              1.0f, 0.85f, 0.5f);
   if (jeu && jeu->contre_batterie() && jeu->contre_batterie()->se_deplace(u)) jeu->contre_batterie()->deplacer_apres_salve(u);
@@ -328,7 +328,7 @@ double Artillerie::dispersion(const Unite& u, const glm::vec3& vise) const {
   const LignePiece& l = donnees(u);
   double s = l.disp + l.disp_pct * au_sol(u.position(), vise);
   if (designee(u.camp, vise)) s *= Compagnie::DESIGNATION_DISPERSION;
-  if (jeu && u.camp == jeu->joueur)
+  if (jeu && u.camp == jeu->joueur())
     if (const Commandement* c = effets_de(*this)) {
       s *= c->effet("dispersion");
       if (u.type == "grele" || u.type == "pilon") s *= c->effet("dispersion_mortier");
@@ -339,7 +339,7 @@ double Artillerie::dispersion(const Unite& u, const glm::vec3& vise) const {
 void Artillerie::_tirer(Unite& u, const glm::vec3& vise, const LignePiece& l) {
   if (!jeu) return;
   Principal& j = *jeu;
-  const double t = j.temps;
+  const double t = j.temps();
   const int autre = 1 - u.camp;
   const std::size_t ca = static_cast<std::size_t>(autre);
   if (u.munitions_max > 0) --u.munitions;
@@ -353,14 +353,14 @@ void Artillerie::_tirer(Unite& u, const glm::vec3& vise, const LignePiece& l) {
   if (j.contre_batterie()) j.contre_batterie()->ecoute(u);
   ++coups_tires[static_cast<std::size_t>(u.camp)];
   // Le point de chute : dispersion normale circulaire, écart quadratique moyen σ.
-  moteur::Aleatoire& alea = j.alea;
+  moteur::Aleatoire& alea = j.alea();
   const double sigma = dispersion(u, vise);
   const double a = alea.reel(0.0, moteur::DEUX_PI);
   const double tirage = std::max(alea.reel(), 0.0001);
   const double r = sigma * 0.7071 * std::sqrt(-2.0 * std::log(tirage));
   glm::vec3 chute = vise + glm::vec3(static_cast<float>(std::cos(a) * r), 0.0f, static_cast<float>(std::sin(a) * r));
   const Terrain* ter = j.terrain().get();
-  chute = j.config.carte.dans_carte(chute, 5.0);
+  chute = j.config().carte.dans_carte(chute, 5.0);
   if (ter) chute.y = ter->hauteur(chute.x, chute.z);
   const double dist = au_sol(u.position(), vise);
   // Le départ : la bouche de la simulation (le modèle montré, posé entre deux pas, ne décide pas du
@@ -377,14 +377,14 @@ void Artillerie::_tirer(Unite& u, const glm::vec3& vise, const LignePiece& l) {
   o.camp = u.camp;
   o.auteur = &u;
   o.depart = depart;
-  o.apogee = std::clamp(0.3 * dist, 40.0, j.config.carte.grand ? 2500.0 : 320.0);
+  o.apogee = std::clamp(0.3 * dist, 40.0, j.config().carte.grand ? 2500.0 : 320.0);
   o.vise = vise;
   o.noeud = _noeud_obus();
   if (auto* n = o.noeud.get()) n->regler_position(depart);
   obus_en_vol.push_back(std::move(o));
   // Les civils à moins de 96 m de la pièce s'alarment (0,6 × leur rayon d'alerte).
   if (auto* c = j.civils().get()) c->alerte(u.position(), 0.6 * Civils::RAYON_ALERTE);
-  if (autre == j.joueur && u.visible_pour[ca] && t - _message_ennemi_t > 25.0) {
+  if (autre == j.joueur() && u.visible_pour[ca] && t - _message_ennemi_t > 25.0) {
     _message_ennemi_t = t;
     _message("Artillerie ennemie repérée au départ des coups : " + u.nom, 1.0f, 0.7f, 0.4f);
   }
@@ -426,7 +426,7 @@ void Artillerie::_obus(double dt) {
     const ObusEnVol fini = std::move(o);
     obus_en_vol.erase(obus_en_vol.begin() + static_cast<long>(i));
     if (auto* n = fini.noeud.get()) n->liberer();
-    derniers_impacts.push_back({fini.p, fini.vise, jeu ? jeu->temps : 0.0, fini.camp});
+    derniers_impacts.push_back({fini.p, fini.vise, jeu ? jeu->temps() : 0.0, fini.camp});
     while (derniers_impacts.size() > MAX_IMPACTS) derniers_impacts.pop_front();
     impact(fini.p, fini.piece, fini.camp, fini.auteur.get());
   }
@@ -435,11 +435,11 @@ void Artillerie::_obus(double dt) {
 int Artillerie::impact(const glm::vec3& p, const std::string& type, int camp, Unite* auteur) {
   if (!jeu) return 0;
   Principal& j = *jeu;
-  const LignePiece& l = piece(type, j.config.carte.grand);
+  const LignePiece& l = piece(type, j.config().carte.grand);
   ++impacts[static_cast<std::size_t>(camp)];
   if (j.effets()) j.effets()->explosion(p + glm::vec3(0.0f, 1.0f, 0.0f), l.degats >= 200.0);
   double mult = 1.0;
-  if (camp == j.joueur)
+  if (camp == j.joueur())
     if (const Commandement* c = effets_de(*this)) mult = c->effet("degats_obus");
   // Les touchés d'abord, les dégâts ensuite : une destruction ne change pas qui est pris dans le souffle.
   std::vector<std::pair<Unite*, double>> touches;

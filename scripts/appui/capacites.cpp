@@ -61,7 +61,7 @@ void Capacites::_message(const std::string& t, const moteur::Couleur& c) const {
 // --- Pas de la bataille ---
 
 void Capacites::tic(double pas) {
-  if (!jeu || jeu->fini) return;
+  if (!jeu || jeu->fini()) return;
   _tic_barre(pas);
   appui_recharge = std::max(0.0, appui_recharge - pas);
   brouillage_recharge = std::max(0.0, brouillage_recharge - pas);
@@ -94,8 +94,8 @@ void Capacites::maj_caches() {
   if (!jeu) return;
   const bool capacite = Factions::a_capacite("caches", faction());
   const double delai = Factions::val("cache_delai", faction());
-  for (Unite* u : unites_de(jeu->unites)) {
-    if (u->camp != jeu->joueur) continue;
+  for (Unite* u : unites_de(jeu->unites())) {
+    if (u->camp != jeu->joueur()) continue;
     const bool avant = u->cachee;
     u->cachee = capacite && u->vivant && !u->aerien && !u->est_logistique() && !u->est_fixe() &&
                 u->immobile_t >= delai && u->a_tire_depuis > 4.0 && abri(*u);
@@ -112,7 +112,7 @@ void Capacites::maj_caches() {
 int Capacites::mines_selection() const {
   if (!jeu) return 0;
   int n = 0;
-  for (const Unite* u : unites_de(jeu->selection))
+  for (const Unite* u : unites_de(jeu->selection()))
     if (u->vivant) n += u->mines;
   return n;
 }
@@ -120,7 +120,7 @@ int Capacites::mines_selection() const {
 bool Capacites::poser_mine_selection() {
   if (!jeu) return false;
   std::vector<Unite*> sel;
-  for (Unite* u : unites_de(jeu->selection)) sel.push_back(u);
+  for (Unite* u : unites_de(jeu->selection())) sel.push_back(u);
   return _poser_mine_parmi(sel);
 }
 
@@ -183,8 +183,8 @@ void Capacites::_mines() {
   for (std::size_t k = mines.size(); k-- > 0;) {
     const Mine m = mines[k];
     std::vector<Unite*> victimes;
-    for (Unite* u : unites_de(j.unites)) {
-      if (!u->vivant || u->camp == j.joueur || u->aerien || u->est_fixe()) continue;
+    for (Unite* u : unites_de(j.unites())) {
+      if (!u->vivant || u->camp == j.joueur() || u->aerien || u->est_fixe()) continue;
       if (au_sol(u->position(), m.pos) <= rayon + u->donnees->taille * 0.5) victimes.push_back(u);
     }
     if (victimes.empty()) continue;
@@ -193,7 +193,7 @@ void Capacites::_mines() {
     if (moteur::Noeud3D* n = m.noeud.get()) n->liberer();
     if (Effets* e = j.effets().get()) e->explosion(m.pos + glm::vec3(0.0f, 1.0f, 0.0f), true);
     if (Civils* c = j.civils().get()) {
-      c->eclats(m.pos, rayon, 80.0, j.joueur);
+      c->eclats(m.pos, rayon, 80.0, j.joueur());
       c->alerte(m.pos);
     }
     Unite* poseur = m.poseur.get();
@@ -226,8 +226,8 @@ void Capacites::demander_appui() {
 bool Capacites::appui_sur(Unite* cible) {
   mode_appui = false;
   if (!jeu) return false;
-  if (!cible || !cible->vivant || cible->camp == jeu->joueur ||
-      !cible->visible_pour[static_cast<std::size_t>(jeu->joueur)]) {
+  if (!cible || !cible->vivant || cible->camp == jeu->joueur() ||
+      !cible->visible_pour[static_cast<std::size_t>(jeu->joueur())]) {
     _message("Appui de précision annulé : aucune cible repérée à cet endroit", ORANGE);
     return false;
   }
@@ -258,7 +258,7 @@ void Capacites::_impact(const AppuiEnRoute& a) {
   if (Effets* e = j.effets().get()) {
     e->explosion(a.pos + glm::vec3(0.0f, 1.5f, 0.0f), true);
     // Les gerbes au sol : le hasard de la présentation, qui ne change rien à la bataille.
-    moteur::Aleatoire& al = *j.alea_presentation;
+    moteur::Aleatoire& al = *j.alea_presentation();
     for (int k = 0; k < 3; ++k) {
       const float dx = static_cast<float>(al.reel(-8.0, 8.0));
       const float dz = static_cast<float>(al.reel(-8.0, 8.0));
@@ -274,10 +274,10 @@ void Capacites::_impact(const AppuiEnRoute& a) {
   d.cible = cible;
   d.pv_avant = cible ? cible->pv : 0.0;
   int touchees = 0;
-  for (Unite* u : unites_de(j.unites)) {
-    if (!u->vivant || u->camp == j.joueur || u->aerien) continue;
+  for (Unite* u : unites_de(j.unites())) {
+    if (!u->vivant || u->camp == j.joueur() || u->aerien) continue;
     if (u == cible) {
-      const double f = Speciales::mult_marque(*u, j.joueur);
+      const double f = Speciales::mult_marque(*u, j.joueur());
       u->subir(degats * f, flanc_droit(*u), "canon", nullptr);
       ++touchees;
     } else if (au_sol(u->position(), a.pos) <= rayon) {
@@ -286,7 +286,7 @@ void Capacites::_impact(const AppuiEnRoute& a) {
     }
   }
   if (Civils* c = j.civils().get()) {
-    c->eclats(a.pos, rayon, 150.0, j.joueur);
+    c->eclats(a.pos, rayon, 150.0, j.joueur());
     c->alerte(a.pos);
   }
   d.pv_apres = cible ? std::max(0.0, cible->pv) : 0.0;
@@ -315,7 +315,7 @@ void Capacites::objectif_pris(const Gisement& g) {
   for (const auto& [r, q] : prime)
     if (std::find(Campagne::RESSOURCES.begin(), Campagne::RESSOURCES.end(), r) == Campagne::RESSOURCES.end())
       ordre.emplace_back(r, q);
-  const char* ou = jeu->expedition ? " à la base arrière" : " (partie rapide : sans effet sur la base)";
+  const char* ou = jeu->expedition() ? " à la base arrière" : " (partie rapide : sans effet sur la base)";
   _message(moteur::formater("Prime d'objectif (%s) : +%s%s", g.nom.c_str(), Campagne::cout_txt(ordre).c_str(), ou),
            {0.85f, 0.7f, 1.0f});
 }
@@ -334,8 +334,8 @@ std::string Capacites::detail_txt(const std::map<std::string, double>& detail) {
 std::vector<Unite*> Capacites::sirenes() const {
   std::vector<Unite*> v;
   if (!jeu) return v;
-  for (Unite* s : unites_de(jeu->unites))
-    if (s->vivant && s->camp == jeu->joueur && s->type == "sirene") v.push_back(s);
+  for (Unite* s : unites_de(jeu->unites()))
+    if (s->vivant && s->camp == jeu->joueur() && s->type == "sirene") v.push_back(s);
   return v;
 }
 
@@ -357,7 +357,7 @@ bool Capacites::activer_brouillage() {
 }
 
 bool Capacites::sous_brouillage_total(const Unite& u) const {
-  if (brouillage_t <= 0.0 || !jeu || u.camp == jeu->joueur) return false;
+  if (brouillage_t <= 0.0 || !jeu || u.camp == jeu->joueur()) return false;
   const double r = Factions::val("brouillage_rayon", faction());
   for (const Unite* s : sirenes())
     if (au_sol(s->position(), u.position()) <= r) return true;
@@ -389,10 +389,10 @@ void Capacites::presser_bouton() {
   }
   Ordre o;
   o.genre = Ordre::Genre::capacite;
-  o.camp = jeu->joueur;
+  o.camp = jeu->joueur();
   if (f == "zarakh") {
     o.nom = "mine";
-    o.unites = jeu->selection;
+    o.unites = jeu->selection();
   } else if (f == "shenlan") {
     o.nom = "brouillage";
   } else {
@@ -409,8 +409,8 @@ Capacites::EtatBoite Capacites::etat_boite() const {
   if (f == "zarakh") {
     int caches = 0;
     if (jeu)
-      for (const Unite* u : unites_de(jeu->unites))
-        if (u->vivant && u->camp == jeu->joueur && u->cachee) ++caches;
+      for (const Unite* u : unites_de(jeu->unites()))
+        if (u->vivant && u->camp == jeu->joueur() && u->cachee) ++caches;
     e.etat = moteur::formater("Caches : %d unité%s cachée%s\nMines posées %d · sautées %d", caches, pluriel(caches),
                               pluriel(caches), mines_posees, mines_sautees);
     const int n = mines_selection();

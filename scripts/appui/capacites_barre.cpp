@@ -199,7 +199,7 @@ std::vector<HoteBarre*> Capacites::_hotes() const {
 std::vector<Unite*> Capacites::selection_vivante() const {
   std::vector<Unite*> l;
   if (!jeu) return l;
-  for (Unite* u : unites_de(jeu->selection))
+  for (Unite* u : unites_de(jeu->selection()))
     if (u->vivant) l.push_back(u);
   return l;
 }
@@ -320,7 +320,7 @@ void Capacites::_maj_boutons_selection() {
     for (const Unite* u : sel)
       if (!u->donnees->speciales && Compagnie::specialite_type(u->type) == "blinde") {
         ++blindes;
-        en_choc = en_choc || u->choc_jusqu > j.temps;
+        en_choc = en_choc || u->choc_jusqu > j.temps();
       }
     std::string t = en_choc ? "Choc ✓" : choc_recharge <= 0.0 ? "Choc" : formater("Choc : %d s", secondes(choc_recharge));
     ecrire(btn_choc.get(), blindes > 0, t);
@@ -349,7 +349,7 @@ void Capacites::_placer_barre() {
       ++n;
     }
   if (n > 1) ligne += SEPARATION * static_cast<float>(n - 1);
-  const float e = static_cast<float>(jeu->echelle_ui > 0.0 ? jeu->echelle_ui : 1.0);
+  const float e = static_cast<float>(jeu->echelle_ui() > 0.0 ? jeu->echelle_ui() : 1.0);
   const glm::vec2 zone = moteur::Controle::taille_vue_courante() / e;
   const float gauche = _atelier.bord_gauche ? _atelier.bord_gauche() : FIN_MINICARTE + COLONNE_CARTES;
   const float libre = std::max(120.0f, zone.x - gauche - MARGE_DROITE);

@@ -53,7 +53,7 @@ void Capacites::_soumettre(const std::string& action, std::optional<glm::vec3> p
   if (!jeu) return;
   Ordre o;
   o.genre = Ordre::Genre::barre;
-  o.camp = jeu->joueur;
+  o.camp = jeu->joueur();
   o.nom = action;
   for (Unite* u : selection_vivante()) o.unites.emplace_back(u);
   if (point) o.points = {*point};
@@ -138,7 +138,7 @@ std::string Capacites::designer(const std::vector<Unite*>& unites, std::optional
       continue;
     }
     if (!t.ligne_de_vue(Terrain::oeil(*u), vise)) continue;
-    if (Artillerie* a = j.artillerie().get()) a->designer(j.joueur, *point);
+    if (Artillerie* a = j.artillerie().get()) a->designer(j.joueur(), *point);
     designation_recharge = Compagnie::DESIGNATION_RECHARGE;
     ++designations_faites;
     j.evenements.message(formater("%s : zone désignée pour %d s (mortiers et artillerie)", u->nom,
@@ -183,7 +183,7 @@ int Capacites::choc(const std::vector<Unite*>& unites) {
   for (Unite* u : unites)
     if (u->vivant && !u->donnees->speciales && Compagnie::specialite_type(u->type) == "blinde") blindes.push_back(u);
   if (blindes.empty()) return 0;
-  for (Unite* u : blindes) u->choc_jusqu = jeu->temps + Compagnie::CHOC_DUREE;
+  for (Unite* u : blindes) u->choc_jusqu = jeu->temps() + Compagnie::CHOC_DUREE;
   choc_recharge = Compagnie::CHOC_RECHARGE;
   const int n = static_cast<int>(blindes.size());
   jeu->evenements.message(formater("Choc : %d char%s, +25 %% de vitesse et +20 %% de dégâts pendant %d s", n,
@@ -285,7 +285,7 @@ void Capacites::demander_rodeuse() {
   couper_modes(Demande::rodeuse);
   mode_rodeuse = true;
   std::string cout;
-  if (jeu->expedition) {
+  if (jeu->expedition()) {
     Quantites q;
     for (const auto& [cle, n] : Factions::cout_rodeuse(faction_joueur())) q.emplace_back(cle, n);
     cout = formater(" (coût : %s, payé à la base arrière)", Campagne::cout_txt(q));
@@ -347,7 +347,7 @@ bool Capacites::tirer_explicite(const std::vector<Unite*>& unites, const CibleCi
     if (Vision* v = j.vision().get()) v->calculer();
     Ordre o;
     o.genre = Ordre::Genre::attaquer;
-    o.camp = j.joueur;
+    o.camp = j.joueur();
     for (Unite* u : unites) o.unites.emplace_back(u);
     o.cible = ennemi;
     j.soumettre(std::move(o));

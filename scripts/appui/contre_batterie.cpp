@@ -89,7 +89,7 @@ std::string ContreBatterie::texte(const Unite& u) const {
 
 void ContreBatterie::tic(double pas) {
   Principal* j = jeu.get();
-  if (!j || j->fini || pas <= 0.0) return;
+  if (!j || j->fini() || pas <= 0.0) return;
   _radars(pas);
   _guetter_obus();
   _entretenir(pas);
@@ -102,7 +102,7 @@ void ContreBatterie::tic(double pas) {
 
 void ContreBatterie::_radars(double dt) {
   Principal& j = *jeu;
-  const double t = j.temps;
+  const double t = j.temps();
   for (Unite* u : j.liste_unites()) {
     if (std::find(RADARS.begin(), RADARS.end(), u->type) == RADARS.end()) continue;
     if (!u->vivant) {
@@ -122,7 +122,7 @@ void ContreBatterie::_radars(double dt) {
     if (!actif(*u)) continue;
     // Un radar en marche émet : un véhicule de guerre électronique ennemi proche le situe.
     const int autre = 1 - u->camp;
-    const double portee = REPERAGE_EMISSION * j.config.carte.brouillage();
+    const double portee = REPERAGE_EMISSION * j.config().carte.brouillage();
     for (const Unite* g : j.liste_unites())
       if (g->camp == autre && g->vivant && g->donnees->brouillage && au_sol(g->position(), u->position()) <= portee) {
         double& r = u->revele_jusqu[static_cast<std::size_t>(autre)];
@@ -196,19 +196,19 @@ void ContreBatterie::localiser(int camp, Unite* piece, glm::vec3 vrai, const std
   }
   if (erreur < l->erreur) {
     l->erreur = erreur;
-    const double a = j.alea.reel(0.0, moteur::DEUX_PI);
-    const double f = j.alea.reel(0.2, 0.9);
+    const double a = j.alea().reel(0.0, moteur::DEUX_PI);
+    const double f = j.alea().reel(0.2, 0.9);
     glm::vec3 p = vrai + glm::vec3(static_cast<float>(std::cos(a) * erreur * f), 0.0f,
                                    static_cast<float>(std::sin(a) * erreur * f));
     if (ter) p.y = ter->hauteur(p.x, p.z);
     l->pos = p;
   }
-  l->pret = std::min(l->pret, j.temps + delai);
-  l->jusqu = j.temps + MEMOIRE;
+  l->pret = std::min(l->pret, j.temps() + delai);
+  l->jusqu = j.temps() + MEMOIRE;
 }
 
 bool ContreBatterie::pret(const Localisation& l) const {
-  const double t = jeu ? jeu->temps : 0.0;
+  const double t = jeu ? jeu->temps() : 0.0;
   return t >= l.pret && t < l.jusqu;
 }
 
@@ -221,7 +221,7 @@ bool ContreBatterie::zone_localisee(int camp, const glm::vec3& p) const {
 std::vector<PointRadar> ContreBatterie::points_radar() const {
   std::vector<PointRadar> v;
   if (!jeu) return v;
-  for (const Localisation& l : localisations[static_cast<std::size_t>(jeu->joueur)])
+  for (const Localisation& l : localisations[static_cast<std::size_t>(jeu->joueur())])
     if (pret(l)) {
       PointRadar p;
       p.pos = {l.pos.x, l.pos.z};
@@ -235,7 +235,7 @@ std::vector<PointRadar> ContreBatterie::points_radar() const {
 
 void ContreBatterie::_entretenir(double) {
   Principal& j = *jeu;
-  const double t = j.temps;
+  const double t = j.temps();
   for (int camp = 0; camp < 2; ++camp) {
     std::vector<Localisation>& liste = localisations[static_cast<std::size_t>(camp)];
     for (std::size_t i = liste.size(); i-- > 0;) {
@@ -245,7 +245,7 @@ void ContreBatterie::_entretenir(double) {
         liste.erase(liste.begin() + static_cast<long>(i));
         continue;
       }
-      if (camp != j.joueur || !pret(l)) continue;
+      if (camp != j.joueur() || !pret(l)) continue;
       _marquer(l);
       if (t - _message_loc_t > 10.0) {
         _message_loc_t = t;
@@ -258,7 +258,7 @@ void ContreBatterie::_entretenir(double) {
 }
 
 void ContreBatterie::_marquer(Localisation& l) {
-  const double t = jeu->temps;
+  const double t = jeu->temps();
   if (l.noeud && !(t - l.affiche_t >= 1.0 && std::abs(l.erreur - l.erreur_affichee) >= 0.5)) return;
   if (auto* n = l.noeud.get()) n->liberer();
   if (!_materiau_croix) _materiau_croix = marques_sol::materiau_plat({1.0f, 0.45f, 0.25f}, 0.85f);
@@ -313,7 +313,7 @@ void ContreBatterie::_posture() {
   Principal& j = *jeu;
   Artillerie* arti = j.artillerie().get();
   if (!arti) return;
-  const double t = j.temps;
+  const double t = j.temps();
   for (Unite* u : j.liste_unites()) {
     if (!Artillerie::est_piece(u) || !en_posture(*u)) continue;
     RoleArtillerie* ra = u->artillerie();
@@ -361,7 +361,7 @@ void ContreBatterie::_posture() {
     ++ripostes[c];
     dernieres_ripostes.push_back({moteur::Lien<Unite>(u), cible, source, t});
     while (dernieres_ripostes.size() > MAX_RIPOSTES) dernieres_ripostes.pop_front();
-    if (u->camp == j.joueur && t - _message_riposte_t > 4.0) {
+    if (u->camp == j.joueur() && t - _message_riposte_t > 4.0) {
       _message_riposte_t = t;
       _message(moteur::formater("%s : contre-batterie (%s)", u->nom.c_str(), source.c_str()), 1.0f, 0.82f, 0.45f);
     }
@@ -391,7 +391,7 @@ std::optional<glm::vec3> ContreBatterie::position_de_repli(const Unite& u) const
       if (std::abs(c.x) > bord || std::abs(c.z) > bord) continue;
       if (!ter.point_libre(c, u.genre_nav) || ter.est_eau(c.x, c.z)) continue;
       c.y = ter.hauteur(c.x, c.z);
-      double score = j.alea.reel(0.0, 0.3);
+      double score = j.alea().reel(0.0, 0.3);
       if (ter.dans_bois(c.x, c.z)) score += 2.0;
       glm::vec3 vers_e(e.x - c.x, 0.0f, e.z - c.z);
       const float l = glm::length(vers_e);
@@ -422,7 +422,7 @@ void ContreBatterie::deplacer_apres_salve(Unite& u) {
   u.donner_route(std::move(route));
   u.ordre = "trajet";
   ++deplacements[static_cast<std::size_t>(u.camp)];
-  if (u.camp == jeu->joueur)
+  if (u.camp == jeu->joueur())
     _message(moteur::formater("%s change de position (%d m)", u.nom.c_str(), static_cast<int>(d)), 1.0f, 0.85f, 0.5f);
 }
 

@@ -72,7 +72,7 @@ bool GuerreElectronique::relais_deploye(const Unite* u) const {
 const Unite* GuerreElectronique::_brouilleur(const Unite& g) const {
   if (!jeu || !est_radio(&g)) return nullptr;
   const glm::vec3 p = g.position();
-  const double f_brouillage = jeu->config.carte.brouillage();
+  const double f_brouillage = jeu->config().carte.brouillage();
   // Un robot s'abrite derrière le relais déployé le plus proche de son camp (lui-même excepté) : seul
   // un brouilleur plus proche que ce relais le prend.
   double relais = std::numeric_limits<double>::infinity();
@@ -98,7 +98,7 @@ bool GuerreElectronique::a_portee(const Unite& g) const {
   const RoleRobot* r = g.robot();
   if (!r) return true;
   if (!jeu) return true;
-  const EchelleCarte& carte = jeu->config.carte;
+  const EchelleCarte& carte = jeu->config().carte;
   const glm::vec3 p = g.position();
   if (r->liaison == "fibre") return au_sol(p, r->fibre_origine) <= CABLE_FIBRE * carte.liaison();
   // La base active du camp.
@@ -118,7 +118,7 @@ bool GuerreElectronique::a_portee(const Unite& g) const {
 // ---------------------------------------------------------------- cycle
 
 void GuerreElectronique::tic(double pas) {
-  if (!jeu || jeu->fini) return;
+  if (!jeu || jeu->fini()) return;
   _t -= pas;
   if (!moteur::echeance(_t, PERIODE)) return;
   _maj_robots();
@@ -138,7 +138,7 @@ void GuerreElectronique::_maj_robots() {
     if (!u->vivant || !r) continue;
     const bool b = brouille(*u);
     const bool lien = !b && a_portee(*u);
-    const bool joueur = u->camp == jeu->joueur;
+    const bool joueur = u->camp == jeu->joueur();
     const bool feminin = Unite::nom_feminin(u->type);
     if (b && !u->brouille) {
       ++robots_brouilles;
@@ -164,7 +164,7 @@ void GuerreElectronique::_maj_robots() {
 void GuerreElectronique::_sauts(double pas) {
   if (!jeu) return;
   for (Unite* u : jeu->liste_unites()) {
-    if (u->camp == jeu->joueur || !est_radio(u)) continue;
+    if (u->camp == jeu->joueur() || !est_radio(u)) continue;
     if (!u->brouille) {
       _brouille_t.erase(u->id());
       continue;
@@ -188,7 +188,7 @@ int GuerreElectronique::changer_frequence(const std::vector<Unite*>& liste) {
   int n = 0;
   const Unite* premier = nullptr;
   for (Unite* u : liste) {
-    if (!u || u->camp != jeu->joueur || !est_radio(u)) continue;
+    if (!u || u->camp != jeu->joueur() || !est_radio(u)) continue;
     u->frequence = (u->frequence + 1) % FREQUENCES;
     if (!premier) premier = u;
     ++n;
@@ -203,7 +203,7 @@ std::string GuerreElectronique::changer_mode(const std::vector<Unite*>& liste) {
   if (!jeu) return "";
   std::vector<Unite*> pris;
   for (Unite* u : liste)
-    if (u && u->camp == jeu->joueur && est_brouilleur(u) && u->guerre_electronique()) pris.push_back(u);
+    if (u && u->camp == jeu->joueur() && est_brouilleur(u) && u->guerre_electronique()) pris.push_back(u);
   if (pris.empty()) return "";
   // Le premier décide : large, fréquence 1, 2, 3, puis large.
   const RoleGuerreElectronique& r = *pris.front()->guerre_electronique();
@@ -241,7 +241,7 @@ std::uint64_t GuerreElectronique::_numero(const Unite& u) {
   auto it = _numeros.find(u.id());
   if (it != _numeros.end()) return it->second;
   std::uint64_t n = 0;
-  do n = static_cast<std::uint64_t>(jeu->alea.entier(0, 999'999'999));
+  do n = static_cast<std::uint64_t>(jeu->alea().entier(0, 999'999'999));
   while (!_numeros_pris.insert(n).second);
   _numeros.emplace(u.id(), n);
   return n;
@@ -258,7 +258,7 @@ void GuerreElectronique::res_ajouter(Unite& e, glm::vec3 p, double rayon) {
   else if (e.donnees->radar_cb) d.genre = "radar";
   else d.genre = "robot";
   d.freq = est_radio(&e) || e.donnees->relais_radio ? e.frequence : -1;
-  d.t = jeu ? jeu->temps : 0.0;
+  d.t = jeu ? jeu->temps() : 0.0;
   detections.push_back(std::move(d));
 }
 
@@ -268,12 +268,12 @@ void GuerreElectronique::_goniometrie() {
   // Les stations : les goniomètres du joueur à l'arrêt.
   std::vector<const Unite*> stations;
   for (const Unite* u : jeu->liste_unites())
-    if (u->vivant && u->camp == jeu->joueur && u->donnees->goniometre && u->route.empty() && std::abs(u->vitesse) < ARRET)
+    if (u->vivant && u->camp == jeu->joueur() && u->donnees->goniometre && u->route.empty() && std::abs(u->vitesse) < ARRET)
       stations.push_back(u);
   if (stations.empty()) return;
-  const double portee = ORE_PORTEE * jeu->config.carte.goniometre();
-  const std::uint64_t creneau = static_cast<std::uint64_t>(std::floor(std::max(0.0, jeu->temps) / ORE_PERIODE));
-  for (Unite* e : emetteurs_ennemis(jeu->joueur)) {
+  const double portee = ORE_PORTEE * jeu->config().carte.goniometre();
+  const std::uint64_t creneau = static_cast<std::uint64_t>(std::floor(std::max(0.0, jeu->temps()) / ORE_PERIODE));
+  for (Unite* e : emetteurs_ennemis(jeu->joueur())) {
     const glm::vec3 p = e->position();
     int entendu = 0;
     double plus_proche = std::numeric_limits<double>::infinity();
@@ -297,7 +297,7 @@ void GuerreElectronique::_goniometrie() {
 }
 
 bool GuerreElectronique::zone_emission(int camp, const glm::vec3& p) const {
-  if (!jeu || camp != jeu->joueur) return false;
+  if (!jeu || camp != jeu->joueur()) return false;
   for (const DetectionGonio& d : detections)
     if (au_sol(p, d.pos) <= d.rayon + 15.0) return true;
   return false;

@@ -122,7 +122,7 @@ bool Robots::accompagner(Unite& v) {
     if (s && s->veilleur.get() == &v) s->veilleur = nullptr;
   choisie->veilleur = &v;
   r->section_suivie = choisie;
-  if (v.camp == jeu->joueur)
+  if (v.camp == jeu->joueur())
     jeu->evenements.message(
         moteur::formater("Veilleur avec la %s : avance et creusement +20 %%, pertes à l'assaut −25 %%", choisie->nom),
         BLEU_ROBOT);
@@ -137,7 +137,7 @@ Unite* Robots::veilleur_actif(const Section* s) const {
   if (!r || r->batterie <= 0.0 || v->brouille || !r->liaison_ok) return nullptr;
   const Unite* chef = s->chef.get();
   if (!vivante(chef)) return nullptr;
-  const double portee = VEILLEUR_RAYON * (jeu ? jeu->config.carte.court() : 1.0);
+  const double portee = VEILLEUR_RAYON * (jeu ? jeu->config().carte.court() : 1.0);
   if (au_sol(v->position(), chef->position()) > portee) return nullptr;
   return v;
 }
@@ -184,7 +184,7 @@ void Robots::_pas_veilleur(Unite& v, double dt) {
 bool Robots::dogue_peut_seul(const Unite& d, const Unite& cible) const {
   const RoleRobot* r = d.robot();
   if (!r || !r->tenir_robot) return false;
-  const double zone = DOGUE_RIPOSTE * (jeu ? jeu->config.carte.court() : 1.0);
+  const double zone = DOGUE_RIPOSTE * (jeu ? jeu->config().carte.court() : 1.0);
   return au_sol(cible.position(), d.poste) <= zone;
 }
 
@@ -210,7 +210,7 @@ void Robots::basculer_tenir(const std::vector<Unite*>& liste) {
 void Robots::robot_detruit(Unite& u) {
   if (RoleEvacuation* e = u.evacuation(); e && e->evac_blesses > 0) {
     const int n = e->evac_blesses;
-    if (jeu && u.camp == jeu->joueur) {
+    if (jeu && u.camp == jeu->joueur()) {
       blesses_perdus += n;
       jeu->evenements.message(moteur::formater("Saint-Bernard détruit : %d blessé%s perdu%s", n, s_si(n > 1), s_si(n > 1)),
                               ROUGE);
@@ -225,7 +225,7 @@ void Robots::robot_detruit(Unite& u) {
 // ---------------------------------------------------------------- pas
 
 void Robots::tic(double pas) {
-  if (!jeu || jeu->fini || pas <= 0.0) return;
+  if (!jeu || jeu->fini() || pas <= 0.0) return;
   for (Unite* u : jeu->liste_unites()) {
     if (!u->vivant) continue;
     RoleRobot* r = u->robot();
@@ -248,7 +248,7 @@ void Robots::tic(double pas) {
 
 // Le mât du relais se dresse à l'arrêt et se replie en route : seulement montré.
 void Robots::traiter(double delta) {
-  if (!jeu || jeu->fini || delta <= 0.0) return;
+  if (!jeu || jeu->fini() || delta <= 0.0) return;
   for (Unite* u : jeu->liste_unites()) {
     if (!u->vivant || !u->donnees->relais_radio) continue;
     RolePresentation* pr = u->presentation();
@@ -298,7 +298,7 @@ Unite* Robots::groupe_blesse(const Unite& sb) const {
   for (const Unite* a : jeu->liste_unites())
     if (a != &sb && a->vivant && a->type == "saint_bernard" && a->evacuation())
       if (const Unite* g = a->evacuation()->evac_groupe.get()) servis.push_back(g);
-  const double portee = SB_PORTEE * jeu->config.carte.court();
+  const double portee = SB_PORTEE * jeu->config().carte.court();
   Unite* choisi = nullptr;
   double meilleure = portee;
   for (Unite* u : jeu->liste_unites()) {
@@ -321,7 +321,7 @@ void Robots::_envoyer_sb(Unite& sb, Unite& g) {
   e->evac_groupe = &g;
   e->evac_etat = "aller";
   _route(sb, g.position());
-  if (jeu && sb.camp == jeu->joueur)
+  if (jeu && sb.camp == jeu->joueur())
     jeu->evenements.message(moteur::formater("Saint-Bernard part chercher les blessés de %s", g.nom), ROSE);
 }
 
@@ -345,7 +345,7 @@ void Robots::_evacuations(double pas) {
     const RoleRobot* r = sb->robot();
     if (!sb->vivant || !e || !r || sb->type != "saint_bernard") continue;
     const std::optional<glm::vec3> base = _base(sb->camp);
-    const bool joueur = sb->camp == jeu->joueur;
+    const bool joueur = sb->camp == jeu->joueur();
     Unite* g = e->evac_groupe.get();
     if (e->evac_etat.empty()) {
       if (e->evac_auto && base && r->liaison_ok)
@@ -407,7 +407,7 @@ void Robots::_evacuations(double pas) {
 std::vector<Unite*> Robots::_semeurs_choisis() const {
   std::vector<Unite*> v;
   if (!jeu) return v;
-  for (Unite* u : unites_de(jeu->selection))
+  for (Unite* u : unites_de(jeu->selection()))
     if (u->vivant && u->type == "semeur" && u->poseur_mines() && u->mines > 0) v.push_back(u);
   return v;
 }
@@ -480,7 +480,7 @@ void Robots::_semeurs(double pas) {
       if (pm->semeur_t > 1e-9) continue;
       s->mines = SEMEUR_MINES;
       pm->semeur_etat.clear();
-      if (s->camp == jeu->joueur)
+      if (s->camp == jeu->joueur())
         jeu->evenements.message(moteur::formater("Semeur rechargé : %d mines", SEMEUR_MINES), VERT);
     }
   }
@@ -492,7 +492,7 @@ int Robots::poser_champ(Unite& s) {
   const glm::vec3 avant = s.avant();
   const glm::vec3 cote(-avant.z, 0.0f, avant.x);
   const int total = std::max(0, s.mines);
-  const bool joueur = s.camp == jeu->joueur;
+  const bool joueur = s.camp == jeu->joueur();
   const glm::vec3 p = s.position();
   for (int i = 0; i < total; ++i) {
     const int rangee = i % 2, colonne = i / 2;
@@ -545,7 +545,7 @@ void Robots::_mines(double pas) {
     }
     if (victimes.empty()) continue;
     mines.erase(mines.begin() + i);
-    const bool joueur = m.camp == jeu->joueur;
+    const bool joueur = m.camp == jeu->joueur();
     if (joueur) ++mines_sautees;
     if (moteur::Noeud3D* n = m.noeud.get()) n->liberer();
     if (jeu->effets()) jeu->effets()->explosion(m.pos + glm::vec3(0.0f, 1.0f, 0.0f), true);
@@ -572,8 +572,8 @@ void Robots::_ordre_selection(Ordre::Genre genre) {
   if (!jeu) return;
   Ordre o;
   o.genre = genre;
-  o.camp = jeu->joueur;
-  for (Unite* u : unites_de(jeu->selection)) o.unites.emplace_back(u);
+  o.camp = jeu->joueur();
+  for (Unite* u : unites_de(jeu->selection())) o.unites.emplace_back(u);
   jeu->soumettre(std::move(o));
 }
 

@@ -36,7 +36,7 @@ void Speciales::_message(const std::string& t, float r, float g, float b) const 
 
 void Speciales::tic(double pas) {
   Principal* j = jeu.get();
-  if (!j || j->fini || pas <= 0.0) return;
+  if (!j || j->fini() || pas <= 0.0) return;
   // Le test de démasquage de chaque unité déguisée, à chaque pas.
   for (Unite* u : j->liste_unites())
     if (u->vivant && u->deguise) _test_demasquage(*u, pas);
@@ -69,10 +69,10 @@ void Speciales::demasquer(Unite& u, const std::string& cause) {
   u.courir = false;
   u.maj_deguisement();
   Principal* j = jeu.get();
-  demasquages.push_back({u.nom, u.camp, cause, j ? j->temps : 0.0});
+  demasquages.push_back({u.nom, u.camp, cause, j ? j->temps() : 0.0});
   moteur::journal(moteur::formater("force spéciale démasquée (%s) : %s", Principal::nom_court(u.camp), cause));
   if (!j) return;
-  if (u.camp == j->joueur) {
+  if (u.camp == j->joueur()) {
     _message(moteur::formater("%s démasquées : %s", u.nom, cause), 1.0f, 0.6f, 0.4f);
     return;
   }
@@ -98,7 +98,7 @@ void Speciales::_test_demasquage(Unite& u, double dt) {
     if (e->immobile_t < S.immobile_delai) continue;
     const double d = au_sol(p, e->position());
     if (d > S.rayon_demasque) continue;
-    if (j->alea.reel() < S.chance_demasque * dt)
+    if (j->alea().reel() < S.chance_demasque * dt)
       return demasquer(u, moteur::formater("repérées par %s, immobile à %d m", e->nom, static_cast<int>(d)));
   }
 }
@@ -143,7 +143,7 @@ void Speciales::_renseigner() {
       const auto& msr = lo.camp(autre).msr;
       if (std::any_of(msr.begin(), msr.end(), [&](const glm::vec3& q) { return au_sol(p, q) <= r; })) {
         msr_suivie[ic] = true;
-        if (c == j->joueur)
+        if (c == j->joueur())
           _message(moteur::formater("%s : MSR ennemie repérée, ses convois restent suivis", fs->nom), 0.6f, 1.0f, 0.65f);
       }
     }
@@ -154,7 +154,7 @@ void Speciales::_renseigner() {
       if (g.occupant != autre || std::find(vus.begin(), vus.end(), i) != vus.end()) continue;
       if (au_sol(p, g.pos) > r) continue;
       vus.push_back(i);
-      if (c == j->joueur)
+      if (c == j->joueur())
         _message(moteur::formater("%s : poste de collecte ennemi repéré (%s)", fs->nom, g.nom), 0.6f, 1.0f, 0.65f);
     }
   }
@@ -185,7 +185,7 @@ Unite* Speciales::lancer_rodeuse(Unite* l, glm::vec3 zone) {
   Principal* j = jeu.get();
   if (!j || !l || !l->vivant || l->rodeuses <= 0) return nullptr;
   // En expédition, la base arrière paie le lancement du joueur.
-  if (j->expedition && l->camp == j->joueur && j->campagne()) {
+  if (j->expedition() && l->camp == j->joueur() && j->campagne()) {
     Quantites cout;
     for (const auto& [res, q] : Factions::cout_rodeuse(faction_joueur())) cout.emplace_back(res, q);
     Campagne& k = *j->campagne();
@@ -210,7 +210,7 @@ Unite* Speciales::lancer_rodeuse(Unite* l, glm::vec3 zone) {
   r->regler_position(q);
   if (RoleDrone* d = r->drone()) d->orbite_centre = zone;
   ++lancees;
-  if (l->camp == j->joueur)
+  if (l->camp == j->joueur())
     _message(moteur::formater("Munition rôdeuse lancée par %s : elle rôde %s au-dessus de la zone et choisit seule sa cible",
                               l->nom, Campagne::duree_txt(Factions::RODEUSE.duree)),
              0.6f, 0.9f, 1.0f);
@@ -265,7 +265,7 @@ void Speciales::rodeuse_cible(Unite& r, Unite& c) {
   const std::string prio = nom_priorite(priorite(c));
   moteur::journal(moteur::formater("rôdeuse : cible %s (%s)", c.nom, prio));
   const Principal* j = jeu.get();
-  if (!j || r.camp != j->joueur) return;
+  if (!j || r.camp != j->joueur()) return;
   const bool m = c.marquee[static_cast<std::size_t>(r.camp)] > 0.0;
   _message(moteur::formater("Rôdeuse : cible choisie — %s (%s%s)", c.nom, prio, m ? ", marquée" : ""), 0.6f, 0.9f, 1.0f);
 }
@@ -274,7 +274,7 @@ void Speciales::rodeuse_impact(Unite& r, Unite& c, double pv_avant) {
   const bool m = c.marquee[static_cast<std::size_t>(r.camp)] > 0.0;
   impacts.push_back({&c, c.type, priorite(c), m, pv_avant, c.pv, r.camp});
   const Principal* j = jeu.get();
-  if (!j || r.camp != j->joueur) return;
+  if (!j || r.camp != j->joueur()) return;
   _message(moteur::formater("Rôdeuse : impact sur %s (%d dégâts)", c.nom, static_cast<int>(std::lround(pv_avant - c.pv))),
            0.6f, 1.0f, 0.6f);
 }
@@ -282,7 +282,7 @@ void Speciales::rodeuse_impact(Unite& r, Unite& c, double pv_avant) {
 void Speciales::rodeuse_perdue(Unite& r, const std::string& cause) {
   perdues.push_back({cause, r.camp});
   const Principal* j = jeu.get();
-  if (!j || r.camp != j->joueur) return;
+  if (!j || r.camp != j->joueur()) return;
   std::string quoi = cause;
   if (cause == "brouillee") quoi = "brouillée, liaison perdue : elle s'écrase";
   else if (cause == "autonomie") quoi = "plus d'autonomie, sans cible : autodestruction";

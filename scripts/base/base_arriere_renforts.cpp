@@ -138,7 +138,7 @@ std::string BaseArriere::texte_convois() const {
   const Principal* p = suspendue(campagne.get());
   if (!p || !p->logistique()) return "";
   const Logistique& lg = *p->logistique();
-  const CampLogistique& cl = lg.camp(p->joueur);
+  const CampLogistique& cl = lg.camp(p->joueur());
   if (cl.etat != "active") return "Plus de base déployable : la MSR est coupée.";
   std::vector<std::string> lignes;
   for (const auto& v : cl.convois) {

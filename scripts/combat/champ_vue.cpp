@@ -48,7 +48,7 @@ ChampVue::ChampVue() : ComposantBataille("ChampVue") {
 
 
 void ChampVue::pret() {
-  if (jeu) carte = jeu->config.carte;
+  if (jeu) carte = jeu->config().carte;
   const std::size_t n = static_cast<std::size_t>(carte.G_N) * carte.G_N;
   _cnt.assign(n, 0);
   _octets.assign(n, 0);
@@ -104,7 +104,7 @@ bool ChampVue::case_vue(const glm::vec3& p) const {
 bool ChampVue::a_jour() const { return relief_pret && _file.empty() && !_tache; }
 
 bool ChampVue::observe(const Unite& u) const {
-  return u.vivant && jeu && u.camp == jeu->joueur && !u.aerien && u.capteur_actif && !u.retiree;
+  return u.vivant && jeu && u.camp == jeu->joueur() && !u.aerien && u.capteur_actif && !u.retiree;
 }
 
 // ---------------------------------------------------------------- champ
@@ -115,7 +115,7 @@ void ChampVue::_suivre() {
     if (!v.u || !observe(*v.u)) perdues.push_back(id);
   for (std::uint64_t id : perdues) _retirer_vue(id);
   const Vision* vision = jeu->vision().get();
-  for (Unite* u : unites_de(jeu->unites)) {
+  for (Unite* u : unites_de(jeu->unites())) {
     if (!u || !observe(*u)) continue;
     if (_tache && _tache->u.get() == u) continue;
     if (std::any_of(_file.begin(), _file.end(), [u](const moteur::Lien<Unite>& l) { return l.get() == u; })) continue;
@@ -247,7 +247,7 @@ void ChampVue::_enregistrer(BalayageVue& b) {
 
 Unite* ChampVue::unite_calque() const {
   if (!jeu) return nullptr;
-  for (Unite* u : unites_de(jeu->selection))
+  for (Unite* u : unites_de(jeu->selection()))
     if (u && u->vivant && !u->aerien && !u->est_fixe()) return u;
   return nullptr;
 }
@@ -259,15 +259,15 @@ std::vector<MenaceCalque> ChampVue::menaces(const Unite& u) const {
     MenaceCalque m;
   };
   std::vector<Candidat> c;
-  for (const Unite* e : unites_de(jeu->unites)) {
-    if (!e || !e->vivant || e->camp == jeu->joueur || e->aerien || e->deguise || e->est_logistique()) continue;
+  for (const Unite* e : unites_de(jeu->unites())) {
+    if (!e || !e->vivant || e->camp == jeu->joueur() || e->aerien || e->deguise || e->est_logistique()) continue;
     glm::vec3 p;
-    if (e->visible_pour[jeu->joueur]) {
+    if (e->visible_pour[jeu->joueur()]) {
       p = e->position();
     } else {
       if (!vision) continue;
       const auto it = vision->derniere_pos.find(e->id());
-      if (it == vision->derniere_pos.end() || jeu->temps - it->second.temps >= Vision::DUREE_FANTOME) continue;
+      if (it == vision->derniere_pos.end() || jeu->temps() - it->second.temps >= Vision::DUREE_FANTOME) continue;
       p = it->second.pos;
     }
     const double d = distance_sol(p, u.position());
@@ -279,7 +279,7 @@ std::vector<MenaceCalque> ChampVue::menaces(const Unite& u) const {
   for (std::size_t k = 0; k < c.size() && static_cast<int>(k) < MENACES_MAX; ++k) m.push_back(c[k].m);
   if (!m.empty()) return m;
   // Aucun ennemi connu : trois directions vers la base ennemie.
-  const glm::vec3 base = jeu->logistique() ? jeu->logistique()->camp(1 - jeu->joueur).base_pos : glm::vec3(700.0f, 0.0f, 0.0f);
+  const glm::vec3 base = jeu->logistique() ? jeu->logistique()->camp(1 - jeu->joueur()).base_pos : glm::vec3(700.0f, 0.0f, 0.0f);
   glm::vec2 dir(base.x - u.position().x, base.z - u.position().z);
   dir = glm::length(dir) < 1.0f ? glm::vec2(1.0f, 0.0f) : glm::normalize(dir);
   const double lim = carte.DEMI - 10.0;

@@ -176,7 +176,7 @@ void Consignes::effacer(const std::vector<Unite*>& unites) {
 // --- Évaluation ---
 
 void Consignes::tic(double pas) {
-  if (!jeu || jeu->fini) return;
+  if (!jeu || jeu->fini()) return;
   _t -= pas;
   if (!moteur::echeance(_t, PERIODE)) return;
   _verifier_replis();
@@ -206,7 +206,7 @@ void Consignes::_executer(Unite& u) {
   if (!jeu) return;
   Principal& j = *jeu;
   RoleConsignes& c = *u.consignes();
-  if (c.cons_libre_jusqu > j.temps) return;
+  if (c.cons_libre_jusqu > j.temps()) return;
   if (u.section && !u.section->mission.empty() && u.section->mission != "escorter") return;
   if (c.consigne == "tenir") {
     const double r = u.zone_rayon;
@@ -305,12 +305,12 @@ void Consignes::_verifier_replis() {
     Ordres::tenir(j, vivants, repli, 45.0);
     moteur::journal(moteur::formater("repli (%s) : pertes %.0f %% >= seuil %.0f %%", Logistique::nom_court(g->camp),
                                      pertes * 100.0, g->seuil * 100.0));
-    if (g->camp == j.joueur) {
+    if (g->camp == j.joueur()) {
       j.evenements.message(moteur::formater("Repli : pertes de %d %% (seuil %d %%), retour à la base",
                                             static_cast<int>(pertes * 100.0), static_cast<int>(g->seuil * 100.0)),
                            {1.0f, 0.8f, 0.4f});
     } else if (std::any_of(vivants.begin(), vivants.end(),
-                           [&j](const Unite* m) { return m->visible_pour[static_cast<std::size_t>(j.joueur)]; })) {
+                           [&j](const Unite* m) { return m->visible_pour[static_cast<std::size_t>(j.joueur())]; })) {
       j.evenements.message("L'ennemi se replie", {0.7f, 1.0f, 0.7f});
     }
   }

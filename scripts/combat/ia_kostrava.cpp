@@ -130,7 +130,7 @@ void IAKostrava::_installer() {
 // --- Cycle ---
 
 void IAKostrava::tic(double pas) {
-  if (!jeu || jeu->fini) return;
+  if (!jeu || jeu->fini()) return;
   // Au premier pas, la racine a placé chaque unité et préparé chaque composant.
   if (!installee) _installer();
   _t_pense -= pas;
@@ -217,7 +217,7 @@ void IAKostrava::_penser(GroupeIA& g) {
     if (!u->a_etiquette("ravit")) actifs.push_back(u);
   if (actifs.empty()) return;
   // Un convoi d'abord, sinon l'ennemi vu le plus proche.
-  const double k = j.config.carte.ia();
+  const double k = j.config().carte.ia();
   const glm::vec3 c = centre_de(actifs);
   Unite* cible = Consignes::ennemi_vu(j, CAMP, c, PORTEE_CONVOI * k, true);
   const bool convoi = cible != nullptr;
@@ -279,7 +279,7 @@ void IAKostrava::sous_le_feu(Unite& u, const glm::vec3& origine) {
   // Vers l'origine du tir, consignes suspendues 12 s.
   if (j.sections()) j.sections()->annuler(v);
   for (Unite* m : v)
-    if (RoleConsignes* c = m->consignes()) c->cons_libre_jusqu = j.temps + 12.0;
+    if (RoleConsignes* c = m->consignes()) c->cons_libre_jusqu = j.temps() + 12.0;
   glm::vec3 o = origine;
   if (j.terrain()) o.y = j.terrain()->hauteur(o.x, o.z);
   _ordre(Ordre::Genre::trajet, v, {centre_de(v), o});
@@ -324,7 +324,7 @@ void IAKostrava::renfort_arrive(Unite& u) {
 void IAKostrava::_guetter() {
   Unite* g = guetteur.get();
   if (!jeu || !jeu->terrain() || !_vivant(g) || !g->deguise || !g->route.empty()) return;
-  moteur::Aleatoire& alea = jeu->alea;
+  moteur::Aleatoire& alea = jeu->alea();
   if (alea.reel() > 0.25) return;
   const double a = alea.reel(0.0, 2.0 * moteur::PI);
   const double r = alea.reel(15.0, 80.0);

@@ -218,7 +218,7 @@ void IAKostrava::_artillerie() {
   if (!jeu) return;
   Principal& j = *jeu;
   Unite* p = piece.get();
-  if (!_vivant(p) || !j.tir_autorise[CAMP] || !j.artillerie()) return;
+  if (!_vivant(p) || !j.tir_autorise()[CAMP] || !j.artillerie()) return;
   Artillerie& arti = *j.artillerie();
   const bool base = j.logistique() && j.logistique()->active(CAMP);
   // Au ravitaillement : revient à sa batterie une fois pleine, ou quand la base n'est plus.
@@ -243,7 +243,7 @@ void IAKostrava::_artillerie() {
     const double d = _dist_sol(p->position(), q);
     return d >= bas && d <= haut;
   };
-  const double t = j.temps;
+  const double t = j.temps();
   const int autre = 1 - CAMP;
   // Les unités vues, chacune notée.
   const Unite* cible = nullptr;

@@ -241,7 +241,7 @@ void Ordres::tenir(Principal& jeu, const std::vector<Unite*>& unites, const glm:
         centre + glm::vec3(static_cast<float>(std::cos(a) * anneau), 0.0f, static_cast<float>(std::sin(a) * anneau)),
         genre);
     // L'ennemi cherche un couvert proche, s'il reste dans la zone.
-    if (u->camp != jeu.joueur) {
+    if (u->camp != jeu.joueur()) {
       const glm::vec3 c = terrain.couvert_proche(poste, 40.0, genre);
       if (!Terrain::est_aucun_point(c) && dist_sol(c, centre) <= rayon) poste = c;
     }

@@ -39,9 +39,9 @@
 
 namespace jeu {
 
-Principal::Principal() : Noeud3D("principal"), alea_presentation(std::make_shared<moteur::Aleatoire>()) {
+Principal::Principal() : Noeud3D("principal"), _alea_presentation(std::make_shared<moteur::Aleatoire>()) {
   // Une graine fixe tant que celui qui ouvre la bataille n'en donne pas une (semer).
-  semer(graine);
+  semer(_graine);
 }
 Principal::~Principal() = default;
 
@@ -83,10 +83,10 @@ void Principal::brancher(moteur::Lien<RobotBataille> c) { _robot = std::move(c);
 void Principal::brancher(moteur::Lien<Campagne> c) { _campagne = std::move(c); }
 
 void Principal::semer(std::uint64_t g) {
-  graine = g;
-  alea.regler_graine(g);
+  _graine = g;
+  _alea.regler_graine(g);
   // Une autre suite que celle de la simulation, tirée de la même graine.
-  alea_presentation->regler_graine(g ^ 0x5EC0A11EFFE75ull);
+  _alea_presentation->regler_graine(g ^ 0x5EC0A11EFFE75ull);
 }
 
 void Principal::pret() {
@@ -94,31 +94,31 @@ void Principal::pret() {
   debut_us = moteur::Horloges::monotone_us();
   // La base arrière : bataille d'expédition ?
   _campagne = dynamic_cast<Campagne*>(a.service("Campagne"));
-  expedition = campagne() && campagne()->mode == "expedition" && campagne()->expedition_en_cours();
+  _expedition = campagne() && campagne()->mode == "expedition" && campagne()->expedition_en_cours();
   // La campagne en ligne : un ticket de bataille ?
   const auto* theatre = dynamic_cast<Theatre*>(a.service("Theatre"));
-  bataille_campagne = !expedition && theatre && !theatre->bataille.is_null() && !theatre->bataille.empty();
+  _bataille_campagne = !_expedition && theatre && !theatre->bataille.is_null() && !theatre->bataille.empty();
   // Seule une bataille rapide peut se jouer sur la grande carte.
-  config.carte = EchelleCarte::de(!expedition && !bataille_campagne && campagne() && campagne()->grande_carte);
-  config.fabrique_robot = FabriqueRobot::fonction_de(a);
-  config.faction = Factions::existe(Factions::joueur) ? Factions::joueur : Factions::DEFAUT;
-  _espacement.taille_carte = config.carte.TAILLE;
+  _config.carte = EchelleCarte::de(!_expedition && !_bataille_campagne && campagne() && campagne()->grande_carte);
+  _config.fabrique_robot = FabriqueRobot::fonction_de(a);
+  _config.faction = Factions::existe(Factions::joueur) ? Factions::joueur : Factions::DEFAUT;
+  _espacement.taille_carte = _config.carte.TAILLE;
   // Taille de rendu forcée.
   _rendu_force(a.fenetre());
   // Chaque bataille commence à vitesse double, sans pause.
-  a.regler_echelle_temps(vitesse_jeu);
+  a.regler_echelle_temps(_vitesse_jeu);
   a.regler_pause(false);
   // Ciel, soleil, terrain.
   _monde();
   // Caméra de commandement.
   {
-    auto c = std::make_unique<CameraCommandement>(config.carte);
+    auto c = std::make_unique<CameraCommandement>(_config.carte);
     c->terrain = terrain();
     _cam = ajouter(std::move(c));
   }
   // Effets visuels.
   _effets = creer<Effets>();
-  effets()->alea = alea_presentation;
+  effets()->alea = _alea_presentation;
   // Déploiement.
   _placer_unites();
   // Les composants, dans leur ordre fixe.
@@ -143,15 +143,15 @@ void Principal::pret() {
   // Les unités du joueur en sections, puis en spécialités de compagnie.
   std::vector<Unite*> miennes;
   for (Unite* u : liste_unites())
-    if (u->camp == joueur) miennes.push_back(u);
-  sections()->former(joueur, miennes);
-  sections()->former_compagnie(joueur, miennes);
+    if (u->camp == _joueur) miennes.push_back(u);
+  sections()->former(_joueur, miennes);
+  sections()->former_compagnie(_joueur, miennes);
   // Robots terrestres et drones à fibre.
   robots()->preparer();
   aiguille()->preparer();
   // Bataille de campagne : forces de départ.
-  if (bataille_campagne) {
-    pv_depart = pv_camps();
+  if (_bataille_campagne) {
+    _pv_depart = pv_camps();
     const moteur::Json& b = theatre->bataille;
     moteur::journal(moteur::formater("bataille de campagne : %s (rapport des forces %.2f)",
                                      moteur::json_texte(b, "secteur_nom", "?"),
@@ -165,14 +165,14 @@ void Principal::pret() {
   // du déploiement se voit un peu au-dessus du centre de l'image, au milieu de la vue libre entre les
   // boutons du haut et l'aide du bas : la cible recule d'autant vers l'oeil.
   cam()->lacet = cam()->lacet_voulu = -moteur::PI / 2.0;
-  cam()->distance = cam()->distance_voulue = config.carte.grand ? 900.0 : 330.0;
+  cam()->distance = cam()->distance_voulue = _config.carte.grand ? 900.0 : 330.0;
   {
     constexpr float RAYON_DEPLOIEMENT = 250.0f;
-    const double ax = -600.0 * config.carte.E;
-    const glm::vec2 ancre(static_cast<float>(ax), static_cast<float>(config.carte.route_z(ax)));
+    const double ax = -600.0 * _config.carte.E;
+    const glm::vec2 ancre(static_cast<float>(ax), static_cast<float>(_config.carte.route_z(ax)));
     glm::vec2 bas(std::numeric_limits<float>::max()), haut(std::numeric_limits<float>::lowest());
     for (Unite* u : liste_unites()) {
-      if (u->camp != joueur || !u->vivant || u->est_logistique()) continue;
+      if (u->camp != _joueur || !u->vivant || u->est_logistique()) continue;
       const glm::vec2 q = u->pos2d();
       if (glm::distance(q, ancre) > RAYON_DEPLOIEMENT) continue;
       bas = glm::min(bas, q);
@@ -181,7 +181,7 @@ void Principal::pret() {
     glm::vec2 centre = (bas + haut) * 0.5f;
     if (bas.x > haut.x) {
       const double x = ax + 80.0;
-      centre = {static_cast<float>(x), static_cast<float>(config.carte.route_z(x))};
+      centre = {static_cast<float>(x), static_cast<float>(_config.carte.route_z(x))};
     }
     constexpr double HAUSSE = 0.2;  // part de la demi-hauteur de l'image au-dessus du centre
     const double i = cam()->inclinaison();
@@ -205,7 +205,7 @@ void Principal::pret() {
     vision()->actif = false;
     _vues();
   } else if (moteur::Arguments::a("--autotest") || moteur::Arguments::a("--mesure")) {
-    grace_auto = false;
+    _grace_auto = false;
     _accrocher_robot();
   }
 }
@@ -218,8 +218,8 @@ void Principal::_accrocher_robot() {
     r->combat_revenu(*this);
     return;
   }
-  if (!config.fabrique_robot) return;  // pas de robot d'essai dans ce programme
-  auto r = config.fabrique_robot();
+  if (!_config.fabrique_robot) return;  // pas de robot d'essai dans ce programme
+  auto r = _config.fabrique_robot();
   if (!r) return;
   r->regler_nom("RobotEssai");
   r->jeu = this;
@@ -234,7 +234,7 @@ void Principal::_rendu_force(moteur::Affichage& fenetre) {
   if (!taille) return;
   rendu_force = *taille;
   fenetre.regler_rendu_force(*taille);
-  echelle_ui = taille->y / 720.0;
+  _echelle_ui = taille->y / 720.0;
   moteur::journal(moteur::formater("rendu forcé à %dx%d", taille->x, taille->y));
 }
 
@@ -250,7 +250,7 @@ void Principal::_monde() {
   env->exposition = 1.0f;
   env->brouillard = true;
   env->couleur_brouillard = {0.62f, 0.68f, 0.72f};
-  env->densite_brouillard = config.carte.grand ? 0.00004f : 0.00018f;
+  env->densite_brouillard = _config.carte.grand ? 0.00004f : 0.00018f;
   env->effet_ciel_brouillard = 0.3f;
   env->lueur = true;
   env->intensite_lueur = 0.6f;
@@ -267,7 +267,7 @@ void Principal::_monde() {
   _soleil = s;
 
   // Le terrain, dessiné seulement quand un affichage existe.
-  auto* t = creer<Terrain>("Terrain", config.carte);
+  auto* t = creer<Terrain>("Terrain", _config.carte);
   _terrain = t;
   if (arbre()->affichage()) brancher_dessin(*t);
   t->construire();
@@ -282,7 +282,7 @@ std::array<double, 2> Principal::pv_camps() const {
 }
 
 const std::string& ComposantBataille::faction_joueur() const {
-  return jeu ? jeu->config.faction : Factions::joueur;
+  return jeu ? jeu->config().faction : Factions::joueur;
 }
 
 }  // namespace jeu

@@ -142,70 +142,61 @@ class Principal : public moteur::Noeud3D {
   void brancher(moteur::Lien<RobotBataille> c);
   void brancher(moteur::Lien<Campagne> c);
 
-  // Fixée au démarrage, la même jusqu'à la fin de la bataille.
-  ConfigBataille config;
+  // --- État de la bataille, en lecture : il ne change que dans les pas, par les ordres et par les
+  // demandes nommées ---
+  const ConfigBataille& config() const { return _config; }
+  const std::string& mode_mission() const { return _mode_mission; }
+  const std::string& mode_consigne() const { return _mode_consigne; }
+  int joueur() const { return _joueur; }
+  const std::vector<moteur::Lien<Unite>>& unites() const { return _unites; }
+  const std::vector<moteur::Lien<Unite>>& selection() const { return _selection; }
+  double temps() const { return _temps; }
+  std::uint64_t tics() const { return _tics; }
+  std::uint64_t pas_empreinte() const { return _pas_empreinte; }
+  const std::vector<std::uint64_t>& empreintes() const { return _empreintes; }
+  bool fini() const { return _fini; }
+  int vainqueur() const { return _vainqueur; }
+  double vitesse_jeu() const { return _vitesse_jeu; }
+  double echelle_ui() const { return _echelle_ui; }
+  bool regles_actives() const { return _regles_actives; }
+  const std::array<bool, 2>& tir_autorise() const { return _tir_autorise; }
+  bool expedition() const { return _expedition; }
+  bool bataille_campagne() const { return _bataille_campagne; }
+  const std::array<double, 2>& pv_depart() const { return _pv_depart; }
+  bool rapatriement() const { return _rapatriement; }
+  const std::vector<moteur::Lien<Unite>>& evacues() const { return _evacues; }
+  bool evacuation_finie() const { return _evacuation_finie; }
+  const std::vector<moteur::Lien<Unite>>& rentrees() const { return _rentrees; }
+  const std::vector<moteur::Lien<Unite>>& tombees() const { return _tombees; }
+  const std::string& resultat_expedition() const { return _resultat_expedition; }
+  const moteur::Json& bilan_expedition() const { return _bilan_expedition; }
+  double grace_debut() const { return _grace_debut; }
+  const std::string& grace_cause() const { return _grace_cause; }
+  bool grace_auto() const { return _grace_auto; }
+  std::uint64_t graine() const { return _graine; }
+  moteur::Aleatoire& alea() { return _alea; }
+  const std::shared_ptr<moteur::Aleatoire>& alea_presentation() const { return _alea_presentation; }
+  // Demandes nommées, pour qui monte une situation (le robot d'essai, l'écran qui ouvre la bataille) :
+  // règles de victoire suivies ou non, tir permis par camp, cadence du jeu, échelle de l'interface.
+  void activer_regles(bool oui) { _regles_actives = oui; }
+  void autoriser_tir(std::array<bool, 2> camps) { _tir_autorise = camps; }
+  void regler_vitesse(double v) { _vitesse_jeu = v; }
+  void regler_echelle_ui(double e) { _echelle_ui = e; }
+  // La faction du joueur changée en cours de bataille (le robot qui essaie les facteurs de chaque
+  // faction sur la même carte).
+  void changer_faction(const std::string& f) { _config.faction = f; }
+  // Le début de l'absence reculé de `s` secondes : la grâce vue comme si le temps avait passé.
+  void vieillir_grace(double s) { _grace_debut -= s; }
+  // La bataille tenue pour finie, sans vainqueur ni fin annoncée : plus rien ne s'y joue (le robot
+  // qui relit la campagne par-dessous).
+  void figer() { _fini = true; }
+  // Une unité sortie de la liste sans autre suite (le drone à fibre perdu, déjà retiré) ; les liens
+  // morts partent avec.
+  void oublier_unite(const Unite* u);
+  // Les essais montent leurs situations à la main (horloge, sélection, liste des unités) par cette
+  // porte, que le jeu n'emploie pas.
+  friend struct AccesEssai;
 
-  // --- État de la bataille ---
-  std::string mode_mission;
-  std::string mode_consigne;
-  int joueur = ARVEL;
-  std::vector<moteur::Lien<Unite>> unites;
-  std::vector<moteur::Lien<Unite>> selection;
-  double temps = 0.0;
-  // Pas de la bataille faits (le pas en cours compris) ; l'empreinte de l'état tous les `pas_empreinte`
-  // pas (chaque seconde de jeu par défaut), gardée dans `empreintes`.
-  std::uint64_t tics = 0;
-  std::uint64_t pas_empreinte = 30;
-  std::vector<std::uint64_t> empreintes;
-  bool fini = false;
-  int vainqueur = -1;
-  double vitesse_jeu = 2.0;
-  double echelle_ui = 1.0;
-  bool regles_actives = true;
-  std::array<bool, 2> tir_autorise{true, true};
-  bool expedition = false;
-  bool bataille_campagne = false;
-  std::array<double, 2> pv_depart{0.0, 0.0};
-  bool rapatriement = false;
-  std::vector<moteur::Lien<Unite>> evacues;
-  bool evacuation_finie = false;
-  std::vector<moteur::Lien<Unite>> rentrees;
-  std::vector<moteur::Lien<Unite>> tombees;
-  std::string resultat_expedition;
-  moteur::Json bilan_expedition = moteur::Json::object();
-  double grace_debut = -1.0;
-  std::string grace_cause;
-  bool grace_auto = true;
-  double _t_regles = 0.0;
-  double _t_releve = 0.0;
-  bool _premier_contact = false;
-  // Par drone (identifiant) : l'état dit en dernier au joueur, quand, et l'état à dire plus tard.
-  struct AnnonceBrouillage {
-    bool dit = false;
-    double t = -1.0e9;
-    bool en_attente = false;
-    bool etat = false;
-    std::string par;
-  };
-  std::map<std::uint64_t, AnnonceBrouillage> _annonces_brouillage;
-  void _annoncer_brouillage(Unite& g, AnnonceBrouillage& a, bool brouille, const std::string& par);
-  std::vector<moteur::Lien<moteur::Noeud>> _mis_de_cote;
-  // Unités ramenées d'une expédition précédente, à redéclarer abandonnées à la fin du démarrage.
-  std::vector<moteur::Lien<Unite>> _a_reabandonner;
-  // Environnements du monde détachés pendant une visite de la base, avec leur parent.
-  std::vector<std::pair<moteur::Lien<moteur::Noeud>, std::unique_ptr<moteur::Noeud>>> _env_de_cote;
-
-  // --- Hasard de la bataille ---
-  // La graine de la bataille, donnée par qui l'ouvre (l'écran la tire du générateur commun, semé par le
-  // système ou par l'essai qui veut une bataille répétable) : tout le hasard de la bataille en découle,
-  // et la simulation ne lit jamais le générateur commun.
-  std::uint64_t graine = 0;
-  // Le hasard de la simulation : tirs, dégâts, choix de l'adversaire, placements, tout ce qui change
-  // la bataille.
-  moteur::Aleatoire alea;
-  // Celui de la présentation (effets, débris, tourelle soufflée) : un tirage de plus ici ne change
-  // rien à la bataille. Partagé avec les effets, qui existent aussi sans bataille.
-  std::shared_ptr<moteur::Aleatoire> alea_presentation;
   // Resème les deux générateurs depuis `g`, qui devient la graine de la bataille.
   void semer(std::uint64_t g);
   // Empreinte de l'état de la bataille sur 64 bits : chaque unité (type, camp, position, cap, points
@@ -370,6 +361,71 @@ class Principal : public moteur::Noeud3D {
   void notification(moteur::Notification n) override;
 
  private:
+  // Fixée au démarrage, la même jusqu'à la fin de la bataille.
+  ConfigBataille _config;
+
+  // --- État de la bataille ---
+  std::string _mode_mission;
+  std::string _mode_consigne;
+  int _joueur = ARVEL;
+  std::vector<moteur::Lien<Unite>> _unites;
+  std::vector<moteur::Lien<Unite>> _selection;
+  double _temps = 0.0;
+  // Pas de la bataille faits (le pas en cours compris) ; l'empreinte de l'état tous les `pas_empreinte`
+  // pas (chaque seconde de jeu par défaut), gardée dans `empreintes`.
+  std::uint64_t _tics = 0;
+  std::uint64_t _pas_empreinte = 30;
+  std::vector<std::uint64_t> _empreintes;
+  bool _fini = false;
+  int _vainqueur = -1;
+  double _vitesse_jeu = 2.0;
+  double _echelle_ui = 1.0;
+  bool _regles_actives = true;
+  std::array<bool, 2> _tir_autorise{true, true};
+  bool _expedition = false;
+  bool _bataille_campagne = false;
+  std::array<double, 2> _pv_depart{0.0, 0.0};
+  bool _rapatriement = false;
+  std::vector<moteur::Lien<Unite>> _evacues;
+  bool _evacuation_finie = false;
+  std::vector<moteur::Lien<Unite>> _rentrees;
+  std::vector<moteur::Lien<Unite>> _tombees;
+  std::string _resultat_expedition;
+  moteur::Json _bilan_expedition = moteur::Json::object();
+  double _grace_debut = -1.0;
+  std::string _grace_cause;
+  bool _grace_auto = true;
+  double _t_regles = 0.0;
+  double _t_releve = 0.0;
+  bool _premier_contact = false;
+  // Par drone (identifiant) : l'état dit en dernier au joueur, quand, et l'état à dire plus tard.
+  struct AnnonceBrouillage {
+    bool dit = false;
+    double t = -1.0e9;
+    bool en_attente = false;
+    bool etat = false;
+    std::string par;
+  };
+  std::map<std::uint64_t, AnnonceBrouillage> _annonces_brouillage;
+  void _annoncer_brouillage(Unite& g, AnnonceBrouillage& a, bool brouille, const std::string& par);
+  std::vector<moteur::Lien<moteur::Noeud>> _mis_de_cote;
+  // Unités ramenées d'une expédition précédente, à redéclarer abandonnées à la fin du démarrage.
+  std::vector<moteur::Lien<Unite>> _a_reabandonner;
+  // Environnements du monde détachés pendant une visite de la base, avec leur parent.
+  std::vector<std::pair<moteur::Lien<moteur::Noeud>, std::unique_ptr<moteur::Noeud>>> _env_de_cote;
+
+  // --- Hasard de la bataille ---
+  // La graine de la bataille, donnée par qui l'ouvre (l'écran la tire du générateur commun, semé par le
+  // système ou par l'essai qui veut une bataille répétable) : tout le hasard de la bataille en découle,
+  // et la simulation ne lit jamais le générateur commun.
+  std::uint64_t _graine = 0;
+  // Le hasard de la simulation : tirs, dégâts, choix de l'adversaire, placements, tout ce qui change
+  // la bataille.
+  moteur::Aleatoire _alea;
+  // Celui de la présentation (effets, débris, tourelle soufflée) : un tirage de plus ici ne change
+  // rien à la bataille. Partagé avec les effets, qui existent aussi sans bataille.
+  std::shared_ptr<moteur::Aleatoire> _alea_presentation;
+
   // Les composants, dans l'ordre de la liste publique.
   moteur::Lien<Terrain> _terrain;
   moteur::Lien<CameraCommandement> _cam;

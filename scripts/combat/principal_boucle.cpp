@@ -32,11 +32,11 @@ void Principal::traiter(double) {
 void Principal::tic(double pas) {
   // La racine passe avant ses composants et ses unités : les ordres reçus depuis le pas précédent
   // s'exécutent d'abord, dans l'ordre de leur arrivée.
-  ++tics;
-  _executer_ordres(tics);
+  ++_tics;
+  _executer_ordres(_tics);
   // Fin de la grâce d'absence.
-  if (grace_debut >= 0.0 && !fini && grace_ecoulee() >= GRACE) {
-    grace_debut = -1.0;
+  if (_grace_debut >= 0.0 && !_fini && grace_ecoulee() >= GRACE) {
+    _grace_debut = -1.0;
     if (campagne()) campagne()->expedition.grace_depuis.reset();
     retrait_immediat(moteur::formater("Absence de plus de %d min (délai de grâce écoulé) : compté comme un retrait",
                                       static_cast<int>(GRACE / 60.0)));
@@ -44,16 +44,16 @@ void Principal::tic(double pas) {
   // Bataille finie : l'horloge s'arrête. Les unités tirent encore derrière l'écran de fin ; les marques
   // « sous le feu » (en temps de bataille) comptent donc ces pas-là, pour s'éteindre 8 s après le
   // dernier coup comme pendant la bataille, au lieu de rester pour toujours.
-  if (fini) {
+  if (_fini) {
     for (Unite* u : liste_unites())
-      if (u->sous_feu_jusqu > temps) u->sous_feu_jusqu = std::max(temps, u->sous_feu_jusqu - pas);
+      if (u->sous_feu_jusqu > _temps) u->sous_feu_jusqu = std::max(_temps, u->sous_feu_jusqu - pas);
     return;
   }
   // L'horloge de la bataille.
-  temps += pas;
+  _temps += pas;
   // Le rapatriement à chaque pas.
-  if (rapatriement) _suivre_rapatriement();
-  if (fini) return;
+  if (_rapatriement) _suivre_rapatriement();
+  if (_fini) return;
   // Les abandonnées et le relevé de l'expédition chaque seconde.
   _t_releve -= pas;
   if (moteur::echeance(_t_releve, 1.0)) {
@@ -63,23 +63,23 @@ void Principal::tic(double pas) {
   // Les règles deux fois par seconde ; éteintes, le compte reste sous zéro et elles repartent tout
   // de suite au rallumage.
   _t_regles -= pas;
-  if (_t_regles <= 1e-9 && regles_actives) {
+  if (_t_regles <= 1e-9 && _regles_actives) {
     moteur::echeance(_t_regles, 0.5);
     _regles();
   }
   // L'empreinte de l'état, tous les `pas_empreinte` pas.
-  if (pas_empreinte > 0 && tics % pas_empreinte == 0) empreintes.push_back(empreinte());
+  if (_pas_empreinte > 0 && _tics % _pas_empreinte == 0) _empreintes.push_back(empreinte());
 }
 
 double Principal::grace_ecoulee() const {
-  return grace_debut >= 0.0 ? moteur::Horloges::unix() - grace_debut : -1.0;
+  return _grace_debut >= 0.0 ? moteur::Horloges::unix() - _grace_debut : -1.0;
 }
 
 void Principal::_regles() {
   int combattantes[2] = {0, 0};
   for (const Unite* u : liste_unites())
     if (u->vivant && u->est_combattante() && (u->camp == 0 || u->camp == 1)) ++combattantes[u->camp];
-  const int moi = joueur, lui = 1 - joueur;
+  const int moi = _joueur, lui = 1 - _joueur;
   const int obj = static_cast<int>(Logistique::OBJECTIF);
   const CampLogistique* cj = logistique() ? &logistique()->camp(moi) : nullptr;
   const CampLogistique* ce = logistique() ? &logistique()->camp(lui) : nullptr;
@@ -96,26 +96,26 @@ void Principal::_regles() {
 }
 
 void Principal::terminer(int camp, const std::string& raison) {
-  if (fini) return;
-  fini = true;
-  vainqueur = camp;
-  moteur::journal(moteur::formater("fin de partie : %s gagne (%s) à %.0f s", nom_camp(camp), raison, temps));
+  if (_fini) return;
+  _fini = true;
+  _vainqueur = camp;
+  moteur::journal(moteur::formater("fin de partie : %s gagne (%s) à %.0f s", nom_camp(camp), raison, _temps));
   // L'expédition se clôt avant l'écran de fin, qui montre son bilan.
-  if (expedition) _cloturer_expedition(camp == joueur ? "victoire" : "defaite", raison);
-  evenements.fin(camp == joueur, raison);
-  if (bataille_campagne) envoyer_bataille(camp == joueur);
+  if (_expedition) _cloturer_expedition(camp == _joueur ? "victoire" : "defaite", raison);
+  evenements.fin(camp == _joueur, raison);
+  if (_bataille_campagne) envoyer_bataille(camp == _joueur);
 }
 
 std::array<double, 2> Principal::parts_pertes() const {
   const std::array<double, 2> pv = pv_camps();
   std::array<double, 2> parts{};
-  for (int c = 0; c < 2; ++c) parts[c] = 1.0 - pv[c] / std::max(pv_depart[c], 1.0);
-  const int moi = joueur;
+  for (int c = 0; c < 2; ++c) parts[c] = 1.0 - pv[c] / std::max(_pv_depart[c], 1.0);
+  const int moi = _joueur;
   return {parts[moi], parts[1 - moi]};
 }
 
 void Principal::envoyer_bataille(bool victoire) {
-  if (!bataille_campagne) return;  // hors campagne en ligne, rien ne part
+  if (!_bataille_campagne) return;  // hors campagne en ligne, rien ne part
   const std::array<double, 2> parts = parts_pertes();
   evenements.texte_campagne("Résultat envoyé au serveur de la campagne…", TEXTE_CAMPAGNE);
   // L'envoi lui-même passe par le client de la campagne en ligne, qui n'existe pas encore : sans lui,
@@ -149,9 +149,9 @@ void Principal::retour_base() {
   if (!a) return;
   a->regler_echelle_temps(1.0);
   a->regler_pause(false);
-  if (expedition && !fini) return;
+  if (_expedition && !_fini) return;
   if (campagne()) campagne()->mode = "rapide";
-  if (bataille_campagne) {
+  if (_bataille_campagne) {
     if (auto* t = dynamic_cast<Theatre*>(a->service("Theatre"))) t->bataille = moteur::Json::object();
     if (a->ecran_connu("campagne")) {
       a->changer_ecran("campagne");

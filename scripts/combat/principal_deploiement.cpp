@@ -67,21 +67,21 @@ Unite* Principal::_nouvelle(const std::string& type, int camp, glm::vec3 pos, do
   // Configuration, faction du joueur.
   auto u = std::make_unique<Unite>();
   u->configurer(this, type, camp, pos, cap);
-  if (camp == joueur) _appliquer_faction(*u);
+  if (camp == _joueur) _appliquer_faction(*u);
   // Le nom : un compteur propre à la bataille, qui ne redonne jamais un nom déjà porté.
   u->regler_nom(moteur::formater("%s_%s_%d", camp == ARVEL ? "arvel" : "kostrava", type, _numero_unite++));
   // Accrochée seulement maintenant : son démarrage voit les réglages déjà faits.
   Unite* p = ajouter(std::move(u));
   // Dans la liste, et suivie jusqu'à sa destruction.
-  unites.emplace_back(p);
+  _unites.emplace_back(p);
   _espacement.invalider();
   p->detruite.connecter(this, [this](Unite* d) { _sur_destruction(d); });
   return p;
 }
 
 void Principal::_appliquer_faction(Unite& u) {
-  if (u.camp != joueur) return;
-  const std::string& cle = config.faction;
+  if (u.camp != _joueur) return;
+  const std::string& cle = _config.faction;
   const Faction& f = Factions::d(cle);
   if (!u.est_logistique() && !u.est_fixe()) {
     u.pv_max *= Factions::val("pv", cle);
@@ -122,15 +122,15 @@ glm::vec2 Principal::_poste(const std::string& t, int k) const {
 void Principal::_placer_liste(const std::vector<std::string>& liste, double ax, double az) {
   std::map<std::string, int> comptes;
   const glm::vec3 a(ax, 0.0, az);
-  for (const std::string& t : liste) _nouvelle(t, joueur, decale(a, _poste(t, comptes[t]++)), CAP_JOUEUR);
+  for (const std::string& t : liste) _nouvelle(t, _joueur, decale(a, _poste(t, comptes[t]++)), CAP_JOUEUR);
 }
 
 void Principal::_placer_unites() {
   // L'ancre du joueur, sur la route dans sa moitié.
-  const glm::vec3 aj = ancre(config.carte, -600.0 * config.carte.E);
+  const glm::vec3 aj = ancre(_config.carte, -600.0 * _config.carte.E);
   // Les forces du joueur.
-  const std::string& faction = config.faction;
-  if (expedition) {
+  const std::string& faction = _config.faction;
+  if (_expedition) {
     _placer_expedition(aj.x, aj.z);
   } else if (faction != "arvel") {
     // Une seule liste : un type présent dans les deux ne reprend pas une place déjà prise.
@@ -144,19 +144,19 @@ void Principal::_placer_unites() {
         {"bastion", {10, -22}}, {"bastion", {10, 22}}, {"furet", {45, -45}}, {"furet", {45, 40}},
         {"echo", {-30, 4}},     {"grive", {-10, 0}},   {"castor", {-50, 40}},
     };
-    for (const auto& [t, d] : fixes) _nouvelle(t, joueur, decale(aj, d), CAP_JOUEUR);
+    for (const auto& [t, d] : fixes) _nouvelle(t, _joueur, decale(aj, d), CAP_JOUEUR);
     _placer_liste(Factions::d("arvel").rapide_en_plus, aj.x, aj.z);
   }
   // Hors expédition : forces spéciales de la faction, robots et équipes de drones.
-  if (!expedition) {
-    if (Factions::a_capacite("speciales", faction)) _nouvelle("ombres", joueur, decale(aj, {-25, -45}), CAP_JOUEUR);
+  if (!_expedition) {
+    if (Factions::a_capacite("speciales", faction)) _nouvelle("ombres", _joueur, decale(aj, {-25, -45}), CAP_JOUEUR);
     _placer_lot4(aj.x, aj.z);
   }
   // Les guetteurs ennemis déguisés près du village.
   _placer_guetteur();
   // La force fixe de l'ennemi.
-  const glm::vec3 ae = ancre(config.carte, 610.0 * config.carte.E);
-  const int ennemi = 1 - joueur;
+  const glm::vec3 ae = ancre(_config.carte, 610.0 * _config.carte.E);
+  const int ennemi = 1 - _joueur;
   struct LigneEnnemie {
     const char* type;
     glm::vec2 d;
@@ -203,8 +203,8 @@ void Principal::_placer_lot4(double ax, double az) {
   const glm::vec3 a(ax, 0.0, az);
   for (const LigneLot4& l : LOT4) {
     if (l.type == "veilleur" && !veilleur) continue;
-    if (l.type == "pilotes" && config.faction == "zarakh") continue;
-    Unite* u = _nouvelle(l.type, joueur, decale(a, l.decalage), CAP_JOUEUR);
+    if (l.type == "pilotes" && _config.faction == "zarakh") continue;
+    Unite* u = _nouvelle(l.type, _joueur, decale(a, l.decalage), CAP_JOUEUR);
     if (!u) continue;
     u->etiqueter("lot4");
     if (l.liaison == "fibre" && u->robot()) {
@@ -218,7 +218,7 @@ void Principal::_placer_guetteur() {
   if (!terrain()) return;
   const glm::vec2 v = terrain()->village_centre + glm::vec2(45.0f, 25.0f);
   const glm::vec3 p = terrain()->libre_proche({v.x, 0.0f, v.y}, Terrain::COMMUN);
-  Unite* u = _nouvelle("ombres", 1 - joueur, p, CAP_ENNEMI);
+  Unite* u = _nouvelle("ombres", 1 - _joueur, p, CAP_ENNEMI);
   if (!u) return;
   u->nom = "Guetteurs de Kostrava";
   u->deguise = true;
@@ -240,7 +240,7 @@ void Principal::_placer_expedition(double ax, double az) {
     }
     const bool a_reprendre = std::find(recuperables.begin(), recuperables.end(), id) != recuperables.end();
     if (a_reprendre && rec->abandon && _placer_abandonnee(*rec)) continue;
-    Unite* u = _nouvelle(rec->type, joueur, decale(a, _poste(rec->type, comptes[rec->type]++)), CAP_JOUEUR);
+    Unite* u = _nouvelle(rec->type, _joueur, decale(a, _poste(rec->type, comptes[rec->type]++)), CAP_JOUEUR);
     if (u) lier_campagne(*u, *rec);
   }
 }
@@ -253,8 +253,8 @@ Unite* Principal::_placer_abandonnee(const FicheUnite& rec) {
     moteur::avertir(moteur::formater("unité n°%d de la base : position d'abandon illisible, ignorée", rec.id));
     return nullptr;
   }
-  const glm::vec3 p = config.carte.dans_carte({static_cast<float>(ab.x), 0.0f, static_cast<float>(ab.z)}, 15.0);
-  Unite* u = _nouvelle(rec.type, joueur, p, CAP_JOUEUR);
+  const glm::vec3 p = _config.carte.dans_carte({static_cast<float>(ab.x), 0.0f, static_cast<float>(ab.z)}, 15.0);
+  Unite* u = _nouvelle(rec.type, _joueur, p, CAP_JOUEUR);
   if (!u) return nullptr;
   lier_campagne(*u, rec);
   const double part = std::isfinite(ab.pv) ? std::clamp(ab.pv, 0.05, 1.0) : 1.0;
@@ -266,6 +266,6 @@ Unite* Principal::_placer_abandonnee(const FicheUnite& rec) {
   return u;
 }
 
-UnitesDe Principal::liste_unites() const { return unites_de(unites); }
+UnitesDe Principal::liste_unites() const { return unites_de(_unites); }
 
 }  // namespace jeu

@@ -69,8 +69,8 @@ std::uint64_t Principal::empreinte() const {
     }
   }
   // La fin.
-  e.booleen(fini);
-  e.entier(vainqueur);
+  e.booleen(_fini);
+  e.entier(_vainqueur);
   return e.h;
 }
 

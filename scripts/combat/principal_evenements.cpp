@@ -48,13 +48,13 @@ moteur::Couleur Principal::couleur_camp(int camp) {
 }
 
 double Principal::mult_degats(int camp) const {
-  if (camp == joueur && config.faction == "vargen" && logistique() && logistique()->affame(camp))
-    return Factions::d(config.faction).moral_faim.value_or(1.0);
+  if (camp == _joueur && _config.faction == "vargen" && logistique() && logistique()->affame(camp))
+    return Factions::d(_config.faction).moral_faim.value_or(1.0);
   return 1.0;
 }
 
 glm::vec3 Principal::derniere_position_connue(const Unite& u, int camp) const {
-  if (camp == joueur && vision()) {
+  if (camp == _joueur && vision()) {
     auto it = vision()->derniere_pos.find(u.id());
     if (it != vision()->derniere_pos.end()) return it->second;
   }
@@ -70,17 +70,17 @@ void Principal::_sur_destruction(Unite* u) {
   // Les robots terrestres.
   if (robots() && Robots::est_robot(u)) robots()->robot_detruit(*u);
   // La sélection.
-  enlever(selection, u);
+  enlever(_selection, u);
   u->selectionnee = false;
   evenements.selection();
   evenements.pertes();
   // Le message au joueur.
   if (u->donnees->rodeuse) {
-    if (u->camp == joueur && speciales() && !u->brouille) _message("Munition rôdeuse abattue", {1.0f, 0.6f, 0.4f});
+    if (u->camp == _joueur && speciales() && !u->brouille) _message("Munition rôdeuse abattue", {1.0f, 0.6f, 0.4f});
   } else if (!u->est_logistique()) {
-    if (u->camp == joueur)
+    if (u->camp == _joueur)
       _message(moteur::formater("%s détruit", u->nom), ROUGE);
-    else if (u->visible_pour[joueur])
+    else if (u->visible_pour[_joueur])
       _message(moteur::formater("%s ennemi détruit", u->nom), VERT_CLAIR);
   }
   // La logistique, l'adversaire.
@@ -89,13 +89,17 @@ void Principal::_sur_destruction(Unite* u) {
   _oublier_replis();
 }
 
+void Principal::oublier_unite(const Unite* u) {
+  std::erase_if(_unites, [u](const moteur::Lien<Unite>& l) { return l.get() == u || !l; });
+}
+
 void Principal::retirer_unite(Unite* u) {
   if (!u) return;
   if (sections()) sections()->unite_perdue(*u);
   u->retirer();
-  enlever(unites, u);
+  enlever(_unites, u);
   _espacement.invalider();
-  enlever(selection, u);
+  enlever(_selection, u);
   u->selectionnee = false;
   if (vision()) vision()->derniere_pos.erase(u->id());
   evenements.selection();
@@ -108,7 +112,7 @@ void Principal::_oublier_replis() {
 }
 
 void Principal::signaler_logistique(Unite* u, const std::string& quoi) {
-  if (!u || u->camp != joueur) return;
+  if (!u || u->camp != _joueur) return;
   if (quoi == "munitions")
     _message(moteur::formater("%s : plus de munitions, ne tire plus (ravitaillement à la base ou par un Castor)", u->nom),
              ORANGE);
@@ -117,7 +121,7 @@ void Principal::signaler_logistique(Unite* u, const std::string& quoi) {
 }
 
 void Principal::signaler_drone(Unite* u, const std::string& quoi) {
-  if (!u || u->camp != joueur) return;
+  if (!u || u->camp != _joueur) return;
   if (quoi == "frappe")
     _message(moteur::formater("%s a frappé : retour à la base déployable pour être rechargé", u->nom), BLEU);
   else if (quoi == "pret")
@@ -131,7 +135,7 @@ void Principal::signaler_degats(Unite* u, double, const glm::vec3& origine) {
 }
 
 void Principal::signaler_vision(Unite* u, bool vu) {
-  if (!vu || _premier_contact || !u || !u->vivant || u->camp == joueur) return;
+  if (!vu || _premier_contact || !u || !u->vivant || u->camp == _joueur) return;
   // Un ouvrage (rempart, pont, poste) n'est pas un contact : l'alerte attend la première vraie unité.
   if (u->donnees && u->donnees->structure) return;
   _premier_contact = true;
@@ -139,7 +143,7 @@ void Principal::signaler_vision(Unite* u, bool vu) {
 }
 
 void Principal::signaler_inatteignable(Unite* u) {
-  if (!u || u->camp != joueur) return;
+  if (!u || u->camp != _joueur) return;
   _message(moteur::formater("%s : point inatteignable, l'unité s'arrête", u->nom), ORANGE);
 }
 
@@ -152,7 +156,7 @@ void Principal::signaler_brouillage(Unite* g, bool brouille, const Unite* brouil
     a.en_attente = false;
     return;
   }
-  if (temps - a.t >= INTERVALLE_BROUILLAGE) {
+  if (_temps - a.t >= INTERVALLE_BROUILLAGE) {
     _annoncer_brouillage(*g, a, brouille, par);
     return;
   }
@@ -167,13 +171,13 @@ void Principal::suivre_brouillages() {
     AnnonceBrouillage& a = it->second;
     Unite* g = nullptr;
     if (a.en_attente)
-      for (Unite* u : unites_de(unites))
+      for (Unite* u : unites_de(_unites))
         if (u->id() == it->first) g = u;
     if (a.en_attente && (!g || !g->vivant)) {
       it = _annonces_brouillage.erase(it);
       continue;
     }
-    if (a.en_attente && temps - a.t >= INTERVALLE_BROUILLAGE) {
+    if (a.en_attente && _temps - a.t >= INTERVALLE_BROUILLAGE) {
       a.en_attente = false;
       if (g->brouille != a.dit) _annoncer_brouillage(*g, a, g->brouille, a.par);
     }
@@ -186,8 +190,8 @@ void Principal::_annoncer_brouillage(Unite& g, AnnonceBrouillage& a, bool brouil
   std::string texte;
   moteur::Couleur couleur = BROUILLE;
   if (g.donnees->rodeuse) {
-    if (g.camp == joueur && brouille) texte = "Rôdeuse brouillée : liaison perdue, elle dérive";
-  } else if (g.camp == joueur) {
+    if (g.camp == _joueur && brouille) texte = "Rôdeuse brouillée : liaison perdue, elle dérive";
+  } else if (g.camp == _joueur) {
     // Le drone est nommé par son propre type (Grive, Frelon, Essaim, Aiguille…), accordé en genre.
     const std::string& type = g.donnees->nom;
     const bool feminin = Unite::nom_feminin(g.type);
@@ -198,7 +202,7 @@ void Principal::_annoncer_brouillage(Unite& g, AnnonceBrouillage& a, bool brouil
       texte = moteur::formater("%s : liaison rétablie", type);
       couleur = BLEU;
     }
-  } else if (brouille && g.visible_pour[joueur]) {
+  } else if (brouille && g.visible_pour[_joueur]) {
     // Nommé par le brouilleur qui l'a pris : une Sirène chez le Shenlan, un Écho ailleurs.
     const std::string& type = g.donnees->nom;
     const bool feminin = Unite::nom_feminin(g.type);
@@ -213,7 +217,7 @@ void Principal::_annoncer_brouillage(Unite& g, AnnonceBrouillage& a, bool brouil
     return;
   }
   a.dit = brouille;
-  a.t = temps;
+  a.t = _temps;
   _message(texte, couleur);
 }
 
@@ -229,7 +233,7 @@ void Principal::signaler_abandon(int n) {
 void Principal::selectionner(const std::vector<Unite*>& liste) {
   // L'ancienne sélection.
   std::vector<Unite*> avant;
-  for (const auto& l : selection)
+  for (const auto& l : _selection)
     if (Unite* u = l.get()) {
       avant.push_back(u);
       u->selectionnee = false;
@@ -238,7 +242,7 @@ void Principal::selectionner(const std::vector<Unite*>& liste) {
   std::vector<Unite*> nouvelle;
   int abandonnees = 0;
   for (Unite* u : liste) {
-    if (!u || !u->vivant || u->camp != joueur) continue;
+    if (!u || !u->vivant || u->camp != _joueur) continue;
     if (u->abandonnee) ++abandonnees;
     if (!u->commandable()) continue;
     if (std::find(nouvelle.begin(), nouvelle.end(), u) == nouvelle.end()) nouvelle.push_back(u);
@@ -252,10 +256,10 @@ void Principal::selectionner(const std::vector<Unite*>& liste) {
   // Unités abandonnées dans la liste.
   if (abandonnees > 0) signaler_abandon(abandonnees);
   // Les drapeaux et l'affichage.
-  selection.clear();
+  _selection.clear();
   for (Unite* u : nouvelle) {
     u->selectionnee = true;
-    selection.emplace_back(u);
+    _selection.emplace_back(u);
   }
   evenements.selection();
 }
@@ -263,7 +267,7 @@ void Principal::selectionner(const std::vector<Unite*>& liste) {
 std::vector<Unite*> Principal::drones_joueur() const {
   std::vector<Unite*> v;
   for (Unite* u : liste_unites())
-    if (u->camp == joueur && u->vivant && u->aerien && u->commandable()) v.push_back(u);
+    if (u->camp == _joueur && u->vivant && u->aerien && u->commandable()) v.push_back(u);
   return v;
 }
 
@@ -274,8 +278,8 @@ Unite* Principal::drone_suivant() {
     return nullptr;
   }
   std::size_t debut = 0;
-  if (selection.size() == 1) {
-    auto it = std::find(drones.begin(), drones.end(), selection.front().get());
+  if (_selection.size() == 1) {
+    auto it = std::find(drones.begin(), drones.end(), _selection.front().get());
     if (it != drones.end()) debut = static_cast<std::size_t>(it - drones.begin()) + 1;
   }
   Unite* d = drones[debut % drones.size()];

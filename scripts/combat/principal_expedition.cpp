@@ -30,13 +30,13 @@ std::vector<const Unite*> unites_de_la_base(const Principal& p) {
   auto prendre = [&](const std::vector<moteur::Lien<Unite>>& liste) {
     for (const auto& l : liste) {
       const Unite* u = l.get();
-      if (!u || u->camp != p.joueur || u->id_campagne <= 0 || u->epave_etat == "arrivee") continue;
+      if (!u || u->camp != p.joueur() || u->id_campagne <= 0 || u->epave_etat == "arrivee") continue;
       if (std::find(r.begin(), r.end(), u) == r.end()) r.push_back(u);
     }
   };
-  prendre(p.unites);
-  prendre(p.rentrees);
-  prendre(p.tombees);
+  prendre(p.unites());
+  prendre(p.rentrees());
+  prendre(p.tombees());
   return r;
 }
 
@@ -92,7 +92,7 @@ SortsCarte Principal::sorts_retrait() const {
 }
 
 void Principal::_cloturer_expedition(const std::string& resultat, const std::string& raison) {
-  resultat_expedition = resultat;
+  _resultat_expedition = resultat;
   SortsCarte sorts;
   for (const Unite* u : unites_de_la_base(*this)) {
     SortUnite e;
@@ -104,13 +104,13 @@ void Principal::_cloturer_expedition(const std::string& resultat, const std::str
   }
   Bilan b;
   if (campagne() && campagne()->expedition.active) b = campagne()->fin_expedition(resultat, raison, sorts);
-  bilan_expedition = b.vide() ? moteur::Json::object() : vers_json(b);
+  _bilan_expedition = b.vide() ? moteur::Json::object() : vers_json(b);
   moteur::journal(moteur::formater("expédition terminée (%s) : %d perte(s), %d matières rapportées", resultat,
                                    b.vide() ? 0 : b.pertes, b.vide() ? 0 : static_cast<int>(b.rapporte)));
 }
 
 void Principal::releve_expedition() {
-  if (!expedition || fini || !campagne() || !campagne()->expedition.active) return;
+  if (!_expedition || _fini || !campagne() || !campagne()->expedition.active) return;
   campagne()->expedition.sur_carte = sorts_retrait();
 }
 
@@ -118,7 +118,7 @@ void Principal::releve_expedition() {
 
 void Principal::notification(moteur::Notification n) {
   using N = moteur::Notification;
-  const bool en_cours = expedition && !fini && campagne() && campagne()->expedition.active;
+  const bool en_cours = _expedition && !_fini && campagne() && campagne()->expedition.active;
   switch (n) {
     case N::fermeture_demandee:
       if (en_cours) {
@@ -131,12 +131,12 @@ void Principal::notification(moteur::Notification n) {
       if (en_cours) {
         releve_expedition();
         campagne()->sauvegarder();
-        if (grace_auto) commencer_grace(n == N::pause_application ? "arrière-plan" : "fenêtre quittée");
+        if (_grace_auto) commencer_grace(n == N::pause_application ? "arrière-plan" : "fenêtre quittée");
       }
       break;
     case N::reprise_application:
     case N::focus_gagne:
-      if (grace_auto) fin_grace();
+      if (_grace_auto) fin_grace();
       break;
   }
 }
@@ -144,25 +144,25 @@ void Principal::notification(moteur::Notification n) {
 // --- Absence ---
 
 void Principal::commencer_grace(const std::string& cause) {
-  if (!expedition || fini || grace_debut >= 0.0) return;
+  if (!_expedition || _fini || _grace_debut >= 0.0) return;
   if (campagne() && campagne()->combat_en_attente.get() == this) return;  // visite : l'absence ne compte pas
-  grace_debut = moteur::Horloges::unix();
-  grace_cause = cause;
-  if (campagne()) campagne()->expedition.grace_depuis = grace_debut;
+  _grace_debut = moteur::Horloges::unix();
+  _grace_cause = cause;
+  if (campagne()) campagne()->expedition.grace_depuis = _grace_debut;
   moteur::journal(moteur::formater("absence (%s) : délai de grâce de %d s", cause, static_cast<int>(GRACE)));
 }
 
 void Principal::fin_grace() {
-  if (grace_debut < 0.0) return;
+  if (_grace_debut < 0.0) return;
   const double t = grace_ecoulee();
-  grace_debut = -1.0;
+  _grace_debut = -1.0;
   if (campagne()) campagne()->expedition.grace_depuis.reset();
-  if (fini) return;
+  if (_fini) return;
   if (t >= GRACE) {
     // Le retrait passe par la porte des ordres : il se fait au pas suivant (tout de suite en pause).
     Ordre o;
     o.genre = Ordre::Genre::retrait;
-    o.camp = joueur;
+    o.camp = _joueur;
     o.nom = moteur::formater("Absence de plus de %d min (délai de grâce écoulé) : compté comme un retrait",
                              static_cast<int>(GRACE / 60.0));
     soumettre(std::move(o));
@@ -176,17 +176,17 @@ void Principal::fin_grace() {
 // --- Retrait immédiat et départ ---
 
 void Principal::retrait_immediat(const std::string& raison) {
-  if (fini || !expedition || !campagne() || !campagne()->expedition.active) return;
+  if (_fini || !_expedition || !campagne() || !campagne()->expedition.active) return;
   const SortsCarte sorts = sorts_retrait();
   int abandonnees = 0;
   for (const auto& [id, e] : sorts)
     if (e.sort == "abandonnee") ++abandonnees;
-  const bool defaite = logistique() && logistique()->camp(joueur).etat == "detruite";
-  fini = true;
-  vainqueur = defaite ? 1 - joueur : -1;
-  resultat_expedition = defaite ? "defaite" : "retrait";
-  const Bilan b = campagne()->fin_expedition(resultat_expedition, raison, sorts);
-  bilan_expedition = b.vide() ? moteur::Json::object() : vers_json(b);
+  const bool defaite = logistique() && logistique()->camp(_joueur).etat == "detruite";
+  _fini = true;
+  _vainqueur = defaite ? 1 - _joueur : -1;
+  _resultat_expedition = defaite ? "defaite" : "retrait";
+  const Bilan b = campagne()->fin_expedition(_resultat_expedition, raison, sorts);
+  _bilan_expedition = b.vide() ? moteur::Json::object() : vers_json(b);
   moteur::journal(moteur::formater("retrait immédiat (%s) : %d abandonnée(s)", raison, abandonnees));
   if (defaite)
     evenements.fin(false, raison);
@@ -204,7 +204,7 @@ void Principal::quitter(bool fermer) {
 
 void Principal::visiter_base() {
   moteur::Arbre* a = arbre();
-  if (!a || !expedition || fini || !campagne() || campagne()->combat_en_attente.valide()) return;
+  if (!a || !_expedition || _fini || !campagne() || campagne()->combat_en_attente.valide()) return;
   // Les sorts du moment, gardés.
   releve_expedition();
   campagne()->sauvegarder();
@@ -241,7 +241,7 @@ void Principal::visiter_base() {
   a->regler_echelle_temps(1.0);
   a->ouvrir_ecran_a_cote("base_arriere");
   moteur::journal(
-      moteur::formater("visite de la base arrière pendant l'expédition (combat suspendu à %.0f s)", temps));
+      moteur::formater("visite de la base arrière pendant l'expédition (combat suspendu à %.0f s)", _temps));
 }
 
 void Principal::reprendre_combat() {
@@ -261,25 +261,25 @@ void Principal::reprendre_combat() {
   a->regler_ecran_courant(this, "principal");
   if (cam() && cam()->camera) cam()->camera->regler_courante();
   // Sa vitesse.
-  a->regler_echelle_temps(vitesse_jeu);
+  a->regler_echelle_temps(_vitesse_jeu);
   evenements.commandes();
   // Les renforts poussés partent tout de suite avec un convoi.
-  if (logistique() && !logistique()->camp(joueur).remplacements.empty() && logistique()->active(joueur)) {
+  if (logistique() && !logistique()->camp(_joueur).remplacements.empty() && logistique()->active(_joueur)) {
     Ordre o;
     o.genre = Ordre::Genre::renforts;
-    o.camp = joueur;
+    o.camp = _joueur;
     soumettre(std::move(o));
   }
-  moteur::journal(moteur::formater("retour sur la carte de combat (reprise à %.0f s)", temps));
+  moteur::journal(moteur::formater("retour sur la carte de combat (reprise à %.0f s)", _temps));
 }
 
 std::string Principal::renfort_depuis_base(int id) {
-  if (!logistique() || !logistique()->active(joueur)) return "plus de base déployable : aucun renfort possible";
+  if (!logistique() || !logistique()->active(_joueur)) return "plus de base déployable : aucun renfort possible";
   if (!campagne()) return "pas d'expédition en cours";
   const std::string refus = campagne()->pousser_renfort(id);
   if (!refus.empty()) return refus;
   // La bataille est suspendue : ce qui suit vaut pour son prochain pas.
-  CampLogistique& cl = logistique()->camp(joueur);
+  CampLogistique& cl = logistique()->camp(_joueur);
   if (const FicheUnite* f = campagne()->unite(id)) cl.remplacements.push_back(f->type);
   cl.reserve = static_cast<int>(campagne()->reserve().size());
   return "";

@@ -42,7 +42,7 @@ bool Principal::genie_present() const { return genie().valide(); }
 
 std::shared_ptr<Section> Principal::section_choisie() const {
   if (!sections()) return nullptr;
-  return Sections::est_section_entiere(unites_de(selection));
+  return Sections::est_section_entiere(unites_de(_selection));
 }
 
 // --- La porte des ordres ---
@@ -52,7 +52,7 @@ void Principal::soumettre(Ordre o) {
   // En pause, la bataille est arrêtée entre deux pas : ce qui attend le prochain pas s'exécute tout de
   // suite (même état, même résultat), et le joueur voit ses ordres pendant qu'il les donne.
   const moteur::Arbre* a = arbre();
-  if (a && a->pause() && !a->en_tic()) _executer_ordres(tics + 1);
+  if (a && a->pause() && !a->en_tic()) _executer_ordres(_tics + 1);
 }
 
 void Principal::_executer_ordres(std::uint64_t pas) {
@@ -69,8 +69,8 @@ void Principal::_executer_ordres(std::uint64_t pas) {
 Ordre Principal::_ordre_selection(Ordre::Genre g) const {
   Ordre o;
   o.genre = g;
-  o.camp = joueur;
-  for (Unite* u : unites_de(selection)) o.unites.emplace_back(u);
+  o.camp = _joueur;
+  for (Unite* u : unites_de(_selection)) o.unites.emplace_back(u);
   return o;
 }
 
@@ -81,7 +81,7 @@ void Principal::executer(const Ordre& o) {
   Unite* cible = o.cible.get();
   using G = Ordre::Genre;
   // L'adversaire et les automatismes : l'ordre de mouvement seul, sans le préambule du joueur.
-  if (o.camp != joueur) {
+  if (o.camp != _joueur) {
     switch (o.genre) {
       case G::trajet: Ordres::trajet(*this, sel, o.points); break;
       case G::aller:
@@ -156,7 +156,7 @@ void Principal::executer(const Ordre& o) {
     case G::consigne_escorter: _executer_consigne_escorter(sel); break;
     case G::consigne_repli: _executer_consigne_repli(sel); break;
     case G::expedier:
-      if (logistique()) logistique()->envoyer_arriere(joueur);
+      if (logistique()) logistique()->envoyer_arriere(_joueur);
       break;
     case G::survol:
       for (Unite* u : sel)
@@ -167,11 +167,11 @@ void Principal::executer(const Ordre& o) {
     case G::retrait: retrait_immediat(o.nom); break;
     case G::quitter: quitter(o.oui); break;
     case G::renforts:
-      if (logistique()) logistique()->envoyer_front(joueur, true);
+      if (logistique()) logistique()->envoyer_front(_joueur, true);
       break;
     case G::ameliorer_base:
       // La logistique refuse ou paie, et dit elle-même ce qu'il en est.
-      if (logistique()) logistique()->ameliorer_base(joueur);
+      if (logistique()) logistique()->ameliorer_base(_joueur);
       break;
     // La guerre électronique dit elle-même ce qui a changé.
     case G::frequence:
@@ -219,12 +219,12 @@ void Principal::demander_mission(const std::string& nom) {
   if (!s) return;
   if (nom == "escorter" || nom == "replier") {
     // Sans point à désigner : la mission part au pas suivant.
-    mode_mission.clear();
+    _mode_mission.clear();
     Ordre o = _ordre_selection(Ordre::Genre::mission);
     o.nom = nom;
     soumettre(std::move(o));
-  } else if (mode_mission == nom) {
-    mode_mission.clear();
+  } else if (_mode_mission == nom) {
+    _mode_mission.clear();
   } else {
     static const std::map<std::string, std::string> CONSIGNES = {
         {"tenir", "Touchez le point à tenir"},
@@ -234,15 +234,15 @@ void Principal::demander_mission(const std::string& nom) {
     };
     const auto it = CONSIGNES.find(nom);
     if (it == CONSIGNES.end()) return;
-    mode_mission = nom;
+    _mode_mission = nom;
     evenements.message(it->second, BLEU_PALE);
   }
   evenements.consignes();
 }
 
 void Principal::mission_sur(std::optional<glm::vec3> point, Unite* ennemi) {
-  const std::string m = mode_mission;
-  mode_mission.clear();
+  const std::string m = _mode_mission;
+  _mode_mission.clear();
   if (!m.empty() && section_choisie()) {
     Ordre o = _ordre_selection(Ordre::Genre::mission_sur);
     o.nom = m;
@@ -256,7 +256,7 @@ void Principal::mission_sur(std::optional<glm::vec3> point, Unite* ennemi) {
 // --- Consignes ---
 
 void Principal::consigne_tenir() {
-  mode_consigne.clear();
+  _mode_consigne.clear();
   soumettre(_ordre_selection(Ordre::Genre::consigne_tenir));
 }
 
@@ -270,18 +270,18 @@ void Principal::_executer_consigne_tenir(const std::vector<Unite*>& sel) {
 }
 
 void Principal::consigne_patrouiller() {
-  if (selection.empty()) return;
-  if (mode_consigne == "patrouille") {
-    mode_consigne.clear();
+  if (_selection.empty()) return;
+  if (_mode_consigne == "patrouille") {
+    _mode_consigne.clear();
   } else {
-    mode_consigne = "patrouille";
+    _mode_consigne = "patrouille";
     evenements.message("Patrouille : tracez le trajet (ou désignez le point d'arrivée)", BLEU_PALE);
   }
   evenements.consignes();
 }
 
 void Principal::_patrouille_entre(const std::vector<Unite*>& sel, glm::vec3 a, glm::vec3 b) {
-  mode_consigne.clear();
+  _mode_consigne.clear();
   if (consignes()) consignes()->patrouiller(sel, a, b);
   trait_monde({a, b}, {0.95f, 0.85f, 0.35f}, false);
   const double d = std::hypot(b.x - a.x, b.z - a.z);
@@ -290,7 +290,7 @@ void Principal::_patrouille_entre(const std::vector<Unite*>& sel, glm::vec3 a, g
 }
 
 void Principal::consigne_escorter() {
-  mode_consigne.clear();
+  _mode_consigne.clear();
   soumettre(_ordre_selection(Ordre::Genre::consigne_escorter));
 }
 
@@ -303,7 +303,7 @@ void Principal::_executer_consigne_escorter(const std::vector<Unite*>& sel) {
 }
 
 void Principal::consigne_repli() {
-  if (selection.empty() || !consignes()) return;
+  if (_selection.empty() || !consignes()) return;
   soumettre(_ordre_selection(Ordre::Genre::consigne_repli));
 }
 
@@ -322,8 +322,8 @@ void Principal::_executer_consigne_repli(const std::vector<Unite*>& sel) {
 void Principal::_preambule_ordre(const std::vector<Unite*>& sel, bool lever_patrouille) {
   if (genie()) genie()->mode.clear();
   if (sections()) sections()->annuler(sel);
-  mode_mission.clear();
-  if (lever_patrouille) mode_consigne.clear();
+  _mode_mission.clear();
+  if (lever_patrouille) _mode_consigne.clear();
 }
 
 // Consignes effacées, et chaque dépanneur lâche sa remorque ou sa réparation : l'épave remorquée
@@ -336,8 +336,8 @@ void Principal::_avant_mouvement(const std::vector<Unite*>& sel) {
 
 // Le trajet et le point d'arrivée : en mode patrouille, ils donnent les deux bouts de la patrouille.
 void Principal::ordre_trajet(const std::vector<glm::vec3>& monde) {
-  if (mode_consigne == "patrouille" && monde.size() >= 2) {
-    mode_consigne.clear();
+  if (_mode_consigne == "patrouille" && monde.size() >= 2) {
+    _mode_consigne.clear();
     Ordre o = _ordre_selection(Ordre::Genre::patrouiller);
     o.points = {monde.front(), monde.back()};
     soumettre(std::move(o));
@@ -349,9 +349,9 @@ void Principal::ordre_trajet(const std::vector<glm::vec3>& monde) {
 }
 
 void Principal::ordre_aller(glm::vec3 p) {
-  const std::vector<Unite*> sel = unites_de(selection);
-  if (mode_consigne == "patrouille" && !sel.empty()) {
-    mode_consigne.clear();
+  const std::vector<Unite*> sel = unites_de(_selection);
+  if (_mode_consigne == "patrouille" && !sel.empty()) {
+    _mode_consigne.clear();
     glm::vec3 c{0.0f};
     for (const Unite* u : sel) c += u->position();
     Ordre o = _ordre_selection(Ordre::Genre::patrouiller);
@@ -384,7 +384,7 @@ void Principal::ordre_retrancher() { soumettre(_ordre_selection(Ordre::Genre::re
 // est pris ; il part au pas suivant.
 bool Principal::ordre_depanner(Unite* e) {
   if (!e || !logistique()) return false;
-  for (Unite* u : unites_de(selection))
+  for (Unite* u : unites_de(_selection))
     if (u->est_depanneur() && logistique()->peut_depanner(*u, *e)) {
       Ordre o = _ordre_selection(Ordre::Genre::depanner);
       o.unites = {moteur::Lien<Unite>(u)};
@@ -397,7 +397,7 @@ bool Principal::ordre_depanner(Unite* e) {
 
 bool Principal::ordre_reparer(Unite* x) {
   if (!x || !logistique()) return false;
-  for (Unite* u : unites_de(selection))
+  for (Unite* u : unites_de(_selection))
     if (u->est_depanneur() && logistique()->peut_reparer(*u, *x)) {
       Ordre o = _ordre_selection(Ordre::Genre::reparer);
       o.unites = {moteur::Lien<Unite>(u)};
@@ -453,8 +453,8 @@ void Principal::_executer_attaque(const std::vector<Unite*>& sel, Unite* cible) 
 
 void Principal::_executer_retrancher(const std::vector<Unite*>& sel) {
   if (sections()) sections()->annuler(sel);
-  mode_mission.clear();
-  mode_consigne.clear();
+  _mode_mission.clear();
+  _mode_consigne.clear();
   std::vector<Unite*> aptes;
   for (Unite* u : sel)
     if (Fortifications::peut(u)) aptes.push_back(u);
@@ -481,14 +481,14 @@ void Principal::_executer_retrancher(const std::vector<Unite*>& sel) {
 void Principal::expedier() { soumettre(_ordre_selection(Ordre::Genre::expedier)); }
 
 void Principal::basculer_pause() {
-  if (fini || !arbre()) return;
+  if (_fini || !arbre()) return;
   arbre()->regler_pause(!arbre()->pause());
   evenements.commandes();
 }
 
 void Principal::changer_vitesse() {
-  vitesse_jeu = vitesse_jeu == 1.0 ? 2.0 : 1.0;
-  if (arbre()) arbre()->regler_echelle_temps(vitesse_jeu);
+  _vitesse_jeu = _vitesse_jeu == 1.0 ? 2.0 : 1.0;
+  if (arbre()) arbre()->regler_echelle_temps(_vitesse_jeu);
   evenements.commandes();
 }
 

@@ -35,8 +35,8 @@ double dist_sol(const glm::vec3& a, const glm::vec3& b) { return std::hypot(doub
 
 std::vector<Unite*> Principal::unites_joueur_carte() const {
   std::vector<Unite*> r;
-  for (Unite* u : unites_de(unites))
-    if (u && u->vivant && u->camp == joueur && !u->est_logistique() && !u->abandonnee) r.push_back(u);
+  for (Unite* u : unites_de(_unites))
+    if (u && u->vivant && u->camp == _joueur && !u->est_logistique() && !u->abandonnee) r.push_back(u);
   return r;
 }
 
@@ -57,8 +57,8 @@ std::vector<Unite*> Principal::unites_hors_base() const {
 
 std::vector<Unite*> Principal::abandonnees_en_vie() const {
   std::vector<Unite*> r;
-  for (Unite* u : unites_de(unites))
-    if (u && u->vivant && u->camp == joueur && u->abandonnee) r.push_back(u);
+  for (Unite* u : unites_de(_unites))
+    if (u && u->vivant && u->camp == _joueur && u->abandonnee) r.push_back(u);
   return r;
 }
 
@@ -75,9 +75,9 @@ int Principal::abandonner(const std::vector<Unite*>& liste) {
     // Plus de remorque ni de réparation, plus choisie.
     u->_lacher_remorque();
     u->selectionnee = false;
-    selection.erase(std::remove_if(selection.begin(), selection.end(),
+    _selection.erase(std::remove_if(_selection.begin(), _selection.end(),
                                    [u](const moteur::Lien<Unite>& l) { return !l.valide() || l.get() == u; }),
-                    selection.end());
+                    _selection.end());
     // Hors de son groupe de repli, sans seuil ni escorte.
     RoleConsignes* rc = u->consignes();
     if (rc) {
@@ -122,15 +122,15 @@ void Principal::recuperer(Unite& u) {
 
 void Principal::_suivre_abandonnees() {
   const double maintenant = moteur::Horloges::unix();
-  const bool base = logistique() && logistique()->active(joueur);
+  const bool base = logistique() && logistique()->active(_joueur);
   const std::vector<Unite*> tous = liste_unites();
   for (Unite* u : tous) {
-    if (!u->vivant || u->camp != joueur || !u->abandonnee) continue;
+    if (!u->vivant || u->camp != _joueur || !u->abandonnee) continue;
     if (u->abandon_jusqu > 0.0 && u->abandon_jusqu <= maintenant) {
       // Trop longtemps seule : perdue.
       u->tombee = true;
       retirer_unite(u);
-      tombees.emplace_back(u);
+      _tombees.emplace_back(u);
       evenements.message(moteur::formater("%s, abandonnée trop longtemps, n'a pas tenu : perdue", u->nom), PERTE);
       continue;
     }
@@ -138,7 +138,7 @@ void Principal::_suivre_abandonnees() {
     bool a_portee = logistique()->dans_base(*u);
     for (const Unite* a : tous) {
       if (a_portee) break;
-      if (a != u && a->vivant && a->camp == joueur && !a->abandonnee && !a->est_logistique() &&
+      if (a != u && a->vivant && a->camp == _joueur && !a->abandonnee && !a->est_logistique() &&
           dist_sol(a->position(), u->position()) <= RAYON_RECUPERATION)
         a_portee = true;
     }
@@ -149,12 +149,12 @@ void Principal::_suivre_abandonnees() {
 // --- Retrait et rapatriement ---
 
 void Principal::se_retirer() {
-  if (!logistique() || !logistique()->active(joueur)) return;
+  if (!logistique() || !logistique()->active(_joueur)) return;
   // Comptées avant que la base ne parte.
   const std::vector<Unite*> dedans = unites_dans_base();
   const std::vector<Unite*> dehors = unites_hors_base();
   const int n = abandonner(dehors);
-  logistique()->retirer(joueur);
+  logistique()->retirer(_joueur);
   rapatrier(dedans);
   if (n > 0)
     evenements.message(moteur::formater("%d unité(s) restée(s) hors de la base : abandonnée(s)", n), ABANDON);
@@ -162,17 +162,17 @@ void Principal::se_retirer() {
 }
 
 void Principal::rapatrier(const std::vector<Unite*>& liste) {
-  if (!logistique() || logistique()->active(joueur) || rapatriement || fini) return;
-  rapatriement = true;
-  evacues.clear();
+  if (!logistique() || logistique()->active(_joueur) || _rapatriement || _fini) return;
+  _rapatriement = true;
+  _evacues.clear();
   std::vector<Unite*> vivantes;
   for (Unite* u : liste)
     if (u && u->vivant) {
       vivantes.push_back(u);
-      evacues.emplace_back(u);
+      _evacues.emplace_back(u);
     }
   if (consignes()) consignes()->effacer(vivantes);
-  const std::vector<glm::vec3>& msr = logistique()->camp(joueur).msr;
+  const std::vector<glm::vec3>& msr = logistique()->camp(_joueur).msr;
   for (Unite* u : vivantes) {
     u->_lacher_remorque();
     _route_retour(*u, msr);
@@ -203,15 +203,15 @@ void Principal::_route_retour(Unite& u, const std::vector<glm::vec3>& msr) {
 
 void Principal::_suivre_rapatriement() {
   if (!logistique()) return;
-  const CampLogistique& cl = logistique()->camp(joueur);
+  const CampLogistique& cl = logistique()->camp(_joueur);
   const glm::vec3 bout = cl.entree;
-  const std::vector<moteur::Lien<Unite>> copie = evacues;
+  const std::vector<moteur::Lien<Unite>> copie = _evacues;
   for (const auto& l : copie) {
     Unite* u = l.get();
     auto enlever = [&] {
-      evacues.erase(std::remove_if(evacues.begin(), evacues.end(),
+      _evacues.erase(std::remove_if(_evacues.begin(), _evacues.end(),
                                    [u](const moteur::Lien<Unite>& e) { return !e.valide() || e.get() == u; }),
-                    evacues.end());
+                    _evacues.end());
     };
     if (!u || !u->vivant) {
       enlever();
@@ -219,7 +219,7 @@ void Principal::_suivre_rapatriement() {
     }
     if (dist_sol(u->position(), bout) <= (u->aerien ? ARRIVEE_AIR : ARRIVEE_SOL)) {
       u->rentree = true;
-      rentrees.emplace_back(u);
+      _rentrees.emplace_back(u);
       enlever();
       retirer_unite(u);
       evenements.message(moteur::formater("%s est rentré à la base arrière", u->nom), VERT);
@@ -227,17 +227,17 @@ void Principal::_suivre_rapatriement() {
       _route_retour(*u, cl.msr);
     }
   }
-  if (!evacues.empty()) return;
+  if (!_evacues.empty()) return;
   const int restantes = static_cast<int>(abandonnees_en_vie().size());
   if (restantes == 0) {
-    fini = true;
-    vainqueur = -1;
-    if (expedition) _cloturer_expedition("retrait", "Retrait : les unités de la base sont rentrées par la MSR");
+    _fini = true;
+    _vainqueur = -1;
+    if (_expedition) _cloturer_expedition("retrait", "Retrait : les unités de la base sont rentrées par la MSR");
     evenements.fin_retrait(0, "");
     return;
   }
-  if (!evacuation_finie) {
-    evacuation_finie = true;
+  if (!_evacuation_finie) {
+    _evacuation_finie = true;
     evenements.alerte(moteur::formater(
         "Évacuation terminée. %d unité(s) abandonnée(s) se battent seules ; « Retour à la base arrière » les "
         "laisse sur place : elles tiennent environ 10 min, une nouvelle expédition peut les récupérer.",
@@ -246,12 +246,12 @@ void Principal::_suivre_rapatriement() {
 }
 
 void Principal::rentrer_en_abandonnant() {
-  if (fini || !expedition || !logistique() || logistique()->active(joueur) || !evacues.empty()) return;
+  if (_fini || !_expedition || !logistique() || logistique()->active(_joueur) || !_evacues.empty()) return;
   const int n = static_cast<int>(abandonnees_en_vie().size());
-  fini = true;
-  vainqueur = -1;
-  if (logistique()->camp(joueur).etat == "detruite") {
-    vainqueur = 1 - joueur;
+  _fini = true;
+  _vainqueur = -1;
+  if (logistique()->camp(_joueur).etat == "detruite") {
+    _vainqueur = 1 - _joueur;
     _cloturer_expedition(
         "defaite",
         moteur::formater("Base déployable détruite : %d unité(s) abandonnée(s) sur la carte (elles tiennent environ "

@@ -203,7 +203,7 @@ std::shared_ptr<Section> Sections::est_section_entiere(const std::vector<Unite*>
 }
 
 bool Sections::coordination_reduite(const Section& s) const {
-  return jeu && s.coord_jusqu > jeu->temps;
+  return jeu && s.coord_jusqu > jeu->temps();
 }
 
 double Sections::mult_precision(const Unite& u) const {
@@ -215,7 +215,7 @@ EtatSection Sections::etat(const Section& s) const {
   e.total = static_cast<int>(s.unites.size());
   const std::vector<Unite*> v = vivants(s);
   e.vivants = static_cast<int>(v.size());
-  const double t = jeu ? jeu->temps : 0.0;
+  const double t = jeu ? jeu->temps() : 0.0;
   double somme = 0.0;
   for (const Unite* u : v) {
     somme += u->pv / std::max(u->pv_max, 1.0);
@@ -252,8 +252,8 @@ void Sections::unite_perdue(Unite& u) {
   s->chef = nouveau;
   _fanion(*s);
   if (!nouveau || (s->genre != "section" && s->genre != "peloton")) return;
-  s->coord_jusqu = (jeu ? jeu->temps : 0.0) + COORD_REDUITE;
-  if (s->camp == (jeu ? jeu->joueur : Unite::ARVEL))
+  s->coord_jusqu = (jeu ? jeu->temps() : 0.0) + COORD_REDUITE;
+  if (s->camp == (jeu ? jeu->joueur() : Unite::ARVEL))
     _message(moteur::formater("%s : chef tué, %s prend le commandement (coordination réduite %d s)", s->nom,
                               nouveau->nom, static_cast<int>(COORD_REDUITE)),
              {1.0f, 0.7f, 0.4f});

@@ -88,7 +88,7 @@ void Sections::_mission(Section& s, const std::string& cle, std::optional<glm::v
   const std::vector<Unite*> v = vivants(s);
   if (v.empty()) return;
   _finir(s);
-  const bool joueur = jeu && s.camp == jeu->joueur;
+  const bool joueur = jeu && s.camp == jeu->joueur();
   if (joueur && jeu->consignes()) jeu->consignes()->effacer(v);
   for (Unite* u : v) {
     if (cle != "tenir" && u->fortif() && jeu && jeu->fortifs()) jeu->fortifs()->liberer(*u);
@@ -319,7 +319,7 @@ void Sections::_arrivee(Section& s) {
       _tenir_sur(s, centre(s));
     }
   } else if (s.mission == "reconnaitre") {
-    if (jeu && s.camp == jeu->joueur)
+    if (jeu && s.camp == jeu->joueur())
       _message(moteur::formater("%s : reconnaissance terminée, aucun contact", s.nom), {0.8f, 0.9f, 1.0f});
     _tenir_sur(s, s.but);
   } else {
@@ -337,7 +337,7 @@ bool Sections::_contact(Section& s) {
     if (d > DISTANCE_CONTACT) continue;
     const int m = static_cast<int>(d);
     const std::string texte = moteur::formater("%s à %d m", e->donnees->nom, m);
-    if (s.camp == jeu->joueur)
+    if (s.camp == jeu->joueur())
       _message(moteur::formater("%s : contact ! %s repéré à %d m — la section s'arrête à couvert", s.nom,
                                 e->donnees->nom, m),
                {1.0f, 0.8f, 0.4f});
@@ -355,7 +355,7 @@ void Sections::_suivre(Section& s) {
   const std::vector<Unite*> v = vivants(s);
   // Rien sans vivant ni mission ; un chef tout juste perdu fige la section.
   if (v.empty() || s.mission.empty() || coordination_reduite(s)) return;
-  const double temps = jeu ? jeu->temps : 0.0;
+  const double temps = jeu ? jeu->temps() : 0.0;
   if (s.mission == "tenir") {
     // L'infanterie arrivée à son poste s'y retranche, une unité à la fois.
     if (s.genre != "section" || !jeu || !jeu->fortifs()) return;
@@ -376,7 +376,7 @@ void Sections::_suivre(Section& s) {
         if (!proche) continue;
         s.declenche = temps;
         for (Unite* u : v) u->tir_retenu = 0.0;
-        if (s.camp == jeu->joueur)
+        if (s.camp == jeu->joueur())
           _message(moteur::formater("%s : embuscade déclenchée !", s.nom), {1.0f, 0.85f, 0.4f});
         break;
       }
@@ -388,7 +388,7 @@ void Sections::_suivre(Section& s) {
     if (s.mission == "attaquer" && s._avec_cible) {
       const Unite* c = s.cible.get();
       if (!c || !c->vivant) {
-        if (jeu && s.camp == jeu->joueur) {
+        if (jeu && s.camp == jeu->joueur()) {
           _message(moteur::formater("%s : objectif détruit, la section tient la position", s.nom),
                    {0.6f, 1.0f, 0.65f});
           _tenir_sur(s, centre(s));
@@ -421,7 +421,7 @@ void Sections::_suivre(Section& s) {
 }
 
 void Sections::tic(double pas) {
-  if (!jeu || jeu->fini) return;
+  if (!jeu || jeu->fini()) return;
   _compte -= pas;
   if (!moteur::echeance(_compte, PERIODE)) return;
   // Par indice : une mission ne crée pas de fiche, mais la liste reste la seule source.

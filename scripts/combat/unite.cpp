@@ -187,7 +187,7 @@ Unite::~Unite() = default;
 
 const EchelleCarte& Unite::echelle() const {
   static const EchelleCarte petite;
-  return jeu ? jeu->config.carte : petite;
+  return jeu ? jeu->config().carte : petite;
 }
 
 void Unite::configurer(Principal* p_jeu, const std::string& p_type, int p_camp, glm::vec3 pos, double cap) {
@@ -195,7 +195,7 @@ void Unite::configurer(Principal* p_jeu, const std::string& p_type, int p_camp, 
   terrain = p_jeu ? p_jeu->terrain().get() : nullptr;
   type = p_type;
   camp = p_camp;
-  donnees = &donnees_de(p_type, p_jeu ? p_jeu->config.carte : EchelleCarte{});
+  donnees = &donnees_de(p_type, p_jeu ? p_jeu->config().carte : EchelleCarte{});
   nom = donnees->nom;
   pv_max = donnees->pv;
   pv = donnees->pv;
@@ -219,12 +219,12 @@ void Unite::configurer(Principal* p_jeu, const std::string& p_type, int p_camp, 
 }
 
 moteur::Aleatoire& Unite::alea() {
-  if (Principal* p = jeu.get()) return p->alea;
+  if (Principal* p = jeu.get()) return p->alea();
   return _alea_seule;
 }
 
 moteur::Aleatoire& Unite::alea_presentation() {
-  if (Principal* p = jeu.get()) return *p->alea_presentation;
+  if (Principal* p = jeu.get()) return *p->alea_presentation();
   return _alea_seule_presentation;
 }
 
@@ -254,7 +254,7 @@ glm::vec2 Unite::pos2d() const {
 
 double Unite::temps_bataille() const {
   const Principal* j = jeu.get();
-  return j ? j->temps : 0.0;
+  return j ? j->temps() : 0.0;
 }
 
 glm::vec3 Unite::avant() const {

@@ -30,7 +30,7 @@ namespace {
 double facteur_progression(const Unite& u, const std::string& arme, const Unite* auteur) {
   const Commandement* c = u.cmd.get();
   if (!c || c->effets.empty() || !u.jeu) return 1.0;
-  const int joueur = u.jeu->joueur;
+  const int joueur = u.jeu->joueur();
   double f = 1.0;
   if (u.donnees->lourd && u.camp == joueur) {
     f *= c->effet("subi_blindes");
@@ -52,7 +52,7 @@ double facteur_progression(const Unite& u, const std::string& arme, const Unite*
 double mult_xp(const Principal* jeu, int camp) {
   if (!jeu || !jeu->logistique()) return 1.0;
   double m = jeu->logistique()->affame(camp) ? 0.5 : 1.0;
-  if (camp == jeu->joueur) m *= Factions::d(jeu->config.faction).xp;
+  if (camp == jeu->joueur()) m *= Factions::d(jeu->config().faction).xp;
   return m;
 }
 
@@ -139,7 +139,7 @@ void Unite::subir(double degats, glm::vec3 origine, const std::string& arme, Uni
   const bool lourd = arme == "canon" || arme == "obus";
   if (jeu && jeu->effets()) jeu->effets()->impact_unite(position() + glm::vec3(0.0f, 2.0f, 0.0f), lourd, aerien);
   // Sous le feu, sauf tir ami.
-  if (!(auteur && auteur->camp == camp) && jeu) sous_feu_jusqu = jeu->temps + 8.0;
+  if (!(auteur && auteur->camp == camp) && jeu) sous_feu_jusqu = jeu->temps() + 8.0;
   // La racine est prévenue.
   if (jeu) jeu->signaler_degats(this, reel, origine);
   // Détruite.

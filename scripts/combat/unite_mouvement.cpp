@@ -142,7 +142,7 @@ double Unite::vitesse_max() const {
   // Forces spéciales déguisées qui marchent.
   if (deguise && !courir) v = std::min(v, Factions::SPECIALES.marche);
   // Action de choc.
-  if (jeu && choc_jusqu > jeu->temps) v *= Compagnie::CHOC_VITESSE;
+  if (jeu && choc_jusqu > jeu->temps()) v *= Compagnie::CHOC_VITESSE;
   // Robots : liaison et batterie ; les autres, l'élan donné par le robot de leur section.
   if (const RoleRobot* r = robot()) {
     if (brouille || !r->liaison_ok || ((type == "veilleur" || type == "dogue") && r->batterie <= 0.0)) return 0.0;
@@ -151,7 +151,7 @@ double Unite::vitesse_max() const {
     v *= jeu->robots()->mult_avance(*this);
   }
   // Progression en ligne des blindés du joueur.
-  if (donnees->lourd && jeu && camp == jeu->joueur && cmd && !cmd->effets.empty()) v *= cmd->effet("vitesse_blindes");
+  if (donnees->lourd && jeu && camp == jeu->joueur() && cmd && !cmd->effets.empty()) v *= cmd->effet("vitesse_blindes");
   return v;
 }
 
@@ -255,7 +255,7 @@ void Unite::_suivre_ordre(double delta) {
     }
     if (vu && d < 0.85 * portee_tir() && ligne_de_tir(*c)) {
       arreter();
-      const int joueur = jeu ? jeu->joueur : ARVEL;
+      const int joueur = jeu ? jeu->joueur() : ARVEL;
       if (camp != joueur && _couvert_cherche.get() != c) _chercher_couvert(*c);
     } else if (_repath <= 0.0) {
       _repath = 2.0;
@@ -362,7 +362,7 @@ glm::vec3 Unite::_separation() const {
   if (!jeu) return glm::vec3(0.0f);
   // Seules les voisines comptent : la grille de la racine les donne dans l'ordre de la liste.
   GrilleEspacement& g = jeu->_espacement;
-  g.preparer(jeu->unites, arbre() ? arbre()->tics() : 0);
+  g.preparer(jeu->unites(), arbre() ? arbre()->tics() : 0);
   const double r = donnees->taille * ECHELLE * 1.3;
   return _separation_parmi(g.voisines(position(), 0.5 * (r + g.rayon_max)));
 }

@@ -56,7 +56,7 @@ void Unite::_arme(double delta) {
   // Portée de l'image.
   const double portee = portee_tir();
   // Tir interdit pour le camp.
-  if (jeu && !jeu->tir_autorise[camp]) {
+  if (jeu && !jeu->tir_autorise()[camp]) {
     cible_tir = nullptr;
     return;
   }
@@ -127,7 +127,7 @@ void Unite::_arme(double delta) {
     _cherche = 0.4;
     double meilleure = portee;
     Unite* choisie = nullptr;
-    for (const auto& l : jeu->unites) {
+    for (const auto& l : jeu->unites()) {
       Unite* u = l.get();
       if (!u || !peut_viser(u) || !u->visible_pour[camp] || u->donnees->structure) continue;
       double d = distance_sol(p, u->position());
@@ -214,7 +214,7 @@ void Unite::_tirer(Unite& c) {
   double degats = donnees->degats * (1.0 + 0.05 * b);
   if (jeu) {
     degats *= jeu->mult_degats(camp);
-    if (choc_jusqu > jeu->temps) degats *= Compagnie::CHOC_DEGATS;
+    if (choc_jusqu > jeu->temps()) degats *= Compagnie::CHOC_DEGATS;
   }
   // L'origine est prise maintenant.
   const glm::vec3 origine = position();

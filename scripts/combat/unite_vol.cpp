@@ -70,7 +70,7 @@ void Unite::_voler(double delta) {
   else if (d.drone_attente)
     rayon = 28.0;
   // Brouillé : le centre dérive et le cercle respire, sur l'horloge de la bataille.
-  const double ms = (jeu ? jeu->temps : 0.0) * 1000.0;
+  const double ms = (jeu ? jeu->temps() : 0.0) * 1000.0;
   if (brouille) {
     const double ax = alea().reel(-1.0, 1.0);
     const double az = alea().reel(-1.0, 1.0);

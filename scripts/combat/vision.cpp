@@ -73,7 +73,7 @@ Vision::Vision() : ComposantBataille("Vision") {
 }
 
 void Vision::pret() {
-  if (jeu) joueur = jeu->joueur;
+  if (jeu) joueur = jeu->joueur();
   auto m = std::make_shared<moteur::Materiau>();
   m->sans_eclairage = true;
   m->melange = moteur::Melange::alpha;
@@ -149,7 +149,7 @@ Vision::DetectionCible Vision::_detection(const Unite& cible) const {
   }
   if (cible.a_tire_depuis < 2.5) {
     dc.a_plancher = true;
-    dc.plancher = 800.0 * (jeu ? jeu->config.carte.ia() : 1.0);
+    dc.plancher = 800.0 * (jeu ? jeu->config().carte.ia() : 1.0);
   }
   return dc;
 }
@@ -166,7 +166,7 @@ void Vision::calculer() {
   // Les drapeaux « caché » des unités du joueur se rafraîchissent avec les capacités de faction.
   if (jeu->capacites()) jeu->capacites()->maj_caches();
   _brouillage();
-  const double t = jeu->temps;
+  const double t = jeu->temps();
   _visibilite(t);
   _montrer(t);
 }
@@ -175,7 +175,7 @@ void Vision::_brouillage() {
   // Chaque aérien vivant, par la règle de la guerre électronique (fréquences, modes, relais) ; le
   // brouilleur qui le prend est nommé au joueur.
   const GuerreElectronique* ge = jeu->ge().get();
-  for (Unite* u : unites_de(jeu->unites)) {
+  for (Unite* u : unites_de(jeu->unites())) {
     if (!u || !u->vivant || !u->aerien) continue;
     const Unite* par = ge ? ge->_brouilleur(*u) : nullptr;
     const bool b = par != nullptr;
@@ -190,7 +190,7 @@ void Vision::_brouillage() {
 
 void Vision::_visibilite(double t) {
   Terrain* terrain = jeu->terrain().get();
-  const std::vector<Unite*> toutes = unites_de(jeu->unites);
+  const std::vector<Unite*> toutes = unites_de(jeu->unites());
   // Les observateurs de chaque camp, dans l'ordre de la liste (le premier qui voit arrête la recherche,
   // et seuls ceux qu'on interroge remplissent leur cache de vue), avec leur portée du moment : elle
   // ne dépend que d'eux, et se calcule une fois par passage au lieu d'une fois par cible.
@@ -240,7 +240,7 @@ void Vision::_visibilite(double t) {
 }
 
 void Vision::_montrer(double t) {
-  for (Unite* u : unites_de(jeu->unites)) {
+  for (Unite* u : unites_de(jeu->unites())) {
     if (!u) continue;
     if (u->camp == joueur) {
       u->regler_visible(true);
@@ -302,7 +302,7 @@ ParametresSol Vision::parametres_sol() const {
   // Cercles de vision : les plus grands d'abord, sans ceux qu'un cercle retenu contient largement
   // (un cercle au sol n'absorbe jamais un cercle aérien).
   std::vector<glm::vec4> candidats;
-  for (const Unite* u : unites_de(jeu->unites))
+  for (const Unite* u : unites_de(jeu->unites()))
     if (u && u->vivant && u->camp == joueur && u->capteur_actif) {
       const glm::vec3 p = u->position();
       candidats.emplace_back(p.x, p.z, static_cast<float>(portee_capteurs(*u)), u->aerien ? 1.0f : 0.0f);
@@ -318,7 +318,7 @@ ParametresSol Vision::parametres_sol() const {
   }
   // Marques des unités.
   std::vector<glm::vec3> zones;  // zones tenues déjà marquées : x, z, rayon
-  for (const Unite* u : unites_de(jeu->unites)) {
+  for (const Unite* u : unites_de(jeu->unites())) {
     if (static_cast<int>(s.marques.size()) >= 38) break;
     if (!u || u->donnees->structure) continue;
     const bool mien = u->camp == joueur;

@@ -71,7 +71,7 @@ void Interface::maj_compagnie(bool reconstruire) {
   Sections& ss = *jeu->sections();
   // Tous les groupes de la compagnie, même tombés : un groupe détruit reste à 0/N (le joueur voit ce
   // qu'il a perdu), un groupe formé en cours de bataille par des renforts prend sa place.
-  std::vector<SectionPartagee> l = ss.compagnie(jeu->joueur);
+  std::vector<SectionPartagee> l = ss.compagnie(jeu->joueur());
   std::erase_if(l, [](const SectionPartagee& s) { return s->unites.empty(); });
 
   // Icônes refaites seulement quand les groupes ou leur ordre changent.
@@ -103,7 +103,7 @@ void Interface::maj_compagnie(bool reconstruire) {
     }
   }
 
-  std::vector<Unite*> sel = unites_de(jeu->selection);
+  std::vector<Unite*> sel = unites_de(jeu->selection());
   const SectionPartagee choisie = sel.size() >= 2 ? Sections::est_section_entiere(sel) : nullptr;
   const bool ouverte = !compagnie_repliee;
   for (IconeCompagnie& ic : icones_compagnie) {
@@ -144,7 +144,7 @@ void Interface::choisir_section(const std::shared_ptr<Section>& s) {
   if (!s || !jeu) return;
   const std::vector<Unite*> v = Sections::vivants(*s);
   if (v.empty()) return;
-  const std::vector<Unite*> sel = unites_de(jeu->selection);
+  const std::vector<Unite*> sel = unites_de(jeu->selection());
   const bool deja = (sel.size() >= 2 && Sections::est_section_entiere(sel) == s) ||
                     (v.size() == 1 && sel.size() == 1 && sel[0] == v[0]);
   // Second appui : la vue va au centre du groupe, la sélection ne change pas.

@@ -49,9 +49,9 @@ Gestes::Gestes() : ComposantBataille("Gestes") {
 
 double Gestes::maintenant() { return static_cast<double>(moteur::Horloges::monotone_us()) / 1e6; }
 
-double Gestes::_echelle_ui() const { return jeu && jeu->echelle_ui > 0.0 ? jeu->echelle_ui : 1.0; }
+double Gestes::_echelle_ui() const { return jeu && jeu->echelle_ui() > 0.0 ? jeu->echelle_ui() : 1.0; }
 
-std::vector<Unite*> Gestes::choisies() const { return jeu ? unites_de(jeu->selection) : std::vector<Unite*>{}; }
+std::vector<Unite*> Gestes::choisies() const { return jeu ? unites_de(jeu->selection()) : std::vector<Unite*>{}; }
 
 void Gestes::pret() {
   // Couche 5, sous les panneaux de l'interface (10) : les deux lignes de la trace, puis les anneaux.
@@ -101,7 +101,7 @@ double Gestes::zone_toucher(const Unite& u, double mini_px) const {
 
 Unite* Gestes::unite_sous(glm::vec2 pos, int camp, double mini_px) const {
   if (!jeu) return nullptr;
-  const int joueur = jeu->joueur;
+  const int joueur = jeu->joueur();
   Unite* meilleure = nullptr;
   double score_min = 1.0;
   for (Unite* u : jeu->liste_unites()) {
@@ -124,7 +124,7 @@ Unite* Gestes::unite_sous(glm::vec2 pos, int camp, double mini_px) const {
 Unite* Gestes::abandonnee_sous(glm::vec2 pos) const {
   if (!jeu) return nullptr;
   for (Unite* u : jeu->liste_unites()) {
-    if (!u->vivant || !u->abandonnee || u->camp != jeu->joueur) continue;
+    if (!u->vivant || !u->abandonnee || u->camp != jeu->joueur()) continue;
     const auto p = position_ecran(*u);
     if (p && distance(*p, pos) < std::max(rayon_ecran(*u), 30.0)) return u;
   }
@@ -136,7 +136,7 @@ Unite* Gestes::epave_sous(glm::vec2 pos) const {
   Unite* meilleure = nullptr;
   double d_min = 0.0;
   for (Unite* u : jeu->liste_unites()) {
-    if (u->vivant || u->camp != jeu->joueur || u->epave_etat != "carte" || u->abandonnee) continue;
+    if (u->vivant || u->camp != jeu->joueur() || u->epave_etat != "carte" || u->abandonnee) continue;
     const auto p = position_ecran(*u);
     if (!p) continue;
     const double d = distance(*p, pos);
@@ -152,7 +152,7 @@ Unite* Gestes::immobilisee_sous(glm::vec2 pos) const {
   if (!jeu) return nullptr;
   const std::vector<Unite*> sel = choisies();
   for (Unite* u : jeu->liste_unites()) {
-    if (u->camp != jeu->joueur || !u->immobilisee() || u->abandonnee || contient(sel, u)) continue;
+    if (u->camp != jeu->joueur() || !u->immobilisee() || u->abandonnee || contient(sel, u)) continue;
     const auto p = position_ecran(*u);
     if (p && distance(*p, pos) < std::max(rayon_ecran(*u), 34.0)) return u;
   }
@@ -173,7 +173,7 @@ std::vector<Unite*> Gestes::meme_type(const Unite& modele) const {
   if (!jeu) return r;
   const glm::vec2 vue = moteur::Camera3D::taille_vue();
   for (Unite* u : jeu->liste_unites()) {
-    if (!u->vivant || u->camp != jeu->joueur || u->type != modele.type) continue;
+    if (!u->vivant || u->camp != jeu->joueur() || u->type != modele.type) continue;
     const auto p = position_ecran(*u);
     if (p && p->x >= 0.0f && p->y >= 0.0f && p->x < vue.x && p->y < vue.y) r.push_back(u);
   }
@@ -257,7 +257,7 @@ void Gestes::_doigt_pose(const moteur::Evenement& e) {
     _depart_t = maintenant();
     _bouge = 0.0;
     points = {e.position};
-    _depart_unite = unite_sous(e.position, jeu->joueur, 30.0);
+    _depart_unite = unite_sous(e.position, jeu->joueur(), 30.0);
     // Posé sur une unité à soi ou près de la sélection : c'est une trace, pas un glisser de la vue.
     if (_depart_unite || pres_selection(e.position)) _commencer_trace();
     else etat = Etat::INDECIS;
@@ -375,7 +375,7 @@ bool Gestes::viser_mode(glm::vec2 p) {
   const std::optional<glm::vec3> sol = cam ? cam->sol_sous(p) : std::nullopt;
   // L'ennemi vu sous le point, sinon le sol.
   auto point_ou_ennemi = [&]() -> std::optional<glm::vec3> {
-    Unite* ennemi = unite_sous(p, 1 - j.joueur, 44.0);
+    Unite* ennemi = unite_sous(p, 1 - j.joueur(), 44.0);
     return ennemi ? std::optional<glm::vec3>(ennemi->position()) : sol;
   };
   // Les modes dans leur ordre fixe ; le premier en attente prend le point, seul, et se ferme au
@@ -392,7 +392,7 @@ bool Gestes::viser_mode(glm::vec2 p) {
     if (point) {
       Ordre o;
       o.genre = Ordre::Genre::appui_voisin;
-      o.camp = j.joueur;
+      o.camp = j.joueur();
       o.points = {*point};
       j.soumettre(std::move(o));
     } else {
@@ -407,7 +407,7 @@ bool Gestes::viser_mode(glm::vec2 p) {
     if (point) {
       Ordre o;
       o.genre = Ordre::Genre::tir_artillerie;
-      o.camp = j.joueur;
+      o.camp = j.joueur();
       o.points = {*point};
       j.soumettre(std::move(o));
     }
@@ -419,8 +419,8 @@ bool Gestes::viser_mode(glm::vec2 p) {
     montrer(p, COUL_ZONE);
     return true;
   }
-  if (!j.mode_mission.empty()) {
-    Unite* ennemi = unite_sous(p, 1 - j.joueur, 44.0);
+  if (!j.mode_mission().empty()) {
+    Unite* ennemi = unite_sous(p, 1 - j.joueur(), 44.0);
     j.mission_sur(sol, ennemi);
     montrer(p, ennemi ? COUL_ATTAQUE : COUL_ZONE);
     return true;
@@ -457,9 +457,9 @@ bool Gestes::viser_mode(glm::vec2 p) {
   if (c->mode_appui) {
     Ordre o;
     o.genre = Ordre::Genre::capacite;
-    o.camp = j.joueur;
+    o.camp = j.joueur();
     o.nom = "appui";
-    o.cible = unite_sous(p, 1 - j.joueur, 44.0);
+    o.cible = unite_sous(p, 1 - j.joueur(), 44.0);
     c->mode_appui = false;
     j.soumettre(std::move(o));
     return true;
@@ -474,14 +474,14 @@ void Gestes::_toucher(glm::vec2 p) {
   const std::vector<Unite*> sel = choisies();
   // Un ennemi vu, avec des unités choisies.
   if (!sel.empty())
-    if (Unite* ennemi = unite_sous(p, 1 - jeu->joueur, 34.0)) {
+    if (Unite* ennemi = unite_sous(p, 1 - jeu->joueur(), 34.0)) {
       jeu->ordre_attaquer(ennemi);
       montrer(p, COUL_ATTAQUE);
       return;
     }
   // Épave ou unité immobilisée pour un dépanneur choisi.
   if (_depannage(p)) return;
-  Unite* u = unite_sous(p, jeu->joueur, 30.0);
+  Unite* u = unite_sous(p, jeu->joueur(), 30.0);
   // Une unité abandonnée : elle ne prend pas d'ordres.
   if (!u) {
     if (abandonnee_sous(p)) {
@@ -513,7 +513,7 @@ void Gestes::_clic_gauche(glm::vec2 p, bool maj) {
   if (!jeu) return;
   if (viser_mode(p)) return;
   std::vector<Unite*> sel = choisies();
-  if (Unite* u = unite_sous(p, jeu->joueur, 30.0)) {
+  if (Unite* u = unite_sous(p, jeu->joueur(), 30.0)) {
     if (!maj) {
       jeu->selectionner(selection_au_toucher(jeu->sections().get(), u, sel));
     } else if (contient(sel, u)) {

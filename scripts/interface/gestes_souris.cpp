@@ -120,7 +120,7 @@ void Gestes::_mouvement(const moteur::Evenement& e) {
 
 void Gestes::_double_clic(glm::vec2 p) {
   if (!jeu) return;
-  if (Unite* u = unite_sous(p, jeu->joueur, 30.0)) {
+  if (Unite* u = unite_sous(p, jeu->joueur(), 30.0)) {
     jeu->selectionner(meme_type(*u));
     if (cam) cam->centrer_sur(u->position());
   }
@@ -133,7 +133,7 @@ void Gestes::_selection_rectangle(moteur::Rect2D r, bool maj) {
   r.position -= glm::vec2(6.0f);
   r.taille += glm::vec2(12.0f);
   for (Unite* u : jeu->liste_unites()) {
-    if (!u->vivant || u->abandonnee || u->camp != jeu->joueur || contient(liste, u)) continue;
+    if (!u->vivant || u->abandonnee || u->camp != jeu->joueur() || contient(liste, u)) continue;
     const auto p = position_ecran(*u);
     if (p && r.contient(*p)) liste.push_back(u);
   }
@@ -145,7 +145,7 @@ void Gestes::_clic_droit(glm::vec2 p) {
   if (viser_mode(p)) return;
   // Le bouton droit ne choisit jamais : sans sélection, rien.
   if (choisies().empty()) return;
-  if (Unite* ennemi = unite_sous(p, 1 - jeu->joueur, 34.0)) {
+  if (Unite* ennemi = unite_sous(p, 1 - jeu->joueur(), 34.0)) {
     jeu->ordre_attaquer(ennemi);
     montrer(p, COUL_ATTAQUE);
     return;
@@ -165,7 +165,7 @@ void Gestes::_survol(glm::vec2 p) {
   Unite* meilleur = nullptr;
   double d_min = 0.0;
   for (Unite* u : jeu->liste_unites()) {
-    if (!u->vivant || !u->aerien || !u->commandable() || u->camp != jeu->joueur) continue;
+    if (!u->vivant || !u->aerien || !u->commandable() || u->camp != jeu->joueur()) continue;
     const auto q = position_ecran(*u);
     if (!q) continue;
     const double d = distance(*q, p);
@@ -234,7 +234,7 @@ void Gestes::_touche(const moteur::Evenement& e) {
       if (ctrl) {
         std::vector<Unite*> toutes;
         for (Unite* u : jeu->liste_unites())
-          if (u->vivant && !u->abandonnee && u->camp == jeu->joueur) toutes.push_back(u);
+          if (u->vivant && !u->abandonnee && u->camp == jeu->joueur()) toutes.push_back(u);
         jeu->selectionner(toutes);
       }
       return;

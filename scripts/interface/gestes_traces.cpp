@@ -59,7 +59,7 @@ std::vector<Unite*> Gestes::unites_entourees(const std::vector<glm::vec2>& poly)
   std::vector<Unite*> r;
   if (!jeu || poly.size() < 3) return r;
   for (Unite* u : jeu->liste_unites()) {
-    if (!u->vivant || u->camp != jeu->joueur) continue;
+    if (!u->vivant || u->camp != jeu->joueur()) continue;
     const auto p = position_ecran(*u);
     if (p && dans_polygone(*p, poly)) r.push_back(u);
   }
@@ -193,7 +193,7 @@ void Gestes::_fin_trace() {
     return;
   }
   // Fini sur un ennemi vu : une attaque, quelle que soit la forme.
-  if (Unite* ennemi = unite_sous(points.back(), 1 - jeu->joueur, 34.0)) {
+  if (Unite* ennemi = unite_sous(points.back(), 1 - jeu->joueur(), 34.0)) {
     jeu->ordre_attaquer(ennemi);
     jeu->trait_monde(sol, COUL_ATTAQUE, false);
     _colorer(COUL_ATTAQUE);

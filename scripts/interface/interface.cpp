@@ -207,7 +207,7 @@ void Interface::_ajuster_racine() {
   Controle* r = racine.get();
   if (!r || !jeu) return;
   const glm::vec2 vue = Controle::taille_vue_courante();
-  const float e = static_cast<float>(jeu->echelle_ui > 0.0 ? jeu->echelle_ui : 1.0);
+  const float e = static_cast<float>(jeu->echelle_ui() > 0.0 ? jeu->echelle_ui() : 1.0);
   r->regler_echelle({e, e});
   r->regler_ancres(0, 0, 0, 0);
   r->regler_decalages(0, 0, vue.x / e, vue.y / e);
@@ -275,7 +275,7 @@ void Interface::_construire_logistique() {
       if (!jeu) return;
       Ordre o;
       o.genre = Ordre::Genre::ameliorer_base;
-      o.camp = jeu->joueur;
+      o.camp = jeu->joueur();
       jeu->soumettre(std::move(o));
     }, {150.0f, 34.0f});
     b->regler_nom("AmeliorerBase");
@@ -335,7 +335,7 @@ void Interface::_construire_logistique() {
       if (!jeu) return;
       Ordre o;
       o.genre = Ordre::Genre::rentrer;
-      o.camp = jeu->joueur;
+      o.camp = jeu->joueur();
       jeu->soumettre(std::move(o));
     }, {140.0f, 40.0f});
     b->regler_nom("RetourAbandon");
@@ -370,8 +370,8 @@ void Interface::_construire_commandes() {
     l->regler_filtre_souris(FiltreSouris::ignore);
     h->ajouter(std::move(l));
   };
-  const bool expedition = jeu && jeu->expedition;
-  const bool campagne = jeu && jeu->bataille_campagne;
+  const bool expedition = jeu && jeu->expedition();
+  const bool campagne = jeu && jeu->bataille_campagne();
   if (expedition) {
     etiquette("Expédition");
     auto v = _bouton("Base arrière ⇄", [this] {
@@ -433,8 +433,8 @@ void Interface::_maj_terrain() {
   std::string t;
   Unite* u = jeu->champ_vue()->unite_calque();
   if (!u) {
-    bool tous_aeriens = !jeu->selection.empty();
-    for (const Unite* s : unites_de(jeu->selection))
+    bool tous_aeriens = !jeu->selection().empty();
+    for (const Unite* s : unites_de(jeu->selection()))
       if (!s->aerien) tous_aeriens = false;
     t = tous_aeriens ? "Un drone ne se couvre pas" : "Choisissez une unité au sol";
   } else if (jeu->champ_vue()->calque_texte.empty()) {
@@ -452,7 +452,7 @@ void Interface::maj_boutons() {
   const bool pause = arbre() && arbre()->pause();
   btn_pause->regler_texte(pause ? "Reprendre" : "Pause");
   btn_pause->regler_taille_min({pause ? 124.0f : 100.0f, HAUT_RANGEE});
-  if (btn_vitesse) btn_vitesse->regler_texte(moteur::formater("x%d", static_cast<int>(jeu->vitesse_jeu)));
+  if (btn_vitesse) btn_vitesse->regler_texte(moteur::formater("x%d", static_cast<int>(jeu->vitesse_jeu())));
 }
 
 }  // namespace jeu

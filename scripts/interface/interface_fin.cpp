@@ -62,8 +62,8 @@ void Interface::_construire_fin() {
   auto* h = v->creer<BoiteH>();
   h->regler_separation(12);
   h->regler_alignement(moteur::Alignement::centre);
-  const bool expedition = jeu && jeu->expedition;
-  const bool campagne = jeu && jeu->bataille_campagne;
+  const bool expedition = jeu && jeu->expedition();
+  const bool campagne = jeu && jeu->bataille_campagne();
   if (!expedition && !campagne) {
     btn_fin_rejouer = h->ajouter(_bouton("Rejouer", [this] {
       if (jeu) jeu->rejouer();
@@ -137,8 +137,8 @@ void Interface::_montrer_fin() {
   if (btn_retour_abandon) btn_retour_abandon->cacher();
   if (btn_quitter) btn_quitter->cacher();
   // Le bilan d'une expédition.
-  const moteur::Json& b = jeu->bilan_expedition;
-  if (jeu->expedition && b.is_object() && !b.empty()) {
+  const moteur::Json& b = jeu->bilan_expedition();
+  if (jeu->expedition() && b.is_object() && !b.empty()) {
     lbl_fin_bilan->regler_texte(texte_bilan(b, moteur::json_texte(b, "emplacement_perdu", "")));
     lbl_fin_bilan->regler_couleur({0.85f, 0.9f, 0.95f, 1.0f});
     lbl_fin_bilan->montrer();

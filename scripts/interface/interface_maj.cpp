@@ -147,7 +147,7 @@ void Interface::traiter(double delta) {
 void Interface::_colonnes_sur_la_barre() {
   const Capacites* c = jeu ? jeu->capacites().get() : nullptr;
   const moteur::Controle* rangee = c ? c->rangee.get() : nullptr;
-  const float e = static_cast<float>(jeu ? jeu->echelle_ui : 1.0);
+  const float e = static_cast<float>(jeu ? jeu->echelle_ui() : 1.0);
   float haut_barre = std::numeric_limits<float>::infinity();
   if (rangee && rangee->visible_dans_arbre() && rangee->taille().y > 0.0f) haut_barre = rangee->rect_global().position.y;
   const std::array<std::pair<moteur::Controle*, float>, 2> colonnes = {
@@ -205,9 +205,9 @@ void Interface::_maj_cartes() {
 void Interface::_maj_logistique() {
   Logistique* lg = jeu->logistique().get();
   if (!lg) return;
-  const CampLogistique& cp = lg->camp(jeu->joueur);
-  const CampLogistique& ce = lg->camp(1 - jeu->joueur);
-  const bool active = lg->active(jeu->joueur);
+  const CampLogistique& cp = lg->camp(jeu->joueur());
+  const CampLogistique& ce = lg->camp(1 - jeu->joueur());
+  const bool active = lg->active(jeu->joueur());
   // Base.
   const auto [texte_base, couleur_base] = etat_base(cp.etat);
   if (lbl_base->texte() != texte_base) {
@@ -230,16 +230,16 @@ void Interface::_maj_logistique() {
   barre_obj_ennemi->regler_valeur(ce.res_arrivees);
   ecrire(lbl_fourn, texte_fournitures(cp));
   // Temps restant d'un convoi : compte à rebours hors carte, sinon début + durée prévue - temps.
-  const double temps = jeu->temps;
+  const double temps = jeu->temps();
   ecrire(lbl_convois, texte_convois(cp, [temps](const Convoi& c) {
            return c.etat == "hors_carte" ? c.t : std::max(0.0, c.debut + c.duree_prevue - temps);
          }));
-  ecrire(lbl_perimetre, moteur::formater("Périmètre %d m", static_cast<int>(lg->rayon_perimetre(jeu->joueur))));
+  ecrire(lbl_perimetre, moteur::formater("Périmètre %d m", static_cast<int>(lg->rayon_perimetre(jeu->joueur()))));
   btn_ameliorer->regler_visible(active);
   if (active) {
-    const Quantites cout = lg->cout_amelioration(jeu->joueur);
+    const Quantites cout = lg->cout_amelioration(jeu->joueur());
     const EtatAmelioration e =
-        etat_amelioration(cout.empty() ? std::string() : Logistique::texte_cout(cout), lg->refus_amelioration(jeu->joueur));
+        etat_amelioration(cout.empty() ? std::string() : Logistique::texte_cout(cout), lg->refus_amelioration(jeu->joueur()));
     if (btn_ameliorer->texte() != e.texte) btn_ameliorer->regler_texte(e.texte);
     btn_ameliorer->regler_info_bulle(e.bulle);
     btn_ameliorer->regler_desactive(!e.actif);
@@ -253,10 +253,10 @@ void Interface::_maj_logistique() {
   // Retour en laissant les abandonnées.
   int abandonnees = 0;
   if (!active)
-    for (const Unite* u : unites_de(jeu->unites))
-      if (u->vivant && u->camp == jeu->joueur && u->abandonnee) ++abandonnees;
-  const bool montre = jeu->expedition && !active && !jeu->fini && abandonnees > 0 &&
-                      (cp.etat == "detruite" || jeu->evacues.empty());
+    for (const Unite* u : unites_de(jeu->unites()))
+      if (u->vivant && u->camp == jeu->joueur() && u->abandonnee) ++abandonnees;
+  const bool montre = jeu->expedition() && !active && !jeu->fini() && abandonnees > 0 &&
+                      (cp.etat == "detruite" || jeu->evacues().empty());
   if (btn_retour_abandon->visible() != montre) btn_retour_abandon->regler_visible(montre);
   if (montre) {
     const std::string t = texte_retour_abandon(abandonnees);
@@ -272,7 +272,7 @@ void Interface::_maj_logistique() {
 std::vector<moteur::Rect2D> Interface::rects_masquants() const {
   std::vector<moteur::Rect2D> r;
   if (!racine || !jeu) return r;
-  const float e = static_cast<float>(jeu->echelle_ui > 0.0 ? jeu->echelle_ui : 1.0);
+  const float e = static_cast<float>(jeu->echelle_ui() > 0.0 ? jeu->echelle_ui() : 1.0);
   const Controle* fil = messages.get();
   const Controle* sur = surcouche.get();
   std::function<void(const Controle&)> visiter = [&](const Controle& c) {

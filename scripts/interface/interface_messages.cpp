@@ -119,14 +119,14 @@ void Interface::_construire_confirmations() {
     if (!jeu) return;
     Ordre o;
     o.genre = Ordre::Genre::se_retirer;
-    o.camp = jeu->joueur;
+    o.camp = jeu->joueur();
     jeu->soumettre(std::move(o));
   }, panneau_confirmer, lbl_confirmer);
   construire("Quitter le jeu ?", "Quitter (retrait)", [this] {
     if (!jeu) return;
     Ordre o;
     o.genre = Ordre::Genre::quitter;
-    o.camp = jeu->joueur;
+    o.camp = jeu->joueur();
     // Le robot d'essai garde le programme ouvert.
     o.oui = !moteur::Arguments::a("--autotest");
     jeu->soumettre(std::move(o));
@@ -265,7 +265,7 @@ std::string Interface::texte_quitter(int dedans, int dehors, bool tactile) {
 
 void Interface::demander_retrait() {
   if (!jeu || !jeu->logistique() || !panneau_confirmer) return;
-  if (jeu->logistique()->camp(jeu->joueur).etat != "active") return;
+  if (jeu->logistique()->camp(jeu->joueur()).etat != "active") return;
   const int dedans = static_cast<int>(jeu->unites_dans_base().size());
   const int dehors = static_cast<int>(jeu->unites_hors_base().size());
   lbl_confirmer->regler_texte(texte_retrait(dedans, dehors));
@@ -275,8 +275,8 @@ void Interface::demander_retrait() {
 }
 
 void Interface::demander_quitter() {
-  if (!jeu || jeu->fini || !panneau_quitter) return;
-  const bool active = jeu->logistique() && jeu->logistique()->camp(jeu->joueur).etat == "active";
+  if (!jeu || jeu->fini() || !panneau_quitter) return;
+  const bool active = jeu->logistique() && jeu->logistique()->camp(jeu->joueur()).etat == "active";
   const int dedans = active ? static_cast<int>(jeu->unites_dans_base().size()) : 0;
   const int dehors = static_cast<int>(jeu->unites_joueur_carte().size()) - dedans +
                      static_cast<int>(jeu->abandonnees_en_vie().size());
@@ -298,11 +298,11 @@ void Interface::_maj_grace() {
   if (!bandeau_grace || !jeu) return;
   // Secondes murales depuis le début de l'absence, -1 sans absence.
   const double ecoule = jeu->grace_ecoulee();
-  if (ecoule < 0.0 || jeu->fini) {
+  if (ecoule < 0.0 || jeu->fini()) {
     if (bandeau_grace->visible()) bandeau_grace->cacher();
     return;
   }
-  const std::string t = texte_grace(jeu->grace_cause, ecoule);
+  const std::string t = texte_grace(jeu->grace_cause(), ecoule);
   if (lbl_grace->texte() != t) {
     lbl_grace->regler_texte(t);
     bandeau_grace->reinitialiser_taille_differee();

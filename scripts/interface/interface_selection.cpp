@@ -68,8 +68,8 @@ void Interface::_construire_selection() {
   btn_tout = h->ajouter(_bouton("Tout", [this] {
     if (!jeu) return;
     std::vector<Unite*> l;
-    for (Unite* u : unites_de(jeu->unites))
-      if (u->vivant && u->camp == jeu->joueur && !u->abandonnee) l.push_back(u);
+    for (Unite* u : unites_de(jeu->unites()))
+      if (u->vivant && u->camp == jeu->joueur() && !u->abandonnee) l.push_back(u);
     jeu->selectionner(l);
   }, {100.0f, 56.0f}));
   btn_aucune = h->ajouter(_bouton("Aucune", [this] {
@@ -137,7 +137,7 @@ void Interface::_construire_consignes() {
 void Interface::maj_consignes() {
   if (!btn_tenir || !jeu) return;
   const std::shared_ptr<Section> s = jeu->section_choisie();
-  const bool vide = jeu->selection.empty();
+  const bool vide = jeu->selection().empty();
   boite_consignes->regler_visible(!s && !vide);
   if (btn_aucune) btn_aucune->regler_visible(!vide);
   boite_missions->regler_visible(s != nullptr);
@@ -146,7 +146,7 @@ void Interface::maj_consignes() {
     for (const auto& [cle, nom] : Sections::NOMS_MISSIONS) {
       Bouton* b = btns_mission[cle].get();
       if (!b) continue;
-      const bool attend = jeu->mode_mission == cle;
+      const bool attend = jeu->mode_mission() == cle;
       b->regler_texte(attend ? "Touchez…" : nom);
       b->regler_couleur_texte(attend ? AMBRE_CONSIGNE : s->mission == cle ? VERT_CONSIGNE : PALE_CONSIGNE);
     }
@@ -156,11 +156,11 @@ void Interface::maj_consignes() {
     b->regler_modulation({1.0f, 1.0f, 1.0f, vide ? 0.45f : 1.0f});
   }
   // La première unité choisie parle pour toute la sélection.
-  const std::vector<Unite*> sel = unites_de(jeu->selection);
+  const std::vector<Unite*> sel = unites_de(jeu->selection());
   const Unite* u = sel.empty() ? nullptr : sel.front();
   const RoleConsignes* rc = u ? u->consignes() : nullptr;
   const std::string c = rc ? rc->consigne : std::string();
-  const bool trace = jeu->mode_consigne == "patrouille";
+  const bool trace = jeu->mode_consigne() == "patrouille";
   btn_repli->regler_texte(texte_repli(rc ? rc->seuil_repli : 0.0) + _indice("R"));
   btn_tenir->regler_couleur_texte(c == "tenir" ? VERT_CONSIGNE : PALE_CONSIGNE);
   btn_escorter->regler_couleur_texte(c == "escorter" ? BLEU_CONSIGNE : PALE_CONSIGNE);
@@ -174,7 +174,7 @@ void Interface::maj_selection() {
   // La barre d'actions d'abord : la place des cartes dépend de sa largeur.
   if (Capacites* c = jeu->capacites().get()) c->_maj_boutons_selection();
   boite_sel->retirer_tous_enfants();
-  const std::vector<Unite*> sel = unites_de(jeu->selection);
+  const std::vector<Unite*> sel = unites_de(jeu->selection());
   if (sel.empty()) {
     lbl_sel->regler_texte("Aucune unité sélectionnée");
     panneau_sel->regler_modulation({1.0f, 1.0f, 1.0f, 0.7f});
@@ -186,7 +186,7 @@ void Interface::maj_selection() {
   const int n = static_cast<int>(sel.size());
   if (const std::shared_ptr<Section> s = jeu->section_choisie()) {
     const Unite* chef = s->chef.get();
-    const std::vector<Unite*> toutes = unites_de(jeu->unites);
+    const std::vector<Unite*> toutes = unites_de(jeu->unites());
     const bool chef_la = chef && std::find(toutes.begin(), toutes.end(), chef) != toutes.end();
     lbl_sel->regler_texte(moteur::formater("%s : %d %s · chef %s", s->nom.c_str(), n,
                                            s->genre == "section" ? "groupes" : "chars",
@@ -286,7 +286,7 @@ void Interface::maj_selection() {
 glm::ivec2 Interface::_place_cartes(float hauteur_carte) const {
   // Largeur libre : de la minicarte (190) jusqu'à la colonne des consignes ou des missions, la
   // rangée « Tout / Aucune » ou la barre d'actions, la plus large, 12 du bord.
-  const float e = static_cast<float>(jeu && jeu->echelle_ui > 0.0 ? jeu->echelle_ui : 1.0);
+  const float e = static_cast<float>(jeu && jeu->echelle_ui() > 0.0 ? jeu->echelle_ui() : 1.0);
   const glm::vec2 zone = Controle::taille_vue_courante() / e;
   float droite = 0.0f;
   for (const moteur::Controle* c : {static_cast<const moteur::Controle*>(boite_consignes.get()),

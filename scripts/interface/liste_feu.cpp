@@ -24,8 +24,8 @@ double part_pv(const Unite& u) { return u.pv_max > 0.0 ? u.pv / u.pv_max : 0.0; 
 std::vector<Unite*> Interface::unites_sous_feu() const {
   std::vector<Unite*> l;
   if (!jeu) return l;
-  for (Unite* u : unites_de(jeu->unites))
-    if (u->vivant && u->camp == jeu->joueur && u->sous_feu_jusqu > jeu->temps && !u->est_fixe()) l.push_back(u);
+  for (Unite* u : unites_de(jeu->unites()))
+    if (u->vivant && u->camp == jeu->joueur() && u->sous_feu_jusqu > jeu->temps() && !u->est_fixe()) l.push_back(u);
   std::stable_sort(l.begin(), l.end(), [](const Unite* a, const Unite* b) { return part_pv(*a) < part_pv(*b); });
   return l;
 }

@@ -90,7 +90,7 @@ std::shared_ptr<moteur::Image> Interface::radar_image() {
   return image_carte_etat_major(*jeu->terrain());
 }
 
-double Interface::radar_taille() const { return jeu ? jeu->config.carte.TAILLE : EchelleCarte{}.TAILLE; }
+double Interface::radar_taille() const { return jeu ? jeu->config().carte.TAILLE : EchelleCarte{}.TAILLE; }
 
 std::vector<glm::vec2> Interface::radar_camera() {
   // Toujours la vue de la caméra de commandement, même pour la minicarte de la vue du drone.
@@ -120,12 +120,12 @@ std::vector<PointRadar> Interface::radar_points() {
   // Sections du joueur d'au moins deux membres vivants : un anneau à leur centre.
   if (Sections* s = j.sections().get())
     for (const auto& sec : s->liste) {
-      if (!sec || sec->camp != j.joueur) continue;
+      if (!sec || sec->camp != j.joueur()) continue;
       const std::vector<Unite*> vivants = Sections::vivants(*sec);
       if (vivants.size() < 2) continue;
       PointRadar p;
       for (const Unite* u : vivants) {
-        p.feu = p.feu || sous_feu(*u, j.temps);
+        p.feu = p.feu || sous_feu(*u, j.temps());
         montrees.insert(u);
       }
       const glm::vec3 c = s->centre(*sec, vivants);
@@ -136,14 +136,14 @@ std::vector<PointRadar> Interface::radar_points() {
       v.push_back(std::move(p));
     }
   // Les autres unités, dans l'ordre de la liste de la bataille.
-  for (const auto& l : j.unites) {
+  for (const auto& l : j.unites()) {
     Unite* u = l.get();
     if (!u || !u->vivant || montrees.count(u) || u->donnees->structure) continue;
     // Les camions de convoi (logistiques qui roulent) ne paraissent dans aucun camp.
     if (u->est_logistique() && !u->est_fixe()) continue;
     PointRadar p;
     p.pos = u->pos2d();
-    if (u->camp == j.joueur) {
+    if (u->camp == j.joueur()) {
       if (u->est_fixe()) {
         p.couleur = ThemeJeu::C_AMI.eclaircie(0.3f);
         p.rayon = 4.0f;
@@ -152,16 +152,16 @@ std::vector<PointRadar> Interface::radar_points() {
         p.couleur = Couleur::hex("#2E7BC9");
         p.rayon = 3.0f;
         p.forme = "triangle";
-        p.feu = sous_feu(*u, j.temps);
+        p.feu = sous_feu(*u, j.temps());
         p.unite = u;
         p.choisir = u->commandable();
       } else {
         p.couleur = ThemeJeu::C_AMI;
-        p.feu = sous_feu(*u, j.temps);
+        p.feu = sous_feu(*u, j.temps());
       }
     } else {
       // L'ennemi seulement repéré par le joueur, et jamais déguisé (brouillard éteint ou non).
-      if (!u->visible_pour[static_cast<std::size_t>(j.joueur)] || u->deguise) continue;
+      if (!u->visible_pour[static_cast<std::size_t>(j.joueur())] || u->deguise) continue;
       p.couleur = ThemeJeu::C_ENNEMI;
       p.rayon = u->est_fixe() ? 4.0f : 2.8f;
       p.forme = u->est_fixe() ? "carre" : (u->aerien ? "triangle" : "losange");

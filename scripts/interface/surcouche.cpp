@@ -79,7 +79,7 @@ void Interface::_poser_texte(glm::vec2 p, const std::string& t, int taille, cons
 std::vector<moteur::Rect2D> Interface::_rects_interface() const {
   std::vector<moteur::Rect2D> r = rects_masquants();
   if (!jeu) return r;
-  const float e = static_cast<float>(jeu->echelle_ui > 0.0 ? jeu->echelle_ui : 1.0);
+  const float e = static_cast<float>(jeu->echelle_ui() > 0.0 ? jeu->echelle_ui() : 1.0);
   if (const moteur::Controle* fil = messages.get(); fil && fil->visible())
     for (const moteur::Controle* m : fil->enfants_controles())
       if (m->visible()) {
@@ -123,10 +123,10 @@ void Interface::_dessiner_barres(Canevas& cv) {
   _symboles_unites(cv);
   _barres_unites(cv);
   _marques_drones(cv);
-  _dessiner_logistique(cv, *jeu->cam()->camera, jeu->echelle_ui);
+  _dessiner_logistique(cv, *jeu->cam()->camera, jeu->echelle_ui());
   _dessiner_etiquettes(cv);
   // Relèvements goniométriques, par-dessus tout le reste.
-  if (jeu->ge()) jeu->ge()->dessiner(cv, *jeu->cam()->camera, jeu->echelle_ui);
+  if (jeu->ge()) jeu->ge()->dessiner(cv, *jeu->cam()->camera, jeu->echelle_ui());
 }
 
 void Interface::_symboles_unites(Canevas& cv) {
@@ -139,15 +139,15 @@ void Interface::_symboles_unites(Canevas& cv) {
   const float t = 20.0f + 4.0f * bornee((d - 330.0) / 400.0);
   const CouleursSymbole amis = Symboles::couleurs(true, "A");
   const CouleursSymbole ennemis = Symboles::couleurs(false, "A");
-  const int j = jeu->joueur;
-  for (Unite* u : unites_de(jeu->unites)) {
+  const int j = jeu->joueur();
+  for (Unite* u : unites_de(jeu->unites())) {
     if (!u->vivant || !u->visible() || u->donnees->structure) continue;
     const bool ami = u->camp == j;
     // Un ennemi montré seulement parce que le brouillard est levé n'a pas de symbole.
     if (!ami && (!u->visible_pour[static_cast<std::size_t>(j)] || u->deguise)) continue;
     // Le symbole du chef tient lieu de toute sa section.
     if (ami && u->section && u->section->unites.size() >= 2 && u->section->chef.get() != u) continue;
-    const auto ancre = _ecran(cam, u->position() + glm::vec3(0.0f, u->aerien ? 3.0f : 6.0f, 0.0f), jeu->echelle_ui);
+    const auto ancre = _ecran(cam, u->position() + glm::vec3(0.0f, u->aerien ? 3.0f : 6.0f, 0.0f), jeu->echelle_ui());
     if (!ancre) continue;
     const glm::vec2 p = *ancre - glm::vec2(0.0f, 0.5f * t);
     const CouleursSymbole& k = ami ? amis : ennemis;
@@ -166,11 +166,11 @@ void Interface::_symboles_unites(Canevas& cv) {
 
 void Interface::_barres_unites(Canevas& cv) {
   const moteur::Camera3D& cam = *jeu->cam()->camera;
-  const float e = static_cast<float>(jeu->echelle_ui > 0.0 ? jeu->echelle_ui : 1.0);
-  for (Unite* u : unites_de(jeu->unites)) {
+  const float e = static_cast<float>(jeu->echelle_ui() > 0.0 ? jeu->echelle_ui() : 1.0);
+  for (Unite* u : unites_de(jeu->unites())) {
     if (!u->vivant || !u->visible()) continue;
     if (!u->selectionnee && !(u->pv < u->pv_max - 0.5)) continue;
-    const bool ami = u->camp == jeu->joueur;
+    const bool ami = u->camp == jeu->joueur();
     if (!ami && u->deguise) continue;
     const glm::vec3 haut = u->position() + glm::vec3(0.0f, u->aerien ? 4.0f : 9.0f, 0.0f);
     if (cam.derriere(haut)) continue;
@@ -196,9 +196,9 @@ void Interface::_barres_unites(Canevas& cv) {
 
 void Interface::_marques_drones(Canevas& cv) {
   const moteur::Camera3D& cam = *jeu->cam()->camera;
-  const float e = static_cast<float>(jeu->echelle_ui > 0.0 ? jeu->echelle_ui : 1.0);
+  const float e = static_cast<float>(jeu->echelle_ui() > 0.0 ? jeu->echelle_ui() : 1.0);
   const glm::vec4 c = BLEU_DRONE.vec();
-  for (Unite* u : unites_de(jeu->selection)) {
+  for (Unite* u : unites_de(jeu->selection())) {
     if (!u->vivant || !u->aerien) continue;
     const glm::vec3 pos = u->position();
     if (cam.derriere(pos)) continue;

@@ -132,11 +132,11 @@ std::optional<EtatUnite> etat_unite(const Principal& jeu, const Unite& u) {
 void Interface::_dessiner_logistique(Canevas& cv, const moteur::Camera3D& cam, double echelle) {
   Logistique* lg = jeu->logistique().get();
   if (!lg) return;
-  const int j = jeu->joueur;
+  const int j = jeu->joueur();
   const auto ju = static_cast<std::size_t>(j);
 
   // --- Par unité ---
-  for (Unite* u : unites_de(jeu->unites)) {
+  for (Unite* u : unites_de(jeu->unites())) {
     if (!u->vivant || !u->visible()) continue;
     const auto ps = _ecran(cam, u->position() + glm::vec3(0.0f, u->aerien ? 4.0f : 9.0f, 0.0f), echelle);
     if (!ps) continue;
@@ -213,7 +213,7 @@ void Interface::_dessiner_logistique(Canevas& cv, const moteur::Camera3D& cam, d
     int n = 0;
   };
   std::vector<GroupeEpaves> groupes;
-  for (Unite* u : unites_de(jeu->unites)) {
+  for (Unite* u : unites_de(jeu->unites())) {
     if (u->vivant || u->camp != j || !u->visible()) continue;
     if (!*texte_epave(u->epave_etat)) continue;
     const auto s = _ecran(cam, u->position() + glm::vec3(0.0f, 6.0f, 0.0f), echelle);
@@ -251,7 +251,7 @@ void Interface::_dessiner_logistique(Canevas& cv, const moteur::Camera3D& cam, d
     }
     return pts;
   };
-  const bool rapatrie = cp.etat == "retiree" && jeu->rapatriement && !jeu->evacues.empty();
+  const bool rapatrie = cp.etat == "retiree" && jeu->rapatriement() && !jeu->evacues().empty();
   if (ter && (cp.etat == "active" || rapatrie)) {
     const double r = lg->rayon_perimetre(j);
     const std::vector<glm::vec2> pts = cercle_sol(cp.base_pos, r, 40);

@@ -176,7 +176,7 @@ void Civils::_peupler() {
 
 void Civils::tic(double pas) {
   Principal* p = jeu.get();
-  if (!p || p->fini || pas <= 0.0) return;
+  if (!p || p->fini() || pas <= 0.0) return;
   // Les unités au sol de ce pas, relevées une fois pour tous les civils.
   _sol.clear();
   for (const Unite* u : p->liste_unites())
@@ -199,7 +199,7 @@ void Civils::tic(double pas) {
       _voiture(*c, pas);
   }
   // Les secteurs de renseignement échus.
-  std::erase_if(secteurs, [t = p->temps](const SecteurRenseignement& s) { return t >= s.jusqu; });
+  std::erase_if(secteurs, [t = p->temps()](const SecteurRenseignement& s) { return t >= s.jusqu; });
   // La visibilité toutes les 0,2 s, la ligne de l'interface toutes les 0,5 s.
   _t_vue -= pas;
   if (moteur::echeance(_t_vue, 0.2)) _maj_visibilite();
@@ -359,7 +359,7 @@ void Civils::_maj_visibilite() {
   const Vision* v = p->vision().get();
   _capteurs.clear();
   for (const Unite* u : p->liste_unites()) {
-    if (u->camp != p->joueur || !u->vivant || !u->capteur_actif) continue;
+    if (u->camp != p->joueur() || !u->vivant || !u->capteur_actif) continue;
     const double r = v ? v->portee_capteurs(*u) : u->donnees->vision;
     _capteurs.push_back({moteur::xz(u->position()), r * r});
   }
@@ -499,7 +499,7 @@ CibleCivile Civils::civil_sous(glm::vec2 ecran, const moteur::Camera3D& camera, 
     if (c->visible() && essayer(c->position())) r = {c, nullptr};
   if (const Principal* p = jeu.get())
     for (Unite* u : p->liste_unites())
-      if (u->camp != p->joueur && u->vivant && u->deguise && u->visible() && essayer(u->position())) r = {nullptr, u};
+      if (u->camp != p->joueur() && u->vivant && u->deguise && u->visible() && essayer(u->position())) r = {nullptr, u};
   return r;
 }
 
@@ -507,14 +507,14 @@ CibleCivile Civils::civil_sous(glm::vec2 ecran, const moteur::Camera3D& camera, 
 
 void Civils::penalite(int camp, int k, int w, const glm::vec3& p) {
   Principal* j = jeu.get();
-  const double maintenant = j ? j->temps : 0.0;
+  const double maintenant = j ? j->temps() : 0.0;
   // L'incident, le secteur de l'autre camp.
   incidents.push_back({camp, k, w, p, maintenant});
   secteurs.push_back({1 - camp, p, maintenant + DUREE_RENSEIGNEMENT});
   // Le texte de l'incident.
   std::string quoi = k > 0 ? moteur::formater("%d civil%s tué%s", k, k > 1 ? "s" : "", k > 1 ? "s" : "")
                            : std::string("un civil blessé");
-  const int joueur = j ? j->joueur : Principal::ARVEL;
+  const int joueur = j ? j->joueur() : Principal::ARVEL;
   // L'ennemi fautif : les habitants nous renseignent.
   if (camp != joueur) {
     if (j)
@@ -536,7 +536,7 @@ void Civils::penalite(int camp, int k, int w, const glm::vec3& p) {
   if (k == 0) titre = "Un civil blessé";
   std::string msg = moteur::formater("%s par nos tirs : réputation −%d, %d fournitures confisquées", titre,
                                      static_cast<long>(std::lround(perte)), static_cast<long>(std::lround(pris)));
-  if (j && j->expedition && j->campagne()) {
+  if (j && j->expedition() && j->campagne()) {
     const Stock base = j->campagne()->penalite_civils(k, w);
     reputation_partie = j->campagne()->reputation;
     Quantites dans_l_ordre;
@@ -552,7 +552,7 @@ void Civils::penalite(int camp, int k, int w, const glm::vec3& p) {
 
 double Civils::reputation() const {
   const Principal* j = jeu.get();
-  if (j && j->expedition && j->campagne()) return j->campagne()->reputation;
+  if (j && j->expedition() && j->campagne()) return j->campagne()->reputation;
   return reputation_partie;
 }
 
@@ -564,7 +564,7 @@ bool Civils::renseigne(int camp, const Unite& cible) const {
 }
 
 std::string Civils::texte_ligne() const {
-  const int joueur = jeu ? jeu->joueur : Principal::ARVEL;
+  const int joueur = jeu ? jeu->joueur() : Principal::ARVEL;
   const int k = tues[static_cast<std::size_t>(joueur)], w = blesses[static_cast<std::size_t>(joueur)];
   const bool ennemi_renseigne =
       std::any_of(secteurs.begin(), secteurs.end(), [joueur](const SecteurRenseignement& s) { return s.camp != joueur; });
@@ -574,7 +574,7 @@ std::string Civils::texte_ligne() const {
 }
 
 moteur::Couleur Civils::couleur_ligne() const {
-  const int joueur = jeu ? jeu->joueur : Principal::ARVEL;
+  const int joueur = jeu ? jeu->joueur() : Principal::ARVEL;
   const bool ennemi_renseigne =
       std::any_of(secteurs.begin(), secteurs.end(), [joueur](const SecteurRenseignement& s) { return s.camp != joueur; });
   return ennemi_renseigne || tues[static_cast<std::size_t>(joueur)] > 0 ? ROUGE_CLAIR : GRIS_BLEU;

@@ -106,7 +106,7 @@ Unite* Logistique::camion_a_escorter(int c, const glm::vec3& p) const {
 
 double Logistique::reste(const Convoi& v) const {
   if (v.etat == "hors_carte") return v.t;
-  const double t = jeu ? jeu->temps : 0.0;
+  const double t = jeu ? jeu->temps() : 0.0;
   return std::max(0.0, v.debut + v.duree_prevue - t);
 }
 
@@ -119,7 +119,7 @@ std::shared_ptr<Convoi> Logistique::_nouveau_convoi(int c, const std::string& se
   v->duree_prevue = DELAI_ARRIERE + trajet + ESPACEMENT * (n - 1);
   v->etat = "route";
   v->a_lancer = v->nb = n;
-  v->debut = jeu ? jeu->temps : 0.0;
+  v->debut = jeu ? jeu->temps() : 0.0;
   return v;
 }
 
@@ -306,7 +306,7 @@ void Logistique::_remplacement_arrive(int c, const std::string& type) {
   Principal* p = jeu.get();
   CampLogistique& cl = camp(c);
   if (!p) return;
-  const double a = p->alea.reel(0.0, 2.0 * 3.14159265358979);
+  const double a = p->alea().reel(0.0, 2.0 * 3.14159265358979);
   const glm::vec3 pos = cl.base_pos + glm::vec3(float(32.0 * std::cos(a)), 0.0f, float(32.0 * std::sin(a)));
   Unite* u = p->_nouvelle(type, c, pos, cl.base ? cl.base->lacet : 0.0);
   if (!u) return;
@@ -315,7 +315,7 @@ void Logistique::_remplacement_arrive(int c, const std::string& type) {
     if (rec.id > 0) p->lier_campagne(*u, rec);
   }
   // Un renfort du joueur comble la première section de son genre qui a de la place.
-  if (c == p->joueur && p->sections()) p->sections()->renfort(*u);
+  if (c == p->joueur() && p->sections()) p->sections()->renfort(*u);
   _message(c, "Renfort arrivé à la base : " + u->nom, VERT);
   moteur::journal(moteur::formater("remplacement arrivé (%s) : %s", nom_court(c), u->nom));
   if (c == Unite::KOSTRAVA && p->ia()) p->ia()->renfort_arrive(*u);
@@ -436,7 +436,7 @@ void Logistique::_avancer(Convoi& v, double delta) {
 
 void Logistique::_terminer(Convoi& v) {
   v.etat = "fini";
-  v.fin = jeu ? jeu->temps : 0.0;
+  v.fin = jeu ? jeu->temps() : 0.0;
   if (v.sens == "front" && active(v.camp) && (v.livre.fournitures > 0.0 || v.livre.rations > 0.0)) {
     const std::string r = v.livre.rations < 0.5 ? "" : moteur::formater(", +%d rations", static_cast<int>(std::lround(v.livre.rations)));
     const std::string m = v.livre.remplacements.empty()
@@ -484,7 +484,7 @@ void Logistique::_camion_detruit(Unite& u) {
     if (s.epaves.size() > 1) quoi += moteur::formater(" et %d épaves", static_cast<int>(s.epaves.size()));
     _message(v.camp, "Convoi attaqué : camion détruit, cargaison perdue (" + quoi + ")", ROUGE);
     Principal* p = jeu.get();
-    if (p && v.camp != p->joueur && u.visible_pour[static_cast<std::size_t>(p->joueur)])
+    if (p && v.camp != p->joueur() && u.visible_pour[static_cast<std::size_t>(p->joueur())])
       p->evenements.message("Camion de convoi ennemi détruit : cargaison perdue", {0.6f, 1.0f, 0.6f});
   }
 }

@@ -141,7 +141,7 @@ double Fortifications::vitesse_creuse(const Unite& u) const {
 
 bool Fortifications::visible_joueur(const PositionRetranchee& p) const {
   const Vision* v = jeu ? jeu->vision().get() : nullptr;
-  const int j = jeu ? jeu->joueur : 0;
+  const int j = jeu ? jeu->joueur() : 0;
   return !(v && v->actif) || p.vue[static_cast<std::size_t>(j)];
 }
 
@@ -187,7 +187,7 @@ double Fortifications::_cap_menace(const glm::vec3& lieu, int camp) const {
 
 void Fortifications::tic(double pas) {
   Principal* p = jeu.get();
-  if (!p || p->fini || pas <= 0.0) return;
+  if (!p || p->fini() || pas <= 0.0) return;
   if (const int n = _cadence_creuse.avancer(pas); n > 0) _creuser(n * _cadence_creuse.periode());
   _reperage -= pas;
   if (moteur::echeance(_reperage, 0.5)) _reperer();
@@ -232,7 +232,7 @@ void Fortifications::_creuser(double dt) {
     while (p.palier < 3 && p.t >= PALIERS[static_cast<std::size_t>(p.palier + 1)].t) ++p.palier;
     if (p.palier != avant) {
       _dessiner(p);
-      if (u->camp == jeu->joueur) {
+      if (u->camp == jeu->joueur()) {
         static const char* const TEXTES[4] = {"", "trous individuels creusés (−25 %)",
                                               "tranchée creusée (−50 %, invisible à plus de 150 m)",
                                               "position renforcée (−65 %, −50 % contre l'artillerie)"};

@@ -101,7 +101,7 @@ double Genie::duree(const Unite& u, const std::string& ouvrage) const {
   auto it = DUREE.find(ouvrage);
   if (it == DUREE.end()) return 0.0;
   double f = 1.0;
-  const int joueur = jeu ? jeu->joueur : Unite::ARVEL;
+  const int joueur = jeu ? jeu->joueur() : Unite::ARVEL;
   if (u.camp == joueur)
     f = Factions::val(parmi(COMBAT, ouvrage) ? "genie_creuse" : "genie_construit", faction_joueur());
   return it->second / std::max(f, 0.05);
@@ -134,7 +134,7 @@ void Genie::viser(std::optional<glm::vec3> point) {
   mode.clear();
   if (!point || ouvrage.empty() || !jeu) return;
   Unite* u = nullptr;
-  for (const auto& l : jeu->selection)
+  for (const auto& l : jeu->selection())
     if (Unite* s = l.get(); s && sait(s, ouvrage)) {
       u = s;
       break;
@@ -302,8 +302,8 @@ glm::vec3 Genie::_lieu_travail(const Unite& u, const Chantier& c) const {
 // --- Coût et paiement ---
 
 std::string Genie::refus_cout(int camp, double q) const {
-  if (!jeu || camp != jeu->joueur) return "";
-  if (jeu->expedition) {
+  if (!jeu || camp != jeu->joueur()) return "";
+  if (jeu->expedition()) {
     double stock = 0.0;
     if (Campagne* c = jeu->campagne().get()) {
       auto it = c->ressources.find("kervo");
@@ -320,9 +320,9 @@ std::string Genie::refus_cout(int camp, double q) const {
 }
 
 bool Genie::_payer(int camp, double q) {
-  if (!jeu || camp != jeu->joueur) return true;
+  if (!jeu || camp != jeu->joueur()) return true;
   if (!refus_cout(camp, q).empty()) return false;
-  if (jeu->expedition) {
+  if (jeu->expedition()) {
     if (Campagne* c = jeu->campagne().get()) c->ressources["kervo"] -= q;
   } else if (jeu->logistique()) {
     jeu->logistique()->camp(camp).fournitures -= q;
@@ -346,7 +346,7 @@ std::string Genie::texte(const Unite& u) const {
 
 void Genie::tic(double pas) {
   Principal* p = jeu.get();
-  if (!p || p->fini || pas <= 0.0) return;
+  if (!p || p->fini() || pas <= 0.0) return;
   if (const int n = _cadence_travail.avancer(pas); n > 0) {
     _avancer_chantiers(n * _cadence_travail.periode());
     _occuper_epaulements();
@@ -379,7 +379,7 @@ void Genie::_avancer_chantiers(double dt) {
 }
 
 void Genie::_terminer(Unite& u, Chantier& c) {
-  const bool mien = jeu && u.camp == jeu->joueur;
+  const bool mien = jeu && u.camp == jeu->joueur();
   const std::string ouvrage = c.ouvrage;
   const std::string nom = en_minuscules(NOMS.at(ouvrage));
   if (auto it = COUT.find(ouvrage); it != COUT.end() && !_payer(u.camp, it->second)) {

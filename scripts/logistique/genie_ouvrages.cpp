@@ -120,7 +120,7 @@ void Genie::_occuper_epaulements() {
         pr->abaisse = 1.1;
         if (pr->pivot) pr->pivot->regler_position(pr->decalage_vu - glm::vec3(0.0f, 1.1f, 0.0f));
       }
-      if (u->camp == jeu->joueur)
+      if (u->camp == jeu->joueur())
         _message(moteur::formater("%s en épaulement : châssis masqué (−60 %% de face et sur les côtés)", u->nom.c_str()),
                  VERT);
       break;
@@ -149,7 +149,7 @@ double Genie::discretion(const Unite& u) const {
 }
 
 void Genie::_reperer_epaulements() {
-  const int j = jeu->joueur;
+  const int j = jeu->joueur();
   const Vision* v = jeu->vision().get();
   Terrain* t = _terrain();
   for (const auto& e : epaulements) {
@@ -333,7 +333,7 @@ void Genie::_sur_structure_detruite(Unite* u) {
       }
     _cacher_modele(*u);
     // Un tas de gravats à la place du mur : sept blocs le long du mur, jetés au hasard.
-    moteur::Aleatoire& a = *jeu->alea_presentation;
+    moteur::Aleatoire& a = *jeu->alea_presentation();
     Dessin d{t, u->position(), u->lacet};
     for (int k = 0; k < 7; ++k) {
       const float x = -5.0f + 1.6f * k + static_cast<float>(a.reel(-0.4, 0.4));
@@ -350,7 +350,7 @@ void Genie::_sur_structure_detruite(Unite* u) {
       }
     _cacher_modele(*u);
   }
-  if (u->camp == jeu->joueur)
+  if (u->camp == jeu->joueur())
     _message(moteur::formater("%s détruit par les tirs", u->donnees->nom.c_str()), ROUGE_CLAIR);
 }
 

@@ -29,13 +29,13 @@ Logistique::Logistique() : ComposantBataille("Logistique") {}
 
 void Logistique::_message(int c, const std::string& texte, const glm::vec3& couleur) const {
   Principal* p = jeu.get();
-  if (!p || c != p->joueur) return;
+  if (!p || c != p->joueur()) return;
   p->evenements.message(texte, moteur::Couleur{couleur.r, couleur.g, couleur.b});
 }
 
 bool Logistique::_relie(int c) const {
   const Principal* p = jeu.get();
-  return p && p->expedition && c == p->joueur && p->campagne();
+  return p && p->expedition() && c == p->joueur() && p->campagne();
 }
 
 std::string Logistique::nom_court(int c) { return c == 0 ? Factions::court() : "Kostrava"; }
@@ -53,7 +53,7 @@ void Logistique::preparer() {
                                               {"Terres rares", "terres_rares"}};
   gisements.clear();
   const Terrain* t = jeu ? jeu->terrain().get() : nullptr;
-  const double E = jeu ? jeu->config.carte.E : 1.0;
+  const double E = jeu ? jeu->config().carte.E : 1.0;
   for (std::size_t k = 0; k < 5; ++k) {
     const glm::vec2 q = Terrain::POINTS_RESERVES[4 + k];
     Gisement g;
@@ -79,7 +79,7 @@ void Logistique::_nouveau_camp(int c) {
   const Terrain* t = p ? p->terrain().get() : nullptr;
   // Les points du tracé sont ceux que le terrain garde libres : une seule table pour les deux.
   const auto& trace = Terrain::MSR_TRACES[static_cast<std::size_t>(c)];
-  const double E = p ? p->config.carte.E : 1.0;
+  const double E = p ? p->config().carte.E : 1.0;
   auto echelle = [E](glm::vec2 q) { return glm::vec3(float(q.x * E), 0.0f, float(q.y * E)); };
   glm::vec3 base = echelle(Terrain::POINTS_RESERVES[static_cast<std::size_t>(c)]);
   std::vector<glm::vec3> controle;
@@ -266,7 +266,7 @@ void Logistique::_base_perdue(int c, const std::string& etat) {
   // Ce qu'on en dit.
   if (etat == "detruite") {
     moteur::journal("base déployable détruite : " + nom_court(c));
-    if (p && c == p->joueur) {
+    if (p && c == p->joueur()) {
       // Toutes nos unités abandonnées par la racine : elles tiennent un temps compté, sans ordres.
       std::vector<Unite*> restees;
       for (Unite* u : p->liste_unites())
@@ -282,7 +282,7 @@ void Logistique::_base_perdue(int c, const std::string& etat) {
     }
   } else {
     moteur::journal("retrait : " + nom_court(c));
-    if (p && c == p->joueur)
+    if (p && c == p->joueur())
       p->evenements.alerte(
           "Retrait : base démontée. Les unités de la base rentrent par la MSR ; celles restées dehors sont "
           "ABANDONNÉES (sans aide ni ordres)");
@@ -307,7 +307,7 @@ void Logistique::unite_detruite(Unite& u) {
 
 void Logistique::tic(double delta) {
   Principal* p = jeu.get();
-  if (!p || p->fini) return;
+  if (!p || p->fini()) return;
   for (int c = 0; c < 2; ++c) {
     if (active(c)) _auto(c, delta);
     // Une copie : un envoi pendant l'avance ajoute au tableau.
@@ -318,7 +318,7 @@ void Logistique::tic(double delta) {
   _remorquer(delta);
   _t_lent -= delta;
   if (moteur::echeance(_t_lent, 0.5)) {
-    if (p->expedition && p->campagne()) camp(p->joueur).reserve = static_cast<int>(p->campagne()->reserve().size());
+    if (p->expedition() && p->campagne()) camp(p->joueur()).reserve = static_cast<int>(p->campagne()->reserve().size());
     _recolter(0.5);
     _manger(0.5);
     _ravitailler(0.5);

@@ -115,7 +115,7 @@ void Logistique::_dessiner_msr(int c) {
   Principal* p = jeu.get();
   CampLogistique& cl = camp(c);
   cl.morceaux.clear();
-  const bool joueur = !p || c == p->joueur;
+  const bool joueur = !p || c == p->joueur();
   cl.entree_reperee = joueur;
   if (cl.msr.size() < 2) return;
   Terrain* t = p ? p->terrain().get() : nullptr;
@@ -251,9 +251,9 @@ void Logistique::_reperer_msr() {
   // Les capteurs du joueur, une fois par tour.
   std::vector<std::pair<glm::vec3, double>> capteurs;
   for (const Unite* u : p->liste_unites())
-    if (u->vivant && u->camp == p->joueur && u->capteur_actif) capteurs.emplace_back(u->position(), u->donnees->vision);
+    if (u->vivant && u->camp == p->joueur() && u->capteur_actif) capteurs.emplace_back(u->position(), u->donnees->vision);
   for (int c = 0; c < 2; ++c) {
-    if (c == p->joueur) continue;
+    if (c == p->joueur()) continue;
     CampLogistique& cl = camp(c);
     for (std::size_t i = 0; i < cl.morceaux.size(); ++i) {
       MorceauMsr& mo = cl.morceaux[i];
@@ -268,7 +268,7 @@ void Logistique::_reperer_msr() {
       if (i == 0) cl.entree_reperee = true;
       if (!cl.msr_annoncee) {
         cl.msr_annoncee = true;
-        _message(p->joueur, "MSR ennemie repérée : on peut maintenant guetter ses convois", {1.0f, 0.75f, 0.4f});
+        _message(p->joueur(), "MSR ennemie repérée : on peut maintenant guetter ses convois", {1.0f, 0.75f, 0.4f});
       }
     }
   }

@@ -32,7 +32,7 @@ double Logistique::besoin_rations(int c) const {
 double Logistique::mult_xp(int c) const {
   const double base = affame(c) ? 0.5 : 1.0;
   const Principal* p = jeu.get();
-  const int joueur = p ? p->joueur : Unite::ARVEL;
+  const int joueur = p ? p->joueur() : Unite::ARVEL;
   return c == joueur ? base * Factions::val("xp", faction_joueur()) : base;
 }
 
@@ -40,21 +40,21 @@ bool Logistique::affame(int c) const { return (c == 0 || c == 1) && camp(c).affa
 
 void Logistique::_manger(double dt) {
   Principal* p = jeu.get();
-  if (!p || !p->expedition || !p->campagne()) return;
-  CampLogistique& cl = camp(p->joueur);
+  if (!p || !p->expedition() || !p->campagne()) return;
+  CampLogistique& cl = camp(p->joueur());
   if (cl.rations < 0.0) return;
-  const double faim = hommes_carte(p->joueur) * Campagne::RATIONS_HOMME * dt;
+  const double faim = hommes_carte(p->joueur()) * Campagne::RATIONS_HOMME * dt;
   const double mange = std::min(faim, cl.rations);
   cl.rations -= mange;
   p->campagne()->flux.mange_carte += mange;
   const bool affame = faim > 0.0 && mange < faim - 0.000001;
   if (affame && !cl.affame)
-    _message(p->joueur,
+    _message(p->joueur(),
              "Plus de rations sur la carte : les hommes ont faim (expérience gagnée divisée par deux) — la MSR doit en "
              "apporter",
              {1.0f, 0.6f, 0.45f});
   else if (!affame && cl.affame)
-    _message(p->joueur, "Rations arrivées : les hommes mangent à nouveau", {0.6f, 1.0f, 0.65f});
+    _message(p->joueur(), "Rations arrivées : les hommes mangent à nouveau", {0.6f, 1.0f, 0.65f});
   cl.affame = affame;
 }
 

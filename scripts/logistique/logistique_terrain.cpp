@@ -45,7 +45,7 @@ void Logistique::_recolter(double dt) {
     g.occupant = n[0] > 0 && n[1] > 0 ? 2 : n[0] > 0 ? 0 : n[1] > 0 ? 1 : -1;
     g.recolte = false;
     // Pris une première fois par le joueur : les capacités de la faction le savent.
-    if (g.occupant == p->joueur && !g.pris) {
+    if (g.occupant == p->joueur() && !g.pris) {
       g.pris = true;
       if (p->capacites()) p->capacites()->objectif_pris(g);
     }
@@ -59,7 +59,7 @@ void Logistique::_recolter(double dt) {
       // Un tour sans durée (rafraîchir qui tient quoi) n'écrit pas de matière à zéro dans le détail.
       if (q > 0.0) cl.detail_sur_place[g.matiere] += q;
       g.recolte = true;
-      if (g.occupant == p->joueur && !g.annonce) {
+      if (g.occupant == p->joueur() && !g.annonce) {
         g.annonce = true;
         _message(g.occupant, moteur::formater("Récolte en cours : %s", g.nom), VERT);
       }
@@ -149,7 +149,7 @@ void Logistique::_ravitailler(double dt) {
     if (!u->sans_munitions()) u->_alerte_munitions = false;
     if (!u->sans_carburant()) u->_alerte_carburant = false;
     // 2.10.
-    if ((sans_m || sans_c) && !u->sans_munitions() && !u->sans_carburant() && u->camp == p->joueur) {
+    if ((sans_m || sans_c) && !u->sans_munitions() && !u->sans_carburant() && u->camp == p->joueur()) {
       std::string par = " à la base";
       if (source) {
         const std::string& nom = source->donnees->nom;

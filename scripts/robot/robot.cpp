@@ -122,7 +122,7 @@ void RobotEssai::combat_revenu(Principal& j) {
       return !piece && !u.a_etiquette("renfort_29_11");
     });
   if (!compo_compagnie)
-    retirer_si([&j](const Unite& u) { return !(u.camp == j.joueur && (u.type == "eclaireurs" || u.type == "grele")); });
+    retirer_si([&j](const Unite& u) { return !(u.camp == j.joueur() && (u.type == "eclaireurs" || u.type == "grele")); });
   if (!compo_contre_batterie) {
     retirer_si([](const Unite& u) { return u.type != "effraie" && u.type != "zorkan"; });
     // Sans radars, l'adversaire ne riposte ni ne bouge plus de lui-même après ses salves.
@@ -130,7 +130,7 @@ void RobotEssai::combat_revenu(Principal& j) {
   }
   if (!compo_lot4) retirer_si([](const Unite& u) { return !u.a_etiquette("lot4"); });
   if (verifier_vitesse) return;
-  j.vitesse_jeu = 1.0;
+  j.regler_vitesse(1.0);
   arbre()->regler_echelle_temps(1.0);
   // Le bouton de vitesse de l'interface dit la vitesse qu'on vient de donner.
   j.evenements.commandes();
@@ -191,7 +191,7 @@ moteur::Tache<bool> RobotEssai::attendre(moteur::Condition cond, double max_jeu,
 std::vector<Unite*> RobotEssai::unites(int camp, const std::string& type) const {
   std::vector<Unite*> v;
   if (!jeu) return v;
-  for (const auto& l : jeu->unites)
+  for (const auto& l : jeu->unites())
     if (Unite* u = l.get(); u && u->camp == camp && (type.empty() || u->type == type)) v.push_back(u);
   return v;
 }

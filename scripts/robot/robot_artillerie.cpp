@@ -137,12 +137,12 @@ moteur::Tache<> RobotEssai::_artillerie_essai() {
     if (!jeu || !arti || !tarkan) co_return;
     if (arti->impacts[Unite::ARVEL] >= impacts0 + 3) break;
     if (t_depart < 0.0 && arti->coups_tires[Unite::ARVEL] > coups0) {
-      t_depart = jeu->temps;
+      t_depart = jeu->temps();
       co_await vue(tarkan->position() + glm::vec3(-30.0f, 0.0f, 20.0f), 300.0, -PI / 2.0 + 0.5);
       if (!jeu || !arti || !tarkan) co_return;
     }
-    if (t_impact < 0.0 && arti->impacts[Unite::ARVEL] > impacts0) t_impact = jeu->temps;
-    if (!photo_vol && t_depart >= 0.0 && !arti->obus_en_vol.empty() && jeu->temps - t_depart > 1.0) {
+    if (t_impact < 0.0 && arti->impacts[Unite::ARVEL] > impacts0) t_impact = jeu->temps();
+    if (!photo_vol && t_depart >= 0.0 && !arti->obus_en_vol.empty() && jeu->temps() - t_depart > 1.0) {
       photo_vol = true;
       co_await capture("artillerie_obus_en_vol");
     }
@@ -155,7 +155,7 @@ moteur::Tache<> RobotEssai::_artillerie_essai() {
     co_await _jeu(0.1);
   }
   if (!jeu || !obusier || !tarkan || !T || !arti) co_return;
-  if (t_impact < 0.0 && arti->impacts[Unite::ARVEL] > impacts0) t_impact = jeu->temps;
+  if (t_impact < 0.0 && arti->impacts[Unite::ARVEL] > impacts0) t_impact = jeu->temps();
   const double vol_prevu = 2.0 + d / 300.0;
   const double vol = t_impact - t_depart;
   const int degats = static_cast<int>(std::lround(pv0 - tarkan->pv));
@@ -191,7 +191,7 @@ moteur::Tache<> RobotEssai::_artillerie_essai() {
   }
 
   // 4 : le tir révèle la pièce.
-  const bool revele = obusier->visible_pour[Unite::KOSTRAVA] || jeu->temps < obusier->revele_jusqu[Unite::KOSTRAVA];
+  const bool revele = obusier->visible_pour[Unite::KOSTRAVA] || jeu->temps() < obusier->revele_jusqu[Unite::KOSTRAVA];
   co_await _jeu(Artillerie::REVELE + 1.0);
   if (!jeu || !obusier || !tarkan || !T || !arti) co_return;
   const bool cachee_apres = !obusier->visible_pour[Unite::KOSTRAVA];

@@ -83,8 +83,8 @@ moteur::Tache<bool> RobotEssai::_envoyer_expedition_essai() {
   if (jeu) {
     if (jeu->ia()) jeu->ia()->regler_mode(moteur::ModeTraitement::desactive);
     if (jeu->consignes()) jeu->consignes()->actif[Unite::KOSTRAVA] = false;
-    jeu->tir_autorise = {false, false};
-    jeu->regles_actives = false;
+    jeu->autoriser_tir({false, false});
+    jeu->activer_regles(false);
   }
   co_await _jeu(0.5);
   co_return true;

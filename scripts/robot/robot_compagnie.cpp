@@ -245,7 +245,7 @@ moteur::Tache<> RobotEssai::_lot1_essai() {
     moteur::Rect2D barre;
     if (I->barre_compagnie) {
       barre = I->barre_compagnie->rect_global();
-      const float e = static_cast<float>(jeu->echelle_ui);
+      const float e = static_cast<float>(jeu->echelle_ui());
       barre.position /= e;
       barre.taille /= e;
     }
@@ -255,7 +255,7 @@ moteur::Tache<> RobotEssai::_lot1_essai() {
     if (icone && inf) {
       co_await _clic_bouton(*icone);
       if (!la()) co_return;
-      choisie = Sections::est_section_entiere(unites_de(jeu->selection)) == inf;
+      choisie = Sections::est_section_entiere(unites_de(jeu->selection())) == inf;
       co_await vue({0.0f, 0.0f, 0.0f}, 330.0, -PI / 2.0);
       if (icone) co_await _clic_bouton(*icone);
       if (!la()) co_return;
@@ -363,11 +363,11 @@ moteur::Tache<> RobotEssai::_lot1_capacites() {
     if (cap->btn_artillerie) co_await _clic_bouton(*cap->btn_artillerie);
     co_await _taper(ecran(designe));
     if (!la()) co_return;
-    const double t0 = jeu->temps;
+    const double t0 = jeu->temps();
     auto arrive = [&arti, impacts0]() { return arti && arti->impacts[Unite::ARVEL] > impacts0; };
     const bool arrivee = co_await attendre(arrive, 20.0, 0.1);
     if (!la()) co_return;
-    const double delai = jeu->temps - t0;
+    const double delai = jeu->temps() - t0;
     co_await _reel(0.4);
     co_await capture("lot1_mortiers_impacts");
     const LignePiece& g = Artillerie::piece("grele");
@@ -402,7 +402,7 @@ moteur::Tache<> RobotEssai::_lot1_capacites() {
     co_await _reel(0.2);
     if (!la()) co_return;
     std::vector<moteur::Lien<Unite>> choix;
-    for (Unite* u : unites_de(jeu->selection)) choix.emplace_back(u);
+    for (Unite* u : unites_de(jeu->selection())) choix.emplace_back(u);
     const double avant = choix.empty() || !choix[0] ? 0.0 : jeu->vision()->portee_capteurs(*choix[0]);
     if (cap->btn_observer) co_await _clic_bouton(*cap->btn_observer);
     auto observent = [&choix]() {
@@ -428,13 +428,13 @@ moteur::Tache<> RobotEssai::_lot1_capacites() {
     co_await _reel(0.2);
     if (!la()) co_return;
     std::vector<moteur::Lien<Unite>> choix;
-    for (Unite* u : unites_de(jeu->selection)) choix.emplace_back(u);
+    for (Unite* u : unites_de(jeu->selection())) choix.emplace_back(u);
     const double m0 = choix.empty() || !choix[0] ? 0.0 : choix[0]->vitesse_max();
     if (cap->btn_choc) co_await _clic_bouton(*cap->btn_choc);
     if (!la()) co_return;
     const double m1 = choix.empty() || !choix[0] ? 0.0 : choix[0]->vitesse_max();
     bool choc = choix.size() == 2;
-    for (const auto& u : choix) choc = choc && u && u->choc_jusqu > jeu->temps;
+    for (const auto& u : choix) choc = choc && u && u->choc_jusqu > jeu->temps();
     co_await _reel(0.3);
     if (!la()) co_return;
     const std::string bouton = texte_de(cap->btn_choc);
@@ -453,7 +453,7 @@ moteur::Tache<> RobotEssai::_lot1_capacites() {
       return it != cap->btns_genie.end() && montre(it->second);
     };
     bool sapeurs = false, taupe = false;
-    const std::vector<Unite*> sel = unites_de(jeu->selection);
+    const std::vector<Unite*> sel = unites_de(jeu->selection());
     for (const Unite* u : sel) {
       sapeurs = sapeurs || u->type == "sapeurs";
       taupe = taupe || u->type == "taupe";
@@ -469,8 +469,8 @@ moteur::Tache<> RobotEssai::_lot1_capacites() {
     _teleporter(*fus, T->libre_proche({-560.0f, 0.0f, 80.0f}, fus->genre_nav));
     if (inf)
       for (Unite* u : Sections::vivants(*inf)) {
-        const glm::vec3 q = fus->position() + glm::vec3(static_cast<float>(jeu->alea.reel(-20.0, 20.0)), 0.0f,
-                                                        static_cast<float>(jeu->alea.reel(-20.0, 20.0)));
+        const glm::vec3 q = fus->position() + glm::vec3(static_cast<float>(jeu->alea().reel(-20.0, 20.0)), 0.0f,
+                                                        static_cast<float>(jeu->alea().reel(-20.0, 20.0)));
         _teleporter(*u, T->libre_proche(q, u->genre_nav));
       }
     co_await _cliquer_icone("infanterie");
@@ -544,7 +544,7 @@ moteur::Tache<> RobotEssai::_lot1_drones_radar() {
   co_await attendre(dans_zone, 8.0, 0.05);
   if (!la() || !drone) co_return;
   const double v_vol = drone->vitesse;
-  const float e = static_cast<float>(jeu->echelle_ui);
+  const float e = static_cast<float>(jeu->echelle_ui());
   const double ancien = std::max(G->rayon_ecran(*drone), 30.0);
   glm::vec2 p_clic = point_drone() + glm::vec2(40.0f * e, 0.0f);
   _souris_bouge(p_clic, {0.0f, 0.0f}, 0);
@@ -558,7 +558,7 @@ moteur::Tache<> RobotEssai::_lot1_drones_radar() {
   co_await _image();
   if (!la() || !drone) co_return;
   {
-    const std::vector<Unite*> sel = unites_de(jeu->selection);
+    const std::vector<Unite*> sel = unites_de(jeu->selection());
     const bool choisi = sel.size() == 1 && sel[0] == drone.get();
     const Unite* sous = G->unite_sous(p_clic, Unite::ARVEL);
     const int zone = static_cast<int>(std::lround(G->zone_toucher(*drone, 30.0)));
@@ -612,7 +612,7 @@ moteur::Tache<> RobotEssai::_lot1_drones_radar() {
   {
     jeu->selectionner({});
     auto seul = [this]() -> moteur::Lien<Unite> {
-      const std::vector<Unite*> s = jeu ? std::vector<Unite*>(unites_de(jeu->selection)) : std::vector<Unite*>{};
+      const std::vector<Unite*> s = jeu ? std::vector<Unite*>(unites_de(jeu->selection())) : std::vector<Unite*>{};
       return s.size() == 1 ? s[0] : nullptr;
     };
     co_await touche(moteur::touche::TAB);
@@ -675,7 +675,7 @@ moteur::Tache<> RobotEssai::_lot1_drones_radar() {
     const std::int64_t t0 = moteur::Horloges::monotone_ms();
     while (moteur::Horloges::monotone_ms() - t0 < 3000) {
       if (!la() || !bastion) co_return;
-      bastion->sous_feu_jusqu = jeu->temps + 8.0;
+      bastion->sous_feu_jusqu = jeu->temps() + 8.0;
       std::string t = texte_de(I->btn_feu_titre) + "|" + texte_de(I->lignes_feu[0].bouton) + "|";
       for (const Interface::IconeCompagnie& i : I->icones_compagnie) t += texte_de(i.bouton) + "|";
       if (premier || t != precedent) ++changements;
@@ -696,7 +696,7 @@ moteur::Tache<> RobotEssai::_lot1_drones_radar() {
     co_await vue({200.0f, 0.0f, 0.0f}, 330.0, -PI / 2.0);
     if (ligne) co_await _clic_bouton(*ligne);
     if (!la() || !bastion) co_return;
-    const std::vector<Unite*> sel = unites_de(jeu->selection);
+    const std::vector<Unite*> sel = unites_de(jeu->selection());
     const bool saut = _dist2(camc->cible_voulue, bastion->position()) <= 20.0 && sel.size() == 1 && sel[0] == bastion.get();
     _note("« Sous le feu » : liste courte au-dessus du radar, un toucher saute vers l'unité attaquée", liste && saut,
           moteur::formater("(ligne « %s », saut %s)", texte, saut));
@@ -753,7 +753,7 @@ moteur::Tache<> RobotEssai::_lot1_camera(std::int64_t horloge) {
     if (!la()) co_return;
     const double elan_apres = glm::length(camc->inertie());
     const glm::vec3 c2 = camc->cible_voulue;
-    const int n_sel = static_cast<int>(unites_de(jeu->selection).size());
+    const int n_sel = static_cast<int>(unites_de(jeu->selection()).size());
     _note("Déplacement : glisser à un doigt sur le vide déplace la vue, avec un peu d'élan qui s'amortit (rien n'est "
           "choisi)",
           _dist2(c0, c1) > 60.0 && elan > 0.0 && elan_apres == 0.0 && _dist2(c1, c2) > 5.0 && n_sel == 0,
@@ -841,7 +841,7 @@ moteur::Tache<> RobotEssai::_lot1_camera(std::int64_t horloge) {
       co_await _reel(0.5);
       if (!la() || !b) co_return;
       ecart = _dist2(camc->cible_voulue, b->position());
-      const std::vector<Unite*> sel = unites_de(jeu->selection);
+      const std::vector<Unite*> sel = unites_de(jeu->selection());
       dedans = std::find(sel.begin(), sel.end(), b.get()) != sel.end();
     }
     _note("Déplacement : double toucher sur une unité = la vue se centre sur elle", ecart <= 15.0 && dedans,

@@ -208,7 +208,7 @@ moteur::Tache<> RobotEssai::_contre_batterie_essai() {
   const std::string r3 = _salve(*varak, premiere_cible);
   co_await _piece_finie(varak);
   auto varak_perdue = [this, &varak]() {
-    return jeu && varak && jeu->temps > varak->revele_jusqu[Unite::ARVEL] + 0.5 && !varak->visible_pour[Unite::ARVEL];
+    return jeu && varak && jeu->temps() > varak->revele_jusqu[Unite::ARVEL] + 0.5 && !varak->visible_pour[Unite::ARVEL];
   };
   co_await attendre(varak_perdue, 15.0, 0.2);
   if (!tout_la()) co_return;
@@ -227,7 +227,7 @@ moteur::Tache<> RobotEssai::_contre_batterie_essai() {
   const int coups0 = arti->coups_tires[Unite::ARVEL];
   if (cap && cap->btn_contre_batterie) co_await _clic_bouton(*cap->btn_contre_batterie);
   if (!tout_la()) co_return;
-  const double t0 = jeu->temps;
+  const double t0 = jeu->temps();
   co_await _reel(0.3);
   if (!tout_la()) co_return;
   const bool oui = obusier->artillerie() && obusier->artillerie()->contre_batterie && cap && cap->btn_contre_batterie &&
@@ -241,7 +241,7 @@ moteur::Tache<> RobotEssai::_contre_batterie_essai() {
   auto en_batterie = [&]() { return tout_la() && (en_mission(obusier.get()) || arti->coups_tires[Unite::ARVEL] > coups0); };
   const bool installe = co_await attendre(en_batterie, 3.0, 0.05);
   if (!tout_la()) co_return;
-  const double delai = jeu->temps - t0;
+  const double delai = jeu->temps() - t0;
   auto tire = [&]() { return tout_la() && arti->coups_tires[Unite::ARVEL] > coups0; };
   const bool riposte = co_await attendre(tire, 15.0, 0.1);
   auto touche_varak = [&]() { return tout_la() && _impacts_pres(Unite::ARVEL, t0, varak->position(), 60.0) >= 1; };
@@ -272,14 +272,14 @@ moteur::Tache<> RobotEssai::_contre_batterie_essai() {
     const int coups_e = arti->coups_tires[Unite::KOSTRAVA];
     const int depl_e = cb->deplacements[Unite::KOSTRAVA];
     const int rip_e = cb->ripostes[Unite::KOSTRAVA];
-    const double t1 = jeu->temps;
+    const double t1 = jeu->temps();
     const std::string r4 = _salve(*obusier, varak->position());
     auto kostrava_riposte = [&]() {
       return tout_la() && cb->ripostes[Unite::KOSTRAVA] > rip_e && arti->coups_tires[Unite::KOSTRAVA] > coups_e;
     };
     const bool riposte_e = co_await attendre(kostrava_riposte, 25.0, 0.1);
     if (!tout_la()) co_return;
-    const double delai_e = jeu->temps - t1;
+    const double delai_e = jeu->temps() - t1;
     auto touche_hulotte = [&]() { return tout_la() && _impacts_pres(Unite::KOSTRAVA, t1, obusier->position(), 60.0) >= 1; };
     const bool pres_hulotte = co_await attendre(touche_hulotte, 25.0, 0.2);
     auto deplacee = [&]() {
@@ -361,7 +361,7 @@ moteur::Tache<> RobotEssai::_contre_batterie_essai() {
     const double pv0 = mortier->pv;
     const int coups_j = arti->coups_tires[Unite::ARVEL];
     const int depl_j = cb->deplacements[Unite::ARVEL];
-    const double t2 = jeu->temps;
+    const double t2 = jeu->temps();
     const std::string r6 = _salve(*mortier, varak->position());
     auto parti = [&]() { return tout_la() && arti->coups_tires[Unite::ARVEL] > coups_j; };
     co_await attendre(parti, 10.0, 0.05);

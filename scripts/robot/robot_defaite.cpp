@@ -122,7 +122,7 @@ moteur::Tache<> RobotEssai::_defaite_sauvegarde() {
   const moteur::Lien<Logistique> L = jeu->logistique();
   if (jeu->ia()) jeu->ia()->regler_mode(moteur::ModeTraitement::desactive);
   if (jeu->consignes()) jeu->consignes()->actif[Unite::KOSTRAVA] = false;
-  jeu->tir_autorise = {false, false};
+  jeu->autoriser_tir({false, false});
   auto vivant = [&j, &L]() { return j && L; };
   std::vector<LienU> miennes;
   for (Unite* u : unites(Unite::ARVEL))
@@ -154,7 +154,7 @@ moteur::Tache<> RobotEssai::_defaite_sauvegarde() {
     const std::string etat_base = L->camp(Unite::ARVEL).etat;
     toutes = toutes && n > 0 && etat_base == "detruite";
     jeu->selectionner(liste);
-    const bool refusee = jeu->selection.empty();
+    const bool refusee = jeu->selection().empty();
     Interface* I = jeu->interface().get();
     const bool bouton = I && I->btn_retour_abandon && I->btn_retour_abandon->visible_dans_arbre();
     a.regler_echelle_temps(6.0);
@@ -184,9 +184,9 @@ moteur::Tache<> RobotEssai::_defaite_sauvegarde() {
     for (Unite* u : copie)
       if (u->vivant && u->camp == Unite::ARVEL && u->est_combattante())
         u->subir(99999.0, u->position() + v3(30, 0, 0), "canon", nullptr);
-    co_await attendre([&j]() { return !j || j->fini; }, 10.0);
+    co_await attendre([&j]() { return !j || j->fini(); }, 10.0);
     if (!vivant()) co_return;
-    defaite = j->fini && j->resultat_expedition == "defaite";
+    defaite = j->fini() && j->resultat_expedition() == "defaite";
     co_await _reel(0.5);
     co_await capture("t3_defaite_expedition");
     if (!co_await _retour_base_essai()) {
@@ -399,7 +399,7 @@ moteur::Tache<> RobotEssai::_fermer_en_expedition() {
 
   // 5. Relue comme au démarrage suivant.
   a.regler_pause(true);
-  j->fini = true;
+  j->figer();
   const bool relu = c.charger();
   const Bilan& b = c.dernier_bilan;
   const bool retrait = b.resultat == "retrait" && b.raison.find("fermé") != std::string::npos &&

@@ -132,7 +132,7 @@ moteur::Tache<> RobotEssai::_vitesse_combat() {
   verifier_vitesse = false;
   moteur::Lien<Principal> j = jeu;
   auto etat = [this, &j](bool& tenu, double attendue) {
-    const double v = j ? j->vitesse_jeu : 0.0;
+    const double v = j ? j->vitesse_jeu() : 0.0;
     const double e = arbre()->echelle_temps();
     const std::string b = j && j->interface() && j->interface()->btn_vitesse ? j->interface()->btn_vitesse->texte() : "";
     tenu = j && vitesse_combat_tenue(v, e, b, attendue);

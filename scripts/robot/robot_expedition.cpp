@@ -132,7 +132,7 @@ moteur::Tache<> RobotEssai::_premiere_expedition(std::vector<LienU> sur_carte) {
   const Stock stocks0 = c.ressources;
   const Flux flux0 = c.flux;
   const double fournitures0 = E.fournitures_envoyees;
-  const double t_note = jeu->temps;
+  const double t_note = jeu->temps();
   if (Interface* I = jeu->interface().get(); I && I->btn_expedier) co_await _clic_bouton(*I->btn_expedier);
   a.regler_echelle_temps(14.0);
   co_await attendre([this]() { return C && C->expedition.rapporte >= 40.0; }, 200.0, 0.5);
@@ -178,7 +178,7 @@ moteur::Tache<> RobotEssai::_premiere_expedition(std::vector<LienU> sur_carte) {
 
   // 5. Les rations.
   {
-    const double duree = jeu->temps - t_note;
+    const double duree = jeu->temps() - t_note;
     const double mange = c.flux.mange_carte - mange0;
     const double prevu = hommes_carte * Campagne::RATIONS_HOMME * duree;
     const bool mangees = mange > 0.0 && std::abs(mange - prevu) < 0.2 * prevu + 0.3;
@@ -259,12 +259,12 @@ moteur::Tache<> RobotEssai::_premiere_expedition(std::vector<LienU> sur_carte) {
       _teleporter(*tarkan, _sol_vers(T->libre_proche(m + v3(170, 0, 0))));
       tarkan->arreter();
       tarkan->ordre = "aucun";
-      jeu->tir_autorise = {true, false};
+      jeu->autoriser_tir({true, false});
       a.regler_echelle_temps(4.0);
       detruit = co_await attendre([&tarkan]() { return !tarkan || !tarkan->vivant; }, 90.0, 0.25);
       a.regler_echelle_temps(1.0);
       if (!vivant()) co_return;
-      jeu->tir_autorise = {false, false};
+      jeu->autoriser_tir({false, false});
     }
     double xp1 = 0.0;
     for (const LienU& b : bastions)

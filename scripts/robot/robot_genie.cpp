@@ -54,14 +54,14 @@ moteur::Tache<> RobotEssai::_ouvrage(moteur::Lien<Unite> u, std::string cle, glm
 }
 
 moteur::Tache<double> RobotEssai::_attendre_ouvrage(std::function<bool()> cond, double limite) {
-  const double t0 = jeu ? jeu->temps : 0.0;
+  const double t0 = jeu ? jeu->temps() : 0.0;
   arbre()->regler_echelle_temps(8.0);
   for (double t = 0.0; t < limite; t += 0.1) {
     if (!jeu || cond()) break;
     co_await moteur::attendre_jeu(0.1, moteur::EnPause::tourne);
   }
   arbre()->regler_echelle_temps(1.0);
-  co_return jeu ? jeu->temps - t0 : 0.0;
+  co_return jeu ? jeu->temps() - t0 : 0.0;
 }
 
 double RobotEssai::ligne_franchissement(double centre_z, const std::vector<double>& gues_z) {
@@ -136,14 +136,14 @@ moteur::Tache<> RobotEssai::_genie_essai() {
     }
   }
   _poser(*sap, t->libre_proche(lieu + glm::vec3(-12.0f, 0.0f, 6.0f), Terrain::PIED), -PI / 2.0);
-  const double t_avant = jeu->temps;
+  const double t_avant = jeu->temps();
   co_await _ouvrage(sap, "epaulement", lieu);
   if (!ok() || !sap) co_return;
   const bool chantier = sap->genie() && sap->genie()->chantier;
   const double prevu = chantier ? sap->genie()->chantier->total : 0.0;
   co_await _attendre_ouvrage([&G]() { return G && !G->epaulements.empty(); }, 100.0);
   if (!ok() || !sap) co_return;
-  const double fait = jeu->temps - t_avant;
+  const double fait = jeu->temps() - t_avant;
   _note("Génie : épaulement creusé par les sapeurs en 60 s",
         chantier && std::abs(prevu - 60.0) < 0.1 && G->epaulements.size() == 1 && fait >= 60.0 && fait < 75.0,
         moteur::formater("(chantier %s, durée prévue %.0f s, fait en %.0f s de jeu, marche comprise)", chantier,
@@ -286,14 +286,14 @@ moteur::Tache<> RobotEssai::_genie_construction() {
   const int avant = static_cast<int>(_longueur(ouest, t->chemin(ouest, est, Terrain::CHENILLES)));
   _poser(*taupe, t->libre_proche(ouest + glm::vec3(-10.0f, 0.0f, 0.0f), taupe->genre_nav), -PI / 2.0);
   const double paye0 = G->kervo_paye;
-  const double t0 = jeu->temps;
+  const double t0 = jeu->temps();
   co_await _ouvrage(taupe, "pont", {static_cast<float>(rx), 0.0f, zf});
   if (!ok() || !taupe) co_return;
   const double prevu = taupe->genie() && taupe->genie()->chantier ? taupe->genie()->chantier->total : 0.0;
   co_await _attendre_ouvrage([&G]() { return G && !G->ponts.empty(); }, 140.0);
   if (!ok() || !bastion) co_return;
   t = jeu->terrain().get();
-  const double fait = jeu->temps - t0;
+  const double fait = jeu->temps() - t0;
   const int apres = static_cast<int>(_longueur(ouest, t->chemin(ouest, est, Terrain::CHENILLES)));
   _poser(*bastion, ouest, -PI / 2.0);
   jeu->selectionner({bastion.get()});
@@ -349,7 +349,7 @@ moteur::Tache<> RobotEssai::_genie_construction() {
   if (mur && tarkan) {
     _poser(*tarkan, t->libre_proche(p_mur + axe * 160.0f, Terrain::CHENILLES), 0.0);
     tarkan->capteur_actif = true;
-    jeu->tir_autorise = {false, true};
+    jeu->autoriser_tir({false, true});
     co_await _jeu(1.0);
     if (!ok() || !tarkan) co_return;
     if (mur) Ordres::attaquer(*jeu, {tarkan.get()}, mur.get());
@@ -357,7 +357,7 @@ moteur::Tache<> RobotEssai::_genie_construction() {
     const bool detruit = co_await attendre([&mur]() { return !mur || !mur->vivant; }, 60.0, 0.25);
     arbre()->regler_echelle_temps(1.0);
     if (!ok()) co_return;
-    jeu->tir_autorise = {false, false};
+    jeu->autoriser_tir({false, false});
     t = jeu->terrain().get();
     const bool vue_rouverte = t->ligne_de_vue(A, B);
     const bool passage = t->point_libre(p_mur, Terrain::PIED);
@@ -417,19 +417,19 @@ moteur::Tache<> RobotEssai::_genie_construction() {
   // La bataille lit la faction du joueur dans ses réglages, prise au démarrage : les deux sont
   // changées pour la question, puis rendues.
   const std::string faction = Factions::joueur;
-  const std::string faction_bataille = jeu->config.faction;
-  Factions::joueur = jeu->config.faction = "zarakh";
+  const std::string faction_bataille = jeu->config().faction;
+  jeu->changer_faction(Factions::joueur = "zarakh");
   const double z_ep = G->duree(*sap, "epaulement");
   const double z_mur = G->duree(*sap, "rempart");
   const std::vector<std::string>& liste_z = Factions::d("zarakh").unites;
   const bool pionniers = std::find(liste_z.begin(), liste_z.end(), "taupe") == liste_z.end() &&
                          std::find(liste_z.begin(), liste_z.end(), "pionniers") != liste_z.end() &&
                          Unite::TYPES.count("pionniers") && Unite::TYPES.at("pionniers").gabions;
-  Factions::joueur = jeu->config.faction = "shenlan";
+  jeu->changer_faction(Factions::joueur = "shenlan");
   const double s_pont = G->duree(*taupe, "pont");
   const double s_ep = G->duree(*sap, "epaulement");
   Factions::joueur = faction;
-  jeu->config.faction = faction_bataille;
+  jeu->changer_faction(faction_bataille);
   _note("Génie : par faction — le Zarakh creuse plus vite (épaulement 40 s) mais construit peu (pas d'engin, gabions "
         "40 s) ; Shenlan construit plus vite (pont 64 s)",
         std::abs(z_ep - 40.0) < 0.1 && std::abs(z_mur - 40.0) < 0.1 && pionniers &&

@@ -39,8 +39,8 @@ const std::string& dernier_genre(const IAKostrava& ia) {
 moteur::Tache<> RobotEssai::_kostrava_essai() {
   if (!co_await _ouvrir_partie_rapide("Kostrava", 1.0)) co_return;
   moteur::Arbre& a = *arbre();
-  jeu->regles_actives = false;
-  jeu->tir_autorise = {false, true};
+  jeu->activer_regles(false);
+  jeu->autoriser_tir({false, true});
   _propre();
   moteur::Lien<Terrain> T = jeu->terrain();
   moteur::Lien<IAKostrava> ia = jeu->ia();

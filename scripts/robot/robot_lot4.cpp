@@ -69,8 +69,8 @@ void RobotLot4::_calme() {
     j->consignes()->actif[Unite::KOSTRAVA] = false;
     j->consignes()->actif[Unite::ARVEL] = false;
   }
-  j->tir_autorise = {false, false};
-  j->regles_actives = false;
+  j->autoriser_tir({false, false});
+  j->activer_regles(false);
   if (RobotEssai* e = r.get()) e->_propre();
 }
 
@@ -86,14 +86,14 @@ void RobotLot4::_ranger(const std::vector<Unite*>& garder) {
   Principal* j = jeu.get();
   RobotEssai* e = r.get();
   if (!j || !e || !j->terrain()) return;
-  const double demi = j->config.carte.DEMI;
+  const double demi = j->config().carte.DEMI;
   for (Unite* u : j->liste_unites()) {
     if (!u->vivant || u->est_fixe() || u->est_logistique()) continue;
     if (std::find(garder.begin(), garder.end(), u) != garder.end()) continue;
     const double x = (u->camp == Unite::ARVEL ? -0.9 : 0.9) * demi;
     // Deux tirages séparés : l'ordre des arguments d'un appel n'est pas fixé.
-    const double dx = j->alea.reel(-40.0, 40.0);
-    const double dz = j->alea.reel(-40.0, 40.0);
+    const double dx = j->alea().reel(-40.0, 40.0);
+    const double dz = j->alea().reel(-40.0, 40.0);
     const glm::vec3 coin(static_cast<float>(x + dx), 0.0f, static_cast<float>(0.75 * demi + dz));
     e->_teleporter(*u, j->terrain()->libre_proche(coin, u->genre_nav));
     u->capteur_actif = false;
@@ -465,7 +465,7 @@ moteur::Tache<> RobotLot4::_suite22b() {
                          mode_vu, etat_vu, R.mines_posees - posees0, R.mines_sautees - sautees0, pv_t0, pv_t1, etat_fin));
 
   // --- Dogue ---
-  j->tir_autorise = {true, true};
+  j->autoriser_tir({true, true});
   std::string diag;
   int f_pv0 = 0, f_pv1 = 0, f_pv2 = 0, refus0 = R.refus_dogue, refus1 = R.refus_dogue, k_pv0 = 0, k_pv1 = 0;
   bool ordre_pris = false;
@@ -483,7 +483,7 @@ moteur::Tache<> RobotLot4::_suite22b() {
       if (dg->ligne_de_tir(*furet)) break;
     }
     furet->capteur_actif = false;
-    furet->revele_jusqu[Unite::ARVEL] = j->temps + 999.0;
+    furet->revele_jusqu[Unite::ARVEL] = j->temps() + 999.0;
     f_pv0 = static_cast<int>(std::lround(furet->pv));
     refus0 = R.refus_dogue;
     co_await e->_jeu(4.0);
@@ -525,7 +525,7 @@ moteur::Tache<> RobotLot4::_suite22b() {
     if (fj) {
       _poser(*fj, zt + glm::vec3(-160.0f, 0.0f, 0.0f), 0.0);
       fj->capteur_actif = false;
-      fj->revele_jusqu[Unite::KOSTRAVA] = j->temps + 999.0;
+      fj->revele_jusqu[Unite::KOSTRAVA] = j->temps() + 999.0;
       k_pv0 = static_cast<int>(std::lround(fj->pv));
       co_await e->_jeu(6.0);
       if (fj) {
@@ -534,7 +534,7 @@ moteur::Tache<> RobotLot4::_suite22b() {
       }
     }
   }
-  j->tir_autorise = {false, false};
+  j->autoriser_tir({false, false});
   _note("Dogue : sans ordre il ne choisit pas seul sa cible (refus comptés) ; sur l'ordre du joueur il tire ; le Dogue de "
         "Kostrava en posture Tenir riposte dans sa zone de 250 m",
         f_pv1 == f_pv0 && refus1 > refus0 && ordre_pris && f_pv2 < f_pv1 && k_pv1 < k_pv0,
@@ -579,7 +579,7 @@ moteur::Tache<> RobotLot4::_suite22b() {
   double part = 0.0;
   {
     const double x = -520.0;
-    co_await e->vue({static_cast<float>(x), 0.0f, static_cast<float>(j->config.carte.route_z(x))}, 330.0, CAP_JOUEUR);
+    co_await e->vue({static_cast<float>(x), 0.0f, static_cast<float>(j->config().carte.route_z(x))}, 330.0, CAP_JOUEUR);
     if (dg) j->selectionner({dg.get()});
     co_await e->_reel(0.6);
     if (dg) fiche = R.texte(*dg);

@@ -30,7 +30,7 @@ void couches_visibles(moteur::Noeud& n, std::vector<moteur::Lien<moteur::CoucheU
 }  // namespace
 
 std::vector<RobotEssai::Vue> RobotEssai::vues_mesure() const {
-  const EchelleCarte carte = jeu ? jeu->config.carte : EchelleCarte{};
+  const EchelleCarte carte = jeu ? jeu->config().carte : EchelleCarte{};
   const double E = carte.E;
   const double xd = -520.0 * E, xp = -590.0 * E;
   return {
@@ -55,7 +55,7 @@ moteur::Tache<> RobotEssai::_mesure_seule() {
   if (Aiguille* a = jeu ? jeu->aiguille().get() : nullptr) {
     Unite* eq = nullptr;
     for (Unite* u : jeu->liste_unites())
-      if (u->vivant && u->type == "pilotes" && u->camp == jeu->joueur) eq = u;
+      if (u->vivant && u->type == "pilotes" && u->camp == jeu->joueur()) eq = u;
     if (eq && a->decoller(eq)) {
       if (Unite* d = a->drone.get(); d && jeu->terrain()) {
         glm::vec3 q = d->position();

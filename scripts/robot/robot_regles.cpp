@@ -187,7 +187,7 @@ moteur::Tache<> RobotEssai::_regles3b() {
       double debut = -1.0, fin = -1.0;
       bool capturee = false;
       for (double t = 0.0; t < 150.0 && j && bison && bastion; t += 0.25) {
-        if (debut < 0.0 && bison->reparation_t > 0.0) debut = jeu->temps;
+        if (debut < 0.0 && bison->reparation_t > 0.0) debut = jeu->temps();
         if (!capturee && bison->reparation_t > 12.0) {
           a.regler_echelle_temps(1.0);
           co_await vue(bastion->position() + v3(0, 0, 8), 70.0, -PI / 2.0 + 0.7);
@@ -199,7 +199,7 @@ moteur::Tache<> RobotEssai::_regles3b() {
           if (!j || !bison || !bastion) break;
         }
         if (debut >= 0.0 && bastion->pv >= 0.5 * bastion->pv_max - 0.1) {
-          fin = jeu->temps;
+          fin = jeu->temps();
           break;
         }
         co_await _jeu(0.25);
@@ -374,9 +374,9 @@ moteur::Tache<> RobotEssai::_regles3b_suite(moteur::Lien<Unite> furet) {
     return f ? f->etat : std::string("?");
   };
   auto dans_liste = [this](const Unite* u) {
-    return jeu && std::any_of(jeu->unites.begin(), jeu->unites.end(), [u](const LienU& l) { return l.get() == u; });
+    return jeu && std::any_of(jeu->unites().begin(), jeu->unites().end(), [u](const LienU& l) { return l.get() == u; });
   };
-  auto rapport = [this]() -> std::string { return jeu ? moteur::json_texte(jeu->bilan_expedition, "raison") : ""; };
+  auto rapport = [this]() -> std::string { return jeu ? moteur::json_texte(jeu->bilan_expedition(), "raison") : ""; };
   auto ok_bilan = [this](moteur::FermetureTenue) -> moteur::Tache<> {
     if (BaseArriere* B = ecran_base(); B && B->btn_bilan_ok && B->btn_bilan_ok->visible())
       co_await _clic_bouton(*B->btn_bilan_ok);
@@ -423,7 +423,7 @@ moteur::Tache<> RobotEssai::_regles3b_suite(moteur::Lien<Unite> furet) {
         co_await _clic_bouton(*oui);
     co_await _image();
     if (!j) co_return;
-    const bool quitte = jeu->fini && jeu->resultat_expedition == "retrait" && rapport().find("Quitter") != std::string::npos;
+    const bool quitte = jeu->fini() && jeu->resultat_expedition() == "retrait" && rapport().find("Quitter") != std::string::npos;
     const FicheUnite* ff = fiche(id_furet);
     const bool note = ff && ff->etat == "abandonnee" && ff->abandon &&
                       std::hypot(ff->abandon->x - p_furet.x, ff->abandon->z - p_furet.z) <= 3.0 &&
@@ -434,7 +434,7 @@ moteur::Tache<> RobotEssai::_regles3b_suite(moteur::Lien<Unite> furet) {
     if (ff && ff->abandon)
       enregistrement = {{"x", ff->abandon->x}, {"z", ff->abandon->z}, {"jusqu", ff->abandon->jusqu}, {"carte", ff->abandon->carte}};
     const std::string abandon = moteur::json_compact(enregistrement);
-    const std::string resultat = jeu->resultat_expedition;
+    const std::string resultat = jeu->resultat_expedition();
     co_await _reel(0.6);
     co_await capture("regles3b_quitter_retrait_immediat");
     _note("Règle 4 : « Quitter » (menu) = retrait immédiat : la base rentre, dehors abandonnées (position notée, ~10 min)",
@@ -488,7 +488,7 @@ moteur::Tache<> RobotEssai::_regles3b_suite(moteur::Lien<Unite> furet) {
     perimetre = L->rayon_perimetre(Unite::ARVEL) == 140.0;
     if (f) {
       jeu->selectionner({f.get()});
-      const bool refusee = jeu->selection.empty();
+      const bool refusee = jeu->selection().empty();
       co_await _jeu(2.0);
       if (!j || !f) co_return;
       const bool reste = f->abandonnee;
@@ -505,7 +505,7 @@ moteur::Tache<> RobotEssai::_regles3b_suite(moteur::Lien<Unite> furet) {
         if (!j || !f) co_return;
       }
       jeu->selectionner({f.get()});
-      const bool choisie = std::any_of(jeu->selection.begin(), jeu->selection.end(),
+      const bool choisie = std::any_of(jeu->selection().begin(), jeu->selection().end(),
                                        [&f](const LienU& l) { return l.get() == f.get(); });
       recuperee = refusee && reste && !f->abandonnee && f->commandable() && choisie;
       co_await _reel(0.4);
@@ -535,13 +535,13 @@ moteur::Tache<> RobotEssai::_regles3b_suite(moteur::Lien<Unite> furet) {
     const LienU defenseur = premier("bastion");
     const LienU tarkan = _ennemi("tarkan");
     jeu->commencer_grace("essai : appli en arrière-plan");
-    const bool grace = jeu->grace_debut >= 0.0;
+    const bool grace = jeu->grace_debut() >= 0.0;
     bool riposte = false, bandeau = false;
     if (defenseur && tarkan) {
       _teleporter(*defenseur, pres(bp + v3(150, 0, 0)));
       _teleporter(*tarkan, _point_en_vue(*defenseur, 220.0, v3(220, 0, 10)));
       tarkan->pv = 99999.0;
-      jeu->tir_autorise = {true, false};
+      jeu->autoriser_tir({true, false});
       co_await vue(defenseur->position() + v3(60, 0, 20), 260.0, -PI / 2.0 + 0.5);
       _propre();
       co_await _reel(1.0);
@@ -551,22 +551,22 @@ moteur::Tache<> RobotEssai::_regles3b_suite(moteur::Lien<Unite> furet) {
       riposte = co_await attendre([&defenseur]() { return defenseur && defenseur->a_tire_depuis < 1.0; }, 25.0);
       a.regler_echelle_temps(1.0);
       if (!j) co_return;
-      jeu->tir_autorise = {false, false};
+      jeu->autoriser_tir({false, false});
       if (tarkan) _teleporter(*tarkan, pres(v3(600, 0, 300)));
     }
     Interface* I = jeu->interface().get();
     bandeau = I && I->bandeau_grace && I->bandeau_grace->visible() && I->lbl_grace &&
               I->lbl_grace->texte().find("se défendent seules") != std::string::npos;
-    jeu->grace_debut -= 60.0;
+    jeu->vieillir_grace(60.0);
     jeu->fin_grace();
     for (int i = 0; i < 3; ++i) co_await _image();
     if (!j) co_return;
     I = jeu->interface().get();
     const bool cache = !(I && I->bandeau_grace && I->bandeau_grace->visible());
     const bool active = C && C->expedition.active;
-    const bool reprise = !jeu->fini && jeu->grace_debut < 0.0 && cache && active;
-    moteur::journal(moteur::formater("reprise : fini %s, grace %s, bandeau %s, expédition %s", static_cast<bool>(jeu->fini),
-                                     jeu->grace_debut >= 0.0, !cache, active));
+    const bool reprise = !jeu->fini() && jeu->grace_debut() < 0.0 && cache && active;
+    moteur::journal(moteur::formater("reprise : fini %s, grace %s, bandeau %s, expédition %s", static_cast<bool>(jeu->fini()),
+                                     jeu->grace_debut() >= 0.0, !cache, active));
 
     LienU f = _unite_id(id_furet);
     _tous_dans_base(bp, f ? std::vector<Unite*>{f.get()} : std::vector<Unite*>{});
@@ -574,12 +574,12 @@ moteur::Tache<> RobotEssai::_regles3b_suite(moteur::Lien<Unite> furet) {
     co_await _jeu(0.3);
     if (!j) co_return;
     jeu->commencer_grace("essai : fenêtre quittée");
-    jeu->grace_debut -= Principal::GRACE + 5.0;
+    jeu->vieillir_grace(Principal::GRACE + 5.0);
     co_await _image();
     co_await _image();
     if (!j) co_return;
     const std::string raison = rapport();
-    const bool retrait = jeu->fini && jeu->resultat_expedition == "retrait" && raison.find("délai de grâce") != std::string::npos;
+    const bool retrait = jeu->fini() && jeu->resultat_expedition() == "retrait" && raison.find("délai de grâce") != std::string::npos;
     const bool de_nouveau = etat_fiche(id_furet) == "abandonnee";
     co_await _reel(0.6);
     co_await capture("regles3b_grace_ecoulee_retrait");
@@ -608,13 +608,13 @@ moteur::Tache<> RobotEssai::_regles3b_suite(moteur::Lien<Unite> furet) {
     co_await _image();
     if (!j) co_return;
     const bool abandonnee = f && f->abandonnee;
-    jeu->regles_actives = true;
+    jeu->activer_regles(true);
     for (Unite* e : jeu->liste_unites())
       if (e->vivant && e->camp == Unite::KOSTRAVA && e->est_combattante())
         e->subir(99999.0, e->position() + v3(-30, 0, 0), "canon", nullptr);
-    co_await attendre([this]() { return !jeu || jeu->fini; }, 10.0);
+    co_await attendre([this]() { return !jeu || jeu->fini(); }, 10.0);
     if (!j) co_return;
-    const bool victoire = jeu->fini && jeu->resultat_expedition == "victoire";
+    const bool victoire = jeu->fini() && jeu->resultat_expedition() == "victoire";
     const FicheUnite* ff = fiche(id_furet);
     const bool rentree = ff && ff->etat == "pret" && !ff->abandon;
     co_await _reel(0.6);

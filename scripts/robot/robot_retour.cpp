@@ -105,11 +105,11 @@ moteur::Tache<> RobotEssai::_recuperation_retour(int id_detruit) {
       _teleporter(*seconde, pres(bp + v3(-20, 0, 190)));
       en_epave(*seconde);
     }
-    const double t0 = jeu->temps;
+    const double t0 = jeu->temps();
     a.regler_echelle_temps(6.0);
     for (int k = 0; k < 200 && vivant() && bison && echo; ++k) {
       if (echo->epave_etat == "base" || echo->epave_etat == "convoi") break;
-      if (!remorque_vue && jeu->temps - t0 > 4.0 && bison->depannage()->depannage == "remorque" &&
+      if (!remorque_vue && jeu->temps() - t0 > 4.0 && bison->depannage()->depannage == "remorque" &&
           _dist2(bison->position(), echo->position()) < 20.0) {
         a.regler_echelle_temps(1.0);
         co_await vue(bison->position() + bison->avant() * 6.0f, 70.0, bison->lacet + 0.35 * PI);
@@ -124,7 +124,7 @@ moteur::Tache<> RobotEssai::_recuperation_retour(int id_detruit) {
     a.regler_echelle_temps(1.0);
     if (!vivant()) co_return;
     deposee = echo && (echo->epave_etat == "base" || echo->epave_etat == "convoi");
-    duree = jeu->temps - t0;
+    duree = jeu->temps() - t0;
   }
 
   // 2. Le dépanneur sans ordre.
@@ -161,7 +161,7 @@ moteur::Tache<> RobotEssai::_recuperation_retour(int id_detruit) {
 
   // 3. Les épaves rentrent par la MSR.
   bool convoi_vu = false;
-  const double t_epaves = jeu->temps;
+  const double t_epaves = jeu->temps();
   auto rentrees = [&]() { return etat_fiche(id_echo) == "epave" && etat_fiche(id_seconde) == "epave"; };
   a.regler_echelle_temps(14.0);
   for (int k = 0; k < 300 && vivant() && !rentrees(); ++k) {
@@ -175,7 +175,7 @@ moteur::Tache<> RobotEssai::_recuperation_retour(int id_detruit) {
                         dans(C->expedition.epaves_arrivees, id_seconde);
   const bool epaves_ok = arrivees && convoi_vu;
   const std::string texte_epaves = moteur::formater("(convoi vers l'arrière avec épaves %s, arrivées à l'atelier %s, %.0f s",
-                                                    convoi_vu, arrivees, jeu->temps - t_epaves);
+                                                    convoi_vu, arrivees, jeu->temps() - t_epaves);
 
   // 4. La confirmation du retrait.
   LienU laissee;
@@ -227,7 +227,7 @@ moteur::Tache<> RobotEssai::_recuperation_retour(int id_detruit) {
       co_await _clic_bouton(*oui);
   co_await _image();
   if (!vivant()) co_return;
-  bool evacuation = jeu->rapatriement;
+  bool evacuation = jeu->rapatriement();
   std::vector<int> ids_dedans;
   for (const LienU& u : dedans) {
     if (!u) continue;
@@ -244,12 +244,12 @@ moteur::Tache<> RobotEssai::_recuperation_retour(int id_detruit) {
     co_await clic(moteur::BOUTON_GAUCHE, ecran(laissee->position()));
     co_await _jeu(0.1);
     if (!vivant() || !laissee) co_return;
-    clic_refuse = jeu->selection.empty();
+    clic_refuse = jeu->selection().empty();
     message = _message_carte({"abandonnée", "aucun ordre"});
     std::vector<Unite*> deux = {laissee.get()};
     if (castor) deux.push_back(castor.get());
     jeu->selectionner(deux);
-    selection_refusee = jeu->selection.empty();
+    selection_refusee = jeu->selection().empty();
   }
   _note("Unité abandonnée : marquée, non commandable (ordre refusé avec un message)",
         evacuation && abandonnees && clic_refuse && message && selection_refusee,
@@ -268,12 +268,12 @@ moteur::Tache<> RobotEssai::_recuperation_retour(int id_detruit) {
     if (laissee && castor && tarkan) {
       _teleporter(*tarkan, pres(laissee->position() + v3(210, 0, 20)));
       tarkan->pv = 99999.0;
-      jeu->tir_autorise = {true, false};
+      jeu->autoriser_tir({true, false});
       a.regler_echelle_temps(4.0);
       riposte = co_await attendre([&laissee]() { return laissee && laissee->a_tire_depuis < 1.0; }, 25.0);
       a.regler_echelle_temps(1.0);
       if (!vivant() || !laissee || !castor) co_return;
-      jeu->tir_autorise = {false, false};
+      jeu->autoriser_tir({false, false});
       if (tarkan) _teleporter(*tarkan, pres(v3(600, 0, 300)));
       _teleporter(*laissee, dehors);
       _teleporter(*castor, pres(dehors + v3(14, 0, 10)));
@@ -301,13 +301,13 @@ moteur::Tache<> RobotEssai::_recuperation_retour(int id_detruit) {
 
   // 7. Le rapatriement et la fin.
   {
-    const double t0 = jeu->temps;
+    const double t0 = jeu->temps();
     bool vue_prise = false;
     a.regler_echelle_temps(10.0);
-    for (int k = 0; k < 400 && vivant() && !jeu->evacues.empty(); ++k) {
-      if (!vue_prise && jeu->temps - t0 > 20.0) {
+    for (int k = 0; k < 400 && vivant() && !jeu->evacues().empty(); ++k) {
+      if (!vue_prise && jeu->temps() - t0 > 20.0) {
         LienU u;
-        for (const LienU& e : jeu->evacues)
+        for (const LienU& e : jeu->evacues())
           if (e && e->vivant && !e->aerien) {
             u = e;
             break;
@@ -330,11 +330,11 @@ moteur::Tache<> RobotEssai::_recuperation_retour(int id_detruit) {
     if (!vivant()) co_return;
   }
   I = jeu->interface().get();
-  const bool bouton = I && I->btn_retour_abandon && I->btn_retour_abandon->visible_dans_arbre() && !jeu->fini;
+  const bool bouton = I && I->btn_retour_abandon && I->btn_retour_abandon->visible_dans_arbre() && !jeu->fini();
   if (I && I->btn_retour_abandon) co_await _clic_bouton(*I->btn_retour_abandon);
   co_await _image();
   if (!vivant()) co_return;
-  const bool fin = jeu->fini && jeu->resultat_expedition == "retrait";
+  const bool fin = jeu->fini() && jeu->resultat_expedition() == "retrait";
   co_await _reel(0.6);
   co_await capture("t3_fin_expedition_retrait");
   const int id_laissee = laissee ? laissee->id_campagne : 0, id_castor = castor ? castor->id_campagne : 0;

@@ -65,8 +65,8 @@ void RobotEssai::_couper_adversaire(bool tir_joueur) {
   if (!jeu) return;
   if (jeu->ia()) jeu->ia()->regler_mode(moteur::ModeTraitement::desactive);
   if (jeu->consignes()) jeu->consignes()->actif[Unite::KOSTRAVA] = false;
-  jeu->tir_autorise = {tir_joueur, false};
-  jeu->regles_actives = false;
+  jeu->autoriser_tir({tir_joueur, false});
+  jeu->activer_regles(false);
 }
 
 std::vector<moteur::Lien<Unite>> RobotEssai::_couper_capteurs_ennemis() {
@@ -88,8 +88,8 @@ void RobotEssai::_ranger_joueur(const std::vector<Unite*>& sauf, glm::vec3 autou
     if (std::find(sauf.begin(), sauf.end(), u) != sauf.end()) continue;
     glm::vec3 p = autour;
     if (aleatoire)
-      p += glm::vec3(static_cast<float>(jeu->alea.reel(-30.0, 30.0)), 0.0f,
-                     static_cast<float>(jeu->alea.reel(-30.0, 30.0)));
+      p += glm::vec3(static_cast<float>(jeu->alea().reel(-30.0, 30.0)), 0.0f,
+                     static_cast<float>(jeu->alea().reel(-30.0, 30.0)));
     _teleporter(*u, jeu->terrain()->libre_proche(p, u->genre_nav));
     if (u->aerien && (route_aeriens || u->type != "grive")) u->donner_route({u->position()});
   }
@@ -101,8 +101,8 @@ void RobotEssai::_ranger_ennemi(const std::vector<Unite*>& sauf, glm::vec3 autou
     if (u->camp != Unite::KOSTRAVA || !u->vivant) continue;
     u->capteur_actif = false;
     if (u->est_fixe() || u->aerien || std::find(sauf.begin(), sauf.end(), u) != sauf.end()) continue;
-    const glm::vec3 p = autour + glm::vec3(static_cast<float>(jeu->alea.reel(-30.0, 30.0)), 0.0f,
-                                           static_cast<float>(jeu->alea.reel(-30.0, 30.0)));
+    const glm::vec3 p = autour + glm::vec3(static_cast<float>(jeu->alea().reel(-30.0, 30.0)), 0.0f,
+                                           static_cast<float>(jeu->alea().reel(-30.0, 30.0)));
     _teleporter(*u, jeu->terrain()->libre_proche(p, u->genre_nav));
   }
 }
@@ -117,7 +117,7 @@ moteur::Tache<double> RobotEssai::_attendre_palier(moteur::Lien<Unite> u, int pa
     co_await moteur::attendre_jeu(0.1, moteur::EnPause::tourne);
   }
   arbre()->regler_echelle_temps(1.0);
-  co_return jeu ? jeu->temps : 0.0;
+  co_return jeu ? jeu->temps() : 0.0;
 }
 
 moteur::Tache<bool> RobotEssai::_vu_par_kostrava(moteur::Lien<Unite> u, double limite) {
@@ -172,7 +172,7 @@ moteur::Tache<> RobotEssai::_retranchement() {
   co_await _reel(0.3);
   if (!f1 || !jeu) co_return;
   const bool montre = bouton() && a_l_ecran(*bouton());
-  const double t_ordre = jeu->temps;
+  const double t_ordre = jeu->temps();
   if (montre) co_await _clic_bouton(*bouton());
   co_await _jeu(0.1);
   if (!f1 || !jeu || !jeu->fortifs()) co_return;

@@ -182,7 +182,7 @@ moteur::Tache<> RobotEssai::_sections_essai() {
     co_await _taper(e);
     if (!jeu || !jeu->interface()) co_return;
     I = jeu->interface().get();
-    const int n1 = static_cast<int>(jeu->selection.size());
+    const int n1 = static_cast<int>(jeu->selection().size());
     const bool missions = I->boite_missions && I->boite_missions->visible();
     const bool consignes_cachees = !I->boite_consignes || !I->boite_consignes->visible();
     const std::string etiquette = I->lbl_sel ? I->lbl_sel->texte() : "";
@@ -192,8 +192,8 @@ moteur::Tache<> RobotEssai::_sections_essai() {
     co_await _reel(0.3);
     co_await _taper(e);
     if (!jeu || !jeu->interface()) co_return;
-    const int n2 = static_cast<int>(jeu->selection.size());
-    const bool seul = n2 == 1 && jeu->selection.front().get() == fus[1].get();
+    const int n2 = static_cast<int>(jeu->selection().size());
+    const bool seul = n2 == 1 && jeu->selection().front().get() == fus[1].get();
     const bool cachee = !I->boite_missions || !I->boite_missions->visible();
     _note("Sections : un toucher choisit toute la section, un second toucher l'unité seule ; boutons de mission "
           "compacts à la place des consignes",
@@ -229,7 +229,7 @@ moteur::Tache<> RobotEssai::_sections_essai() {
     co_await _cliquer_mission("tenir");
     if (!jeu || !jeu->interface()) co_return;
     I = jeu->interface().get();
-    const bool attente = jeu->mode_mission == "tenir" && I->btns_mission.count("tenir") &&
+    const bool attente = jeu->mode_mission() == "tenir" && I->btns_mission.count("tenir") &&
                          I->btns_mission["tenir"] && I->btns_mission["tenir"]->texte() == "Touchez…";
     co_await vue(point, 260.0, -PI / 2.0 + 0.4);
     co_await _taper(ecran(_sol_vers(point)));
@@ -395,7 +395,7 @@ moteur::Tache<> RobotEssai::_sections_suite(std::shared_ptr<Section> sec, std::v
         retenues.emplace_back(u, u->tir_retenu);
         u->tir_retenu = 1.0;
       }
-    jeu->tir_autorise = {true, false};
+    jeu->autoriser_tir({true, false});
     Unite* premier = liste_fus().empty() ? nullptr : liste_fus().front();
     if (!premier) co_return;
     _poser(*furet, _point_en_vue(*premier, 230.0, {1.0f, 0.0f, 0.0f}), PI / 2.0);
@@ -422,7 +422,7 @@ moteur::Tache<> RobotEssai::_sections_suite(std::shared_ptr<Section> sec, std::v
     co_await _jeu(0.6);
     if (!jeu || !furet) co_return;
     const bool declenchee = sec->declenche >= 0.0;
-    jeu->tir_autorise = {false, false};
+    jeu->autoriser_tir({false, false});
     for (auto& [l, r] : retenues)
       if (Unite* u = l.get()) u->tir_retenu = r;
     furet->pv = furet->pv_max;
@@ -667,7 +667,7 @@ moteur::Tache<> RobotEssai::_video_sections() {
   if (!jeu || !jeu->sections()) co_return;
   jeu->selectionner(Sections::vivants(*sec));
   jeu->sections()->mission(sec, "attaquer", std::nullopt, tarkan.get());
-  jeu->vitesse_jeu = 2.0;
+  jeu->regler_vitesse(2.0);
   a.regler_echelle_temps(2.0);
   const std::int64_t t0 = moteur::Horloges::monotone_ms();
   while (moteur::Horloges::monotone_ms() - t0 < 60000 && sec->etat != "assaut") {

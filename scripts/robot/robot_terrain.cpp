@@ -125,8 +125,8 @@ moteur::Tache<> RobotEssai::_terrain_tactique() {
   }
   if (jeu->ia()) jeu->ia()->regler_mode(moteur::ModeTraitement::desactive);
   if (jeu->consignes()) jeu->consignes()->actif[Unite::KOSTRAVA] = false;
-  jeu->tir_autorise = {false, false};
-  jeu->regles_actives = false;
+  jeu->autoriser_tir({false, false});
+  jeu->activer_regles(false);
   _propre();
 
   {
@@ -204,7 +204,7 @@ moteur::Tache<> RobotEssai::_crete_essai() {
   _poser(*b, pa, -PI / 2.0);
   _poser(*k, pc, PI / 2.0);
   k->capteur_actif = true;
-  jeu->tir_autorise = {true, false};
+  jeu->autoriser_tir({true, false});
   co_await _jeu(1.5);
   if (!b || !k || !jeu) co_return;
 
@@ -298,7 +298,7 @@ moteur::Tache<> RobotEssai::_crete_essai() {
   _note("Terrain : sans crête entre eux, le Tarkan est vu et pris pour cible", degage && tir,
         moteur::formater("(position dégagée trouvée %s, tir %s)", degage, tir));
   if (!jeu) co_return;
-  jeu->tir_autorise = {false, false};
+  jeu->autoriser_tir({false, false});
   for (Unite* u : {b.get(), k.get()})
     if (u) u->pv = u->pv_max;
   if (k) k->capteur_actif = false;

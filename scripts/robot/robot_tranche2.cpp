@@ -52,7 +52,7 @@ bool dans_liste(const Principal& j, const Unite* u) {
   return false;
 }
 bool evacuee(const Principal& j, const Unite* u) {
-  for (const LienU& l : j.evacues)
+  for (const LienU& l : j.evacues())
     if (l.get() == u) return true;
   return false;
 }
@@ -68,8 +68,8 @@ void RobotEssai::_couper_bataille() {
   if (!jeu) return;
   if (jeu->ia()) jeu->ia()->regler_mode(moteur::ModeTraitement::desactive);
   if (jeu->consignes()) jeu->consignes()->actif[Unite::KOSTRAVA] = false;
-  jeu->tir_autorise = {false, false};
-  jeu->regles_actives = false;
+  jeu->autoriser_tir({false, false});
+  jeu->activer_regles(false);
 }
 
 // Un ordre du joueur par la porte des ordres, pour ces unités seules (sans toucher à la sélection).
@@ -78,7 +78,7 @@ void RobotEssai::_ordonner(Ordre::Genre genre, const std::vector<Unite*>& us, st
   if (!jeu) return;
   Ordre o;
   o.genre = genre;
-  o.camp = jeu->joueur;
+  o.camp = jeu->joueur();
   for (Unite* u : us)
     if (u) o.unites.emplace_back(u);
   o.points = std::move(points);
@@ -99,7 +99,7 @@ moteur::Tache<> RobotEssai::_anciens() {
     const std::vector<std::string>& en_plus = Factions::d("arvel").rapide_en_plus;
     const std::vector<Unite*> copie = jeu->liste_unites();
     for (Unite* u : copie)
-      if (u->camp == jeu->joueur && std::find(en_plus.begin(), en_plus.end(), u->type) != en_plus.end())
+      if (u->camp == jeu->joueur() && std::find(en_plus.begin(), en_plus.end(), u->type) != en_plus.end())
         jeu->retirer_unite(u);
   }
   {
@@ -136,9 +136,9 @@ moteur::Tache<> RobotEssai::_anciens() {
   const moteur::Lien<Terrain> T = jeu->terrain();
   const glm::vec2 P = T->pont.centre;
   auto sol = [this](double x, double z) { return _sol_vers(v3(x, 0, z)); };
-  auto choisis = [&j]() { return j ? static_cast<int>(j->selection.size()) : 0; };
+  auto choisis = [&j]() { return j ? static_cast<int>(j->selection().size()) : 0; };
   auto choisie = [&j](const LienU& u) {
-    return j && u && std::any_of(j->selection.begin(), j->selection.end(), [&u](const LienU& l) { return l.get() == u.get(); });
+    return j && u && std::any_of(j->selection().begin(), j->selection().end(), [&u](const LienU& l) { return l.get() == u.get(); });
   };
   auto ordre = [](const LienU& u) { return u ? u->ordre : std::string("?"); };
   const LienU chef = bastions[0];
@@ -199,7 +199,7 @@ moteur::Tache<> RobotEssai::_anciens() {
 
   // La traversée par le pont.
   {
-    const double t0 = jeu->temps;
+    const double t0 = jeu->temps();
     bool pont = false, eau = false, image = false;
     a.regler_echelle_temps(4.0);
     double prochain_suivi = 0.0;
@@ -233,7 +233,7 @@ moteur::Tache<> RobotEssai::_anciens() {
     if (!j || !T) co_return;
     const bool est = vivante(chef) && chef->position().x > T->riviere_x(chef->position().z) + 25.0;
     _note("Le char traverse par le pont", pont && est && !eau,
-          moteur::formater("(pont %s, rive est %s, eau %s, %.0f s de jeu)", pont, est, eau, jeu->temps - t0));
+          moteur::formater("(pont %s, rive est %s, eau %s, %.0f s de jeu)", pont, est, eau, jeu->temps() - t0));
   }
 
   // Cercle tracé au doigt : tenir la zone.
@@ -468,13 +468,13 @@ moteur::Tache<> RobotEssai::_anciens() {
   // Le vrai combat, jusqu'à la fin de la partie.
   if (jeu->ia()) jeu->ia()->regler_mode(moteur::ModeTraitement::herite);
   if (jeu->consignes()) jeu->consignes()->actif[Unite::KOSTRAVA] = true;
-  jeu->tir_autorise = {true, true};
-  jeu->regles_actives = true;
+  jeu->autoriser_tir({true, true});
+  jeu->activer_regles(true);
   jeu->logistique()->camp(Unite::ARVEL).res_arrivees = 0.0;
   jeu->logistique()->camp(Unite::KOSTRAVA).res_arrivees = 0.0;
   co_await touche(moteur::touche::A, true);
   if (!j) co_return;
-  std::vector<LienU> tous(jeu->selection.begin(), jeu->selection.end());
+  std::vector<LienU> tous(jeu->selection().begin(), jeu->selection().end());
   {
     int commandables = 0;
     for (Unite* u : unites(Unite::ARVEL))
@@ -510,11 +510,11 @@ moteur::Tache<> RobotEssai::_anciens() {
       return n;
     };
     const int morts0 = morts();
-    const double t0 = jeu->temps;
+    const double t0 = jeu->temps();
     a.regler_echelle_temps(6.0);
     bool images = false;
     double relance = 20.5;
-    for (double t = 0.0; t < 480.0 && j && !jeu->fini; t += 0.5) {
+    for (double t = 0.0; t < 480.0 && j && !jeu->fini(); t += 0.5) {
       if (!images) {
         Unite* tireur = nullptr;
         for (Unite* u : unites(Unite::ARVEL))
@@ -555,8 +555,8 @@ moteur::Tache<> RobotEssai::_anciens() {
           if (!j) co_return;
         }
       }
-      if (jeu->temps - t0 >= relance) {
-        relance = jeu->temps - t0 + 20.0;
+      if (jeu->temps() - t0 >= relance) {
+        relance = jeu->temps() - t0 + 20.0;
         std::vector<Unite*> oisives;
         for (Unite* u : unites(Unite::ARVEL))
           if (u->vivant && u->est_combattante() && u->route.empty() && u->ordre != "attaquer") oisives.push_back(u);
@@ -568,7 +568,7 @@ moteur::Tache<> RobotEssai::_anciens() {
             Ordres::attaquer(*jeu, oisives, cible);
           else
             Ordres::aller(*jeu, oisives,
-                          jeu->temps - t0 > 160.0 ? jeu->logistique()->camp(Unite::KOSTRAVA).base_pos : dest);
+                          jeu->temps() - t0 > 160.0 ? jeu->logistique()->camp(Unite::KOSTRAVA).base_pos : dest);
         }
       }
       co_await _jeu(0.5);
@@ -576,9 +576,9 @@ moteur::Tache<> RobotEssai::_anciens() {
     a.regler_echelle_temps(1.0);
     if (!j) co_return;
     const int detruites = morts() - morts0;
-    _note("Un combat a lieu et la partie se termine", detruites >= 1 && jeu->fini,
-          moteur::formater("(%d unité(s) détruite(s), fin %s, vainqueur %d, %.0f s de jeu)", detruites, jeu->fini,
-                           jeu->vainqueur, jeu->temps - t0));
+    _note("Un combat a lieu et la partie se termine", detruites >= 1 && jeu->fini(),
+          moteur::formater("(%d unité(s) détruite(s), fin %s, vainqueur %d, %.0f s de jeu)", detruites, jeu->fini(),
+                           jeu->vainqueur(), jeu->temps() - t0));
   }
   co_await _reel(0.5);
   co_await capture("ecran_de_fin");
@@ -630,7 +630,7 @@ moteur::Tache<> RobotEssai::_tranche2(std::vector<LienU> bastions, std::vector<L
   co_await attendre([&cv]() { return cv && !cv->camions.empty() && cv->camions.front(); }, 60.0);
   LienU tete = cv && !cv->camions.empty() ? cv->camions.front() : nullptr;
   const glm::vec3 entree = tete ? tete->position() : glm::vec3(0.0f);
-  const double t_entree = j ? j->temps : 0.0;
+  const double t_entree = j ? j->temps() : 0.0;
   double au_plus_pres = 1e9, roule = 0.0;
   bool vue_prise = false;
   for (double t = 0.0; cv && cv->etat != "fini" && t < 260.0 && j && L; t += 0.25) {
@@ -720,7 +720,7 @@ moteur::Tache<> RobotEssai::_tranche2(std::vector<LienU> bastions, std::vector<L
       _teleporter(*cible, _point_en_vue(*chef, 170.0, v3(170, 0, 40)));
       cible->pv = 99999.0;
       chef->munitions = 0;
-      jeu->tir_autorise = {true, false};
+      jeu->autoriser_tir({true, false});
       co_await _jeu(1.0);
       if (!j || !chef || !cible) co_return;
       jeu->selectionner({chef.get()});
@@ -755,7 +755,7 @@ moteur::Tache<> RobotEssai::_tranche2(std::vector<LienU> bastions, std::vector<L
       _note("Ravitaillée par le camion Castor, elle tire à nouveau", revenues && tire,
             moteur::formater("(munitions %d / %d, Castor à %.0f m)", chef->munitions, chef->munitions_max,
                              castor ? _dist2(castor->position(), chef->position()) : -1.0));
-      jeu->tir_autorise = {false, false};
+      jeu->autoriser_tir({false, false});
       if (cible) {
         cible->pv = cible->pv_max;
         _teleporter(*cible, cible_pos0);
@@ -776,7 +776,7 @@ moteur::Tache<> RobotEssai::_tranche2(std::vector<LienU> bastions, std::vector<L
     if (Interface* I = interface(); I && I->btn_patrouiller)
       co_await clic(moteur::BOUTON_GAUCHE, _centre_bouton(*I->btn_patrouiller));
     if (!j) co_return;
-    const bool mode = jeu->mode_consigne == "patrouille";
+    const bool mode = jeu->mode_consigne() == "patrouille";
     const std::vector<glm::vec2> trace = {ecran(pa) + glm::vec2(16.0f, 0.0f),
                                           ecran(_sol_vers(milieu(pa, pb) + v3(0, 0, -25))), ecran(pb)};
     co_await glisser_souris(moteur::BOUTON_DROIT, trace, "t2_trace_patrouille");
@@ -896,7 +896,7 @@ moteur::Tache<> RobotEssai::_tranche2(std::vector<LienU> bastions, std::vector<L
   {
     K().res_sur_place += 30.0;
     std::shared_ptr<Convoi> ennemi = L->envoyer_arriere(Unite::KOSTRAVA);
-    jeu->tir_autorise = {true, false};
+    jeu->autoriser_tir({true, false});
     a.regler_echelle_temps(4.0);
     bool vu = false;
     for (double t = 0.0; ennemi && ennemi->etat != "fini" && t < 200.0 && j; t += 0.25) {
@@ -926,7 +926,7 @@ moteur::Tache<> RobotEssai::_tranche2(std::vector<LienU> bastions, std::vector<L
     }
     a.regler_echelle_temps(1.0);
     if (!j) co_return;
-    jeu->tir_autorise = {false, false};
+    jeu->autoriser_tir({false, false});
     std::vector<LienU> detruits;
     if (ennemi)
       for (const LienU& c : ennemi->camions)

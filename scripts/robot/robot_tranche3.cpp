@@ -276,7 +276,7 @@ moteur::Tache<> RobotEssai::_tranche3() {
     _couper_bataille();
     std::vector<int> carte;
     bool blindage = true;
-    const double pv_table = Unite::donnees_de("bastion", jeu->config.carte).pv;
+    const double pv_table = Unite::donnees_de("bastion", jeu->config().carte).pv;
     for (Unite* u : unites(Unite::ARVEL)) {
       if (u->est_logistique()) continue;
       sur_carte.emplace_back(u);
@@ -291,7 +291,7 @@ moteur::Tache<> RobotEssai::_tranche3() {
     };
     const bool pris = C && std::abs(C->hommes - (hommes0 - equipages)) <= 1.5;
     _note("Envoyer l'expédition : exactement les unités de la grille sur la carte",
-          jeu->expedition && carte == ids && pris && blindage,
+          jeu->expedition() && carte == ids && pris && blindage,
           moteur::formater("(grille %s, carte %s, équipages %d pris %s, blindage composite %s)", texte_ids(ids),
                            texte_ids(carte), equipages, pris, blindage));
     co_await vue(jeu->logistique()->camp(Unite::ARVEL).base_pos + glm::vec3(90.0f, 0.0f, 10.0f), 260.0,

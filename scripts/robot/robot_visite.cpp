@@ -45,7 +45,7 @@ moteur::Tache<> RobotEssai::_bascule(moteur::Lien<Logistique> L) {
   moteur::Arbre& a = *arbre();
   if (!jeu || !L || !C) co_return;
   const moteur::Lien<Principal> j = jeu;
-  const double t0 = j->temps;
+  const double t0 = j->temps();
   const std::uint64_t id_ecran = a.id_ecran_courant();
   if (Interface* I = j->interface().get(); I && I->btn_visite)
     co_await clic(moteur::BOUTON_GAUCHE, _centre_bouton(*I->btn_visite));
@@ -56,7 +56,7 @@ moteur::Tache<> RobotEssai::_bascule(moteur::Lien<Logistique> L) {
   co_await _reel(1.0);
   moteur::Lien<BaseArriere> B = ecran_base();
   const bool suspendu = j && j->dans_arbre() && j->mode() == moteur::ModeTraitement::desactive &&
-                        std::abs(j->temps - t0) < 0.6 && B && B->en_visite() && B->btn_retour_combat && C &&
+                        std::abs(j->temps() - t0) < 0.6 && B && B->en_visite() && B->btn_retour_combat && C &&
                         C->expedition.active;
 
   // Un renfort poussé depuis la réserve.
@@ -97,10 +97,10 @@ moteur::Tache<> RobotEssai::_bascule(moteur::Lien<Logistique> L) {
 
   const bool meme_carte =
       a.ecran_courant() == j.get() && j->mode() == moteur::ModeTraitement::herite && j->visible();
-  const double t1 = j->temps;
+  const double t1 = j->temps();
   co_await _reel(0.8);
   if (!j || !L) co_return;
-  const bool reprend = j->temps > t1 + 0.3;
+  const bool reprend = j->temps() > t1 + 0.3;
   bool convoi_parti = false;
   for (const auto& cv : L->camp(Unite::ARVEL).convois)
     if (cv && cv->sens == "front" && cv->etat != "fini" && contient(cv->cargaison.remplacements, type))

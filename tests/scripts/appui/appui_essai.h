@@ -22,8 +22,8 @@ struct Appui {
   std::vector<std::string> messages;
   explicit Appui(std::vector<std::string> options = {"--partie-rapide"}) {
     p = b.ouvrir("arvel", std::move(options));
-    p->tir_autorise = {false, false};
-    p->regles_actives = false;
+    p->autoriser_tir({false, false});
+    p->activer_regles(false);
     if (p->contre_batterie()) p->contre_batterie()->kostrava_actif = false;
     // Les pièces et les radars de la partie rapide sortent : chaque essai pose les siens.
     for (jeu::Unite* u : p->liste_unites())
@@ -49,7 +49,7 @@ struct Appui {
   }
   // Un départ repéré factice : la zone autour de `q` devient repérée pour `camp` pendant 1000 s.
   void reperer(int camp, const glm::vec3& q) {
-    a().departs_reperes[static_cast<std::size_t>(camp)].push_back({q, p->temps + 1000.0, {}});
+    a().departs_reperes[static_cast<std::size_t>(camp)].push_back({q, p->temps() + 1000.0, {}});
   }
   bool a_dit(const std::string& m) const {
     for (const auto& x : messages)

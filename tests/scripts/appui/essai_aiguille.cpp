@@ -53,7 +53,7 @@ struct Vol : essai::Appui {
     b.arbre.ajouter_extension<jeu::PortePilotage>(std::move(pe));
     a = p->aiguille().get();
     for (Unite* u : p->liste_unites())
-      if (u->type == "pilotes" && u->camp == p->joueur) eq = u;
+      if (u->type == "pilotes" && u->camp == p->joueur()) eq = u;
   }
   Unite* d() const { return a->drone.get(); }
   double sol(const glm::vec3& q) { return t().hauteur_sol(q.x, q.z); }
@@ -214,7 +214,7 @@ TEST(Aiguille, PlanchersParAideEtContactDuSolEnPlongee) {
 
 TEST(Aiguille, GlisseLeLongDuBordDeLaCarte) {
   Vol v;
-  const double demi = v.p->config.carte.TAILLE / 2.0;
+  const double demi = v.p->config().carte.TAILLE / 2.0;
   v.lancer(40.0, glm::vec3(static_cast<float>(demi - 15.0), 0.0f, 0.0f));
   v.a->lacet = 0.0;  // l'avant vers −z, la droite vers +x
   v.touche(tc::D, ph::D, true);
@@ -393,14 +393,14 @@ TEST(Aiguille, FilTrouveUneFoisEtPointDeDepartRepere) {
   Unite* ennemi = v.poser("fusiliers", Unite::KOSTRAVA, o + glm::vec3(20.0f, 0.0f, 60.0f));
   ASSERT_NE(ennemi, nullptr);
   ennemi->regler_position(o + glm::vec3(20.0f, 0.0f, 60.0f));
-  const double t0 = v.p->temps;
+  const double t0 = v.p->temps();
   v.avancer(2.2);
   EXPECT_EQ(v.a->fils_trouves, 1);
   EXPECT_TRUE(v.a->fils[0].trouve);
   const auto& reperes = v.p->artillerie()->departs_reperes[Unite::KOSTRAVA];
   ASSERT_FALSE(reperes.empty());
   EXPECT_NEAR(reperes.back().jusqu, t0 + 120.0, 2.5);
-  EXPECT_GT(v.eq->revele_jusqu[Unite::KOSTRAVA], v.p->temps + 55.0);
+  EXPECT_GT(v.eq->revele_jusqu[Unite::KOSTRAVA], v.p->temps() + 55.0);
   EXPECT_TRUE(v.a_dit("L'ennemi a trouvé le fil d'une Aiguille et le remonte : vos pilotes sont repérés, changez de position !"));
   v.avancer(6.0);
   EXPECT_EQ(v.a->fils_trouves, 1);
@@ -527,7 +527,7 @@ TEST(Aiguille, TextesRectanglesEtToucherDesBoutons) {
   v.a->verrou = nullptr;
   v.a->entrees.tactile = false;
   // À l'échelle 1,5 : l'écran 1280 × 720 fait 853 × 480 unités ; un appui en pixels.
-  v.p->echelle_ui = 1.5;
+  v.p->regler_echelle_ui(1.5);
   const moteur::Rect2D aide = v.a->rects_boutons()["aide"];
   EXPECT_FALSE(v.a->_clic_bouton_hud({10.0f, 700.0f}));
   EXPECT_TRUE(v.a->_clic_bouton_hud(aide.centre() * 1.5f));
@@ -668,7 +668,7 @@ TEST(Aiguille, LeVolNeDependPasDeLaCadenceDesImages) {
     v.a->entrees.manches[1] = glm::vec2(0.4f, -1.0f);
     v.a->entrees.manches[0] = glm::vec2(0.3f, -0.2f);
     v.b.avancer(4.0, image);
-    return std::make_pair(v.d()->position(), v.p->empreintes);
+    return std::make_pair(v.d()->position(), v.p->empreintes());
   };
   const auto lent = voler(1.0 / 15.0);
   const auto vite = voler(1.0 / 60.0);

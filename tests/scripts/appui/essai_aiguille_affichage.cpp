@@ -43,12 +43,12 @@ struct Scene {
     moteur::Arguments::definir(std::vector<std::string>{"--partie-rapide"});
     p = essais::ouvrir_bataille(arbre, fenetre);
     if (!p) return false;
-    p->regles_actives = false;
-    p->tir_autorise = {false, false};
+    p->activer_regles(false);
+    p->autoriser_tir({false, false});
     p->interface()->_t_aide = 100.0;
     a = p->aiguille().get();
     for (jeu::Unite* u : p->liste_unites())
-      if (u->type == "pilotes" && u->camp == p->joueur) eq = u;
+      if (u->type == "pilotes" && u->camp == p->joueur()) eq = u;
     return a && eq;
   }
   // Lance et monte le drone à 35 m, tourné vers l'est (vers l'ennemi).
@@ -158,7 +158,7 @@ TEST(AiguilleImages, HudEn1920Sur1080) {
   if (!moteur::Fenetre::affichage_disponible()) GTEST_SKIP() << "aucun affichage";
   Scene s;
   ASSERT_TRUE(s.ouvrir({1920, 1080})) << s.fenetre.erreur();
-  s.p->echelle_ui = 1.5;
+  s.p->regler_echelle_ui(1.5);
   s.lancer();
   auto im = essais::capturer_png(s.arbre, s.fenetre, "captures/aiguille_hud_1920.png");
   ASSERT_NE(im, nullptr);

@@ -42,7 +42,7 @@ TEST(AiguilleManette, ManetteVirtuelleDeSdl) {
   jeu::Aiguille* a = p->aiguille().get();
   jeu::Unite* eq = nullptr;
   for (jeu::Unite* u : p->liste_unites())
-    if (u->type == "pilotes" && u->camp == p->joueur) eq = u;
+    if (u->type == "pilotes" && u->camp == p->joueur()) eq = u;
   ASSERT_TRUE(a && eq);
   ASSERT_TRUE(a->decoller(eq));
   EXPECT_TRUE(fenetre.souris_capturee());

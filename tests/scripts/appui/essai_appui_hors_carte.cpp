@@ -39,8 +39,8 @@ struct Voisin : essai::BatailleEssai {
   explicit Voisin(bool grande = true) {
     campagne().grande_carte = grande;
     ouvrir("arvel");
-    p->regles_actives = false;
-    p->tir_autorise = {false, false};
+    p->activer_regles(false);
+    p->autoriser_tir({false, false});
     if (p->contre_batterie()) p->contre_batterie()->kostrava_actif = false;
     for (Unite* u : p->liste_unites()) u->vivant = false;
     a = p->appui().get();
@@ -63,7 +63,7 @@ struct Voisin : essai::BatailleEssai {
   // Avance d'un pas à la fois jusqu'à `fin` (temps de bataille) ou jusqu'à ce que `arret` soit vrai.
   template <class F>
   void jusqu_a(double fin, F arret) {
-    while (p->temps < fin && !arret()) arbre.executer_images(1, moteur::Arbre::PAS_TIC / arbre.echelle_temps());
+    while (p->temps() < fin && !arret()) arbre.executer_images(1, moteur::Arbre::PAS_TIC / arbre.echelle_temps());
   }
 };
 
@@ -73,7 +73,7 @@ struct Voisin : essai::BatailleEssai {
 // 30,2, 30,8 et 31,4 s après la demande ; la batterie attend ensuite 120 s.
 TEST(AppuiHorsCarte, SalveDuJoueurSurUnCharVuAuMilieu) {
   Voisin v;
-  ASSERT_TRUE(v.p->config.carte.grand);
+  ASSERT_TRUE(v.p->config().carte.grand);
   Unite* ennemi = v.poser("tarkan", ENNEMI, 0.0, 400.0);
   Unite* furet = v.poser("furet", JOUEUR, -300.0, 400.0);
   ASSERT_TRUE(ennemi && furet);
@@ -92,7 +92,7 @@ TEST(AppuiHorsCarte, SalveDuJoueurSurUnCharVuAuMilieu) {
   EXPECT_TRUE(v.a->mode);
   EXPECT_EQ(v.messages.back(),
             "Appui voisin (obusiers à 15 km à l'ouest de la carte) : touchez une zone repérée par vos unités");
-  const double t0 = v.p->temps;
+  const double t0 = v.p->temps();
   EXPECT_EQ(v.a->viser(vise), "");
   EXPECT_FALSE(v.a->mode);
   EXPECT_EQ(v.messages.back(), "Appui voisin : 3 obus en route, impact dans 30 s");
@@ -117,7 +117,7 @@ TEST(AppuiHorsCarte, SalveDuJoueurSurUnCharVuAuMilieu) {
   jeu::Artillerie& art = *v.p->artillerie();
   v.jusqu_a(t0 + 40.0, [&] { return v.a->coups[JOUEUR] > 0; });
   ASSERT_EQ(v.a->coups[JOUEUR], 1);
-  EXPECT_NEAR(v.p->temps - t0, 6.0 + 24.2 - 13.7, 0.1);
+  EXPECT_NEAR(v.p->temps() - t0, 6.0 + 24.2 - 13.7, 0.1);
   ASSERT_EQ(art.obus_en_vol.size(), 1u);
   const jeu::ObusEnVol& o = art.obus_en_vol.back();
   EXPECT_EQ(o.depart.x, -5000.0f);
@@ -130,10 +130,10 @@ TEST(AppuiHorsCarte, SalveDuJoueurSurUnCharVuAuMilieu) {
 
   // Les trois arrivées, à 0,6 s l'une de l'autre.
   std::vector<double> arrivees;
-  while (arrivees.size() < 3 && v.p->temps < t0 + 40.0) {
+  while (arrivees.size() < 3 && v.p->temps() < t0 + 40.0) {
     const int avant = art.impacts[JOUEUR];
     v.jusqu_a(t0 + 40.0, [&] { return art.impacts[JOUEUR] > avant; });
-    if (art.impacts[JOUEUR] > avant) arrivees.push_back(v.p->temps - t0);
+    if (art.impacts[JOUEUR] > avant) arrivees.push_back(v.p->temps() - t0);
   }
   ASSERT_EQ(arrivees.size(), 3u);
   for (std::size_t k = 0; k < 3; ++k) EXPECT_NEAR(arrivees[k], 30.2 + 0.6 * k, 0.1) << k;
@@ -220,7 +220,7 @@ TEST(AppuiHorsCarte, RoquettesAHeureFixeParLeBordEst) {
   ASSERT_TRUE(cible->visible_pour[ENNEMI]);
   v.jusqu_a(121.0, [&] { return v.a->salves[ENNEMI] > 0; });
   ASSERT_EQ(v.a->salves[ENNEMI], 1);
-  const double t0 = v.p->temps;
+  const double t0 = v.p->temps();
   EXPECT_NEAR(t0, 120.0, 0.05);
   EXPECT_EQ(v.a->derniere_alerte,
             "Départs de roquettes lointains à l'est (secteur voisin, 30 km) : impacts dans 35 s près de " + cible->nom);
@@ -235,10 +235,10 @@ TEST(AppuiHorsCarte, RoquettesAHeureFixeParLeBordEst) {
   EXPECT_EQ(art.obus_en_vol.back().depart.x, 5000.0f);
   EXPECT_EQ(art.obus_en_vol.back().piece, "averse");
   std::vector<double> arrivees;
-  while (arrivees.size() < 6 && v.p->temps < t0 + 40.0) {
+  while (arrivees.size() < 6 && v.p->temps() < t0 + 40.0) {
     const int avant = art.impacts[ENNEMI];
     v.jusqu_a(t0 + 40.0, [&] { return art.impacts[ENNEMI] > avant; });
-    if (art.impacts[ENNEMI] > avant) arrivees.push_back(v.p->temps - t0);
+    if (art.impacts[ENNEMI] > avant) arrivees.push_back(v.p->temps() - t0);
   }
   ASSERT_EQ(arrivees.size(), 6u);
   for (std::size_t k = 0; k < 6; ++k) EXPECT_NEAR(arrivees[k], 35.3 + 0.3 * k, 0.1) << k;
@@ -355,7 +355,7 @@ TEST(AppuiHorsCarte, BoutonDeLaBarre) {
 // Sur la petite carte : ni bouton, ni salve ennemie, et la demande du joueur est refusée.
 TEST(AppuiHorsCarte, RienSurLaPetiteCarte) {
   Voisin v(false);
-  ASSERT_FALSE(v.p->config.carte.grand);
+  ASSERT_FALSE(v.p->config().carte.grand);
   Unite* cible = v.poser("bastion", JOUEUR, 0.0, -300.0);
   Unite* guetteur = v.poser("furet", ENNEMI, 150.0, -300.0);
   ASSERT_TRUE(cible && guetteur);
@@ -429,7 +429,7 @@ TEST(AppuiHorsCarte, RadarEnnemiLocaliseAuBordOuest) {
   ASSERT_TRUE(v.p->contre_batterie()->actif(*radar));
   ASSERT_EQ(v.a->tir_joueur(ennemi->position()), "");
   const auto& locs = v.p->contre_batterie()->localisations[ENNEMI];
-  v.jusqu_a(v.p->temps + 30.0, [&] { return !locs.empty(); });
+  v.jusqu_a(v.p->temps() + 30.0, [&] { return !locs.empty(); });
   ASSERT_EQ(locs.size(), 1u);
   EXPECT_EQ(locs[0].source, "radar");
   EXPECT_EQ(locs[0].piece_id, 0u);

@@ -32,9 +32,9 @@ TEST(AppuiHorsCarteImages, SalveDeRoquettesQuiTombe) {
   moteur::Arguments::definir(std::vector<std::string>{"--partie-rapide"});
   jeu::Principal* p = essais::ouvrir_bataille(arbre, fenetre, true);
   ASSERT_NE(p, nullptr);
-  ASSERT_TRUE(p->config.carte.grand);
-  p->regles_actives = false;
-  p->tir_autorise = {false, false};
+  ASSERT_TRUE(p->config().carte.grand);
+  p->activer_regles(false);
+  p->autoriser_tir({false, false});
   p->contre_batterie()->kostrava_actif = false;
   if (p->interface()) p->interface()->_t_aide = 100.0;
   jeu::Terrain& t = *p->terrain();

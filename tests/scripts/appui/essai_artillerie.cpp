@@ -118,7 +118,7 @@ TEST(Artillerie, SalveDUneHulotteVeterane) {
   const double dist = au_sol(o, vise);
   e.reperer(Unite::ARVEL, vise);
   ASSERT_EQ(e.a().ordonner(*h, vise), "");
-  const double ordre_t = e.p->temps;
+  const double ordre_t = e.p->temps();
   EXPECT_EQ(e.a().texte(*h), "mise en batterie");
   const double sigma = e.a().dispersion(*h, vise);
   EXPECT_NEAR(sigma, 6.0 + 0.015 * dist, 1e-9);
@@ -131,8 +131,8 @@ TEST(Artillerie, SalveDUneHulotteVeterane) {
     const int avant = e.a().coups_tires[0];
     const std::size_t impacts = e.a().derniers_impacts.size();
     e.avancer(1.0 / 30.0);
-    if (e.a().coups_tires[0] > avant) departs.push_back(e.p->temps);
-    if (e.a().derniers_impacts.size() > impacts) chutes.push_back(e.p->temps);
+    if (e.a().coups_tires[0] > avant) departs.push_back(e.p->temps());
+    if (e.a().derniers_impacts.size() > impacts) chutes.push_back(e.p->temps());
   }
   ASSERT_EQ(departs.size(), 3u);
   EXPECT_GE(departs[0] - ordre_t, 4.0 - 1.0 / 30.0 - 1e-6);
@@ -150,7 +150,7 @@ TEST(Artillerie, SalveDUneHulotteVeterane) {
   EXPECT_FALSE(h->artillerie()->tir_arti);
   EXPECT_EQ(h->munitions, 27);
   EXPECT_TRUE(e.a_dit(h->nom + " : salve tirée, recharge 18 s"));
-  EXPECT_NEAR(h->artillerie()->arti_recharge + (e.p->temps - departs[2]), 18.4, 0.05);
+  EXPECT_NEAR(h->artillerie()->arti_recharge + (e.p->temps() - departs[2]), 18.4, 0.05);
 }
 
 // Sans munitions au milieu de la salve : mission finie, recharge pleine, sans message ; une pièce
@@ -247,7 +247,7 @@ TEST(Artillerie, DepartReperesEtRevele) {
   const glm::vec3 vise = o + glm::vec3(400.0f, 0.0f, 0.0f);
   e.a()._tirer(*autre, vise, Artillerie::donnees(*autre));
   e.a()._tirer(*g, vise, l);
-  EXPECT_NEAR(g->revele_jusqu[1], e.p->temps + 10.0, 1e-9);
+  EXPECT_NEAR(g->revele_jusqu[1], e.p->temps() + 10.0, 1e-9);
   EXPECT_EQ(g->munitions, 35);
   EXPECT_EQ(liste.size(), 2u);
   const glm::vec3 ailleurs = e.libre(o + glm::vec3(0.0f, 0.0f, 80.0f));
@@ -257,7 +257,7 @@ TEST(Artillerie, DepartReperesEtRevele) {
   EXPECT_EQ(liste[0].piece.get(), autre);
   EXPECT_EQ(liste[1].piece.get(), g);
   EXPECT_NEAR(au_sol(liste[1].pos, ailleurs), 0.0, 1e-3);
-  EXPECT_NEAR(liste[1].jusqu, e.p->temps + Artillerie::MEMOIRE_DEPART, 1e-9);
+  EXPECT_NEAR(liste[1].jusqu, e.p->temps() + Artillerie::MEMOIRE_DEPART, 1e-9);
   // L'autre camp a entendu les trois coups.
   int entendus = 0;
   for (const jeu::Localisation& x : e.cb().localisations[1]) entendus += x.n_ecoute;

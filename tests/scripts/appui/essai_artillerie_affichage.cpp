@@ -71,8 +71,8 @@ struct Vue {
     moteur::Arguments::definir(std::vector<std::string>{"--partie-rapide"});
     p = essais::ouvrir_bataille(arbre, fenetre);
     if (!p) return false;
-    p->regles_actives = false;
-    p->tir_autorise = {false, false};
+    p->activer_regles(false);
+    p->autoriser_tir({false, false});
     p->contre_batterie()->kostrava_actif = false;
     if (p->interface()) p->interface()->_t_aide = 100.0;
     return true;

@@ -236,7 +236,7 @@ TEST(BarreActions, ChocEtSaRecharge) {
   b.p->selectionner({c1, c2});
   EXPECT_EQ(b.c->choc({c1, c2}), 2);
   EXPECT_EQ(b.messages.back(), "Choc : 2 chars, +25 % de vitesse et +20 % de dégâts pendant 12 s");
-  EXPECT_DOUBLE_EQ(c1->choc_jusqu, b.p->temps + 12.0);
+  EXPECT_DOUBLE_EQ(c1->choc_jusqu, b.p->temps() + 12.0);
   b.montres();
   EXPECT_EQ(b.c->btn_choc->texte(), "Choc ✓");
   const std::size_t n = b.messages.size();

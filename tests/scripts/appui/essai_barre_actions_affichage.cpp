@@ -61,8 +61,8 @@ TEST(BarreActionsImages, ChaqueSorteDeSelection) {
     jeu::Factions::joueur = "arvel";
     jeu::Principal* p = essais::ouvrir_bataille(arbre, fenetre);
     ASSERT_NE(p, nullptr);
-    p->regles_actives = false;
-    p->tir_autorise = {false, false};
+    p->activer_regles(false);
+    p->autoriser_tir({false, false});
     jeu::Interface& h = *p->interface();
     h._t_aide = 100.0;
     arbre.executer_images(2, 1.0 / 60.0);

@@ -1,6 +1,7 @@
 // Capacités de faction : unités cachées et mines zarakh, appui de précision arvel, primes d'objectif
 // vargen, brouillage total shenlan, et les textes de la boîte de faction.
 #include <gtest/gtest.h>
+#include "scripts/combat/acces_essai.h"
 
 #include <cmath>
 #include <functional>
@@ -40,8 +41,8 @@ struct CapEssai : essai::BatailleEssai {
   std::vector<std::string> fil;
   explicit CapEssai(const std::string& faction) {
     ouvrir(faction);
-    p->regles_actives = false;
-    p->tir_autorise = {false, false};
+    p->activer_regles(false);
+    p->autoriser_tir({false, false});
     for (Unite* u : p->liste_unites()) u->retirer();
     if (p->ia()) p->ia()->regler_mode(moteur::ModeTraitement::desactive);
     c = p->capacites().get();
@@ -467,7 +468,7 @@ TEST(Capacites, PrimesPartieRapideEtExpedition) {
   EXPECT_TRUE(e.a_dit("Prime d'objectif (Entrepôt de vivres) : +40 kervo, 20 carburant, 20 munitions "
                       "(partie rapide : sans effet sur la base)"))
       << (e.fil.empty() ? "" : e.fil.back());
-  e.p->expedition = true;
+  jeu::AccesEssai(e.p).expedition() = true;
   g.nom = "Carrière";
   e.c->objectif_pris(g);
   EXPECT_TRUE(e.a_dit("Prime d'objectif (Carrière) : +40 kervo, 20 carburant, 20 munitions à la base arrière"))

@@ -64,8 +64,8 @@ struct Vue {
     arbre.executer_images(1, 1.0 / 60.0);
     p = dynamic_cast<jeu::Principal*>(arbre.ecran_courant());
     if (!p) return false;
-    p->regles_actives = false;
-    p->tir_autorise = {false, false};
+    p->activer_regles(false);
+    p->autoriser_tir({false, false});
     if (p->contre_batterie()) p->contre_batterie()->kostrava_actif = false;
     if (p->ia()) p->ia()->regler_mode(moteur::ModeTraitement::desactive);
     if (p->interface()) p->interface()->_t_aide = 100.0;

@@ -97,7 +97,7 @@ TEST(ContreBatterie, ErreursDelaisEtOubli) {
   }
   EXPECT_EQ(liste[1].source, "ecoute");
   // Prête 3 s après le radar, 6 s après l'écoute.
-  const double t0 = e.p->temps;
+  const double t0 = e.p->temps();
   EXPECT_NEAR(liste[0].pret, t0 + 3.0, 1e-9);
   EXPECT_NEAR(liste[1].pret, t0 + 6.0, 1e-9);
   EXPECT_FALSE(e.cb().pret(liste[1]));
@@ -124,8 +124,8 @@ TEST(ContreBatterie, ZoneLocaliseeSelonLErreur) {
   const glm::vec3 v = e.libre({300.0f, 0.0f, -300.0f});
   Localisation l;
   l.pos = l.vrai = v;
-  l.pret = e.p->temps;
-  l.jusqu = e.p->temps + 40.0;
+  l.pret = e.p->temps();
+  l.jusqu = e.p->temps() + 40.0;
   l.source = "radar";
   struct Cas {
     double erreur, distance;
@@ -161,7 +161,7 @@ TEST(ContreBatterie, SalveVueParLeRadar) {
   double premier = -1.0;
   for (int k = 0; k < 30 * 25 && e.cb().obus_vus[0] < 3; ++k) {
     e.avancer(1.0 / 30.0);
-    if (premier < 0.0 && e.cb().obus_vus[0] == 1) premier = e.p->temps;
+    if (premier < 0.0 && e.cb().obus_vus[0] == 1) premier = e.p->temps();
   }
   ASSERT_EQ(e.cb().obus_vus[0], 3);
   const Localisation* radar = nullptr;
@@ -226,7 +226,7 @@ TEST(ContreBatterie, RiposteDansLaBandeUneFoisParDetection) {
     e.cb().localiser(0, v, q, "radar");
     Localisation& l = e.cb().localisations[0].back();
     l.pos = q;
-    l.pret = e.p->temps;
+    l.pret = e.p->temps();
     return &l;
   };
   poser_loc(v->position());

@@ -1,6 +1,7 @@
 // Guerre électronique : règles du brouillage et des liaisons, messages des robots, sauts de fréquence
 // de l'ennemi, changements du joueur et goniométrie.
 #include <gtest/gtest.h>
+#include "scripts/combat/acces_essai.h"
 
 #include <cmath>
 #include <optional>
@@ -32,8 +33,8 @@ struct GeEssai : essai::BatailleEssai {
   explicit GeEssai(bool grande_carte = false) {
     campagne().grande_carte = grande_carte;
     ouvrir("arvel");
-    p->regles_actives = false;
-    p->tir_autorise = {false, false};
+    p->activer_regles(false);
+    p->autoriser_tir({false, false});
     for (Unite* u : p->liste_unites()) u->vivant = false;
     ge = p->ge().get();
     journal.vider();
@@ -199,7 +200,7 @@ TEST(GuerreElectronique, RegleDeLaLiaison) {
 // Sur la grande carte : relais ×4 (abri 2 400 m, liaison 4 800 m), base et fibre ×5, goniomètre ×3.
 TEST(GuerreElectronique, GrandeCarte) {
   GeEssai b(true);
-  ASSERT_TRUE(b.p->config.carte.grand);
+  ASSERT_TRUE(b.p->config().carte.grand);
   jeu::Logistique& l = *b.p->logistique();
   l.camp(JOUEUR).etat = "detruite";
   // Sirène ciblée : 480 × 4 × 1,5 = 2 880 m ; le relais à 2 400 m abrite encore, à 2 401 m plus.
@@ -415,7 +416,7 @@ TEST(GuerreElectronique, RayonDErreurDeLaGoniometrie) {
     GeEssai b;
     Unite* e = b.poser("echo", ENNEMI, 0.0);
     for (const glm::vec2& s : c.stations) b.poser("oreille", JOUEUR, s.x, s.y);
-    b.p->temps = 7.0;
+    jeu::AccesEssai(b.p).temps() = 7.0;
     b.ge->_goniometrie();
     if (c.rayon == 0.0) {
       EXPECT_TRUE(b.ge->detections.empty());
@@ -536,7 +537,7 @@ TEST(GuerreElectronique, EstimationParCreneau) {
   b.poser("oreille", JOUEUR, 0.0);
   Unite* e = b.poser("grive", ENNEMI, 1000.0);
   auto estime = [&](double t) {
-    b.p->temps = t;
+    jeu::AccesEssai(b.p).temps() = t;
     b.ge->_goniometrie();
     return b.ge->detections.at(0).pos;
   };
@@ -573,7 +574,7 @@ TEST(GuerreElectronique, CycleDesPasses) {
   // Bataille finie : plus rien ne change.
   echo->vivant = false;
   e->vivant = false;
-  b.p->fini = true;
+  jeu::AccesEssai(b.p).fini() = true;
   const std::size_t n = b.ge->detections.size();
   b.avancer(4.0);
   EXPECT_TRUE(f->brouille);

@@ -31,8 +31,8 @@ TEST(GuerreElectroniqueImages, CerclesDeGoniometrie) {
   moteur::Arbre arbre;
   jeu::Principal* p = essais::ouvrir_bataille(arbre, fenetre);
   ASSERT_NE(p, nullptr);
-  p->regles_actives = false;
-  p->tir_autorise = {false, false};
+  p->activer_regles(false);
+  p->autoriser_tir({false, false});
   p->interface()->_t_aide = 100.0;
   for (jeu::Unite* u : p->liste_unites()) u->vivant = false;
   auto poser = [&](const std::string& t, int camp, glm::vec2 xz) {
@@ -79,7 +79,7 @@ TEST(GuerreElectroniqueImages, CerclesDeGoniometrie) {
   glm::vec3 est = d->pos + glm::vec3(float(d->rayon), 0.0f, 0.0f);
   est.y = p->terrain()->hauteur(est.x, est.z) + 1.0f;
   ASSERT_FALSE(cam.derriere(est));
-  const glm::vec2 s = cam.projeter(est) / static_cast<float>(p->echelle_ui);
+  const glm::vec2 s = cam.projeter(est) / static_cast<float>(p->echelle_ui());
   int proches = 0;
   for (int dy = -3; dy <= 3; ++dy)
     for (int dx = -3; dx <= 3; ++dx) {

@@ -38,8 +38,8 @@ struct RobotsEssai : essai::BatailleEssai {
   explicit RobotsEssai(bool grande_carte = false) {
     campagne().grande_carte = grande_carte;
     ouvrir("arvel");
-    p->regles_actives = false;
-    p->tir_autorise = {false, false};
+    p->activer_regles(false);
+    p->autoriser_tir({false, false});
     for (Unite* u : p->liste_unites()) u->vivant = false;
     r = p->robots().get();
     journal.vider();
@@ -168,7 +168,7 @@ TEST(Robots, VeilleurLuParLUniteEtLeRetranchement) {
       double vitesse, degats, creuse;
     } m{};
     m.vitesse = chef->vitesse_max();
-    b.p->alea.regler_graine(77);
+    b.p->alea().regler_graine(77);
     chef->pv = chef->pv_max;
     chef->subir(100.0, chef->position() + glm::vec3(150.0f, 0.0f, 0.0f), "canon", nullptr);
     m.degats = chef->pv_max - chef->pv;
@@ -402,7 +402,7 @@ TEST(Robots, DogueNeTireSeulQuEnPostureTenir) {
   f->capteur_actif = false;
   ASSERT_TRUE(d->ligne_de_tir(*f));
   f->revele_jusqu[JOUEUR] = 1e9;
-  b.p->tir_autorise = {true, false};
+  b.p->autoriser_tir({true, false});
   const int refus = b.r->refus_dogue;
   b.avancer(3.0);
   EXPECT_DOUBLE_EQ(f->pv, f->pv_max);

@@ -30,8 +30,8 @@ struct Vue {
     moteur::Arguments::definir(std::vector<std::string>{"--partie-rapide"});
     p = essais::ouvrir_bataille(arbre, fenetre);
     if (!p) return false;
-    p->regles_actives = false;
-    p->tir_autorise = {false, false};
+    p->activer_regles(false);
+    p->autoriser_tir({false, false});
     p->interface()->_t_aide = 100.0;
     // Le champ vidé : seuls les robots de l'essai s'y montrent.
     for (jeu::Unite* u : p->liste_unites()) u->retirer();
@@ -66,7 +66,7 @@ struct Vue {
     return n;
   }
   glm::vec2 ecran(const jeu::Unite& u) const {
-    return p->cam()->camera->projeter(u.position() + glm::vec3(0.0f, 1.0f, 0.0f)) / static_cast<float>(p->echelle_ui);
+    return p->cam()->camera->projeter(u.position() + glm::vec3(0.0f, 1.0f, 0.0f)) / static_cast<float>(p->echelle_ui());
   }
 };
 
@@ -111,7 +111,7 @@ TEST(RobotsImages, ChampDeMinesPose) {
   v.arbre.executer_images(3, 1.0 / 60.0);
   auto apres = essais::capturer_png(v.arbre, v.fenetre, "captures/robots_champ_mines.png");
   ASSERT_NE(apres, nullptr);
-  const moteur::Couleur f = jeu::Factions::couleur(v.p->config.faction);
+  const moteur::Couleur f = jeu::Factions::couleur(v.p->config().faction);
   auto anneau = [&](const std::uint8_t* q) {
     return std::abs(q[0] - f.r * 255) < 40 && std::abs(q[1] - f.g * 255) < 40 && std::abs(q[2] - f.b * 255) < 40;
   };

@@ -2,6 +2,7 @@
 // de la bataille, marquage, renseignement sur la logistique ennemie ; munitions rôdeuses : coût en
 // expédition, priorités, choix de la cible, vol jusqu'à l'impact et pertes.
 #include <gtest/gtest.h>
+#include "scripts/combat/acces_essai.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,10 +35,10 @@ struct Champ : essai::BatailleVision {
   std::vector<std::string> messages;
   Champ() {
     // Règles de fin coupées avant de vider le champ : sinon la bataille finit et plus rien n'avance.
-    p->regles_actives = false;
+    p->activer_regles(false);
     vider();
     p->semer(42);
-    p->tir_autorise = {false, false};
+    p->autoriser_tir({false, false});
     p->evenements.message.connecter(p, [this](const std::string& t, const moteur::Couleur&) { messages.push_back(t); });
   }
   Speciales& s() { return *p->speciales(); }
@@ -491,7 +492,7 @@ TEST(Speciales, CoutDUneMunitionEnExpedition) {
     k.ressources["composants"] = 50.0;
     k.ressources["terres_rares"] = 20.0;
     // Partie rapide : rien n'est payé.
-    ASSERT_FALSE(p->expedition);
+    ASSERT_FALSE(p->expedition());
     Unite* r = s.lancer_rodeuse(l, zone);
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(k.ressources["composants"], 50.0);
@@ -508,7 +509,7 @@ TEST(Speciales, CoutDUneMunitionEnExpedition) {
     EXPECT_EQ(messages.back(), "Munition rôdeuse lancée par Furet : elle rôde 2 min 30 s au-dessus de la zone et "
                                "choisit seule sa cible");
     // En expédition : le coût de la faction.
-    p->expedition = true;
+    jeu::AccesEssai(p).expedition() = true;
     ASSERT_NE(s.lancer_rodeuse(l, zone), nullptr);
     EXPECT_EQ(k.ressources["composants"], 50.0 - c.composants);
     EXPECT_EQ(k.ressources["terres_rares"], 20.0 - c.terres_rares);
@@ -522,7 +523,7 @@ TEST(Speciales, CoutDUneMunitionEnExpedition) {
     EXPECT_EQ(k.ressources["composants"], composants);
     EXPECT_EQ(messages.back(), "Munition rôdeuse : il manque 3 terres rares à la base arrière");
     // Sans munition : rien, pas un mot.
-    p->expedition = false;
+    jeu::AccesEssai(p).expedition() = false;
     l->rodeuses = 0;
     const std::size_t n = messages.size();
     EXPECT_EQ(s.lancer_rodeuse(l, zone), nullptr);

@@ -37,7 +37,7 @@ int differences(const moteur::Image& a, const moteur::Image& b, glm::vec2 c, int
 
 // Le point de l'écran (unités de l'interface) d'un point du monde.
 glm::vec2 a_l_ecran(jeu::Principal& p, const glm::vec3& q) {
-  return p.cam()->camera->projeter(q) / static_cast<float>(p.echelle_ui);
+  return p.cam()->camera->projeter(q) / static_cast<float>(p.echelle_ui());
 }
 
 }  // namespace
@@ -50,8 +50,8 @@ TEST(SpecialesImages, EquipeDeguiseeParmiLesVillageois) {
   moteur::Arbre arbre;
   jeu::Principal* p = essais::ouvrir_bataille(arbre, fenetre);
   ASSERT_NE(p, nullptr);
-  p->regles_actives = false;
-  p->tir_autorise = {false, false};
+  p->activer_regles(false);
+  p->autoriser_tir({false, false});
   p->interface()->_t_aide = 100.0;
   // L'équipe du joueur au milieu du village, parmi les habitants, loin de tout ennemi.
   const glm::vec2 v = p->terrain()->village_centre;
@@ -92,8 +92,8 @@ TEST(SpecialesImages, PlongeeDUneMunitionRodeuse) {
   moteur::Arbre arbre;
   jeu::Principal* p = essais::ouvrir_bataille(arbre, fenetre);
   ASSERT_NE(p, nullptr);
-  p->regles_actives = false;
-  p->tir_autorise = {false, false};
+  p->activer_regles(false);
+  p->autoriser_tir({false, false});
   p->interface()->_t_aide = 100.0;
   // Un char ennemi en terrain ouvert au sud-ouest, un Furet lanceur à 200 m (le vol est court : chaque
   // image est dessinée).

@@ -1,6 +1,7 @@
 #pragma once
 // Une bataille rapide sans affichage sur le vrai terrain, où chaque essai pose ses propres unités.
 #include <gtest/gtest.h>
+#include "scripts/combat/acces_essai.h"
 
 #include <functional>
 #include <memory>
@@ -54,12 +55,12 @@ struct BatailleVision {
   }
   // Retire toutes les unités posées (entre deux cas d'une table).
   void vider() {
-    for (jeu::Unite* u : jeu::unites_de(p->unites)) {
+    for (jeu::Unite* u : jeu::unites_de(p->unites())) {
       if (u->fantome) u->fantome->liberer();
       u->liberer();
     }
-    p->unites.clear();
-    p->selection.clear();
+    jeu::AccesEssai(p).unites().clear();
+    jeu::AccesEssai(p).selection().clear();
     arbre.executer_images(1, 1.0 / 60.0);
   }
   // Premier point d'une grille de pas 10 m (de -700 à 700) où le prédicat tient.

@@ -108,14 +108,14 @@ TEST(BatailleImages, VueDeDepartSurLesDeuxCartes) {
     moteur::Arbre arbre;
     jeu::Principal* p = essais::ouvrir_bataille(arbre, fenetre, grand);
     ASSERT_NE(p, nullptr);
-    ASSERT_EQ(p->config.carte.grand, grand);
+    ASSERT_EQ(p->config().carte.grand, grand);
     arbre.executer_images(2, 1.0 / 60.0);
     arbre.regler_pause(true);
     const std::string nom = std::string("captures/bataille_depart_") + (grand ? "grande" : "petite");
     auto avec = essais::capturer_png(arbre, fenetre, nom + ".png");
     ASSERT_NE(avec, nullptr);
     for (jeu::Unite* u : p->liste_unites())
-      if (u->camp == p->joueur && !u->est_logistique()) u->regler_visible(false);
+      if (u->camp == p->joueur() && !u->est_logistique()) u->regler_visible(false);
     auto sans = essais::capturer_png(arbre, fenetre, nom + "_vide.png");
     ASSERT_NE(sans, nullptr);
     std::filesystem::remove(nom + "_vide.png");

@@ -2,6 +2,7 @@
 // synthétique (bois, crête, bord de carte), budgets par image en échantillons, calque sur
 // le vrai terrain (menaces, textes, cellules transparentes, abri des maisons, cadence).
 #include <gtest/gtest.h>
+#include "scripts/combat/acces_essai.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,7 +26,7 @@ class ChampVueEssai : public essai::SuiteBatailleVision {
  protected:
   void SetUp() override {
     b->vider();
-    b->p->temps = 0.0;
+    jeu::AccesEssai(b->p).temps() = 0.0;
     cv().budget = ChampVue::BUDGET_ECHANTILLONS;
     cv().budget_calque = ChampVue::BUDGET_CALQUE_ECHANTILLONS;
     if (cv().calque_actif) cv().basculer_calque();
@@ -43,7 +44,7 @@ class ChampVueEssai : public essai::SuiteBatailleVision {
       b->arbre.executer_images(1, 1.0 / 60.0);
   }
   static std::size_t nb_observateurs() {
-    const std::vector<Unite*> l = jeu::unites_de(b->p->unites);
+    const std::vector<Unite*> l = jeu::unites_de(b->p->unites());
     return static_cast<std::size_t>(std::count_if(l.begin(), l.end(), [](const Unite* u) { return cv().observe(*u); }));
   }
   static glm::vec2 degage() {
@@ -161,7 +162,7 @@ TEST_F(ChampVueEssai, UnObservateurOuUneUniteDuCalqueQuiTombeEntreDeuxTranches) 
   EXPECT_EQ(c._vues.count(f->id()), 0u);
   EXPECT_EQ(c._vues.count(a->id()), 1u);
   // Le calque d'une unité qui meurt pendant sa préparation : rien n'est dessiné, le calque montré reste.
-  b->p->selection = {a};
+  jeu::AccesEssai(b->p).selection() = {a};
   c.basculer_calque();
   for (int k = 0; k < 200 && c.calque_maj == 0; ++k) c._etape_calque(1.0 / 30.0);
   ASSERT_EQ(c.calque_maj, 1);
@@ -187,7 +188,7 @@ class BalayageSynthetique : public essai::SuiteBatailleVision {
     std::fill(t.g_obst.begin(), t.g_obst.end(), 0.0f);
     std::fill(t.g_bois.begin(), t.g_bois.end(), 0);
   }
-  void TearDown() override { b->p->champ_vue()->carte = b->p->config.carte; }
+  void TearDown() override { b->p->champ_vue()->carte = b->p->config().carte; }
   static jeu::EchelleCarte& carte() { return b->p->champ_vue()->carte; }
   // Cellules vues le long de +x depuis (0, 0) : un seul rayon étroit.
   static std::vector<int> vues_le_long_de_x(double portee) {
@@ -260,7 +261,7 @@ TEST_F(ChampVueEssai, AucuneImageNeDepasseSonBudgetUneFoisLeChampFait) {
   // Les balayages du calque portent jusqu'à 1600 m + 1,42 × 420 m.
   const std::int64_t marge_calque = 8 * (static_cast<std::int64_t>((1600.0 + 1.42 * 420.0) / pas) + 1);
   int images_champ = 0, images_calque = 0;
-  b->p->selection = {b->p->unites.front()};
+  jeu::AccesEssai(b->p).selection() = {b->p->unites().front()};
   c.basculer_calque();
   for (int k = 0; k < 400; ++k) {
     const bool pret = c.relief_pret;
@@ -280,7 +281,7 @@ TEST_F(ChampVueEssai, AucuneImageNeDepasseSonBudgetUneFoisLeChampFait) {
     images_champ += champ > 0;
     images_calque += calque > 0;
     // Les observateurs bougent : le champ a toujours du travail.
-    for (Unite* u : jeu::unites_de(b->p->unites))
+    for (Unite* u : jeu::unites_de(b->p->unites()))
       if (u->camp == 0) u->regler_position(u->position() + glm::vec3(0.6f, 0.0f, 0.0f));
   }
   EXPECT_TRUE(c.relief_pret);
@@ -302,7 +303,7 @@ int attendre_calque(essai::BatailleVision& b, ChampVue& c) {
 TEST_F(ChampVueEssai, MenacesEtTexteDuCalque) {
   const glm::vec2 lieu = degage();
   Unite* char_ = b->poser("tarkan", 0, lieu);
-  b->p->selection = {char_};
+  jeu::AccesEssai(b->p).selection() = {char_};
   cv().basculer_calque();
   EXPECT_TRUE(cv().calque_actif);
   ASSERT_EQ(attendre_calque(*b, cv()), 1);
@@ -350,7 +351,7 @@ TEST_F(ChampVueEssai, CellulesBloqueesOuEnEauTransparentes) {
            std::abs(z) < 300;
   });
   Unite* u = b->poser("tarkan", 0, pres_eau);
-  b->p->selection = {u};
+  jeu::AccesEssai(b->p).selection() = {u};
   cv().basculer_calque();
   ASSERT_EQ(attendre_calque(*b, cv()), 1);
   int eau = 0, bloquees = 0;
@@ -382,7 +383,7 @@ TEST_F(ChampVueEssai, InfanteriePresDesMaisonsAbriteUnVehiculeNon) {
     Unite* u = b->poser(type, 0, v + glm::vec2(-40.0f, 0.0f));
     Unite* e = b->poser("tarkan", 1, v + glm::vec2(-250.0f, 0.0f));
     e->revele_jusqu[0] = 1e9;
-    b->p->selection = {u};
+    jeu::AccesEssai(b->p).selection() = {u};
     cv().basculer_calque();
     ASSERT_EQ(attendre_calque(*b, cv()), 1);
     int pres = 0, rouges_pres = 0;
@@ -410,7 +411,7 @@ TEST_F(ChampVueEssai, CadenceDuCalqueEtDroneSeul) {
   Unite* u = b->poser("tarkan", 0, lieu);
   Unite* autre = b->poser("furet", 0, lieu + glm::vec2(0.0f, 120.0f));
   Unite* drone = b->poser("grive", 0, lieu);
-  b->p->selection = {u};
+  jeu::AccesEssai(b->p).selection() = {u};
   cv().basculer_calque();
   ASSERT_EQ(attendre_calque(*b, cv()), 1);
   // La même unité bouge de 60 m juste après : le nouveau calque part à la première vérification
@@ -428,12 +429,12 @@ TEST_F(ChampVueEssai, CadenceDuCalqueEtDroneSeul) {
   for (int k = 0; k < 300 && cv()._cq_prep; ++k) b->arbre.executer_images(1, 1.0 / 60.0);
   ASSERT_FALSE(cv()._cq_prep.has_value());
   // Une nouvelle unité choisie : son calque vient à la vérification suivante.
-  b->p->selection = {autre};
+  jeu::AccesEssai(b->p).selection() = {autre};
   ASSERT_EQ(attendre_calque(*b, cv()), 1);
   EXPECT_EQ(cv().calque_unite.get(), autre);
   // Seul un drone choisi : le calque disparaît en 0,5 s au plus.
   auto* sol = terrain().mat_terrain.get();
-  b->p->selection = {drone};
+  jeu::AccesEssai(b->p).selection() = {drone};
   b->arbre.executer_images(8, 1.0 / 60.0);  // 0,27 s de jeu ; la vérification tombe toutes les 0,5 s
   b->arbre.executer_images(8, 1.0 / 60.0);
   EXPECT_EQ(cv().calque_texte, "Choisissez une unité au sol");

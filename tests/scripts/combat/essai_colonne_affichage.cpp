@@ -43,9 +43,9 @@ Marche marcher(moteur::Fenetre& fenetre, int cadence, int images, int premiere) 
   p->vision()->actif = false;
   jeu::Ordre o;
   o.genre = jeu::Ordre::Genre::trajet;
-  o.camp = p->joueur;
+  o.camp = p->joueur();
   for (jeu::Unite* u : p->liste_unites())
-    if (u->camp == p->joueur && (u->type == "bastion" || u->type == "furet" || u->type == "castor"))
+    if (u->camp == p->joueur() && (u->type == "bastion" || u->type == "furet" || u->type == "castor"))
       o.unites.emplace_back(u);
   const glm::vec2 pc = p->terrain()->pont.centre;
   o.points = {{-560.0f, 0.0f, float(p->terrain()->route_z(-560.0))}, {pc.x - 120, 0, pc.y}};

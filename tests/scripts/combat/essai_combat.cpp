@@ -258,7 +258,7 @@ TEST(Combat, CoupsEnVolSansDoubleDestructionNiCibleDisparue) {
   Unite* a = b.poser("tarkan", 0, o);
   Unite* c = b.poser("tarkan", 0, o + glm::vec2(0, 20));
   b.avancer(0.1);
-  b.p->tir_autorise = {false, false};
+  b.p->autoriser_tir({false, false});
   int annonces = 0;
   cible->detruite.connecter(cible, [&](Unite*) { ++annonces; });
   cible->subir(5000, a->position(), "canon", a);
@@ -270,7 +270,7 @@ TEST(Combat, CoupsEnVolSansDoubleDestructionNiCibleDisparue) {
   // Un coup tiré, puis la cible disparaît avant l'arrivée.
   Unite* cible2 = b.poser("lancier", 1, o + glm::vec2(250, 40));
   b.avancer(0.1);
-  b.p->tir_autorise = {true, false};
+  b.p->autoriser_tir({true, false});
   a->cible_ordre = cible2;
   a->ordre = "attaquer";
   cible2->visible_pour[0] = true;
@@ -281,14 +281,14 @@ TEST(Combat, CoupsEnVolSansDoubleDestructionNiCibleDisparue) {
   }
   ASSERT_EQ(tirs, 1);
   const double xp = a->xp_gagne;
-  b.p->tir_autorise = {false, false};
+  b.p->autoriser_tir({false, false});
   cible2->liberer();
   b.avancer(0.5);
   EXPECT_EQ(a->xp_gagne, xp);
   // Le tireur disparaît : son coup tombe avec lui.
   Unite* cible3 = b.poser("lancier", 1, o + glm::vec2(250, -40));
   b.avancer(0.1);
-  b.p->tir_autorise = {true, false};
+  b.p->autoriser_tir({true, false});
   c->cible_ordre = cible3;
   c->ordre = "attaquer";
   for (int k = 0; k < 600 && c->a_tire_depuis > 0.02; ++k) b.avancer(1.0 / 60.0, 1.0 / 60.0);
@@ -309,7 +309,7 @@ TEST(Combat, DroneDAttaqueEtatsEtRefus) {
   Unite* cible = b.poser("tarkan", 1, o + glm::vec2(300, 0));
   Unite* ami = b.poser("tarkan", 0, o + glm::vec2(0, 40));
   b.avancer(0.1);
-  b.p->tir_autorise = {false, false};
+  b.p->autoriser_tir({false, false});
   EXPECT_EQ(drone->etat_drone(), "chargé");
   // Refus : ami, aucune cible, cible détruite, puis drone vide.
   EXPECT_FALSE(drone->ordre_frappe(ami));
@@ -368,7 +368,7 @@ TEST(Combat, MunitionRodeusePhases) {
     return r;
   };
   Unite* r = lancer(o);
-  b.p->tir_autorise = {false, false};
+  b.p->autoriser_tir({false, false});
   b.avancer(0.1);
   EXPECT_EQ(r->etat_rodeuse(), "rôdeuse → zone");
   double d_entree = 1e9;
@@ -507,7 +507,7 @@ TEST(Combat, MilleCoupsSansNouvelleRessource) {
   Unite* canon = b.poser("tarkan", 0, o, -1.5707963);
   Unite* mitr = b.poser("furet", 0, o + glm::vec2(0, 20), -1.5707963);
   Unite* cible = b.poser("bastion", 1, o + glm::vec2(200, 0), 1.5707963);
-  b.p->tir_autorise = {true, false};
+  b.p->autoriser_tir({true, false});
   // Quelques coups d'abord : chaque genre d'effet a fait ses ressources partagées.
   auto tirer = [&](int n) {
     int coups = 0;
@@ -552,7 +552,7 @@ TEST(Combat, CouvertSelonLArme) {
   Unite* dehors = b.poser("tarkan", 1, nu);
   Unite* tireur = b.poser("fusiliers", 0, nu + glm::vec2(50, 0));
   b.avancer(0.1);
-  b.p->tir_autorise = {false, false};
+  b.p->autoriser_tir({false, false});
   ASSERT_EQ(t.nom_couvert(*dans_bois), "bois");
   struct Cas {
     Unite* cible;
@@ -581,7 +581,7 @@ TEST(Combat, QuiTireEtQuiRetientSonFeu) {
   const glm::vec2 o = b.decouvert(240);
   Unite* cible = b.poser("bastion", 1, o + glm::vec2(200, 0), 1.5707963);
   b.avancer(0.2);
-  b.p->tir_autorise = {true, false};
+  b.p->autoriser_tir({true, false});
   civil_a(b.p, cible->position() + glm::vec3(8.0f, 0.0f, 0.0f));
   struct Cas {
     const char* nom;

@@ -57,9 +57,9 @@ TEST(CombatImages, EchangeDeTirsTraçantesImpactEpaveEnFeu) {
   epave->_detruire(false);
   soufle->_detruire(true);
   // Les tirs attendent que la fumée monte ; puis chacun tire dès qu'il est en batterie.
-  b.p->tir_autorise = {false, false};
+  b.p->autoriser_tir({false, false});
   b.arbre.executer_images(90, 1.0 / 60.0);
-  b.p->tir_autorise = {true, true};
+  b.p->autoriser_tir({true, true});
   auto* cam = b.p->cam().get();
   cam->lacet = cam->lacet_voulu = 0.5;
   cam->distance = cam->distance_voulue = 190.0;

@@ -252,7 +252,7 @@ TEST(Consignes, SuspendueParLaSectionLeFeuOuLeCamp) {
   b.c->tenir({u});
   u->ordre = "aucun";
   // Consigne suspendue pendant 12 s (réaction au feu) ou sous une mission de section autre qu'escorte.
-  u->consignes()->cons_libre_jusqu = b.p->temps + 12.0;
+  u->consignes()->cons_libre_jusqu = b.p->temps() + 12.0;
   b.c->_executer(*u);
   EXPECT_EQ(u->ordre, "aucun");
   u->consignes()->cons_libre_jusqu = -1.0;

@@ -52,7 +52,7 @@ struct Cycle : essai::ExpeditionEssai {
     Principal* q = bataille();
     EXPECT_NE(q, nullptr);
     if (q) {
-      EXPECT_TRUE(q->expedition);
+      EXPECT_TRUE(q->expedition());
       p = q;
     }
     return q;
@@ -80,8 +80,8 @@ TEST(CycleExpedition, RetraitParLesBoutons) {
   ASSERT_NE(c.base(), nullptr);
   Principal* p = c.depart();
   ASSERT_NE(p, nullptr);
-  p->regles_actives = false;
-  p->tir_autorise = {false, false};
+  p->activer_regles(false);
+  p->autoriser_tir({false, false});
   const std::vector<Unite*> u = c.de_la_base();
   ASSERT_EQ(u.size(), 2u);
   // Les deux dans le périmètre (mise en place de l'essai, pas une commande du joueur).
@@ -97,13 +97,13 @@ TEST(CycleExpedition, RetraitParLesBoutons) {
   EXPECT_FALSE(h->panneau_confirmer->visible());
   c.arbre.image(1.0 / 60.0);
   EXPECT_EQ(c.camp_joueur().etat, "retiree");
-  EXPECT_TRUE(p->rapatriement);
+  EXPECT_TRUE(p->rapatriement());
   // Les rapatriés roulent jusqu'au bout de la MSR, au bord de la carte.
-  const double depart = p->temps;
-  for (int i = 0; i < 600 && !p->fini; ++i) c.avancer(1.0);
-  ASSERT_TRUE(p->fini);
-  EXPECT_GT(p->temps - depart, c.camp_joueur().longueur / 20.0) << c.camp_joueur().longueur;
-  EXPECT_EQ(p->resultat_expedition, "retrait");
+  const double depart = p->temps();
+  for (int i = 0; i < 600 && !p->fini(); ++i) c.avancer(1.0);
+  ASSERT_TRUE(p->fini());
+  EXPECT_GT(p->temps() - depart, c.camp_joueur().longueur / 20.0) << c.camp_joueur().longueur;
+  EXPECT_EQ(p->resultat_expedition(), "retrait");
   EXPECT_EQ(h->lbl_fin->texte(), "Retrait");
   c.retour_fin();
   // L'expédition est close, les sorts appliqués, la sauvegarde le dit.
@@ -133,8 +133,8 @@ TEST(CycleExpedition, VictoireParLesBoutons) {
       x->detruite.emettre(x);
     }
   c.avancer(1.0);
-  ASSERT_TRUE(p->fini);
-  EXPECT_EQ(p->vainqueur, Unite::ARVEL);
+  ASSERT_TRUE(p->fini());
+  EXPECT_EQ(p->vainqueur(), Unite::ARVEL);
   EXPECT_EQ(p->interface()->lbl_fin->texte(), "Victoire");
   EXPECT_TRUE(p->interface()->lbl_fin_bilan->visible());
   const int id = c.de_la_base().front()->id_campagne;
@@ -158,7 +158,7 @@ TEST(CycleExpedition, FermeEnPleineBatailleEtRelance) {
     dossier = c.dossier;
     Principal* p = c.depart();
     ASSERT_NE(p, nullptr);
-    p->regles_actives = false;
+    p->activer_regles(false);
     const std::vector<Unite*> u = c.de_la_base();
     c.poser_depuis_base(u[0], 5.0);
     c.poser_depuis_base(u[1], 350.0);
@@ -209,7 +209,7 @@ TEST(CycleExpedition, FermeEnPleineBatailleEtRelance) {
   relance.arbre.image(1.0 / 60.0);
   auto* p = dynamic_cast<Principal*>(relance.arbre.ecran_courant());
   ASSERT_NE(p, nullptr);
-  EXPECT_TRUE(p->expedition);
+  EXPECT_TRUE(p->expedition());
   EXPECT_TRUE(base.expedition.active);
   EXPECT_EQ(base.expedition.recuperables, std::vector<int>{dehors});
   moteur::Fichiers::regler_dossier_utilisateur("");
@@ -229,11 +229,11 @@ TEST(CycleExpedition, VisiteDeLaBaseEtRenfort) {
   const int renfort = base.reserve("furet").front()->id;
   Principal* p = c.depart();
   ASSERT_NE(p, nullptr);
-  p->regles_actives = false;
-  p->tir_autorise = {false, false};
+  p->activer_regles(false);
+  p->autoriser_tir({false, false});
   c.avancer(1.0);
   ASSERT_EQ(c.arbre.echelle_temps(), 2.0);
-  const double temps = p->temps;
+  const double temps = p->temps();
   bool minuterie = false;
   c.arbre.apres(0.5, p, [&minuterie] { minuterie = true; });
   const std::size_t convois_avant = c.camp_joueur().convois.size();
@@ -249,7 +249,7 @@ TEST(CycleExpedition, VisiteDeLaBaseEtRenfort) {
   // Dix secondes de visite : la base avance, la bataille non.
   const double base_avant = base.temps_base;
   c.arbre.executer_images(600, 1.0 / 60.0);
-  EXPECT_DOUBLE_EQ(p->temps, temps);
+  EXPECT_DOUBLE_EQ(p->temps(), temps);
   EXPECT_FALSE(minuterie);
   EXPECT_GT(base.temps_base, base_avant + 5.0);
   // Le panneau des renforts : la réserve, les convois, un renfort poussé.
@@ -273,7 +273,7 @@ TEST(CycleExpedition, VisiteDeLaBaseEtRenfort) {
   EXPECT_TRUE(p->visible());
   EXPECT_TRUE(p->interface()->couche->visible());
   c.avancer(0.2);
-  EXPECT_GT(p->temps, temps);
+  EXPECT_GT(p->temps(), temps);
   ASSERT_GT(c.camp_joueur().convois.size(), convois_avant);
   const auto& v = c.camp_joueur().convois.back();
   EXPECT_EQ(v->sens, "front");
@@ -289,7 +289,7 @@ TEST(CycleExpedition, RenfortSansBaseRefuse) {
   const int renfort = base._nouvelle_unite("furet").id;
   Principal* p = c.depart();
   ASSERT_NE(p, nullptr);
-  p->regles_actives = false;
+  p->activer_regles(false);
   c.camp_joueur().base->vivant = false;
   c.camp_joueur().base->detruite.emettre(c.camp_joueur().base.get());
   ASSERT_EQ(c.camp_joueur().etat, "detruite");
@@ -314,7 +314,7 @@ TEST(CycleExpedition, SortiesDesAutresBatailles) {
     c.arbre.image(1.0 / 60.0);
     Principal* p = c.bataille();
     ASSERT_NE(p, nullptr);
-    EXPECT_FALSE(p->expedition);
+    EXPECT_FALSE(p->expedition());
     c.cliquer(p->interface()->btn_base.get());
     c.arbre.image(1.0 / 60.0);
     EXPECT_EQ(c.arbre.nom_ecran_courant(), "base_arriere");
@@ -341,7 +341,7 @@ TEST(CycleExpedition, SortiesDesAutresBatailles) {
     c.arbre.image(1.0 / 60.0);
     Principal* p = c.bataille();
     ASSERT_NE(p, nullptr);
-    ASSERT_TRUE(p->bataille_campagne);
+    ASSERT_TRUE(p->bataille_campagne());
     c.cliquer(p->interface()->btn_base.get());
     c.arbre.image(1.0 / 60.0);
     EXPECT_TRUE(t->bataille.empty());
@@ -357,7 +357,7 @@ TEST(CycleExpedition, QuitterParLeBouton) {
   Cycle c;
   Principal* p = c.depart();
   ASSERT_NE(p, nullptr);
-  p->regles_actives = false;
+  p->activer_regles(false);
   const std::vector<Unite*> u = c.de_la_base();
   c.poser_depuis_base(u[0], 5.0);
   c.poser_depuis_base(u[1], 400.0);
@@ -370,8 +370,8 @@ TEST(CycleExpedition, QuitterParLeBouton) {
   c.cliquer(c.dans(h->panneau_quitter.get(), "Oui"));
   c.arbre.image(1.0 / 60.0);
   EXPECT_TRUE(c.arbre.quitte());
-  EXPECT_TRUE(p->fini);
-  EXPECT_EQ(p->resultat_expedition, "retrait");
+  EXPECT_TRUE(p->fini());
+  EXPECT_EQ(p->resultat_expedition(), "retrait");
   const moteur::Json s = c.sauvegarde();
   EXPECT_TRUE(s["expedition"].empty());
   EXPECT_EQ(s["dernier_bilan"]["resultat"], "retrait");
@@ -385,8 +385,8 @@ TEST(CycleExpedition, RetourEnLaissantLesAbandonnees) {
   Cycle c;
   Principal* p = c.depart();
   ASSERT_NE(p, nullptr);
-  p->regles_actives = false;
-  p->tir_autorise = {false, false};
+  p->activer_regles(false);
+  p->autoriser_tir({false, false});
   const std::vector<Unite*> u = c.de_la_base();
   c.poser_depuis_base(u[0], 5.0);
   c.poser_depuis_base(u[1], 400.0);
@@ -398,16 +398,16 @@ TEST(CycleExpedition, RetourEnLaissantLesAbandonnees) {
   c.cliquer(c.dans(h->panneau_confirmer.get(), "Oui"));
   c.arbre.image(1.0 / 60.0);
   ASSERT_TRUE(u[1]->abandonnee);
-  for (int i = 0; i < 600 && !p->evacues.empty(); ++i) c.avancer(1.0);
-  ASSERT_TRUE(p->evacues.empty());
+  for (int i = 0; i < 600 && !p->evacues().empty(); ++i) c.avancer(1.0);
+  ASSERT_TRUE(p->evacues().empty());
   c.arbre.image(1.0 / 60.0);
-  EXPECT_FALSE(p->fini);
+  EXPECT_FALSE(p->fini());
   EXPECT_TRUE(h->bandeau->visible());
   EXPECT_NE(h->lbl_bandeau->texte().find("Évacuation terminée. 1 unité(s) abandonnée(s)"), std::string::npos);
   ASSERT_TRUE(h->btn_retour_abandon->visible());
   c.cliquer(h->btn_retour_abandon.get());
   c.arbre.image(1.0 / 60.0);
-  ASSERT_TRUE(p->fini);
+  ASSERT_TRUE(p->fini());
   EXPECT_EQ(h->lbl_fin->texte(), "Retrait");
   EXPECT_NE(h->lbl_fin_raison->texte().find("1 unité(s) abandonnée(s) hors de la base"), std::string::npos);
   EXPECT_FALSE(h->btn_retour_abandon->visible());

@@ -22,7 +22,7 @@ using jeu::Unite;
 namespace {
 
 glm::vec3 ancre(const BatailleEssai& b, double x) {
-  const jeu::EchelleCarte& e = b.p->config.carte;
+  const jeu::EchelleCarte& e = b.p->config().carte;
   return {float(x * e.E), 0.0f, float(e.route_z(x * e.E))};
 }
 glm::vec3 ancre_joueur(const BatailleEssai& b) { return ancre(b, -600.0); }
@@ -233,7 +233,7 @@ TEST(Deploiement, GrandeCarteLesAncresSuiventLEchelle) {
   BatailleEssai b;
   b.campagne().grande_carte = true;
   b.ouvrir("arvel");
-  ASSERT_TRUE(b.p->config.carte.grand);
+  ASSERT_TRUE(b.p->config().carte.grand);
   const glm::vec3 aj = ancre_joueur(b);
   EXPECT_LT(aj.x, -3900.0f);
   // Les décalages restent en mètres autour de l'ancre agrandie.
@@ -244,12 +244,12 @@ TEST(Deploiement, GrandeCarteLesAncresSuiventLEchelle) {
 TEST(Deploiement, FabriqueNumeroteSansJamaisReprendreUnNom) {
   BatailleEssai b;
   Principal* p = b.ouvrir("arvel");
-  const std::size_t n = p->unites.size();
+  const std::size_t n = p->unites().size();
   Unite* a = p->_nouvelle("mulet", 0, ancre_joueur(b), 0.0);
   ASSERT_NE(a, nullptr);
   EXPECT_EQ(nom_noeud(a), moteur::formater("arvel_mulet_%d", int(n)));
   p->retirer_unite(a);
-  EXPECT_EQ(p->unites.size(), n);
+  EXPECT_EQ(p->unites().size(), n);
   Unite* c = p->_nouvelle("mulet", 0, ancre_joueur(b), 0.0);
   EXPECT_EQ(nom_noeud(c), moteur::formater("arvel_mulet_%d", int(n + 1)));
   EXPECT_NE(nom_noeud(c), nom_noeud(a));
@@ -257,7 +257,7 @@ TEST(Deploiement, FabriqueNumeroteSansJamaisReprendreUnNom) {
   moteur::CaptureJournal j;
   EXPECT_EQ(p->_nouvelle("char_volant", 0, ancre_joueur(b), 0.0), nullptr);
   EXPECT_TRUE(j.contient("[kervo] unité de type inconnu « char_volant »")) << j.texte();
-  EXPECT_EQ(p->unites.size(), n + 1);
+  EXPECT_EQ(p->unites().size(), n + 1);
 }
 
 // Une expédition : unités liées à leur fiche, places comptées sur l'expédition seule, unités
@@ -290,7 +290,7 @@ TEST(Deploiement, ExpeditionDepuisLaBase) {
   c.expedition.recuperables = {15, 16, 18, 19};
   moteur::CaptureJournal j;
   Principal* p = b.ouvrir("arvel", {});
-  ASSERT_TRUE(p->expedition);
+  ASSERT_TRUE(p->expedition());
   EXPECT_TRUE(j.contient("type inconnu « soucoupe »")) << j.texte();
   EXPECT_TRUE(j.contient("position d'abandon illisible")) << j.texte();
   // Ni robots ni forces spéciales en expédition ; les guetteurs ennemis, toujours.
@@ -331,7 +331,7 @@ TEST(Deploiement, BatailleDeCampagneCommeUneBatailleRapide) {
   BatailleEssai b;
   b.arbre.racine().trouver_type<jeu::Theatre>("Theatre")->bataille = moteur::Json{{"secteur_nom", "Col"}};
   Principal* p = b.ouvrir("arvel", {});
-  ASSERT_TRUE(p->bataille_campagne);
+  ASSERT_TRUE(p->bataille_campagne());
   EXPECT_EQ(deployees(b.camp(0)).size(), 26u);
   EXPECT_EQ(comptes(deployees(b.camp(1))), (std::map<std::string, int>{{"bison", 1}, {"castor", 1}, {"dogue", 1}, {"echo", 1},
                                                              {"fourmi", 1}, {"furet", 1}, {"fusiliers", 3}, {"grive", 1},

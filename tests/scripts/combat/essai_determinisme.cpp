@@ -1,6 +1,7 @@
 // Une bataille rapide sans affichage, avec des ordres donnés à des instants fixes, se répète à
 // l'identique : mêmes positions de toutes les unités après 120 s de jeu.
 #include <gtest/gtest.h>
+#include "scripts/combat/acces_essai.h"
 
 #include <cstring>
 
@@ -104,7 +105,7 @@ jeu::Ordre ordre_de(essai::BatailleEssai& b, jeu::Ordre::Genre g, int camp, std:
 std::vector<std::uint64_t> jouer_a(double ips, double echelle, bool* combat = nullptr) {
   essai::BatailleEssai b;
   jeu::Principal* p = b.ouvrir("arvel");
-  p->pas_empreinte = 1;
+  jeu::AccesEssai(p).pas_empreinte() = 1;
   b.arbre.regler_echelle_temps(echelle);
   // Les chars ennemis à 300 m des blindés du joueur : le combat commence tout de suite.
   const glm::vec3 ancre = b.de_type("bastion").at(0)->position();
@@ -128,7 +129,7 @@ std::vector<std::uint64_t> jouer_a(double ips, double echelle, bool* combat = nu
     *combat = false;
     for (Unite* u : p->liste_unites()) *combat = *combat || u->pv < u->pv_max;
   }
-  return p->empreintes;
+  return p->empreintes();
 }
 
 }  // namespace
@@ -157,7 +158,7 @@ TEST(Determinisme, ClicDroitEtOrdreDeLEssaiMemesEmpreintes) {
   auto jouer = [](bool par_le_clic) {
     essai::BatailleEssai b;
     jeu::Principal* p = b.ouvrir("arvel");
-    p->pas_empreinte = 1;
+    jeu::AccesEssai(p).pas_empreinte() = 1;
     std::vector<Unite*> groupe = b.de_type("bastion");
     for (Unite* u : b.de_type("furet")) groupe.push_back(u);
     p->selectionner(groupe);
@@ -173,14 +174,14 @@ TEST(Determinisme, ClicDroitEtOrdreDeLEssaiMemesEmpreintes) {
     } else if (sol) {
       jeu::Ordre o;
       o.genre = jeu::Ordre::Genre::aller;
-      o.camp = p->joueur;
+      o.camp = p->joueur();
       for (Unite* u : groupe) o.unites.emplace_back(u);
       o.points = {*sol};
       p->soumettre(o);
     }
     b.arbre.executer_images(300, 1.0 / 60.0);
     EXPECT_EQ(groupe.front()->ordre, "trajet");
-    return p->empreintes;
+    return p->empreintes();
   };
   const std::vector<std::uint64_t> clic = jouer(true);
   const std::vector<std::uint64_t> essai = jouer(false);

@@ -1,5 +1,6 @@
 // Événements de la bataille, sélection du joueur et questions sur les camps.
 #include <gtest/gtest.h>
+#include "scripts/combat/acces_essai.h"
 
 #include <memory>
 #include <string>
@@ -78,7 +79,7 @@ TEST(Evenements, DestructionPrevientDansLOrdre) {
   b.detruire(robot);
   EXPECT_EQ(b.notes, (Notes{"sections", "robots", "logistique", "ia"}));
   EXPECT_FALSE(robot->selectionnee);
-  EXPECT_TRUE(b.p->selection.empty());
+  EXPECT_TRUE(b.p->selection().empty());
   EXPECT_TRUE(b.message("Dogue détruit")) << b.journal.texte();
   // Hors robot : ni les robots ni le message d'un camion de convoi.
   b.notes.clear();
@@ -135,11 +136,11 @@ TEST(Evenements, RetraitDUneUnite) {
   b.p->retirer_unite(e);
   EXPECT_EQ(b.notes, (Notes{"sections"}));
   EXPECT_EQ(b.p->vision()->derniere_pos.count(e->id()), 0u);
-  for (const auto& l : b.p->unites) EXPECT_NE(l.get(), e);
+  for (const auto& l : b.p->unites()) EXPECT_NE(l.get(), e);
   Unite* f = b.de_type("furet").at(0);
   b.p->selectionner({f});
   b.p->retirer_unite(f);
-  EXPECT_TRUE(b.p->selection.empty());
+  EXPECT_TRUE(b.p->selection().empty());
   EXPECT_FALSE(f->vivant);
   EXPECT_TRUE(f->retiree);
 }
@@ -211,7 +212,7 @@ TEST(Evenements, SignalementsAuJoueur) {
   for (const Cas& c : cas) {
     b.journal.vider();
     // Chaque cas après l'intervalle minimal des annonces de brouillage.
-    b.p->temps += Principal::INTERVALLE_BROUILLAGE;
+    jeu::AccesEssai(b.p).temps() += Principal::INTERVALLE_BROUILLAGE;
     c.f();
     if (c.message) {
       EXPECT_TRUE(b.message(c.message)) << b.journal.texte();
@@ -278,9 +279,9 @@ TEST(Evenements, SelectionSeulementDesUnitesCommandablesDuJoueur) {
   furet->abandonnee = true;
   b.journal.vider();
   b.p->selectionner({bastions[0], furet, bastions[1], ennemi, mulet, nullptr});
-  ASSERT_EQ(b.p->selection.size(), 2u);
-  EXPECT_EQ(b.p->selection[0].get(), bastions[0]);
-  EXPECT_EQ(b.p->selection[1].get(), bastions[1]);
+  ASSERT_EQ(b.p->selection().size(), 2u);
+  EXPECT_EQ(b.p->selection()[0].get(), bastions[0]);
+  EXPECT_EQ(b.p->selection()[1].get(), bastions[1]);
   EXPECT_TRUE(bastions[0]->selectionnee);
   EXPECT_FALSE(furet->selectionnee);
   EXPECT_TRUE(b.message("Unité abandonnée : elle se défend seule, aucun ordre possible")) << b.journal.texte();
@@ -288,7 +289,7 @@ TEST(Evenements, SelectionSeulementDesUnitesCommandablesDuJoueur) {
   b.p->selectionner({furet, bastions[1]});
   EXPECT_FALSE(bastions[0]->selectionnee);
   EXPECT_TRUE(bastions[1]->selectionnee);
-  EXPECT_EQ(b.p->selection.size(), 1u);
+  EXPECT_EQ(b.p->selection().size(), 1u);
 }
 
 TEST(Evenements, DroneSuivantDansLOrdreDeCreation) {
@@ -305,7 +306,7 @@ TEST(Evenements, DroneSuivantDansLOrdreDeCreation) {
   EXPECT_FALSE(g->drone()->drone_attente);
   EXPECT_EQ(b.p->drone_suivant(), e);
   EXPECT_EQ(b.p->drone_suivant(), g);
-  EXPECT_EQ(b.p->selection.size(), 1u);
+  EXPECT_EQ(b.p->selection().size(), 1u);
   EXPECT_NEAR(b.p->cam()->cible_voulue.x, g->position().x, 1.0);
   // Sans drone en vol.
   for (Unite* d : b.p->drones_joueur()) b.p->retirer_unite(d);
@@ -375,9 +376,9 @@ TEST(Evenements, BrouillageAuBordDeLaPorteeNeBatPas) {
   };
   b.journal.vider();
   // 60 s de bord de portée, une passe de la vision toutes les 0,12 s, dedans puis dehors.
-  const double debut = b.p->temps;
+  const double debut = b.p->temps();
   int passes = 0;
-  for (; b.p->temps < debut + 60.0; b.p->temps += jeu::Vision::PERIODE, ++passes) {
+  for (; b.p->temps() < debut + 60.0; jeu::AccesEssai(b.p).temps() += jeu::Vision::PERIODE, ++passes) {
     placer(passes % 2 == 0 ? r - 1.0 : r + 1.0);
     b.p->vision()->calculer();
   }
@@ -395,14 +396,14 @@ TEST(Evenements, BrouillageAuBordDeLaPorteeNeBatPas) {
   b.p->vision()->calculer();
   ASSERT_TRUE(g2->brouille);
   EXPECT_EQ(compter("Grive brouillée : liaison perdue, elle dérive"), 1);
-  const double prise = b.p->temps;
+  const double prise = b.p->temps();
   g2->regler_position({static_cast<float>(r + 50.0), 40.0f, 0.0f});
-  for (; b.p->temps < prise + Principal::INTERVALLE_BROUILLAGE - 0.2; b.p->temps += jeu::Vision::PERIODE) {
+  for (; b.p->temps() < prise + Principal::INTERVALLE_BROUILLAGE - 0.2; jeu::AccesEssai(b.p).temps() += jeu::Vision::PERIODE) {
     b.p->vision()->calculer();
     EXPECT_FALSE(g2->brouille);
-    EXPECT_EQ(compter("Grive : liaison rétablie"), 0) << b.p->temps - prise;
+    EXPECT_EQ(compter("Grive : liaison rétablie"), 0) << b.p->temps() - prise;
   }
-  for (; b.p->temps < prise + Principal::INTERVALLE_BROUILLAGE + 1.0; b.p->temps += jeu::Vision::PERIODE)
+  for (; b.p->temps() < prise + Principal::INTERVALLE_BROUILLAGE + 1.0; jeu::AccesEssai(b.p).temps() += jeu::Vision::PERIODE)
     b.p->vision()->calculer();
   EXPECT_EQ(compter("Grive : liaison rétablie"), 1);
   EXPECT_EQ(compter("liaison perdue"), 1);

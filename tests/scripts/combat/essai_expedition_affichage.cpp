@@ -76,8 +76,8 @@ TEST(ExpeditionImages, RetraitAbsenceRenfortsEtFinDeCampagne) {
   arbre.executer_images(1, 1.0 / 60.0);
   auto* p = dynamic_cast<jeu::Principal*>(arbre.ecran_courant());
   ASSERT_NE(p, nullptr);
-  ASSERT_TRUE(p->expedition);
-  p->regles_actives = false;
+  ASSERT_TRUE(p->expedition());
+  p->activer_regles(false);
   jeu::Interface& h = *p->interface();
   h._t_aide = 100.0;
   auto capturer = [&](const std::string& nom) {
@@ -106,7 +106,7 @@ TEST(ExpeditionImages, RetraitAbsenceRenfortsEtFinDeCampagne) {
   EXPECT_NE(h.lbl_grace->texte().find("1:0"), std::string::npos);
   EXPECT_GT(pixels_proches(*absence, 89, 56, 8, 25), 2000);  // le fond brun du bandeau
   arbre.notifier(moteur::Notification::focus_gagne);
-  EXPECT_FALSE(p->fini);
+  EXPECT_FALSE(p->fini());
 
   // Visite de la base : un renfort poussé, un convoi vers l'arrière en route, le panneau ouvert.
   auto v = std::make_shared<jeu::Convoi>();
@@ -115,7 +115,7 @@ TEST(ExpeditionImages, RetraitAbsenceRenfortsEtFinDeCampagne) {
   v->nb = 2;
   v->cargaison.ressources = 42.0;
   v->duree_prevue = 80.0;
-  v->debut = p->temps;
+  v->debut = p->temps();
   p->logistique()->camp(0).convois.push_back(v);
   p->visiter_base();
   arbre.executer_images(2, 1.0 / 60.0);
@@ -146,7 +146,7 @@ TEST(ExpeditionImages, RetraitAbsenceRenfortsEtFinDeCampagne) {
   arbre.executer_images(1, 1.0 / 60.0);
   p = dynamic_cast<jeu::Principal*>(arbre.ecran_courant());
   ASSERT_NE(p, nullptr);
-  ASSERT_TRUE(p->bataille_campagne);
+  ASSERT_TRUE(p->bataille_campagne());
   p->interface()->_t_aide = 100.0;
   p->terminer(jeu::Unite::ARVEL, "Toutes les unités ennemies sont détruites");
   auto fin = capturer("fin_campagne");

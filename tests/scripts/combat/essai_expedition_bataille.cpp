@@ -34,13 +34,13 @@ TEST(ExpeditionBataille, SortsDeChaqueGenre) {
   essai::ExpeditionEssai e({"bastion", "bastion", "bastion", "bastion", "furet", "furet", "chacal", "fusiliers"});
   Principal* p = e.partir();
   ASSERT_NE(p, nullptr);
-  p->regles_actives = false;
+  p->activer_regles(false);
   std::vector<Unite*> u = e.de_la_base();
   ASSERT_EQ(u.size(), 8u);
   const double maintenant = moteur::Horloges::unix();
   // 0 dans la base ; 1 à 5 m hors du périmètre ; 2 rentré ; 3 hors de la base sous « rapatrier » ;
   // 4 épave à la base ; 5 épave sortie de la carte ; 6 épave déjà arrivée ; 7 tombée.
-  const double r = p->logistique()->rayon_perimetre(p->joueur);
+  const double r = p->logistique()->rayon_perimetre(p->joueur());
   e.poser_depuis_base(u[0], 10.0);
   e.poser_depuis_base(u[1], r + 5.0);
   u[1]->pv = u[1]->pv_max * 0.4;
@@ -153,13 +153,13 @@ TEST(ExpeditionBataille, ClotureParChaqueChemin) {
             << j.texte();
         break;
     }
-    ASSERT_TRUE(p->fini);
-    EXPECT_EQ(p->resultat_expedition, c.resultat);
+    ASSERT_TRUE(p->fini());
+    EXPECT_EQ(p->resultat_expedition(), c.resultat);
     jeu::Campagne& base = e.campagne();
     EXPECT_FALSE(base.expedition.active);
     EXPECT_EQ(base.mode, "rapide");
     EXPECT_EQ(base.dernier_bilan.resultat, c.resultat);
-    EXPECT_FALSE(p->bilan_expedition.empty());
+    EXPECT_FALSE(p->bilan_expedition().empty());
     EXPECT_TRUE(e.sauvegarde()["expedition"].empty());
     EXPECT_EQ(e.sauvegarde()["dernier_bilan"]["resultat"], c.resultat);
     EXPECT_TRUE(j.contient("expédition terminée (" + c.resultat + ")") || j.contient("retrait immédiat")) << j.texte();
@@ -182,12 +182,12 @@ TEST(ExpeditionBataille, GraceMurale) {
     essai::ExpeditionEssai e({"bastion"});
     Principal* p = e.partir();
     ASSERT_NE(p, nullptr);
-    p->regles_actives = false;
-    ASSERT_TRUE(p->grace_auto);
+    p->activer_regles(false);
+    ASSERT_TRUE(p->grace_auto());
     moteur::CaptureJournal j;
     e.arbre.notifier(moteur::Notification::focus_perdu);
-    ASSERT_GE(p->grace_debut, 0.0);
-    EXPECT_EQ(p->grace_cause, "fenêtre quittée");
+    ASSERT_GE(p->grace_debut(), 0.0);
+    EXPECT_EQ(p->grace_cause(), "fenêtre quittée");
     EXPECT_TRUE(e.campagne().expedition.grace_depuis.has_value());
     EXPECT_TRUE(e.sauvegarde()["expedition"].contains("sur_carte"));
     EXPECT_TRUE(j.contient("absence (fenêtre quittée) : délai de grâce de 120 s"));
@@ -195,15 +195,15 @@ TEST(ExpeditionBataille, GraceMurale) {
     e.arbre.regler_pause(true);
     moteur::Horloges::decaler_unix(absence - p->grace_ecoulee());
     e.arbre.notifier(moteur::Notification::focus_gagne);
-    EXPECT_LT(p->grace_debut, 0.0);
+    EXPECT_LT(p->grace_debut(), 0.0);
     EXPECT_FALSE(e.campagne().expedition.grace_depuis.has_value());
     if (absence < Principal::GRACE) {
-      EXPECT_FALSE(p->fini);
+      EXPECT_FALSE(p->fini());
       EXPECT_TRUE(j.contient("message : Retour après 119 s d'absence : l'expédition reprend")) << j.texte();
     } else {
-      EXPECT_TRUE(p->fini);
-      EXPECT_EQ(p->resultat_expedition, "retrait");
-      EXPECT_EQ(p->vainqueur, -1);
+      EXPECT_TRUE(p->fini());
+      EXPECT_EQ(p->resultat_expedition(), "retrait");
+      EXPECT_EQ(p->vainqueur(), -1);
       EXPECT_TRUE(j.contient("Absence de plus de 2 min (délai de grâce écoulé) : compté comme un retrait"));
     }
   }
@@ -213,7 +213,7 @@ TEST(ExpeditionBataille, GraceMurale) {
   ASSERT_NE(p, nullptr);
   p->visiter_base();
   e.arbre.notifier(moteur::Notification::pause_application);
-  EXPECT_LT(p->grace_debut, 0.0);
+  EXPECT_LT(p->grace_debut(), 0.0);
 }
 
 // Un retrait immédiat est une défaite seulement quand notre base déployable est détruite.
@@ -226,14 +226,14 @@ TEST(ExpeditionBataille, DefaiteSeulementSansBase) {
     if (detruite) detruire(e.camp_joueur().base.get());
     EXPECT_EQ(e.camp_joueur().etat, detruite ? "detruite" : "active");
     p->retrait_immediat("Quitter par le menu : retrait immédiat");
-    EXPECT_TRUE(p->fini);
-    EXPECT_EQ(p->resultat_expedition, detruite ? "defaite" : "retrait");
-    EXPECT_EQ(p->vainqueur, detruite ? Unite::KOSTRAVA : -1);
-    EXPECT_EQ(e.campagne().dernier_bilan.resultat, p->resultat_expedition);
+    EXPECT_TRUE(p->fini());
+    EXPECT_EQ(p->resultat_expedition(), detruite ? "defaite" : "retrait");
+    EXPECT_EQ(p->vainqueur(), detruite ? Unite::KOSTRAVA : -1);
+    EXPECT_EQ(e.campagne().dernier_bilan.resultat, p->resultat_expedition());
     // Une seule clôture : un second retrait ne change rien.
-    const auto bilan = p->bilan_expedition;
+    const auto bilan = p->bilan_expedition();
     p->retrait_immediat("autre");
-    EXPECT_EQ(p->bilan_expedition, bilan);
+    EXPECT_EQ(p->bilan_expedition(), bilan);
   }
 }
 
@@ -261,8 +261,8 @@ TEST(ExpeditionBataille, AbandonneesTiennentPuisTombentOuSontRecuperees) {
     essai::ExpeditionEssai e({"bastion", "bastion", "furet"});
     Principal* p = e.partir();
     ASSERT_NE(p, nullptr);
-    p->regles_actives = false;
-    p->tir_autorise = {false, false};
+    p->activer_regles(false);
+    p->autoriser_tir({false, false});
     std::vector<Unite*> u = e.de_la_base();
     Unite* a = u[0];
     Unite* ami = u[1];
@@ -286,8 +286,8 @@ TEST(ExpeditionBataille, AbandonneesTiennentPuisTombentOuSontRecuperees) {
     EXPECT_EQ(a->abandonnee, !c.recuperee);
     EXPECT_EQ(a->tombee, c.tombee);
     if (c.tombee) {
-      ASSERT_FALSE(p->tombees.empty());
-      EXPECT_EQ(p->tombees.back().get(), a);
+      ASSERT_FALSE(p->tombees().empty());
+      EXPECT_EQ(p->tombees().back().get(), a);
       EXPECT_EQ(p->sorts_retrait().at(cle(a)).sort, "perdue");
     }
     if (c.recuperee) {
@@ -306,8 +306,8 @@ TEST(ExpeditionBataille, RapatriementJusquAuBoutDeLaMsr) {
   essai::ExpeditionEssai e({"bastion", "bastion", "furet", "grive", "grive"});
   Principal* p = e.partir();
   ASSERT_NE(p, nullptr);
-  p->regles_actives = false;
-  p->tir_autorise = {false, false};
+  p->activer_regles(false);
+  p->autoriser_tir({false, false});
   std::vector<Unite*> u = e.de_la_base();
   ASSERT_EQ(u.size(), 5u);
   for (Unite* x : u) e.poser_depuis_base(x, 5.0);
@@ -318,7 +318,7 @@ TEST(ExpeditionBataille, RapatriementJusquAuBoutDeLaMsr) {
   EXPECT_TRUE(u[2]->abandonnee);
   EXPECT_TRUE(j.contient("message : 1 unité(s) restée(s) hors de la base : abandonnée(s)"));
   EXPECT_TRUE(j.contient("message : Rapatriement : 4 unité(s) rentrent par la MSR"));
-  ASSERT_EQ(p->evacues.size(), 4u);
+  ASSERT_EQ(p->evacues().size(), 4u);
   for (Unite* x : {u[0], u[1], u[3], u[4]}) EXPECT_EQ(x->ordre, "rapatrier");
   const glm::vec3 bout = e.camp_joueur().entree;
   auto poser = [&](Unite* x, double d) {
@@ -349,14 +349,14 @@ TEST(ExpeditionBataille, RapatriementJusquAuBoutDeLaMsr) {
   poser(u[0], 0.0);
   poser(u[3], 0.0);
   p->_suivre_rapatriement();
-  EXPECT_TRUE(p->evacues.empty());
-  EXPECT_FALSE(p->fini);
-  EXPECT_TRUE(p->evacuation_finie);
+  EXPECT_TRUE(p->evacues().empty());
+  EXPECT_FALSE(p->fini());
+  EXPECT_TRUE(p->evacuation_finie());
   EXPECT_TRUE(j.contient("Évacuation terminée. 1 unité(s) abandonnée(s) se battent seules"));
   // Le retour en la laissant : retrait, l'abandonnée reste sur la carte.
   p->rentrer_en_abandonnant();
-  ASSERT_TRUE(p->fini);
-  EXPECT_EQ(p->resultat_expedition, "retrait");
+  ASSERT_TRUE(p->fini());
+  EXPECT_EQ(p->resultat_expedition(), "retrait");
   jeu::Campagne& base = e.campagne();
   EXPECT_EQ(base.unite(u[2]->id_campagne)->etat, "abandonnee");
   for (Unite* x : {u[0], u[1], u[3], u[4]}) EXPECT_EQ(base.unite(x->id_campagne)->etat, "pret");

@@ -1,5 +1,6 @@
 // Boucle de la bataille : règles de victoire dans leur ordre, fin unique, retour à la base.
 #include <gtest/gtest.h>
+#include "scripts/combat/acces_essai.h"
 
 #include <string>
 #include <vector>
@@ -72,8 +73,8 @@ TEST(FinBataille, ReglesDansLeurOrdre) {
           if (u->est_combattante()) u->vivant = false;
     moteur::CaptureJournal j;
     p->_regles();
-    EXPECT_EQ(p->vainqueur, c.vainqueur);
-    EXPECT_EQ(p->fini, c.vainqueur >= 0);
+    EXPECT_EQ(p->vainqueur(), c.vainqueur);
+    EXPECT_EQ(p->fini(), c.vainqueur >= 0);
     if (c.vainqueur >= 0) {
       EXPECT_TRUE(j.contient(moteur::formater("fin de partie : %s gagne (%s) à 0 s", Principal::nom_camp(c.vainqueur), c.raison)))
           << j.texte();
@@ -88,19 +89,19 @@ TEST(FinBataille, BatailleRapideJusquAuBout) {
   Principal* p = b.ouvrir();
   moteur::CaptureJournal j;
   b.avancer(2.0);
-  EXPECT_FALSE(p->fini);
+  EXPECT_FALSE(p->fini());
   detruire_combattantes(b, Unite::KOSTRAVA);
   b.avancer(0.6);
-  ASSERT_TRUE(p->fini);
-  EXPECT_EQ(p->vainqueur, Unite::ARVEL);
-  const double t = p->temps;
+  ASSERT_TRUE(p->fini());
+  EXPECT_EQ(p->vainqueur(), Unite::ARVEL);
+  const double t = p->temps();
   EXPECT_NEAR(t, 2.5, 0.6);
   // Un second appel, d'une règle ou d'ailleurs, ne change rien.
   p->terminer(Unite::KOSTRAVA, "autre");
   detruire_combattantes(b, Unite::ARVEL);
   b.avancer(2.0);
-  EXPECT_EQ(p->vainqueur, Unite::ARVEL);
-  EXPECT_EQ(p->temps, t);
+  EXPECT_EQ(p->vainqueur(), Unite::ARVEL);
+  EXPECT_EQ(p->temps(), t);
   EXPECT_EQ(occurrences(j.texte(), "fin de partie :"), 1) << j.texte();
   EXPECT_TRUE(j.contient("gagne (Toutes les unités ennemies sont détruites)"));
 }
@@ -109,26 +110,26 @@ TEST(FinBataille, BatailleRapideJusquAuBout) {
 TEST(FinBataille, ReglesEteintesPuisRallumees) {
   essai::BatailleEssai b;
   Principal* p = b.ouvrir();
-  p->regles_actives = false;
+  p->activer_regles(false);
   detruire_combattantes(b, Unite::KOSTRAVA);
   b.avancer(3.0);
-  EXPECT_FALSE(p->fini);
-  EXPECT_LT(p->_t_regles, 0.0);
-  p->regles_actives = true;
+  EXPECT_FALSE(p->fini());
+  EXPECT_LT(jeu::AccesEssai(p)._t_regles(), 0.0);
+  p->activer_regles(true);
   b.avancer(1.0 / 30.0);
-  EXPECT_TRUE(p->fini);
+  EXPECT_TRUE(p->fini());
 }
 
 // L'horloge compte le temps de jeu, s'arrête en pause ; l'ombre suit la distance de la caméra.
 TEST(FinBataille, HorlogePauseEtOmbre) {
   essai::BatailleEssai b;
   Principal* p = b.ouvrir();
-  const double t0 = p->temps;
+  const double t0 = p->temps();
   b.avancer(1.0);
-  EXPECT_NEAR(p->temps - t0, 1.0, 1e-6);
+  EXPECT_NEAR(p->temps() - t0, 1.0, 1e-6);
   b.arbre.regler_pause(true);
   b.avancer(1.0);
-  EXPECT_NEAR(p->temps - t0, 1.0, 1e-6);
+  EXPECT_NEAR(p->temps() - t0, 1.0, 1e-6);
   b.arbre.regler_pause(false);
   for (const auto& [d, attendu] : std::vector<std::pair<double, float>>{{50.0, 200.0f}, {330.0, 528.0f}, {2000.0, 1400.0f}}) {
     p->cam()->distance = p->cam()->distance_voulue = d;
@@ -182,7 +183,7 @@ TEST(FinBataille, ExpeditionEnCoursResteLa) {
   essai::BatailleEssai b;
   Principal* p = b.ouvrir();
   b.arbre.enregistrer_ecran("base_arriere", [] { return std::make_unique<moteur::Noeud>("base_arriere"); });
-  p->expedition = true;
+  jeu::AccesEssai(p).expedition() = true;
   p->retour_base();
   b.arbre.executer_images(1, 1.0 / 60.0);
   EXPECT_EQ(b.arbre.ecran_courant(), p);

@@ -2,6 +2,7 @@
 // une pour la présentation (une étincelle de plus ne change pas qui gagne), le générateur commun
 // jamais lu en cours de bataille, une unité seule qui se répète ; l'empreinte de l'état.
 #include <gtest/gtest.h>
+#include "scripts/combat/acces_essai.h"
 
 #include <cmath>
 #include <functional>
@@ -38,7 +39,7 @@ Partie jouer(int secondes, const std::function<void(Principal&, int)>& pendant =
   essai::BatailleEssai b;
   Principal* p = b.ouvrir("arvel");
   if (graine) p->semer(*graine);
-  r.graine = p->graine;
+  r.graine = p->graine();
   for (Unite* u : b.camp(Unite::ARVEL))
     if (u->type == "bastion" || u->type == "furet" || u->type == "fusiliers") {
       const glm::vec3 q = p->terrain()->libre_proche(u->position() + glm::vec3(450.0f, 0.0f, 0.0f));
@@ -70,9 +71,9 @@ TEST(HasardBataille, LaPresentationEtLeGenerateurCommunNeChangentPasLaBataille) 
   EXPECT_GE(ref.touchees, 2) << "le combat doit avoir eu lieu";
 
   const Partie etincelles = jouer(DUREE, [](Principal& p, int image) {
-    for (int k = 0; k < 3; ++k) p.alea_presentation->reel();
+    for (int k = 0; k < 3; ++k) p.alea_presentation()->reel();
     moteur::Aleatoire::partage().reel();
-    Unite* u = p.unites.empty() ? nullptr : p.unites.front().get();
+    Unite* u = p.unites().empty() ? nullptr : p.unites().front().get();
     if (image % 45 == 0 && u) {
       const glm::vec3 o = u->position();
       p.effets()->tir(o, o + glm::vec3(30.0f, 0.0f, 0.0f), image % 2 == 0);
@@ -83,7 +84,7 @@ TEST(HasardBataille, LaPresentationEtLeGenerateurCommunNeChangentPasLaBataille) 
   EXPECT_EQ(etincelles.empreintes, ref.empreintes);
 
   const Partie derangee = jouer(DUREE, [](Principal& p, int image) {
-    if (image == 30 * 20) p.alea.reel();
+    if (image == 30 * 20) p.alea().reel();
   });
   ASSERT_EQ(derangee.empreintes.size(), ref.empreintes.size());
   EXPECT_EQ(derangee.empreintes[10], ref.empreintes[10]);
@@ -123,9 +124,9 @@ TEST(HasardBataille, UniteSeuleDeterministeEtUniteDeLaBataille) {
   essai::BatailleEssai bat;
   Principal* p = bat.ouvrir("arvel");
   Unite* u = bat.camp(Unite::ARVEL).at(0);
-  EXPECT_EQ(&u->alea(), &p->alea);
-  EXPECT_EQ(&u->alea_presentation(), p->alea_presentation.get());
-  EXPECT_EQ(p->effets()->alea.get(), p->alea_presentation.get());
+  EXPECT_EQ(&u->alea(), &p->alea());
+  EXPECT_EQ(&u->alea_presentation(), p->alea_presentation().get());
+  EXPECT_EQ(p->effets()->alea.get(), p->alea_presentation().get());
 }
 
 // L'empreinte change dès que change la moindre valeur qu'elle couvre (d'un cran de réel), revient
@@ -190,9 +191,9 @@ TEST(Empreinte, ChaqueValeurCouverteLaChangeEtRienDAutre) {
       {"camp : fournitures", reel(cl.fournitures)},
       {"camp : réserve", entier(cl.reserve)},
       {"camp : état", [&cl, v = cl.etat](bool oui) { cl.etat = oui ? "retiree" : v; }},
-      {"fin", drapeau(p->fini)},
-      {"vainqueur", entier(p->vainqueur)},
-      {"ordre des unités", [p](bool) { std::swap(p->unites.front(), p->unites.back()); }},
+      {"fin", drapeau(jeu::AccesEssai(p).fini())},
+      {"vainqueur", entier(jeu::AccesEssai(p).vainqueur())},
+      {"ordre des unités", [p](bool) { std::swap(jeu::AccesEssai(p).unites().front(), jeu::AccesEssai(p).unites().back()); }},
   };
   for (const Cas& c : couverts) {
     SCOPED_TRACE(c.nom);
@@ -204,7 +205,7 @@ TEST(Empreinte, ChaqueValeurCouverteLaChangeEtRienDAutre) {
   // Ni la sélection, ni l'expérience en attente, ni un tirage de l'un ou l'autre hasard.
   u.selectionnee = !u.selectionnee;
   u.xp_gagne += 5.0;
-  p->alea.reel();
-  p->alea_presentation->reel();
+  p->alea().reel();
+  p->alea_presentation()->reel();
   EXPECT_EQ(p->empreinte(), h0);
 }

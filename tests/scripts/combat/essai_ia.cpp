@@ -2,6 +2,7 @@
 // vrai champ de bataille vidé de ses unités, les groupes remplis par l'essai et chaque pensée appelée
 // à la main ; les sections sont une doublure qui note les missions demandées.
 #include <gtest/gtest.h>
+#include "scripts/combat/acces_essai.h"
 
 #include <cmath>
 #include <memory>
@@ -135,7 +136,7 @@ TEST(IA, CibleUnConvoiDAbordPuisLePlusProche) {
   };
   for (const Cas& k : cas) {
     Adversaire b;
-    b.p->config.carte.grand = k.grand;  // les distances de l'IA seules, sur la petite carte
+    jeu::AccesEssai(b.p).config().carte.grand = k.grand;  // les distances de l'IA seules, sur la petite carte
     Unite* a = b.poser(k.groupe == "escorte" ? "furet" : "tarkan", -650, 0);
     GroupeIA& g = b.groupe(k.groupe, {a});
     Unite* m = k.mulet > 0 ? b.vue("mulet", -650 + k.mulet, 0) : nullptr;
@@ -249,7 +250,7 @@ TEST(IA, ReactionAuFeu) {
   t2->consignes()->consigne = "repli";  // un membre qui se replie ne suit pas
   b.ia->sous_le_feu(*t1, origine);
   EXPECT_EQ(b.sections->annulations, 1);
-  EXPECT_DOUBLE_EQ(t1->consignes()->cons_libre_jusqu, b.p->temps + 12.0);
+  EXPECT_DOUBLE_EQ(t1->consignes()->cons_libre_jusqu, b.p->temps() + 12.0);
   EXPECT_LT(au_sol(t1->destination(), origine), 15.0);
   EXPECT_TRUE(t2->route.empty());
   // Déjà au combat contre une cible vue : rien.

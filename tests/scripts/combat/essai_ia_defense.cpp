@@ -2,6 +2,7 @@
 // sapeurs dans l'ordre, char dans l'épaulement, mines signalées ; et le choix des cibles de son
 // artillerie ; sur une vraie bataille rapide.
 #include <gtest/gtest.h>
+#include "scripts/combat/acces_essai.h"
 
 #include <cmath>
 #include <string>
@@ -33,8 +34,8 @@ struct Defense {
   Principal* p = nullptr;
   explicit Defense(bool tir = false) {
     p = b.ouvrir("arvel");
-    p->regles_actives = false;
-    p->tir_autorise = {false, tir};
+    p->activer_regles(false);
+    p->autoriser_tir({false, tir});
     b.avancer(0.2);  // l'adversaire s'installe au premier pas
   }
   IAKostrava& ia() { return *p->ia(); }
@@ -173,7 +174,7 @@ TEST(IADefense, CiblesDeLArtillerieEtLeursNotes) {
   };
   // Une pièce révélée contre une infanterie retranchée seule.
   Unite* pilon = poser("pilon", -600.0f, 0.0f);
-  pilon->revele_jusqu[1] = p.temps + 2.0;
+  pilon->revele_jusqu[1] = p.temps() + 2.0;
   Unite* fus = poser("fusiliers", -700.0f, 200.0f);
   auto pos = p.fortifs()->_nouvelle(fus->position(), 0.0, Unite::ARVEL);
   p.fortifs()->occuper(*fus, pos);
@@ -193,7 +194,7 @@ TEST(IADefense, CiblesDeLArtillerieEtLeursNotes) {
   EXPECT_EQ(ia.cibles_arti.back().genre, "position retranchée");
   // Un départ localisé dans la fenêtre passe avant l'infanterie.
   const glm::vec3 depart = d.t().libre_proche(o + glm::vec3(-500.0f, 0.0f, -100.0f), jeu::Terrain::PIED);
-  p.artillerie()->departs_reperes[1].push_back({depart, p.temps + 30.0, {}});
+  p.artillerie()->departs_reperes[1].push_back({depart, p.temps() + 30.0, {}});
   m = tirer();
   ASSERT_TRUE(m);
   EXPECT_LT(au_sol(m->point, depart), 1.0);
@@ -209,9 +210,9 @@ TEST(IADefense, CiblesDeLArtillerieEtLeursNotes) {
   EXPECT_FALSE(tirer());
   EXPECT_EQ(ia.tirs_arti, tirs);
   Unite* dedans = poser("bastion", -static_cast<float>(l.max - 20.0), 30.0f);
-  p.tir_autorise[1] = false;
+  jeu::AccesEssai(p).tir_autorise()[1] = false;
   EXPECT_FALSE(tirer());
-  p.tir_autorise[1] = true;
+  jeu::AccesEssai(p).tir_autorise()[1] = true;
   m = tirer();
   ASSERT_TRUE(m);
   EXPECT_LT(au_sol(m->point, dedans->position()), 1.0);

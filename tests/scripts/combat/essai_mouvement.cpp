@@ -66,11 +66,11 @@ TEST(Mouvement, FacteursDeVitesseDansLeurOrdre) {
       {"en réparation", "furet", [](Unite& u) { u.reparation_t = 1.0; }, [](const Unite&, double) { return 0.0; }},
       {"déguisé au pas", "ombres", [](Unite& u) { u.deguise = true; }, [](const Unite&, double) { return 2.0; }},
       {"déguisé qui court", "ombres", [](Unite& u) { u.deguise = u.courir = true; }, [](const Unite&, double s) { return 6.5 * s; }},
-      {"choc", "furet", [](Unite& u) { u.choc_jusqu = u.jeu->temps + 5.0; },
+      {"choc", "furet", [](Unite& u) { u.choc_jusqu = u.jeu->temps() + 5.0; },
        [](const Unite&, double s) { return 15.0 * s * jeu::Compagnie::CHOC_VITESSE; }},
       {"choc sur réservoir vide", "furet",
        [](Unite& u) {
-         u.choc_jusqu = u.jeu->temps + 5.0;
+         u.choc_jusqu = u.jeu->temps() + 5.0;
          u.carburant = 0.0;
        },
        [](const Unite&, double s) { return 15.0 * s * 0.2 * 1.25; }},
@@ -331,7 +331,7 @@ TEST(Mouvement, RetraitSansDestruction) {
   EXPECT_FALSE(u->visible());
   EXPECT_EQ(u->position(), p);
   EXPECT_EQ(detruites, 0);
-  EXPECT_TRUE(c.p->unites.empty());
+  EXPECT_TRUE(c.p->unites().empty());
 }
 
 // --- Vol ---

@@ -1,6 +1,7 @@
 // Ordres de mouvement d'un groupe : lissage, places en rangs de trois, trajet en formation, tenir et
 // attaquer, sur le vrai champ de bataille.
 #include <gtest/gtest.h>
+#include "scripts/combat/acces_essai.h"
 
 #include <cmath>
 
@@ -240,7 +241,7 @@ TEST(OrdresMouvement, TrajetDuDepartALAutreRiveParLePont) {
   // cause, pas les pertes en chemin.
   for (Unite* e : b.camp(Unite::KOSTRAVA))
     if (e->munitions_max > 0) e->munitions = 0;
-  p->tir_autorise[Unite::KOSTRAVA] = false;
+  jeu::AccesEssai(p).tir_autorise()[Unite::KOSTRAVA] = false;
   const glm::vec2 pc = t.pont.centre, d = t.pont.dir;
   const auto point = [&](float s) { return glm::vec3(pc.x + d.x * s, 0.0f, pc.y + d.y * s); };
   const glm::vec3 depart(-560.0f, 0.0f, float(t.route_z(-560.0)));

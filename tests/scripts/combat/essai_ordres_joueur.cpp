@@ -79,7 +79,7 @@ TEST(OrdresJoueur, PatrouilleArmeeParUnTraceOuUnPoint) {
   ASSERT_EQ(c->patrouilles.size(), 1u);
   EXPECT_EQ(c->patrouilles[0].second, glm::vec3(100.0f, 0.0f, 40.0f));
   EXPECT_TRUE(u->route.empty());  // pas d'ordre de mouvement
-  EXPECT_EQ(b.p->mode_consigne, "");
+  EXPECT_EQ(b.p->mode_consigne(), "");
   // Un point désigné : de la moyenne des unités choisies au point.
   b.p->consigne_patrouiller();
   b.p->ordre_aller({300.0f, 0.0f, 0.0f});
@@ -119,7 +119,7 @@ TEST(OrdresJoueur, RetrancherSansInfanterieLeDitEtRafraichitLesConsignes) {
   b.p->selectionner({b.unite("bastion")});
   b.p->consigne_patrouiller();
   b.pas();
-  ASSERT_EQ(b.p->mode_consigne, "patrouille");
+  ASSERT_EQ(b.p->mode_consigne(), "patrouille");
   ASSERT_EQ(b.p->interface()->btn_patrouiller->texte().rfind("Tracez…", 0), 0u);
   b.p->genie()->mode = "fosse";
   int rafraichis = 0;
@@ -128,7 +128,7 @@ TEST(OrdresJoueur, RetrancherSansInfanterieLeDitEtRafraichitLesConsignes) {
   b.p->ordre_retrancher();
   b.pas();
   EXPECT_EQ(b.p->genie()->mode, "fosse");
-  EXPECT_EQ(b.p->mode_consigne, "");
+  EXPECT_EQ(b.p->mode_consigne(), "");
   EXPECT_EQ(rafraichis, 1);
   EXPECT_EQ(b.p->interface()->btn_patrouiller->texte().rfind("Patrouiller", 0), 0u);
   EXPECT_TRUE(j.contient("[kervo] message : Se retrancher : aucune infanterie à pied dans la sélection"));

@@ -100,11 +100,11 @@ TEST(Principal, HorlogeAZeroVitesseDoubleSansPauseQuelQueSoitLEcranPrecedent) {
   Principal* p = b.ouvrir({"--partie-rapide"});
   EXPECT_DOUBLE_EQ(b.arbre.echelle_temps(), 2.0);
   EXPECT_FALSE(b.arbre.pause());
-  EXPECT_DOUBLE_EQ(p->temps, 0.0);
-  EXPECT_FALSE(p->fini);
-  EXPECT_EQ(p->vainqueur, -1);
-  EXPECT_FALSE(p->expedition);
-  EXPECT_FALSE(p->bataille_campagne);
+  EXPECT_DOUBLE_EQ(p->temps(), 0.0);
+  EXPECT_FALSE(p->fini());
+  EXPECT_EQ(p->vainqueur(), -1);
+  EXPECT_FALSE(p->expedition());
+  EXPECT_FALSE(p->bataille_campagne());
   // Le soleil et le monde suivent les réglages de la petite carte.
   EXPECT_FLOAT_EQ(b.brouillard(p), 0.00018f);
   EXPECT_FLOAT_EQ(p->soleil()->distance_ombre, 500.0f);
@@ -150,15 +150,15 @@ TEST_P(PrincipalCarte, GrandeCarteSeulementEnBatailleRapide) {
   if (cas.ticket)
     b.arbre.racine().trouver_type<jeu::Theatre>("Theatre")->bataille = moteur::Json{{"secteur_nom", "Col"}};
   Principal* p = b.ouvrir({});
-  EXPECT_EQ(p->config.carte.grand, cas.grand_attendu);
-  EXPECT_EQ(p->expedition, cas.expedition_active);
-  EXPECT_EQ(p->bataille_campagne, cas.ticket && !cas.expedition_active);
+  EXPECT_EQ(p->config().carte.grand, cas.grand_attendu);
+  EXPECT_EQ(p->expedition(), cas.expedition_active);
+  EXPECT_EQ(p->bataille_campagne(), cas.ticket && !cas.expedition_active);
   EXPECT_FLOAT_EQ(b.brouillard(p), cas.grand_attendu ? 0.00004f : 0.00018f);
   EXPECT_DOUBLE_EQ(p->cam()->distance, cas.grand_attendu ? 900.0 : 330.0);
   EXPECT_DOUBLE_EQ(p->cam()->echelle.DIST_MAX, cas.grand_attendu ? 9000.0 : 950.0);
   EXPECT_DOUBLE_EQ(p->terrain()->DEMI, cas.grand_attendu ? 5000.0 : 750.0);
   // Sur le déploiement, qui garde ses écarts en mètres autour de l'ancre sur les deux cartes.
-  EXPECT_NEAR(p->cam()->cible_voulue.x, -600.0 * p->config.carte.E, 200.0);
+  EXPECT_NEAR(p->cam()->cible_voulue.x, -600.0 * p->config().carte.E, 200.0);
   EXPECT_FLOAT_EQ(p->cam()->camera->loin, cas.grand_attendu ? 25000.0f : 4000.0f);
 }
 
@@ -176,7 +176,7 @@ TEST(Principal, UnitesDuJoueurALEcranAuDepartSurLesDeuxCartes) {
       jeu::Factions::joueur = faction;
       Principal* p = b.ouvrir({"--partie-rapide"});
       jeu::Factions::joueur = avant;
-      ASSERT_EQ(p->config.carte.grand, grand);
+      ASSERT_EQ(p->config().carte.grand, grand);
       const moteur::Camera3D& cam = *p->cam()->camera;
       const glm::vec2 vue(moteur::Camera3D::taille_vue());
       // Ni sous un panneau ni sous un bouton de l'interface.
@@ -185,7 +185,7 @@ TEST(Principal, UnitesDuJoueurALEcranAuDepartSurLesDeuxCartes) {
       EXPECT_FALSE(hud.empty());
       int vues = 0, deployees = 0;
       for (jeu::Unite* u : p->liste_unites()) {
-        if (u->camp != p->joueur || u->est_logistique()) continue;
+        if (u->camp != p->joueur() || u->est_logistique()) continue;
         ++deployees;
         const glm::vec3 pos = u->position();
         const glm::vec2 e = cam.projeter(pos);
@@ -212,10 +212,10 @@ TEST(Principal, ExpeditionInactiveOuAutreModeNEstPasUneExpedition) {
   Bataille b;
   b.campagne().mode = "expedition";
   b.campagne().expedition.active = false;
-  EXPECT_FALSE(b.ouvrir({})->expedition);
+  EXPECT_FALSE(b.ouvrir({})->expedition());
   b.campagne().mode = "rapide";
   b.campagne().expedition.active = true;
-  EXPECT_FALSE(b.ouvrir({})->expedition);
+  EXPECT_FALSE(b.ouvrir({})->expedition());
 }
 
 TEST(Principal, BatailleDeCampagneJournaliseSecteurEtRapport) {
@@ -225,9 +225,9 @@ TEST(Principal, BatailleDeCampagneJournaliseSecteurEtRapport) {
         moteur::Json{{"secteur_nom", "Gué de Morva"}, {"rapport", 1.5}};
     moteur::CaptureJournal j;
     Principal* p = b.ouvrir({});
-    EXPECT_TRUE(p->bataille_campagne);
+    EXPECT_TRUE(p->bataille_campagne());
     EXPECT_TRUE(j.contient("[kervo] bataille de campagne : Gué de Morva (rapport des forces 1.50)")) << j.texte();
-    EXPECT_EQ(p->pv_depart, p->pv_camps());
+    EXPECT_EQ(p->pv_depart(), p->pv_camps());
   }
   {
     // Ticket sans nom ni rapport : « ? » et 1.00.
@@ -244,8 +244,8 @@ TEST(Principal, SansTheatrePasDeBatailleDeCampagne) {
   ASSERT_EQ(b.arbre.service("Theatre"), nullptr);
   b.campagne().grande_carte = true;
   Principal* p = b.ouvrir({});
-  EXPECT_FALSE(p->bataille_campagne);
-  EXPECT_TRUE(p->config.carte.grand);
+  EXPECT_FALSE(p->bataille_campagne());
+  EXPECT_TRUE(p->config().carte.grand);
 }
 
 // « --rendu » : la fenêtre reçoit la taille et l'échelle de l'interface suit la hauteur ; une valeur
@@ -272,7 +272,7 @@ TEST(Principal, RenduForceDonneLEchelleDeLInterface) {
     Principal p;
     essais::AffichageEnregistreur fenetre;
     p._rendu_force(fenetre);
-    EXPECT_DOUBLE_EQ(p.echelle_ui, c.echelle) << c.options.back();
+    EXPECT_DOUBLE_EQ(p.echelle_ui(), c.echelle) << c.options.back();
     EXPECT_EQ(p.rendu_force.has_value(), c.journal != nullptr) << c.options.back();
     if (c.journal) {
       ASSERT_EQ(fenetre.rendus_forces.size(), 1u) << c.options.back();
@@ -306,7 +306,7 @@ TEST(Principal, VueAvecAutotestLanceLesVuesSansRobot) {
   EXPECT_FALSE(p->vision()->actif);
   EXPECT_EQ(RobotFactice::crees, 0);
   EXPECT_EQ(p->trouver("RobotEssai"), nullptr);
-  EXPECT_TRUE(p->grace_auto);
+  EXPECT_TRUE(p->grace_auto());
 }
 
 TEST(Principal, AutotestCreeLeRobotPuisLeReutiliseALaBatailleSuivante) {
@@ -314,7 +314,7 @@ TEST(Principal, AutotestCreeLeRobotPuisLeReutiliseALaBatailleSuivante) {
   RobotFactice::crees = 0;
   b.arbre.ajouter_extension(std::make_unique<jeu::FabriqueRobot>([] { return std::make_unique<RobotFactice>(); }));
   Principal* p = b.ouvrir({"--autotest"});
-  EXPECT_FALSE(p->grace_auto);
+  EXPECT_FALSE(p->grace_auto());
   EXPECT_TRUE(p->vision()->actif);
   ASSERT_EQ(RobotFactice::crees, 1);
   auto* r = dynamic_cast<RobotFactice*>(p->trouver("RobotEssai"));
@@ -342,7 +342,7 @@ TEST(Principal, MesureAccrocheAussiLeRobot) {
   Bataille b;
   b.arbre.ajouter_extension(std::make_unique<jeu::FabriqueRobot>([] { return std::make_unique<RobotFactice>(); }));
   Principal* p = b.ouvrir({"--mesure"});
-  EXPECT_FALSE(p->grace_auto);
+  EXPECT_FALSE(p->grace_auto());
   EXPECT_NE(dynamic_cast<RobotFactice*>(p->trouver("RobotEssai")), nullptr);
 }
 
@@ -358,7 +358,7 @@ TEST(Principal, LaFabriqueDuRobotResteASonArbre) {
   ASSERT_EQ(RobotFactice::crees, 1);
   Bataille b;
   Principal* p = b.ouvrir({"--autotest"});
-  EXPECT_FALSE(p->config.fabrique_robot);
+  EXPECT_FALSE(p->config().fabrique_robot);
   EXPECT_EQ(p->trouver("RobotEssai"), nullptr);
   EXPECT_EQ(RobotFactice::crees, 1);
 }

@@ -214,7 +214,7 @@ TEST(Sections, SuccessionDuChef) {
     std::shared_ptr<Section> s = u[0]->section;
     ASSERT_TRUE(s) << c.type;
     moteur::CaptureJournal journal;
-    const double t0 = b.p->temps;
+    const double t0 = b.p->temps();
     essai::ChampSections::tuer(u[0]);
     Unite* chef = u[static_cast<std::size_t>(c.nouveau)];
     EXPECT_EQ(s->chef.get(), chef) << c.type;
@@ -318,7 +318,7 @@ TEST(Sections, EtatEtEtiquette) {
   EXPECT_EQ(e.total, 3);
   EXPECT_DOUBLE_EQ(e.pv, 0.75);
   EXPECT_FALSE(e.feu);
-  u[1]->sous_feu_jusqu = b.p->temps + 1.0;
+  u[1]->sous_feu_jusqu = b.p->temps() + 1.0;
   EXPECT_TRUE(b.s->etat(s).feu);
   u[1]->abandonnee = true;  // une unité abandonnée ne compte plus
   EXPECT_EQ(b.s->etat(s).vivants, 1);

@@ -34,7 +34,7 @@ TEST(SectionsImages, FanionAuDessusDuChef) {
   moteur::Fenetre fenetre;
   ASSERT_TRUE(essais::ouvrir_fenetre(fenetre)) << fenetre.erreur();
   essai::BatailleVision b(&fenetre);
-  b.p->regles_actives = false;  // vidée, la bataille serait gagnée aussitôt
+  b.p->activer_regles(false);  // vidée, la bataille serait gagnée aussitôt
   b.vider();
   b.p->vision()->actif = false;
   jeu::Sections& sec = *b.p->sections();

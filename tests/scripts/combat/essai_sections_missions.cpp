@@ -248,7 +248,7 @@ TEST(SectionsMissions, EmbuscadeDeclencheePuisRepli) {
     // En deçà : déclenchée, le feu est libre.
     moteur::CaptureJournal journal;
     e->regler_position(c + glm::vec3(static_cast<float>(portee) - 55.0f, 0.0f, 0.0f));
-    const double t0 = b.p->temps;
+    const double t0 = b.p->temps();
     b.avancer(0.6);
     ASSERT_GE(s->declenche, t0) << type;
     for (Unite* m : u) EXPECT_EQ(m->tir_retenu, 0.0);
@@ -291,7 +291,7 @@ TEST(SectionsMissions, CoordinationReduiteFigeLeSuivi) {
   const std::vector<Unite*> v = c.rangee("fantassins", 2, ICI);
   auto s2 = c.section(v);
   c.s->mission(s2, "embusquer", std::nullopt, nullptr);
-  s2->coord_jusqu = c.p->temps + 20.0;
+  s2->coord_jusqu = c.p->temps() + 20.0;
   Unite* e = c.poser("tarkan", ICI + glm::vec2(60.0f, 0.0f), Unite::KOSTRAVA);
   e->visible_pour = {true, true};
   c.avancer(3.0);

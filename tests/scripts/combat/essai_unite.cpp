@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "scripts/combat/acces_essai.h"
 
 #include <cmath>
 #include <set>
@@ -127,7 +128,7 @@ TEST(TypesUnite, ExemplesDeLaGrandeCarteEtCache) {
   EXPECT_EQ(&Unite::donnees_de("tarkan", grande), &tarkan);
   // Une unité configurée pendant une bataille sur la grande carte lit la copie ; hors bataille, la ligne.
   jeu::Principal bataille;
-  bataille.config.carte = grande;
+  jeu::AccesEssai(bataille).config().carte = grande;
   Unite u;
   u.configurer(&bataille, "tarkan", Unite::ARVEL, {}, 0.0);
   EXPECT_EQ(u.donnees, &tarkan);

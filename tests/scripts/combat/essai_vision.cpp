@@ -1,6 +1,7 @@
 // Détection et brouillard de guerre sur le vrai terrain : rayons de détection facteur par facteur,
 // premier observateur qui voit, fantômes, cercles et marques remis au sol, crête qui cache.
 #include <gtest/gtest.h>
+#include "scripts/combat/acces_essai.h"
 
 #include <cmath>
 #include <memory>
@@ -35,13 +36,13 @@ class VisionEssai : public essai::SuiteBatailleVision {
   void SetUp() override {
     b->vider();
     // Scène de la vision seule : ni fin de bataille sur le champ vidé, ni marques de gisements.
-    b->p->regles_actives = false;
+    b->p->activer_regles(false);
     b->p->logistique()->gisements.clear();
-    b->p->temps = 0.0;
+    jeu::AccesEssai(b->p).temps() = 0.0;
     b->p->arbre()->regler_pause(false);
     vision().actif = true;
     vision().derniere_pos.clear();
-    b->p->config.faction = jeu::Factions::DEFAUT;
+    jeu::AccesEssai(b->p).config().faction = jeu::Factions::DEFAUT;
   }
   static Vision& vision() { return *b->p->vision(); }
   static Terrain& terrain() { return b->terrain(); }
@@ -96,7 +97,7 @@ TEST_F(VisionEssai, RayonDeDetectionFacteurParFacteur) {
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.nom);
     b->vider();
-    b->p->config.faction = "zarakh";
+    jeu::AccesEssai(b->p).config().faction = "zarakh";
     Unite* obs = b->poser("tarkan", 1, degage());
     Unite* cible = b->poser(c.type, c.camp, c.lieu());
     c.regler(*obs, *cible);
@@ -140,7 +141,7 @@ TEST_F(VisionEssai, PlafondsDeDiscretionEpaulementEtRetranchement) {
 }
 
 TEST_F(VisionEssai, PorteeDesCapteursEtGrandeCarte) {
-  b->p->config.faction = "zarakh";
+  jeu::AccesEssai(b->p).config().faction = "zarakh";
   Unite* mien = b->poser("tarkan", 0, degage());
   EXPECT_NEAR(vision().portee_capteurs(*mien), 240.0 * 0.85, 1e-9);  // vision de la faction
   Unite* haut = b->poser("tarkan", 1, hauteur());
@@ -148,7 +149,7 @@ TEST_F(VisionEssai, PorteeDesCapteursEtGrandeCarte) {
   haut->deguise = true;
   EXPECT_NEAR(vision().portee_capteurs(*haut), 240.0 * 1.25 * 0.6, 1e-9);
   // Brouillage total du joueur (Shenlan) : l'ennemi à moins de 480 m d'une « sirene » vivante voit à 0,4.
-  b->p->config.faction = "shenlan";
+  jeu::AccesEssai(b->p).config().faction = "shenlan";
   Unite* ennemi = b->poser("tarkan", 1, degage());
   Unite* sirene = b->poser("sirene", 0, ennemi->pos2d() + glm::vec2(470.0f, 0.0f));
   EXPECT_NEAR(vision().portee_capteurs(*ennemi), 240.0, 1e-9);  // pas de brouillage en cours
@@ -157,13 +158,13 @@ TEST_F(VisionEssai, PorteeDesCapteursEtGrandeCarte) {
   sirene->regler_position(sirene->position() + glm::vec3(20.0f, 0.0f, 0.0f));
   EXPECT_NEAR(vision().portee_capteurs(*ennemi), 240.0, 1e-9);  // hors de portée
   b->p->capacites()->brouillage_t = 0.0;
-  b->p->config.faction = "zarakh";
+  jeu::AccesEssai(b->p).config().faction = "zarakh";
   // Sur la grande carte, un tir récent fait repérer à 4000 m au moins.
   Unite* cible = b->poser("tarkan", 1, bois());
   cible->a_tire_depuis = 1.0;
-  b->p->config.carte.grand = true;
+  jeu::AccesEssai(b->p).config().carte.grand = true;
   EXPECT_NEAR(vision().rayon_detection(*mien, *cible), 4000.0, 1e-9);
-  b->p->config.carte.grand = false;
+  jeu::AccesEssai(b->p).config().carte.grand = false;
 }
 
 TEST_F(VisionEssai, PremierObservateurQuiVoitArreteLaRecherche) {
@@ -213,15 +214,15 @@ TEST_F(VisionEssai, LaCreteCacheUnCoteDeLAutre) {
 TEST_F(VisionEssai, RevelationSansObservateurJusquAuTerme) {
   Unite* ennemi = b->poser("tarkan", 1, degage());
   ennemi->revele_jusqu[0] = 10.0;
-  b->p->temps = 9.9;
+  jeu::AccesEssai(b->p).temps() = 9.9;
   vision().calculer();
   EXPECT_TRUE(ennemi->visible_pour[0]);
   EXPECT_DOUBLE_EQ(ennemi->vu_derniere_fois[0], 9.9);
-  b->p->temps = 10.0;
+  jeu::AccesEssai(b->p).temps() = 10.0;
   vision().calculer();
   EXPECT_FALSE(ennemi->visible_pour[0]);
   ennemi->vivant = false;  // une épave n'est pas gardée visible par une révélation
-  b->p->temps = 5.0;
+  jeu::AccesEssai(b->p).temps() = 5.0;
   vision().calculer();
   EXPECT_FALSE(ennemi->visible_pour[0]);
 }
@@ -238,7 +239,7 @@ TEST_F(VisionEssai, FantomeALaDernierePositionPendant45s) {
     const glm::vec2 lieu = degage();
     b->poser("furet", 0, lieu);
     Unite* ennemi = b->poser(c.type, 1, lieu + glm::vec2(100.0f, 0.0f), 0.7);
-    b->p->temps = 10.0;
+    jeu::AccesEssai(b->p).temps() = 10.0;
     vision().calculer();
     ASSERT_TRUE(ennemi->visible_pour[0]);
     EXPECT_FALSE(ennemi->fantome.valide());
@@ -246,7 +247,7 @@ TEST_F(VisionEssai, FantomeALaDernierePositionPendant45s) {
     // Il part loin, hors de vue.
     ennemi->regler_position(ennemi->position() + glm::vec3(0.0f, 0.0f, 900.0f));
     ennemi->lacet = 2.0;
-    b->p->temps = 10.2;
+    jeu::AccesEssai(b->p).temps() = 10.2;
     vision().calculer();
     EXPECT_FALSE(ennemi->visible());
     ASSERT_TRUE(vision().fantome_visible(*ennemi));
@@ -260,10 +261,10 @@ TEST_F(VisionEssai, FantomeALaDernierePositionPendant45s) {
     ASSERT_NE(im, nullptr);
     EXPECT_EQ(im->materiau, vision()._mat_fantome);
     EXPECT_FALSE(im->projette_ombre);
-    b->p->temps = 10.0 + 44.9;
+    jeu::AccesEssai(b->p).temps() = 10.0 + 44.9;
     vision().calculer();
     EXPECT_TRUE(vision().fantome_visible(*ennemi));
-    b->p->temps = 10.0 + 45.0;
+    jeu::AccesEssai(b->p).temps() = 10.0 + 45.0;
     vision().calculer();
     EXPECT_FALSE(vision().fantome_visible(*ennemi));
     EXPECT_TRUE(ennemi->fantome.valide());  // caché, jamais détruit ici
@@ -410,7 +411,7 @@ TEST_F(VisionEssai, MarquesDesUnitesBrouilleursFantomesEtOrdres) {
   Unite* echo = b->poser("echo", 0, lieu);  // brouilleur du joueur, 300 m
   Unite* char_ = b->poser("tarkan", 0, lieu + glm::vec2(40.0f, 0.0f));
   Unite* cible = b->poser("tarkan", 1, lieu + glm::vec2(150.0f, 0.0f));
-  b->p->temps = 1.0;
+  jeu::AccesEssai(b->p).temps() = 1.0;
   vision().calculer();
   ASSERT_TRUE(cible->visible_pour[0]);
   const glm::vec2 vue_la = cible->pos2d();
@@ -420,7 +421,7 @@ TEST_F(VisionEssai, MarquesDesUnitesBrouilleursFantomesEtOrdres) {
   char_->selectionnee = true;
   char_->ordre = "attaquer";
   char_->cible_ordre = cible;
-  b->p->temps = 2.0;
+  jeu::AccesEssai(b->p).temps() = 2.0;
   vision().calculer();
   jeu::ParametresSol s = vision().parametres_sol();
   int k = -1;

@@ -2,6 +2,7 @@
 // écrites dans le dossier « captures » du dossier courant : la vue de départ avec les unités du joueur
 // et le calque autour d'un char choisi près du village.
 #include <gtest/gtest.h>
+#include "scripts/combat/acces_essai.h"
 
 #include <filesystem>
 
@@ -147,7 +148,7 @@ TEST(VisionImages, CalqueDeCouvertAutourDUnChar) {
   Unite* e1 = b.poser("tarkan", 1, v + glm::vec2(160.0f, -90.0f), 1.57);
   Unite* e2 = b.poser("combattants", 1, v + glm::vec2(60.0f, 220.0f), 1.57);
   e1->revele_jusqu[0] = e2->revele_jusqu[0] = 1e9;
-  b.p->selection = {char_};
+  jeu::AccesEssai(b.p).selection() = {char_};
   char_->selectionnee = true;
   b.p->cam()->distance = b.p->cam()->distance_voulue = 620.0;
   b.p->cam()->centrer_sur(char_->position(), true);

@@ -46,7 +46,7 @@ struct ExpeditionEssai : BatailleEssai {
   jeu::Principal* partir() {
     EXPECT_TRUE(campagne().envoyer_expedition());
     jeu::Principal* b = ouvrir("arvel", {});
-    EXPECT_TRUE(b && b->expedition);
+    EXPECT_TRUE(b && b->expedition());
     return b;
   }
   // Les unités du joueur venues de la base.
@@ -56,7 +56,7 @@ struct ExpeditionEssai : BatailleEssai {
       if (u->id_campagne > 0) v.push_back(u);
     return v;
   }
-  jeu::CampLogistique& camp_joueur() { return p->logistique()->camp(p->joueur); }
+  jeu::CampLogistique& camp_joueur() { return p->logistique()->camp(p->joueur()); }
   // Pose l'unité au sol, à `d` mètres du centre de la base vers l'ennemi (+x).
   void poser_depuis_base(jeu::Unite* u, double d, double dz = 0.0) {
     const glm::vec3 b = camp_joueur().base_pos;

@@ -23,8 +23,8 @@ struct ChampSections : BatailleEssai {
     for (jeu::Unite* u : p->liste_unites()) p->retirer_unite(u);
     s = p->sections().get();
     s->liste.clear();
-    p->tir_autorise = {false, false};
-    p->regles_actives = false;  // sans unités de départ, la bataille serait finie aussitôt
+    p->autoriser_tir({false, false});
+    p->activer_regles(false);  // sans unités de départ, la bataille serait finie aussitôt
     if (p->ia()) p->ia()->regler_mode(moteur::ModeTraitement::desactive);
   }
   jeu::Unite* poser(const std::string& type, glm::vec2 xz, int camp = jeu::Unite::ARVEL) {

@@ -101,20 +101,20 @@ TEST(BarreCompagnie, PremierAppuiChoisitSecondCentre) {
   b.hud->maj_compagnie();
   const glm::vec4 repos = b.icone(0)->style_theme("normal")->fond;
   b.icone(0)->presse.emettre();
-  ASSERT_EQ(b.p->selection.size(), 3u);
+  ASSERT_EQ(b.p->selection().size(), 3u);
   EXPECT_EQ(b.icone(0)->style_theme("normal")->fond, glm::vec4(0.22f, 0.32f, 0.4f, 0.95f));
   EXPECT_NE(repos, b.icone(0)->style_theme("normal")->fond);
   const glm::vec3 avant = b.p->cam()->cible_voulue;
   b.icone(0)->presse.emettre();
-  EXPECT_EQ(b.p->selection.size(), 3u);
+  EXPECT_EQ(b.p->selection().size(), 3u);
   EXPECT_NE(b.p->cam()->cible_voulue, avant);
   EXPECT_NEAR(b.p->cam()->cible_voulue.z, 20.0f, 0.5f);  // centre des trois, posés à z 0, 20 et 40
   // Le char seul : d'abord choisi, puis centré.
   b.icone(1)->presse.emettre();
-  ASSERT_EQ(b.p->selection.size(), 1u);
-  EXPECT_EQ(b.p->selection[0].get(), seul->unites[0].get());
+  ASSERT_EQ(b.p->selection().size(), 1u);
+  EXPECT_EQ(b.p->selection()[0].get(), seul->unites[0].get());
   b.icone(1)->presse.emettre();
-  EXPECT_EQ(b.p->selection.size(), 1u);
+  EXPECT_EQ(b.p->selection().size(), 1u);
   EXPECT_NEAR(b.p->cam()->cible_voulue.x, seul->unites[0]->position().x, 0.5f);
 }
 
@@ -131,9 +131,9 @@ TEST(BarreCompagnie, BoutonDesDronesEtRepli) {
   ASSERT_TRUE(b.hud->btn_drone_suivant->visible());
   EXPECT_EQ(b.hud->btn_drone_suivant->texte(), "Drone ▸\n2 en vol");
   b.hud->btn_drone_suivant->presse.emettre();
-  const Unite* premier = b.p->selection.at(0).get();
+  const Unite* premier = b.p->selection().at(0).get();
   b.hud->btn_drone_suivant->presse.emettre();
-  const Unite* second = b.p->selection.at(0).get();
+  const Unite* second = b.p->selection().at(0).get();
   EXPECT_NE(premier, second);
   EXPECT_TRUE((premier == d1 && second == d2) || (premier == d2 && second == d1));
   EXPECT_NEAR(b.p->cam()->cible_voulue.z, second->position().z, 0.5f);
@@ -162,7 +162,7 @@ TEST(BarreCompagnie, BordsSelonLaSanteEtLeFeu) {
                        Cas{0.3, false, {1.0f, 0.35f, 0.25f, 1.0f}}, Cas{0.9, true, {1.0f, 0.25f, 0.2f, 1.0f}}}) {
     for (auto& m : s->unites) {
       m->pv = c.pv * m->pv_max;
-      m->sous_feu_jusqu = c.feu ? b.p->temps + 8.0 : -1.0;
+      m->sous_feu_jusqu = c.feu ? b.p->temps() + 8.0 : -1.0;
     }
     b.hud->maj_compagnie();
     EXPECT_EQ(b.bord(0), c.bord) << c.pv << " " << c.feu;

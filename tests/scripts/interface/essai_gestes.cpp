@@ -69,7 +69,7 @@ class EssaiGestes : public testing::Test {
     glm::vec3 pos = centre + glm::vec3(decalage.x, 0.0f, decalage.y);
     pos.y = p->terrain()->hauteur(pos.x, pos.z);
     Unite* u = p->_nouvelle(type, camp, pos, 0.0);
-    if (u && camp != p->joueur) u->visible_pour[p->joueur] = true;
+    if (u && camp != p->joueur()) u->visible_pour[p->joueur()] = true;
     return u;
   }
   glm::vec2 ecran(const Unite* u) const { return *g->position_ecran(*u); }
@@ -124,9 +124,9 @@ TEST_F(EssaiGestes, ZonesDeToucherEtScoresDuChoix) {
   EXPECT_DOUBLE_EQ(g->zone_toucher(*fant, 30.0), 32.0);
   EXPECT_DOUBLE_EQ(g->zone_toucher(*fant, 44.0), 44.0);
   EXPECT_DOUBLE_EQ(g->zone_toucher(*char_, 30.0), 30.0);
-  p->echelle_ui = 1.5;
+  p->regler_echelle_ui(1.5);
   EXPECT_DOUBLE_EQ(g->zone_toucher(*drone, 30.0), 84.0);
-  p->echelle_ui = 1.0;
+  p->regler_echelle_ui(1.0);
   // Rayon à l'écran : 0,9 × la taille du type, projetée ; il décroît quand la caméra s'éloigne.
   const double pres = g->rayon_ecran(*char_);
   EXPECT_GT(pres, 3.0);
@@ -145,7 +145,7 @@ TEST_F(EssaiGestes, ZonesDeToucherEtScoresDuChoix) {
   Unite* e = poser("tarkan", {0, -60}, Unite::KOSTRAVA);
   image();
   EXPECT_EQ(g->unite_sous(ecran(e), Unite::KOSTRAVA, 34.0), e);
-  e->visible_pour[p->joueur] = false;
+  e->visible_pour[p->joueur()] = false;
   EXPECT_EQ(g->unite_sous(ecran(e), Unite::KOSTRAVA, 34.0), nullptr);
   // Une unité abandonnée n'est plus choisie, mais se trouve comme abandonnée.
   fant->abandonnee = true;
@@ -547,7 +547,7 @@ TEST_F(EssaiGestes, FinsDUneTrace) {
   Unite* vu = poser("tarkan", {0, -90}, Unite::KOSTRAVA);
   Unite* cache = poser("tarkan", {60, -90}, Unite::KOSTRAVA);
   image();
-  cache->visible_pour[p->joueur] = false;
+  cache->visible_pour[p->joueur()] = false;
   auto ligne = [](glm::vec2 de, glm::vec2 a_, int n) {
     std::vector<glm::vec2> v;
     for (int i = 0; i <= n; ++i) v.push_back(de + (a_ - de) * (static_cast<float>(i) / n));
@@ -819,9 +819,9 @@ TEST_F(EssaiGestes, TableDesTouches) {
     touche(tc::G, ph::G, ctrl);
     touche(tc::F, ph::F, ctrl);
     EXPECT_EQ(j.texte(), "");
-    EXPECT_EQ(p->mode_consigne, "");
+    EXPECT_EQ(p->mode_consigne(), "");
     touche(tc::G, ph::G);
-    EXPECT_EQ(p->mode_consigne, "patrouille");
+    EXPECT_EQ(p->mode_consigne(), "patrouille");
   }
   // B : les bords de l'écran basculent ; Ctrl+B : rien.
   const bool bords = p->cam()->bord_actif;

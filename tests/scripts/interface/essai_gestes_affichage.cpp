@@ -86,7 +86,7 @@ TEST(GestesImages, RectangleTraceEtFondu) {
     EXPECT_GT(b1.z, b0.z + 60.0) << "bord de la boîte";
     arbre.injecter(Evenement::clic(fin, moteur::BOUTON_GAUCHE, false, 0));
     arbre.executer_images(2, 1.0 / 60.0);
-    ASSERT_EQ(p->selection.size(), 3u);
+    ASSERT_EQ(p->selection().size(), 3u);
 
     // 2. Trajet au bouton droit, en cours : une courbe vers le bas de l'écran.
     std::vector<glm::vec2> pts;
@@ -148,7 +148,7 @@ TEST(GestesImages, RectangleTraceEtFondu) {
     EXPECT_GT(l1, l0 + 100.0) << "lasso";
     EXPECT_GT(l2, l0 + 30.0) << "fondu";
     EXPECT_LT(l2, l1 - 30.0) << "fondu";
-    EXPECT_GE(p->selection.size(), 3u);  // les trois chars et ce qui se trouve dans la boucle
+    EXPECT_GE(p->selection().size(), 3u);  // les trois chars et ce qui se trouve dans la boucle
     arbre.regler_affichage(nullptr);
   }
   moteur::Horloges::desactiver_virtuel();

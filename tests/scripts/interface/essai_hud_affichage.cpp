@@ -57,8 +57,8 @@ TEST(HudImages, SelectionConsignesEpavesBarreEtShenlan) {
       arbre.executer_images(1, 1.0 / 60.0);
       auto* p = dynamic_cast<jeu::Principal*>(arbre.ecran_courant());
       ASSERT_NE(p, nullptr);
-      p->regles_actives = false;
-      p->tir_autorise = {false, false};
+      p->activer_regles(false);
+      p->autoriser_tir({false, false});
       jeu::Interface& h = *p->interface();
       h._t_aide = 100.0;
       auto capturer = [&](const std::string& nom) {

@@ -2,6 +2,7 @@
 // calque, pause et vitesse, fil des messages, confirmations, absence, écran de fin, sélection,
 // consignes et missions, panneau logistique, part de l'écran libre.
 #include <gtest/gtest.h>
+#include "scripts/combat/acces_essai.h"
 
 #include <string>
 #include <vector>
@@ -62,7 +63,7 @@ struct Bataille {
     p = dynamic_cast<Principal*>(arbre.ecran_courant());
     hud = p ? p->interface().get() : nullptr;
     // Les essais de l'interface posent leurs propres unités : les règles de victoire n'y jouent pas.
-    if (p) p->regles_actives = false;
+    if (p) p->activer_regles(false);
   }
   ~Bataille() {
     moteur::Arguments::definir(std::vector<std::string>{});
@@ -72,7 +73,7 @@ struct Bataille {
   Unite* unite(const std::string& type, int camp = Unite::ARVEL, glm::vec3 pos = {0.0f, 0.0f, 0.0f}) {
     auto* u = p->creer<Unite>();
     u->configurer(p, type, camp, pos, 0.0);
-    p->unites.push_back(u);
+    jeu::AccesEssai(p).unites().push_back(u);
     return u;
   }
   void disposer() { moteur::GestionnaireUi::de(arbre).disposer_tout(); }
@@ -143,7 +144,7 @@ TEST(Interface, RangeeDeCommandesEtBoutonsDeFinParGenreDeBataille) {
 TEST(Interface, RacineALEchelleDeLInterfaceEtRecaleeAuRedimensionnement) {
   Bataille b(Genre::rapide, {"--rendu", "1920x1080"});
   ASSERT_NE(b.hud, nullptr);
-  EXPECT_DOUBLE_EQ(b.p->echelle_ui, 1.5);
+  EXPECT_DOUBLE_EQ(b.p->echelle_ui(), 1.5);
   EXPECT_EQ(b.hud->racine->echelle(), glm::vec2(1.5f));
   b.disposer();
   const glm::vec2 vue = moteur::Controle::taille_vue_courante();
@@ -163,10 +164,10 @@ TEST(Interface, LegendeDuCalqueDuTerrain) {
   EXPECT_EQ(h.btn_terrain->texte(), "Terrain ✓");
   EXPECT_TRUE(h.lbl_terrain->visible());
   EXPECT_EQ(h.lbl_terrain->texte(), "Choisissez une unité au sol");
-  b.p->selection = {b.unite("grive"), b.unite("grive")};
+  jeu::AccesEssai(b.p).selection() = {b.unite("grive"), b.unite("grive")};
   h._maj_terrain();
   EXPECT_EQ(h.lbl_terrain->texte(), "Un drone ne se couvre pas");
-  b.p->selection = {b.unite("bastion")};
+  jeu::AccesEssai(b.p).selection() = {b.unite("bastion")};
   h._maj_terrain();
   EXPECT_EQ(h.lbl_terrain->texte(), "calcul…");
   b.p->champ_vue()->calque_texte = "2 menaces";
@@ -201,7 +202,7 @@ TEST(Interface, PauseEtVitesseRelibellentLesBoutons) {
   h.btn_vitesse->activer();
   EXPECT_EQ(h.btn_vitesse->texte(), "x2");
   // Bataille finie : la pause est refusée, la vitesse change encore.
-  b.p->fini = true;
+  jeu::AccesEssai(b.p).fini() = true;
   b.p->basculer_pause();
   EXPECT_FALSE(b.arbre.pause());
   b.p->changer_vitesse();
@@ -376,7 +377,7 @@ TEST(Interface, ConfirmationsSuiventLaBaseEtLaFin) {
   EXPECT_NE(h.lbl_quitter->texte().find("0 unité(s) dans la base"), std::string::npos);
   EXPECT_NE(h.lbl_quitter->texte().find("4 unité(s) hors de la base"), std::string::npos);
   h.panneau_quitter->cacher();
-  b.p->fini = true;
+  jeu::AccesEssai(b.p).fini() = true;
   h.demander_quitter();
   EXPECT_FALSE(h.panneau_quitter->visible());
 }
@@ -391,12 +392,12 @@ TEST(Interface, BandeauDAbsenceCompteARebours) {
   ASSERT_NE(b.hud, nullptr);
   auto& h = *b.hud;
   EXPECT_FALSE(h.bandeau_grace->visible());
-  b.p->grace_debut = moteur::Horloges::unix() - 55.0;
-  b.p->grace_cause = "fenêtre quittée";
+  jeu::AccesEssai(b.p).grace_debut() = moteur::Horloges::unix() - 55.0;
+  jeu::AccesEssai(b.p).grace_cause() = "fenêtre quittée";
   b.arbre.executer_images(1, 1.0 / 60.0);
   EXPECT_TRUE(h.bandeau_grace->visible());
   EXPECT_NE(h.lbl_grace->texte().find("1:0"), std::string::npos);
-  b.p->fini = true;
+  jeu::AccesEssai(b.p).fini() = true;
   b.arbre.executer_images(1, 1.0 / 60.0);
   EXPECT_FALSE(h.bandeau_grace->visible());
 }
@@ -477,7 +478,7 @@ TEST(Interface, LigneDeBilanDeLExpedition) {
 
   Bataille b(Genre::expedition);
   ASSERT_NE(b.hud, nullptr);
-  b.p->bilan_expedition = bilan;
+  jeu::AccesEssai(b.p).bilan_expedition() = bilan;
   b.hud->fin(false, "Toutes nos unités sont détruites");
   EXPECT_TRUE(b.hud->lbl_fin_bilan->visible());
   EXPECT_EQ(b.hud->lbl_fin_bilan->texte(), Interface::texte_bilan(bilan, ""));
@@ -505,7 +506,7 @@ TEST(Interface, TexteDeCampagneEnTexteSimpleEtCoupe) {
 TEST(Interface, ReponseDuServeurSurLEcranDeFinPasDansLeFil) {
   Bataille b(Genre::campagne);
   ASSERT_NE(b.hud, nullptr);
-  ASSERT_TRUE(b.p->bataille_campagne);
+  ASSERT_TRUE(b.p->bataille_campagne());
   auto& h = *b.hud;
   b.p->terminer(Unite::ARVEL, "Toutes les unités ennemies sont détruites");
   b.pas();
@@ -555,7 +556,7 @@ TEST(Interface, CartesDeLaSelectionEtColonnesDOrdres) {
   for (Unite* u : {a, c, d}) u->section = s;
 
   // Toute la section : colonne des missions, titre avec le chef.
-  b.p->selection = {a, c, d};
+  jeu::AccesEssai(b.p).selection() = {a, c, d};
   h.maj_selection();
   EXPECT_TRUE(h.panneau_sel->visible());
   EXPECT_TRUE(h.boite_missions->visible());
@@ -564,19 +565,19 @@ TEST(Interface, CartesDeLaSelectionEtColonnesDOrdres) {
   EXPECT_EQ(h.lbl_missions->texte(), "Mission : 1re section");
   EXPECT_EQ(h.btns_mission["tenir"]->couleur_theme("texte"), glm::vec4(0.55f, 1.0f, 0.6f, 1.0f));
   h.btns_mission["attaquer"]->activer();
-  EXPECT_EQ(b.p->mode_mission, "attaquer");
+  EXPECT_EQ(b.p->mode_mission(), "attaquer");
   EXPECT_EQ(h.btns_mission["attaquer"]->texte(), "Touchez…");
   h.btns_mission["attaquer"]->activer();
-  EXPECT_EQ(b.p->mode_mission, "");
+  EXPECT_EQ(b.p->mode_mission(), "");
   EXPECT_EQ(h.btns_mission["attaquer"]->texte(), "Attaquer");
   // « Escorter » part tout de suite et désarme la mission armée ; le point suivant consomme « tenir ».
   h.btns_mission["reconnaitre"]->activer();
   h.btns_mission["escorter"]->activer();
-  EXPECT_EQ(b.p->mode_mission, "");
+  EXPECT_EQ(b.p->mode_mission(), "");
   h.btns_mission["tenir"]->activer();
   EXPECT_EQ(h.btns_mission["tenir"]->couleur_theme("texte"), glm::vec4(1.0f, 0.88f, 0.4f, 1.0f));
   b.p->mission_sur(glm::vec3(10.0f, 0.0f, 10.0f), nullptr);
-  EXPECT_EQ(b.p->mode_mission, "");
+  EXPECT_EQ(b.p->mode_mission(), "");
   EXPECT_EQ(h.btns_mission["tenir"]->texte(), "Tenir");
 
   // Une section de chars compte ses unités en « chars ».
@@ -586,7 +587,7 @@ TEST(Interface, CartesDeLaSelectionEtColonnesDOrdres) {
 
   // Toute la section moins une : consignes et titre simple ; cartes dans l'ordre.
   d->consignes()->seuil_repli = 0.5;
-  b.p->selection = {d, char_};
+  jeu::AccesEssai(b.p).selection() = {d, char_};
   h.maj_selection();
   EXPECT_FALSE(h.boite_missions->visible());
   EXPECT_TRUE(h.boite_consignes->visible());
@@ -609,12 +610,12 @@ TEST(Interface, CartesDeLaSelectionEtColonnesDOrdres) {
   EXPECT_EQ(barres(cartes[1]), 2);
 
   // Une seule unité : le titre au singulier ; rien : tout se cache.
-  b.p->selection = {char_};
+  jeu::AccesEssai(b.p).selection() = {char_};
   h.maj_selection();
   EXPECT_EQ(h.lbl_sel->texte(), "Sélection : 1 unité");
   EXPECT_EQ(h.btn_repli->texte(), "Repli : aucun (R)");
   h.btn_aucune->activer();
-  EXPECT_TRUE(b.p->selection.empty());
+  EXPECT_TRUE(b.p->selection().empty());
   EXPECT_FALSE(h.panneau_sel->visible());
   EXPECT_FALSE(h.boite_consignes->visible());
   EXPECT_TRUE(h.btn_tenir->desactive());
@@ -628,7 +629,7 @@ TEST(Interface, ToutNeChoisitNiAbandonneesNiEnnemis) {
   ab->abandonnee = true;
   b.unite("bastion", Unite::KOSTRAVA);
   b.hud->btn_tout->activer();
-  const auto sel = jeu::unites_de(b.p->selection);
+  const auto sel = jeu::unites_de(b.p->selection());
   EXPECT_NE(std::find(sel.begin(), sel.end(), a), sel.end());
   for (const Unite* u : sel) {
     EXPECT_EQ(u->camp, Unite::ARVEL);
@@ -640,7 +641,7 @@ TEST(Interface, JaugesDesCartesRafraichiesChaqueImage) {
   Bataille b;
   ASSERT_NE(b.hud, nullptr);
   Unite* u = b.unite("bastion");
-  b.p->selection = {u};
+  jeu::AccesEssai(b.p).selection() = {u};
   b.hud->maj_selection();
   u->pv = 40.0;
   u->carburant = u->carburant_max / 4.0;
@@ -726,21 +727,21 @@ TEST(Interface, DetailLogistiqueEtRetourEnAbandonnant) {
   // Retrait avec des unités encore en route : caché ; rapatriement fini : montré.
   cp.etat = "retiree";
   Unite* en_route = b.unite("furet");
-  b.p->evacues.push_back(en_route);
+  jeu::AccesEssai(b.p).evacues().push_back(en_route);
   b.arbre.executer_images(1, 1.0 / 60.0);
   EXPECT_FALSE(h.btn_retour_abandon->visible());
   EXPECT_TRUE(h.btn_expedier->desactive());
   EXPECT_EQ(h.lbl_base->texte(), "Retirée (unités seules)");
-  b.p->evacues.clear();
+  jeu::AccesEssai(b.p).evacues().clear();
   b.arbre.executer_images(1, 1.0 / 60.0);
   EXPECT_TRUE(h.btn_retour_abandon->visible());
   EXPECT_EQ(h.btn_retour_abandon->texte(), "Retour à la base arrière\n(1 abandonnée laissée sur place)");
   // Base détruite : montré même pendant un rapatriement ; fin de bataille : caché.
   cp.etat = "detruite";
-  b.p->evacues.push_back(en_route);
+  jeu::AccesEssai(b.p).evacues().push_back(en_route);
   b.arbre.executer_images(1, 1.0 / 60.0);
   EXPECT_TRUE(h.btn_retour_abandon->visible());
-  b.p->fini = true;
+  jeu::AccesEssai(b.p).fini() = true;
   b.arbre.executer_images(1, 1.0 / 60.0);
   EXPECT_FALSE(h.btn_retour_abandon->visible());
 }
@@ -756,7 +757,7 @@ TEST(Interface, AmeliorerLaBaseParUnClicLieeOuNon) {
     auto& h = *b.hud;
     auto& cp = b.p->logistique()->camp(0);
     auto& c = *b.arbre.racine().trouver_type<jeu::Campagne>("Campagne");
-    ASSERT_EQ(b.p->expedition, liee);
+    ASSERT_EQ(b.p->expedition(), liee);
     cp.fournitures = 50.0;
     c.ressources["kervo"] = 100.0;
     c.ressources["composants"] = 25.0;
@@ -851,19 +852,19 @@ TEST(Interface, ConsignesEtPatrouilleDepuisLaRacine) {
   auto& h = *b.hud;
   moteur::CaptureJournal j;
   b.p->consigne_patrouiller();  // sélection vide : rien
-  EXPECT_EQ(b.p->mode_consigne, "");
+  EXPECT_EQ(b.p->mode_consigne(), "");
   Unite* u = b.unite("bastion");
   Unite* v = b.unite("bastion");
-  b.p->selection = {u, v};
+  jeu::AccesEssai(b.p).selection() = {u, v};
   h.maj_selection();
   h.btn_patrouiller->activer();
-  EXPECT_EQ(b.p->mode_consigne, "patrouille");
+  EXPECT_EQ(b.p->mode_consigne(), "patrouille");
   EXPECT_EQ(h.btn_patrouiller->texte(), "Tracez… (G)");
   EXPECT_TRUE(j.contient("Patrouille : tracez le trajet (ou désignez le point d'arrivée)"));
   // La trace en mode patrouille part comme un ordre, exécuté au pas suivant.
   b.p->ordre_trajet({{0.0f, 0.0f, 0.0f}, {10.0f, 0.0f, 20.0f}, {30.0f, 0.0f, 40.0f}});
   b.pas();
-  EXPECT_EQ(b.p->mode_consigne, "");
+  EXPECT_EQ(b.p->mode_consigne(), "");
   EXPECT_TRUE(j.contient("Consigne : patrouiller (50 m)"));
   EXPECT_NE(b.p->trouver("TraitOrdre"), nullptr);
   EXPECT_EQ(h.btn_patrouiller->texte(), "Patrouiller (G)");

@@ -2,6 +2,7 @@
 // au repos, avec trois unités choisies, avec un message et une alerte, et l'écran d'une victoire,
 // aussi avec la réponse du serveur de la campagne.
 #include <gtest/gtest.h>
+#include "scripts/combat/acces_essai.h"
 
 #include <filesystem>
 #include <string>
@@ -105,10 +106,10 @@ TEST(InterfaceImages, BatailleAuReposSelectionMessagesEtVictoire) {
     h.demander_retrait();
     capturer("retrait");
     h.panneau_confirmer->cacher();
-    p->grace_debut = moteur::Horloges::unix() - 55.0;
-    p->grace_cause = "fenêtre quittée";
+    jeu::AccesEssai(p).grace_debut() = moteur::Horloges::unix() - 55.0;
+    jeu::AccesEssai(p).grace_cause() = "fenêtre quittée";
     capturer("absence");
-    p->grace_debut = -1.0;
+    jeu::AccesEssai(p).grace_debut() = -1.0;
     // 6. Un message et une alerte.
     h.message("Consigne : tenir la zone (3 unités)", {0.6f, 1.0f, 0.65f});
     h.alerte(

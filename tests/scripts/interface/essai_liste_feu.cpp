@@ -55,14 +55,14 @@ TEST(SousLeFeu, UneUniteToucheeUneFoisSortDeLaListeHuitSecondesPlusTard) {
   essai::HudEssai b;
   Unite* u = b.poser("bastion");
   u->subir(10.0, u->position() + glm::vec3(0, 0, 100), "canon", nullptr);
-  const double coup = b.p->temps;
+  const double coup = b.p->temps();
   b.avancer(1.5);
   EXPECT_TRUE(b.hud->boite_feu->visible());
   EXPECT_EQ(b.hud->btn_feu_titre->texte(), "Sous le feu : 1 ▾");
-  b.avancer(coup + 7.0 - b.p->temps);
+  b.avancer(coup + 7.0 - b.p->temps());
   EXPECT_TRUE(b.hud->boite_feu->visible());
   b.avancer(2.5);
-  EXPECT_GT(b.p->temps, coup + 8.0);
+  EXPECT_GT(b.p->temps(), coup + 8.0);
   EXPECT_FALSE(b.hud->boite_feu->visible());
   // Le repli survit à la liste vidée puis remplie.
   b.hud->feu_replie = true;
@@ -79,7 +79,7 @@ TEST(SousLeFeu, SautVersLUniteDUneLigne) {
   Unite* d = b.poser("bastion", Unite::ARVEL, {-150, -80});
   a->pv = 0.2 * a->pv_max;
   a->abandonnee = true;
-  for (Unite* x : {a, d}) x->sous_feu_jusqu = b.p->temps + 8.0;
+  for (Unite* x : {a, d}) x->sous_feu_jusqu = b.p->temps() + 8.0;
   b.hud->maj_feu();
   ASSERT_EQ(b.hud->lignes_feu[1].unite.get(), d);
   Unite* autre = b.poser("bastion", Unite::ARVEL, {0, 0});
@@ -89,9 +89,9 @@ TEST(SousLeFeu, SautVersLUniteDUneLigne) {
   ASSERT_FALSE(d->vivant);
   b.hud->lignes_feu[1].bouton->presse.emettre();
   EXPECT_EQ(b.p->cam()->cible_voulue, avant);
-  ASSERT_EQ(b.p->selection.size(), 1u);
+  ASSERT_EQ(b.p->selection().size(), 1u);
   b.hud->lignes_feu[0].bouton->presse.emettre();
-  EXPECT_TRUE(b.p->selection.empty());
+  EXPECT_TRUE(b.p->selection().empty());
   EXPECT_NEAR(b.p->cam()->cible_voulue.x, a->position().x, 1e-3f);
   EXPECT_NEAR(b.p->cam()->cible_voulue.z, a->position().z, 1e-3f);
 }
@@ -105,19 +105,19 @@ TEST(SousLeFeu, ApresLaFinLesMarquesSEteignentAussi) {
   Unite* v = b.poser("bastion", Unite::ARVEL, {30, 0});
   v->subir(10.0, ennemi->position(), "canon", ennemi);  // touchée juste avant la fin
   b.p->terminer(Unite::ARVEL, "essai");
-  const double t = b.p->temps;
+  const double t = b.p->temps();
   b.avancer(3.0);
   u->subir(10.0, ennemi->position(), "canon", ennemi);  // touchée derrière l'écran de fin
   b.avancer(1.5);
-  EXPECT_EQ(b.p->temps, t);
+  EXPECT_EQ(b.p->temps(), t);
   EXPECT_EQ(b.hud->btn_feu_titre->texte(), "Sous le feu : 2 ▾");
   b.avancer(5.0);  // 9,5 s après le coup d'avant la fin
   EXPECT_EQ(b.hud->btn_feu_titre->texte(), "Sous le feu : 1 ▾");
   ASSERT_EQ(b.hud->lignes_feu.at(0).unite.get(), u);
   b.avancer(3.0);  // 9,5 s après le dernier coup
   EXPECT_FALSE(b.hud->boite_feu->visible());
-  EXPECT_FALSE(u->sous_feu_jusqu > b.p->temps);
-  EXPECT_FALSE(v->sous_feu_jusqu > b.p->temps);
+  EXPECT_FALSE(u->sous_feu_jusqu > b.p->temps());
+  EXPECT_FALSE(v->sous_feu_jusqu > b.p->temps());
 }
 
 // Une unité tombée quitte la liste à l'instant même, sans attendre le rafraîchissement de la
@@ -129,7 +129,7 @@ TEST(SousLeFeu, UneUniteTombeeQuitteLaListeTouteDeSuite) {
   Unite* d = b.poser("bastion", Unite::ARVEL, {60, 0});
   a->pv = 0.2 * a->pv_max;
   c->pv = 0.5 * c->pv_max;
-  for (Unite* x : {a, c, d}) x->sous_feu_jusqu = b.p->temps + 8.0;
+  for (Unite* x : {a, c, d}) x->sous_feu_jusqu = b.p->temps() + 8.0;
   b.hud->maj_feu();
   ASSERT_EQ(lignes(*b.hud).size(), 3u);
   a->subir(1e6, a->position(), "canon", nullptr);

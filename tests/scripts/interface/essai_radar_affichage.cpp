@@ -72,7 +72,7 @@ TEST(RadarImages, MinicarteEtEmpreinteDeLaCameraSurLesDeuxCartes) {
     moteur::Arbre arbre;
     auto* p = essais::ouvrir_bataille(arbre, fenetre, grand);
     ASSERT_NE(p, nullptr);
-    p->regles_actives = false;
+    p->activer_regles(false);
     jeu::Interface& h = *p->interface();
     h._t_aide = 100.0;
     jeu::Radar& r = *h.radar;
@@ -103,9 +103,9 @@ TEST(RadarImages, MinicarteEtEmpreinteDeLaCameraSurLesDeuxCartes) {
     // Un char du joueur sous le feu : rouge sur la minicarte, anneau qui pulse.
     jeu::Unite* cible = nullptr;
     for (jeu::Unite* u : p->liste_unites())
-      if (u->camp == p->joueur && !u->aerien && !u->est_fixe() && !u->est_logistique()) cible = u;
+      if (u->camp == p->joueur() && !u->aerien && !u->est_fixe() && !u->est_logistique()) cible = u;
     ASSERT_NE(cible, nullptr);
-    cible->sous_feu_jusqu = p->temps + 60.0;
+    cible->sous_feu_jusqu = p->temps() + 60.0;
     auto ensemble = capturer("ensemble");
     ASSERT_NE(ensemble, nullptr);
     ecrire_agrandi(*ensemble, tout, 4, "captures/radar_coin_ensemble" + suffixe + ".png");

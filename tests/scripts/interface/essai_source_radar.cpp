@@ -2,6 +2,7 @@
 // d'un drone, appuis injectés sur la minicarte du coin (petite et grande carte), image d'état-major,
 // empreinte de la caméra, bascule des bords (bouton et message) et place dans le coin.
 #include <gtest/gtest.h>
+#include "scripts/combat/acces_essai.h"
 
 #include <algorithm>
 #include <string>
@@ -37,17 +38,17 @@ struct BatailleRadar : essai::BatailleEssai {
   explicit BatailleRadar(bool grand = false) {
     campagne().grande_carte = grand;
     ouvrir();
-    p->regles_actives = false;
+    p->activer_regles(false);
     hud = p->interface().get();
   }
   void vider() {
-    p->unites.clear();
+    jeu::AccesEssai(p).unites().clear();
     p->sections()->liste.clear();
   }
   Unite* unite(const std::string& type, int camp, glm::vec2 sol) {
     auto* u = p->creer<Unite>();
     u->configurer(p, type, camp, {sol.x, 0.0f, sol.y}, 0.0);
-    p->unites.push_back(u);
+    jeu::AccesEssai(p).unites().push_back(u);
     return u;
   }
   void section(const std::vector<Unite*>& membres) {
@@ -74,16 +75,16 @@ TEST(SourceRadar, ReperesParSectionCampGenreEtReperage) {
   Unite* s1 = b.unite("fantassins", 0, {-100, 0});
   Unite* s2 = b.unite("fantassins", 0, {-90, 0});
   Unite* s3 = b.unite("fantassins", 0, {-80, 30});
-  s2->sous_feu_jusqu = b.p->temps + 5.0;
+  s2->sous_feu_jusqu = b.p->temps() + 5.0;
   b.section({s1, s2, s3});
   Unite* seul = b.unite("fantassins", 0, {0, 100});
   Unite* tombe = b.unite("fantassins", 0, {0, 110});
   tombe->vivant = false;
   b.section({seul, tombe});
   Unite* base = b.unite("relais", 0, {-300, 0});
-  base->sous_feu_jusqu = b.p->temps + 5.0;
+  base->sous_feu_jusqu = b.p->temps() + 5.0;
   Unite* grive = b.unite("grive", 0, {50, 50});
-  grive->sous_feu_jusqu = b.p->temps + 5.0;
+  grive->sous_feu_jusqu = b.p->temps() + 5.0;
   Unite* rodeuse = b.unite("rodeuse", 0, {60, 50});
   b.unite("mulet", 0, {0, 0});
   b.unite("gabions", 0, {10, 0});
@@ -143,15 +144,15 @@ TEST(SourceRadar, ChoisirUnDroneLeSelectionneSeulEtCentreLaCamera) {
   Unite* grive = b.unite("grive", 0, {120, -80});
   b.p->selectionner({b.camp(0).front()});
   b.hud->radar_choisir(grive);
-  ASSERT_EQ(b.p->selection.size(), 1u);
-  EXPECT_EQ(b.p->selection[0].get(), grive);
+  ASSERT_EQ(b.p->selection().size(), 1u);
+  EXPECT_EQ(b.p->selection()[0].get(), grive);
   EXPECT_NEAR(b.p->cam()->cible_voulue.x, grive->position().x, 0.01f);
   EXPECT_NEAR(b.p->cam()->cible_voulue.z, grive->position().z, 0.01f);
   // Une unité morte n'est ni choisie ni visée.
   Unite* autre = b.unite("grive", 0, {-200, 200});
   autre->vivant = false;
   b.hud->radar_choisir(autre);
-  EXPECT_EQ(b.p->selection[0].get(), grive);
+  EXPECT_EQ(b.p->selection()[0].get(), grive);
   EXPECT_NEAR(b.p->cam()->cible_voulue.x, grive->position().x, 0.01f);
 }
 
@@ -178,8 +179,8 @@ TEST_P(SourceRadarCarte, ClicSurLaMinicarteDeplaceLaCameraOuChoisitLeDrone) {
   Unite* grive = b.unite("grive", 0, {0.3f * static_cast<float>(b.hud->radar_taille()) + 3.0f * m, 4.0f * m});
   const glm::vec2 pres = g.position + glm::vec2(0.8f, 0.5f) * g.taille;
   b.cliquer(pres);
-  ASSERT_EQ(b.p->selection.size(), 1u);
-  EXPECT_EQ(b.p->selection[0].get(), grive);
+  ASSERT_EQ(b.p->selection().size(), 1u);
+  EXPECT_EQ(b.p->selection()[0].get(), grive);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cartes, SourceRadarCarte, ::testing::Values(false, true),

@@ -1,6 +1,7 @@
 // Surcouche au-dessus de la vue 3D, lue sur un canevas qui note ses primitives : symboles selon la
 // distance de la caméra, barres et jauges, crochets des drones, étiquettes et marques.
 #include <gtest/gtest.h>
+#include "scripts/combat/acces_essai.h"
 
 #include <algorithm>
 #include <memory>
@@ -36,7 +37,7 @@ struct Surcouche : essai::BatailleEssai {
   glm::vec3 centre{0.0f};
   Surcouche() {
     ouvrir();
-    p->regles_actives = false;
+    p->activer_regles(false);
     hud = p->interface().get();
     p->selectionner({});
     for (Unite* u : p->liste_unites()) u->regler_visible(false);
@@ -196,7 +197,7 @@ TEST(Surcouche, CrochetsDuDroneEtLigneDeChuteSelonLeSol) {
   Unite* d = s.poser("grive", Unite::ARVEL);
   d->regler_position(s.centre + glm::vec3(0, 80, 0));
   s.p->selectionner({d});
-  ASSERT_EQ(s.p->selection.size(), 1u);
+  ASSERT_EQ(s.p->selection().size(), 1u);
   s.regarder(300);
   auto cv = s.passe();
   EXPECT_EQ(cv.de_sorte("ligne").size(), 8u);
@@ -352,7 +353,7 @@ TEST(Surcouche, ConvoisGuesEtEntreesDeMSR) {
 TEST(Surcouche, PerimetreDeLaBaseSelonLeMomentDeLaBataille) {
   Surcouche s;
   auto& lg = *s.p->logistique();
-  auto& cp = lg.camp(s.p->joueur);
+  auto& cp = lg.camp(s.p->joueur());
   s.regarder(700, cp.base_pos);
   auto cercle = [&]() -> std::optional<Trace> {
     for (const Trace& t : s.passe().de_sorte("polyligne"))
@@ -372,13 +373,13 @@ TEST(Surcouche, PerimetreDeLaBaseSelonLeMomentDeLaBataille) {
   s.hud->panneau_confirmer->cacher();
   // Retirée, rapatriement en cours : fort ; liste vidée : plus rien.
   cp.etat = "retiree";
-  s.p->rapatriement = true;
+  jeu::AccesEssai(s.p).rapatriement() = true;
   Unite* e = s.poser("bastion", Unite::ARVEL);
-  s.p->evacues.push_back(e);
+  jeu::AccesEssai(s.p).evacues().push_back(e);
   c = cercle();
   ASSERT_TRUE(c);
   EXPECT_NEAR(c->couleur.a, 0.9f, 1e-5f);
-  s.p->evacues.clear();
+  jeu::AccesEssai(s.p).evacues().clear();
   EXPECT_FALSE(cercle());
   cp.etat = "detruite";
   EXPECT_FALSE(cercle());

@@ -52,8 +52,8 @@ TEST(SurcoucheImages, BarresDePresSymbolesDeLoinEtBarreDeCompagnie) {
   moteur::Arbre arbre;
   auto* p = essais::ouvrir_bataille(arbre, fenetre);
   ASSERT_NE(p, nullptr);
-  p->regles_actives = false;
-  p->tir_autorise = {false, false};
+  p->activer_regles(false);
+  p->autoriser_tir({false, false});
   jeu::Interface& h = *p->interface();
   h._t_aide = 100.0;
   auto capturer = [&](const std::string& nom) {
@@ -70,7 +70,7 @@ TEST(SurcoucheImages, BarresDePresSymbolesDeLoinEtBarreDeCompagnie) {
   std::vector<jeu::Unite*> miennes;
   glm::vec3 centre{0.0f};
   for (jeu::Unite* u : p->liste_unites())
-    if (u->camp == p->joueur && u->vivant && !u->est_fixe() && !u->aerien && !u->est_logistique()) {
+    if (u->camp == p->joueur() && u->vivant && !u->est_fixe() && !u->aerien && !u->est_logistique()) {
       miennes.push_back(u);
       centre += u->position();
     }
@@ -86,7 +86,7 @@ TEST(SurcoucheImages, BarresDePresSymbolesDeLoinEtBarreDeCompagnie) {
   jeu::Unite* u0 = miennes[0];
   for (std::size_t i = 0; i < 3; ++i) {
     miennes[i]->pv = miennes[i]->pv_max * (0.85 - 0.3 * static_cast<double>(i));
-    miennes[i]->sous_feu_jusqu = p->temps + 30.0;
+    miennes[i]->sous_feu_jusqu = p->temps() + 30.0;
   }
   u0->carburant = 0.6 * u0->carburant_max;
   p->selectionner({u0});

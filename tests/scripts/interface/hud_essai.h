@@ -17,8 +17,8 @@ struct HudEssai : BatailleEssai {
   jeu::Interface* hud = nullptr;
   HudEssai() {
     ouvrir();
-    p->regles_actives = false;
-    p->tir_autorise = {false, false};
+    p->activer_regles(false);
+    p->autoriser_tir({false, false});
     hud = p->interface().get();
     p->selectionner({});
     for (jeu::Unite* u : p->liste_unites())

@@ -1,6 +1,7 @@
 // Civils : population répétable, machine d'états des piétons, voitures, éclats, visibilité, pertes,
 // réputation et secteurs de renseignement, sur une vraie bataille sans affichage.
 #include <gtest/gtest.h>
+#include "scripts/combat/acces_essai.h"
 
 #include <cmath>
 #include <string>
@@ -30,7 +31,7 @@ struct Village : essai::BatailleVision {
   Civils& cv;
   // Sans règles de victoire : une bataille sans unités ne finit pas.
   Village() : cv(*p->civils()) {
-    p->regles_actives = false;
+    p->activer_regles(false);
     vider();
   }
   void avancer(double s) { arbre.executer_images(static_cast<int>(std::lround(s * 30.0)), 1.0 / 30.0 / arbre.echelle_temps()); }
@@ -125,9 +126,9 @@ TEST(Civils, PopulationRepetableEtHasardPropre) {
     EXPECT_EQ(a[16].nom, "Civil_16");
     EXPECT_EQ(a[17].nom, "Voiture_0");
     // Les tirages des civils laissent le hasard de la bataille où il est.
-    moteur::Aleatoire copie = v.p->alea;
+    moteur::Aleatoire copie = v.p->alea();
     for (int k = 0; k < 20; ++k) v.cv._point_village();
-    EXPECT_EQ(v.p->alea.brut(), copie.brut());
+    EXPECT_EQ(v.p->alea().brut(), copie.brut());
   }
   {
     moteur::Aleatoire::partage().regler_graine(987654);
@@ -302,7 +303,7 @@ TEST(Civils, VoituresVoiesBlocageEtDemiTour) {
   v.avancer(6.5);
   EXPECT_EQ(c->sens, -1);
   ch->liberer();
-  v.p->unites.clear();
+  jeu::AccesEssai(v.p).unites().clear();
   // Vers l'extrémité basse : tenue au bout, puis repartie vers +x.
   v.avancer(12.0);
   EXPECT_EQ(c->sens, 1);
@@ -457,7 +458,7 @@ TEST(Civils, BlessePenaliteSecteurEtLigne) {
   EXPECT_DOUBLE_EQ(v.cv.confisque_carte, 5.0);
   ASSERT_EQ(v.cv.secteurs.size(), 1u);
   EXPECT_EQ(v.cv.secteurs[0].camp, 1);
-  EXPECT_NEAR(v.cv.secteurs[0].jusqu, v.p->temps + 90.0, 1e-9);
+  EXPECT_NEAR(v.cv.secteurs[0].jusqu, v.p->temps() + 90.0, 1e-9);
   ASSERT_FALSE(messages.empty());
   EXPECT_EQ(messages.back(),
             "Un civil blessé par nos tirs : réputation −2, 5 fournitures confisquées, recrutement ralenti ; les "
@@ -509,7 +510,7 @@ TEST(Civils, VoitureDetruiteEnExpedition) {
     cp.reputation = 60.0;
     cp.ressources["kervo"] = 500.0;
     cp.ressources["carburant"] = 500.0;
-    v.p->expedition = k.expedition;
+    jeu::AccesEssai(v.p).expedition() = k.expedition;
     cp.expedition.active = k.expedition;
     v.p->logistique()->camp(0).fournitures = 100.0;
     std::string dernier;
@@ -578,7 +579,7 @@ TEST(Civils, IncidentEnnemiEtBorneDe250m) {
     EXPECT_EQ(v.cv.renseigne(0, *u), k.renseigne);
     u->liberer();
   }
-  v.p->unites.clear();
+  jeu::AccesEssai(v.p).unites().clear();
   // Par la vision : un char ennemi à 200 m, sans aucun capteur du joueur, est vu pendant 90 s.
   Unite* e = v.poser("tarkan", 1, glm::vec2(o.x + 200.0f, o.z));
   v.avancer(0.5);

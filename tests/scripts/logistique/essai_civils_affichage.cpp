@@ -47,7 +47,7 @@ TEST(CivilsImages, VillageFuiteSousLeFeuEtVictimes) {
   moteur::Fenetre fenetre;
   ASSERT_TRUE(essais::ouvrir_fenetre(fenetre)) << fenetre.erreur();
   essai::BatailleVision b(&fenetre);
-  b.p->regles_actives = false;
+  b.p->activer_regles(false);
   b.vider();
   b.p->vision()->actif = false;
   jeu::Civils& cv = *b.p->civils();
@@ -95,7 +95,7 @@ TEST(CivilsImages, VillageFuiteSousLeFeuEtVictimes) {
   char_->ordre = "attaquer";
   char_->cible_ordre = cible;
   char_->tir_explicite = true;
-  b.p->tir_autorise = {true, false};
+  b.p->autoriser_tir({true, false});
   int fuyards = 0;
   for (int k = 0; k < 300 && fuyards < 5; ++k) {
     b.arbre.executer_images(1, 1.0 / 30.0);
@@ -107,7 +107,7 @@ TEST(CivilsImages, VillageFuiteSousLeFeuEtVictimes) {
   b.arbre.executer_images(2, 1.0 / 60.0);
   auto fuite = essais::capturer_png(b.arbre, fenetre, "captures/civils_fuite_sous_le_feu.png");
   ASSERT_NE(fuite, nullptr);
-  b.p->tir_autorise = {false, false};
+  b.p->autoriser_tir({false, false});
 
   // Victimes : un piéton tué par des éclats, la voiture détruite qui fume.
   Civil* victime = nullptr;

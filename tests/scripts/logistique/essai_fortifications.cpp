@@ -28,8 +28,8 @@ struct Tranchees {
   std::vector<std::string> messages;
   Tranchees() {
     p = b.ouvrir();
-    p->tir_autorise = {false, false};
-    p->regles_actives = false;
+    p->autoriser_tir({false, false});
+    p->activer_regles(false);
     p->evenements.message.connecter(p, [this](const std::string& t, const moteur::Couleur&) { messages.push_back(t); });
   }
   Fortifications& f() { return *p->fortifs(); }

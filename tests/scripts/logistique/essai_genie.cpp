@@ -1,6 +1,7 @@
 // Génie : qui sait quoi, durées par faction, refus des ordres, paiement à la fin, travail seulement
 // sur place, visée du joueur ; sur une vraie bataille sans affichage.
 #include <gtest/gtest.h>
+#include "scripts/combat/acces_essai.h"
 
 #include <cmath>
 #include <string>
@@ -30,8 +31,8 @@ struct Chantiers {
   std::vector<std::string> messages;
   explicit Chantiers(const std::string& faction = "arvel") {
     p = b.ouvrir(faction);
-    p->tir_autorise = {false, false};
-    p->regles_actives = false;
+    p->autoriser_tir({false, false});
+    p->activer_regles(false);
     p->evenements.message.connecter(p, [this](const std::string& t, const moteur::Couleur&) { messages.push_back(t); });
   }
   Genie& g() { return *p->genie(); }
@@ -148,11 +149,11 @@ TEST(Genie, LesHuitRefus) {
   EXPECT_EQ(c.g().ordonner(*taupe, "poste", riviere), "terrain impraticable");
   cl.fournitures = 59.5;
   EXPECT_EQ(c.g().ordonner(*taupe, "poste", pres), "fournitures insuffisantes à la base (59 / 60)");
-  c.p->expedition = true;
+  jeu::AccesEssai(c.p).expedition() = true;
   c.b.campagne().ressources["kervo"] = 4.0;
   EXPECT_EQ(c.g().ordonner(*pio, "rempart", cl.base_pos + glm::vec3(30.0f, 0.0f, 0.0f)),
             "kervo insuffisant à la base arrière (4 / 5)");
-  c.p->expedition = false;
+  jeu::AccesEssai(c.p).expedition() = false;
   cl.etat = "detruite";
   EXPECT_EQ(c.g().ordonner(*taupe, "poste", pres), "il faut une base déployable");
   // Aucun refus n'a rien changé.
@@ -207,14 +208,14 @@ TEST(Genie, OrdreAccepteRouteEtTravailSeulementSurPlace) {
   for (int k = 0; k < 4000 && sap->genie()->chantier; ++k) {
     c.b.avancer(0.1);
     if (debut < 0.0 && sap->genie()->chantier && sap->genie()->chantier->t > 0.0) {
-      debut = c.p->temps;
+      debut = c.p->temps();
       EXPECT_LE(au_sol(sap->position(), ch.travail), Genie::DISTANCE_TRAVAIL);
       EXPECT_TRUE(sap->route.empty());
     }
   }
   ASSERT_GT(debut, 0.0);
   EXPECT_EQ(sap->genie()->chantier, nullptr);
-  EXPECT_NEAR(c.p->temps - debut, 60.0, 0.4);
+  EXPECT_NEAR(c.p->temps() - debut, 60.0, 0.4);
   EXPECT_EQ(sap->ordre, "aucun");
   ASSERT_EQ(c.g().epaulements.size(), 1u);
   EXPECT_TRUE(c.a_dit(sap->nom + " : épaulement terminé"));
@@ -269,7 +270,7 @@ TEST(Genie, ViseeDuJoueur) {
   Unite* s1 = c.premier("sapeurs");
   ASSERT_TRUE(tank && s1);
   Unite* s2 = c.poser("sapeurs", 0, s1->position() + glm::vec3(0.0f, 0.0f, 8.0f));
-  c.p->selection = {tank, s1, s2};
+  jeu::AccesEssai(c.p).selection() = {tank, s1, s2};
   c.g().demander("fosse");
   EXPECT_EQ(c.g().mode, "fosse");
   EXPECT_EQ(c.messages.back(), "Touchez l'emplacement du fossé antichar");
@@ -298,7 +299,7 @@ TEST(Genie, DureeAnnonceeTronquee) {
   Chantiers c("zarakh");
   Unite* s = c.premier("sapeurs");
   ASSERT_NE(s, nullptr);
-  c.p->selection = {s};
+  jeu::AccesEssai(c.p).selection() = {s};
   c.g().demander("fosse");
   c.g().viser(c.libre(s->position() + glm::vec3(25.0f, 0.0f, 0.0f)));
   c.b.avancer(0.1);

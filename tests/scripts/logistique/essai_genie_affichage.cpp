@@ -40,10 +40,10 @@ struct Vue {
   bool ouvrir() {
     if (!essais::ouvrir_fenetre(fenetre)) return false;
     b = std::make_unique<essai::BatailleVision>(&fenetre);
-    b->p->regles_actives = false;  // la carte vidée ne finit pas la bataille
+    b->p->activer_regles(false);  // la carte vidée ne finit pas la bataille
     b->vider();
     b->p->vision()->actif = false;
-    b->p->tir_autorise = {false, false};
+    b->p->autoriser_tir({false, false});
     jeu::Terrain& t = b->terrain();
     // Un terrain découvert et plat de 140 m sur 100.
     c = b->chercher([&](double x, double z) {

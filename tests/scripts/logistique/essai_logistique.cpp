@@ -1,6 +1,7 @@
 // Logistique des camps : périmètre et améliorations, MSR, perte de la base, rations, convois et
 // remplacements, sur une vraie bataille sans affichage.
 #include <gtest/gtest.h>
+#include "scripts/combat/acces_essai.h"
 
 #include <cmath>
 #include <string>
@@ -36,7 +37,7 @@ struct Relie {
     p = b.ouvrir();
     c = &b.campagne();
     c->expedition.active = true;
-    p->expedition = true;
+    jeu::AccesEssai(p).expedition() = true;
   }
   Logistique& l() { return *p->logistique(); }
 };
@@ -201,8 +202,8 @@ TEST(Logistique, PerteDeLaBase) {
   // La base ennemie détruite donne la victoire au tour suivant.
   detruire(l.camp(1).base.get());
   b.avancer(0.6);
-  EXPECT_TRUE(p->fini);
-  EXPECT_EQ(p->vainqueur, 0);
+  EXPECT_TRUE(p->fini());
+  EXPECT_EQ(p->vainqueur(), 0);
 }
 
 // Retrait : la base quitte la carte sans destruction, l'état devient « retiree ».
@@ -333,15 +334,15 @@ TEST(Logistique, ConvoiVersLArriereJusquALaVictoire) {
   for (int k = 0; k < 300 && v[0]->etat == "route"; ++k) b.avancer(1.0);
   EXPECT_EQ(v[0]->etat, "hors_carte");
   EXPECT_DOUBLE_EQ(cl.res_arrivees, 0.0);
-  EXPECT_FALSE(p->fini);
+  EXPECT_FALSE(p->fini());
   EXPECT_NEAR(l.reste(*v[0]), v[0]->t, 1e-12);
   b.avancer(21.0);
   EXPECT_EQ(v[0]->etat, "fini");
   EXPECT_NEAR(cl.res_arrivees, 250.0, 1e-6);
   EXPECT_NEAR(cl.res_en_route, 0.0, 1e-6);
   EXPECT_TRUE(j.contient("Convoi arrivé à la base arrière : +250 ressources (250 / 250)"));
-  ASSERT_TRUE(p->fini);
-  EXPECT_EQ(p->vainqueur, 0);
+  ASSERT_TRUE(p->fini());
+  EXPECT_EQ(p->vainqueur(), 0);
   EXPECT_TRUE(j.contient("gagne (250 ressources rapportées à la base arrière)"));
 }
 

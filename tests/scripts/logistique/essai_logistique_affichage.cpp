@@ -53,7 +53,7 @@ struct Images {
     jeu::Factions::joueur = "arvel";
     p = essais::ouvrir_bataille(arbre, fenetre);
     if (!p) return false;
-    p->regles_actives = false;
+    p->activer_regles(false);
     if (p->interface()) p->interface()->_t_aide = 100.0;  // l'aide de départ déjà effacée
     // Le fil vidé des annonces du départ (le Veilleur et sa section) : rien ne couvre le sol mesuré.
     if (p->interface() && p->interface()->messages)

@@ -54,7 +54,7 @@ TEST(RobotBataille, AutotestSeRangeSousLaRacineEtTailleLaCompositionDeLaPremiere
   EXPECT_EQ(r->jeu.get(), p);
   EXPECT_EQ(r->cam.get(), p->cam().get());
   EXPECT_FALSE(p->cam()->bord_actif);
-  EXPECT_FALSE(p->grace_auto);
+  EXPECT_FALSE(p->grace_auto());
   // Lancé en bataille, l'essai joue la première partie sur la composition d'essai, qu'il taille
   // lui-même : plus d'unités « lot4 » ni d'éclaireurs, vitesse ×1 ; la partie est en cours.
   b.arbre.executer_images(5, 1.0 / 60.0);
@@ -62,9 +62,9 @@ TEST(RobotBataille, AutotestSeRangeSousLaRacineEtTailleLaCompositionDeLaPremiere
   ASSERT_GT(lot4_avant, 0);
   for (Unite* u : p->liste_unites()) {
     EXPECT_FALSE(u->a_etiquette("lot4")) << u->type;
-    EXPECT_FALSE(u->camp == p->joueur && (u->type == "eclaireurs" || u->type == "grele")) << u->type;
+    EXPECT_FALSE(u->camp == p->joueur() && (u->type == "eclaireurs" || u->type == "grele")) << u->type;
   }
-  EXPECT_EQ(p->vitesse_jeu, 1.0);
+  EXPECT_EQ(p->vitesse_jeu(), 1.0);
   EXPECT_FALSE(b.arbre.quitte());
   EXPECT_FALSE(j.contient("pas encore construit : _anciens"));
 }
@@ -80,7 +80,7 @@ TEST(RobotBataille, CompositionSansDrapeauPuisLot4GardeSesUnites) {
     r->combat_revenu(*q);
     EXPECT_EQ(r->jeu.get(), q);
     EXPECT_EQ(r->cam.get(), q->cam().get());
-    EXPECT_EQ(q->vitesse_jeu, 1.0);
+    EXPECT_EQ(q->vitesse_jeu(), 1.0);
     EXPECT_EQ(b2.arbre.echelle_temps(), 1.0);
     // Le bouton de vitesse le dit aussi (il disait « x2 » sur une bataille menée à ×1).
     ASSERT_TRUE(q->interface() && q->interface()->btn_vitesse);
@@ -88,7 +88,7 @@ TEST(RobotBataille, CompositionSansDrapeauPuisLot4GardeSesUnites) {
     for (Unite* u : q->liste_unites()) {
       EXPECT_FALSE(u->a_etiquette("lot4")) << u->type;
       EXPECT_FALSE(u->a_etiquette("renfort_29_11")) << u->type;
-      EXPECT_FALSE(u->camp == q->joueur && (u->type == "eclaireurs" || u->type == "grele")) << u->type;
+      EXPECT_FALSE(u->camp == q->joueur() && (u->type == "eclaireurs" || u->type == "grele")) << u->type;
       EXPECT_NE(u->type, "effraie");
     }
   }
@@ -105,10 +105,10 @@ TEST(RobotBataille, CompositionSansDrapeauPuisLot4GardeSesUnites) {
   EXPECT_EQ(lot4(), avant);
   r->compo_lot4 = false;
   r->verifier_vitesse = true;
-  p->vitesse_jeu = 2.0;
+  p->regler_vitesse(2.0);
   r->combat_revenu(*p);
   EXPECT_EQ(lot4(), 0);
-  EXPECT_EQ(p->vitesse_jeu, 2.0);  // vérification de vitesse armée : la vitesse reste celle de la bataille
+  EXPECT_EQ(p->vitesse_jeu(), 2.0);  // vérification de vitesse armée : la vitesse reste celle de la bataille
 }
 
 TEST(RobotBataille, MesureSansAffichageSurvitAUneNouvelleBatailleEtEcritLesMaquettes) {

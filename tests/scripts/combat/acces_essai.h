@@ -1,0 +1,48 @@
+#pragma once
+// Porte des essais sur l'état de la bataille : ils montent leurs situations à la main (horloge,
+// sélection, liste des unités, réglages) sans passer par les pas ni les ordres. Le jeu ne l'emploie pas.
+#include "scripts/combat/principal.h"
+
+namespace jeu {
+
+struct AccesEssai {
+  Principal& p;
+  explicit AccesEssai(Principal& q) : p(q) {}
+  explicit AccesEssai(Principal* q) : p(*q) {}
+  explicit AccesEssai(const moteur::Lien<Principal>& q) : p(*q) {}
+  ConfigBataille& config() { return p._config; }
+  std::string& mode_mission() { return p._mode_mission; }
+  std::string& mode_consigne() { return p._mode_consigne; }
+  int& joueur() { return p._joueur; }
+  std::vector<moteur::Lien<Unite>>& unites() { return p._unites; }
+  std::vector<moteur::Lien<Unite>>& selection() { return p._selection; }
+  double& temps() { return p._temps; }
+  std::uint64_t& tics() { return p._tics; }
+  std::uint64_t& pas_empreinte() { return p._pas_empreinte; }
+  std::vector<std::uint64_t>& empreintes() { return p._empreintes; }
+  bool& fini() { return p._fini; }
+  int& vainqueur() { return p._vainqueur; }
+  double& vitesse_jeu() { return p._vitesse_jeu; }
+  double& echelle_ui() { return p._echelle_ui; }
+  bool& regles_actives() { return p._regles_actives; }
+  std::array<bool, 2>& tir_autorise() { return p._tir_autorise; }
+  bool& expedition() { return p._expedition; }
+  bool& bataille_campagne() { return p._bataille_campagne; }
+  std::array<double, 2>& pv_depart() { return p._pv_depart; }
+  bool& rapatriement() { return p._rapatriement; }
+  std::vector<moteur::Lien<Unite>>& evacues() { return p._evacues; }
+  bool& evacuation_finie() { return p._evacuation_finie; }
+  std::vector<moteur::Lien<Unite>>& rentrees() { return p._rentrees; }
+  std::vector<moteur::Lien<Unite>>& tombees() { return p._tombees; }
+  std::string& resultat_expedition() { return p._resultat_expedition; }
+  moteur::Json& bilan_expedition() { return p._bilan_expedition; }
+  double& grace_debut() { return p._grace_debut; }
+  std::string& grace_cause() { return p._grace_cause; }
+  bool& grace_auto() { return p._grace_auto; }
+  std::uint64_t& graine() { return p._graine; }
+  moteur::Aleatoire& alea() { return p._alea; }
+  std::shared_ptr<moteur::Aleatoire>& alea_presentation() { return p._alea_presentation; }
+  double& _t_regles() { return p._t_regles; }
+};
+
+}  // namespace jeu
