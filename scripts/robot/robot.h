@@ -275,6 +275,8 @@ class RobotEssai : public RobotBataille {
   // --- Civils et forces spéciales ---
   moteur::Tache<> _civils_speciales();
   moteur::Tache<> _civils_carte();
+  moteur::Tache<> _speciales_carte();
+  moteur::Tache<> _rodeuses_carte();
 
   // --- Scénarios de la base arrière ---
   // La tranche de la base arrière : bâtir, produire, rechercher, la grille et le départ, puis la suite.

@@ -1,6 +1,7 @@
 // Robot d'essai : civils et forces spéciales. La répartition des capacités entre factions, la
 // réputation à la base arrière, puis sur la carte : habitants et voitures, tir retenu près d'un
-// civil, pénalités, renseignement des habitants, fuite, tir explicite sur un civil.
+// civil, pénalités, renseignement des habitants, fuite, tir explicite sur un civil ; ensuite les forces
+// spéciales (robot_speciales.cpp) et les munitions rôdeuses (robot_rodeuses.cpp).
 #include <algorithm>
 #include <cmath>
 
@@ -117,8 +118,8 @@ moteur::Tache<> RobotEssai::_civils_speciales() {
   co_await _reel(0.8);
   // Les trois scénarios de la carte.
   co_await _civils_carte();
-  _manque("_speciales_carte", "forces spéciales sur la carte");
-  _manque("_rodeuses", "munitions rôdeuses");
+  co_await _speciales_carte();
+  co_await _rodeuses_carte();
 }
 
 moteur::Tache<> RobotEssai::_civils_carte() {
