@@ -245,7 +245,7 @@ moteur::Tache<> RobotLot4::_suite22() {
     std::string texte;
     if (s && chef && ve) {
       _poser(*chef, {-480.0f, 0.0f, 200.0f}, CAP_JOUEUR);
-      e->_poser(*ve, chef->position() + glm::vec3(-8.0f, 0.0f, 4.0f), CAP_JOUEUR);
+      _poser(*ve, chef->position() + glm::vec3(-8.0f, 0.0f, 4.0f), CAP_JOUEUR);
       co_await e->_jeu(0.6);
       if (chef && ve) {
         m_av = R.mult_avance(*chef);
@@ -253,11 +253,11 @@ moteur::Tache<> RobotLot4::_suite22() {
         s->mission = "attaquer";
         m_pe = R.mult_pertes(*chef);
         d_avec = e->_degats_moyens(*chef, chef->position() + glm::vec3(150.0f, 0.0f, 0.0f), nullptr, 30);
-        e->_poser(*ve, chef->position() + glm::vec3(-300.0f, 0.0f, 0.0f), CAP_JOUEUR);
+        _poser(*ve, chef->position() + glm::vec3(-300.0f, 0.0f, 0.0f), CAP_JOUEUR);
         ve->arreter();
         m_loin = R.mult_pertes(*chef);
         d_sans = e->_degats_moyens(*chef, chef->position() + glm::vec3(150.0f, 0.0f, 0.0f), nullptr, 30);
-        e->_poser(*ve, chef->position() + glm::vec3(-8.0f, 0.0f, 4.0f), CAP_JOUEUR);
+        _poser(*ve, chef->position() + glm::vec3(-8.0f, 0.0f, 4.0f), CAP_JOUEUR);
         const double gardee = ve->robot()->batterie;
         ve->robot()->batterie = 0.0;
         m_vide = R.mult_pertes(*chef);
@@ -429,8 +429,11 @@ moteur::Tache<> RobotLot4::_suite22b() {
     e->arbre()->regler_echelle_temps(6.0);
     auto en_retour = [&sb] { return !sb || sb->evacuation()->evac_etat == "retour"; };
     co_await e->attendre(en_retour, 120.0);
+    // Chaque image se prend à l'échelle du temps 1, puis l'attente reprend accélérée.
+    e->arbre()->regler_echelle_temps(1.0);
     if (sb) co_await e->vue(sb->position(), 200.0, CAP_JOUEUR);
     co_await e->capture("lot4_saint_bernard");
+    e->arbre()->regler_echelle_temps(6.0);
     auto sauves = [&R, sauves0] { return R.blesses_sauves > sauves0; };
     co_await e->attendre(sauves, 120.0);
     e->arbre()->regler_echelle_temps(1.0);
@@ -579,7 +582,7 @@ moteur::Tache<> RobotLot4::_suite22b() {
   double v_vide = -1.0, bat = 0.0;
   if (fo && dg) {
     _poser(*fo, {-500.0f, 0.0f, -500.0f}, 0.0);
-    e->_poser(*dg, fo->position() + glm::vec3(12.0f, 0.0f, 0.0f), 0.0);
+    _poser(*dg, fo->position() + glm::vec3(12.0f, 0.0f, 0.0f), 0.0);
     dg->robot()->batterie = 0.0;
     v_vide = dg->vitesse_max();
     dg->robot()->batterie = 100.0;
