@@ -17,6 +17,7 @@ class Bouton;
 
 namespace jeu {
 
+class Aiguille;
 class Principal;
 class RobotEssai;
 class Unite;
@@ -46,8 +47,19 @@ class RobotLot4 {
   void _cle(std::int32_t code, bool enfonce);
   moteur::Tache<> _tenir_touche(std::int32_t code, double s);
 
+  // Décolle l'Aiguille par son panneau, comme un joueur : l'équipe choisie seule, « Aiguille », la charge
+  // et la bobine (boutons absents passés), « Décoller » ; vrai quand le drone vole sous la main du joueur.
+  moteur::Tache<bool> _decoller(moteur::Lien<Aiguille> A, moteur::Lien<Unite> eq, std::string charge = "creuse",
+                                std::string bobine = "courte");
+  // Attend (6 s de jeu au plus) que la vue du drone soit refermée.
+  moteur::Tache<> _attendre_sortie(moteur::Lien<Aiguille> A);
+
   // --- Robots terrestres, brouillage et fréquences (« --moitie » 22) ---
   moteur::Tache<> partie22();
+  // --- Le drone à fibre en vue subjective (« --moitie » 23) ---
+  moteur::Tache<> partie23();
+  // --- La course filmée : le Semeur, puis l'Aiguille jusqu'à sa frappe (sans contrôle ni rapport) ---
+  moteur::Tache<> video();
 
  private:
   moteur::Tache<> _suite22();
