@@ -47,11 +47,12 @@ class RobotLot4 {
   void _cle(std::int32_t code, bool enfonce);
   moteur::Tache<> _tenir_touche(std::int32_t code, double s);
 
-  // Décolle l'Aiguille par son panneau, comme un joueur : l'équipe choisie seule, « Aiguille », la charge
-  // et la bobine (boutons absents passés), « Décoller » ; vrai quand le drone vole sous la main du joueur.
+  // Fait décoller le drone à fibre par son panneau de préparation, comme un joueur : l'équipe choisie
+  // seule, le bouton de lancement, la charge et la bobine quand leurs boutons existent, « Décoller ».
+  // Vrai quand le drone vole ensuite sous la main du joueur.
   moteur::Tache<bool> _decoller(moteur::Lien<Aiguille> A, moteur::Lien<Unite> eq, std::string charge = "creuse",
                                 std::string bobine = "courte");
-  // Attend (6 s de jeu au plus) que la vue du drone soit refermée.
+  // Attend (6 s de jeu au plus) que le drone ne soit plus piloté ; ne dit pas s'il est sorti.
   moteur::Tache<> _attendre_sortie(moteur::Lien<Aiguille> A);
 
   // --- Robots terrestres, brouillage et fréquences (« --moitie » 22) ---

@@ -63,6 +63,7 @@ const glm::vec3 PARC_ENNEMI(900.0f, 0.0f, 700.0f);
 }  // namespace
 
 // ---------------------------------------------------------------- outils du drone
+// Le décollage par le panneau et l'attente de la sortie, communs aux scénarios du drone.
 
 moteur::Tache<bool> RobotLot4::_decoller(moteur::Lien<Aiguille> A, moteur::Lien<Unite> eq, std::string charge,
                                          std::string bobine) {
