@@ -170,6 +170,41 @@ void mesurer_subjective(benchmark::State& etat, bool chrono, bool sans_hud) {
   etat.counters["ms_cpu_total"] = (temps_processus_ms() - cpu_avant) / static_cast<double>(etat.iterations());
   if (chrono) passes.publier(etat, static_cast<double>(etat.iterations()));
 }
+// La vue de départ après un vol d'Aiguille (décollage, deux secondes de vol, retour à la vue normale : le
+// drone reste posé, la caméra remise où elle était) : à comparer à BM_VueDeDepart, en alternant.
+void BM_VueDeDepart_ApresVol(benchmark::State& etat) {
+  Partie partie;
+  if (!partie.ouvrir()) {
+    etat.SkipWithError("pas d'affichage hors écran");
+    return;
+  }
+  jeu::Principal& p = *partie.p;
+  jeu::Unite* eq = nullptr;
+  for (jeu::Unite* u : p.liste_unites())
+    if (u->vivant && u->type == "pilotes" && u->camp == p.joueur) eq = u;
+  jeu::Aiguille* a = p.aiguille.get();
+  const glm::vec3 cible = p.cam->cible;
+  const double distance = p.cam->distance, lacet = p.cam->lacet;
+  if (!eq || !a || !a->decoller(eq)) {
+    etat.SkipWithError("pas d'Aiguille en vol");
+    return;
+  }
+  partie.arbre->executer_images(120, 1.0 / 60.0);
+  a->sortir();
+  p.cam->distance = p.cam->distance_voulue = distance;
+  p.cam->lacet = p.cam->lacet_voulu = lacet;
+  p.cam->centrer_sur(cible, true);
+  partie.arbre->executer_images(90, 1.0 / 60.0);
+  ecrire_image_banc(partie.fenetre, *partie.arbre, "depart_apres_vol");
+  const double cpu_avant = temps_processus_ms();
+  for (auto _ : etat) partie.arbre->image(1.0 / 60.0);
+  const auto& s = partie.fenetre.rendu().statistiques();
+  etat.counters["images_par_s"] = benchmark::Counter(static_cast<double>(etat.iterations()), benchmark::Counter::kIsRate);
+  etat.counters["triangles_vus"] = static_cast<double>(s.triangles);
+  etat.counters["appels"] = static_cast<double>(s.appels);
+  etat.counters["ms_cpu_total"] = (temps_processus_ms() - cpu_avant) / static_cast<double>(etat.iterations());
+}
+BENCHMARK(BM_VueDeDepart_ApresVol)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 void BM_VueSubjective(benchmark::State& etat) { mesurer_subjective(etat, false, false); }
 void BM_VueSubjective_SansHud(benchmark::State& etat) { mesurer_subjective(etat, false, true); }
 void BM_VueSubjective_Passes(benchmark::State& etat) { mesurer_subjective(etat, true, false); }
