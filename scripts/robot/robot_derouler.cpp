@@ -213,7 +213,14 @@ moteur::Tache<> RobotEssai::_derouler() {
     case 4:
       co_await _vitesse_x1();
       compo_lot4 = true;
-      _manque("video de RobotLot4", "vidéo des systèmes sans équipage");
+      {
+        RobotLot4 lot4(*this);
+        co_await lot4.video();
+      }
+      // Une course filmée : ni image ni rapport, le programme s'arrête à son bout (en échec seulement
+      // quand la bataille ne s'est pas ouverte).
+      arbre()->quitter(tout_reussi() ? 0 : 1);
+      for (;;) co_await moteur::image_suivante();
       break;
     case 5:
       co_await _vitesse_x1();
@@ -232,9 +239,10 @@ moteur::Tache<> RobotEssai::_derouler() {
       if (n == 22) {
         RobotLot4 lot4(*this);
         co_await lot4.partie22();
-      } else if (n == 23)
-        _manque("partie23 de RobotLot4", "drone à la première personne");
-      else if (n == 24)
+      } else if (n == 23) {
+        RobotLot4 lot4(*this);
+        co_await lot4.partie23();
+      } else if (n == 24)
         _manque("partie24 de RobotLot4", "grande carte et appui du secteur voisin");
       else
         // Sans « --moitie » 22, 23 ou 24, rien n'a été joué : ce n'est pas un succès.

@@ -59,8 +59,13 @@ class RobotLot4 {
   // Le niveau d'une défense du complexe, −1 quand elle n'y est pas.
   int _defense(const Commandement* CM, const std::string& id) const;
 
+
   // --- Robots terrestres, brouillage et fréquences (« --moitie » 22) ---
   moteur::Tache<> partie22();
+  // --- Le drone à fibre en vue subjective (« --moitie » 23) ---
+  moteur::Tache<> partie23();
+  // --- La course filmée : le Semeur, puis l'Aiguille jusqu'à sa frappe (sans contrôle ni rapport) ---
+  moteur::Tache<> video();
 
  private:
   moteur::Tache<> _suite22();
