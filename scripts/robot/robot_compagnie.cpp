@@ -395,6 +395,10 @@ moteur::Tache<> RobotEssai::_lot1_capacites() {
           moteur::commence_par(rg, "hors de portée") && rh.empty(),
           moteur::formater("(Grêle : « %s » ; Hulotte : « %s »)", rg, rh.empty() ? std::string("en batterie") : rh));
     arti->annuler(*hulotte);
+    // Les deux pièces ont fini leur part : rangées dans le coin, elles ne restent pas sous le ciel où
+    // volera le drone de l'étape suivante (un clic à côté du drone prendrait la pièce au sol).
+    _teleporter(*grele, T->libre_proche(RANGEMENT + glm::vec3(0.0f, 0.0f, -30.0f), grele->genre_nav));
+    _teleporter(*hulotte, T->libre_proche(RANGEMENT + glm::vec3(30.0f, 0.0f, -30.0f), hulotte->genre_nav));
   }
   // 5 : l'observation du peloton de reconnaissance.
   {

@@ -261,18 +261,22 @@ moteur::Tache<> RobotEssai::_derouler() {
     case 14:
       co_await _vitesse_x1();
       compo_compagnie = compo_complete = true;
-      if (o("--seul-video-lot1"))
-        _manque("_video_lot1", "vidéo de l'artillerie et de la compagnie");
-      else
-        co_await _lot1_essai();
+      if (o("--seul-video-lot1")) {
+        co_await _video_lot1();
+        // Une course filmée : ni contrôle ni rapport, le programme s'arrête à son bout.
+        arbre()->quitter(0);
+        for (;;) co_await moteur::image_suivante();
+      }
+      co_await _lot1_essai();
       break;
     case 15: _manque("_serveur_essai", "serveur et comptes"); break;
     case 16: co_await _carte_base_essai(); break;
     case 17:
       co_await _vitesse_x1();
       compo_complete = true;
-      _manque("_video_artillerie", "vidéo de l'artillerie");
-      break;
+      co_await _video_artillerie();
+      arbre()->quitter(0);
+      for (;;) co_await moteur::image_suivante();
     case 18:
       co_await _vitesse_x1();
       co_await _video_sections();
