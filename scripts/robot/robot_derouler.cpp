@@ -234,8 +234,10 @@ moteur::Tache<> RobotEssai::_derouler() {
         co_await lot4.partie22();
       } else if (n == 23)
         _manque("partie23 de RobotLot4", "drone à la première personne");
-      else if (n == 24)
-        _manque("partie24 de RobotLot4", "grande carte et appui du secteur voisin");
+      else if (n == 24) {
+        RobotLot4 lot4(*this);
+        co_await lot4.partie24();
+      }
       else
         // Sans « --moitie » 22, 23 ou 24, rien n'a été joué : ce n'est pas un succès.
         _note("Systèmes sans équipage : aucune partie choisie", false,

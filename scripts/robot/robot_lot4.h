@@ -48,11 +48,17 @@ class RobotLot4 {
 
   // --- Robots terrestres, brouillage et fréquences (« --moitie » 22) ---
   moteur::Tache<> partie22();
+  // --- Grande carte et appui du secteur voisin (« --moitie » 24) ---
+  moteur::Tache<> partie24();
 
  private:
   moteur::Tache<> _suite22();
   // Seconde moitié, dans la même bataille : évacuation, mines, Dogue, batteries, câble, repos.
   moteur::Tache<> _suite22b();
+  // Appui des obusiers voisins, salve de roquettes ennemie, puis retour à la petite carte.
+  moteur::Tache<> _appui24();
+  // Où l'éclaireur guette la zone de l'appui voisin : 900 m à l'ouest, plus près quand le relief la cache.
+  glm::vec3 _guet(const Unite& u, glm::vec3 zone) const;
   // Le point libre le plus proche pour cette unité, au sol.
   glm::vec3 _libre(const Unite& u, glm::vec3 p) const;
   // Pose l'unité au point libre le plus proche (cap donné), comme le robot pose ses unités.
