@@ -55,6 +55,8 @@ struct Passes {
   }
 };
 
+void mesurer_partie(benchmark::State& etat, Partie& partie, const char* nom, bool chrono, bool defilement);
+
 // `defilement` : la caméra glisse de 40 m/s vers l'est pendant la mesure (le joueur fait défiler la vue ;
 // au profil logiciel, la carte gardée des ombres immobiles se refait à chaque pas de la projection).
 void mesurer(benchmark::State& etat, const char* nom, bool ensemble, bool chrono = false, bool sans_interface = false,
@@ -70,6 +72,10 @@ void mesurer(benchmark::State& etat, const char* nom, bool ensemble, bool chrono
   }
   // Référence dans le même processus : la même vue sans l'interface de bataille.
   if (sans_interface && partie.p->interface) partie.p->interface->couche->cacher();
+  mesurer_partie(etat, partie, nom, chrono, defilement);
+}
+
+void mesurer_partie(benchmark::State& etat, Partie& partie, const char* nom, bool chrono, bool defilement) {
   // Une seconde et demie de bataille avant la mesure : le régime, où ce qui ne bouge plus a été reconnu
   // (le profil logiciel garde les ombres des immobiles au bout d'une seconde).
   partie.arbre->executer_images(90, 1.0 / 60.0);
@@ -117,6 +123,41 @@ void BM_VueDEnsemble_Gpu(benchmark::State& etat) {
 void BM_VueDeDepart_Gpu_Passes(benchmark::State& etat) {
   mesurer(etat, "depart_gpu", false, true, false, moteur::ProfilRendu::gpu);
 }
+// Les trois vues de la grande carte que le robot mesure : départ (900 m sur la première unité du
+// joueur hors logistique), ensemble (le recul maximal sur le centre), rapprochée (300 m sur la route à
+// 2 km à l'ouest du centre) ; cap vers l'est. Images « grande_depart », « grande_ensemble », « grande_pres ».
+void mesurer_grande(benchmark::State& etat, bool chrono) {
+  Partie partie;
+  if (!partie.ouvrir(true)) {
+    etat.SkipWithError("pas d'affichage hors écran");
+    return;
+  }
+  jeu::Principal& p = *partie.p;
+  jeu::CameraCommandement& cam = *p.cam;
+  glm::vec3 centre(0.0f);
+  double distance = cam.echelle.DIST_MAX;
+  const char* nom = "grande_ensemble";
+  if (etat.range(0) == 0) {
+    for (jeu::Unite* u : p.liste_unites())
+      if (u->vivant && u->camp == p.joueur && !u->est_logistique()) {
+        centre = u->position();
+        break;
+      }
+    distance = 900.0;
+    nom = "grande_depart";
+  } else if (etat.range(0) == 2) {
+    centre = {-2000.0f, 0.0f, static_cast<float>(p.config.carte.route_z(-2000.0))};
+    distance = 300.0;
+    nom = "grande_pres";
+  }
+  cam.lacet = cam.lacet_voulu = -1.5707963267948966;
+  cam.distance = cam.distance_voulue = distance;
+  cam.centrer_sur(centre, true);
+  mesurer_partie(etat, partie, nom, chrono, false);
+}
+void BM_GrandeCarte(benchmark::State& etat) { mesurer_grande(etat, false); }
+void BM_GrandeCarte_Passes(benchmark::State& etat) { mesurer_grande(etat, true); }
+
 BENCHMARK(BM_VueDeDepart)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 BENCHMARK(BM_VueDEnsemble)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 BENCHMARK(BM_VueDeDepart_Defilement)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
@@ -126,6 +167,9 @@ BENCHMARK(BM_VueDeDepart_Gpu_Passes)->Unit(benchmark::kMillisecond)->MinTime(2.0
 BENCHMARK(BM_VueDeDepart_SansInterface)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 BENCHMARK(BM_VueDeDepart_Passes)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_VueDEnsemble_Passes)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+// 0 : départ, 1 : ensemble, 2 : rapprochée.
+BENCHMARK(BM_GrandeCarte)->ArgName("vue")->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_GrandeCarte_Passes)->ArgName("vue")->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 // La vue subjective d'une Aiguille à 35 m au-dessus du sol, vers l'ennemi, un peu plongeante (celle du mode
 // « --mesure ») : la caméra du drone jusqu'à 3000 m, son HUD et sa minicarte. « _Passes » : le coût de chaque

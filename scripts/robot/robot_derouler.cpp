@@ -242,8 +242,10 @@ moteur::Tache<> RobotEssai::_derouler() {
       } else if (n == 23) {
         RobotLot4 lot4(*this);
         co_await lot4.partie23();
-      } else if (n == 24)
-        _manque("partie24 de RobotLot4", "grande carte et appui du secteur voisin");
+      } else if (n == 24) {
+        RobotLot4 lot4(*this);
+        co_await lot4.partie24();
+      }
       else
         // Sans « --moitie » 22, 23 ou 24, rien n'a été joué : ce n'est pas un succès.
         _note("Systèmes sans équipage : aucune partie choisie", false,

@@ -59,18 +59,23 @@ class RobotLot4 {
   // Le niveau d'une défense du complexe, −1 quand elle n'y est pas.
   int _defense(const Commandement* CM, const std::string& id) const;
 
-
   // --- Robots terrestres, brouillage et fréquences (« --moitie » 22) ---
   moteur::Tache<> partie22();
   // --- Le drone à fibre en vue subjective (« --moitie » 23) ---
   moteur::Tache<> partie23();
   // --- La course filmée : le Semeur, puis l'Aiguille jusqu'à sa frappe (sans contrôle ni rapport) ---
   moteur::Tache<> video();
+  // --- Grande carte et appui du secteur voisin (« --moitie » 24) ---
+  moteur::Tache<> partie24();
 
  private:
   moteur::Tache<> _suite22();
   // Seconde moitié, dans la même bataille : évacuation, mines, Dogue, batteries, câble, repos.
   moteur::Tache<> _suite22b();
+  // Appui des obusiers voisins, salve de roquettes ennemie, puis retour à la petite carte.
+  moteur::Tache<> _appui24();
+  // Où l'éclaireur guette la zone de l'appui voisin : 900 m à l'ouest, plus près quand le relief la cache.
+  glm::vec3 _guet(const Unite& u, glm::vec3 zone) const;
   // Le point libre le plus proche pour cette unité, au sol.
   glm::vec3 _libre(const Unite& u, glm::vec3 p) const;
   // Pose l'unité au point libre le plus proche (cap donné), comme le robot pose ses unités.
