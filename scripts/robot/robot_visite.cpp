@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "moteur/base/contient.h"
 #include "moteur/donnees/texte.h"
 #include "moteur/maths/maths.h"
 #include "moteur/noyau/arbre.h"
@@ -26,6 +27,8 @@
 
 namespace jeu {
 
+using moteur::contient;
+
 namespace {
 using moteur::PI;
 using LienU = moteur::Lien<Unite>;
@@ -33,10 +36,6 @@ using LienU = moteur::Lien<Unite>;
 glm::vec3 v3(double x, double y, double z) {
   return {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
 }
-bool contient(const std::vector<std::string>& v, const std::string& s) {
-  return std::find(v.begin(), v.end(), s) != v.end();
-}
-bool contient(const std::vector<int>& v, int i) { return std::find(v.begin(), v.end(), i) != v.end(); }
 }  // namespace
 
 moteur::Tache<> RobotEssai::_bascule(moteur::Lien<Logistique> L) {
