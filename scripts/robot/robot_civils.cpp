@@ -106,7 +106,7 @@ moteur::Tache<> RobotEssai::_civils_speciales() {
   // La partie rapide.
   moteur::Arbre* a = arbre();
   const std::uint64_t id = a ? a->id_ecran_courant() : 0;
-  if (BaseArriere* B = ecran_base(); B && B->btn_rapide) co_await clic(moteur::BOUTON_GAUCHE, _centre_bouton(*B->btn_rapide));
+  if (BaseArriere* B = ecran_base(); B && B->btn_rapide()) co_await clic(moteur::BOUTON_GAUCHE, _centre_bouton(*B->btn_rapide()));
   if (!co_await _attendre_combat(id)) {
     _note("Civils : partie rapide", false, "(la carte ne s'est pas chargée)");
     co_return;

@@ -191,7 +191,7 @@ moteur::Tache<> RobotLot4::partie22() {
   RobotEssai* e = r.get();
   if (!e) co_return;
   BaseArriere* B = e->ecran_base();
-  moteur::Lien<moteur::Bouton> rapide = B ? B->btn_rapide : moteur::Lien<moteur::Bouton>();
+  moteur::Lien<moteur::Bouton> rapide = B ? B->btn_rapide() : moteur::Lien<moteur::Bouton>();
   if (!co_await _lancer(rapide, "Lot 4 : partie rapide")) co_return;
   _calme();
   const std::vector<std::pair<int, std::pair<std::string, std::string>>> cherches = {
