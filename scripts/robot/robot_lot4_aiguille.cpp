@@ -68,7 +68,7 @@ moteur::Tache<> RobotLot4::partie23() {
   RobotEssai* e = r.get();
   if (!e) co_return;
   BaseArriere* B = e->ecran_base();
-  moteur::Lien<moteur::Bouton> rapide = B ? B->btn_rapide : moteur::Lien<moteur::Bouton>();
+  moteur::Lien<moteur::Bouton> rapide = B ? B->btn_rapide() : moteur::Lien<moteur::Bouton>();
   if (!co_await _lancer(rapide, "Aiguille : partie rapide")) co_return;
   _calme();
   Principal* j = jeu.get();
@@ -480,7 +480,7 @@ moteur::Tache<> RobotLot4::video() {
   RobotEssai* e = r.get();
   if (!e) co_return;
   BaseArriere* B = e->ecran_base();
-  moteur::Lien<moteur::Bouton> rapide = B ? B->btn_rapide : moteur::Lien<moteur::Bouton>();
+  moteur::Lien<moteur::Bouton> rapide = B ? B->btn_rapide() : moteur::Lien<moteur::Bouton>();
   if (!co_await _lancer(rapide, "Vidéo du lot 4")) co_return;
   _calme();
   Principal* j = jeu.get();

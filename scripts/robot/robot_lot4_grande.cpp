@@ -52,7 +52,7 @@ moteur::Tache<> RobotLot4::partie24() {
   RobotEssai* e = r.get();
   if (!e) co_return;
   BaseArriere* B = e->ecran_base();
-  moteur::Lien<moteur::Bouton> grande = B ? B->btn_grande : moteur::Lien<moteur::Bouton>();
+  moteur::Lien<moteur::Bouton> grande = B ? B->btn_grande() : moteur::Lien<moteur::Bouton>();
 
   // --- 1. Chargement ---
   const std::int64_t t0 = moteur::Horloges::monotone_ms();

@@ -41,7 +41,7 @@ Unite* premiere(const std::vector<Unite*>& v) { return v.empty() ? nullptr : v.f
 moteur::Tache<bool> RobotEssai::_ouvrir_bataille_filmee() {
   const std::uint64_t id = arbre()->id_ecran_courant();
   BaseArriere* B = ecran_base();
-  if (B && B->btn_rapide) co_await clic(moteur::BOUTON_GAUCHE, _centre_bouton(*B->btn_rapide));
+  if (B && B->btn_rapide()) co_await clic(moteur::BOUTON_GAUCHE, _centre_bouton(*B->btn_rapide()));
   co_return co_await _attendre_combat(id);
 }
 
