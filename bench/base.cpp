@@ -79,10 +79,10 @@ void BM_ConstructionDeLaCarte(benchmark::State& etat) {
   base_garnie(arbre);
   for (auto _ : etat) {
     auto vue = std::make_unique<jeu::BaseArriere>();
-    vue->campagne = arbre.racine().trouver_type<jeu::Campagne>("Campagne");
+    vue->regler_campagne(arbre.racine().trouver_type<jeu::Campagne>("Campagne"));
     vue->_monde();
     vue->_maj_batiments(true);
-    benchmark::DoNotOptimize(vue->carte->hauteurs.data());
+    benchmark::DoNotOptimize(vue->carte()->hauteurs.data());
     etat.PauseTiming();
     vue.reset();
     etat.ResumeTiming();

@@ -16,6 +16,7 @@
 #include "moteur/rendu/rendu_gl.h"
 #include "moteur/ui/canevas.h"
 #include "moteur/ui/controle.h"
+#include "scripts/appui/aiguille.h"
 #include "scripts/champ/camera_commandement.h"
 #include "scripts/champ/terrain.h"
 #include "scripts/combat/ordre.h"
@@ -54,6 +55,8 @@ struct Passes {
   }
 };
 
+void mesurer_partie(benchmark::State& etat, Partie& partie, const char* nom, bool chrono, bool defilement);
+
 // `defilement` : la caméra glisse de 40 m/s vers l'est pendant la mesure (le joueur fait défiler la vue ;
 // au profil logiciel, la carte gardée des ombres immobiles se refait à chaque pas de la projection).
 void mesurer(benchmark::State& etat, const char* nom, bool ensemble, bool chrono = false, bool sans_interface = false,
@@ -69,6 +72,10 @@ void mesurer(benchmark::State& etat, const char* nom, bool ensemble, bool chrono
   }
   // Référence dans le même processus : la même vue sans l'interface de bataille.
   if (sans_interface && partie.p->interface()) partie.p->interface()->couche->cacher();
+  mesurer_partie(etat, partie, nom, chrono, defilement);
+}
+
+void mesurer_partie(benchmark::State& etat, Partie& partie, const char* nom, bool chrono, bool defilement) {
   // Une seconde et demie de bataille avant la mesure : le régime, où ce qui ne bouge plus a été reconnu
   // (le profil logiciel garde les ombres des immobiles au bout d'une seconde).
   partie.arbre->executer_images(90, 1.0 / 60.0);
@@ -116,6 +123,41 @@ void BM_VueDEnsemble_Gpu(benchmark::State& etat) {
 void BM_VueDeDepart_Gpu_Passes(benchmark::State& etat) {
   mesurer(etat, "depart_gpu", false, true, false, moteur::ProfilRendu::gpu);
 }
+// Les trois vues de la grande carte que le robot mesure : départ (900 m sur la première unité du
+// joueur hors logistique), ensemble (le recul maximal sur le centre), rapprochée (300 m sur la route à
+// 2 km à l'ouest du centre) ; cap vers l'est. Images « grande_depart », « grande_ensemble », « grande_pres ».
+void mesurer_grande(benchmark::State& etat, bool chrono) {
+  Partie partie;
+  if (!partie.ouvrir(true)) {
+    etat.SkipWithError("pas d'affichage hors écran");
+    return;
+  }
+  jeu::Principal& p = *partie.p;
+  jeu::CameraCommandement& cam = *p.cam();
+  glm::vec3 centre(0.0f);
+  double distance = cam.echelle.DIST_MAX;
+  const char* nom = "grande_ensemble";
+  if (etat.range(0) == 0) {
+    for (jeu::Unite* u : p.liste_unites())
+      if (u->vivant && u->camp == p.joueur() && !u->est_logistique()) {
+        centre = u->position();
+        break;
+      }
+    distance = 900.0;
+    nom = "grande_depart";
+  } else if (etat.range(0) == 2) {
+    centre = {-2000.0f, 0.0f, static_cast<float>(p.config().carte.route_z(-2000.0))};
+    distance = 300.0;
+    nom = "grande_pres";
+  }
+  cam.lacet = cam.lacet_voulu = -1.5707963267948966;
+  cam.distance = cam.distance_voulue = distance;
+  cam.centrer_sur(centre, true);
+  mesurer_partie(etat, partie, nom, chrono, false);
+}
+void BM_GrandeCarte(benchmark::State& etat) { mesurer_grande(etat, false); }
+void BM_GrandeCarte_Passes(benchmark::State& etat) { mesurer_grande(etat, true); }
+
 BENCHMARK(BM_VueDeDepart)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 BENCHMARK(BM_VueDEnsemble)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 BENCHMARK(BM_VueDeDepart_Defilement)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
@@ -125,6 +167,94 @@ BENCHMARK(BM_VueDeDepart_Gpu_Passes)->Unit(benchmark::kMillisecond)->MinTime(2.0
 BENCHMARK(BM_VueDeDepart_SansInterface)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 BENCHMARK(BM_VueDeDepart_Passes)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_VueDEnsemble_Passes)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+// 0 : départ, 1 : ensemble, 2 : rapprochée.
+BENCHMARK(BM_GrandeCarte)->ArgName("vue")->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_GrandeCarte_Passes)->ArgName("vue")->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+
+// La vue subjective d'une Aiguille à 35 m au-dessus du sol, vers l'ennemi, un peu plongeante (celle du mode
+// « --mesure ») : la caméra du drone jusqu'à 3000 m, son HUD et sa minicarte. « _Passes » : le coût de chaque
+// passe ; « _SansHud » : la même vue sans le HUD du drone (la couche 30 cachée).
+void mesurer_subjective(benchmark::State& etat, bool chrono, bool sans_hud) {
+  Partie partie;
+  if (!partie.ouvrir()) {
+    etat.SkipWithError("pas d'affichage hors écran");
+    return;
+  }
+  jeu::Principal& p = *partie.p;
+  jeu::Unite* eq = nullptr;
+  for (jeu::Unite* u : p.liste_unites())
+    if (u->vivant && u->type == "pilotes" && u->camp == p.joueur()) eq = u;
+  jeu::Aiguille* a = p.aiguille().get();
+  if (!eq || !a || !a->decoller(eq) || !a->drone) {
+    etat.SkipWithError("pas d'Aiguille en vol");
+    return;
+  }
+  glm::vec3 q = a->drone->position();
+  q.y = p.terrain()->hauteur_sol(q.x, q.z) + 35.0f;
+  a->drone->regler_position(q);
+  a->lacet = -1.5707963;
+  a->tangage = -0.25;
+  if (sans_hud && a->couche) a->couche->cacher();
+  partie.arbre->executer_images(90, 1.0 / 60.0);
+  ecrire_image_banc(partie.fenetre, *partie.arbre, sans_hud ? "subjective_sans_hud" : "subjective");
+  moteur::RenduGL& rendu = partie.fenetre.rendu();
+  rendu.regler_chronometrage(chrono);
+  Passes passes;
+  const double cpu_avant = temps_processus_ms();
+  for (auto _ : etat) {
+    partie.arbre->image(1.0 / 60.0);
+    passes.ajouter(rendu.statistiques());
+  }
+  rendu.regler_chronometrage(false);
+  const auto& s = rendu.statistiques();
+  etat.counters["images_par_s"] = benchmark::Counter(static_cast<double>(etat.iterations()), benchmark::Counter::kIsRate);
+  etat.counters["triangles_vus"] = static_cast<double>(s.triangles);
+  etat.counters["triangles_ombre"] = static_cast<double>(s.triangles_ombre);
+  etat.counters["appels"] = static_cast<double>(s.appels);
+  etat.counters["ms_cpu_total"] = (temps_processus_ms() - cpu_avant) / static_cast<double>(etat.iterations());
+  if (chrono) passes.publier(etat, static_cast<double>(etat.iterations()));
+}
+// La vue de départ après un vol d'Aiguille (décollage, deux secondes de vol, retour à la vue normale : le
+// drone reste posé, la caméra remise où elle était) : à comparer à BM_VueDeDepart, en alternant.
+void BM_VueDeDepart_ApresVol(benchmark::State& etat) {
+  Partie partie;
+  if (!partie.ouvrir()) {
+    etat.SkipWithError("pas d'affichage hors écran");
+    return;
+  }
+  jeu::Principal& p = *partie.p;
+  jeu::Unite* eq = nullptr;
+  for (jeu::Unite* u : p.liste_unites())
+    if (u->vivant && u->type == "pilotes" && u->camp == p.joueur()) eq = u;
+  jeu::Aiguille* a = p.aiguille().get();
+  const glm::vec3 cible = p.cam()->cible;
+  const double distance = p.cam()->distance, lacet = p.cam()->lacet;
+  if (!eq || !a || !a->decoller(eq)) {
+    etat.SkipWithError("pas d'Aiguille en vol");
+    return;
+  }
+  partie.arbre->executer_images(120, 1.0 / 60.0);
+  a->sortir();
+  p.cam()->distance = p.cam()->distance_voulue = distance;
+  p.cam()->lacet = p.cam()->lacet_voulu = lacet;
+  p.cam()->centrer_sur(cible, true);
+  partie.arbre->executer_images(90, 1.0 / 60.0);
+  ecrire_image_banc(partie.fenetre, *partie.arbre, "depart_apres_vol");
+  const double cpu_avant = temps_processus_ms();
+  for (auto _ : etat) partie.arbre->image(1.0 / 60.0);
+  const auto& s = partie.fenetre.rendu().statistiques();
+  etat.counters["images_par_s"] = benchmark::Counter(static_cast<double>(etat.iterations()), benchmark::Counter::kIsRate);
+  etat.counters["triangles_vus"] = static_cast<double>(s.triangles);
+  etat.counters["appels"] = static_cast<double>(s.appels);
+  etat.counters["ms_cpu_total"] = (temps_processus_ms() - cpu_avant) / static_cast<double>(etat.iterations());
+}
+BENCHMARK(BM_VueDeDepart_ApresVol)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+void BM_VueSubjective(benchmark::State& etat) { mesurer_subjective(etat, false, false); }
+void BM_VueSubjective_SansHud(benchmark::State& etat) { mesurer_subjective(etat, false, true); }
+void BM_VueSubjective_Passes(benchmark::State& etat) { mesurer_subjective(etat, true, false); }
+BENCHMARK(BM_VueSubjective)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_VueSubjective_SansHud)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_VueSubjective_Passes)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 // Un échange de tirs sur un terrain découvert, vu à 190 m : trois tireurs de chaque camp à 200 m l'un de
 // l'autre (ceux du joueur avancent, leurs ombres avec eux), une épave qui fume et un char soufflé qui brûle ;

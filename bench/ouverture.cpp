@@ -58,7 +58,7 @@ void ouverture(benchmark::State& etat, bool grande, bool affichage) {
     etat.PauseTiming();
     auto arbre = base_ouverte(affichage ? &fenetre : nullptr);
     auto* B = dynamic_cast<jeu::BaseArriere*>(arbre->ecran_courant());
-    moteur::Bouton* bouton = B ? (grande ? B->btn_grande.get() : B->btn_rapide.get()) : nullptr;
+    moteur::Bouton* bouton = B ? (grande ? B->btn_grande().get() : B->btn_rapide().get()) : nullptr;
     if (!bouton) {
       etat.SkipWithError("pas de bouton de partie rapide sur la base arrière");
       return;

@@ -124,7 +124,8 @@ void RenduGL::Interne::retenir_visibles(const Vue& v) {
       const bool avec_loin = mu->maillage_loin && mu->distance_loin > 0;
       if (avec_loin) e.maillage_loin = mu->maillage_loin.get();
       e.premiere_tranche = tranches_image.size();
-      e.nombre_tranches = tranches_retenues(tranches_image, *e.multi, g, avec_loin, mu->distance_loin, v.pos_camera,
+      e.nombre_tranches = tranches_retenues(tranches_image, *e.multi, g, avec_loin, mu->distance_loin, mu->distance_max,
+                                            v.pos_camera,
                                             [&](const Bornes& bg) {
                                               if (v.champ.contient(bg)) return true;
                                               ++stats.noeuds_elimines;

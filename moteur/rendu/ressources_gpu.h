@@ -162,16 +162,18 @@ class RessourcesGpu {
 };
 
 // Groupes d'un multiple retenus par un test (bornes monde), fusionnés quand ils se suivent au même
-// niveau de détail ; la distance du centre à l'oeil choisit le niveau. Ajoutés au bout de t ;
-// rend leur nombre.
+// niveau de détail ; la distance du centre à l'oeil choisit le niveau, et passé distance_max (si elle
+// n'est pas nulle) le groupe n'est pas retenu. Ajoutés au bout de t ; rend leur nombre.
 template <class Test>
 std::size_t tranches_retenues(std::vector<Tranche>& t, const GpuMulti& g, const glm::mat4& monde, bool avec_loin,
-                              float distance_loin, const glm::vec3& oeil, Test&& retenu) {
+                              float distance_loin, float distance_max, const glm::vec3& oeil, Test&& retenu) {
   const std::size_t debut = t.size();
   for (const GroupeGpu& gr : g.groupes) {
     const Bornes b = gr.bornes.transformees(monde);
+    const float d = glm::length(b.centre() - oeil);
+    if (distance_max > 0.0f && d > distance_max) continue;
     if (!retenu(b)) continue;
-    const bool loin = avec_loin && glm::length(b.centre() - oeil) > distance_loin;
+    const bool loin = avec_loin && d > distance_loin;
     if (t.size() > debut && t.back().loin == loin && t.back().premier + t.back().nombre == gr.premier)
       t.back().nombre += gr.nombre;
     else t.push_back({gr.premier, gr.nombre, loin});

@@ -71,6 +71,9 @@ class InstanceMulti : public InstanceDessinee {
   // version simplifiée qui tient dans les bornes du maillage proche. Nul ou 0 : toujours le proche.
   MaillagePartage maillage_loin;
   float distance_loin = 0.0f;
+  // Un groupe dont le centre est à plus de distance_max de la caméra n'est pas dessiné (ombres
+  // comprises) : au-delà, ses instances ne font plus qu'un pixel. 0 : toujours dessiné.
+  float distance_max = 0.0f;
 };
 
 // Soleil : lumière directionnelle qui éclaire vers l'avant (-z) du noeud. Ombres orthographiques

@@ -6,7 +6,7 @@
 #include "moteur/donnees/texte.h"
 #include "moteur/maths/maths.h"
 #include "moteur/ui/bouton.h"
-#include "moteur/ui/conteneurs.h"
+#include "moteur/ui/controle.h"
 #include "scripts/appui/artillerie.h"
 #include "scripts/champ/terrain.h"
 #include "scripts/combat/principal.h"
@@ -201,7 +201,8 @@ void AppuiHorsCarte::_entrer(const CoupHorsCarte& c) {
 
 // --- Bouton ---
 
-void AppuiHorsCarte::boutons(const FabriqueBouton& fabrique, moteur::Conteneur& boite) {
+void AppuiHorsCarte::boutons(AtelierBarre& hud, moteur::Controle& boite) {
+  const auto& fabrique = hud.bouton;
   if (!fabrique) return;
   moteur::Lien<AppuiHorsCarte> moi(this);
   std::unique_ptr<moteur::Bouton> b = fabrique(

@@ -12,11 +12,12 @@
 #include <glm/glm.hpp>
 
 #include "moteur/base/objet.h"
+#include "scripts/appui/hote_barre.h"
 #include "scripts/combat/composant.h"
 
 namespace moteur {
 class Bouton;
-class Conteneur;
+class Controle;
 }  // namespace moteur
 
 namespace jeu {
@@ -34,11 +35,8 @@ struct CoupHorsCarte {
   glm::vec3 depart{0.0f};  // départ fictif hors carte, hauteur 0, au z du point visé
 };
 
-// Le faiseur de boutons de l'interface (texte, action, taille minimale), que la barre d'actions donne.
-using FabriqueBouton =
-    std::function<std::unique_ptr<moteur::Bouton>(const std::string&, std::function<void()>, glm::vec2)>;
-
-class AppuiHorsCarte : public ComposantBataille {
+// Son bouton est hébergé par la barre d'actions, qui le trouve parmi les composants de la bataille.
+class AppuiHorsCarte : public ComposantBataille, public HoteBarre {
  public:
   AppuiHorsCarte();
 
@@ -89,8 +87,8 @@ class AppuiHorsCarte : public ComposantBataille {
   bool _radar(int camp) const;
 
   // --- Bouton, hébergé par la barre d'actions ---
-  void boutons(const FabriqueBouton& fabrique, moteur::Conteneur& boite);
-  void maj_boutons(const std::vector<Unite*>& sel);
+  void boutons(AtelierBarre& hud, moteur::Controle& boite) override;
+  void maj_boutons(const std::vector<Unite*>& sel) override;
 
  protected:
   void tic(double pas) override;

@@ -121,77 +121,110 @@ class BaseArriere : public moteur::Noeud3D {
   const std::string& parking_cle() const { return _parking_cle; }
   const std::vector<std::pair<int, Rect2D>>& rects_barres() const { return _rects_barres; }
   int taille_haut() const { return _taille_haut; }
+  // Les rectangles des étiquettes posées à la dernière image (unités de l'interface), les zones de
+  // l'interface qu'elles évitent, et si un grand panneau est ouvert (la vue ne prend alors rien).
+  const std::vector<std::pair<std::string, Rect2D>>& rects_etiquettes() const { return _rects_etiquettes; }
+  const std::vector<Rect2D>& zones_hud() const { return _zones_hud; }
+  bool grand_panneau_ouvert() const { return _grand_panneau_ouvert; }
+  // Si la liste des files est dépliée en journal ; l'âge de chaque message affiché (même ordre que la
+  // boîte des messages).
+  bool journal_ouvert() const { return _journal_ouvert; }
+  const std::vector<std::pair<moteur::Lien<moteur::Controle>, double>>& ages_messages() const {
+    return _ages_messages;
+  }
+  // Le service de la base, l'échelle de l'interface, le robot d'essai accroché à l'écran.
+  const moteur::Lien<Campagne>& campagne() const { return _campagne; }
+  double echelle_ui() const { return _echelle_ui; }
+  const moteur::Lien<moteur::Noeud>& robot() const { return _robot; }
 
-  // --- État partagé de l'écran ---
-  moteur::Lien<Campagne> campagne;
-  double echelle_ui = 1.0;
-  moteur::Lien<moteur::Noeud> robot;
+  // La vue 3D : un nœud par emplacement, les anneaux du choix, le parc, la caméra, la carte, la couche
+  // de la surcouche.
+  const std::map<std::string, moteur::Lien<moteur::Noeud3D>>& noeuds() const { return _noeuds; }
+  const moteur::Lien<moteur::InstanceMaillage>& anneau() const { return _anneau; }
+  const moteur::Lien<moteur::InstanceMaillage>& anneau_moiss() const { return _anneau_moiss; }
+  const moteur::Lien<moteur::Noeud3D>& parking() const { return _parking; }
+  const moteur::Lien<moteur::Camera3D>& cam() const { return _cam; }
+  const moteur::Lien<CarteBase>& carte() const { return _carte; }
+  const moteur::Lien<moteur::CoucheUi>& couche_surcouche() const { return _couche_surcouche; }
 
-  // --- Vue 3D ---
-  std::map<std::string, moteur::Lien<moteur::Noeud3D>> noeuds;
-  moteur::Lien<moteur::InstanceMaillage> anneau, anneau_moiss;
-  moteur::Lien<moteur::Noeud3D> parking;
-  moteur::Lien<moteur::Camera3D> cam;
-  moteur::Lien<CarteBase> carte;
-  moteur::Lien<moteur::LumiereSoleil> soleil;
+  // Les contrôles de l'interface, qu'un lecteur regarde et clique comme un joueur : la racine, la barre
+  // du haut et ses pastilles, la faction, le conseiller, la liaison et le compte, le panneau latéral,
+  // les files, la barre des commandes, les messages, le choix de la faction, le bilan, la grille, les
+  // renforts, la chaîne des usines.
+  const moteur::Lien<moteur::Controle>& racine_hud() const { return _racine_hud; }
+  const std::vector<EntreePastille>& lbl_res() const { return _lbl_res; }
+  const std::map<std::string, moteur::Lien<moteur::Controle>>& pastilles() const { return _pastilles; }
+  const moteur::Lien<moteur::Controle>& haut() const { return _haut; }
+  const std::vector<moteur::Lien<moteur::BoiteH>>& lignes_haut() const { return _lignes_haut; }
+  const moteur::Lien<moteur::Controle>& pastille_faction() const { return _pastille_faction; }
+  const moteur::Lien<moteur::Bouton>& btn_conseiller() const { return _btn_conseiller; }
+  const moteur::Lien<moteur::Bouton>& btn_liaison() const { return _btn_liaison; }
+  const moteur::Lien<moteur::ConteneurPanneau>& panneau_compte() const { return _panneau_compte; }
+  const moteur::Lien<moteur::BoiteV>& boite_compte() const { return _boite_compte; }
+  const moteur::Lien<moteur::Bouton>& btn_sol() const { return _btn_sol; }
+  const moteur::Lien<moteur::Controle>& panneau_bat() const { return _panneau_bat; }
+  const moteur::Lien<moteur::BoiteV>& boite_bat() const { return _boite_bat; }
+  const moteur::Lien<moteur::Controle>& panneau_files() const { return _panneau_files; }
+  const moteur::Lien<moteur::BoiteV>& boite_files() const { return _boite_files; }
+  const moteur::Lien<moteur::Bouton>& btn_files() const { return _btn_files; }
+  const moteur::Lien<moteur::BoiteH>& barre_bas() const { return _barre_bas; }
+  const moteur::Lien<moteur::Bouton>& btn_grille() const { return _btn_grille; }
+  const moteur::Lien<moteur::Bouton>& btn_envoyer() const { return _btn_envoyer; }
+  const moteur::Lien<moteur::Bouton>& btn_chaine() const { return _btn_chaine; }
+  const moteur::Lien<moteur::Bouton>& btn_vitesse() const { return _btn_vitesse; }
+  const moteur::Lien<moteur::Bouton>& btn_rapide() const { return _btn_rapide; }
+  const moteur::Lien<moteur::Bouton>& btn_grande() const { return _btn_grande; }
+  const moteur::Lien<moteur::Bouton>& btn_retour_combat() const { return _btn_retour_combat; }
+  const moteur::Lien<moteur::Bouton>& btn_renforts() const { return _btn_renforts; }
+  const moteur::Lien<moteur::BoiteV>& messages_boite() const { return _messages_boite; }
+  const moteur::Lien<moteur::Controle>& panneau_faction() const { return _panneau_faction; }
+  const std::map<std::string, moteur::Lien<moteur::Bouton>>& boutons_faction() const { return _boutons_faction; }
+  const moteur::Lien<moteur::Etiquette>& lbl_etat_bat() const { return _lbl_etat_bat; }
+  const moteur::Lien<moteur::Etiquette>& lbl_moiss() const { return _lbl_moiss; }
+  const moteur::Lien<moteur::Bouton>& btn_action() const { return _btn_action; }
+  const moteur::Lien<moteur::Bouton>& btn_usine() const { return _btn_usine; }
+  const moteur::Lien<moteur::Bouton>& btn_prospecter() const { return _btn_prospecter; }
+  const std::map<std::string, moteur::Lien<moteur::Bouton>>& boutons_production() const { return _boutons_production; }
+  const std::map<std::string, moteur::Lien<moteur::Bouton>>& boutons_moiss() const { return _boutons_moiss; }
+  const std::map<std::string, moteur::Lien<moteur::Bouton>>& boutons_recherche() const { return _boutons_recherche; }
+  const std::map<int, moteur::Lien<moteur::Bouton>>& boutons_reparation() const { return _boutons_reparation; }
+  const moteur::Lien<moteur::Controle>& panneau_bilan() const { return _panneau_bilan; }
+  const moteur::Lien<moteur::Bouton>& btn_bilan_ok() const { return _btn_bilan_ok; }
+  const moteur::Lien<moteur::Controle>& panneau_grille() const { return _panneau_grille; }
+  const std::map<std::string, std::vector<moteur::Lien<moteur::Bouton>>>& grille_boutons() const {
+    return _grille_boutons;
+  }
+  const std::vector<std::pair<int, moteur::Lien<moteur::Bouton>>>& reserve_boutons() const { return _reserve_boutons; }
+  const moteur::Lien<moteur::Etiquette>& lbl_equipage() const { return _lbl_equipage; }
+  const moteur::Lien<moteur::Controle>& panneau_renforts() const { return _panneau_renforts; }
+  const std::map<int, moteur::Lien<moteur::Bouton>>& renfort_boutons() const { return _renfort_boutons; }
+  const moteur::Lien<moteur::Etiquette>& lbl_convois() const { return _lbl_convois; }
+  const moteur::Lien<moteur::Controle>& panneau_chaine() const { return _panneau_chaine; }
+  const std::map<std::string, moteur::Lien<moteur::Etiquette>>& etats_chaine() const { return _etats_chaine; }
 
-  // --- Surcouche ---
-  moteur::Lien<moteur::CoucheUi> couche_surcouche;
-  std::vector<std::pair<std::string, Rect2D>> rects_etiquettes;
-
-  // --- Ce que l'interface de l'écran fournira ---
-  // Rectangles interdits aux étiquettes (unités de l'interface) : barre du haut, conseiller, files,
-  // liaison, panneaux ouverts, barre du bas.
-  std::vector<Rect2D> zones_hud;
-  // Un grand panneau (grille, bilan, chaîne des usines, renforts) est ouvert : la vue ne prend rien.
-  bool grand_panneau_ouvert = false;
-  // Mesure des textes (nulle : la police des boutons du thème).
-  Metrique largeur_texte;
-  // Projection de remplacement pour les essais (nulle : la caméra ; rend nul derrière la caméra).
-  std::function<std::optional<glm::vec2>(glm::vec3)> projection_essai;
+  // --- Ce que les essais règlent eux-mêmes ---
+  // Les zones interdites aux étiquettes (à la place de celles de l'interface), l'état « grand panneau
+  // ouvert », la mesure des textes (nulle : la police des boutons du thème), une projection de
+  // remplacement (nulle : la caméra ; rend nul derrière la caméra), les rectangles des étiquettes (ce
+  // que le robot en compte), et l'oubli de la barre du haut dessinée (le prochain _maj la refait).
+  void regler_zones_hud(std::vector<Rect2D> zones) { _zones_hud = std::move(zones); }
+  void regler_grand_panneau_ouvert(bool ouvert) { _grand_panneau_ouvert = ouvert; }
+  void regler_largeur_texte(Metrique mesure) { _largeur_texte = std::move(mesure); }
+  void regler_projection_essai(std::function<std::optional<glm::vec2>(glm::vec3)> projection) {
+    _projection_essai = std::move(projection);
+  }
+  void regler_rects_etiquettes(std::vector<std::pair<std::string, Rect2D>> rects) {
+    _rects_etiquettes = std::move(rects);
+  }
+  void oublier_haut() { _cle_haut.clear(); }
+  // Le robot d'essai qui note chaque toucher ; le service de la base d'un écran gardé hors de l'arbre (bancs).
+  void regler_robot(moteur::Lien<moteur::Noeud> r) { _robot = std::move(r); }
+  void regler_campagne(moteur::Lien<Campagne> c) { _campagne = std::move(c); }
 
   // --- Interface de l'écran ---
   static constexpr int TACTILE = 56;
   static constexpr Couleur C_INFO{0.6f, 0.9f, 1.0f};
   static constexpr Couleur C_TITRE{0.6f, 0.85f, 1.0f};
-  moteur::Lien<moteur::Controle> racine_hud;
-  std::vector<EntreePastille> lbl_res;
-  std::map<std::string, moteur::Lien<moteur::Controle>> pastilles;
-  moteur::Lien<moteur::Controle> haut;
-  std::vector<moteur::Lien<moteur::BoiteH>> lignes_haut;
-  moteur::Lien<moteur::Controle> pastille_faction;
-  moteur::Lien<moteur::Bouton> btn_conseiller, btn_liaison;
-  // Panneau du compte, sous le bouton de liaison (base_arriere_compte.cpp).
-  moteur::Lien<moteur::ConteneurPanneau> panneau_compte;
-  moteur::Lien<moteur::BoiteV> boite_compte;
-  moteur::Lien<moteur::Bouton> btn_sol;
-  moteur::Lien<moteur::Controle> panneau_bat;
-  moteur::Lien<moteur::BoiteV> boite_bat;
-  moteur::Lien<moteur::Controle> panneau_files;
-  moteur::Lien<moteur::BoiteV> boite_files;
-  moteur::Lien<moteur::BoiteH> barre_bas;
-  moteur::Lien<moteur::Bouton> btn_grille, btn_envoyer, btn_chaine, btn_vitesse, btn_rapide, btn_grande,
-      btn_campagne, btn_commandement, btn_retour_combat, btn_renforts;
-  moteur::Lien<moteur::BoiteV> messages_boite;
-  moteur::Lien<moteur::Controle> panneau_faction;
-  std::map<std::string, moteur::Lien<moteur::Bouton>> boutons_faction;
-  // Âge de chaque message affiché (même ordre que la boîte).
-  std::vector<std::pair<moteur::Lien<moteur::Controle>, double>> _ages_messages;
-
-  // Rafraîchissement.
-  std::string _cle_haut;
-  bool journal_ouvert = false;
-  moteur::Lien<moteur::Bouton> btn_files;
-
-  // Panneau latéral.
-  moteur::Lien<moteur::Etiquette> lbl_etat_bat, lbl_moiss, lbl_chantier_bat;
-  moteur::Lien<moteur::Bouton> btn_action, btn_usine, btn_prospecter;
-  std::map<std::string, moteur::Lien<moteur::Bouton>> boutons_production, boutons_moiss, boutons_recherche;
-  std::map<int, moteur::Lien<moteur::Bouton>> boutons_reparation;
-
-  // Bilan d'expédition.
-  moteur::Lien<moteur::Controle> panneau_bilan;
-  moteur::Lien<moteur::Bouton> btn_bilan_ok;
 
   // Démarrage de l'écran.
   bool en_visite() const;
@@ -209,10 +242,7 @@ class BaseArriere : public moteur::Noeud3D {
   void montrer_choix_faction();
 
   // Panneau du compte et réglage du sol des batailles.
-  void _compte_panneau();
   void basculer_compte();
-  void _remplir_compte();
-  static std::string _texte_sol();
   void basculer_sol();
   void vers_connexion();
   static int largeur_panneau(float largeur_hud);
@@ -226,8 +256,6 @@ class BaseArriere : public moteur::Noeud3D {
   static std::string nombre_court(double v);
 
   // Panneau latéral et actions.
-  static std::string _recette(const Quantites& recette);
-  static std::string _flux_txt(const Stock& entrees, const Stock& sorties);
   static std::string mot_etat(const std::string& msg);
   static std::string detail_etat(const std::string& msg);
   // Ce que le chantier bâtit pour ce bâtiment (« En construction : niveau 2 (reste 40 s) · puis
@@ -246,12 +274,6 @@ class BaseArriere : public moteur::Noeud3D {
   static std::string gain_xp_txt(double avant, double apres);
 
   // Grille de la compagnie.
-  moteur::Lien<moteur::Controle> panneau_grille;
-  std::map<std::string, std::vector<moteur::Lien<moteur::Bouton>>> grille_boutons;
-  std::vector<std::pair<int, moteur::Lien<moteur::Bouton>>> reserve_boutons;
-  moteur::Lien<moteur::Etiquette> lbl_equipage;
-  static std::unique_ptr<moteur::Bouton> _bouton_lignes(const std::string& texte, std::function<void()> action,
-                                                        glm::vec2 taille, int police);
   void ouvrir_grille();
   void _remplir_grille();
   void fermer_grille();
@@ -261,17 +283,12 @@ class BaseArriere : public moteur::Noeud3D {
   static std::vector<std::string> marques_groupes(const std::vector<std::string>& types);
 
   // Renforts et convois (pendant une visite depuis une bataille suspendue).
-  moteur::Lien<moteur::Controle> panneau_renforts;
-  std::map<int, moteur::Lien<moteur::Bouton>> renfort_boutons;
-  moteur::Lien<moteur::Etiquette> lbl_convois;
   void ouvrir_renforts();
   std::string texte_convois() const;
   void pousser(int id);
   void retour_combat();
 
   // Chaîne des usines.
-  moteur::Lien<moteur::Controle> panneau_chaine;
-  std::map<std::string, moteur::Lien<moteur::Etiquette>> etats_chaine;
   void ouvrir_chaine();
   void fermer_chaine();
   void _maj_chaine();
@@ -279,11 +296,9 @@ class BaseArriere : public moteur::Noeud3D {
 
   // --- Vue 3D, caméra, choix ---
   void _monde();
-  void _placer_camera();
   std::vector<std::string> emplacements_affiches() const;
   void _maj_batiments(bool force = false);
   void _maj_parking();
-  static void _assombrir(moteur::Noeud& composant);
   void _zoom(double facteur);
   void _appui(bool presse, glm::vec2 point);
   void _glisse(glm::vec2 point, glm::vec2 mouvement);
@@ -314,6 +329,77 @@ class BaseArriere : public moteur::Noeud3D {
   static void enregistrer(moteur::Arbre& arbre);
 
  private:
+  // --- État partagé de l'écran ---
+  moteur::Lien<Campagne> _campagne;
+  double _echelle_ui = 1.0;
+  moteur::Lien<moteur::Noeud> _robot;
+
+  // --- Vue 3D (nœuds, anneaux, parc, caméra, carte, soleil) ---
+  std::map<std::string, moteur::Lien<moteur::Noeud3D>> _noeuds;
+  moteur::Lien<moteur::InstanceMaillage> _anneau, _anneau_moiss;
+  moteur::Lien<moteur::Noeud3D> _parking;
+  moteur::Lien<moteur::Camera3D> _cam;
+  moteur::Lien<CarteBase> _carte;
+  moteur::Lien<moteur::LumiereSoleil> _soleil;
+
+  // --- Surcouche ---
+  moteur::Lien<moteur::CoucheUi> _couche_surcouche;
+  std::vector<std::pair<std::string, Rect2D>> _rects_etiquettes;
+  // Rectangles interdits aux étiquettes (unités de l'interface) : barre du haut, conseiller, files,
+  // liaison, panneaux ouverts, barre du bas.
+  std::vector<Rect2D> _zones_hud;
+  bool _grand_panneau_ouvert = false;
+  Metrique _largeur_texte;
+  std::function<std::optional<glm::vec2>(glm::vec3)> _projection_essai;
+
+  // --- Contrôles de l'interface ---
+  moteur::Lien<moteur::Controle> _racine_hud;
+  std::vector<EntreePastille> _lbl_res;
+  std::map<std::string, moteur::Lien<moteur::Controle>> _pastilles;
+  moteur::Lien<moteur::Controle> _haut;
+  std::vector<moteur::Lien<moteur::BoiteH>> _lignes_haut;
+  moteur::Lien<moteur::Controle> _pastille_faction;
+  moteur::Lien<moteur::Bouton> _btn_conseiller, _btn_liaison;
+  // Panneau du compte, sous le bouton de liaison (base_arriere_compte.cpp).
+  moteur::Lien<moteur::ConteneurPanneau> _panneau_compte;
+  moteur::Lien<moteur::BoiteV> _boite_compte;
+  moteur::Lien<moteur::Bouton> _btn_sol;
+  moteur::Lien<moteur::Controle> _panneau_bat;
+  moteur::Lien<moteur::BoiteV> _boite_bat;
+  moteur::Lien<moteur::Controle> _panneau_files;
+  moteur::Lien<moteur::BoiteV> _boite_files;
+  moteur::Lien<moteur::BoiteH> _barre_bas;
+  moteur::Lien<moteur::Bouton> _btn_grille, _btn_envoyer, _btn_chaine, _btn_vitesse, _btn_rapide, _btn_grande,
+      _btn_campagne, _btn_commandement, _btn_retour_combat, _btn_renforts;
+  moteur::Lien<moteur::BoiteV> _messages_boite;
+  moteur::Lien<moteur::Controle> _panneau_faction;
+  std::map<std::string, moteur::Lien<moteur::Bouton>> _boutons_faction;
+  // Âge de chaque message affiché (même ordre que la boîte).
+  std::vector<std::pair<moteur::Lien<moteur::Controle>, double>> _ages_messages;
+  std::string _cle_haut;
+  bool _journal_ouvert = false;
+  moteur::Lien<moteur::Bouton> _btn_files;
+  // Panneau latéral.
+  moteur::Lien<moteur::Etiquette> _lbl_etat_bat, _lbl_moiss, _lbl_chantier_bat;
+  moteur::Lien<moteur::Bouton> _btn_action, _btn_usine, _btn_prospecter;
+  std::map<std::string, moteur::Lien<moteur::Bouton>> _boutons_production, _boutons_moiss, _boutons_recherche;
+  std::map<int, moteur::Lien<moteur::Bouton>> _boutons_reparation;
+  // Bilan d'expédition.
+  moteur::Lien<moteur::Controle> _panneau_bilan;
+  moteur::Lien<moteur::Bouton> _btn_bilan_ok;
+  // Grille de la compagnie.
+  moteur::Lien<moteur::Controle> _panneau_grille;
+  std::map<std::string, std::vector<moteur::Lien<moteur::Bouton>>> _grille_boutons;
+  std::vector<std::pair<int, moteur::Lien<moteur::Bouton>>> _reserve_boutons;
+  moteur::Lien<moteur::Etiquette> _lbl_equipage;
+  // Renforts et convois.
+  moteur::Lien<moteur::Controle> _panneau_renforts;
+  std::map<int, moteur::Lien<moteur::Bouton>> _renfort_boutons;
+  moteur::Lien<moteur::Etiquette> _lbl_convois;
+  // Chaîne des usines.
+  moteur::Lien<moteur::Controle> _panneau_chaine;
+  std::map<std::string, moteur::Lien<moteur::Etiquette>> _etats_chaine;
+
   // --- Choix et caméra ---
   std::string _choisi;
   int _choix_moiss = -1;
@@ -374,6 +460,10 @@ class BaseArriere : public moteur::Noeud3D {
   std::unique_ptr<moteur::Controle> _pastille(const std::string& cle);
   std::unique_ptr<moteur::Controle> _pilule(const std::string& texte, Couleur couleur, int taille = 16);
   void _faction_panneau();
+  // Panneau du compte et réglage du sol des batailles.
+  void _compte_panneau();
+  void _remplir_compte();
+  static std::string _texte_sol();
   void _maj_messages(double delta);
   // Rectangles de l'interface que les étiquettes évitent.
   std::vector<Rect2D> zones_interface() const;
@@ -388,6 +478,8 @@ class BaseArriere : public moteur::Noeud3D {
 
   // Panneau latéral et actions.
   void _ajuster_panneau_bat();
+  static std::string _recette(const Quantites& recette);
+  static std::string _flux_txt(const Stock& entrees, const Stock& sorties);
   void choisir_ressource(const std::string& cle);
   void _entete(moteur::Controle& boite, const std::string& titre, Couleur couleur, int taille = 20);
   void _panneau_moiss(int id);
@@ -416,10 +508,15 @@ class BaseArriere : public moteur::Noeud3D {
   // Grille de la compagnie.
   moteur::Lien<moteur::BoiteV> boite_grille;
   std::map<std::string, moteur::Lien<moteur::Bouton>> compagnie_boutons;
+  static std::unique_ptr<moteur::Bouton> _bouton_lignes(const std::string& texte, std::function<void()> action,
+                                                        glm::vec2 taille, int police);
   void _grille_panneau();
   std::unique_ptr<moteur::Bouton> _bouton_emplacement(float larg, int police, const std::string& texte,
                                                       std::function<void()> action);
   void _rangee_grille(moteur::BoiteV& B, const FicheCategorie& cat, float larg, int police);
+  std::unique_ptr<moteur::Bouton> _bouton_de_place(const FicheCategorie& cat, int i, float larg, int police,
+                                                   const std::map<int, std::string>& marques,
+                                                   const std::vector<std::string>& libres);
   void _ligne_reconstitution(moteur::BoiteV& B);
   void _zone_reserve(moteur::BoiteV& B);
   void _ligne_compagnie(moteur::Controle& boite);
@@ -444,6 +541,8 @@ class BaseArriere : public moteur::Noeud3D {
 
   // --- Vue 3D, caméra, choix ---
   int moiss_sous(glm::vec2 point);
+  void _placer_camera();
+  static void _assombrir(moteur::Noeud& composant);
   std::string champ_sous_sol(glm::vec3 sol) const;
   void choisir_sous(glm::vec2 point);
   void choisir_champ(const std::string& id);

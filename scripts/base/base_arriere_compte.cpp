@@ -19,23 +19,23 @@ constexpr float LARGEUR_COMPTE = 330.0f;
 }  // namespace
 
 void BaseArriere::_compte_panneau() {
-  if (!racine_hud) return;
+  if (!_racine_hud) return;
   auto p = std::make_unique<moteur::ConteneurPanneau>("PanneauCompte");
   p->regler_style_perso("panneau", _style(ThemeJeu::FOND.avec_alpha(0.95f), 10.0f, ThemeJeu::BORD_PANNEAU));
   p->regler_filtre_souris(moteur::FiltreSouris::arret);
   p->regler_taille_min({360.0f, 0.0f});
   // Sous le bouton de liaison : même bord gauche, 6 sous lui.
-  const glm::vec2 b = btn_liaison ? btn_liaison->position() : glm::vec2{170.0f, 84.0f};
+  const glm::vec2 b = _btn_liaison ? _btn_liaison->position() : glm::vec2{170.0f, 84.0f};
   p->regler_position({b.x, b.y + 56.0f + 6.0f});
   p->cacher();
   auto* v = p->creer<moteur::BoiteV>("BoiteCompte");
   v->regler_separation(8);
-  boite_compte = v;
-  panneau_compte = racine_hud->ajouter(std::move(p));
+  _boite_compte = v;
+  _panneau_compte = _racine_hud->ajouter(std::move(p));
 }
 
 void BaseArriere::basculer_compte() {
-  moteur::ConteneurPanneau* p = panneau_compte.get();
+  moteur::ConteneurPanneau* p = _panneau_compte.get();
   if (!p) return;
   if (p->visible()) {
     p->cacher();
@@ -43,12 +43,12 @@ void BaseArriere::basculer_compte() {
   }
   _remplir_compte();
   // Sous le bouton de liaison, qui a pu bouger avec la largeur du conseiller.
-  if (btn_liaison) p->regler_position({btn_liaison->position().x, btn_liaison->position().y + 56.0f + 6.0f});
+  if (_btn_liaison) p->regler_position({_btn_liaison->position().x, _btn_liaison->position().y + 56.0f + 6.0f});
   p->montrer();
 }
 
 void BaseArriere::_remplir_compte() {
-  moteur::BoiteV* v = boite_compte.get();
+  moteur::BoiteV* v = _boite_compte.get();
   if (!v) return;
   _vider(*v);
   v->ajouter(_lbl("Compte", 18));
@@ -66,12 +66,12 @@ void BaseArriere::_remplir_compte() {
   auto sol = _bouton(_texte_sol(), [this] { basculer_sol(); }, {LARGEUR_COMPTE, 56.0f});
   sol->regler_nom("BoutonSol");
   sol->regler_info_bulle("Sol des batailles : réaliste (cultures, haies, relief) ou ancien sol, plus simple");
-  btn_sol = v->ajouter(std::move(sol));
+  _btn_sol = v->ajouter(std::move(sol));
   v->ajouter(_bouton("Fermer", [this] {
-    if (panneau_compte) panneau_compte->cacher();
+    if (_panneau_compte) _panneau_compte->cacher();
   }, {LARGEUR_COMPTE, 56.0f}));
   // Le panneau se resserre sur son contenu.
-  if (panneau_compte) panneau_compte->reinitialiser_taille_differee();
+  if (_panneau_compte) _panneau_compte->reinitialiser_taille_differee();
 }
 
 std::string BaseArriere::_texte_sol() {
@@ -82,13 +82,13 @@ void BaseArriere::basculer_sol() {
   const bool realiste = !Identite::terrain_realiste();
   Identite::regler_terrain_realiste(realiste);
   // Une option de la ligne de commande garde la main : le bouton montre ce qui sera vraiment pris.
-  if (btn_sol) btn_sol->regler_texte(_texte_sol());
+  if (_btn_sol) _btn_sol->regler_texte(_texte_sol());
   message(std::string("Sol des batailles : ") + (realiste ? "réaliste" : "ancien") + " (à la prochaine bataille)",
           Couleur(0.8f, 0.9f, 1.0f));
 }
 
 void BaseArriere::vers_connexion() {
-  if (campagne) campagne->sauvegarder();
+  if (_campagne) _campagne->sauvegarder();
   if (reseau) reseau->mode.clear();
   if (moteur::Arbre* a = arbre()) a->changer_ecran("connexion");
 }

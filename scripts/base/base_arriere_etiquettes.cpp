@@ -58,20 +58,20 @@ void BaseArriere::traiter(double delta) {
     _t_maj = 0.25;
     _maj_lbl_moiss();
   }
-  if (carte) {
-    carte->maj_moiss(delta);
-    carte->animer(delta);
+  if (_carte) {
+    _carte->maj_moiss(delta);
+    _carte->animer(delta);
     _t_champs -= delta;
     if (_t_champs <= 0.0) {
       _t_champs = 0.5;
-      carte->maj_champs();
+      _carte->maj_champs();
     }
-    if (_choix_moiss >= 0 && campagne) {
-      const Moissonneuse* m = campagne->moiss(_choix_moiss);
+    if (_choix_moiss >= 0 && _campagne) {
+      const Moissonneuse* m = _campagne->moiss(_choix_moiss);
       if (!m)
         choisir("");
-      else if (anneau_moiss)
-        anneau_moiss->regler_position(carte->position_moiss(*m) + glm::vec3(0, 0.3f, 0));
+      else if (_anneau_moiss)
+        _anneau_moiss->regler_position(_carte->position_moiss(*m) + glm::vec3(0, 0.3f, 0));
     }
   }
   if (surcouche) surcouche->redessiner();
@@ -84,14 +84,14 @@ void BaseArriere::_creer_surcouche() {
   auto c = std::make_unique<moteur::ControleDessine>("Surcouche");
   c->regler_preregle(moteur::Preregle::rect_plein);
   c->regler_filtre_souris(moteur::FiltreSouris::ignore);
-  c->regler_echelle(glm::vec2(static_cast<float>(echelle_ui)));
+  c->regler_echelle(glm::vec2(static_cast<float>(_echelle_ui)));
   c->rappel_dessin = [this](moteur::Canevas& cv) { _dessiner_etiquettes(cv); };
   surcouche = couche->ajouter(std::move(c));
-  couche_surcouche = ajouter(std::move(couche));
+  _couche_surcouche = ajouter(std::move(couche));
 }
 
 glm::vec2 BaseArriere::taille_hud() const {
-  return glm::vec2(moteur::Camera3D::taille_vue()) / static_cast<float>(echelle_ui);
+  return glm::vec2(moteur::Camera3D::taille_vue()) / static_cast<float>(_echelle_ui);
 }
 
 int BaseArriere::taille_police() const {
@@ -99,18 +99,18 @@ int BaseArriere::taille_police() const {
 }
 
 std::optional<glm::vec2> BaseArriere::_ecran(glm::vec3 monde) const {
-  if (projection_essai) return projection_essai(monde);
-  if (!cam || cam->derriere(monde)) return std::nullopt;
-  return cam->projeter(monde) / static_cast<float>(echelle_ui);
+  if (_projection_essai) return _projection_essai(monde);
+  if (!_cam || _cam->derriere(monde)) return std::nullopt;
+  return _cam->projeter(monde) / static_cast<float>(_echelle_ui);
 }
 
 float BaseArriere::_largeur(std::string_view texte, int taille) const {
-  if (largeur_texte) return largeur_texte(texte, taille);
+  if (_largeur_texte) return _largeur_texte(texte, taille);
   return moteur::Canevas::largeur_texte(*ThemeJeu::boutons(), texte, taille);
 }
 
 std::vector<Rect2D> BaseArriere::_rects_interdits() const {
-  std::vector<Rect2D> r = zones_hud;
+  std::vector<Rect2D> r = _zones_hud;
   for (const Rect2D& z : zones_interface()) r.push_back(z);
   return r;
 }
@@ -127,8 +127,8 @@ bool BaseArriere::dedans(const Rect2D& r, glm::vec2 hud) {
 
 std::vector<CandidatEtiquette> BaseArriere::candidats_etiquettes() const {
   std::vector<CandidatEtiquette> v;
-  if (!campagne) return v;
-  const Campagne& C = *campagne;
+  if (!_campagne) return v;
+  const Campagne& C = *_campagne;
   for (const std::string& cle : emplacements_affiches()) {
     const auto point = _ecran(position_emplacement(cle) + glm::vec3(0, 26, 0));
     if (!point) continue;
@@ -195,8 +195,8 @@ std::vector<EtiquettePlacee> BaseArriere::placer_etiquettes(std::vector<Candidat
 }
 
 void BaseArriere::_dessiner_etiquettes(moteur::Canevas& cv) {
-  rects_etiquettes.clear();
-  if (grand_panneau_ouvert || !campagne) return;
+  _rects_etiquettes.clear();
+  if (_grand_panneau_ouvert || !_campagne) return;
   const int taille = taille_police();
   const std::vector<Rect2D> interdits = _rects_interdits();
   std::vector<CandidatEtiquette> candidats = candidats_etiquettes();
@@ -204,11 +204,11 @@ void BaseArriere::_dessiner_etiquettes(moteur::Canevas& cv) {
                                         [this](std::string_view t, int s) { return _largeur(t, s); });
   const auto police = ThemeJeu::boutons();
   const float h = static_cast<float>(taille + 6);
-  const auto& file = campagne->chantier;
+  const auto& file = _campagne->chantier;
   for (const EtiquettePlacee& p : places) {
     const CandidatEtiquette& c = candidats[p.candidat];
     const Rect2D& r = p.rect;
-    rects_etiquettes.emplace_back(c.cle, r);
+    _rects_etiquettes.emplace_back(c.cle, r);
     const Rect2D fond{r.position, {r.taille.x, h}};
     cv.rectangle(fond, {0.03f, 0.05f, 0.07f, 0.55f});
     float x_texte = r.position.x + 4.0f;
@@ -234,15 +234,15 @@ void BaseArriere::_dessiner_etiquettes(moteur::Canevas& cv) {
 
 void BaseArriere::_barres_moiss(moteur::Canevas& cv, const std::vector<Rect2D>& interdits) {
   _rects_barres.clear();
-  if (!carte || !campagne) return;
+  if (!_carte || !_campagne) return;
   const glm::vec2 hud = taille_hud();
-  for (const Moissonneuse& m : campagne->moissonneuses) {
-    const auto p = _ecran(carte->position_moiss(m) + glm::vec3(0, 9, 0));
+  for (const Moissonneuse& m : _campagne->moissonneuses) {
+    const auto p = _ecran(_carte->position_moiss(m) + glm::vec3(0, 9, 0));
     if (!p) continue;
     const Rect2D r{*p - glm::vec2(14, 3), {28, 6}};
     if (!dedans(r, hud)) continue;
     if (std::any_of(interdits.begin(), interdits.end(), [&](const Rect2D& z) { return chevauche(r, z); })) continue;
-    if (std::any_of(rects_etiquettes.begin(), rects_etiquettes.end(),
+    if (std::any_of(_rects_etiquettes.begin(), _rects_etiquettes.end(),
                     [&](const auto& e) { return chevauche(r, e.second); }))
       continue;
     auto fiche = Campagne::MOISSONNEUSES.find(m.type);

@@ -16,14 +16,14 @@ using moteur::Couleur;
 using moteur::formater;
 
 void BaseArriere::envoyer() {
-  if (!campagne) return;
-  const std::string refus = campagne->refus_expedition();
+  if (!_campagne) return;
+  const std::string refus = _campagne->refus_expedition();
   if (!refus.empty()) {
     message("Départ impossible : " + refus, C_REFUS);
     return;
   }
-  if (!campagne->envoyer_expedition()) {
-    message("Départ impossible : " + campagne->refus_expedition(), C_REFUS);
+  if (!_campagne->envoyer_expedition()) {
+    message("Départ impossible : " + _campagne->refus_expedition(), C_REFUS);
     return;
   }
   message("Le corps expéditionnaire part vers le théâtre…", C_SUCCES);
@@ -31,10 +31,10 @@ void BaseArriere::envoyer() {
 }
 
 void BaseArriere::partie_rapide(bool grande) {
-  if (!campagne) return;
-  campagne->mode = "rapide";
-  campagne->grande_carte = grande;
-  campagne->sauvegarder();
+  if (!_campagne) return;
+  _campagne->mode = "rapide";
+  _campagne->grande_carte = grande;
+  _campagne->sauvegarder();
   arbre()->changer_ecran("principal");
 }
 
@@ -46,19 +46,19 @@ std::string BaseArriere::gain_xp_txt(double avant, double apres) {
 }
 
 void BaseArriere::_bilan_panneau() {
-  if (!racine_hud) return;
+  if (!_racine_hud) return;
   auto p = std::make_unique<moteur::ConteneurPanneau>("PanneauBilan");
   p->regler_style_perso("panneau", _style(ThemeJeu::FOND.avec_alpha(0.95f), 10.0f, Couleur(0.6f, 0.6f, 0.45f)));
   p->cacher();
   auto* b = p->creer<moteur::BoiteV>("BoiteBilan");
   b->regler_separation(8);
   boite_bilan = b;
-  panneau_bilan = racine_hud->ajouter(std::move(p));
+  _panneau_bilan = _racine_hud->ajouter(std::move(p));
 }
 
 void BaseArriere::montrer_bilan() {
-  if (!panneau_bilan || !boite_bilan || !campagne) return;
-  const Bilan& B = campagne->dernier_bilan;
+  if (!_panneau_bilan || !boite_bilan || !_campagne) return;
+  const Bilan& B = _campagne->dernier_bilan;
   _vider(*boite_bilan);
   auto& col = *boite_bilan;
   std::string mot = "Retour";
@@ -115,23 +115,23 @@ void BaseArriere::montrer_bilan() {
   }
   col.ajouter(std::move(g));
   auto ok = _bouton("Continuer", [this] {
-    if (!campagne) return;
-    campagne->dernier_bilan.vu = true;
-    campagne->sauvegarder();
-    if (panneau_bilan) panneau_bilan->cacher();
+    if (!_campagne) return;
+    _campagne->dernier_bilan.vu = true;
+    _campagne->sauvegarder();
+    if (_panneau_bilan) _panneau_bilan->cacher();
     _maj_grand_panneau();
   }, {220, 58});
   ok->regler_nom("BoutonBilanOk");
   ok->regler_drapeaux_h(moteur::TAILLE_CENTRE);
-  btn_bilan_ok = col.ajouter(std::move(ok));
-  panneau_bilan->montrer();
+  _btn_bilan_ok = col.ajouter(std::move(ok));
+  _panneau_bilan->montrer();
   _maj_grand_panneau();
   // Centré une fois sa taille connue, à la fin de l'image.
   arbre()->differer([this] {
-    if (!panneau_bilan || !racine_hud) return;
-    panneau_bilan->reinitialiser_taille();
-    const glm::vec2 t = panneau_bilan->taille_min_combinee(), h = racine_hud->taille();
-    panneau_bilan->regler_position({std::floor((h.x - t.x) / 2), std::max(8.0f, std::floor((h.y - t.y) / 2))});
+    if (!_panneau_bilan || !_racine_hud) return;
+    _panneau_bilan->reinitialiser_taille();
+    const glm::vec2 t = _panneau_bilan->taille_min_combinee(), h = _racine_hud->taille();
+    _panneau_bilan->regler_position({std::floor((h.x - t.x) / 2), std::max(8.0f, std::floor((h.y - t.y) / 2))});
   }, this);
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 
+#include "moteur/base/contient.h"
 #include "moteur/donnees/texte.h"
 #include "moteur/noyau/arbre.h"
 #include "moteur/ui/bouton.h"
@@ -19,6 +20,7 @@
 namespace jeu {
 
 using moteur::Couleur;
+using moteur::contient;
 using moteur::formater;
 
 namespace {
@@ -58,7 +60,7 @@ std::unique_ptr<moteur::Bouton> BaseArriere::_bouton_lignes(const std::string& t
 
 void BaseArriere::_centrer_panneau(moteur::Controle* p, float gauche_min, float haut_min) {
   arbre()->differer([this, lien = moteur::Lien<moteur::Controle>(p), gauche_min, haut_min] {
-    if (!lien || !racine_hud) return;
+    if (!lien || !_racine_hud) return;
     // Un contenu qui défile prend la taille de son contenu, bornée à la hauteur de l'interface moins
     // l'en-tête fixe posé au-dessus (titre et « Fermer » restent en vue quand on défile).
     if (auto* d = dynamic_cast<moteur::Defilement*>(lien->trouver_descendant("DefileGrille")))
@@ -67,24 +69,24 @@ void BaseArriere::_centrer_panneau(moteur::Controle* p, float gauche_min, float 
         if (auto* e = dynamic_cast<moteur::Controle*>(lien->trouver_descendant("EnteteGrille")))
           entete = e->taille_min_combinee().y + 8.0f;
         const glm::vec2 t = c->taille_min_combinee();
-        d->regler_taille_min({t.x + 12, std::min(t.y, racine_hud->taille().y - 16 - 14 - haut_min - entete)});
+        d->regler_taille_min({t.x + 12, std::min(t.y, _racine_hud->taille().y - 16 - 14 - haut_min - entete)});
       }
     lien->reinitialiser_taille();
-    const glm::vec2 t = lien->taille_min_combinee(), h = racine_hud->taille();
+    const glm::vec2 t = lien->taille_min_combinee(), h = _racine_hud->taille();
     lien->regler_position({std::max(gauche_min, std::floor((h.x - t.x) / 2)), std::max(haut_min, std::floor((h.y - t.y) / 2))});
   }, this);
 }
 
 void BaseArriere::_maj_grand_panneau() {
-  grand_panneau_ouvert = (panneau_grille && panneau_grille->visible()) || (panneau_chaine && panneau_chaine->visible()) ||
-                         (panneau_bilan && panneau_bilan->visible()) ||
-                         (panneau_renforts && panneau_renforts->visible());
+  _grand_panneau_ouvert = (_panneau_grille && _panneau_grille->visible()) || (_panneau_chaine && _panneau_chaine->visible()) ||
+                         (_panneau_bilan && _panneau_bilan->visible()) ||
+                         (_panneau_renforts && _panneau_renforts->visible());
 }
 
 // --- Grille ---
 
 void BaseArriere::_grille_panneau() {
-  if (!racine_hud) return;
+  if (!_racine_hud) return;
   auto p = grand_panneau("PanneauGrille");
   auto* cadre = p->creer<moteur::BoiteV>("CadreGrille");
   cadre->regler_separation(8);
@@ -97,18 +99,18 @@ void BaseArriere::_grille_panneau() {
   d->regler_horizontal(false);
   boite_grille = d->creer<moteur::BoiteV>("BoiteGrille");
   boite_grille->regler_separation(8);
-  panneau_grille = racine_hud->ajouter(std::move(p));
+  _panneau_grille = _racine_hud->ajouter(std::move(p));
 }
 
 void BaseArriere::ouvrir_grille() {
-  if (!panneau_grille) return;
-  panneau_grille->montrer();
+  if (!_panneau_grille) return;
+  _panneau_grille->montrer();
   _remplir_grille();
   _maj_grand_panneau();
 }
 
 void BaseArriere::fermer_grille() {
-  if (panneau_grille) panneau_grille->cacher();
+  if (_panneau_grille) _panneau_grille->cacher();
   _maj_grand_panneau();
   _maj();
 }
@@ -134,13 +136,13 @@ std::string BaseArriere::texte_emplacement_perdu(const std::vector<double>& perd
 }
 
 void BaseArriere::_remplir_grille() {
-  if (!boite_grille || !campagne) return;
-  Campagne& C = *campagne;
+  if (!boite_grille || !_campagne) return;
+  Campagne& C = *_campagne;
   _vider(*boite_grille);
-  grille_boutons.clear();
-  reserve_boutons.clear();
+  _grille_boutons.clear();
+  _reserve_boutons.clear();
   compagnie_boutons.clear();
-  lbl_equipage = nullptr;
+  _lbl_equipage = nullptr;
   auto& B = *boite_grille;
   auto aide = _lbl("Touchez une unité de la grille pour la renvoyer en réserve ; touchez une unité de la réserve pour la "
                    "placer.\nSur la carte, l'infanterie forme des sections et les chars des pelotons (2 à 4 unités, "
@@ -152,7 +154,7 @@ void BaseArriere::_remplir_grille() {
   _ligne_compagnie(B);
 
   // Une largeur d'emplacement pour toutes les rangées : celle que permet la plus longue.
-  const float W = racine_hud->taille().x;
+  const float W = _racine_hud->taille().x;
   int max_places = 1;
   for (const auto& cat : Campagne::CATEGORIES)
     max_places = std::max(max_places, cat.types.empty() ? cat.places : C.places_max(cat.id));
@@ -161,10 +163,10 @@ void BaseArriere::_remplir_grille() {
   for (const auto& cat : Campagne::CATEGORIES) _rangee_grille(B, cat, larg, police);
   if (C.nb_perdus() > 0) _ligne_reconstitution(B);
   auto eq = _lbl("", 15);
-  lbl_equipage = B.ajouter(std::move(eq));
+  _lbl_equipage = B.ajouter(std::move(eq));
   _zone_reserve(B);
   _maj_texte_grille();
-  _centrer_panneau(panneau_grille.get(), 0.0f, 8.0f);
+  _centrer_panneau(_panneau_grille.get(), 0.0f, 8.0f);
 }
 
 std::unique_ptr<moteur::Bouton> BaseArriere::_bouton_emplacement(float larg, int police, const std::string& texte,
@@ -174,27 +176,32 @@ std::unique_ptr<moteur::Bouton> BaseArriere::_bouton_emplacement(float larg, int
   return b;
 }
 
-// La rangée d'une catégorie : son nom, puis chaque emplacement (à venir, perdu, occupé ou libre).
-void BaseArriere::_rangee_grille(moteur::BoiteV& B, const FicheCategorie& cat, float larg, int police) {
-  Campagne& C = *campagne;
-  // Les groupes que formeront les emplacements occupés utiles de la rangée.
+namespace {
+
+// Les marques des groupes que formeront les emplacements occupés utiles de la rangée, par place.
+std::map<int, std::string> marques_de_rangee(Campagne& C, const FicheCategorie& cat) {
   std::vector<std::string> types_occupes;
   std::vector<int> places_occupees;
-  {
-    const auto& g = C.grille[cat.id];
-    const int n = std::min(C.places(cat.id), static_cast<int>(g.size()));
-    for (int i = 0; i < n; ++i)
-      if (g[static_cast<std::size_t>(i)] != 0 && C.unite(g[static_cast<std::size_t>(i)])) {
-        types_occupes.push_back(C.unite(g[static_cast<std::size_t>(i)])->type);
-        places_occupees.push_back(i);
-      }
-  }
+  const auto& g = C.grille[cat.id];
+  const int n = std::min(C.places(cat.id), static_cast<int>(g.size()));
+  for (int i = 0; i < n; ++i)
+    if (g[static_cast<std::size_t>(i)] != 0 && C.unite(g[static_cast<std::size_t>(i)])) {
+      types_occupes.push_back(C.unite(g[static_cast<std::size_t>(i)])->type);
+      places_occupees.push_back(i);
+    }
   std::map<int, std::string> marques;
-  {
-    const std::vector<std::string> m = marques_groupes(types_occupes);
-    for (std::size_t k = 0; k < m.size(); ++k)
-      if (!m[k].empty()) marques[places_occupees[k]] = m[k];
-  }
+  const std::vector<std::string> m = BaseArriere::marques_groupes(types_occupes);
+  for (std::size_t k = 0; k < m.size(); ++k)
+    if (!m[k].empty()) marques[places_occupees[k]] = m[k];
+  return marques;
+}
+
+}  // namespace
+
+// La rangée d'une catégorie : son nom, puis chaque emplacement (à venir, perdu, occupé ou libre).
+void BaseArriere::_rangee_grille(moteur::BoiteV& B, const FicheCategorie& cat, float larg, int police) {
+  Campagne& C = *_campagne;
+  const std::map<int, std::string> marques = marques_de_rangee(C, cat);
   auto r = std::make_unique<moteur::BoiteH>("Rangee_" + cat.id);
   r->regler_separation(6);
   auto nom = _lbl(cat.nom, 16);
@@ -202,49 +209,16 @@ void BaseArriere::_rangee_grille(moteur::BoiteV& B, const FicheCategorie& cat, f
   nom->regler_retour_ligne(true);
   nom->regler_alignement_vertical(moteur::AlignementVertical::centre);
   r->ajouter(std::move(nom));
-  auto& liste = grille_boutons[cat.id];
+  auto& liste = _grille_boutons[cat.id];
   const int total = cat.types.empty() ? cat.places : C.places_max(cat.id);
-  const int utiles = C.places(cat.id);
-  const auto& ids = C.grille[cat.id];
+  // Les véhicules de la faction qu'un emplacement libre accepte.
   std::vector<std::string> libres;
   for (const auto& t : cat.types) {
     const auto fv = C.vehicules_faction();
-    if (std::find(fv.begin(), fv.end(), t) != fv.end()) libres.push_back(Campagne::VEHICULES.at(t).nom);
+    if (contient(fv, t)) libres.push_back(Campagne::VEHICULES.at(t).nom);
   }
-  for (int i = 0; i < total; ++i) {
-    std::unique_ptr<moteur::Bouton> b;
-    if (cat.types.empty()) {
-      const std::string bientot = cat.bientot.empty() ? "" : cat.bientot[std::min<std::size_t>(i, cat.bientot.size() - 1)];
-      b = _bouton_emplacement(larg, police, "Bientôt\n" + bientot, {});
-      b->regler_desactive(true);
-    } else if (i >= utiles) {
-      b = _bouton_emplacement(larg, police, texte_emplacement_perdu(C.perdus[cat.id], i - utiles), {});
-      b->regler_desactive(true);
-      b->regler_couleur_perso("texte_desactive", Couleur(1.0f, 0.55f, 0.45f).vec());
-    } else if (i < static_cast<int>(ids.size()) && ids[i] != 0 && C.unite(ids[i])) {
-      const FicheUnite& u = *C.unite(ids[i]);
-      const int id = u.id;
-      auto retirer = [this, id] {
-        campagne->retirer_de_grille(id);
-        _remplir_grille();
-        _maj();
-      };
-      const auto marque = marques.find(i);
-      if (marque != marques.end()) {
-        b = _bouton_emplacement(larg, police, formater("%s\n%s", Campagne::nom_unite(u), marque->second), retirer);
-        if (auto* l = b->trouver_type<moteur::Etiquette>("Texte")) l->regler_couleur(Couleur(1.0f, 0.9f, 0.55f).vec());
-        b->regler_info_bulle(formater("%s · %d xp", Campagne::nom_niveau(u.xp), static_cast<int>(u.xp)));
-      } else {
-        b = _bouton_emplacement(larg, police, formater("%s\n%s · %d xp", Campagne::nom_unite(u), Campagne::nom_niveau(u.xp),
-                                        static_cast<int>(u.xp)),
-                               retirer);
-      }
-    } else {
-      b = _bouton_emplacement(larg, police, "+ libre (" + joindre(libres, ", ") + ")", {});
-      b->regler_modulation({1, 1, 1, 0.7f});
-    }
-    liste.push_back(r->ajouter(std::move(b)));
-  }
+  for (int i = 0; i < total; ++i)
+    liste.push_back(r->ajouter(_bouton_de_place(cat, i, larg, police, marques, libres)));
   if (!cat.types.empty() && !cat.bientot.empty()) {
     auto l = _lbl("Bientôt : " + joindre(cat.bientot, ", "), 12);
     l->regler_couleur(Couleur(0.6f, 0.66f, 0.72f).vec());
@@ -254,9 +228,51 @@ void BaseArriere::_rangee_grille(moteur::BoiteV& B, const FicheCategorie& cat, f
   B.ajouter(std::move(r));
 }
 
+// Le bouton d'un emplacement de la rangée : à venir, perdu (avec son retour), occupé (le toucher renvoie
+// l'unité en réserve) ou libre.
+std::unique_ptr<moteur::Bouton> BaseArriere::_bouton_de_place(const FicheCategorie& cat, int i, float larg, int police,
+                                                              const std::map<int, std::string>& marques,
+                                                              const std::vector<std::string>& libres) {
+  Campagne& C = *_campagne;
+  const int utiles = C.places(cat.id);
+  const auto& ids = C.grille[cat.id];
+  std::unique_ptr<moteur::Bouton> b;
+  if (cat.types.empty()) {
+    const std::string bientot = cat.bientot.empty() ? "" : cat.bientot[std::min<std::size_t>(i, cat.bientot.size() - 1)];
+    b = _bouton_emplacement(larg, police, "Bientôt\n" + bientot, {});
+    b->regler_desactive(true);
+  } else if (i >= utiles) {
+    b = _bouton_emplacement(larg, police, texte_emplacement_perdu(C.perdus[cat.id], i - utiles), {});
+    b->regler_desactive(true);
+    b->regler_couleur_perso("texte_desactive", Couleur(1.0f, 0.55f, 0.45f).vec());
+  } else if (i < static_cast<int>(ids.size()) && ids[i] != 0 && C.unite(ids[i])) {
+    const FicheUnite& u = *C.unite(ids[i]);
+    const int id = u.id;
+    auto retirer = [this, id] {
+      _campagne->retirer_de_grille(id);
+      _remplir_grille();
+      _maj();
+    };
+    const auto marque = marques.find(i);
+    if (marque != marques.end()) {
+      b = _bouton_emplacement(larg, police, formater("%s\n%s", Campagne::nom_unite(u), marque->second), retirer);
+      if (auto* l = b->trouver_type<moteur::Etiquette>("Texte")) l->regler_couleur(Couleur(1.0f, 0.9f, 0.55f).vec());
+      b->regler_info_bulle(formater("%s · %d xp", Campagne::nom_niveau(u.xp), static_cast<int>(u.xp)));
+    } else {
+      b = _bouton_emplacement(larg, police, formater("%s\n%s · %d xp", Campagne::nom_unite(u), Campagne::nom_niveau(u.xp),
+                                      static_cast<int>(u.xp)),
+                             retirer);
+    }
+  } else {
+    b = _bouton_emplacement(larg, police, "+ libre (" + joindre(libres, ", ") + ")", {});
+    b->regler_modulation({1, 1, 1, 0.7f});
+  }
+  return b;
+}
+
 // L'offre de reconstitution des emplacements perdus, par lingots ou par matières.
 void BaseArriere::_ligne_reconstitution(moteur::BoiteV& B) {
-  Campagne& C = *campagne;
+  Campagne& C = *_campagne;
   const FicheConfort& rc = Campagne::CONFORT.at("reconstitution");
   auto t = _lbl(formater("%s (option de confort) : %s", rc.nom, rc.effet), 14);
   t->regler_couleur(Couleur(1.0f, 0.85f, 0.5f).vec());
@@ -282,7 +298,7 @@ void BaseArriere::_ligne_reconstitution(moteur::BoiteV& B) {
 
 // La réserve : les unités prêtes hors de la grille, puis celles en épave, en réparation ou abandonnées.
 void BaseArriere::_zone_reserve(moteur::BoiteV& B) {
-  Campagne& C = *campagne;
+  Campagne& C = *_campagne;
   auto tr = _lbl("Réserve (véhicules prêts hors de la grille ; elle fournit aussi les renforts envoyés par la MSR)", 16);
   tr->regler_couleur(C_TITRE.vec());
   B.ajouter(std::move(tr));
@@ -297,12 +313,12 @@ void BaseArriere::_zone_reserve(moteur::BoiteV& B) {
     const int id = u->id;
     auto b = _bouton_lignes(formater("%s\n%s · %d xp", Campagne::nom_unite(*u), Campagne::nom_niveau(u->xp), static_cast<int>(u->xp)),
                      [this, id] {
-                       if (!campagne->placer(id)) message("Pas d'emplacement libre pour cette unité", C_REFUS);
+                       if (!_campagne->placer(id)) message("Pas d'emplacement libre pour cette unité", C_REFUS);
                        _remplir_grille();
                        _maj();
                      },
                      {172, 64}, 14);
-    reserve_boutons.emplace_back(id, flux->ajouter(std::move(b)));
+    _reserve_boutons.emplace_back(id, flux->ajouter(std::move(b)));
   }
   for (const FicheUnite& u : C.unites) {
     std::string etat;
@@ -326,7 +342,7 @@ void BaseArriere::_zone_reserve(moteur::BoiteV& B) {
 }
 
 void BaseArriere::_ligne_compagnie(moteur::Controle& boite) {
-  Campagne& C = *campagne;
+  Campagne& C = *_campagne;
   auto r = std::make_unique<moteur::Flux>("LigneCompagnie");
   r->regler_constante_perso("separation_h", 8);
   r->regler_taille_min({1100, 0});
@@ -362,14 +378,14 @@ void BaseArriere::_ligne_compagnie(moteur::Controle& boite) {
 }
 
 int BaseArriere::composer_section(const std::string& s) {
-  if (!campagne) return 0;
+  if (!_campagne) return 0;
   int places = 0;
   std::vector<int> ids;
-  for (FicheUnite* u : campagne->reserve())
+  for (FicheUnite* u : _campagne->reserve())
     if (Compagnie::specialite_type(u->type) == s) ids.push_back(u->id);
   for (int id : ids) {
     if (places >= 4) break;
-    places += campagne->placer(id) ? 1 : 0;
+    places += _campagne->placer(id) ? 1 : 0;
   }
   const std::string nom = Compagnie::nom(s);
   if (places == 0)
@@ -383,9 +399,9 @@ int BaseArriere::composer_section(const std::string& s) {
 }
 
 void BaseArriere::payer_reconstitution(const std::string& moyen) {
-  if (!campagne) return;
+  if (!_campagne) return;
   // Le paiement en lingots par le serveur arrive avec la couche en ligne : hors ligne, paiement local.
-  const std::string refus = campagne->reconstituer(moyen);
+  const std::string refus = _campagne->reconstituer(moyen);
   if (!refus.empty())
     message("Doctrine de reconstitution impossible : " + refus, C_REFUS);
   else
@@ -397,41 +413,41 @@ void BaseArriere::payer_reconstitution(const std::string& moyen) {
 }
 
 void BaseArriere::_maj_texte_grille() {
-  if (!lbl_equipage || !campagne) return;
-  const std::string refus = campagne->refus_expedition();
-  lbl_equipage->regler_texte(formater("Équipage nécessaire : %d hommes (disponibles : %d) · %s", campagne->equipage_grille(),
-                                      static_cast<int>(campagne->hommes),
+  if (!_lbl_equipage || !_campagne) return;
+  const std::string refus = _campagne->refus_expedition();
+  _lbl_equipage->regler_texte(formater("Équipage nécessaire : %d hommes (disponibles : %d) · %s", _campagne->equipage_grille(),
+                                      static_cast<int>(_campagne->hommes),
                                       refus.empty() ? std::string("prêt à partir") : "départ impossible : " + refus));
 }
 
 // --- Chaîne des usines ---
 
 void BaseArriere::_chaine_panneau() {
-  if (!racine_hud) return;
+  if (!_racine_hud) return;
   auto p = grand_panneau("PanneauChaine");
   boite_chaine = p->creer<moteur::BoiteV>("BoiteChaine");
   boite_chaine->regler_separation(8);
-  panneau_chaine = racine_hud->ajouter(std::move(p));
+  _panneau_chaine = _racine_hud->ajouter(std::move(p));
 }
 
 void BaseArriere::ouvrir_chaine() {
-  if (!panneau_chaine) return;
-  panneau_chaine->montrer();
+  if (!_panneau_chaine) return;
+  _panneau_chaine->montrer();
   _remplir_chaine();
   _maj_grand_panneau();
 }
 
 void BaseArriere::fermer_chaine() {
-  if (panneau_chaine) panneau_chaine->cacher();
+  if (_panneau_chaine) _panneau_chaine->cacher();
   _maj_grand_panneau();
   _maj();
 }
 
 void BaseArriere::_remplir_chaine() {
-  if (!boite_chaine || !campagne) return;
-  Campagne& C = *campagne;
+  if (!boite_chaine || !_campagne) return;
+  Campagne& C = *_campagne;
   _vider(*boite_chaine);
-  etats_chaine.clear();
+  _etats_chaine.clear();
   auto& B = *boite_chaine;
   auto fermer = _bouton("Fermer", [this] { fermer_chaine(); }, {130, 56});
   fermer->regler_nom("FermerChaine");
@@ -460,7 +476,7 @@ void BaseArriere::_remplir_chaine() {
     cellule(formater("%s niv. %d", nom(d), C.niveau(d)));
     cellule("(sol) → " + Campagne::nom_res_min(res));
     cellule("+" + Campagne::nombre(C.filet(d) * 60.0) + " " + Campagne::nom_res_min(res));
-    etats_chaine[d] = cellule("");
+    _etats_chaine[d] = cellule("");
   }
   const Couleur ambre(1.0f, 0.8f, 0.45f);
   cellule("Terres rares", ambre);
@@ -475,7 +491,7 @@ void BaseArriere::_remplir_chaine() {
     std::string flux = _flux_txt(cad.entrees, cad.sorties);
     if (cad.energie > 0) flux += ", −" + Campagne::nombre(cad.energie) + " énergie";
     cellule(flux);
-    etats_chaine[u] = cellule("");
+    _etats_chaine[u] = cellule("");
   }
   B.ajouter(std::move(g));
   auto r = _lbl("", 15);
@@ -483,11 +499,11 @@ void BaseArriere::_remplir_chaine() {
   r->regler_taille_min({1000, 0});
   lbl_chaine_resume = B.ajouter(std::move(r));
   _maj_chaine();
-  _centrer_panneau(panneau_chaine.get(), 8.0f, 70.0f);
+  _centrer_panneau(_panneau_chaine.get(), 8.0f, 70.0f);
 }
 
 std::string BaseArriere::resume_chaine() const {
-  const Campagne& C = *campagne;
+  const Campagne& C = *_campagne;
   const auto cent = C.cadence_minute("centrale");
   const double solaire = Campagne::USINES.at("centrale").solaire * C.niveau("centrale") * 60.0;
   double offre = solaire;
@@ -507,16 +523,16 @@ std::string BaseArriere::resume_chaine() const {
 }
 
 void BaseArriere::_maj_chaine() {
-  if (!panneau_chaine || !panneau_chaine->visible() || !campagne) return;
-  for (auto& [b, l] : etats_chaine) {
+  if (!_panneau_chaine || !_panneau_chaine->visible() || !_campagne) return;
+  for (auto& [b, l] : _etats_chaine) {
     if (!l) continue;
-    const std::string m = campagne->etat_vu(b).msg;
+    const std::string m = _campagne->etat_vu(b).msg;
     l->regler_texte(m.empty() ? "—" : m);
     l->regler_couleur(couleur_etat(m).vec());
   }
   if (lbl_chaine_resume) {
     lbl_chaine_resume->regler_texte(resume_chaine());
-    lbl_chaine_resume->regler_couleur((campagne->disette_vue ? C_REFUS : Couleur(0.9f, 0.94f, 0.97f)).vec());
+    lbl_chaine_resume->regler_couleur((_campagne->disette_vue ? C_REFUS : Couleur(0.9f, 0.94f, 0.97f)).vec());
   }
 }
 

@@ -39,7 +39,7 @@ void BaseArriere::enregistrer(moteur::Arbre& arbre) {
 
 // --- Démarrage ---
 
-bool BaseArriere::en_visite() const { return campagne && campagne->combat_en_attente.valide(); }
+bool BaseArriere::en_visite() const { return _campagne && _campagne->combat_en_attente.valide(); }
 
 double BaseArriere::_rendu_force() {
   const auto v = moteur::Arguments::valeur("--rendu");
@@ -54,46 +54,46 @@ double BaseArriere::_rendu_force() {
 
 void BaseArriere::demarrer() {
   moteur::Arbre& a = *arbre();
-  campagne = dynamic_cast<Campagne*>(a.service("Campagne"));
+  _campagne = dynamic_cast<Campagne*>(a.service("Campagne"));
   reseau = dynamic_cast<Reseau*>(a.service("Reseau"));
-  if (!campagne) {
+  if (!_campagne) {
     moteur::avertir("base arrière : service Campagne introuvable, écran non construit");
     return;
   }
-  if (!campagne->pret) {
+  if (!_campagne->pret) {
     if (reseau) reseau->mode = "hors_ligne";
-    campagne->demarrer_hors_ligne();
+    _campagne->demarrer_hors_ligne();
   }
   a.regler_echelle_temps(1.0);
   a.regler_pause(false);
-  echelle_ui = _rendu_force();
+  _echelle_ui = _rendu_force();
   if (moteur::Arguments::a("--vue") || moteur::Arguments::a("--mesure") || moteur::Arguments::a("--partie-rapide")) {
-    campagne->mode = "rapide";
-    campagne->grande_carte = moteur::Arguments::a("--grande-carte");
+    _campagne->mode = "rapide";
+    _campagne->grande_carte = moteur::Arguments::a("--grande-carte");
     a.changer_ecran("principal");
     return;
   }
   _monde();
   _creer_surcouche();
   _interface();
-  campagne->change.connecter(this, [this] { _maj(); });
+  _campagne->change.connecter(this, [this] { _maj(); });
   if (reseau) {
     reseau->annonce.connecter(this, [this](const std::string& t, moteur::Couleur c) { message(t, c); });
     reseau->liaison_change.connecter(this, [this] { _maj_liaison(); });
   }
   _maj_batiments(true);
   _maj();
-  if (!en_visite() && !campagne->dernier_bilan.vide() && !campagne->dernier_bilan.vu) montrer_bilan();
-  if (campagne->faction_a_choisir) montrer_choix_faction();
+  if (!en_visite() && !_campagne->dernier_bilan.vide() && !_campagne->dernier_bilan.vu) montrer_bilan();
+  if (_campagne->faction_a_choisir) montrer_choix_faction();
   // Les vérifications en ligne (« Campagne », « Commandement ») arrivent avec la couche en ligne.
   if (moteur::Arguments::a("--autotest")) {
     if (auto* r = dynamic_cast<RobotBataille*>(a.service("RobotEssai"))) {
-      robot = r;
+      _robot = r;
       r->base_revenue(*this);
     } else if (const auto fabrique = FabriqueRobot::fonction_de(a)) {
       if (auto nouveau = fabrique()) {
         nouveau->regler_nom("RobotEssai");
-        robot = ajouter(std::move(nouveau));
+        _robot = ajouter(std::move(nouveau));
       }
     } else {
       moteur::avertir("base arrière : pas de robot d'essai dans ce programme");
@@ -197,8 +197,8 @@ std::unique_ptr<moteur::Controle> BaseArriere::_pastille(const std::string& cle)
       choisir_ressource(cle);
     }
   });
-  lbl_res.push_back(e);
-  pastilles[cle] = p.get();
+  _lbl_res.push_back(e);
+  _pastilles[cle] = p.get();
   return p;
 }
 
@@ -221,13 +221,13 @@ void BaseArriere::_interface() {
   racine->regler_filtre_souris(moteur::FiltreSouris::ignore);
   racine->regler_theme(theme);
   const glm::vec2 vue = glm::vec2(moteur::Camera3D::taille_vue());
-  const float e = static_cast<float>(echelle_ui);
+  const float e = static_cast<float>(_echelle_ui);
   const glm::vec2 hud = vue / e;
   racine->regler_echelle({e, e});
   racine->regler_position({0, 0});
   racine->regler_taille(hud);
   moteur::Controle* R = racine.get();
-  racine_hud = R;
+  _racine_hud = R;
   couche_hud = ajouter(std::move(couche));
   couche_hud->ajouter(std::move(racine));
   const float W = hud.x;
@@ -253,15 +253,15 @@ void BaseArriere::_interface() {
   vide->regler_drapeaux_h(moteur::TAILLE_DILATER_REMPLIR);
   vide->regler_filtre_souris(moteur::FiltreSouris::ignore);
   {
-    const Couleur fc = Factions::couleur(campagne->faction);
+    const Couleur fc = Factions::couleur(_campagne->faction);
     auto pf = panneau(_style(Couleur(fc.r * 0.22f, fc.g * 0.22f, fc.b * 0.22f, 0.95f), 10.0f, fc), "PastilleFaction");
-    auto l = _lbl("◆ " + Factions::court(campagne->faction), 15);
+    auto l = _lbl("◆ " + Factions::court(_campagne->faction), 15);
     l->regler_nom("Nom");
     l->regler_police(ThemeJeu::boutons());
     l->regler_couleur(fc.eclaircie(0.2f).vec());
     pf->ajouter(std::move(l));
-    pf->regler_info_bulle(Factions::d(campagne->faction).texte);
-    pastille_faction = r1->ajouter(std::move(pf));
+    pf->regler_info_bulle(Factions::d(_campagne->faction).texte);
+    _pastille_faction = r1->ajouter(std::move(pf));
   }
   r1->ajouter(_pastille("lingots"));
   auto* r2 = col->creer<moteur::BoiteH>("Rangee2");
@@ -269,8 +269,8 @@ void BaseArriere::_interface() {
   titre_rangee(*r2, "PRODUITS");
   for (const char* k : {"kervo", "carburant", "explosifs", "munitions", "composants", "rations", "energie"})
     r2->ajouter(_pastille(k));
-  lignes_haut = {r1, r2};
-  haut = R->ajouter(std::move(barre));
+  _lignes_haut = {r1, r2};
+  _haut = R->ajouter(std::move(barre));
 
   // Conseiller et liaison.
   larg_panneau = largeur_panneau(W);
@@ -280,12 +280,12 @@ void BaseArriere::_interface() {
     b->regler_nom("BoutonConseiller");
     b->regler_taille_police(16);
     b->regler_position({8, 84});
-    btn_conseiller = R->ajouter(std::move(b));
+    _btn_conseiller = R->ajouter(std::move(b));
     auto l = _bouton("", [this] { basculer_compte(); });
     l->regler_nom("BoutonLiaison");
     l->regler_taille_police(14);
     l->regler_position({170, 84});
-    btn_liaison = R->ajouter(std::move(l));
+    _btn_liaison = R->ajouter(std::move(l));
   }
 
   // Panneau latéral.
@@ -304,8 +304,8 @@ void BaseArriere::_interface() {
     b->regler_separation(7);
     b->regler_taille_min({static_cast<float>(larg_txt), 0});
     defile_bat = d;
-    boite_bat = b;
-    panneau_bat = R->ajouter(std::move(p));
+    _boite_bat = b;
+    _panneau_bat = R->ajouter(std::move(p));
   }
 
   // Files.
@@ -318,8 +318,8 @@ void BaseArriere::_interface() {
     b->regler_separation(3);
     b->regler_filtre_souris(moteur::FiltreSouris::ignore);
     b->regler_taille_min({300, 0});
-    boite_files = b;
-    panneau_files = R->ajouter(std::move(p));
+    _boite_files = b;
+    _panneau_files = R->ajouter(std::move(p));
   }
 
   // Barre du bas.
@@ -334,27 +334,27 @@ void BaseArriere::_interface() {
       return bb->ajouter(std::move(b));
     };
     if (en_visite()) {
-      btn_retour_combat = ajout("◀ Retour au combat", 240, [this] { retour_combat(); }, Couleur(1.0f, 0.85f, 0.5f),
+      _btn_retour_combat = ajout("◀ Retour au combat", 240, [this] { retour_combat(); }, Couleur(1.0f, 0.85f, 0.5f),
                                 "BoutonRetourCombat");
-      btn_renforts = ajout("Renforts et convois", 230, [this] { ouvrir_renforts(); }, {}, "BoutonRenforts");
-      btn_grille = ajout("Corps expéditionnaire", 240, [this] { ouvrir_grille(); }, {}, "BoutonGrille");
-      btn_chaine = ajout("Usines", 120, [this] { ouvrir_chaine(); }, {}, "BoutonUsines");
-      btn_vitesse = ajout("×2", 80, [this] { basculer_vitesse(); }, {}, "BoutonVitesse");
+      _btn_renforts = ajout("Renforts et convois", 230, [this] { ouvrir_renforts(); }, {}, "BoutonRenforts");
+      _btn_grille = ajout("Corps expéditionnaire", 240, [this] { ouvrir_grille(); }, {}, "BoutonGrille");
+      _btn_chaine = ajout("Usines", 120, [this] { ouvrir_chaine(); }, {}, "BoutonUsines");
+      _btn_vitesse = ajout("×2", 80, [this] { basculer_vitesse(); }, {}, "BoutonVitesse");
     } else {
-      btn_grille = ajout("Corps expéditionnaire", 240, [this] { ouvrir_grille(); }, {}, "BoutonGrille");
-      btn_envoyer = ajout("Envoyer l'expédition", 230, [this] { envoyer(); }, Couleur(1.0f, 0.85f, 0.5f),
+      _btn_grille = ajout("Corps expéditionnaire", 240, [this] { ouvrir_grille(); }, {}, "BoutonGrille");
+      _btn_envoyer = ajout("Envoyer l'expédition", 230, [this] { envoyer(); }, Couleur(1.0f, 0.85f, 0.5f),
                           "BoutonEnvoyer");
-      btn_chaine = ajout("Usines", 120, [this] { ouvrir_chaine(); }, {}, "BoutonUsines");
-      btn_vitesse = ajout("×2", 80, [this] { basculer_vitesse(); }, {}, "BoutonVitesse");
-      btn_rapide = ajout("Partie rapide", 170, [this] { partie_rapide(false); }, {}, "BoutonPartieRapide");
-      btn_grande = ajout("Grande carte", 160, [this] { partie_rapide(true); }, {}, "BoutonGrandeCarte");
-      btn_grande->regler_info_bulle("Partie rapide sur une carte de 10 km × 10 km, aux distances réelles");
-      btn_campagne = ajout("Campagne", 140, {}, Couleur(0.65f, 0.85f, 1.0f), "BoutonCampagne");
-      btn_campagne->cacher();
-      btn_commandement = ajout("Commandement", 160, {}, Couleur(1.0f, 0.85f, 0.5f), "BoutonCommandement");
-      btn_commandement->cacher();
+      _btn_chaine = ajout("Usines", 120, [this] { ouvrir_chaine(); }, {}, "BoutonUsines");
+      _btn_vitesse = ajout("×2", 80, [this] { basculer_vitesse(); }, {}, "BoutonVitesse");
+      _btn_rapide = ajout("Partie rapide", 170, [this] { partie_rapide(false); }, {}, "BoutonPartieRapide");
+      _btn_grande = ajout("Grande carte", 160, [this] { partie_rapide(true); }, {}, "BoutonGrandeCarte");
+      _btn_grande->regler_info_bulle("Partie rapide sur une carte de 10 km × 10 km, aux distances réelles");
+      _btn_campagne = ajout("Campagne", 140, {}, Couleur(0.65f, 0.85f, 1.0f), "BoutonCampagne");
+      _btn_campagne->cacher();
+      _btn_commandement = ajout("Commandement", 160, {}, Couleur(1.0f, 0.85f, 0.5f), "BoutonCommandement");
+      _btn_commandement->cacher();
     }
-    barre_bas = R->ajouter(std::move(bb));
+    _barre_bas = R->ajouter(std::move(bb));
     _ajuster_du = true;  // centrée à la fin de l'image, une fois sa taille connue
   }
 
@@ -364,7 +364,7 @@ void BaseArriere::_interface() {
     m->regler_position({W / 2 - 230, 88});
     m->regler_taille_min({460, 0});
     m->regler_filtre_souris(moteur::FiltreSouris::ignore);
-    messages_boite = R->ajouter(std::move(m));
+    _messages_boite = R->ajouter(std::move(m));
   }
 
   // Grands panneaux cachés : compte, grille, bilan, chaîne des usines, renforts, puis choix de la faction.
@@ -376,19 +376,19 @@ void BaseArriere::_interface() {
   _faction_panneau();
 
   // Les messages devant tout, même devant le choix de la faction : un message n'est jamais caché.
-  if (panneau_faction) R->deplacer_enfant(panneau_faction.get(), static_cast<int>(R->nombre_enfants()) - 1);
-  R->deplacer_enfant(messages_boite.get(), static_cast<int>(R->nombre_enfants()) - 1);
+  if (_panneau_faction) R->deplacer_enfant(_panneau_faction.get(), static_cast<int>(R->nombre_enfants()) - 1);
+  R->deplacer_enfant(_messages_boite.get(), static_cast<int>(R->nombre_enfants()) - 1);
   _remplir_panneau_bat();
 }
 
 // Centre la barre du bas et ajuste la hauteur du panneau latéral une fois les tailles connues.
 void BaseArriere::_maj_messages(double delta) {
-  if (_ajuster_du && barre_bas && racine_hud) {
+  if (_ajuster_du && _barre_bas && _racine_hud) {
     _ajuster_du = false;
-    barre_bas->reinitialiser_taille();
-    const glm::vec2 t = barre_bas->taille_min_combinee();
-    const glm::vec2 h = racine_hud->taille();
-    barre_bas->regler_position({std::floor((h.x - t.x) / 2), h.y - t.y - 8});
+    _barre_bas->reinitialiser_taille();
+    const glm::vec2 t = _barre_bas->taille_min_combinee();
+    const glm::vec2 h = _racine_hud->taille();
+    _barre_bas->regler_position({std::floor((h.x - t.x) / 2), h.y - t.y - 8});
     _ajuster_panneau_bat();
   }
   for (auto it = _ages_messages.begin(); it != _ages_messages.end();) {
@@ -413,7 +413,7 @@ void BaseArriere::_maj_messages(double delta) {
 void BaseArriere::message(const std::string& texte, Couleur couleur) {
   moteur::journal("base arrière message : " + texte);
   _messages.emplace_back(texte, couleur);
-  if (!messages_boite) {
+  if (!_messages_boite) {
     if (_messages.size() > 3) _messages.erase(_messages.begin());
     return;
   }
@@ -429,13 +429,13 @@ void BaseArriere::message(const std::string& texte, Couleur couleur) {
   l->regler_contour(2, {0, 0, 0, 0.8f});
   c->ajouter(std::move(l));
   p->regler_taille_min({460, 0});
-  moteur::Controle* nouveau = messages_boite->ajouter(std::move(p));
+  moteur::Controle* nouveau = _messages_boite->ajouter(std::move(p));
   nouveau->regler_taille_min(glm::vec2(460, c->taille_min_combinee().y));
   _ages_messages.emplace_back(nouveau, 0.0);
   while (_ages_messages.size() > 3) {
     if (_ages_messages.front().first) {
       auto* vieux = _ages_messages.front().first.get();
-      messages_boite->retirer_enfant(vieux).reset();
+      _messages_boite->retirer_enfant(vieux).reset();
     }
     _ages_messages.erase(_ages_messages.begin());
     _messages.erase(_messages.begin());
@@ -447,23 +447,23 @@ std::vector<Rect2D> BaseArriere::zones_interface() const {
   auto ajoute = [&](const moteur::Controle* c) {
     if (!c || !c->visible_dans_arbre()) return;
     const Rect2D r = c->rect_global();
-    const float e = static_cast<float>(echelle_ui);
+    const float e = static_cast<float>(_echelle_ui);
     z.push_back({r.position / e, r.taille / e});
   };
-  ajoute(haut.get());
-  ajoute(btn_conseiller.get());
-  ajoute(btn_liaison.get());
-  ajoute(panneau_compte.get());
-  ajoute(panneau_bat.get());
-  if (boite_files) ajoute(boite_files.get());
-  ajoute(barre_bas.get());
+  ajoute(_haut.get());
+  ajoute(_btn_conseiller.get());
+  ajoute(_btn_liaison.get());
+  ajoute(_panneau_compte.get());
+  ajoute(_panneau_bat.get());
+  if (_boite_files) ajoute(_boite_files.get());
+  ajoute(_barre_bas.get());
   return z;
 }
 
 // --- Choix de la faction ---
 
 void BaseArriere::_faction_panneau() {
-  moteur::Controle* R = racine_hud.get();
+  moteur::Controle* R = _racine_hud.get();
   auto p = std::make_unique<moteur::Controle>("ChoixFaction");
   p->regler_position({0, 0});
   p->regler_taille(R->taille());
@@ -526,10 +526,10 @@ void BaseArriere::_faction_panneau() {
     auto b = _bouton("Choisir", [this, f] { choisir_faction(f); }, {0, 62});
     b->regler_nom("Choisir_" + f);
     b->regler_couleur_texte(fc.eclaircie(0.3f).vec());
-    boutons_faction[f] = c->ajouter(std::move(b));
+    _boutons_faction[f] = c->ajouter(std::move(b));
     rangee->ajouter(std::move(carte));
   }
-  panneau_faction = R->ajouter(std::move(p));
+  _panneau_faction = R->ajouter(std::move(p));
   // Centrée : la colonne prend sa taille au contenu, le haut à 10 au moins.
   const glm::vec2 t = col->taille_min_combinee();
   col->regler_position({std::floor((W - t.x) / 2), std::max(10.0f, std::floor((R->taille().y - t.y) / 2))});
@@ -537,16 +537,16 @@ void BaseArriere::_faction_panneau() {
 }
 
 void BaseArriere::montrer_choix_faction() {
-  if (!panneau_faction || !racine_hud) return;
-  panneau_faction->montrer();
-  racine_hud->deplacer_enfant(panneau_faction.get(), static_cast<int>(racine_hud->nombre_enfants()) - 1);
-  if (messages_boite) racine_hud->deplacer_enfant(messages_boite.get(), static_cast<int>(racine_hud->nombre_enfants()) - 1);
+  if (!_panneau_faction || !_racine_hud) return;
+  _panneau_faction->montrer();
+  _racine_hud->deplacer_enfant(_panneau_faction.get(), static_cast<int>(_racine_hud->nombre_enfants()) - 1);
+  if (_messages_boite) _racine_hud->deplacer_enfant(_messages_boite.get(), static_cast<int>(_racine_hud->nombre_enfants()) - 1);
 }
 
 void BaseArriere::choisir_faction(const std::string& cle) {
-  if (!campagne) return;
-  campagne->choisir_faction(cle);
-  if (panneau_faction) panneau_faction->cacher();
+  if (!_campagne) return;
+  _campagne->choisir_faction(cle);
+  if (_panneau_faction) _panneau_faction->cacher();
   arbre()->changer_ecran("base_arriere");
 }
 

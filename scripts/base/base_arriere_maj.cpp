@@ -71,12 +71,12 @@ std::string BaseArriere::texte_rythme_res(const std::string& cle, double v) {
 }
 
 bool BaseArriere::manque_affiche(const std::string& cle) const {
-  if (!campagne) return false;
-  if (cle == "rations" && campagne->disette_vue) return true;
+  if (!_campagne) return false;
+  if (cle == "rations" && _campagne->disette_vue) return true;
   const std::string pas = "arrêtée : pas " + Campagne::de(cle);
   for (const auto& u : Campagne::ORDRE_USINES) {
-    if (campagne->niveau(u) <= 0) continue;
-    const std::string m = campagne->etat_vu(u).msg;
+    if (_campagne->niveau(u) <= 0) continue;
+    const std::string m = _campagne->etat_vu(u).msg;
     if (moteur::commence_par(m, pas)) return true;
     if (cle == "energie" && moteur::commence_par(m, "ralentie : manque d'énergie")) return true;
   }
@@ -85,13 +85,13 @@ bool BaseArriere::manque_affiche(const std::string& cle) const {
 
 void BaseArriere::_maj() {
   _maj_liaison();
-  if (!campagne || !racine_hud) return;
-  Campagne& C = *campagne;
+  if (!_campagne || !_racine_hud) return;
+  Campagne& C = *_campagne;
   const double t = C.t_affichage();
   const bool rythmes_maintenant = t - _t_rythmes >= 2.0 || t < _t_rythmes;
   if (rythmes_maintenant) _t_rythmes = t;
   const Stock r = C.rythmes();
-  for (EntreePastille& e : lbl_res) {
+  for (EntreePastille& e : _lbl_res) {
     if (!e.valeur || !e.pastille) continue;
     const std::string& k = e.cle;
     if (k == "hommes") {
@@ -121,12 +121,12 @@ void BaseArriere::_maj() {
       }
     }
   }
-  if (btn_vitesse) btn_vitesse->regler_texte(formater("×%d", static_cast<int>(C.vitesse)));
+  if (_btn_vitesse) _btn_vitesse->regler_texte(formater("×%d", static_cast<int>(C.vitesse)));
   _ajuster_haut();
   _maj_etat_bat();
   _maj_chantier_bat();
   _maj_chaine();
-  if (panneau_renforts && panneau_renforts->visible()) _maj_convois();
+  if (_panneau_renforts && _panneau_renforts->visible()) _maj_convois();
   _maj_files();
   _maj_batiments();
   _maj_boutons_bat();
@@ -139,17 +139,17 @@ void BaseArriere::_maj() {
       _remplir_panneau_bat();
     }
   }
-  if (btn_grille) {
+  if (_btn_grille) {
     int places = 0;
     for (const auto& cat : Campagne::CATEGORIES) places += C.places(cat.id);
-    btn_grille->regler_texte(formater("Corps expéditionnaire (%d/%d)", static_cast<int>(C.ids_grille().size()), places));
+    _btn_grille->regler_texte(formater("Corps expéditionnaire (%d/%d)", static_cast<int>(C.ids_grille().size()), places));
   }
-  if (btn_envoyer) {
+  if (_btn_envoyer) {
     const std::string refus = C.refus_expedition();
-    btn_envoyer->regler_modulation({1, 1, 1, refus.empty() ? 1.0f : 0.6f});
-    btn_envoyer->regler_info_bulle(refus);
+    _btn_envoyer->regler_modulation({1, 1, 1, refus.empty() ? 1.0f : 0.6f});
+    _btn_envoyer->regler_info_bulle(refus);
   }
-  if (panneau_grille && panneau_grille->visible()) _maj_texte_grille();
+  if (_panneau_grille && _panneau_grille->visible()) _maj_texte_grille();
 }
 
 // --- Barre du haut ---
@@ -158,36 +158,36 @@ float BaseArriere::_largeur_estimee(int t, int rang) const {
   const auto mesure = [this](const std::string& texte, int taille) { return _largeur(texte, taille); };
   float somme = 74.0f;
   int ecarts = 1;
-  for (std::size_t i = 0; i < lbl_res.size(); ++i) {
-    const EntreePastille& e = lbl_res[i];
+  for (std::size_t i = 0; i < _lbl_res.size(); ++i) {
+    const EntreePastille& e = _lbl_res[i];
     const int r = i < 7 ? 0 : 1;  // sept pastilles sur la première rangée
     if (r != rang || !e.valeur) continue;
     ++ecarts;
     somme += 16 + 10 + mesure("●", 16) + mesure(e.valeur->texte(), t);
     if (e.rythme && !e.rythme->texte().empty()) somme += 5 + mesure(e.rythme->texte(), t - 3);
   }
-  if (rang == 0 && pastille_faction && campagne) {
+  if (rang == 0 && _pastille_faction && _campagne) {
     ecarts += 2;
-    somme += 24 + mesure("◆ " + Factions::court(campagne->faction), 15);
+    somme += 24 + mesure("◆ " + Factions::court(_campagne->faction), 15);
   }
   return somme + 6.0f * ecarts + 4.0f;
 }
 
 float BaseArriere::largeur_haut() const {
   float m = 0.0f;
-  for (const auto& l : lignes_haut)
+  for (const auto& l : _lignes_haut)
     if (l) m = std::max(m, l->taille_min_combinee().x);
   return m + 26.0f;
 }
 
 void BaseArriere::_ajuster_haut() {
-  if (!haut || !racine_hud) return;
+  if (!_haut || !_racine_hud) return;
   std::string cle;
-  for (const EntreePastille& e : lbl_res)
+  for (const EntreePastille& e : _lbl_res)
     if (e.valeur) cle += std::to_string(car(e.valeur->texte())) + "," + std::to_string(e.rythme ? car(e.rythme->texte()) : 0) + ";";
   if (cle == _cle_haut) return;
   _cle_haut = cle;
-  const float dispo = racine_hud->taille().x - 16 - 26;
+  const float dispo = _racine_hud->taille().x - 16 - 26;
   int choisie = 11;
   for (int t : {15, 14, 13, 12, 11}) {
     if (_largeur_estimee(t, 0) <= dispo && _largeur_estimee(t, 1) <= dispo) {
@@ -195,20 +195,20 @@ void BaseArriere::_ajuster_haut() {
       break;
     }
   }
-  for (EntreePastille& e : lbl_res) {
+  for (EntreePastille& e : _lbl_res) {
     if (e.valeur) e.valeur->regler_taille_police(choisie);
     if (e.rythme) e.rythme->regler_taille_police(choisie - 3);
   }
   _taille_haut = choisie;
-  haut->regler_taille_min({racine_hud->taille().x - 16, 0});
-  haut->reinitialiser_taille();
+  _haut->regler_taille_min({_racine_hud->taille().x - 16, 0});
+  _haut->reinitialiser_taille();
 }
 
 // --- Files ---
 
 double BaseArriere::vitesse_atelier() const {
-  if (!campagne) return 1.0;
-  return (1.0 + 0.5 * (campagne->niveau("atelier") - 1)) * Factions::val("atelier", campagne->faction);
+  if (!_campagne) return 1.0;
+  return (1.0 + 0.5 * (_campagne->niveau("atelier") - 1)) * Factions::val("atelier", _campagne->faction);
 }
 
 namespace {
@@ -225,8 +225,8 @@ std::string nom_batiment(const std::string& b) {
 }  // namespace
 
 std::string BaseArriere::resume_files() const {
-  if (!campagne) return "En cours : rien";
-  const Campagne& C = *campagne;
+  if (!_campagne) return "En cours : rien";
+  const Campagne& C = *_campagne;
   std::vector<std::string> el;
   if (!C.chantier.empty()) {
     const auto& o = C.chantier.front();
@@ -247,14 +247,14 @@ std::string BaseArriere::resume_files() const {
 }
 
 void BaseArriere::_maj_files() {
-  if (!boite_files || !campagne) return;
-  Campagne& C = *campagne;
+  if (!_boite_files || !_campagne) return;
+  Campagne& C = *_campagne;
   const int n = static_cast<int>(C.abandonnees().size());
-  if (!journal_ouvert) {
-    if (!btn_files || boite_files->nombre_enfants() != 1) {
-      _vider(*boite_files);
+  if (!_journal_ouvert) {
+    if (!_btn_files || _boite_files->nombre_enfants() != 1) {
+      _vider(*_boite_files);
       auto b = _bouton("", [this] {
-        journal_ouvert = true;
+        _journal_ouvert = true;
         _cle_files.clear();
         _maj_files();
       }, {300, 56});
@@ -262,7 +262,7 @@ void BaseArriere::_maj_files() {
       b->regler_taille_police(15);
       b->regler_alignement(moteur::AlignementTexte::gauche);
       b->regler_info_bulle("Toucher : détail des files, réserve et journal");
-      btn_files = boite_files->ajouter(std::move(b));
+      _btn_files = _boite_files->ajouter(std::move(b));
     }
     // Texte coupé par des points de suspension quand il déborde.
     std::string t = resume_files() + " ▾";
@@ -275,10 +275,10 @@ void BaseArriere::_maj_files() {
       }
       t += "…";
     }
-    btn_files->regler_texte(t);
-    btn_files->regler_couleur_texte((n > 0 ? Couleur(1.0f, 0.7f, 0.5f) : Couleur(0.85f, 0.92f, 1.0f)).vec());
+    _btn_files->regler_texte(t);
+    _btn_files->regler_couleur_texte((n > 0 ? Couleur(1.0f, 0.7f, 0.5f) : Couleur(0.85f, 0.92f, 1.0f)).vec());
     // Replié, le panneau n'est que sa ligne : il ne prend pas à la carte la place du journal fermé.
-    if (panneau_files) panneau_files->regler_taille({300.0f, boite_files->taille_min_combinee().y});
+    if (_panneau_files) _panneau_files->regler_taille({300.0f, _boite_files->taille_min_combinee().y});
     return;
   }
   std::string cle;
@@ -290,23 +290,23 @@ void BaseArriere::_maj_files() {
                   static_cast<int>(C.journal.size()), n);
   if (cle == _cle_files) return;
   _cle_files = cle;
-  _vider(*boite_files);
+  _vider(*_boite_files);
   auto b = _bouton("En cours ▴", [this] {
-    journal_ouvert = false;
+    _journal_ouvert = false;
     _cle_files.clear();
-    btn_files = nullptr;
+    _btn_files = nullptr;
     _maj_files();
   }, {300, 56});
   b->regler_nom("BoutonEnCours");
   b->regler_taille_police(15);
   b->regler_alignement(moteur::AlignementTexte::gauche);
-  btn_files = boite_files->ajouter(std::move(b));
+  _btn_files = _boite_files->ajouter(std::move(b));
   auto fond = [&](std::unique_ptr<moteur::Controle> c) {
     auto p = std::make_unique<moteur::ConteneurPanneau>();
     p->regler_style_perso("panneau", _style(ThemeJeu::FOND.avec_alpha(0.86f)));
     p->regler_filtre_souris(moteur::FiltreSouris::ignore);
     p->ajouter(std::move(c));
-    boite_files->ajouter(std::move(p));
+    _boite_files->ajouter(std::move(p));
   };
   auto col = std::make_unique<moteur::BoiteV>();
   col->regler_separation(3);
@@ -354,28 +354,28 @@ void BaseArriere::_maj_files() {
   const std::size_t debut = C.journal.size() > 4 ? C.journal.size() - 4 : 0;
   for (std::size_t i = debut; i < C.journal.size(); ++i) ligne("· " + C.journal[i], Couleur(0.8f, 0.85f, 0.9f), 13);
   fond(std::move(col));
-  if (panneau_files) panneau_files->regler_taille({300.0f, boite_files->taille_min_combinee().y});
+  if (_panneau_files) _panneau_files->regler_taille({300.0f, _boite_files->taille_min_combinee().y});
 }
 
 // --- Liaison ---
 
 void BaseArriere::_maj_liaison() {
-  if (!btn_liaison) return;
+  if (!_btn_liaison) return;
   const bool en_ligne = reseau && reseau->en_ligne();
   // Le texte du compte viendra de la couche en ligne ; hors ligne, « Hors ligne ».
   const std::string texte = en_ligne ? "En ligne" : "Hors ligne";
-  const float larg = btn_conseiller ? btn_conseiller->taille_min_combinee().x : 0.0f;
+  const float larg = _btn_conseiller ? _btn_conseiller->taille_min_combinee().x : 0.0f;
   const std::string cle = texte + formater("|%d", static_cast<int>(larg));
   if (cle == _cle_liaison) return;
   _cle_liaison = cle;
-  btn_liaison->regler_texte("● " + texte);
-  btn_liaison->regler_couleur_texte((en_ligne ? Couleur(0.62f, 0.9f, 0.68f) : Couleur(0.7f, 0.74f, 0.78f)).vec());
-  btn_liaison->regler_position({8 + larg + 8, 84});
-  btn_liaison->reinitialiser_taille();
+  _btn_liaison->regler_texte("● " + texte);
+  _btn_liaison->regler_couleur_texte((en_ligne ? Couleur(0.62f, 0.9f, 0.68f) : Couleur(0.7f, 0.74f, 0.78f)).vec());
+  _btn_liaison->regler_position({8 + larg + 8, 84});
+  _btn_liaison->reinitialiser_taille();
   // Le panneau du compte ouvert suit la liaison.
-  if (panneau_compte && panneau_compte->visible()) {
+  if (_panneau_compte && _panneau_compte->visible()) {
     _remplir_compte();
-    panneau_compte->regler_position({8 + larg + 8, 84 + 56 + 6});
+    _panneau_compte->regler_position({8 + larg + 8, 84 + 56 + 6});
   }
 }
 

@@ -150,37 +150,37 @@ void BaseArriere::_monde() {
   s->couleur = {1.0f, 0.95f, 0.86f};
   s->ombres = true;
   s->distance_ombre = 600.0f;
-  soleil = s;
+  _soleil = s;
 
   auto* c = creer<moteur::Camera3D>("Camera");
   c->fov = 42.0f;
   c->loin = 3000.0f;
   c->proche = 0.5f;
   c->regler_courante();
-  cam = c;
+  _cam = c;
   _placer_camera();
 
   auto* k = creer<CarteBase>();
-  carte = k;
-  if (campagne) k->construire(*campagne);
+  _carte = k;
+  if (_campagne) k->construire(*_campagne);
 
   auto sol = std::make_unique<moteur::InstanceMaillage>(sol_enceinte(), CarteBase::materiau_mat(), "Sol");
   sol->rang_opaque = 1;
   sol->projette_ombre = false;  // dalles et routes à plat : seuls fils et poteaux auraient une ombre
   ajouter(std::move(sol));
-  anneau = ajouter(anneau_plat(static_cast<float>(DEMI_EMPL) + 0.6f, static_cast<float>(DEMI_EMPL) + 2.0f, 48,
+  _anneau = ajouter(anneau_plat(static_cast<float>(DEMI_EMPL) + 0.6f, static_cast<float>(DEMI_EMPL) + 2.0f, 48,
                                "Anneau"));
-  anneau_moiss = ajouter(anneau_plat(7.0f, 8.4f, 32, "AnneauMoiss"));
-  parking = creer<moteur::Noeud3D>("Parking");
+  _anneau_moiss = ajouter(anneau_plat(7.0f, 8.4f, 32, "AnneauMoiss"));
+  _parking = creer<moteur::Noeud3D>("Parking");
 }
 
 void BaseArriere::_placer_camera() {
-  if (!cam) return;
+  if (!_cam) return;
   const float t = glm::radians(TANGAGE);
   const glm::vec3 dir(static_cast<float>(std::sin(_lacet)) * std::cos(t), std::sin(t),
                       static_cast<float>(std::cos(_lacet)) * std::cos(t));
-  cam->regler_position(_centre + dir * static_cast<float>(_distance));
-  cam->regarder_vers(_centre, {0, 1, 0});
+  _cam->regler_position(_centre + dir * static_cast<float>(_distance));
+  _cam->regarder_vers(_centre, {0, 1, 0});
 }
 
 void BaseArriere::regarder(glm::vec3 c, double d) {
@@ -221,7 +221,7 @@ void BaseArriere::_glisse(glm::vec2 point, glm::vec2 mouvement) {
 
 void BaseArriere::entree_non_traitee(moteur::Evenement& e) {
   using moteur::TypeEvenement;
-  if (grand_panneau_ouvert || !cam) return;
+  if (_grand_panneau_ouvert || !_cam) return;
   switch (e.type) {
     case TypeEvenement::molette:
       if (e.molette.y > 0) _zoom(0.9);
@@ -271,21 +271,21 @@ void BaseArriere::entree_non_traitee(moteur::Evenement& e) {
 // --- Choix ---
 
 std::optional<glm::vec3> BaseArriere::sol_sous(glm::vec2 point) const {
-  if (!cam) return std::nullopt;
-  const moteur::Rayon r = cam->rayon(point);
+  if (!_cam) return std::nullopt;
+  const moteur::Rayon r = _cam->rayon(point);
   if (std::abs(r.direction.y) < 0.001f) return std::nullopt;
   const float t = -r.origine.y / r.direction.y;
   return r.origine + r.direction * t;
 }
 
 int BaseArriere::moiss_sous(glm::vec2 point) {
-  if (!campagne || !carte || !cam) return -1;
+  if (!_campagne || !_carte || !_cam) return -1;
   int meilleur = -1;
-  float d_min = static_cast<float>(40.0 * echelle_ui);
-  for (const Moissonneuse& m : campagne->moissonneuses) {
-    const glm::vec3 p = carte->position_moiss(m) + glm::vec3(0, 3, 0);
-    if (cam->derriere(p)) continue;
-    const float d = glm::length(cam->projeter(p) - point);
+  float d_min = static_cast<float>(40.0 * _echelle_ui);
+  for (const Moissonneuse& m : _campagne->moissonneuses) {
+    const glm::vec3 p = _carte->position_moiss(m) + glm::vec3(0, 3, 0);
+    if (_cam->derriere(p)) continue;
+    const float d = glm::length(_cam->projeter(p) - point);
     if (d < d_min) {
       d_min = d;
       meilleur = m.id;
@@ -295,8 +295,8 @@ int BaseArriere::moiss_sous(glm::vec2 point) {
 }
 
 std::string BaseArriere::champ_sous_sol(glm::vec3 sol) const {
-  if (!campagne) return "";
-  for (const FicheChamp& f : campagne->champs_actifs()) {
+  if (!_campagne) return "";
+  for (const FicheChamp& f : _campagne->champs_actifs()) {
     double rayon = 44.0;
     if (f.matiere != "nourriture") {
       auto g = Campagne::CHAMP_GENRES.find(f.matiere);
@@ -309,9 +309,9 @@ std::string BaseArriere::champ_sous_sol(glm::vec3 sol) const {
 
 void BaseArriere::choisir_sous(glm::vec2 point) {
   const auto sol = sol_sous(point);
-  if (!sol || !campagne) return;  // rayon parallèle au sol : toucher ignoré
+  if (!sol || !_campagne) return;  // rayon parallèle au sol : toucher ignoré
   const int m = moiss_sous(point);
-  if (robot)
+  if (_robot)
     moteur::journal(moteur::formater("toucher la carte de la base : sol (%d, %d), moissonneuse %d",
                                      static_cast<int>(sol->x), static_cast<int>(sol->z), m));
   if (m >= 0) {
@@ -320,13 +320,13 @@ void BaseArriere::choisir_sous(glm::vec2 point) {
   }
   const std::string champ = champ_sous_sol(*sol);
   if (!champ.empty() && _choix_moiss >= 0) {
-    const std::string refus = campagne->envoyer_moiss(_choix_moiss, champ);
+    const std::string refus = _campagne->envoyer_moiss(_choix_moiss, champ);
     if (!refus.empty()) {
       message(moteur::formater("Impossible : %s", refus), C_REFUS);
     } else {
-      const Moissonneuse* mm = campagne->moiss(_choix_moiss);
-      message(moteur::formater("%s envoyée au %s", mm ? campagne->nom_moiss(*mm) : std::string("?"),
-                               campagne->champ(champ).nom),
+      const Moissonneuse* mm = _campagne->moiss(_choix_moiss);
+      message(moteur::formater("%s envoyée au %s", mm ? _campagne->nom_moiss(*mm) : std::string("?"),
+                               _campagne->champ(champ).nom),
               C_SUCCES);
       _remplir_panneau_bat();
     }
@@ -350,10 +350,10 @@ void BaseArriere::choisir(const std::string& cle) {
   _choix_ressource.clear();
   _choix_moiss = -1;
   _choix_champ.clear();
-  if (anneau_moiss) anneau_moiss->regler_visible(false);
-  if (anneau) {
-    anneau->regler_visible(!cle.empty());
-    if (!cle.empty()) anneau->regler_position(position_emplacement(cle) + glm::vec3(0, 0.3f, 0));
+  if (_anneau_moiss) _anneau_moiss->regler_visible(false);
+  if (_anneau) {
+    _anneau->regler_visible(!cle.empty());
+    if (!cle.empty()) _anneau->regler_position(position_emplacement(cle) + glm::vec3(0, 0.3f, 0));
   }
   _remplir_panneau_bat();
   _maj_bouton_conseiller();
@@ -364,19 +364,19 @@ void BaseArriere::choisir_moiss(int id) {
   _choix_ressource.clear();
   _choix_champ.clear();
   _choix_moiss = id;
-  if (anneau) anneau->regler_visible(false);
-  if (anneau_moiss) {
-    anneau_moiss->regler_visible(true);
-    const Moissonneuse* m = campagne ? campagne->moiss(id) : nullptr;
-    if (m && carte) anneau_moiss->regler_position(carte->position_moiss(*m) + glm::vec3(0, 0.3f, 0));
+  if (_anneau) _anneau->regler_visible(false);
+  if (_anneau_moiss) {
+    _anneau_moiss->regler_visible(true);
+    const Moissonneuse* m = _campagne ? _campagne->moiss(id) : nullptr;
+    if (m && _carte) _anneau_moiss->regler_position(_carte->position_moiss(*m) + glm::vec3(0, 0.3f, 0));
   }
   _remplir_panneau_bat();
   _maj_bouton_conseiller();
 }
 
 void BaseArriere::_cacher_anneaux() {
-  if (anneau) anneau->regler_visible(false);
-  if (anneau_moiss) anneau_moiss->regler_visible(false);
+  if (_anneau) _anneau->regler_visible(false);
+  if (_anneau_moiss) _anneau_moiss->regler_visible(false);
 }
 
 void BaseArriere::choisir_champ(const std::string& id) {
@@ -384,8 +384,8 @@ void BaseArriere::choisir_champ(const std::string& id) {
   _choix_ressource.clear();
   _choix_moiss = -1;
   _choix_champ = id;
-  if (anneau) anneau->regler_visible(false);
-  if (anneau_moiss) anneau_moiss->regler_visible(false);
+  if (_anneau) _anneau->regler_visible(false);
+  if (_anneau_moiss) _anneau_moiss->regler_visible(false);
   _remplir_panneau_bat();
   _maj_bouton_conseiller();
 }
@@ -399,22 +399,22 @@ std::vector<std::string> BaseArriere::emplacements_affiches() const {
 }
 
 void BaseArriere::_maj_batiments(bool force) {
-  if (!campagne) return;
+  if (!_campagne) return;
   for (const std::string& cle : emplacements_affiches()) {
-    const bool travaux = std::any_of(campagne->chantier.begin(), campagne->chantier.end(),
+    const bool travaux = std::any_of(_campagne->chantier.begin(), _campagne->chantier.end(),
                                      [&](const OrdreChantier& o) { return o.batiment == cle; });
     const bool inexplore = Campagne::est_site(cle) &&
-                           std::find(campagne->decouverts.begin(), campagne->decouverts.end(), cle) ==
-                               campagne->decouverts.end();
-    const int niveau = campagne->niveau(cle);
+                           std::find(_campagne->decouverts.begin(), _campagne->decouverts.end(), cle) ==
+                               _campagne->decouverts.end();
+    const int niveau = _campagne->niveau(cle);
     const std::string etat = moteur::formater("%d/%s/%s", niveau, travaux ? "true" : "false",
                                               inexplore ? "true" : "false");
     if (!force && _etat_affiche[cle] == etat) continue;
     _etat_affiche[cle] = etat;
-    if (auto& vieux = noeuds[cle]) modeles_outils::retirer(vieux.get());
+    if (auto& vieux = _noeuds[cle]) modeles_outils::retirer(vieux.get());
     auto modele = inexplore ? BatimentsBase::inexplore() : BatimentsBase::construire(cle, niveau, travaux);
     modele->regler_position(position_emplacement(cle));
-    noeuds[cle] = ajouter(std::move(modele));
+    _noeuds[cle] = ajouter(std::move(modele));
   }
   _maj_parking();
 }
@@ -477,18 +477,18 @@ void fusionner(moteur::Noeud3D& racine) {
 }  // namespace
 
 void BaseArriere::_maj_parking() {
-  if (!campagne || !parking) return;
+  if (!_campagne || !_parking) return;
   std::vector<const FicheUnite*> liste;
-  for (int id : campagne->ids_grille())
-    if (const FicheUnite* u = campagne->unite(id)) liste.push_back(u);
-  for (const FicheUnite* u : campagne->reserve()) liste.push_back(u);
-  for (const FicheUnite& u : campagne->unites)
+  for (int id : _campagne->ids_grille())
+    if (const FicheUnite* u = _campagne->unite(id)) liste.push_back(u);
+  for (const FicheUnite* u : _campagne->reserve()) liste.push_back(u);
+  for (const FicheUnite& u : _campagne->unites)
     if (u.etat == "epave" || u.etat == "reparation") liste.push_back(&u);
   std::string cle;
   for (const FicheUnite* u : liste) cle += std::to_string(u->id) + u->etat + ",";
   if (cle == _parking_cle) return;
   _parking_cle = cle;
-  while (parking->nombre_enfants() > 0) modeles_outils::retirer(parking->enfant(parking->nombre_enfants() - 1));
+  while (_parking->nombre_enfants() > 0) modeles_outils::retirer(_parking->enfant(_parking->nombre_enfants() - 1));
   for (std::size_t i = 0; i < liste.size() && i < static_cast<std::size_t>(PARC_MAX); ++i) {
     const FicheUnite& u = *liste[i];
     ModeleUnite m = Modeles::construire(u.type, Unite::ARVEL);
@@ -501,7 +501,7 @@ void BaseArriere::_maj_parking() {
     m.possede->regler_rotation_y(moteur::PI);
     fusionner(*m.possede);
     if (u.etat == "epave" || u.etat == "reparation") _assombrir(*m.possede);
-    parking->ajouter(std::move(m.possede));
+    _parking->ajouter(std::move(m.possede));
   }
 }
 

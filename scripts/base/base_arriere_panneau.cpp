@@ -69,7 +69,7 @@ std::string BaseArriere::_flux_txt(const Stock& entrees, const Stock& sorties) {
 }
 
 std::string BaseArriere::_effet(const std::string& b, int n) const {
-  const Campagne& C = *campagne;
+  const Campagne& C = *_campagne;
   for (const auto& [g, res] : C.gisements_actifs())
     if (g == b)
       return formater("Filet : %s %s / min · stock %d / %d", Campagne::nombre(C.filet(b) * 60.0), Campagne::nom_res_min(res),
@@ -105,16 +105,16 @@ std::string BaseArriere::_effet(const std::string& b, int n) const {
 // --- Remplissage ---
 
 void BaseArriere::_ajuster_panneau_bat() {
-  if (!panneau_bat || !defile_bat || !boite_bat || !racine_hud || !panneau_bat->visible()) return;
-  const float contenu = boite_bat->taille_min_combinee().y;
-  const float max = racine_hud->taille().y - panneau_bat->position().y - 56 - 30;
+  if (!_panneau_bat || !defile_bat || !_boite_bat || !_racine_hud || !_panneau_bat->visible()) return;
+  const float contenu = _boite_bat->taille_min_combinee().y;
+  const float max = _racine_hud->taille().y - _panneau_bat->position().y - 56 - 30;
   if (auto* marge = defile_bat->trouver_type<moteur::Marge>("MargeBatiment")) {
     // Barre de défilement et petit écart à sa gauche, seulement quand le contenu déborde.
     const float barre = contenu > max ? static_cast<float>(defile_bat->constante_theme("largeur_barre", 8)) + 4.0f : 0.0f;
     marge->regler_marges(0, 0, barre, 0);
   }
   defile_bat->regler_taille_min({static_cast<float>(larg_txt), std::max(0.0f, std::min(contenu, max))});
-  panneau_bat->reinitialiser_taille();
+  _panneau_bat->reinitialiser_taille();
 }
 
 void BaseArriere::_entete(moteur::Controle& boite, const std::string& titre, Couleur couleur, int taille) {
@@ -135,21 +135,21 @@ void BaseArriere::_entete(moteur::Controle& boite, const std::string& titre, Cou
 }
 
 void BaseArriere::_remplir_panneau_bat() {
-  if (!boite_bat || !panneau_bat || !campagne) return;
-  _vider(*boite_bat);
-  lbl_etat_bat = nullptr;
-  lbl_chantier_bat = nullptr;
+  if (!_boite_bat || !_panneau_bat || !_campagne) return;
+  _vider(*_boite_bat);
+  _lbl_etat_bat = nullptr;
+  _lbl_chantier_bat = nullptr;
   _niveau_panneau = _vise_panneau = -1;
   pilule_etat = nullptr;
-  btn_action = btn_usine = btn_prospecter = nullptr;
-  lbl_moiss = nullptr;
-  boutons_production.clear();
-  boutons_moiss.clear();
-  boutons_reparation.clear();
-  boutons_recherche.clear();
+  _btn_action = _btn_usine = _btn_prospecter = nullptr;
+  _lbl_moiss = nullptr;
+  _boutons_production.clear();
+  _boutons_moiss.clear();
+  _boutons_reparation.clear();
+  _boutons_recherche.clear();
   boutons_conseil.clear();
-  panneau_bat->montrer();
-  if (_choix_moiss >= 0 && campagne->moiss(_choix_moiss)) {
+  _panneau_bat->montrer();
+  if (_choix_moiss >= 0 && _campagne->moiss(_choix_moiss)) {
     _panneau_moiss(_choix_moiss);
   } else if (!_choix_champ.empty()) {
     _panneau_champ(_choix_champ);
@@ -157,7 +157,7 @@ void BaseArriere::_remplir_panneau_bat() {
     _panneau_ressource(_choix_ressource);
   } else if (_choisi.empty()) {
     if (!_conseiller_ouvert) {
-      panneau_bat->cacher();
+      _panneau_bat->cacher();
       return;
     }
     // Liste du conseiller.
@@ -171,17 +171,17 @@ void BaseArriere::_remplir_panneau_bat() {
     auto x = _bouton("×", [this] { basculer_conseiller(); }, {56, 56});
     x->regler_nom("FermerConseiller");
     r->ajouter(std::move(x));
-    boite_bat->ajouter(std::move(r));
-    const auto liste = campagne->conseils(4);
-    if (liste.empty()) boite_bat->ajouter(_pilule("Tout tourne : rien d'urgent", ThemeJeu::VERT));
-    for (const Conseil& c : liste) _bloc_conseil(c, *boite_bat);
+    _boite_bat->ajouter(std::move(r));
+    const auto liste = _campagne->conseils(4);
+    if (liste.empty()) _boite_bat->ajouter(_pilule("Tout tourne : rien d'urgent", ThemeJeu::VERT));
+    for (const Conseil& c : liste) _bloc_conseil(c, *_boite_bat);
     auto aide = _lbl("Touchez un bâtiment ou une pastille du haut pour le détail.", 13);
     aide->regler_retour_ligne(true);
     aide->regler_taille_min({static_cast<float>(larg_txt), 0});
     aide->regler_couleur(Couleur(0.75f, 0.8f, 0.86f).vec());
-    boite_bat->ajouter(std::move(aide));
+    _boite_bat->ajouter(std::move(aide));
   } else if (Campagne::est_site(_choisi) &&
-             std::find(campagne->decouverts.begin(), campagne->decouverts.end(), _choisi) == campagne->decouverts.end()) {
+             std::find(_campagne->decouverts.begin(), _campagne->decouverts.end(), _choisi) == _campagne->decouverts.end()) {
     _panneau_site();
   } else {
     _panneau_batiment();
@@ -190,7 +190,7 @@ void BaseArriere::_remplir_panneau_bat() {
 }
 
 void BaseArriere::_panneau_site() {
-  auto& B = *boite_bat;
+  auto& B = *_boite_bat;
   _entete(B, "Zone inexplorée", C_TITRE);
   auto t = _lbl("Un petit gisement s'y cache peut-être (minerai, pétrole ou terres agricoles ; jamais de terres rares). "
                 "La prospection révèle les environs un par un.",
@@ -201,25 +201,25 @@ void BaseArriere::_panneau_site() {
   auto b = _bouton(formater("Prospecter (%s, %s)", Campagne::cout_txt(Campagne::PROSPECTION_COUT),
                             Campagne::duree_txt(Campagne::PROSPECTION_TEMPS)),
                    [this] {
-                     const std::string refus = campagne->refus_prospecter();
+                     const std::string refus = _campagne->refus_prospecter();
                      if (!refus.empty()) {
                        message("Impossible : " + refus, C_REFUS);
                      } else {
-                       campagne->prospecter();
+                       _campagne->prospecter();
                        message("Prospection lancée", C_SUCCES);
                      }
                      _remplir_panneau_bat();
                    },
                    {static_cast<float>(larg_txt), 60});
-  const std::string refus = campagne->refus_prospecter();
+  const std::string refus = _campagne->refus_prospecter();
   b->regler_desactive(!refus.empty());
   b->regler_info_bulle(refus);
-  btn_prospecter = B.ajouter(std::move(b));
+  _btn_prospecter = B.ajouter(std::move(b));
 }
 
 void BaseArriere::_panneau_batiment() {
-  Campagne& C = *campagne;
-  auto& B = *boite_bat;
+  Campagne& C = *_campagne;
+  auto& B = *_boite_bat;
   const std::string b = _choisi;
   const int n = C.niveau(b);
   _entete(B, nom_bat(b) + (n > 0 ? formater(" · niv. %d", n) : std::string()), C_TITRE);
@@ -234,14 +234,14 @@ void BaseArriere::_panneau_batiment() {
     l->regler_retour_ligne(true);
     l->regler_taille_min({static_cast<float>(larg_txt), 0});
     l->regler_visible(!l->texte().empty());
-    lbl_chantier_bat = B.ajouter(std::move(l));
+    _lbl_chantier_bat = B.ajouter(std::move(l));
   }
   auto fiche = Campagne::BATIMENTS.find(b);
   const std::string genre = fiche != Campagne::BATIMENTS.end() ? fiche->second.genre : "autre";
   if (genre == "gisement" || genre == "usine") {
     auto p = _pilule("", ThemeJeu::GRIS);
     pilule_etat = p.get();
-    lbl_etat_bat = dynamic_cast<moteur::Etiquette*>(p->enfants_controles().front());
+    _lbl_etat_bat = dynamic_cast<moteur::Etiquette*>(p->enfants_controles().front());
     B.ajouter(std::move(p));
     _maj_etat_bat();
   }
@@ -258,7 +258,7 @@ void BaseArriere::_panneau_batiment() {
     auto bt = _bouton(nv == 1 ? "Construire" : formater("Améliorer au niveau %d", nv), [this] { action_batiment(); },
                       {static_cast<float>(larg_txt), 60});
     bt->regler_nom("BoutonAction");
-    btn_action = B.ajouter(std::move(bt));
+    _btn_action = B.ajouter(std::move(bt));
     auto c = _lbl(formater("Coût : %s · %s", Campagne::cout_txt(C.cout_batiment(b, nv)),
                            Campagne::duree_txt(C.temps_batiment(b, nv))),
                   13);
@@ -269,11 +269,11 @@ void BaseArriere::_panneau_batiment() {
   if (Campagne::USINES.count(b) && n > 0) {
     const bool arretee = std::find(C.arretees.begin(), C.arretees.end(), b) != C.arretees.end();
     auto bt = _bouton(arretee ? "Relancer cette usine" : "Arrêter cette usine", [this, b] {
-      campagne->basculer_usine(b);
+      _campagne->basculer_usine(b);
       _remplir_panneau_bat();
     }, {static_cast<float>(larg_txt), 56});
     bt->regler_nom("BoutonUsine");
-    btn_usine = B.ajouter(std::move(bt));
+    _btn_usine = B.ajouter(std::move(bt));
   }
   const float lt = static_cast<float>(larg_txt);
   if (b == "atelier") {
@@ -290,7 +290,7 @@ void BaseArriere::_panneau_batiment() {
       bt->regler_nom("Produire_" + type);
       bt->regler_info_bulle(formater("%s — %s, équipage %d, %s", v.role, Campagne::cout_txt(C.cout_vehicule(type)), v.equipage,
                                      Campagne::duree_txt(C.temps_vehicule(type))));
-      boutons_production[type] = g->ajouter(std::move(bt));
+      _boutons_production[type] = g->ajouter(std::move(bt));
     }
     B.ajouter(std::move(g));
     auto t = _lbl("Moissonneuses (récolte des champs)", 14);
@@ -308,7 +308,7 @@ void BaseArriere::_panneau_batiment() {
       bt->regler_decoupe_contenu(true);
       bt->regler_info_bulle(formater("%s — %s, %s", m.role, Campagne::cout_txt(C.cout_moiss(type)),
                                      Campagne::duree_txt(C.temps_moiss(type))));
-      boutons_moiss[type] = g2->ajouter(std::move(bt));
+      _boutons_moiss[type] = g2->ajouter(std::move(bt));
     }
     B.ajouter(std::move(g2));
     int epaves = 0;
@@ -320,7 +320,7 @@ void BaseArriere::_panneau_batiment() {
       bt->regler_taille_police(15);
       bt->regler_couleur_texte(Couleur(1.0f, 0.75f, 0.55f).vec());
       bt->regler_info_bulle(Campagne::cout_txt(C.cout_reparation(u.type)));
-      boutons_reparation[id] = B.ajouter(std::move(bt));
+      _boutons_reparation[id] = B.ajouter(std::move(bt));
     }
     if (epaves > 3) B.ajouter(_lbl(formater("+ %d autre(s) épave(s)", epaves - 3), 13));
   }
@@ -329,27 +329,27 @@ void BaseArriere::_panneau_batiment() {
       const bool acquise = C.a_techno(id);
       auto bt = _bouton((acquise ? "✔ " : "") + r.nom, [this, id = id] { rechercher(id); }, {lt, 56});
       bt->regler_info_bulle(formater("%s — %s", r.effet, acquise ? std::string("acquise") : Campagne::cout_txt(r.cout)));
-      boutons_recherche[id] = B.ajouter(std::move(bt));
+      _boutons_recherche[id] = B.ajouter(std::move(bt));
     }
   }
   _maj_boutons_bat();
 }
 
 void BaseArriere::_panneau_moiss(int id) {
-  Campagne& C = *campagne;
+  Campagne& C = *_campagne;
   const Moissonneuse* m = C.moiss(id);
   if (!m) return;
   const FicheMoissonneuse& d = Campagne::MOISSONNEUSES.at(m->type);
   auto it = COULEURS_RES.find(d.matiere);
-  _entete(*boite_bat, C.nom_moiss(*m), it != COULEURS_RES.end() ? it->second : Couleur(1, 1, 1));
+  _entete(*_boite_bat, C.nom_moiss(*m), it != COULEURS_RES.end() ? it->second : Couleur(1, 1, 1));
   auto role = _lbl(d.role, 14);
   role->regler_retour_ligne(true);
   role->regler_taille_min({static_cast<float>(larg_txt), 0});
-  boite_bat->ajouter(std::move(role));
+  _boite_bat->ajouter(std::move(role));
   auto st = _lbl("", 15);
   st->regler_retour_ligne(true);
   st->regler_taille_min({static_cast<float>(larg_txt), 0});
-  lbl_moiss = boite_bat->ajouter(std::move(st));
+  _lbl_moiss = _boite_bat->ajouter(std::move(st));
   _maj_lbl_moiss();
   auto g = Campagne::CHAMP_GENRES.find(d.matiere);
   auto aide = _lbl(formater("Touchez un %s pour l'y envoyer.",
@@ -358,12 +358,12 @@ void BaseArriere::_panneau_moiss(int id) {
   aide->regler_couleur(Couleur(0.7f, 1.0f, 0.75f).vec());
   aide->regler_retour_ligne(true);
   aide->regler_taille_min({static_cast<float>(larg_txt), 0});
-  boite_bat->ajouter(std::move(aide));
+  _boite_bat->ajouter(std::move(aide));
 }
 
 void BaseArriere::_maj_lbl_moiss() {
-  if (!lbl_moiss || !campagne) return;
-  Campagne& C = *campagne;
+  if (!_lbl_moiss || !_campagne) return;
+  Campagne& C = *_campagne;
   Moissonneuse* m = C.moiss(_choix_moiss);
   if (!m) return;
   const FicheMoissonneuse& d = Campagne::MOISSONNEUSES.at(m->type);
@@ -384,15 +384,15 @@ void BaseArriere::_maj_lbl_moiss() {
                             formater("Rapporte environ %s / min · %d aller(s)-retour(s)",
                                      Campagne::nombre(m->champ.empty() ? 0.0 : C.rendement(m->type, m->champ) * 60.0),
                                      m->voyages);
-  if (lbl_moiss->texte() != texte) lbl_moiss->regler_texte(texte);
+  if (_lbl_moiss->texte() != texte) _lbl_moiss->regler_texte(texte);
 }
 
 void BaseArriere::_panneau_champ(const std::string& id) {
-  Campagne& C = *campagne;
+  Campagne& C = *_campagne;
   const FicheChamp f = C.champ(id);
   if (!f.valide()) return;
   auto it = COULEURS_RES.find(f.matiere);
-  _entete(*boite_bat, f.nom, it != COULEURS_RES.end() ? it->second : Couleur(1, 1, 1));
+  _entete(*_boite_bat, f.nom, it != COULEURS_RES.end() ? it->second : Couleur(1, 1, 1));
   const GenreChamp& g = Campagne::CHAMP_GENRES.at(f.matiere);
   int dessus = 0;
   for (const auto& m : C.moissonneuses) dessus += m.champ == id;
@@ -405,24 +405,24 @@ void BaseArriere::_panneau_champ(const std::string& id) {
   auto l = _lbl(texte, 15);
   l->regler_retour_ligne(true);
   l->regler_taille_min({static_cast<float>(larg_txt), 0});
-  boite_bat->ajouter(std::move(l));
+  _boite_bat->ajouter(std::move(l));
   auto mt = Campagne::MOISS_PAR_MATIERE.find(f.matiere);
   const std::string nom_m = mt != Campagne::MOISS_PAR_MATIERE.end() ? Campagne::MOISSONNEUSES.at(mt->second).nom : "moissonneuse";
   auto aide = _lbl(formater("Touchez une %s puis ce champ pour l'y envoyer.", nom_m), 14);
   aide->regler_retour_ligne(true);
   aide->regler_taille_min({static_cast<float>(larg_txt), 0});
-  boite_bat->ajouter(std::move(aide));
+  _boite_bat->ajouter(std::move(aide));
 }
 
 void BaseArriere::_panneau_ressource(const std::string& k) {
-  Campagne& C = *campagne;
+  Campagne& C = *_campagne;
   std::string titre = k == "hommes" ? "Population" : k == "reputation" ? "Réputation" : k == "lingots" ? "Lingots (test)" : "";
   if (titre.empty()) {
     auto it = Campagne::NOMS_RES.find(k);
     titre = it != Campagne::NOMS_RES.end() ? it->second : k;
   }
   auto it = COULEURS_RES.find(k);
-  _entete(*boite_bat, titre, it != COULEURS_RES.end() ? it->second : Couleur(1, 1, 1), 21);
+  _entete(*_boite_bat, titre, it != COULEURS_RES.end() ? it->second : Couleur(1, 1, 1), 21);
   std::string t;
   if (k == "hommes") {
     t = formater("%d / %d places (logements de la caserne), %d en expédition.\nCroissance lente, 1 ration par recrue ; "
@@ -470,7 +470,7 @@ void BaseArriere::_panneau_ressource(const std::string& k) {
   auto l = _lbl(t, 15);
   l->regler_retour_ligne(true);
   l->regler_taille_min({static_cast<float>(larg_txt), 0});
-  boite_bat->ajouter(std::move(l));
+  _boite_bat->ajouter(std::move(l));
 }
 
 void BaseArriere::choisir_ressource(const std::string& cle) {
@@ -500,25 +500,25 @@ std::string BaseArriere::texte_chantier(const Campagne& C, const std::string& b)
 }
 
 void BaseArriere::_maj_chantier_bat() {
-  if (!lbl_chantier_bat || _choisi.empty() || !campagne) return;
-  if (campagne->niveau(_choisi) != _niveau_panneau || campagne->niveau_vise(_choisi) != _vise_panneau) {
+  if (!_lbl_chantier_bat || _choisi.empty() || !_campagne) return;
+  if (_campagne->niveau(_choisi) != _niveau_panneau || _campagne->niveau_vise(_choisi) != _vise_panneau) {
     _remplir_panneau_bat();
     return;
   }
-  const std::string t = texte_chantier(*campagne, _choisi);
-  if (lbl_chantier_bat->texte() != t) lbl_chantier_bat->regler_texte(t);
-  lbl_chantier_bat->regler_visible(!t.empty());
+  const std::string t = texte_chantier(*_campagne, _choisi);
+  if (_lbl_chantier_bat->texte() != t) _lbl_chantier_bat->regler_texte(t);
+  _lbl_chantier_bat->regler_visible(!t.empty());
 }
 
 void BaseArriere::_maj_etat_bat() {
-  if (!lbl_etat_bat || !pilule_etat || _choisi.empty() || !campagne) return;
-  const std::string m = campagne->etat_vu(_choisi).msg;
+  if (!_lbl_etat_bat || !pilule_etat || _choisi.empty() || !_campagne) return;
+  const std::string m = _campagne->etat_vu(_choisi).msg;
   const std::string d = detail_etat(m);
   const std::string texte = "● " + mot_etat(m) + (d.empty() ? std::string() : " — " + d);
-  if (lbl_etat_bat->texte() == texte) return;
+  if (_lbl_etat_bat->texte() == texte) return;
   const Couleur c = couleur_etat(m);
-  lbl_etat_bat->regler_texte(texte);
-  lbl_etat_bat->regler_couleur(c.eclaircie(0.15f).vec());
+  _lbl_etat_bat->regler_texte(texte);
+  _lbl_etat_bat->regler_couleur(c.eclaircie(0.15f).vec());
   auto s = _style(Couleur(c.r * 0.25f, c.g * 0.25f, c.b * 0.25f, 0.95f), 10.0f, c);
   s->marge[moteur::HAUT] = 4.0f;
   s->marge[moteur::BAS] = 4.0f;
@@ -527,74 +527,74 @@ void BaseArriere::_maj_etat_bat() {
 }
 
 void BaseArriere::_maj_boutons_bat() {
-  if (!campagne) return;
-  Campagne& C = *campagne;
-  if (btn_action && !_choisi.empty()) {
+  if (!_campagne) return;
+  Campagne& C = *_campagne;
+  if (_btn_action && !_choisi.empty()) {
     const std::string r = C.refus_construire(_choisi);
-    btn_action->regler_desactive(!r.empty());
-    btn_action->regler_info_bulle(r);
+    _btn_action->regler_desactive(!r.empty());
+    _btn_action->regler_info_bulle(r);
   }
-  for (auto& [type, b] : boutons_production)
+  for (auto& [type, b] : _boutons_production)
     if (b) b->regler_desactive(!C.refus_produire(type).empty());
-  for (auto& [type, b] : boutons_moiss)
+  for (auto& [type, b] : _boutons_moiss)
     if (b) {
       b->regler_desactive(!C.refus_moiss(type).empty());
       b->regler_texte(formater("%s (%d)", Campagne::MOISSONNEUSES.at(type).nom, C.nb_moiss(type)));
     }
-  for (auto& [id, b] : boutons_recherche)
+  for (auto& [id, b] : _boutons_recherche)
     if (b) b->regler_desactive(!C.refus_rechercher(id).empty());
 }
 
 // --- Ordres ---
 
 void BaseArriere::action_batiment() {
-  if (!campagne || _choisi.empty()) return;
-  const std::string r = campagne->refus_construire(_choisi);
+  if (!_campagne || _choisi.empty()) return;
+  const std::string r = _campagne->refus_construire(_choisi);
   if (!r.empty()) {
     message("Impossible : " + r, C_REFUS);
     return;
   }
-  campagne->construire(_choisi);
+  _campagne->construire(_choisi);
   message("Chantier lancé : " + nom_bat(_choisi), C_SUCCES);
   _remplir_panneau_bat();
   _maj_batiments();
 }
 
 void BaseArriere::produire(const std::string& type) {
-  const std::string r = campagne->refus_produire(type);
+  const std::string r = _campagne->refus_produire(type);
   if (!r.empty()) {
     message("Impossible : " + r, C_REFUS);
     return;
   }
-  campagne->produire(type);
+  _campagne->produire(type);
   message(Campagne::VEHICULES.at(type).nom + " en production", C_SUCCES);
   _maj_boutons_bat();
 }
 
 void BaseArriere::produire_moiss(const std::string& type) {
-  const std::string r = campagne->refus_moiss(type);
+  const std::string r = _campagne->refus_moiss(type);
   if (!r.empty()) {
     message("Impossible : " + r, C_REFUS);
     return;
   }
-  campagne->produire_moiss(type);
+  _campagne->produire_moiss(type);
   message(Campagne::MOISSONNEUSES.at(type).nom + " en fabrication", C_SUCCES);
   _maj_boutons_bat();
 }
 
 void BaseArriere::rechercher(const std::string& id) {
-  const std::string r = campagne->refus_rechercher(id);
+  const std::string r = _campagne->refus_rechercher(id);
   if (!r.empty()) {
     message("Impossible : " + r, C_REFUS);
     return;
   }
-  campagne->rechercher(id);
+  _campagne->rechercher(id);
   message("Recherche lancée : " + Campagne::RECHERCHES.at(id).nom, C_SUCCES);
   _maj_boutons_bat();
 }
 
 void BaseArriere::reparer(int id) {
-  if (campagne->reparer(id))
+  if (_campagne->reparer(id))
     message("Réparation lancée", C_SUCCES);
   else
     message("Réparation impossible (ressources ou file pleine)", C_REFUS);
@@ -602,20 +602,20 @@ void BaseArriere::reparer(int id) {
 }
 
 void BaseArriere::basculer_vitesse() {
-  if (!campagne) return;
-  campagne->vitesse = campagne->vitesse >= 2.0 ? 1.0 : 2.0;
+  if (!_campagne) return;
+  _campagne->vitesse = _campagne->vitesse >= 2.0 ? 1.0 : 2.0;
   _maj();
 }
 
 // --- Conseiller ---
 
 void BaseArriere::_maj_bouton_conseiller() {
-  if (!btn_conseiller || !campagne) return;
-  const int n = static_cast<int>(campagne->conseils(4).size());
+  if (!_btn_conseiller || !_campagne) return;
+  const int n = static_cast<int>(_campagne->conseils(4).size());
   const bool ouvert = _conseiller_ouvert && rien_choisi();
-  btn_conseiller->regler_texte(formater("Conseiller (%d) %s", n, ouvert ? "▴" : "▾"));
-  btn_conseiller->regler_couleur_texte((n > 0 ? Couleur(1.0f, 0.82f, 0.5f) : Couleur(0.8f, 0.9f, 0.95f)).vec());
-  btn_conseiller->reinitialiser_taille();
+  _btn_conseiller->regler_texte(formater("Conseiller (%d) %s", n, ouvert ? "▴" : "▾"));
+  _btn_conseiller->regler_couleur_texte((n > 0 ? Couleur(1.0f, 0.82f, 0.5f) : Couleur(0.8f, 0.9f, 0.95f)).vec());
+  _btn_conseiller->reinitialiser_taille();
   _maj_liaison();
 }
 
@@ -659,12 +659,12 @@ void BaseArriere::_bloc_conseil(const Conseil& c, moteur::Controle& boite) {
 }
 
 void BaseArriere::faire_conseil(const Conseil& c) {
-  if (c.action.vide() || !campagne) return;
+  if (c.action.vide() || !_campagne) return;
   if (c.action.genre == "expedition") {
     ouvrir_grille();
     return;
   }
-  const std::string r = campagne->executer(c.action);
+  const std::string r = _campagne->executer(c.action);
   if (!r.empty())
     message("Impossible : " + r, C_REFUS);
   else

@@ -38,7 +38,7 @@ std::string noms(const std::vector<std::string>& types) {
 }  // namespace
 
 void BaseArriere::_renforts_panneau() {
-  if (!racine_hud) return;
+  if (!_racine_hud) return;
   auto p = std::make_unique<moteur::ConteneurPanneau>("PanneauRenforts");
   auto s = ThemeJeu::style(ThemeJeu::FOND.avec_alpha(0.96f), Couleur(0.45f, 0.55f, 0.65f), 12, 1);
   s->marge = {16.0f, 12.0f, 16.0f, 12.0f};
@@ -47,29 +47,29 @@ void BaseArriere::_renforts_panneau() {
   auto* b = p->creer<moteur::BoiteV>("BoiteRenforts");
   b->regler_separation(8);
   boite_renforts = b;
-  panneau_renforts = racine_hud->ajouter(std::move(p));
+  _panneau_renforts = _racine_hud->ajouter(std::move(p));
 }
 
 void BaseArriere::ouvrir_renforts() {
-  if (!panneau_renforts) return;
-  panneau_renforts->montrer();
+  if (!_panneau_renforts) return;
+  _panneau_renforts->montrer();
   _remplir_renforts();
   _maj_grand_panneau();
 }
 
 void BaseArriere::fermer_renforts() {
-  if (panneau_renforts) panneau_renforts->cacher();
+  if (_panneau_renforts) _panneau_renforts->cacher();
   _maj_grand_panneau();
   _maj();
 }
 
 void BaseArriere::_remplir_renforts() {
-  if (!boite_renforts || !campagne) return;
-  Campagne& C = *campagne;
+  if (!boite_renforts || !_campagne) return;
+  Campagne& C = *_campagne;
   // Vidé.
   _vider(*boite_renforts);
-  renfort_boutons.clear();
-  lbl_convois = nullptr;
+  _renfort_boutons.clear();
+  _lbl_convois = nullptr;
   auto& B = *boite_renforts;
   // Titre et « Fermer ».
   {
@@ -115,7 +115,7 @@ void BaseArriere::_remplir_renforts() {
         b->regler_desactive(true);
         b->regler_info_bulle(refus);
       }
-      renfort_boutons[id] = flux->ajouter(std::move(b));
+      _renfort_boutons[id] = flux->ajouter(std::move(b));
     }
     if (reserve.empty()) flux->ajouter(_lbl("(réserve vide : produisez des véhicules à l'atelier)", 15));
   }
@@ -127,15 +127,15 @@ void BaseArriere::_remplir_renforts() {
     auto l = _lbl("", 15);
     l->regler_retour_ligne(true);
     l->regler_taille_min({820, 0});
-    lbl_convois = B.ajouter(std::move(l));
+    _lbl_convois = B.ajouter(std::move(l));
     _maj_convois();
   }
   // Centré à l'image suivante, jamais à moins de 8 du bord gauche et 80 du haut.
-  _centrer_panneau(panneau_renforts.get(), 8, 80);
+  _centrer_panneau(_panneau_renforts.get(), 8, 80);
 }
 
 std::string BaseArriere::texte_convois() const {
-  const Principal* p = suspendue(campagne.get());
+  const Principal* p = suspendue(_campagne.get());
   if (!p || !p->logistique()) return "";
   const Logistique& lg = *p->logistique();
   const CampLogistique& cl = lg.camp(p->joueur());
@@ -161,19 +161,19 @@ std::string BaseArriere::texte_convois() const {
 }
 
 void BaseArriere::_maj_convois() {
-  if (!lbl_convois) return;
+  if (!_lbl_convois) return;
   const std::string t = texte_convois();
-  if (lbl_convois->texte() != t) lbl_convois->regler_texte(t);
+  if (_lbl_convois->texte() != t) _lbl_convois->regler_texte(t);
 }
 
 void BaseArriere::pousser(int id) {
-  Principal* p = suspendue(campagne.get());
-  if (!en_visite() || !p || !campagne) return;
+  Principal* p = suspendue(_campagne.get());
+  if (!en_visite() || !p || !_campagne) return;
   const std::string refus = p->renfort_depuis_base(id);
   if (!refus.empty()) {
     message("Renfort impossible : " + refus, C_REFUS);
   } else {
-    const FicheUnite* u = campagne->unite(id);
+    const FicheUnite* u = _campagne->unite(id);
     message(formater("%s partira par le prochain convoi de la MSR", u ? Campagne::nom_unite(*u) : std::to_string(id)),
             C_SUCCES);
   }
@@ -182,9 +182,9 @@ void BaseArriere::pousser(int id) {
 }
 
 void BaseArriere::retour_combat() {
-  Principal* p = suspendue(campagne.get());
+  Principal* p = suspendue(_campagne.get());
   if (!en_visite() || !p) return;
-  campagne->sauvegarder();
+  _campagne->sauvegarder();
   liberer();
   p->reprendre_combat();
 }

@@ -9,6 +9,7 @@
 
 #include <sys/stat.h>
 
+#include "moteur/base/contient.h"
 #include "moteur/donnees/fichiers.h"
 #include "moteur/donnees/texte.h"
 #include "moteur/noyau/arbre.h"
@@ -26,6 +27,7 @@
 
 namespace jeu {
 
+using moteur::contient;
 using enregistrement::Ecriture;
 using enregistrement::Lecture;
 using moteur::avertir;
@@ -40,10 +42,6 @@ using moteur::json_vers_reel;
 namespace {
 
 constexpr const char* ILLISIBLE = "sauvegarde illisible, nouvelle base";
-
-bool contient(const std::vector<std::string>& v, const std::string& x) {
-  return std::find(v.begin(), v.end(), x) != v.end();
-}
 
 // Au plus `max` octets, sans couper un caractère UTF-8 en deux.
 std::string couper(std::string t, std::size_t max) {

@@ -682,6 +682,42 @@ class Campagne : public moteur::Noeud,
   double _mult_faction(const std::string& cle) const;
   double _rendement_sur(const std::string& type, const std::string& champ_id, double longueur);
 
+  // Étapes du pas de l'économie (campagne_economie.cpp), dans l'ordre de avancer.
+  void _nourrir(double dt);
+  void _recruter(double dt);
+  void _avancer_files(double dt);
+  void _entrainer(double dt);
+  void _rendre_emplacements(double dt);
+  // Étapes du pas d'une usine (campagne_usines.cpp), dans l'ordre de _usine.
+  double _place(const std::string& r);  // place libre dans le stock de la ressource
+  void _part_solaire(const std::string& cle, const FicheUsine& u, int n, double dt);
+  bool _sortie_pleine(const std::string& cle, const FicheUsine& u, double& lisse, double w);
+  const Quantites& _recette_du_pas(const FicheUsine& u, double s, bool& au_secours) const;
+  std::string _texte_manque(const FicheUsine& u, const Quantites& entrees, double s);
+  double _cycles_possibles(const FicheUsine& u, const Quantites& entrees, double nominal, double besoin,
+                           double& facteur);
+  void _transformer(const std::string& cle, const FicheUsine& u, const Quantites& entrees, double cycles,
+                    double nominal, double besoin);
+  // Étapes du pas d'une moissonneuse selon son état (campagne_moissons.cpp) : chacune prend sur le temps
+  // qui reste ; faux quand la moissonneuse s'arrête pour ce pas.
+  static bool _moiss_rouler(Moissonneuse& m, const FicheMoissonneuse& fiche, double& r);
+  bool _moiss_recolter(Moissonneuse& m, const FicheMoissonneuse& fiche, double& r);
+  bool _moiss_decharger(Moissonneuse& m, const FicheMoissonneuse& fiche, double& r, Stock& livre);
+  // Étapes d'un conseil (campagne_conseils.cpp) : une ressource qui manque (matière brute ou produit),
+  // l'énergie.
+  Conseil _conseil_manque(const std::string& b, const std::string& nom, const std::string& manque, bool en_attente,
+                          bool arret, int profondeur);
+  Conseil _conseil_matiere_brute(const std::string& cause, const std::string& manque, const std::string& type);
+  Conseil _conseil_produit(const std::string& cause, const std::string& manque, int profondeur);
+  Conseil _conseil_energie(const std::string& nom, int profondeur);
+  // Étapes de la fin d'une expédition (campagne_expedition.cpp).
+  struct ClotureExpedition;
+  void _clore_unite(int id, FicheUnite& u, const SortsCarte& sorts, ClotureExpedition& c);
+  void _compter_perte(const FicheUnite& u, ClotureExpedition& c);
+  std::string _appliquer_sort(FicheUnite& u, const std::string& sort, const SortUnite& s, ClotureExpedition& c);
+  void _renforts_en_route_rentrent();
+  void _perdre_un_emplacement(Bilan& b, const std::map<std::string, int>& pertes_cat);
+
   // Graphe des routes de la base (construit au premier usage).
   bool _graphe_fait = false;
   moteur::AEtoileGraphe _graphe;

@@ -21,16 +21,32 @@ void Campagne::avancer(double dt) {
   Stock livre;
   _recolter(dt, livre);
   for (const auto& u : ORDRE_USINES) _usine(u, dt);
+  _nourrir(dt);
+  _recruter(dt);
 
-  // Rations de la population.
+  reputation = std::min(reputation + dt * REP_RECUP, REPUTATION_MAX);
+
+  for (const auto& r : RESSOURCES) ressources[r] = std::clamp(ressources[r], 0.0, stock_max(r));
+
+  _noter_rythmes(dt, avant, hommes_avant, livre);
+  _avancer_files(dt);
+  _entrainer(dt);
+  _rendre_emplacements(dt);
+}
+
+// Rations de la population.
+void Campagne::_nourrir(double dt) {
   const double faim = hommes * RATIONS_HOMME * dt;
   double& rations = ressources["rations"];
   const double mange = std::min(faim, rations);
   rations -= mange;
   flux.mange += mange;
   disette = mange < faim - 1e-9 || (rations <= 0.0 && hommes > 0.0);
+}
 
-  // Croissance de la population.
+// Croissance de la population, bornée par la caserne.
+void Campagne::_recruter(double dt) {
+  double& rations = ressources["rations"];
   const int caserne = niveau("caserne");
   const double engages = hommes_engages();
   const double cap = capacite_hommes();
@@ -41,13 +57,10 @@ void Campagne::avancer(double dt) {
     rations -= recrues;
   }
   hommes = std::clamp(hommes, 0.0, std::max(cap - engages, 0.0));
+}
 
-  reputation = std::min(reputation + dt * REP_RECUP, REPUTATION_MAX);
-
-  for (const auto& r : RESSOURCES) ressources[r] = std::clamp(ressources[r], 0.0, stock_max(r));
-
-  _noter_rythmes(dt, avant, hommes_avant, livre);
-
+// Les files de la prospection, du chantier, de l'atelier et de la recherche avancent.
+void Campagne::_avancer_files(double dt) {
   if (prospection) {
     prospection->t -= dt;
     if (prospection->t <= 0.0) _finir_prospection();
@@ -66,17 +79,21 @@ void Campagne::avancer(double dt) {
     recherche->t -= dt * centre;
     if (recherche->t <= 0.0) _terminer_recherche();
   }
+}
 
-  // Entraînement des unités au repos.
+// Entraînement des unités au repos.
+void Campagne::_entrainer(double dt) {
   const int entrainement = niveau("entrainement");
   if (entrainement > 0 && !disette) {
     const double gain = 0.6 * entrainement * dt * _mult_faction("xp");
     for (auto& u : unites)
       if (u.etat == "pret" && u.xp < XP_PLAFOND_ENTRAINEMENT) u.xp = std::min(u.xp + gain, XP_PLAFOND_ENTRAINEMENT);
   }
+}
 
-  // Emplacements perdus qui reviennent, sauf pendant un paiement de reconstitution en vol : revenus
-  // pendant l'attente, ils rendraient le paiement inutile.
+// Emplacements perdus qui reviennent, sauf pendant un paiement de reconstitution en vol : revenus
+// pendant l'attente, ils rendraient le paiement inutile.
+void Campagne::_rendre_emplacements(double dt) {
   for (const auto& c : CATEGORIES) {
     if (reconstitution_en_vol) break;
     auto it = perdus.find(c.id);

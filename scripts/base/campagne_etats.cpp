@@ -2,21 +2,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "moteur/base/contient.h"
 #include "moteur/base/journal.h"
 #include "moteur/donnees/texte.h"
 #include "scripts/base/campagne.h"
 
 namespace jeu {
 
+using moteur::contient;
 using moteur::formater;
 
-namespace {
-
-bool liste_contient(const std::vector<std::string>& v, const std::string& x) {
-  return std::find(v.begin(), v.end(), x) != v.end();
-}
-
-}  // namespace
 
 // --- Stocks et flux ---
 
@@ -123,7 +118,7 @@ int Recoltes::nb_moiss(const std::string& type) const {
 
 // --- Usines et chaînes : états des bâtiments ---
 
-bool EtatsUsines::arretee(const std::string& usine) const { return liste_contient(arretees, usine); }
+bool EtatsUsines::arretee(const std::string& usine) const { return contient(arretees, usine); }
 
 EtatBatiment EtatsUsines::etat(const std::string& cle) const {
   auto it = etats.find(cle);
@@ -163,7 +158,7 @@ void EtatsUsines::_maj_etats_vus(double delta) {
     }
     const std::string k = cle_etat(e.msg);
     const std::string k_vu = cle_etat(vu->second.msg);
-    if (k == k_vu || liste_contient(Campagne::_IMMEDIATS, k) || liste_contient(Campagne::_IMMEDIATS, k_vu)) {
+    if (k == k_vu || contient(Campagne::_IMMEDIATS, k) || contient(Campagne::_IMMEDIATS, k_vu)) {
       vu->second = e;
       _candidats.erase(cle);
       continue;

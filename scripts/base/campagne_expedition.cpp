@@ -4,6 +4,7 @@
 #include <cmath>
 #include <set>
 
+#include "moteur/base/contient.h"
 #include "moteur/donnees/texte.h"
 #include "moteur/base/horloges.h"
 #include "scripts/base/campagne.h"
@@ -11,14 +12,13 @@
 
 namespace jeu {
 
+using moteur::contient;
 using moteur::formater;
 
 namespace {
 
 constexpr const char* RAISON_INTERROMPUE =
     "Partie interrompue (jeu fermé pendant l'expédition) : compté comme un retrait";
-
-bool contient(const std::vector<int>& v, int x) { return std::find(v.begin(), v.end(), x) != v.end(); }
 
 int equipage(const std::string& type) {
   auto it = Campagne::VEHICULES.find(type);
@@ -290,11 +290,21 @@ std::vector<FicheUnite*> Campagne::abandonnees() {
 
 double Campagne::maintenant() { return moteur::Horloges::unix(); }
 
+// Ce que la clôture d'une expédition compte en passant ses unités.
+struct Campagne::ClotureExpedition {
+  Bilan b;
+  std::map<std::string, int> pertes_cat;  // pertes par catégorie (la défaite coûte un emplacement de la pire)
+  int en_attente = 0;                     // unités abandonnées qui tiennent encore sur la carte
+  double bonus = 0.0;                     // expérience de la survie (et de la victoire)
+  double t = 0.0;                         // heure de la clôture
+};
+
 Bilan Campagne::fin_expedition(const std::string& resultat, const std::string& raison, const SortsCarte& sorts) {
   if (!expedition.active) return {};
   const Expedition& e = expedition;
-  const double t = maintenant();
-  Bilan b;
+  ClotureExpedition c;
+  c.t = maintenant();
+  Bilan& b = c.b;
   b.resultat = resultat;
   b.raison = raison;
   b.renforts = static_cast<int>(e.renforts.size());
@@ -303,109 +313,17 @@ Bilan Campagne::fin_expedition(const std::string& resultat, const std::string& r
   b.rations = e.rations_envoyees;
   b.fournitures = e.fournitures_envoyees;
   b.duree = temps_base - e.debut;
-  int en_attente = 0;
-  std::map<std::string, int> pertes_cat;
-  std::set<int> vus;
-  const double bonus = (XP_SURVIE + (resultat == "victoire" ? XP_VICTOIRE : 0.0)) * _mult_faction("xp");
+  c.bonus = (XP_SURVIE + (resultat == "victoire" ? XP_VICTOIRE : 0.0)) * _mult_faction("xp");
 
+  std::set<int> vus;
   for (int id : e.ids) {
     FicheUnite* u = unite(id);
     if (!u || !vus.insert(id).second) continue;
-    const std::string cle = std::to_string(id);
-    const int crew = equipage(u->type);
-    LigneBilan l{id, nom_unite(*u), u->type, "", u->xp, u->xp, 1, 1};
-
-    auto perte = [&] {
-      ++b.pertes;
-      b.hommes_perdus += crew;
-      ++pertes_cat[categorie_de(u->type)];
-    };
-
-    if (contient(e.epaves_arrivees, id)) {
-      if (auto it = e.epaves_info.find(cle); it != e.epaves_info.end()) {
-        l.xp_avant = it->second.xp_avant;
-        l.xp_apres = it->second.xp_apres;
-      }
-      l.etat = "épave rapatriée par le dépanneur et la MSR (à réparer, moitié de l'expérience perdue)";
-      ++b.epaves;
-      perte();
-    } else {
-      const bool perdu_en_route = contient(e.perdus_en_route, id);
-      SortUnite s;
-      if (auto it = sorts.find(cle); it != sorts.end()) s = it->second;
-      else s.sort = perdu_en_route ? "perdue" : "rentree";
-      const std::string sort = perdu_en_route ? std::string("perdue") : _sort(s);
-      const double gain = std::isfinite(s.xp) ? s.xp : 0.0;
-
-      if (sort == "rentree") {
-        u->xp += gain + bonus;
-        u->etat = "pret";
-        hommes += crew;
-        u->abandon.reset();
-        l.etat = "rentrée";
-      } else if (sort == "epave") {
-        u->xp = (u->xp + gain) * 0.5;
-        u->etat = "epave";
-        ++b.epaves;
-        l.etat = "épave récupérée (à réparer, moitié de l'expérience perdue)";
-      } else if (sort == "abandonnee") {
-        ++b.abandonnees;
-        const double jusqu = s.jusqu.value_or(0.0);
-        if (s.x && s.z && std::isfinite(jusqu) && jusqu > t) {
-          u->etat = "abandonnee";
-          u->xp += gain;
-          const double pv = s.pv && std::isfinite(*s.pv) ? std::clamp(*s.pv, 0.05, 1.0) : 1.0;
-          u->abandon = Abandon{*s.x, *s.z, pv, jusqu, CARTE};
-          l.etat = formater("abandonnée sur la carte : tient encore %s, une nouvelle expédition peut la récupérer",
-                            duree_txt(jusqu - t));
-        } else {
-          u->etat = "perdue";
-          l.etat = "abandonnée hors de la base : perdue (épave non récupérée, équipage perdu)";
-        }
-      } else {
-        u->etat = "perdue";
-        ++b.perdues;
-        l.etat = "détruite : perdue (pas d'épave récupérée)";
-      }
-
-      if (sort != "rentree") {
-        retirer_de_grille_force(id);
-        if (u->etat == "abandonnee") ++en_attente;
-        else perte();
-      }
-    }
-    l.xp_apres = contient(e.epaves_arrivees, id) ? l.xp_apres : u->xp;
-    l.niveau_avant = niveau_xp(l.xp_avant);
-    l.niveau_apres = niveau_xp(l.xp_apres);
-    b.unites.push_back(std::move(l));
+    _clore_unite(id, *u, sorts, c);
   }
-
-  // Les renforts encore en route reviennent à la réserve.
-  for (const auto& [type, ids] : e.en_route)
-    for (int id : ids)
-      if (FicheUnite* u = unite(id); u && u->etat == "engagee") {
-        u->etat = "pret";
-        hommes += equipage(u->type);
-      }
-
-  if (resultat == "defaite") {
-    std::string cat;
-    int pire = -1;
-    for (const auto& c : CATEGORIES) {
-      if (places(c.id) < 1) continue;
-      const int n = pertes_cat.count(c.id) ? pertes_cat[c.id] : 0;
-      if (n > pire) {
-        pire = n;
-        cat = c.id;
-      }
-    }
-    if (cat.empty()) cat = "lourdes";
-    perdus[cat].push_back(RECUP_EMPLACEMENT);
-    _ajuster_grille();
-    b.emplacement_perdu = cat;
-    b.recup = RECUP_EMPLACEMENT;
-  }
-  if (en_attente > 0) b.en_attente = en_attente;
+  _renforts_en_route_rentrent();
+  if (resultat == "defaite") _perdre_un_emplacement(b, c.pertes_cat);
+  if (c.en_attente > 0) b.en_attente = c.en_attente;
 
   expedition = {};
   mode = "rapide";
@@ -415,6 +333,112 @@ Bilan Campagne::fin_expedition(const std::string& resultat, const std::string& r
   sauvegarder();
   change.emettre();
   return b;
+}
+
+// Une unité de l'expédition au retour : l'épave rapatriée, ou son sort sur la carte ; sa ligne du bilan.
+void Campagne::_clore_unite(int id, FicheUnite& u, const SortsCarte& sorts, ClotureExpedition& c) {
+  const Expedition& e = expedition;
+  const std::string cle = std::to_string(id);
+  LigneBilan l{id, nom_unite(u), u.type, "", u.xp, u.xp, 1, 1};
+
+  if (contient(e.epaves_arrivees, id)) {
+    if (auto it = e.epaves_info.find(cle); it != e.epaves_info.end()) {
+      l.xp_avant = it->second.xp_avant;
+      l.xp_apres = it->second.xp_apres;
+    }
+    l.etat = "épave rapatriée par le dépanneur et la MSR (à réparer, moitié de l'expérience perdue)";
+    ++c.b.epaves;
+    _compter_perte(u, c);
+  } else {
+    const bool perdu_en_route = contient(e.perdus_en_route, id);
+    SortUnite s;
+    if (auto it = sorts.find(cle); it != sorts.end()) s = it->second;
+    else s.sort = perdu_en_route ? "perdue" : "rentree";
+    const std::string sort = perdu_en_route ? std::string("perdue") : _sort(s);
+    l.etat = _appliquer_sort(u, sort, s, c);
+    if (sort != "rentree") {
+      retirer_de_grille_force(id);
+      if (u.etat == "abandonnee") ++c.en_attente;
+      else _compter_perte(u, c);
+    }
+  }
+  l.xp_apres = contient(e.epaves_arrivees, id) ? l.xp_apres : u.xp;
+  l.niveau_avant = niveau_xp(l.xp_avant);
+  l.niveau_apres = niveau_xp(l.xp_apres);
+  c.b.unites.push_back(std::move(l));
+}
+
+// Une perte au bilan : l'unité, son équipage, sa catégorie.
+void Campagne::_compter_perte(const FicheUnite& u, ClotureExpedition& c) {
+  ++c.b.pertes;
+  c.b.hommes_perdus += equipage(u.type);
+  ++c.pertes_cat[categorie_de(u.type)];
+}
+
+// Le sort d'une unité appliqué à sa fiche (expérience, état, équipage, abandon) ; rend le texte de sa
+// ligne du bilan.
+std::string Campagne::_appliquer_sort(FicheUnite& u, const std::string& sort, const SortUnite& s,
+                                      ClotureExpedition& c) {
+  const double gain = std::isfinite(s.xp) ? s.xp : 0.0;
+  if (sort == "rentree") {
+    u.xp += gain + c.bonus;
+    u.etat = "pret";
+    hommes += equipage(u.type);
+    u.abandon.reset();
+    return "rentrée";
+  }
+  if (sort == "epave") {
+    u.xp = (u.xp + gain) * 0.5;
+    u.etat = "epave";
+    ++c.b.epaves;
+    return "épave récupérée (à réparer, moitié de l'expérience perdue)";
+  }
+  if (sort == "abandonnee") {
+    ++c.b.abandonnees;
+    const double jusqu = s.jusqu.value_or(0.0);
+    if (s.x && s.z && std::isfinite(jusqu) && jusqu > c.t) {
+      u.etat = "abandonnee";
+      u.xp += gain;
+      const double pv = s.pv && std::isfinite(*s.pv) ? std::clamp(*s.pv, 0.05, 1.0) : 1.0;
+      u.abandon = Abandon{*s.x, *s.z, pv, jusqu, CARTE};
+      return formater("abandonnée sur la carte : tient encore %s, une nouvelle expédition peut la récupérer",
+                      duree_txt(jusqu - c.t));
+    }
+    u.etat = "perdue";
+    return "abandonnée hors de la base : perdue (épave non récupérée, équipage perdu)";
+  }
+  u.etat = "perdue";
+  ++c.b.perdues;
+  return "détruite : perdue (pas d'épave récupérée)";
+}
+
+// Les renforts encore en route reviennent à la réserve.
+void Campagne::_renforts_en_route_rentrent() {
+  for (const auto& [type, ids] : expedition.en_route)
+    for (int id : ids)
+      if (FicheUnite* u = unite(id); u && u->etat == "engagee") {
+        u->etat = "pret";
+        hommes += equipage(u->type);
+      }
+}
+
+// Une défaite coûte un emplacement de la catégorie qui a le plus perdu (les lourdes quand aucune ne compte).
+void Campagne::_perdre_un_emplacement(Bilan& b, const std::map<std::string, int>& pertes_cat) {
+  std::string cat;
+  int pire = -1;
+  for (const auto& c : CATEGORIES) {
+    if (places(c.id) < 1) continue;
+    const int n = pertes_cat.count(c.id) ? pertes_cat.at(c.id) : 0;
+    if (n > pire) {
+      pire = n;
+      cat = c.id;
+    }
+  }
+  if (cat.empty()) cat = "lourdes";
+  perdus[cat].push_back(RECUP_EMPLACEMENT);
+  _ajuster_grille();
+  b.emplacement_perdu = cat;
+  b.recup = RECUP_EMPLACEMENT;
 }
 
 int Campagne::verifier_abandonnees() {

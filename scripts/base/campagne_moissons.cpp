@@ -203,97 +203,120 @@ void Campagne::_recolter(double dt, Stock& livre) {
 
 void Campagne::_pas_moiss(Moissonneuse& m, double dt, Stock& livre) {
   const FicheMoissonneuse& fiche = MOISSONNEUSES.at(m.type);
-  const std::string& matiere = fiche.matiere;
   double r = dt;
   for (int tour = 0; tour < 8 && r > 1e-6; ++tour) {
+    bool suite = false;
     if (m.etat == "aller" || m.etat == "retour") {
-      double reste = fiche.vitesse * r;
-      r = 0.0;
-      while (m.i < static_cast<int>(m.chemin.size())) {
-        const Point cible = m.chemin[m.i];
-        const double d = glm::distance(m.pos, cible);
-        if (d > reste) {
-          m.pos += (cible - m.pos) * (reste / d);
-          reste = 0.0;
-          break;
-        }
-        m.pos = cible;
-        reste -= d;
-        ++m.i;
-      }
-      if (m.i >= static_cast<int>(m.chemin.size())) {
-        r = reste / fiche.vitesse;
-        if (m.etat == "aller") {
-          m.etat = "recolte";
-          m.msg = "récolte";
-        } else {
-          m.etat = "decharge";
-          m.msg = "décharge";
-        }
-      }
+      suite = _moiss_rouler(m, fiche, r);
     } else if (m.etat == "recolte") {
-      if (!champ(m.champ).valide()) {
-        const std::string f = meilleur_champ(matiere, &m);
-        if (f.empty()) break;
-        _vers_champ(m, f);
-        continue;
-      }
-      double& stock = champs[m.champ];
-      const double q = std::min({fiche.recolte * r, fiche.capacite - m.charge, stock});
-      m.charge += q;
-      stock -= q;
-      const double passe = q / fiche.recolte;
-      if (m.charge >= fiche.capacite - 0.0001) {
-        m.charge = fiche.capacite;
-        r -= passe;
-        _vers_quai(m);
-      } else if (stock < 0.5 && m.charge >= 0.5 * fiche.capacite) {
-        r -= passe;
-        _vers_quai(m);
-      } else if (stock < 0.5) {
-        const std::string autre = meilleur_champ(matiere, &m);
-        if (!autre.empty() && autre != m.champ && champ_stock(autre) >= 0.15 * champ_max(autre)) {
-          r -= passe;
-          if (m.choix == m.champ) m.choix.clear();
-          _vers_champ(m, autre);
-        } else {
-          m.msg = "attente : champ épuisé, il repousse";
-          r = 0.0;
-        }
-      } else {
-        m.msg = "récolte";
-        r = 0.0;
-      }
+      suite = _moiss_recolter(m, fiche, r);
     } else if (m.etat == "decharge") {
-      const double place = std::max(stock_max(matiere) - ressources[matiere], 0.0);
-      const double debit = fiche.capacite / fiche.decharge;
-      const double q = std::min({debit * r, m.charge, place});
-      ressources[matiere] += q;
-      m.charge -= q;
-      livre[matiere] += q;
-      recolte_livree[matiere] += q;
-      _compter("recolte", matiere, q);
-      if (m.charge <= 0.0001) {
-        m.charge = 0.0;
-        ++m.voyages;
-        r -= q / debit;
-        std::string suivant;
-        if (!m.choix.empty() && champ_stock(m.choix) >= 0.15 * champ_max(m.choix)) suivant = m.choix;
-        else suivant = meilleur_champ(matiere, &m);
-        if (suivant.empty()) {
-          m.msg = "attente : aucun champ";
-          break;
-        }
-        _vers_champ(m, suivant);
-      } else {
-        m.msg = place <= 1e-6 ? formater("attente : entrepôt plein (%s)", nom_res_min(matiere)) : "décharge";
-        r = 0.0;
-      }
+      suite = _moiss_decharger(m, fiche, r, livre);
     } else {
       m.etat = "aller";
+    }
+    if (!suite) break;
+  }
+}
+
+// En route vers le champ ou le quai : avance le long du chemin avec le temps qui reste ; au bout, récolte
+// ou décharge, et rend le temps que le trajet n'a pas pris.
+bool Campagne::_moiss_rouler(Moissonneuse& m, const FicheMoissonneuse& fiche, double& r) {
+  double reste = fiche.vitesse * r;
+  r = 0.0;
+  while (m.i < static_cast<int>(m.chemin.size())) {
+    const Point cible = m.chemin[m.i];
+    const double d = glm::distance(m.pos, cible);
+    if (d > reste) {
+      m.pos += (cible - m.pos) * (reste / d);
+      reste = 0.0;
       break;
     }
+    m.pos = cible;
+    reste -= d;
+    ++m.i;
   }
+  if (m.i >= static_cast<int>(m.chemin.size())) {
+    r = reste / fiche.vitesse;
+    if (m.etat == "aller") {
+      m.etat = "recolte";
+      m.msg = "récolte";
+    } else {
+      m.etat = "decharge";
+      m.msg = "décharge";
+    }
+  }
+  return true;
+}
+
+// Au champ : remplit la benne ; pleine (ou le champ presque vide avec une demi-benne), vers le quai ; le
+// champ épuisé, vers un autre qui a repoussé, sinon attend. Faux quand aucun champ ne convient.
+bool Campagne::_moiss_recolter(Moissonneuse& m, const FicheMoissonneuse& fiche, double& r) {
+  const std::string& matiere = fiche.matiere;
+  if (!champ(m.champ).valide()) {
+    const std::string f = meilleur_champ(matiere, &m);
+    if (f.empty()) return false;
+    _vers_champ(m, f);
+    return true;
+  }
+  double& stock = champs[m.champ];
+  const double q = std::min({fiche.recolte * r, fiche.capacite - m.charge, stock});
+  m.charge += q;
+  stock -= q;
+  const double passe = q / fiche.recolte;
+  if (m.charge >= fiche.capacite - 0.0001) {
+    m.charge = fiche.capacite;
+    r -= passe;
+    _vers_quai(m);
+  } else if (stock < 0.5 && m.charge >= 0.5 * fiche.capacite) {
+    r -= passe;
+    _vers_quai(m);
+  } else if (stock < 0.5) {
+    const std::string autre = meilleur_champ(matiere, &m);
+    if (!autre.empty() && autre != m.champ && champ_stock(autre) >= 0.15 * champ_max(autre)) {
+      r -= passe;
+      if (m.choix == m.champ) m.choix.clear();
+      _vers_champ(m, autre);
+    } else {
+      m.msg = "attente : champ épuisé, il repousse";
+      r = 0.0;
+    }
+  } else {
+    m.msg = "récolte";
+    r = 0.0;
+  }
+  return true;
+}
+
+// Au quai : vide la benne dans l'entrepôt (autant que sa place le permet) ; vide, repart vers le champ
+// choisi s'il a repoussé, sinon le meilleur. Faux quand aucun champ ne convient.
+bool Campagne::_moiss_decharger(Moissonneuse& m, const FicheMoissonneuse& fiche, double& r, Stock& livre) {
+  const std::string& matiere = fiche.matiere;
+  const double place = std::max(stock_max(matiere) - ressources[matiere], 0.0);
+  const double debit = fiche.capacite / fiche.decharge;
+  const double q = std::min({debit * r, m.charge, place});
+  ressources[matiere] += q;
+  m.charge -= q;
+  livre[matiere] += q;
+  recolte_livree[matiere] += q;
+  _compter("recolte", matiere, q);
+  if (m.charge <= 0.0001) {
+    m.charge = 0.0;
+    ++m.voyages;
+    r -= q / debit;
+    std::string suivant;
+    if (!m.choix.empty() && champ_stock(m.choix) >= 0.15 * champ_max(m.choix)) suivant = m.choix;
+    else suivant = meilleur_champ(matiere, &m);
+    if (suivant.empty()) {
+      m.msg = "attente : aucun champ";
+      return false;
+    }
+    _vers_champ(m, suivant);
+  } else {
+    m.msg = place <= 1e-6 ? formater("attente : entrepôt plein (%s)", nom_res_min(matiere)) : "décharge";
+    r = 0.0;
+  }
+  return true;
 }
 
 // --- Fenêtres de rythme ---

@@ -31,6 +31,11 @@ constexpr int NB_MARQUES = 40;
 // Côté (m, petite carte) des groupes d'arbres et distance au-delà de laquelle ils sont simplifiés.
 constexpr double GROUPE_ARBRES = 100.0;
 constexpr double DETAIL_ARBRES = 220.0;
+// Sur la grande carte, distance (m, petite carte) au-delà de laquelle un groupe d'arbres n'est plus
+// dessiné : un arbre y fait moins d'un pixel et le sol des bois, plus sombre, porte seul la forêt.
+// C'est aussi le seuil du niveau le plus grossier du sol. La vue d'ensemble dessinait sinon 250 000
+// triangles d'arbres plus petits qu'un pixel, les deux tiers de son image.
+constexpr double FIN_ARBRES_GRANDE = 700.0;
 
 // Triangle (a, b, c) enroulé pour que sa face avant regarde vers `vers`.
 void triangle_vers(moteur::Maillage& m, std::uint32_t a, std::uint32_t b, std::uint32_t c, const glm::vec3& vers) {
@@ -63,11 +68,13 @@ MaillagePartage partager_sommets(const MaillagePartage& brut) {
   return m;
 }
 
-// Arbres et buissons : groupés par carrés (éliminés hors du champ un à un), version simplifiée au loin.
-void groupes_et_detail(moteur::InstanceMulti& inst, MaillagePartage loin, double E) {
+// Arbres et buissons : groupés par carrés (éliminés hors du champ un à un), version simplifiée au loin,
+// et sur la grande carte plus rien au très loin.
+void groupes_et_detail(moteur::InstanceMulti& inst, MaillagePartage loin, double E, bool grand) {
   inst.multi->regler_cote_groupes(static_cast<float>(GROUPE_ARBRES * E));
   inst.maillage_loin = std::move(loin);
   inst.distance_loin = static_cast<float>(DETAIL_ARBRES * E);
+  if (grand) inst.distance_max = static_cast<float>(FIN_ARBRES_GRANDE * E);
 }
 
 // Repère local au sol : x le long de l'angle (cos, sin), y vers le haut.
@@ -644,7 +651,7 @@ void Terrain::_construire_arbres() {
     auto* inst = creer<moteur::InstanceMulti>(multi, vent, "Arbres" + std::to_string(genre));
     inst->variante_programme = "SANS_MARQUES";  // les arbres ne portent pas les marques
     inst->projette_ombre = !grand;
-    groupes_et_detail(*inst, maillage_arbre_loin(genre == 0), E);
+    groupes_et_detail(*inst, maillage_arbre_loin(genre == 0), E, grand);
   }
 }
 
@@ -708,7 +715,7 @@ void Terrain::_construire_talus() {
   auto* haies = creer<moteur::InstanceMulti>(multi, vent, "Haies");
   haies->variante_programme = "SANS_MARQUES";
   haies->projette_ombre = false;
-  groupes_et_detail(*haies, maillage_buisson_loin(), E);
+  groupes_et_detail(*haies, maillage_buisson_loin(), E, grand);
 }
 
 }  // namespace jeu

@@ -190,6 +190,9 @@ class Principal : public moteur::Noeud3D {
   // La bataille tenue pour finie, sans vainqueur ni fin annoncée : plus rien ne s'y joue (le robot
   // qui relit la campagne par-dessous).
   void figer() { _fini = true; }
+  // La bataille tenue pour une expédition ou non (le robot qui essaie les prix d'expédition sur une
+  // bataille rapide).
+  void tenir_pour_expedition(bool oui) { _expedition = oui; }
   // Une unité sortie de la liste sans autre suite (le drone à fibre perdu, déjà retiré) ; les liens
   // morts partent avec.
   void oublier_unite(const Unite* u);

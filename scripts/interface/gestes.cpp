@@ -7,6 +7,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "moteur/base/contient.h"
 #include "moteur/base/horloges.h"
 #include "moteur/entree/evenements.h"
 #include "moteur/noyau/arbre.h"
@@ -28,11 +29,11 @@
 
 namespace jeu {
 
+using moteur::contient;
+
 namespace {
 
 double distance(glm::vec2 a, glm::vec2 b) { return glm::length(a - b); }
-
-bool contient(const std::vector<Unite*>& v, const Unite* u) { return std::find(v.begin(), v.end(), u) != v.end(); }
 
 // La section ou le peloton entier au premier toucher d'un membre, l'unité seule sinon (sans
 // sections, l'unité seule).

@@ -2,6 +2,7 @@
 // trace au bouton droit, survol des drones, table des touches et groupes d'unités 1 à 9.
 #include <algorithm>
 
+#include "moteur/base/contient.h"
 #include "moteur/donnees/texte.h"
 #include "moteur/entree/evenements.h"
 #include "moteur/noyau/arbre.h"
@@ -16,11 +17,11 @@
 
 namespace jeu {
 
+using moteur::contient;
+
 namespace {
 
 double distance(glm::vec2 a, glm::vec2 b) { return glm::length(a - b); }
-
-bool contient(const std::vector<Unite*>& v, const Unite* u) { return std::find(v.begin(), v.end(), u) != v.end(); }
 
 moteur::Rect2D rect_entre(glm::vec2 a, glm::vec2 b) {
   const glm::vec2 m = glm::min(a, b);

@@ -244,8 +244,10 @@ double Genie::mult_vitesse(const Unite& u) const {
 }
 
 int Genie::deminer(const glm::vec3& p) {
-  // Les mines du joueur à 40 m du chantier, et leurs repères.
-  return jeu && jeu->capacites() ? jeu->capacites()->lever_mines(p, 40.0) : 0;
+  // Les mines à 40 m du chantier, qui qu'en soit le poseur, et leurs repères ; comptées comme levées.
+  const int n = jeu && jeu->capacites() ? jeu->capacites()->lever_mines(p, 40.0) : 0;
+  mines_levees += n;
+  return n;
 }
 
 // --- Structures : remparts, ponts, postes ---

@@ -189,6 +189,11 @@ class RobotEssai : public RobotBataille {
   moteur::Tache<> _sections_essai();
   moteur::Tache<> _sections_suite(std::shared_ptr<Section> sec, std::vector<moteur::Lien<Unite>> fus);
   moteur::Tache<> _video_sections();
+  // Courses filmées de l'artillerie et de la compagnie, et leur ouverture de la partie rapide (faux quand
+  // l'écran de bataille ne vient pas).
+  moteur::Tache<bool> _ouvrir_bataille_filmee();
+  moteur::Tache<> _video_artillerie();
+  moteur::Tache<> _video_lot1();
   // Scénario de l'artillerie ; dégât moyen de `n` obus « varak » du camp 1 tombés sur l'unité (santé
   // remise au plein après chacun).
   moteur::Tache<> _artillerie_essai();
@@ -275,6 +280,8 @@ class RobotEssai : public RobotBataille {
   // --- Civils et forces spéciales ---
   moteur::Tache<> _civils_speciales();
   moteur::Tache<> _civils_carte();
+  moteur::Tache<> _speciales_carte();
+  moteur::Tache<> _rodeuses_carte();
 
   // --- Scénarios de la base arrière ---
   // La tranche de la base arrière : bâtir, produire, rechercher, la grille et le départ, puis la suite.

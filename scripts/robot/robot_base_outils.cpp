@@ -47,10 +47,10 @@ std::string premier_caractere(const std::string& t) {
 }  // namespace
 
 std::vector<const moteur::Controle*> panneaux_fixes(const BaseArriere& B, bool avec_panneau_bat) {
-  std::vector<const moteur::Controle*> v = {B.haut.get(), B.btn_conseiller.get()};
-  if (avec_panneau_bat) v.push_back(B.panneau_bat.get());
-  v.push_back(B.panneau_files.get());
-  v.push_back(B.barre_bas.get());
+  std::vector<const moteur::Controle*> v = {B.haut().get(), B.btn_conseiller().get()};
+  if (avec_panneau_bat) v.push_back(B.panneau_bat().get());
+  v.push_back(B.panneau_files().get());
+  v.push_back(B.barre_bas().get());
   return v;
 }
 
@@ -77,7 +77,7 @@ moteur::Tache<bool> RobotEssai::_attendre_base_cond(moteur::Condition cond, doub
 
 moteur::Tache<bool> RobotEssai::_envoyer_expedition_essai() {
   const std::uint64_t id = arbre()->id_ecran_courant();
-  if (BaseArriere* B = ecran_base(); B && B->btn_envoyer) co_await _clic_bouton(*B->btn_envoyer);
+  if (BaseArriere* B = ecran_base(); B && B->btn_envoyer()) co_await _clic_bouton(*B->btn_envoyer());
   if (!co_await _attendre_combat(id)) co_return false;
   base = nullptr;  // l'écran de la base est parti
   if (jeu) {
@@ -94,7 +94,7 @@ moteur::Tache<bool> RobotEssai::_retour_base_essai() {
   const std::uint64_t id = arbre()->id_ecran_courant();
   if (jeu && jeu->interface() && jeu->interface()->btn_fin_base) co_await _clic_bouton(*jeu->interface()->btn_fin_base);
   if (!co_await _attendre_base(id)) co_return false;
-  if (BaseArriere* B = ecran_base(); B && B->panneau_bilan && B->panneau_bilan->visible()) co_await _reel(0.4);
+  if (BaseArriere* B = ecran_base(); B && B->panneau_bilan() && B->panneau_bilan()->visible()) co_await _reel(0.4);
   co_return true;
 }
 
@@ -152,8 +152,8 @@ double RobotEssai::_surface_libre(const BaseArriere& B) {
   std::vector<moteur::Rect2D> r;
   for (const moteur::Controle* c : panneaux_fixes(B, true))
     if (c && c->visible()) r.push_back(c->rect());
-  if (!B.racine_hud) return 1.0;
-  const glm::vec2 t = B.racine_hud->taille();
+  if (!B.racine_hud()) return 1.0;
+  const glm::vec2 t = B.racine_hud()->taille();
   int libres = 0, total = 0;
   for (float y = 2.0f; y < t.y; y += 4.0f)
     for (float x = 2.0f; x < t.x; x += 4.0f) {
@@ -168,7 +168,7 @@ double RobotEssai::_surface_libre(const BaseArriere& B) {
 
 int RobotEssai::_chevauchements(const BaseArriere& B) {
   int n = 0;
-  const auto& v = B.rects_etiquettes;
+  const auto& v = B.rects_etiquettes();
   for (std::size_t i = 0; i < v.size(); ++i)
     for (std::size_t j = i + 1; j < v.size(); ++j) n += BaseArriere::chevauche(v[i].second, v[j].second);
   return n;
@@ -176,12 +176,12 @@ int RobotEssai::_chevauchements(const BaseArriere& B) {
 
 std::map<std::string, std::string> RobotEssai::_vu_ecran(const BaseArriere& B) {
   std::map<std::string, std::string> d;
-  if (const Campagne* C = B.campagne.get()) {
+  if (const Campagne* C = B.campagne().get()) {
     std::vector<std::string> ids = Campagne::ORDRE_USINES;
     for (const auto& g : C->gisements_actifs()) ids.push_back(g.first);
     for (const std::string& id : ids) d["etat:" + id] = Campagne::cle_etat(C->etat_vu(id).msg);
   }
-  for (const EntreePastille& e : B.lbl_res) {
+  for (const EntreePastille& e : B.lbl_res()) {
     const std::string texte = e.rythme ? e.rythme->texte() : "";
     d["signe:" + e.cle] = texte.empty() ? "0" : premier_caractere(texte);
     d["texte:" + e.cle] = texte;
@@ -191,7 +191,7 @@ std::map<std::string, std::string> RobotEssai::_vu_ecran(const BaseArriere& B) {
         cadre = moteur::Couleur(s->couleur_bord.r, s->couleur_bord.g, s->couleur_bord.b, s->couleur_bord.a).en_hex(true);
     d["cadre:" + e.cle] = cadre;
   }
-  d["conseiller"] = B.btn_conseiller ? B.btn_conseiller->texte() : "";
+  d["conseiller"] = B.btn_conseiller() ? B.btn_conseiller()->texte() : "";
   return d;
 }
 

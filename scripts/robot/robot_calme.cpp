@@ -69,12 +69,12 @@ moteur::Tache<> RobotEssai::_tableau_calme(bool video) {
   const float tactile = static_cast<float>(BaseArriere::TACTILE) + 2.0f;
 
   // Replié au repos.
-  const std::string texte_conseiller = B->btn_conseiller ? B->btn_conseiller->texte() : "";
-  const bool replie = !B->conseiller_ouvert() && B->panneau_bat && !B->panneau_bat->visible() && B->btn_conseiller &&
-                      B->btn_conseiller->visible() && texte_conseiller.rfind("Conseiller (", 0) == 0 &&
-                      B->btn_conseiller->taille().y <= tactile;
-  const float h_files = B->panneau_files ? B->panneau_files->taille().y : 0.0f;
-  const bool compact = B->panneau_files && h_files <= tactile && B->btn_files;
+  const std::string texte_conseiller = B->btn_conseiller() ? B->btn_conseiller()->texte() : "";
+  const bool replie = !B->conseiller_ouvert() && B->panneau_bat() && !B->panneau_bat()->visible() && B->btn_conseiller() &&
+                      B->btn_conseiller()->visible() && texte_conseiller.rfind("Conseiller (", 0) == 0 &&
+                      B->btn_conseiller()->taille().y <= tactile;
+  const float h_files = B->panneau_files() ? B->panneau_files()->taille().y : 0.0f;
+  const bool compact = B->panneau_files() && h_files <= tactile && B->btn_files();
   _stocks(STOCKS_A_SEC);
   C->remettre_rythmes();
   co_await _reel(1.0);
@@ -156,7 +156,7 @@ moteur::Tache<> RobotEssai::_tableau_calme(bool video) {
     std::vector<std::string> lus;
     bool formes = true;
     if (B)
-      for (const EntreePastille& e : B->lbl_res) {
+      for (const EntreePastille& e : B->lbl_res()) {
         const std::string t = e.rythme ? e.rythme->texte() : "";
         if (t.empty() || e.cle == "hommes" || e.cle == "lingots" || e.cle == "reputation") continue;
         lus.push_back(e.cle + " " + t);
@@ -176,7 +176,7 @@ moteur::Tache<> RobotEssai::_tableau_calme(bool video) {
       co_await _image();
       co_await _image();
       if (!B) break;
-      const int n = static_cast<int>(B->rects_etiquettes.size());
+      const int n = static_cast<int>(B->rects_etiquettes().size());
       const int c = _chevauchements(*B);
       lignes.push_back(moteur::formater("%d m : %d étiquettes, %d chevauchements", static_cast<int>(d), n, c));
       if (c > 0 || (d == 285.0 && n < 18)) ok = false;
@@ -197,43 +197,43 @@ moteur::Tache<> RobotEssai::_tableau_calme(bool video) {
     _stocks(STOCKS_A_SEC);
     C->avancer(1.0);
     C->stabiliser_affichage();
-    if (B && B->btn_conseiller) co_await clic(moteur::BOUTON_GAUCHE, _centre_bouton(*B->btn_conseiller));
+    if (B && B->btn_conseiller()) co_await clic(moteur::BOUTON_GAUCHE, _centre_bouton(*B->btn_conseiller()));
     co_await _image();
     co_await _image();
     int largeur = 0, racine = 0, boutons = 0;
     bool fausse = false, conseiller = false;
     std::vector<std::string> textes;
     if (B) {
-      largeur = B->panneau_bat ? static_cast<int>(B->panneau_bat->taille().x) : 0;
-      racine = B->racine_hud ? static_cast<int>(B->racine_hud->taille().x) : 0;
-      if (B->boite_bat)
-        boutons = _compter_noeuds(*B->boite_bat, [](const moteur::Noeud& n) { return n.nom() == "BoutonConseil"; });
+      largeur = B->panneau_bat() ? static_cast<int>(B->panneau_bat()->taille().x) : 0;
+      racine = B->racine_hud() ? static_cast<int>(B->racine_hud()->taille().x) : 0;
+      if (B->boite_bat())
+        boutons = _compter_noeuds(*B->boite_bat(), [](const moteur::Noeud& n) { return n.nom() == "BoutonConseil"; });
       for (const Conseil& c : C->conseils(4)) {
         const std::string t = c.cause + " → " + c.solution;
         textes.push_back(t);
         fausse = fausse || fausse_alerte(t);
       }
-      const bool sous_la_barre = B->panneau_bat && B->barre_bas &&
-                                 B->panneau_bat->rect_global().fin().y > B->barre_bas->rect_global().position.y;
-      conseiller = B->panneau_bat && B->panneau_bat->visible() && largeur <= 0.22 * racine + 1.0 && boutons >= 1 &&
+      const bool sous_la_barre = B->panneau_bat() && B->barre_bas() &&
+                                 B->panneau_bat()->rect_global().fin().y > B->barre_bas()->rect_global().position.y;
+      conseiller = B->panneau_bat() && B->panneau_bat()->visible() && largeur <= 0.22 * racine + 1.0 && boutons >= 1 &&
                    !fausse && !sous_la_barre;
     }
     co_await capture("tableau_calme_" + ecr + "_conseiller_ouvert");
-    if (B && B->btn_files) co_await clic(moteur::BOUTON_GAUCHE, _centre_bouton(*B->btn_files));
+    if (B && B->btn_files()) co_await clic(moteur::BOUTON_GAUCHE, _centre_bouton(*B->btn_files()));
     co_await _image();
     co_await _image();
-    const bool deplie = B && B->journal_ouvert && B->boite_files &&
-                        _compter_noeuds(*B->boite_files, [](const moteur::Noeud& n) {
+    const bool deplie = B && B->journal_ouvert() && B->boite_files() &&
+                        _compter_noeuds(*B->boite_files(), [](const moteur::Noeud& n) {
                           auto* e = dynamic_cast<const moteur::Etiquette*>(&n);
                           return e && e->visible_dans_arbre() && e->texte() == "Journal";
                         }) > 0;
     co_await capture("tableau_calme_" + ecr + "_en_cours_deplie");
-    if (B && B->boite_files)
-      if (auto* b = dynamic_cast<moteur::Bouton*>(B->boite_files->trouver_descendant("BoutonEnCours")))
+    if (B && B->boite_files())
+      if (auto* b = dynamic_cast<moteur::Bouton*>(B->boite_files()->trouver_descendant("BoutonEnCours")))
         co_await _clic_bouton(*b);
-    if (B && B->btn_conseiller) co_await clic(moteur::BOUTON_GAUCHE, _centre_bouton(*B->btn_conseiller));
+    if (B && B->btn_conseiller()) co_await clic(moteur::BOUTON_GAUCHE, _centre_bouton(*B->btn_conseiller()));
     co_await _image();
-    const bool replie_tout = B && B->panneau_bat && !B->panneau_bat->visible() && !B->journal_ouvert;
+    const bool replie_tout = B && B->panneau_bat() && !B->panneau_bat()->visible() && !B->journal_ouvert();
     _note(moteur::formater("Écran calme : conseiller ouvert au toucher, étroit, conseils avec boutons et sans fausse alerte "
                            "; « En cours » déplié au toucher (%s)",
                            ecr),

@@ -51,8 +51,8 @@ moteur::Tache<> RobotEssai::_carte_base_essai() {
   const glm::vec2 vue = glm::vec2(moteur::Camera3D::taille_vue());
   const glm::vec2 milieu = vue / 2.0f;
   auto projete = [&B](glm::vec3 p, glm::vec2& e) {
-    if (!B || !B->cam || B->cam->derriere(p)) return false;
-    e = B->cam->projeter(p);
+    if (!B || !B->cam() || B->cam()->derriere(p)) return false;
+    e = B->cam()->projeter(p);
     return true;
   };
   auto cliquer_monde = [&](moteur::FermetureTenue, glm::vec3 p) -> moteur::Tache<> {
@@ -71,9 +71,9 @@ moteur::Tache<> RobotEssai::_carte_base_essai() {
   std::map<std::string, int> par_matiere;
   for (const FicheChamp& f : champs) ++par_matiere[f.matiere];
   double visible = 0.0;
-  if (B->cam && B->racine_hud) {
-    const glm::vec2 r = B->racine_hud->taille();
-    visible = 2.0 * B->distance() * std::tan(glm::radians(static_cast<double>(B->cam->fov)) / 2.0) * (r.x / std::max(1.0f, r.y));
+  if (B->cam() && B->racine_hud()) {
+    const glm::vec2 r = B->racine_hud()->taille();
+    visible = 2.0 * B->distance() * std::tan(glm::radians(static_cast<double>(B->cam()->fov)) / 2.0) * (r.x / std::max(1.0f, r.y));
   }
 
   // Vue d'ensemble.
@@ -113,7 +113,7 @@ moteur::Tache<> RobotEssai::_carte_base_essai() {
   if (!B) co_return;
   const double d1 = B->distance();
   const bool zoom = d1 > 1.3 * d0;
-  const bool grand = B->carte && CarteBase::TAILLE > 3.0 * visible;
+  const bool grand = B->carte() && CarteBase::TAILLE > 3.0 * visible;
   const bool assez = champs.size() >= 12 && par_matiere["minerai"] >= 4 && par_matiere["petrole"] >= 4 &&
                      par_matiere["nourriture"] >= 4;
   std::string matieres;
@@ -237,8 +237,8 @@ moteur::Tache<> RobotEssai::_carte_base_essai() {
         }
       c.accel = 0.0;
       co_await _vue_base({static_cast<float>(m->pos.x), 0.0f, static_cast<float>(m->pos.y)}, 260.0);
-      if (B && B->carte && (m = c.moiss(id))) co_await cliquer_monde(moteur::tenue(cliquer_monde), B->carte->position_moiss(*m) + glm::vec3(0, 3, 0));
-      choisie = B && B->choix_moiss() == id && B->panneau_bat && B->panneau_bat->visible() && B->lbl_moiss;
+      if (B && B->carte() && (m = c.moiss(id))) co_await cliquer_monde(moteur::tenue(cliquer_monde), B->carte()->position_moiss(*m) + glm::vec3(0, 3, 0));
+      choisie = B && B->choix_moiss() == id && B->panneau_bat() && B->panneau_bat()->visible() && B->lbl_moiss();
       co_await capture("carte_base_moissonneuse_choisie");
       if (!autre.empty()) {
         const FicheChamp f = c.champ(autre);
@@ -277,13 +277,13 @@ moteur::Tache<> RobotEssai::_carte_base_essai() {
       if (r == "kervo") cout = q;
     bool bouton = false, payee = false, sortie = false, au_travail = false;
     std::string champ_nom = "?";
-    auto it = B->boutons_moiss.find("rocaille");
-    if (it != B->boutons_moiss.end() && it->second) {
+    auto it = B->boutons_moiss().find("rocaille");
+    if (it != B->boutons_moiss().end() && it->second) {
       bouton = true;
       co_await _image();
       // Le clic du bouton fait d'abord défiler le panneau jusqu'à lui.
       co_await _image();
-      if (B && (it = B->boutons_moiss.find("rocaille")) != B->boutons_moiss.end() && it->second)
+      if (B && (it = B->boutons_moiss().find("rocaille")) != B->boutons_moiss().end() && it->second)
         co_await _clic_bouton(*it->second);
       payee = std::abs(k0 - val(c.ressources, "kervo") - cout) <= 0.5 &&
               std::any_of(c.production.begin(), c.production.end(), [](const OrdreAtelier& o) { return o.type == "rocaille"; });
@@ -327,7 +327,7 @@ moteur::Tache<> RobotEssai::_carte_base_essai() {
     const double attendu = c.recolte_minute("minerai") + c.filet("mine") * 60.0;
     std::string affiche;
     if (B)
-      for (const EntreePastille& e : B->lbl_res)
+      for (const EntreePastille& e : B->lbl_res())
         if (e.cle == "minerai" && e.rythme) affiche = e.rythme->texte();
     const int v = valeur_rythme_minerai(affiche);
     const bool juste = v > 0 && std::abs(v - attendu) <= std::max(1.5, 0.12 * attendu) &&
@@ -367,7 +367,7 @@ moteur::Tache<> RobotEssai::_carte_base_essai() {
     std::vector<std::string> courts = s.trop_courts_etats;
     courts.insert(courts.end(), s.trop_courts_rythmes.begin(), s.trop_courts_rythmes.end());
     co_await capture("carte_base_tableau_de_bord");
-    const bool panneau_cache = B && B->panneau_bat && !B->panneau_bat->visible();
+    const bool panneau_cache = B && B->panneau_bat() && !B->panneau_bat()->visible();
     _note(moteur::formater("Écran calme avec les moissonneuses (%s) : au repos la carte occupe au moins 80 %% de l'écran, "
                            "barres de charge hors des panneaux, rien ne clignote",
                            ecr),

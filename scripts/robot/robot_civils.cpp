@@ -1,6 +1,7 @@
 // Robot d'essai : civils et forces spéciales. La répartition des capacités entre factions, la
 // réputation à la base arrière, puis sur la carte : habitants et voitures, tir retenu près d'un
-// civil, pénalités, renseignement des habitants, fuite, tir explicite sur un civil.
+// civil, pénalités, renseignement des habitants, fuite, tir explicite sur un civil ; ensuite les forces
+// spéciales (robot_speciales.cpp) et les munitions rôdeuses (robot_rodeuses.cpp).
 #include <algorithm>
 #include <cmath>
 
@@ -105,7 +106,7 @@ moteur::Tache<> RobotEssai::_civils_speciales() {
   // La partie rapide.
   moteur::Arbre* a = arbre();
   const std::uint64_t id = a ? a->id_ecran_courant() : 0;
-  if (BaseArriere* B = ecran_base(); B && B->btn_rapide) co_await clic(moteur::BOUTON_GAUCHE, _centre_bouton(*B->btn_rapide));
+  if (BaseArriere* B = ecran_base(); B && B->btn_rapide()) co_await clic(moteur::BOUTON_GAUCHE, _centre_bouton(*B->btn_rapide()));
   if (!co_await _attendre_combat(id)) {
     _note("Civils : partie rapide", false, "(la carte ne s'est pas chargée)");
     co_return;
@@ -117,8 +118,8 @@ moteur::Tache<> RobotEssai::_civils_speciales() {
   co_await _reel(0.8);
   // Les trois scénarios de la carte.
   co_await _civils_carte();
-  _manque("_speciales_carte", "forces spéciales sur la carte");
-  _manque("_rodeuses", "munitions rôdeuses");
+  co_await _speciales_carte();
+  co_await _rodeuses_carte();
 }
 
 moteur::Tache<> RobotEssai::_civils_carte() {

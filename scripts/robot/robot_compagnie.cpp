@@ -107,7 +107,7 @@ moteur::Tache<> RobotEssai::_lot1_essai() {
     if (B) {
       B->basculer_compte();
       co_await _reel(0.4);
-      if (B && B->boite_compte) sol = dynamic_cast<moteur::Bouton*>(B->boite_compte->trouver_descendant("BoutonSol"));
+      if (B && B->boite_compte()) sol = dynamic_cast<moteur::Bouton*>(B->boite_compte()->trouver_descendant("BoutonSol"));
     }
     if (!sol) {
       _note("Lot 5b : bouton « Sol » du panneau Compte", false, "(absent)");
@@ -130,7 +130,7 @@ moteur::Tache<> RobotEssai::_lot1_essai() {
             "(" + t1 + " → " + t2 + " → " + t3 + ")");
     }
     Identite::regler_terrain_realiste(true);
-    if (B && B->panneau_compte) B->panneau_compte->cacher();
+    if (B && B->panneau_compte()) B->panneau_compte()->cacher();
   }
 
   // --- La grille de la compagnie ---
@@ -140,8 +140,8 @@ moteur::Tache<> RobotEssai::_lot1_essai() {
     co_await _reel(0.8);
     moteur::Lien<BaseArriere> B = ecran_base();
     auto resume = [&B]() -> std::string {
-      if (!B || !B->panneau_grille) return "";
-      auto* e = dynamic_cast<moteur::Etiquette*>(B->panneau_grille->trouver_descendant("ResumeCompagnie"));
+      if (!B || !B->panneau_grille()) return "";
+      auto* e = dynamic_cast<moteur::Etiquette*>(B->panneau_grille()->trouver_descendant("ResumeCompagnie"));
       return e ? e->texte() : "";
     };
     const std::string avant = resume();
@@ -150,7 +150,7 @@ moteur::Tache<> RobotEssai::_lot1_essai() {
     if (B) {
       // Les boutons de composition de la grille portent le nom « Composer_ » suivi de la spécialité.
       moteur::Lien<moteur::Bouton> b =
-          B->panneau_grille ? dynamic_cast<moteur::Bouton*>(B->panneau_grille->trouver_descendant("Composer_eclaireurs"))
+          B->panneau_grille() ? dynamic_cast<moteur::Bouton*>(B->panneau_grille()->trouver_descendant("Composer_eclaireurs"))
                             : nullptr;
       if (b) {
         bouton = true;
@@ -173,9 +173,9 @@ moteur::Tache<> RobotEssai::_lot1_essai() {
       const bool lu = C->sauvegarder() && C->charger();
       meme = lu && moteur::json_compact(moteur::Json(C->grille)) == moteur::json_compact(copie);
     }
-    if (B && B->panneau_grille && B->racine_hud) {
-      const glm::vec2 p = B->panneau_grille->position(), t = B->panneau_grille->taille();
-      const glm::vec2 ecr = B->racine_hud->taille();
+    if (B && B->panneau_grille() && B->racine_hud()) {
+      const glm::vec2 p = B->panneau_grille()->position(), t = B->panneau_grille()->taille();
+      const glm::vec2 ecr = B->racine_hud()->taille();
       dedans = p.x >= -1.0f && p.y >= -1.0f && p.x + t.x <= ecr.x + 1.0f && p.y + t.y <= ecr.y + 1.0f;
       B->fermer_grille();
     }
@@ -196,7 +196,7 @@ moteur::Tache<> RobotEssai::_lot1_essai() {
   {
     const std::uint64_t id = a.id_ecran_courant();
     BaseArriere* B = ecran_base();
-    if (B && B->btn_rapide) co_await clic(moteur::BOUTON_GAUCHE, _centre_bouton(*B->btn_rapide));
+    if (B && B->btn_rapide()) co_await clic(moteur::BOUTON_GAUCHE, _centre_bouton(*B->btn_rapide()));
     if (!co_await _attendre_combat(id) || !jeu) {
       _note("Lot 1 : partie rapide", false, "(la carte ne s'est pas chargée)");
       co_return;
@@ -395,6 +395,10 @@ moteur::Tache<> RobotEssai::_lot1_capacites() {
           moteur::commence_par(rg, "hors de portée") && rh.empty(),
           moteur::formater("(Grêle : « %s » ; Hulotte : « %s »)", rg, rh.empty() ? std::string("en batterie") : rh));
     arti->annuler(*hulotte);
+    // Les deux pièces ont fini leur part : rangées dans le coin, elles ne restent pas sous le ciel où
+    // volera le drone de l'étape suivante (un clic à côté du drone prendrait la pièce au sol).
+    _teleporter(*grele, T->libre_proche(RANGEMENT + glm::vec3(0.0f, 0.0f, -30.0f), grele->genre_nav));
+    _teleporter(*hulotte, T->libre_proche(RANGEMENT + glm::vec3(30.0f, 0.0f, -30.0f), hulotte->genre_nav));
   }
   // 5 : l'observation du peloton de reconnaissance.
   {

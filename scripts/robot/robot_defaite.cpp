@@ -111,7 +111,7 @@ moteur::Tache<> RobotEssai::_defaite_sauvegarde() {
   const int places0 = emplacements(c);
   {
     const std::uint64_t id = a.id_ecran_courant();
-    if (B->btn_envoyer) co_await _clic_bouton(*B->btn_envoyer);
+    if (B->btn_envoyer()) co_await _clic_bouton(*B->btn_envoyer());
     if (!co_await _attendre_combat(id) || !jeu || !jeu->logistique() || !jeu->interface()) {
       _note("Seconde expédition envoyée", false);
       co_return;
@@ -202,8 +202,8 @@ moteur::Tache<> RobotEssai::_defaite_sauvegarde() {
   const Bilan bilan = c.dernier_bilan;
   {
     const int perdus = c.nb_perdus();
-    if (B->btn_bilan_ok) co_await _clic_bouton(*B->btn_bilan_ok);
-    if (B && B->btn_grille) co_await _clic_bouton(*B->btn_grille);
+    if (B->btn_bilan_ok()) co_await _clic_bouton(*B->btn_bilan_ok());
+    if (B && B->btn_grille()) co_await _clic_bouton(*B->btn_grille());
     co_await _reel(0.5);
     co_await capture("t3_grille_emplacement_perdu");
     _note("Défaite de l'expédition : un emplacement en moins (récupérable)",
@@ -218,7 +218,7 @@ moteur::Tache<> RobotEssai::_defaite_sauvegarde() {
   const FicheConfort& prix = Campagne::CONFORT.at("reconstitution");
   const double pk = de(prix.prix_matieres, "kervo"), pc = de(prix.prix_matieres, "carburant");
   auto bouton_nomme = [&B](const char* nom) -> moteur::Controle* {
-    return B && B->panneau_grille ? dynamic_cast<moteur::Controle*>(B->panneau_grille->trouver_descendant(nom)) : nullptr;
+    return B && B->panneau_grille() ? dynamic_cast<moteur::Controle*>(B->panneau_grille()->trouver_descendant(nom)) : nullptr;
   };
   const bool deux = bouton_nomme("BoutonReconstitutionLingots") && bouton_nomme("BoutonReconstitutionMatieres");
   const bool delai = bilan.recup && std::abs(*bilan.recup - Campagne::RECUP_EMPLACEMENT) <= 0.01 &&
@@ -243,7 +243,7 @@ moteur::Tache<> RobotEssai::_defaite_sauvegarde() {
     if (B) {
       for (const auto& [t, couleur] : B->messages()) message = message || t.find("impossible") != std::string::npos;
       std::vector<std::string> textes;
-      textes_sous(B->messages_boite.get(), textes);
+      textes_sous(B->messages_boite().get(), textes);
       for (const std::string& t : textes) message = message || t.find("impossible") != std::string::npos;
     }
     _note("Doctrine de reconstitution : refus propre si les fonds manquent (Lingots de test, matières)",
@@ -295,8 +295,8 @@ moteur::Tache<> RobotEssai::_defaite_sauvegarde() {
               std::abs(val(c.ressources, "kervo") - k0) < 1.0,
           moteur::formater("(Lingots %d → %d, relu dans la sauvegarde %d, emplacements perdus %d)", l0, c.lingots_test, lu,
                            c.nb_perdus()));
-    if (B->panneau_grille)
-      if (moteur::Bouton* fermer = bouton_texte(*B->panneau_grille, "Fermer")) co_await _clic_bouton(*fermer);
+    if (B->panneau_grille())
+      if (moteur::Bouton* fermer = bouton_texte(*B->panneau_grille(), "Fermer")) co_await _clic_bouton(*fermer);
   }
   if (!B || !C) co_return;
 
@@ -315,7 +315,7 @@ moteur::Tache<> RobotEssai::_defaite_sauvegarde() {
     bool carte = B != nullptr;
     if (B)
       for (const std::string& e : B->emplacements_affiches())
-        if (!B->noeuds.count(e) || !B->noeuds.at(e)) carte = false;
+        if (!B->noeuds().count(e) || !B->noeuds().at(e)) carte = false;
     if (avant != apres) {
       moteur::journal("empreinte avant : " + avant);
       moteur::journal("empreinte après : " + apres);
@@ -421,7 +421,7 @@ moteur::Tache<> RobotEssai::_fermer_en_expedition() {
   if (co_await _attendre_base(id2)) {
     co_await _reel(0.5);
     B = ecran_base();
-    affiche = B && B->panneau_bilan && B->panneau_bilan->visible();
+    affiche = B && B->panneau_bilan() && B->panneau_bilan()->visible();
     co_await capture("t3b_bilan_apres_fermeture");
   }
   _note(NOM, releve && relu && rentree && perdues && retrait && affiche,

@@ -103,13 +103,13 @@ void RobotEssai::_manque(const std::string& scenario, const std::string& quoi) {
 
 moteur::Tache<> RobotEssai::_vitesse_x1() {
   BaseArriere* B = ecran_base();
-  if (!C || !B || C->vitesse == 1.0 || !B->btn_vitesse) co_return;
-  co_await _clic_bouton(*B->btn_vitesse);
+  if (!C || !B || C->vitesse == 1.0 || !B->btn_vitesse()) co_return;
+  co_await _clic_bouton(*B->btn_vitesse());
 }
 
 moteur::Tache<> RobotEssai::_vitesse_base() {
   moteur::Lien<BaseArriere> B = ecran_base();
-  auto texte = [&B]() -> std::string { return B && B->btn_vitesse ? B->btn_vitesse->texte() : ""; };
+  auto texte = [&B]() -> std::string { return B && B->btn_vitesse() ? B->btn_vitesse()->texte() : ""; };
   const bool defaut = C && C->vitesse == 2.0 && texte() == "×2";
   auto mesurer_k = [this](moteur::FermetureTenue) -> moteur::Tache<double> {
     const double b0 = C ? C->temps_base : 0.0;
@@ -119,7 +119,7 @@ moteur::Tache<> RobotEssai::_vitesse_base() {
     co_return ((C ? C->temps_base : 0.0) - b0) / reel;
   };
   const double k2 = co_await mesurer_k(moteur::tenue(mesurer_k));
-  if (B && B->btn_vitesse) co_await _clic_bouton(*B->btn_vitesse);
+  if (B && B->btn_vitesse()) co_await _clic_bouton(*B->btn_vitesse());
   const bool un = C && C->vitesse == 1.0 && texte() == "×1";
   const double k1 = co_await mesurer_k(moteur::tenue(mesurer_k));
   _vitesse_note_base = {vitesse_base_tenue(defaut, un, k2, k1),
@@ -173,7 +173,7 @@ moteur::Tache<> RobotEssai::_derouler() {
   // Une base connue, remise à neuf.
   const std::string faction = C ? C->faction : Factions::DEFAUT;
   BaseArriere* B0 = ecran_base();
-  const bool choix_visible = B0 && B0->panneau_faction && B0->panneau_faction->visible();
+  const bool choix_visible = B0 && B0->panneau_faction() && B0->panneau_faction()->visible();
   if (C) C->nouvelle_base();
   if (faction != Factions::DEFAUT || choix_visible) {
     const std::uint64_t id = a.id_ecran_courant();
@@ -188,8 +188,8 @@ moteur::Tache<> RobotEssai::_derouler() {
   }
   {
     BaseArriere* B = ecran_base();
-    if (B->panneau_bilan) B->panneau_bilan->cacher();
-    if (B->panneau_grille) B->panneau_grille->cacher();
+    if (B->panneau_bilan()) B->panneau_bilan()->cacher();
+    if (B->panneau_grille()) B->panneau_grille()->cacher();
   }
   co_await _reel(1.0);
   if (BaseArriere* B = ecran_base()) {
@@ -213,7 +213,14 @@ moteur::Tache<> RobotEssai::_derouler() {
     case 4:
       co_await _vitesse_x1();
       compo_lot4 = true;
-      _manque("video de RobotLot4", "vidéo des systèmes sans équipage");
+      {
+        RobotLot4 lot4(*this);
+        co_await lot4.video();
+      }
+      // Une course filmée : ni image ni rapport, le programme s'arrête à son bout (en échec seulement
+      // quand la bataille ne s'est pas ouverte).
+      arbre()->quitter(tout_reussi() ? 0 : 1);
+      for (;;) co_await moteur::image_suivante();
       break;
     case 5:
       co_await _vitesse_x1();
@@ -232,10 +239,13 @@ moteur::Tache<> RobotEssai::_derouler() {
       if (n == 22) {
         RobotLot4 lot4(*this);
         co_await lot4.partie22();
-      } else if (n == 23)
-        _manque("partie23 de RobotLot4", "drone à la première personne");
-      else if (n == 24)
-        _manque("partie24 de RobotLot4", "grande carte et appui du secteur voisin");
+      } else if (n == 23) {
+        RobotLot4 lot4(*this);
+        co_await lot4.partie23();
+      } else if (n == 24) {
+        RobotLot4 lot4(*this);
+        co_await lot4.partie24();
+      }
       else
         // Sans « --moitie » 22, 23 ou 24, rien n'a été joué : ce n'est pas un succès.
         _note("Systèmes sans équipage : aucune partie choisie", false,
@@ -253,18 +263,22 @@ moteur::Tache<> RobotEssai::_derouler() {
     case 14:
       co_await _vitesse_x1();
       compo_compagnie = compo_complete = true;
-      if (o("--seul-video-lot1"))
-        _manque("_video_lot1", "vidéo de l'artillerie et de la compagnie");
-      else
-        co_await _lot1_essai();
+      if (o("--seul-video-lot1")) {
+        co_await _video_lot1();
+        // Une course filmée : ni contrôle ni rapport, le programme s'arrête à son bout.
+        arbre()->quitter(0);
+        for (;;) co_await moteur::image_suivante();
+      }
+      co_await _lot1_essai();
       break;
     case 15: _manque("_serveur_essai", "serveur et comptes"); break;
     case 16: co_await _carte_base_essai(); break;
     case 17:
       co_await _vitesse_x1();
       compo_complete = true;
-      _manque("_video_artillerie", "vidéo de l'artillerie");
-      break;
+      co_await _video_artillerie();
+      arbre()->quitter(0);
+      for (;;) co_await moteur::image_suivante();
     case 18:
       co_await _vitesse_x1();
       co_await _video_sections();
@@ -324,7 +338,7 @@ moteur::Tache<> RobotEssai::_derouler() {
       if (!o("--seul-t3")) {
         BaseArriere* B = ecran_base();
         const std::uint64_t id = a.id_ecran_courant();
-        if (B && B->btn_rapide) co_await clic(moteur::BOUTON_GAUCHE, _centre_bouton(*B->btn_rapide));
+        if (B && B->btn_rapide()) co_await clic(moteur::BOUTON_GAUCHE, _centre_bouton(*B->btn_rapide()));
         if (!co_await _attendre_combat(id)) {
           _note("Partie rapide lancée depuis la base arrière", false);
           break;

@@ -60,11 +60,11 @@ moteur::Tache<> RobotEssai::_economie_base() {
     B->_maj();
     co_await _image();
     co_await _image();
-    const float dispo = B->racine_hud ? B->racine_hud->taille().x - 16.0f : 0.0f;
+    const float dispo = B->racine_hud() ? B->racine_hud()->taille().x - 16.0f : 0.0f;
     const float demandee = B->largeur_haut();
-    const bool dans = B->haut && B->racine_hud && B->haut->taille().x <= dispo + 1.0f &&
-                      B->haut->rect().fin().x <= B->racine_hud->taille().x;
-    const bool deux = B->lignes_haut.size() == 2 && B->lbl_res.size() == 14;
+    const bool dans = B->haut() && B->racine_hud() && B->haut()->taille().x <= dispo + 1.0f &&
+                      B->haut()->rect().fin().x <= B->racine_hud()->taille().x;
+    const bool deux = B->lignes_haut().size() == 2 && B->lbl_res().size() == 14;
     co_await capture("eco1_barre_du_haut");
     c.lingots_test = lingots0;
     c.batiments["entrepot"] = batiments0.count("entrepot") ? batiments0.at("entrepot") : 0;
@@ -74,16 +74,16 @@ moteur::Tache<> RobotEssai::_economie_base() {
     co_await _image();
     co_await _image();
     bool devant = false;
-    if (B->racine_hud && B->messages_boite && B->panneau_grille) {
-      const int i_msg = B->messages_boite->indice(), i_grille = B->panneau_grille->indice();
-      const auto n = B->racine_hud->nombre_enfants();
-      const std::size_t nm = B->messages_boite->nombre_enfants();
-      const auto* dernier = nm ? dynamic_cast<moteur::Controle*>(B->messages_boite->enfant(nm - 1)) : nullptr;
+    if (B->racine_hud() && B->messages_boite() && B->panneau_grille()) {
+      const int i_msg = B->messages_boite()->indice(), i_grille = B->panneau_grille()->indice();
+      const auto n = B->racine_hud()->nombre_enfants();
+      const std::size_t nm = B->messages_boite()->nombre_enfants();
+      const auto* dernier = nm ? dynamic_cast<moteur::Controle*>(B->messages_boite()->enfant(nm - 1)) : nullptr;
       devant = i_msg > i_grille && i_msg == static_cast<int>(n) - 1 && dernier && dernier->visible() &&
-               B->panneau_grille->visible();
+               B->panneau_grille()->visible();
     }
     B->fermer_grille();
-    if (B->messages_boite) BaseArriere::_vider(*B->messages_boite);
+    if (B->messages_boite()) BaseArriere::_vider(*B->messages_boite());
     ok1 = demandee <= dispo && dans && deux && devant;
     _note("Barre du haut : 5 matières, réputation et 7 produits sur deux lignes, dans l'écran même au-delà de 1000 ; "
           "messages devant la grille",
@@ -232,15 +232,15 @@ moteur::Tache<> RobotEssai::_economie_base() {
     B->ouvrir_chaine();
     co_await _image();
     co_await _image();
-    if (B->panneau_chaine && B->racine_hud) {
+    if (B->panneau_chaine() && B->racine_hud()) {
       auto etat_chaine = [&B](const std::string& k) -> std::string {
-        auto it = B->etats_chaine.find(k);
-        return it != B->etats_chaine.end() && it->second ? it->second->texte() : "";
+        auto it = B->etats_chaine().find(k);
+        return it != B->etats_chaine().end() && it->second ? it->second->texte() : "";
       };
-      const moteur::Rect2D r = B->panneau_chaine->rect();
-      const glm::vec2 t = B->racine_hud->taille();
+      const moteur::Rect2D r = B->panneau_chaine()->rect();
+      const glm::vec2 t = B->racine_hud()->taille();
       const bool dedans = r.position.x >= 0 && r.position.y >= 0 && r.fin().x <= t.x && r.fin().y <= t.y;
-      ok_chaine = B->panneau_chaine->visible() && B->etats_chaine.size() == Campagne::ORDRE_USINES.size() + 3 &&
+      ok_chaine = B->panneau_chaine()->visible() && B->etats_chaine().size() == Campagne::ORDRE_USINES.size() + 3 &&
                   etat_chaine("electronique").find("arrêtée : pas de terres rares") != std::string::npos &&
                   etat_chaine("fonderie").find("en marche") != std::string::npos && dedans;
     }
@@ -332,8 +332,8 @@ moteur::Tache<> RobotEssai::_economie_base() {
     c.accel = 0.0;
     const std::size_t file0 = c.production.size();
     const double k0 = c.ressources["kervo"], co0 = c.ressources["composants"];
-    auto it = B->boutons_production.find("bastion");
-    if (it != B->boutons_production.end() && it->second) co_await _clic_bouton(*it->second);
+    auto it = B->boutons_production().find("bastion");
+    if (it != B->boutons_production().end() && it->second) co_await _clic_bouton(*it->second);
     double cout_k = 0.0, cout_c = 0.0;
     for (const auto& [r, q] : c.cout_vehicule("bastion")) {
       if (r == "kervo") cout_k = q;
@@ -347,8 +347,8 @@ moteur::Tache<> RobotEssai::_economie_base() {
     co_await _image();
     const std::size_t file1 = c.production.size();
     const std::string refus = c.refus_produire("bastion");
-    it = B->boutons_production.find("bastion");
-    const bool grise = it != B->boutons_production.end() && it->second && it->second->desactive();
+    it = B->boutons_production().find("bastion");
+    const bool grise = it != B->boutons_production().end() && it->second && it->second->desactive();
     const bool ok = en_file && paye && refus == "il manque 5 composants" && grise && c.production.size() == file1;
     _note("Fabriquer un char (Bastion) consomme kervo + composants ; refusé s'il manque des composants", ok,
           moteur::formater("(kervo %d → %d, composants %d → %d, en file %s ; refus « %s », bouton grisé %s)",

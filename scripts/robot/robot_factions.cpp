@@ -96,12 +96,12 @@ moteur::Tache<bool> RobotEssai::_faction_base(std::string f) {
   co_await _reel(0.6);
   bool ecran_choix = false;
   if (BaseArriere* B = ecran_base())
-    ecran_choix = B->panneau_faction && B->panneau_faction->visible() && B->boutons_faction.size() == 4;
+    ecran_choix = B->panneau_faction() && B->panneau_faction()->visible() && B->boutons_faction().size() == 4;
   if (f == ORDRE_ESSAI_FACTIONS.front()) co_await capture("factions_choix");
   // 2. Le bouton de la faction : l'écran se recharge.
   const std::uint64_t id = a->id_ecran_courant();
   if (BaseArriere* B = ecran_base())
-    if (auto it = B->boutons_faction.find(f); it != B->boutons_faction.end() && it->second)
+    if (auto it = B->boutons_faction().find(f); it != B->boutons_faction().end() && it->second)
       co_await _clic_bouton(*it->second);
   if (!co_await _attendre_base(id)) {
     _note(formater("Faction %s : choix à l'écran", court), false, "(la base arrière ne s'est pas rechargée)");
@@ -112,7 +112,7 @@ moteur::Tache<bool> RobotEssai::_faction_base(std::string f) {
   Campagne& c = *C;
   // 3. Pris, sauvé, relu, affiché.
   bool panneau_cache = true;
-  if (BaseArriere* B = ecran_base()) panneau_cache = !B->panneau_faction || !B->panneau_faction->visible();
+  if (BaseArriere* B = ecran_base()) panneau_cache = !B->panneau_faction() || !B->panneau_faction()->visible();
   const bool pris = c.faction == f && Factions::joueur == f && !c.faction_a_choisir && panneau_cache;
   c.sauvegarder();
   const moteur::Json s = moteur::json_lire(moteur::Fichiers::lire(c.chemin_fichier()).value_or(""));
@@ -120,10 +120,10 @@ moteur::Tache<bool> RobotEssai::_faction_base(std::string f) {
   const bool relue = c.charger() && c.faction == f && Factions::joueur == f;
   std::string pastille;
   bool badge = false;
-  if (BaseArriere* B = ecran_base(); B && B->pastille_faction)
-    if (const auto* l = B->pastille_faction->trouver_type<moteur::Etiquette>("Nom")) {
+  if (BaseArriere* B = ecran_base(); B && B->pastille_faction())
+    if (const auto* l = B->pastille_faction()->trouver_type<moteur::Etiquette>("Nom")) {
       pastille = l->texte();
-      badge = pastille.find(court) != std::string::npos && B->pastille_faction->visible();
+      badge = pastille.find(court) != std::string::npos && B->pastille_faction()->visible();
     }
   // 4. Unités de départ et places.
   std::vector<std::string> types;
@@ -240,7 +240,7 @@ moteur::Tache<bool> RobotEssai::_faction_base(std::string f) {
   co_await _reel(0.4);
   std::vector<std::string> cles;
   if (BaseArriere* B = ecran_base())
-    for (const auto& [k, b] : B->boutons_production)
+    for (const auto& [k, b] : B->boutons_production())
       if (b) cles.push_back(k);
   co_await capture(formater("factions_%s_base", f));
   if (!memes_unites(cles, D.unites))
@@ -284,7 +284,7 @@ moteur::Tache<> RobotEssai::_faction_combat(std::string f) {
   if (!a) co_return;
   // 1. La partie rapide depuis la base arrière.
   const std::uint64_t id = a->id_ecran_courant();
-  if (BaseArriere* B = ecran_base(); B && B->btn_rapide) co_await clic(moteur::BOUTON_GAUCHE, _centre_bouton(*B->btn_rapide));
+  if (BaseArriere* B = ecran_base(); B && B->btn_rapide()) co_await clic(moteur::BOUTON_GAUCHE, _centre_bouton(*B->btn_rapide()));
   if (!co_await _attendre_combat(id)) {
     _note(formater("Faction %s : partie rapide", court), false, "(la carte ne s'est pas chargée)");
     co_return;

@@ -224,8 +224,28 @@ moteur::Tache<> RobotEssai::_genie_essai() {
   _note("Génie : le char ne bouge pas sans sortir de l'épaulement (il reprend sa hauteur)",
         bastion->epaulement != ep && !ep->occupant && hauteur_pivot(*bastion) == 0.0);
 
-  // Déminage : les mines posées appartiennent aux capacités de faction, pas encore là.
-  _manque("déminage d'une zone", "les mines posées viennent avec les capacités de faction");
+  // Déminage : deux mines ennemies dans la liste des mines, les sapeurs lèvent celles à 40 m du point.
+  {
+    Capacites* cap = jeu->capacites().get();
+    const glm::vec3 p_mines = _point_ouvert({-470.0f, 0.0f, 120.0f});
+    if (cap)
+      for (const glm::vec3 d : {glm::vec3(12.0f, 0.0f, 5.0f), glm::vec3(-15.0f, 0.0f, -10.0f)}) {
+        const glm::vec3 m = _sol_vers(p_mines + d);
+        cap->mines.push_back({m, cap->_modele_mine(m), furet.get()});
+      }
+    const std::size_t mines0 = cap ? cap->mines.size() : 0;
+    const int levees0 = G->mines_levees;
+    _poser(*sap, t->libre_proche(p_mines + glm::vec3(-25.0f, 0.0f, 0.0f), Terrain::PIED), -PI / 2.0);
+    co_await _ouvrage(sap, "deminage", p_mines);
+    co_await _attendre_ouvrage([&G, levees0]() { return G && G->mines_levees - levees0 >= 2; }, 40.0);
+    if (!ok() || !sap) co_return;
+    t = jeu->terrain().get();
+    const int levees = G->mines_levees - levees0;
+    const std::size_t restantes = jeu->capacites() ? jeu->capacites()->mines.size() : 0;
+    _note("Génie : déminage d'une zone (mines levées dans un rayon de 40 m)",
+          jeu->capacites() && levees == 2 && restantes + 2 == mines0,
+          moteur::formater("(%d mine(s) levée(s), %d restante(s))", levees, static_cast<long>(restantes)));
+  }
 
   // --- Fossé antichar et barbelés ---
   const glm::vec3 p_fosse = _point_ouvert({-460.0f, 0.0f, 380.0f});

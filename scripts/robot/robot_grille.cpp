@@ -163,10 +163,10 @@ moteur::Tache<> RobotEssai::_grille_essai() {
     n = 0;
     BaseArriere* B = ecran_base();
     if (!B) return;
-    if (const moteur::Controle* r = B->racine_hud.get()) ecran = {{0.0f, 0.0f}, r->taille()};
-    if (const moteur::Controle* p = B->panneau_grille.get()) panneau = {p->position(), p->taille()};
-    const auto it = B->grille_boutons.find("infanterie");
-    if (it == B->grille_boutons.end()) return;
+    if (const moteur::Controle* r = B->racine_hud().get()) ecran = {{0.0f, 0.0f}, r->taille()};
+    if (const moteur::Controle* p = B->panneau_grille().get()) panneau = {p->position(), p->taille()};
+    const auto it = B->grille_boutons().find("infanterie");
+    if (it == B->grille_boutons().end()) return;
     for (const auto& b : it->second)
       if (const moteur::Bouton* x = b.get()) {
         ++n;

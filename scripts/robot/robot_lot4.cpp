@@ -8,6 +8,7 @@
 #include "moteur/maths/maths.h"
 #include "moteur/noyau/arbre.h"
 #include "moteur/ui/bouton.h"
+#include "scripts/appui/aiguille.h"
 #include "scripts/appui/artillerie.h"
 #include "scripts/appui/guerre_electronique.h"
 #include "scripts/appui/robots.h"
@@ -18,6 +19,7 @@
 #include "scripts/combat/principal.h"
 #include "scripts/combat/sections.h"
 #include "scripts/combat/unite.h"
+#include "scripts/enligne/commandement.h"
 #include "scripts/interface/interface.h"
 #include "scripts/logistique/logistique.h"
 #include "scripts/robot/robot.h"
@@ -117,12 +119,61 @@ moteur::Tache<> RobotLot4::_tenir_touche(std::int32_t code, double s) {
   co_await moteur::image_suivante();
 }
 
-void RobotLot4::_sans_barre() {
-  if (_sans_barre_note) return;
-  _sans_barre_note = true;
-  if (RobotEssai* e = r.get())
-    e->_manque("boutons des robots dans la barre d'actions",
-               "« Fréquence », « Évacuer » et « Champ de mines » ; leur ordre part par la porte des ordres");
+moteur::Tache<bool> RobotLot4::_decoller(moteur::Lien<Aiguille> A, moteur::Lien<Unite> eq, std::string charge,
+                                         std::string bobine) {
+  RobotEssai* e = r.get();
+  Principal* j = jeu.get();
+  if (!e || !j || !A || !eq) co_return false;
+  j->selectionner({eq.get()});
+  co_await e->_reel(0.4);
+  if (!A) co_return false;
+  if (moteur::Bouton* b = A->btn_lancer.get()) co_await e->_clic_bouton(*b);
+  co_await e->_reel(0.3);
+  // Les boutons du panneau, cherchés par leur nom ; un choix absent est passé sans rien dire.
+  const std::vector<std::string> noms = {moteur::formater("Prep_charge_%s", charge),
+                                         moteur::formater("Prep_bobine_%s", bobine), "AiguilleDecoller"};
+  for (const std::string& nom : noms) {
+    if (!A) co_return false;
+    moteur::Controle* panneau = A->preparation.get();
+    auto* b = panneau ? dynamic_cast<moteur::Bouton*>(panneau->trouver_descendant(nom)) : nullptr;
+    if (b) co_await e->_clic_bouton(*b);
+  }
+  co_await e->_reel(0.4);
+  co_return A && A->actif;
+}
+
+moteur::Tache<> RobotLot4::_attendre_sortie(moteur::Lien<Aiguille> A) {
+  RobotEssai* e = r.get();
+  if (!e) co_return;
+  auto sorti = [&A] { return !A || !A->actif; };
+  co_await e->attendre(sorti, 6.0, 0.25);
+  co_await e->_reel(0.3);
+}
+
+namespace {
+
+// L'élément de la liste `cle` du complexe des menaces dont l'« id » vaut `id` (nul sans complexe).
+const moteur::Json* element_complexe(const Commandement* CM, const char* cle, const std::string& id) {
+  if (!CM || !CM->menaces.is_object()) return nullptr;
+  const auto c = CM->menaces.find("complexe");
+  if (c == CM->menaces.end() || !c->is_object()) return nullptr;
+  const auto l = c->find(cle);
+  if (l == c->end() || !l->is_array()) return nullptr;
+  for (const moteur::Json& x : *l)
+    if (x.is_object() && moteur::json_texte(x, "id", "") == id) return &x;
+  return nullptr;
+}
+
+}  // namespace
+
+double RobotLot4::_site(const Commandement* CM, const std::string& id) const {
+  const moteur::Json* s = element_complexe(CM, "sites", id);
+  return s ? moteur::json_reel(*s, "integrite", -1.0) : -1.0;
+}
+
+int RobotLot4::_defense(const Commandement* CM, const std::string& id) const {
+  const moteur::Json* d = element_complexe(CM, "defenses", id);
+  return d ? static_cast<int>(moteur::json_entier(*d, "niveau", -1)) : -1;
 }
 
 glm::vec3 RobotLot4::_libre(const Unite& u, glm::vec3 p) const {
@@ -140,7 +191,7 @@ moteur::Tache<> RobotLot4::partie22() {
   RobotEssai* e = r.get();
   if (!e) co_return;
   BaseArriere* B = e->ecran_base();
-  moteur::Lien<moteur::Bouton> rapide = B ? B->btn_rapide : moteur::Lien<moteur::Bouton>();
+  moteur::Lien<moteur::Bouton> rapide = B ? B->btn_rapide() : moteur::Lien<moteur::Bouton>();
   if (!co_await _lancer(rapide, "Lot 4 : partie rapide")) co_return;
   _calme();
   const std::vector<std::pair<int, std::pair<std::string, std::string>>> cherches = {
@@ -194,7 +245,7 @@ moteur::Tache<> RobotLot4::_suite22() {
     std::string texte;
     if (s && chef && ve) {
       _poser(*chef, {-480.0f, 0.0f, 200.0f}, CAP_JOUEUR);
-      e->_poser(*ve, chef->position() + glm::vec3(-8.0f, 0.0f, 4.0f), CAP_JOUEUR);
+      _poser(*ve, chef->position() + glm::vec3(-8.0f, 0.0f, 4.0f), CAP_JOUEUR);
       co_await e->_jeu(0.6);
       if (chef && ve) {
         m_av = R.mult_avance(*chef);
@@ -202,11 +253,11 @@ moteur::Tache<> RobotLot4::_suite22() {
         s->mission = "attaquer";
         m_pe = R.mult_pertes(*chef);
         d_avec = e->_degats_moyens(*chef, chef->position() + glm::vec3(150.0f, 0.0f, 0.0f), nullptr, 30);
-        e->_poser(*ve, chef->position() + glm::vec3(-300.0f, 0.0f, 0.0f), CAP_JOUEUR);
+        _poser(*ve, chef->position() + glm::vec3(-300.0f, 0.0f, 0.0f), CAP_JOUEUR);
         ve->arreter();
         m_loin = R.mult_pertes(*chef);
         d_sans = e->_degats_moyens(*chef, chef->position() + glm::vec3(150.0f, 0.0f, 0.0f), nullptr, 30);
-        e->_poser(*ve, chef->position() + glm::vec3(-8.0f, 0.0f, 4.0f), CAP_JOUEUR);
+        _poser(*ve, chef->position() + glm::vec3(-8.0f, 0.0f, 4.0f), CAP_JOUEUR);
         const double gardee = ve->robot()->batterie;
         ve->robot()->batterie = 0.0;
         m_vide = R.mult_pertes(*chef);
@@ -267,14 +318,8 @@ moteur::Tache<> RobotLot4::_suite22() {
   j->selectionner({fo.get()});
   co_await e->_reel(0.4);
   moteur::Lien<moteur::Bouton> bf = R.btn_freq;
-  const bool hebergee = bf.valide();
   const bool visible = bf && bf->visible_dans_arbre();
-  if (visible) {
-    co_await e->_clic_bouton(*bf);
-  } else if (!hebergee) {
-    _sans_barre();
-    e->_ordonner(Ordre::Genre::frequence, {fo.get()}, {});
-  }
+  if (visible) co_await e->_clic_bouton(*bf);
   co_await e->_jeu(1.0);
   if (!fo || !ek) co_return;
   const bool b_f1 = fo->brouille;
@@ -286,7 +331,7 @@ moteur::Tache<> RobotLot4::_suite22() {
   const bool b_large = fo->brouille;
   _note("Fréquences : un brouilleur ciblé (rayon ×1,5) ne coupe que sa fréquence ; le bouton « Fréquence » fait passer "
         "la Fourmi sur la suivante ; en large, tout est coupé",
-        b_f0 && (visible || !hebergee) && freq == 1 && !b_f1 && b_large && std::abs(rayon - 1.5 * *ek->donnees->brouillage) < 0.5,
+        b_f0 && visible && freq == 1 && !b_f1 && b_large && std::abs(rayon - 1.5 * *ek->donnees->brouillage) < 0.5,
         moteur::formater("(fréquence 1 : brouillée %s ; bouton visible %s → fréquence %d : brouillée %s ; rayon ciblé %d m "
                          "; large : brouillée %s)",
                          vrai(b_f0), vrai(visible), freq + 1, vrai(b_f1), static_cast<int>(std::lround(rayon)),
@@ -378,20 +423,17 @@ moteur::Tache<> RobotLot4::_suite22b() {
     j->selectionner({sb.get()});
     co_await e->_reel(0.4);
     moteur::Lien<moteur::Bouton> be = R.btn_evacuer;
-    if (be && be->visible_dans_arbre()) {
-      co_await e->_clic_bouton(*be);
-    } else if (!be.valide()) {
-      _sans_barre();
-      e->_ordonner(Ordre::Genre::evacuer, {sb.get()}, {});
-      co_await e->_jeu(0.1);
-    }
+    if (be && be->visible_dans_arbre()) co_await e->_clic_bouton(*be);
     if (sb) etat_bouton = sb->evacuation()->evac_etat;
     j->selectionner({});
     e->arbre()->regler_echelle_temps(6.0);
     auto en_retour = [&sb] { return !sb || sb->evacuation()->evac_etat == "retour"; };
     co_await e->attendre(en_retour, 120.0);
+    // Chaque image se prend à l'échelle du temps 1, puis l'attente reprend accélérée.
+    e->arbre()->regler_echelle_temps(1.0);
     if (sb) co_await e->vue(sb->position(), 200.0, CAP_JOUEUR);
     co_await e->capture("lot4_saint_bernard");
+    e->arbre()->regler_echelle_temps(6.0);
     auto sauves = [&R, sauves0] { return R.blesses_sauves > sauves0; };
     co_await e->attendre(sauves, 120.0);
     e->arbre()->regler_echelle_temps(1.0);
@@ -423,13 +465,7 @@ moteur::Tache<> RobotLot4::_suite22b() {
     j->selectionner({se.get()});
     co_await e->_reel(0.4);
     moteur::Lien<moteur::Bouton> bm = R.btn_mines;
-    if (bm && bm->visible_dans_arbre()) {
-      co_await e->_clic_bouton(*bm);
-    } else if (!bm.valide()) {
-      // Le bouton ne fait que demander le mode de visée.
-      _sans_barre();
-      R.demander_mines();
-    }
+    if (bm && bm->visible_dans_arbre()) co_await e->_clic_bouton(*bm);
     mode_vu = R.mode;
     co_await e->vue(zm, 200.0, CAP_JOUEUR);
     co_await e->clic(moteur::BOUTON_GAUCHE, e->ecran(zm));
@@ -546,7 +582,7 @@ moteur::Tache<> RobotLot4::_suite22b() {
   double v_vide = -1.0, bat = 0.0;
   if (fo && dg) {
     _poser(*fo, {-500.0f, 0.0f, -500.0f}, 0.0);
-    e->_poser(*dg, fo->position() + glm::vec3(12.0f, 0.0f, 0.0f), 0.0);
+    _poser(*dg, fo->position() + glm::vec3(12.0f, 0.0f, 0.0f), 0.0);
     dg->robot()->batterie = 0.0;
     v_vide = dg->vitesse_max();
     dg->robot()->batterie = 100.0;

@@ -17,6 +17,8 @@ class Bouton;
 
 namespace jeu {
 
+class Aiguille;
+class Commandement;
 class Principal;
 class RobotEssai;
 class Unite;
@@ -45,23 +47,40 @@ class RobotLot4 {
   // Une touche enfoncée ou relâchée dans la file d'entrée (même code logique et physique).
   void _cle(std::int32_t code, bool enfonce);
   moteur::Tache<> _tenir_touche(std::int32_t code, double s);
+  // Fait décoller le drone à fibre par son panneau de préparation, comme un joueur : l'équipe choisie
+  // seule, le bouton de lancement, la charge et la bobine quand leurs boutons existent, « Décoller ».
+  // Vrai quand le drone vole ensuite sous la main du joueur.
+  moteur::Tache<bool> _decoller(moteur::Lien<Aiguille> A, moteur::Lien<Unite> eq, std::string charge = "creuse",
+                                std::string bobine = "courte");
+  // Attend (6 s de jeu au plus) que le drone ne soit plus piloté ; ne dit pas s'il est sorti.
+  moteur::Tache<> _attendre_sortie(moteur::Lien<Aiguille> A);
+  // L'intégrité (0 à 1) d'un site du complexe de l'industriel, −1 sans complexe ou sans ce site.
+  double _site(const Commandement* CM, const std::string& id) const;
+  // Le niveau d'une défense du complexe, −1 quand elle n'y est pas.
+  int _defense(const Commandement* CM, const std::string& id) const;
 
   // --- Robots terrestres, brouillage et fréquences (« --moitie » 22) ---
   moteur::Tache<> partie22();
+  // --- Le drone à fibre en vue subjective (« --moitie » 23) ---
+  moteur::Tache<> partie23();
+  // --- La course filmée : le Semeur, puis l'Aiguille jusqu'à sa frappe (sans contrôle ni rapport) ---
+  moteur::Tache<> video();
+  // --- Grande carte et appui du secteur voisin (« --moitie » 24) ---
+  moteur::Tache<> partie24();
 
  private:
   moteur::Tache<> _suite22();
   // Seconde moitié, dans la même bataille : évacuation, mines, Dogue, batteries, câble, repos.
   moteur::Tache<> _suite22b();
+  // Appui des obusiers voisins, salve de roquettes ennemie, puis retour à la petite carte.
+  moteur::Tache<> _appui24();
+  // Où l'éclaireur guette la zone de l'appui voisin : 900 m à l'ouest, plus près quand le relief la cache.
+  glm::vec3 _guet(const Unite& u, glm::vec3 zone) const;
   // Le point libre le plus proche pour cette unité, au sol.
   glm::vec3 _libre(const Unite& u, glm::vec3 p) const;
   // Pose l'unité au point libre le plus proche (cap donné), comme le robot pose ses unités.
   void _poser(Unite& u, glm::vec3 p, double cap);
   std::vector<moteur::Lien<Unite>> _us;
-  // Tant que la barre d'actions n'héberge pas les boutons des robots, leur ordre part par la porte des
-  // ordres, comme le bouton le donnerait ; noté une fois comme pas encore construit.
-  bool _sans_barre_note = false;
-  void _sans_barre();
 };
 
 }  // namespace jeu

@@ -69,7 +69,7 @@ moteur::Tache<> RobotEssai::_regles3b() {
       co_return;
     }
     B->choisir("");
-    if (B->panneau_bilan) B->panneau_bilan->cacher();
+    if (B->panneau_bilan()) B->panneau_bilan()->cacher();
     C->placer(C->_nouvelle_unite("bison").id);
     C->placer(C->_nouvelle_unite("furet").id);
     C->ressources["kervo"] = 500.0;
@@ -378,8 +378,8 @@ moteur::Tache<> RobotEssai::_regles3b_suite(moteur::Lien<Unite> furet) {
   };
   auto rapport = [this]() -> std::string { return jeu ? moteur::json_texte(jeu->bilan_expedition(), "raison") : ""; };
   auto ok_bilan = [this](moteur::FermetureTenue) -> moteur::Tache<> {
-    if (BaseArriere* B = ecran_base(); B && B->btn_bilan_ok && B->btn_bilan_ok->visible())
-      co_await _clic_bouton(*B->btn_bilan_ok);
+    if (BaseArriere* B = ecran_base(); B && B->btn_bilan_ok() && B->btn_bilan_ok()->visible())
+      co_await _clic_bouton(*B->btn_bilan_ok());
   };
   auto envoyer = [this](moteur::FermetureTenue) -> moteur::Tache<bool> {
     if (!C || !ecran_base()) co_return false;
@@ -460,18 +460,18 @@ moteur::Tache<> RobotEssai::_regles3b_suite(moteur::Lien<Unite> furet) {
     const int n = C->verifier_abandonnees();
     expiree = n == 1 && etat_fiche(id_castor) == "perdue" && etat_fiche(id_furet) == "abandonnee";
   }
-  if (BaseArriere* B = ecran_base(); B && B->btn_grille) {
-    co_await _clic_bouton(*B->btn_grille);
+  if (BaseArriere* B = ecran_base(); B && B->btn_grille()) {
+    co_await _clic_bouton(*B->btn_grille());
     co_await _reel(0.5);
     B = ecran_base();
     // La boîte des cases est dans le panneau de la grille (l'écran ne la montre pas à part).
-    bouton_grille = B && B->panneau_grille &&
-                    B->panneau_grille->trouver_descendant(moteur::formater("Abandonnee%d", id_furet)) != nullptr;
+    bouton_grille = B && B->panneau_grille() &&
+                    B->panneau_grille()->trouver_descendant(moteur::formater("Abandonnee%d", id_furet)) != nullptr;
     co_await capture("regles3b_grille_abandonnee_a_recuperer");
     B = ecran_base();
     // Le « Fermer » de la grille est dans son en-tête, au-dessus de la boîte des cases.
-    if (B && B->panneau_grille)
-      if (moteur::Bouton* fermer = bouton_texte(*B->panneau_grille, "Fermer")) co_await _clic_bouton(*fermer);
+    if (B && B->panneau_grille())
+      if (moteur::Bouton* fermer = bouton_texte(*B->panneau_grille(), "Fermer")) co_await _clic_bouton(*fermer);
   }
   if (!co_await envoyer(moteur::tenue(envoyer))) {
     _note("Règles 3b : seconde expédition envoyée", false);

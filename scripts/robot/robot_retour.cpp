@@ -360,7 +360,7 @@ moteur::Tache<> RobotEssai::_recuperation_retour(int id_detruit) {
     const bool rentrees_ok = xp_ok && rentrees_n == n_dedans;
     const bool attente = etat_fiche(id_laissee) == "abandonnee" && etat_fiche(id_castor) == "abandonnee" &&
                          b.abandonnees == 2;
-    const bool affiche = B->panneau_bilan && B->panneau_bilan->visible();
+    const bool affiche = B->panneau_bilan() && B->panneau_bilan()->visible();
     const int rapporte = static_cast<int>(b.rapporte);
     _note("Retour à la base arrière : unités de la base rentrées, détruites perdues, abandonnées en attente (~10 min) au bilan",
           evacuation && bouton && fin && affiche && rentrees_ok && attente && b.resultat == "retrait" && rapporte == 40 &&
@@ -371,7 +371,7 @@ moteur::Tache<> RobotEssai::_recuperation_retour(int id_detruit) {
                            b.emplacement_perdu));
     co_await _reel(0.5);
     co_await capture("t3_bilan_retour_expedition");
-    if (B && B->btn_bilan_ok) co_await _clic_bouton(*B->btn_bilan_ok);
+    if (B && B->btn_bilan_ok()) co_await _clic_bouton(*B->btn_bilan_ok());
   }
   if (!B || !C) co_return;
 
@@ -380,7 +380,7 @@ moteur::Tache<> RobotEssai::_recuperation_retour(int id_detruit) {
     B->choisir("atelier");
     co_await _reel(0.3);
     if (!B || !C) co_return;
-    const bool boutons = B->boutons_reparation.count(id_echo) && B->boutons_reparation.count(id_seconde);
+    const bool boutons = B->boutons_reparation().count(id_echo) && B->boutons_reparation().count(id_seconde);
     bool moitie = false;
     if (const FicheUnite* f = C->unite(id_echo))
       if (auto v = Campagne::VEHICULES.find(f->type); v != Campagne::VEHICULES.end())

@@ -70,26 +70,26 @@ moteur::Tache<> RobotEssai::_retours_base() {
   co_await _reel(0.3);
 
   // Tableau de bord.
-  bool pastilles = B->pastilles.size() == 14;
-  for (const EntreePastille& e : B->lbl_res) {
+  bool pastilles = B->pastilles().size() == 14;
+  for (const EntreePastille& e : B->lbl_res()) {
     moteur::Controle* rangee = premier(e.pastille.get());
     pastilles = pastilles && texte_de(premier(rangee)) == "●";
   }
   std::vector<std::string> petits;
-  if (B->racine_hud) boutons_petits(*B->racine_hud, BaseArriere::TACTILE - 0.5f, petits);
-  const bool replie = !B->conseiller_ouvert() && B->panneau_bat && !B->panneau_bat->visible() && B->btn_conseiller &&
-                      B->btn_conseiller->visible() && B->btn_conseiller->texte().rfind("Conseiller (", 0) == 0;
-  if (B->btn_conseiller) co_await clic(moteur::BOUTON_GAUCHE, _centre_bouton(*B->btn_conseiller));
+  if (B->racine_hud()) boutons_petits(*B->racine_hud(), BaseArriere::TACTILE - 0.5f, petits);
+  const bool replie = !B->conseiller_ouvert() && B->panneau_bat() && !B->panneau_bat()->visible() && B->btn_conseiller() &&
+                      B->btn_conseiller()->visible() && B->btn_conseiller()->texte().rfind("Conseiller (", 0) == 0;
+  if (B->btn_conseiller()) co_await clic(moteur::BOUTON_GAUCHE, _centre_bouton(*B->btn_conseiller()));
   co_await _image();
   if (!B) co_return;
-  const bool conseiller = replie && B->panneau_bat && B->panneau_bat->visible() && B->boite_bat &&
-                          B->boite_bat->trouver_descendant("TitreConseiller") && B->racine_hud &&
-                          B->panneau_bat->taille().x <= 0.22f * B->racine_hud->taille().x + 1.0f;
-  if (auto it = B->pastilles.find("kervo"); it != B->pastilles.end() && it->second)
+  const bool conseiller = replie && B->panneau_bat() && B->panneau_bat()->visible() && B->boite_bat() &&
+                          B->boite_bat()->trouver_descendant("TitreConseiller") && B->racine_hud() &&
+                          B->panneau_bat()->taille().x <= 0.22f * B->racine_hud()->taille().x + 1.0f;
+  if (auto it = B->pastilles().find("kervo"); it != B->pastilles().end() && it->second)
     co_await clic(moteur::BOUTON_GAUCHE, _centre_bouton(*it->second));
   if (!B) co_return;
-  const bool detail = B->choix_ressource() == "kervo" && B->boite_bat &&
-                      texte_de(premier(premier(B->boite_bat.get()))) == "Kervo";
+  const bool detail = B->choix_ressource() == "kervo" && B->boite_bat() &&
+                      texte_de(premier(premier(B->boite_bat().get()))) == "Kervo";
 
   // Couleurs des états.
   c.accel = 0.0;
@@ -112,9 +112,9 @@ moteur::Tache<> RobotEssai::_retours_base() {
   co_await _image();
   if (!B) co_return;
   bool etiquette_rouge = false;
-  if (B->lbl_etat_bat) {
-    const glm::vec4 couleur = B->lbl_etat_bat->couleur_theme("texte");
-    etiquette_rouge = B->lbl_etat_bat->texte().rfind("● Arrêtée", 0) == 0 &&
+  if (B->lbl_etat_bat()) {
+    const glm::vec4 couleur = B->lbl_etat_bat()->couleur_theme("texte");
+    etiquette_rouge = B->lbl_etat_bat()->texte().rfind("● Arrêtée", 0) == 0 &&
                       couleur == ThemeJeu::ROUGE.eclaircie(0.15f).vec();
   }
   B->choisir("");
@@ -156,14 +156,14 @@ moteur::Tache<> RobotEssai::_retours_base() {
   co_await _image();
   if (!B) co_return;
   const Conseil cf = c.conseil("fonderie");
-  moteur::Bouton* bc = bouton_nomme(B->boite_bat.get(), "BoutonConseil");
+  moteur::Bouton* bc = bouton_nomme(B->boite_bat().get(), "BoutonConseil");
   const std::string texte_bouton = bc ? bc->texte() : "—";
   const bool conseil_minerai = cf.cause == "Fonderie : il manque du minerai" &&
                                cf.solution.find("Rocaille") != std::string::npos && texte_bouton == "Fabriquer une Rocaille";
   co_await capture("retours_conseil_avec_bouton");
   const auto production0 = c.production;
   bool chantier_lance = false;
-  if (B && (bc = bouton_nomme(B->boite_bat.get(), "BoutonConseil", "Fabriquer une Rocaille"))) {
+  if (B && (bc = bouton_nomme(B->boite_bat().get(), "BoutonConseil", "Fabriquer une Rocaille"))) {
     co_await _clic_bouton(*bc);
     chantier_lance = c.production.size() == production0.size() + 1 && c.production.back().type == "rocaille";
   }
@@ -173,7 +173,7 @@ moteur::Tache<> RobotEssai::_retours_base() {
   // Arrêt et relance à la main.
   B->choisir("raffinerie");
   co_await _image();
-  if (B && B->btn_usine) co_await _clic_bouton(*B->btn_usine);
+  if (B && B->btn_usine()) co_await _clic_bouton(*B->btn_usine());
   c.avancer(0.5);
   c._maj_etats_vus(0.0);
   const bool arretee = c.etat("raffinerie").msg == "arrêtée par vous" && c.etat_vu("raffinerie").msg == "arrêtée par vous";
@@ -181,7 +181,7 @@ moteur::Tache<> RobotEssai::_retours_base() {
   B->choisir("raffinerie");
   co_await _image();
   // Le conseil de l'usine arrêtée porte son bouton « Relancer ».
-  moteur::Bouton* br = B ? bouton_nomme(B->boite_bat.get(), "BoutonConseil", "Relancer") : nullptr;
+  moteur::Bouton* br = B ? bouton_nomme(B->boite_bat().get(), "BoutonConseil", "Relancer") : nullptr;
   const bool relancer = br != nullptr;
   if (br) co_await _clic_bouton(*br);
   c.ressources["petrole"] = 50;
@@ -210,10 +210,10 @@ moteur::Tache<> RobotEssai::_retours_base() {
   co_await _vue_base({-205.0f, 0.0f, -45.0f}, 260.0);
   co_await _image();
   bool touchee = false;
-  if (B && B->cam) {
+  if (B && B->cam()) {
     const glm::vec3 p = BaseArriere::position_emplacement("site_1") + glm::vec3(0.0f, 2.0f, 0.0f);
-    if (!B->cam->derriere(p)) co_await clic(moteur::BOUTON_GAUCHE, B->cam->projeter(p));
-    touchee = B && B->choisi() == "site_1" && B->btn_prospecter;
+    if (!B->cam()->derriere(p)) co_await clic(moteur::BOUTON_GAUCHE, B->cam()->projeter(p));
+    touchee = B && B->choisi() == "site_1" && B->btn_prospecter();
   }
   if (!B) co_return;
   c.ressources["carburant"] = std::max(val(c.ressources, "carburant"), 60.0);
@@ -221,7 +221,7 @@ moteur::Tache<> RobotEssai::_retours_base() {
   double cout_carb = 0.0;
   for (const auto& [r, q] : Campagne::PROSPECTION_COUT)
     if (r == "carburant") cout_carb = q;
-  if (B->btn_prospecter) co_await _clic_bouton(*B->btn_prospecter);
+  if (B->btn_prospecter()) co_await _clic_bouton(*B->btn_prospecter());
   const bool payee = c.prospection.has_value() && proche(carb0 - val(c.ressources, "carburant"), cout_carb, 1.0);
   auto trouve = [&c] { return std::find(c.decouverts.begin(), c.decouverts.end(), "site_1") != c.decouverts.end(); };
   c.accel = 40.0;
@@ -230,7 +230,7 @@ moteur::Tache<> RobotEssai::_retours_base() {
   if (!B) co_return;
   B->choisir("site_1");
   co_await _image();
-  if (B && B->btn_action) co_await _clic_bouton(*B->btn_action);
+  if (B && B->btn_action()) co_await _clic_bouton(*B->btn_action());
   c.accel = 40.0;
   const bool construit = co_await _attendre_base_cond([&c] { return c.niveau("site_1") == 1; }, 8.0);
   c.accel = 1.0;

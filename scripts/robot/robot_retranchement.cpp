@@ -48,7 +48,7 @@ moteur::Tache<bool> RobotEssai::_ouvrir_partie_rapide(std::string prefixe, doubl
   moteur::Arbre& a = *arbre();
   const std::uint64_t id = a.id_ecran_courant();
   BaseArriere* B = ecran_base();
-  if (B && B->btn_rapide) co_await clic(moteur::BOUTON_GAUCHE, _centre_bouton(*B->btn_rapide));
+  if (B && B->btn_rapide()) co_await clic(moteur::BOUTON_GAUCHE, _centre_bouton(*B->btn_rapide()));
   if (!co_await _attendre_combat(id) || !jeu || !jeu->terrain()) {
     _note(prefixe + " : partie rapide", false, "(la carte ne s'est pas chargée)");
     co_return false;

@@ -570,8 +570,8 @@ moteur::Tache<> RobotEssai::_sections_suite(std::shared_ptr<Section> sec, std::v
   std::vector<std::string> inf, lourdes;
   auto textes = [B](const std::string& cat) {
     std::vector<std::string> v;
-    auto it = B->grille_boutons.find(cat);
-    if (it == B->grille_boutons.end()) return v;
+    auto it = B->grille_boutons().find(cat);
+    if (it == B->grille_boutons().end()) return v;
     for (const auto& b : it->second) {
       if (!b) continue;
       // Un bouton à plusieurs lignes porte son texte dans son étiquette « Texte ».
@@ -630,7 +630,7 @@ moteur::Tache<> RobotEssai::_video_sections() {
   {
     const std::uint64_t id = a.id_ecran_courant();
     BaseArriere* B = ecran_base();
-    if (B && B->btn_rapide) co_await clic(moteur::BOUTON_GAUCHE, _centre_bouton(*B->btn_rapide));
+    if (B && B->btn_rapide()) co_await clic(moteur::BOUTON_GAUCHE, _centre_bouton(*B->btn_rapide()));
     if (!co_await _attendre_combat(id)) co_return;
   }
   co_await _reel(1.0);

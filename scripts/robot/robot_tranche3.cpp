@@ -56,9 +56,9 @@ moteur::Tache<> RobotEssai::_tranche3() {
   Campagne& c = *C;
   // Le point d'écran d'un emplacement de la base, 2 m au-dessus du sol.
   auto cliquer_site = [this, &B](moteur::FermetureTenue, std::string cle) -> moteur::Tache<> {
-    if (!B || !B->cam) co_return;
+    if (!B || !B->cam()) co_return;
     const glm::vec3 p = BaseArriere::position_emplacement(cle) + glm::vec3(0.0f, 2.0f, 0.0f);
-    if (!B->cam->derriere(p)) co_await clic(moteur::BOUTON_GAUCHE, B->cam->projeter(p));
+    if (!B->cam()->derriere(p)) co_await clic(moteur::BOUTON_GAUCHE, B->cam()->projeter(p));
   };
   auto bouton = [](const std::map<std::string, moteur::Lien<moteur::Bouton>>& m, const std::string& k) -> moteur::Bouton* {
     auto it = m.find(k);
@@ -75,7 +75,7 @@ moteur::Tache<> RobotEssai::_tranche3() {
     c.accel = 0.0;
     const double kervo0 = val(c.ressources, "kervo");
     const double cout = kervo_de(c.cout_batiment("entrainement", 1));
-    if (B->btn_action) co_await _clic_bouton(*B->btn_action);
+    if (B->btn_action()) co_await _clic_bouton(*B->btn_action());
     if (!B) co_return;
     const bool en_file = !c.chantier.empty() && c.chantier.front().batiment == "entrainement";
     const bool paye = std::abs(val(c.ressources, "kervo") - (kervo0 - cout)) <= 0.01;
@@ -132,12 +132,12 @@ moteur::Tache<> RobotEssai::_tranche3() {
     co_await cliquer_site(moteur::tenue(cliquer_site), "atelier");
     if (!B) co_return;
     const int furets0 = static_cast<int>(c.reserve("furet").size());
-    moteur::Bouton* bf = B->choisi() == "atelier" ? bouton(B->boutons_production, "furet") : nullptr;
+    moteur::Bouton* bf = B->choisi() == "atelier" ? bouton(B->boutons_production(), "furet") : nullptr;
     const bool montre = bf != nullptr;
     if (bf) co_await _clic_bouton(*bf);
     if (!B) co_return;
     const bool en_production = !c.production.empty() && c.production.front().type == "furet";
-    moteur::Bouton* bb = bouton(B->boutons_production, "bison");
+    moteur::Bouton* bb = bouton(B->boutons_production(), "bison");
     const bool montre_b = bb != nullptr;
     if (bb) co_await _clic_bouton(*bb);
     if (!B) co_return;
@@ -163,7 +163,7 @@ moteur::Tache<> RobotEssai::_tranche3() {
     B->choisir("recherche");
     co_await _reel(0.2);
     if (!B) co_return;
-    if (B->btn_action) co_await _clic_bouton(*B->btn_action);
+    if (B->btn_action()) co_await _clic_bouton(*B->btn_action());
     c.accel = 40.0;
     co_await _attendre_base_cond([&c]() { return c.niveau("recherche") == 1; }, 8.0);
     c.accel = 1.0;
@@ -172,7 +172,7 @@ moteur::Tache<> RobotEssai::_tranche3() {
     B->choisir("recherche");
     co_await _reel(0.2);
     if (!B) co_return;
-    if (moteur::Bouton* b = bouton(B->boutons_recherche, "blindage")) co_await _clic_bouton(*b);
+    if (moteur::Bouton* b = bouton(B->boutons_recherche(), "blindage")) co_await _clic_bouton(*b);
     const bool lancee = c.recherche && c.recherche->id == "blindage";
     c.accel = 40.0;
     co_await _attendre_base_cond([&c]() { return c.a_techno("blindage"); }, 8.0);
@@ -198,11 +198,11 @@ moteur::Tache<> RobotEssai::_tranche3() {
 
   // 6. La grille du corps expéditionnaire.
   {
-    if (B->btn_grille) co_await _clic_bouton(*B->btn_grille);
+    if (B->btn_grille()) co_await _clic_bouton(*B->btn_grille());
     co_await _reel(0.4);
     if (!B) co_return;
     auto bouton_reserve = [&B](int id) -> moteur::Bouton* {
-      for (const auto& [i, b] : B->reserve_boutons)
+      for (const auto& [i, b] : B->reserve_boutons())
         if (i == id && b) return b.get();
       return nullptr;
     };
@@ -216,8 +216,8 @@ moteur::Tache<> RobotEssai::_tranche3() {
       }
     bool retire = false, remis = false, place_furet = false;
     if (castor) {
-      auto it = B->grille_boutons.find("appui");
-      if (it != B->grille_boutons.end() && place < it->second.size() && it->second[place])
+      auto it = B->grille_boutons().find("appui");
+      if (it != B->grille_boutons().end() && place < it->second.size() && it->second[place])
         co_await _clic_bouton(*it->second[place]);
       co_await _reel(0.2);
       if (!B) co_return;
@@ -254,8 +254,8 @@ moteur::Tache<> RobotEssai::_tranche3() {
     _note("Grille : retirer / placer des unités (catégories, réserve)", retire && remis && place_furet && compo == attendue,
           moteur::formater("(castor retiré %s puis remis %s, nouveau Furet placé %s, composition %s)", retire, remis,
                            place_furet, liste_texte(texte)));
-    if (B->panneau_grille)
-      if (moteur::Bouton* fermer = bouton_texte(*B->panneau_grille, "Fermer")) co_await _clic_bouton(*fermer);
+    if (B->panneau_grille())
+      if (moteur::Bouton* fermer = bouton_texte(*B->panneau_grille(), "Fermer")) co_await _clic_bouton(*fermer);
   }
   if (!B) co_return;
 
@@ -267,7 +267,7 @@ moteur::Tache<> RobotEssai::_tranche3() {
     const double hommes0 = c.hommes;
     const int equipages = c.equipage_grille();
     const std::uint64_t id_ecran = arbre()->id_ecran_courant();
-    if (B->btn_envoyer) co_await _clic_bouton(*B->btn_envoyer);
+    if (B->btn_envoyer()) co_await _clic_bouton(*B->btn_envoyer());
     if (!co_await _attendre_combat(id_ecran) || !jeu || !jeu->logistique()) {
       _note("Expédition envoyée (carte de combat chargée)", false);
       co_return;

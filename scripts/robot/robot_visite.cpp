@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "moteur/base/contient.h"
 #include "moteur/donnees/texte.h"
 #include "moteur/maths/maths.h"
 #include "moteur/noyau/arbre.h"
@@ -26,6 +27,8 @@
 
 namespace jeu {
 
+using moteur::contient;
+
 namespace {
 using moteur::PI;
 using LienU = moteur::Lien<Unite>;
@@ -33,10 +36,6 @@ using LienU = moteur::Lien<Unite>;
 glm::vec3 v3(double x, double y, double z) {
   return {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
 }
-bool contient(const std::vector<std::string>& v, const std::string& s) {
-  return std::find(v.begin(), v.end(), s) != v.end();
-}
-bool contient(const std::vector<int>& v, int i) { return std::find(v.begin(), v.end(), i) != v.end(); }
 }  // namespace
 
 moteur::Tache<> RobotEssai::_bascule(moteur::Lien<Logistique> L) {
@@ -56,7 +55,7 @@ moteur::Tache<> RobotEssai::_bascule(moteur::Lien<Logistique> L) {
   co_await _reel(1.0);
   moteur::Lien<BaseArriere> B = ecran_base();
   const bool suspendu = j && j->dans_arbre() && j->mode() == moteur::ModeTraitement::desactive &&
-                        std::abs(j->temps() - t0) < 0.6 && B && B->en_visite() && B->btn_retour_combat && C &&
+                        std::abs(j->temps() - t0) < 0.6 && B && B->en_visite() && B->btn_retour_combat() && C &&
                         C->expedition.active;
 
   // Un renfort poussé depuis la réserve.
@@ -69,10 +68,10 @@ moteur::Tache<> RobotEssai::_bascule(moteur::Lien<Logistique> L) {
     const auto v = Campagne::VEHICULES.find(type);
     const int equipage = v == Campagne::VEHICULES.end() ? 0 : v->second.equipage;
     C->hommes = std::max(C->hommes, static_cast<double>(equipage + 1));
-    if (B && B->btn_renforts) co_await _clic_bouton(*B->btn_renforts);
+    if (B && B->btn_renforts()) co_await _clic_bouton(*B->btn_renforts());
     co_await _reel(0.4);
     if (B)
-      if (auto it = B->renfort_boutons.find(id); it != B->renfort_boutons.end() && it->second)
+      if (auto it = B->renfort_boutons().find(id); it != B->renfort_boutons().end() && it->second)
         co_await _clic_bouton(*it->second);
     const FicheUnite* f = C ? C->unite(id) : nullptr;
     choisi = f && f->etat == "engagee" && L && contient(L->camp(Unite::ARVEL).remplacements, type) &&
@@ -85,10 +84,10 @@ moteur::Tache<> RobotEssai::_bascule(moteur::Lien<Logistique> L) {
   const bool file = convois.find("En attente du prochain convoi") != std::string::npos &&
                     convois.find(nom_vehicule) != std::string::npos;
   co_await capture("retours_bascule_base_renforts");
-  if (B && B->panneau_renforts)
-    if (auto* f = dynamic_cast<moteur::Controle*>(B->panneau_renforts->trouver_descendant("FermerRenforts")))
+  if (B && B->panneau_renforts())
+    if (auto* f = dynamic_cast<moteur::Controle*>(B->panneau_renforts()->trouver_descendant("FermerRenforts")))
       co_await _clic_bouton(*f);
-  if (B && B->btn_retour_combat) co_await clic(moteur::BOUTON_GAUCHE, _centre_bouton(*B->btn_retour_combat));
+  if (B && B->btn_retour_combat()) co_await clic(moteur::BOUTON_GAUCHE, _centre_bouton(*B->btn_retour_combat()));
   co_await _image();
   co_await _image();
   if (!j || !L) co_return;

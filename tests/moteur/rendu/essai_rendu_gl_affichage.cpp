@@ -225,6 +225,29 @@ TEST_P(RenduPixels, multiple_en_groupes_elimines_et_simplifies_au_loin) {
   EXPECT_EQ(fenetre.rendu().statistiques().triangles, 2u * 4);
 }
 
+TEST_P(RenduPixels, multiple_sans_groupes_au_dela_de_la_distance_maximale) {
+  camera->regler_position({0, 0, 6});
+  // Le groupe à 46 m de l'oeil passe la distance maximale : ni dessiné ni compté ; les proches restent.
+  auto multi = std::make_shared<MaillageMulti>(boite({1.5f, 1.5f, 0.2f}, {1, 1, 1, 1}), 3);
+  const glm::vec3 places[3] = {{-2, 0, 0}, {2, 0, 0}, {0, 0, -40}};
+  const glm::vec4 couleurs[3] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
+  for (int i = 0; i < 3; ++i) {
+    multi->regler_transformation(i, glm::translate(glm::mat4(1.0f), places[i]));
+    multi->regler_couleur(i, couleurs[i]);
+  }
+  multi->regler_cote_groupes(10.0f);
+  auto* inst = arbre.racine().creer<InstanceMulti>(multi, sans_lumiere({1, 1, 1, 1}));
+  auto a = capture();
+  EXPECT_EQ(px_monde(*a, places[2]), glm::ivec3(0, 0, 255));
+  EXPECT_EQ(fenetre.rendu().statistiques().triangles, 12u * 3);
+  inst->distance_max = 30.0f;
+  auto b = capture();
+  EXPECT_EQ(px_monde(*b, places[0]), glm::ivec3(255, 0, 0));
+  EXPECT_EQ(px_monde(*b, places[1]), glm::ivec3(0, 255, 0));
+  EXPECT_NE(px_monde(*b, places[2]), glm::ivec3(0, 0, 255));
+  EXPECT_EQ(fenetre.rendu().statistiques().triangles, 12u * 2);
+}
+
 TEST_P(RenduPixels, multiple_immobile_fondu_dessine_comme_instancie) {
   // Un multiple qui ne bouge plus se dessine fondu en un seul maillage : même image (teintes,
   // rotations, échelles non uniformes et éclairage compris), puis de nouveau instancié s'il bouge.

@@ -13,6 +13,7 @@
 #include "moteur/ui/bouton.h"
 #include "moteur/ui/conteneurs.h"
 #include "scripts/appui/appui_hors_carte.h"
+#include "scripts/appui/capacites.h"
 #include "scripts/appui/artillerie.h"
 #include "scripts/appui/contre_batterie.h"
 #include "scripts/champ/camera_commandement.h"
@@ -302,14 +303,14 @@ TEST(AppuiHorsCarte, BoutonDeLaBarre) {
   ASSERT_NE(furet, nullptr);
   moteur::BoiteH rangee;
   glm::vec2 taille{0.0f};
-  v.a->boutons(
-      [&](const std::string& t, std::function<void()> action, glm::vec2 tm) {
-        taille = tm;
-        auto b = std::make_unique<moteur::Bouton>(t);
-        b->presse.connecter(b.get(), std::move(action));
-        return b;
-      },
-      rangee);
+  jeu::AtelierBarre atelier;
+  atelier.bouton = [&](const std::string& t, std::function<void()> action, glm::vec2 tm) {
+    taille = tm;
+    auto b = std::make_unique<moteur::Bouton>(t);
+    b->presse.connecter(b.get(), std::move(action));
+    return b;
+  };
+  v.a->boutons(atelier, rangee);
   moteur::Bouton* b = v.a->btn.get();
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(b->nom(), "AppuiVoisin");
@@ -352,6 +353,28 @@ TEST(AppuiHorsCarte, BoutonDeLaBarre) {
   EXPECT_EQ(v.messages.back(), "Appui voisin annulé");
 }
 
+// Dans la bataille même, la barre d'actions trouve l'appui parmi ses hôtes : le bouton est dans sa
+// rangée, montré dès qu'une unité est choisie, et son appui ouvre le mode de visée.
+TEST(AppuiHorsCarte, BoutonHebergeParLaBarreDeLaBataille) {
+  Voisin v;
+  Unite* furet = v.poser("furet", JOUEUR, -300.0, 400.0);
+  ASSERT_NE(furet, nullptr);
+  // La barre se construit à l'image qui suit la mise en place de la bataille.
+  v.arbre.executer_images(2, 1.0 / 60.0);
+  ASSERT_NE(v.p->capacites(), nullptr);
+  ASSERT_TRUE(v.p->capacites()->rangee);
+  moteur::Bouton* b = v.a->btn.get();
+  ASSERT_NE(b, nullptr) << "la barre n'a pas bâti le bouton de l'appui voisin";
+  EXPECT_EQ(b->parent(), v.p->capacites()->rangee.get());
+  EXPECT_EQ(b->nom(), "AppuiVoisin");
+  EXPECT_FALSE(b->visible());
+  v.p->selectionner({furet});
+  v.arbre.executer_images(1, 1.0 / 60.0);
+  EXPECT_TRUE(b->visible());
+  b->activer();
+  EXPECT_TRUE(v.a->mode);
+}
+
 // Sur la petite carte : ni bouton, ni salve ennemie, et la demande du joueur est refusée.
 TEST(AppuiHorsCarte, RienSurLaPetiteCarte) {
   Voisin v(false);
@@ -360,8 +383,9 @@ TEST(AppuiHorsCarte, RienSurLaPetiteCarte) {
   Unite* guetteur = v.poser("furet", ENNEMI, 150.0, -300.0);
   ASSERT_TRUE(cible && guetteur);
   moteur::BoiteH rangee;
-  v.a->boutons([](const std::string& t, std::function<void()>, glm::vec2) { return std::make_unique<moteur::Bouton>(t); },
-               rangee);
+  jeu::AtelierBarre atelier;
+  atelier.bouton = [](const std::string& t, std::function<void()>, glm::vec2) { return std::make_unique<moteur::Bouton>(t); };
+  v.a->boutons(atelier, rangee);
   v.a->maj_boutons({cible});
   ASSERT_NE(v.a->btn.get(), nullptr);
   EXPECT_FALSE(v.a->btn->visible());

@@ -113,6 +113,22 @@ TEST(BarreActionsImages, ChaqueSorteDeSelection) {
                                                     << autre->rect_global().fin().y << ")";
         }
       }
+      // La boîte de faction sous la rangée : entière, à l'écart de la rangée, de la minicarte, du panneau
+      // de la sélection, de la barre de compagnie et de « Tout / Aucune ».
+      ASSERT_TRUE(c->boite && c->boite->visible()) << s.nom;
+      const moteur::Rect2D b = c->boite->rect_global();
+      EXPECT_GE(b.position.x, 0.0f) << s.nom;
+      EXPECT_LE(b.fin().x, static_cast<float>(taille.x)) << s.nom;
+      EXPECT_LE(b.fin().y, static_cast<float>(taille.y)) << s.nom;
+      EXPECT_FALSE(se_touchent(b, r)) << s.nom << " : la boîte de faction touche la rangée";
+      for (const moteur::Controle* autre :
+           {static_cast<const moteur::Controle*>(h.radar.get()), static_cast<const moteur::Controle*>(h.panneau_sel.get()),
+            static_cast<const moteur::Controle*>(h.barre_compagnie.get()),
+            static_cast<const moteur::Controle*>(h.rangee_selection.get())}) {
+        if (autre && autre->visible_dans_arbre()) {
+          EXPECT_FALSE(se_touchent(b, autre->rect_global())) << s.nom << " : la boîte de faction touche " << autre->nom();
+        }
+      }
       for (Unite* u : sel) p->retirer_unite(u);
       p->selectionner({});
     }

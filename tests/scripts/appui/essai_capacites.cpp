@@ -286,7 +286,10 @@ TEST(Capacites, PoseEtDeminage) {
   ASSERT_EQ(e.c->mines.size(), 3u);
   moteur::Noeud3D* repere = e.c->mines[0].noeud.get();
   ASSERT_NE(repere, nullptr);
+  const int levees = e.p->genie()->mines_levees;
   EXPECT_EQ(e.p->genie()->deminer(*q), 2);
+  // Les mines levées s'ajoutent au compteur du génie.
+  EXPECT_EQ(e.p->genie()->mines_levees, levees + 2);
   ASSERT_EQ(e.c->mines.size(), 1u);
   EXPECT_LT(au_sol(e.c->mines[0].pos, loin), 0.01);
 }

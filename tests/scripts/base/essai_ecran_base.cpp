@@ -86,10 +86,10 @@ TEST_F(EcranBase, MessagesTroisAuPlusPuisEffaces) {
   for (int i = 1; i <= 4; ++i) vue->message("m" + std::to_string(i));
   ASSERT_EQ(vue->messages().size(), 3u);
   EXPECT_EQ(vue->messages().front().first, "m2");
-  EXPECT_EQ(vue->_ages_messages.size(), 3u);
+  EXPECT_EQ(vue->ages_messages().size(), 3u);
   arbre.executer_images(60 * 5, 1.0 / 60.0);
   EXPECT_TRUE(vue->messages().empty());
-  EXPECT_EQ(vue->_ages_messages.size(), 0u);
+  EXPECT_EQ(vue->ages_messages().size(), 0u);
 }
 
 // Les avis et les changements de liaison du service réseau arrivent à l'écran par ses signaux.
@@ -100,26 +100,26 @@ TEST_F(EcranBase, AvisEtLiaisonDuReseau) {
   reseau->annonce.emettre("Liaison perdue : la base reste gardée sur l'appareil", moteur::Couleur(1.0f, 0.6f, 0.4f));
   ASSERT_EQ(vue->messages().size(), 1u);
   EXPECT_EQ(vue->messages().front().first, "Liaison perdue : la base reste gardée sur l'appareil");
-  EXPECT_EQ(vue->btn_liaison->texte(), "● Hors ligne");
+  EXPECT_EQ(vue->btn_liaison()->texte(), "● Hors ligne");
   reseau->mode = "en_ligne";
   reseau->liaison_change.emettre();
-  EXPECT_EQ(vue->btn_liaison->texte(), "● En ligne");
+  EXPECT_EQ(vue->btn_liaison()->texte(), "● En ligne");
 }
 
 TEST_F(EcranBase, ConseillerOuvreRemplaceEtFerme) {
   monter();
   vue->choisir("mine");
-  ASSERT_TRUE(vue->panneau_bat->visible());
+  ASSERT_TRUE(vue->panneau_bat()->visible());
   vue->basculer_conseiller();  // un choix : il ouvre
   EXPECT_TRUE(vue->conseiller_ouvert());
   EXPECT_TRUE(vue->choisi().empty());
   EXPECT_NE(nomme("TitreConseiller"), nullptr);
-  EXPECT_EQ(vue->btn_conseiller->texte().find("Conseiller ("), 0u);
-  EXPECT_NE(vue->btn_conseiller->texte().find("▴"), std::string::npos);
+  EXPECT_EQ(vue->btn_conseiller()->texte().find("Conseiller ("), 0u);
+  EXPECT_NE(vue->btn_conseiller()->texte().find("▴"), std::string::npos);
   vue->basculer_conseiller();  // rien de choisi : il ferme
   EXPECT_FALSE(vue->conseiller_ouvert());
-  EXPECT_FALSE(vue->panneau_bat->visible());
-  EXPECT_NE(vue->btn_conseiller->texte().find("▾"), std::string::npos);
+  EXPECT_FALSE(vue->panneau_bat()->visible());
+  EXPECT_NE(vue->btn_conseiller()->texte().find("▾"), std::string::npos);
 }
 
 // Le panneau latéral qui déborde (l'atelier et sa liste de véhicules) laisse sa place à la barre de
@@ -161,10 +161,10 @@ TEST_F(EcranBase, FilesRepliees) {
   C->prospection = jeu::OrdreProspection{40, 40};
   EXPECT_EQ(vue->resume_files(), "En cours : Mine niv. 1 · 1 min 15 s (+1)");
   vue->_maj();
-  EXPECT_EQ(vue->btn_files->texte(), "En cours : Mine niv. 1 · 1 min 15 s (+1) ▾");
-  vue->btn_files->activer();
-  EXPECT_TRUE(vue->journal_ouvert);
-  EXPECT_EQ(vue->btn_files->texte(), "En cours ▴");
+  EXPECT_EQ(vue->btn_files()->texte(), "En cours : Mine niv. 1 · 1 min 15 s (+1) ▾");
+  vue->btn_files()->activer();
+  EXPECT_TRUE(vue->journal_ouvert());
+  EXPECT_EQ(vue->btn_files()->texte(), "En cours ▴");
 }
 
 TEST_F(EcranBase, EnvoiRefuseGrilleVide) {
@@ -185,21 +185,21 @@ TEST_F(EcranBase, PartieAuxClicsInjectes) {
   vue = dynamic_cast<BaseArriere*>(arbre.ecran_courant());
   ASSERT_TRUE(vue);
   ASSERT_TRUE(C->faction_a_choisir);
-  ASSERT_TRUE(vue->panneau_faction->visible());
-  cliquer(vue->boutons_faction.at("vargen").get());
+  ASSERT_TRUE(vue->panneau_faction()->visible());
+  cliquer(vue->boutons_faction().at("vargen").get());
   arbre.image(1.0 / 60.0);
   vue = dynamic_cast<BaseArriere*>(arbre.ecran_courant());
   ASSERT_TRUE(vue);
   EXPECT_EQ(C->faction, "vargen");
-  EXPECT_FALSE(vue->panneau_faction->visible());
-  auto* badge = dynamic_cast<moteur::Etiquette*>(vue->pastille_faction->enfants_controles().front());
+  EXPECT_FALSE(vue->panneau_faction()->visible());
+  auto* badge = dynamic_cast<moteur::Etiquette*>(vue->pastille_faction()->enfants_controles().front());
   EXPECT_EQ(badge->texte(), "◆ " + jeu::Factions::court("vargen"));
 
   // Un chantier depuis le panneau d'un bâtiment.
   vue->choisir("mine");
   arbre.image(1.0 / 60.0);
-  ASSERT_TRUE(vue->btn_action);
-  cliquer(vue->btn_action.get());
+  ASSERT_TRUE(vue->btn_action());
+  cliquer(vue->btn_action().get());
   ASSERT_FALSE(C->chantier.empty());
   EXPECT_EQ(C->chantier.front().batiment, "mine");
   EXPECT_EQ(vue->messages().back().first, "Chantier lancé : " + Campagne::BATIMENTS.at("mine").nom);
@@ -209,49 +209,49 @@ TEST_F(EcranBase, PartieAuxClicsInjectes) {
   vue->choisir("atelier");
   arbre.image(1.0 / 60.0);
   std::string type;
-  for (auto& [t, b] : vue->boutons_production)
+  for (auto& [t, b] : vue->boutons_production())
     if (b && !b->desactive()) { type = t; cliquer(b.get()); break; }
   ASSERT_FALSE(type.empty());
   ASSERT_FALSE(C->production.empty());
   EXPECT_EQ(C->production.back().type, type);
 
   // Le badge d'une ressource remplace le bâtiment ; la croix ferme.
-  cliquer(vue->pastilles.at("minerai").get());
+  cliquer(vue->pastilles().at("minerai").get());
   EXPECT_EQ(vue->choix_ressource(), "minerai");
   EXPECT_TRUE(vue->choisi().empty());
   arbre.image(1.0 / 60.0);
   cliquer(nomme("FermerPanneau"));
-  EXPECT_FALSE(vue->panneau_bat->visible());
+  EXPECT_FALSE(vue->panneau_bat()->visible());
   // Conseiller ouvert puis fermé par sa croix.
-  cliquer(vue->btn_conseiller.get());
-  EXPECT_TRUE(vue->panneau_bat->visible());
+  cliquer(vue->btn_conseiller().get());
+  EXPECT_TRUE(vue->panneau_bat()->visible());
   arbre.image(1.0 / 60.0);
   cliquer(nomme("FermerConseiller"));
-  EXPECT_FALSE(vue->panneau_bat->visible());
+  EXPECT_FALSE(vue->panneau_bat()->visible());
   // Grille et chaîne des usines ouvertes puis fermées.
-  cliquer(vue->btn_grille.get());
-  EXPECT_TRUE(vue->panneau_grille->visible());
-  EXPECT_TRUE(vue->grand_panneau_ouvert);
+  cliquer(vue->btn_grille().get());
+  EXPECT_TRUE(vue->panneau_grille()->visible());
+  EXPECT_TRUE(vue->grand_panneau_ouvert());
   arbre.image(1.0 / 60.0);
   cliquer(nomme("FermerGrille"));
-  EXPECT_FALSE(vue->panneau_grille->visible());
-  cliquer(vue->btn_chaine.get());
-  EXPECT_TRUE(vue->panneau_chaine->visible());
-  EXPECT_EQ(vue->etats_chaine.size(), 10u);
+  EXPECT_FALSE(vue->panneau_grille()->visible());
+  cliquer(vue->btn_chaine().get());
+  EXPECT_TRUE(vue->panneau_chaine()->visible());
+  EXPECT_EQ(vue->etats_chaine().size(), 10u);
   arbre.image(1.0 / 60.0);
   cliquer(nomme("FermerChaine"));
-  EXPECT_FALSE(vue->panneau_chaine->visible());
-  EXPECT_FALSE(vue->grand_panneau_ouvert);
+  EXPECT_FALSE(vue->panneau_chaine()->visible());
+  EXPECT_FALSE(vue->grand_panneau_ouvert());
   // Vitesse : deux appuis reviennent à ×2.
-  cliquer(vue->btn_vitesse.get());
-  EXPECT_EQ(vue->btn_vitesse->texte(), "×1");
-  cliquer(vue->btn_vitesse.get());
-  EXPECT_EQ(vue->btn_vitesse->texte(), "×2");
+  cliquer(vue->btn_vitesse().get());
+  EXPECT_EQ(vue->btn_vitesse()->texte(), "×1");
+  cliquer(vue->btn_vitesse().get());
+  EXPECT_EQ(vue->btn_vitesse()->texte(), "×2");
 
   // Partie rapide, puis retour à la base par le bouton « Base arrière » de la bataille : l'état est gardé.
   const auto chantier = C->chantier.size();
   const auto production = C->production.size();
-  cliquer(vue->btn_rapide.get());
+  cliquer(vue->btn_rapide().get());
   arbre.image(1.0 / 60.0);
   EXPECT_EQ(arbre.nom_ecran_courant(), "principal");
   EXPECT_EQ(C->mode, "rapide");
@@ -268,23 +268,23 @@ TEST_F(EcranBase, PartieAuxClicsInjectes) {
   EXPECT_EQ(C->faction, "vargen");
   EXPECT_EQ(C->chantier.size(), chantier);
   EXPECT_EQ(C->production.size(), production);
-  EXPECT_FALSE(vue->panneau_faction->visible());
+  EXPECT_FALSE(vue->panneau_faction()->visible());
 }
 
 TEST_F(EcranBase, BarreDuHautAjusteeEtReputation) {
   monter();
   // Mesure factice : une police très large ne tient à aucune taille, la taille 11 reste.
-  vue->largeur_texte = [](std::string_view t, int taille) { return 3.0f * taille * static_cast<float>(t.size()); };
-  vue->_cle_haut.clear();
+  vue->regler_largeur_texte([](std::string_view t, int taille) { return 3.0f * taille * static_cast<float>(t.size()); });
+  vue->oublier_haut();
   vue->_maj();
   EXPECT_EQ(vue->taille_haut(), 11);
   // Étroite : la plus grande taille tient.
-  vue->largeur_texte = [](std::string_view t, int taille) { return 0.2f * taille * static_cast<float>(t.size()); };
-  vue->_cle_haut.clear();
+  vue->regler_largeur_texte([](std::string_view t, int taille) { return 0.2f * taille * static_cast<float>(t.size()); });
+  vue->oublier_haut();
   vue->_maj();
   EXPECT_EQ(vue->taille_haut(), 15);
   auto rep = [&] {
-    for (const auto& e : vue->lbl_res)
+    for (const auto& e : vue->lbl_res())
       if (e.cle == "reputation") return e.rythme->texte();
     return std::string("?");
   };
@@ -294,7 +294,7 @@ TEST_F(EcranBase, BarreDuHautAjusteeEtReputation) {
     vue->_maj();
     EXPECT_EQ(rep(), attendu) << r;
   }
-  EXPECT_EQ(vue->btn_liaison->texte(), "● Hors ligne");
+  EXPECT_EQ(vue->btn_liaison()->texte(), "● Hors ligne");
 }
 
 TEST_F(EcranBase, ChaineEtGrille) {
@@ -316,8 +316,8 @@ TEST_F(EcranBase, ChaineEtGrille) {
   C->grille.clear();
   for (const auto& cat : Campagne::CATEGORIES) C->grille[cat.id] = {};
   vue->ouvrir_grille();
-  ASSERT_TRUE(vue->lbl_equipage);
-  EXPECT_EQ(vue->lbl_equipage->texte(), "Équipage nécessaire : 0 hommes (disponibles : 40) · départ impossible : la grille est vide");
+  ASSERT_TRUE(vue->lbl_equipage());
+  EXPECT_EQ(vue->lbl_equipage()->texte(), "Équipage nécessaire : 0 hommes (disponibles : 40) · départ impossible : la grille est vide");
 }
 
 TEST_F(EcranBase, MarquesDesGroupesDeLaGrille) {
@@ -335,7 +335,7 @@ TEST_F(EcranBase, MarquesDesGroupesDeLaGrille) {
   C->grille["infanterie"] = std::vector<int>(static_cast<std::size_t>(C->places("infanterie")), 0);
   for (int k = 0; k < 4; ++k) ASSERT_TRUE(C->placer(C->_nouvelle_unite("combattants").id));
   vue->ouvrir_grille();
-  const auto& boutons = vue->grille_boutons["infanterie"];
+  const auto& boutons = vue->grille_boutons().at("infanterie");
   ASSERT_GE(boutons.size(), 4u);
   auto texte = [&](std::size_t i) { return boutons[i]->trouver_type<moteur::Etiquette>("Texte")->texte(); };
   const auto u0 = *C->unite(C->grille["infanterie"][0]);
@@ -360,9 +360,9 @@ TEST_F(EcranBase, UneSeuleDureeAuJournalEtALInfoBulle) {
     arbre.image(1.0 / 60.0);
     vue->choisir("atelier");
     arbre.image(1.0 / 60.0);
-    ASSERT_TRUE(vue->boutons_production.count("lancier"));
+    ASSERT_TRUE(vue->boutons_production().count("lancier"));
     const std::string d = Campagne::duree_txt(C->temps_vehicule("lancier"));
-    const std::string bulle = vue->boutons_production["lancier"]->info_bulle();
+    const std::string bulle = vue->boutons_production().at("lancier")->info_bulle();
     EXPECT_EQ(bulle.substr(bulle.size() - d.size() - 2), ", " + d) << bulle;
     C->production.clear();
     ASSERT_TRUE(C->produire("lancier"));
@@ -393,7 +393,7 @@ TEST_F(EcranBase, PanneauDuBatimentEnAmelioration) {
   ASSERT_NE(l, nullptr);
   EXPECT_TRUE(l->visible());
   EXPECT_EQ(l->texte().rfind("En construction : niveau 2 (reste ", 0), 0u) << l->texte();
-  EXPECT_EQ(vue->btn_action->texte(), "Améliorer au niveau 3");
+  EXPECT_EQ(vue->btn_action()->texte(), "Améliorer au niveau 3");
   // Le niveau 3 en file derrière : dit aussi.
   ASSERT_TRUE(C->construire("caserne"));
   arbre.image(0.3);
@@ -407,7 +407,7 @@ TEST_F(EcranBase, PanneauDuBatimentEnAmelioration) {
   ASSERT_NE(l, nullptr);
   EXPECT_FALSE(l->visible());
   EXPECT_EQ(C->niveau("caserne"), 3);
-  EXPECT_FALSE(vue->btn_action.get());
+  EXPECT_FALSE(vue->btn_action().get());
   EXPECT_EQ(BaseArriere::texte_chantier(*C, "caserne"), "");
 }
 
@@ -423,7 +423,7 @@ TEST_F(EcranBase, CompteHorsLigneEtSolDesBatailles) {
   moteur::Controle* panneau = nomme("PanneauCompte");
   ASSERT_NE(panneau, nullptr);
   EXPECT_FALSE(panneau->visible());
-  cliquer(vue->btn_liaison.get());
+  cliquer(vue->btn_liaison().get());
   ASSERT_TRUE(panneau->visible());
   moteur::Controle* boite = nomme("BoiteCompte");
   ASSERT_NE(boite, nullptr);
@@ -434,19 +434,19 @@ TEST_F(EcranBase, CompteHorsLigneEtSolDesBatailles) {
   }
   EXPECT_EQ(contenu, (std::vector<std::string>{"Compte", "Hors ligne : la base est gardée sur cet appareil seulement.",
                                                "Se connecter à un compte…", "Sol des batailles : réaliste", "Fermer"}));
-  cliquer(vue->btn_sol.get());
-  EXPECT_EQ(vue->btn_sol->texte(), "Sol des batailles : ancien");
+  cliquer(vue->btn_sol().get());
+  EXPECT_EQ(vue->btn_sol()->texte(), "Sol des batailles : ancien");
   EXPECT_EQ(vue->messages().back().first, "Sol des batailles : ancien (à la prochaine bataille)");
   const std::string ecrit = moteur::Fichiers::lire(reglages).value_or("");
   EXPECT_NE(ecrit.find("sol=\"origine\""), std::string::npos) << ecrit;
   EXPECT_NE(ecrit.find("bords=false"), std::string::npos) << ecrit;
   // Forcé par la ligne de commande : le réglage s'écrit, le bouton garde la valeur forcée.
   moteur::Arguments::definir({"--terrain-origine"});
-  cliquer(vue->btn_sol.get());
+  cliquer(vue->btn_sol().get());
   moteur::Arguments::definir(std::vector<std::string>{});
   const std::string force = moteur::Fichiers::lire(reglages).value_or("");
   EXPECT_NE(force.find("sol=\"realiste\""), std::string::npos) << force;
-  EXPECT_EQ(vue->btn_sol->texte(), "Sol des batailles : ancien");
+  EXPECT_EQ(vue->btn_sol()->texte(), "Sol des batailles : ancien");
   // « Fermer » cache le panneau.
   cliquer(boite->enfants_controles().back());
   EXPECT_FALSE(panneau->visible());

@@ -62,8 +62,8 @@ class EcranBaseImages : public VueBaseEssai, public ::testing::WithParamInterfac
 
 TEST_P(EcranBaseImages, ReposBatimentConseillerEtBilan) {
   monter(base_garnie);
-  ASSERT_TRUE(vue->racine_hud);
-  EXPECT_FLOAT_EQ(vue->racine_hud->taille().y, 720.0f);  // unités de l'interface, quelle que soit l'image
+  ASSERT_TRUE(vue->racine_hud());
+  EXPECT_FLOAT_EQ(vue->racine_hud()->taille().y, 720.0f);  // unités de l'interface, quelle que soit l'image
   photo("repos");
   vue->choisir("fonderie");
   photo("fonderie");
@@ -123,8 +123,8 @@ TEST_P(EcranBaseImages, GrilleDefileeAuBoutEtChantier) {
 TEST_P(EcranBaseImages, ChoixDeLaFaction) {
   monter([](jeu::Campagne& c) { c.faction_a_choisir = true; });
   photo("faction");
-  ASSERT_TRUE(vue->panneau_faction);
-  EXPECT_TRUE(vue->panneau_faction->visible());
+  ASSERT_TRUE(vue->panneau_faction());
+  EXPECT_TRUE(vue->panneau_faction()->visible());
 }
 
 INSTANTIATE_TEST_SUITE_P(Tailles, EcranBaseImages, ::testing::Values(glm::ivec2(1280, 720), glm::ivec2(1920, 1080)),

@@ -54,7 +54,7 @@ TEST_F(GrilleDefilee, DerniereRangeeDeLaReserveVisibleAuBout) {
     auto* g = dynamic_cast<moteur::Defilement*>(v->trouver_descendant("DefileGrille"));
     ASSERT_NE(d, nullptr);
     ASSERT_NE(g, nullptr);
-    ASSERT_FALSE(v->reserve_boutons.empty());
+    ASSERT_FALSE(v->reserve_boutons().empty());
     // Le grand panneau défilé au bout, puis la réserve elle-même.
     g->regler_defilement_v(1e6f);
     d->regler_defilement_v(1e6f);
@@ -64,7 +64,7 @@ TEST_F(GrilleDefilee, DerniereRangeeDeLaReserveVisibleAuBout) {
     EXPECT_LE(vue_grille.fin().y, static_cast<float>(vue_ecran.y) + 0.5f) << vue_ecran.x;
     const moteur::Rect2D zone = d->rect_global();
     EXPECT_LE(zone.fin().y, vue_grille.fin().y + 0.5f) << vue_ecran.x << " fin du défilement " << g->maximum_v();
-    const moteur::Rect2D dernier = v->reserve_boutons.back().second->rect_global();
+    const moteur::Rect2D dernier = v->reserve_boutons().back().second->rect_global();
     EXPECT_LE(dernier.fin().y, zone.fin().y + 0.5f) << vue_ecran.x << " " << d->maximum_v();
     EXPECT_GE(dernier.position.y, zone.position.y - 0.5f) << vue_ecran.x;
     // Le titre et « Fermer » restent entiers : à l'écran et hors de tout ce qui défile (défilé au bout,

@@ -20,7 +20,7 @@ using moteur::Rect2D;
 
 class VueBase : public VueBaseEssai {
  protected:
-  glm::vec2 ecran(glm::vec3 p) const { return vue->cam->projeter(p); }
+  glm::vec2 ecran(glm::vec3 p) const { return vue->cam()->projeter(p); }
   void toucher(glm::vec2 p) {
     vue->_appui(true, p);
     vue->_appui(false, p);
@@ -32,11 +32,11 @@ class VueBase : public VueBaseEssai {
 
 TEST_F(VueBase, CameraBorneeEtRayonAuSol) {
   monter();
-  ASSERT_TRUE(vue->cam.valide());
+  ASSERT_TRUE(vue->cam().valide());
   const float t = glm::radians(52.0f);
   const glm::vec3 attendu = glm::vec3(0, 0, -8) + glm::vec3(0, std::sin(t), std::cos(t)) * 400.0f;
-  EXPECT_LT(glm::length(vue->cam->position() - attendu), 1e-3f);
-  EXPECT_EQ(vue->cam->fov, 42.0f);
+  EXPECT_LT(glm::length(vue->cam()->position() - attendu), 1e-3f);
+  EXPECT_EQ(vue->cam()->fov, 42.0f);
   for (glm::vec3 p : {glm::vec3(0, 0, -8), glm::vec3(-150, 0, 40), glm::vec3(120, 0, -100)}) {
     const auto sol = vue->sol_sous(ecran(p));
     ASSERT_TRUE(sol.has_value());
@@ -64,8 +64,8 @@ TEST_F(VueBase, CameraBorneeEtRayonAuSol) {
 
   // Rayon parallèle au sol : le toucher est ignoré.
   vue->choisir("mine");
-  vue->cam->regler_position({0, 5, 0});
-  vue->cam->regarder_vers({0, 5, -100});
+  vue->cam()->regler_position({0, 5, 0});
+  vue->cam()->regarder_vers({0, 5, -100});
   EXPECT_FALSE(vue->sol_sous({640, 360}).has_value());
   toucher({640, 360});
   EXPECT_EQ(vue->choisi(), "mine");
@@ -109,13 +109,13 @@ TEST_F(VueBase, OrdreDuChoix) {
   moiss(8, "glaneuse", {-112, -3}, "decharge");
   arbre.image(1.0 / 60.0);
   moteur::CaptureJournal journal;
-  vue->robot = vue;  // le robot d'essai est là : chaque toucher s'écrit
+  vue->regler_robot(vue);  // le robot d'essai est là : chaque toucher s'écrit
 
   // 1. La moissonneuse posée sur le champ, pas le champ.
-  toucher(ecran(vue->carte->position_moiss(C->moissonneuses[0]) + glm::vec3(0, 3, 0)));
+  toucher(ecran(vue->carte()->position_moiss(C->moissonneuses[0]) + glm::vec3(0, 3, 0)));
   EXPECT_EQ(vue->choix_moiss(), 7);
   EXPECT_TRUE(journal.contient("toucher la carte de la base : sol (")) << journal.texte();
-  EXPECT_TRUE(vue->anneau_moiss->visible());
+  EXPECT_TRUE(vue->anneau_moiss()->visible());
   // 2. Un champ de sa matière : elle y est envoyée et reste choisie.
   toucher(ecran(f3 + glm::vec3(25, 0, 0)));
   EXPECT_EQ(vue->choix_moiss(), 7);
@@ -133,14 +133,14 @@ TEST_F(VueBase, OrdreDuChoix) {
   toucher(ecran(glm::vec3(static_cast<float>(nappe.pos.x), 0, static_cast<float>(nappe.pos.y))));
   EXPECT_EQ(vue->choix_champ(), "nappe_4");
   EXPECT_EQ(vue->choix_moiss(), -1);
-  EXPECT_FALSE(vue->anneau->visible());
+  EXPECT_FALSE(vue->anneau()->visible());
   // 4. Une parcelle, même un site inexploré ; l'anneau se pose dessus.
   regarder({0, 0, -8}, 400);
   toucher(ecran(BaseArriere::position_emplacement("site_4") + glm::vec3(15, 0, -15)));
   EXPECT_EQ(vue->choisi(), "site_4");
   EXPECT_TRUE(vue->choix_champ().empty());
-  EXPECT_TRUE(vue->anneau->visible());
-  EXPECT_FLOAT_EQ(vue->anneau->position().y, 0.3f);
+  EXPECT_TRUE(vue->anneau()->visible());
+  EXPECT_FLOAT_EQ(vue->anneau()->position().y, 0.3f);
   // 5. Le sol nu ferme la liste du conseiller et vide la sélection.
   vue->basculer_conseiller();  // ouverte (le choix s'efface), puis la parcelle choisie de nouveau
   vue->choisir("site_4");
@@ -148,7 +148,7 @@ TEST_F(VueBase, OrdreDuChoix) {
   toucher(ecran({0, 0, 90}));
   EXPECT_TRUE(vue->choisi().empty());
   EXPECT_FALSE(vue->conseiller_ouvert());
-  EXPECT_FALSE(vue->anneau->visible());
+  EXPECT_FALSE(vue->anneau()->visible());
   // Une moissonneuse choisie qui disparaît est oubliée par la mise à jour de l'image.
   vue->choisir_moiss(8);
   C->moissonneuses.pop_back();
@@ -158,21 +158,21 @@ TEST_F(VueBase, OrdreDuChoix) {
 
 TEST_F(VueBase, ModelesReconstruitsSeulementQuandLeurCleChange) {
   monter([](jeu::Campagne& c) { c.accel = 0.0; });
-  ASSERT_EQ(vue->noeuds.size(), 19u);
-  EXPECT_EQ(vue->noeuds.at("site_1")->nom(), "Batiment_Inexplore");
+  ASSERT_EQ(vue->noeuds().size(), 19u);
+  EXPECT_EQ(vue->noeuds().at("site_1")->nom(), "Batiment_Inexplore");
   EXPECT_EQ(vue->etat_affiche().at("recherche"), "0/false/false");
   EXPECT_EQ(vue->etat_affiche().at("site_1"), "0/false/true");
-  const auto avant = vue->noeuds;
+  const auto avant = vue->noeuds();
   vue->_maj_batiments();
-  for (const auto& [cle, n] : avant) EXPECT_TRUE(vue->noeuds.at(cle) == n.get()) << cle;  // rien de refait
+  for (const auto& [cle, n] : avant) EXPECT_TRUE(vue->noeuds().at(cle) == n.get()) << cle;  // rien de refait
   C->chantier.push_back({"recherche", 1, 10, 10});
   C->decouverts.push_back("site_1");
   vue->_maj_batiments();
   EXPECT_EQ(vue->etat_affiche().at("recherche"), "0/true/false");
   EXPECT_FALSE(avant.at("recherche").valide());  // l'ancien modèle est libéré
-  EXPECT_EQ(vue->noeuds.at("site_1")->nom(), "Batiment_site_1");
-  EXPECT_EQ(vue->noeuds.at("site_1")->position(), BaseArriere::position_emplacement("site_1"));
-  EXPECT_TRUE(vue->noeuds.at("mine") == avant.at("mine").get());
+  EXPECT_EQ(vue->noeuds().at("site_1")->nom(), "Batiment_site_1");
+  EXPECT_EQ(vue->noeuds().at("site_1")->position(), BaseArriere::position_emplacement("site_1"));
+  EXPECT_TRUE(vue->noeuds().at("mine") == avant.at("mine").get());
 }
 
 TEST_F(VueBase, ParcDesVehicules) {
@@ -187,7 +187,7 @@ TEST_F(VueBase, ParcDesVehicules) {
   C->unites[3].etat = "epave";
   vue->_maj_parking();
   // Réserve (prêtes) puis épaves ; au plus 22 modèles.
-  EXPECT_EQ(vue->parking->nombre_enfants(), 22u);
+  EXPECT_EQ(vue->parking()->nombre_enfants(), 22u);
   EXPECT_NE(vue->parking_cle().find(std::to_string(epave) + "epave,"), std::string::npos);
   EXPECT_EQ(vue->parking_cle().back(), ',');
   std::function<bool(const moteur::Noeud&)> assombri = [&](const moteur::Noeud& n) {
@@ -196,12 +196,12 @@ TEST_F(VueBase, ParcDesVehicules) {
       if (assombri(*e)) return true;
     return false;
   };
-  auto epave_assombrie = [&] { return assombri(*vue->parking); };
+  auto epave_assombrie = [&] { return assombri(*vue->parking()); };
   C->unites.resize(5);
   vue->_maj_parking();
-  EXPECT_EQ(vue->parking->nombre_enfants(), 5u);
+  EXPECT_EQ(vue->parking()->nombre_enfants(), 5u);
   EXPECT_TRUE(epave_assombrie());
-  const auto* premier = dynamic_cast<const moteur::Noeud3D*>(vue->parking->enfant(0));
+  const auto* premier = dynamic_cast<const moteur::Noeud3D*>(vue->parking()->enfant(0));
   EXPECT_LT(glm::length(premier->position() - glm::vec3(-63, 1.6f, 72.5f)), 1e-4f);  // une grive, en l'air
   const std::string cle = vue->parking_cle();
   vue->_maj_parking();
@@ -219,10 +219,10 @@ class EtiquettesBase : public VueBase {
     VueBase::SetUp();
     monter([](jeu::Campagne& c) { c.accel = 0.0; });
     // Projection et mesure de texte fausses : 2 px par mètre, 0,6 × taille par caractère.
-    vue->projection_essai = [](glm::vec3 p) -> std::optional<glm::vec2> {
+    vue->regler_projection_essai([](glm::vec3 p) -> std::optional<glm::vec2> {
       return glm::vec2(640 + 2.5f * p.x, 360 + 2.5f * p.z - p.y);
-    };
-    vue->largeur_texte = [](std::string_view t, int taille) { return 0.6f * taille * static_cast<float>(t.size()); };
+    });
+    vue->regler_largeur_texte([](std::string_view t, int taille) { return 0.6f * taille * static_cast<float>(t.size()); });
   }
   void dessiner() {
     moteur::ListeDessin2D liste;
@@ -231,23 +231,23 @@ class EtiquettesBase : public VueBase {
   }
   void verifier_sans_chevauchement() {
     const glm::vec2 hud = vue->taille_hud();
-    for (std::size_t i = 0; i < vue->rects_etiquettes.size(); ++i) {
-      const auto& [cle, r] = vue->rects_etiquettes[i];
+    for (std::size_t i = 0; i < vue->rects_etiquettes().size(); ++i) {
+      const auto& [cle, r] = vue->rects_etiquettes()[i];
       EXPECT_TRUE(BaseArriere::dedans(r, hud)) << cle;
-      for (const auto& z : vue->zones_hud) EXPECT_FALSE(BaseArriere::chevauche(r, z)) << cle;
-      for (std::size_t j = i + 1; j < vue->rects_etiquettes.size(); ++j)
-        EXPECT_FALSE(BaseArriere::chevauche(r, vue->rects_etiquettes[j].second))
-            << cle << " / " << vue->rects_etiquettes[j].first;
+      for (const auto& z : vue->zones_hud()) EXPECT_FALSE(BaseArriere::chevauche(r, z)) << cle;
+      for (std::size_t j = i + 1; j < vue->rects_etiquettes().size(); ++j)
+        EXPECT_FALSE(BaseArriere::chevauche(r, vue->rects_etiquettes()[j].second))
+            << cle << " / " << vue->rects_etiquettes()[j].first;
     }
     for (const auto& [id, r] : vue->rects_barres()) {
-      for (const auto& z : vue->zones_hud) EXPECT_FALSE(BaseArriere::chevauche(r, z)) << id;
-      for (const auto& e : vue->rects_etiquettes) EXPECT_FALSE(BaseArriere::chevauche(r, e.second)) << id;
+      for (const auto& z : vue->zones_hud()) EXPECT_FALSE(BaseArriere::chevauche(r, z)) << id;
+      for (const auto& e : vue->rects_etiquettes()) EXPECT_FALSE(BaseArriere::chevauche(r, e.second)) << id;
     }
   }
 };
 
 TEST_F(EtiquettesBase, PlaceesSansChevauchementHorsDeLInterface) {
-  vue->zones_hud = {{{0, 0}, {1280, 60}}, {{0, 650}, {1280, 70}}, {{900, 60}, {380, 300}}};
+  vue->regler_zones_hud({{{0, 0}, {1280, 60}}, {{0, 650}, {1280, 70}}, {{900, 60}, {380, 300}}});
   vue->choisir("electronique");  // sous le panneau : poussée ailleurs, mais placée la première
   moiss(1, "rocaille", {0, -3}, "retour", 10);
   moiss(2, "naphtine", {150, 20}, "retour", 0);   // vide : barre sombre seule, mais posée
@@ -255,9 +255,9 @@ TEST_F(EtiquettesBase, PlaceesSansChevauchementHorsDeLInterface) {
   arbre.image(0.0);
   dessiner();
   verifier_sans_chevauchement();
-  EXPECT_GE(vue->rects_etiquettes.size(), 12u);
-  EXPECT_EQ(vue->rects_etiquettes.front().first, "electronique");
-  EXPECT_EQ(vue->rects_etiquettes.back().first, "parking");  // la dernière essayée
+  EXPECT_GE(vue->rects_etiquettes().size(), 12u);
+  EXPECT_EQ(vue->rects_etiquettes().front().first, "electronique");
+  EXPECT_EQ(vue->rects_etiquettes().back().first, "parking");  // la dernière essayée
   std::vector<int> barres;
   for (const auto& [id, r] : vue->rects_barres()) barres.push_back(id);
   EXPECT_NE(std::find(barres.begin(), barres.end(), 2), barres.end());
@@ -265,13 +265,13 @@ TEST_F(EtiquettesBase, PlaceesSansChevauchementHorsDeLInterface) {
   // Un chantier agrandit l'étiquette pour sa barre de progression.
   C->chantier.push_back({"mine", 1, 5, 10});
   dessiner();
-  for (const auto& [cle, r] : vue->rects_etiquettes)
+  for (const auto& [cle, r] : vue->rects_etiquettes())
     EXPECT_EQ(r.taille.y, vue->taille_police() + 6 + (cle == "mine" ? 5 : 0)) << cle;
   // Un grand panneau ouvert : ni étiquettes ni barres ; les barres gardent la dernière image.
   const auto barres_avant = vue->rects_barres().size();
-  vue->grand_panneau_ouvert = true;
+  vue->regler_grand_panneau_ouvert(true);
   dessiner();
-  EXPECT_TRUE(vue->rects_etiquettes.empty());
+  EXPECT_TRUE(vue->rects_etiquettes().empty());
   EXPECT_EQ(vue->rects_barres().size(), barres_avant);
 }
 
@@ -291,9 +291,9 @@ TEST_F(EtiquettesBase, BarreDeChantierPleineSeulementEnTeteDeFile) {
         x1 = std::max(x1, v.position.x);
       }
   ASSERT_GT(ambres, 0);
-  const auto mine = std::find_if(vue->rects_etiquettes.begin(), vue->rects_etiquettes.end(),
+  const auto mine = std::find_if(vue->rects_etiquettes().begin(), vue->rects_etiquettes().end(),
                                  [](const auto& e) { return e.first == "mine"; });
-  ASSERT_NE(mine, vue->rects_etiquettes.end());
+  ASSERT_NE(mine, vue->rects_etiquettes().end());
   EXPECT_NEAR(x0, mine->second.position.x, 1e-3);
   EXPECT_NEAR(x1 - x0, mine->second.taille.x * 0.75f, 1e-3);
 }

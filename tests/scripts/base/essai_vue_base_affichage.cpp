@@ -87,21 +87,21 @@ TEST_F(VueBaseImages, BaseEntiereEtiquettesEtBarres) {
   moiss(4, "rocaille", {-112, -3}, "decharge", 25);
   moiss(5, "naphtine", {150, -3}, "retour", 25);
   vue->choisir("fonderie");
-  vue->zones_hud = {{{0, 0}, {1280, 64}}, {{0, 640}, {1280, 80}}, {{980, 70}, {300, 56}}};
+  vue->regler_zones_hud({{{0, 0}, {1280, 64}}, {{0, 640}, {1280, 80}}, {{980, 70}, {300, 56}}});
   for (int i = 0; i < 4; ++i) arbre.image(1.0 / 60.0);
   auto img = capture();
   EXPECT_TRUE(ecrire(*img, "base_depart.png"));
   EXPECT_FALSE(journal.contient("programme")) << journal.texte();
   // Étiquettes et barres posées, aucune sur les rectangles de l'interface ni sur une autre.
-  EXPECT_GE(vue->rects_etiquettes.size(), 15u);
+  EXPECT_GE(vue->rects_etiquettes().size(), 15u);
   EXPECT_GE(vue->rects_barres().size(), 2u);
-  for (const auto& [cle, r] : vue->rects_etiquettes)
-    for (const auto& z : vue->zones_hud) EXPECT_FALSE(jeu::BaseArriere::chevauche(r, z)) << cle;
+  for (const auto& [cle, r] : vue->rects_etiquettes())
+    for (const auto& z : vue->zones_hud()) EXPECT_FALSE(jeu::BaseArriere::chevauche(r, z)) << cle;
   // La même vue sans la surcouche : les étiquettes se voient.
-  vue->couche_surcouche->cacher();
+  vue->couche_surcouche()->cacher();
   auto nue = capture();
   EXPECT_GT(differences(*img, *nue), 2000u);
-  vue->couche_surcouche->montrer();
+  vue->couche_surcouche()->montrer();
 
   // Plus près, sur le chantier de la recherche et l'usine de munitions : étiquettes à la plus grande
   // taille, pastilles, barre de progression du chantier, barre de charge d'une moissonneuse.
@@ -122,7 +122,7 @@ TEST_F(VueBaseImages, ChaqueBatimentAuxNiveaux1Et3EtEnChantier) {
     c.accel = 0.0;
     c.decouverts = {"site_1", "site_2", "site_3", "site_4"};
   });
-  vue->couche_surcouche->cacher();
+  vue->couche_surcouche()->cacher();
   const glm::ivec2 V{480, 300};
   fenetre.regler_rendu_force(V);
   const auto cles = vue->emplacements_affiches();
@@ -168,7 +168,7 @@ TEST_F(VueBaseImages, ChaqueBatimentAuxNiveaux1Et3EtEnChantier) {
 
 TEST_F(VueBaseImages, ChampsEtMoissonneusesAuTravail) {
   monter([](jeu::Campagne& c) { c.accel = 0.0; });
-  vue->couche_surcouche->cacher();
+  vue->couche_surcouche()->cacher();
   struct Prise {
     const char* champ;
     const char* type;
@@ -183,13 +183,13 @@ TEST_F(VueBaseImages, ChampsEtMoissonneusesAuTravail) {
     C->moissonneuses.clear();
     moiss(1, p.type, f.pos + glm::dvec2(8, 6), "recolte", 14);
     C->champs[p.champ] = C->champ_max(p.champ) * 0.8;
-    vue->carte->maj_champs();
+    vue->carte()->maj_champs();
     vue->regarder(glm::vec3(static_cast<float>(f.pos.x), 0, static_cast<float>(f.pos.y)), 95);
     for (int i = 0; i < 30; ++i) arbre.image(1.0 / 60.0);
     coller(planche, *capture(), col, 0);
     // Le même champ presque vide.
     C->champs[p.champ] = C->champ_max(p.champ) * 0.05;
-    vue->carte->maj_champs();
+    vue->carte()->maj_champs();
     coller(planche, *capture(), col, 1);
     ++col;
   }

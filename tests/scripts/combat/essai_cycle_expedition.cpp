@@ -47,7 +47,7 @@ struct Cycle : essai::ExpeditionEssai {
     BaseArriere* b = base();
     EXPECT_NE(b, nullptr);
     if (!b) return nullptr;
-    cliquer(b->btn_envoyer.get());
+    cliquer(b->btn_envoyer().get());
     arbre.image(1.0 / 60.0);
     Principal* q = bataille();
     EXPECT_NE(q, nullptr);
@@ -67,7 +67,7 @@ struct Cycle : essai::ExpeditionEssai {
     arbre.image(1.0 / 60.0);
     ASSERT_NE(base(), nullptr);
     EXPECT_EQ(arbre.nom_ecran_courant(), "base_arriere");
-    EXPECT_TRUE(base()->panneau_bilan->visible());
+    EXPECT_TRUE(base()->panneau_bilan()->visible());
   }
 };
 
@@ -116,7 +116,7 @@ TEST(CycleExpedition, RetraitParLesBoutons) {
   EXPECT_TRUE(s["expedition"].empty());
   EXPECT_EQ(s["dernier_bilan"]["resultat"], "retrait");
   // Le bilan fermé, un second départ est accepté.
-  c.cliquer(c.base()->btn_bilan_ok.get());
+  c.cliquer(c.base()->btn_bilan_ok().get());
   EXPECT_TRUE(c.depart());
   EXPECT_TRUE(base.expedition.active);
 }
@@ -144,7 +144,7 @@ TEST(CycleExpedition, VictoireParLesBoutons) {
   EXPECT_EQ(base.dernier_bilan.resultat, "victoire");
   EXPECT_EQ(base.unite(id)->etat, "pret");
   EXPECT_EQ(c.sauvegarde()["dernier_bilan"]["resultat"], "victoire");
-  c.cliquer(c.base()->btn_bilan_ok.get());
+  c.cliquer(c.base()->btn_bilan_ok().get());
   EXPECT_TRUE(c.depart());
 }
 
@@ -194,7 +194,7 @@ TEST(CycleExpedition, FermeEnPleineBatailleEtRelance) {
   EXPECT_EQ(base.dernier_bilan.raison, "Partie interrompue (jeu fermé pendant l'expédition) : compté comme un retrait");
   EXPECT_EQ(base.unite(dedans)->etat, "pret");
   EXPECT_EQ(base.unite(dehors)->etat, "abandonnee");
-  EXPECT_TRUE(b->panneau_bilan->visible());
+  EXPECT_TRUE(b->panneau_bilan()->visible());
   // Nouveau départ par le bouton : il reprend l'abandonnée de la carte.
   auto clic = [&](moteur::Controle* ctl) {
     const moteur::Rect2D r = ctl->rect_global();
@@ -204,8 +204,8 @@ TEST(CycleExpedition, FermeEnPleineBatailleEtRelance) {
     relance.arbre.injecter(moteur::Evenement::clic(q, moteur::BOUTON_GAUCHE, false, 0));
     relance.arbre.image(1.0 / 60.0);
   };
-  clic(b->btn_bilan_ok.get());
-  clic(b->btn_envoyer.get());
+  clic(b->btn_bilan_ok().get());
+  clic(b->btn_envoyer().get());
   relance.arbre.image(1.0 / 60.0);
   auto* p = dynamic_cast<Principal*>(relance.arbre.ecran_courant());
   ASSERT_NE(p, nullptr);
@@ -245,7 +245,7 @@ TEST(CycleExpedition, VisiteDeLaBaseEtRenfort) {
   EXPECT_EQ(c.arbre.echelle_temps(), 1.0);
   EXPECT_FALSE(p->visible());
   EXPECT_FALSE(p->interface()->couche->visible());
-  EXPECT_EQ(b->btn_envoyer.get(), nullptr);
+  EXPECT_EQ(b->btn_envoyer().get(), nullptr);
   // Dix secondes de visite : la base avance, la bataille non.
   const double base_avant = base.temps_base;
   c.arbre.executer_images(600, 1.0 / 60.0);
@@ -253,19 +253,19 @@ TEST(CycleExpedition, VisiteDeLaBaseEtRenfort) {
   EXPECT_FALSE(minuterie);
   EXPECT_GT(base.temps_base, base_avant + 5.0);
   // Le panneau des renforts : la réserve, les convois, un renfort poussé.
-  c.cliquer(b->btn_renforts.get());
-  ASSERT_TRUE(b->panneau_renforts->visible());
-  ASSERT_EQ(b->renfort_boutons.count(renfort), 1u);
+  c.cliquer(b->btn_renforts().get());
+  ASSERT_TRUE(b->panneau_renforts()->visible());
+  ASSERT_EQ(b->renfort_boutons().count(renfort), 1u);
   c.arbre.image(1.0 / 60.0);
-  c.cliquer(b->renfort_boutons.at(renfort).get());
+  c.cliquer(b->renfort_boutons().at(renfort).get());
   EXPECT_EQ(base.unite(renfort)->etat, "engagee");
   EXPECT_EQ(c.camp_joueur().remplacements, std::vector<std::string>{"furet"});
-  EXPECT_EQ(b->renfort_boutons.count(renfort), 0u);
-  EXPECT_NE(b->lbl_convois->texte().find("En attente du prochain convoi : " + jeu::Campagne::VEHICULES.at("furet").nom),
+  EXPECT_EQ(b->renfort_boutons().count(renfort), 0u);
+  EXPECT_NE(b->lbl_convois()->texte().find("En attente du prochain convoi : " + jeu::Campagne::VEHICULES.at("furet").nom),
             std::string::npos)
-      << b->lbl_convois->texte();
+      << b->lbl_convois()->texte();
   // Retour au combat : la même bataille, à ×2, et le convoi part avec le renfort.
-  c.cliquer(b->btn_retour_combat.get());
+  c.cliquer(b->btn_retour_combat().get());
   c.arbre.image(1.0 / 60.0);
   ASSERT_EQ(c.bataille(), p);
   EXPECT_EQ(base.combat_en_attente.get(), nullptr);
@@ -310,7 +310,7 @@ TEST(CycleExpedition, RenfortSansBaseRefuse) {
 TEST(CycleExpedition, SortiesDesAutresBatailles) {
   {
     Cycle c;
-    c.cliquer(c.base()->btn_rapide.get());
+    c.cliquer(c.base()->btn_rapide().get());
     c.arbre.image(1.0 / 60.0);
     Principal* p = c.bataille();
     ASSERT_NE(p, nullptr);
@@ -322,7 +322,7 @@ TEST(CycleExpedition, SortiesDesAutresBatailles) {
     EXPECT_TRUE(c.sauvegarde().contains("expedition"));
     EXPECT_TRUE(c.sauvegarde()["expedition"].empty());
     // Et l'écran de fin d'une partie rapide ramène aussi à la base.
-    c.cliquer(c.base()->btn_rapide.get());
+    c.cliquer(c.base()->btn_rapide().get());
     c.arbre.image(1.0 / 60.0);
     p = c.bataille();
     ASSERT_NE(p, nullptr);

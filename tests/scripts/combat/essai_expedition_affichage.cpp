@@ -122,11 +122,11 @@ TEST(ExpeditionImages, RetraitAbsenceRenfortsEtFinDeCampagne) {
   auto* base = dynamic_cast<jeu::BaseArriere*>(arbre.ecran_courant());
   ASSERT_NE(base, nullptr);
   base->ouvrir_renforts();
-  ASSERT_FALSE(base->renfort_boutons.empty());
-  base->pousser(base->renfort_boutons.begin()->first);
+  ASSERT_FALSE(base->renfort_boutons().empty());
+  base->pousser(base->renfort_boutons().begin()->first);
   auto renforts = capturer("visite_renforts");
   ASSERT_NE(renforts, nullptr);
-  EXPECT_TRUE(base->panneau_renforts->visible());
+  EXPECT_TRUE(base->panneau_renforts()->visible());
   EXPECT_NE(base->texte_convois().find("← vers l'arrière : 42 ressources · arrivée dans 1:20"), std::string::npos)
       << base->texte_convois();
   EXPECT_NE(base->texte_convois().find("En attente du prochain convoi : "), std::string::npos);

@@ -272,15 +272,18 @@ TEST_F(RobotBase, SondesDeLEcran) {
   }
   EXPECT_DOUBLE_EQ(RobotEssai::_surface_libre(*vue), 1.0);
   // Étiquettes qui se touchent seulement par un bord : pas de chevauchement ; une qui mord : un.
-  vue->rects_etiquettes = {{"a", {{0, 0}, {10, 10}}}, {"b", {{10, 0}, {10, 10}}}, {"c", {{0, 10}, {10, 10}}}};
+  std::vector<std::pair<std::string, moteur::Rect2D>> rects = {
+      {"a", {{0, 0}, {10, 10}}}, {"b", {{10, 0}, {10, 10}}}, {"c", {{0, 10}, {10, 10}}}};
+  vue->regler_rects_etiquettes(rects);
   EXPECT_EQ(RobotEssai::_chevauchements(*vue), 0);
-  vue->rects_etiquettes.push_back({"d", {{5, 5}, {10, 10}}});
+  rects.push_back({"d", {{5, 5}, {10, 10}}});
+  vue->regler_rects_etiquettes(rects);
   EXPECT_EQ(RobotEssai::_chevauchements(*vue), 3);
   // Ce que l'écran montre : un état par usine et par gisement, trois textes par pastille, le conseiller.
   const auto vu = RobotEssai::_vu_ecran(*vue);
   EXPECT_EQ(vu.count("etat:centrale"), 1u);
   EXPECT_EQ(vu.count("etat:mine"), 1u);
-  EXPECT_EQ(vu.size(), jeu::Campagne::ORDRE_USINES.size() + 3 + 3 * vue->lbl_res.size() + 1);
+  EXPECT_EQ(vu.size(), jeu::Campagne::ORDRE_USINES.size() + 3 + 3 * vue->lbl_res().size() + 1);
   for (const auto& [k, v] : vu)
     if (k.rfind("etat:", 0) == 0) {
       EXPECT_EQ(v.find_first_of("0123456789"), std::string::npos) << k << " " << v;
