@@ -220,7 +220,7 @@ struct Contact {
       ennemi[k]->lacet = 1.5707963;
     }
     for (Unite* u : joueur) u->lacet = -1.5707963;
-    b->p->_espacement.invalider();
+    b->p->espacement().invalider();
     depart = vivantes();
   }
   int vivantes() const {

@@ -1,6 +1,8 @@
 #pragma once
-// Composant de bataille : un noeud sous la racine de la bataille qui la connaît par `jeu` et
-// atteint les autres composants à travers elle.
+// Composant de bataille : un noeud sous la racine de la bataille qui la connaît par `jeu`. De la racine
+// il lit l'état et atteint ses pairs par des accesseurs en lecture ; il ne change la bataille que par la
+// porte des ordres, par ses propres pas, par le générateur de la simulation et par les événements
+// (voir principal.h, « État de la bataille, en lecture » et les demandes nommées).
 #include <string>
 
 #include "moteur/noyau/noeud.h"

@@ -232,7 +232,7 @@ void Principal::_rendu_force(moteur::Affichage& fenetre) {
   // Exactement deux nombres entiers séparés par « x » ; sinon l'option est ignorée.
   const auto taille = moteur::taille_rendu_option(*v, moteur::TAILLE_RENDU_MAX, false);
   if (!taille) return;
-  rendu_force = *taille;
+  _taille_forcee = *taille;
   fenetre.regler_rendu_force(*taille);
   _echelle_ui = taille->y / 720.0;
   moteur::journal(moteur::formater("rendu forcé à %dx%d", taille->x, taille->y));

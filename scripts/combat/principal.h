@@ -207,9 +207,6 @@ class Principal : public moteur::Noeud3D {
   // fin. Les réels comptent par leurs bits : deux empreintes égales disent deux états identiques.
   std::uint64_t empreinte() const;
 
-  // Taille de rendu forcée demandée par « --rendu LxH » (vide sans).
-  std::optional<glm::ivec2> rendu_force;
-
   // Points de vie de combat de chaque camp (unités de combat vivantes).
   std::array<double, 2> pv_camps() const;
 
@@ -349,13 +346,11 @@ class Principal : public moteur::Noeud3D {
 
   // Les unités de la bataille encore là, dans l'ordre de la liste.
   UnitesDe liste_unites() const;
-  // Voisines de chaque unité au sol pour l'espacement, refaite à chaque image.
-  GrilleEspacement _espacement;
-  // Horloge monotone au démarrage de la bataille : les horloges des unités en partent, pour qu'une
-  // bataille en temps virtuel se répète à l'identique.
-  std::int64_t debut_us = 0;
-  // Numéro de la prochaine unité : il ne revient jamais en arrière, même quand une unité est retirée.
-  int _numero_unite = 0;
+  // Voisines de chaque unité au sol pour l'espacement, refaite à chaque image ; chaque unité y note
+  // ses déplacements.
+  GrilleEspacement& espacement() { return _espacement; }
+  // Taille de rendu forcée demandée par « --rendu LxH » (vide sans).
+  const std::optional<glm::ivec2>& rendu_force() const { return _taille_forcee; }
 
  protected:
   void pret() override;
@@ -364,6 +359,16 @@ class Principal : public moteur::Noeud3D {
   void notification(moteur::Notification n) override;
 
  private:
+  // Taille de rendu forcée demandée par « --rendu LxH » (vide sans).
+  std::optional<glm::ivec2> _taille_forcee;
+
+  // Voisines de chaque unité au sol pour l'espacement, refaite à chaque image.
+  GrilleEspacement _espacement;
+  // Horloge monotone au démarrage de la bataille : les horloges des unités en partent, pour qu'une
+  // bataille en temps virtuel se répète à l'identique.
+  std::int64_t debut_us = 0;
+  // Numéro de la prochaine unité : il ne revient jamais en arrière, même quand une unité est retirée.
+  int _numero_unite = 0;
   // Fixée au démarrage, la même jusqu'à la fin de la bataille.
   ConfigBataille _config;
 

@@ -344,7 +344,7 @@ void Unite::_conduire(double delta) {
   // Dans la carte, à la hauteur du sol (ponts compris).
   pos = terrain->dans_carte(pos, est_logistique() ? 2.0 : 15.0);
   pos.y = terrain->hauteur(pos.x, pos.z);
-  if (jeu) jeu->_espacement.noter_deplacement(glm::distance(glm::vec2(pos.x, pos.z), glm::vec2(avant_deplacement.x, avant_deplacement.z)));
+  if (jeu) jeu->espacement().noter_deplacement(glm::distance(glm::vec2(pos.x, pos.z), glm::vec2(avant_deplacement.x, avant_deplacement.z)));
   regler_position(pos);
   // Distance roulée (chenilles et roues).
   if (RolePresentation* pr = presentation()) pr->defil += vitesse * delta;
@@ -361,7 +361,7 @@ void Unite::_conduire(double delta) {
 glm::vec3 Unite::_separation() const {
   if (!jeu) return glm::vec3(0.0f);
   // Seules les voisines comptent : la grille de la racine les donne dans l'ordre de la liste.
-  GrilleEspacement& g = jeu->_espacement;
+  GrilleEspacement& g = jeu->espacement();
   g.preparer(jeu->unites(), arbre() ? arbre()->tics() : 0);
   const double r = donnees->taille * ECHELLE * 1.3;
   return _separation_parmi(g.voisines(position(), 0.5 * (r + g.rayon_max)));

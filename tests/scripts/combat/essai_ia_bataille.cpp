@@ -44,7 +44,7 @@ Releve jouer(int secondes, bool avant) {
         const glm::vec3 q = p->terrain()->libre_proche(u->position() + glm::vec3(450.0f, 0.0f, 0.0f));
         u->regler_position({q.x, p->terrain()->hauteur(q.x, q.z), q.z});
       }
-  p->_espacement.invalider();
+  p->espacement().invalider();
   b.avancer(0.1);
   IAKostrava& ia = *p->ia();
   const std::vector<Unite*> choc = jeu::unites_de(ia.groupes.at(0).unites);

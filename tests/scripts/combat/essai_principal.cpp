@@ -273,10 +273,10 @@ TEST(Principal, RenduForceDonneLEchelleDeLInterface) {
     essais::AffichageEnregistreur fenetre;
     p._rendu_force(fenetre);
     EXPECT_DOUBLE_EQ(p.echelle_ui(), c.echelle) << c.options.back();
-    EXPECT_EQ(p.rendu_force.has_value(), c.journal != nullptr) << c.options.back();
+    EXPECT_EQ(p.rendu_force().has_value(), c.journal != nullptr) << c.options.back();
     if (c.journal) {
       ASSERT_EQ(fenetre.rendus_forces.size(), 1u) << c.options.back();
-      EXPECT_EQ(fenetre.rendus_forces[0], p.rendu_force);
+      EXPECT_EQ(fenetre.rendus_forces[0], p.rendu_force());
     } else {
       EXPECT_TRUE(fenetre.rendus_forces.empty()) << c.options.back();
     }
