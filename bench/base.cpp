@@ -63,11 +63,7 @@ void BM_VueDeLaBase(benchmark::State& etat) {
   const double cpu_avant = temps_processus_ms();
   for (auto _ : etat) arbre->image(1.0 / 60.0);
   const auto& s = rendu.statistiques();
-  etat.counters["images_par_s"] = benchmark::Counter(static_cast<double>(etat.iterations()), benchmark::Counter::kIsRate);
-  etat.counters["triangles_vus"] = static_cast<double>(s.triangles);
-  etat.counters["triangles_ombre"] = static_cast<double>(s.triangles_ombre);
-  etat.counters["appels"] = static_cast<double>(s.appels);
-  etat.counters["ms_cpu_total"] = (temps_processus_ms() - cpu_avant) / static_cast<double>(etat.iterations());
+  publier_images(etat, s, cpu_avant);
   arbre.reset();
 }
 BENCHMARK(BM_VueDeLaBase)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();

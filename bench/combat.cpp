@@ -98,11 +98,7 @@ void mesurer_partie(benchmark::State& etat, Partie& partie, const char* nom, boo
   }
   rendu.regler_chronometrage(false);
   const auto& s = rendu.statistiques();
-  etat.counters["images_par_s"] = benchmark::Counter(static_cast<double>(etat.iterations()), benchmark::Counter::kIsRate);
-  etat.counters["triangles_vus"] = static_cast<double>(s.triangles);
-  etat.counters["triangles_ombre"] = static_cast<double>(s.triangles_ombre);
-  etat.counters["appels"] = static_cast<double>(s.appels);
-  etat.counters["ms_cpu_total"] = (temps_processus_ms() - cpu_avant) / static_cast<double>(etat.iterations());
+  publier_images(etat, s, cpu_avant);
   if (chrono) passes.publier(etat, static_cast<double>(etat.iterations()));
 }
 
@@ -207,11 +203,7 @@ void mesurer_subjective(benchmark::State& etat, bool chrono, bool sans_hud) {
   }
   rendu.regler_chronometrage(false);
   const auto& s = rendu.statistiques();
-  etat.counters["images_par_s"] = benchmark::Counter(static_cast<double>(etat.iterations()), benchmark::Counter::kIsRate);
-  etat.counters["triangles_vus"] = static_cast<double>(s.triangles);
-  etat.counters["triangles_ombre"] = static_cast<double>(s.triangles_ombre);
-  etat.counters["appels"] = static_cast<double>(s.appels);
-  etat.counters["ms_cpu_total"] = (temps_processus_ms() - cpu_avant) / static_cast<double>(etat.iterations());
+  publier_images(etat, s, cpu_avant);
   if (chrono) passes.publier(etat, static_cast<double>(etat.iterations()));
 }
 // La vue de départ après un vol d'Aiguille (décollage, deux secondes de vol, retour à la vue normale : le
