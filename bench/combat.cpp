@@ -57,6 +57,14 @@ struct Passes {
 
 void mesurer_partie(benchmark::State& etat, Partie& partie, const char* nom, bool chrono, bool defilement);
 
+// L'équipe de pilotes d'Aiguille du joueur (la dernière vivante de la liste), nulle sans.
+jeu::Unite* equipe_pilotes(jeu::Principal& p) {
+  jeu::Unite* eq = nullptr;
+  for (jeu::Unite* u : p.liste_unites())
+    if (u->vivant && u->type == "pilotes" && u->camp == p.joueur()) eq = u;
+  return eq;
+}
+
 // `defilement` : la caméra glisse de 40 m/s vers l'est pendant la mesure (le joueur fait défiler la vue ;
 // au profil logiciel, la carte gardée des ombres immobiles se refait à chaque pas de la projection).
 void mesurer(benchmark::State& etat, const char* nom, bool ensemble, bool chrono = false, bool sans_interface = false,
@@ -177,9 +185,7 @@ void mesurer_subjective(benchmark::State& etat, bool chrono, bool sans_hud) {
     return;
   }
   jeu::Principal& p = *partie.p;
-  jeu::Unite* eq = nullptr;
-  for (jeu::Unite* u : p.liste_unites())
-    if (u->vivant && u->type == "pilotes" && u->camp == p.joueur()) eq = u;
+  jeu::Unite* eq = equipe_pilotes(p);
   jeu::Aiguille* a = p.aiguille().get();
   if (!eq || !a || !a->decoller(eq) || !a->drone) {
     etat.SkipWithError("pas d'Aiguille en vol");
@@ -191,20 +197,7 @@ void mesurer_subjective(benchmark::State& etat, bool chrono, bool sans_hud) {
   a->lacet = -1.5707963;
   a->tangage = -0.25;
   if (sans_hud && a->couche) a->couche->cacher();
-  partie.arbre->executer_images(90, 1.0 / 60.0);
-  ecrire_image_banc(partie.fenetre, *partie.arbre, sans_hud ? "subjective_sans_hud" : "subjective");
-  moteur::RenduGL& rendu = partie.fenetre.rendu();
-  rendu.regler_chronometrage(chrono);
-  Passes passes;
-  const double cpu_avant = temps_processus_ms();
-  for (auto _ : etat) {
-    partie.arbre->image(1.0 / 60.0);
-    passes.ajouter(rendu.statistiques());
-  }
-  rendu.regler_chronometrage(false);
-  const auto& s = rendu.statistiques();
-  publier_images(etat, s, cpu_avant);
-  if (chrono) passes.publier(etat, static_cast<double>(etat.iterations()));
+  mesurer_partie(etat, partie, sans_hud ? "subjective_sans_hud" : "subjective", chrono, false);
 }
 // La vue de départ après un vol d'Aiguille (décollage, deux secondes de vol, retour à la vue normale : le
 // drone reste posé, la caméra remise où elle était) : à comparer à BM_VueDeDepart, en alternant.
@@ -215,9 +208,7 @@ void BM_VueDeDepart_ApresVol(benchmark::State& etat) {
     return;
   }
   jeu::Principal& p = *partie.p;
-  jeu::Unite* eq = nullptr;
-  for (jeu::Unite* u : p.liste_unites())
-    if (u->vivant && u->type == "pilotes" && u->camp == p.joueur()) eq = u;
+  jeu::Unite* eq = equipe_pilotes(p);
   jeu::Aiguille* a = p.aiguille().get();
   const glm::vec3 cible = p.cam()->cible;
   const double distance = p.cam()->distance, lacet = p.cam()->lacet;
@@ -230,15 +221,7 @@ void BM_VueDeDepart_ApresVol(benchmark::State& etat) {
   p.cam()->distance = p.cam()->distance_voulue = distance;
   p.cam()->lacet = p.cam()->lacet_voulu = lacet;
   p.cam()->centrer_sur(cible, true);
-  partie.arbre->executer_images(90, 1.0 / 60.0);
-  ecrire_image_banc(partie.fenetre, *partie.arbre, "depart_apres_vol");
-  const double cpu_avant = temps_processus_ms();
-  for (auto _ : etat) partie.arbre->image(1.0 / 60.0);
-  const auto& s = partie.fenetre.rendu().statistiques();
-  etat.counters["images_par_s"] = benchmark::Counter(static_cast<double>(etat.iterations()), benchmark::Counter::kIsRate);
-  etat.counters["triangles_vus"] = static_cast<double>(s.triangles);
-  etat.counters["appels"] = static_cast<double>(s.appels);
-  etat.counters["ms_cpu_total"] = (temps_processus_ms() - cpu_avant) / static_cast<double>(etat.iterations());
+  mesurer_partie(etat, partie, "depart_apres_vol", false, false);
 }
 BENCHMARK(BM_VueDeDepart_ApresVol)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 void BM_VueSubjective(benchmark::State& etat) { mesurer_subjective(etat, false, false); }
