@@ -3,13 +3,16 @@
 // écran) et la capture PNG de l'image suivante, relue pour être mesurée.
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "moteur/base/arguments.h"
 #include "moteur/noyau/arbre.h"
 #include "moteur/rendu/fenetre.h"
 #include "moteur/rendu/png.h"
 #include "scripts/base/campagne.h"
 #include "scripts/combat/principal.h"
 #include "scripts/ecrans.h"
+#include "scripts/interface/interface.h"
 
 namespace essais {
 
@@ -50,5 +53,25 @@ inline jeu::Principal* ouvrir_bataille(moteur::Arbre& arbre, moteur::Fenetre& f,
   arbre.executer_images(1, 1.0 / 60.0);
   return dynamic_cast<jeu::Principal*>(arbre.ecran_courant());
 }
+
+// Une bataille rapide ouverte sur sa fenêtre d'essai. `calme` : règles de victoire et tirs coupés, aide
+// de départ déjà effacée, pour une vue que rien ne dérange.
+struct BatailleRapide {
+  moteur::Fenetre fenetre;
+  moteur::Arbre arbre;
+  jeu::Principal* p = nullptr;
+  bool ouvrir(bool calme = true) {
+    if (!ouvrir_fenetre(fenetre)) return false;
+    moteur::Arguments::definir(std::vector<std::string>{"--partie-rapide"});
+    p = ouvrir_bataille(arbre, fenetre);
+    if (!p) return false;
+    if (calme) {
+      p->activer_regles(false);
+      p->autoriser_tir({false, false});
+      if (p->interface()) p->interface()->_t_aide = 100.0;
+    }
+    return true;
+  }
+};
 
 }  // namespace essais

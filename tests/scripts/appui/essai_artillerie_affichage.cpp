@@ -62,19 +62,10 @@ void ecrire_agrandi(const moteur::Image& src, moteur::Rect2D r, int k, const std
   EXPECT_TRUE(moteur::ecrire_png(img, chemin)) << chemin;
 }
 
-struct Vue {
-  moteur::Fenetre fenetre;
-  moteur::Arbre arbre;
-  jeu::Principal* p = nullptr;
+struct Vue : essais::BatailleRapide {
   bool ouvrir() {
-    if (!essais::ouvrir_fenetre(fenetre)) return false;
-    moteur::Arguments::definir(std::vector<std::string>{"--partie-rapide"});
-    p = essais::ouvrir_bataille(arbre, fenetre);
-    if (!p) return false;
-    p->activer_regles(false);
-    p->autoriser_tir({false, false});
+    if (!BatailleRapide::ouvrir()) return false;
     p->contre_batterie()->kostrava_actif = false;
-    if (p->interface()) p->interface()->_t_aide = 100.0;
     return true;
   }
   ~Vue() {

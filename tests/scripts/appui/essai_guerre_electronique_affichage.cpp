@@ -25,15 +25,11 @@ bool orange(const std::uint8_t* p) { return p[0] > 200 && p[1] > 105 && p[1] < 1
 
 TEST(GuerreElectroniqueImages, CerclesDeGoniometrie) {
   if (!moteur::Fenetre::affichage_disponible()) GTEST_SKIP() << "aucun affichage";
-  moteur::Fenetre fenetre;
-  ASSERT_TRUE(essais::ouvrir_fenetre(fenetre)) << fenetre.erreur();
-  moteur::Arguments::definir(std::vector<std::string>{"--partie-rapide"});
-  moteur::Arbre arbre;
-  jeu::Principal* p = essais::ouvrir_bataille(arbre, fenetre);
-  ASSERT_NE(p, nullptr);
-  p->activer_regles(false);
-  p->autoriser_tir({false, false});
-  p->interface()->_t_aide = 100.0;
+  essais::BatailleRapide b;
+  ASSERT_TRUE(b.ouvrir()) << b.fenetre.erreur();
+  moteur::Fenetre& fenetre = b.fenetre;
+  moteur::Arbre& arbre = b.arbre;
+  jeu::Principal* p = b.p;
   for (jeu::Unite* u : p->liste_unites()) u->vivant = false;
   auto poser = [&](const std::string& t, int camp, glm::vec2 xz) {
     jeu::Unite* u = p->_nouvelle(t, camp, {xz.x, 0.0f, xz.y}, 0.0);

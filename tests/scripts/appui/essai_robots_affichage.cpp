@@ -21,18 +21,9 @@
 
 namespace {
 
-struct Vue {
-  moteur::Fenetre fenetre;
-  moteur::Arbre arbre;
-  jeu::Principal* p = nullptr;
+struct Vue : essais::BatailleRapide {
   bool ouvrir() {
-    if (!essais::ouvrir_fenetre(fenetre)) return false;
-    moteur::Arguments::definir(std::vector<std::string>{"--partie-rapide"});
-    p = essais::ouvrir_bataille(arbre, fenetre);
-    if (!p) return false;
-    p->activer_regles(false);
-    p->autoriser_tir({false, false});
-    p->interface()->_t_aide = 100.0;
+    if (!BatailleRapide::ouvrir()) return false;
     // Le champ vidé : seuls les robots de l'essai s'y montrent.
     for (jeu::Unite* u : p->liste_unites()) u->retirer();
     arbre.executer_images(2, 1.0 / 60.0);

@@ -44,15 +44,11 @@ glm::vec2 a_l_ecran(jeu::Principal& p, const glm::vec3& q) {
 
 TEST(SpecialesImages, EquipeDeguiseeParmiLesVillageois) {
   if (!moteur::Fenetre::affichage_disponible()) GTEST_SKIP() << "aucun affichage";
-  moteur::Fenetre fenetre;
-  ASSERT_TRUE(essais::ouvrir_fenetre(fenetre)) << fenetre.erreur();
-  moteur::Arguments::definir(std::vector<std::string>{"--partie-rapide"});
-  moteur::Arbre arbre;
-  jeu::Principal* p = essais::ouvrir_bataille(arbre, fenetre);
-  ASSERT_NE(p, nullptr);
-  p->activer_regles(false);
-  p->autoriser_tir({false, false});
-  p->interface()->_t_aide = 100.0;
+  essais::BatailleRapide b;
+  ASSERT_TRUE(b.ouvrir()) << b.fenetre.erreur();
+  moteur::Fenetre& fenetre = b.fenetre;
+  moteur::Arbre& arbre = b.arbre;
+  jeu::Principal* p = b.p;
   // L'équipe du joueur au milieu du village, parmi les habitants, loin de tout ennemi.
   const glm::vec2 v = p->terrain()->village_centre;
   const glm::vec3 q = p->terrain()->libre_proche({v.x + 10.0f, 0.0f, v.y - 10.0f}, jeu::Terrain::COMMUN);
@@ -86,15 +82,11 @@ TEST(SpecialesImages, EquipeDeguiseeParmiLesVillageois) {
 
 TEST(SpecialesImages, PlongeeDUneMunitionRodeuse) {
   if (!moteur::Fenetre::affichage_disponible()) GTEST_SKIP() << "aucun affichage";
-  moteur::Fenetre fenetre;
-  ASSERT_TRUE(essais::ouvrir_fenetre(fenetre)) << fenetre.erreur();
-  moteur::Arguments::definir(std::vector<std::string>{"--partie-rapide"});
-  moteur::Arbre arbre;
-  jeu::Principal* p = essais::ouvrir_bataille(arbre, fenetre);
-  ASSERT_NE(p, nullptr);
-  p->activer_regles(false);
-  p->autoriser_tir({false, false});
-  p->interface()->_t_aide = 100.0;
+  essais::BatailleRapide b;
+  ASSERT_TRUE(b.ouvrir()) << b.fenetre.erreur();
+  moteur::Fenetre& fenetre = b.fenetre;
+  moteur::Arbre& arbre = b.arbre;
+  jeu::Principal* p = b.p;
   // Un char ennemi en terrain ouvert au sud-ouest, un Furet lanceur à 200 m (le vol est court : chaque
   // image est dessinée).
   const glm::vec3 zone = p->terrain()->libre_proche({-150.0f, 0.0f, -330.0f}, jeu::Terrain::COMMUN);
