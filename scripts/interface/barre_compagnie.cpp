@@ -52,6 +52,7 @@ void Interface::_barre_compagnie() {
   plier->regler_nom("CompagniePlier");
   plier->regler_taille_police(16);
   plier->regler_info_bulle("Replier / ouvrir la barre de compagnie");
+  _serrer(*plier, 8.0f, 5.0f);
   btn_compagnie_plier = h->ajouter(std::move(plier));
   auto drone = _bouton("", [this] {
     if (jeu) jeu->drone_suivant();
@@ -59,6 +60,7 @@ void Interface::_barre_compagnie() {
   drone->regler_nom("DroneSuivant");
   drone->regler_taille_police(13);
   drone->regler_info_bulle("Passer d'un drone au suivant (touche Tab)");
+  _serrer(*drone, 14.0f, 5.0f);
   drone->cacher();
   btn_drone_suivant = h->ajouter(std::move(drone));
   barre_compagnie = racine->ajouter(std::move(h));

@@ -51,6 +51,17 @@ std::unique_ptr<Bouton> Interface::_bouton(const std::string& texte, std::functi
   return b;
 }
 
+void Interface::_serrer(Bouton& b, float dx, float dy) const {
+  if (!theme_ui) return;
+  for (const char* etat : {"normal", "survol", "appui", "survol_appui", "desactive"}) {
+    const moteur::StylePartage s = theme_ui->style("Bouton", etat);
+    if (!s) continue;
+    auto c = std::make_shared<moteur::StyleBoite>(*s);
+    c->marge = {dx, dy, dx, dy};
+    b.regler_style_perso(etat, c);
+  }
+}
+
 moteur::StylePartage Interface::_style(const moteur::Couleur& fond, float coin, const moteur::Couleur& bord) {
   const int c = static_cast<int>(std::min(coin, static_cast<float>(ThemeJeu::COIN)));
   return ThemeJeu::style(fond, bord, c, bord.a > 0.0f ? 2 : 1);
@@ -257,7 +268,7 @@ void Interface::_construire_logistique() {
     l->regler_taille_min({150.0f, 0.0f});
     lbl_base = h->ajouter(std::move(l));
     auto b = _barre({0.4f, 0.9f, 0.5f, 1.0f});
-    b->regler_taille_min({150.0f, 14.0f});
+    b->regler_taille_min({140.0f, 14.0f});
     b->regler_drapeaux_h(moteur::TAILLE_DILATER_REMPLIR);
     b->regler_drapeaux_v(moteur::TAILLE_CENTRE);
     barre_base = h->ajouter(std::move(b));
@@ -307,7 +318,7 @@ void Interface::_construire_logistique() {
     h->ajouter(std::move(l));
     auto b = _barre(Principal::couleur_camp(camp));
     b->regler_max(Logistique::OBJECTIF);
-    b->regler_taille_min({230.0f, 10.0f});
+    b->regler_taille_min({200.0f, 10.0f});
     b->regler_drapeaux_h(moteur::TAILLE_DILATER_REMPLIR);
     b->regler_drapeaux_v(moteur::TAILLE_CENTRE);
     (camp == Principal::ARVEL ? barre_obj : barre_obj_ennemi) = h->ajouter(std::move(b));

@@ -58,7 +58,7 @@ class Interface : public ComposantBataille, public SourceRadar {
   static constexpr double FONDU_AIDE = 1.5;
   // Rangée de commandes : 12 sous le bord du haut, boutons de 52 ; le bandeau d'alerte vient dessous.
   static constexpr float HAUT_RANGEE = 52.0f;
-  static constexpr float LARGEUR_LOGISTIQUE = 340.0f;
+  static constexpr float LARGEUR_LOGISTIQUE = 300.0f;
   static constexpr float HAUT_BANDEAU = 12.0f + HAUT_RANGEE + 12.0f;
 
   // Couleurs partagées des textes.
@@ -76,6 +76,9 @@ class Interface : public ComposantBataille, public SourceRadar {
   moteur::StylePartage _style(const moteur::Couleur& fond, float coin = 10.0f,
                               const moteur::Couleur& bord = moteur::Couleur{0.0f, 0.0f, 0.0f, 0.0f});
   std::unique_ptr<moteur::Etiquette> _petit(const std::string& texte, int taille = 15);
+  // Marges du contenu resserrées (dx à gauche et à droite, dy en haut et en bas) dans chacun de ses états :
+  // un petit bouton garde la taille donnée au lieu de grandir avec les marges du thème.
+  void _serrer(moteur::Bouton& b, float dx, float dy) const;
   std::unique_ptr<moteur::BarreProgression> _barre(const moteur::Couleur& couleur);
 
   // --- Cadre ---

@@ -41,12 +41,14 @@ void Interface::_construire_feu() {
   titre->regler_nom("SousLeFeuTitre");
   titre->regler_taille_police(14);
   titre->regler_couleur_texte({1.0f, 0.55f, 0.45f, 1.0f});
+  _serrer(*titre, 14.0f, 5.0f);
   btn_feu_titre = v->ajouter(std::move(titre));
   for (int i = 0; i < 3; ++i) {
     auto b = _bouton("", [this, i] { _sauter_feu(i); }, {LARGEUR_FEU, 28.0f});
     b->regler_nom(moteur::formater("SousLeFeu%d", i));
     b->regler_taille_police(13);
     b->regler_decoupe_contenu(true);
+    _serrer(*b, 14.0f, 5.0f);
     b->cacher();
     lignes_feu[static_cast<std::size_t>(i)].bouton = v->ajouter(std::move(b));
   }

@@ -146,3 +146,28 @@ TEST(SousLeFeu, UneUniteTombeeQuitteLaListeTouteDeSuite) {
   d->subir(1e6, d->position(), "canon", nullptr);
   EXPECT_FALSE(b.hud->boite_feu->visible());
 }
+
+// Les petits boutons gardent la taille donnée malgré les marges du thème : titre et lignes de la liste
+// 168 × 28, barre de compagnie sur une rangée de 44 (repli 30 de large, drones à deux lignes 76 × 44).
+// Plus hauts, ils mangent la carte au repos.
+TEST(SousLeFeu, PetitsBoutonsALaTailleDonnee) {
+  essai::HudEssai b;
+  Unite* u = b.poser("bastion");
+  u->subir(10.0, u->position() + glm::vec3(0, 0, 100), "canon", nullptr);
+  b.poser("grive", Unite::ARVEL, {0, -100});
+  b.hud->maj_feu();
+  b.hud->maj_compagnie();
+  ASSERT_TRUE(b.hud->lignes_feu[0].bouton->visible());
+  struct Cas {
+    const moteur::Bouton* bouton;
+    glm::vec2 taille;
+  };
+  const Cas cas[] = {{b.hud->btn_feu_titre.get(), {168, 28}},
+                     {b.hud->lignes_feu[0].bouton.get(), {168, 28}},
+                     {b.hud->btn_compagnie_plier.get(), {30, 44}},
+                     {b.hud->btn_drone_suivant.get(), {76, 44}}};
+  for (const Cas& c : cas) {
+    ASSERT_NE(c.bouton, nullptr);
+    EXPECT_EQ(c.bouton->taille_min_combinee(), c.taille) << c.bouton->nom() << " « " << c.bouton->texte() << " »";
+  }
+}
