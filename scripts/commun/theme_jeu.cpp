@@ -62,6 +62,16 @@ moteur::StylePartage ThemeJeu::style_action() {
   return style(Couleur(0.36f, 0.17f, 0.04f, 0.96f), ACTION.avec_alpha(0.95f), COIN, 2);
 }
 
+void ThemeJeu::styles_bouton_marges(const moteur::Theme& t, const std::array<float, 4>& marge,
+                                    const std::function<void(const char* etat, moteur::StylePartage)>& poser) {
+  for (const char* etat : {"normal", "survol", "appui", "survol_appui", "desactive"})
+    if (const moteur::StylePartage st = t.style("Bouton", etat)) {
+      auto copie = std::make_shared<moteur::StyleBoite>(*st);
+      copie->marge = marge;
+      poser(etat, copie);
+    }
+}
+
 moteur::ThemePartage ThemeJeu::theme_interface(int taille, float opacite) {
   auto t = std::make_shared<moteur::Theme>();
   t->regler_police_defaut(texte());

@@ -3,6 +3,8 @@
 // de la vue du drone et style carte papier, et les polices libres du jeu.
 // Les polices sont chargées une fois et gardées pour toute l'exécution ; chaque appel de `style`,
 // `style_action` et `theme_interface` construit des objets neufs qui appartiennent à l'appelant.
+#include <array>
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -97,6 +99,10 @@ class ThemeJeu {
                                     int largeur = 1);
   // Le bouton d'action principal.
   static moteur::StylePartage style_action();
+  // Chaque état de bouton du thème (« normal », « survol », « appui », « survol_appui », « desactive »),
+  // copié avec ces marges du contenu (gauche, haut, droite, bas) et remis à `poser` avec son état.
+  static void styles_bouton_marges(const moteur::Theme& t, const std::array<float, 4>& marge,
+                                   const std::function<void(const char* etat, moteur::StylePartage)>& poser);
   // Thème d'interface complet : police du texte à cette taille ; l'opacité règle l'alpha du fond
   // des panneaux (× 0,92) et des boutons au repos et survolés.
   static moteur::ThemePartage theme_interface(int taille = 18, float opacite = 0.94f);

@@ -53,13 +53,8 @@ std::unique_ptr<Bouton> Interface::_bouton(const std::string& texte, std::functi
 
 void Interface::_serrer(Bouton& b, float dx, float dy) const {
   if (!theme_ui) return;
-  for (const char* etat : {"normal", "survol", "appui", "survol_appui", "desactive"}) {
-    const moteur::StylePartage s = theme_ui->style("Bouton", etat);
-    if (!s) continue;
-    auto c = std::make_shared<moteur::StyleBoite>(*s);
-    c->marge = {dx, dy, dx, dy};
-    b.regler_style_perso(etat, c);
-  }
+  ThemeJeu::styles_bouton_marges(*theme_ui, {dx, dy, dx, dy},
+                                 [&](const char* etat, moteur::StylePartage st) { b.regler_style_perso(etat, std::move(st)); });
 }
 
 moteur::StylePartage Interface::_style(const moteur::Couleur& fond, float coin, const moteur::Couleur& bord) {
