@@ -457,6 +457,9 @@ class BaseArriere : public moteur::Noeud3D {
 
   // Cadre de l'interface et outils.
   void _interface();
+  void _barre_haut(moteur::Controle& R, float W);
+  void _panneaux_cote(moteur::Controle& R, float W);
+  void _barre_commandes(moteur::Controle& R);
   std::unique_ptr<moteur::Controle> _pastille(const std::string& cle);
   std::unique_ptr<moteur::Controle> _pilule(const std::string& texte, Couleur couleur, int taille = 16);
   void _faction_panneau();

@@ -207,12 +207,9 @@ std::unique_ptr<moteur::Controle> BaseArriere::_pastille(const std::string& cle)
 void BaseArriere::_interface() {
   // Thème de l'écran.
   auto theme = ThemeJeu::theme_interface(18, 0.94f);
-  for (const char* etat : {"normal", "survol", "appui", "survol_appui", "desactive"})
-    if (auto st = theme->style("Bouton", etat)) {
-      auto copie = std::make_shared<moteur::StyleBoite>(*st);
-      copie->marge = {12.0f, 7.0f, 12.0f, 7.0f};
-      theme->regler_style("Bouton", etat, copie);
-    }
+  ThemeJeu::styles_bouton_marges(*theme, {12.0f, 7.0f, 12.0f, 7.0f}, [&](const char* etat, moteur::StylePartage st) {
+    theme->regler_style("Bouton", etat, std::move(st));
+  });
   theme->regler_style("ConteneurPanneau", "panneau", _style(ThemeJeu::FOND.avec_alpha(0.86f), 10.0f, ThemeJeu::BORD_PANNEAU));
   theme->regler_taille_police("Bouton", "taille_police", 18);
 
@@ -232,7 +229,35 @@ void BaseArriere::_interface() {
   couche_hud->ajouter(std::move(racine));
   const float W = hud.x;
 
-  // Barre du haut : deux rangées de pastilles.
+  _barre_haut(*R, W);
+  _panneaux_cote(*R, W);
+  _barre_commandes(*R);
+
+  // Ligne de messages.
+  {
+    auto m = std::make_unique<moteur::BoiteV>("Messages");
+    m->regler_position({W / 2 - 230, 88});
+    m->regler_taille_min({460, 0});
+    m->regler_filtre_souris(moteur::FiltreSouris::ignore);
+    _messages_boite = R->ajouter(std::move(m));
+  }
+
+  // Grands panneaux cachés : compte, grille, bilan, chaîne des usines, renforts, puis choix de la faction.
+  _compte_panneau();
+  _grille_panneau();
+  _bilan_panneau();
+  _chaine_panneau();
+  _renforts_panneau();
+  _faction_panneau();
+
+  // Les messages devant tout, même devant le choix de la faction : un message n'est jamais caché.
+  if (_panneau_faction) R->deplacer_enfant(_panneau_faction.get(), static_cast<int>(R->nombre_enfants()) - 1);
+  R->deplacer_enfant(_messages_boite.get(), static_cast<int>(R->nombre_enfants()) - 1);
+  _remplir_panneau_bat();
+}
+
+// Barre du haut : deux rangées de pastilles (matières, produits), la faction et les lingots.
+void BaseArriere::_barre_haut(moteur::Controle& R, float W) {
   auto barre = panneau(_style(ThemeJeu::FOND.avec_alpha(0.88f)), "BarreHaut");
   barre->regler_position({8, 6});
   barre->regler_taille_min({W - 16, 0});
@@ -270,8 +295,11 @@ void BaseArriere::_interface() {
   for (const char* k : {"kervo", "carburant", "explosifs", "munitions", "composants", "rations", "energie"})
     r2->ajouter(_pastille(k));
   _lignes_haut = {r1, r2};
-  _haut = R->ajouter(std::move(barre));
+  _haut = R.ajouter(std::move(barre));
+}
 
+// Conseiller et liaison, panneau latéral du bâtiment, files des usines.
+void BaseArriere::_panneaux_cote(moteur::Controle& R, float W) {
   // Conseiller et liaison.
   larg_panneau = largeur_panneau(W);
   larg_txt = larg_panneau - 36;
@@ -280,12 +308,12 @@ void BaseArriere::_interface() {
     b->regler_nom("BoutonConseiller");
     b->regler_taille_police(16);
     b->regler_position({8, 84});
-    _btn_conseiller = R->ajouter(std::move(b));
+    _btn_conseiller = R.ajouter(std::move(b));
     auto l = _bouton("", [this] { basculer_compte(); });
     l->regler_nom("BoutonLiaison");
     l->regler_taille_police(14);
     l->regler_position({170, 84});
-    _btn_liaison = R->ajouter(std::move(l));
+    _btn_liaison = R.ajouter(std::move(l));
   }
 
   // Panneau latéral.
@@ -305,7 +333,7 @@ void BaseArriere::_interface() {
     b->regler_taille_min({static_cast<float>(larg_txt), 0});
     defile_bat = d;
     _boite_bat = b;
-    _panneau_bat = R->ajouter(std::move(p));
+    _panneau_bat = R.ajouter(std::move(p));
   }
 
   // Files.
@@ -319,10 +347,12 @@ void BaseArriere::_interface() {
     b->regler_filtre_souris(moteur::FiltreSouris::ignore);
     b->regler_taille_min({300, 0});
     _boite_files = b;
-    _panneau_files = R->ajouter(std::move(p));
+    _panneau_files = R.ajouter(std::move(p));
   }
+}
 
-  // Barre du bas.
+// Barre des commandes du bas : celles d'une visite pendant l'expédition, ou celles de la base.
+void BaseArriere::_barre_commandes(moteur::Controle& R) {
   {
     auto bb = std::make_unique<moteur::BoiteH>("CommandesDuBas");
     bb->regler_separation(10);
@@ -354,31 +384,9 @@ void BaseArriere::_interface() {
       _btn_commandement = ajout("Commandement", 160, {}, Couleur(1.0f, 0.85f, 0.5f), "BoutonCommandement");
       _btn_commandement->cacher();
     }
-    _barre_bas = R->ajouter(std::move(bb));
+    _barre_bas = R.ajouter(std::move(bb));
     _ajuster_du = true;  // centrée à la fin de l'image, une fois sa taille connue
   }
-
-  // Ligne de messages.
-  {
-    auto m = std::make_unique<moteur::BoiteV>("Messages");
-    m->regler_position({W / 2 - 230, 88});
-    m->regler_taille_min({460, 0});
-    m->regler_filtre_souris(moteur::FiltreSouris::ignore);
-    _messages_boite = R->ajouter(std::move(m));
-  }
-
-  // Grands panneaux cachés : compte, grille, bilan, chaîne des usines, renforts, puis choix de la faction.
-  _compte_panneau();
-  _grille_panneau();
-  _bilan_panneau();
-  _chaine_panneau();
-  _renforts_panneau();
-  _faction_panneau();
-
-  // Les messages devant tout, même devant le choix de la faction : un message n'est jamais caché.
-  if (_panneau_faction) R->deplacer_enfant(_panneau_faction.get(), static_cast<int>(R->nombre_enfants()) - 1);
-  R->deplacer_enfant(_messages_boite.get(), static_cast<int>(R->nombre_enfants()) - 1);
-  _remplir_panneau_bat();
 }
 
 // Centre la barre du bas et ajuste la hauteur du panneau latéral une fois les tailles connues.

@@ -693,6 +693,25 @@ void Campagne::_lire_technologies(const Json& liste) {
                                         static_cast<std::int64_t>(technos_oubliees)));
 }
 
+// La marque d'abandon lue de l'unité id, remise dans ses bornes.
+void Campagne::_borner_abandon(int id, Abandon& m) {
+  // Les expéditions se jouent sur la petite carte : sa demi-largeur, quelle que soit la carte
+  // de la dernière bataille.
+  // Une position hors de la carte y est ramenée ; une position non finie devient celle de la base.
+  const double demi = EchelleCarte::de(false).DEMI;
+  if (!std::isfinite(m.x) || !std::isfinite(m.z)) {
+    _remarquer("unite-position", formater("sauvegarde : unité %d à une position illisible, ramenée à la base", id));
+    m.x = Terrain::POINTS_RESERVES[0].x;
+    m.z = Terrain::POINTS_RESERVES[0].y;
+  } else if (std::abs(m.x) > demi || std::abs(m.z) > demi) {
+    _remarquer("unite-bord", formater("sauvegarde : unité %d à une position hors de la carte, ramenée au bord", id));
+    m.x = std::clamp(m.x, -demi, demi);
+    m.z = std::clamp(m.z, -demi, demi);
+  }
+  m.pv = std::isfinite(m.pv) ? std::clamp(m.pv, 0.05, 1.0) : 1.0;
+  if (!std::isfinite(m.jusqu)) m.jusqu = 0.0;  // tenue illisible : perdue à la vérification
+}
+
 Campagne::FichesLues Campagne::_lire_fiches_unites(const Json& liste) {
   unites.clear();
   unites_inconnues.clear();
@@ -750,22 +769,7 @@ Campagne::FichesLues Campagne::_lire_fiches_unites(const Json& liste) {
       ++abandons_oublies;
       u.etat = "perdue";
     } else if (u.abandon) {
-      Abandon& m = *u.abandon;
-      // Les expéditions se jouent sur la petite carte : sa demi-largeur, quelle que soit la carte
-      // de la dernière bataille.
-      // Une position hors de la carte y est ramenée ; une position non finie devient celle de la base.
-      const double demi = EchelleCarte::de(false).DEMI;
-      if (!std::isfinite(m.x) || !std::isfinite(m.z)) {
-        _remarquer("unite-position", formater("sauvegarde : unité %d à une position illisible, ramenée à la base", u.id));
-        m.x = Terrain::POINTS_RESERVES[0].x;
-        m.z = Terrain::POINTS_RESERVES[0].y;
-      } else if (std::abs(m.x) > demi || std::abs(m.z) > demi) {
-        _remarquer("unite-bord", formater("sauvegarde : unité %d à une position hors de la carte, ramenée au bord", u.id));
-        m.x = std::clamp(m.x, -demi, demi);
-        m.z = std::clamp(m.z, -demi, demi);
-      }
-      m.pv = std::isfinite(m.pv) ? std::clamp(m.pv, 0.05, 1.0) : 1.0;
-      if (!std::isfinite(m.jusqu)) m.jusqu = 0.0;  // tenue illisible : perdue à la vérification
+      _borner_abandon(u.id, *u.abandon);
     }
     if (!ids_pris.insert(u.id).second) doublons.push_back(unites.size());
     unites.push_back(u);

@@ -619,6 +619,7 @@ class Campagne : public moteur::Noeud,
   void _lire_technologies(const Json& j);
   Json _unites_json() const;
   FichesLues _lire_fiches_unites(const Json& j);
+  void _borner_abandon(int id, Abandon& m);
   void _lire_grille(const Json& j);
   void _lire_perdus(const Json& j);
   void _numeroter_unites(const Json& j, const FichesLues& lues);
@@ -632,6 +633,8 @@ class Campagne : public moteur::Noeud,
   void _lire_champs(const Json& j);
   void _lire_prochain_moiss(const Json& j);
   void _lire_moissonneuses(const Json& j);
+  Moissonneuse _moissonneuse_lue(const Json& e, const FicheMoissonneuse& fiche);
+  void _numeroter_moissonneuses(const std::vector<std::int64_t>& ids_lus);
   // Lit les entrées d'une liste jusqu'à en retenir `max` (lire rend vrai pour une entrée retenue) ; ce
   // qui reste est dit une fois.
   template <class Lire>

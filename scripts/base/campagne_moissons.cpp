@@ -346,6 +346,61 @@ void Campagne::_lire_prochain_moiss(const Json& j) {
   prochain_moiss = static_cast<int>(prochain_lu >= ID_MAX ? 1 : std::max<std::int64_t>(prochain_lu, 1));
 }
 
+// Une moissonneuse lue et remise dans ses bornes : chemin, étape, charge, textes et champs ; chaque écart
+// dit dans l'ordre où il se lit.
+Moissonneuse Campagne::_moissonneuse_lue(const Json& e, const FicheMoissonneuse& fiche) {
+  // Les textes trop longs se disent après l'étape et le chemin, comme ils se lisent.
+  std::vector<std::pair<std::string, std::size_t>> textes_longs;
+  Moissonneuse m = _lu<Moissonneuse>(e, &textes_longs);
+  if (!e.contains("pos") || !point_lu(e["pos"], m.pos)) m.pos = QUAIS.at("entrepot");
+  // Un chemin plus long que tout trajet de la base est refait (plus bas) depuis la position.
+  if (auto c = e.find("chemin"); c != e.end() && c->is_array() && c->size() > CHEMIN_MOISS_MAX)
+    _remarquer("moiss-chemin", formater("sauvegarde : moissonneuse %s au chemin de %d points (au plus %d), refait",
+                                        m.type, static_cast<std::int64_t>(c->size()),
+                                        static_cast<std::int64_t>(CHEMIN_MOISS_MAX)));
+  // Index de chemin tenu dans le chemin : un index négatif ou trop grand lirait hors du tableau.
+  const std::int64_t i = json_entier(e, "i", 0);
+  m.i = static_cast<int>(std::clamp<std::int64_t>(i, 0, static_cast<std::int64_t>(m.chemin.size())));
+  if (m.i != i)
+    _remarquer("moiss-etape", formater("sauvegarde : moissonneuse %s à l'étape %d hors de son chemin, ramenée", m.type, i));
+  m.charge = std::isfinite(m.charge) ? std::clamp(m.charge, 0.0, fiche.capacite) : 0.0;
+  if (!std::isfinite(m.t)) m.t = 0.0;
+  _dire_textes_longs(textes_longs);
+  // Un champ inconnu, ou d'une autre matière que celle de la moissonneuse, est oublié.
+  auto champ_sur = [&](std::string& id) {
+    const FicheChamp f = champ(id);
+    if (id.empty() || (f.valide() && f.matiere == fiche.matiere)) return;
+    _remarquer("moiss-champ",
+               formater("sauvegarde : moissonneuse %s envoyée au champ inconnu « %s », champ oublié", m.type, id));
+    id.clear();
+  };
+  champ_sur(m.champ);
+  champ_sur(m.choix);
+  return m;
+}
+
+// Ids des moissonneuses lues (ids_lus, dans leur ordre ; 0 quand la clé manque) : uniques, dans leurs bornes ;
+// un id manquant, en double ou hors bornes en reçoit un neuf.
+void Campagne::_numeroter_moissonneuses(const std::vector<std::int64_t>& ids_lus) {
+  std::int64_t plus_grand = 0;
+  for (std::int64_t id : ids_lus)
+    if (id > 0 && id < ID_MAX) plus_grand = std::max(plus_grand, id);
+  prochain_moiss = std::max<int>(prochain_moiss, static_cast<int>(plus_grand) + 1);
+  std::unordered_set<std::int64_t> pris;
+  for (std::size_t k = 0; k < moissonneuses.size(); ++k) {
+    const std::int64_t id = ids_lus[k];
+    const bool bon = id > 0 && id < ID_MAX && !pris.count(id);
+    if (!bon) {
+      if (ids_lus[k] != 0)
+        _remarquer("moiss-id", formater("sauvegarde : moissonneuse à l'id %d invalide, renumérotée", id));
+      moissonneuses[k].id = std::min(prochain_moiss++, ID_MAX);
+    } else {
+      moissonneuses[k].id = static_cast<int>(id);
+    }
+    pris.insert(moissonneuses[k].id);
+  }
+}
+
 // Sans la clé, les moissonneuses de départ ; une liste d'un autre genre a été refusée avant la lecture.
 void Campagne::_lire_moissonneuses(const Json& liste) {
   moissonneuses.clear();
@@ -371,34 +426,7 @@ void Campagne::_lire_moissonneuses(const Json& liste) {
       }
       const FicheMoissonneuse& fiche = MOISSONNEUSES.at(type);
       ids_lus.push_back(e.contains("id") ? json_entier(e, "id", 0) : 0);
-      // Les textes trop longs se disent après l'étape et le chemin, comme ils se lisent.
-      std::vector<std::pair<std::string, std::size_t>> textes_longs;
-      Moissonneuse m = _lu<Moissonneuse>(e, &textes_longs);
-      if (!e.contains("pos") || !point_lu(e["pos"], m.pos)) m.pos = QUAIS.at("entrepot");
-      // Un chemin plus long que tout trajet de la base est refait (plus bas) depuis la position.
-      if (auto c = e.find("chemin"); c != e.end() && c->is_array() && c->size() > CHEMIN_MOISS_MAX)
-        _remarquer("moiss-chemin", formater("sauvegarde : moissonneuse %s au chemin de %d points (au plus %d), refait",
-                                            m.type, static_cast<std::int64_t>(c->size()),
-                                            static_cast<std::int64_t>(CHEMIN_MOISS_MAX)));
-      // Index de chemin tenu dans le chemin : un index négatif ou trop grand lirait hors du tableau.
-      const std::int64_t i = json_entier(e, "i", 0);
-      m.i = static_cast<int>(std::clamp<std::int64_t>(i, 0, static_cast<std::int64_t>(m.chemin.size())));
-      if (m.i != i)
-        _remarquer("moiss-etape", formater("sauvegarde : moissonneuse %s à l'étape %d hors de son chemin, ramenée", m.type, i));
-      m.charge = std::isfinite(m.charge) ? std::clamp(m.charge, 0.0, fiche.capacite) : 0.0;
-      if (!std::isfinite(m.t)) m.t = 0.0;
-      _dire_textes_longs(textes_longs);
-      // Un champ inconnu, ou d'une autre matière que celle de la moissonneuse, est oublié.
-      auto champ_sur = [&](std::string& id) {
-        const FicheChamp f = champ(id);
-        if (id.empty() || (f.valide() && f.matiere == fiche.matiere)) return;
-        _remarquer("moiss-champ",
-                   formater("sauvegarde : moissonneuse %s envoyée au champ inconnu « %s », champ oublié", m.type, id));
-        id.clear();
-      };
-      champ_sur(m.champ);
-      champ_sur(m.choix);
-      moissonneuses.push_back(m);
+      moissonneuses.push_back(_moissonneuse_lue(e, fiche));
     }
     if (oubliees > 0)
       _remarquer("moiss-illisibles",
@@ -407,24 +435,7 @@ void Campagne::_lire_moissonneuses(const Json& liste) {
     if (en_trop > 0)
       _remarquer("borne-moissonneuses", formater("sauvegarde : moissonneuses : %d au-delà de %d par type oubliée(s)",
                                                  static_cast<std::int64_t>(en_trop), static_cast<std::int64_t>(MOISS_MAX)));
-    // Ids : uniques, dans leurs bornes ; un id manquant, en double ou hors bornes en reçoit un neuf.
-    std::int64_t plus_grand = 0;
-    for (std::int64_t id : ids_lus)
-      if (id > 0 && id < ID_MAX) plus_grand = std::max(plus_grand, id);
-    prochain_moiss = std::max<int>(prochain_moiss, static_cast<int>(plus_grand) + 1);
-    std::unordered_set<std::int64_t> pris;
-    for (std::size_t k = 0; k < moissonneuses.size(); ++k) {
-      const std::int64_t id = ids_lus[k];
-      const bool bon = id > 0 && id < ID_MAX && !pris.count(id);
-      if (!bon) {
-        if (ids_lus[k] != 0)
-          _remarquer("moiss-id", formater("sauvegarde : moissonneuse à l'id %d invalide, renumérotée", id));
-        moissonneuses[k].id = std::min(prochain_moiss++, ID_MAX);
-      } else {
-        moissonneuses[k].id = static_cast<int>(id);
-      }
-      pris.insert(moissonneuses[k].id);
-    }
+    _numeroter_moissonneuses(ids_lus);
     for (auto& m : moissonneuses) {
       const bool route = m.etat == "aller" || m.etat == "retour";
       if (!route || (m.chemin.size() >= 2 && m.i >= 0 && m.i < static_cast<int>(m.chemin.size()))) continue;
