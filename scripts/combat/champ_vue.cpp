@@ -229,23 +229,19 @@ bool ChampVue::_avancer(BalayageVue& b, std::int64_t limite) {
       pentes[n] = Paire{h + hc - oy, haut - oy} / d;
       ++n;
     }
-    // Au plus une cellule vue par échantillon : la place est prise d'avance, rendue après la marche.
-    if (n > 0) {
-      const std::size_t avant = b.res.size();
-      b.res.resize(avant + static_cast<std::size_t>(n));
-      int* const vues = b.res.data() + avant;
-      int n_vues = 0;
-      double pente_max = -1e9;
-      for (int e = 0; e < n; ++e) {
-        const int c = cellules[e];
-        if (pentes[e][0] >= pente_max && tampons[c] != passe) {
-          tampons[c] = passe;
-          vues[n_vues++] = c;
-        }
-        pente_max = std::max(pente_max, pentes[e][1]);
+    // Les cellules vues sont tassées au début de la liste des cellules du rayon (jamais après celle
+    // qu'on lit), puis ajoutées d'un coup.
+    int n_vues = 0;
+    double pente_max = -1e9;
+    for (int e = 0; e < n; ++e) {
+      const int c = cellules[e];
+      if (pentes[e][0] >= pente_max && tampons[c] != passe) {
+        tampons[c] = passe;
+        cellules[n_vues++] = c;
       }
-      b.res.resize(avant + static_cast<std::size_t>(n_vues));
+      pente_max = std::max(pente_max, pentes[e][1]);
     }
+    b.res.insert(b.res.end(), cellules.begin(), cellules.begin() + n_vues);
     const std::int64_t n_ech = n;
     mesures.echantillons += n_ech;
     ++b.k;
