@@ -1,7 +1,10 @@
 // Banc de la boucle d'images : 10 000 noeuds inactifs (100 groupes de 100 noeuds 3D, modes mêlés), une
 // caméra qui tourne et écoute l'entrée, et 20 événements d'entrée par image que personne ne prend.
 // Mesure : le coût d'une image sans affichage.
+// Et le coût de tenir les listes à jour quand des effets naissent et meurent à chaque image.
 #include <benchmark/benchmark.h>
+
+#include <vector>
 
 #include "moteur/noyau/arbre.h"
 #include "moteur/noyau/noeud3d.h"
@@ -63,6 +66,32 @@ BENCHMARK(BM_ImageDixMilleNoeuds)->Unit(benchmark::kMicrosecond);
 // Les mêmes, chacun traité et à l'écoute de l'entrée : le coût par noeud (mode lu dans le cache).
 void BM_ImageDixMilleNoeudsActifs(benchmark::State& etat) { images<PieceActive>(etat); }
 BENCHMARK(BM_ImageDixMilleNoeudsActifs)->Unit(benchmark::kMicrosecond);
+
+// Les mêmes 10 000 noeuds inactifs et, à chaque image, quatre effets qui naissent sous des groupes
+// différents et quatre qui sont libérés, comme les étincelles et la fumée d'une bataille : le coût de
+// tenir les listes de traitement à jour.
+void BM_ImageAvecEffetsQuiNaissentEtMeurent(benchmark::State& etat) {
+  Arbre arbre;
+  peupler<Noeud3D>(arbre);
+  Noeud* champ = arbre.racine().trouver("champ");
+  std::vector<Lien<Noeud>> effets;
+  arbre.image(1.0 / 60.0);
+  std::size_t g = 0;
+  for (auto _ : etat) {
+    for (int i = 0; i < 4; ++i) {
+      g = (g + 37) % champ->nombre_enfants();
+      effets.emplace_back(champ->enfant(g)->creer<PieceActive>("effet"));
+    }
+    if (effets.size() > 40)
+      for (int i = 0; i < 4; ++i) {
+        if (Noeud* e = effets.front().get()) e->liberer();
+        effets.erase(effets.begin());
+      }
+    arbre.image(1.0 / 60.0);
+  }
+  etat.counters["effets"] = static_cast<double>(effets.size());
+}
+BENCHMARK(BM_ImageAvecEffetsQuiNaissentEtMeurent)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

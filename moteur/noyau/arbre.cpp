@@ -56,10 +56,34 @@ Arbre* Arbre::courant() { return arbre_courant; }
 
 // --- Ordre de traitement ---
 
+namespace {
+// Au-delà, refaire les listes en entier coûte moins que d'y insérer chaque sous-arbre.
+constexpr std::size_t AJOUTS_MAX = 64;
+}  // namespace
+
+void Arbre::noter_ajout(Noeud* n) {
+  _liste_entree_valide = false;
+  marquer_modes();
+  if (!_liste_valide) return;
+  if (_ajouts.size() >= AJOUTS_MAX) {
+    _liste_valide = false;
+    _ajouts.clear();
+    return;
+  }
+  _ajouts.push_back(entree_de(n));
+}
+
+void Arbre::preparer_listes() {
+  if (!_liste_valide)
+    reconstruire_liste();
+  else if (!_ajouts.empty())
+    inserer_ajouts();
+}
+
 void Arbre::reconstruire_liste() {
   _liste.clear();
-  _liste_entree.clear();
   _liste_tic.clear();
+  _ajouts.clear();
   // Parcours préfixe ; un sous-arbre désactivé n'entre pas dans les listes, ni un noeud qui ne
   // redéfinit pas le rappel (vu à son premier appel).
   std::vector<Noeud*> pile{_racine.get()};
@@ -67,13 +91,94 @@ void Arbre::reconstruire_liste() {
     Noeud* n = pile.back();
     pile.pop_back();
     if (n->_mode == ModeTraitement::desactive) continue;
-    if (n->_traitement && !n->_sans_traiter) _liste.push_back({n, n->bloc_vie()});
-    if (n->_entree && !n->_sans_entree) _liste_entree.push_back({n, n->bloc_vie()});
-    if (n->_traitement && !n->_sans_tic) _liste_tic.push_back({n, n->bloc_vie()});
+    if (n->_traitement && !n->_sans_traiter) _liste.push_back(entree_de(n));
+    if (n->_traitement && !n->_sans_tic) _liste_tic.push_back(entree_de(n));
     for (std::size_t i = n->_enfants.size(); i-- > 0;) pile.push_back(n->_enfants[i].get());
   }
   _liste_valide = true;
-  _filtrer_listes = false;
+}
+
+void Arbre::preparer_liste_entree() {
+  if (_liste_entree_valide) return;
+  _liste_entree.clear();
+  std::vector<Noeud*> pile{_racine.get()};
+  while (!pile.empty()) {
+    Noeud* n = pile.back();
+    pile.pop_back();
+    if (n->_mode == ModeTraitement::desactive) continue;
+    if (n->_entree && !n->_sans_entree) _liste_entree.push_back(entree_de(n));
+    for (std::size_t i = n->_enfants.size(); i-- > 0;) pile.push_back(n->_enfants[i].get());
+  }
+  _liste_entree_valide = true;
+}
+
+bool Arbre::precede(const Noeud* a, const Noeud* b) {
+  auto profondeur = [](const Noeud* n) {
+    int p = 0;
+    for (; n->_parent; n = n->_parent) ++p;
+    return p;
+  };
+  int pa = profondeur(a), pb = profondeur(b);
+  for (; pa > pb; --pa) {
+    if (a->_parent == b) return false;  // b est un ancêtre de a
+    a = a->_parent;
+  }
+  for (; pb > pa; --pb) {
+    if (b->_parent == a) return true;  // a est un ancêtre de b
+    b = b->_parent;
+  }
+  if (a == b) return false;
+  while (a->_parent != b->_parent) {
+    a = a->_parent;
+    b = b->_parent;
+  }
+  // Deux frères : le premier trouvé parmi les enfants du parent commun.
+  for (const auto& e : a->_parent->_enfants) {
+    if (e.get() == a) return true;
+    if (e.get() == b) return false;
+  }
+  return false;
+}
+
+void Arbre::inserer_ajouts() {
+  // Les entrées périmées d'abord : la recherche de la place remonte les parents de chaque noeud listé.
+  auto perime = [this](const Entree_& e) { return !noeud_vivant(e); };
+  std::erase_if(_liste, perime);
+  std::erase_if(_liste_tic, perime);
+  std::vector<Entree_> ajouts;
+  ajouts.swap(_ajouts);
+  const std::uint64_t marque = ++_marque_ajouts;
+  std::vector<Entree_> l, lt;
+  std::vector<Noeud*> pile;
+  for (const Entree_& a : ajouts) {
+    Noeud* s = a.noeud;
+    // Sorti depuis, ou déjà pris avec un ancêtre entré avant lui.
+    if (!noeud_vivant(a) || s->_marque_ajouts == marque) continue;
+    bool desactive = false;
+    for (const Noeud* n = s; n && !desactive; n = n->_parent) desactive = n->_mode == ModeTraitement::desactive;
+    if (desactive) continue;
+    l.clear();
+    lt.clear();
+    pile.assign(1, s);
+    while (!pile.empty()) {
+      Noeud* n = pile.back();
+      pile.pop_back();
+      n->_marque_ajouts = marque;
+      if (n->_mode == ModeTraitement::desactive) continue;
+      if (n->_traitement && !n->_sans_traiter) l.push_back(entree_de(n));
+      if (n->_traitement && !n->_sans_tic) lt.push_back(entree_de(n));
+      for (std::size_t i = n->_enfants.size(); i-- > 0;) pile.push_back(n->_enfants[i].get());
+    }
+    // Le bloc du sous-arbre va devant le premier noeud listé qui le suit dans l'arbre.
+    auto placer = [s](std::vector<Entree_>& liste, std::vector<Entree_>& bloc) {
+      if (bloc.empty()) return;
+      auto ou = std::partition_point(liste.begin(), liste.end(),
+                                     [s](const Entree_& e) { return precede(e.noeud, s); });
+      liste.insert(ou, std::make_move_iterator(bloc.begin()), std::make_move_iterator(bloc.end()));
+    };
+    placer(_liste, l);
+    placer(_liste_tic, lt);
+  }
 }
 
 void Arbre::filtrer_listes() {
@@ -130,7 +235,7 @@ void Arbre::image(double delta_reel) {
   // Les pas fixes de la simulation, puis le traitement de chaque noeud, dans l'ordre de l'arbre.
   const double delta = delta_reel * _echelle;
   faire_tics(delta);
-  if (!_liste_valide) reconstruire_liste();
+  preparer_listes();
   {
     // La liste n'est reconstruite qu'au début d'une étape : un noeud ajouté pendant l'image tourne à
     // partir de la suivante ; un noeud retiré, libéré ou désactivé entre-temps est sauté.
@@ -169,7 +274,7 @@ void Arbre::acheminer(Evenement& e) {
   }
   if (_routeur_ui && _routeur_ui->router(e)) e.traite = true;
   if (e.traite) return;
-  if (!_liste_valide) reconstruire_liste();
+  preparer_liste_entree();
   // Seuls les noeuds qui écoutent l'entrée, en ordre inverse de l'arbre ; l'état (libéré, désactivé,
   // en pause) est relu à chaque appel.
   for (std::size_t i = _liste_entree.size(); i-- > 0 && !e.traite;) {
@@ -202,7 +307,7 @@ void Arbre::un_tic() {
   const std::size_t deja = _a_liberer.size();
   // La liste est refaite avant chaque pas : un noeud créé pendant un pas fait le suivant, quelle que
   // soit la cadence des images ; un noeud à libérer ne fait plus de pas.
-  if (!_liste_valide) reconstruire_liste();
+  preparer_listes();
   const std::size_t n = _liste_tic.size();
   for (std::size_t i = 0; i < n; ++i) {
     const Entree_& e = _liste_tic[i];

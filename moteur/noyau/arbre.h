@@ -160,8 +160,17 @@ class Arbre {
   // Interne : l'arbre a changé (ordre de traitement et modes effectifs à recalculer).
   void marquer_modifie() {
     _liste_valide = false;
-    // Numéro unique entre tous les arbres : un noeud passé d'un arbre à l'autre ne garde pas un cache faux.
-    _version_modes = ++_derniere_version_modes;
+    _liste_entree_valide = false;
+    _ajouts.clear();
+    marquer_modes();
+  }
+  // Interne : un sous-arbre vient d'entrer (ses noeuds seront insérés à leur place dans les listes) ou
+  // d'en sortir (ses entrées, périmées, sont sautées puis ôtées).
+  void noter_ajout(Noeud* n);
+  void noter_retrait() {
+    _liste_entree_valide = false;
+    _filtrer_listes = true;
+    marquer_modes();
   }
   void demander_liberation(Noeud* n);
 
@@ -170,9 +179,26 @@ class Arbre {
   struct Entree_ {
     Noeud* noeud;
     std::shared_ptr<BlocVie> vie;
+    std::uint64_t inscription;  // celle du noeud à son entrée dans la liste
   };
+  static Entree_ entree_de(Noeud* n) { return {n, n->bloc_vie(), n->_inscription}; }
+  void marquer_modes() {
+    // Numéro unique entre tous les arbres : un noeud passé d'un arbre à l'autre ne garde pas un cache faux.
+    _version_modes = ++_derniere_version_modes;
+  }
+  // Les listes à jour avant une étape : refaites en entier après un changement de mode, de traitement ou
+  // d'ordre des enfants ; après des ajouts seulement, les sous-arbres entrés y sont insérés à leur place.
+  void preparer_listes();
+  void preparer_liste_entree();
   void reconstruire_liste();
-  bool noeud_vivant(const Entree_& e) const { return e.vie->objet != nullptr && e.noeud->_arbre == this; }
+  void inserer_ajouts();
+  // Vrai quand a précède b dans l'ordre préfixe de l'arbre (un ancêtre précède ses descendants).
+  static bool precede(const Noeud* a, const Noeud* b);
+  // Un noeud sorti de l'arbre depuis son entrée dans la liste (même s'il y est revenu ailleurs) n'y est
+  // plus à sa place : son entrée est périmée.
+  bool noeud_vivant(const Entree_& e) const {
+    return e.vie->objet != nullptr && e.noeud->_arbre == this && e.noeud->_inscription == e.inscription;
+  }
   bool fige(bool a_proprietaire, const Lien<Noeud>& proprietaire, const OptionsTemps& o) const;
   void filtrer_listes();
   void acheminer(Evenement& e);
@@ -190,7 +216,12 @@ class Arbre {
   std::vector<Entree_> _liste_entree;  // noeuds qui écoutent l'entrée non traitée, même ordre
   std::vector<Entree_> _liste_tic;     // noeuds qui font un pas de simulation, même ordre
   bool _liste_valide = false;
+  // La liste d'entrée n'est refaite que quand un événement doit y passer (une partie sans affichage
+  // n'en reçoit presque aucun, et chaque noeud y reste tant qu'il n'en a pas vu un).
+  bool _liste_entree_valide = false;
   bool _filtrer_listes = false;       // un noeud s'est révélé sans traiter() ou sans entrée
+  std::vector<Entree_> _ajouts;       // sous-arbres entrés depuis la dernière mise à jour des listes
+  std::uint64_t _marque_ajouts = 0;   // numéro de la dernière insertion (noeuds déjà insérés)
   std::uint64_t _version_modes = ++_derniere_version_modes;
   static inline std::uint64_t _derniere_version_modes = 0;
   Entree _entree;

@@ -66,7 +66,7 @@ Noeud* Noeud::ajouter_enfant(std::unique_ptr<Noeud> enfant, int indice) {
     _enfants.insert(_enfants.begin() + indice, std::move(enfant));
   // Un enfant ajouté à un noeud qui sort de l'arbre (depuis un sortie_arbre) sort avec lui : il n'entre pas.
   if (_arbre && !_en_sortie && (!p->_arbre || p->_en_sortie)) {
-    _arbre->marquer_modifie();
+    _arbre->noter_ajout(p);
     p->entrer(_arbre);
   }
   return p;
@@ -79,7 +79,7 @@ std::unique_ptr<Noeud> Noeud::retirer_enfant(Noeud* enfant) {
   _enfants.erase(it);
   _index_noms.erase(e->_nom);
   if (e->_arbre) {
-    e->_arbre->marquer_modifie();
+    e->_arbre->noter_retrait();
     e->sortir();
   }
   e->_parent = nullptr;
@@ -255,6 +255,8 @@ void Noeud::entrer(Arbre* a) {
 void Noeud::sortir() {
   if (_en_sortie || !_arbre) return;
   _en_sortie = true;
+  // Ses entrées dans les listes de l'arbre sont périmées, même s'il y revient pendant sa sortie.
+  ++_inscription;
   const std::uint64_t moi = _entrees;
   // Une copie : un sortie_arbre peut ajouter un frère (une épave) ou en retirer un.
   for (auto& l : instantane_enfants(_enfants)) {

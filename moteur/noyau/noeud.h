@@ -187,6 +187,8 @@ class Noeud : public Objet {
   mutable ModeTraitement _mode_cache = ModeTraitement::pausable;
   mutable std::uint64_t _version_mode = 0;  // version des modes de l'arbre du cache (0 : aucun)
   std::uint64_t _entrees = 0;               // compte des entrées : une sortie ne défait que la sienne
+  std::uint64_t _inscription = 0;           // compte des sorties : périme les entrées des listes de l'arbre
+  std::uint64_t _marque_ajouts = 0;         // insertion des listes qui a déjà pris ce noeud
   bool _traitement = true;
   bool _entree = true;
   bool _sans_traiter = false;  // traiter() n'est pas redéfini (vu au premier appel)

@@ -76,13 +76,18 @@ const Unite* GuerreElectronique::_brouilleur(const Unite& g) const {
   // Un robot s'abrite derrière le relais déployé le plus proche de son camp (lui-même excepté) : seul
   // un brouilleur plus proche que ce relais le prend.
   double relais = std::numeric_limits<double>::infinity();
+  // Une question qui ne change rien : la liste des unités est lue sur place, sans en copier les liens
+  // (elle est posée pour chaque robot et chaque radio à chaque pas).
   if (g.donnees->robot) {
-    for (const Unite* r : jeu->liste_unites())
-      if (r != &g && r->camp == g.camp && relais_deploye(r)) relais = std::min(relais, au_sol(p, r->position()));
+    for (const moteur::Lien<Unite>& l : jeu->unites()) {
+      const Unite* r = l.get();
+      if (r && r != &g && r->camp == g.camp && relais_deploye(r)) relais = std::min(relais, au_sol(p, r->position()));
+    }
     if (relais > RELAIS_RAYON * f_brouillage) relais = std::numeric_limits<double>::infinity();
   }
-  for (const Unite* e : jeu->liste_unites()) {
-    if (e->camp == g.camp || !est_brouilleur(e)) continue;
+  for (const moteur::Lien<Unite>& l : jeu->unites()) {
+    const Unite* e = l.get();
+    if (!e || e->camp == g.camp || !est_brouilleur(e)) continue;
     const RoleGuerreElectronique* r = e->guerre_electronique();
     const bool large = !r || r->ge_mode == "large";
     if (!large && !(r->ge_mode == "cible" && r->ge_freq == g.frequence)) continue;
@@ -105,9 +110,10 @@ bool GuerreElectronique::a_portee(const Unite& g) const {
   const Logistique* l = jeu->logistique().get();
   if (!l) return true;
   if (l->active(g.camp) && au_sol(p, l->camp(g.camp).base_pos) <= LIAISON_BASE * carte.liaison()) return true;
-  // Un relais déployé, un goniomètre (même en route).
-  for (const Unite* u : jeu->liste_unites()) {
-    if (u == &g || u->camp != g.camp || !u->vivant) continue;
+  // Un relais déployé, un goniomètre (même en route) ; la liste est lue sur place, comme plus haut.
+  for (const moteur::Lien<Unite>& l : jeu->unites()) {
+    const Unite* u = l.get();
+    if (!u || u == &g || u->camp != g.camp || !u->vivant) continue;
     const double d = au_sol(p, u->position());
     if (relais_deploye(u) && d <= RELAIS_RAYON * carte.brouillage() * 2.0) return true;
     if (u->donnees->goniometre && d <= LIAISON_BASE * carte.liaison() * 0.5) return true;

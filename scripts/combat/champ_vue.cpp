@@ -190,30 +190,59 @@ bool ChampVue::_avancer(BalayageVue& b, std::int64_t limite) {
     }
   }
   const int etapes = static_cast<int>(std::floor(b.rayon / pas + 1e-9));
+  // Chaque rayon en deux temps : d'abord, pour chaque échantillon jusqu'au bord de la carte, la cellule,
+  // la pente du point regardé et celle du masque qu'elle ajoute ; puis la marche qui compare ces pentes
+  // au masque le plus haut déjà vu. Les divisions vont par paires (les deux coordonnées de grille, puis
+  // les deux pentes), chacune en une instruction : mêmes quotients. La marche, dont le test alterne sans
+  // motif sur un relief vallonné, n'attend ainsi plus la longue chaîne des calculs à chaque erreur de
+  // prédiction.
+  using Paire = double __attribute__((vector_size(16)));
+  const Paire origine{b.o.x, b.o.z}, vers_grille{gp, gp};
+  const double oy = b.o.y, hc = b.hc;
+  const float* const g_h = t.g_h.data();
+  const float* const g_obst = t.g_obst.data();
+  const std::uint8_t* const g_bois = t.g_bois.data();
+  std::uint32_t* const tampons = stamp.data();
+  const std::uint32_t passe = b.passe;
+  const std::size_t place = static_cast<std::size_t>(std::max(etapes, 0));
+  std::vector<int> cellules(place);
+  std::vector<Paire> pentes(place);
   while (b.k < b.n) {
     const double a = b.a0 + (b.a1 - b.a0) / b.n * (b.k + 0.5);
-    const double ca = std::cos(a), sa = std::sin(a);
-    double pente_max = -1e9, bois = 0.0;
-    std::int64_t n_ech = 0;
+    const Paire direction{std::cos(a), std::sin(a)};
+    double bois = 0.0;
+    int n = 0;
     for (int s = 1; s <= etapes; ++s) {
       const double d = s * pas;
-      const double fi = (b.o.x + ca * d + demi) / gp, fj = (b.o.z + sa * d + demi) / gp;
+      const Paire f = (origine + direction * d + demi) / vers_grille;
+      const double fi = f[0], fj = f[1];
       if (!(fi >= 0.0 && fj >= 0.0 && fi < N && fj < N)) break;
       const int c = static_cast<int>(fj) * N + static_cast<int>(fi);
-      const double h = t.g_h[c];
-      if ((h + b.hc - b.o.y) / d >= pente_max && stamp[c] != b.passe) {
-        stamp[c] = b.passe;
-        b.res.push_back(c);
-      }
-      double haut = h + t.g_obst[c];
-      if (t.g_bois[c]) {
+      const double h = g_h[c];
+      double haut = h + g_obst[c];
+      if (g_bois[c]) {
         // Les bois ne cachent qu'une fois assez traversés, le long de tout le rayon.
         bois += pas;
         if (bois > Terrain::BOIS_OPAQUE) haut = std::max(haut, h + Terrain::HAUT_ARBRES);
       }
-      pente_max = std::max(pente_max, (haut - b.o.y) / d);
-      ++n_ech;
+      cellules[n] = c;
+      pentes[n] = Paire{h + hc - oy, haut - oy} / d;
+      ++n;
     }
+    // Les cellules vues sont tassées au début de la liste des cellules du rayon (jamais après celle
+    // qu'on lit), puis ajoutées d'un coup.
+    int n_vues = 0;
+    double pente_max = -1e9;
+    for (int e = 0; e < n; ++e) {
+      const int c = cellules[e];
+      if (pentes[e][0] >= pente_max && tampons[c] != passe) {
+        tampons[c] = passe;
+        cellules[n_vues++] = c;
+      }
+      pente_max = std::max(pente_max, pentes[e][1]);
+    }
+    b.res.insert(b.res.end(), cellules.begin(), cellules.begin() + n_vues);
+    const std::int64_t n_ech = n;
     mesures.echantillons += n_ech;
     ++b.k;
     if (b.k % 8 == 0 && b.k < b.n && mesures.echantillons >= limite) return false;

@@ -54,6 +54,103 @@ TEST(Arbre, PretApresLesEnfantsQuandLeSousArbreEntreEnBloc) {
   EXPECT_EQ(t, (std::vector<std::string>{"pret:e", "pret:p"}));
 }
 
+// L'ordre des listes de traitement, de pas et d'entrée après des ajouts, retraits, déplacements et
+// désactivations mêlés entre les images : toujours l'ordre préfixe de l'arbre (l'entrée à rebours),
+// chaque noeud une seule fois, que les listes soient complétées sur place ou refaites en entier.
+namespace {
+struct Trace : Noeud {
+  std::vector<std::string>* t;
+  std::vector<std::string>* p;
+  std::vector<std::string>* e;
+  Trace(std::string nom, std::vector<std::string>* t_, std::vector<std::string>* p_, std::vector<std::string>* e_)
+      : Noeud(std::move(nom)), t(t_), p(p_), e(e_) {}
+  void traiter(double) override { t->push_back(nom()); }
+  void tic(double) override { p->push_back(nom()); }
+  void entree_non_traitee(Evenement&) override { e->push_back(nom()); }
+};
+
+void prefixe(const Noeud& n, std::vector<std::string>& o) {
+  if (n.mode() == ModeTraitement::desactive) return;
+  if (dynamic_cast<const Trace*>(&n)) o.push_back(n.nom());
+  for (const auto& e : n.enfants()) prefixe(*e, o);
+}
+
+void tous(Noeud& n, std::vector<Noeud*>& o) {
+  for (const auto& e : n.enfants()) {
+    o.push_back(e.get());
+    tous(*e, o);
+  }
+}
+}  // namespace
+
+TEST(Arbre, OrdreDesListesApresAjoutsEtRetraitsMeles) {
+  std::vector<std::string> t, p, e;
+  Arbre arbre;
+  std::uint32_t graine = 12345;
+  auto tirer = [&](std::uint32_t n) {
+    graine = graine * 1103515245u + 12345u;
+    return (graine >> 8) % n;
+  };
+  int suivant = 0;
+  auto neuf = [&]() { return std::make_unique<Trace>("n" + std::to_string(suivant++), &t, &p, &e); };
+  // Un indice au hasard parmi les enfants : au début, au milieu ou à la fin.
+  auto indice = [&](Noeud* parent) {
+    const int n = static_cast<int>(parent->nombre_enfants());
+    const std::uint32_t k = tirer(3);
+    return k == 0 ? 0 : k == 1 ? (n > 0 ? static_cast<int>(tirer(static_cast<std::uint32_t>(n))) : 0) : -1;
+  };
+  for (int i = 0; i < 6; ++i) arbre.racine().ajouter(neuf())->ajouter(neuf());
+  for (int tour = 0; tour < 400; ++tour) {
+    // Un tour sur vingt ajoute assez de noeuds d'un coup pour que les listes soient refaites en entier.
+    const int operations = tour % 20 == 19 ? 90 : 1 + static_cast<int>(tirer(6));
+    Noeud* ajoute = nullptr;
+    for (int k = 0; k < operations; ++k) {
+      std::vector<Noeud*> noeuds{&arbre.racine()};
+      tous(arbre.racine(), noeuds);
+      Noeud* n = noeuds[tirer(static_cast<std::uint32_t>(noeuds.size()))];
+      const std::uint32_t quoi = tour % 20 == 19 ? 0 : tirer(9);
+      if (quoi == 0 || n == &arbre.racine()) {
+        ajoute = n->ajouter(neuf(), indice(n));
+      } else if (quoi == 1) {
+        // Un sous-arbre qui entre en bloc.
+        auto s = neuf();
+        s->ajouter(neuf())->ajouter(neuf());
+        s->ajouter(neuf());
+        ajoute = n->ajouter(std::move(s), indice(n));
+      } else if (quoi == 2 && ajoute && ajoute->dans_arbre()) {
+        // Sous un noeud entré pendant le même tour.
+        ajoute->ajouter(neuf(), indice(ajoute));
+      } else if (quoi == 3) {
+        n->parent()->retirer_enfant(n).reset();
+      } else if (quoi == 4) {
+        // Sorti puis remis à la même place.
+        Noeud* parent = n->parent();
+        const int i = n->indice();
+        parent->ajouter_enfant(parent->retirer_enfant(n), i);
+      } else if (quoi == 5) {
+        Noeud* cible = noeuds[tirer(static_cast<std::uint32_t>(noeuds.size()))];
+        n->deplacer_vers(cible, indice(cible));
+      } else if (quoi == 6) {
+        n->parent()->deplacer_enfant(n, indice(n->parent()));
+      } else if (quoi == 7) {
+        n->regler_mode(n->mode() == ModeTraitement::desactive ? ModeTraitement::herite : ModeTraitement::desactive);
+      } else {
+        ajoute = n->ajouter(neuf(), indice(n));
+      }
+    }
+    std::vector<std::string> attendu;
+    prefixe(arbre.racine(), attendu);
+    t.clear();
+    p.clear();
+    e.clear();
+    arbre.injecter(Evenement::mouvement({1.0f, 1.0f}, {1.0f, 0.0f}, 0));
+    arbre.image(Arbre::PAS_TIC);
+    ASSERT_EQ(t, attendu) << "tour " << tour;
+    ASSERT_EQ(p, attendu) << "tour " << tour;
+    ASSERT_EQ(e, std::vector<std::string>(attendu.rbegin(), attendu.rend())) << "tour " << tour;
+  }
+}
+
 TEST(Arbre, ModesDeTraitementEtPause) {
   struct Cas {
     ModeTraitement parent, enfant;
