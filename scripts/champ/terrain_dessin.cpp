@@ -36,6 +36,8 @@ constexpr double DETAIL_ARBRES = 220.0;
 // C'est aussi le seuil du niveau le plus grossier du sol. La vue d'ensemble dessinait sinon 250 000
 // triangles d'arbres plus petits qu'un pixel, les deux tiers de son image.
 constexpr double FIN_ARBRES_GRANDE = 700.0;
+// Carrés par côté de la carte dans lesquels les talus sont rangés.
+constexpr int TUILES_TALUS = 6;
 
 // Triangle (a, b, c) enroulé pour que sa face avant regarde vers `vers`.
 void triangle_vers(moteur::Maillage& m, std::uint32_t a, std::uint32_t b, std::uint32_t c, const glm::vec3& vers) {
@@ -659,7 +661,10 @@ void Terrain::_construire_talus() {
   if (talus.empty()) return;
   moteur::Aleatoire alea(777);
   const Couleur terre(0.4f, 0.34f, 0.22f), herbe(0.3f, 0.33f, 0.17f);
-  moteur::ConstructeurMaillage st;
+  // Un maillage par carré de la carte (chaque talus dans celui de son milieu) : hors du champ, un carré
+  // n'est pas dessiné ; d'un seul tenant, les 23 000 triangles des talus se payaient dans toutes les vues.
+  const double cote_tuile = Terrain::TAILLE / TUILES_TALUS;
+  std::vector<moteur::ConstructeurMaillage> tuiles(TUILES_TALUS * TUILES_TALUS);
   struct Buisson {
     glm::vec2 pos;
     float echelle;
@@ -671,6 +676,11 @@ void Terrain::_construire_talus() {
     if (l <= 0.0f) continue;
     const glm::vec2 d = ab / l, s(-d.y, d.x);
     const int n = std::max(1, static_cast<int>(l / 6.0f));
+    const glm::vec2 milieu = (t.a + t.b) * 0.5f;
+    auto rang_tuile = [&](float v) {
+      return std::clamp(static_cast<int>(std::floor((v + Terrain::DEMI) / cote_tuile)), 0, TUILES_TALUS - 1);
+    };
+    moteur::ConstructeurMaillage& st = tuiles[rang_tuile(milieu.y) * TUILES_TALUS + rang_tuile(milieu.x)];
     auto en3d = [&](glm::vec2 p, float y) { return glm::vec3(p.x, y, p.y); };
     for (int k = 0; k < n; ++k) {
       const glm::vec2 p0 = t.a + ab * (static_cast<float>(k) / n), p1 = t.a + ab * (static_cast<float>(k + 1) / n);
@@ -694,8 +704,15 @@ void Terrain::_construire_talus() {
       dist += static_cast<float>(alea.reel(2.0, 3.2));
     }
   }
-  auto* remblais = creer<InstanceMaillage>(partager_sommets(st.finir()), mat_decor, "Talus");
-  remblais->projette_ombre = true;
+  auto* remblais = creer<moteur::Noeud3D>("Talus");
+  for (moteur::ConstructeurMaillage& st : tuiles) {
+    MaillagePartage m = st.finir();
+    if (m->positions.empty()) continue;
+    auto* tuile = remblais->creer<InstanceMaillage>(partager_sommets(m), mat_decor, "Tuile");
+    tuile->projette_ombre = true;
+    // Sur la grande carte, un talus au-delà du seuil des haies fait moins d'un pixel : il s'efface avec elles.
+    if (grand) tuile->distance_max = static_cast<float>(FIN_ARBRES_GRANDE * E);
+  }
 
   const MateriauSurface vent = _nouveau_materiau("decor");
   vent->eclairage_sommets = true;

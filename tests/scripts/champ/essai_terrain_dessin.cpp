@@ -325,6 +325,35 @@ TEST(TerrainDessin, DecorEgliseArbresReproductiblesEtCarteSansTalus) {
   EXPECT_EQ(sans.t->materiaux.back(), sans.t->trouver_type<moteur::InstanceMulti>("Arbres0")->materiau);
 }
 
+TEST(TerrainDessin, TalusEnCarresQuiSEffacentAvecLesHaies) {
+  for (bool grand : {false, true}) {
+    CarteDessinee c(grand);
+    const moteur::Noeud* talus = c.t->trouver("Talus");
+    ASSERT_NE(talus, nullptr);
+    // Chaque talus : trois pans par tronçon de 6 m et deux bouts, deux triangles par pan.
+    std::size_t attendus = 0;
+    for (const jeu::Talus& t : c.t->talus) {
+      const float l = glm::length(t.b - t.a);
+      if (l > 0.0f) attendus += 6 * std::max(1, static_cast<int>(l / 6.0f)) + 4;
+    }
+    std::size_t triangles = 0, tuiles = 0;
+    const float haies = c.t->trouver_type<moteur::InstanceMulti>("Haies")->distance_max;
+    for (const auto& e : talus->enfants()) {
+      const auto* i = dynamic_cast<const moteur::InstanceMaillage*>(e.get());
+      ASSERT_NE(i, nullptr);
+      ++tuiles;
+      triangles += i->maillage->nombre_triangles();
+      // Un carré ne couvre qu'une part de la carte : hors du champ, il n'est pas dessiné.
+      const glm::vec3 taille = i->maillage->bornes().taille();
+      EXPECT_LT(std::max(taille.x, taille.z), c.t->TAILLE / 2.0) << grand;
+      EXPECT_TRUE(i->projette_ombre);
+      EXPECT_FLOAT_EQ(i->distance_max, haies) << grand;
+    }
+    EXPECT_GT(tuiles, 4u) << grand;
+    EXPECT_EQ(triangles, attendus) << grand;
+  }
+}
+
 TEST(TerrainDessin, GrandeCarteArbresPlafonnesSansOmbre) {
   CarteDessinee c(true);
   auto* a0 = c.t->trouver_type<moteur::InstanceMulti>("Arbres0");
