@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <tuple>
 
@@ -36,6 +37,8 @@ constexpr double DETAIL_ARBRES = 220.0;
 // C'est aussi le seuil du niveau le plus grossier du sol. La vue d'ensemble dessinait sinon 250 000
 // triangles d'arbres plus petits qu'un pixel, les deux tiers de son image.
 constexpr double FIN_ARBRES_GRANDE = 700.0;
+// Distance (m, petite carte) au-delà de laquelle le sol de la grande carte prend son niveau le plus grossier.
+constexpr double SEUIL_PAS_8 = 1050.0;
 // Carrés par côté de la carte dans lesquels les talus sont rangés.
 constexpr int TUILES_TALUS = 6;
 
@@ -317,10 +320,14 @@ void Terrain::_construire_sol() {
   mat_terrain->regler("calque", std::make_shared<moteur::Image>(1, 1, 4));
   mat_terrain->regler("calque_actif", false);
 
-  // Le dessin découpe la même grille en morceaux, chacun en trois niveaux de détail bordés d'une
+  // Le dessin découpe la même grille en morceaux, chacun en quatre niveaux de détail bordés d'une
   // petite jupe verticale qui cache les fentes entre niveaux voisins.
   auto* noeud = creer<SolMorcele>("Sol");
-  noeud->seuils = {static_cast<float>(300.0 * Terrain::E), static_cast<float>(700.0 * Terrain::E)};
+  // Sur la grande carte, au-delà de 7 km, le pas de 160 m : un carré y fait encore une dizaine de pixels ;
+  // les 90 triangles du pas de 80 m (jupes comprises), plus petits, faisaient peindre chaque pixel plusieurs
+  // fois au rendu logiciel. La petite carte ne voit jamais si loin.
+  noeud->seuils = {static_cast<float>(300.0 * Terrain::E), static_cast<float>(700.0 * Terrain::E),
+                   grand ? static_cast<float>(SEUIL_PAS_8 * Terrain::E) : std::numeric_limits<float>::infinity()};
   const int C = SolMorcele::COTE, nm = (R + C - 1) / C;
   // Points d'un côté de morceau à un pas donné : le dernier tombe toujours sur le bord du morceau, pour
   // que deux voisins de niveaux différents partagent leurs coins (et la jupe ne bouche qu'une fente fine).

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <set>
 #include <tuple>
@@ -351,6 +352,28 @@ TEST(TerrainDessin, TalusEnCarresQuiSEffacentAvecLesHaies) {
     }
     EXPECT_GT(tuiles, 4u) << grand;
     EXPECT_EQ(triangles, attendus) << grand;
+  }
+}
+
+TEST(TerrainDessin, PasDeHuitAuLoinSurLaGrandeCarteSeulement) {
+  // Oeil au-dessus d'un coin : les morceaux vont de 0 à 14 km (grande carte), de 0 à 2 km (petite).
+  for (bool grand : {false, true}) {
+    CarteDessinee c(grand);
+    auto* sol = c.t->trouver_type<jeu::SolMorcele>("Sol");
+    ASSERT_NE(sol, nullptr);
+    const float D = static_cast<float>(c.t->DEMI);
+    sol->choisir_niveaux({-D, 100.0f, -D});
+    std::array<int, jeu::SolMorcele::NIVEAUX> par_niveau{};
+    for (const auto& m : sol->morceaux) {
+      ++par_niveau[m.niveau];
+      // Le pas de 8 couvre le même carré que les autres, avec les mêmes coins.
+      const moteur::Bornes b0 = m.niveaux[0]->maillage->bornes(), b3 = m.niveaux[3]->maillage->bornes();
+      EXPECT_EQ(glm::vec4(b3.min.x, b3.min.z, b3.max.x, b3.max.z), glm::vec4(b0.min.x, b0.min.z, b0.max.x, b0.max.z));
+    }
+    EXPECT_GT(par_niveau[0], 0) << grand;
+    EXPECT_GT(par_niveau[2], 0) << grand;
+    if (grand) EXPECT_GT(par_niveau[3], par_niveau[2]) << "au-delà de 7 km, le pas de 8";
+    else EXPECT_EQ(par_niveau[3], 0) << "la petite carte garde le pas de 4 jusqu'au bout";
   }
 }
 
