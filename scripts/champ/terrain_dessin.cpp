@@ -39,6 +39,10 @@ constexpr double DETAIL_ARBRES = 220.0;
 constexpr double FIN_ARBRES_GRANDE = 700.0;
 // Distance (m, petite carte) au-delà de laquelle le sol de la grande carte prend son niveau le plus grossier.
 constexpr double SEUIL_PAS_8 = 1050.0;
+// Niveau grossier de la bordure de la grande carte : mailles de 5 pas (500 m), au-delà de cette distance
+// (m, petite carte) entre l'oeil et le centre d'une tuile de 2,5 km.
+constexpr int PAS_BORDURE_LOIN = 5;
+constexpr double DETAIL_BORDURE = 900.0;
 // Carrés par côté de la carte dans lesquels les talus sont rangés.
 constexpr int TUILES_TALUS = 6;
 
@@ -457,6 +461,80 @@ void Terrain::_construire_bordure() {
       inst->variante_programme = "BORDURE";
       inst->projette_ombre = false;
       inst->rang_opaque = 1;
+      // Sur la grande carte, une tuile tout entière hors de la carte a aussi un niveau à mailles de 500 m,
+      // dessiné au-delà de DETAIL_BORDURE : la vue d'ensemble voyait sinon la bordure en triangles de
+      // quelques pixels. Une jupe descend de chaque bord et bouche la fente avec une voisine plus fine.
+      const int fi = std::min(n, ti + TUILE), fj = std::min(n, tj + TUILE);
+      const bool hors = x_de(fi) <= -Terrain::DEMI || x_de(ti) >= Terrain::DEMI || x_de(fj) <= -Terrain::DEMI ||
+                        x_de(tj) >= Terrain::DEMI;
+      if (!grand || !hors || (fi - ti) % PAS_BORDURE_LOIN || (fj - tj) % PAS_BORDURE_LOIN) continue;
+      const float loin = static_cast<float>(DETAIL_BORDURE * Terrain::E);
+      inst->distance_max = loin;
+      auto g = std::make_shared<moteur::Maillage>();
+      const int ci = (fi - ti) / PAS_BORDURE_LOIN + 1, cj = (fj - tj) / PAS_BORDURE_LOIN + 1;
+      auto haut = [&](int i, int j) { return h[static_cast<std::size_t>(j) * (n + 1) + i]; };
+      for (int b = 0; b < cj; ++b)
+        for (int a = 0; a < ci; ++a) {
+          const int i = ti + a * PAS_BORDURE_LOIN, j = tj + b * PAS_BORDURE_LOIN;
+          g->positions.emplace_back(x_de(i), haut(i, j), x_de(j));
+          g->normales.emplace_back(0.0f, 1.0f, 0.0f);
+        }
+      for (int b = 0; b < cj - 1; ++b)
+        for (int a = 0; a < ci - 1; ++a) {
+          const std::uint32_t va = b * ci + a, vb = va + 1, vc = va + ci, vd = vc + 1;
+          g->indices.insert(g->indices.end(), {va, vb, vc, vb, vd, vc});
+        }
+      // Profondeur de la jupe : le plus grand écart, le long des bords, entre le relief des mailles fines
+      // et la droite des grandes, plus un mètre.
+      float ecart = 0.0f;
+      for (int i = ti; i <= fi; ++i)
+        for (int j : {tj, fj}) {
+          const int i0 = ti + (i - ti) / PAS_BORDURE_LOIN * PAS_BORDURE_LOIN, i1 = std::min(fi, i0 + PAS_BORDURE_LOIN);
+          const float t = i1 > i0 ? static_cast<float>(i - i0) / static_cast<float>(i1 - i0) : 0.0f;
+          ecart = std::max(ecart, std::abs(haut(i, j) - glm::mix(haut(i0, j), haut(i1, j), t)));
+        }
+      for (int j = tj; j <= fj; ++j)
+        for (int i : {ti, fi}) {
+          const int j0 = tj + (j - tj) / PAS_BORDURE_LOIN * PAS_BORDURE_LOIN, j1 = std::min(fj, j0 + PAS_BORDURE_LOIN);
+          const float t = j1 > j0 ? static_cast<float>(j - j0) / static_cast<float>(j1 - j0) : 0.0f;
+          ecart = std::max(ecart, std::abs(haut(i, j) - glm::mix(haut(i, j0), haut(i, j1), t)));
+        }
+      const float prof = ecart + 1.0f;
+      auto jupe = [&](int a0, int b0, int da, int db, int nombre, glm::vec3 dehors) {
+        for (int k = 0; k < nombre - 1; ++k) {
+          const std::uint32_t h0 = (b0 + db * k) * ci + (a0 + da * k);
+          const std::uint32_t h1 = (b0 + db * (k + 1)) * ci + (a0 + da * (k + 1));
+          const auto base = static_cast<std::uint32_t>(g->positions.size());
+          for (std::uint32_t v : {h0, h1}) {
+            g->positions.push_back(g->positions[v] - glm::vec3(0.0f, prof, 0.0f));
+            g->normales.emplace_back(0.0f, 1.0f, 0.0f);
+          }
+          triangle_vers(*g, h0, h1, base, dehors);
+          triangle_vers(*g, h1, base + 1, base, dehors);
+        }
+      };
+      jupe(0, 0, 1, 0, ci, {0, 0, -1});
+      jupe(0, cj - 1, 1, 0, ci, {0, 0, 1});
+      jupe(0, 0, 0, 1, cj, {-1, 0, 0});
+      jupe(ci - 1, 0, 0, 1, cj, {1, 0, 0});
+      // Deux sommets sans triangle dans chacune, en bas et en haut de leur boîte commune : les deux niveaux
+      // ont la même boîte, donc le même centre, et leurs plages de distance se relaient exactement (ni
+      // trou, ni les deux dessinés l'un sur l'autre).
+      g->modifie();
+      moteur::Bornes commune = m->bornes();
+      commune.etendre(g->bornes());
+      for (moteur::Maillage* x : {m.get(), g.get()}) {
+        for (float y : {commune.min.y, commune.max.y}) {
+          x->positions.emplace_back(static_cast<float>(x_de(ti)), y, static_cast<float>(x_de(tj)));
+          x->normales.emplace_back(0.0f, 1.0f, 0.0f);
+        }
+        x->modifie();
+      }
+      auto* grossiere = noeud->creer<InstanceMaillage>(g, mat_terrain, "Loin");
+      grossiere->variante_programme = "BORDURE";
+      grossiere->projette_ombre = false;
+      grossiere->rang_opaque = 1;
+      grossiere->distance_min = loin;
     }
   // Au-delà, jusqu'à la portée de la caméra, un anneau à grandes mailles porte le sol jusqu'à
   // l'horizon (sinon, vue de biais depuis un bord, la vue montre le vide au-delà de la bordure). Il

@@ -206,9 +206,39 @@ TEST(TerrainDessin, BordureJusquAuLoinSansLeCarreInterieur) {
     const double lim = grand ? 10000.0 : 1500.0, p = grand ? 100.0 : 20.0, interieur = c.t->DEMI - 10.0;
     moteur::Bornes tout;
     std::size_t triangles = 0;
-    for (const auto& e : c.t->trouver("Bordure")->enfants()) {
+    std::size_t grossieres = 0;
+    const auto& enfants = c.t->trouver("Bordure")->enfants();
+    for (auto it = enfants.begin(); it != enfants.end(); ++it) {
+      const auto& e = *it;
       if (e->nom() == "Horizon") continue;  // l'anneau lointain, vu plus bas
-      const auto& m = *static_cast<moteur::InstanceMaillage*>(e.get())->maillage;
+      const auto* tuile = static_cast<moteur::InstanceMaillage*>(e.get());
+      const auto& m = *tuile->maillage;
+      if (e->nom().rfind("Loin", 0) == 0) {  // les noms de frères sont numérotés : « Loin », « Loin2 »…
+        // Le niveau grossier d'une tuile hors de la carte (grande carte) : il suit sa tuile fine, avec la
+        // même boîte et une plage de distance qui commence où finit la sienne.
+        ++grossieres;
+        ASSERT_NE(it, enfants.begin());
+        const auto* fine = static_cast<moteur::InstanceMaillage*>(std::prev(it)->get());
+        EXPECT_EQ(fine->maillage->bornes().min, m.bornes().min);
+        EXPECT_EQ(fine->maillage->bornes().max, m.bornes().max);
+        EXPECT_GT(fine->distance_max, 0.0f);
+        EXPECT_EQ(tuile->distance_min, fine->distance_max);
+        // Tout entière hors de la carte : rien de grossier ne passe au-dessus du sol de la carte.
+        const moteur::Bornes& b = m.bornes();
+        const float D = static_cast<float>(c.t->DEMI) - 1e-3f;
+        EXPECT_TRUE(b.max.x <= -D || b.min.x >= D || b.max.z <= -D || b.min.z >= D);
+        EXPECT_LT(m.indices.size(), fine->maillage->indices.size() / 4);
+        // Ses sommets du dessus sont ceux de la tuile fine, sur la grille de 500 m ; les autres, au pied
+        // d'une jupe.
+        for (std::uint32_t i : m.indices) {
+          const glm::vec3& v = m.positions[i];
+          if (std::abs(v.y - (c.t->_h_brute(v.x, v.z) - 0.4)) < 1e-3) {
+            EXPECT_NEAR(std::remainder(v.x, 500.0), 0.0, 1e-3);
+            EXPECT_NEAR(std::remainder(v.z, 500.0), 0.0, 1e-3);
+          } else EXPECT_LT(v.y, c.t->_h_brute(v.x, v.z) - 0.4);
+        }
+        continue;
+      }
       tout.etendre(m.bornes());
       triangles += m.indices.size() / 3;
       for (std::size_t k = 0; k < m.indices.size(); k += 3) {
@@ -231,6 +261,9 @@ TEST(TerrainDessin, BordureJusquAuLoinSansLeCarreInterieur) {
     int dedans = 0;
     for (int i = 0; i < n; ++i) dedans += (-lim + i * p >= -interieur && -lim + (i + 1) * p <= interieur);
     EXPECT_EQ(triangles, static_cast<std::size_t>(2 * (n * n - dedans * dedans))) << grand;
+    // Les tuiles hors de la carte (toutes, sauf les douze qui en bordent le pourtour) ont leur niveau
+    // grossier sur la grande carte ; la petite n'en a pas.
+    EXPECT_EQ(grossieres, grand ? 48u : 0u);
     // Au-delà, l'anneau à grandes mailles va jusqu'à la portée de la caméra, 1,5 m sous le relief brut,
     // et passe sous la dernière maille de la bordure (pas de vide entre les deux).
     const auto* anneau = c.t->trouver("Bordure")->trouver_type<moteur::InstanceMaillage>("Horizon");
