@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <tuple>
 
@@ -36,6 +37,14 @@ constexpr double DETAIL_ARBRES = 220.0;
 // C'est aussi le seuil du niveau le plus grossier du sol. La vue d'ensemble dessinait sinon 250 000
 // triangles d'arbres plus petits qu'un pixel, les deux tiers de son image.
 constexpr double FIN_ARBRES_GRANDE = 700.0;
+// Distance (m, petite carte) au-delà de laquelle le sol de la grande carte prend son niveau le plus grossier.
+constexpr double SEUIL_PAS_8 = 1050.0;
+// Niveau grossier de la bordure de la grande carte : mailles de 5 pas (500 m), au-delà de cette distance
+// (m, petite carte) entre l'oeil et le centre d'une tuile de 2,5 km.
+constexpr int PAS_BORDURE_LOIN = 5;
+constexpr double DETAIL_BORDURE = 900.0;
+// Carrés par côté de la carte dans lesquels les talus sont rangés.
+constexpr int TUILES_TALUS = 6;
 
 // Triangle (a, b, c) enroulé pour que sa face avant regarde vers `vers`.
 void triangle_vers(moteur::Maillage& m, std::uint32_t a, std::uint32_t b, std::uint32_t c, const glm::vec3& vers) {
@@ -315,10 +324,14 @@ void Terrain::_construire_sol() {
   mat_terrain->regler("calque", std::make_shared<moteur::Image>(1, 1, 4));
   mat_terrain->regler("calque_actif", false);
 
-  // Le dessin découpe la même grille en morceaux, chacun en trois niveaux de détail bordés d'une
+  // Le dessin découpe la même grille en morceaux, chacun en quatre niveaux de détail bordés d'une
   // petite jupe verticale qui cache les fentes entre niveaux voisins.
   auto* noeud = creer<SolMorcele>("Sol");
-  noeud->seuils = {static_cast<float>(300.0 * Terrain::E), static_cast<float>(700.0 * Terrain::E)};
+  // Sur la grande carte, au-delà de 7 km, le pas de 160 m : un carré y fait encore une dizaine de pixels ;
+  // les 90 triangles du pas de 80 m (jupes comprises), plus petits, faisaient peindre chaque pixel plusieurs
+  // fois au rendu logiciel. La petite carte ne voit jamais si loin.
+  noeud->seuils = {static_cast<float>(300.0 * Terrain::E), static_cast<float>(700.0 * Terrain::E),
+                   grand ? static_cast<float>(SEUIL_PAS_8 * Terrain::E) : std::numeric_limits<float>::infinity()};
   const int C = SolMorcele::COTE, nm = (R + C - 1) / C;
   // Points d'un côté de morceau à un pas donné : le dernier tombe toujours sur le bord du morceau, pour
   // que deux voisins de niveaux différents partagent leurs coins (et la jupe ne bouche qu'une fente fine).
@@ -448,6 +461,80 @@ void Terrain::_construire_bordure() {
       inst->variante_programme = "BORDURE";
       inst->projette_ombre = false;
       inst->rang_opaque = 1;
+      // Sur la grande carte, une tuile tout entière hors de la carte a aussi un niveau à mailles de 500 m,
+      // dessiné au-delà de DETAIL_BORDURE : la vue d'ensemble voyait sinon la bordure en triangles de
+      // quelques pixels. Une jupe descend de chaque bord et bouche la fente avec une voisine plus fine.
+      const int fi = std::min(n, ti + TUILE), fj = std::min(n, tj + TUILE);
+      const bool hors = x_de(fi) <= -Terrain::DEMI || x_de(ti) >= Terrain::DEMI || x_de(fj) <= -Terrain::DEMI ||
+                        x_de(tj) >= Terrain::DEMI;
+      if (!grand || !hors || (fi - ti) % PAS_BORDURE_LOIN || (fj - tj) % PAS_BORDURE_LOIN) continue;
+      const float loin = static_cast<float>(DETAIL_BORDURE * Terrain::E);
+      inst->distance_max = loin;
+      auto g = std::make_shared<moteur::Maillage>();
+      const int ci = (fi - ti) / PAS_BORDURE_LOIN + 1, cj = (fj - tj) / PAS_BORDURE_LOIN + 1;
+      auto haut = [&](int i, int j) { return h[static_cast<std::size_t>(j) * (n + 1) + i]; };
+      for (int b = 0; b < cj; ++b)
+        for (int a = 0; a < ci; ++a) {
+          const int i = ti + a * PAS_BORDURE_LOIN, j = tj + b * PAS_BORDURE_LOIN;
+          g->positions.emplace_back(x_de(i), haut(i, j), x_de(j));
+          g->normales.emplace_back(0.0f, 1.0f, 0.0f);
+        }
+      for (int b = 0; b < cj - 1; ++b)
+        for (int a = 0; a < ci - 1; ++a) {
+          const std::uint32_t va = b * ci + a, vb = va + 1, vc = va + ci, vd = vc + 1;
+          g->indices.insert(g->indices.end(), {va, vb, vc, vb, vd, vc});
+        }
+      // Profondeur de la jupe : le plus grand écart, le long des bords, entre le relief des mailles fines
+      // et la droite des grandes, plus un mètre.
+      float ecart = 0.0f;
+      for (int i = ti; i <= fi; ++i)
+        for (int j : {tj, fj}) {
+          const int i0 = ti + (i - ti) / PAS_BORDURE_LOIN * PAS_BORDURE_LOIN, i1 = std::min(fi, i0 + PAS_BORDURE_LOIN);
+          const float t = i1 > i0 ? static_cast<float>(i - i0) / static_cast<float>(i1 - i0) : 0.0f;
+          ecart = std::max(ecart, std::abs(haut(i, j) - glm::mix(haut(i0, j), haut(i1, j), t)));
+        }
+      for (int j = tj; j <= fj; ++j)
+        for (int i : {ti, fi}) {
+          const int j0 = tj + (j - tj) / PAS_BORDURE_LOIN * PAS_BORDURE_LOIN, j1 = std::min(fj, j0 + PAS_BORDURE_LOIN);
+          const float t = j1 > j0 ? static_cast<float>(j - j0) / static_cast<float>(j1 - j0) : 0.0f;
+          ecart = std::max(ecart, std::abs(haut(i, j) - glm::mix(haut(i, j0), haut(i, j1), t)));
+        }
+      const float prof = ecart + 1.0f;
+      auto jupe = [&](int a0, int b0, int da, int db, int nombre, glm::vec3 dehors) {
+        for (int k = 0; k < nombre - 1; ++k) {
+          const std::uint32_t h0 = (b0 + db * k) * ci + (a0 + da * k);
+          const std::uint32_t h1 = (b0 + db * (k + 1)) * ci + (a0 + da * (k + 1));
+          const auto base = static_cast<std::uint32_t>(g->positions.size());
+          for (std::uint32_t v : {h0, h1}) {
+            g->positions.push_back(g->positions[v] - glm::vec3(0.0f, prof, 0.0f));
+            g->normales.emplace_back(0.0f, 1.0f, 0.0f);
+          }
+          triangle_vers(*g, h0, h1, base, dehors);
+          triangle_vers(*g, h1, base + 1, base, dehors);
+        }
+      };
+      jupe(0, 0, 1, 0, ci, {0, 0, -1});
+      jupe(0, cj - 1, 1, 0, ci, {0, 0, 1});
+      jupe(0, 0, 0, 1, cj, {-1, 0, 0});
+      jupe(ci - 1, 0, 0, 1, cj, {1, 0, 0});
+      // Deux sommets sans triangle dans chacune, en bas et en haut de leur boîte commune : les deux niveaux
+      // ont la même boîte, donc le même centre, et leurs plages de distance se relaient exactement (ni
+      // trou, ni les deux dessinés l'un sur l'autre).
+      g->modifie();
+      moteur::Bornes commune = m->bornes();
+      commune.etendre(g->bornes());
+      for (moteur::Maillage* x : {m.get(), g.get()}) {
+        for (float y : {commune.min.y, commune.max.y}) {
+          x->positions.emplace_back(static_cast<float>(x_de(ti)), y, static_cast<float>(x_de(tj)));
+          x->normales.emplace_back(0.0f, 1.0f, 0.0f);
+        }
+        x->modifie();
+      }
+      auto* grossiere = noeud->creer<InstanceMaillage>(g, mat_terrain, "Loin");
+      grossiere->variante_programme = "BORDURE";
+      grossiere->projette_ombre = false;
+      grossiere->rang_opaque = 1;
+      grossiere->distance_min = loin;
     }
   // Au-delà, jusqu'à la portée de la caméra, un anneau à grandes mailles porte le sol jusqu'à
   // l'horizon (sinon, vue de biais depuis un bord, la vue montre le vide au-delà de la bordure). Il
@@ -659,7 +746,10 @@ void Terrain::_construire_talus() {
   if (talus.empty()) return;
   moteur::Aleatoire alea(777);
   const Couleur terre(0.4f, 0.34f, 0.22f), herbe(0.3f, 0.33f, 0.17f);
-  moteur::ConstructeurMaillage st;
+  // Un maillage par carré de la carte (chaque talus dans celui de son milieu) : hors du champ, un carré
+  // n'est pas dessiné ; d'un seul tenant, les 23 000 triangles des talus se payaient dans toutes les vues.
+  const double cote_tuile = Terrain::TAILLE / TUILES_TALUS;
+  std::vector<moteur::ConstructeurMaillage> tuiles(TUILES_TALUS * TUILES_TALUS);
   struct Buisson {
     glm::vec2 pos;
     float echelle;
@@ -671,6 +761,11 @@ void Terrain::_construire_talus() {
     if (l <= 0.0f) continue;
     const glm::vec2 d = ab / l, s(-d.y, d.x);
     const int n = std::max(1, static_cast<int>(l / 6.0f));
+    const glm::vec2 milieu = (t.a + t.b) * 0.5f;
+    auto rang_tuile = [&](float v) {
+      return std::clamp(static_cast<int>(std::floor((v + Terrain::DEMI) / cote_tuile)), 0, TUILES_TALUS - 1);
+    };
+    moteur::ConstructeurMaillage& st = tuiles[rang_tuile(milieu.y) * TUILES_TALUS + rang_tuile(milieu.x)];
     auto en3d = [&](glm::vec2 p, float y) { return glm::vec3(p.x, y, p.y); };
     for (int k = 0; k < n; ++k) {
       const glm::vec2 p0 = t.a + ab * (static_cast<float>(k) / n), p1 = t.a + ab * (static_cast<float>(k + 1) / n);
@@ -694,8 +789,15 @@ void Terrain::_construire_talus() {
       dist += static_cast<float>(alea.reel(2.0, 3.2));
     }
   }
-  auto* remblais = creer<InstanceMaillage>(partager_sommets(st.finir()), mat_decor, "Talus");
-  remblais->projette_ombre = true;
+  auto* remblais = creer<moteur::Noeud3D>("Talus");
+  for (moteur::ConstructeurMaillage& st : tuiles) {
+    MaillagePartage m = st.finir();
+    if (m->positions.empty()) continue;
+    auto* tuile = remblais->creer<InstanceMaillage>(partager_sommets(m), mat_decor, "Tuile");
+    tuile->projette_ombre = true;
+    // Sur la grande carte, un talus au-delà du seuil des haies fait moins d'un pixel : il s'efface avec elles.
+    if (grand) tuile->distance_max = static_cast<float>(FIN_ARBRES_GRANDE * E);
+  }
 
   const MateriauSurface vent = _nouveau_materiau("decor");
   vent->eclairage_sommets = true;

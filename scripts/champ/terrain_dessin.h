@@ -4,6 +4,7 @@
 // talus et haies. Les étapes et les matériaux appartiennent au terrain (terrain.h) ; elles ne
 // tournent que quand le dessin est branché.
 #include <array>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,12 +24,12 @@ namespace jeu {
 
 class Terrain;
 
-// Le sol dessiné : la grille de hauteurs découpée en morceaux carrés, chacun avec trois niveaux
+// Le sol dessiné : la grille de hauteurs découpée en morceaux carrés, chacun avec quatre niveaux
 // de détail ; à chaque image, chaque morceau montre le niveau qui convient à sa distance à la caméra.
 class SolMorcele : public moteur::Noeud3D {
  public:
   static constexpr int COTE = 20;      // carrés de grille par côté d'un morceau
-  static constexpr int NIVEAUX = 3;    // pas 1, 2 et 4
+  static constexpr int NIVEAUX = 4;    // pas 1, 2, 4 et 8
   explicit SolMorcele(std::string nom = "Sol") : Noeud3D(std::move(nom)) {}
 
   struct Morceau {
@@ -39,7 +40,8 @@ class SolMorcele : public moteur::Noeud3D {
   };
   std::vector<Morceau> morceaux;
   // Distances (m) au-delà desquelles un morceau passe au niveau suivant.
-  std::array<float, NIVEAUX - 1> seuils{300.0f, 700.0f};
+  // Le dernier ne sert que sur la grande carte (la vue d'ensemble y voit tout le sol à plus de 5 km).
+  std::array<float, NIVEAUX - 1> seuils{300.0f, 700.0f, std::numeric_limits<float>::infinity()};
 
   // Choisit le niveau de chaque morceau pour un oeil donné.
   void choisir_niveaux(const glm::vec3& oeil);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <set>
 #include <tuple>
@@ -205,9 +206,39 @@ TEST(TerrainDessin, BordureJusquAuLoinSansLeCarreInterieur) {
     const double lim = grand ? 10000.0 : 1500.0, p = grand ? 100.0 : 20.0, interieur = c.t->DEMI - 10.0;
     moteur::Bornes tout;
     std::size_t triangles = 0;
-    for (const auto& e : c.t->trouver("Bordure")->enfants()) {
+    std::size_t grossieres = 0;
+    const auto& enfants = c.t->trouver("Bordure")->enfants();
+    for (auto it = enfants.begin(); it != enfants.end(); ++it) {
+      const auto& e = *it;
       if (e->nom() == "Horizon") continue;  // l'anneau lointain, vu plus bas
-      const auto& m = *static_cast<moteur::InstanceMaillage*>(e.get())->maillage;
+      const auto* tuile = static_cast<moteur::InstanceMaillage*>(e.get());
+      const auto& m = *tuile->maillage;
+      if (e->nom().rfind("Loin", 0) == 0) {  // les noms de frères sont numérotés : « Loin », « Loin2 »…
+        // Le niveau grossier d'une tuile hors de la carte (grande carte) : il suit sa tuile fine, avec la
+        // même boîte et une plage de distance qui commence où finit la sienne.
+        ++grossieres;
+        ASSERT_NE(it, enfants.begin());
+        const auto* fine = static_cast<moteur::InstanceMaillage*>(std::prev(it)->get());
+        EXPECT_EQ(fine->maillage->bornes().min, m.bornes().min);
+        EXPECT_EQ(fine->maillage->bornes().max, m.bornes().max);
+        EXPECT_GT(fine->distance_max, 0.0f);
+        EXPECT_EQ(tuile->distance_min, fine->distance_max);
+        // Tout entière hors de la carte : rien de grossier ne passe au-dessus du sol de la carte.
+        const moteur::Bornes& b = m.bornes();
+        const float D = static_cast<float>(c.t->DEMI) - 1e-3f;
+        EXPECT_TRUE(b.max.x <= -D || b.min.x >= D || b.max.z <= -D || b.min.z >= D);
+        EXPECT_LT(m.indices.size(), fine->maillage->indices.size() / 4);
+        // Ses sommets du dessus sont ceux de la tuile fine, sur la grille de 500 m ; les autres, au pied
+        // d'une jupe.
+        for (std::uint32_t i : m.indices) {
+          const glm::vec3& v = m.positions[i];
+          if (std::abs(v.y - (c.t->_h_brute(v.x, v.z) - 0.4)) < 1e-3) {
+            EXPECT_NEAR(std::remainder(v.x, 500.0), 0.0, 1e-3);
+            EXPECT_NEAR(std::remainder(v.z, 500.0), 0.0, 1e-3);
+          } else EXPECT_LT(v.y, c.t->_h_brute(v.x, v.z) - 0.4);
+        }
+        continue;
+      }
       tout.etendre(m.bornes());
       triangles += m.indices.size() / 3;
       for (std::size_t k = 0; k < m.indices.size(); k += 3) {
@@ -230,6 +261,9 @@ TEST(TerrainDessin, BordureJusquAuLoinSansLeCarreInterieur) {
     int dedans = 0;
     for (int i = 0; i < n; ++i) dedans += (-lim + i * p >= -interieur && -lim + (i + 1) * p <= interieur);
     EXPECT_EQ(triangles, static_cast<std::size_t>(2 * (n * n - dedans * dedans))) << grand;
+    // Les tuiles hors de la carte (toutes, sauf les douze qui en bordent le pourtour) ont leur niveau
+    // grossier sur la grande carte ; la petite n'en a pas.
+    EXPECT_EQ(grossieres, grand ? 48u : 0u);
     // Au-delà, l'anneau à grandes mailles va jusqu'à la portée de la caméra, 1,5 m sous le relief brut,
     // et passe sous la dernière maille de la bordure (pas de vide entre les deux).
     const auto* anneau = c.t->trouver("Bordure")->trouver_type<moteur::InstanceMaillage>("Horizon");
@@ -323,6 +357,57 @@ TEST(TerrainDessin, DecorEgliseArbresReproductiblesEtCarteSansTalus) {
   EXPECT_EQ(sans.t->trouver("Haies"), nullptr);
   ASSERT_EQ(sans.t->materiaux.size(), 4u);
   EXPECT_EQ(sans.t->materiaux.back(), sans.t->trouver_type<moteur::InstanceMulti>("Arbres0")->materiau);
+}
+
+TEST(TerrainDessin, TalusEnCarresQuiSEffacentAvecLesHaies) {
+  for (bool grand : {false, true}) {
+    CarteDessinee c(grand);
+    const moteur::Noeud* talus = c.t->trouver("Talus");
+    ASSERT_NE(talus, nullptr);
+    // Chaque talus : trois pans par tronçon de 6 m et deux bouts, deux triangles par pan.
+    std::size_t attendus = 0;
+    for (const jeu::Talus& t : c.t->talus) {
+      const float l = glm::length(t.b - t.a);
+      if (l > 0.0f) attendus += 6 * std::max(1, static_cast<int>(l / 6.0f)) + 4;
+    }
+    std::size_t triangles = 0, tuiles = 0;
+    const float haies = c.t->trouver_type<moteur::InstanceMulti>("Haies")->distance_max;
+    for (const auto& e : talus->enfants()) {
+      const auto* i = dynamic_cast<const moteur::InstanceMaillage*>(e.get());
+      ASSERT_NE(i, nullptr);
+      ++tuiles;
+      triangles += i->maillage->nombre_triangles();
+      // Un carré ne couvre qu'une part de la carte : hors du champ, il n'est pas dessiné.
+      const glm::vec3 taille = i->maillage->bornes().taille();
+      EXPECT_LT(std::max(taille.x, taille.z), c.t->TAILLE / 2.0) << grand;
+      EXPECT_TRUE(i->projette_ombre);
+      EXPECT_FLOAT_EQ(i->distance_max, haies) << grand;
+    }
+    EXPECT_GT(tuiles, 4u) << grand;
+    EXPECT_EQ(triangles, attendus) << grand;
+  }
+}
+
+TEST(TerrainDessin, PasDeHuitAuLoinSurLaGrandeCarteSeulement) {
+  // Oeil au-dessus d'un coin : les morceaux vont de 0 à 14 km (grande carte), de 0 à 2 km (petite).
+  for (bool grand : {false, true}) {
+    CarteDessinee c(grand);
+    auto* sol = c.t->trouver_type<jeu::SolMorcele>("Sol");
+    ASSERT_NE(sol, nullptr);
+    const float D = static_cast<float>(c.t->DEMI);
+    sol->choisir_niveaux({-D, 100.0f, -D});
+    std::array<int, jeu::SolMorcele::NIVEAUX> par_niveau{};
+    for (const auto& m : sol->morceaux) {
+      ++par_niveau[m.niveau];
+      // Le pas de 8 couvre le même carré que les autres, avec les mêmes coins.
+      const moteur::Bornes b0 = m.niveaux[0]->maillage->bornes(), b3 = m.niveaux[3]->maillage->bornes();
+      EXPECT_EQ(glm::vec4(b3.min.x, b3.min.z, b3.max.x, b3.max.z), glm::vec4(b0.min.x, b0.min.z, b0.max.x, b0.max.z));
+    }
+    EXPECT_GT(par_niveau[0], 0) << grand;
+    EXPECT_GT(par_niveau[2], 0) << grand;
+    if (grand) EXPECT_GT(par_niveau[3], par_niveau[2]) << "au-delà de 7 km, le pas de 8";
+    else EXPECT_EQ(par_niveau[3], 0) << "la petite carte garde le pas de 4 jusqu'au bout";
+  }
 }
 
 TEST(TerrainDessin, GrandeCarteArbresPlafonnesSansOmbre) {
