@@ -54,6 +54,33 @@ void triangle_vers(moteur::Maillage& m, std::uint32_t a, std::uint32_t b, std::u
   else m.indices.insert(m.indices.end(), {a, c, b});
 }
 
+// Jupes d'une grille de ci × cj sommets rangés par lignes : chaque bord descend de `prof` sous le maillage
+// et bouche la fente avec un voisin plus grossier. Les sommets du bas gardent la normale de celui du haut
+// (`normales_copiees`) ou regardent vers le haut.
+void jupes_grille(moteur::Maillage& m, int ci, int cj, float prof, bool normales_copiees) {
+  auto jupe = [&](int a0, int b0, int da, int db, int nombre, glm::vec3 dehors) {
+    for (int k = 0; k < nombre - 1; ++k) {
+      const std::uint32_t h0 = (b0 + db * k) * ci + (a0 + da * k);
+      const std::uint32_t h1 = (b0 + db * (k + 1)) * ci + (a0 + da * (k + 1));
+      const auto base = static_cast<std::uint32_t>(m.positions.size());
+      for (std::uint32_t v : {h0, h1}) {
+        const glm::vec3 bas = m.positions[v] - glm::vec3(0.0f, prof, 0.0f);
+        const glm::vec3 nv = normales_copiees ? m.normales[v] : glm::vec3(0.0f, 1.0f, 0.0f);
+        m.positions.push_back(bas);
+        m.normales.push_back(nv);
+      }
+      // Une seule face : le matériau du sol se dessine des deux côtés, car la fente se voit des deux côtés
+      // du bord selon le morceau le plus haut.
+      triangle_vers(m, h0, h1, base, dehors);
+      triangle_vers(m, h1, base + 1, base, dehors);
+    }
+  };
+  jupe(0, 0, 1, 0, ci, {0, 0, -1});
+  jupe(0, cj - 1, 1, 0, ci, {0, 0, 1});
+  jupe(0, 0, 0, 1, cj, {-1, 0, 0});
+  jupe(ci - 1, 0, 0, 1, cj, {1, 0, 0});
+}
+
 // Fusionne les sommets identiques (position, normale, couleur) d'un maillage en triangles séparés.
 MaillagePartage partager_sommets(const MaillagePartage& brut) {
   auto m = std::make_shared<moteur::Maillage>();
@@ -380,26 +407,7 @@ void Terrain::_construire_sol() {
           }
         // Jupe : chaque bord descend sous le sol et bouche la fente avec un morceau voisin plus grossier.
         const float prof = static_cast<float>(1.0 + 0.6 * s * Terrain::PAS * Terrain::H);
-        auto jupe = [&](int a0, int b0, int da, int db, int nombre, glm::vec3 dehors) {
-          for (int k = 0; k < nombre - 1; ++k) {
-            const std::uint32_t h0 = (b0 + db * k) * cx + (a0 + da * k);
-            const std::uint32_t h1 = (b0 + db * (k + 1)) * cx + (a0 + da * (k + 1));
-            const std::uint32_t base = static_cast<std::uint32_t>(m->positions.size());
-            for (std::uint32_t v : {h0, h1}) {
-              const glm::vec3 bas = m->positions[v] - glm::vec3(0.0f, prof, 0.0f), nv = m->normales[v];
-              m->positions.push_back(bas);
-              m->normales.push_back(nv);
-            }
-            // Une seule face : le matériau du sol se dessine des deux côtés, car la fente se voit des
-            // deux côtés du bord selon le morceau le plus haut.
-            triangle_vers(*m, h0, h1, base, dehors);
-            triangle_vers(*m, h1, base + 1, base, dehors);
-          }
-        };
-        jupe(0, 0, 1, 0, cx, {0, 0, -1});
-        jupe(0, cz - 1, 1, 0, cx, {0, 0, 1});
-        jupe(0, 0, 0, 1, cz, {-1, 0, 0});
-        jupe(cx - 1, 0, 0, 1, cz, {1, 0, 0});
+        jupes_grille(*m, cx, cz, prof, true);
         m->modifie();
         bornes.etendre(m->bornes());
         auto* inst = noeud->creer<InstanceMaillage>(m, mat_terrain, "Morceau");
@@ -500,23 +508,7 @@ void Terrain::_construire_bordure() {
           ecart = std::max(ecart, std::abs(haut(i, j) - glm::mix(haut(i, j0), haut(i, j1), t)));
         }
       const float prof = ecart + 1.0f;
-      auto jupe = [&](int a0, int b0, int da, int db, int nombre, glm::vec3 dehors) {
-        for (int k = 0; k < nombre - 1; ++k) {
-          const std::uint32_t h0 = (b0 + db * k) * ci + (a0 + da * k);
-          const std::uint32_t h1 = (b0 + db * (k + 1)) * ci + (a0 + da * (k + 1));
-          const auto base = static_cast<std::uint32_t>(g->positions.size());
-          for (std::uint32_t v : {h0, h1}) {
-            g->positions.push_back(g->positions[v] - glm::vec3(0.0f, prof, 0.0f));
-            g->normales.emplace_back(0.0f, 1.0f, 0.0f);
-          }
-          triangle_vers(*g, h0, h1, base, dehors);
-          triangle_vers(*g, h1, base + 1, base, dehors);
-        }
-      };
-      jupe(0, 0, 1, 0, ci, {0, 0, -1});
-      jupe(0, cj - 1, 1, 0, ci, {0, 0, 1});
-      jupe(0, 0, 0, 1, cj, {-1, 0, 0});
-      jupe(ci - 1, 0, 0, 1, cj, {1, 0, 0});
+      jupes_grille(*g, ci, cj, prof, false);
       // Deux sommets sans triangle dans chacune, en bas et en haut de leur boîte commune : les deux niveaux
       // ont la même boîte, donc le même centre, et leurs plages de distance se relaient exactement (ni
       // trou, ni les deux dessinés l'un sur l'autre).
