@@ -61,6 +61,18 @@ namespace {
 constexpr std::size_t AJOUTS_MAX = 64;
 }  // namespace
 
+template <class F>
+void Arbre::parcourir_actifs(Noeud* r, std::vector<Noeud*>& pile, F&& f) {
+  pile.assign(1, r);
+  while (!pile.empty()) {
+    Noeud* n = pile.back();
+    pile.pop_back();
+    if (n->_mode == ModeTraitement::desactive) continue;
+    f(n);
+    for (std::size_t i = n->_enfants.size(); i-- > 0;) pile.push_back(n->_enfants[i].get());
+  }
+}
+
 void Arbre::noter_ajout(Noeud* n) {
   _liste_entree_valide = false;
   marquer_modes();
@@ -84,31 +96,23 @@ void Arbre::reconstruire_liste() {
   _liste.clear();
   _liste_tic.clear();
   _ajouts.clear();
-  // Parcours préfixe ; un sous-arbre désactivé n'entre pas dans les listes, ni un noeud qui ne
-  // redéfinit pas le rappel (vu à son premier appel).
-  std::vector<Noeud*> pile{_racine.get()};
-  while (!pile.empty()) {
-    Noeud* n = pile.back();
-    pile.pop_back();
-    if (n->_mode == ModeTraitement::desactive) continue;
+  // Un sous-arbre désactivé n'entre pas dans les listes, ni un noeud qui ne redéfinit pas le rappel (vu à
+  // son premier appel).
+  std::vector<Noeud*> pile;
+  parcourir_actifs(_racine.get(), pile, [this](Noeud* n) {
     if (n->_traitement && !n->_sans_traiter) _liste.push_back(entree_de(n));
     if (n->_traitement && !n->_sans_tic) _liste_tic.push_back(entree_de(n));
-    for (std::size_t i = n->_enfants.size(); i-- > 0;) pile.push_back(n->_enfants[i].get());
-  }
+  });
   _liste_valide = true;
 }
 
 void Arbre::preparer_liste_entree() {
   if (_liste_entree_valide) return;
   _liste_entree.clear();
-  std::vector<Noeud*> pile{_racine.get()};
-  while (!pile.empty()) {
-    Noeud* n = pile.back();
-    pile.pop_back();
-    if (n->_mode == ModeTraitement::desactive) continue;
+  std::vector<Noeud*> pile;
+  parcourir_actifs(_racine.get(), pile, [this](Noeud* n) {
     if (n->_entree && !n->_sans_entree) _liste_entree.push_back(entree_de(n));
-    for (std::size_t i = n->_enfants.size(); i-- > 0;) pile.push_back(n->_enfants[i].get());
-  }
+  });
   _liste_entree_valide = true;
 }
 
@@ -159,16 +163,12 @@ void Arbre::inserer_ajouts() {
     if (desactive) continue;
     l.clear();
     lt.clear();
-    pile.assign(1, s);
-    while (!pile.empty()) {
-      Noeud* n = pile.back();
-      pile.pop_back();
+    // Un noeud désactivé du sous-arbre n'est pas marqué : entré lui-même, il serait sauté plus haut.
+    parcourir_actifs(s, pile, [&](Noeud* n) {
       n->_marque_ajouts = marque;
-      if (n->_mode == ModeTraitement::desactive) continue;
       if (n->_traitement && !n->_sans_traiter) l.push_back(entree_de(n));
       if (n->_traitement && !n->_sans_tic) lt.push_back(entree_de(n));
-      for (std::size_t i = n->_enfants.size(); i-- > 0;) pile.push_back(n->_enfants[i].get());
-    }
+    });
     // Le bloc du sous-arbre va devant le premier noeud listé qui le suit dans l'arbre.
     auto placer = [s](std::vector<Entree_>& liste, std::vector<Entree_>& bloc) {
       if (bloc.empty()) return;

@@ -192,6 +192,10 @@ class Arbre {
   void preparer_liste_entree();
   void reconstruire_liste();
   void inserer_ajouts();
+  // Parcours préfixe du sous-arbre de r, dans l'ordre de traitement : f pour chaque noeud, un sous-arbre
+  // désactivé sauté en entier. La pile est prêtée par l'appelant.
+  template <class F>
+  static void parcourir_actifs(Noeud* r, std::vector<Noeud*>& pile, F&& f);
   // Vrai quand a précède b dans l'ordre préfixe de l'arbre (un ancêtre précède ses descendants).
   static bool precede(const Noeud* a, const Noeud* b);
   // Un noeud sorti de l'arbre depuis son entrée dans la liste (même s'il y est revenu ailleurs) n'y est
