@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "moteur/base/arguments.h"
 #include "moteur/base/horloges.h"
 #include "moteur/donnees/texte.h"
 #include "moteur/maths/maths.h"
@@ -188,7 +187,7 @@ void Aiguille::entrer() {
     c->regler_entree_active(false);
     c->regler_traitement(false);
   }
-  entrees.tactile = moteur::appareil_mobile() || moteur::Arguments::a("--tactile");
+  entrees.tactile = moteur::appareil_mobile() || jeu->config().tactile;
   if (porte && !moteur::appareil_mobile()) porte->capturer_pointeur(true);
   coupure = 0.0;
   // Le HUD de la bataille caché, ses gestes coupés (par l'interface), celui de la vue montré.

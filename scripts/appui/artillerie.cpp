@@ -20,7 +20,6 @@
 #include "scripts/combat/sections.h"
 #include "scripts/combat/unite.h"
 #include "scripts/combat/vision.h"
-#include "scripts/enligne/commandement.h"
 #include "scripts/logistique/civils.h"
 #include "scripts/logistique/fortifications.h"
 #include "scripts/logistique/genie.h"
@@ -38,11 +37,9 @@ const char* pluriel(int n) { return n > 1 ? "s" : ""; }
 // Secondes entières arrondies au-dessus.
 int secondes_haut(double s) { return static_cast<int>(std::ceil(s - 1e-9)); }
 
-// Les effets de progression du joueur (service du commandement en ligne), quand il en a reçu.
-const Commandement* effets_de(const moteur::Noeud& n) {
-  if (!n.arbre()) return nullptr;
-  const auto* c = dynamic_cast<const Commandement*>(n.arbre()->service("Commandement"));
-  return c && c->effets.is_object() && !c->effets.empty() ? c : nullptr;
+// Les effets de progression du joueur, pris par la bataille à son ouverture, quand elle en a reçu.
+const ConfigBataille* effets_de(const Principal* jeu) {
+  return jeu && jeu->config().a_effets() ? &jeu->config() : nullptr;
 }
 
 // Rapproche `v` de `but` d'au plus `pas`.
@@ -329,7 +326,7 @@ double Artillerie::dispersion(const Unite& u, const glm::vec3& vise) const {
   double s = l.disp + l.disp_pct * au_sol(u.position(), vise);
   if (designee(u.camp, vise)) s *= Compagnie::DESIGNATION_DISPERSION;
   if (jeu && u.camp == jeu->joueur())
-    if (const Commandement* c = effets_de(*this)) {
+    if (const ConfigBataille* c = effets_de(jeu.get())) {
       s *= c->effet("dispersion");
       if (u.type == "grele" || u.type == "pilon") s *= c->effet("dispersion_mortier");
     }
@@ -440,7 +437,7 @@ int Artillerie::impact(const glm::vec3& p, const std::string& type, int camp, Un
   if (j.effets()) j.effets()->explosion(p + glm::vec3(0.0f, 1.0f, 0.0f), l.degats >= 200.0);
   double mult = 1.0;
   if (camp == j.joueur())
-    if (const Commandement* c = effets_de(*this)) mult = c->effet("degats_obus");
+    if (const ConfigBataille* c = effets_de(jeu.get())) mult = c->effet("degats_obus");
   // Les touchés d'abord, les dégâts ensuite : une destruction ne change pas qui est pris dans le souffle.
   std::vector<std::pair<Unite*, double>> touches;
   for (Unite* u : j.liste_unites()) {

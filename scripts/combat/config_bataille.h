@@ -1,12 +1,16 @@
 #pragma once
-// Configuration d'une bataille : ce qui vaut pour toute la bataille et que la racine fixe à son
-// démarrage (échelle de la carte, fabrique du robot d'essai). Les composants la lisent par la racine,
-// ou par le terrain qu'ils tiennent déjà ; il n'y en a pas de copie globale.
+// Configuration d'une bataille : tout ce que la bataille prend du dehors, fixé une fois par l'écran qui
+// l'ouvre (faction, échelle de la carte, graine, fabrique du robot d'essai, effets de progression,
+// ticket de campagne, options de la ligne de commande). Les composants la lisent par la racine, ou par
+// le terrain qu'ils tiennent déjà ; il n'y en a pas de copie globale, et ce qui change ailleurs après
+// l'ouverture (un service, une option) ne change pas une bataille en cours.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <utility>
 
+#include "moteur/donnees/json.h"
 #include "moteur/noyau/arbre.h"
 #include "scripts/champ/echelle.h"
 
@@ -37,6 +41,26 @@ struct ConfigBataille {
   // La faction du joueur, prise au démarrage de celle que la base arrière a chargée ou créée : les
   // règles de la bataille (modificateurs, déploiement, moral) ne lisent qu'elle.
   std::string faction = "arvel";
+  // La graine de la bataille, d'où partent ses deux suites.
+  std::uint64_t graine = 0;
+  // Copie des effets de progression (clé -> multiplicateur), prise à l'ouverture ; vide hors ligne.
+  moteur::Json effets = moteur::Json::object();
+  // Le ticket de la bataille de campagne ("secteur_nom", "rapport"…), retiré du service de la campagne
+  // à l'ouverture : une autre bataille ouverte ensuite (« Rejouer ») n'en est pas une. Vide hors
+  // campagne.
+  moteur::Json ticket = moteur::Json::object();
+  // Les options de la ligne de commande que la bataille suit : vues de contrôle (« --vue »), robot
+  // d'essai (« --autotest » ou « --mesure »), taille de rendu (« --rendu », "" sans), commandes
+  // tactiles du drone à fibre (« --tactile »).
+  bool vues = false;
+  bool robot_essai = false;
+  std::string rendu;
+  bool tactile = false;
+
+  bool a_effets() const { return effets.is_object() && !effets.empty(); }
+  // Multiplicateur d'un effet : 1 sans effets ou pour une clé absente.
+  double effet(const std::string& cle) const { return a_effets() ? moteur::json_reel(effets, cle, 1.0) : 1.0; }
+  bool a_ticket() const { return !ticket.is_null() && !ticket.empty(); }
 };
 
 }  // namespace jeu

@@ -1,9 +1,11 @@
 #pragma once
 // Ce que la bataille annonce à qui l'affiche : la simulation émet, l'interface s'abonne en se
 // construisant. Sans abonné (bataille sans interface), rien n'est montré et rien d'autre ne change.
+#include <array>
 #include <string>
 
 #include "moteur/base/signal.h"
+#include "moteur/donnees/json.h"
 #include "moteur/maths/couleur.h"
 
 namespace jeu {
@@ -25,6 +27,10 @@ struct EvenementsBataille {
   moteur::Signal<bool, const std::string&> fin;
   // Fin par un retrait : unités abandonnées, et la raison à mettre en première ligne ("" : aucune).
   moteur::Signal<int, const std::string&> fin_retrait;
+  // Le résultat d'une bataille de campagne, une seule fois, pour le client de la campagne en ligne :
+  // victoire du joueur ou non, parts de pertes (joueur, ennemi), ticket pris à l'ouverture. L'abonné
+  // rend la réponse du serveur par `Principal::_reponse_bataille`.
+  moteur::Signal<bool, const std::array<double, 2>&, const moteur::Json&> resultat_campagne;
   // Une ligne sur le résultat envoyé à la campagne en ligne, sur l'écran de fin.
   moteur::Signal<const std::string&, const moteur::Couleur&> texte_campagne;
   // La ligne des civils (pertes, réputation, renseignement), dans sa couleur.

@@ -7,7 +7,6 @@
 #include "moteur/donnees/texte.h"
 #include "moteur/maths/maths.h"
 #include "moteur/noyau/arbre.h"
-#include "moteur/base/arguments.h"
 #include "moteur/base/horloges.h"
 #include "moteur/base/journal.h"
 #include "moteur/scene/environnement.h"
@@ -31,7 +30,6 @@
 #include "scripts/combat/sections.h"
 #include "scripts/combat/vision.h"
 #include "scripts/commun/factions.h"
-#include "scripts/enligne/theatre.h"
 #include "scripts/logistique/civils.h"
 #include "scripts/logistique/fortifications.h"
 #include "scripts/logistique/genie.h"
@@ -39,9 +37,10 @@
 
 namespace jeu {
 
-Principal::Principal() : Noeud3D("principal"), _alea_presentation(std::make_shared<moteur::Aleatoire>()) {
-  // Une graine fixe tant que celui qui ouvre la bataille n'en donne pas une (semer).
-  semer(_graine);
+Principal::Principal(ConfigBataille config)
+    : Noeud3D("principal"), _config(std::move(config)), _alea_presentation(std::make_shared<moteur::Aleatoire>()) {
+  // La graine de la configuration (fixe tant que celui qui ouvre la bataille n'en donne pas une).
+  semer(_config.graine);
 }
 Principal::~Principal() = default;
 
@@ -83,7 +82,7 @@ void Principal::brancher(moteur::Lien<RobotBataille> c) { _robot = std::move(c);
 void Principal::brancher(moteur::Lien<Campagne> c) { _campagne = std::move(c); }
 
 void Principal::semer(std::uint64_t g) {
-  _graine = g;
+  _config.graine = g;
   _alea.regler_graine(g);
   // Une autre suite que celle de la simulation, tirée de la même graine.
   _alea_presentation->regler_graine(g ^ 0x5EC0A11EFFE75ull);
@@ -95,13 +94,9 @@ void Principal::pret() {
   // La base arrière : bataille d'expédition ?
   _campagne = dynamic_cast<Campagne*>(a.service("Campagne"));
   _expedition = campagne() && campagne()->mode == "expedition" && campagne()->expedition_en_cours();
-  // La campagne en ligne : un ticket de bataille ?
-  const auto* theatre = dynamic_cast<Theatre*>(a.service("Theatre"));
-  _bataille_campagne = !_expedition && theatre && !theatre->bataille.is_null() && !theatre->bataille.empty();
-  // Seule une bataille rapide peut se jouer sur la grande carte.
-  _config.carte = EchelleCarte::de(!_expedition && !_bataille_campagne && campagne() && campagne()->grande_carte);
-  _config.fabrique_robot = FabriqueRobot::fonction_de(a);
-  _config.faction = Factions::existe(Factions::joueur) ? Factions::joueur : Factions::DEFAUT;
+  // La campagne en ligne : un ticket de bataille, pris par l'écran qui l'ouvre ? Le reste de la
+  // configuration (échelle de la carte, faction, robot, effets, options) est déjà fixé.
+  _bataille_campagne = !_expedition && _config.a_ticket();
   _espacement.taille_carte = _config.carte.TAILLE;
   // Taille de rendu forcée.
   _rendu_force(a.fenetre());
@@ -152,7 +147,7 @@ void Principal::pret() {
   // Bataille de campagne : forces de départ.
   if (_bataille_campagne) {
     _pv_depart = pv_camps();
-    const moteur::Json& b = theatre->bataille;
+    const moteur::Json& b = _config.ticket;
     moteur::journal(moteur::formater("bataille de campagne : %s (rapport des forces %.2f)",
                                      moteur::json_texte(b, "secteur_nom", "?"),
                                      moteur::json_reel(b, "rapport", 1.0)));
@@ -201,10 +196,10 @@ void Principal::pret() {
     abandonner(v);
   }
   // Vues de contrôle, ou robot d'essai.
-  if (moteur::Arguments::a("--vue")) {
+  if (_config.vues) {
     vision()->actif = false;
     _vues();
-  } else if (moteur::Arguments::a("--autotest") || moteur::Arguments::a("--mesure")) {
+  } else if (_config.robot_essai) {
     _grace_auto = false;
     _accrocher_robot();
   }
@@ -227,10 +222,9 @@ void Principal::_accrocher_robot() {
 }
 
 void Principal::_rendu_force(moteur::Affichage& fenetre) {
-  const auto v = moteur::Arguments::valeur("--rendu");
-  if (!v) return;
+  if (_config.rendu.empty()) return;
   // Exactement deux nombres entiers séparés par « x » ; sinon l'option est ignorée.
-  const auto taille = moteur::taille_rendu_option(*v, moteur::TAILLE_RENDU_MAX, false);
+  const auto taille = moteur::taille_rendu_option(_config.rendu, moteur::TAILLE_RENDU_MAX, false);
   if (!taille) return;
   _taille_forcee = *taille;
   fenetre.regler_rendu_force(*taille);

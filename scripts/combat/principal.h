@@ -78,7 +78,8 @@ class Principal : public moteur::Noeud3D {
   };
   static const std::vector<LigneLot4> LOT4;
 
-  Principal();
+  // La bataille et tout ce qu'elle prend du dehors, donné par l'écran qui l'ouvre.
+  explicit Principal(ConfigBataille config = {});
   ~Principal() override;
 
   // Ce que la bataille annonce (messages, sélection, consignes, fin) ; l'interface s'y abonne.
@@ -173,7 +174,7 @@ class Principal : public moteur::Noeud3D {
   double grace_debut() const { return _grace_debut; }
   const std::string& grace_cause() const { return _grace_cause; }
   bool grace_auto() const { return _grace_auto; }
-  std::uint64_t graine() const { return _graine; }
+  std::uint64_t graine() const { return _config.graine; }
   moteur::Aleatoire& alea() { return _alea; }
   const std::shared_ptr<moteur::Aleatoire>& alea_presentation() const { return _alea_presentation; }
   // Demandes nommées, pour qui monte une situation (le robot d'essai, l'écran qui ouvre la bataille) :
@@ -426,7 +427,6 @@ class Principal : public moteur::Noeud3D {
   // La graine de la bataille, donnée par qui l'ouvre (l'écran la tire du générateur commun, semé par le
   // système ou par l'essai qui veut une bataille répétable) : tout le hasard de la bataille en découle,
   // et la simulation ne lit jamais le générateur commun.
-  std::uint64_t _graine = 0;
   // Le hasard de la simulation : tirs, dégâts, choix de l'adversaire, placements, tout ce qui change
   // la bataille.
   moteur::Aleatoire _alea;

@@ -11,7 +11,6 @@
 #include "scripts/base/campagne.h"
 #include "scripts/champ/camera_commandement.h"
 #include "scripts/combat/principal.h"
-#include "scripts/enligne/theatre.h"
 #include "scripts/logistique/logistique.h"
 
 namespace jeu {
@@ -118,11 +117,11 @@ void Principal::envoyer_bataille(bool victoire) {
   if (!_bataille_campagne) return;  // hors campagne en ligne, rien ne part
   const std::array<double, 2> parts = parts_pertes();
   evenements.texte_campagne("Résultat envoyé au serveur de la campagne…", TEXTE_CAMPAGNE);
-  // L'envoi lui-même passe par le client de la campagne en ligne, qui n'existe pas encore : sans lui,
-  // la réponse est celle d'un serveur injoignable.
   moteur::journal(moteur::formater("résultat de campagne (%s) : pertes %.2f, ennemi %.2f", victoire ? "victoire" : "défaite",
                                    parts[0], parts[1]));
-  _reponse_bataille(this, moteur::Json{{"ok", false}, {"message", "client de campagne absent"}}, parts);
+  // L'envoi lui-même est l'affaire de l'abonné, au-dessus de la bataille (le client de la campagne en
+  // ligne), qui rend sa réponse par `_reponse_bataille`.
+  evenements.resultat_campagne(victoire, parts, _config.ticket);
 }
 
 void Principal::_reponse_bataille(const moteur::Lien<Principal>& bataille, const moteur::Json& reponse,
@@ -151,8 +150,8 @@ void Principal::retour_base() {
   a->regler_pause(false);
   if (_expedition && !_fini) return;
   if (campagne()) campagne()->mode = "rapide";
+  // Le ticket de campagne a été pris à l'ouverture : il n'y a plus rien à rendre au service.
   if (_bataille_campagne) {
-    if (auto* t = dynamic_cast<Theatre*>(a->service("Theatre"))) t->bataille = moteur::Json::object();
     if (a->ecran_connu("campagne")) {
       a->changer_ecran("campagne");
       return;

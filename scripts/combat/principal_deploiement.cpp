@@ -12,7 +12,6 @@
 #include "scripts/combat/liste_unites.h"
 #include "scripts/combat/principal.h"
 #include "scripts/commun/factions.h"
-#include "scripts/enligne/commandement.h"
 
 namespace jeu {
 
@@ -198,8 +197,7 @@ void Principal::_placer_unites() {
 
 void Principal::_placer_lot4(double ax, double az) {
   // Le Veilleur vient avec la progression en ligne, ou toujours hors ligne.
-  const Commandement* cmd = arbre() ? dynamic_cast<Commandement*>(arbre()->service("Commandement")) : nullptr;
-  const bool veilleur = !cmd || cmd->effets.empty() || cmd->effet("veilleur") > 1.0;
+  const bool veilleur = !_config.a_effets() || _config.effet("veilleur") > 1.0;
   const glm::vec3 a(ax, 0.0, az);
   for (const LigneLot4& l : LOT4) {
     if (l.type == "veilleur" && !veilleur) continue;

@@ -29,7 +29,6 @@ namespace jeu {
 class Principal;
 class Terrain;
 struct EchelleCarte;
-class Commandement;
 struct Section;
 struct PositionRetranchee;
 struct Epaulement;
@@ -337,9 +336,6 @@ class Unite : public moteur::Noeud3D, public SurLeSol {
   const RoleConsignes* consignes() const { return _roles.consignes.get(); }
   RolePresentation* presentation() { return _roles.presentation.get(); }
   const RolePresentation* presentation() const { return _roles.presentation.get(); }
-
-  // Effets de progression du joueur (service du commandement en ligne), trouvé au démarrage.
-  moteur::Lien<Commandement> cmd;
 
   // --- État interne du mouvement et du couvert ---
   double _bloque_depuis = 0.0;

@@ -17,7 +17,6 @@
 #include "scripts/logistique/genie.h"
 #include "scripts/combat/unite.h"
 #include "scripts/commun/factions.h"
-#include "scripts/enligne/commandement.h"
 #include "scripts/logistique/logistique.h"
 #include "scripts/modeles/effets.h"
 #include "scripts/modeles/modeles.h"
@@ -26,10 +25,10 @@ namespace jeu {
 
 namespace {
 
-// Facteur de progression en ligne (1 hors ligne ou sans effets).
+// Facteur de progression en ligne, pris aux effets de la configuration (1 hors ligne ou sans effets).
 double facteur_progression(const Unite& u, const std::string& arme, const Unite* auteur) {
-  const Commandement* c = u.cmd.get();
-  if (!c || c->effets.empty() || !u.jeu) return 1.0;
+  if (!u.jeu || !u.jeu->config().a_effets()) return 1.0;
+  const ConfigBataille* c = &u.jeu->config();
   const int joueur = u.jeu->joueur();
   double f = 1.0;
   if (u.donnees->lourd && u.camp == joueur) {

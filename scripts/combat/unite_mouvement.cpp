@@ -12,7 +12,6 @@
 #include "scripts/logistique/genie.h"
 #include "scripts/combat/unite.h"
 #include "scripts/commun/factions.h"
-#include "scripts/enligne/commandement.h"
 #include "scripts/modeles/modeles.h"
 
 namespace jeu {
@@ -34,7 +33,6 @@ void collecter(moteur::Noeud& n, std::vector<moteur::Lien<moteur::Noeud3D>>& lis
 // --- Démarrage ---
 
 void Unite::pret() {
-  if (arbre()) cmd = dynamic_cast<Commandement*>(arbre()->service("Commandement"));
   // Une unité montrée sans type (jamais configurée) a tout de même sa présentation.
   if (!_roles.presentation) _roles.presentation = std::make_unique<RolePresentation>();
   RolePresentation& pr = *_roles.presentation;
@@ -151,7 +149,7 @@ double Unite::vitesse_max() const {
     v *= jeu->robots()->mult_avance(*this);
   }
   // Progression en ligne des blindés du joueur.
-  if (donnees->lourd && jeu && camp == jeu->joueur() && cmd && !cmd->effets.empty()) v *= cmd->effet("vitesse_blindes");
+  if (donnees->lourd && jeu && camp == jeu->joueur() && jeu->config().a_effets()) v *= jeu->config().effet("vitesse_blindes");
   return v;
 }
 

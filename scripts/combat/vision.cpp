@@ -22,7 +22,6 @@
 #include "scripts/combat/principal.h"
 #include "scripts/combat/unite.h"
 #include "scripts/commun/factions.h"
-#include "scripts/enligne/commandement.h"
 #include "scripts/logistique/civils.h"
 #include "scripts/logistique/fortifications.h"
 #include "scripts/logistique/genie.h"
@@ -36,11 +35,9 @@ namespace {
 // Demi-largeur de l'anneau d'une marque au sol (m), celle du programme du sol (1,5 × E).
 float largeur_marques(const Terrain& t) { return static_cast<float>(1.5 * t.E); }
 
-// Le service du commandement en ligne, quand il a reçu des effets.
-const Commandement* commandement_avec_effets(const moteur::Noeud& n) {
-  if (!n.arbre()) return nullptr;
-  const auto* c = dynamic_cast<const Commandement*>(n.arbre()->service("Commandement"));
-  return c && c->effets.is_object() && !c->effets.empty() ? c : nullptr;
+// Les effets de progression de la bataille, quand elle en a reçu à l'ouverture.
+const ConfigBataille* config_avec_effets(const Principal* jeu) {
+  return jeu && jeu->config().a_effets() ? &jeu->config() : nullptr;
 }
 
 // Copie d'un sous-arbre de modèle pour un fantôme : mêmes transformations, mêmes maillages, tous
@@ -106,7 +103,7 @@ double Vision::portee_capteurs(const Unite& u) const {
   if (u.camp == joueur) {
     r *= Factions::val("vision", faction_joueur());
     if (!u.aerien && !d.infanterie)
-      if (const Commandement* c = commandement_avec_effets(*this)) r *= c->effet("vue_vehicules");
+      if (const ConfigBataille* c = config_avec_effets(jeu.get())) r *= c->effet("vue_vehicules");
   } else if (jeu && jeu->capacites() && jeu->capacites()->sous_brouillage_total(u)) {
     r *= Factions::val("brouillage_vision", faction_joueur());
   }
@@ -137,7 +134,7 @@ Vision::DetectionCible Vision::_detection(const Unite& cible) const {
   if (!cible.aerien && cible.camp == joueur) {
     dc.facteur(Factions::val("camouflage", faction_joueur()));
     if (!d.infanterie)
-      if (const Commandement* c = commandement_avec_effets(*this)) dc.facteur(c->effet("reperage_vehicules"));
+      if (const ConfigBataille* c = config_avec_effets(jeu.get())) dc.facteur(c->effet("reperage_vehicules"));
     if (cible.cachee) dc.plafond(Factions::val("cache_rayon", faction_joueur()));
   }
   // Plafonds de discrétion au sol : retranchement, puis épaulement.

@@ -39,7 +39,7 @@ struct AccesEssai {
   double& grace_debut() { return p._grace_debut; }
   std::string& grace_cause() { return p._grace_cause; }
   bool& grace_auto() { return p._grace_auto; }
-  std::uint64_t& graine() { return p._graine; }
+  std::uint64_t& graine() { return p._config.graine; }
   moteur::Aleatoire& alea() { return p._alea; }
   std::shared_ptr<moteur::Aleatoire>& alea_presentation() { return p._alea_presentation; }
   double& _t_regles() { return p._t_regles; }

@@ -34,7 +34,9 @@ double au_sol(const glm::vec3& a, const glm::vec3& b) { return std::hypot(a.x - 
 
 // La vraie bataille, dont on retire toutes les unités du déploiement : le champ reste à l'essai.
 struct ChampVide : essai::BatailleEssai {
-  ChampVide() {
+  ChampVide() { rouvrir(); }
+  // Une nouvelle bataille, vidée de même (elle prend les services tels qu'ils sont à son ouverture).
+  void rouvrir() {
     ouvrir("arvel");
     for (Unite* u : p->liste_unites()) p->retirer_unite(u);
   }
@@ -100,9 +102,11 @@ TEST(Mouvement, LogistiqueRalentieSeulementDansLesBoisEtBlindesDeLaProgression) 
   Unite* mulet = c.poser("mulet", bois);
   mulet->regler_position(bois);
   EXPECT_NEAR(mulet->vitesse_max(), 10.0 * 0.6, 1e-9);
-  // Les blindés du joueur suivent l'effet « vitesse_blindes » en ligne, pas l'ennemi.
+  // Les blindés du joueur suivent l'effet « vitesse_blindes » en ligne, pas l'ennemi ; la bataille
+  // prend les effets à son ouverture.
   c.arbre.racine().trouver_type<jeu::Reseau>("Reseau")->mode = "en_ligne";
   c.arbre.racine().trouver_type<jeu::Commandement>("Commandement")->effets = {{"vitesse_blindes", 1.2}};
+  c.rouvrir();
   Unite* ami = c.poser("tarkan");
   Unite* ennemi = c.poser("tarkan", OUVERT + glm::vec3(40, 0, 0), 0.0, Unite::KOSTRAVA);
   EXPECT_NEAR(ami->vitesse_max(), 9.5 * c.t().mult_vitesse(*ami) * 1.2, 1e-9);

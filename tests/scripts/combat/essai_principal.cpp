@@ -269,7 +269,9 @@ TEST(Principal, RenduForceDonneLEchelleDeLInterface) {
   for (const CasRendu& c : cas) {
     moteur::Arguments::definir(c.options);
     moteur::CaptureJournal j;
-    Principal p;
+    // La bataille telle que l'écran l'ouvre : l'option est prise dans sa configuration.
+    moteur::Arbre arbre;
+    Principal p(jeu::configurer_bataille(arbre));
     essais::AffichageEnregistreur fenetre;
     p._rendu_force(fenetre);
     EXPECT_DOUBLE_EQ(p.echelle_ui(), c.echelle) << c.options.back();
