@@ -10,7 +10,8 @@ class Theatre : public moteur::Noeud {
  public:
   Theatre();
 
-  // Ticket de la bataille de campagne ("secteur_nom", "rapport"…) ; vide hors campagne.
+  // Ticket de la prochaine bataille de campagne ("secteur_nom", "rapport"…) ; vide hors campagne. L'écran
+  // qui ouvre la bataille le lui prend : la bataille le garde dans sa configuration.
   moteur::Json bataille = moteur::Json::object();
 };
 
