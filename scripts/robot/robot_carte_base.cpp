@@ -27,10 +27,6 @@
 namespace jeu {
 
 namespace {
-double val(const Stock& s, const std::string& k) {
-  auto it = s.find(k);
-  return it == s.end() ? 0.0 : it->second;
-}
 double secondes() { return moteur::Horloges::monotone_us() / 1e6; }
 template <class T>
 constexpr bool a_vision = requires(T t) { t.vision; };

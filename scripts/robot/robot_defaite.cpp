@@ -29,6 +29,7 @@
 #include "scripts/interface/interface.h"
 #include "scripts/logistique/logistique.h"
 #include "scripts/robot/robot.h"
+#include "scripts/robot/robot_outils.h"
 
 namespace jeu {
 
@@ -36,31 +37,10 @@ namespace {
 using moteur::PI;
 using LienU = moteur::Lien<Unite>;
 
-glm::vec3 v3(double x, double y, double z) {
-  return {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
-}
-double val(const Stock& s, const std::string& k) {
-  auto it = s.find(k);
-  return it == s.end() ? 0.0 : it->second;
-}
 double de(const Quantites& q, const std::string& k) {
   for (const auto& [r, n] : q)
     if (r == k) return n;
   return 0.0;
-}
-// Le premier bouton sous `n` (en profondeur) dont le texte est `texte`.
-moteur::Bouton* bouton_texte(moteur::Noeud& n, const std::string& texte) {
-  for (std::size_t i = 0; i < n.nombre_enfants(); ++i) {
-    moteur::Noeud* e = n.enfant(i);
-    if (auto* b = dynamic_cast<moteur::Bouton*>(e); b && b->texte() == texte) return b;
-    if (moteur::Bouton* b = bouton_texte(*e, texte)) return b;
-  }
-  return nullptr;
-}
-void textes_sous(const moteur::Noeud* n, std::vector<std::string>& v) {
-  if (!n) return;
-  if (auto* e = dynamic_cast<const moteur::Etiquette*>(n)) v.push_back(e->texte());
-  for (std::size_t i = 0; i < n->nombre_enfants(); ++i) textes_sous(n->enfant(i), v);
 }
 int emplacements(const Campagne& c) {
   int n = 0;

@@ -50,11 +50,6 @@ bool proche_couleur(const moteur::Couleur& a, const moteur::Couleur& b) {
   return std::abs(a.r - b.r) < 0.02f && std::abs(a.g - b.g) < 0.02f && std::abs(a.b - b.b) < 0.02f;
 }
 
-double val(const Stock& s, const std::string& k) {
-  const auto it = s.find(k);
-  return it == s.end() ? 0.0 : it->second;
-}
-
 double val_q(const Quantites& q, const std::string& k) {
   for (const auto& [r, v] : q)
     if (r == k) return v;

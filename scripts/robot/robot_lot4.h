@@ -63,8 +63,9 @@ class RobotLot4 {
   moteur::Tache<> partie22();
   // --- Le drone à fibre en vue subjective (« --moitie » 23) ---
   moteur::Tache<> partie23();
-  // --- La course filmée : le Semeur, puis l'Aiguille jusqu'à sa frappe (sans contrôle ni rapport) ---
-  moteur::Tache<> video();
+  // --- La course filmée : le Semeur, puis l'Aiguille jusqu'à sa frappe (sans contrôle ni rapport) ;
+  // vrai quand une mine est posée et que l'Aiguille a frappé ---
+  moteur::Tache<bool> video();
   // --- Grande carte et appui du secteur voisin (« --moitie » 24) ---
   moteur::Tache<> partie24();
 

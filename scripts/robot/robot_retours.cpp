@@ -22,10 +22,6 @@ namespace jeu {
 
 namespace {
 bool proche(double a, double b, double tol) { return std::abs(a - b) <= tol; }
-double val(const Stock& s, const std::string& k) {
-  auto it = s.find(k);
-  return it == s.end() ? 0.0 : it->second;
-}
 // Le premier enfant contrôle d'un contrôle (nul sans).
 moteur::Controle* premier(moteur::Noeud* n) {
   if (!n) return nullptr;

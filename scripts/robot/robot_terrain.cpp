@@ -25,6 +25,7 @@
 #include "scripts/combat/vision.h"
 #include "scripts/interface/interface.h"
 #include "scripts/robot/robot.h"
+#include "scripts/robot/robot_outils.h"
 
 namespace jeu {
 
@@ -36,9 +37,6 @@ constexpr glm::vec3 RANGEMENT{-680.0f, 0.0f, 300.0f};
 constexpr glm::vec3 RANGEMENT_PIED{-680.0f, 0.0f, 320.0f};
 
 glm::vec3 plus_haut(glm::vec3 p, double h) { return p + glm::vec3(0.0f, static_cast<float>(h), 0.0f); }
-glm::vec3 v3(double x, double y, double z) {
-  return {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
-}
 std::string pos_texte(glm::vec3 p) { return moteur::formater("(%.0f, %.0f, %.0f)", p.x, p.y, p.z); }
 Unite* premiere(const std::vector<Unite*>& v) { return v.empty() ? nullptr : v.front(); }
 }  // namespace

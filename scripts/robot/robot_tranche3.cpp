@@ -26,27 +26,16 @@
 namespace jeu {
 
 namespace {
-double val(const Stock& s, const std::string& k) {
-  auto it = s.find(k);
-  return it == s.end() ? 0.0 : it->second;
-}
 double kervo_de(const Quantites& q) {
   for (const auto& [r, n] : q)
     if (r == "kervo") return n;
   return 0.0;
 }
-// Le premier bouton sous `n` (en profondeur) dont le texte est `texte`.
-moteur::Bouton* bouton_texte(moteur::Noeud& n, const std::string& texte) {
-  for (std::size_t i = 0; i < n.nombre_enfants(); ++i) {
-    moteur::Noeud* e = n.enfant(i);
-    if (auto* b = dynamic_cast<moteur::Bouton*>(e); b && b->texte() == texte) return b;
-    if (moteur::Bouton* b = bouton_texte(*e, texte)) return b;
-  }
-  return nullptr;
-}
 }  // namespace
 
 moteur::Tache<> RobotEssai::_tranche3() {
+  // La tranche enchaîne l'expédition, la récupération et le retour, la défaite et la fermeture.
+  _annoncer(CONTROLES.at("_tranche3"));
   moteur::Lien<BaseArriere> B = ecran_base();
   if (!B || !C) {
     _note("Base arrière : construire un bâtiment (toucher l'emplacement, payer, file, fin du chantier)", false,
