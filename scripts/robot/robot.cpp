@@ -235,6 +235,11 @@ bool RobotEssai::_perdu(bool bataille, bool unite) {
   return bataille || unite;
 }
 
+bool RobotEssai::_perdu_base(bool ecran) {
+  if (ecran) _arret("l'écran de la base arrière n'est plus là");
+  return ecran;
+}
+
 void RobotEssai::_non_joue(const std::string& nom, const std::string& raison) {
   _note(nom, false, "(non joué : " + raison + ")");
 }

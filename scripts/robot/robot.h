@@ -119,6 +119,8 @@ class RobotEssai : public RobotBataille {
   // Vrai quand le scénario ne peut plus aller plus loin : la bataille (ou une de ses parties) n'est plus
   // là, ou une unité dont il a besoin est perdue ; la raison est gardée pour les annonces restantes.
   bool _perdu(bool bataille, bool unite = false);
+  // De même quand l'écran de la base arrière (ou une de ses parties) n'est plus là.
+  bool _perdu_base(bool ecran);
   // Un contrôle que la routine ne peut plus jouer : en échec « (non joué : raison) ».
   void _non_joue(const std::string& nom, const std::string& raison);
   std::vector<std::string> annonces;

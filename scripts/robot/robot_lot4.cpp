@@ -190,6 +190,7 @@ void RobotLot4::_poser(Unite& u, glm::vec3 p, double cap) {
 moteur::Tache<> RobotLot4::partie22() {
   RobotEssai* e = r.get();
   if (!e) co_return;
+  e->_annoncer(RobotEssai::CONTROLES.at("partie22"));
   BaseArriere* B = e->ecran_base();
   moteur::Lien<moteur::Bouton> rapide = B ? B->btn_rapide() : moteur::Lien<moteur::Bouton>();
   if (!co_await _lancer(rapide, "Lot 4 : partie rapide")) co_return;

@@ -51,6 +51,7 @@ double secondes_depuis(std::int64_t t0_ms) {
 moteur::Tache<> RobotLot4::partie24() {
   RobotEssai* e = r.get();
   if (!e) co_return;
+  e->_annoncer(RobotEssai::CONTROLES.at("partie24"));
   BaseArriere* B = e->ecran_base();
   moteur::Lien<moteur::Bouton> grande = B ? B->btn_grande() : moteur::Lien<moteur::Bouton>();
 
