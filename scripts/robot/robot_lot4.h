@@ -34,6 +34,8 @@ class RobotLot4 {
 
   // --- Outils communs des scénarios ---
   void _note(const std::string& nom, bool ok, const std::string& detail = "");
+  // Le scénario ne peut plus aller plus loin (bataille ou unité perdue) : la raison va au robot.
+  bool _perdu(bool bataille, bool unite = false);
   // Ouvre une bataille par un bouton de la base arrière ; false (et le contrôle `nom` en échec) quand
   // aucune bataille ne s'ouvre.
   moteur::Tache<bool> _lancer(moteur::Lien<moteur::Bouton> bouton, std::string nom);
