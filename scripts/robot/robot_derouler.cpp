@@ -322,6 +322,8 @@ moteur::Tache<> RobotEssai::_derouler() {
     default: {
       // Exécution par défaut.
       if (n != 2) {
+        // Sa moitié de combat se joue à la première bataille ; « --seul-eco » n'en ouvre aucune.
+        if (!o("--seul-eco")) _annoncer({"Vitesse ×2 par défaut (base et combat), ×1 au bouton"});
         co_await _vitesse_base();
       } else {
         co_await _vitesse_x1();
