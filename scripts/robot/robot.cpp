@@ -200,11 +200,62 @@ glm::vec2 RobotEssai::_centre_bouton(const moteur::Controle& b) const { return b
 
 // --- Vérifications, images, mesures, rapport ---
 
+namespace {
+// L'annonce que ce nom de contrôle acquitte : la première égale au nom ou qui le commence.
+void acquitter(std::vector<std::string>& annonces, const std::string& nom) {
+  const auto it = std::find_if(annonces.begin(), annonces.end(),
+                               [&nom](const std::string& a) { return nom.compare(0, a.size(), a) == 0; });
+  if (it != annonces.end()) annonces.erase(it);
+}
+}  // namespace
+
+void RobotEssai::_annoncer(const std::vector<std::string>& noms) {
+  // Une annonce encore en attente ne se double pas : l'appelant et la routine peuvent annoncer la même,
+  // l'une par son nom entier, l'autre par son seul début.
+  auto meme = [](const std::string& a, const std::string& b) {
+    const std::size_t n = std::min(a.size(), b.size());
+    return a.compare(0, n, b, 0, n) == 0;
+  };
+  for (const std::string& n : noms)
+    if (std::none_of(annonces.begin(), annonces.end(), [&](const std::string& a) { return meme(a, n); }))
+      annonces.push_back(n);
+}
+
+void RobotEssai::_clore(const std::string& raison) {
+  const std::vector<std::string> restantes = std::move(annonces);
+  annonces.clear();
+  for (const std::string& nom : restantes) _non_joue(nom, raison);
+}
+
+bool RobotEssai::_perdu(bool bataille, bool unite) {
+  if (bataille)
+    _arret("la bataille n'est plus là");
+  else if (unite)
+    _arret("une unité du scénario est perdue");
+  return bataille || unite;
+}
+
+bool RobotEssai::_perdu_base(bool ecran) {
+  if (ecran) _arret("l'écran de la base arrière n'est plus là");
+  return ecran;
+}
+
+void RobotEssai::_non_joue(const std::string& nom, const std::string& raison) {
+  _note(nom, false, "(non joué : " + raison + ")");
+}
+
+void RobotEssai::_arret(const std::string& raison) {
+  if (raison_arret.empty()) raison_arret = raison;
+  moteur::journal("AUTOTEST arrêt du scénario : " + raison);
+}
+
 void RobotEssai::_sauter(const std::string& nom, const std::string& raison) {
+  acquitter(annonces, nom);
   resultats.push_back({nom, true, "(" + raison + ")", true});
 }
 
 void RobotEssai::_note(const std::string& nom, bool ok, const std::string& detail) {
+  acquitter(annonces, nom);
   resultats.push_back({nom, ok, detail});
   moteur::journal("AUTOTEST " + nom + " : " + (ok ? "OK" : "ECHEC") + " " + detail);
 }
@@ -273,10 +324,18 @@ std::vector<std::string> RobotEssai::lignes_rapport(double duree_s) const {
 }
 
 moteur::Tache<> RobotEssai::_terminer(std::int64_t t_debut) {
-  // Un essai qui n'a rien contrôlé n'a rien prouvé : il n'est pas annoncé en succès.
+  // Ce qui était annoncé et n'a pas été joué est un échec qui se nomme.
+  _clore(raison_arret.empty() ? "le scénario s'est arrêté avant" : raison_arret);
+  // Un essai qui n'a rien contrôlé n'a rien prouvé : il n'est pas annoncé en succès. Des contrôles tous
+  // sautés non plus.
+  const bool tous_sautes = std::all_of(resultats.begin(), resultats.end(), [](const Verification& v) { return v.sautee; });
   if (resultats.empty()) {
     moteur::avertir("aucune vérification notée pendant l'essai");
     _note("Essai sans aucune vérification", false, "(aucun scénario n'a noté de contrôle)");
+  } else if (tous_sautes) {
+    moteur::avertir("toutes les vérifications de l'essai ont été sautées");
+    _note("Essai sans aucune vérification jouée", false,
+          moteur::formater("(les %d contrôles notés ont tous été sautés)", static_cast<int>(resultats.size())));
   }
   const auto lignes = lignes_rapport((moteur::Horloges::monotone_ms() - t_debut) / 1000.0);
   std::string texte;

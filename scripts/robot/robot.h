@@ -66,6 +66,8 @@ class RobotEssai : public RobotBataille {
   static const std::map<std::string, std::string> GENIE_PIED;
   // Les pièces d'artillerie que la composition retire.
   static const std::vector<std::string> PIECES_ARTILLERIE;
+  // Les contrôles que chaque scénario annonce avant de jouer, par le nom de sa routine d'entrée.
+  static const std::map<std::string, std::vector<std::string>> CONTROLES;
 
   RobotEssai();
 
@@ -105,6 +107,24 @@ class RobotEssai : public RobotBataille {
   moteur::Tache<> capture(std::string nom);
   moteur::Tache<double> mesurer(std::string nom, double duree = 3.0);
   moteur::Tache<> _terminer(std::int64_t t_debut);
+  // Les contrôles qu'un scénario doit noter, annoncés par leur nom avant qu'il ne commence. Un contrôle
+  // noté ou sauté dont le nom est celui d'une annonce, ou commence par lui, acquitte la première qui lui
+  // correspond. Une annonce déjà en attente (même nom, ou l'un commence l'autre) n'est pas doublée.
+  void _annoncer(const std::vector<std::string>& noms);
+  // Chaque annonce pas encore acquittée est notée en échec « (non joué : raison) », puis oubliée.
+  void _clore(const std::string& raison);
+  // La raison d'un arrêt avant la fin du scénario (la première dite reste) : `_terminer` la donne aux
+  // annonces restantes.
+  void _arret(const std::string& raison);
+  // Vrai quand le scénario ne peut plus aller plus loin : la bataille (ou une de ses parties) n'est plus
+  // là, ou une unité dont il a besoin est perdue ; la raison est gardée pour les annonces restantes.
+  bool _perdu(bool bataille, bool unite = false);
+  // De même quand l'écran de la base arrière (ou une de ses parties) n'est plus là.
+  bool _perdu_base(bool ecran);
+  // Un contrôle que la routine ne peut plus jouer : en échec « (non joué : raison) ».
+  void _non_joue(const std::string& nom, const std::string& raison);
+  std::vector<std::string> annonces;
+  std::string raison_arret;
   // Les lignes du rapport (sans le préfixe de la console), pour une durée réelle donnée.
   std::vector<std::string> lignes_rapport(double duree_s) const;
   bool tout_reussi() const;
@@ -188,12 +208,15 @@ class RobotEssai : public RobotBataille {
   moteur::Tache<> _cliquer_mission(std::string cle);
   moteur::Tache<> _sections_essai();
   moteur::Tache<> _sections_suite(std::shared_ptr<Section> sec, std::vector<moteur::Lien<Unite>> fus);
-  moteur::Tache<> _video_sections();
+  // Les courses filmées rendent vrai quand elles ont joué ce qu'elles montrent (un bond, un coup, une
+  // mine) ; `_fin_course` arrête le programme, en échec sinon.
+  moteur::Tache<bool> _video_sections();
+  void _fin_course(bool jouee, const std::string& quoi);
   // Courses filmées de l'artillerie et de la compagnie, et leur ouverture de la partie rapide (faux quand
   // l'écran de bataille ne vient pas).
   moteur::Tache<bool> _ouvrir_bataille_filmee();
-  moteur::Tache<> _video_artillerie();
-  moteur::Tache<> _video_lot1();
+  moteur::Tache<bool> _video_artillerie();
+  moteur::Tache<bool> _video_lot1();
   // Scénario de l'artillerie ; dégât moyen de `n` obus « varak » du camp 1 tombés sur l'unité (santé
   // remise au plein après chacun).
   moteur::Tache<> _artillerie_essai();

@@ -41,6 +41,7 @@ double RobotEssai::_degats_obus(Unite& u, int n) {
 }
 
 moteur::Tache<> RobotEssai::_artillerie_essai() {
+  _annoncer(CONTROLES.at("_artillerie_essai"));
   if (!co_await _ouvrir_partie_rapide("Artillerie", 1.5)) co_return;
   moteur::Arbre& a = *arbre();
   _couper_adversaire(false);
@@ -74,11 +75,11 @@ moteur::Tache<> RobotEssai::_artillerie_essai() {
     co_await _reel(0.4);
     avec_char = bouton_visible();
   }
-  if (!jeu || !obusier || !T) co_return;
+  if (_perdu(!jeu || !T, !obusier)) co_return;
   _poser(*obusier, T->libre_proche({-350.0f, 0.0f, -215.0f}, Terrain::CHENILLES), -PI / 2.0);
   jeu->selectionner({obusier.get()});
   co_await _reel(0.4);
-  if (!jeu || !obusier || !T || !arti) co_return;
+  if (_perdu(!jeu || !T || !arti, !obusier)) co_return;
   const bool avec_piece = bouton_visible() && cap->btn_artillerie->visible_dans_arbre();
   _note("Artillerie : bouton « Tir d'artillerie » seulement avec une pièce choisie (pas avec un char)",
         avec_piece && !avec_char, moteur::formater("(Hulotte : %s ; Bastion : %s)", avec_piece, avec_char));
@@ -109,19 +110,19 @@ moteur::Tache<> RobotEssai::_artillerie_essai() {
     auto vu = [&tarkan]() { return tarkan && tarkan->visible_pour[Unite::ARVEL]; };
     repere = co_await attendre(vu, 5.0, 0.1);
   }
-  if (!jeu || !obusier || !tarkan || !T || !arti) co_return;
+  if (_perdu(!jeu || !T || !arti, !obusier || !tarkan)) co_return;
   const bool vue_piece = T->ligne_de_vue(Terrain::oeil(*obusier), Terrain::point_vise(*tarkan));
   if (cap && cap->btn_artillerie) co_await _clic_bouton(*cap->btn_artillerie);
-  if (!jeu || !obusier || !tarkan || !T || !arti) co_return;
+  if (_perdu(!jeu || !T || !arti, !obusier || !tarkan)) co_return;
   const bool mode = arti->mode && cap && cap->btn_artillerie && cap->btn_artillerie->texte() == "Touchez la zone…";
   co_await vue(tarkan->position(), 260.0, -PI / 2.0 + 0.4);
-  if (!jeu || !obusier || !tarkan || !T || !arti) co_return;
+  if (_perdu(!jeu || !T || !arti, !obusier || !tarkan)) co_return;
   const int coups0 = arti->coups_tires[Unite::ARVEL];
   const int impacts0 = arti->impacts[Unite::ARVEL];
   const int munitions0 = obusier->munitions;
   const double pv0 = tarkan->pv;
   co_await _taper(ecran(_sol_vers(tarkan->position() + glm::vec3(6.0f, 0.0f, 4.0f))));
-  if (!jeu || !obusier || !tarkan || !T || !arti) co_return;
+  if (_perdu(!jeu || !T || !arti, !obusier || !tarkan)) co_return;
   const bool ordre = obusier->artillerie() && obusier->artillerie()->tir_arti;
   co_await _image();
   co_await _image();
@@ -134,12 +135,12 @@ moteur::Tache<> RobotEssai::_artillerie_essai() {
   double t_depart = -1.0, t_impact = -1.0;
   bool photo_vol = false, photo_impacts = false;
   for (double t = 0.0; t < 40.0; t += 0.1) {
-    if (!jeu || !arti || !tarkan) co_return;
+    if (_perdu(!jeu || !arti, !tarkan)) co_return;
     if (arti->impacts[Unite::ARVEL] >= impacts0 + 3) break;
     if (t_depart < 0.0 && arti->coups_tires[Unite::ARVEL] > coups0) {
       t_depart = jeu->temps();
       co_await vue(tarkan->position() + glm::vec3(-30.0f, 0.0f, 20.0f), 300.0, -PI / 2.0 + 0.5);
-      if (!jeu || !arti || !tarkan) co_return;
+      if (_perdu(!jeu || !arti, !tarkan)) co_return;
     }
     if (t_impact < 0.0 && arti->impacts[Unite::ARVEL] > impacts0) t_impact = jeu->temps();
     if (!photo_vol && t_depart >= 0.0 && !arti->obus_en_vol.empty() && jeu->temps() - t_depart > 1.0) {
@@ -151,10 +152,10 @@ moteur::Tache<> RobotEssai::_artillerie_essai() {
       co_await capture("artillerie_impacts_sur_la_zone");
       co_await mesurer("tir d'artillerie (impacts)", 2.0);
     }
-    if (!jeu || !arti) co_return;
+    if (_perdu(!jeu || !arti)) co_return;
     co_await _jeu(0.1);
   }
-  if (!jeu || !obusier || !tarkan || !T || !arti) co_return;
+  if (_perdu(!jeu || !T || !arti, !obusier || !tarkan)) co_return;
   if (t_impact < 0.0 && arti->impacts[Unite::ARVEL] > impacts0) t_impact = jeu->temps();
   const double vol_prevu = 2.0 + d / 300.0;
   const double vol = t_impact - t_depart;
@@ -193,7 +194,7 @@ moteur::Tache<> RobotEssai::_artillerie_essai() {
   // 4 : le tir révèle la pièce.
   const bool revele = obusier->visible_pour[Unite::KOSTRAVA] || jeu->temps() < obusier->revele_jusqu[Unite::KOSTRAVA];
   co_await _jeu(Artillerie::REVELE + 1.0);
-  if (!jeu || !obusier || !tarkan || !T || !arti) co_return;
+  if (_perdu(!jeu || !T || !arti, !obusier || !tarkan)) co_return;
   const bool cachee_apres = !obusier->visible_pour[Unite::KOSTRAVA];
   _note(moteur::formater("Artillerie : contre-batterie — un tir révèle la pièce à l'ennemi %d s, puis elle redevient invisible",
                          static_cast<int>(Artillerie::REVELE)),
@@ -209,7 +210,7 @@ moteur::Tache<> RobotEssai::_artillerie_essai() {
     grive->donner_route({loin});
   }
   co_await _jeu(0.5);
-  if (!jeu || !obusier || !tarkan || !T || !arti) co_return;
+  if (_perdu(!jeu || !T || !arti, !obusier || !tarkan)) co_return;
   const std::string r_loin =
       _dist2(loin, obusier->position()) > 1300.0 ? arti->ordonner(*obusier, loin) : "(point pas assez loin)";
   const std::string r_pres = arti->ordonner(*obusier, T->libre_proche(obusier->position() + glm::vec3(90.0f, 0.0f, 0.0f)));
@@ -265,7 +266,7 @@ moteur::Tache<> RobotEssai::_artillerie_essai() {
     moteur::Lien<Unite> pilon =
         jeu->_nouvelle("pilon", Unite::ARVEL, T->libre_proche({-300.0f, 0.0f, -300.0f}, Terrain::ROUES), -PI / 2.0);
     co_await _jeu(0.5);
-    if (!jeu || !tarkan || !T || !arti) co_return;
+    if (_perdu(!jeu || !T || !arti, !tarkan)) co_return;
     std::string r_pres_av, r_av = "absente", r_pi = "absent";
     const int coups0b = arti->coups_tires[Unite::ARVEL];
     if (averse) {
@@ -283,7 +284,7 @@ moteur::Tache<> RobotEssai::_artillerie_essai() {
     };
     co_await attendre(finies, 30.0, 0.1);
     a.regler_echelle_temps(1.0);
-    if (!jeu || !obusier || !tarkan || !T || !arti) co_return;
+    if (_perdu(!jeu || !T || !arti, !obusier || !tarkan)) co_return;
     const int coups_b = arti->coups_tires[Unite::ARVEL] - coups0b;
     _note("Artillerie : Averse (12 roquettes, refuse à moins de 350 m) et Pilon (4 obus de mortier) tirent sur la même zone",
           moteur::commence_par(r_pres_av, "trop près") && r_av.empty() && r_pi.empty() && coups_b == 16,
@@ -293,7 +294,7 @@ moteur::Tache<> RobotEssai::_artillerie_essai() {
 
   // Images de fin : l'obusier en batterie, puis le départ du coup.
   co_await vue(obusier->position() + glm::vec3(10.0f, 0.0f, 8.0f), 60.0, -PI / 2.0 + 2.4);
-  if (!jeu || !obusier || !tarkan || !arti) co_return;
+  if (_perdu(!jeu || !arti, !obusier || !tarkan)) co_return;
   if (RoleArtillerie* ra = obusier->artillerie()) ra->arti_recharge = 0.0;
   arti->ordonner(*obusier, tarkan->position());
   auto en_batterie = [&obusier]() {
@@ -301,12 +302,12 @@ moteur::Tache<> RobotEssai::_artillerie_essai() {
            std::abs(obusier->canon_angle - 0.75) <= 0.05;
   };
   co_await attendre(en_batterie, 15.0, 0.1);
-  if (!jeu || !obusier || !arti) co_return;
+  if (_perdu(!jeu || !arti, !obusier)) co_return;
   jeu->selectionner({obusier.get()});
   co_await _reel(0.3);
   _propre();
   co_await capture("artillerie_hulotte_en_batterie");
-  if (!jeu || !obusier || !arti) co_return;
+  if (_perdu(!jeu || !arti, !obusier)) co_return;
   const int coups_c = arti->coups_tires[Unite::ARVEL];
   auto parti = [&arti, coups_c]() { return arti && arti->coups_tires[Unite::ARVEL] > coups_c; };
   co_await attendre(parti, 10.0, 0.02);

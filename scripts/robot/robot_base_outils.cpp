@@ -21,6 +21,7 @@
 #include "scripts/combat/principal.h"
 #include "scripts/interface/interface.h"
 #include "scripts/robot/robot.h"
+#include "scripts/robot/robot_outils.h"
 
 namespace jeu {
 
@@ -34,10 +35,6 @@ const Stock* groupe_flux(const Flux& f, const std::string& g) {
   if (g == "recolte") return &f.recolte;
   return nullptr;
 }
-double valeur(const Stock& s, const std::string& k) {
-  auto it = s.find(k);
-  return it == s.end() ? 0.0 : it->second;
-}
 // Le premier caractère UTF-8 (le signe moins typographique tient sur trois octets).
 std::string premier_caractere(const std::string& t) {
   const unsigned char c = static_cast<unsigned char>(t[0]);
@@ -45,6 +42,30 @@ std::string premier_caractere(const std::string& t) {
   return t.substr(0, n);
 }
 }  // namespace
+
+glm::vec3 v3(double x, double y, double z) {
+  return {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
+}
+
+double val(const std::map<std::string, double>& s, const std::string& k) {
+  const auto it = s.find(k);
+  return it == s.end() ? 0.0 : it->second;
+}
+
+moteur::Bouton* bouton_texte(moteur::Noeud& n, const std::string& texte) {
+  for (std::size_t i = 0; i < n.nombre_enfants(); ++i) {
+    moteur::Noeud* e = n.enfant(i);
+    if (auto* b = dynamic_cast<moteur::Bouton*>(e); b && b->texte() == texte) return b;
+    if (moteur::Bouton* b = bouton_texte(*e, texte)) return b;
+  }
+  return nullptr;
+}
+
+void textes_sous(const moteur::Noeud* n, std::vector<std::string>& v) {
+  if (!n) return;
+  if (auto* e = dynamic_cast<const moteur::Etiquette*>(n)) v.push_back(e->texte());
+  for (std::size_t i = 0; i < n->nombre_enfants(); ++i) textes_sous(n->enfant(i), v);
+}
 
 std::vector<const moteur::Controle*> panneaux_fixes(const BaseArriere& B, bool avec_panneau_bat) {
   std::vector<const moteur::Controle*> v = {B.haut().get(), B.btn_conseiller().get()};
@@ -122,7 +143,7 @@ double RobotEssai::_dflux(const Flux& f0, const std::string& g, const std::strin
   const Stock* a = groupe_flux(C->flux, g);
   const Stock* b = groupe_flux(f0, g);
   if (!a || !b) return 0.0;
-  return valeur(*a, k) - valeur(*b, k);
+  return val(*a, k) - val(*b, k);
 }
 
 double RobotEssai::_dusine(const Flux& f0, const std::string& b, const std::string& sens, const std::string& k) const {
@@ -130,7 +151,7 @@ double RobotEssai::_dusine(const Flux& f0, const std::string& b, const std::stri
   auto lire = [&](const Flux& f) {
     auto it = f.usines.find(b);
     if (it == f.usines.end()) return 0.0;
-    return valeur(sens == "in" ? it->second.entree : it->second.sortie, k);
+    return val(sens == "in" ? it->second.entree : it->second.sortie, k);
   };
   return lire(C->flux) - lire(f0);
 }

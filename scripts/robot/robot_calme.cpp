@@ -60,6 +60,8 @@ void SuiviClignotement::observer(const std::map<std::string, std::string>& vu, d
 }
 
 moteur::Tache<> RobotEssai::_tableau_calme(bool video) {
+  // La course filmée (« --seul-video ») ne joue pas les contrôles de l'écran calme.
+  if (!video) _annoncer(CONTROLES.at("_tableau_calme"));
   moteur::Lien<BaseArriere> B = ecran_base();
   if (!B || !C) {
     _note("Écran calme : la base arrière est ouverte", false, "(pas d'écran de la base arrière)");

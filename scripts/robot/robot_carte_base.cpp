@@ -27,10 +27,6 @@
 namespace jeu {
 
 namespace {
-double val(const Stock& s, const std::string& k) {
-  auto it = s.find(k);
-  return it == s.end() ? 0.0 : it->second;
-}
 double secondes() { return moteur::Horloges::monotone_us() / 1e6; }
 template <class T>
 constexpr bool a_vision = requires(T t) { t.vision; };
@@ -42,6 +38,7 @@ int valeur_rythme_minerai(const std::string& t) {
 }
 
 moteur::Tache<> RobotEssai::_carte_base_essai() {
+  _annoncer(CONTROLES.at("_carte_base_essai"));
   moteur::Lien<BaseArriere> B = ecran_base();
   if (!B || !C) {
     _note("Carte de la base : la base arrière est ouverte", false, "(pas d'écran de la base arrière)");
@@ -90,7 +87,7 @@ moteur::Tache<> RobotEssai::_carte_base_essai() {
   co_await mesurer("carte de la base (vue d'ensemble, 940 m)", 3.0);
   co_await _vue_base({0.0f, 0.0f, -8.0f}, 400.0);
   co_await mesurer("carte de la base (vue de départ, 400 m)", 3.0);
-  if (!B) co_return;
+  if (_perdu_base(!B)) co_return;
 
   // Doigt et molette.
   const glm::vec3 centre0 = B->centre();
@@ -105,12 +102,12 @@ moteur::Tache<> RobotEssai::_carte_base_essai() {
   }
   _toucher(0, prec, false);
   co_await _image();
-  if (!B) co_return;
+  if (_perdu_base(!B)) co_return;
   const double deplace = glm::length(glm::vec2(B->centre().x - centre0.x, B->centre().z - centre0.z));
   const bool panne = deplace > 40.0;
   const double d0 = B->distance();
   co_await _molette(milieu, false, 4);
-  if (!B) co_return;
+  if (_perdu_base(!B)) co_return;
   const double d1 = B->distance();
   const bool zoom = d1 > 1.3 * d0;
   const bool grand = B->carte() && CarteBase::TAILLE > 3.0 * visible;
@@ -213,7 +210,7 @@ moteur::Tache<> RobotEssai::_carte_base_essai() {
     }
     co_await mesurer("carte de la base (près des moissonneuses, 120 m)", 3.0);
   }
-  if (!B) co_return;
+  if (_perdu_base(!B)) co_return;
 
   // Renvoyer une moissonneuse vers un autre champ de sa matière.
   {
@@ -262,7 +259,7 @@ moteur::Tache<> RobotEssai::_carte_base_essai() {
                            arrivee));
     if (B) B->choisir("");
   }
-  if (!B) co_return;
+  if (_perdu_base(!B)) co_return;
 
   // Fabriquer une moissonneuse à l'atelier.
   {
@@ -308,7 +305,7 @@ moteur::Tache<> RobotEssai::_carte_base_essai() {
                            static_cast<int>(cout), payee, n0, c.nb_moiss("rocaille"), champ_nom, au_travail));
     if (B) B->choisir("");
   }
-  if (!B) co_return;
+  if (_perdu_base(!B)) co_return;
 
   // Rythme du minerai.
   {
@@ -337,7 +334,7 @@ moteur::Tache<> RobotEssai::_carte_base_essai() {
                            Campagne::nombre(attendu), Campagne::nombre(reel), Campagne::nombre(minutes)));
     c.arretees = arretees0;
   }
-  if (!B) co_return;
+  if (_perdu_base(!B)) co_return;
 
   // Écran calme avec les moissonneuses.
   {
@@ -348,7 +345,7 @@ moteur::Tache<> RobotEssai::_carte_base_essai() {
     for (const char* r : {"minerai", "petrole", "nourriture"}) c.ressources[r] = 300.0;
     c.remettre_rythmes();
     co_await _reel(6.0);
-    if (!B) co_return;
+    if (_perdu_base(!B)) co_return;
     const double libre = _surface_libre(*B);
     SuiviClignotement s;
     s.debut = secondes();
@@ -357,7 +354,7 @@ moteur::Tache<> RobotEssai::_carte_base_essai() {
       co_await _image();
       if (B) s.observer(_vu_ecran(*B), secondes());
     }
-    if (!B) co_return;
+    if (_perdu_base(!B)) co_return;
     std::vector<moteur::Rect2D> panneaux;
     for (const moteur::Controle* p : panneaux_fixes(*B, false))
       if (p && p->visible()) panneaux.push_back(p->rect());

@@ -38,6 +38,7 @@ Quantites en_ordre(const std::map<std::string, double>& m) { return Quantites(m.
 }  // namespace
 
 moteur::Tache<> RobotEssai::_civils_speciales() {
+  _annoncer(CONTROLES.at("_civils_speciales"));
   // Qui a quoi.
   std::vector<std::string> sf, rod;
   for (const std::string& f : Factions::ORDRE) {

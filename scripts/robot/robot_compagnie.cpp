@@ -99,6 +99,7 @@ moteur::Tache<bool> RobotEssai::_cliquer_icone(std::string specialite) {
 
 moteur::Tache<> RobotEssai::_lot1_essai() {
   moteur::Arbre& a = *arbre();
+  _annoncer(CONTROLES.at("_lot1_essai"));
   // --- Le réglage du sol (écran de la base) ---
   {
     moteur::Lien<BaseArriere> B = ecran_base();
@@ -203,7 +204,7 @@ moteur::Tache<> RobotEssai::_lot1_essai() {
     }
   }
   co_await _reel(1.0);
-  if (!jeu) co_return;
+  if (_perdu(!jeu)) co_return;
   _couper_adversaire(false);
   _couper_capteurs_ennemis();
   moteur::Lien<Terrain> T = jeu->terrain();
@@ -239,7 +240,7 @@ moteur::Tache<> RobotEssai::_lot1_essai() {
 
   // --- La barre de la compagnie ---
   co_await _reel(0.3);
-  if (!la()) co_return;
+  if (_perdu(!la())) co_return;
   {
     const int n_icones = static_cast<int>(I->icones_compagnie.size());
     moteur::Rect2D barre;
@@ -254,11 +255,11 @@ moteur::Tache<> RobotEssai::_lot1_essai() {
     bool choisie = false, centree = false;
     if (icone && inf) {
       co_await _clic_bouton(*icone);
-      if (!la()) co_return;
+      if (_perdu(!la())) co_return;
       choisie = Sections::est_section_entiere(unites_de(jeu->selection())) == inf;
       co_await vue({0.0f, 0.0f, 0.0f}, 330.0, -PI / 2.0);
       if (icone) co_await _clic_bouton(*icone);
-      if (!la()) co_return;
+      if (_perdu(!la())) co_return;
       centree = _dist2(camc->cible_voulue, jeu->sections()->centre(*inf)) <= 30.0;
     }
     std::string texte = icone ? icone->texte() : "?";
@@ -270,11 +271,11 @@ moteur::Tache<> RobotEssai::_lot1_essai() {
                            centree, rect_texte(barre)));
     co_await capture("lot1_barre_compagnie");
   }
-  if (!la()) co_return;
+  if (_perdu(!la())) co_return;
   co_await _lot1_capacites();
-  if (!la()) co_return;
+  if (_perdu(!la())) co_return;
   co_await _lot1_drones_radar();
-  if (!la()) co_return;
+  if (_perdu(!la())) co_return;
   co_await _lot1_camera(horloge);
 }
 
@@ -324,18 +325,18 @@ moteur::Tache<> RobotEssai::_lot1_capacites() {
   {
     jeu->selectionner({ecl.get()});
     co_await _reel(0.3);
-    if (!la() || !ecl) co_return;
+    if (_perdu(!la(), !ecl)) co_return;
     designe = _point_en_vue(*ecl, 300.0, {1.0f, 0.0f, 0.0f});
     co_await vue((ecl->position() + designe) * 0.5f, 420.0, -PI / 2.0);
     _propre();
     if (cap->btn_designer) co_await _clic_bouton(*cap->btn_designer);
-    if (!la() || !ecl) co_return;
+    if (_perdu(!la(), !ecl)) co_return;
     const bool mode = cap->mode_designer;
     co_await _taper(ecran(designe));
-    if (!la() || !ecl || !grele) co_return;
+    if (_perdu(!la(), !ecl || !grele)) co_return;
     const bool designee = arti->designee(Unite::ARVEL, designe);
     co_await capture("lot1_eclaireurs_designation");
-    if (!la() || !ecl || !grele) co_return;
+    if (_perdu(!la(), !ecl || !grele)) co_return;
     _teleporter(*ecl, T->libre_proche(RANGEMENT, ecl->genre_nav));
     const bool reperee = arti->zone_reperee(Unite::ARVEL, designe);
     const double sd = arti->dispersion(*grele, designe);
@@ -355,18 +356,18 @@ moteur::Tache<> RobotEssai::_lot1_capacites() {
     _teleporter(*hulotte, T->libre_proche(grele->position() + glm::vec3(-40.0f, 0.0f, 30.0f), hulotte->genre_nav));
     co_await _cliquer_icone("mortiers");
     co_await _reel(0.3);
-    if (!la() || !grele) co_return;
+    if (_perdu(!la(), !grele)) co_return;
     const std::string texte = texte_de(cap->btn_artillerie);
     const int impacts0 = arti->impacts[Unite::ARVEL];
     co_await vue(designe + (grele->position() - designe) * 0.4f, 450.0, -PI / 2.0);
     _propre();
     if (cap->btn_artillerie) co_await _clic_bouton(*cap->btn_artillerie);
     co_await _taper(ecran(designe));
-    if (!la()) co_return;
+    if (_perdu(!la())) co_return;
     const double t0 = jeu->temps();
     auto arrive = [&arti, impacts0]() { return arti && arti->impacts[Unite::ARVEL] > impacts0; };
     const bool arrivee = co_await attendre(arrive, 20.0, 0.1);
-    if (!la()) co_return;
+    if (_perdu(!la())) co_return;
     const double delai = jeu->temps() - t0;
     co_await _reel(0.4);
     co_await capture("lot1_mortiers_impacts");
@@ -380,7 +381,7 @@ moteur::Tache<> RobotEssai::_lot1_capacites() {
                            "m recharge %d s)",
                            texte, delai, int(g.min), int(g.max), int(g.recharge), int(h.min), int(h.max), int(h.recharge)));
   }
-  if (!la() || !grele || !hulotte) co_return;
+  if (_perdu(!la(), !grele || !hulotte)) co_return;
   // 4 : le tir lointain.
   {
     if (RoleArtillerie* ra = grele->artillerie()) ra->arti_recharge = 0.0;
@@ -404,7 +405,7 @@ moteur::Tache<> RobotEssai::_lot1_capacites() {
   {
     co_await _cliquer_icone("reco");
     co_await _reel(0.2);
-    if (!la()) co_return;
+    if (_perdu(!la())) co_return;
     std::vector<moteur::Lien<Unite>> choix;
     for (Unite* u : unites_de(jeu->selection())) choix.emplace_back(u);
     const double avant = choix.empty() || !choix[0] ? 0.0 : jeu->vision()->portee_capteurs(*choix[0]);
@@ -416,7 +417,7 @@ moteur::Tache<> RobotEssai::_lot1_capacites() {
       return true;
     };
     co_await attendre(observent, 6.0, 0.25);
-    if (!la()) co_return;
+    if (_perdu(!la())) co_return;
     const double apres = choix.empty() || !choix[0] ? 0.0 : jeu->vision()->portee_capteurs(*choix[0]);
     bool furets = choix.size() == 2;
     for (const auto& u : choix) furets = furets && u && u->type == "furet" && u->observe_actif();
@@ -430,17 +431,17 @@ moteur::Tache<> RobotEssai::_lot1_capacites() {
   {
     co_await _cliquer_icone("blinde");
     co_await _reel(0.2);
-    if (!la()) co_return;
+    if (_perdu(!la())) co_return;
     std::vector<moteur::Lien<Unite>> choix;
     for (Unite* u : unites_de(jeu->selection())) choix.emplace_back(u);
     const double m0 = choix.empty() || !choix[0] ? 0.0 : choix[0]->vitesse_max();
     if (cap->btn_choc) co_await _clic_bouton(*cap->btn_choc);
-    if (!la()) co_return;
+    if (_perdu(!la())) co_return;
     const double m1 = choix.empty() || !choix[0] ? 0.0 : choix[0]->vitesse_max();
     bool choc = choix.size() == 2;
     for (const auto& u : choix) choc = choc && u && u->choc_jusqu > jeu->temps();
     co_await _reel(0.3);
-    if (!la()) co_return;
+    if (_perdu(!la())) co_return;
     const std::string bouton = texte_de(cap->btn_choc);
     _note("Peloton blindé : « Choc », +25 % de vitesse et +20 % de dégâts pendant 12 s, puis recharge",
           choc && m0 > 0.0 && std::abs(m1 / m0 - 1.25) < 0.02 && bouton == "Choc ✓",
@@ -451,7 +452,7 @@ moteur::Tache<> RobotEssai::_lot1_capacites() {
   {
     co_await _cliquer_icone("genie");
     co_await _reel(0.3);
-    if (!la()) co_return;
+    if (_perdu(!la())) co_return;
     auto visible = [&cap](const char* cle) {
       auto it = cap->btns_genie.find(cle);
       return it != cap->btns_genie.end() && montre(it->second);
@@ -479,12 +480,12 @@ moteur::Tache<> RobotEssai::_lot1_capacites() {
       }
     co_await _cliquer_icone("infanterie");
     co_await _reel(0.2);
-    if (!la() || !fus) co_return;
+    if (_perdu(!la(), !fus)) co_return;
     co_await vue(fus->position(), 260.0, -PI / 2.0);
     _propre();
     auto it = I->btns_mission.find("tenir");
     if (it != I->btns_mission.end() && it->second) co_await _clic_bouton(*it->second);
-    if (!la()) co_return;
+    if (_perdu(!la())) co_return;
     if (inf) co_await _taper(ecran(jeu->sections()->centre(*inf)));
     a.regler_echelle_temps(4.0);
     auto creuse = [&inf]() {
@@ -495,7 +496,7 @@ moteur::Tache<> RobotEssai::_lot1_capacites() {
     };
     const bool creusent = co_await attendre(creuse, 60.0, 0.25);
     a.regler_echelle_temps(1.0);
-    if (!la()) co_return;
+    if (_perdu(!la())) co_return;
     double k = 0.0, k_ecl = 0.0;
     if (jeu->fortifs()) {
       if (inf)
@@ -519,7 +520,7 @@ moteur::Tache<> RobotEssai::_lot1_drones_radar() {
   moteur::Lien<CameraCommandement> camc = jeu->cam();
   moteur::Lien<Gestes> G = jeu->gestes();
   auto la = [&]() { return jeu && T && cap && I && camc && G; };
-  if (!la()) co_return;
+  if (_perdu(!la())) co_return;
   const std::vector<Unite*> grv = unites(Unite::ARVEL, "grive");
   const std::vector<Unite*> bas = unites(Unite::ARVEL, "bastion");
   moteur::Lien<Unite> drone = grv.empty() ? nullptr : grv.front();
@@ -534,33 +535,33 @@ moteur::Tache<> RobotEssai::_lot1_drones_radar() {
   // 1 à 3 : le drone en vol.
   moteur::Lien<Unite> frelon = jeu->_nouvelle("frelon", Unite::ARVEL, drone->position() + glm::vec3(60.0f, 0.0f, 40.0f), -PI / 2.0);
   co_await _reel(0.5);
-  if (!la() || !drone) co_return;
+  if (_perdu(!la(), !drone)) co_return;
   const glm::vec3 orbite = T->libre_proche({-450.0f, 0.0f, -60.0f});
   drone->donner_route({orbite});
   _teleporter(*drone, orbite + glm::vec3(110.0f, 0.0f, 0.0f));
   if (RoleDrone* rd = drone->drone()) rd->orbite_centre = orbite;
   co_await vue(orbite + glm::vec3(-120.0f, 0.0f, 0.0f), 520.0, -PI / 2.0);
   co_await _reel(2.0);
-  if (!la() || !drone) co_return;
+  if (_perdu(!la(), !drone)) co_return;
   const moteur::Rect2D sure{taille * glm::vec2(0.25f, 0.3f), taille * glm::vec2(0.45f, 0.4f)};
   auto point_drone = [this, &drone]() { return drone ? ecran(drone->position() + glm::vec3(0.0f, 1.5f, 0.0f)) : glm::vec2(0.0f); };
   auto dans_zone = [&]() { return drone && sure.contient(point_drone()); };
   co_await attendre(dans_zone, 8.0, 0.05);
-  if (!la() || !drone) co_return;
+  if (_perdu(!la(), !drone)) co_return;
   const double v_vol = drone->vitesse;
   const float e = static_cast<float>(jeu->echelle_ui());
   const double ancien = std::max(G->rayon_ecran(*drone), 30.0);
   glm::vec2 p_clic = point_drone() + glm::vec2(40.0f * e, 0.0f);
   _souris_bouge(p_clic, {0.0f, 0.0f}, 0);
   co_await _image();
-  if (!la() || !drone) co_return;
+  if (_perdu(!la(), !drone)) co_return;
   const glm::vec2 p_ecran = point_drone();
   p_clic = p_ecran + glm::vec2(40.0f * e, 0.0f);
   _souris_bouton(moteur::BOUTON_GAUCHE, p_clic, true);
   co_await _image();
   _souris_bouton(moteur::BOUTON_GAUCHE, p_clic, false);
   co_await _image();
-  if (!la() || !drone) co_return;
+  if (_perdu(!la(), !drone)) co_return;
   {
     const std::vector<Unite*> sel = unites_de(jeu->selection());
     const bool choisi = sel.size() == 1 && sel[0] == drone.get();
@@ -577,11 +578,11 @@ moteur::Tache<> RobotEssai::_lot1_drones_radar() {
                            points_texte(p_clic), zone));
   }
   co_await _reel(1.5);
-  if (!la() || !drone) co_return;
+  if (_perdu(!la(), !drone)) co_return;
   {
     const glm::vec3 p0 = drone->position();
     co_await _reel(2.0);
-    if (!la() || !drone) co_return;
+    if (_perdu(!la(), !drone)) co_return;
     const double parcouru = _dist2(p0, drone->position());
     const double v_att = drone->vitesse;
     co_await capture("lot1_drone_choisi");
@@ -590,21 +591,21 @@ moteur::Tache<> RobotEssai::_lot1_drones_radar() {
           attend && v_att < 0.4 * v_vol && parcouru < 30.0,
           moteur::formater("(vitesse %.0f → %.0f m/s, %d m parcourus en 2 s)", v_vol, v_att, int(std::lround(parcouru))));
   }
-  if (!la() || !drone) co_return;
+  if (_perdu(!la(), !drone)) co_return;
   {
     const glm::vec3 nouveau = T->libre_proche(orbite + glm::vec3(60.0f, 0.0f, 80.0f));
     const bool visible = montre(cap->btn_orbiter);
     const moteur::Rect2D r = cap->btn_orbiter ? cap->btn_orbiter->rect_global() : moteur::Rect2D{};
     if (cap->btn_orbiter) co_await clic(moteur::BOUTON_GAUCHE, r.centre());
-    if (!la() || !drone) co_return;
+    if (_perdu(!la(), !drone)) co_return;
     const bool mode = cap->mode_orbite;
     co_await _taper(ecran(nouveau));
-    if (!la() || !drone) co_return;
+    if (_perdu(!la(), !drone)) co_return;
     const RoleDrone* rd = drone->drone();
     const bool pose = rd && _dist2(rd->orbite_centre, nouveau) <= 25.0 && rd->orbite_rayon == 60.0 && !rd->drone_attente;
     const int rayon = rd ? int(std::lround(rd->orbite_rayon)) : 0;
     co_await _jeu(10.0);
-    if (!la() || !drone) co_return;
+    if (_perdu(!la(), !drone)) co_return;
     const double d = _dist2(drone->position(), nouveau);
     _note("Drones : « Orbiter ici » puis toucher : le drone reprend sa vitesse et tourne serré autour du point",
           pose && d < 110.0 && drone->vitesse > 0.9 * v_vol,
@@ -624,7 +625,7 @@ moteur::Tache<> RobotEssai::_lot1_drones_radar() {
     co_await touche(moteur::touche::TAB);
     moteur::Lien<Unite> d2 = seul();
     if (la() && I->btn_drone_suivant) co_await _clic_bouton(*I->btn_drone_suivant);
-    if (!la()) co_return;
+    if (_perdu(!la())) co_return;
     moteur::Lien<Unite> d3 = seul();
     const bool ok = d1 && d2 && d1 != d2 && d1->aerien && d2->aerien && d3 == d1 &&
                     _dist2(camc->cible_voulue, d3->position()) <= 60.0;
@@ -638,7 +639,7 @@ moteur::Tache<> RobotEssai::_lot1_drones_radar() {
   moteur::Lien<Radar> radar = I->radar;
   {
     co_await vue({-520.0f, 0.0f, static_cast<float>(T->route_z(-520.0))}, 330.0, -PI / 2.0);
-    if (!la()) co_return;
+    if (_perdu(!la())) co_return;
     const moteur::Rect2D r = radar ? radar->rect_global() : moteur::Rect2D{};
     const moteur::Rect2D ecr{{0.0f, 0.0f}, taille};
     const bool coin = radar && radar->visible_dans_arbre() && r.position.x >= 0.0f && r.position.y >= 0.0f &&
@@ -652,13 +653,13 @@ moteur::Tache<> RobotEssai::_lot1_drones_radar() {
   if (radar && affichage) {
     const moteur::Rect2D carte = radar->rect_carte_global();
     const int avant = co_await _pixels_rouges(carte);
-    if (!la() || !bastion || !tarkan) co_return;
+    if (_perdu(!la(), !bastion || !tarkan)) co_return;
     bastion->subir(60.0, tarkan->position(), "canon", tarkan.get());
     co_await _reel(1.2);
     const int r1 = co_await _pixels_rouges(carte);
     co_await _reel(1.0);
     const int r2 = co_await _pixels_rouges(carte);
-    if (!la()) co_return;
+    if (_perdu(!la())) co_return;
     bool feu = false;
     for (const PointRadar& p : I->radar_points()) feu = feu || p.feu;
     const int apres = std::max(r1, r2);
@@ -669,7 +670,7 @@ moteur::Tache<> RobotEssai::_lot1_drones_radar() {
     _sauter("Radar : unité attaquée signalée en rouge (anneau qui pulse lentement)",
             "sans affichage : les pixels de la minicarte ne sont pas lus");
   }
-  if (!la() || !bastion) co_return;
+  if (_perdu(!la(), !bastion)) co_return;
   // 7 : le rythme calme.
   {
     const int p0 = radar ? radar->changements_pulsation : 0;
@@ -678,7 +679,7 @@ moteur::Tache<> RobotEssai::_lot1_drones_radar() {
     bool premier = true;
     const std::int64_t t0 = moteur::Horloges::monotone_ms();
     while (moteur::Horloges::monotone_ms() - t0 < 3000) {
-      if (!la() || !bastion) co_return;
+      if (_perdu(!la(), !bastion)) co_return;
       bastion->sous_feu_jusqu = jeu->temps() + 8.0;
       std::string t = texte_de(I->btn_feu_titre) + "|" + texte_de(I->lignes_feu[0].bouton) + "|";
       for (const Interface::IconeCompagnie& i : I->icones_compagnie) t += texte_de(i.bouton) + "|";
@@ -699,7 +700,7 @@ moteur::Tache<> RobotEssai::_lot1_drones_radar() {
     const bool liste = I->boite_feu && I->boite_feu->visible() && montre(ligne) && texte.find(bastion->nom) != std::string::npos;
     co_await vue({200.0f, 0.0f, 0.0f}, 330.0, -PI / 2.0);
     if (ligne) co_await _clic_bouton(*ligne);
-    if (!la() || !bastion) co_return;
+    if (_perdu(!la(), !bastion)) co_return;
     const std::vector<Unite*> sel = unites_de(jeu->selection());
     const bool saut = _dist2(camc->cible_voulue, bastion->position()) <= 20.0 && sel.size() == 1 && sel[0] == bastion.get();
     _note("« Sous le feu » : liste courte au-dessus du radar, un toucher saute vers l'unité attaquée", liste && saut,
@@ -711,7 +712,7 @@ moteur::Tache<> RobotEssai::_lot1_drones_radar() {
     const moteur::Rect2D carte = radar->rect_carte_global();
     const glm::vec2 q = carte.position + carte.taille * glm::vec2(0.7f, 0.3f);
     co_await clic(moteur::BOUTON_GAUCHE, q);
-    if (!la() || !radar) co_return;
+    if (_perdu(!la(), !radar)) co_return;
     const glm::vec2 vise = radar->vers_monde(radar->vers_local(q));
     const glm::vec2 c(camc->cible_voulue.x, camc->cible_voulue.z);
     _note("Radar : toucher (ou cliquer) le radar déplace la caméra à cet endroit", glm::length(c - vise) <= 25.0f,
@@ -727,14 +728,14 @@ moteur::Tache<> RobotEssai::_lot1_camera(std::int64_t horloge) {
   moteur::Lien<CameraCommandement> camc = jeu->cam();
   moteur::Lien<Radar> radar = I ? I->radar : nullptr;
   auto la = [&]() { return jeu && T && I && camc; };
-  if (!la()) co_return;
+  if (_perdu(!la())) co_return;
   const glm::vec2 mid = glm::vec2(moteur::Camera3D::taille_vue()) * 0.5f;
   co_await vue({-200.0f, 0.0f, 0.0f}, 330.0, -PI / 2.0);
   co_await _reel(0.3);
-  if (!la()) co_return;
+  if (_perdu(!la())) co_return;
   jeu->selectionner({});
   co_await _reel(0.2);
-  if (!la()) co_return;
+  if (_perdu(!la())) co_return;
   // 1 : le glisser à un doigt et son élan.
   {
     const glm::vec3 c0 = camc->cible_voulue;
@@ -750,11 +751,11 @@ moteur::Tache<> RobotEssai::_lot1_camera(std::int64_t horloge) {
     }
     _toucher(0, a1, false);
     co_await _image();
-    if (!la()) co_return;
+    if (_perdu(!la())) co_return;
     const double elan = glm::length(camc->inertie());
     const glm::vec3 c1 = camc->cible_voulue;
     co_await _reel(2.0);
-    if (!la()) co_return;
+    if (_perdu(!la())) co_return;
     const double elan_apres = glm::length(camc->inertie());
     const glm::vec3 c2 = camc->cible_voulue;
     const int n_sel = static_cast<int>(unites_de(jeu->selection()).size());
@@ -771,10 +772,10 @@ moteur::Tache<> RobotEssai::_lot1_camera(std::int64_t horloge) {
     const std::vector<glm::vec2> droite = {mid + glm::vec2(150.0f, 0.0f), mid + glm::vec2(-150.0f, 0.0f)};
     const std::vector<glm::vec2> milieu = {mid + glm::vec2(0.0f, 100.0f), mid + glm::vec2(0.0f, -100.0f)};
     co_await glisser_souris(moteur::BOUTON_DROIT, droite);
-    if (!la()) co_return;
+    if (_perdu(!la())) co_return;
     const glm::vec3 c1 = camc->cible_voulue;
     co_await glisser_souris(moteur::BOUTON_MILIEU, milieu);
-    if (!la()) co_return;
+    if (_perdu(!la())) co_return;
     const glm::vec3 c2 = camc->cible_voulue;
     _note("Déplacement : glisser avec le clic droit (rien de choisi) ou le clic du milieu déplace la vue",
           _dist2(c0, c1) > 40.0 && _dist2(c1, c2) > 40.0,
@@ -783,13 +784,13 @@ moteur::Tache<> RobotEssai::_lot1_camera(std::int64_t horloge) {
   // 3 : la molette.
   {
     co_await _reel(0.6);
-    if (!la()) co_return;
+    if (_perdu(!la())) co_return;
     const glm::vec2 curseur = mid + glm::vec2(300.0f, 150.0f);
     const std::optional<glm::vec3> w0 = camc->sol_sous(curseur);
     const double d0 = camc->distance_voulue;
     co_await _molette(curseur, true, 3);
     co_await _reel(1.0);
-    if (!la()) co_return;
+    if (_perdu(!la())) co_return;
     const std::optional<glm::vec3> w1 = camc->sol_sous(curseur);
     const double d1 = camc->distance_voulue;
     const double derive = w0 && w1 ? _dist2(*w0, *w1) : 999.0;
@@ -802,10 +803,10 @@ moteur::Tache<> RobotEssai::_lot1_camera(std::int64_t horloge) {
   {
     const glm::vec3 c0 = camc->cible_voulue;
     co_await _maintenir_touche(moteur::touche::W, 0.5);
-    if (!la()) co_return;
+    if (_perdu(!la())) co_return;
     const glm::vec3 c1 = camc->cible_voulue;
     co_await _maintenir_touche(moteur::touche::DROITE, 0.5);
-    if (!la()) co_return;
+    if (_perdu(!la())) co_return;
     const glm::vec3 c2 = camc->cible_voulue;
     _note("Déplacement : touches ZQSD / WASD et flèches", _dist2(c0, c1) > 30.0 && _dist2(c1, c2) > 30.0,
           moteur::formater("(%d m avec Z/W, %d m avec la flèche droite)", int(std::lround(_dist2(c0, c1))),
@@ -815,10 +816,10 @@ moteur::Tache<> RobotEssai::_lot1_camera(std::int64_t horloge) {
   {
     const bool b0 = camc->bord_actif;
     if (radar && radar->btn_bords) co_await _clic_bouton(*radar->btn_bords);
-    if (!la()) co_return;
+    if (_perdu(!la())) co_return;
     const bool b1 = camc->bord_actif;
     if (radar && radar->btn_bords) co_await _clic_bouton(*radar->btn_bords);
-    if (!la()) co_return;
+    if (_perdu(!la())) co_return;
     const bool b2 = camc->bord_actif;
     camc->regler_bords(true);
     camc->bord_actif = false;
@@ -833,7 +834,7 @@ moteur::Tache<> RobotEssai::_lot1_camera(std::int64_t horloge) {
     bool dedans = false;
     if (b) {
       co_await vue(b->position() + glm::vec3(0.0f, 0.0f, 110.0f), 300.0, -PI / 2.0);
-      if (!la() || !b) co_return;
+      if (_perdu(!la(), !b)) co_return;
       const glm::vec2 p = ecran(b->position() + glm::vec3(0.0f, 1.5f, 0.0f));
       _toucher(0, p, true);
       co_await _image();
@@ -843,7 +844,7 @@ moteur::Tache<> RobotEssai::_lot1_camera(std::int64_t horloge) {
       co_await _image();
       _toucher(0, p, false);
       co_await _reel(0.5);
-      if (!la() || !b) co_return;
+      if (_perdu(!la(), !b)) co_return;
       ecart = _dist2(camc->cible_voulue, b->position());
       const std::vector<Unite*> sel = unites_de(jeu->selection());
       dedans = std::find(sel.begin(), sel.end(), b.get()) != sel.end();
@@ -857,19 +858,19 @@ moteur::Tache<> RobotEssai::_lot1_camera(std::int64_t horloge) {
     co_await vue({-520.0f, 0.0f, static_cast<float>(T->route_z(-520.0))}, 330.0, -PI / 2.0);
     const std::int64_t ecoule = moteur::Horloges::monotone_ms() - horloge;
     if (ecoule < 23000) co_await _reel((23000 - ecoule) / 1000.0);
-    if (!la()) co_return;
+    if (_perdu(!la())) co_return;
     if (auto* m = I->messages.get())
       for (std::size_t k = 0; k < m->nombre_enfants(); ++k) m->enfant(k)->liberer();
     co_await _reel(1.2);
-    if (!la()) co_return;
+    if (_perdu(!la())) co_return;
     const double libre = I->part_carte_libre();
     co_await capture("lot1_repos_carte_80");
     if (radar && radar->btn_replier) co_await _clic_bouton(*radar->btn_replier);
-    if (!la()) co_return;
+    if (_perdu(!la())) co_return;
     const double libre_replie = I->part_carte_libre();
     co_await capture("lot1_radar_replie");
     if (radar && radar->btn_ouvrir) co_await _clic_bouton(*radar->btn_ouvrir);
-    if (!la()) co_return;
+    if (_perdu(!la())) co_return;
     const bool aide_cachee = !I->aide || !I->aide->visible();
     _note("Au repos, la carte occupe au moins 80 % de l'écran (radar et barre compris) ; radar repliable en un bouton",
           libre >= 0.8 && libre_replie > libre && aide_cachee,
@@ -878,7 +879,7 @@ moteur::Tache<> RobotEssai::_lot1_camera(std::int64_t horloge) {
     co_await vue({80.0f, 0.0f, -40.0f}, 950.0, -PI / 2.0);
     co_await mesurer("lot 1 : vue dézoomée avec radar", 3.0);
   }
-  if (!la()) co_return;
+  if (_perdu(!la())) co_return;
   // 8 : le sol réaliste et la minicarte d'état-major (le matériau du sol n'existe qu'avec un affichage).
   if (!affichage) {
     _sauter("Lot 5b : sol réaliste dans la bataille ; radar en carte d'état-major (papier clair, courbes de niveau, encre "
@@ -917,7 +918,7 @@ moteur::Tache<> RobotEssai::_lot1_camera(std::int64_t horloge) {
     co_await vue({-470.0f, 0.0f, static_cast<float>(T->route_z(-470.0))}, 450.0, -PI / 2.0);
     co_await _image();
     co_await _image();
-    if (!la()) co_return;
+    if (_perdu(!la())) co_return;
     const int loin = I->symboles_dessines, ennemis = I->symboles_ennemis;
     int reperes = 0;
     for (const Unite* u : jeu->liste_unites())
@@ -928,7 +929,7 @@ moteur::Tache<> RobotEssai::_lot1_camera(std::int64_t horloge) {
     co_await vue({-520.0f, 0.0f, static_cast<float>(T->route_z(-520.0))}, 110.0, -PI / 2.0);
     co_await _image();
     co_await _image();
-    if (!la()) co_return;
+    if (_perdu(!la())) co_return;
     const int pres = I->symboles_dessines;
     _note("Lot 5b : symboles d'unités inventés (cadre ami à coins coupés, losange ennemi) en vue reculée, effacés de "
           "près, aucun ennemi non repéré",

@@ -83,6 +83,7 @@ moteur::Tache<bool> RobotEssai::_piece_finie(moteur::Lien<Unite> u) {
 }
 
 moteur::Tache<> RobotEssai::_contre_batterie_essai() {
+  _annoncer(CONTROLES.at("_contre_batterie_essai"));
   if (!co_await _ouvrir_partie_rapide("Contre-batterie", 1.5)) co_return;
   _couper_adversaire(false);
   if (jeu->consignes()) jeu->consignes()->actif[Unite::ARVEL] = false;
@@ -126,7 +127,7 @@ moteur::Tache<> RobotEssai::_contre_batterie_essai() {
   // 2 : le radar localise la salve.
   auto radar_en_marche = [&cb, &radar]() { return cb && radar && cb->actif(*radar); };
   const bool en_marche = co_await attendre(radar_en_marche, 6.0, 0.1);
-  if (!tout_la()) co_return;
+  if (_perdu(!tout_la())) co_return;
   const std::string texte_radar = cb->texte(*radar);
   const glm::vec3 premiere_cible = T->libre_proche({-150.0f, 0.0f, 150.0f}, Terrain::CHENILLES);
   const int vus0 = cb->obus_vus[Unite::ARVEL];
@@ -139,7 +140,7 @@ moteur::Tache<> RobotEssai::_contre_batterie_essai() {
   if (co_await attendre(vue_radar, 15.0, 0.05))
     if (const Localisation* l = _loc(Unite::ARVEL, varak.get())) erreur1 = l->erreur;
   co_await _piece_finie(varak);
-  if (!tout_la()) co_return;
+  if (_perdu(!tout_la())) co_return;
   {
     const Localisation* l = _loc(Unite::ARVEL, varak.get());
     const bool pret = l && cb->pret(*l);
@@ -164,7 +165,7 @@ moteur::Tache<> RobotEssai::_contre_batterie_essai() {
                            static_cast<int>(std::lround(erreur1)), static_cast<int>(std::lround(erreur)), n,
                            static_cast<int>(std::lround(ecart)), marque, croix));
   }
-  if (!tout_la()) co_return;
+  if (_perdu(!tout_la())) co_return;
 
   // 3 : émission repérée, puis brouillage.
   bool repere = false;
@@ -174,20 +175,20 @@ moteur::Tache<> RobotEssai::_contre_batterie_essai() {
     echo->arreter();
     auto vu = [&radar]() { return radar && radar->visible_pour[Unite::KOSTRAVA]; };
     repere = co_await attendre(vu, 4.0, 0.1);
-    if (!tout_la()) co_return;
+    if (_perdu(!tout_la())) co_return;
     if (echo) _teleporter(*echo, avant);
   }
   moteur::Lien<Unite> sirene =
       jeu->_nouvelle("sirene", Unite::KOSTRAVA, radar->position() + glm::vec3(220.0f, 0.0f, 60.0f), PI / 2.0);
   if (sirene) sirene->capteur_actif = false;
   co_await _reel(0.3);
-  if (!tout_la()) co_return;
+  if (_perdu(!tout_la())) co_return;
   const bool brouille = cb->brouille(*radar) && cb->texte(*radar) == "brouillé";
   _vider_localisations(Unite::ARVEL);
   const int vus_b0 = cb->obus_vus[Unite::ARVEL];
   const std::string r2 = _salve(*varak, premiere_cible);
   co_await _piece_finie(varak);
-  if (!tout_la()) co_return;
+  if (_perdu(!tout_la())) co_return;
   {
     const int vus_b = cb->obus_vus[Unite::ARVEL] - vus_b0;
     const Localisation* l = _loc(Unite::ARVEL, varak.get());
@@ -204,32 +205,32 @@ moteur::Tache<> RobotEssai::_contre_batterie_essai() {
   // 4 et 5 : la posture et la riposte automatique.
   _vider_localisations(Unite::ARVEL);
   co_await _reel(ContreBatterie::MISE_EN_MARCHE);
-  if (!tout_la()) co_return;
+  if (_perdu(!tout_la())) co_return;
   const std::string r3 = _salve(*varak, premiere_cible);
   co_await _piece_finie(varak);
   auto varak_perdue = [this, &varak]() {
     return jeu && varak && jeu->temps() > varak->revele_jusqu[Unite::ARVEL] + 0.5 && !varak->visible_pour[Unite::ARVEL];
   };
   co_await attendre(varak_perdue, 15.0, 0.2);
-  if (!tout_la()) co_return;
+  if (_perdu(!tout_la())) co_return;
   bool par_radar = false;
   if (const Localisation* l = _loc(Unite::ARVEL, varak.get())) par_radar = cb->pret(*l) && l->source == "radar";
   jeu->selectionner({});
   co_await _reel(0.3);
-  if (!tout_la()) co_return;
+  if (_perdu(!tout_la())) co_return;
   auto cache = [&cap](const moteur::Lien<moteur::Bouton>& b) { return !cap || !b || !b->visible_dans_arbre(); };
   const bool cache_repos = cap && cache(cap->btn_contre_batterie) && cache(cap->btn_deplacer);
   jeu->selectionner({obusier.get()});
   co_await _reel(0.4);
-  if (!tout_la()) co_return;
+  if (_perdu(!tout_la())) co_return;
   const bool montre = cap && cap->btn_contre_batterie && cap->btn_contre_batterie->visible_dans_arbre() &&
                       cap->btn_contre_batterie->texte() == "Contre-batterie : non";
   const int coups0 = arti->coups_tires[Unite::ARVEL];
   if (cap && cap->btn_contre_batterie) co_await _clic_bouton(*cap->btn_contre_batterie);
-  if (!tout_la()) co_return;
+  if (_perdu(!tout_la())) co_return;
   const double t0 = jeu->temps();
   co_await _reel(0.3);
-  if (!tout_la()) co_return;
+  if (_perdu(!tout_la())) co_return;
   const bool oui = obusier->artillerie() && obusier->artillerie()->contre_batterie && cap && cap->btn_contre_batterie &&
                    cap->btn_contre_batterie->texte() == "Contre-batterie : oui";
   jeu->selectionner({});
@@ -240,13 +241,13 @@ moteur::Tache<> RobotEssai::_contre_batterie_essai() {
                          cache_repos, montre, oui));
   auto en_batterie = [&]() { return tout_la() && (en_mission(obusier.get()) || arti->coups_tires[Unite::ARVEL] > coups0); };
   const bool installe = co_await attendre(en_batterie, 3.0, 0.05);
-  if (!tout_la()) co_return;
+  if (_perdu(!tout_la())) co_return;
   const double delai = jeu->temps() - t0;
   auto tire = [&]() { return tout_la() && arti->coups_tires[Unite::ARVEL] > coups0; };
   const bool riposte = co_await attendre(tire, 15.0, 0.1);
   auto touche_varak = [&]() { return tout_la() && _impacts_pres(Unite::ARVEL, t0, varak->position(), 60.0) >= 1; };
   const bool pres_varak = co_await attendre(touche_varak, 20.0, 0.2);
-  if (!tout_la()) co_return;
+  if (_perdu(!tout_la())) co_return;
   const std::string source = cb->dernieres_ripostes.empty() ? "" : cb->dernieres_ripostes.back().source;
   co_await capture("contre_batterie_riposte_automatique");
   _note("Contre-batterie : une pièce en posture riposte seule et tout de suite sur le départ localisé par le radar ami",
@@ -255,7 +256,7 @@ moteur::Tache<> RobotEssai::_contre_batterie_essai() {
                          "posture, sans ordre de tir ; impacts près de la Varak %s ; source « %s »)",
                          par_radar, delai, pres_varak, source));
   co_await _piece_finie(obusier);
-  if (!tout_la()) co_return;
+  if (_perdu(!tout_la())) co_return;
 
   // 6 : la riposte de Kostrava, puis le déplacement de sa Varak.
   _vider_localisations(Unite::ARVEL);
@@ -265,7 +266,7 @@ moteur::Tache<> RobotEssai::_contre_batterie_essai() {
   placer(*zorkan, {560.0f, 0.0f, -120.0f}, PI / 2.0, false);
   auto zorkan_en_marche = [&cb, &zorkan]() { return cb && zorkan && cb->actif(*zorkan); };
   const bool z_marche = co_await attendre(zorkan_en_marche, 6.0, 0.1);
-  if (!tout_la()) co_return;
+  if (_perdu(!tout_la())) co_return;
   {
     if (RoleArtillerie* ra = varak->artillerie()) ra->arti_recharge = 0.0;
     const glm::vec3 place_varak = varak->position();
@@ -278,7 +279,7 @@ moteur::Tache<> RobotEssai::_contre_batterie_essai() {
       return tout_la() && cb->ripostes[Unite::KOSTRAVA] > rip_e && arti->coups_tires[Unite::KOSTRAVA] > coups_e;
     };
     const bool riposte_e = co_await attendre(kostrava_riposte, 25.0, 0.1);
-    if (!tout_la()) co_return;
+    if (_perdu(!tout_la())) co_return;
     const double delai_e = jeu->temps() - t1;
     auto touche_hulotte = [&]() { return tout_la() && _impacts_pres(Unite::KOSTRAVA, t1, obusier->position(), 60.0) >= 1; };
     const bool pres_hulotte = co_await attendre(touche_hulotte, 25.0, 0.2);
@@ -288,11 +289,11 @@ moteur::Tache<> RobotEssai::_contre_batterie_essai() {
     const bool bougee = co_await attendre(deplacee, 30.0, 0.25);
     auto arrivee = [&varak]() { return !varak || varak->route.empty(); };
     co_await attendre(arrivee, 30.0, 0.25);
-    if (!tout_la()) co_return;
+    if (_perdu(!tout_la())) co_return;
     const int dist = static_cast<int>(std::lround(_dist2(varak->position(), place_varak)));
     co_await vue(obusier->position(), 260.0, -PI / 2.0 + 0.3);
     co_await capture("contre_batterie_kostrava_riposte");
-    if (!tout_la()) co_return;
+    if (_perdu(!tout_la())) co_return;
     _note("Contre-batterie : Kostrava (radar Zorkan) riposte sur notre pièce, puis sa Varak change de position",
           z_marche && r4.empty() && riposte_e && pres_hulotte && bougee,
           moteur::formater("(Zorkan en marche %s ; riposte %.1f s après notre ordre %s ; impacts près de la Hulotte %s ; "
@@ -302,7 +303,7 @@ moteur::Tache<> RobotEssai::_contre_batterie_essai() {
       return !tout_la() || (!en_mission(obusier.get()) && !en_mission(varak.get()) && arti->obus_en_vol.empty());
     };
     co_await attendre(calme, 25.0, 0.2);
-    if (!tout_la()) co_return;
+    if (_perdu(!tout_la())) co_return;
   }
 
   // 7 : hors de portée, la pièce en posture ne riposte pas.
@@ -322,7 +323,7 @@ moteur::Tache<> RobotEssai::_contre_batterie_essai() {
     };
     const bool loc = co_await attendre(localisee, 15.0, 0.1);
     co_await _jeu(8.0);
-    if (!tout_la()) co_return;
+    if (_perdu(!tout_la())) co_return;
     const Localisation* l = _loc(Unite::ARVEL, varak.get());
     const std::string refus = l ? arti->_refus(*obusier, l->pos) : "";
     const int tires = arti->coups_tires[Unite::ARVEL] - coups_h;
@@ -332,7 +333,7 @@ moteur::Tache<> RobotEssai::_contre_batterie_essai() {
           moteur::formater("(Hulotte à %d m de la Varak, portée 1 300 m ; départ localisé %s ; coups tirés %d ; « %s »)", d,
                            loc, tires, refus));
     co_await _piece_finie(varak);
-    if (!tout_la()) co_return;
+    if (_perdu(!tout_la())) co_return;
   }
 
   // 8 : « Bouger après la salve ».
@@ -346,14 +347,14 @@ moteur::Tache<> RobotEssai::_contre_batterie_essai() {
   placer(*mortier, {-100.0f, 0.0f, -200.0f}, -PI / 2.0, false);
   cb->kostrava_actif = true;
   co_await attendre(zorkan_en_marche, 6.0, 0.1);
-  if (!tout_la()) co_return;
+  if (_perdu(!tout_la())) co_return;
   jeu->selectionner({mortier.get()});
   co_await _reel(0.4);
-  if (!tout_la()) co_return;
+  if (_perdu(!tout_la())) co_return;
   const bool bouton_montre = cap && cap->btn_deplacer && cap->btn_deplacer->visible_dans_arbre();
   if (cap && cap->btn_deplacer) co_await _clic_bouton(*cap->btn_deplacer);
   co_await _reel(0.3);
-  if (!tout_la()) co_return;
+  if (_perdu(!tout_la())) co_return;
   const bool bouge_oui = mortier->artillerie() && mortier->artillerie()->tirer_deplacer && cap && cap->btn_deplacer &&
                          cap->btn_deplacer->texte() == "Bouger après la salve : oui";
   jeu->selectionner({});
@@ -365,7 +366,7 @@ moteur::Tache<> RobotEssai::_contre_batterie_essai() {
     const std::string r6 = _salve(*mortier, varak->position());
     auto parti = [&]() { return tout_la() && arti->coups_tires[Unite::ARVEL] > coups_j; };
     co_await attendre(parti, 10.0, 0.05);
-    if (!tout_la()) co_return;
+    if (_perdu(!tout_la())) co_return;
     const glm::vec3 lieu_tir = mortier->position();
     auto quitte = [&]() { return tout_la() && cb->deplacements[Unite::ARVEL] > depl_j; };
     const bool quitte_ok = co_await attendre(quitte, 15.0, 0.1);
@@ -375,11 +376,11 @@ moteur::Tache<> RobotEssai::_contre_batterie_essai() {
     co_await attendre(varak_finie, 20.0, 0.2);
     auto arrive = [&mortier]() { return !mortier || mortier->route.empty(); };
     co_await attendre(arrive, 30.0, 0.25);
-    if (!tout_la()) co_return;
+    if (_perdu(!tout_la())) co_return;
     const double dist = _dist2(mortier->position(), lieu_tir);
     co_await vue(lieu_tir, 300.0, -PI / 2.0 + 0.3);
     co_await capture("contre_batterie_tirer_puis_deplacer");
-    if (!tout_la()) co_return;
+    if (_perdu(!tout_la())) co_return;
     _note("Contre-batterie : « Bouger après la salve » : le mortier change seul de position (150 à 300 m) et échappe à la "
           "riposte",
           bouton_montre && bouge_oui && r6.empty() && quitte_ok && reponse && mortier->pv >= pv0 && dist >= 140.0,

@@ -29,6 +29,7 @@
 #include "scripts/interface/interface.h"
 #include "scripts/logistique/logistique.h"
 #include "scripts/robot/robot.h"
+#include "scripts/robot/robot_outils.h"
 
 namespace jeu {
 
@@ -36,31 +37,10 @@ namespace {
 using moteur::PI;
 using LienU = moteur::Lien<Unite>;
 
-glm::vec3 v3(double x, double y, double z) {
-  return {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
-}
-double val(const Stock& s, const std::string& k) {
-  auto it = s.find(k);
-  return it == s.end() ? 0.0 : it->second;
-}
 double de(const Quantites& q, const std::string& k) {
   for (const auto& [r, n] : q)
     if (r == k) return n;
   return 0.0;
-}
-// Le premier bouton sous `n` (en profondeur) dont le texte est `texte`.
-moteur::Bouton* bouton_texte(moteur::Noeud& n, const std::string& texte) {
-  for (std::size_t i = 0; i < n.nombre_enfants(); ++i) {
-    moteur::Noeud* e = n.enfant(i);
-    if (auto* b = dynamic_cast<moteur::Bouton*>(e); b && b->texte() == texte) return b;
-    if (moteur::Bouton* b = bouton_texte(*e, texte)) return b;
-  }
-  return nullptr;
-}
-void textes_sous(const moteur::Noeud* n, std::vector<std::string>& v) {
-  if (!n) return;
-  if (auto* e = dynamic_cast<const moteur::Etiquette*>(n)) v.push_back(e->texte());
-  for (std::size_t i = 0; i < n->nombre_enfants(); ++i) textes_sous(n->enfant(i), v);
 }
 int emplacements(const Campagne& c) {
   int n = 0;
@@ -104,7 +84,7 @@ bool RobotEssai::_vider_et_recharger(Campagne& c) {
 moteur::Tache<> RobotEssai::_defaite_sauvegarde() {
   moteur::Arbre& a = *arbre();
   moteur::Lien<BaseArriere> B = ecran_base();
-  if (!B || !C) co_return;
+  if (_perdu(!C, !B)) co_return;
   Campagne& c = *C;
 
   // 1. La seconde expédition.
@@ -141,7 +121,7 @@ moteur::Tache<> RobotEssai::_defaite_sauvegarde() {
       }
     if (LienU bd = L->camp(Unite::ARVEL).base) bd->subir(99999.0, bd->position() + v3(-60, 0, 0), "canon", nullptr);
     for (int i = 0; i < 3; ++i) co_await _image();
-    if (!vivant()) co_return;
+    if (_perdu(!vivant())) co_return;
     int n = 0;
     bool toutes = true;
     std::vector<Unite*> liste;
@@ -160,7 +140,7 @@ moteur::Tache<> RobotEssai::_defaite_sauvegarde() {
     a.regler_echelle_temps(6.0);
     co_await _jeu(12.0);
     a.regler_echelle_temps(1.0);
-    if (!vivant()) co_return;
+    if (_perdu(!vivant())) co_return;
     const std::string etat = frelon && frelon->drone() ? frelon->drone()->drone_etat : "(pas de Frelon)";
     const bool charge = frelon && frelon->drone() && frelon->drone()->charge;
     const std::string texte = frelon ? frelon->etat_drone() : "";
@@ -174,7 +154,7 @@ moteur::Tache<> RobotEssai::_defaite_sauvegarde() {
           toutes && refusee && bouton,
           moteur::formater("(base %s, %d unités abandonnées %s, sélection refusée %s, bouton « Retour à la base arrière » %s)",
                            etat_base, n, toutes, refusee, bouton));
-    if (!vivant()) co_return;
+    if (_perdu(!vivant())) co_return;
   }
 
   // 3. La défaite.
@@ -185,7 +165,7 @@ moteur::Tache<> RobotEssai::_defaite_sauvegarde() {
       if (u->vivant && u->camp == Unite::ARVEL && u->est_combattante())
         u->subir(99999.0, u->position() + v3(30, 0, 0), "canon", nullptr);
     co_await attendre([&j]() { return !j || j->fini(); }, 10.0);
-    if (!vivant()) co_return;
+    if (_perdu(!vivant())) co_return;
     defaite = j->fini() && j->resultat_expedition() == "defaite";
     co_await _reel(0.5);
     co_await capture("t3_defaite_expedition");
@@ -195,7 +175,7 @@ moteur::Tache<> RobotEssai::_defaite_sauvegarde() {
     }
   }
   B = ecran_base();
-  if (!B || !C) co_return;
+  if (_perdu(!C, !B)) co_return;
 
   // 4. L'emplacement perdu.
   const int places1 = emplacements(c);
@@ -212,7 +192,7 @@ moteur::Tache<> RobotEssai::_defaite_sauvegarde() {
                            defaite, places0, places1, bilan.emplacement_perdu,
                            Campagne::duree_txt(bilan.recup.value_or(0.0))));
   }
-  if (!B || !C) co_return;
+  if (_perdu(!C, !B)) co_return;
 
   // 5. La doctrine refusée sans fonds.
   const FicheConfort& prix = Campagne::CONFORT.at("reconstitution");
@@ -224,7 +204,7 @@ moteur::Tache<> RobotEssai::_defaite_sauvegarde() {
   const bool delai = bilan.recup && std::abs(*bilan.recup - Campagne::RECUP_EMPLACEMENT) <= 0.01 &&
                      Campagne::RECUP_EMPLACEMENT == 360.0;
   co_await capture("t3b_doctrine_deux_paiements");
-  if (!B || !C) co_return;
+  if (_perdu(!C, !B)) co_return;
   {
     const Stock copie = c.ressources;
     c.accel = 0.0;
@@ -261,7 +241,7 @@ moteur::Tache<> RobotEssai::_defaite_sauvegarde() {
     const int l0 = c.lingots_test;
     if (auto* b = bouton_nomme("BoutonReconstitutionMatieres")) co_await _clic_bouton(*b);
     co_await _reel(0.3);
-    if (!B || !C) co_return;
+    if (_perdu(!C, !B)) co_return;
     const bool paye = std::abs(k0 - val(c.ressources, "kervo") - pk) <= 1.0 &&
                       std::abs(c0 - val(c.ressources, "carburant") - pc) <= 1.0 && c.lingots_test == l0;
     const int places2 = emplacements(c);
@@ -277,13 +257,13 @@ moteur::Tache<> RobotEssai::_defaite_sauvegarde() {
     c._ajuster_grille();
     B->_remplir_grille();
     co_await _reel(0.4);
-    if (!B || !C) co_return;
+    if (_perdu(!C, !B)) co_return;
     const double k0 = val(c.ressources, "kervo");
     const int l0 = c.lingots_test;
     if (auto* b = bouton_nomme("BoutonReconstitutionLingots")) co_await _clic_bouton(*b);
     co_await _reel(0.3);
     co_await capture("t3b_doctrine_payee_en_lingots");
-    if (!B || !C) co_return;
+    if (_perdu(!C, !B)) co_return;
     int lu = -1;
     if (auto t = moteur::Fichiers::lire(c.chemin_fichier())) {
       const moteur::Json s = moteur::json_lire(*t);
@@ -298,7 +278,7 @@ moteur::Tache<> RobotEssai::_defaite_sauvegarde() {
     if (B->panneau_grille())
       if (moteur::Bouton* fermer = bouton_texte(*B->panneau_grille(), "Fermer")) co_await _clic_bouton(*fermer);
   }
-  if (!B || !C) co_return;
+  if (_perdu(!C, !B)) co_return;
 
   // 8. Sauvegarder, vider, relire.
   {
@@ -324,7 +304,7 @@ moteur::Tache<> RobotEssai::_defaite_sauvegarde() {
           present && relu && avant == apres && ecran && carte,
           moteur::formater("(fichier %s %s, relu %s, identique %s, écran rechargé %s)", chemin, present, relu,
                            avant == apres, ecran && carte));
-    if (!B) co_return;
+    if (_perdu_base(!B)) co_return;
     B->choisir("atelier");
     co_await _reel(0.6);
     co_await capture("t3_base_apres_campagne");
@@ -338,7 +318,7 @@ moteur::Tache<> RobotEssai::_fermer_en_expedition() {
       "Fermer le jeu pendant une expédition = retrait (dans la base : rentre ; dehors : abandonnée, tient ~10 min)";
   moteur::Arbre& a = *arbre();
   moteur::Lien<BaseArriere> B = ecran_base();
-  if (!B || !C) co_return;
+  if (_perdu(!C, !B)) co_return;
   Campagne& c = *C;
 
   // 1. Une grille qui peut partir.
@@ -376,7 +356,7 @@ moteur::Tache<> RobotEssai::_fermer_en_expedition() {
     _teleporter(*miennes[i], jeu->terrain()->libre_proche(p));
   }
   co_await _jeu(1.5);
-  if (!j || !C) co_return;
+  if (_perdu(!j || !C)) co_return;
   const int id_dedans = !miennes.empty() && miennes[0] ? miennes[0]->id_campagne : 0;
   std::vector<int> dehors;
   for (std::size_t i = 1; i < miennes.size(); ++i)

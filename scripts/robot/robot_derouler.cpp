@@ -215,11 +215,11 @@ moteur::Tache<> RobotEssai::_derouler() {
       compo_lot4 = true;
       {
         RobotLot4 lot4(*this);
-        co_await lot4.video();
+        const bool jouee = co_await lot4.video();
+        // Une course filmée : ni image ni rapport, le programme s'arrête à son bout (en échec quand la
+        // bataille ne s'est pas ouverte ou que ni mine ni frappe n'ont eu lieu).
+        _fin_course(jouee && tout_reussi(), "ni mine posée ni frappe de l'Aiguille");
       }
-      // Une course filmée : ni image ni rapport, le programme s'arrête à son bout (en échec seulement
-      // quand la bataille ne s'est pas ouverte).
-      arbre()->quitter(tout_reussi() ? 0 : 1);
       for (;;) co_await moteur::image_suivante();
       break;
     case 5:
@@ -264,9 +264,8 @@ moteur::Tache<> RobotEssai::_derouler() {
       co_await _vitesse_x1();
       compo_compagnie = compo_complete = true;
       if (o("--seul-video-lot1")) {
-        co_await _video_lot1();
         // Une course filmée : ni contrôle ni rapport, le programme s'arrête à son bout.
-        arbre()->quitter(0);
+        _fin_course(co_await _video_lot1(), "la compagnie n'a pas été filmée jusqu'au bout");
         for (;;) co_await moteur::image_suivante();
       }
       co_await _lot1_essai();
@@ -276,14 +275,12 @@ moteur::Tache<> RobotEssai::_derouler() {
     case 17:
       co_await _vitesse_x1();
       compo_complete = true;
-      co_await _video_artillerie();
-      arbre()->quitter(0);
+      _fin_course(co_await _video_artillerie(), "aucun coup du joueur");
       for (;;) co_await moteur::image_suivante();
     case 18:
       co_await _vitesse_x1();
-      co_await _video_sections();
       // Une course filmée : ni contrôle ni rapport, le programme s'arrête à son bout.
-      arbre()->quitter(0);
+      _fin_course(co_await _video_sections(), "aucun bond de la section");
       for (;;) co_await moteur::image_suivante();
     case 19:
       co_await _vitesse_x1();
@@ -325,6 +322,8 @@ moteur::Tache<> RobotEssai::_derouler() {
     default: {
       // Exécution par défaut.
       if (n != 2) {
+        // Sa moitié de combat se joue à la première bataille ; « --seul-eco » n'en ouvre aucune.
+        if (!o("--seul-eco")) _annoncer({"Vitesse ×2 par défaut (base et combat), ×1 au bouton"});
         co_await _vitesse_base();
       } else {
         co_await _vitesse_x1();

@@ -23,13 +23,10 @@ namespace jeu {
 
 namespace {
 bool proche(double a, double b, double tol) { return std::abs(a - b) <= tol; }
-double val(const Stock& s, const std::string& k) {
-  auto it = s.find(k);
-  return it == s.end() ? 0.0 : it->second;
-}
 }  // namespace
 
 moteur::Tache<> RobotEssai::_economie_base() {
+  _annoncer(CONTROLES.at("_economie_base"));
   moteur::Lien<BaseArriere> B = ecran_base();
   if (!B || !C) {
     _note("Économie de la base : la base arrière est ouverte", false, "(pas d'écran de la base arrière)");
@@ -359,7 +356,7 @@ moteur::Tache<> RobotEssai::_economie_base() {
 
   // La migration d'une ancienne sauvegarde, puis la base rendue telle qu'elle était.
   co_await _migration();
-  if (!C || !B) co_return;
+  if (_perdu(!C, !B)) co_return;
   c.ressources = stocks0;
   c.batiments = batiments0;
   c.hommes = hommes0;

@@ -24,6 +24,7 @@
 #include "scripts/logistique/convoi.h"
 #include "scripts/logistique/logistique.h"
 #include "scripts/robot/robot.h"
+#include "scripts/robot/robot_outils.h"
 
 namespace jeu {
 
@@ -31,20 +32,7 @@ namespace {
 using moteur::PI;
 using LienU = moteur::Lien<Unite>;
 
-glm::vec3 v3(double x, double y, double z) {
-  return {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
-}
-double val(const std::map<std::string, double>& s, const std::string& k) {
-  auto it = s.find(k);
-  return it == s.end() ? 0.0 : it->second;
-}
 bool proche(double a, double b, double tol = 0.01) { return std::abs(a - b) <= tol; }
-// Les textes des étiquettes sous `n`, en profondeur.
-void textes_sous(const moteur::Noeud* n, std::vector<std::string>& v) {
-  if (!n) return;
-  if (auto* e = dynamic_cast<const moteur::Etiquette*>(n)) v.push_back(e->texte());
-  for (std::size_t i = 0; i < n->nombre_enfants(); ++i) textes_sous(n->enfant(i), v);
-}
 }  // namespace
 
 bool RobotEssai::_message_carte(const std::vector<std::string>& mots) const {
@@ -58,7 +46,7 @@ bool RobotEssai::_message_carte(const std::vector<std::string>& mots) const {
 
 moteur::Tache<> RobotEssai::_premiere_expedition(std::vector<LienU> sur_carte) {
   moteur::Arbre& a = *arbre();
-  if (!jeu || !jeu->logistique() || !jeu->terrain() || !C) co_return;
+  if (_perdu(!jeu || !jeu->logistique() || !jeu->terrain() || !C)) co_return;
   const moteur::Lien<Principal> j = jeu;
   const moteur::Lien<Logistique> L = jeu->logistique();
   const moteur::Lien<Terrain> T = jeu->terrain();
@@ -81,7 +69,7 @@ moteur::Tache<> RobotEssai::_premiere_expedition(std::vector<LienU> sur_carte) {
   if (victime) {
     co_await vue(victime->position() + v3(-10, 0, 10), 95.0, -PI / 2.0 + 0.6);
     co_await _reel(0.3);
-    if (!vivant() || !victime) co_return;
+    if (_perdu(!vivant(), !victime)) co_return;
     victime->subir(99999.0, victime->position() + v3(30, 0, 0), "canon", nullptr);
     furets1 = static_cast<int>(c.reserve("furet").size());
     hommes_pris = proche(c.hommes, hommes0 - 3.0, 0.6);
@@ -91,7 +79,7 @@ moteur::Tache<> RobotEssai::_premiere_expedition(std::vector<LienU> sur_carte) {
     co_await capture("t3b_explosion_en_debris");
     co_await _reel(2.2);
     co_await capture("t3b_debris_au_sol");
-    if (!vivant()) co_return;
+    if (_perdu(!vivant())) co_return;
   }
   {
     int morceaux = 0;
@@ -116,7 +104,7 @@ moteur::Tache<> RobotEssai::_premiere_expedition(std::vector<LienU> sur_carte) {
 
   // 2. Les gisements de la carte.
   co_await _gisements_carte();
-  if (!vivant() || !C) co_return;
+  if (_perdu(!vivant() || !C)) co_return;
 
   // 3. Les matières premières renvoyées par la MSR.
   Expedition& E = c.expedition;
@@ -137,7 +125,7 @@ moteur::Tache<> RobotEssai::_premiere_expedition(std::vector<LienU> sur_carte) {
   a.regler_echelle_temps(14.0);
   co_await attendre([this]() { return C && C->expedition.rapporte >= 40.0; }, 200.0, 0.5);
   a.regler_echelle_temps(1.0);
-  if (!vivant() || !C) co_return;
+  if (_perdu(!vivant() || !C)) co_return;
   const Stock stocks1 = c.ressources;
   std::vector<std::string> textes;
   bool compte = true;
@@ -155,7 +143,7 @@ moteur::Tache<> RobotEssai::_premiere_expedition(std::vector<LienU> sur_carte) {
                         arr.perdu.empty() && proche(val(E.rapporte_detail, "minerai"), 25.0);
   co_await _image();
   co_await capture("eco1_arrivee_matieres_carte");
-  if (!vivant() || !C) co_return;
+  if (_perdu(!vivant() || !C)) co_return;
   const bool message = _message_carte({"25 minerai", "15 pétrole"});
   _note("Les matières premières renvoyées par la MSR arrivent dans les stocks de la base arrière (selon le gisement)",
         compte && arrivage && message,
@@ -169,7 +157,7 @@ moteur::Tache<> RobotEssai::_premiere_expedition(std::vector<LienU> sur_carte) {
   };
   const bool arrivee = co_await attendre(arrive, 200.0, 0.7);
   a.regler_echelle_temps(1.0);
-  if (!vivant() || !C) co_return;
+  if (_perdu(!vivant() || !C)) co_return;
   const bool fournitures = c.expedition.fournitures_envoyees > fournitures0;
   _note("Renfort par la MSR puisé dans la réserve de la base arrière (véhicule et hommes)",
         furets1 == furets0 - 1 && hommes_pris && remplacement_demande && arrivee && fournitures,
@@ -184,7 +172,7 @@ moteur::Tache<> RobotEssai::_premiere_expedition(std::vector<LienU> sur_carte) {
     const bool mangees = mange > 0.0 && std::abs(mange - prevu) < 0.2 * prevu + 0.3;
     A().rations = 0.0;
     co_await _jeu(1.1);
-    if (!vivant() || !C) co_return;
+    if (_perdu(!vivant() || !C)) co_return;
     const bool faim = A().affame;
     bool demi = L->mult_xp(Unite::ARVEL) == 0.5;
     LienU echo = _ennemi("echo");
@@ -216,7 +204,7 @@ moteur::Tache<> RobotEssai::_premiere_expedition(std::vector<LienU> sur_carte) {
     co_await attendre([&cv]() { return cv && cv->etat == "fini"; }, 200.0, 0.7);
     co_await _jeu(0.6);
     a.regler_echelle_temps(1.0);
-    if (!vivant() || !C) co_return;
+    if (_perdu(!vivant() || !C)) co_return;
     const bool fin_faim = !A().affame && L->mult_xp(Unite::ARVEL) == 1.0 && A().rations > 0.0;
     _note("Entretien sur la carte : rations emportées et apportées par la MSR, mangées par les hommes ; sans rations, "
           "expérience divisée par deux",
@@ -235,15 +223,15 @@ moteur::Tache<> RobotEssai::_premiere_expedition(std::vector<LienU> sur_carte) {
       if (j) jeu->selectionner({});
     }
   }
-  if (!vivant()) co_return;
+  if (_perdu(!vivant())) co_return;
 
   // 6. La visite de la base, le drone d'attaque et la tourelle soufflée.
   co_await _bascule(L);
-  if (!vivant()) co_return;
+  if (_perdu(!vivant())) co_return;
   co_await _drone_attaque(L);
-  if (!vivant()) co_return;
+  if (_perdu(!vivant())) co_return;
   co_await _tourelle_ejectee(L);
-  if (!vivant() || !T) co_return;
+  if (_perdu(!vivant() || !T)) co_return;
 
   // 7. L'expérience au combat.
   {
@@ -263,7 +251,7 @@ moteur::Tache<> RobotEssai::_premiere_expedition(std::vector<LienU> sur_carte) {
       a.regler_echelle_temps(4.0);
       detruit = co_await attendre([&tarkan]() { return !tarkan || !tarkan->vivant; }, 90.0, 0.25);
       a.regler_echelle_temps(1.0);
-      if (!vivant()) co_return;
+      if (_perdu(!vivant())) co_return;
       jeu->autoriser_tir({false, false});
     }
     double xp1 = 0.0;

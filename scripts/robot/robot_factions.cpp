@@ -50,11 +50,6 @@ bool proche_couleur(const moteur::Couleur& a, const moteur::Couleur& b) {
   return std::abs(a.r - b.r) < 0.02f && std::abs(a.g - b.g) < 0.02f && std::abs(a.b - b.b) < 0.02f;
 }
 
-double val(const Stock& s, const std::string& k) {
-  const auto it = s.find(k);
-  return it == s.end() ? 0.0 : it->second;
-}
-
 double val_q(const Quantites& q, const std::string& k) {
   for (const auto& [r, v] : q)
     if (r == k) return v;
@@ -71,6 +66,20 @@ const std::map<std::string, double> STOCK_PRIME = {{"kervo", 100.0}, {"carburant
 }  // namespace
 
 moteur::Tache<> RobotEssai::_factions() {
+  // Chaque faction, à la base puis au combat avec ses capacités, et la vieille sauvegarde à la fin (l'atelier
+  // de la faction n'est noté qu'en échec : il n'est pas annoncé).
+  for (const std::string& f : ORDRE_ESSAI_FACTIONS) {
+    const std::string court = Factions::d(f).court;
+    _annoncer({formater("Faction %s : choisie à l'écran du premier lancement, sauvegardée et relue, nom et couleur "
+                        "affichés",
+                        court),
+               formater("Faction %s : bonus et faiblesses appliqués à la base arrière", court),
+               formater("Faction %s : sur la carte, nom et couleur visibles, unités propres, bonus et faiblesses "
+                        "appliqués",
+                        court)});
+    _annoncer(CONTROLES.at("_capacite_" + f));
+  }
+  _annoncer({"Vieille sauvegarde sans faction : chargée en Ligue d'Arvel, sans écran de choix"});
   for (const std::string& f : ORDRE_ESSAI_FACTIONS) {
     if (!co_await _faction_base(f)) continue;
     co_await _faction_combat(f);
@@ -294,7 +303,7 @@ moteur::Tache<> RobotEssai::_faction_combat(std::string f) {
   _couper_bataille();
   _propre();
   co_await _reel(0.8);
-  if (!jeu) co_return;
+  if (_perdu(!jeu)) co_return;
   // 3. Les unités propres.
   std::vector<Unite*> propres;
   std::vector<std::string> types;
@@ -391,7 +400,7 @@ moteur::Tache<> RobotEssai::_faction_combat(std::string f) {
 }
 
 moteur::Tache<> RobotEssai::_capacite_zarakh() {
-  if (!jeu || !jeu->terrain() || !jeu->capacites()) co_return;
+  if (_perdu(!jeu || !jeu->terrain() || !jeu->capacites())) co_return;
   const Terrain& t = *jeu->terrain();
   std::vector<Unite*> inf = unites(Unite::ARVEL, "combattants");
   moteur::Lien<Unite> fant = inf.empty() ? nullptr : inf.front();
@@ -484,7 +493,7 @@ moteur::Tache<> RobotEssai::_capacite_zarakh() {
 }
 
 moteur::Tache<> RobotEssai::_capacite_arvel() {
-  if (!jeu || !jeu->capacites()) co_return;
+  if (_perdu(!jeu || !jeu->capacites())) co_return;
   std::vector<Unite*> bastions = unites(Unite::ARVEL, "bastion");
   moteur::Lien<Unite> bastion = bastions.empty() ? nullptr : bastions.front();
   moteur::Lien<Unite> tarkan = _ennemi("tarkan");
@@ -525,7 +534,7 @@ moteur::Tache<> RobotEssai::_capacite_arvel() {
 }
 
 moteur::Tache<> RobotEssai::_capacite_vargen() {
-  if (!jeu || !jeu->capacites() || !jeu->logistique()) co_return;
+  if (_perdu(!jeu || !jeu->capacites() || !jeu->logistique())) co_return;
   // 1. L'infanterie d'assaut confirmée, et le gisement le plus à l'ouest qui n'est pas encore pris.
   std::vector<Unite*> assauts = unites(Unite::ARVEL, "assaut");
   bool confirme = !assauts.empty();
@@ -568,7 +577,7 @@ moteur::Tache<> RobotEssai::_capacite_vargen() {
 }
 
 moteur::Tache<> RobotEssai::_capacite_shenlan() {
-  if (!jeu || !jeu->capacites()) co_return;
+  if (_perdu(!jeu || !jeu->capacites())) co_return;
   moteur::Arbre* a = arbre();
   std::vector<Unite*> essaims = unites(Unite::ARVEL, "essaim"), sirenes = unites(Unite::ARVEL, "sirene");
   moteur::Lien<Unite> essaim = essaims.empty() ? nullptr : essaims.front();

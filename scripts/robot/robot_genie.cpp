@@ -39,16 +39,16 @@ double hauteur_pivot(const Unite& u) {
 // --- Ordonner un ouvrage et l'attendre ---
 
 moteur::Tache<> RobotEssai::_ouvrage(moteur::Lien<Unite> u, std::string cle, glm::vec3 lieu) {
-  if (!u || !jeu || !jeu->genie()) co_return;
+  if (_perdu(!jeu || !jeu->genie(), !u)) co_return;
   jeu->selectionner({u.get()});
   co_await _reel(0.3);
-  if (!u || !jeu || !jeu->genie()) co_return;
+  if (_perdu(!jeu || !jeu->genie(), !u)) co_return;
   // Le bouton de l'ouvrage, dans la barre d'actions.
   moteur::Bouton* b = nullptr;
   if (jeu->capacites())
     if (auto it = jeu->capacites()->btns_genie.find(cle); it != jeu->capacites()->btns_genie.end()) b = it->second.get();
   if (b && b->visible_dans_arbre()) co_await _clic_bouton(*b);
-  if (!u || !jeu) co_return;
+  if (_perdu(!jeu, !u)) co_return;
   co_await vue(lieu, 220.0, -PI / 2.0 + 0.4);
   co_await _taper(ecran(_sol_vers(lieu)));
 }
@@ -75,6 +75,7 @@ double RobotEssai::ligne_franchissement(double centre_z, const std::vector<doubl
 // --- Le scénario ---
 
 moteur::Tache<> RobotEssai::_genie_essai() {
+  _annoncer(CONTROLES.at("_genie_essai"));
   if (!co_await _ouvrir_partie_rapide("Génie", 1.5)) co_return;
   _couper_adversaire(false);
   _propre();
@@ -101,10 +102,10 @@ moteur::Tache<> RobotEssai::_genie_essai() {
   // Boutons d'ouvrage selon l'unité, dans l'ordre de la rangée.
   std::vector<std::vector<std::string>> listes;
   for (const moteur::Lien<Unite>& u : {sap, taupe, bastion}) {
-    if (!u || !jeu) co_return;
+    if (_perdu(!jeu, !u)) co_return;
     jeu->selectionner({u.get()});
     co_await _reel(0.3);
-    if (!jeu) co_return;
+    if (_perdu(!jeu)) co_return;
     std::vector<std::string> l;
     if (jeu->capacites())
       for (const std::string& cle : Capacites::OUVRAGES)
@@ -138,11 +139,11 @@ moteur::Tache<> RobotEssai::_genie_essai() {
   _poser(*sap, t->libre_proche(lieu + glm::vec3(-12.0f, 0.0f, 6.0f), Terrain::PIED), -PI / 2.0);
   const double t_avant = jeu->temps();
   co_await _ouvrage(sap, "epaulement", lieu);
-  if (!ok() || !sap) co_return;
+  if (_perdu(!ok(), !sap)) co_return;
   const bool chantier = sap->genie() && sap->genie()->chantier;
   const double prevu = chantier ? sap->genie()->chantier->total : 0.0;
   co_await _attendre_ouvrage([&G]() { return G && !G->epaulements.empty(); }, 100.0);
-  if (!ok() || !sap) co_return;
+  if (_perdu(!ok(), !sap)) co_return;
   const double fait = jeu->temps() - t_avant;
   _note("Génie : épaulement creusé par les sapeurs en 60 s",
         chantier && std::abs(prevu - 60.0) < 0.1 && G->epaulements.size() == 1 && fait >= 60.0 && fait < 75.0,
@@ -160,7 +161,7 @@ moteur::Tache<> RobotEssai::_genie_essai() {
   // shared_ptr) dans l'expression d'un co_await peut être détruite deux fois.
   const bool dedans = co_await attendre([&bastion, &ep]() { return bastion && bastion->epaulement == ep; }, 40.0, 0.25);
   arbre()->regler_echelle_temps(1.0);
-  if (!ok() || !bastion || !tarkan) co_return;
+  if (_perdu(!ok(), !bastion || !tarkan)) co_return;
   const glm::vec3 face{static_cast<float>(-std::sin(ep->cap)), 0.0f, static_cast<float>(-std::cos(ep->cap))};
   const glm::vec3 cote{face.z, 0.0f, -face.x};
   const bool abaisse = dedans && std::abs(hauteur_pivot(*bastion) + 1.1) < 0.01 &&
@@ -175,13 +176,13 @@ moteur::Tache<> RobotEssai::_genie_essai() {
     facteurs.push_back(d_dedans / std::max(d_dehors, 0.01));
   }
   co_await _jeu(2.0);
-  if (!ok() || !bastion) co_return;
+  if (_perdu(!ok(), !bastion)) co_return;
   jeu->selectionner({});
   co_await vue(ep->pos, 70.0, ep->cap + 0.5);
   _propre();
   co_await _reel(0.5);
   co_await capture("genie_epaulement_char");
-  if (!ok() || !bastion || !furet) co_return;
+  if (_perdu(!ok(), !bastion || !furet)) co_return;
   _note("Génie : char en épaulement — châssis masqué, −60 % de face et sur les côtés (pas de l'arrière)",
         abaisse && std::abs(facteurs[0] - 0.4) < 0.06 && std::abs(facteurs[1] - 0.4) < 0.06 && facteurs[2] > 0.9 &&
             bastion->couvert_vu == "épaulement",
@@ -195,19 +196,19 @@ moteur::Tache<> RobotEssai::_genie_essai() {
   furet->capteur_actif = true;
   bastion->a_tire_depuis = 99.0;
   co_await _jeu(1.5);
-  if (!ok() || !bastion || !furet) co_return;
+  if (_perdu(!ok(), !bastion || !furet)) co_return;
   const bool vu_loin = bastion->visible_pour[Unite::KOSTRAVA];
   bastion->a_tire_depuis = 0.0;
   const bool vu_tir = co_await _vu_par_kostrava(bastion, 1.0);
-  if (!ok() || !bastion || !furet) co_return;
+  if (_perdu(!ok(), !bastion || !furet)) co_return;
   bastion->a_tire_depuis = 11.0;
   co_await _jeu(1.0);
-  if (!ok() || !bastion || !furet) co_return;
+  if (_perdu(!ok(), !bastion || !furet)) co_return;
   const bool vu_11 = bastion->visible_pour[Unite::KOSTRAVA];
   const int d_loin = static_cast<int>(_dist2(furet->position(), bastion->position()));
   _poser(*furet, existe(pres) ? pres : t->libre_proche(bastion->position() + glm::vec3(220, 0, 0)), 0.0);
   const bool vu_pres = co_await _vu_par_kostrava(bastion, 2.0);
-  if (!ok() || !bastion || !furet) co_return;
+  if (_perdu(!ok(), !bastion || !furet)) co_return;
   const int d_pres = static_cast<int>(_dist2(furet->position(), bastion->position()));
   furet->capteur_actif = false;
   _envoyer(*furet, Ordre::Genre::aller, {t->libre_proche(LOIN_EST, furet->genre_nav)});
@@ -220,7 +221,7 @@ moteur::Tache<> RobotEssai::_genie_essai() {
   jeu->selectionner({bastion.get()});
   jeu->ordre_aller(t->libre_proche(ep->pos - face * 60.0f, Terrain::CHENILLES));
   co_await _jeu(1.5);
-  if (!ok() || !bastion) co_return;
+  if (_perdu(!ok(), !bastion)) co_return;
   _note("Génie : le char ne bouge pas sans sortir de l'épaulement (il reprend sa hauteur)",
         bastion->epaulement != ep && !ep->occupant && hauteur_pivot(*bastion) == 0.0);
 
@@ -238,7 +239,7 @@ moteur::Tache<> RobotEssai::_genie_essai() {
     _poser(*sap, t->libre_proche(p_mines + glm::vec3(-25.0f, 0.0f, 0.0f), Terrain::PIED), -PI / 2.0);
     co_await _ouvrage(sap, "deminage", p_mines);
     co_await _attendre_ouvrage([&G, levees0]() { return G && G->mines_levees - levees0 >= 2; }, 40.0);
-    if (!ok() || !sap) co_return;
+    if (_perdu(!ok(), !sap)) co_return;
     t = jeu->terrain().get();
     const int levees = G->mines_levees - levees0;
     const std::size_t restantes = jeu->capacites() ? jeu->capacites()->mines.size() : 0;
@@ -253,7 +254,7 @@ moteur::Tache<> RobotEssai::_genie_essai() {
   _poser(*sap, t->libre_proche(p_fosse + glm::vec3(-25.0f, 0.0f, 0.0f), Terrain::PIED), -PI / 2.0);
   co_await _ouvrage(sap, "fosse", p_fosse);
   co_await _attendre_ouvrage([&G]() { return G && !G->fosses.empty(); }, 160.0);
-  if (!ok() || !sap || !fus) co_return;
+  if (_perdu(!ok(), !sap || !fus)) co_return;
   t = jeu->terrain().get();
   const bool chen = t->point_libre(p_fosse, Terrain::CHENILLES), roues = t->point_libre(p_fosse, Terrain::ROUES),
              pied = t->point_libre(p_fosse, Terrain::PIED);
@@ -264,7 +265,7 @@ moteur::Tache<> RobotEssai::_genie_essai() {
   const glm::vec3 p_fil = _point_ouvert(p_fosse + glm::vec3(0.0f, 0.0f, -60.0f));
   co_await _ouvrage(sap, "barbeles", p_fil);
   co_await _attendre_ouvrage([&G]() { return G && !G->barbeles.empty(); }, 100.0);
-  if (!ok() || !fus) co_return;
+  if (_perdu(!ok(), !fus)) co_return;
   _poser(*fus, p_fil, 0.0);
   const double v_dans = fus->vitesse_max();
   const glm::vec3 p_cote = t->libre_proche(p_fil + glm::vec3(0.0f, 0.0f, -25.0f), Terrain::PIED);
@@ -275,7 +276,7 @@ moteur::Tache<> RobotEssai::_genie_essai() {
   _propre();
   co_await _reel(0.4);
   co_await capture("genie_fosse_et_barbeles");
-  if (!ok()) co_return;
+  if (_perdu(!ok())) co_return;
   _note("Génie : barbelés — l'infanterie y avance à 30 % de sa vitesse",
         G->barbeles.size() == 1 && std::abs(v_dans / std::max(v_cote, 0.01) - 0.3) < 0.08,
         moteur::formater("(vitesse dans les barbelés %.1f m/s, à côté %.1f m/s)", v_dans, v_cote));
@@ -284,7 +285,7 @@ moteur::Tache<> RobotEssai::_genie_essai() {
 }
 
 moteur::Tache<> RobotEssai::_genie_construction() {
-  if (!jeu || !jeu->genie() || !jeu->terrain() || !jeu->logistique()) co_return;
+  if (_perdu(!jeu || !jeu->genie() || !jeu->terrain() || !jeu->logistique())) co_return;
   moteur::Lien<Unite> sap = premiere(unites(Unite::ARVEL, "sapeurs"));
   moteur::Lien<Unite> taupe = premiere(unites(Unite::ARVEL, "taupe"));
   moteur::Lien<Unite> bastion = premiere(unites(Unite::ARVEL, "bastion"));
@@ -308,10 +309,10 @@ moteur::Tache<> RobotEssai::_genie_construction() {
   const double paye0 = G->kervo_paye;
   const double t0 = jeu->temps();
   co_await _ouvrage(taupe, "pont", {static_cast<float>(rx), 0.0f, zf});
-  if (!ok() || !taupe) co_return;
+  if (_perdu(!ok(), !taupe)) co_return;
   const double prevu = taupe->genie() && taupe->genie()->chantier ? taupe->genie()->chantier->total : 0.0;
   co_await _attendre_ouvrage([&G]() { return G && !G->ponts.empty(); }, 140.0);
-  if (!ok() || !bastion) co_return;
+  if (_perdu(!ok(), !bastion)) co_return;
   t = jeu->terrain().get();
   const double fait = jeu->temps() - t0;
   const int apres = static_cast<int>(_longueur(ouest, t->chemin(ouest, est, Terrain::CHENILLES)));
@@ -322,14 +323,14 @@ moteur::Tache<> RobotEssai::_genie_construction() {
   const bool passe =
       co_await attendre([&bastion, rx]() { return bastion && bastion->position().x > rx + 30.0; }, 60.0, 0.25);
   arbre()->regler_echelle_temps(1.0);
-  if (!ok()) co_return;
+  if (_perdu(!ok())) co_return;
   jeu->selectionner({});
   const Unite* pont = G->ponts.empty() ? nullptr : G->ponts.front().get();
   co_await vue({static_cast<float>(rx), 0.0f, zf}, 130.0, pont ? pont->lacet + PI / 2.0 : -PI / 2.0);
   _propre();
   co_await _reel(0.5);
   co_await capture("genie_pont_sur_la_riviere");
-  if (!ok()) co_return;
+  if (_perdu(!ok())) co_return;
   const double paye = G->kervo_paye - paye0;
   _note("Génie : pont sur la rivière en 90 s, payé en kervo (fournitures dans la partie rapide), et un char le franchit",
         G->ponts.size() == 1 && std::abs(prevu - 90.0) < 0.1 && fait >= 90.0 && paye == Genie::COUT.at("pont") &&
@@ -351,7 +352,7 @@ moteur::Tache<> RobotEssai::_genie_construction() {
   _poser(*taupe, t->libre_proche(p_mur - axe * 20.0f, taupe->genre_nav), 0.0);
   co_await _ouvrage(taupe, "rempart", p_mur);
   co_await _attendre_ouvrage([&G]() { return G && !G->remparts.empty(); }, 40.0);
-  if (!ok() || !taupe) co_return;
+  if (_perdu(!ok(), !taupe)) co_return;
   t = jeu->terrain().get();
   moteur::Lien<Unite> mur = G->remparts.empty() ? nullptr : G->remparts.front().get();
   const bool vue_apres = t->ligne_de_vue(A, B);
@@ -361,7 +362,7 @@ moteur::Tache<> RobotEssai::_genie_construction() {
   _propre();
   co_await _reel(0.5);
   co_await capture("genie_rempart_gabions");
-  if (!ok()) co_return;
+  if (_perdu(!ok())) co_return;
   const bool bloque_pied = !t->point_libre(p_mur, Terrain::PIED);
   _note("Génie : rempart de gabions (20 s) près de la base — bloque la vue et les tirs directs ; refusé loin de la base",
         mur && vue_avant && !vue_apres && !refus_loin.empty() && bloque_pied,
@@ -371,12 +372,12 @@ moteur::Tache<> RobotEssai::_genie_construction() {
     tarkan->capteur_actif = true;
     jeu->autoriser_tir({false, true});
     co_await _jeu(1.0);
-    if (!ok() || !tarkan) co_return;
+    if (_perdu(!ok(), !tarkan)) co_return;
     if (mur) Ordres::attaquer(*jeu, {tarkan.get()}, mur.get());
     arbre()->regler_echelle_temps(4.0);
     const bool detruit = co_await attendre([&mur]() { return !mur || !mur->vivant; }, 60.0, 0.25);
     arbre()->regler_echelle_temps(1.0);
-    if (!ok()) co_return;
+    if (_perdu(!ok())) co_return;
     jeu->autoriser_tir({false, false});
     t = jeu->terrain().get();
     const bool vue_rouverte = t->ligne_de_vue(A, B);
@@ -396,7 +397,7 @@ moteur::Tache<> RobotEssai::_genie_construction() {
   const int segments0 = static_cast<int>(G->remparts.size());
   co_await _ouvrage(taupe, "poste", p_poste);
   co_await _attendre_ouvrage([&G]() { return G && !G->postes.empty(); }, 90.0);
-  if (!ok() || !fus || !bastion || !taupe) co_return;
+  if (_perdu(!ok(), !fus || !bastion || !taupe)) co_return;
   t = jeu->terrain().get();
   std::string texte_poste;
   bool poste_tient = false;
@@ -410,7 +411,7 @@ moteur::Tache<> RobotEssai::_genie_construction() {
     CampLogistique& cl = jeu->logistique()->camp(Unite::ARVEL);
     cl.fournitures = std::max(cl.fournitures, 60.0);
     co_await _jeu(6.0);
-    if (!ok() || !fus || !bastion || !taupe) co_return;
+    if (_perdu(!ok(), !fus || !bastion || !taupe)) co_return;
     const bool ravitaille = bastion->munitions > 3;
     const bool soigne = fus->pv > fus->pv_max / 2.0 + 5.0;
     _poser(*fus, t->libre_proche(pp + glm::vec3(110.0f, 0.0f, 0.0f), Terrain::PIED), 0.0);
@@ -427,7 +428,7 @@ moteur::Tache<> RobotEssai::_genie_construction() {
     _propre();
     co_await _reel(0.5);
     co_await capture("genie_poste_avance");
-    if (!ok()) co_return;
+    if (_perdu(!ok())) co_return;
   }
   _note("Génie : poste avancé — entouré de remparts, ravitaillement et soins légers, il étend la zone de retrait",
         !G->postes.empty() && poste_tient, "(" + texte_poste + ")");

@@ -36,6 +36,7 @@ void remettre(CampLogistique& c, const RecolteCamp& r) {
 }  // namespace
 
 moteur::Tache<> RobotEssai::_gisements_carte() {
+  _annoncer(CONTROLES.at("_gisements_carte"));
   Unite* furet = nullptr;
   for (Unite* u : unites(Unite::ARVEL, "furet"))
     if (u->vivant) {

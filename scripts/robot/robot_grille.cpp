@@ -59,6 +59,7 @@ std::string une_ligne(std::string t) {
 }  // namespace
 
 moteur::Tache<> RobotEssai::_grille_essai() {
+  _annoncer(CONTROLES.at("_grille_essai"));
   if (!C) {
     _note("Grille agrandie : une section de 3 + le génie à pied tiennent avec les véhicules de départ, dans les 4 "
           "factions",

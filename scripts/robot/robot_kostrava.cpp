@@ -37,6 +37,7 @@ const std::string& dernier_genre(const IAKostrava& ia) {
 }  // namespace
 
 moteur::Tache<> RobotEssai::_kostrava_essai() {
+  _annoncer(CONTROLES.at("_kostrava_essai"));
   if (!co_await _ouvrir_partie_rapide("Kostrava", 1.0)) co_return;
   moteur::Arbre& a = *arbre();
   jeu->activer_regles(false);
@@ -95,7 +96,7 @@ moteur::Tache<> RobotEssai::_kostrava_essai() {
   };
   const bool char_place = co_await attendre(char_en_place, 160.0);
   a.regler_echelle_temps(1.0);
-  if (!jeu || !ia || !T) co_return;
+  if (_perdu(!jeu || !ia || !T)) co_return;
   {
     std::string liste;
     for (const std::string& c : couverts) liste += (liste.empty() ? "" : ", ") + c;
@@ -130,7 +131,7 @@ moteur::Tache<> RobotEssai::_kostrava_essai() {
   auto ouvrages = [&genie]() { return genie && !genie->barbeles.empty() && !genie->fosses.empty(); };
   co_await attendre(ouvrages, 160.0);
   a.regler_echelle_temps(1.0);
-  if (!jeu || !ia || !T) co_return;
+  if (_perdu(!jeu || !ia || !T)) co_return;
   {
     const int nb = genie ? static_cast<int>(genie->barbeles.size()) : 0;
     const int nf = genie ? static_cast<int>(genie->fosses.size()) : 0;
@@ -176,7 +177,7 @@ moteur::Tache<> RobotEssai::_kostrava_essai() {
       co_await capture("kostrava_char_en_epaulement");
     }
   }
-  if (!jeu || !ia || !T) co_return;
+  if (_perdu(!jeu || !ia || !T)) co_return;
   if (jeu->vision()) jeu->vision()->actif = true;
 
   // K6 : l'obusier frappe une position retranchée repérée.
@@ -204,7 +205,7 @@ moteur::Tache<> RobotEssai::_kostrava_essai() {
     auto trois_impacts = [&arti, impacts0]() { return arti && arti->impacts[Unite::KOSTRAVA] >= impacts0 + 3; };
     const bool impacts = co_await attendre(trois_impacts, 40.0, 0.1);
     a.regler_echelle_temps(1.0);
-    if (!jeu || !ia || !T) co_return;
+    if (_perdu(!jeu || !ia || !T)) co_return;
     const std::string genre = dernier_genre(*ia);
     const int d = ia->piece && fusiliers ? static_cast<int>(std::lround(_dist2(ia->piece->position(), fusiliers->position()))) : -1;
     const int perdus = fusiliers ? static_cast<int>(std::lround(pv0 - fusiliers->pv)) : 0;
@@ -214,7 +215,7 @@ moteur::Tache<> RobotEssai::_kostrava_essai() {
                            salve, impacts, genre, d, perdus));
     if (fusiliers) {
       co_await vue(fusiliers->position() + glm::vec3(-15.0f, 0.0f, 10.0f), 150.0, -PI / 2.0 + 0.6);
-      if (!jeu || !T) co_return;
+      if (_perdu(!jeu || !T)) co_return;
       if (fusiliers && jeu->fortifs()) {
         jeu->fortifs()->liberer(*fusiliers);
         _teleporter(*fusiliers, T->libre_proche(RANGEMENT, Terrain::PIED));
@@ -224,7 +225,7 @@ moteur::Tache<> RobotEssai::_kostrava_essai() {
     _note("Kostrava : son obusier frappe une position retranchée repérée du joueur", false,
           "(pas de fusiliers, pas d'infanterie ennemie ou pas de retranchement)");
   }
-  if (!jeu || !ia || !T) co_return;
+  if (_perdu(!jeu || !ia || !T)) co_return;
 
   // K7 : contre-batterie.
   {
@@ -247,7 +248,7 @@ moteur::Tache<> RobotEssai::_kostrava_essai() {
         grive->donner_route({guetteur->position()});
         auto guetteur_vu = [&guetteur]() { return guetteur && guetteur->visible_pour[Unite::ARVEL]; };
         co_await attendre(guetteur_vu, 5.0, 0.1);
-        if (!jeu || !ia || !T || !hulotte || !guetteur) co_return;
+        if (_perdu(!jeu || !ia || !T, !hulotte || !guetteur)) co_return;
       }
       const bool vu_avant = hulotte->visible_pour[Unite::KOSTRAVA];
       const int tirs0 = ia->tirs_arti;
@@ -260,13 +261,13 @@ moteur::Tache<> RobotEssai::_kostrava_essai() {
         furet->pv_max = furet->pv = 99999.0;
       }
       co_await _jeu(1.0);
-      if (!jeu || !ia || !T || !hulotte || !arti) co_return;
+      if (_perdu(!jeu || !ia || !T || !arti, !hulotte)) co_return;
       const std::string ordre = arti->ordonner(*hulotte, zone);
       a.regler_echelle_temps(4.0);
       auto riposte = [&ia, tirs0]() { return ia && ia->tirs_arti > tirs0 && dernier_genre(*ia) == "contre-batterie"; };
       const bool repondu = co_await attendre(riposte, 60.0, 0.1);
       a.regler_echelle_temps(1.0);
-      if (!jeu || !ia || !T) co_return;
+      if (_perdu(!jeu || !ia || !T)) co_return;
       const std::string genre = dernier_genre(*ia);
       const int d = ia->piece && hulotte ? static_cast<int>(std::lround(_dist2(ia->piece->position(), hulotte->position()))) : -1;
       _note("Kostrava : contre-batterie — notre obusier qui tire est repéré et pris pour cible par l'obusier de Kostrava",
@@ -285,7 +286,7 @@ moteur::Tache<> RobotEssai::_kostrava_essai() {
         co_await attendre(tire, 6.0, 0.05);
         co_await capture("kostrava_artillerie_tire");
       }
-      if (!jeu || !T) co_return;
+      if (_perdu(!jeu || !T)) co_return;
       if (jeu->vision()) jeu->vision()->actif = true;
       if (hulotte) _teleporter(*hulotte, T->libre_proche(RANGEMENT, Terrain::CHENILLES));
       if (grive) {
@@ -297,7 +298,7 @@ moteur::Tache<> RobotEssai::_kostrava_essai() {
             false, "(pas de Hulotte, pas d'obusier ennemi ou pas d'infanterie ennemie)");
     }
   }
-  if (!jeu || !ia || !T) co_return;
+  if (_perdu(!jeu || !ia || !T)) co_return;
 
   // K8 : trois mines du joueur sans poseur ; une unité de l'adversaire en fait sauter une, ses sapeurs
   // déminent.
@@ -318,7 +319,7 @@ moteur::Tache<> RobotEssai::_kostrava_essai() {
         }
     if (premier) _teleporter(*premier, pm);
     co_await _jeu(0.5);
-    if (!jeu || !ia || !T || !cap) co_return;
+    if (_perdu(!jeu || !ia || !T, !cap)) co_return;
     bool signale = !ia->mines_signalees.empty();
     if (const Unite* s = ia->sapeurs.get())
       if (const RoleGenie* g = s->genie(); g && g->chantier && g->chantier->ouvrage == "deminage") signale = true;
@@ -327,7 +328,7 @@ moteur::Tache<> RobotEssai::_kostrava_essai() {
     auto plus_de_mines = [&cap]() { return cap && cap->mines.empty(); };
     const bool levees = co_await attendre(plus_de_mines, 120.0, 0.25);
     a.regler_echelle_temps(1.0);
-    if (!jeu || !ia || !T || !cap) co_return;
+    if (_perdu(!jeu || !ia || !T, !cap)) co_return;
     _note("Kostrava : une mine saute sous une de ses unités, ses sapeurs déminent la zone", sautee && levees,
           moteur::formater("(mine sautée et signalée %s ; mines restantes %d ; mines levées %d)", sautee,
                            static_cast<int>(cap->mines.size()), genie ? genie->mines_levees : 0));
@@ -361,7 +362,7 @@ moteur::Tache<> RobotEssai::_kostrava_essai() {
       };
       remorque = co_await attendre(en_remorque, 60.0, 0.25);
       a.regler_echelle_temps(1.0);
-      if (!jeu) co_return;
+      if (_perdu(!jeu)) co_return;
     }
     std::string etat = "détruit";
     if (dep && dep->vivant && dep->depannage()) etat = dep->depannage()->depannage;

@@ -49,6 +49,11 @@ void RobotLot4::_note(const std::string& nom, bool ok, const std::string& detail
   if (RobotEssai* e = r.get()) e->_note(nom, ok, detail);
 }
 
+bool RobotLot4::_perdu(bool bataille, bool unite) {
+  if (RobotEssai* e = r.get()) return e->_perdu(bataille, unite);
+  return bataille || unite;
+}
+
 moteur::Tache<bool> RobotLot4::_lancer(moteur::Lien<moteur::Bouton> bouton, std::string nom) {
   RobotEssai* e = r.get();
   if (!e || !e->arbre()) co_return false;
@@ -190,6 +195,7 @@ void RobotLot4::_poser(Unite& u, glm::vec3 p, double cap) {
 moteur::Tache<> RobotLot4::partie22() {
   RobotEssai* e = r.get();
   if (!e) co_return;
+  e->_annoncer(RobotEssai::CONTROLES.at("partie22"));
   BaseArriere* B = e->ecran_base();
   moteur::Lien<moteur::Bouton> rapide = B ? B->btn_rapide() : moteur::Lien<moteur::Bouton>();
   if (!co_await _lancer(rapide, "Lot 4 : partie rapide")) co_return;
@@ -231,7 +237,7 @@ moteur::Tache<> RobotLot4::partie22() {
 moteur::Tache<> RobotLot4::_suite22() {
   RobotEssai* e = r.get();
   Principal* j = jeu.get();
-  if (!e || !j || !j->robots() || !j->ge()) co_return;
+  if (!e || _perdu(!j || !j->robots() || !j->ge())) co_return;
   auto U = [this](std::size_t k) { return _us[k].get(); };
   moteur::Lien<Unite> fo = U(0), ff = U(1), ve = U(5), ore = U(6), rel = U(7), ek = U(11), ea = U(12), fk = U(10);
   Robots& R = *j->robots();
@@ -279,7 +285,7 @@ moteur::Tache<> RobotLot4::_suite22() {
 
   // --- Brouillage ---
   const glm::vec3 zone(-300.0f, 0.0f, 300.0f), zk(150.0f, 0.0f, 300.0f), parc_relais(-900.0f, 0.0f, 300.0f);
-  if (!fo || !ff || !ek || !rel) co_return;
+  if (_perdu(false, !fo || !ff || !ek || !rel)) co_return;
   _poser(*ek, zone + glm::vec3(150.0f, 0.0f, 0.0f), CAP_ENNEMI);
   ek->capteur_actif = true;
   _poser(*fo, zone, CAP_JOUEUR);
@@ -288,16 +294,16 @@ moteur::Tache<> RobotLot4::_suite22() {
   ff->robot()->fibre_origine = ff->position();
   _poser(*rel, parc_relais, CAP_JOUEUR);
   co_await e->_jeu(1.0);
-  if (!fo || !ff || !rel || !ek) co_return;
+  if (_perdu(false, !fo || !ff || !rel || !ek)) co_return;
   const bool b_radio = fo->brouille, b_fibre = ff->brouille;
   const double v_radio = fo->vitesse_max(), v_fibre = ff->vitesse_max();
   const int brouilles = GE.robots_brouilles;
   co_await e->vue(zone, 260.0, CAP_JOUEUR);
   co_await e->capture("lot4_brouillage");
-  if (!fo || !rel) co_return;
+  if (_perdu(false, !fo || !rel)) co_return;
   _poser(*rel, zone + glm::vec3(-20.0f, 0.0f, -10.0f), CAP_JOUEUR);
   co_await e->_jeu(3.0);
-  if (!fo || !ff || !rel || !ek) co_return;
+  if (_perdu(false, !fo || !ff || !rel || !ek)) co_return;
   const bool b_relais = fo->brouille;
   _note("Brouillage : la Fourmi radio est coupée et s'arrête près de l'Écho ennemi ; la Fourmi à fibre roule ; un relais "
         "déployé plus près protège",
@@ -313,7 +319,7 @@ moteur::Tache<> RobotLot4::_suite22() {
   ek->guerre_electronique()->ge_freq = 0;
   fo->frequence = 0;
   co_await e->_jeu(1.0);
-  if (!fo || !ek) co_return;
+  if (_perdu(false, !fo || !ek)) co_return;
   const bool b_f0 = fo->brouille;
   j->selectionner({fo.get()});
   co_await e->_reel(0.4);
@@ -321,13 +327,13 @@ moteur::Tache<> RobotLot4::_suite22() {
   const bool visible = bf && bf->visible_dans_arbre();
   if (visible) co_await e->_clic_bouton(*bf);
   co_await e->_jeu(1.0);
-  if (!fo || !ek) co_return;
+  if (_perdu(false, !fo || !ek)) co_return;
   const bool b_f1 = fo->brouille;
   const int freq = fo->frequence;
   const double rayon = GE.rayon_brouilleur(*ek);
   ek->guerre_electronique()->ge_mode = "large";
   co_await e->_jeu(1.0);
-  if (!fo || !ek) co_return;
+  if (_perdu(false, !fo || !ek)) co_return;
   const bool b_large = fo->brouille;
   _note("Fréquences : un brouilleur ciblé (rayon ×1,5) ne coupe que sa fréquence ; le bouton « Fréquence » fait passer "
         "la Fourmi sur la suivante ; en large, tout est coupé",
@@ -339,7 +345,7 @@ moteur::Tache<> RobotLot4::_suite22() {
   j->selectionner({});
 
   // --- Sauts de fréquence de l'ennemi et goniométrie ---
-  if (!fk || !ea || !ore) co_return;
+  if (_perdu(false, !fk || !ea || !ore)) co_return;
   _poser(*fo, {-900.0f, 0.0f, 400.0f}, CAP_JOUEUR);
   _poser(*ek, {900.0f, 0.0f, -500.0f}, CAP_ENNEMI);
   _poser(*fk, zk, CAP_ENNEMI);
@@ -352,13 +358,13 @@ moteur::Tache<> RobotLot4::_suite22() {
   const int f_avant = fk->frequence;
   e->arbre()->regler_echelle_temps(4.0);
   co_await e->_jeu(1.0);
-  if (!fk) co_return;
+  if (_perdu(false, !fk)) co_return;
   const bool b_k = fk->brouille;
   const int sauts0 = GE.sauts_kostrava;
   auto a_saute = [&GE, sauts0] { return GE.sauts_kostrava > sauts0; };
   co_await e->attendre(a_saute, 25.0);
   co_await e->_jeu(1.0);
-  if (!fk) co_return;
+  if (_perdu(false, !fk)) co_return;
   const bool b_k2 = fk->brouille;
   moteur::Lien<Unite> cible_gonio = fk;
   auto releve = [&GE, cible_gonio] {
@@ -368,7 +374,7 @@ moteur::Tache<> RobotLot4::_suite22() {
   };
   co_await e->attendre(releve, 10.0);
   e->arbre()->regler_echelle_temps(1.0);
-  if (!fk) co_return;
+  if (_perdu(false, !fk)) co_return;
   const DetectionGonio* d = nullptr;
   for (const DetectionGonio& x : GE.detections)
     if (x.unite.get() == fk.get() && x.freq >= 0) d = &x;
@@ -378,7 +384,7 @@ moteur::Tache<> RobotLot4::_suite22() {
   const double rayon_d = d ? d->rayon : 0.0;
   co_await e->vue(zk + glm::vec3(-150.0f, 0.0f, 0.0f), 420.0, CAP_JOUEUR);
   co_await e->capture("lot4_oreille_detection");
-  if (!fk || !ea) co_return;
+  if (_perdu(false, !fk || !ea)) co_return;
   _note("Guerre électronique : la Fourmi de Kostrava brouillée change de fréquence au bout de 15 s ; l'Oreille la relève "
         "(cercle d'incertitude, nouvelle fréquence), zone repérée pour l'artillerie",
         b_k && GE.sauts_kostrava > sauts0 && fk->frequence != f_avant && !b_k2 && trouve && dedans && reperee,
@@ -395,7 +401,7 @@ moteur::Tache<> RobotLot4::_suite22() {
 moteur::Tache<> RobotLot4::_suite22b() {
   RobotEssai* e = r.get();
   Principal* j = jeu.get();
-  if (!e || !j || !j->robots() || !j->logistique()) co_return;
+  if (!e || _perdu(!j || !j->robots() || !j->logistique())) co_return;
   Robots& R = *j->robots();
   auto U = [this](std::size_t k) { return _us[k].get(); };
   moteur::Lien<Unite> fo = U(0), ff = U(1), sb = U(2), se = U(3), dg = U(4), ve = U(5), dk = U(9);
@@ -523,7 +529,7 @@ moteur::Tache<> RobotLot4::_suite22b() {
     f_pv0 = static_cast<int>(std::lround(furet->pv));
     refus0 = R.refus_dogue;
     co_await e->_jeu(4.0);
-    if (!dg || !furet) co_return;
+    if (_perdu(false, !dg || !furet)) co_return;
     f_pv1 = static_cast<int>(std::lround(furet->pv));
     refus1 = R.refus_dogue;
     j->selectionner({dg.get()});
@@ -532,7 +538,7 @@ moteur::Tache<> RobotLot4::_suite22b() {
     if (furet) co_await e->clic(moteur::BOUTON_DROIT, e->ecran(furet->position() + glm::vec3(0.0f, 1.0f, 0.0f)));
     ordre_pris = dg && furet && dg->cible_ordre.get() == furet.get();
     co_await e->_jeu(2.5);
-    if (!dg || !furet) co_return;
+    if (_perdu(false, !dg || !furet)) co_return;
     const Unite* ct = dg->cible_tir.get();
     diag = moteur::formater("dist %d, ldt %s, peut %s, retenu %s, liaison %s, brouillé %s, ordre %s, cible %s, vu %s, "
                             "munitions %s",
@@ -542,7 +548,7 @@ moteur::Tache<> RobotLot4::_suite22b() {
                             dg->ordre, ct ? ct->nom : std::string("-"), vrai(furet->visible_pour[Unite::ARVEL]),
                             std::to_string(dg->munitions));
     co_await e->_jeu(2.5);
-    if (!dg) co_return;
+    if (_perdu(false, !dg)) co_return;
     f_pv2 = furet ? static_cast<int>(std::lround(furet->pv)) : 0;
     j->selectionner({});
     dg->arreter();

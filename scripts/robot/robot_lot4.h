@@ -34,6 +34,8 @@ class RobotLot4 {
 
   // --- Outils communs des scénarios ---
   void _note(const std::string& nom, bool ok, const std::string& detail = "");
+  // Le scénario ne peut plus aller plus loin (bataille ou unité perdue) : la raison va au robot.
+  bool _perdu(bool bataille, bool unite = false);
   // Ouvre une bataille par un bouton de la base arrière ; false (et le contrôle `nom` en échec) quand
   // aucune bataille ne s'ouvre.
   moteur::Tache<bool> _lancer(moteur::Lien<moteur::Bouton> bouton, std::string nom);
@@ -63,8 +65,9 @@ class RobotLot4 {
   moteur::Tache<> partie22();
   // --- Le drone à fibre en vue subjective (« --moitie » 23) ---
   moteur::Tache<> partie23();
-  // --- La course filmée : le Semeur, puis l'Aiguille jusqu'à sa frappe (sans contrôle ni rapport) ---
-  moteur::Tache<> video();
+  // --- La course filmée : le Semeur, puis l'Aiguille jusqu'à sa frappe (sans contrôle ni rapport) ;
+  // vrai quand une mine est posée et que l'Aiguille a frappé ---
+  moteur::Tache<bool> video();
   // --- Grande carte et appui du secteur voisin (« --moitie » 24) ---
   moteur::Tache<> partie24();
 

@@ -67,12 +67,13 @@ const glm::vec3 PARC_ENNEMI(900.0f, 0.0f, 700.0f);
 moteur::Tache<> RobotLot4::partie23() {
   RobotEssai* e = r.get();
   if (!e) co_return;
+  e->_annoncer(RobotEssai::CONTROLES.at("partie23"));
   BaseArriere* B = e->ecran_base();
   moteur::Lien<moteur::Bouton> rapide = B ? B->btn_rapide() : moteur::Lien<moteur::Bouton>();
   if (!co_await _lancer(rapide, "Aiguille : partie rapide")) co_return;
   _calme();
   Principal* j = jeu.get();
-  if (!j || !j->aiguille() || !j->terrain()) co_return;
+  if (e->_perdu(!j || !j->aiguille() || !j->terrain())) co_return;
   moteur::Lien<Aiguille> A = j->aiguille();
   moteur::Lien<Unite> eq = _u(Unite::ARVEL, "pilotes");
   moteur::Lien<Unite> tk = _u(Unite::KOSTRAVA, "tarkan");
@@ -87,27 +88,27 @@ moteur::Tache<> RobotLot4::partie23() {
   e->_poser(*eq, p0, CAP_JOUEUR);
   co_await e->vue(p0, 200.0, CAP_JOUEUR);
   const double ips_avant = co_await e->mesurer("Aiguille : vue normale avant le vol", 3.0);
-  if (!eq || !A || !tk) co_return;
+  if (e->_perdu(!A, !eq || !tk)) co_return;
 
   // --- Décollage par le panneau ---
   {
     j->selectionner({eq.get()});
     co_await e->_reel(0.4);
-    if (!A || !eq) co_return;
+    if (e->_perdu(!A, !eq)) co_return;
     moteur::Lien<moteur::Bouton> bl = A->btn_lancer;
     const bool bouton = bl && bl->visible_dans_arbre();
     if (bl) co_await e->_clic_bouton(*bl);
     co_await e->_reel(0.3);
-    if (!A || !eq) co_return;
+    if (e->_perdu(!A, !eq)) co_return;
     const bool panneau = A->preparation && A->preparation->visible_dans_arbre();
     std::string texte = A->description_prep ? A->description_prep->texte() : std::string();
     co_await e->capture("lot4_aiguille_preparation");
-    if (!A || !eq) co_return;
+    if (e->_perdu(!A, !eq)) co_return;
     if (auto* b = A->preparation ? dynamic_cast<moteur::Bouton*>(A->preparation->trouver_descendant("AiguilleDecoller"))
                                  : nullptr)
       co_await e->_clic_bouton(*b);
     co_await e->_reel(0.5);
-    if (!A || !eq) co_return;
+    if (e->_perdu(!A, !eq)) co_return;
     const bool camera = A->camera && A->camera->courante();
     const bool cachee = j->interface() && j->interface()->racine && !j->interface()->racine->visible();
     const PortePilotage* porte = PortePilotage::de(*e->arbre());
@@ -127,10 +128,10 @@ moteur::Tache<> RobotLot4::partie23() {
   // --- Clavier et souris ---
   {
     Unite* d = A->drone.get();
-    if (!d) co_return;
+    if (e->_perdu(false, !d)) co_return;
     const glm::vec3 p1 = d->position();
     co_await _tenir_touche(moteur::physique::W, 3.0);
-    if (!A || !A->drone) co_return;
+    if (e->_perdu(!A, (A && !A->drone))) co_return;
     const double avance = au_sol(p1, A->drone->position());
     const double lacet0 = A->lacet;
     const PortePilotage* porte = PortePilotage::de(*e->arbre());
@@ -140,11 +141,11 @@ moteur::Tache<> RobotLot4::partie23() {
       co_await e->_image();
     }
     co_await e->_jeu(0.2);
-    if (!A || !A->drone) co_return;
+    if (e->_perdu(!A, (A && !A->drone))) co_return;
     const double cap = angle_court(A->lacet - lacet0);
     const double alt0 = A->drone->position().y;
     co_await _tenir_touche(moteur::physique::MAJ_G, 1.5);
-    if (!A || !A->drone) co_return;
+    if (e->_perdu(!A, (A && !A->drone))) co_return;
     const double monte = A->drone->position().y - alt0;
     const double fil = A->fil_utilise;
     co_await e->capture("lot4_aiguille_vol");
@@ -156,10 +157,10 @@ moteur::Tache<> RobotLot4::partie23() {
 
   // --- Manette virtuelle au doigt ---
   {
-    if (!A || !A->drone) co_return;
+    if (e->_perdu(!A, (A && !A->drone))) co_return;
     A->entrees.tactile = true;
     co_await e->_image();
-    if (!A || !A->drone) co_return;
+    if (e->_perdu(!A, (A && !A->drone))) co_return;
     const float s = static_cast<float>(j->echelle_ui());
     const glm::vec2 c = A->centres_manches()[1] * s;
     const glm::vec3 p1 = A->drone->position();
@@ -173,14 +174,14 @@ moteur::Tache<> RobotLot4::partie23() {
       co_await e->_image();
     }
     co_await e->_jeu(2.5);
-    if (!A) co_return;
+    if (e->_perdu(!A)) co_return;
     const glm::vec2 tenue = A->entrees.manches[1];
     e->_toucher(1, avant, false);
     co_await e->_image();
-    if (!A || !A->drone) co_return;
+    if (e->_perdu(!A, (A && !A->drone))) co_return;
     const double avance = au_sol(p1, A->drone->position());
     co_await e->capture("lot4_aiguille_tactile");
-    if (!A) co_return;
+    if (e->_perdu(!A)) co_return;
     const bool relachee = A->entrees.manches[1] == glm::vec2(0.0f);
     _note("Aiguille au doigt : la manette virtuelle de droite fait avancer ; relâchée, elle revient au centre",
           avance > 20.0 && tenue.y < -0.5f && relachee,
@@ -193,13 +194,13 @@ moteur::Tache<> RobotLot4::partie23() {
   {
     A->basculer_pose();
     co_await e->_reel(0.6);
-    if (!A) co_return;
+    if (e->_perdu(!A)) co_return;
     const int c0 = A->changements_hud;
     co_await e->_reel(4.0);
-    if (!A) co_return;
+    if (e->_perdu(!A)) co_return;
     const int changes = A->changements_hud - c0;
     co_await e->capture("lot4_aiguille_pose");
-    if (!A) co_return;
+    if (e->_perdu(!A)) co_return;
     _note("Aiguille posée (embuscade) : l'écran reste calme (au plus un changement de texte par seconde, rien ne "
           "clignote)",
           A->pose && changes <= 5, moteur::formater("(posé %s ; %d changement(s) en 4 s)", vrai(A->pose), changes));
@@ -212,7 +213,7 @@ moteur::Tache<> RobotLot4::partie23() {
     if (echo && A->drone && j->ge()) {
       _poser(*echo, A->drone->position() + glm::vec3(80.0f, 0.0f, 0.0f), 0.0);
       co_await e->_jeu(0.6);
-      if (!A) co_return;
+      if (e->_perdu(!A)) co_return;
       Unite* d = A->drone.get();
       libre = d && j->ge() && !j->ge()->brouille(*d) && !GuerreElectronique::est_radio(d);
       if (echo) _poser(*echo, PARC_ENNEMI, 0.0);
@@ -225,7 +226,7 @@ moteur::Tache<> RobotLot4::partie23() {
   {
     co_await e->touche(moteur::touche::ECHAP);
     co_await e->_reel(0.5);
-    if (!A || !eq) co_return;
+    if (e->_perdu(!A, !eq)) co_return;
     CameraCommandement* cc = j->cam().get();
     const PortePilotage* porte = PortePilotage::de(*e->arbre());
     const bool propre = !A->actif && cc && cc->camera && cc->camera->courante() && j->interface() &&
@@ -234,13 +235,13 @@ moteur::Tache<> RobotLot4::partie23() {
                         cc->traitement_actif();
     j->selectionner({eq.get()});
     co_await e->_reel(0.5);
-    if (!A || !eq) co_return;
+    if (e->_perdu(!A, !eq)) co_return;
     const bool bouton = A->btn_reprendre && A->btn_reprendre->visible_dans_arbre();
     co_await e->capture("lot4_aiguille_retour");
-    if (!A) co_return;
+    if (e->_perdu(!A)) co_return;
     if (moteur::Bouton* b = A->btn_reprendre.get()) co_await e->_clic_bouton(*b);
     co_await e->_reel(0.4);
-    if (!A) co_return;
+    if (e->_perdu(!A)) co_return;
     const bool repris = A->actif;
     _note("Aiguille : Échap = retour propre à la vue normale (caméra, interface, souris, gestes) ; l'Aiguille posée se "
           "reprend par « Reprendre l'Aiguille »",
@@ -250,7 +251,7 @@ moteur::Tache<> RobotLot4::partie23() {
 
   // --- Verrouillage, plongée, impact ---
   {
-    if (!A || !A->drone || !tk) co_return;
+    if (e->_perdu(!A, (A && !A->drone) || !tk)) co_return;
     A->_repartir();
     const glm::vec3 avant(static_cast<float>(-std::sin(A->lacet)), 0.0f, static_cast<float>(-std::cos(A->lacet)));
     glm::vec3 sol = A->drone->position();
@@ -270,20 +271,20 @@ moteur::Tache<> RobotLot4::partie23() {
     co_await e->clic(moteur::BOUTON_GAUCHE, centre);
     // Le clic part au pas suivant, comme un ordre.
     co_await e->_jeu(0.1);
-    if (!A || !tk) co_return;
+    if (e->_perdu(!A, !tk)) co_return;
     const bool verrou = A->verrou.get() == tk.get();
     co_await e->capture("lot4_aiguille_verrou");
-    if (!A || !tk) co_return;
+    if (e->_perdu(!A, !tk)) co_return;
     const double pv0 = tk->pv;
     co_await e->clic(moteur::BOUTON_GAUCHE, centre);
     co_await e->_jeu(0.1);
-    if (!A) co_return;
+    if (e->_perdu(!A)) co_return;
     const bool plongee = A->plongee;
     auto frappe = [A] { return !A || A->frappes >= 1; };
     co_await e->attendre(frappe, 15.0);
     co_await e->capture("lot4_aiguille_liaison_perdue");
     co_await _attendre_sortie(A);
-    if (!A) co_return;
+    if (e->_perdu(!A)) co_return;
     const double pv1 = A->derniere_frappe ? A->derniere_frappe->pv_apres : pv0;
     _note("Aiguille : clic = verrouiller la cible au centre, second clic = plongée, impact (charge creuse), puis "
           "« liaison perdue » et retour à la vue normale",
@@ -309,13 +310,13 @@ moteur::Tache<> RobotLot4::partie23() {
       j->artillerie()->departs_reperes[Unite::KOSTRAVA].clear();
       _poser(*tk, PARC_ENNEMI, 0.0);
       co_await e->_jeu(2.5);
-      if (!A || !tk || !eq) co_return;
+      if (e->_perdu(!A, !tk || !eq)) co_return;
       n0 = A->fils_trouves;
       avant = j->artillerie()->zone_reperee(Unite::KOSTRAVA, depart);
       _poser(*tk, pts[pts.size() / 2], 0.0);
       tk->pv = tk->pv_max;
       co_await e->_jeu(3.0);
-      if (!A || !tk || !eq) co_return;
+      if (e->_perdu(!A, !tk || !eq)) co_return;
       n1 = A->fils_trouves;
       apres = j->artillerie()->zone_reperee(Unite::KOSTRAVA, depart);
       reperee = eq->revele_jusqu[Unite::KOSTRAVA] > j->temps();
@@ -374,7 +375,7 @@ moteur::Tache<> RobotLot4::partie23() {
         co_await _attendre_sortie(A);
       }
     }
-    if (!A) co_return;
+    if (e->_perdu(!A)) co_return;
     _note("Fil accroché : en rase-mottes dans le bois (aide Expert), la tension monte (jauge) et le fil casse",
           A->casses["tension"] > t0,
           moteur::formater("(bois trouvé %s ; casses par tension %d)", vrai(trouve), A->casses["tension"]));
@@ -395,7 +396,7 @@ moteur::Tache<> RobotLot4::partie23() {
         co_await _attendre_sortie(A);
       }
     }
-    if (!A) co_return;
+    if (e->_perdu(!A)) co_return;
     const bool longueurs = A->longueur_bobine_bataille("courte") == 2000.0 && A->longueur_bobine_bataille("longue") == 4000.0;
     _note("Bout de la bobine : le fil casse net et la liaison est perdue (bobines 2/4 km ici, 10/20 km sur la grande "
           "carte)",
@@ -413,7 +414,7 @@ moteur::Tache<> RobotLot4::partie23() {
       A->aide = 0;
       A->lacet = CAP_JOUEUR;
       co_await _tenir_touche(moteur::physique::W, 5.0);
-      if (!A) co_return;
+      if (e->_perdu(!A)) co_return;
       A->basculer_pose();
       const std::vector<glm::vec3> pts = A->fil_points;
       double plus_pres = std::numeric_limits<double>::infinity();
@@ -437,7 +438,7 @@ moteur::Tache<> RobotLot4::partie23() {
                                static_cast<int>(pts.size()), static_cast<int>(approches.size()),
                                std::isfinite(plus_pres) ? plus_pres : -1.0);
       if (fu) fu->arreter();
-      if (!A) co_return;
+      if (e->_perdu(!A)) co_return;
       if (A->casses["vehicule"] == v0 && A->drone) {
         A->sortir();
         A->_perdre();
@@ -445,7 +446,7 @@ moteur::Tache<> RobotLot4::partie23() {
       co_await _attendre_sortie(A);
       if (eq) eq->aiguilles = std::max(eq->aiguilles, 3);
     }
-    if (!A) co_return;
+    if (e->_perdu(!A)) co_return;
     _note("Fil coupé par un véhicule qui roule dessus (risque 35 % par passage)", A->casses["vehicule"] > v0,
           moteur::formater("(casses véhicule %d ; %s)", A->casses["vehicule"], fu ? essai : std::string("pas de Furet")));
   }
@@ -476,15 +477,15 @@ moteur::Tache<> RobotLot4::partie23() {
 
 namespace jeu {
 
-moteur::Tache<> RobotLot4::video() {
+moteur::Tache<bool> RobotLot4::video() {
   RobotEssai* e = r.get();
-  if (!e) co_return;
+  if (!e) co_return false;
   BaseArriere* B = e->ecran_base();
   moteur::Lien<moteur::Bouton> rapide = B ? B->btn_rapide() : moteur::Lien<moteur::Bouton>();
-  if (!co_await _lancer(rapide, "Vidéo du lot 4")) co_return;
+  if (!co_await _lancer(rapide, "Vidéo du lot 4")) co_return false;
   _calme();
   Principal* j = jeu.get();
-  if (!j || !j->aiguille() || !j->robots()) co_return;
+  if (!j || !j->aiguille() || !j->robots()) co_return false;
   moteur::Lien<Aiguille> A = j->aiguille();
   moteur::Lien<Unite> se = _u(Unite::ARVEL, "semeur"), eq = _u(Unite::ARVEL, "pilotes"),
                       tk = _u(Unite::KOSTRAVA, "tarkan");
@@ -498,10 +499,11 @@ moteur::Tache<> RobotLot4::video() {
     co_await e->vue(zm + glm::vec3(-20.0f, 0.0f, 0.0f), 120.0, CAP_JOUEUR + 0.5);
     if (se) j->selectionner({se.get()});
     co_await e->_reel(1.0);
+    // Le champ se demande au bouton, comme un joueur : caché, il n'y a pas de champ à filmer.
     if (moteur::Bouton* bm = R.btn_mines.get(); bm && bm->visible_dans_arbre())
       co_await e->_clic_bouton(*bm);
     else
-      R.demander_mines();
+      moteur::avertir("vidéo du lot 4 : le bouton des mines du Semeur est caché");
     co_await e->_reel(0.6);
     co_await e->clic(moteur::BOUTON_GAUCHE, e->ecran(zm));
     j->selectionner({});
@@ -562,8 +564,10 @@ moteur::Tache<> RobotLot4::video() {
   } else {
     moteur::avertir("vidéo du lot 4 : pas d'équipe de pilotes ou pas de Tarkan ennemi");
   }
+  const int frappes = A ? A->frappes : 0;
   moteur::journal(moteur::formater("AUTOTEST vidéo lot 4 : %d mines posées, %d frappe(s) de l'Aiguille", R.mines_posees,
-                                   A ? A->frappes : 0));
+                                   frappes));
+  co_return R.mines_posees > 0 && frappes > 0;
 }
 
 }  // namespace jeu

@@ -51,6 +51,7 @@ double secondes_depuis(std::int64_t t0_ms) {
 moteur::Tache<> RobotLot4::partie24() {
   RobotEssai* e = r.get();
   if (!e) co_return;
+  e->_annoncer(RobotEssai::CONTROLES.at("partie24"));
   BaseArriere* B = e->ecran_base();
   moteur::Lien<moteur::Bouton> grande = B ? B->btn_grande() : moteur::Lien<moteur::Bouton>();
 
@@ -130,7 +131,7 @@ moteur::Tache<> RobotLot4::partie24() {
           moteur::formater("(recul à la molette %d m ; radar %d m ; toucher du radar : écart %d m)", recul, cote_radar,
                            erreur));
   }
-  if (!jeu) co_return;
+  if (_perdu(!jeu)) co_return;
 
   // --- 4. Images par seconde au repos ---
   {
@@ -148,7 +149,7 @@ moteur::Tache<> RobotLot4::partie24() {
           moteur::formater("(%.1f / %.1f / %.1f images/s ; carte %.1f %%)", ips_depart, ips_ensemble, ips_pres,
                            part * 100.0));
   }
-  if (!jeu) co_return;
+  if (_perdu(!jeu)) co_return;
   co_await _appui24();
 }
 
@@ -172,7 +173,7 @@ glm::vec3 RobotLot4::_guet(const Unite& u, glm::vec3 zone) const {
 moteur::Tache<> RobotLot4::_appui24() {
   RobotEssai* e = r.get();
   Principal* j = jeu.get();
-  if (!e || !j || !j->terrain() || !j->artillerie() || !j->appui()) co_return;
+  if (!e || _perdu(!j || !j->terrain() || !j->artillerie() || !j->appui())) co_return;
   moteur::Lien<AppuiHorsCarte> AP = j->appui();
   moteur::Lien<Artillerie> art = j->artillerie();
   moteur::Lien<Unite> tk = _u(Unite::KOSTRAVA, "tarkan");

@@ -1,13 +1,18 @@
 #pragma once
-// Petits outils des scénarios du robot, sans écran : textes des détails et suivi de ce qui clignote.
+// Petits outils des scénarios du robot, sans écran : textes des détails, suivi de ce qui clignote, points,
+// stocks lus et recherches de boutons et d'étiquettes sous un noeud.
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include <glm/glm.hpp>
+
 namespace moteur {
+class Bouton;
 class Controle;
-}
+class Noeud;
+}  // namespace moteur
 
 namespace jeu {
 
@@ -23,6 +28,15 @@ std::string liste_texte(const std::vector<std::string>& v);
 bool rythme_bien_forme(const std::string& texte);
 // Un conseil qui s'alarme d'un stock plein ou d'une matière qui ne manque pas.
 bool fausse_alerte(const std::string& texte);
+
+// Un point à partir de trois nombres (en mètres).
+glm::vec3 v3(double x, double y, double z);
+// La quantité d'une clé d'un stock, 0 sans elle.
+double val(const std::map<std::string, double>& s, const std::string& k);
+// Le premier bouton sous `n` (en profondeur) dont le texte est `texte`, nul sans.
+moteur::Bouton* bouton_texte(moteur::Noeud& n, const std::string& texte);
+// Les textes des étiquettes sous `n` (lui compris), en profondeur, ajoutés à `v`.
+void textes_sous(const moteur::Noeud* n, std::vector<std::string>& v);
 
 // Ce que l'écran montre, suivi image par image : chaque clé qui change est comptée ; un changement qui
 // arrive trop tôt après le précédent (un état moins de 4,9 s, un rythme ou un cadre moins de 1,9 s) est

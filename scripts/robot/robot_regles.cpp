@@ -38,18 +38,6 @@ namespace {
 using moteur::PI;
 using LienU = moteur::Lien<Unite>;
 
-glm::vec3 v3(double x, double y, double z) {
-  return {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
-}
-// Le premier bouton sous `n` (en profondeur) dont le texte est `texte`.
-moteur::Bouton* bouton_texte(moteur::Noeud& n, const std::string& texte) {
-  for (std::size_t i = 0; i < n.nombre_enfants(); ++i) {
-    moteur::Noeud* e = n.enfant(i);
-    if (auto* b = dynamic_cast<moteur::Bouton*>(e); b && b->texte() == texte) return b;
-    if (moteur::Bouton* b = bouton_texte(*e, texte)) return b;
-  }
-  return nullptr;
-}
 int pour_cent(double part) { return static_cast<int>(std::lround(part * 100.0)); }
 bool memes(const std::vector<LienU>& a, const std::vector<const Unite*>& b) {
   if (a.size() != b.size()) return false;
@@ -60,6 +48,7 @@ bool memes(const std::vector<LienU>& a, const std::vector<const Unite*>& b) {
 }  // namespace
 
 moteur::Tache<> RobotEssai::_regles3b() {
+  _annoncer(CONTROLES.at("_regles3b"));
   moteur::Arbre& a = *arbre();
   // Mise en place à la base arrière : un dépanneur et un Furet de plus dans la grille, de quoi payer.
   {
@@ -116,7 +105,7 @@ moteur::Tache<> RobotEssai::_regles3b() {
     const LienU fantassins = jeu->_nouvelle("combattants", Unite::ARVEL, pres(zone + v3(0, 0, 22)), -PI / 2.0);
     const LienU drone = jeu->_nouvelle("grive", Unite::ARVEL, pres(zone + v3(0, 0, -30)), -PI / 2.0);
     co_await _jeu(0.3);
-    if (!j || !L) co_return;
+    if (_perdu(!j || !L)) co_return;
     if (epave) {
       epave->pv = 5.0;
       toucher(*epave, 40.0);
@@ -141,7 +130,7 @@ moteur::Tache<> RobotEssai::_regles3b() {
                            pour_cent(f20), pour_cent(f35), pour_cent(f60), pour_cent(t20), pour_cent(t35), ok_epave,
                            ok_debris, ok_fantassins, ok_drone));
   }
-  if (!j || !L) co_return;
+  if (_perdu(!j || !L)) co_return;
 
   // Règle 5 : le dépanneur, seul jusqu'à 450 m, sans limite sur ordre, et la réparation sur place.
   {
@@ -154,13 +143,13 @@ moteur::Tache<> RobotEssai::_regles3b() {
       _teleporter(*bison, pres(bp + v3(30, 0, 30)));
       _teleporter(*bastion, pres(bp + v3(110, 0, 70)));
       co_await _jeu(4.0);
-      if (!j || !bison || !bastion || !epave) co_return;
+      if (_perdu(!j, !bison || !bastion || !epave)) co_return;
       const bool seul = bison->depannage()->cible_epave.get() != epave.get() && bison->depannage()->depannage.empty();
       co_await vue(bison->position() + v3(0, 0, 10), 160.0, -PI / 2.0 + 0.5);
       jeu->selectionner({bison.get()});
       bool accepte = jeu->ordre_depanner(epave.get());
       co_await _jeu(0.1);  // l'ordre part au pas suivant
-      if (!j || !bison || !bastion || !epave) co_return;
+      if (_perdu(!j, !bison || !bastion || !epave)) co_return;
       accepte = accepte && bison->depannage()->depannage == "aller" && bison->depannage()->cible_epave.get() == epave.get();
       const double distance = _dist2(bison->position(), epave->position());
       bison->_lacher_remorque();
@@ -172,14 +161,14 @@ moteur::Tache<> RobotEssai::_regles3b() {
       const glm::vec3 p0 = bastion->position();
       _ordonner(Ordre::Genre::aller, {bastion.get()}, {pres(p0 + v3(120, 0, 0))});
       co_await _jeu(3.0);
-      if (!j || !bison || !bastion) co_return;
+      if (_perdu(!j, !bison || !bastion)) co_return;
       const bool immobile = _dist2(bastion->position(), p0) < 1.0;
 
       co_await vue((bison->position() + bastion->position()) * 0.5f, 170.0, -PI / 2.0 + 0.5);
       co_await _reel(0.3);
       jeu->selectionner({bison.get()});
       co_await clic(moteur::BOUTON_DROIT, ecran(bastion->position() + v3(0, 1, 0)));
-      if (!j || !bison || !bastion) co_return;
+      if (_perdu(!j, !bison || !bastion)) co_return;
       const bool ordre_clic =
           bison->depannage()->depannage == "reparer" && bison->depannage()->cible_reparation.get() == bastion.get();
 
@@ -205,12 +194,12 @@ moteur::Tache<> RobotEssai::_regles3b() {
         co_await _jeu(0.25);
       }
       a.regler_echelle_temps(1.0);
-      if (!j || !bastion) co_return;
+      if (_perdu(!j, !bastion)) co_return;
       const double duree = fin >= 0.0 ? fin - debut : -1.0;
       const glm::vec3 p1 = bastion->position();
       _ordonner(Ordre::Genre::aller, {bastion.get()}, {pres(p1 + bastion->avant() * 45.0f)});
       co_await _jeu(7.0);
-      if (!j || !bastion) co_return;
+      if (_perdu(!j, !bastion)) co_return;
       const bool roule = _dist2(bastion->position(), p1) > 3.0 && !bastion->immobilisee();
       _note("Règle 5 : Bison — seul jusqu'à 450 m, sans limite sur ordre, réparation sur place en 30 s d'une unité immobilisée",
             seul && accepte && immobilisee && immobile && ordre_clic && duree > 27.0 && duree < 33.5 && capturee && roule,
@@ -220,7 +209,7 @@ moteur::Tache<> RobotEssai::_regles3b() {
                              pour_cent(bastion->pv / std::max(1.0, bastion->pv_max)), roule));
     }
   }
-  if (!j || !L) co_return;
+  if (_perdu(!j || !L)) co_return;
 
   // Règle 5 : les convois d'épaves de la MSR.
   {
@@ -228,7 +217,7 @@ moteur::Tache<> RobotEssai::_regles3b() {
     const LienU legere1 = jeu->_nouvelle("furet", Unite::ARVEL, pres(bp + v3(40, 0, -10)), -PI / 2.0);
     const LienU legere2 = jeu->_nouvelle("furet", Unite::ARVEL, pres(bp + v3(45, 0, 8)), -PI / 2.0);
     co_await _jeu(0.2);
-    if (!j || !L) co_return;
+    if (_perdu(!j || !L)) co_return;
     for (const LienU& e : {lourde, legere1, legere2}) {
       if (!e) continue;
       e->pv = 5.0;
@@ -247,7 +236,7 @@ moteur::Tache<> RobotEssai::_regles3b() {
     a.regler_echelle_temps(4.0);
     co_await attendre([&cv]() { return cv && cv->camions.size() >= 2; }, 30.0);
     a.regler_echelle_temps(1.0);
-    if (!j || !L) co_return;
+    if (_perdu(!j || !L)) co_return;
     LienU camion_lourd, camion_deux;
     if (cv)
       for (std::size_t k = 0; k < cv->camions.size() && k < cv->parts.size(); ++k) {
@@ -257,7 +246,7 @@ moteur::Tache<> RobotEssai::_regles3b() {
       }
     if (camion_deux) {
       co_await _jeu(2.0);
-      if (!j) co_return;
+      if (_perdu(!j)) co_return;
       if (camion_deux) {
         co_await vue(camion_deux->position() + v3(0, 0, 6), 80.0, camion_deux->lacet + 0.4 * PI);
         _propre();
@@ -267,7 +256,7 @@ moteur::Tache<> RobotEssai::_regles3b() {
       }
     }
     co_await _jeu(0.3);
-    if (!j || !L) co_return;
+    if (_perdu(!j || !L)) co_return;
     auto etat = [](const LienU& u) { return u ? u->epave_etat : std::string("?"); };
     const bool perdues = etat(legere1) == "perdue" && etat(legere2) == "perdue" && etat(lourde) == "convoi";
     _note("Règle 5 : un camion de la MSR emporte une épave lourde ou deux légères ; camion détruit = épaves perdues",
@@ -276,7 +265,7 @@ moteur::Tache<> RobotEssai::_regles3b() {
                            liste_texte(tailles), static_cast<bool>(camion_lourd), static_cast<bool>(camion_deux),
                            etat(legere1), etat(legere2), etat(lourde)));
   }
-  if (!j || !L || !jeu->interface()) co_return;
+  if (_perdu(!j || !L || !jeu->interface())) co_return;
 
   // Règle 2 : le périmètre de la base, 80 m puis +20 m par amélioration, 140 m au plus ; drones 170 m.
   {
@@ -294,7 +283,7 @@ moteur::Tache<> RobotEssai::_regles3b() {
     }
     _teleporter(*second, pres(bp + v3(0, 0, 95)));
     co_await _jeu(0.2);
-    if (!j || !L || !second) co_return;
+    if (_perdu(!j || !L, !second)) co_return;
     const double distance = _dist2(second->position(), bp);
     const bool dehors = !L->dans_base(*second);
     C->accel = 0.0;
@@ -303,7 +292,7 @@ moteur::Tache<> RobotEssai::_regles3b() {
       if (Interface* I = jeu->interface().get(); I && I->btn_ameliorer)
         co_await clic(moteur::BOUTON_GAUCHE, _centre_bouton(*I->btn_ameliorer));
       co_await _image();
-      if (!j || !L) co_return;
+      if (_perdu(!j || !L)) co_return;
       valeurs.push_back(L->rayon_perimetre(Unite::ARVEL));
       rayons.push_back(moteur::formater("%.0f", valeurs.back()));
     }
@@ -314,7 +303,7 @@ moteur::Tache<> RobotEssai::_regles3b() {
       co_await clic(moteur::BOUTON_GAUCHE, _centre_bouton(*I->btn_ameliorer));
     co_await _image();
     co_await _image();
-    if (!j || !L || !second) co_return;
+    if (_perdu(!j || !L, !second)) co_return;
     Interface* I = jeu->interface().get();
     const std::string texte = I && I->btn_ameliorer ? I->btn_ameliorer->texte() : "";
     const bool grise = I && I->btn_ameliorer && I->btn_ameliorer->desactive();
@@ -326,7 +315,7 @@ moteur::Tache<> RobotEssai::_regles3b() {
       _teleporter(*grive, bp + v3(160, 0, 0));
       _teleporter(*furet, pres(bp + v3(40, 0, -150)));
       co_await _jeu(0.2);
-      if (!j || !L) co_return;
+      if (_perdu(!j || !L)) co_return;
       drones = grive && furet && L->dans_base(*grive) && !L->dans_base(*furet) && _dist2(furet->position(), bp) > 140.0;
     }
     bool garde = false;
@@ -351,13 +340,13 @@ moteur::Tache<> RobotEssai::_regles3b() {
                            "grisé %s, drone à 160 m dedans et Furet à 150 m dehors %s, sauvegardé %s)",
                            liste_texte(rayons), distance, dehors, dedans, paye, texte, grise, drones, garde));
   }
-  if (!j || !L || !T) co_return;
+  if (_perdu(!j || !L || !T)) co_return;
   co_await _regles3b_suite(furet);
 }
 
 moteur::Tache<> RobotEssai::_regles3b_suite(moteur::Lien<Unite> furet) {
   moteur::Arbre& a = *arbre();
-  if (!jeu || !jeu->logistique() || !jeu->terrain()) co_return;
+  if (_perdu(!jeu || !jeu->logistique() || !jeu->terrain())) co_return;
   moteur::Lien<Principal> j = jeu;
   moteur::Lien<Logistique> L = jeu->logistique();
   moteur::Lien<Terrain> T = jeu->terrain();
@@ -401,7 +390,7 @@ moteur::Tache<> RobotEssai::_regles3b_suite(moteur::Lien<Unite> furet) {
     if (furet) _teleporter(*furet, pres(bp + v3(300, 0, -60)));
     if (castor) _teleporter(*castor, pres(bp + v3(310, 0, -20)));
     co_await _jeu(0.5);
-    if (!j || !L) co_return;
+    if (_perdu(!j || !L)) co_return;
     if (furet) p_furet = furet->position();
     for (Unite* u : jeu->unites_dans_base())
       if (u->id_campagne > 0) dedans.push_back(u->id_campagne);
@@ -410,19 +399,19 @@ moteur::Tache<> RobotEssai::_regles3b_suite(moteur::Lien<Unite> furet) {
     _propre();
     if (bouton) co_await _clic_bouton(*I->btn_quitter);
     co_await _reel(0.4);
-    if (!j) co_return;
+    if (_perdu(!j)) co_return;
     I = jeu->interface().get();
     const std::string texte = I && I->lbl_quitter ? I->lbl_quitter->texte() : "";
     const bool confirmation = I && I->panneau_quitter && I->panneau_quitter->visible() &&
                               texte.find("RETRAIT IMMÉDIAT") != std::string::npos &&
                               texte.find("hors de la base sont abandonnées") != std::string::npos;
     co_await capture("regles3b_quitter_confirmation");
-    if (!j) co_return;
+    if (_perdu(!j)) co_return;
     if (I = jeu->interface().get(); I && I->panneau_quitter)
       if (auto* oui = dynamic_cast<moteur::Controle*>(I->panneau_quitter->trouver_descendant("Oui")))
         co_await _clic_bouton(*oui);
     co_await _image();
-    if (!j) co_return;
+    if (_perdu(!j)) co_return;
     const bool quitte = jeu->fini() && jeu->resultat_expedition() == "retrait" && rapport().find("Quitter") != std::string::npos;
     const FicheUnite* ff = fiche(id_furet);
     const bool note = ff && ff->etat == "abandonnee" && ff->abandon &&
@@ -490,19 +479,19 @@ moteur::Tache<> RobotEssai::_regles3b_suite(moteur::Lien<Unite> furet) {
       jeu->selectionner({f.get()});
       const bool refusee = jeu->selection().empty();
       co_await _jeu(2.0);
-      if (!j || !f) co_return;
+      if (_perdu(!j, !f)) co_return;
       const bool reste = f->abandonnee;
       co_await vue(f->position() + v3(-20, 0, 15), 150.0, -PI / 2.0 + 0.6);
       co_await _reel(0.3);
       co_await capture("regles3b_abandonnee_attend_sur_la_carte");
       _propre();
-      if (!j || !f) co_return;
+      if (_perdu(!j, !f)) co_return;
       if (LienU bastion = premier("bastion")) {
         _teleporter(*bastion, pres(f->position() + v3(-70, 0, 0)));
         jeu->selectionner({bastion.get()});
         _ordonner(Ordre::Genre::aller, {bastion.get()}, {pres(f->position() + v3(-30, 0, 0))});
         co_await attendre([&f]() { return !f || !f->abandonnee; }, 30.0);
-        if (!j || !f) co_return;
+        if (_perdu(!j, !f)) co_return;
       }
       jeu->selectionner({f.get()});
       const bool choisie = std::any_of(jeu->selection().begin(), jeu->selection().end(),
@@ -510,17 +499,17 @@ moteur::Tache<> RobotEssai::_regles3b_suite(moteur::Lien<Unite> furet) {
       recuperee = refusee && reste && !f->abandonnee && f->commandable() && choisie;
       co_await _reel(0.4);
       co_await capture("regles3b_abandonnee_recuperee");
-      if (!j || !L) co_return;
+      if (_perdu(!j || !L)) co_return;
     }
     const LienU seule = jeu->_nouvelle("furet", Unite::ARVEL, pres(L->camp(Unite::ARVEL).base_pos + v3(380, 0, 150)), -PI / 2.0);
     co_await _image();
-    if (!j) co_return;
+    if (_perdu(!j)) co_return;
     if (seule) {
       jeu->abandonner({seule.get()});
       seule->abandon_jusqu = moteur::Horloges::unix() - 1.0;
     }
     co_await _jeu(1.6);
-    if (!j) co_return;
+    if (_perdu(!j)) co_return;
     tombee = seule && seule->tombee && !dans_liste(seule.get());
   }
   _note("Règle 3 : abandonnées survivantes ~10 min, récupérées par une nouvelle expédition (unité amie à côté), sinon perdues",
@@ -546,11 +535,11 @@ moteur::Tache<> RobotEssai::_regles3b_suite(moteur::Lien<Unite> furet) {
       _propre();
       co_await _reel(1.0);
       co_await capture("regles3b_grace_absence_bandeau");
-      if (!j) co_return;
+      if (_perdu(!j)) co_return;
       a.regler_echelle_temps(4.0);
       riposte = co_await attendre([&defenseur]() { return defenseur && defenseur->a_tire_depuis < 1.0; }, 25.0);
       a.regler_echelle_temps(1.0);
-      if (!j) co_return;
+      if (_perdu(!j)) co_return;
       jeu->autoriser_tir({false, false});
       if (tarkan) _teleporter(*tarkan, pres(v3(600, 0, 300)));
     }
@@ -560,7 +549,7 @@ moteur::Tache<> RobotEssai::_regles3b_suite(moteur::Lien<Unite> furet) {
     jeu->vieillir_grace(60.0);
     jeu->fin_grace();
     for (int i = 0; i < 3; ++i) co_await _image();
-    if (!j) co_return;
+    if (_perdu(!j)) co_return;
     I = jeu->interface().get();
     const bool cache = !(I && I->bandeau_grace && I->bandeau_grace->visible());
     const bool active = C && C->expedition.active;
@@ -572,12 +561,12 @@ moteur::Tache<> RobotEssai::_regles3b_suite(moteur::Lien<Unite> furet) {
     _tous_dans_base(bp, f ? std::vector<Unite*>{f.get()} : std::vector<Unite*>{});
     if (f) _teleporter(*f, pres(bp + v3(280, 0, 40)));
     co_await _jeu(0.3);
-    if (!j) co_return;
+    if (_perdu(!j)) co_return;
     jeu->commencer_grace("essai : fenêtre quittée");
     jeu->vieillir_grace(Principal::GRACE + 5.0);
     co_await _image();
     co_await _image();
-    if (!j) co_return;
+    if (_perdu(!j)) co_return;
     const std::string raison = rapport();
     const bool retrait = jeu->fini() && jeu->resultat_expedition() == "retrait" && raison.find("délai de grâce") != std::string::npos;
     const bool de_nouveau = etat_fiche(id_furet) == "abandonnee";
@@ -606,14 +595,14 @@ moteur::Tache<> RobotEssai::_regles3b_suite(moteur::Lien<Unite> furet) {
     _tous_dans_base(jeu->logistique()->camp(Unite::ARVEL).base_pos, f ? std::vector<Unite*>{f.get()} : std::vector<Unite*>{});
     jeu->se_retirer();
     co_await _image();
-    if (!j) co_return;
+    if (_perdu(!j)) co_return;
     const bool abandonnee = f && f->abandonnee;
     jeu->activer_regles(true);
     for (Unite* e : jeu->liste_unites())
       if (e->vivant && e->camp == Unite::KOSTRAVA && e->est_combattante())
         e->subir(99999.0, e->position() + v3(-30, 0, 0), "canon", nullptr);
     co_await attendre([this]() { return !jeu || jeu->fini(); }, 10.0);
-    if (!j) co_return;
+    if (_perdu(!j)) co_return;
     const bool victoire = jeu->fini() && jeu->resultat_expedition() == "victoire";
     const FicheUnite* ff = fiche(id_furet);
     const bool rentree = ff && ff->etat == "pret" && !ff->abandon;

@@ -27,6 +27,7 @@
 #include "scripts/logistique/convoi.h"
 #include "scripts/logistique/logistique.h"
 #include "scripts/robot/robot.h"
+#include "scripts/robot/robot_outils.h"
 
 namespace jeu {
 
@@ -34,9 +35,6 @@ namespace {
 using moteur::PI;
 using LienU = moteur::Lien<Unite>;
 
-glm::vec3 v3(double x, double y, double z) {
-  return {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
-}
 std::string pos_texte(glm::vec3 p) { return moteur::formater("(%.0f, %.0f, %.0f)", p.x, p.y, p.z); }
 double kervo_de(const Quantites& q) {
   for (const auto& [r, n] : q)
@@ -53,7 +51,7 @@ std::string sur_une_ligne(std::string t) {
 
 moteur::Tache<> RobotEssai::_recuperation_retour(int id_detruit) {
   moteur::Arbre& a = *arbre();
-  if (!jeu || !jeu->logistique() || !jeu->terrain() || !jeu->interface() || !C) co_return;
+  if (_perdu(!jeu || !jeu->logistique() || !jeu->terrain() || !jeu->interface() || !C)) co_return;
   const moteur::Lien<Principal> j = jeu;
   const moteur::Lien<Logistique> L = jeu->logistique();
   const moteur::Lien<Terrain> T = jeu->terrain();
@@ -95,11 +93,11 @@ moteur::Tache<> RobotEssai::_recuperation_retour(int id_detruit) {
                 pr->pivot->visible();
     co_await vue((bison->position() + echo->position()) * 0.5f, 230.0, -PI / 2.0 + 0.5);
     co_await _reel(0.3);
-    if (!vivant() || !bison || !echo) co_return;
+    if (_perdu(!vivant(), !bison || !echo)) co_return;
     jeu->selectionner({bison.get()});
     co_await clic(moteur::BOUTON_DROIT, ecran(echo->position() + v3(0, 1, 0)));
     co_await _jeu(0.1);  // l'ordre part au pas suivant
-    if (!vivant() || !bison || !echo) co_return;
+    if (_perdu(!vivant(), !bison || !echo)) co_return;
     ordre_clic = bison->depannage()->depannage == "aller" && bison->depannage()->cible_epave.get() == echo.get();
     if (seconde) {
       _teleporter(*seconde, pres(bp + v3(-20, 0, 190)));
@@ -122,7 +120,7 @@ moteur::Tache<> RobotEssai::_recuperation_retour(int id_detruit) {
       co_await _jeu(0.25);
     }
     a.regler_echelle_temps(1.0);
-    if (!vivant()) co_return;
+    if (_perdu(!vivant())) co_return;
     deposee = echo && (echo->epave_etat == "base" || echo->epave_etat == "convoi");
     duree = jeu->temps() - t0;
   }
@@ -138,7 +136,7 @@ moteur::Tache<> RobotEssai::_recuperation_retour(int id_detruit) {
       return e == "base" || e == "convoi" || e == "hors_carte" || e == "arrivee";
     }, 200.0);
     a.regler_echelle_temps(1.0);
-    if (!vivant()) co_return;
+    if (_perdu(!vivant())) co_return;
     if (!ramenee && bison && seconde)
       moteur::journal(moteur::formater("dépanneur : Bison en %s, état %s, route %d (fin %s), épave %s (%s), vitesse %.1f",
                                        pos_texte(bison->position()), bison->depannage()->depannage,
@@ -170,7 +168,7 @@ moteur::Tache<> RobotEssai::_recuperation_retour(int id_detruit) {
     co_await _jeu(0.5);
   }
   a.regler_echelle_temps(1.0);
-  if (!vivant() || !C) co_return;
+  if (_perdu(!vivant() || !C)) co_return;
   const bool arrivees = rentrees() && dans(C->expedition.epaves_arrivees, id_echo) &&
                         dans(C->expedition.epaves_arrivees, id_seconde);
   const bool epaves_ok = arrivees && convoi_vu;
@@ -201,14 +199,14 @@ moteur::Tache<> RobotEssai::_recuperation_retour(int id_detruit) {
     }
   }
   co_await _jeu(0.5);
-  if (!vivant()) co_return;
+  if (_perdu(!vivant())) co_return;
   std::vector<LienU> dedans;
   for (Unite* u : jeu->unites_dans_base()) dedans.emplace_back(u);
   const int n_dedans = static_cast<int>(dedans.size());
   const int n_dehors = static_cast<int>(jeu->unites_hors_base().size());
   co_await vue(bp + v3(110, 0, 10), 420.0, -PI / 2.0 + 0.5);
   if (Interface* I = jeu->interface().get(); I && I->btn_retirer) co_await _clic_bouton(*I->btn_retirer);
-  if (!vivant()) co_return;
+  if (_perdu(!vivant())) co_return;
   Interface* I = jeu->interface().get();
   const std::string texte = I && I->lbl_confirmer ? I->lbl_confirmer->texte() : "";
   const bool confirmation =
@@ -219,14 +217,14 @@ moteur::Tache<> RobotEssai::_recuperation_retour(int id_detruit) {
   co_await capture("t3b_confirmation_retrait_avertissement");
   _note("Confirmation du retrait : « N unité(s) hors de la base seront abandonnées »", confirmation,
         moteur::formater("(%d dans la base, %d dehors, texte : %s)", n_dedans, n_dehors, sur_une_ligne(texte)));
-  if (!vivant()) co_return;
+  if (_perdu(!vivant())) co_return;
 
   // 5. Les unités abandonnées.
   if (I = jeu->interface().get(); I && I->panneau_confirmer)
     if (auto* oui = dynamic_cast<moteur::Controle*>(I->panneau_confirmer->trouver_descendant("Oui")))
       co_await _clic_bouton(*oui);
   co_await _image();
-  if (!vivant()) co_return;
+  if (_perdu(!vivant())) co_return;
   bool evacuation = jeu->rapatriement();
   std::vector<int> ids_dedans;
   for (const LienU& u : dedans) {
@@ -239,11 +237,11 @@ moteur::Tache<> RobotEssai::_recuperation_retour(int id_detruit) {
   if (laissee) {
     co_await vue(laissee->position() + v3(-15, 0, 25), 140.0, -PI / 2.0 + 0.6);
     co_await _reel(0.3);
-    if (!vivant() || !laissee) co_return;
+    if (_perdu(!vivant(), !laissee)) co_return;
     jeu->selectionner({});
     co_await clic(moteur::BOUTON_GAUCHE, ecran(laissee->position()));
     co_await _jeu(0.1);
-    if (!vivant() || !laissee) co_return;
+    if (_perdu(!vivant(), !laissee)) co_return;
     clic_refuse = jeu->selection().empty();
     message = _message_carte({"abandonnée", "aucun ordre"});
     std::vector<Unite*> deux = {laissee.get()};
@@ -272,7 +270,7 @@ moteur::Tache<> RobotEssai::_recuperation_retour(int id_detruit) {
       a.regler_echelle_temps(4.0);
       riposte = co_await attendre([&laissee]() { return laissee && laissee->a_tire_depuis < 1.0; }, 25.0);
       a.regler_echelle_temps(1.0);
-      if (!vivant() || !laissee || !castor) co_return;
+      if (_perdu(!vivant(), !laissee || !castor)) co_return;
       jeu->autoriser_tir({false, false});
       if (tarkan) _teleporter(*tarkan, pres(v3(600, 0, 300)));
       _teleporter(*laissee, dehors);
@@ -282,7 +280,7 @@ moteur::Tache<> RobotEssai::_recuperation_retour(int id_detruit) {
       a.regler_echelle_temps(6.0);
       co_await _jeu(10.0);
       a.regler_echelle_temps(1.0);
-      if (!vivant() || !laissee || !castor) co_return;
+      if (_perdu(!vivant(), !laissee || !castor)) co_return;
       munitions = laissee->munitions;
       sans_ravitaillement = munitions == 0 && castor->stock >= Unite::STOCK_CASTOR - 0.01 &&
                             _dist2(laissee->position(), castor->position()) < Logistique::RAYON_CASTOR &&
@@ -291,7 +289,7 @@ moteur::Tache<> RobotEssai::_recuperation_retour(int id_detruit) {
       co_await vue((laissee->position() + castor->position()) * 0.5f, 110.0, -PI / 2.0 + 0.6);
       co_await _reel(5.0);
       co_await capture("t3b_unite_abandonnee_marquee");
-      if (!vivant()) co_return;
+      if (_perdu(!vivant())) co_return;
     }
     _note("Unité abandonnée : elle se défend seule (riposte), sans aucun ravitaillement ni renfort",
           riposte && sans_ravitaillement && consigne == "tenir",
@@ -327,13 +325,13 @@ moteur::Tache<> RobotEssai::_recuperation_retour(int id_detruit) {
     a.regler_echelle_temps(1.0);
     co_await _image();
     co_await _image();
-    if (!vivant()) co_return;
+    if (_perdu(!vivant())) co_return;
   }
   I = jeu->interface().get();
   const bool bouton = I && I->btn_retour_abandon && I->btn_retour_abandon->visible_dans_arbre() && !jeu->fini();
   if (I && I->btn_retour_abandon) co_await _clic_bouton(*I->btn_retour_abandon);
   co_await _image();
-  if (!vivant()) co_return;
+  if (_perdu(!vivant())) co_return;
   const bool fin = jeu->fini() && jeu->resultat_expedition() == "retrait";
   co_await _reel(0.6);
   co_await capture("t3_fin_expedition_retrait");
@@ -343,7 +341,7 @@ moteur::Tache<> RobotEssai::_recuperation_retour(int id_detruit) {
     co_return;
   }
   moteur::Lien<BaseArriere> B = ecran_base();
-  if (!B || !C) co_return;
+  if (_perdu(!C, !B)) co_return;
 
   // 8. Le bilan.
   {
@@ -373,13 +371,13 @@ moteur::Tache<> RobotEssai::_recuperation_retour(int id_detruit) {
     co_await capture("t3_bilan_retour_expedition");
     if (B && B->btn_bilan_ok()) co_await _clic_bouton(*B->btn_bilan_ok());
   }
-  if (!B || !C) co_return;
+  if (_perdu(!C, !B)) co_return;
 
   // 9. Les réparations.
   {
     B->choisir("atelier");
     co_await _reel(0.3);
-    if (!B || !C) co_return;
+    if (_perdu(!C, !B)) co_return;
     const bool boutons = B->boutons_reparation().count(id_echo) && B->boutons_reparation().count(id_seconde);
     bool moitie = false;
     if (const FicheUnite* f = C->unite(id_echo))

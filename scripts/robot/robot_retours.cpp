@@ -22,10 +22,6 @@ namespace jeu {
 
 namespace {
 bool proche(double a, double b, double tol) { return std::abs(a - b) <= tol; }
-double val(const Stock& s, const std::string& k) {
-  auto it = s.find(k);
-  return it == s.end() ? 0.0 : it->second;
-}
 // Le premier enfant contrôle d'un contrôle (nul sans).
 moteur::Controle* premier(moteur::Noeud* n) {
   if (!n) return nullptr;
@@ -57,6 +53,7 @@ void boutons_petits(const moteur::Noeud& n, float seuil, std::vector<std::string
 }  // namespace
 
 moteur::Tache<> RobotEssai::_retours_base() {
+  _annoncer(CONTROLES.at("_retours_base"));
   moteur::Lien<BaseArriere> B = ecran_base();
   if (!B || !C) {
     _note("Tableau de bord : la base arrière est ouverte", false, "(pas d'écran de la base arrière)");
@@ -81,13 +78,13 @@ moteur::Tache<> RobotEssai::_retours_base() {
                       B->btn_conseiller()->visible() && B->btn_conseiller()->texte().rfind("Conseiller (", 0) == 0;
   if (B->btn_conseiller()) co_await clic(moteur::BOUTON_GAUCHE, _centre_bouton(*B->btn_conseiller()));
   co_await _image();
-  if (!B) co_return;
+  if (_perdu_base(!B)) co_return;
   const bool conseiller = replie && B->panneau_bat() && B->panneau_bat()->visible() && B->boite_bat() &&
                           B->boite_bat()->trouver_descendant("TitreConseiller") && B->racine_hud() &&
                           B->panneau_bat()->taille().x <= 0.22f * B->racine_hud()->taille().x + 1.0f;
   if (auto it = B->pastilles().find("kervo"); it != B->pastilles().end() && it->second)
     co_await clic(moteur::BOUTON_GAUCHE, _centre_bouton(*it->second));
-  if (!B) co_return;
+  if (_perdu_base(!B)) co_return;
   const bool detail = B->choix_ressource() == "kervo" && B->boite_bat() &&
                       texte_de(premier(premier(B->boite_bat().get()))) == "Kervo";
 
@@ -110,7 +107,7 @@ moteur::Tache<> RobotEssai::_retours_base() {
   B->choisir("electronique");
   B->_maj();
   co_await _image();
-  if (!B) co_return;
+  if (_perdu_base(!B)) co_return;
   bool etiquette_rouge = false;
   if (B->lbl_etat_bat()) {
     const glm::vec4 couleur = B->lbl_etat_bat()->couleur_theme("texte");
@@ -154,7 +151,7 @@ moteur::Tache<> RobotEssai::_retours_base() {
   c.stabiliser_affichage();
   B->choisir("fonderie");
   co_await _image();
-  if (!B) co_return;
+  if (_perdu_base(!B)) co_return;
   const Conseil cf = c.conseil("fonderie");
   moteur::Bouton* bc = bouton_nomme(B->boite_bat().get(), "BoutonConseil");
   const std::string texte_bouton = bc ? bc->texte() : "—";
@@ -168,7 +165,7 @@ moteur::Tache<> RobotEssai::_retours_base() {
     chantier_lance = c.production.size() == production0.size() + 1 && c.production.back().type == "rocaille";
   }
   c.production = production0;
-  if (!B) co_return;
+  if (_perdu_base(!B)) co_return;
 
   // Arrêt et relance à la main.
   B->choisir("raffinerie");
@@ -177,7 +174,7 @@ moteur::Tache<> RobotEssai::_retours_base() {
   c.avancer(0.5);
   c._maj_etats_vus(0.0);
   const bool arretee = c.etat("raffinerie").msg == "arrêtée par vous" && c.etat_vu("raffinerie").msg == "arrêtée par vous";
-  if (!B) co_return;
+  if (_perdu_base(!B)) co_return;
   B->choisir("raffinerie");
   co_await _image();
   // Le conseil de l'usine arrêtée porte son bouton « Relancer ».
@@ -203,7 +200,7 @@ moteur::Tache<> RobotEssai::_retours_base() {
   c.batiments = batiments0;
   c.arretees.clear();
   c.accel = 1.0;
-  if (!B) co_return;
+  if (_perdu_base(!B)) co_return;
 
   // Base agrandie et prospection.
   const int sites = static_cast<int>(BaseArriere::EMPLACEMENTS.size());
@@ -215,7 +212,7 @@ moteur::Tache<> RobotEssai::_retours_base() {
     if (!B->cam()->derriere(p)) co_await clic(moteur::BOUTON_GAUCHE, B->cam()->projeter(p));
     touchee = B && B->choisi() == "site_1" && B->btn_prospecter();
   }
-  if (!B) co_return;
+  if (_perdu_base(!B)) co_return;
   c.ressources["carburant"] = std::max(val(c.ressources, "carburant"), 60.0);
   const double carb0 = val(c.ressources, "carburant");
   double cout_carb = 0.0;
@@ -227,7 +224,7 @@ moteur::Tache<> RobotEssai::_retours_base() {
   c.accel = 40.0;
   const bool decouvert = co_await _attendre_base_cond(trouve, 8.0);
   c.accel = 1.0;
-  if (!B) co_return;
+  if (_perdu_base(!B)) co_return;
   B->choisir("site_1");
   co_await _image();
   if (B && B->btn_action()) co_await _clic_bouton(*B->btn_action());
@@ -246,7 +243,7 @@ moteur::Tache<> RobotEssai::_retours_base() {
   const bool pauvre = filet_site > 0.0 && proche(extrait, (c.filet("puits") + filet_site) * 60.0, 0.01) &&
                       rapport >= 15.0 && !rares;
   c.accel = 1.0;
-  if (!B) co_return;
+  if (_perdu_base(!B)) co_return;
   B->choisir("site_1");
   B->_maj_batiments(true);
   B->_maj();

@@ -129,6 +129,7 @@ moteur::Tache<bool> RobotEssai::_vu_par_kostrava(moteur::Lien<Unite> u, double l
 }
 
 moteur::Tache<> RobotEssai::_retranchement() {
+  _annoncer(CONTROLES.at("_retranchement"));
   if (!co_await _ouvrir_partie_rapide("Retranchement", 1.0)) co_return;
   _couper_adversaire(false);
   _propre();
@@ -154,7 +155,7 @@ moteur::Tache<> RobotEssai::_retranchement() {
   const glm::vec3 tir = _point_en_vue(*f1, 200.0, {1.0f, 0.0f, 0.0f});
   _poser(*tarkan, tir, PI / 2.0);
   co_await _jeu(0.5);
-  if (!f1 || !tarkan || !jeu) co_return;
+  if (_perdu(!jeu, !f1 || !tarkan)) co_return;
   const double ref_direct = std::max(0.01, _degats_moyens(*f1, tarkan->position(), tarkan.get(), 60));
   const double ref_indirect = std::max(0.01, _degats_moyens(*f1, tarkan->position(), nullptr, 60));
   auto facteur = [&](Unite* tireur, double ref, int n) {
@@ -165,17 +166,17 @@ moteur::Tache<> RobotEssai::_retranchement() {
   auto bouton = [this]() -> moteur::Bouton* { return jeu && jeu->capacites() ? jeu->capacites()->btn_retrancher.get() : nullptr; };
   if (bastion) jeu->selectionner({bastion.get()});
   co_await _reel(0.3);
-  if (!f1 || !jeu) co_return;
+  if (_perdu(!jeu, !f1)) co_return;
   const bool cache = !bouton() || !bouton()->visible_dans_arbre();
   jeu->selectionner({f1.get()});
   co_await vue(f1->position() + glm::vec3(0.0f, 0.0f, 10.0f), 120.0, -PI / 2.0 + 0.6);
   co_await _reel(0.3);
-  if (!f1 || !jeu) co_return;
+  if (_perdu(!jeu, !f1)) co_return;
   const bool montre = bouton() && a_l_ecran(*bouton());
   const double t_ordre = jeu->temps();
   if (montre) co_await _clic_bouton(*bouton());
   co_await _jeu(0.1);
-  if (!f1 || !jeu || !jeu->fortifs()) co_return;
+  if (_perdu(!jeu || !jeu->fortifs(), !f1)) co_return;
   const PositionRetranchee* pos = f1->fortif();
   _note("Retranchement : bouton « Se retrancher » (seulement avec de l'infanterie) — l'unité creuse sur place",
         cache && montre && pos && jeu->fortifs()->nb_positions() == 1 && f1->ordre == "tenir" && pos->palier == 0,
@@ -189,16 +190,16 @@ moteur::Tache<> RobotEssai::_retranchement() {
 
   // Palier 1 : trous individuels.
   const double t1 = co_await _attendre_palier(f1, 1, 45.0) - t_ordre;
-  if (!f1 || !jeu) co_return;
+  if (_perdu(!jeu, !f1)) co_return;
   const double fac1 = facteur(tarkan.get(), ref_direct, 60);
   co_await _jeu(2.0);
-  if (!f1 || !jeu) co_return;
+  if (_perdu(!jeu, !f1)) co_return;
   jeu->selectionner({f1.get()});
   co_await vue(f1->position() + glm::vec3(0.0f, 0.0f, 8.0f), 70.0, -PI / 2.0 + 0.7);
   _propre();
   co_await _reel(0.6);
   co_await capture("retranchement_trous");
-  if (!f1 || !jeu) co_return;
+  if (_perdu(!jeu, !f1)) co_return;
   const std::string marque1 = f1->couvert_vu;
   const int p1 = f1->fortif() ? f1->fortif()->palier : -1;
   _note("Retranchement : trous individuels après 30 s, −25 % de dégâts",
@@ -210,31 +211,31 @@ moteur::Tache<> RobotEssai::_retranchement() {
   _poser(*furet, obs200, PI / 2.0);
   furet->capteur_actif = true;
   const bool vu1 = co_await _vu_par_kostrava(f1, 2.0);
-  if (!f1 || !furet || !jeu) co_return;
+  if (_perdu(!jeu, !f1 || !furet)) co_return;
   furet->capteur_actif = false;
 
   // Palier 2 : tranchée, discrète au-delà de 150 m.
   const double t2 = co_await _attendre_palier(f1, 2, 90.0) - t_ordre;
-  if (!f1 || !furet || !jeu) co_return;
+  if (_perdu(!jeu, !f1 || !furet)) co_return;
   const double fac2 = facteur(tarkan.get(), ref_direct, 60);
   _poser(*furet, obs200, PI / 2.0);
   furet->capteur_actif = true;
   co_await _jeu(1.5);
-  if (!f1 || !furet || !jeu) co_return;
+  if (_perdu(!jeu, !f1 || !furet)) co_return;
   const bool vu_loin = f1->visible_pour[Unite::KOSTRAVA];
   const glm::vec3 obs120 = _point_en_vue(*f1, 120.0, {1.0f, 0.0f, 0.3f});
   _poser(*furet, obs120, PI / 2.0);
   const bool vu_pres = co_await _vu_par_kostrava(f1, 2.0);
-  if (!f1 || !furet || !jeu) co_return;
+  if (_perdu(!jeu, !f1 || !furet)) co_return;
   furet->capteur_actif = false;
   _envoyer(*furet, Ordre::Genre::aller, {t.libre_proche({690.0f, 0.0f, 640.0f}, furet->genre_nav)});
   co_await _jeu(2.0);
-  if (!f1 || !jeu) co_return;
+  if (_perdu(!jeu, !f1)) co_return;
   co_await vue(f1->position() + glm::vec3(0.0f, 0.0f, 8.0f), 70.0, -PI / 2.0 + 0.7);
   _propre();
   co_await _reel(0.6);
   co_await capture("retranchement_tranchee");
-  if (!f1 || !jeu) co_return;
+  if (_perdu(!jeu, !f1)) co_return;
   const std::string marque2 = f1->couvert_vu;
   const int p2 = f1->fortif() ? f1->fortif()->palier : -1;
   _note("Retranchement : tranchée après 90 s, −50 %, invisible à plus de 150 m",
@@ -247,17 +248,17 @@ moteur::Tache<> RobotEssai::_retranchement() {
 
   // Palier 3 : position renforcée.
   const double t3 = co_await _attendre_palier(f1, 3, 120.0) - t_ordre;
-  if (!f1 || !jeu) co_return;
+  if (_perdu(!jeu, !f1)) co_return;
   const double fac3 = facteur(tarkan.get(), ref_direct, 60);
   const double fac3i = facteur(nullptr, ref_indirect, 60);
   co_await _jeu(2.0);
-  if (!f1 || !jeu) co_return;
+  if (_perdu(!jeu, !f1)) co_return;
   jeu->selectionner({f1.get()});
   co_await vue(f1->position() + glm::vec3(0.0f, 0.0f, 8.0f), 70.0, -PI / 2.0 + 0.7);
   _propre();
   co_await _reel(0.6);
   co_await capture("retranchement_renforcee");
-  if (!f1 || !jeu) co_return;
+  if (_perdu(!jeu, !f1)) co_return;
   std::string panneau;
   if (jeu->interface() && jeu->interface()->boite_sel)
     for (moteur::Controle* carte : jeu->interface()->boite_sel->enfants_controles())
@@ -272,13 +273,13 @@ moteur::Tache<> RobotEssai::_retranchement() {
                          fac3i, marque3, panneau));
   co_await mesurer("positions retranchées (vue rapprochée)", 3.0);
   const double ips = mesures.empty() ? 0.0 : mesures.back().ips;
-  if (!f1 || !f2 || !f3 || !jeu || !jeu->fortifs()) co_return;
+  if (_perdu(!jeu || !jeu->fortifs(), !f1 || !f2 || !f3)) co_return;
 
   // Partir : la position reste, libre, renforcée et dessinée.
   jeu->selectionner({f1.get()});
   jeu->ordre_aller(t.libre_proche(f1->position() + glm::vec3(-70.0f, 0.0f, 0.0f), f1->genre_nav));
   co_await _jeu(2.0);
-  if (!f1 || !f2 || !f3 || !jeu || !jeu->fortifs()) co_return;
+  if (_perdu(!jeu || !jeu->fortifs(), !f1 || !f2 || !f3)) co_return;
   const bool libre = f1->fortif() == nullptr && !position->occupant;
   const bool toujours3 = position->palier == 3;
   const bool dessinee = jeu->fortifs()->visible_joueur(*position);
@@ -295,20 +296,20 @@ moteur::Tache<> RobotEssai::_retranchement() {
   if (moteur::Bouton* b = bouton(); b && b->visible_dans_arbre()) co_await _clic_bouton(*b);
   bool arrive = false;
   for (double w = 0.0; w < 8.0 && !arrive; w += 0.1) {
-    if (!f2 || !jeu || !jeu->fortifs()) co_return;
+    if (_perdu(!jeu || !jeu->fortifs(), !f2)) co_return;
     arrive = jeu->fortifs()->palier(*f2) == 3;
     if (!arrive) co_await _jeu(0.1);
   }
-  if (!f2 || !jeu || !jeu->fortifs()) co_return;
+  if (_perdu(!jeu || !jeu->fortifs(), !f2)) co_return;
   const bool meme = f2->fortif() == position.get();
   const double fac_reprise = tarkan ? _degats_moyens(*f2, tarkan->position(), tarkan.get(), 60) / ref_direct : 0.0;
   co_await _jeu(2.0);
-  if (!f2 || !jeu || !jeu->fortifs()) co_return;
+  if (_perdu(!jeu || !jeu->fortifs(), !f2)) co_return;
   co_await vue(f2->position() + glm::vec3(0.0f, 0.0f, 8.0f), 75.0, -PI / 2.0 + 0.7);
   _propre();
   co_await _reel(0.5);
   co_await capture("retranchement_reprise");
-  if (!f2 || !jeu || !jeu->fortifs()) co_return;
+  if (_perdu(!jeu || !jeu->fortifs(), !f2)) co_return;
   _note("Retranchement : une autre unité reprend la position aussitôt (renforcée, −65 %)",
         meme && arrive && std::abs(fac_reprise - 0.35) < 0.05 && jeu->fortifs()->nb_positions() == 1 &&
             f2->couvert_vu == "renforcée",
@@ -320,25 +321,25 @@ moteur::Tache<> RobotEssai::_retranchement() {
   if (!ennemi || !f3) co_return;
   ennemi->capteur_actif = false;
   co_await _jeu(0.3);
-  if (!ennemi || !f3 || !jeu || !jeu->fortifs()) co_return;
+  if (_perdu(!jeu || !jeu->fortifs(), !ennemi || !f3)) co_return;
   jeu->fortifs()->retrancher({ennemi.get()});
   std::shared_ptr<PositionRetranchee> pos_ennemie;
   for (const auto& p : jeu->fortifs()->positions)
     if (p.get() == ennemi->fortif()) pos_ennemie = p;
   co_await _jeu(1.0);
-  if (!ennemi || !f3 || !jeu || !jeu->fortifs()) co_return;
+  if (_perdu(!jeu || !jeu->fortifs(), !ennemi || !f3)) co_return;
   const bool cachee = pos_ennemie && !jeu->fortifs()->visible_joueur(*pos_ennemie);
   _poser(*f3, _point_en_vue(*ennemi, 110.0, {-1.0f, 0.0f, 0.0f}), PI / 2.0);
   bool reperee = false;
   for (double w = 0.0; w < 3.0 && !reperee; w += 0.1) {
-    if (!jeu || !jeu->fortifs()) co_return;
+    if (_perdu(!jeu || !jeu->fortifs())) co_return;
     reperee = pos_ennemie && jeu->fortifs()->visible_joueur(*pos_ennemie);
     if (!reperee) co_await _jeu(0.1);
   }
-  if (!f3 || !jeu || !jeu->fortifs()) co_return;
+  if (_perdu(!jeu || !jeu->fortifs(), !f3)) co_return;
   _teleporter(*f3, t.libre_proche(RANGEMENT, f3->genre_nav));
   co_await _jeu(1.5);
-  if (!jeu || !jeu->fortifs()) co_return;
+  if (_perdu(!jeu || !jeu->fortifs())) co_return;
   const bool reste = pos_ennemie && jeu->fortifs()->visible_joueur(*pos_ennemie);
   _note("Retranchement : une position ennemie n'est dessinée qu'une fois repérée (puis elle le reste)",
         cachee && reperee && reste,

@@ -124,7 +124,7 @@ moteur::Tache<RobotEssai::RapportBonds> RobotEssai::_suivre_bonds(std::shared_pt
 }
 
 moteur::Tache<> RobotEssai::_cliquer_mission(std::string cle) {
-  if (!jeu || !jeu->interface()) co_return;
+  if (_perdu(!jeu || !jeu->interface())) co_return;
   auto it = jeu->interface()->btns_mission.find(cle);
   if (it == jeu->interface()->btns_mission.end() || !it->second) co_return;
   co_await _clic_bouton(*it->second);
@@ -133,10 +133,11 @@ moteur::Tache<> RobotEssai::_cliquer_mission(std::string cle) {
 // --- Le scénario ---
 
 moteur::Tache<> RobotEssai::_sections_essai() {
+  _annoncer(CONTROLES.at("_sections_essai"));
   if (!co_await _ouvrir_partie_rapide("Sections", 1.5)) co_return;
   _couper_adversaire(false);
   _propre();
-  if (!jeu->sections()) co_return;
+  if (_perdu(!jeu->sections())) co_return;
   moteur::Lien<Sections> S = jeu->sections().get();
   std::vector<std::shared_ptr<Section>> sec0, pel0, ennemies;
   for (const auto& s : S->liste) {
@@ -177,10 +178,10 @@ moteur::Tache<> RobotEssai::_sections_essai() {
     jeu->selectionner({});
     co_await vue(p, 140.0, -PI / 2.0 + 0.5);
     co_await _reel(0.3);
-    if (!jeu || !fus[1]) co_return;
+    if (_perdu(!jeu, !fus[1])) co_return;
     const glm::vec2 e = ecran(plus_haut(fus[1]->position(), 1.5));
     co_await _taper(e);
-    if (!jeu || !jeu->interface()) co_return;
+    if (_perdu(!jeu || !jeu->interface())) co_return;
     I = jeu->interface().get();
     const int n1 = static_cast<int>(jeu->selection().size());
     const bool missions = I->boite_missions && I->boite_missions->visible();
@@ -191,7 +192,7 @@ moteur::Tache<> RobotEssai::_sections_essai() {
     const int h_consignes = I->boite_consignes ? static_cast<int>(I->boite_consignes->taille_min_combinee().y) : 0;
     co_await _reel(0.3);
     co_await _taper(e);
-    if (!jeu || !jeu->interface()) co_return;
+    if (_perdu(!jeu || !jeu->interface())) co_return;
     const int n2 = static_cast<int>(jeu->selection().size());
     const bool seul = n2 == 1 && jeu->selection().front().get() == fus[1].get();
     const bool cachee = !I->boite_missions || !I->boite_missions->visible();
@@ -227,13 +228,13 @@ moteur::Tache<> RobotEssai::_sections_essai() {
     co_await vue(point, 260.0, -PI / 2.0 + 0.4);
     co_await _reel(0.3);
     co_await _cliquer_mission("tenir");
-    if (!jeu || !jeu->interface()) co_return;
+    if (_perdu(!jeu || !jeu->interface())) co_return;
     I = jeu->interface().get();
     const bool attente = jeu->mode_mission() == "tenir" && I->btns_mission.count("tenir") &&
                          I->btns_mission["tenir"] && I->btns_mission["tenir"]->texte() == "Touchez…";
     co_await vue(point, 260.0, -PI / 2.0 + 0.4);
     co_await _taper(ecran(_sol_vers(point)));
-    if (!jeu) co_return;
+    if (_perdu(!jeu)) co_return;
     const bool ordonnee = sec->mission == "tenir";
     arbre()->regler_echelle_temps(4.0);
     co_await attendre([&liste_fus]() {
@@ -247,7 +248,7 @@ moteur::Tache<> RobotEssai::_sections_essai() {
       return true;
     }, 10.0, 0.25);
     arbre()->regler_echelle_temps(1.0);
-    if (!jeu || !jeu->terrain()) co_return;
+    if (_perdu(!jeu || !jeu->terrain())) co_return;
     std::vector<std::string> couverts;
     int nommes = 0, retranches = 0;
     for (Unite* u : liste_fus()) {
@@ -257,7 +258,7 @@ moteur::Tache<> RobotEssai::_sections_essai() {
       if (u->fortif()) ++retranches;
     }
     co_await _jeu(2.0);
-    if (!jeu || !S) co_return;
+    if (_perdu(!jeu, !S)) co_return;
     co_await vue(S->centre(*sec) + glm::vec3(0.0f, 0.0f, 25.0f), 170.0, -PI / 2.0 + 0.6);
     _propre();
     co_await _reel(0.4);
@@ -268,7 +269,7 @@ moteur::Tache<> RobotEssai::_sections_essai() {
           moteur::formater("(attente du point %s, mission %s, couverts : %s, retranchés %d/3)", attente, ordonnee,
                            joindre(couverts, ", "), retranches));
   }
-  if (!jeu || !S) co_return;
+  if (_perdu(!jeu, !S)) co_return;
   t = jeu->terrain().get();
 
   // --- Attaquer ---
@@ -283,18 +284,18 @@ moteur::Tache<> RobotEssai::_sections_essai() {
       drone->donner_route({drone->position()});
     }
     co_await attendre([&tarkan]() { return tarkan && tarkan->visible_pour[Unite::ARVEL]; }, 4.0, 0.1);
-    if (!jeu || !tarkan) co_return;
+    if (_perdu(!jeu, !tarkan)) co_return;
     jeu->selectionner(liste_fus());
     co_await vue((depart + pc) * 0.5f, 520.0, -PI / 2.0 + 0.3);
     co_await _reel(0.3);
     co_await _cliquer_mission("attaquer");
-    if (!jeu || !tarkan) co_return;
+    if (_perdu(!jeu, !tarkan)) co_return;
     co_await _taper(ecran(plus_haut(tarkan->position(), 1.5)));
-    if (!jeu || !tarkan) co_return;
+    if (_perdu(!jeu, !tarkan)) co_return;
     const bool lancee = sec->mission == "attaquer" && sec->cible.get() == tarkan.get();
     const RapportBonds r = co_await _suivre_bonds(
         sec, [&sec]() { return sec->etat == "assaut" || sec->mission != "attaquer"; }, 160.0, "sections_attaque_bonds");
-    if (!jeu || !S) co_return;
+    if (_perdu(!jeu, !S)) co_return;
     bool assaut = sec->etat == "assaut";
     for (Unite* u : liste_fus())
       if (u->ordre != "attaquer" || u->cible_ordre.get() != tarkan.get()) assaut = false;
@@ -322,26 +323,26 @@ moteur::Tache<> RobotEssai::_sections_essai() {
     const glm::vec3 po = _point_ouvert(depart + glm::vec3(560.0f, 0.0f, 0.0f), 100.0);
     _poser(*furet, po, PI / 2.0);
     co_await _jeu(1.0);
-    if (!jeu || !furet) co_return;
+    if (_perdu(!jeu, !furet)) co_return;
     const bool cache = !furet->visible_pour[Unite::ARVEL];
     jeu->selectionner(liste_fus());
     co_await vue((depart + po) * 0.5f, 520.0, -PI / 2.0 + 0.3);
     co_await _cliquer_mission("reconnaitre");
     co_await vue(po, 300.0, -PI / 2.0 + 0.3);
     co_await _taper(ecran(_sol_vers(po)));
-    if (!jeu || !furet) co_return;
+    if (_perdu(!jeu, !furet)) co_return;
     double vmax = 0.0;
     arbre()->regler_echelle_temps(4.0);
     for (double w = 0.0; w < 150.0 && sec->contact.empty(); w += 0.25) {
       if (sec->mission == "reconnaitre")
         for (Unite* u : liste_fus()) vmax = std::max(vmax, std::abs(u->vitesse));
       co_await _jeu(0.25);
-      if (!jeu || !furet) co_return;
+      if (_perdu(!jeu, !furet)) co_return;
     }
     arbre()->regler_echelle_temps(1.0);
     const double d_contact = glm::length(S->centre(*sec) - furet->position());
     co_await _jeu(3.0);
-    if (!jeu || !S) co_return;
+    if (_perdu(!jeu, !S)) co_return;
     bool arretee = true;
     for (Unite* u : liste_fus())
       if (!(std::abs(u->vitesse) < 1.5 || u->route.size() <= 1)) arretee = false;
@@ -356,12 +357,15 @@ moteur::Tache<> RobotEssai::_sections_essai() {
                            static_cast<int>(d_contact), vmax, arretee));
     S->annuler(liste_fus());
     if (furet) _teleporter(*furet, t->libre_proche(LOIN_EST));
+  } else {
+    _non_joue("Sections : mission Reconnaître — progression prudente, arrêt à couvert et compte rendu au premier contact",
+              "Kostrava n'a plus de Furet à observer");
   }
   co_await _sections_suite(sec, fus);
 }
 
 moteur::Tache<> RobotEssai::_sections_suite(std::shared_ptr<Section> sec, std::vector<moteur::Lien<Unite>> fus) {
-  if (!jeu || !jeu->sections() || !jeu->terrain()) co_return;
+  if (_perdu(!jeu || !jeu->sections() || !jeu->terrain())) co_return;
   moteur::Lien<Sections> S = jeu->sections().get();
   Terrain* t = jeu->terrain().get();
   auto liste_fus = [&fus]() { return vivants_de(fus); };
@@ -383,7 +387,7 @@ moteur::Tache<> RobotEssai::_sections_suite(std::shared_ptr<Section> sec, std::v
       return true;
     }, 30.0, 0.25);
     arbre()->regler_echelle_temps(1.0);
-    if (!jeu || !furet || !S) co_return;
+    if (_perdu(!jeu, !furet || !S)) co_return;
     bool retenu = !liste_fus().empty();
     for (Unite* u : liste_fus())
       if (u->tir_retenu <= 0.0) retenu = false;
@@ -404,10 +408,10 @@ moteur::Tache<> RobotEssai::_sections_suite(std::shared_ptr<Section> sec, std::v
       drone->donner_route({drone->position()});
     }
     co_await attendre([&furet]() { return furet && furet->visible_pour[Unite::ARVEL]; }, 4.0, 0.1);
-    if (!jeu || !furet) co_return;
+    if (_perdu(!jeu, !furet)) co_return;
     for (Unite* u : liste_fus()) u->a_tire_depuis = 99.0;
     co_await _jeu(4.0);
-    if (!jeu || !furet) co_return;
+    if (_perdu(!jeu, !furet)) co_return;
     bool silence = true;
     for (Unite* u : liste_fus())
       if (u->a_tire_depuis <= 3.9) silence = false;
@@ -420,7 +424,7 @@ moteur::Tache<> RobotEssai::_sections_suite(std::shared_ptr<Section> sec, std::v
       return false;
     }, 6.0, 0.1);
     co_await _jeu(0.6);
-    if (!jeu || !furet) co_return;
+    if (_perdu(!jeu, !furet)) co_return;
     const bool declenchee = sec->declenche >= 0.0;
     jeu->autoriser_tir({false, false});
     for (auto& [l, r] : retenues)
@@ -429,7 +433,7 @@ moteur::Tache<> RobotEssai::_sections_suite(std::shared_ptr<Section> sec, std::v
     arbre()->regler_echelle_temps(4.0);
     co_await attendre([&sec]() { return sec->mission == "replier"; }, 30.0, 0.25);
     arbre()->regler_echelle_temps(1.0);
-    if (!jeu || !S) co_return;
+    if (_perdu(!jeu, !S)) co_return;
     _note("Sections : mission Embusquer — pas un tir tant que l'ennemi est loin, feu à courte portée, puis repli",
           retenu && silence && feu && declenchee && sec->mission == "replier",
           moteur::formater("(tir retenu %s, silence à %d m %s, feu à courte portée %s, déclenchée %s, puis « %s »)",
@@ -440,6 +444,9 @@ moteur::Tache<> RobotEssai::_sections_suite(std::shared_ptr<Section> sec, std::v
       drone->donner_route({drone->position()});
     }
     S->annuler(liste_fus());
+  } else {
+    _non_joue("Sections : mission Embusquer — pas un tir tant que l'ennemi est loin, feu à courte portée, puis repli",
+              fus.empty() ? "plus de fusiliers dans la section" : "Kostrava n'a plus de Furet à surprendre");
   }
 
   // --- Se replier ---
@@ -451,7 +458,7 @@ moteur::Tache<> RobotEssai::_sections_suite(std::shared_ptr<Section> sec, std::v
     co_await _cliquer_mission("replier");
     const RapportBonds r =
         co_await _suivre_bonds(sec, [&sec]() { return sec->mission != "replier"; }, 200.0, "sections_repli_en_ordre");
-    if (!jeu || !S) co_return;
+    if (_perdu(!jeu, !S)) co_return;
     const double arrivee = _dist2(S->centre(*sec), repli);
     _note("Sections : mission Se replier — en ordre (une moitié couvre l'autre) jusqu'au point de repli",
           r.bonds >= 3 && r.alterne >= 0.85 && sec->mission == "tenir" && arrivee < 80.0,
@@ -464,7 +471,7 @@ moteur::Tache<> RobotEssai::_sections_suite(std::shared_ptr<Section> sec, std::v
     jeu->selectionner(liste_fus());
     co_await _cliquer_mission("escorter");
     co_await _jeu(0.1);
-    if (!jeu || !S) co_return;
+    if (_perdu(!jeu, !S)) co_return;
     bool escorte = sec->mission == "escorter";
     for (Unite* u : liste_fus())
       if (!u->consignes() || u->consignes()->consigne != "escorter") escorte = false;
@@ -480,7 +487,7 @@ moteur::Tache<> RobotEssai::_sections_suite(std::shared_ptr<Section> sec, std::v
     moteur::Lien<Unite> ancien = sec->chef;
     if (ancien) ancien->subir(99999.0, ancien->position() + glm::vec3(10.0f, 0.0f, 0.0f), "canon", nullptr);
     co_await _jeu(0.5);
-    if (!jeu || !S) co_return;
+    if (_perdu(!jeu, !S)) co_return;
     moteur::Lien<Unite> nouveau = sec->chef;
     const bool reduite = S->coordination_reduite(*sec) && nouveau &&
                          std::abs(S->mult_precision(*nouveau) - 0.8) < 0.001;
@@ -493,7 +500,7 @@ moteur::Tache<> RobotEssai::_sections_suite(std::shared_ptr<Section> sec, std::v
     arbre()->regler_echelle_temps(4.0);
     co_await _jeu(20.5);
     arbre()->regler_echelle_temps(1.0);
-    if (!jeu || !S) co_return;
+    if (_perdu(!jeu, !S)) co_return;
     const bool revenue = !S->coordination_reduite(*sec) && sec->chef && S->mult_precision(*sec->chef) == 1.0;
     _note("Sections : chef tué — un nouveau chef (fanion), coordination réduite 20 s (précision −20 %), puis normale",
           fanion && reduite && revenue,
@@ -523,7 +530,7 @@ moteur::Tache<> RobotEssai::_sections_suite(std::shared_ptr<Section> sec, std::v
       grive_e->donner_route({grive_e->position()});
     }
     co_await attendre([&char_j]() { return char_j && char_j->visible_pour[Unite::KOSTRAVA]; }, 5.0, 0.1);
-    if (!jeu || !S || !jeu->ia()) co_return;
+    if (_perdu(!jeu || !jeu->ia(), !S)) co_return;
     if (!jeu->ia()->groupes.empty()) {
       GroupeIA& g = jeu->ia()->groupes.front();
       g.etat = "consigne";
@@ -534,7 +541,7 @@ moteur::Tache<> RobotEssai::_sections_suite(std::shared_ptr<Section> sec, std::v
     const RapportBonds r = co_await _suivre_bonds(
         ennemie, [&ennemie]() { return ennemie->pas_bonds >= 4 || ennemie->mission != "attaquer"; }, 120.0,
         "sections_kostrava_bonds");
-    if (!jeu || !S) co_return;
+    if (_perdu(!jeu, !S)) co_return;
     _note("Sections : le peloton de Kostrava progresse aussi par bonds de couvert en couvert",
           lancee && r.bonds >= 3 && r.alterne >= 0.85,
           moteur::formater("(mission %s, %d bonds, une seule moitié en mouvement %d %%, fins à couvert %d %%)", lancee,
@@ -557,7 +564,7 @@ moteur::Tache<> RobotEssai::_sections_suite(std::shared_ptr<Section> sec, std::v
     }
   }
   BaseArriere* B = ecran_base();
-  if (!C || !B) co_return;
+  if (_perdu(!C, !B)) co_return;
   for (int id : std::vector<int>(C->grille["infanterie"]))
     if (id != 0) C->retirer_de_grille(id);
   int places = 0;
@@ -566,7 +573,7 @@ moteur::Tache<> RobotEssai::_sections_suite(std::shared_ptr<Section> sec, std::v
   B->ouvrir_grille();
   co_await _reel(0.8);
   B = ecran_base();
-  if (!C || !B) co_return;
+  if (_perdu(!C, !B)) co_return;
   std::vector<std::string> inf, lourdes;
   auto textes = [B](const std::string& cat) {
     std::vector<std::string> v;
@@ -601,7 +608,7 @@ moteur::Tache<> RobotEssai::_sections_suite(std::shared_ptr<Section> sec, std::v
   if (BaseArriere* B2 = ecran_base()) B2->fermer_grille();
 
   // --- Expédition ---
-  if (!C) co_return;
+  if (_perdu(!C)) co_return;
   for (int id : std::vector<int>(C->grille["legeres"]))
     if (id != 0) C->retirer_de_grille(id);
   C->hommes = std::max(C->hommes, 80.0);
@@ -612,7 +619,7 @@ moteur::Tache<> RobotEssai::_sections_suite(std::shared_ptr<Section> sec, std::v
     co_return;
   }
   co_await _reel(1.0);
-  if (!jeu || !jeu->sections()) co_return;
+  if (_perdu(!jeu || !jeu->sections())) co_return;
   std::vector<std::shared_ptr<Section>> arrivees;
   for (const auto& s : jeu->sections()->liste)
     if (s->camp == Unite::ARVEL && s->genre == "section") arrivees.push_back(s);
@@ -625,16 +632,16 @@ moteur::Tache<> RobotEssai::_sections_suite(std::shared_ptr<Section> sec, std::v
 
 // --- Course filmée ---
 
-moteur::Tache<> RobotEssai::_video_sections() {
+moteur::Tache<bool> RobotEssai::_video_sections() {
   moteur::Arbre& a = *arbre();
   {
     const std::uint64_t id = a.id_ecran_courant();
     BaseArriere* B = ecran_base();
     if (B && B->btn_rapide()) co_await clic(moteur::BOUTON_GAUCHE, _centre_bouton(*B->btn_rapide()));
-    if (!co_await _attendre_combat(id)) co_return;
+    if (!co_await _attendre_combat(id)) co_return false;
   }
   co_await _reel(1.0);
-  if (!jeu || !jeu->sections() || !jeu->terrain()) co_return;
+  if (!jeu || !jeu->sections() || !jeu->terrain()) co_return false;
   _couper_adversaire(true);
   if (jeu->interface() && jeu->interface()->aide) jeu->interface()->aide->regler_visible(false);
   std::shared_ptr<Section> sec;
@@ -646,7 +653,7 @@ moteur::Tache<> RobotEssai::_video_sections() {
   // Sans section du joueur, rien à filmer.
   if (!sec) {
     moteur::journal("AUTOTEST vidéo sections : 0 bonds");
-    co_return;
+    co_return false;
   }
   const std::vector<Unite*> fus = Sections::vivants(*sec);
   _couper_capteurs_ennemis();
@@ -664,14 +671,14 @@ moteur::Tache<> RobotEssai::_video_sections() {
     grive->donner_route({grive->position()});
   }
   co_await attendre([&tarkan]() { return tarkan && tarkan->visible_pour[Unite::ARVEL]; }, 4.0, 0.1);
-  if (!jeu || !jeu->sections()) co_return;
+  if (!jeu || !jeu->sections()) co_return false;
   jeu->selectionner(Sections::vivants(*sec));
   jeu->sections()->mission(sec, "attaquer", std::nullopt, tarkan.get());
   jeu->regler_vitesse(2.0);
   a.regler_echelle_temps(2.0);
   const std::int64_t t0 = moteur::Horloges::monotone_ms();
   while (moteur::Horloges::monotone_ms() - t0 < 60000 && sec->etat != "assaut") {
-    if (!jeu || !jeu->sections()) co_return;
+    if (!jeu || !jeu->sections()) co_return false;
     if (cam) {
       cam->distance_voulue = 260.0;
       cam->lacet_voulu = -PI / 2.0 + 0.55;
@@ -681,6 +688,7 @@ moteur::Tache<> RobotEssai::_video_sections() {
   }
   co_await _reel(4.0);
   moteur::journal(moteur::formater("AUTOTEST vidéo sections : %d bonds", sec->pas_bonds));
+  co_return sec->pas_bonds > 0;
 }
 
 }  // namespace jeu

@@ -25,6 +25,7 @@
 #include "scripts/combat/vision.h"
 #include "scripts/interface/interface.h"
 #include "scripts/robot/robot.h"
+#include "scripts/robot/robot_outils.h"
 
 namespace jeu {
 
@@ -36,9 +37,6 @@ constexpr glm::vec3 RANGEMENT{-680.0f, 0.0f, 300.0f};
 constexpr glm::vec3 RANGEMENT_PIED{-680.0f, 0.0f, 320.0f};
 
 glm::vec3 plus_haut(glm::vec3 p, double h) { return p + glm::vec3(0.0f, static_cast<float>(h), 0.0f); }
-glm::vec3 v3(double x, double y, double z) {
-  return {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
-}
 std::string pos_texte(glm::vec3 p) { return moteur::formater("(%.0f, %.0f, %.0f)", p.x, p.y, p.z); }
 Unite* premiere(const std::vector<Unite*>& v) { return v.empty() ? nullptr : v.front(); }
 }  // namespace
@@ -98,6 +96,7 @@ void RobotEssai::_garer_drone(Unite& g, glm::vec3 p) {
 // --- Cadre ---
 
 moteur::Tache<> RobotEssai::_terrain_tactique() {
+  _annoncer(CONTROLES.at("_terrain_tactique"));
   moteur::Arbre& a = *arbre();
   {
     const std::uint64_t id = a.id_ecran_courant();
@@ -183,7 +182,7 @@ moteur::Tache<> RobotEssai::_terrain_tactique() {
 // --- Crêtes ---
 
 moteur::Tache<> RobotEssai::_crete_essai() {
-  if (!jeu || !jeu->terrain()) co_return;
+  if (_perdu(!jeu || !jeu->terrain())) co_return;
   moteur::Lien<Unite> b = premiere(unites(Unite::ARVEL, "bastion"));
   moteur::Lien<Unite> g = premiere(unites(Unite::ARVEL, "grive"));
   moteur::Lien<Unite> k = _ennemi("tarkan");
@@ -206,7 +205,7 @@ moteur::Tache<> RobotEssai::_crete_essai() {
   k->capteur_actif = true;
   jeu->autoriser_tir({true, false});
   co_await _jeu(1.5);
-  if (!b || !k || !jeu) co_return;
+  if (_perdu(!jeu, !b || !k)) co_return;
 
   const double d = _dist2(b->position(), k->position());
   const bool ldv = t.ligne_de_vue(Terrain::oeil(*b), Terrain::point_vise(*k));
@@ -214,7 +213,7 @@ moteur::Tache<> RobotEssai::_crete_essai() {
   const bool b_vu = b->visible_pour[Unite::KOSTRAVA];
   ChampVue* cv = jeu->champ_vue().get();
   co_await attendre([this]() { return jeu && jeu->champ_vue() && jeu->champ_vue()->a_jour(); }, 5.0, 0.1);
-  if (!b || !k || !jeu) co_return;
+  if (_perdu(!jeu, !b || !k)) co_return;
   cv = jeu->champ_vue().get();
   const bool derriere = cv && cv->case_vue(k->position());
   glm::vec3 devant = b->position() + glm::vec3(60.0f, 0.0f, 0.0f);
@@ -242,7 +241,7 @@ moteur::Tache<> RobotEssai::_crete_essai() {
   _propre();
   co_await _reel(0.5);
   co_await capture("terrain_crete_masque");
-  if (!b || !k || !g || !jeu) co_return;
+  if (_perdu(!jeu, !b || !k || !g)) co_return;
   _note(moteur::formater("Terrain : une crête bloque la vue (ni l'un ni l'autre ne se voient à %d m, portée %d m)", d,
                          b->portee_tir()),
         !ldv && !k_vu && !b_vu && d < b->portee_tir(),
@@ -256,10 +255,10 @@ moteur::Tache<> RobotEssai::_crete_essai() {
   _envoyer(*g, Ordre::Genre::aller, {k->position()});
   const auto tarkan_vu = [k]() { return k && k->visible_pour[Unite::ARVEL]; };
   const bool par_drone = co_await attendre(tarkan_vu, 4.0, 0.1);
-  if (!b || !k || !g || !jeu) co_return;
+  if (_perdu(!jeu, !b || !k || !g)) co_return;
   const double t0 = b->a_tire_depuis;
   co_await _jeu(6.0);
-  if (!b || !k || !g || !jeu) co_return;
+  if (_perdu(!jeu, !b || !k || !g)) co_return;
   const bool retenu = b->a_tire_depuis - t0 >= 5.9 && !b->cible_tir;
   co_await capture("terrain_crete_drone_voit_tir_impossible");
   _note("Terrain : repéré par un drone, le Tarkan derrière la crête ne peut pas être pris au tir direct",
@@ -297,7 +296,7 @@ moteur::Tache<> RobotEssai::_crete_essai() {
   }
   _note("Terrain : sans crête entre eux, le Tarkan est vu et pris pour cible", degage && tir,
         moteur::formater("(position dégagée trouvée %s, tir %s)", degage, tir));
-  if (!jeu) co_return;
+  if (_perdu(!jeu)) co_return;
   jeu->autoriser_tir({false, false});
   for (Unite* u : {b.get(), k.get()})
     if (u) u->pv = u->pv_max;
@@ -308,7 +307,7 @@ moteur::Tache<> RobotEssai::_crete_essai() {
 // --- Talus ---
 
 moteur::Tache<> RobotEssai::_talus_essai() {
-  if (!jeu || !jeu->terrain()) co_return;
+  if (_perdu(!jeu || !jeu->terrain())) co_return;
   moteur::Lien<Unite> b = premiere(unites(Unite::ARVEL, "bastion"));
   moteur::Lien<Unite> o = premiere(unites(Unite::ARVEL, "ombres"));
   moteur::Lien<Unite> k = _ennemi("tarkan");
@@ -377,7 +376,7 @@ moteur::Tache<> RobotEssai::_talus_essai() {
         moteur::formater("(Bastion : %.0f derrière contre %.0f à découvert = ×%.2f ; même côté ×%.2f ; Ombres ×%.2f)",
                          abri, decouvert, r_vehicule, r_meme, r_pied));
 
-  if (!jeu || !jeu->terrain()) co_return;
+  if (_perdu(!jeu || !jeu->terrain())) co_return;
   Terrain& t2 = *jeu->terrain();
   const glm::vec3 depart = _sol_vers(m3 + n3 * 40.0f), arrivee = _sol_vers(m3 - n3 * 40.0f);
   const std::vector<glm::vec3> roues = t2.chemin(depart, arrivee, Terrain::ROUES);
@@ -400,7 +399,7 @@ moteur::Tache<> RobotEssai::_talus_essai() {
 // --- Bois ---
 
 moteur::Tache<> RobotEssai::_bois_essai() {
-  if (!jeu || !jeu->terrain()) co_return;
+  if (_perdu(!jeu || !jeu->terrain())) co_return;
   moteur::Lien<Unite> b = premiere(unites(Unite::ARVEL, "bastion"));
   moteur::Lien<Unite> k = _ennemi("tarkan");
   moteur::Lien<Unite> f = _ennemi("furet");
@@ -454,17 +453,17 @@ moteur::Tache<> RobotEssai::_bois_essai() {
   f->capteur_actif = true;
   _poser(*f, o300, 0.0);
   co_await _jeu(1.0);
-  if (!b || !f || !jeu) co_return;
+  if (_perdu(!jeu, !b || !f)) co_return;
   const bool vu300 = b->visible_pour[Unite::KOSTRAVA];
   const double rayon = jeu->vision() ? jeu->vision()->rayon_detection(*f, *b) : 0.0;
   _poser(*f, o150, 0.0);
   co_await _jeu(1.0);
-  if (!b || !f || !jeu) co_return;
+  if (_perdu(!jeu, !b || !f)) co_return;
   const bool vu150 = b->visible_pour[Unite::KOSTRAVA];
   _poser(*b, cible + dir * 30.0f, 0.0);
   _poser(*f, o300, 0.0);
   co_await _jeu(1.0);
-  if (!b || !f || !jeu) co_return;
+  if (_perdu(!jeu, !b || !f)) co_return;
   const bool vu_hors = b->visible_pour[Unite::KOSTRAVA];
   const double vision_f = f->donnees ? f->donnees->vision : 0.0;
   _note(moteur::formater("Terrain : dans un bois, repéré à 40 %% de la distance normale (Furet : %d m au lieu de %d)",
@@ -477,12 +476,12 @@ moteur::Tache<> RobotEssai::_bois_essai() {
   _propre();
   co_await _reel(0.4);
   co_await capture("terrain_bois_lisiere");
-  if (!b || !f || !jeu || !jeu->terrain()) co_return;
+  if (_perdu(!jeu || !jeu->terrain(), !b || !f)) co_return;
 
   _poser(*b, loin, 0.0);
   _poser(*f, o150, 0.0);
   co_await _jeu(1.0);
-  if (!b || !f || !jeu || !jeu->terrain()) co_return;
+  if (_perdu(!jeu || !jeu->terrain(), !b || !f)) co_return;
   const double d = _dist2(b->position(), f->position());
   const bool vu = b->visible_pour[Unite::KOSTRAVA];
   for (Unite* u : jeu->liste_unites()) {
@@ -512,7 +511,7 @@ moteur::Tache<> RobotEssai::_bois_essai() {
 // --- Maisons ---
 
 moteur::Tache<> RobotEssai::_maison_essai() {
-  if (!jeu || !jeu->terrain()) co_return;
+  if (_perdu(!jeu || !jeu->terrain())) co_return;
   moteur::Lien<Unite> o = premiere(unites(Unite::ARVEL, "ombres"));
   moteur::Lien<Unite> k = _ennemi("tarkan");
   Terrain& t = *jeu->terrain();
@@ -553,7 +552,7 @@ moteur::Tache<> RobotEssai::_maison_essai() {
 // --- Vitesses ---
 
 moteur::Tache<> RobotEssai::_vitesses_essai() {
-  if (!jeu || !jeu->terrain()) co_return;
+  if (_perdu(!jeu || !jeu->terrain())) co_return;
   moteur::Lien<Unite> fu = premiere(unites(Unite::ARVEL, "furet"));
   moteur::Lien<Unite> b = premiere(unites(Unite::ARVEL, "bastion"));
   moteur::Lien<Unite> o = premiere(unites(Unite::ARVEL, "ombres"));
@@ -667,7 +666,7 @@ moteur::Tache<> RobotEssai::_vitesses_essai() {
 // --- Gués ---
 
 moteur::Tache<> RobotEssai::_gue_essai() {
-  if (!jeu || !jeu->terrain()) co_return;
+  if (_perdu(!jeu || !jeu->terrain())) co_return;
   moteur::Lien<Unite> b = premiere(unites(Unite::ARVEL, "bastion"));
   if (!b || jeu->terrain()->gues.empty()) {
     _note("Terrain : gué", false, b ? "(aucun gué sur la carte)" : "(Bastion manquant)");
@@ -682,7 +681,7 @@ moteur::Tache<> RobotEssai::_gue_essai() {
   jeu->ordre_aller(but);
   // L'ordre s'exécute au pas suivant : la route est là après lui.
   co_await _jeu(0.1);
-  if (!b || !jeu || !jeu->terrain()) co_return;
+  if (_perdu(!jeu || !jeu->terrain(), !b)) co_return;
   bool par_pont = false;
   for (const glm::vec3& p : b->route)
     if (jeu->terrain()->sur_pont(p.x, p.z, 6.0)) par_pont = true;
@@ -718,7 +717,7 @@ moteur::Tache<> RobotEssai::_gue_essai() {
 // --- Hauteurs ---
 
 moteur::Tache<> RobotEssai::_hauteur_essai() {
-  if (!jeu || !jeu->terrain() || !jeu->vision()) co_return;
+  if (_perdu(!jeu || !jeu->terrain() || !jeu->vision())) co_return;
   moteur::Lien<Unite> o = premiere(unites(Unite::ARVEL, "ombres"));
   moteur::Lien<Unite> b = premiere(unites(Unite::ARVEL, "bastion"));
   moteur::Lien<Unite> f = _ennemi("furet");
@@ -745,12 +744,12 @@ moteur::Tache<> RobotEssai::_hauteur_essai() {
         moteur::formater("(vue %d → %d m, portée %d → %d m, repéré à %d → %d m)", vue_bas, vue_haut, tir_bas, tir_haut,
                          rep_bas, rep_haut));
   co_await vue(sommet + glm::vec3(0.0f, 0.0f, 60.0f), 230.0, 0.8 * PI);
-  if (!o || !b || !jeu || !jeu->terrain()) co_return;
+  if (_perdu(!jeu || !jeu->terrain(), !o || !b)) co_return;
   jeu->selectionner({o.get()});
   _propre();
   co_await _reel(0.5);
   co_await capture("terrain_hauteur_mont_sarrat");
-  if (!o || !b || !jeu || !jeu->terrain()) co_return;
+  if (_perdu(!jeu || !jeu->terrain(), !o || !b)) co_return;
 
   const glm::vec3 pied = jeu->terrain()->libre_proche({470.0f, 0.0f, 470.0f});
   _poser(*b, pied, 0.0);
@@ -764,7 +763,7 @@ moteur::Tache<> RobotEssai::_hauteur_essai() {
   co_await attendre(au_sommet, 90.0, 0.5);
   co_await _jeu(6.0);
   arbre()->regler_echelle_temps(1.0);
-  if (!o || !b || !jeu || !jeu->terrain()) co_return;
+  if (_perdu(!jeu || !jeu->terrain(), !o || !b)) co_return;
   const double db = _dist2(b->position(), sommet), dobj = _dist2(o->position(), sommet);
   const bool raide = jeu->terrain()->drapeaux(b->position().x, b->position().z) & Terrain::F_RAIDE;
   _note("Terrain : pentes très raides interdites aux chars (le Bastion reste au pied du mont Sarrat, le fantassin monte)",
@@ -776,7 +775,7 @@ moteur::Tache<> RobotEssai::_hauteur_essai() {
 // --- Calque « terrain » ---
 
 moteur::Tache<> RobotEssai::_calque_essai() {
-  if (!jeu || !jeu->terrain() || !jeu->champ_vue() || !jeu->interface()) co_return;
+  if (_perdu(!jeu || !jeu->terrain() || !jeu->champ_vue() || !jeu->interface())) co_return;
   moteur::Lien<Unite> b = premiere(unites(Unite::ARVEL, "bastion"));
   moteur::Lien<Unite> g = premiere(unites(Unite::ARVEL, "grive"));
   moteur::Lien<Unite> k = _ennemi("tarkan");
@@ -791,18 +790,18 @@ moteur::Tache<> RobotEssai::_calque_essai() {
   _envoyer(*g, Ordre::Genre::aller, {k->position()});
   const auto tarkan_vu = [k]() { return k && k->visible_pour[Unite::ARVEL]; };
   co_await attendre(tarkan_vu, 4.0, 0.1);
-  if (!b || !g || !k || !jeu || !jeu->terrain()) co_return;
+  if (_perdu(!jeu || !jeu->terrain(), !b || !g || !k)) co_return;
   const glm::vec3 loin = jeu->terrain()->libre_proche({690.0f, 0.0f, 640.0f});
   for (Unite* u : jeu->liste_unites())
     if (u->camp == Unite::KOSTRAVA && u->vivant && u != k.get() && !u->est_fixe() && !u->aerien) _teleporter(*u, loin);
   co_await _jeu(0.5);
-  if (!b || !g || !k || !jeu || !jeu->vision() || !jeu->champ_vue() || !jeu->interface()) co_return;
+  if (_perdu(!jeu || !jeu->vision() || !jeu->champ_vue() || !jeu->interface(), !b || !g || !k)) co_return;
   for (auto it = jeu->vision()->derniere_pos.begin(); it != jeu->vision()->derniere_pos.end();)
     it = it->first == k->id() ? std::next(it) : jeu->vision()->derniere_pos.erase(it);
   jeu->selectionner({b.get()});
   co_await vue(b->position() + glm::vec3(90.0f, 0.0f, 10.0f), 640.0, -PI / 2.0 + 0.5);
   _propre();
-  if (!b || !jeu || !jeu->champ_vue() || !jeu->interface() || !jeu->interface()->btn_terrain) co_return;
+  if (_perdu(!jeu || !jeu->champ_vue() || !jeu->interface() || !jeu->interface()->btn_terrain, !b)) co_return;
 
   const int maj0 = jeu->champ_vue()->calque_maj;
   co_await _clic_bouton(*jeu->interface()->btn_terrain);
@@ -810,12 +809,12 @@ moteur::Tache<> RobotEssai::_calque_essai() {
   const bool montre = co_await attendre(
       [this, maj0]() { return jeu && jeu->champ_vue() && jeu->champ_vue()->calque_maj > maj0; }, 8.0, 0.05);
   const double duree = (moteur::Horloges::monotone_us() - t0) / 1e6;
-  if (!b || !k || !jeu || !jeu->champ_vue() || !jeu->interface() || !jeu->terrain()) co_return;
+  if (_perdu(!jeu || !jeu->champ_vue() || !jeu->interface() || !jeu->terrain(), !b || !k)) co_return;
   const StatsCalque st = jeu->champ_vue()->calque_stats;
   co_await _reel(0.5);
   co_await capture("terrain_calque_vert_rouge");
   const double ips = co_await mesurer("calque « terrain » ouvert", 3.0);
-  if (!b || !k || !jeu || !jeu->champ_vue() || !jeu->interface() || !jeu->terrain()) co_return;
+  if (_perdu(!jeu || !jeu->champ_vue() || !jeu->interface() || !jeu->terrain(), !b || !k)) co_return;
   bool bois_vert = false, champ_rouge = false;
   const Terrain& tt = *jeu->terrain();
   for (int i = 0; i < 400; ++i) {
@@ -840,7 +839,7 @@ moteur::Tache<> RobotEssai::_calque_essai() {
   const int maj1 = jeu->champ_vue()->calque_maj;
   const moteur::ImagePartagee avant = jeu->champ_vue()->_cq_img ? jeu->champ_vue()->_cq_img->copie() : nullptr;
   co_await _jeu(8.0);
-  if (!b || !jeu || !jeu->champ_vue() || !jeu->interface()) co_return;
+  if (_perdu(!jeu || !jeu->champ_vue() || !jeu->interface(), !b)) co_return;
   const int maj2 = jeu->champ_vue()->calque_maj;
   const bool pareil = maj2 == maj1 && avant && jeu->champ_vue()->_cq_img && avant->memes_pixels(*jeu->champ_vue()->_cq_img);
   _note("Terrain : le calque ne change pas tant que rien ne bouge (rien ne clignote)", pareil,
@@ -850,9 +849,9 @@ moteur::Tache<> RobotEssai::_calque_essai() {
   _propre();
   co_await _reel(0.4);
   co_await capture("terrain_calque_rapproche");
-  if (!jeu || !jeu->champ_vue() || !jeu->interface() || !jeu->interface()->btn_terrain) co_return;
+  if (_perdu(!jeu || !jeu->champ_vue() || !jeu->interface() || !jeu->interface()->btn_terrain)) co_return;
   co_await _clic_bouton(*jeu->interface()->btn_terrain);
-  if (!jeu || !jeu->champ_vue() || !jeu->interface()) co_return;
+  if (_perdu(!jeu || !jeu->champ_vue() || !jeu->interface())) co_return;
   const bool replie = !jeu->champ_vue()->calque_actif &&
                       !(jeu->interface()->lbl_terrain && jeu->interface()->lbl_terrain->visible());
   _note("Terrain : un second toucher replie le calque", replie);

@@ -33,6 +33,7 @@
 #include "scripts/logistique/convoi.h"
 #include "scripts/logistique/logistique.h"
 #include "scripts/robot/robot.h"
+#include "scripts/robot/robot_outils.h"
 
 namespace jeu {
 
@@ -40,9 +41,6 @@ namespace {
 using moteur::PI;
 using LienU = moteur::Lien<Unite>;
 
-glm::vec3 v3(double x, double y, double z) {
-  return {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
-}
 glm::vec3 milieu(glm::vec3 a, glm::vec3 b) { return (a + b) * 0.5f; }
 std::string pos_texte(glm::vec3 p) { return moteur::formater("(%.0f, %.0f, %.0f)", p.x, p.y, p.z); }
 bool vivante(const LienU& u) { return u && u->vivant; }
@@ -89,6 +87,12 @@ void RobotEssai::_ordonner(Ordre::Genre genre, const std::vector<Unite*>& us, st
 // --- Première partie rapide ---
 
 moteur::Tache<> RobotEssai::_anciens() {
+  // Seule (« --seul-t2 »), la partie ne joue de l'ouverture que ses deux contrôles de départ.
+  const bool seul_t2 = std::find(_args.begin(), _args.end(), "--seul-t2") != _args.end();
+  std::vector<std::string> ouverture = CONTROLES.at("_anciens");
+  if (seul_t2) ouverture.resize(2);
+  _annoncer(ouverture);
+  _annoncer(CONTROLES.at("_tranche2"));
   co_await _reel(1.5);
   if (!jeu || !jeu->logistique()) {
     _note("Partie rapide prête pour le robot", false, "(pas de bataille adoptée)");
@@ -120,7 +124,7 @@ moteur::Tache<> RobotEssai::_anciens() {
   for (Unite* u : unites(Unite::ARVEL, "furet")) furets.emplace_back(u);
   const std::vector<Unite*> echos = unites(Unite::ARVEL, "echo");
   const LienU echo = echos.empty() ? nullptr : echos.front();
-  if (std::find(_args.begin(), _args.end(), "--seul-t2") != _args.end()) {
+  if (seul_t2) {
     co_await _tranche2(bastions, furets, echo);
     co_await _seconde_partie();
     co_return;
@@ -146,7 +150,7 @@ moteur::Tache<> RobotEssai::_anciens() {
   // Sélection en entourant au doigt.
   co_await vue(milieu(bastions[0]->position(), bastions[1]->position()), 170.0, -PI / 2.0);
   co_await _reel(0.3);
-  if (!j || !bastions[0] || !bastions[1]) co_return;
+  if (_perdu(!j, !bastions[0] || !bastions[1])) co_return;
   {
     const glm::vec2 pa = ecran(bastions[0]->position()), pb = ecran(bastions[1]->position());
     const glm::vec2 c = (pa + pb) * 0.5f;
@@ -160,7 +164,7 @@ moteur::Tache<> RobotEssai::_anciens() {
     }
     ellipse.push_back(ellipse[1]);
     co_await trace_doigt(ellipse, true, "trace_selection_doigt");
-    if (!j) co_return;
+    if (_perdu(!j)) co_return;
     _note("Sélection en entourant au doigt", choisis() == 2 && choisie(bastions[0]) && choisie(bastions[1]),
           moteur::formater("(%d sélectionnée(s))", choisis()));
     if (choisis() != 2 && bastions[0] && bastions[1]) jeu->selectionner({bastions[0].get(), bastions[1].get()});
@@ -169,7 +173,7 @@ moteur::Tache<> RobotEssai::_anciens() {
   // Trajet tracé au doigt, jusqu'à l'autre rive par le pont.
   co_await vue(v3(-250, 0, P.y - 40), 820.0, -PI / 2.0);
   co_await _reel(0.4);
-  if (!j || !chef) co_return;
+  if (_perdu(!j, !chef)) co_return;
   {
     const double zn = P.y - 170.0;
     const std::vector<glm::vec3> sols = {sol(-300, zn + 40), sol(T->riviere_x(zn) - 60, zn), sol(T->riviere_x(zn) + 90, zn + 20),
@@ -178,7 +182,7 @@ moteur::Tache<> RobotEssai::_anciens() {
     for (const glm::vec3& q : sols) points.push_back(ecran(q));
     co_await trace_doigt(points, false, "trace_trajet_doigt");
     co_await _jeu(0.1);  // l'ordre part au pas suivant
-    if (!j) co_return;
+    if (_perdu(!j)) co_return;
     bool trajets = true;
     for (const LienU& b : bastions) {
       if (!b) {
@@ -230,7 +234,7 @@ moteur::Tache<> RobotEssai::_anciens() {
       co_await _jeu(0.25);
     }
     a.regler_echelle_temps(1.0);
-    if (!j || !T) co_return;
+    if (_perdu(!j || !T)) co_return;
     const bool est = vivante(chef) && chef->position().x > T->riviere_x(chef->position().z) + 25.0;
     _note("Le char traverse par le pont", pont && est && !eau,
           moteur::formater("(pont %s, rive est %s, eau %s, %.0f s de jeu)", pont, est, eau, jeu->temps() - t0));
@@ -241,10 +245,10 @@ moteur::Tache<> RobotEssai::_anciens() {
     const glm::vec3 zone = sol(P.x + 70, P.y - 30);
     co_await vue(zone, 260.0, -PI / 2.0);
     co_await _reel(0.3);
-    if (!j) co_return;
+    if (_perdu(!j)) co_return;
     co_await trace_doigt(cercle_ecran(ecran(zone), 90.0, 70.0, 28), true);
     co_await _jeu(0.1);
-    if (!j) co_return;
+    if (_perdu(!j)) co_return;
     bool tenir = true;
     for (const LienU& b : bastions)
       if (vivante(b) && b->ordre != "tenir") tenir = false;
@@ -255,23 +259,23 @@ moteur::Tache<> RobotEssai::_anciens() {
   if (!furets[0] || !furets[1]) co_return;
   co_await vue(milieu(furets[0]->position(), furets[1]->position()), 200.0, -PI / 2.0);
   co_await _reel(0.3);
-  if (!j || !furets[0] || !furets[1]) co_return;
+  if (_perdu(!j, !furets[0] || !furets[1])) co_return;
   {
     co_await clic(moteur::BOUTON_GAUCHE, ecran(furets[0]->position()));
     const bool un = choisis() == 1 && choisie(furets[0]);
-    if (!j || !furets[1]) co_return;
+    if (_perdu(!j, !furets[1])) co_return;
     co_await clic(moteur::BOUTON_GAUCHE, ecran(furets[1]->position()), true);
     const bool deux = choisis() == 2;
-    if (!j || !furets[0]) co_return;
+    if (_perdu(!j, !furets[0])) co_return;
     co_await clic(moteur::BOUTON_GAUCHE, ecran(furets[0]->position()) + glm::vec2(0.0f, -230.0f));
     const bool vide = choisis() == 0;
-    if (!j || !furets[0] || !furets[1]) co_return;
+    if (_perdu(!j, !furets[0] || !furets[1])) co_return;
     const glm::vec2 p0 = ecran(furets[0]->position()), p1 = ecran(furets[1]->position());
     const glm::vec2 coin = glm::min(p0, p1) - glm::vec2(40.0f), fin = glm::max(p0, p1) + glm::vec2(40.0f);
     const glm::vec2 taille = fin - coin;
     const std::vector<glm::vec2> rectangle = {coin, coin + glm::vec2(taille.x * 0.5f, taille.y * 0.3f), fin};
     co_await glisser_souris(moteur::BOUTON_GAUCHE, rectangle, "rectangle_souris");
-    if (!j) co_return;
+    if (_perdu(!j)) co_return;
     const bool rect = choisis() == 2 && choisie(furets[0]) && choisie(furets[1]);
     _note("Souris : clic, Maj+clic, clic vide, rectangle", un && deux && vide && rect,
           moteur::formater("(%s %s %s %s)", un, deux, vide, rect));
@@ -279,10 +283,10 @@ moteur::Tache<> RobotEssai::_anciens() {
 
   // Groupe au clavier.
   co_await touche(moteur::touche::N2, true);
-  if (!j) co_return;
+  if (_perdu(!j)) co_return;
   jeu->selectionner({});
   co_await touche(moteur::touche::N2);
-  if (!j) co_return;
+  if (_perdu(!j)) co_return;
   _note("Clavier : groupe Ctrl+2 puis 2", choisis() == 2);
 
   // Clic droit maintenu avec Alt : tenir la zone.
@@ -297,7 +301,7 @@ moteur::Tache<> RobotEssai::_anciens() {
     _injecter(moteur::Evenement::clavier(moteur::touche::ALT_G, false, moteur::physique::ALT_G));
     co_await _image();
     co_await _jeu(0.1);  // l'ordre part au pas suivant
-    if (!j) co_return;
+    if (_perdu(!j)) co_return;
     _note("Souris : clic droit + Alt = tenir la zone", ordre(furets[1]) == "tenir");
   }
 
@@ -307,7 +311,7 @@ moteur::Tache<> RobotEssai::_anciens() {
     for (Unite* u : unites(Unite::KOSTRAVA)) v.emplace_back(u);
     return v;
   }();
-  if (!furets[0] || !T) co_return;
+  if (_perdu(!T, !furets[0])) co_return;
   {
     const LienU f = furets[0];
     jeu->selectionner({f.get()});
@@ -347,12 +351,12 @@ moteur::Tache<> RobotEssai::_anciens() {
     cible = _sol_vers(T->libre_proche(cible, Terrain::ROUES));
     co_await vue(milieu(f->position(), cible), 900.0, -PI / 2.0);
     co_await _reel(0.3);
-    if (!j || !f) co_return;
+    if (_perdu(!j, !f)) co_return;
     const glm::vec3 mi = _sol_vers(milieu(f->position(), cible) + v3(0, 0, -120));
     const std::vector<glm::vec2> trajet = {ecran(f->position()) + glm::vec2(20.0f, 0.0f), ecran(mi), ecran(cible)};
     co_await glisser_souris(moteur::BOUTON_DROIT, trajet, "trace_trajet_souris");
     co_await _jeu(0.1);
-    if (!j) co_return;
+    if (_perdu(!j)) co_return;
     _note("Souris : trajet tracé au clic droit maintenu", f && f->ordre == "trajet" && !f->route.empty());
   }
 
@@ -381,14 +385,14 @@ moteur::Tache<> RobotEssai::_anciens() {
       return false;
     }, 160.0);
     a.regler_echelle_temps(1.0);
-    if (!j) co_return;
+    if (_perdu(!j)) co_return;
     _note("Un ennemi apparaît dans le rayon de vision", static_cast<bool>(repere),
           moteur::formater("(%s)", repere ? repere->nom : std::string("aucun")));
     if (repere && f) {
       co_await vue(milieu(f->position(), repere->position()), 420.0, -PI / 2.0);
       co_await _reel(0.5);
       co_await capture("ennemi_repere");
-      if (!j || !f || !repere || !T) co_return;
+      if (_perdu(!j || !T, !f || !repere)) co_return;
       glm::vec3 loin = f->position() - repere->position();
       loin.y = 0.0f;
       loin = glm::length(loin) > 0.0f ? glm::normalize(loin) : glm::vec3(1.0f, 0.0f, 0.0f);
@@ -397,7 +401,7 @@ moteur::Tache<> RobotEssai::_anciens() {
       jeu->selectionner({f.get()});
       co_await vue(f->position() + v3(-150, 0, 0), 700.0, -PI / 2.0);
       co_await clic(moteur::BOUTON_DROIT, ecran(retraite));
-      if (!j) co_return;
+      if (_perdu(!j)) co_return;
       if (f && repere)
         moteur::journal(moteur::formater("repli du Furet : de %s vers %s (écran %.0f, %.0f), ennemi %s vu %s, ordre %s, route %d",
                                          pos_texte(f->position()), pos_texte(retraite), ecran(retraite).x, ecran(retraite).y,
@@ -418,7 +422,7 @@ moteur::Tache<> RobotEssai::_anciens() {
       }, 90.0);
       co_await _jeu(0.3);
       a.regler_echelle_temps(1.0);
-      if (!j) co_return;
+      if (_perdu(!j)) co_return;
       LienU juge = repere;
       for (const LienU& e : surveilles)
         if (e && !e->visible_pour[Unite::ARVEL]) {
@@ -442,7 +446,7 @@ moteur::Tache<> RobotEssai::_anciens() {
         }
     }
   }
-  if (!j || !T) co_return;
+  if (_perdu(!j || !T)) co_return;
 
   // L'Écho brouille la Grive ennemie.
   if (echo) {
@@ -451,7 +455,7 @@ moteur::Tache<> RobotEssai::_anciens() {
     a.regler_echelle_temps(4.0);
     co_await attendre([&grive]() { return !grive || !grive->vivant || grive->brouille; }, 120.0);
     a.regler_echelle_temps(1.0);
-    if (!j) co_return;
+    if (_perdu(!j)) co_return;
     const bool brouillee = grive && grive->vivant && grive->brouille;
     _note("L'Écho brouille la Grive ennemie", brouillee, brouillee ? "(brouillée)" : "(non)");
     if (brouillee && echo) {
@@ -460,10 +464,10 @@ moteur::Tache<> RobotEssai::_anciens() {
       co_await capture("brouillage_grive");
     }
   }
-  if (!j) co_return;
+  if (_perdu(!j)) co_return;
 
   co_await _tranche2(bastions, furets, echo);
-  if (!j || !jeu->logistique() || !T) co_return;
+  if (_perdu(!j || !jeu->logistique() || !T)) co_return;
 
   // Le vrai combat, jusqu'à la fin de la partie.
   if (jeu->ia()) jeu->ia()->regler_mode(moteur::ModeTraitement::herite);
@@ -473,7 +477,7 @@ moteur::Tache<> RobotEssai::_anciens() {
   jeu->logistique()->camp(Unite::ARVEL).res_arrivees = 0.0;
   jeu->logistique()->camp(Unite::KOSTRAVA).res_arrivees = 0.0;
   co_await touche(moteur::touche::A, true);
-  if (!j) co_return;
+  if (_perdu(!j)) co_return;
   std::vector<LienU> tous(jeu->selection().begin(), jeu->selection().end());
   {
     int commandables = 0;
@@ -496,12 +500,12 @@ moteur::Tache<> RobotEssai::_anciens() {
     const glm::vec3 mi = milieu(moy, dest);
     co_await vue(mi, 950.0, -PI / 2.0);
     co_await _reel(0.3);
-    if (!j) co_return;
+    if (_perdu(!j)) co_return;
     if (premier_sol) {
       const std::vector<glm::vec2> assaut = {ecran(premier_sol->position()), ecran(_sol_vers(mi + v3(0, 0, 30))), ecran(dest)};
       co_await glisser_souris(moteur::BOUTON_DROIT, assaut, "assaut_trace");
     }
-    if (!j) co_return;
+    if (_perdu(!j)) co_return;
   }
   {
     auto morts = [this]() {
@@ -533,7 +537,7 @@ moteur::Tache<> RobotEssai::_anciens() {
           co_await _reel(0.4);
           co_await capture("combat_large");
           co_await mesurer("combat en cours", 3.0);
-          if (!j) co_return;
+          if (_perdu(!j)) co_return;
           if (ti) {
             const glm::vec3 u = s > 0.0 ? glm::vec3(d.x, 0.0f, d.z) / static_cast<float>(s) : glm::vec3(1.0f, 0.0f, 0.0f);
             const double lacet = std::atan2(-u.x, -u.z);
@@ -552,7 +556,7 @@ moteur::Tache<> RobotEssai::_anciens() {
             }
           }
           a.regler_echelle_temps(4.0);
-          if (!j) co_return;
+          if (_perdu(!j)) co_return;
         }
       }
       if (jeu->temps() - t0 >= relance) {
@@ -574,7 +578,7 @@ moteur::Tache<> RobotEssai::_anciens() {
       co_await _jeu(0.5);
     }
     a.regler_echelle_temps(1.0);
-    if (!j) co_return;
+    if (_perdu(!j)) co_return;
     const int detruites = morts() - morts0;
     _note("Un combat a lieu et la partie se termine", detruites >= 1 && jeu->fini(),
           moteur::formater("(%d unité(s) détruite(s), fin %s, vainqueur %d, %.0f s de jeu)", detruites, jeu->fini(),
@@ -582,7 +586,7 @@ moteur::Tache<> RobotEssai::_anciens() {
   }
   co_await _reel(0.5);
   co_await capture("ecran_de_fin");
-  if (!j) co_return;
+  if (_perdu(!j)) co_return;
   for (Unite* u : jeu->liste_unites())
     if (!u->vivant && !u->aerien && u->visible()) {
       co_await vue(u->position(), 120.0, -PI / 2.0 + 0.7);
@@ -590,7 +594,7 @@ moteur::Tache<> RobotEssai::_anciens() {
       co_await capture("carcasse");
       break;
     }
-  if (!j) co_return;
+  if (_perdu(!j)) co_return;
   co_await vue(v3(80, 0, -40), 950.0, -PI / 2.0);
   co_await _reel(1.0);
   co_await mesurer("vue d'ensemble dézoomée", 3.0);
@@ -652,7 +656,7 @@ moteur::Tache<> RobotEssai::_tranche2(std::vector<LienU> bastions, std::vector<L
     co_await _jeu(0.25);
   }
   a.regler_echelle_temps(1.0);
-  if (!j || !L) co_return;
+  if (_perdu(!j || !L)) co_return;
   {
     const double duree = cv && cv->fin > 0.0 ? cv->fin - cv->debut : -1.0;
     const TypeUnite& mulet = Unite::TYPES.at("mulet");
@@ -676,7 +680,7 @@ moteur::Tache<> RobotEssai::_tranche2(std::vector<LienU> bastions, std::vector<L
     const bool commence = co_await attendre([&]() { return !L || A().recolte_totale > 0.0; }, 150.0) && L;
     if (commence) co_await attendre([&]() { return L && A().res_sur_place >= 6.0; }, 60.0);
     a.regler_echelle_temps(1.0);
-    if (!j || !L) co_return;
+    if (_perdu(!j || !L)) co_return;
     _note("Une unité près d'un gisement récolte (ressources à la base)", commence && A().res_sur_place > 0.0,
           moteur::formater("(%s : %.0f récoltées)", g.nom, A().recolte_totale));
     co_await vue(g.pos + v3(0, 0, 30), 210.0, -PI / 2.0 + 0.5);
@@ -688,7 +692,7 @@ moteur::Tache<> RobotEssai::_tranche2(std::vector<LienU> bastions, std::vector<L
   {
     const double arrivees0 = A().res_arrivees;
     if (Interface* I = interface(); I && I->btn_expedier) co_await clic(moteur::BOUTON_GAUCHE, _centre_bouton(*I->btn_expedier));
-    if (!j || !L) co_return;
+    if (_perdu(!j || !L)) co_return;
     std::shared_ptr<Convoi> envoi;
     for (const auto& c : A().convois)
       if (c && c->sens == "arriere") envoi = c;
@@ -696,7 +700,7 @@ moteur::Tache<> RobotEssai::_tranche2(std::vector<LienU> bastions, std::vector<L
     a.regler_echelle_temps(12.0);
     co_await attendre([&envoi]() { return envoi && envoi->etat == "fini"; }, 260.0, 0.5);
     a.regler_echelle_temps(1.0);
-    if (!j || !L) co_return;
+    if (_perdu(!j || !L)) co_return;
     const bool ok = envoi && en_route && envoi->livre.ressources > 0.0 && A().res_arrivees > arrivees0;
     _note("Les ressources partent par convoi et arrivent à la base arrière", ok,
           moteur::formater("(%d en route au départ, %d arrivées, %.0f s)",
@@ -722,7 +726,7 @@ moteur::Tache<> RobotEssai::_tranche2(std::vector<LienU> bastions, std::vector<L
       chef->munitions = 0;
       jeu->autoriser_tir({true, false});
       co_await _jeu(1.0);
-      if (!j || !chef || !cible) co_return;
+      if (_perdu(!j, !chef || !cible)) co_return;
       jeu->selectionner({chef.get()});
       const glm::vec3 pc = chef->position(), pt = cible->position();
       co_await vue(milieu(pc, pt), 260.0, std::atan2(-(pt.x - pc.x), -(pt.z - pc.z)) + PI / 2.0);
@@ -730,7 +734,7 @@ moteur::Tache<> RobotEssai::_tranche2(std::vector<LienU> bastions, std::vector<L
       co_await _jeu(8.0);
       a.regler_echelle_temps(1.0);
       co_await capture("t2_sans_munitions");
-      if (!j || !chef || !cible) co_return;
+      if (_perdu(!j, !chef || !cible)) co_return;
       const bool vue_portee =
           cible->visible_pour[Unite::ARVEL] && _dist2(chef->position(), cible->position()) < chef->donnees->portee;
       _note("Sans munitions, l'unité ne tire plus (cible vue et à portée)",
@@ -751,7 +755,7 @@ moteur::Tache<> RobotEssai::_tranche2(std::vector<LienU> bastions, std::vector<L
       bool tire = false;
       if (revenues) tire = co_await attendre([&chef]() { return chef && chef->a_tire_depuis < 1.0; }, 40.0);
       a.regler_echelle_temps(1.0);
-      if (!j || !chef) co_return;
+      if (_perdu(!j, !chef)) co_return;
       _note("Ravitaillée par le camion Castor, elle tire à nouveau", revenues && tire,
             moteur::formater("(munitions %d / %d, Castor à %.0f m)", chef->munitions, chef->munitions_max,
                              castor ? _dist2(castor->position(), chef->position()) : -1.0));
@@ -775,13 +779,13 @@ moteur::Tache<> RobotEssai::_tranche2(std::vector<LienU> bastions, std::vector<L
     co_await _reel(0.3);
     if (Interface* I = interface(); I && I->btn_patrouiller)
       co_await clic(moteur::BOUTON_GAUCHE, _centre_bouton(*I->btn_patrouiller));
-    if (!j) co_return;
+    if (_perdu(!j)) co_return;
     const bool mode = jeu->mode_consigne() == "patrouille";
     const std::vector<glm::vec2> trace = {ecran(pa) + glm::vec2(16.0f, 0.0f),
                                           ecran(_sol_vers(milieu(pa, pb) + v3(0, 0, -25))), ecran(pb)};
     co_await glisser_souris(moteur::BOUTON_DROIT, trace, "t2_trace_patrouille");
     co_await _jeu(0.1);  // l'ordre part au pas suivant
-    if (!j || !patrouilleur) co_return;
+    if (_perdu(!j, !patrouilleur)) co_return;
     const bool consigne = consigne_de(patrouilleur.get()) == "patrouiller";
     bool en_b = false, en_a = false;
     a.regler_echelle_temps(8.0);
@@ -802,7 +806,7 @@ moteur::Tache<> RobotEssai::_tranche2(std::vector<LienU> bastions, std::vector<L
       co_await _jeu(0.25);
     }
     a.regler_echelle_temps(1.0);
-    if (!j || !patrouilleur || !T) co_return;
+    if (_perdu(!j || !T, !patrouilleur)) co_return;
     const RoleConsignes* c = patrouilleur->consignes();
     if (!en_b)
       moteur::journal(moteur::formater("patrouille : Furet en %s, route %d points (fin %s), B %s, vitesse %.1f, bloqué ici %s",
@@ -822,13 +826,13 @@ moteur::Tache<> RobotEssai::_tranche2(std::vector<LienU> bastions, std::vector<L
     co_await touche(moteur::touche::R);
     co_await touche(moteur::touche::R);
     co_await _jeu(0.1);
-    if (!j || !echo || !escorte) co_return;
+    if (_perdu(!j, !echo || !escorte)) co_return;
     auto seuil = [](const LienU& u) { return u && u->consignes() ? u->consignes()->seuil_repli : -1.0; };
     const bool seuil_ok = seuil(echo) == 0.5 && seuil(escorte) == 0.5;
     echo->pv *= 0.4;
     escorte->pv *= 0.4;
     co_await _jeu(1.5);
-    if (!j || !echo || !escorte) co_return;
+    if (_perdu(!j, !echo || !escorte)) co_return;
     const bool repli = consigne_de(echo.get()) == "repli" && consigne_de(escorte.get()) == "repli";
     a.regler_echelle_temps(8.0);
     const bool arrives = co_await attendre(
@@ -838,7 +842,7 @@ moteur::Tache<> RobotEssai::_tranche2(std::vector<LienU> bastions, std::vector<L
         },
         200.0);
     a.regler_echelle_temps(1.0);
-    if (!j || !L) co_return;
+    if (_perdu(!j || !L)) co_return;
     const std::vector<LienU> repliees = {echo, escorte};
     for (const LienU& u : repliees)
       if (u)
@@ -857,7 +861,7 @@ moteur::Tache<> RobotEssai::_tranche2(std::vector<LienU> bastions, std::vector<L
   }
 
   // MSR ennemie repérée morceau par morceau.
-  if (!j || !L || !jeu->terrain()) co_return;
+  if (_perdu(!j || !L || !jeu->terrain())) co_return;
   const glm::vec3 embuscade = jeu->terrain()->libre_proche(L->point_msr(Unite::KOSTRAVA, 0.4) + v3(-70, 0, 0));
   {
     const std::pair<int, int> avant = L->msr_reperee(Unite::KOSTRAVA);
@@ -879,7 +883,7 @@ moteur::Tache<> RobotEssai::_tranche2(std::vector<LienU> bastions, std::vector<L
         },
         240.0);
     co_await _jeu(1.0);
-    if (!j || !L) co_return;
+    if (_perdu(!j || !L)) co_return;
     const std::pair<int, int> apres = L->msr_reperee(Unite::KOSTRAVA);
     bool proche = false;
     for (const MorceauMsr& m : K().morceaux)
@@ -925,7 +929,7 @@ moteur::Tache<> RobotEssai::_tranche2(std::vector<LienU> bastions, std::vector<L
       co_await _jeu(0.25);
     }
     a.regler_echelle_temps(1.0);
-    if (!j) co_return;
+    if (_perdu(!j)) co_return;
     jeu->autoriser_tir({false, false});
     std::vector<LienU> detruits;
     if (ennemi)
@@ -969,7 +973,7 @@ moteur::Tache<> RobotEssai::_seconde_partie() {
   }
   moteur::Lien<Principal> j = jeu;
   co_await _reel(1.5);
-  if (!j || !j->logistique()) co_return;
+  if (_perdu(!j || !j->logistique())) co_return;
   _couper_bataille();
   moteur::journal("AUTOTEST seconde partie démarrée");
   moteur::Lien<Logistique> L = jeu->logistique();
@@ -978,7 +982,7 @@ moteur::Tache<> RobotEssai::_seconde_partie() {
   co_await vue(A().base_pos + v3(40, 0, 70), 330.0, -PI / 2.0 + 0.9);
   co_await _reel(0.8);
   co_await capture("t2_base_et_msr");
-  if (!j || !L) co_return;
+  if (_perdu(!j || !L)) co_return;
 
   // La base déployable ennemie détruite coupe ses renforts.
   {
@@ -993,7 +997,7 @@ moteur::Tache<> RobotEssai::_seconde_partie() {
     a.regler_echelle_temps(8.0);
     co_await _jeu(45.0);
     a.regler_echelle_temps(1.0);
-    if (!j || !L) co_return;
+    if (_perdu(!j || !L)) co_return;
     const bool aucun = !_ennemi("furet") && cv && cv->camions.empty();
     _note("La destruction de la base déployable coupe les renforts", demande && coupe && refuse && aucun,
           moteur::formater("(remplacement demandé %s, base %s, convoi annulé %s, envoi refusé %s, aucun renfort arrivé %s)",
@@ -1004,7 +1008,7 @@ moteur::Tache<> RobotEssai::_seconde_partie() {
   }
 
   // Le retrait : dans la base on rentre, dehors on est abandonné.
-  if (!j || !L || !jeu->terrain() || !jeu->interface()) co_return;
+  if (_perdu(!j || !L || !jeu->terrain() || !jeu->interface())) co_return;
   {
     const moteur::Lien<Terrain> T = jeu->terrain();
     const glm::vec3 P = A().base_pos;
@@ -1023,7 +1027,7 @@ moteur::Tache<> RobotEssai::_seconde_partie() {
     _teleporter(*castor, T->libre_proche(O + v3(14, 0, 10)));
     _teleporter(*furet, T->libre_proche(P + v3(28, 0, -18)));
     co_await _jeu(0.6);
-    if (!j || !L) co_return;
+    if (_perdu(!j || !L)) co_return;
     int dehors = 0;
     for (Unite* u : jeu->liste_unites())
       if (u->camp == Unite::ARVEL && u->vivant && !u->est_logistique() && !L->dans_base(*u)) ++dehors;
@@ -1031,7 +1035,7 @@ moteur::Tache<> RobotEssai::_seconde_partie() {
     co_await _reel(0.4);
     Interface* I = jeu->interface().get();
     if (I && I->btn_retirer) co_await clic(moteur::BOUTON_GAUCHE, _centre_bouton(*I->btn_retirer));
-    if (!j || !L) co_return;
+    if (_perdu(!j || !L)) co_return;
     I = jeu->interface().get();
     const bool confirmation = I && I->panneau_confirmer && I->panneau_confirmer->visible() && I->lbl_confirmer &&
                               I->lbl_confirmer->texte().find(moteur::formater("%d unité(s) hors de la base seront abandonnées",
@@ -1040,7 +1044,7 @@ moteur::Tache<> RobotEssai::_seconde_partie() {
     if (I && I->panneau_confirmer)
       if (auto* oui = dynamic_cast<moteur::Controle*>(I->panneau_confirmer->trouver_descendant("Oui")))
         co_await clic(moteur::BOUTON_GAUCHE, _centre_bouton(*oui));
-    if (!j || !L || !bastion || !castor || !furet) co_return;
+    if (_perdu(!j || !L, !bastion || !castor || !furet)) co_return;
     const Unite* base_unite = A().base.get();
     const bool base_partie = A().etat == "retiree" && !(base_unite && dans_liste(*jeu, base_unite));
     const bool abandonnees = bastion->abandonnee && castor->abandonnee && !bastion->commandable() && bastion->vivant &&
@@ -1052,13 +1056,13 @@ moteur::Tache<> RobotEssai::_seconde_partie() {
     a.regler_echelle_temps(8.0);
     co_await _jeu(30.0);
     a.regler_echelle_temps(1.0);
-    if (!j || !bastion || !castor) co_return;
+    if (_perdu(!j, !bastion || !castor)) co_return;
     const bool sans_ravitaillement =
         bastion->munitions == 0 && _dist2(castor->position(), bastion->position()) <= Logistique::RAYON_CASTOR + 30.0;
     co_await vue(bastion->position() + v3(20, 0, 20), 220.0, -PI / 2.0 + 0.7);
     co_await _reel(0.6);
     co_await capture("t2_retrait_unites_seules");
-    if (!j) co_return;
+    if (_perdu(!j)) co_return;
     I = jeu->interface().get();
     const bool bandeau = I && I->bandeau && I->bandeau->visible();
     _note("Le retrait démonte la base ; dans la base on rentre, dehors on est abandonné (sans renforts ni ravitaillement)",

@@ -26,27 +26,20 @@
 namespace jeu {
 
 namespace {
-double val(const Stock& s, const std::string& k) {
-  auto it = s.find(k);
-  return it == s.end() ? 0.0 : it->second;
-}
 double kervo_de(const Quantites& q) {
   for (const auto& [r, n] : q)
     if (r == "kervo") return n;
   return 0.0;
 }
-// Le premier bouton sous `n` (en profondeur) dont le texte est `texte`.
-moteur::Bouton* bouton_texte(moteur::Noeud& n, const std::string& texte) {
-  for (std::size_t i = 0; i < n.nombre_enfants(); ++i) {
-    moteur::Noeud* e = n.enfant(i);
-    if (auto* b = dynamic_cast<moteur::Bouton*>(e); b && b->texte() == texte) return b;
-    if (moteur::Bouton* b = bouton_texte(*e, texte)) return b;
-  }
-  return nullptr;
-}
 }  // namespace
 
 moteur::Tache<> RobotEssai::_tranche3() {
+  // La tranche enchaîne l'économie et les retours de la base, puis l'expédition (et ses gisements), la
+  // récupération et le retour, la défaite et la fermeture.
+  _annoncer(CONTROLES.at("_tranche3"));
+  _annoncer(CONTROLES.at("_economie_base"));
+  _annoncer(CONTROLES.at("_retours_base"));
+  _annoncer(CONTROLES.at("_gisements_carte"));
   moteur::Lien<BaseArriere> B = ecran_base();
   if (!B || !C) {
     _note("Base arrière : construire un bâtiment (toucher l'emplacement, payer, file, fin du chantier)", false,
@@ -56,7 +49,7 @@ moteur::Tache<> RobotEssai::_tranche3() {
   Campagne& c = *C;
   // Le point d'écran d'un emplacement de la base, 2 m au-dessus du sol.
   auto cliquer_site = [this, &B](moteur::FermetureTenue, std::string cle) -> moteur::Tache<> {
-    if (!B || !B->cam()) co_return;
+    if (_perdu_base(!B || !B->cam())) co_return;
     const glm::vec3 p = BaseArriere::position_emplacement(cle) + glm::vec3(0.0f, 2.0f, 0.0f);
     if (!B->cam()->derriere(p)) co_await clic(moteur::BOUTON_GAUCHE, B->cam()->projeter(p));
   };
@@ -70,13 +63,13 @@ moteur::Tache<> RobotEssai::_tranche3() {
     B->choisir("");
     co_await _reel(0.5);
     co_await cliquer_site(moteur::tenue(cliquer_site), "entrainement");
-    if (!B) co_return;
+    if (_perdu_base(!B)) co_return;
     const bool choisi = B->choisi() == "entrainement";
     c.accel = 0.0;
     const double kervo0 = val(c.ressources, "kervo");
     const double cout = kervo_de(c.cout_batiment("entrainement", 1));
     if (B->btn_action()) co_await _clic_bouton(*B->btn_action());
-    if (!B) co_return;
+    if (_perdu_base(!B)) co_return;
     const bool en_file = !c.chantier.empty() && c.chantier.front().batiment == "entrainement";
     const bool paye = std::abs(val(c.ressources, "kervo") - (kervo0 - cout)) <= 0.01;
     c.accel = 1.0;
@@ -90,7 +83,7 @@ moteur::Tache<> RobotEssai::_tranche3() {
           moteur::formater("(choisi %s, en file %s, payé %d kervo %s, niveau %d)", choisi, en_file,
                            static_cast<int>(std::lround(cout)), paye, c.niveau("entrainement")));
   }
-  if (!B) co_return;
+  if (_perdu_base(!B)) co_return;
 
   // 2. La production avec le temps.
   {
@@ -125,22 +118,22 @@ moteur::Tache<> RobotEssai::_tranche3() {
                            dt, Campagne::nombre(minerai), Campagne::nombre(petrole), Campagne::nombre(nourriture),
                            entier(kervo), entier(carburant), entier(munitions), entier(rations)));
   }
-  if (!B) co_return;
+  if (_perdu_base(!B)) co_return;
 
   // 3. L'atelier.
   {
     co_await cliquer_site(moteur::tenue(cliquer_site), "atelier");
-    if (!B) co_return;
+    if (_perdu_base(!B)) co_return;
     const int furets0 = static_cast<int>(c.reserve("furet").size());
     moteur::Bouton* bf = B->choisi() == "atelier" ? bouton(B->boutons_production(), "furet") : nullptr;
     const bool montre = bf != nullptr;
     if (bf) co_await _clic_bouton(*bf);
-    if (!B) co_return;
+    if (_perdu_base(!B)) co_return;
     const bool en_production = !c.production.empty() && c.production.front().type == "furet";
     moteur::Bouton* bb = bouton(B->boutons_production(), "bison");
     const bool montre_b = bb != nullptr;
     if (bb) co_await _clic_bouton(*bb);
-    if (!B) co_return;
+    if (_perdu_base(!B)) co_return;
     const bool en_file_b = c.production.size() == 2 && c.production[1].type == "bison";
     co_await _reel(0.3);
     co_await capture("t3_atelier_production");
@@ -156,28 +149,28 @@ moteur::Tache<> RobotEssai::_tranche3() {
           moteur::formater("(bouton %s, en production %s, Furet en réserve %d → %d, Bison : bouton %s, en file %s, en réserve %d)",
                            montre, en_production, furets0, furets1, montre_b, en_file_b, bisons));
   }
-  if (!B) co_return;
+  if (_perdu_base(!B)) co_return;
 
   // 4. La recherche et l'entraînement.
   {
     B->choisir("recherche");
     co_await _reel(0.2);
-    if (!B) co_return;
+    if (_perdu_base(!B)) co_return;
     if (B->btn_action()) co_await _clic_bouton(*B->btn_action());
     c.accel = 40.0;
     co_await _attendre_base_cond([&c]() { return c.niveau("recherche") == 1; }, 8.0);
     c.accel = 1.0;
-    if (!B) co_return;
+    if (_perdu_base(!B)) co_return;
     const bool centre = c.niveau("recherche") == 1;
     B->choisir("recherche");
     co_await _reel(0.2);
-    if (!B) co_return;
+    if (_perdu_base(!B)) co_return;
     if (moteur::Bouton* b = bouton(B->boutons_recherche(), "blindage")) co_await _clic_bouton(*b);
     const bool lancee = c.recherche && c.recherche->id == "blindage";
     c.accel = 40.0;
     co_await _attendre_base_cond([&c]() { return c.a_techno("blindage"); }, 8.0);
     c.accel = 1.0;
-    if (!B) co_return;
+    if (_perdu_base(!B)) co_return;
     const bool acquise = c.a_techno("blindage");
     const std::vector<FicheUnite*> furets = c.reserve("furet");
     const double xp = furets.empty() ? 0.0 : furets.front()->xp;
@@ -185,7 +178,7 @@ moteur::Tache<> RobotEssai::_tranche3() {
           moteur::formater("(centre %s, lancée %s, acquise %s, expérience d'un Furet en réserve %.0f)", centre, lancee,
                            acquise, xp));
   }
-  if (!B) co_return;
+  if (_perdu_base(!B)) co_return;
 
   // 5. L'économie, puis le tableau de bord et ses retours (chacun rend ce qu'il change).
   co_await _economie_base();
@@ -200,7 +193,7 @@ moteur::Tache<> RobotEssai::_tranche3() {
   {
     if (B->btn_grille()) co_await _clic_bouton(*B->btn_grille());
     co_await _reel(0.4);
-    if (!B) co_return;
+    if (_perdu_base(!B)) co_return;
     auto bouton_reserve = [&B](int id) -> moteur::Bouton* {
       for (const auto& [i, b] : B->reserve_boutons())
         if (i == id && b) return b.get();
@@ -220,30 +213,30 @@ moteur::Tache<> RobotEssai::_tranche3() {
       if (it != B->grille_boutons().end() && place < it->second.size() && it->second[place])
         co_await _clic_bouton(*it->second[place]);
       co_await _reel(0.2);
-      if (!B) co_return;
+      if (_perdu_base(!B)) co_return;
       retire = !c.dans_grille(castor) && c.reserve("castor").size() == 1;
       co_await capture("t3_grille_castor_en_reserve");
-      if (!B) co_return;
+      if (_perdu_base(!B)) co_return;
       if (moteur::Bouton* b = bouton_reserve(castor)) co_await _clic_bouton(*b);
-      if (!B) co_return;
+      if (_perdu_base(!B)) co_return;
       remis = c.dans_grille(castor);
     }
     co_await _reel(0.2);
-    if (!B) co_return;
+    if (_perdu_base(!B)) co_return;
     if (const std::vector<FicheUnite*> f = c.reserve("furet"); !f.empty()) {
       const int id = f.front()->id;
       if (moteur::Bouton* b = bouton_reserve(id)) co_await _clic_bouton(*b);
-      if (!B) co_return;
+      if (_perdu_base(!B)) co_return;
       const std::vector<int>& legeres = c.grille["legeres"];
       place_furet = std::find(legeres.begin(), legeres.end(), id) != legeres.end();
     }
     co_await _reel(0.2);
-    if (!B) co_return;
+    if (_perdu_base(!B)) co_return;
     if (const std::vector<FicheUnite*> b = c.reserve("bison"); !b.empty())
       if (moteur::Bouton* bo = bouton_reserve(b.front()->id)) co_await _clic_bouton(*bo);
     co_await _reel(0.4);
     co_await capture("t3_grille_corps_expeditionnaire");
-    if (!B) co_return;
+    if (_perdu_base(!B)) co_return;
     std::map<std::string, int> compo;
     for (int id : c.ids_grille())
       if (const FicheUnite* f = c.unite(id)) ++compo[f->type];
@@ -257,7 +250,7 @@ moteur::Tache<> RobotEssai::_tranche3() {
     if (B->panneau_grille())
       if (moteur::Bouton* fermer = bouton_texte(*B->panneau_grille(), "Fermer")) co_await _clic_bouton(*fermer);
   }
-  if (!B) co_return;
+  if (_perdu_base(!B)) co_return;
 
   // 7. Le premier départ.
   std::vector<moteur::Lien<Unite>> sur_carte;
@@ -300,7 +293,7 @@ moteur::Tache<> RobotEssai::_tranche3() {
     co_await capture("t3_expedition_deployee");
     co_await mesurer("expédition déployée (1920x1080)", 3.0);
   }
-  if (!jeu) co_return;
+  if (_perdu(!jeu)) co_return;
   co_await _premiere_expedition(std::move(sur_carte));
 }
 

@@ -1,6 +1,6 @@
 // Courses filmées de l'artillerie et de la compagnie : une bataille jouée avec une caméra posée pas à pas,
 // pendant que l'écran est enregistré du dehors. Ni contrôle, ni image, ni rapport : des lignes de suivi
-// sur la console, puis le programme s'arrête.
+// sur la console, puis le programme s'arrête, en échec quand la course n'a rien joué.
 #include <cmath>
 #include <string>
 #include <vector>
@@ -45,11 +45,16 @@ moteur::Tache<bool> RobotEssai::_ouvrir_bataille_filmee() {
   co_return co_await _attendre_combat(id);
 }
 
-moteur::Tache<> RobotEssai::_video_artillerie() {
+void RobotEssai::_fin_course(bool jouee, const std::string& quoi) {
+  if (!jouee) moteur::avertir("course filmée sans rien de joué : " + quoi);
+  arbre()->quitter(jouee ? 0 : 1);
+}
+
+moteur::Tache<bool> RobotEssai::_video_artillerie() {
   moteur::Arbre& a = *arbre();
-  if (!co_await _ouvrir_bataille_filmee()) co_return;
+  if (!co_await _ouvrir_bataille_filmee()) co_return false;
   co_await _reel(1.0);
-  if (!jeu || !jeu->terrain() || !jeu->ia() || !jeu->artillerie() || !jeu->vision()) co_return;
+  if (!jeu || !jeu->terrain() || !jeu->ia() || !jeu->artillerie() || !jeu->vision()) co_return false;
   jeu->activer_regles(false);
   jeu->autoriser_tir({false, true});
   if (jeu->interface() && jeu->interface()->aide) jeu->interface()->aide->regler_visible(false);
@@ -77,16 +82,16 @@ moteur::Tache<> RobotEssai::_video_artillerie() {
   };
   co_await attendre(retranche, 260.0, 0.25);
   a.regler_echelle_temps(1.0);
-  if (!la()) co_return;
+  if (!la()) co_return false;
   jeu->regler_vitesse(1.0);
 
   // Lente approche de la défense, la vision coupée pour une image nette.
   jeu->vision()->actif = false;
   glm::vec3 centre = ia->point_defense;
   if (const std::shared_ptr<Epaulement> ep = ia->_epaulement_kostrava()) centre = (centre + ep->pos) * 0.5f;
-  if (!fini(centre)) co_return;
+  if (!fini(centre)) co_return false;
   for (int k = 0; k < 32; ++k) {
-    if (!la()) co_return;
+    if (!la()) co_return false;
     if (cam) {
       cam->distance_voulue = 200.0 - 2.0 * k;
       cam->lacet_voulu = -PI / 2.0 - 0.5 + 0.01 * k;
@@ -94,13 +99,13 @@ moteur::Tache<> RobotEssai::_video_artillerie() {
     }
     co_await _reel(0.25);
   }
-  if (!la() || ia->infanterie.empty() || !ia->infanterie.front()) co_return;
+  if (!la() || ia->infanterie.empty() || !ia->infanterie.front()) co_return false;
 
   // L'obusier et l'observateur.
   const glm::vec3 cible = ia->infanterie.front()->position();
   moteur::Lien<Unite> obusier = premiere(unites(Unite::ARVEL, "hulotte"));
   moteur::Lien<Unite> furet = premiere(unites(Unite::ARVEL, "furet"));
-  if (!obusier) co_return;
+  if (!obusier) co_return false;
   _poser(*obusier, T->libre_proche(cible + ia->_dir_menace(cible) * 700.0f, Terrain::CHENILLES), -PI / 2.0);
   if (furet) {
     glm::vec3 p = _point_vue_loin(cible, 120.0, 220.0);
@@ -109,11 +114,11 @@ moteur::Tache<> RobotEssai::_video_artillerie() {
     furet->pv_max = furet->pv = 99999.0;
   }
   co_await _jeu(1.0);
-  if (!la() || !obusier) co_return;
+  if (!la() || !obusier) co_return false;
   jeu->vision()->actif = true;
   jeu->selectionner({obusier.get()});
   co_await vue(obusier->position() + glm::vec3(12.0f, 0.0f, 10.0f), 70.0, -PI / 2.0 + 2.4);
-  if (!la() || !obusier) co_return;
+  if (!la() || !obusier) co_return false;
   const std::string ordre = arti->ordonner(*obusier, cible);
   moteur::journal(moteur::formater("AUTOTEST vidéo : ordre de tir « %s »", ordre));
 
@@ -121,7 +126,7 @@ moteur::Tache<> RobotEssai::_video_artillerie() {
   const int coups0 = arti->coups_tires[Unite::ARVEL];
   co_await attendre([&]() { return arti && arti->coups_tires[Unite::ARVEL] >= coups0 + 2; }, 15.0, 0.05);
   co_await _reel(0.8);
-  if (!la()) co_return;
+  if (!la()) co_return false;
   const int impacts0 = arti->impacts[Unite::ARVEL];
   co_await vue(cible + glm::vec3(-25.0f, 0.0f, 15.0f), 170.0, -PI / 2.0 + 0.5);
   auto termine = [&]() {
@@ -132,24 +137,25 @@ moteur::Tache<> RobotEssai::_video_artillerie() {
   };
   co_await attendre(termine, 15.0, 0.05);
   co_await _reel(5.0);
-  if (!la()) co_return;
+  if (!la()) co_return false;
 
   // La riposte de la pièce de l'adversaire.
   if (moteur::Lien<Unite> piece = ia->piece) {
     co_await vue(piece->position() + glm::vec3(8.0f, 0.0f, 6.0f), 80.0, PI / 2.0 + 0.6);
-    if (!la()) co_return;
+    if (!la()) co_return false;
     jeu->vision()->actif = false;
     co_await attendre([&piece]() { return piece && piece->artillerie() && piece->artillerie()->tir_arti; }, 8.0, 0.1);
     co_await _reel(6.0);
-    if (!la()) co_return;
+    if (!la()) co_return false;
   }
   moteur::journal(moteur::formater("AUTOTEST vidéo artillerie : %d coups du joueur, %d salves de Kostrava",
                                    arti->coups_tires[Unite::ARVEL], ia->tirs_arti));
+  co_return arti->coups_tires[Unite::ARVEL] > 0;
 }
 
-moteur::Tache<> RobotEssai::_video_lot1() {
-  if (!co_await _ouvrir_bataille_filmee()) co_return;
-  if (!jeu || !jeu->terrain() || !jeu->interface()) co_return;
+moteur::Tache<bool> RobotEssai::_video_lot1() {
+  if (!co_await _ouvrir_bataille_filmee()) co_return false;
+  if (!jeu || !jeu->terrain() || !jeu->interface()) co_return false;
   _couper_adversaire(false);
   _propre();
   moteur::Lien<Terrain> T = jeu->terrain();
@@ -157,7 +163,7 @@ moteur::Tache<> RobotEssai::_video_lot1() {
   auto la = [&]() { return jeu && T && I; };
   moteur::journal("AUTOTEST vidéo lot 1 : début");
   co_await _reel(2.5);
-  if (!la()) co_return;
+  if (!la()) co_return false;
 
   // La barre de la compagnie : l'infanterie, puis les chars, choisis puis centrés.
   co_await _cliquer_icone("infanterie");
@@ -166,22 +172,22 @@ moteur::Tache<> RobotEssai::_video_lot1() {
   co_await _reel(1.5);
   co_await _cliquer_icone("blinde");
   co_await _reel(2.0);
-  if (!la()) co_return;
+  if (!la()) co_return false;
   jeu->selectionner({});
 
   // Un drone en vol choisi d'un clic à côté de lui.
   if (moteur::Lien<Unite> grive = premiere(unites(Unite::ARVEL, "grive")); grive && grive->drone()) {
     co_await vue(grive->drone()->orbite_centre, 380.0, -PI / 2.0);
     co_await _reel(2.0);
-    if (!la() || !grive) co_return;
+    if (!la() || !grive) co_return false;
     const glm::vec2 decalage{30.0f * static_cast<float>(jeu->echelle_ui()), 0.0f};
     auto point = [this, &grive]() { return ecran(grive->position() + glm::vec3(0.0f, 1.5f, 0.0f)); };
     _souris_bouge(point() + decalage, {0.0f, 0.0f}, 0);
     co_await _reel(0.5);
-    if (!la() || !grive) co_return;
+    if (!la() || !grive) co_return false;
     co_await clic(moteur::BOUTON_GAUCHE, point() + decalage);
     co_await _reel(3.0);
-    if (!la()) co_return;
+    if (!la()) co_return false;
   }
 
   // Une unité sous le feu, puis le saut par la liste « Sous le feu ».
@@ -195,10 +201,10 @@ moteur::Tache<> RobotEssai::_video_lot1() {
       co_await _reel(1.0);
     }
   }
-  if (!la()) co_return;
+  if (!la()) co_return false;
   if (moteur::Lien<moteur::Bouton> ligne = I->lignes_feu[0].bouton) co_await _clic_bouton(*ligne);
   co_await _reel(2.0);
-  if (!la()) co_return;
+  if (!la()) co_return false;
   jeu->selectionner({});
 
   // Les déplacements de la vue : un doigt, puis la molette.
@@ -208,18 +214,19 @@ moteur::Tache<> RobotEssai::_video_lot1() {
   co_await _reel(2.0);
   co_await _molette(mid + glm::vec2(250.0f, 120.0f), true, 4);
   co_await _reel(2.0);
-  if (!la()) co_return;
+  if (!la()) co_return false;
 
   // Deux touchers sur la minicarte.
   if (moteur::Lien<Radar> radar = I->radar) {
     const moteur::Rect2D r = radar->rect_carte_global();
     co_await clic(moteur::BOUTON_GAUCHE, r.position + glm::vec2(0.75f, 0.45f) * r.taille);
     co_await _reel(3.0);
-    if (!la()) co_return;
+    if (!la()) co_return false;
     co_await clic(moteur::BOUTON_GAUCHE, r.position + glm::vec2(0.2f, 0.55f) * r.taille);
     co_await _reel(3.0);
   }
   moteur::journal("AUTOTEST vidéo lot 1 : fin");
+  co_return true;
 }
 
 }  // namespace jeu

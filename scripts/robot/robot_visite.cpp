@@ -24,6 +24,7 @@
 #include "scripts/logistique/logistique.h"
 #include "scripts/modeles/modeles.h"
 #include "scripts/robot/robot.h"
+#include "scripts/robot/robot_outils.h"
 
 namespace jeu {
 
@@ -33,23 +34,31 @@ namespace {
 using moteur::PI;
 using LienU = moteur::Lien<Unite>;
 
-glm::vec3 v3(double x, double y, double z) {
-  return {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
-}
 }  // namespace
 
 moteur::Tache<> RobotEssai::_bascule(moteur::Lien<Logistique> L) {
   const char* const NOM =
       "Expédition : passer du champ de bataille à la base arrière et revenir sans l'arrêter, renfort poussé depuis la base";
   moteur::Arbre& a = *arbre();
-  if (!jeu || !L || !C) co_return;
+  _annoncer({NOM});
+  if (!jeu || !L || !C) {
+    _non_joue(NOM, "pas de bataille d'expédition");
+    co_return;
+  }
   const moteur::Lien<Principal> j = jeu;
+  // La bataille libérée pendant la visite : le contrôle est noté, non joué.
+  auto perdue = [&]() {
+    if (j && L) return false;
+    _non_joue(NOM, "la bataille n'est plus là");
+    return true;
+  };
   const double t0 = j->temps();
   const std::uint64_t id_ecran = a.id_ecran_courant();
   if (Interface* I = j->interface().get(); I && I->btn_visite)
     co_await clic(moteur::BOUTON_GAUCHE, _centre_bouton(*I->btn_visite));
   if (!co_await _attendre_base(id_ecran)) {
     _note("Expédition : passer à la base arrière et revenir", false, "(la base ne s'est pas ouverte)");
+    _non_joue(NOM, "la base ne s'est pas ouverte");
     co_return;
   }
   co_await _reel(1.0);
@@ -90,7 +99,7 @@ moteur::Tache<> RobotEssai::_bascule(moteur::Lien<Logistique> L) {
   if (B && B->btn_retour_combat()) co_await clic(moteur::BOUTON_GAUCHE, _centre_bouton(*B->btn_retour_combat()));
   co_await _image();
   co_await _image();
-  if (!j || !L) co_return;
+  if (perdue()) co_return;
   _adopter(*j);
   base = nullptr;
 
@@ -98,7 +107,7 @@ moteur::Tache<> RobotEssai::_bascule(moteur::Lien<Logistique> L) {
       a.ecran_courant() == j.get() && j->mode() == moteur::ModeTraitement::herite && j->visible();
   const double t1 = j->temps();
   co_await _reel(0.8);
-  if (!j || !L) co_return;
+  if (perdue()) co_return;
   const bool reprend = j->temps() > t1 + 0.3;
   bool convoi_parti = false;
   for (const auto& cv : L->camp(Unite::ARVEL).convois)
@@ -117,7 +126,11 @@ moteur::Tache<> RobotEssai::_drone_attaque(moteur::Lien<Logistique> L) {
   const char* const NOM =
       "Drone d'attaque (Frelon) : frappe, retourne seul à la base déployable, se recharge avant de frapper de nouveau";
   moteur::Arbre& a = *arbre();
-  if (!jeu || !L || !jeu->terrain()) co_return;
+  _annoncer({NOM});
+  if (!jeu || !L || !jeu->terrain()) {
+    _non_joue(NOM, "pas de bataille d'expédition");
+    co_return;
+  }
   const moteur::Lien<Principal> j = jeu;
   LienU drone, cible;
   for (Unite* u : jeu->liste_unites()) {
@@ -129,23 +142,33 @@ moteur::Tache<> RobotEssai::_drone_attaque(moteur::Lien<Logistique> L) {
     _note(NOM, false, "(pas de Frelon ou de cible)");
     co_return;
   }
+  // La bataille libérée ou le Frelon perdu en route : le contrôle est noté, non joué.
+  auto perdu = [&]() {
+    if (j && drone && L) return false;
+    _non_joue(NOM, !j || !L ? "la bataille n'est plus là" : "le Frelon est perdu");
+    return true;
+  };
   const glm::vec3 bp = L->camp(Unite::ARVEL).base_pos;
   _teleporter(*cible, jeu->terrain()->libre_proche(bp + v3(190, 0, 40)));
   cible->pv = 5000.0;
   const double pv0 = cible->pv;
   co_await vue(cible->position() + v3(-60, 0, 0), 300.0, -PI / 2.0 + 0.4);
   co_await _reel(0.2);
-  if (!j || !drone || !cible) co_return;
+  if (perdu()) co_return;
+  if (!cible) {
+    _non_joue(NOM, "la cible est perdue avant l'ordre");
+    co_return;
+  }
   jeu->selectionner({drone.get()});
   co_await clic(moteur::BOUTON_DROIT, ecran(cible->position() + v3(0, 1, 0)));
   co_await _jeu(0.1);  // l'ordre part au pas suivant
-  if (!j || !drone) co_return;
+  if (perdu()) co_return;
   const bool ordre_clic = drone->ordre == "attaquer" && cible && drone->cible_ordre.get() == cible.get();
 
   a.regler_echelle_temps(4.0);
   const bool frappe = co_await attendre([&drone]() { return drone && drone->drone()->frappes >= 1; }, 60.0);
   a.regler_echelle_temps(1.0);
-  if (!j || !drone) co_return;
+  if (perdu()) co_return;
   const double degats = cible && cible->vivant ? pv0 - cible->pv : pv0;
   auto charge_cachee = [&drone]() {
     const RolePresentation* pr = drone->presentation();
@@ -160,18 +183,18 @@ moteur::Tache<> RobotEssai::_drone_attaque(moteur::Lien<Logistique> L) {
   };
   co_await vue_drone(moteur::tenue(vue_drone));
   co_await capture("retours_drone_frappe_puis_retour");
-  if (!j || !drone) co_return;
+  if (perdu()) co_return;
 
   jeu->selectionner({drone.get()});
   if (cible) jeu->ordre_attaquer(cible.get());
   co_await _jeu(0.1);
-  if (!j || !drone) co_return;
+  if (perdu()) co_return;
   const bool refusee = drone->drone()->drone_etat == "retour" && drone->ordre != "attaquer";
 
   a.regler_echelle_temps(6.0);
   const bool recharge = co_await attendre([&drone]() { return drone && drone->drone()->drone_etat == "recharge"; }, 80.0);
   a.regler_echelle_temps(1.0);
-  if (!j || !drone || !L) co_return;
+  if (perdu()) co_return;
   const bool pres_base = _dist2(drone->position(), L->camp(Unite::ARVEL).base_pos) < 140.0;
   co_await vue_drone(moteur::tenue(vue_drone));
   co_await capture("retours_drone_recharge_a_la_base");
@@ -179,7 +202,7 @@ moteur::Tache<> RobotEssai::_drone_attaque(moteur::Lien<Logistique> L) {
   const bool recharge_faite = co_await attendre(
       [&drone]() { return drone && drone->drone()->drone_etat == "pret" && drone->drone()->charge; }, 45.0);
   a.regler_echelle_temps(1.0);
-  if (!j || !drone) co_return;
+  if (perdu()) co_return;
   const bool refrappe = cible && cible->vivant ? drone->ordre_frappe(cible.get()) : drone->drone()->charge;
 
   drone->ordre = "aucun";
@@ -199,7 +222,13 @@ moteur::Tache<> RobotEssai::_drone_attaque(moteur::Lien<Logistique> L) {
 }
 
 moteur::Tache<> RobotEssai::_tourelle_ejectee(moteur::Lien<Logistique> L) {
-  if (!jeu || !L || !jeu->terrain()) co_return;
+  const char* const NOM =
+      "Blindé lourd à carrousel détruit : tourelle éjectée très loin en tournoyant, gerbe de feu, +30 % d'irréparable";
+  _annoncer({NOM});
+  if (!jeu || !L || !jeu->terrain()) {
+    _non_joue(NOM, "pas de bataille d'expédition");
+    co_return;
+  }
   const moteur::Lien<Principal> j = jeu;
   std::vector<Unite*> tarkans;
   Unite* reference = nullptr;
@@ -213,6 +242,12 @@ moteur::Tache<> RobotEssai::_tourelle_ejectee(moteur::Lien<Logistique> L) {
     co_return;
   }
   const LienU tank = tarkans.back();
+  // La bataille libérée ou le Tarkan parti de la liste : le contrôle est noté, non joué.
+  auto perdu = [&]() {
+    if (j && tank && j->terrain()) return false;
+    _non_joue(NOM, !j || !j->terrain() ? "la bataille n'est plus là" : "le Tarkan n'est plus là");
+    return true;
+  };
   constexpr int TIRAGES = 4000;
   int n_tk = 0, n_bs = 0;
   for (int i = 0; i < TIRAGES; ++i) {
@@ -226,14 +261,14 @@ moteur::Tache<> RobotEssai::_tourelle_ejectee(moteur::Lien<Logistique> L) {
   _teleporter(*tank, jeu->terrain()->libre_proche(L->camp(Unite::ARVEL).base_pos + v3(170, 0, -70)));
   co_await vue(tank->position() + v3(0, 0, 35), 120.0, -PI / 2.0 + 0.6);
   co_await _reel(0.3);
-  if (!j || !tank) co_return;
+  if (perdu()) co_return;
   tank->subir(99999.0, tank->position() + v3(-30, 0, 0), "canon", nullptr);
   const RolePresentation* pr = tank->presentation();
   const bool gerbe = pr && pr->jet_feu.valide();
   co_await _reel(0.75);
   co_await capture("retours_tourelle_ejectee");
   co_await _jeu(3.5);
-  if (!j || !tank || !jeu->terrain()) co_return;
+  if (perdu()) co_return;
   pr = tank->presentation();
   double distance = 0.0, sommet = pr ? pr->tourelle_sommet : 0.0;
   bool presente = false, au_sol = false;
@@ -248,7 +283,7 @@ moteur::Tache<> RobotEssai::_tourelle_ejectee(moteur::Lien<Logistique> L) {
   co_await vue(tank->position() + v3(0, 0, 40), 140.0, -PI / 2.0 + 0.6);
   co_await _reel(0.3);
   co_await capture("retours_tourelle_au_sol");
-  _note("Blindé lourd à carrousel détruit : tourelle éjectée très loin en tournoyant, gerbe de feu, +30 % d'irréparable",
+  _note(NOM,
         regle && gerbe && presente && sommet >= 15.0 && distance >= 14.5 && distance <= 41.0 && au_sol && caisse,
         moteur::formater("(irréparable au coup juste mortel : Tarkan %d %% pour %d %% prévus, Bastion %d ; gerbe de feu %s ; "
                          "tourelle montée à %.0f m, retombée à %.0f m, au sol %s ; caisse calcinée et débris %s)",
