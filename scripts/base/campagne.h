@@ -297,7 +297,7 @@ struct Seau {
 }  // namespace jeu
 
 #include "scripts/base/campagne_etats.h"
-#include "scripts/base/registre_expedition.h"
+#include "scripts/commun/registre_expedition.h"
 
 namespace jeu {
 

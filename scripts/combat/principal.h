@@ -17,13 +17,13 @@
 #include "moteur/maths/couleur.h"
 #include "moteur/noyau/noeud3d.h"
 #include "moteur/base/objet.h"
-#include "scripts/base/registre_expedition.h"
 #include "scripts/combat/config_bataille.h"
 #include "scripts/combat/evenements.h"
 #include "scripts/combat/liste_unites.h"
 #include "scripts/combat/espacement.h"
 #include "scripts/combat/ordre.h"
 #include "scripts/combat/unite.h"
+#include "scripts/commun/registre_expedition.h"
 
 namespace moteur {
 class Affichage;

@@ -11,7 +11,7 @@
 
 #include "moteur/base/objet.h"
 #include "scripts/base/campagne.h"
-#include "scripts/base/registre_expedition.h"
+#include "scripts/commun/registre_expedition.h"
 #include "scripts/combat/principal.h"
 #include "scripts/combat/unite.h"
 #include "scripts/logistique/civils.h"

@@ -4,7 +4,8 @@
 // rapporter ressources et épaves, toucher une prime, subir la pénalité des civils, améliorer la base
 // déployable, garder les sorts des unités et la grâce, clore. `Campagne` le tient ; un essai peut en
 // brancher un autre (Principal::regler_registre) qui note chaque écriture avant de la passer.
-// La bataille lit la base par `Campagne` (constante) ; elle ne l'écrit que par ici.
+// La bataille lit la base par `Campagne` ; elle ne l'écrit que par ici. Dans commun/ : la bataille et la
+// base arrière l'incluent l'une et l'autre, quel que soit leur rang.
 #include <map>
 #include <optional>
 #include <string>
