@@ -281,7 +281,7 @@ struct Flux {
   double mange_carte = 0.0;
   struct Usine {
     Stock entree, sortie;  // « in », « out »
-  bool operator==(const Usine&) const = default;
+    bool operator==(const Usine&) const = default;
   };
   std::map<std::string, Usine> usines;
   bool operator==(const Flux&) const = default;
@@ -391,7 +391,8 @@ class Campagne : public moteur::Noeud, public EtatBase, public RegistreExpeditio
   static const std::map<std::string, std::string> MOISS_PAR_MATIERE;
   static constexpr int MOISS_MAX = 6;
 
-  // Réputation auprès des civils (valeurs partagées avec la logistique du combat).
+  // Réputation auprès des civils (valeurs partagées avec la logistique du combat ; REPUTATION_MAX, comme
+  // LINGOTS_TEST_DEPART et VITESSE_BASE_DEFAUT, est dans EtatBase, dont les champs partent de ces valeurs).
   static constexpr double REP_RECUP = 1.0 / 120.0;
   static constexpr double RECRUTEMENT_MIN = 0.5;
   static constexpr double REP_TUE = 5.0;
