@@ -302,7 +302,7 @@ void Capacites::_impact(const AppuiEnRoute& a) {
 void Capacites::objectif_pris(const Gisement& g) {
   if (!jeu || !Factions::a_capacite("primes", faction())) return;
   std::map<std::string, double> prime;
-  if (Campagne* c = jeu->campagne().get()) prime = c->prime_objectif(g.nom);
+  if (RegistreExpedition* r = jeu->registre()) prime = r->prime_objectif(g.nom);
   if (prime.empty())
     if (const auto& p = Factions::d(faction()).prime) prime.insert(p->begin(), p->end());
   if (prime.empty()) return;

@@ -188,12 +188,12 @@ Unite* Speciales::lancer_rodeuse(Unite* l, glm::vec3 zone) {
   if (j->expedition() && l->camp == j->joueur() && j->campagne()) {
     Quantites cout;
     for (const auto& [res, q] : Factions::cout_rodeuse(faction_joueur())) cout.emplace_back(res, q);
-    Campagne& k = *j->campagne();
+    const Campagne& k = *j->campagne();
     if (!k.peut_payer(cout)) {
       _message(moteur::formater("Munition rôdeuse : %s à la base arrière", k.manque_txt(cout)), 1.0f, 0.75f, 0.4f);
       return nullptr;
     }
-    k.payer(cout);
+    j->registre()->payer(cout);
   }
   l->rodeuses -= 1;
   if (j->terrain()) zone.y = j->terrain()->hauteur(zone.x, zone.z);

@@ -225,6 +225,26 @@ bool Campagne::charger_depuis_serveur(const Json& instantane, double absence) {
   return ok;
 }
 
+void Campagne::remettre_base(const EtatBase& e) {
+  etat_base() = e;
+  Factions::joueur = faction;
+  change.emettre();
+}
+
+void Campagne::remplacer_base(const EtatBase& serveur) {
+  if (!expedition.active) {
+    remettre_base(serveur);
+    return;
+  }
+  // Une expédition en cours (bataille ouverte ou suspendue le temps d'une visite) : la bataille tient
+  // ses unités par leurs fiches et écrit par le registre dans l'expédition ; les deux restent celles
+  // qu'elle joue, le reste de la base est celui du serveur.
+  EtatBase e = serveur;
+  e.expedition = expedition;
+  static_cast<GrilleCompagnie&>(e) = static_cast<const GrilleCompagnie&>(*this);
+  remettre_base(e);
+}
+
 // --- Nouvelle base ---
 
 void Campagne::nouvelle_base(const std::string& faction_voulue, bool faction_provisoire) {

@@ -109,6 +109,7 @@ struct FicheMoissonneuse {
 struct Abandon {
   double x = 0.0, z = 0.0, pv = 1.0, jusqu = 0.0;
   std::string carte;
+  bool operator==(const Abandon&) const = default;
 };
 
 // Une unité de la base (véhicule, drone ou groupe d'infanterie).
@@ -118,6 +119,7 @@ struct FicheUnite {
   double xp = 0.0;
   std::string etat = "pret";
   std::optional<Abandon> abandon;
+  bool operator==(const FicheUnite&) const = default;
 };
 
 struct Moissonneuse {
@@ -133,32 +135,38 @@ struct Moissonneuse {
   int voyages = 0;
   std::string msg;
   bool valide() const { return id != 0; }
+  bool operator==(const Moissonneuse&) const = default;
 };
 
 struct OrdreChantier {
   std::string batiment;
   int niveau = 0;
   double t = 0.0, total = 0.0;
+  bool operator==(const OrdreChantier&) const = default;
 };
 
 struct OrdreAtelier {
   std::string genre, type;
   int id = 0;
   double t = 0.0, total = 0.0;
+  bool operator==(const OrdreAtelier&) const = default;
 };
 
 struct OrdreRecherche {
   std::string id;
   double t = 0.0, total = 0.0;
+  bool operator==(const OrdreRecherche&) const = default;
 };
 
 struct OrdreProspection {
   double t = 0.0, total = 0.0;
+  bool operator==(const OrdreProspection&) const = default;
 };
 
 struct EtatBatiment {
   double marche = 0.0;
   std::string msg;
+  bool operator==(const EtatBatiment&) const = default;
 };
 
 // --- Conseils ---
@@ -186,11 +194,13 @@ struct SortUnite {
   double xp = 0.0;   // expérience gagnée dans la bataille
   std::optional<bool> vivant;
   std::optional<double> x, z, pv, jusqu;  // unité abandonnée : position, part de vie, tenue (Unix)
+  bool operator==(const SortUnite&) const = default;
 };
 using SortsCarte = std::map<std::string, SortUnite>;
 
 struct InfoEpave {
   double xp_avant = 0.0, xp_apres = 0.0;
+  bool operator==(const InfoEpave&) const = default;
 };
 
 // L'expédition en cours ; inactive, elle s'écrit {}.
@@ -210,6 +220,7 @@ struct Expedition {
   int civils_tues = 0, civils_blesses = 0, primes = 0;
   SortsCarte sur_carte;
   std::optional<double> grace_depuis;
+  bool operator==(const Expedition&) const = default;
 };
 
 struct LigneBilan {
@@ -217,6 +228,7 @@ struct LigneBilan {
   std::string nom, type, etat;
   double xp_avant = 0.0, xp_apres = 0.0;
   int niveau_avant = 1, niveau_apres = 1;
+  bool operator==(const LigneBilan&) const = default;
 };
 
 // Le bilan de la dernière expédition ; vide (sans résultat), il s'écrit {}.
@@ -236,11 +248,13 @@ struct Bilan {
   int epaves = 0, perdues = 0;
   bool vu = false;  // posé par l'écran de la base une fois le bilan montré
   bool vide() const { return resultat.empty(); }
+  bool operator==(const Bilan&) const = default;
 };
 
 // La dernière arrivée par la MSR (jamais sauvée).
 struct Arrivage {
   Stock detail, entre, perdu;
+  bool operator==(const Arrivage&) const = default;
 };
 
 // Conversions JSON des enregistrements de l'expédition, en un seul endroit.
@@ -267,30 +281,27 @@ struct Flux {
   double mange_carte = 0.0;
   struct Usine {
     Stock entree, sortie;  // « in », « out »
+    bool operator==(const Usine&) const = default;
   };
   std::map<std::string, Usine> usines;
+  bool operator==(const Flux&) const = default;
 };
 
 // Seau des fenêtres de rythme.
 struct Seau {
   double dt = 0.0;
   Stock d;
+  bool operator==(const Seau&) const = default;
 };
 
 }  // namespace jeu
 
 #include "scripts/base/campagne_etats.h"
+#include "scripts/commun/registre_expedition.h"
 
 namespace jeu {
 
-class Campagne : public moteur::Noeud,
-                 public StocksEtFlux,
-                 public Recoltes,
-                 public EtatsUsines,
-                 public FilesOrdres,
-                 public GrilleCompagnie,
-                 public ExpeditionEtReleves,
-                 public Rapport {
+class Campagne : public moteur::Noeud, public EtatBase, public RegistreExpedition {
  public:
   // ===== Tables de l'économie =====
   static const std::vector<std::string> RESSOURCES, MATIERES, PRODUITS;
@@ -321,7 +332,6 @@ class Campagne : public moteur::Noeud,
   static const std::vector<FicheCategorie> CATEGORIES;
   static const std::map<std::string, FicheRecherche> RECHERCHES;
   static const std::map<std::string, FicheConfort> CONFORT;
-  static constexpr int LINGOTS_TEST_DEPART = 500;
   static constexpr double SEUILS_XP[5] = {0.0, 60.0, 150.0, 300.0, 500.0};
   static const std::vector<std::string> NOMS_NIVEAUX;
   static constexpr double XP_SURVIE = 20.0;
@@ -341,7 +351,6 @@ class Campagne : public moteur::Noeud,
   static constexpr std::size_t TAILLE_FICHIER_MAX = 8u << 20;
   static constexpr double HORS_LIGNE_MAX = 3600.0;
   static constexpr double ABSENCE_MAX = 10.0 * 365.0 * 86400.0;  // au-delà, l'horodatage est absurde
-  static constexpr double VITESSE_BASE_DEFAUT = 2.0;
   static constexpr int NIVEAU_BASE_DEP_MAX = 3;
   static const Quantites COUT_AMELIORATION_BASE;
   static constexpr double DUREE_ABANDON = 600.0;
@@ -382,8 +391,8 @@ class Campagne : public moteur::Noeud,
   static const std::map<std::string, std::string> MOISS_PAR_MATIERE;
   static constexpr int MOISS_MAX = 6;
 
-  // Réputation auprès des civils (valeurs partagées avec la logistique du combat).
-  static constexpr double REPUTATION_MAX = 100.0;
+  // Réputation auprès des civils (valeurs partagées avec la logistique du combat ; REPUTATION_MAX, comme
+  // LINGOTS_TEST_DEPART et VITESSE_BASE_DEFAUT, est dans EtatBase, dont les champs partent de ces valeurs).
   static constexpr double REP_RECUP = 1.0 / 120.0;
   static constexpr double RECRUTEMENT_MIN = 0.5;
   static constexpr double REP_TUE = 5.0;
@@ -391,25 +400,17 @@ class Campagne : public moteur::Noeud,
   static const Quantites CONFISCATION_TUE;
 
   // ===== État =====
-  // Le reste de l'état est dans les parties dont la base hérite (campagne_etats.h) : stocks et flux,
-  // récoltes, usines, files d'ordres, grille de la compagnie, expédition et bilan, journal.
+  // La base elle-même est l'EtatBase dont le service hérite (campagne_etats.h) : stocks et flux, récoltes,
+  // usines, files d'ordres, grille de la compagnie, expédition et bilan, journal, bâtiments, faction…
+  // Ici, ce qui est au service : fichier, mode de la bataille, accélération, options.
   std::string fichier = FICHIER;
   bool pret = false;  // un mode de démarrage a tourné (masque Noeud::pret : le démarrage passe par entree_arbre)
-  std::string faction = "arvel";
-  bool faction_a_choisir = false;
   double accel = 1.0;
-  double temps_base = 0.0;
-  std::map<std::string, int> batiments;
   std::string mode = "rapide";
   bool grande_carte = false;
-  int lingots_test = LINGOTS_TEST_DEPART;
   bool migree = false;
-  double vitesse = VITESSE_BASE_DEFAUT;
-  std::vector<std::string> decouverts;
   moteur::Lien<moteur::Noeud> combat_en_attente;
-  int niveau_base_dep = 0;
   double duree_abandon = DUREE_ABANDON;
-  double reputation = REPUTATION_MAX;
   // Segments de route hors des rues intérieures (dessinés par la carte de la base).
   std::vector<std::pair<Point, Point>> aretes_dehors;
 
@@ -417,6 +418,17 @@ class Campagne : public moteur::Noeud,
 
   Campagne();
   ~Campagne() override;
+
+  // ===== La base en une valeur =====
+  // Toute la base, à copier, comparer ou remettre d'un coup (campagne_etats.h).
+  EtatBase& etat_base() { return *this; }
+  const EtatBase& etat_base() const { return *this; }
+  // Remet toute la base d'un coup (la faction du joueur suit la sienne) et le dit à l'écran.
+  void remettre_base(const EtatBase& e);
+  // La base que donne le serveur (rechargement), appliquée d'un coup. Pendant une expédition, la
+  // bataille garde son enregistrement : l'expédition et la compagnie (fiches, grille, emplacements
+  // perdus) de la base locale passent dans la base reçue (voir docs/base_arriere.md).
+  void remplacer_base(const EtatBase& serveur);
 
   // ===== Valeurs tirées des tables =====
   double stock_max(const std::string& res) const;
@@ -505,7 +517,7 @@ class Campagne : public moteur::Noeud,
   int capacite_hommes() const;
   int hommes_engages() const;
   double facteur_recrutement() const;
-  Stock penalite_civils(int tues, int blesses);
+  Stock penalite_civils(int tues, int blesses) override;
   static std::string cout_txt(const Quantites& cout);
   static std::string detail_txt(const Stock& detail);
   static std::string duree_txt(double secondes);
@@ -556,21 +568,27 @@ class Campagne : public moteur::Noeud,
   // ===== Expédition : départ et ravitaillement depuis la base =====
   std::string refus_expedition() const;
   bool envoyer_expedition();
-  double prelever_fournitures(double q);
-  double prelever_rations(double q);
-  int prendre_remplacement(const std::string& type);
+  double prelever_fournitures(double q) override;
+  double prelever_rations(double q) override;
+  int prendre_remplacement(const std::string& type) override;
   std::string refus_renfort(int id) const;
-  std::string pousser_renfort(int id);
+  std::string pousser_renfort(int id) override;
   int remplacements_dispo(const std::string& type);
   // La fiche de l'unité arrivée, vide (id 0) quand aucune n'était en route pour ce type.
-  FicheUnite remplacement_arrive(const std::string& type);
-  void remplacement_perdu(const std::string& type, bool annule);
-  Stock ressources_rapportees(double q, const Stock& detail = {});
-  bool epave_arrivee(int id, double xp_gagnee);
-  Stock prime_objectif(const std::string& objectif);
+  FicheUnite remplacement_arrive(const std::string& type) override;
+  void remplacement_perdu(const std::string& type, bool annule) override;
+  Stock ressources_rapportees(double q, const Stock& detail = {}) override;
+  bool epave_arrivee(int id, double xp_gagnee) override;
+  Stock prime_objectif(const std::string& objectif) override;
+  // Le reste du registre de l'expédition (registre_expedition.h).
+  void payer(const Quantites& cout) override { StocksEtFlux::payer(cout); }
+  void rations_mangees(double q) override;
+  void base_deployable_amelioree(int niveau, const std::string& ligne) override;
+  void garder_sur_carte(const SortsCarte& sorts) override;
+  void regler_grace(std::optional<double> depuis) override;
 
   // ===== Fin d'expédition et unités abandonnées =====
-  Bilan fin_expedition(const std::string& resultat, const std::string& raison, const SortsCarte& sorts);
+  Bilan fin_expedition(const std::string& resultat, const std::string& raison, const SortsCarte& sorts) override;
   static std::string _sort(const SortUnite& s);
   std::vector<FicheUnite*> abandonnees();
   int verifier_abandonnees();

@@ -1,8 +1,9 @@
 #pragma once
-// Les parties de l'état de la base arrière, chacune avec ses règles propres. `Campagne` les réunit (elle
-// en hérite : leurs membres gardent leurs noms, c.ressources, c.moissonneuses…) et garde les règles qui
-// en touchent plusieurs (avancer, produire, envoyer une expédition…). Une partie ne voit pas les autres ;
-// elle lit seulement les tables de l'économie (Campagne::RESSOURCES…) dans ses définitions.
+// Les parties de l'état de la base arrière, chacune avec ses règles propres, et leur réunion `EtatBase` :
+// toute la base en une valeur, qui se copie, se compare et se remet d'un coup. `Campagne` en hérite (les
+// membres gardent leurs noms, c.ressources, c.moissonneuses…) et garde les règles qui en touchent plusieurs
+// (avancer, produire, envoyer une expédition…). Une partie ne voit pas les autres ; elle lit seulement les
+// tables de l'économie (Campagne::RESSOURCES…) dans ses définitions.
 // Inclus par campagne.h, après les enregistrements.
 #include <map>
 #include <optional>
@@ -33,6 +34,7 @@ class StocksEtFlux {
   // Variation par seconde de chaque ressource (et des hommes) sur la fenêtre de rythme.
   Stock rythmes() const;
   void remettre_rythmes();
+  bool operator==(const StocksEtFlux&) const = default;
 
  protected:
   // Ajoute au seau ouvert ce que le pas a changé, la récolte livrée remplacée par son débit lissé
@@ -55,6 +57,7 @@ class Recoltes {
 
   Moissonneuse* moiss(int id);
   int nb_moiss(const std::string& type = "") const;
+  bool operator==(const Recoltes&) const = default;
 };
 
 // Usines et chaînes : les usines arrêtées, ce que fait chaque bâtiment (marche, message, attentes,
@@ -80,6 +83,7 @@ class EtatsUsines {
   // États d'affichage et de famine qui ne se sauvegardent pas : remis à zéro à chaque nouvelle base
   // et à chaque chargement.
   void _effacer_etats_passagers();
+  bool operator==(const EtatsUsines&) const = default;
 
  private:
   std::map<std::string, std::pair<std::string, double>> _candidats;
@@ -97,6 +101,7 @@ class FilesOrdres {
   std::optional<OrdreProspection> prospection;
 
   bool a_techno(const std::string& id) const;
+  bool operator==(const FilesOrdres&) const = default;
 };
 
 // Grille de la compagnie : les fiches d'unités (et celles de type inconnu, gardées telles quelles), les
@@ -127,6 +132,7 @@ class GrilleCompagnie {
   // Les unités prêtes hors de la grille (d'un type, ou toutes).
   std::vector<FicheUnite*> reserve(const std::string& type = "");
   int nb_perdus() const;
+  bool operator==(const GrilleCompagnie&) const = default;
 };
 
 // L'expédition et ses relevés : l'expédition en cours et le bilan de la dernière.
@@ -138,6 +144,7 @@ class ExpeditionEtReleves {
   bool expedition_en_cours() const { return expedition.active; }
   // L'expédition cite-t-elle cette unité (engagée, en renfort, en route, perdue en route, épave) ?
   bool cite(int id) const;
+  bool operator==(const ExpeditionEtReleves&) const = default;
 };
 
 // Le rapport de la base : son journal, les JOURNAL_MAX dernières lignes.
@@ -147,6 +154,35 @@ class Rapport {
 
   // Ajoute une ligne au journal (la plus ancienne part au-delà de la borne) et la dit à la console.
   void noter(const std::string& texte);
+  bool operator==(const Rapport&) const = default;
+};
+
+// Toute la base arrière en une valeur : les sept parties et ce qui n'est qu'à la base elle-même (faction,
+// temps de base, bâtiments, Lingots de test, vitesse, sites découverts, base déployable, réputation).
+// Ce que la sauvegarde écrit en vient tout entier ; le reste de `Campagne` (fichier, mode, accélération,
+// minuteries, graphe des routes) est le service, pas la base.
+struct EtatBase : StocksEtFlux,
+                  Recoltes,
+                  EtatsUsines,
+                  FilesOrdres,
+                  GrilleCompagnie,
+                  ExpeditionEtReleves,
+                  Rapport {
+  static constexpr int LINGOTS_TEST_DEPART = 500;
+  static constexpr double VITESSE_BASE_DEFAUT = 2.0;
+  static constexpr double REPUTATION_MAX = 100.0;
+
+  std::string faction = "arvel";
+  bool faction_a_choisir = false;
+  double temps_base = 0.0;
+  std::map<std::string, int> batiments;
+  int lingots_test = LINGOTS_TEST_DEPART;
+  double vitesse = VITESSE_BASE_DEFAUT;
+  std::vector<std::string> decouverts;
+  int niveau_base_dep = 0;
+  double reputation = REPUTATION_MAX;
+
+  bool operator==(const EtatBase&) const = default;
 };
 
 }  // namespace jeu

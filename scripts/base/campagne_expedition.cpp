@@ -140,6 +140,18 @@ double Campagne::prelever_rations(double q) {
   return r;
 }
 
+void Campagne::rations_mangees(double q) { flux.mange_carte += q; }
+
+void Campagne::base_deployable_amelioree(int niveau, const std::string& ligne) {
+  niveau_base_dep = niveau;
+  noter(ligne);
+  sauvegarder();
+}
+
+void Campagne::garder_sur_carte(const SortsCarte& sorts) { expedition.sur_carte = sorts; }
+
+void Campagne::regler_grace(std::optional<double> depuis) { expedition.grace_depuis = depuis; }
+
 // --- Remplacements et renforts ---
 
 int Campagne::prendre_remplacement(const std::string& type) {

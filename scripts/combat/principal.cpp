@@ -81,6 +81,11 @@ void Principal::brancher(moteur::Lien<Aiguille> c) { _aiguille = std::move(c); }
 void Principal::brancher(moteur::Lien<RobotBataille> c) { _robot = std::move(c); }
 void Principal::brancher(moteur::Lien<Campagne> c) { _campagne = std::move(c); }
 
+RegistreExpedition* Principal::registre() const {
+  if (RegistreExpedition* r = _registre.get()) return r;
+  return _campagne.get();
+}
+
 void Principal::semer(std::uint64_t g) {
   _config.graine = g;
   _alea.regler_graine(g);

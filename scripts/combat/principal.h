@@ -23,6 +23,7 @@
 #include "scripts/combat/espacement.h"
 #include "scripts/combat/ordre.h"
 #include "scripts/combat/unite.h"
+#include "scripts/commun/registre_expedition.h"
 
 namespace moteur {
 class Affichage;
@@ -115,6 +116,10 @@ class Principal : public moteur::Noeud3D {
   const moteur::Lien<Aiguille>& aiguille() const { return _aiguille; }
   const moteur::Lien<RobotBataille>& robot() const { return _robot; }
   const moteur::Lien<Campagne>& campagne() const { return _campagne; }
+  // La seule porte par laquelle la bataille écrit la base arrière (registre_expedition.h) : le registre
+  // qu'un essai a réglé, sinon la base arrière elle-même ; nul sans elle.
+  RegistreExpedition* registre() const;
+  void regler_registre(LienRegistre r) { _registre = std::move(r); }
   // Pose à sa place un composant fait ailleurs (les gestes et l'interface, accrochés par l'écran ; un
   // double dans un essai) : la bataille le connaît désormais sous ce rôle.
   void brancher(moteur::Lien<Terrain> c);
@@ -460,6 +465,7 @@ class Principal : public moteur::Noeud3D {
   moteur::Lien<Aiguille> _aiguille;
   moteur::Lien<RobotBataille> _robot;
   moteur::Lien<Campagne> _campagne;
+  LienRegistre _registre;
   std::vector<Ordre> _ordres;
   void _executer_ordres(std::uint64_t pas);
   Ordre _ordre_selection(Ordre::Genre g) const;

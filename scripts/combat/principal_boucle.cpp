@@ -36,7 +36,7 @@ void Principal::tic(double pas) {
   // Fin de la grâce d'absence.
   if (_grace_debut >= 0.0 && !_fini && grace_ecoulee() >= GRACE) {
     _grace_debut = -1.0;
-    if (campagne()) campagne()->expedition.grace_depuis.reset();
+    if (campagne()) registre()->regler_grace(std::nullopt);
     retrait_immediat(moteur::formater("Absence de plus de %d min (délai de grâce écoulé) : compté comme un retrait",
                                       static_cast<int>(GRACE / 60.0)));
   }

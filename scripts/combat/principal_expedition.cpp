@@ -103,7 +103,7 @@ void Principal::_cloturer_expedition(const std::string& resultat, const std::str
     sorts[std::to_string(u->id_campagne)] = e;
   }
   Bilan b;
-  if (campagne() && campagne()->expedition.active) b = campagne()->fin_expedition(resultat, raison, sorts);
+  if (campagne() && campagne()->expedition.active) b = registre()->fin_expedition(resultat, raison, sorts);
   _bilan_expedition = b.vide() ? moteur::Json::object() : vers_json(b);
   moteur::journal(moteur::formater("expédition terminée (%s) : %d perte(s), %d matières rapportées", resultat,
                                    b.vide() ? 0 : b.pertes, b.vide() ? 0 : static_cast<int>(b.rapporte)));
@@ -111,7 +111,7 @@ void Principal::_cloturer_expedition(const std::string& resultat, const std::str
 
 void Principal::releve_expedition() {
   if (!_expedition || _fini || !campagne() || !campagne()->expedition.active) return;
-  campagne()->expedition.sur_carte = sorts_retrait();
+  registre()->garder_sur_carte(sorts_retrait());
 }
 
 // --- Fenêtre et application ---
@@ -148,7 +148,7 @@ void Principal::commencer_grace(const std::string& cause) {
   if (campagne() && campagne()->combat_en_attente.get() == this) return;  // visite : l'absence ne compte pas
   _grace_debut = moteur::Horloges::unix();
   _grace_cause = cause;
-  if (campagne()) campagne()->expedition.grace_depuis = _grace_debut;
+  if (campagne()) registre()->regler_grace(_grace_debut);
   moteur::journal(moteur::formater("absence (%s) : délai de grâce de %d s", cause, static_cast<int>(GRACE)));
 }
 
@@ -156,7 +156,7 @@ void Principal::fin_grace() {
   if (_grace_debut < 0.0) return;
   const double t = grace_ecoulee();
   _grace_debut = -1.0;
-  if (campagne()) campagne()->expedition.grace_depuis.reset();
+  if (campagne()) registre()->regler_grace(std::nullopt);
   if (_fini) return;
   if (t >= GRACE) {
     // Le retrait passe par la porte des ordres : il se fait au pas suivant (tout de suite en pause).
@@ -185,7 +185,7 @@ void Principal::retrait_immediat(const std::string& raison) {
   _fini = true;
   _vainqueur = defaite ? 1 - _joueur : -1;
   _resultat_expedition = defaite ? "defaite" : "retrait";
-  const Bilan b = campagne()->fin_expedition(_resultat_expedition, raison, sorts);
+  const Bilan b = registre()->fin_expedition(_resultat_expedition, raison, sorts);
   _bilan_expedition = b.vide() ? moteur::Json::object() : vers_json(b);
   moteur::journal(moteur::formater("retrait immédiat (%s) : %d abandonnée(s)", raison, abandonnees));
   if (defaite)
@@ -276,7 +276,7 @@ void Principal::reprendre_combat() {
 std::string Principal::renfort_depuis_base(int id) {
   if (!logistique() || !logistique()->active(_joueur)) return "plus de base déployable : aucun renfort possible";
   if (!campagne()) return "pas d'expédition en cours";
-  const std::string refus = campagne()->pousser_renfort(id);
+  const std::string refus = registre()->pousser_renfort(id);
   if (!refus.empty()) return refus;
   // La bataille est suspendue : ce qui suit vaut pour son prochain pas.
   CampLogistique& cl = logistique()->camp(_joueur);

@@ -537,7 +537,7 @@ void Civils::penalite(int camp, int k, int w, const glm::vec3& p) {
   std::string msg = moteur::formater("%s par nos tirs : réputation −%d, %d fournitures confisquées", titre,
                                      static_cast<long>(std::lround(perte)), static_cast<long>(std::lround(pris)));
   if (j && j->expedition() && j->campagne()) {
-    const Stock base = j->campagne()->penalite_civils(k, w);
+    const Stock base = j->registre()->penalite_civils(k, w);
     reputation_partie = j->campagne()->reputation;
     Quantites dans_l_ordre;
     for (const auto& [r, taux] : Campagne::CONFISCATION_TUE)

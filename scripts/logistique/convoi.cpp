@@ -136,18 +136,22 @@ std::shared_ptr<Convoi> Logistique::envoyer_front(int c, bool force) {
   std::vector<std::string> remp(cl.remplacements.begin(), cl.remplacements.begin() + static_cast<long>(pris));
   double fournitures = FOURNITURES_CONVOI, rations = 0.0;
   if (_relie(c)) {
-    Campagne& k = *jeu->campagne();
+    const Campagne& k = *jeu->campagne();
+    auto stock = [&k](const char* r) {
+      const auto it = k.ressources.find(r);
+      return it != k.ressources.end() ? std::max(it->second, 0.0) : 0.0;
+    };
     // On regarde d'abord ce que la base peut donner : un convoi refusé ne lui coûte rien. Le tirage
     // lui-même est celui de la base arrière (moitié munitions, moitié carburant, chacune jusqu'au stock).
-    const double dispo = std::trunc(std::min(FOURNITURES_CONVOI / 2.0, std::max(k.ressources["munitions"], 0.0)) +
-                                    std::min(FOURNITURES_CONVOI / 2.0, std::max(k.ressources["carburant"], 0.0)));
-    const double r_dispo = std::trunc(std::min(besoin_rations(c), std::max(k.ressources["rations"], 0.0)));
+    const double dispo = std::trunc(std::min(FOURNITURES_CONVOI / 2.0, stock("munitions")) +
+                                    std::min(FOURNITURES_CONVOI / 2.0, stock("carburant")));
+    const double r_dispo = std::trunc(std::min(besoin_rations(c), stock("rations")));
     if (dispo < 1.0 && r_dispo < 1.0 && remp.empty()) {
       _message(c, "Base arrière : plus de munitions, de carburant ni de rations à envoyer", {1.0f, 0.6f, 0.45f});
       return nullptr;
     }
-    fournitures = k.prelever_fournitures(FOURNITURES_CONVOI);
-    rations = k.prelever_rations(r_dispo);
+    fournitures = jeu->registre()->prelever_fournitures(FOURNITURES_CONVOI);
+    rations = jeu->registre()->prelever_rations(r_dispo);
   }
   cl.remplacements.erase(cl.remplacements.begin(), cl.remplacements.begin() + static_cast<long>(pris));
   const int n = 2 + (remp.empty() ? 0 : 1);
@@ -311,7 +315,7 @@ void Logistique::_remplacement_arrive(int c, const std::string& type) {
   Unite* u = p->_nouvelle(type, c, pos, cl.base ? cl.base->lacet : 0.0);
   if (!u) return;
   if (_relie(c)) {
-    const FicheUnite rec = p->campagne()->remplacement_arrive(type);
+    const FicheUnite rec = p->registre()->remplacement_arrive(type);
     if (rec.id > 0) p->lier_campagne(*u, rec);
   }
   // Un renfort du joueur comble la première section de son genre qui a de la place.
@@ -341,7 +345,7 @@ void Logistique::_decharger(Convoi& v, std::size_t k) {
     v.perdu.rations += s.rations;
     for (const std::string& t : s.remplacements) {
       v.perdu.remplacements.push_back(t);
-      if (_relie(v.camp)) p->campagne()->remplacement_perdu(t, false);
+      if (_relie(v.camp)) p->registre()->remplacement_perdu(t, false);
     }
     if (!v.averti) {
       v.averti = true;
@@ -416,9 +420,9 @@ void Logistique::_avancer(Convoi& v, double delta) {
     for (const auto& [m, x] : v.livre.detail) cl.detail_arrive[m] += x;
     const int arrivees = static_cast<int>(cl.res_arrivees);
     if (_relie(v.camp)) {
-      Campagne& k = *jeu->campagne();
+      const Campagne& k = *jeu->campagne();
       // Ce qui entre est rendu ; ce qui est perdu faute de place est dans la dernière arrivée.
-      k.ressources_rapportees(q, v.livre.detail);
+      jeu->registre()->ressources_rapportees(q, v.livre.detail);
       const Stock perdu = k.dernier_arrivage.perdu;
       const std::string plein = perdu.empty() ? "" : " — entrepôt plein, " + Campagne::detail_txt(perdu) + " perdus";
       _message(v.camp,
@@ -457,7 +461,7 @@ void Logistique::_part_perdue(Convoi& v, const PartCamion& s, const std::string&
   v.perdu.rations += s.rations;
   for (const std::string& t : s.remplacements) {
     v.perdu.remplacements.push_back(t);
-    if (_relie(v.camp)) jeu->campagne()->remplacement_perdu(t, false);
+    if (_relie(v.camp)) jeu->registre()->remplacement_perdu(t, false);
   }
   for (const auto& e : s.epaves) {
     v.perdu.epaves.push_back(e);
@@ -499,7 +503,7 @@ void Logistique::_demander_remplacement(Unite& u) {
   if (!active(u.camp) || u.abandonnee) return;
   if (_relie(u.camp)) {
     Campagne& k = *jeu->campagne();
-    const int id = k.prendre_remplacement(u.type);
+    const int id = jeu->registre()->prendre_remplacement(u.type);
     cl.reserve = static_cast<int>(k.reserve().size());
     if (id > 0) {
       cl.remplacements.push_back(u.type);

@@ -323,7 +323,7 @@ bool Genie::_payer(int camp, double q) {
   if (!jeu || camp != jeu->joueur()) return true;
   if (!refus_cout(camp, q).empty()) return false;
   if (jeu->expedition()) {
-    if (Campagne* c = jeu->campagne().get()) c->ressources["kervo"] -= q;
+    if (RegistreExpedition* r = jeu->registre()) r->payer({{"kervo", q}});
   } else if (jeu->logistique()) {
     jeu->logistique()->camp(camp).fournitures -= q;
   }

@@ -189,15 +189,12 @@ bool Logistique::ameliorer_base(int c) {
   if (cout.front().first == "fournitures")
     cl.fournitures -= cout.front().second;
   else
-    jeu->campagne()->payer(cout);
+    jeu->registre()->payer(cout);
   cl.niveau += 1;
   const int r = static_cast<int>(rayon_perimetre(c));
-  if (_relie(c)) {
-    Campagne& k = *jeu->campagne();
-    k.niveau_base_dep = cl.niveau;
-    k.noter(moteur::formater("Base déployable améliorée (niveau %d) : périmètre de %d m (%s)", cl.niveau, r, txt));
-    k.sauvegarder();
-  }
+  if (_relie(c))
+    jeu->registre()->base_deployable_amelioree(
+        cl.niveau, moteur::formater("Base déployable améliorée (niveau %d) : périmètre de %d m (%s)", cl.niveau, r, txt));
   _message(c, moteur::formater("Base déployable améliorée : périmètre de %d m (%s)", r, txt), VERT);
   moteur::journal(moteur::formater("base déployable améliorée : niveau %d, périmètre %d m", cl.niveau, r));
   return true;
@@ -216,7 +213,7 @@ void Logistique::retirer(int c) {
 
 void Logistique::_rendre_remplacements(int c, const std::vector<std::string>& types) {
   if (!_relie(c)) return;
-  for (const std::string& t : types) jeu->campagne()->remplacement_perdu(t, true);
+  for (const std::string& t : types) jeu->registre()->remplacement_perdu(t, true);
 }
 
 void Logistique::_base_perdue(int c, const std::string& etat) {

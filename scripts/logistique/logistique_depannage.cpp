@@ -265,7 +265,7 @@ void Logistique::_epave_arrivee(Unite* e) {
   if (!e) return;
   e->epave_etat = "arrivee";
   camp(e->camp).epaves_rapatriees += 1;
-  if (_relie(e->camp) && e->id_campagne > 0) jeu->campagne()->epave_arrivee(e->id_campagne, e->xp_gagne);
+  if (_relie(e->camp) && e->id_campagne > 0) jeu->registre()->epave_arrivee(e->id_campagne, e->xp_gagne);
   _message(e->camp, moteur::formater("Épave de %s arrivée à la base arrière : à réparer à l'atelier", e->nom), VERT);
   moteur::journal(moteur::formater("épave %s arrivée à la base arrière", e->nom));
 }

@@ -46,7 +46,7 @@ void Logistique::_manger(double dt) {
   const double faim = hommes_carte(p->joueur()) * Campagne::RATIONS_HOMME * dt;
   const double mange = std::min(faim, cl.rations);
   cl.rations -= mange;
-  p->campagne()->flux.mange_carte += mange;
+  p->registre()->rations_mangees(mange);
   const bool affame = faim > 0.0 && mange < faim - 0.000001;
   if (affame && !cl.affame)
     _message(p->joueur(),

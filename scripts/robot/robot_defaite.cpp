@@ -67,17 +67,13 @@ std::string RobotEssai::_empreinte(const Campagne& c) {
 bool RobotEssai::_vider_et_recharger(Campagne& c) {
   // La base d'avant, gardée : sans elle, une lecture ratée laisserait en mémoire une base vide que la
   // sauvegarde suivante écrirait sur le fichier.
-  const Stock ressources = c.ressources;
-  const std::map<std::string, int> batiments = c.batiments;
-  const std::vector<FicheUnite> fiches = c.unites;
+  const EtatBase avant = c.etat_base();
   for (const std::string& r : Campagne::RESSOURCES) c.ressources[r] = 0.0;
   c.batiments.clear();
   c.unites.clear();
   if (c.charger()) return true;
   moteur::avertir("robot : la base n'a pas pu être relue, la base d'avant est remise");
-  c.ressources = ressources;
-  c.batiments = batiments;
-  c.unites = fiches;
+  c.remettre_base(avant);
   return false;
 }
 

@@ -33,14 +33,11 @@ moteur::Tache<> RobotEssai::_economie_base() {
     co_return;
   }
   Campagne& c = *C;
-  // Ce que le scénario change et rend à la fin.
+  // Ce que le scénario change ; toute la base est rendue à la fin.
+  const EtatBase base0 = c.etat_base();
   const Stock stocks0 = c.ressources;
   const auto batiments0 = c.batiments;
-  const double hommes0 = c.hommes;
   const auto production0 = c.production;
-  const double temps0 = c.temps_base;
-  std::map<int, double> xp0;
-  for (const FicheUnite& u : c.unites) xp0[u.id] = u.xp;
   const int lingots0 = c.lingots_test;
   c.accel = 0.0;
   B->choisir("");
@@ -357,13 +354,7 @@ moteur::Tache<> RobotEssai::_economie_base() {
   // La migration d'une ancienne sauvegarde, puis la base rendue telle qu'elle était.
   co_await _migration();
   if (_perdu(!C, !B)) co_return;
-  c.ressources = stocks0;
-  c.batiments = batiments0;
-  c.hommes = hommes0;
-  c.production = production0;
-  c.temps_base = temps0;
-  for (FicheUnite& u : c.unites)
-    if (auto it = xp0.find(u.id); it != xp0.end()) u.xp = it->second;
+  c.remettre_base(base0);
   c.accel = 1.0;
   c.avancer(0.5);
   B->choisir("");

@@ -162,8 +162,8 @@ moteur::Tache<bool> RobotEssai::_faction_base(std::string f) {
   const double fonderie2 = val_q(c.cout_batiment("fonderie", 2), "kervo");
   const bool batiment = std::abs(fonderie2 - std::round(120.0 * D.cout_batiments)) < 0.5;
   const bool autre_refusee = !c.refus_produire(f == "arvel" ? "chacal" : "frelon").empty();
-  // 7. Les usines.
-  const Stock gardees = c.ressources;
+  // 7. Les usines (la base d'ici est remise à la fin).
+  const EtatBase gardee = c.etat_base();
   _stocks(STOCK_USINES);
   c.remettre_flux();
   const Flux f0 = c.flux;
@@ -231,9 +231,7 @@ moteur::Tache<bool> RobotEssai::_faction_base(std::string f) {
     texte_prime = "+" + Campagne::cout_txt(q);
   }
   // 12. Remise en place.
-  c.batiments["entrainement"] = 0;
-  c.production.clear();
-  c.ressources = gardees;
+  c.remettre_base(gardee);
   _note(formater("Faction %s : bonus et faiblesses appliqués à la base arrière", court),
         prix && batiment && autre_refusee && usine && paye && atelier && entrainement && infanterie && prime,
         formater("(Castor %s kervo [×%s] %s, fonderie niv. 2 %s kervo [×%s] %s, unité d'une autre faction refusée %s, "

@@ -60,9 +60,9 @@ moteur::Tache<> RobotEssai::_retours_base() {
     co_return;
   }
   Campagne& c = *C;
+  const EtatBase base0 = c.etat_base();
   const Stock stocks0 = c.ressources;
   const auto batiments0 = c.batiments;
-  const auto chantier0 = c.chantier;
   B->choisir("");
   co_await _reel(0.3);
 
@@ -195,10 +195,7 @@ moteur::Tache<> RobotEssai::_retours_base() {
                          Campagne::nombre(carburant), Campagne::nombre(energie),
                          au_carburant ? std::string("en marche (au carburant)") : etat_centrale, conseil_vide,
                          texte_bouton, conseil_minerai, chantier_lance, arretee, relancer, relancee));
-  c.chantier = chantier0;
-  c.ressources = stocks0;
-  c.batiments = batiments0;
-  c.arretees.clear();
+  c.remettre_base(base0);
   c.accel = 1.0;
   if (_perdu_base(!B)) co_return;
 

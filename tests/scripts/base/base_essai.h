@@ -66,4 +66,26 @@ class BaseEssai : public ::testing::Test {
   std::string dossier;
 };
 
+// L'instantané d'une ancienne sauvegarde (version 1 par défaut, aucune si nulle) avec ses clés d'origine :
+// matériaux et nourriture, grille d'avant, sans moissons.
+inline moteur::Json ancien_instantane(moteur::Json version = 1) {
+  using moteur::Json;
+  Json s = {{"ressources", {{"materiaux", 777}, {"nourriture", 210}, {"munitions", 300}}},
+            {"batiments", {{"ferme", 2}, {"caserne", 1}}},
+            {"technologies", {"blindage"}},
+            {"unites", Json::array({{{"id", 1}, {"type", "bastion"}, {"xp", 75.0}, {"etat", "pret"}},
+                                    {{"id", 2}, {"type", "furet"}, {"xp", 0.0}, {"etat", "pret"}}})},
+            {"grille", {{"lourdes", {1}}, {"legeres", {2, 0, 0}}}},
+            {"perdus", Json::object()},
+            {"prochain_id", 3},
+            {"expedition", Json::object()},
+            {"dernier_bilan", Json::object()},
+            {"lingots_test", 321},
+            {"faction", "arvel"},
+            {"journal", {"ancienne ligne"}},
+            {"horodatage", UNIX_ESSAI}};
+  if (!version.is_null()) s["version"] = version;
+  return s;
+}
+
 }  // namespace essais_base

@@ -283,26 +283,6 @@ TEST_F(Sauvegarde, JamaisEcriteSurPlace) {
 
 using Chargement = BaseEssai;
 
-// Instantané d'une version ancienne (1 par défaut) avec ses clés d'origine.
-Json ancien_instantane(Json version = 1) {
-  Json s = {{"ressources", {{"materiaux", 777}, {"nourriture", 210}, {"munitions", 300}}},
-            {"batiments", {{"ferme", 2}, {"caserne", 1}}},
-            {"technologies", {"blindage"}},
-            {"unites", Json::array({{{"id", 1}, {"type", "bastion"}, {"xp", 75.0}, {"etat", "pret"}},
-                                    {{"id", 2}, {"type", "furet"}, {"xp", 0.0}, {"etat", "pret"}}})},
-            {"grille", {{"lourdes", {1}}, {"legeres", {2, 0, 0}}}},
-            {"perdus", Json::object()},
-            {"prochain_id", 3},
-            {"expedition", Json::object()},
-            {"dernier_bilan", Json::object()},
-            {"lingots_test", 321},
-            {"faction", "arvel"},
-            {"journal", {"ancienne ligne"}},
-            {"horodatage", UNIX_ESSAI}};
-  if (!version.is_null()) s["version"] = version;
-  return s;
-}
-
 TEST_F(Chargement, MigrationDepuisLaVersion1) {
   ecrire_instantane(ancien_instantane(1));
   Campagne c;

@@ -42,26 +42,6 @@ std::string empreinte(const std::string& t) {
   return moteur::formater("%d octets, empreinte %s", static_cast<std::int64_t>(t.size()), std::string(hex));
 }
 
-// Instantané d'une version ancienne avec ses clés d'origine.
-Json ancien(Json version) {
-  Json s = {{"ressources", {{"materiaux", 777}, {"nourriture", 210}, {"munitions", 300}}},
-            {"batiments", {{"ferme", 2}, {"caserne", 1}}},
-            {"technologies", {"blindage"}},
-            {"unites", Json::array({{{"id", 1}, {"type", "bastion"}, {"xp", 75.0}, {"etat", "pret"}},
-                                    {{"id", 2}, {"type", "furet"}, {"xp", 0.0}, {"etat", "pret"}}})},
-            {"grille", {{"lourdes", {1}}, {"legeres", {2, 0, 0}}}},
-            {"perdus", Json::object()},
-            {"prochain_id", 3},
-            {"expedition", Json::object()},
-            {"dernier_bilan", Json::object()},
-            {"lingots_test", 321},
-            {"faction", "arvel"},
-            {"journal", {"ancienne ligne"}},
-            {"horodatage", UNIX_ESSAI}};
-  if (!version.is_null()) s["version"] = version;
-  return s;
-}
-
 // Une base qui a vécu : files, recherche, prospection, unités abandonnées, expédition en cours, bilan.
 void faire_vivre(Campagne& c) {
   for (int i = 0; i < 40; ++i) c.avancer(1.0);
@@ -134,10 +114,10 @@ std::vector<Cas> montages() {
                  c.nouvelle_base("arvel");
                  remplir_aux_bornes(c);
                }, true});
-  v.push_back({"version_1", {}, ancien(1), "", {}});
-  v.push_back({"version_0", {}, ancien(nullptr), "", {}});
+  v.push_back({"version_1", {}, ancien_instantane(1), "", {}});
+  v.push_back({"version_0", {}, ancien_instantane(nullptr), "", {}});
   {
-    Json s = ancien(2);
+    Json s = ancien_instantane(2);
     s["ressources"] = {{"kervo", 1800.0}, {"minerai", 12.0}, {"rations", 50.0}};
     s["batiments"] = {{"fonderie", 2}, {"intendance", 0}, {"entrepot", 1}};
     v.push_back({"version_2", {}, s, "", {}});
