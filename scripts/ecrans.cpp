@@ -4,7 +4,7 @@
 
 #include "moteur/maths/aleatoire.h"
 #include "moteur/noyau/arbre.h"
-#include "scripts/base/base_arriere.h"
+#include "scripts/ecran_base/base_arriere.h"
 #include "scripts/base/campagne.h"
 #include "scripts/combat/principal.h"
 #include "scripts/enligne/commandement.h"

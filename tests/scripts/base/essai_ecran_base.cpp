@@ -12,7 +12,7 @@
 #include "moteur/ui/bouton.h"
 #include "moteur/ui/controle.h"
 #include "moteur/ui/etiquette.h"
-#include "scripts/base/base_arriere.h"
+#include "scripts/ecran_base/base_arriere.h"
 #include "scripts/ecrans.h"
 #include "scripts/enligne/reseau.h"
 #include "scripts/base/campagne.h"

@@ -14,7 +14,7 @@
 #include "moteur/ui/conteneurs.h"
 #include "moteur/ui/controles.h"
 #include "moteur/ui/etiquette.h"
-#include "scripts/base/base_arriere.h"
+#include "scripts/ecran_base/base_arriere.h"
 #include "scripts/base/campagne.h"
 #include "scripts/combat/composant.h"
 #include "scripts/combat/principal.h"
