@@ -75,7 +75,7 @@ void BM_ConstructionDeLaCarte(benchmark::State& etat) {
   base_garnie(arbre);
   for (auto _ : etat) {
     auto vue = std::make_unique<jeu::BaseArriere>();
-    vue->regler_campagne(arbre.racine().trouver_type<jeu::Campagne>("Campagne"));
+    vue->regler_campagne(arbre.service<jeu::Campagne>());
     vue->_monde();
     vue->_maj_batiments(true);
     benchmark::DoNotOptimize(vue->carte()->hauteurs.data());

@@ -16,10 +16,10 @@ namespace jeu {
 
 void installer_services(moteur::Arbre& arbre) {
   moteur::Noeud& r = arbre.racine();
-  if (!r.trouver("Campagne")) r.creer<Campagne>();
-  if (!r.trouver("Reseau")) r.creer<Reseau>();
-  if (!r.trouver("Theatre")) r.creer<Theatre>();
-  if (!r.trouver("Commandement")) r.creer<Commandement>();
+  if (!arbre.service<Campagne>()) r.creer<Campagne>();
+  if (!arbre.service<Reseau>()) r.creer<Reseau>();
+  if (!arbre.service<Theatre>()) r.creer<Theatre>();
+  if (!arbre.service<Commandement>()) r.creer<Commandement>();
 }
 
 void enregistrer_ecrans(moteur::Arbre& arbre) {

@@ -179,7 +179,7 @@ TEST_F(EcranBase, EnvoiRefuseGrilleVide) {
 TEST_F(EcranBase, PartieAuxClicsInjectes) {
   jeu::installer_services(arbre);
   jeu::enregistrer_ecrans(arbre);
-  C = arbre.racine().trouver_type<Campagne>("Campagne");
+  C = arbre.service<Campagne>();
   arbre.changer_ecran("base_arriere");
   arbre.image(1.0 / 60.0);
   vue = dynamic_cast<BaseArriere*>(arbre.ecran_courant());
