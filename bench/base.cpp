@@ -11,9 +11,9 @@
 #include "moteur/rendu/fenetre.h"
 #include "moteur/rendu/rendu_gl.h"
 #include "moteur/scene/camera.h"
-#include "scripts/base/base_arriere.h"
+#include "scripts/ecran_base/base_arriere.h"
 #include "scripts/base/campagne.h"
-#include "scripts/base/carte_base.h"
+#include "scripts/ecran_base/carte_base.h"
 #include "dossier_jetable.h"
 #include "image_banc.h"
 #include "temps_processus.h"
@@ -75,7 +75,7 @@ void BM_ConstructionDeLaCarte(benchmark::State& etat) {
   base_garnie(arbre);
   for (auto _ : etat) {
     auto vue = std::make_unique<jeu::BaseArriere>();
-    vue->regler_campagne(arbre.racine().trouver_type<jeu::Campagne>("Campagne"));
+    vue->regler_campagne(arbre.service<jeu::Campagne>());
     vue->_monde();
     vue->_maj_batiments(true);
     benchmark::DoNotOptimize(vue->carte()->hauteurs.data());

@@ -18,7 +18,7 @@
 #include "moteur/noyau/arbre.h"
 #include "moteur/rendu/fenetre.h"
 #include "moteur/ui/bouton.h"
-#include "scripts/base/base_arriere.h"
+#include "scripts/ecran_base/base_arriere.h"
 #include "scripts/combat/principal.h"
 #include "scripts/ecrans.h"
 #include "dossier_jetable.h"

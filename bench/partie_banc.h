@@ -31,7 +31,7 @@ inline jeu::Principal* ouvrir_bataille(moteur::Arbre& arbre, moteur::Fenetre* fe
   if (fenetre) arbre.regler_affichage(fenetre);
   jeu::installer_services(arbre);
   jeu::enregistrer_ecrans(arbre);
-  if (grande_carte) arbre.racine().trouver_type<jeu::Campagne>("Campagne")->grande_carte = true;
+  if (grande_carte) arbre.service<jeu::Campagne>()->grande_carte = true;
   arbre.changer_ecran("principal");
   arbre.executer_images(images, 1.0 / 60.0);
   return dynamic_cast<jeu::Principal*>(arbre.ecran_courant());

@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
   jeu::enregistrer_ecrans(arbre);
   arbre.ajouter_extension(std::make_unique<jeu::FabriqueRobot>([] { return std::make_unique<jeu::RobotEssai>(); }));
   // Démarrage hors ligne sur la base arrière (qui démarre elle-même la base locale).
-  auto* reseau = arbre.racine().trouver_type<jeu::Reseau>("Reseau");
+  auto* reseau = arbre.service<jeu::Reseau>();
   if (reseau->mode.empty()) reseau->mode = "hors_ligne";
   if (!simulation) arbre.changer_ecran("base_arriere");
   const int code = arbre.executer();

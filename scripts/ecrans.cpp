@@ -5,7 +5,7 @@
 #include "moteur/base/arguments.h"
 #include "moteur/maths/aleatoire.h"
 #include "moteur/noyau/arbre.h"
-#include "scripts/base/base_arriere.h"
+#include "scripts/ecran_base/base_arriere.h"
 #include "scripts/base/campagne.h"
 #include "scripts/combat/principal.h"
 #include "scripts/commun/factions.h"
@@ -18,10 +18,10 @@ namespace jeu {
 
 void installer_services(moteur::Arbre& arbre) {
   moteur::Noeud& r = arbre.racine();
-  if (!r.trouver("Campagne")) r.creer<Campagne>();
-  if (!r.trouver("Reseau")) r.creer<Reseau>();
-  if (!r.trouver("Theatre")) r.creer<Theatre>();
-  if (!r.trouver("Commandement")) r.creer<Commandement>();
+  if (!arbre.service<Campagne>()) r.creer<Campagne>();
+  if (!arbre.service<Reseau>()) r.creer<Reseau>();
+  if (!arbre.service<Theatre>()) r.creer<Theatre>();
+  if (!arbre.service<Commandement>()) r.creer<Commandement>();
 }
 
 ConfigBataille configurer_bataille(moteur::Arbre& arbre) {

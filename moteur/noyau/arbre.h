@@ -48,6 +48,14 @@ class Arbre {
   Noeud& racine() { return *_racine; }
   // Noeud directement sous la racine (services, robot).
   Noeud* service(std::string_view nom) const { return _racine->trouver(nom); }
+  // Service par son type : le premier noeud directement sous la racine qui en est un (une classe dérivée
+  // compte), nul sinon. Le nom du noeud n'y est pour rien.
+  template <class T>
+  T* service() const {
+    for (const auto& e : _racine->enfants())
+      if (auto* t = dynamic_cast<T*>(e.get())) return t;
+    return nullptr;
+  }
 
   // --- Boucle ---
   // Une image : événements, acheminement, traitement, temps, appels différés, libérations,

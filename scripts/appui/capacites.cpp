@@ -18,6 +18,7 @@
 #include "scripts/combat/principal.h"
 #include "scripts/combat/unite.h"
 #include "scripts/commun/factions.h"
+#include "scripts/commun/theme_jeu.h"
 #include "scripts/logistique/civils.h"
 #include "scripts/logistique/logistique.h"
 #include "scripts/modeles/effets.h"
@@ -27,9 +28,7 @@ namespace jeu {
 
 namespace {
 
-constexpr moteur::Couleur ORANGE{1.0f, 0.75f, 0.4f};
 constexpr moteur::Couleur AMBRE{1.0f, 0.8f, 0.4f};
-constexpr moteur::Couleur VERT{0.6f, 1.0f, 0.6f};
 constexpr moteur::Couleur BLEU{0.6f, 0.9f, 1.0f};
 
 double au_sol(const glm::vec3& a, const glm::vec3& b) { return std::hypot(double(a.x) - b.x, double(a.z) - b.z); }
@@ -127,7 +126,7 @@ bool Capacites::poser_mine_selection() {
 bool Capacites::_poser_mine_parmi(const std::vector<Unite*>& unites) {
   for (Unite* u : unites)
     if (u && u->vivant && u->mines > 0) return poser_mine(u);
-  _message("Choisissez des Combattants ou un Chacal qui ont encore des mines", ORANGE);
+  _message("Choisissez des Combattants ou un Chacal qui ont encore des mines", ThemeJeu::M_AVERTISSEMENT);
   return false;
 }
 
@@ -201,7 +200,7 @@ void Capacites::_mines() {
     const std::string nom = victimes.front()->nom;
     for (Unite* v : victimes) v->subir(degats, flanc_droit(*v), "mine", poseur);
     if (IAKostrava* ia = j.ia().get()) ia->mine_sautee(m.pos);
-    _message(moteur::formater("Une mine a sauté sous %s ennemi", nom.c_str()), VERT);
+    _message(moteur::formater("Une mine a sauté sous %s ennemi", nom.c_str()), ThemeJeu::M_COUP_PORTE);
   }
 }
 
@@ -214,7 +213,8 @@ void Capacites::demander_appui() {
     return;
   }
   if (appui_recharge > 0.0) {
-    _message(moteur::formater("Appui de précision en recharge (%d s)", secondes_haut(appui_recharge)), ORANGE);
+    _message(moteur::formater("Appui de précision en recharge (%d s)", secondes_haut(appui_recharge)),
+             ThemeJeu::M_AVERTISSEMENT);
     return;
   }
   mode_appui = true;
@@ -228,7 +228,7 @@ bool Capacites::appui_sur(Unite* cible) {
   if (!jeu) return false;
   if (!cible || !cible->vivant || cible->camp == jeu->joueur() ||
       !cible->visible_pour[static_cast<std::size_t>(jeu->joueur())]) {
-    _message("Appui de précision annulé : aucune cible repérée à cet endroit", ORANGE);
+    _message("Appui de précision annulé : aucune cible repérée à cet endroit", ThemeJeu::M_AVERTISSEMENT);
     return false;
   }
   if (appui_recharge > 0.0) return false;
@@ -294,7 +294,7 @@ void Capacites::_impact(const AppuiEnRoute& a) {
   dernier_appui = d;
   _message(moteur::formater("Appui de précision : impact (%d cible%s touchée%s)", touchees, pluriel(touchees),
                             pluriel(touchees)),
-           VERT);
+           ThemeJeu::M_COUP_PORTE);
 }
 
 // --- Primes d'objectif ---
@@ -343,7 +343,7 @@ bool Capacites::activer_brouillage() {
   if (!jeu || !Factions::a_capacite("brouillage", faction()) || brouillage_t > 0.0 || brouillage_recharge > 0.0)
     return false;
   if (sirenes().empty()) {
-    _message("Brouillage total : il faut une Sirène sur la carte", ORANGE);
+    _message("Brouillage total : il faut une Sirène sur la carte", ThemeJeu::M_AVERTISSEMENT);
     return false;
   }
   const double duree = Factions::val("brouillage_duree", faction());

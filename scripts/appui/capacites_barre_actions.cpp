@@ -18,6 +18,7 @@
 #include "scripts/combat/unite.h"
 #include "scripts/combat/vision.h"
 #include "scripts/commun/factions.h"
+#include "scripts/commun/theme_jeu.h"
 #include "scripts/logistique/civils.h"
 
 namespace jeu {
@@ -31,7 +32,6 @@ constexpr Couleur GRIS_BLEU{0.8f, 0.85f, 0.9f};
 constexpr Couleur AMBRE_VISEE{1.0f, 0.8f, 0.45f};
 constexpr Couleur AMBRE_FAIT{1.0f, 0.85f, 0.5f};
 constexpr Couleur ROUGE_REFUS{1.0f, 0.6f, 0.45f};
-constexpr Couleur ORANGE{1.0f, 0.75f, 0.4f};
 constexpr Couleur BLEU_CAPTEURS{0.7f, 0.9f, 1.0f};
 constexpr Couleur BLEU_DRONES{0.6f, 0.9f, 1.0f};
 constexpr Couleur SAUMON_TIR{1.0f, 0.6f, 0.5f};
@@ -249,7 +249,7 @@ void Capacites::deguiser(const std::vector<Unite*>& unites) {
   for (Unite* u : speciales) {
     const std::string refus = sp->deguiser(u);
     if (!refus.empty())
-      jeu->evenements.message(refus, ORANGE);
+      jeu->evenements.message(refus, ThemeJeu::M_AVERTISSEMENT);
     else
       jeu->evenements.message(formater("%s déguisées en civils : l'ennemi les prend pour des habitants (elles vont au pas)",
                                        u->nom),
@@ -264,7 +264,8 @@ void Capacites::courir(const std::vector<Unite*>& unites) {
   for (Unite* u : unites)
     if (u->vivant && u->deguise) {
       u->courir = true;
-      jeu->evenements.message(formater("%s courent : elles vont se faire remarquer", u->nom), ORANGE);
+      jeu->evenements.message(formater("%s courent : elles vont se faire remarquer", u->nom),
+                              ThemeJeu::M_AVERTISSEMENT);
     }
 }
 
@@ -279,7 +280,7 @@ void Capacites::demander_rodeuse() {
   }
   const std::vector<Unite*> sel = selection_vivante();
   if (std::none_of(sel.begin(), sel.end(), [](const Unite* u) { return u->rodeuses > 0; })) {
-    jeu->evenements.message("Choisissez une unité qui porte une munition rôdeuse", ORANGE);
+    jeu->evenements.message("Choisissez une unité qui porte une munition rôdeuse", ThemeJeu::M_AVERTISSEMENT);
     return;
   }
   couper_modes(Demande::rodeuse);
@@ -337,7 +338,7 @@ bool Capacites::tirer_explicite(const std::vector<Unite*>& unites, const CibleCi
   Unite* ennemi = cible.unite.get();
   Civil* civil = cible.civil.get();
   if ((!ennemi && !civil) || armes.empty()) {
-    j.evenements.message("Tir explicite annulé : aucun civil à cet endroit", ORANGE);
+    j.evenements.message("Tir explicite annulé : aucun civil à cet endroit", ThemeJeu::M_AVERTISSEMENT);
     return false;
   }
   if (ennemi) {

@@ -17,14 +17,13 @@
 #include "scripts/combat/liste_unites.h"
 #include "scripts/combat/principal.h"
 #include "scripts/combat/unite.h"
+#include "scripts/commun/theme_jeu.h"
 #include "scripts/logistique/logistique.h"
 
 namespace jeu {
 
 namespace {
 
-constexpr moteur::Couleur ORANGE_BROUILLE{1.0f, 0.7f, 0.45f};
-constexpr moteur::Couleur ORANGE_PORTEE{1.0f, 0.75f, 0.45f};
 constexpr moteur::Couleur BLEU_CLAIR{0.75f, 0.9f, 1.0f};
 constexpr moteur::Couleur AQUA{0.6f, 1.0f, 0.9f};
 constexpr glm::vec4 ORANGE_CERCLE{1.0f, 0.62f, 0.2f, 0.85f};
@@ -151,7 +150,7 @@ void GuerreElectronique::_maj_robots() {
       if (joueur)
         jeu->evenements.message(moteur::formater(feminin ? "%s brouillée : liaison radio coupée%s" : "%s brouillé : liaison radio coupée%s",
                                                  u->nom, " (changez de fréquence ou approchez un relais)"),
-                                ORANGE_BROUILLE);
+                                ThemeJeu::M_BROUILLE);
     }
     u->brouille = b;
     if (lien != r->liaison_ok) {
@@ -161,7 +160,7 @@ void GuerreElectronique::_maj_robots() {
           jeu->evenements.message(moteur::formater("%s : %s", u->nom, "liaison rétablie"), BLEU_CLAIR);
         else
           jeu->evenements.message(moteur::formater("%s : %s", u->nom, "hors de portée radio (base ou relais trop loin)"),
-                                  ORANGE_PORTEE);
+                                  ThemeJeu::M_AVERTISSEMENT_ROBOT);
       }
     }
   }

@@ -22,6 +22,7 @@
 #include "scripts/combat/sections.h"
 #include "scripts/combat/unite.h"
 #include "scripts/commun/factions.h"
+#include "scripts/commun/theme_jeu.h"
 #include "scripts/logistique/genie.h"
 #include "scripts/logistique/logistique.h"
 #include "scripts/modeles/effets.h"
@@ -33,11 +34,8 @@ namespace jeu {
 namespace {
 
 constexpr moteur::Couleur BLEU_ROBOT{0.75f, 0.92f, 1.0f};
-constexpr moteur::Couleur ORANGE{1.0f, 0.75f, 0.45f};
 constexpr moteur::Couleur AMBRE{1.0f, 0.85f, 0.5f};
 constexpr moteur::Couleur ROSE{0.95f, 0.85f, 0.85f};
-constexpr moteur::Couleur VERT{0.6f, 1.0f, 0.65f};
-constexpr moteur::Couleur VERT_PERTE_ENNEMIE{0.6f, 1.0f, 0.6f};
 constexpr moteur::Couleur ROUGE{1.0f, 0.5f, 0.4f};
 
 // Toutes les distances se comptent sur le plan du sol (x, z).
@@ -334,7 +332,8 @@ int Robots::evacuer(const std::vector<Unite*>& liste) {
       ++n;
     }
   }
-  if (n == 0) _message("Aucun groupe blessé à portée (ou Saint-Bernard déjà en route)", ORANGE.r, ORANGE.g, ORANGE.b);
+  const moteur::Couleur& avis = ThemeJeu::M_AVERTISSEMENT_ROBOT;
+  if (n == 0) _message("Aucun groupe blessé à portée (ou Saint-Bernard déjà en route)", avis.r, avis.g, avis.b);
   return n;
 }
 
@@ -390,7 +389,7 @@ void Robots::_evacuations(double pas) {
           const std::string suite = rejoint ? moteur::formater(" (soignés, ils rejoignent %s)", g->nom) : std::string();
           jeu->evenements.message(moteur::formater("%d blessé%s sauvé%s par le Saint-Bernard%s", n, s_si(n > 1),
                                                    s_si(n > 1), suite),
-                                  VERT);
+                                  ThemeJeu::M_SUCCES);
         }
         e->evac_blesses = 0;
         e->evac_groupe = nullptr;
@@ -419,7 +418,8 @@ void Robots::demander_mines() {
     return;
   }
   if (_semeurs_choisis().empty()) {
-    _message("Choisissez un Semeur chargé de mines", ORANGE.r, ORANGE.g, ORANGE.b);
+    const moteur::Couleur& avis = ThemeJeu::M_AVERTISSEMENT_ROBOT;
+    _message("Choisissez un Semeur chargé de mines", avis.r, avis.g, avis.b);
     return;
   }
   mode = "mines";
@@ -481,7 +481,7 @@ void Robots::_semeurs(double pas) {
       s->mines = SEMEUR_MINES;
       pm->semeur_etat.clear();
       if (s->camp == jeu->joueur())
-        jeu->evenements.message(moteur::formater("Semeur rechargé : %d mines", SEMEUR_MINES), VERT);
+        jeu->evenements.message(moteur::formater("Semeur rechargé : %d mines", SEMEUR_MINES), ThemeJeu::M_SUCCES);
     }
   }
 }
@@ -561,7 +561,8 @@ void Robots::_mines(double pas) {
     }
     if (joueur) {
       if (jeu->ia()) jeu->ia()->mine_sautee(m.pos);
-      jeu->evenements.message(moteur::formater("Une mine du Semeur a sauté sous %s ennemi", premier), VERT_PERTE_ENNEMIE);
+      jeu->evenements.message(moteur::formater("Une mine du Semeur a sauté sous %s ennemi", premier),
+                              ThemeJeu::M_COUP_PORTE);
     }
   }
 }

@@ -23,7 +23,6 @@
 #include "scripts/commun/factions.h"
 #include "scripts/commun/identite.h"
 #include "scripts/commun/theme_jeu.h"
-#include "scripts/enligne/reseau.h"
 
 namespace jeu {
 
@@ -148,6 +147,18 @@ std::string Campagne::fichier_local() {
   return moteur::Arguments::a("--autotest") || moteur::Arguments::a("--base-essai") ? FICHIER_ESSAI : FICHIER;
 }
 
+bool Campagne::depart_hors_ligne() {
+  for (const char* o : {"--autotest", "--vue", "--mesure", "--partie-rapide", "--simulation", "--base-essai",
+                        "--hors-ligne"})
+    if (moteur::Arguments::a(o)) return true;
+  return false;
+}
+
+moteur::Signal<const Campagne&, const Json&>& Campagne::sauvegarde_annoncee() {
+  static moteur::Signal<const Campagne&, const Json&> signal;
+  return signal;
+}
+
 bool Campagne::a_sauvegarde_locale() const {
   return moteur::Fichiers::existe(moteur::Fichiers::chemin_utilisateur(fichier_local()));
 }
@@ -170,7 +181,7 @@ void Campagne::entree_arbre() {
     fichier = "simulation.json";
     return;
   }
-  if (Reseau::direct_hors_ligne()) demarrer_hors_ligne();
+  if (depart_hors_ligne()) demarrer_hors_ligne();
 }
 
 void Campagne::_nettoyer_temporaires() {
@@ -438,6 +449,8 @@ bool Campagne::sauvegarder() {
     _sauvegarde_en_echec = true;
     return false;
   }
+  // Annoncée avant toute étape du fichier local : ce qui empêche l'écriture n'empêche pas l'envoi.
+  sauvegarde_annoncee().emettre(*this, s);
   // Un autre programme a remplacé ou changé le fichier depuis notre dernière lecture ou écriture :
   // le sien est gardé à côté (au bout des liens, là où il est), le nôtre prend le nom.
   const std::optional<EmpreinteFichier> vue = _empreinte(chemin);
@@ -472,8 +485,6 @@ bool Campagne::sauvegarder() {
   _empreinte_connue = _empreinte(chemin);
   if (_sauvegarde_en_echec) moteur::journal(formater("sauvegarde de nouveau possible : %s", chemin));
   _sauvegarde_en_echec = false;
-  if (auto* r = dynamic_cast<Reseau*>(arbre() ? arbre()->service("Reseau") : nullptr); r && r->en_ligne())
-    r->base_modifiee(s);
   return true;
 }
 

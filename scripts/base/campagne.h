@@ -415,6 +415,10 @@ class Campagne : public moteur::Noeud, public EtatBase, public RegistreExpeditio
   std::vector<std::pair<Point, Point>> aretes_dehors;
 
   moteur::Signal<> change;
+  // Chaque sauvegarde annoncée avec son instantané, avant l'écriture locale : un disque plein ou un dossier
+  // en lecture seule n'arrête pas l'envoi. Un signal de la classe (la campagne, et ses auditeurs, quel que
+  // soit l'ordre de leur arrivée dans l'arbre) : l'auditeur garde les sauvegardes de son arbre.
+  static moteur::Signal<const Campagne&, const Json&>& sauvegarde_annoncee();
 
   Campagne();
   ~Campagne() override;
@@ -445,6 +449,8 @@ class Campagne : public moteur::Noeud, public EtatBase, public RegistreExpeditio
   void nouvelle_base(const std::string& faction_voulue = "arvel", bool faction_provisoire = false);
   void choisir_faction(const std::string& cle);
   static std::string fichier_local();
+  // Vrai quand la ligne de commande démarre la base sans le choix en ligne (essais, vues, simulation…).
+  static bool depart_hors_ligne();
   bool a_sauvegarde_locale() const;
   std::string chemin_fichier() const;
   bool sauvegarder();

@@ -11,16 +11,14 @@
 #include "scripts/combat/sections.h"
 #include "scripts/combat/vision.h"
 #include "scripts/commun/factions.h"
+#include "scripts/commun/theme_jeu.h"
 #include "scripts/logistique/logistique.h"
 
 namespace jeu {
 
 namespace {
 
-const moteur::Couleur VERT{0.6f, 1.0f, 0.65f};
-const moteur::Couleur VERT_CLAIR{0.6f, 1.0f, 0.6f};
 const moteur::Couleur ROUGE{1.0f, 0.5f, 0.4f};
-const moteur::Couleur ORANGE{1.0f, 0.75f, 0.4f};
 const moteur::Couleur BROUILLE{1.0f, 0.7f, 0.3f};
 const moteur::Couleur BLEU{0.6f, 0.9f, 1.0f};
 const moteur::Couleur SANS_BASE{1.0f, 0.55f, 0.45f};
@@ -81,7 +79,7 @@ void Principal::_sur_destruction(Unite* u) {
     if (u->camp == _joueur)
       _message(moteur::formater("%s détruit", u->nom), ROUGE);
     else if (u->visible_pour[_joueur])
-      _message(moteur::formater("%s ennemi détruit", u->nom), VERT_CLAIR);
+      _message(moteur::formater("%s ennemi détruit", u->nom), ThemeJeu::M_COUP_PORTE);
   }
   // La logistique, l'adversaire.
   if (logistique()) logistique()->unite_detruite(*u);
@@ -115,9 +113,9 @@ void Principal::signaler_logistique(Unite* u, const std::string& quoi) {
   if (!u || u->camp != _joueur) return;
   if (quoi == "munitions")
     _message(moteur::formater("%s : plus de munitions, ne tire plus (ravitaillement à la base ou par un Castor)", u->nom),
-             ORANGE);
+             ThemeJeu::M_AVERTISSEMENT);
   else
-    _message(moteur::formater("%s : réservoir vide, avance au pas", u->nom), ORANGE);
+    _message(moteur::formater("%s : réservoir vide, avance au pas", u->nom), ThemeJeu::M_AVERTISSEMENT);
 }
 
 void Principal::signaler_drone(Unite* u, const std::string& quoi) {
@@ -125,7 +123,7 @@ void Principal::signaler_drone(Unite* u, const std::string& quoi) {
   if (quoi == "frappe")
     _message(moteur::formater("%s a frappé : retour à la base déployable pour être rechargé", u->nom), BLEU);
   else if (quoi == "pret")
-    _message(moteur::formater("%s rechargé : prêt à frapper", u->nom), VERT);
+    _message(moteur::formater("%s rechargé : prêt à frapper", u->nom), ThemeJeu::M_SUCCES);
   else if (quoi == "sans_base")
     _message(moteur::formater("%s : plus de base déployable, il ne peut plus être rechargé", u->nom), SANS_BASE);
 }
@@ -139,12 +137,12 @@ void Principal::signaler_vision(Unite* u, bool vu) {
   // Un ouvrage (rempart, pont, poste) n'est pas un contact : l'alerte attend la première vraie unité.
   if (u->donnees && u->donnees->structure) return;
   _premier_contact = true;
-  _message(moteur::formater("Contact : %s repéré", u->nom), ORANGE);
+  _message(moteur::formater("Contact : %s repéré", u->nom), ThemeJeu::M_AVERTISSEMENT);
 }
 
 void Principal::signaler_inatteignable(Unite* u) {
   if (!u || u->camp != _joueur) return;
-  _message(moteur::formater("%s : point inatteignable, l'unité s'arrête", u->nom), ORANGE);
+  _message(moteur::formater("%s : point inatteignable, l'unité s'arrête", u->nom), ThemeJeu::M_AVERTISSEMENT);
 }
 
 void Principal::signaler_brouillage(Unite* g, bool brouille, const Unite* brouilleur) {
@@ -208,7 +206,7 @@ void Principal::_annoncer_brouillage(Unite& g, AnnonceBrouillage& a, bool brouil
     const bool feminin = Unite::nom_feminin(g.type);
     const std::string qui = par.empty() ? std::string("brouilleur") : par;
     texte = moteur::formater(feminin ? "%s ennemie brouillée par notre %s" : "%s ennemi brouillé par notre %s", type, qui);
-    couleur = VERT_CLAIR;
+    couleur = ThemeJeu::M_COUP_PORTE;
   }
   // Sans texte : un drone libéré revient au calme sans rien dire ; un drone ennemi pris hors de vue
   // n'a rien été dit au joueur.

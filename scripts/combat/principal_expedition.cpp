@@ -15,13 +15,12 @@
 #include "scripts/champ/camera_commandement.h"
 #include "scripts/combat/liste_unites.h"
 #include "scripts/combat/principal.h"
+#include "scripts/commun/theme_jeu.h"
 #include "scripts/logistique/logistique.h"
 
 namespace jeu {
 
 namespace {
-
-const moteur::Couleur VERT{0.6f, 1.0f, 0.65f};
 
 // Les unités que la base arrière connaît : sur la carte, rentrées par la MSR, tombées après l'abandon ;
 // du joueur, venues de la base, sauf une épave déjà annoncée à la base par la logistique.
@@ -169,7 +168,7 @@ void Principal::fin_grace() {
     return;
   }
   const int s = static_cast<int>(t);
-  evenements.message(moteur::formater("Retour après %d s d'absence : l'expédition reprend", s), VERT);
+  evenements.message(moteur::formater("Retour après %d s d'absence : l'expédition reprend", s), ThemeJeu::M_SUCCES);
   moteur::journal(moteur::formater("retour après %d s : l'expédition reprend", s));
 }
 

@@ -22,6 +22,7 @@
 #include "scripts/combat/liste_unites.h"
 #include "scripts/combat/principal.h"
 #include "scripts/combat/sections.h"
+#include "scripts/commun/theme_jeu.h"
 #include "scripts/logistique/fortifications.h"
 #include "scripts/logistique/genie.h"
 #include "scripts/logistique/logistique.h"
@@ -30,9 +31,7 @@ namespace jeu {
 
 namespace {
 
-constexpr moteur::Couleur VERT{0.6f, 1.0f, 0.65f};
 constexpr moteur::Couleur BLEU_PALE{0.8f, 0.9f, 1.0f};
-constexpr moteur::Couleur ORANGE{1.0f, 0.6f, 0.45f};
 
 const char* pluriel(int n) { return n > 1 ? "s" : ""; }
 
@@ -120,7 +119,7 @@ void Principal::executer(const Ordre& o) {
       if (cible && logistique())
         for (Unite* u : sel)
           if (logistique()->ordre_depanner(*u, *cible)) {
-            evenements.message("Dépanneur : en route vers l'épave de " + cible->nom, VERT);
+            evenements.message("Dépanneur : en route vers l'épave de " + cible->nom, ThemeJeu::M_SUCCES);
             break;
           }
       break;
@@ -128,7 +127,7 @@ void Principal::executer(const Ordre& o) {
       if (cible && logistique())
         for (Unite* u : sel)
           if (logistique()->ordre_reparer(*u, *cible)) {
-            evenements.message("Dépanneur : en route pour réparer " + cible->nom + " sur place", VERT);
+            evenements.message("Dépanneur : en route pour réparer " + cible->nom + " sur place", ThemeJeu::M_SUCCES);
             break;
           }
       break;
@@ -265,7 +264,7 @@ void Principal::_executer_consigne_tenir(const std::vector<Unite*>& sel) {
   if (sel.empty()) return;
   if (consignes()) consignes()->tenir(sel);
   const int n = static_cast<int>(sel.size());
-  evenements.message(moteur::formater("Consigne : tenir la zone (%d unité%s)", n, pluriel(n)), VERT);
+  evenements.message(moteur::formater("Consigne : tenir la zone (%d unité%s)", n, pluriel(n)), ThemeJeu::M_SUCCES);
   evenements.consignes();
 }
 
@@ -285,7 +284,7 @@ void Principal::_patrouille_entre(const std::vector<Unite*>& sel, glm::vec3 a, g
   if (consignes()) consignes()->patrouiller(sel, a, b);
   trait_monde({a, b}, {0.95f, 0.85f, 0.35f}, false);
   const double d = std::hypot(b.x - a.x, b.z - a.z);
-  evenements.message(moteur::formater("Consigne : patrouiller (%d m)", static_cast<int>(d)), VERT);
+  evenements.message(moteur::formater("Consigne : patrouiller (%d m)", static_cast<int>(d)), ThemeJeu::M_SUCCES);
   evenements.consignes();
 }
 
@@ -298,7 +297,7 @@ void Principal::_executer_consigne_escorter(const std::vector<Unite*>& sel) {
   if (sections()) sections()->annuler(sel);
   if (sel.empty()) return;
   if (consignes()) consignes()->escorter(sel);
-  evenements.message("Consigne : escorter les convois de la MSR", VERT);
+  evenements.message("Consigne : escorter les convois de la MSR", ThemeJeu::M_SUCCES);
   evenements.consignes();
 }
 
@@ -468,11 +467,11 @@ void Principal::_executer_retrancher(const std::vector<Unite*>& sel) {
   if (n > 0)
     evenements.message(moteur::formater("Se retrancher : %d groupe%s creuse%s (trous 30 s, tranchée 90 s, renforcée 3 min)",
                                         n, pluriel(n), n > 1 ? "nt" : ""),
-                       VERT);
+                       ThemeJeu::M_SUCCES);
   else if (aptes.empty())
-    evenements.message("Se retrancher : aucune infanterie à pied dans la sélection", ORANGE);
+    evenements.message("Se retrancher : aucune infanterie à pied dans la sélection", ThemeJeu::M_REFUS);
   else
-    evenements.message("Se retrancher : aucune position où creuser", ORANGE);
+    evenements.message("Se retrancher : aucune position où creuser", ThemeJeu::M_REFUS);
   evenements.consignes();
 }
 

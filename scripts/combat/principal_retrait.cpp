@@ -13,13 +13,13 @@
 #include "scripts/combat/liste_unites.h"
 #include "scripts/combat/ordres.h"
 #include "scripts/combat/principal.h"
+#include "scripts/commun/theme_jeu.h"
 #include "scripts/logistique/logistique.h"
 
 namespace jeu {
 
 namespace {
 
-const moteur::Couleur VERT{0.6f, 1.0f, 0.65f};
 const moteur::Couleur PERTE{1.0f, 0.5f, 0.4f};
 const moteur::Couleur ABANDON{1.0f, 0.55f, 0.45f};
 const moteur::Couleur INFO{0.8f, 0.9f, 1.0f};
@@ -115,7 +115,7 @@ void Principal::recuperer(Unite& u) {
   u.abandon_jusqu = 0.0;
   u.a_recuperer = false;
   u.recuperee = true;
-  evenements.message(moteur::formater("%s récupérée : de nouveau sous vos ordres", u.nom), VERT);
+  evenements.message(moteur::formater("%s récupérée : de nouveau sous vos ordres", u.nom), ThemeJeu::M_SUCCES);
   moteur::journal("abandonnée récupérée : " + u.nom);
   evenements.selection();
 }
@@ -222,7 +222,7 @@ void Principal::_suivre_rapatriement() {
       _rentrees.emplace_back(u);
       enlever();
       retirer_unite(u);
-      evenements.message(moteur::formater("%s est rentré à la base arrière", u->nom), VERT);
+      evenements.message(moteur::formater("%s est rentré à la base arrière", u->nom), ThemeJeu::M_SUCCES);
     } else if (u->ordre != "rapatrier" || (!u->aerien && u->route.empty())) {
       _route_retour(*u, cl.msr);
     }

@@ -49,6 +49,14 @@ class ThemeJeu {
   static constexpr Couleur BORD_PANNEAU{0.68f, 0.73f, 0.76f, 0.28f};
   static constexpr int COIN = 7;  // pixels
 
+  // Messages de la bataille : la teinte dit le genre de la nouvelle, l'appelant la choisit.
+  static constexpr Couleur M_SUCCES{0.6f, 1.0f, 0.65f};                // ordre accepté, bonne nouvelle pour nous
+  static constexpr Couleur M_COUP_PORTE{0.6f, 1.0f, 0.6f};             // un coup porté à l'ennemi
+  static constexpr Couleur M_REFUS{1.0f, 0.6f, 0.45f};                 // ordre refusé (« … impossible : … »)
+  static constexpr Couleur M_AVERTISSEMENT{1.0f, 0.75f, 0.4f};         // manque, contact, recharge : à lever
+  static constexpr Couleur M_AVERTISSEMENT_ROBOT{1.0f, 0.75f, 0.45f};  // robots : hors de portée, rien à portée
+  static constexpr Couleur M_BROUILLE{1.0f, 0.7f, 0.45f};              // liaison brouillée
+
   // Terminal (vue du drone, symboles en style terminal).
   static inline const Couleur B_NUIT = Couleur::hex("#07110C");
   static inline const Couleur B_VERT_SOMBRE = Couleur::hex("#1F3B2A");

@@ -9,7 +9,7 @@ Commandement::Commandement() : moteur::Noeud("Commandement") { regler_mode(moteu
 
 double Commandement::effet(const std::string& cle) const {
   if (!effets.is_object() || effets.empty()) return 1.0;
-  const auto* r = arbre() ? dynamic_cast<Reseau*>(arbre()->service("Reseau")) : nullptr;
+  const auto* r = arbre() ? arbre()->service<Reseau>() : nullptr;
   if (!r || !r->en_ligne()) return 1.0;
   return moteur::json_reel(effets, cle, 1.0);
 }

@@ -428,7 +428,7 @@ void Interface::basculer_terrain() {
   const bool actif = jeu->champ_vue()->calque_actif;
   if (btn_terrain) {
     btn_terrain->regler_texte(actif ? "Terrain ✓" : "Terrain");
-    btn_terrain->regler_couleur_texte((actif ? VERT : PALE).vec());
+    btn_terrain->regler_couleur_texte((actif ? ThemeJeu::M_SUCCES : PALE).vec());
   }
   if (lbl_terrain) lbl_terrain->regler_visible(actif);
   _maj_terrain();

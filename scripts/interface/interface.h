@@ -63,7 +63,6 @@ class Interface : public ComposantBataille, public SourceRadar {
 
   // Couleurs partagées des textes.
   static constexpr moteur::Couleur PALE{0.9f, 0.95f, 1.0f};
-  static constexpr moteur::Couleur VERT{0.6f, 1.0f, 0.65f};
   static constexpr moteur::Couleur ROUGE_CLAIR{1.0f, 0.6f, 0.55f};
   static constexpr moteur::Couleur AMBRE{1.0f, 0.8f, 0.45f};
 

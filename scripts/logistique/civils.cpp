@@ -13,6 +13,7 @@
 #include "scripts/combat/principal.h"
 #include "scripts/combat/unite.h"
 #include "scripts/combat/vision.h"
+#include "scripts/commun/theme_jeu.h"
 #include "scripts/logistique/logistique.h"
 #include "scripts/modeles/effets.h"
 #include "scripts/modeles/geo.h"
@@ -26,7 +27,6 @@ static_assert(Civils::REPUTATION_MAX == Campagne::REPUTATION_MAX && Civils::REP_
 static_assert(Civils::RECRUTEMENT_MIN == Campagne::RECRUTEMENT_MIN);
 
 namespace {
-const moteur::Couleur VERT{0.6f, 1.0f, 0.65f};
 const moteur::Couleur ROUGE{1.0f, 0.5f, 0.4f};
 const moteur::Couleur ROUGE_CLAIR{1.0f, 0.55f, 0.45f};
 const moteur::Couleur GRIS_BLEU{0.8f, 0.88f, 0.95f};
@@ -519,7 +519,8 @@ void Civils::penalite(int camp, int k, int w, const glm::vec3& p) {
   if (camp != joueur) {
     if (j)
       j->evenements.message(
-          moteur::formater("Kostrava a frappé des civils (%s) : les habitants du secteur nous renseignent", quoi), VERT);
+          moteur::formater("Kostrava a frappé des civils (%s) : les habitants du secteur nous renseignent", quoi),
+          ThemeJeu::M_SUCCES);
     return;
   }
   // Le joueur fautif.

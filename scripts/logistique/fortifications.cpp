@@ -12,6 +12,7 @@
 #include "scripts/combat/sections.h"
 #include "scripts/combat/unite.h"
 #include "scripts/combat/vision.h"
+#include "scripts/commun/theme_jeu.h"
 #include "scripts/logistique/logistique.h"
 #include "scripts/modeles/geo.h"
 #include "scripts/modeles/modeles.h"
@@ -19,8 +20,6 @@
 namespace jeu {
 
 namespace {
-
-const moteur::Couleur VERT{0.6f, 1.0f, 0.65f};
 
 double au_sol(const glm::vec3& a, const glm::vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
@@ -236,7 +235,8 @@ void Fortifications::_creuser(double dt) {
         static const char* const TEXTES[4] = {"", "trous individuels creusés (−25 %)",
                                               "tranchée creusée (−50 %, invisible à plus de 150 m)",
                                               "position renforcée (−65 %, −50 % contre l'artillerie)"};
-        jeu->evenements.message.emettre(moteur::formater("%s : %s", u->nom.c_str(), TEXTES[p.palier]), VERT);
+        jeu->evenements.message.emettre(moteur::formater("%s : %s", u->nom.c_str(), TEXTES[p.palier]),
+                                        ThemeJeu::M_SUCCES);
       }
     }
   }

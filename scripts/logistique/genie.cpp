@@ -13,6 +13,7 @@
 #include "scripts/combat/unite.h"
 #include "scripts/combat/vision.h"
 #include "scripts/commun/factions.h"
+#include "scripts/commun/theme_jeu.h"
 #include "scripts/logistique/fortifications.h"
 #include "scripts/logistique/logistique.h"
 #include "scripts/modeles/geo.h"
@@ -22,8 +23,6 @@ namespace jeu {
 
 namespace {
 
-const moteur::Couleur VERT{0.6f, 1.0f, 0.65f};
-const moteur::Couleur ORANGE{1.0f, 0.6f, 0.45f};
 const moteur::Couleur BLEU_PALE{0.8f, 0.9f, 1.0f};
 
 double au_sol(const glm::vec3& a, const glm::vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
@@ -156,11 +155,11 @@ void Genie::executer_ouvrage(Unite& unite, const std::string& ouvrage, glm::vec3
   const std::string r = ordonner(*u, ouvrage, point);
   const std::string& nom_ouvrage = NOMS.at(ouvrage);
   if (!r.empty()) {
-    _message(moteur::formater("%s impossible : %s", nom_ouvrage.c_str(), r.c_str()), ORANGE);
+    _message(moteur::formater("%s impossible : %s", nom_ouvrage.c_str(), r.c_str()), ThemeJeu::M_REFUS);
   } else {
     _message(moteur::formater("%s : %s en %d s", u->nom.c_str(), en_minuscules(nom_ouvrage).c_str(),
                               static_cast<int>(u->genie()->chantier->total)),
-             VERT);
+             ThemeJeu::M_SUCCES);
   }
 }
 
@@ -384,7 +383,8 @@ void Genie::_terminer(Unite& u, Chantier& c) {
   const std::string nom = en_minuscules(NOMS.at(ouvrage));
   if (auto it = COUT.find(ouvrage); it != COUT.end() && !_payer(u.camp, it->second)) {
     if (mien)
-      _message(moteur::formater("%s : matières manquantes, %s abandonné", u.nom.c_str(), nom.c_str()), ORANGE);
+      _message(moteur::formater("%s : matières manquantes, %s abandonné", u.nom.c_str(), nom.c_str()),
+               ThemeJeu::M_REFUS);
     annuler(u);
     u.ordre = "aucun";
     return;
@@ -401,7 +401,8 @@ void Genie::_terminer(Unite& u, Chantier& c) {
     const int n = deminer(pos);
     if (mien) {
       const char* s = n > 1 ? "s" : "";
-      _message(moteur::formater("%s : zone déminée (%d mine%s levée%s)", u.nom.c_str(), n, s, s), VERT);
+      _message(moteur::formater("%s : zone déminée (%d mine%s levée%s)", u.nom.c_str(), n, s, s),
+               ThemeJeu::M_SUCCES);
     }
   } else if (ouvrage == "pont") {
     Terrain* t = _terrain();
@@ -412,7 +413,7 @@ void Genie::_terminer(Unite& u, Chantier& c) {
     creer_poste(pos, u.camp);
   }
   if (mien && ouvrage != "deminage")
-    _message(moteur::formater("%s : %s terminé", u.nom.c_str(), nom.c_str()), VERT);
+    _message(moteur::formater("%s : %s terminé", u.nom.c_str(), nom.c_str()), ThemeJeu::M_SUCCES);
   annuler(u);
   u.ordre = "aucun";
 }

@@ -11,6 +11,7 @@
 #include "scripts/combat/roles.h"
 #include "scripts/combat/unite.h"
 #include "scripts/combat/vision.h"
+#include "scripts/commun/theme_jeu.h"
 #include "scripts/logistique/genie.h"
 #include "scripts/logistique/logistique.h"
 #include "scripts/modeles/geo.h"
@@ -20,7 +21,6 @@ namespace jeu {
 
 namespace {
 
-const moteur::Couleur VERT{0.6f, 1.0f, 0.65f};
 const moteur::Couleur ROUGE_CLAIR{1.0f, 0.55f, 0.45f};
 
 double au_sol(const glm::vec3& a, const glm::vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
@@ -122,7 +122,7 @@ void Genie::_occuper_epaulements() {
       }
       if (u->camp == jeu->joueur())
         _message(moteur::formater("%s en épaulement : châssis masqué (−60 %% de face et sur les côtés)", u->nom.c_str()),
-                 VERT);
+                 ThemeJeu::M_SUCCES);
       break;
     }
   }

@@ -62,7 +62,7 @@ RobotEssai::RobotEssai() = default;
 void RobotEssai::pret() {
   moteur::Arbre& a = *arbre();
   regler_mode(moteur::ModeTraitement::toujours);
-  C = dynamic_cast<Campagne*>(a.service("Campagne"));
+  C = a.service<Campagne>();
   if (Principal* j = jeu.get(); j && j->logistique()) {
     cam = j->cam();
     if (cam) cam->bord_actif = false;

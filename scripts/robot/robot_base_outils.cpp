@@ -14,7 +14,7 @@
 #include "moteur/ui/controle.h"
 #include "moteur/ui/etiquette.h"
 #include "moteur/ui/style_boite.h"
-#include "scripts/base/base_arriere.h"
+#include "scripts/ecran_base/base_arriere.h"
 #include "scripts/base/campagne.h"
 #include "scripts/combat/consignes.h"
 #include "scripts/combat/ia_kostrava.h"

@@ -13,7 +13,7 @@
 #include "moteur/ui/bouton.h"
 #include "moteur/ui/controle.h"
 #include "scripts/appui/capacites.h"
-#include "scripts/base/base_arriere.h"
+#include "scripts/ecran_base/base_arriere.h"
 #include "scripts/base/campagne.h"
 #include "scripts/champ/terrain.h"
 #include "scripts/combat/consignes.h"

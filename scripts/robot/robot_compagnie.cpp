@@ -21,7 +21,7 @@
 #include "moteur/ui/etiquette.h"
 #include "scripts/appui/artillerie.h"
 #include "scripts/appui/capacites.h"
-#include "scripts/base/base_arriere.h"
+#include "scripts/ecran_base/base_arriere.h"
 #include "scripts/base/campagne.h"
 #include "scripts/champ/camera_commandement.h"
 #include "scripts/champ/terrain.h"

@@ -14,7 +14,7 @@
 #include "moteur/ui/canevas.h"
 #include "moteur/ui/controle.h"
 #include "moteur/ui/etiquette.h"
-#include "scripts/base/base_arriere.h"
+#include "scripts/ecran_base/base_arriere.h"
 #include "scripts/base/campagne.h"
 #include "scripts/commun/factions.h"
 #include "scripts/robot/robot.h"

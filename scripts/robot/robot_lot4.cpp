@@ -12,7 +12,7 @@
 #include "scripts/appui/artillerie.h"
 #include "scripts/appui/guerre_electronique.h"
 #include "scripts/appui/robots.h"
-#include "scripts/base/base_arriere.h"
+#include "scripts/ecran_base/base_arriere.h"
 #include "scripts/champ/terrain.h"
 #include "scripts/combat/consignes.h"
 #include "scripts/combat/ia_kostrava.h"

@@ -17,7 +17,7 @@
 #include "scripts/appui/appui_hors_carte.h"
 #include "scripts/appui/artillerie.h"
 #include "scripts/appui/guerre_electronique.h"
-#include "scripts/base/base_arriere.h"
+#include "scripts/ecran_base/base_arriere.h"
 #include "scripts/base/campagne.h"
 #include "scripts/champ/camera_commandement.h"
 #include "scripts/champ/echelle.h"

@@ -15,7 +15,7 @@
 #include "moteur/ui/controle.h"
 #include "moteur/ui/etiquette.h"
 #include "scripts/appui/capacites.h"
-#include "scripts/base/base_arriere.h"
+#include "scripts/ecran_base/base_arriere.h"
 #include "scripts/champ/terrain.h"
 #include "scripts/combat/consignes.h"
 #include "scripts/combat/ia_kostrava.h"

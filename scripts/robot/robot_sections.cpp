@@ -15,7 +15,7 @@
 #include "moteur/ui/conteneurs.h"
 #include "moteur/ui/controle.h"
 #include "moteur/ui/etiquette.h"
-#include "scripts/base/base_arriere.h"
+#include "scripts/ecran_base/base_arriere.h"
 #include "scripts/base/campagne.h"
 #include "scripts/champ/camera_commandement.h"
 #include "scripts/champ/terrain.h"

@@ -13,7 +13,7 @@
 #include "moteur/ui/bouton.h"
 #include "moteur/ui/conteneurs.h"
 #include "scripts/appui/artillerie.h"
-#include "scripts/base/base_arriere.h"
+#include "scripts/ecran_base/base_arriere.h"
 #include "scripts/champ/camera_commandement.h"
 #include "scripts/champ/terrain.h"
 #include "scripts/combat/ia_kostrava.h"

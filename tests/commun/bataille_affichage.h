@@ -48,7 +48,7 @@ inline jeu::Principal* ouvrir_bataille(moteur::Arbre& arbre, moteur::Fenetre& f,
   arbre.regler_affichage(&f);
   jeu::installer_services(arbre);
   jeu::enregistrer_ecrans(arbre);
-  if (grande_carte) arbre.racine().trouver_type<jeu::Campagne>("Campagne")->grande_carte = true;
+  if (grande_carte) arbre.service<jeu::Campagne>()->grande_carte = true;
   arbre.changer_ecran("principal");
   arbre.executer_images(1, 1.0 / 60.0);
   return dynamic_cast<jeu::Principal*>(arbre.ecran_courant());

@@ -194,6 +194,15 @@ TEST(Arbre, RechercheCheminEtDeplacement) {
   EXPECT_EQ(c->noeud("/a/b"), b);
   EXPECT_EQ(arbre.racine().trouver_descendant("c"), c);
   EXPECT_EQ(arbre.service("autre"), autre);
+  // Par type : le premier enfant de la racine qui en est un, classe dérivée comprise, quel que soit son nom ;
+  // jamais un descendant plus bas.
+  struct Profond : Noeud {
+    Profond() : Noeud("autre") {}
+  };
+  b->creer<Profond>();
+  EXPECT_EQ(arbre.service<Temoin>(), a);
+  EXPECT_EQ(arbre.service<Noeud>(), a);
+  EXPECT_EQ(arbre.service<Profond>(), nullptr);
   // Un frère du même nom reçoit un suffixe.
   auto* double_ = a->creer<Noeud>("b");
   EXPECT_EQ(double_->nom(), "b2");

@@ -1,7 +1,7 @@
 // Modèles des bâtiments : parcelle, constructeurs par niveau, sites, chantier et friche.
 #include <gtest/gtest.h>
 
-#include "scripts/base/batiments_base.h"
+#include "scripts/ecran_base/batiments_base.h"
 #include "scripts/base/campagne.h"
 #include "moteur/scene/scene.h"
 

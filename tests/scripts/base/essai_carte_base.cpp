@@ -5,7 +5,7 @@
 
 #include "base_essai.h"
 #include "moteur/maths/maths.h"
-#include "scripts/base/carte_base.h"
+#include "scripts/ecran_base/carte_base.h"
 
 namespace {
 

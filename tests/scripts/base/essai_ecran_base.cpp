@@ -12,7 +12,7 @@
 #include "moteur/ui/bouton.h"
 #include "moteur/ui/controle.h"
 #include "moteur/ui/etiquette.h"
-#include "scripts/base/base_arriere.h"
+#include "scripts/ecran_base/base_arriere.h"
 #include "scripts/ecrans.h"
 #include "scripts/enligne/reseau.h"
 #include "scripts/base/campagne.h"
@@ -179,7 +179,7 @@ TEST_F(EcranBase, EnvoiRefuseGrilleVide) {
 TEST_F(EcranBase, PartieAuxClicsInjectes) {
   jeu::installer_services(arbre);
   jeu::enregistrer_ecrans(arbre);
-  C = arbre.racine().trouver_type<Campagne>("Campagne");
+  C = arbre.service<Campagne>();
   arbre.changer_ecran("base_arriere");
   arbre.image(1.0 / 60.0);
   vue = dynamic_cast<BaseArriere*>(arbre.ecran_courant());

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <filesystem>
 
+#include <unistd.h>
+
 #include "moteur/noyau/arbre.h"
 #include "moteur/base/journal.h"
 #include "scripts/combat/unite.h"
@@ -223,6 +225,68 @@ TEST_F(Sauvegarde, EnLigneLaSauvegardePasseAuReseau) {
   ASSERT_TRUE(c->sauvegarder());
   EXPECT_EQ(r->recus, 1);
   EXPECT_EQ(moteur::json_ecrire_trie(r->dernier), texte_fichier());
+}
+
+// L'instantané part vers l'envoi avant l'écriture locale : un dossier qui refuse l'écriture ne le retient
+// pas. Le Reseau d'un autre arbre n'en reçoit rien.
+TEST_F(Sauvegarde, EcritureLocaleRefuseeLInstantaneAttendQuandMemeLEnvoi) {
+  struct Cas {
+    const char* nom;
+    // Rend le dossier de l'utilisateur où la sauvegarde échoue.
+    std::string (*preparer)(const std::string& dossier);
+    bool echoue_meme_administrateur;  // le super-utilisateur écrit dans un dossier en lecture seule
+  };
+  const Cas cas[] = {
+      {"dossier en lecture seule",
+       [](const std::string& d) {
+         const std::string ro = d + "/lecture_seule";
+         std::filesystem::create_directories(ro);
+         std::filesystem::permissions(ro, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+         return ro;
+       },
+       false},
+      {"dossier qui est un fichier ordinaire",
+       [](const std::string& d) {
+         const std::string f = d + "/pas_un_dossier";
+         EXPECT_TRUE(moteur::Fichiers::ecrire(f, "x"));
+         return f;
+       },
+       true},
+      {"sauvegarde prise par un dossier plein",
+       [](const std::string& d) {
+         const std::string p = d + "/pris";
+         std::filesystem::create_directories(p + "/base_arriere.json/dedans");
+         return p;
+       },
+       true},
+  };
+  for (const Cas& k : cas) {
+    SCOPED_TRACE(k.nom);
+    moteur::Arbre arbre, autre;
+    auto* r = arbre.racine().creer<Reseau>();
+    auto* r_autre = autre.racine().creer<Reseau>();
+    r->mode = r_autre->mode = "en_ligne";
+    auto* c = arbre.racine().creer<Campagne>();
+    c->pret = true;
+    c->nouvelle_base("arvel");
+    c->ressources["kervo"] = 321.0;
+    const std::string refuse = k.preparer(dossier);
+    moteur::Fichiers::regler_dossier_utilisateur(refuse);
+    moteur::CaptureJournal capture;
+    const bool ecrite = c->sauvegarder();
+    if (k.echoue_meme_administrateur || ::geteuid() != 0) {
+      EXPECT_FALSE(ecrite);
+      EXPECT_TRUE(capture.contient("[kervo] sauvegarde impossible"));
+      EXPECT_FALSE(moteur::Fichiers::existe(c->chemin_fichier()) &&
+                   std::filesystem::is_regular_file(c->chemin_fichier()));
+    }
+    ASSERT_TRUE(r->base_en_attente.is_object());
+    EXPECT_EQ(moteur::json_ecrire_trie(r->base_en_attente), moteur::json_ecrire_trie(c->donnees()));
+    EXPECT_DOUBLE_EQ(r->base_en_attente["ressources"]["kervo"].get<double>(), 321.0);
+    EXPECT_TRUE(r_autre->base_en_attente.is_null());
+    moteur::Fichiers::regler_dossier_utilisateur(dossier);
+    std::filesystem::permissions(refuse, std::filesystem::perms::owner_all, std::filesystem::perm_options::add);
+  }
 }
 
 TEST_F(Sauvegarde, DossierImpossibleAEcrire) {

@@ -5,9 +5,9 @@
 
 #include "base_essai.h"
 #include "moteur/noyau/arbre.h"
-#include "scripts/base/base_arriere.h"
+#include "scripts/ecran_base/base_arriere.h"
 #include "scripts/base/campagne.h"
-#include "scripts/base/carte_base.h"
+#include "scripts/ecran_base/carte_base.h"
 
 namespace essais_base {
 

@@ -94,7 +94,7 @@ TEST(TerrainImages, VuesDuChampDeBatailleDansLesDeuxStyles) {
       arbre.regler_affichage(&fenetre);
       jeu::installer_services(arbre);
       jeu::enregistrer_ecrans(arbre);
-      arbre.racine().trouver_type<jeu::Campagne>("Campagne")->grande_carte = v.grand;
+      arbre.service<jeu::Campagne>()->grande_carte = v.grand;
       moteur::CaptureJournal journal;
       arbre.changer_ecran("principal");
       arbre.executer_images(1, 1.0 / 60.0);

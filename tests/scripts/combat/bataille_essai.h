@@ -47,7 +47,7 @@ struct BatailleEssai {
     jeu::Factions::joueur = faction_avant;
     if (virtuel_pose) moteur::Horloges::desactiver_virtuel();
   }
-  jeu::Campagne& campagne() { return *arbre.racine().trouver_type<jeu::Campagne>("Campagne"); }
+  jeu::Campagne& campagne() { return *arbre.service<jeu::Campagne>(); }
   // Ouvre la bataille (la faction donnée, le générateur commun semé : la graine de la bataille, qui
   // y est prise, est toujours la même et tout se répète).
   jeu::Principal* ouvrir(const std::string& faction = "arvel", std::vector<std::string> options = {"--partie-rapide"}) {

@@ -17,7 +17,7 @@
 #include "moteur/ui/bouton.h"
 #include "moteur/ui/conteneurs.h"
 #include "moteur/ui/etiquette.h"
-#include "scripts/base/base_arriere.h"
+#include "scripts/ecran_base/base_arriere.h"
 #include "scripts/base/campagne.h"
 #include "scripts/champ/terrain.h"
 #include "scripts/combat/principal.h"
@@ -65,7 +65,7 @@ TEST(ExpeditionImages, RetraitAbsenceRenfortsEtFinDeCampagne) {
   jeu::installer_services(arbre);
   jeu::enregistrer_ecrans(arbre);
   arbre.executer_images(1, 1.0 / 60.0);
-  jeu::Campagne& c = *arbre.racine().trouver_type<jeu::Campagne>("Campagne");
+  jeu::Campagne& c = *arbre.service<jeu::Campagne>();
   c.pret = true;
   c.nouvelle_base("arvel");
   for (auto& [cat, cases] : c.grille) std::fill(cases.begin(), cases.end(), 0);

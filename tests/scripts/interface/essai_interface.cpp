@@ -50,7 +50,7 @@ struct Bataille {
     jeu::installer_services(arbre);
     jeu::enregistrer_ecrans(arbre);
     arbre.executer_images(1, 1.0 / 60.0);
-    auto& c = *arbre.racine().trouver_type<jeu::Campagne>("Campagne");
+    auto& c = *arbre.service<jeu::Campagne>();
     if (g == Genre::expedition) {
       c.mode = "expedition";
       c.expedition.active = true;
@@ -756,7 +756,7 @@ TEST(Interface, AmeliorerLaBaseParUnClicLieeOuNon) {
     ASSERT_NE(b.hud, nullptr);
     auto& h = *b.hud;
     auto& cp = b.p->logistique()->camp(0);
-    auto& c = *b.arbre.racine().trouver_type<jeu::Campagne>("Campagne");
+    auto& c = *b.arbre.service<jeu::Campagne>();
     ASSERT_EQ(b.p->expedition(), liee);
     cp.fournitures = 50.0;
     c.ressources["kervo"] = 100.0;

@@ -45,7 +45,7 @@ TEST(RobotBataille, AutotestSeRangeSousLaRacineEtTailleLaCompositionDeLaPremiere
   ASSERT_NE(p, nullptr);
   int lot4_avant = 0;
   for (Unite* u : p->liste_unites()) lot4_avant += u->a_etiquette("lot4");
-  auto* r = dynamic_cast<RobotEssai*>(b.arbre.service("RobotEssai"));
+  auto* r = b.arbre.service<RobotEssai>();
   if (!r) r = dynamic_cast<RobotEssai*>(p->trouver("RobotEssai"));
   ASSERT_NE(r, nullptr);
   const std::string home = moteur::dossier_home();
@@ -118,7 +118,7 @@ TEST(RobotBataille, MesureSansAffichageSurvitAUneNouvelleBatailleEtEcritLesMaque
   moteur::CaptureJournal j;
   jeu::Principal* p = b.ouvrir("arvel", {"--mesure", "--captures-maquette", "--captures", "~/cap_mesure"});
   b.arbre.executer_images(3, 1.0 / 20.0);
-  auto* r = dynamic_cast<RobotEssai*>(b.arbre.service("RobotEssai"));
+  auto* r = b.arbre.service<RobotEssai>();
   ASSERT_NE(r, nullptr);
   moteur::Lien<RobotEssai> lien = r;
   // Une nouvelle bataille retrouve le même robot, qui l'adopte et la compose à son tour. (Elle peut

@@ -1,5 +1,5 @@
 // CarteBase : relief, routes du dehors et bois autour de la base arrière.
-#include "scripts/base/carte_base.h"
+#include "scripts/ecran_base/carte_base.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 // BatimentsBase : chaque emplacement est un seul maillage aux couleurs des sommets, assemblé avec les
 // primitives de Geo dans le carré de 40 m de la parcelle (x en travers, z de l'arrière vers l'avant).
-#include "scripts/base/batiments_base.h"
+#include "scripts/ecran_base/batiments_base.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +9,7 @@
 
 #include "moteur/maths/aleatoire.h"
 #include "moteur/maths/maths.h"
-#include "scripts/base/carte_base.h"
+#include "scripts/ecran_base/carte_base.h"
 #include "scripts/modeles/geo.h"
 #include "scripts/modeles/modeles.h"
 

@@ -9,9 +9,9 @@
 #include "moteur/ui/controle.h"
 #include "moteur/ui/controles.h"
 #include "moteur/ui/police.h"
-#include "scripts/base/base_arriere.h"
+#include "scripts/ecran_base/base_arriere.h"
 #include "scripts/base/campagne.h"
-#include "scripts/base/carte_base.h"
+#include "scripts/ecran_base/carte_base.h"
 #include "scripts/commun/theme_jeu.h"
 
 namespace jeu {

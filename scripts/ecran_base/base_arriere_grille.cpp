@@ -10,7 +10,7 @@
 #include "moteur/ui/bouton.h"
 #include "moteur/ui/conteneurs.h"
 #include "moteur/ui/etiquette.h"
-#include "scripts/base/base_arriere.h"
+#include "scripts/ecran_base/base_arriere.h"
 #include "scripts/base/campagne.h"
 #include "scripts/combat/compagnie.h"
 #include "scripts/combat/sections.h"

@@ -14,7 +14,7 @@
 #include "moteur/ui/conteneurs.h"
 #include "moteur/ui/controles.h"
 #include "moteur/ui/etiquette.h"
-#include "scripts/base/base_arriere.h"
+#include "scripts/ecran_base/base_arriere.h"
 #include "scripts/base/campagne.h"
 #include "scripts/combat/composant.h"
 #include "scripts/combat/principal.h"
@@ -54,8 +54,8 @@ double BaseArriere::_rendu_force() {
 
 void BaseArriere::demarrer() {
   moteur::Arbre& a = *arbre();
-  _campagne = dynamic_cast<Campagne*>(a.service("Campagne"));
-  reseau = dynamic_cast<Reseau*>(a.service("Reseau"));
+  _campagne = a.service<Campagne>();
+  reseau = a.service<Reseau>();
   if (!_campagne) {
     moteur::avertir("base arrière : service Campagne introuvable, écran non construit");
     return;
@@ -87,7 +87,7 @@ void BaseArriere::demarrer() {
   if (_campagne->faction_a_choisir) montrer_choix_faction();
   // Les vérifications en ligne (« Campagne », « Commandement ») arrivent avec la couche en ligne.
   if (moteur::Arguments::a("--autotest")) {
-    if (auto* r = dynamic_cast<RobotBataille*>(a.service("RobotEssai"))) {
+    if (auto* r = a.service<RobotBataille>()) {
       _robot = r;
       r->base_revenue(*this);
     } else if (const auto fabrique = FabriqueRobot::fonction_de(a)) {

@@ -5,7 +5,7 @@
 #include "moteur/donnees/texte.h"
 #include "moteur/maths/aleatoire.h"
 #include "moteur/maths/maths.h"
-#include "scripts/base/carte_base.h"
+#include "scripts/ecran_base/carte_base.h"
 #include "scripts/commun/factions.h"
 #include "scripts/modeles/geo.h"
 #include "scripts/modeles/modeles.h"

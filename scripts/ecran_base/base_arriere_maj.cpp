@@ -9,7 +9,7 @@
 #include "moteur/ui/conteneurs.h"
 #include "moteur/ui/controles.h"
 #include "moteur/ui/etiquette.h"
-#include "scripts/base/base_arriere.h"
+#include "scripts/ecran_base/base_arriere.h"
 #include "scripts/base/campagne.h"
 #include "scripts/commun/factions.h"
 #include "scripts/commun/theme_jeu.h"

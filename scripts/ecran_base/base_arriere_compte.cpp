@@ -5,7 +5,7 @@
 #include "moteur/ui/bouton.h"
 #include "moteur/ui/conteneurs.h"
 #include "moteur/ui/etiquette.h"
-#include "scripts/base/base_arriere.h"
+#include "scripts/ecran_base/base_arriere.h"
 #include "scripts/commun/identite.h"
 #include "scripts/commun/theme_jeu.h"
 #include "scripts/enligne/reseau.h"
