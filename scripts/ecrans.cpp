@@ -26,11 +26,11 @@ void installer_services(moteur::Arbre& arbre) {
 
 ConfigBataille configurer_bataille(moteur::Arbre& arbre) {
   ConfigBataille c;
-  const auto* campagne = dynamic_cast<Campagne*>(arbre.service("Campagne"));
+  const auto* campagne = arbre.service<Campagne>();
   const bool expedition = campagne && campagne->mode == "expedition" && campagne->expedition_en_cours();
   // Le ticket de la campagne en ligne passe du service à la bataille : elle seule le tient désormais.
   // Une expédition n'est pas une bataille de campagne : le ticket reste où il est.
-  if (auto* theatre = dynamic_cast<Theatre*>(arbre.service("Theatre"))) {
+  if (auto* theatre = arbre.service<Theatre>()) {
     if (!expedition && !theatre->bataille.is_null() && !theatre->bataille.empty()) {
       c.ticket = std::move(theatre->bataille);
       theatre->bataille = moteur::Json::object();
@@ -47,8 +47,8 @@ ConfigBataille configurer_bataille(moteur::Arbre& arbre) {
   const std::uint64_t bas = moteur::Aleatoire::partage().brut();
   c.graine = (haut << 32) | bas;
   // Les effets de progression ne valent qu'en ligne : hors ligne, la bataille n'en reçoit pas.
-  const auto* reseau = dynamic_cast<Reseau*>(arbre.service("Reseau"));
-  if (const auto* cmd = dynamic_cast<Commandement*>(arbre.service("Commandement")); cmd && reseau && reseau->en_ligne())
+  const auto* reseau = arbre.service<Reseau>();
+  if (const auto* cmd = arbre.service<Commandement>(); cmd && reseau && reseau->en_ligne())
     c.effets = cmd->effets;
   c.vues = moteur::Arguments::a("--vue");
   c.robot_essai = moteur::Arguments::a("--autotest") || moteur::Arguments::a("--mesure");

@@ -97,7 +97,7 @@ void Principal::pret() {
   moteur::Arbre& a = *arbre();
   debut_us = moteur::Horloges::monotone_us();
   // La base arrière : bataille d'expédition ?
-  _campagne = dynamic_cast<Campagne*>(a.service("Campagne"));
+  _campagne = a.service<Campagne>();
   _expedition = campagne() && campagne()->mode == "expedition" && campagne()->expedition_en_cours();
   // La campagne en ligne : un ticket de bataille, pris par l'écran qui l'ouvre ? Le reste de la
   // configuration (échelle de la carte, faction, robot, effets, options) est déjà fixé.
@@ -212,7 +212,7 @@ void Principal::pret() {
 
 void Principal::_accrocher_robot() {
   moteur::Arbre& a = *arbre();
-  if (auto* r = dynamic_cast<RobotBataille*>(a.service("RobotEssai"))) {
+  if (auto* r = a.service<RobotBataille>()) {
     r->jeu = this;
     _robot = r;
     r->combat_revenu(*this);

@@ -10,13 +10,13 @@
 #include "moteur/scene/scene.h"
 #include "scripts/base/campagne.h"
 #include "scripts/champ/camera_commandement.h"
+#include "scripts/commun/theme_jeu.h"
 #include "scripts/combat/principal.h"
 #include "scripts/logistique/logistique.h"
 
 namespace jeu {
 
 namespace {
-const moteur::Couleur VERT{0.6f, 1.0f, 0.65f};
 const moteur::Couleur REFUS{1.0f, 0.75f, 0.45f};
 // La couleur ordinaire de la ligne de résultat de l'écran de fin.
 const moteur::Couleur TEXTE_CAMPAGNE{0.85f, 0.9f, 0.95f};
@@ -133,7 +133,7 @@ void Principal::_reponse_bataille(const moteur::Lien<Principal>& bataille, const
     const int pertes = static_cast<int>(std::max(parts[0], 0.0) * 100.0);
     const int ennemi = static_cast<int>(std::max(parts[1], 0.0) * 100.0);
     b->evenements.texte_campagne(
-        moteur::formater("Résultat accepté par le serveur : pertes %d %%, ennemi %d %%", pertes, ennemi), VERT);
+        moteur::formater("Résultat accepté par le serveur : pertes %d %%, ennemi %d %%", pertes, ennemi), ThemeJeu::M_SUCCES);
   } else {
     // Le message du serveur passe par le filtre de l'écran de fin (texte brut, coupé).
     b->evenements.texte_campagne(
