@@ -34,6 +34,13 @@ std::string premiers(const std::string& s, std::size_t n) {
   return s.substr(0, i);
 }
 
+// Une valeur de la réponse lue comme texte : un texte tel quel, un nombre écrit en chiffres.
+std::string en_texte(const Json& v) {
+  if (v.is_string()) return v.get_ref<const std::string&>();
+  if (v.is_null()) return "";
+  return moteur::json_compact(v);
+}
+
 // Une adresse qu'on peut utiliser : https, lue par le vrai analyseur, sans identité ni requête.
 bool adresse_sure(const std::string& a) { return moteur::analyser_adresse(a).valide; }
 }  // namespace
@@ -147,7 +154,7 @@ std::string Reseau::cle_serveur() const {
 }
 
 std::string Reseau::cle_compte() const {
-  std::string id = compte.is_object() && compte.contains("id") ? moteur::json_vers_texte(compte["id"]) : "";
+  std::string id = compte.is_object() && compte.contains("id") ? en_texte(compte["id"]) : "";
   // Un identifiant du serveur ne nomme un fichier que fait de lettres, chiffres, « - » et « _ » ;
   // sinon il est écrit en hexadécimal.
   bool sur = !id.empty() && id.size() <= 64;
@@ -199,7 +206,7 @@ moteur::Tache<ReponseServeur> Reseau::requete(std::string methode, std::string c
            rep.d["ok"].get<bool>();
   if (!rep.ok) {
     rep.message = rep.d.contains("message") && !rep.d["message"].is_null()
-                      ? moteur::json_vers_texte(rep.d["message"])
+                      ? en_texte(rep.d["message"])
                       : formater("réponse inattendue du serveur (%d)", rep.code);
   }
   co_return rep;
@@ -221,7 +228,7 @@ moteur::Tache<ReponseServeur> Reseau::etat_serveur() {
 
 ReponseServeur Reseau::_ouvrir_session(const ReponseServeur& r) {
   if (!r.ok) return r;
-  if (r.d.contains("jeton") && !r.d["jeton"].is_null()) jeton = moteur::json_vers_texte(r.d["jeton"]);
+  if (r.d.contains("jeton") && !r.d["jeton"].is_null()) jeton = en_texte(r.d["jeton"]);
   if (r.d.contains("compte") && r.d["compte"].is_object()) compte = r.d["compte"];
   _serveur_session = adresse;
   enregistrer_config();
