@@ -6,6 +6,7 @@
 #include "moteur/base/arguments.h"
 #include "moteur/base/horloges.h"
 #include "moteur/donnees/alea_sur.h"
+#include "moteur/donnees/coffre.h"
 #include "moteur/base/journal.h"
 #include "moteur/donnees/fichiers.h"
 #include "moteur/donnees/reglages.h"
@@ -83,21 +84,36 @@ void Reseau::charger_config() {
   else
     moteur::avertir(formater("%s : adresse du serveur refusée (%s), %s gardée", _config,
                              moteur::analyser_adresse(a).erreur, adresse));
-  jeton = r.texte("session", "jeton");
   compte = r.dictionnaire("session", "compte");
   _serveur_session = r.texte("session", "serveur", adresse);
-  appareil = r.texte("appareil", "secret");
   _serveur_appareil = r.texte("appareil", "serveur", adresse);
+  // Un fichier qui tient encore les secrets est toujours lu ; avec un coffre, ils y passent.
+  const bool anciens = r.a("session", "jeton") || r.a("appareil", "secret");
+  jeton = r.texte("session", "jeton");
+  appareil = r.texte("appareil", "secret");
+  if (moteur::Coffre::disponible()) {
+    if (anciens) {
+      enregistrer_config();
+      return;
+    }
+    jeton = moteur::Coffre::lire("jeton", _serveur_session).value_or("");
+    appareil = moteur::Coffre::lire("appareil", _serveur_appareil).value_or("");
+  }
 }
 
 bool Reseau::enregistrer_config() {
   moteur::Reglages r;
   r.regler("serveur", "adresse", adresse);
-  r.regler("session", "jeton", jeton);
   r.regler("session", "compte", compte.is_object() ? compte : Json::object());
   r.regler("session", "serveur", _serveur_session);
-  r.regler("appareil", "secret", appareil);
   r.regler("appareil", "serveur", _serveur_appareil);
+  // Les secrets vont au coffre du bureau quand il les prend ; sinon dans ce fichier privé.
+  const auto ranger = [](const char* nom, const std::string& serveur, const std::string& valeur) {
+    if (!moteur::Coffre::disponible()) return false;
+    return valeur.empty() ? moteur::Coffre::effacer(nom, serveur) : moteur::Coffre::ecrire(nom, serveur, valeur);
+  };
+  if (!ranger("jeton", _serveur_session, jeton)) r.regler("session", "jeton", jeton);
+  if (!ranger("appareil", _serveur_appareil, appareil)) r.regler("appareil", "secret", appareil);
   // Le fichier garde des secrets : lisible par l'utilisateur seul dès sa création.
   return r.sauver(moteur::Fichiers::chemin_utilisateur(_config), true);
 }

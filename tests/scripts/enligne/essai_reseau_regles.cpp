@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "moteur/base/arguments.h"
+#include "moteur/donnees/coffre.h"
 #include "moteur/donnees/fichiers.h"
 #include "moteur/donnees/reglages.h"
 #include "moteur/noyau/arbre.h"
@@ -119,9 +120,17 @@ TEST_F(ServiceReseau, ReglagesAuxSecretsLisiblesParLUtilisateurSeulEtSessionQuit
   s.appareil = std::string(64, 'a');
   s.compte = Json{{"id", 7}, {"identifiant", "moi"}};
   ASSERT_TRUE(s.enregistrer_config());
+  const std::string chemin = moteur::Fichiers::chemin_utilisateur(Reseau::CONFIG);
   struct stat st {};
-  ASSERT_EQ(::stat(moteur::Fichiers::chemin_utilisateur(Reseau::CONFIG).c_str(), &st), 0);
+  ASSERT_EQ(::stat(chemin.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
+  // Avec le coffre du bureau, les secrets n'entrent pas dans le fichier ; sans lui, ils y sont.
+  const std::string texte = moteur::Fichiers::lire(chemin).value_or("");
+  const bool coffre = moteur::Coffre::disponible();
+  EXPECT_EQ(texte.find("jeton-secret") == std::string::npos, coffre);
+  EXPECT_EQ(texte.find(std::string(64, 'a')) == std::string::npos, coffre);
+  // Relus par un nouveau service, d'où qu'ils viennent.
+  EXPECT_EQ(arbre.racine().creer<Reseau>()->jeton, "jeton-secret");
   s.quitter_session();
   EXPECT_EQ(s.jeton, "");
   EXPECT_TRUE(s.compte.empty());
@@ -146,3 +155,21 @@ TEST_F(ServiceReseau, FicheDuCompteEtBaseNonEnvoyee) {
   s.numero = 6;
   EXPECT_TRUE(s.base_non_envoyee().is_null());
 }
+
+TEST_F(ServiceReseau, AncienFichierAuxSecretsToujoursLuPuisVideDansLeCoffre) {
+  moteur::Reglages f;
+  f.regler("serveur", "adresse", "https://127.0.0.1:4444");
+  f.regler("session", "jeton", "ancien-jeton");
+  f.regler("appareil", "secret", std::string(64, 'b'));
+  const std::string chemin = moteur::Fichiers::chemin_utilisateur(Reseau::CONFIG);
+  ASSERT_TRUE(f.sauver(chemin));
+  Reseau& s = demarrer();
+  EXPECT_EQ(s.jeton, "ancien-jeton");
+  EXPECT_EQ(s.appareil, std::string(64, 'b'));
+  const std::string texte = moteur::Fichiers::lire(chemin).value_or("");
+  EXPECT_EQ(texte.find("ancien-jeton") == std::string::npos, moteur::Coffre::disponible());
+}
+
+// Lancé seulement par l'essai qui démarre un vrai Service des secrets (reseau_coffre_bureau) : prouve
+// que les essais du réseau y ont bien tourné sur le coffre, pas sur le fichier de secours.
+TEST(CoffreBureau, DISABLED_LeServiceDesSecretsRepond) { EXPECT_TRUE(moteur::Coffre::disponible()); }
