@@ -199,9 +199,13 @@ int main(int argc, char** argv) {
     if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
     const auto debut = std::chrono::steady_clock::now();
     const bool base = req.method == "PUT" && req.path == o.reglages.prefixe + "/v1/base";
-    Reponse rep = res.status == 413 && base ? refus(422, "sauvegarde refusée : base trop grande (4096 Kio au plus)")
-                  : res.status == 413       ? refus(400, "requête trop grande (64 Kio au plus)")
-                                            : refus(res.status >= 500 ? 500 : 400, "requête illisible");
+    const bool methode = req.method == "GET" || req.method == "POST" || req.method == "PUT";
+    const long long kio = (std::atoll(req.get_header_value("Content-Length").c_str()) + 1023) / 1024;
+    Reponse rep = !methode ? refus(405, formater("méthode %s refusée ici", nettoyer_texte(req.method, 16)))
+                  : res.status == 413 && base
+                      ? refus(422, formater("sauvegarde refusée : base trop grande (%lld Kio, 4096 au plus)", kio))
+                  : res.status == 413 ? refus(400, "requête trop grande (64 Kio au plus)")
+                                      : refus(res.status >= 500 ? 500 : 400, "requête illisible");
     repondre(res, rep);
     journal_requete(req, rep.statut, debut);
     return httplib::Server::HandlerResponse::Handled;

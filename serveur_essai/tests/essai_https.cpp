@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <httplib.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -222,4 +224,43 @@ TEST(ServeurHttps, HorsDeLaBoucleLocaleLeServeurNeDemarrePas) {
     EXPECT_NE(lire(journal).find("[kervo-serveur] adresse refusée : boucle locale seulement"), std::string::npos);
   }
   EXPECT_FALSE(fs::exists(d.chemin / "x.sqlite"));  // rien d'écrit avant le refus
+}
+
+TEST(ServeurHttps, EntetesDesReponsesEtRefusDeCppHttplibDansLEnveloppe) {
+  const int port = port_fixture();
+  httplib::SSLClient client("127.0.0.1", port);
+  client.set_ca_cert_path((fs::path(KERVO_SERVEUR_DOSSIER) / "reseau" / "serveur_essai.crt").c_str());
+  client.enable_server_certificate_verification(true);
+  const httplib::Headers protocole = {{"X-Kervo-Protocole", "1"}};
+  struct Cas {
+    std::string methode, chemin;
+    std::size_t taille;  // octets du corps
+    int statut;
+    std::string mot;
+  };
+  for (const Cas& c : std::vector<Cas>{{"GET", "/v1/etat", 0, 200, ""},
+                                       {"GET", "/v1/rien", 0, 404, "chemin inconnu"},
+                                       {"PATCH", "/v1/etat", 0, 405, "méthode PATCH refusée"},
+                                       {"DELETE", "/v1/base", 0, 405, "méthode DELETE refusée"},
+                                       // Au-delà de ce que cpp-httplib lit : toujours un 422 pour l'envoi de base.
+                                       {"PUT", "/v1/base", 17u << 20, 422, "sauvegarde refusée : base trop grande (17408 Kio"},
+                                       {"POST", "/v1/compte/creer", 17u << 20, 400, "requête trop grande"}}) {
+    SCOPED_TRACE(c.methode + " " + c.chemin);
+    const std::string corps(c.taille, 'a');
+    httplib::Result r = c.methode == "GET"      ? client.Get(c.chemin.c_str(), protocole)
+                        : c.methode == "PATCH"  ? client.Patch(c.chemin.c_str(), protocole, "{}", "application/json")
+                        : c.methode == "DELETE" ? client.Delete(c.chemin.c_str(), protocole)
+                        : c.methode == "PUT"    ? client.Put(c.chemin.c_str(), protocole, corps, "application/json")
+                                                : client.Post(c.chemin.c_str(), protocole, corps, "application/json");
+    ASSERT_TRUE(r) << httplib::to_string(r.error());
+    EXPECT_EQ(r->status, c.statut);
+    EXPECT_EQ(r->get_header_value("Content-Type"), "application/json; charset=utf-8");
+    EXPECT_EQ(r->get_header_value("Cache-Control"), "no-store");
+    const Json j = Json::parse(r->body, nullptr, false);
+    ASSERT_TRUE(j.is_object()) << r->body;
+    EXPECT_EQ(j["ok"], c.statut == 200);
+    if (c.statut != 200) {
+      EXPECT_EQ(j["message"].get<std::string>().rfind(c.mot, 0), 0u) << r->body;
+    }
+  }
 }
