@@ -111,7 +111,10 @@ Reponse connexion(Contexte& c) {
   SQLite::Statement q(c.db, "SELECT id, hache_mdp FROM comptes WHERE identifiant = ? AND hache_mdp IS NOT NULL");
   q.bind(1, identifiant);
   const bool trouve = identifiant_valide(identifiant) && q.executeStep();
-  if (!trouve || !verifier_mot_de_passe(texte(c.corps, "mot_de_passe"), q.getColumn(1).getString())) {
+  // Un identifiant inconnu coûte le même calcul qu'un mauvais mot de passe : la durée ne dit rien.
+  static const std::string leurre = hacher_mot_de_passe("leurre");
+  const std::string hache = trouve ? q.getColumn(1).getString() : leurre;
+  if (!verifier_mot_de_passe(texte(c.corps, "mot_de_passe"), hache) || !trouve) {
     c.serveur.fenetres.noter(cle, c.reel);
     return refus(401, "identifiant ou mot de passe incorrect");
   }

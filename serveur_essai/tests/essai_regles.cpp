@@ -104,6 +104,16 @@ TEST(ServeurEnveloppe, UnJetonPerimeNeGeneJamaisLesAppelsSansSession) {
   EXPECT_EQ(b.appel("POST", "/v1/compte/deconnexion", Json::object(), perime).statut, 200);
 }
 
+TEST(ServeurEnveloppe, UnPrefixeDAdresseDevantTousLesChemins) {
+  serveur::Reglages r;
+  r.prefixe = "/jeu";
+  Banc b(r);
+  EXPECT_EQ(b.appel("GET", "/jeu/v1/etat").statut, 200);
+  EXPECT_EQ(b.appel("POST", "/jeu/v1/essai/horloge", {{"avance_s", 5}}).statut, 200);
+  EXPECT_EQ(b.appel("GET", "/v1/etat").statut, 404);
+  EXPECT_EQ(b.appel("GET", "/jeu2/v1/etat").statut, 404);
+}
+
 TEST(ServeurComptes, CreationConnexionSessionsEtDeconnexion) {
   Banc b;
   const auto cree = b.appel("POST", "/v1/compte/creer", {{"identifiant", "Robot7"}, {"mot_de_passe", "motdepasse"}});
