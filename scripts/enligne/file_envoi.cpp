@@ -14,13 +14,19 @@ void FileEnvoi::mettre_en_file(std::shared_ptr<const moteur::Json> instantane) {
 }
 
 FileEnvoi::Geste FileEnvoi::avancer(double delta) {
+  // Le geste demandé marque l'envoi en cours tout de suite : la routine qui le mène ne part qu'ensuite,
+  // et l'image suivante ne doit pas en lancer une seconde.
   if (liaison == "coupee") {
     t_essai -= delta;
-    return t_essai <= 0.0 && !envoi_en_cours ? Geste::reessayer : Geste::rien;
+    if (t_essai > 0.0 || envoi_en_cours) return Geste::rien;
+    envoi_en_cours = true;
+    return Geste::reessayer;
   }
   if (liaison != "ok" || !_en_attente || envoi_en_cours || !envoi_auto) return Geste::rien;
   t_envoi -= delta;
-  return t_envoi <= 0.0 ? Geste::envoyer : Geste::rien;
+  if (t_envoi > 0.0) return Geste::rien;
+  envoi_en_cours = true;
+  return Geste::envoyer;
 }
 
 std::shared_ptr<const moteur::Json> FileEnvoi::prendre() {

@@ -47,7 +47,7 @@ class FileEnvoi {
   // Envoyer dès la prochaine image (pause de l'application, « Envoyer la base maintenant »).
   void pousser_maintenant() { t_envoi = 0.0; }
 
-  // Une image de `delta` secondes (en ligne seulement).
+  // Une image de `delta` secondes (en ligne seulement) ; un geste rendu marque l'envoi en cours.
   Geste avancer(double delta);
 
   // Début d'un envoi : l'instantané sort de la file.

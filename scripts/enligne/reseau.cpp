@@ -413,7 +413,7 @@ moteur::Tache<> Reseau::_reessayer() {
     _suivre(file.essai_fini(r.ok, r.message));
     co_return;
   }
-  file.envoi_en_cours = false;
+  // L'envoi reste marqué en cours d'ici à la fin de l'envoi : aucune image ne relance d'essai entre-temps.
   co_await _envoyer();
 }
 

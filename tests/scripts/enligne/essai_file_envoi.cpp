@@ -161,6 +161,19 @@ TEST(FileEnvoi, RetourDeLaLiaisonNeDitBaseEnvoyeeQueSurUnEnvoiAccepte) {
   EXPECT_EQ(f.essais, 0);
 }
 
+TEST(FileEnvoi, UnGesteDemandeNeSeRepetePasAvantLaFinDeSaRoutine) {
+  FileEnvoi f;
+  f.mettre_en_file(base(1));
+  f.pousser_maintenant();
+  EXPECT_EQ(f.avancer(0.1), FileEnvoi::Geste::envoyer);
+  EXPECT_EQ(f.avancer(0.1), FileEnvoi::Geste::rien) << "la routine de l'envoi n'a pas encore pris la file";
+  f.couper("x");
+  f.envoi_en_cours = false;
+  f.t_essai = 0.0;
+  EXPECT_EQ(f.avancer(0.1), FileEnvoi::Geste::reessayer);
+  EXPECT_EQ(f.avancer(0.1), FileEnvoi::Geste::rien);
+}
+
 TEST(FileEnvoi, SessionExpireeNiEnvoiNiEssaiEtEnvoiAutoCoupe) {
   FileEnvoi f;
   f.liaison = "session";
