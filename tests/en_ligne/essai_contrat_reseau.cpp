@@ -15,6 +15,7 @@
 #include "moteur/base/arguments.h"
 #include "moteur/base/journal.h"
 #include "moteur/donnees/alea_sur.h"
+#include "moteur/donnees/coffre.h"
 #include "moteur/donnees/fichiers.h"
 #include "moteur/donnees/reglages.h"
 #include "moteur/noyau/arbre.h"
@@ -394,3 +395,7 @@ TEST(ContratReseauEnveloppe, ProtocoleEtCorpsInattendus) {
   srv.stop();
   fil.join();
 }
+
+// Lancé seulement sous un vrai Service des secrets (reseau_contrat_coffre_bureau) : les essais du contrat
+// y ont tourné avec le jeton et le secret de l'appareil dans le coffre.
+TEST(CoffreBureauEnLigne, DISABLED_LeServiceDesSecretsRepond) { EXPECT_TRUE(moteur::Coffre::disponible()); }
