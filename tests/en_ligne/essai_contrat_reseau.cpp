@@ -5,6 +5,7 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -18,8 +19,12 @@
 #include "moteur/donnees/coffre.h"
 #include "moteur/donnees/fichiers.h"
 #include "moteur/donnees/reglages.h"
+#include "moteur/donnees/texte.h"
 #include "moteur/noyau/arbre.h"
 #include "moteur/reseau/certificats.h"
+#include "moteur/ui/bouton.h"
+#include "scripts/base/base_arriere.h"
+#include "scripts/base/campagne.h"
 #include "scripts/enligne/reseau.h"
 
 using jeu::Reseau;
@@ -399,3 +404,56 @@ TEST(ContratReseauEnveloppe, ProtocoleEtCorpsInattendus) {
 // Lancé seulement sous un vrai Service des secrets (reseau_contrat_coffre_bureau) : les essais du contrat
 // y ont tourné avec le jeton et le secret de l'appareil dans le coffre.
 TEST(CoffreBureauEnLigne, DISABLED_LeServiceDesSecretsRepond) { EXPECT_TRUE(moteur::Coffre::disponible()); }
+
+// La reconstitution payée en Lingots en ligne : le serveur débite, les emplacements attendent sa réponse,
+// et un refus ne rend rien.
+TEST_F(ContratReseau, ReconstitutionPayeeParLeServeurEtRefusQuiNeRendRien) {
+  std::vector<std::string> lignes;
+  moteur::capter_journal([&](const std::string& l, bool) { lignes.push_back(l); });
+  jeu::Campagne* c = arbre.racine().creer<jeu::Campagne>();
+  arbre.image(0.0);
+  c->pret = true;
+  c->nouvelle_base("arvel");
+  moteur::Lien<jeu::BaseArriere> vue = arbre.racine().creer<jeu::BaseArriere>();
+  arbre.image(0.0);
+  ASSERT_TRUE(attendre(r->creer_compte(nom_neuf("rc"), "motdepasse1")).ok);
+  r->mode = "en_ligne";
+  const auto solde0 = moteur::json_entier(attendre(r->lingots_serveur()).d, "solde");
+  // Le bouton du panneau de la grille, comme le joueur le presse.
+  const auto payer = [&] {
+    vue->ouvrir_grille();
+    arbre.image(0.0);
+    auto* b = dynamic_cast<moteur::Bouton*>(vue->trouver_descendant("BoutonReconstitutionLingots"));
+    ASSERT_NE(b, nullptr);
+    b->presse.emettre();
+  };
+  c->perdus["legeres"] = {500.0};
+  ASSERT_EQ(c->nb_perdus(), 1);
+
+  payer();
+  EXPECT_TRUE(c->reconstitution_en_vol);
+  ASSERT_TRUE(images_jusqu_a([&] { return !c->reconstitution_en_vol; }, 0.01, 20.0));
+  EXPECT_EQ(c->nb_perdus(), 0);
+  const auto solde1 = moteur::json_entier(attendre(r->lingots_serveur()).d, "solde");
+  EXPECT_LT(solde1, solde0);
+  EXPECT_EQ(c->lingots_test, solde1) << "le solde montré est celui du serveur";
+  const std::string rendu = moteur::formater(
+      "Doctrine de reconstitution : emplacements rendus (%d Lingots débités par le serveur, solde %d)", solde0 - solde1,
+      solde1);
+  EXPECT_NE(std::find_if(lignes.begin(), lignes.end(), [&](const std::string& l) { return l.find(rendu) != std::string::npos; }),
+            lignes.end());
+
+  // Le solde vidé sur le serveur : le refus ne rend pas l'emplacement.
+  ASSERT_TRUE(essai("/v1/essai/crediter", Json{{"montant", -solde1}, {"motif", "essai"}}).ok);
+  c->perdus["legeres"] = {500.0};
+  payer();
+  ASSERT_TRUE(images_jusqu_a([&] { return !c->reconstitution_en_vol; }, 0.01, 20.0));
+  EXPECT_EQ(c->nb_perdus(), 1);
+  EXPECT_EQ(c->lingots_test, 0);
+  EXPECT_NE(std::find_if(lignes.begin(), lignes.end(),
+                         [](const std::string& l) {
+                           return l.find("Doctrine de reconstitution impossible : Lingots insuffisants") != std::string::npos;
+                         }),
+            lignes.end());
+  moteur::capter_journal(nullptr);
+}
