@@ -61,6 +61,7 @@ FileEnvoi::Suite FileEnvoi::envoi_fini(std::shared_ptr<const moteur::Json> pris,
     case 409:
       s.annonce = "La base a été modifiée depuis un autre appareil : la version du serveur est rechargée";
       s.recharger = true;
+      s.a_garder = std::move(pris);
       return s;
     case 422: {
       std::string raison = message;

@@ -37,6 +37,8 @@ class FileEnvoi {
     std::string journal;
     bool recharger = false;
     bool liaison_changee = false;
+    // L'instantané abandonné (conflit) : `Reseau` le garde dans une copie avant de relire le serveur.
+    std::shared_ptr<const moteur::Json> a_garder;
   };
 
   bool file_vide() const { return !_en_attente; }

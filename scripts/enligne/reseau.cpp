@@ -313,6 +313,10 @@ void Reseau::quitter_session() {
   numero = 0;
   file.vider_session();
   _incertain.clear();
+  _ref_incertaine.clear();
+  _objet_incertain.clear();
+  _solde_a_relire = false;
+  _base_serveur_illisible = false;
   enregistrer_config();
   if (arbre()) arbre()->regler_quitter_sur_fermeture(true);
   liaison_change.emettre();
@@ -381,7 +385,7 @@ void Reseau::base_modifiee(const Json& instantane) {
 }
 
 void Reseau::traiter(double delta) {
-  if (!en_ligne()) return;
+  if (!en_ligne() || _base_serveur_illisible) return;
   switch (file.avancer(delta)) {
     case FileEnvoi::Geste::envoyer: lancer(_envoyer()); break;
     case FileEnvoi::Geste::reessayer: lancer(_reessayer()); break;
@@ -389,11 +393,26 @@ void Reseau::traiter(double delta) {
   }
 }
 
-void Reseau::_suivre(const FileEnvoi::Suite& s) {
+void Reseau::_suivre(FileEnvoi::Suite s) {
+  if (s.a_garder) _garder_conflit(*s.a_garder);
   if (!s.journal.empty()) moteur::journal(s.journal);
   if (!s.annonce.empty()) annonce.emettre(s.annonce, s.vert ? VERT : ORANGE);
+  // Au retour de la liaison, le solde d'une dépense à l'issue inconnue est relu.
+  if (s.vert && _solde_a_relire) lancer(lingots_serveur());
   if (s.liaison_changee) liaison_change.emettre();
   if (s.recharger) lancer(recharger());
+}
+
+void Reseau::_garder_conflit(const Json& instantane) {
+  // La base abandonnée par le conflit n'est pas perdue : une copie à côté de la sauvegarde du compte.
+  const std::string tete = formater("compte_%s.conflit", cle_compte());
+  std::string nom = tete + ".json";
+  for (int n = 2; moteur::Fichiers::existe(moteur::Fichiers::chemin_utilisateur(nom)) && n < 1000; ++n)
+    nom = formater("%s-%d.json", tete, n);
+  if (moteur::Fichiers::ecrire_atomique(moteur::Fichiers::chemin_utilisateur(nom), moteur::json_compact(instantane)))
+    annonce.emettre(formater("La base remplacée par celle du serveur est gardée sur l'appareil dans %s", nom), ORANGE);
+  else
+    moteur::avertir(formater("copie de la base en conflit impossible : %s", nom));
 }
 
 moteur::Tache<> Reseau::_envoyer() {
@@ -443,7 +462,14 @@ moteur::Tache<> Reseau::recharger() {
   ReponseServeur r = co_await charger_base();
   auto* c = arbre() ? dynamic_cast<Campagne*>(arbre()->service("Campagne")) : nullptr;
   if (!r.ok || !c || !r.d.contains("base") || !r.d["base"].is_object()) co_return;
-  c->charger_depuis_serveur(r.d["base"], std::max(0.0, moteur::json_reel(r.d, "absent_s", 0.0)));
+  if (!c->charger_depuis_serveur(r.d["base"], std::max(0.0, moteur::json_reel(r.d, "absent_s", 0.0)))) {
+    // Une base du serveur qu'on ne sait pas appliquer n'est jamais écrasée par un envoi par-dessus.
+    _base_serveur_illisible = true;
+    annonce.emettre("La base du serveur n'a pas pu être lue : elle n'est pas remplacée, les envois sont suspendus",
+                    ORANGE);
+    co_return;
+  }
+  _base_serveur_illisible = false;
   // L'écran de la base, hors d'une visite depuis une bataille suspendue, se refait sur la base relue.
   if (arbre() && arbre()->nom_ecran_courant() == "base_arriere" && !c->combat_en_attente.valide())
     arbre()->changer_ecran("base_arriere");
@@ -457,7 +483,9 @@ void Reseau::_lingots(std::int64_t solde) {
 }
 
 moteur::Tache<ReponseServeur> Reseau::depenser(Json objet) {
-  const std::string ref = moteur::hex_sur(12);
+  const std::string quoi = moteur::json_compact(objet);
+  // La même dépense qu'une dépense restée sans réponse reprend sa référence : jamais deux débits.
+  const std::string ref = !_ref_incertaine.empty() && _objet_incertain == quoi ? _ref_incertaine : moteur::hex_sur(12);
   const Json corps = {{"objet", std::move(objet)}, {"ref", ref}};
   ReponseServeur r = co_await requete("POST", "/v1/lingots/depenser", corps);
   if (r.reseau) {
@@ -466,13 +494,25 @@ moteur::Tache<ReponseServeur> Reseau::depenser(Json objet) {
     r = co_await requete("POST", "/v1/lingots/depenser", corps);
   }
   if (r.d.contains("solde") && r.d["solde"].is_number_integer()) _lingots(r.d["solde"].get<std::int64_t>());
-  if (r.reseau) r.message = "serveur injoignable : achat impossible pour l'instant";
+  if (r.reseau) {
+    // Issue inconnue : le serveur a pu débiter. On le dit, et le solde sera relu au retour de la liaison.
+    _ref_incertaine = ref;
+    _objet_incertain = quoi;
+    _solde_a_relire = true;
+    r.message = "serveur injoignable : achat impossible pour l'instant (s'il a été reçu, il ne sera pas débité deux fois)";
+  } else {
+    _ref_incertaine.clear();
+    _objet_incertain.clear();
+  }
   co_return r;
 }
 
 moteur::Tache<ReponseServeur> Reseau::lingots_serveur() {
   ReponseServeur r = co_await requete("GET", "/v1/lingots");
-  if (r.ok) _lingots(moteur::json_entier(r.d, "solde", 0));
+  if (r.ok) {
+    _lingots(moteur::json_entier(r.d, "solde", 0));
+    _solde_a_relire = false;
+  }
   co_return r;
 }
 

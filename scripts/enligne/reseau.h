@@ -103,6 +103,9 @@ class Reseau : public moteur::Noeud {
   moteur::Json base_non_envoyee() const;
   moteur::Tache<ReponseServeur> depenser(moteur::Json objet);
   moteur::Tache<ReponseServeur> lingots_serveur();
+  bool base_serveur_illisible() const { return _base_serveur_illisible; }
+  // La référence d'une dépense restée sans réponse, que la prochaine dépense du même objet reprendra.
+  const std::string& depense_incertaine() const { return _ref_incertaine; }
   // Le secret d'envoi du dernier envoi resté sans réponse ("" sinon).
   const std::string& envoi_incertain() const { return _incertain; }
 
@@ -113,6 +116,12 @@ class Reseau : public moteur::Noeud {
 
  private:
   std::string _incertain;
+  // Référence d'une dépense restée sans réponse, reprise par la dépense suivante du même objet : si le
+  // serveur l'avait appliquée, il rend sa réponse au lieu de débiter une seconde fois.
+  std::string _ref_incertaine, _objet_incertain;
+  bool _solde_a_relire = false;
+  // La base du serveur n'a pas pu être appliquée : rien n'est envoyé par-dessus tant qu'elle n'est pas relue.
+  bool _base_serveur_illisible = false;
   std::string _cert;          // certificat du serveur d'essai (PEM), "" s'il manque
   std::string _config = CONFIG;
   std::string _serveur_session;  // l'adresse du serveur qui a donné le jeton et le compte
@@ -123,7 +132,8 @@ class Reseau : public moteur::Noeud {
   moteur::Tache<> _envoyer();
   moteur::Tache<> _reessayer();
   moteur::Tache<> _fermer();
-  void _suivre(const FileEnvoi::Suite& s);
+  void _suivre(FileEnvoi::Suite s);
+  void _garder_conflit(const moteur::Json& instantane);
   void _lingots(std::int64_t solde);
   std::string _fichier_meta() const;
   void _ecrire_meta(bool non_envoye) const;

@@ -220,6 +220,13 @@ TEST_F(ContratReseau, EnvoisDeLaBaseTableDesStatuts) {
   EXPECT_NE(annonces.back().first.find("modifiée depuis un autre appareil"), std::string::npos) << annonces.back().first;
   EXPECT_TRUE(r->file.file_vide());
   ASSERT_TRUE(images_jusqu_a([&] { return r->numero == 1; }, 0.05, 30.0)) << "relue : le numéro du serveur";
+  // La base abandonnée est gardée dans une copie, et le joueur le sait.
+  const auto copie = moteur::Fichiers::lire(moteur::Fichiers::chemin_utilisateur("compte_" + r->cle_compte() + ".conflit.json"));
+  ASSERT_TRUE(copie.has_value());
+  EXPECT_EQ(moteur::json_lire(*copie), petite_base(99));
+  EXPECT_NE(std::find_if(annonces.begin(), annonces.end(),
+                         [](const auto& a) { return a.first.find("gardée sur l'appareil dans compte_") != std::string::npos; }),
+            annonces.end());
   // 422 : refusée, le message sans « sauvegarde refusée : ».
   annonces.clear();
   r->base_modifiee(Json{{"version", "trois"}});
@@ -309,6 +316,23 @@ TEST_F(ContratReseau, LingotsDepensesUneFoisParReferenceEtRefusInsuffisants) {
   ReponseServeur deux = attendre(r->requete("POST", "/v1/lingots/depenser", corps));
   EXPECT_EQ(un.d, deux.d);
   EXPECT_EQ(moteur::json_entier(attendre(r->lingots_serveur()).d, "solde"), solde0 - 2 * prix);
+  // Une dépense sans réponse que le serveur avait pourtant appliquée : la suivante du même objet reprend
+  // sa référence, le serveur rend sa réponse gardée et ne débite pas une seconde fois.
+  const std::string bonne = r->adresse;
+  r->adresse = "https://127.0.0.1:1";
+  ReponseServeur perdue = attendre(r->depenser("reconstitution"));
+  EXPECT_TRUE(perdue.reseau);
+  EXPECT_EQ(perdue.message.rfind("serveur injoignable : achat impossible pour l'instant", 0), 0u) << perdue.message;
+  const std::string ref = r->depense_incertaine();
+  ASSERT_FALSE(ref.empty());
+  r->adresse = bonne;
+  const Json recue = {{"objet", "reconstitution"}, {"ref", ref}};
+  ASSERT_TRUE(attendre(r->requete("POST", "/v1/lingots/depenser", recue)).ok);
+  const auto solde_apres = moteur::json_entier(attendre(r->lingots_serveur()).d, "solde");
+  ReponseServeur reprise = attendre(r->depenser("reconstitution"));
+  EXPECT_TRUE(reprise.ok) << reprise.message;
+  EXPECT_EQ(moteur::json_entier(attendre(r->lingots_serveur()).d, "solde"), solde_apres);
+  EXPECT_TRUE(r->depense_incertaine().empty());
   // Jusqu'au refus : « insuffisants », avec le solde.
   ReponseServeur refus;
   for (int i = 0; i < 200; ++i) {
