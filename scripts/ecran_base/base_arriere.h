@@ -324,6 +324,8 @@ class BaseArriere : public moteur::Noeud3D {
 
   // --- Rappels des panneaux de l'interface ---
   void message(const std::string& texte, Couleur couleur = Couleur(1, 1, 1));
+  // Refait le panneau de la grille et la barre du haut (après un paiement).
+  void rafraichir_grille();
   void _remplir_panneau_bat();
   // Enregistre l'écran « base_arriere ».
   static void enregistrer(moteur::Arbre& arbre);

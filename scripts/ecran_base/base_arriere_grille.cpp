@@ -398,9 +398,45 @@ int BaseArriere::composer_section(const std::string& s) {
   return places;
 }
 
+namespace {
+// Le paiement en Lingots par le serveur : la requête appartient au service réseau (elle survit à l'écran),
+// les emplacements perdus attendent sa réponse, et rien n'est rendu sans une réponse « ok ».
+moteur::Tache<> payer_en_ligne(Reseau& reseau, moteur::Lien<Campagne> campagne, moteur::Lien<BaseArriere> ecran) {
+  if (auto* c = campagne.get()) c->reconstitution_en_vol = true;
+  const ReponseServeur r = co_await reseau.depenser("reconstitution");
+  Campagne* c = campagne.get();
+  if (c) c->reconstitution_en_vol = false;
+  std::string texte;
+  bool ok = r.ok && c;
+  if (ok) {
+    const std::string refus = c->reconstituer("lingots_serveur");
+    ok = refus.empty();
+    texte = ok ? formater("Doctrine de reconstitution : emplacements rendus (%d Lingots débités par le serveur, solde %d)",
+                          moteur::json_entier(r.d, "prix", 0), c->lingots_test)
+               : "Doctrine de reconstitution impossible : " + refus;
+  } else {
+    texte = "Doctrine de reconstitution impossible : " + r.message;
+  }
+  if (auto* e = ecran.get()) {
+    e->message(texte, ok ? BaseArriere::C_SUCCES : BaseArriere::C_REFUS);
+    e->rafraichir_grille();
+  }
+}
+}  // namespace
+
 void BaseArriere::payer_reconstitution(const std::string& moyen) {
   if (!_campagne) return;
-  // Le paiement en lingots par le serveur arrive avec la couche en ligne : hors ligne, paiement local.
+  auto* reseau = arbre() ? arbre()->service<Reseau>() : nullptr;
+  if (moyen == "lingots" && reseau && reseau->en_ligne()) {
+    if (_campagne->nb_perdus() == 0) {
+      message("Doctrine de reconstitution impossible : aucun emplacement perdu", C_REFUS);
+      return;
+    }
+    // Un paiement à la fois : le second attendrait le même débit.
+    if (_campagne->reconstitution_en_vol) return;
+    reseau->lancer(payer_en_ligne(*reseau, _campagne, moteur::Lien<BaseArriere>(this)));
+    return;
+  }
   const std::string refus = _campagne->reconstituer(moyen);
   if (!refus.empty())
     message("Doctrine de reconstitution impossible : " + refus, C_REFUS);
@@ -408,6 +444,10 @@ void BaseArriere::payer_reconstitution(const std::string& moyen) {
     message(std::string("Doctrine de reconstitution : emplacements rendus (payé ") +
                 (moyen == "lingots" ? "en Lingots de test" : "en matières") + ")",
             C_SUCCES);
+  rafraichir_grille();
+}
+
+void BaseArriere::rafraichir_grille() {
   _remplir_grille();
   _maj();
 }

@@ -1,8 +1,50 @@
 #include "scripts/enligne/reseau.h"
 
+#include <cctype>
+#include <utility>
+
+#include "moteur/base/arguments.h"
+#include "moteur/base/horloges.h"
+#include "moteur/donnees/alea_sur.h"
+#include "moteur/donnees/coffre.h"
+#include "moteur/base/journal.h"
+#include "moteur/donnees/fichiers.h"
+#include "moteur/donnees/reglages.h"
+#include "moteur/donnees/texte.h"
+#include "moteur/noyau/arbre.h"
+#include "moteur/reseau/adresse.h"
 #include "scripts/base/campagne.h"
 
 namespace jeu {
+
+using moteur::formater;
+using moteur::Json;
+
+namespace {
+// Nombre de caractères d'un texte UTF-8, et ses n premiers caractères.
+std::size_t caracteres(const std::string& s) {
+  std::size_t n = 0;
+  for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+  return n;
+}
+std::string premiers(const std::string& s, std::size_t n) {
+  std::size_t i = 0, vus = 0;
+  for (; i < s.size(); ++i) {
+    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80 && vus++ == n) break;
+  }
+  return s.substr(0, i);
+}
+
+// Une valeur de la réponse lue comme texte : un texte tel quel, un nombre écrit en chiffres.
+std::string en_texte(const Json& v) {
+  if (v.is_string()) return v.get_ref<const std::string&>();
+  if (v.is_null()) return "";
+  return moteur::json_compact(v);
+}
+
+// Une adresse qu'on peut utiliser : https, lue par le vrai analyseur, sans identité ni requête.
+bool adresse_sure(const std::string& a) { return moteur::analyser_adresse(a).valide; }
+}  // namespace
 
 Reseau::Reseau() : moteur::Noeud("Reseau") {
   regler_mode(moteur::ModeTraitement::toujours);
@@ -13,6 +55,481 @@ Reseau::Reseau() : moteur::Noeud("Reseau") {
   });
 }
 
-void Reseau::base_modifiee(const moteur::Json& instantane) { base_en_attente = instantane; }
+bool Reseau::direct_hors_ligne() { return Campagne::depart_hors_ligne(); }
+
+void Reseau::entree_arbre() {
+  if (_demarre) return;
+  _demarre = true;
+  if (moteur::Arguments::a("--autotest")) _config = CONFIG_ESSAI;
+  const std::string chemin_cert = moteur::Fichiers::chemin_programme(CERTIFICAT);
+  if (moteur::Fichiers::existe(chemin_cert))
+    if (auto pem = moteur::Fichiers::lire(chemin_cert, 1 << 20)) _cert = *pem;
+  charger_config();
+  if (auto v = moteur::Arguments::valeur("--serveur")) {
+    // Une adresse en clair ou mal formée n'est jamais prise, d'où qu'elle vienne.
+    if (adresse_sure(*v))
+      adresse = *v;
+    else
+      moteur::avertir(formater("--serveur : adresse refusée (%s), %s gardée",
+                               moteur::analyser_adresse(*v).erreur, adresse));
+  }
+}
+
+// --- Réglages ---
+
+void Reseau::charger_config() {
+  moteur::Reglages r;
+  if (!r.charger(moteur::Fichiers::chemin_utilisateur(_config))) return;
+  const std::string a = r.texte("serveur", "adresse", ADRESSE_DEFAUT);
+  if (adresse_sure(a))
+    adresse = a;
+  else
+    moteur::avertir(formater("%s : adresse du serveur refusée (%s), %s gardée", _config,
+                             moteur::analyser_adresse(a).erreur, adresse));
+  compte = r.dictionnaire("session", "compte");
+  _serveur_session = r.texte("session", "serveur", adresse);
+  _serveur_appareil = r.texte("appareil", "serveur", adresse);
+  // Un fichier qui tient encore les secrets est toujours lu ; avec un coffre, ils y passent.
+  const bool anciens = r.a("session", "jeton") || r.a("appareil", "secret");
+  jeton = r.texte("session", "jeton");
+  appareil = r.texte("appareil", "secret");
+  if (moteur::Coffre::disponible()) {
+    if (anciens) {
+      enregistrer_config();
+      return;
+    }
+    jeton = moteur::Coffre::lire("jeton", _serveur_session).value_or("");
+    appareil = moteur::Coffre::lire("appareil", _serveur_appareil).value_or("");
+  }
+}
+
+bool Reseau::enregistrer_config() {
+  moteur::Reglages r;
+  r.regler("serveur", "adresse", adresse);
+  r.regler("session", "compte", compte.is_object() ? compte : Json::object());
+  r.regler("session", "serveur", _serveur_session);
+  r.regler("appareil", "serveur", _serveur_appareil);
+  // Les secrets vont au coffre du bureau quand il les prend ; sinon dans ce fichier privé.
+  const auto ranger = [](const char* nom, const std::string& serveur, const std::string& valeur) {
+    if (!moteur::Coffre::disponible()) return false;
+    return valeur.empty() ? moteur::Coffre::effacer(nom, serveur) : moteur::Coffre::ecrire(nom, serveur, valeur);
+  };
+  if (!ranger("jeton", _serveur_session, jeton)) r.regler("session", "jeton", jeton);
+  if (!ranger("appareil", _serveur_appareil, appareil)) r.regler("appareil", "secret", appareil);
+  // Le fichier garde des secrets : lisible par l'utilisateur seul dès sa création.
+  return r.sauver(moteur::Fichiers::chemin_utilisateur(_config), true);
+}
+
+std::string Reseau::regler_adresse(const std::string& texte) {
+  std::string a = moteur::rogner(texte);
+  if (!a.empty() && a.back() == '/') a.pop_back();
+  if (a.rfind("https://", 0) != 0) {
+    if (a.rfind("http://", 0) == 0) return "l'adresse doit commencer par https:// (liaison chiffrée)";
+    a = "https://" + a;
+  }
+  const auto lue = moteur::analyser_adresse(a);
+  if (!lue.valide) return formater("adresse du serveur invalide (%s)", lue.erreur);
+  adresse = a;
+  enregistrer_config();
+  return "";
+}
+
+std::string Reseau::hote(const std::string& a) {
+  std::string h = a;
+  if (h.rfind("https://", 0) == 0) h = h.substr(8);
+  if (h.rfind("http://", 0) == 0) h = h.substr(7);
+  h = h.substr(0, h.find('/'));
+  if (!h.empty() && h[0] == '[') {
+    const auto f = h.find(']');
+    return h.substr(1, f == std::string::npos ? std::string::npos : f - 1);
+  }
+  return h.substr(0, h.find(':'));
+}
+
+moteur::OptionsTls Reseau::options_tls() const {
+  moteur::OptionsTls o;
+  // Le certificat d'essai n'est l'autorité que d'un serveur sur cette machine (boucle locale).
+  if (!_cert.empty() && moteur::analyser_adresse(adresse).bouclage) o.certificat_pem = _cert;
+  return o;
+}
+
+std::string Reseau::texte_resultat(moteur::ResultatTransport r) {
+  switch (r) {
+    case moteur::ResultatTransport::tls_refuse: return "certificat du serveur refusé (liaison non sûre)";
+    case moteur::ResultatTransport::delai_depasse: return "le serveur ne répond pas";
+    case moteur::ResultatTransport::hote_introuvable: return "adresse du serveur introuvable";
+    default: return "serveur injoignable";
+  }
+}
+
+bool Reseau::_session_ici() const { return !jeton.empty() && _serveur_session == adresse; }
+
+std::string Reseau::cle_serveur() const {
+  // FNV-1a 32 bits de l'adresse : court, stable d'une version à l'autre.
+  std::uint32_t h = 2166136261u;
+  for (unsigned char c : adresse) h = (h ^ c) * 16777619u;
+  return formater("%08x", static_cast<std::int64_t>(h));
+}
+
+std::string Reseau::cle_compte() const {
+  std::string id = compte.is_object() && compte.contains("id") ? en_texte(compte["id"]) : "";
+  // Un identifiant du serveur ne nomme un fichier que fait de lettres, chiffres, « - » et « _ » ;
+  // sinon il est écrit en hexadécimal.
+  bool sur = !id.empty() && id.size() <= 64;
+  for (unsigned char c : id) sur = sur && (std::isalnum(c) || c == '-' || c == '_');
+  if (id.empty()) id = "x";
+  else if (!sur) {
+    std::string hex;
+    for (unsigned char c : id) hex += formater("%02x", static_cast<int>(c));
+    id = "h" + hex.substr(0, 128);
+  }
+  return cle_serveur() + "_" + id;
+}
+
+moteur::Tache<ReponseServeur> Reseau::requete(std::string methode, std::string chemin, Json corps) {
+  ReponseServeur rep;
+  const auto lue = moteur::analyser_adresse(adresse);
+  if (!lue.valide || chemin.rfind("/v1/", 0) != 0) {
+    rep.reseau = true;
+    rep.message = formater("adresse du serveur invalide (%s)", adresse);
+    co_return rep;
+  }
+  moteur::RequeteHttp r;
+  r.methode = methode;
+  r.url = adresse + chemin;
+  r.delai_s = ATTENTE;
+  r.tls = options_tls();
+  r.entetes = {"Content-Type: application/json", "Accept: application/json",
+               formater("X-Kervo-Protocole: %d", PROTOCOLE)};
+  if (_session_ici()) r.entetes.push_back("Authorization: Bearer " + jeton);
+  if (!corps.is_null()) r.corps = moteur::json_compact(corps);
+  moteur::Lien<moteur::ClientHttps> client = creer<moteur::ClientHttps>("Requete");
+  moteur::Futur<moteur::ReponseHttp> futur = client->envoyer(std::move(r));
+  const moteur::ReponseHttp h = co_await futur;
+  if (auto* c = client.get()) c->liberer();
+  if (h.resultat == moteur::ResultatTransport::demarrage_impossible) {
+    rep.reseau = true;
+    rep.message = formater("adresse du serveur invalide (%s)", adresse);
+    co_return rep;
+  }
+  if (h.resultat != moteur::ResultatTransport::succes) {
+    rep.reseau = true;
+    rep.message = texte_resultat(h.resultat);
+    co_return rep;
+  }
+  Json d = moteur::json_lire(h.corps);
+  rep.d = d.is_object() ? std::move(d) : Json::object();
+  rep.code = static_cast<int>(h.statut);
+  rep.ok = rep.code >= 200 && rep.code <= 299 && rep.d.contains("ok") && rep.d["ok"].is_boolean() &&
+           rep.d["ok"].get<bool>();
+  if (!rep.ok) {
+    rep.message = rep.d.contains("message") && !rep.d["message"].is_null()
+                      ? en_texte(rep.d["message"])
+                      : formater("réponse inattendue du serveur (%d)", rep.code);
+  }
+  co_return rep;
+}
+
+moteur::Tache<ReponseServeur> Reseau::etat_serveur() {
+  ReponseServeur r = co_await requete("GET", "/v1/etat");
+  if (r.ok) {
+    const auto p = moteur::json_entier(r.d, "protocole", 0);
+    if (p != PROTOCOLE) {
+      r.ok = false;
+      r.message = formater("version du serveur incompatible (protocole %d, le jeu parle le %d)", p, PROTOCOLE);
+    }
+  }
+  co_return r;
+}
+
+// --- Session ---
+
+ReponseServeur Reseau::_ouvrir_session(const ReponseServeur& r) {
+  if (!r.ok) return r;
+  if (r.d.contains("jeton") && !r.d["jeton"].is_null()) jeton = en_texte(r.d["jeton"]);
+  if (r.d.contains("compte") && r.d["compte"].is_object()) compte = r.d["compte"];
+  _serveur_session = adresse;
+  enregistrer_config();
+  return r;
+}
+
+moteur::Tache<ReponseServeur> Reseau::creer_compte(std::string identifiant, std::string mot_de_passe, std::string email) {
+  Json c = {{"identifiant", identifiant}, {"mot_de_passe", mot_de_passe}, {"email", email}};
+  co_return _ouvrir_session(co_await requete("POST", "/v1/compte/creer", std::move(c)));
+}
+
+moteur::Tache<ReponseServeur> Reseau::connexion(std::string identifiant, std::string mot_de_passe) {
+  Json c = {{"identifiant", identifiant}, {"mot_de_passe", mot_de_passe}};
+  co_return _ouvrir_session(co_await requete("POST", "/v1/compte/connexion", std::move(c)));
+}
+
+moteur::Tache<ReponseServeur> Reseau::invite() {
+  // Le secret de l'appareil est lié à un serveur : un autre serveur en reçoit un autre.
+  if (appareil.size() < 32 || _serveur_appareil != adresse) {
+    const std::string s = moteur::hex_sur(32);
+    if (s.empty()) {
+      ReponseServeur r;
+      r.message = "tirage du secret de l'appareil impossible";
+      co_return r;
+    }
+    appareil = s;
+    _serveur_appareil = adresse;
+    enregistrer_config();
+  }
+  Json corps = Json::object();
+  corps["appareil"] = appareil;
+  co_return _ouvrir_session(co_await requete("POST", "/v1/compte/invite", std::move(corps)));
+}
+
+moteur::Tache<ReponseServeur> Reseau::rattacher(std::string identifiant, std::string mot_de_passe, std::string email) {
+  Json c = {{"identifiant", identifiant}, {"mot_de_passe", mot_de_passe}, {"email", email}};
+  co_return _ouvrir_session(co_await requete("POST", "/v1/compte/rattacher", std::move(c)));
+}
+
+moteur::Tache<ReponseServeur> Reseau::reprendre() {
+  if (!_session_ici()) {
+    ReponseServeur r;
+    r.code = 401;
+    r.message = "pas de session";
+    co_return r;
+  }
+  ReponseServeur r = co_await requete("GET", "/v1/compte");
+  if (r.ok) {
+    if (r.d.contains("compte") && r.d["compte"].is_object()) compte = r.d["compte"];
+  } else if (r.code == 401) {
+    jeton.clear();
+    enregistrer_config();
+  }
+  co_return r;
+}
+
+moteur::Tache<> Reseau::deconnexion() {
+  if (_session_ici()) (void)co_await requete("POST", "/v1/compte/deconnexion", Json::object());
+  quitter_session();
+}
+
+void Reseau::quitter_session() {
+  jeton.clear();
+  compte = Json::object();
+  mode.clear();
+  numero = 0;
+  file.vider_session();
+  _incertain.clear();
+  _ref_incertaine.clear();
+  _objet_incertain.clear();
+  _solde_a_relire = false;
+  _base_serveur_illisible = false;
+  enregistrer_config();
+  if (arbre()) arbre()->regler_quitter_sur_fermeture(true);
+  liaison_change.emettre();
+}
+
+std::string Reseau::nom_compte() const {
+  if (!compte.is_object() || compte.empty()) return "";
+  const std::string id = moteur::json_texte(compte, "identifiant");
+  if (moteur::json_booleen(compte, "invite") || id.empty()) return "Invité";
+  return id;
+}
+
+std::string Reseau::texte_liaison() const {
+  if (mode == "hors_ligne") return "Hors ligne";
+  if (mode != "en_ligne") return "";
+  if (file.liaison == "coupee") return "Liaison coupée";
+  if (file.liaison == "session") return "Session expirée";
+  std::string n = nom_compte();
+  if (caracteres(n) > 14) n = premiers(n, 13) + "…";
+  return "En ligne · " + n;
+}
+
+// --- Base ---
+
+std::string Reseau::_fichier_meta() const { return formater("compte_%s.meta", cle_compte()); }
+
+void Reseau::_ecrire_meta(bool non_envoye) const {
+  moteur::Reglages r;
+  r.regler("base", "numero", numero);
+  r.regler("base", "non_envoye", non_envoye);
+  if (!r.sauver(moteur::Fichiers::chemin_utilisateur(_fichier_meta())))
+    moteur::avertir(formater("fiche du compte non écrite : %s", _fichier_meta()));
+}
+
+moteur::Tache<ReponseServeur> Reseau::charger_base() {
+  ReponseServeur r = co_await requete("GET", "/v1/base");
+  if (r.ok) {
+    numero = static_cast<int>(moteur::json_entier(r.d, "numero", 0));
+    if (r.d.contains("compte") && r.d["compte"].is_object()) compte = r.d["compte"];
+  }
+  co_return r;
+}
+
+moteur::Tache<ReponseServeur> Reseau::envoyer_base(Json base) {
+  const std::string id = moteur::hex_sur(12);
+  Json corps = {{"base", std::move(base)}, {"numero_precedent", numero}, {"id_envoi", id}};
+  if (!_incertain.empty()) corps["envoi_incertain"] = _incertain;
+  ReponseServeur r = co_await requete("PUT", "/v1/base", std::move(corps));
+  if (r.reseau) {
+    _incertain = id;
+    co_return r;
+  }
+  _incertain.clear();
+  if (r.ok) {
+    numero = static_cast<int>(moteur::json_entier(r.d, "numero", numero));
+    ++envois_reussis;
+    if (r.d.contains("lingots") && r.d["lingots"].is_number_integer()) _lingots(r.d["lingots"].get<std::int64_t>());
+    _ecrire_meta(false);
+  }
+  co_return r;
+}
+
+void Reseau::base_modifiee(const Json& instantane) {
+  file.mettre_en_file(std::make_shared<const Json>(instantane));
+  _ecrire_meta(true);
+}
+
+void Reseau::traiter(double delta) {
+  if (!en_ligne() || _base_serveur_illisible) return;
+  switch (file.avancer(delta)) {
+    case FileEnvoi::Geste::envoyer: lancer(_envoyer()); break;
+    case FileEnvoi::Geste::reessayer: lancer(_reessayer()); break;
+    case FileEnvoi::Geste::rien: break;
+  }
+}
+
+void Reseau::_suivre(FileEnvoi::Suite s) {
+  if (s.a_garder) _garder_conflit(*s.a_garder);
+  if (!s.journal.empty()) moteur::journal(s.journal);
+  if (!s.annonce.empty()) annonce.emettre(s.annonce, s.vert ? VERT : ORANGE);
+  // Au retour de la liaison, le solde d'une dépense à l'issue inconnue est relu.
+  if (s.vert && _solde_a_relire) lancer(lingots_serveur());
+  if (s.liaison_changee) liaison_change.emettre();
+  if (s.recharger) lancer(recharger());
+}
+
+void Reseau::_garder_conflit(const Json& instantane) {
+  // La base abandonnée par le conflit n'est pas perdue : une copie à côté de la sauvegarde du compte.
+  const std::string tete = formater("compte_%s.conflit", cle_compte());
+  std::string nom = tete + ".json";
+  for (int n = 2; moteur::Fichiers::existe(moteur::Fichiers::chemin_utilisateur(nom)) && n < 1000; ++n)
+    nom = formater("%s-%d.json", tete, n);
+  if (moteur::Fichiers::ecrire_atomique(moteur::Fichiers::chemin_utilisateur(nom), moteur::json_compact(instantane)))
+    annonce.emettre(formater("La base remplacée par celle du serveur est gardée sur l'appareil dans %s", nom), ORANGE);
+  else
+    moteur::avertir(formater("copie de la base en conflit impossible : %s", nom));
+}
+
+moteur::Tache<> Reseau::_envoyer() {
+  auto pris = file.prendre();
+  if (!pris) {
+    file.envoi_en_cours = false;
+    co_return;
+  }
+  ReponseServeur r = co_await envoyer_base(*pris);
+  _suivre(file.envoi_fini(std::move(pris), r.reseau, r.code, r.message));
+}
+
+moteur::Tache<> Reseau::_reessayer() {
+  file.envoi_en_cours = true;
+  ReponseServeur r = co_await etat_serveur();
+  if (!r.ok || file.file_vide()) {
+    _suivre(file.essai_fini(r.ok, r.message));
+    co_return;
+  }
+  // L'envoi reste marqué en cours d'ici à la fin de l'envoi : aucune image ne relance d'essai entre-temps.
+  co_await _envoyer();
+}
+
+moteur::Tache<bool> Reseau::vider(double attente) {
+  const std::int64_t fin = moteur::Horloges::monotone_us() + static_cast<std::int64_t>(attente * 1e6);
+  while (file.envoi_en_cours && moteur::Horloges::monotone_us() < fin) co_await moteur::image_suivante();
+  // Un envoi encore en cours : on n'en lance pas un second à côté.
+  if (file.envoi_en_cours) co_return false;
+  if (file.file_vide()) co_return true;
+  if (file.liaison != "ok") co_return false;
+  co_await _envoyer();
+  co_return file.file_vide();
+}
+
+moteur::Json Reseau::base_non_envoyee() const {
+  moteur::Reglages r;
+  if (!r.charger(moteur::Fichiers::chemin_utilisateur(_fichier_meta()))) return nullptr;
+  if (!r.booleen("base", "non_envoye", false)) return nullptr;
+  if (r.entier("base", "numero", -1) != numero) return nullptr;
+  const auto texte = moteur::Fichiers::lire(moteur::Fichiers::chemin_utilisateur(formater("compte_%s.json", cle_compte())));
+  if (!texte) return nullptr;
+  Json j = moteur::json_lire(*texte);
+  return j.is_object() ? j : Json(nullptr);
+}
+
+moteur::Tache<> Reseau::recharger() {
+  ReponseServeur r = co_await charger_base();
+  auto* c = arbre() ? arbre()->service<Campagne>() : nullptr;
+  if (!r.ok || !c || !r.d.contains("base") || !r.d["base"].is_object()) co_return;
+  if (!c->charger_depuis_serveur(r.d["base"], std::max(0.0, moteur::json_reel(r.d, "absent_s", 0.0)))) {
+    // Une base du serveur qu'on ne sait pas appliquer n'est jamais écrasée par un envoi par-dessus.
+    _base_serveur_illisible = true;
+    annonce.emettre("La base du serveur n'a pas pu être lue : elle n'est pas remplacée, les envois sont suspendus",
+                    ORANGE);
+    co_return;
+  }
+  _base_serveur_illisible = false;
+  // L'écran de la base, hors d'une visite depuis une bataille suspendue, se refait sur la base relue.
+  if (arbre() && arbre()->nom_ecran_courant() == "base_arriere" && !c->combat_en_attente.valide())
+    arbre()->changer_ecran("base_arriere");
+}
+
+void Reseau::_lingots(std::int64_t solde) {
+  if (!compte.is_object()) compte = Json::object();
+  compte["lingots"] = solde;
+  if (auto* c = arbre() ? arbre()->service<Campagne>() : nullptr)
+    c->lingots_test = static_cast<int>(std::clamp<std::int64_t>(solde, 0, Campagne::ID_MAX));
+}
+
+moteur::Tache<ReponseServeur> Reseau::depenser(Json objet) {
+  const std::string quoi = moteur::json_compact(objet);
+  // La même dépense qu'une dépense restée sans réponse reprend sa référence : jamais deux débits.
+  const std::string ref = !_ref_incertaine.empty() && _objet_incertain == quoi ? _ref_incertaine : moteur::hex_sur(12);
+  const Json corps = {{"objet", std::move(objet)}, {"ref", ref}};
+  ReponseServeur r = co_await requete("POST", "/v1/lingots/depenser", corps);
+  if (r.reseau) {
+    // Un seul renvoi, du même corps et de la même référence : le serveur ne l'applique qu'une fois.
+    co_await moteur::attendre_reel(ATTENTE_RENVOI, moteur::EnPause::tourne);
+    r = co_await requete("POST", "/v1/lingots/depenser", corps);
+  }
+  if (r.d.contains("solde") && r.d["solde"].is_number_integer()) _lingots(r.d["solde"].get<std::int64_t>());
+  if (r.reseau) {
+    // Issue inconnue : le serveur a pu débiter. On le dit, et le solde sera relu au retour de la liaison.
+    _ref_incertaine = ref;
+    _objet_incertain = quoi;
+    _solde_a_relire = true;
+    r.message = "serveur injoignable : achat impossible pour l'instant (s'il a été reçu, il ne sera pas débité deux fois)";
+  } else {
+    _ref_incertaine.clear();
+    _objet_incertain.clear();
+  }
+  co_return r;
+}
+
+moteur::Tache<ReponseServeur> Reseau::lingots_serveur() {
+  ReponseServeur r = co_await requete("GET", "/v1/lingots");
+  if (r.ok) {
+    _lingots(moteur::json_entier(r.d, "solde", 0));
+    _solde_a_relire = false;
+  }
+  co_return r;
+}
+
+// --- Fermeture de la fenêtre et pause de l'application ---
+
+void Reseau::notification(moteur::Notification n) {
+  if (!en_ligne()) return;
+  if (n == moteur::Notification::pause_application) pousser_maintenant();
+  if (n == moteur::Notification::fermeture_demandee) lancer(_fermer());
+}
+
+moteur::Tache<> Reseau::_fermer() {
+  if (auto* c = arbre() ? arbre()->service<Campagne>() : nullptr; c && c->pret) c->sauvegarder();
+  (void)co_await vider(3.0);
+  if (arbre()) arbre()->quitter(0);
+}
 
 }  // namespace jeu

@@ -280,10 +280,10 @@ TEST_F(Sauvegarde, EcritureLocaleRefuseeLInstantaneAttendQuandMemeLEnvoi) {
       EXPECT_FALSE(moteur::Fichiers::existe(c->chemin_fichier()) &&
                    std::filesystem::is_regular_file(c->chemin_fichier()));
     }
-    ASSERT_TRUE(r->base_en_attente.is_object());
-    EXPECT_EQ(moteur::json_ecrire_trie(r->base_en_attente), moteur::json_ecrire_trie(c->donnees()));
-    EXPECT_DOUBLE_EQ(r->base_en_attente["ressources"]["kervo"].get<double>(), 321.0);
-    EXPECT_TRUE(r_autre->base_en_attente.is_null());
+    ASSERT_NE(r->file.en_attente(), nullptr);
+    EXPECT_EQ(moteur::json_ecrire_trie(*r->file.en_attente()), moteur::json_ecrire_trie(c->donnees()));
+    EXPECT_DOUBLE_EQ((*r->file.en_attente())["ressources"]["kervo"].get<double>(), 321.0);
+    EXPECT_TRUE(r_autre->file.file_vide());
     moteur::Fichiers::regler_dossier_utilisateur(dossier);
     std::filesystem::permissions(refuse, std::filesystem::perms::owner_all, std::filesystem::perm_options::add);
   }

@@ -1,0 +1,126 @@
+// La copie de base de chaque compte : lecture, envoi avec son numéro de version, ses conflits et ses
+// identifiants d'envoi (« id_envoi », « envoi_incertain »), contrôlée avant d'être gardée.
+#include <SQLiteCpp/Statement.h>
+
+#include <algorithm>
+
+#include "serveur_essai/controle_base.h"
+#include "serveur_essai/domaines.h"
+
+namespace serveur {
+namespace {
+constexpr int ENVOIS_GARDES = 20;
+const char* PREFIXE_REFUS = "sauvegarde refusée : ";
+
+struct Copie {
+  bool existe = false;
+  std::int64_t numero = 0, numero_base = 0;
+  Json base;
+  double ecrit_le = 0.0;
+  std::string id_envoi;
+};
+
+Copie lire_copie(SQLite::Database& db, std::int64_t compte) {
+  SQLite::Statement q(db, "SELECT numero, instantane, ecrit_le, id_envoi, numero_base FROM bases WHERE compte = ?");
+  q.bind(1, compte);
+  Copie c;
+  if (!q.executeStep()) return c;
+  c.existe = true;
+  c.numero = q.getColumn(0).getInt64();
+  c.base = Json::parse(q.getColumn(1).getString());
+  c.ecrit_le = q.getColumn(2).getDouble();
+  c.id_envoi = q.getColumn(3).getString();
+  c.numero_base = q.getColumn(4).getInt64();
+  return c;
+}
+
+// Le solde de Lingots est la seule vérité : la valeur de l'appareil est toujours remplacée.
+Json avec_lingots(Json base, std::int64_t solde) {
+  if (base.is_object()) base["lingots_test"] = solde;
+  return base;
+}
+
+Reponse lire(Contexte& c) {
+  const Copie copie = lire_copie(c.db, c.compte);
+  const std::int64_t solde = solde_lingots(c.db, c.compte);
+  return reponse_ok({{"numero", copie.numero},
+                     {"compte", fiche_compte(c.db, c.compte)},
+                     {"base", copie.existe ? avec_lingots(copie.base, solde) : Json()},
+                     {"absent_s", copie.existe ? std::max(0.0, c.maintenant - copie.ecrit_le) : 0.0},
+                     {"lingots", solde}});
+}
+
+Reponse refus_base(const std::string& raison) { return refus(422, PREFIXE_REFUS + raison); }
+
+std::optional<std::string> id_envoi(const Json& corps, const char* cle, bool requis, bool& valide) {
+  valide = true;
+  auto it = corps.find(cle);
+  if (it == corps.end()) {
+    valide = !requis;
+    return std::nullopt;
+  }
+  if (!it->is_string() || !jeton_de_caracteres(it->get_ref<const std::string&>(), 1, 64)) {
+    valide = false;
+    return std::nullopt;
+  }
+  return it->get<std::string>();
+}
+
+Reponse envoyer(Contexte& c) {
+  // Tout défaut du contenu est un 422 : un autre statut ferait renvoyer sans fin le même instantané.
+  auto np_it = c.corps.find("numero_precedent");
+  const auto np = np_it != c.corps.end() ? entier_json(*np_it) : std::nullopt;
+  if (!np) return refus_base("numéro précédent absent ou invalide");
+  bool ok_envoi = true, ok_incertain = true;
+  const auto envoi = id_envoi(c.corps, "id_envoi", true, ok_envoi);
+  const auto incertain = id_envoi(c.corps, "envoi_incertain", false, ok_incertain);
+  if (!ok_envoi || !ok_incertain) return refus_base("identifiant d'envoi invalide");
+
+  const Copie copie = lire_copie(c.db, c.compte);
+  const std::int64_t solde = solde_lingots(c.db, c.compte);
+  // L'envoi même qui a fait la copie, arrivé deux fois : rien de plus.
+  if (copie.existe && *envoi == copie.id_envoi) return reponse_ok({{"numero", copie.numero}, {"lingots", solde}});
+  const bool normal = *np == copie.numero;
+  // L'envoi précédent, resté sans réponse, avait bien fait la copie : celui-ci se pose dessus.
+  const bool sur_incertain = copie.existe && incertain && *incertain == copie.id_envoi && *np == copie.numero_base;
+  if (!normal && !sur_incertain) return refus(409, "la base a été modifiée depuis un autre appareil");
+
+  auto b = c.corps.find("base");
+  const Json& base = b != c.corps.end() ? *b : Json();
+  const std::optional<Reference> ref =
+      copie.existe ? std::optional<Reference>(Reference{copie.base, c.maintenant - copie.ecrit_le}) : std::nullopt;
+  if (auto raison = controler_base(base, c.requete.corps.size(), ref)) return refus_base(*raison);
+
+  const std::int64_t numero = copie.numero + 1;
+  SQLite::Statement q(c.db,
+                      "INSERT INTO bases(compte, numero, instantane, ecrit_le, id_envoi, numero_base) VALUES(?, ?, ?, ?, ?, ?) "
+                      "ON CONFLICT(compte) DO UPDATE SET numero = excluded.numero, instantane = excluded.instantane, "
+                      "ecrit_le = excluded.ecrit_le, id_envoi = excluded.id_envoi, numero_base = excluded.numero_base");
+  q.bind(1, c.compte);
+  q.bind(2, numero);
+  q.bind(3, ecrire_json(avec_lingots(base, solde)));
+  q.bind(4, c.maintenant);
+  q.bind(5, *envoi);
+  q.bind(6, copie.numero);
+  q.exec();
+  SQLite::Statement e(c.db, "INSERT INTO envois(compte, id_envoi, numero, numero_base, recu_le) VALUES(?, ?, ?, ?, ?)");
+  e.bind(1, c.compte);
+  e.bind(2, *envoi);
+  e.bind(3, numero);
+  e.bind(4, copie.numero);
+  e.bind(5, c.maintenant);
+  e.exec();
+  SQLite::Statement purge(c.db, "DELETE FROM envois WHERE compte = ? AND numero <= ?");
+  purge.bind(1, c.compte);
+  purge.bind(2, numero - ENVOIS_GARDES);
+  purge.exec();
+  return reponse_ok({{"numero", numero}, {"lingots", solde}});
+}
+}  // namespace
+
+void ajouter_bases(Routes& routes) {
+  routes.push_back({"GET", "/v1/base", lire, true});
+  routes.push_back({"PUT", "/v1/base", envoyer, true, false, Genre::base});
+}
+
+}  // namespace serveur

@@ -1,0 +1,121 @@
+#include "serveur_essai/magasin.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
+
+#include "serveur_essai/outils.h"
+
+namespace serveur {
+namespace {
+// Les tables des comptes, des jetons, des copies de base et des Lingots. Les autres domaines du
+// monde ajoutent les leurs en montant la version du schéma.
+const char* SCHEMA = R"(
+CREATE TABLE meta (cle TEXT PRIMARY KEY, valeur TEXT NOT NULL);
+CREATE TABLE comptes (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  identifiant TEXT UNIQUE COLLATE NOCASE,
+  hache_mdp TEXT,
+  email TEXT NOT NULL DEFAULT '',
+  invite INTEGER NOT NULL,
+  hache_appareil TEXT UNIQUE,
+  cree_le INTEGER NOT NULL,
+  lingots INTEGER NOT NULL CHECK (lingots >= 0));
+CREATE TABLE jetons (
+  hache TEXT PRIMARY KEY,
+  compte INTEGER NOT NULL REFERENCES comptes(id),
+  cree_le REAL NOT NULL,
+  utilise_le REAL NOT NULL);
+CREATE TABLE bases (
+  compte INTEGER PRIMARY KEY REFERENCES comptes(id),
+  numero INTEGER NOT NULL,
+  instantane TEXT NOT NULL,
+  ecrit_le REAL NOT NULL,
+  id_envoi TEXT NOT NULL,
+  numero_base INTEGER NOT NULL);
+CREATE TABLE envois (
+  compte INTEGER NOT NULL REFERENCES comptes(id),
+  id_envoi TEXT NOT NULL,
+  numero INTEGER NOT NULL,
+  numero_base INTEGER NOT NULL,
+  recu_le REAL NOT NULL,
+  PRIMARY KEY (compte, numero));
+CREATE TABLE mouvements (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  compte INTEGER NOT NULL REFERENCES comptes(id),
+  t INTEGER NOT NULL,
+  montant INTEGER NOT NULL,
+  motif TEXT NOT NULL,
+  solde INTEGER NOT NULL);
+CREATE INDEX mouvements_compte ON mouvements(compte, id);
+CREATE TABLE refs (
+  compte INTEGER NOT NULL REFERENCES comptes(id),
+  ref TEXT NOT NULL,
+  chemin TEXT NOT NULL,
+  empreinte TEXT NOT NULL,
+  statut INTEGER NOT NULL,
+  reponse TEXT NOT NULL,
+  t REAL NOT NULL,
+  PRIMARY KEY (compte, ref));
+)";
+}  // namespace
+
+Magasin::Magasin(const std::string& chemin) {
+  // Le fichier tient des empreintes de mots de passe et de jetons : lisible par son seul
+  // propriétaire dès sa création (SQLite donne les mêmes droits au journal).
+  const int fd = ::open(chemin.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd >= 0) ::close(fd);
+  else if (errno != EEXIST) throw ErreurMagasin(formater("base %s impossible à créer : %s", chemin, std::strerror(errno)));
+  _db = std::make_unique<SQLite::Database>(chemin, SQLite::OPEN_READWRITE);
+  _db->setBusyTimeout(2000);
+  _db->exec("PRAGMA journal_mode=WAL");
+  _db->exec("PRAGMA synchronous=FULL");
+  _db->exec("PRAGMA foreign_keys=ON");
+  if (!_db->tableExists("meta")) {
+    _creer_schema();
+    return;
+  }
+  const auto v = meta("version_schema");
+  const int version = v ? std::atoi(v->c_str()) : 0;
+  if (version > VERSION_SCHEMA)
+    throw ErreurMagasin(formater("base %s au schéma %d, plus récent que ce programme (%d) : refusée", chemin, version,
+                                 VERSION_SCHEMA));
+  if (version < 1) throw ErreurMagasin(formater("base %s sans version de schéma : refusée", chemin));
+}
+
+Magasin::~Magasin() = default;
+
+void Magasin::_creer_schema() {
+  SQLite::Transaction t(*_db);
+  _db->exec(SCHEMA);
+  ecrire_meta("version_schema", std::to_string(VERSION_SCHEMA));
+  ecrire_meta("decalage", "0");
+  t.commit();
+}
+
+std::optional<std::string> Magasin::meta(const std::string& cle) {
+  SQLite::Statement q(*_db, "SELECT valeur FROM meta WHERE cle = ?");
+  q.bind(1, cle);
+  if (!q.executeStep()) return std::nullopt;
+  return q.getColumn(0).getString();
+}
+
+void Magasin::ecrire_meta(const std::string& cle, const std::string& valeur) {
+  SQLite::Statement q(*_db, "INSERT INTO meta(cle, valeur) VALUES(?, ?) ON CONFLICT(cle) DO UPDATE SET valeur = excluded.valeur");
+  q.bind(1, cle);
+  q.bind(2, valeur);
+  q.exec();
+}
+
+void Magasin::fermer() {
+  if (!_db) return;
+  _db->exec("PRAGMA wal_checkpoint(TRUNCATE)");
+  _db.reset();
+}
+
+}  // namespace serveur

@@ -1,0 +1,206 @@
+#include "serveur_essai/serveur.h"
+
+#include <SQLiteCpp/Exception.h>
+#include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
+
+#include <sqlite3.h>
+
+#include <cmath>
+
+namespace serveur {
+
+Reponse reponse_ok(Json champs) {
+  Json c = Json::object();
+  c["ok"] = true;
+  for (auto& [k, v] : champs.items()) c[k] = std::move(v);
+  return {200, std::move(c)};
+}
+
+Reponse refus(int statut, const std::string& message, Json champs) {
+  Json c = Json::object();
+  c["ok"] = false;
+  c["message"] = message;
+  for (auto& [k, v] : champs.items()) c[k] = std::move(v);
+  return {statut, std::move(c)};
+}
+
+// --- Fenêtres glissantes ---
+
+std::size_t Fenetres::compter(const std::string& cle, double maintenant, double duree) {
+  auto it = _f.find(cle);
+  if (it == _f.end()) return 0;
+  auto& d = it->second;
+  while (!d.empty() && d.front() <= maintenant - duree) d.pop_front();
+  const std::size_t n = d.size();
+  if (n == 0) _f.erase(it);  // pas de clé gardée pour rien
+  return n;
+}
+
+void Fenetres::noter(const std::string& cle, double maintenant) { _f[cle].push_back(maintenant); }
+
+bool Fenetres::admettre(const std::string& cle, double maintenant, std::size_t max, double duree) {
+  if (compter(cle, maintenant, duree) >= max) return false;
+  noter(cle, maintenant);
+  return true;
+}
+
+// --- Serveur ---
+
+Serveur::Serveur(Magasin& magasin, const Horloge& horloge, Reglages reglages)
+    : _magasin(magasin), _horloge(horloge), _reglages(std::move(reglages)) {
+  ajouter_etat(_routes);
+  ajouter_comptes(_routes);
+  ajouter_bases(_routes);
+  ajouter_lingots(_routes);
+  if (_reglages.essai) ajouter_essai(_routes);
+  const auto d = _magasin.meta("decalage");
+  _decalage = d ? std::atoll(d->c_str()) : 0;
+}
+
+void Serveur::avancer_horloge(std::int64_t secondes) {
+  _decalage += secondes;
+  _magasin.ecrire_meta("decalage", std::to_string(_decalage));
+}
+
+namespace {
+bool commence_par(const std::string& s, const std::string& tete) { return s.compare(0, tete.size(), tete) == 0; }
+
+Reponse illisible(const Route& route) {
+  if (route.genre == Genre::base) return refus(422, "sauvegarde refusée : requête illisible");
+  return refus(400, "requête illisible");
+}
+}  // namespace
+
+Reponse Serveur::traiter(const Requete& r) {
+  std::lock_guard<std::mutex> garde(_verrou);
+  std::string chemin = r.chemin;
+  if (!_reglages.prefixe.empty()) {
+    if (!commence_par(chemin, _reglages.prefixe)) return refus(404, "chemin inconnu");
+    chemin.erase(0, _reglages.prefixe.size());
+  }
+  const bool essai = commence_par(chemin, "/v1/essai/");
+  // Ordre : coupure d'essai, chemin et méthode, protocole et corps, session, référence, le reste.
+  if (!essai && _horloge.monotone() < _fin_coupure) return refus(503, "serveur en coupure d'essai");
+  const Route* trouvee = nullptr;
+  bool chemin_connu = false;
+  for (const Route& route : _routes) {
+    if (route.chemin != chemin) continue;
+    chemin_connu = true;
+    if (route.methode == r.methode) trouvee = &route;
+  }
+  if (!chemin_connu) {
+    if (essai) return refus(404, "commande d'essai inconnue");
+    return refus(404, formater("chemin inconnu : %s", nettoyer_texte(chemin, 120)));
+  }
+  if (!trouvee) return refus(405, formater("méthode %s refusée ici", nettoyer_texte(r.methode, 16)));
+  try {
+    return _traiter(r, *trouvee);
+  } catch (const SQLite::Exception& e) {
+    if (e.getErrorCode() == SQLITE_BUSY || e.getErrorCode() == SQLITE_LOCKED)
+      return refus(503, "serveur occupé : réessayez");
+    return refus(500, "erreur interne du serveur");
+  } catch (const std::exception&) {
+    return refus(500, "erreur interne du serveur");
+  }
+}
+
+
+Reponse Serveur::_traiter(const Requete& r, const Route& route) {
+  if (route.chemin != "/v1/etat" && (!r.protocole || *r.protocole != "1"))
+    return refus(400, formater("protocole %s non pris en charge (le serveur parle le 1)",
+                               r.protocole ? nettoyer_texte(*r.protocole, 16) : std::string("absent")));
+  Json corps = Json::object();
+  if (!r.corps.empty()) {
+    // La taille d'un envoi de base est jugée par son contrôle, qui la nomme dans son refus.
+    if (route.genre == Genre::ordinaire && r.corps.size() > CORPS_MAX) return refus(400, "requête trop grande (64 Kio au plus)");
+    auto lu = lire_json(r.corps, PROFONDEUR_MAX);
+    if (!lu || !lu->is_object()) return illisible(route);
+    corps = std::move(*lu);
+  }
+
+  SQLite::Database& db = _magasin.db();
+  SQLite::Transaction transaction(db);
+  Contexte ctx{*this, db, r, corps, 0, {}, 0.0, 0.0};
+  ctx.maintenant = heure();
+  ctx.reel = _horloge.monotone();
+  // Le jeton n'est lu que sous forme d'empreinte ; un en-tête sur un chemin sans session est ignoré.
+  const std::string tete = "Bearer ";
+  if (r.autorisation && commence_par(*r.autorisation, tete)) {
+    const std::string jeton = r.autorisation->substr(tete.size());
+    if (hexa_minuscule(jeton, 64)) ctx.jeton_hache = empreinte_sha256(jeton);
+  }
+  if (route.session) {
+    if (!ctx.jeton_hache.empty()) {
+      SQLite::Statement q(db, "SELECT compte FROM jetons WHERE hache = ?");
+      q.bind(1, ctx.jeton_hache);
+      if (q.executeStep()) ctx.compte = q.getColumn(0).getInt64();
+    }
+    if (ctx.compte == 0) return refus(401, "session inconnue ou terminée : reconnectez-vous");
+    SQLite::Statement u(db, "UPDATE jetons SET utilise_le = ? WHERE hache = ?");
+    u.bind(1, ctx.maintenant);
+    u.bind(2, ctx.jeton_hache);
+    u.exec();
+  }
+
+  std::string ref, empreinte;
+  if (route.ref) {
+    const Json& v = corps.contains("ref") ? corps["ref"] : Json();
+    if (!v.is_string() || !jeton_de_caracteres(v.get_ref<const std::string&>(), 8, 64))
+      return refus(400, "référence invalide");
+    ref = v.get<std::string>();
+    // Le renvoi d'un transfert ajoute « envoi_incertain » à un corps sinon identique.
+    Json sans = corps;
+    sans.erase("envoi_incertain");
+    empreinte = empreinte_sha256(ecrire_json(sans));
+    SQLite::Statement q(db, "SELECT chemin, empreinte, statut, reponse FROM refs WHERE compte = ? AND ref = ?");
+    q.bind(1, ctx.compte);
+    q.bind(2, ref);
+    if (q.executeStep()) {
+      if (q.getColumn(0).getString() != route.chemin || q.getColumn(1).getString() != empreinte)
+        return refus(409, "référence déjà utilisée pour une autre opération");
+      Reponse rejouee{q.getColumn(2).getInt(), Json::parse(q.getColumn(3).getString())};
+      return rejouee;
+    }
+  }
+
+  // Un refus ne change rien : ce que le gestionnaire aurait écrit avant de refuser est défait.
+  db.exec("SAVEPOINT gestionnaire");
+  Reponse rep = route.gestionnaire(ctx);
+  if (rep.statut < 200 || rep.statut > 299) db.exec("ROLLBACK TO gestionnaire");
+  db.exec("RELEASE gestionnaire");
+
+  // L'issue définitive d'une écriture à référence s'écrit dans la même transaction que son effet.
+  if (route.ref && rep.statut != 429 && rep.statut < 500) {
+    SQLite::Statement purge(db, "DELETE FROM refs WHERE compte = ? AND t < ?");
+    purge.bind(1, ctx.compte);
+    purge.bind(2, ctx.maintenant - DUREE_REFS);
+    purge.exec();
+    SQLite::Statement q(db, "INSERT INTO refs(compte, ref, chemin, empreinte, statut, reponse, t) VALUES(?, ?, ?, ?, ?, ?, ?)");
+    q.bind(1, ctx.compte);
+    q.bind(2, ref);
+    q.bind(3, route.chemin);
+    q.bind(4, empreinte);
+    q.bind(5, rep.statut);
+    q.bind(6, ecrire_json(rep.corps));
+    q.bind(7, ctx.maintenant);
+    q.exec();
+  }
+  transaction.commit();
+  return rep;
+}
+
+// --- État du serveur ---
+
+void ajouter_etat(Routes& routes) {
+  routes.push_back({"GET", "/v1/etat", [](Contexte& c) {
+                      const Reglages& r = c.serveur.reglages();
+                      return reponse_ok({{"protocole", 1},
+                                         {"fonctions", r.fonctions},
+                                         {"heure", static_cast<std::int64_t>(std::floor(c.maintenant))},
+                                         {"essai", r.essai},
+                                         {"nom", "serveur d'essai Ostrevalden"}});
+                    }});
+}
+
+}  // namespace serveur

@@ -1,0 +1,131 @@
+#pragma once
+// L'enveloppe et l'aiguillage des requêtes, en un seul endroit, sans HTTP : une requête (méthode,
+// chemin, deux en-têtes, corps) donne une réponse (statut, objet JSON). Chaque domaine (comptes,
+// bases, Lingots, commandes d'essai…) range ses chemins dans la table par sa fonction ajouter_*.
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "serveur_essai/horloge.h"
+#include "serveur_essai/magasin.h"
+#include "serveur_essai/outils.h"
+
+namespace serveur {
+
+struct Reglages {
+  bool essai = true;
+  std::vector<std::string> fonctions{"campagne", "marche"};
+  std::string prefixe;  // vide : les chemins commencent par /v1/
+};
+
+struct Requete {
+  std::string methode, chemin;
+  std::optional<std::string> autorisation;  // « Bearer <jeton> »
+  std::optional<std::string> protocole;     // X-Kervo-Protocole
+  std::string corps;
+};
+
+struct Reponse {
+  int statut = 200;
+  Json corps;
+};
+
+// Réponse acceptée : {"ok": true, ...champs}.
+Reponse reponse_ok(Json champs = Json::object());
+// Refus : {"ok": false, "message": ...}, plus des champs que le client lit.
+Reponse refus(int statut, const std::string& message, Json champs = Json::object());
+
+class Serveur;
+
+// Ce qu'un gestionnaire reçoit : la base ouverte dans la transaction de la requête, le corps lu, le
+// compte de la session quand le chemin en veut une, l'heure du serveur et le temps réel.
+struct Contexte {
+  Serveur& serveur;
+  SQLite::Database& db;
+  const Requete& requete;
+  const Json& corps;
+  std::int64_t compte = 0;         // 0 : pas de session
+  std::string jeton_hache;         // empreinte du jeton présenté, vide sans jeton
+  double maintenant = 0.0;         // heure du serveur
+  double reel = 0.0;               // temps réel monotone
+};
+
+using Gestionnaire = std::function<Reponse(Contexte&)>;
+
+enum class Genre : std::uint8_t {
+  ordinaire,  // corps de 64 Kio au plus, illisible : 400
+  base,       // envoi de base : jusqu'à 4 Mio (vérifié par le contrôle), illisible : 422
+};
+
+struct Route {
+  std::string methode, chemin;
+  Gestionnaire gestionnaire;
+  bool session = false;  // jeton exigé (401 sinon)
+  bool ref = false;      // écriture à référence, rejouée telle quelle (« ref »)
+  Genre genre = Genre::ordinaire;
+};
+using Routes = std::vector<Route>;
+
+void ajouter_etat(Routes&);
+void ajouter_comptes(Routes&);
+void ajouter_bases(Routes&);
+void ajouter_lingots(Routes&);
+void ajouter_essai(Routes&);
+
+// Fenêtres glissantes de temps réel, en mémoire (perdues au redémarrage, comme voulu).
+class Fenetres {
+ public:
+  // Vrai et compté quand moins de `max` événements tombent dans les `duree` dernières secondes.
+  bool admettre(const std::string& cle, double maintenant, std::size_t max, double duree);
+  // Compte un événement sans rien refuser.
+  void noter(const std::string& cle, double maintenant);
+  std::size_t compter(const std::string& cle, double maintenant, double duree);
+
+ private:
+  std::map<std::string, std::deque<double>> _f;
+};
+
+class Serveur {
+ public:
+  static constexpr std::size_t CORPS_MAX = 64u << 10;
+  static constexpr std::size_t CORPS_BASE_MAX = 4u << 20;
+  static constexpr int PROFONDEUR_MAX = 64;
+  static constexpr double DUREE_REFS = 7.0 * 86400.0;
+
+  Serveur(Magasin& magasin, const Horloge& horloge, Reglages reglages);
+
+  // Une requête entière, sous le verrou du serveur, dans une transaction.
+  Reponse traiter(const Requete& r);
+
+  const Reglages& reglages() const { return _reglages; }
+  const Horloge& horloge() const { return _horloge; }
+  Magasin& magasin() { return _magasin; }
+  double heure() const { return _horloge.mur() + static_cast<double>(_decalage); }
+
+  // Décalage de l'horloge d'essai (enregistré dans la transaction en cours).
+  std::int64_t decalage() const { return _decalage; }
+  void avancer_horloge(std::int64_t secondes);
+  // Coupure d'essai jusqu'à l'instant réel donné.
+  void couper_jusqu_a(double reel) { _fin_coupure = reel; }
+  double fin_coupure() const { return _fin_coupure; }
+
+  Fenetres fenetres;
+
+ private:
+  Magasin& _magasin;
+  const Horloge& _horloge;
+  Reglages _reglages;
+  Routes _routes;
+  std::int64_t _decalage = 0;
+  double _fin_coupure = -1.0;
+  std::mutex _verrou;
+
+  Reponse _traiter(const Requete& r, const Route& route);
+};
+
+}  // namespace serveur

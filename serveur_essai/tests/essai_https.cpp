@@ -1,0 +1,266 @@
+// De vrais échanges HTTPS avec le serveur d'essai, par le ClientHttps du moteur et le certificat
+// épinglé : le serveur de la fixture ctest, et des serveurs lancés ici pour les tuer et les relancer.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <httplib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "moteur/noyau/arbre.h"
+#include "moteur/reseau/certificats.h"
+#include "moteur/reseau/client_https.h"
+#include "serveur_essai/outils.h"
+
+using namespace moteur;
+using serveur::Json;
+namespace fs = std::filesystem;
+
+namespace {
+std::string lire(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+struct Reponse {
+  ResultatTransport resultat;
+  long statut;
+  Json corps;
+};
+
+// Une requête comme le client du jeu la forme ; l'arbre tourne jusqu'à la réponse (le délai de 8 s du
+// transport borne l'attente).
+Reponse appel(int port, const std::string& cert, const std::string& methode, const std::string& chemin,
+              const Json& corps = Json(), const std::string& jeton = "") {
+  Arbre arbre;
+  RequeteHttp r;
+  r.methode = methode;
+  r.url = "https://127.0.0.1:" + std::to_string(port) + chemin;
+  r.entetes = {"Content-Type: application/json", "Accept: application/json", "X-Kervo-Protocole: 1"};
+  if (!jeton.empty()) r.entetes.push_back("Authorization: Bearer " + jeton);
+  if (methode != "GET") r.corps = corps.is_null() ? "{}" : serveur::ecrire_json(corps);
+  r.tls.certificat_pem = cert;
+  auto* client = arbre.racine().creer<ClientHttps>();
+  Futur<ReponseHttp> f = client->envoyer(std::move(r));
+  while (!f.pret()) {
+    arbre.image(0.002);
+    ::usleep(1000);
+  }
+  const ReponseHttp h = f.valeur();
+  client->liberer();
+  arbre.image(0.0);
+  Json j = Json::parse(h.corps, nullptr, false);
+  return {h.resultat, h.statut, j};
+}
+
+// Le serveur de la fixture ctest.
+int port_fixture() { return std::atoi(lire(fs::path(KERVO_SERVEUR_DOSSIER) / "port").c_str()); }
+std::string cert_fixture() { return lire(fs::path(KERVO_SERVEUR_DOSSIER) / "reseau" / "serveur_essai.crt"); }
+
+// Un serveur lancé par l'essai, sa sortie standard lue jusqu'à la ligne « prêt ».
+struct Lance {
+  pid_t pid = -1;
+  int port = 0;
+  std::string premiere_ligne;
+};
+Lance lancer(const std::vector<std::string>& args, const fs::path& journal) {
+  int tube[2];
+  if (::pipe(tube) != 0) return {};
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(tube[1], 1);
+    const int j = ::open(journal.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    ::dup2(j, 2);
+    ::close(tube[0]);
+    std::vector<char*> argv;
+    std::string prog = KERVO_SERVEUR_PROGRAMME;
+    argv.push_back(prog.data());
+    std::vector<std::string> copie = args;
+    for (auto& a : copie) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(prog.c_str(), argv.data());
+    ::_exit(127);
+  }
+  ::close(tube[1]);
+  Lance l;
+  l.pid = pid;
+  char c;
+  while (::read(tube[0], &c, 1) == 1 && c != '\n') l.premiere_ligne.push_back(c);
+  ::close(tube[0]);
+  const std::string tete = "[kervo-serveur] prêt : https://127.0.0.1:";
+  if (l.premiere_ligne.rfind(tete, 0) == 0) l.port = std::atoi(l.premiere_ligne.c_str() + tete.size());
+  return l;
+}
+int attendre(pid_t pid) {
+  int statut = 0;
+  ::waitpid(pid, &statut, 0);
+  return WIFEXITED(statut) ? WEXITSTATUS(statut) : -WTERMSIG(statut);
+}
+
+class Dossier {
+ public:
+  Dossier() {
+    std::string modele = (fs::temp_directory_path() / "serveur-https-XXXXXX").string();
+    chemin = ::mkdtemp(modele.data());
+  }
+  ~Dossier() { fs::remove_all(chemin); }
+  fs::path chemin;
+};
+
+Json petite_base() {
+  Json b = {{"version", 3}, {"faction", "arvel"}, {"temps_base", 10.0}};
+  b["ressources"] = {{"kervo", 1234}, {"minerai", 500}};
+  b["batiments"] = {{"entrepot", 1}, {"fonderie", 1}};
+  b["journal"] = Json::array({"Import d'une base hors ligne"});
+  return b;
+}
+}  // namespace
+
+TEST(ServeurHttps, LeServeurDeLaFixtureParLeVraiTransport) {
+  const int port = port_fixture();
+  const std::string cert = cert_fixture();
+  ASSERT_GT(port, 0);
+  const auto etat = appel(port, cert, "GET", "/v1/etat");
+  ASSERT_EQ(etat.resultat, ResultatTransport::succes);
+  EXPECT_EQ(etat.statut, 200);
+  EXPECT_EQ(etat.corps["protocole"], 1);
+  EXPECT_EQ(etat.corps["essai"], true);
+
+  // Un autre certificat que celui du serveur : la poignée de main échoue.
+  CertificatGenere autre;
+  ASSERT_TRUE(generer_certificat("imposteur", {"localhost", "127.0.0.1"}, 30, autre));
+  EXPECT_EQ(appel(port, autre.certificat_pem, "GET", "/v1/etat").resultat, ResultatTransport::tls_refuse);
+
+  // Un compte, sa base, ses Lingots.
+  const std::string id = "https" + std::to_string(::getpid());
+  const auto cree = appel(port, cert, "POST", "/v1/compte/creer", {{"identifiant", id}, {"mot_de_passe", "motdepasse"}});
+  ASSERT_EQ(cree.statut, 200);
+  const std::string jeton = cree.corps["jeton"];
+  const auto envoi = appel(port, cert, "PUT", "/v1/base", {{"base", petite_base()}, {"numero_precedent", 0}, {"id_envoi", "a1"}}, jeton);
+  EXPECT_EQ(envoi.statut, 200);
+  EXPECT_EQ(envoi.corps["numero"], 1);
+  const auto base = appel(port, cert, "GET", "/v1/base", Json(), jeton);
+  EXPECT_EQ(base.corps["base"]["ressources"]["kervo"], 1234);
+  const auto refus = appel(port, cert, "PUT", "/v1/base", {{"base", "rien"}, {"numero_precedent", 1}, {"id_envoi", "a2"}}, jeton);
+  EXPECT_EQ(refus.statut, 422);
+  EXPECT_EQ(refus.corps["ok"], false);
+  const auto depense = appel(port, cert, "POST", "/v1/lingots/depenser", {{"objet", "reconstitution"}, {"ref", "ref-https-0001"}}, jeton);
+  EXPECT_EQ(depense.corps["solde"], 440);
+  EXPECT_EQ(appel(port, cert, "GET", "/v1/compte", Json()).statut, 401);
+}
+
+TEST(ServeurHttps, UnServeurTueEtRelanceGardeComptesBasesEtSoldes) {
+  Dossier d;
+  const fs::path journal = d.chemin / "journal";
+  const fs::path reseau = d.chemin / "reseau";
+  {
+    Lance g = lancer({"--generer-certificat", reseau.string()}, journal);
+    EXPECT_EQ(attendre(g.pid), 0);
+  }
+  struct stat s{};
+  ASSERT_EQ(::stat((reseau / "serveur_essai.cle").c_str(), &s), 0);
+  EXPECT_EQ(s.st_mode & 0777, 0600u);
+  const std::string cert = lire(reseau / "serveur_essai.crt");
+  const std::vector<std::string> args = {"--port", "0", "--base", (d.chemin / "jeu.sqlite").string(), "--certificat",
+                                         (reseau / "serveur_essai.crt").string(), "--cle", (reseau / "serveur_essai.cle").string()};
+
+  Lance l = lancer(args, journal);
+  ASSERT_GT(l.port, 0) << l.premiere_ligne;
+  EXPECT_EQ(l.premiere_ligne, "[kervo-serveur] prêt : https://127.0.0.1:" + std::to_string(l.port) + " (essai)");
+  const std::string mdp = "mot-de-passe-du-robot";
+  const auto cree = appel(l.port, cert, "POST", "/v1/compte/creer", {{"identifiant", "tenace"}, {"mot_de_passe", mdp}});
+  ASSERT_EQ(cree.statut, 200);
+  const std::string jeton = cree.corps["jeton"], id = cree.corps["compte"]["id"];
+  const std::string appareil(64, '7');
+  const auto invite = appel(l.port, cert, "POST", "/v1/compte/invite", {{"appareil", appareil}});
+  ASSERT_EQ(appel(l.port, cert, "PUT", "/v1/base", {{"base", petite_base()}, {"numero_precedent", 0}, {"id_envoi", "a1"}}, jeton).statut, 200);
+  ASSERT_EQ(appel(l.port, cert, "POST", "/v1/essai/crediter", {{"montant", 40}, {"motif", "essai"}}, jeton).corps["solde"], 540);
+  ASSERT_EQ(appel(l.port, cert, "POST", "/v1/essai/horloge", {{"avance_s", 600}}).statut, 200);
+  // Tué net entre deux requêtes : ce qu'une réponse a confirmé est dans la base.
+  ::kill(l.pid, SIGKILL);
+  EXPECT_EQ(attendre(l.pid), -SIGKILL);
+
+  Lance l2 = lancer(args, journal);
+  ASSERT_GT(l2.port, 0) << l2.premiere_ligne;
+  EXPECT_EQ(appel(l2.port, cert, "GET", "/v1/compte", Json(), jeton).corps["compte"]["lingots"], 540);
+  const auto co = appel(l2.port, cert, "POST", "/v1/compte/connexion", {{"identifiant", "tenace"}, {"mot_de_passe", mdp}});
+  EXPECT_EQ(co.corps["compte"]["id"], id);
+  const auto base = appel(l2.port, cert, "GET", "/v1/base", Json(), jeton);
+  EXPECT_EQ(base.corps["numero"], 1);
+  EXPECT_EQ(base.corps["base"]["journal"], petite_base()["journal"]);
+  EXPECT_GE(base.corps["absent_s"].get<double>(), 600.0);
+  EXPECT_EQ(appel(l2.port, cert, "POST", "/v1/compte/invite", {{"appareil", appareil}}).corps["compte"]["id"],
+            invite.corps["compte"]["id"]);
+
+  // Arrêt propre : statut 0, la base tient de nouveau dans son seul fichier.
+  ::kill(l2.pid, SIGTERM);
+  EXPECT_EQ(attendre(l2.pid), 0);
+  EXPECT_FALSE(fs::exists(d.chemin / "jeu.sqlite-wal"));
+
+  // Le journal dit chaque requête, sans jamais un jeton, un mot de passe ni un secret d'appareil.
+  const std::string texte = lire(journal);
+  EXPECT_NE(texte.find("[kervo-serveur] POST /v1/compte/creer 200"), std::string::npos) << texte;
+  EXPECT_NE(texte.find("[kervo-serveur] PUT /v1/base 200"), std::string::npos);
+  for (const std::string& secret : {jeton, mdp, appareil, co.corps["jeton"].get<std::string>()})
+    EXPECT_EQ(texte.find(secret), std::string::npos);
+}
+
+TEST(ServeurHttps, HorsDeLaBoucleLocaleLeServeurNeDemarrePas) {
+  Dossier d;
+  for (const std::string adresse : {"0.0.0.0", "192.168.1.10", "::", "example.org"}) {
+    const fs::path journal = d.chemin / ("journal-" + std::to_string(std::hash<std::string>{}(adresse)));
+    Lance l = lancer({"--ecoute", adresse, "--port", "0", "--base", (d.chemin / "x.sqlite").string()}, journal);
+    EXPECT_EQ(l.port, 0);
+    EXPECT_EQ(attendre(l.pid), 2) << adresse;
+    EXPECT_NE(lire(journal).find("[kervo-serveur] adresse refusée : boucle locale seulement"), std::string::npos);
+  }
+  EXPECT_FALSE(fs::exists(d.chemin / "x.sqlite"));  // rien d'écrit avant le refus
+}
+
+TEST(ServeurHttps, EntetesDesReponsesEtRefusDeCppHttplibDansLEnveloppe) {
+  const int port = port_fixture();
+  httplib::SSLClient client("127.0.0.1", port);
+  client.set_ca_cert_path((fs::path(KERVO_SERVEUR_DOSSIER) / "reseau" / "serveur_essai.crt").c_str());
+  client.enable_server_certificate_verification(true);
+  const httplib::Headers protocole = {{"X-Kervo-Protocole", "1"}};
+  struct Cas {
+    std::string methode, chemin;
+    std::size_t taille;  // octets du corps
+    int statut;
+    std::string mot;
+  };
+  for (const Cas& c : std::vector<Cas>{{"GET", "/v1/etat", 0, 200, ""},
+                                       {"GET", "/v1/rien", 0, 404, "chemin inconnu"},
+                                       {"PATCH", "/v1/etat", 0, 405, "méthode PATCH refusée"},
+                                       {"DELETE", "/v1/base", 0, 405, "méthode DELETE refusée"},
+                                       // Au-delà de ce que cpp-httplib lit : toujours un 422 pour l'envoi de base.
+                                       {"PUT", "/v1/base", 17u << 20, 422, "sauvegarde refusée : base trop grande (17408 Kio"},
+                                       {"POST", "/v1/compte/creer", 17u << 20, 400, "requête trop grande"}}) {
+    SCOPED_TRACE(c.methode + " " + c.chemin);
+    const std::string corps(c.taille, 'a');
+    httplib::Result r = c.methode == "GET"      ? client.Get(c.chemin.c_str(), protocole)
+                        : c.methode == "PATCH"  ? client.Patch(c.chemin.c_str(), protocole, "{}", "application/json")
+                        : c.methode == "DELETE" ? client.Delete(c.chemin.c_str(), protocole)
+                        : c.methode == "PUT"    ? client.Put(c.chemin.c_str(), protocole, corps, "application/json")
+                                                : client.Post(c.chemin.c_str(), protocole, corps, "application/json");
+    ASSERT_TRUE(r) << httplib::to_string(r.error());
+    EXPECT_EQ(r->status, c.statut);
+    EXPECT_EQ(r->get_header_value("Content-Type"), "application/json; charset=utf-8");
+    EXPECT_EQ(r->get_header_value("Cache-Control"), "no-store");
+    const Json j = Json::parse(r->body, nullptr, false);
+    ASSERT_TRUE(j.is_object()) << r->body;
+    EXPECT_EQ(j["ok"], c.statut == 200);
+    if (c.statut != 200) {
+      EXPECT_EQ(j["message"].get<std::string>().rfind(c.mot, 0), 0u) << r->body;
+    }
+  }
+}

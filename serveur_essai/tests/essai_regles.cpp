@@ -1,0 +1,478 @@
+// Les règles du serveur d'essai en mémoire : enveloppe, comptes et sessions, invités, copie de base et
+// versions, Lingots et références, commandes d'essai, reprise après un arrêt.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <SQLiteCpp/Database.h>
+
+#include <fstream>
+#include <regex>
+
+#include "scripts/base/campagne.h"
+#include "serveur_essai/tests/banc.h"
+
+using namespace essai_serveur;
+using serveur::Requete;
+
+namespace {
+Json base_de_depart(double temps_base = 100.0) {
+  Json b = Json::object();
+  b["version"] = 3;
+  b["faction"] = "arvel";
+  b["temps_base"] = temps_base;
+  for (const auto& r : jeu::Campagne::RESSOURCES) b["ressources"][r] = jeu::Campagne::STOCKS_DEPART.at(r);
+  for (const auto& n : jeu::Campagne::ORDRE_BATIMENTS) b["batiments"][n] = 1;
+  b["batiments"]["entrainement"] = 0;
+  b["batiments"]["recherche"] = 0;
+  b["journal"] = Json::array({"Base fondée", "Import d'une base hors ligne"});
+  b["lingots_test"] = 99999;
+  return b;
+}
+
+Json envoi(const Json& base, std::int64_t precedent, const std::string& id, const std::string& incertain = "") {
+  Json c = {{"base", base}, {"numero_precedent", precedent}, {"id_envoi", id}};
+  if (!incertain.empty()) c["envoi_incertain"] = incertain;
+  return c;
+}
+}  // namespace
+
+TEST(ServeurEnveloppe, ChaqueReponseSuitLaRegleOkMessage) {
+  Banc b;
+  const std::string jeton = b.creer("robot1");
+  struct Cas {
+    std::string methode, chemin, corps, protocole;
+    bool avec_jeton;
+    int statut;
+    std::string mot;  // attendu dans le message (refus)
+  };
+  const std::string profond = std::string(65, '[') + std::string(65, ']');
+  const std::string gros = "{\"identifiant\":\"" + std::string(70'000, 'a') + "\"}";
+  const std::vector<Cas> cas = {
+      {"GET", "/v1/etat", "", "", false, 200, ""},  // sans en-tête de protocole : permis ici seulement
+      {"GET", "/v1/etat", "", "1", true, 200, ""},
+      {"GET", "/v1/compte", "", "", true, 400, "protocole absent non pris en charge (le serveur parle le 1)"},
+      {"GET", "/v1/compte", "", "2", true, 400, "protocole 2 non pris en charge"},
+      {"GET", "/v1/compte", "", "0", true, 400, "protocole 0 non pris en charge"},
+      {"DELETE", "/v1/etat", "", "1", false, 405, "méthode"},
+      {"POST", "/v1/etat", "{}", "1", false, 405, "méthode"},
+      {"GET", "/v1/rien", "", "1", false, 404, "chemin inconnu"},
+      {"POST", "/v1/compte/creer", "pas du json", "1", false, 400, "requête illisible"},
+      {"POST", "/v1/compte/creer", "[1,2]", "1", false, 400, "requête illisible"},
+      {"POST", "/v1/compte/creer", "\"texte\"", "1", false, 400, "requête illisible"},
+      {"POST", "/v1/compte/creer", profond, "1", false, 400, "requête illisible"},
+      {"POST", "/v1/compte/creer", gros, "1", false, 400, "requête trop grande"},
+      // Les envois de base ne répondent jamais 400, même avant la session.
+      {"PUT", "/v1/base", "pas du json", "1", false, 422, "sauvegarde refusée : requête illisible"},
+      {"PUT", "/v1/base", "[]", "1", true, 422, "sauvegarde refusée : "},
+      {"GET", "/v1/compte", "", "1", false, 401, "session inconnue ou terminée : reconnectez-vous"},
+      {"GET", "/v1/compte", "", "1", true, 200, ""},
+      {"GET", "/v1/compte", "{}", "1", true, 200, ""},
+  };
+  for (const Cas& c : cas) {
+    Requete r;
+    r.methode = c.methode;
+    r.chemin = c.chemin;
+    r.corps = c.corps;
+    if (!c.protocole.empty()) r.protocole = c.protocole;
+    if (c.avec_jeton) r.autorisation = "Bearer " + jeton;
+    const auto rep = b.brut(r);
+    SCOPED_TRACE(c.methode + " " + c.chemin + " " + c.corps.substr(0, 20));
+    EXPECT_EQ(rep.statut, c.statut);
+    ASSERT_TRUE(rep.corps.is_object());
+    EXPECT_EQ(rep.corps.value("ok", false), c.statut == 200);
+    if (c.statut != 200) {
+      EXPECT_NE(message(rep).find(c.mot), std::string::npos) << message(rep);
+    }
+  }
+  const auto etat = b.appel("GET", "/v1/etat");
+  EXPECT_EQ(etat.corps["protocole"], 1);
+  EXPECT_EQ(etat.corps["fonctions"], Json::array({"campagne", "marche"}));
+  EXPECT_EQ(etat.corps["essai"], true);
+  EXPECT_EQ(etat.corps["heure"], 1'800'000'000);
+}
+
+TEST(ServeurEnveloppe, UnJetonPerimeNeGeneJamaisLesAppelsSansSession) {
+  Banc b;
+  const std::string perime(64, 'a');
+  EXPECT_EQ(b.appel("GET", "/v1/etat", Json(), perime).statut, 200);
+  EXPECT_EQ(b.appel("POST", "/v1/compte/creer", {{"identifiant", "neuf"}, {"mot_de_passe", "12345678"}}, perime).statut, 200);
+  EXPECT_EQ(b.appel("POST", "/v1/compte/connexion", {{"identifiant", "neuf"}, {"mot_de_passe", "12345678"}}, perime).statut,
+            200);
+  EXPECT_EQ(b.appel("POST", "/v1/compte/invite", {{"appareil", std::string(64, 'b')}}, perime).statut, 200);
+  EXPECT_EQ(b.appel("POST", "/v1/essai/horloge", {{"avance_s", 1}}, perime).statut, 200);
+  EXPECT_EQ(b.appel("POST", "/v1/compte/deconnexion", Json::object(), perime).statut, 200);
+}
+
+TEST(ServeurEnveloppe, UnPrefixeDAdresseDevantTousLesChemins) {
+  serveur::Reglages r;
+  r.prefixe = "/jeu";
+  Banc b(r);
+  EXPECT_EQ(b.appel("GET", "/jeu/v1/etat").statut, 200);
+  EXPECT_EQ(b.appel("POST", "/jeu/v1/essai/horloge", {{"avance_s", 5}}).statut, 200);
+  EXPECT_EQ(b.appel("GET", "/v1/etat").statut, 404);
+  EXPECT_EQ(b.appel("GET", "/jeu2/v1/etat").statut, 404);
+}
+
+TEST(ServeurComptes, CreationConnexionSessionsEtDeconnexion) {
+  Banc b;
+  const auto cree = b.appel("POST", "/v1/compte/creer", {{"identifiant", "Robot7"}, {"mot_de_passe", "motdepasse"}});
+  ASSERT_EQ(cree.statut, 200);
+  const std::string j1 = cree.corps["jeton"];
+  EXPECT_TRUE(std::regex_match(j1, std::regex("[0-9a-f]{64}")));
+  const Json fiche = cree.corps["compte"];
+  EXPECT_TRUE(std::regex_match(fiche["id"].get<std::string>(), std::regex("e[0-9]+")));
+  EXPECT_EQ(fiche["identifiant"], "Robot7");
+  EXPECT_EQ(fiche["invite"], false);
+  EXPECT_EQ(fiche["lingots"], 500);
+
+  // Identifiant unique sans égard à la casse ; les refus de forme.
+  struct Cas {
+    std::string identifiant, mdp;
+    int statut;
+    std::string mot;
+  };
+  for (const Cas& c : std::vector<Cas>{{"robot7", "motdepasse", 409, "identifiant déjà pris"},
+                                       {"ab", "motdepasse", 400, "identifiant : 3 à 20 caractères"},
+                                       {std::string(21, 'a'), "motdepasse", 400, "identifiant : 3 à 20"},
+                                       {"a b c", "motdepasse", 400, "identifiant : "},
+                                       {"<b>x</b>", "motdepasse", 400, "identifiant : "},
+                                       {"robot8", "court", 400, "mot de passe : 8 à 64 caractères"},
+                                       {"robot8", std::string(65, 'x'), 400, "mot de passe : 8 à 64"}}) {
+    const auto r = b.appel("POST", "/v1/compte/creer", {{"identifiant", c.identifiant}, {"mot_de_passe", c.mdp}});
+    EXPECT_EQ(r.statut, c.statut) << c.identifiant;
+    EXPECT_NE(message(r).find(c.mot), std::string::npos) << message(r);
+  }
+  // Un mot de passe de 8 caractères accentués compte 8 caractères, pas 16 octets.
+  EXPECT_EQ(b.appel("POST", "/v1/compte/creer", {{"identifiant", "accents"}, {"mot_de_passe", "éééééééé"}}).statut, 200);
+
+  // Même texte pour un mauvais mot de passe et un identifiant inconnu ; la session en cours reste.
+  for (const auto& [id, mdp] : std::vector<std::pair<std::string, std::string>>{{"robot7", "mauvais!"}, {"personne", "motdepasse"}}) {
+    const auto r = b.appel("POST", "/v1/compte/connexion", {{"identifiant", id}, {"mot_de_passe", mdp}});
+    EXPECT_EQ(r.statut, 401);
+    EXPECT_EQ(message(r), "identifiant ou mot de passe incorrect");
+  }
+  EXPECT_EQ(b.appel("GET", "/v1/compte", Json(), j1).statut, 200);
+
+  // Une connexion ouvre une autre session sans fermer la première.
+  const auto co = b.appel("POST", "/v1/compte/connexion", {{"identifiant", "ROBOT7"}, {"mot_de_passe", "motdepasse"}});
+  ASSERT_EQ(co.statut, 200);
+  const std::string j2 = co.corps["jeton"];
+  EXPECT_NE(j1, j2);
+  EXPECT_EQ(co.corps["compte"]["id"], fiche["id"]);
+  EXPECT_EQ(b.appel("GET", "/v1/compte", Json(), j1).corps["compte"]["id"], fiche["id"]);
+
+  // La déconnexion termine le jeton présenté, et lui seul.
+  EXPECT_EQ(b.appel("POST", "/v1/compte/deconnexion", Json::object(), j1).statut, 200);
+  EXPECT_EQ(b.appel("GET", "/v1/compte", Json(), j1).statut, 401);
+  EXPECT_EQ(b.appel("GET", "/v1/compte", Json(), j2).statut, 200);
+  EXPECT_EQ(b.appel("POST", "/v1/compte/deconnexion", Json::object()).statut, 200);
+}
+
+TEST(ServeurComptes, LesSecretsNeSontGardesQueParLeurEmpreinte) {
+  Banc b;
+  const std::string secret(64, 'c');
+  const std::string jeton = b.creer("robot1", "motdepasse-secret");
+  ASSERT_EQ(b.appel("POST", "/v1/compte/invite", {{"appareil", secret}}).statut, 200);
+  b.fermer();
+  struct stat s{};
+  ASSERT_EQ(::stat(b.chemin.c_str(), &s), 0);
+  EXPECT_EQ(s.st_mode & 0777, 0600u);
+  // Ni le jeton, ni le mot de passe, ni le secret d'appareil en clair dans le fichier.
+  std::string contenu;
+  {
+    std::ifstream f(b.chemin, std::ios::binary);
+    contenu.assign(std::istreambuf_iterator<char>(f), {});
+  }
+  EXPECT_EQ(contenu.find(jeton), std::string::npos);
+  EXPECT_EQ(contenu.find("motdepasse-secret"), std::string::npos);
+  EXPECT_EQ(contenu.find(secret), std::string::npos);
+}
+
+TEST(ServeurComptes, InviteParSecretDAppareilEtRattachement) {
+  Banc b;
+  const std::string s1(64, '1'), s2(64, '2');
+  const auto g1 = b.appel("POST", "/v1/compte/invite", {{"appareil", s1}});
+  ASSERT_EQ(g1.statut, 200);
+  EXPECT_EQ(g1.corps["compte"]["invite"], true);
+  EXPECT_EQ(g1.corps["compte"]["identifiant"], "");
+  const std::string jeton = g1.corps["jeton"], id = g1.corps["compte"]["id"];
+  // Même secret : même compte ; autre secret : autre compte.
+  EXPECT_EQ(b.appel("POST", "/v1/compte/invite", {{"appareil", s1}}).corps["compte"]["id"], id);
+  EXPECT_NE(b.appel("POST", "/v1/compte/invite", {{"appareil", s2}}).corps["compte"]["id"], id);
+  for (const Json& mauvais : {Json(std::string(63, 'a')), Json(std::string(64, 'A')), Json(std::string(64, 'g')), Json(7)})
+    EXPECT_EQ(message(b.appel("POST", "/v1/compte/invite", {{"appareil", mauvais}})), "secret d'appareil invalide");
+  // Un invité n'a pas de mot de passe : aucune connexion par identifiant vide.
+  EXPECT_EQ(b.appel("POST", "/v1/compte/connexion", {{"identifiant", ""}, {"mot_de_passe", ""}}).statut, 401);
+
+  // L'invité garde sa base et ses Lingots en prenant un identifiant.
+  ASSERT_EQ(b.appel("PUT", "/v1/base", envoi(base_de_depart(), 0, "a1"), jeton).statut, 200);
+  ASSERT_EQ(b.appel("POST", "/v1/essai/crediter", {{"montant", -100}, {"motif", "essai"}}, jeton).statut, 200);
+  b.creer("pris");
+  EXPECT_EQ(message(b.appel("POST", "/v1/compte/rattacher", {{"identifiant", "PRIS"}, {"mot_de_passe", "motdepasse"}}, jeton)),
+            "identifiant déjà pris");
+  EXPECT_EQ(b.appel("POST", "/v1/compte/rattacher", {{"identifiant", "x"}, {"mot_de_passe", "motdepasse"}}, jeton).statut, 400);
+  const auto lie = b.appel("POST", "/v1/compte/rattacher",
+                           {{"identifiant", "ancien_invite"}, {"mot_de_passe", "motdepasse"}, {"email", ""}}, jeton);
+  ASSERT_EQ(lie.statut, 200);
+  EXPECT_EQ(lie.corps["jeton"], jeton);
+  EXPECT_EQ(lie.corps["compte"]["id"], id);
+  EXPECT_EQ(lie.corps["compte"]["invite"], false);
+  EXPECT_EQ(lie.corps["compte"]["lingots"], 400);
+  const auto base = b.appel("GET", "/v1/base", Json(), jeton);
+  EXPECT_EQ(base.corps["numero"], 1);
+  EXPECT_EQ(base.corps["base"]["journal"], base_de_depart()["journal"]);
+  EXPECT_EQ(message(b.appel("POST", "/v1/compte/rattacher", {{"identifiant", "autre"}, {"mot_de_passe", "motdepasse"}}, jeton)),
+            "ce compte a déjà un identifiant");
+  // Le compte s'ouvre par son mot de passe ; le secret d'appareil, libéré, fait un nouvel invité.
+  const auto co = b.appel("POST", "/v1/compte/connexion", {{"identifiant", "ancien_invite"}, {"mot_de_passe", "motdepasse"}});
+  EXPECT_EQ(co.corps["compte"]["id"], id);
+  const auto g3 = b.appel("POST", "/v1/compte/invite", {{"appareil", s1}});
+  EXPECT_NE(g3.corps["compte"]["id"], id);
+  EXPECT_EQ(g3.corps["compte"]["invite"], true);
+}
+
+TEST(ServeurComptes, EchecsDeConnexionEtCreationsLimitesEnTempsReel) {
+  Banc b;
+  b.creer("robot1");
+  for (int i = 0; i < 5; ++i)
+    EXPECT_EQ(b.appel("POST", "/v1/compte/connexion", {{"identifiant", "robot1"}, {"mot_de_passe", "mauvais!"}}).statut, 401);
+  // Le sixième essai est refusé, même avec le bon mot de passe, quelle que soit la casse.
+  const auto bloque = b.appel("POST", "/v1/compte/connexion", {{"identifiant", "Robot1"}, {"mot_de_passe", "motdepasse1"}});
+  EXPECT_EQ(bloque.statut, 429);
+  EXPECT_EQ(message(bloque), "trop d'essais : réessayez dans quelques minutes");
+  // L'horloge d'essai n'y fait rien : c'est le temps réel qui compte.
+  b.horloge.t_mur += 3600;
+  EXPECT_EQ(b.appel("POST", "/v1/compte/connexion", {{"identifiant", "robot1"}, {"mot_de_passe", "motdepasse1"}}).statut, 429);
+  b.horloge.t_reel += 301;
+  EXPECT_EQ(b.appel("POST", "/v1/compte/connexion", {{"identifiant", "robot1"}, {"mot_de_passe", "motdepasse1"}}).statut, 200);
+
+  // 60 créations par minute pour tout le serveur (les essais refusés comptent aussi).
+  b.horloge.t_reel += 120;
+  for (int i = 0; i < 59; ++i) b.appel("POST", "/v1/compte/creer", {{"identifiant", "x"}, {"mot_de_passe", "motdepasse"}});
+  EXPECT_EQ(b.appel("POST", "/v1/compte/creer", {{"identifiant", "soixante"}, {"mot_de_passe", "motdepasse"}}).statut, 200);
+  const auto trop = b.appel("POST", "/v1/compte/creer", {{"identifiant", "soixante1"}, {"mot_de_passe", "motdepasse"}});
+  EXPECT_EQ(trop.statut, 429);
+  EXPECT_EQ(message(trop), "trop de créations de comptes : réessayez dans une minute");
+  b.horloge.t_reel += 60;
+  EXPECT_EQ(b.appel("POST", "/v1/compte/creer", {{"identifiant", "soixante1"}, {"mot_de_passe", "motdepasse"}}).statut, 200);
+}
+
+TEST(ServeurBase, CopieVersionsConflitsEtEnvoisIncertains) {
+  Banc b;
+  const std::string j = b.creer("robot1");
+  auto lire = [&] { return b.appel("GET", "/v1/base", Json(), j).corps; };
+  Json vide = lire();
+  EXPECT_EQ(vide["numero"], 0);
+  EXPECT_TRUE(vide["base"].is_null());
+  EXPECT_EQ(vide["absent_s"], 0.0);
+  EXPECT_EQ(vide["lingots"], 500);
+  EXPECT_EQ(vide["compte"]["identifiant"], "robot1");
+
+  // Premier envoi : gardé tel quel, sauf « lingots_test », toujours le vrai solde.
+  Json base = base_de_depart();
+  const auto r1 = b.appel("PUT", "/v1/base", envoi(base, 0, "rb0123456789abcdef01234567"), j);
+  ASSERT_EQ(r1.statut, 200) << message(r1);
+  EXPECT_EQ(r1.corps["numero"], 1);
+  EXPECT_EQ(r1.corps["lingots"], 500);
+  Json lue = lire();
+  EXPECT_EQ(lue["base"]["lingots_test"], 500);
+  EXPECT_EQ(lue["base"]["journal"], base["journal"]);
+  // L'absence se mesure à l'horloge du serveur, jamais à l'« horodatage » de l'appareil.
+  b.horloge.passer(3);
+  ASSERT_EQ(b.appel("POST", "/v1/essai/horloge", {{"avance_s", 1200}}).statut, 200);
+  lue = lire();
+  EXPECT_DOUBLE_EQ(lue["absent_s"].get<double>(), 1203.0);
+  EXPECT_EQ(b.appel("POST", "/v1/essai/crediter", {{"montant", 25}, {"motif", "prime"}}, j).statut, 200);
+  EXPECT_EQ(lire()["base"]["lingots_test"], 525);  // à la lecture aussi
+  EXPECT_DOUBLE_EQ(lire()["absent_s"].get<double>(), 1203.0);  // une lecture n'écrit rien
+
+  // Le même envoi arrivé deux fois : la même version, rien de gardé de nouveau.
+  Json autre = base;
+  autre["journal"].push_back("doublon");
+  const auto r1bis = b.appel("PUT", "/v1/base", envoi(autre, 0, "rb0123456789abcdef01234567"), j);
+  EXPECT_EQ(r1bis.statut, 200);
+  EXPECT_EQ(r1bis.corps["numero"], 1);
+  EXPECT_EQ(lire()["base"]["journal"], base["journal"]);
+
+  // Suite normale, puis un envoi sur une version dépassée : conflit.
+  base["temps_base"] = 110.0;
+  base["horodatage"] = 1'000.0;  // l'horloge de l'appareil, dix heures en arrière : sans effet
+  ASSERT_EQ(b.appel("PUT", "/v1/base", envoi(base, 1, "e2"), j).corps["numero"], 2);
+  EXPECT_DOUBLE_EQ(lire()["absent_s"].get<double>(), 0.0);
+  const auto conflit = b.appel("PUT", "/v1/base", envoi(base, 1, "e3"), j);
+  EXPECT_EQ(conflit.statut, 409);
+  EXPECT_EQ(message(conflit), "la base a été modifiée depuis un autre appareil");
+
+  // L'envoi « e2 » est resté sans réponse pour l'appareil : le suivant, posé sur la version 1 mais
+  // nommant e2 comme incertain, se pose sur la version 2 au lieu d'un conflit.
+  base["temps_base"] = 120.0;
+  const auto sur = b.appel("PUT", "/v1/base", envoi(base, 1, "e4", "e2"), j);
+  EXPECT_EQ(sur.statut, 200) << message(sur);
+  EXPECT_EQ(sur.corps["numero"], 3);
+  // Un incertain qui n'est pas l'auteur de la copie ne donne rien.
+  EXPECT_EQ(b.appel("PUT", "/v1/base", envoi(base, 1, "e5", "e2"), j).statut, 409);
+
+  // Défauts de contenu : 422 et rien de changé.
+  struct Cas {
+    Json corps;
+    std::string mot;
+  };
+  Json sans_numero = envoi(base, 3, "e6");
+  sans_numero.erase("numero_precedent");
+  Json sans_base = envoi(base, 3, "e6");
+  sans_base.erase("base");
+  for (const Cas& c : std::vector<Cas>{{sans_numero, "numéro précédent"},
+                                       {envoi(base, 3, "é"), "identifiant d'envoi"},
+                                       {envoi(base, 3, std::string(65, 'a')), "identifiant d'envoi"},
+                                       {envoi(base, 3, "e6", "a b"), "identifiant d'envoi"},
+                                       {sans_base, "base absente ou incomplète"}}) {
+    const auto r = b.appel("PUT", "/v1/base", c.corps, j);
+    EXPECT_EQ(r.statut, 422);
+    EXPECT_EQ(message(r).rfind("sauvegarde refusée : ", 0), 0u) << message(r);
+    EXPECT_NE(message(r).find(c.mot), std::string::npos) << message(r);
+  }
+  Json forge = base;
+  forge["ressources"]["kervo"] = 5 * 2000.0;
+  EXPECT_EQ(b.appel("PUT", "/v1/base", envoi(forge, 3, "e7"), j).statut, 422);
+  const Json apres = lire();
+  EXPECT_EQ(apres["numero"], 3);
+  EXPECT_EQ(apres["base"]["temps_base"], 120.0);
+  // Le 401 passe après la lecture du corps, avant tout le reste.
+  EXPECT_EQ(b.appel("PUT", "/v1/base", envoi(base, 3, "e8")).statut, 401);
+}
+
+TEST(ServeurLingots, DepenseUneFoisParReferenceEtGrandLivre) {
+  Banc b;
+  const std::string j = b.creer("robot1");
+  const Json corps = {{"objet", "reconstitution"}, {"ref", "0123456789abcdef01234567"}};
+  const auto d1 = b.appel("POST", "/v1/lingots/depenser", corps, j);
+  ASSERT_EQ(d1.statut, 200) << message(d1);
+  EXPECT_EQ(d1.corps["solde"], 440);
+  EXPECT_EQ(d1.corps["prix"], 60);
+  // Renvoyé avec la même référence : même réponse, rien de débité deux fois.
+  const auto d2 = b.appel("POST", "/v1/lingots/depenser", corps, j);
+  EXPECT_EQ(d2.statut, 200);
+  EXPECT_EQ(d2.corps, d1.corps);
+  Json livre = b.appel("GET", "/v1/lingots", Json(), j).corps;
+  EXPECT_EQ(livre["solde"], 440);
+  ASSERT_EQ(livre["mouvements"].size(), 2u);
+  EXPECT_EQ(livre["mouvements"][0]["motif"], "solde de départ");
+  EXPECT_EQ(livre["mouvements"][0]["montant"], 500);
+  EXPECT_EQ(livre["mouvements"][1]["montant"], -60);
+  EXPECT_EQ(livre["mouvements"][1]["motif"], "Doctrine de reconstitution (reconstitution)");
+  EXPECT_EQ(livre["mouvements"][1]["solde"], 440);
+
+  // Références : même réf pour un autre corps ou un autre chemin, forme invalide, objet inconnu.
+  EXPECT_EQ(message(b.appel("POST", "/v1/lingots/depenser", {{"objet", "autre"}, {"ref", corps["ref"]}}, j)),
+            "référence déjà utilisée pour une autre opération");
+  for (const Json& ref : {Json("court"), Json(std::string(65, 'a')), Json("pas une ref!"), Json(12345678)})
+    EXPECT_EQ(message(b.appel("POST", "/v1/lingots/depenser", {{"objet", "reconstitution"}, {"ref", ref}}, j)),
+              "référence invalide");
+  EXPECT_EQ(message(b.appel("POST", "/v1/lingots/depenser", {{"objet", "fusee"}, {"ref", "ref-inconnu1"}}, j)),
+            "objet inconnu : fusee");
+  // Une référence appartient à son compte : un autre compte peut la reprendre.
+  const std::string j2 = b.creer("robot2");
+  EXPECT_EQ(b.appel("POST", "/v1/lingots/depenser", corps, j2).corps["solde"], 440);
+
+  // Solde trop bas : refus avec le solde, sans mouvement ; le refus, définitif, est rejoué tel quel.
+  ASSERT_EQ(b.appel("POST", "/v1/essai/crediter", {{"montant", -400}, {"motif", "vidage"}}, j).corps["solde"], 40);
+  const Json pauvre = {{"objet", "reconstitution"}, {"ref", "ref-pauvre-0001"}};
+  const auto refuse = b.appel("POST", "/v1/lingots/depenser", pauvre, j);
+  EXPECT_EQ(refuse.statut, 409);
+  EXPECT_EQ(message(refuse), "Lingots insuffisants (40 pour 60)");
+  EXPECT_EQ(refuse.corps["solde"], 40);
+  ASSERT_EQ(b.appel("POST", "/v1/essai/crediter", {{"montant", 100}, {"motif", "renfort"}}, j).corps["solde"], 140);
+  EXPECT_EQ(b.appel("POST", "/v1/lingots/depenser", pauvre, j).corps, refuse.corps);
+  livre = b.appel("GET", "/v1/lingots", Json(), j).corps;
+  EXPECT_EQ(livre["solde"], 140);
+  EXPECT_EQ(livre["mouvements"].back()["motif"], "renfort");
+  EXPECT_EQ(livre["mouvements"][2]["montant"], -400);
+
+  // Crédit d'essai : entier signé, motif de 1 à 120 caractères, jamais sous zéro.
+  EXPECT_EQ(message(b.appel("POST", "/v1/essai/crediter", {{"montant", -141}, {"motif", "x"}}, j)), "solde négatif refusé");
+  EXPECT_EQ(b.appel("POST", "/v1/essai/crediter", {{"montant", 1.5}, {"motif", "x"}}, j).statut, 400);
+  EXPECT_EQ(b.appel("POST", "/v1/essai/crediter", {{"montant", 1}, {"motif", " \x01 "}}, j).statut, 400);
+  EXPECT_EQ(b.appel("POST", "/v1/essai/crediter", {{"montant", 1}, {"motif", "x"}}).statut, 401);
+
+  // Au plus les 50 derniers mouvements, du plus ancien au plus récent.
+  for (int i = 0; i < 60; ++i) b.appel("POST", "/v1/essai/crediter", {{"montant", 1}, {"motif", "m" + std::to_string(i)}}, j);
+  livre = b.appel("GET", "/v1/lingots", Json(), j).corps;
+  ASSERT_EQ(livre["mouvements"].size(), 50u);
+  EXPECT_EQ(livre["mouvements"][0]["motif"], "m10");
+  EXPECT_EQ(livre["mouvements"].back()["motif"], "m59");
+  EXPECT_EQ(livre["mouvements"].back()["solde"], 200);
+}
+
+TEST(ServeurEssai, HorlogeCoupureEtGardeDuModeDEssai) {
+  Banc b;
+  const std::string j = b.creer("robot1");
+  const auto h = b.appel("POST", "/v1/essai/horloge", {{"avance_s", 86400}});
+  EXPECT_EQ(h.corps["heure"], 1'800'086'400);
+  EXPECT_EQ(h.corps["decalage_s"], 86400);
+  for (const Json& mauvais : {Json(-1), Json(1.5), Json("10"), Json()})
+    EXPECT_EQ(message(b.appel("POST", "/v1/essai/horloge", {{"avance_s", mauvais}})), "avance_s : nombre entier positif");
+  EXPECT_EQ(b.appel("POST", "/v1/essai/horloge", {{"avance_s", 2'592'001}}).statut, 400);
+  EXPECT_EQ(b.appel("GET", "/v1/etat").corps["heure"], 1'800'086'400);
+
+  // Coupure : tout répond 503 pendant ce temps réel, « /v1/etat » compris, sauf les commandes d'essai.
+  const auto c = b.appel("POST", "/v1/essai/coupure", {{"secondes", 8}});
+  EXPECT_EQ(c.corps["jusqu_a"], 8.0);
+  for (const auto& [methode, chemin] : std::vector<std::pair<std::string, std::string>>{
+           {"GET", "/v1/etat"}, {"GET", "/v1/base"}, {"GET", "/v1/inconnu"}, {"POST", "/v1/compte/connexion"}}) {
+    const auto r = b.appel(methode, chemin, Json(), j);
+    EXPECT_EQ(r.statut, 503) << chemin;
+    EXPECT_EQ(message(r), "serveur en coupure d'essai");
+  }
+  EXPECT_EQ(b.appel("POST", "/v1/essai/horloge", {{"avance_s", 0}}).statut, 200);
+  b.horloge.t_mur += 100;  // l'horloge du mur ne met pas fin à la coupure
+  EXPECT_EQ(b.appel("GET", "/v1/etat").statut, 503);
+  b.horloge.t_reel += 8;
+  EXPECT_EQ(b.appel("GET", "/v1/etat").statut, 200);
+  EXPECT_EQ(b.appel("POST", "/v1/essai/coupure", {{"secondes", 601}}).statut, 400);
+
+  // Hors du mode d'essai, les commandes d'essai n'existent pas.
+  serveur::Reglages normal;
+  normal.essai = false;
+  normal.fonctions = {"marche"};
+  Banc n(normal);
+  EXPECT_EQ(n.appel("GET", "/v1/etat").corps["essai"], false);
+  EXPECT_EQ(n.appel("GET", "/v1/etat").corps["fonctions"], Json::array({"marche"}));
+  for (const std::string chemin : {"/v1/essai/horloge", "/v1/essai/coupure", "/v1/essai/crediter", "/v1/essai/rien"}) {
+    const auto r = n.appel("POST", chemin, {{"avance_s", 10}, {"secondes", 10}});
+    EXPECT_EQ(r.statut, 404);
+    EXPECT_EQ(message(r), "commande d'essai inconnue");
+  }
+  EXPECT_EQ(n.appel("GET", "/v1/etat").corps["heure"], 1'800'000'000);
+  // En mode d'essai, les commandes d'essai inconnues répondent pareil.
+  EXPECT_EQ(message(b.appel("POST", "/v1/essai/rien", Json::object())), "commande d'essai inconnue");
+}
+
+TEST(ServeurReprise, UnArretNePerdRienDeCeQuUneReponseAConfirme) {
+  Banc b;
+  const std::string j = b.creer("robot1");
+  ASSERT_EQ(b.appel("PUT", "/v1/base", envoi(base_de_depart(), 0, "a1"), j).statut, 200);
+  ASSERT_EQ(b.appel("POST", "/v1/lingots/depenser", {{"objet", "reconstitution"}, {"ref", "ref-reprise-01"}}, j).statut, 200);
+  ASSERT_EQ(b.appel("POST", "/v1/essai/horloge", {{"avance_s", 500}}).statut, 200);
+  b.redemarrer();
+  EXPECT_EQ(b.appel("GET", "/v1/compte", Json(), j).corps["compte"]["lingots"], 440);
+  const Json base = b.appel("GET", "/v1/base", Json(), j).corps;
+  EXPECT_EQ(base["numero"], 1);
+  EXPECT_DOUBLE_EQ(base["absent_s"].get<double>(), 500.0);
+  EXPECT_EQ(b.appel("GET", "/v1/etat").corps["heure"], 1'800'000'500);
+  // La référence survit aussi : le renvoi après la reprise ne débite pas.
+  EXPECT_EQ(b.appel("POST", "/v1/lingots/depenser", {{"objet", "reconstitution"}, {"ref", "ref-reprise-01"}}, j).corps["solde"],
+            440);
+  EXPECT_EQ(b.appel("GET", "/v1/lingots", Json(), j).corps["solde"], 440);
+  EXPECT_EQ(b.appel("POST", "/v1/compte/connexion", {{"identifiant", "robot1"}, {"mot_de_passe", "motdepasse1"}}).statut, 200);
+}
+
+TEST(ServeurReprise, UnFichierDUnSchemaPlusRecentEstRefuse) {
+  Banc b;
+  b.fermer();
+  {
+    SQLite::Database db(b.chemin, SQLite::OPEN_READWRITE);
+    db.exec("UPDATE meta SET valeur = '99' WHERE cle = 'version_schema'");
+  }
+  EXPECT_THROW(serveur::Magasin m(b.chemin), serveur::ErreurMagasin);
+}

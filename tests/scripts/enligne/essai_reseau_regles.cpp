@@ -1,0 +1,175 @@
+// Les règles locales du service réseau : adresse, hôte, textes du compte et de la liaison, réglages
+// et secrets à l'écriture, fiche du compte — sans serveur.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "moteur/base/arguments.h"
+#include "moteur/donnees/coffre.h"
+#include "moteur/donnees/fichiers.h"
+#include "moteur/donnees/reglages.h"
+#include "moteur/noyau/arbre.h"
+#include "scripts/enligne/reseau.h"
+
+using jeu::Reseau;
+using moteur::Json;
+
+namespace {
+struct ServiceReseau : ::testing::Test {
+  void SetUp() override {
+    moteur::Arguments::definir(std::vector<std::string>{"ostrevalden"});
+    moteur::Fichiers::supprimer(moteur::Fichiers::chemin_utilisateur(Reseau::CONFIG));
+  }
+  moteur::Arbre arbre;
+  Reseau* r = nullptr;
+  Reseau& demarrer() {
+    r = arbre.racine().creer<Reseau>();
+    return *r;
+  }
+};
+}  // namespace
+
+TEST_F(ServiceReseau, RegleDeLAdresse) {
+  Reseau& s = demarrer();
+  struct Cas {
+    const char* saisie;
+    const char* refus;
+    const char* adresse;
+  };
+  const Cas cas[] = {
+      {"  127.0.0.1:9000/ ", "", "https://127.0.0.1:9000"},
+      {"https://[::1]:9000", "", "https://[::1]:9000"},
+      {"http://127.0.0.1:9000", "l'adresse doit commencer par https:// (liaison chiffrée)", "https://[::1]:9000"},
+      {"https://127.0.0.1@autre.example.org", "adresse du serveur invalide", "https://[::1]:9000"},
+  };
+  for (const auto& c : cas) {
+    const std::string refus = s.regler_adresse(c.saisie);
+    EXPECT_EQ(refus.rfind(c.refus, 0), 0u) << c.saisie << " : " << refus;
+    EXPECT_EQ(refus.empty(), std::string(c.refus).empty()) << c.saisie;
+    EXPECT_EQ(s.adresse, c.adresse) << c.saisie;
+  }
+  // L'adresse acceptée est écrite dans les réglages.
+  moteur::Reglages lu;
+  ASSERT_TRUE(lu.charger(moteur::Fichiers::chemin_utilisateur(Reseau::CONFIG)));
+  EXPECT_EQ(lu.texte("serveur", "adresse"), "https://[::1]:9000");
+}
+
+TEST_F(ServiceReseau, HoteDUneAdresse) {
+  EXPECT_EQ(Reseau::hote("https://[::1]:9000/x"), "::1");
+  EXPECT_EQ(Reseau::hote("https://127.0.0.1:8443"), "127.0.0.1");
+  EXPECT_EQ(Reseau::hote("http://jeu.example.org/v"), "jeu.example.org");
+  EXPECT_EQ(Reseau::hote("localhost"), "localhost");
+}
+
+TEST_F(ServiceReseau, AdresseEnClairRefuseeDeToutesSesSources) {
+  // Dans le fichier des réglages, puis par --serveur : l'adresse par défaut reste.
+  moteur::Reglages f;
+  f.regler("serveur", "adresse", "http://127.0.0.1:9");
+  ASSERT_TRUE(f.sauver(moteur::Fichiers::chemin_utilisateur(Reseau::CONFIG)));
+  moteur::Arguments::definir(std::vector<std::string>{"ostrevalden", "--serveur", "http://127.0.0.1:9"});
+  Reseau& s = demarrer();
+  EXPECT_EQ(s.adresse, Reseau::ADRESSE_DEFAUT);
+  moteur::Arguments::definir(std::vector<std::string>{"ostrevalden"});
+}
+
+TEST_F(ServiceReseau, ServeurEnDernierMotSansValeurGardeLAdresseDesReglages) {
+  moteur::Reglages f;
+  f.regler("serveur", "adresse", "https://127.0.0.1:4444");
+  ASSERT_TRUE(f.sauver(moteur::Fichiers::chemin_utilisateur(Reseau::CONFIG)));
+  moteur::Arguments::definir(std::vector<std::string>{"ostrevalden", "--serveur"});
+  EXPECT_EQ(demarrer().adresse, "https://127.0.0.1:4444");
+  moteur::Arguments::definir(std::vector<std::string>{"ostrevalden"});
+}
+
+TEST_F(ServiceReseau, NomDuCompteEtTexteDeLaLiaison) {
+  Reseau& s = demarrer();
+  EXPECT_EQ(s.nom_compte(), "");
+  EXPECT_EQ(s.texte_liaison(), "");
+  s.mode = "hors_ligne";
+  EXPECT_EQ(s.texte_liaison(), "Hors ligne");
+  s.mode = "en_ligne";
+  s.compte = Json{{"id", 1}, {"identifiant", ""}, {"invite", false}};
+  EXPECT_EQ(s.nom_compte(), "Invité");
+  s.compte = Json{{"id", 1}, {"identifiant", "abcdefghijklmn"}};  // 14 caractères : entier
+  EXPECT_EQ(s.texte_liaison(), "En ligne · abcdefghijklmn");
+  s.compte = Json{{"id", 1}, {"identifiant", "éèàçabcdefghijk"}};  // 15 : coupé à 13 et « … »
+  EXPECT_EQ(s.texte_liaison(), "En ligne · éèàçabcdefghi…");
+  s.file.liaison = "coupee";
+  EXPECT_EQ(s.texte_liaison(), "Liaison coupée");
+  s.file.liaison = "session";
+  EXPECT_EQ(s.texte_liaison(), "Session expirée");
+}
+
+TEST_F(ServiceReseau, FichiersDuCompteNommesParServeurEtIdentifiantSur) {
+  Reseau& s = demarrer();
+  s.adresse = "https://127.0.0.1:1000";
+  s.compte = Json{{"id", 1}};
+  const std::string a = s.cle_compte();
+  s.adresse = "https://127.0.0.1:2000";
+  EXPECT_NE(s.cle_compte(), a) << "deux serveurs ne partagent jamais le compte 1";
+  EXPECT_EQ(a.substr(a.size() - 2), "_1");
+  s.compte = Json{{"id", "../../x"}};
+  EXPECT_EQ(s.cle_compte().find('/'), std::string::npos);
+  EXPECT_EQ(s.cle_compte().find('.'), std::string::npos);
+  s.compte = Json::object();
+  EXPECT_EQ(s.cle_compte().substr(s.cle_compte().size() - 2), "_x");
+}
+
+TEST_F(ServiceReseau, ReglagesAuxSecretsLisiblesParLUtilisateurSeulEtSessionQuitteeGardeLAppareil) {
+  Reseau& s = demarrer();
+  s.jeton = "jeton-secret";
+  s.appareil = std::string(64, 'a');
+  s.compte = Json{{"id", 7}, {"identifiant", "moi"}};
+  ASSERT_TRUE(s.enregistrer_config());
+  const std::string chemin = moteur::Fichiers::chemin_utilisateur(Reseau::CONFIG);
+  struct stat st {};
+  ASSERT_EQ(::stat(chemin.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  // Avec le coffre du bureau, les secrets n'entrent pas dans le fichier ; sans lui, ils y sont.
+  const std::string texte = moteur::Fichiers::lire(chemin).value_or("");
+  const bool coffre = moteur::Coffre::disponible();
+  EXPECT_EQ(texte.find("jeton-secret") == std::string::npos, coffre);
+  EXPECT_EQ(texte.find(std::string(64, 'a')) == std::string::npos, coffre);
+  // Relus par un nouveau service, d'où qu'ils viennent.
+  EXPECT_EQ(arbre.racine().creer<Reseau>()->jeton, "jeton-secret");
+  s.quitter_session();
+  EXPECT_EQ(s.jeton, "");
+  EXPECT_TRUE(s.compte.empty());
+  EXPECT_EQ(s.appareil, std::string(64, 'a'));
+  // Relu par un nouveau service : le secret de l'appareil est là, pas la session.
+  Reseau* autre = arbre.racine().creer<Reseau>();
+  EXPECT_EQ(autre->appareil, std::string(64, 'a'));
+  EXPECT_EQ(autre->jeton, "");
+}
+
+TEST_F(ServiceReseau, FicheDuCompteEtBaseNonEnvoyee) {
+  Reseau& s = demarrer();
+  s.mode = "en_ligne";
+  s.compte = Json{{"id", 3}};
+  s.numero = 5;
+  const Json base = {{"version", 3}, {"ressources", {{"kervo", 10}}}};
+  ASSERT_TRUE(moteur::Fichiers::ecrire(moteur::Fichiers::chemin_utilisateur("compte_" + s.cle_compte() + ".json"),
+                                       moteur::json_compact(base)));
+  s.base_modifiee(base);
+  EXPECT_EQ(s.base_non_envoyee(), base);
+  // La copie du serveur a avancé depuis : c'est elle qui gagne.
+  s.numero = 6;
+  EXPECT_TRUE(s.base_non_envoyee().is_null());
+}
+
+TEST_F(ServiceReseau, AncienFichierAuxSecretsToujoursLuPuisVideDansLeCoffre) {
+  moteur::Reglages f;
+  f.regler("serveur", "adresse", "https://127.0.0.1:4444");
+  f.regler("session", "jeton", "ancien-jeton");
+  f.regler("appareil", "secret", std::string(64, 'b'));
+  const std::string chemin = moteur::Fichiers::chemin_utilisateur(Reseau::CONFIG);
+  ASSERT_TRUE(f.sauver(chemin));
+  Reseau& s = demarrer();
+  EXPECT_EQ(s.jeton, "ancien-jeton");
+  EXPECT_EQ(s.appareil, std::string(64, 'b'));
+  const std::string texte = moteur::Fichiers::lire(chemin).value_or("");
+  EXPECT_EQ(texte.find("ancien-jeton") == std::string::npos, moteur::Coffre::disponible());
+}
+
+// Lancé seulement par l'essai qui démarre un vrai Service des secrets (reseau_coffre_bureau) : prouve
+// que les essais du réseau y ont bien tourné sur le coffre, pas sur le fichier de secours.
+TEST(CoffreBureau, DISABLED_LeServiceDesSecretsRepond) { EXPECT_TRUE(moteur::Coffre::disponible()); }
