@@ -124,9 +124,9 @@ moteur::Transformation repere(glm::vec3 origine, glm::vec2 axe_x) {
 
 // ---------------------------------------------------------------- sol morcelé
 
-void SolMorcele::choisir_niveaux(const glm::vec3& oeil) {
+void SolMorcele::choisir_niveaux(const glm::vec3& oeil, float echelle_detail) {
   for (Morceau& m : morceaux) {
-    const float d = std::max(0.0f, glm::distance(oeil, m.centre) - m.rayon);
+    const float d = std::max(0.0f, glm::distance(oeil, m.centre) - m.rayon) * echelle_detail;
     int n = 0;
     while (n < NIVEAUX - 1 && d > seuils[n]) ++n;
     if (n == m.niveau) continue;
@@ -138,7 +138,7 @@ void SolMorcele::choisir_niveaux(const glm::vec3& oeil) {
 
 void SolMorcele::traiter(double) {
   if (!arbre()) return;
-  if (const moteur::Camera3D* c = moteur::Camera3D::courante_de(*arbre())) choisir_niveaux(c->position_globale());
+  if (const moteur::Camera3D* c = moteur::Camera3D::courante_de(*arbre())) choisir_niveaux(c->position_globale(), c->echelle_detail);
 }
 
 // ---------------------------------------------------------------- dessin

@@ -410,6 +410,34 @@ TEST(TerrainDessin, PasDeHuitAuLoinSurLaGrandeCarteSeulement) {
   }
 }
 
+TEST(TerrainDessin, EchelleDeDetailDeLaCameraAvanceLesNiveauxDuSol) {
+  // Même oeil (une vue basse près du bord ouest) : un facteur plus grand ne rend aucun morceau plus fin,
+  // et à 2 le morceau dont l'écart à l'oeil fait la moitié d'un seuil a le niveau qu'il aurait au seuil.
+  CarteDessinee c;
+  auto* sol = c.t->trouver_type<jeu::SolMorcele>("Sol");
+  ASSERT_NE(sol, nullptr);
+  const glm::vec3 oeil(-500.0f, 40.0f, 0.0f);
+  std::vector<std::vector<int>> niveaux;
+  for (float k : {0.5f, 1.0f, 2.0f}) {
+    sol->choisir_niveaux(oeil, k);
+    std::vector<int> v;
+    for (const auto& m : sol->morceaux) v.push_back(m.niveau);
+    niveaux.push_back(v);
+  }
+  int plus_grossiers = 0;
+  for (std::size_t i = 0; i < sol->morceaux.size(); ++i) {
+    EXPECT_LE(niveaux[0][i], niveaux[1][i]);
+    EXPECT_LE(niveaux[1][i], niveaux[2][i]);
+    plus_grossiers += niveaux[2][i] > niveaux[1][i];
+    const auto& m = sol->morceaux[i];
+    const float ecart = std::max(0.0f, glm::distance(oeil, m.centre) - m.rayon);
+    if (ecart > 0.5f * sol->seuils[0] + 1.0f && ecart < sol->seuils[0] - 1.0f) {
+      EXPECT_EQ(niveaux[2][i], 1) << i;
+    }
+  }
+  EXPECT_GT(plus_grossiers, 10);
+}
+
 TEST(TerrainDessin, GrandeCarteArbresPlafonnesSansOmbre) {
   CarteDessinee c(true);
   auto* a0 = c.t->trouver_type<moteur::InstanceMulti>("Arbres0");
