@@ -438,6 +438,33 @@ TEST(TerrainDessin, EchelleDeDetailDeLaCameraAvanceLesNiveauxDuSol) {
   EXPECT_GT(plus_grossiers, 10);
 }
 
+TEST(TerrainDessin, ArbresDuBordDeLaRouteGardentLeurTroncAuLoin) {
+  // Vus de côté par le drone, les arbres isolés le long de la route restent des arbres au loin (tronc
+  // jusqu'au sol, dessus plat) ; ceux des bois, serrés, gardent la pyramide sans tronc. Toutes les
+  // versions lointaines ont à peu près la taille de la proche (coins de la pyramide sur les axes, pans de
+  // la proche à 0,9 de leur rayon) et comptent bien moins de triangles.
+  CarteDessinee c;
+  auto* route = c.t->trouver_type<moteur::InstanceMulti>("ArbresRoute");
+  ASSERT_NE(route, nullptr);
+  EXPECT_GT(route->multi->nombre(), 30u);
+  EXPECT_LE(route->multi->nombre(), 70u);
+  for (const auto& m : route->multi->transformations())
+    EXPECT_LT(std::abs(m[3].z - c.t->route_z(m[3].x)), 17.0);
+  for (const char* nom : {"Arbres0", "Arbres1", "ArbresRoute"}) {
+    auto* a = c.t->trouver_type<moteur::InstanceMulti>(nom);
+    ASSERT_TRUE(a && a->maillage_loin) << nom;
+    const moteur::Bornes proche = a->multi->maillage()->bornes(), loin = a->maillage_loin->bornes();
+    EXPECT_LE(loin.taille().x, proche.taille().x * 1.15f) << nom;
+    EXPECT_LE(loin.taille().z, proche.taille().z * 1.15f) << nom;
+    EXPECT_LE(loin.max.y, proche.max.y + 1e-4f) << nom;
+    EXPECT_LT(a->maillage_loin->nombre_triangles() * 4, a->multi->maillage()->nombre_triangles()) << nom;
+    const bool tronc = loin.min.y < 0.5f;
+    EXPECT_EQ(tronc, a == route) << nom;
+    EXPECT_TRUE(a->projette_ombre) << nom;
+    EXPECT_EQ(a->materiau, c.t->trouver_type<moteur::InstanceMulti>("Arbres1")->materiau) << nom;
+  }
+}
+
 TEST(TerrainDessin, GrandeCarteArbresPlafonnesSansOmbre) {
   CarteDessinee c(true);
   auto* a0 = c.t->trouver_type<moteur::InstanceMulti>("Arbres0");
