@@ -65,7 +65,8 @@ std::size_t RenduGL::Interne::dessiner_ombreur(const Ombreur& o, const Vue& v,
   GpuMulti* g = ressources.multi(*mu->multi);
   const bool avec_loin = mu->maillage_loin && mu->distance_loin > 0;
   tranches_ombre.clear();
-  tranches_retenues(tranches_ombre, *g, o.g, avec_loin, mu->distance_loin, mu->distance_max, v.pos_camera, retenu);
+  tranches_retenues(tranches_ombre, *g, o.g, avec_loin, mu->distance_loin / v.echelle_detail,
+                    mu->distance_max / v.echelle_detail, v.pos_camera, retenu);
   for (const Tranche& t : tranches_ombre) {
     const Maillage* m = t.loin ? mu->maillage_loin.get() : mu->multi->maillage().get();
     GpuMaillage* gm = ressources.maillage(*m);

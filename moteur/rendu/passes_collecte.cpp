@@ -66,6 +66,7 @@ Vue RenduGL::Interne::vue_de(Arbre& arbre, glm::ivec2 taille) {
     v.proche = v.camera->proche;
     v.loin = v.camera->loin;
     v.fov = v.camera->fov;
+    if (v.camera->echelle_detail > 0.0f) v.echelle_detail = v.camera->echelle_detail;
     // L'environnement propre à la caméra l'emporte sur celui du monde.
     if (v.camera->environnement) environnement = v.camera->environnement.get();
   }
@@ -85,7 +86,7 @@ void RenduGL::Interne::retenir_visibles(const Vue& v) {
       if (!im->maillage) continue;
       b = im->maillage->bornes().transformees(g);
       if (im->distance_min > 0 || im->distance_max > 0) {
-        const float dc = glm::length(b.centre() - v.pos_camera);
+        const float dc = glm::length(b.centre() - v.pos_camera) * v.echelle_detail;
         if (dc < im->distance_min || (im->distance_max > 0 && dc >= im->distance_max)) continue;
       }
     } else {
@@ -124,8 +125,8 @@ void RenduGL::Interne::retenir_visibles(const Vue& v) {
       const bool avec_loin = mu->maillage_loin && mu->distance_loin > 0;
       if (avec_loin) e.maillage_loin = mu->maillage_loin.get();
       e.premiere_tranche = tranches_image.size();
-      e.nombre_tranches = tranches_retenues(tranches_image, *e.multi, g, avec_loin, mu->distance_loin, mu->distance_max,
-                                            v.pos_camera,
+      e.nombre_tranches = tranches_retenues(tranches_image, *e.multi, g, avec_loin, mu->distance_loin / v.echelle_detail,
+                                            mu->distance_max / v.echelle_detail, v.pos_camera,
                                             [&](const Bornes& bg) {
                                               if (v.champ.contient(bg)) return true;
                                               ++stats.noeuds_elimines;

@@ -93,6 +93,7 @@ struct Vue {
   glm::mat4 vue{1.0f}, proj{1.0f};
   glm::vec3 pos_camera{0.0f};
   float proche = 0.05f, loin = 4000.0f, fov = 70.0f;
+  float echelle_detail = 1.0f;  // celle de la caméra (distances des niveaux de détail × ce facteur)
   const Environnement* env = nullptr;
   Champ champ{glm::mat4(1.0f)};
 };

@@ -24,6 +24,11 @@ class Camera3D : public Noeud3D {
   float fov = 70.0f;      // degrés, vertical
   float proche = 0.05f;
   float loin = 4000.0f;
+  // Les distances des niveaux de détail (plages des instances, maillage lointain et fin des groupes d'un
+  // multiple) sont comptées × ce facteur depuis cette caméra : un champ plus large, où chaque chose paraît
+  // plus petite, passe plus tôt aux niveaux grossiers. Les noeuds qui choisissent eux-mêmes leur niveau
+  // (le sol du champ de bataille) le lisent aussi.
+  float echelle_detail = 1.0f;
   // Environnement propre à cette caméra (nul : celui du monde).
   EnvironnementPartage environnement;
 

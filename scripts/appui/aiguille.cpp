@@ -178,6 +178,10 @@ void Aiguille::entrer() {
     camera = jeu->ajouter(std::move(c));
   }
   camera->loin = jeu->config().carte.grand ? 9000.0f : 3000.0f;
+  // Champ plus large que celui de la caméra de commandement : chaque chose y paraît plus petite à la même
+  // distance, le relief, les bois et le décor passent d'autant plus tôt à leurs niveaux grossiers.
+  if (CameraCommandement* c = jeu->cam().get(); c && c->camera)
+    camera->echelle_detail = std::tan(glm::radians(camera->fov * 0.5f)) / std::tan(glm::radians(c->camera->fov * 0.5f));
   camera->regler_courante();
   if (Unite* d = drone.get())
     if (RolePresentation* pr = d->presentation(); pr && pr->modele)

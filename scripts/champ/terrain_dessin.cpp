@@ -124,9 +124,9 @@ moteur::Transformation repere(glm::vec3 origine, glm::vec2 axe_x) {
 
 // ---------------------------------------------------------------- sol morcelé
 
-void SolMorcele::choisir_niveaux(const glm::vec3& oeil) {
+void SolMorcele::choisir_niveaux(const glm::vec3& oeil, float echelle_detail) {
   for (Morceau& m : morceaux) {
-    const float d = std::max(0.0f, glm::distance(oeil, m.centre) - m.rayon);
+    const float d = std::max(0.0f, glm::distance(oeil, m.centre) - m.rayon) * echelle_detail;
     int n = 0;
     while (n < NIVEAUX - 1 && d > seuils[n]) ++n;
     if (n == m.niveau) continue;
@@ -138,7 +138,7 @@ void SolMorcele::choisir_niveaux(const glm::vec3& oeil) {
 
 void SolMorcele::traiter(double) {
   if (!arbre()) return;
-  if (const moteur::Camera3D* c = moteur::Camera3D::courante_de(*arbre())) choisir_niveaux(c->position_globale());
+  if (const moteur::Camera3D* c = moteur::Camera3D::courante_de(*arbre())) choisir_niveaux(c->position_globale(), c->echelle_detail);
 }
 
 // ---------------------------------------------------------------- dessin
@@ -668,6 +668,35 @@ MaillagePartage pyramide(float rayon, float base, float sommet) {
   return partager_sommets(st.finir());
 }
 
+// L'arbre isolé au bord de la route, vu de côté de loin (par la caméra d'un drone) : rien ne le cache,
+// il garde son tronc (trois pans) et le haut arrondi de sa couronne (quatre pans et un dessus plat ; une
+// pointe en ferait un sapin).
+MaillagePartage arbre_isole_loin(float rayon, float base, float rayon_haut, float haut) {
+  moteur::ConstructeurMaillage st;
+  const Couleur blanc(1.0f, 1.0f, 1.0f), ecorce(0.3f, 0.24f, 0.17f);
+  for (int k = 0; k < 3; ++k) {
+    auto pied = [](int i, float y) {
+      const float a = static_cast<float>(moteur::DEUX_PI) * static_cast<float>(i % 3) / 3.0f;
+      return glm::vec3(0.35f * std::cos(a), y, 0.35f * std::sin(a));
+    };
+    const glm::vec3 a = pied(k, 0.0f), b = pied(k + 1, 0.0f), c = pied(k + 1, base), d = pied(k, base);
+    Geo::_quad_oriente(st, a, b, c, d, (a + b) * 0.5f, ecorce);
+  }
+  auto coin = [](int k, float r, float y) {
+    const glm::vec3 axes[4] = {{1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, {-1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, -1.0f}};
+    return axes[k % 4] * r + glm::vec3(0.0f, y, 0.0f);
+  };
+  const glm::vec3 milieu(0.0f, 0.5f * (base + haut), 0.0f);
+  for (int k = 0; k < 4; ++k) {
+    const glm::vec3 a = coin(k, rayon, base), b = coin(k + 1, rayon, base);
+    const glm::vec3 c = coin(k + 1, rayon_haut, haut), d = coin(k, rayon_haut, haut);
+    Geo::_quad_oriente(st, a, b, c, d, (a + b + c + d) * 0.25f - milieu, blanc);
+  }
+  Geo::_quad_oriente(st, coin(0, rayon_haut, haut), coin(1, rayon_haut, haut), coin(2, rayon_haut, haut),
+                     coin(3, rayon_haut, haut), {0.0f, 1.0f, 0.0f}, blanc);
+  return partager_sommets(st.finir());
+}
+
 MaillagePartage maillage_arbre_loin(bool conifere) { return conifere ? pyramide(3.0f, 2.5f, 10.5f) : pyramide(3.4f, 3.8f, 9.2f); }
 MaillagePartage maillage_buisson_loin() { return pyramide(1.0f, 0.1f, 1.55f); }
 }  // namespace
@@ -678,7 +707,8 @@ void Terrain::_construire_arbres() {
     glm::vec2 pos;
     float echelle;
   };
-  std::vector<Arbre> coniferes, feuillus;
+  // Les feuillus des bois, puis ceux du bord de la route (à part : isolés, leur version lointaine a un tronc).
+  std::vector<Arbre> coniferes, feuillus, bord_route;
   double densite = 85.0;
   if (grand) {
     double aire = 0.0;
@@ -706,15 +736,17 @@ void Terrain::_construire_arbres() {
     if (Terrain::dist_riviere(x, z) < Terrain::LIT_RIVIERE + 18.0) continue;
     if (glm::distance(glm::vec2(x, z), village_centre) < Terrain::VILLAGE_RAYON) continue;
     const float s = static_cast<float>(alea.reel(0.8, 1.2));
-    feuillus.push_back({{static_cast<float>(x), static_cast<float>(z)}, s});
+    bord_route.push_back({{static_cast<float>(x), static_cast<float>(z)}, s});
   }
   const MateriauSurface vent = _nouveau_materiau("decor");
   vent->eclairage_sommets = true;
   vent->regler("vent", true);
   const glm::vec3 teintes[2] = {{0.16f, 0.26f, 0.11f}, {0.25f, 0.33f, 0.13f}};
   const glm::vec3 clair(0.33f, 0.36f, 0.15f);
-  for (int genre = 0; genre < 2; ++genre) {
-    const auto& liste = genre == 0 ? coniferes : feuillus;
+  const char* noms[3] = {"Arbres0", "Arbres1", "ArbresRoute"};
+  for (int genre = 0; genre < 3; ++genre) {
+    const auto& liste = genre == 0 ? coniferes : (genre == 1 ? feuillus : bord_route);
+    if (genre == 2 && liste.empty()) continue;
     auto multi = std::make_shared<moteur::MaillageMulti>(_maillage_arbre(genre == 0), liste.size());
     for (std::size_t i = 0; i < liste.size(); ++i) {
       const float rot = static_cast<float>(alea.reel(0.0, 2.0 * moteur::PI));
@@ -725,12 +757,13 @@ void Terrain::_construire_arbres() {
       m = glm::rotate(m, rot, {0.0f, 1.0f, 0.0f});
       m = glm::scale(m, {a.echelle, a.echelle * etire, a.echelle});
       multi->regler_transformation(i, m);
-      multi->regler_couleur(i, glm::vec4(glm::mix(teintes[genre], clair, melange), 1.0f));
+      multi->regler_couleur(i, glm::vec4(glm::mix(teintes[std::min(genre, 1)], clair, melange), 1.0f));
     }
-    auto* inst = creer<moteur::InstanceMulti>(multi, vent, "Arbres" + std::to_string(genre));
+    auto* inst = creer<moteur::InstanceMulti>(multi, vent, noms[genre]);
     inst->variante_programme = "SANS_MARQUES";  // les arbres ne portent pas les marques
     inst->projette_ombre = !grand;
-    groupes_et_detail(*inst, maillage_arbre_loin(genre == 0), E, grand);
+    groupes_et_detail(*inst, genre == 2 ? arbre_isole_loin(3.4f, 3.8f, 2.2f, 8.6f) : maillage_arbre_loin(genre == 0), E,
+                      grand);
   }
 }
 

@@ -43,8 +43,9 @@ class SolMorcele : public moteur::Noeud3D {
   // Le dernier ne sert que sur la grande carte (la vue d'ensemble y voit tout le sol à plus de 5 km).
   std::array<float, NIVEAUX - 1> seuils{300.0f, 700.0f, std::numeric_limits<float>::infinity()};
 
-  // Choisit le niveau de chaque morceau pour un oeil donné.
-  void choisir_niveaux(const glm::vec3& oeil);
+  // Choisit le niveau de chaque morceau pour un oeil donné, distances comptées × `echelle_detail` (celle
+  // de la caméra).
+  void choisir_niveaux(const glm::vec3& oeil, float echelle_detail = 1.0f);
 
  protected:
   void traiter(double delta) override;

@@ -248,6 +248,35 @@ TEST_P(RenduPixels, multiple_sans_groupes_au_dela_de_la_distance_maximale) {
   EXPECT_EQ(fenetre.rendu().statistiques().triangles, 12u * 2);
 }
 
+TEST_P(RenduPixels, echelle_de_detail_de_la_camera_multiplie_les_distances_des_niveaux) {
+  camera->regler_position({0, 0, 6});
+  // Une boîte seule vivant jusqu'à 30 m, à 26 m de l'oeil ; un multiple de deux groupes, l'un à 14 m
+  // (détaillé jusqu'à 20 m), l'autre à 46 m (plus rien au-delà de 60 m) : la boîte compte 12 triangles,
+  // une instance 12 de près et 2 simplifiée.
+  auto* seule = arbre.racine().creer<InstanceMaillage>(boite({1.5f, 1.5f, 0.2f}, {1, 0, 0, 1}), sans_lumiere({1, 1, 1, 1}));
+  seule->regler_position({-3, 0, -20});
+  seule->distance_max = 30.0f;
+  auto multi = std::make_shared<MaillageMulti>(boite({1.5f, 1.5f, 0.2f}, {1, 1, 1, 1}), 2);
+  multi->regler_transformation(0, glm::translate(glm::mat4(1.0f), {3, 0, -8}));
+  multi->regler_transformation(1, glm::translate(glm::mat4(1.0f), {0, 0, -40}));
+  multi->regler_cote_groupes(10.0f);
+  auto* inst = arbre.racine().creer<InstanceMulti>(multi, sans_lumiere({0, 1, 0, 1}));
+  inst->maillage_loin = carre(1.5f);
+  inst->distance_loin = 20.0f;
+  inst->distance_max = 60.0f;
+  struct Cas {
+    float echelle;
+    std::size_t triangles;
+  };
+  // 1 : boîte, proche détaillé, lointain simplifié ; 1,5 : la boîte (39 m) et le lointain (69 m) passent
+  // leur fin, le proche (21 m) se simplifie ; 0,4 : tout détaillé (le lointain à 18 m).
+  for (const Cas& c : {Cas{1.0f, 12 + 12 + 2}, Cas{1.5f, 2}, Cas{0.4f, 12 + 12 + 12}}) {
+    camera->echelle_detail = c.echelle;
+    capture();
+    EXPECT_EQ(fenetre.rendu().statistiques().triangles, c.triangles) << c.echelle;
+  }
+}
+
 TEST_P(RenduPixels, multiple_immobile_fondu_dessine_comme_instancie) {
   // Un multiple qui ne bouge plus se dessine fondu en un seul maillage : même image (teintes,
   // rotations, échelles non uniformes et éclairage compris), puis de nouveau instancié s'il bouge.

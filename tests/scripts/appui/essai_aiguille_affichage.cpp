@@ -3,13 +3,16 @@
 // caméra de commandement, et le HUD en 1920 × 1080.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "moteur/base/arguments.h"
 #include "moteur/noyau/arbre.h"
 #include "moteur/rendu/fenetre.h"
+#include "moteur/rendu/rendu_gl.h"
 #include "moteur/scene/camera.h"
 #include "moteur/ui/controles.h"
 #include "scripts/appui/aiguille.h"
@@ -152,6 +155,36 @@ TEST(AiguilleImages, PlongeeVerrouilleeEtFilAuSol) {
     eclaircis += (x[0] + x[1] + x[2]) - (y[0] + y[1] + y[2]) > 60 ? 1 : 0;
   }
   EXPECT_GT(eclaircis, 150);
+}
+
+TEST(AiguilleImages, VueSubjectiveAuDetailDeSonChamp) {
+  if (!moteur::Fenetre::affichage_disponible()) GTEST_SKIP() << "aucun affichage";
+  Scene s;
+  ASSERT_TRUE(s.ouvrir()) << s.fenetre.erreur();
+  s.lancer();
+  // Le champ de la caméra du drone, plus large que celui de commandement, avance les niveaux de détail.
+  moteur::Camera3D& cam = *s.a->camera;
+  ASSERT_GT(cam.echelle_detail, 1.2f);
+  const float echelle = cam.echelle_detail;
+  auto detail = essais::capturer_png(s.arbre, s.fenetre, "captures/aiguille_vue_detail.png");
+  ASSERT_NE(detail, nullptr);
+  const std::size_t triangles = s.fenetre.rendu().statistiques().triangles;
+  // La même vue avec les distances de commandement : bien plus de triangles pour presque la même image
+  // (ni trou dans le sol, ni bois ou horizon disparus).
+  cam.echelle_detail = 1.0f;
+  s.arbre.executer_images(2, 1.0 / 60.0);
+  auto plein = essais::capturer_png(s.arbre, s.fenetre, "captures/aiguille_vue_plein_detail.png");
+  ASSERT_NE(plein, nullptr);
+  EXPECT_LT(triangles, s.fenetre.rendu().statistiques().triangles * 3 / 4);
+  ASSERT_EQ(detail->pixels().size(), plein->pixels().size());
+  int ecarts = 0;
+  for (std::size_t k = 0; k + 3 < detail->pixels().size(); k += 4) {
+    int e = 0;
+    for (int c = 0; c < 3; ++c) e = std::max(e, std::abs(detail->pixels()[k + c] - plein->pixels()[k + c]));
+    ecarts += e > 40;
+  }
+  EXPECT_LT(ecarts, detail->largeur() * detail->hauteur() / 50) << ecarts;
+  cam.echelle_detail = echelle;
 }
 
 TEST(AiguilleImages, HudEn1920Sur1080) {

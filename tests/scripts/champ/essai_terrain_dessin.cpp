@@ -410,6 +410,61 @@ TEST(TerrainDessin, PasDeHuitAuLoinSurLaGrandeCarteSeulement) {
   }
 }
 
+TEST(TerrainDessin, EchelleDeDetailDeLaCameraAvanceLesNiveauxDuSol) {
+  // Même oeil (une vue basse près du bord ouest) : un facteur plus grand ne rend aucun morceau plus fin,
+  // et à 2 le morceau dont l'écart à l'oeil fait la moitié d'un seuil a le niveau qu'il aurait au seuil.
+  CarteDessinee c;
+  auto* sol = c.t->trouver_type<jeu::SolMorcele>("Sol");
+  ASSERT_NE(sol, nullptr);
+  const glm::vec3 oeil(-500.0f, 40.0f, 0.0f);
+  std::vector<std::vector<int>> niveaux;
+  for (float k : {0.5f, 1.0f, 2.0f}) {
+    sol->choisir_niveaux(oeil, k);
+    std::vector<int> v;
+    for (const auto& m : sol->morceaux) v.push_back(m.niveau);
+    niveaux.push_back(v);
+  }
+  int plus_grossiers = 0;
+  for (std::size_t i = 0; i < sol->morceaux.size(); ++i) {
+    EXPECT_LE(niveaux[0][i], niveaux[1][i]);
+    EXPECT_LE(niveaux[1][i], niveaux[2][i]);
+    plus_grossiers += niveaux[2][i] > niveaux[1][i];
+    const auto& m = sol->morceaux[i];
+    const float ecart = std::max(0.0f, glm::distance(oeil, m.centre) - m.rayon);
+    if (ecart > 0.5f * sol->seuils[0] + 1.0f && ecart < sol->seuils[0] - 1.0f) {
+      EXPECT_EQ(niveaux[2][i], 1) << i;
+    }
+  }
+  EXPECT_GT(plus_grossiers, 10);
+}
+
+TEST(TerrainDessin, ArbresDuBordDeLaRouteGardentLeurTroncAuLoin) {
+  // Vus de côté par le drone, les arbres isolés le long de la route restent des arbres au loin (tronc
+  // jusqu'au sol, dessus plat) ; ceux des bois, serrés, gardent la pyramide sans tronc. Toutes les
+  // versions lointaines ont à peu près la taille de la proche (coins de la pyramide sur les axes, pans de
+  // la proche à 0,9 de leur rayon) et comptent bien moins de triangles.
+  CarteDessinee c;
+  auto* route = c.t->trouver_type<moteur::InstanceMulti>("ArbresRoute");
+  ASSERT_NE(route, nullptr);
+  EXPECT_GT(route->multi->nombre(), 30u);
+  EXPECT_LE(route->multi->nombre(), 70u);
+  for (const auto& m : route->multi->transformations())
+    EXPECT_LT(std::abs(m[3].z - c.t->route_z(m[3].x)), 17.0);
+  for (const char* nom : {"Arbres0", "Arbres1", "ArbresRoute"}) {
+    auto* a = c.t->trouver_type<moteur::InstanceMulti>(nom);
+    ASSERT_TRUE(a && a->maillage_loin) << nom;
+    const moteur::Bornes proche = a->multi->maillage()->bornes(), loin = a->maillage_loin->bornes();
+    EXPECT_LE(loin.taille().x, proche.taille().x * 1.15f) << nom;
+    EXPECT_LE(loin.taille().z, proche.taille().z * 1.15f) << nom;
+    EXPECT_LE(loin.max.y, proche.max.y + 1e-4f) << nom;
+    EXPECT_LT(a->maillage_loin->nombre_triangles() * 4, a->multi->maillage()->nombre_triangles()) << nom;
+    const bool tronc = loin.min.y < 0.5f;
+    EXPECT_EQ(tronc, a == route) << nom;
+    EXPECT_TRUE(a->projette_ombre) << nom;
+    EXPECT_EQ(a->materiau, c.t->trouver_type<moteur::InstanceMulti>("Arbres1")->materiau) << nom;
+  }
+}
+
 TEST(TerrainDessin, GrandeCarteArbresPlafonnesSansOmbre) {
   CarteDessinee c(true);
   auto* a0 = c.t->trouver_type<moteur::InstanceMulti>("Arbres0");
