@@ -6,9 +6,11 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "moteur/maths/aleatoire.h"
@@ -325,14 +327,21 @@ void BM_SecondeDeCombat(benchmark::State& etat) {
     }
     missions += missions_artillerie(*c.b->p);
     const double reel = (1.0 / 60.0) / c.b->arbre->echelle_temps();
-    int munitions = 0;
-    for (Unite* u : c.b->p->liste_unites()) munitions += u->munitions;
-    const double avant = temps_processus_ms();
-    c.b->arbre->executer_images(IMAGES, reel);
-    ms += temps_processus_ms() - avant;
+    // Les coups : ce que chaque unité perd de munitions d'une image à l'autre. Un ravitaillement (qui en
+    // rend) ne retranche rien ; une unité arrivée pendant la seconde part de ce qu'elle porte.
+    std::unordered_map<std::uint64_t, int> munitions;
+    for (Unite* u : c.b->p->liste_unites()) munitions[u->id()] = u->munitions;
+    for (int i = 0; i < IMAGES; ++i) {
+      const double avant = temps_processus_ms();
+      c.b->arbre->executer_images(1, reel);
+      ms += temps_processus_ms() - avant;
+      for (Unite* u : c.b->p->liste_unites()) {
+        auto [it, neuve] = munitions.try_emplace(u->id(), u->munitions);
+        if (!neuve && it->second > u->munitions) coups += it->second - u->munitions;
+        it->second = u->munitions;
+      }
+    }
     secondes += 1.0;
-    for (Unite* u : c.b->p->liste_unites()) munitions -= u->munitions;
-    coups += munitions;
   }
   etat.counters["ms_par_seconde_jeu"] = ms / secondes;
   etat.counters["coups_par_seconde_jeu"] = coups / secondes;

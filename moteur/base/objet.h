@@ -50,6 +50,8 @@ class Lien {
   Lien(const Lien<U>& autre) : Lien(autre.get()) {}
 
   bool valide() const { return _vie && _vie->objet != nullptr; }
+  // Lié à un objet détruit depuis (et pas seulement vide) : qui le tenait doit encore le lâcher.
+  bool rompu() const { return _vie && _vie->objet == nullptr; }
   T* get() const { return valide() ? _ptr : nullptr; }
   T* operator->() const { return get(); }
   T& operator*() const { return *get(); }

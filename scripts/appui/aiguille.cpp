@@ -157,6 +157,17 @@ bool Aiguille::decoller(Unite* eq) {
   return true;
 }
 
+void Aiguille::demander_decollage() {
+  if (Controle* pp = preparation.get()) pp->cacher();
+  Unite* eq = equipe_choisie();
+  if (!jeu || !eq) return;
+  Ordre o;
+  o.genre = Ordre::Genre::decoller_aiguille;
+  o.camp = eq->camp;
+  o.unites.emplace_back(eq);
+  jeu->soumettre(std::move(o));
+}
+
 bool Aiguille::reprendre() {
   Unite* d = drone.get();
   if (actif || !d || !d->vivant) return false;
@@ -271,7 +282,20 @@ void Aiguille::tic(double dt) {
   for (auto& f : actions) f();
   _fils_au_sol(dt);
   Unite* d = drone.get();
+  // La bataille finie, la vue se ferme : l'écran de fin n'est plus caché et le drone se pose (abattu
+  // sans avoir encore été compté perdu, il l'est d'abord).
+  if (actif && jeu->fini()) {
+    if (coupure <= 0.0 && (!d || !d->vivant)) _perdre();
+    coupure = 0.0;
+    sortir();
+    d = drone.get();
+  }
   if (!actif) {
+    // Posé et abattu (ou retiré) vue fermée : le drone est perdu, son fil reste au sol.
+    if (pose && (!d || !d->vivant)) {
+      _perdre();
+      return;
+    }
     if (d && d->vivant && pose) {
       batterie -= EMBUSCADE_USURE * dt;
       if (batterie <= 0.0) {

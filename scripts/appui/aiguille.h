@@ -191,6 +191,9 @@ class Aiguille : public ComposantBataille, public HoteBarre {
   // --- Opérations ---
   void preparer();
   bool decoller(Unite* eq = nullptr);
+  // Le bouton « Décoller » : le panneau se ferme, le décollage part par la porte des ordres avec la
+  // première équipe choisie et se joue au pas suivant (tout de suite en pause).
+  void demander_decollage();
   bool reprendre();
   void entrer();
   void sortir();

@@ -282,7 +282,7 @@ void Aiguille::brancher(Controle* racine) {
   description_prep = v->ajouter(std::move(d));
   auto* bas = v->creer<moteur::BoiteH>();
   bas->regler_separation(12);
-  auto go = bouton("Décoller", [this] { decoller(); }, {180.0f, 56.0f});
+  auto go = bouton("Décoller", [this] { demander_decollage(); }, {180.0f, 56.0f});
   go->regler_nom("AiguilleDecoller");
   go->regler_couleur_texte(teinte(ThemeJeu::B_VERT));
   bas->ajouter(std::move(go));

@@ -368,7 +368,7 @@ void ContreBatterie::_posture() {
     if (u->camp == Unite::KOSTRAVA)
       if (IAKostrava* ia = j.ia().get()) {
         ++ia->tirs_arti;
-        ia->cibles_arti.push_back({"contre-batterie", "départ localisé (" + source + ")", cible});
+        ia->noter_cible_arti({"contre-batterie", "départ localisé (" + source + ")", cible});
       }
   }
 }

@@ -58,6 +58,7 @@ struct Ordre {
     evacuer,              // unites : les Saint-Bernard vont chercher les blessés
     suivre_section,       // unites : les Veilleurs rejoignent la section la plus proche
     champ_mines,          // unites[0] : le Semeur ; points[0] : la zone touchée
+    decoller_aiguille,    // unites[0] : l'équipe de pilotes ; les choix du panneau de l'Aiguille
   };
   Genre genre = Genre::aller;
   int camp = 0;

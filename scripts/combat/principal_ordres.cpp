@@ -10,6 +10,7 @@
 #include "moteur/scene/materiau.h"
 #include "moteur/scene/scene.h"
 #include "moteur/noyau/animation.h"
+#include "scripts/appui/aiguille.h"
 #include "scripts/appui/appui_hors_carte.h"
 #include "scripts/appui/artillerie.h"
 #include "scripts/appui/capacites.h"
@@ -207,6 +208,10 @@ void Principal::executer(const Ordre& o) {
       break;
     case G::champ_mines:
       if (robots() && !sel.empty() && !o.points.empty()) robots()->envoyer_semeur(*sel.front(), o.points[0]);
+      break;
+    // Le drone refuse lui-même (équipe tombée, plus de drone, un autre en l'air).
+    case G::decoller_aiguille:
+      if (aiguille() && !sel.empty()) aiguille()->decoller(sel.front());
       break;
   }
 }

@@ -49,7 +49,9 @@ double BaseArriere::_rendu_force() {
   moteur::Affichage& f = arbre()->fenetre();
   f.regler_rendu_force(*taille);
   f.regler_echelle_contenu(1.0f);
-  return static_cast<double>(taille->y) / 720.0;
+  // L'échelle suit l'image vraiment dessinée : sans affichage (ou bornée par le pilote), ce n'est pas
+  // forcément la taille demandée.
+  return static_cast<double>(moteur::Camera3D::taille_vue().y) / 720.0;
 }
 
 void BaseArriere::demarrer() {

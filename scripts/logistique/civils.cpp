@@ -363,7 +363,8 @@ void Civils::_maj_visibilite() {
     const double r = v ? v->portee_capteurs(*u) : u->donnees->vision;
     _capteurs.push_back({moteur::xz(u->position()), r * r});
   }
-  const bool brouillard = !v || v->actif;
+  // Sans vision, pas de brouillard : comme les ouvrages et les positions retranchées.
+  const bool brouillard = v && v->actif;
   for (Civil* c : liste()) {
     if (c->etat == "abrite") {
       c->regler_visible(false);

@@ -93,6 +93,11 @@ std::shared_ptr<Epaulement> Genie::creer_epaulement(const glm::vec3& p, double c
 
 void Genie::_occuper_epaulements() {
   for (const auto& e : epaulements) {
+    // L'occupant disparu laisse l'épaulement, qui ne reprend personne à ce pas.
+    if (e->occupant.rompu()) {
+      e->occupant = nullptr;
+      continue;
+    }
     if (e->occupant.valide()) {
       Unite* o = e->occupant.get();
       if (!o->vivant || !o->route.empty() || au_sol(o->position(), e->pos) > 3.0) {
@@ -105,7 +110,6 @@ void Genie::_occuper_epaulements() {
       }
       continue;
     }
-    e->occupant = nullptr;  // l'occupant a pu disparaître
     for (Unite* u : jeu->liste_unites()) {
       if (!est_char(*u) || u->epaulement || !u->route.empty() || u->vitesse > 0.5) continue;
       if (au_sol(u->position(), e->pos) > 7.0) continue;

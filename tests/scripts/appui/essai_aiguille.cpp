@@ -639,6 +639,7 @@ TEST(Aiguille, PanneauDePreparationEtBoutonsDeLaBarre) {
   EXPECT_FALSE(v.a->btn_reprendre->visible());
   bouton("Prep_camera_thermique")->activer();
   bouton("AiguilleDecoller")->activer();
+  v.pas();  // le décollage part par la porte des ordres
   ASSERT_NE(v.d(), nullptr);
   EXPECT_FALSE(panneau->visible());
   EXPECT_EQ(Aiguille::marque(*v.d(), Aiguille::MARQUE_BOBINE), "longue");
@@ -729,4 +730,69 @@ TEST(Aiguille, LaPremiereEquipeChoisieDecide) {
   EXPECT_TRUE(v.a->decoller());
   EXPECT_EQ(v.a->equipe.get(), v.eq);
   EXPECT_EQ(v.eq->aiguilles, 2);
+}
+
+// Posé, vue fermée, le drone abattu : il est perdu à ce pas, son fil reste au sol pour l'ennemi, et le
+// lancement suivant part avec un fil neuf.
+TEST(Aiguille, PoseAbattuVueFermeeLaisseSonFil) {
+  Vol v;
+  v.lancer();
+  const glm::vec3 o = v.eq->position();
+  v.a->fil_points = {o, o + glm::vec3(0.0f, 0.0f, 30.0f), o + glm::vec3(0.0f, 0.0f, 60.0f)};
+  v.a->sortir();
+  ASSERT_TRUE(v.a->pose);
+  Unite* d = v.d();
+  d->subir(1.0e6, d->position() + glm::vec3(0.0f, 5.0f, 5.0f), "obus", nullptr);
+  v.pas(2);
+  EXPECT_EQ(v.d(), nullptr);
+  EXPECT_FALSE(v.a->pose);
+  EXPECT_FALSE(v.a->actif);
+  ASSERT_EQ(v.a->fils.size(), 1u);
+  EXPECT_EQ(v.a->fils[0].camp, Unite::ARVEL);
+  ASSERT_TRUE(v.a->decoller(v.eq));
+  EXPECT_EQ(v.a->fils.size(), 1u);
+  EXPECT_EQ(v.a->fil_points.size(), 1u);
+}
+
+// La bataille finit pendant un vol : la vue se ferme, le drone se pose et ne vole plus, l'écran de fin
+// se montre avec le HUD de la bataille.
+TEST(Aiguille, FinDeLaBatailleEnVolFermeLaVue) {
+  Vol v;
+  v.lancer();
+  v.a->entrees.manches[1] = glm::vec2(0.0f, -1.0f);
+  v.pas(3);
+  v.p->terminer(Unite::ARVEL, "essai");
+  v.pas(2);
+  EXPECT_FALSE(v.a->actif);
+  ASSERT_NE(v.d(), nullptr);
+  EXPECT_TRUE(v.a->pose);
+  const glm::vec3 pose = v.d()->position();
+  v.avancer(2.0);
+  EXPECT_EQ(v.d()->position(), pose);
+  EXPECT_TRUE(v.p->interface()->racine->visible());
+  ASSERT_TRUE(v.p->interface()->panneau_fin);
+  EXPECT_TRUE(v.p->interface()->panneau_fin->visible_dans_arbre());
+  EXPECT_NE(moteur::Camera3D::courante_de(v.b.arbre)->nom(), "CameraAiguille");
+}
+
+// « Décoller » passe par la porte des ordres : rien avant le pas suivant, le drone au pas ; en pause,
+// tout de suite.
+TEST(Aiguille, DecollerAuPasSuivant) {
+  for (const bool pause : {false, true}) {
+    Vol v;
+    v.p->selectionner({v.eq});
+    ASSERT_TRUE(v.a->ouvrir_preparation());
+    auto* go = dynamic_cast<moteur::Bouton*>(v.a->preparation->trouver_descendant("AiguilleDecoller"));
+    ASSERT_NE(go, nullptr);
+    v.b.arbre.regler_pause(pause);
+    go->activer();
+    EXPECT_FALSE(v.a->preparation->visible()) << pause;
+    EXPECT_EQ(v.d() != nullptr, pause) << pause;
+    EXPECT_EQ(v.a->vols, pause ? 1 : 0) << pause;
+    v.b.arbre.regler_pause(false);
+    v.pas();
+    ASSERT_NE(v.d(), nullptr) << pause;
+    EXPECT_EQ(v.a->vols, 1) << pause;
+    EXPECT_EQ(v.eq->aiguilles, 2) << pause;
+  }
 }

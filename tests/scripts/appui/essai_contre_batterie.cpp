@@ -9,6 +9,7 @@
 
 #include "scripts/appui/artillerie.h"
 #include "scripts/appui/contre_batterie.h"
+#include "scripts/combat/ia_kostrava.h"
 #include "scripts/combat/principal.h"
 #include "scripts/combat/unite.h"
 #include "scripts/logistique/logistique.h"
@@ -313,4 +314,27 @@ TEST(ContreBatterie, ChangementDePositionApresLaSalve) {
   e.avancer(8.0);
   EXPECT_EQ(e.cb().deplacements[0], 1);
   EXPECT_TRUE(p->route.empty());
+}
+
+// La riposte de Kostrava se note dans la liste de son IA, bornée à ses vingt dernières notes.
+TEST(ContreBatterie, RiposteDeKostravaNoteeDansLaListeBornee) {
+  essai::Appui e;
+  jeu::IAKostrava* ia = e.p->ia().get();
+  ASSERT_NE(ia, nullptr);
+  e.cb().kostrava_actif = true;
+  const glm::vec3 o = e.libre({-700.0f, 0.0f, -200.0f});
+  Unite* v = e.poser("varak", Unite::KOSTRAVA, o);
+  Unite* h = e.poser("hulotte", Unite::ARVEL, e.libre(o + glm::vec3(800.0f, 0.0f, 0.0f)));
+  ASSERT_TRUE(v && h);
+  for (int i = 0; i < 20; ++i) ia->noter_cible_arti({"unité repérée", "n" + std::to_string(i), {}});
+  const int tirs = ia->tirs_arti;
+  e.cb().localiser(Unite::KOSTRAVA, h, h->position(), "radar");
+  Localisation& l = e.cb().localisations[Unite::KOSTRAVA].back();
+  l.pos = h->position();
+  l.pret = e.p->temps();
+  e.avancer(0.3);
+  ASSERT_TRUE(v->artillerie()->tir_arti);
+  EXPECT_EQ(ia->tirs_arti, tirs + 1);
+  ASSERT_EQ(ia->cibles_arti.size(), jeu::IAKostrava::MAX_CIBLES_ARTI);
+  EXPECT_EQ(ia->cibles_arti.back().genre, "contre-batterie");
 }

@@ -8,6 +8,7 @@
 #include "base_essai.h"
 #include "moteur/entree/evenements.h"
 #include "moteur/noyau/arbre.h"
+#include "moteur/scene/camera.h"
 #include "moteur/base/arguments.h"
 #include "moteur/ui/bouton.h"
 #include "moteur/ui/controle.h"
@@ -90,6 +91,30 @@ TEST_F(EcranBase, MessagesTroisAuPlusPuisEffaces) {
   arbre.executer_images(60 * 5, 1.0 / 60.0);
   EXPECT_TRUE(vue->messages().empty());
   EXPECT_EQ(vue->ages_messages().size(), 0u);
+}
+
+// « --rendu 1920x1080 » : l'échelle de l'interface suit l'image vraiment dessinée. Sans affichage
+// l'image reste à 1280×720 (échelle 1) ; une fenêtre qui dessine à 1920×1080 donne 1,5.
+TEST_F(EcranBase, EchelleDeLImageVraimentDessinee) {
+  struct Cas {
+    glm::ivec2 image;
+    double echelle;
+  };
+  const glm::ivec2 avant = moteur::Camera3D::taille_vue();
+  for (const Cas& k : {Cas{{1280, 720}, 1.0}, Cas{{1920, 1080}, 1.5}}) {
+    moteur::Arguments::definir({"--rendu", "1920x1080"});
+    moteur::Camera3D::regler_taille_vue(k.image);
+    monter();
+    moteur::Arguments::definir(std::vector<std::string>{});
+    moteur::Camera3D::regler_taille_vue(avant);
+    ASSERT_TRUE(vue && vue->racine_hud()) << k.image.y;
+    EXPECT_DOUBLE_EQ(vue->echelle_ui(), k.echelle) << k.image.y;
+    EXPECT_EQ(vue->racine_hud()->echelle(), glm::vec2(static_cast<float>(k.echelle))) << k.image.y;
+    EXPECT_EQ(vue->racine_hud()->taille(), glm::vec2(k.image) / static_cast<float>(k.echelle)) << k.image.y;
+    vue->liberer();
+    C->liberer();
+    arbre.image(0.0);
+  }
 }
 
 // Les avis et les changements de liaison du service réseau arrivent à l'écran par ses signaux.

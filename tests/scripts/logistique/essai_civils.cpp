@@ -14,6 +14,8 @@
 #include "scripts/combat/unite.h"
 #include "scripts/combat/vision.h"
 #include "scripts/logistique/civils.h"
+#include "scripts/logistique/fortifications.h"
+#include "scripts/logistique/genie.h"
 #include "scripts/logistique/logistique.h"
 #include "tests/scripts/combat/champ_bataille_essai.h"
 
@@ -669,4 +671,32 @@ TEST(Civils, CivilSousLeDoigt) {
   EXPECT_EQ(v.cv.civil_sous(sur_e, vue).unite, e);
   e->deguise = false;
   EXPECT_EQ(v.cv.civil_sous(sur_e, vue).civil, glm::distance(sur_e, ici) < 40.0f ? c : nullptr);
+}
+
+// Sans composant de vision, pas de brouillard : civils loin de nos capteurs, épaulement et position
+// retranchée de l'ennemi jamais repérés, tous montrés ; l'abri cache toujours.
+TEST(Civils, SansVisionPasDeBrouillardCommeLesOuvrages) {
+  Village v;
+  v.figer_tous();
+  Civil* loin = v.pietons()[0];
+  Civil* abri = v.pietons()[1];
+  const glm::vec3 o = v.libre();
+  loin->regler_position(o + glm::vec3(600.0f, 0.0f, 0.0f));
+  abri->regler_position(o + glm::vec3(40.0f, 0.0f, 0.0f));
+  abri->etat = "abrite";
+  auto ep = v.p->genie()->creer_epaulement(o + glm::vec3(0.0f, 0.0f, 300.0f), 0.0, 1);
+  auto pos = v.p->fortifs()->_nouvelle(o + glm::vec3(0.0f, 0.0f, -300.0f), 0.0, 1);
+  ASSERT_TRUE(ep && ep->noeud && pos);
+  v.avancer(1.2);
+  // Avec la vision : rien de tout cela n'est vu.
+  EXPECT_FALSE(loin->visible());
+  EXPECT_FALSE(ep->noeud->visible());
+  EXPECT_FALSE(v.p->fortifs()->visible_joueur(*pos));
+  v.p->vision()->liberer();
+  v.avancer(1.2);
+  ASSERT_FALSE(v.p->vision());
+  EXPECT_TRUE(loin->visible());
+  EXPECT_FALSE(abri->visible());
+  EXPECT_TRUE(ep->noeud->visible());
+  EXPECT_TRUE(v.p->fortifs()->visible_joueur(*pos));
 }

@@ -503,3 +503,29 @@ TEST(Genie, UnFosseSurLaRouteLaFaitRefaire) {
   EXPECT_LT(au_sol(tank->route.back(), but), 3.0);
 }
 
+
+// Un occupant libéré laisse l'épaulement au pas qui le voit parti ; un autre char arrêté tout près ne
+// le prend qu'au pas suivant.
+TEST(Genie, EpaulementDUnCharLibereLibreUnPasAvantDEtrePris) {
+  Chantiers c;
+  const glm::vec3 p = c.libre({-200.0f, 0.0f, 300.0f});
+  auto e = c.g().creer_epaulement(p, 0.0, 0);
+  Unite* premier = c.poser("bastion", 0, p + glm::vec3(0.0f, 0.0f, 5.0f));
+  premier->regler_position(p + glm::vec3(0.0f, 0.0f, 5.0f));
+  c.b.avancer(0.3);
+  ASSERT_EQ(e->occupant.get(), premier);
+  Unite* second = c.poser("bastion", 0, p + glm::vec3(0.0f, 0.0f, -5.0f));
+  second->regler_position(p + glm::vec3(0.0f, 0.0f, -5.0f));
+  c.p->oublier_unite(premier);
+  premier->liberer();
+  c.b.arbre.executer_images(1, 1.0 / 30.0);  // libéré au bout de l'image
+  ASSERT_TRUE(e->occupant.rompu());
+  // Image par image jusqu'au pas du génie qui voit l'occupant parti.
+  for (int i = 0; i < 60 && e->occupant.rompu(); ++i) c.b.arbre.executer_images(1, 1.0 / 30.0);
+  ASSERT_FALSE(e->occupant.rompu());
+  EXPECT_EQ(e->occupant.get(), nullptr);
+  EXPECT_EQ(second->epaulement, nullptr);
+  c.b.avancer(0.3);
+  EXPECT_EQ(e->occupant.get(), second);
+  EXPECT_EQ(second->epaulement, e);
+}
