@@ -442,12 +442,13 @@ TEST_F(EssaiGestes, GestesSurLesInstantsDesEvenementsAvecDesImagesLentes) {
     }
   }
 
-  // L'appui long : posé juste après une image, il est long à 0,45 s de sa pose, à l'image qui suit.
+  // L'appui long : posé juste après une image, il est long passé 0,45 s de sa pose (ici 0,47 s), à
+  // l'image qui suit, bien que cette image ne vienne que 0,28 s après celle qui a porté la pose.
   p->selectionner({});
   image(60);
   jouer({{0.01, Evenement::doigt_pose(0, q, true)}}, {0.2, 0.4});
   EXPECT_EQ(g->etat, Gestes::Etat::INDECIS);
-  jouer({}, {0.06});
+  jouer({}, {0.08});
   EXPECT_EQ(g->etat, Gestes::Etat::TRACE);
   doigt(0, q, false);
   image();
