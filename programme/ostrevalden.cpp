@@ -81,10 +81,12 @@ int main(int argc, char** argv) {
   }
   if (!arbre.affichage() && !simulation) moteur::journal("aucun affichage : exécution sans fenêtre (Ctrl-C pour quitter)");
   // Le robot sans affichage joue en temps virtuel : chaque image avance d'un pas fixe sans attendre, un
-  // scénario ne coûte que son calcul.
+  // scénario ne coûte que son calcul. Avec un affichage, « --horloge-fixe » fait de même en dessinant
+  // chaque image : aucune règle, aucun geste ne dépend alors de la vitesse à laquelle la machine dessine
+  // (les images par seconde, elles, ne se mesurent plus).
   // Il repart aussi de la même graine commune (d'où sont tirées les graines des batailles) : une
   // exécution sans affichage se rejoue à l'identique.
-  if (!arbre.affichage() && moteur::Arguments::a("--autotest")) {
+  if (moteur::Arguments::a("--autotest") && (!arbre.affichage() || moteur::Arguments::a("--horloge-fixe"))) {
     moteur::Horloges::activer_virtuel(1.0 / 60.0);
     moteur::Aleatoire::partage().regler_graine(GRAINE_ROBOT);
   }

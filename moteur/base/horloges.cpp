@@ -29,6 +29,7 @@ double unix_reel() {
 
 std::int64_t Horloges::monotone_us() { return etat().virtuel ? etat().mono_us : mono_reel_us(); }
 std::int64_t Horloges::monotone_ms() { return monotone_us() / 1000; }
+std::int64_t Horloges::reelle_ms() { return mono_reel_us() / 1000; }
 double Horloges::unix() { return (etat().virtuel ? etat().unix_s : unix_reel()) + etat().decalage_unix; }
 
 DateLocale Horloges::date_locale() {

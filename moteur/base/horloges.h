@@ -18,6 +18,8 @@ class Horloges {
   // Horloge monotone (microsecondes, millisecondes).
   static std::int64_t monotone_us();
   static std::int64_t monotone_ms();
+  // Horloge monotone du mur (millisecondes), jamais virtuelle : la durée réelle d'une exécution.
+  static std::int64_t reelle_ms();
   // Horloge murale : secondes Unix avec fraction.
   static double unix();
   static DateLocale date_locale();

@@ -49,6 +49,10 @@ struct Evenement {
   Modificateurs mod;
   bool emule = false;   // synthétisé par la plateforme à partir d'un autre genre (souris depuis un doigt…)
   bool traite = false;  // marqué traité pendant l'acheminement
+  // Instant de l'événement sur l'horloge monotone du moteur (µs) : celui de la plateforme pour un
+  // événement réel, celui de l'injection pour un événement injecté ; 0 tant qu'il n'est pas daté.
+  // Les gestes se jugent sur cet instant, non sur l'image qui les achemine.
+  std::int64_t instant_us = 0;
 
   // Clavier
   std::int32_t touche = 0;           // touche logique

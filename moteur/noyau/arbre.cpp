@@ -223,6 +223,9 @@ void Arbre::image(double delta_reel) {
   if (_affichage) {
     std::vector<Evenement> reels;
     _affichage->sonder(reels);
+    // Un affichage qui ne date pas ses événements : ils sont de cette image.
+    for (Evenement& e : reels)
+      if (e.instant_us == 0) e.instant_us = Horloges::monotone_us();
     // Les événements réels de la plateforme arrivent après ceux déjà injectés.
     file.insert(file.end(), std::make_move_iterator(reels.begin()), std::make_move_iterator(reels.end()));
   }
@@ -472,7 +475,11 @@ void Arbre::executer_images(int n, double delta) {
 
 // --- Entrée ---
 
-void Arbre::injecter(Evenement e) { _file.push_back(std::move(e)); }
+void Arbre::injecter(Evenement e) {
+  // Un événement injecté sans instant est daté de son injection.
+  if (e.instant_us == 0) e.instant_us = Horloges::monotone_us();
+  _file.push_back(std::move(e));
+}
 
 // --- Écrans ---
 

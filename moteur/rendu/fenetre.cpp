@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "moteur/base/horloges.h"
 #include "moteur/base/journal.h"
 #include "moteur/rendu/png.h"
 #include "moteur/scene/camera.h"
@@ -224,13 +225,22 @@ void Fenetre::sonder(std::vector<Evenement>& file) {
   if (!_fenetre) return;
   SDL_Event e;
   bool fermeture = false;
+  // L'instant de chaque événement : son âge selon SDL (en ms, sans souci du retour à zéro du compteur),
+  // reporté sur l'horloge monotone du moteur. En temps virtuel, un événement réel est de l'image.
+  const std::int64_t maintenant = Horloges::monotone_us();
+  const Uint32 ticks = SDL_GetTicks();
   while (SDL_PollEvent(&e)) {
     // Une fermeture de fenêtre suivie de SDL_QUIT ne fait qu'une demande.
     if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) {
       if (fermeture) continue;
       fermeture = true;
     }
+    const std::size_t avant = file.size();
     traduire(&e, file);
+    const Uint32 age_ms = static_cast<Uint32>(ticks - e.common.timestamp);
+    // Un horodatage postérieur au relevé (arrivé pendant la boucle) se lit comme maintenant.
+    const std::int64_t age_us = Horloges::virtuel() || age_ms > 0x7FFFFFFFu ? 0 : std::int64_t{age_ms} * 1000;
+    for (std::size_t i = avant; i < file.size(); ++i) file[i].instant_us = std::max<std::int64_t>(1, maintenant - age_us);
   }
 }
 

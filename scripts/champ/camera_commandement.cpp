@@ -159,7 +159,7 @@ void CameraCommandement::entree_non_traitee(moteur::Evenement& e) {
       _souris_reelle = true;
       if (_glisse_milieu) {
         if (e.mod.ctrl) tourner(-0.006 * e.relatif.x);
-        else glisser(e.position - e.relatif, e.position);
+        else glisser(e.position - e.relatif, e.position, e.instant_us);
       }
       break;
     case TypeEvenement::bouton_souris:
@@ -187,19 +187,19 @@ std::optional<glm::vec3> CameraCommandement::plan_sous(glm::vec2 ecran) const {
   return r.origine + r.direction * t;
 }
 
-void CameraCommandement::glisser(glm::vec2 a, glm::vec2 b) {
+void CameraCommandement::glisser(glm::vec2 a, glm::vec2 b, std::int64_t instant_us) {
   const auto pa = plan_sous(a), pb = plan_sous(b);
   if (!pa || !pb) return;
   glm::vec3 d = *pa - *pb;
   d.y = 0.0f;
-  _glisses.emplace_back(moteur::Horloges::monotone_us(), d);
+  _glisses.emplace_back(instant_us > 0 ? instant_us : moteur::Horloges::monotone_us(), d);
   while (_glisses.size() > GLISSES_MAX) _glisses.pop_front();
   cible_voulue = _dans_carte(cible_voulue + d);
   cible = _dans_carte(cible + d);
 }
 
-void CameraCommandement::lancer_inertie() {
-  const std::int64_t maintenant = moteur::Horloges::monotone_us();
+void CameraCommandement::lancer_inertie(std::int64_t instant_us) {
+  const std::int64_t maintenant = instant_us > 0 ? instant_us : moteur::Horloges::monotone_us();
   glm::vec3 somme(0.0f);
   std::int64_t premier = maintenant;
   bool aucun = true;

@@ -38,8 +38,10 @@ class CameraCommandement : public moteur::Noeud3D {
   void centrer_sur(const glm::vec3& p, bool immediat = false);
   double inclinaison() const;
   std::optional<glm::vec3> sol_sous(glm::vec2 ecran) const;
-  void glisser(glm::vec2 a, glm::vec2 b);
-  void lancer_inertie();
+  // `instant_us` : l'instant de l'événement qui glisse ou qui lâche (horloge monotone) ; 0 : maintenant.
+  // L'élan se mesure entre ces instants, non entre les images qui les acheminent.
+  void glisser(glm::vec2 a, glm::vec2 b, std::int64_t instant_us = 0);
+  void lancer_inertie(std::int64_t instant_us = 0);
   void arreter_inertie();
   glm::vec3 inertie() const { return _inertie; }
   void zoomer(double facteur, glm::vec2 ecran);

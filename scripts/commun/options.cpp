@@ -9,7 +9,7 @@ namespace {
 constexpr OptionJeu OPTIONS[] = {
     {"--partie-rapide", ""},   {"--grande-carte", ""},   {"--vue", ""},
     {"--mesure", ""},          {"--captures-maquette", ""}, {"--captures", "DOSSIER"},
-    {"--rendu", "LxH"},        {"--autotest", ""},       {"--base-essai", ""},
+    {"--rendu", "LxH"},        {"--autotest", ""},       {"--horloge-fixe", ""},   {"--base-essai", ""},
     {"--hors-ligne", ""},      {"--simulation", ""},     {"--armee", ""},
     {"--terrain-realiste", ""}, {"--terrain-origine", ""}, {"--tactile", ""},
     // Le robot d'essai : une partie par son numéro, ou un scénario seul.

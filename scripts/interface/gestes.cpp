@@ -49,6 +49,9 @@ Gestes::Gestes() : ComposantBataille("Gestes") {
 }
 
 double Gestes::maintenant() { return static_cast<double>(moteur::Horloges::monotone_us()) / 1e6; }
+double Gestes::instant(const moteur::Evenement& e) {
+  return e.instant_us > 0 ? static_cast<double>(e.instant_us) / 1e6 : maintenant();
+}
 
 double Gestes::_echelle_ui() const { return jeu && jeu->echelle_ui() > 0.0 ? jeu->echelle_ui() : 1.0; }
 
@@ -255,7 +258,7 @@ void Gestes::_doigt_pose(const moteur::Evenement& e) {
     // Un doigt dont la relâche s'est perdue revient sous le même indice : sa trace s'en va.
     if (etat == Etat::TRACE) _effacer_trace(0.0);
     _depart = e.position;
-    _depart_t = maintenant();
+    _depart_t = instant(e);
     _bouge = 0.0;
     points = {e.position};
     _depart_unite = unite_sous(e.position, jeu->joueur(), 30.0);
@@ -281,11 +284,11 @@ void Gestes::_doigt_glisse(const moteur::Evenement& e) {
       _bouge = std::max(_bouge, distance(p, _depart));
       if (_bouge > SEUIL_TAP) {
         etat = Etat::GLISSE;
-        if (cam) cam->glisser(_depart, p);
+        if (cam) cam->glisser(_depart, p, e.instant_us);
       }
       break;
     case Etat::GLISSE:
-      if (cam) cam->glisser(avant, p);
+      if (cam) cam->glisser(avant, p, e.instant_us);
       break;
     case Etat::TRACE:
       _bouge = std::max(_bouge, distance(p, _depart));
@@ -296,7 +299,7 @@ void Gestes::_doigt_glisse(const moteur::Evenement& e) {
       glm::vec2 autre{0.0f};
       for (const auto& [i, q] : doigts)
         if (i != e.doigt) autre = q;
-      cam->glisser((avant + autre) * 0.5f, (p + autre) * 0.5f);
+      cam->glisser((avant + autre) * 0.5f, (p + autre) * 0.5f, e.instant_us);
       const double d0 = distance(avant, autre), d1 = distance(p, autre);
       // Écarter les doigts rapproche la vue.
       if (d0 > 10.0 && d1 > 10.0) cam->zoomer(d0 / d1, (p + autre) * 0.5f);
@@ -317,16 +320,17 @@ void Gestes::_doigt_leve(const moteur::Evenement& e) {
   auto it = doigts.find(e.doigt);
   if (it == doigts.end()) return;
   doigts.erase(it);
-  const double duree = maintenant() - _depart_t;
+  const double t = instant(e);
+  const double duree = t - _depart_t;
   if (etat == Etat::GLISSE && doigts.empty()) {
-    if (cam) cam->lancer_inertie();
+    if (cam) cam->lancer_inertie(e.instant_us);
   } else if (etat == Etat::INDECIS && _bouge <= SEUIL_TAP) {
-    _toucher(e.position);
+    _toucher(e.position, t);
   } else if (etat == Etat::TRACE) {
     if (_bouge <= SEUIL_TAP) {
       // Un appui long relâché sans bouger : un toucher tant qu'il reste court, rien après.
       _effacer_trace(0.0);
-      if (duree < TAP_TARDIF) _toucher(e.position);
+      if (duree < TAP_TARDIF) _toucher(e.position, t);
     } else {
       _fin_trace();
     }
@@ -468,7 +472,7 @@ bool Gestes::viser_mode(glm::vec2 p) {
   return false;
 }
 
-void Gestes::_toucher(glm::vec2 p) {
+void Gestes::_toucher(glm::vec2 p, double t) {
   if (!jeu) return;
   // Un mode de visée en attente.
   if (viser_mode(p)) return;
@@ -491,7 +495,6 @@ void Gestes::_toucher(glm::vec2 p) {
     }
   } else {
     // Une unité à soi : deux touchers rapprochés choisissent tout son type à l'écran.
-    const double t = maintenant();
     if (_dernier_tap_unite.get() == u && t - _dernier_tap_t < DOUBLE_TAP) {
       jeu->selectionner(meme_type(*u));
       if (cam) cam->centrer_sur(u->position());

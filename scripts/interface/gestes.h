@@ -1,7 +1,9 @@
 #pragma once
 // Couche des gestes : souris, clavier et doigts changés en sélections, en mouvements de la caméra
 // et en ordres de la bataille. Tout ce qui atteint la vue 3D sans être pris par l'interface passe
-// ici ; les délais suivent l'horloge monotone, jamais le temps de la bataille.
+// ici ; les délais suivent l'horloge monotone, jamais le temps de la bataille, et se mesurent entre les
+// instants des événements mêmes (une image lente ne change ni un double toucher, ni un élan, ni un appui
+// long).
 #include <map>
 #include <optional>
 #include <vector>
@@ -124,17 +126,18 @@ class Gestes : public ComposantBataille {
   void _colorer(const moteur::Couleur& c);
 
   // --- Touchers, clics, touches ---
-  void _toucher(glm::vec2 p);
+  // `t` : l'instant du toucher (celui de sa relâche).
+  void _toucher(glm::vec2 p, double t = maintenant());
   void _clic_gauche(glm::vec2 p, bool maj);
   void _double_clic(glm::vec2 p);
   void _selection_rectangle(moteur::Rect2D r, bool maj);
   void _clic_droit(glm::vec2 p);
   // Règle du dépannage commune au toucher et au clic droit : vrai quand un dépanneur a accepté.
   bool _depannage(glm::vec2 p);
-  void _survol(glm::vec2 p);
+  void _survol(glm::vec2 p, double t = maintenant());
   void _lacher_survol();
   void _touche(const moteur::Evenement& e);
-  void rappeler_groupe(int chiffre, bool ajouter = false);
+  void rappeler_groupe(int chiffre, bool ajouter = false, double t = maintenant());
   void ranger_groupe(int chiffre);
 
   // Mode de visée en attente (artillerie, génie, missions…) : la première à attendre un point le
@@ -145,6 +148,8 @@ class Gestes : public ComposantBataille {
   void montrer(glm::vec2 p, const moteur::Couleur& c);
   // Horloge des gestes (secondes, monotone).
   static double maintenant();
+  // L'instant d'un événement sur cette horloge ; non daté, maintenant.
+  static double instant(const moteur::Evenement& e);
   // Sélection courante (unités encore là).
   std::vector<Unite*> choisies() const;
 

@@ -94,7 +94,7 @@ void Gestes::_bouton(const moteur::Evenement& e) {
 
 void Gestes::_mouvement(const moteur::Evenement& e) {
   const glm::vec2 p = e.position;
-  _survol(p);
+  _survol(p, instant(e));
   if (_g_appui) {
     if (!_g_rect && distance(p, _g_depart) > SEUIL_RECT) _g_rect = true;
     if (_g_rect && retour) retour->rectangle(rect_entre(_g_depart, p), true);
@@ -110,7 +110,7 @@ void Gestes::_mouvement(const moteur::Evenement& e) {
         _commencer_trace(true);
       }
     }
-    if (_d_pan && cam) cam->glisser(_d_dernier, p);
+    if (_d_pan && cam) cam->glisser(_d_dernier, p, e.instant_us);
     if (_d_trace) {
       _ajouter_point(p);
       _colorer(_zone_forcee_tenue(e) || est_ferme(points) ? COUL_ZONE : COUL_TRAJET);
@@ -161,7 +161,7 @@ void Gestes::_clic_droit(glm::vec2 p) {
 
 // --- Survol des drones ---
 
-void Gestes::_survol(glm::vec2 p) {
+void Gestes::_survol(glm::vec2 p, double t) {
   if (!jeu) return;
   Unite* meilleur = nullptr;
   double d_min = 0.0;
@@ -184,7 +184,7 @@ void Gestes::_survol(glm::vec2 p) {
       drone_survole = meilleur;
     }
   }
-  _survol_jusqu = maintenant() + SURVOL;
+  _survol_jusqu = t + SURVOL;
 }
 
 void Gestes::_lacher_survol() {
@@ -217,7 +217,7 @@ void Gestes::_touche(const moteur::Evenement& e) {
   else if (k >= PAVE_1 && k < PAVE_1 + 9) chiffre = k - PAVE_1 + 1;
   if (chiffre > 0) {
     if (ctrl) ranger_groupe(chiffre);
-    else rappeler_groupe(chiffre, e.mod.maj);
+    else rappeler_groupe(chiffre, e.mod.maj, instant(e));
     return;
   }
   switch (k) {
@@ -270,7 +270,7 @@ void Gestes::ranger_groupe(int chiffre) {
                             {0.8f, 0.9f, 1.0f});
 }
 
-void Gestes::rappeler_groupe(int chiffre, bool ajouter) {
+void Gestes::rappeler_groupe(int chiffre, bool ajouter, double t) {
   if (!jeu) return;
   std::vector<Unite*> membres;
   if (auto it = groupes.find(chiffre); it != groupes.end())
@@ -282,7 +282,6 @@ void Gestes::rappeler_groupe(int chiffre, bool ajouter) {
     if (!contient(liste, u)) liste.push_back(u);
   jeu->selectionner(liste);
   // Le même chiffre deux fois de suite : la caméra va sur le groupe.
-  const double t = maintenant();
   if (chiffre == _dernier_rappel && t - _dernier_rappel_t < DOUBLE_TAP && cam) {
     glm::vec3 c{0.0f};
     for (Unite* u : membres) c += u->position();

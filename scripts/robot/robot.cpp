@@ -254,6 +254,18 @@ void RobotEssai::_sauter(const std::string& nom, const std::string& raison) {
   resultats.push_back({nom, true, "(" + raison + ")", true});
 }
 
+bool RobotEssai::cadence_mesuree() const { return affichage && !moteur::Horloges::virtuel(); }
+
+void RobotEssai::_note_cadence(const std::string& nom, bool ok, const std::string& detail) {
+  // À pas fixe, une image dure 1/60 s quoi que dessine la machine : le compte ne mesure rien.
+  if (!cadence_mesuree()) {
+    _sauter(nom, "cadence non mesurée : horloge fixe");
+    moteur::journal("AUTOTEST " + nom + " : SAUTÉ (cadence non mesurée : horloge fixe) " + detail);
+    return;
+  }
+  _note(nom, ok, detail);
+}
+
 void RobotEssai::_note(const std::string& nom, bool ok, const std::string& detail) {
   acquitter(annonces, nom);
   resultats.push_back({nom, ok, detail});
@@ -314,11 +326,15 @@ std::vector<std::string> RobotEssai::lignes_rapport(double duree_s) const {
   for (const Verification& v : resultats)
     l.push_back(std::string(v.sautee ? "[SAUTÉ]" : v.ok ? "[OK]   " : "[ECHEC]") + " " + v.nom + " " + v.detail);
   for (const Mesure& m : mesures) l.push_back("Mesure : " + m.nom + moteur::formater(" = %.1f images/s", m.ips));
-  // Sans affichage, les horloges sont virtuelles : les durées et les images/s ne sont pas celles du mur.
+  // Sans affichage ou à pas fixe, les horloges sont virtuelles : les durées et les images/s ne sont pas
+  // celles du mur (la durée réelle, elle, l'est toujours).
   if (moteur::Horloges::virtuel())
     l.push_back(moteur::formater("Temps virtuel : %.4f s par image, sans attente (durées et images/s virtuelles)",
                                  moteur::Horloges::pas_virtuel()));
   l.push_back(moteur::formater("Durée réelle : %.0f s", duree_s));
+  // Le temps qu'a vécu la bataille : ses pas de simulation.
+  if (const moteur::Arbre* a = arbre())
+    l.push_back(moteur::formater("Temps de jeu : %.0f s", a->tics() * moteur::Arbre::PAS_TIC));
   l.push_back(std::string("RÉSULTAT : ") + (tout_reussi() ? "OK" : "ECHEC"));
   return l;
 }
@@ -337,7 +353,7 @@ moteur::Tache<> RobotEssai::_terminer(std::int64_t t_debut) {
     _note("Essai sans aucune vérification jouée", false,
           moteur::formater("(les %d contrôles notés ont tous été sautés)", static_cast<int>(resultats.size())));
   }
-  const auto lignes = lignes_rapport((moteur::Horloges::monotone_ms() - t_debut) / 1000.0);
+  const auto lignes = lignes_rapport((moteur::Horloges::reelle_ms() - t_debut) / 1000.0);
   std::string texte;
   for (const std::string& l : lignes) texte += l + "\n";
   const std::string chemin = dossier + "/rapport.txt";

@@ -104,8 +104,12 @@ class RobotEssai : public RobotBataille {
   void _note(const std::string& nom, bool ok, const std::string& detail = "");
   // Un contrôle qui lit l'image rendue, non joué sans affichage : le rapport le dit.
   void _sauter(const std::string& nom, const std::string& raison);
+  // Un contrôle d'images par seconde : jugé seulement en temps réel avec un affichage, sauté sinon.
+  void _note_cadence(const std::string& nom, bool ok, const std::string& detail);
+  bool cadence_mesuree() const;
   moteur::Tache<> capture(std::string nom);
   moteur::Tache<double> mesurer(std::string nom, double duree = 3.0);
+  // `t_debut` : le début de l'essai à l'horloge réelle (Horloges::reelle_ms).
   moteur::Tache<> _terminer(std::int64_t t_debut);
   // Les contrôles qu'un scénario doit noter, annoncés par leur nom avant qu'il ne commence. Un contrôle
   // noté ou sauté dont le nom est celui d'une annonce, ou commence par lui, acquitte la première qui lui

@@ -153,7 +153,7 @@ moteur::Tache<> RobotEssai::_vitesse_combat() {
 // --- Déroulé ---
 
 moteur::Tache<> RobotEssai::_derouler() {
-  const std::int64_t t_debut = moteur::Horloges::monotone_ms();
+  const std::int64_t t_debut = moteur::Horloges::reelle_ms();
   moteur::journal(moteur::formater("AUTOTEST démarrage (fenêtre %s, affichage %s)",
                                    taille_texte(moteur::Camera3D::taille_vue()), affichage));
   if (moteur::Horloges::virtuel())

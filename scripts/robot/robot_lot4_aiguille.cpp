@@ -465,9 +465,10 @@ moteur::Tache<> RobotLot4::partie23() {
     }
     co_await e->vue(p0, 200.0, CAP_JOUEUR);
     ips_apres = co_await e->mesurer("Aiguille : vue normale après le vol", 3.0);
-    _note("Aiguille : images par seconde en vue subjective et après le retour (pas de perte durable)",
-          !e->affichage || (ips_fpv >= 25.0 && ips_apres >= 0.85 * std::max(ips_avant, 0.01)),
-          moteur::formater("(avant %.1f, vue subjective %.1f, après %.1f images/s)", ips_avant, ips_fpv, ips_apres));
+    e->_note_cadence(
+        "Aiguille : images par seconde en vue subjective et après le retour (pas de perte durable)",
+        ips_fpv >= 25.0 && ips_apres >= 0.85 * std::max(ips_avant, 0.01),
+        moteur::formater("(avant %.1f, vue subjective %.1f, après %.1f images/s)", ips_avant, ips_fpv, ips_apres));
   }
 }
 

@@ -144,10 +144,9 @@ moteur::Tache<> RobotLot4::partie24() {
     co_await e->_reel(0.6);
     const double part = jeu && jeu->interface() ? jeu->interface()->part_carte_libre() : 0.0;
     const double pire = std::min({ips_depart, ips_ensemble, ips_pres});
-    _note("Grande carte : images par seconde (départ, ensemble, rapprochée) et carte ≥ 80 % de l'écran au repos",
-          part >= 0.8 && (!e->affichage || pire >= 25.0),
-          moteur::formater("(%.1f / %.1f / %.1f images/s ; carte %.1f %%)", ips_depart, ips_ensemble, ips_pres,
-                           part * 100.0));
+    _note("Grande carte : carte ≥ 80 % de l'écran au repos", part >= 0.8, moteur::formater("(carte %.1f %%)", part * 100.0));
+    e->_note_cadence("Grande carte : images par seconde (départ, ensemble, rapprochée)", pire >= 25.0,
+                     moteur::formater("(%.1f / %.1f / %.1f images/s)", ips_depart, ips_ensemble, ips_pres));
   }
   if (_perdu(!jeu)) co_return;
   co_await _appui24();

@@ -5,8 +5,9 @@
 # MANQUANTS vide : il passe sur une sortie 0 et un « rapport.txt » qui finit par « RÉSULTAT : OK ».
 # MANQUANTS « _anciens,_tranche3 » (les scénarios pas encore construits de cette exécution) : chaque
 # contrôle en échec doit être l'un d'eux, chacun exactement une fois, et au moins un autre contrôle passe.
-# Avec KERVO_ROBOT_PILOTE (p. ex. « offscreen »), la course a un affichage sur ce pilote vidéo : temps
-# réel, captures écrites et contrôles des pixels joués.
+# Avec KERVO_ROBOT_PILOTE (p. ex. « offscreen »), la course a un affichage sur ce pilote vidéo : captures
+# écrites et contrôles des pixels joués ; en temps réel, ou à pas fixe avec « --horloge-fixe » (le rapport
+# dit alors le temps virtuel).
 set -eu
 programme="$1"
 dossier="$2"
@@ -32,10 +33,22 @@ rapport="$dossier/rapport.txt"
 cat "$rapport"
 # Le rapport finit par un saut de ligne, sa dernière ligne est le résultat.
 [ "$(tail -c 1 "$rapport" | od -An -tx1 | tr -d ' ')" = "0a" ] || { echo "rapport sans saut de ligne final"; exit 1; }
-if [ -z "${KERVO_ROBOT_PILOTE:-}" ]; then
+horloge_fixe=0
+for o in "$@"; do [ "$o" = "--horloge-fixe" ] && horloge_fixe=1; done
+if [ -z "${KERVO_ROBOT_PILOTE:-}" ] || [ "$horloge_fixe" -eq 1 ]; then
   grep -q '^Temps virtuel : ' "$rapport" || { echo "le rapport ne dit pas le temps virtuel"; exit 1; }
-else
+fi
+if [ -n "${KERVO_ROBOT_PILOTE:-}" ]; then
   ls "$dossier"/*.png >/dev/null 2>&1 || { echo "aucune capture avec l'affichage"; exit 1; }
+fi
+# Une image par seconde n'est jugée qu'en temps réel : à pas fixe ou sans affichage, aucune n'est notée
+# réussie.
+if [ -z "${KERVO_ROBOT_PILOTE:-}" ] || [ "$horloge_fixe" -eq 1 ]; then
+  if grep '^\[OK\]' "$rapport" | grep -q 'images par seconde'; then
+    echo "une cadence notée réussie sans être mesurée :"
+    grep '^\[OK\]' "$rapport" | grep 'images par seconde'
+    exit 1
+  fi
 fi
 derniere=$(tail -n 1 "$rapport")
 if [ -z "$manquants" ]; then

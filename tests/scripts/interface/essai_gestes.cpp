@@ -362,6 +362,99 @@ TEST_F(EssaiGestes, GlisserPincerTournerEtEvenementsImites) {
   EXPECT_EQ(g->etat, Gestes::Etat::RIEN);
 }
 
+// Une machine lente : des images rares et irrégulières, des événements datés entre elles. Chaque
+// événement part à l'image qui suit son instant ; les gestes se jugent sur ces instants.
+TEST_F(EssaiGestes, GestesSurLesInstantsDesEvenementsAvecDesImagesLentes) {
+  using Dates = std::vector<std::pair<double, Evenement>>;
+  auto jouer = [&](Dates evts, const std::vector<double>& images) {
+    const std::int64_t t0 = moteur::Horloges::monotone_us();
+    double avant = 0.0;
+    std::size_t i = 0;
+    for (const double f : images) {
+      for (; i < evts.size() && evts[i].first <= f; ++i) {
+        evts[i].second.instant_us = t0 + std::llround(evts[i].first * 1e6);
+        injecter(evts[i].second);
+      }
+      b.arbre.executer_images(1, f - avant);
+      avant = f;
+    }
+    ASSERT_EQ(i, evts.size());
+  };
+  Unite* u = poser("bastion", {-40, 0});
+  Unite* autre = poser("bastion", {40, 0});
+  image();
+  const glm::vec2 qu = ecran(u);
+
+  // Deux touchers sur l'unité : double quand leurs relâches sont à moins de 0,4 s, quelles que soient
+  // les images qui les portent.
+  struct Tap {
+    const char* nom;
+    double pose2, leve2;
+    std::vector<double> images;
+    bool double_tap;
+  };
+  for (const Tap& c : {Tap{"images toutes les 200 ms, relâches à 0,38 s", 0.41, 0.43, {0.2, 0.4, 0.6}, true},
+                       Tap{"seconde relâche après une image de 0,5 s", 0.15, 0.20, {0.1, 0.6}, true},
+                       Tap{"relâches à 0,6 s, portées par la même image", 0.60, 0.65, {0.8}, false},
+                       Tap{"images régulières, relâches à 0,45 s", 0.45, 0.50, {0.1, 0.2, 0.3, 0.4, 0.5, 0.6}, false}}) {
+    SCOPED_TRACE(c.nom);
+    p->selectionner({});
+    p->cam()->centrer_sur(centre, true);
+    attendre(1.0);
+    jouer({{0.01, Evenement::doigt_pose(0, qu, true)},
+           {0.05, Evenement::doigt_pose(0, qu, false)},
+           {c.pose2, Evenement::doigt_pose(0, qu, true)},
+           {c.leve2, Evenement::doigt_pose(0, qu, false)}},
+          c.images);
+    EXPECT_EQ(sel().size(), c.double_tap ? 2u : 1u);
+    EXPECT_EQ(g->etat, Gestes::Etat::RIEN);
+  }
+  EXPECT_TRUE(autre->vivant);
+
+  // L'élan d'un glisser : lancé quand le doigt se lève juste après ses derniers mouvements, même si
+  // l'image suivante vient 200 ms plus tard ; aucun quand le doigt s'est arrêté 0,4 s avant de se lever,
+  // même si une seule image porte tout.
+  struct Elan {
+    const char* nom;
+    double premier, leve;
+    std::vector<double> images;
+    bool lance;
+  };
+  const glm::vec2 q = vide();
+  for (const Elan& c : {Elan{"levé 30 ms après, à l'image suivante", 0.10, 0.21, {0.2, 0.4}, true},
+                        Elan{"levé 0,4 s après, dans la même image", 0.01, 0.45, {0.5}, false}}) {
+    SCOPED_TRACE(c.nom);
+    image(60);
+    Dates evts{{0.0, Evenement::doigt_pose(0, q, true)}};
+    for (int k = 1; k <= 5; ++k)
+      evts.push_back({c.premier + 0.02 * (k - 1), Evenement::doigt_glisse(0, q + glm::vec2(0.0f, 12.0f * k), {})});
+    evts.push_back({c.leve, Evenement::doigt_pose(0, q + glm::vec2(0.0f, 60.0f), false)});
+    const glm::vec3 avant = p->cam()->cible_voulue;
+    jouer(evts, c.images);
+    EXPECT_EQ(g->etat, Gestes::Etat::RIEN);
+    const glm::vec3 glisse = p->cam()->cible_voulue - avant;
+    ASSERT_GT(glm::length(glisse), 1.0f);
+    if (c.lance) {
+      EXPECT_GT(glm::length(p->cam()->inertie()), 0.15f * 0.5f * p->cam()->distance);
+      EXPECT_GT(glm::dot(p->cam()->inertie(), glisse), 0.0f);
+    } else {
+      EXPECT_EQ(p->cam()->inertie(), glm::vec3(0.0f));
+    }
+  }
+
+  // L'appui long : posé juste après une image, il est long passé 0,45 s de sa pose (ici 0,47 s), à
+  // l'image qui suit, bien que cette image ne vienne que 0,28 s après celle qui a porté la pose.
+  p->selectionner({});
+  image(60);
+  jouer({{0.01, Evenement::doigt_pose(0, q, true)}}, {0.2, 0.4});
+  EXPECT_EQ(g->etat, Gestes::Etat::INDECIS);
+  jouer({}, {0.08});
+  EXPECT_EQ(g->etat, Gestes::Etat::TRACE);
+  doigt(0, q, false);
+  image();
+  EXPECT_EQ(g->etat, Gestes::Etat::RIEN);
+}
+
 TEST_F(EssaiGestes, RelachesPerduesEtEntreeCoupee) {
   Unite* u = poser("bastion", {0, 0});
   image();

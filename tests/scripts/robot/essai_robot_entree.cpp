@@ -239,6 +239,29 @@ TEST(RobotEntree, MesurerAUnPuisRendLEchelle) {
   b.arbre.regler_affichage(nullptr);
 }
 
+// Une cadence ne se juge qu'en temps réel avec un affichage : sans affichage ou à pas fixe, elle est
+// sautée, jamais réussie, quoi qu'en dise le compte des images.
+TEST(RobotEntree, CadenceJugeeSeulementEnTempsReelAvecUnAffichage) {
+  struct Cas {
+    bool affichage, virtuel, ok;
+    const char* ligne;
+  };
+  const char* saute = "[SAUTÉ] cadence (cadence non mesurée : horloge fixe)";
+  for (const Cas& c : {Cas{false, true, true, saute}, Cas{true, true, true, saute}, Cas{true, true, false, saute},
+                       Cas{true, false, true, "[OK]    cadence (30.0 images/s)"},
+                       Cas{true, false, false, "[ECHEC] cadence (30.0 images/s)"}}) {
+    SCOPED_TRACE(c.ligne);
+    Banc b;
+    b.r->affichage = c.affichage;
+    if (!c.virtuel) moteur::Horloges::desactiver_virtuel();
+    EXPECT_EQ(b.r->cadence_mesuree(), c.affichage && !c.virtuel);
+    b.r->_note_cadence("cadence", c.ok, "(30.0 images/s)");
+    const std::vector<std::string> l = b.r->lignes_rapport(0);
+    ASSERT_GE(l.size(), 3u);
+    EXPECT_EQ(l[2], c.ligne);
+  }
+}
+
 TEST(RobotEntree, AttentesDEcranEchecNoteOuNouvelleBaseAdoptee) {
   Banc b;
   b.arbre.enregistrer_ecran("base_arriere", [] { return std::make_unique<moteur::Noeud>("BaseArriere"); });
@@ -339,7 +362,12 @@ TEST_F(RobotRapport, LignesExactesEtSortieSelonLesVerifications) {
     b.r->mesures.push_back({"départ", 41.26});
     EXPECT_TRUE(j.contient("[kervo] AUTOTEST premier essai : OK \n"));
     EXPECT_TRUE(j.contient(std::string("[kervo] AUTOTEST second essai : ") + (c.echec ? "ECHEC" : "OK") + " (12 m, 3 %)"));
-    const std::int64_t debut = moteur::Horloges::monotone_ms();
+    // Six secondes de jeu en trois de temps virtuel (× 2) : le rapport dit le temps de jeu à part de la
+    // durée réelle, lue au mur.
+    b.arbre.regler_echelle_temps(2.0);
+    b.arbre.executer_images(60, Banc::PAS);
+    b.arbre.regler_echelle_temps(1.0);
+    const std::int64_t debut = moteur::Horloges::reelle_ms();
     b.jusqu_a_la_fin([&] { return b.r->_terminer(debut - 4000); });
     EXPECT_TRUE(b.arbre.quitte());
     EXPECT_EQ(b.arbre.code_sortie(), c.code);
@@ -350,7 +378,7 @@ TEST_F(RobotRapport, LignesExactesEtSortieSelonLesVerifications) {
     std::string ligne;
     while (std::getline(s, ligne)) l.push_back(ligne);
     // Le banc tourne en temps virtuel : le rapport le dit, avant la durée.
-    ASSERT_EQ(l.size(), 8u);
+    ASSERT_EQ(l.size(), 9u);
     EXPECT_EQ(s.str().back(), '\n');
     EXPECT_EQ(l[0].rfind("Robot d'essai Kervo — ", 0), 0u);
     EXPECT_EQ(l[0].size(), std::string("Robot d'essai Kervo — ").size() + 19);
@@ -361,7 +389,8 @@ TEST_F(RobotRapport, LignesExactesEtSortieSelonLesVerifications) {
     EXPECT_EQ(l[4], "Mesure : départ = 41.3 images/s");
     EXPECT_EQ(l[5], "Temps virtuel : 0.0500 s par image, sans attente (durées et images/s virtuelles)");
     EXPECT_EQ(l[6], "Durée réelle : 4 s");
-    EXPECT_EQ(l[7], std::string("RÉSULTAT : ") + c.resultat);
+    EXPECT_EQ(l[7], "Temps de jeu : 6 s");
+    EXPECT_EQ(l[8], std::string("RÉSULTAT : ") + c.resultat);
     EXPECT_TRUE(j.contient("[kervo] RÉSULTAT : " + std::string(c.resultat) + "\n"));
     EXPECT_TRUE(j.contient("[kervo] AUTOTEST " + std::string(c.resultat) + "\n"));
     EXPECT_FALSE(j.contient("aucune vérification"));
