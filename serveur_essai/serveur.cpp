@@ -170,7 +170,7 @@ Reponse Serveur::_traiter(const Requete& r, const Route& route) {
   if (rep.statut < 200 || rep.statut > 299) db.exec("ROLLBACK TO gestionnaire");
   db.exec("RELEASE gestionnaire");
 
-  // L'issue définitive d'une écriture à référence s'écrit dans la même transaction que son effet.
+  // Le résultat définitif d'une écriture à référence s'écrit dans la même transaction que son effet.
   if (route.ref && rep.statut != 429 && rep.statut < 500) {
     SQLite::Statement purge(db, "DELETE FROM refs WHERE compte = ? AND t < ?");
     purge.bind(1, ctx.compte);
