@@ -37,7 +37,13 @@ std::size_t Fenetres::compter(const std::string& cle, double maintenant, double 
   return n;
 }
 
-void Fenetres::noter(const std::string& cle, double maintenant) { _f[cle].push_back(maintenant); }
+void Fenetres::noter(const std::string& cle, double maintenant) {
+  // Des clés sans fin (identifiants inventés) ne font pas grossir la mémoire : au-delà d'un nombre de
+  // clés, celles dont le dernier événement date de plus que la plus longue fenêtre sont oubliées.
+  if (_f.size() >= CLES_MAX)
+    std::erase_if(_f, [&](const auto& e) { return e.second.empty() || e.second.back() <= maintenant - OUBLI; });
+  _f[cle].push_back(maintenant);
+}
 
 bool Fenetres::admettre(const std::string& cle, double maintenant, std::size_t max, double duree) {
   if (compter(cle, maintenant, duree) >= max) return false;
