@@ -37,7 +37,13 @@ std::size_t Fenetres::compter(const std::string& cle, double maintenant, double 
   return n;
 }
 
-void Fenetres::noter(const std::string& cle, double maintenant) { _f[cle].push_back(maintenant); }
+void Fenetres::noter(const std::string& cle, double maintenant) {
+  // Des clés sans fin (identifiants inventés) ne font pas grossir la mémoire : au-delà d'un nombre de
+  // clés, celles dont le dernier événement date de plus que la plus longue fenêtre sont oubliées.
+  if (_f.size() >= CLES_MAX)
+    std::erase_if(_f, [&](const auto& e) { return e.second.empty() || e.second.back() <= maintenant - OUBLI; });
+  _f[cle].push_back(maintenant);
+}
 
 bool Fenetres::admettre(const std::string& cle, double maintenant, std::size_t max, double duree) {
   if (compter(cle, maintenant, duree) >= max) return false;
@@ -170,7 +176,7 @@ Reponse Serveur::_traiter(const Requete& r, const Route& route) {
   if (rep.statut < 200 || rep.statut > 299) db.exec("ROLLBACK TO gestionnaire");
   db.exec("RELEASE gestionnaire");
 
-  // L'issue définitive d'une écriture à référence s'écrit dans la même transaction que son effet.
+  // Le résultat définitif d'une écriture à référence s'écrit dans la même transaction que son effet.
   if (route.ref && rep.statut != 429 && rep.statut < 500) {
     SQLite::Statement purge(db, "DELETE FROM refs WHERE compte = ? AND t < ?");
     purge.bind(1, ctx.compte);

@@ -87,6 +87,8 @@ class Fenetres {
   std::size_t compter(const std::string& cle, double maintenant, double duree);
 
  private:
+  static constexpr std::size_t CLES_MAX = 10'000;
+  static constexpr double OUBLI = 3600.0;  // plus long que toute fenêtre
   std::map<std::string, std::deque<double>> _f;
 };
 

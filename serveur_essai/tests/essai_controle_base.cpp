@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "scripts/base/campagne.h"
+#include "scripts/commun/factions.h"
 #include "serveur_essai/controle_base.h"
 
 using jeu::Campagne;
@@ -168,5 +169,31 @@ TEST(ServeurControleBase, PremierEnvoiTailleEtRendementDeLaFaction) {
     n["temps_base"] = 1100.0;
     n["ressources"]["kervo"] = 1500 + 27;
     EXPECT_EQ(!controler_base(n, 1000, Reference{s, 100}), passe) << faction;
+  }
+}
+
+// La base du jeu lui-même, qui tourne honnêtement (moissonneuses, gisements, usines) à la vitesse ×2,
+// passe à chaque envoi, pour chaque faction ; la même, gonflée d'un stock, est refusée.
+TEST(ServeurControleBase, LaBaseDuJeuQuiTourneHonnetementPasse) {
+  for (const std::string& faction : jeu::Factions::ORDRE) {
+    SCOPED_TRACE(faction);
+    jeu::Campagne c;
+    c.pret = true;
+    c.nouvelle_base(faction);
+    Json stockee = c.donnees();
+    ASSERT_FALSE(controler_base(stockee, 50'000, std::nullopt));
+    for (int secondes_base : {10, 120, 600, 1800}) {
+      for (int i = 0; i < secondes_base; ++i) c.avancer(1.0);
+      const Json nouvelle = c.donnees();
+      EXPECT_NE(nouvelle["ressources"], stockee["ressources"]);  // la base a bien produit et dépensé
+      const auto refus = controler_base(nouvelle, 50'000, Reference{stockee, secondes_base / c.vitesse});
+      EXPECT_FALSE(refus) << secondes_base << " s : " << *refus;
+      Json gonflee = nouvelle;
+      gonflee["ressources"]["kervo"] = std::min(gonflee["ressources"]["kervo"].get<double>() + 300.0, c.stock_max("kervo"));
+      if (gonflee["ressources"]["kervo"].get<double>() - stockee["ressources"]["kervo"].get<double>() > 150.0) {
+        EXPECT_TRUE(controler_base(gonflee, 50'000, Reference{stockee, secondes_base / c.vitesse}));
+      }
+      stockee = nouvelle;
+    }
   }
 }

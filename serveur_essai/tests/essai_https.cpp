@@ -40,11 +40,11 @@ struct Reponse {
 // Une requête comme le client du jeu la forme ; l'arbre tourne jusqu'à la réponse (le délai de 8 s du
 // transport borne l'attente).
 Reponse appel(int port, const std::string& cert, const std::string& methode, const std::string& chemin,
-              const Json& corps = Json(), const std::string& jeton = "") {
+              const Json& corps = Json(), const std::string& jeton = "", const std::string& hote = "127.0.0.1") {
   Arbre arbre;
   RequeteHttp r;
   r.methode = methode;
-  r.url = "https://127.0.0.1:" + std::to_string(port) + chemin;
+  r.url = "https://" + hote + ":" + std::to_string(port) + chemin;
   r.entetes = {"Content-Type: application/json", "Accept: application/json", "X-Kervo-Protocole: 1"};
   if (!jeton.empty()) r.entetes.push_back("Authorization: Bearer " + jeton);
   if (methode != "GET") r.corps = corps.is_null() ? "{}" : serveur::ecrire_json(corps);
@@ -96,8 +96,8 @@ Lance lancer(const std::vector<std::string>& args, const fs::path& journal) {
   char c;
   while (::read(tube[0], &c, 1) == 1 && c != '\n') l.premiere_ligne.push_back(c);
   ::close(tube[0]);
-  const std::string tete = "[kervo-serveur] prêt : https://127.0.0.1:";
-  if (l.premiere_ligne.rfind(tete, 0) == 0) l.port = std::atoi(l.premiere_ligne.c_str() + tete.size());
+  for (const std::string tete : {"[kervo-serveur] prêt : https://127.0.0.1:", "[kervo-serveur] prêt : https://[::1]:"})
+    if (l.premiere_ligne.rfind(tete, 0) == 0) l.port = std::atoi(l.premiere_ligne.c_str() + tete.size());
   return l;
 }
 int attendre(pid_t pid) {
@@ -263,4 +263,25 @@ TEST(ServeurHttps, EntetesDesReponsesEtRefusDeCppHttplibDansLEnveloppe) {
       EXPECT_EQ(j["message"].get<std::string>().rfind(c.mot, 0), 0u) << r->body;
     }
   }
+}
+
+TEST(ServeurHttps, EcouteSurLaBoucleLocaleIpv6AuMemeCertificat) {
+  Dossier d;
+  const fs::path journal = d.chemin / "journal";
+  const fs::path reseau = d.chemin / "reseau";
+  ASSERT_EQ(attendre(lancer({"--generer-certificat", reseau.string()}, journal).pid), 0);
+  const std::string cert = lire(reseau / "serveur_essai.crt");
+  Lance l = lancer({"--ecoute", "::1", "--port", "0", "--sans-essai", "--base", (d.chemin / "v6.sqlite").string(),
+                    "--certificat", (reseau / "serveur_essai.crt").string(), "--cle", (reseau / "serveur_essai.cle").string()},
+                   journal);
+  if (l.port == 0) {
+    EXPECT_EQ(attendre(l.pid), 1);
+    GTEST_SKIP() << "pas de boucle locale IPv6 sur cette machine";
+  }
+  EXPECT_EQ(l.premiere_ligne, "[kervo-serveur] prêt : https://[::1]:" + std::to_string(l.port) + " (normal)");
+  const auto etat = appel(l.port, cert, "GET", "/v1/etat", Json(), "", "[::1]");
+  EXPECT_EQ(etat.resultat, ResultatTransport::succes);
+  EXPECT_EQ(etat.corps["essai"], false);
+  ::kill(l.pid, SIGTERM);
+  EXPECT_EQ(attendre(l.pid), 0);
 }

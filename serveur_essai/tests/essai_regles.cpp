@@ -7,7 +7,6 @@
 #include <SQLiteCpp/Database.h>
 
 #include <fstream>
-#include <regex>
 
 #include "scripts/base/campagne.h"
 #include "serveur_essai/tests/banc.h"
@@ -119,9 +118,10 @@ TEST(ServeurComptes, CreationConnexionSessionsEtDeconnexion) {
   const auto cree = b.appel("POST", "/v1/compte/creer", {{"identifiant", "Robot7"}, {"mot_de_passe", "motdepasse"}});
   ASSERT_EQ(cree.statut, 200);
   const std::string j1 = cree.corps["jeton"];
-  EXPECT_TRUE(std::regex_match(j1, std::regex("[0-9a-f]{64}")));
+  EXPECT_TRUE(serveur::hexa_minuscule(j1, 64)) << j1;
   const Json fiche = cree.corps["compte"];
-  EXPECT_TRUE(std::regex_match(fiche["id"].get<std::string>(), std::regex("e[0-9]+")));
+  const std::string id = fiche["id"];
+  EXPECT_TRUE(id.size() > 1 && id[0] == 'e' && id.find_first_not_of("0123456789", 1) == std::string::npos) << id;
   EXPECT_EQ(fiche["identifiant"], "Robot7");
   EXPECT_EQ(fiche["invite"], false);
   EXPECT_EQ(fiche["lingots"], 500);
