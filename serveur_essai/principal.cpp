@@ -6,6 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+// File d'attente des connexions à accepter : 5 par défaut dans cpp-httplib, ce qui perd des connexions
+// quand des centaines de joueurs arrivent ensemble (le client ne réessaie qu'une seconde plus tard).
+#define CPPHTTPLIB_LISTEN_BACKLOG 1024
 #include <httplib.h>
 #include <openssl/ssl.h>
 

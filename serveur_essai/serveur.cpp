@@ -143,9 +143,12 @@ Reponse Serveur::_traiter(const Requete& r, const Route& route) {
       if (q.executeStep()) ctx.compte = q.getColumn(0).getInt64();
     }
     if (ctx.compte == 0) return refus(401, "session inconnue ou terminée : reconnectez-vous");
-    SQLite::Statement u(db, "UPDATE jetons SET utilise_le = ? WHERE hache = ?");
+    // L'heure d'usage du jeton s'écrit au plus une fois par minute : une lecture n'écrit rien (pas de
+    // synchronisation du disque sous le verrou du serveur pour chaque requête d'une session).
+    SQLite::Statement u(db, "UPDATE jetons SET utilise_le = ? WHERE hache = ? AND utilise_le < ?");
     u.bind(1, ctx.maintenant);
     u.bind(2, ctx.jeton_hache);
+    u.bind(3, ctx.maintenant - USAGE_JETON_S);
     u.exec();
   }
 
