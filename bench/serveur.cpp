@@ -230,6 +230,12 @@ std::string plus_grande_base() {
   return moteur::json_compact(b);
 }
 
+std::string formater_appareil(int n) {
+  char t[65];
+  std::snprintf(t, sizeof t, "%064x", n + 1);
+  return t;
+}
+
 struct Evenement {
   double t;  // secondes depuis le départ
   int joueur;
@@ -410,6 +416,45 @@ void BM_BaseOrdinaire_Traitement(benchmark::State& etat) {
   etat.counters["octets"] = static_cast<double>(base.size());
 }
 BENCHMARK(BM_BaseOrdinaire_Traitement)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// Des envois de bases ordinaires venus de 16 fils à la fois, chacun son compte : le débit du serveur
+// (verrou et synchronisation du disque compris), sans le transport.
+void BM_EnvoisSimultanes_Traitement(benchmark::State& etat) {
+  constexpr int FILS = 16, ENVOIS = 40;
+  const std::string base = instantanes_joues(1).front();
+  ServeurEnMemoire s;
+  std::vector<std::string> jetons;
+  for (int f = 0; f < FILS; ++f) {
+    const auto r = s.appel("POST", "/v1/compte/invite", "{\"appareil\":\"" + formater_appareil(f) + "\"}");
+    jetons.push_back(r.statut == 200 ? r.corps["jeton"].get<std::string>() : std::string());
+  }
+  std::vector<std::int64_t> numeros(FILS, 0);
+  std::atomic<int> echecs{0};
+  int tour = 0;
+  for (auto _ : etat) {
+    std::vector<std::thread> fils;
+    for (int f = 0; f < FILS; ++f)
+      fils.emplace_back([&, f] {
+        for (int k = 0; k < ENVOIS; ++k) {
+          serveur::Requete r;
+          r.methode = "PUT";
+          r.chemin = "/v1/base";
+          r.protocole = "1";
+          r.autorisation = "Bearer " + jetons[f];
+          r.corps = corps_envoi(numeros[f], "s" + std::to_string(tour) + "x" + std::to_string(f) + "x" + std::to_string(k), base);
+          const auto rep = s.srv.traiter(r);
+          if (rep.statut == 200) numeros[f] = rep.corps["numero"].get<std::int64_t>();
+          else echecs.fetch_add(1);
+        }
+      });
+    for (auto& t : fils) t.join();
+    ++tour;
+  }
+  if (echecs > 0) etat.SkipWithError("envois refusés");
+  etat.counters["envois_par_s"] =
+      benchmark::Counter(static_cast<double>(etat.iterations()) * FILS * ENVOIS, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_EnvoisSimultanes_Traitement)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 void BM_PlusGrandeBase_Controle(benchmark::State& etat) {
   const std::string base = plus_grande_base();

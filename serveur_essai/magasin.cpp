@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -74,10 +75,16 @@ Magasin::Magasin(const std::string& chemin) {
   _db = std::make_unique<SQLite::Database>(chemin, SQLite::OPEN_READWRITE);
   _db->setBusyTimeout(2000);
   _db->exec("PRAGMA journal_mode=WAL");
-  _db->exec("PRAGMA synchronous=FULL");
+  // Journal synchronisé par `synchroniser`, avant chaque réponse, plutôt que par SQLite sous le verrou ;
+  // les points de contrôle restent synchronisés par SQLite.
+  _db->exec("PRAGMA synchronous=NORMAL");
   _db->exec("PRAGMA foreign_keys=ON");
-  if (!_db->tableExists("meta")) {
+  const bool neuve = !_db->tableExists("meta");
+  _fd_journal = ::open((chemin + "-wal").c_str(), O_RDWR | O_CLOEXEC);
+  if (_fd_journal < 0) throw ErreurMagasin(formater("journal de %s impossible à ouvrir : %s", chemin, std::strerror(errno)));
+  if (neuve) {
     _creer_schema();
+    if (!synchroniser(noter_validation())) throw ErreurMagasin(formater("base %s impossible à écrire sur le disque", chemin));
     return;
   }
   const auto v = meta("version_schema");
@@ -88,7 +95,30 @@ Magasin::Magasin(const std::string& chemin) {
   if (version < 1) throw ErreurMagasin(formater("base %s sans version de schéma : refusée", chemin));
 }
 
-Magasin::~Magasin() = default;
+Magasin::~Magasin() {
+  if (_fd_journal >= 0) ::close(_fd_journal);
+}
+
+bool Magasin::synchroniser(std::uint64_t validation) {
+  std::unique_lock<std::mutex> l(_m_synchro);
+  while (_synchronisees < validation) {
+    if (_synchronisation_en_cours) {
+      _cv_synchro.wait(l);
+      continue;
+    }
+    // Tout ce qui est validé à cet instant est déjà écrit dans le journal : couvert par cette synchronisation.
+    const std::uint64_t cible = _validees.load();
+    _synchronisation_en_cours = true;
+    l.unlock();
+    const bool ok = ::fdatasync(_fd_journal) == 0;
+    l.lock();
+    _synchronisation_en_cours = false;
+    if (ok) _synchronisees = std::max(_synchronisees, cible);
+    _cv_synchro.notify_all();
+    if (!ok) return false;
+  }
+  return true;
+}
 
 void Magasin::_creer_schema() {
   SQLite::Transaction t(*_db);

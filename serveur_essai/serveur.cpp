@@ -79,7 +79,20 @@ Reponse illisible(const Route& route) {
 }  // namespace
 
 Reponse Serveur::traiter(const Requete& r) {
-  std::lock_guard<std::mutex> garde(_verrou);
+  std::uint64_t validation = 0;
+  Reponse rep;
+  {
+    std::lock_guard<std::mutex> garde(_verrou);
+    const int changements = _magasin.db().getTotalChanges();
+    rep = _aiguiller(r);
+    if (_magasin.db().getTotalChanges() != changements) validation = _magasin.noter_validation();
+  }
+  // Une réponse ne part qu'une fois ce qu'elle a écrit sur le disque (synchronisation hors du verrou).
+  if (validation && !_magasin.synchroniser(validation)) return refus(500, "erreur interne du serveur");
+  return rep;
+}
+
+Reponse Serveur::_aiguiller(const Requete& r) {
   std::string chemin = r.chemin;
   if (!_reglages.prefixe.empty()) {
     if (!commence_par(chemin, _reglages.prefixe)) return refus(404, "chemin inconnu");

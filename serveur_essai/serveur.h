@@ -128,6 +128,7 @@ class Serveur {
   double _fin_coupure = -1.0;
   std::mutex _verrou;
 
+  Reponse _aiguiller(const Requete& r);
   Reponse _traiter(const Requete& r, const Route& route);
 };
 
