@@ -471,6 +471,19 @@ void BM_PlusGrandeBase_Controle(benchmark::State& etat) {
 }
 BENCHMARK(BM_PlusGrandeBase_Controle)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
+// La seule lecture du corps par le serveur (profondeur bornée, puis l'analyseur JSON) : le plancher du
+// traitement d'un envoi de cette taille.
+void BM_PlusGrandeBase_Lecture(benchmark::State& etat) {
+  const std::string corps = corps_envoi(1, std::string(24, 'a'), plus_grande_base());
+  for (auto _ : etat) {
+    auto lu = serveur::lire_json(corps, serveur::Serveur::PROFONDEUR_MAX);
+    if (!lu) etat.SkipWithError("corps illisible");
+    benchmark::DoNotOptimize(lu);
+  }
+  etat.counters["octets"] = static_cast<double>(corps.size());
+}
+BENCHMARK(BM_PlusGrandeBase_Lecture)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
 void BM_PlusGrandeBase_AllerRetour(benchmark::State& etat) {
   if (serveur_lance().port <= 0) {
     etat.SkipWithError("serveur d'essai non démarré");
