@@ -484,6 +484,18 @@ void BM_PlusGrandeBase_Lecture(benchmark::State& etat) {
 }
 BENCHMARK(BM_PlusGrandeBase_Lecture)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
+// Une vérification de l'état seule, connexion et poignée de main TLS comprises : le plancher d'une requête.
+void BM_Etat_AllerRetour(benchmark::State& etat) {
+  if (serveur_lance().port <= 0) {
+    etat.SkipWithError("serveur d'essai non démarré");
+    return;
+  }
+  auto cli = client();
+  for (auto _ : etat)
+    if (reussie(cli->Get("/v1/etat", entetes(""))).is_null()) etat.SkipWithError("état du serveur non lu");
+}
+BENCHMARK(BM_Etat_AllerRetour)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
 void BM_PlusGrandeBase_AllerRetour(benchmark::State& etat) {
   if (serveur_lance().port <= 0) {
     etat.SkipWithError("serveur d'essai non démarré");

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 #include <SQLiteCpp/Statement.h>
@@ -85,18 +86,51 @@ Magasin::Magasin(const std::string& chemin) {
   if (neuve) {
     _creer_schema();
     if (!synchroniser(noter_validation())) throw ErreurMagasin(formater("base %s impossible à écrire sur le disque", chemin));
-    return;
+  } else {
+    const auto v = meta("version_schema");
+    const int version = v ? std::atoi(v->c_str()) : 0;
+    if (version > VERSION_SCHEMA)
+      throw ErreurMagasin(formater("base %s au schéma %d, plus récent que ce programme (%d) : refusée", chemin,
+                                   version, VERSION_SCHEMA));
+    if (version < 1) throw ErreurMagasin(formater("base %s sans version de schéma : refusée", chemin));
   }
-  const auto v = meta("version_schema");
-  const int version = v ? std::atoi(v->c_str()) : 0;
-  if (version > VERSION_SCHEMA)
-    throw ErreurMagasin(formater("base %s au schéma %d, plus récent que ce programme (%d) : refusée", chemin, version,
-                                 VERSION_SCHEMA));
-  if (version < 1) throw ErreurMagasin(formater("base %s sans version de schéma : refusée", chemin));
+  // Les points de contrôle (recopie du journal dans la base, synchronisée par SQLite) se font sur une
+  // connexion à part, chaque seconde, sans jamais bloquer une écriture : plus aucun sous le verrou.
+  _db->exec("PRAGMA wal_autocheckpoint=0");
+  _fil_controle = std::thread([this, chemin] {
+    try {
+      SQLite::Database c(chemin, SQLite::OPEN_READWRITE);
+      std::unique_lock<std::mutex> l(_m_controle);
+      while (!_arret_controle) {
+        _cv_controle.wait_for(l, std::chrono::seconds(1));
+        if (_arret_controle) break;
+        l.unlock();
+        try {
+          c.exec("PRAGMA wal_checkpoint(PASSIVE)");
+        } catch (const std::exception&) {
+          // Repris à la seconde suivante ; le journal reste valable en attendant.
+        }
+        l.lock();
+      }
+    } catch (const std::exception&) {
+      // Sans seconde connexion, le point de contrôle de la fermeture recopie tout le journal.
+    }
+  });
 }
 
 Magasin::~Magasin() {
+  _arreter_controle();
   if (_fd_journal >= 0) ::close(_fd_journal);
+}
+
+void Magasin::_arreter_controle() {
+  if (!_fil_controle.joinable()) return;
+  {
+    std::lock_guard<std::mutex> l(_m_controle);
+    _arret_controle = true;
+  }
+  _cv_controle.notify_all();
+  _fil_controle.join();
 }
 
 bool Magasin::synchroniser(std::uint64_t validation) {
@@ -143,6 +177,7 @@ void Magasin::ecrire_meta(const std::string& cle, const std::string& valeur) {
 }
 
 void Magasin::fermer() {
+  _arreter_controle();
   if (!_db) return;
   _db->exec("PRAGMA wal_checkpoint(TRUNCATE)");
   _db.reset();

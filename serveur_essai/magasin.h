@@ -8,6 +8,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include <SQLiteCpp/Database.h>
 
@@ -50,6 +51,11 @@ class Magasin {
   bool _synchronisation_en_cours = false;
   std::mutex _m_synchro;
   std::condition_variable _cv_synchro;
+  std::thread _fil_controle;
+  bool _arret_controle = false;
+  std::mutex _m_controle;
+  std::condition_variable _cv_controle;
+  void _arreter_controle();
   void _creer_schema();
 };
 
