@@ -173,10 +173,17 @@ httplib::Headers entetes(const std::string& jeton) {
 }
 
 // Réussie : une réponse 2xx dont le corps dit "ok": true. Rend le corps lu (null sinon).
+// Les premiers échecs sont dits sur la console (cause du transport, ou statut et corps).
 Json reussie(const httplib::Result& r) {
-  if (!r || r->status < 200 || r->status > 299) return Json();
-  Json j = Json::parse(r->body, nullptr, false);
-  return j.is_object() && j.value("ok", false) ? j : Json();
+  static std::atomic<int> dits{0};
+  Json j = r ? Json::parse(r->body, nullptr, false) : Json();
+  const bool ok = r && r->status >= 200 && r->status <= 299 && j.is_object() && j.value("ok", false);
+  if (ok) return j;
+  if (dits.fetch_add(1) < 5) {
+    if (!r) std::fprintf(stderr, "[kervo] requête perdue : %s\n", httplib::to_string(r.error()).c_str());
+    else std::fprintf(stderr, "[kervo] requête refusée (%d) : %.200s\n", r->status, r->body.c_str());
+  }
+  return Json();
 }
 
 std::string corps_envoi(std::int64_t precedent, const std::string& id_envoi, const std::string& base) {
