@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 #include <SQLiteCpp/Statement.h>
@@ -74,21 +76,83 @@ Magasin::Magasin(const std::string& chemin) {
   _db = std::make_unique<SQLite::Database>(chemin, SQLite::OPEN_READWRITE);
   _db->setBusyTimeout(2000);
   _db->exec("PRAGMA journal_mode=WAL");
-  _db->exec("PRAGMA synchronous=FULL");
+  // Journal synchronisé par `synchroniser`, avant chaque réponse, plutôt que par SQLite sous le verrou ;
+  // les points de contrôle restent synchronisés par SQLite.
+  _db->exec("PRAGMA synchronous=NORMAL");
   _db->exec("PRAGMA foreign_keys=ON");
-  if (!_db->tableExists("meta")) {
+  const bool neuve = !_db->tableExists("meta");
+  _fd_journal = ::open((chemin + "-wal").c_str(), O_RDWR | O_CLOEXEC);
+  if (_fd_journal < 0) throw ErreurMagasin(formater("journal de %s impossible à ouvrir : %s", chemin, std::strerror(errno)));
+  if (neuve) {
     _creer_schema();
-    return;
+    if (!synchroniser(noter_validation())) throw ErreurMagasin(formater("base %s impossible à écrire sur le disque", chemin));
+  } else {
+    const auto v = meta("version_schema");
+    const int version = v ? std::atoi(v->c_str()) : 0;
+    if (version > VERSION_SCHEMA)
+      throw ErreurMagasin(formater("base %s au schéma %d, plus récent que ce programme (%d) : refusée", chemin,
+                                   version, VERSION_SCHEMA));
+    if (version < 1) throw ErreurMagasin(formater("base %s sans version de schéma : refusée", chemin));
   }
-  const auto v = meta("version_schema");
-  const int version = v ? std::atoi(v->c_str()) : 0;
-  if (version > VERSION_SCHEMA)
-    throw ErreurMagasin(formater("base %s au schéma %d, plus récent que ce programme (%d) : refusée", chemin, version,
-                                 VERSION_SCHEMA));
-  if (version < 1) throw ErreurMagasin(formater("base %s sans version de schéma : refusée", chemin));
+  // Les points de contrôle (recopie du journal dans la base, synchronisée par SQLite) se font sur une
+  // connexion à part, chaque seconde, sans jamais bloquer une écriture : plus aucun sous le verrou.
+  _db->exec("PRAGMA wal_autocheckpoint=0");
+  _fil_controle = std::thread([this, chemin] {
+    try {
+      SQLite::Database c(chemin, SQLite::OPEN_READWRITE);
+      std::unique_lock<std::mutex> l(_m_controle);
+      while (!_arret_controle) {
+        _cv_controle.wait_for(l, std::chrono::seconds(1));
+        if (_arret_controle) break;
+        l.unlock();
+        try {
+          c.exec("PRAGMA wal_checkpoint(PASSIVE)");
+        } catch (const std::exception&) {
+          // Repris à la seconde suivante ; le journal reste valable en attendant.
+        }
+        l.lock();
+      }
+    } catch (const std::exception&) {
+      // Sans seconde connexion, le point de contrôle de la fermeture recopie tout le journal.
+    }
+  });
 }
 
-Magasin::~Magasin() = default;
+Magasin::~Magasin() {
+  _arreter_controle();
+  if (_fd_journal >= 0) ::close(_fd_journal);
+}
+
+void Magasin::_arreter_controle() {
+  if (!_fil_controle.joinable()) return;
+  {
+    std::lock_guard<std::mutex> l(_m_controle);
+    _arret_controle = true;
+  }
+  _cv_controle.notify_all();
+  _fil_controle.join();
+}
+
+bool Magasin::synchroniser(std::uint64_t validation) {
+  std::unique_lock<std::mutex> l(_m_synchro);
+  while (_synchronisees < validation) {
+    if (_synchronisation_en_cours) {
+      _cv_synchro.wait(l);
+      continue;
+    }
+    // Tout ce qui est validé à cet instant est déjà écrit dans le journal : couvert par cette synchronisation.
+    const std::uint64_t cible = _validees.load();
+    _synchronisation_en_cours = true;
+    l.unlock();
+    const bool ok = ::fdatasync(_fd_journal) == 0;
+    l.lock();
+    _synchronisation_en_cours = false;
+    if (ok) _synchronisees = std::max(_synchronisees, cible);
+    _cv_synchro.notify_all();
+    if (!ok) return false;
+  }
+  return true;
+}
 
 void Magasin::_creer_schema() {
   SQLite::Transaction t(*_db);
@@ -113,6 +177,7 @@ void Magasin::ecrire_meta(const std::string& cle, const std::string& valeur) {
 }
 
 void Magasin::fermer() {
+  _arreter_controle();
   if (!_db) return;
   _db->exec("PRAGMA wal_checkpoint(TRUNCATE)");
   _db.reset();

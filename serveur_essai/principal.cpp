@@ -24,6 +24,9 @@ using namespace serveur;
 
 constexpr int JOURS_CERTIFICAT = 825;
 constexpr std::size_t CHARGE_MAX = 16u << 20;  // au-delà, cpp-httplib refuse avant l'aiguillage
+// File des connexions à accepter. cpp-httplib (bibliothèque compilée) écoute avec une file de 5 : des
+// centaines de joueurs qui arrivent ensemble en perdraient, et le client ne réessaie qu'une seconde plus tard.
+constexpr int FILE_CONNEXIONS = 1024;
 
 void dire(const std::string& ligne) {
   std::fprintf(stderr, "[kervo-serveur] %s\n", ligne.c_str());
@@ -211,9 +214,19 @@ int main(int argc, char** argv) {
     return httplib::Server::HandlerResponse::Handled;
   }));
 
+  // La prise d'écoute, pour agrandir sa file une fois liée (un second listen() la change).
+  socket_t prise = INVALID_SOCKET;
+  https.set_socket_options([&prise](socket_t s) {
+    httplib::default_socket_options(s);
+    prise = s;
+  });
   const int port = o.port == 0 ? https.bind_to_any_port(o.ecoute) : (https.bind_to_port(o.ecoute, o.port) ? o.port : -1);
   if (port <= 0) {
     dire(formater("écoute impossible sur %s:%d", o.ecoute, o.port));
+    return 1;
+  }
+  if (prise == INVALID_SOCKET || ::listen(prise, FILE_CONNEXIONS) != 0) {
+    dire("file d'attente des connexions impossible à agrandir");
     return 1;
   }
   std::thread signaux([&] {

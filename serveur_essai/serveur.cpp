@@ -79,7 +79,20 @@ Reponse illisible(const Route& route) {
 }  // namespace
 
 Reponse Serveur::traiter(const Requete& r) {
-  std::lock_guard<std::mutex> garde(_verrou);
+  std::uint64_t validation = 0;
+  Reponse rep;
+  {
+    std::lock_guard<std::mutex> garde(_verrou);
+    const int changements = _magasin.db().getTotalChanges();
+    rep = _aiguiller(r);
+    if (_magasin.db().getTotalChanges() != changements) validation = _magasin.noter_validation();
+  }
+  // Une réponse ne part qu'une fois ce qu'elle a écrit sur le disque (synchronisation hors du verrou).
+  if (validation && !_magasin.synchroniser(validation)) return refus(500, "erreur interne du serveur");
+  return rep;
+}
+
+Reponse Serveur::_aiguiller(const Requete& r) {
   std::string chemin = r.chemin;
   if (!_reglages.prefixe.empty()) {
     if (!commence_par(chemin, _reglages.prefixe)) return refus(404, "chemin inconnu");
@@ -143,9 +156,12 @@ Reponse Serveur::_traiter(const Requete& r, const Route& route) {
       if (q.executeStep()) ctx.compte = q.getColumn(0).getInt64();
     }
     if (ctx.compte == 0) return refus(401, "session inconnue ou terminée : reconnectez-vous");
-    SQLite::Statement u(db, "UPDATE jetons SET utilise_le = ? WHERE hache = ?");
+    // L'heure d'usage du jeton s'écrit au plus une fois par minute : une lecture n'écrit rien (pas de
+    // synchronisation du disque sous le verrou du serveur pour chaque requête d'une session).
+    SQLite::Statement u(db, "UPDATE jetons SET utilise_le = ? WHERE hache = ? AND utilise_le < ?");
     u.bind(1, ctx.maintenant);
     u.bind(2, ctx.jeton_hache);
+    u.bind(3, ctx.maintenant - USAGE_JETON_S);
     u.exec();
   }
 

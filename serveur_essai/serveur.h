@@ -98,6 +98,7 @@ class Serveur {
   static constexpr std::size_t CORPS_BASE_MAX = 4u << 20;
   static constexpr int PROFONDEUR_MAX = 64;
   static constexpr double DUREE_REFS = 7.0 * 86400.0;
+  static constexpr double USAGE_JETON_S = 60.0;  // précision de l'heure d'usage d'un jeton
 
   Serveur(Magasin& magasin, const Horloge& horloge, Reglages reglages);
 
@@ -127,6 +128,7 @@ class Serveur {
   double _fin_coupure = -1.0;
   std::mutex _verrou;
 
+  Reponse _aiguiller(const Requete& r);
   Reponse _traiter(const Requete& r, const Route& route);
 };
 
