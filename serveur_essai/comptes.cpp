@@ -11,7 +11,6 @@ namespace serveur {
 namespace {
 constexpr std::size_t ECHECS_MAX = 5;
 constexpr double ECHECS_FENETRE = 300.0;
-constexpr std::size_t CREATIONS_MAX = 60;
 constexpr double CREATIONS_FENETRE = 60.0;
 
 const char* MSG_IDENTIFIANT = "identifiant : 3 à 20 caractères (lettres, chiffres, - _ .)";
@@ -93,7 +92,7 @@ Reponse session_ouverte(Contexte& c, std::int64_t compte) {
 }
 
 Reponse creer(Contexte& c) {
-  if (!c.serveur.fenetres.admettre("creations", c.reel, CREATIONS_MAX, CREATIONS_FENETRE))
+  if (!c.serveur.fenetres.admettre("creations", c.reel, c.serveur.reglages().creations_par_minute, CREATIONS_FENETRE))
     return refus(429, "trop de créations de comptes : réessayez dans une minute");
   Identite id;
   if (auto r = lire_identite(c.corps, id)) return *r;

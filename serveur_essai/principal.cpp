@@ -111,6 +111,14 @@ int lire_options(int argc, char** argv, Options& o) {
       o.generer = v;
     } else if (a == "--prefixe" && valeur(v)) {
       o.reglages.prefixe = v == "/" ? "" : v;
+    } else if (a == "--creations-par-minute" && valeur(v)) {
+      char* fin = nullptr;
+      const long n = std::strtol(v.c_str(), &fin, 10);
+      if (*fin || n < 1) {
+        dire("créations par minute invalides : " + v);
+        return 2;
+      }
+      o.reglages.creations_par_minute = static_cast<std::size_t>(n);
     } else if (a == "--graine" && valeur(v)) {
       // Le générateur pseudo-aléatoire sert aux domaines du monde (interceptions, raids…), pas encore là.
     } else if (a == "--fonctions" && valeur(v)) {

@@ -21,6 +21,9 @@ struct Reglages {
   bool essai = true;
   std::vector<std::string> fonctions{"campagne", "marche"};
   std::string prefixe;  // vide : les chemins commencent par /v1/
+  // Créations de comptes admises par minute pour tout le serveur ; les essais qui partagent un serveur en
+  // créent davantage (--creations-par-minute).
+  std::size_t creations_par_minute = 60;
 };
 
 struct Requete {

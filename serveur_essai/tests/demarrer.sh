@@ -10,7 +10,9 @@ mkdir -p "$dossier"
 "$programme" --generer-certificat "$dossier/reseau"
 rm -f "$dossier/port" "$dossier/sortie" "$dossier/journal" "$dossier"/essai.sqlite*
 # Détaché : ses sorties vont dans des fichiers, jamais dans celles de ctest.
-setsid "$programme" --port 0 --base "$dossier/essai.sqlite" --certificat "$dossier/reseau/serveur_essai.crt" \
+# Tous les essais en ligne partagent ce serveur : bien plus de 60 comptes créés par minute quand ils tournent
+# en parallèle.
+setsid "$programme" --port 0 --creations-par-minute 100000 --base "$dossier/essai.sqlite" --certificat "$dossier/reseau/serveur_essai.crt" \
   --cle "$dossier/reseau/serveur_essai.cle" >"$dossier/sortie" 2>"$dossier/journal" </dev/null &
 pid=$!
 echo "$pid" >"$dossier/pid"
