@@ -1,6 +1,7 @@
-// Ostrevalden : programme principal. Tant que l'écran de connexion n'existe pas, le programme ouvre
-// l'écran de la base arrière hors ligne ; celui-ci renvoie lui-même « --partie-rapide », « --vue » et
-// « --mesure » vers une bataille rapide (« --grande-carte » : sur la grande carte).
+// Ostrevalden : programme principal. Il ouvre l'écran de connexion ; un démarrage hors ligne demandé
+// (« --hors-ligne », le robot, les vues) passe tout droit à la base arrière, qui renvoie elle-même
+// « --partie-rapide », « --vue » et « --mesure » vers une bataille rapide (« --grande-carte » : sur la
+// grande carte).
 #include <csignal>
 #include <cstdint>
 #include <memory>
@@ -16,7 +17,6 @@
 #include "scripts/commun/identite.h"
 #include "scripts/commun/options.h"
 #include "scripts/ecrans.h"
-#include "scripts/enligne/reseau.h"
 #include "scripts/robot/robot.h"
 #include "programme/captures_fenetre.h"
 #include "programme/pilotage_fenetre.h"
@@ -92,10 +92,7 @@ int main(int argc, char** argv) {
   jeu::installer_services(arbre);
   jeu::enregistrer_ecrans(arbre);
   arbre.ajouter_extension(std::make_unique<jeu::FabriqueRobot>([] { return std::make_unique<jeu::RobotEssai>(); }));
-  // Démarrage hors ligne sur la base arrière (qui démarre elle-même la base locale).
-  auto* reseau = arbre.racine().trouver_type<jeu::Reseau>("Reseau");
-  if (reseau->mode.empty()) reseau->mode = "hors_ligne";
-  if (!simulation) arbre.changer_ecran("base_arriere");
+  if (!simulation) arbre.changer_ecran("connexion");
   const int code = arbre.executer();
   arbre.regler_affichage(nullptr);
   return code;

@@ -8,6 +8,7 @@
 #include "scripts/base/campagne.h"
 #include "scripts/combat/principal.h"
 #include "scripts/enligne/commandement.h"
+#include "scripts/enligne/ecran_connexion.h"
 #include "scripts/enligne/reseau.h"
 #include "scripts/enligne/theatre.h"
 #include "scripts/interface/interface.h"
@@ -36,6 +37,7 @@ void enregistrer_ecrans(moteur::Arbre& arbre) {
     return p;
   });
   BaseArriere::enregistrer(arbre);
+  EcranConnexion::enregistrer(arbre);
 }
 
 }  // namespace jeu

@@ -59,7 +59,9 @@ void Reseau::entree_arbre() {
   if (_demarre) return;
   _demarre = true;
   if (moteur::Arguments::a("--autotest")) _config = CONFIG_ESSAI;
-  const std::string chemin_cert = moteur::Fichiers::chemin_programme(CERTIFICAT);
+  // Le robot d'essai épingle le certificat du serveur d'essai qu'on lui donne (jamais hors essai).
+  const auto donne = moteur::Arguments::a("--autotest") ? moteur::Arguments::valeur("--certificat-serveur") : std::nullopt;
+  const std::string chemin_cert = donne ? *donne : moteur::Fichiers::chemin_programme(CERTIFICAT);
   if (moteur::Fichiers::existe(chemin_cert))
     if (auto pem = moteur::Fichiers::lire(chemin_cert, 1 << 20)) _cert = *pem;
   charger_config();
