@@ -82,9 +82,11 @@ int main(int argc, char** argv) {
   if (!arbre.affichage() && !simulation) moteur::journal("aucun affichage : exécution sans fenêtre (Ctrl-C pour quitter)");
   // Le robot sans affichage joue en temps virtuel : chaque image avance d'un pas fixe sans attendre, un
   // scénario ne coûte que son calcul.
+  // En ligne (« --serveur »), il joue en temps réel : le serveur répond au mur, et une requête en vol ne
+  // doit pas voir filer le temps virtuel du jeu et des attentes du robot.
   // Il repart aussi de la même graine commune (d'où sont tirées les graines des batailles) : une
   // exécution sans affichage se rejoue à l'identique.
-  if (!arbre.affichage() && moteur::Arguments::a("--autotest")) {
+  if (!arbre.affichage() && moteur::Arguments::a("--autotest") && !moteur::Arguments::a("--serveur")) {
     moteur::Horloges::activer_virtuel(1.0 / 60.0);
     moteur::Aleatoire::partage().regler_graine(GRAINE_ROBOT);
   }

@@ -186,7 +186,14 @@ std::string Reseau::cle_compte() const {
   return cle_serveur() + "_" + id;
 }
 
-moteur::Tache<ReponseServeur> Reseau::requete(std::string methode, std::string chemin, Json corps) {
+std::string Reseau::echanger_certificat_essai(std::string pem) {
+  if (!moteur::Arguments::a("--autotest")) return "";
+  std::swap(_cert, pem);
+  return pem;
+}
+
+moteur::Tache<ReponseServeur> Reseau::requete(std::string methode, std::string chemin, Json corps,
+                                              std::optional<std::string> comme) {
   ReponseServeur rep;
   const auto lue = moteur::analyser_adresse(adresse);
   if (!lue.valide || chemin.rfind("/v1/", 0) != 0) {
@@ -201,7 +208,11 @@ moteur::Tache<ReponseServeur> Reseau::requete(std::string methode, std::string c
   r.tls = options_tls();
   r.entetes = {"Content-Type: application/json", "Accept: application/json",
                formater("X-Kervo-Protocole: %d", PROTOCOLE)};
-  if (_session_ici()) r.entetes.push_back("Authorization: Bearer " + jeton);
+  if (comme) {
+    if (!comme->empty()) r.entetes.push_back("Authorization: Bearer " + *comme);
+  } else if (_session_ici()) {
+    r.entetes.push_back("Authorization: Bearer " + jeton);
+  }
   if (!corps.is_null()) r.corps = moteur::json_compact(corps);
   moteur::Lien<moteur::ClientHttps> client = creer<moteur::ClientHttps>("Requete");
   moteur::Futur<moteur::ReponseHttp> futur = client->envoyer(std::move(r));

@@ -267,6 +267,8 @@ std::vector<std::string> RobotEssai::lignes_rapport(double duree_s) const {
   if (moteur::Horloges::virtuel())
     l.push_back(moteur::formater("Temps virtuel : %.4f s par image, sans attente (durées et images/s virtuelles)",
                                  moteur::Horloges::pas_virtuel()));
+  else if (!affichage)
+    l.push_back("Temps réel : en ligne, sans affichage (le serveur répond au mur)");
   l.push_back(moteur::formater("Durée réelle : %.0f s", duree_s));
   l.push_back(std::string("RÉSULTAT : ") + (tout_reussi() ? "OK" : "ECHEC"));
   return l;

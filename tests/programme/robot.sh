@@ -33,7 +33,8 @@ cat "$rapport"
 # Le rapport finit par un saut de ligne, sa dernière ligne est le résultat.
 [ "$(tail -c 1 "$rapport" | od -An -tx1 | tr -d ' ')" = "0a" ] || { echo "rapport sans saut de ligne final"; exit 1; }
 if [ -z "${KERVO_ROBOT_PILOTE:-}" ]; then
-  grep -q '^Temps virtuel : ' "$rapport" || { echo "le rapport ne dit pas le temps virtuel"; exit 1; }
+  # Sans affichage : temps virtuel, ou temps réel pour une course en ligne.
+  grep -q '^Temps \(virtuel\|réel\) : ' "$rapport" || { echo "le rapport ne dit pas son temps"; exit 1; }
 else
   ls "$dossier"/*.png >/dev/null 2>&1 || { echo "aucune capture avec l'affichage"; exit 1; }
 fi
