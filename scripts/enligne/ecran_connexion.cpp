@@ -10,6 +10,7 @@
 #include "moteur/ui/bouton.h"
 #include "moteur/ui/champ_texte.h"
 #include "moteur/ui/conteneurs.h"
+#include "moteur/ui/controles.h"
 #include "moteur/ui/etiquette.h"
 #include "scripts/base/campagne.h"
 #include "scripts/commun/identite.h"
@@ -107,10 +108,19 @@ void EcranConnexion::_construire() {
   _racine = R;
   ajouter(std::move(couche))->ajouter(std::move(racine));
 
+  // Un fond uni sous tout l'écran : rien du monde derrière.
+  {
+    auto fond = std::make_unique<moteur::RectCouleur>(ThemeJeu::FOND.vec(), "FondConnexion");
+    fond->regler_filtre_souris(moteur::FiltreSouris::ignore);
+    fond->regler_position({0, 0});
+    fond->regler_taille(taille);
+    R->ajouter(std::move(fond));
+  }
+
   auto bouton = [this](const char* nom, const char* texte, void (EcranConnexion::*action)(), bool principal,
-                       bool bloque) {
+                       bool bloque, float largeur = LARGEUR - 40.0f) {
     auto b = std::make_unique<moteur::Bouton>(texte, nom);
-    b->regler_taille_min({LARGEUR - 40.0f, static_cast<float>(TACTILE)});
+    b->regler_taille_min({largeur, static_cast<float>(TACTILE)});
     b->regler_mode_focus(moteur::ModeFocus::aucun);
     if (principal)
       for (const char* etat : {"normal", "survol"}) b->regler_style_perso(etat, ThemeJeu::style_action());
@@ -123,9 +133,9 @@ void EcranConnexion::_construire() {
   {
     auto t = std::make_unique<moteur::BoiteV>("BlocTitre");
     t->regler_separation(2);
-    auto nom = ligne(std::string(Identite::NOM_TITRE), 64, ThemeJeu::KERVO);
+    auto nom = ligne(std::string(Identite::NOM_TITRE), 50, ThemeJeu::KERVO);
     nom->regler_nom("TitreJeu");
-    ThemeJeu::titre_label(*nom, 64, ThemeJeu::KERVO);
+    ThemeJeu::titre_label(*nom, 50, ThemeJeu::KERVO);
     nom->regler_alignement(moteur::AlignementTexte::centre);
     titre = t->ajouter(std::move(nom));
     auto st = ligne(moteur::majuscules(Identite::SOUS_TITRE) + " · MAQUETTE", 16, ThemeJeu::DOUX);
@@ -138,9 +148,9 @@ void EcranConnexion::_construire() {
   p->regler_style_perso("panneau", ThemeJeu::style(ThemeJeu::FOND.avec_alpha(0.92f), ThemeJeu::BORD_PANNEAU));
   p->regler_filtre_souris(moteur::FiltreSouris::arret);
   auto* v = p->creer<moteur::BoiteV>("BoiteConnexion");
-  v->regler_separation(10);
+  v->regler_separation(6);
   {
-    auto x = ligne("Votre base arrière est gardée sur le serveur. Hors ligne, elle reste sur cet appareil.", 16,
+    auto x = ligne("Votre base arrière est gardée sur le serveur. Hors ligne, elle reste sur cet appareil.", 15,
                    ThemeJeu::DOUX);
     x->regler_retour_ligne(true);
     x->regler_taille_min({LARGEUR - 40.0f, 0.0f});
@@ -148,7 +158,7 @@ void EcranConnexion::_construire() {
   }
   {
     auto m = std::make_unique<moteur::BoiteV>("BoitePrincipale");
-    m->regler_separation(8);
+    m->regler_separation(5);
     auto id = champ("ChampIdentifiant", "Identifiant", 20);
     const std::string connu = moteur::json_texte(_reseau->compte, "identifiant");
     if (!connu.empty()) id->regler_texte(connu);
@@ -180,6 +190,7 @@ void EcranConnexion::_construire() {
     l->regler_nom("LblEtat");
     l->regler_retour_ligne(true);
     l->regler_taille_min({LARGEUR - 40.0f, 0.0f});
+    l->cacher();  // vide au départ : il ne prend pas de place
     lbl_etat = v->ajouter(std::move(l));
   }
   {
@@ -196,8 +207,13 @@ void EcranConnexion::_construire() {
     auto a = champ("ChampAdresse", "https://adresse:port", 200);
     a->regler_texte(_reseau->adresse);
     champ_adresse = s->ajouter(std::move(a));
-    s->ajouter(bouton("BoutonAdresse", "Enregistrer l'adresse", &EcranConnexion::enregistrer_adresse, false, true));
-    s->ajouter(bouton("BoutonTester", "Tester la liaison", &EcranConnexion::tester_liaison, false, true));
+    // Les deux boutons côte à côte : le panneau tient encore dans 720 de haut, réglages ouverts.
+    auto h = std::make_unique<moteur::BoiteH>("BoutonsReglages");
+    h->regler_separation(8);
+    const float demi = (LARGEUR - 48.0f) / 2.0f;
+    h->ajouter(bouton("BoutonAdresse", "Enregistrer l'adresse", &EcranConnexion::enregistrer_adresse, false, true, demi));
+    h->ajouter(bouton("BoutonTester", "Tester la liaison", &EcranConnexion::tester_liaison, false, true, demi));
+    s->ajouter(std::move(h));
     s->cacher();
     boite_reglages = v->ajouter(std::move(s));
   }
@@ -222,14 +238,14 @@ void EcranConnexion::_recentrer() {
         if (moteur::BoiteV* t = _bloc_titre.get()) {
           t->reinitialiser_taille();
           const glm::vec2 tt = t->taille();
-          const float haut = std::max(24.0f, T.y * 0.07f);
+          const float haut = std::max(16.0f, T.y * 0.03f);
           t->regler_position({(T.x - tt.x) / 2.0f, haut});
-          bas_titre = haut + tt.y + 12.0f;
+          bas_titre = haut + tt.y + 8.0f;
         }
         p->reinitialiser_taille();
         const glm::vec2 tp = p->taille();
         const float y = std::max(bas_titre, (T.y - tp.y) / 2.0f + T.y * 0.06f);
-        p->regler_position({(T.x - tp.x) / 2.0f, std::min(y, std::max(bas_titre, T.y - tp.y - 40.0f))});
+        p->regler_position({(T.x - tp.x) / 2.0f, std::min(y, std::max(bas_titre, T.y - tp.y - 34.0f))});
         if (moteur::Etiquette* f = lbl_pied.get()) {
           f->reinitialiser_taille();
           f->regler_position({(T.x - f->taille().x) / 2.0f, T.y - f->taille().y - 12.0f});
@@ -242,6 +258,7 @@ void EcranConnexion::etat(const std::string& texte, Couleur couleur) {
   if (moteur::Etiquette* l = lbl_etat.get()) {
     l->regler_texte(texte);
     l->regler_couleur(couleur.vec());
+    l->regler_visible(!texte.empty());
   }
   moteur::journal("connexion : " + texte);
   _recentrer();

@@ -344,6 +344,8 @@ std::string Reseau::texte_liaison() const {
   if (file.liaison == "coupee") return "Liaison coupée";
   if (file.liaison == "session") return "Session expirée";
   std::string n = nom_compte();
+  // En ligne sans compte encore lu : rien à nommer.
+  if (n.empty()) return "En ligne";
   if (caracteres(n) > 14) n = premiers(n, 13) + "…";
   return "En ligne · " + n;
 }

@@ -600,6 +600,8 @@ moteur::Tache<> RobotEssai::_serveur_essai() {
   if (!R || !C) co_return;
   const ReponseServeur b16 = co_await R->charger_base();
   if (!R || !C) co_return;
+  moteur::journal(formater("robot : après la coupure, temps de la base %.1f → %.1f, messages « %s »", t16, C->temps_base,
+                           messages16b));
   const bool marque16 = _journal_contient(b16.ok && b16.d.contains("base") ? b16.d["base"] : Json(nullptr),
                                           "pendant la coupure");
   _note("Coupure du serveur (8 s) : message clair, le jeu continue, reconnexion automatique, la base part sans perte",
