@@ -59,6 +59,9 @@ void BaseArriere::_remplir_compte() {
   _vider(*v);
   v->ajouter(_lbl("Compte", 18));
   const bool en_ligne = reseau && reseau->en_ligne();
+  // En ligne (surtout pour un invité, avec ses champs de rattachement), le panneau se serre pour tenir
+  // au-dessus du bas de l'écran.
+  v->regler_separation(en_ligne ? 4 : 8);
   auto texte = [&v](const std::string& t, int taille, Couleur c) {
     auto l = _lbl(t, taille);
     l->regler_retour_ligne(true);

@@ -431,13 +431,14 @@ moteur::Tache<> EcranConnexion::_entrer(moteur::Lien<EcranConnexion> e) {
       s = e.get();
       r = lr.get();
       if (!s || !r || !s->_campagne) co_return;
-      if (u.ok || u.reseau) {
-        // Acceptée, ou le serveur s'est tu : la sauvegarde locale fait foi ; sans réponse, elle reste en file.
+      // Refusée (4xx) : la copie du serveur, sans rien dire. Acceptée, ou sans réponse (transport, coupure
+      // 5xx) : la sauvegarde locale fait foi ; sans réponse, elle reste en file pour le retour de la liaison.
+      const bool refusee = !u.ok && !u.reseau && u.code >= 400 && u.code < 500;
+      if (!refusee) {
         base = std::move(locale);
         absence = 0.0;
-        renvoyer = u.reseau;
+        renvoyer = !u.ok;
       }
-      // Refusée : la copie du serveur, sans rien dire.
     }
   } else if (s->_campagne->a_sauvegarde_locale()) {
     if (s->boite_principale) s->boite_principale->cacher();
