@@ -153,7 +153,7 @@ void EcranConnexion::_construire() {
     auto x = ligne("Votre base arrière est gardée sur le serveur. Hors ligne, elle reste sur cet appareil.", 15,
                    ThemeJeu::DOUX);
     x->regler_retour_ligne(true);
-    x->regler_taille_min({LARGEUR - 40.0f, 0.0f});
+    x->regler_taille_min({LARGEUR - 56.0f, 0.0f});
     v->ajouter(std::move(x));
   }
   {
@@ -178,7 +178,7 @@ void EcranConnexion::_construire() {
     c->regler_separation(8);
     auto t = ligne("Ce compte n'a pas encore de base sur le serveur. Une base hors ligne existe sur cet appareil :", 16);
     t->regler_retour_ligne(true);
-    t->regler_taille_min({LARGEUR - 40.0f, 0.0f});
+    t->regler_taille_min({LARGEUR - 56.0f, 0.0f});
     c->ajouter(std::move(t));
     c->ajouter(bouton("BoutonImporter", "Envoyer ma base locale à ce compte", &EcranConnexion::importer, true, true));
     c->ajouter(bouton("BoutonNouvelleBase", "Commencer une nouvelle base", &EcranConnexion::nouvelle, false, true));
@@ -189,7 +189,7 @@ void EcranConnexion::_construire() {
     auto l = ligne("", 16, ThemeJeu::DOUX);
     l->regler_nom("LblEtat");
     l->regler_retour_ligne(true);
-    l->regler_taille_min({LARGEUR - 40.0f, 0.0f});
+    l->regler_taille_min({LARGEUR - 56.0f, 0.0f});
     l->cacher();  // vide au départ : il ne prend pas de place
     lbl_etat = v->ajouter(std::move(l));
   }

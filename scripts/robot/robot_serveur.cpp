@@ -240,8 +240,19 @@ moteur::Tache<> RobotEssai::_serveur_essai() {
   C->noter("marque du robot : base hors ligne");
   C->sauvegarder();
 
-  // 3. L'écran de connexion.
-  a.changer_ecran("connexion");
+  // 3. L'écran de connexion, par le panneau du compte hors ligne comme un joueur (sinon directement).
+  bool par_panneau = false;
+  if (BaseArriere* B = ecran_base(); B && B->btn_liaison()) {
+    co_await _clic_bouton(*B->btn_liaison());
+    co_await _reel(0.3);
+    co_await capture("serveur_panneau_hors_ligne");
+    if (BaseArriere* B2 = ecran_base())
+      if (moteur::Controle* v = controle(B2->panneau_compte().get(), "BoutonVersConnexion"); visible(v)) {
+        co_await _clic_bouton(*v);
+        par_panneau = true;
+      }
+  }
+  if (!par_panneau) a.changer_ecran("connexion");
   moteur::Lien<EcranConnexion> E = co_await _scene_connexion();
   if (!E) {
     _note("Écran de connexion", false, "(pas affiché)");
