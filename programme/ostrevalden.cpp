@@ -1,6 +1,7 @@
-// Ostrevalden : programme principal. Tant que l'écran de connexion n'existe pas, le programme ouvre
-// l'écran de la base arrière hors ligne ; celui-ci renvoie lui-même « --partie-rapide », « --vue » et
-// « --mesure » vers une bataille rapide (« --grande-carte » : sur la grande carte).
+// Ostrevalden : programme principal. Il ouvre l'écran de connexion ; un démarrage hors ligne demandé
+// (« --hors-ligne », le robot, les vues) passe tout droit à la base arrière, qui renvoie elle-même
+// « --partie-rapide », « --vue » et « --mesure » vers une bataille rapide (« --grande-carte » : sur la
+// grande carte).
 #include <csignal>
 #include <cstdint>
 #include <memory>
@@ -16,7 +17,6 @@
 #include "scripts/commun/identite.h"
 #include "scripts/commun/options.h"
 #include "scripts/ecrans.h"
-#include "scripts/enligne/reseau.h"
 #include "scripts/robot/robot.h"
 #include "programme/captures_fenetre.h"
 #include "programme/pilotage_fenetre.h"
@@ -84,9 +84,12 @@ int main(int argc, char** argv) {
   // scénario ne coûte que son calcul. Avec un affichage, « --horloge-fixe » fait de même en dessinant
   // chaque image : aucune règle, aucun geste ne dépend alors de la vitesse à laquelle la machine dessine
   // (les images par seconde, elles, ne se mesurent plus).
+  // En ligne (« --serveur »), il joue en temps réel : le serveur répond au mur, et une requête en vol ne
+  // doit pas voir filer le temps virtuel du jeu et des attentes du robot.
   // Il repart aussi de la même graine commune (d'où sont tirées les graines des batailles) : une
   // exécution sans affichage se rejoue à l'identique.
-  if (moteur::Arguments::a("--autotest") && (!arbre.affichage() || moteur::Arguments::a("--horloge-fixe"))) {
+  if (moteur::Arguments::a("--autotest") && !moteur::Arguments::a("--serveur") &&
+      (!arbre.affichage() || moteur::Arguments::a("--horloge-fixe"))) {
     moteur::Horloges::activer_virtuel(1.0 / 60.0);
     moteur::Aleatoire::partage().regler_graine(GRAINE_ROBOT);
   }
@@ -94,10 +97,7 @@ int main(int argc, char** argv) {
   jeu::installer_services(arbre);
   jeu::enregistrer_ecrans(arbre);
   arbre.ajouter_extension(std::make_unique<jeu::FabriqueRobot>([] { return std::make_unique<jeu::RobotEssai>(); }));
-  // Démarrage hors ligne sur la base arrière (qui démarre elle-même la base locale).
-  auto* reseau = arbre.service<jeu::Reseau>();
-  if (reseau->mode.empty()) reseau->mode = "hors_ligne";
-  if (!simulation) arbre.changer_ecran("base_arriere");
+  if (!simulation) arbre.changer_ecran("connexion");
   const int code = arbre.executer();
   arbre.regler_affichage(nullptr);
   return code;

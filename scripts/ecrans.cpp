@@ -10,6 +10,7 @@
 #include "scripts/combat/principal.h"
 #include "scripts/commun/factions.h"
 #include "scripts/enligne/commandement.h"
+#include "scripts/enligne/ecran_connexion.h"
 #include "scripts/enligne/reseau.h"
 #include "scripts/enligne/theatre.h"
 #include "scripts/interface/interface.h"
@@ -72,6 +73,7 @@ void enregistrer_ecrans(moteur::Arbre& arbre) {
     return p;
   });
   BaseArriere::enregistrer(arbre);
+  EcranConnexion::enregistrer(arbre);
 }
 
 }  // namespace jeu

@@ -24,7 +24,7 @@ bool est_adresse_ip(const std::string& s) {
 }  // namespace
 
 bool generer_certificat(const std::string& nom_commun, const std::vector<std::string>& noms_alternatifs, int jours,
-                        CertificatGenere& sortie) {
+                        CertificatGenere& sortie, const std::string& organisation) {
   std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> cle(EVP_RSA_gen(2048), EVP_PKEY_free);
   if (!cle) return false;
   std::unique_ptr<X509, decltype(&X509_free)> cert(X509_new(), X509_free);
@@ -40,6 +40,9 @@ bool generer_certificat(const std::string& nom_commun, const std::vector<std::st
   X509_NAME* nom = X509_get_subject_name(cert.get());
   X509_NAME_add_entry_by_txt(nom, "CN", MBSTRING_UTF8, reinterpret_cast<const unsigned char*>(nom_commun.c_str()), -1,
                              -1, 0);
+  if (!organisation.empty())
+    X509_NAME_add_entry_by_txt(nom, "O", MBSTRING_UTF8, reinterpret_cast<const unsigned char*>(organisation.c_str()),
+                               -1, -1, 0);
   X509_set_issuer_name(cert.get(), nom);
 
   X509V3_CTX ctx;

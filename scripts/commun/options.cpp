@@ -12,7 +12,8 @@ constexpr OptionJeu OPTIONS[] = {
     {"--rendu", "LxH"},        {"--autotest", ""},       {"--horloge-fixe", ""},   {"--base-essai", ""},
     {"--hors-ligne", ""},      {"--simulation", ""},     {"--armee", ""},
     {"--terrain-realiste", ""}, {"--terrain-origine", ""}, {"--tactile", ""},
-    {"--serveur", "URL"},
+    // Le serveur du jeu ; sous « --autotest », le certificat d'un serveur d'essai à épingler.
+    {"--serveur", "ADRESSE"},  {"--certificat-serveur", "FICHIER"},
     // Le robot d'essai : une partie par son numéro, ou un scénario seul.
     {"--moitie", "N"},
     {"--seul-video-base", ""}, {"--seul-campagne", ""}, {"--seul-marche", ""}, {"--seul-video-lot4", ""},

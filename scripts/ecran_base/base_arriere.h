@@ -245,6 +245,9 @@ class BaseArriere : public moteur::Noeud3D {
   void basculer_compte();
   void basculer_sol();
   void vers_connexion();
+  // En ligne : rattacher le compte invité à un identifiant, se déconnecter (routines sur le service Reseau).
+  void rattacher_compte(const std::string& identifiant, const std::string& mot_de_passe);
+  void se_deconnecter();
   static int largeur_panneau(float largeur_hud);
 
   // Rafraîchissement de l'interface.

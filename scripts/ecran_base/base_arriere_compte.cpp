@@ -1,8 +1,14 @@
-// Panneau du compte de la base arrière, ouvert par le bouton de liaison : hors ligne, la base reste
-// sur l'appareil et le panneau mène à l'écran de connexion ; dans tous les cas il tient le réglage
-// du sol des batailles. Les lignes du compte en ligne viendront avec la couche en ligne.
+// Panneau du compte de la base arrière, ouvert par le bouton de liaison : en ligne, le compte, le
+// serveur, la liaison et les Lingots, le rattachement d'un compte invité, l'envoi immédiat de la base
+// et la déconnexion ; hors ligne, la base reste sur l'appareil et le panneau mène à l'écran de
+// connexion ; dans tous les cas il tient le réglage du sol des batailles. Pendant une visite de la
+// base depuis une bataille suspendue, ni déconnexion ni écran de connexion : aucune bataille en suspens
+// ne reste derrière.
+#include "moteur/base/journal.h"
+#include "moteur/donnees/texte.h"
 #include "moteur/noyau/arbre.h"
 #include "moteur/ui/bouton.h"
+#include "moteur/ui/champ_texte.h"
 #include "moteur/ui/conteneurs.h"
 #include "moteur/ui/etiquette.h"
 #include "scripts/ecran_base/base_arriere.h"
@@ -53,16 +59,64 @@ void BaseArriere::_remplir_compte() {
   _vider(*v);
   v->ajouter(_lbl("Compte", 18));
   const bool en_ligne = reseau && reseau->en_ligne();
-  if (!en_ligne) {
-    auto l = _lbl("Hors ligne : la base est gardée sur cet appareil seulement.", 15);
+  // En ligne (surtout pour un invité, avec ses champs de rattachement), le panneau se serre pour tenir
+  // au-dessus du bas de l'écran.
+  v->regler_separation(en_ligne ? 4 : 8);
+  auto texte = [&v](const std::string& t, int taille, Couleur c) {
+    auto l = _lbl(t, taille);
     l->regler_retour_ligne(true);
     l->regler_taille_min({LARGEUR_COMPTE, 0.0f});
+    l->regler_couleur(c.vec());
     v->ajouter(std::move(l));
-    auto b = _bouton("Se connecter à un compte…", [this] { vers_connexion(); }, {LARGEUR_COMPTE, 56.0f});
-    b->regler_nom("BoutonVersConnexion");
-    v->ajouter(std::move(b));
+  };
+  if (en_ligne) {
+    const bool invite = moteur::json_booleen(reseau->compte, "invite");
+    texte(invite ? "Invité : compte lié à cet appareil" : moteur::formater("Connecté : %s", reseau->nom_compte()), 15,
+          Couleur(1, 1, 1));
+    const std::string& l = reseau->liaison();
+    const char* mots = l == "ok"       ? "liaison normale"
+                       : l == "coupee" ? "coupée : nouvel essai automatique, la base est gardée sur l'appareil"
+                                       : "session expirée";
+    texte(moteur::formater("Serveur : %s\nLiaison : %s\nLingots : %d (tenus par le serveur)", reseau->adresse, mots,
+                           _campagne ? _campagne->lingots_test : 0),
+          14, Couleur(0.72f, 0.76f, 0.8f));
+    if (invite) {
+      texte("Rattacher ce compte à un identifiant (pour le retrouver sur un autre appareil) :", 14, Couleur(1, 1, 1));
+      auto champ = [](const char* nom, bool secret) {
+        auto c = std::make_unique<moteur::ChampTexte>(nom);
+        c->regler_indication(secret ? "Mot de passe (8 caractères au moins)" : "Identifiant");
+        c->regler_longueur_max(secret ? 64 : 20);
+        c->regler_secret(secret);
+        c->regler_taille_min({LARGEUR_COMPTE, 44.0f});
+        return c;
+      };
+      moteur::Lien<moteur::ChampTexte> id = v->ajouter(champ("ChampRattacherId", false));
+      moteur::Lien<moteur::ChampTexte> mdp = v->ajouter(champ("ChampRattacherMdp", true));
+      auto b = _bouton("Rattacher", [this, id, mdp] {
+        if (id && mdp) rattacher_compte(id->texte(), mdp->texte());
+      }, {LARGEUR_COMPTE, 56.0f});
+      b->regler_nom("BoutonRattacher");
+      v->ajouter(std::move(b));
+    }
+    auto envoi = _bouton("Envoyer la base maintenant", [this] {
+      if (reseau) reseau->pousser_maintenant();
+      message("Envoi de la base au serveur", Couleur(0.8f, 0.9f, 1.0f));
+    }, {LARGEUR_COMPTE, 56.0f});
+    envoi->regler_nom("BoutonEnvoyerBase");
+    v->ajouter(std::move(envoi));
+    if (!en_visite()) {
+      auto b = _bouton("Se déconnecter", [this] { se_deconnecter(); }, {LARGEUR_COMPTE, 56.0f});
+      b->regler_nom("BoutonDeconnexion");
+      v->ajouter(std::move(b));
+    }
+  } else {
+    texte("Hors ligne : la base est gardée sur cet appareil seulement.", 15, Couleur(1, 1, 1));
+    if (!en_visite()) {
+      auto b = _bouton("Se connecter à un compte…", [this] { vers_connexion(); }, {LARGEUR_COMPTE, 56.0f});
+      b->regler_nom("BoutonVersConnexion");
+      v->ajouter(std::move(b));
+    }
   }
-  // En ligne, le compte, la liaison, le rattachement et la déconnexion viendront ici avec la couche en ligne.
   auto sol = _bouton(_texte_sol(), [this] { basculer_sol(); }, {LARGEUR_COMPTE, 56.0f});
   sol->regler_nom("BoutonSol");
   sol->regler_info_bulle("Sol des batailles : réaliste (cultures, haies, relief) ou ancien sol, plus simple");
@@ -88,9 +142,54 @@ void BaseArriere::basculer_sol() {
 }
 
 void BaseArriere::vers_connexion() {
+  if (en_visite()) return;
   if (_campagne) _campagne->sauvegarder();
   if (reseau) reseau->mode.clear();
   if (moteur::Arbre* a = arbre()) a->changer_ecran("connexion");
+}
+
+namespace {
+
+moteur::Tache<> rattacher_routine(moteur::Lien<BaseArriere> ecran, moteur::Lien<Reseau> lr, std::string id,
+                                  std::string mdp) {
+  Reseau* r = lr.get();
+  if (!r) co_return;
+  const ReponseServeur rep = co_await r->rattacher(moteur::rogner(id), mdp);
+  r = lr.get();
+  BaseArriere* B = ecran.get();
+  if (!r || !B) co_return;
+  if (!rep.ok) {
+    B->message("Rattachement impossible : " + rep.message, moteur::Couleur(1.0f, 0.55f, 0.5f));
+    co_return;
+  }
+  B->message(moteur::formater("Compte rattaché à l'identifiant %s", r->nom_compte()), moteur::Couleur(0.6f, 1.0f, 0.65f));
+  // Le bouton de liaison se refait (nouveau nom), et avec lui le panneau ouvert, sans les champs.
+  r->liaison_change.emettre();
+}
+
+moteur::Tache<> deconnexion_routine(moteur::Lien<Reseau> lr, moteur::Lien<Campagne> lc) {
+  Reseau* r = lr.get();
+  if (!r) co_return;
+  (void)co_await r->vider(3.0);
+  r = lr.get();
+  if (!r) co_return;
+  co_await r->deconnexion();
+  r = lr.get();
+  if (Campagne* c = lc.get()) c->pret = false;
+  if (r && r->arbre()) r->arbre()->changer_ecran("connexion");
+}
+
+}  // namespace
+
+void BaseArriere::rattacher_compte(const std::string& identifiant, const std::string& mot_de_passe) {
+  if (!reseau) return;
+  reseau->lancer(rattacher_routine(this, reseau, identifiant, mot_de_passe));
+}
+
+void BaseArriere::se_deconnecter() {
+  if (!reseau || en_visite()) return;
+  if (_campagne) _campagne->sauvegarder();
+  reseau->lancer(deconnexion_routine(reseau, _campagne));
 }
 
 }  // namespace jeu

@@ -362,14 +362,18 @@ void BaseArriere::_maj_files() {
 void BaseArriere::_maj_liaison() {
   if (!_btn_liaison) return;
   const bool en_ligne = reseau && reseau->en_ligne();
-  // Le texte du compte viendra de la couche en ligne ; hors ligne, « Hors ligne ».
-  const std::string texte = en_ligne ? "En ligne" : "Hors ligne";
+  std::string texte = reseau ? reseau->texte_liaison() : "";
+  if (texte.empty()) texte = "Hors ligne";
   const float larg = _btn_conseiller ? _btn_conseiller->taille_min_combinee().x : 0.0f;
   const std::string cle = texte + formater("|%d", static_cast<int>(larg));
   if (cle == _cle_liaison) return;
   _cle_liaison = cle;
   _btn_liaison->regler_texte("● " + texte);
-  _btn_liaison->regler_couleur_texte((en_ligne ? Couleur(0.62f, 0.9f, 0.68f) : Couleur(0.7f, 0.74f, 0.78f)).vec());
+  // Vert en ligne, gris hors ligne, orange quand la liaison est coupée ou la session expirée.
+  const Couleur c = !en_ligne                  ? Couleur(0.7f, 0.74f, 0.78f)
+                    : reseau->liaison() == "ok" ? Couleur(0.62f, 0.9f, 0.68f)
+                                                : Couleur(1.0f, 0.75f, 0.45f);
+  _btn_liaison->regler_couleur_texte(c.vec());
   _btn_liaison->regler_position({8 + larg + 8, 84});
   _btn_liaison->reinitialiser_taille();
   // Le panneau du compte ouvert suit la liaison.

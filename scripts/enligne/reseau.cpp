@@ -61,7 +61,9 @@ void Reseau::entree_arbre() {
   if (_demarre) return;
   _demarre = true;
   if (moteur::Arguments::a("--autotest")) _config = CONFIG_ESSAI;
-  const std::string chemin_cert = moteur::Fichiers::chemin_programme(CERTIFICAT);
+  // Le robot d'essai épingle le certificat du serveur d'essai qu'on lui donne (jamais hors essai).
+  const auto donne = moteur::Arguments::a("--autotest") ? moteur::Arguments::valeur("--certificat-serveur") : std::nullopt;
+  const std::string chemin_cert = donne ? *donne : moteur::Fichiers::chemin_programme(CERTIFICAT);
   if (moteur::Fichiers::existe(chemin_cert))
     if (auto pem = moteur::Fichiers::lire(chemin_cert, 1 << 20)) _cert = *pem;
   charger_config();
@@ -186,7 +188,14 @@ std::string Reseau::cle_compte() const {
   return cle_serveur() + "_" + id;
 }
 
-moteur::Tache<ReponseServeur> Reseau::requete(std::string methode, std::string chemin, Json corps) {
+std::string Reseau::echanger_certificat_essai(std::string pem) {
+  if (!moteur::Arguments::a("--autotest")) return "";
+  std::swap(_cert, pem);
+  return pem;
+}
+
+moteur::Tache<ReponseServeur> Reseau::requete(std::string methode, std::string chemin, Json corps,
+                                              std::optional<std::string> comme) {
   ReponseServeur rep;
   const auto lue = moteur::analyser_adresse(adresse);
   if (!lue.valide || chemin.rfind("/v1/", 0) != 0) {
@@ -201,7 +210,11 @@ moteur::Tache<ReponseServeur> Reseau::requete(std::string methode, std::string c
   r.tls = options_tls();
   r.entetes = {"Content-Type: application/json", "Accept: application/json",
                formater("X-Kervo-Protocole: %d", PROTOCOLE)};
-  if (_session_ici()) r.entetes.push_back("Authorization: Bearer " + jeton);
+  if (comme) {
+    if (!comme->empty()) r.entetes.push_back("Authorization: Bearer " + *comme);
+  } else if (_session_ici()) {
+    r.entetes.push_back("Authorization: Bearer " + jeton);
+  }
   if (!corps.is_null()) r.corps = moteur::json_compact(corps);
   moteur::Lien<moteur::ClientHttps> client = creer<moteur::ClientHttps>("Requete");
   moteur::Futur<moteur::ReponseHttp> futur = client->envoyer(std::move(r));
@@ -337,6 +350,8 @@ std::string Reseau::texte_liaison() const {
   if (file.liaison == "coupee") return "Liaison coupée";
   if (file.liaison == "session") return "Session expirée";
   std::string n = nom_compte();
+  // En ligne sans compte encore lu : rien à nommer.
+  if (n.empty()) return "En ligne";
   if (caracteres(n) > 14) n = premiers(n, 13) + "…";
   return "En ligne · " + n;
 }

@@ -4,6 +4,7 @@
 // écran, et tourne aussi pendant la pause ; chaque appel au serveur passe par `requete`.
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "moteur/base/signal.h"
@@ -71,9 +72,15 @@ class Reseau : public moteur::Noeud {
   std::string regler_adresse(const std::string& texte);
   static std::string hote(const std::string& adresse);
   moteur::OptionsTls options_tls() const;
-  moteur::Tache<ReponseServeur> requete(std::string methode, std::string chemin, moteur::Json corps = nullptr);
+  // `comme` : la requête part sous ce jeton de session (vide : sans autorisation) au lieu de celui de la
+  // session ; rien d'autre du service ne change.
+  moteur::Tache<ReponseServeur> requete(std::string methode, std::string chemin, moteur::Json corps = nullptr,
+                                        std::optional<std::string> comme = std::nullopt);
   static std::string texte_resultat(moteur::ResultatTransport r);
   moteur::Tache<ReponseServeur> etat_serveur();
+  // Sous « --autotest » seulement : ce certificat remplace le certificat épinglé, l'ancien est rendu ;
+  // hors essai, rien ne change et "" est rendu.
+  std::string echanger_certificat_essai(std::string pem);
   // Le nom du fichier de réglages en usage.
   const std::string& fichier_config() const { return _config; }
   // Clé du serveur dans les noms des fichiers d'un compte : deux serveurs ne partagent jamais une sauvegarde.

@@ -331,6 +331,8 @@ std::vector<std::string> RobotEssai::lignes_rapport(double duree_s) const {
   if (moteur::Horloges::virtuel())
     l.push_back(moteur::formater("Temps virtuel : %.4f s par image, sans attente (durées et images/s virtuelles)",
                                  moteur::Horloges::pas_virtuel()));
+  else if (!affichage)
+    l.push_back("Temps réel : en ligne, sans affichage (le serveur répond au mur)");
   l.push_back(moteur::formater("Durée réelle : %.0f s", duree_s));
   // Le temps qu'a vécu la bataille : ses pas de simulation.
   if (const moteur::Arbre* a = arbre())

@@ -16,6 +16,7 @@
 #include "moteur/noyau/tache.h"
 #include "scripts/combat/composant.h"
 #include "scripts/combat/ordre.h"
+#include "scripts/enligne/reseau.h"
 
 namespace moteur {
 class Bouton;
@@ -30,6 +31,7 @@ namespace jeu {
 class BaseArriere;
 class Campagne;
 class CameraCommandement;
+class EcranConnexion;
 struct Flux;
 class Logistique;
 struct Localisation;
@@ -354,6 +356,32 @@ class RobotEssai : public RobotBataille {
   moteur::Tache<> _capacite_shenlan();
   // Le point au sol libre le plus proche de `p`, à la hauteur du sol.
   glm::vec3 _libre_pres(glm::vec3 p) const;
+
+  // --- Boîte à outils des scénarios en ligne (requêtes par `Reseau`, commandes d'essai du serveur) ---
+  moteur::Lien<Reseau> RS;
+  // POST sous la session du robot.
+  moteur::Tache<ReponseServeur> _essai_serveur(std::string chemin, moteur::Json corps);
+  // Une requête sous le jeton donné (vide : sans autorisation) ; la session du robot n'est jamais touchée.
+  moteur::Tache<ReponseServeur> _comme(std::string jeton, std::string methode, std::string chemin,
+                                       moteur::Json corps = nullptr);
+  moteur::Tache<> _horloge(int secondes);
+  // Sonde la condition toutes les 0,1 s de temps réel, jusqu'à la limite ; une dernière fois à la fin.
+  moteur::Tache<bool> _attendre_vrai(std::function<bool()> condition, double limite);
+  // L'écran de connexion courant et construit (600 images au plus), nul sinon.
+  moteur::Tache<moteur::Lien<EcranConnexion>> _scene_connexion();
+  static std::string _texte_messages(const BaseArriere& B);
+  static bool _journal_contient(const moteur::Json& base, const std::string& texte);
+  // La part de l'image qui change en une seconde (0 sans affichage).
+  moteur::Tache<double> _part_qui_bouge();
+  // Crée le compte, lui démarre une base en ligne neuve et arrive sur sa base arrière.
+  moteur::Tache<bool> _compte_en_ligne(std::string identifiant, std::string mot_de_passe);
+  static moteur::Json _marche_vue(const ReponseServeur& r);
+  moteur::Tache<moteur::Json> _marche_de(std::string jeton);
+  static int _depot_de(const moteur::Json& vue, const std::string& ressource);
+  // Tape un texte dans un champ (vidé d'abord) : un clic, puis la saisie, comme au clavier.
+  moteur::Tache<> _taper_champ(moteur::Controle& champ, std::string texte);
+  // Le scénario du serveur et des comptes.
+  moteur::Tache<> _serveur_essai();
 
   // --- Scénario du terrain tactique ---
   moteur::Tache<> _terrain_tactique();

@@ -270,7 +270,7 @@ moteur::Tache<> RobotEssai::_derouler() {
       }
       co_await _lot1_essai();
       break;
-    case 15: _manque("_serveur_essai", "serveur et comptes"); break;
+    case 15: co_await _serveur_essai(); break;
     case 16: co_await _carte_base_essai(); break;
     case 17:
       co_await _vitesse_x1();

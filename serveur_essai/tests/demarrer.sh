@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Démarre le serveur d'essai des ctests en ligne : demarrer.sh PROGRAMME DOSSIER. Port choisi par le
+# Démarre le serveur d'essai des ctests en ligne : demarrer.sh PROGRAMME DOSSIER [OPTIONS DU SERVEUR...]. Port choisi par le
 # système, lu sur la ligne « prêt » et écrit dans DOSSIER/port ; base neuve à chaque démarrage.
 set -euo pipefail
 programme="$1"
 dossier="$2"
+shift 2
 mkdir -p "$dossier"
 # Un serveur resté d'une exécution interrompue est arrêté d'abord.
 "$(dirname "${BASH_SOURCE[0]}")/arreter.sh" "$dossier"
@@ -13,7 +14,7 @@ rm -f "$dossier/port" "$dossier/sortie" "$dossier/journal" "$dossier"/essai.sqli
 # Tous les essais en ligne partagent ce serveur : bien plus de 60 comptes créés par minute quand ils tournent
 # en parallèle.
 setsid "$programme" --port 0 --creations-par-minute 100000 --base "$dossier/essai.sqlite" --certificat "$dossier/reseau/serveur_essai.crt" \
-  --cle "$dossier/reseau/serveur_essai.cle" >"$dossier/sortie" 2>"$dossier/journal" </dev/null &
+  --cle "$dossier/reseau/serveur_essai.cle" "$@" >"$dossier/sortie" 2>"$dossier/journal" </dev/null &
 pid=$!
 echo "$pid" >"$dossier/pid"
 # Jusqu'à la ligne « prêt » ou la fin du serveur.

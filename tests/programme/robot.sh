@@ -36,7 +36,8 @@ cat "$rapport"
 horloge_fixe=0
 for o in "$@"; do [ "$o" = "--horloge-fixe" ] && horloge_fixe=1; done
 if [ -z "${KERVO_ROBOT_PILOTE:-}" ] || [ "$horloge_fixe" -eq 1 ]; then
-  grep -q '^Temps virtuel : ' "$rapport" || { echo "le rapport ne dit pas le temps virtuel"; exit 1; }
+  # Sans affichage ou à pas fixe : temps virtuel, ou temps réel pour une course en ligne.
+  grep -q '^Temps \(virtuel\|réel\) : ' "$rapport" || { echo "le rapport ne dit pas son temps"; exit 1; }
 fi
 if [ -n "${KERVO_ROBOT_PILOTE:-}" ]; then
   ls "$dossier"/*.png >/dev/null 2>&1 || { echo "aucune capture avec l'affichage"; exit 1; }

@@ -1,0 +1,316 @@
+// L'écran de connexion contre le vrai serveur d'essai (fixture ctest) : ses refus et ses textes
+// d'erreur, et le passage de la base au compte (copie du serveur, sauvegarde locale en attente,
+// choix de l'import, base neuve), jusqu'à l'écran de la base arrière.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "moteur/base/arguments.h"
+#include "moteur/donnees/alea_sur.h"
+#include "moteur/donnees/fichiers.h"
+#include "moteur/donnees/reglages.h"
+#include "moteur/noyau/arbre.h"
+#include "moteur/ui/bouton.h"
+#include "moteur/ui/champ_texte.h"
+#include "moteur/ui/conteneurs.h"
+#include "moteur/ui/etiquette.h"
+#include "scripts/base/campagne.h"
+#include "scripts/commun/theme_jeu.h"
+#include "scripts/enligne/ecran_connexion.h"
+#include "scripts/enligne/reseau.h"
+
+using jeu::Campagne;
+using jeu::EcranConnexion;
+using jeu::ReponseServeur;
+using jeu::Reseau;
+using moteur::Json;
+namespace fs = std::filesystem;
+
+namespace {
+std::string lire(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+int port_fixture() { return std::atoi(lire(fs::path(KERVO_SERVEUR_DOSSIER) / "port").c_str()); }
+std::string nom_neuf(const char* tete) { return std::string(tete) + moteur::hex_sur(4); }
+
+template <class T>
+moteur::Tache<> recevoir(moteur::Tache<T> t, std::shared_ptr<std::optional<T>> sortie) {
+  *sortie = co_await t;
+}
+
+// L'écran de la base arrière n'est ici qu'une place d'arrivée : l'essai regarde ce que l'écran de
+// connexion a mis en place dans les services.
+struct BaseVide : moteur::Noeud {
+  BaseVide() : moteur::Noeud("BaseVide") {}
+};
+
+struct EcranConnexionEnLigne : ::testing::Test {
+  moteur::Arbre arbre;
+  Reseau* r = nullptr;
+  Campagne* c = nullptr;
+  std::string adresse;
+
+  void SetUp() override {
+    moteur::Arguments::definir(std::vector<std::string>{"ostrevalden"});
+    moteur::Fichiers::regler_dossier_programme(KERVO_SERVEUR_DOSSIER);
+    for (const char* f : {Reseau::CONFIG, Campagne::FICHIER})
+      moteur::Fichiers::supprimer(moteur::Fichiers::chemin_utilisateur(f));
+    adresse = "https://127.0.0.1:" + std::to_string(port_fixture());
+    c = arbre.racine().creer<Campagne>();
+    r = arbre.racine().creer<Reseau>();
+    images(2);
+    r->adresse = adresse;
+    r->enregistrer_config();
+    EcranConnexion::enregistrer(arbre);
+    arbre.enregistrer_ecran("base_arriere", [] { return std::make_unique<BaseVide>(); });
+  }
+  void images(int n) {
+    for (int i = 0; i < n; ++i) arbre.image(0.016);
+  }
+  // Des images jusqu'à ce que `fin` tienne (la borne : le délai du transport, largement).
+  template <class F>
+  bool jusqu_a(F fin) {
+    for (int i = 0; i < 20000; ++i) {
+      if (fin()) return true;
+      arbre.image(0.016);
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    return fin();
+  }
+  template <class T>
+  T attendre(moteur::Tache<T> t) {
+    auto sortie = std::make_shared<std::optional<T>>();
+    r->lancer(recevoir(std::move(t), sortie));
+    EXPECT_TRUE(jusqu_a([&] { return sortie->has_value(); }));
+    return sortie->has_value() ? **sortie : T{};
+  }
+  EcranConnexion* ouvrir() {
+    arbre.changer_ecran("connexion");
+    images(3);
+    return dynamic_cast<EcranConnexion*>(arbre.ecran_courant());
+  }
+  std::string etat(EcranConnexion* e) { return e && e->lbl_etat ? e->lbl_etat->texte() : "?"; }
+  bool a_la_base() { return arbre.nom_ecran_courant() == "base_arriere"; }
+  // Un flux de l'écran fini : il n'est plus occupé, ou il a passé la main à la base.
+  bool fini(moteur::Lien<EcranConnexion> e) {
+    return jusqu_a([&] { return a_la_base() || (e && !e->occupe); });
+  }
+  void saisir(EcranConnexion* e, const std::string& id, const std::string& mdp) {
+    e->champ_id->regler_texte(id);
+    e->champ_mdp->regler_texte(mdp);
+  }
+  // Une base hors ligne sur l'appareil, marquée dans son journal.
+  void base_hors_ligne(const std::string& marque) {
+    r->mode = "hors_ligne";
+    c->demarrer_hors_ligne();
+    c->noter(marque);
+    ASSERT_TRUE(c->sauvegarder());
+    c->pret = false;
+    r->mode.clear();
+  }
+  static bool journal_contient(const Json& base, const std::string& texte) {
+    if (!base.is_object() || !base.contains("journal") || !base["journal"].is_array()) return false;
+    for (const Json& l : base["journal"])
+      if (l.is_string() && l.get<std::string>().find(texte) != std::string::npos) return true;
+    return false;
+  }
+};
+}  // namespace
+
+TEST(TexteErreurConnexion, ServeurInjoignableOuMessageEnPhrase) {
+  struct Cas {
+    bool reseau;
+    std::string message, attendu;
+  } cas[] = {
+      {true, "le serveur ne répond pas",
+       "Serveur injoignable (https://127.0.0.1:9) : le serveur ne répond pas. Vérifiez la connexion ou l'adresse "
+       "(Réglages), ou jouez hors ligne."},
+      {false, "identifiant ou mot de passe incorrect", "Identifiant ou mot de passe incorrect."},
+      {false, "écriture refusée", "Écriture refusée."},
+      {false, "", "Erreur du serveur."},
+  };
+  for (const Cas& k : cas) {
+    ReponseServeur rep;
+    rep.reseau = k.reseau;
+    rep.message = k.message;
+    EXPECT_EQ(EcranConnexion::texte_erreur(rep, "https://127.0.0.1:9"), k.attendu);
+  }
+}
+
+TEST_F(EcranConnexionEnLigne, RefusEtErreursAffichesSansQuitterLEcran) {
+  EcranConnexion* e = ouvrir();
+  ASSERT_NE(e, nullptr);
+  moteur::Lien<EcranConnexion> le = e;
+  EXPECT_EQ(etat(e), "");
+  EXPECT_TRUE(e->champ_mdp->secret());
+  EXPECT_FALSE(e->boite_choix->visible());
+  EXPECT_FALSE(e->boite_reglages->visible());
+
+  // Sans mot de passe : rien n'est envoyé.
+  saisir(e, "quelquun", "");
+  e->se_connecter();
+  EXPECT_FALSE(e->occupe);
+  EXPECT_EQ(etat(e), "Entrez un identifiant et un mot de passe.");
+  EXPECT_TRUE(r->jeton.empty());
+
+  // Mauvais mot de passe d'un compte qui existe : le refus du serveur, en phrase.
+  const std::string id = nom_neuf("ec");
+  ASSERT_TRUE(attendre(r->creer_compte(id, "motdepasse1")).ok);
+  r->quitter_session();
+  saisir(e, id, "pas le bon");
+  e->se_connecter();
+  EXPECT_TRUE(e->occupe);
+  ASSERT_TRUE(fini(le));
+  EXPECT_FALSE(a_la_base());
+  EXPECT_NE(etat(e).find("incorrect"), std::string::npos) << etat(e);
+  EXPECT_EQ(etat(e).back(), '.');
+
+  // Une adresse en clair : refusée, l'ancienne reste.
+  e->basculer_reglages();
+  EXPECT_TRUE(e->boite_reglages->visible());
+  EXPECT_EQ(e->champ_adresse->texte(), adresse);
+  e->champ_adresse->regler_texte("http://127.0.0.1:8080");
+  e->enregistrer_adresse();
+  EXPECT_EQ(etat(e), "L'adresse doit commencer par https:// (liaison chiffrée)");
+  EXPECT_EQ(r->adresse, adresse);
+
+  // La liaison essayée : le protocole du serveur.
+  e->tester_liaison();
+  ASSERT_TRUE(fini(le));
+  EXPECT_EQ(etat(e), "Serveur joint (protocole 1).");
+
+  // Un serveur qui n'écoute pas : injoignable, avec l'adresse.
+  e->champ_adresse->regler_texte("https://127.0.0.1:9");
+  e->enregistrer_adresse();
+  EXPECT_EQ(etat(e), "Adresse enregistrée.");
+  EXPECT_EQ(e->lbl_pied->texte(), "Serveur : https://127.0.0.1:9");
+  saisir(e, id, "motdepasse1");
+  e->se_connecter();
+  ASSERT_TRUE(fini(le));
+  EXPECT_EQ(etat(e).rfind("Serveur injoignable (https://127.0.0.1:9) : ", 0), 0u) << etat(e);
+  EXPECT_FALSE(a_la_base());
+  EXPECT_EQ(r->mode, "");
+}
+
+TEST_F(EcranConnexionEnLigne, SessionGardeeRepondue401DitSessionExpireeEtGardeLIdentifiant) {
+  const std::string id = nom_neuf("sx");
+  ASSERT_TRUE(attendre(r->creer_compte(id, "motdepasse1")).ok);
+  const std::string jeton = r->jeton;
+  attendre(r->requete("POST", "/v1/compte/deconnexion", Json::object()));  // fini côté serveur seul
+  r->jeton = jeton;
+  EcranConnexion* e = ouvrir();
+  ASSERT_NE(e, nullptr);
+  moteur::Lien<EcranConnexion> le = e;
+  ASSERT_TRUE(jusqu_a([&] { return le && !le->occupe && etat(le.get()) != "" && etat(le.get()).find("Reprise") != 0; }));
+  EXPECT_EQ(etat(e), "Session expirée : reconnectez-vous.");
+  EXPECT_EQ(e->champ_id->texte(), id);
+  EXPECT_FALSE(a_la_base());
+}
+
+TEST_F(EcranConnexionEnLigne, CompteNeufSansBaseLocaleOuvreUneBaseNeuveEnLigne) {
+  EcranConnexion* e = ouvrir();
+  moteur::Lien<EcranConnexion> le = e;
+  const std::string id = nom_neuf("nb");
+  // Identifiant entouré de blancs : envoyé sans eux ; le mot de passe, tel que tapé.
+  saisir(e, "  " + id + " ", "mot de passe ");
+  e->creer();
+  ASSERT_TRUE(fini(le));
+  images(2);
+  ASSERT_TRUE(a_la_base()) << etat(le.get());
+  EXPECT_EQ(r->nom_compte(), id);
+  EXPECT_EQ(r->mode, "en_ligne");
+  EXPECT_FALSE(arbre.quitter_sur_fermeture());
+  EXPECT_EQ(c->fichier, "compte_" + r->cle_compte() + ".json");
+  EXPECT_TRUE(c->pret);
+  EXPECT_TRUE(c->faction_a_choisir);
+  EXPECT_FALSE(c->a_sauvegarde_locale());
+  r->quitter_session();
+  EXPECT_TRUE(arbre.quitter_sur_fermeture());
+  EXPECT_TRUE(attendre(r->connexion(id, "mot de passe ")).ok);
+}
+
+TEST_F(EcranConnexionEnLigne, BaseHorsLigneProposeeALImportSansJamaisLaReecrire) {
+  base_hors_ligne("marque de l'essai : base de l'appareil");
+  const std::string chemin = moteur::Fichiers::chemin_utilisateur(Campagne::fichier_local());
+  const std::string avant = lire(chemin);
+  for (bool importer : {true, false}) {
+    SCOPED_TRACE(importer ? "import" : "nouvelle base");
+    r->quitter_session();
+    c->pret = false;
+    EcranConnexion* e = ouvrir();
+    moteur::Lien<EcranConnexion> le = e;
+    const std::string id = nom_neuf("im");
+    saisir(e, id, "motdepasse1");
+    e->creer();
+    ASSERT_TRUE(fini(le));
+    ASSERT_FALSE(a_la_base());
+    EXPECT_TRUE(e->boite_choix->visible());
+    EXPECT_FALSE(e->boite_principale->visible());
+    EXPECT_EQ(etat(e), "Compte " + id + " ouvert.");
+    EXPECT_EQ(r->mode, "");
+    if (importer) {
+      e->importer();
+      ASSERT_TRUE(fini(le));
+    } else {
+      e->nouvelle();
+    }
+    images(2);
+    ASSERT_TRUE(a_la_base());
+    EXPECT_EQ(r->mode, "en_ligne");
+    EXPECT_EQ(c->fichier, "compte_" + r->cle_compte() + ".json");
+    const ReponseServeur b = attendre(r->charger_base());
+    ASSERT_TRUE(b.ok) << b.message;
+    if (importer) {
+      EXPECT_TRUE(journal_contient(b.d["base"], "marque de l'essai")) << "la base de l'appareil est sur le serveur";
+      EXPECT_TRUE(journal_contient(c->donnees(), "Base locale envoyée au compte " + id));
+    } else {
+      EXPECT_TRUE(c->faction_a_choisir);
+      EXPECT_FALSE(journal_contient(c->donnees(), "marque de l'essai"));
+    }
+    EXPECT_EQ(lire(chemin), avant) << "la sauvegarde hors ligne reste telle quelle";
+  }
+  // « Hors ligne » après une session : la base de l'appareil revient, pas celle du compte.
+  r->quitter_session();
+  c->pret = true;  // la base du compte est encore chargée
+  EcranConnexion* e = ouvrir();
+  e->hors_ligne();
+  images(2);
+  EXPECT_TRUE(a_la_base());
+  EXPECT_EQ(c->fichier, Campagne::fichier_local());
+  EXPECT_TRUE(journal_contient(c->donnees(), "marque de l'essai"));
+}
+
+TEST_F(EcranConnexionEnLigne, SauvegardeLocaleNonEnvoyeePartDAbordEtFaitFoi) {
+  // Un compte dont le serveur tient une base ; sur l'appareil, une sauvegarde plus récente jamais reçue.
+  const std::string id = nom_neuf("sl");
+  ASSERT_TRUE(attendre(r->creer_compte(id, "motdepasse1")).ok);
+  r->mode = "en_ligne";
+  c->demarrer_en_ligne(nullptr, 0.0, r->cle_compte());
+  c->choisir_faction("arvel");
+  ASSERT_TRUE(attendre(r->envoyer_base(c->donnees())).ok);
+  c->noter("marque de l'essai : jamais envoyée");
+  ASSERT_TRUE(c->sauvegarder());  // mise en file, fiche du compte « non envoyée »
+  ASSERT_TRUE(r->base_non_envoyee().is_object());
+  r->quitter_session();
+  c->pret = false;
+
+  EcranConnexion* e = ouvrir();
+  moteur::Lien<EcranConnexion> le = e;
+  saisir(e, id, "motdepasse1");
+  e->se_connecter();
+  ASSERT_TRUE(fini(le));
+  images(2);
+  ASSERT_TRUE(a_la_base()) << etat(le.get());
+  EXPECT_TRUE(journal_contient(c->donnees(), "jamais envoyée"));
+  const ReponseServeur b = attendre(r->charger_base());
+  ASSERT_TRUE(b.ok);
+  EXPECT_TRUE(journal_contient(b.d["base"], "jamais envoyée")) << "envoyée avant de reprendre la base";
+  EXPECT_TRUE(r->base_non_envoyee().is_null());
+}
