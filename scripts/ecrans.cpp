@@ -10,7 +10,7 @@
 #include "scripts/combat/principal.h"
 #include "scripts/commun/factions.h"
 #include "scripts/enligne/commandement.h"
-#include "scripts/enligne/ecran_connexion.h"
+#include "scripts/ecran_connexion/ecran_connexion.h"
 #include "scripts/enligne/reseau.h"
 #include "scripts/enligne/theatre.h"
 #include "scripts/interface/interface.h"

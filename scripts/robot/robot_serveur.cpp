@@ -18,12 +18,12 @@
 #include "moteur/ui/champ_texte.h"
 #include "moteur/ui/conteneurs.h"
 #include "moteur/ui/etiquette.h"
-#include "scripts/base/base_arriere.h"
+#include "scripts/ecran_base/base_arriere.h"
 #include "scripts/base/campagne.h"
 #include "scripts/commun/captures.h"
 #include "scripts/commun/factions.h"
 #include "scripts/commun/identite.h"
-#include "scripts/enligne/ecran_connexion.h"
+#include "scripts/ecran_connexion/ecran_connexion.h"
 #include "scripts/robot/robot.h"
 
 namespace jeu {

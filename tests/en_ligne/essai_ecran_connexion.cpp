@@ -20,7 +20,7 @@
 #include "moteur/ui/etiquette.h"
 #include "scripts/base/campagne.h"
 #include "scripts/commun/theme_jeu.h"
-#include "scripts/enligne/ecran_connexion.h"
+#include "scripts/ecran_connexion/ecran_connexion.h"
 #include "scripts/enligne/reseau.h"
 
 using jeu::Campagne;

@@ -7,9 +7,9 @@
 #include "moteur/donnees/fichiers.h"
 #include "moteur/noyau/arbre.h"
 #include "moteur/ui/champ_texte.h"
-#include "scripts/base/base_arriere.h"
+#include "scripts/ecran_base/base_arriere.h"
 #include "scripts/base/campagne.h"
-#include "scripts/enligne/ecran_connexion.h"
+#include "scripts/ecran_connexion/ecran_connexion.h"
 #include "scripts/enligne/reseau.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "scripts/enligne/ecran_connexion.h"
+#include "scripts/ecran_connexion/ecran_connexion.h"
 
 #include <algorithm>
 #include <functional>
