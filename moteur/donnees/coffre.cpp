@@ -33,7 +33,7 @@ bool Coffre::disponible() {
     gchar* v = secret_password_lookup_sync(schema(), nullptr, &e, "nom", "sonde", "serveur", "", nullptr);
     if (v) secret_password_free(v);
     sonde = echec(e) ? 0 : 1;
-    if (sonde == 0) journal("coffre des secrets du bureau absent : les secrets vont dans un fichier privé");
+    if (sonde == 0) journal("coffre du bureau absent : repli sur le fichier des réglages, lisible par l'utilisateur seul");
   }
   return sonde == 1;
 }

@@ -109,25 +109,6 @@ std::size_t analyser(std::string_view m, std::size_t i, Directive& d) {
   }
 }
 
-std::size_t longueur_utf8(std::string_view t) {
-  std::size_t n = 0;
-  for (unsigned char c : t)
-    if ((c & 0xC0) != 0x80) ++n;
-  return n;
-}
-
-// Coupe le texte après n caractères UTF-8.
-std::string_view couper_utf8(std::string_view t, std::size_t n) {
-  std::size_t vus = 0;
-  for (std::size_t i = 0; i < t.size(); ++i) {
-    if ((static_cast<unsigned char>(t[i]) & 0xC0) != 0x80) {
-      if (vus == n) return t.substr(0, i);
-      ++vus;
-    }
-  }
-  return t;
-}
-
 void ajouter_aligne(std::string& sortie, std::string_view t, const Directive& d) {
   const std::size_t n = longueur_utf8(t);
   const std::size_t remplissage = (d.largeur > 0 && static_cast<std::size_t>(d.largeur) > n) ? d.largeur - n : 0;
@@ -400,5 +381,23 @@ std::string remplacer_tout(std::string_view texte, std::string_view de, std::str
 
 bool commence_par(std::string_view texte, std::string_view debut) { return texte.starts_with(debut); }
 bool finit_par(std::string_view texte, std::string_view fin) { return texte.ends_with(fin); }
+
+std::size_t longueur_utf8(std::string_view t) {
+  std::size_t n = 0;
+  for (unsigned char c : t)
+    if ((c & 0xC0) != 0x80) ++n;
+  return n;
+}
+
+std::string_view couper_utf8(std::string_view t, std::size_t n) {
+  std::size_t vus = 0;
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    if ((static_cast<unsigned char>(t[i]) & 0xC0) != 0x80) {
+      if (vus == n) return t.substr(0, i);
+      ++vus;
+    }
+  }
+  return t;
+}
 
 }  // namespace moteur

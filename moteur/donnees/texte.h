@@ -83,6 +83,9 @@ std::vector<std::string> decouper(std::string_view texte, std::string_view separ
 // Remplace chaque occurrence de « de » (sans chevauchement, de gauche à droite) ; « de » vide ne change rien.
 std::string remplacer_tout(std::string_view texte, std::string_view de, std::string_view vers);
 bool commence_par(std::string_view texte, std::string_view debut);
+// Nombre de caractères d'un texte UTF-8, et ses n premiers caractères.
+std::size_t longueur_utf8(std::string_view texte);
+std::string_view couper_utf8(std::string_view texte, std::size_t n);
 bool finit_par(std::string_view texte, std::string_view fin);
 
 }  // namespace moteur

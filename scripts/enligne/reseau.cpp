@@ -21,20 +21,6 @@ using moteur::formater;
 using moteur::Json;
 
 namespace {
-// Nombre de caractères d'un texte UTF-8, et ses n premiers caractères.
-std::size_t caracteres(const std::string& s) {
-  std::size_t n = 0;
-  for (unsigned char c : s) n += (c & 0xC0) != 0x80;
-  return n;
-}
-std::string premiers(const std::string& s, std::size_t n) {
-  std::size_t i = 0, vus = 0;
-  for (; i < s.size(); ++i) {
-    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80 && vus++ == n) break;
-  }
-  return s.substr(0, i);
-}
-
 // Une valeur de la réponse lue comme texte : un texte tel quel, un nombre écrit en chiffres.
 std::string en_texte(const Json& v) {
   if (v.is_string()) return v.get_ref<const std::string&>();
@@ -352,7 +338,7 @@ std::string Reseau::texte_liaison() const {
   std::string n = nom_compte();
   // En ligne sans compte encore lu : rien à nommer.
   if (n.empty()) return "En ligne";
-  if (caracteres(n) > 14) n = premiers(n, 13) + "…";
+  if (moteur::longueur_utf8(n) > 14) n = std::string(moteur::couper_utf8(n, 13)) + "…";
   return "En ligne · " + n;
 }
 

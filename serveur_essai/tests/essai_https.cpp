@@ -14,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "moteur/donnees/fichiers.h"
 #include "moteur/noyau/arbre.h"
 #include "moteur/reseau/certificats.h"
 #include "moteur/reseau/client_https.h"
@@ -24,12 +25,7 @@ using serveur::Json;
 namespace fs = std::filesystem;
 
 namespace {
-std::string lire(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
+std::string lire(const fs::path& p) { return moteur::Fichiers::lire(p.string()).value_or(""); }
 
 struct Reponse {
   ResultatTransport resultat;

@@ -26,32 +26,17 @@
 #include "scripts/ecran_base/base_arriere.h"
 #include "scripts/base/campagne.h"
 #include "scripts/enligne/reseau.h"
+#include "tests/en_ligne/en_ligne_essai.h"
 
 using jeu::Reseau;
 using jeu::ReponseServeur;
 using moteur::Json;
 namespace fs = std::filesystem;
+using namespace essais_en_ligne;
 
 namespace {
-std::string lire(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-int port_fixture() { return std::atoi(lire(fs::path(KERVO_SERVEUR_DOSSIER) / "port").c_str()); }
 
-template <class T>
-moteur::Tache<> recevoir(moteur::Tache<T> t, std::shared_ptr<std::optional<T>> sortie) {
-  *sortie = co_await t;
-}
-moteur::Tache<> finir(moteur::Tache<> t, std::shared_ptr<bool> fini) {
-  co_await t;
-  *fini = true;
-}
 
-// Un nom de compte neuf à chaque essai (la fixture garde sa base d'un essai à l'autre).
-std::string nom_neuf(const char* tete) { return std::string(tete) + moteur::hex_sur(4); }
 
 // Une base plausible ; `temps` la fait vieillir d'un envoi à l'autre sans rien gagner.
 Json petite_base(int kervo = 1234, double temps = 10.0) {

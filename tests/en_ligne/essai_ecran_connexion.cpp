@@ -22,6 +22,7 @@
 #include "scripts/commun/theme_jeu.h"
 #include "scripts/ecran_connexion/ecran_connexion.h"
 #include "scripts/enligne/reseau.h"
+#include "tests/en_ligne/en_ligne_essai.h"
 
 using jeu::Campagne;
 using jeu::EcranConnexion;
@@ -29,21 +30,10 @@ using jeu::ReponseServeur;
 using jeu::Reseau;
 using moteur::Json;
 namespace fs = std::filesystem;
+using namespace essais_en_ligne;
 
 namespace {
-std::string lire(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-int port_fixture() { return std::atoi(lire(fs::path(KERVO_SERVEUR_DOSSIER) / "port").c_str()); }
-std::string nom_neuf(const char* tete) { return std::string(tete) + moteur::hex_sur(4); }
 
-template <class T>
-moteur::Tache<> recevoir(moteur::Tache<T> t, std::shared_ptr<std::optional<T>> sortie) {
-  *sortie = co_await t;
-}
 
 // L'écran de la base arrière n'est ici qu'une place d'arrivée : l'essai regarde ce que l'écran de
 // connexion a mis en place dans les services.
@@ -239,7 +229,7 @@ TEST_F(EcranConnexionEnLigne, CompteNeufSansBaseLocaleOuvreUneBaseNeuveEnLigne) 
 TEST_F(EcranConnexionEnLigne, BaseHorsLigneProposeeALImportSansJamaisLaReecrire) {
   base_hors_ligne("marque de l'essai : base de l'appareil");
   const std::string chemin = moteur::Fichiers::chemin_utilisateur(Campagne::fichier_local());
-  const std::string avant = lire(chemin);
+  const std::string avant = moteur::Fichiers::lire(chemin).value_or("");
   for (bool importer : {true, false}) {
     SCOPED_TRACE(importer ? "import" : "nouvelle base");
     r->quitter_session();
@@ -274,7 +264,7 @@ TEST_F(EcranConnexionEnLigne, BaseHorsLigneProposeeALImportSansJamaisLaReecrire)
       EXPECT_TRUE(c->faction_a_choisir);
       EXPECT_FALSE(journal_contient(c->donnees(), "marque de l'essai"));
     }
-    EXPECT_EQ(lire(chemin), avant) << "la sauvegarde hors ligne reste telle quelle";
+    EXPECT_EQ(moteur::Fichiers::lire(chemin).value_or(""), avant) << "la sauvegarde hors ligne reste telle quelle";
   }
   // « Hors ligne » après une session : la base de l'appareil revient, pas celle du compte.
   r->quitter_session();
