@@ -10,7 +10,7 @@
 
 #include "moteur/base/horloges.h"
 #include "moteur/base/journal.h"
-#include "moteur/rendu/png.h"
+#include "moteur/donnees/png.h"
 #include "moteur/scene/camera.h"
 
 namespace moteur {

@@ -6,6 +6,7 @@
 #include "moteur/base/journal.h"
 #include "moteur/donnees/texte.h"
 #include "moteur/noyau/arbre.h"
+#include "moteur/donnees/png.h"
 #include "moteur/scene/camera.h"
 #include "moteur/ui/bouton.h"
 #include "moteur/ui/champ_texte.h"
@@ -133,11 +134,28 @@ void EcranConnexion::_construire() {
   {
     auto t = std::make_unique<moteur::BoiteV>("BlocTitre");
     t->regler_separation(2);
-    auto nom = ligne(std::string(Identite::NOM_TITRE), 50, ThemeJeu::KERVO);
-    nom->regler_nom("TitreJeu");
-    ThemeJeu::titre_label(*nom, 50, ThemeJeu::KERVO);
-    nom->regler_alignement(moteur::AlignementTexte::centre);
-    titre = t->ajouter(std::move(nom));
+    // Le logo quand il est prévu et que son image se lit, à ses proportions ; sinon le nom en capitales.
+    const std::string chemin_logo = Identite::chemin_logo();
+    moteur::ImagePartagee image = chemin_logo.empty() ? nullptr : moteur::lire_png(chemin_logo);
+    if (image && image->largeur() > 0 && image->hauteur() > 0) {
+      auto logo = std::make_unique<moteur::RectTexture>("TitreJeu");
+      const float h = HAUTEUR_LOGO;
+      const float l = std::min(LARGEUR, h * static_cast<float>(image->largeur()) / static_cast<float>(image->hauteur()));
+      logo->regler_image(image);
+      logo->regler_etirement(moteur::Etirement::garder_aspect_centre);
+      logo->regler_ignorer_taille_image(true);
+      logo->regler_taille_min({l, h});
+      logo->regler_info_bulle(std::string(Identite::NOM));
+      logo->regler_meta("nom", std::string(Identite::NOM_TITRE));
+      logo->regler_meta("image", chemin_logo);
+      titre = t->ajouter(std::move(logo));
+    } else {
+      auto nom = ligne(std::string(Identite::NOM_TITRE), 50, ThemeJeu::KERVO);
+      nom->regler_nom("TitreJeu");
+      ThemeJeu::titre_label(*nom, 50, ThemeJeu::KERVO);
+      nom->regler_alignement(moteur::AlignementTexte::centre);
+      titre = t->ajouter(std::move(nom));
+    }
     auto st = ligne(moteur::majuscules(Identite::SOUS_TITRE) + " · MAQUETTE", 16, ThemeJeu::DOUX);
     st->regler_alignement(moteur::AlignementTexte::centre);
     t->ajouter(std::move(st));

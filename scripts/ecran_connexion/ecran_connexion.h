@@ -33,6 +33,7 @@ class EcranConnexion : public moteur::Noeud {
  public:
   static constexpr int TACTILE = 56;      // hauteur des boutons (les champs font 50)
   static constexpr float LARGEUR = 500.0f;  // largeur du panneau, au plus
+  static constexpr float HAUTEUR_LOGO = 76.0f;  // hauteur du logo, en unités d'interface
 
   EcranConnexion();
   static void enregistrer(moteur::Arbre& arbre);
@@ -45,7 +46,8 @@ class EcranConnexion : public moteur::Noeud {
   bool occupe = false;
   std::vector<moteur::Lien<moteur::Bouton>> boutons;  // désactivés pendant un appel
   moteur::Lien<moteur::ChampTexte> champ_id, champ_mdp, champ_adresse;
-  moteur::Lien<moteur::Etiquette> lbl_etat, lbl_pied, titre;
+  moteur::Lien<moteur::Etiquette> lbl_etat, lbl_pied;
+  moteur::Lien<moteur::Controle> titre;  // le logo, ou le nom en capitales
   moteur::Lien<moteur::BoiteV> boite_principale, boite_choix, boite_reglages;
   moteur::Lien<moteur::ConteneurPanneau> panneau;
   float echelle_ui = 1.0f;

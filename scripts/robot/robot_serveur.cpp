@@ -17,6 +17,7 @@
 #include "moteur/ui/bouton.h"
 #include "moteur/ui/champ_texte.h"
 #include "moteur/ui/conteneurs.h"
+#include "moteur/ui/controles.h"
 #include "moteur/ui/etiquette.h"
 #include "scripts/ecran_base/base_arriere.h"
 #include "scripts/base/campagne.h"
@@ -286,7 +287,21 @@ moteur::Tache<> RobotEssai::_serveur_essai() {
 
   // 5. Les noms : fenêtre, titre de l'écran, nom technique et dossier des sauvegardes.
   std::string titre = "?";
-  if (auto* l = dynamic_cast<moteur::Etiquette*>(controle(E.get(), "TitreJeu"))) titre = l->texte();
+  if (moteur::Controle* t = controle(E.get(), "TitreJeu")) {
+    if (auto* l = dynamic_cast<moteur::Etiquette*>(t)) {
+      titre = l->texte();
+    } else if (auto* img = dynamic_cast<moteur::RectTexture*>(t)) {
+      // Une image compte si elle se voit, assez haute, montre le logo prévu et ne couvre pas le panneau.
+      const moteur::Rect2D r = img->rect_global();
+      const moteur::Controle* p = controle(E.get(), "PanneauConnexion");
+      const moteur::Rect2D commun = p ? r.intersection(p->rect_global()) : moteur::Rect2D{};
+      const bool recouvre = commun.taille.x > 0.0f && commun.taille.y > 0.0f;
+      const std::string* image = std::any_cast<std::string>(img->meta("image"));
+      if (img->image() && visible(img) && r.taille.y >= 60.0f && image &&
+          *image == Identite::chemin_logo() && !recouvre)
+        titre = img->meta_ou<std::string>("nom", "?");
+    }
+  }
   const std::string fenetre = a.fenetre().titre();
   const std::string dossier = moteur::Fichiers::dossier_utilisateur();
   std::string dernier = std::filesystem::path(dossier).filename().string();

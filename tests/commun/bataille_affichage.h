@@ -8,7 +8,7 @@
 #include "moteur/base/arguments.h"
 #include "moteur/noyau/arbre.h"
 #include "moteur/rendu/fenetre.h"
-#include "moteur/rendu/png.h"
+#include "moteur/donnees/png.h"
 #include "scripts/base/campagne.h"
 #include "scripts/combat/principal.h"
 #include "scripts/ecrans.h"

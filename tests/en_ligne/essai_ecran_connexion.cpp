@@ -17,6 +17,7 @@
 #include "moteur/ui/bouton.h"
 #include "moteur/ui/champ_texte.h"
 #include "moteur/ui/conteneurs.h"
+#include "moteur/ui/controles.h"
 #include "moteur/ui/etiquette.h"
 #include "scripts/base/campagne.h"
 #include "scripts/commun/theme_jeu.h"
@@ -303,4 +304,54 @@ TEST_F(EcranConnexionEnLigne, SauvegardeLocaleNonEnvoyeePartDAbordEtFaitFoi) {
   ASSERT_TRUE(b.ok);
   EXPECT_TRUE(journal_contient(b.d["base"], "jamais envoyée")) << "envoyée avant de reprendre la base";
   EXPECT_TRUE(r->base_non_envoyee().is_null());
+}
+
+TEST_F(EcranConnexionEnLigne, TitreLeLogoQuandSonImageSeLitSinonLeNomEnCapitales) {
+  // Le dossier des données du programme : le certificat du serveur d'essai, et une image du logo qui
+  // est la vraie, un fichier qui n'est pas un PNG, ou rien.
+  const fs::path donnees = fs::path(moteur::Fichiers::chemin_utilisateur("donnees_logo"));
+  const fs::path vrai_logo = fs::path(KERVO_DONNEES) / "images" / "logo.png";
+  ASSERT_TRUE(fs::exists(vrai_logo));
+  struct Cas {
+    const char* nom;
+    int logo;  // 0 : pas de fichier, 1 : le vrai logo, 2 : un fichier illisible
+  };
+  for (const Cas& k : {Cas{"logo lisible", 1}, Cas{"pas d'image", 0}, Cas{"image illisible", 2}}) {
+    SCOPED_TRACE(k.nom);
+    fs::remove_all(donnees);
+    fs::create_directories(donnees / "images");
+    fs::create_directory_symlink(fs::path(KERVO_SERVEUR_DOSSIER) / "reseau", donnees / "reseau");
+    if (k.logo == 1) fs::copy_file(vrai_logo, donnees / "images" / "logo.png");
+    if (k.logo == 2) std::ofstream(donnees / "images" / "logo.png") << "pas une image";
+    moteur::Fichiers::regler_dossier_programme(donnees.string());
+    arbre.changer_ecran("base_arriere");
+    images(2);
+    EcranConnexion* e = ouvrir();
+    ASSERT_NE(e, nullptr);
+    moteur::Controle* t = e->titre.get();
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->nom(), "TitreJeu");
+    const moteur::Controle* p = e->panneau.get();
+    ASSERT_NE(p, nullptr);
+    const moteur::Rect2D rt = t->rect_global(), rp = p->rect_global();
+    EXPECT_LE(rt.position.y + rt.taille.y, rp.position.y) << "le titre au-dessus du panneau";
+    if (k.logo == 1) {
+      auto* img = dynamic_cast<moteur::RectTexture*>(t);
+      ASSERT_NE(img, nullptr);
+      ASSERT_TRUE(img->image());
+      EXPECT_EQ(img->info_bulle(), "Ostrevalden");
+      EXPECT_EQ(img->meta_ou<std::string>("nom", ""), "OSTREVALDEN");
+      EXPECT_GE(rt.taille.y, 60.0f);
+      // Les proportions de l'image gardées : le rectangle dessiné a celles du fichier.
+      moteur::Rect2D zone, uv;
+      img->zone_dessin(zone, uv);
+      const float attendu = static_cast<float>(img->image()->largeur()) / static_cast<float>(img->image()->hauteur());
+      EXPECT_NEAR(zone.taille.x / zone.taille.y, attendu, 0.02f);
+    } else {
+      auto* l = dynamic_cast<moteur::Etiquette*>(t);
+      ASSERT_NE(l, nullptr);
+      EXPECT_EQ(l->texte(), "OSTREVALDEN");
+    }
+  }
+  moteur::Fichiers::regler_dossier_programme(KERVO_SERVEUR_DOSSIER);
 }

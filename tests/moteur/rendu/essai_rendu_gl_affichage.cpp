@@ -11,7 +11,7 @@
 
 #include "moteur/base/journal.h"
 #include "moteur/rendu/ressources_gpu.h"
-#include "moteur/rendu/png.h"
+#include "moteur/donnees/png.h"
 #include "moteur/scene/materiau.h"
 #include "moteur/scene/particules.h"
 #include "outils_rendu.h"

@@ -10,7 +10,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "moteur/rendu/png.h"
+#include "moteur/donnees/png.h"
 #include "moteur/scene/materiau.h"
 #include "moteur/scene/particules.h"
 #include "outils_rendu.h"

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "moteur/noyau/arbre.h"
-#include "moteur/rendu/png.h"
+#include "moteur/donnees/png.h"
 #include "moteur/ui/bouton.h"
 #include "moteur/ui/champ_texte.h"
 #include "moteur/ui/conteneurs.h"

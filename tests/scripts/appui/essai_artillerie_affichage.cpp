@@ -13,7 +13,7 @@
 #include "moteur/base/arguments.h"
 #include "moteur/noyau/arbre.h"
 #include "moteur/rendu/fenetre.h"
-#include "moteur/rendu/png.h"
+#include "moteur/donnees/png.h"
 #include "scripts/appui/artillerie.h"
 #include "scripts/appui/contre_batterie.h"
 #include "scripts/champ/camera_commandement.h"

@@ -8,7 +8,7 @@
 #include "moteur/base/arguments.h"
 #include "moteur/entree/evenements.h"
 #include "moteur/rendu/fenetre.h"
-#include "moteur/rendu/png.h"
+#include "moteur/donnees/png.h"
 #include "moteur/ui/bouton.h"
 #include "moteur/ui/controle.h"
 #include "vue_base_essai.h"

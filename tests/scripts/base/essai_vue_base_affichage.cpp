@@ -9,7 +9,7 @@
 #include "moteur/base/journal.h"
 #include "moteur/scene/camera.h"
 #include "moteur/rendu/fenetre.h"
-#include "moteur/rendu/png.h"
+#include "moteur/donnees/png.h"
 #include "moteur/scene/scene.h"
 #include "moteur/ui/controle.h"
 #include "vue_base_essai.h"

@@ -17,7 +17,7 @@
 #include "moteur/base/journal.h"
 #include "moteur/maths/maths.h"
 #include "moteur/rendu/fenetre.h"
-#include "moteur/rendu/png.h"
+#include "moteur/donnees/png.h"
 #include "moteur/ui/controle.h"
 #include "scripts/champ/camera_commandement.h"
 #include "scripts/champ/terrain.h"

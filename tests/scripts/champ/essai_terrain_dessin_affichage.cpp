@@ -11,7 +11,7 @@
 #include "moteur/base/arguments.h"
 #include "moteur/base/journal.h"
 #include "moteur/rendu/fenetre.h"
-#include "moteur/rendu/png.h"
+#include "moteur/donnees/png.h"
 #include "moteur/ui/controle.h"
 #include "scripts/base/campagne.h"
 #include "scripts/champ/camera_commandement.h"

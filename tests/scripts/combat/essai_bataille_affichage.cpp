@@ -10,7 +10,7 @@
 #include "moteur/noyau/arbre.h"
 #include "moteur/base/arguments.h"
 #include "moteur/rendu/fenetre.h"
-#include "moteur/rendu/png.h"
+#include "moteur/donnees/png.h"
 #include "scripts/champ/camera_commandement.h"
 #include "scripts/champ/terrain.h"
 #include "scripts/combat/ordres.h"

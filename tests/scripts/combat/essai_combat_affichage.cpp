@@ -8,7 +8,7 @@
 #include "moteur/maths/aleatoire.h"
 #include "moteur/noyau/arbre.h"
 #include "moteur/rendu/fenetre.h"
-#include "moteur/rendu/png.h"
+#include "moteur/donnees/png.h"
 #include "scripts/champ/camera_commandement.h"
 #include "scripts/combat/principal.h"
 #include "scripts/combat/vision.h"

@@ -9,7 +9,7 @@
 #include "moteur/base/journal.h"
 #include "moteur/scene/camera.h"
 #include "moteur/rendu/fenetre.h"
-#include "moteur/rendu/png.h"
+#include "moteur/donnees/png.h"
 #include "scripts/champ/terrain_dessin.h"
 #include "scripts/combat/champ_vue.h"
 #include "scripts/combat/vision.h"

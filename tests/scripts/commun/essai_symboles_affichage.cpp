@@ -4,7 +4,7 @@
 #include <cmath>
 #include <filesystem>
 
-#include "moteur/rendu/png.h"
+#include "moteur/donnees/png.h"
 #include "moteur/ui/canevas.h"
 #include "scripts/combat/unite.h"
 #include "scripts/commun/symboles.h"

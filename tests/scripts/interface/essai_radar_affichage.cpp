@@ -12,7 +12,7 @@
 #include "moteur/noyau/arbre.h"
 #include "moteur/noyau/image.h"
 #include "moteur/rendu/fenetre.h"
-#include "moteur/rendu/png.h"
+#include "moteur/donnees/png.h"
 #include "moteur/ui/gestionnaire_ui.h"
 #include "scripts/base/campagne.h"
 #include "scripts/champ/camera_commandement.h"

@@ -10,7 +10,7 @@
 #include "moteur/base/arguments.h"
 #include "moteur/noyau/arbre.h"
 #include "moteur/rendu/fenetre.h"
-#include "moteur/rendu/png.h"
+#include "moteur/donnees/png.h"
 #include "moteur/ui/bouton.h"
 #include "moteur/ui/conteneurs.h"
 #include "scripts/champ/camera_commandement.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "moteur/rendu/fenetre.h"
-#include "moteur/rendu/png.h"
+#include "moteur/donnees/png.h"
 #include "scripts/champ/camera_commandement.h"
 #include "scripts/combat/principal.h"
 #include "scripts/combat/vision.h"

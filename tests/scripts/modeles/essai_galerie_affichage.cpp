@@ -6,7 +6,7 @@
 
 #include "galerie.h"
 #include "moteur/rendu/fenetre.h"
-#include "moteur/rendu/png.h"
+#include "moteur/donnees/png.h"
 
 using namespace essais_modeles;
 

@@ -1,4 +1,4 @@
-#include "moteur/rendu/png.h"
+#include "moteur/donnees/png.h"
 
 #include <png.h>
 
