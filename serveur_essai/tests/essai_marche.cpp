@@ -201,6 +201,21 @@ TEST(MarcheHttps, LivraisonEn300sBloqueeSixHeuresRetraitsEtFinDesAnnonces) {
 
   EXPECT_EQ(mot(vendeur.ecrire("/v1/marche/acheter", {{"offre", offre.corps["offre"]}, {"lots", 1}})),
             "vous ne pouvez pas acheter votre propre annonce");
+  // Le filtre s'applique aux annonces des autres, les moins chères d'abord.
+  const std::string id = offre.corps["offre"];
+  const auto trouver = [&](const Json& liste) {
+    for (const Json& o : liste)
+      if (o["id"] == id) return o;
+    return Json();
+  };
+  Json vue = trouver(acheteur.lire("/v1/marche?ressource=kervo").corps["offres"]);
+  EXPECT_LE(vue.value("expire_dans_s", 0), 43200);
+  EXPECT_GT(vue.value("expire_dans_s", 0), 43000);
+  vue.erase("expire_dans_s");
+  EXPECT_EQ(vue, Json({{"id", id}, {"ressource", "kervo"}, {"lots", 4}, {"prix", 12}, {"vendeur", vendeur.nom},
+                       {"carriere", "combattant"}, {"reputation", 50}}));
+  EXPECT_TRUE(trouver(acheteur.lire("/v1/marche?ressource=rations").corps["offres"]).is_null());
+  EXPECT_EQ(mot(acheteur.lire("/v1/marche?ressource=or")), "marchandise inconnue : or");
   const auto achat = acheteur.ecrire("/v1/marche/acheter", {{"offre", offre.corps["offre"]}, {"lots", 3}});
   ASSERT_EQ(achat.statut, 200) << achat.corps.dump();
   EXPECT_EQ(achat.corps["livraison"], Json({{"unites", 30}, {"ressource", "kervo"}, {"arrivee_dans_s", 300}}));
@@ -297,6 +312,7 @@ TEST(MarcheHttps, PassagesEntreBaseEtDepotAvecNouvelleVersionEtConflit) {
   EXPECT_EQ(renvoi.corps, fait.corps);
   EXPECT_EQ(j.depot("kervo"), depot(490, 0));
   EXPECT_EQ(j.lire("/v1/base").corps["base"]["ressources"]["kervo"], 1510);
+  EXPECT_EQ(mot(j.ecrire("/v1/marche/etat", {{"ressource", "kervo"}, {"lots", 2}})), "capacité du dépôt dépassée");
 }
 
 TEST(MarcheHttps, MarcheEtCommandesDEtatDesIndustriels) {
