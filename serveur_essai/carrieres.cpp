@@ -19,11 +19,8 @@ struct Grade {
   const char* nom;
   std::int64_t xp;
 };
-constexpr std::array<Grade, 5> GRADES{{{"Lieutenant", 0},
-                                       {"Capitaine", 400},
-                                       {"Commandant", 1500},
-                                       {"Colonel", 4000},
-                                       {"Général", 10000}}};
+constexpr std::array<Grade, 5> GRADES{
+    {{"Lieutenant", 0}, {"Capitaine", 400}, {"Commandant", 1500}, {"Colonel", 4000}, {"Général", 10000}}};
 
 struct Carriere {
   const char* id;
@@ -32,10 +29,12 @@ struct Carriere {
 };
 const std::vector<Carriere>& carrieres() {
   static const std::vector<Carriere> c = {
-      {"combattant", "Combattant",
+      {"combattant",
+       "Combattant",
        {"Mène une compagnie dans les campagnes en ligne", "Gagne XP et Crédits en bataille et en fin de campagne",
         "Achète et vend au marché"}},
-      {"industriel", "Industriel",
+      {"industriel",
+       "Industriel",
        {"Tient un complexe (usines, dépôt, comptoir) exposé aux frappes", "Seul à prendre les commandes d'État",
         "Achète et vend au marché"}}};
   return c;
@@ -73,7 +72,8 @@ Reponse lire(Contexte& c) {
 Reponse choisir(Contexte& c) {
   auto it = c.corps.find("carriere");
   const std::string voulue = it != c.corps.end() && it->is_string() ? it->get<std::string>() : std::string();
-  const bool connue = std::any_of(carrieres().begin(), carrieres().end(), [&](const Carriere& k) { return voulue == k.id; });
+  const bool connue =
+      std::any_of(carrieres().begin(), carrieres().end(), [&](const Carriere& k) { return voulue == k.id; });
   if (!connue) return refus(400, formater("carrière inconnue : %s", nettoyer_texte(voulue, 40)));
   const std::string actuelle = carriere_de(c.db, c.compte);
   if (voulue == actuelle) return refus(409, "c'est déjà votre carrière");
@@ -101,7 +101,8 @@ Reponse choisir(Contexte& c) {
 }  // namespace
 
 std::string duree_texte(std::int64_t s) {
-  if (s >= 3600) return formater("%lld h %02lld", static_cast<long long>(s / 3600), static_cast<long long>((s % 3600) / 60));
+  if (s >= 3600)
+    return formater("%lld h %02lld", static_cast<long long>(s / 3600), static_cast<long long>((s % 3600) / 60));
   if (s >= 60) return formater("%lld min", static_cast<long long>((s + 59) / 60));
   return formater("%lld s", static_cast<long long>(s));
 }
@@ -143,7 +144,8 @@ Json fiche_carriere(SQLite::Database& db, std::int64_t compte, double maintenant
   const std::string carriere = ligne ? q.getColumn(0).getString() : std::string();
   const std::int64_t xp = ligne ? q.getColumn(3).getInt64() : 0;
   std::int64_t changer = 0;
-  if (ligne && !q.getColumn(1).isNull()) changer = secondes(q.getColumn(1).getDouble() + DELAI_CHANGEMENT_S - maintenant);
+  if (ligne && !q.getColumn(1).isNull())
+    changer = secondes(q.getColumn(1).getDouble() + DELAI_CHANGEMENT_S - maintenant);
   Json noms = Json::object(), regles = Json::object();
   std::string nom_carriere;
   for (const Carriere& k : carrieres()) {
@@ -177,7 +179,8 @@ Json fiche_carriere(SQLite::Database& db, std::int64_t compte, double maintenant
 Reponse essai_credits(Contexte& c) {
   auto m = c.corps.find("montant");
   const auto montant = m != c.corps.end() ? entier_json(*m) : std::nullopt;
-  if (!montant || *montant > MONTANT_ESSAI_MAX || *montant < -MONTANT_ESSAI_MAX) return refus(400, "montant : nombre entier");
+  if (!montant || *montant > MONTANT_ESSAI_MAX || *montant < -MONTANT_ESSAI_MAX)
+    return refus(400, "montant : nombre entier");
   auto x = c.corps.find("xp");
   const auto xp = x == c.corps.end() ? std::optional<std::int64_t>(0) : entier_json(*x);
   if (!xp || *xp < 0 || *xp > MONTANT_ESSAI_MAX) return refus(400, "xp : nombre entier positif");

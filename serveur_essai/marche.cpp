@@ -49,14 +49,14 @@ struct Marchandise {
   std::int64_t prix_etat() const { return arrondi(1.5 * static_cast<double>(reference)); }
   std::int64_t prix_commande() const { return arrondi(1.3 * static_cast<double>(reference)); }
 };
-constexpr Marchandise CATALOGUE[] = {{"minerai", "minerai", 4},         {"petrole", "pétrole", 5},
-                                     {"nourriture", "nourriture", 4},   {"terres_rares", "terres rares", 30},
-                                     {"kervo", "kervo", 12},            {"carburant", "carburant", 8},
-                                     {"munitions", "munitions", 10},    {"explosifs", "explosifs", 14},
-                                     {"composants", "composants", 20},  {"rations", "rations", 6}};
+constexpr Marchandise CATALOGUE[] = {{"minerai", "minerai", 4},        {"petrole", "pétrole", 5},
+                                     {"nourriture", "nourriture", 4},  {"terres_rares", "terres rares", 30},
+                                     {"kervo", "kervo", 12},           {"carburant", "carburant", 8},
+                                     {"munitions", "munitions", 10},   {"explosifs", "explosifs", 14},
+                                     {"composants", "composants", 20}, {"rations", "rations", 6}};
 // Ce que l'État commande.
-constexpr const char* COMMANDEES[] = {"kervo", "carburant", "munitions", "rations",
-                                      "minerai", "petrole", "nourriture", "composants"};
+constexpr const char* COMMANDEES[] = {"kervo",   "carburant", "munitions",  "rations",
+                                      "minerai", "petrole",   "nourriture", "composants"};
 
 const Marchandise* marchandise(const std::string& id) {
   for (const Marchandise& m : CATALOGUE)
@@ -89,7 +89,9 @@ std::int64_t numero_id(const std::string& id, char tete) {
   return n;
 }
 
-std::int64_t valeur(SQLite::Statement& q) { return q.executeStep() && !q.getColumn(0).isNull() ? q.getColumn(0).getInt64() : 0; }
+std::int64_t valeur(SQLite::Statement& q) {
+  return q.executeStep() && !q.getColumn(0).isNull() ? q.getColumn(0).getInt64() : 0;
+}
 
 // --- Le dépôt ---
 
@@ -150,8 +152,10 @@ void prendre_depot(SQLite::Database& db, std::int64_t compte, const std::string&
     if (n <= 0) break;
     const std::int64_t pris = std::min(n, u);
     n -= pris;
-    SQLite::Statement m(db, pris == u ? "DELETE FROM blocages WHERE id = ?" : "UPDATE blocages SET unites = unites - ? WHERE id = ?");
-    if (pris == u) m.bind(1, id);
+    SQLite::Statement m(
+        db, pris == u ? "DELETE FROM blocages WHERE id = ?" : "UPDATE blocages SET unites = unites - ? WHERE id = ?");
+    if (pris == u)
+      m.bind(1, id);
     else {
       m.bind(1, pris);
       m.bind(2, id);
@@ -242,10 +246,13 @@ void avancer_commandes(Contexte& c) {
     }
   }
   // Délai de livraison dépassé : la commande est perdue, la réputation baisse.
-  SQLite::Statement q(c.db, "SELECT id, prise_par, prise_le + delai_s FROM commandes_etat WHERE etat = 'prise' AND prise_le + delai_s <= ?");
+  SQLite::Statement q(
+      c.db,
+      "SELECT id, prise_par, prise_le + delai_s FROM commandes_etat WHERE etat = 'prise' AND prise_le + delai_s <= ?");
   q.bind(1, c.maintenant);
   std::vector<std::tuple<std::int64_t, std::int64_t, double>> perdues;
-  while (q.executeStep()) perdues.emplace_back(q.getColumn(0).getInt64(), q.getColumn(1).getInt64(), q.getColumn(2).getDouble());
+  while (q.executeStep())
+    perdues.emplace_back(q.getColumn(0).getInt64(), q.getColumn(1).getInt64(), q.getColumn(2).getDouble());
   for (const auto& [id, compte, echeance] : perdues) {
     SQLite::Statement u(c.db, "UPDATE commandes_etat SET etat = 'perdue', finie_le = ? WHERE id = ?");
     u.bind(1, echeance);
@@ -253,7 +260,8 @@ void avancer_commandes(Contexte& c) {
     u.exec();
     changer_reputation(c.db, compte, REPUTATION_PERDUE);
   }
-  SQLite::Statement f(c.db, "UPDATE commandes_etat SET etat = 'expiree', finie_le = ferme_le WHERE etat = 'ouverte' AND ferme_le <= ?");
+  SQLite::Statement f(
+      c.db, "UPDATE commandes_etat SET etat = 'expiree', finie_le = ferme_le WHERE etat = 'ouverte' AND ferme_le <= ?");
   f.bind(1, c.maintenant);
   f.exec();
 }
@@ -261,7 +269,8 @@ void avancer_commandes(Contexte& c) {
 // --- Avancée du marché ---
 
 void avancer_livraisons(Contexte& c) {
-  SQLite::Statement q(c.db, "SELECT id, acheteur, ressource, unites, arrivee FROM livraisons WHERE arrivee <= ? ORDER BY arrivee, id");
+  SQLite::Statement q(
+      c.db, "SELECT id, acheteur, ressource, unites, arrivee FROM livraisons WHERE arrivee <= ? ORDER BY arrivee, id");
   q.bind(1, c.maintenant);
   struct Arrivee {
     std::int64_t id, compte;
@@ -295,11 +304,13 @@ void avancer_livraisons(Contexte& c) {
 
 // Une annonce finie rend au vendeur ce qui ne s'est pas vendu, libre.
 void avancer_offres(Contexte& c) {
-  SQLite::Statement q(c.db, "SELECT id, vendeur, ressource, lots_restants FROM offres WHERE etat = 'active' AND fin <= ?");
+  SQLite::Statement q(c.db,
+                      "SELECT id, vendeur, ressource, lots_restants FROM offres WHERE etat = 'active' AND fin <= ?");
   q.bind(1, c.maintenant);
   std::vector<std::tuple<std::int64_t, std::int64_t, std::string, std::int64_t>> finies;
   while (q.executeStep())
-    finies.emplace_back(q.getColumn(0).getInt64(), q.getColumn(1).getInt64(), q.getColumn(2).getString(), q.getColumn(3).getInt64());
+    finies.emplace_back(q.getColumn(0).getInt64(), q.getColumn(1).getInt64(), q.getColumn(2).getString(),
+                        q.getColumn(3).getInt64());
   for (const auto& [id, vendeur, r, lots] : finies) {
     if (lots > 0) ajouter_depot(c.db, vendeur, r, lots * LOT);
     SQLite::Statement u(c.db, "UPDATE offres SET etat = 'expiree' WHERE id = ?");
@@ -311,9 +322,12 @@ void avancer_offres(Contexte& c) {
 // --- Refus communs ---
 
 Reponse sans_carriere() { return refus(403, "choisissez d'abord une carrière"); }
-Reponse marchandise_inconnue(const std::string& r) { return refus(400, formater("marchandise inconnue : %s", nettoyer_texte(r, 40))); }
+Reponse marchandise_inconnue(const std::string& r) {
+  return refus(400, formater("marchandise inconnue : %s", nettoyer_texte(r, 40)));
+}
 Reponse credits_insuffisants(std::int64_t a, std::int64_t pour) {
-  return refus(409, formater("Crédits insuffisants (%lld pour %lld)", static_cast<long long>(a), static_cast<long long>(pour)));
+  return refus(
+      409, formater("Crédits insuffisants (%lld pour %lld)", static_cast<long long>(a), static_cast<long long>(pour)));
 }
 const char* MSG_LOTS = "lots : de 1 à 500";
 
@@ -327,7 +341,8 @@ std::optional<Reponse> controler_achat(Contexte& c, const std::string& r, std::i
 }
 
 Json livrer_plus_tard(Contexte& c, const std::string& r, std::int64_t lots, const char* source, double duree) {
-  SQLite::Statement q(c.db, "INSERT INTO livraisons(acheteur, ressource, unites, source, arrivee) VALUES(?, ?, ?, ?, ?)");
+  SQLite::Statement q(c.db,
+                      "INSERT INTO livraisons(acheteur, ressource, unites, source, arrivee) VALUES(?, ?, ?, ?, ?)");
   q.bind(1, c.compte);
   q.bind(2, r);
   q.bind(3, lots * LOT);
@@ -342,7 +357,8 @@ Json livrer_plus_tard(Contexte& c, const std::string& r, std::int64_t lots, cons
 std::string nom_joueur(SQLite::Database& db, std::int64_t compte) {
   SQLite::Statement q(db, "SELECT identifiant FROM comptes WHERE id = ?");
   q.bind(1, compte);
-  if (q.executeStep() && !q.getColumn(0).isNull() && !q.getColumn(0).getString().empty()) return q.getColumn(0).getString();
+  if (q.executeStep() && !q.getColumn(0).isNull() && !q.getColumn(0).getString().empty())
+    return q.getColumn(0).getString();
   return "Invité-" + id_compte(compte);
 }
 
@@ -362,7 +378,8 @@ Json liste_commandes(Contexte& c) {
                      {"lots", q.getColumn(2).getInt64()},
                      {"prix", q.getColumn(3).getInt64()},
                      {"a_moi", a_moi},
-                     {"echeance_dans_s", a_moi ? secondes(q.getColumn(7).getDouble() + static_cast<double>(delai) - c.maintenant) : 0},
+                     {"echeance_dans_s",
+                      a_moi ? secondes(q.getColumn(7).getDouble() + static_cast<double>(delai) - c.maintenant) : 0},
                      {"delai_s", delai},
                      {"expire_dans_s", a_moi ? 0 : secondes(q.getColumn(5).getDouble() - c.maintenant)}});
   }
@@ -423,7 +440,8 @@ Json fiche_marche(Contexte& c, const std::string& filtre) {
   }
 
   Json livraisons = Json::array();
-  SQLite::Statement l(c.db, "SELECT ressource, unites, source, arrivee FROM livraisons WHERE acheteur = ? ORDER BY arrivee, id");
+  SQLite::Statement l(
+      c.db, "SELECT ressource, unites, source, arrivee FROM livraisons WHERE acheteur = ? ORDER BY arrivee, id");
   l.bind(1, c.compte);
   while (l.executeStep())
     livraisons.push_back({{"unites", l.getColumn(1).getInt64()},
@@ -433,11 +451,13 @@ Json fiche_marche(Contexte& c, const std::string& filtre) {
 
   // Les commandes perdues du dernier jour, dites au joueur.
   Json journal = Json::array();
-  SQLite::Statement p(c.db, "SELECT id FROM commandes_etat WHERE etat = 'perdue' AND prise_par = ? AND finie_le > ? ORDER BY id");
+  SQLite::Statement p(
+      c.db, "SELECT id FROM commandes_etat WHERE etat = 'perdue' AND prise_par = ? AND finie_le > ? ORDER BY id");
   p.bind(1, c.compte);
   p.bind(2, c.maintenant - JOUR_S);
   while (p.executeStep())
-    journal.push_back(formater("commande c%lld perdue : délai dépassé, réputation %lld", static_cast<long long>(p.getColumn(0).getInt64()),
+    journal.push_back(formater("commande c%lld perdue : délai dépassé, réputation %lld",
+                               static_cast<long long>(p.getColumn(0).getInt64()),
                                static_cast<long long>(REPUTATION_PERDUE)));
 
   return {{"credits", credits_de(c.db, c.compte)},
@@ -475,22 +495,26 @@ Reponse vendre(Contexte& c) {
   if (!lots || *lots < 1 || *lots > LOTS_MAX) return refus(400, MSG_LOTS);
   const auto prix = entier(c.corps, "prix");
   if (!prix || *prix < m->prix_min() || *prix > m->prix_max())
-    return refus(400, formater("prix hors des bornes : de %lld à %lld Crédits le lot", static_cast<long long>(m->prix_min()),
-                               static_cast<long long>(m->prix_max())),
+    return refus(400,
+                 formater("prix hors des bornes : de %lld à %lld Crédits le lot", static_cast<long long>(m->prix_min()),
+                          static_cast<long long>(m->prix_max())),
                  {{"erreur", "prix"}});
   const auto duree = entier(c.corps, "duree_h");
   if (!duree || (*duree != 6 && *duree != 12 && *duree != 24)) return refus(400, "durée : 6, 12 ou 24 h");
 
   SQLite::Statement n(c.db, "SELECT COUNT(*) FROM offres WHERE vendeur = ? AND etat = 'active'");
   n.bind(1, c.compte);
-  if (valeur(n) >= OFFRES_MAX) return refus(409, formater("trop d'annonces (%lld au plus)", static_cast<long long>(OFFRES_MAX)));
+  if (valeur(n) >= OFFRES_MAX)
+    return refus(409, formater("trop d'annonces (%lld au plus)", static_cast<long long>(OFFRES_MAX)));
   if (compteur(c, "ventes") + *lots > VENTES_JOUR_MAX) return refus(409, "ventes du jour épuisées");
   const std::int64_t tenu = unites(c.db, c.compte, r), bloquees = bloque(c.db, c.compte, r, c.maintenant);
   if (tenu - bloquees < *lots * LOT)
-    return refus(409, formater("dépôt insuffisant : %lld %s disponibles (%lld bloqués : un achat se revend 6 h plus tard)",
-                               static_cast<long long>(tenu - bloquees), m->nom, static_cast<long long>(bloquees)));
+    return refus(409,
+                 formater("dépôt insuffisant : %lld %s disponibles (%lld bloqués : un achat se revend 6 h plus tard)",
+                          static_cast<long long>(tenu - bloquees), m->nom, static_cast<long long>(bloquees)));
   const std::int64_t frais = std::max<std::int64_t>(1, pourcentage(*lots * *prix, FRAIS_PCT));
-  if (credits_de(c.db, c.compte) < frais) return refus(409, formater("Crédits insuffisants pour les frais (%lld)", static_cast<long long>(frais)));
+  if (credits_de(c.db, c.compte) < frais)
+    return refus(409, formater("Crédits insuffisants pour les frais (%lld)", static_cast<long long>(frais)));
 
   prendre_depot(c.db, c.compte, r, *lots * LOT, c.maintenant, false);
   changer_credits(c.db, c.compte, -frais);
@@ -518,7 +542,11 @@ std::optional<Offre> lire_offre(Contexte& c) {
   SQLite::Statement q(c.db, "SELECT vendeur, ressource, lots_restants, prix, etat FROM offres WHERE id = ?");
   q.bind(1, id);
   if (id <= 0 || !q.executeStep()) return std::nullopt;
-  return Offre{id, q.getColumn(0).getInt64(), q.getColumn(2).getInt64(), q.getColumn(3).getInt64(), q.getColumn(1).getString(),
+  return Offre{id,
+               q.getColumn(0).getInt64(),
+               q.getColumn(2).getInt64(),
+               q.getColumn(3).getInt64(),
+               q.getColumn(1).getString(),
                q.getColumn(4).getString()};
 }
 
@@ -530,7 +558,8 @@ Reponse acheter(Contexte& c) {
   if (!lots || *lots < 1 || *lots > LOTS_MAX) return refus(400, MSG_LOTS);
   if (o->etat != "active" || o->lots <= 0) return refus(409, "annonce épuisée ou retirée");
   if (o->vendeur == c.compte) return refus(409, "vous ne pouvez pas acheter votre propre annonce");
-  if (*lots > o->lots) return refus(409, formater("plus que %lld lots dans cette annonce", static_cast<long long>(o->lots)));
+  if (*lots > o->lots)
+    return refus(409, formater("plus que %lld lots dans cette annonce", static_cast<long long>(o->lots)));
   const std::int64_t brut = *lots * o->prix;
   if (auto r = controler_achat(c, o->ressource, *lots, brut)) return *r;
 
@@ -569,7 +598,8 @@ Reponse acheter_etat(Contexte& c) {
   const auto lots = entier(c.corps, "lots");
   if (!lots || *lots < 1 || *lots > ETAT_MAX) return refus(400, "lots : de 1 à 50");
   if (compteur(c, cle_etat(r)) + *lots > ETAT_MAX)
-    return refus(409, formater("l'État ne vend plus de %s aujourd'hui (%lld lots au plus)", m->nom, static_cast<long long>(ETAT_MAX)));
+    return refus(409, formater("l'État ne vend plus de %s aujourd'hui (%lld lots au plus)", m->nom,
+                               static_cast<long long>(ETAT_MAX)));
   const std::int64_t cout = *lots * m->prix_etat();
   if (auto refuse = controler_achat(c, r, *lots, cout)) return *refuse;
   changer_credits(c.db, c.compte, -cout);
@@ -587,8 +617,12 @@ std::optional<Commande> lire_commande(Contexte& c) {
   SQLite::Statement q(c.db, "SELECT ressource, lots, prix, prise_par, etat FROM commandes_etat WHERE id = ?");
   q.bind(1, id);
   if (id <= 0 || !q.executeStep()) return std::nullopt;
-  return Commande{id, q.getColumn(1).getInt64(), q.getColumn(2).getInt64(),
-                  q.getColumn(3).isNull() ? 0 : q.getColumn(3).getInt64(), q.getColumn(0).getString(), q.getColumn(4).getString()};
+  return Commande{id,
+                  q.getColumn(1).getInt64(),
+                  q.getColumn(2).getInt64(),
+                  q.getColumn(3).isNull() ? 0 : q.getColumn(3).getInt64(),
+                  q.getColumn(0).getString(),
+                  q.getColumn(4).getString()};
 }
 
 const char* MSG_INDUSTRIELS = "commandes d'État : réservées aux industriels";
@@ -662,9 +696,11 @@ Reponse transferer(Contexte& c) {
   std::int64_t delta = 0;
   if (sens == "deposer") {
     if (stock < static_cast<double>(n))
-      return refus(409, formater("stock de la base insuffisant (%lld %s pour %lld)", static_cast<long long>(std::floor(stock)),
-                                 m->nom, static_cast<long long>(n)));
-    if (place(c.db, c.compte, r) < n) return refus(409, formater("capacité du dépôt dépassée (%lld par marchandise)", static_cast<long long>(CAPACITE)));
+      return refus(409, formater("stock de la base insuffisant (%lld %s pour %lld)",
+                                 static_cast<long long>(std::floor(stock)), m->nom, static_cast<long long>(n)));
+    if (place(c.db, c.compte, r) < n)
+      return refus(409,
+                   formater("capacité du dépôt dépassée (%lld par marchandise)", static_cast<long long>(CAPACITE)));
     ajouter_depot(c.db, c.compte, r, n);
     delta = -n;
   } else {
@@ -673,7 +709,8 @@ Reponse transferer(Contexte& c) {
     // Jamais de marchandise détruite : la base doit pouvoir tout ranger.
     const double cap = capacite_stock(base, r);
     if (stock + static_cast<double>(n) > cap)
-      return refus(409, formater("pas de place dans l'entrepôt de la base (%lld %s au plus)", static_cast<long long>(std::floor(cap)), m->nom));
+      return refus(409, formater("pas de place dans l'entrepôt de la base (%lld %s au plus)",
+                                 static_cast<long long>(std::floor(cap)), m->nom));
     prendre_depot(c.db, c.compte, r, n, c.maintenant, true);
     delta = n;
   }

@@ -3,7 +3,6 @@
 // d'essai avancée), marché et commandes d'État, passages entre la base et le dépôt, références rejouées,
 // limite d'opérations par minute.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <optional>
@@ -17,7 +16,10 @@ std::string mot(const Reponse& r) { return r.corps.value("message", std::string(
 
 // Une base qui passe le contrôle d'un premier envoi : entrepôt au niveau 1.
 Json base_de(const Json& ressources) {
-  return {{"version", 3}, {"faction", "arvel"}, {"temps_base", 10.0}, {"ressources", ressources},
+  return {{"version", 3},
+          {"faction", "arvel"},
+          {"temps_base", 10.0},
+          {"ressources", ressources},
           {"batiments", {{"entrepot", 1}, {"fonderie", 1}}}};
 }
 
@@ -31,7 +33,8 @@ struct Joueur {
 
   explicit Joueur(const std::string& suffixe, const std::string& carriere = "") {
     nom = "m" + std::to_string(::getpid()) + suffixe;
-    const auto r = appel(port, cert, "POST", "/v1/compte/creer", {{"identifiant", nom}, {"mot_de_passe", "motdepasse"}});
+    const auto r =
+        appel(port, cert, "POST", "/v1/compte/creer", {{"identifiant", nom}, {"mot_de_passe", "motdepasse"}});
     EXPECT_EQ(r.statut, 200) << r.corps.dump();
     jeton = r.corps.value("jeton", std::string());
     if (!carriere.empty()) {
@@ -44,17 +47,25 @@ struct Joueur {
     if (!corps.contains("ref")) corps["ref"] = ref();
     return appel(port, cert, "POST", chemin, corps, jeton);
   }
-  Reponse essai(const std::string& chemin, const Json& corps) const { return appel(port, cert, "POST", chemin, corps, jeton); }
+  Reponse essai(const std::string& chemin, const Json& corps) const {
+    return appel(port, cert, "POST", chemin, corps, jeton);
+  }
   void envoyer_base(const Json& b) {
-    const auto r = appel(port, cert, "PUT", "/v1/base",
-                         {{"base", b}, {"numero_precedent", numero}, {"id_envoi", "b" + std::to_string(++envois)}}, jeton);
+    const auto r =
+        appel(port, cert, "PUT", "/v1/base",
+              {{"base", b}, {"numero_precedent", numero}, {"id_envoi", "b" + std::to_string(++envois)}}, jeton);
     ASSERT_EQ(r.statut, 200) << r.corps.dump();
     base = b;
     numero = r.corps["numero"];
   }
   Json corps_transfert(const std::string& sens, const std::string& r, int lots) {
-    return {{"ref", ref()}, {"sens", sens}, {"ressource", r}, {"lots", lots}, {"base", base},
-            {"numero_precedent", numero}, {"id_envoi", "t" + std::to_string(++envois)}};
+    return {{"ref", ref()},
+            {"sens", sens},
+            {"ressource", r},
+            {"lots", lots},
+            {"base", base},
+            {"numero_precedent", numero},
+            {"id_envoi", "t" + std::to_string(++envois)}};
   }
   // Comme le client : sur un succès, le numéro et le stock de la base suivent la réponse.
   Reponse transferer(const Json& corps) {
@@ -66,7 +77,9 @@ struct Joueur {
     }
     return r;
   }
-  Reponse transferer(const std::string& sens, const std::string& r, int lots) { return transferer(corps_transfert(sens, r, lots)); }
+  Reponse transferer(const std::string& sens, const std::string& r, int lots) {
+    return transferer(corps_transfert(sens, r, lots));
+  }
   Json marche() const { return lire("/v1/marche").corps; }
   std::int64_t credits() const { return marche()["credits"]; }
   Json depot(const std::string& r) const { return marche()["depot"][r]; }
@@ -142,23 +155,27 @@ TEST(MarcheHttps, BornesDePrixFraisArrondisEtTaxeAuVendeur) {
 
   // Bornes du kervo : de 6 à 36 Crédits le lot.
   for (const Json& prix : {Json(1), Json(5), Json(37), Json(100), Json(12.5), Json("12")}) {
-    const auto r = vendeur.ecrire("/v1/marche/vendre", {{"ressource", "kervo"}, {"lots", 1}, {"prix", prix}, {"duree_h", 12}});
+    const auto r =
+        vendeur.ecrire("/v1/marche/vendre", {{"ressource", "kervo"}, {"lots", 1}, {"prix", prix}, {"duree_h", 12}});
     EXPECT_EQ(r.statut, 400) << prix;
     EXPECT_EQ(r.corps["erreur"], "prix") << prix;
     EXPECT_EQ(mot(r), "prix hors des bornes : de 6 à 36 Crédits le lot");
   }
-  EXPECT_EQ(mot(vendeur.ecrire("/v1/marche/vendre", {{"ressource", "kervo"}, {"lots", 1}, {"prix", 12}, {"duree_h", 7}})),
-            "durée : 6, 12 ou 24 h");
+  EXPECT_EQ(
+      mot(vendeur.ecrire("/v1/marche/vendre", {{"ressource", "kervo"}, {"lots", 1}, {"prix", 12}, {"duree_h", 7}})),
+      "durée : 6, 12 ou 24 h");
 
   // Frais max(1, brut × 1 %) et taxe brut × 8 %, arrondis au plus proche, les moitiés loin de zéro.
   struct Cas {
     int lots, prix;
     std::int64_t frais, taxe;
   };
-  for (const Cas& c : {Cas{5, 12, 1, 5}, Cas{1, 6, 1, 0}, Cas{1, 36, 1, 3}, Cas{10, 25, 3, 20}, Cas{3, 12, 1, 3}, Cas{25, 7, 2, 14}}) {
+  for (const Cas& c :
+       {Cas{5, 12, 1, 5}, Cas{1, 6, 1, 0}, Cas{1, 36, 1, 3}, Cas{10, 25, 3, 20}, Cas{3, 12, 1, 3}, Cas{25, 7, 2, 14}}) {
     SCOPED_TRACE(std::to_string(c.lots) + " lots à " + std::to_string(c.prix));
     const std::int64_t v0 = vendeur.credits(), a0 = acheteur.credits();
-    const auto offre = vendeur.ecrire("/v1/marche/vendre", {{"ressource", "kervo"}, {"lots", c.lots}, {"prix", c.prix}, {"duree_h", 24}});
+    const auto offre = vendeur.ecrire("/v1/marche/vendre",
+                                      {{"ressource", "kervo"}, {"lots", c.lots}, {"prix", c.prix}, {"duree_h", 24}});
     ASSERT_EQ(offre.statut, 200) << offre.corps.dump();
     EXPECT_EQ(offre.corps["frais"], c.frais);
     EXPECT_EQ(vendeur.credits(), v0 - c.frais);
@@ -167,11 +184,13 @@ TEST(MarcheHttps, BornesDePrixFraisArrondisEtTaxeAuVendeur) {
     EXPECT_EQ(achat.corps["livraison"]["unites"], c.lots * 10);
     EXPECT_EQ(acheteur.credits(), a0 - c.lots * c.prix);
     EXPECT_EQ(vendeur.credits(), v0 - c.frais + c.lots * c.prix - c.taxe);
-    EXPECT_EQ(mot(acheteur.ecrire("/v1/marche/acheter", {{"offre", offre.corps["offre"]}, {"lots", 1}})), "annonce épuisée ou retirée");
+    EXPECT_EQ(mot(acheteur.ecrire("/v1/marche/acheter", {{"offre", offre.corps["offre"]}, {"lots", 1}})),
+              "annonce épuisée ou retirée");
   }
   EXPECT_EQ(vendeur.depot("kervo"), depot(0, 0));
-  EXPECT_EQ(mot(vendeur.ecrire("/v1/marche/vendre", {{"ressource", "kervo"}, {"lots", 1}, {"prix", 12}, {"duree_h", 6}})),
-            "dépôt insuffisant : 0 kervo disponibles (0 bloqués : un achat se revend 6 h plus tard)");
+  EXPECT_EQ(
+      mot(vendeur.ecrire("/v1/marche/vendre", {{"ressource", "kervo"}, {"lots", 1}, {"prix", 12}, {"duree_h", 6}})),
+      "dépôt insuffisant : 0 kervo disponibles (0 bloqués : un achat se revend 6 h plus tard)");
 
   // Une vente renvoyée sous sa référence n'est publiée et payée qu'une fois ; la même référence pour un
   // autre corps est refusée.
@@ -194,8 +213,10 @@ TEST(MarcheHttps, LivraisonEn300sBloqueeSixHeuresRetraitsEtFinDesAnnonces) {
   Joueur vendeur("lv", "combattant"), acheteur("la", "combattant");
   vendeur.envoyer_base(base_de({{"kervo", 500}}));
   ASSERT_EQ(vendeur.transferer("deposer", "kervo", 6).statut, 200);
-  const auto offre = vendeur.ecrire("/v1/marche/vendre", {{"ressource", "kervo"}, {"lots", 4}, {"prix", 12}, {"duree_h", 12}});
-  const auto courte = vendeur.ecrire("/v1/marche/vendre", {{"ressource", "kervo"}, {"lots", 1}, {"prix", 12}, {"duree_h", 6}});
+  const auto offre =
+      vendeur.ecrire("/v1/marche/vendre", {{"ressource", "kervo"}, {"lots", 4}, {"prix", 12}, {"duree_h", 12}});
+  const auto courte =
+      vendeur.ecrire("/v1/marche/vendre", {{"ressource", "kervo"}, {"lots", 1}, {"prix", 12}, {"duree_h", 6}});
   ASSERT_EQ(offre.statut, 200);
   ASSERT_EQ(courte.statut, 200);
 
@@ -212,8 +233,13 @@ TEST(MarcheHttps, LivraisonEn300sBloqueeSixHeuresRetraitsEtFinDesAnnonces) {
   EXPECT_LE(vue.value("expire_dans_s", 0), 43200);
   EXPECT_GT(vue.value("expire_dans_s", 0), 43000);
   vue.erase("expire_dans_s");
-  EXPECT_EQ(vue, Json({{"id", id}, {"ressource", "kervo"}, {"lots", 4}, {"prix", 12}, {"vendeur", vendeur.nom},
-                       {"carriere", "combattant"}, {"reputation", 50}}));
+  EXPECT_EQ(vue, Json({{"id", id},
+                       {"ressource", "kervo"},
+                       {"lots", 4},
+                       {"prix", 12},
+                       {"vendeur", vendeur.nom},
+                       {"carriere", "combattant"},
+                       {"reputation", 50}}));
   EXPECT_TRUE(trouver(acheteur.lire("/v1/marche?ressource=rations").corps["offres"]).is_null());
   EXPECT_EQ(mot(acheteur.lire("/v1/marche?ressource=or")), "marchandise inconnue : or");
   const auto achat = acheteur.ecrire("/v1/marche/acheter", {{"offre", offre.corps["offre"]}, {"lots", 3}});
@@ -235,8 +261,9 @@ TEST(MarcheHttps, LivraisonEn300sBloqueeSixHeuresRetraitsEtFinDesAnnonces) {
   m = acheteur.marche();
   EXPECT_TRUE(m["livraisons"].empty());
   EXPECT_EQ(m["depot"]["kervo"], depot(30, 30));
-  EXPECT_EQ(mot(acheteur.ecrire("/v1/marche/vendre", {{"ressource", "kervo"}, {"lots", 1}, {"prix", 12}, {"duree_h", 6}})),
-            "dépôt insuffisant : 0 kervo disponibles (30 bloqués : un achat se revend 6 h plus tard)");
+  EXPECT_EQ(
+      mot(acheteur.ecrire("/v1/marche/vendre", {{"ressource", "kervo"}, {"lots", 1}, {"prix", 12}, {"duree_h", 6}})),
+      "dépôt insuffisant : 0 kervo disponibles (30 bloqués : un achat se revend 6 h plus tard)");
   // Bloqué n'empêche pas de retirer vers la base : les unités bloquées partent d'abord.
   acheteur.envoyer_base(base_de({{"kervo", 100}}));
   const auto retrait = acheteur.transferer("retirer", "kervo", 1);
@@ -246,7 +273,9 @@ TEST(MarcheHttps, LivraisonEn300sBloqueeSixHeuresRetraitsEtFinDesAnnonces) {
 
   avancer(6 * 3600);
   EXPECT_EQ(acheteur.depot("kervo"), depot(20, 0));
-  EXPECT_EQ(acheteur.ecrire("/v1/marche/vendre", {{"ressource", "kervo"}, {"lots", 2}, {"prix", 12}, {"duree_h", 6}}).statut, 200);
+  EXPECT_EQ(
+      acheteur.ecrire("/v1/marche/vendre", {{"ressource", "kervo"}, {"lots", 2}, {"prix", 12}, {"duree_h", 6}}).statut,
+      200);
   // L'annonce de 6 h est finie : son lot est revenu au dépôt du vendeur, libre.
   EXPECT_EQ(vendeur.depot("kervo"), depot(30, 0));
   EXPECT_TRUE(vendeur.marche()["mes_offres"].empty());
@@ -267,7 +296,8 @@ TEST(MarcheHttps, PassagesEntreBaseEtDepotAvecNouvelleVersionEtConflit) {
   fausse["base"]["ressources"]["kervo"] = 10000;
   const auto refusee = j.transferer(fausse);
   EXPECT_EQ(refusee.statut, 422);
-  EXPECT_NE(mot(refusee).find("sauvegarde refusée : kervo au-dessus de la capacité"), std::string::npos) << mot(refusee);
+  EXPECT_NE(mot(refusee).find("sauvegarde refusée : kervo au-dessus de la capacité"), std::string::npos)
+      << mot(refusee);
 
   const auto depose = j.transferer("deposer", "kervo", 50);
   ASSERT_EQ(depose.statut, 200) << depose.corps.dump();
@@ -300,7 +330,8 @@ TEST(MarcheHttps, PassagesEntreBaseEtDepotAvecNouvelleVersionEtConflit) {
   ASSERT_EQ(j.ecrire("/v1/marche/etat", {{"ressource", "terres_rares"}, {"lots", 1}}).statut, 200);
   avancer(600);
   EXPECT_EQ(j.depot("terres_rares"), depot(10, 10));
-  EXPECT_EQ(mot(j.transferer("retirer", "terres_rares", 1)), "pas de place dans l'entrepôt de la base (150 terres rares au plus)");
+  EXPECT_EQ(mot(j.transferer("retirer", "terres_rares", 1)),
+            "pas de place dans l'entrepôt de la base (150 terres rares au plus)");
 
   // Le renvoi d'un passage sans réponse, même référence et « envoi_incertain » : appliqué une fois.
   Json retrait = j.corps_transfert("retirer", "kervo", 1);
@@ -326,7 +357,8 @@ TEST(MarcheHttps, MarcheEtCommandesDEtatDesIndustriels) {
   ASSERT_EQ(rations.statut, 200);
   EXPECT_EQ(rations.corps["livraison"], Json({{"unites", 20}, {"ressource", "rations"}, {"arrivee_dans_s", 600}}));
   EXPECT_EQ(i.credits(), 200 - 18);
-  EXPECT_EQ(mot(i.ecrire("/v1/marche/etat", {{"ressource", "composants"}, {"lots", 10}})), "Crédits insuffisants (182 pour 300)");
+  EXPECT_EQ(mot(i.ecrire("/v1/marche/etat", {{"ressource", "composants"}, {"lots", 10}})),
+            "Crédits insuffisants (182 pour 300)");
   EXPECT_EQ(mot(i.ecrire("/v1/marche/etat", {{"ressource", "rations"}, {"lots", 49}})),
             "l'État ne vend plus de rations aujourd'hui (50 lots au plus)");
   Json m = i.marche();
@@ -335,8 +367,10 @@ TEST(MarcheHttps, MarcheEtCommandesDEtatDesIndustriels) {
 
   // Les commandes : aux industriels seulement.
   EXPECT_TRUE(c.marche()["commandes"].empty());
-  const std::string c1 = nouvelles.corps["commandes"][0], c2 = nouvelles.corps["commandes"][1], c3 = nouvelles.corps["commandes"][2];
-  EXPECT_EQ(mot(c.ecrire("/v1/marche/commande/accepter", {{"commande", c1}})), "commandes d'État : réservées aux industriels");
+  const std::string c1 = nouvelles.corps["commandes"][0], c2 = nouvelles.corps["commandes"][1],
+                    c3 = nouvelles.corps["commandes"][2];
+  EXPECT_EQ(mot(c.ecrire("/v1/marche/commande/accepter", {{"commande", c1}})),
+            "commandes d'État : réservées aux industriels");
   Json ouverte;
   for (const Json& k : m["commandes"])
     if (k["id"] == c1) ouverte = k;
@@ -380,7 +414,8 @@ TEST(MarcheHttps, MarcheEtCommandesDEtatDesIndustriels) {
   EXPECT_EQ(m["reputation"], 42);
   EXPECT_EQ(m["journal"].size(), 2u);
   EXPECT_EQ(mot(i.ecrire("/v1/marche/commande/livrer", {{"commande", c2}})), "délai dépassé : commande perdue");
-  EXPECT_EQ(mot(c.ecrire("/v1/marche/commande/livrer", {{"commande", c3}})), "commandes d'État : réservées aux industriels");
+  EXPECT_EQ(mot(c.ecrire("/v1/marche/commande/livrer", {{"commande", c3}})),
+            "commandes d'État : réservées aux industriels");
 }
 
 TEST(MarcheHttps, TrenteOperationsParMinutePuis429SaufLesReferencesRejouees) {

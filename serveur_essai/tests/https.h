@@ -50,6 +50,8 @@ inline Reponse appel(int port, const std::string& cert, const std::string& metho
 
 // Le serveur de la fixture ctest.
 inline int port_fixture() { return std::atoi(lire(std::filesystem::path(KERVO_SERVEUR_DOSSIER) / "port").c_str()); }
-inline std::string cert_fixture() { return lire(std::filesystem::path(KERVO_SERVEUR_DOSSIER) / "reseau" / "serveur_essai.crt"); }
+inline std::string cert_fixture() {
+  return lire(std::filesystem::path(KERVO_SERVEUR_DOSSIER) / "reseau" / "serveur_essai.crt");
+}
 
 }  // namespace essai_https
