@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <iterator>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -15,9 +16,11 @@
 
 namespace serveur {
 namespace {
-// Les tables des comptes, des jetons, des copies de base et des Lingots. Les autres domaines du
-// monde ajoutent les leurs en montant la version du schéma.
-const char* SCHEMA = R"(
+// Le schéma par étapes : l'étape i mène un fichier de la version i à la version i + 1. Un domaine du
+// monde qui ajoute ses tables ajoute une étape et monte VERSION_SCHEMA ; un fichier plus ancien passe
+// les étapes qui lui manquent dans une transaction, à son ouverture.
+// Version 1 : les comptes, les jetons, les copies de base et les Lingots.
+const char* SCHEMA_1 = R"(
 CREATE TABLE meta (cle TEXT PRIMARY KEY, valeur TEXT NOT NULL);
 CREATE TABLE comptes (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -64,8 +67,10 @@ CREATE TABLE refs (
   reponse TEXT NOT NULL,
   t REAL NOT NULL,
   PRIMARY KEY (compte, ref));
--- Carrières et marché : carrière, Crédits, XP et réputation de chaque compte ; dépôt du marché, ses
--- blocages de revente, annonces, livraisons, commandes d'État et compteurs du jour.
+)";
+// Version 2 : carrières et marché ; carrière, Crédits, XP et réputation de chaque compte ; dépôt du
+// marché, ses blocages de revente, annonces, livraisons, commandes d'État et compteurs du jour.
+const char* SCHEMA_2 = R"(
 CREATE TABLE carrieres (
   compte INTEGER PRIMARY KEY REFERENCES comptes(id),
   carriere TEXT NOT NULL DEFAULT '',
@@ -127,6 +132,8 @@ CREATE TABLE compteurs_jour (
   valeur INTEGER NOT NULL,
   PRIMARY KEY (compte, jour, cle));
 )";
+const char* const ETAPES_SCHEMA[] = {SCHEMA_1, SCHEMA_2};
+static_assert(std::size(ETAPES_SCHEMA) == Magasin::VERSION_SCHEMA);
 }  // namespace
 
 Magasin::Magasin(const std::string& chemin) {
@@ -155,6 +162,13 @@ Magasin::Magasin(const std::string& chemin) {
       throw ErreurMagasin(formater("base %s au schéma %d, plus récent que ce programme (%d) : refusée", chemin,
                                    version, VERSION_SCHEMA));
     if (version < 1) throw ErreurMagasin(formater("base %s sans version de schéma : refusée", chemin));
+    if (version < VERSION_SCHEMA) {
+      SQLite::Transaction t(*_db);
+      for (int v = version; v < VERSION_SCHEMA; ++v) _db->exec(ETAPES_SCHEMA[v]);
+      ecrire_meta("version_schema", std::to_string(VERSION_SCHEMA));
+      t.commit();
+      if (!synchroniser(noter_validation())) throw ErreurMagasin(formater("base %s impossible à écrire sur le disque", chemin));
+    }
   }
   // Les points de contrôle (recopie du journal dans la base, synchronisée par SQLite) se font sur une
   // connexion à part, chaque seconde, sans jamais bloquer une écriture : plus aucun sous le verrou.
@@ -218,7 +232,7 @@ bool Magasin::synchroniser(std::uint64_t validation) {
 
 void Magasin::_creer_schema() {
   SQLite::Transaction t(*_db);
-  _db->exec(SCHEMA);
+  for (const char* etape : ETAPES_SCHEMA) _db->exec(etape);
   ecrire_meta("version_schema", std::to_string(VERSION_SCHEMA));
   ecrire_meta("decalage", "0");
   t.commit();

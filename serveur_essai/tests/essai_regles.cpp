@@ -476,3 +476,26 @@ TEST(ServeurReprise, UnFichierDUnSchemaPlusRecentEstRefuse) {
   }
   EXPECT_THROW(serveur::Magasin m(b.chemin), serveur::ErreurMagasin);
 }
+
+TEST(ServeurReprise, UnFichierDUnSchemaPlusAncienPasseSesEtapesSansRienPerdre) {
+  Banc b;
+  const Json compte = b.appel("POST", "/v1/compte/creer", {{"identifiant", "ancien1"}, {"mot_de_passe", "motdepasse1"}}).corps;
+  const std::string j = compte["jeton"];
+  b.fermer();
+  {
+    // Le fichier tel qu'un serveur de la version 1 l'a laissé : sans les tables venues après.
+    SQLite::Database db(b.chemin, SQLite::OPEN_READWRITE);
+    for (const char* t : {"carrieres", "depots", "blocages", "offres", "livraisons", "commandes_etat", "compteurs_jour"})
+      db.exec(std::string("DROP TABLE ") + t);
+    db.exec("UPDATE meta SET valeur = '1' WHERE cle = 'version_schema'");
+  }
+  {
+    serveur::Magasin m(b.chemin);
+    EXPECT_EQ(m.meta("version_schema"), std::to_string(serveur::Magasin::VERSION_SCHEMA));
+    EXPECT_TRUE(m.db().tableExists("carrieres"));
+    m.fermer();
+  }
+  b.redemarrer();
+  EXPECT_EQ(b.appel("GET", "/v1/compte", Json(), j).statut, 200) << "le compte et sa session gardés";
+  EXPECT_EQ(b.appel("GET", "/v1/carriere", Json(), j).statut, 200) << "les tables neuves servent";
+}
