@@ -302,6 +302,8 @@ Couleur encre_coalition(const std::string& cle) {
 
 }  // namespace
 
+Couleur CarteSecteurs::couleur_coalition(const std::string& cle) { return remplissage(cle); }
+
 Couleur CarteSecteurs::_couleur_secteur(int i) const {
   if (i < 0 || i >= static_cast<int>(_vue.secteurs.size())) return ThemeJeu::C_PAPIER;
   const SecteurVue& s = _vue.secteurs[static_cast<std::size_t>(i)];

@@ -102,6 +102,8 @@ class CarteSecteurs : public moteur::Controle {
   glm::vec2 point_ecran(int i) const;
 
   moteur::Couleur _couleur_secteur(int i) const;
+  // Teinte d'un secteur tenu par cette coalition (le papier pour toute autre clé).
+  static moteur::Couleur couleur_coalition(const std::string& cle);
   static std::array<glm::vec2, 6> _hexagone(glm::vec2 c, float r);
   int _rang(const CompagnieVue& c) const;
   AspectPion aspect_pion(const CompagnieVue& c) const;
