@@ -6,12 +6,18 @@
 #include <cstdlib>
 #include <string>
 
+#include "moteur/base/arguments.h"
 #include "moteur/maths/couleur.h"
 #include "moteur/noyau/arbre.h"
 #include "moteur/rendu/fenetre.h"
+#include "moteur/ui/conteneurs.h"
 #include "moteur/ui/controle.h"
 #include "scripts/commun/theme_jeu.h"
 #include "scripts/ecran_campagne/carte_secteurs.h"
+#include "scripts/ecran_campagne/ecran_campagne.h"
+#include "scripts/ecran_campagne/panneaux_campagne.h"
+#include "scripts/enligne/reseau.h"
+#include "scripts/enligne/theatre.h"
 #include "tests/commun/bataille_affichage.h"
 #include "tests/scripts/ecran_campagne/vue_campagne_essai.h"
 
@@ -90,6 +96,85 @@ TEST(CarteSecteursImages, AuReposA1280Et1920) {
     EXPECT_EQ(changes, 0);
     arbre.regler_affichage(nullptr);
   }
+}
+
+// Le vrai écran, hors ligne sur la vue d'essai : au repos (la carte garde au moins 80 % de l'écran et rien
+// ne bouge en une seconde), puis chaque panneau, chacun écrit dans « captures/ecran_campagne_*.png ».
+TEST(CarteSecteursImages, EcranEtPanneaux) {
+  if (!moteur::Fenetre::affichage_disponible()) GTEST_SKIP() << "aucun affichage";
+  std::filesystem::create_directories("captures");
+  for (const glm::ivec2 taille : {glm::ivec2(1280, 720), glm::ivec2(1920, 1080)}) {
+    moteur::Arguments::definir(std::vector<std::string>{"ostrevalden", "--rendu",
+                                                        std::to_string(taille.x) + "x" + std::to_string(taille.y)});
+    moteur::Fenetre fenetre;
+    moteur::OptionsFenetre o;
+    o.taille = taille;
+    o.synchro_verticale = false;
+    ASSERT_TRUE(fenetre.ouvrir(o)) << fenetre.erreur();
+    {
+      moteur::Arbre arbre;
+      arbre.regler_affichage(&fenetre);
+      arbre.racine().creer<jeu::Reseau>();
+      auto* t = arbre.racine().creer<jeu::Theatre>();
+      moteur::Json vue = essais_campagne::vue_essai();
+      vue["compagnies"][0]["ravit"] = 76;
+      vue["compagnies"][0]["retranchement_nom"] = "tranchées";
+      vue["compagnies"][0]["posture"] = "tenir";
+      vue["moi"]["allies"] = moteur::Json::array({{{"nom", "Bertrandinus"}, {"absent", false}}, {{"nom", "Zoé"}, {"absent", true}}});
+      vue["journal"] = moteur::Json::array({{{"h", 20.4}, {"texte", "Le Nord prend Carrouge"}},
+                                            {{"h", 19.0}, {"texte", "Bataille à Vigneux"}}});
+      t->vue = vue;
+      jeu::EcranCampagne::enregistrer(arbre);
+      arbre.changer_ecran("campagne");
+      arbre.executer_images(3, 1.0 / 60.0);
+      auto* e = dynamic_cast<jeu::EcranCampagne*>(arbre.ecran_courant());
+      ASSERT_NE(e, nullptr);
+      EXPECT_FLOAT_EQ(e->echelle_ui, static_cast<float>(taille.y) / 720.0f);
+      // L'avis « hors ligne » retiré : l'écran au repos.
+      jeu::EcranCampagne::_vider(e->colonne_avis.get());
+      e->_mise_en_page();
+      const std::string suffixe = "_" + std::to_string(taille.x) + ".png";
+      arbre.executer_images(2, 1.0 / 60.0);
+      auto repos = essais::capturer_png(arbre, fenetre, "captures/ecran_campagne_repos" + suffixe);
+      ASSERT_NE(repos, nullptr);
+      EXPECT_GE(e->part_carte(), 0.8);
+      arbre.executer_images(60, 1.0 / 60.0);
+      auto plus_tard = essais::capturer_png(arbre, fenetre, "captures/ecran_campagne_repos_plus_tard" + suffixe);
+      ASSERT_NE(plus_tard, nullptr);
+      const int changes = essais::compter_pixels(*plus_tard, [&, k = 0](const std::uint8_t* p) mutable {
+        const std::uint8_t* q = repos->pixels().data() + static_cast<std::size_t>(k++) * 4;
+        return p[0] != q[0] || p[1] != q[1] || p[2] != q[2];
+      });
+      EXPECT_LT(changes, taille.x * taille.y / 500) << "moins de 0,2 % des pixels en une seconde";
+      // Chaque panneau.
+      auto image = [&](const char* nom) {
+        arbre.executer_images(3, 1.0 / 60.0);
+        EXPECT_NE(essais::capturer_png(arbre, fenetre, std::string("captures/ecran_campagne_") + nom + suffixe), nullptr)
+            << nom;
+      };
+      e->choisir_secteur(10);
+      image("secteur");
+      e->choisir_secteur(-1);
+      e->basculer(e->panneau_compagnie.get());
+      image("compagnie");
+      e->basculer(e->panneau_compagnie.get());
+      jeu::PanneauxCampagne::ouvrir_absent(*e);
+      image("absent");
+      e->panneau_absent->cacher();
+      e->_maj_rejoindre();
+      e->panneau_rejoindre->montrer();
+      e->_mise_en_page();
+      image("rejoindre");
+      e->panneau_rejoindre->cacher();
+      jeu::PanneauxCampagne::remplir_bilan(
+          *e, {{"montrer", true},
+               {"lignes", {"Votre compagnie a tenu Lestrade contre deux assauts", "Kostrava a perdu Carrouge",
+                           "Le Nord gagne 42 points"}}});
+      image("bilan");
+      arbre.regler_affichage(nullptr);
+    }
+  }
+  moteur::Arguments::definir(std::vector<std::string>{"ostrevalden"});
 }
 
 }  // namespace
