@@ -191,6 +191,63 @@ TEST(CarteSecteurs, LePionPropreEnMarcheAvanceVersLeProchainSecteur) {
   }
 }
 
+TEST(CarteSecteurs, RoutesEnPointillesFlecheEtBarreDeForce) {
+  Banc b;
+  const Json moi{{"secteur", 3}, {"moi", true}, {"coalition", "N"}, {"force", 50}, {"chemin", {4, 12}}, {"en_bataille", true}};
+  const Json allie{{"secteur", 0}, {"alliance", true}, {"coalition", "N"}, {"chemin", {1}}, {"dispersee", true}};
+  const Json autre{{"secteur", 20}, {"coalition", "S"}, {"chemin", {19}}};
+  b.carte->regler_vue(grille(7, 5, {moi, allie, autre}));
+  const auto d = b.dessin();
+  const auto& c = b.carte->centres;
+  const float r = b.carte->rayon;
+  const auto traits = d.de_sorte("pointilles");
+  ASSERT_EQ(traits.size(), 4u);  // deux tronçons pour la compagnie propre, un pour chacune des autres (dispersée comprise)
+  struct Attendu {
+    glm::vec2 a, b;
+    float largeur;
+    glm::vec4 couleur;
+  };
+  const Attendu attendus[] = {
+      {c[3], c[4], 3.0f, jeu::ThemeJeu::C_AMI.vec()},
+      {c[4], c[12], 2.0f, jeu::ThemeJeu::C_AMI.vec()},
+      {c[0], c[1], 3.0f, moteur::Couleur::hex("#2F7A4A").vec()},
+      {c[20], c[19], 3.0f, jeu::ThemeJeu::C_ENCRE.avec_alpha(0.5f).vec()},
+  };
+  for (std::size_t k = 0; k < 4; ++k) {
+    EXPECT_EQ(traits[k].points[0], attendus[k].a) << k;
+    EXPECT_EQ(traits[k].points[1], attendus[k].b) << k;
+    EXPECT_EQ(traits[k].largeur, attendus[k].largeur) << k;
+    EXPECT_EQ(traits[k].tiret, 9.0f) << k;
+    EXPECT_EQ(traits[k].couleur, attendus[k].couleur) << k;
+  }
+  // La pointe de la première flèche à 0,35 r du prochain centre, 14 px de long et 7 px de chaque côté.
+  const glm::vec2 dir = glm::normalize(c[4] - c[3]);
+  const glm::vec2 pointe = c[4] - dir * (0.35f * r);
+  bool fleche = false;
+  for (const auto& t : d.de_sorte("polygone"))
+    if (t.points.size() == 3 && glm::distance(t.points[0], pointe) < 1e-3f) {
+      fleche = true;
+      EXPECT_NEAR(glm::distance(t.points[1], t.points[2]), 14.0f, 1e-3f);
+      EXPECT_NEAR(glm::distance((t.points[1] + t.points[2]) * 0.5f, pointe), 14.0f, 1e-3f);
+    }
+  EXPECT_TRUE(fleche);
+  // En bataille, la compagnie propre porte sa barre de force : 3 px, 19 px sous le haut du pion, à 50 %.
+  const essais::Trace* pion = nullptr;
+  int barres = 0;
+  for (const auto& t : d.traces) {
+    if (t.sorte != "rectangle") continue;
+    if (!pion && t.couleur == jeu::ThemeJeu::C_AMI.vec()) pion = &t;
+    if (t.couleur != jeu::ThemeJeu::ACTION.vec()) continue;
+    ++barres;
+    ASSERT_NE(pion, nullptr);
+    EXPECT_NEAR(t.points[0].x, pion->points[0].x, 1e-3f);
+    EXPECT_NEAR(t.points[0].y, pion->points[0].y + 19.0f, 1e-3f);
+    EXPECT_NEAR(t.points[1].y - t.points[0].y, 3.0f, 1e-3f);
+    EXPECT_NEAR(t.points[1].x - t.points[0].x, 0.5f * (pion->points[1].x - pion->points[0].x), 1e-3f);
+  }
+  EXPECT_EQ(barres, 1);
+}
+
 TEST(CarteSecteurs, CouleursDesCoalitionsEtSecteursHorsDeVue) {
   Banc b;
   Json v = grille(5, 1);
@@ -207,8 +264,6 @@ TEST(CarteSecteurs, CouleursDesCoalitionsEtSecteursHorsDeVue) {
   b.carte->regler_vue(v);
   const Couleur sombre = jeu::ThemeJeu::C_PAPIER_SOMBRE;
   EXPECT_EQ(b.carte->_couleur_secteur(0), jeu::ThemeJeu::C_PAPIER.melange(sombre, 0.55f).assombrie(0.08f));
-  const Couleur nord = b.carte->_couleur_secteur(1);
-  (void)nord;
   const Couleur sud = b.carte->_couleur_secteur(1), sud_attendu = attendues[1].melange(sombre, 0.55f).assombrie(0.08f);
   EXPECT_EQ(sud, sud_attendu);
   EXPECT_GT(sud.r - sud.b, 0.05f);  // le sable du Sud se voit encore
