@@ -8,6 +8,7 @@
 #include "moteur/ui/bouton.h"
 #include "moteur/ui/conteneurs.h"
 #include "moteur/ui/etiquette.h"
+#include "moteur/ui/gestionnaire_ui.h"
 #include "scripts/ecran_campagne/carte_secteurs.h"
 #include "scripts/ecran_campagne/ecran_campagne.h"
 #include "scripts/ecran_campagne/panneaux_campagne.h"
@@ -124,6 +125,34 @@ TEST(EcranCampagneCarte, UnAppuiChoisitLeSecteurEtOuvreSonPanneau) {
   EXPECT_EQ(s.e->selection, -1);
   EXPECT_FALSE(s.e->panneau_secteur->visible());
   EXPECT_NEAR(s.e->part_carte(), libre, 1e-9);
+}
+
+// Chaque nouvelle vue refait la mise à jour et la mise en page de l'écran ; la carte, elle, ne se redessine
+// que si ce qu'elle montre a changé.
+TEST(EcranCampagneCarte, LaCarteSeRedessineSeulementQuandLaVueChange) {
+  Ecran s;
+  auto* carte = dynamic_cast<jeu::CarteSecteurs*>(s.e->carte.get());
+  ASSERT_NE(carte, nullptr);
+  auto composer = [&](int n) {
+    for (int k = 0; k < n; ++k) {
+      s.images(1);
+      moteur::ListeDessin2D l;
+      moteur::GestionnaireUi::de(s.arbre).remplir(l, {1280, 720});
+    }
+  };
+  composer(2);
+  const int d0 = carte->dessins;
+  EXPECT_GE(d0, 1);
+  s.t->vue_change.emettre();  // la même vue, relue
+  composer(30);
+  EXPECT_EQ(carte->dessins, d0);
+  Json v = s.t->vue;
+  v["secteurs"][3]["proprio"] = "N";
+  s.t->vue = v;
+  s.t->vue_change.emettre();
+  composer(2);
+  EXPECT_EQ(carte->dessins, d0 + 1);
+  EXPECT_EQ(carte->_couleur_secteur(3), jeu::CarteSecteurs::couleur_coalition("N"));
 }
 
 TEST(EcranCampagneCarte, PanneauDeLaCompagnieMarquesEtRefusHorsLigne) {
