@@ -92,31 +92,28 @@ std::string texte_affichable(std::string_view t, std::size_t max) {
   std::size_t n = 0, i = 0;
   while (i < t.size() && n < max) {
     const auto o = static_cast<unsigned char>(t[i]);
+    // Longueur annoncée par le premier octet (0 : octet qui ne commence aucun caractère).
+    const std::size_t lon = o < 0x80 ? 1 : o >= 0xC2 && o <= 0xDF ? 2 : o >= 0xE0 && o <= 0xEF ? 3 : o >= 0xF0 && o <= 0xF4 ? 4 : 0;
     char32_t c = 0xFFFD;
-    std::size_t l = 1;
-    if (o < 0x80) {
+    std::size_t pris = 1;
+    if (lon == 1) {
       c = o;
-    } else {
-      const std::size_t lon = o >= 0xF0 && o <= 0xF4 ? 4 : o >= 0xE0 ? 3 : o >= 0xC2 && o < 0xE0 ? 2 : 0;
-      if (lon > 0 && lon < 5 && i + lon <= t.size() && o < 0xF5) {
-        char32_t v = o & (lon == 2 ? 0x1F : lon == 3 ? 0x0F : 0x07);
-        bool bon = true;
-        for (std::size_t k = 1; k < lon; ++k) {
-          const auto s = static_cast<unsigned char>(t[i + k]);
-          if ((s & 0xC0) != 0x80) {
-            bon = false;
-            break;
-          }
-          v = (v << 6) | (s & 0x3F);
-        }
-        const char32_t minimum = lon == 2 ? 0x80 : lon == 3 ? 0x800 : 0x10000;
-        if (bon && v >= minimum && v <= 0x10FFFF && !(v >= 0xD800 && v <= 0xDFFF)) {
-          c = v;
-          l = lon;
-        }
+    } else if (lon > 1 && i + lon <= t.size()) {
+      char32_t v = o & (0x7F >> lon);
+      bool suite = true;
+      for (std::size_t k = 1; k < lon && suite; ++k) {
+        const auto x = static_cast<unsigned char>(t[i + k]);
+        suite = (x & 0xC0) == 0x80;
+        v = (v << 6) | (x & 0x3F);
+      }
+      // Ni forme trop longue, ni moitié de paire UTF-16, ni au-delà d'Unicode.
+      const char32_t minimum = lon == 2 ? 0x80 : lon == 3 ? 0x800 : 0x10000;
+      if (suite && v >= minimum && v <= 0x10FFFF && !(v >= 0xD800 && v <= 0xDFFF)) {
+        c = v;
+        pris = lon;
       }
     }
-    i += l;
+    i += pris;
     if (invisible(c)) continue;
     ajouter_utf8(r, c);
     ++n;
