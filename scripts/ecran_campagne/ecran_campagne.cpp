@@ -455,7 +455,8 @@ void EcranCampagne::message(const std::string& t, std::optional<Couleur> c) {
         if (moteur::ConteneurPanneau* a = la.get()) a->liberer();
       },
       moteur::OptionsTemps::reel().en_pause(moteur::EnPause::tourne));
-  _mise_en_page();
+  // Seule la colonne change : la carte n'est pas redessinée pour un avis.
+  col->regler_taille(col->taille_min_combinee());
 }
 
 // --- Mise en page ---
