@@ -22,8 +22,8 @@ namespace {
 
 // Envoie le résultat par le service (qui vide le ticket) et rend sa réponse à la bataille.
 moteur::Tache<> envoyer_resultat_bataille(Theatre& t, moteur::Lien<Principal> bataille, bool victoire,
-                                          std::array<double, 2> parts) {
-  const ReponseServeur r = co_await t.envoyer_resultat(victoire, parts[0], parts[1]);
+                                          std::array<double, 2> parts, moteur::Json ticket) {
+  const ReponseServeur r = co_await t.envoyer_resultat(victoire, parts[0], parts[1], std::move(ticket));
   moteur::Json reponse = r.d.is_object() ? r.d : moteur::Json::object();
   reponse["ok"] = r.ok;
   if (!r.ok) reponse["message"] = r.message;
@@ -89,9 +89,8 @@ void enregistrer_ecrans(moteur::Arbre& arbre) {
                                          parts);
             return;
           }
-          // La bataille a pris le ticket à l'ouverture : le service le reprend le temps de l'envoi.
-          t->bataille = ticket;
-          t->lancer(envoyer_resultat_bataille(*t, bataille, victoire, parts));
+          // La bataille a pris le ticket à l'ouverture : elle le donne pour l'envoi.
+          t->lancer(envoyer_resultat_bataille(*t, bataille, victoire, parts, ticket));
         });
     return p;
   });

@@ -455,7 +455,8 @@ void EcranCampagne::message(const std::string& t, std::optional<Couleur> c) {
         if (moteur::ConteneurPanneau* a = la.get()) a->liberer();
       },
       moteur::OptionsTemps::reel().en_pause(moteur::EnPause::tourne));
-  _mise_en_page();
+  // Seule la colonne change : la carte n'est pas redessinée pour un avis.
+  col->regler_taille(col->taille_min_combinee());
 }
 
 // --- Mise en page ---
@@ -525,11 +526,16 @@ void EcranCampagne::_arreter_suivi() {
 void EcranCampagne::sortie_arbre() { _arreter_suivi(); }
 
 void EcranCampagne::_vers_ecran(std::string ecran) {
-  _arreter_suivi();
   moteur::Arbre* a = arbre();
   if (!a) return;
+  // Un écran que ce programme n'a pas : le joueur reste ici, la relecture continue.
+  if (!a->ecran_connu(ecran)) {
+    moteur::avertir(formater("campagne : l'écran « %s » n'existe pas", ecran));
+    return;
+  }
+  _arreter_suivi();
   // Le changement se fait à la fin de l'image, après tous les gestionnaires de celle-ci.
-  if (!a->changer_ecran(ecran)) moteur::avertir(formater("campagne : l'écran « %s » n'existe pas", ecran));
+  a->changer_ecran(ecran);
 }
 
 void EcranCampagne::vers_base() { _vers_ecran("base_arriere"); }

@@ -428,25 +428,29 @@ moteur::Tache<ReponseServeur> Theatre::jouer_bataille() {
   co_return r;
 }
 
-moteur::Tache<ReponseServeur> Theatre::envoyer_resultat(bool victoire, double pertes_amies, double pertes_ennemies) {
-  if (bataille.is_null() || !bataille.is_object() || bataille.empty())
-    co_return _refus("aucune bataille de campagne");
-  const Json corps = corps_resultat(bataille, victoire, pertes_amies, pertes_ennemies, moteur::Horloges::monotone_ms());
+moteur::Tache<ReponseServeur> Theatre::envoyer_resultat(bool victoire, double pertes_amies, double pertes_ennemies,
+                                                        std::optional<Json> ticket) {
+  const Json tk = ticket ? std::move(*ticket) : bataille;
+  if (tk.is_null() || !tk.is_object() || tk.empty()) co_return _refus("aucune bataille de campagne");
+  const Json corps = corps_resultat(tk, victoire, pertes_amies, pertes_ennemies, moteur::Horloges::monotone_ms());
   // La campagne du ticket, celle où la bataille a été prise, même si le joueur en suit une autre depuis.
-  if (auto c = bataille.find("campagne"); c != bataille.end()) {
+  if (auto c = tk.find("campagne"); c != tk.end()) {
     if (c->is_string())
       id = c->get<std::string>();
     else if (c->is_number_integer())
       id = std::to_string(moteur::json_vers_entier(*c));
   }
   ReponseServeur r = co_await _requete_campagne("POST", "/bataille/resultat", corps);
-  if (r.reseau && r.code == 0) {
+  if (r.reseau) {
     co_await moteur::attendre_reel(ATTENTE_RENVOI, moteur::EnPause::tourne);
     r = co_await _requete_campagne("POST", "/bataille/resultat", corps);
   }
   _prendre_vue(r);
-  // Refusé ou resté sans réponse, le ticket est usé : le serveur résout la bataille à son expiration.
-  bataille = Json::object();
+  // Refusé ou resté sans réponse, le ticket est usé : le serveur résout la bataille à son expiration. Un
+  // ticket pris depuis pour une autre bataille reste.
+  if (!ticket || (bataille.is_object() && bataille.contains("ticket") && tk.contains("ticket") &&
+                  bataille["ticket"] == tk["ticket"]))
+    bataille = Json::object();
   co_return r;
 }
 

@@ -10,6 +10,7 @@
 // type et chaque numéro de secteur désigne un secteur de la carte ; sinon elle est refusée avec sa raison et
 // la précédente reste. Un identifiant de campagne ne va dans un chemin de requête qu'une fois vérifié.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -69,8 +70,10 @@ class Theatre : public moteur::Noeud {
   moteur::Tache<ReponseServeur> jouer_bataille();
   // Envoie le résultat de la bataille du ticket `bataille` (pertes tenues entre 0 et 1, durée monotone
   // depuis l'arrivée du ticket), le renvoie une fois 2 s plus tard s'il reste sans réponse, prend la vue et
-  // vide le ticket dans tous les cas.
-  moteur::Tache<ReponseServeur> envoyer_resultat(bool victoire, double pertes_amies, double pertes_ennemies);
+  // vide le ticket dans tous les cas. `ticket` : celui que la bataille a pris à l'ouverture, à la place de
+  // `bataille` ; `bataille` n'est alors vidé que s'il tient encore ce même ticket.
+  moteur::Tache<ReponseServeur> envoyer_resultat(bool victoire, double pertes_amies, double pertes_ennemies,
+                                                 std::optional<moteur::Json> ticket = std::nullopt);
   moteur::Tache<ReponseServeur> charger_alliance();
   moteur::Tache<ReponseServeur> creer_alliance(std::string nom, std::string sigle);
   moteur::Tache<ReponseServeur> inviter(std::string identifiant);

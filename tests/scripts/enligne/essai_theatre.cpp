@@ -3,8 +3,10 @@
 // vidé) et la relecture qui ne court qu'en ligne, liaison bonne.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <limits>
+#include <thread>
 
 #include "moteur/base/arguments.h"
 #include "moteur/base/horloges.h"
@@ -12,6 +14,7 @@
 #include "moteur/noyau/arbre.h"
 #include "scripts/enligne/reseau.h"
 #include "scripts/enligne/theatre.h"
+#include "tests/scripts/combat/bataille_essai.h"
 
 using jeu::ReponseServeur;
 using jeu::Reseau;
@@ -322,4 +325,44 @@ TEST_F(ServiceTheatre, RelectureSeulementEnLigneLiaisonBonne) {
   t->id.clear();
   avancer(1.0);
   EXPECT_EQ(t->_t, avant);
+}
+
+// Le ticket que la bataille a pris à l'ouverture est celui qui part ; un ticket pris depuis pour une autre
+// bataille reste au service.
+TEST_F(ServiceTheatre, ResultatDuTicketDeLaBatailleLaisseUnTicketPlusRecent) {
+  t->bataille = Json{{"ticket", "recent"}, {"campagne", "essai"}};
+  std::optional<ReponseServeur> r;
+  jusqu_a_la_fin(t->envoyer_resultat(false, 0.5, 0.5, Json{{"ticket", "ancien"}, {"campagne", "nord"}}), r);
+  ASSERT_TRUE(r.has_value());
+  EXPECT_EQ(t->id, "nord");
+  EXPECT_EQ(t->bataille["ticket"], "recent");
+  jusqu_a_la_fin(t->envoyer_resultat(false, 0.5, 0.5, t->bataille), r);
+  EXPECT_TRUE(t->bataille.empty());
+}
+
+// La fin d'une bataille de campagne : son résultat part par le service (ici vers un serveur muet, renvoyé
+// une fois), et la réponse finit sur la ligne de l'écran de fin.
+TEST(Theatre, BatailleDeCampagneEnvoieSonResultatParLeService) {
+  essai::BatailleEssai b;
+  Reseau* r = b.arbre.service<Reseau>();
+  Theatre* t = b.arbre.service<Theatre>();
+  ASSERT_TRUE(r && t);
+  r->adresse = "https://127.0.0.1:1";
+  t->bataille = Json{{"ticket", "0123"}, {"secteur_nom", "Col"}, {"campagne", "essai"},
+                     {"debut_ms", moteur::Horloges::monotone_ms()}};
+  jeu::Principal* p = b.ouvrir();
+  ASSERT_NE(p, nullptr);
+  ASSERT_TRUE(p->bataille_campagne());
+  std::vector<std::string> lignes;
+  p->evenements.texte_campagne.connecter([&](const std::string& l, const moteur::Couleur&) { lignes.push_back(l); });
+  p->terminer(jeu::Unite::ARVEL, "Toutes les unités ennemies sont détruites");
+  for (int i = 0; i < 20000 && lignes.size() < 2; ++i) {
+    b.arbre.image(1.0 / 60.0);
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  ASSERT_EQ(lignes.size(), 2u);
+  EXPECT_EQ(lignes[0], "Résultat envoyé au serveur de la campagne…");
+  EXPECT_EQ(lignes[1].rfind("Le serveur n'a pas retenu ce résultat (", 0), 0u) << lignes[1];
+  EXPECT_EQ(t->id, "essai");
+  EXPECT_TRUE(t->bataille.empty());
 }
