@@ -238,6 +238,23 @@ void Theatre::_prendre_alliance(const ReponseServeur& r) {
   alliance_change();
 }
 
+void Theatre::_prendre_liste(const ReponseServeur& r) {
+  if (!r.ok) return;
+  // Seules les entrées à l'identifiant sûr sont gardées : elles seules peuvent aller dans un chemin.
+  Json l = Json::array();
+  if (r.d.is_object() && r.d.contains("campagnes") && r.d["campagnes"].is_array())
+    for (const Json& e : r.d["campagnes"]) {
+      if (e.is_object() && id_valide(moteur::json_texte(e, "id")))
+        l.push_back(e);
+      else
+        moteur::avertir("campagne : entrée de la liste ignorée (identifiant invalide)");
+    }
+  liste = std::move(l);
+  const bool connu =
+      std::any_of(liste.begin(), liste.end(), [this](const Json& e) { return moteur::json_texte(e, "id") == id; });
+  if (id.empty() || !connu) id = choisir(liste);
+}
+
 // --- Choix ---
 
 std::string Theatre::choisir(const Json& liste) {
@@ -353,20 +370,7 @@ moteur::Tache<bool> Theatre::verifier() {
 
 moteur::Tache<ReponseServeur> Theatre::charger_liste() {
   ReponseServeur r = co_await _requete("GET", "/v1/campagne", nullptr);
-  if (r.ok) {
-    // Seules les entrées à l'identifiant sûr sont gardées : elles seules peuvent aller dans un chemin.
-    Json l = Json::array();
-    if (r.d.contains("campagnes") && r.d["campagnes"].is_array())
-      for (const Json& e : r.d["campagnes"]) {
-        if (e.is_object() && id_valide(moteur::json_texte(e, "id")))
-          l.push_back(e);
-        else
-          moteur::avertir("campagne : entrée de la liste ignorée (identifiant invalide)");
-      }
-    liste = std::move(l);
-    const bool connu = std::any_of(liste.begin(), liste.end(), [this](const Json& e) { return moteur::json_texte(e, "id") == id; });
-    if (id.empty() || !connu) id = choisir(liste);
-  }
+  _prendre_liste(r);
   co_return r;
 }
 

@@ -92,6 +92,9 @@ class Theatre : public moteur::Noeud {
   bool _prendre_vue(const ReponseServeur& r);
   // Une réponse bonne remplace "invitations" et "alliance" (chacune quand elle est là) ; `alliance_change`.
   void _prendre_alliance(const ReponseServeur& r);
+  // Une réponse bonne de la liste devient `liste` (ses entrées à l'identifiant sûr) ; la campagne est choisie
+  // de nouveau quand aucune n'est suivie ou que la suivie n'y est plus.
+  void _prendre_liste(const ReponseServeur& r);
 
   // --- Choix de la campagne ---
   // La première entrée où le joueur est inscrit ; sinon "essai" s'il est listé ; sinon la première ; "".

@@ -366,3 +366,23 @@ TEST(Theatre, BatailleDeCampagneEnvoieSonResultatParLeService) {
   EXPECT_EQ(t->id, "essai");
   EXPECT_TRUE(t->bataille.empty());
 }
+
+TEST_F(ServiceTheatre, ListePriseSansIdentifiantDouteuxEtChoixRefaitQuandLaSuivieDisparait) {
+  t->_prendre_liste(bonne(Json{{"campagnes", Json::array({Json{{"id", "a/b"}}, Json{{"id", 3}}, Json{{"id", "nord"}},
+                                                          Json{{"id", "essai"}}, "essai"})}}));
+  EXPECT_EQ(t->liste.size(), 2u);
+  EXPECT_EQ(t->id, "essai");
+  // La suivie est toujours listée : elle reste, même si une autre a l'inscription.
+  t->_prendre_liste(bonne(Json{{"campagnes", Json::array({Json{{"id", "nord"}, {"inscrit", true}}, Json{{"id", "essai"}}})}}));
+  EXPECT_EQ(t->id, "essai");
+  // Elle n'y est plus : le choix est refait.
+  t->_prendre_liste(bonne(Json{{"campagnes", Json::array({Json{{"id", "nord"}, {"inscrit", true}}, Json{{"id", "sud"}}})}}));
+  EXPECT_EQ(t->id, "nord");
+  // Un refus ne change rien ; une liste sans « campagnes » est vide.
+  ReponseServeur refus;
+  t->_prendre_liste(refus);
+  EXPECT_EQ(t->liste.size(), 2u);
+  t->_prendre_liste(bonne(Json{{"ok", true}}));
+  EXPECT_TRUE(t->liste.empty());
+  EXPECT_EQ(t->id, "");
+}
