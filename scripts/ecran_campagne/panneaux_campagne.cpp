@@ -25,6 +25,8 @@ const Couleur JAUNE_PALE{1.0f, 0.9f, 0.6f};
 const Couleur GRIS_BLEU{0.8f, 0.85f, 0.88f};
 constexpr float LARGEUR_SECTEUR = 356.0f;
 constexpr float LARGEUR_LARGE = 530.0f;
+// Le panneau de la compagnie fait 370 px : moins ses marges et la barre de son défilement.
+constexpr float LARGEUR_COMPAGNIE = 320.0f;
 constexpr int SEUILS[3] = {25, 40, 60};
 constexpr const char* POSTURES[3] = {"tenir", "repli", "harceler"};
 
@@ -65,6 +67,13 @@ std::vector<Json> compagnies(const Theatre& t) {
   for (const Json& c : t.vue["compagnies"])
     if (c.is_object()) r.push_back(c);
   return r;
+}
+
+// Une étiquette du panneau de la compagnie qui passe à la ligne à sa largeur propre, en deçà de la barre
+// du défilement (étirée, elle irait jusqu'à elle).
+std::unique_ptr<moteur::Etiquette> etroite(std::unique_ptr<moteur::Etiquette> l) {
+  l->regler_drapeaux_h(moteur::TAILLE_DEBUT);
+  return l;
 }
 
 // Une rangée de boutons, « ● » devant le choix en cours.
@@ -328,10 +337,10 @@ void PanneauxCampagne::remplir_compagnie(EcranCampagne& e) {
     return;
   }
   b->ajouter(e._lbl(nom_de(cie, "nom"), 18, ThemeJeu::BLEU));
-  b->ajouter(e._lbl(etat_compagnie(*t), 15, ThemeJeu::TEXTE, 340.0f));
+  b->ajouter(etroite(e._lbl(etat_compagnie(*t), 15, ThemeJeu::TEXTE, LARGEUR_COMPAGNIE)));
   // Posture.
   const std::string posture = moteur::json_texte(cie, "posture");
-  b->ajouter(e._lbl("Posture en votre absence (le serveur l'applique seul) :", 14, ThemeJeu::DOUX, 340.0f));
+  b->ajouter(etroite(e._lbl("Posture en votre absence (le serveur l'applique seul) :", 14, ThemeJeu::DOUX, LARGEUR_COMPAGNIE)));
   {
     auto rangee = std::make_unique<moteur::BoiteH>("Postures");
     rangee->regler_separation(6);
@@ -343,10 +352,10 @@ void PanneauxCampagne::remplir_compagnie(EcranCampagne& e) {
     b->ajouter(std::move(rangee));
   }
   if (const std::string x = PostureCampagne::explication(posture); !x.empty())
-    b->ajouter(e._lbl(x, 13, ThemeJeu::DOUX, 340.0f));
+    b->ajouter(etroite(e._lbl(x, 13, ThemeJeu::DOUX, LARGEUR_COMPAGNIE)));
   // Seuil de repli.
   const std::int64_t seuil = est_entier(cie, "seuil") ? moteur::json_entier(cie, "seuil", 40) : 40;
-  b->ajouter(e._lbl("Repli automatique à partir de ce taux de pertes :", 14, ThemeJeu::DOUX, 340.0f));
+  b->ajouter(etroite(e._lbl("Repli automatique à partir de ce taux de pertes :", 14, ThemeJeu::DOUX, LARGEUR_COMPAGNIE)));
   {
     auto rangee = std::make_unique<moteur::BoiteH>("Seuils");
     rangee->regler_separation(6);
@@ -360,7 +369,7 @@ void PanneauxCampagne::remplir_compagnie(EcranCampagne& e) {
   const Json moi = t->moi();
   const Json allies = moi.is_object() && moi.contains("allies") && moi["allies"].is_array() ? moi["allies"] : Json::array();
   if (!allies.empty()) {
-    b->ajouter(e._lbl("Confier ma compagnie à un allié présent :", 14, ThemeJeu::DOUX, 340.0f));
+    b->ajouter(etroite(e._lbl("Confier ma compagnie à un allié présent :", 14, ThemeJeu::DOUX, LARGEUR_COMPAGNIE)));
     auto flux = std::make_unique<moteur::Flux>("Allies");
     for (const Json& a : allies) {
       const std::string nom = nom_de(a, "nom");
@@ -379,7 +388,7 @@ void PanneauxCampagne::remplir_compagnie(EcranCampagne& e) {
   const auto evts = evenements(*t);
   if (!evts.empty()) {
     b->ajouter(e._lbl("Derniers événements :", 14, ThemeJeu::DOUX));
-    for (const std::string& l : evts) b->ajouter(e._lbl(l, 13, GRIS_BLEU, 340.0f));
+    for (const std::string& l : evts) b->ajouter(etroite(e._lbl(l, 13, GRIS_BLEU, LARGEUR_COMPAGNIE)));
   }
   replier();
   e._ajuster_defile(e.defile_compagnie.get(), b, 0.0f);
