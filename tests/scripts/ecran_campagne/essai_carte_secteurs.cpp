@@ -364,7 +364,11 @@ TEST(CarteSecteurs, VuesMalFormeesDessineesSansCeQuiManque) {
     for (const auto& t : d.de_sorte("texte")) pions += t.taille == 13 ? 1 : 0;
     EXPECT_EQ(pions, k.pions) << k.quoi;
     EXPECT_EQ(static_cast<int>(d.de_sorte("pointilles").size()), k.pointilles) << k.quoi;
-    for (int i = -1; i < 40; ++i) (void)b.carte->point_ecran(i);
+    for (int i = -1; i < 40; ++i) {
+      if (!b.carte->vue().secteur_valide(i)) {
+        EXPECT_EQ(b.carte->point_ecran(i), glm::vec2(0.0f)) << k.quoi << " " << i;
+      }
+    }
   }
   // Un secteur illisible n'est ni dessiné ni choisi ; ses voisins le sont.
   b.carte->regler_vue(types);
