@@ -41,7 +41,7 @@ int par_coalition(const Json& campagne, const char* champ, const char* cle) {
 
 }  // namespace
 
-EcranCampagne::EcranCampagne() : moteur::Noeud("Campagne") {}
+EcranCampagne::EcranCampagne() : moteur::Noeud("EcranCampagne") {}
 
 void EcranCampagne::enregistrer(moteur::Arbre& arbre) {
   arbre.enregistrer_ecran("campagne", [] { return std::make_unique<EcranCampagne>(); });
