@@ -41,7 +41,7 @@ int par_coalition(const Json& campagne, const char* champ, const char* cle) {
 
 }  // namespace
 
-EcranCampagne::EcranCampagne() : moteur::Noeud("Campagne") {}
+EcranCampagne::EcranCampagne() : moteur::Noeud("EcranCampagne") {}
 
 void EcranCampagne::enregistrer(moteur::Arbre& arbre) {
   arbre.enregistrer_ecran("campagne", [] { return std::make_unique<EcranCampagne>(); });
@@ -393,7 +393,10 @@ void EcranCampagne::_maj() {
   const bool en_ligne = reseau() && reseau()->en_ligne();
   panneau_rejoindre->regler_visible(!inscrit && en_ligne && !t->campagne().empty());
   if (panneau_rejoindre->visible()) _maj_rejoindre();
-  if (panneau_compagnie->visible()) _remplir_compagnie();
+  if (panneau_compagnie->visible()) {
+    _remplir_compagnie();
+    _ajuster_defile(defile_compagnie.get(), boite_compagnie.get(), 0.0f);
+  }
   if (selection >= 0) _remplir_secteur();
   _calculer_centres();
   _mise_en_page();
