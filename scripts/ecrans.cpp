@@ -10,6 +10,7 @@
 #include "scripts/combat/principal.h"
 #include "scripts/commun/factions.h"
 #include "scripts/enligne/commandement.h"
+#include "scripts/ecran_campagne/ecran_campagne.h"
 #include "scripts/ecran_commandement/ecran_commandement.h"
 #include "scripts/ecran_connexion/ecran_connexion.h"
 #include "scripts/enligne/reseau.h"
@@ -17,6 +18,20 @@
 #include "scripts/interface/interface.h"
 
 namespace jeu {
+
+namespace {
+
+// Envoie le résultat par le service (qui vide le ticket) et rend sa réponse à la bataille.
+moteur::Tache<> envoyer_resultat_bataille(Theatre& t, moteur::Lien<Principal> bataille, bool victoire,
+                                          std::array<double, 2> parts, moteur::Json ticket) {
+  const ReponseServeur r = co_await t.envoyer_resultat(victoire, parts[0], parts[1], std::move(ticket));
+  moteur::Json reponse = r.d.is_object() ? r.d : moteur::Json::object();
+  reponse["ok"] = r.ok;
+  if (!r.ok) reponse["message"] = r.message;
+  Principal::_reponse_bataille(bataille, reponse, parts);
+}
+
+}  // namespace
 
 void installer_services(moteur::Arbre& arbre) {
   moteur::Noeud& r = arbre.racine();
@@ -64,17 +79,25 @@ void enregistrer_ecrans(moteur::Arbre& arbre) {
   arbre.enregistrer_ecran("principal", [&arbre] {
     auto p = std::make_unique<Principal>(configurer_bataille(arbre));
     p->accrocher_interface = installer_interface;
-    // Le client de la campagne en ligne n'existe pas encore : sans lui, le résultat d'une bataille de
-    // campagne reçoit la réponse d'un serveur injoignable.
+    // Le résultat d'une bataille de campagne part par le service de la campagne en ligne, qui le renvoie
+    // une fois sans réponse ; la bataille lit sa réponse si elle est encore là.
     p->evenements.resultat_campagne.connecter(
-        [bataille = moteur::Lien<Principal>(p.get())](bool, const std::array<double, 2>& parts, const moteur::Json&) {
-          Principal::_reponse_bataille(bataille, moteur::Json{{"ok", false}, {"message", "client de campagne absent"}},
-                                       parts);
+        [&arbre, bataille = moteur::Lien<Principal>(p.get())](bool victoire, const std::array<double, 2>& parts,
+                                                               const moteur::Json& ticket) {
+          Theatre* t = arbre.service<Theatre>();
+          if (!t) {
+            Principal::_reponse_bataille(bataille, moteur::Json{{"ok", false}, {"message", "client de campagne absent"}},
+                                         parts);
+            return;
+          }
+          // La bataille a pris le ticket à l'ouverture : elle le donne pour l'envoi.
+          t->lancer(envoyer_resultat_bataille(*t, bataille, victoire, parts, ticket));
         });
     return p;
   });
   BaseArriere::enregistrer(arbre);
   EcranConnexion::enregistrer(arbre);
+  EcranCampagne::enregistrer(arbre);
   EcranCommandement::enregistrer(arbre);
 }
 

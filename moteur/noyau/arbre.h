@@ -103,6 +103,8 @@ class Arbre {
   // --- Écrans ---
   using FabriqueEcran = std::function<std::unique_ptr<Noeud>()>;
   void enregistrer_ecran(std::string nom, FabriqueEcran f);
+  // Un programme sans cet écran (ses essais montrent ce que font les autres écrans sans lui).
+  void oublier_ecran(const std::string& nom) { _fabriques.erase(nom); }
   bool ecran_connu(const std::string& nom) const { return _fabriques.count(nom) != 0; }
   // Remplace l'écran courant à la fin de l'image (false si le nom est inconnu).
   bool changer_ecran(const std::string& nom);

@@ -1,7 +1,535 @@
 #include "scripts/enligne/theatre.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "moteur/base/horloges.h"
+#include "moteur/base/journal.h"
+#include "moteur/donnees/texte.h"
+#include "moteur/noyau/arbre.h"
+
 namespace jeu {
 
+using moteur::formater;
+using moteur::Json;
+
+namespace {
+
+// --- Forme d'une vue ---
+
+enum class Genre { texte, entier, reel, booleen, objet, liste, entier_ou_nul, secteur, chemin };
+
+struct Champ {
+  const char* cle;
+  Genre genre;
+  bool requis = false;
+};
+
+// Ce que l'écran lit de chaque entrée ; un champ absent se lit à son défaut, un champ présent a son genre.
+const Champ CHAMPS_CARTE[] = {{"id", Genre::entier, true},      {"col", Genre::entier, true},
+                              {"lig", Genre::entier, true},     {"nom", Genre::texte},
+                              {"terrain", Genre::texte},        {"valeur", Genre::entier},
+                              {"majeur", Genre::booleen}};
+const Champ CHAMPS_SECTEUR[] = {{"proprio", Genre::texte}, {"vu", Genre::booleen},       {"prise", Genre::reel},
+                                {"prise_par", Genre::texte}, {"bataille", Genre::booleen}};
+const Champ CHAMPS_COMPAGNIE[] = {
+    {"secteur", Genre::secteur, true}, {"nom", Genre::texte},         {"moi", Genre::booleen},
+    {"alliance", Genre::booleen},      {"delegue_a_moi", Genre::booleen}, {"kostrava", Genre::booleen},
+    {"coalition", Genre::texte},       {"joueur", Genre::texte},      {"force", Genre::entier},
+    {"force_approx", Genre::entier_ou_nul}, {"dispersee", Genre::booleen}, {"chemin", Genre::chemin},
+    {"progres", Genre::reel},          {"en_bataille", Genre::booleen}, {"force_max", Genre::entier},
+    {"ravit", Genre::reel},            {"retranchement_nom", Genre::texte}, {"desorganisee", Genre::booleen},
+    {"posture", Genre::texte},         {"seuil", Genre::entier},      {"arrivee_s", Genre::reel},
+    {"retour_dans_s", Genre::reel}};
+const Champ CHAMPS_BATAILLE[] = {{"secteur", Genre::secteur, true},
+                                 {"jouable", Genre::booleen},
+                                 {"jouee", Genre::booleen},
+                                 {"depuis_s", Genre::reel}};
+const Champ CHAMPS_CAMPAGNE[] = {{"nom", Genre::texte},      {"cycle", Genre::entier},   {"heure", Genre::reel},
+                                 {"phase_nom", Genre::texte}, {"reste_s", Genre::reel},  {"points", Genre::objet},
+                                 {"joueurs", Genre::objet},   {"deploiement_ouvert", Genre::booleen}};
+const Champ CHAMPS_MOI[] = {{"inscrit", Genre::booleen},    {"coalition", Genre::texte}, {"coalition_nom", Genre::texte},
+                            {"points", Genre::reel},        {"allies", Genre::liste},    {"retour", Genre::booleen}};
+const Champ CHAMPS_JOURNAL[] = {{"h", Genre::reel}, {"texte", Genre::texte}};
+
+constexpr std::size_t SECTEURS_MAX = 1024;
+constexpr std::size_t ENTREES_MAX = 4096;
+
+bool est_entier(const Json& v) { return v.is_number_integer(); }
+
+// "" si `v` a le genre voulu, sinon ce qui ne va pas.
+std::string verifier_genre(const Json& v, Genre g, std::size_t secteurs) {
+  auto dans_carte = [secteurs](const Json& s) {
+    return est_entier(s) && s.get<std::int64_t>() >= 0 && static_cast<std::uint64_t>(s.get<std::int64_t>()) < secteurs;
+  };
+  switch (g) {
+    case Genre::texte: return v.is_string() ? "" : "texte attendu";
+    case Genre::entier: return est_entier(v) ? "" : "entier attendu";
+    case Genre::reel: return v.is_number() ? "" : "nombre attendu";
+    case Genre::booleen: return v.is_boolean() ? "" : "booléen attendu";
+    case Genre::objet: return v.is_object() ? "" : "objet attendu";
+    case Genre::liste: return v.is_array() ? "" : "liste attendue";
+    case Genre::entier_ou_nul: return v.is_null() || est_entier(v) ? "" : "entier ou null attendu";
+    case Genre::secteur: return dans_carte(v) ? "" : "secteur hors de la carte";
+    case Genre::chemin:
+      if (v.is_null()) return "";
+      if (!v.is_array()) return "liste ou null attendue";
+      for (const Json& s : v)
+        if (!dans_carte(s)) return "secteur hors de la carte";
+      return "";
+  }
+  return "genre inconnu";
+}
+
+template <std::size_t N>
+std::string verifier_entree(const Json& e, const Champ (&champs)[N], std::size_t secteurs) {
+  if (!e.is_object()) return "objet attendu";
+  for (const Champ& c : champs) {
+    auto it = e.find(c.cle);
+    if (it == e.end()) {
+      if (c.requis) return formater("« %s » manque", c.cle);
+      continue;
+    }
+    if (std::string m = verifier_genre(*it, c.genre, secteurs); !m.empty()) return formater("« %s » : %s", c.cle, m);
+  }
+  return "";
+}
+
+// Une liste d'entrées de la vue, chacune de cette forme.
+template <std::size_t N>
+std::string verifier_liste(const Json& v, const char* cle, bool requise, const Champ (&champs)[N], std::size_t secteurs) {
+  auto it = v.find(cle);
+  if (it == v.end()) return requise ? formater("« %s » manque", cle) : "";
+  if (!it->is_array()) return formater("« %s » : liste attendue", cle);
+  if (it->size() > ENTREES_MAX) return formater("« %s » : trop d'entrées", cle);
+  for (std::size_t i = 0; i < it->size(); ++i)
+    if (std::string m = verifier_entree((*it)[i], champs, secteurs); !m.empty())
+      return formater("%s[%d] : %s", cle, static_cast<int>(i), m);
+  return "";
+}
+
+template <std::size_t N>
+std::string verifier_objet(const Json& v, const char* cle, const Champ (&champs)[N]) {
+  auto it = v.find(cle);
+  if (it == v.end()) return "";
+  if (std::string m = verifier_entree(*it, champs, 0); !m.empty()) return formater("%s : %s", cle, m);
+  return "";
+}
+
+// Un dictionnaire dont chaque valeur a ce genre.
+std::string verifier_dico(const Json& d, const char* nom, Genre g) {
+  for (auto it = d.begin(); it != d.end(); ++it)
+    if (!verifier_genre(it.value(), g, 0).empty()) return formater("« %s » : valeur de « %s » invalide", nom, it.key());
+  return "";
+}
+
+Json entree(const Json& liste, std::int64_t n) {
+  if (!liste.is_array() || n < 0 || static_cast<std::uint64_t>(n) >= liste.size()) return Json::object();
+  const Json& e = liste[static_cast<std::size_t>(n)];
+  return e.is_object() ? e : Json::object();
+}
+
+}  // namespace
+
 Theatre::Theatre() : moteur::Noeud("Theatre") { regler_mode(moteur::ModeTraitement::toujours); }
+
+Reseau* Theatre::_reseau() const {
+  moteur::Arbre* a = arbre();
+  return a ? dynamic_cast<Reseau*>(a->service("Reseau")) : nullptr;
+}
+
+ReponseServeur Theatre::_refus(std::string message) {
+  ReponseServeur r;
+  r.message = std::move(message);
+  return r;
+}
+
+// --- Formes sûres ---
+
+bool Theatre::id_valide(std::string_view id) {
+  if (id.empty() || id.size() > ID_MAX) return false;
+  return std::all_of(id.begin(), id.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+  });
+}
+
+std::string Theatre::texte_brut(std::string_view t, std::size_t max) {
+  std::string r;
+  r.reserve(t.size());
+  for (unsigned char c : t) r.push_back(c < 0x20 || c == 0x7F ? ' ' : static_cast<char>(c));
+  if (moteur::longueur_utf8(r) > max) r = std::string(moteur::couper_utf8(r, max)) + "…";
+  return r;
+}
+
+std::string Theatre::verifier_vue(const Json& v) {
+  if (!v.is_object()) return "la vue n'est pas un objet";
+  auto carte = v.find("carte");
+  if (carte == v.end()) return "« carte » manque";
+  if (!carte->is_array()) return "« carte » : liste attendue";
+  const std::size_t n = carte->size();
+  if (n > SECTEURS_MAX) return "« carte » : trop de secteurs";
+  for (std::size_t i = 0; i < n; ++i) {
+    const Json& e = (*carte)[i];
+    if (std::string m = verifier_entree(e, CHAMPS_CARTE, n); !m.empty())
+      return formater("carte[%d] : %s", static_cast<int>(i), m);
+    if (e["id"].get<std::int64_t>() != static_cast<std::int64_t>(i))
+      return formater("carte[%d] : « id » différent de sa place", static_cast<int>(i));
+  }
+  auto secteurs = v.find("secteurs");
+  if (secteurs == v.end()) return "« secteurs » manque";
+  if (!secteurs->is_array() || secteurs->size() != n) return "« secteurs » : une entrée par secteur de la carte attendue";
+  if (std::string m = verifier_liste(v, "secteurs", true, CHAMPS_SECTEUR, n); !m.empty()) return m;
+  if (std::string m = verifier_liste(v, "compagnies", false, CHAMPS_COMPAGNIE, n); !m.empty()) return m;
+  if (std::string m = verifier_liste(v, "batailles", false, CHAMPS_BATAILLE, n); !m.empty()) return m;
+  if (std::string m = verifier_liste(v, "journal", false, CHAMPS_JOURNAL, n); !m.empty()) return m;
+  if (std::string m = verifier_objet(v, "campagne", CHAMPS_CAMPAGNE); !m.empty()) return m;
+  if (auto c = v.find("campagne"); c != v.end()) {
+    for (const char* d : {"points", "joueurs"})
+      if (auto it = c->find(d); it != c->end())
+        if (std::string m = verifier_dico(*it, d, Genre::reel); !m.empty()) return "campagne : " + m;
+  }
+  if (std::string m = verifier_objet(v, "moi", CHAMPS_MOI); !m.empty()) return m;
+  if (auto m = v.find("moi"); m != v.end() && m->contains("allies")) {
+    const Champ allie[] = {{"nom", Genre::texte}, {"absent", Genre::booleen}};
+    for (const Json& a : (*m)["allies"])
+      if (std::string r = verifier_entree(a, allie, 0); !r.empty()) return "moi : allies : " + r;
+  }
+  if (auto c = v.find("coalitions"); c != v.end()) {
+    if (!c->is_object()) return "« coalitions » : objet attendu";
+    if (std::string m = verifier_dico(*c, "coalitions", Genre::texte); !m.empty()) return m;
+  }
+  return "";
+}
+
+Json Theatre::corps_resultat(const Json& ticket, bool victoire, double pertes_amies, double pertes_ennemies,
+                             std::int64_t maintenant_ms) {
+  // Une part non finie (NaN) se lit 0 : std::clamp la laisserait passer.
+  auto part = [](double p) { return std::isfinite(p) ? std::clamp(p, 0.0, 1.0) : 0.0; };
+  const std::int64_t debut = moteur::json_entier(ticket, "debut_ms", maintenant_ms);
+  const double duree = std::max(0.0, static_cast<double>(maintenant_ms - debut) / 1000.0);
+  Json t = ticket.is_object() && ticket.contains("ticket") ? ticket["ticket"] : Json("");
+  return Json{{"ticket", t},
+              {"victoire", victoire},
+              {"pertes_amies", part(pertes_amies)},
+              {"pertes_ennemies", part(pertes_ennemies)},
+              {"duree_s", duree}};
+}
+
+// --- Prise des réponses ---
+
+bool Theatre::_prendre_vue(const ReponseServeur& r) {
+  if (!r.ok || !r.d.is_object() || !r.d.contains("carte")) return false;
+  if (std::string m = verifier_vue(r.d); !m.empty()) {
+    vue_refusee = "vue de la campagne refusée : " + m;
+    moteur::avertir(vue_refusee);
+    return false;
+  }
+  vue_refusee.clear();
+  vue = r.d;
+  vue_change();
+  return true;
+}
+
+void Theatre::_prendre_alliance(const ReponseServeur& r) {
+  if (!r.ok) return;
+  if (!alliance.is_object()) alliance = Json::object();
+  for (const char* cle : {"invitations", "alliance"})
+    if (r.d.is_object() && r.d.contains(cle)) alliance[cle] = r.d[cle];
+  alliance_change();
+}
+
+void Theatre::_prendre_liste(const ReponseServeur& r) {
+  if (!r.ok) return;
+  // Seules les entrées à l'identifiant sûr sont gardées : elles seules peuvent aller dans un chemin.
+  Json l = Json::array();
+  if (r.d.is_object() && r.d.contains("campagnes") && r.d["campagnes"].is_array())
+    for (const Json& e : r.d["campagnes"]) {
+      if (e.is_object() && id_valide(moteur::json_texte(e, "id")))
+        l.push_back(e);
+      else
+        moteur::avertir("campagne : entrée de la liste ignorée (identifiant invalide)");
+    }
+  liste = std::move(l);
+  const bool connu =
+      std::any_of(liste.begin(), liste.end(), [this](const Json& e) { return moteur::json_texte(e, "id") == id; });
+  if (id.empty() || !connu) id = choisir(liste);
+}
+
+// --- Choix ---
+
+std::string Theatre::choisir(const Json& liste) {
+  if (!liste.is_array() || liste.empty()) return "";
+  for (const Json& e : liste)
+    if (moteur::json_booleen(e, "inscrit", false)) return moteur::json_texte(e, "id");
+  for (const Json& e : liste)
+    if (moteur::json_texte(e, "id") == "essai") return "essai";
+  return moteur::json_texte(liste[0], "id");
+}
+
+// --- Questions ---
+
+Json Theatre::campagne() const {
+  auto it = vue.find("campagne");
+  return it != vue.end() && it->is_object() ? *it : Json::object();
+}
+
+Json Theatre::moi() const {
+  auto it = vue.find("moi");
+  return it != vue.end() && it->is_object() ? *it : Json::object();
+}
+
+bool Theatre::inscrit() const { return moteur::json_booleen(moi(), "inscrit", false); }
+
+Json Theatre::ma_compagnie() const {
+  auto it = vue.find("compagnies");
+  if (it == vue.end() || !it->is_array()) return Json::object();
+  for (const Json& c : *it)
+    if (moteur::json_booleen(c, "moi", false)) return c;
+  return Json::object();
+}
+
+Json Theatre::secteur_carte(std::int64_t n) const {
+  auto it = vue.find("carte");
+  return it == vue.end() ? Json::object() : entree(*it, n);
+}
+
+Json Theatre::etat_secteur(std::int64_t n) const {
+  auto it = vue.find("secteurs");
+  return it == vue.end() ? Json::object() : entree(*it, n);
+}
+
+Json Theatre::bataille_en(std::int64_t n) const {
+  auto it = vue.find("batailles");
+  if (it == vue.end() || !it->is_array()) return Json::object();
+  for (const Json& b : *it)
+    if (b.is_object() && b.contains("secteur") && moteur::json_vers_entier(b["secteur"], -1) == n) return b;
+  return Json::object();
+}
+
+bool Theatre::dans_alliance() const {
+  return alliance.is_object() && alliance.contains("alliance") && alliance["alliance"].is_object();
+}
+
+std::string Theatre::duree_texte(double secondes) {
+  if (!std::isfinite(secondes)) secondes = 0.0;
+  const auto minutes = static_cast<std::int64_t>(std::floor(secondes / 60.0 + 0.5));
+  if (minutes < 60) return formater("%d min", minutes);
+  if (minutes % 60 == 0) return formater("%d h", minutes / 60);
+  return formater("%d h %02d", minutes / 60, minutes % 60);
+}
+
+// --- Relecture ---
+
+void Theatre::traiter(double delta) {
+  const Reseau* r = _reseau();
+  if (!r || !r->en_ligne() || r->liaison() != "ok") return;
+  if (suivi && !id.empty()) {
+    _t -= delta;
+    if (_t <= 0.0) {
+      _t = DELAI_CARTE;
+      lancer(rafraichir());
+    }
+  }
+  if (suivi_alliance) {
+    _t_al -= delta;
+    if (_t_al <= 0.0) {
+      _t_al = DELAI_ALLIANCE;
+      lancer(charger_alliance());
+    }
+  }
+}
+
+// --- Requêtes ---
+
+moteur::Tache<ReponseServeur> Theatre::_requete(std::string methode, std::string chemin, Json corps) {
+  Reseau* r = _reseau();
+  if (!r) co_return _refus("service réseau absent");
+  co_return co_await r->requete(std::move(methode), std::move(chemin), std::move(corps));
+}
+
+moteur::Tache<ReponseServeur> Theatre::_requete_campagne(std::string methode, std::string suite, Json corps) {
+  if (id.empty()) co_return _refus("aucune campagne");
+  if (!id_valide(id)) co_return _refus("identifiant de campagne invalide");
+  co_return co_await _requete(std::move(methode), "/v1/campagne/" + id + suite, std::move(corps));
+}
+
+moteur::Tache<bool> Theatre::verifier() {
+  Reseau* r = _reseau();
+  if (!r || !r->en_ligne()) {
+    disponible = false;
+    co_return false;
+  }
+  const ReponseServeur e = co_await r->etat_serveur();
+  bool ok = false;
+  if (e.ok && e.d.contains("fonctions") && e.d["fonctions"].is_array())
+    for (const Json& f : e.d["fonctions"])
+      if (f.is_string() && f.get_ref<const std::string&>() == "campagne") ok = true;
+  disponible = ok;
+  co_return ok;
+}
+
+moteur::Tache<ReponseServeur> Theatre::charger_liste() {
+  ReponseServeur r = co_await _requete("GET", "/v1/campagne", nullptr);
+  _prendre_liste(r);
+  co_return r;
+}
+
+moteur::Tache<ReponseServeur> Theatre::rafraichir() {
+  ReponseServeur r = co_await _requete_campagne("GET", "", nullptr);
+  _prendre_vue(r);
+  co_return r;
+}
+
+moteur::Tache<ReponseServeur> Theatre::rejoindre(std::string coalition) {
+  Json corps{{"coalition", coalition}};
+  ReponseServeur r = co_await _requete_campagne("POST", "/rejoindre", std::move(corps));
+  _prendre_vue(r);
+  co_return r;
+}
+
+moteur::Tache<ReponseServeur> Theatre::ordre(int destination, std::string compagnie) {
+  Json corps{{"destination", destination}, {"compagnie", compagnie}};
+  ReponseServeur r = co_await _requete_campagne("POST", "/ordre", std::move(corps));
+  _prendre_vue(r);
+  co_return r;
+}
+
+moteur::Tache<ReponseServeur> Theatre::regler(std::string posture, int seuil) {
+  Json corps{{"posture", posture}, {"seuil", seuil}};
+  ReponseServeur r = co_await _requete_campagne("POST", "/posture", std::move(corps));
+  _prendre_vue(r);
+  co_return r;
+}
+
+moteur::Tache<ReponseServeur> Theatre::absent(std::string posture, int seuil) {
+  suivi = false;
+  Json corps{{"posture", posture}, {"seuil", seuil}};
+  co_return co_await _requete_campagne("POST", "/absent", std::move(corps));
+}
+
+moteur::Tache<ReponseServeur> Theatre::deleguer(std::string identifiant) {
+  Json corps{{"identifiant", identifiant}};
+  ReponseServeur r = co_await _requete_campagne("POST", "/deleguer", std::move(corps));
+  _prendre_vue(r);
+  co_return r;
+}
+
+moteur::Tache<ReponseServeur> Theatre::absence() { co_return co_await _requete_campagne("GET", "/absence", nullptr); }
+
+moteur::Tache<ReponseServeur> Theatre::absence_vue() {
+  co_return co_await _requete_campagne("POST", "/absence/vu", Json::object());
+}
+
+moteur::Tache<ReponseServeur> Theatre::jouer_bataille() {
+  const std::string campagne_id = id;
+  ReponseServeur r = co_await _requete_campagne("POST", "/bataille/jouer", Json::object());
+  if (r.ok && r.d.is_object()) {
+    Json t = r.d;
+    t["campagne"] = campagne_id;
+    t["debut_ms"] = moteur::Horloges::monotone_ms();
+    bataille = std::move(t);
+  }
+  co_return r;
+}
+
+moteur::Tache<ReponseServeur> Theatre::envoyer_resultat(bool victoire, double pertes_amies, double pertes_ennemies,
+                                                        std::optional<Json> ticket) {
+  const Json tk = ticket ? std::move(*ticket) : bataille;
+  if (tk.is_null() || !tk.is_object() || tk.empty()) co_return _refus("aucune bataille de campagne");
+  const Json corps = corps_resultat(tk, victoire, pertes_amies, pertes_ennemies, moteur::Horloges::monotone_ms());
+  // La campagne du ticket, celle où la bataille a été prise, même si le joueur en suit une autre depuis.
+  if (auto c = tk.find("campagne"); c != tk.end()) {
+    if (c->is_string())
+      id = c->get<std::string>();
+    else if (c->is_number_integer())
+      id = std::to_string(moteur::json_vers_entier(*c));
+  }
+  ReponseServeur r = co_await _requete_campagne("POST", "/bataille/resultat", corps);
+  if (r.reseau) {
+    co_await moteur::attendre_reel(ATTENTE_RENVOI, moteur::EnPause::tourne);
+    r = co_await _requete_campagne("POST", "/bataille/resultat", corps);
+  }
+  _prendre_vue(r);
+  // Refusé ou resté sans réponse, le ticket est usé : le serveur résout la bataille à son expiration. Un
+  // ticket pris depuis pour une autre bataille reste.
+  if (!ticket || (bataille.is_object() && bataille.contains("ticket") && tk.contains("ticket") &&
+                  bataille["ticket"] == tk["ticket"]))
+    bataille = Json::object();
+  co_return r;
+}
+
+moteur::Tache<ReponseServeur> Theatre::charger_alliance() {
+  ReponseServeur r = co_await _requete("GET", "/v1/alliance", nullptr);
+  if (r.ok) {
+    alliance = r.d.is_object() ? r.d : Json::object();
+    alliance_change();
+  }
+  co_return r;
+}
+
+moteur::Tache<ReponseServeur> Theatre::creer_alliance(std::string nom, std::string sigle) {
+  Json corps{{"nom", nom}, {"sigle", sigle}};
+  ReponseServeur r = co_await _requete("POST", "/v1/alliance/creer", std::move(corps));
+  _prendre_alliance(r);
+  co_return r;
+}
+
+moteur::Tache<ReponseServeur> Theatre::inviter(std::string identifiant) {
+  Json corps{{"identifiant", identifiant}};
+  ReponseServeur r = co_await _requete("POST", "/v1/alliance/inviter", std::move(corps));
+  _prendre_alliance(r);
+  co_return r;
+}
+
+moteur::Tache<ReponseServeur> Theatre::accepter(std::string id_alliance) {
+  Json corps{{"alliance", id_alliance}};
+  ReponseServeur r = co_await _requete("POST", "/v1/alliance/accepter", std::move(corps));
+  if (r.ok) co_await charger_alliance();
+  co_return r;
+}
+
+moteur::Tache<ReponseServeur> Theatre::refuser(std::string id_alliance) {
+  Json corps{{"alliance", id_alliance}};
+  ReponseServeur r = co_await _requete("POST", "/v1/alliance/refuser", std::move(corps));
+  _prendre_alliance(r);
+  co_return r;
+}
+
+moteur::Tache<ReponseServeur> Theatre::quitter_alliance() {
+  ReponseServeur r = co_await _requete("POST", "/v1/alliance/quitter", Json::object());
+  if (r.ok) co_await charger_alliance();
+  co_return r;
+}
+
+moteur::Tache<ReponseServeur> Theatre::exclure(std::string compte) {
+  Json corps{{"compte", compte}};
+  ReponseServeur r = co_await _requete("POST", "/v1/alliance/exclure", std::move(corps));
+  _prendre_alliance(r);
+  co_return r;
+}
+
+moteur::Tache<ReponseServeur> Theatre::nommer_chef(std::string compte) {
+  Json corps{{"compte", compte}};
+  ReponseServeur r = co_await _requete("POST", "/v1/alliance/chef", std::move(corps));
+  _prendre_alliance(r);
+  co_return r;
+}
+
+moteur::Tache<ReponseServeur> Theatre::message(std::string texte) {
+  Json corps{{"texte", texte}};
+  ReponseServeur r = co_await _requete("POST", "/v1/alliance/message", std::move(corps));
+  _prendre_alliance(r);
+  co_return r;
+}
+
+moteur::Tache<> Theatre::autre_campagne() {
+  if (!liste.is_array() || liste.size() < 2) co_return;
+  std::size_t pos = 0;
+  for (std::size_t i = 0; i < liste.size(); ++i)
+    if (moteur::json_texte(liste[i], "id") == id) pos = i;
+  id = moteur::json_texte(liste[(pos + 1) % liste.size()], "id");
+  vue = Json::object();
+  co_await rafraichir();
+}
 
 }  // namespace jeu

@@ -334,6 +334,7 @@ TEST(CycleExpedition, SortiesDesAutresBatailles) {
   }
   {
     Cycle c;
+    c.arbre.oublier_ecran("campagne");
     auto* t = c.arbre.racine().trouver_type<jeu::Theatre>("Theatre");
     ASSERT_NE(t, nullptr);
     t->bataille = moteur::Json{{"secteur_nom", "Col"}};
@@ -348,6 +349,25 @@ TEST(CycleExpedition, SortiesDesAutresBatailles) {
     EXPECT_EQ(c.campagne().mode, "rapide");
     // Pas de carte de la campagne dans ce programme : la base arrière, plutôt que la bataille finie.
     EXPECT_EQ(c.arbre.nom_ecran_courant(), "base_arriere");
+  }
+  {
+    // Avec la carte de la campagne : « Campagne » y ramène, à vitesse normale, sans ticket.
+    Cycle c;
+    auto* t = c.arbre.racine().trouver_type<jeu::Theatre>("Theatre");
+    ASSERT_NE(t, nullptr);
+    t->bataille = moteur::Json{{"secteur_nom", "Col"}};
+    c.arbre.changer_ecran("principal");
+    c.arbre.image(1.0 / 60.0);
+    Principal* p = c.bataille();
+    ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(p->bataille_campagne());
+    c.arbre.regler_echelle_temps(2.0);
+    c.cliquer(p->interface()->btn_base.get());
+    c.arbre.image(1.0 / 60.0);
+    EXPECT_TRUE(t->bataille.empty());
+    EXPECT_EQ(c.arbre.nom_ecran_courant(), "campagne");
+    EXPECT_EQ(c.arbre.echelle_temps(), 1.0);
+    EXPECT_FALSE(c.arbre.pause());
   }
 }
 

@@ -508,6 +508,8 @@ TEST(Interface, ReponseDuServeurSurLEcranDeFinPasDansLeFil) {
   ASSERT_NE(b.hud, nullptr);
   ASSERT_TRUE(b.p->bataille_campagne());
   auto& h = *b.hud;
+  // Le client de la campagne en ligne retiré après l'ouverture (la bataille tient déjà son ticket).
+  b.arbre.racine().retirer_enfant(b.arbre.racine().trouver("Theatre"));
   b.p->terminer(Unite::ARVEL, "Toutes les unités ennemies sont détruites");
   b.pas();
   EXPECT_TRUE(h.panneau_fin->visible());

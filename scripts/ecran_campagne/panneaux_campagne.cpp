@@ -1,0 +1,577 @@
+#include "scripts/ecran_campagne/panneaux_campagne.h"
+
+#include <cmath>
+
+#include "moteur/donnees/texte.h"
+#include "moteur/noyau/arbre.h"
+#include "moteur/ui/bouton.h"
+#include "moteur/ui/conteneurs.h"
+#include "moteur/ui/etiquette.h"
+#include "scripts/commun/theme_jeu.h"
+#include "scripts/ecran_campagne/carte_secteurs.h"
+#include "scripts/ecran_campagne/ecran_campagne.h"
+#include "scripts/enligne/theatre.h"
+
+namespace jeu {
+
+using moteur::Couleur;
+using moteur::formater;
+using moteur::Json;
+
+namespace {
+
+const Couleur JAUNE_CHAUD{1.0f, 0.85f, 0.5f};
+const Couleur JAUNE_PALE{1.0f, 0.9f, 0.6f};
+const Couleur GRIS_BLEU{0.8f, 0.85f, 0.88f};
+constexpr float LARGEUR_SECTEUR = 356.0f;
+constexpr float LARGEUR_LARGE = 530.0f;
+// Le panneau de la compagnie fait 370 px : moins ses marges et la barre de son défilement.
+constexpr float LARGEUR_COMPAGNIE = 320.0f;
+constexpr int SEUILS[3] = {25, 40, 60};
+constexpr const char* POSTURES[3] = {"tenir", "repli", "harceler"};
+
+// Le champ d'un objet, ou un objet vide.
+Json champ(const Json& j, std::string_view cle) {
+  if (!j.is_object()) return Json::object();
+  auto it = j.find(cle);
+  return it == j.end() ? Json::object() : *it;
+}
+
+// Un nom venu d'un autre joueur ou du serveur, montré tel quel.
+std::string nom_de(const Json& j, std::string_view cle, std::string_view defaut = "") {
+  const Json* v = j.is_object() && j.contains(cle) ? &j[std::string(cle)] : nullptr;
+  if (!v || !v->is_string()) return std::string(defaut);
+  return texte_affichable(v->get_ref<const std::string&>(), 40);
+}
+
+bool est_entier(const Json& j, std::string_view cle) {
+  return j.is_object() && j.contains(cle) && (j[std::string(cle)].is_number_integer() || j[std::string(cle)].is_number_unsigned());
+}
+
+// Le secteur i s'il en est un de la carte de la vue, sinon −1.
+int secteur_de(const Theatre& t, const Json& j, std::string_view cle) {
+  if (!est_entier(j, cle)) return -1;
+  const std::int64_t s = moteur::json_entier(j, cle, -1);
+  return !t.secteur_carte(s).empty() ? static_cast<int>(s) : -1;
+}
+
+std::string nom_coalition(const Theatre& t, const std::string& cle) {
+  if (cle.empty()) return "neutre";
+  const std::string n = nom_de(champ(t.vue, "coalitions"), cle);
+  return n.empty() ? texte_affichable(cle, 8) : n;
+}
+
+std::vector<Json> compagnies(const Theatre& t) {
+  std::vector<Json> r;
+  if (!t.vue.is_object() || !t.vue.contains("compagnies") || !t.vue["compagnies"].is_array()) return r;
+  for (const Json& c : t.vue["compagnies"])
+    if (c.is_object()) r.push_back(c);
+  return r;
+}
+
+// Une étiquette du panneau de la compagnie qui passe à la ligne à sa largeur propre, en deçà de la barre
+// du défilement (étirée, elle irait jusqu'à elle).
+std::unique_ptr<moteur::Etiquette> etroite(std::unique_ptr<moteur::Etiquette> l) {
+  l->regler_drapeaux_h(moteur::TAILLE_DEBUT);
+  return l;
+}
+
+// Une rangée de boutons, « ● » devant le choix en cours.
+std::string marque(bool choisi, const std::string& t) { return choisi ? "● " + t : t; }
+
+Theatre* service(EcranCampagne& e) { return e.theatre(); }
+
+}  // namespace
+
+// --- Tables ---
+
+std::string TerrainCampagne::nom(std::string_view t) {
+  if (t == "plaine" || t == "bois" || t == "ville" || t == "marais") return std::string(t);
+  if (t == "colline") return "collines";
+  return "";
+}
+
+double TerrainCampagne::protection(std::string_view t) {
+  if (t == "bois") return 1.25;
+  if (t == "ville") return 1.35;
+  if (t == "colline") return 1.20;
+  if (t == "marais") return 1.10;
+  return 1.0;
+}
+
+std::string PostureCampagne::explication(std::string_view p) {
+  if (p == "tenir") return "reste sur place, se retranche et riposte ; repli seulement au seuil de pertes";
+  if (p == "repli")
+    return "tient, puis recule d'un secteur vers l'arrière si les pertes montent ou si l'ennemi est deux fois plus fort";
+  if (p == "harceler") return "embuscade sur ce qui entre dans le secteur, puis se dérobe ; jamais d'assaut";
+  return "";
+}
+
+std::string PostureCampagne::nom_absence(std::string_view p) {
+  if (p == "tenir") return "Tenir";
+  if (p == "repli") return "Défendre en se repliant";
+  if (p == "harceler") return "Harceler";
+  return texte_affichable(p, 16);
+}
+
+// --- Textes du secteur ---
+
+std::string PanneauxCampagne::titre_secteur(const Theatre& t, int i) {
+  const Json s = t.secteur_carte(i);
+  if (s.empty()) return "";
+  const std::int64_t valeur = moteur::json_entier(s, "valeur", 0);
+  return formater("%s — %s, %d point%s par heure%s", nom_de(s, "nom"),
+                  TerrainCampagne::nom(moteur::json_texte(s, "terrain")), valeur, valeur > 1 ? "s" : "",
+                  moteur::json_booleen(s, "majeur", false) ? " (objectif majeur)" : "");
+}
+
+std::string PanneauxCampagne::corps_secteur(const Theatre& t, int i) {
+  const Json s = t.secteur_carte(i);
+  if (s.empty()) return "";
+  const Json etat = t.etat_secteur(i);
+  std::string c = formater("Tenu par : %s · protection ×%.2f pour qui le tient",
+                           nom_coalition(t, moteur::json_texte(etat, "proprio")),
+                           TerrainCampagne::protection(moteur::json_texte(s, "terrain")));
+  if (etat.is_object() && etat.contains("prise") && etat["prise"].is_number()) {
+    const double prise = std::clamp(moteur::json_reel(etat, "prise", 0.0), 0.0, 1.0);
+    // Tronqué, pas arrondi ; le petit écart garde 0,29 à 29 % malgré l'écriture binaire.
+    const int pour_cent = static_cast<int>(std::floor(prise * 100.0 + 1e-9));
+    const std::string par = moteur::json_texte(etat, "prise_par");
+    const std::string nom = par.empty() ? "" : nom_de(champ(t.vue, "coalitions"), par);
+    c += formater("\nPrise en cours : %d %% (%s)", pour_cent, nom);
+  }
+  const Json b = t.bataille_en(i);
+  if (!b.empty())
+    c += formater("\nBataille en cours depuis %s%s", Theatre::duree_texte(moteur::json_reel(b, "depuis_s", 0.0)),
+                  moteur::json_booleen(b, "jouee", false) ? " (jouée dans le jeu)" : "");
+  if (!moteur::json_booleen(etat, "vu", false)) {
+    c += "\nHors de vue : on ne sait pas qui s'y trouve";
+    return c;
+  }
+  std::vector<std::string> ici;
+  for (const Json& cie : compagnies(t)) {
+    if (secteur_de(t, cie, "secteur") != i || moteur::json_booleen(cie, "dispersee", false)) continue;
+    const std::string nom = nom_de(cie, "nom");
+    const std::string joueur = nom_de(cie, "joueur", nom);
+    if (moteur::json_booleen(cie, "moi", false))
+      ici.push_back(formater("Vous (%d)", moteur::json_entier(cie, "force", 0)));
+    else if (est_entier(cie, "force"))
+      ici.push_back(formater("%s (%d)", joueur, moteur::json_entier(cie, "force", 0)));
+    else if (est_entier(cie, "force_approx"))
+      ici.push_back(formater("%s (≈%d)", nom, moteur::json_entier(cie, "force_approx", 0)));
+    else
+      ici.push_back(joueur);
+  }
+  if (!ici.empty()) {
+    c += "\nIci : ";
+    for (std::size_t k = 0; k < ici.size(); ++k) c += (k ? ", " : "") + ici[k];
+  }
+  return c;
+}
+
+bool PanneauxCampagne::offre_envoyer(const Theatre& t, int i) {
+  const Json cie = t.ma_compagnie();
+  if (cie.empty() || t.secteur_carte(i).empty() || moteur::json_booleen(cie, "dispersee", false)) return false;
+  return secteur_de(t, cie, "secteur") != i;
+}
+
+bool PanneauxCampagne::offre_jouer(const Theatre& t, int i) {
+  const Json b = t.bataille_en(i);
+  const Json cie = t.ma_compagnie();
+  return !b.empty() && moteur::json_booleen(b, "jouable", false) && !cie.empty() && secteur_de(t, cie, "secteur") == i;
+}
+
+std::string PanneauxCampagne::avis_ordre(const Theatre& t, int destination) {
+  const Json cie = t.ma_compagnie();
+  std::string suite;
+  const Json chemin = cie.is_object() && cie.contains("chemin") ? cie["chemin"] : Json();
+  if (cie.is_object() && cie.contains("arrivee_s") && cie["arrivee_s"].is_number() && chemin.is_array() &&
+      !chemin.empty())
+    suite = formater(" : %d secteur%s, prochain dans %s", chemin.size(), chemin.size() > 1 ? "s" : "",
+                     Theatre::duree_texte(moteur::json_reel(cie, "arrivee_s", 0.0)));
+  else if (!cie.empty() && secteur_de(t, cie, "secteur") == destination)
+    suite = " : décrochage, la compagnie arrive désorganisée";
+  return "Ordre accepté par le serveur" + suite;
+}
+
+// --- Textes de la compagnie ---
+
+std::string PanneauxCampagne::etat_compagnie(const Theatre& t) {
+  const Json cie = t.ma_compagnie();
+  if (cie.empty()) return "";
+  std::string s;
+  if (moteur::json_booleen(cie, "dispersee", false)) {
+    s = formater("Dispersée : elle se reforme à l'arrière dans %s.",
+                 Theatre::duree_texte(moteur::json_reel(cie, "retour_dans_s", 0.0)));
+  } else {
+    const Json sect = t.secteur_carte(secteur_de(t, cie, "secteur"));
+    s = formater("Secteur : %s (%s)", nom_de(sect, "nom", "?"), TerrainCampagne::nom(moteur::json_texte(sect, "terrain")));
+    const Json chemin = cie.contains("chemin") ? cie["chemin"] : Json();
+    if (chemin.is_array() && !chemin.empty()) {
+      const Json fin = chemin.back().is_number_integer() ? t.secteur_carte(chemin.back().get<std::int64_t>()) : Json::object();
+      s += formater("\nEn marche vers %s (%d secteur%s), prochain dans %s", nom_de(fin, "nom", "?"), chemin.size(),
+                    chemin.size() > 1 ? "s" : "", Theatre::duree_texte(moteur::json_reel(cie, "arrivee_s", 0.0)));
+    }
+    s += formater("\nEffectifs %d / %d · ravitaillement %d %% · %s%s", moteur::json_entier(cie, "force", 0),
+                  moteur::json_entier(cie, "force_max", 100), moteur::json_entier(cie, "ravit", 0),
+                  nom_de(cie, "retranchement_nom"),
+                  moteur::json_booleen(cie, "desorganisee", false) ? " · désorganisée" : "");
+    if (moteur::json_booleen(cie, "en_bataille", false)) s += "\nEngagée dans une bataille";
+  }
+  if (cie.contains("delegue") && cie["delegue"].is_string())
+    s += formater("\nConfiée à %s (un secteur autour au plus)", nom_de(cie, "delegue"));
+  s += formater("\nVos points : %d", moteur::json_entier(t.moi(), "points", 0));
+  return s;
+}
+
+std::vector<std::string> PanneauxCampagne::evenements(const Theatre& t) {
+  std::vector<std::string> r;
+  if (!t.vue.is_object() || !t.vue.contains("journal") || !t.vue["journal"].is_array()) return r;
+  for (const Json& e : t.vue["journal"]) {
+    if (r.size() >= 6) break;
+    if (!e.is_object()) continue;
+    r.push_back(formater("H%d · %s", static_cast<std::int64_t>(std::floor(moteur::json_reel(e, "h", 0.0))),
+                         texte_affichable(moteur::json_texte(e, "texte"), 160)));
+  }
+  return r;
+}
+
+std::vector<std::string> PanneauxCampagne::lignes_absence(const Json& bilan) {
+  std::vector<std::string> r;
+  if (!bilan.is_object() || !bilan.contains("lignes") || !bilan["lignes"].is_array()) return r;
+  for (const Json& l : bilan["lignes"]) {
+    if (r.size() >= 5) break;
+    if (l.is_string()) r.push_back("• " + texte_affichable(l.get_ref<const std::string&>(), 200));
+  }
+  return r;
+}
+
+// --- Panneau du secteur ---
+
+void PanneauxCampagne::remplir_secteur(EcranCampagne& e) {
+  moteur::BoiteV* b = e.boite_secteur.get();
+  moteur::ConteneurPanneau* p = e.panneau_secteur.get();
+  Theatre* t = service(e);
+  if (!b || !p) return;
+  EcranCampagne::_vider(b);
+  const int i = e.selection;
+  if (!t || t->secteur_carte(i).empty()) {
+    p->cacher();
+    return;
+  }
+  b->ajouter(e._lbl(titre_secteur(*t, i), 17, ThemeJeu::BLEU, LARGEUR_SECTEUR));
+  b->ajouter(e._lbl(corps_secteur(*t, i), 15, ThemeJeu::DOUX, LARGEUR_SECTEUR));
+  auto rangee = std::make_unique<moteur::BoiteH>("BoutonsSecteur");
+  rangee->regler_separation(8);
+  moteur::Lien<EcranCampagne> le(&e);
+  if (offre_envoyer(*t, i)) {
+    auto bouton = e._bouton("Envoyer ma compagnie ici", [le, i] {
+      if (EcranCampagne* s = le.get()) lancer(*s, envoyer_ici(le, i));
+    }, {0.0f, float(EcranCampagne::TACTILE)}, "BoutonEnvoyerIci");
+    bouton->regler_couleur_texte(JAUNE_CHAUD.vec());
+    rangee->ajouter(std::move(bouton));
+  }
+  if (offre_jouer(*t, i))
+    rangee->ajouter(e._bouton("Jouer la bataille", [le] {
+      if (EcranCampagne* s = le.get()) s->jouer();
+    }, {0.0f, float(EcranCampagne::TACTILE)}, "BoutonJouerIci"));
+  rangee->ajouter(e._bouton("Fermer", [le] {
+    if (EcranCampagne* s = le.get()) s->choisir_secteur(-1);
+  }));
+  b->ajouter(std::move(rangee));
+  p->montrer();
+  p->reinitialiser_taille();
+}
+
+// --- Rejoindre ---
+
+void PanneauxCampagne::maj_rejoindre(EcranCampagne& e) {
+  moteur::BoiteV* b = e.boite_rejoindre.get();
+  Theatre* t = service(e);
+  if (!b || !t) return;
+  EcranCampagne::_vider(b);
+  const Json c = t->campagne();
+  b->ajouter(e._lbl(formater("Rejoindre « %s »", nom_de(c, "nom")), 19, ThemeJeu::BLEU));
+  if (!moteur::json_booleen(c, "deploiement_ouvert", true)) {
+    b->ajouter(e._lbl("Plus de nouvelle compagnie après H66 : attendez la campagne suivante (elle recommence seule).",
+                      15, ThemeJeu::DOUX, LARGEUR_LARGE));
+    return;
+  }
+  b->ajouter(e._lbl("Votre compagnie part de la ligne arrière de la coalition choisie. Si votre alliance est déjà "
+                    "inscrite, vous la rejoignez dans sa coalition. Seul, vous pouvez jouer aussi.",
+                    15, ThemeJeu::DOUX, LARGEUR_LARGE));
+  auto rangee = std::make_unique<moteur::BoiteH>("BoutonsRejoindre");
+  rangee->regler_separation(8);
+  moteur::Lien<EcranCampagne> le(&e);
+  const Json joueurs = champ(c, "joueurs");
+  for (const auto& [cle, texte, nom] : {std::tuple{"N", "Coalition du Nord (%d)", "BoutonRejoindreNord"},
+                                        std::tuple{"S", "Coalition du Sud (%d)", "BoutonRejoindreSud"}}) {
+    auto bouton = e._bouton(formater(texte, moteur::json_entier(joueurs, cle, 0)), [le, k = std::string(cle)] {
+      if (EcranCampagne* s = le.get()) lancer(*s, rejoindre(le, k));
+    }, {0.0f, float(EcranCampagne::TACTILE)}, nom);
+    // Le texte dans la teinte de la coalition sur la carte, éclaircie.
+    bouton->regler_couleur_texte(CarteSecteurs::couleur_coalition(cle).eclaircie(0.45f).vec());
+    rangee->ajouter(std::move(bouton));
+  }
+  b->ajouter(std::move(rangee));
+}
+
+// --- Compagnie ---
+
+void PanneauxCampagne::remplir_compagnie(EcranCampagne& e) {
+  moteur::BoiteV* b = e.boite_compagnie.get();
+  Theatre* t = service(e);
+  if (!b || !t) return;
+  EcranCampagne::_vider(b);
+  moteur::Lien<EcranCampagne> le(&e);
+  auto replier = [&] {
+    b->ajouter(e._bouton("▸ Replier", [le] {
+      if (EcranCampagne* s = le.get()) s->basculer(s->panneau_compagnie.get());
+    }));
+  };
+  const Json cie = t->ma_compagnie();
+  if (cie.empty()) {
+    b->ajouter(e._lbl("Pas encore de compagnie dans cette campagne.", 15, ThemeJeu::DOUX));
+    replier();
+    e._ajuster_defile(e.defile_compagnie.get(), b, 0.0f);
+    return;
+  }
+  b->ajouter(e._lbl(nom_de(cie, "nom"), 18, ThemeJeu::BLEU));
+  b->ajouter(etroite(e._lbl(etat_compagnie(*t), 15, ThemeJeu::TEXTE, LARGEUR_COMPAGNIE)));
+  // Posture.
+  const std::string posture = moteur::json_texte(cie, "posture");
+  b->ajouter(etroite(e._lbl("Posture en votre absence (le serveur l'applique seul) :", 14, ThemeJeu::DOUX, LARGEUR_COMPAGNIE)));
+  {
+    auto rangee = std::make_unique<moteur::BoiteH>("Postures");
+    rangee->regler_separation(6);
+    const char* textes[3] = {"Tenir", "Se replier", "Harceler"};
+    for (int k = 0; k < 3; ++k)
+      rangee->ajouter(e._bouton(marque(posture == POSTURES[k], textes[k]), [le, p = std::string(POSTURES[k])] {
+        if (EcranCampagne* s = le.get()) lancer(*s, regler(le, p, 0));
+      }, {0.0f, float(EcranCampagne::TACTILE)}, std::string("Posture_") + POSTURES[k]));
+    b->ajouter(std::move(rangee));
+  }
+  if (const std::string x = PostureCampagne::explication(posture); !x.empty())
+    b->ajouter(etroite(e._lbl(x, 13, ThemeJeu::DOUX, LARGEUR_COMPAGNIE)));
+  // Seuil de repli.
+  const std::int64_t seuil = est_entier(cie, "seuil") ? moteur::json_entier(cie, "seuil", 40) : 40;
+  b->ajouter(etroite(e._lbl("Repli automatique à partir de ce taux de pertes :", 14, ThemeJeu::DOUX, LARGEUR_COMPAGNIE)));
+  {
+    auto rangee = std::make_unique<moteur::BoiteH>("Seuils");
+    rangee->regler_separation(6);
+    for (int v : SEUILS)
+      rangee->ajouter(e._bouton(marque(seuil == v, formater("%d %%", v)), [le, v] {
+        if (EcranCampagne* s = le.get()) lancer(*s, regler(le, "", v));
+      }, {0.0f, float(EcranCampagne::TACTILE)}, formater("Seuil_%d", v)));
+    b->ajouter(std::move(rangee));
+  }
+  // Délégation à un allié présent.
+  const Json moi = t->moi();
+  const Json allies = moi.is_object() && moi.contains("allies") && moi["allies"].is_array() ? moi["allies"] : Json::array();
+  if (!allies.empty()) {
+    b->ajouter(etroite(e._lbl("Confier ma compagnie à un allié présent :", 14, ThemeJeu::DOUX, LARGEUR_COMPAGNIE)));
+    auto flux = std::make_unique<moteur::Flux>("Allies");
+    for (const Json& a : allies) {
+      const std::string nom = nom_de(a, "nom");
+      if (nom.empty()) continue;
+      flux->ajouter(e._bouton(nom + (moteur::json_booleen(a, "absent", false) ? " (absent)" : ""), [le, nom] {
+        if (EcranCampagne* s = le.get()) lancer(*s, deleguer(le, nom));
+      }));
+    }
+    if (cie.contains("delegue") && cie["delegue"].is_string())
+      flux->ajouter(e._bouton("Reprendre", [le] {
+        if (EcranCampagne* s = le.get()) lancer(*s, deleguer(le, ""));
+      }));
+    b->ajouter(std::move(flux));
+  }
+  // Derniers événements.
+  const auto evts = evenements(*t);
+  if (!evts.empty()) {
+    b->ajouter(e._lbl("Derniers événements :", 14, ThemeJeu::DOUX));
+    for (const std::string& l : evts) b->ajouter(etroite(e._lbl(l, 13, GRIS_BLEU, LARGEUR_COMPAGNIE)));
+  }
+  replier();
+  e._ajuster_defile(e.defile_compagnie.get(), b, 0.0f);
+}
+
+// --- Formulaire d'absence ---
+
+void PanneauxCampagne::ouvrir_absent(EcranCampagne& e) {
+  Theatre* t = service(e);
+  const Json cie = t ? t->ma_compagnie() : Json::object();
+  const std::string p = moteur::json_texte(cie, "posture");
+  e.absent_posture = p.empty() ? "repli" : p;
+  e.absent_seuil = est_entier(cie, "seuil") ? static_cast<int>(moteur::json_entier(cie, "seuil", 40)) : 40;
+  remplir_absent(e);
+  if (moteur::ConteneurPanneau* f = e.panneau_absent.get()) f->montrer();
+  e._mise_en_page();
+}
+
+void PanneauxCampagne::remplir_absent(EcranCampagne& e) {
+  moteur::BoiteV* b = e.boite_absent.get();
+  if (!b) return;
+  EcranCampagne::_vider(b);
+  moteur::Lien<EcranCampagne> le(&e);
+  b->ajouter(e._lbl("Je m'absente", 20, ThemeJeu::BLEU));
+  b->ajouter(e._lbl("Le serveur garde votre compagnie sur la carte. Elle se défend seule mais n'attaque jamais sans "
+                    "vous ; elle se replie au seuil de pertes choisi et n'est jamais détruite (au pire dispersée, "
+                    "elle se reforme à l'arrière). À votre retour : un résumé de ce qui s'est passé.",
+                    15, ThemeJeu::DOUX, LARGEUR_LARGE));
+  // Les choix ne partent pas : ils changent le formulaire, qui se remplit de nouveau.
+  {
+    auto rangee = std::make_unique<moteur::BoiteH>("PosturesAbsent");
+    rangee->regler_separation(6);
+    for (const char* p : POSTURES)
+      rangee->ajouter(e._bouton(marque(e.absent_posture == p, PostureCampagne::nom_absence(p)), [le, q = std::string(p)] {
+        if (EcranCampagne* s = le.get()) {
+          s->absent_posture = q;
+          remplir_absent(*s);
+          s->_mise_en_page();
+        }
+      }, {0.0f, float(EcranCampagne::TACTILE)}, std::string("Absent_") + p));
+    b->ajouter(std::move(rangee));
+  }
+  if (const std::string x = PostureCampagne::explication(e.absent_posture); !x.empty())
+    b->ajouter(e._lbl(x, 14, ThemeJeu::DOUX, LARGEUR_LARGE));
+  {
+    auto rangee = std::make_unique<moteur::BoiteH>("SeuilsAbsent");
+    rangee->regler_separation(6);
+    auto l = e._lbl("Repli à :", 15, ThemeJeu::TEXTE);
+    l->regler_drapeaux_v(moteur::TAILLE_CENTRE);
+    rangee->ajouter(std::move(l));
+    for (int v : SEUILS)
+      rangee->ajouter(e._bouton(marque(e.absent_seuil == v, formater("%d %%", v)), [le, v] {
+        if (EcranCampagne* s = le.get()) {
+          s->absent_seuil = v;
+          remplir_absent(*s);
+          s->_mise_en_page();
+        }
+      }, {0.0f, float(EcranCampagne::TACTILE)}, formater("AbsentSeuil_%d", v)));
+    b->ajouter(std::move(rangee));
+  }
+  {
+    auto rangee = std::make_unique<moteur::BoiteH>("ConfirmerAbsent");
+    rangee->regler_separation(8);
+    auto ok = e._bouton("Je m'absente", [le] {
+      if (EcranCampagne* s = le.get()) lancer(*s, confirmer_absent(le));
+    }, {0.0f, float(EcranCampagne::TACTILE)}, "BoutonConfirmerAbsent");
+    ok->regler_couleur_texte(JAUNE_CHAUD.vec());
+    rangee->ajouter(std::move(ok));
+    rangee->ajouter(e._bouton("Annuler", [le] {
+      if (EcranCampagne* s = le.get()) {
+        if (s->panneau_absent) s->panneau_absent->cacher();
+        s->_mise_en_page();
+      }
+    }));
+    b->ajouter(std::move(rangee));
+  }
+}
+
+// --- Ordres ---
+
+void PanneauxCampagne::lancer(EcranCampagne& e, moteur::Tache<> tache) {
+  if (Theatre* t = service(e)) t->lancer(std::move(tache));
+}
+
+moteur::Tache<> PanneauxCampagne::rejoindre(moteur::Lien<EcranCampagne> e, std::string coalition) {
+  EcranCampagne* s = e.get();
+  if (!s || !s->theatre()) co_return;
+  Theatre* t = s->theatre();
+  const ReponseServeur r = co_await t->rejoindre(coalition);
+  if (!(s = e.get())) co_return;
+  if (!r.ok) {
+    s->message(formater("Impossible de rejoindre : %s", r.message), ThemeJeu::ROUGE);
+    co_return;
+  }
+  s->message(formater("Compagnie déployée : %s", nom_de(t->moi(), "coalition_nom")), ThemeJeu::VERT);
+  const int ici = secteur_de(*t, t->ma_compagnie(), "secteur");
+  if (ici >= 0) s->choisir_secteur(ici);
+}
+
+moteur::Tache<> PanneauxCampagne::envoyer_ici(moteur::Lien<EcranCampagne> e, int secteur) {
+  EcranCampagne* s = e.get();
+  if (!s || !s->theatre()) co_return;
+  Theatre* t = s->theatre();
+  const ReponseServeur r = co_await t->ordre(secteur);
+  if (!(s = e.get())) co_return;
+  if (!r.ok)
+    s->message(formater("Ordre refusé : %s", r.message), ThemeJeu::ROUGE);
+  else
+    s->message(avis_ordre(*t, secteur), ThemeJeu::VERT);
+}
+
+moteur::Tache<> PanneauxCampagne::regler(moteur::Lien<EcranCampagne> e, std::string posture, int seuil) {
+  EcranCampagne* s = e.get();
+  if (!s || !s->theatre()) co_return;
+  const ReponseServeur r = co_await s->theatre()->regler(posture, seuil);
+  // Accepté : la vue de la réponse remplit de nouveau le panneau, la marque « ● » se déplace.
+  if ((s = e.get()) && !r.ok) s->message(formater("Réglage refusé : %s", r.message), ThemeJeu::ROUGE);
+}
+
+moteur::Tache<> PanneauxCampagne::deleguer(moteur::Lien<EcranCampagne> e, std::string nom) {
+  EcranCampagne* s = e.get();
+  if (!s || !s->theatre()) co_return;
+  const ReponseServeur r = co_await s->theatre()->deleguer(nom);
+  if (!(s = e.get())) co_return;
+  if (!r.ok)
+    s->message(formater("Délégation refusée : %s", r.message), ThemeJeu::ROUGE);
+  else
+    s->message(nom.empty() ? std::string("Vous reprenez votre compagnie") : formater("Compagnie confiée à %s", nom),
+               ThemeJeu::VERT);
+}
+
+moteur::Tache<> PanneauxCampagne::confirmer_absent(moteur::Lien<EcranCampagne> e) {
+  EcranCampagne* s = e.get();
+  if (!s || !s->theatre()) co_return;
+  Theatre* t = s->theatre();
+  const std::string posture = s->absent_posture;
+  const int seuil = s->absent_seuil;
+  const ReponseServeur r = co_await t->absent(posture, seuil);
+  if (!(s = e.get())) co_return;
+  if (!r.ok) {
+    // Refusée : la relecture de la vue reprend, le formulaire reste ouvert.
+    t->suivi = true;
+    s->message(formater("Impossible : %s", r.message), ThemeJeu::ROUGE);
+    co_return;
+  }
+  if (s->panneau_absent) s->panneau_absent->cacher();
+  s->message(formater("Absence notée : posture « %s », repli à %d %%", PostureCampagne::nom_absence(posture), seuil),
+             ThemeJeu::VERT);
+  s->_mise_en_page();
+  co_await moteur::attendre_reel(EcranCampagne::ATTENTE_BASE, moteur::EnPause::tourne);
+  if ((s = e.get())) s->vers_base();
+}
+
+moteur::Tache<> PanneauxCampagne::montrer_absence(moteur::Lien<EcranCampagne> e) {
+  EcranCampagne* s = e.get();
+  if (!s || !s->theatre()) co_return;
+  const ReponseServeur r = co_await s->theatre()->absence();
+  if (!(s = e.get()) || !r.ok || !moteur::json_booleen(r.d, "montrer", false)) co_return;
+  remplir_bilan(*s, r.d);
+}
+
+void PanneauxCampagne::remplir_bilan(EcranCampagne& e, const Json& bilan) {
+  moteur::BoiteV* b = e.boite_absence.get();
+  if (!b || !e.panneau_absence) return;
+  EcranCampagne::_vider(b);
+  b->ajouter(e._lbl("Pendant votre absence", 21, JAUNE_PALE));
+  for (const std::string& l : lignes_absence(bilan)) b->ajouter(e._lbl(l, 16, ThemeJeu::TEXTE, LARGEUR_LARGE));
+  moteur::Lien<EcranCampagne> le(&e);
+  b->ajouter(e._bouton("Voir la carte", [le] {
+    if (EcranCampagne* x = le.get()) lancer(*x, fermer_absence(le));
+  }, {0.0f, float(EcranCampagne::TACTILE)}, "BoutonVoirCarte"));
+  e.panneau_absence->montrer();
+  e._mise_en_page();
+}
+
+moteur::Tache<> PanneauxCampagne::fermer_absence(moteur::Lien<EcranCampagne> e) {
+  EcranCampagne* s = e.get();
+  if (!s || !s->theatre()) co_return;
+  Theatre* t = s->theatre();
+  if (s->panneau_absence) s->panneau_absence->cacher();
+  s->_mise_en_page();
+  co_await t->absence_vue();
+  co_await t->rafraichir();
+}
+
+}  // namespace jeu

@@ -1,0 +1,88 @@
+// Images du cadre de l'écran de la carte de campagne (pilote SDL « offscreen ») : hors ligne avec son avis,
+// puis une vue où le joueur est inscrit et sa bataille jouable, le panneau de la compagnie ouvert ; à 1280×720
+// et à une image forcée de 1920×1080. PNG dans « captures_ecran_campagne ».
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "moteur/base/arguments.h"
+#include "moteur/base/horloges.h"
+#include "moteur/donnees/fichiers.h"
+#include "moteur/noyau/arbre.h"
+#include "moteur/rendu/fenetre.h"
+#include "moteur/rendu/png.h"
+#include "moteur/ui/controle.h"
+#include "scripts/commun/theme_jeu.h"
+#include "scripts/ecran_campagne/ecran_campagne.h"
+#include "scripts/ecrans.h"
+#include "scripts/enligne/reseau.h"
+#include "scripts/enligne/theatre.h"
+
+namespace {
+
+using jeu::EcranCampagne;
+using moteur::Json;
+
+class EcranCampagneImages : public ::testing::TestWithParam<glm::ivec2> {
+ protected:
+  void SetUp() override {
+    if (!moteur::Fenetre::affichage_disponible()) GTEST_SKIP() << "pas d'affichage (SDL_VIDEODRIVER=offscreen attendu)";
+    const glm::ivec2 t = GetParam();
+    std::vector<std::string> args{"ostrevalden"};
+    if (t.y != 720) args = {"ostrevalden", "--rendu", std::to_string(t.x) + "x" + std::to_string(t.y)};
+    moteur::Arguments::definir(args);
+    moteur::Fichiers::supprimer(moteur::Fichiers::chemin_utilisateur(jeu::Reseau::CONFIG));
+    moteur::OptionsFenetre o;
+    o.taille = t;
+    o.synchro_verticale = false;
+    ASSERT_TRUE(fenetre.ouvrir(o)) << fenetre.erreur();
+    arbre.regler_affichage(&fenetre);
+    jeu::installer_services(arbre);
+    EcranCampagne::enregistrer(arbre);
+    arbre.executer_images(1, 1.0 / 60.0);
+    dossier = std::filesystem::current_path() / "captures_ecran_campagne";
+    std::filesystem::create_directories(dossier);
+  }
+  void TearDown() override {
+    moteur::Arguments::definir(std::vector<std::string>{"ostrevalden"});
+    arbre.regler_affichage(nullptr);
+  }
+  void photo(const std::string& nom) {
+    arbre.executer_images(3, 1.0 / 60.0);
+    auto f = fenetre.capturer_image_suivante();
+    arbre.image(1.0 / 60.0);
+    ASSERT_TRUE(f.pret());
+    EXPECT_EQ(f.valeur()->largeur(), GetParam().x);
+    EXPECT_TRUE(moteur::ecrire_png(*f.valeur(), (dossier / (nom + "_" + std::to_string(GetParam().y) + ".png")).string()));
+  }
+  moteur::Fenetre fenetre;
+  moteur::Arbre arbre;
+  std::filesystem::path dossier;
+};
+
+TEST_P(EcranCampagneImages, HorsLignePuisInscritAvecSaCompagnie) {
+  arbre.service<jeu::Reseau>()->mode = "hors_ligne";
+  arbre.changer_ecran("campagne");
+  arbre.executer_images(2, 1.0 / 60.0);
+  auto* e = dynamic_cast<EcranCampagne*>(arbre.ecran_courant());
+  ASSERT_NE(e, nullptr);
+  EXPECT_FLOAT_EQ(e->racine->taille().y, 720.0f);
+  photo("hors_ligne");
+  jeu::ReponseServeur r;
+  r.ok = true;
+  r.d = Json{{"carte", Json::array({Json{{"id", 0}, {"col", 0}, {"lig", 0}, {"nom", "Col"}}})},
+             {"secteurs", Json::array({Json{{"proprio", "N"}}})},
+             {"compagnies", Json::array({Json{{"nom", "1re"}, {"secteur", 0}, {"moi", true}}})},
+             {"batailles", Json::array({Json{{"secteur", 0}, {"jouable", true}}})},
+             {"campagne", {{"nom", "Essai"}, {"cycle", 1}, {"heure", 30}, {"phase_nom", "Percée"}, {"reste_s", 150000},
+                           {"points", {{"N", 320}, {"S", 290}}}, {"joueurs", {{"N", 6}, {"S", 5}}}}},
+             {"moi", {{"inscrit", true}, {"coalition", "N"}}}};
+  ASSERT_TRUE(e->theatre()->_prendre_vue(r));
+  e->message("Ordre accepté : la compagnie marche vers Col", jeu::ThemeJeu::VERT);
+  e->basculer(e->panneau_compagnie.get());
+  photo("inscrit");
+}
+
+INSTANTIATE_TEST_SUITE_P(Tailles, EcranCampagneImages, ::testing::Values(glm::ivec2(1280, 720), glm::ivec2(1920, 1080)));
+
+}  // namespace

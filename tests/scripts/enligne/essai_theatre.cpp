@@ -1,0 +1,388 @@
+// Le service de la campagne en ligne sans serveur : la forme des vues reçues, le choix et le tour des
+// campagnes, les questions sur la vue, les durées, le résultat d'une bataille (bornes, renvoi unique, ticket
+// vidé) et la relecture qui ne court qu'en ligne, liaison bonne.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <thread>
+
+#include "moteur/base/arguments.h"
+#include "moteur/base/horloges.h"
+#include "moteur/donnees/fichiers.h"
+#include "moteur/noyau/arbre.h"
+#include "scripts/enligne/reseau.h"
+#include "scripts/enligne/theatre.h"
+#include "tests/scripts/combat/bataille_essai.h"
+
+using jeu::ReponseServeur;
+using jeu::Reseau;
+using jeu::Theatre;
+using moteur::Json;
+
+namespace {
+
+// Une petite vue bien formée : trois secteurs, deux compagnies, une bataille.
+Json vue_essai() {
+  Json carte = Json::array(), secteurs = Json::array();
+  const char* noms[] = {"Bois-Lamier", "Col", "Ferme"};
+  for (int i = 0; i < 3; ++i) {
+    carte.push_back({{"id", i}, {"col", i}, {"lig", 0}, {"nom", noms[i]}, {"terrain", "bois"}, {"valeur", 2}, {"majeur", i == 1}});
+    secteurs.push_back({{"proprio", i == 0 ? "N" : "K"}, {"vu", true}, {"bataille", i == 2}});
+  }
+  secteurs[1]["prise"] = 0.4;
+  secteurs[1]["prise_par"] = "N";
+  return Json{{"carte", carte},
+              {"secteurs", secteurs},
+              {"compagnies",
+               Json::array({Json{{"nom", "Ennemie"}, {"secteur", 1}, {"moi", false}, {"force_approx", nullptr}, {"chemin", nullptr}},
+                            Json{{"nom", "1re cie"}, {"secteur", 2}, {"moi", true}, {"force", 80}, {"chemin", {2, 1}},
+                                 {"progres", 0.5}, {"posture", "tenir"}}})},
+              {"batailles", Json::array({Json{{"secteur", 2}, {"jouable", true}, {"jouee", false}, {"depuis_s", 12.5}}})},
+              {"campagne", {{"nom", "Essai"}, {"cycle", 1}, {"heure", 12}, {"reste_s", 3600}, {"points", {{"N", 10}, {"S", 4}}}}},
+              {"moi", {{"inscrit", true}, {"coalition", "N"}, {"allies", Json::array({Json{{"nom", "Ana"}, {"absent", false}}})}}},
+              {"coalitions", {{"N", "Nord"}, {"S", "Sud"}}},
+              {"journal", Json::array({Json{{"h", 3}, {"texte", "Le Col est pris"}}})}};
+}
+
+ReponseServeur bonne(Json corps) {
+  ReponseServeur r;
+  r.ok = true;
+  r.code = 200;
+  r.d = std::move(corps);
+  return r;
+}
+
+struct ServiceTheatre : ::testing::Test {
+  moteur::Arbre arbre;
+  Theatre* t = nullptr;
+  bool virtuel_pose = !moteur::Horloges::virtuel();
+
+  void SetUp() override {
+    if (virtuel_pose) moteur::Horloges::activer_virtuel(1.0 / 60.0);
+    moteur::Arguments::definir(std::vector<std::string>{"ostrevalden"});
+    moteur::Fichiers::supprimer(moteur::Fichiers::chemin_utilisateur(Reseau::CONFIG));
+    t = arbre.racine().creer<Theatre>();
+    arbre.image(0.016);
+  }
+  void TearDown() override {
+    if (virtuel_pose) moteur::Horloges::desactiver_virtuel();
+  }
+  // Lance la routine sur le service et compte les images jusqu'à sa fin (au plus `max`).
+  template <class T>
+  int jusqu_a_la_fin(moteur::Tache<T> tache, std::optional<T>& sortie, int max = 20000) {
+    auto s = std::make_shared<std::optional<T>>();
+    t->lancer(recevoir(std::move(tache), s));
+    int n = 0;
+    while (!s->has_value() && n < max) {
+      arbre.image(0.016);
+      ++n;
+    }
+    sortie = *s;
+    return n;
+  }
+  template <class T>
+  static moteur::Tache<> recevoir(moteur::Tache<T> tache, std::shared_ptr<std::optional<T>> s) {
+    *s = co_await tache;
+  }
+};
+
+}  // namespace
+
+TEST(Theatre, DureesALaMinuteLaPlusProche) {
+  const std::pair<double, const char*> cas[] = {
+      {29.0, "0 min"},         {30.0, "1 min"},      {90.0, "2 min"},     {59.9 * 60.0, "1 h"},
+      {65.0 * 60.0, "1 h 05"}, {2.0 * 3600.0, "2 h"}, {-12.0, "0 min"},   {std::nan(""), "0 min"},
+      {26.0 * 3600.0 + 59.0 * 60.0 + 40.0, "27 h"},
+  };
+  for (const auto& [s, attendu] : cas) EXPECT_EQ(Theatre::duree_texte(s), attendu) << s;
+}
+
+TEST(Theatre, ChoixDeLaCampagneSuivie) {
+  const struct {
+    Json liste;
+    const char* choisie;
+  } cas[] = {
+      {Json::array({Json{{"id", "essai"}}, Json{{"id", "nord"}, {"inscrit", true}}}), "nord"},
+      {Json::array({Json{{"id", "alpha"}}, Json{{"id", "essai"}}}), "essai"},
+      {Json::array({Json{{"id", "alpha"}}, Json{{"id", "beta"}}}), "alpha"},
+      {Json::array(), ""},
+  };
+  for (const auto& c : cas) EXPECT_EQ(Theatre::choisir(c.liste), c.choisie) << c.liste.dump();
+}
+
+TEST(Theatre, IdentifiantsDeCampagneSurs) {
+  EXPECT_TRUE(Theatre::id_valide("essai"));
+  EXPECT_TRUE(Theatre::id_valide("Cycle_2-b"));
+  EXPECT_TRUE(Theatre::id_valide(std::string(64, 'a')));
+  for (const std::string& mauvais : std::vector<std::string>{"", "../etat", "essai/raid", "essai?x=1", "é", "a b", std::string(65, 'a')})
+    EXPECT_FALSE(Theatre::id_valide(mauvais)) << mauvais;
+}
+
+TEST(Theatre, TexteBrutSansCommandeEtCoupe) {
+  EXPECT_EQ(Theatre::texte_brut("Jean\n\x1b[31mRouge\x7f"), "Jean  [31mRouge ");
+  EXPECT_EQ(Theatre::texte_brut("ééééé", 3), "ééé…");
+  EXPECT_EQ(Theatre::texte_brut("court", 5), "court");
+}
+
+// Une vue mal formée est refusée avec sa raison et laisse la précédente ; une vue bonne la remplace.
+TEST_F(ServiceTheatre, VueMalFormeeRefuseeSansToucherLaPrecedente) {
+  int annonces = 0;
+  t->vue_change.connecter(t, [&] { ++annonces; });
+  ASSERT_EQ(Theatre::verifier_vue(vue_essai()), "");
+  ASSERT_TRUE(t->_prendre_vue(bonne(vue_essai())));
+  EXPECT_EQ(annonces, 1);
+  const Json avant = t->vue;
+
+  struct Cas {
+    const char* quoi;
+    std::function<void(Json&)> abimer;
+    const char* raison;  // le début de la raison
+  };
+  const Cas cas[] = {
+      {"carte pas une liste", [](Json& v) { v["carte"] = "x"; }, "« carte »"},
+      {"secteurs manquants", [](Json& v) { v.erase("secteurs"); }, "« secteurs » manque"},
+      {"secteurs en moins", [](Json& v) { v["secteurs"].erase(0); }, "« secteurs »"},
+      {"id d'un secteur hors de sa place", [](Json& v) { v["carte"][1]["id"] = 2; }, "carte[1]"},
+      {"col manquante", [](Json& v) { v["carte"][0].erase("col"); }, "carte[0]"},
+      {"nom d'un secteur pas un texte", [](Json& v) { v["carte"][2]["nom"] = 7; }, "carte[2]"},
+      {"compagnie hors de la carte", [](Json& v) { v["compagnies"][0]["secteur"] = 3; }, "compagnies[0]"},
+      {"compagnie à secteur négatif", [](Json& v) { v["compagnies"][1]["secteur"] = -1; }, "compagnies[1]"},
+      {"secteur réel", [](Json& v) { v["compagnies"][0]["secteur"] = 1.5; }, "compagnies[0]"},
+      {"chemin hors de la carte", [](Json& v) { v["compagnies"][1]["chemin"] = {2, 99}; }, "compagnies[1]"},
+      {"bataille hors de la carte", [](Json& v) { v["batailles"][0]["secteur"] = 40; }, "batailles[0]"},
+      {"bataille sans secteur", [](Json& v) { v["batailles"][0].erase("secteur"); }, "batailles[0]"},
+      {"jouable pas un booléen", [](Json& v) { v["batailles"][0]["jouable"] = "oui"; }, "batailles[0]"},
+      {"compagnies pas une liste", [](Json& v) { v["compagnies"] = Json::object(); }, "« compagnies »"},
+      {"compagnie pas un objet", [](Json& v) { v["compagnies"][0] = 3; }, "compagnies[0]"},
+      {"campagne pas un objet", [](Json& v) { v["campagne"] = Json::array(); }, "campagne"},
+      {"points pas des nombres", [](Json& v) { v["campagne"]["points"]["N"] = "dix"; }, "campagne"},
+      {"inscrit pas un booléen", [](Json& v) { v["moi"]["inscrit"] = 1; }, "moi"},
+      {"allié sans texte", [](Json& v) { v["moi"]["allies"][0]["nom"] = nullptr; }, "moi"},
+      {"ligne du journal pas un texte", [](Json& v) { v["journal"][0]["texte"] = Json::array(); }, "journal[0]"},
+      {"coalitions pas un objet", [](Json& v) { v["coalitions"] = "N"; }, "« coalitions »"},
+  };
+  for (const Cas& c : cas) {
+    Json v = vue_essai();
+    c.abimer(v);
+    const std::string raison = Theatre::verifier_vue(v);
+    EXPECT_EQ(raison.rfind(c.raison, 0), 0u) << c.quoi << " : " << raison;
+    EXPECT_FALSE(t->_prendre_vue(bonne(v))) << c.quoi;
+    EXPECT_EQ(t->vue, avant) << c.quoi;
+    EXPECT_FALSE(t->vue_refusee.empty()) << c.quoi;
+  }
+  EXPECT_EQ(annonces, 1);
+  // Un corps bon sans « carte » (un corps d'erreur à statut 200) et une réponse en échec laissent la vue,
+  // sans annonce ni refus.
+  t->vue_refusee.clear();
+  EXPECT_FALSE(t->_prendre_vue(bonne(Json{{"ok", true}, {"message", "rien"}})));
+  ReponseServeur refus = bonne(vue_essai());
+  refus.ok = false;
+  EXPECT_FALSE(t->_prendre_vue(refus));
+  EXPECT_EQ(t->vue, avant);
+  EXPECT_EQ(annonces, 1);
+  EXPECT_TRUE(t->vue_refusee.empty());
+}
+
+TEST_F(ServiceTheatre, QuestionsSurLaVue) {
+  EXPECT_TRUE(t->campagne().empty());
+  EXPECT_FALSE(t->inscrit());
+  EXPECT_TRUE(t->ma_compagnie().empty());
+  ASSERT_TRUE(t->_prendre_vue(bonne(vue_essai())));
+  EXPECT_EQ(moteur::json_texte(t->campagne(), "nom"), "Essai");
+  EXPECT_TRUE(t->inscrit());
+  EXPECT_EQ(moteur::json_texte(t->ma_compagnie(), "nom"), "1re cie");
+  EXPECT_EQ(moteur::json_texte(t->secteur_carte(0), "nom"), "Bois-Lamier");
+  EXPECT_TRUE(t->secteur_carte(-1).empty());
+  EXPECT_TRUE(t->secteur_carte(3).empty());
+  EXPECT_TRUE(t->etat_secteur(3).empty());
+  EXPECT_EQ(moteur::json_texte(t->etat_secteur(1), "prise_par"), "N");
+  EXPECT_TRUE(moteur::json_booleen(t->bataille_en(2), "jouable"));
+  EXPECT_TRUE(t->bataille_en(1).empty());
+  EXPECT_FALSE(t->dans_alliance());
+  t->_prendre_alliance(bonne(Json{{"alliance", {{"sigle", "LOUP"}}}, {"invitations", Json::array()}, {"autre", 1}}));
+  EXPECT_TRUE(t->dans_alliance());
+  EXPECT_FALSE(t->alliance.contains("autre"));
+  t->_prendre_alliance(bonne(Json{{"alliance", nullptr}}));
+  EXPECT_FALSE(t->dans_alliance());
+  EXPECT_TRUE(t->alliance.contains("invitations"));
+}
+
+TEST_F(ServiceTheatre, AutreCampagneFaitLeTourDansLOrdreDeLaListe) {
+  t->liste = Json::array({Json{{"id", "a"}}, Json{{"id", "b"}}, Json{{"id", "c"}}});
+  t->id = "a";
+  std::vector<std::string> suivies;
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(t->_prendre_vue(bonne(vue_essai())));
+    auto fini = std::make_shared<bool>(false);
+    t->lancer([fini, this](moteur::FermetureTenue) -> moteur::Tache<> {
+      co_await t->autre_campagne();
+      *fini = true;
+    });
+    for (int n = 0; n < 5 && !*fini; ++n) arbre.image(0.016);
+    ASSERT_TRUE(*fini);
+    // La vue est vidée ; sans réseau, la nouvelle n'arrive pas.
+    EXPECT_TRUE(t->vue.empty());
+    suivies.push_back(t->id);
+  }
+  EXPECT_EQ(suivies, (std::vector<std::string>{"b", "c", "a"}));
+  // Une seule campagne : rien ne bouge.
+  t->liste = Json::array({Json{{"id", "a"}}});
+  ASSERT_TRUE(t->_prendre_vue(bonne(vue_essai())));
+  t->lancer([this](moteur::FermetureTenue) -> moteur::Tache<> { co_await t->autre_campagne(); });
+  arbre.image(0.016);
+  EXPECT_EQ(t->id, "a");
+  EXPECT_FALSE(t->vue.empty());
+}
+
+TEST(Theatre, CorpsDuResultatBorneEtDuree) {
+  const Json ticket{{"ticket", "abc"}, {"campagne", "essai"}, {"debut_ms", 1000}};
+  const Json c = Theatre::corps_resultat(ticket, true, 1.3, -0.2, 26500);
+  EXPECT_EQ(c["ticket"], "abc");
+  EXPECT_EQ(c["victoire"], true);
+  EXPECT_EQ(c["pertes_amies"].get<double>(), 1.0);
+  EXPECT_EQ(c["pertes_ennemies"].get<double>(), 0.0);
+  EXPECT_DOUBLE_EQ(c["duree_s"].get<double>(), 25.5);
+  const Json d = Theatre::corps_resultat(ticket, false, std::nan(""), 0.35, 500);
+  EXPECT_EQ(d["pertes_amies"].get<double>(), 0.0);
+  EXPECT_DOUBLE_EQ(d["pertes_ennemies"].get<double>(), 0.35);
+  EXPECT_EQ(d["duree_s"].get<double>(), 0.0);  // une horloge qui semble reculer ne donne pas de durée négative
+}
+
+TEST_F(ServiceTheatre, ResultatSansTicketNEnvoieRien) {
+  std::optional<ReponseServeur> r;
+  const int images = jusqu_a_la_fin(t->envoyer_resultat(true, 0.2, 0.5), r);
+  ASSERT_TRUE(r.has_value());
+  EXPECT_LE(images, 1);
+  EXPECT_FALSE(r->ok);
+  EXPECT_EQ(r->code, 0);
+  EXPECT_FALSE(r->reseau);
+  EXPECT_EQ(r->message, "aucune bataille de campagne");
+}
+
+// Un serveur qui ne répond pas (un port fermé de la boucle locale) : le résultat part une seconde fois
+// 2 s plus tard, même en pause, puis le ticket est vidé ; la campagne suivie devient celle du ticket.
+TEST_F(ServiceTheatre, ResultatSansReponseRenvoyeUneFoisPuisTicketVide) {
+  Reseau* r = arbre.racine().creer<Reseau>();
+  arbre.image(0.016);
+  r->adresse = "https://127.0.0.1:1";
+  t->id = "autre";
+  t->bataille = Json{{"ticket", "0123"}, {"campagne", "essai"}, {"debut_ms", moteur::Horloges::monotone_ms()}};
+  arbre.regler_pause(true);
+  std::optional<ReponseServeur> rep;
+  const int images = jusqu_a_la_fin(t->envoyer_resultat(true, 0.3, 0.7), rep);
+  ASSERT_TRUE(rep.has_value());
+  EXPECT_TRUE(rep->reseau);
+  // L'attente du renvoi compte le temps réel des images : au moins 2 s de plus que les deux envois.
+  EXPECT_GE(images * 0.016, Theatre::ATTENTE_RENVOI);
+  EXPECT_TRUE(t->bataille.empty());
+  EXPECT_EQ(t->id, "essai");
+  arbre.regler_pause(false);
+}
+
+// La relecture ne court qu'en ligne, liaison bonne, et seulement ce que l'écran a demandé.
+TEST_F(ServiceTheatre, RelectureSeulementEnLigneLiaisonBonne) {
+  Reseau* r = arbre.racine().creer<Reseau>();
+  arbre.image(0.016);
+  r->adresse = "https://127.0.0.1:1";
+  t->id = "essai";
+  t->suivi = true;
+  t->suivi_alliance = true;
+  auto avancer = [&](double s) {
+    for (int i = 0; i < static_cast<int>(std::lround(s / 0.1)); ++i) arbre.image(0.1);
+  };
+  struct Cas {
+    const char* mode;
+    const char* liaison;
+    bool court;
+  } cas[] = {{"hors_ligne", "ok", false}, {"en_ligne", "coupee", false}, {"en_ligne", "ok", true}};
+  for (const Cas& c : cas) {
+    r->mode = c.mode;
+    r->file.liaison = c.liaison;
+    t->_t = Theatre::DELAI_CARTE;
+    t->_t_al = Theatre::DELAI_ALLIANCE;
+    avancer(4.0);
+    if (c.court) {
+      EXPECT_NEAR(t->_t, 6.0, 0.05) << c.mode << " " << c.liaison;
+      EXPECT_NEAR(t->_t_al, 11.0, 0.05);
+    } else {
+      EXPECT_EQ(t->_t, Theatre::DELAI_CARTE) << c.mode << " " << c.liaison;
+      EXPECT_EQ(t->_t_al, Theatre::DELAI_ALLIANCE);
+    }
+  }
+  // À l'échéance, le compte repart de la période entière ; sans suivi, rien ne court.
+  avancer(6.5);
+  EXPECT_NEAR(t->_t, Theatre::DELAI_CARTE - 0.5, 0.15);
+  t->suivi = false;
+  t->suivi_alliance = false;
+  const double avant = t->_t, avant_al = t->_t_al;
+  avancer(2.0);
+  EXPECT_EQ(t->_t, avant);
+  EXPECT_EQ(t->_t_al, avant_al);
+  // Sans campagne suivie, la vue n'est pas relue.
+  t->suivi = true;
+  t->id.clear();
+  avancer(1.0);
+  EXPECT_EQ(t->_t, avant);
+}
+
+// Le ticket que la bataille a pris à l'ouverture est celui qui part ; un ticket pris depuis pour une autre
+// bataille reste au service.
+TEST_F(ServiceTheatre, ResultatDuTicketDeLaBatailleLaisseUnTicketPlusRecent) {
+  t->bataille = Json{{"ticket", "recent"}, {"campagne", "essai"}};
+  std::optional<ReponseServeur> r;
+  jusqu_a_la_fin(t->envoyer_resultat(false, 0.5, 0.5, Json{{"ticket", "ancien"}, {"campagne", "nord"}}), r);
+  ASSERT_TRUE(r.has_value());
+  EXPECT_EQ(t->id, "nord");
+  EXPECT_EQ(t->bataille["ticket"], "recent");
+  jusqu_a_la_fin(t->envoyer_resultat(false, 0.5, 0.5, t->bataille), r);
+  EXPECT_TRUE(t->bataille.empty());
+}
+
+// La fin d'une bataille de campagne : son résultat part par le service (ici vers un serveur muet, renvoyé
+// une fois), et la réponse finit sur la ligne de l'écran de fin.
+TEST(Theatre, BatailleDeCampagneEnvoieSonResultatParLeService) {
+  essai::BatailleEssai b;
+  Reseau* r = b.arbre.service<Reseau>();
+  Theatre* t = b.arbre.service<Theatre>();
+  ASSERT_TRUE(r && t);
+  r->adresse = "https://127.0.0.1:1";
+  t->bataille = Json{{"ticket", "0123"}, {"secteur_nom", "Col"}, {"campagne", "essai"},
+                     {"debut_ms", moteur::Horloges::monotone_ms()}};
+  jeu::Principal* p = b.ouvrir();
+  ASSERT_NE(p, nullptr);
+  ASSERT_TRUE(p->bataille_campagne());
+  std::vector<std::string> lignes;
+  p->evenements.texte_campagne.connecter([&](const std::string& l, const moteur::Couleur&) { lignes.push_back(l); });
+  p->terminer(jeu::Unite::ARVEL, "Toutes les unités ennemies sont détruites");
+  for (int i = 0; i < 20000 && lignes.size() < 2; ++i) {
+    b.arbre.image(1.0 / 60.0);
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  ASSERT_EQ(lignes.size(), 2u);
+  EXPECT_EQ(lignes[0], "Résultat envoyé au serveur de la campagne…");
+  EXPECT_EQ(lignes[1].rfind("Le serveur n'a pas retenu ce résultat (", 0), 0u) << lignes[1];
+  EXPECT_EQ(t->id, "essai");
+  EXPECT_TRUE(t->bataille.empty());
+}
+
+TEST_F(ServiceTheatre, ListePriseSansIdentifiantDouteuxEtChoixRefaitQuandLaSuivieDisparait) {
+  t->_prendre_liste(bonne(Json{{"campagnes", Json::array({Json{{"id", "a/b"}}, Json{{"id", 3}}, Json{{"id", "nord"}},
+                                                          Json{{"id", "essai"}}, "essai"})}}));
+  EXPECT_EQ(t->liste.size(), 2u);
+  EXPECT_EQ(t->id, "essai");
+  // La suivie est toujours listée : elle reste, même si une autre a l'inscription.
+  t->_prendre_liste(bonne(Json{{"campagnes", Json::array({Json{{"id", "nord"}, {"inscrit", true}}, Json{{"id", "essai"}}})}}));
+  EXPECT_EQ(t->id, "essai");
+  // Elle n'y est plus : le choix est refait.
+  t->_prendre_liste(bonne(Json{{"campagnes", Json::array({Json{{"id", "nord"}, {"inscrit", true}}, Json{{"id", "sud"}}})}}));
+  EXPECT_EQ(t->id, "nord");
+  // Un refus ne change rien ; une liste sans « campagnes » est vide.
+  ReponseServeur refus;
+  t->_prendre_liste(refus);
+  EXPECT_EQ(t->liste.size(), 2u);
+  t->_prendre_liste(bonne(Json{{"ok", true}}));
+  EXPECT_TRUE(t->liste.empty());
+  EXPECT_EQ(t->id, "");
+}
