@@ -18,4 +18,7 @@ std::int64_t solde_lingots(SQLite::Database& db, std::int64_t compte);
 std::int64_t mouvement_lingots(SQLite::Database& db, std::int64_t compte, double t, std::int64_t montant,
                                const std::string& motif);
 
+// Joue les pas de la campagne dus jusqu'à l'heure du serveur (après une avance de l'horloge d'essai).
+void avancer_campagne(Contexte& c);
+
 }  // namespace serveur
