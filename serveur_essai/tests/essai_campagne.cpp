@@ -24,7 +24,7 @@ struct Reponse {
   std::string message() const { return corps.is_object() && corps.contains("message") ? corps["message"].get<std::string>() : ""; }
 };
 
-class Campagne : public ::testing::Test {
+class ServeurCampagne : public ::testing::Test {
  protected:
   int port = 0;
   std::string cert;
@@ -94,7 +94,7 @@ class Campagne : public ::testing::Test {
   }
 };
 
-TEST_F(Campagne, CarteDeTrenteCinqSecteursEtIdentifiantsDeCampagne) {
+TEST_F(ServeurCampagne, CarteDeTrenteCinqSecteursEtIdentifiantsDeCampagne) {
   const std::string j = joueur("ccarte");
   const Json v = vue(j);
   ASSERT_EQ(v["carte"].size(), 35u);
@@ -171,7 +171,7 @@ TEST_F(Campagne, CarteDeTrenteCinqSecteursEtIdentifiantsDeCampagne) {
   EXPECT_EQ(appel("GET", "/v1/campagne/essai").statut, 401);
 }
 
-TEST_F(Campagne, InscriptionFermeeApresH66PuisFinDuCycle) {
+TEST_F(ServeurCampagne, InscriptionFermeeApresH66PuisFinDuCycle) {
   const std::string n = joueur("cinsn"), s = joueur("cinss"), tard = joueur("ctard");
   EXPECT_EQ(ecrire("rejoindre", {{"coalition", "X"}}, n).message(), "coalition : N ou S");
   ASSERT_EQ(ecrire("rejoindre", {{"coalition", "N"}}, n).statut, 200);
@@ -216,7 +216,7 @@ TEST_F(Campagne, InscriptionFermeeApresH66PuisFinDuCycle) {
   EXPECT_EQ(fin["campagne"]["deploiement_ouvert"], true);
 }
 
-TEST_F(Campagne, MarchePriseRetranchementEtPostures) {
+TEST_F(ServeurCampagne, MarchePriseRetranchementEtPostures) {
   const std::string j = joueur("cmarche");
   ASSERT_EQ(ecrire("rejoindre", {{"coalition", "N"}}, j).statut, 200);
   EXPECT_EQ(ecrire("ordre", {{"destination", 35}, {"compagnie", ""}}, j).message(), "secteur inconnu");
@@ -279,7 +279,7 @@ TEST_F(Campagne, MarchePriseRetranchementEtPostures) {
   EXPECT_EQ(ecrire("ordre", {{"destination", 4}, {"compagnie", "cie999999"}}, j).statut, 403);
 }
 
-TEST_F(Campagne, RaidBatailleTicketsEtResultats) {
+TEST_F(ServeurCampagne, RaidBatailleTicketsEtResultats) {
   const std::string j = nord_a_bois_lamier(), autre = joueur("cautre");
   ASSERT_EQ(ecrire("rejoindre", {{"coalition", "S"}}, autre).statut, 200);
   EXPECT_EQ(ecrire("bataille/jouer", Json::object(), j).message(), "aucune bataille jouable dans votre secteur");
@@ -377,7 +377,7 @@ TEST_F(Campagne, RaidBatailleTicketsEtResultats) {
   EXPECT_TRUE(vue(j)["batailles"].empty());
 }
 
-TEST_F(Campagne, AbsenceRepliAutomatiqueEtPasDAvanceSansVous) {
+TEST_F(ServeurCampagne, AbsenceRepliAutomatiqueEtPasDAvanceSansVous) {
   const std::string j = nord_a_bois_lamier();
   EXPECT_EQ(ecrire("absent", {{"posture", ""}, {"seuil", 40}}, j).statut, 400);
   ASSERT_EQ(ecrire("absent", {{"posture", "repli"}, {"seuil", 40}}, j).statut, 200);
@@ -435,7 +435,7 @@ TEST_F(Campagne, AbsenceRepliAutomatiqueEtPasDAvanceSansVous) {
   EXPECT_EQ(v["moi"]["retour"], true);
 }
 
-TEST_F(Campagne, RedemarrerOteCompagniesBataillesEtGardeLesRaidsCoupes) {
+TEST_F(ServeurCampagne, RedemarrerOteCompagniesBataillesEtGardeLesRaidsCoupes) {
   const std::string j = nord_a_bois_lamier();
   ASSERT_EQ(appel("POST", "/v1/essai/campagne/essai/raid", {{"secteur", 10}, {"force", 80}}).statut, 200);
   avancer(5);
