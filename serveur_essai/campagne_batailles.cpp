@@ -61,9 +61,7 @@ void apres_bataille(Etat& e, Bataille& b, const std::string& vainqueur, const st
   }
   b.finie = true;
   commencer_prise_si_besoin(e, b.secteur, t);
-  const Secteur& sec = e.secteurs[static_cast<std::size_t>(b.secteur)];
-  for (Compagnie* c : tous)
-    if (encore_la(*c, b.secteur, t) && !c->chemin.empty() && sec.proprio == c->coalition) partir(*c, t);
+  reprendre_marches(e, b.secteur, t);
 }
 
 std::string defenseur(const Etat& e, int secteur, const std::vector<Compagnie*>& tous) {

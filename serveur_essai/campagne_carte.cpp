@@ -317,7 +317,11 @@ void pas(Etat& e, double t) {
   ouvrir_batailles(e, t);
   for (Bataille& b : e.batailles) {
     if (b.finie) continue;
-    if (coalitions_en(e, b.secteur, t).size() < 2) b.finie = true;  // l'un des camps est parti
+    if (coalitions_en(e, b.secteur, t).size() < 2) {
+      b.finie = true;  // l'un des camps est parti
+      commencer_prise_si_besoin(e, b.secteur, t);
+      reprendre_marches(e, b.secteur, t);
+    }
     else if (echeance(e, b, t) <= t) resoudre(e, b, t);
   }
   std::erase_if(e.batailles, [](const Bataille& b) { return b.finie; });
@@ -487,6 +491,11 @@ void commencer_prise_si_besoin(Etat& e, int s, double t) {
     sec.capteur = c.id;
     return;
   }
+}
+
+void reprendre_marches(Etat& e, int secteur, double t) {
+  for (Compagnie& c : e.compagnies)
+    if (!c.retiree && c.secteur == secteur && !c.chemin.empty() && !dispersee(c, t) && !en_pause(e, c, t)) partir(c, t);
 }
 
 void evenement(Etat& e, std::int64_t compte, int rang, const std::string& texte) {

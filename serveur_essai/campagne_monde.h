@@ -165,6 +165,8 @@ void partir(Compagnie& c, double t);
 // Une compagnie de Kostrava de cette force, dans ce secteur.
 Compagnie& placer_raid(Etat& e, int secteur, int force, double t);
 void commencer_prise_si_besoin(Etat& e, int secteur, double t);
+// Après une pause (bataille finie), les marches du secteur repartent pour un pas entier.
+void reprendre_marches(Etat& e, int secteur, double t);
 // Événement d'une absence en cours (rang : le plus petit est le plus important).
 void evenement(Etat& e, std::int64_t compte, int rang, const std::string& texte);
 std::string duree_texte(double secondes);
