@@ -227,9 +227,9 @@ TEST_F(ServeurCampagne, MarchePriseRetranchementEtPostures) {
   EXPECT_LE(c["arrivee_s"].get<int>(), 195);
   EXPECT_EQ(c["retranchement"], 0);
   // 3 → 10 : 150 s × 1,3 (bois) ; arrivée, puis prise d'un secteur neutre en 60 s.
-  avancer(190);
+  avancer(150);
   EXPECT_EQ(ma_compagnie(vue(j))["secteur"], 3);
-  avancer(10);
+  avancer(50);
   Json v = vue(j);
   EXPECT_EQ(ma_compagnie(v)["secteur"], 10);
   EXPECT_EQ(v["secteurs"][10]["prise_par"], "N");
@@ -457,4 +457,41 @@ TEST_F(ServeurCampagne, RedemarrerOteCompagniesBataillesEtGardeLesRaidsCoupes) {
   EXPECT_FALSE(journal_dit(apres, "Raid"));
   ASSERT_EQ(ecrire("rejoindre", {{"coalition", "N"}}, j).statut, 200);
 }
+TEST_F(ServeurCampagne, DecrochageEnBatailleEtDispersionJamaisDestruction) {
+  const std::string j = nord_a_bois_lamier();
+  ASSERT_EQ(appel("POST", "/v1/essai/campagne/essai/raid", {{"secteur", 10}, {"force", 200}}).statut, 200);
+  avancer(5);
+  ASSERT_EQ(ma_compagnie(vue(j))["en_bataille"], true);
+  // Engagée : seul un secteur ami voisin est permis, tout de suite, au prix de 5 % et de la désorganisation.
+  EXPECT_EQ(ecrire("ordre", {{"destination", 17}, {"compagnie", ""}}, j).message(),
+            "engagée : décrochage vers un secteur ami voisin seulement");
+  EXPECT_EQ(ecrire("ordre", {{"destination", 2}, {"compagnie", ""}}, j).statut, 409);
+  Json c = ma_compagnie(ecrire("ordre", {{"destination", 3}, {"compagnie", ""}}, j).corps);
+  EXPECT_EQ(c["secteur"], 3);
+  EXPECT_EQ(c["force"], 95);
+  EXPECT_EQ(c["desorganisee"], true);
+  EXPECT_EQ(c["en_bataille"], false);
+
+  // Une défaite jouée qui laisse moins de 20 : dispersée, puis reformée à l'arrière à 40 au bout de 1800 s.
+  ASSERT_EQ(appel("POST", "/v1/essai/campagne/essai/raid", {{"secteur", 3}, {"force", 50}}).statut, 200);
+  avancer(5);
+  const Reponse t = ecrire("bataille/jouer", Json::object(), j);
+  ASSERT_EQ(t.statut, 200) << t.message();
+  avancer(20);
+  const Reponse r = ecrire("bataille/resultat",
+                           {{"ticket", t.corps["ticket"]}, {"victoire", false}, {"pertes_amies", 0.9}, {"pertes_ennemies", 0.1}, {"duree_s", 20.0}}, j);
+  ASSERT_EQ(r.statut, 200) << r.message();
+  c = ma_compagnie(r.corps);
+  EXPECT_EQ(c["dispersee"], true);
+  EXPECT_GT(c["retour_dans_s"].get<int>(), 1700);
+  EXPECT_LE(c["retour_dans_s"].get<int>(), 1800);
+  EXPECT_TRUE(journal_dit(r.corps, "dispersée : elle se reforme à Pont-Haudry"));
+  EXPECT_EQ(ecrire("ordre", {{"destination", 4}, {"compagnie", ""}}, j).message(), "compagnie dispersée : elle se reforme à l'arrière");
+  avancer(1805);  // au pas de 5 s qui suit
+  c = ma_compagnie(vue(j));
+  EXPECT_EQ(c["dispersee"], false);
+  EXPECT_EQ(c["secteur"], 3);
+  EXPECT_EQ(c["force"], 40);
+}
+
 }  // namespace
