@@ -167,7 +167,7 @@ Json vue(SQLite::Database& db, const Etat& e, std::int64_t compte, double t) {
 template <class F>
 Reponse dans_le_monde(Contexte& c, F&& f) {
   if (c.parametre != ID) return refus(404, "campagne inconnue");
-  Etat e = charger(c.db, c.maintenant);
+  Etat e = charger(c.db, c.maintenant, c.serveur.reglages().graine);
   avancer(e, c.maintenant);
   Reponse r = f(e);
   if ((r.statut >= 200 && r.statut <= 299) || r.garder) sauver(c.db, e, c.maintenant);
@@ -197,7 +197,7 @@ bool couper_avance(Etat& e, Compagnie& k, double t) {
 }
 
 Reponse liste(Contexte& c) {
-  Etat e = charger(c.db, c.maintenant);
+  Etat e = charger(c.db, c.maintenant, c.serveur.reglages().graine);
   avancer(e, c.maintenant);
   sauver(c.db, e, c.maintenant);
   const int h = heure_de(e, c.maintenant);
@@ -267,6 +267,7 @@ Reponse ordre(Contexte& c) {
       k->secteur = cible;
       k->chemin.clear();
       k->immobile_depuis = c.maintenant;
+      k->retranchement_fige = -1;
       k->desorganisee_jusqu_a = c.maintenant + DESORGANISATION;
       perdre(e, *k, 0.05, c.maintenant);
       noter(e, c.maintenant, formater("%s décroche vers %s", k->nom, CARTE[static_cast<std::size_t>(cible)].nom), k->compte);
@@ -536,7 +537,7 @@ Reponse raid(Contexte& c) {
 }  // namespace
 
 void avancer_campagne(Contexte& c) {
-  campagne::Etat e = campagne::charger(c.db, c.serveur.heure());
+  campagne::Etat e = campagne::charger(c.db, c.serveur.heure(), c.serveur.reglages().graine);
   campagne::avancer(e, c.serveur.heure());
   campagne::sauver(c.db, e, c.serveur.heure());
 }

@@ -153,6 +153,7 @@ void replier(Etat& e, Compagnie& c, double t, const std::string& raison) {
   c.secteur = cible;
   c.chemin.clear();
   c.immobile_depuis = t;
+  c.retranchement_fige = -1;
   const char* nom = CARTE[static_cast<std::size_t>(cible)].nom;
   noter(e, t, formater("%s se replie vers %s", c.nom, nom), c.compte);
   evenement(e, c.compte, RANG_REPLI, formater("Repli automatique vers %s : %s, effectifs %d / %d", nom, raison, c.force, c.force_max));

@@ -89,7 +89,8 @@ std::string empreinte_de(const Etat& e) {
   for (const Compagnie& c : e.compagnies)
     j.push_back(Json::array({c.id, c.compte, c.coalition, c.nom, c.joueur, c.secteur, c.force, c.force_max, c.force_debut,
                              c.posture, c.seuil, c.chemin, c.depart, c.duree_pas, c.immobile_depuis, c.ravit, c.delegue,
-                             c.dispersee_jusqu_a, c.desorganisee_jusqu_a, c.inscrite_le, c.points, c.garnison, c.retiree}));
+                             c.dispersee_jusqu_a, c.desorganisee_jusqu_a, c.inscrite_le, c.points, c.garnison, c.retiree,
+                             c.retranchement_fige}));
   for (const Bataille& b : e.batailles)
     j.push_back(Json::array({b.id, b.secteur, b.ouverte_le, b.etat, b.ticket, b.ticket_expire, b.finie}));
   for (const RaidPrevu& r : e.raids) j.push_back(Json::array({r.id, r.secteur, r.force, r.prevu_le}));
@@ -144,6 +145,8 @@ void raid_automatique(Etat& e, double t) {
   noter(e, t, formater("Raid kostrava sur %s", CARTE[static_cast<std::size_t>(cible)].nom));
 }
 
+const char* cible_nom(int s) { return CARTE[static_cast<std::size_t>(s)].nom; }
+
 void reformer(Etat& e, Compagnie& c, double t) {
   c.dispersee_jusqu_a = 0.0;
   c.secteur = rassemblement(c.coalition);
@@ -151,6 +154,7 @@ void reformer(Etat& e, Compagnie& c, double t) {
   c.force_debut = 40;
   c.chemin.clear();
   c.immobile_depuis = t;
+  c.retranchement_fige = -1;
   noter(e, t, formater("%s se reforme à %s", c.nom, CARTE[static_cast<std::size_t>(c.secteur)].nom), c.compte);
 }
 
@@ -163,9 +167,26 @@ void marcher(Etat& e, Compagnie& c, double t) {
     noter(e, t, formater("%s reste sur place : pas d'avance sans vous", c.nom), c.compte);
     return;
   }
+  // Le harcèlement n'attaque jamais : il s'arrête devant un secteur tenu par l'ennemi.
+  if (c.posture == "harceler" && ennemi_present(e, suivant, c.coalition, t)) {
+    c.chemin.clear();
+    return;
+  }
   c.secteur = suivant;
   c.chemin.erase(c.chemin.begin());
   c.immobile_depuis = t;
+  c.retranchement_fige = -1;
+  // Embuscade : qui entre perd 15 % ; le harceleur s'esquive avec 5 % de pertes.
+  for (Compagnie& h : e.compagnies) {
+    if (h.retiree || h.kostrava() || h.posture != "harceler" || h.secteur != suivant || h.coalition == c.coalition ||
+        dispersee(h, t) || c.retiree || dispersee(c, t))
+      continue;
+    noter(e, t, formater("Embuscade à %s", cible_nom(suivant)));
+    perdre(e, c, 0.15, t);
+    perdre(e, h, 0.05, t);
+    replier(e, h, t, "embuscade puis décrochage");
+  }
+  if (c.retiree || dispersee(c, t)) return;
   if (ennemi_present(e, suivant, c.coalition, t)) return;  // la bataille s'ouvre dans ce pas
   if (cible.proprio != c.coalition) {
     commencer_prise_si_besoin(e, suivant, t);
@@ -253,6 +274,8 @@ void fin_cycle(Etat& e, double t) {
 void ouvrir_batailles(Etat& e, double t) {
   for (int s = 0; s < SECTEURS; ++s) {
     if (bataille_en(e, s) || coalitions_en(e, s, t).size() < 2) continue;
+    for (Compagnie& c : e.compagnies)
+      if (!c.retiree && c.secteur == s && !dispersee(c, t)) c.retranchement_fige = retranchement(e, c, t);
     Bataille b;
     b.id = e.prochain_id++;
     b.secteur = s;
@@ -263,7 +286,9 @@ void ouvrir_batailles(Etat& e, double t) {
     sec.prise_par.clear();
     sec.capteur = 0;
     for (Compagnie& c : e.compagnies)
-      if (!c.retiree && c.secteur == s && !dispersee(c, t)) c.force_debut = c.force;
+      if (!c.retiree && c.secteur == s && !dispersee(c, t)) {
+        c.force_debut = c.force;
+      }
     noter(e, t, formater("Bataille à %s", CARTE[static_cast<std::size_t>(s)].nom));
   }
 }
@@ -422,6 +447,7 @@ bool desorganisee(const Compagnie& c, double t) { return t < c.desorganisee_jusq
 
 int retranchement(const Etat& e, const Compagnie& c, double t) {
   if (c.garnison) return 2;
+  if (en_bataille(e, c, t)) return std::max(0, c.retranchement_fige);
   if (dispersee(c, t) || (!c.chemin.empty() && !en_pause(e, c, t))) return 0;
   const double d = t - c.immobile_depuis;
   if (c.posture == "tenir" && d >= 1800.0) return 3;
@@ -457,6 +483,7 @@ void partir(Compagnie& c, double t) {
   c.depart = t;
   c.duree_pas = 150.0 * f;
   c.immobile_depuis = t;
+  c.retranchement_fige = -1;
 }
 
 Compagnie& placer_raid(Etat& e, int secteur, int force, double t) {
@@ -494,8 +521,13 @@ void commencer_prise_si_besoin(Etat& e, int s, double t) {
 }
 
 void reprendre_marches(Etat& e, int secteur, double t) {
-  for (Compagnie& c : e.compagnies)
-    if (!c.retiree && c.secteur == secteur && !c.chemin.empty() && !dispersee(c, t) && !en_pause(e, c, t)) partir(c, t);
+  static const double depuis[] = {0.0, 60.0, 600.0, 1800.0};
+  for (Compagnie& c : e.compagnies) {
+    if (c.retiree || c.secteur != secteur || dispersee(c, t) || en_bataille(e, c, t)) continue;
+    if (c.retranchement_fige >= 0) c.immobile_depuis = t - depuis[std::clamp(c.retranchement_fige, 0, 3)];
+    c.retranchement_fige = -1;
+    if (!c.chemin.empty() && !en_pause(e, c, t)) partir(c, t);
+  }
 }
 
 void evenement(Etat& e, std::int64_t compte, int rang, const std::string& texte) {
@@ -546,7 +578,7 @@ void avancer(Etat& e, double maintenant) {
 
 // --- Lecture et écriture ---
 
-Etat charger(SQLite::Database& db, double maintenant) {
+Etat charger(SQLite::Database& db, double maintenant, std::optional<std::uint64_t> graine) {
   Etat e;
   SQLite::Statement m(db, "SELECT valeur FROM meta WHERE cle = 'raids_actifs'");
   e.raids_actifs = !m.executeStep() || m.getColumn(0).getString() != "0";
@@ -555,7 +587,7 @@ Etat charger(SQLite::Database& db, double maintenant) {
   q.bind(1, ID);
   if (!q.executeStep()) {
     e.cycle = 0;
-    e.alea = static_cast<std::uint64_t>(maintenant * 1000.0) ^ 0x6B657276ull;
+    e.alea = graine ? *graine : static_cast<std::uint64_t>(maintenant * 1000.0) ^ 0x6B657276ull;
     nouveau_cycle(e, maintenant);
     e.cycle_efface = 0;
     e.prochain_raid = maintenant + RAID_PERIODE;
@@ -584,7 +616,7 @@ Etat charger(SQLite::Database& db, double maintenant) {
   SQLite::Statement c(db,
                       "SELECT id, compte, coalition, nom, joueur, secteur, force, force_max, force_debut, posture, seuil, chemin, "
                       "depart, duree_pas, immobile_depuis, ravit, delegue, dispersee_jusqu_a, desorganisee_jusqu_a, inscrite_le, "
-                      "points, garnison FROM compagnies WHERE campagne = ? AND cycle = ? ORDER BY id");
+                      "points, garnison, retranchement_fige FROM compagnies WHERE campagne = ? AND cycle = ? ORDER BY id");
   c.bind(1, ID);
   c.bind(2, e.cycle);
   while (c.executeStep()) {
@@ -611,6 +643,7 @@ Etat charger(SQLite::Database& db, double maintenant) {
     k.inscrite_le = c.getColumn(19).getDouble();
     k.points = c.getColumn(20).getInt64();
     k.garnison = c.getColumn(21).getInt() != 0;
+    k.retranchement_fige = c.getColumn(22).getInt();
     e.compagnies.push_back(std::move(k));
   }
   SQLite::Statement b(db, "SELECT id, secteur, ouverte_le, etat, ticket, ticket_expire FROM batailles WHERE campagne = ? ORDER BY id");
@@ -697,8 +730,8 @@ void sauver(SQLite::Database& db, Etat& e, double maintenant) {
   SQLite::Statement ic(db,
                        "INSERT INTO compagnies(id, campagne, cycle, compte, coalition, nom, joueur, secteur, force, force_max, "
                        "force_debut, posture, seuil, chemin, depart, duree_pas, immobile_depuis, ravit, delegue, dispersee_jusqu_a, "
-                       "desorganisee_jusqu_a, inscrite_le, points, garnison) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                       "?, ?, ?, ?, ?, ?, ?)");
+                       "desorganisee_jusqu_a, inscrite_le, points, garnison, retranchement_fige) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                       "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
   for (const Compagnie& k : e.compagnies) {
     if (k.retiree) continue;
     ic.bind(1, k.id);
@@ -727,6 +760,7 @@ void sauver(SQLite::Database& db, Etat& e, double maintenant) {
     ic.bind(22, k.inscrite_le);
     ic.bind(23, k.points);
     ic.bind(24, k.garnison ? 1 : 0);
+    ic.bind(25, k.retranchement_fige);
     ic.exec();
     ic.reset();
   }

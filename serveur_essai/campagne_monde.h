@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,7 @@ struct Compagnie {
   double dispersee_jusqu_a = 0.0, desorganisee_jusqu_a = 0.0, inscrite_le = 0.0;
   std::int64_t points = 0;
   bool garnison = false;
+  int retranchement_fige = -1;  // en bataille, le retranchement ne grandit plus : son niveau à l'ouverture
   bool retiree = false;  // un raid replié : ôté à l'écriture
 
   bool kostrava() const { return compte == 0; }
@@ -137,7 +139,8 @@ struct Etat {
 };
 
 // --- Chargement, écriture, pas du monde (campagne_carte.cpp) ---
-Etat charger(SQLite::Database& db, double maintenant);
+// `graine` : le générateur d'une campagne créée ici (sans elle, tiré de l'heure).
+Etat charger(SQLite::Database& db, double maintenant, std::optional<std::uint64_t> graine = std::nullopt);
 void sauver(SQLite::Database& db, Etat& e, double maintenant);
 // Joue tous les pas dus jusqu'à `maintenant`, dans l'ordre.
 void avancer(Etat& e, double maintenant);
@@ -165,7 +168,8 @@ void partir(Compagnie& c, double t);
 // Une compagnie de Kostrava de cette force, dans ce secteur.
 Compagnie& placer_raid(Etat& e, int secteur, int force, double t);
 void commencer_prise_si_besoin(Etat& e, int secteur, double t);
-// Après une pause (bataille finie), les marches du secteur repartent pour un pas entier.
+// Après une bataille finie : le retranchement reprend où il s'était arrêté, les marches du secteur
+// repartent pour un pas entier.
 void reprendre_marches(Etat& e, int secteur, double t);
 // Événement d'une absence en cours (rang : le plus petit est le plus important).
 void evenement(Etat& e, std::int64_t compte, int rang, const std::string& texte);

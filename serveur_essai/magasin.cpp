@@ -109,7 +109,8 @@ CREATE TABLE compagnies (
   desorganisee_jusqu_a REAL NOT NULL,
   inscrite_le REAL NOT NULL,
   points INTEGER NOT NULL,
-  garnison INTEGER NOT NULL);
+  garnison INTEGER NOT NULL,
+  retranchement_fige INTEGER NOT NULL);
 CREATE TABLE batailles (
   id INTEGER PRIMARY KEY,
   campagne TEXT NOT NULL REFERENCES campagnes(id),

@@ -24,6 +24,8 @@ struct Reglages {
   // Créations de comptes admises par minute pour tout le serveur ; les essais qui partagent un serveur en
   // créent davantage (--creations-par-minute).
   std::size_t creations_par_minute = 60;
+  // Valeur de départ du générateur pseudo-aléatoire du monde (--graine) ; sans elle, tirée de l'heure.
+  std::optional<std::uint64_t> graine;
 };
 
 struct Requete {
