@@ -82,7 +82,8 @@ std::vector<int> lire_chemin(const std::string& s) {
   return c;
 }
 
-// Tout l'état, hors l'instant du dernier pas : deux états égaux ne demandent aucune écriture.
+}  // namespace
+
 std::string empreinte_de(const Etat& e) {
   Json j = Json::array({e.cycle, e.debut, e.heure_faite, e.prochain_raid, e.alea, e.prochain_id, e.cycle_efface});
   for (const Secteur& s : e.secteurs) j.push_back(Json::array({s.proprio, s.prise_debut, s.prise_duree, s.prise_par, s.capteur}));
@@ -99,6 +100,8 @@ std::string empreinte_de(const Etat& e) {
   j.push_back(e.points);
   return ecrire_json(j);
 }
+
+namespace {
 
 bool ennemi_present(const Etat& e, int secteur, const std::string& coalition, double t) {
   for (const Compagnie& c : e.compagnies)
@@ -563,10 +566,10 @@ void nouveau_cycle(Etat& e, double t) {
   }
 }
 
-void avancer(Etat& e, double maintenant) {
+void avancer(Etat& e, double maintenant, bool sauter) {
   for (;;) {
     const double suivant = e.dernier_pas + PAS;
-    const double ev = std::max(prochain_evenement(e, suivant), suivant);
+    const double ev = sauter ? std::max(prochain_evenement(e, suivant), suivant) : suivant;
     // Les pas tombent sur la grille du cycle (début + 5 s × k) ; ceux où rien n'arrive sont sautés.
     const double k = std::ceil((ev - e.debut) / PAS - 1e-9);
     const double t = e.debut + k * PAS;

@@ -142,8 +142,11 @@ struct Etat {
 // `graine` : le générateur d'une campagne créée ici (sans elle, tiré de l'heure).
 Etat charger(SQLite::Database& db, double maintenant, std::optional<std::uint64_t> graine = std::nullopt);
 void sauver(SQLite::Database& db, Etat& e, double maintenant);
-// Joue tous les pas dus jusqu'à `maintenant`, dans l'ordre.
-void avancer(Etat& e, double maintenant);
+// Joue tous les pas dus jusqu'à `maintenant`, dans l'ordre. Ceux où rien ne peut arriver sont sautés ;
+// `sauter` faux les joue tous, un par un (la référence des essais : le monde doit être le même).
+void avancer(Etat& e, double maintenant, bool sauter = true);
+// Tout l'état, hors l'instant du dernier pas et le journal à écrire : deux états égaux, un même monde.
+std::string empreinte_de(const Etat& e);
 // Nouveau cycle : carte de départ, garnisons de Kostrava, plus aucune compagnie.
 void nouveau_cycle(Etat& e, double t);
 
