@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
-#include <limits>
 #include <set>
 
 #include "serveur_essai/campagne_monde.h"
@@ -35,7 +34,6 @@ const std::array<FicheSecteur, SECTEURS> CARTE = {{
 }};
 
 namespace {
-constexpr double INFINI = std::numeric_limits<double>::infinity();
 constexpr int LIGNES = SECTEURS / COLONNES;
 const std::array<int, 3> GARNISONS = {16, 17, 18};
 
