@@ -159,6 +159,23 @@ void replier(Etat& e, Compagnie& c, double t, const std::string& raison) {
   evenement(e, c.compte, RANG_REPLI, formater("Repli automatique vers %s : %s, effectifs %d / %d", nom, raison, c.force, c.force_max));
 }
 
+void replis_immediats(Etat& e, Bataille& b, double t) {
+  std::vector<Compagnie*> tous = presentes(e, b.secteur, t);
+  if (tous.empty()) return;
+  const std::string def = defenseur(e, b.secteur, tous);
+  const double e_def = force_effective(e, camp(tous, def, true), b.secteur, t);
+  const double e_att = force_effective(e, camp(tous, def, false), b.secteur, t);
+  for (Compagnie* c : tous) {
+    const bool defend = c->coalition == def;
+    if (c->kostrava() || c->posture != "repli" || (defend ? e_att < 2.0 * e_def : e_def < 2.0 * e_att)) continue;
+    perdre(e, *c, 0.10, t);
+    replier(e, *c, t, "ennemi deux fois plus fort");
+  }
+  const std::vector<Compagnie*> restants = presentes(e, b.secteur, t);
+  if (!restants.empty() && camp(restants, restants.front()->coalition, false).empty())
+    apres_bataille(e, b, restants.front()->coalition, tous, t);
+}
+
 void resoudre(Etat& e, Bataille& b, double t) {
   std::vector<Compagnie*> tous = presentes(e, b.secteur, t);
   if (tous.empty()) {

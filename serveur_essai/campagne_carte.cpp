@@ -341,6 +341,8 @@ void pas(Etat& e, double t) {
   }
   for (int s = 0; s < SECTEURS; ++s) commencer_prise_si_besoin(e, s, t);
   ouvrir_batailles(e, t);
+  for (Bataille& b : e.batailles)
+    if (!b.finie && b.ouverte_le == t) replis_immediats(e, b, t);
   for (Bataille& b : e.batailles) {
     if (b.finie) continue;
     if (coalitions_en(e, b.secteur, t).size() < 2) {

@@ -184,6 +184,8 @@ double force_effective(const Etat& e, const std::vector<const Compagnie*>& camp,
 double rapport(const Etat& e, const Compagnie& c, double t);
 bool jouable(const Etat& e, const Bataille& b, std::int64_t compte, double t);
 void resoudre(Etat& e, Bataille& b, double t);
+// À l'ouverture : « repli » cède aussitôt, avec 10 % de pertes, à un ennemi au moins deux fois plus fort.
+void replis_immediats(Etat& e, Bataille& b, double t);
 // Le résultat d'une bataille jouée : pertes des deux camps, victoire ou repli.
 void appliquer_resultat(Etat& e, Bataille& b, const Compagnie& joueur, bool victoire, double pertes_amies,
                         double pertes_ennemies, double t);

@@ -499,19 +499,23 @@ TEST_F(ServeurCampagne, PosturesEtSeuilsDansUneBatailleResolueParLeServeur) {
   struct Cas {
     std::string posture;
     int seuil, raid, secteur, force;
+    bool aussitot;  // réglé dès l'ouverture, sans attendre le joueur
   };
-  for (const Cas& c : std::vector<Cas>{{"repli", 40, 300, 3, 90},     // deux fois plus fort : repli aussitôt, 10 %
-                                       {"tenir", 60, 300, 3, 58},     // battue : 0,2 + 0,1 × 2,18 de pertes, puis repli
-                                       {"tenir", 25, 300, 3, 75},     // le seuil arrête les pertes à 25 %
-                                       {"harceler", 40, 300, 3, 95},  // frappe, puis s'esquive avec 5 %
-                                       {"tenir", 40, 60, 10, 93}}) {  // victoire : 0,15 / 2,29 de pertes, le secteur reste
+  for (const Cas& c : std::vector<Cas>{{"repli", 40, 300, 3, 90, true},      // deux fois plus fort : repli aussitôt, 10 %
+                                       {"tenir", 60, 300, 3, 58, false},     // battue : 0,2 + 0,1 × 2,18 de pertes, puis repli
+                                       {"tenir", 25, 300, 3, 75, false},     // le seuil arrête les pertes à 25 %
+                                       {"harceler", 40, 300, 3, 95, false},  // frappe, puis s'esquive avec 5 %
+                                       {"tenir", 40, 60, 10, 93, false}}) {  // victoire : 0,15 / 2,29 de pertes, le secteur reste
     SCOPED_TRACE(c.posture + " " + std::to_string(c.seuil) + " contre " + std::to_string(c.raid));
     ASSERT_EQ(appel("POST", "/v1/essai/campagne/essai/redemarrer").statut, 200);
     const std::string j = nord_a_bois_lamier();
     ASSERT_EQ(ecrire("posture", {{"posture", c.posture}, {"seuil", c.seuil}}, j).statut, 200);
     ASSERT_EQ(appel("POST", "/v1/essai/campagne/essai/raid", {{"secteur", 10}, {"force", c.raid}}).statut, 200);
     avancer(5);
-    avancer(180);  // la bataille attend un joueur présent 180 s
+    if (!c.aussitot) {
+      EXPECT_EQ(vue(j)["batailles"].size(), 1u);
+      avancer(180);  // la bataille attend un joueur présent 180 s
+    }
     const Json v = vue(j);
     EXPECT_TRUE(v["batailles"].empty());
     const Json k = ma_compagnie(v);
