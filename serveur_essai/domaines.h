@@ -54,4 +54,9 @@ void avancer_marche(Contexte& c);
 // Commande d'essai : trois nouvelles commandes d'État.
 Reponse essai_commandes(Contexte& c);
 
+// --- Campagne ---
+
+// Joue les pas de la campagne dus jusqu'à l'heure du serveur (après une avance de l'horloge d'essai).
+void avancer_campagne(Contexte& c);
+
 }  // namespace serveur

@@ -1,5 +1,5 @@
-// Les commandes d'essai (serveur en mode d'essai seulement) : l'horloge d'essai, la coupure, le crédit
-// de Lingots, les Crédits et l'expérience, les commandes d'État.
+// Les commandes d'essai (serveur en mode d'essai seulement) : l'horloge d'essai (qui joue aussitôt les pas
+// du monde), la coupure, le crédit de Lingots, les Crédits et l'expérience, les commandes d'État.
 #include <cmath>
 
 #include "serveur_essai/domaines.h"
@@ -18,6 +18,7 @@ Reponse horloge(Contexte& c) {
   if (*avance > AVANCE_MAX) return refus(400, formater("avance_s : %lld au plus", static_cast<long long>(AVANCE_MAX)));
   // L'horloge ne recule jamais ; le décalage est écrit dans la transaction de la requête.
   c.serveur.avancer_horloge(*avance);
+  avancer_campagne(c);
   return reponse_ok({{"heure", static_cast<std::int64_t>(std::floor(c.serveur.heure()))},
                      {"decalage_s", c.serveur.decalage()}});
 }

@@ -132,7 +132,116 @@ CREATE TABLE compteurs_jour (
   valeur INTEGER NOT NULL,
   PRIMARY KEY (compte, jour, cle));
 )";
-const char* const ETAPES_SCHEMA[] = {SCHEMA_1, SCHEMA_2};
+// Version 3 : la campagne en ligne ; la campagne et son cycle, ses secteurs, ses compagnies, ses batailles
+// et leurs tickets, les raids attendus, les absences, le journal, les points des coalitions, les cycles finis.
+const char* SCHEMA_3 = R"(
+CREATE TABLE campagnes (
+  id TEXT PRIMARY KEY,
+  nom TEXT NOT NULL,
+  cycle INTEGER NOT NULL,
+  debut REAL NOT NULL,
+  dernier_pas REAL NOT NULL,
+  heure_faite INTEGER NOT NULL,
+  prochain_raid REAL NOT NULL,
+  alea INTEGER NOT NULL,
+  prochain_id INTEGER NOT NULL);
+CREATE TABLE secteurs (
+  campagne TEXT NOT NULL REFERENCES campagnes(id),
+  secteur INTEGER NOT NULL,
+  proprio TEXT NOT NULL,
+  prise_debut REAL,
+  prise_duree REAL NOT NULL DEFAULT 0,
+  prise_par TEXT NOT NULL DEFAULT '',
+  capteur INTEGER NOT NULL DEFAULT 0,
+  PRIMARY KEY (campagne, secteur));
+CREATE TABLE compagnies (
+  id INTEGER PRIMARY KEY,
+  campagne TEXT NOT NULL REFERENCES campagnes(id),
+  cycle INTEGER NOT NULL,
+  compte INTEGER REFERENCES comptes(id),
+  coalition TEXT NOT NULL,
+  nom TEXT NOT NULL,
+  joueur TEXT NOT NULL,
+  secteur INTEGER NOT NULL,
+  force INTEGER NOT NULL,
+  force_max INTEGER NOT NULL,
+  force_debut INTEGER NOT NULL,
+  posture TEXT NOT NULL,
+  seuil INTEGER NOT NULL,
+  chemin TEXT NOT NULL,
+  depart REAL NOT NULL,
+  duree_pas REAL NOT NULL,
+  immobile_depuis REAL NOT NULL,
+  ravit INTEGER NOT NULL,
+  delegue INTEGER,
+  dispersee_jusqu_a REAL NOT NULL,
+  desorganisee_jusqu_a REAL NOT NULL,
+  inscrite_le REAL NOT NULL,
+  points INTEGER NOT NULL,
+  garnison INTEGER NOT NULL,
+  retranchement_fige INTEGER NOT NULL);
+CREATE TABLE batailles (
+  id INTEGER PRIMARY KEY,
+  campagne TEXT NOT NULL REFERENCES campagnes(id),
+  cycle INTEGER NOT NULL,
+  secteur INTEGER NOT NULL,
+  ouverte_le REAL NOT NULL,
+  etat TEXT NOT NULL,
+  ticket TEXT NOT NULL,
+  ticket_expire REAL NOT NULL);
+CREATE TABLE tickets (
+  ticket TEXT PRIMARY KEY,
+  campagne TEXT NOT NULL,
+  cycle INTEGER NOT NULL,
+  bataille INTEGER NOT NULL,
+  compte INTEGER NOT NULL REFERENCES comptes(id),
+  emis_le REAL NOT NULL,
+  expire_le REAL NOT NULL,
+  rapport REAL NOT NULL,
+  empreinte TEXT,
+  statut INTEGER,
+  reponse TEXT);
+CREATE TABLE raids_prevus (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  campagne TEXT NOT NULL REFERENCES campagnes(id),
+  secteur INTEGER NOT NULL,
+  force INTEGER NOT NULL,
+  prevu_le REAL NOT NULL);
+CREATE TABLE absences (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  compte INTEGER NOT NULL REFERENCES comptes(id),
+  campagne TEXT NOT NULL REFERENCES campagnes(id),
+  cycle INTEGER NOT NULL,
+  declaree_le REAL NOT NULL,
+  finie_le REAL,
+  posture TEXT NOT NULL,
+  seuil INTEGER NOT NULL,
+  evenements TEXT NOT NULL,
+  vu INTEGER NOT NULL);
+CREATE TABLE journal (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  campagne TEXT NOT NULL,
+  cycle INTEGER NOT NULL,
+  heure INTEGER NOT NULL,
+  texte TEXT NOT NULL,
+  compte INTEGER,
+  t REAL NOT NULL);
+CREATE INDEX journal_campagne ON journal(campagne, cycle, id);
+CREATE TABLE points (
+  campagne TEXT NOT NULL,
+  cycle INTEGER NOT NULL,
+  coalition TEXT NOT NULL,
+  points INTEGER NOT NULL,
+  PRIMARY KEY (campagne, cycle, coalition));
+CREATE TABLE cycles_finis (
+  campagne TEXT NOT NULL,
+  cycle INTEGER NOT NULL,
+  vainqueur TEXT NOT NULL,
+  classement TEXT NOT NULL,
+  fini_le REAL NOT NULL,
+  PRIMARY KEY (campagne, cycle));
+)";
+const char* const ETAPES_SCHEMA[] = {SCHEMA_1, SCHEMA_2, SCHEMA_3};
 static_assert(std::size(ETAPES_SCHEMA) == Magasin::VERSION_SCHEMA);
 }  // namespace
 

@@ -120,7 +120,13 @@ int lire_options(int argc, char** argv, Options& o) {
       }
       o.reglages.creations_par_minute = static_cast<std::size_t>(n);
     } else if (a == "--graine" && valeur(v)) {
-      // Le générateur pseudo-aléatoire sert aux domaines du monde (interceptions, raids…), pas encore là.
+      char* fin = nullptr;
+      const unsigned long long n = std::strtoull(v.c_str(), &fin, 10);
+      if (v.empty() || *fin || v[0] == '-') {
+        dire("graine invalide : " + v);
+        return 2;
+      }
+      o.reglages.graine = n;
     } else if (a == "--fonctions" && valeur(v)) {
       o.reglages.fonctions.clear();
       std::size_t debut = 0;

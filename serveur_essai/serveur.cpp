@@ -61,7 +61,11 @@ Serveur::Serveur(Magasin& magasin, const Horloge& horloge, Reglages reglages)
   ajouter_lingots(_routes);
   ajouter_carrieres(_routes);
   ajouter_marche(_routes);
-  if (_reglages.essai) ajouter_essai(_routes);
+  ajouter_campagne(_routes);
+  if (_reglages.essai) {
+    ajouter_essai(_routes);
+    ajouter_essai_campagne(_routes);
+  }
   const auto d = _magasin.meta("decalage");
   _decalage = d ? std::atoll(d->c_str()) : 0;
 }
@@ -73,6 +77,20 @@ void Serveur::avancer_horloge(std::int64_t secondes) {
 
 namespace {
 bool commence_par(const std::string& s, const std::string& tete) { return s.compare(0, tete.size(), tete) == 0; }
+
+// Le chemin demandé correspond-il à celui de la route ? Le segment « {id} » est rendu dans `parametre`.
+bool correspond(const std::string& modele, const std::string& chemin, std::string& parametre) {
+  const auto p = modele.find("{id}");
+  if (p == std::string::npos) return modele == chemin;
+  const std::string avant = modele.substr(0, p), apres = modele.substr(p + 4);
+  if (chemin.size() <= avant.size() + apres.size() || !commence_par(chemin, avant) ||
+      chemin.compare(chemin.size() - apres.size(), apres.size(), apres) != 0)
+    return false;
+  const std::string milieu = chemin.substr(avant.size(), chemin.size() - avant.size() - apres.size());
+  if (milieu.find('/') != std::string::npos) return false;
+  parametre = milieu;
+  return true;
+}
 
 Reponse illisible(const Route& route) {
   if (route.genre == Genre::base) return refus(422, "sauvegarde refusée : requête illisible");
@@ -105,10 +123,14 @@ Reponse Serveur::_aiguiller(const Requete& r) {
   if (!essai && _horloge.monotone() < _fin_coupure) return refus(503, "serveur en coupure d'essai");
   const Route* trouvee = nullptr;
   bool chemin_connu = false;
+  std::string parametre, p;
   for (const Route& route : _routes) {
-    if (route.chemin != chemin) continue;
+    if (!correspond(route.chemin, chemin, p)) continue;
     chemin_connu = true;
-    if (route.methode == r.methode) trouvee = &route;
+    if (route.methode == r.methode && !trouvee) {
+      trouvee = &route;
+      parametre = p;
+    }
   }
   if (!chemin_connu) {
     if (essai) return refus(404, "commande d'essai inconnue");
@@ -116,7 +138,7 @@ Reponse Serveur::_aiguiller(const Requete& r) {
   }
   if (!trouvee) return refus(405, formater("méthode %s refusée ici", nettoyer_texte(r.methode, 16)));
   try {
-    return _traiter(r, *trouvee);
+    return _traiter(r, *trouvee, parametre);
   } catch (const SQLite::Exception& e) {
     if (e.getErrorCode() == SQLITE_BUSY || e.getErrorCode() == SQLITE_LOCKED)
       return refus(503, "serveur occupé : réessayez");
@@ -127,7 +149,7 @@ Reponse Serveur::_aiguiller(const Requete& r) {
 }
 
 
-Reponse Serveur::_traiter(const Requete& r, const Route& route) {
+Reponse Serveur::_traiter(const Requete& r, const Route& route, const std::string& parametre) {
   if (route.chemin != "/v1/etat" && (!r.protocole || *r.protocole != "1"))
     return refus(400, formater("protocole %s non pris en charge (le serveur parle le 1)",
                                r.protocole ? nettoyer_texte(*r.protocole, 16) : std::string("absent")));
@@ -142,7 +164,7 @@ Reponse Serveur::_traiter(const Requete& r, const Route& route) {
 
   SQLite::Database& db = _magasin.db();
   SQLite::Transaction transaction(db);
-  Contexte ctx{*this, db, r, corps, 0, {}, 0.0, 0.0};
+  Contexte ctx{*this, db, r, corps, 0, {}, 0.0, 0.0, parametre};
   ctx.maintenant = heure();
   ctx.reel = _horloge.monotone();
   // Le jeton n'est lu que sous forme d'empreinte ; un en-tête sur un chemin sans session est ignoré.
@@ -191,7 +213,7 @@ Reponse Serveur::_traiter(const Requete& r, const Route& route) {
   // Un refus ne change rien : ce que le gestionnaire aurait écrit avant de refuser est défait.
   db.exec("SAVEPOINT gestionnaire");
   Reponse rep = route.gestionnaire(ctx);
-  if (rep.statut < 200 || rep.statut > 299) db.exec("ROLLBACK TO gestionnaire");
+  if ((rep.statut < 200 || rep.statut > 299) && !rep.garder) db.exec("ROLLBACK TO gestionnaire");
   db.exec("RELEASE gestionnaire");
 
   // Le résultat définitif d'une écriture à référence s'écrit dans la même transaction que son effet.

@@ -24,6 +24,8 @@ struct Reglages {
   // Créations de comptes admises par minute pour tout le serveur ; les essais qui partagent un serveur en
   // créent davantage (--creations-par-minute).
   std::size_t creations_par_minute = 60;
+  // Valeur de départ du générateur pseudo-aléatoire du monde (--graine) ; sans elle, tirée de l'heure.
+  std::optional<std::uint64_t> graine;
 };
 
 struct Requete {
@@ -37,6 +39,8 @@ struct Requete {
 struct Reponse {
   int statut = 200;
   Json corps;
+  // Un refus qui garde ce que le gestionnaire a écrit (un ticket de bataille usé par un résultat refusé).
+  bool garder = false;
 };
 
 // Réponse acceptée : {"ok": true, ...champs}.
@@ -57,6 +61,7 @@ struct Contexte {
   std::string jeton_hache;         // empreinte du jeton présenté, vide sans jeton
   double maintenant = 0.0;         // heure du serveur
   double reel = 0.0;               // temps réel monotone
+  std::string parametre;           // le segment « {id} » du chemin, quand la route en a un
 };
 
 using Gestionnaire = std::function<Reponse(Contexte&)>;
@@ -66,6 +71,7 @@ enum class Genre : std::uint8_t {
   base,       // envoi de base : jusqu'à 4 Mio (vérifié par le contrôle), illisible : 422
 };
 
+// Un chemin peut porter un segment « {id} » (une campagne) : il prend tout segment non vide, sans « / ».
 struct Route {
   std::string methode, chemin;
   Gestionnaire gestionnaire;
@@ -82,6 +88,8 @@ void ajouter_lingots(Routes&);
 void ajouter_carrieres(Routes&);
 void ajouter_marche(Routes&);
 void ajouter_essai(Routes&);
+void ajouter_campagne(Routes&);
+void ajouter_essai_campagne(Routes&);
 
 // Fenêtres glissantes de temps réel, en mémoire (perdues au redémarrage, comme voulu).
 class Fenetres {
@@ -135,7 +143,7 @@ class Serveur {
   std::mutex _verrou;
 
   Reponse _aiguiller(const Requete& r);
-  Reponse _traiter(const Requete& r, const Route& route);
+  Reponse _traiter(const Requete& r, const Route& route, const std::string& parametre);
 };
 
 }  // namespace serveur

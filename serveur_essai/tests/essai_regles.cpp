@@ -485,7 +485,9 @@ TEST(ServeurReprise, UnFichierDUnSchemaPlusAncienPasseSesEtapesSansRienPerdre) {
   {
     // Le fichier tel qu'un serveur de la version 1 l'a laissé : sans les tables venues après.
     SQLite::Database db(b.chemin, SQLite::OPEN_READWRITE);
-    for (const char* t : {"carrieres", "depots", "blocages", "offres", "livraisons", "commandes_etat", "compteurs_jour"})
+    for (const char* t : {"carrieres", "depots", "blocages", "offres", "livraisons", "commandes_etat", "compteurs_jour",
+                          "campagnes", "secteurs", "compagnies", "batailles", "tickets", "raids_prevus", "absences",
+                          "journal", "points", "cycles_finis"})
       db.exec(std::string("DROP TABLE ") + t);
     db.exec("UPDATE meta SET valeur = '1' WHERE cle = 'version_schema'");
   }
@@ -498,4 +500,5 @@ TEST(ServeurReprise, UnFichierDUnSchemaPlusAncienPasseSesEtapesSansRienPerdre) {
   b.redemarrer();
   EXPECT_EQ(b.appel("GET", "/v1/compte", Json(), j).statut, 200) << "le compte et sa session gardés";
   EXPECT_EQ(b.appel("GET", "/v1/carriere", Json(), j).statut, 200) << "les tables neuves servent";
+  EXPECT_EQ(b.appel("GET", "/v1/campagne/essai", Json(), j).statut, 200);
 }

@@ -1,0 +1,860 @@
+// La carte de la campagne d'essai (35 secteurs en 7 × 5), ses routes, le chargement et l'écriture du
+// monde, et ses pas de 5 s : raids, retours des dispersées, marches, prises, batailles, heures de
+// campagne, fin du cycle.
+#include <SQLiteCpp/Statement.h>
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <set>
+
+#include "serveur_essai/campagne_monde.h"
+
+namespace serveur::campagne {
+
+const std::array<FicheSecteur, SECTEURS> CARTE = {{
+    {"Sauveterre", "plaine", 1, false, "N"},     {"Les Aubrais", "colline", 1, false, "N"},
+    {"Montclerc", "ville", 2, false, "N"},       {"Pont-Haudry", "plaine", 1, false, "N"},
+    {"Vaux-Fontaine", "bois", 1, false, "N"},    {"La Ronceraie", "bois", 1, false, "N"},
+    {"Hautbourg", "ville", 2, false, "N"},       {"Les Essarts", "plaine", 1, false, ""},
+    {"Marais-Blanc", "marais", 1, false, ""},    {"Grange-Neuve", "plaine", 1, false, ""},
+    {"Bois-Lamier", "bois", 2, false, ""},       {"Côte-Rousse", "colline", 3, true, ""},
+    {"Saint-Ildut", "ville", 2, false, ""},      {"Mornelande", "marais", 1, false, ""},
+    {"Le Gué-Berthe", "marais", 1, false, ""},   {"Varennes", "colline", 2, false, ""},
+    {"Kolvatz", "ville", 2, false, "K"},         {"Haute-Ostre", "colline", 3, true, "K"},
+    {"Dravec", "bois", 2, false, "K"},           {"Lisière-Noire", "bois", 1, false, ""},
+    {"Corvel", "ville", 2, false, ""},           {"Prés-Salés", "marais", 1, false, ""},
+    {"Beaurepaire", "plaine", 1, false, ""},     {"Fendrac", "colline", 3, true, ""},
+    {"La Chênaie", "bois", 1, false, ""},        {"Les Tuileries", "ville", 2, false, ""},
+    {"Val-Morin", "plaine", 1, false, ""},       {"Roche-Brune", "colline", 1, false, ""},
+    {"Port-Ardent", "ville", 2, false, "S"},     {"Les Sablons", "plaine", 1, false, "S"},
+    {"Saint-Gervin", "plaine", 1, false, "S"},   {"Bastide-Sud", "plaine", 1, false, "S"},
+    {"Les Landes", "marais", 1, false, "S"},     {"Clos-Moulin", "bois", 1, false, "S"},
+    {"Bellegarde", "ville", 2, false, "S"},
+}};
+
+namespace {
+constexpr int LIGNES = SECTEURS / COLONNES;
+const std::array<int, 3> GARNISONS = {16, 17, 18};
+
+std::array<std::vector<int>, SECTEURS> calculer_voisins() {
+  std::array<std::vector<int>, SECTEURS> v;
+  for (int s = 0; s < SECTEURS; ++s) {
+    const int c = colonne(s), l = ligne(s);
+    // Lignes impaires décalées d'une demi-colonne vers la droite.
+    const int d = l % 2 == 0 ? -1 : 0;
+    const int cases[6][2] = {{c - 1, l}, {c + 1, l}, {c + d, l - 1}, {c + d + 1, l - 1}, {c + d, l + 1}, {c + d + 1, l + 1}};
+    for (const auto& k : cases)
+      if (k[0] >= 0 && k[0] < COLONNES && k[1] >= 0 && k[1] < LIGNES) v[static_cast<std::size_t>(s)].push_back(k[1] * COLONNES + k[0]);
+    std::sort(v[static_cast<std::size_t>(s)].begin(), v[static_cast<std::size_t>(s)].end());
+  }
+  return v;
+}
+
+std::vector<int> distances_depuis(int de) {
+  std::vector<int> d(SECTEURS, -1);
+  std::deque<int> file{de};
+  d[static_cast<std::size_t>(de)] = 0;
+  while (!file.empty()) {
+    const int s = file.front();
+    file.pop_front();
+    for (int v : voisins(s))
+      if (d[static_cast<std::size_t>(v)] < 0) {
+        d[static_cast<std::size_t>(v)] = d[static_cast<std::size_t>(s)] + 1;
+        file.push_back(v);
+      }
+  }
+  return d;
+}
+
+std::string texte_chemin(const std::vector<int>& c) {
+  Json j = c;
+  return j.dump();
+}
+std::vector<int> lire_chemin(const std::string& s) {
+  std::vector<int> c;
+  const Json j = Json::parse(s, nullptr, false);
+  if (j.is_array())
+    for (const Json& v : j)
+      if (v.is_number_integer() && v.get<int>() >= 0 && v.get<int>() < SECTEURS) c.push_back(v.get<int>());
+  return c;
+}
+
+}  // namespace
+
+std::string empreinte_de(const Etat& e) {
+  Json j = Json::array({e.cycle, e.debut, e.heure_faite, e.prochain_raid, e.alea, e.prochain_id, e.cycle_efface});
+  for (const Secteur& s : e.secteurs) j.push_back(Json::array({s.proprio, s.prise_debut, s.prise_duree, s.prise_par, s.capteur}));
+  for (const Compagnie& c : e.compagnies)
+    j.push_back(Json::array({c.id, c.compte, c.coalition, c.nom, c.joueur, c.secteur, c.force, c.force_max, c.force_debut,
+                             c.posture, c.seuil, c.chemin, c.depart, c.duree_pas, c.immobile_depuis, c.ravit, c.delegue,
+                             c.dispersee_jusqu_a, c.desorganisee_jusqu_a, c.inscrite_le, c.points, c.garnison, c.retiree,
+                             c.retranchement_fige}));
+  for (const Bataille& b : e.batailles)
+    j.push_back(Json::array({b.id, b.secteur, b.ouverte_le, b.etat, b.ticket, b.ticket_expire, b.finie}));
+  for (const RaidPrevu& r : e.raids) j.push_back(Json::array({r.id, r.secteur, r.force, r.prevu_le}));
+  for (const auto& [compte, a] : e.absences)
+    j.push_back(Json::array({compte, a.id, a.declaree_le, a.finie_le, a.posture, a.seuil, a.evenements, a.vu}));
+  j.push_back(e.points);
+  return ecrire_json(j);
+}
+
+namespace {
+
+bool ennemi_present(const Etat& e, int secteur, const std::string& coalition, double t) {
+  for (const Compagnie& c : e.compagnies)
+    if (!c.retiree && c.secteur == secteur && !dispersee(c, t) && c.coalition != coalition) return true;
+  return false;
+}
+
+std::set<std::string> coalitions_en(const Etat& e, int secteur, double t) {
+  std::set<std::string> s;
+  for (const Compagnie& c : e.compagnies)
+    if (!c.retiree && c.secteur == secteur && !dispersee(c, t)) s.insert(c.coalition);
+  return s;
+}
+
+std::string par_coalition(const std::string& c) {
+  if (c == "N") return "le Nord";
+  if (c == "S") return "le Sud";
+  return "Kostrava";
+}
+
+std::uint64_t tirer(Etat& e) {
+  // splitmix64 : un seul générateur, son état gardé avec la campagne.
+  std::uint64_t z = (e.alea += 0x9E3779B97F4A7C15ull);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
+void raid_automatique(Etat& e, double t) {
+  std::vector<int> cibles;
+  for (int s = 0; s < SECTEURS; ++s) {
+    const std::string& p = e.secteurs[static_cast<std::size_t>(s)].proprio;
+    if (p != "N" && p != "S") continue;
+    for (int v : voisins(s))
+      if (e.secteurs[static_cast<std::size_t>(v)].proprio == "K") {
+        cibles.push_back(s);
+        break;
+      }
+  }
+  if (cibles.empty()) return;
+  const int cible = cibles[tirer(e) % cibles.size()];
+  const int force = 40 + static_cast<int>(tirer(e) % 81);
+  placer_raid(e, cible, force, t);
+  noter(e, t, formater("Raid kostrava sur %s", CARTE[static_cast<std::size_t>(cible)].nom));
+}
+
+const char* cible_nom(int s) { return CARTE[static_cast<std::size_t>(s)].nom; }
+
+void reformer(Etat& e, Compagnie& c, double t) {
+  c.dispersee_jusqu_a = 0.0;
+  c.secteur = rassemblement(c.coalition);
+  c.force = 40;
+  c.force_debut = 40;
+  c.chemin.clear();
+  c.immobile_depuis = t;
+  c.retranchement_fige = -1;
+  noter(e, t, formater("%s se reforme à %s", c.nom, CARTE[static_cast<std::size_t>(c.secteur)].nom), c.compte);
+}
+
+void marcher(Etat& e, Compagnie& c, double t) {
+  const int suivant = c.chemin.front();
+  const Secteur& cible = e.secteurs[static_cast<std::size_t>(suivant)];
+  // Pas d'avance sans son joueur : une compagnie d'un absent n'entre que chez sa coalition.
+  if (c.compte && absent(e, c.compte) && cible.proprio != c.coalition) {
+    c.chemin.clear();
+    noter(e, t, formater("%s reste sur place : pas d'avance sans vous", c.nom), c.compte);
+    return;
+  }
+  // Le harcèlement n'attaque jamais : il s'arrête devant un secteur tenu par l'ennemi.
+  if (c.posture == "harceler" && ennemi_present(e, suivant, c.coalition, t)) {
+    c.chemin.clear();
+    return;
+  }
+  c.secteur = suivant;
+  c.chemin.erase(c.chemin.begin());
+  c.immobile_depuis = t;
+  c.retranchement_fige = -1;
+  // Embuscade : qui entre perd 15 % ; le harceleur s'esquive avec 5 % de pertes.
+  for (Compagnie& h : e.compagnies) {
+    if (h.retiree || h.kostrava() || h.posture != "harceler" || h.secteur != suivant || h.coalition == c.coalition ||
+        dispersee(h, t) || c.retiree || dispersee(c, t))
+      continue;
+    noter(e, t, formater("Embuscade à %s", cible_nom(suivant)));
+    perdre(e, c, 0.15, t);
+    perdre(e, h, 0.05, t);
+    replier(e, h, t, "embuscade puis décrochage");
+  }
+  if (c.retiree || dispersee(c, t)) return;
+  if (ennemi_present(e, suivant, c.coalition, t)) return;  // la bataille s'ouvre dans ce pas
+  if (cible.proprio != c.coalition) {
+    commencer_prise_si_besoin(e, suivant, t);
+    if (e.secteurs[static_cast<std::size_t>(suivant)].capteur == c.id) return;
+  }
+  if (!c.chemin.empty()) partir(c, t);
+}
+
+void finir_prise(Etat& e, int s, double t) {
+  Secteur& sec = e.secteurs[static_cast<std::size_t>(s)];
+  const std::string ancien = sec.proprio, nouveau = sec.prise_par;
+  Compagnie* capteur = compagnie_id(e, sec.capteur);
+  sec.proprio = nouveau;
+  sec.prise_debut = -1.0;
+  sec.prise_par.clear();
+  sec.capteur = 0;
+  const char* nom = CARTE[static_cast<std::size_t>(s)].nom;
+  noter(e, t, formater("%s pris par %s", nom, par_coalition(nouveau)));
+  const int h = heure_de(e, t);
+  if (capteur && capteur->compte) {
+    capteur->points += 10 * CARTE[static_cast<std::size_t>(s)].valeur;
+    evenement(e, capteur->compte, 4, formater("H%d · %s pris", h, nom));
+  }
+  if (capteur && capteur->kostrava()) capteur->garnison = true;  // le raid vainqueur reste en garnison
+  if (!ancien.empty())
+    for (const Compagnie& c : e.compagnies)
+      if (c.compte && c.coalition == ancien)
+        evenement(e, c.compte, 3, formater("H%d · %s perdu (pris par %s)", h, nom, nom_coalition(nouveau)));
+  for (Compagnie& c : e.compagnies)
+    if (!c.retiree && c.secteur == s && c.coalition == nouveau && !c.chemin.empty() && !dispersee(c, t)) partir(c, t);
+}
+
+// Chaque coalition gagne la valeur de ses secteurs ; ravitaillement et renforts.
+void fin_heure(Etat& e, double t, int h) {
+  for (int s = 0; s < SECTEURS; ++s) {
+    const std::string& p = e.secteurs[static_cast<std::size_t>(s)].proprio;
+    if (p == "N" || p == "S") e.points[p] += CARTE[static_cast<std::size_t>(s)].valeur;
+  }
+  for (const std::string coal : {"N", "S"}) {
+    std::vector<bool> relie(SECTEURS, false);
+    const int r = rassemblement(coal);
+    if (e.secteurs[static_cast<std::size_t>(r)].proprio == coal) {
+      std::deque<int> file{r};
+      relie[static_cast<std::size_t>(r)] = true;
+      while (!file.empty()) {
+        const int s = file.front();
+        file.pop_front();
+        for (int v : voisins(s))
+          if (!relie[static_cast<std::size_t>(v)] && e.secteurs[static_cast<std::size_t>(v)].proprio == coal) {
+            relie[static_cast<std::size_t>(v)] = true;
+            file.push_back(v);
+          }
+      }
+    }
+    for (Compagnie& c : e.compagnies) {
+      if (c.retiree || c.coalition != coal || dispersee(c, t)) continue;
+      // Le front (un secteur pas encore à soi, voisin de la ligne reliée) reste ravitaillé.
+      bool ravitaillee = relie[static_cast<std::size_t>(c.secteur)];
+      if (!ravitaillee && e.secteurs[static_cast<std::size_t>(c.secteur)].proprio != coal)
+        for (int v : voisins(c.secteur)) ravitaillee = ravitaillee || relie[static_cast<std::size_t>(v)];
+      c.ravit = ravitaillee ? 100 : std::max(0, c.ravit - 10);
+      if (c.ravit >= 50 && !en_bataille(e, c, t)) c.force = std::min(c.force_max, c.force + 5);
+    }
+  }
+  if (h == 12 || h == 48) noter(e, t, formater("Phase « %s »", nom_phase(phase_de(h))));
+}
+
+void fin_cycle(Etat& e, double t) {
+  const std::string vainqueur = e.points["S"] > e.points["N"] ? "S" : "N";
+  noter(e, t, formater("Fin du cycle %lld : victoire du %s", static_cast<long long>(e.cycle), nom_coalition(vainqueur)));
+  // Classement des joueurs du cycle : points, puis ancienneté d'inscription.
+  std::vector<const Compagnie*> joueurs;
+  for (const Compagnie& c : e.compagnies)
+    if (c.compte && !c.retiree) joueurs.push_back(&c);
+  std::stable_sort(joueurs.begin(), joueurs.end(), [](const Compagnie* a, const Compagnie* b) {
+    return a->points != b->points ? a->points > b->points : a->inscrite_le < b->inscrite_le;
+  });
+  Json classement = Json::array();
+  for (std::size_t i = 0; i < joueurs.size() && i < 5; ++i) classement.push_back({{"nom", joueurs[i]->joueur}});
+  e.finis.push_back({e.cycle, vainqueur, std::move(classement), t});
+  nouveau_cycle(e, t);
+  noter(e, t, formater("Cycle %lld : la campagne recommence", static_cast<long long>(e.cycle)));
+}
+
+void ouvrir_batailles(Etat& e, double t) {
+  for (int s = 0; s < SECTEURS; ++s) {
+    if (bataille_en(e, s) || coalitions_en(e, s, t).size() < 2) continue;
+    for (Compagnie& c : e.compagnies)
+      if (!c.retiree && c.secteur == s && !dispersee(c, t)) c.retranchement_fige = retranchement(e, c, t);
+    Bataille b;
+    b.id = e.prochain_id++;
+    b.secteur = s;
+    b.ouverte_le = t;
+    e.batailles.push_back(b);
+    Secteur& sec = e.secteurs[static_cast<std::size_t>(s)];
+    sec.prise_debut = -1.0;
+    sec.prise_par.clear();
+    sec.capteur = 0;
+    for (Compagnie& c : e.compagnies)
+      if (!c.retiree && c.secteur == s && !dispersee(c, t)) {
+        c.force_debut = c.force;
+      }
+    noter(e, t, formater("Bataille à %s", CARTE[static_cast<std::size_t>(s)].nom));
+  }
+}
+
+double prochain_evenement(const Etat& e, double apres) {
+  double ev = e.debut + HEURE * (e.heure_faite + 1);
+  if (!e.raids.empty()) return apres;
+  if (e.raids_actifs) ev = std::min(ev, e.prochain_raid);
+  for (const Compagnie& c : e.compagnies) {
+    if (c.retiree) continue;
+    if (c.dispersee_jusqu_a > 0.0) ev = std::min(ev, c.dispersee_jusqu_a);
+    else if (!c.chemin.empty() && !en_pause(e, c, apres)) ev = std::min(ev, c.depart + c.duree_pas);
+  }
+  for (int s = 0; s < SECTEURS; ++s) {
+    const Secteur& sec = e.secteurs[static_cast<std::size_t>(s)];
+    if (sec.prise_debut >= 0.0) ev = std::min(ev, sec.prise_debut + sec.prise_duree);
+    // Une rencontre sans bataille encore ouverte : au pas suivant.
+    if (!bataille_en(e, s) && coalitions_en(e, s, apres).size() >= 2) return apres;
+  }
+  for (const Bataille& b : e.batailles) ev = std::min(ev, echeance(e, b, apres));
+  return ev;
+}
+
+void pas(Etat& e, double t) {
+  for (const RaidPrevu& r : e.raids) placer_raid(e, r.secteur, r.force, t);
+  e.raids.clear();
+  if (e.raids_actifs && t >= e.prochain_raid) {
+    raid_automatique(e, t);
+    e.prochain_raid = std::max(e.prochain_raid + RAID_PERIODE, t + PAS);
+  }
+  for (Compagnie& c : e.compagnies)
+    if (!c.retiree && c.dispersee_jusqu_a > 0.0 && t >= c.dispersee_jusqu_a) reformer(e, c, t);
+  for (std::size_t i = 0; i < e.compagnies.size(); ++i) {
+    Compagnie& c = e.compagnies[i];
+    if (c.retiree || c.chemin.empty() || dispersee(c, t) || en_pause(e, c, t) || t < c.depart + c.duree_pas) continue;
+    marcher(e, c, t);
+  }
+  for (int s = 0; s < SECTEURS; ++s) {
+    Secteur& sec = e.secteurs[static_cast<std::size_t>(s)];
+    if (sec.prise_debut < 0.0) continue;
+    const Compagnie* k = compagnie_id(e, sec.capteur);
+    if (!k || k->retiree || k->secteur != s || dispersee(*k, t) || ennemi_present(e, s, sec.prise_par, t)) {
+      sec.prise_debut = -1.0;
+      sec.prise_par.clear();
+      sec.capteur = 0;
+    } else if (t >= sec.prise_debut + sec.prise_duree) {
+      finir_prise(e, s, t);
+    }
+  }
+  for (int s = 0; s < SECTEURS; ++s) commencer_prise_si_besoin(e, s, t);
+  ouvrir_batailles(e, t);
+  for (Bataille& b : e.batailles)
+    if (!b.finie && b.ouverte_le == t) replis_immediats(e, b, t);
+  for (Bataille& b : e.batailles) {
+    if (b.finie) continue;
+    if (coalitions_en(e, b.secteur, t).size() < 2) {
+      b.finie = true;  // l'un des camps est parti
+      commencer_prise_si_besoin(e, b.secteur, t);
+      reprendre_marches(e, b.secteur, t);
+    }
+    else if (echeance(e, b, t) <= t) resoudre(e, b, t);
+  }
+  std::erase_if(e.batailles, [](const Bataille& b) { return b.finie; });
+  std::erase_if(e.compagnies, [](const Compagnie& c) { return c.retiree; });
+  while (e.heure_faite < heure_de(e, t)) {
+    fin_heure(e, t, ++e.heure_faite);
+    if (e.heure_faite >= HEURES) {
+      fin_cycle(e, t);
+      break;
+    }
+  }
+}
+}  // namespace
+
+int colonne(int s) { return s % COLONNES; }
+int ligne(int s) { return s / COLONNES; }
+
+const std::vector<int>& voisins(int s) {
+  static const auto v = calculer_voisins();
+  return v[static_cast<std::size_t>(s)];
+}
+bool voisin(int a, int b) {
+  const auto& v = voisins(a);
+  return std::find(v.begin(), v.end(), b) != v.end();
+}
+
+std::vector<int> route(int de, int a) {
+  std::vector<int> avant(SECTEURS, -1);
+  std::deque<int> file{de};
+  avant[static_cast<std::size_t>(de)] = de;
+  while (!file.empty()) {
+    const int s = file.front();
+    file.pop_front();
+    if (s == a) break;
+    for (int v : voisins(s))
+      if (avant[static_cast<std::size_t>(v)] < 0) {
+        avant[static_cast<std::size_t>(v)] = s;
+        file.push_back(v);
+      }
+  }
+  std::vector<int> r;
+  for (int s = a; s != de; s = avant[static_cast<std::size_t>(s)]) r.push_back(s);
+  std::reverse(r.begin(), r.end());
+  return r;
+}
+
+int distance(int de, int a) { return distances_depuis(de)[static_cast<std::size_t>(a)]; }
+int rassemblement(const std::string& coalition) { return coalition == "S" ? 31 : 3; }
+
+double facteur_marche(const std::string& t) {
+  if (t == "ville") return 1.1;
+  if (t == "colline") return 1.2;
+  if (t == "bois") return 1.3;
+  if (t == "marais") return 1.4;
+  return 1.0;
+}
+double protection(const std::string& t) {
+  if (t == "bois") return 1.25;
+  if (t == "ville") return 1.35;
+  if (t == "colline") return 1.20;
+  if (t == "marais") return 1.10;
+  return 1.0;
+}
+std::string nom_coalition(const std::string& c) {
+  if (c == "N") return "Nord";
+  if (c == "S") return "Sud";
+  if (c == "K") return "Kostrava";
+  return "";
+}
+
+int heure_de(const Etat& e, double t) {
+  return std::clamp(static_cast<int>(std::floor((t - e.debut) / HEURE + 1e-9)), 0, HEURES);
+}
+int phase_de(int h) { return h < 12 ? 0 : h < 48 ? 1 : 2; }
+const char* nom_phase(int p) { return p == 0 ? "Déploiement" : p == 1 ? "Escalade" : "Décision"; }
+
+void noter(Etat& e, double t, const std::string& texte, std::int64_t compte) {
+  const int h = heure_de(e, t);
+  e.nouvelles.push_back({h, e.cycle, formater("H%d · %s", h, texte), compte, t});
+}
+
+Compagnie* compagnie_de(Etat& e, std::int64_t compte) {
+  for (Compagnie& c : e.compagnies)
+    if (!c.retiree && compte != 0 && c.compte == compte) return &c;
+  return nullptr;
+}
+Compagnie* compagnie_id(Etat& e, std::int64_t id) {
+  for (Compagnie& c : e.compagnies)
+    if (c.id == id) return &c;
+  return nullptr;
+}
+bool absent(const Etat& e, std::int64_t compte) {
+  const auto it = e.absences.find(compte);
+  return it != e.absences.end() && it->second.en_cours() && !it->second.vu;
+}
+bool dispersee(const Compagnie& c, double t) { return c.dispersee_jusqu_a > 0.0; }
+bool desorganisee(const Compagnie& c, double t) { return t < c.desorganisee_jusqu_a; }
+
+int retranchement(const Etat& e, const Compagnie& c, double t) {
+  if (c.garnison) return 2;
+  if (en_bataille(e, c, t)) return std::max(0, c.retranchement_fige);
+  if (dispersee(c, t) || (!c.chemin.empty() && !en_pause(e, c, t))) return 0;
+  const double d = t - c.immobile_depuis;
+  if (c.posture == "tenir" && d >= 1800.0) return 3;
+  if (c.posture == "tenir" && d >= 600.0) return 2;
+  return d >= 60.0 ? 1 : 0;
+}
+const char* nom_retranchement(int n) {
+  static const char* noms[] = {"à découvert", "abris sommaires", "tranchées", "position fortifiée"};
+  return noms[std::clamp(n, 0, 3)];
+}
+
+Bataille* bataille_en(Etat& e, int secteur) {
+  for (Bataille& b : e.batailles)
+    if (!b.finie && b.secteur == secteur) return &b;
+  return nullptr;
+}
+const Bataille* bataille_en(const Etat& e, int secteur) {
+  for (const Bataille& b : e.batailles)
+    if (!b.finie && b.secteur == secteur) return &b;
+  return nullptr;
+}
+bool en_bataille(const Etat& e, const Compagnie& c, double t) {
+  return !dispersee(c, t) && bataille_en(e, c.secteur) != nullptr;
+}
+bool en_pause(const Etat& e, const Compagnie& c, double t) {
+  const Secteur& s = e.secteurs[static_cast<std::size_t>(c.secteur)];
+  return en_bataille(e, c, t) || (s.prise_debut >= 0.0 && s.capteur == c.id);
+}
+
+void partir(Compagnie& c, double t) {
+  double f = facteur_marche(CARTE[static_cast<std::size_t>(c.chemin.front())].terrain);
+  if (desorganisee(c, t) || c.ravit < 50) f *= 1.5;
+  c.depart = t;
+  c.duree_pas = 150.0 * f;
+  c.immobile_depuis = t;
+  c.retranchement_fige = -1;
+}
+
+Compagnie& placer_raid(Etat& e, int secteur, int force, double t) {
+  Compagnie k;
+  k.id = e.prochain_id++;
+  k.coalition = "K";
+  k.nom = "Raid kostrava";
+  k.joueur = "Kostrava";
+  k.secteur = secteur;
+  k.force = k.force_max = k.force_debut = force;
+  k.posture = "tenir";
+  k.seuil = 100;
+  k.immobile_depuis = t;
+  k.inscrite_le = t;
+  e.compagnies.push_back(k);
+  commencer_prise_si_besoin(e, secteur, t);
+  return e.compagnies.back();
+}
+
+void commencer_prise_si_besoin(Etat& e, int s, double t) {
+  Secteur& sec = e.secteurs[static_cast<std::size_t>(s)];
+  if (sec.prise_debut >= 0.0 || bataille_en(e, s)) return;
+  const auto coals = coalitions_en(e, s, t);
+  if (coals.size() != 1 || *coals.begin() == sec.proprio) return;
+  // Celle qui s'arrête ici prend le secteur : arrivée au bout de sa route ou en chemin (pas encore repartie).
+  for (const Compagnie& c : e.compagnies) {
+    if (c.retiree || c.secteur != s || dispersee(c, t)) continue;
+    if (!c.chemin.empty() && c.depart > c.immobile_depuis - 1e-9 && c.depart < t) continue;  // elle s'en va
+    sec.prise_debut = t;
+    sec.prise_duree = sec.proprio.empty() ? 60.0 : 120.0;
+    sec.prise_par = c.coalition;
+    sec.capteur = c.id;
+    return;
+  }
+}
+
+void reprendre_marches(Etat& e, int secteur, double t) {
+  static const double depuis[] = {0.0, 60.0, 600.0, 1800.0};
+  for (Compagnie& c : e.compagnies) {
+    if (c.retiree || c.secteur != secteur || dispersee(c, t) || en_bataille(e, c, t)) continue;
+    if (c.retranchement_fige >= 0) c.immobile_depuis = t - depuis[std::clamp(c.retranchement_fige, 0, 3)];
+    c.retranchement_fige = -1;
+    if (!c.chemin.empty() && !en_pause(e, c, t)) partir(c, t);
+  }
+}
+
+void evenement(Etat& e, std::int64_t compte, int rang, const std::string& texte) {
+  if (!absent(e, compte)) return;
+  e.absences[compte].evenements.push_back({{"rang", rang}, {"texte", texte}});
+}
+
+std::string duree_texte(double secondes) {
+  const long long m = static_cast<long long>(std::floor(std::max(0.0, secondes) / 60.0 + 0.5));
+  if (m < 60) return formater("%lld min", m);
+  if (m % 60 == 0) return formater("%lld h", m / 60);
+  return formater("%lld h %02lld", m / 60, m % 60);
+}
+
+void nouveau_cycle(Etat& e, double t) {
+  e.cycle_efface = e.cycle;
+  ++e.cycle;
+  e.debut = e.dernier_pas = t;
+  e.heure_faite = 0;
+  for (int s = 0; s < SECTEURS; ++s) {
+    e.secteurs[static_cast<std::size_t>(s)] = Secteur();
+    e.secteurs[static_cast<std::size_t>(s)].proprio = CARTE[static_cast<std::size_t>(s)].proprio;
+  }
+  e.compagnies.clear();
+  e.batailles.clear();
+  e.raids.clear();
+  e.absences.clear();
+  e.points = {{"N", 0}, {"S", 0}};
+  for (int s : GARNISONS) {
+    Compagnie& g = placer_raid(e, s, 60, t);
+    g.nom = "Garnison kostrava";
+    g.garnison = true;
+  }
+}
+
+void avancer(Etat& e, double maintenant, bool sauter) {
+  for (;;) {
+    const double suivant = e.dernier_pas + PAS;
+    const double ev = sauter ? std::max(prochain_evenement(e, suivant), suivant) : suivant;
+    // Les pas tombent sur la grille du cycle (début + 5 s × k) ; ceux où rien n'arrive sont sautés.
+    const double k = std::ceil((ev - e.debut) / PAS - 1e-9);
+    const double t = e.debut + k * PAS;
+    if (t > maintenant || !std::isfinite(t)) break;
+    e.dernier_pas = t;
+    pas(e, t);
+  }
+}
+
+// --- Lecture et écriture ---
+
+Etat charger(SQLite::Database& db, double maintenant, std::optional<std::uint64_t> graine) {
+  Etat e;
+  SQLite::Statement m(db, "SELECT valeur FROM meta WHERE cle = 'raids_actifs'");
+  e.raids_actifs = !m.executeStep() || m.getColumn(0).getString() != "0";
+  SQLite::Statement q(db,
+                      "SELECT cycle, debut, dernier_pas, heure_faite, prochain_raid, alea, prochain_id FROM campagnes WHERE id = ?");
+  q.bind(1, ID);
+  if (!q.executeStep()) {
+    e.cycle = 0;
+    e.alea = graine ? *graine : static_cast<std::uint64_t>(maintenant * 1000.0) ^ 0x6B657276ull;
+    nouveau_cycle(e, maintenant);
+    e.cycle_efface = 0;
+    e.prochain_raid = maintenant + RAID_PERIODE;
+    return e;  // empreinte vide : écrite à la fin de la requête
+  }
+  e.cycle = q.getColumn(0).getInt64();
+  e.debut = q.getColumn(1).getDouble();
+  e.dernier_pas = q.getColumn(2).getDouble();
+  e.heure_faite = q.getColumn(3).getInt();
+  e.prochain_raid = q.getColumn(4).getDouble();
+  e.alea = static_cast<std::uint64_t>(q.getColumn(5).getInt64());
+  e.prochain_id = q.getColumn(6).getInt64();
+
+  SQLite::Statement s(db, "SELECT secteur, proprio, prise_debut, prise_duree, prise_par, capteur FROM secteurs WHERE campagne = ?");
+  s.bind(1, ID);
+  while (s.executeStep()) {
+    const int i = s.getColumn(0).getInt();
+    if (i < 0 || i >= SECTEURS) continue;
+    Secteur& sec = e.secteurs[static_cast<std::size_t>(i)];
+    sec.proprio = s.getColumn(1).getString();
+    sec.prise_debut = s.getColumn(2).isNull() ? -1.0 : s.getColumn(2).getDouble();
+    sec.prise_duree = s.getColumn(3).getDouble();
+    sec.prise_par = s.getColumn(4).getString();
+    sec.capteur = s.getColumn(5).getInt64();
+  }
+  SQLite::Statement c(db,
+                      "SELECT id, compte, coalition, nom, joueur, secteur, force, force_max, force_debut, posture, seuil, chemin, "
+                      "depart, duree_pas, immobile_depuis, ravit, delegue, dispersee_jusqu_a, desorganisee_jusqu_a, inscrite_le, "
+                      "points, garnison, retranchement_fige FROM compagnies WHERE campagne = ? AND cycle = ? ORDER BY id");
+  c.bind(1, ID);
+  c.bind(2, e.cycle);
+  while (c.executeStep()) {
+    Compagnie k;
+    k.id = c.getColumn(0).getInt64();
+    k.compte = c.getColumn(1).isNull() ? 0 : c.getColumn(1).getInt64();
+    k.coalition = c.getColumn(2).getString();
+    k.nom = c.getColumn(3).getString();
+    k.joueur = c.getColumn(4).getString();
+    k.secteur = std::clamp(c.getColumn(5).getInt(), 0, SECTEURS - 1);
+    k.force = c.getColumn(6).getInt();
+    k.force_max = c.getColumn(7).getInt();
+    k.force_debut = c.getColumn(8).getInt();
+    k.posture = c.getColumn(9).getString();
+    k.seuil = c.getColumn(10).getInt();
+    k.chemin = lire_chemin(c.getColumn(11).getString());
+    k.depart = c.getColumn(12).getDouble();
+    k.duree_pas = c.getColumn(13).getDouble();
+    k.immobile_depuis = c.getColumn(14).getDouble();
+    k.ravit = c.getColumn(15).getInt();
+    k.delegue = c.getColumn(16).isNull() ? 0 : c.getColumn(16).getInt64();
+    k.dispersee_jusqu_a = c.getColumn(17).getDouble();
+    k.desorganisee_jusqu_a = c.getColumn(18).getDouble();
+    k.inscrite_le = c.getColumn(19).getDouble();
+    k.points = c.getColumn(20).getInt64();
+    k.garnison = c.getColumn(21).getInt() != 0;
+    k.retranchement_fige = c.getColumn(22).getInt();
+    e.compagnies.push_back(std::move(k));
+  }
+  SQLite::Statement b(db, "SELECT id, secteur, ouverte_le, etat, ticket, ticket_expire FROM batailles WHERE campagne = ? ORDER BY id");
+  b.bind(1, ID);
+  while (b.executeStep())
+    e.batailles.push_back({b.getColumn(0).getInt64(), std::clamp(b.getColumn(1).getInt(), 0, SECTEURS - 1), b.getColumn(2).getDouble(),
+                           b.getColumn(3).getString(), b.getColumn(4).getString(), b.getColumn(5).getDouble(), false});
+  SQLite::Statement r(db, "SELECT id, secteur, force, prevu_le FROM raids_prevus WHERE campagne = ? ORDER BY id");
+  r.bind(1, ID);
+  while (r.executeStep())
+    e.raids.push_back({r.getColumn(0).getInt64(), r.getColumn(1).getInt(), r.getColumn(2).getInt(), r.getColumn(3).getDouble()});
+  SQLite::Statement a(db,
+                      "SELECT id, compte, declaree_le, finie_le, posture, seuil, evenements FROM absences "
+                      "WHERE campagne = ? AND cycle = ? AND vu = 0 ORDER BY id");
+  a.bind(1, ID);
+  a.bind(2, e.cycle);
+  while (a.executeStep()) {
+    Absence x;
+    x.id = a.getColumn(0).getInt64();
+    x.declaree_le = a.getColumn(2).getDouble();
+    x.finie_le = a.getColumn(3).isNull() ? -1.0 : a.getColumn(3).getDouble();
+    x.posture = a.getColumn(4).getString();
+    x.seuil = a.getColumn(5).getInt();
+    x.evenements = Json::parse(a.getColumn(6).getString(), nullptr, false);
+    if (!x.evenements.is_array()) x.evenements = Json::array();
+    e.absences[a.getColumn(1).getInt64()] = std::move(x);
+  }
+  SQLite::Statement p(db, "SELECT coalition, points FROM points WHERE campagne = ? AND cycle = ?");
+  p.bind(1, ID);
+  p.bind(2, e.cycle);
+  while (p.executeStep()) e.points[p.getColumn(0).getString()] = p.getColumn(1).getInt64();
+  e.empreinte = empreinte_de(e);
+  return e;
+}
+
+void sauver(SQLite::Database& db, Etat& e, double maintenant) {
+  const std::string empreinte = empreinte_de(e);
+  if (empreinte == e.empreinte && e.nouvelles.empty()) return;
+  SQLite::Statement c(db,
+                      "INSERT INTO campagnes(id, nom, cycle, debut, dernier_pas, heure_faite, prochain_raid, alea, prochain_id) "
+                      "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT(id) DO UPDATE SET cycle = excluded.cycle, debut = excluded.debut, "
+                      "dernier_pas = excluded.dernier_pas, heure_faite = excluded.heure_faite, prochain_raid = excluded.prochain_raid, "
+                      "alea = excluded.alea, prochain_id = excluded.prochain_id");
+  c.bind(1, ID);
+  c.bind(2, NOM);
+  c.bind(3, e.cycle);
+  c.bind(4, e.debut);
+  c.bind(5, e.dernier_pas);
+  c.bind(6, e.heure_faite);
+  c.bind(7, e.prochain_raid);
+  c.bind(8, static_cast<std::int64_t>(e.alea));
+  c.bind(9, e.prochain_id);
+  c.exec();
+  for (const char* table : {"secteurs", "compagnies", "batailles", "raids_prevus"}) {
+    SQLite::Statement d(db, formater("DELETE FROM %s WHERE campagne = ?", table));
+    d.bind(1, ID);
+    d.exec();
+  }
+  if (e.cycle_efface) {
+    // Un cycle fini ou redémarré : ses absences et ses tickets s'en vont avec lui.
+    for (const char* table : {"absences", "tickets"}) {
+      SQLite::Statement d(db, formater("DELETE FROM %s WHERE campagne = ? AND cycle < ?", table));
+      d.bind(1, ID);
+      d.bind(2, e.cycle);
+      d.exec();
+    }
+  }
+  SQLite::Statement is(db,
+                       "INSERT INTO secteurs(campagne, secteur, proprio, prise_debut, prise_duree, prise_par, capteur) "
+                       "VALUES(?, ?, ?, ?, ?, ?, ?)");
+  for (int s = 0; s < SECTEURS; ++s) {
+    const Secteur& sec = e.secteurs[static_cast<std::size_t>(s)];
+    is.bind(1, ID);
+    is.bind(2, s);
+    is.bind(3, sec.proprio);
+    if (sec.prise_debut >= 0.0) is.bind(4, sec.prise_debut);
+    else is.bind(4);
+    is.bind(5, sec.prise_duree);
+    is.bind(6, sec.prise_par);
+    is.bind(7, sec.capteur);
+    is.exec();
+    is.reset();
+  }
+  SQLite::Statement ic(db,
+                       "INSERT INTO compagnies(id, campagne, cycle, compte, coalition, nom, joueur, secteur, force, force_max, "
+                       "force_debut, posture, seuil, chemin, depart, duree_pas, immobile_depuis, ravit, delegue, dispersee_jusqu_a, "
+                       "desorganisee_jusqu_a, inscrite_le, points, garnison, retranchement_fige) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                       "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+  for (const Compagnie& k : e.compagnies) {
+    if (k.retiree) continue;
+    ic.bind(1, k.id);
+    ic.bind(2, ID);
+    ic.bind(3, e.cycle);
+    if (k.compte) ic.bind(4, k.compte);
+    else ic.bind(4);
+    ic.bind(5, k.coalition);
+    ic.bind(6, k.nom);
+    ic.bind(7, k.joueur);
+    ic.bind(8, k.secteur);
+    ic.bind(9, k.force);
+    ic.bind(10, k.force_max);
+    ic.bind(11, k.force_debut);
+    ic.bind(12, k.posture);
+    ic.bind(13, k.seuil);
+    ic.bind(14, texte_chemin(k.chemin));
+    ic.bind(15, k.depart);
+    ic.bind(16, k.duree_pas);
+    ic.bind(17, k.immobile_depuis);
+    ic.bind(18, k.ravit);
+    if (k.delegue) ic.bind(19, k.delegue);
+    else ic.bind(19);
+    ic.bind(20, k.dispersee_jusqu_a);
+    ic.bind(21, k.desorganisee_jusqu_a);
+    ic.bind(22, k.inscrite_le);
+    ic.bind(23, k.points);
+    ic.bind(24, k.garnison ? 1 : 0);
+    ic.bind(25, k.retranchement_fige);
+    ic.exec();
+    ic.reset();
+  }
+  SQLite::Statement ib(db,
+                       "INSERT INTO batailles(id, campagne, cycle, secteur, ouverte_le, etat, ticket, ticket_expire) "
+                       "VALUES(?, ?, ?, ?, ?, ?, ?, ?)");
+  for (const Bataille& b : e.batailles) {
+    if (b.finie) continue;
+    ib.bind(1, b.id);
+    ib.bind(2, ID);
+    ib.bind(3, e.cycle);
+    ib.bind(4, b.secteur);
+    ib.bind(5, b.ouverte_le);
+    ib.bind(6, b.etat);
+    ib.bind(7, b.ticket);
+    ib.bind(8, b.ticket_expire);
+    ib.exec();
+    ib.reset();
+  }
+  SQLite::Statement ir(db, "INSERT INTO raids_prevus(campagne, secteur, force, prevu_le) VALUES(?, ?, ?, ?)");
+  for (const RaidPrevu& r : e.raids) {
+    ir.bind(1, ID);
+    ir.bind(2, r.secteur);
+    ir.bind(3, r.force);
+    ir.bind(4, r.prevu_le);
+    ir.exec();
+    ir.reset();
+  }
+  for (auto& [compte, a] : e.absences) {
+    if (a.id == 0) {
+      SQLite::Statement i(db,
+                          "INSERT INTO absences(compte, campagne, cycle, declaree_le, finie_le, posture, seuil, evenements, vu) "
+                          "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)");
+      i.bind(1, compte);
+      i.bind(2, ID);
+      i.bind(3, e.cycle);
+      i.bind(4, a.declaree_le);
+      if (a.en_cours()) i.bind(5);
+      else i.bind(5, a.finie_le);
+      i.bind(6, a.posture);
+      i.bind(7, a.seuil);
+      i.bind(8, ecrire_json(a.evenements));
+      i.bind(9, a.vu ? 1 : 0);
+      i.exec();
+      a.id = db.getLastInsertRowid();
+    } else {
+      SQLite::Statement u(db, "UPDATE absences SET finie_le = ?, evenements = ?, vu = ? WHERE id = ?");
+      if (a.en_cours()) u.bind(1);
+      else u.bind(1, a.finie_le);
+      u.bind(2, ecrire_json(a.evenements));
+      u.bind(3, a.vu ? 1 : 0);
+      u.bind(4, a.id);
+      u.exec();
+    }
+  }
+  for (const auto& [coal, n] : e.points) {
+    SQLite::Statement p(db,
+                        "INSERT INTO points(campagne, cycle, coalition, points) VALUES(?, ?, ?, ?) "
+                        "ON CONFLICT(campagne, cycle, coalition) DO UPDATE SET points = excluded.points");
+    p.bind(1, ID);
+    p.bind(2, e.cycle);
+    p.bind(3, coal);
+    p.bind(4, n);
+    p.exec();
+  }
+  SQLite::Statement j(db, "INSERT INTO journal(campagne, cycle, heure, texte, compte, t) VALUES(?, ?, ?, ?, ?, ?)");
+  for (const Ligne& l : e.nouvelles) {
+    j.bind(1, ID);
+    j.bind(2, l.cycle);
+    j.bind(3, l.heure);
+    j.bind(4, l.texte);
+    if (l.compte) j.bind(5, l.compte);
+    else j.bind(5);
+    j.bind(6, l.t);
+    j.exec();
+    j.reset();
+  }
+  e.nouvelles.clear();
+  for (const auto& f : e.finis) {
+    SQLite::Statement i(db,
+                        "INSERT OR REPLACE INTO cycles_finis(campagne, cycle, vainqueur, classement, fini_le) VALUES(?, ?, ?, ?, ?)");
+    i.bind(1, ID);
+    i.bind(2, f.cycle);
+    i.bind(3, f.vainqueur);
+    i.bind(4, ecrire_json(f.classement));
+    i.bind(5, f.t);
+    i.exec();
+  }
+  e.finis.clear();
+  e.cycle_efface = 0;
+  e.empreinte = empreinte_de(e);
+}
+
+}  // namespace serveur::campagne

@@ -1,0 +1,199 @@
+#pragma once
+// Le monde de la campagne en ligne, en mémoire le temps d'une requête : chargé de la base, avancé pas à
+// pas sur l'heure du serveur, changé par les ordres, puis réécrit s'il a changé.
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "serveur_essai/domaines.h"
+
+namespace serveur::campagne {
+
+inline constexpr const char* ID = "essai";
+inline constexpr const char* NOM = "Campagne d'essai";
+inline constexpr int SECTEURS = 35, COLONNES = 7;
+inline constexpr double PAS = 5.0;               // pas du monde, en secondes du serveur
+inline constexpr double HEURE = 300.0;           // une heure de campagne
+inline constexpr int HEURES = 72;                // longueur d'un cycle
+inline constexpr int HEURE_FERMETURE = 66;       // plus de nouvelle compagnie à partir de là
+inline constexpr double RAID_PERIODE = 1800.0;
+inline constexpr double DISPERSION = 1800.0;
+inline constexpr double DESORGANISATION = 600.0;
+inline constexpr double ATTENTE_JOUEUR = 180.0;  // une bataille attend un joueur présent
+inline constexpr double ATTENTE_SEULE = 30.0;    // sans joueur présent
+inline constexpr double DUREE_TICKET = 900.0;
+inline constexpr int FORCE_MIN = 20;             // en dessous : dispersée, jamais détruite
+
+struct FicheSecteur {
+  const char* nom;
+  const char* terrain;
+  int valeur;
+  bool majeur;
+  const char* proprio;  // au début d'un cycle
+};
+extern const std::array<FicheSecteur, SECTEURS> CARTE;
+
+int colonne(int s);
+int ligne(int s);
+const std::vector<int>& voisins(int s);
+bool voisin(int a, int b);
+// Plus court chemin de `de` à `a` (largeur d'abord, voisins croissants), sans `de`, avec `a`.
+std::vector<int> route(int de, int a);
+int distance(int de, int a);
+int rassemblement(const std::string& coalition);  // 3 au nord, 31 au sud
+double facteur_marche(const std::string& terrain);
+double protection(const std::string& terrain);
+std::string nom_coalition(const std::string& c);  // « Nord », « Sud », « Kostrava »
+
+struct Compagnie {
+  std::int64_t id = 0;
+  std::int64_t compte = 0;  // 0 : Kostrava
+  std::string coalition, nom, joueur;
+  int secteur = 0;
+  int force = 100, force_max = 100, force_debut = 100;
+  std::string posture = "repli";
+  int seuil = 40;
+  std::vector<int> chemin;
+  double depart = 0.0, duree_pas = 0.0;  // pas en cours vers chemin[0]
+  double immobile_depuis = 0.0;
+  int ravit = 100;
+  std::int64_t delegue = 0;
+  double dispersee_jusqu_a = 0.0, desorganisee_jusqu_a = 0.0, inscrite_le = 0.0;
+  std::int64_t points = 0;
+  bool garnison = false;
+  int retranchement_fige = -1;  // en bataille, le retranchement ne grandit plus : son niveau à l'ouverture
+  bool retiree = false;  // un raid replié : ôté à l'écriture
+
+  bool kostrava() const { return compte == 0; }
+};
+
+struct Secteur {
+  std::string proprio;
+  double prise_debut = -1.0;  // < 0 : aucune prise en cours
+  double prise_duree = 0.0;
+  std::string prise_par;
+  std::int64_t capteur = 0;
+};
+
+struct Bataille {
+  std::int64_t id = 0;
+  int secteur = 0;
+  double ouverte_le = 0.0;
+  std::string etat = "attente";  // « attente », « jouee » (un ticket la tient), « usee » (ticket usé ou échu)
+  std::string ticket;
+  double ticket_expire = 0.0;
+  bool finie = false;
+};
+
+struct RaidPrevu {
+  std::int64_t id = 0;
+  int secteur = 0, force = 0;
+  double prevu_le = 0.0;
+};
+
+struct Absence {
+  std::int64_t id = 0;
+  double declaree_le = 0.0, finie_le = -1.0;  // < 0 : en cours
+  std::string posture;
+  int seuil = 40;
+  Json evenements = Json::array();  // {"rang", "texte"}
+  bool vu = false;
+  bool en_cours() const { return finie_le < 0.0; }
+};
+
+struct Ligne {
+  int heure = 0;
+  std::int64_t cycle = 0;
+  std::string texte;
+  std::int64_t compte = 0;  // 0 : publique
+  double t = 0.0;
+};
+
+struct CycleFini {
+  std::int64_t cycle = 0;
+  std::string vainqueur;
+  Json classement;
+  double t = 0.0;
+};
+
+struct Etat {
+  std::int64_t cycle = 1;
+  double debut = 0.0, dernier_pas = 0.0, prochain_raid = 0.0;
+  int heure_faite = 0;
+  std::uint64_t alea = 0;
+  std::int64_t prochain_id = 1;
+  bool raids_actifs = true;
+  std::array<Secteur, SECTEURS> secteurs;
+  std::vector<Compagnie> compagnies;
+  std::vector<Bataille> batailles;
+  std::vector<RaidPrevu> raids;
+  std::map<std::int64_t, Absence> absences;  // par compte, celles du cycle dont le résumé n'est pas vu
+  std::map<std::string, std::int64_t> points{{"N", 0}, {"S", 0}};
+  std::vector<Ligne> nouvelles;  // lignes de journal à écrire
+  std::vector<CycleFini> finis;
+  std::int64_t cycle_efface = 0;  // un cycle fini ou redémarré : ses restes sont effacés à l'écriture
+  std::string empreinte;          // de l'état chargé : rien n'est réécrit s'il n'a pas changé
+};
+
+// --- Chargement, écriture, pas du monde (campagne_carte.cpp) ---
+// `graine` : le générateur d'une campagne créée ici (sans elle, tiré de l'heure).
+Etat charger(SQLite::Database& db, double maintenant, std::optional<std::uint64_t> graine = std::nullopt);
+void sauver(SQLite::Database& db, Etat& e, double maintenant);
+// Joue tous les pas dus jusqu'à `maintenant`, dans l'ordre. Ceux où rien ne peut arriver sont sautés ;
+// `sauter` faux les joue tous, un par un (la référence des essais : le monde doit être le même).
+void avancer(Etat& e, double maintenant, bool sauter = true);
+// Tout l'état, hors l'instant du dernier pas et le journal à écrire : deux états égaux, un même monde.
+std::string empreinte_de(const Etat& e);
+// Nouveau cycle : carte de départ, garnisons de Kostrava, plus aucune compagnie.
+void nouveau_cycle(Etat& e, double t);
+
+int heure_de(const Etat& e, double t);
+int phase_de(int heure);
+const char* nom_phase(int phase);
+void noter(Etat& e, double t, const std::string& texte, std::int64_t compte = 0);
+Compagnie* compagnie_de(Etat& e, std::int64_t compte);
+Compagnie* compagnie_id(Etat& e, std::int64_t id);
+bool absent(const Etat& e, std::int64_t compte);
+bool dispersee(const Compagnie& c, double t);
+bool desorganisee(const Compagnie& c, double t);
+int retranchement(const Etat& e, const Compagnie& c, double t);
+const char* nom_retranchement(int niveau);
+bool en_bataille(const Etat& e, const Compagnie& c, double t);
+Bataille* bataille_en(Etat& e, int secteur);
+const Bataille* bataille_en(const Etat& e, int secteur);
+// La compagnie attend la fin d'une prise ou d'une bataille avant de reprendre sa marche.
+bool en_pause(const Etat& e, const Compagnie& c, double t);
+// Un pas de marche commence : sa durée selon le terrain, la désorganisation et le ravitaillement.
+void partir(Compagnie& c, double t);
+// Une compagnie de Kostrava de cette force, dans ce secteur.
+Compagnie& placer_raid(Etat& e, int secteur, int force, double t);
+void commencer_prise_si_besoin(Etat& e, int secteur, double t);
+// Après une bataille finie : le retranchement reprend où il s'était arrêté, les marches du secteur
+// repartent pour un pas entier.
+void reprendre_marches(Etat& e, int secteur, double t);
+// Événement d'une absence en cours (rang : le plus petit est le plus important).
+void evenement(Etat& e, std::int64_t compte, int rang, const std::string& texte);
+std::string duree_texte(double secondes);
+
+// --- Batailles (campagne_batailles.cpp) ---
+double force_effective(const Etat& e, const std::vector<const Compagnie*>& camp, int secteur, double t);
+// Le rapport des forces d'un ticket : le camp de la compagnie contre les autres.
+double rapport(const Etat& e, const Compagnie& c, double t);
+bool jouable(const Etat& e, const Bataille& b, std::int64_t compte, double t);
+void resoudre(Etat& e, Bataille& b, double t);
+// À l'ouverture : « repli » cède aussitôt, avec 10 % de pertes, à un ennemi au moins deux fois plus fort.
+void replis_immediats(Etat& e, Bataille& b, double t);
+// Le résultat d'une bataille jouée : pertes des deux camps, victoire ou repli.
+void appliquer_resultat(Etat& e, Bataille& b, const Compagnie& joueur, bool victoire, double pertes_amies,
+                        double pertes_ennemies, double t);
+// Perte d'une part de la force (arrondie) ; sous 20 : dispersée (Kostrava : ôtée).
+void perdre(Etat& e, Compagnie& c, double part, double t);
+void replier(Etat& e, Compagnie& c, double t, const std::string& raison);
+void disperser(Etat& e, Compagnie& c, double t);
+// La résolution d'une bataille est-elle due à cet instant ? Rend l'instant où elle le sera.
+double echeance(const Etat& e, const Bataille& b, double t);
+
+}  // namespace serveur::campagne
