@@ -131,6 +131,13 @@ TEST_F(ServiceTheatre, VueMalFormeeRefuseeSansToucherLaPrecedente) {
   int annonces = 0;
   t->vue_change.connecter(t, [&] { ++annonces; });
   ASSERT_EQ(Theatre::verifier_vue(vue_essai()), "");
+  {
+    // JSON ne distingue pas 2 de 2.0 : un entier écrit en réel rond passe.
+    Json v = vue_essai();
+    v["compagnies"][1]["secteur"] = 2.0;
+    v["carte"][1]["id"] = 1.0;
+    EXPECT_EQ(Theatre::verifier_vue(v), "");
+  }
   ASSERT_TRUE(t->_prendre_vue(bonne(vue_essai())));
   EXPECT_EQ(annonces, 1);
   const Json avant = t->vue;
