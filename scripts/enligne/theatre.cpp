@@ -25,7 +25,8 @@ struct Champ {
   bool requis = false;
 };
 
-// Ce que l'écran lit de chaque entrée ; un champ absent se lit à son défaut, un champ présent a son genre.
+// Ce que l'écran lit de chaque entrée ; un champ facultatif absent ou nul se lit à son défaut, un champ
+// présent a son genre ; un champ requis nul est refusé.
 const Champ CHAMPS_CARTE[] = {{"id", Genre::entier, true},      {"col", Genre::entier, true},
                               {"lig", Genre::entier, true},     {"nom", Genre::texte},
                               {"terrain", Genre::texte},        {"valeur", Genre::entier},
@@ -98,6 +99,8 @@ std::string verifier_entree(const Json& e, const Champ (&champs)[N], std::size_t
       if (c.requis) return formater("« %s » manque", c.cle);
       continue;
     }
+    // Un champ facultatif nul (« arrivee_s » d'une compagnie à l'arrêt) se lit à son défaut.
+    if (it->is_null() && !c.requis) continue;
     if (std::string m = verifier_genre(*it, c.genre, secteurs); !m.empty()) return formater("« %s » : %s", c.cle, m);
   }
   return "";
