@@ -25,7 +25,8 @@ struct Champ {
   bool requis = false;
 };
 
-// Ce que l'écran lit de chaque entrée ; un champ absent se lit à son défaut, un champ présent a son genre.
+// Ce que l'écran lit de chaque entrée ; un champ facultatif absent ou nul se lit à son défaut, un champ
+// présent a son genre ; un champ requis nul est refusé.
 const Champ CHAMPS_CARTE[] = {{"id", Genre::entier, true},      {"col", Genre::entier, true},
                               {"lig", Genre::entier, true},     {"nom", Genre::texte},
                               {"terrain", Genre::texte},        {"valeur", Genre::entier},
@@ -55,12 +56,20 @@ const Champ CHAMPS_JOURNAL[] = {{"h", Genre::reel}, {"texte", Genre::texte}};
 constexpr std::size_t SECTEURS_MAX = 1024;
 constexpr std::size_t ENTREES_MAX = 4096;
 
-bool est_entier(const Json& v) { return v.is_number_integer(); }
+// Un entier JSON, ou un réel fini sans partie décimale (2.0) : JSON ne distingue pas les deux.
+bool est_entier(const Json& v) {
+  if (v.is_number_integer()) return true;
+  if (!v.is_number_float()) return false;
+  const double d = v.get<double>();
+  return std::isfinite(d) && std::floor(d) == d && std::fabs(d) < 9.0e15;
+}
 
 // "" si `v` a le genre voulu, sinon ce qui ne va pas.
 std::string verifier_genre(const Json& v, Genre g, std::size_t secteurs) {
   auto dans_carte = [secteurs](const Json& s) {
-    return est_entier(s) && s.get<std::int64_t>() >= 0 && static_cast<std::uint64_t>(s.get<std::int64_t>()) < secteurs;
+    if (!est_entier(s)) return false;
+    const std::int64_t n = moteur::json_vers_entier(s, -1);
+    return n >= 0 && static_cast<std::uint64_t>(n) < secteurs;
   };
   switch (g) {
     case Genre::texte: return v.is_string() ? "" : "texte attendu";
@@ -90,6 +99,8 @@ std::string verifier_entree(const Json& e, const Champ (&champs)[N], std::size_t
       if (c.requis) return formater("« %s » manque", c.cle);
       continue;
     }
+    // Un champ facultatif nul (« arrivee_s » d'une compagnie à l'arrêt) se lit à son défaut.
+    if (it->is_null() && !c.requis) continue;
     if (std::string m = verifier_genre(*it, c.genre, secteurs); !m.empty()) return formater("« %s » : %s", c.cle, m);
   }
   return "";
@@ -172,7 +183,7 @@ std::string Theatre::verifier_vue(const Json& v) {
     const Json& e = (*carte)[i];
     if (std::string m = verifier_entree(e, CHAMPS_CARTE, n); !m.empty())
       return formater("carte[%d] : %s", static_cast<int>(i), m);
-    if (e["id"].get<std::int64_t>() != static_cast<std::int64_t>(i))
+    if (moteur::json_vers_entier(e["id"], -1) != static_cast<std::int64_t>(i))
       return formater("carte[%d] : « id » différent de sa place", static_cast<int>(i));
   }
   auto secteurs = v.find("secteurs");

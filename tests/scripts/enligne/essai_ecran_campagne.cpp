@@ -283,3 +283,56 @@ TEST_F(EcranCampagneEssai, MiseEnPageDuCadre) {
   EXPECT_EQ(p.position().y, EcranCampagne::HAUT_PANNEAUX);
   EXPECT_GE(p.taille().x, 370.0f);
 }
+
+namespace {
+// Un robot d'essai pendu à la racine : il note ce que l'écran montre quand il le reçoit.
+struct RobotSuivi : moteur::Noeud, jeu::SuiviCampagne {
+  RobotSuivi() : moteur::Noeud("RobotEssai") {}
+  int recu = 0;
+  bool pret_alors = true;
+  std::string info_alors;
+  void campagne_ouverte(EcranCampagne& e) override {
+    ++recu;
+    pret_alors = e.est_pret;
+    info_alors = e.lbl_info ? e.lbl_info->texte() : "";
+  }
+};
+}  // namespace
+
+// Le robot reçoit l'écran après la première mise à jour et avant la fin de la connexion.
+TEST_F(EcranCampagneEssai, LeRobotRecoitLEcranAvantLaConnexion) {
+  auto* robot = arbre.racine().creer<RobotSuivi>();
+  reseau().mode = "en_ligne";
+  theatre().liste = Json::array({Json{{"id", "essai"}}});
+  theatre().id = "essai";
+  ASSERT_TRUE(theatre()._prendre_vue(bonne(vue(false, false))));
+  EcranCampagne* e = ouvrir();
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(robot->recu, 1);
+  EXPECT_FALSE(robot->pret_alors);
+  EXPECT_EQ(robot->info_alors.rfind("Essai n° 2", 0), 0u) << robot->info_alors;
+  EXPECT_EQ(e->robot.get(), robot);
+}
+
+// « Autre campagne » : la sélection tombe, la campagne suivante est suivie, et l'écran montre sa vue
+// (ici refusée par un serveur muet : les textes d'attente).
+TEST_F(EcranCampagneEssai, AutreCampagneSuitLaSuivanteEtAttendSaVue) {
+  reseau().mode = "en_ligne";
+  theatre().liste = Json::array({Json{{"id", "a"}}, Json{{"id", "b"}}, Json{{"id", "c"}}});
+  theatre().id = "c";
+  ASSERT_TRUE(theatre()._prendre_vue(bonne(vue(true, false))));
+  EcranCampagne* e = ouvrir();
+  ASSERT_NE(e, nullptr);
+  moteur::Lien<EcranCampagne> le = e;
+  ASSERT_TRUE(jusqu_au_pret(le));
+  EXPECT_TRUE(e->btn_autre->visible());
+  e->selection = 0;
+  e->panneau_secteur->montrer();
+  e->btn_autre->activer();
+  EXPECT_EQ(e->selection, -1);
+  EXPECT_FALSE(e->panneau_secteur->visible());
+  EXPECT_EQ(theatre().id, "a");
+  for (int i = 0; i < 20000 && e->lbl_info->texte() != "Campagne : liaison avec le serveur…"; ++i) images(1);
+  EXPECT_EQ(e->lbl_info->texte(), "Campagne : liaison avec le serveur…");
+  EXPECT_FALSE(e->btn_cie->visible());
+}

@@ -131,6 +131,16 @@ TEST_F(ServiceTheatre, VueMalFormeeRefuseeSansToucherLaPrecedente) {
   int annonces = 0;
   t->vue_change.connecter(t, [&] { ++annonces; });
   ASSERT_EQ(Theatre::verifier_vue(vue_essai()), "");
+  {
+    // JSON ne distingue pas 2 de 2.0 : un entier écrit en réel rond passe.
+    Json v = vue_essai();
+    v["compagnies"][1]["secteur"] = 2.0;
+    v["carte"][1]["id"] = 1.0;
+    // Un champ facultatif nul se lit à son défaut (une compagnie à l'arrêt n'a pas d'arrivée).
+    v["compagnies"][1]["arrivee_s"] = nullptr;
+    v["compagnies"][1]["delegue"] = nullptr;
+    EXPECT_EQ(Theatre::verifier_vue(v), "");
+  }
   ASSERT_TRUE(t->_prendre_vue(bonne(vue_essai())));
   EXPECT_EQ(annonces, 1);
   const Json avant = t->vue;
@@ -159,7 +169,8 @@ TEST_F(ServiceTheatre, VueMalFormeeRefuseeSansToucherLaPrecedente) {
       {"campagne pas un objet", [](Json& v) { v["campagne"] = Json::array(); }, "campagne"},
       {"points pas des nombres", [](Json& v) { v["campagne"]["points"]["N"] = "dix"; }, "campagne"},
       {"inscrit pas un booléen", [](Json& v) { v["moi"]["inscrit"] = 1; }, "moi"},
-      {"allié sans texte", [](Json& v) { v["moi"]["allies"][0]["nom"] = nullptr; }, "moi"},
+      {"nom d'un allié pas un texte", [](Json& v) { v["moi"]["allies"][0]["nom"] = 3; }, "moi"},
+      {"secteur nul", [](Json& v) { v["compagnies"][0]["secteur"] = nullptr; }, "compagnies[0]"},
       {"ligne du journal pas un texte", [](Json& v) { v["journal"][0]["texte"] = Json::array(); }, "journal[0]"},
       {"coalitions pas un objet", [](Json& v) { v["coalitions"] = "N"; }, "« coalitions »"},
   };
