@@ -18,6 +18,7 @@
 #include "scripts/base/campagne.h"
 #include "scripts/commun/theme_jeu.h"
 #include "scripts/enligne/reseau.h"
+#include "scripts/enligne/commandement.h"
 #include "scripts/enligne/theatre.h"
 
 namespace jeu {
@@ -544,8 +545,15 @@ void EcranCampagne::_vers_ecran(std::string ecran) {
 void EcranCampagne::vers_base() { _vers_ecran("base_arriere"); }
 
 void EcranCampagne::vers_scores() {
-  // Le tableau des scores vit dans l'écran du commandement.
-  _vers_ecran("commandement");
+  // Le tableau des scores vit dans l'écran du commandement, qui ramène ici quand on le ferme.
+  moteur::Arbre* a = arbre();
+  Commandement* c = a ? a->service<Commandement>() : nullptr;
+  if (!c || !a->ecran_connu("commandement")) {
+    _vers_ecran("commandement");
+    return;
+  }
+  _arreter_suivi();
+  c->ouvrir_ecran("campagne", "scores");
 }
 
 void EcranCampagne::jouer() {
