@@ -10,6 +10,7 @@
 #include "scripts/combat/principal.h"
 #include "scripts/commun/factions.h"
 #include "scripts/enligne/commandement.h"
+#include "scripts/ecran_commandement/ecran_commandement.h"
 #include "scripts/ecran_connexion/ecran_connexion.h"
 #include "scripts/enligne/reseau.h"
 #include "scripts/enligne/theatre.h"
@@ -74,6 +75,7 @@ void enregistrer_ecrans(moteur::Arbre& arbre) {
   });
   BaseArriere::enregistrer(arbre);
   EcranConnexion::enregistrer(arbre);
+  EcranCommandement::enregistrer(arbre);
 }
 
 }  // namespace jeu

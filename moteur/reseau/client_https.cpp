@@ -116,6 +116,9 @@ void ClientHttps::traiter(double) {
     ReponseHttp rep;
     rep.resultat = classer_erreur_curl(m->data.result);
     rep.detail = _t->erreur[0] ? _t->erreur : curl_easy_strerror(m->data.result);
+    long taille_requete = 0;
+    curl_easy_getinfo(_t->facile, CURLINFO_REQUEST_SIZE, &taille_requete);
+    rep.envoyee = taille_requete > 0;
     if (rep.resultat == ResultatTransport::succes) {
       curl_easy_getinfo(_t->facile, CURLINFO_RESPONSE_CODE, &rep.statut);
       rep.corps = std::move(_t->recu);

@@ -39,6 +39,8 @@ struct ReponseHttp {
   long statut = 0;
   std::string corps;
   std::string detail;  // message de libcurl, pour le journal
+  // Des octets de la requête sont partis : sans réponse, le serveur a pu la recevoir (et l'appliquer).
+  bool envoyee = false;
 };
 
 // Classe un code d'erreur de libcurl (CURLcode) en résultat de transport.

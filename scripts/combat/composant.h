@@ -30,6 +30,8 @@ class RobotBataille : public ComposantBataille {
   virtual void combat_revenu(Principal& p) {}
   // L'écran de la base arrière vient de s'ouvrir alors que le robot tournait déjà.
   virtual void base_revenue(moteur::Noeud& base) {}
+  // L'écran du commandement vient de s'ouvrir alors que le robot tournait déjà.
+  virtual void commandement_ouvert(moteur::Noeud& ecran) {}
 };
 
 }  // namespace jeu

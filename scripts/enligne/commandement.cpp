@@ -1,17 +1,283 @@
 #include "scripts/enligne/commandement.h"
 
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "moteur/base/horloges.h"
+#include "moteur/base/journal.h"
+#include "moteur/donnees/alea_sur.h"
+#include "moteur/donnees/texte.h"
 #include "moteur/noyau/arbre.h"
-#include "scripts/enligne/reseau.h"
+#include "scripts/base/campagne.h"
 
 namespace jeu {
 
+using moteur::formater;
+using moteur::Json;
+
 Commandement::Commandement() : moteur::Noeud("Commandement") { regler_mode(moteur::ModeTraitement::toujours); }
+
+Reseau* Commandement::_reseau() const { return arbre() ? arbre()->service<Reseau>() : nullptr; }
 
 double Commandement::effet(const std::string& cle) const {
   if (!effets.is_object() || effets.empty()) return 1.0;
-  const auto* r = arbre() ? arbre()->service<Reseau>() : nullptr;
+  const auto* r = _reseau();
   if (!r || !r->en_ligne()) return 1.0;
   return moteur::json_reel(effets, cle, 1.0);
+}
+
+std::string Commandement::nouvelle_ref() { return moteur::hex_sur(12); }
+
+moteur::Tache<bool> Commandement::verifier() {
+  Reseau* r = _reseau();
+  if (!r || !r->en_ligne()) {
+    disponible = false;
+    co_return false;
+  }
+  const ReponseServeur e = co_await r->etat_serveur();
+  bool marche_offert = false;
+  if (e.ok && e.d.contains("fonctions") && e.d["fonctions"].is_array())
+    for (const Json& f : e.d["fonctions"]) marche_offert = marche_offert || (f.is_string() && f == "marche");
+  disponible = e.ok && marche_offert;
+  co_return disponible;
+}
+
+moteur::Tache<> Commandement::rafraichir_effets() {
+  const Reseau* r = _reseau();
+  if (!r || !r->en_ligne() || !disponible) co_return;
+  (void)co_await charger_progression();
+}
+
+void Commandement::_prendre_progression(const Json& d) {
+  progression = d;
+  effets = d.contains("effets") && d["effets"].is_object() ? d["effets"] : Json::object();
+}
+
+// --- Lectures ---
+
+moteur::Tache<ReponseServeur> Commandement::_charger(std::string chemin, Json Commandement::*jeu) {
+  Reseau* r = _reseau();
+  if (!r) co_return ReponseServeur{.reseau = true, .message = "service réseau absent"};
+  ReponseServeur rep = co_await r->requete("GET", chemin);
+  if (rep.ok) {
+    if (jeu == &Commandement::progression)
+      _prendre_progression(rep.d);
+    else
+      this->*jeu = rep.d;
+    change.emettre();
+  }
+  co_return rep;
+}
+
+moteur::Tache<ReponseServeur> Commandement::charger_carriere() { return _charger("/v1/carriere", &Commandement::carriere); }
+
+moteur::Tache<ReponseServeur> Commandement::charger_marche(std::string filtre) {
+  return _charger(filtre.empty() ? std::string("/v1/marche") : "/v1/marche?ressource=" + filtre, &Commandement::marche);
+}
+
+moteur::Tache<ReponseServeur> Commandement::charger_progression() {
+  return _charger("/v1/progression", &Commandement::progression);
+}
+
+moteur::Tache<ReponseServeur> Commandement::charger_scores() { return _charger("/v1/scores", &Commandement::scores); }
+
+moteur::Tache<ReponseServeur> Commandement::charger_menaces() { return _charger("/v1/menaces", &Commandement::menaces); }
+
+// --- Écritures ---
+
+moteur::Tache<ReponseServeur> Commandement::_ecrire(std::string chemin, Json corps) {
+  Reseau* r = _reseau();
+  if (!r) co_return ReponseServeur{.reseau = true, .message = RIEN_FAIT};
+  moteur::Lien<Reseau> lr = r;
+  if (!corps.contains("ref")) corps["ref"] = nouvelle_ref();
+  ReponseServeur rep = co_await r->requete("POST", chemin, corps);
+  bool partie = rep.reseau && rep.partie;
+  if (rep.reseau) {
+    // Un seul renvoi, du même corps et de la même référence : le serveur ne l'applique qu'une fois.
+    co_await moteur::attendre_reel(ATTENTE_RENVOI, moteur::EnPause::tourne);
+    r = lr.get();
+    if (!r) co_return rep;
+    rep = co_await r->requete("POST", chemin, corps);
+    partie = partie || (rep.reseau && rep.partie);
+  }
+  if (!rep.reseau) co_return rep;
+  if (!partie) {
+    rep.message = RIEN_FAIT;
+    co_return rep;
+  }
+  // Une requête au moins a pu arriver : l'issue est inconnue. On le dit, et on relit ce qu'elle touche.
+  moteur::journal(formater("commandement : %s sans réponse, issue inconnue", chemin));
+  co_await _relire(chemin);
+  rep.message = ISSUE_INCONNUE;
+  co_return rep;
+}
+
+moteur::Tache<> Commandement::_relire(std::string chemin) {
+  if (chemin.rfind("/v1/carriere", 0) == 0) (void)co_await charger_carriere();
+  else if (chemin.rfind("/v1/marche", 0) == 0) (void)co_await charger_marche();
+  else if (chemin.rfind("/v1/progression", 0) == 0) (void)co_await charger_progression();
+  else if (chemin.rfind("/v1/menaces", 0) == 0) (void)co_await charger_menaces();
+}
+
+moteur::Tache<ReponseServeur> Commandement::_ecrire_jeu(std::string chemin, Json corps, Json Commandement::*jeu) {
+  ReponseServeur rep = co_await _ecrire(chemin, std::move(corps));
+  if (rep.ok) {
+    this->*jeu = rep.d;
+    change.emettre();
+  }
+  co_return rep;
+}
+
+moteur::Tache<ReponseServeur> Commandement::choisir_carriere(std::string id) {
+  return _ecrire_jeu("/v1/carriere/choisir", Json{{"carriere", std::move(id)}}, &Commandement::carriere);
+}
+
+moteur::Tache<ReponseServeur> Commandement::vendre(std::string ressource, int lots, int prix, int duree_h) {
+  return _ecrire("/v1/marche/vendre",
+                 Json{{"ressource", std::move(ressource)}, {"lots", lots}, {"prix", prix}, {"duree_h", duree_h}});
+}
+
+moteur::Tache<ReponseServeur> Commandement::acheter(std::string offre, int lots) {
+  return _ecrire("/v1/marche/acheter", Json{{"offre", std::move(offre)}, {"lots", lots}});
+}
+
+moteur::Tache<ReponseServeur> Commandement::retirer_offre(std::string offre) {
+  return _ecrire("/v1/marche/retirer", Json{{"offre", std::move(offre)}});
+}
+
+moteur::Tache<ReponseServeur> Commandement::acheter_etat(std::string ressource, int lots) {
+  return _ecrire("/v1/marche/etat", Json{{"ressource", std::move(ressource)}, {"lots", lots}});
+}
+
+moteur::Tache<ReponseServeur> Commandement::accepter_commande(std::string commande) {
+  return _ecrire("/v1/marche/commande/accepter", Json{{"commande", std::move(commande)}});
+}
+
+moteur::Tache<ReponseServeur> Commandement::livrer_commande(std::string commande) {
+  return _ecrire("/v1/marche/commande/livrer", Json{{"commande", std::move(commande)}});
+}
+
+moteur::Tache<ReponseServeur> Commandement::debloquer(std::string noeud) {
+  Json corps = Json::object();
+  corps["noeud"] = std::move(noeud);
+  ReponseServeur rep = co_await _ecrire("/v1/progression/debloquer", std::move(corps));
+  // La progression relue (et ses effets avec elle), la réponse de l'écriture rendue.
+  if (rep.ok) (void)co_await charger_progression();
+  co_return rep;
+}
+
+moteur::Tache<ReponseServeur> Commandement::choisir_doctrines(std::vector<std::string> doctrines) {
+  Reseau* r = _reseau();
+  if (!r) co_return ReponseServeur{.reseau = true, .message = RIEN_FAIT};
+  Json liste = Json::array();
+  for (auto& d : doctrines) liste.push_back(std::move(d));
+  // Toute la liste à chaque fois : sans référence, et jamais renvoyée.
+  Json corps = Json::object();
+  corps["doctrines"] = std::move(liste);
+  ReponseServeur rep = co_await r->requete("POST", "/v1/progression/doctrines", std::move(corps));
+  if (rep.ok) {
+    _prendre_progression(rep.d);
+    change.emettre();
+  }
+  co_return rep;
+}
+
+moteur::Tache<ReponseServeur> Commandement::construire_defense(std::string defense) {
+  return _ecrire_jeu("/v1/menaces/defense", Json{{"defense", std::move(defense)}}, &Commandement::menaces);
+}
+
+moteur::Tache<ReponseServeur> Commandement::reparer_site(std::string site) {
+  return _ecrire_jeu("/v1/menaces/reparer", Json{{"site", std::move(site)}}, &Commandement::menaces);
+}
+
+moteur::Tache<ReponseServeur> Commandement::reperer(std::string cible) {
+  return _ecrire_jeu("/v1/menaces/reperer", Json{{"cible", std::move(cible)}}, &Commandement::menaces);
+}
+
+moteur::Tache<ReponseServeur> Commandement::frapper(std::string cible, std::string genre) {
+  return _ecrire_jeu("/v1/menaces/frapper", Json{{"cible", std::move(cible)}, {"genre", std::move(genre)}},
+                     &Commandement::menaces);
+}
+
+// --- Transfert entre la base et le dépôt du marché ---
+
+moteur::Tache<ReponseServeur> Commandement::transfert(std::string sens, std::string ressource, int lots) {
+  Reseau* r = _reseau();
+  Campagne* c = arbre() ? arbre()->service<Campagne>() : nullptr;
+  if (!r || !c) co_return ReponseServeur{.reseau = true, .message = RIEN_TRANSFERE};
+  moteur::Lien<Reseau> lr = r;
+  moteur::Lien<Campagne> lc = c;
+  // Jamais à côté d'un envoi de la base : on attend qu'il finisse, 5 s au plus.
+  const std::int64_t fin = moteur::Horloges::monotone_us() + static_cast<std::int64_t>(ATTENTE_ENVOI_BASE * 1e6);
+  while (lr && lr->file.envoi_en_cours && moteur::Horloges::monotone_us() < fin) co_await moteur::image_suivante();
+  r = lr.get();
+  c = lc.get();
+  if (!r || !c) co_return ReponseServeur{.reseau = true, .message = RIEN_TRANSFERE};
+  if (r->file.envoi_en_cours) {
+    // L'envoi de la base dure encore : rien ne part à côté de lui, rien n'a été fait.
+    ReponseServeur rep;
+    rep.message = "un envoi de la base est en cours : réessayez dans un instant";
+    co_return rep;
+  }
+  const bool envoi_auto = r->file.envoi_auto;
+  r->file.envoi_auto = false;
+  const std::string id_envoi = nouvelle_ref();
+  Json corps = Json::object();
+  corps["ref"] = nouvelle_ref();
+  corps["sens"] = sens;
+  corps["ressource"] = ressource;
+  corps["lots"] = lots;
+  corps["base"] = c->donnees();
+  corps["numero_precedent"] = r->numero;
+  corps["id_envoi"] = id_envoi;
+  ReponseServeur rep = co_await r->requete("POST", "/v1/marche/transfert", corps);
+  bool partie = rep.reseau && rep.partie;
+  if (rep.reseau) {
+    co_await moteur::attendre_reel(ATTENTE_RENVOI, moteur::EnPause::tourne);
+    corps["envoi_incertain"] = id_envoi;
+    if (Reseau* r2 = lr.get()) {
+      rep = co_await r2->requete("POST", "/v1/marche/transfert", corps);
+      partie = partie || (rep.reseau && rep.partie);
+    }
+  }
+  r = lr.get();
+  c = lc.get();
+  if (r) r->file.envoi_auto = envoi_auto;
+  if (!r || !c) co_return rep;
+  if (rep.ok) {
+    r->numero = static_cast<int>(moteur::json_entier(rep.d, "numero", r->numero));
+    // Le serveur tient désormais la base : rien n'attend plus d'être envoyé.
+    r->file.vider();
+    const double avant = c->ressources.count(ressource) ? c->ressources[ressource] : 0.0;
+    const double delta = moteur::json_reel(rep.d, "delta", 0.0);
+    c->ressources[ressource] = std::clamp(avant + delta, 0.0, std::max(0.0, c->stock_max(ressource)));
+    const bool depot = sens == "deposer";
+    c->noter(formater("Marché : %s %d %s (%s)", depot ? "dépôt de" : "retrait de", lots * 10, ressource,
+                      depot ? "base → dépôt" : "dépôt → base"));
+    c->sauvegarder();
+  } else if (rep.code == 409 && moteur::json_texte(rep.d, "erreur") == "conflit") {
+    r->lancer(r->recharger());
+  } else if (rep.reseau) {
+    if (!partie) {
+      rep.message = RIEN_TRANSFERE;
+    } else {
+      // Le serveur a pu appliquer le transfert et la base envoyée : sa base fait foi, on la relit.
+      moteur::journal("commandement : transfert sans réponse, issue inconnue : base relue du serveur");
+      rep.message = TRANSFERT_INCONNU;
+      r->lancer(r->recharger());
+      (void)co_await charger_marche();
+    }
+  }
+  co_return rep;
+}
+
+// --- Écran ---
+
+void Commandement::ouvrir_ecran(const std::string& ecran_retour, const std::string& onglet) {
+  retour = ecran_retour.empty() ? std::string(RETOUR_DEFAUT) : ecran_retour;
+  if (!onglet.empty()) dernier_onglet = onglet;
+  if (moteur::Arbre* a = arbre()) a->changer_ecran(ECRAN);
 }
 
 }  // namespace jeu

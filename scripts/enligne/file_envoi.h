@@ -62,6 +62,8 @@ class FileEnvoi {
   Suite couper(const std::string& raison);
   // La liaison revient ; `base_envoyee` : par un envoi accepté (sinon l'annonce ne le prétend pas).
   Suite retablir(bool base_envoyee);
+  // La file vidée sans envoi : le serveur tient déjà la base (un transfert du marché l'a portée).
+  void vider() { _en_attente.reset(); }
   // Fin de la session : file vide, liaison "ok" ; le compte des essais et les comptes à rebours restent.
   void vider_session();
 

@@ -213,6 +213,7 @@ moteur::Tache<ReponseServeur> Reseau::requete(std::string methode, std::string c
   }
   if (h.resultat != moteur::ResultatTransport::succes) {
     rep.reseau = true;
+    rep.partie = h.envoyee;
     rep.message = texte_resultat(h.resultat);
     co_return rep;
   }

@@ -23,6 +23,7 @@ struct ReponseServeur {
   int code = 0;                                // statut HTTP ; 0 sans réponse
   moteur::Json d = moteur::Json::object();    // le corps quand c'est un objet JSON
   bool reseau = false;                         // aucune réponse (échec du transport ou requête non partie)
+  bool partie = false;                         // sans réponse, la requête a pu atteindre le serveur
   std::string message;
 };
 

@@ -1,0 +1,228 @@
+// Le service du commandement et le cadre de son écran, sans serveur : les textes (durées, ligne du haut),
+// l'empreinte qui décide quand le contenu est refait, l'écran ouvert hors ligne, et les effets de la
+// progression qui ne valent qu'en ligne.
+#include <gtest/gtest.h>
+
+#include "moteur/base/arguments.h"
+#include "moteur/noyau/arbre.h"
+#include "moteur/ui/champ_texte.h"
+#include "moteur/ui/conteneurs.h"
+#include "moteur/ui/etiquette.h"
+#include "moteur/ui/gestionnaire_ui.h"
+#include "scripts/base/campagne.h"
+#include "scripts/combat/composant.h"
+#include "scripts/combat/principal.h"
+#include "scripts/ecran_commandement/ecran_commandement.h"
+#include "scripts/ecrans.h"
+#include "scripts/enligne/commandement.h"
+#include "scripts/enligne/reseau.h"
+
+using jeu::Commandement;
+using jeu::EcranCommandement;
+using moteur::Json;
+
+namespace {
+
+// Les textes de toutes les étiquettes sous un noeud, bout à bout.
+std::string textes(const moteur::Noeud& n) {
+  std::string t;
+  if (const auto* e = dynamic_cast<const moteur::Etiquette*>(&n)) t += e->texte() + "\n";
+  for (const auto& c : n.enfants()) t += textes(*c);
+  return t;
+}
+
+struct Robot : jeu::RobotBataille {
+  int ouvertures = 0;
+  void commandement_ouvert(moteur::Noeud&) override { ++ouvertures; }
+};
+
+struct EcranHorsLigne : ::testing::Test {
+  moteur::Arbre arbre;
+  jeu::Reseau* r = nullptr;
+  Commandement* cmd = nullptr;
+
+  void SetUp() override {
+    moteur::Arguments::definir(std::vector<std::string>{"ostrevalden"});
+    jeu::installer_services(arbre);
+    EcranCommandement::enregistrer(arbre);
+    arbre.enregistrer_ecran("base_arriere", [] { return std::make_unique<moteur::Noeud>("BaseVide"); });
+    arbre.enregistrer_ecran("campagne", [] { return std::make_unique<moteur::Noeud>("CampagneVide"); });
+    arbre.image(0.016);
+    r = arbre.service<jeu::Reseau>();
+    cmd = arbre.service<Commandement>();
+    r->mode = "hors_ligne";
+  }
+  EcranCommandement* ouvrir(const std::string& retour, const std::string& onglet = "") {
+    cmd->ouvrir_ecran(retour, onglet);
+    for (int i = 0; i < 3; ++i) arbre.image(0.016);
+    return dynamic_cast<EcranCommandement*>(arbre.ecran_courant());
+  }
+};
+
+}  // namespace
+
+TEST(TextesCommandement, Durees) {
+  const std::pair<double, const char*> cas[] = {
+      {-5.0, "0 s"},    {0.0, "0 s"},      {59.9, "59 s"},    {60.0, "1 min"},   {61.0, "2 min"},
+      {3599.0, "60 min"}, {3600.0, "1 h 00"}, {5400.0, "1 h 30"}, {3661.0, "1 h 01"}, {90061.0, "25 h 01"},
+  };
+  for (const auto& [s, attendu] : cas) EXPECT_EQ(EcranCommandement::duree(s), attendu) << s;
+}
+
+TEST(TextesCommandement, LigneDuHaut) {
+  const Json vide = Json::object();
+  const Json carriere = {{"carriere", "industriel"}, {"carriere_nom", "Industriel"}, {"grade_nom", "Contremaître"},
+                         {"credits", 420},           {"reputation", 61}};
+  const Json sans = {{"carriere", ""}, {"credits", 150}};
+  const Json marche = {{"credits", 380}, {"reputation", 58}};
+  const Json marche_sans_rep = {{"credits", 370}};
+  const Json progression = {{"credits", 300}};
+  struct Cas {
+    const Json& c;
+    const Json& m;
+    const Json& p;
+    const char* onglet;
+    bool en_ligne;
+    const char* attendu;
+  } cas[] = {
+      {vide, marche, progression, "marche", false, "Commandement (hors ligne)"},
+      {vide, marche, progression, "marche", true, "Commandement"},
+      {sans, vide, vide, "carriere", true, "Commandement · sans carrière ·  · 150 Crédits · réputation 50"},
+      {carriere, marche, progression, "carriere", true,
+       "Commandement · Industriel · Contremaître · 420 Crédits · réputation 61"},
+      {carriere, marche, progression, "marche", true,
+       "Commandement · Industriel · Contremaître · 380 Crédits · réputation 58"},
+      {carriere, marche_sans_rep, progression, "marche", true,
+       "Commandement · Industriel · Contremaître · 370 Crédits · réputation 61"},
+      {carriere, marche, progression, "progression", true,
+       "Commandement · Industriel · Contremaître · 300 Crédits · réputation 61"},
+      {carriere, vide, vide, "marche", true, "Commandement · Industriel · Contremaître · 420 Crédits · réputation 61"},
+  };
+  for (const Cas& k : cas)
+    EXPECT_EQ(EcranCommandement::texte_haut(k.c, k.m, k.p, k.onglet, k.en_ligne), k.attendu) << k.attendu;
+}
+
+TEST(EmpreinteCommandement, ClesTrieesHeureDuServeurEtStockDuDepot) {
+  const auto e = [](const std::string& onglet, const Json& d, const std::string& vue = "annonces",
+                    const Json* stock = nullptr) {
+    return EcranCommandement::empreinte(onglet, vue, "", "general", true, d, stock);
+  };
+  // Le même jeu de données, clés reçues dans un autre ordre : la même empreinte.
+  const Json a = Json::parse(R"({"credits":10,"offres":[{"id":"o1","lots":2}],"lot":10})");
+  const Json b = Json::parse(R"({"lot":10,"offres":[{"lots":2,"id":"o1"}],"credits":10})");
+  EXPECT_EQ(e("marche", a), e("marche", b));
+  EXPECT_NE(e("marche", a), e("marche", Json::parse(R"({"credits":11,"offres":[{"id":"o1","lots":2}],"lot":10})")));
+  // Les menaces ne comptent pas l'horloge du serveur ; les autres onglets, si.
+  const Json m1 = {{"credits", 5}, {"heure_serveur", 1000}, {"frappes", Json::array()}};
+  const Json m2 = {{"credits", 5}, {"heure_serveur", 1015}, {"frappes", Json::array()}};
+  EXPECT_EQ(e("menaces", m1), e("menaces", m2));
+  EXPECT_NE(e("menaces", m1), e("menaces", Json{{"credits", 6}, {"heure_serveur", 1000}, {"frappes", Json::array()}}));
+  EXPECT_NE(e("carriere", m1), e("carriere", m2));
+  // Tout ce qui se voit entre dans l'empreinte : onglet, vue, filtre, tableau, liaison.
+  const std::string base = EcranCommandement::empreinte("marche", "annonces", "", "general", true, a);
+  for (const std::string& autre : {EcranCommandement::empreinte("carriere", "annonces", "", "general", true, a),
+                                   EcranCommandement::empreinte("marche", "vendre", "", "general", true, a),
+                                   EcranCommandement::empreinte("marche", "annonces", "kervo", "general", true, a),
+                                   EcranCommandement::empreinte("marche", "annonces", "", "cie", true, a),
+                                   EcranCommandement::empreinte("marche", "annonces", "", "general", false, a)})
+    EXPECT_NE(autre, base);
+  // Le stock de la base ne compte qu'en vue du dépôt.
+  const Json s1 = {{"kervo", 100.0}}, s2 = {{"kervo", 101.5}};
+  EXPECT_EQ(e("marche", a, "annonces", &s1), e("marche", a, "annonces", &s2));
+  EXPECT_NE(e("marche", a, "depot", &s1), e("marche", a, "depot", &s2));
+}
+
+TEST_F(EcranHorsLigne, CartePretAussitotLigneDuHautEtRetour) {
+  auto robot = std::make_unique<Robot>();
+  Robot* rb = arbre.racine().ajouter(std::move(robot));
+  EcranCommandement* e = ouvrir("base_arriere");
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(rb->ouvertures, 1);
+  EXPECT_TRUE(e->pret);
+  EXPECT_FALSE(e->occupe);
+  EXPECT_EQ(e->onglet, "carriere");
+  EXPECT_EQ(e->ligne_haut->texte(), "Commandement (hors ligne)");
+  EXPECT_EQ(e->ligne_message->texte(), EcranCommandement::MESSAGE_HORS_LIGNE);
+  ASSERT_EQ(e->contenu->nombre_enfants(), 1u) << "une seule carte";
+  const std::string carte = textes(*e->contenu);
+  EXPECT_EQ(carte, std::string("Hors ligne\n") + EcranCommandement::TEXTE_CARTE_HORS_LIGNE + "\n");
+  // Les onglets se changent encore, sans relecture ; la carte reste.
+  const auto empreinte = e->_empreinte;
+  r->lancer(e->ouvrir("marche"));
+  arbre.image(0.016);
+  EXPECT_EQ(cmd->dernier_onglet, "marche");
+  EXPECT_EQ(textes(*e->contenu), carte);
+  EXPECT_NE(e->_empreinte, empreinte);
+  // Hors ligne, rien ne se relit, même après bien plus de 15 s.
+  for (int i = 0; i < 40; ++i) arbre.image(0.5);
+  EXPECT_FALSE(e->occupe);
+  e->revenir();
+  arbre.image(0.016);
+  EXPECT_EQ(arbre.nom_ecran_courant(), "base_arriere");
+}
+
+TEST_F(EcranHorsLigne, LeDernierOngletSuitDUneOuvertureALAutre) {
+  EcranCommandement* e = ouvrir("campagne", "scores");
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->onglet, "scores");
+  e->revenir();
+  arbre.image(0.016);
+  EXPECT_EQ(arbre.nom_ecran_courant(), "campagne");
+  e = ouvrir("base_arriere");
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->onglet, "scores") << "la base n'impose pas d'onglet : le dernier revient";
+  EXPECT_EQ(cmd->retour, "base_arriere");
+}
+
+TEST_F(EcranHorsLigne, PendantUneSaisieDansLeContenuRienNEstRefait) {
+  EcranCommandement* e = ouvrir("base_arriere");
+  ASSERT_NE(e, nullptr);
+  const auto avant = e->_empreinte;
+  // Un champ de saisie dans le contenu, qui a le focus : les données changent, le contenu reste.
+  moteur::ChampTexte* champ = e->contenu->creer<moteur::ChampTexte>("VenteLots");
+  arbre.image(0.016);
+  moteur::GestionnaireUi::de(arbre).regler_focus(champ);
+  ASSERT_EQ(moteur::GestionnaireUi::de(arbre).focus(), champ);
+  cmd->carriere = Json{{"carriere", "combattant"}, {"carriere_nom", "Combattant"}, {"credits", 12}};
+  cmd->change.emettre();
+  EXPECT_EQ(e->contenu->trouver_descendant("VenteLots"), champ);
+  EXPECT_EQ(e->_empreinte, avant) << "l'empreinte reste : la mise à jour suivante refera";
+  EXPECT_EQ(e->ligne_haut->texte(), "Commandement · Combattant ·  · 12 Crédits · réputation 50")
+      << "la ligne du haut suit toujours";
+  // Le champ quitté, la mise à jour suivante refait le contenu.
+  moteur::GestionnaireUi::de(arbre).regler_focus(nullptr);
+  e->_maj();
+  EXPECT_EQ(e->contenu->trouver_descendant("VenteLots"), nullptr);
+  EXPECT_NE(e->_empreinte, avant);
+  // Les mêmes données une seconde fois : rien n'est refait (les mêmes composants).
+  arbre.image(0.016);
+  const moteur::Noeud* carte = e->contenu->enfant(0);
+  cmd->change.emettre();
+  EXPECT_EQ(e->contenu->enfant(0), carte);
+}
+
+TEST_F(EcranHorsLigne, EffetsNeutresHorsLigneEtVeilleurToujoursPlace) {
+  cmd->effets = Json{{"subi_blindes", 0.8}, {"veilleur", 0.0}};
+  // Hors ligne : tout effet vaut 1, quoi qu'ait laissé une session en ligne.
+  EXPECT_EQ(cmd->effet(Commandement::SUBI_BLINDES), 1.0);
+  jeu::ConfigBataille hors = jeu::configurer_bataille(arbre);
+  EXPECT_FALSE(hors.a_effets()) << "la bataille hors ligne ne reçoit aucun effet";
+  EXPECT_EQ(hors.effet(Commandement::VEILLEUR), 1.0);
+  // En ligne : les valeurs du serveur, 1 pour une clé absente ; la bataille en reçoit la copie.
+  r->mode = "en_ligne";
+  EXPECT_EQ(cmd->effet(Commandement::SUBI_BLINDES), 0.8);
+  EXPECT_EQ(cmd->effet(Commandement::DEGATS_OBUS), 1.0);
+  jeu::ConfigBataille en = jeu::configurer_bataille(arbre);
+  EXPECT_TRUE(en.a_effets());
+  EXPECT_EQ(en.effet(Commandement::VEILLEUR), 0.0);
+  cmd->effets = Json::object();
+  EXPECT_EQ(cmd->effet(Commandement::SUBI_BLINDES), 1.0);
+  r->mode = "hors_ligne";
+}
+
+TEST(ServiceCommandement, ReferencesDEcriture) {
+  const std::string a = Commandement::nouvelle_ref(), b = Commandement::nouvelle_ref();
+  EXPECT_EQ(a.size(), 24u);
+  EXPECT_EQ(a.find_first_not_of("0123456789abcdef"), std::string::npos) << a;
+  EXPECT_NE(a, b);
+}
