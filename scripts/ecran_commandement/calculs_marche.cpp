@@ -10,12 +10,17 @@ namespace jeu {
 using moteur::json_entier;
 using moteur::Json;
 
+std::int64_t CalculsMarche::pourcentage(std::int64_t montant, std::int64_t pct) {
+  // Multiplier d'abord, puis diviser : pour un montant positif ou nul, (2 × m × p + 100) / 200 arrondit au plus
+  // proche, les moitiés vers le haut (loin de zéro).
+  return (2 * montant * pct + 100) / 200;
+}
+
 EstimationVente CalculsMarche::estimer(std::int64_t lots, std::int64_t prix, const Json& regles) {
   EstimationVente e;
   e.brut = lots * prix;
-  // Multiplier d'abord, puis diviser : la division entière tronque vers zéro, comme au serveur.
-  e.frais = std::max<std::int64_t>(1, e.brut * json_entier(regles, "frais_annonce_pct", 1) / 100);
-  e.taxe = e.brut * json_entier(regles, "taxe_pct", 8) / 100;
+  e.frais = std::max<std::int64_t>(1, pourcentage(e.brut, json_entier(regles, "frais_annonce_pct", 1)));
+  e.taxe = pourcentage(e.brut, json_entier(regles, "taxe_pct", 8));
   e.net = e.brut - e.frais - e.taxe;
   return e;
 }

@@ -29,9 +29,12 @@ class CalculsMarche {
   static constexpr int ACHAT_MAX = 5;           // lots du second bouton d'achat, au plus
   static constexpr std::int64_t PRIX_MAX = std::int64_t{1} << 30;  // borne haute quand le catalogue n'en a pas
 
+  // `pct` % d'un montant positif ou nul, en entiers, arrondi au plus proche, les moitiés loin de zéro (jamais l'arrondi au
+  // pair) : le serveur compte ainsi les frais et la taxe.
+  static std::int64_t pourcentage(std::int64_t montant, std::int64_t pct);
   // Estimation d'une vente avec les règles du relevé du marché : frais max(1, brut × frais_annonce_pct / 100)
-  // (1 % sans le champ), taxe brut × taxe_pct / 100 (8 % sans le champ), chaque division tronquée comme le
-  // serveur les tronque, pour que l'estimation dise ce qui sera payé.
+  // (1 % sans le champ), taxe brut × taxe_pct / 100 (8 % sans le champ), arrondis comme au serveur, pour que
+  // l'estimation dise ce qui sera payé.
   static EstimationVente estimer(std::int64_t lots, std::int64_t prix, const moteur::Json& regles);
   // La ligne « Estimation » de la vente.
   static std::string texte_estimation(const EstimationVente& e);

@@ -16,21 +16,24 @@ TEST(CalculsMarche, EstimationDeLaVente) {
     EstimationVente attendue;
   };
   const Cas cas[] = {
-      // 5 lots à 12 : les frais tombent au minimum de 1, la taxe de 4,8 est tronquée à 4.
-      {5, 12, serveur, {60, 1, 4, 55}},
+      // 5 lots à 12 : frais au minimum de 1 (0,6 arrondi), taxe de 4,8 arrondie à 5.
+      {5, 12, serveur, {60, 1, 5, 54}},
       // Sans les pourcentages : 1 % de frais et 8 % de taxe.
-      {5, 12, Json::object(), {60, 1, 4, 55}},
-      {5, 12, nullptr, {60, 1, 4, 55}},
-      // Frais au-dessus du minimum, tronqués : 1 % de 250 = 2,5 → 2 ; 8 % → 20.
-      {25, 10, serveur, {250, 2, 20, 228}},
-      // Une demi-unité tronquée, comme au serveur : 1 % de 150 = 1,5 → 1 ; 8 % de 150 = 12.
-      {10, 15, serveur, {150, 1, 12, 137}},
+      {5, 12, Json::object(), {60, 1, 5, 54}},
+      {5, 12, nullptr, {60, 1, 5, 54}},
+      // Les moitiés vont loin de zéro, jamais au pair : 1 % de 250 = 2,5 → 3 ; 1 % de 150 = 1,5 → 2 ; 8 % → 20 et 12.
+      {25, 10, serveur, {250, 3, 20, 227}},
+      {10, 15, serveur, {150, 2, 12, 136}},
+      // Sous la moitié, vers le bas : 8 % de 99 = 7,92 → 8 ; 1 % de 349 = 3,49 → 3 ; 8 % de 349 = 27,92 → 28.
+      {3, 33, serveur, {99, 1, 8, 90}},
+      {1, 349, serveur, {349, 3, 28, 318}},
       // Les pourcentages du relevé priment : 0 % de taxe, 5 % de frais.
       {500, 36, Json{{"taxe_pct", 0}, {"frais_annonce_pct", 5}}, {18000, 900, 0, 17100}},
       // Le plus petit : 1 lot à 1 Crédit, les frais minimaux mangent tout.
       {1, 1, serveur, {1, 1, 0, 0}},
-      // Multiplier avant de diviser : 3 × 33 = 99, 8 % = 7,92 → 7 (et non 3 × 2).
-      {3, 33, serveur, {99, 1, 7, 91}},
+      // Les cas que le serveur d'essai vérifie sur ses ventes.
+      {1, 36, serveur, {36, 1, 3, 32}},
+      {25, 7, serveur, {175, 2, 14, 159}},
   };
   for (const auto& c : cas) {
     const EstimationVente e = CalculsMarche::estimer(c.lots, c.prix, c.regles);
@@ -38,7 +41,7 @@ TEST(CalculsMarche, EstimationDeLaVente) {
                              << " " << e.frais << " " << e.taxe << " " << e.net;
   }
   EXPECT_EQ(CalculsMarche::texte_estimation(CalculsMarche::estimer(5, 12, serveur)),
-            "Si tout se vend : 60 Crédits, moins 1 de frais d'annonce (payés tout de suite) et 4 de taxe, soit 55.");
+            "Si tout se vend : 60 Crédits, moins 1 de frais d'annonce (payés tout de suite) et 5 de taxe, soit 54.");
 }
 
 TEST(CalculsMarche, PrixRameneDansLesBornes) {
