@@ -67,30 +67,64 @@ std::optional<std::string> id_envoi(const Json& corps, const char* cle, bool req
 }
 
 Reponse envoyer(Contexte& c) {
+  auto b = c.corps.find("base");
+  const ExamenEnvoi e = examiner_envoi(c, b != c.corps.end() ? *b : Json());
+  const std::int64_t solde = solde_lingots(c.db, c.compte);
+  switch (e.issue) {
+    case ExamenEnvoi::Issue::refuse: return refus_base(e.raison);
+    case ExamenEnvoi::Issue::conflit: return refus(409, "la base a été modifiée depuis un autre appareil");
+    case ExamenEnvoi::Issue::deja_recu: return reponse_ok({{"numero", e.numero}, {"lingots", solde}});
+    case ExamenEnvoi::Issue::accepte: break;
+  }
+  return reponse_ok({{"numero", garder_copie(c, *b, e.id_envoi)}, {"lingots", solde}});
+}
+}  // namespace
+
+ExamenEnvoi examiner_envoi(Contexte& c, const Json& base) {
   // Tout défaut du contenu est un 422 : un autre statut ferait renvoyer sans fin le même instantané.
+  ExamenEnvoi e;
   auto np_it = c.corps.find("numero_precedent");
   const auto np = np_it != c.corps.end() ? entier_json(*np_it) : std::nullopt;
-  if (!np) return refus_base("numéro précédent absent ou invalide");
+  if (!np) {
+    e.raison = "numéro précédent absent ou invalide";
+    return e;
+  }
   bool ok_envoi = true, ok_incertain = true;
   const auto envoi = id_envoi(c.corps, "id_envoi", true, ok_envoi);
   const auto incertain = id_envoi(c.corps, "envoi_incertain", false, ok_incertain);
-  if (!ok_envoi || !ok_incertain) return refus_base("identifiant d'envoi invalide");
+  if (!ok_envoi || !ok_incertain) {
+    e.raison = "identifiant d'envoi invalide";
+    return e;
+  }
+  e.id_envoi = *envoi;
 
   const Copie copie = lire_copie(c.db, c.compte);
-  const std::int64_t solde = solde_lingots(c.db, c.compte);
   // L'envoi même qui a fait la copie, arrivé deux fois : rien de plus.
-  if (copie.existe && *envoi == copie.id_envoi) return reponse_ok({{"numero", copie.numero}, {"lingots", solde}});
+  if (copie.existe && *envoi == copie.id_envoi) {
+    e.issue = ExamenEnvoi::Issue::deja_recu;
+    e.numero = copie.numero;
+    return e;
+  }
   const bool normal = *np == copie.numero;
   // L'envoi précédent, resté sans réponse, avait bien fait la copie : celui-ci se pose dessus.
   const bool sur_incertain = copie.existe && incertain && *incertain == copie.id_envoi && *np == copie.numero_base;
-  if (!normal && !sur_incertain) return refus(409, "la base a été modifiée depuis un autre appareil");
-
-  auto b = c.corps.find("base");
-  const Json& base = b != c.corps.end() ? *b : Json();
+  if (!normal && !sur_incertain) {
+    e.issue = ExamenEnvoi::Issue::conflit;
+    return e;
+  }
   const std::optional<Reference> ref =
       copie.existe ? std::optional<Reference>(Reference{copie.base, c.maintenant - copie.ecrit_le}) : std::nullopt;
-  if (auto raison = controler_base(base, c.requete.corps.size(), ref)) return refus_base(*raison);
+  if (auto raison = controler_base(base, c.requete.corps.size(), ref)) {
+    e.raison = *raison;
+    return e;
+  }
+  e.issue = ExamenEnvoi::Issue::accepte;
+  return e;
+}
 
+std::int64_t garder_copie(Contexte& c, const Json& base, const std::string& envoi) {
+  const Copie copie = lire_copie(c.db, c.compte);
+  const std::int64_t solde = solde_lingots(c.db, c.compte);
   const std::int64_t numero = copie.numero + 1;
   SQLite::Statement q(c.db,
                       "INSERT INTO bases(compte, numero, instantane, ecrit_le, id_envoi, numero_base) VALUES(?, ?, ?, ?, ?, ?) "
@@ -100,12 +134,12 @@ Reponse envoyer(Contexte& c) {
   q.bind(2, numero);
   q.bind(3, ecrire_json(avec_lingots(base, solde)));
   q.bind(4, c.maintenant);
-  q.bind(5, *envoi);
+  q.bind(5, envoi);
   q.bind(6, copie.numero);
   q.exec();
   SQLite::Statement e(c.db, "INSERT INTO envois(compte, id_envoi, numero, numero_base, recu_le) VALUES(?, ?, ?, ?, ?)");
   e.bind(1, c.compte);
-  e.bind(2, *envoi);
+  e.bind(2, envoi);
   e.bind(3, numero);
   e.bind(4, copie.numero);
   e.bind(5, c.maintenant);
@@ -114,9 +148,8 @@ Reponse envoyer(Contexte& c) {
   purge.bind(1, c.compte);
   purge.bind(2, numero - ENVOIS_GARDES);
   purge.exec();
-  return reponse_ok({{"numero", numero}, {"lingots", solde}});
+  return numero;
 }
-}  // namespace
 
 void ajouter_bases(Routes& routes) {
   routes.push_back({"GET", "/v1/base", lire, true});

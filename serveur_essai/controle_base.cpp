@@ -219,4 +219,6 @@ std::optional<std::string> controler_base(const Json& b, std::size_t taille_corp
   return std::nullopt;
 }
 
+double capacite_stock(const Json& base, const std::string& ressource) { return capacite(base, ressource); }
+
 }  // namespace serveur

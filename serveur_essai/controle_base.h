@@ -20,4 +20,7 @@ struct Reference {
 std::optional<std::string> controler_base(const Json& corps_base, std::size_t taille_corps,
                                           const std::optional<Reference>& stockee);
 
+// Ce que l'entrepôt d'une base contrôlée tient d'une ressource (× 0,5 au niveau 0) ; 0 pour une inconnue.
+double capacite_stock(const Json& base, const std::string& ressource);
+
 }  // namespace serveur

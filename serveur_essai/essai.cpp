@@ -1,5 +1,5 @@
 // Les commandes d'essai (serveur en mode d'essai seulement) : l'horloge d'essai, la coupure, le crédit
-// de Lingots.
+// de Lingots, les Crédits et l'expérience, les commandes d'État.
 #include <cmath>
 
 #include "serveur_essai/domaines.h"
@@ -49,6 +49,8 @@ void ajouter_essai(Routes& routes) {
   routes.push_back({"POST", "/v1/essai/horloge", horloge});
   routes.push_back({"POST", "/v1/essai/coupure", coupure});
   routes.push_back({"POST", "/v1/essai/crediter", crediter, true});
+  routes.push_back({"POST", "/v1/essai/credits", essai_credits, true});
+  routes.push_back({"POST", "/v1/essai/commandes", essai_commandes});
 }
 
 }  // namespace serveur

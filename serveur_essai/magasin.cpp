@@ -64,6 +64,68 @@ CREATE TABLE refs (
   reponse TEXT NOT NULL,
   t REAL NOT NULL,
   PRIMARY KEY (compte, ref));
+-- Carrières et marché : carrière, Crédits, XP et réputation de chaque compte ; dépôt du marché, ses
+-- blocages de revente, annonces, livraisons, commandes d'État et compteurs du jour.
+CREATE TABLE carrieres (
+  compte INTEGER PRIMARY KEY REFERENCES comptes(id),
+  carriere TEXT NOT NULL DEFAULT '',
+  choisie_le REAL,
+  dotation_versee INTEGER NOT NULL DEFAULT 0,
+  credits INTEGER NOT NULL DEFAULT 0 CHECK (credits >= 0),
+  xp INTEGER NOT NULL DEFAULT 0,
+  reputation INTEGER NOT NULL DEFAULT 50,
+  campagnes_finies INTEGER NOT NULL DEFAULT 0,
+  primes INTEGER NOT NULL DEFAULT 0,
+  titres TEXT NOT NULL DEFAULT '[]');
+CREATE TABLE depots (
+  compte INTEGER NOT NULL REFERENCES comptes(id),
+  ressource TEXT NOT NULL,
+  unites INTEGER NOT NULL CHECK (unites >= 0),
+  PRIMARY KEY (compte, ressource));
+CREATE TABLE blocages (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  compte INTEGER NOT NULL REFERENCES comptes(id),
+  ressource TEXT NOT NULL,
+  unites INTEGER NOT NULL,
+  jusqu_a REAL NOT NULL);
+CREATE INDEX blocages_compte ON blocages(compte, ressource);
+CREATE TABLE offres (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  vendeur INTEGER NOT NULL REFERENCES comptes(id),
+  ressource TEXT NOT NULL,
+  lots_mis INTEGER NOT NULL,
+  lots_restants INTEGER NOT NULL,
+  prix INTEGER NOT NULL,
+  mise_le REAL NOT NULL,
+  fin REAL NOT NULL,
+  etat TEXT NOT NULL);
+CREATE INDEX offres_etat ON offres(etat, fin);
+CREATE TABLE livraisons (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  acheteur INTEGER NOT NULL REFERENCES comptes(id),
+  ressource TEXT NOT NULL,
+  unites INTEGER NOT NULL,
+  source TEXT NOT NULL,
+  arrivee REAL NOT NULL);
+CREATE INDEX livraisons_arrivee ON livraisons(arrivee);
+CREATE TABLE commandes_etat (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  ressource TEXT NOT NULL,
+  lots INTEGER NOT NULL,
+  prix INTEGER NOT NULL,
+  delai_s INTEGER NOT NULL,
+  ouverte_le REAL NOT NULL,
+  ferme_le REAL NOT NULL,
+  prise_par INTEGER REFERENCES comptes(id),
+  prise_le REAL,
+  etat TEXT NOT NULL,
+  finie_le REAL);
+CREATE TABLE compteurs_jour (
+  compte INTEGER NOT NULL REFERENCES comptes(id),
+  jour INTEGER NOT NULL,
+  cle TEXT NOT NULL,
+  valeur INTEGER NOT NULL,
+  PRIMARY KEY (compte, jour, cle));
 )";
 }  // namespace
 

@@ -195,6 +195,7 @@ int main(int argc, char** argv) {
     if (req.has_header("Authorization")) r.autorisation = req.get_header_value("Authorization");
     if (req.has_header("X-Kervo-Protocole")) r.protocole = req.get_header_value("X-Kervo-Protocole");
     r.corps = req.body;
+    for (const auto& [cle, valeur] : req.params) r.parametres.emplace(cle, valeur);
     const Reponse rep = serveur.traiter(r);
     repondre(res, rep);
     journal_requete(req, rep.statut, debut);
@@ -209,7 +210,9 @@ int main(int argc, char** argv) {
   https.set_error_handler(httplib::Server::HandlerWithResponse([&](const httplib::Request& req, httplib::Response& res) {
     if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
     const auto debut = std::chrono::steady_clock::now();
-    const bool base = req.method == "PUT" && req.path == o.reglages.prefixe + "/v1/base";
+    // Les deux envois de base ne répondent jamais 400.
+    const bool base = (req.method == "PUT" && req.path == o.reglages.prefixe + "/v1/base") ||
+                      (req.method == "POST" && req.path == o.reglages.prefixe + "/v1/marche/transfert");
     const bool methode = req.method == "GET" || req.method == "POST" || req.method == "PUT";
     const long long kio = (std::atoll(req.get_header_value("Content-Length").c_str()) + 1023) / 1024;
     Reponse rep = !methode ? refus(405, formater("méthode %s refusée ici", nettoyer_texte(req.method, 16)))

@@ -59,6 +59,8 @@ Serveur::Serveur(Magasin& magasin, const Horloge& horloge, Reglages reglages)
   ajouter_comptes(_routes);
   ajouter_bases(_routes);
   ajouter_lingots(_routes);
+  ajouter_carrieres(_routes);
+  ajouter_marche(_routes);
   if (_reglages.essai) ajouter_essai(_routes);
   const auto d = _magasin.meta("decalage");
   _decalage = d ? std::atoll(d->c_str()) : 0;

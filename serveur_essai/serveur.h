@@ -31,6 +31,7 @@ struct Requete {
   std::optional<std::string> autorisation;  // « Bearer <jeton> »
   std::optional<std::string> protocole;     // X-Kervo-Protocole
   std::string corps;
+  std::map<std::string, std::string> parametres;  // « ?cle=valeur » du chemin, décodés
 };
 
 struct Reponse {
@@ -78,6 +79,8 @@ void ajouter_etat(Routes&);
 void ajouter_comptes(Routes&);
 void ajouter_bases(Routes&);
 void ajouter_lingots(Routes&);
+void ajouter_carrieres(Routes&);
+void ajouter_marche(Routes&);
 void ajouter_essai(Routes&);
 
 // Fenêtres glissantes de temps réel, en mémoire (perdues au redémarrage, comme voulu).

@@ -19,49 +19,14 @@
 #include "moteur/reseau/certificats.h"
 #include "moteur/reseau/client_https.h"
 #include "serveur_essai/outils.h"
+#include "serveur_essai/tests/https.h"
 
 using namespace moteur;
 using serveur::Json;
+using namespace essai_https;
 namespace fs = std::filesystem;
 
 namespace {
-std::string lire(const fs::path& p) { return moteur::Fichiers::lire(p.string()).value_or(""); }
-
-struct Reponse {
-  ResultatTransport resultat;
-  long statut;
-  Json corps;
-};
-
-// Une requête comme le client du jeu la forme ; l'arbre tourne jusqu'à la réponse (le délai de 8 s du
-// transport borne l'attente).
-Reponse appel(int port, const std::string& cert, const std::string& methode, const std::string& chemin,
-              const Json& corps = Json(), const std::string& jeton = "", const std::string& hote = "127.0.0.1") {
-  Arbre arbre;
-  RequeteHttp r;
-  r.methode = methode;
-  r.url = "https://" + hote + ":" + std::to_string(port) + chemin;
-  r.entetes = {"Content-Type: application/json", "Accept: application/json", "X-Kervo-Protocole: 1"};
-  if (!jeton.empty()) r.entetes.push_back("Authorization: Bearer " + jeton);
-  if (methode != "GET") r.corps = corps.is_null() ? "{}" : serveur::ecrire_json(corps);
-  r.tls.certificat_pem = cert;
-  auto* client = arbre.racine().creer<ClientHttps>();
-  Futur<ReponseHttp> f = client->envoyer(std::move(r));
-  while (!f.pret()) {
-    arbre.image(0.002);
-    ::usleep(1000);
-  }
-  const ReponseHttp h = f.valeur();
-  client->liberer();
-  arbre.image(0.0);
-  Json j = Json::parse(h.corps, nullptr, false);
-  return {h.resultat, h.statut, j};
-}
-
-// Le serveur de la fixture ctest.
-int port_fixture() { return std::atoi(lire(fs::path(KERVO_SERVEUR_DOSSIER) / "port").c_str()); }
-std::string cert_fixture() { return lire(fs::path(KERVO_SERVEUR_DOSSIER) / "reseau" / "serveur_essai.crt"); }
-
 // Un serveur lancé par l'essai, sa sortie standard lue jusqu'à la ligne « prêt ».
 struct Lance {
   pid_t pid = -1;
