@@ -162,6 +162,21 @@ TEST_F(OngletsMarche, DepotRetraitVenteEtMarcheDEtat) {
   ASSERT_TRUE(attendre(cmd->choisir_carriere("industriel")).ok);
   for (int i = 0; i < 3; ++i) arbre.image(0.016);
 
+  // Le filtre : "" se lit « toutes » ; une marchandise choisie part au serveur, « toutes » revient à "".
+  auto* filtre = trouver<moteur::ListeOptions>("Filtre");
+  ASSERT_NE(filtre, nullptr);
+  EXPECT_EQ(filtre->texte_element(filtre->selection()), "toutes");
+  filtre->element_choisi.emettre(5);  // kervo
+  ASSERT_TRUE(jusqu_a([&] { return e->filtre == "kervo" && !e->occupe; }));
+  filtre = trouver<moteur::ListeOptions>("Filtre");
+  ASSERT_NE(filtre, nullptr);
+  EXPECT_EQ(filtre->texte_element(filtre->selection()), "kervo");
+  for (const Json& o : cmd->marche["offres"]) EXPECT_EQ(o["ressource"], "kervo") << o.dump();
+  filtre->element_choisi.emettre(0);
+  ASSERT_TRUE(jusqu_a([&] { return e->filtre.empty() && !e->occupe; }));
+  filtre = trouver<moteur::ListeOptions>("Filtre");
+  EXPECT_EQ(filtre->texte_element(filtre->selection()), "toutes");
+
   // Le dépôt : chaque passage change le dépôt et la base, et les deux s'affichent.
   e->ouvrir_vue("depot");
   const double kervo = c->ressources.at("kervo");
@@ -172,6 +187,18 @@ TEST_F(OngletsMarche, DepotRetraitVenteEtMarcheDEtat) {
   EXPECT_DOUBLE_EQ(c->ressources.at("kervo"), kervo - 10.0);
   t = textes(*e->contenu);
   EXPECT_TRUE(contient(t, moteur::formater("kervo : dépôt 10 · base %d", static_cast<std::int64_t>(kervo) - 10))) << t;
+
+  // Une marchandise que le stock de la base ne tient pas : « — » et pas de bouton ; le changement du stock
+  // refait la vue sans nouvelle fiche.
+  const double terres = c->ressources.at("terres_rares");
+  c->ressources.erase("terres_rares");
+  e->_maj();
+  EXPECT_TRUE(contient(textes(*e->contenu), "terres rares : dépôt 0 · base —\n"));
+  EXPECT_EQ(trouver("Deposer_terres_rares"), nullptr);
+  EXPECT_EQ(trouver("Retirer_terres_rares"), nullptr);
+  c->ressources["terres_rares"] = terres;
+  e->_maj();
+  EXPECT_NE(trouver("Deposer_terres_rares"), nullptr);
 
   // Un retrait qui ne tiendrait pas dans la base est refusé avant tout envoi : rien n'est détruit.
   const double plafond = c->stock_max("kervo");
@@ -221,6 +248,22 @@ TEST_F(OngletsMarche, DepotRetraitVenteEtMarcheDEtat) {
   EXPECT_EQ(attendue.frais, 2) << "1 % de 150 : la moitié va loin de zéro";
   EXPECT_EQ(estimation->texte(), CalculsMarche::texte_estimation(attendue));
   prix->relacher_focus();
+  // Une autre marchandise : le prix devient sa référence, jamais un prix hors de ses bornes.
+  auto* res = trouver<moteur::ListeOptions>("VenteRessource");
+  ASSERT_NE(res, nullptr);
+  res->element_choisi.emettre(9);  // rations
+  arbre.image(0.016);
+  EXPECT_EQ(e->v_res, "rations");
+  EXPECT_EQ(e->v_prix, 6);
+  EXPECT_EQ(trouver<jeu::ChampNombre>("VentePrix")->max(), 18);
+  res = trouver<moteur::ListeOptions>("VenteRessource");
+  res->element_choisi.emettre(4);  // kervo
+  arbre.image(0.016);
+  EXPECT_EQ(e->v_prix, 12);
+  e->v_prix = 30;
+  e->_empreinte.clear();
+  e->_maj();
+  EXPECT_EQ(trouver<jeu::ChampNombre>("VentePrix")->valeur(), 30);
 
   const std::int64_t credits = moteur::json_entier(cmd->marche, "credits", 0);
   presser("BoutonVendre");

@@ -11,6 +11,7 @@
 #include "moteur/base/arguments.h"
 #include "moteur/noyau/arbre.h"
 #include "moteur/rendu/fenetre.h"
+#include "moteur/ui/bouton.h"
 #include "moteur/ui/conteneurs.h"
 #include "moteur/ui/etiquette.h"
 #include "scripts/base/campagne.h"
@@ -188,6 +189,24 @@ TEST(OngletsMarcheImages, ChaqueOngletEtChaqueVueAuxDeuxTailles) {
       e->defile->defiler_a_la_fin();
       photo(std::string("marche_") + vue + "_fin");
       EXPECT_GT(e->defile->defilement_v(), 0.0f) << vue << " " << rendu;
+    }
+    // Les boutons d'achat suivent les lots de chaque annonce : 1 lot, 12 lots, 2 lots (relevés).
+    e->ouvrir_vue("annonces");
+    arbre.image(0.016);
+    for (const char* nom : {"Acheter_o3_1", "Acheter_o1_1", "Acheter_o1_5", "Acheter_o2_1", "Acheter_o2_2"})
+      EXPECT_NE(e->contenu->trouver_descendant(nom), nullptr) << nom;
+    EXPECT_EQ(e->contenu->trouver_descendant("Acheter_o3_2"), nullptr);
+    EXPECT_EQ(e->contenu->trouver_descendant("Acheter_o1_12"), nullptr);
+    // Les rations épuisées à l'État pour aujourd'hui : leur bouton seul est coupé.
+    e->ouvrir_vue("etat");
+    for (Json& x : cmd->marche["catalogue"])
+      if (x["ressource"] == "rations") x["etat_reste"] = 0;
+    cmd->change.emettre();
+    arbre.image(0.016);
+    for (const char* res : jeu::EcranCommandement::MARCHANDISES) {
+      auto* b = dynamic_cast<moteur::Bouton*>(e->contenu->trouver_descendant(std::string("Etat_") + res));
+      ASSERT_NE(b, nullptr) << res;
+      EXPECT_EQ(b->desactive(), std::string(res) == "rations") << res;
     }
     arbre.regler_affichage(nullptr);
   }
