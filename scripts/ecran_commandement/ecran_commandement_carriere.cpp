@@ -19,7 +19,9 @@ namespace {
 // Les deux carrières, dans l'ordre des cartes.
 constexpr const char* CARRIERES[] = {"combattant", "industriel"};
 // Largeur des textes coupés d'une carte de carrière (les deux cartes ont la même).
-constexpr float LARGEUR_REGLES = 500.0f;
+constexpr float LARGEUR_REGLES = 400.0f;
+// Largeur au moins des lignes coupées de la fiche du joueur (elles prennent toute la carte quand elle est plus large).
+constexpr float LARGEUR_TEXTE = 600.0f;
 
 }  // namespace
 
@@ -43,18 +45,18 @@ void EcranCommandement::_vue_carriere() {
       grade += formater(", %s à %d XP", json_texte(k, "prochain_grade"), json_entier(k, "prochain_xp", 0));
     grade += formater(") · Crédits : %d · réputation %d · campagnes terminées : %d", json_entier(k, "credits", 0),
                       json_entier(k, "reputation", 50), json_entier(k, "campagnes_finies", 0));
-    _lbl(*carte, grade, 16, ThemeJeu::TEXTE, 1000.0f);
+    _lbl(*carte, grade, 16, ThemeJeu::TEXTE, LARGEUR_TEXTE);
     if (const std::int64_t primes = json_entier(k, "primes", 0); primes > 0)
       _lbl(*carte, formater("Primes de campagne versées : %d Crédits", primes), 16, ThemeJeu::DOUX);
     if (const Json titres = k.value("titres", Json()); titres.is_array() && !titres.empty()) {
       std::string t;
       for (const Json& x : titres) t += (t.empty() ? "" : ", ") + moteur::json_vers_texte(x);
-      _lbl(*carte, "Titres : " + t, 16, ThemeJeu::VERT, 1000.0f);
+      _lbl(*carte, "Titres : " + t, 16, ThemeJeu::VERT, LARGEUR_TEXTE);
     }
     _lbl(*carte,
          "Aucune carrière ne dépend de l'autre : chacune joue seule et progresse ; l'industriel est un plus pour le "
          "combattant, jamais une obligation.",
-         16, ThemeJeu::DOUX, 1000.0f);
+         16, ThemeJeu::DOUX, LARGEUR_TEXTE);
   }
 
   // Les deux carrières côte à côte, de même largeur.

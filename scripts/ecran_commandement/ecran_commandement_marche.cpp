@@ -31,8 +31,8 @@ constexpr const char* VUES_MARCHE[] = {"annonces", "vendre", "depot", "etat", "l
 constexpr const char* NOMS_VUES[] = {"Annonces", "Vendre", "Mon dépôt", "État et commandes", "Livraisons"};
 constexpr int DUREES_VENTE[] = {6, 12, 24};
 // Largeur au moins d'un texte de rangée, coupé aux mots : les boutons de la rangée restent à sa droite.
-constexpr float LARGEUR_RANGEE = 560.0f;
-constexpr float LARGEUR_TEXTE = 1000.0f;
+constexpr float LARGEUR_RANGEE = 420.0f;
+constexpr float LARGEUR_TEXTE = 600.0f;
 
 const Json& objet_vide() {
   static const Json vide = Json::object();
