@@ -1,8 +1,8 @@
 // Les onglets de la carrière et du marché dessinés sur le pilote « offscreen », en 1280×720 et 1920×1080, avec des
 // fiches relevées telles quelles sur le serveur d'essai (un industriel qui a déposé, vendu, acheté à un autre
-// joueur et à l'État, et accepté une commande d'État). Chaque onglet et chaque vue du marché : rien ne sort de la
-// colonne, aucun texte n'est coupé, rien ne se chevauche, et une mise à jour sans changement ne refait rien. Les
-// images vont dans « captures_onglets_marche ».
+// joueur et à l'État, et accepté une commande d'État ; un compte neuf, sans carrière). Chaque onglet et chaque
+// vue du marché : rien ne sort de la colonne, aucun texte n'est coupé, rien ne se chevauche, et une mise à jour
+// sans changement ne refait rien. Les images vont dans « captures_onglets_marche ».
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -70,6 +70,35 @@ const char* const MARCHE =
 const char* const RESSOURCES =
     R"~({"carburant":600.0,"composants":200.0,"energie":300.0,"explosifs":80.0,"kervo":1440.0,"minerai":500.)~"
     R"~(0,"munitions":580.0,"nourriture":400.0,"petrole":500.0,"rations":600.0,"terres_rares":40.0})~";
+// Les mêmes pour un compte neuf, sans carrière.
+const char* const CARRIERE_NEUVE =
+    R"~({"carriere":"","carriere_nom":"","grade":1,"grade_nom":"Lieutenant","xp":0,"prochain_grade":"Capitai)~"
+    R"~(ne","prochain_xp":400,"credits":0,"reputation":50,"campagnes_finies":0,"primes":0,"titres":[],"noms")~"
+    R"~(:{"combattant":"Combattant","industriel":"Industriel"},"regles":{"combattant":["Mène une compagnie d)~"
+    R"~(ans les campagnes en ligne","Gagne XP et Crédits en bataille et en fin de campagne","Achète et vend )~"
+    R"~(au marché"],"industriel":["Tient un complexe (usines, dépôt, comptoir) exposé aux frappes","Seul à p)~"
+    R"~(rendre les commandes d'État","Achète et vend au marché"]},"changer_dans_s":0,"dotation":200})~";
+const char* const MARCHE_NEUF =
+    R"~({"credits":0,"reputation":50,"carriere":"","lot":10,"regles":{"taxe_pct":8,"frais_annonce_pct":1,"of)~"
+    R"~(fres_actives":0,"offres_max":10,"ventes_jour":0,"ventes_jour_max":200,"achats_jour":0,"achats_jour_m)~"
+    R"~(ax":5000},"catalogue":[{"ressource":"minerai","nom":"minerai","reference":4,"prix_min":2,"prix_max":)~"
+    R"~(12,"prix_etat":6,"etat_reste":50,"etat_max":50},{"ressource":"petrole","nom":"pétrole","reference":5)~"
+    R"~(,"prix_min":3,"prix_max":15,"prix_etat":8,"etat_reste":50,"etat_max":50},{"ressource":"nourriture",")~"
+    R"~(nom":"nourriture","reference":4,"prix_min":2,"prix_max":12,"prix_etat":6,"etat_reste":50,"etat_max":)~"
+    R"~(50},{"ressource":"terres_rares","nom":"terres rares","reference":30,"prix_min":15,"prix_max":90,"pri)~"
+    R"~(x_etat":45,"etat_reste":50,"etat_max":50},{"ressource":"kervo","nom":"kervo","reference":12,"prix_mi)~"
+    R"~(n":6,"prix_max":36,"prix_etat":18,"etat_reste":50,"etat_max":50},{"ressource":"carburant","nom":"car)~"
+    R"~(burant","reference":8,"prix_min":4,"prix_max":24,"prix_etat":12,"etat_reste":50,"etat_max":50},{"res)~"
+    R"~(source":"munitions","nom":"munitions","reference":10,"prix_min":5,"prix_max":30,"prix_etat":15,"etat)~"
+    R"~(_reste":50,"etat_max":50},{"ressource":"explosifs","nom":"explosifs","reference":14,"prix_min":7,"pr)~"
+    R"~(ix_max":42,"prix_etat":21,"etat_reste":50,"etat_max":50},{"ressource":"composants","nom":"composants)~"
+    R"~(","reference":20,"prix_min":10,"prix_max":60,"prix_etat":30,"etat_reste":50,"etat_max":50},{"ressour)~"
+    R"~(ce":"rations","nom":"rations","reference":6,"prix_min":3,"prix_max":18,"prix_etat":9,"etat_reste":50)~"
+    R"~(,"etat_max":50}],"offres":[],"mes_offres":[],"depot":{"minerai":{"unites":0,"bloque":0},"petrole":{")~"
+    R"~(unites":0,"bloque":0},"nourriture":{"unites":0,"bloque":0},"terres_rares":{"unites":0,"bloque":0},"k)~"
+    R"~(ervo":{"unites":0,"bloque":0},"carburant":{"unites":0,"bloque":0},"munitions":{"unites":0,"bloque":0)~"
+    R"~(},"explosifs":{"unites":0,"bloque":0},"composants":{"unites":0,"bloque":0},"rations":{"unites":0,"bl)~"
+    R"~(oque":0}},"depot_capacite":500,"commandes":[],"livraisons":[],"journal":[]})~";
 
 bool dedans(const Rect2D& petit, const Rect2D& grand) {
   const float e = 0.5f;
@@ -190,6 +219,19 @@ TEST(OngletsMarcheImages, ChaqueOngletEtChaqueVueAuxDeuxTailles) {
       photo(std::string("marche_") + vue + "_fin");
       EXPECT_GT(e->defile->defilement_v(), 0.0f) << vue << " " << rendu;
     }
+    // Un compte neuf : « Choisir » sur les deux cartes, la dotation, l'avertissement du marché, les listes vides.
+    cmd->carriere = moteur::json_lire(CARRIERE_NEUVE);
+    cmd->marche = moteur::json_lire(MARCHE_NEUF);
+    cmd->lancer(e->ouvrir("carriere"));
+    photo("carriere_neuf");
+    cmd->lancer(e->ouvrir("marche"));
+    for (const char* vue : {"annonces", "etat", "livraisons"}) {
+      e->ouvrir_vue(vue);
+      photo(std::string("marche_") + vue + "_neuf");
+    }
+    cmd->carriere = moteur::json_lire(CARRIERE);
+    cmd->marche = moteur::json_lire(MARCHE);
+
     // Les boutons d'achat suivent les lots de chaque annonce : 1 lot, 12 lots, 2 lots (relevés).
     e->ouvrir_vue("annonces");
     arbre.image(0.016);
