@@ -351,10 +351,12 @@ void EcranCommandement::_maj() {
   for (auto& [cle, b] : boutons_onglets)
     if (moteur::Bouton* x = b.get()) x->regler_couleur_texte((cle == onglet ? ThemeJeu::OR : ThemeJeu::TEXTE).vec());
   _maj_haut();
-  // Le joueur tape dans un champ du contenu : rien n'est refait, l'empreinte reste, la suivante refera.
+  // Le joueur tape dans un champ du contenu (texte ou nombre) : rien n'est refait, l'empreinte reste, la
+  // mise à jour suivante refera.
   if (moteur::Arbre* a = arbre()) {
     const moteur::Controle* f = moteur::GestionnaireUi::de(*a).focus();
-    if (f && dynamic_cast<const moteur::ChampTexte*>(f) && liste->est_ancetre_de(f)) return;
+    const bool saisie = dynamic_cast<const moteur::ChampTexte*>(f) || dynamic_cast<const moteur::Compteur*>(f);
+    if (f && saisie && liste->est_ancetre_de(f)) return;
   }
   const bool en_ligne = _en_ligne();
   Json stock = Json::object();

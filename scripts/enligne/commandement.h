@@ -38,7 +38,7 @@ class Commandement : public moteur::Noeud {
                                                 REPERAGE_VEHICULES,  VUE_VEHICULES,  DISPERSION,
                                                 DISPERSION_MORTIER,  DEGATS_OBUS,    VEILLEUR};
 
-  // Les onglets de l'écran, et celui qu'il ouvre la première fois.
+  // L'onglet que l'écran du commandement ouvre la première fois.
   static constexpr const char* ONGLET_DEPART = "carriere";
   // L'écran vers lequel l'écran du commandement revient quand rien n'est noté.
   static constexpr const char* RETOUR_DEFAUT = "base_arriere";

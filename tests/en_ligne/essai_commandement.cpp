@@ -69,6 +69,11 @@ struct Services {
     EXPECT_TRUE(jusqu_a([&] { return sortie->has_value(); })) << "routine jamais finie";
     return sortie->has_value() ? **sortie : T{};
   }
+  void attendre(moteur::Tache<> t) {
+    auto fini = std::make_shared<bool>(false);
+    cmd->lancer(finir(std::move(t), fini));
+    EXPECT_TRUE(jusqu_a([&] { return *fini; })) << "routine jamais finie";
+  }
 };
 
 struct CommandementEnLigne : ::testing::Test, Services {
@@ -239,6 +244,26 @@ TEST(CommandementRenvoi, UnRenvoiMemeReferenceEtIssueInconnueDite) {
   EXPECT_TRUE(a.ok);
   EXPECT_EQ(s.cmd->effets, Json({{"degats_obus", 1.1}}));
   srv.prendre();
+
+  // Les effets suivent la progression relue, seulement quand le service est disponible ; un déblocage
+  // relit la progression.
+  int changes = 0;
+  s.cmd->change.connecter(s.cmd, [&changes] { ++changes; });
+  s.cmd->effets = Json::object();
+  s.cmd->disponible = false;
+  s.attendre(s.cmd->rafraichir_effets());
+  EXPECT_TRUE(srv.prendre().empty()) << "pas de requête sans la couche";
+  s.cmd->disponible = true;
+  s.attendre(s.cmd->rafraichir_effets());
+  EXPECT_EQ(s.cmd->effet(Commandement::DEGATS_OBUS), 1.1);
+  EXPECT_EQ(changes, 1);
+  a = s.attendre(s.cmd->debloquer("n1"));
+  EXPECT_TRUE(a.ok);
+  vus = srv.prendre();
+  ASSERT_EQ(vus.size(), 3u);
+  EXPECT_EQ(vus[1].first, "POST /v1/progression/debloquer");
+  EXPECT_EQ(vus[1].second["noeud"], "n1");
+  EXPECT_EQ(vus[2].first, "GET /v1/progression");
 
   // Le transfert renvoyé : la même référence, et « envoi_incertain » porte l'identifiant du premier envoi.
   jeu::Campagne& c = *s.c;

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "moteur/base/arguments.h"
+#include "moteur/donnees/texte.h"
 #include "moteur/noyau/arbre.h"
 #include "moteur/ui/champ_texte.h"
 #include "moteur/ui/conteneurs.h"
+#include "moteur/ui/controles.h"
 #include "moteur/ui/etiquette.h"
 #include "moteur/ui/gestionnaire_ui.h"
 #include "scripts/base/campagne.h"
@@ -177,23 +179,43 @@ TEST_F(EcranHorsLigne, LeDernierOngletSuitDUneOuvertureALAutre) {
 TEST_F(EcranHorsLigne, PendantUneSaisieDansLeContenuRienNEstRefait) {
   EcranCommandement* e = ouvrir("base_arriere");
   ASSERT_NE(e, nullptr);
-  const auto avant = e->_empreinte;
-  // Un champ de saisie dans le contenu, qui a le focus : les données changent, le contenu reste.
-  moteur::ChampTexte* champ = e->contenu->creer<moteur::ChampTexte>("VenteLots");
+  moteur::GestionnaireUi& ui = moteur::GestionnaireUi::de(arbre);
+  // Un champ de texte, puis un champ de nombre, dans le contenu, avec le focus : les données changent, le
+  // contenu reste.
+  for (int credits : {12, 13}) {
+    const auto avant = e->_empreinte;
+    moteur::Controle* champ = credits == 12
+                                  ? static_cast<moteur::Controle*>(e->contenu->creer<moteur::ChampTexte>("VenteLots"))
+                                  : e->contenu->creer<moteur::Compteur>("VentePrix");
+    champ->regler_mode_focus(moteur::ModeFocus::tout);
+    arbre.image(0.016);
+    ui.regler_focus(champ);
+    ASSERT_EQ(ui.focus(), champ);
+    cmd->carriere = Json{{"carriere", "combattant"}, {"carriere_nom", "Combattant"}, {"credits", credits}};
+    cmd->change.emettre();
+    EXPECT_EQ(e->contenu->trouver_descendant(champ->nom()), champ) << champ->nom();
+    EXPECT_EQ(e->_empreinte, avant) << "l'empreinte reste : la mise à jour suivante refera";
+    EXPECT_EQ(e->ligne_haut->texte(),
+              moteur::formater("Commandement · Combattant ·  · %d Crédits · réputation 50", credits))
+        << "la ligne du haut suit toujours";
+    // Le champ quitté, la mise à jour suivante refait le contenu.
+    ui.regler_focus(nullptr);
+    e->_maj();
+    EXPECT_EQ(e->contenu->trouver_descendant(champ->nom()), nullptr);
+    EXPECT_NE(e->_empreinte, avant);
+    arbre.image(0.016);
+  }
+  // Le focus hors du contenu n'arrête rien.
+  auto* racine = dynamic_cast<moteur::Controle*>(e->trouver_descendant("Racine"));
+  ASSERT_NE(racine, nullptr);
+  moteur::Controle* dehors = racine->creer<moteur::ChampTexte>("Ailleurs");
   arbre.image(0.016);
-  moteur::GestionnaireUi::de(arbre).regler_focus(champ);
-  ASSERT_EQ(moteur::GestionnaireUi::de(arbre).focus(), champ);
-  cmd->carriere = Json{{"carriere", "combattant"}, {"carriere_nom", "Combattant"}, {"credits", 12}};
+  ui.regler_focus(dehors);
+  const auto avant = e->_empreinte;
+  cmd->carriere["credits"] = 14;
   cmd->change.emettre();
-  EXPECT_EQ(e->contenu->trouver_descendant("VenteLots"), champ);
-  EXPECT_EQ(e->_empreinte, avant) << "l'empreinte reste : la mise à jour suivante refera";
-  EXPECT_EQ(e->ligne_haut->texte(), "Commandement · Combattant ·  · 12 Crédits · réputation 50")
-      << "la ligne du haut suit toujours";
-  // Le champ quitté, la mise à jour suivante refait le contenu.
-  moteur::GestionnaireUi::de(arbre).regler_focus(nullptr);
-  e->_maj();
-  EXPECT_EQ(e->contenu->trouver_descendant("VenteLots"), nullptr);
   EXPECT_NE(e->_empreinte, avant);
+  ui.regler_focus(nullptr);
   // Les mêmes données une seconde fois : rien n'est refait (les mêmes composants).
   arbre.image(0.016);
   const moteur::Noeud* carte = e->contenu->enfant(0);
