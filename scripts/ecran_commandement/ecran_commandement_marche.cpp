@@ -4,6 +4,8 @@
 // finissent chacune par la réponse du serveur sur la ligne de message puis une relecture de l'onglet.
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "moteur/donnees/texte.h"
 #include "moteur/ui/bouton.h"
@@ -55,19 +57,16 @@ std::vector<Json> elements(const Json& j, const char* cle) {
   return std::vector<Json>(l.begin(), l.end());
 }
 
-// Le nom affiché d'une marchandise, ou rien quand elle n'en a pas (annonces du joueur, commandes, livraisons).
-std::string nom_ou_rien(const std::string& cle) {
-  const std::string n = EcranCommandement::nom_res(cle);
-  return n == cle && std::find(EcranCommandement::MARCHANDISES.begin(), EcranCommandement::MARCHANDISES.end(), cle) ==
-                         EcranCommandement::MARCHANDISES.end()
-             ? std::string()
-             : n;
-}
-
 int indice_marchandise(const std::string& cle) {
   const auto& m = EcranCommandement::MARCHANDISES;
   const auto it = std::find(m.begin(), m.end(), cle);
   return it == m.end() ? -1 : static_cast<int>(it - m.begin());
+}
+
+// Le nom affiché d'une marchandise, ou rien quand elle n'en a pas (annonces du joueur, commandes, livraisons).
+std::string nom_ou_rien(const std::string& cle) {
+  const int i = indice_marchandise(cle);
+  return i < 0 ? std::string() : std::string(EcranCommandement::NOMS_RES[static_cast<std::size_t>(i)]);
 }
 
 // Un texte de rangée : il prend la place libre et se coupe aux mots.

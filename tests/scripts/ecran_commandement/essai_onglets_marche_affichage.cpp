@@ -232,6 +232,24 @@ TEST(OngletsMarcheImages, ChaqueOngletEtChaqueVueAuxDeuxTailles) {
     cmd->carriere = moteur::json_lire(CARRIERE);
     cmd->marche = moteur::json_lire(MARCHE);
 
+    // Une fiche sans les pourcentages : l'en-tête dit 0 % de taxe, l'estimation compte 1 % et 8 %.
+    cmd->marche["regles"].erase("taxe_pct");
+    cmd->marche["regles"].erase("frais_annonce_pct");
+    e->ouvrir_vue("vendre");
+    arbre.image(0.016);
+    const std::string lignes = [&] {
+      std::string t;
+      for (const auto& x : e->contenu->enfants())
+        if (const auto* l = dynamic_cast<const moteur::Etiquette*>(x.get())) t += l->texte() + "\n";
+      return t;
+    }();
+    EXPECT_NE(lignes.find("taxe 0 % à la vente"), std::string::npos) << lignes;
+    auto* estimation = dynamic_cast<moteur::Etiquette*>(e->contenu->trouver_descendant("Estimation"));
+    ASSERT_NE(estimation, nullptr);
+    EXPECT_EQ(estimation->texte(),
+              "Si tout se vend : 60 Crédits, moins 1 de frais d'annonce (payés tout de suite) et 5 de taxe, soit 54.");
+    cmd->marche = moteur::json_lire(MARCHE);
+
     // Les boutons d'achat suivent les lots de chaque annonce : 1 lot, 12 lots, 2 lots (relevés).
     e->ouvrir_vue("annonces");
     arbre.image(0.016);
