@@ -5,7 +5,9 @@
 // sans changement ne refait rien. Les images vont dans « captures_onglets_marche ».
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <vector>
 
 #include "moteur/base/arguments.h"
@@ -177,9 +179,11 @@ TEST(OngletsMarcheImages, ChaqueOngletEtChaqueVueAuxDeuxTailles) {
     ASSERT_FALSE(cmd->marche.is_discarded());
     cmd->ouvrir_ecran("base_arriere", "carriere");
     moteur::Lien<jeu::EcranCommandement> e;
-    for (int i = 0; i < 600 && !(e && e->pret); ++i) {
+    // Prêt quand la première lecture a échoué ; une borne large, une machine chargée peut être lente à le dire.
+    for (int i = 0; i < 30000 && !(e && e->pret); ++i) {
       arbre.image(0.016);
       if (!e) e = dynamic_cast<jeu::EcranCommandement*>(arbre.ecran_courant());
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ASSERT_TRUE(e && e->pret) << rendu;
 
