@@ -184,7 +184,11 @@ void EcranCommandement::_interface() {
     d->regler_vertical(true);
     auto liste = std::make_unique<moteur::BoiteV>("Contenu");
     liste->regler_separation(10);
-    contenu = d->ajouter(std::move(liste));
+    // La poignée de défilement se dessine sous le contenu, au bord droit : le contenu lui laisse sa place.
+    auto marge = std::make_unique<moteur::Marge>("MargeContenu");
+    marge->regler_marges(0.0f, 0.0f, 14.0f, 0.0f);
+    contenu = marge->ajouter(std::move(liste));
+    d->ajouter(std::move(marge));
     defile = R->ajouter(std::move(d));
   }
   {

@@ -1,16 +1,113 @@
-// Onglet « carrière » de l'écran du commandement.
+// Onglet « carrière » de l'écran du commandement : la carrière du joueur (grade, expérience, Crédits,
+// réputation, titres) et le choix entre les deux carrières, que le serveur bloque un temps après un changement.
+#include "moteur/donnees/texte.h"
+#include "moteur/ui/bouton.h"
 #include "moteur/ui/conteneurs.h"
+#include "moteur/ui/etiquette.h"
 #include "scripts/ecran_commandement/ecran_commandement.h"
 #include "scripts/enligne/commandement.h"
 
 namespace jeu {
 
-// Tant que le service n'a rien reçu : « Chargement… ». Les cartes de l'onglet se construisent ici.
+using moteur::formater;
+using moteur::json_entier;
+using moteur::json_texte;
+using moteur::Json;
+
+namespace {
+
+// Les deux carrières, dans l'ordre des cartes.
+constexpr const char* CARRIERES[] = {"combattant", "industriel"};
+// Largeur des textes coupés d'une carte de carrière (les deux cartes ont la même).
+constexpr float LARGEUR_REGLES = 400.0f;
+// Largeur au moins des lignes coupées de la fiche du joueur (elles prennent toute la carte quand elle est plus large).
+constexpr float LARGEUR_TEXTE = 600.0f;
+
+}  // namespace
+
 void EcranCommandement::_vue_carriere() {
   moteur::BoiteV* liste = contenu.get();
   const Commandement* c = _cmd.get();
   if (!liste || !c) return;
-  if (c->carriere.empty()) _lbl(*liste, "Chargement…", 16, ThemeJeu::DOUX);
+  const Json& k = c->carriere;
+  if (k.empty()) {
+    _lbl(*liste, "Chargement…", 16, ThemeJeu::DOUX);
+    return;
+  }
+  const std::string mienne = json_texte(k, "carriere");
+
+  // La fiche du joueur.
+  if (moteur::BoiteV* carte = _carte()) {
+    _lbl(*carte, mienne.empty() ? std::string("Choisissez votre carrière") : "Carrière : " + json_texte(k, "carriere_nom"),
+         20, ThemeJeu::OR);
+    std::string grade = formater("Grade : %s (%d XP", json_texte(k, "grade_nom"), json_entier(k, "xp", 0));
+    if (k.contains("prochain_grade"))
+      grade += formater(", %s à %d XP", json_texte(k, "prochain_grade"), json_entier(k, "prochain_xp", 0));
+    grade += formater(") · Crédits : %d · réputation %d · campagnes terminées : %d", json_entier(k, "credits", 0),
+                      json_entier(k, "reputation", 50), json_entier(k, "campagnes_finies", 0));
+    _lbl(*carte, grade, 16, ThemeJeu::TEXTE, LARGEUR_TEXTE);
+    if (const std::int64_t primes = json_entier(k, "primes", 0); primes > 0)
+      _lbl(*carte, formater("Primes de campagne versées : %d Crédits", primes), 16, ThemeJeu::DOUX);
+    if (const Json titres = k.value("titres", Json()); titres.is_array() && !titres.empty()) {
+      std::string t;
+      for (const Json& x : titres) t += (t.empty() ? "" : ", ") + moteur::json_vers_texte(x);
+      _lbl(*carte, "Titres : " + t, 16, ThemeJeu::VERT, LARGEUR_TEXTE);
+    }
+    _lbl(*carte,
+         "Aucune carrière ne dépend de l'autre : chacune joue seule et progresse ; l'industriel est un plus pour le "
+         "combattant, jamais une obligation.",
+         16, ThemeJeu::DOUX, LARGEUR_TEXTE);
+  }
+
+  // Les deux carrières côte à côte, de même largeur.
+  const Json noms = k.value("noms", Json::object());
+  const Json regles = k.value("regles", Json::object());
+  const std::int64_t attente = json_entier(k, "changer_dans_s", 0);
+  moteur::BoiteH* rangee = _ligne(*liste);
+  for (const char* id : CARRIERES) {
+    const bool la_mienne = mienne == id;
+    moteur::BoiteV* carte = _carte(ThemeJeu::FOND_BOUTON.avec_alpha(0.95f), rangee);
+    if (!carte) continue;
+    if (auto* panneau = dynamic_cast<moteur::Controle*>(carte->parent())) {
+      panneau->regler_nom(std::string("Carte_") + id);
+      panneau->regler_drapeaux_h(moteur::TAILLE_DILATER_REMPLIR);
+      panneau->regler_ratio_dilatation(1.0f);
+      if (la_mienne)
+        panneau->regler_style_perso("panneau", _style(ThemeJeu::FOND_BOUTON.avec_alpha(0.95f), 12, ThemeJeu::OR));
+    }
+    const std::string nom = noms.is_object() && noms.contains(id) ? moteur::json_vers_texte(noms[id]) : id;
+    _lbl(*carte, nom + (la_mienne ? "  (la vôtre)" : ""), 20, la_mienne ? ThemeJeu::OR : ThemeJeu::BLEU,
+         LARGEUR_REGLES);
+    if (regles.is_object() && regles.contains(id) && regles[id].is_array())
+      for (const Json& r : regles[id]) _lbl(*carte, "• " + moteur::json_vers_texte(r), 16, ThemeJeu::TEXTE, LARGEUR_REGLES);
+    if (la_mienne) continue;
+    const std::string cle = id;
+    const std::string texte = attente > 0 ? "Changement possible dans " + duree(static_cast<double>(attente))
+                              : mienne.empty() ? std::string("Choisir")
+                                               : std::string("Changer pour celle-ci");
+    moteur::Lien<Commandement> lc = _cmd;
+    moteur::Bouton* b = _bouton(
+        *carte, texte,
+        [this, lc, cle] {
+          if (Commandement* s = lc.get()) s->lancer(choisir_carriere(cle));
+        },
+        {0.0f, static_cast<float>(TACTILE)}, "Choisir_" + cle);
+    b->regler_desactive(attente > 0);
+  }
+
+  if (mienne.empty())
+    _lbl(*liste, formater("Premier choix : dotation de départ de %d Crédits.", json_entier(k, "dotation", 0)), 16,
+         ThemeJeu::DOUX);
+}
+
+moteur::Tache<ReponseServeur> EcranCommandement::choisir_carriere(std::string id) {
+  moteur::Lien<EcranCommandement> e = this;
+  moteur::Lien<Commandement> lc = _cmd;
+  if (!lc) co_return ReponseServeur{};
+  const ReponseServeur r = co_await lc->choisir_carriere(id);
+  // Pas de relecture : une réponse bonne remplace la fiche et l'annonce, ce qui refait l'onglet.
+  if (EcranCommandement* s = e.get()) s->_resultat(r, "Carrière choisie : " + id);
+  co_return r;
 }
 
 }  // namespace jeu

@@ -1,0 +1,61 @@
+#include "scripts/ecran_commandement/calculs_marche.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "moteur/donnees/texte.h"
+
+namespace jeu {
+
+using moteur::json_entier;
+using moteur::Json;
+
+std::int64_t CalculsMarche::pourcentage(std::int64_t montant, std::int64_t pct) {
+  // Multiplier d'abord, puis diviser : pour un montant positif ou nul, (2 × m × p + 100) / 200 arrondit au plus
+  // proche, les moitiés vers le haut (loin de zéro).
+  return (2 * montant * pct + 100) / 200;
+}
+
+EstimationVente CalculsMarche::estimer(std::int64_t lots, std::int64_t prix, const Json& regles) {
+  EstimationVente e;
+  e.brut = lots * prix;
+  e.frais = std::max<std::int64_t>(1, pourcentage(e.brut, json_entier(regles, "frais_annonce_pct", 1)));
+  e.taxe = pourcentage(e.brut, json_entier(regles, "taxe_pct", 8));
+  e.net = e.brut - e.frais - e.taxe;
+  return e;
+}
+
+std::string CalculsMarche::texte_estimation(const EstimationVente& e) {
+  return moteur::formater(
+      "Si tout se vend : %d Crédits, moins %d de frais d'annonce (payés tout de suite) et %d de taxe, soit %d.",
+      e.brut, e.frais, e.taxe, e.net);
+}
+
+std::int64_t CalculsMarche::prix_normalise(std::int64_t prix, const Json& entree) {
+  const std::int64_t bas = json_entier(entree, "prix_min", 0);
+  const std::int64_t haut = json_entier(entree, "prix_max", PRIX_MAX);
+  if (prix <= 0 || prix < bas || prix > haut) return json_entier(entree, "reference", 1);
+  return prix;
+}
+
+std::int64_t CalculsMarche::prix_champ_min(const Json& entree) { return json_entier(entree, "prix_min", 1); }
+
+std::int64_t CalculsMarche::prix_champ_max(const Json& entree) { return json_entier(entree, "prix_max", 1); }
+
+std::vector<int> CalculsMarche::lots_achat(std::int64_t lots) {
+  std::vector<int> v{1};
+  if (lots > 1) v.push_back(static_cast<int>(std::min<std::int64_t>(lots, ACHAT_MAX)));
+  return v;
+}
+
+std::string CalculsMarche::refus_retrait(std::int64_t lots, double stock, double stock_max, const std::string& nom) {
+  const double place = std::max(0.0, stock_max - stock);
+  const double unites = static_cast<double>(lots) * LOT;
+  if (unites <= place) return "";
+  return moteur::formater("la base n'a de place que pour %d %s (stock %d sur %d) : rien n'a été retiré",
+                          static_cast<std::int64_t>(std::floor(place)), nom,
+                          static_cast<std::int64_t>(std::floor(std::max(0.0, stock))),
+                          static_cast<std::int64_t>(std::floor(stock_max)));
+}
+
+}  // namespace jeu

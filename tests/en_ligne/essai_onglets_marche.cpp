@@ -1,0 +1,293 @@
+// Les onglets de la carrière et du marché de l'écran du commandement, contre le vrai serveur d'essai de la
+// fixture : un compte neuf choisit sa carrière (puis le changement est bloqué), dépose et retire entre la base
+// et le dépôt du marché (un retrait sans place dans la base ne part pas), met en vente au prix estimé et retire
+// son annonce, achète à l'État et voit la livraison en route.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+#include <thread>
+
+#include "moteur/base/arguments.h"
+#include "moteur/donnees/fichiers.h"
+#include "moteur/donnees/texte.h"
+#include "moteur/entree/evenements.h"
+#include "moteur/noyau/arbre.h"
+#include "moteur/ui/bouton.h"
+#include "moteur/ui/conteneurs.h"
+#include "moteur/ui/controles.h"
+#include "moteur/ui/etiquette.h"
+#include "scripts/base/campagne.h"
+#include "scripts/ecran_commandement/calculs_marche.h"
+#include "scripts/ecran_commandement/champ_nombre.h"
+#include "scripts/ecran_commandement/ecran_commandement.h"
+#include "scripts/ecrans.h"
+#include "scripts/enligne/commandement.h"
+#include "scripts/enligne/reseau.h"
+#include "tests/en_ligne/en_ligne_essai.h"
+
+using jeu::CalculsMarche;
+using jeu::Commandement;
+using jeu::EcranCommandement;
+using jeu::ReponseServeur;
+using jeu::Reseau;
+using moteur::Json;
+using namespace essais_en_ligne;
+
+namespace {
+
+// Les textes de toutes les étiquettes sous un noeud, une par ligne.
+std::string textes(const moteur::Noeud& n) {
+  std::string t;
+  if (const auto* e = dynamic_cast<const moteur::Etiquette*>(&n)) t += e->texte() + "\n";
+  for (const auto& c : n.enfants()) t += textes(*c);
+  return t;
+}
+
+bool contient(const std::string& tout, const std::string& bout) { return tout.find(bout) != std::string::npos; }
+
+struct OngletsMarche : ::testing::Test {
+  moteur::Arbre arbre;
+  Reseau* r = nullptr;
+  Commandement* cmd = nullptr;
+  jeu::Campagne* c = nullptr;
+  moteur::Lien<EcranCommandement> e;
+
+  void SetUp() override {
+    moteur::Arguments::definir(std::vector<std::string>{"ostrevalden"});
+    moteur::Fichiers::regler_dossier_programme(KERVO_SERVEUR_DOSSIER);
+    moteur::Fichiers::supprimer(moteur::Fichiers::chemin_utilisateur(Reseau::CONFIG));
+    jeu::installer_services(arbre);
+    EcranCommandement::enregistrer(arbre);
+    arbre.enregistrer_ecran("base_arriere", [] { return std::make_unique<moteur::Noeud>("BaseVide"); });
+    arbre.image(0.016);
+    r = arbre.service<Reseau>();
+    cmd = arbre.service<Commandement>();
+    c = arbre.service<jeu::Campagne>();
+    r->adresse = "https://127.0.0.1:" + std::to_string(port_fixture());
+    r->file.envoi_auto = false;  // la base ne part que par les transferts
+    const ReponseServeur compte = attendre(r->creer_compte(nom_neuf("om"), "motdepasse1"));
+    ASSERT_TRUE(compte.ok) << compte.message;
+    r->mode = "en_ligne";
+    c->pret = true;
+    c->nouvelle_base("arvel");
+    c->accel = 0.0;  // l'économie arrêtée : les stocks ne bougent que par les transferts
+  }
+  template <class F>
+  bool jusqu_a(F fin) {
+    for (int i = 0; i < 30000; ++i) {
+      if (fin()) return true;
+      arbre.image(0.001);
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    return fin();
+  }
+  template <class T>
+  T attendre(moteur::Tache<T> t) {
+    auto sortie = std::make_shared<std::optional<T>>();
+    arbre.service<Commandement>()->lancer(recevoir(std::move(t), sortie));
+    EXPECT_TRUE(jusqu_a([&] { return sortie->has_value(); })) << "routine jamais finie";
+    return sortie->has_value() ? **sortie : T{};
+  }
+  void ouvrir(const std::string& onglet) {
+    cmd->ouvrir_ecran("base_arriere", onglet);
+    arbre.image(0.016);
+    e = dynamic_cast<EcranCommandement*>(arbre.ecran_courant());
+    ASSERT_TRUE(e);
+    ASSERT_TRUE(jusqu_a([&] { return e && e->pret; }));
+  }
+  template <class T = moteur::Bouton>
+  T* trouver(const std::string& nom) {
+    return dynamic_cast<T*>(e->contenu->trouver_descendant(nom));
+  }
+  // Presse un bouton du contenu, puis attend la fin de l'action (la ligne de message change).
+  void presser(const std::string& nom) {
+    moteur::Bouton* b = trouver(nom);
+    ASSERT_NE(b, nullptr) << nom;
+    ASSERT_FALSE(b->desactive()) << nom;
+    e->message("");
+    b->activer();
+    ASSERT_TRUE(jusqu_a([&] { return !e->ligne_message->texte().empty() && !e->occupe; })) << nom;
+  }
+  std::string message() const { return e->ligne_message->texte(); }
+  std::int64_t depot(const char* res) { return moteur::json_entier(cmd->marche["depot"][res], "unites", 0); }
+};
+
+}  // namespace
+
+TEST_F(OngletsMarche, DeuxCarrieresPuisChangementBloque) {
+  ouvrir("carriere");
+  std::string t = textes(*e->contenu);
+  EXPECT_TRUE(contient(t, "Choisissez votre carrière")) << t;
+  EXPECT_TRUE(contient(t, "Premier choix : dotation de départ de")) << t;
+  for (const char* id : {"Choisir_combattant", "Choisir_industriel"}) {
+    ASSERT_NE(trouver(id), nullptr) << id;
+    EXPECT_EQ(trouver(id)->texte(), "Choisir");
+  }
+  const std::int64_t dotation = moteur::json_entier(cmd->carriere, "dotation", 0);
+  EXPECT_GT(dotation, 0);
+
+  // Pas de relecture : la réponse remplace la fiche, l'onglet suit.
+  presser("Choisir_combattant");
+  EXPECT_EQ(message(), "Carrière choisie : combattant");
+  EXPECT_EQ(moteur::json_texte(cmd->carriere, "carriere"), "combattant");
+  t = textes(*e->contenu);
+  EXPECT_TRUE(contient(t, "Carrière : ")) << t;
+  EXPECT_TRUE(contient(t, "  (la vôtre)")) << t;
+  EXPECT_FALSE(contient(t, "Premier choix")) << t;
+  EXPECT_EQ(trouver("Choisir_combattant"), nullptr) << "pas de bouton sur sa propre carrière";
+  moteur::Bouton* autre = trouver("Choisir_industriel");
+  ASSERT_NE(autre, nullptr);
+  EXPECT_TRUE(autre->desactive());
+  EXPECT_EQ(autre->texte(), "Changement possible dans " +
+                                EcranCommandement::duree(moteur::json_reel(cmd->carriere, "changer_dans_s", 0)));
+  EXPECT_EQ(autre->texte().rfind("Changement possible dans 2", 0), 0u) << autre->texte();
+  EXPECT_TRUE(contient(e->ligne_haut->texte(), moteur::formater("%d Crédits", dotation))) << e->ligne_haut->texte();
+
+  // Le serveur refuse le changement : rien ne bouge que la ligne de message.
+  const Json avant = cmd->carriere;
+  const ReponseServeur refus = attendre(e->choisir_carriere("industriel"));
+  EXPECT_FALSE(refus.ok);
+  EXPECT_EQ(refus.code, 409);
+  EXPECT_EQ(message(), "Refusé : " + refus.message);
+  EXPECT_EQ(cmd->carriere, avant);
+}
+
+TEST_F(OngletsMarche, DepotRetraitVenteEtMarcheDEtat) {
+  ouvrir("marche");
+  std::string t = textes(*e->contenu);
+  EXPECT_TRUE(contient(t, "taxe 8 % à la vente")) << t;
+  EXPECT_TRUE(contient(t, "lot = 10 unités")) << t;
+  EXPECT_TRUE(contient(t, "Choisissez d'abord une carrière (onglet Carrière) pour vendre et acheter.")) << t;
+  ASSERT_TRUE(attendre(cmd->choisir_carriere("industriel")).ok);
+  for (int i = 0; i < 3; ++i) arbre.image(0.016);
+
+  // Le filtre : "" se lit « toutes » ; une marchandise choisie part au serveur, « toutes » revient à "".
+  auto* filtre = trouver<moteur::ListeOptions>("Filtre");
+  ASSERT_NE(filtre, nullptr);
+  EXPECT_EQ(filtre->texte_element(filtre->selection()), "toutes");
+  filtre->element_choisi.emettre(5);  // kervo
+  ASSERT_TRUE(jusqu_a([&] { return e->filtre == "kervo" && !e->occupe; }));
+  filtre = trouver<moteur::ListeOptions>("Filtre");
+  ASSERT_NE(filtre, nullptr);
+  EXPECT_EQ(filtre->texte_element(filtre->selection()), "kervo");
+  for (const Json& o : cmd->marche["offres"]) EXPECT_EQ(o["ressource"], "kervo") << o.dump();
+  filtre->element_choisi.emettre(0);
+  ASSERT_TRUE(jusqu_a([&] { return e->filtre.empty() && !e->occupe; }));
+  filtre = trouver<moteur::ListeOptions>("Filtre");
+  EXPECT_EQ(filtre->texte_element(filtre->selection()), "toutes");
+
+  // Le dépôt : chaque passage change le dépôt et la base, et les deux s'affichent.
+  e->ouvrir_vue("depot");
+  const double kervo = c->ressources.at("kervo");
+  ASSERT_GE(kervo, 60.0) << "une base neuve tient du kervo";
+  presser("Deposer_kervo");
+  EXPECT_EQ(message(), "Déposé : 10 kervo");
+  EXPECT_EQ(depot("kervo"), 10);
+  EXPECT_DOUBLE_EQ(c->ressources.at("kervo"), kervo - 10.0);
+  t = textes(*e->contenu);
+  EXPECT_TRUE(contient(t, moteur::formater("kervo : dépôt 10 · base %d", static_cast<std::int64_t>(kervo) - 10))) << t;
+
+  // Une marchandise que le stock de la base ne tient pas : « — » et pas de bouton ; le changement du stock
+  // refait la vue sans nouvelle fiche.
+  const double terres = c->ressources.at("terres_rares");
+  c->ressources.erase("terres_rares");
+  e->_maj();
+  EXPECT_TRUE(contient(textes(*e->contenu), "terres rares : dépôt 0 · base —\n"));
+  EXPECT_EQ(trouver("Deposer_terres_rares"), nullptr);
+  EXPECT_EQ(trouver("Retirer_terres_rares"), nullptr);
+  c->ressources["terres_rares"] = terres;
+  e->_maj();
+  EXPECT_NE(trouver("Deposer_terres_rares"), nullptr);
+
+  // Un retrait qui ne tiendrait pas dans la base est refusé avant tout envoi : rien n'est détruit.
+  const double plafond = c->stock_max("kervo");
+  c->ressources["kervo"] = plafond - 5.0;
+  presser("Retirer_kervo");
+  EXPECT_EQ(message(), moteur::formater("Refusé : la base n'a de place que pour 5 kervo (stock %d sur %d) : rien n'a été "
+                                        "retiré",
+                                        static_cast<std::int64_t>(plafond) - 5, static_cast<std::int64_t>(plafond)));
+  EXPECT_FALSE(e->derniere_reponse.ok);
+  ASSERT_TRUE(attendre(cmd->charger_marche()).ok);
+  EXPECT_EQ(depot("kervo"), 10) << "le serveur n'a rien reçu";
+  EXPECT_DOUBLE_EQ(c->ressources.at("kervo"), plafond - 5.0);
+  // Avec la place, le lot revient entier (la limite exacte est essayée sans serveur : le serveur refuse une base
+  // dont le stock monte sans raison).
+  c->ressources["kervo"] = kervo - 10.0;
+  presser("Retirer_kervo");
+  EXPECT_EQ(message(), "Retiré : 10 kervo");
+  EXPECT_EQ(depot("kervo"), 0);
+  EXPECT_DOUBLE_EQ(c->ressources.at("kervo"), kervo);
+
+  // La vente : le prix part de la référence, l'estimation dit les frais que le serveur prend.
+  ASSERT_TRUE(attendre(e->transferer("deposer", "kervo", 5)).ok) << message();
+  e->ouvrir_vue("vendre");
+  EXPECT_EQ(e->v_prix, 12) << "la référence du kervo";
+  auto* prix = trouver<jeu::ChampNombre>("VentePrix");
+  ASSERT_NE(prix, nullptr);
+  EXPECT_EQ(prix->min(), 6);
+  EXPECT_EQ(prix->max(), 36);
+  auto* estimation = trouver<moteur::Etiquette>("Estimation");
+  ASSERT_NE(estimation, nullptr);
+  EXPECT_EQ(estimation->texte(),
+            "Si tout se vend : 60 Crédits, moins 1 de frais d'annonce (payés tout de suite) et 5 de taxe, soit 54.");
+  // Taper dans le prix refait l'estimation à chaque frappe, sans refaire le formulaire.
+  const std::string empreinte = e->_empreinte;
+  prix->prendre_focus();
+  prix->tout_selectionner();
+  arbre.injecter(moteur::Evenement::saisie("3"));
+  arbre.image(0.016);
+  EXPECT_EQ(e->v_prix, 6) << "sous la borne basse pendant la frappe : la borne";
+  arbre.injecter(moteur::Evenement::saisie("0"));
+  arbre.image(0.016);
+  EXPECT_EQ(e->v_prix, 30);
+  EXPECT_EQ(trouver<jeu::ChampNombre>("VentePrix"), prix) << "le formulaire n'est pas refait pendant la frappe";
+  EXPECT_EQ(trouver<moteur::Etiquette>("Estimation"), estimation);
+  EXPECT_EQ(e->_empreinte, empreinte);
+  const jeu::EstimationVente attendue = CalculsMarche::estimer(5, 30, cmd->marche["regles"]);
+  EXPECT_EQ(attendue.frais, 2) << "1 % de 150 : la moitié va loin de zéro";
+  EXPECT_EQ(estimation->texte(), CalculsMarche::texte_estimation(attendue));
+  prix->relacher_focus();
+  // Une autre marchandise : le prix devient sa référence, jamais un prix hors de ses bornes.
+  auto* res = trouver<moteur::ListeOptions>("VenteRessource");
+  ASSERT_NE(res, nullptr);
+  res->element_choisi.emettre(9);  // rations
+  arbre.image(0.016);
+  EXPECT_EQ(e->v_res, "rations");
+  EXPECT_EQ(e->v_prix, 6);
+  EXPECT_EQ(trouver<jeu::ChampNombre>("VentePrix")->max(), 18);
+  res = trouver<moteur::ListeOptions>("VenteRessource");
+  res->element_choisi.emettre(4);  // kervo
+  arbre.image(0.016);
+  EXPECT_EQ(e->v_prix, 12);
+  e->v_prix = 30;
+  e->_empreinte.clear();
+  e->_maj();
+  EXPECT_EQ(trouver<jeu::ChampNombre>("VentePrix")->valeur(), 30);
+
+  const std::int64_t credits = moteur::json_entier(cmd->marche, "credits", 0);
+  presser("BoutonVendre");
+  EXPECT_EQ(message(), "Annonce publiée : 5 lots de kervo à 30 Cr");
+  EXPECT_EQ(moteur::json_entier(cmd->marche, "credits", 0), credits - attendue.frais) << "les frais estimés sont pris";
+  EXPECT_EQ(depot("kervo"), 0);
+
+  // L'annonce parmi les miennes, et son retrait.
+  e->ouvrir_vue("annonces");
+  ASSERT_EQ(cmd->marche["mes_offres"].size(), 1u);
+  const std::string id = cmd->marche["mes_offres"][0]["id"];
+  t = textes(*e->contenu);
+  EXPECT_TRUE(contient(t, "kervo · 5 lots à 30 Cr · fin dans 12 h 00") || contient(t, "kervo · 5 lots à 30 Cr · fin dans 11 h 59"))
+      << t;
+  presser("RetirerOffre_" + id);
+  EXPECT_EQ(message(), "Annonce retirée : la marchandise revient au dépôt");
+  EXPECT_EQ(depot("kervo"), 50);
+  EXPECT_TRUE(contient(textes(*e->contenu), "Aucune.\n"));
+
+  // Le marché d'État : l'achat part en livraison vers le dépôt.
+  e->ouvrir_vue("etat");
+  presser("Etat_rations");
+  EXPECT_EQ(message(), "Achat à l'État : livraison au dépôt dans 10 min");
+  e->ouvrir_vue("livraisons");
+  t = textes(*e->contenu);
+  EXPECT_TRUE(contient(t, "10 rations · État · arrivée dans 10 min")) << t;
+}
