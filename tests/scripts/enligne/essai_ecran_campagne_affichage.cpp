@@ -10,7 +10,7 @@
 #include "moteur/donnees/fichiers.h"
 #include "moteur/noyau/arbre.h"
 #include "moteur/rendu/fenetre.h"
-#include "moteur/rendu/png.h"
+#include "moteur/donnees/png.h"
 #include "moteur/ui/controle.h"
 #include "scripts/commun/theme_jeu.h"
 #include "scripts/ecran_campagne/ecran_campagne.h"
