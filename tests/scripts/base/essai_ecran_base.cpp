@@ -340,6 +340,42 @@ TEST_F(EcranBase, DepartEnBatailleOuvreLaPremiereSeulement) {
   EXPECT_EQ(C->faction, "vargen");
 }
 
+// La carte du conseiller pour un puits découvert : un clic lance le chantier une fois ; la carte ne
+// propose plus ensuite de bouton qui paierait le niveau 2.
+TEST_F(EcranBase, ConseilConstruireUneSeuleFois) {
+  monter([](Campagne& c) { c.decouverts = {"site_1"}; });
+  auto boutons = [&] {
+    std::vector<moteur::Bouton*> l;
+    std::function<void(moteur::Controle&)> voir = [&](moteur::Controle& c) {
+      if (auto* b = dynamic_cast<moteur::Bouton*>(&c); b && b->nom() == "BoutonConseil" && b->visible_dans_arbre() &&
+                                                       b->texte() == "Construire Puits découvert")
+        l.push_back(b);
+      for (moteur::Controle* e : c.enfants_controles()) voir(*e);
+    };
+    voir(*vue->racine_hud());
+    return l;
+  };
+  C->stabiliser_affichage();
+  if (!vue->conseiller_ouvert()) cliquer(vue->btn_conseiller().get());
+  arbre.executer_images(2, 1.0 / 60.0);
+  ASSERT_EQ(boutons().size(), 1u);
+  const double kervo = C->ressources["kervo"];
+  cliquer(boutons().front());
+  arbre.executer_images(2, 1.0 / 60.0);
+  ASSERT_EQ(C->chantier.size(), 1u);
+  EXPECT_EQ(C->chantier.front().batiment, "site_1");
+  EXPECT_EQ(C->niveau_vise("site_1"), 1);
+  const double paye = kervo - C->ressources["kervo"];
+  EXPECT_GT(paye, 0.0);
+  EXPECT_TRUE(boutons().empty());
+  // Un second clic au même endroit ne paie rien de plus.
+  cliquer(vue->btn_conseiller().get());
+  cliquer(vue->btn_conseiller().get());
+  arbre.executer_images(2, 1.0 / 60.0);
+  EXPECT_TRUE(boutons().empty());
+  EXPECT_EQ(C->chantier.size(), 1u);
+}
+
 TEST_F(EcranBase, BarreDuHautAjusteeEtReputation) {
   monter();
   // Mesure factice : une police très large ne tient à aucune taille, la taille 11 reste.
