@@ -164,6 +164,10 @@ class Capacites : public ComposantBataille {
   void construire_barre(AtelierBarre hud);
   // Le bas de la rangée : 8 au-dessus de la boîte de faction, dont le bas est à 88 du bord du bas.
   float _bas_barre() const;
+  // La hauteur que prendrait la rangée, ses boutons montrés passés à la ligne dans cette largeur, et la
+  // largeur d'une ligne qu'elle a quand elle garde la marge droite donnée.
+  float hauteur_rangee(float largeur) const;
+  float largeur_libre(float marge_droite) const;
   // La sélection vue par la barre : unités choisies encore là et vivantes, dans l'ordre.
   std::vector<Unite*> selection_vivante() const;
   // Visibilité et textes de chaque bouton, puis les boutons hébergés ; la rangée se replace.

@@ -349,17 +349,43 @@ void Capacites::_placer_barre() {
       ++n;
     }
   if (n > 1) ligne += SEPARATION * static_cast<float>(n - 1);
-  const float e = static_cast<float>(jeu->echelle_ui() > 0.0 ? jeu->echelle_ui() : 1.0);
-  const glm::vec2 zone = moteur::Controle::taille_vue_courante() / e;
-  const float gauche = _atelier.bord_gauche ? _atelier.bord_gauche() : FIN_MINICARTE + COLONNE_CARTES;
-  const float libre = std::max(120.0f, zone.x - gauche - MARGE_DROITE);
-  const float largeur = std::min(ligne, libre);
+  const float marge = _atelier.marge_droite ? std::max(MARGE_DROITE, _atelier.marge_droite()) : MARGE_DROITE;
+  const float largeur = std::min(ligne, largeur_libre(marge));
   r->regler_visible(n > 0);
   if (r->taille_min().x != largeur) r->regler_taille_min({largeur, 0.0f});
   // Rien ne se redispose quand rien n'a changé (la rangée est replacée à chaque image).
   const float bas = _bas_barre();
-  if (r->decalage(moteur::BAS) != -bas || r->decalage(moteur::DROITE) != -MARGE_DROITE)
-    r->regler_decalages(-MARGE_DROITE, -bas, -MARGE_DROITE, -bas);
+  if (r->decalage(moteur::BAS) != -bas || r->decalage(moteur::DROITE) != -marge)
+    r->regler_decalages(-marge, -bas, -marge, -bas);
+}
+
+float Capacites::largeur_libre(float marge_droite) const {
+  const float e = static_cast<float>(jeu && jeu->echelle_ui() > 0.0 ? jeu->echelle_ui() : 1.0);
+  const glm::vec2 zone = moteur::Controle::taille_vue_courante() / e;
+  const float gauche = _atelier.bord_gauche ? _atelier.bord_gauche() : FIN_MINICARTE + COLONNE_CARTES;
+  return std::max(120.0f, zone.x - gauche - marge_droite);
+}
+
+float Capacites::hauteur_rangee(float largeur) const {
+  const moteur::Flux* r = rangee.get();
+  if (!r) return 0.0f;
+  // Les boutons montrés, passés à la ligne comme le flux les pose.
+  int lignes = 0;
+  float x = 0.0f, haut = 0.0f, total = 0.0f;
+  for (const moteur::Controle* c : r->enfants_controles()) {
+    if (!c->visible()) continue;
+    const glm::vec2 t = c->taille_min_combinee();
+    if (lignes == 0 || (x > 0.0f && x + SEPARATION + t.x > largeur + 0.5f)) {
+      if (lignes > 0) total += haut + SEPARATION;
+      ++lignes;
+      x = t.x;
+      haut = t.y;
+    } else {
+      x += SEPARATION + t.x;
+      haut = std::max(haut, t.y);
+    }
+  }
+  return lignes > 0 ? total + haut : 0.0f;
 }
 
 float Capacites::_bas_barre() const {
