@@ -843,3 +843,24 @@ TEST(Aiguille, PreparationALaSourisAvecToutLaCompagnie) {
     }
   }
 }
+
+// La minicarte de la vue subjective montre le drone en vol : un triangle ami, qu'un appui ne choisit pas.
+TEST(Aiguille, LaMinicarteDeLaVueMontreLeDrone) {
+  Vol v;
+  v.lancer();
+  v.pas(2);
+  ASSERT_TRUE(v.a->actif);
+  const auto points = v.p->interface()->radar_points();
+  int trouves = 0;
+  for (const jeu::PointRadar& q : points)
+    if (q.unite.get() == v.d()) {
+      ++trouves;
+      EXPECT_EQ(q.forme, "triangle");
+      EXPECT_FALSE(q.choisir);
+      EXPECT_LT(glm::distance(q.pos, glm::vec2(v.d()->position().x, v.d()->position().z)), 0.5f);
+    }
+  EXPECT_EQ(trouves, 1);
+  auto* radar = dynamic_cast<moteur::Controle*>(v.a->vue->trouver_descendant("RadarAiguille"));
+  ASSERT_NE(radar, nullptr);
+  EXPECT_TRUE(radar->visible_dans_arbre());
+}
