@@ -90,8 +90,10 @@ void Capacites::construire_barre(AtelierBarre hud) {
   r->regler_constante_perso("separation_h", static_cast<int>(SEPARATION));
   r->regler_constante_perso("separation_v", static_cast<int>(SEPARATION));
   r->regler_alignement(moteur::Alignement::fin);
-  // Touchers et clics sur la rangée restent à l'interface, jamais à la vue 3D.
-  r->regler_filtre_souris(moteur::FiltreSouris::arret);
+  // Touchers et clics sur les boutons de la rangée restent à l'interface ; la place vide autour des
+  // lignes courtes (la rangée passe à la ligne, alignée à droite) n'est pas un panneau : un ordre donné
+  // là va à la carte.
+  r->regler_filtre_souris(moteur::FiltreSouris::ignore);
   r->regler_ancres(1.0f, 1.0f, 1.0f, 1.0f);
   r->regler_croissance(moteur::Croissance::debut, moteur::Croissance::debut);
   // Les textes que chaque bouton peut prendre : sa largeur est celle du plus long, pour que la rangée
