@@ -151,6 +151,11 @@ class Capacites : public ComposantBataille {
   };
   std::vector<TirExplicite> tirs_explicites;
 
+  // Les places gardées des boutons partis, et la sélection (numéros) pour laquelle elles le sont.
+  std::vector<moteur::Lien<moteur::Bouton>> _places;
+  std::vector<int> _sel_places;
+  bool _garder_places = false;
+
   // La rangée, et ses boutons dans l'ordre où ils s'y suivent.
   moteur::Lien<moteur::Flux> rangee;
   std::map<std::string, moteur::Lien<moteur::Bouton>> btns_genie;
@@ -173,6 +178,11 @@ class Capacites : public ComposantBataille {
   // Visibilité et textes de chaque bouton, puis les boutons hébergés ; la rangée se replace.
   void _maj_boutons_selection();
   void _placer_barre();
+  // Un bouton propre montré ou non, son texte écrit s'il change. Un bouton qui part alors que la
+  // sélection (non vide) n'a pas changé laisse une place vide et inerte : les autres ne bougent pas sous
+  // le doigt ; la place se libère au changement de sélection.
+  void _ecrire(moteur::Bouton* b, bool visible, const std::string& texte = {});
+  bool place_gardee(const moteur::Bouton* b) const;
   // Les composants hébergés présents, dans l'ordre de la rangée.
   std::vector<HoteBarre*> _hotes() const;
 

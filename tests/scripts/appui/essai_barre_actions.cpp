@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -430,4 +431,52 @@ TEST(BarreActions, LaPlaceVideDeLaBarreLaisseLesOrdresALaCarte) {
   // Dans la place vide : le char part vers ce point.
   clic_droit(*vide);
   EXPECT_FALSE(char_->route.empty());
+}
+
+// Un bouton qui part pendant que le joueur agit laisse sa place vide : « Ôter le déguisement » pressé,
+// « Courir » s'en va sans que les autres boutons bougent ; sa place ne prend pas de clic et se libère au
+// changement de sélection.
+TEST(BarreActions, UnBoutonQuiPartLaisseSaPlace) {
+  BarreEssai b;
+  Unite* ombres = b.poser("ombres", Unite::ARVEL, {0.0f, 40.0f});
+  ombres->deguise = true;
+  Unite* f = b.poser("fusiliers", Unite::ARVEL, {20.0f, 40.0f});
+  Unite* c = b.poser("bastion", Unite::ARVEL, {40.0f, 40.0f});
+  b.p->selectionner({ombres, f, c});
+  b.arbre.executer_images(3, 1.0 / 60.0);
+  moteur::GestionnaireUi::de(b.arbre).disposer_tout();
+  auto places = [&] {
+    std::map<std::string, moteur::Rect2D> m;
+    for (const moteur::Controle* e : b.c->rangee->enfants_controles())
+      if (e->visible() && e->modulation().a > 0.0f) m[e->nom()] = e->rect_global();
+    return m;
+  };
+  auto cliquer = [&](glm::vec2 q) {
+    b.arbre.injecter(moteur::Evenement::mouvement(q, {0, 0}, 0));
+    b.arbre.injecter(moteur::Evenement::clic(q, moteur::BOUTON_GAUCHE, true, moteur::MASQUE_GAUCHE));
+    b.arbre.injecter(moteur::Evenement::clic(q, moteur::BOUTON_GAUCHE, false, 0));
+    b.arbre.executer_images(3, 1.0 / 30.0);
+    moteur::GestionnaireUi::de(b.arbre).disposer_tout();
+  };
+  const auto avant = places();
+  ASSERT_EQ(avant.count("Courir"), 1u);
+  ASSERT_EQ(avant.count("Deguiser"), 1u);
+  const moteur::Rect2D courir = avant.at("Courir");
+  cliquer(avant.at("Deguiser").position + avant.at("Deguiser").taille * 0.5f);
+  ASSERT_FALSE(ombres->deguise);
+  auto apres = places();
+  EXPECT_EQ(apres.count("Courir"), 0u);
+  ASSERT_EQ(apres.size(), avant.size() - 1);
+  for (const auto& [nom, r] : apres) {
+    ASSERT_EQ(avant.count(nom), 1u) << nom;
+    EXPECT_EQ(r.position, avant.at(nom).position) << nom;
+  }
+  // La place vide ne prend pas le clic : il va à la carte, les forces spéciales ne courent pas.
+  cliquer(courir.position + courir.taille * 0.5f);
+  EXPECT_FALSE(ombres->courir);
+  // Une autre sélection : la place se libère, la rangée se range.
+  b.p->selectionner({f, c});
+  b.arbre.executer_images(2, 1.0 / 60.0);
+  EXPECT_FALSE(b.c->btn_courir->visible());
+  EXPECT_FALSE(b.c->btn_deguiser->visible());
 }
