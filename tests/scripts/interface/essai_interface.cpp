@@ -996,3 +996,34 @@ TEST(Interface, ToutLaCompagnieChoisiePanneauxALEcart) {
     }
   }
 }
+
+// Une sélection de genres différents (forces spéciales déguisées, fusiliers, chars, Furets) : le panneau
+// des cartes se range à gauche de la barre d'actions d'une ligne, à 1280 × 720 et 1920 × 1080.
+TEST(Interface, CartesALEcartDeLaBarreDActions) {
+  for (const glm::vec2 vue : {glm::vec2(1280, 720), glm::vec2(1920, 1080)}) {
+    SCOPED_TRACE(vue.x);
+    essai::BatailleEssai b;
+    Principal* p = b.ouvrir("arvel", {"--partie-rapide"});
+    ASSERT_NE(p, nullptr);
+    p->activer_regles(false);
+    moteur::GestionnaireUi::de(b.arbre).regler_taille_vue(vue);
+    b.arbre.executer_images(2, 1.0 / 60.0);
+    std::vector<Unite*> sel;
+    for (Unite* u : p->liste_unites())
+      if (u->camp == p->joueur() && u->vivant &&
+          (u->type == "ombres" || u->type == "fusiliers" || u->type == "bastion" || u->type == "furet")) {
+        if (u->type == "ombres") u->deguise = true;
+        sel.push_back(u);
+      }
+    ASSERT_GE(sel.size(), 6u);
+    p->selectionner(sel);
+    b.arbre.executer_images(3, 1.0 / 60.0);
+    moteur::GestionnaireUi::de(b.arbre).disposer_tout();
+    const moteur::Controle* barre = p->capacites()->rangee.get();
+    const moteur::Controle* cartes = p->interface()->panneau_sel.get();
+    ASSERT_TRUE(barre->visible_dans_arbre() && cartes->visible_dans_arbre());
+    const moteur::Rect2D i = barre->rect_global().intersection(cartes->rect_global());
+    EXPECT_FALSE(i.taille.x > 0.5f && i.taille.y > 0.5f)
+        << "barre x " << barre->rect_global().position.x << ", cartes jusqu'à " << cartes->rect_global().fin().x;
+  }
+}
