@@ -1,6 +1,6 @@
 // Ostrevalden : programme principal. Il ouvre l'écran de connexion ; un démarrage hors ligne demandé
 // (« --hors-ligne », le robot, les vues) passe tout droit à la base arrière, qui renvoie elle-même
-// « --partie-rapide », « --vue » et « --mesure » vers une bataille rapide (« --grande-carte » : sur la
+// « --partie-rapide », « --vue » et « --mesure » vers une première bataille rapide (« --grande-carte » : sur la
 // grande carte).
 #include <csignal>
 #include <cstdint>

@@ -159,8 +159,20 @@ bool Aiguille::decoller(Unite* eq) {
 
 void Aiguille::demander_decollage() {
   if (Controle* pp = preparation.get()) pp->cacher();
-  Unite* eq = equipe_choisie();
-  if (!jeu || !eq) return;
+  if (!jeu) return;
+  Unite* eq = equipe_preparee.get();
+  if (!eq) eq = equipe_choisie();
+  // Un décollage impossible est dit : le panneau se ferme, le joueur sait pourquoi rien ne vole.
+  const moteur::Couleur refus{1.0f, 0.75f, 0.45f};
+  const std::string motif = !eq                     ? "Choisissez une équipe de pilotes qui a encore des Aiguilles"
+                            : !eq->vivant          ? "Décollage impossible : l'équipe de pilotes est hors de combat"
+                            : eq->aiguilles <= 0   ? "Décollage impossible : l'équipe n'a plus d'Aiguille"
+                            : actif || (drone && drone->vivant) ? "Décollage impossible : une Aiguille est déjà en l'air"
+                                                                : "";
+  if (!motif.empty()) {
+    _message(motif, refus);
+    return;
+  }
   Ordre o;
   o.genre = Ordre::Genre::decoller_aiguille;
   o.camp = eq->camp;

@@ -118,6 +118,9 @@ class Aiguille : public ComposantBataille, public HoteBarre {
   // --- État ---
   moteur::Lien<Unite> drone;
   moteur::Lien<Unite> equipe;
+  // L'équipe pour laquelle le panneau de préparation a été ouvert : « Décoller » la lance, même si la
+  // sélection a changé depuis.
+  moteur::Lien<Unite> equipe_preparee;
   bool actif = false;
   bool pose = false;
   moteur::Lien<Unite> verrou;

@@ -328,6 +328,10 @@ bool Aiguille::ouvrir_preparation() {
   }
   Controle* p = preparation.get();
   if (!p) return false;
+  equipe_preparee = eq;
+  // Au-dessus de la barre d'actions et des autres panneaux : « Décoller » reçoit son clic.
+  if (Controle* r = racine_bataille.get(); r && p->parent() == r)
+    r->deplacer_enfant(p, static_cast<int>(r->nombre_enfants()) - 1);
   p->montrer();
   maj_preparation();
   p->reinitialiser_taille();

@@ -151,6 +151,11 @@ class Capacites : public ComposantBataille {
   };
   std::vector<TirExplicite> tirs_explicites;
 
+  // Les places gardées des boutons partis, et la sélection (numéros) pour laquelle elles le sont.
+  std::vector<moteur::Lien<moteur::Bouton>> _places;
+  std::vector<int> _sel_places;
+  bool _garder_places = false;
+
   // La rangée, et ses boutons dans l'ordre où ils s'y suivent.
   moteur::Lien<moteur::Flux> rangee;
   std::map<std::string, moteur::Lien<moteur::Bouton>> btns_genie;
@@ -164,11 +169,20 @@ class Capacites : public ComposantBataille {
   void construire_barre(AtelierBarre hud);
   // Le bas de la rangée : 8 au-dessus de la boîte de faction, dont le bas est à 88 du bord du bas.
   float _bas_barre() const;
+  // La hauteur que prendrait la rangée, ses boutons montrés passés à la ligne dans cette largeur, et la
+  // largeur d'une ligne qu'elle a quand elle garde la marge droite donnée.
+  float hauteur_rangee(float largeur) const;
+  float largeur_libre(float marge_droite) const;
   // La sélection vue par la barre : unités choisies encore là et vivantes, dans l'ordre.
   std::vector<Unite*> selection_vivante() const;
   // Visibilité et textes de chaque bouton, puis les boutons hébergés ; la rangée se replace.
   void _maj_boutons_selection();
   void _placer_barre();
+  // Un bouton propre montré ou non, son texte écrit s'il change. Un bouton qui part alors que la
+  // sélection (non vide) n'a pas changé laisse une place vide et inerte : les autres ne bougent pas sous
+  // le doigt ; la place se libère au changement de sélection.
+  void _ecrire(moteur::Bouton* b, bool visible, const std::string& texte = {});
+  bool place_gardee(const moteur::Bouton* b) const;
   // Les composants hébergés présents, dans l'ordre de la rangée.
   std::vector<HoteBarre*> _hotes() const;
 

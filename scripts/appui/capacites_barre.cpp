@@ -69,13 +69,6 @@ class RangeeActions : public moteur::Flux {
   moteur::Lien<Capacites> _capacites;
 };
 
-void ecrire(moteur::Bouton* b, bool visible, const std::string& texte = {}) {
-  if (!b) return;
-  if (b->visible() != visible) b->regler_visible(visible);
-  // Le texte ne s'écrit que s'il change : la rangée n'est pas redisposée à chaque image.
-  if (visible && b->texte() != texte) b->regler_texte(texte);
-}
-
 }  // namespace
 
 const std::vector<std::string> Capacites::OUVRAGES = {"epaulement", "fosse",   "barbeles", "deminage",
@@ -90,8 +83,10 @@ void Capacites::construire_barre(AtelierBarre hud) {
   r->regler_constante_perso("separation_h", static_cast<int>(SEPARATION));
   r->regler_constante_perso("separation_v", static_cast<int>(SEPARATION));
   r->regler_alignement(moteur::Alignement::fin);
-  // Touchers et clics sur la rangée restent à l'interface, jamais à la vue 3D.
-  r->regler_filtre_souris(moteur::FiltreSouris::arret);
+  // Touchers et clics sur les boutons de la rangée restent à l'interface ; la place vide autour des
+  // lignes courtes (la rangée passe à la ligne, alignée à droite) n'est pas un panneau : un ordre donné
+  // là va à la carte.
+  r->regler_filtre_souris(moteur::FiltreSouris::ignore);
   r->regler_ancres(1.0f, 1.0f, 1.0f, 1.0f);
   r->regler_croissance(moteur::Croissance::debut, moteur::Croissance::debut);
   // Les textes que chaque bouton peut prendre : sa largeur est celle du plus long, pour que la rangée
@@ -204,18 +199,65 @@ std::vector<Unite*> Capacites::selection_vivante() const {
   return l;
 }
 
+bool Capacites::place_gardee(const moteur::Bouton* b) const {
+  return std::any_of(_places.begin(), _places.end(), [b](const moteur::Lien<moteur::Bouton>& l) { return l.get() == b; });
+}
+
+void Capacites::_ecrire(moteur::Bouton* b, bool visible, const std::string& texte) {
+  if (!b) return;
+  const bool gardee = place_gardee(b);
+  if (visible) {
+    if (gardee) {
+      std::erase_if(_places, [b](const moteur::Lien<moteur::Bouton>& l) { return l.get() == b; });
+      b->regler_modulation(glm::vec4(1.0f));
+      b->regler_filtre_souris(moteur::FiltreSouris::arret);
+    }
+    if (!b->visible()) b->regler_visible(true);
+    // Le texte ne s'écrit que s'il change : la rangée n'est pas redisposée à chaque image.
+    if (b->texte() != texte) b->regler_texte(texte);
+    return;
+  }
+  if (gardee || !b->visible()) return;
+  if (_garder_places) {
+    // Une place vide : rien ne s'y voit, rien ne s'y prend.
+    b->regler_modulation({1.0f, 1.0f, 1.0f, 0.0f});
+    b->regler_filtre_souris(moteur::FiltreSouris::ignore);
+    _places.emplace_back(b);
+    return;
+  }
+  b->regler_visible(false);
+}
+
 void Capacites::_maj_boutons_selection() {
   if (!rangee || !jeu) return;
   const Principal& j = *jeu;
   const std::vector<Unite*> sel = selection_vivante();
   const bool mobile = moteur::appareil_mobile();
+  // Les places gardées valent pour une sélection : elle change, elles se libèrent.
+  {
+    std::vector<int> ids;
+    for (const Unite* u : sel) ids.push_back(u->id());
+    const bool meme = ids == _sel_places;
+    if (!meme || sel.empty()) {
+      for (const auto& l : _places)
+        if (moteur::Bouton* b = l.get()) {
+          b->regler_modulation(glm::vec4(1.0f));
+          b->regler_filtre_souris(moteur::FiltreSouris::arret);
+          b->regler_visible(false);
+        }
+      _places.clear();
+      _sel_places = std::move(ids);
+    }
+    // À la première image d'une sélection, les boutons qui ne la servent pas s'en vont pour de bon.
+    _garder_places = meme && !sel.empty();
+  }
 
   // Ouvrages : ceux que la sélection sait faire.
   Genie* g = j.genie().get();
   const std::vector<std::string> ouvrages = g ? Genie::ouvrages_selection(sel) : std::vector<std::string>{};
   for (const std::string& cle : OUVRAGES) {
     const bool montre = std::find(ouvrages.begin(), ouvrages.end(), cle) != ouvrages.end();
-    ecrire(btns_genie[cle].get(), montre, g && g->mode == cle ? "Touchez…" : TEXTES_OUVRAGES.at(cle));
+    _ecrire(btns_genie[cle].get(), montre, g && g->mode == cle ? "Touchez…" : TEXTES_OUVRAGES.at(cle));
   }
 
   // Artillerie et ses deux postures.
@@ -239,7 +281,7 @@ void Capacites::_maj_boutons_selection() {
       else
         t = formater("Recharge %d s", secondes(moindre));
     }
-    ecrire(btn_artillerie.get(), a && (a->mode || !pieces.empty()), t);
+    _ecrire(btn_artillerie.get(), a && (a->mode || !pieces.empty()), t);
   }
   {
     const ContreBatterie* cb = j.contre_batterie().get();
@@ -250,10 +292,10 @@ void Capacites::_maj_boutons_selection() {
         return r && drapeau(*r);
       });
     };
-    ecrire(btn_contre_batterie.get(), montre,
+    _ecrire(btn_contre_batterie.get(), montre,
            tous([](const RoleArtillerie& r) { return r.contre_batterie; }) ? "Contre-batterie : oui"
                                                                            : "Contre-batterie : non");
-    ecrire(btn_deplacer.get(), montre,
+    _ecrire(btn_deplacer.get(), montre,
            tous([](const RoleArtillerie& r) { return r.tirer_deplacer; }) ? "Bouger après la salve : oui"
                                                                           : "Bouger après la salve : non");
   }
@@ -267,12 +309,12 @@ void Capacites::_maj_boutons_selection() {
                                                          [](const Unite* u) { return u->fortif() != nullptr; });
     std::string t = tous ? (fantassins.size() > 1 ? "Retranchés ✓" : "Retranché ✓")
                          : std::string("Se retrancher") + (mobile ? "" : " (F)");
-    ecrire(btn_retrancher.get(), !fantassins.empty(), t);
+    _ecrire(btn_retrancher.get(), !fantassins.empty(), t);
   }
 
   // Tir explicite.
   const bool armes = std::any_of(sel.begin(), sel.end(), [](const Unite* u) { return u->donnees->portee > 0.0; });
-  ecrire(btn_tir.get(), armes || mode_tir, mode_tir ? "Touchez la cible…" : "Tir explicite");
+  _ecrire(btn_tir.get(), armes || mode_tir, mode_tir ? "Touchez la cible…" : "Tir explicite");
 
   // Munition rôdeuse.
   {
@@ -280,7 +322,7 @@ void Capacites::_maj_boutons_selection() {
     for (const Unite* u : sel) portees += std::max(0, u->rodeuses);
     const bool montre = Factions::a_capacite("rodeuses", faction_joueur()) &&
                         (portees > 0 || mode_rodeuse);
-    ecrire(btn_rodeuse.get(), montre, mode_rodeuse ? "Touchez la zone…" : formater("Rôdeuse (%d)", portees));
+    _ecrire(btn_rodeuse.get(), montre, mode_rodeuse ? "Touchez la zone…" : formater("Rôdeuse (%d)", portees));
   }
 
   // Forces spéciales : courir, se déguiser ou ôter le déguisement.
@@ -291,9 +333,9 @@ void Capacites::_maj_boutons_selection() {
         ++speciales;
         deguisees += u->deguise;
       }
-    ecrire(btn_courir.get(), deguisees > 0, "Courir");
+    _ecrire(btn_courir.get(), deguisees > 0, "Courir");
     const bool toutes = speciales > 0 && deguisees == speciales;
-    ecrire(btn_deguiser.get(), speciales > 0,
+    _ecrire(btn_deguiser.get(), speciales > 0,
            toutes ? "Ôter le déguisement" : "Se déguiser");
   }
 
@@ -303,7 +345,7 @@ void Capacites::_maj_boutons_selection() {
     std::string t = mode_designer                 ? "Touchez la zone…"
                     : designation_recharge <= 0.0 ? "Désigner"
                                                   : formater("Désigner : %d s", secondes(designation_recharge));
-    ecrire(btn_designer.get(), eclaireurs || mode_designer, t);
+    _ecrire(btn_designer.get(), eclaireurs || mode_designer, t);
   }
   {
     int reco = 0, observent = 0;
@@ -312,7 +354,7 @@ void Capacites::_maj_boutons_selection() {
         ++reco;
         observent += u->observe_actif();
       }
-    ecrire(btn_observer.get(), reco > 0, reco > 0 && observent == reco ? "Observe ✓" : "Observer");
+    _ecrire(btn_observer.get(), reco > 0, reco > 0 && observent == reco ? "Observe ✓" : "Observer");
   }
   {
     int blindes = 0;
@@ -323,11 +365,11 @@ void Capacites::_maj_boutons_selection() {
         en_choc = en_choc || u->choc_jusqu > j.temps();
       }
     std::string t = en_choc ? "Choc ✓" : choc_recharge <= 0.0 ? "Choc" : formater("Choc : %d s", secondes(choc_recharge));
-    ecrire(btn_choc.get(), blindes > 0, t);
+    _ecrire(btn_choc.get(), blindes > 0, t);
   }
   {
     const bool aeronefs = std::any_of(sel.begin(), sel.end(), [](const Unite* u) { return u->aerien; });
-    ecrire(btn_orbiter.get(), aeronefs || mode_orbite,
+    _ecrire(btn_orbiter.get(), aeronefs || mode_orbite,
            mode_orbite ? "Touchez le point…" : std::string("Orbiter ici") + (mobile ? "" : " (O)"));
   }
 
@@ -349,17 +391,43 @@ void Capacites::_placer_barre() {
       ++n;
     }
   if (n > 1) ligne += SEPARATION * static_cast<float>(n - 1);
-  const float e = static_cast<float>(jeu->echelle_ui() > 0.0 ? jeu->echelle_ui() : 1.0);
-  const glm::vec2 zone = moteur::Controle::taille_vue_courante() / e;
-  const float gauche = _atelier.bord_gauche ? _atelier.bord_gauche() : FIN_MINICARTE + COLONNE_CARTES;
-  const float libre = std::max(120.0f, zone.x - gauche - MARGE_DROITE);
-  const float largeur = std::min(ligne, libre);
+  const float marge = _atelier.marge_droite ? std::max(MARGE_DROITE, _atelier.marge_droite()) : MARGE_DROITE;
+  const float largeur = std::min(ligne, largeur_libre(marge));
   r->regler_visible(n > 0);
   if (r->taille_min().x != largeur) r->regler_taille_min({largeur, 0.0f});
   // Rien ne se redispose quand rien n'a changé (la rangée est replacée à chaque image).
   const float bas = _bas_barre();
-  if (r->decalage(moteur::BAS) != -bas || r->decalage(moteur::DROITE) != -MARGE_DROITE)
-    r->regler_decalages(-MARGE_DROITE, -bas, -MARGE_DROITE, -bas);
+  if (r->decalage(moteur::BAS) != -bas || r->decalage(moteur::DROITE) != -marge)
+    r->regler_decalages(-marge, -bas, -marge, -bas);
+}
+
+float Capacites::largeur_libre(float marge_droite) const {
+  const float e = static_cast<float>(jeu && jeu->echelle_ui() > 0.0 ? jeu->echelle_ui() : 1.0);
+  const glm::vec2 zone = moteur::Controle::taille_vue_courante() / e;
+  const float gauche = _atelier.bord_gauche ? _atelier.bord_gauche() : FIN_MINICARTE + COLONNE_CARTES;
+  return std::max(120.0f, zone.x - gauche - marge_droite);
+}
+
+float Capacites::hauteur_rangee(float largeur) const {
+  const moteur::Flux* r = rangee.get();
+  if (!r) return 0.0f;
+  // Les boutons montrés, passés à la ligne comme le flux les pose.
+  int lignes = 0;
+  float x = 0.0f, haut = 0.0f, total = 0.0f;
+  for (const moteur::Controle* c : r->enfants_controles()) {
+    if (!c->visible()) continue;
+    const glm::vec2 t = c->taille_min_combinee();
+    if (lignes == 0 || (x > 0.0f && x + SEPARATION + t.x > largeur + 0.5f)) {
+      if (lignes > 0) total += haut + SEPARATION;
+      ++lignes;
+      x = t.x;
+      haut = t.y;
+    } else {
+      x += SEPARATION + t.x;
+      haut = std::max(haut, t.y);
+    }
+  }
+  return lignes > 0 ? total + haut : 0.0f;
 }
 
 float Capacites::_bas_barre() const {

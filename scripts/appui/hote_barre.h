@@ -35,6 +35,9 @@ struct AtelierBarre {
   // Le bord gauche (unités d'interface) que les boîtes du coin bas droit ne passent pas : la minicarte
   // et la plus étroite place du panneau de la sélection à sa droite.
   std::function<float()> bord_gauche;
+  // La marge que la barre garde au bord droit (12 sans elle) : plus large quand une colonne de
+  // l'interface se tient à côté de la barre, faute de place au-dessus.
+  std::function<float()> marge_droite;
 };
 
 // Un composant qui héberge ses boutons dans la barre d'actions. La barre l'appelle, dans l'ordre

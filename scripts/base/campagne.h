@@ -408,6 +408,9 @@ class Campagne : public moteur::Noeud, public EtatBase, public RegistreExpeditio
   double accel = 1.0;
   std::string mode = "rapide";
   bool grande_carte = false;
+  // Vrai une fois qu'une option de départ en bataille (« --partie-rapide », « --vue », « --mesure ») a
+  // ouvert sa bataille : elle n'ouvre que la première, la base s'ouvre ensuite comme base.
+  bool depart_en_bataille_fait = false;
   bool migree = false;
   moteur::Lien<moteur::Noeud> combat_en_attente;
   double duree_abandon = DUREE_ABANDON;

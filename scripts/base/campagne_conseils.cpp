@@ -42,6 +42,8 @@ Conseil Campagne::conseil(const std::string& b, int profondeur) {
 
   if (niveau(b) <= 0) {
     if (est_site(b) && !contient(decouverts, b)) return {};
+    // Déjà au chantier : il arrive, rien à conseiller (un second « Construire » paierait le niveau 2).
+    if (niveau_vise(b) > 0) return {};
     return _c(formater("%s : bâtiment pas encore construit", nom), "Le construire", {"construire", b},
               formater("Construire %s", nom));
   }

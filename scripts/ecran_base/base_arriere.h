@@ -536,7 +536,9 @@ class BaseArriere : public moteur::Noeud3D {
   moteur::Lien<moteur::BoiteV> boite_renforts;
   void _renforts_panneau();
   void fermer_renforts();
-  void _remplir_renforts();
+  // garder_place : rempli de nouveau sous le doigt du joueur (après un envoi), le panneau reste où il est et
+  // la réserve garde sa hauteur, ses boutons ne bougent pas.
+  void _remplir_renforts(bool garder_place = false);
   void _maj_convois();
 
   // Chaîne des usines.

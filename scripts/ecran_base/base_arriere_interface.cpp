@@ -69,7 +69,11 @@ void BaseArriere::demarrer() {
   a.regler_echelle_temps(1.0);
   a.regler_pause(false);
   _echelle_ui = _rendu_force();
-  if (moteur::Arguments::a("--vue") || moteur::Arguments::a("--mesure") || moteur::Arguments::a("--partie-rapide")) {
+  // L'option de départ en bataille n'ouvre que la première bataille : le bouton « Base arrière » de
+  // cette bataille (ou de son écran de fin) mène ensuite à la base.
+  if (!_campagne->depart_en_bataille_fait &&
+      (moteur::Arguments::a("--vue") || moteur::Arguments::a("--mesure") || moteur::Arguments::a("--partie-rapide"))) {
+    _campagne->depart_en_bataille_fait = true;
     _campagne->mode = "rapide";
     _campagne->grande_carte = moteur::Arguments::a("--grande-carte");
     a.changer_ecran("principal");

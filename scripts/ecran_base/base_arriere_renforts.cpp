@@ -63,9 +63,14 @@ void BaseArriere::fermer_renforts() {
   _maj();
 }
 
-void BaseArriere::_remplir_renforts() {
+void BaseArriere::_remplir_renforts(bool garder_place) {
   if (!boite_renforts || !_campagne) return;
   Campagne& C = *_campagne;
+  garder_place = garder_place && _panneau_renforts && _panneau_renforts->visible();
+  float hauteur_avant = 0.0f;
+  if (auto* d = dynamic_cast<moteur::Controle*>(boite_renforts->trouver_descendant("DefileRenforts")))
+    hauteur_avant = d->taille_min().y;
+  const glm::vec2 place = _panneau_renforts ? _panneau_renforts->position() : glm::vec2(0.0f);
   // Vidé.
   _vider(*boite_renforts);
   _renfort_boutons.clear();
@@ -100,7 +105,7 @@ void BaseArriere::_remplir_renforts() {
     const float rangees = static_cast<float>(std::min<std::size_t>(std::max<std::size_t>((n + 3) / 4, 1), 3));
     auto* zone = B.creer<moteur::Defilement>("DefileRenforts");
     zone->regler_horizontal(false);
-    zone->regler_taille_min({836, rangees * 78.0f});
+    zone->regler_taille_min({836, garder_place ? std::max(hauteur_avant, rangees * 78.0f) : rangees * 78.0f});
     auto* flux = zone->creer<moteur::Flux>("ReserveRenforts");
     flux->regler_constante_perso("separation_h", 8);
     flux->regler_constante_perso("separation_v", 8);
@@ -129,6 +134,15 @@ void BaseArriere::_remplir_renforts() {
     l->regler_taille_min({820, 0});
     _lbl_convois = B.ajouter(std::move(l));
     _maj_convois();
+  }
+  if (garder_place) {
+    // Le panneau reprend sa taille à l'image suivante, sans quitter sa place.
+    arbre()->differer([lien = moteur::Lien<moteur::Controle>(_panneau_renforts.get()), place] {
+      if (!lien) return;
+      lien->reinitialiser_taille();
+      lien->regler_position(place);
+    }, this);
+    return;
   }
   // Centré à l'image suivante, jamais à moins de 8 du bord gauche et 80 du haut.
   _centrer_panneau(_panneau_renforts.get(), 8, 80);
@@ -177,7 +191,7 @@ void BaseArriere::pousser(int id) {
     message(formater("%s partira par le prochain convoi de la MSR", u ? Campagne::nom_unite(*u) : std::to_string(id)),
             C_SUCCES);
   }
-  _remplir_renforts();
+  _remplir_renforts(true);
   _maj();
 }
 

@@ -154,6 +154,7 @@ void Interface::pret() {
       if (moi && moi->lbl_sel) l = std::max(l, moi->lbl_sel->taille_min_combinee().x);
       return 190.0f + l + 2.0f * 12.0f + 12.0f;
     };
+    a.marge_droite = [moi] { return moi ? moi->_marge_barre : 12.0f; };
     i->jeu->capacites()->construire_barre(std::move(a));
   });
   // Détail logistique fermé.

@@ -296,6 +296,9 @@ class Interface : public ComposantBataille, public SourceRadar {
   void _colonnes_sur_la_barre();
   // Ce dont les colonnes des consignes et des missions sont montées (unités d'interface, 0 ou moins).
   std::array<float, 2> _monte_colonne{0.0f, 0.0f};
+  // La marge droite que la barre d'actions garde : 12, ou la largeur d'une colonne qui se tient à côté
+  // d'elle quand elle ne tient pas entre la barre et la rangée du haut.
+  float _marge_barre = 12.0f;
   static constexpr float ECART_COLONNE_BARRE = 6.0f;
   void _maj_fil(double delta);
   void _maj_aide(double delta);

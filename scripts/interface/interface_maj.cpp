@@ -143,26 +143,53 @@ void Interface::traiter(double delta) {
 }
 
 // Les colonnes des consignes et des missions, centrées sur le bord droit, montent au-dessus de la barre
-// d'actions quand elle est assez haute pour les toucher (sélection de toute la compagnie).
+// d'actions quand elle est assez haute pour les toucher (sélection de toute la compagnie) ; jamais
+// au-dessus de la rangée du haut (« Rejouer », « Base arrière ») : quand elles n'y tiennent pas, elles
+// restent à leur place et la barre se range à leur gauche.
 void Interface::_colonnes_sur_la_barre() {
   const Capacites* c = jeu ? jeu->capacites().get() : nullptr;
   const moteur::Controle* rangee = c ? c->rangee.get() : nullptr;
-  const float e = static_cast<float>(jeu ? jeu->echelle_ui() : 1.0);
+  const float e = static_cast<float>(jeu && jeu->echelle_ui() > 0.0 ? jeu->echelle_ui() : 1.0);
+  const glm::vec2 zone = Controle::taille_vue_courante() / e;
+  // Le haut de la barre à sa largeur pleine (marge de 12), qu'elle soit rangée à côté ou non : le choix
+  // ne dépend pas de la place qu'il donne.
   float haut_barre = std::numeric_limits<float>::infinity();
-  if (rangee && rangee->visible_dans_arbre() && rangee->taille().y > 0.0f) haut_barre = rangee->rect_global().position.y;
+  if (rangee && rangee->visible()) {
+    const float h = c->hauteur_rangee(c->largeur_libre(12.0f));
+    if (h > 0.0f) haut_barre = zone.y - c->_bas_barre() - h;
+  }
+  // Le bas de la rangée du haut.
+  float sous_le_haut = 12.0f;
+  if (const moteur::Controle* haut = btn_pause ? dynamic_cast<const moteur::Controle*>(btn_pause->parent()) : nullptr)
+    sous_le_haut = haut->rect_global().fin().y / e;
+  sous_le_haut += ECART_COLONNE_BARRE;
+  float marge = 12.0f;
   const std::array<std::pair<moteur::Controle*, float>, 2> colonnes = {
       std::pair<moteur::Controle*, float>{boite_consignes.get(), 0.0f}, {boite_missions.get(), -30.0f}};
   for (std::size_t k = 0; k < colonnes.size(); ++k) {
     moteur::Controle* b = colonnes[k].first;
     if (!b) continue;
-    // Le bas de la colonne à sa place centrée, sans le décalage déjà pris.
-    const float bas_centre = b->rect_global().fin().y - _monte_colonne[k] * e;
-    const float monte = std::min(0.0f, (haut_barre - ECART_COLONNE_BARRE * e - bas_centre) / e);
+    const glm::vec2 t = b->taille_min_combinee();
+    // Centrée : son milieu au milieu de l'écran, plus son décalage propre.
+    const float haut_centre = zone.y * 0.5f + colonnes[k].second - t.y * 0.5f;
+    const float bas_centre = haut_centre + t.y;
+    float monte = 0.0f;
+    if (bas_centre + ECART_COLONNE_BARRE > haut_barre) {
+      const float montee = haut_barre - ECART_COLONNE_BARRE - bas_centre;
+      if (haut_centre + montee >= sous_le_haut) {
+        monte = montee;
+      } else {
+        // Pas de place au-dessus de la barre : la colonne reste sous la rangée du haut, la barre à côté.
+        monte = std::max(0.0f, sous_le_haut - haut_centre);
+        if (b->visible()) marge = std::max(marge, 12.0f + t.x + ECART_COLONNE_BARRE);
+      }
+    }
     if (std::abs(monte - _monte_colonne[k]) < 0.5f) continue;
     _monte_colonne[k] = monte;
     const float y = colonnes[k].second + monte;
     b->regler_decalages(-12.0f, y, -12.0f, y);
   }
+  _marge_barre = marge;
 }
 
 void Interface::_maj_cartes() {

@@ -796,3 +796,71 @@ TEST(Aiguille, DecollerAuPasSuivant) {
     EXPECT_EQ(v.eq->aiguilles, 2) << pause;
   }
 }
+
+// À la souris, toute la compagnie choisie (Ctrl+A) : « Aiguille (3) » ouvre le panneau au-dessus de la
+// barre d'actions et « Décoller » y reçoit le clic ; ouvert pour une équipe, le panneau la garde quand la
+// sélection change, et un décollage impossible est dit.
+TEST(Aiguille, PreparationALaSourisAvecToutLaCompagnie) {
+  struct Cas {
+    const char* nom;
+    int apres_ouverture;  // 0 : rien ; 1 : sélection vidée ; 2 : l'équipe tombe
+    bool vole;
+  };
+  for (const Cas& k : {Cas{"compagnie", 0, true}, Cas{"selection videe", 1, true}, Cas{"equipe tombee", 2, false}}) {
+    SCOPED_TRACE(k.nom);
+    Vol v;
+    auto cliquer = [&](const moteur::Controle* c) {
+      ASSERT_NE(c, nullptr);
+      const moteur::Rect2D r = c->rect_global();
+      const glm::vec2 q = r.position + r.taille * 0.5f;
+      v.b.arbre.injecter(moteur::Evenement::mouvement(q, {0, 0}, 0));
+      v.b.arbre.injecter(moteur::Evenement::clic(q, moteur::BOUTON_GAUCHE, true, moteur::MASQUE_GAUCHE));
+      v.b.arbre.injecter(moteur::Evenement::clic(q, moteur::BOUTON_GAUCHE, false, 0));
+      v.b.arbre.executer_images(2, 1.0 / 30.0);
+    };
+    moteur::Modificateurs ctrl;
+    ctrl.ctrl = true;
+    v.b.arbre.injecter(moteur::Evenement::clavier(tc::A, true, ph::A, ctrl));
+    v.b.arbre.injecter(moteur::Evenement::clavier(tc::A, false, ph::A, ctrl));
+    v.b.arbre.executer_images(3, 1.0 / 30.0);
+    ASSERT_GT(v.p->selection().size(), 10u);
+    ASSERT_TRUE(v.a->btn_lancer && v.a->btn_lancer->visible_dans_arbre());
+    EXPECT_EQ(v.a->btn_lancer->texte(), "Aiguille (3)");
+    cliquer(v.a->btn_lancer.get());
+    ASSERT_TRUE(v.a->preparation->visible());
+    auto* go = dynamic_cast<moteur::Bouton*>(v.a->preparation->trouver_descendant("AiguilleDecoller"));
+    if (k.apres_ouverture == 1) v.p->selectionner({});
+    if (k.apres_ouverture == 2) v.eq->subir(1.0e6, v.eq->position() + glm::vec3(0.0f, 1.0f, 3.0f), "obus", nullptr);
+    v.messages.clear();
+    cliquer(go);
+    EXPECT_FALSE(v.a->preparation->visible());
+    EXPECT_EQ(v.d() != nullptr, k.vole);
+    if (k.vole) {
+      EXPECT_EQ(v.a->equipe.get(), v.eq);
+      EXPECT_EQ(v.eq->aiguilles, 2);
+    } else {
+      EXPECT_TRUE(v.a_dit("Décollage impossible : l'équipe de pilotes est hors de combat")) << v.messages.size();
+    }
+  }
+}
+
+// La minicarte de la vue subjective montre le drone en vol : un triangle ami, qu'un appui ne choisit pas.
+TEST(Aiguille, LaMinicarteDeLaVueMontreLeDrone) {
+  Vol v;
+  v.lancer();
+  v.pas(2);
+  ASSERT_TRUE(v.a->actif);
+  const auto points = v.p->interface()->radar_points();
+  int trouves = 0;
+  for (const jeu::PointRadar& q : points)
+    if (q.unite.get() == v.d()) {
+      ++trouves;
+      EXPECT_EQ(q.forme, "triangle");
+      EXPECT_FALSE(q.choisir);
+      EXPECT_LT(glm::distance(q.pos, glm::vec2(v.d()->position().x, v.d()->position().z)), 0.5f);
+    }
+  EXPECT_EQ(trouves, 1);
+  auto* radar = dynamic_cast<moteur::Controle*>(v.a->vue->trouver_descendant("RadarAiguille"));
+  ASSERT_NE(radar, nullptr);
+  EXPECT_TRUE(radar->visible_dans_arbre());
+}

@@ -6,12 +6,15 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "moteur/entree/evenements.h"
 #include "moteur/ui/bouton.h"
+#include "moteur/ui/conteneurs.h"
+#include "moteur/ui/gestionnaire_ui.h"
 #include "scripts/appui/artillerie.h"
 #include "scripts/appui/capacites.h"
 #include "scripts/champ/camera_commandement.h"
@@ -382,3 +385,98 @@ TEST(BarreActions, ClicDroitServantLeMode) {
   EXPECT_EQ(b.messages.back(), drone->nom + " : orbite serrée au point choisi");
 }
 
+
+// Une barre de plusieurs lignes laisse de la place vide à gauche de ses lignes courtes : un clic droit
+// donné là est un ordre sur la carte ; sur un bouton, il reste à la barre.
+TEST(BarreActions, LaPlaceVideDeLaBarreLaisseLesOrdresALaCarte) {
+  BarreEssai b;
+  std::vector<Unite*> sel;
+  float x = -60.0f;
+  for (const char* t : {"sapeurs", "taupe", "grele", "pilon", "fusiliers", "eclaireurs", "furet", "bastion", "grive"}) {
+    sel.push_back(b.poser(t, Unite::ARVEL, {x, 40.0f}));
+    x += 15.0f;
+  }
+  b.p->selectionner(sel);
+  b.arbre.executer_images(3, 1.0 / 60.0);
+  moteur::GestionnaireUi::de(b.arbre).disposer_tout();
+  const moteur::Controle* r = b.c->rangee.get();
+  ASSERT_TRUE(r && r->visible_dans_arbre());
+  std::vector<moteur::Rect2D> boutons;
+  for (const moteur::Controle* e : r->enfants_controles())
+    if (e->visible()) boutons.push_back(e->rect_global());
+  // Un point de la rangée à 6 px au moins de tout bouton.
+  const moteur::Rect2D zone = r->rect_global();
+  std::optional<glm::vec2> vide;
+  for (float y = zone.position.y + 4.0f; y < zone.fin().y - 4.0f && !vide; y += 4.0f)
+    for (float px = zone.position.x + 4.0f; px < zone.fin().x - 4.0f && !vide; px += 4.0f) {
+      const glm::vec2 q{px, y};
+      if (std::none_of(boutons.begin(), boutons.end(), [&](const moteur::Rect2D& c) {
+            return q.x > c.position.x - 6.0f && q.x < c.fin().x + 6.0f && q.y > c.position.y - 6.0f &&
+                   q.y < c.fin().y + 6.0f;
+          }))
+        vide = q;
+    }
+  ASSERT_TRUE(vide) << "la rangée n'a pas de ligne courte";
+  ASSERT_TRUE(b.p->cam()->sol_sous(*vide));
+  auto clic_droit = [&](glm::vec2 q) {
+    b.arbre.injecter(moteur::Evenement::mouvement(q, {0, 0}, 0));
+    b.arbre.injecter(moteur::Evenement::clic(q, moteur::BOUTON_DROIT, true, moteur::MASQUE_DROIT));
+    b.arbre.injecter(moteur::Evenement::clic(q, moteur::BOUTON_DROIT, false, 0));
+    b.arbre.executer_images(3, 1.0 / 30.0);
+  };
+  Unite* char_ = sel[7];
+  // Sur un bouton : rien ne part.
+  clic_droit(boutons.front().position + boutons.front().taille * 0.5f);
+  EXPECT_TRUE(char_->route.empty());
+  // Dans la place vide : le char part vers ce point.
+  clic_droit(*vide);
+  EXPECT_FALSE(char_->route.empty());
+}
+
+// Un bouton qui part pendant que le joueur agit laisse sa place vide : « Ôter le déguisement » pressé,
+// « Courir » s'en va sans que les autres boutons bougent ; sa place ne prend pas de clic et se libère au
+// changement de sélection.
+TEST(BarreActions, UnBoutonQuiPartLaisseSaPlace) {
+  BarreEssai b;
+  Unite* ombres = b.poser("ombres", Unite::ARVEL, {0.0f, 40.0f});
+  ombres->deguise = true;
+  Unite* f = b.poser("fusiliers", Unite::ARVEL, {20.0f, 40.0f});
+  Unite* c = b.poser("bastion", Unite::ARVEL, {40.0f, 40.0f});
+  b.p->selectionner({ombres, f, c});
+  b.arbre.executer_images(3, 1.0 / 60.0);
+  moteur::GestionnaireUi::de(b.arbre).disposer_tout();
+  auto places = [&] {
+    std::map<std::string, moteur::Rect2D> m;
+    for (const moteur::Controle* e : b.c->rangee->enfants_controles())
+      if (e->visible() && e->modulation().a > 0.0f) m[e->nom()] = e->rect_global();
+    return m;
+  };
+  auto cliquer = [&](glm::vec2 q) {
+    b.arbre.injecter(moteur::Evenement::mouvement(q, {0, 0}, 0));
+    b.arbre.injecter(moteur::Evenement::clic(q, moteur::BOUTON_GAUCHE, true, moteur::MASQUE_GAUCHE));
+    b.arbre.injecter(moteur::Evenement::clic(q, moteur::BOUTON_GAUCHE, false, 0));
+    b.arbre.executer_images(3, 1.0 / 30.0);
+    moteur::GestionnaireUi::de(b.arbre).disposer_tout();
+  };
+  const auto avant = places();
+  ASSERT_EQ(avant.count("Courir"), 1u);
+  ASSERT_EQ(avant.count("Deguiser"), 1u);
+  const moteur::Rect2D courir = avant.at("Courir");
+  cliquer(avant.at("Deguiser").position + avant.at("Deguiser").taille * 0.5f);
+  ASSERT_FALSE(ombres->deguise);
+  auto apres = places();
+  EXPECT_EQ(apres.count("Courir"), 0u);
+  ASSERT_EQ(apres.size(), avant.size() - 1);
+  for (const auto& [nom, r] : apres) {
+    ASSERT_EQ(avant.count(nom), 1u) << nom;
+    EXPECT_EQ(r.position, avant.at(nom).position) << nom;
+  }
+  // La place vide ne prend pas le clic : il va à la carte, les forces spéciales ne courent pas.
+  cliquer(courir.position + courir.taille * 0.5f);
+  EXPECT_FALSE(ombres->courir);
+  // Une autre sélection : la place se libère, la rangée se range.
+  b.p->selectionner({f, c});
+  b.arbre.executer_images(2, 1.0 / 60.0);
+  EXPECT_FALSE(b.c->btn_courir->visible());
+  EXPECT_FALSE(b.c->btn_deguiser->visible());
+}

@@ -66,6 +66,17 @@ TEST_F(Conseils, ChaqueCauseEtSonBouton) {
       {"pas construit, pas de quoi le payer", [](Campagne& c) { c.ressources["kervo"] = 0; }, "entrainement",
        "Centre d'entraînement : bâtiment pas encore construit", "", "Le construire"},
       {"site pas découvert", [](Campagne&) {}, "site_1", nullptr, "", ""},
+      {"site découvert, pas construit", [](Campagne& c) { c.decouverts = {"site_1"}; }, "site_1",
+       "Puits découvert : bâtiment pas encore construit", "Construire Puits découvert", "Le construire"},
+      // Au chantier : plus de bouton qui paierait le niveau suivant.
+      {"site découvert, au chantier",
+       [](Campagne& c) {
+         c.decouverts = {"site_1"};
+         ASSERT_EQ(c.executer({"construire", "site_1"}), "");
+       },
+       "site_1", nullptr, "", ""},
+      {"pas construit, au chantier", [](Campagne& c) { c.construire("entrainement"); }, "entrainement", nullptr, "",
+       ""},
       {"bâtiment inconnu", [](Campagne&) {}, "tour", nullptr, "", ""},
       {"fonderie au ralenti, centrale arrêtée",
        [](Campagne& c) {

@@ -11,6 +11,7 @@
 #include "moteur/scene/camera.h"
 #include "moteur/base/arguments.h"
 #include "moteur/ui/bouton.h"
+#include "moteur/ui/conteneurs.h"
 #include "moteur/ui/controle.h"
 #include "moteur/ui/etiquette.h"
 #include "scripts/ecran_base/base_arriere.h"
@@ -294,6 +295,85 @@ TEST_F(EcranBase, PartieAuxClicsInjectes) {
   EXPECT_EQ(C->chantier.size(), chantier);
   EXPECT_EQ(C->production.size(), production);
   EXPECT_FALSE(vue->panneau_faction()->visible());
+}
+
+// Lancé par « --partie-rapide », le jeu ouvre une bataille tout de suite, la première seulement : le
+// bouton « Base arrière » de la bataille, puis celui de l'écran de fin, mènent à la base, construite.
+TEST_F(EcranBase, DepartEnBatailleOuvreLaPremiereSeulement) {
+  struct Garde {
+    ~Garde() { moteur::Arguments::definir(std::vector<std::string>{}); }
+  } garde;
+  moteur::Arguments::definir({"--partie-rapide"});
+  jeu::installer_services(arbre);
+  jeu::enregistrer_ecrans(arbre);
+  C = arbre.service<Campagne>();
+  arbre.changer_ecran("base_arriere");
+  arbre.executer_images(10, 1.0 / 60.0);
+  ASSERT_EQ(arbre.nom_ecran_courant(), "principal");
+  auto bataille = [&] { return dynamic_cast<jeu::Principal*>(arbre.ecran_courant()); };
+  ASSERT_TRUE(bataille() && bataille()->interface().get());
+  // Le bouton de la barre du haut.
+  cliquer(bataille()->interface()->btn_base.get());
+  arbre.executer_images(5, 1.0 / 60.0);
+  ASSERT_EQ(arbre.nom_ecran_courant(), "base_arriere");
+  vue = dynamic_cast<BaseArriere*>(arbre.ecran_courant());
+  ASSERT_TRUE(vue && vue->racine_hud());
+  ASSERT_TRUE(vue->panneau_faction()->visible());
+  cliquer(vue->boutons_faction().at("vargen").get());
+  arbre.executer_images(5, 1.0 / 60.0);
+  ASSERT_EQ(arbre.nom_ecran_courant(), "base_arriere");  // rouverte après le choix : toujours la base
+  vue = dynamic_cast<BaseArriere*>(arbre.ecran_courant());
+  ASSERT_TRUE(vue && vue->btn_rapide());
+  // Une partie rapide choisie, finie, et le bouton de l'écran de fin.
+  cliquer(vue->btn_rapide().get());
+  arbre.executer_images(10, 1.0 / 60.0);
+  ASSERT_EQ(arbre.nom_ecran_courant(), "principal");
+  ASSERT_TRUE(bataille() && bataille()->interface().get());
+  bataille()->interface()->fin(true, "essai");
+  arbre.image(1.0 / 60.0);
+  ASSERT_TRUE(bataille()->interface()->panneau_fin->visible());
+  cliquer(bataille()->interface()->btn_fin_base.get());
+  arbre.executer_images(5, 1.0 / 60.0);
+  EXPECT_EQ(arbre.nom_ecran_courant(), "base_arriere");
+  vue = dynamic_cast<BaseArriere*>(arbre.ecran_courant());
+  ASSERT_TRUE(vue && vue->racine_hud());
+  EXPECT_EQ(C->faction, "vargen");
+}
+
+// La carte du conseiller pour un puits découvert : un clic lance le chantier une fois ; la carte ne
+// propose plus ensuite de bouton qui paierait le niveau 2.
+TEST_F(EcranBase, ConseilConstruireUneSeuleFois) {
+  monter([](Campagne& c) { c.decouverts = {"site_1"}; });
+  auto boutons = [&] {
+    std::vector<moteur::Bouton*> l;
+    std::function<void(moteur::Controle&)> voir = [&](moteur::Controle& c) {
+      if (auto* b = dynamic_cast<moteur::Bouton*>(&c); b && b->nom() == "BoutonConseil" && b->visible_dans_arbre() &&
+                                                       b->texte() == "Construire Puits découvert")
+        l.push_back(b);
+      for (moteur::Controle* e : c.enfants_controles()) voir(*e);
+    };
+    voir(*vue->racine_hud());
+    return l;
+  };
+  C->stabiliser_affichage();
+  if (!vue->conseiller_ouvert()) cliquer(vue->btn_conseiller().get());
+  arbre.executer_images(2, 1.0 / 60.0);
+  ASSERT_EQ(boutons().size(), 1u);
+  const double kervo = C->ressources["kervo"];
+  cliquer(boutons().front());
+  arbre.executer_images(2, 1.0 / 60.0);
+  ASSERT_EQ(C->chantier.size(), 1u);
+  EXPECT_EQ(C->chantier.front().batiment, "site_1");
+  EXPECT_EQ(C->niveau_vise("site_1"), 1);
+  const double paye = kervo - C->ressources["kervo"];
+  EXPECT_GT(paye, 0.0);
+  EXPECT_TRUE(boutons().empty());
+  // Un second clic au même endroit ne paie rien de plus.
+  cliquer(vue->btn_conseiller().get());
+  cliquer(vue->btn_conseiller().get());
+  arbre.executer_images(2, 1.0 / 60.0);
+  EXPECT_TRUE(boutons().empty());
+  EXPECT_EQ(C->chantier.size(), 1u);
 }
 
 TEST_F(EcranBase, BarreDuHautAjusteeEtReputation) {

@@ -282,6 +282,45 @@ TEST(CycleExpedition, VisiteDeLaBaseEtRenfort) {
   EXPECT_TRUE(minuterie);
 }
 
+// Des renforts envoyés l'un après l'autre depuis le panneau : après chaque envoi la réserve reste où
+// elle était (le panneau ne se recentre pas sous le doigt), un bouton suivant au même endroit.
+TEST(CycleExpedition, LaReserveNeBougePasApresUnEnvoi) {
+  Cycle c;
+  jeu::Campagne& base = c.campagne();
+  Principal* p = c.depart();
+  ASSERT_NE(p, nullptr);
+  p->activer_regles(false);
+  p->autoriser_tir({false, false});
+  // Cinq unités prêtes dans la réserve (deux rangées de boutons) : la première envoyée, il en reste une.
+  int pretes = 0;
+  for (jeu::FicheUnite* u : base.reserve())
+    if (++pretes > 5) u->etat = "perdue";
+  ASSERT_EQ(base.reserve().size(), 5u);
+  p->visiter_base();
+  c.arbre.image(1.0 / 60.0);
+  BaseArriere* b = c.base();
+  ASSERT_TRUE(b && b->en_visite());
+  c.cliquer(b->btn_renforts().get());
+  c.arbre.executer_images(2, 1.0 / 60.0);
+  auto* zone = dynamic_cast<moteur::Controle*>(b->panneau_renforts()->trouver_descendant("DefileRenforts"));
+  ASSERT_NE(zone, nullptr);
+  const glm::vec2 place = zone->rect_global().position;
+  const glm::vec2 panneau = b->panneau_renforts()->position();
+  ASSERT_EQ(b->renfort_boutons().size(), 5u);
+  for (int envoi = 0; envoi < 3; ++envoi) {
+    SCOPED_TRACE(envoi);
+    const auto premier = b->renfort_boutons().begin();
+    const int id = premier->first;
+    c.cliquer(premier->second.get());
+    c.arbre.executer_images(2, 1.0 / 60.0);
+    EXPECT_EQ(base.unite(id)->etat, "engagee");
+    zone = dynamic_cast<moteur::Controle*>(b->panneau_renforts()->trouver_descendant("DefileRenforts"));
+    ASSERT_NE(zone, nullptr);
+    EXPECT_EQ(zone->rect_global().position, place);
+    EXPECT_EQ(b->panneau_renforts()->position(), panneau);
+  }
+}
+
 // Sans base déployable, le texte des convois dit la MSR coupée et un renfort est refusé.
 TEST(CycleExpedition, RenfortSansBaseRefuse) {
   Cycle c;

@@ -18,6 +18,7 @@
 #include "moteur/ui/controles.h"
 #include "moteur/ui/etiquette.h"
 #include "moteur/ui/gestionnaire_ui.h"
+#include "scripts/appui/capacites.h"
 #include "scripts/base/campagne.h"
 #include "scripts/champ/camera_commandement.h"
 #include "scripts/champ/echelle.h"
@@ -32,6 +33,7 @@
 #include "scripts/enligne/theatre.h"
 #include "scripts/interface/interface.h"
 #include "scripts/logistique/logistique.h"
+#include "tests/scripts/combat/bataille_essai.h"
 
 namespace {
 
@@ -940,4 +942,90 @@ TEST(Interface, GrandeSelectionTientALEcran) {
   const auto cartes = b.hud->boite_sel->enfants_controles();
   ASSERT_EQ(cartes.size(), 3u);
   for (const moteur::Controle* c : cartes) EXPECT_EQ(c->nom().rfind("CarteResume", 0), std::string::npos);
+}
+
+// Toute la compagnie choisie (Ctrl+A), sur la petite et la grande carte, à 1280 × 720 et 1920 × 1080 :
+// la colonne des consignes, la barre d'actions, la rangée du haut (« Rejouer », « Base arrière ») et les
+// panneaux du bas restent à l'écart l'un de l'autre et dans l'écran.
+TEST(Interface, ToutLaCompagnieChoisiePanneauxALEcart) {
+  struct Cas {
+    bool grande;
+    glm::vec2 vue;
+    double echelle;
+  };
+  for (const Cas& k : {Cas{false, {1280, 720}, 1.0}, Cas{true, {1280, 720}, 1.0}, Cas{false, {1920, 1080}, 1.5},
+                       Cas{true, {1920, 1080}, 1.5}}) {
+    SCOPED_TRACE(std::string(k.grande ? "grande carte " : "petite carte ") + std::to_string(static_cast<int>(k.vue.x)));
+    essai::BatailleEssai b;
+    b.campagne().grande_carte = k.grande;
+    Principal* p = b.ouvrir("arvel", {});
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(p->config().carte.grand, k.grande);
+    p->activer_regles(false);
+    moteur::GestionnaireUi::de(b.arbre).regler_taille_vue(k.vue);
+    p->regler_echelle_ui(k.echelle);
+    b.arbre.executer_images(2, 1.0 / 60.0);
+    moteur::Modificateurs ctrl;
+    ctrl.ctrl = true;
+    b.arbre.injecter(moteur::Evenement::clavier(moteur::touche::A, true, moteur::physique::A, ctrl));
+    b.arbre.injecter(moteur::Evenement::clavier(moteur::touche::A, false, moteur::physique::A, ctrl));
+    b.arbre.executer_images(4, 1.0 / 60.0);
+    moteur::GestionnaireUi::de(b.arbre).disposer_tout();
+    Interface& h = *p->interface();
+    ASSERT_GT(p->selection().size(), 10u);
+    const moteur::Controle* barre = p->capacites()->rangee.get();
+    const moteur::Controle* haut = dynamic_cast<const moteur::Controle*>(h.btn_pause->parent());
+    ASSERT_TRUE(barre && barre->visible_dans_arbre());
+    ASSERT_TRUE(h.boite_consignes->visible_dans_arbre());
+    ASSERT_NE(haut, nullptr);
+    auto touche = [](const moteur::Controle* a, const moteur::Controle* c) {
+      const moteur::Rect2D i = a->rect_global().intersection(c->rect_global());
+      return i.taille.x > 0.5f && i.taille.y > 0.5f;
+    };
+    const std::vector<const moteur::Controle*> panneaux = {
+        haut, h.boite_consignes.get(), barre, p->capacites()->boite.get(), h.panneau_sel.get(),
+        h.rangee_selection.get(), h.panneau_logistique.get(), h.barre_compagnie.get()};
+    for (std::size_t i = 0; i < panneaux.size(); ++i) {
+      const moteur::Rect2D r = panneaux[i]->rect_global();
+      EXPECT_GE(r.position.y, 0.0f) << panneaux[i]->nom();
+      EXPECT_LE(r.fin().x, k.vue.x + 0.5f) << panneaux[i]->nom();
+      EXPECT_LE(r.fin().y, k.vue.y + 0.5f) << panneaux[i]->nom();
+      for (std::size_t j = i + 1; j < panneaux.size(); ++j) {
+        if (panneaux[i]->visible_dans_arbre() && panneaux[j]->visible_dans_arbre()) {
+          EXPECT_FALSE(touche(panneaux[i], panneaux[j])) << panneaux[i]->nom() << " / " << panneaux[j]->nom();
+        }
+      }
+    }
+  }
+}
+
+// Une sélection de genres différents (forces spéciales déguisées, fusiliers, chars, Furets) : le panneau
+// des cartes se range à gauche de la barre d'actions d'une ligne, à 1280 × 720 et 1920 × 1080.
+TEST(Interface, CartesALEcartDeLaBarreDActions) {
+  for (const glm::vec2 vue : {glm::vec2(1280, 720), glm::vec2(1920, 1080)}) {
+    SCOPED_TRACE(vue.x);
+    essai::BatailleEssai b;
+    Principal* p = b.ouvrir("arvel", {"--partie-rapide"});
+    ASSERT_NE(p, nullptr);
+    p->activer_regles(false);
+    moteur::GestionnaireUi::de(b.arbre).regler_taille_vue(vue);
+    b.arbre.executer_images(2, 1.0 / 60.0);
+    std::vector<Unite*> sel;
+    for (Unite* u : p->liste_unites())
+      if (u->camp == p->joueur() && u->vivant &&
+          (u->type == "ombres" || u->type == "fusiliers" || u->type == "bastion" || u->type == "furet")) {
+        if (u->type == "ombres") u->deguise = true;
+        sel.push_back(u);
+      }
+    ASSERT_GE(sel.size(), 6u);
+    p->selectionner(sel);
+    b.arbre.executer_images(3, 1.0 / 60.0);
+    moteur::GestionnaireUi::de(b.arbre).disposer_tout();
+    const moteur::Controle* barre = p->capacites()->rangee.get();
+    const moteur::Controle* cartes = p->interface()->panneau_sel.get();
+    ASSERT_TRUE(barre->visible_dans_arbre() && cartes->visible_dans_arbre());
+    const moteur::Rect2D i = barre->rect_global().intersection(cartes->rect_global());
+    EXPECT_FALSE(i.taille.x > 0.5f && i.taille.y > 0.5f)
+        << "barre x " << barre->rect_global().position.x << ", cartes jusqu'à " << cartes->rect_global().fin().x;
+  }
 }
