@@ -22,6 +22,7 @@ constexpr int OUVERTURE_H = 8, FERMETURE_H = 21;
 constexpr std::size_t FRAPPES_MONTREES = 20;
 constexpr double INTERCEPTION[] = {0.0, 0.40, 0.55, 0.70};
 constexpr int NIVEAU_MAX = 3;
+constexpr double PERIODE_KOSTRAVA_S = 7200.0;
 const char* const PHASES[] = {"Déploiement", "Escalade", "Décision"};
 const char* const AUTEUR_KOSTRAVA = "Kostrava";
 
@@ -238,6 +239,31 @@ std::int64_t lancer(SQLite::Database& db, std::int64_t cible, std::int64_t auteu
   u.bind(2, id);
   u.exec();
   return id;
+}
+
+// Les frappes arrivées jusqu'à t, dans l'ordre de leur arrivée : la première ouvre la trêve qui annule
+// les suivantes.
+void resoudre_jusqu_a(SQLite::Database& db, double t) {
+  SQLite::Statement q(db,
+                      "SELECT id, cible, auteur, genre, site, cout, arrivee FROM frappes WHERE issue = 'en_route' "
+                      "AND arrivee <= ? ORDER BY arrivee, id");
+  q.bind(1, t);
+  std::vector<std::tuple<std::int64_t, std::int64_t, std::int64_t, std::string, std::string, std::int64_t, double>> arrivees;
+  while (q.executeStep())
+    arrivees.emplace_back(q.getColumn(0).getInt64(), q.getColumn(1).getInt64(),
+                          q.getColumn(2).isNull() ? 0 : q.getColumn(2).getInt64(), q.getColumn(3).getString(),
+                          q.getColumn(4).getString(), q.getColumn(5).getInt64(), q.getColumn(6).getDouble());
+  q.reset();
+  for (const auto& [id, cible, auteur, genre, s, cout, ta] : arrivees) arrivee(db, id, cible, auteur, genre, s, cout, ta);
+}
+
+// Une menace de Kostrava lancée à t : annulée tout de suite sous trêve, sinon en route.
+std::optional<std::string> kostrava(SQLite::Database& db, std::int64_t cible, const Menace& m, double t) {
+  const std::int64_t id = lancer(db, cible, 0, AUTEUR_KOSTRAVA, m, t);
+  const auto tr = treve(db, cible, t);
+  if (!tr) return std::nullopt;
+  clore(db, id, "annulée", 0.0, raison_treve(tr->first), t, false);
+  return raison_treve(tr->first);
 }
 
 // --- La fiche ---
@@ -463,18 +489,34 @@ Gestionnaire avancer(Reponse (*g)(Contexte&)) {
 }  // namespace
 
 void avancer_menaces(Contexte& c) {
-  SQLite::Statement q(c.db,
-                      "SELECT id, cible, auteur, genre, site, cout, arrivee FROM frappes WHERE issue = 'en_route' "
-                      "AND arrivee <= ? ORDER BY arrivee, id");
-  q.bind(1, c.maintenant);
-  std::vector<std::tuple<std::int64_t, std::int64_t, std::int64_t, std::string, std::string, std::int64_t, double>> arrivees;
-  while (q.executeStep())
-    arrivees.emplace_back(q.getColumn(0).getInt64(), q.getColumn(1).getInt64(),
-                          q.getColumn(2).isNull() ? 0 : q.getColumn(2).getInt64(), q.getColumn(3).getString(),
-                          q.getColumn(4).getString(), q.getColumn(5).getInt64(), q.getColumn(6).getDouble());
-  q.reset();
-  // Dans l'ordre de leur arrivée : la première ouvre la trêve qui annule les suivantes.
-  for (const auto& [id, cible, auteur, genre, s, cout, t] : arrivees) arrivee(c.db, id, cible, auteur, genre, s, cout, t);
+  // Les menaces automatiques de Kostrava : une toutes les 2 h par industriel inscrit, dès l'Escalade,
+  // tant que les raids automatiques marchent, dans la fenêtre du jour ; chacune part à son heure, après
+  // ce qui est arrivé avant elle.
+  const auto& raids = c.serveur.campagne.raids_actifs;
+  if (raids && raids(c.db)) {
+    for (const CampagneEnCours& k : campagnes_en_cours(c)) {
+      if (k.phase < 1) continue;
+      for (const Inscrit& i : inscrits_de(c, k)) {
+        if (!a_un_complexe(c.db, i.compte)) continue;
+        const std::string cle = "menace_kostrava:" + id_compte(i.compte);
+        const auto m = c.serveur.magasin().meta(cle);
+        double t = m ? std::atof(m->c_str()) : c.maintenant + PERIODE_KOSTRAVA_S;
+        for (; t <= c.maintenant; t += PERIODE_KOSTRAVA_S) {
+          const int h = heure_minute(t).first;
+          if (h < OUVERTURE_H || h >= FERMETURE_H) continue;
+          resoudre_jusqu_a(c.db, t);
+          std::vector<const Menace*> possibles;
+          for (const Menace& x : MENACES)
+            if (x.phase <= k.phase) possibles.push_back(&x);
+          const Menace& x = *possibles[static_cast<std::size_t>(tirage(static_cast<std::int64_t>(t)) *
+                                                                static_cast<double>(possibles.size()))];
+          kostrava(c.db, i.compte, x, t);
+        }
+        c.serveur.magasin().ecrire_meta(cle, formater("%.3f", t));
+      }
+    }
+  }
+  resoudre_jusqu_a(c.db, c.maintenant);
 }
 
 Reponse essai_menace_ia(Contexte& c) {
@@ -483,12 +525,8 @@ Reponse essai_menace_ia(Contexte& c) {
   const std::string genre = texte(c.corps, "genre");
   const Menace* m = menace(genre);
   if (!m) return refus(404, formater("menace inconnue : %s", nettoyer_texte(genre, 40)));
-  const std::int64_t id = lancer(c.db, c.compte, 0, AUTEUR_KOSTRAVA, *m, c.maintenant);
-  // Sous trêve, la menace est annulée tout de suite ; sinon elle vole.
-  if (const auto tr = treve(c.db, c.compte, c.maintenant)) {
-    clore(c.db, id, "annulée", 0.0, raison_treve(tr->first), c.maintenant, false);
-    return reponse(c, formater("%s de Kostrava annulée : %s", m->nom, raison_treve(tr->first)));
-  }
+  if (const auto annulee = kostrava(c.db, c.compte, *m, c.maintenant))
+    return reponse(c, formater("%s de Kostrava annulée : %s", m->nom, *annulee));
   return reponse(c, formater("%s de Kostrava en route, arrivée dans %s", m->nom, duree_texte(secondes(m->vol_s))));
 }
 

@@ -544,3 +544,39 @@ TEST(ServeurMenaces, FenetreDuJourInterceptionEtCommandeDEssai) {
             "pas de complexe : ce compte n'est pas industriel");
   EXPECT_EQ(i.ecrire("/v1/essai/menaces/ia", {{"genre", "laser"}}).statut, 404);
 }
+
+TEST(ServeurMenaces, KostravaToutesLesDeuxHeuresDesLEscaladeQuandLesRaidsMarchent) {
+  Banc b;  // 09:00 à l'heure du serveur
+  FausseCampagne k;
+  k.brancher(*b.srv);
+  bool raids = true;
+  b.srv->campagne.raids_actifs = [&](SQLite::Database&) { return raids; };
+  Joueur i(b, "auto1", "industriel");
+  k.inscrits = {i.inscrit("S", 1)};
+  const auto recues = [&] {
+    const Json m = i.lire("/v1/menaces");
+    return m["complexe"]["frappes"].size() + m["complexe"]["en_route"].size();
+  };
+  b.horloge.passer(4 * 3600);
+  EXPECT_EQ(recues(), 0u) << "rien en Déploiement";
+  k.phase(1);
+  EXPECT_EQ(recues(), 0u);
+  b.horloge.passer(7199);
+  EXPECT_EQ(recues(), 0u);
+  b.horloge.passer(1);
+  EXPECT_EQ(recues(), 1u) << "la première deux heures après l'Escalade";
+  const Json m = i.lire("/v1/menaces");
+  EXPECT_EQ(m["complexe"]["en_route"][0]["auteur"], "Kostrava");
+  // Quatre heures de plus (jusqu'à 19:00) : deux menaces, chacune résolue à son arrivée.
+  b.horloge.passer(4 * 3600);
+  EXPECT_EQ(recues(), 3u);
+  // Hors de la fenêtre (jusqu'à 07:00 le lendemain) : rien ne part.
+  b.horloge.passer(2 * 3600);  // 21:00
+  const std::size_t a_21h = recues();
+  b.horloge.passer(10 * 3600);
+  EXPECT_EQ(recues(), a_21h);
+  // Les raids arrêtés : plus rien.
+  raids = false;
+  b.horloge.passer(6 * 3600);
+  EXPECT_EQ(recues(), a_21h);
+}
