@@ -54,7 +54,8 @@ const std::vector<std::pair<std::string, std::int64_t>>& echelle_grades();
 
 // --- Marché ---
 
-// Le monde du marché jusqu'à l'heure du contexte : livraisons arrivées, annonces finies, commandes perdues.
+// Le monde du marché jusqu'à l'heure du contexte : livraisons arrivées, annonces finies, commandes perdues,
+// et les frappes arrivées (leurs remboursements sont des Crédits).
 void avancer_marche(Contexte& c);
 // Commande d'essai : trois nouvelles commandes d'État.
 Reponse essai_commandes(Contexte& c);

@@ -762,6 +762,9 @@ void avancer_marche(Contexte& c) {
   avancer_livraisons(c);
   avancer_offres(c);
   avancer_commandes(c);
+  // Une frappe annulée à son arrivée rembourse son auteur : partout où les Crédits se lisent, elle est
+  // déjà arrivée.
+  avancer_menaces(c);
 }
 
 Reponse essai_commandes(Contexte& c) {

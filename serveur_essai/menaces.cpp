@@ -477,12 +477,11 @@ Reponse frapper(Contexte& c) {
                              nom_joueur(c.db, k->compte), duree_texte(secondes(m->vol_s))));
 }
 
-// Toute lecture ou écriture des menaces voit d'abord arriver ce qui devait arriver ; le dépôt du marché
-// (coût des défenses) suit aussi son heure.
+// Toute lecture ou écriture des menaces voit d'abord arriver ce qui devait arriver (les frappes, et le
+// dépôt du marché qui paie les défenses).
 Gestionnaire avancer(Reponse (*g)(Contexte&)) {
   return [g](Contexte& c) {
     avancer_marche(c);
-    avancer_menaces(c);
     return g(c);
   };
 }

@@ -442,13 +442,13 @@ TEST(ServeurMenaces, RenseignementFrappeApresSonVolTrevePlancherEtRemiseEnEtat) 
   ASSERT_EQ(c.ecrire("/v1/menaces/frapper", {{"cible", cible}, {"genre", "cyber"}}).statut, 200);
   EXPECT_EQ(c.credits(), 930);
   b.horloge.passer(300);
+  EXPECT_EQ(c.credits(), 1050) << "remboursée, vu de la carrière sans lire les menaces";
   m = i.lire("/v1/menaces");
   EXPECT_EQ(m["complexe"]["frappes"][0]["issue"], "annulée");
   EXPECT_EQ(m["complexe"]["frappes"][0]["nom"], "Cyberattaque");
   EXPECT_EQ(m["complexe"]["frappes"][1]["issue"], "au but");
   EXPECT_EQ(site(m, "depot")["integrite"], 0.75);
   EXPECT_EQ(site(m, "usine")["integrite"], 0.91) << "la frappe annulée ne touche rien (5 min de remise en état)";
-  EXPECT_EQ(c.credits(), 1050);
 
   // Le plancher : jamais sous 50 %.
   for (int n = 0; n < 4; ++n) {
