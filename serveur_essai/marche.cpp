@@ -690,9 +690,8 @@ Reponse transferer(Contexte& c) {
       return refus(409, formater("stock de la base insuffisant (%lld %s pour %lld)",
                                  static_cast<long long>(std::floor(stock)), m->nom, static_cast<long long>(n)));
     if (place(c.db, c.compte, r) < n)
-      return refus(409,
-                   formater("capacité du dépôt dépassée (%lld par marchandise)",
-                            static_cast<long long>(capacite_depot(c.db, c.compte))));
+      return refus(409, formater("capacité du dépôt dépassée (%lld par marchandise)",
+                                 static_cast<long long>(capacite_depot(c.db, c.compte))));
     ajouter_depot(c.db, c.compte, r, n);
     delta = -n;
   } else {

@@ -173,8 +173,8 @@ std::string raison_treve(double depuis) { return "trêve d'une heure après la f
 
 // --- Les frappes ---
 
-void clore(SQLite::Database& db, std::int64_t id, const char* issue, double degats, const std::string& raison,
-           double t, bool rembourse) {
+void clore(SQLite::Database& db, std::int64_t id, const char* issue, double degats, const std::string& raison, double t,
+           bool rembourse) {
   SQLite::Statement u(db,
                       "UPDATE frappes SET issue = ?, degats = ?, raison = ?, issue_le = ?, rembourse = ? WHERE id = ?");
   u.bind(1, issue);
@@ -198,15 +198,16 @@ void arrivee(SQLite::Database& db, std::int64_t id, std::int64_t cible, std::int
   const Menace* m = menace(genre);
   const auto [p, noms] = interception(db, cible, genre);
   if (p > 0.0 && tirage(id) < p) {
-    clore(db, id, "interceptée", 0.0, formater("arrêtée par %s (%lld %%)", noms, static_cast<long long>(arrondi(p * 100.0))),
-          t, false);
+    clore(db, id, "interceptée", 0.0,
+          formater("arrêtée par %s (%lld %%)", noms, static_cast<long long>(arrondi(p * 100.0))), t, false);
   } else {
     const double avant = integrite(db, cible, s, t);
     const double apres = std::max(PLANCHER, avant - (m ? m->degats : 0.0));
     ecrire_integrite(db, cible, s, apres, t);
     const double perdu = centiemes(avant - apres);
-    std::string raison = noms.empty() ? "aucune défense contre cette menace"
-                                      : formater("passée malgré %s (%lld %%)", noms, static_cast<long long>(arrondi(p * 100.0)));
+    std::string raison = noms.empty()
+                             ? "aucune défense contre cette menace"
+                             : formater("passée malgré %s (%lld %%)", noms, static_cast<long long>(arrondi(p * 100.0)));
     if (apres <= PLANCHER && avant - (m ? m->degats : 0.0) < PLANCHER) raison += " ; jamais sous 50 %";
     clore(db, id, "au but", perdu, raison, t, false);
   }
@@ -223,8 +224,10 @@ std::int64_t lancer(SQLite::Database& db, std::int64_t cible, std::int64_t auteu
                       "INSERT INTO frappes(cible, auteur, auteur_nom, genre, site, cout, lancee_le, arrivee, issue) "
                       "VALUES(?, ?, ?, ?, '', ?, ?, ?, 'en_route')");
   q.bind(1, cible);
-  if (auteur > 0) q.bind(2, auteur);
-  else q.bind(2);
+  if (auteur > 0)
+    q.bind(2, auteur);
+  else
+    q.bind(2);
   q.bind(3, auteur_nom);
   q.bind(4, m.id);
   q.bind(5, auteur > 0 ? m.cout : 0);
@@ -248,13 +251,15 @@ void resoudre_jusqu_a(SQLite::Database& db, double t) {
                       "SELECT id, cible, auteur, genre, site, cout, arrivee FROM frappes WHERE issue = 'en_route' "
                       "AND arrivee <= ? ORDER BY arrivee, id");
   q.bind(1, t);
-  std::vector<std::tuple<std::int64_t, std::int64_t, std::int64_t, std::string, std::string, std::int64_t, double>> arrivees;
+  std::vector<std::tuple<std::int64_t, std::int64_t, std::int64_t, std::string, std::string, std::int64_t, double>>
+      arrivees;
   while (q.executeStep())
     arrivees.emplace_back(q.getColumn(0).getInt64(), q.getColumn(1).getInt64(),
                           q.getColumn(2).isNull() ? 0 : q.getColumn(2).getInt64(), q.getColumn(3).getString(),
                           q.getColumn(4).getString(), q.getColumn(5).getInt64(), q.getColumn(6).getDouble());
   q.reset();
-  for (const auto& [id, cible, auteur, genre, s, cout, ta] : arrivees) arrivee(db, id, cible, auteur, genre, s, cout, ta);
+  for (const auto& [id, cible, auteur, genre, s, cout, ta] : arrivees)
+    arrivee(db, id, cible, auteur, genre, s, cout, ta);
 }
 
 // Une menace de Kostrava lancée à t : annulée tout de suite sous trêve, sinon en route.
@@ -348,20 +353,21 @@ Json fiche_complexe(Contexte& c) {
                        {"issue", f.getColumn(3).getString()},
                        {"degats", centiemes(f.getColumn(4).getDouble())},
                        {"raison", f.getColumn(5).getString()}});
-  return {{"sites", std::move(sites)}, {"defenses", std::move(defs)}, {"en_route", std::move(en_route)},
+  return {{"sites", std::move(sites)},
+          {"defenses", std::move(defs)},
+          {"en_route", std::move(en_route)},
           {"frappes", std::move(frappes)}};
 }
 
 Json fiche_menaces(Contexte& c, const std::string& message = "") {
   const std::string carriere = carriere_de(c.db, c.compte);
   const auto e = engagement_de(c, c.compte);
-  Json regles = Json::array({"seuls les industriels tiennent un complexe (usines, dépôt, comptoir)",
-                             "frappes de 8 h à 21 h seulement, à l'heure du serveur",
-                             "renseignement d'abord : 30 Crédits, valable 24 h",
-                             "une heure de trêve après chaque frappe reçue",
-                             "jamais sous 50 % : aucun stock n'est perdu",
-                             "remise en état gratuite de 10 points par heure, ou immédiate contre des Crédits",
-                             "les défenses agissent seules"});
+  Json regles = Json::array(
+      {"seuls les industriels tiennent un complexe (usines, dépôt, comptoir)",
+       "frappes de 8 h à 21 h seulement, à l'heure du serveur", "renseignement d'abord : 30 Crédits, valable 24 h",
+       "une heure de trêve après chaque frappe reçue", "jamais sous 50 % : aucun stock n'est perdu",
+       "remise en état gratuite de 10 points par heure, ou immédiate contre des Crédits",
+       "les défenses agissent seules"});
   Json f = {{"credits", credits_de(c.db, c.compte)}, {"carriere", carriere}, {"regles", std::move(regles)}};
   if (carriere == "industriel") f["complexe"] = fiche_complexe(c);
   Json lc = Json::array();
@@ -408,7 +414,8 @@ Reponse construire(Contexte& c) {
     const std::int64_t tenu = unites_depot(c.db, c.compte, r);
     if (u > 0 && tenu < u) {
       if (!manque.empty()) manque += ", ";
-      manque += formater("%s %lld sur %lld", nom_marchandise(r), static_cast<long long>(tenu), static_cast<long long>(u));
+      manque +=
+          formater("%s %lld sur %lld", nom_marchandise(r), static_cast<long long>(tenu), static_cast<long long>(u));
     }
   }
   if (!manque.empty()) return refus(409, formater("marchandises du dépôt insuffisantes (%s)", manque));
@@ -473,8 +480,8 @@ Reponse frapper(Contexte& c) {
   SQLite::Statement q(c.db, "SELECT site FROM frappes WHERE id = ?");
   q.bind(1, id);
   const std::string s = q.executeStep() ? q.getColumn(0).getString() : std::string();
-  return reponse(c, formater("%s lancée sur %s (%s), arrivée dans %s", m->nom, nom_site(s),
-                             nom_joueur(c.db, k->compte), duree_texte(secondes(m->vol_s))));
+  return reponse(c, formater("%s lancée sur %s (%s), arrivée dans %s", m->nom, nom_site(s), nom_joueur(c.db, k->compte),
+                             duree_texte(secondes(m->vol_s))));
 }
 
 // Toute lecture ou écriture des menaces voit d'abord arriver ce qui devait arriver (les frappes, et le

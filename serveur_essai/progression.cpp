@@ -36,6 +36,7 @@ struct Noeud {
 
 const char* const ARBRES[] = {"Véhicules", "Joueur", "Bâtiments", "Technologies", "Armement"};
 
+// clang-format off
 const std::vector<Noeud>& noeuds() {
   static const std::vector<Noeud> n = {
       {0, "veh_filet", 1, "Filets de camouflage", 30, {}, "", {{"reperage_vehicules", 0.9}}, false, ""},
@@ -73,6 +74,7 @@ const std::vector<Noeud>& noeuds() {
   };
   return n;
 }
+// clang-format on
 
 const Noeud* noeud(const std::string& id) {
   for (const Noeud& n : noeuds())
@@ -109,8 +111,10 @@ std::string texte_effet(const Noeud& n) {
   std::string s;
   for (const Effet& e : n.effets) {
     if (!s.empty()) s += ", ";
-    if (std::string(e.cle) == "veilleur") s += "un robot de guet Veilleur rejoint la bataille";
-    else s += std::string(texte_cle(e.cle)) + " " + multiplicateur(e.valeur);
+    if (std::string(e.cle) == "veilleur")
+      s += "un robot de guet Veilleur rejoint la bataille";
+    else
+      s += std::string(texte_cle(e.cle)) + " " + multiplicateur(e.valeur);
   }
   return s;
 }
@@ -191,19 +195,22 @@ Json fiche_progression(Contexte& c) {
   const Etat e = lire_etat(c);
   Json grades = Json::array();
   const auto& echelle = echelle_grades();
-  for (std::size_t i = 0; i < echelle.size(); ++i) grades.push_back({{"nom", echelle[i].first}, {"atteint", i <= e.grade}});
+  for (std::size_t i = 0; i < echelle.size(); ++i)
+    grades.push_back({{"nom", echelle[i].first}, {"atteint", i <= e.grade}});
 
   Json arbres = Json::array();
-  for (int a = 0; a < static_cast<int>(std::size(ARBRES)); ++a) arbres.push_back({{"nom", ARBRES[a]}, {"noeuds", Json::array()}});
+  for (int a = 0; a < static_cast<int>(std::size(ARBRES)); ++a)
+    arbres.push_back({{"nom", ARBRES[a]}, {"noeuds", Json::array()}});
   std::map<std::string, double> effets;
   for (const Noeud& n : noeuds()) {
     const bool debloque = e.debloques.count(n.id) > 0;
-    const bool equipee =
-        n.doctrine && std::find(e.doctrines.begin(), e.doctrines.end(), n.id) != e.doctrines.end();
+    const bool equipee = n.doctrine && std::find(e.doctrines.begin(), e.doctrines.end(), n.id) != e.doctrines.end();
     std::string etat = "debloque", raison;
     if (!debloque) {
-      if (!palier_ouvert(e, n.palier)) raison = formater("palier %s : %s", PALIERS[n.palier], raison_palier(n.palier));
-      else if (*n.prerequis && !e.debloques.count(n.prerequis)) raison = formater("prérequis : %s", noeud(n.prerequis)->nom);
+      if (!palier_ouvert(e, n.palier))
+        raison = formater("palier %s : %s", PALIERS[n.palier], raison_palier(n.palier));
+      else if (*n.prerequis && !e.debloques.count(n.prerequis))
+        raison = formater("prérequis : %s", noeud(n.prerequis)->nom);
       etat = raison.empty() ? "disponible" : "verrouille";
     }
     Json matieres = nullptr;
@@ -211,10 +218,12 @@ Json fiche_progression(Contexte& c) {
       matieres = Json::object();
       for (const auto& [r, u] : n.matieres) matieres[r] = u;
     }
-    Json j = {{"id", n.id},         {"nom", n.nom},           {"palier", n.palier}, {"etat", etat},
-              {"effet", texte_effet(n)}, {"credits", n.credits}, {"matieres", matieres}};
+    Json j = {
+        {"id", n.id},           {"nom", n.nom},        {"palier", n.palier}, {"etat", etat}, {"effet", texte_effet(n)},
+        {"credits", n.credits}, {"matieres", matieres}};
     if (debloque && n.palier >= 4 && e.engagement)
-      j["fin_dans_s"] = std::max<std::int64_t>(0, static_cast<std::int64_t>(std::ceil(e.engagement->campagne.fin - c.maintenant)));
+      j["fin_dans_s"] =
+          std::max<std::int64_t>(0, static_cast<std::int64_t>(std::ceil(e.engagement->campagne.fin - c.maintenant)));
     j["raison"] = raison;
     j["doctrine"] = n.doctrine;
     j["equipee"] = equipee;
@@ -230,7 +239,10 @@ Json fiche_progression(Contexte& c) {
     if (std::fabs(v - 1.0) > 1e-9) fx[k] = v;
 
   const auto& echelle_g = echelle[e.grade];
-  Json f = {{"grade", static_cast<int>(e.grade) + 1}, {"grade_nom", echelle_g.first}, {"xp", e.xp}, {"credits", e.credits},
+  Json f = {{"grade", static_cast<int>(e.grade) + 1},
+            {"grade_nom", echelle_g.first},
+            {"xp", e.xp},
+            {"credits", e.credits},
             {"grades", std::move(grades)}};
   if (e.engagement) {
     f["campagne"] = e.engagement->campagne.nom;
@@ -273,7 +285,8 @@ Reponse debloquer(Contexte& c) {
     const std::int64_t tenu = unites_depot(c.db, c.compte, r);
     if (tenu < u) {
       if (!manque.empty()) manque += ", ";
-      manque += formater("%s %lld sur %lld", nom_marchandise(r), static_cast<long long>(tenu), static_cast<long long>(u));
+      manque +=
+          formater("%s %lld sur %lld", nom_marchandise(r), static_cast<long long>(tenu), static_cast<long long>(u));
     }
   }
   if (!manque.empty()) return refus(409, formater("marchandises du dépôt insuffisantes (%s)", manque));
@@ -281,8 +294,8 @@ Reponse debloquer(Contexte& c) {
   changer_credits(c.db, c.compte, -n->credits);
   for (const auto& [r, u] : n->matieres) retirer_du_depot(c.db, c.compte, r, u, c.maintenant);
   // Un déblocage des paliers IV-V retient son cycle de campagne ; une ligne d'un cycle passé est remplacée.
-  SQLite::Statement q(c.db,
-                      "INSERT OR REPLACE INTO deblocages(compte, noeud, debloque_le, campagne, cycle) VALUES(?, ?, ?, ?, ?)");
+  SQLite::Statement q(
+      c.db, "INSERT OR REPLACE INTO deblocages(compte, noeud, debloque_le, campagne, cycle) VALUES(?, ?, ?, ?, ?)");
   q.bind(1, c.compte);
   q.bind(2, n->id);
   q.bind(3, c.maintenant);

@@ -52,8 +52,10 @@ Json ligne(const char* nom, double valeur, double sur, std::int64_t points) {
 Score calculer(SQLite::Database& db, const CampagneEnCours& k, const Inscrit& i) {
   Score s;
   const double secteurs = stat(db, i.compte, k, "secteurs_pris"), marches = stat(db, i.compte, k, "marches");
-  const double batailles = stat(db, i.compte, k, "batailles_gagnees"), pertes = stat(db, i.compte, k, "pertes_infligees");
-  const std::int64_t p_secteurs = arrondi(100.0 * std::min(secteurs, 5.0)), p_marches = arrondi(50.0 * std::min(marches, 10.0));
+  const double batailles = stat(db, i.compte, k, "batailles_gagnees"),
+               pertes = stat(db, i.compte, k, "pertes_infligees");
+  const std::int64_t p_secteurs = arrondi(100.0 * std::min(secteurs, 5.0)),
+                     p_marches = arrondi(50.0 * std::min(marches, 10.0));
   const std::int64_t p_batailles = arrondi(120.0 * std::min(batailles, 5.0));
   const std::int64_t p_pertes = arrondi(400.0 * std::min(pertes, 400.0) / 400.0);
   const double part_force = i.force_max > 0.0 ? std::clamp(i.force / i.force_max, 0.0, 1.0) : 0.0;
@@ -65,12 +67,12 @@ Score calculer(SQLite::Database& db, const CampagneEnCours& k, const Inscrit& i)
   s.c = p_batailles + p_pertes;
   s.g = p_force + p_ravit + p_base;
   s.general = arrondi(static_cast<double>(s.r + s.c + s.g) / 3.0);
-  s.lignes = {{"R", {ligne("secteurs pris", secteurs, 5, p_secteurs), ligne("marches menées", marches, 10, p_marches)}},
-              {"C",
-               {ligne("batailles gagnées", batailles, 5, p_batailles), ligne("pertes infligées", pertes, 400, p_pertes)}},
-              {"G",
-               {ligne("effectifs gardés", i.force, i.force_max, p_force), ligne("ravitaillement", ravit, 100, p_ravit),
-                ligne("base arrière", std::min(niveaux, NIVEAUX_BASE), NIVEAUX_BASE, p_base)}}};
+  s.lignes = {
+      {"R", {ligne("secteurs pris", secteurs, 5, p_secteurs), ligne("marches menées", marches, 10, p_marches)}},
+      {"C", {ligne("batailles gagnées", batailles, 5, p_batailles), ligne("pertes infligées", pertes, 400, p_pertes)}},
+      {"G",
+       {ligne("effectifs gardés", i.force, i.force_max, p_force), ligne("ravitaillement", ravit, 100, p_ravit),
+        ligne("base arrière", std::min(niveaux, NIVEAUX_BASE), NIVEAUX_BASE, p_base)}}};
   return s;
 }
 
@@ -119,12 +121,18 @@ Json entree_campagne(Contexte& c, const CampagneEnCours& k) {
     }
     tableaux[CLES[cle]] = std::move(t);
   }
-  Json e = {{"id", k.id},           {"nom", k.nom},        {"cycle", k.cycle},
-            {"phase_nom", k.phase_nom}, {"joueurs", inscrits.size()}, {"inscrit", moi.has_value()}};
+  Json e = {{"id", k.id},
+            {"nom", k.nom},
+            {"cycle", k.cycle},
+            {"phase_nom", k.phase_nom},
+            {"joueurs", inscrits.size()},
+            {"inscrit", moi.has_value()}};
   if (moi) {
     const Score& s = scores[*moi];
-    e["moi"] = {{"r", s.r},         {"c", s.c},         {"g", s.g},        {"general", s.general},
-                {"rangs", rangs},   {"rang", rangs["general"]}, {"lignes", s.lignes}};
+    e["moi"] = {{"r", s.r},          {"c", s.c},
+                {"g", s.g},          {"general", s.general},
+                {"rangs", rangs},    {"rang", rangs["general"]},
+                {"lignes", s.lignes}};
   }
   e["tableaux"] = std::move(tableaux);
   if (Json p = precedente(c.db, k); !p.is_null()) e["precedente"] = std::move(p);

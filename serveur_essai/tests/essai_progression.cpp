@@ -121,10 +121,10 @@ TEST(ServeurProgression, CinqArbresPaliersPrerequisEtCouts) {
     int statut;
     std::string message;
   };
-  for (const Cas& c : {Cas{"veh_thermique", 409, "prérequis manquant : Optiques stabilisées"},
-                       Cas{"doc_drones", 409, "palier IV fermé : ouvert à la phase Escalade d'une campagne où vous êtes inscrit"},
-                       Cas{"veh_fusee", 404, "nœud inconnu : veh_fusee"},
-                       Cas{"veh_cage", 409, "Crédits insuffisants (30 pour 40)"}}) {
+  for (const Cas& c :
+       {Cas{"veh_thermique", 409, "prérequis manquant : Optiques stabilisées"},
+        Cas{"doc_drones", 409, "palier IV fermé : ouvert à la phase Escalade d'une campagne où vous êtes inscrit"},
+        Cas{"veh_fusee", 404, "nœud inconnu : veh_fusee"}, Cas{"veh_cage", 409, "Crédits insuffisants (30 pour 40)"}}) {
     const auto r = j.ecrire("/v1/progression/debloquer", {{"noeud", c.noeud}});
     EXPECT_EQ(r.statut, c.statut) << c.noeud;
     EXPECT_EQ(message(r), c.message);
@@ -224,7 +224,8 @@ TEST(ServeurProgression, PaliersIVVOuvertsParLaPhaseEtReprisALaFinDuCycle) {
   EXPECT_EQ(p["phase"], 1);
   EXPECT_EQ(p["phase_nom"], "Escalade");
   EXPECT_EQ(j.noeud("doc_drones")["etat"], "disponible");
-  EXPECT_EQ(j.noeud("arm_lourd")["raison"], "palier V : ouvert à la phase Décision d'une campagne où vous êtes inscrit");
+  EXPECT_EQ(j.noeud("arm_lourd")["raison"],
+            "palier V : ouvert à la phase Décision d'une campagne où vous êtes inscrit");
   EXPECT_EQ(dehors.noeud("doc_drones")["etat"], "verrouille") << "ouvert aux seuls inscrits";
 
   const auto drones = j.ecrire("/v1/progression/debloquer", {{"noeud", "doc_drones"}});
@@ -279,7 +280,8 @@ TEST(ServeurScores, LignesRangsTableauxEtFinDeCyclePayeeUneFois) {
                      {"temps_base", 10.0},
                      {"ressources", {{"kervo", 10}}},
                      {"batiments", {{"entrepot", 3}, {"fonderie", 3}, {"atelier", 3}}}};
-  ASSERT_EQ(b.appel("PUT", "/v1/base", {{"base", base}, {"numero_precedent", 0}, {"id_envoi", "b1"}}, a.jeton).statut, 200);
+  ASSERT_EQ(b.appel("PUT", "/v1/base", {{"base", base}, {"numero_precedent", 0}, {"id_envoi", "b1"}}, a.jeton).statut,
+            200);
 
   const Json s = a.lire("/v1/scores");
   EXPECT_EQ(s["regles"].size(), 4u);
@@ -350,14 +352,16 @@ TEST(ServeurMenaces, ComplexeDeLIndustrielDefensesEtCombattantSansComplexe) {
   EXPECT_EQ(m["menaces"].size(), 4u);
   ASSERT_EQ(m["complexe"]["sites"].size(), 3u);
   ASSERT_EQ(m["complexe"]["defenses"].size(), 4u);
-  EXPECT_EQ(site(m, "usine"), Json({{"id", "usine"}, {"nom", "Usines"}, {"integrite", 1.0}, {"reparation_credits", 0}}));
+  EXPECT_EQ(site(m, "usine"),
+            Json({{"id", "usine"}, {"nom", "Usines"}, {"integrite", 1.0}, {"reparation_credits", 0}}));
   EXPECT_EQ(defense(m, "dca")["cout"], Json({{"credits", 60}, {"kervo", 40}}));
   EXPECT_TRUE(m["complexe"]["en_route"].empty());
   EXPECT_TRUE(m["complexe"]["frappes"].empty());
 
   const Json cm = c.lire("/v1/menaces");
   EXPECT_FALSE(cm.contains("complexe")) << "absent, pas nul";
-  EXPECT_EQ(message(c.ecrire("/v1/menaces/defense", {{"defense", "dca"}})), "pas de complexe : carrière industriel seulement");
+  EXPECT_EQ(message(c.ecrire("/v1/menaces/defense", {{"defense", "dca"}})),
+            "pas de complexe : carrière industriel seulement");
   EXPECT_EQ(c.ecrire("/v1/menaces/reparer", {{"site", "usine"}}).statut, 403);
 
   EXPECT_EQ(message(i.ecrire("/v1/menaces/defense", {{"defense", "dca"}})),

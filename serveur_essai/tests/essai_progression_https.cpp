@@ -17,7 +17,8 @@ struct Compte {
   int refs = 0;
   Compte(const std::string& suffixe, const std::string& carriere) {
     const std::string nom = "p" + std::to_string(::getpid()) + suffixe;
-    const auto r = appel(port, cert, "POST", "/v1/compte/creer", {{"identifiant", nom}, {"mot_de_passe", "motdepasse"}});
+    const auto r =
+        appel(port, cert, "POST", "/v1/compte/creer", {{"identifiant", nom}, {"mot_de_passe", "motdepasse"}});
     EXPECT_EQ(r.statut, 200) << r.corps.dump();
     jeton = r.corps.value("jeton", std::string());
     EXPECT_EQ(ecrire("/v1/carriere/choisir", {{"carriere", carriere}}).statut, 200);
