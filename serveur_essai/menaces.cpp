@@ -518,7 +518,9 @@ void avancer_menaces(Contexte& c) {
                                                                 static_cast<double>(possibles.size()))];
           kostrava(c.db, i.compte, x, t);
         }
-        c.serveur.magasin().ecrire_meta(cle, formater("%.3f", t));
+        // Une lecture où rien ne part n'écrit rien.
+        const std::string suivante = formater("%.3f", t);
+        if (!m || *m != suivante) c.serveur.magasin().ecrire_meta(cle, suivante);
       }
     }
   }

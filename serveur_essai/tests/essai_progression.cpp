@@ -567,6 +567,9 @@ TEST(ServeurMenaces, KostravaToutesLesDeuxHeuresDesLEscaladeQuandLesRaidsMarchen
   EXPECT_EQ(recues(), 0u);
   b.horloge.passer(7199);
   EXPECT_EQ(recues(), 0u);
+  const int ecritures = b.magasin->db().getTotalChanges();
+  EXPECT_EQ(recues(), 0u);
+  EXPECT_EQ(b.magasin->db().getTotalChanges(), ecritures) << "une lecture où rien ne part n'écrit rien";
   b.horloge.passer(1);
   EXPECT_EQ(recues(), 1u) << "la première deux heures après l'Escalade";
   const Json m = i.lire("/v1/menaces");
