@@ -107,6 +107,15 @@ std::string duree_texte(std::int64_t s) {
   return formater("%lld s", static_cast<long long>(s));
 }
 
+const std::vector<std::pair<std::string, std::int64_t>>& echelle_grades() {
+  static const std::vector<std::pair<std::string, std::int64_t>> e = [] {
+    std::vector<std::pair<std::string, std::int64_t>> v;
+    for (const Grade& g : GRADES) v.emplace_back(g.nom, g.xp);
+    return v;
+  }();
+  return e;
+}
+
 std::string carriere_de(SQLite::Database& db, std::int64_t compte) {
   SQLite::Statement q(db, "SELECT carriere FROM carrieres WHERE compte = ?");
   q.bind(1, compte);

@@ -1,7 +1,10 @@
 #pragma once
 // Ce que les domaines du serveur partagent : la fiche d'un compte, le solde de Lingots et son grand livre.
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "serveur_essai/serveur.h"
 
@@ -46,13 +49,65 @@ Json fiche_carriere(SQLite::Database& db, std::int64_t compte, double maintenant
 std::string duree_texte(std::int64_t secondes);
 // Commande d'essai : Crédits et XP d'un compte.
 Reponse essai_credits(Contexte& c);
+// Les grades dans l'ordre : nom et expérience qui l'ouvre.
+const std::vector<std::pair<std::string, std::int64_t>>& echelle_grades();
 
 // --- Marché ---
 
-// Le monde du marché jusqu'à l'heure du contexte : livraisons arrivées, annonces finies, commandes perdues.
+// Le monde du marché jusqu'à l'heure du contexte : livraisons arrivées, annonces finies, commandes perdues,
+// et les frappes arrivées (leurs remboursements sont des Crédits).
 void avancer_marche(Contexte& c);
 // Commande d'essai : trois nouvelles commandes d'État.
 Reponse essai_commandes(Contexte& c);
+// Le nom d'un joueur tel que les autres le voient : son identifiant, « Invité-e17 » sans.
+std::string nom_joueur(SQLite::Database& db, std::int64_t compte);
+// Le dépôt du marché : unités d'une marchandise, retrait (les unités bloquées d'abord) et la fiche
+// {marchandise: {"unites", "bloque"}} des dix marchandises.
+std::int64_t unites_depot(SQLite::Database& db, std::int64_t compte, const std::string& ressource);
+void retirer_du_depot(SQLite::Database& db, std::int64_t compte, const std::string& ressource, std::int64_t n,
+                      double maintenant);
+Json fiche_depot(SQLite::Database& db, std::int64_t compte, double maintenant);
+// Le nom d'affichage d'une marchandise (la clé quand elle est inconnue).
+std::string nom_marchandise(const std::string& ressource);
+
+// --- Campagne (par les crochets du serveur) ---
+
+// La campagne en cours où le compte est inscrit, et son inscription ; rien quand il ne l'est nulle part.
+struct Engagement {
+  CampagneEnCours campagne;
+  Inscrit inscrit;
+};
+std::optional<Engagement> engagement_de(Contexte& c, std::int64_t compte);
+std::vector<CampagneEnCours> campagnes_en_cours(Contexte& c);
+std::vector<Inscrit> inscrits_de(Contexte& c, const CampagneEnCours& k);
+
+// --- Progression ---
+
+// Capacité du dépôt du marché par marchandise (« Dépôt agrandi » : +100).
+std::int64_t capacite_depot(SQLite::Database& db, std::int64_t compte);
+// Part du coût des réparations qui reste à payer (« Comptoir fortifié » : 0,75).
+double facteur_reparation(SQLite::Database& db, std::int64_t compte);
+// Reprend les déblocages des paliers IV-V d'un cycle de campagne (fin ou redémarrage) et retire les
+// doctrines reprises.
+void reprendre_paliers(SQLite::Database& db, const std::string& campagne, std::int64_t cycle);
+
+// --- Scores ---
+
+// Ajoute `delta` à un compte derrière une ligne de score : "secteurs_pris", "marches", "batailles_gagnees",
+// "pertes_infligees".
+void noter_stat(SQLite::Database& db, std::int64_t compte, const CampagneEnCours& k, const std::string& cle,
+                double delta);
+// Fin d'un cycle, dans le pas du monde qui l'atteint : récompenses (une fois par compte et par cycle),
+// classement gardé comme « précédente », paliers IV-V repris. `inscrits` : ceux du cycle qui finit.
+void finir_cycle(SQLite::Database& db, const CampagneEnCours& k, const std::vector<Inscrit>& inscrits,
+                 const std::string& vainqueur, double t);
+
+// --- Menaces ---
+
+// Les frappes arrivées jusqu'à l'heure du contexte.
+void avancer_menaces(Contexte& c);
+// Commande d'essai : une menace de Kostrava contre le complexe du compte.
+Reponse essai_menace_ia(Contexte& c);
 
 // --- Campagne ---
 

@@ -1,5 +1,6 @@
 // Les commandes d'essai (serveur en mode d'essai seulement) : l'horloge d'essai (qui joue aussitôt les pas
-// du monde), la coupure, le crédit de Lingots, les Crédits et l'expérience, les commandes d'État.
+// du monde), la coupure, le crédit de Lingots, les Crédits et l'expérience, les commandes d'État, les menaces
+// de Kostrava.
 #include <cmath>
 
 #include "serveur_essai/domaines.h"
@@ -52,6 +53,7 @@ void ajouter_essai(Routes& routes) {
   routes.push_back({"POST", "/v1/essai/crediter", crediter, true});
   routes.push_back({"POST", "/v1/essai/credits", essai_credits, true});
   routes.push_back({"POST", "/v1/essai/commandes", essai_commandes});
+  routes.push_back({"POST", "/v1/essai/menaces/ia", essai_menace_ia, true, true});
 }
 
 }  // namespace serveur

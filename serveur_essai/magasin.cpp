@@ -241,7 +241,73 @@ CREATE TABLE cycles_finis (
   fini_le REAL NOT NULL,
   PRIMARY KEY (campagne, cycle));
 )";
-const char* const ETAPES_SCHEMA[] = {SCHEMA_1, SCHEMA_2, SCHEMA_3};
+// Version 4 : progression, scores et menaces ; déblocages et doctrines équipées, comptes derrière les
+// lignes de score, récompenses versées (les cycles finis sont à la campagne), complexes (sites, défenses), frappes,
+// renseignements et trêves.
+const char* SCHEMA_4 = R"(
+CREATE TABLE IF NOT EXISTS deblocages (
+  compte INTEGER NOT NULL REFERENCES comptes(id),
+  noeud TEXT NOT NULL,
+  debloque_le REAL NOT NULL,
+  campagne TEXT,
+  cycle INTEGER,
+  PRIMARY KEY (compte, noeud));
+CREATE TABLE IF NOT EXISTS doctrines (
+  compte INTEGER NOT NULL REFERENCES comptes(id),
+  position INTEGER NOT NULL,
+  noeud TEXT NOT NULL,
+  PRIMARY KEY (compte, position));
+CREATE TABLE IF NOT EXISTS stats (
+  compte INTEGER NOT NULL REFERENCES comptes(id),
+  campagne TEXT NOT NULL,
+  cycle INTEGER NOT NULL,
+  cle TEXT NOT NULL,
+  valeur REAL NOT NULL,
+  PRIMARY KEY (compte, campagne, cycle, cle));
+CREATE TABLE IF NOT EXISTS recompenses (
+  compte INTEGER NOT NULL REFERENCES comptes(id),
+  campagne TEXT NOT NULL,
+  cycle INTEGER NOT NULL,
+  PRIMARY KEY (compte, campagne, cycle));
+CREATE TABLE IF NOT EXISTS sites (
+  compte INTEGER NOT NULL REFERENCES comptes(id),
+  site TEXT NOT NULL,
+  integrite REAL NOT NULL,
+  mis_a_jour REAL NOT NULL,
+  PRIMARY KEY (compte, site));
+CREATE TABLE IF NOT EXISTS defenses (
+  compte INTEGER NOT NULL REFERENCES comptes(id),
+  defense TEXT NOT NULL,
+  niveau INTEGER NOT NULL,
+  PRIMARY KEY (compte, defense));
+CREATE TABLE IF NOT EXISTS frappes (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  cible INTEGER NOT NULL REFERENCES comptes(id),
+  auteur INTEGER REFERENCES comptes(id),
+  auteur_nom TEXT NOT NULL,
+  genre TEXT NOT NULL,
+  site TEXT NOT NULL,
+  cout INTEGER NOT NULL,
+  lancee_le REAL NOT NULL,
+  arrivee REAL NOT NULL,
+  issue TEXT NOT NULL,
+  degats REAL NOT NULL DEFAULT 0,
+  raison TEXT NOT NULL DEFAULT '',
+  rembourse INTEGER NOT NULL DEFAULT 0,
+  issue_le REAL);
+CREATE INDEX IF NOT EXISTS frappes_arrivee ON frappes(issue, arrivee);
+CREATE INDEX IF NOT EXISTS frappes_cible ON frappes(cible, issue_le);
+CREATE TABLE IF NOT EXISTS reperages (
+  auteur INTEGER NOT NULL REFERENCES comptes(id),
+  cible INTEGER NOT NULL REFERENCES comptes(id),
+  jusqu_a REAL NOT NULL,
+  PRIMARY KEY (auteur, cible));
+CREATE TABLE IF NOT EXISTS treves (
+  compte INTEGER PRIMARY KEY REFERENCES comptes(id),
+  depuis REAL NOT NULL,
+  jusqu_a REAL NOT NULL);
+)";
+const char* const ETAPES_SCHEMA[] = {SCHEMA_1, SCHEMA_2, SCHEMA_3, SCHEMA_4};
 static_assert(std::size(ETAPES_SCHEMA) == Magasin::VERSION_SCHEMA);
 }  // namespace
 

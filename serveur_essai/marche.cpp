@@ -15,7 +15,6 @@
 namespace serveur {
 namespace {
 constexpr std::int64_t LOT = 10;  // unités par lot
-constexpr std::int64_t CAPACITE = 500;
 constexpr std::int64_t TAXE_PCT = 8;
 constexpr std::int64_t FRAIS_PCT = 1;
 constexpr std::int64_t OFFRES_MAX = 10;
@@ -116,7 +115,7 @@ std::int64_t en_route(SQLite::Database& db, std::int64_t compte, const std::stri
 }
 // La place qui reste pour un achat ou un dépôt : ce qui est là et ce qui est en route comptent.
 std::int64_t place(SQLite::Database& db, std::int64_t compte, const std::string& r) {
-  return CAPACITE - unites(db, compte, r) - en_route(db, compte, r);
+  return capacite_depot(db, compte) - unites(db, compte, r) - en_route(db, compte, r);
 }
 
 void ajouter_depot(SQLite::Database& db, std::int64_t compte, const std::string& r, std::int64_t n) {
@@ -354,14 +353,6 @@ Json livrer_plus_tard(Contexte& c, const std::string& r, std::int64_t lots, cons
 
 // --- Fiche du marché ---
 
-std::string nom_joueur(SQLite::Database& db, std::int64_t compte) {
-  SQLite::Statement q(db, "SELECT identifiant FROM comptes WHERE id = ?");
-  q.bind(1, compte);
-  if (q.executeStep() && !q.getColumn(0).isNull() && !q.getColumn(0).getString().empty())
-    return q.getColumn(0).getString();
-  return "Invité-" + id_compte(compte);
-}
-
 Json liste_commandes(Contexte& c) {
   Json liste = Json::array();
   if (carriere_de(c.db, c.compte) != "industriel") return liste;  // réservées aux industriels
@@ -469,7 +460,7 @@ Json fiche_marche(Contexte& c, const std::string& filtre) {
           {"offres", std::move(offres)},
           {"mes_offres", std::move(miennes)},
           {"depot", std::move(depot)},
-          {"depot_capacite", CAPACITE},
+          {"depot_capacite", capacite_depot(c.db, c.compte)},
           {"commandes", liste_commandes(c)},
           {"livraisons", std::move(livraisons)},
           {"journal", std::move(journal)}};
@@ -699,8 +690,8 @@ Reponse transferer(Contexte& c) {
       return refus(409, formater("stock de la base insuffisant (%lld %s pour %lld)",
                                  static_cast<long long>(std::floor(stock)), m->nom, static_cast<long long>(n)));
     if (place(c.db, c.compte, r) < n)
-      return refus(409,
-                   formater("capacité du dépôt dépassée (%lld par marchandise)", static_cast<long long>(CAPACITE)));
+      return refus(409, formater("capacité du dépôt dépassée (%lld par marchandise)",
+                                 static_cast<long long>(capacite_depot(c.db, c.compte))));
     ajouter_depot(c.db, c.compte, r, n);
     delta = -n;
   } else {
@@ -738,10 +729,41 @@ Gestionnaire lecture(Reponse (*g)(Contexte&)) {
 }
 }  // namespace
 
+std::string nom_joueur(SQLite::Database& db, std::int64_t compte) {
+  SQLite::Statement q(db, "SELECT identifiant FROM comptes WHERE id = ?");
+  q.bind(1, compte);
+  if (q.executeStep() && !q.getColumn(0).isNull() && !q.getColumn(0).getString().empty())
+    return q.getColumn(0).getString();
+  return "Invité-" + id_compte(compte);
+}
+
+std::int64_t unites_depot(SQLite::Database& db, std::int64_t compte, const std::string& ressource) {
+  return unites(db, compte, ressource);
+}
+
+void retirer_du_depot(SQLite::Database& db, std::int64_t compte, const std::string& ressource, std::int64_t n,
+                      double maintenant) {
+  prendre_depot(db, compte, ressource, n, maintenant, true);
+}
+
+Json fiche_depot(SQLite::Database& db, std::int64_t compte, double maintenant) {
+  Json depot = Json::object();
+  for (const Marchandise& m : CATALOGUE) depot[m.id] = entree_depot(db, compte, m.id, maintenant);
+  return depot;
+}
+
+std::string nom_marchandise(const std::string& ressource) {
+  const Marchandise* m = marchandise(ressource);
+  return m ? m->nom : ressource;
+}
+
 void avancer_marche(Contexte& c) {
   avancer_livraisons(c);
   avancer_offres(c);
   avancer_commandes(c);
+  // Une frappe annulée à son arrivée rembourse son auteur : partout où les Crédits se lisent, elle est
+  // déjà arrivée.
+  avancer_menaces(c);
 }
 
 Reponse essai_commandes(Contexte& c) {

@@ -61,6 +61,9 @@ Serveur::Serveur(Magasin& magasin, const Horloge& horloge, Reglages reglages)
   ajouter_lingots(_routes);
   ajouter_carrieres(_routes);
   ajouter_marche(_routes);
+  ajouter_progression(_routes);
+  ajouter_scores(_routes);
+  ajouter_menaces(_routes);
   ajouter_campagne(_routes);
   if (_reglages.essai) {
     ajouter_essai(_routes);

@@ -81,12 +81,40 @@ struct Route {
 };
 using Routes = std::vector<Route>;
 
+// Ce que le domaine des campagnes dit aux domaines qui en dépendent (paliers IV-V, scores, cibles des
+// frappes). Tant que rien n'y est branché, aucune campagne ne tourne.
+struct CampagneEnCours {
+  std::string id, nom;
+  std::int64_t cycle = 0;
+  int phase = 0;  // 0 Déploiement, 1 Escalade, 2 Décision
+  std::string phase_nom;
+  double fin = 0.0;  // heure du serveur de la fin du cycle
+};
+struct Inscrit {
+  std::int64_t compte = 0;
+  std::string coalition;  // "N" ou "S"
+  double inscrit_le = 0.0;
+  // La compagnie, pour la gestion des scores.
+  double force = 0.0, force_max = 0.0, ravit = 0.0;
+};
+struct CrochetsCampagne {
+  // Les campagnes qui tournent à cette heure.
+  std::function<std::vector<CampagneEnCours>(SQLite::Database&, double maintenant)> campagnes;
+  // Les inscrits du cycle en cours d'une campagne, les plus anciens d'abord.
+  std::function<std::vector<Inscrit>(SQLite::Database&, const CampagneEnCours&)> inscrits;
+  // Les raids automatiques (et les menaces automatiques de Kostrava) sont en marche.
+  std::function<bool(SQLite::Database&)> raids_actifs;
+};
+
 void ajouter_etat(Routes&);
 void ajouter_comptes(Routes&);
 void ajouter_bases(Routes&);
 void ajouter_lingots(Routes&);
 void ajouter_carrieres(Routes&);
 void ajouter_marche(Routes&);
+void ajouter_progression(Routes&);
+void ajouter_scores(Routes&);
+void ajouter_menaces(Routes&);
 void ajouter_essai(Routes&);
 void ajouter_campagne(Routes&);
 void ajouter_essai_campagne(Routes&);
@@ -132,6 +160,8 @@ class Serveur {
   double fin_coupure() const { return _fin_coupure; }
 
   Fenetres fenetres;
+  // Branchés par le domaine des campagnes ; vides : aucune campagne.
+  CrochetsCampagne campagne;
 
  private:
   Magasin& _magasin;

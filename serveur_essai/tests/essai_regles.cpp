@@ -2,6 +2,9 @@
 // versions, Lingots et références, commandes d'essai, reprise après un arrêt.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <vector>
+
 #include <sys/stat.h>
 
 #include <SQLiteCpp/Database.h>
@@ -485,10 +488,13 @@ TEST(ServeurReprise, UnFichierDUnSchemaPlusAncienPasseSesEtapesSansRienPerdre) {
   {
     // Le fichier tel qu'un serveur de la version 1 l'a laissé : sans les tables venues après.
     SQLite::Database db(b.chemin, SQLite::OPEN_READWRITE);
-    for (const char* t : {"carrieres", "depots", "blocages", "offres", "livraisons", "commandes_etat", "compteurs_jour",
-                          "campagnes", "secteurs", "compagnies", "batailles", "tickets", "raids_prevus", "absences",
-                          "journal", "points", "cycles_finis"})
-      db.exec(std::string("DROP TABLE ") + t);
+    const std::set<std::string> version_1{"meta", "comptes", "jetons", "bases", "envois", "mouvements", "refs"};
+    std::vector<std::string> venues_apres;
+    SQLite::Statement q(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'");
+    while (q.executeStep())
+      if (!version_1.count(q.getColumn(0).getString())) venues_apres.push_back(q.getColumn(0).getString());
+    ASSERT_FALSE(venues_apres.empty());
+    for (const std::string& t : venues_apres) db.exec("DROP TABLE " + t);
     db.exec("UPDATE meta SET valeur = '1' WHERE cle = 'version_schema'");
   }
   {
