@@ -45,6 +45,10 @@ int main(int argc, char** argv) {
   moteur::Arguments::definir(argc, argv);
   // Une option mal tapée est dite, puis ignorée : le jeu démarre quand même.
   jeu::Options::verifier();
+  // Une valeur fautive, elle, arrête tout avant le moindre fichier touché, affichage ou non.
+  const auto fautives = jeu::Options::valeurs_fautives(moteur::Arguments::liste(), &jeu::RobotEssai::moitie_connue);
+  for (const std::string& f : fautives) moteur::avertir("option refusée : " + f);
+  if (!fautives.empty()) return 2;
   std::signal(SIGINT, sur_interruption);
   std::signal(SIGTERM, sur_interruption);
   moteur::Arbre arbre;
@@ -79,7 +83,15 @@ int main(int argc, char** argv) {
       fenetre.reset();
     }
   }
-  if (!arbre.affichage() && !simulation) moteur::journal("aucun affichage : exécution sans fenêtre (Ctrl-C pour quitter)");
+  // Les vues et la mesure n'existent que pour leurs images : sans affichage, aucune ne serait écrite.
+  if (!arbre.affichage() && !simulation) {
+    for (const char* o : {"--vue", "--mesure"})
+      if (moteur::Arguments::a(o)) {
+        moteur::avertir(std::string(o) + " demande un affichage, et aucun n'est disponible : aucune image écrite");
+        return 1;
+      }
+    moteur::journal("aucun affichage : exécution sans fenêtre (Ctrl-C pour quitter)");
+  }
   // Le robot sans affichage joue en temps virtuel : chaque image avance d'un pas fixe sans attendre, un
   // scénario ne coûte que son calcul. Avec un affichage, « --horloge-fixe » fait de même en dessinant
   // chaque image : aucune règle, aucun geste ne dépend alors de la vitesse à laquelle la machine dessine

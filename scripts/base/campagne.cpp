@@ -173,10 +173,11 @@ void Campagne::entree_arbre() {
   ThemeJeu::preparer();
   fichier = fichier_local();
   if (moteur::Arguments::a("--simulation")) {
-    lancer_simulation();
+    // Une sauvegarde ou un rapport non écrit fait échouer la simulation.
+    const int code = lancer_simulation() ? 0 : 1;
     if (arbre()) {
       moteur::Arbre* a = arbre();
-      a->differer([a] { a->quitter(0); }, this);
+      a->differer([a, code] { a->quitter(code); }, this);
     }
     fichier = "simulation.json";
     return;
@@ -447,6 +448,7 @@ bool Campagne::sauvegarder() {
       avertir(formater("sauvegarde trop grosse (%d octets, au plus %d), non écrite : %s",
                        static_cast<std::int64_t>(texte.size()), static_cast<std::int64_t>(TAILLE_FICHIER_MAX), chemin));
     _sauvegarde_en_echec = true;
+    ++sauvegardes_ratees;
     return false;
   }
   // Annoncée avant toute étape du fichier local : ce qui empêche l'écriture n'empêche pas l'envoi.
@@ -470,7 +472,8 @@ bool Campagne::sauvegarder() {
       avertir(formater("sauvegarde changée par un autre programme pendant la partie, et impossible à mettre de côté "
                        "(%s) : non écrite",
                        chemin));
-      return false;
+      ++sauvegardes_ratees;
+    return false;
     }
   }
   // Écriture atomique : un arrêt en pleine écriture laisse l'ancienne sauvegarde entière.
@@ -480,6 +483,7 @@ bool Campagne::sauvegarder() {
     // Un avertissement, puis le silence jusqu'à une sauvegarde réussie.
     if (!_sauvegarde_en_echec) avertir(formater("sauvegarde impossible : %s", chemin));
     _sauvegarde_en_echec = true;
+    ++sauvegardes_ratees;
     return false;
   }
   _empreinte_connue = _empreinte(chemin);
@@ -1016,6 +1020,6 @@ void Campagne::notification(moteur::Notification n) {
     sauvegarder();
 }
 
-void Campagne::lancer_simulation() { Simulation::lancer_et_ecrire(*this, moteur::Arguments::a("--armee")); }
+bool Campagne::lancer_simulation() { return Simulation::lancer_et_ecrire(*this, moteur::Arguments::a("--armee")).ecrit; }
 
 }  // namespace jeu

@@ -604,7 +604,10 @@ class Campagne : public moteur::Noeud, public EtatBase, public RegistreExpeditio
   bool reconstitution_en_vol = false;
 
   // ===== Simulation de l'économie =====
-  void lancer_simulation();
+  // Vrai quand ses sauvegardes et son rapport ont tous été écrits.
+  bool lancer_simulation();
+  // Les sauvegardes refusées ou ratées depuis le démarrage du service.
+  int sauvegardes_ratees = 0;
 
  protected:
   // Démarrage du service, à sa première entrée dans l'arbre.
