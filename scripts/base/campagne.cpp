@@ -560,7 +560,20 @@ bool Campagne::charger() {
     return false;
   }
   const std::optional<std::string> texte = moteur::Fichiers::lire(chemin, TAILLE_FICHIER_MAX);
-  const Json s = texte ? moteur::json_lire(*texte) : Json(nullptr);
+  _remarques.clear();
+  Json s = texte ? moteur::json_lire(*texte) : Json(nullptr);
+  if (s.is_discarded()) {
+    // Un octet hors UTF-8 (dans un nom, une ligne du journal) ne rend pas tout le fichier illisible :
+    // remplacé par « � » là où il est, le reste se lit tel quel.
+    std::size_t remplaces = 0;
+    const std::string repare = moteur::reparer_utf8(*texte, &remplaces);
+    if (remplaces > 0) {
+      s = moteur::json_lire(repare);
+      if (!s.is_discarded())
+        _remarquer("utf8", formater("sauvegarde : %d octet(s) hors UTF-8 remplacé(s) par « � »",
+                                    static_cast<std::int64_t>(remplaces)));
+    }
+  }
   std::optional<Refus> refus = s.is_discarded() ? Refus{ILLISIBLE, "illisible"} : _refus_instantane(s);
   if (refus) {
     _garder_a_part(*refus);
@@ -570,13 +583,13 @@ bool Campagne::charger() {
   double horodatage = json_reel(s, "horodatage", maintenant);
   // Un horodatage illisible ou dans le futur ne donne aucune absence.
   const std::string lu = s.contains("horodatage") ? moteur::json_compact(s["horodatage"]) : "?";
+  // La base elle-même n'en change pas (l'horodatage se réécrit à chaque sauvegarde) : une information.
   if (!std::isfinite(horodatage) || horodatage > maintenant + 60.0) {
-    avertir(formater("sauvegarde : horodatage incohérent (%s), absence ignorée", lu));
+    _remarquer("horodatage", formater("sauvegarde : horodatage incohérent (%s), absence ignorée", lu), false);
     horodatage = maintenant;
   } else if (maintenant - horodatage > ABSENCE_MAX) {
-    avertir(formater("sauvegarde : horodatage incohérent (%s), absence bornée", lu));
+    _remarquer("horodatage", formater("sauvegarde : horodatage incohérent (%s), absence bornée", lu), false);
   }
-  _remarques.clear();
   if (!_appliquer(s, std::max(maintenant - horodatage, 0.0))) return false;
   _empreinte_connue = _empreinte(chemin);
   if (_dire_remarques()) {
@@ -623,15 +636,35 @@ bool Campagne::_appliquer(const Json& brut, double absence) {
   for (const auto& r : RESSOURCES) ressources[r] = std::clamp(ressources[r], 0.0, stock_max(r));
 
   if (version < 2) noter(formater("Ancienne sauvegarde (version %d) convertie à l'économie à 5 matières", version));
+  // Une conversion réécrit le fichier à la forme du jour : l'ancien est gardé à côté.
+  if (version < VERSION)
+    _remarquer("version", formater("sauvegarde : ancienne version %d convertie à la version %d", version, VERSION));
 
   // Les ids de l'expédition sont déjà des entiers (lus ainsi) ; les pertes en route ne comptent pas.
   if (expedition.active) {
     expedition.perdus_en_route.clear();
     _expedition_interrompue();
   }
+  // Après la clôture : une unité encore engagée n'a plus d'expédition pour la ramener.
+  _verifier_etats_unites();
   verifier_abandonnees();
   _rattraper(absence);
   return true;
+}
+
+// Une unité « engagee » hors d'une expédition en cours ne reviendrait jamais : prête, à la base. Un état
+// inconnu la laisserait hors de tout : prête aussi.
+void Campagne::_verifier_etats_unites() {
+  for (FicheUnite& u : unites) {
+    if (contient(ETATS_UNITE, u.etat) && u.etat != "engagee") continue;
+    if (u.etat == "engagee") {
+      if (expedition.active && contient(expedition.ids, u.id)) continue;
+      _remarquer("unite-engagee", formater("sauvegarde : unité %d engagée sans expédition en cours, rendue prête", u.id));
+    } else {
+      _remarquer("unite-etat", formater("sauvegarde : unité %d à l'état inconnu « %s », rendue prête", u.id, apercu(u.etat)));
+    }
+    u.etat = "pret";
+  }
 }
 
 void Campagne::_lire_instantane(const Json& s, enregistrement::Etape etape) {
@@ -662,22 +695,60 @@ void Campagne::_lire_borne(const Json& liste, std::size_t max, const char* nom, 
 
 void Campagne::_lire_ressources(const Json& res) {
   ressources.clear();
-  for (const auto& r : RESSOURCES) ressources[r] = json_reel(res, r, 0.0);
+  // Une matière qui n'est pas un nombre, ou toutes quand aucune n'est là, reprend le stock d'une base
+  // neuve, et c'est dit (une matière seule absente vaut zéro, comme dans une ancienne sauvegarde).
+  std::size_t illisibles = 0;
+  const bool vide = std::none_of(RESSOURCES.begin(), RESSOURCES.end(), [&](const std::string& r) { return res.contains(r); });
+  for (const auto& r : RESSOURCES) {
+    const auto it = res.find(r);
+    if (it == res.end() && !vide) {
+      ressources[r] = 0.0;
+    } else if (it == res.end() || !it->is_number()) {
+      ++illisibles;
+      ressources[r] = STOCKS_DEPART.at(r);
+    } else {
+      ressources[r] = json_vers_reel(*it, 0.0);
+    }
+  }
+  if (illisibles > 0)
+    _remarquer("ressources", formater("sauvegarde : %d stock(s) absent(s) ou illisible(s), repris au départ d'une base neuve",
+                                      static_cast<std::int64_t>(illisibles)));
 }
 
 void Campagne::_lire_hommes(const Json& j) {
   hommes = json_vers_reel(j, 0.0);
   if (const double lu = hommes; !(lu >= 0.0 && lu <= HOMMES_LUS_MAX)) {
     hommes = reel_borne(lu, 0.0, HOMMES_LUS_MAX);
-    avertir(formater("sauvegarde : population hors des bornes (%s), ramenée à %d",
+    _remarquer("hommes", formater("sauvegarde : population hors des bornes (%s), ramenée à %d",
                      j.is_null() ? std::string("?") : moteur::json_compact(j), static_cast<int>(hommes)));
   }
 }
 
 void Campagne::_lire_batiments(const Json& b) {
   batiments.clear();
-  for (const auto& k : ORDRE_BATIMENTS) batiments[k] = _niveau_lu(b, k);
-  for (const auto& st : SITES) batiments[st.id] = _niveau_lu(b, st.id);
+  // Un bâtiment dont le niveau n'est pas un nombre, ou tous quand aucun n'est là, reprend le niveau
+  // d'une base neuve, et c'est dit (un bâtiment seul absent vaut zéro, comme dans une ancienne sauvegarde).
+  std::size_t illisibles = 0;
+  const bool vide = std::none_of(ORDRE_BATIMENTS.begin(), ORDRE_BATIMENTS.end(), [&](const std::string& k) { return b.contains(k); });
+  for (const auto& k : ORDRE_BATIMENTS) {
+    const auto it = b.find(k);
+    if (it == b.end() && !vide) {
+      batiments[k] = 0;
+    } else if (it == b.end() || !it->is_number()) {
+      ++illisibles;
+      batiments[k] = contient(A_CONSTRUIRE, k) ? 0 : 1;
+    } else {
+      batiments[k] = _niveau_lu(b, k);
+    }
+  }
+  for (const auto& st : SITES) {
+    const auto it = b.find(st.id);
+    if (it != b.end() && !it->is_number()) ++illisibles;
+    batiments[st.id] = _niveau_lu(b, st.id);
+  }
+  if (illisibles > 0)
+    _remarquer("batiments", formater("sauvegarde : %d bâtiment(s) absent(s) ou illisible(s), repris au niveau d'une base neuve",
+                                     static_cast<std::int64_t>(illisibles)));
 }
 
 void Campagne::_lire_chantier(const Json& liste) {
@@ -794,7 +865,10 @@ Campagne::FichesLues Campagne::_lire_fiches_unites(const Json& liste) {
     std::vector<std::pair<std::string, std::size_t>> textes_longs;
     FicheUnite u = _lu<FicheUnite>(abandon_oublie ? sans_cle(e, "abandon") : e, &textes_longs);
     u.id = static_cast<int>(id);
-    if (const double lu_xp = u.xp; !(lu_xp >= 0.0 && lu_xp <= XP_LUE_MAX)) {
+    if (auto x = e.find("xp"); x != e.end() && !x->is_number()) {
+      _remarquer("unite-xp-illisible", formater("sauvegarde : expérience de l'unité %d illisible (%s), ramenée à 0", u.id,
+                                                apercu(moteur::json_compact(*x))));
+    } else if (const double lu_xp = u.xp; !(lu_xp >= 0.0 && lu_xp <= XP_LUE_MAX)) {
       u.xp = reel_borne(lu_xp, 0.0, XP_LUE_MAX);
       _remarquer("unite-xp", formater("sauvegarde : expérience de l'unité %d hors des bornes (%s), ramenée à %d", u.id,
                                       moteur::json_compact(e["xp"]).c_str(), static_cast<int>(u.xp)));
@@ -820,22 +894,32 @@ void Campagne::_lire_grille(const Json& g) {
   grille.clear();
   std::size_t toutes_places = 0;
   for (const auto& c : CATEGORIES) toutes_places += static_cast<std::size_t>(places_max(c.id));
-  std::size_t cases_oubliees = 0, inconnues = 0;
+  std::size_t cases_oubliees = 0, inconnues = 0, illisibles = 0;
   for (auto it = g.begin(); it != g.end(); ++it) {
     const bool connue = categorie(it.key()) != nullptr;
     const std::size_t max = connue ? static_cast<std::size_t>(places_max(it.key())) : toutes_places;
     const std::size_t n = it.value().is_array() ? it.value().size() : 0;
+    // Une rangée qui n'est pas une liste, une case qui n'est pas un entier : les unités y retrouvent une
+    // place libre à la mise en ordre de la grille, et c'est dit.
+    if (!it.value().is_array()) ++illisibles;
     if (!connue && ++inconnues > CATEGORIES.size()) {
       cases_oubliees += n;
       continue;
     }
     std::vector<int> cases;
-    for (std::size_t k = 0; k < std::min(n, max); ++k) cases.push_back(static_cast<int>(json_vers_entier(it.value()[k], 0)));
+    for (std::size_t k = 0; k < std::min(n, max); ++k) {
+      const Json& v = it.value()[k];
+      if (!v.is_number_integer()) ++illisibles;
+      cases.push_back(static_cast<int>(json_vers_entier(v, 0)));
+    }
     cases_oubliees += n - cases.size();
     if (connue)
       while (cases.size() < max) cases.push_back(0);
     grille[it.key()] = std::move(cases);
   }
+  if (illisibles > 0)
+    _remarquer("grille-illisible", formater("sauvegarde : grille : %d rangée(s) ou case(s) illisible(s), vidée(s)",
+                                            static_cast<std::int64_t>(illisibles)));
   if (cases_oubliees > 0)
     _remarquer("borne-grille", formater("sauvegarde : grille : %d case(s) au-delà des places des catégories oubliée(s)",
                                         static_cast<std::int64_t>(cases_oubliees)));
@@ -871,7 +955,7 @@ void Campagne::_numeroter_unites(const Json& j, const FichesLues& lues) {
   // Un « prochain » démesuré est oublié : refait au-dessus des ids en jeu.
   std::int64_t prochain_lu = json_vers_entier(j, 1);
   if (prochain_lu >= ID_MAX) {
-    avertir(formater("sauvegarde : prochain id d'unité %d hors des bornes", prochain_lu));
+    _remarquer("prochain-id", formater("sauvegarde : prochain id d'unité %d hors des bornes", prochain_lu));
     prochain_lu = 1;
   }
   prochain_id = static_cast<int>(std::max<std::int64_t>(
@@ -888,7 +972,22 @@ void Campagne::_numeroter_unites(const Json& j, const FichesLues& lues) {
 
 void Campagne::_lire_expedition(const Json& j) {
   std::size_t coupes = 0;
-  expedition = expedition_lue(j, coupes);
+  int ramenees = 0;
+  expedition = expedition_lue(j, coupes, &ramenees);
+  static const Json rien;
+  auto champ = [&](const char* nom) -> const Json& {
+    if (!j.is_object()) return rien;
+    const auto it = j.find(nom);
+    return it == j.end() ? rien : *it;
+  };
+  if (const Json& a = champ("active"); !a.is_null() && !a.is_boolean())
+    _remarquer("expedition-active", formater("sauvegarde : expédition à l'état illisible (%s), tenue pour close",
+                                             apercu(moteur::json_compact(a))));
+  if (expedition.active && !champ("ids").is_array())
+    _remarquer("expedition-ids", "sauvegarde : expédition sans liste d'unités lisible");
+  if (ramenees > 0)
+    _remarquer("expedition-xp", formater("sauvegarde : %d expérience(s) de l'expédition hors des bornes, ramenée(s) entre 0 et %d",
+                                         ramenees, static_cast<int>(XP_LUE_MAX)));
   if (coupes > 0)
     _remarquer("borne-expedition", formater("sauvegarde : expédition : %d entrée(s) au-delà des bornes oubliée(s) ou "
                                             "coupée(s)", static_cast<std::int64_t>(coupes)));
@@ -896,7 +995,9 @@ void Campagne::_lire_expedition(const Json& j) {
 
 void Campagne::_lire_bilan(const Json& j) {
   std::size_t coupes = 0;
-  dernier_bilan = bilan_lu(j, coupes);
+  int ramenes = 0;
+  dernier_bilan = bilan_lu(j, coupes, &ramenes);
+  if (ramenes > 0) _remarquer("bilan-chiffres", formater("sauvegarde : %d chiffre(s) du bilan hors des bornes, ramené(s)", ramenes));
   if (coupes > 0)
     _remarquer("borne-bilan", formater("sauvegarde : bilan : %d entrée(s) au-delà des bornes oubliée(s) ou coupée(s)",
                                        static_cast<std::int64_t>(coupes)));

@@ -265,9 +265,11 @@ SortsCarte sorts_lus(const Json& j);
 Json vers_json(const Expedition& e);
 // Les lectures tiennent chaque liste et chaque table dans EXPEDITION_MAX entrées et chaque texte dans
 // TEXTE_MAX octets ; `coupes` compte ce qui a été oublié ou coupé.
-Expedition expedition_lue(const Json& j, std::size_t& coupes);
+// Avec `ramenees`, le nombre d'expériences ramenées dans leurs bornes y est rendu (au lecteur de le
+// dire) ; sans, il est dit ici.
+Expedition expedition_lue(const Json& j, std::size_t& coupes, int* ramenees = nullptr);
 Json vers_json(const Bilan& b);
-Bilan bilan_lu(const Json& j, std::size_t& coupes);
+Bilan bilan_lu(const Json& j, std::size_t& coupes, int* ramenes = nullptr);
 // Un stock en objet « clé → nombre », et sa lecture (vide quand ce n'est pas un objet).
 Json stock_json(const Stock& s);
 Stock stock_lu(const Json& j);
@@ -370,6 +372,10 @@ class Campagne : public moteur::Noeud, public EtatBase, public RegistreExpeditio
   static constexpr std::size_t UNITES_MAX = 5'000;          // fiches d'unités (voir _nouvelle_unite)
   static constexpr std::size_t INCONNUES_MAX = 100;         // dont fiches de type inconnu gardées telles quelles
   static constexpr std::size_t FICHE_INCONNUE_MAX = 512;    // octets d'une telle fiche (forme compacte)
+  // Les états d'une fiche d'unité : à la base, en expédition, laissée sur la carte, perdue, épave à
+  // réparer, en réparation à l'atelier.
+  static inline const std::vector<std::string> ETATS_UNITE = {"pret",  "engagee", "abandonnee",
+                                                              "perdue", "epave",   "reparation"};
   static constexpr std::size_t EXPEDITION_MAX = 200;        // entrées de chaque liste de l'expédition et du
                                                             // bilan, et unités abandonnées sur une carte
   static constexpr std::size_t TEXTE_MAX = 128;             // octets d'un texte court (état, carte, message…)
@@ -674,6 +680,8 @@ class Campagne : public moteur::Noeud, public EtatBase, public RegistreExpeditio
   void _remarquer(const std::string& genre, const std::string& texte, bool change = true);
   // Dit les remarques ; vrai si l'une a changé quelque chose (l'original est alors gardé à côté).
   bool _dire_remarques();
+  // Les unités engagées hors d'une expédition en cours, ou à un état inconnu, rendues prêtes (remarqué).
+  void _verifier_etats_unites();
   // Coupe un texte lu à `max` octets (sans couper un caractère) ; le dit une fois.
   std::string _texte_borne(std::string t, std::size_t max);
   // Un enregistrement lu par sa liste de champs (voir enregistrements.h) ; un texte trop long y est coupé
