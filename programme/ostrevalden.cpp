@@ -40,6 +40,9 @@ class GardeInterruption : public moteur::Noeud {
 
 // Graine commune du robot sans affichage.
 constexpr std::uint64_t GRAINE_ROBOT = 0x4B4552564FULL;
+// Date de départ de son horloge virtuelle (le 1er janvier 2026 à 0 h UTC) : deux exécutions écrivent les
+// mêmes dates dans leurs sauvegardes et leur rapport.
+constexpr double UNIX_ROBOT = 1'767'225'600.0;
 
 int main(int argc, char** argv) {
   moteur::Arguments::definir(argc, argv);
@@ -98,11 +101,11 @@ int main(int argc, char** argv) {
   // (les images par seconde, elles, ne se mesurent plus).
   // En ligne (« --serveur »), il joue en temps réel : le serveur répond au mur, et une requête en vol ne
   // doit pas voir filer le temps virtuel du jeu et des attentes du robot.
-  // Il repart aussi de la même graine commune (d'où sont tirées les graines des batailles) : une
-  // exécution sans affichage se rejoue à l'identique.
+  // Il repart aussi de la même graine commune (d'où sont tirées les graines des batailles) et de la même
+  // date : une exécution sans affichage se rejoue à l'identique, fichiers compris.
   if (moteur::Arguments::a("--autotest") && !moteur::Arguments::a("--serveur") &&
       (!arbre.affichage() || moteur::Arguments::a("--horloge-fixe"))) {
-    moteur::Horloges::activer_virtuel(1.0 / 60.0);
+    moteur::Horloges::activer_virtuel(1.0 / 60.0, UNIX_ROBOT);
     moteur::Aleatoire::partage().regler_graine(GRAINE_ROBOT);
   }
 
