@@ -86,7 +86,7 @@ bool Reglages::sauver(const std::string& chemin, bool prive) const {
     return false;
   }
   if (Fichiers::ecrire_atomique(chemin, en_texte(), prive)) return true;
-  avertir_une_fois("impossible d'écrire les réglages : " + texte_console(chemin));
+  avertir_une_fois("impossible d'écrire les réglages : " + texte_console(chemin) + " (" + Fichiers::derniere_erreur() + ")");
   return false;
 }
 

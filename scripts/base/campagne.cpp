@@ -92,7 +92,9 @@ void Campagne::_remarquer(const std::string& genre, const std::string& texte, bo
 bool Campagne::_dire_remarques() {
   bool change = false;
   for (const Remarque& r : _remarques) {
-    avertir(r.nombre == 1 ? r.texte : formater("%s (et %d autre(s) cas semblable(s))", r.texte, r.nombre - 1));
+    // Les remarques citent le fichier (un type, un nom) : sans caractère de commande à la console.
+    const std::string t = moteur::texte_console(r.texte);
+    avertir(r.nombre == 1 ? t : formater("%s (et %d autre(s) cas semblable(s))", t, r.nombre - 1));
     change = change || r.change;
   }
   _remarques.clear();
@@ -467,13 +469,14 @@ bool Campagne::sauvegarder() {
       avertir(formater("sauvegarde changée par un autre programme pendant la partie : la sienne est gardée sous %s, "
                        "la base en cours est écrite à sa place",
                        cible));
+      _borner_remplacees(reel);
     } else {
       // Rien n'écrase ce qu'on n'a pas pu mettre de côté : on réessaie à la sauvegarde suivante.
       avertir(formater("sauvegarde changée par un autre programme pendant la partie, et impossible à mettre de côté "
-                       "(%s) : non écrite",
-                       chemin));
+                       "(%s, %s) : non écrite",
+                       chemin, moteur::Fichiers::derniere_erreur()));
       ++sauvegardes_ratees;
-    return false;
+      return false;
     }
   }
   // Écriture atomique : un arrêt en pleine écriture laisse l'ancienne sauvegarde entière.
@@ -481,7 +484,8 @@ bool Campagne::sauvegarder() {
   const bool durable = fichier != Simulation::FICHIER;
   if (!moteur::Fichiers::ecrire_atomique(chemin, texte, false, durable)) {
     // Un avertissement, puis le silence jusqu'à une sauvegarde réussie.
-    if (!_sauvegarde_en_echec) avertir(formater("sauvegarde impossible : %s", chemin));
+    if (!_sauvegarde_en_echec)
+      avertir(formater("sauvegarde impossible : %s (%s)", chemin, moteur::Fichiers::derniere_erreur()));
     _sauvegarde_en_echec = true;
     ++sauvegardes_ratees;
     return false;
@@ -525,6 +529,24 @@ std::optional<Campagne::Refus> Campagne::_refus_instantane(const Json& s) const 
   return std::nullopt;
 }
 
+void Campagne::_borner_remplacees(const std::string& reel) {
+  // Deux instances sur une même sauvegarde en laisseraient sans fin : les plus récentes seules restent
+  // (leurs noms datés se trient dans l'ordre).
+  const std::filesystem::path p(reel);
+  const std::string dossier = p.has_parent_path() ? p.parent_path().string() : std::string(".");
+  const std::string debut = p.filename().string() + ".remplacee-";
+  std::vector<std::string> copies;
+  for (const std::string& nom : moteur::Fichiers::lister(dossier))
+    if (nom.rfind(debut, 0) == 0) copies.push_back(nom);
+  std::sort(copies.begin(), copies.end(), [&](const std::string& a, const std::string& b) {
+    // « …-120000 » avant « …-120000-2 » : la date, puis le rang.
+    const std::string da = a.substr(debut.size(), 15), db = b.substr(debut.size(), 15);
+    return da != db ? da < db : a.size() != b.size() ? a.size() < b.size() : a < b;
+  });
+  for (std::size_t k = 0; k + REMPLACEES_MAX < copies.size(); ++k)
+    moteur::Fichiers::supprimer(dossier + "/" + copies[k]);
+}
+
 void Campagne::_garder_a_part(const Refus& r) {
   const std::string chemin = chemin_fichier();
   const moteur::DateLocale d = moteur::Horloges::date_locale();
@@ -535,7 +557,8 @@ void Campagne::_garder_a_part(const Refus& r) {
   if (moteur::Fichiers::renommer(chemin, cible))
     avertir(formater("%s (ancien fichier gardé sous %s)", r.avertissement, cible));
   else
-    avertir(formater("%s (l'ancien fichier %s n'a pas pu être mis de côté)", r.avertissement, chemin));
+    avertir(formater("%s (l'ancien fichier %s n'a pas pu être mis de côté : %s)", r.avertissement, chemin,
+                     moteur::Fichiers::derniere_erreur()));
 }
 
 std::optional<Campagne::EmpreinteFichier> Campagne::_empreinte(const std::string& chemin) {
@@ -549,6 +572,11 @@ std::optional<Campagne::EmpreinteFichier> Campagne::_empreinte(const std::string
 bool Campagne::charger() {
   const std::string chemin = chemin_fichier();
   _empreinte_connue.reset();
+  // Un dossier qu'on ne peut pas atteindre n'est pas une première partie : c'est dit.
+  if (const std::string raison = moteur::Fichiers::inaccessible(chemin); !raison.empty()) {
+    avertir(formater("sauvegarde inaccessible (%s) : %s, une base neuve est ouverte", raison, chemin));
+    return false;
+  }
   if (!moteur::Fichiers::existe(chemin)) return false;
   // La taille est vue avant toute lecture : un fichier démesuré n'entre pas en mémoire.
   std::error_code ec;
@@ -602,7 +630,8 @@ bool Campagne::charger() {
     if (moteur::Fichiers::ecrire_atomique(cible, *texte))
       moteur::journal(formater("sauvegarde lue en partie : l'original est gardé sous %s", cible));
     else
-      avertir(formater("sauvegarde lue en partie : l'original n'a pas pu être gardé sous %s", cible));
+      avertir(formater("sauvegarde lue en partie : l'original n'a pas pu être gardé sous %s (%s)", cible,
+                       moteur::Fichiers::derniere_erreur()));
   }
   return true;
 }

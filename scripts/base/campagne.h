@@ -376,7 +376,8 @@ class Campagne : public moteur::Noeud, public EtatBase, public RegistreExpeditio
   // réparer, en réparation à l'atelier.
   static inline const std::vector<std::string> ETATS_UNITE = {"pret",  "engagee", "abandonnee",
                                                               "perdue", "epave",   "reparation"};
-  static constexpr std::size_t EXPEDITION_MAX = 200;        // entrées de chaque liste de l'expédition et du
+  static constexpr std::size_t EXPEDITION_MAX = 200;
+  static constexpr std::size_t REMPLACEES_MAX = 5;  // copies « .remplacee- » gardées (les plus récentes)        // entrées de chaque liste de l'expédition et du
                                                             // bilan, et unités abandonnées sur une carte
   static constexpr std::size_t TEXTE_MAX = 128;             // octets d'un texte court (état, carte, message…)
   static constexpr std::size_t LIGNE_JOURNAL_MAX = 1024;    // octets d'une ligne du journal ou d'une raison
@@ -682,6 +683,8 @@ class Campagne : public moteur::Noeud, public EtatBase, public RegistreExpeditio
   bool _dire_remarques();
   // Les unités engagées hors d'une expédition en cours, ou à un état inconnu, rendues prêtes (remarqué).
   void _verifier_etats_unites();
+  // Ne garde que les REMPLACEES_MAX plus récentes copies « .remplacee- » du fichier.
+  void _borner_remplacees(const std::string& reel);
   // Coupe un texte lu à `max` octets (sans couper un caractère) ; le dit une fois.
   std::string _texte_borne(std::string t, std::size_t max);
   // Un enregistrement lu par sa liste de champs (voir enregistrements.h) ; un texte trop long y est coupé

@@ -195,7 +195,7 @@ Simulation::Resultat Simulation::lancer_et_ecrire(Campagne& c, bool armee) {
   moteur::journal_brut(texte);
   const std::string rapport = moteur::Fichiers::chemin_utilisateur(RAPPORT);
   if (!moteur::Fichiers::ecrire_atomique(rapport, texte + "\n")) {
-    moteur::avertir(formater("simulation : rapport impossible à écrire : %s", rapport));
+    moteur::avertir(formater("simulation : rapport impossible à écrire : %s (%s)", rapport, moteur::Fichiers::derniere_erreur()));
     r.ecrit = false;
   }
   moteur::Fichiers::supprimer(moteur::Fichiers::chemin_utilisateur(FICHIER));

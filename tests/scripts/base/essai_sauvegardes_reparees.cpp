@@ -8,6 +8,7 @@
 
 #include "moteur/base/contient.h"
 #include "moteur/base/journal.h"
+#include "moteur/donnees/texte.h"
 #include "tests/scripts/base/base_essai.h"
 
 using namespace jeu;
@@ -169,6 +170,77 @@ TEST_F(SauvegardesReparees, ChaqueChampDitGardeLOriginalEtNePerdQueLIllisible) {
     EXPECT_FALSE(relecture.contient("sauvegarde lue en partie")) << relecture.texte();
     EXPECT_EQ(fichiers_commencant("base_arriere.json.original-").size(), 1u);
   }
+}
+
+}  // namespace
+}  // namespace essais_base
+
+namespace essais_base {
+namespace {
+
+// Un dossier des sauvegardes qu'on ne peut pas atteindre (ici, un fichier à la place d'un dossier du
+// chemin) n'est pas pris pour une première partie : c'est dit, avec la cause, et l'écriture qui suit
+// dit la sienne.
+TEST_F(SauvegardesReparees, DossierInaccessibleDitAvecSaCause) {
+  ASSERT_TRUE(moteur::Fichiers::ecrire(dossier + "/pas_un_dossier", "x"));
+  moteur::Fichiers::regler_dossier_utilisateur(dossier + "/pas_un_dossier/Kervo");
+  moteur::CaptureJournal capture;
+  Campagne c;
+  c.demarrer_hors_ligne();
+  EXPECT_TRUE(capture.contient("[kervo] sauvegarde inaccessible (un élément du chemin n'est pas un dossier) : " +
+                               dossier + "/pas_un_dossier/Kervo/base_arriere.json, une base neuve est ouverte"))
+      << capture.texte();
+  EXPECT_FALSE(c.sauvegarder());
+  EXPECT_TRUE(capture.contient("(un élément du chemin n'est pas un dossier)")) << capture.texte();
+  EXPECT_EQ(moteur::Fichiers::lire(dossier + "/pas_un_dossier").value_or(""), "x");
+}
+
+// Un texte de la sauvegarde cité à la console (un type d'unité inconnu) n'y passe pas ses caractères de
+// commande : ni titre de terminal changé, ni fausse ligne « [kervo] ».
+TEST_F(SauvegardesReparees, TexteDuFichierSansCaractereDeCommande) {
+  Json s = base_neuve()->donnees();
+  s["unites"].push_back({{"id", 90}, {"type", "\x1B]0;pirate\x07\n[kervo] tout va bien"}, {"etat", "pret"}});
+  ecrire_instantane(s);
+  moteur::CaptureJournal capture;
+  Campagne c;
+  c.demarrer_hors_ligne();
+  const std::string t = capture.texte();
+  EXPECT_TRUE(capture.contient("unité 90 de type inconnu « \\e]0;pirate\\x07\\n[kervo] tout va bien » gardée hors du jeu")) << t;
+  EXPECT_EQ(t.find('\x1B'), std::string::npos);
+  for (const std::string& l : moteur::decouper(t, "\n")) {
+    if (!l.empty()) {
+      EXPECT_EQ(l.rfind("[kervo] ", 0), 0u) << l;
+    }
+  }
+  EXPECT_EQ(c.unites_inconnues.size(), 1u);  // gardée telle quelle pour la sauvegarde
+}
+
+// Deux instances sur une même sauvegarde : chaque remplacement garde la copie de l'autre, mais seules
+// les plus récentes restent.
+TEST_F(SauvegardesReparees, CopiesRemplaceesBornees) {
+  auto c = base_neuve();
+  ASSERT_TRUE(c->sauvegarder());
+  // Sept copies plus anciennes déjà là (dont deux de la même seconde).
+  std::vector<std::string> anciennes;
+  for (int k = 0; k < 6; ++k) anciennes.push_back(moteur::formater("base_arriere.json.remplacee-2020010%d-120000", k + 1));
+  anciennes.push_back("base_arriere.json.remplacee-20200106-120000-2");
+  for (const auto& n : anciennes) ASSERT_TRUE(moteur::Fichiers::ecrire(chemin(n), n));
+  ASSERT_TRUE(moteur::Fichiers::ecrire(chemin(), "{\"autre\": 1}\n"));
+  moteur::CaptureJournal capture;
+  ASSERT_TRUE(c->sauvegarder());
+  ASSERT_TRUE(capture.contient("sauvegarde changée par un autre programme")) << capture.texte();
+  auto gardes = fichiers_commencant("base_arriere.json.remplacee-");
+  ASSERT_EQ(gardes.size(), Campagne::REMPLACEES_MAX);
+  std::sort(gardes.begin(), gardes.end());
+  // La sienne (d'aujourd'hui) est gardée, avec les quatre plus récentes des anciennes.
+  EXPECT_THAT(gardes, testing::Contains(anciennes[6]));
+  EXPECT_THAT(gardes, testing::Contains(anciennes[5]));
+  EXPECT_THAT(gardes, testing::Not(testing::Contains(anciennes[0])));
+  EXPECT_THAT(gardes, testing::Not(testing::Contains(anciennes[1])));
+  EXPECT_THAT(gardes, testing::Not(testing::Contains(anciennes[2])));
+  bool sienne = false;
+  for (const auto& n : gardes) sienne = sienne || texte_fichier(n) == "{\"autre\": 1}\n";
+  EXPECT_TRUE(sienne);
 }
 
 }  // namespace
