@@ -479,6 +479,8 @@ bool Campagne::sauvegarder() {
       return false;
     }
   }
+  if (_original_lu && std::any_of(_remarques.begin(), _remarques.end(), [](const Remarque& r) { return r.change; }))
+    _garder_original();
   // Écriture atomique : un arrêt en pleine écriture laisse l'ancienne sauvegarde entière.
   // Le fichier de travail de la simulation, effacé à la fin, n'a pas besoin de survivre à une coupure.
   const bool durable = fichier != Simulation::FICHIER;
@@ -618,22 +620,37 @@ bool Campagne::charger() {
   } else if (maintenant - horodatage > ABSENCE_MAX) {
     _remarquer("horodatage", formater("sauvegarde : horodatage incohérent (%s), absence bornée", lu), false);
   }
+  // Une écriture pendant la lecture même (la clôture d'une expédition en cours) garde d'abord l'original
+  // quand une réparation est déjà remarquée : il est à côté avant que le fichier soit remplacé.
+  _original_lu = &*texte;
+  _copie_originale.reset();
+  struct FinLecture {
+    const std::string*& lu;
+    ~FinLecture() { lu = nullptr; }
+  } fin_lecture{_original_lu};
   if (!_appliquer(s, std::max(maintenant - horodatage, 0.0))) return false;
   _empreinte_connue = _empreinte(chemin);
   if (_dire_remarques()) {
     // La prochaine sauvegarde écrit la base réparée : l'original, tel que lu, reste à côté.
-    const moteur::DateLocale d = moteur::Horloges::date_locale();
-    const std::string base = formater("%s.original-%04d%02d%02d-%02d%02d%02d", chemin, d.annee, d.mois, d.jour,
-                                      d.heure, d.minute, d.seconde);
-    std::string cible = base;
-    for (int n = 2; moteur::Fichiers::existe(cible); ++n) cible = formater("%s-%d", base, n);
-    if (moteur::Fichiers::ecrire_atomique(cible, *texte))
-      moteur::journal(formater("sauvegarde lue en partie : l'original est gardé sous %s", cible));
+    _garder_original();
+    if (!_copie_originale->empty())
+      moteur::journal(formater("sauvegarde lue en partie : l'original est gardé sous %s", *_copie_originale));
     else
-      avertir(formater("sauvegarde lue en partie : l'original n'a pas pu être gardé sous %s (%s)", cible,
+      avertir(formater("sauvegarde lue en partie : l'original n'a pas pu être gardé à côté de %s (%s)", chemin,
                        moteur::Fichiers::derniere_erreur()));
   }
   return true;
+}
+
+void Campagne::_garder_original() {
+  if (!_original_lu || _copie_originale) return;
+  const std::string chemin = chemin_fichier();
+  const moteur::DateLocale d = moteur::Horloges::date_locale();
+  const std::string base = formater("%s.original-%04d%02d%02d-%02d%02d%02d", chemin, d.annee, d.mois, d.jour,
+                                    d.heure, d.minute, d.seconde);
+  std::string cible = base;
+  for (int n = 2; moteur::Fichiers::existe(cible); ++n) cible = formater("%s-%d", base, n);
+  _copie_originale = moteur::Fichiers::ecrire_atomique(cible, *_original_lu) ? cible : std::string();
 }
 
 int Campagne::_niveau_lu(const Json& b, const std::string& cle) const {

@@ -685,6 +685,10 @@ class Campagne : public moteur::Noeud, public EtatBase, public RegistreExpeditio
   void _verifier_etats_unites();
   // Ne garde que les REMPLACEES_MAX plus récentes copies « .remplacee- » du fichier.
   void _borner_remplacees(const std::string& reel);
+  // Pendant un chargement : le texte lu, et sa copie « .original- » (vide si ratée) une fois écrite.
+  void _garder_original();
+  const std::string* _original_lu = nullptr;
+  std::optional<std::string> _copie_originale;
   // Coupe un texte lu à `max` octets (sans couper un caractère) ; le dit une fois.
   std::string _texte_borne(std::string t, std::size_t max);
   // Un enregistrement lu par sa liste de champs (voir enregistrements.h) ; un texte trop long y est coupé

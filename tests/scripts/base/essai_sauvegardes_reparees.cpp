@@ -135,6 +135,19 @@ TEST_F(SauvegardesReparees, ChaqueChampDitGardeLOriginalEtNePerdQueLIllisible) {
          EXPECT_EQ(c.niveau("caserne"), 1);
          EXPECT_EQ(c.unites.size(), 2u);
        }},
+      {"expédition en cours close au chargement, expérience illisible",
+       [&](Json& s) {
+         engager_premiere(s);
+         s["expedition"] = {{"active", true}, {"ids", {premiere}}};
+         s["unites"][1]["xp"] = Json::array();
+       },
+       "", "[kervo] sauvegarde : expérience de l'unité 2 illisible ([]), ramenée à 0",
+       [&](const Campagne& c, const Campagne&) {
+         // La clôture (retrait) a écrit pendant la lecture : l'original était déjà à côté (vérifié après).
+         EXPECT_FALSE(c.expedition.active);
+         EXPECT_EQ(c.dernier_bilan.resultat, "retrait");
+         EXPECT_EQ(etat_de(c, premiere), "pret");
+       }},
       {"population démesurée", [](Json& s) { s["hommes"] = 4e15; }, "", "population hors des bornes",
        [](const Campagne& c, const Campagne&) { EXPECT_LE(c.hommes, Campagne::HOMMES_LUS_MAX); }},
   };
