@@ -40,11 +40,18 @@ class GardeInterruption : public moteur::Noeud {
 
 // Graine commune du robot sans affichage.
 constexpr std::uint64_t GRAINE_ROBOT = 0x4B4552564FULL;
+// Date de départ de son horloge virtuelle (le 1er janvier 2026 à 0 h UTC) : deux exécutions écrivent les
+// mêmes dates dans leurs sauvegardes et leur rapport.
+constexpr double UNIX_ROBOT = 1'767'225'600.0;
 
 int main(int argc, char** argv) {
   moteur::Arguments::definir(argc, argv);
   // Une option mal tapée est dite, puis ignorée : le jeu démarre quand même.
   jeu::Options::verifier();
+  // Une valeur fautive, elle, arrête tout avant le moindre fichier touché, affichage ou non.
+  const auto fautives = jeu::Options::valeurs_fautives(moteur::Arguments::liste(), &jeu::RobotEssai::moitie_connue);
+  for (const std::string& f : fautives) moteur::avertir("option refusée : " + f);
+  if (!fautives.empty()) return 2;
   std::signal(SIGINT, sur_interruption);
   std::signal(SIGTERM, sur_interruption);
   moteur::Arbre arbre;
@@ -79,18 +86,26 @@ int main(int argc, char** argv) {
       fenetre.reset();
     }
   }
-  if (!arbre.affichage() && !simulation) moteur::journal("aucun affichage : exécution sans fenêtre (Ctrl-C pour quitter)");
+  // Les vues et la mesure n'existent que pour leurs images : sans affichage, aucune ne serait écrite.
+  if (!arbre.affichage() && !simulation) {
+    for (const char* o : {"--vue", "--mesure"})
+      if (moteur::Arguments::a(o)) {
+        moteur::avertir(std::string(o) + " demande un affichage, et aucun n'est disponible : aucune image écrite");
+        return 1;
+      }
+    moteur::journal("aucun affichage : exécution sans fenêtre (Ctrl-C pour quitter)");
+  }
   // Le robot sans affichage joue en temps virtuel : chaque image avance d'un pas fixe sans attendre, un
   // scénario ne coûte que son calcul. Avec un affichage, « --horloge-fixe » fait de même en dessinant
   // chaque image : aucune règle, aucun geste ne dépend alors de la vitesse à laquelle la machine dessine
   // (les images par seconde, elles, ne se mesurent plus).
   // En ligne (« --serveur »), il joue en temps réel : le serveur répond au mur, et une requête en vol ne
   // doit pas voir filer le temps virtuel du jeu et des attentes du robot.
-  // Il repart aussi de la même graine commune (d'où sont tirées les graines des batailles) : une
-  // exécution sans affichage se rejoue à l'identique.
+  // Il repart aussi de la même graine commune (d'où sont tirées les graines des batailles) et de la même
+  // date : une exécution sans affichage se rejoue à l'identique, fichiers compris.
   if (moteur::Arguments::a("--autotest") && !moteur::Arguments::a("--serveur") &&
       (!arbre.affichage() || moteur::Arguments::a("--horloge-fixe"))) {
-    moteur::Horloges::activer_virtuel(1.0 / 60.0);
+    moteur::Horloges::activer_virtuel(1.0 / 60.0, UNIX_ROBOT);
     moteur::Aleatoire::partage().regler_graine(GRAINE_ROBOT);
   }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <cstdint>
 #include <filesystem>
 #include <system_error>
@@ -53,6 +54,17 @@ bool ecrire_tout(int fd, const std::string& contenu) {
   return true;
 }
 
+thread_local std::string erreur_fil;
+// Note la cause de l'échec (errno du moment) et rend faux, pour les retours d'erreur.
+bool echec(int code) {
+  erreur_fil = Fichiers::cause(code);
+  return false;
+}
+bool echec_texte(const char* texte) {
+  erreur_fil = texte;
+  return false;
+}
+
 }  // namespace
 
 std::string Fichiers::dossier_utilisateur() {
@@ -91,9 +103,14 @@ std::string Fichiers::chemin_programme(const std::string& relatif) { return join
 std::optional<std::string> Fichiers::lire(const std::string& chemin, std::size_t taille_max) {
   // Sans O_NONBLOCK, un tube nommé à la place du fichier bloquerait l'ouverture jusqu'à un écrivain.
   const int fd = ::open(chemin.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return std::nullopt;
+  if (fd < 0) {
+    echec(errno);
+    return std::nullopt;
+  }
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::uintmax_t>(st.st_size) > taille_max) {
+    if (!S_ISREG(st.st_mode)) echec_texte("pas un fichier ordinaire");
+    else echec_texte("fichier trop gros");
     ::close(fd);
     return std::nullopt;
   }
@@ -104,12 +121,14 @@ std::optional<std::string> Fichiers::lire(const std::string& chemin, std::size_t
     const ssize_t n = ::read(fd, tampon, sizeof tampon);
     if (n < 0) {
       if (errno == EINTR) continue;
+      echec(errno);
       ::close(fd);
       return std::nullopt;
     }
     if (n == 0) break;
     // Un fichier qui grossit pendant la lecture ne passe pas la borne non plus.
     if (static_cast<std::size_t>(n) > taille_max - contenu.size()) {
+      echec_texte("fichier trop gros");
       ::close(fd);
       return std::nullopt;
     }
@@ -144,8 +163,8 @@ bool Fichiers::ecrire_atomique(const std::string& chemin_donne, const std::strin
   const std::string chemin = resoudre_liens(chemin_donne);
   const fs::path cible(chemin);
   std::error_code ec;
-  if (fs::is_symlink(fs::symlink_status(cible, ec))) return false;  // boucle de liens : rien n'est touché
-  if (cible.filename().empty()) return false;
+  if (fs::is_symlink(fs::symlink_status(cible, ec))) return echec(ELOOP);  // boucle de liens : rien n'est touché
+  if (cible.filename().empty()) return echec(EISDIR);
   const fs::path dossier = cible.has_parent_path() ? cible.parent_path() : fs::path(".");
 
   // Droits du fichier final : ceux de la cible remplacée, sinon 0644 ; 0600 pour un secret.
@@ -156,16 +175,23 @@ bool Fichiers::ecrire_atomique(const std::string& chemin_donne, const std::strin
 
   std::string modele = (dossier / ("." + cible.filename().string() + ".tmp-XXXXXX")).string();
   const int fd = ::mkostemp(modele.data(), O_CLOEXEC);
-  if (fd < 0) return false;
+  if (fd < 0) return echec(errno);
 
-  bool ok = ::fchmod(fd, droits) == 0;
-  ok = ok && ecrire_tout(fd, contenu);
-  ok = ok && (!durable || ::fsync(fd) == 0);
-  ok = (::close(fd) == 0) && ok;
-  ok = ok && ::rename(modele.c_str(), chemin.c_str()) == 0;
+  // La première étape qui échoue donne la cause.
+  int code = 0;
+  auto etape = [&](bool reussie) {
+    if (!reussie && code == 0) code = errno != 0 ? errno : EIO;
+    return reussie;
+  };
+  errno = 0;
+  bool ok = etape(::fchmod(fd, droits) == 0);
+  ok = ok && etape(ecrire_tout(fd, contenu));
+  ok = ok && etape(!durable || ::fsync(fd) == 0);
+  ok = etape(::close(fd) == 0) && ok;
+  ok = ok && etape(::rename(modele.c_str(), chemin.c_str()) == 0);
   if (!ok) {
     ::unlink(modele.c_str());
-    return false;
+    return echec(code);
   }
   // Le renommage lui-même doit survivre à une coupure : on synchronise aussi le dossier.
   if (!durable) return true;
@@ -195,7 +221,36 @@ bool Fichiers::creer_dossier(const std::string& chemin) {
 }
 
 bool Fichiers::renommer(const std::string& de, const std::string& vers) {
-  return ::rename(de.c_str(), vers.c_str()) == 0;
+  return ::rename(de.c_str(), vers.c_str()) == 0 || echec(errno);
+}
+
+std::string Fichiers::derniere_erreur() { return erreur_fil.empty() ? std::string("cause inconnue") : erreur_fil; }
+
+std::string Fichiers::cause(int code) {
+  switch (code) {
+    case EACCES:
+    case EPERM: return "permission refusée";
+    case ENOSPC:
+    case EDQUOT: return "plus de place sur le disque";
+    case EROFS: return "disque en lecture seule";
+    case ENOENT: return "fichier ou dossier absent";
+    case ENOTDIR: return "un élément du chemin n'est pas un dossier";
+    case EISDIR: return "c'est un dossier";
+    case EFBIG: return "fichier trop gros";
+    case EIO: return "erreur d'entrée-sortie du disque";
+    case ELOOP: return "trop de liens symboliques";
+    case ENAMETOOLONG: return "nom trop long";
+    case EMFILE:
+    case ENFILE: return "trop de fichiers ouverts";
+    case EXDEV: return "pas sur le même disque";
+    default: return std::strerror(code);
+  }
+}
+
+std::string Fichiers::inaccessible(const std::string& chemin) {
+  struct stat st {};
+  if (::stat(chemin.c_str(), &st) == 0 || errno == ENOENT) return "";
+  return cause(errno);
 }
 
 std::vector<std::string> Fichiers::lister(const std::string& dossier) {

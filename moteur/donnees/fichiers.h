@@ -49,6 +49,14 @@ class Fichiers {
   static bool creer_dossier(const std::string& chemin);
   // Renomme (ou déplace dans le même système de fichiers), en remplaçant une cible existante.
   static bool renommer(const std::string& de, const std::string& vers);
+  // Pourquoi la dernière lecture, écriture ou le dernier renommage de ce fil a échoué, en français
+  // (« permission refusée », « plus de place sur le disque », « pas un fichier ordinaire »…).
+  static std::string derniere_erreur();
+  // La cause d'un code errno, en français (le texte du système pour ceux que le jeu ne nomme pas).
+  static std::string cause(int code);
+  // Pourquoi un chemin ne s'atteint pas (dossier sans droit d'accès, élément qui n'est pas un dossier…),
+  // vide s'il existe ou manque simplement.
+  static std::string inaccessible(const std::string& chemin);
   // Les noms (sans chemin) des entrées d'un dossier, triés ; vide si le dossier est illisible.
   static std::vector<std::string> lister(const std::string& dossier);
 };

@@ -1,6 +1,11 @@
 #include "moteur/donnees/reglages.h"
 
 #include <cmath>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <set>
+#include <system_error>
 
 #include "moteur/base/journal.h"
 #include "moteur/donnees/fichiers.h"
@@ -31,14 +36,42 @@ std::string ecrire_valeur(const Json& v) {
   return t;
 }
 
+// Chaque avertissement une fois par exécution : les réglages se relisent souvent.
+void avertir_une_fois(const std::string& texte) {
+  static std::mutex garde;
+  static std::set<std::string> dits;
+  {
+    const std::lock_guard<std::mutex> verrou(garde);
+    if (!dits.insert(texte).second) return;
+  }
+  avertir(texte);
+}
+
+// La raison pour laquelle un fichier présent ne se lirait pas, vide s'il se lit (ou est absent).
+std::string raison_illisible(const std::string& chemin) {
+  std::error_code ec;
+  const auto etat = std::filesystem::status(chemin, ec);
+  if (ec || !std::filesystem::exists(etat)) return "";
+  if (!std::filesystem::is_regular_file(etat)) return "pas un fichier ordinaire";
+  const std::uintmax_t taille = std::filesystem::file_size(chemin, ec);
+  if (!ec && taille > Reglages::TAILLE_MAX)
+    return "trop gros : " + std::to_string(taille) + " octets, au plus " + std::to_string(Reglages::TAILLE_MAX);
+  if (!Fichiers::lire(chemin, Reglages::TAILLE_MAX)) return "illisible";
+  return "";
+}
+
 }  // namespace
 
 bool Reglages::charger(const std::string& chemin) {
   _sections = Json::object();
+  _lignes.clear();
   if (!Fichiers::existe(chemin)) return false;
-  const auto contenu = Fichiers::lire(chemin);
+  // La taille est vue avant toute lecture : un fichier démesuré n'entre pas en mémoire.
+  const std::string raison = raison_illisible(chemin);
+  const auto contenu = raison.empty() ? Fichiers::lire(chemin, TAILLE_MAX) : std::nullopt;
   if (!contenu) {
-    avertir("réglages illisibles, ignorés : " + chemin);
+    avertir_une_fois("réglages illisibles (" + (raison.empty() ? std::string("illisible") : raison) +
+                     "), ignorés et laissés tels quels : " + texte_console(chemin));
     return false;
   }
   lire_texte(*contenu, chemin);
@@ -46,34 +79,78 @@ bool Reglages::charger(const std::string& chemin) {
 }
 
 bool Reglages::sauver(const std::string& chemin, bool prive) const {
+  // Ce qu'on n'a pas pu lire n'est jamais remplacé : le joueur le retrouve tel qu'il l'a laissé.
+  if (const std::string raison = raison_illisible(chemin); !raison.empty()) {
+    avertir_une_fois("réglages non écrits : le fichier en place ne se lit pas (" + raison + "), il est laissé tel quel : " +
+                     texte_console(chemin));
+    return false;
+  }
   if (Fichiers::ecrire_atomique(chemin, en_texte(), prive)) return true;
-  avertir("impossible d'écrire les réglages : " + chemin);
+  avertir_une_fois("impossible d'écrire les réglages : " + texte_console(chemin) + " (" + Fichiers::derniere_erreur() + ")");
   return false;
 }
 
 std::string Reglages::en_texte() const {
   std::string t;
+  // Les lignes lues d'abord, à leur place ; puis ce qui n'y était pas.
+  std::set<std::pair<std::string, std::string>> ecrites;
+  std::set<std::string> vues;
+  auto ecrire_cle = [&](const std::string& section, const std::string& cle) {
+    if (!ecrites.insert({section, cle}).second) return;
+    if (const Json* v = trouver(section, cle)) t += cle + "=" + ecrire_valeur(*v) + "\n";
+  };
+  auto finir_section = [&](const std::string& section) {
+    const auto s = _sections.find(section);
+    if (s == _sections.end()) return;
+    for (const auto& [cle, v] : s->items()) ecrire_cle(section, cle);
+  };
+  // Les clés nouvelles d'une section suivent sa dernière ligne lue (clé, ou en-tête sans clé).
+  std::map<std::string, std::size_t> derniere;
+  for (std::size_t i = 0; i < _lignes.size(); ++i)
+    if (_lignes[i].genre != Ligne::Genre::brute) derniere[_lignes[i].section] = i;
+  for (std::size_t i = 0; i < _lignes.size(); ++i) {
+    const Ligne& l = _lignes[i];
+    if (l.genre == Ligne::Genre::brute) {
+      t += l.texte + "\n";
+      continue;
+    }
+    if (l.genre == Ligne::Genre::section) {
+      vues.insert(l.section);
+      t += l.texte + "\n";
+    } else {
+      ecrire_cle(l.section, l.cle);
+    }
+    if (derniere[l.section] == i) finir_section(l.section);
+  }
   for (const auto& [section, cles] : _sections.items()) {
+    if (vues.count(section)) continue;
     if (!t.empty()) t += "\n";
     t += "[" + section + "]\n";
-    for (const auto& [cle, v] : cles.items()) t += cle + "=" + ecrire_valeur(v) + "\n";
+    for (const auto& [cle, v] : cles.items()) ecrire_cle(section, cle);
   }
   return t;
 }
 
 void Reglages::lire_texte(std::string_view texte, std::string_view origine) {
   _sections = Json::object();
+  _lignes.clear();
   if (texte.starts_with("\xEF\xBB\xBF")) texte.remove_prefix(3);  // marque d'ordre des octets
   const std::string nom_origine(origine);
   std::string section;
   bool dans_section = false;
   std::size_t numero = 0;
-  for (const std::string& brute : decouper(texte, "\n")) {
+  std::vector<std::string> lignes = decouper(texte, "\n");
+  // La fin de ligne finale ne fait pas une ligne vide de plus à la réécriture.
+  if (!lignes.empty() && lignes.back().empty()) lignes.pop_back();
+  for (const std::string& brute : lignes) {
     ++numero;
     const std::string ligne = rogner(brute);
+    // Gardée telle quelle (sans son retour chariot) tant qu'elle ne devient pas une clé ou une section.
+    _lignes.push_back({Ligne::Genre::brute, brute.ends_with("\r") ? brute.substr(0, brute.size() - 1) : brute, "", ""});
     if (ligne.empty() || ligne.front() == ';' || ligne.front() == '#') continue;
     const auto refuser = [&](std::string_view raison) {
-      avertir(nom_origine + " ligne " + std::to_string(numero) + " ignorée (" + std::string(raison) + ") : " + ligne);
+      avertir_une_fois(texte_console(nom_origine) + " ligne " + std::to_string(numero) + " ignorée (" +
+                       std::string(raison) + ") : " + texte_console(ligne));
     };
     if (ligne.front() == '[') {
       const std::string nom = ligne.size() >= 2 && ligne.back() == ']' ? ligne.substr(1, ligne.size() - 2) : "";
@@ -84,6 +161,7 @@ void Reglages::lire_texte(std::string_view texte, std::string_view origine) {
       }
       section = nom;
       dans_section = true;
+      _lignes.back() = {Ligne::Genre::section, ligne, section, ""};
       continue;
     }
     const auto egal = ligne.find('=');
@@ -106,6 +184,7 @@ void Reglages::lire_texte(std::string_view texte, std::string_view origine) {
       continue;
     }
     _sections[section][cle] = std::move(v);
+    _lignes.back() = {Ligne::Genre::cle, "", section, cle};
   }
 }
 
@@ -145,11 +224,11 @@ Json Reglages::valeur(const std::string& section, const std::string& cle) const 
 
 void Reglages::regler(const std::string& section, const std::string& cle, const Json& valeur) {
   if (!nom_valide(section) || !nom_valide(cle)) {
-    avertir("réglage refusé, nom invalide : [" + section + "] " + cle);
+    avertir_une_fois("réglage refusé, nom invalide : [" + texte_console(section) + "] " + texte_console(cle));
     return;
   }
   if (!valeur_valide(valeur)) {
-    avertir("réglage refusé, valeur impossible à écrire : [" + section + "] " + cle);
+    avertir_une_fois("réglage refusé, valeur impossible à écrire : [" + texte_console(section) + "] " + texte_console(cle));
     return;
   }
   _sections[section][cle] = valeur;

@@ -14,6 +14,11 @@
 // « ; » ou « # » sont des commentaires. Une ligne mal formée (valeur illisible, null, clé hors section,
 // en-tête incomplet) est ignorée avec un avertissement « [kervo] » ; les autres entrées sont gardées.
 // L'ordre des sections et des clés est conservé ; une clé répétée garde sa dernière valeur.
+// Une réécriture garde les commentaires, les lignes vides et les lignes ignorées à leur place ; les
+// clés lues y reprennent leur ligne (avec leur valeur du moment), les nouvelles suivent leur section.
+// Un fichier de plus de TAILLE_MAX octets n'est pas lu ; un fichier qui existe mais ne se lit pas (trop
+// gros, sans droit de lecture, pas un fichier ordinaire) n'est jamais remplacé. Chaque avertissement
+// n'est dit qu'une fois par exécution, et les lignes citées le sont sans caractère de commande.
 #include <concepts>
 #include <cstdint>
 #include <string>
@@ -26,10 +31,12 @@ namespace moteur {
 
 class Reglages {
  public:
+  static constexpr std::size_t TAILLE_MAX = 1 << 20;
   // Remplace le contenu par celui du fichier. Un fichier absent ou illisible donne un contenu vide
   // (illisible : avec un avertissement) ; rend vrai quand le fichier a été lu.
   bool charger(const std::string& chemin);
-  // Réécrit tout le fichier, de façon atomique ; « prive » le rend lisible par l'utilisateur seul.
+  // Réécrit tout le fichier, de façon atomique ; « prive » le rend lisible par l'utilisateur seul. Un
+  // fichier en place qui ne se lit pas est laissé tel quel (faux, avec un avertissement).
   bool sauver(const std::string& chemin, bool prive = false) const;
   // Le texte du fichier tel que sauver l'écrit.
   std::string en_texte() const;
@@ -76,6 +83,13 @@ class Reglages {
  private:
   const Json* trouver(const std::string& section, const std::string& cle) const;
   Json _sections = Json::object();  // section → {clé → valeur}
+  // Les lignes du texte lu, pour la réécriture : recopiées (commentaires, vides, ignorées), en-têtes
+  // de section, ou clés (dont la valeur est prise dans _sections au moment d'écrire).
+  struct Ligne {
+    enum class Genre { brute, section, cle } genre = Genre::brute;
+    std::string texte, section, cle;
+  };
+  std::vector<Ligne> _lignes;
 };
 
 }  // namespace moteur

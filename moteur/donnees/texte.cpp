@@ -400,4 +400,84 @@ std::string_view couper_utf8(std::string_view t, std::size_t n) {
   return t;
 }
 
+std::size_t suite_utf8(std::string_view t, std::size_t i) {
+  if (i >= t.size()) return 0;
+  const auto o = [&](std::size_t k) { return static_cast<unsigned char>(t[k]); };
+  const unsigned char c = o(i);
+  if (c < 0x80) return 1;
+  std::size_t n = 0;
+  unsigned char bas = 0x80, haut = 0xBF;  // bornes du deuxième octet
+  if (c >= 0xC2 && c <= 0xDF) n = 2;
+  else if (c >= 0xE0 && c <= 0xEF) {
+    n = 3;
+    if (c == 0xE0) bas = 0xA0;
+    if (c == 0xED) haut = 0x9F;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    n = 4;
+    if (c == 0xF0) bas = 0x90;
+    if (c == 0xF4) haut = 0x8F;
+  } else {
+    return 0;
+  }
+  if (i + n > t.size() || o(i + 1) < bas || o(i + 1) > haut) return 0;
+  for (std::size_t k = 2; k < n; ++k)
+    if ((o(i + k) & 0xC0) != 0x80) return 0;
+  return n;
+}
+
+std::string reparer_utf8(std::string_view t, std::size_t* remplaces) {
+  std::string r;
+  r.reserve(t.size());
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < t.size();) {
+    if (const std::size_t l = suite_utf8(t, i)) {
+      r.append(t.substr(i, l));
+      i += l;
+    } else {
+      r.append("\xEF\xBF\xBD");
+      ++n;
+      ++i;
+    }
+  }
+  if (remplaces) *remplaces = n;
+  return r;
+}
+
+std::string texte_console(std::string_view t) {
+  std::string r;
+  r.reserve(t.size());
+  auto hexa = [&](unsigned char c) {
+    static const char chiffres[] = "0123456789abcdef";
+    r += "\\x";
+    r += chiffres[c >> 4];
+    r += chiffres[c & 15];
+  };
+  for (std::size_t i = 0; i < t.size();) {
+    const unsigned char c = static_cast<unsigned char>(t[i]);
+    const std::size_t l = suite_utf8(t, i);
+    if (l == 0) {
+      hexa(c);
+      ++i;
+      continue;
+    }
+    if (l == 1) {
+      if (c == '\n') r += "\\n";
+      else if (c == '\t') r += "\\t";
+      else if (c == '\r') r += "\\r";
+      else if (c == 0x1B) r += "\\e";
+      else if (c == '\\') r += "\\\\";
+      else if (c < 0x20 || c == 0x7F) hexa(c);
+      else r += static_cast<char>(c);
+    } else if (l == 2 && c == 0xC2 && static_cast<unsigned char>(t[i + 1]) < 0xA0) {
+      // C1 (U+0080 à U+009F) : des commandes pour certains terminaux (CSI en un octet).
+      hexa(c);
+      hexa(static_cast<unsigned char>(t[i + 1]));
+    } else {
+      r.append(t.substr(i, l));
+    }
+    i += l;
+  }
+  return r;
+}
+
 }  // namespace moteur

@@ -87,5 +87,15 @@ bool commence_par(std::string_view texte, std::string_view debut);
 std::size_t longueur_utf8(std::string_view texte);
 std::string_view couper_utf8(std::string_view texte, std::size_t n);
 bool finit_par(std::string_view texte, std::string_view fin);
+// Longueur de la suite UTF-8 valide qui commence à i (1 à 4), 0 si l'octet n'en commence aucune
+// (suite tronquée, octet de suite isolé, forme trop longue, demi-code de substitution, au-delà de U+10FFFF).
+std::size_t suite_utf8(std::string_view texte, std::size_t i);
+// Le texte où chaque octet hors d'une suite UTF-8 valide devient U+FFFD ; `remplaces` reçoit leur nombre.
+std::string reparer_utf8(std::string_view texte, std::size_t* remplaces = nullptr);
+// Un texte venu d'un fichier (ou d'ailleurs) rendu sûr pour la console : les caractères de commande
+// (C0, DEL, C1) s'écrivent « \n », « \t », « \r », « \e » ou « \xHH », une barre oblique inverse
+// « \\ », un octet hors UTF-8 « \xHH » ; le reste est recopié. Aucune séquence d'échappement du
+// terminal, aucune fin de ligne (donc aucune fausse ligne « [kervo] ») ne passe.
+std::string texte_console(std::string_view texte);
 
 }  // namespace moteur

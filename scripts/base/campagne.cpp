@@ -92,7 +92,9 @@ void Campagne::_remarquer(const std::string& genre, const std::string& texte, bo
 bool Campagne::_dire_remarques() {
   bool change = false;
   for (const Remarque& r : _remarques) {
-    avertir(r.nombre == 1 ? r.texte : formater("%s (et %d autre(s) cas semblable(s))", r.texte, r.nombre - 1));
+    // Les remarques citent le fichier (un type, un nom) : sans caractère de commande à la console.
+    const std::string t = moteur::texte_console(r.texte);
+    avertir(r.nombre == 1 ? t : formater("%s (et %d autre(s) cas semblable(s))", t, r.nombre - 1));
     change = change || r.change;
   }
   _remarques.clear();
@@ -173,10 +175,11 @@ void Campagne::entree_arbre() {
   ThemeJeu::preparer();
   fichier = fichier_local();
   if (moteur::Arguments::a("--simulation")) {
-    lancer_simulation();
+    // Une sauvegarde ou un rapport non écrit fait échouer la simulation.
+    const int code = lancer_simulation() ? 0 : 1;
     if (arbre()) {
       moteur::Arbre* a = arbre();
-      a->differer([a] { a->quitter(0); }, this);
+      a->differer([a, code] { a->quitter(code); }, this);
     }
     fichier = "simulation.json";
     return;
@@ -447,6 +450,7 @@ bool Campagne::sauvegarder() {
       avertir(formater("sauvegarde trop grosse (%d octets, au plus %d), non écrite : %s",
                        static_cast<std::int64_t>(texte.size()), static_cast<std::int64_t>(TAILLE_FICHIER_MAX), chemin));
     _sauvegarde_en_echec = true;
+    ++sauvegardes_ratees;
     return false;
   }
   // Annoncée avant toute étape du fichier local : ce qui empêche l'écriture n'empêche pas l'envoi.
@@ -465,21 +469,27 @@ bool Campagne::sauvegarder() {
       avertir(formater("sauvegarde changée par un autre programme pendant la partie : la sienne est gardée sous %s, "
                        "la base en cours est écrite à sa place",
                        cible));
+      _borner_remplacees(reel);
     } else {
       // Rien n'écrase ce qu'on n'a pas pu mettre de côté : on réessaie à la sauvegarde suivante.
       avertir(formater("sauvegarde changée par un autre programme pendant la partie, et impossible à mettre de côté "
-                       "(%s) : non écrite",
-                       chemin));
+                       "(%s, %s) : non écrite",
+                       chemin, moteur::Fichiers::derniere_erreur()));
+      ++sauvegardes_ratees;
       return false;
     }
   }
+  if (_original_lu && std::any_of(_remarques.begin(), _remarques.end(), [](const Remarque& r) { return r.change; }))
+    _garder_original();
   // Écriture atomique : un arrêt en pleine écriture laisse l'ancienne sauvegarde entière.
   // Le fichier de travail de la simulation, effacé à la fin, n'a pas besoin de survivre à une coupure.
   const bool durable = fichier != Simulation::FICHIER;
   if (!moteur::Fichiers::ecrire_atomique(chemin, texte, false, durable)) {
     // Un avertissement, puis le silence jusqu'à une sauvegarde réussie.
-    if (!_sauvegarde_en_echec) avertir(formater("sauvegarde impossible : %s", chemin));
+    if (!_sauvegarde_en_echec)
+      avertir(formater("sauvegarde impossible : %s (%s)", chemin, moteur::Fichiers::derniere_erreur()));
     _sauvegarde_en_echec = true;
+    ++sauvegardes_ratees;
     return false;
   }
   _empreinte_connue = _empreinte(chemin);
@@ -521,6 +531,24 @@ std::optional<Campagne::Refus> Campagne::_refus_instantane(const Json& s) const 
   return std::nullopt;
 }
 
+void Campagne::_borner_remplacees(const std::string& reel) {
+  // Deux instances sur une même sauvegarde en laisseraient sans fin : les plus récentes seules restent
+  // (leurs noms datés se trient dans l'ordre).
+  const std::filesystem::path p(reel);
+  const std::string dossier = p.has_parent_path() ? p.parent_path().string() : std::string(".");
+  const std::string debut = p.filename().string() + ".remplacee-";
+  std::vector<std::string> copies;
+  for (const std::string& nom : moteur::Fichiers::lister(dossier))
+    if (nom.rfind(debut, 0) == 0) copies.push_back(nom);
+  std::sort(copies.begin(), copies.end(), [&](const std::string& a, const std::string& b) {
+    // « …-120000 » avant « …-120000-2 » : la date, puis le rang.
+    const std::string da = a.substr(debut.size(), 15), db = b.substr(debut.size(), 15);
+    return da != db ? da < db : a.size() != b.size() ? a.size() < b.size() : a < b;
+  });
+  for (std::size_t k = 0; k + REMPLACEES_MAX < copies.size(); ++k)
+    moteur::Fichiers::supprimer(dossier + "/" + copies[k]);
+}
+
 void Campagne::_garder_a_part(const Refus& r) {
   const std::string chemin = chemin_fichier();
   const moteur::DateLocale d = moteur::Horloges::date_locale();
@@ -531,7 +559,8 @@ void Campagne::_garder_a_part(const Refus& r) {
   if (moteur::Fichiers::renommer(chemin, cible))
     avertir(formater("%s (ancien fichier gardé sous %s)", r.avertissement, cible));
   else
-    avertir(formater("%s (l'ancien fichier %s n'a pas pu être mis de côté)", r.avertissement, chemin));
+    avertir(formater("%s (l'ancien fichier %s n'a pas pu être mis de côté : %s)", r.avertissement, chemin,
+                     moteur::Fichiers::derniere_erreur()));
 }
 
 std::optional<Campagne::EmpreinteFichier> Campagne::_empreinte(const std::string& chemin) {
@@ -545,6 +574,11 @@ std::optional<Campagne::EmpreinteFichier> Campagne::_empreinte(const std::string
 bool Campagne::charger() {
   const std::string chemin = chemin_fichier();
   _empreinte_connue.reset();
+  // Un dossier qu'on ne peut pas atteindre n'est pas une première partie : c'est dit.
+  if (const std::string raison = moteur::Fichiers::inaccessible(chemin); !raison.empty()) {
+    avertir(formater("sauvegarde inaccessible (%s) : %s, une base neuve est ouverte", raison, chemin));
+    return false;
+  }
   if (!moteur::Fichiers::existe(chemin)) return false;
   // La taille est vue avant toute lecture : un fichier démesuré n'entre pas en mémoire.
   std::error_code ec;
@@ -556,7 +590,20 @@ bool Campagne::charger() {
     return false;
   }
   const std::optional<std::string> texte = moteur::Fichiers::lire(chemin, TAILLE_FICHIER_MAX);
-  const Json s = texte ? moteur::json_lire(*texte) : Json(nullptr);
+  _remarques.clear();
+  Json s = texte ? moteur::json_lire(*texte) : Json(nullptr);
+  if (s.is_discarded()) {
+    // Un octet hors UTF-8 (dans un nom, une ligne du journal) ne rend pas tout le fichier illisible :
+    // remplacé par « � » là où il est, le reste se lit tel quel.
+    std::size_t remplaces = 0;
+    const std::string repare = moteur::reparer_utf8(*texte, &remplaces);
+    if (remplaces > 0) {
+      s = moteur::json_lire(repare);
+      if (!s.is_discarded())
+        _remarquer("utf8", formater("sauvegarde : %d octet(s) hors UTF-8 remplacé(s) par « � »",
+                                    static_cast<std::int64_t>(remplaces)));
+    }
+  }
   std::optional<Refus> refus = s.is_discarded() ? Refus{ILLISIBLE, "illisible"} : _refus_instantane(s);
   if (refus) {
     _garder_a_part(*refus);
@@ -566,28 +613,44 @@ bool Campagne::charger() {
   double horodatage = json_reel(s, "horodatage", maintenant);
   // Un horodatage illisible ou dans le futur ne donne aucune absence.
   const std::string lu = s.contains("horodatage") ? moteur::json_compact(s["horodatage"]) : "?";
+  // La base elle-même n'en change pas (l'horodatage se réécrit à chaque sauvegarde) : une information.
   if (!std::isfinite(horodatage) || horodatage > maintenant + 60.0) {
-    avertir(formater("sauvegarde : horodatage incohérent (%s), absence ignorée", lu));
+    _remarquer("horodatage", formater("sauvegarde : horodatage incohérent (%s), absence ignorée", lu), false);
     horodatage = maintenant;
   } else if (maintenant - horodatage > ABSENCE_MAX) {
-    avertir(formater("sauvegarde : horodatage incohérent (%s), absence bornée", lu));
+    _remarquer("horodatage", formater("sauvegarde : horodatage incohérent (%s), absence bornée", lu), false);
   }
-  _remarques.clear();
+  // Une écriture pendant la lecture même (la clôture d'une expédition en cours) garde d'abord l'original
+  // quand une réparation est déjà remarquée : il est à côté avant que le fichier soit remplacé.
+  _original_lu = &*texte;
+  _copie_originale.reset();
+  struct FinLecture {
+    const std::string*& lu;
+    ~FinLecture() { lu = nullptr; }
+  } fin_lecture{_original_lu};
   if (!_appliquer(s, std::max(maintenant - horodatage, 0.0))) return false;
   _empreinte_connue = _empreinte(chemin);
   if (_dire_remarques()) {
     // La prochaine sauvegarde écrit la base réparée : l'original, tel que lu, reste à côté.
-    const moteur::DateLocale d = moteur::Horloges::date_locale();
-    const std::string base = formater("%s.original-%04d%02d%02d-%02d%02d%02d", chemin, d.annee, d.mois, d.jour,
-                                      d.heure, d.minute, d.seconde);
-    std::string cible = base;
-    for (int n = 2; moteur::Fichiers::existe(cible); ++n) cible = formater("%s-%d", base, n);
-    if (moteur::Fichiers::ecrire_atomique(cible, *texte))
-      moteur::journal(formater("sauvegarde lue en partie : l'original est gardé sous %s", cible));
+    _garder_original();
+    if (!_copie_originale->empty())
+      moteur::journal(formater("sauvegarde lue en partie : l'original est gardé sous %s", *_copie_originale));
     else
-      avertir(formater("sauvegarde lue en partie : l'original n'a pas pu être gardé sous %s", cible));
+      avertir(formater("sauvegarde lue en partie : l'original n'a pas pu être gardé à côté de %s (%s)", chemin,
+                       moteur::Fichiers::derniere_erreur()));
   }
   return true;
+}
+
+void Campagne::_garder_original() {
+  if (!_original_lu || _copie_originale) return;
+  const std::string chemin = chemin_fichier();
+  const moteur::DateLocale d = moteur::Horloges::date_locale();
+  const std::string base = formater("%s.original-%04d%02d%02d-%02d%02d%02d", chemin, d.annee, d.mois, d.jour,
+                                    d.heure, d.minute, d.seconde);
+  std::string cible = base;
+  for (int n = 2; moteur::Fichiers::existe(cible); ++n) cible = formater("%s-%d", base, n);
+  _copie_originale = moteur::Fichiers::ecrire_atomique(cible, *_original_lu) ? cible : std::string();
 }
 
 int Campagne::_niveau_lu(const Json& b, const std::string& cle) const {
@@ -619,15 +682,35 @@ bool Campagne::_appliquer(const Json& brut, double absence) {
   for (const auto& r : RESSOURCES) ressources[r] = std::clamp(ressources[r], 0.0, stock_max(r));
 
   if (version < 2) noter(formater("Ancienne sauvegarde (version %d) convertie à l'économie à 5 matières", version));
+  // Une conversion réécrit le fichier à la forme du jour : l'ancien est gardé à côté.
+  if (version < VERSION)
+    _remarquer("version", formater("sauvegarde : ancienne version %d convertie à la version %d", version, VERSION));
 
   // Les ids de l'expédition sont déjà des entiers (lus ainsi) ; les pertes en route ne comptent pas.
   if (expedition.active) {
     expedition.perdus_en_route.clear();
     _expedition_interrompue();
   }
+  // Après la clôture : une unité encore engagée n'a plus d'expédition pour la ramener.
+  _verifier_etats_unites();
   verifier_abandonnees();
   _rattraper(absence);
   return true;
+}
+
+// Une unité « engagee » hors d'une expédition en cours ne reviendrait jamais : prête, à la base. Un état
+// inconnu la laisserait hors de tout : prête aussi.
+void Campagne::_verifier_etats_unites() {
+  for (FicheUnite& u : unites) {
+    if (contient(ETATS_UNITE, u.etat) && u.etat != "engagee") continue;
+    if (u.etat == "engagee") {
+      if (expedition.active && contient(expedition.ids, u.id)) continue;
+      _remarquer("unite-engagee", formater("sauvegarde : unité %d engagée sans expédition en cours, rendue prête", u.id));
+    } else {
+      _remarquer("unite-etat", formater("sauvegarde : unité %d à l'état inconnu « %s », rendue prête", u.id, apercu(u.etat)));
+    }
+    u.etat = "pret";
+  }
 }
 
 void Campagne::_lire_instantane(const Json& s, enregistrement::Etape etape) {
@@ -658,22 +741,60 @@ void Campagne::_lire_borne(const Json& liste, std::size_t max, const char* nom, 
 
 void Campagne::_lire_ressources(const Json& res) {
   ressources.clear();
-  for (const auto& r : RESSOURCES) ressources[r] = json_reel(res, r, 0.0);
+  // Une matière qui n'est pas un nombre, ou toutes quand aucune n'est là, reprend le stock d'une base
+  // neuve, et c'est dit (une matière seule absente vaut zéro, comme dans une ancienne sauvegarde).
+  std::size_t illisibles = 0;
+  const bool vide = std::none_of(RESSOURCES.begin(), RESSOURCES.end(), [&](const std::string& r) { return res.contains(r); });
+  for (const auto& r : RESSOURCES) {
+    const auto it = res.find(r);
+    if (it == res.end() && !vide) {
+      ressources[r] = 0.0;
+    } else if (it == res.end() || !it->is_number()) {
+      ++illisibles;
+      ressources[r] = STOCKS_DEPART.at(r);
+    } else {
+      ressources[r] = json_vers_reel(*it, 0.0);
+    }
+  }
+  if (illisibles > 0)
+    _remarquer("ressources", formater("sauvegarde : %d stock(s) absent(s) ou illisible(s), repris au départ d'une base neuve",
+                                      static_cast<std::int64_t>(illisibles)));
 }
 
 void Campagne::_lire_hommes(const Json& j) {
   hommes = json_vers_reel(j, 0.0);
   if (const double lu = hommes; !(lu >= 0.0 && lu <= HOMMES_LUS_MAX)) {
     hommes = reel_borne(lu, 0.0, HOMMES_LUS_MAX);
-    avertir(formater("sauvegarde : population hors des bornes (%s), ramenée à %d",
+    _remarquer("hommes", formater("sauvegarde : population hors des bornes (%s), ramenée à %d",
                      j.is_null() ? std::string("?") : moteur::json_compact(j), static_cast<int>(hommes)));
   }
 }
 
 void Campagne::_lire_batiments(const Json& b) {
   batiments.clear();
-  for (const auto& k : ORDRE_BATIMENTS) batiments[k] = _niveau_lu(b, k);
-  for (const auto& st : SITES) batiments[st.id] = _niveau_lu(b, st.id);
+  // Un bâtiment dont le niveau n'est pas un nombre, ou tous quand aucun n'est là, reprend le niveau
+  // d'une base neuve, et c'est dit (un bâtiment seul absent vaut zéro, comme dans une ancienne sauvegarde).
+  std::size_t illisibles = 0;
+  const bool vide = std::none_of(ORDRE_BATIMENTS.begin(), ORDRE_BATIMENTS.end(), [&](const std::string& k) { return b.contains(k); });
+  for (const auto& k : ORDRE_BATIMENTS) {
+    const auto it = b.find(k);
+    if (it == b.end() && !vide) {
+      batiments[k] = 0;
+    } else if (it == b.end() || !it->is_number()) {
+      ++illisibles;
+      batiments[k] = contient(A_CONSTRUIRE, k) ? 0 : 1;
+    } else {
+      batiments[k] = _niveau_lu(b, k);
+    }
+  }
+  for (const auto& st : SITES) {
+    const auto it = b.find(st.id);
+    if (it != b.end() && !it->is_number()) ++illisibles;
+    batiments[st.id] = _niveau_lu(b, st.id);
+  }
+  if (illisibles > 0)
+    _remarquer("batiments", formater("sauvegarde : %d bâtiment(s) absent(s) ou illisible(s), repris au niveau d'une base neuve",
+                                     static_cast<std::int64_t>(illisibles)));
 }
 
 void Campagne::_lire_chantier(const Json& liste) {
@@ -790,7 +911,10 @@ Campagne::FichesLues Campagne::_lire_fiches_unites(const Json& liste) {
     std::vector<std::pair<std::string, std::size_t>> textes_longs;
     FicheUnite u = _lu<FicheUnite>(abandon_oublie ? sans_cle(e, "abandon") : e, &textes_longs);
     u.id = static_cast<int>(id);
-    if (const double lu_xp = u.xp; !(lu_xp >= 0.0 && lu_xp <= XP_LUE_MAX)) {
+    if (auto x = e.find("xp"); x != e.end() && !x->is_number()) {
+      _remarquer("unite-xp-illisible", formater("sauvegarde : expérience de l'unité %d illisible (%s), ramenée à 0", u.id,
+                                                apercu(moteur::json_compact(*x))));
+    } else if (const double lu_xp = u.xp; !(lu_xp >= 0.0 && lu_xp <= XP_LUE_MAX)) {
       u.xp = reel_borne(lu_xp, 0.0, XP_LUE_MAX);
       _remarquer("unite-xp", formater("sauvegarde : expérience de l'unité %d hors des bornes (%s), ramenée à %d", u.id,
                                       moteur::json_compact(e["xp"]).c_str(), static_cast<int>(u.xp)));
@@ -816,22 +940,32 @@ void Campagne::_lire_grille(const Json& g) {
   grille.clear();
   std::size_t toutes_places = 0;
   for (const auto& c : CATEGORIES) toutes_places += static_cast<std::size_t>(places_max(c.id));
-  std::size_t cases_oubliees = 0, inconnues = 0;
+  std::size_t cases_oubliees = 0, inconnues = 0, illisibles = 0;
   for (auto it = g.begin(); it != g.end(); ++it) {
     const bool connue = categorie(it.key()) != nullptr;
     const std::size_t max = connue ? static_cast<std::size_t>(places_max(it.key())) : toutes_places;
     const std::size_t n = it.value().is_array() ? it.value().size() : 0;
+    // Une rangée qui n'est pas une liste, une case qui n'est pas un entier : les unités y retrouvent une
+    // place libre à la mise en ordre de la grille, et c'est dit.
+    if (!it.value().is_array()) ++illisibles;
     if (!connue && ++inconnues > CATEGORIES.size()) {
       cases_oubliees += n;
       continue;
     }
     std::vector<int> cases;
-    for (std::size_t k = 0; k < std::min(n, max); ++k) cases.push_back(static_cast<int>(json_vers_entier(it.value()[k], 0)));
+    for (std::size_t k = 0; k < std::min(n, max); ++k) {
+      const Json& v = it.value()[k];
+      if (!v.is_number_integer()) ++illisibles;
+      cases.push_back(static_cast<int>(json_vers_entier(v, 0)));
+    }
     cases_oubliees += n - cases.size();
     if (connue)
       while (cases.size() < max) cases.push_back(0);
     grille[it.key()] = std::move(cases);
   }
+  if (illisibles > 0)
+    _remarquer("grille-illisible", formater("sauvegarde : grille : %d rangée(s) ou case(s) illisible(s), vidée(s)",
+                                            static_cast<std::int64_t>(illisibles)));
   if (cases_oubliees > 0)
     _remarquer("borne-grille", formater("sauvegarde : grille : %d case(s) au-delà des places des catégories oubliée(s)",
                                         static_cast<std::int64_t>(cases_oubliees)));
@@ -867,7 +1001,7 @@ void Campagne::_numeroter_unites(const Json& j, const FichesLues& lues) {
   // Un « prochain » démesuré est oublié : refait au-dessus des ids en jeu.
   std::int64_t prochain_lu = json_vers_entier(j, 1);
   if (prochain_lu >= ID_MAX) {
-    avertir(formater("sauvegarde : prochain id d'unité %d hors des bornes", prochain_lu));
+    _remarquer("prochain-id", formater("sauvegarde : prochain id d'unité %d hors des bornes", prochain_lu));
     prochain_lu = 1;
   }
   prochain_id = static_cast<int>(std::max<std::int64_t>(
@@ -884,7 +1018,22 @@ void Campagne::_numeroter_unites(const Json& j, const FichesLues& lues) {
 
 void Campagne::_lire_expedition(const Json& j) {
   std::size_t coupes = 0;
-  expedition = expedition_lue(j, coupes);
+  int ramenees = 0;
+  expedition = expedition_lue(j, coupes, &ramenees);
+  static const Json rien;
+  auto champ = [&](const char* nom) -> const Json& {
+    if (!j.is_object()) return rien;
+    const auto it = j.find(nom);
+    return it == j.end() ? rien : *it;
+  };
+  if (const Json& a = champ("active"); !a.is_null() && !a.is_boolean())
+    _remarquer("expedition-active", formater("sauvegarde : expédition à l'état illisible (%s), tenue pour close",
+                                             apercu(moteur::json_compact(a))));
+  if (expedition.active && !champ("ids").is_array())
+    _remarquer("expedition-ids", "sauvegarde : expédition sans liste d'unités lisible");
+  if (ramenees > 0)
+    _remarquer("expedition-xp", formater("sauvegarde : %d expérience(s) de l'expédition hors des bornes, ramenée(s) entre 0 et %d",
+                                         ramenees, static_cast<int>(XP_LUE_MAX)));
   if (coupes > 0)
     _remarquer("borne-expedition", formater("sauvegarde : expédition : %d entrée(s) au-delà des bornes oubliée(s) ou "
                                             "coupée(s)", static_cast<std::int64_t>(coupes)));
@@ -892,7 +1041,9 @@ void Campagne::_lire_expedition(const Json& j) {
 
 void Campagne::_lire_bilan(const Json& j) {
   std::size_t coupes = 0;
-  dernier_bilan = bilan_lu(j, coupes);
+  int ramenes = 0;
+  dernier_bilan = bilan_lu(j, coupes, &ramenes);
+  if (ramenes > 0) _remarquer("bilan-chiffres", formater("sauvegarde : %d chiffre(s) du bilan hors des bornes, ramené(s)", ramenes));
   if (coupes > 0)
     _remarquer("borne-bilan", formater("sauvegarde : bilan : %d entrée(s) au-delà des bornes oubliée(s) ou coupée(s)",
                                        static_cast<std::int64_t>(coupes)));
@@ -1016,6 +1167,6 @@ void Campagne::notification(moteur::Notification n) {
     sauvegarder();
 }
 
-void Campagne::lancer_simulation() { Simulation::lancer_et_ecrire(*this, moteur::Arguments::a("--armee")); }
+bool Campagne::lancer_simulation() { return Simulation::lancer_et_ecrire(*this, moteur::Arguments::a("--armee")).ecrit; }
 
 }  // namespace jeu

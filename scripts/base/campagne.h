@@ -265,9 +265,11 @@ SortsCarte sorts_lus(const Json& j);
 Json vers_json(const Expedition& e);
 // Les lectures tiennent chaque liste et chaque table dans EXPEDITION_MAX entrées et chaque texte dans
 // TEXTE_MAX octets ; `coupes` compte ce qui a été oublié ou coupé.
-Expedition expedition_lue(const Json& j, std::size_t& coupes);
+// Avec `ramenees`, le nombre d'expériences ramenées dans leurs bornes y est rendu (au lecteur de le
+// dire) ; sans, il est dit ici.
+Expedition expedition_lue(const Json& j, std::size_t& coupes, int* ramenees = nullptr);
 Json vers_json(const Bilan& b);
-Bilan bilan_lu(const Json& j, std::size_t& coupes);
+Bilan bilan_lu(const Json& j, std::size_t& coupes, int* ramenes = nullptr);
 // Un stock en objet « clé → nombre », et sa lecture (vide quand ce n'est pas un objet).
 Json stock_json(const Stock& s);
 Stock stock_lu(const Json& j);
@@ -370,7 +372,12 @@ class Campagne : public moteur::Noeud, public EtatBase, public RegistreExpeditio
   static constexpr std::size_t UNITES_MAX = 5'000;          // fiches d'unités (voir _nouvelle_unite)
   static constexpr std::size_t INCONNUES_MAX = 100;         // dont fiches de type inconnu gardées telles quelles
   static constexpr std::size_t FICHE_INCONNUE_MAX = 512;    // octets d'une telle fiche (forme compacte)
-  static constexpr std::size_t EXPEDITION_MAX = 200;        // entrées de chaque liste de l'expédition et du
+  // Les états d'une fiche d'unité : à la base, en expédition, laissée sur la carte, perdue, épave à
+  // réparer, en réparation à l'atelier.
+  static inline const std::vector<std::string> ETATS_UNITE = {"pret",  "engagee", "abandonnee",
+                                                              "perdue", "epave",   "reparation"};
+  static constexpr std::size_t EXPEDITION_MAX = 200;
+  static constexpr std::size_t REMPLACEES_MAX = 5;  // copies « .remplacee- » gardées (les plus récentes)        // entrées de chaque liste de l'expédition et du
                                                             // bilan, et unités abandonnées sur une carte
   static constexpr std::size_t TEXTE_MAX = 128;             // octets d'un texte court (état, carte, message…)
   static constexpr std::size_t LIGNE_JOURNAL_MAX = 1024;    // octets d'une ligne du journal ou d'une raison
@@ -607,7 +614,10 @@ class Campagne : public moteur::Noeud, public EtatBase, public RegistreExpeditio
   bool reconstitution_en_vol = false;
 
   // ===== Simulation de l'économie =====
-  void lancer_simulation();
+  // Vrai quand ses sauvegardes et son rapport ont tous été écrits.
+  bool lancer_simulation();
+  // Les sauvegardes refusées ou ratées depuis le démarrage du service.
+  int sauvegardes_ratees = 0;
 
  protected:
   // Démarrage du service, à sa première entrée dans l'arbre.
@@ -674,6 +684,14 @@ class Campagne : public moteur::Noeud, public EtatBase, public RegistreExpeditio
   void _remarquer(const std::string& genre, const std::string& texte, bool change = true);
   // Dit les remarques ; vrai si l'une a changé quelque chose (l'original est alors gardé à côté).
   bool _dire_remarques();
+  // Les unités engagées hors d'une expédition en cours, ou à un état inconnu, rendues prêtes (remarqué).
+  void _verifier_etats_unites();
+  // Ne garde que les REMPLACEES_MAX plus récentes copies « .remplacee- » du fichier.
+  void _borner_remplacees(const std::string& reel);
+  // Pendant un chargement : le texte lu, et sa copie « .original- » (vide si ratée) une fois écrite.
+  void _garder_original();
+  const std::string* _original_lu = nullptr;
+  std::optional<std::string> _copie_originale;
   // Coupe un texte lu à `max` octets (sans couper un caractère) ; le dit une fois.
   std::string _texte_borne(std::string t, std::size_t max);
   // Un enregistrement lu par sa liste de champs (voir enregistrements.h) ; un texte trop long y est coupé

@@ -98,7 +98,7 @@ Json vers_json(const Expedition& e) {
   return Ecriture::objet(e);
 }
 
-Expedition expedition_lue(const Json& j, std::size_t& coupes) {
+Expedition expedition_lue(const Json& j, std::size_t& coupes, int* ramenees_lues) {
   Expedition e;
   e.active = json_vers_booleen(cle(j, "active"), false);
   if (!e.active) return e;
@@ -111,7 +111,8 @@ Expedition expedition_lue(const Json& j, std::size_t& coupes) {
     i.xp_avant = reel_borne(i.xp_avant, 0.0, Campagne::XP_LUE_MAX, &ramenees);
     i.xp_apres = reel_borne(i.xp_apres, 0.0, Campagne::XP_LUE_MAX, &ramenees);
   }
-  if (ramenees > 0)
+  if (ramenees_lues) *ramenees_lues = ramenees;
+  else if (ramenees > 0)
     moteur::avertir(moteur::formater("sauvegarde : %d expérience(s) de l'expédition hors des bornes, ramenée(s) entre 0 et %d",
                                      ramenees, static_cast<int>(Campagne::XP_LUE_MAX)));
   return e;
@@ -124,7 +125,7 @@ Json vers_json(const Bilan& b) {
   return Ecriture::objet(b);
 }
 
-Bilan bilan_lu(const Json& j, std::size_t& coupes) {
+Bilan bilan_lu(const Json& j, std::size_t& coupes, int* ramenes_lus) {
   Bilan b;
   // Sans résultat, rien d'autre n'est lu (ni compté).
   if (json_vers_texte(cle(j, "resultat")).empty()) return b;
@@ -142,7 +143,8 @@ Bilan bilan_lu(const Json& j, std::size_t& coupes) {
   for (int* n : {&b.pertes, &b.renforts, &b.hommes_perdus, &b.abandonnees, &b.epaves, &b.perdues})
     if (*n < 0) *n = 0, ++ramenes;
   if (b.en_attente && *b.en_attente < 0) b.en_attente = 0, ++ramenes;
-  if (ramenes > 0)
+  if (ramenes_lus) *ramenes_lus = ramenes;
+  else if (ramenes > 0)
     moteur::avertir(moteur::formater("sauvegarde : %d chiffre(s) du bilan hors des bornes, ramené(s)", ramenes));
   return b;
 }

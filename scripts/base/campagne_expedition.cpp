@@ -359,6 +359,8 @@ void Campagne::_clore_unite(int id, FicheUnite& u, const SortsCarte& sorts, Clot
       l.xp_apres = it->second.xp_apres;
     }
     l.etat = "épave rapatriée par le dépanneur et la MSR (à réparer, moitié de l'expérience perdue)";
+    // L'arrivée de l'épave l'a faite épave ; une fiche restée engagée le devient ici, à la base.
+    if (u.etat == "engagee") u.etat = "epave";
     ++c.b.epaves;
     _compter_perte(u, c);
   } else {

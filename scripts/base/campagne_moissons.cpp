@@ -342,7 +342,7 @@ void Campagne::_lire_champs(const Json& ch) {
 // Un « prochain » démesuré est oublié : il est refait au-dessus des ids lus (_lire_moissonneuses).
 void Campagne::_lire_prochain_moiss(const Json& j) {
   const std::int64_t prochain_lu = json_vers_entier(j, 1);
-  if (prochain_lu >= ID_MAX) avertir(formater("sauvegarde : prochain id de moissonneuse %d hors des bornes", prochain_lu));
+  if (prochain_lu >= ID_MAX) _remarquer("moiss-prochain", formater("sauvegarde : prochain id de moissonneuse %d hors des bornes", prochain_lu));
   prochain_moiss = static_cast<int>(prochain_lu >= ID_MAX ? 1 : std::max<std::int64_t>(prochain_lu, 1));
 }
 

@@ -187,12 +187,17 @@ Simulation::Resultat Simulation::lancer_liste(Campagne& c, const std::vector<std
 }
 
 Simulation::Resultat Simulation::lancer_et_ecrire(Campagne& c, bool armee) {
+  const int ratees = c.sauvegardes_ratees;
   Resultat r = lancer(c, armee);
+  r.ecrit = c.sauvegardes_ratees == ratees;
+  if (!r.ecrit) moteur::avertir("simulation : sa sauvegarde n'a pas pu s'écrire");
   const std::string texte = r.texte();
   moteur::journal_brut(texte);
   const std::string rapport = moteur::Fichiers::chemin_utilisateur(RAPPORT);
-  if (!moteur::Fichiers::ecrire_atomique(rapport, texte + "\n"))
-    moteur::avertir(formater("simulation : rapport impossible à écrire : %s", rapport));
+  if (!moteur::Fichiers::ecrire_atomique(rapport, texte + "\n")) {
+    moteur::avertir(formater("simulation : rapport impossible à écrire : %s (%s)", rapport, moteur::Fichiers::derniere_erreur()));
+    r.ecrit = false;
+  }
   moteur::Fichiers::supprimer(moteur::Fichiers::chemin_utilisateur(FICHIER));
   return r;
 }

@@ -29,6 +29,8 @@ class Simulation {
   struct Resultat {
     std::vector<std::string> lignes;
     std::vector<Achat> achats;
+    // Faux quand une sauvegarde ou le rapport n'a pas pu s'écrire.
+    bool ecrit = true;
     std::string texte() const;
   };
 

@@ -2,6 +2,8 @@
 
 #include "moteur/base/arguments.h"
 #include "moteur/base/journal.h"
+#include "moteur/donnees/texte.h"
+#include "moteur/noyau/affichage.h"
 
 namespace jeu {
 
@@ -47,11 +49,41 @@ std::vector<std::string> Options::inconnues(const std::vector<std::string>& argu
   return r;
 }
 
+std::vector<std::string> Options::valeurs_fautives(const std::vector<std::string>& arguments,
+                                                  bool (*moitie_connue)(int)) {
+  std::vector<std::string> r;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const OptionJeu* o = trouver(arguments[i]);
+    if (!o || o->valeur.empty()) continue;
+    const std::string nom(o->nom), attendu(o->valeur);
+    // Une option connue à la place de la valeur : la valeur manque (elle n'est pas prise comme valeur).
+    if (i + 1 >= arguments.size() || trouver(arguments[i + 1])) {
+      r.push_back("« " + nom + " » attend une valeur (" + attendu + "), aucune donnée");
+      continue;
+    }
+    const std::string& brute = arguments[++i];
+    const std::string v = moteur::texte_console(brute);
+    if (brute.empty()) {
+      r.push_back("« " + nom + " » attend une valeur (" + attendu + "), reçu une valeur vide");
+    } else if (nom == "--rendu") {
+      if (!moteur::analyser_taille_rendu(brute))
+        r.push_back("« --rendu » : « " + v + " » n'est pas une taille LxH (par exemple 1280x720)");
+    } else if (nom == "--moitie") {
+      // Des chiffres seulement (ni signe, ni exposant, ni « 0x »), et une partie qui existe.
+      bool chiffres = brute.size() <= 4;
+      for (char c : brute) chiffres = chiffres && c >= '0' && c <= '9';
+      if (!chiffres || !moitie_connue || !moitie_connue(std::stoi(brute)))
+        r.push_back("« --moitie » : « " + v + " » n'est pas une partie du robot");
+    }
+  }
+  return r;
+}
+
 bool Options::verifier() {
   const auto r = inconnues(moteur::Arguments::liste());
   if (r.empty()) return true;
   std::string noms, lues;
-  for (const auto& a : r) noms += (noms.empty() ? "« " : ", « ") + a + " »";
+  for (const auto& a : r) noms += (noms.empty() ? "« " : ", « ") + moteur::texte_console(a) + " »";
   for (const OptionJeu& o : OPTIONS) {
     lues += (lues.empty() ? "" : ", ") + std::string(o.nom);
     if (!o.valeur.empty()) lues += " " + std::string(o.valeur);

@@ -21,6 +21,11 @@ class Options {
   static std::vector<std::string> inconnues(const std::vector<std::string>& arguments);
   // Un avertissement qui nomme les arguments inconnus et la liste des options lues ; faux s'il y en a.
   static bool verifier();
+  // Les valeurs fautives, une phrase chacune : une option qui attend une valeur et n'en a pas (en dernier,
+  // ou suivie d'une autre option connue), une valeur vide, une taille mal formée, une partie du robot
+  // qui n'existe pas (« moitie_connue » dit celles qui existent). Rien n'est lu d'un affichage.
+  static std::vector<std::string> valeurs_fautives(const std::vector<std::string>& arguments,
+                                                   bool (*moitie_connue)(int));
 };
 
 }  // namespace jeu

@@ -260,6 +260,9 @@ class RobotEssai : public RobotBataille {
   static constexpr int LIGNE_DEFAUT = 30;
   // La valeur qui suit « --moitie » (0 sans elle, en dernier argument, ou quand ce n'est pas un nombre).
   static int lire_moitie(const std::vector<std::string>& args);
+  // Vrai pour une partie que le robot sait choisir : 0 (l'exécution par défaut), 1 et 2 (ses variantes)
+  // et chaque valeur de la table.
+  static bool moitie_connue(int n);
   // La première ligne de la table qui correspond aux arguments (options comparées exactement).
   static int ligne_choisie(const std::vector<std::string>& args);
   // Bornes du contrôle de vitesse de la base (×2 par défaut, ×1 au bouton).

@@ -75,6 +75,13 @@ int RobotEssai::lire_moitie(const std::vector<std::string>& args) {
   return n;
 }
 
+bool RobotEssai::moitie_connue(int n) {
+  if (n >= 0 && n <= 2) return true;
+  for (const LigneChoix& l : TABLE_CHOIX)
+    if (std::find(l.moities.begin(), l.moities.end(), n) != l.moities.end()) return true;
+  return false;
+}
+
 int RobotEssai::ligne_choisie(const std::vector<std::string>& args) {
   const int n = lire_moitie(args);
   for (const LigneChoix& l : TABLE_CHOIX) {

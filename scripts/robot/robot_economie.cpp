@@ -441,6 +441,11 @@ moteur::Tache<> RobotEssai::_migration() {
   const bool abime_ecrit = moteur::Fichiers::ecrire(chemin, "{ceci n'est pas du json");
   const bool refuse = abime_ecrit && !c.charger();
   moteur::Fichiers::supprimer(chemin);
+  // Le robot range derrière lui : les copies mises de côté par ces chargements (original de la
+  // conversion, fichier abîmé refusé) sont les siennes.
+  const std::string dossier = moteur::Fichiers::dossier_utilisateur();
+  for (const std::string& nom : moteur::Fichiers::lister(dossier))
+    if (nom.rfind("migration_essai.json.", 0) == 0) moteur::Fichiers::supprimer(dossier + "/" + nom);
   c.fichier = fichier0;
   const bool rechargee = c.charger();
   _note("Migration d'une ancienne sauvegarde (matériaux → kervo, nourriture → rations, nouveaux bâtiments) sans planter",

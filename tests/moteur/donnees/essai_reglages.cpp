@@ -2,14 +2,17 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <limits>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "commun/dossier_essai.h"
 #include "moteur/base/journal.h"
 #include "moteur/donnees/fichiers.h"
 #include "moteur/donnees/reglages.h"
+#include "moteur/donnees/texte.h"
 
 using moteur::Fichiers;
 using moteur::Json;
@@ -203,4 +206,136 @@ TEST_F(ReglagesEssai, SauvegardeAtomiqueEtPrivee) {
   ASSERT_TRUE(r.charger(f));
   EXPECT_EQ(r.sections(), std::vector<std::string>{"appareil"});
   EXPECT_EQ(r.texte("appareil", "secret"), "0123abcd");
+}
+
+// Une réécriture garde les commentaires, les lignes vides et les lignes ignorées à leur place ; une clé
+// changée garde sa ligne, une clé effacée la perd, une nouvelle suit sa section ; relue, elle redonne
+// les mêmes réglages.
+TEST_F(ReglagesEssai, ReecritureGardeCommentairesEtLignesInconnues) {
+  const std::string f = chemin("kervo.cfg");
+  ASSERT_TRUE(Fichiers::ecrire(f,
+                               "; réglages du joueur\r\n"
+                               "[affichage]\n"
+                               "# le sol réaliste est plus lent\n"
+                               "sol=\"origine\"\n"
+                               "ligne_inconnue\n"
+                               "ancienne=1\n"
+                               "\n"
+                               "[camera]\n"
+                               "bords=false\n"));
+  Reglages r;
+  {
+    moteur::CaptureJournal c;
+    ASSERT_TRUE(r.charger(f));
+    EXPECT_TRUE(c.contient("ligne 5 ignorée"));
+  }
+  r.regler("affichage", "sol", std::string("realiste"));
+  r.effacer("affichage", "ancienne");
+  r.regler("affichage", "echelle", 1.5);
+  r.regler("son", "volume", 3);
+  ASSERT_TRUE(r.sauver(f));
+  EXPECT_EQ(Fichiers::lire(f).value_or(""),
+            "; réglages du joueur\n"
+            "[affichage]\n"
+            "# le sol réaliste est plus lent\n"
+            "sol=\"realiste\"\n"
+            "ligne_inconnue\n"
+            "echelle=1.5\n"
+            "\n"
+            "[camera]\n"
+            "bords=false\n"
+            "\n"
+            "[son]\n"
+            "volume=3\n");
+  Reglages relus;
+  ASSERT_TRUE(relus.charger(f));
+  EXPECT_EQ(relus.texte("affichage", "sol"), "realiste");
+  EXPECT_DOUBLE_EQ(relus.reel("affichage", "echelle"), 1.5);
+  EXPECT_FALSE(relus.a("affichage", "ancienne"));
+  EXPECT_EQ(relus.entier("son", "volume"), 3);
+  EXPECT_FALSE(relus.booleen("camera", "bords", true));
+}
+
+// Les réglages se relisent à chaque usage : une ligne fautive n'est dite qu'une fois par exécution, et
+// citée sans ses caractères de commande (ni titre de terminal, ni fausse ligne « [kervo] »).
+TEST_F(ReglagesEssai, AvertissementUneFoisEtSansCaracteresDeCommande) {
+  const std::string f = chemin("kervo.cfg");
+  ASSERT_TRUE(Fichiers::ecrire(f, "[a]\n\x1B]0;pirate\x07=\n[kervo] faux\rx\n"));
+  moteur::CaptureJournal c;
+  for (int i = 0; i < 5; ++i) {
+    Reglages r;
+    r.charger(f);
+  }
+  const std::string t = c.texte();
+  std::size_t n = 0;
+  for (auto p = t.find("ligne 2 ignorée"); p != std::string::npos; p = t.find("ligne 2 ignorée", p + 1)) ++n;
+  EXPECT_EQ(n, 1u) << t;
+  EXPECT_EQ(t.find('\x1B'), std::string::npos) << t;
+  EXPECT_EQ(t.find('\x07'), std::string::npos) << t;
+  EXPECT_TRUE(c.contient("\\e]0;pirate\\x07=")) << t;
+  // Chaque ligne du journal commence par « [kervo] » : la ligne 3 n'en fabrique pas une seconde.
+  for (const std::string& l : moteur::decouper(t, "\n"))
+    if (!l.empty()) {
+      EXPECT_EQ(l.rfind("[kervo] ", 0), 0u) << l;
+    }
+  EXPECT_TRUE(c.contient("ligne 3 ignorée (en-tête de section invalide) : [kervo] faux\\rx")) << t;
+}
+
+// Un fichier de réglages qui ne se lit pas n'est jamais remplacé : démesuré (300 Mo, creux : refusé sur
+// sa taille, sans lecture), tube nommé, ou sans droit de lecture.
+TEST_F(ReglagesEssai, FichierIllisiblePasRemplace) {
+  struct Cas {
+    const char* nom;
+    std::function<void(const std::string&)> poser;
+    const char* raison;
+  };
+  const Cas cas[] = {
+      {"300 Mo",
+       [](const std::string& p) {
+         ASSERT_TRUE(Fichiers::ecrire(p, "[a]\nb=1\n"));
+         fs::resize_file(p, 300u << 20);
+       },
+       "trop gros : 314572800 octets, au plus 1048576"},
+      {"tube nommé", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "pas un fichier ordinaire"},
+  };
+  for (const Cas& k : cas) {
+    SCOPED_TRACE(k.nom);
+    const std::string f = chemin(std::string("illisible-") + (k.nom[0] == '3' ? "gros" : "tube") + ".cfg");
+    k.poser(f);
+    const auto avant = fs::status(f).type();
+    const std::uintmax_t taille = fs::is_regular_file(f) ? fs::file_size(f) : 0;
+    moteur::CaptureJournal c;
+    Reglages r;
+    EXPECT_FALSE(r.charger(f));
+    EXPECT_TRUE(r.sections().empty());
+    EXPECT_TRUE(c.contient(std::string("[kervo] réglages illisibles (") + k.raison + "), ignorés et laissés tels quels"))
+        << c.texte();
+    r.regler("affichage", "sol", std::string("origine"));
+    EXPECT_FALSE(r.sauver(f));
+    EXPECT_TRUE(c.contient("[kervo] réglages non écrits : le fichier en place ne se lit pas")) << c.texte();
+    EXPECT_EQ(fs::status(f).type(), avant);
+    if (taille) {
+      EXPECT_EQ(fs::file_size(f), taille);
+    }
+  }
+}
+
+TEST_F(ReglagesEssai, FichierSansDroitDeLecturePasRemplace) {
+  // Le superutilisateur lit un fichier en mode 000 : rien d'illisible à montrer (le tube nommé et le
+  // fichier démesuré de l'essai précédent le montrent pour lui).
+  if (::geteuid() == 0) GTEST_SKIP() << "exécuté en superutilisateur : un fichier en mode 000 reste lisible";
+  const std::string f = chemin("ferme.cfg");
+  ASSERT_TRUE(Fichiers::ecrire(f, "[a]\nb=1\n"));
+  ASSERT_EQ(::chmod(f.c_str(), 0), 0);
+  moteur::CaptureJournal c;
+  Reglages r;
+  EXPECT_FALSE(r.charger(f));
+  EXPECT_TRUE(c.contient("[kervo] réglages illisibles (illisible), ignorés et laissés tels quels")) << c.texte();
+  r.regler("a", "b", 2);
+  EXPECT_FALSE(r.sauver(f));
+  struct stat st {};
+  ASSERT_EQ(::stat(f.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0u);
+  ::chmod(f.c_str(), 0600);
+  EXPECT_EQ(Fichiers::lire(f).value_or(""), "[a]\nb=1\n");
 }

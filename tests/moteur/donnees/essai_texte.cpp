@@ -140,3 +140,43 @@ TEST(Texte, Utilitaires) {
   EXPECT_EQ(moteur::remplacer_tout("aa", "a", "aa"), "aaaa");
   EXPECT_EQ(moteur::remplacer_tout("x", "", "y"), "x");
 }
+
+// Chaque octet hors d'une suite UTF-8 valide devient U+FFFD, et lui seul : ce qui l'entoure reste.
+TEST(Texte, ReparerUtf8) {
+  struct Cas {
+    std::string entree, sortie;
+    std::size_t remplaces;
+  };
+  const std::string R = "\xEF\xBF\xBD";
+  const Cas cas[] = {
+      {"déjà sain ✓ 𝄞", "déjà sain ✓ 𝄞", 0},
+      {"a\xFF" "b", "a" + R + "b", 1},
+      {"\xC3", R, 1},                                  // suite tronquée en fin
+      {"\xC3" "A", R + "A", 1},                         // suite coupée par un ASCII
+      {"\xC0\xAF", R + R, 2},                           // forme trop longue de « / »
+      {"\xED\xA0\x80", R + R + R, 3},                   // demi-code de substitution
+      {"\xF4\x90\x80\x80", R + R + R + R, 4},           // au-delà de U+10FFFF
+      {"\x80" "é", R + "é", 1},                         // octet de suite isolé
+  };
+  for (const Cas& c : cas) {
+    std::size_t n = 99;
+    EXPECT_EQ(moteur::reparer_utf8(c.entree, &n), c.sortie) << c.entree;
+    EXPECT_EQ(n, c.remplaces) << c.entree;
+    EXPECT_EQ(moteur::reparer_utf8(moteur::reparer_utf8(c.entree)), moteur::reparer_utf8(c.entree));
+  }
+}
+
+// Rien de ce qui commande le terminal ne passe : ni échappement, ni fin de ligne, ni C1, ni octet
+// hors UTF-8 ; les lettres accentuées et les symboles restent.
+TEST(Texte, TexteConsole) {
+  const std::pair<std::string, std::string> cas[] = {
+      {"Bastion n°1 « épave »", "Bastion n°1 « épave »"},
+      {"\x1B]0;titre\x07", "\\e]0;titre\\x07"},
+      {"ligne\n[kervo] fausse", "ligne\\n[kervo] fausse"},
+      {"a\tb\rc\\d", "a\\tb\\rc\\\\d"},
+      {"\x7F\x01", "\\x7f\\x01"},
+      {"\xC2\x9B" "31m", "\\xc2\\x9b31m"},  // CSI en un caractère (C1)
+      {"\xFF" "z", "\\xffz"},
+  };
+  for (const auto& [entree, sortie] : cas) EXPECT_EQ(moteur::texte_console(entree), sortie) << sortie;
+}

@@ -97,6 +97,12 @@ TEST(RobotChoix, ValeurDeMoitie) {
   EXPECT_EQ(RobotEssai::lire_moitie(V{"--seul-calme", "--moitie", "7"}), 7);
 }
 
+// Les parties qui existent : chacune de 0 à 25 (la table et l'exécution par défaut), aucune autre.
+TEST(RobotChoix, PartiesConnues) {
+  for (int n = 0; n <= 25; ++n) EXPECT_TRUE(RobotEssai::moitie_connue(n)) << n;
+  for (int n : {-1, 26, 30, 31, 99, 1000}) EXPECT_FALSE(RobotEssai::moitie_connue(n)) << n;
+}
+
 TEST(RobotVitesse, BornesDesDeuxMoities) {
   struct Cas {
     bool defaut, un;
