@@ -1,20 +1,15 @@
-// La campagne en ligne par le vrai service réseau : l'état du vrai serveur d'essai dit si la campagne est
-// offerte ; un serveur HTTPS de l'essai, qui répond ce qu'on lui dit, sert une liste aux identifiants
-// douteux, une vue mal formée puis une bonne, un ticket de bataille et la réponse au résultat.
+// La campagne en ligne par le vrai service réseau, contre la campagne « essai » du serveur de la fixture :
+// l'état du serveur dit si la campagne est offerte ; l'écran de la carte lit la liste et la vue, une vue
+// abîmée (la vraie, un secteur hors carte) est refusée sans toucher la bonne, puis un raid ouvre une
+// bataille jouable : son ticket, la bataille, et le résultat que le serveur accepte.
 #include <gtest/gtest.h>
 
-#include <httplib.h>
-
 #include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <mutex>
 #include <thread>
 
 #include "moteur/base/arguments.h"
 #include "moteur/donnees/fichiers.h"
 #include "moteur/noyau/arbre.h"
-#include "moteur/reseau/certificats.h"
 #include "moteur/ui/bouton.h"
 #include "moteur/ui/conteneurs.h"
 #include "moteur/ui/etiquette.h"
@@ -30,7 +25,6 @@ using jeu::ReponseServeur;
 using jeu::Reseau;
 using jeu::Theatre;
 using moteur::Json;
-namespace fs = std::filesystem;
 using namespace essais_en_ligne;
 
 namespace {
@@ -87,121 +81,91 @@ TEST(ContratReseauCampagne, LEtatDuServeurDitLaCampagneOfferte) {
 }
 
 TEST(ContratReseauCampagne, ListeVueMalFormeeTicketEtResultat) {
-  moteur::CertificatGenere cert;
-  ASSERT_TRUE(moteur::generer_certificat("essai", {"localhost", "127.0.0.1"}, 30, cert));
-  const fs::path dossier = fs::path(std::getenv("HOME")) / "campagne_enveloppe";
-  fs::create_directories(dossier / "reseau");
-  std::ofstream(dossier / "reseau" / "serveur_essai.crt") << cert.certificat_pem;
-  std::ofstream(dossier / "cle.pem") << cert.cle_pem;
-  httplib::SSLServer srv((dossier / "reseau" / "serveur_essai.crt").c_str(), (dossier / "cle.pem").c_str());
-
-  std::mutex m;
-  std::vector<std::string> chemins;  // chemins des requêtes de campagne reçues
-  Json resultat;                     // le dernier corps de résultat reçu
-  bool vue_abimee = true;
-  auto vue = [](bool abimee) {
-    Json v{{"ok", true},
-           {"carte", Json::array({Json{{"id", 0}, {"col", 0}, {"lig", 0}, {"nom", "Col"}}})},
-           {"secteurs", Json::array({Json{{"proprio", "N"}}})},
-           {"compagnies", Json::array({Json{{"nom", "1re"}, {"secteur", abimee ? 5 : 0}, {"moi", true}}})},
-           {"batailles", Json::array({Json{{"secteur", 0}, {"jouable", true}}})},
-           {"campagne", {{"nom", "Nord"}, {"cycle", 1}, {"heure", 2}, {"reste_s", 600}}},
-           {"moi", {{"inscrit", true}, {"coalition", "N"}}}};
-    return v.dump();
+  moteur::Fichiers::regler_dossier_programme(KERVO_SERVEUR_DOSSIER);
+  Banc b("https://127.0.0.1:" + std::to_string(port_fixture()));
+  auto essai = [&](const std::string& chemin, Json corps) {
+    const ReponseServeur r = b.attendre(b.r->requete("POST", chemin, std::move(corps)));
+    EXPECT_TRUE(r.ok) << chemin << " : " << r.message;
   };
-  srv.Get("/v1/campagne", [&](const httplib::Request& q, httplib::Response& p) {
-    std::lock_guard<std::mutex> g(m);
-    chemins.push_back(q.path);
-    p.set_content(R"({"ok":true,"campagnes":[{"id":"../etat"},{"id":"essai"},{"id":"nord","inscrit":true},{"id":7}]})",
-                  "application/json");
-  });
-  srv.Get(R"(/v1/campagne/([A-Za-z0-9_.\-]+))", [&](const httplib::Request& q, httplib::Response& p) {
-    std::lock_guard<std::mutex> g(m);
-    chemins.push_back(q.path);
-    p.set_content(vue(vue_abimee), "application/json");
-  });
-  srv.Get("/v1/alliance", [&](const httplib::Request&, httplib::Response& p) {
-    p.set_content(R"({"ok":true,"alliance":null,"invitations":[],"invite":false})", "application/json");
-  });
-  srv.Post("/v1/campagne/nord/bataille/jouer", [&](const httplib::Request& q, httplib::Response& p) {
-    std::lock_guard<std::mutex> g(m);
-    chemins.push_back(q.path);
-    p.set_content(R"({"ok":true,"ticket":"0123abcd","secteur":0,"secteur_nom":"Col","expire_dans_s":900,"rapport":1.4})",
-                  "application/json");
-  });
-  srv.Post("/v1/campagne/nord/bataille/resultat", [&](const httplib::Request& q, httplib::Response& p) {
-    std::lock_guard<std::mutex> g(m);
-    chemins.push_back(q.path);
-    resultat = Json::parse(q.body, nullptr, false);
-    p.set_content(vue(false), "application/json");
-  });
-  const int port = srv.bind_to_any_port("127.0.0.1");
-  std::thread fil([&] { srv.listen_after_bind(); });
-  while (!srv.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  // Une campagne neuve sans raid automatique, un joueur du Nord dont la compagnie tient Bois-Lamier (10).
+  ASSERT_TRUE(b.attendre(b.r->creer_compte(nom_neuf("cv"), "motdepasse1")).ok);
+  essai("/v1/essai/campagne/essai/redemarrer", Json::object());
+  essai("/v1/essai/campagne/essai/raids", {{"actifs", false}});
+  ASSERT_TRUE(b.attendre(b.r->requete("POST", "/v1/campagne/essai/rejoindre", {{"coalition", "N"}})).ok);
+  ASSERT_TRUE(b.attendre(b.r->requete("POST", "/v1/campagne/essai/ordre", {{"destination", 10}, {"compagnie", ""}})).ok);
+  essai("/v1/essai/horloge", {{"avance_s", 200}});
+  essai("/v1/essai/horloge", {{"avance_s", 65}});
+  // Un raid sur Bois-Lamier : sa bataille s'ouvre au pas suivant, jouable pour la compagnie.
+  essai("/v1/essai/campagne/essai/raid", {{"secteur", 10}, {"force", 60}});
+  essai("/v1/essai/horloge", {{"avance_s", 5}});
 
-  moteur::Fichiers::regler_dossier_programme(dossier.string());
-  {
-    Banc b("https://127.0.0.1:" + std::to_string(port));
-    EcranCampagne::enregistrer(b.arbre);
-    b.arbre.enregistrer_ecran("principal", [] { return std::make_unique<moteur::Noeud>("BatailleVide"); });
-    b.arbre.changer_ecran("campagne");
-    b.arbre.image(0.016);
-    moteur::Lien<EcranCampagne> e = dynamic_cast<EcranCampagne*>(b.arbre.ecran_courant());
-    ASSERT_TRUE(e);
-    ASSERT_TRUE(b.jusqu_a([&] { return e && e->est_pret; }));
-    // Les identifiants douteux sont écartés ; la campagne où le joueur est inscrit est suivie.
-    EXPECT_EQ(b.t->liste.size(), 2u);
-    EXPECT_EQ(b.t->id, "nord");
-    // La vue mal formée est refusée avec un avis ; l'écran attend toujours, la relecture est lancée.
-    EXPECT_TRUE(b.t->vue.empty());
-    EXPECT_EQ(e->lbl_info->texte(), "Campagne : liaison avec le serveur…");
-    bool avis_vue = false;
-    for (moteur::Controle* a : e->colonne_avis->enfants_controles())
-      for (moteur::Controle* l : a->enfants_controles())
-        if (auto* et = dynamic_cast<moteur::Etiquette*>(l))
-          avis_vue |= et->texte().rfind("Campagne indisponible : vue de la campagne refusée : compagnies[0]", 0) == 0;
-    EXPECT_TRUE(avis_vue);
-    EXPECT_TRUE(b.t->suivi);
-    // Une bonne vue ensuite : la ligne d'info et « Jouer la bataille ».
-    {
-      std::lock_guard<std::mutex> g(m);
-      vue_abimee = false;
-    }
-    const ReponseServeur v = b.attendre(b.t->rafraichir());
-    ASSERT_TRUE(v.ok) << v.message;
-    EXPECT_EQ(e->lbl_info->texte().rfind("Nord n° 1 · H 2 / 72", 0), 0u) << e->lbl_info->texte();
-    EXPECT_TRUE(e->btn_jouer->visible());
-    // « Jouer la bataille » : le ticket, la base en bataille rapide hors de la grande carte, puis la bataille.
-    b.c->mode = "expedition";
-    b.c->grande_carte = true;
-    e->jouer();
-    ASSERT_TRUE(b.jusqu_a([&] { return !b.t->bataille.empty(); }));
-    EXPECT_EQ(b.t->bataille["ticket"], "0123abcd");
-    EXPECT_EQ(b.t->bataille["campagne"], "nord");
-    EXPECT_TRUE(b.t->bataille.contains("debut_ms"));
-    b.arbre.image(0.016);
-    EXPECT_EQ(b.c->mode, "rapide");
-    EXPECT_FALSE(b.c->grande_carte);
-    EXPECT_EQ(b.arbre.nom_ecran_courant(), "campagne");  // 0,8 s de temps réel d'abord
-    for (int i = 0; i < 60; ++i) b.arbre.image(0.016);
-    EXPECT_EQ(b.arbre.nom_ecran_courant(), "principal");
-    EXPECT_FALSE(b.t->suivi);
-    // Le résultat part à la campagne du ticket, pertes bornées, et le ticket est vidé.
-    b.t->id = "essai";
-    const ReponseServeur res = b.attendre(b.t->envoyer_resultat(true, 1.3, 0.45));
-    EXPECT_TRUE(res.ok) << res.message;
-    EXPECT_TRUE(b.t->bataille.empty());
-    EXPECT_EQ(b.t->id, "nord");
-    std::lock_guard<std::mutex> g(m);
-    ASSERT_TRUE(resultat.is_object());
-    EXPECT_EQ(resultat["ticket"], "0123abcd");
-    EXPECT_EQ(resultat["victoire"], true);
-    EXPECT_EQ(resultat["pertes_amies"].get<double>(), 1.0);
-    EXPECT_DOUBLE_EQ(resultat["pertes_ennemies"].get<double>(), 0.45);
-    EXPECT_GE(resultat["duree_s"].get<double>(), 0.0);
-    // Aucun identifiant douteux n'est allé dans un chemin.
-    for (const std::string& c : chemins) EXPECT_EQ(c.find(".."), std::string::npos) << c;
-  }
-  srv.stop();
-  fil.join();
+  EcranCampagne::enregistrer(b.arbre);
+  b.arbre.enregistrer_ecran("principal", [] { return std::make_unique<moteur::Noeud>("BatailleVide"); });
+  b.arbre.changer_ecran("campagne");
+  b.arbre.image(0.016);
+  moteur::Lien<EcranCampagne> e = dynamic_cast<EcranCampagne*>(b.arbre.ecran_courant());
+  ASSERT_TRUE(e);
+  ASSERT_TRUE(b.jusqu_a([&] { return e && e->est_pret; }));
+  // La liste du serveur : la campagne d'essai, suivie ; sa vue est prise, la relecture lancée.
+  ASSERT_EQ(b.t->liste.size(), 1u);
+  EXPECT_EQ(b.t->id, "essai");
+  EXPECT_TRUE(b.t->vue_refusee.empty()) << b.t->vue_refusee;
+  ASSERT_TRUE(b.t->inscrit());
+  EXPECT_TRUE(b.t->suivi);
+  const std::string cycle = std::to_string(moteur::json_entier(b.t->campagne(), "cycle", -1));
+  EXPECT_EQ(e->lbl_info->texte().rfind("Campagne d'essai n° " + cycle + " · H 0 / 72", 0), 0u) << e->lbl_info->texte();
+  EXPECT_TRUE(e->btn_jouer->visible());
+
+  // La vraie vue abîmée (la compagnie hors de la carte), sans transport : refusée avec sa raison, la bonne
+  // reste ; la même vue intacte est reprise.
+  const Json bonne = b.t->vue;
+  ASSERT_TRUE(bonne.contains("compagnies") && !bonne["compagnies"].empty());
+  Json abimee = bonne;
+  abimee["compagnies"][0]["secteur"] = 35;
+  EXPECT_EQ(Theatre::verifier_vue(abimee).rfind("compagnies[0]", 0), 0u) << Theatre::verifier_vue(abimee);
+  ReponseServeur rep;
+  rep.ok = true;
+  rep.code = 200;
+  rep.d = abimee;
+  EXPECT_FALSE(b.t->_prendre_vue(rep));
+  EXPECT_EQ(b.t->vue_refusee.rfind("vue de la campagne refusée : compagnies[0]", 0), 0u) << b.t->vue_refusee;
+  EXPECT_EQ(b.t->vue, bonne);
+  const ReponseServeur v = b.attendre(b.t->rafraichir());
+  ASSERT_TRUE(v.ok) << v.message;
+  EXPECT_TRUE(b.t->vue_refusee.empty());
+  EXPECT_TRUE(e->btn_jouer->visible());
+
+  // « Jouer la bataille » : le ticket, la base en bataille rapide hors de la grande carte, puis la bataille.
+  b.c->mode = "expedition";
+  b.c->grande_carte = true;
+  e->jouer();
+  ASSERT_TRUE(b.jusqu_a([&] { return !b.t->bataille.empty(); }));
+  ASSERT_TRUE(b.t->bataille["ticket"].is_string());
+  EXPECT_EQ(b.t->bataille["ticket"].get<std::string>().size(), 24u);
+  EXPECT_EQ(b.t->bataille["secteur_nom"], "Bois-Lamier");
+  EXPECT_EQ(b.t->bataille["campagne"], "essai");
+  ASSERT_TRUE(b.t->bataille.contains("debut_ms"));
+  b.arbre.image(0.016);
+  EXPECT_EQ(b.c->mode, "rapide");
+  EXPECT_FALSE(b.c->grande_carte);
+  EXPECT_EQ(b.arbre.nom_ecran_courant(), "campagne");  // 0,8 s de temps réel d'abord
+  for (int i = 0; i < 60; ++i) b.arbre.image(0.016);
+  EXPECT_EQ(b.arbre.nom_ecran_courant(), "principal");
+  EXPECT_FALSE(b.t->suivi);
+
+  // Une bataille de 30 s (le ticket pris 30 s plus tôt à l'horloge monotone, l'horloge d'essai avancée
+  // d'autant). Le résultat part à la campagne du ticket même quand une autre est suivie (une campagne
+  // inconnue du serveur répondrait 404) ; les pertes amies 1,3 partent bornées à 1 (au-delà : 400), la
+  // victoire est prise et la compagnie, sans plus de force, dispersée ; le ticket est vidé.
+  b.t->bataille["debut_ms"] = b.t->bataille["debut_ms"].get<std::int64_t>() - 30000;
+  essai("/v1/essai/horloge", {{"avance_s", 30}});
+  b.t->id = "autre";
+  const ReponseServeur res = b.attendre(b.t->envoyer_resultat(true, 1.3, 0.45));
+  ASSERT_TRUE(res.ok) << res.code << " " << res.message;
+  EXPECT_TRUE(b.t->bataille.empty());
+  EXPECT_EQ(b.t->id, "essai");
+  const Json cie = b.t->ma_compagnie();
+  EXPECT_EQ(cie["dispersee"], true) << cie.dump();
+  EXPECT_EQ(b.t->etat_secteur(10)["proprio"], "N");
+  EXPECT_TRUE(b.t->vue["batailles"].empty());
 }

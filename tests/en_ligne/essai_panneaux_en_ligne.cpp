@@ -1,108 +1,30 @@
-// Les panneaux de l'écran de campagne en ligne, contre un serveur HTTPS de l'essai qui répond ce qu'on lui
-// dit : rejoindre (le panneau s'en va, l'avis, le secteur de la compagnie choisi), les corps envoyés par
-// les boutons du seuil et de la posture, l'avis d'un ordre accepté, et l'absence : « Annuler » n'envoie
-// rien, un refus garde le formulaire et la relecture.
+// Les panneaux de l'écran de campagne en ligne, contre la campagne « essai » du serveur de la fixture :
+// rejoindre (le panneau s'en va, l'avis, le secteur de la compagnie choisi), les boutons du seuil et de la
+// posture (chacun ne règle que le sien), l'avis d'un ordre accepté avec la route du serveur, et l'absence :
+// « Annuler » n'envoie rien, un refus garde le formulaire et la relecture.
 #include <gtest/gtest.h>
 
-#include <httplib.h>
-
 #include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <mutex>
+#include <memory>
+#include <optional>
 #include <thread>
 
 #include "moteur/base/arguments.h"
 #include "moteur/donnees/fichiers.h"
 #include "moteur/noyau/arbre.h"
-#include "moteur/reseau/certificats.h"
 #include "moteur/ui/bouton.h"
 #include "moteur/ui/conteneurs.h"
 #include "moteur/ui/etiquette.h"
 #include "scripts/ecran_campagne/ecran_campagne.h"
 #include "scripts/enligne/reseau.h"
 #include "scripts/enligne/theatre.h"
-#include "tests/scripts/ecran_campagne/vue_campagne_essai.h"
+#include "tests/en_ligne/en_ligne_essai.h"
 
 namespace {
 
 using jeu::EcranCampagne;
 using moteur::Json;
-namespace fs = std::filesystem;
-
-// Le serveur de l'essai : la liste, la vue du moment, et chaque écriture notée (chemin et corps).
-struct Serveur {
-  std::unique_ptr<httplib::SSLServer> srv;
-  std::thread fil;
-  std::mutex m;
-  Json vue;
-  std::vector<std::pair<std::string, Json>> ecritures;
-  int port = 0;
-
-  Serveur() {
-    moteur::CertificatGenere cert;
-    EXPECT_TRUE(moteur::generer_certificat("essai", {"localhost", "127.0.0.1"}, 30, cert));
-    const fs::path dossier = fs::path(std::getenv("HOME")) / "panneaux_campagne";
-    fs::create_directories(dossier / "reseau");
-    std::ofstream(dossier / "reseau" / "serveur_essai.crt") << cert.certificat_pem;
-    std::ofstream(dossier / "cle.pem") << cert.cle_pem;
-    moteur::Fichiers::regler_dossier_programme(dossier.string());
-    srv = std::make_unique<httplib::SSLServer>((dossier / "reseau" / "serveur_essai.crt").c_str(),
-                                               (dossier / "cle.pem").c_str());
-    vue = essais_campagne::vue_essai();
-    vue["ok"] = true;
-    vue["moi"]["inscrit"] = false;
-    vue["compagnies"].erase(0);
-    srv->Get("/v1/campagne", [](const httplib::Request&, httplib::Response& p) {
-      p.set_content(R"({"ok":true,"campagnes":[{"id":"essai"}]})", "application/json");
-    });
-    srv->Get("/v1/campagne/essai", [this](const httplib::Request&, httplib::Response& p) {
-      std::lock_guard<std::mutex> g(m);
-      p.set_content(vue.dump(), "application/json");
-    });
-    srv->Get("/v1/alliance", [](const httplib::Request&, httplib::Response& p) {
-      p.set_content(R"({"ok":true,"alliance":null,"invitations":[],"invite":false})", "application/json");
-    });
-    srv->Post(R"(/v1/campagne/essai/(\w+))", [this](const httplib::Request& q, httplib::Response& p) {
-      std::lock_guard<std::mutex> g(m);
-      const Json corps = Json::parse(q.body, nullptr, false);
-      const std::string quoi = q.matches[1].str();
-      ecritures.push_back({quoi, corps});
-      if (quoi == "absent") {
-        p.status = 422;
-        p.set_content(R"({"ok":false,"message":"absence refusée pendant une bataille"})", "application/json");
-        return;
-      }
-      // Rejoindre : la compagnie arrive en 9 ; un ordre : elle part vers 10 puis 11.
-      if (quoi == "rejoindre") {
-        vue["moi"]["inscrit"] = true;
-        vue["compagnies"].insert(vue["compagnies"].begin(),
-                                 Json{{"nom", "1re compagnie"}, {"secteur", 9}, {"moi", true}, {"coalition", "N"},
-                                      {"joueur", "Moi"}, {"force", 100}});
-      }
-      if (quoi == "ordre") {
-        vue["compagnies"][0]["chemin"] = {10, 11};
-        vue["compagnies"][0]["arrivee_s"] = 300;
-      }
-      if (quoi == "posture" && corps.is_object()) {
-        if (corps["seuil"] != 0) vue["compagnies"][0]["seuil"] = corps["seuil"];
-        if (corps["posture"] != "") vue["compagnies"][0]["posture"] = corps["posture"];
-      }
-      p.set_content(vue.dump(), "application/json");
-    });
-    port = srv->bind_to_any_port("127.0.0.1");
-    fil = std::thread([this] { srv->listen_after_bind(); });
-    while (!srv->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ~Serveur() {
-    srv->stop();
-    fil.join();
-  }
-  std::vector<std::pair<std::string, Json>> lues() {
-    std::lock_guard<std::mutex> g(m);
-    return ecritures;
-  }
-};
+using namespace essais_en_ligne;
 
 struct Ecran {
   moteur::Arbre arbre;
@@ -110,18 +32,28 @@ struct Ecran {
   jeu::Theatre* t = nullptr;
   moteur::Lien<EcranCampagne> e;
 
-  explicit Ecran(int port) {
+  Ecran() {
     moteur::Arguments::definir(std::vector<std::string>{"ostrevalden"});
+    moteur::Fichiers::regler_dossier_programme(KERVO_SERVEUR_DOSSIER);
     moteur::Fichiers::supprimer(moteur::Fichiers::chemin_utilisateur(jeu::Reseau::CONFIG));
     r = arbre.racine().creer<jeu::Reseau>();
     t = arbre.racine().creer<jeu::Theatre>();
     arbre.image(0.016);
-    r->adresse = "https://127.0.0.1:" + std::to_string(port);
+    r->adresse = "https://127.0.0.1:" + std::to_string(port_fixture());
     r->mode = "en_ligne";
+  }
+  void ouvrir() {
     EcranCampagne::enregistrer(arbre);
     arbre.changer_ecran("campagne");
     arbre.image(0.016);
     e = dynamic_cast<EcranCampagne*>(arbre.ecran_courant());
+  }
+  // Une requête du joueur au serveur, hors du service de la campagne (sa vue n'est pas prise).
+  jeu::ReponseServeur requete(const std::string& methode, const std::string& chemin, Json corps = nullptr) {
+    auto sortie = std::make_shared<std::optional<jeu::ReponseServeur>>();
+    r->lancer(recevoir(r->requete(methode, chemin, std::move(corps)), sortie));
+    EXPECT_TRUE(jusqu_a([&] { return sortie->has_value(); }));
+    return sortie->value_or(jeu::ReponseServeur{});
   }
   // Des images jusqu'à ce que `fin` tienne (la borne : le délai du transport, largement).
   template <class F>
@@ -152,8 +84,16 @@ struct Ecran {
 };
 
 TEST(ContratReseauPanneauxCampagne, RejoindreReglerOrdonnerEtSAbsenter) {
-  Serveur serveur;
-  Ecran s(serveur.port);
+  Ecran s;
+  {
+    auto c = std::make_shared<std::optional<jeu::ReponseServeur>>();
+    s.r->lancer(recevoir(s.r->creer_compte(nom_neuf("pc"), "motdepasse1"), c));
+    ASSERT_TRUE(s.jusqu_a([&] { return c->has_value(); }));
+    ASSERT_TRUE(c->value().ok) << c->value().message;
+  }
+  ASSERT_TRUE(s.requete("POST", "/v1/essai/campagne/essai/redemarrer", Json::object()).ok);
+  ASSERT_TRUE(s.requete("POST", "/v1/essai/campagne/essai/raids", {{"actifs", false}}).ok);
+  s.ouvrir();
   ASSERT_TRUE(s.e);
   ASSERT_TRUE(s.jusqu_a([&] { return s.e && s.e->est_pret; }));
   // Pas inscrit, le déploiement ouvert : le panneau pour rejoindre et ses deux coalitions.
@@ -161,23 +101,23 @@ TEST(ContratReseauPanneauxCampagne, RejoindreReglerOrdonnerEtSAbsenter) {
   s.presser("BoutonRejoindreNord");
   ASSERT_TRUE(s.jusqu_a([&] { return s.t->inscrit(); }));
   s.arbre.image(0.016);
-  EXPECT_EQ(serveur.lues().back().second, (Json{{"coalition", "N"}}));
+  // Au Nord : la compagnie part de Pont-Haudry (3), la ligne arrière du Nord.
+  EXPECT_EQ(s.t->ma_compagnie()["coalition"], "N");
   EXPECT_FALSE(s.e->panneau_rejoindre->visible());
-  EXPECT_EQ(s.dernier_avis(), "Compagnie déployée : Nord");
-  EXPECT_EQ(s.e->selection, 9);
+  EXPECT_EQ(s.dernier_avis(), "Compagnie déployée : Coalition du Nord");
+  EXPECT_EQ(s.e->selection, 3);
   EXPECT_TRUE(s.e->panneau_secteur->visible());
-  // Le seuil seul, puis la posture seule.
+  // Le seuil seul (la posture du départ reste), puis la posture seule (le seuil reste).
+  ASSERT_EQ(moteur::json_texte(s.t->ma_compagnie(), "posture"), "repli");
   s.presser("BoutonCompagnie");
   for (int i = 0; i < 3; ++i) s.arbre.image(0.016);  // le défilement prend sa hauteur une image plus tard
   s.presser("Seuil_60");
-  ASSERT_TRUE(s.jusqu_a([&] { return serveur.lues().size() == 2; }));
-  EXPECT_EQ(serveur.lues().back().second, (Json{{"posture", ""}, {"seuil", 60}}));
   ASSERT_TRUE(s.jusqu_a([&] { return moteur::json_entier(s.t->ma_compagnie(), "seuil", 0) == 60; }));
+  EXPECT_EQ(moteur::json_texte(s.t->ma_compagnie(), "posture"), "repli");
   s.arbre.image(0.016);
   s.presser("Posture_tenir");
-  ASSERT_TRUE(s.jusqu_a([&] { return serveur.lues().size() == 3; }));
-  EXPECT_EQ(serveur.lues().back().second, (Json{{"posture", "tenir"}, {"seuil", 0}}));
   ASSERT_TRUE(s.jusqu_a([&] { return moteur::json_texte(s.t->ma_compagnie(), "posture") == "tenir"; }));
+  EXPECT_EQ(moteur::json_entier(s.t->ma_compagnie(), "seuil", 0), 60);
   s.arbre.image(0.016);
   // La marque « ● » a suivi la vue de la réponse.
   auto texte = [&](const char* nom) {
@@ -186,14 +126,17 @@ TEST(ContratReseauPanneauxCampagne, RejoindreReglerOrdonnerEtSAbsenter) {
   };
   EXPECT_EQ(texte("Seuil_60"), "● 60 %");
   EXPECT_EQ(texte("Posture_tenir"), "● Tenir");
-  // Envoyer la compagnie en 10 : l'avis dit la route rendue par le serveur.
-  s.e->choisir_secteur(10);
+  // Envoyer la compagnie en Côte-Rousse (11), à deux secteurs : l'avis dit la route rendue par le serveur.
+  s.e->choisir_secteur(11);
   s.presser("BoutonEnvoyerIci");
-  ASSERT_TRUE(s.jusqu_a([&] { return serveur.lues().size() == 4; }));
-  EXPECT_EQ(serveur.lues().back().second, (Json{{"destination", 10}, {"compagnie", ""}}));
   ASSERT_TRUE(s.jusqu_a([&] { return s.dernier_avis().rfind("Ordre accepté", 0) == 0; }));
-  EXPECT_EQ(s.dernier_avis(), "Ordre accepté par le serveur : 2 secteurs, prochain dans 5 min");
-  // L'absence : « Annuler » n'envoie rien ; un refus garde le formulaire et remet la relecture.
+  const Json cie = s.t->ma_compagnie();
+  ASSERT_EQ(cie["chemin"].size(), 2u) << cie.dump();
+  EXPECT_EQ(cie["chemin"].back(), 11);
+  EXPECT_EQ(s.dernier_avis(), "Ordre accepté par le serveur : 2 secteurs, prochain dans " +
+                                  jeu::Theatre::duree_texte(moteur::json_reel(cie, "arrivee_s", -1.0)));
+  // L'absence : « Annuler » n'envoie rien (le serveur ne dit pas le joueur absent) ; le formulaire part de
+  // la posture et du seuil de la compagnie.
   s.presser("BoutonAbsent");
   EXPECT_EQ(s.e->absent_posture, "tenir");
   EXPECT_EQ(s.e->absent_seuil, 60);
@@ -210,13 +153,15 @@ TEST(ContratReseauPanneauxCampagne, RejoindreReglerOrdonnerEtSAbsenter) {
   s.arbre.injecter(moteur::Evenement::clic(annuler->rect_global().centre(), moteur::BOUTON_GAUCHE, false, 0));
   s.arbre.image(0.016);
   EXPECT_FALSE(s.e->panneau_absent->visible());
+  const jeu::ReponseServeur apres = s.requete("GET", "/v1/campagne/essai");
+  ASSERT_TRUE(apres.ok) << apres.message;
+  EXPECT_EQ(apres.d["moi"]["absent"], false);
+  // Un refus : la campagne redémarre pendant que le formulaire est ouvert, le serveur n'a plus la compagnie.
   s.presser("BoutonAbsent");
+  ASSERT_TRUE(s.requete("POST", "/v1/essai/campagne/essai/redemarrer", Json::object()).ok);
   s.presser("BoutonConfirmerAbsent");
   ASSERT_TRUE(s.jusqu_a([&] { return s.dernier_avis().rfind("Impossible", 0) == 0; }));
-  EXPECT_EQ(s.dernier_avis(), "Impossible : absence refusée pendant une bataille");
-  EXPECT_EQ(serveur.lues().back().first, "absent");
-  EXPECT_EQ(serveur.lues().back().second, (Json{{"posture", "tenir"}, {"seuil", 60}}));
-  EXPECT_EQ(serveur.lues().size(), 5u);
+  EXPECT_EQ(s.dernier_avis(), "Impossible : pas de compagnie dans cette campagne");
   EXPECT_TRUE(s.e->panneau_absent->visible());
   EXPECT_TRUE(s.t->suivi);
 }
