@@ -1,7 +1,8 @@
 // Les panneaux de l'écran de campagne en ligne, contre la campagne « essai » du serveur de la fixture :
 // rejoindre (le panneau s'en va, l'avis, le secteur de la compagnie choisi), les boutons du seuil et de la
 // posture (chacun ne règle que le sien), l'avis d'un ordre accepté avec la route du serveur, et l'absence :
-// « Annuler » n'envoie rien, un refus garde le formulaire et la relecture.
+// « Annuler » n'envoie rien, un refus garde le formulaire et la relecture, puis le serveur prend l'absence du
+// formulaire.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -164,6 +165,19 @@ TEST(ContratReseauPanneauxCampagne, RejoindreReglerOrdonnerEtSAbsenter) {
   EXPECT_EQ(s.dernier_avis(), "Impossible : pas de compagnie dans cette campagne");
   EXPECT_TRUE(s.e->panneau_absent->visible());
   EXPECT_TRUE(s.t->suivi);
+  // De nouveau inscrit (posture et seuil du départ), le même formulaire part : le serveur prend l'absence
+  // avec la posture et le seuil qu'il tenait.
+  ASSERT_TRUE(s.requete("POST", "/v1/campagne/essai/rejoindre", {{"coalition", "N"}}).ok);
+  s.presser("BoutonConfirmerAbsent");
+  ASSERT_TRUE(s.jusqu_a([&] { return !s.e->panneau_absent->visible(); })) << s.dernier_avis();
+  const jeu::ReponseServeur absente = s.requete("GET", "/v1/campagne/essai");
+  ASSERT_TRUE(absente.ok) << absente.message;
+  EXPECT_EQ(absente.d["moi"]["absent"], true);
+  Json moi_cie;
+  for (const Json& c : absente.d["compagnies"])
+    if (c["moi"] == true) moi_cie = c;
+  EXPECT_EQ(moi_cie["posture"], "tenir") << moi_cie.dump();
+  EXPECT_EQ(moi_cie["seuil"], 60);
 }
 
 }  // namespace
