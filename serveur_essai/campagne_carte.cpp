@@ -893,7 +893,8 @@ void brancher(CrochetsCampagne& crochets) {
     if (k.id != ID) return v;
     SQLite::Statement q(db,
                         "SELECT compte, coalition, inscrite_le, force, force_max, ravit FROM compagnies "
-                        "WHERE campagne = ? AND cycle = ? AND compte IS NOT NULL AND compte <> 0 ORDER BY inscrite_le, id");
+                        "WHERE campagne = ? AND cycle = ? AND compte IS NOT NULL AND compte <> 0 "
+                        "ORDER BY inscrite_le, id");
     q.bind(1, ID);
     q.bind(2, k.cycle);
     while (q.executeStep())

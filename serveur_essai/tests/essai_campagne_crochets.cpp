@@ -18,7 +18,8 @@ struct Partie {
     nord = b.creer("nordiste");
     dehors = b.creer("dehors");
     for (const std::string& j : {nord, dehors}) {
-      const auto c = b.appel("POST", "/v1/carriere/choisir", {{"carriere", "combattant"}, {"ref", "ref-choix-" + std::to_string(++refs)}}, j);
+      const auto c = b.appel("POST", "/v1/carriere/choisir",
+                             {{"carriere", "combattant"}, {"ref", "ref-choix-" + std::to_string(++refs)}}, j);
       EXPECT_EQ(c.statut, 200) << message(c);
       EXPECT_EQ(b.appel("POST", "/v1/essai/credits", {{"montant", 2000}, {"xp", 400}}, j).statut, 200);
     }
@@ -39,7 +40,8 @@ struct Partie {
     return q.executeStep() ? q.getColumn(0).getInt64() : -1;
   }
   serveur::Reponse debloquer(const std::string& j, const std::string& id) {
-    return b.appel("POST", "/v1/progression/debloquer", {{"noeud", id}, {"ref", "ref-debloque-" + std::to_string(++refs)}}, j);
+    return b.appel("POST", "/v1/progression/debloquer",
+                   {{"noeud", id}, {"ref", "ref-debloque-" + std::to_string(++refs)}}, j);
   }
 };
 }  // namespace
@@ -82,7 +84,8 @@ TEST(ServeurCrochetsCampagne, PhasesScoresFinPayeeUneFoisEtPaliersRepris) {
   EXPECT_EQ(moi["phase"], 1);
   EXPECT_EQ(moi["phase_nom"], "Escalade");
   EXPECT_EQ(p.noeud(p.nord, "doc_drones")["etat"], "disponible");
-  EXPECT_EQ(p.noeud(p.nord, "arm_lourd")["raison"], "palier V : ouvert à la phase Décision d'une campagne où vous êtes inscrit");
+  EXPECT_EQ(p.noeud(p.nord, "arm_lourd")["raison"],
+            "palier V : ouvert à la phase Décision d'une campagne où vous êtes inscrit");
   EXPECT_EQ(p.noeud(p.dehors, "doc_drones")["etat"], "verrouille");
   ASSERT_EQ(p.debloquer(p.nord, "doc_drones").statut, 200);
   EXPECT_EQ(p.noeud(p.nord, "doc_drones")["fin_dans_s"], 18000);
