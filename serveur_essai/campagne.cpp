@@ -13,6 +13,7 @@ namespace {
 using namespace campagne;
 
 constexpr std::size_t NOM_MAX = 40;
+constexpr std::int64_t XP_RESULTAT = 30;
 const char* MSG_SANS_COMPAGNIE = "pas de compagnie dans cette campagne";
 
 std::int64_t secondes(double s) { return static_cast<std::int64_t>(std::max(0.0, std::ceil(s - 1e-9))); }
@@ -490,6 +491,12 @@ Reponse resultat(Contexte& c) {
     Compagnie* k = compagnie_de(e, c.compte);
     if (!k || dispersee(*k, c.maintenant) || k->secteur != b->secteur) return refus(409, "ticket expiré : le serveur a résolu la bataille");
     appliquer_resultat(e, *b, *k, victoire, pa, pe, c.maintenant);
+    // Un résultat accepté vaut de l'expérience au joueur.
+    changer_credits(c.db, c.compte, 0);  // crée la ligne de carrière au besoin
+    SQLite::Statement x(c.db, "UPDATE carrieres SET xp = xp + ? WHERE compte = ?");
+    x.bind(1, XP_RESULTAT);
+    x.bind(2, c.compte);
+    x.exec();
     std::erase_if(e.batailles, [](const Bataille& x) { return x.finie; });
     std::erase_if(e.compagnies, [](const Compagnie& x) { return x.retiree; });
     return garder(avec_vue(c, e));
@@ -500,6 +507,8 @@ Reponse resultat(Contexte& c) {
 
 Reponse redemarrer(Contexte& c) {
   return dans_le_monde(c, [&](Etat& e) {
+    // Les déblocages des paliers IV-V du cycle interrompu sont repris.
+    reprendre_paliers(c.db, ID, e.cycle);
     nouveau_cycle(e, c.maintenant);
     e.prochain_raid = c.maintenant + RAID_PERIODE;
     noter(e, c.maintenant, "Campagne redémarrée");

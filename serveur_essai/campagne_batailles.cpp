@@ -52,9 +52,17 @@ void apres_bataille(Etat& e, Bataille& b, const std::string& vainqueur, const st
     if (!c->compte) continue;
     const bool gagne = c->coalition == vainqueur;
     if (gagne && encore_la(*c, b.secteur, t)) c->points += 20;
-    int ennemie = 0;
+    if (gagne) compter(e, c->compte, "batailles_gagnees", 1.0);
+    int ennemie = 0, perdue = 0, amie = 0;
     for (const Compagnie* k : tous)
-      if (k->coalition != c->coalition) ennemie += k->force_debut;
+      if (k->coalition != c->coalition) {
+        ennemie += k->force_debut;
+        perdue += std::max(0, k->force_debut - k->force);
+      } else {
+        amie += k->force_debut;
+      }
+    // La force ennemie détruite revient au camp, en parts de sa force à l'ouverture.
+    if (amie > 0) compter(e, c->compte, "pertes_infligees", static_cast<double>(perdue) * c->force_debut / amie);
     evenement(e, c->compte, RANG_BATAILLE,
               formater("H%d · Bataille à %s : %s (force ≈%lld)", h, nom, gagne ? "victoire" : "défaite",
                        static_cast<long long>(arrondi(ennemie / 10.0) * 10)));

@@ -175,6 +175,7 @@ void marcher(Etat& e, Compagnie& c, double t) {
   }
   c.secteur = suivant;
   c.chemin.erase(c.chemin.begin());
+  if (c.chemin.empty()) compter(e, c.compte, "marches", 1.0);  // une marche menée à son terme
   c.immobile_depuis = t;
   c.retranchement_fige = -1;
   // Embuscade : qui entre perd 15 % ; le harceleur s'esquive avec 5 % de pertes.
@@ -209,6 +210,7 @@ void finir_prise(Etat& e, int s, double t) {
   const int h = heure_de(e, t);
   if (capteur && capteur->compte) {
     capteur->points += 10 * CARTE[static_cast<std::size_t>(s)].valeur;
+    compter(e, capteur->compte, "secteurs_pris", 1.0);
     evenement(e, capteur->compte, 4, formater("H%d · %s pris", h, nom));
   }
   if (capteur && capteur->kostrava()) capteur->garnison = true;  // le raid vainqueur reste en garnison
@@ -258,16 +260,17 @@ void fin_heure(Etat& e, double t, int h) {
 void fin_cycle(Etat& e, double t) {
   const std::string vainqueur = e.points["S"] > e.points["N"] ? "S" : "N";
   noter(e, t, formater("Fin du cycle %lld : victoire du %s", static_cast<long long>(e.cycle), nom_coalition(vainqueur)));
-  // Classement des joueurs du cycle : points, puis ancienneté d'inscription.
+  // Les inscrits du cycle, les plus anciens d'abord : récompenses et classement à l'écriture du monde.
   std::vector<const Compagnie*> joueurs;
   for (const Compagnie& c : e.compagnies)
     if (c.compte && !c.retiree) joueurs.push_back(&c);
-  std::stable_sort(joueurs.begin(), joueurs.end(), [](const Compagnie* a, const Compagnie* b) {
-    return a->points != b->points ? a->points > b->points : a->inscrite_le < b->inscrite_le;
-  });
-  Json classement = Json::array();
-  for (std::size_t i = 0; i < joueurs.size() && i < 5; ++i) classement.push_back({{"nom", joueurs[i]->joueur}});
-  e.finis.push_back({e.cycle, vainqueur, std::move(classement), t});
+  std::stable_sort(joueurs.begin(), joueurs.end(),
+                   [](const Compagnie* a, const Compagnie* b) { return a->inscrite_le < b->inscrite_le; });
+  std::vector<Inscrit> inscrits;
+  for (const Compagnie* c : joueurs)
+    inscrits.push_back({c->compte, c->coalition, c->inscrite_le, static_cast<double>(c->force),
+                        static_cast<double>(c->force_max), static_cast<double>(c->ravit)});
+  e.finis.push_back({e.cycle, e.debut, vainqueur, std::move(inscrits), t});
   nouveau_cycle(e, t);
   noter(e, t, formater("Cycle %lld : la campagne recommence", static_cast<long long>(e.cycle)));
 }
@@ -429,6 +432,15 @@ const char* nom_phase(int p) { return p == 0 ? "Déploiement" : p == 1 ? "Escala
 void noter(Etat& e, double t, const std::string& texte, std::int64_t compte) {
   const int h = heure_de(e, t);
   e.nouvelles.push_back({h, e.cycle, formater("H%d · %s", h, texte), compte, t});
+}
+
+void compter(Etat& e, std::int64_t compte, const char* cle, double delta) {
+  if (compte && delta > 0.0) e.stats.push_back({compte, e.cycle, cle, delta});
+}
+
+CampagneEnCours en_cours(const Etat& e, double t) {
+  const int p = phase_de(heure_de(e, t));
+  return {ID, NOM, e.cycle, p, nom_phase(p), e.debut + HEURES * HEURE};
 }
 
 Compagnie* compagnie_de(Etat& e, std::int64_t compte) {
@@ -684,7 +696,21 @@ Etat charger(SQLite::Database& db, double maintenant, std::optional<std::uint64_
 
 void sauver(SQLite::Database& db, Etat& e, double maintenant) {
   const std::string empreinte = empreinte_de(e);
-  if (empreinte == e.empreinte && e.nouvelles.empty()) return;
+  if (empreinte == e.empreinte && e.nouvelles.empty() && e.stats.empty() && e.finis.empty()) return;
+  // Les lignes de score d'abord, puis la fin des cycles finis dans ce pas (scores, récompenses une fois,
+  // paliers repris), avant que leurs compagnies ne s'effacent.
+  for (const StatNotee& st : e.stats) {
+    CampagneEnCours k;
+    k.id = ID;
+    k.nom = NOM;
+    k.cycle = st.cycle;
+    noter_stat(db, st.compte, k, st.cle, st.delta);
+  }
+  e.stats.clear();
+  for (const CycleFini& f : e.finis) {
+    CampagneEnCours k{ID, NOM, f.cycle, 2, nom_phase(2), f.debut + HEURES * HEURE};
+    finir_cycle(db, k, f.inscrits, f.vainqueur, f.t);
+  }
   SQLite::Statement c(db,
                       "INSERT INTO campagnes(id, nom, cycle, debut, dernier_pas, heure_faite, prochain_raid, alea, prochain_id) "
                       "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT(id) DO UPDATE SET cycle = excluded.cycle, debut = excluded.debut, "
@@ -842,19 +868,44 @@ void sauver(SQLite::Database& db, Etat& e, double maintenant) {
     j.reset();
   }
   e.nouvelles.clear();
-  for (const auto& f : e.finis) {
-    SQLite::Statement i(db,
-                        "INSERT OR REPLACE INTO cycles_finis(campagne, cycle, vainqueur, classement, fini_le) VALUES(?, ?, ?, ?, ?)");
-    i.bind(1, ID);
-    i.bind(2, f.cycle);
-    i.bind(3, f.vainqueur);
-    i.bind(4, ecrire_json(f.classement));
-    i.bind(5, f.t);
-    i.exec();
-  }
   e.finis.clear();
   e.cycle_efface = 0;
   e.empreinte = empreinte_de(e);
+}
+
+// --- Les crochets : ce que les autres domaines lisent de la campagne, sans jamais avancer le monde ---
+
+void brancher(CrochetsCampagne& crochets) {
+  // Le cycle écrit tourne jusqu'à sa fin ; passé elle, il attend le pas qui la joue et ne tourne plus.
+  crochets.campagnes = [](SQLite::Database& db, double t) {
+    std::vector<CampagneEnCours> v;
+    SQLite::Statement q(db, "SELECT cycle, debut FROM campagnes WHERE id = ?");
+    q.bind(1, ID);
+    if (!q.executeStep()) return v;
+    Etat e;
+    e.cycle = q.getColumn(0).getInt64();
+    e.debut = q.getColumn(1).getDouble();
+    if (t < e.debut + HEURES * HEURE) v.push_back(en_cours(e, t));
+    return v;
+  };
+  crochets.inscrits = [](SQLite::Database& db, const CampagneEnCours& k) {
+    std::vector<Inscrit> v;
+    if (k.id != ID) return v;
+    SQLite::Statement q(db,
+                        "SELECT compte, coalition, inscrite_le, force, force_max, ravit FROM compagnies "
+                        "WHERE campagne = ? AND cycle = ? AND compte IS NOT NULL AND compte <> 0 "
+                        "ORDER BY inscrite_le, id");
+    q.bind(1, ID);
+    q.bind(2, k.cycle);
+    while (q.executeStep())
+      v.push_back({q.getColumn(0).getInt64(), q.getColumn(1).getString(), q.getColumn(2).getDouble(),
+                   q.getColumn(3).getDouble(), q.getColumn(4).getDouble(), q.getColumn(5).getDouble()});
+    return v;
+  };
+  crochets.raids_actifs = [](SQLite::Database& db) {
+    SQLite::Statement m(db, "SELECT valeur FROM meta WHERE cle = 'raids_actifs'");
+    return !m.executeStep() || m.getColumn(0).getString() != "0";
+  };
 }
 
 }  // namespace serveur::campagne

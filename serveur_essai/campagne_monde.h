@@ -112,11 +112,20 @@ struct Ligne {
   double t = 0.0;
 };
 
+// Un cycle fini dans ce pas : ses inscrits tels qu'ils étaient, pour les récompenses et le classement.
 struct CycleFini {
   std::int64_t cycle = 0;
+  double debut = 0.0;
   std::string vainqueur;
-  Json classement;
+  std::vector<Inscrit> inscrits;
   double t = 0.0;
+};
+
+// Une ligne de score d'un joueur, écrite avec le monde.
+struct StatNotee {
+  std::int64_t compte = 0, cycle = 0;
+  std::string cle;
+  double delta = 0.0;
 };
 
 struct Etat {
@@ -134,6 +143,7 @@ struct Etat {
   std::map<std::string, std::int64_t> points{{"N", 0}, {"S", 0}};
   std::vector<Ligne> nouvelles;  // lignes de journal à écrire
   std::vector<CycleFini> finis;
+  std::vector<StatNotee> stats;  // à écrire, comme le journal
   std::int64_t cycle_efface = 0;  // un cycle fini ou redémarré : ses restes sont effacés à l'écriture
   std::string empreinte;          // de l'état chargé : rien n'est réécrit s'il n'a pas changé
 };
@@ -142,6 +152,8 @@ struct Etat {
 // `graine` : le générateur d'une campagne créée ici (sans elle, tiré de l'heure).
 Etat charger(SQLite::Database& db, double maintenant, std::optional<std::uint64_t> graine = std::nullopt);
 void sauver(SQLite::Database& db, Etat& e, double maintenant);
+// Les crochets lus par la progression, les scores et les menaces : lecture seule de la base.
+void brancher(CrochetsCampagne& crochets);
 // Joue tous les pas dus jusqu'à `maintenant`, dans l'ordre. Ceux où rien ne peut arriver sont sautés ;
 // `sauter` faux les joue tous, un par un (la référence des essais : le monde doit être le même).
 void avancer(Etat& e, double maintenant, bool sauter = true);
@@ -154,6 +166,10 @@ int heure_de(const Etat& e, double t);
 int phase_de(int heure);
 const char* nom_phase(int phase);
 void noter(Etat& e, double t, const std::string& texte, std::int64_t compte = 0);
+// « secteurs_pris », « marches », « batailles_gagnees », « pertes_infligees » d'un joueur (rien pour Kostrava).
+void compter(Etat& e, std::int64_t compte, const char* cle, double delta);
+// La campagne telle que la voient les autres domaines, pour le cycle en cours de l'état.
+CampagneEnCours en_cours(const Etat& e, double t);
 Compagnie* compagnie_de(Etat& e, std::int64_t compte);
 Compagnie* compagnie_id(Etat& e, std::int64_t id);
 bool absent(const Etat& e, std::int64_t compte);

@@ -8,6 +8,8 @@
 
 #include <cmath>
 
+#include "serveur_essai/campagne_monde.h"
+
 namespace serveur {
 
 Reponse reponse_ok(Json champs) {
@@ -65,6 +67,7 @@ Serveur::Serveur(Magasin& magasin, const Horloge& horloge, Reglages reglages)
   ajouter_scores(_routes);
   ajouter_menaces(_routes);
   ajouter_campagne(_routes);
+  campagne::brancher(campagne);
   if (_reglages.essai) {
     ajouter_essai(_routes);
     ajouter_essai_campagne(_routes);
