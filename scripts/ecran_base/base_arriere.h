@@ -174,6 +174,8 @@ class BaseArriere : public moteur::Noeud3D {
   const moteur::Lien<moteur::Bouton>& btn_vitesse() const { return _btn_vitesse; }
   const moteur::Lien<moteur::Bouton>& btn_rapide() const { return _btn_rapide; }
   const moteur::Lien<moteur::Bouton>& btn_grande() const { return _btn_grande; }
+  const moteur::Lien<moteur::Bouton>& btn_campagne() const { return _btn_campagne; }
+  const moteur::Lien<moteur::Bouton>& btn_commandement() const { return _btn_commandement; }
   const moteur::Lien<moteur::Bouton>& btn_retour_combat() const { return _btn_retour_combat; }
   const moteur::Lien<moteur::Bouton>& btn_renforts() const { return _btn_renforts; }
   const moteur::Lien<moteur::BoiteV>& messages_boite() const { return _messages_boite; }
@@ -245,6 +247,12 @@ class BaseArriere : public moteur::Noeud3D {
   void basculer_compte();
   void basculer_sol();
   void vers_connexion();
+  // Vers l'écran de la carte de campagne, vers l'écran du commandement (retour à la base) ; la base est
+  // sauvegardée avant.
+  void vers_campagne();
+  void vers_commandement();
+  // Montre un bouton de couche en ligne de la barre du bas, qui se resserre et se recentre.
+  void montrer_bouton_couche(const moteur::Lien<moteur::Bouton>& b);
   // En ligne : rattacher le compte invité à un identifiant, se déconnecter (routines sur le service Reseau).
   void rattacher_compte(const std::string& identifiant, const std::string& mot_de_passe);
   void se_deconnecter();
@@ -472,6 +480,9 @@ class BaseArriere : public moteur::Noeud3D {
   void _compte_panneau();
   void _remplir_compte();
   static std::string _texte_sol();
+  // Vérifications en ligne : « Campagne » et « Commandement » paraissent quand le serveur offre la couche.
+  void _verifier_campagne();
+  void _verifier_commandement();
   void _maj_messages(double delta);
   // Rectangles de l'interface que les étiquettes évitent.
   std::vector<Rect2D> zones_interface() const;

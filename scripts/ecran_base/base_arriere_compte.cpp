@@ -3,7 +3,8 @@
 // et la déconnexion ; hors ligne, la base reste sur l'appareil et le panneau mène à l'écran de
 // connexion ; dans tous les cas il tient le réglage du sol des batailles. Pendant une visite de la
 // base depuis une bataille suspendue, ni déconnexion ni écran de connexion : aucune bataille en suspens
-// ne reste derrière.
+// ne reste derrière. En ligne, les vérifications du démarrage montrent « Campagne » et « Commandement »
+// quand le serveur offre ces couches, et ces boutons mènent à leurs écrans.
 #include "moteur/base/journal.h"
 #include "moteur/donnees/texte.h"
 #include "moteur/noyau/arbre.h"
@@ -14,7 +15,9 @@
 #include "scripts/ecran_base/base_arriere.h"
 #include "scripts/commun/identite.h"
 #include "scripts/commun/theme_jeu.h"
+#include "scripts/enligne/commandement.h"
 #include "scripts/enligne/reseau.h"
+#include "scripts/enligne/theatre.h"
 
 namespace jeu {
 
@@ -179,7 +182,69 @@ moteur::Tache<> deconnexion_routine(moteur::Lien<Reseau> lr, moteur::Lien<Campag
   if (r && r->arbre()) r->arbre()->changer_ecran("connexion");
 }
 
+// La couche de campagne : le bouton paraît quand le serveur l'offre ; un retour après une absence dans
+// une campagne où le joueur est inscrit est dit une fois.
+moteur::Tache<> verifier_campagne_routine(moteur::Lien<BaseArriere> ecran, moteur::Lien<Theatre> lt) {
+  Theatre* t = lt.get();
+  if (!t) co_return;
+  const bool offerte = co_await t->verifier();
+  if (!offerte || !ecran || !lt) co_return;
+  ecran->montrer_bouton_couche(ecran->btn_campagne());
+  const ReponseServeur rep = co_await lt->charger_liste();
+  if (!rep.ok || !ecran || !lt) co_return;
+  for (const moteur::Json& c : lt->liste)
+    if (moteur::json_booleen(c, "inscrit") && moteur::json_booleen(c, "retour")) {
+      ecran->message("Campagne : il s'est passé des choses pendant votre absence (bouton « Campagne »)",
+                     moteur::Couleur(1.0f, 0.9f, 0.6f));
+      break;
+    }
+}
+
+// La couche de commandement : le bouton paraît quand le serveur l'offre, puis les effets de la
+// progression sont relus pour les batailles.
+moteur::Tache<> verifier_commandement_routine(moteur::Lien<BaseArriere> ecran, moteur::Lien<Commandement> lc) {
+  Commandement* c = lc.get();
+  if (!c) co_return;
+  const bool offerte = co_await c->verifier();
+  if (!offerte || !ecran || !lc) co_return;
+  ecran->montrer_bouton_couche(ecran->btn_commandement());
+  co_await lc->rafraichir_effets();
+}
+
 }  // namespace
+
+void BaseArriere::montrer_bouton_couche(const moteur::Lien<moteur::Bouton>& b) {
+  if (!b) return;
+  b->montrer();
+  _ajuster_du = true;  // la barre du bas se resserre et se recentre à la fin de l'image
+}
+
+void BaseArriere::_verifier_campagne() {
+  moteur::Arbre* a = arbre();
+  Theatre* t = a ? a->service<Theatre>() : nullptr;
+  if (!reseau || !t) return;
+  reseau->lancer(verifier_campagne_routine(this, t));
+}
+
+void BaseArriere::_verifier_commandement() {
+  moteur::Arbre* a = arbre();
+  Commandement* c = a ? a->service<Commandement>() : nullptr;
+  if (!reseau || !c) return;
+  reseau->lancer(verifier_commandement_routine(this, c));
+}
+
+void BaseArriere::vers_campagne() {
+  if (_campagne) _campagne->sauvegarder();
+  if (moteur::Arbre* a = arbre()) a->changer_ecran("campagne");
+}
+
+void BaseArriere::vers_commandement() {
+  moteur::Arbre* a = arbre();
+  Commandement* c = a ? a->service<Commandement>() : nullptr;
+  if (!c) return;
+  if (_campagne) _campagne->sauvegarder();
+  c->ouvrir_ecran("base_arriere");
+}
 
 void BaseArriere::rattacher_compte(const std::string& identifiant, const std::string& mot_de_passe) {
   if (!reseau) return;

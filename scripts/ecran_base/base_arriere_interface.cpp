@@ -91,7 +91,12 @@ void BaseArriere::demarrer() {
   _maj();
   if (!en_visite() && !_campagne->dernier_bilan.vide() && !_campagne->dernier_bilan.vu) montrer_bilan();
   if (_campagne->faction_a_choisir) montrer_choix_faction();
-  // Les vérifications en ligne (« Campagne », « Commandement ») arrivent avec la couche en ligne.
+  // En ligne et hors visite (le bouton « Campagne » existe alors) : les deux vérifications partent côte à
+  // côte, sans être attendues ; chacune montre son bouton quand le serveur offre la couche.
+  if (reseau && reseau->en_ligne() && _btn_campagne) {
+    _verifier_campagne();
+    _verifier_commandement();
+  }
   if (moteur::Arguments::a("--autotest")) {
     if (auto* r = a.service<RobotBataille>()) {
       _robot = r;
@@ -385,9 +390,12 @@ void BaseArriere::_barre_commandes(moteur::Controle& R) {
       _btn_rapide = ajout("Partie rapide", 170, [this] { partie_rapide(false); }, {}, "BoutonPartieRapide");
       _btn_grande = ajout("Grande carte", 160, [this] { partie_rapide(true); }, {}, "BoutonGrandeCarte");
       _btn_grande->regler_info_bulle("Partie rapide sur une carte de 10 km × 10 km, aux distances réelles");
-      _btn_campagne = ajout("Campagne", 140, {}, Couleur(0.65f, 0.85f, 1.0f), "BoutonCampagne");
+      // Cachés : montrés seulement quand le serveur offre la couche (vérifications en ligne du démarrage).
+      _btn_campagne = ajout("Campagne", 140, [this] { vers_campagne(); }, Couleur(0.65f, 0.85f, 1.0f),
+                            "BoutonCampagne");
       _btn_campagne->cacher();
-      _btn_commandement = ajout("Commandement", 160, {}, Couleur(1.0f, 0.85f, 0.5f), "BoutonCommandement");
+      _btn_commandement = ajout("Commandement", 160, [this] { vers_commandement(); }, Couleur(1.0f, 0.85f, 0.5f),
+                                "BoutonCommandement");
       _btn_commandement->cacher();
     }
     _barre_bas = R.ajouter(std::move(bb));
@@ -400,8 +408,16 @@ void BaseArriere::_maj_messages(double delta) {
   if (_ajuster_du && _barre_bas && _racine_hud) {
     _ajuster_du = false;
     _barre_bas->reinitialiser_taille();
-    const glm::vec2 t = _barre_bas->taille_min_combinee();
+    glm::vec2 t = _barre_bas->taille_min_combinee();
     const glm::vec2 h = _racine_hud->taille();
+    // Trop large pour l'écran (en ligne, « Campagne » et « Commandement » s'ajoutent) : les boutons se
+    // serrent sur leur texte, à la hauteur du toucher, pour que la barre tienne entière.
+    if (t.x > h.x - 16.0f) {
+      for (const auto& n : _barre_bas->enfants())
+        if (auto* c = dynamic_cast<moteur::Controle*>(n.get())) c->regler_taille_min({0.0f, static_cast<float>(TACTILE)});
+      _barre_bas->reinitialiser_taille();
+      t = _barre_bas->taille_min_combinee();
+    }
     _barre_bas->regler_position({std::floor((h.x - t.x) / 2), h.y - t.y - 8});
     _ajuster_panneau_bat();
   }

@@ -10,7 +10,9 @@
 #include "moteur/rendu/fenetre.h"
 #include "moteur/donnees/png.h"
 #include "moteur/ui/bouton.h"
+#include "moteur/ui/conteneurs.h"
 #include "moteur/ui/controle.h"
+#include "scripts/enligne/reseau.h"
 #include "vue_base_essai.h"
 
 namespace {
@@ -125,6 +127,24 @@ TEST_P(EcranBaseImages, ChoixDeLaFaction) {
   photo("faction");
   ASSERT_TRUE(vue->panneau_faction());
   EXPECT_TRUE(vue->panneau_faction()->visible());
+}
+
+// En ligne, les deux couches offertes : « Campagne » et « Commandement » au bout de la barre du bas,
+// recentrée. (Ce que le serveur répond est vérifié contre le serveur d'essai ; ici seule la mise en place.)
+TEST_P(EcranBaseImages, EnLigneCampagneEtCommandement) {
+  auto* reseau = arbre.racine().creer<jeu::Reseau>();
+  monter(base_garnie);
+  reseau->mode = "en_ligne";
+  reseau->liaison_change.emettre();
+  vue->montrer_bouton_couche(vue->btn_campagne());
+  vue->montrer_bouton_couche(vue->btn_commandement());
+  photo("en_ligne_couches");
+  // En unités de l'interface : la barre tient dans la largeur de l'écran.
+  const glm::vec2 p = vue->barre_bas()->position(), t = vue->barre_bas()->taille();
+  EXPECT_GE(p.x, 0.0f);
+  EXPECT_LE(p.x + t.x, vue->racine_hud()->taille().x);
+  EXPECT_TRUE(vue->btn_campagne()->visible());
+  EXPECT_TRUE(vue->btn_commandement()->visible());
 }
 
 INSTANTIATE_TEST_SUITE_P(Tailles, EcranBaseImages, ::testing::Values(glm::ivec2(1280, 720), glm::ivec2(1920, 1080)),
