@@ -16,6 +16,7 @@
 #include "moteur/noyau/tache.h"
 #include "scripts/combat/composant.h"
 #include "scripts/combat/ordre.h"
+#include "scripts/ecran_campagne/ecran_campagne.h"
 #include "scripts/enligne/reseau.h"
 
 namespace moteur {
@@ -31,14 +32,16 @@ namespace jeu {
 class BaseArriere;
 class Campagne;
 class CameraCommandement;
+class EcranCommandement;
 class EcranConnexion;
+class Theatre;
 struct Flux;
 class Logistique;
 struct Localisation;
 struct Section;
 class Unite;
 
-class RobotEssai : public RobotBataille {
+class RobotEssai : public RobotBataille, public SuiviCampagne {
  public:
   // Une vérification notée, une mesure d'images par seconde, dans l'ordre où elles sont prises.
   struct Verification {
@@ -368,6 +371,25 @@ class RobotEssai : public RobotBataille {
   moteur::Tache<ReponseServeur> _comme(std::string jeton, std::string methode, std::string chemin,
                                        moteur::Json corps = nullptr);
   moteur::Tache<> _horloge(int secondes);
+  // Avance l'horloge du serveur de `total` secondes par tranches de `pas`, la vue de la campagne relue après
+  // chaque tranche (la dernière plus courte quand `total` n'est pas un multiple du pas).
+  moteur::Tache<> _horloge_present(int total, int pas = 60);
+  // Le service de la campagne (posé par `_prep_serveur_campagne`) et les derniers écrans en ligne ouverts.
+  moteur::Lien<Theatre> TH;
+  moteur::Lien<EcranCampagne> ecran_cp;
+  moteur::Lien<EcranCommandement> ecran_cm;
+  void campagne_ouverte(EcranCampagne& ecran) override;
+  void commandement_ouvert(moteur::Noeud& ecran) override;
+  // Le serveur d'essai joint et sa campagne d'essai remise à zéro, raids automatiques coupés.
+  moteur::Tache<bool> _prep_serveur_campagne();
+  // Un appui sur « Campagne » (« Commandement ») de la base arrière, puis l'écran prêt.
+  moteur::Tache<bool> _ouvrir_campagne();
+  moteur::Tache<bool> _ouvrir_commandement();
+  // Un onglet de l'écran du commandement ouvert et chargé ; un contrôle de son contenu par son nom ; un
+  // appui sur ce contrôle, puis la relecture qui suit.
+  moteur::Tache<> _onglet_cm(std::string onglet);
+  moteur::Controle* _bouton_cm(const std::string& nom);
+  moteur::Tache<bool> _cliquer_cm(std::string nom);
   // Sonde la condition toutes les 0,1 s de temps réel, jusqu'à la limite ; une dernière fois à la fin.
   moteur::Tache<bool> _attendre_vrai(std::function<bool()> condition, double limite);
   // L'écran de connexion courant et construit (600 images au plus), nul sinon.
