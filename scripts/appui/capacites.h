@@ -151,8 +151,13 @@ class Capacites : public ComposantBataille {
   };
   std::vector<TirExplicite> tirs_explicites;
 
-  // Les places gardées des boutons partis, et la sélection (numéros) pour laquelle elles le sont.
-  std::vector<moteur::Lien<moteur::Bouton>> _places;
+  // Les places gardées des boutons partis (le bouton caché, une cale vide à sa taille à sa place dans la
+  // rangée), et la sélection (numéros) pour laquelle elles le sont.
+  struct PlaceGardee {
+    moteur::Lien<moteur::Bouton> bouton;
+    moteur::Lien<moteur::Controle> cale;
+  };
+  std::vector<PlaceGardee> _places;
   std::vector<int> _sel_places;
   bool _garder_places = false;
 
@@ -183,6 +188,7 @@ class Capacites : public ComposantBataille {
   // le doigt ; la place se libère au changement de sélection.
   void _ecrire(moteur::Bouton* b, bool visible, const std::string& texte = {});
   bool place_gardee(const moteur::Bouton* b) const;
+  void _liberer_place(const moteur::Bouton* b);
   // Les composants hébergés présents, dans l'ordre de la rangée.
   std::vector<HoteBarre*> _hotes() const;
 

@@ -200,30 +200,35 @@ std::vector<Unite*> Capacites::selection_vivante() const {
 }
 
 bool Capacites::place_gardee(const moteur::Bouton* b) const {
-  return std::any_of(_places.begin(), _places.end(), [b](const moteur::Lien<moteur::Bouton>& l) { return l.get() == b; });
+  return std::any_of(_places.begin(), _places.end(), [b](const PlaceGardee& p) { return p.bouton.get() == b; });
+}
+
+void Capacites::_liberer_place(const moteur::Bouton* b) {
+  std::erase_if(_places, [b](PlaceGardee& p) {
+    if (p.bouton.get() != b) return false;
+    if (moteur::Controle* c = p.cale.get()) c->liberer();
+    return true;
+  });
 }
 
 void Capacites::_ecrire(moteur::Bouton* b, bool visible, const std::string& texte) {
   if (!b) return;
-  const bool gardee = place_gardee(b);
   if (visible) {
-    if (gardee) {
-      std::erase_if(_places, [b](const moteur::Lien<moteur::Bouton>& l) { return l.get() == b; });
-      b->regler_modulation(glm::vec4(1.0f));
-      b->regler_filtre_souris(moteur::FiltreSouris::arret);
-    }
+    if (place_gardee(b)) _liberer_place(b);
     if (!b->visible()) b->regler_visible(true);
     // Le texte ne s'écrit que s'il change : la rangée n'est pas redisposée à chaque image.
     if (b->texte() != texte) b->regler_texte(texte);
     return;
   }
-  if (gardee || !b->visible()) return;
-  if (_garder_places) {
-    // Une place vide : rien ne s'y voit, rien ne s'y prend.
-    b->regler_modulation({1.0f, 1.0f, 1.0f, 0.0f});
-    b->regler_filtre_souris(moteur::FiltreSouris::ignore);
-    _places.emplace_back(b);
-    return;
+  if (place_gardee(b) || !b->visible()) return;
+  if (_garder_places && b->parent() && b->parent() == rangee.get()) {
+    // Une place vide : une cale à la taille du bouton, juste avant lui ; rien ne s'y voit, rien ne s'y prend.
+    auto cale = std::make_unique<moteur::Controle>("PlaceVide");
+    cale->regler_taille_min(b->taille());
+    cale->regler_modulation({1.0f, 1.0f, 1.0f, 0.0f});
+    cale->regler_filtre_souris(moteur::FiltreSouris::ignore);
+    moteur::Controle* c = rangee->ajouter(std::move(cale), b->indice());
+    _places.push_back({b, c});
   }
   b->regler_visible(false);
 }
@@ -239,12 +244,8 @@ void Capacites::_maj_boutons_selection() {
     for (const Unite* u : sel) ids.push_back(u->id());
     const bool meme = ids == _sel_places;
     if (!meme || sel.empty()) {
-      for (const auto& l : _places)
-        if (moteur::Bouton* b = l.get()) {
-          b->regler_modulation(glm::vec4(1.0f));
-          b->regler_filtre_souris(moteur::FiltreSouris::arret);
-          b->regler_visible(false);
-        }
+      for (const PlaceGardee& p : _places)
+        if (moteur::Controle* c = p.cale.get()) c->liberer();
       _places.clear();
       _sel_places = std::move(ids);
     }
