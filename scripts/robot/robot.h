@@ -407,6 +407,8 @@ class RobotEssai : public RobotBataille, public SuiviCampagne {
   moteur::Tache<> _taper_champ(moteur::Controle& champ, std::string texte);
   // Le scénario du serveur et des comptes.
   moteur::Tache<> _serveur_essai();
+  // Le scénario du marché : carrières, dépôt, annonces, marché et commandes d'État, à deux joueurs.
+  moteur::Tache<> _marche_essai();
 
   // --- Scénario du terrain tactique ---
   moteur::Tache<> _terrain_tactique();

@@ -216,7 +216,7 @@ moteur::Tache<> RobotEssai::_derouler() {
   switch (ligne) {
     case 1: _manque("_video_base", "vidéo de la base arrière"); break;
     case 2: _manque("_campagne_essai", "campagne en ligne"); break;
-    case 3: _manque("_marche_essai", "marché"); break;
+    case 3: co_await _marche_essai(); break;
     case 4:
       co_await _vitesse_x1();
       compo_lot4 = true;

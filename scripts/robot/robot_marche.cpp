@@ -1,0 +1,366 @@
+// Le scénario du marché : carrières et marché de la couche de commandement, joués contre le serveur d'essai
+// par deux joueurs — le compte du robot (A) à l'écran du commandement, et un second compte (B) mené par
+// de simples requêtes sous son jeton.
+#include <cmath>
+
+#include "moteur/base/horloges.h"
+#include "moteur/donnees/texte.h"
+#include "moteur/noyau/arbre.h"
+#include "moteur/ui/bouton.h"
+#include "moteur/ui/conteneurs.h"
+#include "scripts/base/campagne.h"
+#include "scripts/ecran_base/base_arriere.h"
+#include "scripts/ecran_commandement/ecran_commandement.h"
+#include "scripts/enligne/commandement.h"
+#include "scripts/robot/robot.h"
+
+namespace jeu {
+
+using moteur::formater;
+using moteur::Json;
+
+namespace {
+
+// Un corps de requête, clé après valeur (hors des routines : GCC y refuse les listes de textes).
+void remplir(Json&) {}
+template <class V, class... Reste>
+void remplir(Json& j, const char* cle, V v, Reste... reste) {
+  j[cle] = Json(std::move(v));
+  remplir(j, reste...);
+}
+template <class... Args>
+Json corps(Args... args) {
+  Json j = Json::object();
+  remplir(j, args...);
+  return j;
+}
+
+std::string oui(bool b) { return b ? "oui" : "non"; }
+int entier(const Json& j, const char* cle) { return static_cast<int>(moteur::json_entier(j, cle, -1)); }
+int credits_de(const Json& vue) { return entier(vue, "credits"); }
+int nombre(const Json& j, const char* cle) {
+  return j.is_object() && j.contains(cle) && j[cle].is_array() ? static_cast<int>(j[cle].size()) : 0;
+}
+double stock_de(const Json& base, const char* ressource) {
+  if (!base.is_object() || !base.contains("ressources") || !base["ressources"].is_object()) return -1.0;
+  return moteur::json_reel(base["ressources"], ressource, -1.0);
+}
+int bloque_de(const Json& vue, const std::string& ressource) {
+  if (!vue.is_object() || !vue.contains("depot") || !vue["depot"].is_object()) return 0;
+  const Json& d = vue["depot"];
+  if (!d.contains(ressource) || !d[ressource].is_object()) return 0;
+  return static_cast<int>(moteur::json_entier(d[ressource], "bloque", 0));
+}
+bool offre_listee(const Json& vue, const std::string& id) {
+  if (!vue.is_object() || !vue.contains("offres") || !vue["offres"].is_array()) return false;
+  for (const Json& o : vue["offres"])
+    if (moteur::json_texte(o, "id") == id) return true;
+  return false;
+}
+int prix_etat_de(const Json& vue, const std::string& ressource) {
+  if (!vue.is_object() || !vue.contains("catalogue") || !vue["catalogue"].is_array()) return -1;
+  for (const Json& c : vue["catalogue"])
+    if (moteur::json_texte(c, "ressource") == ressource) return entier(c, "prix_etat");
+  return -1;
+}
+std::string issue(const ReponseServeur& r) { return r.ok ? "ok" : formater("%d « %s »", r.code, r.message); }
+
+}  // namespace
+
+moteur::Tache<> RobotEssai::_marche_essai() {
+  _annoncer(CONTROLES.at("_marche_essai"));
+  moteur::Arbre* a = arbre();
+  moteur::Lien<Commandement> K = a ? a->service<Commandement>() : nullptr;
+  if (!K || !C) co_return;
+
+  // 1. Hors ligne : pas de bouton, effets neutres.
+  {
+    BaseArriere* B = ecran_base();
+    const bool visible = B && B->btn_commandement() && B->btn_commandement()->visible_dans_arbre();
+    const double e = K->effet(Commandement::SUBI_BLINDES);
+    _note("Hors ligne : pas de bouton « Commandement », effets de progression neutres (×1)", !visible && e == 1.0,
+          formater("(bouton %s)", visible ? "visible" : "absent"));
+  }
+
+  // 2. Le serveur, le compte B par requête, le compte A en ligne.
+  if (!co_await _prep_serveur_campagne()) co_return;
+  const std::int64_t n = static_cast<std::int64_t>(moteur::Horloges::unix()) % 1000000;
+  const std::string mdp = "gris-torrent-velum";
+  const ReponseServeur cb =
+      co_await _comme("", "POST", "/v1/compte/creer", corps("identifiant", formater("rmb%d", n), "mot_de_passe", mdp));
+  const std::string jb = moteur::json_texte(cb.d, "jeton");
+  if (!co_await _compte_en_ligne(formater("rma%d", n), mdp)) co_return;
+  if (!K || !C || !RS) co_return;
+  const std::string ja = RS->jeton;
+
+  // 3. Carrières.
+  K->dernier_onglet = "carriere";
+  const bool ouvert = co_await _ouvrir_commandement();
+  const bool deux = ouvert && _bouton_cm("Choisir_combattant") && _bouton_cm("Choisir_industriel");
+  _note("En ligne : bouton « Commandement », écran ouvert sur l'onglet Carrière, deux carrières au choix",
+        ouvert && ecran_cm && ecran_cm->onglet == "carriere" && deux, formater("(ouvert %s)", oui(ouvert)));
+  if (!ouvert || !ecran_cm) co_return;
+  co_await capture("lot3_carriere");
+  (void)co_await _cliquer_cm("Choisir_combattant");
+  (void)co_await _attendre_vrai([&K] { return K && moteur::json_texte(K->carriere, "carriere") == "combattant"; }, 8.0);
+  const ReponseServeur chb = co_await _comme(jb, "POST", "/v1/carriere/choisir",
+                                             corps("carriere", "industriel", "ref", Commandement::nouvelle_ref()));
+  if (!K || !C || !RS) co_return;
+  const int dotation = entier(K->carriere, "dotation");
+  const int credits_a = entier(K->carriere, "credits");
+  const std::string carriere_a = moteur::json_texte(K->carriere, "carriere");
+  _note("Choix des carrières : A combattant (à l'écran), B industriel ; dotation de départ en Crédits",
+        carriere_a == "combattant" && credits_a == dotation && dotation > 0 && chb.ok,
+        formater("(A %s, %d Crédits ; B %s)", carriere_a, credits_a,
+                 chb.ok ? moteur::json_texte(chb.d, "carriere") : chb.message));
+  co_await _reel(0.3);
+  co_await capture("lot3_carriere_choisie");
+  const ReponseServeur change = co_await K->choisir_carriere("industriel");
+  if (!K || !C || !RS) co_return;
+  _note("Changer de carrière aussitôt : refusé (au plus une fois par 24 h)", !change.ok && change.code == 409,
+        formater("(%s)", change.message));
+
+  // 4. Le dépôt du marché : un lot de kervo déposé, puis retiré.
+  co_await _onglet_cm("marche");
+  (void)co_await _cliquer_cm("Vue_depot");
+  if (!K || !C || !RS) co_return;
+  const double stock0 = C->ressources["kervo"];
+  const int numero0 = RS->numero;
+  const bool trouve5 = co_await _cliquer_cm("Deposer_kervo");
+  (void)co_await _attendre_vrai([&K] { return K && _depot_de(K->marche, "kervo") == 10; }, 8.0);
+  if (!K || !C || !RS) co_return;
+  const double stock1 = C->ressources["kervo"];
+  const int depot5 = _depot_de(K->marche, "kervo");
+  const int numero1 = RS->numero;
+  co_await capture("lot3_depot");
+  const ReponseServeur ba = co_await _comme(ja, "GET", "/v1/base");
+  if (!K || !C || !RS) co_return;
+  const double serveur5 = ba.ok && ba.d.contains("base") ? stock_de(ba.d["base"], "kervo") : -1.0;
+  _note("Déposer 1 lot d'kervo (base → dépôt) : −10 dans la base, +10 au dépôt, base du serveur à jour "
+        "(numéro suivant)",
+        trouve5 && depot5 == 10 && std::abs(stock0 - 10.0 - stock1) <= 0.6 && numero1 > numero0 &&
+            std::abs(serveur5 - stock1) <= 1.0,
+        formater("(base %.0f → %.0f, dépôt %d, serveur %.0f, numéro %d → %d)", stock0, stock1, depot5, serveur5,
+                 numero0, numero1));
+  (void)co_await _cliquer_cm("Retirer_kervo");
+  (void)co_await _attendre_vrai([&K] { return K && _depot_de(K->marche, "kervo") == 0; }, 8.0);
+  if (!K || !C || !RS) co_return;
+  const double stock2 = C->ressources["kervo"];
+  const int depot6 = _depot_de(K->marche, "kervo");
+  _note("Retirer 1 lot (dépôt → base) : l'kervo revient", depot6 == 0 && std::abs(stock2 - stock1 - 10.0) <= 0.6,
+        formater("(base %.0f, dépôt %d ; %s)", stock2, depot6,
+                 ecran_cm ? ecran_cm->derniere_reponse.message : std::string("écran fermé")));
+
+  // 5. Le vendeur B : sa base envoyée, 5 lots déposés, l'annonce au bon prix.
+  (void)co_await _comme(
+      jb, "PUT", "/v1/base",
+      corps("base", C->donnees(), "numero_precedent", 0, "id_envoi", "rb" + Commandement::nouvelle_ref()));
+  const ReponseServeur bb = co_await _comme(jb, "GET", "/v1/base");
+  Json base_b = bb.ok && bb.d.contains("base") ? bb.d["base"] : Json::object();
+  const int numero_b = entier(bb.d, "numero");
+  const ReponseServeur tb = co_await _comme(
+      jb, "POST", "/v1/marche/transfert",
+      corps("ref", Commandement::nouvelle_ref(), "sens", "deposer", "ressource", "kervo", "lots", 5, "base", base_b,
+            "numero_precedent", numero_b, "id_envoi", "rb" + Commandement::nouvelle_ref()));
+  const ReponseServeur v100 = co_await _comme(
+      jb, "POST", "/v1/marche/vendre",
+      corps("ressource", "kervo", "lots", 5, "duree_h", 24, "prix", 100, "ref", Commandement::nouvelle_ref()));
+  const ReponseServeur v1 = co_await _comme(
+      jb, "POST", "/v1/marche/vendre",
+      corps("ressource", "kervo", "lots", 5, "duree_h", 24, "prix", 1, "ref", Commandement::nouvelle_ref()));
+  const Json vue_b0 = co_await _marche_de(jb);
+  const ReponseServeur v12 = co_await _comme(
+      jb, "POST", "/v1/marche/vendre",
+      corps("ressource", "kervo", "lots", 5, "duree_h", 24, "prix", 12, "ref", Commandement::nouvelle_ref()));
+  const Json vue_b1 = co_await _marche_de(jb);
+  if (!K || !C || !RS) co_return;
+  const std::string offre = moteur::json_texte(v12.d, "offre");
+  const int cb0 = credits_de(vue_b0), cb1 = credits_de(vue_b1);
+  _note("Vendeur B : dépôt de 5 lots ; prix au-dessus du plafond et sous le plancher refusés ; annonce à 12 Crédits "
+        "(frais payés)",
+        tb.ok && !v100.ok && moteur::json_texte(v100.d, "erreur") == "prix" && !v1.ok && v12.ok &&
+            _depot_de(vue_b1, "kervo") == 0 && cb1 < cb0,
+        formater("(dépôt %s %s, plafond %s, plancher %s, annonce %s, Crédits %d → %d)", oui(tb.ok), issue(tb),
+                 v100.ok ? "accepté" : "refusé", v1.ok ? "accepté" : "refusé", issue(v12), cb0, cb1));
+
+  // 6. L'achat à l'écran : 3 lots de l'annonce de B.
+  (void)co_await _cliquer_cm("Vue_annonces");
+  if (ecran_cm) co_await ecran_cm->filtrer("kervo");
+  co_await _reel(0.5);
+  if (!K || !C || !RS || !ecran_cm) co_return;
+  const bool listee = offre_listee(K->marche, offre);
+  co_await capture("lot3_annonces");
+  const int ca0 = credits_de(K->marche);
+  // Pas de co_await dans un opérateur conditionnel : GCC y détruit deux fois le temporaire.
+  ReponseServeur achat;
+  if (ecran_cm) achat = co_await ecran_cm->acheter(offre, 3);
+  if (!K || !C || !RS) co_return;
+  const int ca1 = credits_de(K->marche);
+  const int livraisons8 = nombre(K->marche, "livraisons");
+  const Json vue_b2 = co_await _marche_de(jb);
+  if (!K || !C || !RS) co_return;
+  const int gain = credits_de(vue_b2) - cb1;
+  _note("Achat de 3 lots à l'écran : 36 Crédits débités, livraison au dépôt dans 5 min ; le vendeur reçoit 36 moins "
+        "la taxe",
+        listee && achat.ok && ca0 - ca1 == 36 && livraisons8 == 1 && gain > 0 && gain < 36,
+        formater("(vue %s, %d → %d Crédits, %d livraison(s), vendeur +%d)", oui(listee), ca0, ca1, livraisons8, gain));
+
+  // 7. L'achat répété sous une même référence.
+  const std::string ref = Commandement::nouvelle_ref();
+  const ReponseServeur r1 =
+      co_await _comme(ja, "POST", "/v1/marche/acheter", corps("ref", ref, "offre", offre, "lots", 1));
+  const ReponseServeur r2 =
+      co_await _comme(ja, "POST", "/v1/marche/acheter", corps("ref", ref, "offre", offre, "lots", 1));
+  if (!K || !C || !RS) co_return;
+  (void)co_await K->charger_marche();
+  if (!K || !C || !RS) co_return;
+  const int ca2 = credits_de(K->marche);
+  const int livraisons9 = nombre(K->marche, "livraisons");
+  _note("Achat répété avec la même référence (coupure) : un seul débit, une seule livraison de plus",
+        r1.ok && r2.ok && ca1 - ca2 == 12 && livraisons9 == 2,
+        formater("(Crédits %d, livraisons %d)", ca2, livraisons9));
+
+  // 8. Au-delà des Crédits.
+  const ReponseServeur trop = co_await K->acheter_etat("composants", 10);
+  if (!K || !C || !RS) co_return;
+  (void)co_await K->charger_marche();
+  if (!K || !C || !RS) co_return;
+  const int ca3 = credits_de(K->marche);
+  _note("Achat au-delà des Crédits (10 lots de composants à l'État) : refusé, solde inchangé, jamais négatif",
+        !trop.ok && ca3 == ca2 && ca3 >= 0, formater("(%s ; Crédits %d → %d)", issue(trop), ca2, ca3));
+
+  // 9. La livraison, le blocage de la revente, le retrait vers la base.
+  co_await _horloge(310);
+  if (!K || !C || !RS) co_return;
+  (void)co_await K->charger_marche();
+  if (!K || !C || !RS) co_return;
+  const int unites11 = _depot_de(K->marche, "kervo");
+  const int bloques11 = bloque_de(K->marche, "kervo");
+  const ReponseServeur revente = co_await K->vendre("kervo", 1, 12, 6);
+  if (!K || !C || !RS) co_return;
+  const double stock11 = C->ressources["kervo"];
+  ReponseServeur retrait;
+  if (ecran_cm) retrait = co_await ecran_cm->transferer("retirer", "kervo", 2);
+  if (!K || !C || !RS) co_return;
+  const double stock11b = C->ressources["kervo"];
+  _note("Livraison au dépôt après 5 min ; revendre aussitôt refusé (6 h) ; retirer vers la base permis",
+        unites11 == 40 && bloques11 == 40 && !revente.ok && retrait.ok && std::abs(stock11b - stock11 - 20.0) <= 0.6,
+        formater("(dépôt %d dont %d bloqués, revente : %s, retrait %s)", unites11, bloques11, issue(revente),
+                 issue(retrait)));
+
+  // 10. Le marché d'État à l'écran.
+  (void)co_await _cliquer_cm("Vue_etat");
+  if (!K || !C || !RS) co_return;
+  const int ca4 = credits_de(K->marche);
+  std::string description;
+  {
+    moteur::Controle* b = _bouton_cm("Etat_rations");
+    const moteur::BoiteV* contenu = ecran_cm ? ecran_cm->contenu.get() : nullptr;
+    const auto* bouton = dynamic_cast<const moteur::Bouton*>(b);
+    std::string rect = "aucun";
+    if (b) {
+      const moteur::Rect2D r = b->rect_global();
+      rect = formater("%.0f,%.0f %.0f×%.0f", r.position.x, r.position.y, r.taille.x, r.taille.y);
+    }
+    description = formater("vue %s, enfants %d, bouton %s, désactivé %s, rect %s",
+                           ecran_cm ? ecran_cm->vue_marche : std::string("?"),
+                           contenu ? static_cast<int>(contenu->nombre_enfants()) : -1, oui(b != nullptr),
+                           bouton ? oui(bouton->desactive()) : std::string("?"), rect);
+  }
+  const bool clique = co_await _cliquer_cm("Etat_rations");
+  (void)co_await _attendre_vrai([&K, ca4] { return K && credits_de(K->marche) < ca4; }, 6.0);
+  if (!K || !C || !RS) co_return;
+  const int ca5 = credits_de(K->marche);
+  const int prix_rations = prix_etat_de(K->marche, "rations");
+  co_await capture("lot3_etat");
+  _note("Marché d'État à l'écran : 1 lot de rations au prix ×1,5 (toujours disponible, même sans vendeur)",
+        clique && prix_rations == 9 && ca4 - ca5 == prix_rations,
+        formater("(prix %d, Crédits %d → %d ; %s ; %s)", prix_rations, ca4, ca5, description,
+                 ecran_cm ? ecran_cm->derniere_reponse.message : std::string("écran fermé")));
+
+  // 11. Une commande d'État prise et livrée par B, l'industriel.
+  const Json ressources_b = base_b.is_object() && base_b.contains("ressources") ? base_b["ressources"] : Json::object();
+  Json commande = nullptr;
+  for (int i = 0; i < 6 && commande.is_null(); ++i) {
+    (void)co_await _comme(jb, "POST", "/v1/essai/commandes", Json::object());
+    const Json v = co_await _marche_de(jb);
+    if (!v.contains("commandes") || !v["commandes"].is_array()) continue;
+    for (const Json& c : v["commandes"]) {
+      if (moteur::json_booleen(c, "a_moi", false)) continue;
+      const double tient = moteur::json_reel(ressources_b, moteur::json_texte(c, "ressource").c_str(), 0.0);
+      if (tient >= entier(c, "lots") * 10.0 + 60.0) {
+        commande = c;
+        break;
+      }
+    }
+  }
+  if (!K || !C || !RS) co_return;
+  if (commande.is_null()) {
+    _note("Commande d'État (industriel seul) : acceptée, livrée depuis le dépôt, payée, réputation en hausse", false,
+          "(aucune commande livrable)");
+  } else {
+    const std::string id = moteur::json_texte(commande, "id");
+    const std::string res = moteur::json_texte(commande, "ressource");
+    const int lots = entier(commande, "lots");
+    const int prix = entier(commande, "prix");
+    const ReponseServeur acc = co_await _comme(jb, "POST", "/v1/marche/commande/accepter",
+                                               corps("commande", id, "ref", Commandement::nouvelle_ref()));
+    const ReponseServeur bb2 = co_await _comme(jb, "GET", "/v1/base");
+    const Json base_b2 = bb2.ok && bb2.d.contains("base") ? bb2.d["base"] : Json::object();
+    const ReponseServeur dep = co_await _comme(
+        jb, "POST", "/v1/marche/transfert",
+        corps("ref", Commandement::nouvelle_ref(), "sens", "deposer", "ressource", res, "lots", lots, "base", base_b2,
+              "numero_precedent", entier(bb2.d, "numero"), "id_envoi", "rb" + Commandement::nouvelle_ref()));
+    const Json avant = co_await _marche_de(jb);
+    const ReponseServeur liv = co_await _comme(jb, "POST", "/v1/marche/commande/livrer",
+                                               corps("commande", id, "ref", Commandement::nouvelle_ref()));
+    const Json apres = co_await _marche_de(jb);
+    if (!K || !C || !RS) co_return;
+    const int paye = credits_de(apres) - credits_de(avant);
+    const int rep0 = entier(avant, "reputation"), rep1 = entier(apres, "reputation");
+    _note("Commande d'État (industriel seul) : acceptée, livrée depuis le dépôt, payée, réputation en hausse",
+          acc.ok && dep.ok && liv.ok && paye == prix * lots && rep1 > rep0,
+          formater("(%d lots de %s : acceptée %s, dépôt %s, livrée %s, +%d Crédits, réputation %d → %d)", lots, res,
+                   issue(acc), issue(dep), issue(liv), paye, rep0, rep1));
+  }
+
+  // 12. L'annonce retirée : le lot invendu revient.
+  const Json vr0 = co_await _marche_de(jb);
+  (void)co_await _comme(jb, "POST", "/v1/marche/retirer", corps("offre", offre, "ref", Commandement::nouvelle_ref()));
+  const Json vr1 = co_await _marche_de(jb);
+  if (!K || !C || !RS) co_return;
+  const int d0 = _depot_de(vr0, "kervo"), d1 = _depot_de(vr1, "kervo");
+  _note("Retrait de l'annonce : le lot invendu revient au dépôt du vendeur (5 mis en vente, 4 vendus)", d1 - d0 == 10,
+        formater("(dépôt kervo %d → %d)", d0, d1));
+
+  // 13. La limite anti-abus.
+  bool limite = false;
+  for (int i = 0; i < 34 && !limite; ++i) {
+    const ReponseServeur r =
+        co_await _comme(jb, "POST", "/v1/marche/retirer", corps("ref", Commandement::nouvelle_ref(), "offre", "o0"));
+    limite = r.code == 429;
+  }
+  if (!K || !C || !RS) co_return;
+  _note("Limite anti-abus : plus de 30 opérations par minute refusées (429)", limite);
+
+  // 14. Au repos, puis retour à la base arrière.
+  (void)co_await _cliquer_cm("Vue_annonces");
+  co_await _reel(0.6);
+  const double bouge = co_await _part_qui_bouge();
+  _note("Écran Commandement au repos : rien ne clignote", bouge < 0.002,
+        formater("(pixels qui changent en 1 s : %.2f %%)", bouge * 100.0));
+  co_await mesurer("écran Commandement (marché)", 3.0);
+  bool base = false;
+  if (ecran_cm)
+    if (auto* retour = dynamic_cast<moteur::Controle*>(ecran_cm->trouver_descendant("BoutonRetour"))) {
+      // La base arrière comptée seulement quand elle redevient l'écran courant, à la place du commandement.
+      const std::uint64_t id = arbre()->id_ecran_courant();
+      co_await _clic_bouton(*retour);
+      base = co_await _attendre_base(id);
+    }
+  BaseArriere* B = ecran_base();
+  _note("« Retour » ramène à la base arrière, bouton « Commandement » toujours là", base && B && B->btn_commandement(),
+        formater("(base %s)", oui(base)));
+}
+
+}  // namespace jeu
