@@ -305,8 +305,11 @@ Reponse refuser(Contexte& c) {
 Reponse quitter(Contexte& c) {
   const std::int64_t a = alliance_de(c.db, c.compte);
   if (!a) return refus(409, MSG_AUCUNE);
+  const std::int64_t chef = chef_de(c.db, a);
   retirer_membre(c.db, a, c.compte);
-  if (chef_de(c.db, a)) avis(c.db, a, c.maintenant, formater("%s quitte l'alliance", nom_joueur(c.db, c.compte)));
+  const std::int64_t nouveau = chef_de(c.db, a);  // 0 : dissoute
+  if (nouveau) avis(c.db, a, c.maintenant, formater("%s quitte l'alliance", nom_joueur(c.db, c.compte)));
+  if (nouveau && nouveau != chef) avis(c.db, a, c.maintenant, formater("%s est le nouveau chef", nom_joueur(c.db, nouveau)));
   return etat(c);
 }
 

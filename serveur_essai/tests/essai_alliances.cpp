@@ -129,8 +129,11 @@ TEST(ServeurAlliances, ChefExclusionDepartEtDissolution) {
   ASSERT_EQ(a.ecrire("quitter", Json::object(), a.ami).statut, 200);
   EXPECT_EQ(a.lire(a.chef)["alliance"]["suis_chef"], true);
   const auto t = a.textes(a.chef);
-  EXPECT_GE(t.size(), 5u);  // fondation, deux arrivées, exclusion, chef, départ
-  EXPECT_EQ(t.back(), "amialli quitte l'alliance");
+  ASSERT_EQ(t.size(), 7u);  // fondation, deux arrivées, exclusion, chef, départ, chef
+  EXPECT_EQ(t[3], "tiersalli est exclu de l'alliance");
+  EXPECT_EQ(t[4], "amialli est le nouveau chef");
+  EXPECT_EQ(t[5], "amialli quitte l'alliance");
+  EXPECT_EQ(t[6], "chefalli est le nouveau chef");
   ASSERT_EQ(a.ecrire("quitter", Json::object(), a.chef).statut, 200);
   EXPECT_EQ(a.ecrire("accepter", {{"alliance", id}}, a.tiers).statut, 404);
   EXPECT_EQ(a.b.magasin->db().execAndGet("SELECT COUNT(*) FROM alliances").getInt(), 0);
