@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "serveur_essai/campagne_monde.h"
 
@@ -39,9 +40,20 @@ std::string texte_champ(const Json& corps, const char* cle) {
 
 // --- La vue ---
 
-Json fiche_compagnie(const Etat& e, const Compagnie& k, std::int64_t compte, const std::string& coalition, double t) {
+// Les autres membres de l'alliance du compte.
+std::set<std::int64_t> allies_de(SQLite::Database& db, std::int64_t compte) {
+  std::set<std::int64_t> v;
+  if (const std::int64_t a = compte ? alliance_de(db, compte) : 0)
+    for (std::int64_t m : membres_de(db, a))
+      if (m != compte) v.insert(m);
+  return v;
+}
+
+Json fiche_compagnie(const Etat& e, const Compagnie& k, std::int64_t compte, const std::string& coalition,
+                     const std::set<std::int64_t>& allies, double t) {
   const bool moi = compte && k.compte == compte;
   const bool confiee = compte && k.delegue == compte;
+  const bool alliee = k.compte && allies.count(k.compte) > 0;
   const bool marche = !k.chemin.empty() && !dispersee(k, t) && !en_pause(e, k, t);
   Json j = {{"id", "cie" + std::to_string(k.id)},
             {"nom", k.nom},
@@ -50,13 +62,13 @@ Json fiche_compagnie(const Etat& e, const Compagnie& k, std::int64_t compte, con
             {"joueur", k.joueur},
             {"kostrava", k.kostrava()},
             {"moi", moi},
-            {"alliance", false},
+            {"alliance", alliee},
             {"delegue_a_moi", confiee},
             {"dispersee", dispersee(k, t)},
             {"chemin", k.chemin},
             {"progres", marche && k.duree_pas > 0.0 ? std::clamp((t - k.depart) / k.duree_pas, 0.0, 1.0) : 0.0},
             {"en_bataille", en_bataille(e, k, t)}};
-  if (moi || confiee) {
+  if (moi || confiee || alliee) {
     const int niveau = retranchement(e, k, t);
     j["force"] = k.force;
     j["force_max"] = k.force_max;
@@ -67,6 +79,9 @@ Json fiche_compagnie(const Etat& e, const Compagnie& k, std::int64_t compte, con
     j["retranchement_nom"] = nom_retranchement(niveau);
     j["desorganisee"] = desorganisee(k, t);
     j["delegue"] = Json();
+    if (k.delegue)
+      for (const Compagnie& d : e.compagnies)
+        if (d.compte == k.delegue) j["delegue"] = d.joueur;
     j["arrivee_s"] = marche ? Json(secondes(k.depart + k.duree_pas - t)) : Json();
     if (dispersee(k, t)) j["retour_dans_s"] = secondes(k.dispersee_jusqu_a - t);
     j["absent"] = absent(e, k.compte);
@@ -83,10 +98,17 @@ Json vue(SQLite::Database& db, const Etat& e, std::int64_t compte, double t) {
   for (const Compagnie& c : e.compagnies)
     if (compte && c.compte == compte) moi = &c;
   const std::string coal = moi ? moi->coalition : "";
-  // Vu : les secteurs de la coalition, celui de sa compagnie, et leurs voisins.
+  const std::set<std::int64_t> allies = allies_de(db, compte);
+  // Vu : les secteurs de la coalition, ceux de sa compagnie et des compagnies alliées, et leurs voisins.
   std::array<bool, SECTEURS> vu{}, base{};
   for (int s = 0; s < SECTEURS; ++s) base[static_cast<std::size_t>(s)] = !coal.empty() && e.secteurs[static_cast<std::size_t>(s)].proprio == coal;
   if (moi && !dispersee(*moi, t)) base[static_cast<std::size_t>(moi->secteur)] = true;
+  Json allies_inscrits = Json::array();
+  for (const Compagnie& k : e.compagnies)
+    if (k.compte && allies.count(k.compte)) {
+      if (!dispersee(k, t)) base[static_cast<std::size_t>(k.secteur)] = true;
+      allies_inscrits.push_back({{"nom", k.joueur}, {"absent", absent(e, k.compte)}});
+    }
   for (int s = 0; s < SECTEURS; ++s)
     if (base[static_cast<std::size_t>(s)]) {
       vu[static_cast<std::size_t>(s)] = true;
@@ -113,7 +135,7 @@ Json vue(SQLite::Database& db, const Etat& e, std::int64_t compte, double t) {
     const bool amie = !coal.empty() && k.coalition == coal;
     // Hors de vue, les compagnies des autres camps ne sont pas dites.
     if (!amie && (dispersee(k, t) || !vu[static_cast<std::size_t>(k.secteur)])) continue;
-    compagnies.push_back(fiche_compagnie(e, k, compte, coal, t));
+    compagnies.push_back(fiche_compagnie(e, k, compte, coal, allies, t));
   }
   Json batailles = Json::array();
   for (const Bataille& b : e.batailles)
@@ -142,7 +164,7 @@ Json vue(SQLite::Database& db, const Etat& e, std::int64_t compte, double t) {
             {"coalition", coal},
             {"coalition_nom", coal.empty() ? std::string() : "Coalition du " + nom_coalition(coal)},
             {"points", moi ? moi->points : 0},
-            {"allies", Json::array()},
+            {"allies", std::move(allies_inscrits)},
             {"retour", retour},
             {"absent", absent(e, compte)}};
   Json journal = Json::array();
@@ -219,10 +241,16 @@ Reponse lire(Contexte& c) {
 
 Reponse rejoindre(Contexte& c) {
   return dans_le_monde(c, [&](Etat& e) {
-    const std::string coal = texte_champ(c.corps, "coalition");
+    std::string coal = texte_champ(c.corps, "coalition");
     if (coal != "N" && coal != "S") return refus(400, "coalition : N ou S");
     if (compagnie_de(e, c.compte)) return refus(409, "déjà inscrit dans cette campagne");
     if (heure_de(e, c.maintenant) >= HEURE_FERMETURE) return refus(409, "plus de nouvelle compagnie après H66");
+    // Un allié déjà inscrit décide de la coalition : celle du plus ancien inscrit.
+    const std::set<std::int64_t> allies = allies_de(c.db, c.compte);
+    const Compagnie* premier = nullptr;
+    for (const Compagnie& k : e.compagnies)
+      if (k.compte && allies.count(k.compte) && (!premier || k.inscrite_le < premier->inscrite_le)) premier = &k;
+    if (premier) coal = premier->coalition;
     Compagnie k;
     k.id = e.prochain_id++;
     k.compte = c.compte;
@@ -370,6 +398,31 @@ Reponse absence(Contexte& c) {
                          duree_texte((a.en_cours() ? c.maintenant : a.finie_le) - a.declaree_le));
     }
     return reponse_ok({{"montrer", montrer}, {"lignes", std::move(lignes)}});
+  });
+}
+
+// La compagnie confiée à un allié de la même campagne et de la même coalition ; « » la reprend.
+Reponse deleguer(Contexte& c) {
+  return dans_le_monde(c, [&](Etat& e) {
+    const std::string nom = nettoyer_texte(texte_champ(c.corps, "identifiant"), 64);
+    std::int64_t qui = 0;
+    if (!nom.empty()) {
+      SQLite::Statement q(c.db, "SELECT id FROM comptes WHERE identifiant = ?");
+      q.bind(1, nom);
+      if (!q.executeStep()) return refus(404, "joueur inconnu");
+      qui = q.getColumn(0).getInt64();
+      if (qui == c.compte) return refus(400, "on ne se confie pas sa compagnie");
+    }
+    Compagnie* k = compagnie_de(e, c.compte);
+    if (!k) return refus(409, MSG_SANS_COMPAGNIE);
+    if (qui) {
+      const Compagnie* l = compagnie_de(e, qui);
+      if (!allies_de(c.db, c.compte).count(qui) || !l || l->coalition != k->coalition)
+        return refus(409, formater("%s n'est pas de votre alliance ou pas dans cette campagne", nom));
+    }
+    k->delegue = qui;
+    de_retour(e, c.compte, c.maintenant);
+    return avec_vue(c, e);
   });
 }
 
@@ -558,6 +611,7 @@ void ajouter_campagne(Routes& routes) {
   routes.push_back({"POST", "/v1/campagne/{id}/ordre", ordre, true});
   routes.push_back({"POST", "/v1/campagne/{id}/posture", posture, true});
   routes.push_back({"POST", "/v1/campagne/{id}/absent", absent_, true});
+  routes.push_back({"POST", "/v1/campagne/{id}/deleguer", deleguer, true});
   routes.push_back({"GET", "/v1/campagne/{id}/absence", absence, true});
   routes.push_back({"POST", "/v1/campagne/{id}/absence/vu", absence_vue, true});
   routes.push_back({"POST", "/v1/campagne/{id}/bataille/jouer", jouer, true});

@@ -109,6 +109,12 @@ void avancer_menaces(Contexte& c);
 // Commande d'essai : une menace de Kostrava contre le complexe du compte.
 Reponse essai_menace_ia(Contexte& c);
 
+// --- Alliances ---
+
+// L'alliance du compte (0 : aucune) et ses membres, les plus anciens d'abord.
+std::int64_t alliance_de(SQLite::Database& db, std::int64_t compte);
+std::vector<std::int64_t> membres_de(SQLite::Database& db, std::int64_t alliance);
+
 // --- Campagne ---
 
 // Joue les pas de la campagne dus jusqu'à l'heure du serveur (après une avance de l'horloge d'essai).

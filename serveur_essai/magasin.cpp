@@ -307,7 +307,36 @@ CREATE TABLE IF NOT EXISTS treves (
   depuis REAL NOT NULL,
   jusqu_a REAL NOT NULL);
 )";
-const char* const ETAPES_SCHEMA[] = {SCHEMA_1, SCHEMA_2, SCHEMA_3, SCHEMA_4};
+// Version 5 : les alliances, leurs membres, les invitations en attente et les messages.
+const char* SCHEMA_5 = R"(
+CREATE TABLE IF NOT EXISTS alliances (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  nom TEXT NOT NULL,
+  sigle TEXT NOT NULL,
+  chef INTEGER NOT NULL REFERENCES comptes(id),
+  cree_le REAL NOT NULL);
+CREATE TABLE IF NOT EXISTS membres (
+  alliance INTEGER NOT NULL REFERENCES alliances(id),
+  compte INTEGER PRIMARY KEY REFERENCES comptes(id),
+  depuis REAL NOT NULL,
+  rang INTEGER NOT NULL);
+CREATE INDEX IF NOT EXISTS membres_alliance ON membres(alliance, rang);
+CREATE TABLE IF NOT EXISTS invitations (
+  alliance INTEGER NOT NULL REFERENCES alliances(id),
+  compte INTEGER NOT NULL REFERENCES comptes(id),
+  par INTEGER NOT NULL REFERENCES comptes(id),
+  le REAL NOT NULL,
+  PRIMARY KEY (alliance, compte));
+CREATE TABLE IF NOT EXISTS messages (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  alliance INTEGER NOT NULL REFERENCES alliances(id),
+  t REAL NOT NULL,
+  auteur INTEGER REFERENCES comptes(id),
+  auteur_nom TEXT NOT NULL,
+  texte TEXT NOT NULL);
+CREATE INDEX IF NOT EXISTS messages_alliance ON messages(alliance, id);
+)";
+const char* const ETAPES_SCHEMA[] = {SCHEMA_1, SCHEMA_2, SCHEMA_3, SCHEMA_4, SCHEMA_5};
 static_assert(std::size(ETAPES_SCHEMA) == Magasin::VERSION_SCHEMA);
 }  // namespace
 

@@ -21,7 +21,7 @@ class ErreurMagasin : public std::runtime_error {
 
 class Magasin {
  public:
-  static constexpr int VERSION_SCHEMA = 4;
+  static constexpr int VERSION_SCHEMA = 5;
 
   // Ouvre le fichier, le crée (0600 dès sa création) avec son schéma s'il manque. Refuse un fichier
   // d'un schéma plus récent que ce programme (ErreurMagasin).

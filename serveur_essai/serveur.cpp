@@ -67,6 +67,7 @@ Serveur::Serveur(Magasin& magasin, const Horloge& horloge, Reglages reglages)
   ajouter_scores(_routes);
   ajouter_menaces(_routes);
   ajouter_campagne(_routes);
+  ajouter_alliances(_routes);
   campagne::brancher(campagne);
   if (_reglages.essai) {
     ajouter_essai(_routes);

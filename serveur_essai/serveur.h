@@ -117,6 +117,7 @@ void ajouter_scores(Routes&);
 void ajouter_menaces(Routes&);
 void ajouter_essai(Routes&);
 void ajouter_campagne(Routes&);
+void ajouter_alliances(Routes&);
 void ajouter_essai_campagne(Routes&);
 
 // Fenêtres glissantes de temps réel, en mémoire (perdues au redémarrage, comme voulu).

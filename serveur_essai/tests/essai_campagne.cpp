@@ -1,6 +1,6 @@
 // La campagne « essai » du serveur de la fixture, par de vrais échanges HTTPS au certificat épinglé :
 // carte, inscription, marches et prises sur l'horloge d'essai, postures, raids, batailles et tickets,
-// résultats acceptés ou refusés, absence et repli automatique, redémarrage.
+// résultats acceptés ou refusés, absence et repli automatique, redémarrage, alliés et délégation.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -525,3 +525,44 @@ TEST_F(ServeurCampagne, PosturesEtSeuilsDansUneBatailleResolueParLeServeur) {
 }
 
 }  // namespace
+
+// Deux alliés par HTTPS : le second rejoint la coalition du premier, lui confie sa compagnie, qui va d'un
+// secteur et pas plus loin ; balises et guillemets des messages reviennent tels quels ; le départ de
+// l'alliance reprend la compagnie.
+TEST_F(ServeurCampagne, AlliesCoalitionMessagesEtDelegation) {
+  const std::string a = joueur("alliea"), b = joueur("allieb");
+  const auto al = [&](const std::string& quoi, const Json& corps, const std::string& jeton) {
+    return appel("POST", "/v1/alliance/" + quoi, corps, jeton);
+  };
+  const Reponse f = al("creer", {{"nom", "Les \"Essais\" <b>"}, {"sigle", "R7"}}, a);
+  ASSERT_EQ(f.statut, 200) << f.message();
+  EXPECT_EQ(f.corps["alliance"]["nom"], "Les \"Essais\" <b>");
+  const std::string nom_b = appel("GET", "/v1/compte", Json(), b).corps["compte"]["identifiant"];
+  ASSERT_EQ(al("inviter", {{"identifiant", nom_b}}, a).statut, 200);
+  ASSERT_EQ(al("accepter", {{"alliance", f.corps["alliance"]["id"]}}, b).statut, 200);
+  ASSERT_EQ(al("message", {{"texte", "<script>alert('x')</script> & \\o/"}}, a).statut, 200);
+  const Json lu = appel("GET", "/v1/alliance", Json(), b).corps;
+  EXPECT_EQ(lu["alliance"]["messages"].back()["texte"], "<script>alert('x')</script> & \\o/");
+  EXPECT_GE(lu["alliance"]["messages"].size(), 3u);
+
+  ASSERT_EQ(ecrire("rejoindre", {{"coalition", "S"}}, a).statut, 200);
+  const Reponse j = ecrire("rejoindre", {{"coalition", "N"}}, b);
+  ASSERT_EQ(j.statut, 200) << j.message();
+  EXPECT_EQ(j.corps["moi"]["coalition"], "S");
+  const std::string cie = ma_compagnie(j.corps)["id"];
+  const std::string nom_a = appel("GET", "/v1/compte", Json(), a).corps["compte"]["identifiant"];
+  const Reponse d = ecrire("deleguer", {{"identifiant", nom_a}}, b);
+  ASSERT_EQ(d.statut, 200) << d.message();
+  EXPECT_EQ(ma_compagnie(d.corps)["delegue"], nom_a);
+
+  const Reponse loin = ecrire("ordre", {{"destination", 3}, {"compagnie", cie}}, a);
+  EXPECT_EQ(loin.statut, 403);
+  EXPECT_EQ(loin.message(), "un secteur autour au plus pour une compagnie confiée");
+  const int voisin = vue(a)["carte"][31]["voisins"][0];
+  EXPECT_EQ(ecrire("ordre", {{"destination", voisin}, {"compagnie", cie}}, a).statut, 200);
+
+  ASSERT_EQ(al("quitter", Json::object(), b).statut, 200);
+  EXPECT_TRUE(ma_compagnie(vue(b))["delegue"].is_null());
+  EXPECT_EQ(ecrire("ordre", {{"destination", 31}, {"compagnie", cie}}, a).statut, 403);
+  ASSERT_EQ(al("quitter", Json::object(), a).statut, 200);
+}
