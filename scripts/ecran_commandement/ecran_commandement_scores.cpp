@@ -17,7 +17,6 @@ using moteur::json_booleen;
 using moteur::json_entier;
 using moteur::json_reel;
 using moteur::json_texte;
-using moteur::json_vers_texte;
 using moteur::Json;
 
 namespace {
@@ -45,6 +44,9 @@ const Json& sous(const Json& j, const char* cle) {
   }
   return rien;
 }
+
+// Une valeur du détail telle qu'elle vient : un texte tel quel, un nombre écrit comme le serveur l'a écrit.
+std::string tel_quel(const Json& v) { return v.is_string() ? v.get<std::string>() : v.is_null() ? std::string() : v.dump(); }
 
 }  // namespace
 
@@ -103,9 +105,8 @@ void EcranCommandement::_vue_scores() {
         if (!l.is_array() || l.empty()) continue;
         std::string d;
         for (const Json& x : l)
-          d += (d.empty() ? "" : " · ") + formater("%s %s/%s → %s pts", json_vers_texte(sous(x, "nom")),
-                                                   json_vers_texte(sous(x, "valeur")), json_vers_texte(sous(x, "sur")),
-                                                   json_vers_texte(sous(x, "points")));
+          d += (d.empty() ? "" : " · ") + formater("%s %s/%s → %s pts", tel_quel(sous(x, "nom")), tel_quel(sous(x, "valeur")),
+                                                   tel_quel(sous(x, "sur")), tel_quel(sous(x, "points")));
         _lbl(*carte, formater("%s : %s", NOMS_SCORES[i], d), 16, ThemeJeu::DOUX, LARGEUR_TEXTE);
       }
     } else if (!json_booleen(k, "inscrit")) {
