@@ -1,6 +1,7 @@
 // Les onglets progression, scores et menaces de l'écran du commandement, contre le vrai serveur d'essai de la
 // fixture : un compte neuf débloque un nœud puis voit sa doctrine refusée faute d'emplacement, change de
-// tableau des scores sans lecture, voit son complexe d'industriel et la règle des frappes.
+// tableau des scores sans lecture, voit son complexe d'industriel ; puis ses fiches relues et retouchées
+// (bandes d'intégrité, frappes reçues, fiche sans phase, campagnes sans classement et campagne précédente).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -228,4 +229,82 @@ TEST_F(OngletsProgression, ComplexeDeLIndustrielEtCibles) {
   const Json& d0 = cmd->menaces["complexe"]["defenses"][0];
   presser("Defense_" + moteur::json_texte(d0, "id"));
   EXPECT_TRUE(message() == "Défense construite" || message().rfind("Refusé : ", 0) == 0) << message();
+}
+
+// Les fiches relues, retouchées comme après une journée de raids et une campagne finie : ce que l'onglet en montre.
+TEST_F(OngletsProgression, FichesRetoucheesBandesFrappesEtCampagnePrecedente) {
+  carriere("industriel");
+  ouvrir("menaces");
+  ASSERT_TRUE(cmd->menaces.value("complexe", Json()).is_object()) << cmd->menaces.dump();
+  // L'étiquette dont le texte commence par `debut`, ou rien.
+  auto etiquette = [&](const std::string& debut) -> moteur::Etiquette* {
+    std::vector<moteur::Noeud*> pile{e->contenu.get()};
+    while (!pile.empty()) {
+      moteur::Noeud* n = pile.back();
+      pile.pop_back();
+      if (auto* l = dynamic_cast<moteur::Etiquette*>(n); l && l->texte().rfind(debut, 0) == 0) return l;
+      for (const auto& x : n->enfants()) pile.push_back(x.get());
+    }
+    return nullptr;
+  };
+  Json m = cmd->menaces;
+  Json& sites = m["complexe"]["sites"];
+  ASSERT_GE(sites.size(), 3u);
+  struct Cas {
+    double integrite;
+    const char* pct;
+    moteur::Couleur couleur;
+    bool reparer;
+  };
+  const Cas cas[] = {{0.9, "90 %", jeu::ThemeJeu::VERT, true},
+                     {0.89, "89 %", jeu::ThemeJeu::ORANGE, true},
+                     {0.69, "69 %", jeu::ThemeJeu::ROUGE, true},
+                     {0.996, "100 %", jeu::ThemeJeu::VERT, false}};
+  for (const Cas& c : cas) {
+    sites[0]["integrite"] = c.integrite;
+    sites[0]["reparation_credits"] = 12;
+    m["complexe"]["frappes"] = Json::array();
+    for (int i = 0; i < 12; ++i)
+      m["complexe"]["frappes"].push_back({{"nom", "Frappe" + std::to_string(i)}, {"auteur", "x"}, {"site_nom", "Usines"},
+                                          {"issue", "au but"}, {"degats", i == 0 ? 0.35 : 0.0}, {"raison", ""}});
+    m.erase("phase");
+    m["cibles"] = Json::array({{{"compte", "c1"}, {"nom", "Adverse"}, {"repere", true}}});
+    cmd->menaces = m;
+    cmd->change.emettre();
+    const std::string site = moteur::json_texte(sites[0], "nom") + " : " + c.pct;
+    moteur::Etiquette* l = etiquette(site);
+    ASSERT_NE(l, nullptr) << site;
+    EXPECT_EQ(l->texte(), site);
+    EXPECT_EQ(l->couleur_theme("texte"), c.couleur.vec()) << site;
+    EXPECT_EQ(trouver("Reparer_" + moteur::json_texte(sites[0], "id")) != nullptr, c.reparer) << site;
+  }
+  // Douze frappes reçues, les huit premières montrées ; 0,35 de dégâts : 35 points.
+  const std::string t = textes(*e->contenu);
+  ASSERT_NE(etiquette("Frappe0 (x) sur Usines : au but (−35 points)"), nullptr) << t;
+  EXPECT_EQ(etiquette("Frappe0 (x) sur Usines : au but (−35 points)")->texte(), "Frappe0 (x) sur Usines : au but (−35 points)");
+  EXPECT_NE(etiquette("Frappe7 "), nullptr) << t;
+  EXPECT_EQ(etiquette("Frappe8 "), nullptr) << t;
+  EXPECT_EQ(etiquette("Frappe1 (x) sur Usines : au but")->texte(), "Frappe1 (x) sur Usines : au but");
+  // Sans phase dans la fiche : aucune frappe offerte, même sur une cible repérée.
+  EXPECT_TRUE(contient(t, "Adverse · repéré\n")) << t;
+  for (const Json& g : cmd->menaces["menaces"])
+    EXPECT_EQ(trouver("Frapper_c1_" + moteur::json_texte(g, "id")), nullptr) << g.dump();
+
+  // Scores : pas inscrit, inscrit sans être classé, un tableau null, la campagne précédente et ses cinq premiers.
+  e->onglet = "scores";
+  cmd->scores = Json{{"regles", Json::object()},
+                     {"campagnes", Json::array({{{"nom", "Nord"}, {"tableaux", {{"general", nullptr}}},
+                                                 {"precedente",
+                                                  {{"cycle", 3}, {"vainqueur", "Ana"},
+                                                   {"classement", Json::array({{{"nom", "Ana"}}, {{"nom", "Bo"}},
+                                                                               {{"nom", "Cy"}}, {{"nom", "Di"}},
+                                                                               {{"nom", "Ed"}}, {{"nom", "Fa"}}})}}}},
+                                                {{"nom", "Sud"}, {"inscrit", true}}})}};
+  cmd->change.emettre();
+  const std::string s = textes(*e->contenu);
+  EXPECT_TRUE(contient(s, "Nord (cycle 0) ·  · 0 joueurs classés\nVous n'êtes pas inscrit à cette campagne.\n")) << s;
+  EXPECT_TRUE(contient(s, "Sud (cycle 0) ·  · 0 joueurs classés\nLes dix premiers (Général) :\npersonne pour l'instant\n"))
+      << s;
+  EXPECT_TRUE(contient(s, "Campagne précédente (cycle 3), vainqueur Ana ; premiers : Ana, Bo, Cy, Di, Ed\n")) << s;
+  EXPECT_FALSE(contient(s, "Fa")) << s;
 }
