@@ -1,5 +1,5 @@
 // Les onglets progression, scores et menaces de l'écran du commandement, contre le vrai serveur d'essai de la
-// fixture : un compte neuf débloque un nœud puis voit sa doctrine refusée faute d'emplacement, change de
+// fixture : un compte neuf débloque un nœud, voit sa doctrine refusée faute d'emplacement puis la retire, change de
 // tableau des scores sans lecture, voit son complexe d'industriel ; puis ses fiches relues et retouchées
 // (bandes d'intégrité, frappes reçues, fiche sans phase, campagnes sans classement et campagne précédente).
 #include <gtest/gtest.h>
@@ -116,7 +116,7 @@ struct OngletsProgression : ::testing::Test {
 
 }  // namespace
 
-TEST_F(OngletsProgression, DeblocageEtDoctrineRefuseeFauteDEmplacement) {
+TEST_F(OngletsProgression, DeblocageEtDoctrines) {
   carriere("combattant");
   ouvrir("progression");
   std::string t = textes(*e->contenu);
@@ -146,6 +146,22 @@ TEST_F(OngletsProgression, DeblocageEtDoctrineRefuseeFauteDEmplacement) {
   presser("Doctrine_doc_feu");
   EXPECT_EQ(message().rfind("Refusé : ", 0), 0u) << message();
   EXPECT_EQ(cmd->progression, avant);
+  ASSERT_NE(trouver("Doctrine_doc_feu"), nullptr);
+  EXPECT_EQ(trouver("Doctrine_doc_feu")->texte(), "Équiper");
+
+  // La seule doctrine équipée (fiche retouchée) : « Retirer » envoie une liste vide, que le serveur prend ; sa
+  // fiche remplace celle du service et l'onglet se refait de lui-même.
+  for (Json& a : cmd->progression["arbres"])
+    for (Json& n : a["noeuds"])
+      if (n["id"] == "doc_feu") n["equipee"] = true;
+  cmd->progression["doctrines"] = Json::array({"doc_feu"});
+  cmd->change.emettre();
+  EXPECT_TRUE(contient(textes(*e->contenu), "Doctrines équipées : 1/0")) << textes(*e->contenu);
+  ASSERT_NE(trouver("Doctrine_doc_feu"), nullptr);
+  EXPECT_EQ(trouver("Doctrine_doc_feu")->texte(), "Retirer");
+  presser("Doctrine_doc_feu");
+  EXPECT_EQ(message(), "Doctrines mises à jour");
+  EXPECT_EQ(cmd->progression["doctrines"], Json::array());
   ASSERT_NE(trouver("Doctrine_doc_feu"), nullptr);
   EXPECT_EQ(trouver("Doctrine_doc_feu")->texte(), "Équiper");
 
