@@ -65,7 +65,9 @@ void EcranCommandement::_vue_menaces() {
     if (Commandement* s = lc.get()) s->lancer(std::move(t));
   };
   if (moteur::BoiteV* carte = _carte()) {
-    _lbl(*carte, "Menaces à longue portée : missiles, avions, sabotage, cyberattaques contre les complexes des industriels.",
+    _lbl(*carte,
+         "Menaces à longue portée : missiles, avions, sabotage, cyberattaques contre les complexes des "
+         "industriels.",
          16, ThemeJeu::TEXTE, LARGEUR_TEXTE);
     if (const Json& regles = sous(m, "regles"); regles.is_array())
       for (const Json& r : regles) _lbl(*carte, "· " + moteur::json_vers_texte(r), 16, ThemeJeu::DOUX, LARGEUR_TEXTE);

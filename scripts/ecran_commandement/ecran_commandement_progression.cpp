@@ -57,7 +57,8 @@ void EcranCommandement::_vue_progression() {
                   ou),
          16, ThemeJeu::DOUX, LARGEUR_TEXTE);
     _lbl(*carte,
-         formater("Doctrines équipées : %d/%d", CalculsOnglets::doctrines_equipees(p), json_entier(p, "emplacements", 0)),
+         formater("Doctrines équipées : %d/%d", CalculsOnglets::doctrines_equipees(p),
+                  json_entier(p, "emplacements", 0)),
          16, ThemeJeu::BLEU);
   }
 
@@ -120,7 +121,8 @@ moteur::Tache<ReponseServeur> EcranCommandement::basculer_doctrine(std::string n
   moteur::Lien<EcranCommandement> e = this;
   moteur::Lien<Commandement> lc = _cmd;
   if (!lc) co_return ReponseServeur{};
-  std::vector<std::string> liste = CalculsOnglets::doctrines_basculees(lc->progression.value("doctrines", Json()), noeud);
+  std::vector<std::string> liste =
+      CalculsOnglets::doctrines_basculees(lc->progression.value("doctrines", Json()), noeud);
   // Une réponse bonne remplace la fiche et l'annonce : l'onglet se refait de lui-même.
   const ReponseServeur r = co_await lc->choisir_doctrines(std::move(liste));
   if (EcranCommandement* s = e.get()) s->_resultat(r, "Doctrines mises à jour");

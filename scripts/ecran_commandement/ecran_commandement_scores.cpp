@@ -46,7 +46,9 @@ const Json& sous(const Json& j, const char* cle) {
 }
 
 // Une valeur du détail telle qu'elle vient : un texte tel quel, un nombre écrit comme le serveur l'a écrit.
-std::string tel_quel(const Json& v) { return v.is_string() ? v.get<std::string>() : v.is_null() ? std::string() : v.dump(); }
+std::string tel_quel(const Json& v) {
+  return v.is_string() ? v.get<std::string>() : v.is_null() ? std::string() : v.dump();
+}
 
 }  // namespace
 
@@ -105,8 +107,9 @@ void EcranCommandement::_vue_scores() {
         if (!l.is_array() || l.empty()) continue;
         std::string d;
         for (const Json& x : l)
-          d += (d.empty() ? "" : " · ") + formater("%s %s/%s → %s pts", tel_quel(sous(x, "nom")), tel_quel(sous(x, "valeur")),
-                                                   tel_quel(sous(x, "sur")), tel_quel(sous(x, "points")));
+          d += (d.empty() ? "" : " · ") + formater("%s %s/%s → %s pts", tel_quel(sous(x, "nom")),
+                                                   tel_quel(sous(x, "valeur")), tel_quel(sous(x, "sur")),
+                                                   tel_quel(sous(x, "points")));
         _lbl(*carte, formater("%s : %s", NOMS_SCORES[i], d), 16, ThemeJeu::DOUX, LARGEUR_TEXTE);
       }
     } else if (!json_booleen(k, "inscrit")) {

@@ -281,8 +281,12 @@ TEST_F(OngletsProgression, FichesRetoucheesBandesFrappesEtCampagnePrecedente) {
     sites[0]["reparation_credits"] = 12;
     m["complexe"]["frappes"] = Json::array();
     for (int i = 0; i < 12; ++i)
-      m["complexe"]["frappes"].push_back({{"nom", "Frappe" + std::to_string(i)}, {"auteur", "x"}, {"site_nom", "Usines"},
-                                          {"issue", "au but"}, {"degats", i == 0 ? 0.35 : 0.0}, {"raison", ""}});
+      m["complexe"]["frappes"].push_back({{"nom", "Frappe" + std::to_string(i)},
+                                          {"auteur", "x"},
+                                          {"site_nom", "Usines"},
+                                          {"issue", "au but"},
+                                          {"degats", i == 0 ? 0.35 : 0.0},
+                                          {"raison", ""}});
     m.erase("phase");
     m["cibles"] = Json::array({{{"compte", "c1"}, {"nom", "Adverse"}, {"repere", true}}});
     cmd->menaces = m;
@@ -296,8 +300,9 @@ TEST_F(OngletsProgression, FichesRetoucheesBandesFrappesEtCampagnePrecedente) {
   }
   // Douze frappes reçues, les huit premières montrées ; 0,35 de dégâts : 35 points.
   const std::string t = textes(*e->contenu);
-  ASSERT_NE(etiquette("Frappe0 (x) sur Usines : au but (−35 points)"), nullptr) << t;
-  EXPECT_EQ(etiquette("Frappe0 (x) sur Usines : au but (−35 points)")->texte(), "Frappe0 (x) sur Usines : au but (−35 points)");
+  const std::string premiere = "Frappe0 (x) sur Usines : au but (−35 points)";
+  ASSERT_NE(etiquette(premiere), nullptr) << t;
+  EXPECT_EQ(etiquette(premiere)->texte(), premiere);
   EXPECT_NE(etiquette("Frappe7 "), nullptr) << t;
   EXPECT_EQ(etiquette("Frappe8 "), nullptr) << t;
   EXPECT_EQ(etiquette("Frappe1 (x) sur Usines : au but")->texte(), "Frappe1 (x) sur Usines : au but");
@@ -319,7 +324,8 @@ TEST_F(OngletsProgression, FichesRetoucheesBandesFrappesEtCampagnePrecedente) {
   cmd->change.emettre();
   const std::string s = textes(*e->contenu);
   EXPECT_TRUE(contient(s, "Nord (cycle 0) ·  · 0 joueurs classés\nVous n'êtes pas inscrit à cette campagne.\n")) << s;
-  EXPECT_TRUE(contient(s, "Sud (cycle 0) ·  · 0 joueurs classés\nLes dix premiers (Général) :\npersonne pour l'instant\n"))
+  EXPECT_TRUE(
+      contient(s, "Sud (cycle 0) ·  · 0 joueurs classés\nLes dix premiers (Général) :\npersonne pour l'instant\n"))
       << s;
   EXPECT_TRUE(contient(s, "Campagne précédente (cycle 3), vainqueur Ana ; premiers : Ana, Bo, Cy, Di, Ed\n")) << s;
   EXPECT_FALSE(contient(s, "Fa")) << s;

@@ -169,7 +169,8 @@ void verifier(const moteur::Noeud& n, const Rect2D& colonne, std::vector<std::st
     const Rect2D r = c->rect_global();
     const std::string nom = c->chemin();
     if (parent && !dedans(r, parent->rect_global())) fautes.push_back("hors de son parent : " + nom);
-    if (r.position.x < colonne.position.x - 0.5f || r.position.x + r.taille.x > colonne.position.x + colonne.taille.x + 0.5f)
+    if (r.position.x < colonne.position.x - 0.5f ||
+        r.position.x + r.taille.x > colonne.position.x + colonne.taille.x + 0.5f)
       fautes.push_back("hors de la colonne : " + nom);
     if (const auto* e = dynamic_cast<const moteur::Etiquette*>(c)) {
       const glm::vec2 m = e->taille_min_combinee();
