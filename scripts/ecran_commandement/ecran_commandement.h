@@ -137,6 +137,17 @@ class EcranCommandement : public moteur::Noeud {
   // Occupé pendant tout le transfert.
   moteur::Tache<ReponseServeur> transferer(std::string sens, std::string ressource, int lots);
 
+  // --- Onglets progression, scores et menaces ---
+  moteur::Tache<ReponseServeur> debloquer(std::string noeud);
+  // Équipe la doctrine, ou la retire quand elle l'est ; la liste part telle quelle, le serveur juge des places.
+  moteur::Tache<ReponseServeur> basculer_doctrine(std::string noeud);
+  // Montre un autre tableau des scores, sans lecture.
+  void choisir_tableau(const std::string& cle);
+  moteur::Tache<ReponseServeur> reparer_site(std::string site);
+  moteur::Tache<ReponseServeur> construire_defense(std::string defense);
+  moteur::Tache<ReponseServeur> reperer(std::string cible);
+  moteur::Tache<ReponseServeur> frapper(std::string cible, std::string genre);
+
   // --- Constructeurs partagés par les onglets ---
   // Une ligne de texte ; `largeur` > 0 : coupée aux mots, au moins aussi large.
   moteur::Etiquette* _lbl(moteur::Controle& parent, const std::string& t, int taille = 16,

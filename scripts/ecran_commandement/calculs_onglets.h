@@ -1,0 +1,54 @@
+#pragma once
+// Calculs des onglets progression, scores et menaces, sans écran : arrondis, textes des nœuds et des coûts,
+// bandes d'intégrité des sites, liste des doctrines après un basculement, frappes permises par la phase.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "moteur/donnees/json.h"
+
+namespace jeu {
+
+// L'état d'un nœud de progression, tel que l'écran le montre.
+enum class EtatNoeud { debloque, disponible, verrouille };
+// La bande d'intégrité d'un site : verte dès 90 %, orange de 70 à 89 %, rouge sous 70 %.
+enum class BandeIntegrite { verte, orange, rouge };
+
+class CalculsOnglets {
+ public:
+  CalculsOnglets() = delete;
+
+  // Étiquettes des paliers, par numéro.
+  static constexpr const char* PALIERS[] = {"", "I", "II", "III", "IV", "V"};
+  // Frappes reçues montrées, au plus.
+  static constexpr int FRAPPES_MONTREES = 8;
+  // Prix du renseignement sur un complexe adverse, en Crédits.
+  static constexpr int PRIX_RENSEIGNEMENT = 30;
+
+  // Au plus proche, les moitiés loin de zéro.
+  static std::int64_t arrondi(double x);
+  // L'étiquette d'un palier ; un palier hors de 0 à 5 est écrit en chiffres.
+  static std::string palier(std::int64_t p);
+  // L'état d'un nœud : « debloque », « disponible », tout autre texte est verrouillé.
+  static EtatNoeud etat(const moteur::Json& noeud);
+  // « 120 Cr + 5 kervo + 2 composants » : le prix puis les marchandises du dépôt, dans l'ordre de la fiche.
+  static std::string texte_cout(const moteur::Json& noeud);
+  // « IV · nom — effet », avec « ✓ » et la fin de campagne pour un nœud débloqué, la raison pour un verrouillé.
+  static std::string ligne_noeud(const moteur::Json& noeud);
+  // Les grades joints par « → », ceux atteints entre crochets.
+  static std::string texte_grades(const moteur::Json& grades);
+  // La nouvelle liste des doctrines équipées : `id` retiré s'il y est, sinon ajouté au bout (null : liste vide).
+  static std::vector<std::string> doctrines_basculees(const moteur::Json& doctrines, const std::string& id);
+  // Le nombre de doctrines équipées de la fiche.
+  static std::int64_t doctrines_equipees(const moteur::Json& progression);
+
+  // L'intégrité d'un site en pour cent, arrondie, et sa bande.
+  static std::int64_t pour_cent(double fraction);
+  static BandeIntegrite bande(double integrite);
+  // « 40 Crédits, 5 kervo » puis « , 2 composants » quand le coût en nomme.
+  static std::string texte_cout_defense(const moteur::Json& cout);
+  // Les genres de frappe que la phase de la fiche permet (phase absente : −1, aucun).
+  static std::vector<moteur::Json> frappes_permises(const moteur::Json& menaces);
+};
+
+}  // namespace jeu
