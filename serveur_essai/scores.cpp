@@ -143,10 +143,10 @@ Reponse lire(Contexte& c) {
   Json campagnes = Json::array();
   for (const CampagneEnCours& k : campagnes_en_cours(c)) campagnes.push_back(entree_campagne(c, k));
   const Json regles = {
-      {"r", "Rapidité : 100 points par secteur pris (5 au plus), 50 par marche menée (10 au plus)"},
-      {"c", "Combat : 120 points par bataille gagnée (5 au plus), jusqu'à 400 pour les pertes infligées"},
-      {"g", "Gestion : jusqu'à 400 pour les effectifs gardés, 300 pour le ravitaillement, 300 pour la base arrière"},
-      {"general", "Général : la moyenne des trois, arrondie"}};
+      {"r", "100 points par secteur pris (5 au plus), 50 par marche menée (10 au plus)"},
+      {"c", "120 points par bataille gagnée (5 au plus), jusqu'à 400 pour les pertes infligées"},
+      {"g", "jusqu'à 400 pour les effectifs gardés, 300 pour le ravitaillement, 300 pour la base arrière"},
+      {"general", "la moyenne des trois, arrondie"}};
   return reponse_ok({{"regles", regles}, {"campagnes", std::move(campagnes)}});
 }
 

@@ -115,10 +115,10 @@ const char* const PROGRESSION =
     R"~(burant":{"unites":0,"bloque":0},"munitions":{"unites":0,"bloque":0},"explosifs":{"unites":0,"bloque")~"
     R"~(:0},"composants":{"unites":0,"bloque":0},"rations":{"unites":0,"bloque":0}}})~";
 const char* const SCORES =
-    R"~({"ok":true,"regles":{"r":"Rapidité : 100 points par secteur pris (5 au plus), 50 par marche menée (1)~"
-    R"~(0 au plus)","c":"Combat : 120 points par bataille gagnée (5 au plus), jusqu'à 400 pour les pertes in)~"
-    R"~(fligées","g":"Gestion : jusqu'à 400 pour les effectifs gardés, 300 pour le ravitaillement, 300 pour )~"
-    R"~(la base arrière","general":"Général : la moyenne des trois, arrondie"},"campagnes":[{"id":"essai","n)~"
+    R"~({"ok":true,"regles":{"r":"100 points par secteur pris (5 au plus), 50 par marche menée (1)~"
+    R"~(0 au plus)","c":"120 points par bataille gagnée (5 au plus), jusqu'à 400 pour les pertes in)~"
+    R"~(fligées","g":"jusqu'à 400 pour les effectifs gardés, 300 pour le ravitaillement, 300 pour )~"
+    R"~(la base arrière","general":"la moyenne des trois, arrondie"},"campagnes":[{"id":"essai","n)~"
     R"~(om":"Campagne d'essai","cycle":1,"phase_nom":"Déploiement","joueurs":1,"inscrit":true,"moi":{"r":0,")~"
     R"~(c":0,"g":700,"general":233,"rangs":{"r":1,"c":1,"g":1,"general":1},"rang":1,"lignes":{"R":[{"nom":"s)~"
     R"~(ecteurs pris","valeur":0,"sur":5,"points":0},{"nom":"marches menées","valeur":0,"sur":10,"points":0})~"
