@@ -24,6 +24,7 @@
 #include "scripts/ecrans.h"
 #include "scripts/enligne/commandement.h"
 #include "scripts/enligne/reseau.h"
+#include "tests/en_ligne/ecran_commandement_essai.h"
 #include "tests/en_ligne/en_ligne_essai.h"
 
 using jeu::CalculsMarche;
@@ -36,80 +37,8 @@ using namespace essais_en_ligne;
 
 namespace {
 
-// Les textes de toutes les étiquettes sous un noeud, une par ligne.
-std::string textes(const moteur::Noeud& n) {
-  std::string t;
-  if (const auto* e = dynamic_cast<const moteur::Etiquette*>(&n)) t += e->texte() + "\n";
-  for (const auto& c : n.enfants()) t += textes(*c);
-  return t;
-}
-
-bool contient(const std::string& tout, const std::string& bout) { return tout.find(bout) != std::string::npos; }
-
-struct OngletsMarche : ::testing::Test {
-  moteur::Arbre arbre;
-  Reseau* r = nullptr;
-  Commandement* cmd = nullptr;
-  jeu::Campagne* c = nullptr;
-  moteur::Lien<EcranCommandement> e;
-
-  void SetUp() override {
-    moteur::Arguments::definir(std::vector<std::string>{"ostrevalden"});
-    moteur::Fichiers::regler_dossier_programme(KERVO_SERVEUR_DOSSIER);
-    moteur::Fichiers::supprimer(moteur::Fichiers::chemin_utilisateur(Reseau::CONFIG));
-    jeu::installer_services(arbre);
-    EcranCommandement::enregistrer(arbre);
-    arbre.enregistrer_ecran("base_arriere", [] { return std::make_unique<moteur::Noeud>("BaseVide"); });
-    arbre.image(0.016);
-    r = arbre.service<Reseau>();
-    cmd = arbre.service<Commandement>();
-    c = arbre.service<jeu::Campagne>();
-    r->adresse = "https://127.0.0.1:" + std::to_string(port_fixture());
-    r->file.envoi_auto = false;  // la base ne part que par les transferts
-    const ReponseServeur compte = attendre(r->creer_compte(nom_neuf("om"), "motdepasse1"));
-    ASSERT_TRUE(compte.ok) << compte.message;
-    r->mode = "en_ligne";
-    c->pret = true;
-    c->nouvelle_base("arvel");
-    c->accel = 0.0;  // l'économie arrêtée : les stocks ne bougent que par les transferts
-  }
-  template <class F>
-  bool jusqu_a(F fin) {
-    for (int i = 0; i < 30000; ++i) {
-      if (fin()) return true;
-      arbre.image(0.001);
-      std::this_thread::sleep_for(std::chrono::microseconds(500));
-    }
-    return fin();
-  }
-  template <class T>
-  T attendre(moteur::Tache<T> t) {
-    auto sortie = std::make_shared<std::optional<T>>();
-    arbre.service<Commandement>()->lancer(recevoir(std::move(t), sortie));
-    EXPECT_TRUE(jusqu_a([&] { return sortie->has_value(); })) << "routine jamais finie";
-    return sortie->has_value() ? **sortie : T{};
-  }
-  void ouvrir(const std::string& onglet) {
-    cmd->ouvrir_ecran("base_arriere", onglet);
-    arbre.image(0.016);
-    e = dynamic_cast<EcranCommandement*>(arbre.ecran_courant());
-    ASSERT_TRUE(e);
-    ASSERT_TRUE(jusqu_a([&] { return e && e->pret; }));
-  }
-  template <class T = moteur::Bouton>
-  T* trouver(const std::string& nom) {
-    return dynamic_cast<T*>(e->contenu->trouver_descendant(nom));
-  }
-  // Presse un bouton du contenu, puis attend la fin de l'action (la ligne de message change).
-  void presser(const std::string& nom) {
-    moteur::Bouton* b = trouver(nom);
-    ASSERT_NE(b, nullptr) << nom;
-    ASSERT_FALSE(b->desactive()) << nom;
-    e->message("");
-    b->activer();
-    ASSERT_TRUE(jusqu_a([&] { return !e->ligne_message->texte().empty() && !e->occupe; })) << nom;
-  }
-  std::string message() const { return e->ligne_message->texte(); }
+struct OngletsMarche : EcranCommandementEnLigne {
+  OngletsMarche() : EcranCommandementEnLigne("om") {}
   std::int64_t depot(const char* res) { return moteur::json_entier(cmd->marche["depot"][res], "unites", 0); }
 };
 
