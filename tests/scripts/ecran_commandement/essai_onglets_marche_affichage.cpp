@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/commun/ecran_jeu_affichage.h"
 #include "moteur/base/arguments.h"
 #include "moteur/noyau/arbre.h"
 #include "moteur/rendu/fenetre.h"
@@ -149,18 +150,10 @@ TEST(OngletsMarcheImages, ChaqueOngletEtChaqueVueAuxDeuxTailles) {
   for (const glm::ivec2 taille : {glm::ivec2(1280, 720), glm::ivec2(1920, 1080)}) {
     const glm::vec2 fen(taille);
     const std::string rendu = std::to_string(taille.x) + "x" + std::to_string(taille.y);
-    moteur::Arguments::definir(std::vector<std::string>{"ostrevalden", "--rendu", rendu});
-    moteur::Fenetre fenetre;
-    moteur::OptionsFenetre o;
-    o.taille = taille;
-    o.synchro_verticale = false;
-    ASSERT_TRUE(fenetre.ouvrir(o)) << fenetre.erreur();
-    moteur::Arbre arbre;
-    arbre.regler_affichage(&fenetre);
-    jeu::ThemeJeu::preparer();
-    jeu::installer_services(arbre);
-    jeu::enregistrer_ecrans(arbre);
-    arbre.image(0.016);
+    essais::EcranJeuAffichage jeu_ouvert;
+    ASSERT_TRUE(jeu_ouvert.ouvrir(taille)) << jeu_ouvert.erreur;
+    moteur::Fenetre& fenetre = jeu_ouvert.fenetre;
+    moteur::Arbre& arbre = jeu_ouvert.arbre;
     auto* r = arbre.service<jeu::Reseau>();
     auto* cmd = arbre.service<jeu::Commandement>();
     auto* c = arbre.service<jeu::Campagne>();

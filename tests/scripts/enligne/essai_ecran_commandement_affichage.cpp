@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "tests/commun/ecran_jeu_affichage.h"
 #include "moteur/base/arguments.h"
 #include "moteur/noyau/arbre.h"
 #include "moteur/rendu/fenetre.h"
@@ -36,18 +37,10 @@ TEST(EcranCommandementImages, CadreEntierAuxDeuxTailles) {
   for (const glm::ivec2 taille : {glm::ivec2(1280, 720), glm::ivec2(1920, 1080)}) {
     for (const bool en_ligne : {false, true}) {
       const std::string rendu = std::to_string(taille.x) + "x" + std::to_string(taille.y);
-      moteur::Arguments::definir(std::vector<std::string>{"ostrevalden", "--rendu", rendu});
-      moteur::Fenetre fenetre;
-      moteur::OptionsFenetre o;
-      o.taille = taille;
-      o.synchro_verticale = false;
-      ASSERT_TRUE(fenetre.ouvrir(o)) << fenetre.erreur();
-      moteur::Arbre arbre;
-      arbre.regler_affichage(&fenetre);
-      jeu::ThemeJeu::preparer();
-      jeu::installer_services(arbre);
-      jeu::enregistrer_ecrans(arbre);
-      arbre.image(0.016);
+      essais::EcranJeuAffichage jeu_ouvert;
+      ASSERT_TRUE(jeu_ouvert.ouvrir(taille)) << jeu_ouvert.erreur;
+      moteur::Fenetre& fenetre = jeu_ouvert.fenetre;
+      moteur::Arbre& arbre = jeu_ouvert.arbre;
       auto* r = arbre.service<jeu::Reseau>();
       auto* cmd = arbre.service<jeu::Commandement>();
       r->mode = en_ligne ? "en_ligne" : "hors_ligne";
