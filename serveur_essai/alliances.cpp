@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <regex>
 #include <variant>
 
 #include "serveur_essai/domaines.h"
@@ -68,8 +67,19 @@ bool contient_lien(const std::string& texte) {
   if (bas.find("http://") != std::string::npos || bas.find("https://") != std::string::npos ||
       bas.find("www.") != std::string::npos)
     return true;
-  static const std::regex DOMAINE(R"([a-z0-9]\.(fr|com|net|org|io|eu|be|ch|gg|tv|info|xyz|ly)([^a-z0-9]|$))");
-  return std::regex_search(bas, DOMAINE);
+  // « x.com », « a1.fr » : une lettre ou un chiffre, un point, un domaine connu, puis ni lettre ni chiffre.
+  static const char* const DOMAINES[] = {"fr", "com", "net", "org", "io", "eu", "be", "ch", "gg", "tv", "info", "xyz", "ly"};
+  const auto alnum = [](char ch) { return (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9'); };
+  for (std::size_t i = 1; i + 1 < bas.size(); ++i) {
+    if (bas[i] != '.' || !alnum(bas[i - 1])) continue;
+    for (const char* d : DOMAINES) {
+      const std::size_t n = std::char_traits<char>::length(d);
+      if (bas.compare(i + 1, n, d) != 0) continue;
+      const std::size_t apres = i + 1 + n;
+      if (apres == bas.size() || !alnum(bas[apres])) return true;
+    }
+  }
+  return false;
 }
 
 // Mot ramené à sa forme nue : minuscules sans accents, chiffres et signes lus comme lettres, lettres
