@@ -190,7 +190,8 @@ TEST_F(ServeurCampagne, InscriptionFermeeApresH66PuisFinDuCycle) {
   EXPECT_TRUE(cn["chemin"].is_array());
   EXPECT_EQ(vs["campagne"]["joueurs"], Json({{"N", 1}, {"S", 1}}));
   // L'autre camp, hors de vue, n'est pas dit.
-  for (const Json& c : vue(n)["compagnies"]) EXPECT_NE(c["coalition"], "S");
+  const Json vn = vue(n);
+  for (const Json& c : vn["compagnies"]) EXPECT_NE(c["coalition"], "S");
 
   avancer(12 * 300);
   const Json v12 = vue(n);
