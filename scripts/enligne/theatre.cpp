@@ -478,18 +478,18 @@ moteur::Tache<ReponseServeur> Theatre::charger_alliance() {
   co_return r;
 }
 
-moteur::Tache<ReponseServeur> Theatre::creer_alliance(std::string nom, std::string sigle) {
-  Json corps{{"nom", nom}, {"sigle", sigle}};
-  ReponseServeur r = co_await _requete("POST", "/v1/alliance/creer", std::move(corps));
+moteur::Tache<ReponseServeur> Theatre::_ecrire_alliance(std::string chemin, Json corps) {
+  ReponseServeur r = co_await _requete("POST", std::move(chemin), std::move(corps));
   _prendre_alliance(r);
   co_return r;
 }
 
+moteur::Tache<ReponseServeur> Theatre::creer_alliance(std::string nom, std::string sigle) {
+  return _ecrire_alliance("/v1/alliance/creer", Json{{"nom", std::move(nom)}, {"sigle", std::move(sigle)}});
+}
+
 moteur::Tache<ReponseServeur> Theatre::inviter(std::string identifiant) {
-  Json corps{{"identifiant", identifiant}};
-  ReponseServeur r = co_await _requete("POST", "/v1/alliance/inviter", std::move(corps));
-  _prendre_alliance(r);
-  co_return r;
+  return _ecrire_alliance("/v1/alliance/inviter", Json{{"identifiant", std::move(identifiant)}});
 }
 
 moteur::Tache<ReponseServeur> Theatre::accepter(std::string id_alliance) {
@@ -500,10 +500,7 @@ moteur::Tache<ReponseServeur> Theatre::accepter(std::string id_alliance) {
 }
 
 moteur::Tache<ReponseServeur> Theatre::refuser(std::string id_alliance) {
-  Json corps{{"alliance", id_alliance}};
-  ReponseServeur r = co_await _requete("POST", "/v1/alliance/refuser", std::move(corps));
-  _prendre_alliance(r);
-  co_return r;
+  return _ecrire_alliance("/v1/alliance/refuser", Json{{"alliance", std::move(id_alliance)}});
 }
 
 moteur::Tache<ReponseServeur> Theatre::quitter_alliance() {
@@ -513,24 +510,15 @@ moteur::Tache<ReponseServeur> Theatre::quitter_alliance() {
 }
 
 moteur::Tache<ReponseServeur> Theatre::exclure(std::string compte) {
-  Json corps{{"compte", compte}};
-  ReponseServeur r = co_await _requete("POST", "/v1/alliance/exclure", std::move(corps));
-  _prendre_alliance(r);
-  co_return r;
+  return _ecrire_alliance("/v1/alliance/exclure", Json{{"compte", std::move(compte)}});
 }
 
 moteur::Tache<ReponseServeur> Theatre::nommer_chef(std::string compte) {
-  Json corps{{"compte", compte}};
-  ReponseServeur r = co_await _requete("POST", "/v1/alliance/chef", std::move(corps));
-  _prendre_alliance(r);
-  co_return r;
+  return _ecrire_alliance("/v1/alliance/chef", Json{{"compte", std::move(compte)}});
 }
 
 moteur::Tache<ReponseServeur> Theatre::message(std::string texte) {
-  Json corps{{"texte", texte}};
-  ReponseServeur r = co_await _requete("POST", "/v1/alliance/message", std::move(corps));
-  _prendre_alliance(r);
-  co_return r;
+  return _ecrire_alliance("/v1/alliance/message", Json{{"texte", std::move(texte)}});
 }
 
 moteur::Tache<> Theatre::autre_campagne() {

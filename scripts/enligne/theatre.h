@@ -134,6 +134,8 @@ class Theatre : public moteur::Noeud {
   // « campagne invalide » sans requête.
   moteur::Tache<ReponseServeur> _requete_campagne(std::string methode, std::string suite, moteur::Json corps);
   moteur::Tache<ReponseServeur> _requete(std::string methode, std::string chemin, moteur::Json corps);
+  // Une écriture de l'alliance : sa réponse, qui porte la fiche de l'alliance, est prise aussitôt.
+  moteur::Tache<ReponseServeur> _ecrire_alliance(std::string chemin, moteur::Json corps);
   static ReponseServeur _refus(std::string message);
 };
 
