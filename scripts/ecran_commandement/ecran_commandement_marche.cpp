@@ -15,6 +15,7 @@
 #include "scripts/base/campagne.h"
 #include "scripts/ecran_commandement/calculs_marche.h"
 #include "scripts/ecran_commandement/champ_nombre.h"
+#include "scripts/ecran_commandement/action_onglet.h"
 #include "scripts/ecran_commandement/ecran_commandement.h"
 #include "scripts/enligne/commandement.h"
 
@@ -335,51 +336,37 @@ moteur::Tache<> EcranCommandement::filtrer(std::string ressource) {
   co_await charger();
 }
 
-namespace {
-
-// Une opération du service, puis `_action` de l'écran s'il existe encore.
-template <class F>
-moteur::Tache<ReponseServeur> action_marche(moteur::Lien<EcranCommandement> e, moteur::Lien<Commandement> lc,
-                                            F appel, std::string texte) {
-  if (!lc) co_return ReponseServeur{};
-  const ReponseServeur r = co_await appel(*lc);
-  EcranCommandement* s = e.get();
-  if (!s) co_return r;
-  co_return co_await s->_action(r, std::move(texte));
-}
-
-}  // namespace
 
 moteur::Tache<ReponseServeur> EcranCommandement::vendre(std::string ressource, int lots, int prix, int duree_h) {
-  return action_marche(
+  return action_onglet(
       this, _cmd, [=](Commandement& c) { return c.vendre(ressource, lots, prix, duree_h); },
       formater("Annonce publiée : %d lots de %s à %d Cr", lots, nom_res(ressource), prix));
 }
 
 moteur::Tache<ReponseServeur> EcranCommandement::acheter(std::string offre, int lots) {
-  return action_marche(
+  return action_onglet(
       this, _cmd, [=](Commandement& c) { return c.acheter(offre, lots); }, "Achat fait : livraison au dépôt dans 5 min");
 }
 
 moteur::Tache<ReponseServeur> EcranCommandement::retirer(std::string offre) {
-  return action_marche(
+  return action_onglet(
       this, _cmd, [=](Commandement& c) { return c.retirer_offre(offre); },
       "Annonce retirée : la marchandise revient au dépôt");
 }
 
 moteur::Tache<ReponseServeur> EcranCommandement::acheter_etat(std::string ressource, int lots) {
-  return action_marche(
+  return action_onglet(
       this, _cmd, [=](Commandement& c) { return c.acheter_etat(ressource, lots); },
       "Achat à l'État : livraison au dépôt dans 10 min");
 }
 
 moteur::Tache<ReponseServeur> EcranCommandement::accepter_commande(std::string commande) {
-  return action_marche(
+  return action_onglet(
       this, _cmd, [=](Commandement& c) { return c.accepter_commande(commande); }, "Commande acceptée");
 }
 
 moteur::Tache<ReponseServeur> EcranCommandement::livrer_commande(std::string commande) {
-  return action_marche(
+  return action_onglet(
       this, _cmd, [=](Commandement& c) { return c.livrer_commande(commande); }, "Commande livrée : payée");
 }
 

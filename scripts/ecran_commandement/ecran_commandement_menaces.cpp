@@ -9,6 +9,7 @@
 #include "moteur/ui/conteneurs.h"
 #include "moteur/ui/etiquette.h"
 #include "scripts/ecran_commandement/calculs_onglets.h"
+#include "scripts/ecran_commandement/action_onglet.h"
 #include "scripts/ecran_commandement/ecran_commandement.h"
 #include "scripts/enligne/commandement.h"
 
@@ -176,36 +177,22 @@ void EcranCommandement::_vue_menaces() {
   }
 }
 
-namespace {
-
-// Une action des menaces : l'opération du service, puis la réponse dite, le contenu refait et l'onglet relu.
-template <class F>
-moteur::Tache<ReponseServeur> action_menaces(moteur::Lien<EcranCommandement> e, moteur::Lien<Commandement> lc,
-                                             F appel, std::string texte) {
-  if (!lc) co_return ReponseServeur{};
-  const ReponseServeur r = co_await appel(*lc);
-  EcranCommandement* s = e.get();
-  if (!s) co_return r;
-  co_return co_await s->_action(r, std::move(texte));
-}
-
-}  // namespace
 
 moteur::Tache<ReponseServeur> EcranCommandement::reparer_site(std::string site) {
-  return action_menaces(this, _cmd, [=](Commandement& c) { return c.reparer_site(site); }, "Site réparé");
+  return action_onglet(this, _cmd, [=](Commandement& c) { return c.reparer_site(site); }, "Site réparé");
 }
 
 moteur::Tache<ReponseServeur> EcranCommandement::construire_defense(std::string defense) {
-  return action_menaces(this, _cmd, [=](Commandement& c) { return c.construire_defense(defense); },
+  return action_onglet(this, _cmd, [=](Commandement& c) { return c.construire_defense(defense); },
                         "Défense construite");
 }
 
 moteur::Tache<ReponseServeur> EcranCommandement::reperer(std::string cible) {
-  return action_menaces(this, _cmd, [=](Commandement& c) { return c.reperer(cible); }, "Renseignement demandé");
+  return action_onglet(this, _cmd, [=](Commandement& c) { return c.reperer(cible); }, "Renseignement demandé");
 }
 
 moteur::Tache<ReponseServeur> EcranCommandement::frapper(std::string cible, std::string genre) {
-  return action_menaces(this, _cmd, [=](Commandement& c) { return c.frapper(cible, genre); }, "Frappe lancée");
+  return action_onglet(this, _cmd, [=](Commandement& c) { return c.frapper(cible, genre); }, "Frappe lancée");
 }
 
 }  // namespace jeu
