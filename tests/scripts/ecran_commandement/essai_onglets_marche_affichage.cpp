@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/commun/ecran_jeu_affichage.h"
+#include "tests/commun/mise_en_page_essai.h"
 #include "moteur/base/arguments.h"
 #include "moteur/noyau/arbre.h"
 #include "moteur/rendu/fenetre.h"
@@ -23,6 +24,9 @@
 #include "scripts/ecrans.h"
 #include "scripts/enligne/commandement.h"
 #include "scripts/enligne/reseau.h"
+
+using essais::dedans;
+using essais::verifier;
 
 namespace {
 
@@ -103,44 +107,6 @@ const char* const MARCHE_NEUF =
     R"~(},"explosifs":{"unites":0,"bloque":0},"composants":{"unites":0,"bloque":0},"rations":{"unites":0,"bl)~"
     R"~(oque":0}},"depot_capacite":500,"commandes":[],"livraisons":[],"journal":[]})~";
 
-bool dedans(const Rect2D& petit, const Rect2D& grand) {
-  const float e = 0.5f;
-  return petit.position.x >= grand.position.x - e && petit.position.y >= grand.position.y - e &&
-         petit.position.x + petit.taille.x <= grand.position.x + grand.taille.x + e &&
-         petit.position.y + petit.taille.y <= grand.position.y + grand.taille.y + e;
-}
-
-bool se_chevauchent(const Rect2D& a, const Rect2D& b) {
-  const float e = 0.5f;
-  return a.position.x + e < b.position.x + b.taille.x && b.position.x + e < a.position.x + a.taille.x &&
-         a.position.y + e < b.position.y + b.taille.y && b.position.y + e < a.position.y + a.taille.y;
-}
-
-// Sous `n` : chaque contrôle tient dans son parent et dans la largeur de `colonne`, aucun texte n'a moins que sa
-// taille, deux enfants d'une même boîte ne se chevauchent pas. Les fautes, une par ligne.
-void verifier(const moteur::Noeud& n, const Rect2D& colonne, std::vector<std::string>& fautes) {
-  const auto* parent = dynamic_cast<const moteur::Controle*>(&n);
-  std::vector<const moteur::Controle*> enfants;
-  for (const auto& x : n.enfants())
-    if (const auto* c = dynamic_cast<const moteur::Controle*>(x.get()); c && c->visible()) enfants.push_back(c);
-  for (const moteur::Controle* c : enfants) {
-    const Rect2D r = c->rect_global();
-    const std::string nom = c->chemin();
-    if (parent && !dedans(r, parent->rect_global())) fautes.push_back("hors de son parent : " + nom);
-    if (r.position.x < colonne.position.x - 0.5f || r.position.x + r.taille.x > colonne.position.x + colonne.taille.x + 0.5f)
-      fautes.push_back("hors de la colonne : " + nom);
-    if (const auto* e = dynamic_cast<const moteur::Etiquette*>(c)) {
-      const glm::vec2 m = e->taille_min_combinee();
-      if (m.x > c->taille().x + 0.5f || m.y > c->taille().y + 0.5f) fautes.push_back("texte coupé : " + e->texte());
-    }
-  }
-  if (dynamic_cast<const moteur::Boite*>(&n))
-    for (std::size_t i = 0; i < enfants.size(); ++i)
-      for (std::size_t j = i + 1; j < enfants.size(); ++j)
-        if (se_chevauchent(enfants[i]->rect_global(), enfants[j]->rect_global()))
-          fautes.push_back("chevauchement : " + enfants[i]->chemin() + " et " + enfants[j]->chemin());
-  for (const auto& x : n.enfants()) verifier(*x, colonne, fautes);
-}
 
 TEST(OngletsMarcheImages, ChaqueOngletEtChaqueVueAuxDeuxTailles) {
   if (!moteur::Fenetre::affichage_disponible()) GTEST_SKIP() << "pas d'affichage (SDL_VIDEODRIVER=offscreen attendu)";
