@@ -3,6 +3,7 @@
 #include <SQLiteCpp/Statement.h>
 
 #include <algorithm>
+#include <memory>
 
 #include "serveur_essai/controle_base.h"
 #include "serveur_essai/domaines.h"
@@ -15,23 +16,33 @@ const char* PREFIXE_REFUS = "sauvegarde refusée : ";
 struct Copie {
   bool existe = false;
   std::int64_t numero = 0, numero_base = 0;
-  Json base;
+  std::shared_ptr<const Json> base = std::make_shared<const Json>();
   double ecrit_le = 0.0;
   std::string id_envoi;
 };
 
-Copie lire_copie(SQLite::Database& db, std::int64_t compte) {
-  SQLite::Statement q(db, "SELECT numero, instantane, ecrit_le, id_envoi, numero_base FROM bases WHERE compte = ?");
-  q.bind(1, compte);
-  Copie c;
-  if (!q.executeStep()) return c;
-  c.existe = true;
-  c.numero = q.getColumn(0).getInt64();
-  c.base = Json::parse(q.getColumn(1).getString());
-  c.ecrit_le = q.getColumn(2).getDouble();
-  c.id_envoi = q.getColumn(3).getString();
-  c.numero_base = q.getColumn(4).getInt64();
-  return c;
+// La copie du compte ; son contenu seulement avec `avec_base`, pris à la copie déjà lue quand le
+// magasin tient encore la même (même numéro, même envoi), sinon relu.
+Copie lire_copie(Contexte& c, bool avec_base) {
+  SQLite::Statement q(c.db, "SELECT numero, ecrit_le, id_envoi, numero_base FROM bases WHERE compte = ?");
+  q.bind(1, c.compte);
+  Copie copie;
+  if (!q.executeStep()) return copie;
+  copie.existe = true;
+  copie.numero = q.getColumn(0).getInt64();
+  copie.ecrit_le = q.getColumn(1).getDouble();
+  copie.id_envoi = q.getColumn(2).getString();
+  copie.numero_base = q.getColumn(3).getInt64();
+  if (!avec_base) return copie;
+  const auto it = c.serveur.copies_lues.find(c.compte);
+  if (it != c.serveur.copies_lues.end() && it->second.numero == copie.numero && it->second.id_envoi == copie.id_envoi) {
+    copie.base = it->second.base;
+    return copie;
+  }
+  SQLite::Statement t(c.db, "SELECT instantane FROM bases WHERE compte = ?");
+  t.bind(1, c.compte);
+  if (t.executeStep()) copie.base = std::make_shared<const Json>(Json::parse(t.getColumn(0).getString()));
+  return copie;
 }
 
 // Le solde de Lingots est la seule vérité : la valeur de l'appareil est toujours remplacée.
@@ -41,11 +52,11 @@ Json avec_lingots(Json base, std::int64_t solde) {
 }
 
 Reponse lire(Contexte& c) {
-  const Copie copie = lire_copie(c.db, c.compte);
+  const Copie copie = lire_copie(c, true);
   const std::int64_t solde = solde_lingots(c.db, c.compte);
   return reponse_ok({{"numero", copie.numero},
                      {"compte", fiche_compte(c.db, c.compte)},
-                     {"base", copie.existe ? avec_lingots(copie.base, solde) : Json()},
+                     {"base", copie.existe ? avec_lingots(*copie.base, solde) : Json()},
                      {"absent_s", copie.existe ? std::max(0.0, c.maintenant - copie.ecrit_le) : 0.0},
                      {"lingots", solde}});
 }
@@ -98,7 +109,7 @@ ExamenEnvoi examiner_envoi(Contexte& c, const Json& base) {
   }
   e.id_envoi = *envoi;
 
-  const Copie copie = lire_copie(c.db, c.compte);
+  const Copie copie = lire_copie(c, true);
   // L'envoi même qui a fait la copie, arrivé deux fois : rien de plus.
   if (copie.existe && *envoi == copie.id_envoi) {
     e.issue = ExamenEnvoi::Issue::deja_recu;
@@ -113,7 +124,7 @@ ExamenEnvoi examiner_envoi(Contexte& c, const Json& base) {
     return e;
   }
   const std::optional<Reference> ref =
-      copie.existe ? std::optional<Reference>(Reference{copie.base, c.maintenant - copie.ecrit_le}) : std::nullopt;
+      copie.existe ? std::optional<Reference>(Reference{*copie.base, c.maintenant - copie.ecrit_le}) : std::nullopt;
   if (auto raison = controler_base(base, c.requete.corps.size(), ref)) {
     e.raison = *raison;
     return e;
@@ -123,16 +134,17 @@ ExamenEnvoi examiner_envoi(Contexte& c, const Json& base) {
 }
 
 std::int64_t garder_copie(Contexte& c, const Json& base, const std::string& envoi) {
-  const Copie copie = lire_copie(c.db, c.compte);
+  const Copie copie = lire_copie(c, false);
   const std::int64_t solde = solde_lingots(c.db, c.compte);
   const std::int64_t numero = copie.numero + 1;
+  auto gardee = std::make_shared<const Json>(avec_lingots(base, solde));
   SQLite::Statement q(c.db,
                       "INSERT INTO bases(compte, numero, instantane, ecrit_le, id_envoi, numero_base) VALUES(?, ?, ?, ?, ?, ?) "
                       "ON CONFLICT(compte) DO UPDATE SET numero = excluded.numero, instantane = excluded.instantane, "
                       "ecrit_le = excluded.ecrit_le, id_envoi = excluded.id_envoi, numero_base = excluded.numero_base");
   q.bind(1, c.compte);
   q.bind(2, numero);
-  q.bind(3, ecrire_json(avec_lingots(base, solde)));
+  q.bind(3, ecrire_json(*gardee));
   q.bind(4, c.maintenant);
   q.bind(5, envoi);
   q.bind(6, copie.numero);
@@ -148,6 +160,9 @@ std::int64_t garder_copie(Contexte& c, const Json& base, const std::string& envo
   purge.bind(1, c.compte);
   purge.bind(2, numero - ENVOIS_GARDES);
   purge.exec();
+  auto& lues = c.serveur.copies_lues;
+  if (lues.size() >= Serveur::COPIES_LUES_MAX && !lues.count(c.compte)) lues.erase(lues.begin());
+  lues[c.compte] = Serveur::CopieLue{numero, envoi, std::move(gardee)};
   return numero;
 }
 

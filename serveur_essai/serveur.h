@@ -6,6 +6,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -161,6 +162,16 @@ class Serveur {
   double fin_coupure() const { return _fin_coupure; }
 
   Fenetres fenetres;
+  // La dernière copie de base gardée par compte, déjà lue : elle sert de référence à l'envoi suivant sans
+  // que son texte soit relu. Elle ne vaut que si le magasin tient encore ce numéro et cet envoi (une
+  // écriture défaite ne la rend pas vraie). Bornée à COPIES_LUES_MAX comptes.
+  struct CopieLue {
+    std::int64_t numero = 0;
+    std::string id_envoi;
+    std::shared_ptr<const Json> base;
+  };
+  static constexpr std::size_t COPIES_LUES_MAX = 64;
+  std::map<std::int64_t, CopieLue> copies_lues;
   // Branchés par le domaine des campagnes ; vides : aucune campagne.
   CrochetsCampagne campagne;
 
