@@ -109,10 +109,7 @@ moteur::Tache<> RobotEssai::_progression_essai() {
   }
 
   // 2. Les arbres : 6 lots de kervo au dépôt, puis l'onglet de la progression.
-  {
-    ReponseServeur depot;
-    if (ecran_cm) depot = co_await ecran_cm->transferer("deposer", "kervo", 6);
-  }
+  if (ecran_cm) (void)co_await ecran_cm->transferer("deposer", "kervo", 6);
   co_await _onglet_cm("progression");
   if (!K || !C || !RS) co_return;
   {
@@ -190,8 +187,7 @@ moteur::Tache<> RobotEssai::_progression_essai() {
   const bool retiree = co_await _cliquer_cm("Doctrine_doc_feu");
   (void)co_await _attendre_vrai([&K] { return K && doctrines_de(K->progression).empty(); }, 6.0);
   const bool equipee = co_await _cliquer_cm("Doctrine_doc_defense");
-  (void)co_await _attendre_vrai(
-      [&K] { return K && seule(doctrines_de(K->progression), "doc_defense"); }, 6.0);
+  (void)co_await _attendre_vrai([&K] { return K && seule(doctrines_de(K->progression), "doc_defense"); }, 6.0);
   if (!K || !C || !RS) co_return;
   const std::vector<std::string> a_la_fin = doctrines_de(K->progression);
   const ReponseServeur deux = co_await K->choisir_doctrines(feu_et_defense());
