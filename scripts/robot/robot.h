@@ -409,6 +409,8 @@ class RobotEssai : public RobotBataille, public SuiviCampagne {
   moteur::Tache<> _serveur_essai();
   // Le scénario du marché : carrières, dépôt, annonces, marché et commandes d'État, à deux joueurs.
   moteur::Tache<> _marche_essai();
+  // Le scénario de la progression : arbres, déblocages, doctrines, palier IV d'une campagne, scores, fin de campagne.
+  moteur::Tache<> _progression_essai();
 
   // --- Scénario du terrain tactique ---
   moteur::Tache<> _terrain_tactique();

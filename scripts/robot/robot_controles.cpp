@@ -276,6 +276,17 @@ const std::map<std::string, std::vector<std::string>> RobotEssai::CONTROLES = {
          "Écran Commandement au repos : rien ne clignote",
          "« Retour » ramène à la base arrière, bouton « Commandement » toujours là",
      }},
+    {"_progression_essai",
+     {
+         "Progression : 5 arbres (véhicules, joueur, bâtiments, technologies, armement), paliers I à V, tenue par le serveur",
+         "Débloquer « cage anti-drone » à l'écran : Crédits et kervo du dépôt pris, effet de bataille reçu (×0,6 des drones sur les blindés)",
+         "Effets de progression seulement en ligne : hors ligne, ×1",
+         "Nœud dont le prérequis manque : refusé ; déblocage répété (même référence) payé une seule fois",
+         "Doctrines (arbre joueur) : Capitaine = 1 emplacement ; la première s'équipe seule, échange à l'écran, deux à la fois refusées",
+         "Palier IV ouvert dès l'Escalade d'une campagne où l'on est inscrit ; débloqué, il expire à la fin de la campagne",
+         "Scores calculés par le serveur : Rapidité, Combat, Gestion et Général entre 0 et 1000, rang dans la campagne, tableau des dix premiers",
+         "Fin de campagne : récompenses versées une fois (XP, campagne terminée) ; les paliers IV-V de cette campagne retombent",
+     }},
     {"_carte_base_essai",
      {
          "Carte de la base : grand terrain 3D (plus grand que l'écran), champs de minerai, de pétrole et de nourriture autour de la base, déplacement au doigt et zoom",

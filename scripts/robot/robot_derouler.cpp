@@ -258,7 +258,10 @@ moteur::Tache<> RobotEssai::_derouler() {
         _note("Systèmes sans équipage : aucune partie choisie", false,
               moteur::formater("(« --seul-lot4 » demande « --moitie » 22, 23 ou 24 ; --moitie %d)", n));
       break;
-    case 9: _manque("_progression_essai", "progression"); break;
+    case 9:
+      compo_compagnie = compo_complete = true;
+      co_await _progression_essai();
+      break;
     case 10: _manque("_video_lot3", "vidéo des sections et du génie"); break;
     case 11: _manque("_alliance_essai", "alliance"); break;
     case 12: _manque("_video_lot2", "vidéo des civils et des forces spéciales"); break;

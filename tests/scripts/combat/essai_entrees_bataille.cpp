@@ -144,3 +144,45 @@ TEST(EntreesBataille, TicketPrisALOuvertureEtResultatParLesAnnonces) {
     EXPECT_TRUE(annonces.empty());
   }
 }
+
+// La cage anti-drone débloquée en ligne : dans la bataille ouverte avec la copie des effets, un blindé du
+// joueur touché par un drone ennemi perd ×0,6 de ce qu'il perd sous le même coup sans auteur (même
+// graine, même origine, même couvert) ; les autres coups ne changent pas, ni l'ennemi touché par nos
+// drones. La même bataille hors ligne, les effets restés dans le service, ne la montre pas.
+TEST(EntreesBataille, CageAntiDroneSeulementDansLaBatailleEnLigne) {
+  const moteur::Json cage{{"subi_drone_blindes", 0.6}};
+  for (const bool en_ligne : {true, false}) {
+    SCOPED_TRACE(en_ligne ? "en ligne" : "hors ligne");
+    essai::BatailleEssai b;
+    regler(b, {en_ligne, cage});
+    Principal* p = b.ouvrir("arvel");
+    ASSERT_NE(p, nullptr);
+    Unite* blinde = b.de_type("bastion").at(0);
+    Unite* char_ennemi = nullptr;
+    Unite* drone_ennemi = nullptr;
+    for (Unite* u : b.camp(Unite::KOSTRAVA)) {
+      if (!drone_ennemi && u->aerien) drone_ennemi = u;
+      if (!char_ennemi && u->donnees->lourd && !u->aerien) char_ennemi = u;
+    }
+    Unite* notre_drone = b.de_type("grive").at(0);
+    ASSERT_NE(drone_ennemi, nullptr);
+    ASSERT_NE(char_ennemi, nullptr);
+    ASSERT_TRUE(blinde->donnees->lourd);
+    // La perte d'un coup de 50 au canon, venu du flanc, la dispersion tirée de la même graine.
+    auto perte = [p](Unite* cible, Unite* auteur) {
+      const double pv = cible->pv;
+      p->alea().regler_graine(77);
+      cible->subir(50.0, cible->position() + glm::vec3(60.0f, 0.0f, 0.0f), "canon", auteur);
+      const double d = pv - cible->pv;
+      cible->pv = pv;
+      return d;
+    };
+    const double sans_auteur = perte(blinde, nullptr);
+    ASSERT_GT(sans_auteur, 0.0);
+    EXPECT_NEAR(perte(blinde, drone_ennemi) / sans_auteur, en_ligne ? 0.6 : 1.0, 1e-9);
+    // Nos propres drones sur un blindé ennemi : la cage ne protège que le joueur.
+    const double ennemi_sans_auteur = perte(char_ennemi, nullptr);
+    ASSERT_GT(ennemi_sans_auteur, 0.0);
+    EXPECT_NEAR(perte(char_ennemi, notre_drone) / ennemi_sans_auteur, 1.0, 1e-9);
+  }
+}
