@@ -164,7 +164,8 @@ moteur::Tache<> RobotLot4::partie25() {
     const int niveau = _defense(K.get(), "dca");
     const int credits1 = credits_de(K.get());
     _note("Défense : « Chardon niveau 1 » à l'écran : 60 Crédits et 40 kervo du dépôt, interception 40 %",
-          niveau == 1 && credits0 - credits1 == 60, formater("(niveau %d, Crédits %d → %d)", niveau, credits0, credits1));
+          niveau == 1 && credits0 - credits1 == 60,
+          formater("(niveau %d, Crédits %d → %d)", niveau, credits0, credits1));
   }
 
   // --- La frappe du combattant ---
@@ -195,8 +196,8 @@ moteur::Tache<> RobotLot4::partie25() {
   co_await e->_reel(0.5);
   if (!K) co_return;
   const std::string premiere = json_texte(premiere_frappe(complexe_de(K.get())), "issue", "");
-  const ReponseServeur ia =
-      co_await e->_essai_serveur("/v1/essai/menaces/ia", corps("ref", Commandement::nouvelle_ref(), "genre", "sabotage"));
+  const ReponseServeur ia = co_await e->_essai_serveur(
+      "/v1/essai/menaces/ia", corps("ref", Commandement::nouvelle_ref(), "genre", "sabotage"));
   if (moteur::Lien<EcranCommandement> ecran = e->ecran_cm) co_await ecran->charger();
   co_await e->_reel(0.5);
   if (!K) co_return;
@@ -238,7 +239,8 @@ moteur::Tache<> RobotLot4::partie25() {
     if (!K) co_return;
     const int apres = credits_de(K.get());
     _note("Réparation immédiate à l'écran contre des Crédits (sinon 10 points par heure, gratuitement)",
-          _site(K.get(), touche) == 1.0 && apres < avant, formater("(%s : 100 %% ; Crédits %d → %d)", nom_touche, avant, apres));
+          _site(K.get(), touche) == 1.0 && apres < avant,
+          formater("(%s : 100 %% ; Crédits %d → %d)", nom_touche, avant, apres));
   } else {
     _note("Réparation : rien à réparer (la frappe a été interceptée)", true);
   }
@@ -255,7 +257,8 @@ moteur::Tache<> RobotLot4::partie25() {
     const bool meme_empreinte = ecran && empreinte0 == empreinte1;
     _note("Onglet Menaces calme : rechargé toutes les 15 s, la vue n'est pas refaite si rien n'a changé (rien ne "
           "clignote)",
-          meme_empreinte && enfants0 == enfants1, formater("(empreinte %s)", meme_empreinte ? "inchangée" : "changée"));
+          meme_empreinte && enfants0 == enfants1,
+          formater("(empreinte %s)", meme_empreinte ? "inchangée" : "changée"));
     co_await e->capture("lot4_menaces_calme");
   }
 
