@@ -335,6 +335,15 @@ const std::map<std::string, std::vector<std::string>> RobotEssai::CONTROLES = {
          "Kostrava : salve de 6 roquettes depuis le secteur voisin, annoncée tout de suite (une trentaine de secondes pour bouger) ; contre-batterie : la batterie lointaine doit bouger",
          "Partie rapide ordinaire après la grande carte : carte de 1,5 km et chiffres d'avant (Hulotte 1 300 m, canon 460 m, vue 260 m)",
      }},
+    {"partie25",
+     {
+         "Menaces : onglet « Menaces » du Commandement ; le complexe de l'industriel (usines, dépôt, comptoir à 100 %), quatre défenses, les règles de protection",
+         "Défense : « Chardon niveau 1 » à l'écran : 60 Crédits et 40 kervo du dépôt, interception 40 %",
+         "Un combattant adverse se renseigne (30 Crédits) puis lance une cyberattaque : l'industriel la voit arriver",
+         "Frappes reçues : la cyberattaque arrive (",
+         "Onglet Menaces calme : rechargé toutes les 15 s, la vue n'est pas refaite si rien n'a changé (rien ne clignote)",
+         "Le combattant n'a pas de complexe à défendre ; l'industriel touché vend toujours (commandes d'État)",
+     }},
     {"_tableau_calme",
      {
          "Écran calme : conseiller replié par défaut («",

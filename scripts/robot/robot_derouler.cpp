@@ -238,7 +238,11 @@ moteur::Tache<> RobotEssai::_derouler() {
       compo_compagnie = compo_complete = true;
       _manque("video_campagne de RobotIdentite", "vidéo de présentation de la campagne");
       break;
-    case 7: _manque("partie25 de RobotLot4", "menaces sur l'écran de commandement"); break;
+    case 7: {
+      RobotLot4 lot4(*this);
+      co_await lot4.partie25();
+      break;
+    }
     case 8:
       co_await _vitesse_x1();
       compo_lot4 = true;

@@ -70,6 +70,11 @@ class RobotLot4 {
   moteur::Tache<bool> video();
   // --- Grande carte et appui du secteur voisin (« --moitie » 24) ---
   moteur::Tache<> partie24();
+  // --- Menaces sur l'écran du commandement (« --moitie » 25) : l'industriel du robot et un combattant adverse ---
+  moteur::Tache<> partie25();
+  // Les secondes dont avancer l'horloge du serveur d'essai (heure Unix `heure`) pour que les frappes y soient
+  // permises (de 8 h à 21 h à UTC+1) : 0 dans la fenêtre, sinon jusqu'à 8 h passées de 10 minutes.
+  static int avance_fenetre(std::int64_t heure);
 
  private:
   moteur::Tache<> _suite22();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -144,6 +145,38 @@ TEST_F(Lot4Essai, SitesEtDefensesDuComplexeLusDansLesMenaces) {
   EXPECT_DOUBLE_EQ(l->_site(&cm, "depot"), 1.0);
   EXPECT_DOUBLE_EQ(l->_site(nullptr, "usine"), -1.0);
   EXPECT_EQ(l->_defense(nullptr, "dca"), -1);
+}
+
+// La fenêtre des frappes du serveur d'essai (8 h à 21 h, lue à UTC+1) : l'avance d'horloge du scénario des
+// menaces, aux bords de la fenêtre et pour chaque minute d'un jour.
+TEST(Lot4Fenetre, AvanceDeLHorlogeJusquAHuitHeuresPasseesDeDixMinutes) {
+  constexpr std::int64_t JOUR = 1798761600;  // un minuit UTC
+  auto a_utc1 = [](int h, int m, int s) { return JOUR + (h - 1) * 3600 + m * 60 + s; };
+  struct Cas {
+    const char* quoi;
+    std::int64_t heure;
+    int avance;
+  };
+  const Cas cas[] = {
+      {"7 h 59 : une heure et 10 min", a_utc1(7, 59, 30), 3600 + 600},
+      {"8 h pile : dans la fenêtre", a_utc1(8, 0, 0), 0},
+      {"20 h 59 : encore dedans", a_utc1(20, 59, 59), 0},
+      {"21 h pile : dehors", a_utc1(21, 0, 0), 11 * 3600 + 600},
+      {"minuit à UTC+1 (23 h UTC la veille)", JOUR - 3600, 8 * 3600 + 600},
+      {"heure inconnue (0) : 1 h à UTC+1", 0, 7 * 3600 + 600},
+  };
+  for (const Cas& c : cas) EXPECT_EQ(RobotLot4::avance_fenetre(c.heure), c.avance) << c.quoi;
+  for (int minute = 0; minute < 24 * 60; ++minute) {
+    const std::int64_t t = JOUR + minute * 60;
+    const int avance = RobotLot4::avance_fenetre(t);
+    const int h = static_cast<int>(((t + avance + 3600) % 86400) / 3600);
+    const int h0 = static_cast<int>(((t + 3600) % 86400) / 3600);
+    EXPECT_EQ(avance == 0, h0 >= 8 && h0 < 21) << minute;
+    EXPECT_TRUE(h >= 8 && h < 21) << minute;  // après l'avance, toujours dans la fenêtre
+    if (avance > 0) {
+      EXPECT_EQ(h, 8 + (minute % 60 >= 50 ? 1 : 0)) << minute;  // 8 h 10 à 9 h 09
+    }
+  }
 }
 
 TEST_F(Lot4Essai, DecollerParLePanneauAvecLesChoixPuisAttendreLaSortie) {
