@@ -261,6 +261,14 @@ TEST(SourceRadar, EmpreinteDeLaCameraAutourDeSaCibleRienAuDessusDeLHorizon) {
 }
 
 TEST(SourceRadar, BasculeDesBordsParLeBoutonEtParLaToucheB) {
+  // Le réglage part de sa valeur par défaut, quel que soit l'essai d'avant dans le même programme
+  // (celui-ci le laisse à « non »).
+  {
+    moteur::Reglages r;
+    r.charger(jeu::Identite::chemin_reglages());
+    r.regler("camera", "bords", true);
+    ASSERT_TRUE(r.sauver(jeu::Identite::chemin_reglages()));
+  }
   BatailleRadar b;
   ASSERT_TRUE(b.hud->radar->btn_bords.valide());
   moteur::Bouton& btn = *b.hud->radar->btn_bords;
