@@ -313,6 +313,8 @@ void EcranCampagne::_construire_alliance() {
   champ->regler_indication("Message à l'alliance (200 caractères)");
   champ->regler_longueur_max(200);
   champ->regler_taille_min({290.0f, 46.0f});
+  // L'indication tient entière dans le champ.
+  champ->regler_taille_police_perso("taille_police", 15);
   champ_message = ligne->ajouter(std::move(champ));
   champ_message->valide.connecter(this, [this](const std::string&) { envoyer_message(); });
   ligne->ajouter(_bouton("Envoyer", [this] { envoyer_message(); }, {88.0f, 46.0f}, "BoutonEnvoyerMessage"));
