@@ -409,6 +409,9 @@ class RobotEssai : public RobotBataille, public SuiviCampagne {
   moteur::Tache<> _serveur_essai();
   // Le scénario du marché : carrières, dépôt, annonces, marché et commandes d'État, à deux joueurs.
   moteur::Tache<> _marche_essai();
+  // Le scénario de l'alliance : création, invitation, messages et modération, campagne partagée, délégation,
+  // main passée et départ, à deux joueurs.
+  moteur::Tache<> _alliance_essai();
 
   // --- Scénario du terrain tactique ---
   moteur::Tache<> _terrain_tactique();
