@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "moteur/base/arguments.h"
+#include "moteur/base/horloges.h"
 #include "moteur/base/journal.h"
 #include "moteur/donnees/texte.h"
 #include "moteur/noyau/arbre.h"
@@ -17,6 +18,7 @@
 #include "moteur/ui/theme.h"
 #include "scripts/base/campagne.h"
 #include "scripts/commun/theme_jeu.h"
+#include "scripts/ecran_campagne/panneau_alliance.h"
 #include "scripts/enligne/reseau.h"
 #include "scripts/enligne/commandement.h"
 #include "scripts/enligne/theatre.h"
@@ -311,8 +313,11 @@ void EcranCampagne::_construire_alliance() {
   champ->regler_indication("Message à l'alliance (200 caractères)");
   champ->regler_longueur_max(200);
   champ->regler_taille_min({290.0f, 46.0f});
+  // L'indication tient entière dans le champ.
+  champ->regler_taille_police_perso("taille_police", 15);
   champ_message = ligne->ajouter(std::move(champ));
-  ligne->ajouter(_bouton("Envoyer", {}, {88.0f, 46.0f}, "BoutonEnvoyerMessage"));
+  champ_message->valide.connecter(this, [this](const std::string&) { envoyer_message(); });
+  ligne->ajouter(_bouton("Envoyer", [this] { envoyer_message(); }, {88.0f, 46.0f}, "BoutonEnvoyerMessage"));
   ligne->cacher();
   ligne_message = b->ajouter(std::move(ligne));
   b->ajouter(_bouton("▸ Replier", [this] { basculer(panneau_alliance.get()); }, {0.0f, float(TACTILE)}, "BoutonReplier"));
@@ -389,7 +394,7 @@ void EcranCampagne::_maj() {
   btn_absent->regler_visible(inscrit);
   btn_jouer->regler_visible(inscrit && jouable);
   btn_autre->regler_visible(t->liste.is_array() && t->liste.size() > 1);
-  _maj_alliance();
+  _texte_alliance();
   // Le panneau pour rejoindre : tant que le joueur n'est pas inscrit, en ligne, une campagne en vue.
   const bool en_ligne = reseau() && reseau()->en_ligne();
   panneau_rejoindre->regler_visible(!inscrit && en_ligne && !t->campagne().empty());
@@ -403,15 +408,37 @@ void EcranCampagne::_maj() {
   _mise_en_page();
 }
 
-void EcranCampagne::_maj_alliance() {
-  if (!_construit) return;
+void EcranCampagne::_texte_alliance() {
   Theatre* t = theatre();
-  if (!t) return;
+  if (!_construit || !t) return;
   std::string texte = "Alliance";
   if (t->dans_alliance())
     texte = formater("Alliance [%s]", Theatre::texte_brut(moteur::json_texte(t->alliance["alliance"], "sigle"), 8));
   if (btn_alliance->texte() != texte) btn_alliance->regler_texte(texte);
 }
+
+void EcranCampagne::_maj_alliance() {
+  if (!_construit || !theatre()) return;
+  // Le texte du bouton, panneau fermé aussi ; le contenu seulement panneau ouvert.
+  _texte_alliance();
+  if (!panneau_alliance->visible()) return;
+  PanneauAlliance::remplir(*this);
+  _mise_en_page();
+}
+
+void EcranCampagne::action_alliance(moteur::Tache<ReponseServeur> requete, std::string succes) {
+  if (Theatre* t = theatre()) t->lancer(PanneauAlliance::action(this, std::move(requete), std::move(succes)));
+}
+
+void EcranCampagne::envoyer_message() {
+  Theatre* t = theatre();
+  if (!t || !champ_message) return;
+  const std::string texte(moteur::rogner(champ_message->texte()));
+  if (texte.empty()) return;
+  t->lancer(PanneauAlliance::envoyer(this, texte));
+}
+
+int EcranCampagne::_decalage_local() { return moteur::Horloges::date_locale().decalage_s; }
 
 void EcranCampagne::basculer(moteur::ConteneurPanneau* p) {
   if (!p || !_construit) return;
@@ -427,8 +454,6 @@ void EcranCampagne::basculer(moteur::ConteneurPanneau* p) {
   }
   if (ouvert && p == panneau_alliance.get()) {
     _maj_alliance();
-    const bool membre = t && t->dans_alliance();
-    _ajuster_defile(defile_alliance.get(), boite_alliance.get(), membre ? 212.0f : 0.0f);
     if (t) t->lancer(t->charger_alliance());
   }
   _mise_en_page();

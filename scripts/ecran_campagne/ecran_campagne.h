@@ -8,7 +8,7 @@
 // avis, mise à jour sur les annonces de `Theatre`, départs (bataille, autre campagne, scores, base arrière).
 // La carte des secteurs (composant « Carte ») et le contenu des panneaux (secteur, compagnie, rejoindre,
 // absence) se branchent par les routines de la section « Branchements » ; leurs corps sont dans
-// ecran_campagne_branchements.cpp.
+// ecran_campagne_branchements.cpp. Le contenu du panneau d'alliance vient de panneau_alliance.h.
 //
 // Les noms des composants entre guillemets sont fixes : le robot d'essai trouve les contrôles par eux.
 #include <functional>
@@ -44,6 +44,7 @@ namespace jeu {
 class Campagne;
 class Reseau;
 class Theatre;
+struct ReponseServeur;
 
 class EcranCampagne;
 
@@ -119,6 +120,13 @@ class EcranCampagne : public moteur::Noeud {
   void _mise_en_page();
   // Le texte du bouton d'alliance, et le contenu du panneau d'alliance quand il est ouvert.
   void _maj_alliance();
+  // Lance la requête d'alliance `requete` et dit son issue : `succes` quand elle est acceptée (le panneau
+  // refait d'après la réponse, la vue relue), « Refusé : … » sinon.
+  void action_alliance(moteur::Tache<ReponseServeur> requete, std::string succes);
+  // Envoie le texte de la ligne du message (sans ses espaces autour) ; rien quand il est vide.
+  void envoyer_message();
+  // Le décalage du fuseau du système sur le temps universel, en secondes.
+  static int _decalage_local();
 
   // --- Départs ---
   void jouer();
@@ -187,6 +195,7 @@ class EcranCampagne : public moteur::Noeud {
   void _construire();
   void _construire_barre();
   void _construire_alliance();
+  void _texte_alliance();
   void _arreter_suivi();
   void _vers_ecran(std::string ecran);
   static moteur::Tache<> _jouer(moteur::Lien<EcranCampagne> e);

@@ -411,6 +411,9 @@ class RobotEssai : public RobotBataille, public SuiviCampagne {
   moteur::Tache<> _marche_essai();
   // Le scénario de la progression : arbres, déblocages, doctrines, palier IV d'une campagne, scores, fin de campagne.
   moteur::Tache<> _progression_essai();
+  // Le scénario de l'alliance : création, invitation, messages et modération, campagne partagée, délégation,
+  // main passée et départ, à deux joueurs.
+  moteur::Tache<> _alliance_essai();
 
   // --- Scénario du terrain tactique ---
   moteur::Tache<> _terrain_tactique();

@@ -287,6 +287,15 @@ const std::map<std::string, std::vector<std::string>> RobotEssai::CONTROLES = {
          "Scores calculés par le serveur : Rapidité, Combat, Gestion et Général entre 0 et 1000, rang dans la campagne, tableau des dix premiers",
          "Fin de campagne : récompenses versées une fois (XP, campagne terminée) ; les paliers IV-V de cette campagne retombent",
      }},
+    {"_alliance_essai",
+     {
+         "Panneau Alliance : sans alliance on joue quand même ; création d'une alliance (nom et sigle), on en est le chef",
+         "Inviter (chef, à l'écran), l'invité voit l'invitation et accepte : 2 membres",
+         "Messages d'alliance : envoyés et lus des deux côtés ; modération (fréquence, mot bloqué, lien, longueur)",
+         "Alliance et campagne : l'allié rejoint toujours la coalition de son alliance ; sa compagnie est partagée sur la carte (effectifs, posture, marche)",
+         "Délégation à un allié : il envoie la compagnie dans un secteur voisin, pas plus loin",
+         "Nommer chef puis quitter : l'autre devient chef ; seul, on joue toujours (ordre accepté, délégation retirée)",
+     }},
     {"_carte_base_essai",
      {
          "Carte de la base : grand terrain 3D (plus grand que l'écran), champs de minerai, de pétrole et de nourriture autour de la base, déplacement au doigt et zoom",

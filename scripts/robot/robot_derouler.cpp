@@ -267,7 +267,10 @@ moteur::Tache<> RobotEssai::_derouler() {
       co_await _progression_essai();
       break;
     case 10: _manque("_video_lot3", "vidéo des sections et du génie"); break;
-    case 11: _manque("_alliance_essai", "alliance"); break;
+    case 11:
+      compo_compagnie = compo_complete = compo_contre_batterie = true;
+      co_await _alliance_essai();
+      break;
     case 12: _manque("_video_lot2", "vidéo des civils et des forces spéciales"); break;
     case 13:
       co_await _vitesse_x1();

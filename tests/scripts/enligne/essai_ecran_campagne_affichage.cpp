@@ -11,6 +11,8 @@
 #include "moteur/noyau/arbre.h"
 #include "moteur/rendu/fenetre.h"
 #include "moteur/donnees/png.h"
+#include "moteur/ui/bouton.h"
+#include "moteur/ui/conteneurs.h"
 #include "moteur/ui/controle.h"
 #include "scripts/commun/theme_jeu.h"
 #include "scripts/ecran_campagne/ecran_campagne.h"
@@ -81,6 +83,61 @@ TEST_P(EcranCampagneImages, HorsLignePuisInscritAvecSaCompagnie) {
   e->message("Ordre accepté : la compagnie marche vers Col", jeu::ThemeJeu::VERT);
   e->basculer(e->panneau_compagnie.get());
   photo("inscrit");
+}
+
+// Le panneau d'alliance dans ses deux états : sans alliance avec deux invitations et le formulaire, puis
+// chef d'une alliance de quatre membres, avec ses messages (avis du serveur compris) et un invité en attente.
+TEST_P(EcranCampagneImages, PanneauAllianceSansPuisAvecAlliance) {
+  arbre.service<jeu::Reseau>()->mode = "hors_ligne";
+  arbre.changer_ecran("campagne");
+  arbre.executer_images(2, 1.0 / 60.0);
+  auto* e = dynamic_cast<EcranCampagne*>(arbre.ecran_courant());
+  ASSERT_NE(e, nullptr);
+  jeu::Theatre* t = e->theatre();
+  t->alliance = Json{{"alliance", nullptr},
+                     {"invite", false},
+                     {"invitations", Json::array({Json{{"id", "a4"}, {"sigle", "VDN"}, {"nom", "Veilleurs du Nord"},
+                                                       {"chef_nom", "Bertrand"}, {"membres", 3}},
+                                                  Json{{"id", "a9"}, {"sigle", "LP"}, {"nom", "<b>Loups</b>"},
+                                                       {"chef_nom", "Ana"}, {"membres", 1}}})}};
+  t->alliance_change();
+  e->basculer(e->panneau_alliance.get());
+  photo("alliance_aucune");
+  const std::int64_t t0 = 1767258000;
+  Json messages = Json::array();
+  messages.push_back(Json{{"t", t0}, {"nom", "Serveur"}, {"texte", "Alliance fondée par Ana"}, {"compte", ""}});
+  messages.push_back(Json{{"t", t0 + 60}, {"nom", "Serveur"}, {"texte", "Bertrand rejoint l'alliance"}, {"compte", ""}});
+  messages.push_back(Json{{"t", t0 + 400}, {"nom", "Bertrand"},
+                          {"texte", "Je prends le flanc est, rendez-vous à Corvel avant la relève de la sixième heure"},
+                          {"compte", "2"}});
+  messages.push_back(Json{{"t", t0 + 520}, {"nom", "Ana"}, {"texte", "Bien reçu, je tiens Fendrac"}, {"compte", "1"}});
+  messages.push_back(Json{{"t", t0 + 900}, {"nom", "[i]Cyrille[/i]"}, {"texte", "<color=red>Renfort</color> en route"},
+                          {"compte", "3"}});
+  t->alliance = Json{
+      {"alliance",
+       {{"sigle", "VDN"},
+        {"nom", "Veilleurs du Nord"},
+        {"chef_nom", "Ana"},
+        {"suis_chef", true},
+        {"max", 10},
+        {"membres", Json::array({Json{{"nom", "Ana"}, {"compte", "1"}, {"chef", true}, {"moi", true}},
+                                 Json{{"nom", "Bertrand"}, {"compte", "2"}, {"chef", false}, {"moi", false}},
+                                 Json{{"nom", "[i]Cyrille[/i]"}, {"compte", "3"}, {"chef", false}, {"moi", false}},
+                                 Json{{"nom", "Dorothée-Anne de Montaigu-Valbonne"}, {"compte", "4"}, {"chef", false},
+                                      {"moi", false}}})},
+        {"invites", Json::array({Json{{"nom", "Eudes"}}})},
+        {"messages", messages}}},
+      {"invite", false},
+      {"invitations", Json::array()}};
+  t->alliance_change();
+  photo("alliance_chef");
+  EXPECT_EQ(e->btn_alliance->texte(), "Alliance [VDN]");
+  EXPECT_EQ(e->liste_messages->nombre_enfants(), 5u);
+  // Le panneau tient dans l'écran, à droite de la barre du bas, sans la couvrir.
+  const moteur::Rect2D p = e->panneau_alliance->rect();
+  EXPECT_LE(p.position.y + p.taille.y, e->racine->taille().y);
+  EXPECT_LE(p.position.x + p.taille.x, e->racine->taille().x);
+  EXPECT_LE(e->barre->position().x + e->barre->taille().x, p.position.x);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tailles, EcranCampagneImages, ::testing::Values(glm::ivec2(1280, 720), glm::ivec2(1920, 1080)));

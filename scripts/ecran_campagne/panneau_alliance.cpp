@@ -1,0 +1,245 @@
+#include "scripts/ecran_campagne/panneau_alliance.h"
+
+#include "moteur/donnees/texte.h"
+#include "moteur/noyau/arbre.h"
+#include "moteur/ui/bouton.h"
+#include "moteur/ui/champ_texte.h"
+#include "moteur/ui/conteneurs.h"
+#include "moteur/ui/etiquette.h"
+#include "scripts/commun/theme_jeu.h"
+#include "scripts/ecran_campagne/carte_secteurs.h"
+#include "scripts/ecran_campagne/ecran_campagne.h"
+#include "scripts/enligne/theatre.h"
+
+namespace jeu {
+
+using moteur::formater;
+using moteur::Json;
+
+namespace {
+
+constexpr std::size_t NOM_AFFICHE = 40;
+constexpr const char* PREFIXE_REFUS = "message refusé : ";
+
+// Un texte d'un autre joueur ou du serveur, en texte simple ; "" quand il manque ou n'est pas un texte.
+std::string simple(const Json& j, const char* cle, std::size_t max = NOM_AFFICHE) {
+  if (!j.is_object()) return "";
+  auto it = j.find(cle);
+  if (it == j.end() || !it->is_string()) return "";
+  return texte_affichable(it->get_ref<const std::string&>(), max);
+}
+
+// Les entrées objets d'une liste, vide quand ce n'en est pas une.
+std::vector<Json> entrees(const Json& j, const char* cle) {
+  std::vector<Json> r;
+  if (!j.is_object()) return r;
+  auto it = j.find(cle);
+  if (it == j.end() || !it->is_array()) return r;
+  for (const Json& e : *it)
+    if (e.is_object()) r.push_back(e);
+  return r;
+}
+
+// Un champ de saisie d'une ligne, de cette indication et de cette longueur au plus.
+std::unique_ptr<moteur::ChampTexte> champ(const std::string& nom, const std::string& indication, int max, float largeur) {
+  auto c = std::make_unique<moteur::ChampTexte>(nom);
+  c->regler_indication(indication);
+  c->regler_longueur_max(max);
+  c->regler_taille_min({largeur, 46.0f});
+  return c;
+}
+
+// Une rangée de boutons.
+std::unique_ptr<moteur::BoiteH> rangee(const std::string& nom) {
+  auto r = std::make_unique<moteur::BoiteH>(nom);
+  r->regler_separation(6);
+  return r;
+}
+
+}  // namespace
+
+// --- Textes ---
+
+std::string PanneauAlliance::ligne_invitation(const Json& inv) {
+  const std::int64_t n = moteur::json_entier(inv, "membres", 0);
+  return formater("Invitation : [%s] %s (chef %s, %d membre%s)", simple(inv, "sigle", 8), simple(inv, "nom"),
+                  simple(inv, "chef_nom"), n, n > 1 ? "s" : "");
+}
+
+std::string PanneauAlliance::ligne_membre(const Json& m) {
+  return std::string(moteur::json_booleen(m, "chef", false) ? "★ " : "• ") + simple(m, "nom") +
+         (moteur::json_booleen(m, "moi", false) ? " (vous)" : "");
+}
+
+std::string PanneauAlliance::ligne_message(const Json& m, std::int64_t decalage) {
+  const std::int64_t t = (m.is_object() && m.contains("t") && m["t"].is_number())
+                             ? static_cast<std::int64_t>(moteur::json_vers_reel(m["t"]))
+                             : 0;
+  // L'heure du jour, positive même avant 1970 ou sous un décalage négatif.
+  const std::int64_t jour = ((t + decalage) % 86400 + 86400) % 86400;
+  return formater("%02d:%02d %s : %s", jour / 3600, jour / 60 % 60, simple(m, "nom"),
+                  simple(m, "texte", static_cast<std::size_t>(MESSAGE_MAX)));
+}
+
+bool PanneauAlliance::est_avis(const Json& m) { return moteur::json_texte(m, "compte").empty(); }
+
+std::string PanneauAlliance::raison_message(const std::string& message) {
+  const std::string p = PREFIXE_REFUS;
+  return message.rfind(p, 0) == 0 ? message.substr(p.size()) : message;
+}
+
+// --- Remplissage ---
+
+void PanneauAlliance::remplir(EcranCampagne& e) {
+  moteur::BoiteV* b = e.boite_alliance.get();
+  Theatre* t = e.theatre();
+  if (!b || !t) return;
+  EcranCampagne::_vider(b);
+  const bool membre = t->dans_alliance();
+  if (e.defile_messages) e.defile_messages->regler_visible(membre);
+  if (e.ligne_message) e.ligne_message->regler_visible(membre);
+  moteur::Lien<EcranCampagne> le(&e);
+  const auto taille = static_cast<float>(EcranCampagne::TACTILE);
+
+  if (!membre) {
+    b->ajouter(e._lbl("Alliance", 19, ThemeJeu::BLEU));
+    b->ajouter(e._lbl("Vous n'êtes dans aucune alliance. Une alliance aide (carte partagée, messages, délégation) mais "
+                      "n'est jamais obligatoire : seul, vous jouez aussi.",
+                      14, ThemeJeu::DOUX, LARGEUR));
+    for (const Json& inv : entrees(t->alliance, "invitations")) {
+      b->ajouter(e._lbl(ligne_invitation(inv), 15, ThemeJeu::TEXTE, LARGEUR));
+      const std::string id = moteur::json_texte(inv, "id");
+      const std::string sigle = simple(inv, "sigle", 8);
+      auto r = rangee("RangeeInvitation");
+      r->ajouter(e._bouton("Accepter", [le, id, sigle] {
+        if (EcranCampagne* s = le.get(); s && s->theatre())
+          s->action_alliance(s->theatre()->accepter(id), formater("Vous rejoignez [%s]", sigle));
+      }, {0.0f, taille}, "BoutonAccepter"));
+      r->ajouter(e._bouton("Refuser", [le, id] {
+        if (EcranCampagne* s = le.get(); s && s->theatre())
+          s->action_alliance(s->theatre()->refuser(id), "Invitation refusée");
+      }, {0.0f, taille}, "BoutonRefuser"));
+      b->ajouter(std::move(r));
+    }
+    if (moteur::json_booleen(t->alliance, "invite", false)) {
+      b->ajouter(e._lbl("Pour créer une alliance, donnez d'abord un identifiant à votre compte (base arrière, pastille "
+                        "« En ligne »).",
+                        14, ThemeJeu::ORANGE, LARGEUR));
+    } else {
+      // Les longueurs ne sont bornées que par les champs : le serveur juge le reste, et son refus est dit.
+      b->ajouter(e._lbl("Créer une alliance (10 joueurs au plus) :", 15, ThemeJeu::DOUX));
+      moteur::Lien<moteur::ChampTexte> nom = b->ajouter(champ("ChampNomAlliance", "Nom (3 à 24 caractères)", NOM_MAX, LARGEUR));
+      moteur::Lien<moteur::ChampTexte> sigle = b->ajouter(champ("ChampSigle", "Sigle (2 à 4 lettres)", SIGLE_MAX, LARGEUR));
+      b->ajouter(e._bouton("Créer l'alliance", [le, nom, sigle] {
+        EcranCampagne* s = le.get();
+        if (!s || !s->theatre() || !nom || !sigle) return;
+        s->action_alliance(s->theatre()->creer_alliance(nom->texte(), sigle->texte()), "Alliance créée");
+      }, {0.0f, taille}, "BoutonCreerAlliance"));
+    }
+    e._ajuster_defile(e.defile_alliance.get(), b, 0.0f);
+    return;
+  }
+
+  const Json al = t->alliance["alliance"];
+  const std::vector<Json> membres = entrees(al, "membres");
+  const bool chef = moteur::json_booleen(al, "suis_chef", false);
+  b->ajouter(e._lbl(formater("[%s] %s", simple(al, "sigle", 8), simple(al, "nom")), 19, ThemeJeu::BLEU, LARGEUR));
+  b->ajouter(e._lbl(formater("Chef : %s · %d / %d membres", simple(al, "chef_nom"), membres.size(),
+                             moteur::json_entier(al, "max", 10)),
+                    14, ThemeJeu::DOUX, LARGEUR));
+  for (const Json& m : membres) {
+    auto r = rangee("RangeeMembre");
+    auto l = e._lbl(ligne_membre(m), 15, ThemeJeu::TEXTE);
+    l->regler_points_suspension(true);
+    l->regler_taille_min({LARGEUR_MEMBRE, 0.0f});
+    l->regler_drapeaux_v(moteur::TAILLE_CENTRE);
+    r->ajouter(std::move(l));
+    if (chef && !moteur::json_booleen(m, "moi", false)) {
+      const std::string compte = moteur::json_texte(m, "compte");
+      const std::string nom = simple(m, "nom");
+      auto nommer = e._bouton("Chef", [le, compte, nom] {
+        if (EcranCampagne* s = le.get(); s && s->theatre())
+          s->action_alliance(s->theatre()->nommer_chef(compte), formater("%s devient chef", nom));
+      }, {0.0f, taille}, "BoutonNommerChef");
+      nommer->regler_taille_police(15);
+      r->ajouter(std::move(nommer));
+      auto exclure = e._bouton("Exclure", [le, compte, nom] {
+        if (EcranCampagne* s = le.get(); s && s->theatre())
+          s->action_alliance(s->theatre()->exclure(compte), formater("%s exclu", nom));
+      }, {0.0f, taille}, "BoutonExclure");
+      exclure->regler_taille_police(15);
+      r->ajouter(std::move(exclure));
+    }
+    b->ajouter(std::move(r));
+  }
+  if (chef) {
+    auto r = rangee("RangeeInviter");
+    moteur::Lien<moteur::ChampTexte> qui = r->ajouter(champ("ChampInviter", "Identifiant à inviter", IDENTIFIANT_MAX, 280.0f));
+    r->ajouter(e._bouton("Inviter", [le, qui] {
+      EcranCampagne* s = le.get();
+      if (!s || !s->theatre() || !qui) return;
+      const std::string ident = qui->texte();
+      s->action_alliance(s->theatre()->inviter(ident), formater("Invitation envoyée à %s", texte_affichable(ident, 40)));
+    }, {0.0f, 46.0f}, "BoutonInviter"));
+    b->ajouter(std::move(r));
+    std::string attente;
+    for (const Json& i : entrees(al, "invites")) attente += (attente.empty() ? "" : ", ") + simple(i, "nom");
+    if (!attente.empty()) b->ajouter(e._lbl("Invités en attente : " + attente, 13, ThemeJeu::DOUX, LARGEUR));
+  }
+  b->ajouter(e._bouton("Quitter l'alliance", [le] {
+    if (EcranCampagne* s = le.get(); s && s->theatre())
+      s->action_alliance(s->theatre()->quitter_alliance(), "Vous avez quitté l'alliance");
+  }, {0.0f, taille}, "BoutonQuitter"));
+
+  // Les messages, à l'heure locale ; les avis du serveur en couleur secondaire.
+  if (moteur::BoiteV* liste = e.liste_messages.get()) {
+    EcranCampagne::_vider(liste);
+    const std::int64_t decalage = EcranCampagne::_decalage_local();
+    for (const Json& m : entrees(al, "messages")) {
+      auto l = e._lbl(ligne_message(m, decalage), 14, est_avis(m) ? ThemeJeu::DOUX : ThemeJeu::TEXTE, LARGEUR_MESSAGE);
+      // Retour à la ligne à sa propre largeur, en deçà de la barre du défilement.
+      l->regler_drapeaux_h(moteur::TAILLE_DEBUT);
+      liste->ajouter(std::move(l));
+    }
+    // Une image plus tard, la liste a sa hauteur : le dernier message se montre.
+    moteur::Lien<moteur::Defilement> d = e.defile_messages;
+    e.lancer([d](moteur::FermetureTenue) -> moteur::Tache<> {
+      co_await moteur::image_suivante();
+      if (moteur::Defilement* x = d.get()) x->defiler_a_la_fin();
+    });
+  }
+  e._ajuster_defile(e.defile_alliance.get(), b, RESERVE_MEMBRE);
+}
+
+// --- Routines ---
+
+moteur::Tache<> PanneauAlliance::action(moteur::Lien<EcranCampagne> e, moteur::Tache<ReponseServeur> requete,
+                                        std::string succes) {
+  const ReponseServeur r = co_await std::move(requete);
+  EcranCampagne* s = e.get();
+  if (!s) co_return;
+  if (!r.ok) {
+    s->message(formater("Refusé : %s", r.message), ThemeJeu::ROUGE);
+    co_return;
+  }
+  s->message(succes, ThemeJeu::VERT);
+  s->_maj_alliance();
+  // L'alliance change la carte partagée, les jetons et les délégations offertes : la vue est relue.
+  if (Theatre* t = s->theatre()) t->lancer(t->rafraichir());
+}
+
+moteur::Tache<> PanneauAlliance::envoyer(moteur::Lien<EcranCampagne> e, std::string texte) {
+  EcranCampagne* s = e.get();
+  if (!s || !s->theatre()) co_return;
+  const ReponseServeur r = co_await s->theatre()->message(texte);
+  if (!(s = e.get())) co_return;
+  if (!r.ok) {
+    // Le texte reste dans la ligne.
+    s->message(formater("Message refusé : %s", raison_message(r.message)), ThemeJeu::ROUGE);
+    co_return;
+  }
+  // La fiche de la réponse porte le message : `alliance_change` le met dans la liste.
+  if (s->champ_message) s->champ_message->regler_texte("");
+}
+
+}  // namespace jeu

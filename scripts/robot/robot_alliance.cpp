@@ -1,0 +1,292 @@
+// Le scénario de l'alliance, joué contre le serveur d'essai par deux joueurs : le compte du robot (A) à
+// l'écran de la carte de campagne, et un second compte (B) mené par de simples requêtes sous son jeton.
+// Création, invitation et acceptation, messages et leur modération, l'allié dans la coalition de son
+// alliance et sa compagnie partagée sur la carte, la délégation d'une compagnie à un allié, puis la main
+// passée et le départ.
+#include "moteur/base/horloges.h"
+#include "moteur/donnees/texte.h"
+#include "moteur/noyau/arbre.h"
+#include "moteur/ui/bouton.h"
+#include "moteur/ui/champ_texte.h"
+#include "moteur/ui/conteneurs.h"
+#include "scripts/ecran_campagne/ecran_campagne.h"
+#include "scripts/enligne/theatre.h"
+#include "scripts/robot/robot.h"
+
+namespace jeu {
+
+using moteur::formater;
+using moteur::Json;
+
+namespace {
+
+// Un corps de requête, clé après valeur (hors des routines : GCC y refuse les listes de textes).
+void remplir(Json&) {}
+template <class V, class... Reste>
+void remplir(Json& j, const char* cle, V v, Reste... reste) {
+  j[cle] = Json(std::move(v));
+  remplir(j, reste...);
+}
+template <class... Args>
+Json corps(Args... args) {
+  Json j = Json::object();
+  remplir(j, args...);
+  return j;
+}
+
+std::string oui(bool b) { return b ? "oui" : "non"; }
+
+// Le contrôle de ce nom sous `dans`, visible à l'écran ; nul sans.
+moteur::Controle* visible_sous(const moteur::Noeud* dans, const char* nom) {
+  auto* c = dans ? dynamic_cast<moteur::Controle*>(dans->trouver_descendant(nom)) : nullptr;
+  return c && c->visible_dans_arbre() ? c : nullptr;
+}
+
+// Chaque contrôle sous `n`, en profondeur, dans l'ordre de l'écran.
+void controles_sous(moteur::Controle* n, std::vector<moteur::Controle*>& v) {
+  if (!n) return;
+  v.push_back(n);
+  for (moteur::Controle* c : n->enfants_controles()) controles_sous(c, v);
+}
+
+// La fiche d'alliance du joueur, un objet vide quand il n'en a pas.
+Json fiche(const Json& donnees) {
+  return donnees.is_object() && donnees.contains("alliance") && donnees["alliance"].is_object() ? donnees["alliance"]
+                                                                                                 : Json::object();
+}
+
+bool est_liste(const Json& j, const char* cle) { return j.is_object() && j.contains(cle) && j[cle].is_array(); }
+
+}  // namespace
+
+moteur::Tache<> RobotEssai::_alliance_essai() {
+  _annoncer(CONTROLES.at("_alliance_essai"));
+
+  // 1. Le serveur, le compte B par requête, le compte A en ligne, l'écran de la carte.
+  if (!co_await _prep_serveur_campagne()) co_return;
+  const std::int64_t n = static_cast<std::int64_t>(moteur::Horloges::unix()) % 1000000;
+  const std::string mdp = "ombre-tuilage-mornes";
+  const std::string ident_b = formater("ral%db", n);
+  const ReponseServeur cb =
+      co_await _comme("", "POST", "/v1/compte/creer", corps("identifiant", ident_b, "mot_de_passe", mdp));
+  const std::string jb = moteur::json_texte(cb.d, "jeton");
+  if (!co_await _compte_en_ligne(formater("ral%da", n), mdp)) co_return;
+  if (!co_await _ouvrir_campagne()) {
+    _note("Écran Campagne", false);
+    co_return;
+  }
+  const std::string nom = formater("Veilleurs %d", n % 1000);
+  const std::string sigle = formater("R%d", n % 100);
+  auto perdu = [this] { return !ecran_cp || !TH; };
+
+  // 2. La création, à l'écran.
+  if (perdu()) co_return;
+  co_await _clic_bouton(*ecran_cp->btn_alliance);
+  (void)co_await _attendre_vrai([this] {
+    return ecran_cp && ecran_cp->panneau_alliance->visible() &&
+           visible_sous(ecran_cp->boite_alliance.get(), "ChampNomAlliance");
+  }, 8.0);
+  co_await capture("lot2_alliance_aucune");
+  if (perdu()) co_return;
+  if (moteur::Controle* c = visible_sous(ecran_cp->boite_alliance.get(), "ChampNomAlliance")) co_await _taper_champ(*c, nom);
+  if (perdu()) co_return;
+  if (moteur::Controle* c = visible_sous(ecran_cp->boite_alliance.get(), "ChampSigle")) co_await _taper_champ(*c, sigle);
+  if (perdu()) co_return;
+  if (moteur::Controle* c = visible_sous(ecran_cp->boite_alliance.get(), "BoutonCreerAlliance")) co_await _clic_bouton(*c);
+  (void)co_await _attendre_vrai([this] { return TH && TH->dans_alliance(); }, 8.0);
+  if (perdu()) co_return;
+  {
+    const Json al = fiche(TH->alliance);
+    const bool ok = TH->dans_alliance() && moteur::json_texte(al, "sigle") == sigle &&
+                    moteur::json_booleen(al, "suis_chef", false) &&
+                    ecran_cp->btn_alliance->texte().find(sigle) != std::string::npos;
+    _note("Panneau Alliance : sans alliance on joue quand même ; création d'une alliance (nom et sigle), on en est le "
+          "chef",
+          ok, formater("(alliance %s)", TH->dans_alliance() ? moteur::json_texte(al, "nom") : std::string("aucune")));
+  }
+
+  // 3. L'invitation (le chef, à l'écran), acceptée par B.
+  co_await _reel(0.5);
+  if (perdu()) co_return;
+  if (moteur::Controle* c = visible_sous(ecran_cp->boite_alliance.get(), "ChampInviter")) {
+    co_await _taper_champ(*c, ident_b);
+    if (perdu()) co_return;
+    if (moteur::Controle* b = visible_sous(ecran_cp->boite_alliance.get(), "BoutonInviter")) co_await _clic_bouton(*b);
+  }
+  co_await _reel(1.0);
+  const ReponseServeur vue_b = co_await _comme(jb, "GET", "/v1/alliance");
+  const int invitations = est_liste(vue_b.d, "invitations") ? static_cast<int>(vue_b.d["invitations"].size()) : 0;
+  ReponseServeur acceptee;
+  if (invitations > 0 && vue_b.d["invitations"][0].is_object())
+    acceptee = co_await _comme(jb, "POST", "/v1/alliance/accepter",
+                               corps("alliance", vue_b.d["invitations"][0].value("id", Json())));
+  if (perdu()) co_return;
+  (void)co_await TH->charger_alliance();
+  co_await _reel(0.5);
+  if (perdu()) co_return;
+  {
+    const Json al = fiche(TH->alliance);
+    const int membres = est_liste(al, "membres") ? static_cast<int>(al["membres"].size()) : 0;
+    _note("Inviter (chef, à l'écran), l'invité voit l'invitation et accepte : 2 membres",
+          invitations == 1 && acceptee.ok && membres == 2,
+          formater("(invitations %d, acceptée %s)", invitations, oui(acceptee.ok)));
+  }
+
+  // 4. Les messages, des deux côtés, et la modération.
+  (void)co_await _comme(jb, "POST", "/v1/alliance/message",
+                        corps("texte", "Je prends le flanc est, rendez-vous à Corvel"));
+  if (perdu()) co_return;
+  if (moteur::ChampTexte* champ = ecran_cp->champ_message.get()) co_await _taper_champ(*champ, "Bien reçu, je tiens Fendrac");
+  if (perdu()) co_return;
+  if (moteur::Controle* b = visible_sous(ecran_cp->panneau_alliance.get(), "BoutonEnvoyerMessage")) co_await _clic_bouton(*b);
+  co_await _reel(1.0);
+  if (perdu()) co_return;
+  const ReponseServeur trop_tot = co_await TH->message("encore un");
+  co_await _reel(3.2);
+  if (perdu()) co_return;
+  const ReponseServeur mot = co_await TH->message("espèce de cr3tin");
+  if (perdu()) co_return;
+  const ReponseServeur lien = co_await TH->message("le plan est sur www.exemple.fr");
+  if (perdu()) co_return;
+  const ReponseServeur longueur = co_await TH->message(std::string(201, 'a'));
+  if (perdu()) co_return;
+  (void)co_await TH->charger_alliance();
+  co_await _reel(0.8);
+  if (perdu()) co_return;
+  {
+    std::string textes;
+    int nombre = 0;
+    const Json al = fiche(TH->alliance);
+    if (est_liste(al, "messages"))
+      for (const Json& m : al["messages"]) {
+        textes += (nombre++ ? " | " : "") + moteur::json_texte(m, "texte");
+      }
+    const int lignes = ecran_cp->liste_messages ? static_cast<int>(ecran_cp->liste_messages->nombre_enfants()) : 0;
+    co_await capture("lot2_alliance_messages");
+    _note("Messages d'alliance : envoyés et lus des deux côtés ; modération (fréquence, mot bloqué, lien, longueur)",
+          textes.find("flanc est") != std::string::npos && textes.find("Fendrac") != std::string::npos &&
+              trop_tot.code == 429 && mot.code == 400 && lien.code == 400 && longueur.code == 400 && lignes >= 3,
+          formater("(%d messages ; fréquence %d, mot %d, lien %d, longueur %d)", nombre, trop_tot.code, mot.code,
+                   lien.code, longueur.code));
+  }
+  if (perdu()) co_return;
+
+  // 5. La campagne partagée : A au Sud à l'écran, B demande le Nord et rejoint la coalition de son alliance.
+  co_await _clic_bouton(*ecran_cp->btn_alliance);
+  if (perdu()) co_return;
+  if (moteur::Controle* b = visible_sous(ecran_cp->panneau_rejoindre.get(), "BoutonRejoindreSud")) co_await _clic_bouton(*b);
+  (void)co_await _attendre_vrai([this] { return TH && TH->inscrit(); }, 8.0);
+  const ReponseServeur rb = co_await _comme(jb, "POST", "/v1/campagne/essai/rejoindre", corps("coalition", "N"));
+  const std::string coalition_b =
+      rb.d.is_object() && rb.d.contains("moi") ? moteur::json_texte(rb.d["moi"], "coalition") : std::string();
+  (void)co_await _comme(jb, "POST", "/v1/campagne/essai/ordre", corps("destination", 25));
+  co_await _horloge(60);
+  (void)co_await _comme(jb, "GET", "/v1/campagne/essai");
+  if (perdu()) co_return;
+  (void)co_await TH->rafraichir();
+  if (perdu()) co_return;
+  Json alliee = Json::object();
+  if (est_liste(TH->vue, "compagnies"))
+    for (const Json& c : TH->vue["compagnies"])
+      if (moteur::json_booleen(c, "alliance", false)) alliee = c;
+  co_await _reel(0.5);
+  co_await capture("lot2_carte_partagee");
+  {
+    const bool partagee = !alliee.empty() && alliee.contains("force") && alliee["force"].is_number() &&
+                          alliee.contains("posture") && alliee["posture"].is_string() && est_liste(alliee, "chemin");
+    _note("Alliance et campagne : l'allié rejoint toujours la coalition de son alliance ; sa compagnie est partagée sur "
+          "la carte (effectifs, posture, marche)",
+          coalition_b == "S" && partagee,
+          formater("(coalition de B %s, compagnie alliée %s)", coalition_b.empty() ? "?" : coalition_b,
+                   alliee.empty() ? std::string("aucune")
+                                  : formater("%s, force %s, posture %s", moteur::json_texte(alliee, "joueur"),
+                                             alliee.value("force", Json()).dump(),
+                                             moteur::json_texte(alliee, "posture"))));
+  }
+  if (perdu()) co_return;
+
+  // 6. La délégation : A confie sa compagnie à B, qui l'envoie dans un secteur voisin, pas plus loin.
+  co_await _clic_bouton(*ecran_cp->btn_cie);
+  co_await _reel(0.4);
+  if (perdu()) co_return;
+  moteur::Bouton* delegation = nullptr;
+  {
+    std::vector<moteur::Controle*> tous;
+    controles_sous(ecran_cp->panneau_compagnie.get(), tous);
+    for (moteur::Controle* c : tous)
+      if (auto* b = dynamic_cast<moteur::Bouton*>(c); b && b->visible_dans_arbre() && b->texte().rfind(ident_b, 0) == 0)
+        delegation = b;
+  }
+  const bool bouton = delegation != nullptr;
+  if (delegation) {
+    co_await _clic_bouton(*delegation);
+    (void)co_await _attendre_vrai([this] {
+      const Json c = TH ? TH->ma_compagnie() : Json::object();
+      return c.contains("delegue") && c["delegue"].is_string();
+    }, 8.0);
+  }
+  if (perdu()) co_return;
+  const Json cie = TH->ma_compagnie();
+  const std::string id_cie = moteur::json_texte(cie, "id");
+  const int secteur = static_cast<int>(moteur::json_entier(cie, "secteur", 31));
+  const Json carte_secteur = TH->secteur_carte(secteur);
+  const int voisin = est_liste(carte_secteur, "voisins") && !carte_secteur["voisins"].empty() &&
+                             carte_secteur["voisins"][0].is_number_integer()
+                         ? carte_secteur["voisins"][0].get<int>()
+                         : -1;
+  const int loin = 3;
+  const ReponseServeur pres =
+      co_await _comme(jb, "POST", "/v1/campagne/essai/ordre", corps("compagnie", id_cie, "destination", voisin));
+  const ReponseServeur trop_loin =
+      co_await _comme(jb, "POST", "/v1/campagne/essai/ordre", corps("compagnie", id_cie, "destination", loin));
+  if (perdu()) co_return;
+  co_await capture("lot2_delegation");
+  _note("Délégation à un allié : il envoie la compagnie dans un secteur voisin, pas plus loin",
+        bouton && pres.ok && trop_loin.code == 403,
+        formater("(bouton %s, voisin %d : %d, loin : %d)", oui(bouton), voisin, pres.code, trop_loin.code));
+  if (perdu()) co_return;
+  co_await _clic_bouton(*ecran_cp->btn_cie);
+
+  // 7. La main passée à B, puis le départ : seul, A joue toujours.
+  if (perdu()) co_return;
+  co_await _clic_bouton(*ecran_cp->btn_alliance);
+  co_await _reel(0.5);
+  if (perdu()) co_return;
+  {
+    moteur::Bouton* chef = nullptr;
+    std::vector<moteur::Controle*> tous;
+    controles_sous(ecran_cp->boite_alliance.get(), tous);
+    for (moteur::Controle* c : tous)
+      if (auto* b = dynamic_cast<moteur::Bouton*>(c); b && b->nom() == "BoutonNommerChef" && b->visible_dans_arbre())
+        chef = b;
+    if (chef) co_await _clic_bouton(*chef);
+  }
+  const bool plus_chef = co_await _attendre_vrai([this] {
+    return TH && TH->dans_alliance() && !moteur::json_booleen(fiche(TH->alliance), "suis_chef", true);
+  }, 8.0);
+  co_await _reel(0.4);
+  if (perdu()) co_return;
+  if (moteur::Controle* b = visible_sous(ecran_cp->boite_alliance.get(), "BoutonQuitter")) co_await _clic_bouton(*b);
+  const bool seul = co_await _attendre_vrai([this] { return TH && !TH->dans_alliance(); }, 8.0);
+  const ReponseServeur fiche_b = co_await _comme(jb, "GET", "/v1/alliance");
+  if (perdu()) co_return;
+  const ReponseServeur ordre_seul = co_await TH->ordre(secteur);
+  if (perdu()) co_return;
+  (void)co_await TH->rafraichir();
+  if (perdu()) co_return;
+  {
+    const Json al_b = fiche(fiche_b.d);
+    const bool b_chef = fiche_b.ok && !al_b.empty() && moteur::json_booleen(al_b, "suis_chef", false);
+    const Json cie_a = TH->ma_compagnie();
+    const bool sans_delegue = !cie_a.empty() && (!cie_a.contains("delegue") || cie_a["delegue"].is_null());
+    _note("Nommer chef puis quitter : l'autre devient chef ; seul, on joue toujours (ordre accepté, délégation retirée)",
+          plus_chef && seul && b_chef && ordre_seul.ok && sans_delegue,
+          formater("(B chef %s, A sans alliance %s, ordre seul %s)", oui(b_chef), oui(seul),
+                   ordre_seul.ok ? std::string("ok") : formater("%d « %s »", ordre_seul.code, ordre_seul.message)));
+  }
+  co_await _clic_bouton(*ecran_cp->btn_alliance);
+  co_await _reel(0.3);
+  co_await capture("lot2_alliance_quittee");
+}
+
+}  // namespace jeu
