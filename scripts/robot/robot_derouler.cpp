@@ -19,6 +19,7 @@
 #include "scripts/commun/factions.h"
 #include "scripts/interface/interface.h"
 #include "scripts/robot/robot.h"
+#include "scripts/robot/robot_identite.h"
 #include "scripts/robot/robot_lot4.h"
 
 namespace jeu {
@@ -232,11 +233,23 @@ moteur::Tache<> RobotEssai::_derouler() {
     case 5:
       co_await _vitesse_x1();
       compo_lot4 = true;
-      _manque("video de RobotIdentite", "vidéo de présentation");
+      {
+        // Une course de présentation : des images, ni contrôle ni rapport ; le programme s'arrête à son
+        // bout, en échec quand elle n'a pas pu s'ouvrir ou partir.
+        RobotIdentite identite(*this);
+        const bool jouee = co_await identite.video();
+        _fin_course(jouee, identite.manque);
+      }
+      for (;;) co_await moteur::image_suivante();
       break;
     case 6:
       compo_compagnie = compo_complete = true;
-      _manque("video_campagne de RobotIdentite", "vidéo de présentation de la campagne");
+      {
+        RobotIdentite identite(*this);
+        const bool jouee = co_await identite.video_campagne();
+        _fin_course(jouee, identite.manque);
+      }
+      for (;;) co_await moteur::image_suivante();
       break;
     case 7: {
       RobotLot4 lot4(*this);

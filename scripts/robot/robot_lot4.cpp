@@ -41,7 +41,7 @@ bool proche(double a, double b) { return std::abs(a - b) <= std::max(1e-5, 1e-5 
 
 }  // namespace
 
-RobotLot4::RobotLot4(RobotEssai& robot) : r(&robot) {}
+RobotLot4::RobotLot4(RobotEssai& robot) : ScenarioRobot(robot) {}
 
 // ---------------------------------------------------------------- outils communs
 
@@ -111,10 +111,6 @@ void RobotLot4::_ranger(const std::vector<Unite*>& garder) {
 void RobotLot4::_vers(Unite& u, glm::vec3 p) {
   if (!u.terrain) return;
   u.donner_route(u.terrain->chemin(u.position(), p, u.genre_nav));
-}
-
-void RobotLot4::_cle(std::int32_t code, bool enfonce) {
-  if (RobotEssai* e = r.get(); e && e->arbre()) e->arbre()->injecter(moteur::Evenement::clavier(code, enfonce, code));
 }
 
 moteur::Tache<> RobotLot4::_tenir_touche(std::int32_t code, double s) {

@@ -10,6 +10,7 @@
 
 #include "moteur/base/objet.h"
 #include "moteur/noyau/tache.h"
+#include "scripts/robot/robot_scenario.h"
 
 namespace moteur {
 class Bouton;
@@ -23,12 +24,10 @@ class Principal;
 class RobotEssai;
 class Unite;
 
-class RobotLot4 {
+class RobotLot4 : public ScenarioRobot {
  public:
   explicit RobotLot4(RobotEssai& robot);
 
-  // Le robot d'essai, fixé à la création.
-  moteur::Lien<RobotEssai> r;
   // La bataille adoptée par le dernier `_lancer` réussi (vide avant).
   moteur::Lien<Principal> jeu;
 
@@ -46,8 +45,6 @@ class RobotLot4 {
   // Range au coin de son camp toute unité mobile, non logistique, hors de `garder`, capteur éteint.
   void _ranger(const std::vector<Unite*>& garder);
   void _vers(Unite& u, glm::vec3 p);
-  // Une touche enfoncée ou relâchée dans la file d'entrée (même code logique et physique).
-  void _cle(std::int32_t code, bool enfonce);
   moteur::Tache<> _tenir_touche(std::int32_t code, double s);
   // Fait décoller le drone à fibre par son panneau de préparation, comme un joueur : l'équipe choisie
   // seule, le bouton de lancement, la charge et la bobine quand leurs boutons existent, « Décoller ».
