@@ -409,6 +409,11 @@ class RobotEssai : public RobotBataille, public SuiviCampagne {
   moteur::Tache<> _serveur_essai();
   // Le scénario du marché : carrières, dépôt, annonces, marché et commandes d'État, à deux joueurs.
   moteur::Tache<> _marche_essai();
+  // Courses filmées de la base arrière (récolte en marche), de la carte de la campagne et de l'écran du
+  // commandement : vraies quand elles ont pu commencer ; sinon `_arret` en dit la raison.
+  moteur::Tache<bool> _video_base();
+  moteur::Tache<bool> _video_lot2();
+  moteur::Tache<bool> _video_lot3();
 
   // --- Scénario du terrain tactique ---
   moteur::Tache<> _terrain_tactique();
