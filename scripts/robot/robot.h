@@ -414,6 +414,11 @@ class RobotEssai : public RobotBataille, public SuiviCampagne {
   // Le scénario de l'alliance : création, invitation, messages et modération, campagne partagée, délégation,
   // main passée et départ, à deux joueurs.
   moteur::Tache<> _alliance_essai();
+  // Courses filmées de la base arrière (récolte en marche), de la carte de la campagne et de l'écran du
+  // commandement : vraies quand elles ont pu commencer ; sinon `_arret` en dit la raison.
+  moteur::Tache<bool> _video_base();
+  moteur::Tache<bool> _video_lot2();
+  moteur::Tache<bool> _video_lot3();
 
   // --- Scénario du terrain tactique ---
   moteur::Tache<> _terrain_tactique();

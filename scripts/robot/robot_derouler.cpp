@@ -215,7 +215,10 @@ moteur::Tache<> RobotEssai::_derouler() {
 
   const int ligne = ligne_choisie(_args);
   switch (ligne) {
-    case 1: _manque("_video_base", "vidéo de la base arrière"); break;
+    case 1:
+      // Une course filmée : ni contrôle ni rapport, le programme s'arrête à son bout.
+      _fin_course(co_await _video_base(), raison_arret);
+      for (;;) co_await moteur::image_suivante();
     case 2: _manque("_campagne_essai", "campagne en ligne"); break;
     case 3: co_await _marche_essai(); break;
     case 4:
@@ -279,12 +282,16 @@ moteur::Tache<> RobotEssai::_derouler() {
       compo_compagnie = compo_complete = true;
       co_await _progression_essai();
       break;
-    case 10: _manque("_video_lot3", "vidéo des sections et du génie"); break;
+    case 10:
+      _fin_course(co_await _video_lot3(), raison_arret);
+      for (;;) co_await moteur::image_suivante();
     case 11:
       compo_compagnie = compo_complete = compo_contre_batterie = true;
       co_await _alliance_essai();
       break;
-    case 12: _manque("_video_lot2", "vidéo des civils et des forces spéciales"); break;
+    case 12:
+      _fin_course(co_await _video_lot2(), raison_arret);
+      for (;;) co_await moteur::image_suivante();
     case 13:
       co_await _vitesse_x1();
       compo_contre_batterie = compo_compagnie = compo_complete = true;
