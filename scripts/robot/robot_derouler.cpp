@@ -241,7 +241,7 @@ moteur::Tache<> RobotEssai::_derouler() {
         // bout, en échec quand elle n'a pas pu s'ouvrir ou partir.
         RobotIdentite identite(*this);
         const bool jouee = co_await identite.video();
-        _fin_course(jouee, identite.manque);
+        _fin_course(jouee, raison_arret);
       }
       for (;;) co_await moteur::image_suivante();
       break;
@@ -250,7 +250,7 @@ moteur::Tache<> RobotEssai::_derouler() {
       {
         RobotIdentite identite(*this);
         const bool jouee = co_await identite.video_campagne();
-        _fin_course(jouee, identite.manque);
+        _fin_course(jouee, raison_arret);
       }
       for (;;) co_await moteur::image_suivante();
       break;

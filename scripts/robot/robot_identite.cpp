@@ -43,7 +43,7 @@ moteur::Bouton* bouton_sous(moteur::Noeud* dans, const char* nom) {
 RobotIdentite::RobotIdentite(RobotEssai& robot) : ScenarioRobot(robot) {}
 
 bool RobotIdentite::_arret(const std::string& quoi) {
-  manque = quoi;
+  if (RobotEssai* e = r.get()) e->_arret(quoi);
   return false;
 }
 

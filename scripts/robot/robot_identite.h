@@ -19,9 +19,6 @@ class RobotIdentite : public ScenarioRobot {
 
   // La bataille ouverte par `video` (vide avant).
   moteur::Lien<Principal> jeu;
-  // Ce qui a manqué à une course qui n'a pas pu aller au bout (vide sinon).
-  std::string manque;
-
   // La base arrière, la partie rapide de jour, le balayage des symboles, puis l'Aiguille : préparation,
   // vol, verrouillage et plongée. Vrai quand la course est allée jusqu'à sa dernière image.
   moteur::Tache<bool> video();
@@ -30,7 +27,7 @@ class RobotIdentite : public ScenarioRobot {
   moteur::Tache<bool> video_campagne();
 
  private:
-  // La course s'arrête ici : `quoi` est gardé dans `manque`, rend faux.
+  // La course s'arrête ici : `quoi` devient la raison d'arrêt du robot ; rend faux.
   bool _arret(const std::string& quoi);
 };
 
