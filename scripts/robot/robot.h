@@ -409,6 +409,11 @@ class RobotEssai : public RobotBataille, public SuiviCampagne {
   moteur::Tache<> _serveur_essai();
   // Le scénario du marché : carrières, dépôt, annonces, marché et commandes d'État, à deux joueurs.
   moteur::Tache<> _marche_essai();
+  // Le scénario de la campagne en ligne : la carte, la coalition, la marche, la bataille jouée, l'absence ;
+  // un contrôle visible de l'écran de la carte par son nom (nul sinon), et l'appui sur lui.
+  moteur::Tache<> _campagne_essai();
+  moteur::Controle* _controle_cp(const std::string& nom) const;
+  moteur::Tache<bool> _cliquer_cp(std::string nom);
 
   // --- Scénario du terrain tactique ---
   moteur::Tache<> _terrain_tactique();

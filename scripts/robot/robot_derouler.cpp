@@ -215,7 +215,10 @@ moteur::Tache<> RobotEssai::_derouler() {
   const int ligne = ligne_choisie(_args);
   switch (ligne) {
     case 1: _manque("_video_base", "vidéo de la base arrière"); break;
-    case 2: _manque("_campagne_essai", "campagne en ligne"); break;
+    case 2:
+      compo_compagnie = compo_complete = compo_contre_batterie = true;
+      co_await _campagne_essai();
+      break;
     case 3: co_await _marche_essai(); break;
     case 4:
       co_await _vitesse_x1();
