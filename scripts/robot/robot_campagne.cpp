@@ -65,8 +65,9 @@ bool journal_dit(const Json& vue, const std::string& texte) {
     if (moteur::json_texte(l, "texte").find(texte) != std::string::npos) return true;
   return false;
 }
-// Le dernier voisin du secteur (dans l'ordre de sa liste) que le Nord ne tient pas ; Bois-Lamier sans lui.
-int voisin_non_tenu(const Theatre& t, int secteur) {
+}  // namespace
+
+int RobotEssai::cible_sans_joueur(const Theatre& t, int secteur) {
   const Json s = t.secteur_carte(secteur);
   int cible = BOIS_LAMIER;
   if (s.is_object() && s.contains("voisins") && s["voisins"].is_array())
@@ -76,7 +77,10 @@ int voisin_non_tenu(const Theatre& t, int secteur) {
   return cible;
 }
 
-}  // namespace
+bool RobotEssai::compagnie_gardee(const Json& cie) {
+  return cie.is_object() && !cie.empty() && entier(cie, "secteur", BOIS_LAMIER) != BOIS_LAMIER &&
+         (entier(cie, "force", 0) >= 20 || moteur::json_booleen(cie, "dispersee", false));
+}
 
 moteur::Controle* RobotEssai::_controle_cp(const std::string& nom) const {
   EcranCampagne* e = ecran_cp.get();
@@ -341,10 +345,7 @@ moteur::Tache<> RobotEssai::_campagne_essai() {
               joint.find("Repli automatique") != std::string::npos,
           formater("(%d lignes : %s)", nb, joint));
     const Json cie = TH->ma_compagnie();
-    const int secteur = entier(cie, "secteur", BOIS_LAMIER);
-    _note(K[11],
-          !cie.empty() && secteur != BOIS_LAMIER &&
-              (entier(cie, "force", 0) >= 20 || moteur::json_booleen(cie, "dispersee", false)),
+    _note(K[11], compagnie_gardee(cie),
           formater("(secteur %s, effectifs %s, dispersée %s)", valeur(cie, "secteur"), valeur(cie, "force"),
                    valeur(cie, "dispersee")));
   }
@@ -365,7 +366,7 @@ moteur::Tache<> RobotEssai::_campagne_essai() {
   if (!TH) co_return;
   {
     const int ici = entier(TH->ma_compagnie(), "secteur", LIGNE_ARRIERE);
-    const int cible = voisin_non_tenu(*TH, ici);
+    const int cible = cible_sans_joueur(*TH, ici);
     const ReponseServeur o = co_await TH->ordre(cible);
     if (!TH) co_return;
     (void)co_await TH->absent("repli", 40);
