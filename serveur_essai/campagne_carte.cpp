@@ -299,7 +299,9 @@ void ouvrir_batailles(Etat& e, double t) {
 
 double prochain_evenement(const Etat& e, double apres) {
   double ev = e.debut + HEURE * (e.heure_faite + 1);
-  if (!e.raids.empty()) return apres;
+  // Un raid demandé paraît au premier pas qui suit sa demande, jamais à un pas d'avant (après des pas sautés,
+  // le dernier joué peut être loin derrière).
+  for (const RaidPrevu& r : e.raids) ev = std::min(ev, std::max(apres, r.prevu_le));
   if (e.raids_actifs) ev = std::min(ev, e.prochain_raid);
   for (const Compagnie& c : e.compagnies) {
     if (c.retiree) continue;

@@ -419,6 +419,16 @@ class RobotEssai : public RobotBataille, public SuiviCampagne {
   moteur::Tache<bool> _video_base();
   moteur::Tache<bool> _video_lot2();
   moteur::Tache<bool> _video_lot3();
+  // Le scénario de la campagne en ligne : la carte, la coalition, la marche, la bataille jouée, l'absence ;
+  // un contrôle visible de l'écran de la carte par son nom (nul sinon), et l'appui sur lui.
+  moteur::Tache<> _campagne_essai();
+  moteur::Controle* _controle_cp(const std::string& nom) const;
+  moteur::Tache<bool> _cliquer_cp(std::string nom);
+  // Le but de l'ordre donné avant l'absence : le dernier voisin du secteur (dans l'ordre de la liste de la
+  // carte) que le Nord ne tient pas, 10 sans lui. Une compagnie gardée pendant l'absence : là, hors de 10
+  // (10 quand son secteur manque), avec 20 d'effectifs au moins ou dispersée (quels qu'ils soient).
+  static int cible_sans_joueur(const Theatre& t, int secteur);
+  static bool compagnie_gardee(const moteur::Json& cie);
 
   // --- Scénario du terrain tactique ---
   moteur::Tache<> _terrain_tactique();

@@ -219,7 +219,10 @@ moteur::Tache<> RobotEssai::_derouler() {
       // Une course filmée : ni contrôle ni rapport, le programme s'arrête à son bout.
       _fin_course(co_await _video_base(), raison_arret);
       for (;;) co_await moteur::image_suivante();
-    case 2: _manque("_campagne_essai", "campagne en ligne"); break;
+    case 2:
+      compo_compagnie = compo_complete = compo_contre_batterie = true;
+      co_await _campagne_essai();
+      break;
     case 3: co_await _marche_essai(); break;
     case 4:
       co_await _vitesse_x1();

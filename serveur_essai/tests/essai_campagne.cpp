@@ -567,3 +567,19 @@ TEST_F(ServeurCampagne, AlliesCoalitionMessagesEtDelegation) {
   EXPECT_EQ(ecrire("ordre", {{"destination", 31}, {"compagnie", cie}}, a).statut, 403);
   ASSERT_EQ(al("quitter", Json::object(), a).statut, 200);
 }
+
+// Après un long calme (des pas sans rien sautés), le raid de la commande d'essai paraît au pas qui suit la
+// commande : sa bataille s'ouvre maintenant et attend le joueur présent, au lieu d'être datée du dernier
+// pas joué et résolue aussitôt.
+TEST_F(ServeurCampagne, UnRaidApresUnLongCalmeOuvreSaBatailleMaintenant) {
+  const std::string j = nord_a_bois_lamier();
+  avancer(300);
+  ASSERT_EQ(appel("POST", "/v1/essai/campagne/essai/raid", {{"secteur", 10}, {"force", 40}}).statut, 200);
+  avancer(6);
+  const Json v = vue(j);
+  ASSERT_EQ(v["batailles"].size(), 1u) << v["journal"].dump();
+  EXPECT_EQ(v["batailles"][0]["secteur"], 10);
+  EXPECT_EQ(v["batailles"][0]["jouable"], true);
+  EXPECT_LE(v["batailles"][0]["depuis_s"].get<double>(), 6.0);
+  EXPECT_EQ(ecrire("bataille/jouer", Json::object(), j).statut, 200);
+}
