@@ -224,14 +224,28 @@ std::string PanneauxCampagne::etat_compagnie(const Theatre& t) {
   return s;
 }
 
+namespace {
+// « H » suivi de chiffres puis de « · » : la ligne commence par son heure de campagne.
+bool porte_son_heure(const std::string& t) {
+  std::size_t i = 1;
+  while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
+  return !t.empty() && t[0] == 'H' && i > 1 && t.compare(i, 4, " · ") == 0;
+}
+}  // namespace
+
 std::vector<std::string> PanneauxCampagne::evenements(const Theatre& t) {
   std::vector<std::string> r;
   if (!t.vue.is_object() || !t.vue.contains("journal") || !t.vue["journal"].is_array()) return r;
   for (const Json& e : t.vue["journal"]) {
     if (r.size() >= 6) break;
     if (!e.is_object()) continue;
-    r.push_back(formater("H%d · %s", static_cast<std::int64_t>(std::floor(moteur::json_reel(e, "h", 0.0))),
-                         texte_affichable(moteur::json_texte(e, "texte"), 160)));
+    // Les lignes du serveur portent souvent déjà leur heure (« H12 · Bois-Lamier pris ») : elle n'est pas
+    // écrite deux fois.
+    const std::string texte = texte_affichable(moteur::json_texte(e, "texte"), 160);
+    if (porte_son_heure(texte))
+      r.push_back(texte);
+    else
+      r.push_back(formater("H%d · %s", static_cast<std::int64_t>(std::floor(moteur::json_reel(e, "h", 0.0))), texte));
   }
   return r;
 }

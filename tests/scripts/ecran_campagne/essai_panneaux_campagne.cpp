@@ -135,6 +135,12 @@ TEST(PanneauxCampagne, EtatDeLaCompagnieJournalEtBilanBornes) {
   ASSERT_EQ(j.size(), 6u);
   EXPECT_EQ(j.front(), "H12 · prise de Kervo");
   EXPECT_EQ(j.back(), "H17 · prise de Kervo");
+  // Une ligne qui porte déjà son heure ne la reçoit pas deux fois ; « Hameau · » ou « H4· » ne la portent pas.
+  s.t.vue["journal"] = Json::array();
+  for (const char* texte : {"H3 · Bois-Lamier pris", "Hameau · pris", "H4· pris", "H · pris"})
+    s.t.vue["journal"].push_back({{"h", 3.2}, {"texte", texte}});
+  EXPECT_EQ(PanneauxCampagne::evenements(s.t),
+            (std::vector<std::string>{"H3 · Bois-Lamier pris", "H3 · Hameau · pris", "H3 · H4· pris", "H3 · H · pris"}));
   // Bilan d'absence : cinq lignes au plus ; un bilan sans liste n'en a aucune.
   Json bilan{{"montrer", true}, {"lignes", Json::array()}};
   for (int k = 0; k < 7; ++k) bilan["lignes"].push_back("ligne " + std::to_string(k));
