@@ -279,19 +279,37 @@ void Aiguille::_perdre() {
 
 // --- Pas et image ---
 
-void Aiguille::_agir(std::function<void()> f) {
-  // En pause, aucun pas ne viendrait : l'action part tout de suite, comme un ordre.
+void Aiguille::_agir(Commande c) {
+  // En pause, aucun pas ne viendrait : la commande part tout de suite, comme un ordre.
   if (arbre() && arbre()->pause())
-    f();
+    _jouer(c);
   else
-    _actions.push_back(std::move(f));
+    _commandes.push_back(c);
+}
+
+void Aiguille::_jouer(const Commande& c) {
+  using G = Commande::Genre;
+  switch (c.genre) {
+    case G::sortir: sortir(); break;
+    case G::poser: basculer_pose(); break;
+    case G::aide: aide_suivante(); break;
+    case G::plonger: plonger(); break;
+    case G::verrouiller: verrouiller(c.ecran); break;
+    // Le clic de la vue : sur un drone déjà verrouillé, il plonge.
+    case G::plonger_ou_verrouiller:
+      if (Unite* v = verrou.get(); v && v->vivant)
+        plonger();
+      else
+        verrouiller();
+      break;
+  }
 }
 
 void Aiguille::tic(double dt) {
   if (!jeu) return;
-  auto actions = std::move(_actions);
-  _actions.clear();
-  for (auto& f : actions) f();
+  const std::vector<Commande> commandes = std::move(_commandes);
+  _commandes.clear();
+  for (const Commande& c : commandes) _jouer(c);
   _fils_au_sol(dt);
   Unite* d = drone.get();
   // La bataille finie, la vue se ferme : l'écran de fin n'est plus caché et le drone se pose (abattu

@@ -3,9 +3,9 @@
 // lui. Les équipes de pilotes en portent trois ; un seul drone vole à la fois.
 //
 // Le vol est de l'état de la bataille : il avance dans les pas (`tic`), à partir des entrées de
-// pilotage relevées au pas (touches et manches tenus, mouvement de souris amassé) et des actions
-// (se poser, verrouiller, plonger…) mises en file par les événements et jouées au pas suivant (tout de
-// suite en pause). Le compte à rebours de la liaison perdue (1,2 s), la caméra et les textes de la vue
+// pilotage relevées au pas (touches et manches tenus, mouvement de souris amassé) et des commandes
+// (se poser, verrouiller, plonger…), des valeurs mises en file par les événements et jouées au pas
+// suivant (tout de suite en pause). Le compte à rebours de la liaison perdue (1,2 s), la caméra et les textes de la vue
 // suivent le temps réel : ils ne changent rien à la bataille.
 #include <array>
 #include <cstdint>
@@ -294,9 +294,17 @@ class Aiguille : public ComposantBataille, public HoteBarre {
   void entree_non_traitee(moteur::Evenement& e) override;
 
  private:
-  // Actions des événements, jouées au pas suivant (ou tout de suite en pause).
-  std::vector<std::function<void()>> _actions;
-  void _agir(std::function<void()> f);
+  // Une commande de la vue du drone, venue d'un événement : une valeur, jouée au pas suivant (ou tout
+  // de suite en pause), dans l'ordre d'arrivée.
+  struct Commande {
+    enum class Genre { sortir, poser, aide, plonger, verrouiller, plonger_ou_verrouiller };
+    Genre genre = Genre::sortir;
+    // Verrouiller : le point de l'écran touché (rien : le centre de la vue).
+    std::optional<glm::vec2> ecran;
+  };
+  std::vector<Commande> _commandes;
+  void _agir(Commande c);
+  void _jouer(const Commande& c);
   double _t_hud = 0.0;
   bool _pointeur_avant = false;
   bool _pointeur_connu = false;

@@ -45,11 +45,12 @@ bool Aiguille::_clic_bouton_hud(glm::vec2 ecran) {
     const moteur::Rect2D& r = it->second;
     if (!r.contient(p)) continue;
     const std::string k = cle;
-    if (k == "quitter") _agir([this] { sortir(); });
-    if (k == "poser") _agir([this] { basculer_pose(); });
-    if (k == "aide") _agir([this] { aide_suivante(); });
-    if (k == "plonger") _agir([this] { plonger(); });
-    if (k == "verrou") _agir([this] { verrouiller(); });
+    using G = Commande::Genre;
+    if (k == "quitter") _agir({G::sortir, std::nullopt});
+    if (k == "poser") _agir({G::poser, std::nullopt});
+    if (k == "aide") _agir({G::aide, std::nullopt});
+    if (k == "plonger") _agir({G::plonger, std::nullopt});
+    if (k == "verrou") _agir({G::verrouiller, std::nullopt});
     return true;
   }
   return false;

@@ -89,11 +89,11 @@ bool Aiguille::recevoir(moteur::Evenement& e) {
       if (!e.enfonce || e.echo) return false;
       if (!coupee) {
         if (e.touche == moteur::touche::ECHAP || e.touche_physique == moteur::physique::ECHAP)
-          _agir([this] { sortir(); });
+          _agir({Commande::Genre::sortir, std::nullopt});
         else if (e.touche == moteur::touche::ESPACE || e.touche_physique == moteur::physique::ESPACE)
-          _agir([this] { basculer_pose(); });
+          _agir({Commande::Genre::poser, std::nullopt});
         else if (e.touche == moteur::touche::TAB || e.touche_physique == moteur::physique::TAB)
-          _agir([this] { aide_suivante(); });
+          _agir({Commande::Genre::aide, std::nullopt});
       }
       return true;  // aucun raccourci de la bataille pendant le vol
     case T::molette:
@@ -112,19 +112,14 @@ bool Aiguille::recevoir(moteur::Evenement& e) {
       if (e.emule) return false;
       if (!e.enfonce) return false;
       if (!coupee && e.bouton == moteur::BOUTON_GAUCHE && !_clic_bouton_hud(e.position)) {
-        _agir([this] {
-          if (Unite* v = verrou.get(); v && v->vivant)
-            plonger();
-          else
-            verrouiller();
-        });
+        _agir({Commande::Genre::plonger_ou_verrouiller, std::nullopt});
       }
       return true;
     case T::bouton_manette:
       if (coupee || !e.enfonce) return false;
-      if (e.bouton_manette == MANETTE_A) _agir([this] { plonger(); });
-      if (e.bouton_manette == MANETTE_X) _agir([this] { verrouiller(); });
-      if (e.bouton_manette == MANETTE_B) _agir([this] { sortir(); });
+      if (e.bouton_manette == MANETTE_A) _agir({Commande::Genre::plonger, std::nullopt});
+      if (e.bouton_manette == MANETTE_X) _agir({Commande::Genre::verrouiller, std::nullopt});
+      if (e.bouton_manette == MANETTE_B) _agir({Commande::Genre::sortir, std::nullopt});
       return false;  // les boutons de la manette ne sont pas pris
     case T::toucher:
       if (coupee) return true;
@@ -163,7 +158,7 @@ void Aiguille::doigt_pose(int doigt, glm::vec2 ecran) {
     entrees.doigts[doigt] = k;
     return;
   }
-  _agir([this, ecran] { verrouiller(ecran); });
+  _agir({Commande::Genre::verrouiller, ecran});
 }
 
 void Aiguille::doigt_glisse(int doigt, glm::vec2 ecran) {

@@ -366,16 +366,11 @@ bool Capacites::sous_brouillage_total(const Unite& u) const {
 
 // --- Ordres ---
 
-void Capacites::executer(const Ordre& o) {
-  if (o.nom == "mine") {
-    std::vector<Unite*> v;
-    for (const auto& l : o.unites)
-      if (Unite* u = l.get()) v.push_back(u);
-    _poser_mine_parmi(v);
-  } else if (o.nom == "appui") {
-    appui_sur(o.cible.get());
-  } else if (o.nom == "brouillage") {
-    activer_brouillage();
+void Capacites::executer(const Ordre& o, const std::vector<Unite*>& unites, Unite* cible) {
+  switch (o.capacite) {
+    case CapaciteFaction::mine: _poser_mine_parmi(unites); break;
+    case CapaciteFaction::appui: appui_sur(cible); break;
+    case CapaciteFaction::brouillage: activer_brouillage(); break;
   }
 }
 
@@ -391,10 +386,10 @@ void Capacites::presser_bouton() {
   o.genre = Ordre::Genre::capacite;
   o.camp = jeu->joueur();
   if (f == "zarakh") {
-    o.nom = "mine";
-    o.unites = jeu->selection();
+    o.capacite = CapaciteFaction::mine;
+    for (const auto& l : jeu->selection()) o.unites.emplace_back(l);
   } else if (f == "shenlan") {
-    o.nom = "brouillage";
+    o.capacite = CapaciteFaction::brouillage;
   } else {
     return;
   }

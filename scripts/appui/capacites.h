@@ -16,6 +16,7 @@
 #include "moteur/noyau/noeud3d.h"
 #include "scripts/appui/hote_barre.h"
 #include "scripts/combat/composant.h"
+#include "scripts/combat/ordre.h"
 
 namespace moteur {
 class Bouton;
@@ -31,7 +32,6 @@ namespace jeu {
 class Unite;
 struct CibleCivile;
 struct Gisement;
-struct Ordre;
 
 class Capacites : public ComposantBataille {
  public:
@@ -126,8 +126,9 @@ class Capacites : public ComposantBataille {
   };
   EtatBoite etat_boite() const;
 
-  // Ordre de capacité venu de la porte des ordres (« mine », « appui », « brouillage »).
-  void executer(const Ordre& o);
+  // Ordre de capacité venu de la porte des ordres (mine, appui, brouillage) : ses unités, du camp qui le
+  // donne, et sa cible, lues par la porte.
+  void executer(const Ordre& o, const std::vector<Unite*>& unites, Unite* cible);
   // Le bouton de la boîte, pressé : par la porte des ordres, sauf le mode de visée de l'appui.
   void presser_bouton();
   // Construit la boîte de faction dans la racine de l'interface ; appelé par l'interface.
@@ -223,13 +224,14 @@ class Capacites : public ComposantBataille {
   int choc(const std::vector<Unite*>& unites);
   void deguiser(const std::vector<Unite*>& unites);
   void courir(const std::vector<Unite*>& unites);
-  // Un ordre de la barre venu par la porte (`Ordre::Genre::barre`, son `nom` dit l'action).
-  void executer_barre(const Ordre& o);
+  // Un ordre de la barre venu par la porte (`Ordre::Genre::barre`, son `action`), avec ses unités du
+  // camp qui le donne et sa cible lues par la porte.
+  void executer_barre(const Ordre& o, const std::vector<Unite*>& unites, Unite* cible);
   // Au pas : les recharges de la désignation et du choc.
   void _tic_barre(double pas);
 
   // Soumet l'action à la porte des ordres, pour la sélection du moment (le toucher d'un mode, un bouton).
-  void _soumettre(const std::string& action, std::optional<glm::vec3> point = std::nullopt,
+  void _soumettre(ActionBarre action, std::optional<glm::vec3> point = std::nullopt,
                   const CibleCivile* cible = nullptr);
 
  protected:

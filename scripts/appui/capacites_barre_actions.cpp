@@ -49,52 +49,55 @@ void Capacites::_tic_barre(double pas) {
 
 // --- Par la porte des ordres ---
 
-void Capacites::_soumettre(const std::string& action, std::optional<glm::vec3> point, const CibleCivile* cible) {
+void Capacites::_soumettre(ActionBarre action, std::optional<glm::vec3> point, const CibleCivile* cible) {
   if (!jeu) return;
-  Ordre o;
-  o.genre = Ordre::Genre::barre;
-  o.camp = jeu->joueur();
-  o.nom = action;
+  Ordre o = Ordre::de_barre(action, jeu->joueur());
   for (Unite* u : selection_vivante()) o.unites.emplace_back(u);
   if (point) o.points = {*point};
   if (cible) {
     o.cible = cible->unite;
-    o.civil = cible->civil.get();
+    // Le civil par son rang dans la liste des civils.
+    if (const Civil* c = cible->civil.get(); c && jeu->civils()) {
+      const auto& liste = jeu->civils()->civils;
+      for (std::size_t i = 0; i < liste.size(); ++i)
+        if (liste[i].get() == c) o.civil = static_cast<int>(i);
+    }
   }
   jeu->soumettre(std::move(o));
 }
 
-void Capacites::executer_barre(const Ordre& o) {
+void Capacites::executer_barre(const Ordre& o, const std::vector<Unite*>& unites, Unite* cible) {
   std::vector<Unite*> sel;
-  for (const auto& l : o.unites)
-    if (Unite* u = l.get(); u && u->vivant) sel.push_back(u);
+  for (Unite* u : unites)
+    if (u->vivant) sel.push_back(u);
   const std::optional<glm::vec3> point = o.points.empty() ? std::nullopt : std::optional<glm::vec3>(o.points[0]);
-  if (o.nom == "designer") {
-    designer(sel, point);
-  } else if (o.nom == "orbiter") {
-    orbiter(sel, point);
-  } else if (o.nom == "rodeuse") {
-    lancer_rodeuse(sel, point);
-  } else if (o.nom == "tir") {
-    CibleCivile c;
-    c.unite = o.cible;
-    c.civil = dynamic_cast<Civil*>(o.civil.get());
-    tirer_explicite(sel, c);
-  } else if (o.nom == "observer") {
-    observer(sel);
-  } else if (o.nom == "choc") {
-    choc(sel);
-  } else if (o.nom == "deguiser") {
-    deguiser(sel);
-  } else if (o.nom == "courir") {
-    courir(sel);
-  } else if (o.nom == "contre_batterie" || o.nom == "deplacer") {
-    if (ContreBatterie* cb = jeu ? jeu->contre_batterie().get() : nullptr) {
-      if (o.nom == "contre_batterie")
-        cb->basculer_posture(sel);
-      else
-        cb->basculer_deplacement(sel);
+  switch (o.action) {
+    case ActionBarre::designer: designer(sel, point); break;
+    case ActionBarre::orbiter: orbiter(sel, point); break;
+    case ActionBarre::rodeuse: lancer_rodeuse(sel, point); break;
+    case ActionBarre::tir: {
+      CibleCivile c;
+      c.unite = cible;
+      if (o.civil >= 0 && jeu && jeu->civils()) {
+        const auto& liste = jeu->civils()->civils;
+        if (static_cast<std::size_t>(o.civil) < liste.size()) c.civil = liste[static_cast<std::size_t>(o.civil)];
+      }
+      tirer_explicite(sel, c);
+      break;
     }
+    case ActionBarre::observer: observer(sel); break;
+    case ActionBarre::choc: choc(sel); break;
+    case ActionBarre::deguiser: deguiser(sel); break;
+    case ActionBarre::courir: courir(sel); break;
+    case ActionBarre::contre_batterie:
+    case ActionBarre::deplacer:
+      if (ContreBatterie* cb = jeu ? jeu->contre_batterie().get() : nullptr) {
+        if (o.action == ActionBarre::contre_batterie)
+          cb->basculer_posture(sel);
+        else
+          cb->basculer_deplacement(sel);
+      }
+      break;
   }
 }
 
@@ -152,7 +155,7 @@ std::string Capacites::designer(const std::vector<Unite*>& unites, std::optional
 
 // --- Observation et choc ---
 
-void Capacites::observer_selection() { _soumettre("observer"); }
+void Capacites::observer_selection() { _soumettre(ActionBarre::observer); }
 
 int Capacites::observer(const std::vector<Unite*>& unites) {
   if (!jeu) return 0;
@@ -175,7 +178,7 @@ int Capacites::observer(const std::vector<Unite*>& unites) {
   return static_cast<int>(reco.size());
 }
 
-void Capacites::choc_selection() { _soumettre("choc"); }
+void Capacites::choc_selection() { _soumettre(ActionBarre::choc); }
 
 int Capacites::choc(const std::vector<Unite*>& unites) {
   if (!jeu || choc_recharge > 0.0) return 0;
@@ -225,7 +228,7 @@ int Capacites::orbiter(const std::vector<Unite*>& unites, std::optional<glm::vec
 
 // --- Déguisement et course ---
 
-void Capacites::deguiser_selection() { _soumettre("deguiser"); }
+void Capacites::deguiser_selection() { _soumettre(ActionBarre::deguiser); }
 
 void Capacites::deguiser(const std::vector<Unite*>& unites) {
   if (!jeu) return;
@@ -257,7 +260,7 @@ void Capacites::deguiser(const std::vector<Unite*>& unites) {
   }
 }
 
-void Capacites::courir_selection() { _soumettre("courir"); }
+void Capacites::courir_selection() { _soumettre(ActionBarre::courir); }
 
 void Capacites::courir(const std::vector<Unite*>& unites) {
   if (!jeu) return;
@@ -369,13 +372,13 @@ bool Capacites::tirer_explicite(const std::vector<Unite*>& unites, const CibleCi
 
 void Capacites::basculer_contre_batterie() {
   if (!jeu || !jeu->contre_batterie()) return;
-  _soumettre("contre_batterie");
+  _soumettre(ActionBarre::contre_batterie);
   _maj_boutons_selection();
 }
 
 void Capacites::basculer_deplacer() {
   if (!jeu || !jeu->contre_batterie()) return;
-  _soumettre("deplacer");
+  _soumettre(ActionBarre::deplacer);
   _maj_boutons_selection();
 }
 

@@ -3,26 +3,40 @@
 // Les gestes, les boutons, l'adversaire, le robot d'essai et les essais le soumettent par la même porte
 // (Principal::soumettre) ; il s'exécute au début du pas suivant (ou du pas demandé), dans l'ordre
 // d'arrivée, avec le même préambule quelle que soit son origine.
+// Un ordre ne tient aucun pointeur : les unités y sont désignées par leur numéro dans la bataille, les
+// civils par leur rang dans la liste des civils. Il s'écrit donc tel quel dans le journal des ordres de
+// la bataille, qui la rejoue depuis sa graine.
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <glm/glm.hpp>
 
 #include "moteur/base/objet.h"
+#include "moteur/donnees/json.h"
 
 namespace jeu {
 
 class Unite;
 
-}  // namespace jeu
+// Une unité désignée par son numéro dans la bataille (le compteur de la fabrique, jamais redonné) ;
+// -1 : aucune. Un pointeur ou un lien d'unité s'y lit comme son numéro.
+struct RefUnite {
+  int numero = -1;
+  RefUnite() = default;
+  RefUnite(const Unite* u);                  // NOLINT(google-explicit-constructor)
+  RefUnite(const moteur::Lien<Unite>& l);    // NOLINT(google-explicit-constructor)
+  explicit RefUnite(int n) : numero(n) {}
+  explicit operator bool() const { return numero >= 0; }
+  bool operator==(const RefUnite&) const = default;
+};
 
-namespace moteur {
-class Noeud;
-}  // namespace moteur
-
-namespace jeu {
+// Les actions de la barre d'actions qui passent par la porte des ordres.
+enum class ActionBarre { designer, orbiter, rodeuse, tir, observer, choc, deguiser, courir, contre_batterie, deplacer };
+// Les capacités de faction qui passent par la porte.
+enum class CapaciteFaction { mine, appui, brouillage };
 
 struct Ordre {
   enum class Genre {
@@ -52,8 +66,8 @@ struct Ordre {
     mode_brouillage,      // unites : les brouilleurs passent au mode suivant
     tir_artillerie,       // points[0] : la zone touchée en mode de tir, pour les pièces choisies
     appui_voisin,         // points[0] : la zone touchée pour les obusiers du secteur voisin
-    capacite,             // nom : « mine » (unites), « appui » (cible), « brouillage » : capacité de faction
-    barre,                // nom : l'action de la barre d'actions ; points[0], cible ou civil selon elle
+    capacite,             // capacite : mine (unites), appui (cible), brouillage : capacité de faction
+    barre,                // action : l'action de la barre (nom : son nom lisible) ; points[0], cible ou civil selon elle
     dogue_tenir,          // unites : les Dogues basculent leur posture de garde
     evacuer,              // unites : les Saint-Bernard vont chercher les blessés
     suivre_section,       // unites : les Veilleurs rejoignent la section la plus proche
@@ -62,16 +76,46 @@ struct Ordre {
   };
   Genre genre = Genre::aller;
   int camp = 0;
-  std::vector<moteur::Lien<Unite>> unites;
+  std::vector<RefUnite> unites;
   std::vector<glm::vec3> points;
   double rayon = 0.0;
-  moteur::Lien<Unite> cible;
-  // Un civil visé (tir explicite).
-  moteur::Lien<moteur::Noeud> civil;
+  RefUnite cible;
+  // Un civil visé (tir explicite) : son rang dans la liste des civils, -1 sans.
+  int civil = -1;
+  ActionBarre action = ActionBarre::designer;
+  CapaciteFaction capacite = CapaciteFaction::mine;
+  // Mission, raison du retrait, clé de l'ouvrage ; pour la barre, le nom de l'action.
   std::string nom;
   bool oui = true;
+  // Un automatisme du camp (le robot d'essai qui pousse ses unités) : le mouvement seul, sans le
+  // préambule des ordres du joueur, comme ceux de l'adversaire.
+  bool automatisme = false;
   // Pas où l'exécuter (les ordres d'un script tombent au même pas à toute cadence) ; 0 : le prochain.
   std::uint64_t pas = 0;
+
+  // Le nom d'un genre, d'une action de la barre (« orbiter »…) et d'une capacité, tels que le journal
+  // les écrit.
+  static const char* nom_genre(Genre g);
+  static const char* nom_action(ActionBarre a);
+  static const char* nom_capacite(CapaciteFaction c);
+  // Un ordre de la barre : l'action et son nom lisible.
+  static Ordre de_barre(ActionBarre a, int camp);
+
+  // L'ordre écrit et relu (le journal) : tout champ, réels à l'identique ; relu, un texte mal formé
+  // donne faux.
+  moteur::Json en_json() const;
+  static bool de_json(const moteur::Json& j, Ordre& o);
 };
+
+// Une ligne du journal des ordres : le pas où l'ordre s'est exécuté, et l'ordre.
+struct EntreeJournal {
+  std::uint64_t pas = 0;
+  Ordre ordre;
+};
+
+// Le journal écrit, une ligne JSON par ordre ; relu, "" ou la raison du refus (la ligne fautive), le
+// journal rendu vide.
+std::string journal_en_texte(const std::vector<EntreeJournal>& journal);
+std::string lire_journal(std::string_view texte, std::vector<EntreeJournal>& journal);
 
 }  // namespace jeu

@@ -223,6 +223,15 @@ class Principal : public moteur::Noeud3D {
   void executer(const Ordre& o);
   // Ordres reçus qui attendent leur pas.
   const std::vector<Ordre>& ordres_en_attente() const { return _ordres; }
+  // Les ordres reçus par la porte, dans l'ordre où ils se sont exécutés, avec leur pas : avec la graine,
+  // de quoi rejouer la bataille (l'adversaire, qui pense dans son pas, n'y est pas : il repense pareil).
+  const std::vector<EntreeJournal>& journal_ordres() const { return _journal_ordres; }
+  // L'unité de ce numéro, tant qu'elle existe ; nulle sinon.
+  Unite* unite(RefUnite r) const;
+  // Une unité posée dans la bataille sans passer par sa fabrique (un essai) : numérotée à partir de
+  // NUMERO_A_PART, sans toucher au compteur de la fabrique ni aux noms qu'il donne.
+  static constexpr int NUMERO_A_PART = 1 << 24;
+  void numeroter_a_part(Unite& u);
 
   // --- Ordres du joueur (boutons de l'interface, clavier, gestes) : soumis avec la sélection ---
   void ordre_trajet(const std::vector<glm::vec3>& monde);
@@ -467,7 +476,12 @@ class Principal : public moteur::Noeud3D {
   moteur::Lien<Campagne> _campagne;
   LienRegistre _registre;
   std::vector<Ordre> _ordres;
+  std::vector<EntreeJournal> _journal_ordres;
+  // Chaque unité faite par la fabrique, à l'indice de son numéro.
+  std::vector<moteur::Lien<Unite>> _par_numero;
+  std::vector<moteur::Lien<Unite>> _a_part;
   void _executer_ordres(std::uint64_t pas);
+  void _refuser(const Ordre& o, const std::string& raison) const;
   Ordre _ordre_selection(Ordre::Genre g) const;
   void _executer_trajet(const std::vector<Unite*>& sel, const std::vector<glm::vec3>& monde);
   void _executer_aller(const std::vector<Unite*>& sel, glm::vec3 p);

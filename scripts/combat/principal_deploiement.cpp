@@ -65,17 +65,25 @@ Unite* Principal::_nouvelle(const std::string& type, int camp, glm::vec3 pos, do
   if (terrain()) pos = terrain()->libre_proche(pos, Terrain::COMMUN);
   // Configuration, faction du joueur.
   auto u = std::make_unique<Unite>();
+  u->numero = _numero_unite;
   u->configurer(this, type, camp, pos, cap);
   if (camp == _joueur) _appliquer_faction(*u);
   // Le nom : un compteur propre à la bataille, qui ne redonne jamais un nom déjà porté.
   u->regler_nom(moteur::formater("%s_%s_%d", camp == ARVEL ? "arvel" : "kostrava", type, _numero_unite++));
   // Accrochée seulement maintenant : son démarrage voit les réglages déjà faits.
   Unite* p = ajouter(std::move(u));
+  // Retrouvée par son numéro tant qu'elle existe (les ordres la désignent ainsi).
+  _par_numero.emplace_back(p);
   // Dans la liste, et suivie jusqu'à sa destruction.
   _unites.emplace_back(p);
   _espacement.invalider();
   p->detruite.connecter(this, [this](Unite* d) { _sur_destruction(d); });
   return p;
+}
+
+void Principal::numeroter_a_part(Unite& u) {
+  u.numero = NUMERO_A_PART + static_cast<int>(_a_part.size());
+  _a_part.emplace_back(&u);
 }
 
 void Principal::_appliquer_faction(Unite& u) {

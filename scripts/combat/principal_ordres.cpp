@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 
+#include "moteur/base/journal.h"
 #include "moteur/donnees/texte.h"
 #include "moteur/noyau/arbre.h"
 #include "moteur/scene/maillage.h"
@@ -63,7 +64,24 @@ void Principal::_executer_ordres(std::uint64_t pas) {
   std::vector<Ordre> reste;
   for (Ordre& o : _ordres) (o.pas <= pas ? dus : reste).push_back(std::move(o));
   _ordres = std::move(reste);
-  for (const Ordre& o : dus) executer(o);
+  for (const Ordre& o : dus) {
+    // Noté avant d'être joué : un ordre en fait soumettre d'autres, qui viennent après lui.
+    _journal_ordres.push_back({pas, o});
+    executer(o);
+  }
+}
+
+Unite* Principal::unite(RefUnite r) const {
+  if (r.numero < 0) return nullptr;
+  const bool a_part = r.numero >= NUMERO_A_PART;
+  const std::vector<moteur::Lien<Unite>>& liste = a_part ? _a_part : _par_numero;
+  const auto i = static_cast<std::size_t>(a_part ? r.numero - NUMERO_A_PART : r.numero);
+  return i < liste.size() ? liste[i].get() : nullptr;
+}
+
+void Principal::_refuser(const Ordre& o, const std::string& raison) const {
+  moteur::avertir(moteur::formater("ordre « %s » du camp %d au pas %d : %s", Ordre::nom_genre(o.genre), o.camp,
+                                   static_cast<std::int64_t>(_tics), raison));
 }
 
 Ordre Principal::_ordre_selection(Ordre::Genre g) const {
@@ -75,13 +93,21 @@ Ordre Principal::_ordre_selection(Ordre::Genre g) const {
 }
 
 void Principal::executer(const Ordre& o) {
+  // Chaque unité de l'ordre est du camp qui le donne : une autre est écartée, et on le dit.
   std::vector<Unite*> sel;
-  for (const auto& l : o.unites)
-    if (Unite* u = l.get()) sel.push_back(u);
-  Unite* cible = o.cible.get();
+  int etrangeres = 0;
+  for (const RefUnite r : o.unites)
+    if (Unite* u = unite(r)) {
+      if (u->camp == o.camp)
+        sel.push_back(u);
+      else
+        ++etrangeres;
+    }
+  if (etrangeres > 0) _refuser(o, moteur::formater("%d unité(s) d'un autre camp écartée(s)", etrangeres));
+  Unite* cible = unite(o.cible);
   using G = Ordre::Genre;
   // L'adversaire et les automatismes : l'ordre de mouvement seul, sans le préambule du joueur.
-  if (o.camp != _joueur) {
+  if (o.camp != _joueur || o.automatisme) {
     switch (o.genre) {
       case G::trajet: Ordres::trajet(*this, sel, o.points); break;
       case G::aller:
@@ -93,7 +119,7 @@ void Principal::executer(const Ordre& o) {
       case G::attaquer:
         if (cible) Ordres::attaquer(*this, sel, cible);
         break;
-      default: break;
+      default: _refuser(o, o.automatisme ? "genre non traité pour un automatisme" : "genre non traité pour ce camp"); break;
     }
     return;
   }
@@ -188,11 +214,11 @@ void Principal::executer(const Ordre& o) {
       break;
     // Les capacités de faction disent elles-mêmes ce qu'il en est.
     case G::capacite:
-      if (capacites()) capacites()->executer(o);
+      if (capacites()) capacites()->executer(o, sel, cible);
       break;
     // Les actions de la barre : les capacités disent elles-mêmes ce qu'il en est.
     case G::barre:
-      if (capacites()) capacites()->executer_barre(o);
+      if (capacites()) capacites()->executer_barre(o, sel, cible);
       break;
     // Les robots disent eux-mêmes ce qu'ils font.
     case G::dogue_tenir:

@@ -192,6 +192,8 @@ const EchelleCarte& Unite::echelle() const {
 
 void Unite::configurer(Principal* p_jeu, const std::string& p_type, int p_camp, glm::vec3 pos, double cap) {
   jeu = p_jeu;
+  // Posée dans une bataille sans sa fabrique (un essai qui monte sa situation) : un numéro à part.
+  if (p_jeu && numero < 0) p_jeu->numeroter_a_part(*this);
   terrain = p_jeu ? p_jeu->terrain().get() : nullptr;
   type = p_type;
   camp = p_camp;

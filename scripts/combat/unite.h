@@ -214,6 +214,9 @@ class Unite : public moteur::Noeud3D, public SurLeSol {
   std::optional<float> hauteur_sol(float x, float z) const override;
   std::string type;
   int camp = ARVEL;
+  // Numéro dans la bataille, donné par sa fabrique et jamais redonné (les ordres désignent l'unité
+  // ainsi) ; -1 hors bataille.
+  int numero = -1;
   const TypeUnite* donnees;
   std::string nom;
   double pv = 100.0;

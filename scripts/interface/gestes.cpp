@@ -434,19 +434,19 @@ bool Gestes::viser_mode(glm::vec2 p) {
   if (!c) return false;
   if (c->mode_designer) {
     c->mode_designer = false;
-    c->_soumettre("designer", sol);
+    c->_soumettre(ActionBarre::designer, sol);
     montrer(p, COUL_ATTAQUE);
     return true;
   }
   if (c->mode_orbite) {
     c->mode_orbite = false;
-    c->_soumettre("orbiter", sol);
+    c->_soumettre(ActionBarre::orbiter, sol);
     montrer(p, COUL_TRAJET);
     return true;
   }
   if (c->mode_rodeuse) {
     c->mode_rodeuse = false;
-    c->_soumettre("rodeuse", sol);
+    c->_soumettre(ActionBarre::rodeuse, sol);
     montrer(p, COUL_ATTAQUE);
     return true;
   }
@@ -455,7 +455,7 @@ bool Gestes::viser_mode(glm::vec2 p) {
     CibleCivile cible;
     if (const Civils* civils = j.civils().get(); civils && cam)
       if (const moteur::Camera3D* camera = cam->camera) cible = civils->civil_sous(p, *camera, 44.0);
-    c->_soumettre("tir", std::nullopt, &cible);
+    c->_soumettre(ActionBarre::tir, std::nullopt, &cible);
     return true;
   }
   // L'appui de précision : l'ennemi repéré sous le point, ou rien ; l'appui part au pas suivant.
@@ -463,7 +463,7 @@ bool Gestes::viser_mode(glm::vec2 p) {
     Ordre o;
     o.genre = Ordre::Genre::capacite;
     o.camp = j.joueur();
-    o.nom = "appui";
+    o.capacite = CapaciteFaction::appui;
     o.cible = unite_sous(p, 1 - j.joueur(), 44.0);
     c->mode_appui = false;
     j.soumettre(std::move(o));

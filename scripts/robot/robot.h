@@ -312,6 +312,8 @@ class RobotEssai : public RobotBataille, public SuiviCampagne {
   void _couper_bataille();
   // Un ordre du joueur pour ces unités, par la porte des ordres (il part au pas suivant).
   void _ordonner(Ordre::Genre genre, const std::vector<Unite*>& us, std::vector<glm::vec3> points, double rayon = 0.0);
+  // Le mouvement seul (sans préambule du joueur) de ces unités d'un même camp, par la porte des ordres.
+  void _pousser(Ordre::Genre genre, const std::vector<Unite*>& us, std::vector<glm::vec3> points, Unite* cible = nullptr);
   // --- Civils et forces spéciales ---
   moteur::Tache<> _civils_speciales();
   moteur::Tache<> _civils_carte();

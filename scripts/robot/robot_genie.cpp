@@ -12,7 +12,6 @@
 #include "moteur/ui/bouton.h"
 #include "scripts/appui/capacites.h"
 #include "scripts/champ/terrain.h"
-#include "scripts/combat/ordres.h"
 #include "scripts/combat/principal.h"
 #include "scripts/combat/roles.h"
 #include "scripts/combat/unite.h"
@@ -373,7 +372,7 @@ moteur::Tache<> RobotEssai::_genie_construction() {
     jeu->autoriser_tir({false, true});
     co_await _jeu(1.0);
     if (_perdu(!ok(), !tarkan)) co_return;
-    if (mur) Ordres::attaquer(*jeu, {tarkan.get()}, mur.get());
+    if (mur) _pousser(Ordre::Genre::attaquer, {tarkan.get()}, {}, mur.get());
     arbre()->regler_echelle_temps(4.0);
     const bool detruit = co_await attendre([&mur]() { return !mur || !mur->vivant; }, 60.0, 0.25);
     arbre()->regler_echelle_temps(1.0);

@@ -23,7 +23,6 @@
 #include "scripts/combat/consignes.h"
 #include "scripts/combat/ia_kostrava.h"
 #include "scripts/combat/ordre.h"
-#include "scripts/combat/ordres.h"
 #include "scripts/combat/principal.h"
 #include "scripts/combat/roles.h"
 #include "scripts/combat/unite.h"
@@ -81,6 +80,21 @@ void RobotEssai::_ordonner(Ordre::Genre genre, const std::vector<Unite*>& us, st
     if (u) o.unites.emplace_back(u);
   o.points = std::move(points);
   o.rayon = rayon;
+  jeu->soumettre(std::move(o));
+}
+
+// Comme un automatisme du camp de ces unités : leur mouvement seul, au pas suivant.
+void RobotEssai::_pousser(Ordre::Genre genre, const std::vector<Unite*>& us, std::vector<glm::vec3> points,
+                          Unite* cible) {
+  if (!jeu || us.empty() || !us.front()) return;
+  Ordre o;
+  o.genre = genre;
+  o.camp = us.front()->camp;
+  o.automatisme = true;
+  for (Unite* u : us)
+    if (u) o.unites.emplace_back(u);
+  o.points = std::move(points);
+  o.cible = cible;
   jeu->soumettre(std::move(o));
 }
 
@@ -450,7 +464,7 @@ moteur::Tache<> RobotEssai::_anciens() {
 
   // L'Écho brouille la Grive ennemie.
   if (echo) {
-    Ordres::aller(*jeu, {echo.get()}, T->libre_proche(v3(P.x - 70, 0, P.y - 30)));
+    _pousser(Ordre::Genre::aller, {echo.get()}, {T->libre_proche(v3(P.x - 70, 0, P.y - 30))});
     const LienU grive = _ennemi("grive");
     a.regler_echelle_temps(4.0);
     co_await attendre([&grive]() { return !grive || !grive->vivant || grive->brouille; }, 120.0);
@@ -569,10 +583,10 @@ moteur::Tache<> RobotEssai::_anciens() {
           for (Unite* e : unites(Unite::KOSTRAVA))
             if (e->vivant && e->visible_pour[Unite::ARVEL] && !e->aerien) cible = e;
           if (cible)
-            Ordres::attaquer(*jeu, oisives, cible);
+            _pousser(Ordre::Genre::attaquer, oisives, {}, cible);
           else
-            Ordres::aller(*jeu, oisives,
-                          jeu->temps() - t0 > 160.0 ? jeu->logistique()->camp(Unite::KOSTRAVA).base_pos : dest);
+            _pousser(Ordre::Genre::aller, oisives,
+                     {jeu->temps() - t0 > 160.0 ? jeu->logistique()->camp(Unite::KOSTRAVA).base_pos : dest});
         }
       }
       co_await _jeu(0.5);

@@ -53,7 +53,7 @@ Marche marcher(moteur::Fenetre& fenetre, int cadence, int images, int premiere) 
   const double dt = 1.0 / cadence;
   arbre.regler_affichage(nullptr);
   arbre.executer_images(4 * cadence, dt);
-  jeu::Unite* tete = o.unites.front().get();
+  jeu::Unite* tete = p->unite(o.unites.front());
   // La caméra fixe, posée une fois au-dessus de la colonne : seule la colonne bouge.
   p->cam()->lacet = p->cam()->lacet_voulu = -moteur::PI / 2.0 - 0.4;
   p->cam()->distance = p->cam()->distance_voulue = 120.0;

@@ -1,0 +1,183 @@
+// Un ordre comme une valeur : ses noms, et sa forme écrite dans le journal des ordres.
+#include "scripts/combat/ordre.h"
+
+#include <array>
+#include <cmath>
+#include <string_view>
+
+#include "moteur/donnees/texte.h"
+#include "scripts/combat/unite.h"
+
+namespace jeu {
+
+RefUnite::RefUnite(const Unite* u) : numero(u ? u->numero : -1) {}
+RefUnite::RefUnite(const moteur::Lien<Unite>& l) : RefUnite(l.get()) {}
+
+namespace {
+
+using G = Ordre::Genre;
+
+// Dans l'ordre de l'énumération : le rang d'un genre est son indice.
+constexpr std::array<std::string_view, 33> NOMS_GENRES = {
+    "trajet",      "aller",         "tenir",       "attaquer",     "retrancher",     "depanner",
+    "reparer",     "patrouiller",   "mission",     "mission_sur",  "consigne_tenir", "consigne_escorter",
+    "consigne_repli", "expedier",   "survol",      "se_retirer",   "rentrer",        "retrait",
+    "quitter",     "renforts",      "ameliorer_base", "ouvrage",   "frequence",      "mode_brouillage",
+    "tir_artillerie", "appui_voisin", "capacite",  "barre",        "dogue_tenir",    "evacuer",
+    "suivre_section", "champ_mines", "decoller_aiguille"};
+static_assert(static_cast<std::size_t>(G::decoller_aiguille) + 1 == NOMS_GENRES.size());
+
+constexpr std::array<std::string_view, 10> NOMS_ACTIONS = {"designer", "orbiter",  "rodeuse", "tir",
+                                                           "observer", "choc",     "deguiser", "courir",
+                                                           "contre_batterie", "deplacer"};
+static_assert(static_cast<std::size_t>(ActionBarre::deplacer) + 1 == NOMS_ACTIONS.size());
+
+constexpr std::array<std::string_view, 3> NOMS_CAPACITES = {"mine", "appui", "brouillage"};
+static_assert(static_cast<std::size_t>(CapaciteFaction::brouillage) + 1 == NOMS_CAPACITES.size());
+
+template <class E, std::size_t N>
+bool lire_nom(const std::array<std::string_view, N>& noms, const moteur::Json& v, E& e) {
+  if (!v.is_string()) return false;
+  const std::string& t = v.get_ref<const std::string&>();
+  for (std::size_t i = 0; i < N; ++i)
+    if (noms[i] == t) {
+      e = static_cast<E>(i);
+      return true;
+    }
+  return false;
+}
+
+bool lire_entier(const moteur::Json& v, std::int64_t bas, std::int64_t haut, std::int64_t& n) {
+  if (!v.is_number_integer()) return false;
+  n = v.get<std::int64_t>();
+  return n >= bas && n <= haut;
+}
+
+bool lire_reel(const moteur::Json& v, double& d) {
+  if (!v.is_number()) return false;
+  d = v.get<double>();
+  return std::isfinite(d);
+}
+
+}  // namespace
+
+const char* Ordre::nom_genre(Genre g) { return NOMS_GENRES.at(static_cast<std::size_t>(g)).data(); }
+const char* Ordre::nom_action(ActionBarre a) { return NOMS_ACTIONS.at(static_cast<std::size_t>(a)).data(); }
+const char* Ordre::nom_capacite(CapaciteFaction c) { return NOMS_CAPACITES.at(static_cast<std::size_t>(c)).data(); }
+
+Ordre Ordre::de_barre(ActionBarre a, int camp) {
+  Ordre o;
+  o.genre = Genre::barre;
+  o.camp = camp;
+  o.action = a;
+  o.nom = nom_action(a);
+  return o;
+}
+
+moteur::Json Ordre::en_json() const {
+  moteur::Json j = moteur::Json::object();
+  j["genre"] = nom_genre(genre);
+  j["camp"] = camp;
+  moteur::Json us = moteur::Json::array();
+  for (const RefUnite& r : unites) us.push_back(r.numero);
+  j["unites"] = std::move(us);
+  moteur::Json ps = moteur::Json::array();
+  // Un réel simple passe en double sans perte, et le texte d'un double se relit à l'identique.
+  for (const glm::vec3& p : points) ps.push_back(moteur::Json::array({p.x, p.y, p.z}));
+  j["points"] = std::move(ps);
+  j["rayon"] = rayon;
+  j["cible"] = cible.numero;
+  j["civil"] = civil;
+  j["action"] = nom_action(action);
+  j["capacite"] = nom_capacite(capacite);
+  j["nom"] = nom;
+  j["oui"] = oui;
+  j["automatisme"] = automatisme;
+  j["pas"] = pas;
+  return j;
+}
+
+bool Ordre::de_json(const moteur::Json& j, Ordre& o) {
+  if (!j.is_object()) return false;
+  Ordre r;
+  std::int64_t n = 0;
+  constexpr std::int64_t NUMERO_MAX = 1 << 30;
+  const auto champ = [&j](const char* cle) -> const moteur::Json& {
+    static const moteur::Json nul;
+    const auto it = j.find(cle);
+    return it == j.end() ? nul : *it;
+  };
+  if (!lire_nom(NOMS_GENRES, champ("genre"), r.genre)) return false;
+  if (!lire_entier(champ("camp"), 0, 1, n)) return false;
+  r.camp = static_cast<int>(n);
+  const moteur::Json& us = champ("unites");
+  if (!us.is_array()) return false;
+  for (const moteur::Json& u : us) {
+    if (!lire_entier(u, -1, NUMERO_MAX, n)) return false;
+    r.unites.emplace_back(static_cast<int>(n));
+  }
+  const moteur::Json& ps = champ("points");
+  if (!ps.is_array()) return false;
+  for (const moteur::Json& p : ps) {
+    if (!p.is_array() || p.size() != 3) return false;
+    double x = 0.0, y = 0.0, z = 0.0;
+    if (!lire_reel(p[0], x) || !lire_reel(p[1], y) || !lire_reel(p[2], z)) return false;
+    r.points.emplace_back(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
+  }
+  if (!lire_reel(champ("rayon"), r.rayon)) return false;
+  if (!lire_entier(champ("cible"), -1, NUMERO_MAX, n)) return false;
+  r.cible = RefUnite(static_cast<int>(n));
+  if (!lire_entier(champ("civil"), -1, NUMERO_MAX, n)) return false;
+  r.civil = static_cast<int>(n);
+  if (!lire_nom(NOMS_ACTIONS, champ("action"), r.action)) return false;
+  if (!lire_nom(NOMS_CAPACITES, champ("capacite"), r.capacite)) return false;
+  if (!champ("nom").is_string() || !champ("oui").is_boolean() || !champ("automatisme").is_boolean()) return false;
+  r.nom = champ("nom").get<std::string>();
+  r.oui = champ("oui").get<bool>();
+  r.automatisme = champ("automatisme").get<bool>();
+  if (!champ("pas").is_number_unsigned()) return false;
+  r.pas = champ("pas").get<std::uint64_t>();
+  o = std::move(r);
+  return true;
+}
+
+std::string journal_en_texte(const std::vector<EntreeJournal>& journal) {
+  std::string t;
+  for (const EntreeJournal& e : journal) {
+    moteur::Json j = moteur::Json::object();
+    j["pas"] = e.pas;
+    j["ordre"] = e.ordre.en_json();
+    t += moteur::json_compact(j);
+    t += '\n';
+  }
+  return t;
+}
+
+std::string lire_journal(std::string_view texte, std::vector<EntreeJournal>& journal) {
+  journal.clear();
+  std::vector<EntreeJournal> lu;
+  std::size_t debut = 0;
+  int ligne = 0;
+  while (debut < texte.size()) {
+    std::size_t fin = texte.find('\n', debut);
+    if (fin == std::string_view::npos) fin = texte.size();
+    const std::string_view l = texte.substr(debut, fin - debut);
+    debut = fin + 1;
+    ++ligne;
+    if (l.empty()) continue;
+    const moteur::Json j = moteur::json_lire(l);
+    EntreeJournal e;
+    const auto pas = j.is_object() ? j.find("pas") : j.end();
+    const auto ordre = j.is_object() ? j.find("ordre") : j.end();
+    if (pas == j.end() || ordre == j.end() || !pas->is_number_unsigned() || !Ordre::de_json(*ordre, e.ordre))
+      return moteur::formater("journal des ordres : ligne %d illisible", ligne);
+    e.pas = pas->get<std::uint64_t>();
+    // Les pas ne reculent pas : le journal suit l'exécution.
+    if (!lu.empty() && e.pas < lu.back().pas) return moteur::formater("journal des ordres : ligne %d avant la précédente", ligne);
+    lu.push_back(std::move(e));
+  }
+  journal = std::move(lu);
+  return "";
+}
+
+}  // namespace jeu
