@@ -248,6 +248,11 @@ class Interface : public ComposantBataille, public SourceRadar {
   static constexpr int RANGEES_CARTES = 3;
   // Colonnes et nombre de cartes que le panneau de la sélection tient à l'écran.
   glm::ivec2 _place_cartes(float hauteur_carte) const;
+  // La place prise par les cartes montrées et la hauteur d'une carte : quand la barre d'actions ou le
+  // panneau logistique changent la place libre (la barre montée après une sélection de la première
+  // image), les cartes se rangent de nouveau.
+  glm::ivec2 _place_sel{0, 0};
+  float _hauteur_carte_sel = 0.0f;
   moteur::Lien<moteur::BoiteH> rangee_selection;
   moteur::Lien<moteur::Bouton> btn_tout, btn_aucune;
   moteur::Lien<moteur::ConteneurPanneau> boite_consignes, boite_missions;
