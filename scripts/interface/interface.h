@@ -56,6 +56,9 @@ class Interface : public ComposantBataille, public SourceRadar {
   static constexpr double FONDU_MESSAGE = 0.8;
   static constexpr double DUREE_AIDE = 20.0;
   static constexpr double FONDU_AIDE = 1.5;
+  // Le bas de l'aide au-dessus du bas de l'écran, et son écart au panneau du bas qu'elle surmonte.
+  static constexpr float BAS_AIDE = 96.0f;
+  static constexpr float ECART_AIDE = 8.0f;
   // Rangée de commandes : 12 sous le bord du haut, boutons de 52 ; le bandeau d'alerte vient dessous.
   static constexpr float HAUT_RANGEE = 52.0f;
   static constexpr float LARGEUR_LOGISTIQUE = 300.0f;
@@ -307,6 +310,7 @@ class Interface : public ComposantBataille, public SourceRadar {
   static constexpr float ECART_COLONNE_BARRE = 6.0f;
   void _maj_fil(double delta);
   void _maj_aide(double delta);
+  void _placer_aide();
   void _centrer_panneau(moteur::ConteneurPanneau& p);
   std::unique_ptr<moteur::ConteneurPanneau> _panneau(moteur::StylePartage style = nullptr);
   // Le fond des panneaux de l'interface (fond du thème à 0,78, bord des panneaux).
