@@ -194,6 +194,12 @@ class Interface : public ComposantBataille, public SourceRadar {
   // Symboles dessinés à la dernière passe, et ennemis parmi eux (lus par le robot d'essai).
   int symboles_dessines = 0;
   int symboles_ennemis = 0;
+  // Symboles, barres et crochets de drone laissés à la dernière passe parce qu'ils touchaient un panneau
+  // ou un message : les panneaux, à demi transparents, les laisseraient voir par-dessous.
+  int marques_sous_panneaux = 0;
+  // Les rectangles de l'interface de la passe en cours (unités d'interface).
+  std::vector<moteur::Rect2D> _masques;
+  bool _sous_panneau(const moteur::Rect2D& r);
 
   // --- Sous le feu (liste_feu.cpp) ---
   std::vector<Unite*> unites_sous_feu() const;
