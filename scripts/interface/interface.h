@@ -56,6 +56,9 @@ class Interface : public ComposantBataille, public SourceRadar {
   static constexpr double FONDU_MESSAGE = 0.8;
   static constexpr double DUREE_AIDE = 20.0;
   static constexpr double FONDU_AIDE = 1.5;
+  // Le bas de l'aide au-dessus du bas de l'écran, et son écart au panneau du bas qu'elle surmonte.
+  static constexpr float BAS_AIDE = 96.0f;
+  static constexpr float ECART_AIDE = 8.0f;
   // Rangée de commandes : 12 sous le bord du haut, boutons de 52 ; le bandeau d'alerte vient dessous.
   static constexpr float HAUT_RANGEE = 52.0f;
   static constexpr float LARGEUR_LOGISTIQUE = 300.0f;
@@ -191,6 +194,12 @@ class Interface : public ComposantBataille, public SourceRadar {
   // Symboles dessinés à la dernière passe, et ennemis parmi eux (lus par le robot d'essai).
   int symboles_dessines = 0;
   int symboles_ennemis = 0;
+  // Symboles, barres et crochets de drone laissés à la dernière passe parce qu'ils touchaient un panneau
+  // ou un message : les panneaux, à demi transparents, les laisseraient voir par-dessous.
+  int marques_sous_panneaux = 0;
+  // Les rectangles de l'interface de la passe en cours (unités d'interface).
+  std::vector<moteur::Rect2D> _masques;
+  bool _sous_panneau(const moteur::Rect2D& r);
 
   // --- Sous le feu (liste_feu.cpp) ---
   std::vector<Unite*> unites_sous_feu() const;
@@ -248,6 +257,11 @@ class Interface : public ComposantBataille, public SourceRadar {
   static constexpr int RANGEES_CARTES = 3;
   // Colonnes et nombre de cartes que le panneau de la sélection tient à l'écran.
   glm::ivec2 _place_cartes(float hauteur_carte) const;
+  // La place prise par les cartes montrées et la hauteur d'une carte : quand la barre d'actions ou le
+  // panneau logistique changent la place libre (la barre montée après une sélection de la première
+  // image), les cartes se rangent de nouveau.
+  glm::ivec2 _place_sel{0, 0};
+  float _hauteur_carte_sel = 0.0f;
   moteur::Lien<moteur::BoiteH> rangee_selection;
   moteur::Lien<moteur::Bouton> btn_tout, btn_aucune;
   moteur::Lien<moteur::ConteneurPanneau> boite_consignes, boite_missions;
@@ -302,6 +316,7 @@ class Interface : public ComposantBataille, public SourceRadar {
   static constexpr float ECART_COLONNE_BARRE = 6.0f;
   void _maj_fil(double delta);
   void _maj_aide(double delta);
+  void _placer_aide();
   void _centrer_panneau(moteur::ConteneurPanneau& p);
   std::unique_ptr<moteur::ConteneurPanneau> _panneau(moteur::StylePartage style = nullptr);
   // Le fond des panneaux de l'interface (fond du thème à 0,78, bord des panneaux).

@@ -110,6 +110,9 @@ void Interface::traiter(double delta) {
   // Cartes de la sélection.
   _maj_cartes();
   _colonnes_sur_la_barre();
+  // La place libre a changé sous les cartes (barre d'actions montée ou agrandie, détail logistique) :
+  // elles se rangent de nouveau, jamais sous la barre.
+  if (panneau_sel && panneau_sel->visible() && _place_cartes(_hauteur_carte_sel) != _place_sel) maj_selection();
   // Fil des messages et aide : horloge de l'image (échelle du temps comprise, pause aussi).
   _maj_fil(delta);
   _maj_aide(delta);

@@ -10,8 +10,10 @@
 #include "moteur/ui/bouton.h"
 #include "moteur/ui/conteneurs.h"
 #include "moteur/ui/etiquette.h"
+#include "scripts/appui/capacites.h"
 #include "scripts/combat/principal.h"
 #include "scripts/interface/interface.h"
+#include "scripts/interface/radar.h"
 #include "scripts/logistique/logistique.h"
 
 namespace jeu {
@@ -144,16 +146,17 @@ void Interface::_construire_confirmations() {
     p->cacher();
     bandeau_grace = racine->ajouter(std::move(p));
   }
-  // Aide de départ : en bas au centre, son bas 96 au-dessus du bas de l'écran.
+  // Aide de départ : en bas au centre, son bas 96 au-dessus du bas de l'écran (remontée au-dessus des
+  // panneaux du bas qui passent sous elle). En 15, sa plus longue ligne passe entre les colonnes de droite.
   {
     auto p = _panneau(avec_marges(_style_panneau(), 16.0f, 10.0f));
     p->regler_ancres(0.5f, 1.0f, 0.5f, 1.0f);
-    p->regler_decalages(0.0f, -96.0f, 0.0f, -96.0f);
+    p->regler_decalages(0.0f, -BAS_AIDE, 0.0f, -BAS_AIDE);
     p->regler_croissance(moteur::Croissance::deux, moteur::Croissance::debut);
     p->regler_filtre_souris(FiltreSouris::ignore);
     auto l = std::make_unique<Etiquette>(texte_aide(_tactile()));
     l->regler_alignement(moteur::AlignementTexte::centre);
-    l->regler_taille_police(16);
+    l->regler_taille_police(15);
     lbl_aide = p->ajouter(std::move(l));
     aide = racine->ajouter(std::move(p));
     _t_aide = 0.0;
@@ -229,6 +232,32 @@ void Interface::_maj_aide(double delta) {
     return;
   }
   aide->regler_modulation({1.0f, 1.0f, 1.0f, static_cast<float>(a)});
+  _placer_aide();
+}
+
+void Interface::_placer_aide() {
+  if (!aide || !racine || !jeu) return;
+  // Son bas 96 au-dessus du bas de l'écran ; plus haut quand un panneau du bas passe sous elle (la boîte
+  // de faction, la barre d'actions, les cartes de la sélection) : rien de l'aide ne se cache derrière.
+  const float e = static_cast<float>(jeu->echelle_ui() > 0.0 ? jeu->echelle_ui() : 1.0);
+  const float bas_ecran = racine->taille().y;
+  const moteur::Rect2D a = aide->rect_global();
+  const float gauche = a.position.x / e, droite = a.fin().x / e;
+  float bas = BAS_AIDE;
+  const Capacites* c = jeu->capacites().get();
+  for (const Controle* p : {c ? static_cast<const Controle*>(c->boite.get()) : nullptr,
+                            c ? static_cast<const Controle*>(c->rangee.get()) : nullptr,
+                            static_cast<const Controle*>(panneau_sel.get()),
+                            static_cast<const Controle*>(rangee_selection.get()),
+                            static_cast<const Controle*>(barre_compagnie.get()), static_cast<const Controle*>(radar.get())}) {
+    if (!p || !p->visible_dans_arbre()) continue;
+    const moteur::Rect2D r = p->rect_global();
+    if (r.taille.x <= 0.0f || r.position.x / e >= droite || r.fin().x / e <= gauche) continue;
+    bas = std::max(bas, bas_ecran - r.position.y / e + ECART_AIDE);
+  }
+  if (std::abs(aide->decalage(moteur::BAS) + bas) < 0.5f) return;
+  aide->regler_decalage(moteur::HAUT, -bas);
+  aide->regler_decalage(moteur::BAS, -bas);
 }
 
 // --- Confirmations ---

@@ -208,6 +208,8 @@ void Interface::maj_selection() {
   float h_max = 0.0f;
   for (const Unite* u : sel) h_max = std::max(h_max, hauteur_carte(*u));
   const glm::ivec2 place = _place_cartes(h_max);
+  _place_sel = place;
+  _hauteur_carte_sel = h_max;
   const int montrees = n <= place.y ? n : place.y - 1;
   boite_sel->regler_colonnes(std::min(n, place.x));
   for (int i = 0; i < montrees; ++i) {
@@ -293,8 +295,9 @@ glm::ivec2 Interface::_place_cartes(float hauteur_carte) const {
                                     static_cast<const moteur::Controle*>(boite_missions.get()),
                                     static_cast<const moteur::Controle*>(rangee_selection.get())})
     if (c) droite = std::max(droite, c->taille_min_combinee().x);
+  // La barre se tient à sa marge droite : 12, ou à gauche d'une colonne qui ne tient pas au-dessus d'elle.
   if (const moteur::Controle* b = jeu && jeu->capacites() ? jeu->capacites()->rangee.get() : nullptr; b && b->visible())
-    droite = std::max(droite, b->taille_min_combinee().x);
+    droite = std::max(droite, b->taille_min_combinee().x + std::max(0.0f, _marge_barre - 12.0f));
   // Marges du panneau autour de la grille (contenu du style) et écart avec la colonne.
   constexpr float MARGES = 2.0f * 12.0f;
   const float largeur = zone.x - 190.0f - (12.0f + droite + 12.0f) - MARGES;

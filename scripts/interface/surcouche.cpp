@@ -89,6 +89,14 @@ std::vector<moteur::Rect2D> Interface::_rects_interface() const {
   return r;
 }
 
+bool Interface::_sous_panneau(const moteur::Rect2D& r) {
+  const bool sous = std::any_of(_masques.begin(), _masques.end(), [&](const moteur::Rect2D& m) {
+    return r.position.x < m.fin().x && m.position.x < r.fin().x && r.position.y < m.fin().y && m.position.y < r.fin().y;
+  });
+  if (sous) ++marques_sous_panneaux;
+  return sous;
+}
+
 void Interface::_dessiner_etiquettes(Canevas& cv) {
   etiquettes_dessinees = etiquettes_cedees = 0;
   if (_etiquettes.empty()) return;
@@ -118,8 +126,10 @@ void Interface::_dessiner_barres(Canevas& cv) {
     symboles_dessines = symboles_ennemis = 0;
     return;
   }
-  // Chaque couche passe par-dessus la précédente.
+  // Chaque couche passe par-dessus la précédente ; rien ne se dessine sous un panneau.
   _etiquettes.clear();
+  _masques = _rects_interface();
+  marques_sous_panneaux = 0;
   _symboles_unites(cv);
   _barres_unites(cv);
   _marques_drones(cv);
@@ -152,6 +162,13 @@ void Interface::_symboles_unites(Canevas& cv) {
     const glm::vec2 p = *ancre - glm::vec2(0.0f, 0.5f * t);
     const CouleursSymbole& k = ami ? amis : ennemis;
     const std::vector<glm::vec2> cadre = Symboles::cadre(p, t, ami);
+    // Le cadre et son trait : un symbole qui toucherait un panneau n'est pas dessiné.
+    glm::vec2 bas_g = cadre.front(), haut_d = cadre.front();
+    for (const glm::vec2& q : cadre) {
+      bas_g = glm::min(bas_g, q);
+      haut_d = glm::max(haut_d, q);
+    }
+    if (_sous_panneau({bas_g - glm::vec2(1.0f), haut_d - bas_g + glm::vec2(2.0f)})) continue;
     cv.polygone(cadre, attenuee(k.fond, a));
     moteur::OptionsTrait o;
     o.ferme = true;
@@ -175,6 +192,10 @@ void Interface::_barres_unites(Canevas& cv) {
     const glm::vec3 haut = u->position() + glm::vec3(0.0f, u->aerien ? 4.0f : 9.0f, 0.0f);
     if (cam.derriere(haut)) continue;
     const glm::vec2 s = cam.projeter(haut) / e;
+    // La barre et les jauges de l'unité choisie : rien quand elles toucheraient un panneau.
+    const bool jauges = ami && u->selectionnee;
+    const float h = 7.0f + (jauges ? 5.0f * static_cast<float>((u->carburant_max > 0.0) + (u->munitions_max > 0)) : 0.0f);
+    if (_sous_panneau({{s.x - 18.0f, s.y - 1.0f}, {36.0f, h}})) continue;
     // Santé : fond noir débordant d'une unité, remplissage depuis la gauche.
     const float f = u->pv_max > 0.0 ? bornee(u->pv / u->pv_max) : 0.0f;
     cv.rectangle({{s.x - 18.0f, s.y - 1.0f}, {36.0f, 7.0f}}, NOIR_FOND);
@@ -203,11 +224,14 @@ void Interface::_marques_drones(Canevas& cv) {
     const glm::vec3 pos = u->position();
     if (cam.derriere(pos)) continue;
     const glm::vec2 s = cam.projeter(pos) / e;
+    // Les crochets sous un panneau : ni crochets, ni ligne de chute.
+    if (_sous_panneau({s - glm::vec2(15.0f), glm::vec2(30.0f)})) continue;
     // Ligne de chute vers le sol et anneau au sol, quand le point du sol est devant la caméra.
     if (const Terrain* t = jeu->terrain().get()) {
       const glm::vec3 sol{pos.x, t->hauteur(pos.x, pos.z), pos.z};
-      if (!cam.derriere(sol)) {
-        const glm::vec2 g = cam.projeter(sol) / e;
+      const glm::vec2 g = cam.derriere(sol) ? glm::vec2(0.0f) : cam.projeter(sol) / e;
+      // L'anneau au sol sous un panneau : ni anneau, ni ligne qui y mène.
+      if (!cam.derriere(sol) && !_sous_panneau({g - glm::vec2(7.0f), glm::vec2(14.0f)})) {
         cv.ligne_pointillee(s + glm::vec2(0.0f, 14.0f), g, attenuee(BLEU_DRONE, 0.5f), 1.5f, 6.0f);
         cv.anneau(g, 6.0f, 16, attenuee(BLEU_DRONE, 0.8f), 1.5f, true);
       }

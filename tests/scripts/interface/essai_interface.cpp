@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 #include "scripts/combat/acces_essai.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "moteur/entree/evenements.h"
 #include "moteur/noyau/arbre.h"
+#include "moteur/scene/camera.h"
 #include "moteur/base/arguments.h"
 #include "moteur/base/horloges.h"
 #include "moteur/base/journal.h"
@@ -32,6 +34,7 @@
 #include "scripts/ecrans.h"
 #include "scripts/enligne/theatre.h"
 #include "scripts/interface/interface.h"
+#include "scripts/interface/radar.h"
 #include "scripts/logistique/logistique.h"
 #include "tests/scripts/combat/bataille_essai.h"
 
@@ -1027,5 +1030,126 @@ TEST(Interface, CartesALEcartDeLaBarreDActions) {
     const moteur::Rect2D i = barre->rect_global().intersection(cartes->rect_global());
     EXPECT_FALSE(i.taille.x > 0.5f && i.taille.y > 0.5f)
         << "barre x " << barre->rect_global().position.x << ", cartes jusqu'à " << cartes->rect_global().fin().x;
+  }
+}
+
+// Un rectangle tiré au bouton gauche (appui, glisser, relâche) autour des cinq unités du joueur les
+// plus proches du centre de l'écran ; false s'il n'y en a pas cinq en vue.
+bool tirer_rectangle(moteur::Arbre& arbre, const Principal& p, glm::vec2 vue) {
+  const moteur::Camera3D& cam = *p.cam()->camera;
+  std::vector<glm::vec2> points;
+  for (Unite* u : p.liste_unites())
+    if (u->camp == p.joueur() && u->vivant && !u->est_fixe() && !cam.derriere(u->position()))
+      points.push_back(cam.projeter(u->position()));
+  if (points.size() < 5) return false;
+  const glm::vec2 milieu = 0.5f * vue;
+  std::sort(points.begin(), points.end(),
+            [&](glm::vec2 x, glm::vec2 y) { return glm::length(x - milieu) < glm::length(y - milieu); });
+  glm::vec2 a = points[0], c = points[0];
+  for (std::size_t i = 1; i < 5; ++i) {
+    a = glm::min(a, points[i]);
+    c = glm::max(c, points[i]);
+  }
+  a -= glm::vec2(10.0f);
+  c += glm::vec2(10.0f);
+  arbre.injecter(moteur::Evenement::clic(a, moteur::BOUTON_GAUCHE, true, moteur::MASQUE_GAUCHE));
+  arbre.injecter(moteur::Evenement::mouvement(c, c - a, moteur::MASQUE_GAUCHE));
+  arbre.injecter(moteur::Evenement::clic(c, moteur::BOUTON_GAUCHE, false, 0));
+  return true;
+}
+
+// Une sélection faite dès la première image de la bataille, quand la barre d'actions n'est pas encore
+// montée (un rectangle tiré sur les unités du joueur, puis Ctrl+A) : les cartes se rangent à gauche de
+// la barre une fois qu'elle est là, à 1280 × 720 et 1920 × 1080.
+TEST(Interface, SelectionDeLaPremiereImageCartesALEcartDeLaBarre) {
+  struct Cas {
+    glm::vec2 vue;
+    double echelle;
+    bool tout;
+  };
+  for (const Cas& k : {Cas{{1280, 720}, 1.0, false}, Cas{{1920, 1080}, 1.5, false}, Cas{{1280, 720}, 1.0, true},
+                       Cas{{1920, 1080}, 1.5, true}}) {
+    SCOPED_TRACE(std::string(k.tout ? "Ctrl+A " : "rectangle ") + std::to_string(static_cast<int>(k.vue.x)));
+    essai::BatailleEssai b;
+    Principal* p = b.ouvrir("arvel", {"--partie-rapide"});
+    ASSERT_NE(p, nullptr);
+    p->activer_regles(false);
+    // L'échelle de l'interface, puis la taille de l'écran : l'interface s'y ajuste à sa première image.
+    p->regler_echelle_ui(k.echelle);
+    moteur::GestionnaireUi::de(b.arbre).regler_taille_vue(k.vue);
+    ASSERT_FALSE(p->capacites()->rangee) << "la barre d'actions est déjà montée";
+    if (k.tout) {
+      moteur::Modificateurs ctrl;
+      ctrl.ctrl = true;
+      b.arbre.injecter(moteur::Evenement::clavier(moteur::touche::A, true, moteur::physique::A, ctrl));
+      b.arbre.injecter(moteur::Evenement::clavier(moteur::touche::A, false, moteur::physique::A, ctrl));
+    } else {
+      ASSERT_TRUE(tirer_rectangle(b.arbre, *p, k.vue));
+    }
+    b.arbre.executer_images(1, 1.0 / 60.0);
+    ASSERT_GE(p->selection().size(), 2u);
+    b.arbre.executer_images(3, 1.0 / 60.0);
+    moteur::GestionnaireUi::de(b.arbre).disposer_tout();
+    const moteur::Controle* barre = p->capacites()->rangee.get();
+    const moteur::Controle* cartes = p->interface()->panneau_sel.get();
+    ASSERT_TRUE(barre && barre->visible_dans_arbre() && cartes->visible_dans_arbre());
+    // Cinq unités à 1280 × 720 : une barre d'une seule rangée de boutons (40 de haut).
+    if (!k.tout && k.echelle == 1.0) {
+      EXPECT_LT(barre->rect_global().taille.y, 80.0f);
+    }
+    const moteur::Rect2D i = barre->rect_global().intersection(cartes->rect_global());
+    EXPECT_FALSE(i.taille.x > 0.5f && i.taille.y > 0.5f)
+        << "barre x " << barre->rect_global().position.x << ", cartes jusqu'à " << cartes->rect_global().fin().x;
+  }
+}
+
+// L'aide de départ ne se cache derrière aucun panneau du bas : au-dessus de la boîte de faction dès la
+// première image, puis au-dessus de la barre d'actions et des cartes d'une sélection tirée au
+// rectangle, jamais sur la colonne des consignes ni hors de l'écran ; à 1280 × 720, 1920 × 1080 et sur
+// un écran large où rien ne passe sous elle, son bas à 96 du bas de l'écran.
+TEST(Interface, AideDeDepartAuDessusDesPanneauxDuBas) {
+  struct Cas {
+    glm::vec2 vue;
+    double echelle;
+  };
+  for (const Cas& k : {Cas{{1280, 720}, 1.0}, Cas{{1920, 1080}, 1.5}, Cas{{2560, 720}, 1.0}}) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(k.vue.x)));
+    essai::BatailleEssai b;
+    Principal* p = b.ouvrir("arvel", {"--partie-rapide"});
+    ASSERT_NE(p, nullptr);
+    p->activer_regles(false);
+    p->regler_echelle_ui(k.echelle);
+    moteur::GestionnaireUi::de(b.arbre).regler_taille_vue(k.vue);
+    b.arbre.executer_images(3, 1.0 / 60.0);
+    moteur::GestionnaireUi::de(b.arbre).disposer_tout();
+    Interface& h = *p->interface();
+    const moteur::Controle* aide = h.aide.get();
+    ASSERT_TRUE(aide && aide->visible_dans_arbre());
+    auto touche = [](const moteur::Controle* a, const moteur::Controle* c) {
+      const moteur::Rect2D i = a->rect_global().intersection(c->rect_global());
+      return i.taille.x > 0.5f && i.taille.y > 0.5f;
+    };
+    const moteur::Controle* boite = p->capacites()->boite.get();
+    ASSERT_TRUE(boite && boite->visible_dans_arbre());
+    EXPECT_FALSE(touche(aide, boite));
+    const bool large = k.vue.x / static_cast<float>(k.echelle) > 2000.0f;
+    if (large) {
+      EXPECT_NEAR(aide->rect_global().fin().y, k.vue.y - 96.0f * static_cast<float>(k.echelle), 0.5f);
+    }
+    ASSERT_TRUE(tirer_rectangle(b.arbre, *p, k.vue));
+    b.arbre.executer_images(4, 1.0 / 60.0);
+    moteur::GestionnaireUi::de(b.arbre).disposer_tout();
+    ASSERT_GE(p->selection().size(), 2u);
+    ASSERT_TRUE(aide->visible_dans_arbre());
+    const std::vector<const moteur::Controle*> panneaux = {
+        boite, p->capacites()->rangee.get(), h.panneau_sel.get(), h.rangee_selection.get(), h.barre_compagnie.get(),
+        h.radar.get(), h.boite_consignes.get(), h.panneau_logistique.get()};
+    for (const moteur::Controle* c : panneaux) {
+      ASSERT_NE(c, nullptr);
+      if (c->visible_dans_arbre()) {
+        EXPECT_FALSE(touche(aide, c)) << c->nom();
+      }
+    }
+    EXPECT_GE(aide->rect_global().position.y, 0.0f);
   }
 }

@@ -10,7 +10,9 @@
 
 #include "moteur/donnees/texte.h"
 #include "moteur/ui/conteneurs.h"
+#include "moteur/ui/gestionnaire_ui.h"
 #include "moteur/ui/police.h"
+#include "scripts/appui/capacites.h"
 #include "scripts/champ/camera_commandement.h"
 #include "scripts/champ/terrain.h"
 #include "scripts/combat/principal.h"
@@ -18,6 +20,7 @@
 #include "scripts/combat/unite.h"
 #include "scripts/commun/symboles.h"
 #include "scripts/interface/interface.h"
+#include "scripts/interface/radar.h"
 #include "scripts/logistique/convoi.h"
 #include "scripts/logistique/genie.h"
 #include "scripts/logistique/logistique.h"
@@ -525,4 +528,66 @@ TEST(Surcouche, EtiquettesQuiCedentLaPlace) {
   EXPECT_NE(vide.texte_egal("par-dessus"), nullptr);
   EXPECT_EQ(s.hud->etiquettes_dessinees, 1);
   EXPECT_EQ(s.hud->etiquettes_cedees, 2);
+}
+
+// Rien de la surcouche ne passe sous un panneau, que son fond à demi transparent laisserait voir : une
+// unité sous le panneau logistique, sous un message du fil, sous la boîte de faction et sous la minicarte
+// n'a ni symbole (de loin), ni barre, ni jauges, ni crochets (un drone choisi) ; celle à découvert a les siens.
+TEST(Surcouche, RienSousLesPanneauxEtLesMessages) {
+  Surcouche s;
+  s.hud->_t_aide = 100.0;
+  s.hud->message("Consigne : tenir la zone (3 unités)", {0.6f, 1.0f, 0.65f});
+  s.arbre.executer_images(3, 1.0 / 60.0);
+  moteur::GestionnaireUi::de(s.arbre).disposer_tout();
+  ASSERT_FALSE(s.hud->messages->enfants_controles().empty());
+  const std::vector<const moteur::Controle*> panneaux = {
+      s.hud->panneau_logistique.get(), s.hud->messages->enfants_controles().back(), s.p->capacites()->boite.get(),
+      s.hud->radar.get()};
+  for (const double distance : {450.0, 180.0}) {
+    SCOPED_TRACE(distance);
+    s.regarder(distance);
+    // Une unité au sol sous le milieu de chaque panneau, une autre au milieu de l'écran ; toutes abîmées
+    // et choisies (barre et jauges), avec un drone sous le fil.
+    std::vector<Unite*> posees;
+    std::vector<glm::vec2> milieux;
+    for (const moteur::Controle* c : panneaux) milieux.push_back(c->rect_global().centre());
+    milieux.push_back(glm::vec2(moteur::Controle::taille_vue_courante()) * 0.5f);
+    for (const glm::vec2 m : milieux) {
+      const auto sol = s.p->cam()->sol_sous(m);
+      ASSERT_TRUE(sol.has_value());
+      Unite* u = s.p->_nouvelle("bastion", Unite::ARVEL, *sol, 0.0);
+      u->regler_visible(true);
+      u->pv = 0.5 * u->pv_max;
+      posees.push_back(u);
+    }
+    Unite* d = s.poser("grive", Unite::ARVEL);
+    d->regler_position(posees[1]->position() + glm::vec3(0, 40, 0));
+    std::vector<Unite*> choisies = posees;
+    choisies.push_back(d);
+    s.p->selectionner(choisies);
+    auto cv = s.passe();
+    // Aucun point dessiné dans un panneau près d'une des unités posées (les tracés au long cours, comme
+    // le périmètre de la base, ne sont pas de leur fait).
+    std::vector<glm::vec2> ancres;
+    for (const Unite* u : choisies) ancres.push_back(s.ancre(*u, u->aerien ? 4.0f : 9.0f));
+    int a_decouvert = 0;
+    for (const Trace& t : cv.traces) {
+      if (t.sorte == "texte") continue;
+      for (const glm::vec2 q : t.points) {
+        const bool pres = std::any_of(ancres.begin(), ancres.end(), [&](glm::vec2 a) { return glm::length(q - a) < 30.0f; });
+        if (!pres) continue;
+        for (const moteur::Controle* c : panneaux) {
+          EXPECT_FALSE(c->rect_global().contient(q)) << t.sorte << " dans " << c->nom() << " à " << q.x << "," << q.y;
+        }
+        a_decouvert += glm::length(q - ancres[4]) < 30.0f;
+      }
+    }
+    EXPECT_GT(a_decouvert, 0);
+    EXPECT_GE(s.hud->marques_sous_panneaux, 5);  // quatre barres et les crochets du drone, au moins
+    if (distance > 400.0) {
+      EXPECT_GE(s.hud->symboles_dessines, 1);
+    }
+    s.p->selectionner({});
+    for (Unite* u : choisies) u->vivant = false;
+  }
 }
