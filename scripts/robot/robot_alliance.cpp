@@ -12,6 +12,7 @@
 #include "scripts/ecran_campagne/ecran_campagne.h"
 #include "scripts/enligne/theatre.h"
 #include "scripts/robot/robot.h"
+#include "scripts/robot/robot_json.h"
 
 namespace jeu {
 
@@ -20,21 +21,6 @@ using moteur::Json;
 
 namespace {
 
-// Un corps de requête, clé après valeur (hors des routines : GCC y refuse les listes de textes).
-void remplir(Json&) {}
-template <class V, class... Reste>
-void remplir(Json& j, const char* cle, V v, Reste... reste) {
-  j[cle] = Json(std::move(v));
-  remplir(j, reste...);
-}
-template <class... Args>
-Json corps(Args... args) {
-  Json j = Json::object();
-  remplir(j, args...);
-  return j;
-}
-
-std::string oui(bool b) { return b ? "oui" : "non"; }
 
 // Le contrôle de ce nom sous `dans`, visible à l'écran ; nul sans.
 moteur::Controle* visible_sous(const moteur::Noeud* dans, const char* nom) {

@@ -19,6 +19,7 @@
 #include "scripts/enligne/theatre.h"
 #include "scripts/interface/interface.h"
 #include "scripts/robot/robot.h"
+#include "scripts/robot/robot_json.h"
 #include "scripts/robot/robot_outils.h"
 
 namespace jeu {
@@ -35,7 +36,6 @@ const char* const BATAILLE_JOUEE =
     "Bataille jouée dans le jeu, résultat renvoyé et contrôlé par le serveur : accepté, le raid se replie";
 const char* const RETOUR_CAMPAGNE = "Retour à la campagne : la bataille est finie, la compagnie tient toujours Bois-Lamier";
 
-std::string oui(bool b) { return b ? "oui" : "non"; }
 bool visible(const moteur::Controle* c) { return c && c->visible_dans_arbre(); }
 // La valeur d'une clé, telle quelle, en texte (« ? » sans elle).
 std::string valeur(const Json& j, const char* cle) {

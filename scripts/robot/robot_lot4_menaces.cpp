@@ -17,6 +17,7 @@
 #include "scripts/enligne/commandement.h"
 #include "scripts/enligne/reseau.h"
 #include "scripts/robot/robot.h"
+#include "scripts/robot/robot_json.h"
 #include "scripts/robot/robot_lot4.h"
 
 namespace jeu {
@@ -32,21 +33,6 @@ constexpr int CREDITS_COMBATTANT = 1000;
 constexpr int CREDITS_INDUSTRIEL = 3000;
 constexpr int LOTS_KERVO = 6;
 
-// Un corps de requête, clé après valeur.
-void remplir(Json&) {}
-template <class V, class... Reste>
-void remplir(Json& j, const char* cle, V v, Reste... reste) {
-  j[cle] = Json(std::move(v));
-  remplir(j, reste...);
-}
-template <class... Args>
-Json corps(Args... args) {
-  Json j = Json::object();
-  remplir(j, args...);
-  return j;
-}
-
-std::string oui(bool b) { return b ? "oui" : "non"; }
 
 const Json& sous(const Json& j, const char* cle) {
   static const Json rien;

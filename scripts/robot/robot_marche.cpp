@@ -13,6 +13,7 @@
 #include "scripts/ecran_commandement/ecran_commandement.h"
 #include "scripts/enligne/commandement.h"
 #include "scripts/robot/robot.h"
+#include "scripts/robot/robot_json.h"
 
 namespace jeu {
 
@@ -21,22 +22,8 @@ using moteur::Json;
 
 namespace {
 
-// Un corps de requête, clé après valeur (hors des routines : GCC y refuse les listes de textes).
-void remplir(Json&) {}
-template <class V, class... Reste>
-void remplir(Json& j, const char* cle, V v, Reste... reste) {
-  j[cle] = Json(std::move(v));
-  remplir(j, reste...);
-}
-template <class... Args>
-Json corps(Args... args) {
-  Json j = Json::object();
-  remplir(j, args...);
-  return j;
-}
-
-std::string oui(bool b) { return b ? "oui" : "non"; }
 int entier(const Json& j, const char* cle) { return static_cast<int>(moteur::json_entier(j, cle, -1)); }
+
 int credits_de(const Json& vue) { return entier(vue, "credits"); }
 int nombre(const Json& j, const char* cle) {
   return j.is_object() && j.contains(cle) && j[cle].is_array() ? static_cast<int>(j[cle].size()) : 0;

@@ -15,6 +15,7 @@
 #include "scripts/ecran_commandement/ecran_commandement.h"
 #include "scripts/enligne/commandement.h"
 #include "scripts/robot/robot.h"
+#include "scripts/robot/robot_json.h"
 
 namespace jeu {
 
@@ -23,8 +24,8 @@ using moteur::Json;
 
 namespace {
 
-std::string oui(bool b) { return b ? "oui" : "non"; }
 int entier(const Json& j, const char* cle) { return static_cast<int>(moteur::json_entier(j, cle, -1)); }
+
 std::string texte_entier(const Json& j, const char* cle) {
   return j.is_object() && j.contains(cle) && j[cle].is_number() ? formater("%d", entier(j, cle)) : std::string("?");
 }

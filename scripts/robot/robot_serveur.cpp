@@ -26,6 +26,7 @@
 #include "scripts/commun/identite.h"
 #include "scripts/ecran_connexion/ecran_connexion.h"
 #include "scripts/robot/robot.h"
+#include "scripts/robot/robot_json.h"
 
 namespace jeu {
 
@@ -187,7 +188,6 @@ double kervo_de(const Json& base) {
   if (!base.is_object() || !base.contains("ressources")) return -1.0;
   return moteur::json_reel(base["ressources"], "kervo", -1.0);
 }
-std::string oui(bool b) { return b ? "oui" : "non"; }
 
 }  // namespace
 

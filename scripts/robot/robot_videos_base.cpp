@@ -20,6 +20,7 @@
 #include "scripts/enligne/commandement.h"
 #include "scripts/enligne/theatre.h"
 #include "scripts/robot/robot.h"
+#include "scripts/robot/robot_json.h"
 
 namespace jeu {
 
@@ -28,21 +29,6 @@ using moteur::Json;
 
 namespace {
 
-// Un corps de requête, clé après valeur (hors des routines : GCC y refuse les listes de textes).
-void remplir(Json&) {}
-template <class V, class... Reste>
-void remplir(Json& j, const char* cle, V v, Reste... reste) {
-  j[cle] = Json(std::move(v));
-  remplir(j, reste...);
-}
-template <class... Args>
-Json corps(Args... args) {
-  Json j = Json::object();
-  remplir(j, args...);
-  return j;
-}
-
-std::string oui(bool b) { return b ? "oui" : "non"; }
 
 // Le contrôle de ce nom sous `dans`, nul sans lui ou quand il est caché : un joueur ne le voit pas, et
 // un appui à sa place tomberait sur ce qui est dessous.
