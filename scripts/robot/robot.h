@@ -272,8 +272,6 @@ class RobotEssai : public RobotBataille, public SuiviCampagne {
   static bool vitesse_base_tenue(bool defaut, bool un, double k2, double k1);
   static bool vitesse_combat_tenue(double vitesse, double echelle, const std::string& bouton, double attendue);
   moteur::Tache<> _derouler();
-  // Un scénario que ce programme ne sait pas encore jouer : un contrôle en échec qui le nomme.
-  void _manque(const std::string& scenario, const std::string& quoi);
   moteur::Tache<> _vitesse_base();
   moteur::Tache<> _vitesse_combat();
   moteur::Tache<> _vitesse_x1();

@@ -102,11 +102,6 @@ bool RobotEssai::vitesse_combat_tenue(double vitesse, double echelle, const std:
   return vitesse == attendue && std::abs(echelle - attendue) <= 0.01 && bouton == texte;
 }
 
-void RobotEssai::_manque(const std::string& scenario, const std::string& quoi) {
-  _note("Scénario pas encore construit : " + scenario, false,
-        "(" + quoi + " : ce programme ne sait pas encore le jouer)");
-}
-
 // --- Contrôle de vitesse ---
 
 moteur::Tache<> RobotEssai::_vitesse_x1() {
