@@ -31,8 +31,14 @@ struct ExamenEnvoi {
   std::string id_envoi;
 };
 ExamenEnvoi examiner_envoi(Contexte& c, const Json& base);
-// Garde `base` comme nouvelle copie (numéro + 1, écrite maintenant) ; rend son numéro.
-std::int64_t garder_copie(Contexte& c, const Json& base, const std::string& id_envoi);
+// Garde `base` comme nouvelle copie (numéro + 1, écrite maintenant) ; rend son numéro. Avec `telle_qu_envoyee`,
+// `base` est celle du corps : quand le corps a donné son texte brut (Contexte::base_brute), c'est ce texte
+// qui est gardé, seul « lingots_test » remplacé.
+std::int64_t garder_copie(Contexte& c, const Json& base, const std::string& id_envoi, bool telle_qu_envoyee = false);
+
+// Le texte d'une base objet, membres de premier niveau donnés, où chaque « lingots_test » vaut `solde`
+// (ajouté en dernier quand il manque) : le texte qu'aurait écrit la base lue puis complétée du solde.
+std::string texte_avec_lingots(std::string_view base, const std::vector<MembreBrut>& membres, std::int64_t solde);
 
 // --- Carrières ---
 
