@@ -21,8 +21,8 @@ struct Copie {
   std::string id_envoi;
 };
 
-// Ce qu'il faut de la copie : rien de son contenu, les clés contrôlées (au moins), ou la base entière.
-enum class Contenu : std::uint8_t { aucun, controle, entier };
+// Ce qu'il faut du contenu de la copie : les clés contrôlées (au moins), ou la base entière.
+enum class Contenu : std::uint8_t { controle, entier };
 
 // La copie du compte ; son contenu selon `contenu`, pris à la copie déjà lue quand le magasin tient
 // encore la même (même numéro, même envoi) et qu'elle suffit, sinon relu.
@@ -36,7 +36,6 @@ Copie lire_copie(Contexte& c, Contenu contenu) {
   copie.ecrit_le = q.getColumn(1).getDouble();
   copie.id_envoi = q.getColumn(2).getString();
   copie.numero_base = q.getColumn(3).getInt64();
-  if (contenu == Contenu::aucun) return copie;
   const auto it = c.serveur.copies_lues.find(c.compte);
   if (it != c.serveur.copies_lues.end() && it->second.numero == copie.numero && it->second.id_envoi == copie.id_envoi &&
       (it->second.entiere || contenu == Contenu::controle)) {
@@ -91,7 +90,7 @@ Reponse envoyer(Contexte& c) {
     case ExamenEnvoi::Issue::deja_recu: return reponse_ok({{"numero", e.numero}, {"lingots", solde}});
     case ExamenEnvoi::Issue::accepte: break;
   }
-  return reponse_ok({{"numero", garder_copie(c, *b, e.id_envoi, true)}, {"lingots", solde}});
+  return reponse_ok({{"numero", garder_copie(c, *b, e, true)}, {"lingots", solde}});
 }
 }  // namespace
 
@@ -134,6 +133,7 @@ ExamenEnvoi examiner_envoi(Contexte& c, const Json& base) {
     return e;
   }
   e.issue = ExamenEnvoi::Issue::accepte;
+  e.numero = copie.numero;
   return e;
 }
 
@@ -166,10 +166,10 @@ std::string texte_avec_lingots(std::string_view base, const std::vector<MembreBr
   return t;
 }
 
-std::int64_t garder_copie(Contexte& c, const Json& base, const std::string& envoi, bool telle_qu_envoyee) {
-  const Copie copie = lire_copie(c, Contenu::aucun);
+std::int64_t garder_copie(Contexte& c, const Json& base, const ExamenEnvoi& examen, bool telle_qu_envoyee) {
+  const std::string& envoi = examen.id_envoi;
   const std::int64_t solde = solde_lingots(c.db, c.compte);
-  const std::int64_t numero = copie.numero + 1;
+  const std::int64_t numero = examen.numero + 1;
   // Du texte brut envoyé, la base n'a été construite que pour ses clés contrôlées : c'est ce que la
   // mémoire garde, le magasin ayant le texte entier.
   const bool brute = telle_qu_envoyee && !c.base_brute.empty();
@@ -183,13 +183,13 @@ std::int64_t garder_copie(Contexte& c, const Json& base, const std::string& envo
   q.bind(3, brute ? texte_avec_lingots(c.base_brute, c.membres_base, solde) : ecrire_json(*gardee));
   q.bind(4, c.maintenant);
   q.bind(5, envoi);
-  q.bind(6, copie.numero);
+  q.bind(6, examen.numero);
   q.exec();
   SQLite::Statement e(c.db, "INSERT INTO envois(compte, id_envoi, numero, numero_base, recu_le) VALUES(?, ?, ?, ?, ?)");
   e.bind(1, c.compte);
   e.bind(2, envoi);
   e.bind(3, numero);
-  e.bind(4, copie.numero);
+  e.bind(4, examen.numero);
   e.bind(5, c.maintenant);
   e.exec();
   SQLite::Statement purge(c.db, "DELETE FROM envois WHERE compte = ? AND numero <= ?");
