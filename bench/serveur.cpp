@@ -478,8 +478,8 @@ void BM_PlusGrandeBase_Controle(benchmark::State& etat) {
 }
 BENCHMARK(BM_PlusGrandeBase_Controle)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
-// La seule lecture du corps par le serveur (profondeur bornée, puis l'analyseur JSON) : le plancher du
-// traitement d'un envoi de cette taille.
+// La lecture entière du corps (profondeur bornée, puis l'analyseur JSON) : celle d'un envoi hors de la forme
+// simple et des transferts du marché.
 void BM_PlusGrandeBase_Lecture(benchmark::State& etat) {
   const std::string corps = corps_envoi(1, std::string(24, 'a'), plus_grande_base());
   for (auto _ : etat) {
@@ -490,6 +490,19 @@ void BM_PlusGrandeBase_Lecture(benchmark::State& etat) {
   etat.counters["octets"] = static_cast<double>(corps.size());
 }
 BENCHMARK(BM_PlusGrandeBase_Lecture)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// Le découpage de la forme simple, par lequel passe un envoi de base du jeu : le texte entier vérifié, ses
+// deux premiers niveaux notés, rien de construit.
+void BM_PlusGrandeBase_Decoupe(benchmark::State& etat) {
+  const std::string corps = corps_envoi(1, std::string(24, 'a'), plus_grande_base());
+  for (auto _ : etat) {
+    auto membres = serveur::decouper_objet_simple(corps, serveur::Serveur::PROFONDEUR_MAX);
+    if (!membres) etat.SkipWithError("corps hors de la forme simple");
+    benchmark::DoNotOptimize(membres);
+  }
+  etat.counters["octets"] = static_cast<double>(corps.size());
+}
+BENCHMARK(BM_PlusGrandeBase_Decoupe)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 // Une vérification de l'état seule, connexion et poignée de main TLS comprises : le plancher d'une requête.
 void BM_Etat_AllerRetour(benchmark::State& etat) {

@@ -21,9 +21,12 @@ struct Copie {
   std::string id_envoi;
 };
 
-// La copie du compte ; son contenu seulement avec `avec_base`, pris à la copie déjà lue quand le
-// magasin tient encore la même (même numéro, même envoi), sinon relu.
-Copie lire_copie(Contexte& c, bool avec_base) {
+// Ce qu'il faut du contenu de la copie : les clés contrôlées (au moins), ou la base entière.
+enum class Contenu : std::uint8_t { controle, entier };
+
+// La copie du compte ; son contenu selon `contenu`, pris à la copie déjà lue quand le magasin tient
+// encore la même (même numéro, même envoi) et qu'elle suffit, sinon relu.
+Copie lire_copie(Contexte& c, Contenu contenu) {
   SQLite::Statement q(c.db, "SELECT numero, ecrit_le, id_envoi, numero_base FROM bases WHERE compte = ?");
   q.bind(1, c.compte);
   Copie copie;
@@ -33,9 +36,9 @@ Copie lire_copie(Contexte& c, bool avec_base) {
   copie.ecrit_le = q.getColumn(1).getDouble();
   copie.id_envoi = q.getColumn(2).getString();
   copie.numero_base = q.getColumn(3).getInt64();
-  if (!avec_base) return copie;
   const auto it = c.serveur.copies_lues.find(c.compte);
-  if (it != c.serveur.copies_lues.end() && it->second.numero == copie.numero && it->second.id_envoi == copie.id_envoi) {
+  if (it != c.serveur.copies_lues.end() && it->second.numero == copie.numero && it->second.id_envoi == copie.id_envoi &&
+      (it->second.entiere || contenu == Contenu::controle)) {
     copie.base = it->second.base;
     return copie;
   }
@@ -52,7 +55,7 @@ Json avec_lingots(Json base, std::int64_t solde) {
 }
 
 Reponse lire(Contexte& c) {
-  const Copie copie = lire_copie(c, true);
+  const Copie copie = lire_copie(c, Contenu::entier);
   const std::int64_t solde = solde_lingots(c.db, c.compte);
   return reponse_ok({{"numero", copie.numero},
                      {"compte", fiche_compte(c.db, c.compte)},
@@ -87,7 +90,7 @@ Reponse envoyer(Contexte& c) {
     case ExamenEnvoi::Issue::deja_recu: return reponse_ok({{"numero", e.numero}, {"lingots", solde}});
     case ExamenEnvoi::Issue::accepte: break;
   }
-  return reponse_ok({{"numero", garder_copie(c, *b, e.id_envoi)}, {"lingots", solde}});
+  return reponse_ok({{"numero", garder_copie(c, *b, e, true)}, {"lingots", solde}});
 }
 }  // namespace
 
@@ -109,7 +112,7 @@ ExamenEnvoi examiner_envoi(Contexte& c, const Json& base) {
   }
   e.id_envoi = *envoi;
 
-  const Copie copie = lire_copie(c, true);
+  const Copie copie = lire_copie(c, Contenu::controle);
   // L'envoi même qui a fait la copie, arrivé deux fois : rien de plus.
   if (copie.existe && *envoi == copie.id_envoi) {
     e.issue = ExamenEnvoi::Issue::deja_recu;
@@ -130,13 +133,46 @@ ExamenEnvoi examiner_envoi(Contexte& c, const Json& base) {
     return e;
   }
   e.issue = ExamenEnvoi::Issue::accepte;
+  e.numero = copie.numero;
   return e;
 }
 
-std::int64_t garder_copie(Contexte& c, const Json& base, const std::string& envoi) {
-  const Copie copie = lire_copie(c, false);
+std::string texte_avec_lingots(std::string_view base, const std::vector<MembreBrut>& membres, std::int64_t solde) {
+  const std::string valeur = std::to_string(solde);
+  std::string t;
+  t.reserve(base.size() + valeur.size() + 20);
+  const char* lu = base.data();
+  bool present = false;
+  for (const MembreBrut& m : membres) {
+    if (m.parent != -1 || m.cle != "lingots_test") continue;
+    t.append(lu, m.valeur.data());
+    t += valeur;
+    lu = m.valeur.data() + m.valeur.size();
+    present = true;
+  }
+  const char* fin = base.data() + base.size();
+  if (present) {
+    t.append(lu, fin);
+    return t;
+  }
+  // Absent : ajouté en dernier membre, juste avant l'accolade fermante.
+  const char* accolade = fin - 1;
+  t.append(lu, accolade);
+  bool vide = true;
+  for (const MembreBrut& m : membres) vide = vide && m.parent != -1;
+  t += vide ? "\"lingots_test\":" : ",\"lingots_test\":";
+  t += valeur;
+  t += '}';
+  return t;
+}
+
+std::int64_t garder_copie(Contexte& c, const Json& base, const ExamenEnvoi& examen, bool telle_qu_envoyee) {
+  const std::string& envoi = examen.id_envoi;
   const std::int64_t solde = solde_lingots(c.db, c.compte);
-  const std::int64_t numero = copie.numero + 1;
+  const std::int64_t numero = examen.numero + 1;
+  // Du texte brut envoyé, la base n'a été construite que pour ses clés contrôlées : c'est ce que la
+  // mémoire garde, le magasin ayant le texte entier.
+  const bool brute = telle_qu_envoyee && !c.base_brute.empty();
   auto gardee = std::make_shared<const Json>(avec_lingots(base, solde));
   SQLite::Statement q(c.db,
                       "INSERT INTO bases(compte, numero, instantane, ecrit_le, id_envoi, numero_base) VALUES(?, ?, ?, ?, ?, ?) "
@@ -144,16 +180,16 @@ std::int64_t garder_copie(Contexte& c, const Json& base, const std::string& envo
                       "ecrit_le = excluded.ecrit_le, id_envoi = excluded.id_envoi, numero_base = excluded.numero_base");
   q.bind(1, c.compte);
   q.bind(2, numero);
-  q.bind(3, ecrire_json(*gardee));
+  q.bind(3, brute ? texte_avec_lingots(c.base_brute, c.membres_base, solde) : ecrire_json(*gardee));
   q.bind(4, c.maintenant);
   q.bind(5, envoi);
-  q.bind(6, copie.numero);
+  q.bind(6, examen.numero);
   q.exec();
   SQLite::Statement e(c.db, "INSERT INTO envois(compte, id_envoi, numero, numero_base, recu_le) VALUES(?, ?, ?, ?, ?)");
   e.bind(1, c.compte);
   e.bind(2, envoi);
   e.bind(3, numero);
-  e.bind(4, copie.numero);
+  e.bind(4, examen.numero);
   e.bind(5, c.maintenant);
   e.exec();
   SQLite::Statement purge(c.db, "DELETE FROM envois WHERE compte = ? AND numero <= ?");
@@ -162,13 +198,13 @@ std::int64_t garder_copie(Contexte& c, const Json& base, const std::string& envo
   purge.exec();
   auto& lues = c.serveur.copies_lues;
   if (lues.size() >= Serveur::COPIES_LUES_MAX && !lues.count(c.compte)) lues.erase(lues.begin());
-  lues[c.compte] = Serveur::CopieLue{numero, envoi, std::move(gardee)};
+  lues[c.compte] = Serveur::CopieLue{numero, envoi, std::move(gardee), !brute};
   return numero;
 }
 
 void ajouter_bases(Routes& routes) {
   routes.push_back({"GET", "/v1/base", lire, true});
-  routes.push_back({"PUT", "/v1/base", envoyer, true, false, Genre::base});
+  routes.push_back({"PUT", "/v1/base", envoyer, true, false, Genre::base_gardee});
 }
 
 }  // namespace serveur

@@ -27,12 +27,19 @@ std::int64_t mouvement_lingots(SQLite::Database& db, std::int64_t compte, double
 struct ExamenEnvoi {
   enum class Issue : std::uint8_t { accepte, deja_recu, conflit, refuse } issue = Issue::refuse;
   std::string raison;        // refus : ce qui suit « sauvegarde refusée : »
-  std::int64_t numero = 0;   // déjà reçu : le numéro de la copie
+  std::int64_t numero = 0;   // déjà reçu ou accepté : le numéro de la copie en place
   std::string id_envoi;
 };
 ExamenEnvoi examiner_envoi(Contexte& c, const Json& base);
-// Garde `base` comme nouvelle copie (numéro + 1, écrite maintenant) ; rend son numéro.
-std::int64_t garder_copie(Contexte& c, const Json& base, const std::string& id_envoi);
+// Garde `base` comme nouvelle copie (numéro + 1, écrite maintenant) ; rend son numéro. Avec `telle_qu_envoyee`,
+// `base` est celle du corps : quand le corps a donné son texte brut (Contexte::base_brute), c'est ce texte
+// qui est gardé, seul « lingots_test » remplacé.
+// `examen` : celui qui l'a acceptée, dans la même requête (la copie en place n'est pas relue).
+std::int64_t garder_copie(Contexte& c, const Json& base, const ExamenEnvoi& examen, bool telle_qu_envoyee = false);
+
+// Le texte d'une base objet, membres de premier niveau donnés, où chaque « lingots_test » vaut `solde`
+// (ajouté en dernier quand il manque) : le texte qu'aurait écrit la base lue puis complétée du solde.
+std::string texte_avec_lingots(std::string_view base, const std::vector<MembreBrut>& membres, std::int64_t solde);
 
 // --- Carrières ---
 

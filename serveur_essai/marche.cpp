@@ -707,7 +707,7 @@ Reponse transferer(Contexte& c) {
   }
   Json nouvelle = base;
   nouvelle["ressources"][r] = stock_plus(s, delta);
-  const std::int64_t numero = garder_copie(c, nouvelle, e.id_envoi);
+  const std::int64_t numero = garder_copie(c, nouvelle, e);
   return reponse_ok({{"numero", numero}, {"delta", delta}, {"depot", entree_depot(c.db, c.compte, r, c.maintenant)}});
 }
 

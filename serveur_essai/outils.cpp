@@ -6,6 +6,7 @@
 #include <openssl/sha.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -165,6 +166,207 @@ std::optional<Json> lire_json(std::string_view texte, int profondeur_max) {
   Json j = Json::parse(texte.begin(), texte.end(), nullptr, false);
   if (j.is_discarded()) return std::nullopt;
   return j;
+}
+
+namespace {
+// Le découpage d'un objet de la forme simple : chaque règle est celle de l'analyseur JSON (blancs, textes
+// UTF-8, échappements, nombres, mots), réduite à ce qu'il accepte sans aucun doute ; tout le reste échoue.
+class Decoupe {
+ public:
+  Decoupe(std::string_view t, int profondeur_max) : _p(t.data()), _fin(t.data() + t.size()), _max(profondeur_max) {}
+
+  bool racine() {
+    _blancs();
+    if (_p == _fin || *_p != '{' || !_objet(1, NIVEAU_RACINE)) return false;
+    _blancs();
+    return _p == _fin;
+  }
+  std::vector<MembreBrut> membres;
+
+ private:
+  static constexpr int NIVEAU_RACINE = -2;  // les membres de l'objet racine ; -1 : aucun membre noté
+  const char* _p;
+  const char* _fin;
+  int _max;
+
+  void _blancs() {
+    while (_p != _fin && (*_p == ' ' || *_p == '\n' || *_p == '\r' || *_p == '\t')) ++_p;
+  }
+  // `noter` : NIVEAU_RACINE pour l'objet racine, le rang de son membre pour un objet du deuxième niveau,
+  // -1 plus bas.
+  bool _objet(int profondeur, int noter) {
+    if (profondeur > _max) return false;
+    ++_p;  // {
+    _blancs();
+    if (_p != _fin && *_p == '}') {
+      ++_p;
+      return true;
+    }
+    while (true) {
+      const char* debut_cle = _p;
+      if (_p == _fin || *_p != '"' || !_texte(true)) return false;
+      const std::string_view cle(debut_cle + 1, static_cast<std::size_t>(_p - debut_cle - 2));
+      _blancs();
+      if (_p == _fin || *_p != ':') return false;
+      ++_p;
+      _blancs();
+      const char* debut = _p;
+      const int rang = static_cast<int>(membres.size());
+      if (noter != -1) membres.push_back({cle, {}, noter == NIVEAU_RACINE ? -1 : noter});
+      if (!_valeur(profondeur, noter == NIVEAU_RACINE ? rang : -1)) return false;
+      if (noter != -1) membres[static_cast<std::size_t>(rang)].valeur = std::string_view(debut, static_cast<std::size_t>(_p - debut));
+      _blancs();
+      if (_p == _fin) return false;
+      if (*_p == '}') {
+        ++_p;
+        return true;
+      }
+      if (*_p != ',') return false;
+      ++_p;
+      _blancs();
+    }
+  }
+  bool _tableau(int profondeur) {
+    if (profondeur > _max) return false;
+    ++_p;  // [
+    _blancs();
+    if (_p != _fin && *_p == ']') {
+      ++_p;
+      return true;
+    }
+    while (true) {
+      if (!_valeur(profondeur, -1)) return false;
+      _blancs();
+      if (_p == _fin) return false;
+      if (*_p == ']') {
+        ++_p;
+        return true;
+      }
+      if (*_p != ',') return false;
+      ++_p;
+      _blancs();
+    }
+  }
+  // `noter` : le rang du membre de premier niveau dont c'est la valeur (ses membres sont notés), sinon -1.
+  bool _valeur(int profondeur, int noter) {
+    if (_p == _fin) return false;
+    switch (*_p) {
+      case '{': return _objet(profondeur + 1, noter);
+      case '[': return _tableau(profondeur + 1);
+      case '"': return _texte(false);
+      case 't': return _mot("true");
+      case 'f': return _mot("false");
+      case 'n': return _mot("null");
+      default: return _nombre();
+    }
+  }
+  bool _mot(std::string_view m) {
+    if (static_cast<std::size_t>(_fin - _p) < m.size() || std::string_view(_p, m.size()) != m) return false;
+    _p += m.size();
+    return true;
+  }
+  static bool _suite(unsigned char c) { return (c & 0xC0) == 0x80; }
+  // Un texte entre guillemets : UTF-8 valide, sans caractère de contrôle, échappements simples seulement
+  // (aucun dans une clé).
+  bool _texte(bool cle) {
+    ++_p;  // "
+    while (_p != _fin) {
+      // Huit octets à la fois tant qu'ils sont tous des caractères ordinaires (ni guillemet, ni barre
+      // oblique inverse, ni contrôle, ni octet d'UTF-8 long).
+      while (_fin - _p >= 8) {
+        std::uint64_t m;
+        std::memcpy(&m, _p, 8);
+        constexpr std::uint64_t UN = 0x0101010101010101ull, HAUT = 0x8080808080808080ull;
+        const auto nul = [&](std::uint64_t x) { return (x - UN) & ~x & HAUT; };  // un octet nul dans x
+        // Sous 0x80, un octet de contrôle est celui dont les bits 0x60 sont nuls.
+        const std::uint64_t speciaux = nul(m ^ (UN * '"')) | nul(m ^ (UN * '\\')) | nul(m & (UN * 0x60)) | (m & HAUT);
+        if (speciaux) break;
+        _p += 8;
+      }
+      if (_p == _fin) break;
+      const unsigned char c = static_cast<unsigned char>(*_p);
+      if (c == '"') {
+        ++_p;
+        return true;
+      }
+      if (c < 0x20) return false;
+      if (c == '\\') {
+        if (cle || _fin - _p < 2) return false;
+        const char e = _p[1];
+        if (e != '"' && e != '\\' && e != '/' && e != 'b' && e != 'f' && e != 'n' && e != 'r' && e != 't') return false;
+        _p += 2;
+        continue;
+      }
+      if (c < 0x80) {
+        ++_p;
+        continue;
+      }
+      // Les suites d'octets que l'analyseur admet : pas de forme trop longue, pas de demi-code, rien
+      // au-delà de U+10FFFF.
+      const std::ptrdiff_t reste = _fin - _p;
+      const auto o = [&](int i) { return static_cast<unsigned char>(_p[i]); };
+      int n = 0;
+      if (c >= 0xC2 && c <= 0xDF) n = 2;
+      else if (c >= 0xE0 && c <= 0xEF) n = 3;
+      else if (c >= 0xF0 && c <= 0xF4) n = 4;
+      else return false;
+      if (reste < n) return false;
+      for (int i = 1; i < n; ++i)
+        if (!_suite(o(i))) return false;
+      if (c == 0xE0 && o(1) < 0xA0) return false;
+      if (c == 0xED && o(1) > 0x9F) return false;
+      if (c == 0xF0 && o(1) < 0x90) return false;
+      if (c == 0xF4 && o(1) > 0x8F) return false;
+      _p += n;
+    }
+    return false;
+  }
+  static bool _chiffre(char c) { return c >= '0' && c <= '9'; }
+  // -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?, au plus 18 chiffres et un exposant d'au plus 290 :
+  // toujours un entier de 64 bits ou un réel fini.
+  bool _nombre() {
+    int chiffres = 0;
+    if (*_p == '-') ++_p;
+    if (_p == _fin) return false;
+    if (*_p == '0') {
+      ++_p;
+      ++chiffres;
+    } else if (*_p >= '1' && *_p <= '9') {
+      while (_p != _fin && _chiffre(*_p)) {
+        ++_p;
+        ++chiffres;
+      }
+    } else {
+      return false;
+    }
+    if (_p != _fin && *_p == '.') {
+      ++_p;
+      if (_p == _fin || !_chiffre(*_p)) return false;
+      while (_p != _fin && _chiffre(*_p)) {
+        ++_p;
+        ++chiffres;
+      }
+    }
+    if (_p != _fin && (*_p == 'e' || *_p == 'E')) {
+      ++_p;
+      if (_p != _fin && (*_p == '+' || *_p == '-')) ++_p;
+      if (_p == _fin || !_chiffre(*_p)) return false;
+      int exposant = 0;
+      while (_p != _fin && _chiffre(*_p)) {
+        exposant = exposant * 10 + (*_p - '0');
+        if (exposant > 290) return false;
+        ++_p;
+      }
+    }
+    return chiffres <= 18;
+  }
+};
+}  // namespace
+
+std::optional<std::vector<MembreBrut>> decouper_objet_simple(std::string_view texte, int profondeur_max) {
+  Decoupe d(texte, profondeur_max);
+  if (!d.racine()) return std::nullopt;
+  return std::move(d.membres);
 }
 
 }  // namespace serveur

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -60,5 +61,19 @@ std::int64_t arrondi(double x);
 std::string ecrire_json(const Json& v);
 // Lecture d'un texte JSON d'au plus `profondeur_max` niveaux ; rien s'il est illisible.
 std::optional<Json> lire_json(std::string_view texte, int profondeur_max);
+
+// Un membre d'objet pris dans le texte, sans être construit : sa clé (telle quelle, jamais échappée) et le
+// texte brut de sa valeur. `parent` : -1 au premier niveau, sinon le rang du membre de premier niveau qui
+// le contient.
+struct MembreBrut {
+  std::string_view cle, valeur;
+  int parent = -1;
+};
+// Un objet JSON de la forme simple, vérifié d'un bout à l'autre sans rien construire : les membres de ses
+// deux premiers niveaux, dans l'ordre du texte. Rien dès qu'un détail sort de cette forme (échappement
+// \u, clé échappée, nombre de plus de 18 chiffres ou à grand exposant, marque d'ordre des octets, plus de
+// `profondeur_max` niveaux) ou que le texte est illisible : lire_json en juge alors. Un texte découpé ici
+// est toujours lu par lire_json, à la même valeur.
+std::optional<std::vector<MembreBrut>> decouper_objet_simple(std::string_view texte, int profondeur_max);
 
 }  // namespace serveur

@@ -6,9 +6,11 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "serveur_essai/campagne_monde.h"
+#include "serveur_essai/controle_base.h"
 
 namespace serveur {
 
@@ -100,8 +102,54 @@ bool correspond(const std::string& modele, const std::string& chemin, std::strin
 }
 
 Reponse illisible(const Route& route) {
-  if (route.genre == Genre::base) return refus(422, "sauvegarde refusée : requête illisible");
+  if (route.genre != Genre::ordinaire) return refus(422, "sauvegarde refusée : requête illisible");
   return refus(400, "requête illisible");
+}
+
+// Un envoi de base de la forme simple, lu sans construire sa base entière : chaque membre du corps lu par
+// l'analyseur, sauf la base, réduite à ses clés contrôlées ; son texte et ses membres sont rendus pour être
+// gardés tels quels. Les membres d'une clé répétée prennent, comme à l'analyse, la place de la première et
+// la valeur de la dernière. Rien quand le corps sort de la forme simple.
+std::optional<Json> lire_envoi_simple(std::string_view texte, std::string_view& base_brute,
+                                      std::vector<MembreBrut>& membres_base) {
+  auto membres = decouper_objet_simple(texte, Serveur::PROFONDEUR_MAX);
+  if (!membres) return std::nullopt;
+  auto lire = [](std::string_view v) { return Json::parse(v.begin(), v.end(), nullptr, false); };
+  Json corps = Json::object();
+  int rang_base = -1;
+  for (std::size_t i = 0; i < membres->size(); ++i) {
+    const MembreBrut& m = (*membres)[i];
+    if (m.parent != -1) continue;
+    if (m.cle == "base") {
+      rang_base = static_cast<int>(i);
+      corps[std::string(m.cle)] = Json();
+      continue;
+    }
+    Json v = lire(m.valeur);
+    if (v.is_discarded()) return std::nullopt;
+    corps[std::string(m.cle)] = std::move(v);
+  }
+  if (rang_base < 0) return corps;
+  const MembreBrut& b = (*membres)[static_cast<std::size_t>(rang_base)];
+  if (b.valeur.front() != '{') {
+    // Ce n'est pas une base : le contrôle la refusera, lue entière.
+    Json v = lire(b.valeur);
+    if (v.is_discarded()) return std::nullopt;
+    corps["base"] = std::move(v);
+    return corps;
+  }
+  Json reduite = Json::object();
+  for (const MembreBrut& m : *membres) {
+    if (m.parent != rang_base) continue;
+    membres_base.push_back({m.cle, m.valeur, -1});  // au premier niveau de la base
+    if (std::find(CLES_CONTROLEES.begin(), CLES_CONTROLEES.end(), m.cle) == CLES_CONTROLEES.end()) continue;
+    Json v = lire(m.valeur);
+    if (v.is_discarded()) return std::nullopt;
+    reduite[std::string(m.cle)] = std::move(v);
+  }
+  corps["base"] = std::move(reduite);
+  base_brute = b.valeur;
+  return corps;
 }
 }  // namespace
 
@@ -161,17 +209,25 @@ Reponse Serveur::_traiter(const Requete& r, const Route& route, const std::strin
     return refus(400, formater("protocole %s non pris en charge (le serveur parle le 1)",
                                r.protocole ? nettoyer_texte(*r.protocole, 16) : std::string("absent")));
   Json corps = Json::object();
+  std::string_view base_brute;
+  std::vector<MembreBrut> membres_base;
   if (!r.corps.empty()) {
     // La taille d'un envoi de base est jugée par son contrôle, qui la nomme dans son refus.
     if (route.genre == Genre::ordinaire && r.corps.size() > CORPS_MAX) return refus(400, "requête trop grande (64 Kio au plus)");
-    auto lu = lire_json(r.corps, PROFONDEUR_MAX);
+    std::optional<Json> lu;
+    if (route.genre == Genre::base_gardee) lu = lire_envoi_simple(r.corps, base_brute, membres_base);
+    if (!lu) {
+      base_brute = {};
+      membres_base.clear();
+      lu = lire_json(r.corps, PROFONDEUR_MAX);
+    }
     if (!lu || !lu->is_object()) return illisible(route);
     corps = std::move(*lu);
   }
 
   SQLite::Database& db = _magasin.db();
   SQLite::Transaction transaction(db);
-  Contexte ctx{*this, db, r, corps, 0, {}, 0.0, 0.0, parametre};
+  Contexte ctx{*this, db, r, corps, 0, {}, 0.0, 0.0, parametre, base_brute, std::move(membres_base)};
   ctx.maintenant = heure();
   ctx.reel = _horloge.monotone();
   // Le jeton n'est lu que sous forme d'empreinte ; un en-tête sur un chemin sans session est ignoré.

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "serveur_essai/horloge.h"
@@ -63,6 +64,10 @@ struct Contexte {
   double maintenant = 0.0;         // heure du serveur
   double reel = 0.0;               // temps réel monotone
   std::string parametre;           // le segment « {id} » du chemin, quand la route en a un
+  // Envoi de base gardé tel quel, de la forme simple : le texte brut de sa base et les membres de premier
+  // niveau de celle-ci (dans `corps`, la base n'a alors que les clés contrôlées). Vide sinon.
+  std::string_view base_brute;
+  std::vector<MembreBrut> membres_base;
 };
 
 using Gestionnaire = std::function<Reponse(Contexte&)>;
@@ -70,6 +75,9 @@ using Gestionnaire = std::function<Reponse(Contexte&)>;
 enum class Genre : std::uint8_t {
   ordinaire,  // corps de 64 Kio au plus, illisible : 400
   base,       // envoi de base : jusqu'à 4 Mio (vérifié par le contrôle), illisible : 422
+  // Comme `base`, la base gardée telle qu'envoyée : d'un corps de la forme simple, la base n'est construite
+  // que pour les clés contrôlées, son texte est gardé sans être réécrit (Contexte::base_brute).
+  base_gardee,
 };
 
 // Un chemin peut porter un segment « {id} » (une campagne) : il prend tout segment non vide, sans « / ».
@@ -169,6 +177,7 @@ class Serveur {
     std::int64_t numero = 0;
     std::string id_envoi;
     std::shared_ptr<const Json> base;
+    bool entiere = true;  // faux : la base réduite aux clés contrôlées (l'entière est dans le magasin)
   };
   static constexpr std::size_t COPIES_LUES_MAX = 64;
   std::map<std::int64_t, CopieLue> copies_lues;

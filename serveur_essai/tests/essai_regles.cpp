@@ -508,3 +508,147 @@ TEST(ServeurReprise, UnFichierDUnSchemaPlusAncienPasseSesEtapesSansRienPerdre) {
   EXPECT_EQ(b.appel("GET", "/v1/carriere", Json(), j).statut, 200) << "les tables neuves servent";
   EXPECT_EQ(b.appel("GET", "/v1/campagne/essai", Json(), j).statut, 200);
 }
+
+// La lecture de la forme simple (envois de base) ne découpe que des textes que l'analyseur lit, à la
+// même valeur membre par membre ; tout le reste lui échappe et repasse par l'analyseur.
+TEST(ServeurBase, LaFormeSimpleNeDecoupeQueCeQueLAnalyseurLit) {
+  struct Cas {
+    std::string texte;
+    bool simple;
+  };
+  const std::string profond_64 = "{\"a\":" + std::string(63, '[') + std::string(63, ']') + "}";
+  const std::string profond_65 = "{\"a\":" + std::string(64, '[') + std::string(64, ']') + "}";
+  const std::vector<Cas> cas = {
+      {"{}", true},
+      {" \t{\r\n\"a\" : [1, -2.5e-3, 0, -0, 1E+2, 3e-290, true, false, null, \"x\\/y\\n\\\"\\\\\\t\"] ,\"b\":{\"c\":{}}}\n", true},
+      {"{\"a\":1,\"a\":{\"b\":2},\"c\":\"\xC3\xA9\xE2\x82\xAC\xF0\x9D\x84\x9E\x7F\"}", true},
+      {"{\"a\":123456789012345678,\"b\":-1.23456789012345678}", true},
+      {profond_64, true},
+      {"{\"a\":\"longue chaine ordinaire sans rien de special, plus de huit octets\"}", true},
+      // Hors de la forme simple, que l'analyseur les lise ou non.
+      {"{\"a\":\"\\u0041\"}", false},
+      {"{\"a\\\"b\":1}", false},
+      {"\xEF\xBB\xBF{\"a\":1}", false},
+      {"{\"a\":1234567890123456789}", false},
+      {"{\"a\":1e291}", false},
+      {"{\"a\":1e400}", false},
+      {profond_65, false},
+      {"{\"a\":01}", false},
+      {"{\"a\":1.}", false},
+      {"{\"a\":.5}", false},
+      {"{\"a\":-}", false},
+      {"{\"a\":1e}", false},
+      {"{\"a\":+1}", false},
+      {"{\"a\":tru}", false},
+      {"{\"a\":nul}", false},
+      {"{\"a\":1,}", false},
+      {"{\"a\":[1,]}", false},
+      {"{\"a\":[1 2]}", false},
+      {"{\"a\":1 \"b\":2}", false},
+      {"{\"a\" 1}", false},
+      {"{\"a\":1}x", false},
+      {"{\"a\":1}{}", false},
+      {"[1]", false},
+      {"", false},
+      {"{", false},
+      {"{\"a\":\"x", false},
+      {"{\"a\":\"\\q\"}", false},
+      {std::string("{\"a\":\"x\x01y\"}"), false},
+      {std::string("{\"a\":\"12345678\x1f\"}"), false},
+      {"{\"a\":\"1234567\"\"}", false},
+      {"{\"a\":\"\xC0\x80\"}", false},
+      {"{\"a\":\"\xC1\xBF\"}", false},
+      {"{\"a\":\"\xE0\x80\x80\"}", false},
+      {"{\"a\":\"\xED\xA0\x80\"}", false},
+      {"{\"a\":\"\xF0\x80\x80\x80\"}", false},
+      {"{\"a\":\"\xF4\x90\x80\x80\"}", false},
+      {"{\"a\":\"\xF5\x80\x80\x80\"}", false},
+      {"{\"a\":\"\xE2\x82\"}", false},
+      {"{\"a\":\"\x80\"}", false},
+      {"{\"a\":\"abcdefg\xE2\x82\xAC\xFF\"}", false},
+  };
+  for (const Cas& c : cas) {
+    const auto membres = serveur::decouper_objet_simple(c.texte, serveur::Serveur::PROFONDEUR_MAX);
+    EXPECT_EQ(membres.has_value(), c.simple) << c.texte;
+    if (!membres) continue;
+    const auto lu = serveur::lire_json(c.texte, serveur::Serveur::PROFONDEUR_MAX);
+    ASSERT_TRUE(lu && lu->is_object()) << c.texte;
+    // Chaque membre noté, relu seul, vaut ce que l'analyseur a lu à sa place (la dernière d'une clé répétée).
+    std::set<std::string> racine;
+    for (std::size_t i = 0; i < membres->size(); ++i) {
+      const serveur::MembreBrut& m = (*membres)[i];
+      if (m.parent != -1) continue;
+      racine.insert(std::string(m.cle));
+      bool dernier = true;
+      for (std::size_t k = i + 1; k < membres->size(); ++k)
+        dernier = dernier && !((*membres)[k].parent == -1 && (*membres)[k].cle == m.cle);
+      if (!dernier) continue;
+      EXPECT_EQ(Json::parse(m.valeur), (*lu)[std::string(m.cle)]) << c.texte;
+      for (const serveur::MembreBrut& f : *membres)
+        if (f.parent == static_cast<int>(i)) {
+          EXPECT_EQ(Json::parse(f.valeur), (*lu)[std::string(m.cle)][std::string(f.cle)]) << c.texte;
+        }
+    }
+    EXPECT_EQ(racine.size(), lu->size()) << c.texte;
+  }
+}
+
+// Le texte gardé d'un envoi lu sous la forme simple : celui qu'écrivait la base lue puis complétée du solde,
+// octet pour octet quand l'envoi est écrit comme le serveur l'écrirait, à la même valeur sinon ; la lecture
+// rend la base entière.
+TEST(ServeurBase, LeTexteGardeEstLaBaseEnvoyeeAvecLeSolde) {
+  Banc b;
+  const std::string j = b.creer("robot1");
+  auto texte_garde = [&] {
+    SQLite::Database db(b.chemin, SQLite::OPEN_READONLY);
+    SQLite::Statement q(db, "SELECT instantane FROM bases");
+    return q.executeStep() ? q.getColumn(0).getString() : std::string();
+  };
+  const std::string depart = serveur::ecrire_json(base_de_depart());
+  Json sans = base_de_depart();
+  sans.erase("lingots_test");
+  Json en_tete = Json::object();
+  en_tete["lingots_test"] = 3;
+  for (const auto& [k, v] : sans.items()) en_tete[k] = v;
+  Json imbriquee = sans;
+  imbriquee["expedition"] = {{"lingots_test", 7}, {"primes", 0}};
+  Json accents = base_de_depart();
+  accents["journal"].push_back("Fondée à l'aube \\/ \"citée\"");
+  struct Cas {
+    std::string base;
+    bool telle_quelle;  // écrite comme le serveur l'écrit : le même texte, octet pour octet
+  };
+  const std::vector<Cas> cas = {
+      {depart, true},
+      {serveur::ecrire_json(sans), true},
+      {serveur::ecrire_json(en_tete), true},
+      {serveur::ecrire_json(imbriquee), true},
+      {serveur::ecrire_json(accents), true},
+      {base_de_depart().dump(2), false},
+      {"{\"lingots_test\":1," + depart.substr(1, depart.size() - 2) + ",\"lingots_test\":2}", false},
+      {"{\"journal\":[\"Fond\\u00e9e\"]," + depart.substr(1), true},  // hors de la forme simple : réécrite
+      {"{\"journal\":[\"a\\/b\"]," + depart.substr(1), false},
+  };
+  std::int64_t numero = 0;
+  int n = 0;
+  for (const Cas& c : cas) {
+    Json attendue = Json::parse(c.base);
+    attendue["lingots_test"] = 500;
+    Requete r;
+    r.methode = "PUT";
+    r.chemin = "/v1/base";
+    r.protocole = "1";
+    r.autorisation = "Bearer " + j;
+    r.corps = "{\"numero_precedent\":" + std::to_string(numero) + ",\"base\":" + c.base + ",\"id_envoi\":\"t" +
+              std::to_string(n++) + "\"}";
+    const auto rep = b.brut(r);
+    ASSERT_EQ(rep.statut, 200) << message(rep) << " : " << c.base;
+    numero = rep.corps["numero"].get<std::int64_t>();
+    const std::string garde = texte_garde();
+    if (c.telle_quelle) {
+      EXPECT_EQ(garde, serveur::ecrire_json(attendue)) << c.base;
+    }
+    EXPECT_EQ(Json::parse(garde), attendue) << c.base;
+    EXPECT_EQ(b.appel("GET", "/v1/base", Json(), j).corps["base"], attendue) << c.base;
+  }
+}
