@@ -139,6 +139,16 @@ TEST(ServeurControleBase, ChaqueRegleDeLaBaseArriere) {
       ASSERT_TRUE(refus);
       EXPECT_EQ(refus->rfind(c.attendu, 0), 0u) << *refus;
     }
+    // Le serveur ne lit d'un envoi que les clés contrôlées : réduites à elles, les deux bases reçoivent le
+    // même verdict (une règle qui lirait une autre clé le changerait ici).
+    auto reduite = [](const Json& b) {
+      Json r = Json::object();
+      for (const std::string_view cle : serveur::CLES_CONTROLEES)
+        if (b.contains(cle)) r[std::string(cle)] = b[std::string(cle)];
+      return r;
+    };
+    const Json nr = reduite(nouvelle), sr = reduite(stockee);
+    EXPECT_EQ(controler_base(nr, 1000, Reference{sr, ecoule}), refus);
   }
 }
 
