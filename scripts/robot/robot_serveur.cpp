@@ -617,11 +617,14 @@ moteur::Tache<> RobotEssai::_serveur_essai() {
       ecran_base() && ecran_base()->btn_liaison() ? ecran_base()->btn_liaison()->texte() : "";
   const double t16 = C ? C->temps_base : 0.0;
   co_await capture("serveur_liaison_coupee");
-  const bool revenue = co_await _attendre_vrai(
-      [&R] { return R && R->liaison() == "ok" && R->file.file_vide() && !R->file.envoi_en_cours; }, 40.0);
-  const bool continue16 = C && C->temps_base > t16;
+  // Le message « rétablie » se lit dès que la liaison revient : il passe avec le temps, et l'envoi de la base
+  // qui suit peut être long sur une machine chargée. L'échelle des essais (3, 6, 12, 20 s) tient dans 60 s.
+  const bool liaison16 = co_await _attendre_vrai([&R] { return R && R->liaison() == "ok"; }, 60.0);
   co_await _reel(0.5);
   const std::string messages16b = ecran_base() ? _texte_messages(*ecran_base()) : "";
+  const bool revenue = liaison16 && co_await _attendre_vrai(
+      [&R] { return R && R->liaison() == "ok" && R->file.file_vide() && !R->file.envoi_en_cours; }, 40.0);
+  const bool continue16 = C && C->temps_base > t16;
   co_await capture("serveur_liaison_retablie");
   if (!R || !C) co_return;
   const ReponseServeur b16 = co_await R->charger_base();
