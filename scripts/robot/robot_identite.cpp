@@ -31,8 +31,6 @@ namespace {
 constexpr double CAP_JOUEUR = -moteur::PI / 2.0;
 constexpr double CAP_ENNEMI = moteur::PI / 2.0;
 
-double angle_court(double a) { return std::remainder(a, 2.0 * moteur::PI); }
-
 // Le bouton de ce nom sous le contrôle, nul sans.
 moteur::Bouton* bouton_sous(moteur::Noeud* dans, const char* nom) {
   return dans ? dynamic_cast<moteur::Bouton*>(dans->trouver_descendant(nom)) : nullptr;
@@ -121,28 +119,12 @@ moteur::Tache<bool> RobotIdentite::video() {
 
   // Le vol : on monte, puis on avance en tournant la tête de droite et de gauche.
   A->lacet = CAP_JOUEUR;
-  _cle(moteur::physique::MAJ_G, true);
-  co_await e->_jeu(1.2);
-  _cle(moteur::physique::MAJ_G, false);
-  _cle(moteur::physique::W, true);
-  for (int k = 0; k < 30; ++k) {
-    e->_souris_bouge({640.0f, 360.0f}, {k < 15 ? 4.0f : -4.0f, 0.0f}, moteur::MASQUE_DROIT);
-    co_await e->_jeu(0.15);
-  }
-  co_await e->_jeu(3.0);
-  _cle(moteur::physique::W, false);
+  co_await _voler_en_balayant(30, 3.0);
   co_await e->capture("lot5b_apres_aiguille_vol");
   if (!A || !A->actif || !A->drone || !tk) co_return _arret("l'Aiguille n'a pas tenu son vol jusqu'au Tarkan");
 
   // La visée, pas à pas vers le Tarkan, le verrouillage, puis la plongée.
-  const glm::vec3 v = tk->position() + glm::vec3(0.0f, 1.2f, 0.0f) - A->drone->position();
-  const double cap = std::atan2(-v.x, -v.z);
-  const double tangage = std::atan2(v.y, std::hypot(v.x, v.z));
-  for (int k = 0; k < 30 && A; ++k) {
-    A->lacet += angle_court(cap - A->lacet) * 0.12;
-    A->tangage += (tangage - A->tangage) * 0.12;
-    co_await e->_jeu(0.05);
-  }
+  co_await _viser(A, tk);
   co_await e->_reel(0.8);
   const glm::vec2 centre = glm::vec2(moteur::Camera3D::taille_vue()) * 0.5f;
   co_await e->clic(moteur::BOUTON_GAUCHE, centre);

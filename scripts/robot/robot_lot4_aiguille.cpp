@@ -531,26 +531,8 @@ moteur::Tache<bool> RobotLot4::video() {
     co_await e->_reel(0.5);
     if (A && A->actif && A->drone && tk) {
       A->lacet = CAP_JOUEUR;
-      _cle(moteur::physique::MAJ_G, true);
-      co_await e->_jeu(1.2);
-      _cle(moteur::physique::MAJ_G, false);
-      _cle(moteur::physique::W, true);
-      for (int k = 0; k < 40; ++k) {
-        e->_souris_bouge({640.0f, 360.0f}, {k < 20 ? 4.0f : -4.0f, 0.0f}, moteur::MASQUE_DROIT);
-        co_await e->_jeu(0.15);
-      }
-      co_await e->_jeu(4.0);
-      _cle(moteur::physique::W, false);
-      if (A && A->drone && tk) {
-        const glm::vec3 v = tk->position() + glm::vec3(0.0f, 1.2f, 0.0f) - A->drone->position();
-        const double cap = std::atan2(-v.x, -v.z);
-        const double tangage = std::atan2(v.y, std::hypot(v.x, v.z));
-        for (int k = 0; k < 30 && A; ++k) {
-          A->lacet += angle_court(cap - A->lacet) * 0.12;
-          A->tangage += (tangage - A->tangage) * 0.12;
-          co_await e->_jeu(0.05);
-        }
-      }
+      co_await _voler_en_balayant(40, 4.0);
+      if (A && A->drone && tk) co_await _viser(A, tk);
       co_await e->_reel(0.8);
       const glm::vec2 centre = glm::vec2(moteur::Camera3D::taille_vue()) * 0.5f;
       co_await e->clic(moteur::BOUTON_GAUCHE, centre);

@@ -1,13 +1,17 @@
 #pragma once
 // Ce que partagent les objets de scénario du robot (systèmes sans équipage, courses de présentation) : le
-// robot d'essai qui les porte, par qui tout passe, et la touche injectée dans sa file d'entrée.
+// robot d'essai qui les porte, par qui tout passe, la touche injectée dans sa file d'entrée, et le vol et la
+// visée d'une Aiguille vue de sa caméra.
 #include <cstdint>
 
 #include "moteur/base/objet.h"
+#include "moteur/noyau/tache.h"
 
 namespace jeu {
 
+class Aiguille;
 class RobotEssai;
+class Unite;
 
 class ScenarioRobot {
  public:
@@ -19,6 +23,14 @@ class ScenarioRobot {
   // Une touche enfoncée ou relâchée dans la file d'entrée (même code logique et physique), sans attendre
   // d'image.
   void _cle(std::int32_t code, bool enfonce);
+
+  // Le vol d'une Aiguille qui vient de décoller : Maj tenue 1,2 s de jeu, puis W tenue pendant `mouvements`
+  // mouvements de souris (bouton droit, la première moitié vers la droite, l'autre vers la gauche, 0,15 s de
+  // jeu après chacun) et `avance` s de jeu encore.
+  moteur::Tache<> _voler_en_balayant(int mouvements, double avance);
+  // La tête du drone tournée vers `cible` (1,2 m au-dessus de sa position, vue une fois) : 30 pas de 12 %
+  // du chemin en lacet (par le plus court) et en tangage, 0,05 s de jeu après chacun.
+  moteur::Tache<> _viser(moteur::Lien<Aiguille> A, moteur::Lien<Unite> cible);
 };
 
 }  // namespace jeu
