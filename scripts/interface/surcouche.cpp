@@ -89,10 +89,15 @@ std::vector<moteur::Rect2D> Interface::_rects_interface() const {
   return r;
 }
 
+namespace {
+// Deux rectangles qui se recouvrent (bords seulement touchés : non).
+bool touche(const moteur::Rect2D& a, const moteur::Rect2D& b) {
+  return a.position.x < b.fin().x && b.position.x < a.fin().x && a.position.y < b.fin().y && b.position.y < a.fin().y;
+}
+}  // namespace
+
 bool Interface::_sous_panneau(const moteur::Rect2D& r) {
-  const bool sous = std::any_of(_masques.begin(), _masques.end(), [&](const moteur::Rect2D& m) {
-    return r.position.x < m.fin().x && m.position.x < r.fin().x && r.position.y < m.fin().y && m.position.y < r.fin().y;
-  });
+  const bool sous = std::any_of(_masques.begin(), _masques.end(), [&](const moteur::Rect2D& m) { return touche(r, m); });
   if (sous) ++marques_sous_panneaux;
   return sous;
 }
@@ -102,13 +107,10 @@ void Interface::_dessiner_etiquettes(Canevas& cv) {
   if (_etiquettes.empty()) return;
   std::stable_sort(_etiquettes.begin(), _etiquettes.end(),
                    [](const EtiquettePosee& a, const EtiquettePosee& b) { return a.priorite > b.priorite; });
-  const std::vector<moteur::Rect2D> masques = _rects_interface();
+  // Les panneaux de cette passe, relevés avant les symboles (`_dessiner_barres`).
   std::vector<moteur::Rect2D> placees;
-  auto touche = [](const moteur::Rect2D& a, const moteur::Rect2D& b) {
-    return a.position.x < b.fin().x && b.position.x < a.fin().x && a.position.y < b.fin().y && b.position.y < a.fin().y;
-  };
   for (const EtiquettePosee& e : _etiquettes) {
-    const bool libre = std::none_of(masques.begin(), masques.end(), [&](const moteur::Rect2D& m) { return touche(e.rect, m); }) &&
+    const bool libre = std::none_of(_masques.begin(), _masques.end(), [&](const moteur::Rect2D& m) { return touche(e.rect, m); }) &&
                        std::none_of(placees.begin(), placees.end(), [&](const moteur::Rect2D& m) { return touche(e.rect, m); });
     if (!libre) {
       ++etiquettes_cedees;
