@@ -170,6 +170,12 @@ bool json_vers_booleen(const Json& valeur, bool defaut) {
   return defaut;
 }
 
+const Json& json_membre(const Json& j, std::string_view cle) {
+  static const Json rien;
+  const Json* v = membre(j, cle);
+  return v ? *v : rien;
+}
+
 std::string json_texte(const Json& j, std::string_view cle, std::string_view defaut) {
   const Json* v = membre(j, cle);
   return v ? json_vers_texte(*v, defaut) : std::string(defaut);

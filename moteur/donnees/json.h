@@ -35,6 +35,9 @@ std::int64_t json_vers_entier(const Json& valeur, std::int64_t defaut = 0);
 double json_vers_reel(const Json& valeur, double defaut = 0.0);
 bool json_vers_booleen(const Json& valeur, bool defaut = false);
 
+// La valeur de la clé d'un objet ; une valeur nulle quand j n'est pas un objet ou que la clé manque.
+const Json& json_membre(const Json& j, std::string_view cle);
+
 // Les mêmes, pour la clé d'un objet : le défaut quand j n'est pas un objet ou que la clé manque.
 std::string json_texte(const Json& j, std::string_view cle, std::string_view defaut = "");
 std::int64_t json_entier(const Json& j, std::string_view cle, std::int64_t defaut = 0);

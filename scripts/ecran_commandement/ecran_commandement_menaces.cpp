@@ -26,14 +26,6 @@ namespace {
 constexpr float LARGEUR_RANGEE = 420.0f;
 constexpr float LARGEUR_TEXTE = 700.0f;
 
-const Json& sous(const Json& j, const char* cle) {
-  static const Json rien;
-  if (j.is_object()) {
-    const auto it = j.find(cle);
-    if (it != j.end()) return *it;
-  }
-  return rien;
-}
 
 void texte_de_rangee(moteur::Etiquette* e) {
   if (!e) return;
@@ -70,15 +62,15 @@ void EcranCommandement::_vue_menaces() {
          "Menaces à longue portée : missiles, avions, sabotage, cyberattaques contre les complexes des "
          "industriels.",
          16, ThemeJeu::TEXTE, LARGEUR_TEXTE);
-    if (const Json& regles = sous(m, "regles"); regles.is_array())
+    if (const Json& regles = moteur::json_membre(m, "regles"); regles.is_array())
       for (const Json& r : regles) _lbl(*carte, "· " + moteur::json_vers_texte(r), 16, ThemeJeu::DOUX, LARGEUR_TEXTE);
   }
 
-  const Json& cx = sous(m, "complexe");
+  const Json& cx = moteur::json_membre(m, "complexe");
   if (cx.is_object()) {
     if (moteur::BoiteV* carte = _carte()) {
       _lbl(*carte, "Votre complexe", 20, ThemeJeu::OR);
-      if (const Json& sites = sous(cx, "sites"); sites.is_array())
+      if (const Json& sites = moteur::json_membre(cx, "sites"); sites.is_array())
         for (const Json& site : sites) {
           const double integrite = json_reel(site, "integrite");
           const std::int64_t pct = CalculsOnglets::pour_cent(integrite);
@@ -96,7 +88,7 @@ void EcranCommandement::_vue_menaces() {
     }
     if (moteur::BoiteV* carte = _carte()) {
       _lbl(*carte, "Défenses (elles agissent seules)", 20, ThemeJeu::OR);
-      if (const Json& defenses = sous(cx, "defenses"); defenses.is_array())
+      if (const Json& defenses = moteur::json_membre(cx, "defenses"); defenses.is_array())
         for (const Json& d : defenses) {
           const std::int64_t niveau = json_entier(d, "niveau", 0);
           moteur::BoiteH* rangee = _ligne(*carte);
@@ -104,7 +96,7 @@ void EcranCommandement::_vue_menaces() {
                                formater("%s : niveau %d (interception %d %%)", json_texte(d, "nom"), niveau,
                                         CalculsOnglets::pour_cent(json_reel(d, "interception"))),
                                16, ThemeJeu::TEXTE, LARGEUR_RANGEE));
-          if (const Json& cout = sous(d, "cout"); cout.is_object()) {
+          if (const Json& cout = moteur::json_membre(d, "cout"); cout.is_object()) {
             const std::string id = json_texte(d, "id");
             _bouton(
                 *rangee, formater("Niveau %d : %s", niveau + 1, CalculsOnglets::texte_cout_defense(cout)),
@@ -115,8 +107,8 @@ void EcranCommandement::_vue_menaces() {
     }
     if (moteur::BoiteV* carte = _carte()) {
       _lbl(*carte, "Frappes", 20, ThemeJeu::OR);
-      const Json& en_route = sous(cx, "en_route");
-      const Json& frappes = sous(cx, "frappes");
+      const Json& en_route = moteur::json_membre(cx, "en_route");
+      const Json& frappes = moteur::json_membre(cx, "frappes");
       const bool aucune_en_route = !en_route.is_array() || en_route.empty();
       if (!aucune_en_route)
         for (const Json& f : en_route)
@@ -149,7 +141,7 @@ void EcranCommandement::_vue_menaces() {
   _lbl(*carte,
        formater("Frapper un complexe adverse (renseignement d'abord : %d Crédits)", CalculsOnglets::PRIX_RENSEIGNEMENT),
        20, ThemeJeu::OR, LARGEUR_TEXTE);
-  const Json& cibles = sous(m, "cibles");
+  const Json& cibles = moteur::json_membre(m, "cibles");
   if (!cibles.is_array() || cibles.empty()) {
     _lbl(*carte, "Aucun industriel adverse dans vos campagnes.", 16, ThemeJeu::DOUX);
     return;

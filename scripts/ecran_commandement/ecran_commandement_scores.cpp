@@ -36,14 +36,6 @@ std::string nom_score(const std::string& cle) {
   return cle;
 }
 
-const Json& sous(const Json& j, const char* cle) {
-  static const Json rien;
-  if (j.is_object()) {
-    const auto it = j.find(cle);
-    if (it != j.end()) return *it;
-  }
-  return rien;
-}
 
 // Une valeur du détail telle qu'elle vient : un texte tel quel, un nombre écrit comme le serveur l'a écrit.
 std::string tel_quel(const Json& v) {
@@ -65,7 +57,7 @@ void EcranCommandement::_vue_scores() {
   if (moteur::BoiteV* carte = _carte()) {
     _lbl(*carte, "Trois scores sur 1000, calculés par le serveur d'après ce qu'il voit ; classement par campagne.", 16,
          ThemeJeu::TEXTE, LARGEUR_TEXTE);
-    const Json& regles = sous(s, "regles");
+    const Json& regles = moteur::json_membre(s, "regles");
     for (std::size_t i = 0; i < std::size(CLES_SCORES); ++i)
       _lbl(*carte, formater("%s : %s", NOMS_SCORES[i], json_texte(regles, CLES_SCORES[i])), 16, ThemeJeu::DOUX,
            LARGEUR_TEXTE);
@@ -81,7 +73,7 @@ void EcranCommandement::_vue_scores() {
     b->regler_couleur_texte((cle == tableau ? ThemeJeu::OR : ThemeJeu::TEXTE).vec());
   }
 
-  const Json& campagnes = sous(s, "campagnes");
+  const Json& campagnes = moteur::json_membre(s, "campagnes");
   if (!campagnes.is_array() || campagnes.empty()) {
     _lbl(*liste, "Aucune campagne en cours.", 16, ThemeJeu::DOUX);
     return;
@@ -93,30 +85,30 @@ void EcranCommandement::_vue_scores() {
          formater("%s (cycle %d) · %s · %d joueurs classés", json_texte(k, "nom"), json_entier(k, "cycle", 0),
                   json_texte(k, "phase_nom"), json_entier(k, "joueurs", 0)),
          20, ThemeJeu::OR, LARGEUR_TEXTE);
-    const Json& moi = sous(k, "moi");
+    const Json& moi = moteur::json_membre(k, "moi");
     if (moi.is_object()) {
-      const Json& rangs = sous(moi, "rangs");
+      const Json& rangs = moteur::json_membre(moi, "rangs");
       std::string t = "Vous :";
       for (std::size_t i = 0; i < std::size(CLES_SCORES); ++i)
         t += formater("%s %s %d (%de)", i == 0 ? "" : " ·", NOMS_SCORES[i],
                       CalculsOnglets::arrondi(json_reel(moi, CLES_SCORES[i])), json_entier(rangs, CLES_SCORES[i], 0));
       _lbl(*carte, t, 16, ThemeJeu::VERT, LARGEUR_TEXTE);
-      const Json& detail = sous(moi, "lignes");
+      const Json& detail = moteur::json_membre(moi, "lignes");
       for (std::size_t i = 0; i < std::size(LIGNES_DETAIL); ++i) {
-        const Json& l = sous(detail, LIGNES_DETAIL[i]);
+        const Json& l = moteur::json_membre(detail, LIGNES_DETAIL[i]);
         if (!l.is_array() || l.empty()) continue;
         std::string d;
         for (const Json& x : l)
-          d += (d.empty() ? "" : " · ") + formater("%s %s/%s → %s pts", tel_quel(sous(x, "nom")),
-                                                   tel_quel(sous(x, "valeur")), tel_quel(sous(x, "sur")),
-                                                   tel_quel(sous(x, "points")));
+          d += (d.empty() ? "" : " · ") + formater("%s %s/%s → %s pts", tel_quel(moteur::json_membre(x, "nom")),
+                                                   tel_quel(moteur::json_membre(x, "valeur")), tel_quel(moteur::json_membre(x, "sur")),
+                                                   tel_quel(moteur::json_membre(x, "points")));
         _lbl(*carte, formater("%s : %s", NOMS_SCORES[i], d), 16, ThemeJeu::DOUX, LARGEUR_TEXTE);
       }
     } else if (!json_booleen(k, "inscrit")) {
       _lbl(*carte, "Vous n'êtes pas inscrit à cette campagne.", 16, ThemeJeu::DOUX);
     }
     _lbl(*carte, formater("Les dix premiers (%s) :", nom_score(tableau)), 16, ThemeJeu::BLEU);
-    const Json& lignes = sous(sous(k, "tableaux"), tableau.c_str());
+    const Json& lignes = moteur::json_membre(moteur::json_membre(k, "tableaux"), tableau.c_str());
     if (!lignes.is_array() || lignes.empty()) {
       _lbl(*carte, "personne pour l'instant", 16, ThemeJeu::DOUX);
     } else {
@@ -126,10 +118,10 @@ void EcranCommandement::_vue_scores() {
                       CalculsOnglets::arrondi(json_reel(x, "score"))),
              16, ThemeJeu::TEXTE, LARGEUR_TEXTE);
     }
-    const Json& prec = sous(k, "precedente");
+    const Json& prec = moteur::json_membre(k, "precedente");
     if (prec.is_object()) {
       std::string premiers;
-      const Json& cl = sous(prec, "classement");
+      const Json& cl = moteur::json_membre(prec, "classement");
       if (cl.is_array()) {
         int n = 0;
         for (const Json& x : cl) {

@@ -34,19 +34,11 @@ constexpr int CREDITS_INDUSTRIEL = 3000;
 constexpr int LOTS_KERVO = 6;
 
 
-const Json& sous(const Json& j, const char* cle) {
-  static const Json rien;
-  if (j.is_object()) {
-    const auto it = j.find(cle);
-    if (it != j.end()) return *it;
-  }
-  return rien;
-}
 
 // Le complexe tenu par le service (nul sans).
 const Json& complexe_de(const Commandement* K) {
   static const Json rien;
-  return K ? sous(K->menaces, "complexe") : rien;
+  return K ? moteur::json_membre(K->menaces, "complexe") : rien;
 }
 
 int credits_de(const Commandement* K) {
@@ -58,7 +50,7 @@ int taille(const Json& j) { return j.is_array() ? static_cast<int>(j.size()) : 0
 // Le premier relevé des frappes reçues (le plus récent), nul quand il n'y en a pas.
 const Json& premiere_frappe(const Json& cx) {
   static const Json rien;
-  const Json& f = sous(cx, "frappes");
+  const Json& f = moteur::json_membre(cx, "frappes");
   return f.is_array() && !f.empty() ? f.front() : rien;
 }
 
@@ -130,8 +122,8 @@ moteur::Tache<> RobotLot4::partie25() {
   if (!K) co_return;
   {
     const Json& cx = complexe_de(K.get());
-    const bool forme = cx.is_object() && taille(sous(cx, "sites")) == 3 && taille(sous(cx, "defenses")) == 4;
-    const int regles = taille(sous(K->menaces, "regles"));
+    const bool forme = cx.is_object() && taille(moteur::json_membre(cx, "sites")) == 3 && taille(moteur::json_membre(cx, "defenses")) == 4;
+    const int regles = taille(moteur::json_membre(K->menaces, "regles"));
     const bool bouton = e->_bouton_cm("Defense_dca") != nullptr;
     _note("Menaces : onglet « Menaces » du Commandement ; le complexe de l'industriel (usines, dépôt, comptoir à "
           "100 %), quatre défenses, les règles de protection",
@@ -158,7 +150,7 @@ moteur::Tache<> RobotLot4::partie25() {
   std::string cible;
   {
     const ReponseServeur vue = co_await e->_comme(jb, "GET", "/v1/menaces");
-    const Json& cibles = sous(vue.d, "cibles");
+    const Json& cibles = moteur::json_membre(vue.d, "cibles");
     if (vue.ok && cibles.is_array() && !cibles.empty()) cible = json_texte(cibles.back(), "compte");
   }
   const ReponseServeur rep =
@@ -168,7 +160,7 @@ moteur::Tache<> RobotLot4::partie25() {
   if (moteur::Lien<EcranCommandement> ecran = e->ecran_cm) co_await ecran->charger();
   co_await e->_reel(0.6);
   if (!K) co_return;
-  const int en_route = taille(sous(complexe_de(K.get()), "en_route"));
+  const int en_route = taille(moteur::json_membre(complexe_de(K.get()), "en_route"));
   co_await e->capture("lot4_menaces_en_route");
   _note("Un combattant adverse se renseigne (30 Crédits) puis lance une cyberattaque : l'industriel la voit arriver",
         !cible.empty() && rep.ok && fr.ok && en_route == 1,
@@ -192,14 +184,14 @@ moteur::Tache<> RobotLot4::partie25() {
     const std::string seconde = json_texte(premiere_frappe(cx), "issue", "");
     const std::string raison = json_texte(premiere_frappe(cx), "raison", "");
     double minimale = 1.0;
-    if (const Json& sites = sous(cx, "sites"); sites.is_array())
+    if (const Json& sites = moteur::json_membre(cx, "sites"); sites.is_array())
       for (const Json& s : sites) minimale = std::min(minimale, moteur::json_reel(s, "integrite", 1.0));
     const bool treve = premiere != "au but" || (seconde == "annulée" && raison.find("trêve") != std::string::npos);
     co_await e->capture("lot4_menaces_frappes");
     _note(formater("Frappes reçues : la cyberattaque arrive (%s) ; la menace de Kostrava qui suit respecte la trêve "
                    "d'une heure ; aucun site sous 50 %%, aucun stock perdu",
                    premiere),
-          (premiere == "au but" || premiere == "interceptée") && ia.ok && taille(sous(cx, "frappes")) >= 2 && treve &&
+          (premiere == "au but" || premiere == "interceptée") && ia.ok && taille(moteur::json_membre(cx, "frappes")) >= 2 && treve &&
               minimale >= 0.5,
           formater("(1re « %s », 2e « %s » %s ; intégrité minimale %d %%)", premiere, seconde, raison,
                    CalculsOnglets::pour_cent(minimale)));
@@ -208,7 +200,7 @@ moteur::Tache<> RobotLot4::partie25() {
   // --- La réparation payée ---
   if (!K) co_return;
   std::string touche, nom_touche;
-  if (const Json& sites = sous(complexe_de(K.get()), "sites"); sites.is_array())
+  if (const Json& sites = moteur::json_membre(complexe_de(K.get()), "sites"); sites.is_array())
     for (const Json& s : sites)
       if (moteur::json_reel(s, "integrite", 1.0) < 1.0) {
         touche = json_texte(s, "id");
