@@ -87,6 +87,11 @@ void ajouter_utf8(std::string& s, char32_t c) {
 
 }  // namespace
 
+std::string texte_json(const moteur::Json& j, std::string_view cle, std::size_t max, std::string_view defaut) {
+  const Json& v = moteur::json_membre(j, cle);
+  return v.is_string() ? texte_affichable(v.get_ref<const std::string&>(), max) : std::string(defaut);
+}
+
 std::string texte_affichable(std::string_view t, std::size_t max) {
   std::string r;
   std::size_t n = 0, i = 0;

@@ -18,16 +18,7 @@ using moteur::Json;
 
 namespace {
 
-constexpr std::size_t NOM_AFFICHE = 40;
 constexpr const char* PREFIXE_REFUS = "message refusé : ";
-
-// Un texte d'un autre joueur ou du serveur, en texte simple ; "" quand il manque ou n'est pas un texte.
-std::string simple(const Json& j, const char* cle, std::size_t max = NOM_AFFICHE) {
-  if (!j.is_object()) return "";
-  auto it = j.find(cle);
-  if (it == j.end() || !it->is_string()) return "";
-  return texte_affichable(it->get_ref<const std::string&>(), max);
-}
 
 // Les entrées objets d'une liste, vide quand ce n'en est pas une.
 std::vector<Json> entrees(const Json& j, const char* cle) {
@@ -62,12 +53,12 @@ std::unique_ptr<moteur::BoiteH> rangee(const std::string& nom) {
 
 std::string PanneauAlliance::ligne_invitation(const Json& inv) {
   const std::int64_t n = moteur::json_entier(inv, "membres", 0);
-  return formater("Invitation : [%s] %s (chef %s, %d membre%s)", simple(inv, "sigle", 8), simple(inv, "nom"),
-                  simple(inv, "chef_nom"), n, n > 1 ? "s" : "");
+  return formater("Invitation : [%s] %s (chef %s, %d membre%s)", texte_json(inv, "sigle", 8), texte_json(inv, "nom"),
+                  texte_json(inv, "chef_nom"), n, n > 1 ? "s" : "");
 }
 
 std::string PanneauAlliance::ligne_membre(const Json& m) {
-  return std::string(moteur::json_booleen(m, "chef", false) ? "★ " : "• ") + simple(m, "nom") +
+  return std::string(moteur::json_booleen(m, "chef", false) ? "★ " : "• ") + texte_json(m, "nom") +
          (moteur::json_booleen(m, "moi", false) ? " (vous)" : "");
 }
 
@@ -77,8 +68,8 @@ std::string PanneauAlliance::ligne_message(const Json& m, std::int64_t decalage)
                              : 0;
   // L'heure du jour, positive même avant 1970 ou sous un décalage négatif.
   const std::int64_t jour = ((t + decalage) % 86400 + 86400) % 86400;
-  return formater("%02d:%02d %s : %s", jour / 3600, jour / 60 % 60, simple(m, "nom"),
-                  simple(m, "texte", static_cast<std::size_t>(MESSAGE_MAX)));
+  return formater("%02d:%02d %s : %s", jour / 3600, jour / 60 % 60, texte_json(m, "nom"),
+                  texte_json(m, "texte", static_cast<std::size_t>(MESSAGE_MAX)));
 }
 
 bool PanneauAlliance::est_avis(const Json& m) { return moteur::json_texte(m, "compte").empty(); }
@@ -109,7 +100,7 @@ void PanneauAlliance::remplir(EcranCampagne& e) {
     for (const Json& inv : entrees(t->alliance, "invitations")) {
       b->ajouter(e._lbl(ligne_invitation(inv), 15, ThemeJeu::TEXTE, LARGEUR));
       const std::string id = moteur::json_texte(inv, "id");
-      const std::string sigle = simple(inv, "sigle", 8);
+      const std::string sigle = texte_json(inv, "sigle", 8);
       auto r = rangee("RangeeInvitation");
       r->ajouter(e._bouton("Accepter", [le, id, sigle] {
         if (EcranCampagne* s = le.get(); s && s->theatre())
@@ -143,8 +134,8 @@ void PanneauAlliance::remplir(EcranCampagne& e) {
   const Json al = t->alliance["alliance"];
   const std::vector<Json> membres = entrees(al, "membres");
   const bool chef = moteur::json_booleen(al, "suis_chef", false);
-  b->ajouter(e._lbl(formater("[%s] %s", simple(al, "sigle", 8), simple(al, "nom")), 19, ThemeJeu::BLEU, LARGEUR));
-  b->ajouter(e._lbl(formater("Chef : %s · %d / %d membres", simple(al, "chef_nom"), membres.size(),
+  b->ajouter(e._lbl(formater("[%s] %s", texte_json(al, "sigle", 8), texte_json(al, "nom")), 19, ThemeJeu::BLEU, LARGEUR));
+  b->ajouter(e._lbl(formater("Chef : %s · %d / %d membres", texte_json(al, "chef_nom"), membres.size(),
                              moteur::json_entier(al, "max", 10)),
                     14, ThemeJeu::DOUX, LARGEUR));
   for (const Json& m : membres) {
@@ -156,7 +147,7 @@ void PanneauAlliance::remplir(EcranCampagne& e) {
     r->ajouter(std::move(l));
     if (chef && !moteur::json_booleen(m, "moi", false)) {
       const std::string compte = moteur::json_texte(m, "compte");
-      const std::string nom = simple(m, "nom");
+      const std::string nom = texte_json(m, "nom");
       auto nommer = e._bouton("Chef", [le, compte, nom] {
         if (EcranCampagne* s = le.get(); s && s->theatre())
           s->action_alliance(s->theatre()->nommer_chef(compte), formater("%s devient chef", nom));
@@ -183,7 +174,7 @@ void PanneauAlliance::remplir(EcranCampagne& e) {
     }, {0.0f, 46.0f}, "BoutonInviter"));
     b->ajouter(std::move(r));
     std::string attente;
-    for (const Json& i : entrees(al, "invites")) attente += (attente.empty() ? "" : ", ") + simple(i, "nom");
+    for (const Json& i : entrees(al, "invites")) attente += (attente.empty() ? "" : ", ") + texte_json(i, "nom");
     if (!attente.empty()) b->ajouter(e._lbl("Invités en attente : " + attente, 13, ThemeJeu::DOUX, LARGEUR));
   }
   b->ajouter(e._bouton("Quitter l'alliance", [le] {

@@ -38,12 +38,6 @@ Json champ(const Json& j, std::string_view cle) {
 }
 
 // Un nom venu d'un autre joueur ou du serveur, montré tel quel.
-std::string nom_de(const Json& j, std::string_view cle, std::string_view defaut = "") {
-  const Json* v = j.is_object() && j.contains(cle) ? &j[std::string(cle)] : nullptr;
-  if (!v || !v->is_string()) return std::string(defaut);
-  return texte_affichable(v->get_ref<const std::string&>(), 40);
-}
-
 bool est_entier(const Json& j, std::string_view cle) {
   return j.is_object() && j.contains(cle) && (j[std::string(cle)].is_number_integer() || j[std::string(cle)].is_number_unsigned());
 }
@@ -57,7 +51,7 @@ int secteur_de(const Theatre& t, const Json& j, std::string_view cle) {
 
 std::string nom_coalition(const Theatre& t, const std::string& cle) {
   if (cle.empty()) return "neutre";
-  const std::string n = nom_de(champ(t.vue, "coalitions"), cle);
+  const std::string n = texte_json(champ(t.vue, "coalitions"), cle);
   return n.empty() ? texte_affichable(cle, 8) : n;
 }
 
@@ -120,7 +114,7 @@ std::string PanneauxCampagne::titre_secteur(const Theatre& t, int i) {
   const Json s = t.secteur_carte(i);
   if (s.empty()) return "";
   const std::int64_t valeur = moteur::json_entier(s, "valeur", 0);
-  return formater("%s — %s, %d point%s par heure%s", nom_de(s, "nom"),
+  return formater("%s — %s, %d point%s par heure%s", texte_json(s, "nom"),
                   TerrainCampagne::nom(moteur::json_texte(s, "terrain")), valeur, valeur > 1 ? "s" : "",
                   moteur::json_booleen(s, "majeur", false) ? " (objectif majeur)" : "");
 }
@@ -137,7 +131,7 @@ std::string PanneauxCampagne::corps_secteur(const Theatre& t, int i) {
     // Tronqué, pas arrondi ; le petit écart garde 0,29 à 29 % malgré l'écriture binaire.
     const int pour_cent = static_cast<int>(std::floor(prise * 100.0 + 1e-9));
     const std::string par = moteur::json_texte(etat, "prise_par");
-    const std::string nom = par.empty() ? "" : nom_de(champ(t.vue, "coalitions"), par);
+    const std::string nom = par.empty() ? "" : texte_json(champ(t.vue, "coalitions"), par);
     c += formater("\nPrise en cours : %d %% (%s)", pour_cent, nom);
   }
   const Json b = t.bataille_en(i);
@@ -151,8 +145,8 @@ std::string PanneauxCampagne::corps_secteur(const Theatre& t, int i) {
   std::vector<std::string> ici;
   for (const Json& cie : compagnies(t)) {
     if (secteur_de(t, cie, "secteur") != i || moteur::json_booleen(cie, "dispersee", false)) continue;
-    const std::string nom = nom_de(cie, "nom");
-    const std::string joueur = nom_de(cie, "joueur", nom);
+    const std::string nom = texte_json(cie, "nom");
+    const std::string joueur = texte_json(cie, "joueur", 40, nom);
     if (moteur::json_booleen(cie, "moi", false))
       ici.push_back(formater("Vous (%d)", moteur::json_entier(cie, "force", 0)));
     else if (est_entier(cie, "force"))
@@ -205,21 +199,21 @@ std::string PanneauxCampagne::etat_compagnie(const Theatre& t) {
                  Theatre::duree_texte(moteur::json_reel(cie, "retour_dans_s", 0.0)));
   } else {
     const Json sect = t.secteur_carte(secteur_de(t, cie, "secteur"));
-    s = formater("Secteur : %s (%s)", nom_de(sect, "nom", "?"), TerrainCampagne::nom(moteur::json_texte(sect, "terrain")));
+    s = formater("Secteur : %s (%s)", texte_json(sect, "nom", 40, "?"), TerrainCampagne::nom(moteur::json_texte(sect, "terrain")));
     const Json chemin = cie.contains("chemin") ? cie["chemin"] : Json();
     if (chemin.is_array() && !chemin.empty()) {
       const Json fin = chemin.back().is_number_integer() ? t.secteur_carte(chemin.back().get<std::int64_t>()) : Json::object();
-      s += formater("\nEn marche vers %s (%d secteur%s), prochain dans %s", nom_de(fin, "nom", "?"), chemin.size(),
+      s += formater("\nEn marche vers %s (%d secteur%s), prochain dans %s", texte_json(fin, "nom", 40, "?"), chemin.size(),
                     chemin.size() > 1 ? "s" : "", Theatre::duree_texte(moteur::json_reel(cie, "arrivee_s", 0.0)));
     }
     s += formater("\nEffectifs %d / %d · ravitaillement %d %% · %s%s", moteur::json_entier(cie, "force", 0),
                   moteur::json_entier(cie, "force_max", 100), moteur::json_entier(cie, "ravit", 0),
-                  nom_de(cie, "retranchement_nom"),
+                  texte_json(cie, "retranchement_nom"),
                   moteur::json_booleen(cie, "desorganisee", false) ? " · désorganisée" : "");
     if (moteur::json_booleen(cie, "en_bataille", false)) s += "\nEngagée dans une bataille";
   }
   if (cie.contains("delegue") && cie["delegue"].is_string())
-    s += formater("\nConfiée à %s (un secteur autour au plus)", nom_de(cie, "delegue"));
+    s += formater("\nConfiée à %s (un secteur autour au plus)", texte_json(cie, "delegue"));
   s += formater("\nVos points : %d", moteur::json_entier(t.moi(), "points", 0));
   return s;
 }
@@ -305,7 +299,7 @@ void PanneauxCampagne::maj_rejoindre(EcranCampagne& e) {
   if (!b || !t) return;
   EcranCampagne::_vider(b);
   const Json c = t->campagne();
-  b->ajouter(e._lbl(formater("Rejoindre « %s »", nom_de(c, "nom")), 19, ThemeJeu::BLEU));
+  b->ajouter(e._lbl(formater("Rejoindre « %s »", texte_json(c, "nom")), 19, ThemeJeu::BLEU));
   if (!moteur::json_booleen(c, "deploiement_ouvert", true)) {
     b->ajouter(e._lbl("Plus de nouvelle compagnie après H66 : attendez la campagne suivante (elle recommence seule).",
                       15, ThemeJeu::DOUX, LARGEUR_LARGE));
@@ -350,7 +344,7 @@ void PanneauxCampagne::remplir_compagnie(EcranCampagne& e) {
     e._ajuster_defile(e.defile_compagnie.get(), b, 0.0f);
     return;
   }
-  b->ajouter(e._lbl(nom_de(cie, "nom"), 18, ThemeJeu::BLEU));
+  b->ajouter(e._lbl(texte_json(cie, "nom"), 18, ThemeJeu::BLEU));
   b->ajouter(etroite(e._lbl(etat_compagnie(*t), 15, ThemeJeu::TEXTE, LARGEUR_COMPAGNIE)));
   // Posture.
   const std::string posture = moteur::json_texte(cie, "posture");
@@ -386,7 +380,7 @@ void PanneauxCampagne::remplir_compagnie(EcranCampagne& e) {
     b->ajouter(etroite(e._lbl("Confier ma compagnie à un allié présent :", 14, ThemeJeu::DOUX, LARGEUR_COMPAGNIE)));
     auto flux = std::make_unique<moteur::Flux>("Allies");
     for (const Json& a : allies) {
-      const std::string nom = nom_de(a, "nom");
+      const std::string nom = texte_json(a, "nom");
       if (nom.empty()) continue;
       flux->ajouter(e._bouton(nom + (moteur::json_booleen(a, "absent", false) ? " (absent)" : ""), [le, nom] {
         if (EcranCampagne* s = le.get()) lancer(*s, deleguer(le, nom));
@@ -497,7 +491,7 @@ moteur::Tache<> PanneauxCampagne::rejoindre(moteur::Lien<EcranCampagne> e, std::
     s->message(formater("Impossible de rejoindre : %s", r.message), ThemeJeu::ROUGE);
     co_return;
   }
-  s->message(formater("Compagnie déployée : %s", nom_de(t->moi(), "coalition_nom")), ThemeJeu::VERT);
+  s->message(formater("Compagnie déployée : %s", texte_json(t->moi(), "coalition_nom")), ThemeJeu::VERT);
   const int ici = secteur_de(*t, t->ma_compagnie(), "secteur");
   if (ici >= 0) s->choisir_secteur(ici);
 }
