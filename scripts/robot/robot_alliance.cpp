@@ -13,6 +13,7 @@
 #include "scripts/enligne/theatre.h"
 #include "scripts/robot/robot.h"
 #include "scripts/robot/robot_json.h"
+#include "scripts/robot/robot_outils.h"
 
 namespace jeu {
 
@@ -21,12 +22,6 @@ using moteur::Json;
 
 namespace {
 
-
-// Le contrôle de ce nom sous `dans`, visible à l'écran ; nul sans.
-moteur::Controle* visible_sous(const moteur::Noeud* dans, const char* nom) {
-  auto* c = dans ? dynamic_cast<moteur::Controle*>(dans->trouver_descendant(nom)) : nullptr;
-  return c && c->visible_dans_arbre() ? c : nullptr;
-}
 
 // Chaque contrôle sous `n`, en profondeur, dans l'ordre de l'écran.
 void controles_sous(moteur::Controle* n, std::vector<moteur::Controle*>& v) {
@@ -70,15 +65,15 @@ moteur::Tache<> RobotEssai::_alliance_essai() {
   co_await _clic_bouton(*ecran_cp->btn_alliance);
   (void)co_await _attendre_vrai([this] {
     return ecran_cp && ecran_cp->panneau_alliance->visible() &&
-           visible_sous(ecran_cp->boite_alliance.get(), "ChampNomAlliance");
+           controle_visible(ecran_cp->boite_alliance.get(), "ChampNomAlliance");
   }, 8.0);
   co_await capture("lot2_alliance_aucune");
   if (perdu()) co_return;
-  if (moteur::Controle* c = visible_sous(ecran_cp->boite_alliance.get(), "ChampNomAlliance")) co_await _taper_champ(*c, nom);
+  if (moteur::Controle* c = controle_visible(ecran_cp->boite_alliance.get(), "ChampNomAlliance")) co_await _taper_champ(*c, nom);
   if (perdu()) co_return;
-  if (moteur::Controle* c = visible_sous(ecran_cp->boite_alliance.get(), "ChampSigle")) co_await _taper_champ(*c, sigle);
+  if (moteur::Controle* c = controle_visible(ecran_cp->boite_alliance.get(), "ChampSigle")) co_await _taper_champ(*c, sigle);
   if (perdu()) co_return;
-  if (moteur::Controle* c = visible_sous(ecran_cp->boite_alliance.get(), "BoutonCreerAlliance")) co_await _clic_bouton(*c);
+  if (moteur::Controle* c = controle_visible(ecran_cp->boite_alliance.get(), "BoutonCreerAlliance")) co_await _clic_bouton(*c);
   (void)co_await _attendre_vrai([this] { return TH && TH->dans_alliance(); }, 8.0);
   if (perdu()) co_return;
   {
@@ -94,10 +89,10 @@ moteur::Tache<> RobotEssai::_alliance_essai() {
   // 3. L'invitation (le chef, à l'écran), acceptée par B.
   co_await _reel(0.5);
   if (perdu()) co_return;
-  if (moteur::Controle* c = visible_sous(ecran_cp->boite_alliance.get(), "ChampInviter")) {
+  if (moteur::Controle* c = controle_visible(ecran_cp->boite_alliance.get(), "ChampInviter")) {
     co_await _taper_champ(*c, ident_b);
     if (perdu()) co_return;
-    if (moteur::Controle* b = visible_sous(ecran_cp->boite_alliance.get(), "BoutonInviter")) co_await _clic_bouton(*b);
+    if (moteur::Controle* b = controle_visible(ecran_cp->boite_alliance.get(), "BoutonInviter")) co_await _clic_bouton(*b);
   }
   co_await _reel(1.0);
   const ReponseServeur vue_b = co_await _comme(jb, "GET", "/v1/alliance");
@@ -124,7 +119,7 @@ moteur::Tache<> RobotEssai::_alliance_essai() {
   if (perdu()) co_return;
   if (moteur::ChampTexte* champ = ecran_cp->champ_message.get()) co_await _taper_champ(*champ, "Bien reçu, je tiens Fendrac");
   if (perdu()) co_return;
-  if (moteur::Controle* b = visible_sous(ecran_cp->panneau_alliance.get(), "BoutonEnvoyerMessage")) co_await _clic_bouton(*b);
+  if (moteur::Controle* b = controle_visible(ecran_cp->panneau_alliance.get(), "BoutonEnvoyerMessage")) co_await _clic_bouton(*b);
   co_await _reel(1.0);
   if (perdu()) co_return;
   const ReponseServeur trop_tot = co_await TH->message("encore un");
@@ -160,7 +155,7 @@ moteur::Tache<> RobotEssai::_alliance_essai() {
   // 5. La campagne partagée : A au Sud à l'écran, B demande le Nord et rejoint la coalition de son alliance.
   co_await _clic_bouton(*ecran_cp->btn_alliance);
   if (perdu()) co_return;
-  if (moteur::Controle* b = visible_sous(ecran_cp->panneau_rejoindre.get(), "BoutonRejoindreSud")) co_await _clic_bouton(*b);
+  if (moteur::Controle* b = controle_visible(ecran_cp->panneau_rejoindre.get(), "BoutonRejoindreSud")) co_await _clic_bouton(*b);
   (void)co_await _attendre_vrai([this] { return TH && TH->inscrit(); }, 8.0);
   const ReponseServeur rb = co_await _comme(jb, "POST", "/v1/campagne/essai/rejoindre", corps("coalition", "N"));
   const std::string coalition_b =
@@ -252,7 +247,7 @@ moteur::Tache<> RobotEssai::_alliance_essai() {
   }, 8.0);
   co_await _reel(0.4);
   if (perdu()) co_return;
-  if (moteur::Controle* b = visible_sous(ecran_cp->boite_alliance.get(), "BoutonQuitter")) co_await _clic_bouton(*b);
+  if (moteur::Controle* b = controle_visible(ecran_cp->boite_alliance.get(), "BoutonQuitter")) co_await _clic_bouton(*b);
   const bool seul = co_await _attendre_vrai([this] { return TH && !TH->dans_alliance(); }, 8.0);
   const ReponseServeur fiche_b = co_await _comme(jb, "GET", "/v1/alliance");
   if (perdu()) co_return;

@@ -52,6 +52,11 @@ double val(const std::map<std::string, double>& s, const std::string& k) {
   return it == s.end() ? 0.0 : it->second;
 }
 
+moteur::Controle* controle_visible(const moteur::Noeud* dans, const std::string& nom) {
+  auto* c = dans ? dynamic_cast<moteur::Controle*>(dans->trouver_descendant(nom)) : nullptr;
+  return c && c->visible_dans_arbre() ? c : nullptr;
+}
+
 moteur::Bouton* bouton_texte(moteur::Noeud& n, const std::string& texte) {
   for (std::size_t i = 0; i < n.nombre_enfants(); ++i) {
     moteur::Noeud* e = n.enfant(i);

@@ -83,9 +83,7 @@ bool RobotEssai::compagnie_gardee(const Json& cie) {
 }
 
 moteur::Controle* RobotEssai::_controle_cp(const std::string& nom) const {
-  EcranCampagne* e = ecran_cp.get();
-  auto* c = e ? dynamic_cast<moteur::Controle*>(e->trouver_descendant(nom)) : nullptr;
-  return visible(c) ? c : nullptr;
+  return controle_visible(ecran_cp.get(), nom);
 }
 
 moteur::Tache<bool> RobotEssai::_cliquer_cp(std::string nom) {

@@ -35,6 +35,9 @@ glm::vec3 v3(double x, double y, double z);
 double val(const std::map<std::string, double>& s, const std::string& k);
 // Le premier bouton sous `n` (en profondeur) dont le texte est `texte`, nul sans.
 moteur::Bouton* bouton_texte(moteur::Noeud& n, const std::string& texte);
+// Le contrôle de ce nom sous `dans`, nul sans lui ou quand il est caché : un joueur ne le voit pas, et un
+// appui à sa place tomberait sur ce qui est dessous.
+moteur::Controle* controle_visible(const moteur::Noeud* dans, const std::string& nom);
 // Les textes des étiquettes sous `n` (lui compris), en profondeur, ajoutés à `v`.
 void textes_sous(const moteur::Noeud* n, std::vector<std::string>& v);
 

@@ -21,6 +21,7 @@
 #include "scripts/enligne/theatre.h"
 #include "scripts/robot/robot.h"
 #include "scripts/robot/robot_json.h"
+#include "scripts/robot/robot_outils.h"
 
 namespace jeu {
 
@@ -29,13 +30,6 @@ using moteur::Json;
 
 namespace {
 
-
-// Le contrôle de ce nom sous `dans`, nul sans lui ou quand il est caché : un joueur ne le voit pas, et
-// un appui à sa place tomberait sur ce qui est dessous.
-moteur::Controle* sous(const moteur::Noeud* dans, const char* nom) {
-  auto* c = dans ? dynamic_cast<moteur::Controle*>(dans->trouver_descendant(nom)) : nullptr;
-  return c && c->visible_dans_arbre() ? c : nullptr;
-}
 
 // La première moissonneuse de ce type (ou dans cet état), nulle sans.
 const Moissonneuse* moissonneuse(const Campagne& c, const std::string& type, const std::string& etat) {
@@ -123,12 +117,12 @@ moteur::Tache<bool> RobotEssai::_video_lot2() {
 
   // Rejoindre le Nord, choisir le secteur 10, y envoyer la compagnie.
   co_await _reel(2.0);
-  if (moteur::Controle* b = sous(ecran_cp.get(), "BoutonRejoindreNord")) co_await _clic_bouton(*b);
+  if (moteur::Controle* b = controle_visible(ecran_cp.get(), "BoutonRejoindreNord")) co_await _clic_bouton(*b);
   co_await _reel(2.0);
   if (ecran_cp) co_await clic(moteur::BOUTON_GAUCHE, ecran_cp->point_ecran(10));
   co_await _reel(1.5);
   bool marche = false;
-  if (moteur::Controle* b = ecran_cp ? sous(ecran_cp->panneau_secteur.get(), "BoutonEnvoyerIci") : nullptr) {
+  if (moteur::Controle* b = ecran_cp ? controle_visible(ecran_cp->panneau_secteur.get(), "BoutonEnvoyerIci") : nullptr) {
     co_await _clic_bouton(*b);
     marche = true;
   }
@@ -182,7 +176,7 @@ moteur::Tache<bool> RobotEssai::_video_lot2() {
   }
   co_await _reel(4.0);
   const bool bilan = ecran_cp && ecran_cp->panneau_absence && ecran_cp->panneau_absence->visible();
-  if (moteur::Controle* b = ecran_cp ? sous(ecran_cp->panneau_absence.get(), "BoutonVoirCarte") : nullptr)
+  if (moteur::Controle* b = ecran_cp ? controle_visible(ecran_cp->panneau_absence.get(), "BoutonVoirCarte") : nullptr)
     co_await _clic_bouton(*b);
   co_await _reel(2.0);
 
@@ -190,12 +184,12 @@ moteur::Tache<bool> RobotEssai::_video_lot2() {
   if (ecran_cp && ecran_cp->btn_alliance) co_await _clic_bouton(*ecran_cp->btn_alliance);
   co_await _reel(1.0);
   bool alliance = false;
-  if (moteur::Controle* nom = ecran_cp ? sous(ecran_cp.get(), "ChampNomAlliance") : nullptr) {
+  if (moteur::Controle* nom = ecran_cp ? controle_visible(ecran_cp.get(), "ChampNomAlliance") : nullptr) {
     co_await _taper_champ(*nom, "Veilleurs du Nord");
-    if (moteur::Controle* sigle = ecran_cp ? sous(ecran_cp.get(), "ChampSigle") : nullptr)
+    if (moteur::Controle* sigle = ecran_cp ? controle_visible(ecran_cp.get(), "ChampSigle") : nullptr)
       co_await _taper_champ(*sigle, "VDN");
     co_await _reel(1.0);
-    if (moteur::Controle* b = ecran_cp ? sous(ecran_cp.get(), "BoutonCreerAlliance") : nullptr) {
+    if (moteur::Controle* b = ecran_cp ? controle_visible(ecran_cp.get(), "BoutonCreerAlliance") : nullptr) {
       co_await _clic_bouton(*b);
       alliance = true;
     }
@@ -204,9 +198,9 @@ moteur::Tache<bool> RobotEssai::_video_lot2() {
 
   // Un message à l'alliance.
   bool message = false;
-  if (moteur::Controle* champ = ecran_cp ? sous(ecran_cp.get(), "ChampMessage") : nullptr) {
+  if (moteur::Controle* champ = ecran_cp ? controle_visible(ecran_cp.get(), "ChampMessage") : nullptr) {
     co_await _taper_champ(*champ, "Bois-Lamier perdu cette nuit, je reprends demain");
-    if (moteur::Controle* b = ecran_cp ? sous(ecran_cp.get(), "BoutonEnvoyerMessage") : nullptr) {
+    if (moteur::Controle* b = ecran_cp ? controle_visible(ecran_cp.get(), "BoutonEnvoyerMessage") : nullptr) {
       co_await _clic_bouton(*b);
       message = true;
     }
@@ -309,7 +303,7 @@ moteur::Tache<bool> RobotEssai::_video_lot3() {
   co_await _onglet_cm("scores");
   co_await _reel(3.0);
   bool retour = false;
-  if (moteur::Controle* b = ecran_cm ? sous(ecran_cm.get(), "BoutonRetour") : nullptr) {
+  if (moteur::Controle* b = ecran_cm ? controle_visible(ecran_cm.get(), "BoutonRetour") : nullptr) {
     co_await _clic_bouton(*b);
     retour = true;
   }
