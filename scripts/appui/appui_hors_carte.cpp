@@ -39,8 +39,8 @@ std::pair<double, double> AppuiHorsCarte::_vol(const glm::vec3& depart, const gl
 // --- Le joueur ---
 
 void AppuiHorsCarte::demander() {
-  if (mode) {
-    mode = false;
+  if (jeu && jeu->attend(Attente::appui_voisin)) {
+    jeu->couper_attente(Attente::appui_voisin);
     _message("Appui voisin annulé", 0.8f, 0.85f, 0.9f);
     return;
   }
@@ -49,13 +49,13 @@ void AppuiHorsCarte::demander() {
              0.5f);
     return;
   }
-  mode = true;
+  if (PorteAttentes* a = jeu ? jeu->attentes() : nullptr) a->ouvrir(Attente::appui_voisin);
   _message("Appui voisin (obusiers à 15 km à l'ouest de la carte) : touchez une zone repérée par vos unités", 1.0f,
            0.8f, 0.45f);
 }
 
 std::string AppuiHorsCarte::viser(std::optional<glm::vec3> point) {
-  mode = false;
+  if (jeu) jeu->couper_attente(Attente::appui_voisin);
   if (!point) return "annulé";
   const std::string r = tir_joueur(*point);
   if (!r.empty()) _message("Appui voisin impossible : " + r, 1.0f, 0.6f, 0.45f);
@@ -227,9 +227,10 @@ void AppuiHorsCarte::maj_boutons(const std::vector<Unite*>& sel) {
   bool choisies = false;
   for (const Unite* u : sel)
     if (u && u->vivant) choisies = true;
-  b->regler_visible(actif() && (choisies || mode));
+  const bool attend = jeu && jeu->attend(Attente::appui_voisin);
+  b->regler_visible(actif() && (choisies || attend));
   std::string t = "Appui voisin";
-  if (mode)
+  if (attend)
     t = "Touchez la zone…";
   else if (recharge > 0.0)
     t = moteur::formater("Appui voisin (%d s)", secondes_haut(recharge));

@@ -60,8 +60,6 @@ class AppuiHorsCarte : public ComposantBataille, public HoteBarre {
   static constexpr double HAUTEUR_ENTREE = 1200.0;
   static constexpr double APOGEE = 300.0;
 
-  // Mode de visée du joueur.
-  bool mode = false;
   double recharge = 0.0;
   double prochaine_kostrava = PREMIERE_KOSTRAVA;
   std::vector<CoupHorsCarte> file;

@@ -144,13 +144,13 @@ void Artillerie::annuler(Unite& u) {
 }
 
 void Artillerie::demander() {
-  if (mode) {
-    mode = false;
+  if (jeu && jeu->attend(Attente::artillerie)) {
+    jeu->couper_attente(Attente::artillerie);
     _message("Tir d'artillerie annulé", 0.8f, 0.85f, 0.9f);
     return;
   }
   if (artillerie_selection().empty()) return;
-  mode = true;
+  if (PorteAttentes* a = jeu ? jeu->attentes() : nullptr) a->ouvrir(Attente::artillerie);
   // Les modes de visée des capacités que la demande coupe (munition rôdeuse, tir explicite, appui).
   if (jeu && jeu->capacites()) jeu->capacites()->couper_modes(Capacites::Demande::artillerie);
   _message("Tir d'artillerie : touchez la zone (repérée par une de vos unités, entre les deux cercles)", 1.0f, 0.8f,
@@ -158,7 +158,7 @@ void Artillerie::demander() {
 }
 
 int Artillerie::viser(std::optional<glm::vec3> point) {
-  mode = false;
+  if (jeu) jeu->couper_attente(Attente::artillerie);
   if (!point) return 0;
   int n = 0;
   std::string refus;

@@ -89,8 +89,6 @@ class Artillerie : public ComposantBataille {
   static constexpr double BORD = 0.3;
   static constexpr std::size_t MAX_IMPACTS = 60;
 
-  // Mode de visée du joueur.
-  bool mode = false;
   std::vector<Designation> designations;
   std::vector<ObusEnVol> obus_en_vol;
   std::array<std::vector<DepartRepere>, 2> departs_reperes;

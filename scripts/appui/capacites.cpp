@@ -207,8 +207,8 @@ void Capacites::_mines() {
 // --- Appui de précision ---
 
 void Capacites::demander_appui() {
-  if (mode_appui) {
-    mode_appui = false;
+  if (_attend(Attente::appui)) {
+    _couper(Attente::appui);
     _message("Appui de précision annulé", {0.8f, 0.85f, 0.9f});
     return;
   }
@@ -217,14 +217,14 @@ void Capacites::demander_appui() {
              ThemeJeu::M_AVERTISSEMENT);
     return;
   }
-  mode_appui = true;
+  _ouvrir(Attente::appui);
   // Les modes de la munition rôdeuse et du tir explicite de la barre d'actions se ferment.
   couper_modes(Demande::appui);
   _message("Appui de précision : touchez une cible ennemie repérée", BLEU);
 }
 
 bool Capacites::appui_sur(Unite* cible) {
-  mode_appui = false;
+  _couper(Attente::appui);
   if (!jeu) return false;
   if (!cible || !cible->vivant || cible->camp == jeu->joueur() ||
       !cible->visible_pour[static_cast<std::size_t>(jeu->joueur())]) {
@@ -416,13 +416,14 @@ Capacites::EtatBoite Capacites::etat_boite() const {
         appui_recharge <= 0.0 ? "prêt" : moteur::formater("recharge %d s", secondes_haut(appui_recharge));
     e.etat = moteur::formater("Capteurs +%d %%\nAppui : %s", arrondi((Factions::val("vision", f) - 1.0) * 100.0),
                               appui.c_str());
-    if (mode_appui)
+    const bool attend = _attend(Attente::appui);
+    if (attend)
       e.bouton = "Touchez la cible…";
     else if (appui_recharge <= 0.0)
       e.bouton = "Appui de précision";
     else
       e.bouton = moteur::formater("Appui : %d s", secondes_haut(appui_recharge));
-    e.desactive = appui_recharge > 0.0 && !mode_appui;
+    e.desactive = appui_recharge > 0.0 && !attend;
   } else if (f == "vargen") {
     e.etat = moteur::formater("Primes d'objectif : %d\n%s", primes,
                               primes > 0 ? ("+" + detail_txt(primes_detail)).c_str() : "prenez un gisement");

@@ -14,6 +14,7 @@
 #include "moteur/base/objet.h"
 #include "moteur/maths/couleur.h"
 #include "moteur/noyau/noeud3d.h"
+#include "scripts/appui/attentes.h"
 #include "scripts/appui/hote_barre.h"
 #include "scripts/combat/composant.h"
 #include "scripts/combat/ordre.h"
@@ -62,8 +63,6 @@ class Capacites : public ComposantBataille {
   std::vector<Mine> mines;
   std::vector<AppuiEnRoute> appuis;
   DernierAppui dernier_appui;
-  // Mode de visée de l'appui de précision en attente (état de l'interface, fermé au toucher).
-  bool mode_appui = false;
   double appui_recharge = 0.0;
   // Secondes de brouillage total restantes, 0 hors brouillage ; la recharge part à sa fin.
   double brouillage_t = 0.0;
@@ -136,11 +135,11 @@ class Capacites : public ComposantBataille {
   void maj_boite();
 
   // ===== Barre d'actions (capacites_barre.cpp) =====
-  // Modes de visée en attente d'un point : désignation, orbite, munition rôdeuse, tir explicite.
-  bool mode_designer = false;
-  bool mode_orbite = false;
-  bool mode_rodeuse = false;
-  bool mode_tir = false;
+  // Les attentes d'un point (désignation, orbite, munition rôdeuse, tir explicite, appui de
+  // précision) sont celles de l'interface : lues, ouvertes et coupées par la porte de la bataille.
+  bool _attend(Attente a) const;
+  void _ouvrir(Attente a);
+  void _couper(Attente a);
   // Recharges du camp (s), qui tombent avec le temps de la bataille, jamais sous 0.
   double designation_recharge = 0.0;
   double choc_recharge = 0.0;

@@ -258,7 +258,7 @@ void Capacites::_maj_boutons_selection() {
   const std::vector<std::string> ouvrages = g ? Genie::ouvrages_selection(sel) : std::vector<std::string>{};
   for (const std::string& cle : OUVRAGES) {
     const bool montre = std::find(ouvrages.begin(), ouvrages.end(), cle) != ouvrages.end();
-    _ecrire(btns_genie[cle].get(), montre, g && g->mode == cle ? "Touchez…" : TEXTES_OUVRAGES.at(cle));
+    _ecrire(btns_genie[cle].get(), montre, g && g->ouvrage_vise() == cle ? "Touchez…" : TEXTES_OUVRAGES.at(cle));
   }
 
   // Artillerie et ses deux postures.
@@ -268,7 +268,7 @@ void Capacites::_maj_boutons_selection() {
     if (Artillerie::est_piece(u)) pieces.push_back(u);
   {
     std::string t;
-    if (a && a->mode) {
+    if (a && _attend(Attente::artillerie)) {
       t = "Touchez la zone…";
     } else if (!pieces.empty()) {
       double moindre = 1e18;
@@ -282,7 +282,7 @@ void Capacites::_maj_boutons_selection() {
       else
         t = formater("Recharge %d s", secondes(moindre));
     }
-    _ecrire(btn_artillerie.get(), a && (a->mode || !pieces.empty()), t);
+    _ecrire(btn_artillerie.get(), a && (_attend(Attente::artillerie) || !pieces.empty()), t);
   }
   {
     const ContreBatterie* cb = j.contre_batterie().get();
@@ -315,15 +315,16 @@ void Capacites::_maj_boutons_selection() {
 
   // Tir explicite.
   const bool armes = std::any_of(sel.begin(), sel.end(), [](const Unite* u) { return u->donnees->portee > 0.0; });
-  _ecrire(btn_tir.get(), armes || mode_tir, mode_tir ? "Touchez la cible…" : "Tir explicite");
+  const bool vise_tir = _attend(Attente::tir);
+  _ecrire(btn_tir.get(), armes || vise_tir, vise_tir ? "Touchez la cible…" : "Tir explicite");
 
   // Munition rôdeuse.
   {
     int portees = 0;
     for (const Unite* u : sel) portees += std::max(0, u->rodeuses);
-    const bool montre = Factions::a_capacite("rodeuses", faction_joueur()) &&
-                        (portees > 0 || mode_rodeuse);
-    _ecrire(btn_rodeuse.get(), montre, mode_rodeuse ? "Touchez la zone…" : formater("Rôdeuse (%d)", portees));
+    const bool vise = _attend(Attente::rodeuse);
+    const bool montre = Factions::a_capacite("rodeuses", faction_joueur()) && (portees > 0 || vise);
+    _ecrire(btn_rodeuse.get(), montre, vise ? "Touchez la zone…" : formater("Rôdeuse (%d)", portees));
   }
 
   // Forces spéciales : courir, se déguiser ou ôter le déguisement.
@@ -343,10 +344,11 @@ void Capacites::_maj_boutons_selection() {
   // Actions de la compagnie.
   {
     const bool eclaireurs = std::any_of(sel.begin(), sel.end(), [](const Unite* u) { return u->type == "eclaireurs"; });
-    std::string t = mode_designer                 ? "Touchez la zone…"
+    const bool vise = _attend(Attente::designation);
+    std::string t = vise                          ? "Touchez la zone…"
                     : designation_recharge <= 0.0 ? "Désigner"
                                                   : formater("Désigner : %d s", secondes(designation_recharge));
-    _ecrire(btn_designer.get(), eclaireurs || mode_designer, t);
+    _ecrire(btn_designer.get(), eclaireurs || vise, t);
   }
   {
     int reco = 0, observent = 0;
@@ -370,8 +372,9 @@ void Capacites::_maj_boutons_selection() {
   }
   {
     const bool aeronefs = std::any_of(sel.begin(), sel.end(), [](const Unite* u) { return u->aerien; });
-    _ecrire(btn_orbiter.get(), aeronefs || mode_orbite,
-           mode_orbite ? "Touchez le point…" : std::string("Orbiter ici") + (mobile ? "" : " (O)"));
+    const bool vise = _attend(Attente::orbite);
+    _ecrire(btn_orbiter.get(), aeronefs || vise,
+           vise ? "Touchez le point…" : std::string("Orbiter ici") + (mobile ? "" : " (O)"));
   }
 
   // Les boutons hébergés décident seuls.
@@ -439,19 +442,31 @@ float Capacites::_bas_barre() const {
 
 // --- Les modes que coupe une demande ---
 
+bool Capacites::_attend(Attente a) const { return jeu && jeu->attend(a); }
+
+void Capacites::_ouvrir(Attente a) {
+  if (PorteAttentes* p = jeu ? jeu->attentes() : nullptr) p->ouvrir(a);
+}
+
+void Capacites::_couper(Attente a) {
+  if (jeu) jeu->couper_attente(a);
+}
+
 void Capacites::couper_modes(Demande d) {
   // L'appui de précision de la faction se coupe avec la munition rôdeuse et le tir explicite, sauf pour
   // sa propre demande.
+  std::vector<Attente> coupees;
   switch (d) {
     case Demande::designation_orbite:
-      mode_rodeuse = mode_tir = mode_designer = mode_orbite = mode_appui = false;
-      if (Artillerie* a = jeu ? jeu->artillerie().get() : nullptr) a->mode = false;
+      coupees = {Attente::rodeuse, Attente::tir, Attente::designation, Attente::orbite, Attente::appui,
+                 Attente::artillerie};
       break;
-    case Demande::rodeuse: mode_tir = mode_appui = false; break;
-    case Demande::tir: mode_rodeuse = mode_appui = false; break;
-    case Demande::appui: mode_rodeuse = mode_tir = false; break;
-    case Demande::artillerie: mode_rodeuse = mode_tir = mode_appui = false; break;
+    case Demande::rodeuse: coupees = {Attente::tir, Attente::appui}; break;
+    case Demande::tir: coupees = {Attente::rodeuse, Attente::appui}; break;
+    case Demande::appui: coupees = {Attente::rodeuse, Attente::tir}; break;
+    case Demande::artillerie: coupees = {Attente::rodeuse, Attente::tir, Attente::appui}; break;
   }
+  for (const Attente a : coupees) _couper(a);
 }
 
 }  // namespace jeu

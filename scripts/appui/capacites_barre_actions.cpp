@@ -105,8 +105,8 @@ void Capacites::executer_barre(const Ordre& o, const std::vector<Unite*>& unites
 
 void Capacites::demander_designation() {
   if (!jeu) return;
-  if (mode_designer) {
-    mode_designer = false;
+  if (_attend(Attente::designation)) {
+    _couper(Attente::designation);
     return;
   }
   const std::vector<Unite*> sel = selection_vivante();
@@ -116,12 +116,12 @@ void Capacites::demander_designation() {
     return;
   }
   couper_modes(Demande::designation_orbite);
-  mode_designer = true;
+  _ouvrir(Attente::designation);
   jeu->evenements.message("Désigner : touchez une zone que vos éclaireurs voient (600 m au plus)", AMBRE_VISEE);
 }
 
 std::string Capacites::designer_sur(std::optional<glm::vec3> point) {
-  mode_designer = false;
+  _couper(Attente::designation);
   return designer(selection_vivante(), point);
 }
 
@@ -199,19 +199,19 @@ int Capacites::choc(const std::vector<Unite*>& unites) {
 
 void Capacites::demander_orbite() {
   if (!jeu) return;
-  if (mode_orbite) {
-    mode_orbite = false;
+  if (_attend(Attente::orbite)) {
+    _couper(Attente::orbite);
     return;
   }
   const std::vector<Unite*> sel = selection_vivante();
   if (std::none_of(sel.begin(), sel.end(), [](const Unite* u) { return u->aerien; })) return;
   couper_modes(Demande::designation_orbite);
-  mode_orbite = true;
+  _ouvrir(Attente::orbite);
   jeu->evenements.message("Orbiter ici : touchez le point où le drone doit tourner", BLEU_CAPTEURS);
 }
 
 int Capacites::orbiter_sur(std::optional<glm::vec3> point) {
-  mode_orbite = false;
+  _couper(Attente::orbite);
   return orbiter(selection_vivante(), point);
 }
 
@@ -276,8 +276,8 @@ void Capacites::courir(const std::vector<Unite*>& unites) {
 
 void Capacites::demander_rodeuse() {
   if (!jeu) return;
-  if (mode_rodeuse) {
-    mode_rodeuse = false;
+  if (_attend(Attente::rodeuse)) {
+    _couper(Attente::rodeuse);
     jeu->evenements.message("Munition rôdeuse annulée", GRIS_BLEU);
     return;
   }
@@ -287,7 +287,7 @@ void Capacites::demander_rodeuse() {
     return;
   }
   couper_modes(Demande::rodeuse);
-  mode_rodeuse = true;
+  _ouvrir(Attente::rodeuse);
   std::string cout;
   if (jeu->expedition()) {
     Quantites q;
@@ -298,7 +298,7 @@ void Capacites::demander_rodeuse() {
 }
 
 Unite* Capacites::rodeuse_sur(std::optional<glm::vec3> point) {
-  mode_rodeuse = false;
+  _couper(Attente::rodeuse);
   return lancer_rodeuse(selection_vivante(), point);
 }
 
@@ -316,19 +316,19 @@ Unite* Capacites::lancer_rodeuse(const std::vector<Unite*>& unites, std::optiona
 
 void Capacites::demander_tir() {
   if (!jeu) return;
-  if (mode_tir) {
-    mode_tir = false;
+  if (_attend(Attente::tir)) {
+    _couper(Attente::tir);
     jeu->evenements.message("Tir explicite annulé", GRIS_BLEU);
     return;
   }
   couper_modes(Demande::tir);
-  mode_tir = true;
+  _ouvrir(Attente::tir);
   jeu->evenements.message("Tir explicite : touchez un civil (ou ce qui en a l'air). Se tromper donne une pénalité",
                           SAUMON_TIR);
 }
 
 bool Capacites::tir_sur(const CibleCivile& cible) {
-  mode_tir = false;
+  _couper(Attente::tir);
   return tirer_explicite(selection_vivante(), cible);
 }
 

@@ -413,8 +413,8 @@ std::vector<Unite*> Robots::_semeurs_choisis() const {
 
 void Robots::demander_mines() {
   // Un second appui annule, sans rien dire.
-  if (mode == "mines") {
-    mode.clear();
+  if (jeu && jeu->attend(Attente::mines)) {
+    jeu->couper_attente(Attente::mines);
     return;
   }
   if (_semeurs_choisis().empty()) {
@@ -422,14 +422,14 @@ void Robots::demander_mines() {
     _message("Choisissez un Semeur chargé de mines", avis.r, avis.g, avis.b);
     return;
   }
-  mode = "mines";
+  if (PorteAttentes* a = jeu ? jeu->attentes() : nullptr) a->ouvrir(Attente::mines);
   _message("Touchez la zone du champ de mines", AMBRE.r, AMBRE.g, AMBRE.b);
 }
 
 bool Robots::viser(std::optional<glm::vec3> p) {
-  const std::string m = mode;
-  mode.clear();
-  if (m != "mines" || !p || !jeu) return false;
+  const bool attendu = jeu && jeu->attend(Attente::mines);
+  if (jeu) jeu->couper_attente(Attente::mines);
+  if (!attendu || !p || !jeu) return false;
   const std::vector<Unite*> choisis = _semeurs_choisis();
   if (choisis.empty()) return false;
   // Le Semeur part au pas suivant, par la porte des ordres ; seul le premier choisi y va.
@@ -640,8 +640,9 @@ void Robots::maj_boutons(const std::vector<Unite*>& sel) {
     if (b->visible() != oui) b->regler_visible(oui);
     if (texte && b->texte() != *texte) b->regler_texte(*texte);
   };
-  const std::string t_mines = mode == "mines" ? "Touchez la zone…" : "Champ de mines";
-  montrer(btn_mines, semeur || mode == "mines", &t_mines);
+  const bool attend_mines = jeu && jeu->attend(Attente::mines);
+  const std::string t_mines = attend_mines ? "Touchez la zone…" : "Champ de mines";
+  montrer(btn_mines, semeur || attend_mines, &t_mines);
   const std::string t_tenir = dogue && dogue->robot() && dogue->robot()->tenir_robot ? "Dogue : tient ✓" : "Dogue : tenir";
   montrer(btn_tenir, dogue != nullptr, dogue ? &t_tenir : nullptr);
   montrer(btn_evacuer, sb != nullptr);

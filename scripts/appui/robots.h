@@ -86,8 +86,6 @@ class Robots : public ComposantBataille, public HoteBarre {
   static constexpr double MINE_RANGEE = 10.0;
   static constexpr double MINE_AVANT = 6.0;
 
-  // Mode de visée en attente : "" ou "mines".
-  std::string mode;
   // Les mines des robots des deux camps, dans l'ordre de pose.
   std::vector<MineRobot> mines;
   int blesses_sauves = 0;

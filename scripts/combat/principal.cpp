@@ -66,6 +66,16 @@ void Principal::brancher(moteur::Lien<Sections> c) { _sections = std::move(c); }
 void Principal::brancher(moteur::Lien<IAKostrava> c) { _ia = std::move(c); }
 void Principal::brancher(moteur::Lien<Gestes> c) { _gestes = std::move(c); }
 void Principal::brancher(moteur::Lien<Interface> c) { _interface = std::move(c); }
+void Principal::brancher(moteur::Lien<Visee> v, PorteAttentes& porte) {
+  _visee = std::move(v);
+  _porte_attentes = &porte;
+}
+
+const std::string& Principal::mode_mission() const {
+  static const std::string aucune;
+  const PorteAttentes* p = attentes();
+  return p ? p->precision(Attente::mission) : aucune;
+}
 void Principal::brancher(moteur::Lien<Logistique> c) { _logistique = std::move(c); }
 void Principal::brancher(moteur::Lien<Civils> c) { _civils = std::move(c); }
 void Principal::brancher(moteur::Lien<Fortifications> c) { _fortifs = std::move(c); }

@@ -17,6 +17,7 @@
 #include "moteur/maths/couleur.h"
 #include "moteur/noyau/noeud3d.h"
 #include "moteur/base/objet.h"
+#include "scripts/appui/attentes.h"
 #include "scripts/combat/config_bataille.h"
 #include "scripts/combat/evenements.h"
 #include "scripts/combat/liste_unites.h"
@@ -45,6 +46,7 @@ class Sections;
 class IAKostrava;
 class Gestes;
 class Interface;
+class Visee;
 class Logistique;
 class Civils;
 class Fortifications;
@@ -147,11 +149,25 @@ class Principal : public moteur::Noeud3D {
   void brancher(moteur::Lien<Aiguille> c);
   void brancher(moteur::Lien<RobotBataille> c);
   void brancher(moteur::Lien<Campagne> c);
+  // Les attentes d'un point, tenues par l'interface (`Visee`) : le lien dit si elle vit encore.
+  void brancher(moteur::Lien<Visee> v, PorteAttentes& porte);
+
+  // --- Les actions qui attendent un point : un état de l'interface, vu par sa porte. Sans
+  // interface, rien n'attend et couper ne fait rien ---
+  PorteAttentes* attentes() const { return _visee.valide() ? _porte_attentes : nullptr; }
+  bool attend(Attente a) const {
+    const PorteAttentes* p = attentes();
+    return p && p->attend(a);
+  }
+  void couper_attente(Attente a) const {
+    if (PorteAttentes* p = attentes()) p->couper(a);
+  }
 
   // --- État de la bataille, en lecture : il ne change que dans les pas, par les ordres et par les
   // demandes nommées ---
   const ConfigBataille& config() const { return _config; }
-  const std::string& mode_mission() const { return _mode_mission; }
+  // La mission de section qui attend son point (vide : aucune).
+  const std::string& mode_mission() const;
   const std::string& mode_consigne() const { return _mode_consigne; }
   int joueur() const { return _joueur; }
   const std::vector<moteur::Lien<Unite>>& unites() const { return _unites; }
@@ -388,7 +404,6 @@ class Principal : public moteur::Noeud3D {
   ConfigBataille _config;
 
   // --- État de la bataille ---
-  std::string _mode_mission;
   std::string _mode_consigne;
   int _joueur = ARVEL;
   std::vector<moteur::Lien<Unite>> _unites;
@@ -460,6 +475,8 @@ class Principal : public moteur::Noeud3D {
   moteur::Lien<IAKostrava> _ia;
   moteur::Lien<Gestes> _gestes;
   moteur::Lien<Interface> _interface;
+  moteur::Lien<Visee> _visee;
+  PorteAttentes* _porte_attentes = nullptr;
   moteur::Lien<Logistique> _logistique;
   moteur::Lien<Civils> _civils;
   moteur::Lien<Fortifications> _fortifs;

@@ -249,12 +249,12 @@ void Principal::demander_mission(const std::string& nom) {
   if (!s) return;
   if (nom == "escorter" || nom == "replier") {
     // Sans point à désigner : la mission part au pas suivant.
-    _mode_mission.clear();
+    couper_attente(Attente::mission);
     Ordre o = _ordre_selection(Ordre::Genre::mission);
     o.nom = nom;
     soumettre(std::move(o));
-  } else if (_mode_mission == nom) {
-    _mode_mission.clear();
+  } else if (mode_mission() == nom) {
+    couper_attente(Attente::mission);
   } else {
     static const std::map<std::string, std::string> CONSIGNES = {
         {"tenir", "Touchez le point à tenir"},
@@ -264,15 +264,15 @@ void Principal::demander_mission(const std::string& nom) {
     };
     const auto it = CONSIGNES.find(nom);
     if (it == CONSIGNES.end()) return;
-    _mode_mission = nom;
+    if (PorteAttentes* p = attentes()) p->ouvrir(Attente::mission, nom);
     evenements.message(it->second, BLEU_PALE);
   }
   evenements.consignes();
 }
 
 void Principal::mission_sur(std::optional<glm::vec3> point, Unite* ennemi) {
-  const std::string m = _mode_mission;
-  _mode_mission.clear();
+  const std::string m = mode_mission();
+  couper_attente(Attente::mission);
   if (!m.empty() && section_choisie()) {
     Ordre o = _ordre_selection(Ordre::Genre::mission_sur);
     o.nom = m;
@@ -350,9 +350,9 @@ void Principal::_executer_consigne_repli(const std::vector<Unite*>& sel) {
 // Préambule commun : fin de la pose du génie, des missions des sections concernées et de la
 // mission armée ; la patrouille armée est levée par les ordres qui ne s'en servent pas.
 void Principal::_preambule_ordre(const std::vector<Unite*>& sel, bool lever_patrouille) {
-  if (genie()) genie()->mode.clear();
+  couper_attente(Attente::genie);
   if (sections()) sections()->annuler(sel);
-  _mode_mission.clear();
+  couper_attente(Attente::mission);
   if (lever_patrouille) _mode_consigne.clear();
 }
 
@@ -483,7 +483,7 @@ void Principal::_executer_attaque(const std::vector<Unite*>& sel, Unite* cible) 
 
 void Principal::_executer_retrancher(const std::vector<Unite*>& sel) {
   if (sections()) sections()->annuler(sel);
-  _mode_mission.clear();
+  couper_attente(Attente::mission);
   _mode_consigne.clear();
   std::vector<Unite*> aptes;
   for (Unite* u : sel)

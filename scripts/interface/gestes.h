@@ -5,6 +5,7 @@
 // instants des événements mêmes (une image lente ne change ni un double toucher, ni un élan, ni un appui
 // long).
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "moteur/maths/couleur.h"
 #include "moteur/ui/canevas.h"
 #include "scripts/combat/composant.h"
+#include "scripts/interface/visee.h"
 
 namespace moteur {
 struct Evenement;
@@ -51,6 +53,8 @@ class Gestes : public ComposantBataille {
 
   // La caméra de commandement, donnée par la racine à la création.
   moteur::Lien<CameraCommandement> cam;
+  // Les actions qui attendent un point, et l'ordre dans lequel un toucher les sert.
+  std::unique_ptr<Visee> visee = std::make_unique<Visee>();
   // Coupée par la vue du drone à fibre pendant son vol (le traitement par image continue) : les
   // gestes en cours sont oubliés, leurs relâches n'arriveront pas ici.
   void regler_entree(bool active);
@@ -141,7 +145,7 @@ class Gestes : public ComposantBataille {
   void ranger_groupe(int chiffre);
 
   // Mode de visée en attente (artillerie, génie, missions…) : la première à attendre un point le
-  // prend. Sans ces composants, aucun mode n'attend et le toucher suit son cours.
+  // prend, dans l'ordre de la table de `Visee`. Si rien n'attend, le toucher suit son cours.
   virtual bool viser_mode(glm::vec2 ecran);
 
   // Le point d'un anneau de retour ; sans effet tant que la couche n'est pas faite.

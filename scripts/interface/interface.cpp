@@ -202,6 +202,8 @@ void installer_interface(Principal& p) {
   auto g = std::make_unique<Gestes>();
   g->jeu = &p;
   g->cam = p.cam().get();
+  Visee& visee = *g->visee;
+  p.brancher(moteur::Lien<Visee>(&visee), visee);
   p.brancher(p.ajouter(std::move(g)));
   auto i = std::make_unique<Interface>();
   i->jeu = &p;

@@ -108,9 +108,15 @@ double Genie::duree(const Unite& u, const std::string& ouvrage) const {
 
 // --- Visée du joueur ---
 
+const std::string& Genie::ouvrage_vise() const {
+  static const std::string aucun;
+  const PorteAttentes* a = jeu ? jeu->attentes() : nullptr;
+  return a ? a->precision(Attente::genie) : aucun;
+}
+
 void Genie::demander(const std::string& ouvrage) {
-  if (mode == ouvrage) {
-    mode.clear();
+  if (ouvrage_vise() == ouvrage) {
+    if (jeu) jeu->couper_attente(Attente::genie);
     return;
   }
   static const std::map<std::string, std::string> AIDES = {
@@ -124,13 +130,13 @@ void Genie::demander(const std::string& ouvrage) {
   };
   auto it = AIDES.find(ouvrage);
   if (it == AIDES.end()) return;  // ouvrage inconnu : aucun mode
-  mode = ouvrage;
+  if (PorteAttentes* a = jeu ? jeu->attentes() : nullptr) a->ouvrir(Attente::genie, ouvrage);
   _message(it->second, BLEU_PALE);
 }
 
 void Genie::viser(std::optional<glm::vec3> point) {
-  const std::string ouvrage = mode;
-  mode.clear();
+  const std::string ouvrage = ouvrage_vise();
+  if (jeu) jeu->couper_attente(Attente::genie);
   if (!point || ouvrage.empty() || !jeu) return;
   Unite* u = nullptr;
   for (const auto& l : jeu->selection())

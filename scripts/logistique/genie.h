@@ -91,8 +91,8 @@ class Genie : public ComposantBataille {
   static inline const moteur::Couleur TERRE{0.5f, 0.4f, 0.28f};
   static inline const moteur::Couleur TROU{0.07f, 0.06f, 0.05f};
 
-  // Ouvrage visé par le joueur, "" sans.
-  std::string mode;
+  // L'ouvrage qui attend son point (une attente de l'interface), "" sans.
+  const std::string& ouvrage_vise() const;
   std::vector<std::shared_ptr<Epaulement>> epaulements;
   std::vector<std::shared_ptr<Fosse>> fosses;
   std::vector<std::shared_ptr<Barbeles>> barbeles;

@@ -114,7 +114,7 @@ moteur::Tache<> RobotEssai::_artillerie_essai() {
   const bool vue_piece = T->ligne_de_vue(Terrain::oeil(*obusier), Terrain::point_vise(*tarkan));
   if (cap && cap->btn_artillerie) co_await _clic_bouton(*cap->btn_artillerie);
   if (_perdu(!jeu || !T || !arti, !obusier || !tarkan)) co_return;
-  const bool mode = arti->mode && cap && cap->btn_artillerie && cap->btn_artillerie->texte() == "Touchez la zone…";
+  const bool mode = jeu->attend(Attente::artillerie) && cap && cap->btn_artillerie && cap->btn_artillerie->texte() == "Touchez la zone…";
   co_await vue(tarkan->position(), 260.0, -PI / 2.0 + 0.4);
   if (_perdu(!jeu || !T || !arti, !obusier || !tarkan)) co_return;
   const int coups0 = arti->coups_tires[Unite::ARVEL];

@@ -361,7 +361,7 @@ moteur::Tache<> RobotEssai::_civils_carte() {
     co_return;
   }
   co_await _clic_bouton(*C->btn_tir);
-  const bool mode = j && j->capacites() && j->capacites()->mode_tir;
+  const bool mode = j && j->capacites() && j->attend(Attente::tir);
   if (civil) co_await clic(moteur::BOUTON_GAUCHE, ecran(civil->position() + glm::vec3(0.0f, 2.0f, 0.0f)));
   // Le tir part par la porte des ordres : au pas suivant.
   co_await _jeu(0.1);

@@ -331,7 +331,7 @@ moteur::Tache<> RobotEssai::_lot1_capacites() {
     _propre();
     if (cap->btn_designer) co_await _clic_bouton(*cap->btn_designer);
     if (_perdu(!la(), !ecl)) co_return;
-    const bool mode = cap->mode_designer;
+    const bool mode = jeu && jeu->attend(Attente::designation);
     co_await _taper(ecran(designe));
     if (_perdu(!la(), !ecl || !grele)) co_return;
     const bool designee = arti->designee(Unite::ARVEL, designe);
@@ -598,7 +598,7 @@ moteur::Tache<> RobotEssai::_lot1_drones_radar() {
     const moteur::Rect2D r = cap->btn_orbiter ? cap->btn_orbiter->rect_global() : moteur::Rect2D{};
     if (cap->btn_orbiter) co_await clic(moteur::BOUTON_GAUCHE, r.centre());
     if (_perdu(!la(), !drone)) co_return;
-    const bool mode = cap->mode_orbite;
+    const bool mode = jeu && jeu->attend(Attente::orbite);
     co_await _taper(ecran(nouveau));
     if (_perdu(!la(), !drone)) co_return;
     const RoleDrone* rd = drone->drone();

@@ -507,7 +507,7 @@ moteur::Tache<> RobotEssai::_capacite_arvel() {
     if (tarkan) co_await vue(tarkan->position() + glm::vec3(-40.0f, 0.0f, 0.0f), 260.0, -moteur::PI / 2.0 + 0.3);
     co_await _reel(0.3);
     if (jeu && jeu->capacites() && jeu->capacites()->btn_capacite) co_await _clic_bouton(*jeu->capacites()->btn_capacite);
-    visee = jeu && jeu->capacites() && jeu->capacites()->mode_appui;
+    visee = jeu && jeu->capacites() && jeu->attend(Attente::appui);
     const double pv0 = tarkan ? tarkan->pv : 0.0;
     if (tarkan) co_await clic(moteur::BOUTON_GAUCHE, ecran(tarkan->position() + glm::vec3(0.0f, 1.0f, 0.0f)));
     co_await _jeu(0.1);

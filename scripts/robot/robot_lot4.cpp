@@ -468,7 +468,7 @@ moteur::Tache<> RobotLot4::_suite22b() {
     co_await e->_reel(0.4);
     moteur::Lien<moteur::Bouton> bm = R.btn_mines;
     if (bm && bm->visible_dans_arbre()) co_await e->_clic_bouton(*bm);
-    mode_vu = R.mode;
+    mode_vu = j->attend(Attente::mines) ? "mines" : "";
     co_await e->vue(zm, 200.0, CAP_JOUEUR);
     co_await e->clic(moteur::BOUTON_GAUCHE, e->ecran(zm));
     co_await e->_image();

@@ -201,7 +201,7 @@ moteur::Tache<> RobotLot4::_appui24() {
       bouton = b->visible_dans_arbre();
       co_await e->_clic_bouton(*b);
     }
-    mode = AP && AP->mode;
+    mode = AP && jeu && jeu->attend(Attente::appui_voisin);
     if (tk) {
       co_await e->vue(tk->position(), 400.0, CAP_OUEST);
       if (tk) co_await e->clic(moteur::BOUTON_GAUCHE, e->ecran(tk->position() + glm::vec3(0.0f, 1.0f, 0.0f)));

@@ -109,7 +109,7 @@ moteur::Tache<> RobotEssai::_rodeuses_carte() {
   moteur::Bouton* b_rod = j->capacites()->btn_rodeuse.get();
   const bool bouton = b_rod && b_rod->visible_dans_arbre();
   if (bouton) co_await _clic_bouton(*b_rod);
-  const bool mode_zone = j && j->capacites() && j->capacites()->mode_rodeuse;
+  const bool mode_zone = j && j->capacites() && j->attend(Attente::rodeuse);
   co_await clic(moteur::BOUTON_GAUCHE, ecran(zone1));
   // Le lancement part par la porte des ordres : au pas suivant.
   co_await _jeu(0.1);

@@ -90,12 +90,12 @@ TEST(AppuiHorsCarte, SalveDuJoueurSurUnCharVuAuMilieu) {
   EXPECT_EQ(v.a->salves[JOUEUR], 0);
 
   v.a->demander();
-  EXPECT_TRUE(v.a->mode);
+  EXPECT_TRUE(v.p->attend(jeu::Attente::appui_voisin));
   EXPECT_EQ(v.messages.back(),
             "Appui voisin (obusiers à 15 km à l'ouest de la carte) : touchez une zone repérée par vos unités");
   const double t0 = v.p->temps();
   EXPECT_EQ(v.a->viser(vise), "");
-  EXPECT_FALSE(v.a->mode);
+  EXPECT_FALSE(v.p->attend(jeu::Attente::appui_voisin));
   EXPECT_EQ(v.messages.back(), "Appui voisin : 3 obus en route, impact dans 30 s");
   EXPECT_EQ(v.a->recharge, 120.0);
   EXPECT_EQ(v.a->salves[JOUEUR], 1);
@@ -109,7 +109,7 @@ TEST(AppuiHorsCarte, SalveDuJoueurSurUnCharVuAuMilieu) {
 
   // Pendant l'attente : le mode ne s'ouvre pas et un tir est refusé, avec les secondes qui restent.
   v.a->demander();
-  EXPECT_FALSE(v.a->mode);
+  EXPECT_FALSE(v.p->attend(jeu::Attente::appui_voisin));
   EXPECT_EQ(v.messages.back(), "Appui voisin : la batterie recharge (120 s)");
   EXPECT_EQ(v.a->tir_joueur(vise), "la batterie recharge (120 s)");
   EXPECT_EQ(v.a->viser(std::nullopt), "annulé");
@@ -334,22 +334,23 @@ TEST(AppuiHorsCarte, BoutonDeLaBarre) {
       {{furet}, true, 12.2, true, "Touchez la zone…"},
   };
   for (const Cas& c : cas) {
-    v.a->mode = c.mode;
+    if (c.mode) v.p->attentes()->ouvrir(jeu::Attente::appui_voisin);
+    else v.p->couper_attente(jeu::Attente::appui_voisin);
     v.a->recharge = c.recharge;
     v.a->maj_boutons(c.sel);
     EXPECT_EQ(b->visible(), c.visible) << c.texte;
     EXPECT_EQ(b->texte(), c.texte);
   }
   // Une unité morte dans la sélection ne compte pas ; le bouton ouvre le mode, puis l'annule.
-  v.a->mode = false;
+  v.p->couper_attente(jeu::Attente::appui_voisin);
   v.a->recharge = 0.0;
   furet->vivant = false;
   v.a->maj_boutons({furet});
   EXPECT_FALSE(b->visible());
   b->activer();
-  EXPECT_TRUE(v.a->mode);
+  EXPECT_TRUE(v.p->attend(jeu::Attente::appui_voisin));
   b->activer();
-  EXPECT_FALSE(v.a->mode);
+  EXPECT_FALSE(v.p->attend(jeu::Attente::appui_voisin));
   EXPECT_EQ(v.messages.back(), "Appui voisin annulé");
 }
 
@@ -372,7 +373,7 @@ TEST(AppuiHorsCarte, BoutonHebergeParLaBarreDeLaBataille) {
   v.arbre.executer_images(1, 1.0 / 60.0);
   EXPECT_TRUE(b->visible());
   b->activer();
-  EXPECT_TRUE(v.a->mode);
+  EXPECT_TRUE(v.p->attend(jeu::Attente::appui_voisin));
 }
 
 // Sur la petite carte : ni bouton, ni salve ennemie, et la demande du joueur est refusée.
@@ -421,20 +422,20 @@ TEST(AppuiHorsCarte, ToucherRouteAvantLArtillerie) {
     v.arbre.injecter(moteur::Evenement::doigt_pose(0, q, false));
     v.arbre.executer_images(1, 1.0 / 60.0);
   };
-  v.p->artillerie()->mode = true;
+  v.p->attentes()->ouvrir(jeu::Attente::artillerie);
   v.a->demander();
-  ASSERT_TRUE(v.a->mode);
+  ASSERT_TRUE(v.p->attend(jeu::Attente::appui_voisin));
   // Un peu à côté du char : l'ennemi sous le doigt donne sa position, pas le sol touché.
   toucher(*ecran + glm::vec2(6.0f, 4.0f));
   v.avancer(0.1);
-  EXPECT_FALSE(v.a->mode);
-  EXPECT_TRUE(v.p->artillerie()->mode);
+  EXPECT_FALSE(v.p->attend(jeu::Attente::appui_voisin));
+  EXPECT_TRUE(v.p->attend(jeu::Attente::artillerie));
   EXPECT_EQ(v.a->salves[JOUEUR], 1);
   ASSERT_FALSE(v.a->file.empty());
   EXPECT_EQ(v.a->file.front().p, ennemi->position());
   EXPECT_EQ(g->retour->anneaux().back().couleur, jeu::Gestes::COUL_ATTAQUE);
   toucher(*ecran);
-  EXPECT_FALSE(v.p->artillerie()->mode);
+  EXPECT_FALSE(v.p->attend(jeu::Attente::artillerie));
   EXPECT_EQ(v.a->salves[JOUEUR], 1);
 }
 

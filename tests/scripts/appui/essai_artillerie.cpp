@@ -204,9 +204,9 @@ TEST(Artillerie, ViserCompteLesPiecesQuiAcceptent) {
   e.p->selectionner({h, g, e.poser("bastion", Unite::ARVEL, e.libre(o + glm::vec3(0.0f, 0.0f, 40.0f)))});
   EXPECT_EQ(e.a().artillerie_selection().size(), 2u);
   e.a().demander();
-  EXPECT_TRUE(e.a().mode);
+  EXPECT_TRUE(e.p->attend(jeu::Attente::artillerie));
   EXPECT_EQ(e.a().viser(vise), 1);
-  EXPECT_FALSE(e.a().mode);
+  EXPECT_FALSE(e.p->attend(jeu::Attente::artillerie));
   EXPECT_EQ(e.messages.back(), "Tir d'artillerie : 1 pièce en batterie sur la zone");
   for (const auto& m : e.messages) EXPECT_EQ(m.find("Tir impossible"), std::string::npos) << m;
   // Sans point, le mode se ferme sans rien dire ; deux appuis sur le bouton l'ouvrent et l'annulent.
@@ -216,7 +216,7 @@ TEST(Artillerie, ViserCompteLesPiecesQuiAcceptent) {
   EXPECT_EQ(e.messages.size(), n + 1);
   e.a().demander();
   e.a().demander();
-  EXPECT_FALSE(e.a().mode);
+  EXPECT_FALSE(e.p->attend(jeu::Attente::artillerie));
   EXPECT_EQ(e.messages.back(), "Tir d'artillerie annulé");
 }
 

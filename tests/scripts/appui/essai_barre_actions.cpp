@@ -28,6 +28,7 @@
 
 namespace {
 
+using jeu::Attente;
 using jeu::Capacites;
 using jeu::Unite;
 
@@ -157,6 +158,9 @@ TEST(BarreActions, ModesCoupesParChaqueDemande) {
       {"tir", {true, true, false, true, true}},
       {"artillerie", {true, true, false, false, true}},
   };
+  // Lus dans l'ordre des colonnes ci-dessus.
+  const std::array<Attente, 5> MODES = {Attente::designation, Attente::orbite, Attente::rodeuse, Attente::tir,
+                                        Attente::artillerie};
   BarreEssai b;
   jeu::Artillerie* a = b.p->artillerie().get();
   ASSERT_NE(a, nullptr);
@@ -165,15 +169,16 @@ TEST(BarreActions, ModesCoupesParChaqueDemande) {
   sel[0]->rodeuses = 1;
   b.p->selectionner(sel);
   for (const Cas& k : cas) {
-    b.c->mode_designer = b.c->mode_orbite = b.c->mode_rodeuse = b.c->mode_tir = a->mode = true;
+    for (const Attente m : MODES) b.p->attentes()->ouvrir(m);
     const std::string d = k.demande;
     // La demande arme son propre mode : il est d'abord coupé.
-    if (d == "designation") b.c->mode_designer = false, b.c->demander_designation();
-    if (d == "orbite") b.c->mode_orbite = false, b.c->demander_orbite();
-    if (d == "rodeuse") b.c->mode_rodeuse = false, b.c->demander_rodeuse();
-    if (d == "tir") b.c->mode_tir = false, b.c->demander_tir();
-    if (d == "artillerie") a->mode = false, a->demander();
-    const std::array<bool, 5> lu = {b.c->mode_designer, b.c->mode_orbite, b.c->mode_rodeuse, b.c->mode_tir, a->mode};
+    if (d == "designation") b.p->couper_attente(Attente::designation), b.c->demander_designation();
+    if (d == "orbite") b.p->couper_attente(Attente::orbite), b.c->demander_orbite();
+    if (d == "rodeuse") b.p->couper_attente(Attente::rodeuse), b.c->demander_rodeuse();
+    if (d == "tir") b.p->couper_attente(Attente::tir), b.c->demander_tir();
+    if (d == "artillerie") b.p->couper_attente(Attente::artillerie), a->demander();
+    std::array<bool, 5> lu{};
+    for (std::size_t i = 0; i < MODES.size(); ++i) lu[i] = b.p->attend(MODES[i]);
     EXPECT_EQ(lu, k.apres) << d;
   }
 }
@@ -202,9 +207,9 @@ TEST(BarreActions, DesignationRefuseeFaitePuisEnRecharge) {
   ASSERT_FALSE(t.ligne_de_vue(jeu::Terrain::oeil(*aveugle), *point + glm::vec3(0.0f, 1.5f, 0.0f)));
   b.p->selectionner({loin, aveugle});
   b.c->demander_designation();
-  EXPECT_TRUE(b.c->mode_designer);
+  EXPECT_TRUE(b.p->attend(Attente::designation));
   EXPECT_EQ(b.c->designer_sur(*point), "trop loin (700 m, 600 m au plus)");
-  EXPECT_FALSE(b.c->mode_designer);
+  EXPECT_FALSE(b.p->attend(Attente::designation));
   EXPECT_EQ(b.messages.back(), "Désignation impossible : trop loin (700 m, 600 m au plus)");
   EXPECT_DOUBLE_EQ(b.c->designation_recharge, 0.0);
   // Le second seul : il ne voit pas.
@@ -224,7 +229,7 @@ TEST(BarreActions, DesignationRefuseeFaitePuisEnRecharge) {
   b.montres();
   EXPECT_EQ(b.c->btn_designer->texte(), "Désigner : 20 s");
   b.c->demander_designation();
-  EXPECT_FALSE(b.c->mode_designer);
+  EXPECT_FALSE(b.p->attend(Attente::designation));
   EXPECT_EQ(b.messages.back(), "Désignation : prête dans 20 s");
   // La recharge tombe avec le temps de la bataille.
   b.avancer(5.0);
@@ -256,16 +261,16 @@ TEST(BarreActions, TirExpliciteSansCibleEtAnnulationSansSelection) {
   Unite* f = b.poser("fusiliers", Unite::ARVEL, {0.0f, 40.0f});
   b.p->selectionner({f});
   b.c->demander_tir();
-  EXPECT_TRUE(b.c->mode_tir);
+  EXPECT_TRUE(b.p->attend(Attente::tir));
   EXPECT_FALSE(b.c->tir_sur(jeu::CibleCivile{}));
-  EXPECT_FALSE(b.c->mode_tir);
+  EXPECT_FALSE(b.p->attend(Attente::tir));
   EXPECT_EQ(b.messages.back(), "Tir explicite annulé : aucun civil à cet endroit");
   EXPECT_TRUE(b.c->tirs_explicites.empty());
   b.c->demander_tir();
   b.p->selectionner({});
   EXPECT_EQ(b.montres(), std::vector<std::string>{"TirExplicite : Touchez la cible…"});
   b.c->btn_tir->activer();
-  EXPECT_FALSE(b.c->mode_tir);
+  EXPECT_FALSE(b.p->attend(Attente::tir));
   EXPECT_EQ(b.messages.back(), "Tir explicite annulé");
   EXPECT_TRUE(b.montres().empty());
 
@@ -303,33 +308,33 @@ TEST(BarreActions, LeToucherSertLesModesDansLOrdre) {
   // Un ouvrage puis une désignation : le génie d'abord.
   b.p->genie()->demander("barbeles");
   b.c->demander_designation();
-  ASSERT_EQ(b.p->genie()->mode, "barbeles");
-  ASSERT_TRUE(b.c->mode_designer);
+  ASSERT_EQ(b.p->genie()->ouvrage_vise(), "barbeles");
+  ASSERT_TRUE(b.p->attend(Attente::designation));
   EXPECT_TRUE(g.viser_mode(centre));
-  EXPECT_TRUE(b.p->genie()->mode.empty());
-  EXPECT_TRUE(b.c->mode_designer);
+  EXPECT_TRUE(b.p->genie()->ouvrage_vise().empty());
+  EXPECT_TRUE(b.p->attend(Attente::designation));
   EXPECT_TRUE(g.viser_mode(centre));
-  EXPECT_FALSE(b.c->mode_designer);
+  EXPECT_FALSE(b.p->attend(Attente::designation));
   b.pas();
   EXPECT_EQ(b.c->designations_faites, 1);
   // La munition rôdeuse ne coupe pas une désignation en attente : la désignation passe d'abord.
   b.c->designation_recharge = 0.0;
   b.c->demander_designation();
   b.c->demander_rodeuse();
-  ASSERT_TRUE(b.c->mode_designer);
-  ASSERT_TRUE(b.c->mode_rodeuse);
+  ASSERT_TRUE(b.p->attend(Attente::designation));
+  ASSERT_TRUE(b.p->attend(Attente::rodeuse));
   EXPECT_TRUE(g.viser_mode(centre));
-  EXPECT_FALSE(b.c->mode_designer);
-  EXPECT_TRUE(b.c->mode_rodeuse);
+  EXPECT_FALSE(b.p->attend(Attente::designation));
+  EXPECT_TRUE(b.p->attend(Attente::rodeuse));
   EXPECT_TRUE(g.viser_mode(centre));
-  EXPECT_FALSE(b.c->mode_rodeuse);
+  EXPECT_FALSE(b.p->attend(Attente::rodeuse));
   // L'orbite demandée pendant le tir d'artillerie le coupe ; le toucher va au drone.
   Unite* piece = b.poser("pilon", Unite::ARVEL, {60.0f, 40.0f});
   b.p->selectionner({drone, piece});
   b.p->artillerie()->demander();
-  ASSERT_TRUE(b.p->artillerie()->mode);
+  ASSERT_TRUE(b.p->attend(Attente::artillerie));
   b.c->demander_orbite();
-  EXPECT_FALSE(b.p->artillerie()->mode);
+  EXPECT_FALSE(b.p->attend(Attente::artillerie));
   EXPECT_TRUE(g.viser_mode(centre));
   b.pas();
   EXPECT_EQ(b.messages.back(), "Grive : orbite serrée au point choisi");
@@ -350,16 +355,16 @@ TEST(BarreActions, ToucheOPourLOrbite) {
   moteur::Modificateurs ctrl;
   ctrl.ctrl = true;
   touche(ctrl);
-  EXPECT_FALSE(b.c->mode_orbite);
+  EXPECT_FALSE(b.p->attend(Attente::orbite));
   // En pause aussi : la rangée se rafraîchit avec l'interface, le bouton dit le mode à l'image suivante.
   b.arbre.regler_pause(true);
   touche({});
-  EXPECT_TRUE(b.c->mode_orbite);
+  EXPECT_TRUE(b.p->attend(Attente::orbite));
   EXPECT_EQ(b.messages.back(), "Orbiter ici : touchez le point où le drone doit tourner");
   b.arbre.executer_images(1, 1.0 / 60.0);
   EXPECT_EQ(b.c->btn_orbiter->texte(), "Touchez le point…");
   touche({});
-  EXPECT_FALSE(b.c->mode_orbite);
+  EXPECT_FALSE(b.p->attend(Attente::orbite));
   b.arbre.executer_images(1, 1.0 / 60.0);
   EXPECT_EQ(b.c->btn_orbiter->texte(), "Orbiter ici (O)");
   b.arbre.regler_pause(false);
@@ -377,7 +382,7 @@ TEST(BarreActions, ClicDroitServantLeMode) {
   ASSERT_TRUE(cam.sol_sous(centre));
   b.c->demander_orbite();
   b.p->gestes()->_clic_droit(centre);
-  EXPECT_FALSE(b.c->mode_orbite);
+  EXPECT_FALSE(b.p->attend(Attente::orbite));
   ASSERT_EQ(b.p->ordres_en_attente().size(), 1u);
   EXPECT_EQ(b.p->ordres_en_attente().front().genre, jeu::Ordre::Genre::barre);
   EXPECT_EQ(b.p->ordres_en_attente().front().nom, "orbiter");

@@ -366,20 +366,20 @@ TEST(Capacites, AppuiModeRechargeEtCibles) {
   e.p->vision()->actif = false;
   EXPECT_EQ(e.c->etat_boite().bouton, "Appui de précision");
   e.c->demander_appui();
-  EXPECT_TRUE(e.c->mode_appui);
+  EXPECT_TRUE(e.p->attend(jeu::Attente::appui));
   EXPECT_EQ(e.c->etat_boite().bouton, "Touchez la cible…");
   EXPECT_TRUE(e.a_dit("Appui de précision : touchez une cible ennemie repérée"));
   e.c->demander_appui();
-  EXPECT_FALSE(e.c->mode_appui);
+  EXPECT_FALSE(e.p->attend(jeu::Attente::appui));
   EXPECT_TRUE(e.a_dit("Appui de précision annulé"));
   // Une demande de tir d'artillerie coupe le mode de visée de l'appui.
   e.c->demander_appui();
   Unite* piece = e.poser("pilon", JOUEUR, *q + glm::vec3(-60.0f, 0.0f, 0.0f));
   e.p->selectionner({piece});
   e.p->artillerie()->demander();
-  EXPECT_TRUE(e.p->artillerie()->mode);
-  EXPECT_FALSE(e.c->mode_appui);
-  e.p->artillerie()->mode = false;
+  EXPECT_TRUE(e.p->attend(jeu::Attente::artillerie));
+  EXPECT_FALSE(e.p->attend(jeu::Attente::appui));
+  e.p->couper_attente(jeu::Attente::artillerie);
   e.p->selectionner({});
 
   Unite* cachee = e.poser("tarkan", ENNEMI, *q);
@@ -387,9 +387,9 @@ TEST(Capacites, AppuiModeRechargeEtCibles) {
   Unite* ami = e.poser("tarkan", JOUEUR, *q + glm::vec3(0.0f, 0.0f, 40.0f));
   for (Unite* c : {static_cast<Unite*>(nullptr), cachee, ami}) {
     e.fil.clear();
-    e.c->mode_appui = true;
+    e.p->attentes()->ouvrir(jeu::Attente::appui);
     EXPECT_FALSE(e.c->appui_sur(c));
-    EXPECT_FALSE(e.c->mode_appui);
+    EXPECT_FALSE(e.p->attend(jeu::Attente::appui));
     EXPECT_TRUE(e.a_dit("Appui de précision annulé : aucune cible repérée à cet endroit"));
     EXPECT_EQ(e.c->appui_recharge, 0.0);
   }
@@ -406,7 +406,7 @@ TEST(Capacites, AppuiModeRechargeEtCibles) {
   EXPECT_LT(au_sol(e.c->appuis[0].pos, cible->position()), 0.01);
   // Pendant la recharge : le message, pas de mode.
   e.c->demander_appui();
-  EXPECT_FALSE(e.c->mode_appui);
+  EXPECT_FALSE(e.p->attend(jeu::Attente::appui));
   EXPECT_TRUE(e.a_dit("Appui de précision en recharge (73 s)"));
   EXPECT_EQ(e.c->etat_boite().bouton, "Appui : 73 s");
   EXPECT_TRUE(e.c->etat_boite().desactive);
@@ -543,7 +543,7 @@ TEST(Capacites, TextesDeLaBoite) {
        "Caches : 0 unité cachée\nMines posées 3 · sautées 1", "Poser une mine", true},
       {"arvel", [](Capacites&) {}, "Capteurs +15 %\nAppui : prêt", "Appui de précision", false},
       {"arvel", [](Capacites& c) { c.appui_recharge = 41.2; }, "Capteurs +15 %\nAppui : recharge 42 s", "Appui : 42 s", true},
-      {"arvel", [](Capacites& c) { c.appui_recharge = 41.2; c.mode_appui = true; },
+      {"arvel", [](Capacites& c) { c.appui_recharge = 41.2; c._ouvrir(jeu::Attente::appui); },
        "Capteurs +15 %\nAppui : recharge 42 s", "Touchez la cible…", false},
       {"shenlan", [](Capacites& c) { c.brouillage_t = 7.5; }, "Usines +30 % · XP −30 %\nBrouillage : actif 8 s",
        "Brouillage : 8 s", true},

@@ -34,6 +34,12 @@ double au_sol(const glm::vec3& a, const glm::vec3& b) { return std::hypot(double
 // Une bataille rapide calme dont toutes les unités d'origine sont hors jeu : l'essai pose les siennes.
 struct RobotsEssai : essai::BatailleEssai {
   Robots* r = nullptr;
+  // L'attente du champ de mines, tenue par l'interface : "mines" ou "".
+  std::string mode() const { return p->attend(jeu::Attente::mines) ? "mines" : ""; }
+  void regler_mode(const std::string& m) {
+    if (m.empty()) p->couper_attente(jeu::Attente::mines);
+    else p->attentes()->ouvrir(jeu::Attente::mines);
+  }
   moteur::CaptureJournal journal;
   explicit RobotsEssai(bool grande_carte = false) {
     campagne().grande_carte = grande_carte;
@@ -518,7 +524,7 @@ TEST(Robots, BoutonsSelonLaSelection) {
   const std::string lettres = "mteafb";
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.nom);
-    b.r->mode = c.mode;
+    b.regler_mode(c.mode);
     b.r->maj_boutons(c.sel);
     std::string vus;
     for (std::size_t k = 0; k < tous.size(); ++k)
@@ -530,7 +536,7 @@ TEST(Robots, BoutonsSelonLaSelection) {
     EXPECT_EQ(b.r->btn_tenir->texte(), c.tenir);
   }
   // Les boutons passent par la porte des ordres avec la sélection du moment.
-  b.r->mode.clear();
+  b.regler_mode("");
   b.p->selectionner({dg});
   dg->robot()->tenir_robot = false;
   b.r->btn_tenir->presse();
@@ -842,20 +848,20 @@ TEST(Robots, DemanderEtViserLeChamp) {
   Unite* s2 = b.poser("semeur", JOUEUR, o.x - 60.0, o.z + 20.0);
   b.p->selectionner({});
   b.r->demander_mines();
-  EXPECT_EQ(b.r->mode, "");
+  EXPECT_EQ(b.mode(), "");
   EXPECT_TRUE(b.message("Choisissez un Semeur chargé de mines"));
   b.p->selectionner({s1, s2});
   b.r->demander_mines();
-  EXPECT_EQ(b.r->mode, "mines");
+  EXPECT_EQ(b.mode(), "mines");
   EXPECT_TRUE(b.message("Touchez la zone du champ de mines"));
   b.journal.vider();
   b.r->demander_mines();
-  EXPECT_EQ(b.r->mode, "");
+  EXPECT_EQ(b.mode(), "");
   EXPECT_EQ(b.messages(), 0);
   // Un toucher hors du sol ferme le mode sans envoyer personne.
   b.r->demander_mines();
   EXPECT_FALSE(b.r->viser(std::nullopt));
-  EXPECT_EQ(b.r->mode, "");
+  EXPECT_EQ(b.mode(), "");
   b.avancer(0.1);
   EXPECT_EQ(s1->poseur_mines()->semeur_etat, "");
   // Sans mode, un toucher ne fait rien.
@@ -890,7 +896,7 @@ TEST(Robots, RechargeDuSemeurEtFinSansBase) {
   EXPECT_EQ(b.r->texte(*s), "fréq. 1 · radio OK · recharge 1 s");
   b.p->selectionner({s});
   b.r->demander_mines();
-  EXPECT_EQ(b.r->mode, "");
+  EXPECT_EQ(b.mode(), "");
   b.r->_semeurs(0.25);
   EXPECT_EQ(pm.semeur_etat, "");
   EXPECT_EQ(s->mines, 10);
@@ -903,7 +909,7 @@ TEST(Robots, RechargeDuSemeurEtFinSansBase) {
   EXPECT_EQ(pm.semeur_etat, "");
   EXPECT_EQ(s->mines, 0);
   b.r->demander_mines();
-  EXPECT_EQ(b.r->mode, "");
+  EXPECT_EQ(b.mode(), "");
 }
 
 // Le mât du relais : dressé à l'arrêt, replié au quart en route, à 1,5 par seconde au plus.

@@ -121,13 +121,13 @@ TEST(OrdresJoueur, RetrancherSansInfanterieLeDitEtRafraichitLesConsignes) {
   b.pas();
   ASSERT_EQ(b.p->mode_consigne(), "patrouille");
   ASSERT_EQ(b.p->interface()->btn_patrouiller->texte().rfind("Tracez…", 0), 0u);
-  b.p->genie()->mode = "fosse";
+  b.p->attentes()->ouvrir(jeu::Attente::genie, "fosse");
   int rafraichis = 0;
   b.p->evenements.consignes.connecter([&] { ++rafraichis; });
   moteur::CaptureJournal j;
   b.p->ordre_retrancher();
   b.pas();
-  EXPECT_EQ(b.p->genie()->mode, "fosse");
+  EXPECT_EQ(b.p->genie()->ouvrage_vise(), "fosse");
   EXPECT_EQ(b.p->mode_consigne(), "");
   EXPECT_EQ(rafraichis, 1);
   EXPECT_EQ(b.p->interface()->btn_patrouiller->texte().rfind("Patrouiller", 0), 0u);

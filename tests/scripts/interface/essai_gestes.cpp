@@ -1065,9 +1065,9 @@ TEST_F(EssaiGestes, ModeDeTirDArtillerieVisePuisSeFerme) {
   image();
   p->selectionner({h});
   p->artillerie()->demander();
-  ASSERT_TRUE(p->artillerie()->mode);
+  ASSERT_TRUE(p->attend(jeu::Attente::artillerie));
   toucher(ecran(e));
-  EXPECT_FALSE(p->artillerie()->mode);
+  EXPECT_FALSE(p->attend(jeu::Attente::artillerie));
   ASSERT_TRUE(h->artillerie()->tir_arti);
   EXPECT_LT(glm::distance(glm::vec2(h->artillerie()->tir_arti->point.x, h->artillerie()->tir_arti->point.z),
                           glm::vec2(e->position().x, e->position().z)),

@@ -272,15 +272,15 @@ TEST(Genie, ViseeDuJoueur) {
   Unite* s2 = c.poser("sapeurs", 0, s1->position() + glm::vec3(0.0f, 0.0f, 8.0f));
   jeu::AccesEssai(c.p).selection() = {tank, s1, s2};
   c.g().demander("fosse");
-  EXPECT_EQ(c.g().mode, "fosse");
+  EXPECT_EQ(c.g().ouvrage_vise(), "fosse");
   EXPECT_EQ(c.messages.back(), "Touchez l'emplacement du fossé antichar");
   c.g().demander("fosse");
-  EXPECT_EQ(c.g().mode, "");
+  EXPECT_EQ(c.g().ouvrage_vise(), "");
   // Le ciel : la visée est levée sans un mot.
   c.g().demander("barbeles");
   const std::size_t n = c.messages.size();
   c.g().viser(std::nullopt);
-  EXPECT_EQ(c.g().mode, "");
+  EXPECT_EQ(c.g().ouvrage_vise(), "");
   EXPECT_EQ(c.messages.size(), n);
   // Seul le premier sapeur de la sélection reçoit l'ordre.
   c.g().demander("fosse");

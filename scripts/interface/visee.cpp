@@ -1,0 +1,172 @@
+#include "scripts/interface/visee.h"
+
+#include <cstddef>
+#include <utility>
+
+#include "moteur/scene/camera.h"
+#include "scripts/appui/appui_hors_carte.h"
+#include "scripts/appui/capacites.h"
+#include "scripts/appui/robots.h"
+#include "scripts/champ/camera_commandement.h"
+#include "scripts/combat/ordre.h"
+#include "scripts/combat/principal.h"
+#include "scripts/combat/unite.h"
+#include "scripts/interface/gestes.h"
+#include "scripts/logistique/civils.h"
+#include "scripts/logistique/genie.h"
+
+namespace jeu {
+
+namespace {
+
+std::size_t rang(Attente a) { return static_cast<std::size_t>(a); }
+
+// Le sol sous le point touché.
+std::optional<glm::vec3> sol(const Gestes& g, glm::vec2 p) { return g.cam ? g.cam->sol_sous(p) : std::nullopt; }
+
+// L'ennemi vu sous le point.
+Unite* ennemi(const Gestes& g, glm::vec2 p) { return g.unite_sous(p, 1 - g.jeu->joueur(), 44.0); }
+
+// L'ennemi vu sous le point, sinon le sol.
+std::optional<glm::vec3> point_ou_ennemi(const Gestes& g, glm::vec2 p) {
+  Unite* e = ennemi(g, p);
+  return e ? std::optional<glm::vec3>(e->position()) : sol(g, p);
+}
+
+// Le champ de mines du Semeur : les robots soumettent l'ordre.
+void servir_mines(Gestes& g, glm::vec2 p) {
+  if (Robots* r = g.jeu->robots().get()) r->viser(sol(g, p));
+  g.montrer(p, Gestes::COUL_ZONE);
+}
+
+// L'appui du secteur voisin : comme pour l'artillerie, l'attente se ferme au toucher et la salve part au
+// pas suivant.
+void servir_appui_voisin(Gestes& g, glm::vec2 p) {
+  Principal& j = *g.jeu;
+  const std::optional<glm::vec3> point = point_ou_ennemi(g, p);
+  j.couper_attente(Attente::appui_voisin);
+  if (point) {
+    Ordre o;
+    o.genre = Ordre::Genre::appui_voisin;
+    o.camp = j.joueur();
+    o.points = {*point};
+    j.soumettre(std::move(o));
+  } else if (AppuiHorsCarte* a = j.appui().get()) {
+    a->viser(std::nullopt);
+  }
+  g.montrer(p, Gestes::COUL_ATTAQUE);
+}
+
+// Le tir des pièces choisies, au pas suivant.
+void servir_artillerie(Gestes& g, glm::vec2 p) {
+  Principal& j = *g.jeu;
+  const std::optional<glm::vec3> point = point_ou_ennemi(g, p);
+  j.couper_attente(Attente::artillerie);
+  if (point) {
+    Ordre o;
+    o.genre = Ordre::Genre::tir_artillerie;
+    o.camp = j.joueur();
+    o.points = {*point};
+    j.soumettre(std::move(o));
+  }
+  g.montrer(p, Gestes::COUL_ATTAQUE);
+}
+
+// L'ouvrage du génie : le chantier part par la porte des ordres.
+void servir_genie(Gestes& g, glm::vec2 p) {
+  if (Genie* gen = g.jeu->genie().get()) gen->viser(sol(g, p));
+  g.montrer(p, Gestes::COUL_ZONE);
+}
+
+// La mission de section, sur le point ou sur l'ennemi dessous.
+void servir_mission(Gestes& g, glm::vec2 p) {
+  Unite* e = ennemi(g, p);
+  g.jeu->mission_sur(sol(g, p), e);
+  g.montrer(p, e ? Gestes::COUL_ATTAQUE : Gestes::COUL_ZONE);
+}
+
+// Les actions de la barre : l'ordre de la barre pour la sélection du moment.
+void servir_barre(Gestes& g, glm::vec2 p, Attente a, ActionBarre action, const moteur::Couleur& anneau) {
+  g.jeu->couper_attente(a);
+  if (Capacites* c = g.jeu->capacites().get()) c->_soumettre(action, sol(g, p));
+  g.montrer(p, anneau);
+}
+
+void servir_designation(Gestes& g, glm::vec2 p) {
+  servir_barre(g, p, Attente::designation, ActionBarre::designer, Gestes::COUL_ATTAQUE);
+}
+void servir_orbite(Gestes& g, glm::vec2 p) {
+  servir_barre(g, p, Attente::orbite, ActionBarre::orbiter, Gestes::COUL_TRAJET);
+}
+void servir_rodeuse(Gestes& g, glm::vec2 p) {
+  servir_barre(g, p, Attente::rodeuse, ActionBarre::rodeuse, Gestes::COUL_ATTAQUE);
+}
+
+// Le tir explicite : le civil sous le point (ou rien), sans anneau.
+void servir_tir(Gestes& g, glm::vec2 p) {
+  Principal& j = *g.jeu;
+  j.couper_attente(Attente::tir);
+  CibleCivile cible;
+  if (const Civils* civils = j.civils().get(); civils && g.cam)
+    if (const moteur::Camera3D* camera = g.cam->camera) cible = civils->civil_sous(p, *camera, 44.0);
+  if (Capacites* c = j.capacites().get()) c->_soumettre(ActionBarre::tir, std::nullopt, &cible);
+}
+
+// L'appui de précision : l'ennemi repéré sous le point, ou rien ; l'appui part au pas suivant.
+void servir_appui(Gestes& g, glm::vec2 p) {
+  Principal& j = *g.jeu;
+  Ordre o;
+  o.genre = Ordre::Genre::capacite;
+  o.camp = j.joueur();
+  o.capacite = CapaciteFaction::appui;
+  o.cible = ennemi(g, p);
+  j.couper_attente(Attente::appui);
+  j.soumettre(std::move(o));
+}
+
+}  // namespace
+
+const std::array<Visee::Action, NB_ATTENTES> Visee::ACTIONS = {{
+    {Attente::mines, servir_mines},
+    {Attente::appui_voisin, servir_appui_voisin},
+    {Attente::artillerie, servir_artillerie},
+    {Attente::genie, servir_genie},
+    {Attente::mission, servir_mission},
+    {Attente::designation, servir_designation},
+    {Attente::orbite, servir_orbite},
+    {Attente::rodeuse, servir_rodeuse},
+    {Attente::tir, servir_tir},
+    {Attente::appui, servir_appui},
+}};
+
+bool Visee::attend(Attente a) const { return _ouvertes[rang(a)]; }
+
+const std::string& Visee::precision(Attente a) const { return _precisions[rang(a)]; }
+
+void Visee::ouvrir(Attente a, const std::string& precision) {
+  _ouvertes[rang(a)] = true;
+  _precisions[rang(a)] = precision;
+}
+
+void Visee::couper(Attente a) {
+  _ouvertes[rang(a)] = false;
+  _precisions[rang(a)].clear();
+}
+
+std::optional<Attente> Visee::premiere() const {
+  for (const Action& x : ACTIONS)
+    if (attend(x.cle)) return x.cle;
+  return std::nullopt;
+}
+
+bool Visee::servir(Gestes& g, glm::vec2 ecran) {
+  const std::optional<Attente> a = premiere();
+  if (!a || !g.jeu) return false;
+  for (const Action& x : ACTIONS)
+    if (x.cle == *a) x.servir(g, ecran);
+  // L'action s'est fermée d'elle-même ; sinon, elle le fait ici, pour ne pas reprendre le suivant.
+  couper(*a);
+  return true;
+}
+
+}  // namespace jeu
