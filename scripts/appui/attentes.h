@@ -33,6 +33,10 @@ class PorteAttentes {
   virtual const std::string& precision(Attente a) const = 0;
   virtual void ouvrir(Attente a, const std::string& precision = {}) = 0;
   virtual void couper(Attente a) = 0;
+  // La consigne armée qui attend son tracé ou son point d'arrivée (« patrouille ») ; vide sans. Elle
+  // n'attend pas un toucher : le trajet la prend.
+  virtual const std::string& consigne() const = 0;
+  virtual void armer_consigne(const std::string& c) = 0;
 };
 
 }  // namespace jeu

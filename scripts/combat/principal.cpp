@@ -76,6 +76,12 @@ const std::string& Principal::mode_mission() const {
   const PorteAttentes* p = attentes();
   return p ? p->precision(Attente::mission) : aucune;
 }
+
+const std::string& Principal::mode_consigne() const {
+  static const std::string aucune;
+  const PorteAttentes* p = attentes();
+  return p ? p->consigne() : aucune;
+}
 void Principal::brancher(moteur::Lien<Logistique> c) { _logistique = std::move(c); }
 void Principal::brancher(moteur::Lien<Civils> c) { _civils = std::move(c); }
 void Principal::brancher(moteur::Lien<Fortifications> c) { _fortifs = std::move(c); }

@@ -162,13 +162,17 @@ class Principal : public moteur::Noeud3D {
   void couper_attente(Attente a) const {
     if (PorteAttentes* p = attentes()) p->couper(a);
   }
+  void armer_consigne(const std::string& c) const {
+    if (PorteAttentes* p = attentes()) p->armer_consigne(c);
+  }
 
   // --- État de la bataille, en lecture : il ne change que dans les pas, par les ordres et par les
   // demandes nommées ---
   const ConfigBataille& config() const { return _config; }
   // La mission de section qui attend son point (vide : aucune).
   const std::string& mode_mission() const;
-  const std::string& mode_consigne() const { return _mode_consigne; }
+  // La consigne armée qui attend son trajet (vide : aucune).
+  const std::string& mode_consigne() const;
   int joueur() const { return _joueur; }
   const std::vector<moteur::Lien<Unite>>& unites() const { return _unites; }
   const std::vector<moteur::Lien<Unite>>& selection() const { return _selection; }
@@ -404,7 +408,6 @@ class Principal : public moteur::Noeud3D {
   ConfigBataille _config;
 
   // --- État de la bataille ---
-  std::string _mode_consigne;
   int _joueur = ARVEL;
   std::vector<moteur::Lien<Unite>> _unites;
   std::vector<moteur::Lien<Unite>> _selection;

@@ -286,7 +286,7 @@ void Principal::mission_sur(std::optional<glm::vec3> point, Unite* ennemi) {
 // --- Consignes ---
 
 void Principal::consigne_tenir() {
-  _mode_consigne.clear();
+  armer_consigne({});
   soumettre(_ordre_selection(Ordre::Genre::consigne_tenir));
 }
 
@@ -301,17 +301,17 @@ void Principal::_executer_consigne_tenir(const std::vector<Unite*>& sel) {
 
 void Principal::consigne_patrouiller() {
   if (_selection.empty()) return;
-  if (_mode_consigne == "patrouille") {
-    _mode_consigne.clear();
+  if (mode_consigne() == "patrouille") {
+    armer_consigne({});
   } else {
-    _mode_consigne = "patrouille";
+    armer_consigne("patrouille");
     evenements.message("Patrouille : tracez le trajet (ou désignez le point d'arrivée)", BLEU_PALE);
   }
   evenements.consignes();
 }
 
 void Principal::_patrouille_entre(const std::vector<Unite*>& sel, glm::vec3 a, glm::vec3 b) {
-  _mode_consigne.clear();
+  armer_consigne({});
   if (consignes()) consignes()->patrouiller(sel, a, b);
   trait_monde({a, b}, {0.95f, 0.85f, 0.35f}, false);
   const double d = std::hypot(b.x - a.x, b.z - a.z);
@@ -320,7 +320,7 @@ void Principal::_patrouille_entre(const std::vector<Unite*>& sel, glm::vec3 a, g
 }
 
 void Principal::consigne_escorter() {
-  _mode_consigne.clear();
+  armer_consigne({});
   soumettre(_ordre_selection(Ordre::Genre::consigne_escorter));
 }
 
@@ -353,7 +353,7 @@ void Principal::_preambule_ordre(const std::vector<Unite*>& sel, bool lever_patr
   couper_attente(Attente::genie);
   if (sections()) sections()->annuler(sel);
   couper_attente(Attente::mission);
-  if (lever_patrouille) _mode_consigne.clear();
+  if (lever_patrouille) armer_consigne({});
 }
 
 // Consignes effacées, et chaque dépanneur lâche sa remorque ou sa réparation : l'épave remorquée
@@ -366,8 +366,8 @@ void Principal::_avant_mouvement(const std::vector<Unite*>& sel) {
 
 // Le trajet et le point d'arrivée : en mode patrouille, ils donnent les deux bouts de la patrouille.
 void Principal::ordre_trajet(const std::vector<glm::vec3>& monde) {
-  if (_mode_consigne == "patrouille" && monde.size() >= 2) {
-    _mode_consigne.clear();
+  if (mode_consigne() == "patrouille" && monde.size() >= 2) {
+    armer_consigne({});
     Ordre o = _ordre_selection(Ordre::Genre::patrouiller);
     o.points = {monde.front(), monde.back()};
     soumettre(std::move(o));
@@ -380,8 +380,8 @@ void Principal::ordre_trajet(const std::vector<glm::vec3>& monde) {
 
 void Principal::ordre_aller(glm::vec3 p) {
   const std::vector<Unite*> sel = unites_de(_selection);
-  if (_mode_consigne == "patrouille" && !sel.empty()) {
-    _mode_consigne.clear();
+  if (mode_consigne() == "patrouille" && !sel.empty()) {
+    armer_consigne({});
     glm::vec3 c{0.0f};
     for (const Unite* u : sel) c += u->position();
     Ordre o = _ordre_selection(Ordre::Genre::patrouiller);
@@ -484,7 +484,7 @@ void Principal::_executer_attaque(const std::vector<Unite*>& sel, Unite* cible) 
 void Principal::_executer_retrancher(const std::vector<Unite*>& sel) {
   if (sections()) sections()->annuler(sel);
   couper_attente(Attente::mission);
-  _mode_consigne.clear();
+  armer_consigne({});
   std::vector<Unite*> aptes;
   for (Unite* u : sel)
     if (Fortifications::peut(u)) aptes.push_back(u);

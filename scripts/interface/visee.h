@@ -32,6 +32,8 @@ class Visee : public moteur::Objet, public PorteAttentes {
   const std::string& precision(Attente a) const override;
   void ouvrir(Attente a, const std::string& precision = {}) override;
   void couper(Attente a) override;
+  const std::string& consigne() const override { return _consigne; }
+  void armer_consigne(const std::string& c) override { _consigne = c; }
   // L'action qu'un toucher servirait maintenant ; aucune ouverte : rien.
   std::optional<Attente> premiere() const;
   // Le toucher : la première action ouverte le prend et se ferme ; faux si rien n'attend.
@@ -40,6 +42,7 @@ class Visee : public moteur::Objet, public PorteAttentes {
  private:
   std::array<bool, NB_ATTENTES> _ouvertes{};
   std::array<std::string, NB_ATTENTES> _precisions;
+  std::string _consigne;
 };
 
 }  // namespace jeu

@@ -11,7 +11,6 @@ struct AccesEssai {
   explicit AccesEssai(Principal* q) : p(*q) {}
   explicit AccesEssai(const moteur::Lien<Principal>& q) : p(*q) {}
   ConfigBataille& config() { return p._config; }
-  std::string& mode_consigne() { return p._mode_consigne; }
   int& joueur() { return p._joueur; }
   std::vector<moteur::Lien<Unite>>& unites() { return p._unites; }
   std::vector<moteur::Lien<Unite>>& selection() { return p._selection; }
