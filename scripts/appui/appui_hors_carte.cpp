@@ -49,7 +49,7 @@ void AppuiHorsCarte::demander() {
              0.5f);
     return;
   }
-  if (PorteAttentes* a = jeu ? jeu->attentes() : nullptr) a->ouvrir(Attente::appui_voisin);
+  if (PorteAttentes* a = jeu ? jeu->attentes() : nullptr) a->armer(Attente::appui_voisin);
   _message("Appui voisin (obusiers à 15 km à l'ouest de la carte) : touchez une zone repérée par vos unités", 1.0f,
            0.8f, 0.45f);
 }

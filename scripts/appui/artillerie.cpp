@@ -150,9 +150,9 @@ void Artillerie::demander() {
     return;
   }
   if (artillerie_selection().empty()) return;
-  if (PorteAttentes* a = jeu ? jeu->attentes() : nullptr) a->ouvrir(Attente::artillerie);
-  // Les modes de visée des capacités que la demande coupe (munition rôdeuse, tir explicite, appui).
-  if (jeu && jeu->capacites()) jeu->capacites()->couper_modes(Capacites::Demande::artillerie);
+  // L'attente ferme celles des capacités que la table de l'interface lui oppose (munition rôdeuse, tir
+  // explicite, appui).
+  if (PorteAttentes* a = jeu ? jeu->attentes() : nullptr) a->armer(Attente::artillerie);
   _message("Tir d'artillerie : touchez la zone (repérée par une de vos unités, entre les deux cercles)", 1.0f, 0.8f,
            0.45f);
 }

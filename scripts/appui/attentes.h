@@ -31,6 +31,9 @@ class PorteAttentes {
   virtual bool attend(Attente a) const = 0;
   // Ce qui précise une attente ouverte (l'ouvrage, la mission) ; vide si elle est fermée.
   virtual const std::string& precision(Attente a) const = 0;
+  // Ce que fait un bouton : ferme les attentes que la table dit incompatibles, puis ouvre celle-ci.
+  virtual void armer(Attente a, const std::string& precision = {}) = 0;
+  // L'attente seule, ouverte ou fermée, sans toucher aux autres.
   virtual void ouvrir(Attente a, const std::string& precision = {}) = 0;
   virtual void couper(Attente a) = 0;
   // La consigne armée qui attend son tracé ou son point d'arrivée (« patrouille ») ; vide sans. Elle

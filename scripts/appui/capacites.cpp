@@ -217,9 +217,8 @@ void Capacites::demander_appui() {
              ThemeJeu::M_AVERTISSEMENT);
     return;
   }
-  _ouvrir(Attente::appui);
-  // Les modes de la munition rôdeuse et du tir explicite de la barre d'actions se ferment.
-  couper_modes(Demande::appui);
+  _armer(Attente::appui);
+  // Les attentes de la munition rôdeuse et du tir explicite de la barre se ferment (table de l'interface).
   _message("Appui de précision : touchez une cible ennemie repérée", BLEU);
 }
 

@@ -136,9 +136,10 @@ class Capacites : public ComposantBataille {
 
   // ===== Barre d'actions (capacites_barre.cpp) =====
   // Les attentes d'un point (désignation, orbite, munition rôdeuse, tir explicite, appui de
-  // précision) sont celles de l'interface : lues, ouvertes et coupées par la porte de la bataille.
+  // précision) sont celles de l'interface : lues, armées et coupées par la porte de la bataille ;
+  // ce qu'une attente armée ferme est dit par la table de l'interface.
   bool _attend(Attente a) const;
-  void _ouvrir(Attente a);
+  void _armer(Attente a);
   void _couper(Attente a);
   // Recharges du camp (s), qui tombent avec le temps de la bataille, jamais sous 0.
   double designation_recharge = 0.0;
@@ -204,9 +205,6 @@ class Capacites : public ComposantBataille {
   void courir_selection();
   void basculer_contre_batterie();
   void basculer_deplacer();
-  // Les modes que coupe une demande, d'après ce qui la fait.
-  enum class Demande { designation_orbite, rodeuse, tir, appui, artillerie };
-  void couper_modes(Demande d);
 
   // Le point (ou rien) d'un mode en attente : le mode se coupe, puis l'action s'exécute tout de suite.
   std::string designer_sur(std::optional<glm::vec3> point);

@@ -440,33 +440,16 @@ float Capacites::_bas_barre() const {
   return BAS_BOITE_FACTION + boite_h + ECART_BOITE;
 }
 
-// --- Les modes que coupe une demande ---
+// --- Les attentes de la barre ---
 
 bool Capacites::_attend(Attente a) const { return jeu && jeu->attend(a); }
 
-void Capacites::_ouvrir(Attente a) {
-  if (PorteAttentes* p = jeu ? jeu->attentes() : nullptr) p->ouvrir(a);
+void Capacites::_armer(Attente a) {
+  if (PorteAttentes* p = jeu ? jeu->attentes() : nullptr) p->armer(a);
 }
 
 void Capacites::_couper(Attente a) {
   if (jeu) jeu->couper_attente(a);
-}
-
-void Capacites::couper_modes(Demande d) {
-  // L'appui de précision de la faction se coupe avec la munition rôdeuse et le tir explicite, sauf pour
-  // sa propre demande.
-  std::vector<Attente> coupees;
-  switch (d) {
-    case Demande::designation_orbite:
-      coupees = {Attente::rodeuse, Attente::tir, Attente::designation, Attente::orbite, Attente::appui,
-                 Attente::artillerie};
-      break;
-    case Demande::rodeuse: coupees = {Attente::tir, Attente::appui}; break;
-    case Demande::tir: coupees = {Attente::rodeuse, Attente::appui}; break;
-    case Demande::appui: coupees = {Attente::rodeuse, Attente::tir}; break;
-    case Demande::artillerie: coupees = {Attente::rodeuse, Attente::tir, Attente::appui}; break;
-  }
-  for (const Attente a : coupees) _couper(a);
 }
 
 }  // namespace jeu

@@ -115,8 +115,7 @@ void Capacites::demander_designation() {
     jeu->evenements.message(formater("Désignation : prête dans %d s", secondes(designation_recharge)), GRIS_BLEU);
     return;
   }
-  couper_modes(Demande::designation_orbite);
-  _ouvrir(Attente::designation);
+  _armer(Attente::designation);
   jeu->evenements.message("Désigner : touchez une zone que vos éclaireurs voient (600 m au plus)", AMBRE_VISEE);
 }
 
@@ -205,8 +204,7 @@ void Capacites::demander_orbite() {
   }
   const std::vector<Unite*> sel = selection_vivante();
   if (std::none_of(sel.begin(), sel.end(), [](const Unite* u) { return u->aerien; })) return;
-  couper_modes(Demande::designation_orbite);
-  _ouvrir(Attente::orbite);
+  _armer(Attente::orbite);
   jeu->evenements.message("Orbiter ici : touchez le point où le drone doit tourner", BLEU_CAPTEURS);
 }
 
@@ -286,8 +284,7 @@ void Capacites::demander_rodeuse() {
     jeu->evenements.message("Choisissez une unité qui porte une munition rôdeuse", ThemeJeu::M_AVERTISSEMENT);
     return;
   }
-  couper_modes(Demande::rodeuse);
-  _ouvrir(Attente::rodeuse);
+  _armer(Attente::rodeuse);
   std::string cout;
   if (jeu->expedition()) {
     Quantites q;
@@ -321,8 +318,7 @@ void Capacites::demander_tir() {
     jeu->evenements.message("Tir explicite annulé", GRIS_BLEU);
     return;
   }
-  couper_modes(Demande::tir);
-  _ouvrir(Attente::tir);
+  _armer(Attente::tir);
   jeu->evenements.message("Tir explicite : touchez un civil (ou ce qui en a l'air). Se tromper donne une pénalité",
                           SAUMON_TIR);
 }

@@ -422,7 +422,7 @@ void Robots::demander_mines() {
     _message("Choisissez un Semeur chargé de mines", avis.r, avis.g, avis.b);
     return;
   }
-  if (PorteAttentes* a = jeu ? jeu->attentes() : nullptr) a->ouvrir(Attente::mines);
+  if (PorteAttentes* a = jeu ? jeu->attentes() : nullptr) a->armer(Attente::mines);
   _message("Touchez la zone du champ de mines", AMBRE.r, AMBRE.g, AMBRE.b);
 }
 

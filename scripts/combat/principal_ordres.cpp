@@ -264,7 +264,7 @@ void Principal::demander_mission(const std::string& nom) {
     };
     const auto it = CONSIGNES.find(nom);
     if (it == CONSIGNES.end()) return;
-    if (PorteAttentes* p = attentes()) p->ouvrir(Attente::mission, nom);
+    if (PorteAttentes* p = attentes()) p->armer(Attente::mission, nom);
     evenements.message(it->second, BLEU_PALE);
   }
   evenements.consignes();

@@ -126,22 +126,37 @@ void servir_appui(Gestes& g, glm::vec2 p) {
 
 }  // namespace
 
+// Ce que ferme l'arme d'une désignation ou d'une orbite : tout ce qui vise pour la barre et l'artillerie.
+constexpr unsigned COUPE_BARRE = Visee::bit(Attente::rodeuse) | Visee::bit(Attente::tir) |
+                                 Visee::bit(Attente::designation) | Visee::bit(Attente::orbite) |
+                                 Visee::bit(Attente::appui) | Visee::bit(Attente::artillerie);
+// La munition rôdeuse, le tir explicite et l'appui de précision se ferment l'un l'autre.
+constexpr unsigned COUPE_FRAPPES = Visee::bit(Attente::rodeuse) | Visee::bit(Attente::tir) | Visee::bit(Attente::appui);
+
 const std::array<Visee::Action, NB_ATTENTES> Visee::ACTIONS = {{
     {Attente::mines, servir_mines},
     {Attente::appui_voisin, servir_appui_voisin},
-    {Attente::artillerie, servir_artillerie},
+    {Attente::artillerie, servir_artillerie, COUPE_FRAPPES},
     {Attente::genie, servir_genie},
     {Attente::mission, servir_mission},
-    {Attente::designation, servir_designation},
-    {Attente::orbite, servir_orbite},
-    {Attente::rodeuse, servir_rodeuse},
-    {Attente::tir, servir_tir},
-    {Attente::appui, servir_appui},
+    {Attente::designation, servir_designation, COUPE_BARRE},
+    {Attente::orbite, servir_orbite, COUPE_BARRE},
+    {Attente::rodeuse, servir_rodeuse, COUPE_FRAPPES},
+    {Attente::tir, servir_tir, COUPE_FRAPPES},
+    {Attente::appui, servir_appui, COUPE_FRAPPES},
 }};
 
 bool Visee::attend(Attente a) const { return _ouvertes[rang(a)]; }
 
 const std::string& Visee::precision(Attente a) const { return _precisions[rang(a)]; }
+
+void Visee::armer(Attente a, const std::string& precision) {
+  for (const Action& x : ACTIONS)
+    if (x.cle == a)
+      for (std::size_t k = 0; k < NB_ATTENTES; ++k)
+        if (x.coupe & (1u << k)) couper(static_cast<Attente>(k));
+  ouvrir(a, precision);
+}
 
 void Visee::ouvrir(Attente a, const std::string& precision) {
   _ouvertes[rang(a)] = true;

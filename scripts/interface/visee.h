@@ -18,18 +18,22 @@ class Gestes;
 
 class Visee : public moteur::Objet, public PorteAttentes {
  public:
-  // Une action qui attend un point : son nom, et ce qu'elle fait du toucher (lire le point ou
-  // l'ennemi dessous, soumettre l'ordre, montrer l'anneau). Elle se ferme au toucher même.
+  // Une action qui attend un point : son nom, ce qu'elle fait du toucher (lire le point ou l'ennemi
+  // dessous, soumettre l'ordre, montrer l'anneau) et les attentes qu'elle ferme quand son bouton l'arme
+  // (`bit`). Elle se ferme au toucher même.
   struct Action {
     Attente cle;
     void (*servir)(Gestes& g, glm::vec2 ecran);
+    unsigned coupe = 0;
   };
+  static constexpr unsigned bit(Attente a) { return 1u << static_cast<unsigned>(a); }
   // Les actions, dans l'ordre où un toucher les sert : la première ouverte prend le point, seule ;
   // les autres attendent les touchers suivants.
   static const std::array<Action, NB_ATTENTES> ACTIONS;
 
   bool attend(Attente a) const override;
   const std::string& precision(Attente a) const override;
+  void armer(Attente a, const std::string& precision = {}) override;
   void ouvrir(Attente a, const std::string& precision = {}) override;
   void couper(Attente a) override;
   const std::string& consigne() const override { return _consigne; }

@@ -130,7 +130,7 @@ void Genie::demander(const std::string& ouvrage) {
   };
   auto it = AIDES.find(ouvrage);
   if (it == AIDES.end()) return;  // ouvrage inconnu : aucun mode
-  if (PorteAttentes* a = jeu ? jeu->attentes() : nullptr) a->ouvrir(Attente::genie, ouvrage);
+  if (PorteAttentes* a = jeu ? jeu->attentes() : nullptr) a->armer(Attente::genie, ouvrage);
   _message(it->second, BLEU_PALE);
 }
 

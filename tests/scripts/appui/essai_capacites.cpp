@@ -543,7 +543,7 @@ TEST(Capacites, TextesDeLaBoite) {
        "Caches : 0 unité cachée\nMines posées 3 · sautées 1", "Poser une mine", true},
       {"arvel", [](Capacites&) {}, "Capteurs +15 %\nAppui : prêt", "Appui de précision", false},
       {"arvel", [](Capacites& c) { c.appui_recharge = 41.2; }, "Capteurs +15 %\nAppui : recharge 42 s", "Appui : 42 s", true},
-      {"arvel", [](Capacites& c) { c.appui_recharge = 41.2; c._ouvrir(jeu::Attente::appui); },
+      {"arvel", [](Capacites& c) { c.appui_recharge = 41.2; c._armer(jeu::Attente::appui); },
        "Capteurs +15 %\nAppui : recharge 42 s", "Touchez la cible…", false},
       {"shenlan", [](Capacites& c) { c.brouillage_t = 7.5; }, "Usines +30 % · XP −30 %\nBrouillage : actif 8 s",
        "Brouillage : 8 s", true},
