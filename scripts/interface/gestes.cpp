@@ -14,17 +14,11 @@
 #include "moteur/scene/camera.h"
 #include "moteur/ui/controle.h"
 #include "moteur/ui/controles.h"
-#include "scripts/appui/appui_hors_carte.h"
-#include "scripts/appui/artillerie.h"
-#include "scripts/appui/capacites.h"
-#include "scripts/appui/robots.h"
 #include "scripts/champ/camera_commandement.h"
 #include "scripts/combat/liste_unites.h"
 #include "scripts/combat/principal.h"
 #include "scripts/combat/sections.h"
 #include "scripts/combat/unite.h"
-#include "scripts/logistique/civils.h"
-#include "scripts/logistique/genie.h"
 #include "scripts/interface/anneau_appui.h"
 
 namespace jeu {
