@@ -43,8 +43,15 @@ constexpr double SEUIL_PAS_8 = 1050.0;
 // (m, petite carte) entre l'oeil et le centre d'une tuile de 2,5 km.
 constexpr int PAS_BORDURE_LOIN = 5;
 constexpr double DETAIL_BORDURE = 900.0;
-// Carrés par côté de la carte dans lesquels les talus sont rangés.
-constexpr int TUILES_TALUS = 6;
+// Sur la petite carte, distance (m) au-delà de laquelle un buisson des haies n'est plus dessiné : il fait
+// moins d'un pixel de haut dans la vue de commandement (1,7 m sous un champ de 50° sur 720 lignes), et la vue
+// rasante du drone, qui porte jusqu'au bout de la carte, en dessinait sinon chaque buisson. Les talus
+// s'effacent avec eux : moins d'un pixel et demi de haut, leur trace reste peinte sur le sol.
+constexpr double FIN_HAIES_PETITE = 1300.0;
+// Carrés par côté de la carte dans lesquels les talus sont rangés (plus petits sur la petite carte : un
+// carré qui s'efface au loin emporte moins de talus à la fois).
+constexpr int TUILES_TALUS_GRANDE = 6;
+constexpr int TUILES_TALUS_PETITE = 12;
 
 // Triangle (a, b, c) enroulé pour que sa face avant regarde vers `vers`.
 void triangle_vers(moteur::Maillage& m, std::uint32_t a, std::uint32_t b, std::uint32_t c, const glm::vec3& vers) {
@@ -56,23 +63,26 @@ void triangle_vers(moteur::Maillage& m, std::uint32_t a, std::uint32_t b, std::u
 
 // Jupes d'une grille de ci × cj sommets rangés par lignes : chaque bord descend de `prof` sous le maillage
 // et bouche la fente avec un voisin plus grossier. Les sommets du bas gardent la normale de celui du haut
-// (`normales_copiees`) ou regardent vers le haut.
+// (`normales_copiees`) ou regardent vers le haut. Un sommet du bas par sommet du bord, commun aux deux
+// tronçons qui s'y touchent : le rendu logiciel calcule chaque sommet une fois, et les jupes d'un morceau
+// lointain en doublaient sinon presque le nombre pour des triangles qui ne se voient pas.
 void jupes_grille(moteur::Maillage& m, int ci, int cj, float prof, bool normales_copiees) {
   auto jupe = [&](int a0, int b0, int da, int db, int nombre, glm::vec3 dehors) {
+    const auto base = static_cast<std::uint32_t>(m.positions.size());
+    auto haut = [&](int k) { return static_cast<std::uint32_t>((b0 + db * k) * ci + (a0 + da * k)); };
+    for (int k = 0; k < nombre; ++k) {
+      const std::uint32_t v = haut(k);
+      const glm::vec3 bas = m.positions[v] - glm::vec3(0.0f, prof, 0.0f);
+      const glm::vec3 nv = normales_copiees ? m.normales[v] : glm::vec3(0.0f, 1.0f, 0.0f);
+      m.positions.push_back(bas);
+      m.normales.push_back(nv);
+    }
     for (int k = 0; k < nombre - 1; ++k) {
-      const std::uint32_t h0 = (b0 + db * k) * ci + (a0 + da * k);
-      const std::uint32_t h1 = (b0 + db * (k + 1)) * ci + (a0 + da * (k + 1));
-      const auto base = static_cast<std::uint32_t>(m.positions.size());
-      for (std::uint32_t v : {h0, h1}) {
-        const glm::vec3 bas = m.positions[v] - glm::vec3(0.0f, prof, 0.0f);
-        const glm::vec3 nv = normales_copiees ? m.normales[v] : glm::vec3(0.0f, 1.0f, 0.0f);
-        m.positions.push_back(bas);
-        m.normales.push_back(nv);
-      }
+      const std::uint32_t h0 = haut(k), h1 = haut(k + 1), b = base + static_cast<std::uint32_t>(k);
       // Une seule face : le matériau du sol se dessine des deux côtés, car la fente se voit des deux côtés
       // du bord selon le morceau le plus haut.
-      triangle_vers(m, h0, h1, base, dehors);
-      triangle_vers(m, h1, base + 1, base, dehors);
+      triangle_vers(m, h0, h1, b, dehors);
+      triangle_vers(m, h1, b + 1, b, dehors);
     }
   };
   jupe(0, 0, 1, 0, ci, {0, 0, -1});
@@ -105,13 +115,16 @@ MaillagePartage partager_sommets(const MaillagePartage& brut) {
 }
 
 // Arbres et buissons : groupés par carrés (éliminés hors du champ un à un), version simplifiée au loin,
-// et sur la grande carte plus rien au très loin.
-void groupes_et_detail(moteur::InstanceMulti& inst, MaillagePartage loin, double E, bool grand) {
+// et plus rien au-delà de `fin` (m) si elle n'est pas nulle.
+void groupes_et_detail(moteur::InstanceMulti& inst, MaillagePartage loin, double E, float fin) {
   inst.multi->regler_cote_groupes(static_cast<float>(GROUPE_ARBRES * E));
   inst.maillage_loin = std::move(loin);
   inst.distance_loin = static_cast<float>(DETAIL_ARBRES * E);
-  if (grand) inst.distance_max = static_cast<float>(FIN_ARBRES_GRANDE * E);
+  inst.distance_max = fin;
 }
+
+// Distance (m) où s'effacent les haies et les talus : celle des arbres sur la grande carte.
+float fin_haies(bool grand, double E) { return static_cast<float>((grand ? FIN_ARBRES_GRANDE : FIN_HAIES_PETITE) * E); }
 
 // Repère local au sol : x le long de l'angle (cos, sin), y vers le haut.
 moteur::Transformation repere(glm::vec3 origine, glm::vec2 axe_x) {
@@ -763,7 +776,7 @@ void Terrain::_construire_arbres() {
     inst->variante_programme = "SANS_MARQUES";  // les arbres ne portent pas les marques
     inst->projette_ombre = !grand;
     groupes_et_detail(*inst, genre == 2 ? arbre_isole_loin(3.4f, 3.8f, 2.2f, 8.6f) : maillage_arbre_loin(genre == 0), E,
-                      grand);
+                      grand ? static_cast<float>(FIN_ARBRES_GRANDE * E) : 0.0f);
   }
 }
 
@@ -773,8 +786,9 @@ void Terrain::_construire_talus() {
   const Couleur terre(0.4f, 0.34f, 0.22f), herbe(0.3f, 0.33f, 0.17f);
   // Un maillage par carré de la carte (chaque talus dans celui de son milieu) : hors du champ, un carré
   // n'est pas dessiné ; d'un seul tenant, les 23 000 triangles des talus se payaient dans toutes les vues.
-  const double cote_tuile = Terrain::TAILLE / TUILES_TALUS;
-  std::vector<moteur::ConstructeurMaillage> tuiles(TUILES_TALUS * TUILES_TALUS);
+  const int N = grand ? TUILES_TALUS_GRANDE : TUILES_TALUS_PETITE;
+  const double cote_tuile = Terrain::TAILLE / N;
+  std::vector<moteur::ConstructeurMaillage> tuiles(static_cast<std::size_t>(N) * N);
   struct Buisson {
     glm::vec2 pos;
     float echelle;
@@ -788,9 +802,9 @@ void Terrain::_construire_talus() {
     const int n = std::max(1, static_cast<int>(l / 6.0f));
     const glm::vec2 milieu = (t.a + t.b) * 0.5f;
     auto rang_tuile = [&](float v) {
-      return std::clamp(static_cast<int>(std::floor((v + Terrain::DEMI) / cote_tuile)), 0, TUILES_TALUS - 1);
+      return std::clamp(static_cast<int>(std::floor((v + Terrain::DEMI) / cote_tuile)), 0, N - 1);
     };
-    moteur::ConstructeurMaillage& st = tuiles[rang_tuile(milieu.y) * TUILES_TALUS + rang_tuile(milieu.x)];
+    moteur::ConstructeurMaillage& st = tuiles[static_cast<std::size_t>(rang_tuile(milieu.y) * N + rang_tuile(milieu.x))];
     auto en3d = [&](glm::vec2 p, float y) { return glm::vec3(p.x, y, p.y); };
     for (int k = 0; k < n; ++k) {
       const glm::vec2 p0 = t.a + ab * (static_cast<float>(k) / n), p1 = t.a + ab * (static_cast<float>(k + 1) / n);
@@ -820,8 +834,8 @@ void Terrain::_construire_talus() {
     if (m->positions.empty()) continue;
     auto* tuile = remblais->creer<InstanceMaillage>(partager_sommets(m), mat_decor, "Tuile");
     tuile->projette_ombre = true;
-    // Sur la grande carte, un talus au-delà du seuil des haies fait moins d'un pixel : il s'efface avec elles.
-    if (grand) tuile->distance_max = static_cast<float>(FIN_ARBRES_GRANDE * E);
+    // Un talus au-delà du seuil des haies fait moins d'un pixel ou presque : il s'efface avec elles.
+    tuile->distance_max = fin_haies(grand, E);
   }
 
   const MateriauSurface vent = _nouveau_materiau("decor");
@@ -842,7 +856,7 @@ void Terrain::_construire_talus() {
   auto* haies = creer<moteur::InstanceMulti>(multi, vent, "Haies");
   haies->variante_programme = "SANS_MARQUES";
   haies->projette_ombre = false;
-  groupes_et_detail(*haies, maillage_buisson_loin(), E, grand);
+  groupes_et_detail(*haies, maillage_buisson_loin(), E, fin_haies(grand, E));
 }
 
 }  // namespace jeu

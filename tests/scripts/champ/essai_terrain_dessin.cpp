@@ -388,6 +388,90 @@ TEST(TerrainDessin, TalusEnCarresQuiSEffacentAvecLesHaies) {
   }
 }
 
+TEST(TerrainDessin, JupesDuSolSousChaqueBordAvecUnSommetParSommetDuBord) {
+  // Chaque niveau d'un morceau : la grille, plus un sommet sous chaque sommet de ses quatre bords (pas un
+  // par tronçon, qui doublait les sommets à calculer), et deux triangles de jupe par tronçon de bord.
+  CarteDessinee c;
+  auto* sol = c.t->trouver_type<jeu::SolMorcele>("Sol");
+  ASSERT_NE(sol, nullptr);
+  for (const std::size_t k : {std::size_t{0}, sol->morceaux.size() / 2, sol->morceaux.size() - 1})
+    for (int niv = 0; niv < jeu::SolMorcele::NIVEAUX; ++niv) {
+      const moteur::Maillage& m = *sol->morceaux[k].niveaux[niv]->maillage;
+      const moteur::Bornes b = sol->morceaux[k].niveaux[0]->maillage->bornes();
+      // Les sommets ajoutés sont sous ceux du bord : les abscisses et les profondeurs sont celles de la grille,
+      // rangée en tête.
+      std::set<float> xs, zs;
+      for (const glm::vec3& v : m.positions) {
+        xs.insert(v.x);
+        zs.insert(v.z);
+      }
+      const std::size_t cx = xs.size(), cz = zs.size();
+      ASSERT_GE(cx, 2u);
+      ASSERT_EQ(m.positions.size(), cx * cz + 2 * (cx + cz)) << k << " " << niv;
+      EXPECT_EQ(m.indices.size(), 6 * (cx - 1) * (cz - 1) + 12 * (cx - 1 + cz - 1)) << k << " " << niv;
+      // Chaque sommet ajouté est sous un sommet du bord de la grille, à la même profondeur pour un niveau.
+      float prof = -1.0f;
+      for (std::size_t i = cx * cz; i < m.positions.size(); ++i) {
+        const glm::vec3& v = m.positions[i];
+        EXPECT_TRUE(v.x == b.min.x || v.x == b.max.x || v.z == b.min.z || v.z == b.max.z) << i;
+        bool dessous = false;
+        for (std::size_t g = 0; g < cx * cz && !dessous; ++g)
+          if (m.positions[g].x == v.x && m.positions[g].z == v.z) {
+            if (prof < 0.0f) prof = m.positions[g].y - v.y;
+            dessous = std::abs(m.positions[g].y - v.y - prof) < 1e-3f && prof > 0.5f;
+          }
+        EXPECT_TRUE(dessous) << k << " " << niv << " " << i;
+      }
+      // Chaque tronçon du bord porte un triangle qui descend sous lui : aucun bout de bord sans jupe.
+      auto bord = [&](std::uint32_t a) {
+        const glm::vec3& v = m.positions[a];
+        return v.x == b.min.x || v.x == b.max.x || v.z == b.min.z || v.z == b.max.z;
+      };
+      std::set<std::pair<std::uint32_t, std::uint32_t>> couverts;
+      for (std::size_t t = 0; t < m.indices.size(); t += 3) {
+        std::uint32_t haut[3], nh = 0;
+        bool jupe = false;
+        for (int q = 0; q < 3; ++q) {
+          const std::uint32_t a = m.indices[t + q];
+          if (a >= cx * cz) jupe = true;
+          else haut[nh++] = a;
+        }
+        if (jupe && nh == 2 && bord(haut[0]) && bord(haut[1]))
+          couverts.insert(std::minmax(haut[0], haut[1]));
+      }
+      EXPECT_EQ(couverts.size(), 2 * (cx - 1 + cz - 1)) << k << " " << niv;
+    }
+}
+
+TEST(TerrainDessin, HaiesEtTalusSEffacentPasseLePixelSurLesDeuxCartes) {
+  // La vue rasante du drone porte jusqu'au bout de la carte : sur les deux cartes, les buissons des haies
+  // (et leurs talus) cessent d'être dessinés avant l'autre bout, mais pas avant que le plus haut ne tienne
+  // plus qu'un pixel et demi de haut dans la caméra de commandement (champ de 50° sur 720 lignes).
+  for (bool grand : {false, true}) {
+    CarteDessinee c(grand);
+    const auto* haies = c.t->trouver_type<moteur::InstanceMulti>("Haies");
+    ASSERT_NE(haies, nullptr);
+    EXPECT_GT(haies->distance_max, haies->distance_loin) << grand;
+    const float pixels_par_radian = 360.0f / std::tan(glm::radians(25.0f));
+    EXPECT_LT(haies->distance_max, c.t->TAILLE) << grand;
+    float plus_haut = 0.0f;
+    for (const glm::mat4& t : haies->multi->transformations())
+      plus_haut = std::max(plus_haut, haies->maillage_loin->bornes().transformees(t).taille().y);
+    EXPECT_LT(plus_haut / haies->distance_max * pixels_par_radian, 1.5f) << grand;
+    // Le carré de talus le plus grand : à la distance où il s'efface, son talus le plus proche de l'oeil
+    // (un demi-carré plus près) fait encore moins de deux pixels de haut (crête à 1,9 m).
+    float demi = 0.0f;
+    for (const auto& e : c.t->trouver("Talus")->enfants()) {
+      const auto* i = static_cast<const moteur::InstanceMaillage*>(e.get());
+      const glm::vec3 taille = i->maillage->bornes().taille();
+      demi = std::max(demi, 0.5f * std::hypot(taille.x, taille.z));
+    }
+    if (!grand) {
+      EXPECT_LT(1.9f / (haies->distance_max - demi) * pixels_par_radian, 2.0f);
+    }
+  }
+}
+
 TEST(TerrainDessin, PasDeHuitAuLoinSurLaGrandeCarteSeulement) {
   // Oeil au-dessus d'un coin : les morceaux vont de 0 à 14 km (grande carte), de 0 à 2 km (petite).
   for (bool grand : {false, true}) {
