@@ -39,8 +39,8 @@ constexpr double DETAIL_ARBRES = 220.0;
 constexpr double FIN_ARBRES_GRANDE = 700.0;
 // Distance (m, petite carte) au-delà de laquelle le sol de la grande carte prend son niveau le plus grossier.
 constexpr double SEUIL_PAS_8 = 1050.0;
-// Niveau grossier de la bordure de la grande carte : mailles de 5 pas (500 m), au-delà de cette distance
-// (m, petite carte) entre l'oeil et le centre d'une tuile de 2,5 km.
+// Niveau grossier de la bordure : mailles de 5 pas (500 m sur la grande carte, 100 m sur la petite), au-delà
+// de cette distance (m, petite carte) entre l'oeil et le centre d'une tuile.
 constexpr int PAS_BORDURE_LOIN = 5;
 constexpr double DETAIL_BORDURE = 900.0;
 // Sur la petite carte, distance (m) au-delà de laquelle un buisson des haies n'est plus dessiné : il fait
@@ -482,13 +482,14 @@ void Terrain::_construire_bordure() {
       inst->variante_programme = "BORDURE";
       inst->projette_ombre = false;
       inst->rang_opaque = 1;
-      // Sur la grande carte, une tuile tout entière hors de la carte a aussi un niveau à mailles de 500 m,
-      // dessiné au-delà de DETAIL_BORDURE : la vue d'ensemble voyait sinon la bordure en triangles de
-      // quelques pixels. Une jupe descend de chaque bord et bouche la fente avec une voisine plus fine.
+      // Une tuile tout entière hors de la carte a aussi un niveau à mailles de 5 pas, dessiné au-delà de
+      // DETAIL_BORDURE : la vue d'ensemble de la grande carte et la vue du drone, qui porte jusqu'à 3 km
+      // au ras du sol, voyaient sinon la bordure en triangles de quelques pixels. Une jupe descend de
+      // chaque bord et bouche la fente avec une voisine plus fine.
       const int fi = std::min(n, ti + TUILE), fj = std::min(n, tj + TUILE);
       const bool hors = x_de(fi) <= -Terrain::DEMI || x_de(ti) >= Terrain::DEMI || x_de(fj) <= -Terrain::DEMI ||
                         x_de(tj) >= Terrain::DEMI;
-      if (!grand || !hors || (fi - ti) % PAS_BORDURE_LOIN || (fj - tj) % PAS_BORDURE_LOIN) continue;
+      if (!hors || (fi - ti) % PAS_BORDURE_LOIN || (fj - tj) % PAS_BORDURE_LOIN) continue;
       const float loin = static_cast<float>(DETAIL_BORDURE * Terrain::E);
       inst->distance_max = loin;
       auto g = std::make_shared<moteur::Maillage>();

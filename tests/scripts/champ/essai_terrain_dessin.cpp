@@ -214,7 +214,7 @@ TEST(TerrainDessin, BordureJusquAuLoinSansLeCarreInterieur) {
       const auto* tuile = static_cast<moteur::InstanceMaillage*>(e.get());
       const auto& m = *tuile->maillage;
       if (e->nom().rfind("Loin", 0) == 0) {  // les noms de frères sont numérotés : « Loin », « Loin2 »…
-        // Le niveau grossier d'une tuile hors de la carte (grande carte) : il suit sa tuile fine, avec la
+        // Le niveau grossier d'une tuile hors de la carte : il suit sa tuile fine, avec la
         // même boîte et une plage de distance qui commence où finit la sienne.
         ++grossieres;
         ASSERT_NE(it, enfants.begin());
@@ -228,13 +228,13 @@ TEST(TerrainDessin, BordureJusquAuLoinSansLeCarreInterieur) {
         const float D = static_cast<float>(c.t->DEMI) - 1e-3f;
         EXPECT_TRUE(b.max.x <= -D || b.min.x >= D || b.max.z <= -D || b.min.z >= D);
         EXPECT_LT(m.indices.size(), fine->maillage->indices.size() / 4);
-        // Ses sommets du dessus sont ceux de la tuile fine, sur la grille de 500 m ; les autres, au pied
-        // d'une jupe.
+        // Ses sommets du dessus sont ceux de la tuile fine, sur la grille de 5 pas (500 m, 100 m sur la
+        // petite carte) ; les autres, au pied d'une jupe.
         for (std::uint32_t i : m.indices) {
           const glm::vec3& v = m.positions[i];
           if (std::abs(v.y - (c.t->_h_brute(v.x, v.z) - 0.4)) < 1e-3) {
-            EXPECT_NEAR(std::remainder(v.x, 500.0), 0.0, 1e-3);
-            EXPECT_NEAR(std::remainder(v.z, 500.0), 0.0, 1e-3);
+            EXPECT_NEAR(std::remainder(v.x, 5.0 * p), 0.0, 1e-3);
+            EXPECT_NEAR(std::remainder(v.z, 5.0 * p), 0.0, 1e-3);
           } else EXPECT_LT(v.y, c.t->_h_brute(v.x, v.z) - 0.4);
         }
         continue;
@@ -261,9 +261,9 @@ TEST(TerrainDessin, BordureJusquAuLoinSansLeCarreInterieur) {
     int dedans = 0;
     for (int i = 0; i < n; ++i) dedans += (-lim + i * p >= -interieur && -lim + (i + 1) * p <= interieur);
     EXPECT_EQ(triangles, static_cast<std::size_t>(2 * (n * n - dedans * dedans))) << grand;
-    // Les tuiles hors de la carte (toutes, sauf les douze qui en bordent le pourtour) ont leur niveau
-    // grossier sur la grande carte ; la petite n'en a pas.
-    EXPECT_EQ(grossieres, grand ? 48u : 0u);
+    // Les tuiles tout entières hors de la carte (toutes, sauf celles qui en bordent le pourtour) ont leur
+    // niveau grossier, sur les deux cartes.
+    EXPECT_EQ(grossieres, grand ? 48u : 20u);
     // Au-delà, l'anneau à grandes mailles va jusqu'à la portée de la caméra, 1,5 m sous le relief brut,
     // et passe sous la dernière maille de la bordure (pas de vide entre les deux).
     const auto* anneau = c.t->trouver("Bordure")->trouver_type<moteur::InstanceMaillage>("Horizon");
