@@ -41,6 +41,11 @@ Principal::Principal(ConfigBataille config)
     : Noeud3D("principal"), _config(std::move(config)), _alea_presentation(std::make_shared<moteur::Aleatoire>()) {
   // La graine de la configuration (fixe tant que celui qui ouvre la bataille n'en donne pas une).
   semer(_config.graine);
+  // Les faits d'un pas attendent la fin de l'image ; les autres partent tout de suite.
+  evenements.dans_un_pas = [this] {
+    const moteur::Arbre* a = arbre();
+    return a && a->en_tic();
+  };
 }
 Principal::~Principal() = default;
 

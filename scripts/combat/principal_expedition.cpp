@@ -261,7 +261,7 @@ void Principal::reprendre_combat() {
   if (cam() && cam()->camera) cam()->camera->regler_courante();
   // Sa vitesse.
   a->regler_echelle_temps(_vitesse_jeu);
-  evenements.commandes();
+  evenements.noter(faits::Commandes{});
   // Les renforts poussés partent tout de suite avec un convoi.
   if (logistique() && !logistique()->camp(_joueur).remplacements.empty() && logistique()->active(_joueur)) {
     Ordre o;

@@ -167,7 +167,7 @@ void Principal::executer(const Ordre& o) {
     case G::mission:
       if (const std::shared_ptr<Section> s = Sections::est_section_entiere(sel); s && sections())
         sections()->mission(s, o.nom, std::nullopt, nullptr);
-      evenements.consignes();
+      evenements.noter(faits::Consignes{});
       break;
     case G::mission_sur:
       if (const std::shared_ptr<Section> s = Sections::est_section_entiere(sel); s && sections()) {
@@ -176,7 +176,7 @@ void Principal::executer(const Ordre& o) {
         else if (!o.points.empty())
           sections()->mission(s, o.nom, o.points[0], nullptr);
       }
-      evenements.consignes();
+      evenements.noter(faits::Consignes{});
       break;
     case G::consigne_tenir: _executer_consigne_tenir(sel); break;
     case G::consigne_escorter: _executer_consigne_escorter(sel); break;
@@ -267,7 +267,7 @@ void Principal::demander_mission(const std::string& nom) {
     _mode_mission = nom;
     evenements.message(it->second, BLEU_PALE);
   }
-  evenements.consignes();
+  evenements.noter(faits::Consignes{});
 }
 
 void Principal::mission_sur(std::optional<glm::vec3> point, Unite* ennemi) {
@@ -280,7 +280,7 @@ void Principal::mission_sur(std::optional<glm::vec3> point, Unite* ennemi) {
     o.cible = ennemi;
     soumettre(std::move(o));
   }
-  evenements.consignes();
+  evenements.noter(faits::Consignes{});
 }
 
 // --- Consignes ---
@@ -296,7 +296,7 @@ void Principal::_executer_consigne_tenir(const std::vector<Unite*>& sel) {
   if (consignes()) consignes()->tenir(sel);
   const int n = static_cast<int>(sel.size());
   evenements.message(moteur::formater("Consigne : tenir la zone (%d unité%s)", n, pluriel(n)), ThemeJeu::M_SUCCES);
-  evenements.consignes();
+  evenements.noter(faits::Consignes{});
 }
 
 void Principal::consigne_patrouiller() {
@@ -307,7 +307,7 @@ void Principal::consigne_patrouiller() {
     _mode_consigne = "patrouille";
     evenements.message("Patrouille : tracez le trajet (ou désignez le point d'arrivée)", BLEU_PALE);
   }
-  evenements.consignes();
+  evenements.noter(faits::Consignes{});
 }
 
 void Principal::_patrouille_entre(const std::vector<Unite*>& sel, glm::vec3 a, glm::vec3 b) {
@@ -316,7 +316,7 @@ void Principal::_patrouille_entre(const std::vector<Unite*>& sel, glm::vec3 a, g
   trait_monde({a, b}, {0.95f, 0.85f, 0.35f}, false);
   const double d = std::hypot(b.x - a.x, b.z - a.z);
   evenements.message(moteur::formater("Consigne : patrouiller (%d m)", static_cast<int>(d)), ThemeJeu::M_SUCCES);
-  evenements.consignes();
+  evenements.noter(faits::Consignes{});
 }
 
 void Principal::consigne_escorter() {
@@ -329,7 +329,7 @@ void Principal::_executer_consigne_escorter(const std::vector<Unite*>& sel) {
   if (sel.empty()) return;
   if (consignes()) consignes()->escorter(sel);
   evenements.message("Consigne : escorter les convois de la MSR", ThemeJeu::M_SUCCES);
-  evenements.consignes();
+  evenements.noter(faits::Consignes{});
 }
 
 void Principal::consigne_repli() {
@@ -342,7 +342,7 @@ void Principal::_executer_consigne_repli(const std::vector<Unite*>& sel) {
   const double s = consignes()->seuil_suivant(sel);
   const std::string t = s <= 0.0 ? std::string("aucun") : moteur::formater("%d %% de pertes", static_cast<int>(std::lround(s * 100.0)));
   evenements.message("Seuil de repli : " + t, BLEU_PALE);
-  evenements.consignes();
+  evenements.noter(faits::Consignes{});
 }
 
 // --- Ordres de mouvement, de tenue et d'attaque ---
@@ -503,7 +503,7 @@ void Principal::_executer_retrancher(const std::vector<Unite*>& sel) {
     evenements.message("Se retrancher : aucune infanterie à pied dans la sélection", ThemeJeu::M_REFUS);
   else
     evenements.message("Se retrancher : aucune position où creuser", ThemeJeu::M_REFUS);
-  evenements.consignes();
+  evenements.noter(faits::Consignes{});
 }
 
 // --- Commandes de la partie ---
@@ -513,13 +513,13 @@ void Principal::expedier() { soumettre(_ordre_selection(Ordre::Genre::expedier))
 void Principal::basculer_pause() {
   if (_fini || !arbre()) return;
   arbre()->regler_pause(!arbre()->pause());
-  evenements.commandes();
+  evenements.noter(faits::Commandes{});
 }
 
 void Principal::changer_vitesse() {
   _vitesse_jeu = _vitesse_jeu == 1.0 ? 2.0 : 1.0;
   if (arbre()) arbre()->regler_echelle_temps(_vitesse_jeu);
-  evenements.commandes();
+  evenements.noter(faits::Commandes{});
 }
 
 void Principal::rejouer() {

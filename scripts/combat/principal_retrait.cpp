@@ -106,7 +106,7 @@ int Principal::abandonner(const std::vector<Unite*>& liste) {
     ++n;
   }
   // L'affichage de la sélection.
-  evenements.selection();
+  evenements.noter(faits::Selection{});
   return n;
 }
 
@@ -117,7 +117,7 @@ void Principal::recuperer(Unite& u) {
   u.recuperee = true;
   evenements.message(moteur::formater("%s récupérée : de nouveau sous vos ordres", u.nom), ThemeJeu::M_SUCCES);
   moteur::journal("abandonnée récupérée : " + u.nom);
-  evenements.selection();
+  evenements.noter(faits::Selection{});
 }
 
 void Principal::_suivre_abandonnees() {
@@ -158,7 +158,7 @@ void Principal::se_retirer() {
   rapatrier(dedans);
   if (n > 0)
     evenements.message(moteur::formater("%d unité(s) restée(s) hors de la base : abandonnée(s)", n), ABANDON);
-  evenements.consignes();
+  evenements.noter(faits::Consignes{});
 }
 
 void Principal::rapatrier(const std::vector<Unite*>& liste) {

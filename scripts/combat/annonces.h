@@ -1,0 +1,63 @@
+#pragma once
+// Les messages du fil de la bataille, par code : la simulation note le code et ses valeurs, le texte
+// et la couleur ne sont écrits qu'ici (table dans annonces.cpp), au vidage de l'image.
+#include <concepts>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "moteur/donnees/texte.h"
+#include "moteur/maths/couleur.h"
+
+namespace jeu {
+
+// Une valeur d'un message : entier, réel, booléen ou texte (un nom), gardée par le fait noté.
+class ValeurAnnonce {
+ public:
+  ValeurAnnonce(bool b) : _v(b) {}
+  template <std::integral T>
+    requires(!std::same_as<T, bool>)
+  ValeurAnnonce(T v) : _v(static_cast<std::int64_t>(v)) {}
+  template <std::floating_point T>
+  ValeurAnnonce(T v) : _v(static_cast<double>(v)) {}
+  ValeurAnnonce(const char* t) : _v(std::string(t ? t : "")) {}
+  ValeurAnnonce(std::string_view t) : _v(std::string(t)) {}
+  ValeurAnnonce(const std::string& t) : _v(t) {}
+
+  // L'argument de `moteur::formater_liste` ; vit tant que la valeur vit.
+  moteur::ArgumentFormat argument() const;
+  std::int64_t entier() const;
+  const std::string& texte() const;
+
+ private:
+  std::variant<std::int64_t, double, bool, std::string> _v;
+};
+
+enum class Annonce : std::uint16_t {
+  // Racine de la bataille
+  rodeuse_abattue,
+  unite_detruite,
+  ennemi_detruit,
+  plus_de_munitions,
+  reservoir_vide,
+  drone_a_frappe,
+  drone_recharge,
+  drone_sans_base,
+  premier_contact,
+  point_inatteignable,
+  rodeuse_brouillee,
+  drone_brouille,
+  drone_liaison_retablie,
+  drone_ennemi_brouille,
+  unite_abandonnee,
+  unites_abandonnees,
+  aucun_drone,
+};
+
+// Le texte d'un message pour ses valeurs, et sa couleur.
+std::string texte_annonce(Annonce code, std::span<const ValeurAnnonce> valeurs);
+moteur::Couleur couleur_annonce(Annonce code);
+
+}  // namespace jeu
