@@ -168,7 +168,7 @@ void Principal::fin_grace() {
     return;
   }
   const int s = static_cast<int>(t);
-  evenements.message(moteur::formater("Retour après %d s d'absence : l'expédition reprend", s), ThemeJeu::M_SUCCES);
+  evenements.annoncer(Annonce::retour_apres_absence, s);
   moteur::journal(moteur::formater("retour après %d s : l'expédition reprend", s));
 }
 

@@ -130,6 +130,17 @@ TEST(FaitsBataille, LesCodesRendentLesTextesDuFil) {
       {Annonce::unites_abandonnees, {3}, "3 unités abandonnées : elles se défendent seules, aucun ordre possible",
        {1.0f, 0.55f, 0.45f}},
       {Annonce::aucun_drone, {}, "Aucun drone en vol", {0.8f, 0.85f, 0.9f}},
+      {Annonce::consigne_tenir, {1}, "Consigne : tenir la zone (1 unité)", jeu::ThemeJeu::M_SUCCES},
+      {Annonce::consigne_tenir, {4}, "Consigne : tenir la zone (4 unités)", jeu::ThemeJeu::M_SUCCES},
+      {Annonce::seuil_de_repli, {-1}, "Seuil de repli : aucun", {0.8f, 0.9f, 1.0f}},
+      {Annonce::seuil_de_repli, {35}, "Seuil de repli : 35 % de pertes", {0.8f, 0.9f, 1.0f}},
+      {Annonce::retranchement_commence, {1}, "Se retrancher : 1 groupe creuse (trous 30 s, tranchée 90 s, renforcée 3 min)",
+       jeu::ThemeJeu::M_SUCCES},
+      {Annonce::retranchement_commence, {3},
+       "Se retrancher : 3 groupes creusent (trous 30 s, tranchée 90 s, renforcée 3 min)", jeu::ThemeJeu::M_SUCCES},
+      {Annonce::tir_artillerie_sur, {"Tigre", 2}, "Tir d'artillerie sur Tigre : 2 pièces en batterie", {1.0f, 0.85f, 0.5f}},
+      {Annonce::repli_du_groupe, {40, 30}, "Repli : pertes de 40 % (seuil 30 %), retour à la base", {1.0f, 0.8f, 0.4f}},
+      {Annonce::mission_point_a_toucher, {"embusquer"}, "Touchez le point de l'embuscade (sur l'axe)", {0.8f, 0.9f, 1.0f}},
   };
   for (const Cas& c : cas) {
     EXPECT_EQ(jeu::texte_annonce(c.code, c.valeurs), c.texte);
