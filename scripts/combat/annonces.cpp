@@ -17,6 +17,7 @@ const Couleur BLEU{0.6f, 0.9f, 1.0f};
 const Couleur SANS_BASE{1.0f, 0.55f, 0.45f};
 const Couleur BLEU_PALE{0.8f, 0.9f, 1.0f};
 const Couleur AMBRE{1.0f, 0.85f, 0.5f};
+const Couleur ORANGE_APPUI{1.0f, 0.82f, 0.45f};
 
 using Valeurs = std::span<const ValeurAnnonce>;
 
@@ -59,6 +60,19 @@ std::string mission_point_a_toucher(Valeurs v) {
   if (nom == "attaquer") return "Touchez la cible (ou la zone) à attaquer";
   if (nom == "reconnaitre") return "Touchez le point à reconnaître";
   if (nom == "embusquer") return "Touchez le point de l'embuscade (sur l'axe)";
+  return "";
+}
+
+// Ce que le joueur doit toucher pour un ouvrage du génie qui attend son emplacement.
+std::string ouvrage_point_a_toucher(Valeurs v) {
+  const std::string& o = valeur(v, 0).texte();
+  if (o == "epaulement") return "Touchez l'emplacement de l'épaulement (le char regardera vers l'ennemi)";
+  if (o == "fosse") return "Touchez l'emplacement du fossé antichar";
+  if (o == "barbeles") return "Touchez l'emplacement des barbelés";
+  if (o == "deminage") return "Touchez la zone à déminer";
+  if (o == "pont") return "Touchez la rivière à l'endroit du pont";
+  if (o == "rempart") return "Touchez l'emplacement du segment de rempart (près de la base ou d'un poste avancé)";
+  if (o == "poste") return "Touchez l'emplacement du poste avancé";
   return "";
 }
 
@@ -155,6 +169,97 @@ Gabarit gabarit(Annonce code) {
       return {"%s : embuscade déclenchée !", {1.0f, 0.85f, 0.4f}};
     case Annonce::objectif_detruit:
       return {"%s : objectif détruit, la section tient la position", ThemeJeu::M_SUCCES};
+    case Annonce::tir_artillerie_annule:
+      return {"Tir d'artillerie annulé", {0.8f, 0.85f, 0.9f}};
+    case Annonce::tir_artillerie_zone_a_toucher:
+      return {"Tir d'artillerie : touchez la zone (repérée par une de vos unités, entre les deux cercles)", {1.0f, 0.8f, 0.45f}};
+    case Annonce::tir_artillerie_sur_zone:
+      return {"", AMBRE, +[](Valeurs v) {
+        const auto n = valeur(v, 0).entier();
+        return moteur::formater("Tir d'artillerie : %d pièce%s en batterie sur la zone", n, s_si(n > 1));
+      }};
+    case Annonce::salve_tiree:
+      return {"%s : salve tirée, recharge %d s", AMBRE};
+    case Annonce::artillerie_ennemie_reperee:
+      return {"Artillerie ennemie repérée au départ des coups : %s", {1.0f, 0.7f, 0.4f}};
+    case Annonce::depart_localise:
+      return {"", {1.0f, 0.62f, 0.35f}, +[](Valeurs v) {
+        return moteur::formater("Départ de coups ennemi localisé (%s, à %d m près)",
+                                valeur(v, 0).entier() ? "radar" : "écoute", valeur(v, 1).entier());
+      }};
+    case Annonce::contre_batterie_basculee:
+      return {"", ORANGE_APPUI, +[](Valeurs v) {
+        const auto n = valeur(v, 1).entier();
+        return moteur::formater("Contre-batterie : %s (%d pièce%s)",
+                                valeur(v, 0).entier() ? "oui, riposte automatique" : "non", n, s_si(n > 1));
+      }};
+    case Annonce::deplacement_apres_salve:
+      return {"", ORANGE_APPUI, +[](Valeurs v) {
+        return moteur::formater("Changer de position après la salve : %s", valeur(v, 0).entier() ? "oui" : "non");
+      }};
+    case Annonce::riposte_contre_batterie:
+      return {"%s : contre-batterie (%s)", ORANGE_APPUI};
+    case Annonce::piece_change_de_position:
+      return {"%s change de position (%d m)", AMBRE};
+    case Annonce::appui_voisin_annule:
+      return {"Appui voisin annulé", {0.8f, 0.85f, 0.9f}};
+    case Annonce::appui_voisin_recharge:
+      return {"Appui voisin : la batterie recharge (%d s)", {1.0f, 0.75f, 0.5f}};
+    case Annonce::appui_voisin_zone_a_toucher:
+      return {"Appui voisin (obusiers à 15 km à l'ouest de la carte) : touchez une zone repérée par vos unités", {1.0f, 0.8f, 0.45f}};
+    case Annonce::appui_voisin_impossible:
+      return {"Appui voisin impossible : %s", {1.0f, 0.6f, 0.45f}};
+    case Annonce::appui_voisin_en_route:
+      return {"Appui voisin : %d obus en route, impact dans %d s", AMBRE};
+    case Annonce::batterie_voisine_localisee:
+      return {"Le radar ennemi a localisé la batterie voisine : elle change de position (prochain appui +%d s)", {1.0f, 0.7f, 0.4f}};
+    case Annonce::riposte_hors_carte:
+      return {"Contre-batterie : départ localisé hors carte ; le secteur voisin riposte, la batterie ennemie doit bouger (+%d s)", ThemeJeu::M_SUCCES};
+    case Annonce::speciales_demasquees:
+      return {"%s démasquées : %s", {1.0f, 0.6f, 0.4f}};
+    case Annonce::speciale_ennemie_demasquee:
+      return {"Force spéciale ennemie démasquée : elle se faisait passer pour des civils (%s)", ThemeJeu::M_SUCCES};
+    case Annonce::msr_ennemie_reperee:
+      return {"%s : MSR ennemie repérée, ses convois restent suivis", ThemeJeu::M_SUCCES};
+    case Annonce::poste_collecte_repere:
+      return {"%s : poste de collecte ennemi repéré (%s)", ThemeJeu::M_SUCCES};
+    case Annonce::rodeuse_manque:
+      return {"Munition rôdeuse : %s à la base arrière", ThemeJeu::M_AVERTISSEMENT};
+    case Annonce::rodeuse_lancee:
+      return {"Munition rôdeuse lancée par %s : elle rôde %s au-dessus de la zone et choisit seule sa cible", BLEU};
+    case Annonce::rodeuse_cible_choisie:
+      return {"", BLEU, +[](Valeurs v) {
+        return moteur::formater("Rôdeuse : cible choisie — %s (%s%s)", valeur(v, 0).texte(), valeur(v, 1).texte(),
+                                valeur(v, 2).entier() ? ", marquée" : "");
+      }};
+    case Annonce::rodeuse_impact:
+      return {"Rôdeuse : impact sur %s (%d dégâts)", ThemeJeu::M_COUP_PORTE};
+    case Annonce::rodeuse_perdue:
+      return {"", {1.0f, 0.7f, 0.35f}, +[](Valeurs v) {
+        const std::string& cause = valeur(v, 0).texte();
+        if (cause == "brouillee") return std::string("Rôdeuse brouillée, liaison perdue : elle s'écrase");
+        if (cause == "autonomie") return std::string("Rôdeuse plus d'autonomie, sans cible : autodestruction");
+        return "Rôdeuse " + cause;
+      }};
+    case Annonce::ouvrage_point_a_toucher:
+      return {"", BLEU_PALE, ouvrage_point_a_toucher};
+    case Annonce::ouvrage_impossible:
+      return {"%s impossible : %s", ThemeJeu::M_REFUS};
+    case Annonce::chantier_commence:
+      return {"%s : %s en %d s", ThemeJeu::M_SUCCES};
+    case Annonce::chantier_sans_matieres:
+      return {"%s : matières manquantes, %s abandonné", ThemeJeu::M_REFUS};
+    case Annonce::zone_deminee:
+      return {"", ThemeJeu::M_SUCCES, +[](Valeurs v) {
+        const auto n = valeur(v, 1).entier();
+        return moteur::formater("%s : zone déminée (%d mine%s levée%s)", valeur(v, 0).texte(), n, s_si(n > 1), s_si(n > 1));
+      }};
+    case Annonce::ouvrage_termine:
+      return {"%s : %s terminé", ThemeJeu::M_SUCCES};
+    case Annonce::char_en_epaulement:
+      return {"%s en épaulement : châssis masqué (−60 %% de face et sur les côtés)", ThemeJeu::M_SUCCES};
+    case Annonce::ouvrage_detruit:
+      return {"%s détruit par les tirs", SANS_BASE};
   }
   return {};
 }

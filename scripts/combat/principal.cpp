@@ -285,6 +285,10 @@ std::array<double, 2> Principal::pv_camps() const {
   return pv;
 }
 
+void ComposantBataille::_noter(faits::Message&& m) const {
+  if (Principal* p = jeu.get()) p->evenements.noter(std::move(m));
+}
+
 const std::string& ComposantBataille::faction_joueur() const {
   return jeu ? jeu->config().faction : Factions::joueur;
 }

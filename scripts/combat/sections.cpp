@@ -325,8 +325,5 @@ void Sections::_fanion(Section& s) {
   c->etiqueter("fanion");
 }
 
-void Sections::_noter(faits::Message&& m) {
-  if (jeu) jeu->evenements.noter(std::move(m));
-}
 
 }  // namespace jeu

@@ -13,7 +13,6 @@
 #include "moteur/base/objet.h"
 #include "moteur/maths/couleur.h"
 #include "scripts/combat/composant.h"
-#include "scripts/combat/evenements.h"
 
 namespace jeu {
 
@@ -141,12 +140,6 @@ class Sections : public ComposantBataille {
 
  private:
   std::shared_ptr<Section> _nouvelle(int camp, const std::string& genre, const std::vector<Unite*>& groupe);
-  // Un message du fil par son code et ses valeurs.
-  template <class... A>
-  void _annoncer(Annonce code, const A&... valeurs) {
-    _noter(faits::Message{code, {ValeurAnnonce(valeurs)...}});
-  }
-  void _noter(faits::Message&& m);
   void _tenir(Section& s);
   void _embusquer(Section& s);
   void _lancer_bonds(Section& s);

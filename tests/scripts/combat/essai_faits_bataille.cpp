@@ -140,6 +140,14 @@ TEST(FaitsBataille, LesCodesRendentLesTextesDuFil) {
        "Se retrancher : 3 groupes creusent (trous 30 s, tranchée 90 s, renforcée 3 min)", jeu::ThemeJeu::M_SUCCES},
       {Annonce::tir_artillerie_sur, {"Tigre", 2}, "Tir d'artillerie sur Tigre : 2 pièces en batterie", {1.0f, 0.85f, 0.5f}},
       {Annonce::repli_du_groupe, {40, 30}, "Repli : pertes de 40 % (seuil 30 %), retour à la base", {1.0f, 0.8f, 0.4f}},
+      {Annonce::contre_batterie_basculee, {true, 1}, "Contre-batterie : oui, riposte automatique (1 pièce)",
+       {1.0f, 0.82f, 0.45f}},
+      {Annonce::depart_localise, {false, 120}, "Départ de coups ennemi localisé (écoute, à 120 m près)",
+       {1.0f, 0.62f, 0.35f}},
+      {Annonce::rodeuse_perdue, {"brouillee"}, "Rôdeuse brouillée, liaison perdue : elle s'écrase", {1.0f, 0.7f, 0.35f}},
+      {Annonce::zone_deminee, {"Taupe", 1}, "Taupe : zone déminée (1 mine levée)", jeu::ThemeJeu::M_SUCCES},
+      {Annonce::char_en_epaulement, {"Bastion"}, "Bastion en épaulement : châssis masqué (−60 % de face et sur les côtés)",
+       jeu::ThemeJeu::M_SUCCES},
       {Annonce::mission_point_a_toucher, {"embusquer"}, "Touchez le point de l'embuscade (sur l'axe)", {0.8f, 0.9f, 1.0f}},
   };
   for (const Cas& c : cas) {
