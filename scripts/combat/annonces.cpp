@@ -18,6 +18,9 @@ const Couleur SANS_BASE{1.0f, 0.55f, 0.45f};
 const Couleur BLEU_PALE{0.8f, 0.9f, 1.0f};
 const Couleur AMBRE{1.0f, 0.85f, 0.5f};
 const Couleur ORANGE_APPUI{1.0f, 0.82f, 0.45f};
+const Couleur BLEU_ROBOT{0.75f, 0.92f, 1.0f};
+const Couleur ROSE{0.95f, 0.85f, 0.85f};
+const Couleur BLEU_CLAIR{0.75f, 0.9f, 1.0f};
 
 using Valeurs = std::span<const ValeurAnnonce>;
 
@@ -260,6 +263,61 @@ Gabarit gabarit(Annonce code) {
       return {"%s en épaulement : châssis masqué (−60 %% de face et sur les côtés)", ThemeJeu::M_SUCCES};
     case Annonce::ouvrage_detruit:
       return {"%s détruit par les tirs", SANS_BASE};
+    case Annonce::veilleur_accompagne:
+      return {"Veilleur avec la %s : avance et creusement +20 %%, pertes à l'assaut −25 %%", BLEU_ROBOT};
+    case Annonce::dogue_posture:
+      return {"", BLEU_ROBOT, +[](Valeurs v) {
+        return moteur::formater("Dogue : %s", valeur(v, 0).entier() ? "posture Tenir — riposte seul dans sa zone de 250 m"
+                                                                    : "tire seulement sur vos ordres");
+      }};
+    case Annonce::saint_bernard_detruit:
+      return {"", ROUGE, +[](Valeurs v) {
+        const auto n = valeur(v, 0).entier();
+        return moteur::formater("Saint-Bernard détruit : %d blessé%s perdu%s", n, s_si(n > 1), s_si(n > 1));
+      }};
+    case Annonce::saint_bernard_part:
+      return {"Saint-Bernard part chercher les blessés de %s", ROSE};
+    case Annonce::aucun_groupe_blesse:
+      return {"Aucun groupe blessé à portée (ou Saint-Bernard déjà en route)", ThemeJeu::M_AVERTISSEMENT_ROBOT};
+    case Annonce::saint_bernard_charge:
+      return {"", ROSE, +[](Valeurs v) {
+        const auto n = valeur(v, 0).entier();
+        return moteur::formater("Saint-Bernard : %d blessé%s à bord, retour vers la base", n, s_si(n > 1));
+      }};
+    case Annonce::blesses_sauves:
+      return {"", ThemeJeu::M_SUCCES, +[](Valeurs v) {
+        const auto n = valeur(v, 0).entier();
+        const std::string& g = valeur(v, 1).texte();
+        const std::string suite = g.empty() ? std::string() : moteur::formater(" (soignés, ils rejoignent %s)", g);
+        return moteur::formater("%d blessé%s sauvé%s par le Saint-Bernard%s", n, s_si(n > 1), s_si(n > 1), suite);
+      }};
+    case Annonce::semeur_a_choisir:
+      return {"Choisissez un Semeur chargé de mines", ThemeJeu::M_AVERTISSEMENT_ROBOT};
+    case Annonce::champ_de_mines_a_toucher:
+      return {"Touchez la zone du champ de mines", AMBRE};
+    case Annonce::semeur_en_route:
+      return {"Semeur en route vers la zone du champ de mines", AMBRE};
+    case Annonce::semeur_recharge:
+      return {"Semeur rechargé : %d mines", ThemeJeu::M_SUCCES};
+    case Annonce::champ_de_mines_pose:
+      return {"Champ de %d mines posé par le Semeur ; il rentre se recharger", AMBRE};
+    case Annonce::mine_du_semeur:
+      return {"Une mine du Semeur a sauté sous %s ennemi", ThemeJeu::M_COUP_PORTE};
+    case Annonce::radio_brouillee:
+      return {"", ThemeJeu::M_BROUILLE, +[](Valeurs v) {
+        return moteur::formater(valeur(v, 1).entier() ? "%s brouillée : liaison radio coupée%s"
+                                                      : "%s brouillé : liaison radio coupée%s",
+                                valeur(v, 0).texte(), " (changez de fréquence ou approchez un relais)");
+      }};
+    case Annonce::radio_retablie:
+      return {"%s : liaison rétablie", BLEU_CLAIR};
+    case Annonce::hors_portee_radio:
+      return {"%s : hors de portée radio (base ou relais trop loin)", ThemeJeu::M_AVERTISSEMENT_ROBOT};
+    case Annonce::frequence_choisie:
+      return {"", BLEU_CLAIR, +[](Valeurs v) {
+        const auto n = valeur(v, 1).entier();
+        return moteur::formater("Fréquence %d pour %d engin%s", valeur(v, 0).entier(), n, s_si(n > 1));
+      }};
   }
   return {};
 }

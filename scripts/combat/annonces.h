@@ -120,6 +120,24 @@ enum class Annonce : std::uint16_t {
   ouvrage_termine,
   char_en_epaulement,
   ouvrage_detruit,
+  // Robots terrestres, guerre électronique
+  veilleur_accompagne,
+  dogue_posture,
+  saint_bernard_detruit,
+  saint_bernard_part,
+  aucun_groupe_blesse,
+  saint_bernard_charge,
+  blesses_sauves,
+  semeur_a_choisir,
+  champ_de_mines_a_toucher,
+  semeur_en_route,
+  semeur_recharge,
+  champ_de_mines_pose,
+  mine_du_semeur,
+  radio_brouillee,
+  radio_retablie,
+  hors_portee_radio,
+  frequence_choisie,
 };
 
 // Le texte d'un message pour ses valeurs, et sa couleur.
