@@ -318,6 +318,22 @@ Gabarit gabarit(Annonce code) {
         const auto n = valeur(v, 1).entier();
         return moteur::formater("Fréquence %d pour %d engin%s", valeur(v, 0).entier(), n, s_si(n > 1));
       }};
+    case Annonce::epave_accrochee:
+      return {"%s accroche l'épave de %s", BLEU_PALE};
+    case Annonce::epave_deposee:
+      return {"Épave de %s déposée à la base : départ par le prochain convoi vers l'arrière", ThemeJeu::M_SUCCES};
+    case Annonce::depanneur_part_reparer:
+      return {"%s part seul réparer %s (immobilisé)", BLEU_PALE};
+    case Annonce::depanneur_part_depanner:
+      return {"%s part seul dépanner %s", BLEU_PALE};
+    case Annonce::reparation_sur_place:
+      return {"%s répare %s sur place (%d s)", BLEU_PALE};
+    case Annonce::repare_sur_place:
+      return {"%s réparé sur place : il peut de nouveau rouler", ThemeJeu::M_SUCCES};
+    case Annonce::epave_a_l_atelier:
+      return {"Épave de %s arrivée à la base arrière : à réparer à l'atelier", ThemeJeu::M_SUCCES};
+    case Annonce::epave_perdue:
+      return {"Épave de %s perdue (%s)", SANS_BASE};
   }
   return {};
 }

@@ -138,6 +138,15 @@ enum class Annonce : std::uint16_t {
   radio_retablie,
   hors_portee_radio,
   frequence_choisie,
+  // Dépannage
+  epave_accrochee,
+  epave_deposee,
+  depanneur_part_reparer,
+  depanneur_part_depanner,
+  reparation_sur_place,
+  repare_sur_place,
+  epave_a_l_atelier,
+  epave_perdue,
 };
 
 // Le texte d'un message pour ses valeurs, et sa couleur.
