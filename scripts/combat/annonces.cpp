@@ -334,6 +334,28 @@ Gabarit gabarit(Annonce code) {
       return {"Épave de %s arrivée à la base arrière : à réparer à l'atelier", ThemeJeu::M_SUCCES};
     case Annonce::epave_perdue:
       return {"Épave de %s perdue (%s)", SANS_BASE};
+    case Annonce::renfort_sans_base:
+      return {"Plus de base déployable : aucun renfort possible", ROUGE};
+    case Annonce::base_arriere_vide:
+      return {"Base arrière : plus de munitions, de carburant ni de rations à envoyer", {1.0f, 0.6f, 0.45f}};
+    case Annonce::envoi_sans_base:
+      return {"Plus de base déployable : aucun envoi possible", ROUGE};
+    case Annonce::rien_a_expedier:
+      return {"Rien à expédier : tenez un gisement pour récolter", {1.0f, 0.8f, 0.5f}};
+    case Annonce::renfort_arrive:
+      return {"Renfort arrivé à la base : %s", ThemeJeu::M_SUCCES};
+    case Annonce::convoi_sans_base:
+      return {"Le convoi arrive sur une base qui n'existe plus : cargaison perdue", ROUGE};
+    case Annonce::camion_detruit:
+      return {"Convoi attaqué : camion détruit, cargaison perdue (%s)", ROUGE};
+    case Annonce::camion_ennemi_detruit:
+      return {"Camion de convoi ennemi détruit : cargaison perdue", ThemeJeu::M_COUP_PORTE};
+    case Annonce::remplacement_de_reserve:
+      return {"Remplacement demandé : %s pris dans la réserve de la base arrière (reste %d véhicule(s))", BLEU_PALE};
+    case Annonce::pas_de_remplacement:
+      return {"Pas de remplacement : aucun %s en réserve à la base arrière (ou pas assez d'hommes)", {1.0f, 0.7f, 0.45f}};
+    case Annonce::remplacement_demande:
+      return {"Remplacement demandé : %s (réserve : %d)", BLEU_PALE};
   }
   return {};
 }

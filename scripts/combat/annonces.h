@@ -147,6 +147,18 @@ enum class Annonce : std::uint16_t {
   repare_sur_place,
   epave_a_l_atelier,
   epave_perdue,
+  // Convois et remplacements
+  renfort_sans_base,
+  base_arriere_vide,
+  envoi_sans_base,
+  rien_a_expedier,
+  renfort_arrive,
+  convoi_sans_base,
+  camion_detruit,
+  camion_ennemi_detruit,
+  remplacement_de_reserve,
+  pas_de_remplacement,
+  remplacement_demande,
 };
 
 // Le texte d'un message pour ses valeurs, et sa couleur.
