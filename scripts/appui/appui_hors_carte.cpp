@@ -27,10 +27,6 @@ AppuiHorsCarte::AppuiHorsCarte() : ComposantBataille("AppuiHorsCarte") {}
 
 bool AppuiHorsCarte::actif() const { return jeu && jeu->config().carte.grand; }
 
-void AppuiHorsCarte::_message(const std::string& t, float r, float g, float b) const {
-  if (jeu) jeu->evenements.message.emettre(t, moteur::Couleur{r, g, b});
-}
-
 std::pair<double, double> AppuiHorsCarte::_vol(const glm::vec3& depart, const glm::vec3& p, const char* piece) const {
   const double vol = 2.0 + au_sol(depart, p) / Artillerie::piece(piece, true).vol;
   return {vol, std::min(vol, 4.0 + 0.4 * vol)};
@@ -41,24 +37,22 @@ std::pair<double, double> AppuiHorsCarte::_vol(const glm::vec3& depart, const gl
 void AppuiHorsCarte::demander() {
   if (jeu && jeu->attend(Attente::appui_voisin)) {
     jeu->couper_attente(Attente::appui_voisin);
-    _message("Appui voisin annulé", 0.8f, 0.85f, 0.9f);
+    _annoncer(Annonce::appui_voisin_annule);
     return;
   }
   if (recharge > 0.0) {
-    _message(moteur::formater("Appui voisin : la batterie recharge (%d s)", secondes_haut(recharge)), 1.0f, 0.75f,
-             0.5f);
+    _annoncer(Annonce::appui_voisin_recharge, secondes_haut(recharge));
     return;
   }
   if (PorteAttentes* a = jeu ? jeu->attentes() : nullptr) a->armer(Attente::appui_voisin);
-  _message("Appui voisin (obusiers à 15 km à l'ouest de la carte) : touchez une zone repérée par vos unités", 1.0f,
-           0.8f, 0.45f);
+  _annoncer(Annonce::appui_voisin_zone_a_toucher);
 }
 
 std::string AppuiHorsCarte::viser(std::optional<glm::vec3> point) {
   if (jeu) jeu->couper_attente(Attente::appui_voisin);
   if (!point) return "annulé";
   const std::string r = tir_joueur(*point);
-  if (!r.empty()) _message("Appui voisin impossible : " + r, 1.0f, 0.6f, 0.45f);
+  if (!r.empty()) _annoncer(Annonce::appui_voisin_impossible, r);
   return r;
 }
 
@@ -76,17 +70,12 @@ std::string AppuiHorsCarte::tir_joueur(const glm::vec3& p) {
   for (int k = 0; k < COUPS_JOUEUR; ++k)
     file.push_back(CoupHorsCarte{TRANSMISSION + ECART_COUPS * k + vol - vu, vu, p, camp, PIECE_JOUEUR,
                                  DISPERSION_JOUEUR, depart});
-  _message(moteur::formater("Appui voisin : %d obus en route, impact dans %d s", COUPS_JOUEUR,
-                            static_cast<int>(TRANSMISSION + vol)),
-           1.0f, 0.85f, 0.5f);
+  _annoncer(Annonce::appui_voisin_en_route, COUPS_JOUEUR, static_cast<int>(TRANSMISSION + vol));
   if (_radar(autre)) {
     ++contre_batterie[static_cast<std::size_t>(autre)];
     const double retard = RETARD_CONTRE_BATTERIE / 2.0;
     recharge += retard;
-    _message(moteur::formater("Le radar ennemi a localisé la batterie voisine : elle change de position (prochain "
-                              "appui +%d s)",
-                              static_cast<int>(retard)),
-             1.0f, 0.7f, 0.4f);
+    _annoncer(Annonce::batterie_voisine_localisee, static_cast<int>(retard));
   }
   return "";
 }
@@ -127,14 +116,12 @@ std::optional<glm::vec3> AppuiHorsCarte::salve_kostrava() {
   derniere_alerte = moteur::formater(
       "Départs de roquettes lointains à l'est (secteur voisin, 30 km) : impacts dans %d s près de %s",
       static_cast<int>(vol), cible->nom.c_str());
-  _message(derniere_alerte, 1.0f, 0.55f, 0.4f);
+  // Le texte reste à l'état (le dernier départ ennemi), le fil le reçoit tel quel.
+  if (jeu) jeu->evenements.texte(derniere_alerte, {1.0f, 0.55f, 0.4f});
   if (_radar(cible_camp)) {
     ++contre_batterie[static_cast<std::size_t>(cible_camp)];
     prochaine_kostrava += RETARD_CONTRE_BATTERIE;
-    _message(moteur::formater("Contre-batterie : départ localisé hors carte ; le secteur voisin riposte, la batterie "
-                              "ennemie doit bouger (+%d s)",
-                              static_cast<int>(RETARD_CONTRE_BATTERIE)),
-             0.6f, 1.0f, 0.65f);
+    _annoncer(Annonce::riposte_hors_carte, static_cast<int>(RETARD_CONTRE_BATTERIE));
   }
   return p;
 }

@@ -95,7 +95,6 @@ class AppuiHorsCarte : public ComposantBataille, public HoteBarre {
   // Les durées d'un coup tiré de `depart` sur `p` : vol entier et vol visible.
   std::pair<double, double> _vol(const glm::vec3& depart, const glm::vec3& p, const char* piece) const;
   void _entrer(const CoupHorsCarte& c);
-  void _message(const std::string& t, float r, float g, float b) const;
 };
 
 }  // namespace jeu

@@ -32,8 +32,6 @@ namespace {
 
 double au_sol(const glm::vec3& a, const glm::vec3& b) { return std::hypot(double(a.x) - b.x, double(a.z) - b.z); }
 
-const char* pluriel(int n) { return n > 1 ? "s" : ""; }
-
 // Secondes entières arrondies au-dessus.
 int secondes_haut(double s) { return static_cast<int>(std::ceil(s - 1e-9)); }
 
@@ -62,10 +60,6 @@ const std::map<std::string, double> Artillerie::PORTEES_GRAND = {
 };
 
 Artillerie::Artillerie() : ComposantBataille("Artillerie") {}
-
-void Artillerie::_message(const std::string& t, float r, float g, float b) const {
-  if (jeu) jeu->evenements.message.emettre(t, moteur::Couleur{r, g, b});
-}
 
 // --- Table ---
 
@@ -146,15 +140,14 @@ void Artillerie::annuler(Unite& u) {
 void Artillerie::demander() {
   if (jeu && jeu->attend(Attente::artillerie)) {
     jeu->couper_attente(Attente::artillerie);
-    _message("Tir d'artillerie annulé", 0.8f, 0.85f, 0.9f);
+    _annoncer(Annonce::tir_artillerie_annule);
     return;
   }
   if (artillerie_selection().empty()) return;
   // L'attente ferme celles des capacités que la table de l'interface lui oppose (munition rôdeuse, tir
   // explicite, appui).
   if (PorteAttentes* a = jeu ? jeu->attentes() : nullptr) a->armer(Attente::artillerie);
-  _message("Tir d'artillerie : touchez la zone (repérée par une de vos unités, entre les deux cercles)", 1.0f, 0.8f,
-           0.45f);
+  _annoncer(Annonce::tir_artillerie_zone_a_toucher);
 }
 
 int Artillerie::viser(std::optional<glm::vec3> point) {
@@ -170,9 +163,9 @@ int Artillerie::viser(std::optional<glm::vec3> point) {
       refus = r;
   }
   if (n > 0)
-    _message(moteur::formater("Tir d'artillerie : %d pièce%s en batterie sur la zone", n, pluriel(n)), 1.0f, 0.85f, 0.5f);
+    _annoncer(Annonce::tir_artillerie_sur_zone, n);
   else if (!refus.empty())
-    _message("Tir impossible : " + refus, 1.0f, 0.6f, 0.45f);
+    _annoncer(Annonce::tir_impossible, refus);
   return n;
 }
 
@@ -314,8 +307,7 @@ void Artillerie::_mission(Unite& u, double dt) {
   ra.tir_arti.reset();
   ra.arti_recharge = l.recharge * (1.0 - 0.04 * (u.niveau - 1));
   if (jeu && u.camp == jeu->joueur())
-    _message(moteur::formater("%s : salve tirée, recharge %d s", u.nom.c_str(), static_cast<int>(ra.arti_recharge)),
-             1.0f, 0.85f, 0.5f);
+    _annoncer(Annonce::salve_tiree, u.nom, static_cast<int>(ra.arti_recharge));
   if (jeu && jeu->contre_batterie() && jeu->contre_batterie()->se_deplace(u)) jeu->contre_batterie()->deplacer_apres_salve(u);
 }
 
@@ -383,7 +375,7 @@ void Artillerie::_tirer(Unite& u, const glm::vec3& vise, const LignePiece& l) {
   if (auto* c = j.civils().get()) c->alerte(u.position(), 0.6 * Civils::RAYON_ALERTE);
   if (autre == j.joueur() && u.visible_pour[ca] && t - _message_ennemi_t > 25.0) {
     _message_ennemi_t = t;
-    _message("Artillerie ennemie repérée au départ des coups : " + u.nom, 1.0f, 0.7f, 0.4f);
+    _annoncer(Annonce::artillerie_ennemie_reperee, u.nom);
   }
 }
 

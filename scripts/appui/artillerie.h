@@ -131,7 +131,6 @@ class Artillerie : public ComposantBataille {
 
  private:
   void _mission(Unite& u, double dt);
-  void _message(const std::string& t, float r, float g, float b) const;
   std::shared_ptr<moteur::Materiau> _materiau_obus;
   double _message_ennemi_t = -99.0;
 };

@@ -21,15 +21,9 @@ namespace {
 
 double au_sol(const glm::vec3& a, const glm::vec3& b) { return std::hypot(double(a.x) - b.x, double(a.z) - b.z); }
 
-const char* pluriel(int n) { return n > 1 ? "s" : ""; }
-
 }  // namespace
 
 ContreBatterie::ContreBatterie() : ComposantBataille("ContreBatterie") {}
-
-void ContreBatterie::_message(const std::string& t, float r, float g, float b) const {
-  if (jeu) jeu->evenements.message.emettre(t, moteur::Couleur{r, g, b});
-}
 
 // --- Radars ---
 
@@ -249,9 +243,7 @@ void ContreBatterie::_entretenir(double) {
       _marquer(l);
       if (t - _message_loc_t > 10.0) {
         _message_loc_t = t;
-        _message(moteur::formater("Départ de coups ennemi localisé (%s, à %d m près)",
-                                  l.source == "radar" ? "radar" : "écoute", static_cast<int>(l.erreur)),
-                 1.0f, 0.62f, 0.35f);
+        _annoncer(Annonce::depart_localise, l.source == "radar", static_cast<int>(l.erreur));
       }
     }
   }
@@ -293,8 +285,7 @@ bool ContreBatterie::basculer_posture(const std::vector<Unite*>& unites) {
   const bool tous = std::all_of(pieces.begin(), pieces.end(), [this](const Unite* u) { return en_posture(*u); });
   for (Unite* u : pieces) u->artillerie()->contre_batterie = !tous;
   const int n = static_cast<int>(pieces.size());
-  _message(moteur::formater("Contre-batterie : %s (%d pièce%s)", !tous ? "oui, riposte automatique" : "non", n, pluriel(n)),
-           1.0f, 0.82f, 0.45f);
+  _annoncer(Annonce::contre_batterie_basculee, !tous, n);
   return !tous;
 }
 
@@ -305,7 +296,7 @@ bool ContreBatterie::basculer_deplacement(const std::vector<Unite*>& unites) {
   if (pieces.empty()) return false;
   const bool tous = std::all_of(pieces.begin(), pieces.end(), [this](const Unite* u) { return se_deplace(*u); });
   for (Unite* u : pieces) u->artillerie()->tirer_deplacer = !tous;
-  _message(moteur::formater("Changer de position après la salve : %s", !tous ? "oui" : "non"), 1.0f, 0.82f, 0.45f);
+  _annoncer(Annonce::deplacement_apres_salve, !tous);
   return !tous;
 }
 
@@ -363,7 +354,7 @@ void ContreBatterie::_posture() {
     while (dernieres_ripostes.size() > MAX_RIPOSTES) dernieres_ripostes.pop_front();
     if (u->camp == j.joueur() && t - _message_riposte_t > 4.0) {
       _message_riposte_t = t;
-      _message(moteur::formater("%s : contre-batterie (%s)", u->nom.c_str(), source.c_str()), 1.0f, 0.82f, 0.45f);
+      _annoncer(Annonce::riposte_contre_batterie, u->nom, source);
     }
     if (u->camp == Unite::KOSTRAVA)
       if (IAKostrava* ia = j.ia().get()) {
@@ -423,7 +414,7 @@ void ContreBatterie::deplacer_apres_salve(Unite& u) {
   u.ordre = "trajet";
   ++deplacements[static_cast<std::size_t>(u.camp)];
   if (u.camp == jeu->joueur())
-    _message(moteur::formater("%s change de position (%d m)", u.nom.c_str(), static_cast<int>(d)), 1.0f, 0.85f, 0.5f);
+    _annoncer(Annonce::piece_change_de_position, u.nom, static_cast<int>(d));
 }
 
 }  // namespace jeu

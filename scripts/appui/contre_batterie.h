@@ -133,7 +133,6 @@ class ContreBatterie : public ComposantBataille {
   EtatRadar* _etat(const Unite& u);
   const EtatRadar* _etat(const Unite& u) const;
   void _marquer(Localisation& l);
-  void _message(const std::string& t, float r, float g, float b) const;
   double _t_posture = 0.0;
   double _message_loc_t = -99.0;
   double _message_riposte_t = -99.0;

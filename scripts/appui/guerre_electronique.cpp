@@ -148,19 +148,16 @@ void GuerreElectronique::_maj_robots() {
     if (b && !u->brouille) {
       ++robots_brouilles;
       if (joueur)
-        jeu->evenements.message(moteur::formater(feminin ? "%s brouillée : liaison radio coupée%s" : "%s brouillé : liaison radio coupée%s",
-                                                 u->nom, " (changez de fréquence ou approchez un relais)"),
-                                ThemeJeu::M_BROUILLE);
+        _annoncer(Annonce::radio_brouillee, u->nom, feminin);
     }
     u->brouille = b;
     if (lien != r->liaison_ok) {
       r->liaison_ok = lien;
       if (joueur && !b) {
         if (lien)
-          jeu->evenements.message(moteur::formater("%s : %s", u->nom, "liaison rétablie"), BLEU_CLAIR);
+          _annoncer(Annonce::radio_retablie, u->nom);
         else
-          jeu->evenements.message(moteur::formater("%s : %s", u->nom, "hors de portée radio (base ou relais trop loin)"),
-                                  ThemeJeu::M_AVERTISSEMENT_ROBOT);
+          _annoncer(Annonce::hors_portee_radio, u->nom);
       }
     }
   }
@@ -199,8 +196,7 @@ int GuerreElectronique::changer_frequence(const std::vector<Unite*>& liste) {
     ++n;
   }
   if (n > 0)
-    jeu->evenements.message(moteur::formater("Fréquence %d pour %d engin%s", premier->frequence + 1, n, n > 1 ? "s" : ""),
-                            BLEU_CLAIR);
+    _annoncer(Annonce::frequence_choisie, premier->frequence + 1, n);
   return n;
 }
 

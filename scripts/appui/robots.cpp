@@ -34,9 +34,6 @@ namespace jeu {
 namespace {
 
 constexpr moteur::Couleur BLEU_ROBOT{0.75f, 0.92f, 1.0f};
-constexpr moteur::Couleur AMBRE{1.0f, 0.85f, 0.5f};
-constexpr moteur::Couleur ROSE{0.95f, 0.85f, 0.85f};
-constexpr moteur::Couleur ROUGE{1.0f, 0.5f, 0.4f};
 
 // Toutes les distances se comptent sur le plan du sol (x, z).
 double au_sol(const glm::vec3& a, const glm::vec3& b) {
@@ -47,17 +44,11 @@ bool vivante(const Unite* u) { return u && u->vivant; }
 
 double plein(const Unite& u) { return u.type == "dogue" ? Robots::DOGUE_AUTONOMIE : Robots::VEILLEUR_BATTERIE; }
 
-const char* s_si(bool pluriel) { return pluriel ? "s" : ""; }
-
 }  // namespace
 
 Robots::Robots() : ComposantBataille("Robots") {}
 
 bool Robots::est_robot(const Unite* u) { return u && u->donnees->robot; }
-
-void Robots::_message(const std::string& t, float r, float g, float b) {
-  if (jeu) jeu->evenements.message(t, moteur::Couleur{r, g, b});
-}
 
 void Robots::_route(Unite& u, const glm::vec3& vers) {
   if (!u.terrain) return;
@@ -121,9 +112,7 @@ bool Robots::accompagner(Unite& v) {
   choisie->veilleur = &v;
   r->section_suivie = choisie;
   if (v.camp == jeu->joueur())
-    jeu->evenements.message(
-        moteur::formater("Veilleur avec la %s : avance et creusement +20 %%, pertes à l'assaut −25 %%", choisie->nom),
-        BLEU_ROBOT);
+    _annoncer(Annonce::veilleur_accompagne, choisie->nom);
   return true;
 }
 
@@ -198,9 +187,7 @@ void Robots::basculer_tenir(const std::vector<Unite*>& liste) {
     d->ordre = tenir ? "tenir" : "aucun";
   }
   // Le texte dit 250 m sur la grande carte aussi.
-  _message(moteur::formater("Dogue : %s", tenir ? "posture Tenir — riposte seul dans sa zone de 250 m"
-                                                : "tire seulement sur vos ordres"),
-           BLEU_ROBOT.r, BLEU_ROBOT.g, BLEU_ROBOT.b);
+  _annoncer(Annonce::dogue_posture, tenir);
 }
 
 // ---------------------------------------------------------------- destruction
@@ -210,8 +197,7 @@ void Robots::robot_detruit(Unite& u) {
     const int n = e->evac_blesses;
     if (jeu && u.camp == jeu->joueur()) {
       blesses_perdus += n;
-      jeu->evenements.message(moteur::formater("Saint-Bernard détruit : %d blessé%s perdu%s", n, s_si(n > 1), s_si(n > 1)),
-                              ROUGE);
+      _annoncer(Annonce::saint_bernard_detruit, n);
     }
     e->evac_blesses = 0;
   }
@@ -320,7 +306,7 @@ void Robots::_envoyer_sb(Unite& sb, Unite& g) {
   e->evac_etat = "aller";
   _route(sb, g.position());
   if (jeu && sb.camp == jeu->joueur())
-    jeu->evenements.message(moteur::formater("Saint-Bernard part chercher les blessés de %s", g.nom), ROSE);
+    _annoncer(Annonce::saint_bernard_part, g.nom);
 }
 
 int Robots::evacuer(const std::vector<Unite*>& liste) {
@@ -332,8 +318,7 @@ int Robots::evacuer(const std::vector<Unite*>& liste) {
       ++n;
     }
   }
-  const moteur::Couleur& avis = ThemeJeu::M_AVERTISSEMENT_ROBOT;
-  if (n == 0) _message("Aucun groupe blessé à portée (ou Saint-Bernard déjà en route)", avis.r, avis.g, avis.b);
+  if (n == 0) _annoncer(Annonce::aucun_groupe_blesse);
   return n;
 }
 
@@ -374,8 +359,7 @@ void Robots::_evacuations(double pas) {
       e->evac_etat = "retour";
       if (base) _route(*sb, *base);
       if (joueur && n > 0)
-        jeu->evenements.message(moteur::formater("Saint-Bernard : %d blessé%s à bord, retour vers la base", n, s_si(n > 1)),
-                                ROSE);
+        _annoncer(Annonce::saint_bernard_charge, n);
     } else if (e->evac_etat == "retour") {
       // Sans base, il attend où il est.
       if (!base) continue;
@@ -386,10 +370,8 @@ void Robots::_evacuations(double pas) {
         const bool rejoint = vivante(g);
         if (rejoint) g->pv = std::min(g->pv_max, g->pv + n * g->pv_max * SB_PART * SB_RENDU);
         if (joueur && n > 0) {
-          const std::string suite = rejoint ? moteur::formater(" (soignés, ils rejoignent %s)", g->nom) : std::string();
-          jeu->evenements.message(moteur::formater("%d blessé%s sauvé%s par le Saint-Bernard%s", n, s_si(n > 1),
-                                                   s_si(n > 1), suite),
-                                  ThemeJeu::M_SUCCES);
+          // Le groupe rejoint : son nom ; sinon, vide.
+          _annoncer(Annonce::blesses_sauves, n, rejoint ? g->nom : std::string());
         }
         e->evac_blesses = 0;
         e->evac_groupe = nullptr;
@@ -418,12 +400,11 @@ void Robots::demander_mines() {
     return;
   }
   if (_semeurs_choisis().empty()) {
-    const moteur::Couleur& avis = ThemeJeu::M_AVERTISSEMENT_ROBOT;
-    _message("Choisissez un Semeur chargé de mines", avis.r, avis.g, avis.b);
+    _annoncer(Annonce::semeur_a_choisir);
     return;
   }
   if (PorteAttentes* a = jeu ? jeu->attentes() : nullptr) a->armer(Attente::mines);
-  _message("Touchez la zone du champ de mines", AMBRE.r, AMBRE.g, AMBRE.b);
+  _annoncer(Annonce::champ_de_mines_a_toucher);
 }
 
 bool Robots::viser(std::optional<glm::vec3> p) {
@@ -448,7 +429,7 @@ void Robots::envoyer_semeur(Unite& s, const glm::vec3& p) {
   pm->semeur_zone = s.terrain ? s.terrain->libre_proche(p, s.genre_nav) : p;
   pm->semeur_etat = "aller";
   _route(s, pm->semeur_zone);
-  _message("Semeur en route vers la zone du champ de mines", AMBRE.r, AMBRE.g, AMBRE.b);
+  _annoncer(Annonce::semeur_en_route);
 }
 
 void Robots::_semeurs(double pas) {
@@ -481,7 +462,7 @@ void Robots::_semeurs(double pas) {
       s->mines = SEMEUR_MINES;
       pm->semeur_etat.clear();
       if (s->camp == jeu->joueur())
-        jeu->evenements.message(moteur::formater("Semeur rechargé : %d mines", SEMEUR_MINES), ThemeJeu::M_SUCCES);
+        _annoncer(Annonce::semeur_recharge, SEMEUR_MINES);
     }
   }
 }
@@ -510,7 +491,7 @@ int Robots::poser_champ(Unite& s) {
   s.mines = 0;
   if (joueur) {
     mines_posees += total;
-    jeu->evenements.message(moteur::formater("Champ de %d mines posé par le Semeur ; il rentre se recharger", total), AMBRE);
+    _annoncer(Annonce::champ_de_mines_pose, total);
   }
   pm->semeur_etat = "retour";
   return total;
@@ -561,8 +542,7 @@ void Robots::_mines(double pas) {
     }
     if (joueur) {
       if (jeu->ia()) jeu->ia()->mine_sautee(m.pos);
-      jeu->evenements.message(moteur::formater("Une mine du Semeur a sauté sous %s ennemi", premier),
-                              ThemeJeu::M_COUP_PORTE);
+      _annoncer(Annonce::mine_du_semeur, premier);
     }
   }
 }

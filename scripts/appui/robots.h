@@ -155,7 +155,6 @@ class Robots : public ComposantBataille, public HoteBarre {
   // Le point de la base du camp quand elle est active.
   std::optional<glm::vec3> _base(int camp) const;
   void _route(Unite& u, const glm::vec3& vers);
-  void _message(const std::string& t, float r, float g, float b);
   // Le bouton d'une action : soumet l'ordre avec la sélection du moment.
   void _ordre_selection(Ordre::Genre genre);
 };

@@ -28,10 +28,6 @@ bool fixe(const Unite& u) { return u.est_fixe() || u.donnees->structure; }
 
 Speciales::Speciales() : ComposantBataille("Speciales") {}
 
-void Speciales::_message(const std::string& t, float r, float g, float b) const {
-  if (jeu) jeu->evenements.message.emettre(t, moteur::Couleur{r, g, b});
-}
-
 // ---------------------------------------------------------------- pas de la bataille
 
 void Speciales::tic(double pas) {
@@ -73,11 +69,10 @@ void Speciales::demasquer(Unite& u, const std::string& cause) {
   moteur::journal(moteur::formater("force spéciale démasquée (%s) : %s", Principal::nom_court(u.camp), cause));
   if (!j) return;
   if (u.camp == j->joueur()) {
-    _message(moteur::formater("%s démasquées : %s", u.nom, cause), 1.0f, 0.6f, 0.4f);
+    _annoncer(Annonce::speciales_demasquees, u.nom, cause);
     return;
   }
-  _message(moteur::formater("Force spéciale ennemie démasquée : elle se faisait passer pour des civils (%s)", cause),
-           0.6f, 1.0f, 0.65f);
+  _annoncer(Annonce::speciale_ennemie_demasquee, cause);
   if (j->ia()) j->ia()->guetteur_demasque(u);
 }
 
@@ -144,7 +139,7 @@ void Speciales::_renseigner() {
       if (std::any_of(msr.begin(), msr.end(), [&](const glm::vec3& q) { return au_sol(p, q) <= r; })) {
         msr_suivie[ic] = true;
         if (c == j->joueur())
-          _message(moteur::formater("%s : MSR ennemie repérée, ses convois restent suivis", fs->nom), 0.6f, 1.0f, 0.65f);
+          _annoncer(Annonce::msr_ennemie_reperee, fs->nom);
       }
     }
     // Les postes de collecte que l'autre camp tient seul.
@@ -155,7 +150,7 @@ void Speciales::_renseigner() {
       if (au_sol(p, g.pos) > r) continue;
       vus.push_back(i);
       if (c == j->joueur())
-        _message(moteur::formater("%s : poste de collecte ennemi repéré (%s)", fs->nom, g.nom), 0.6f, 1.0f, 0.65f);
+        _annoncer(Annonce::poste_collecte_repere, fs->nom, g.nom);
     }
   }
 }
@@ -190,7 +185,7 @@ Unite* Speciales::lancer_rodeuse(Unite* l, glm::vec3 zone) {
     for (const auto& [res, q] : Factions::cout_rodeuse(faction_joueur())) cout.emplace_back(res, q);
     const Campagne& k = *j->campagne();
     if (!k.peut_payer(cout)) {
-      _message(moteur::formater("Munition rôdeuse : %s à la base arrière", k.manque_txt(cout)), 1.0f, 0.75f, 0.4f);
+      _annoncer(Annonce::rodeuse_manque, k.manque_txt(cout));
       return nullptr;
     }
     j->registre()->payer(cout);
@@ -211,9 +206,7 @@ Unite* Speciales::lancer_rodeuse(Unite* l, glm::vec3 zone) {
   if (RoleDrone* d = r->drone()) d->orbite_centre = zone;
   ++lancees;
   if (l->camp == j->joueur())
-    _message(moteur::formater("Munition rôdeuse lancée par %s : elle rôde %s au-dessus de la zone et choisit seule sa cible",
-                              l->nom, Campagne::duree_txt(Factions::RODEUSE.duree)),
-             0.6f, 0.9f, 1.0f);
+    _annoncer(Annonce::rodeuse_lancee, l->nom, Campagne::duree_txt(Factions::RODEUSE.duree));
   return r;
 }
 
@@ -267,7 +260,7 @@ void Speciales::rodeuse_cible(Unite& r, Unite& c) {
   const Principal* j = jeu.get();
   if (!j || r.camp != j->joueur()) return;
   const bool m = c.marquee[static_cast<std::size_t>(r.camp)] > 0.0;
-  _message(moteur::formater("Rôdeuse : cible choisie — %s (%s%s)", c.nom, prio, m ? ", marquée" : ""), 0.6f, 0.9f, 1.0f);
+  _annoncer(Annonce::rodeuse_cible_choisie, c.nom, prio, m);
 }
 
 void Speciales::rodeuse_impact(Unite& r, Unite& c, double pv_avant) {
@@ -275,18 +268,14 @@ void Speciales::rodeuse_impact(Unite& r, Unite& c, double pv_avant) {
   impacts.push_back({&c, c.type, priorite(c), m, pv_avant, c.pv, r.camp});
   const Principal* j = jeu.get();
   if (!j || r.camp != j->joueur()) return;
-  _message(moteur::formater("Rôdeuse : impact sur %s (%d dégâts)", c.nom, static_cast<int>(std::lround(pv_avant - c.pv))),
-           0.6f, 1.0f, 0.6f);
+  _annoncer(Annonce::rodeuse_impact, c.nom, static_cast<int>(std::lround(pv_avant - c.pv)));
 }
 
 void Speciales::rodeuse_perdue(Unite& r, const std::string& cause) {
   perdues.push_back({cause, r.camp});
   const Principal* j = jeu.get();
   if (!j || r.camp != j->joueur()) return;
-  std::string quoi = cause;
-  if (cause == "brouillee") quoi = "brouillée, liaison perdue : elle s'écrase";
-  else if (cause == "autonomie") quoi = "plus d'autonomie, sans cible : autodestruction";
-  _message("Rôdeuse " + quoi, 1.0f, 0.7f, 0.35f);
+  _annoncer(Annonce::rodeuse_perdue, cause);
 }
 
 }  // namespace jeu

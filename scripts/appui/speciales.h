@@ -94,9 +94,6 @@ class Speciales : public ComposantBataille {
 
  protected:
   void tic(double pas) override;
-
- private:
-  void _message(const std::string& t, float r, float g, float b) const;
 };
 
 }  // namespace jeu

@@ -7,6 +7,7 @@
 
 #include "moteur/noyau/noeud.h"
 #include "moteur/base/objet.h"
+#include "scripts/combat/evenements.h"
 
 namespace jeu {
 
@@ -19,6 +20,14 @@ class ComposantBataille : public moteur::Noeud {
   moteur::Lien<Principal> jeu;
   // La faction du joueur de cette bataille ; hors bataille, celle de l'exécution.
   const std::string& faction_joueur() const;
+
+ protected:
+  // Un message du fil par son code et ses valeurs, noté dans la file de la bataille (rien sans elle).
+  template <class... A>
+  void _annoncer(Annonce code, const A&... valeurs) const {
+    _noter(faits::Message{code, {ValeurAnnonce(valeurs)...}});
+  }
+  void _noter(faits::Message&& m) const;
 };
 
 // Robot d'essai tel que la bataille le voit : il survit aux changements d'écran, la bataille lui

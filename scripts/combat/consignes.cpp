@@ -306,12 +306,10 @@ void Consignes::_verifier_replis() {
     moteur::journal(moteur::formater("repli (%s) : pertes %.0f %% >= seuil %.0f %%", Logistique::nom_court(g->camp),
                                      pertes * 100.0, g->seuil * 100.0));
     if (g->camp == j.joueur()) {
-      j.evenements.message(moteur::formater("Repli : pertes de %d %% (seuil %d %%), retour à la base",
-                                            static_cast<int>(pertes * 100.0), static_cast<int>(g->seuil * 100.0)),
-                           {1.0f, 0.8f, 0.4f});
+      j.evenements.annoncer(Annonce::repli_du_groupe, static_cast<int>(pertes * 100.0), static_cast<int>(g->seuil * 100.0));
     } else if (std::any_of(vivants.begin(), vivants.end(),
                            [&j](const Unite* m) { return m->visible_pour[static_cast<std::size_t>(j.joueur())]; })) {
-      j.evenements.message("L'ennemi se replie", {0.7f, 1.0f, 0.7f});
+      j.evenements.annoncer(Annonce::ennemi_se_replie);
     }
   }
   _oublier_vides();

@@ -1,28 +1,130 @@
 #pragma once
-// Ce que la bataille annonce à qui l'affiche : la simulation émet, l'interface s'abonne en se
-// construisant. Sans abonné (bataille sans interface), rien n'est montré et rien d'autre ne change.
+// Ce que la bataille annonce à qui l'affiche. Pendant les pas, la simulation ne fait que noter des faits
+// typés (un message par son code et ses valeurs, une unité perdue, la sélection changée…) dans la file
+// de la bataille ; après les pas de l'image, la file est vidée une seule fois (`vider`) : les faits de
+// même sorte sont fondus (une seule reconstruction de la sélection par image), les textes et leurs
+// couleurs sont écrits à un seul endroit (`scripts/combat/annonces.cpp`) et remis aux abonnés. Sans
+// abonné (bataille sans interface), les faits sont jetés à la fin de l'image, sans rien composer.
 #include <array>
+#include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
+#include <variant>
+#include <vector>
 
 #include "moteur/base/signal.h"
 #include "moteur/donnees/json.h"
 #include "moteur/maths/couleur.h"
+#include "scripts/combat/annonces.h"
 
 namespace jeu {
 
+namespace faits {
+// Un message du fil, par son code et ses valeurs : le texte et la couleur viennent de la table.
+struct Message {
+  Annonce code;
+  std::vector<ValeurAnnonce> valeurs;
+};
+// Un message déjà composé par celui qui le note, dans sa couleur.
+struct Texte {
+  std::string texte;
+  moteur::Couleur couleur;
+};
+// Une alerte qui reste affichée dans le bandeau rouge.
+struct Alerte {
+  std::string texte;
+};
+// Une unité tombée ou sortie de la bataille, par son numéro et son camp ; `selectionnee` si elle
+// faisait partie de la sélection du joueur (la sélection a donc changé).
+struct UnitePerdue {
+  int numero = -1;
+  int camp = 0;
+  bool selectionnee = false;
+};
+// La sélection du joueur a changé.
+struct Selection {};
+// Une consigne ou une mission a été donnée, levée ou attend son point.
+struct Consignes {};
+// La pause ou la vitesse du jeu a changé.
+struct Commandes {};
+}  // namespace faits
+
+using Fait = std::variant<faits::Message, faits::Texte, faits::Alerte, faits::UnitePerdue, faits::Selection,
+                          faits::Consignes, faits::Commandes>;
+
+struct EvenementsBataille;
+
+// Un texte déjà composé que l'appel note dans la file (`F` : le fait qu'il devient) ; les abonnés
+// (`connecter`) le reçoivent au vidage.
+template <class F, class... Args>
+class FilDeFaits {
+ public:
+  explicit FilDeFaits(EvenementsBataille& e) : _e(e) {}
+  FilDeFaits(const FilDeFaits&) = delete;
+  FilDeFaits& operator=(const FilDeFaits&) = delete;
+  void operator()(const Args&... a);
+  void emettre(const Args&... a) { (*this)(a...); }
+  template <class... C>
+  int connecter(C&&... c) {
+    return abonnes.connecter(std::forward<C>(c)...);
+  }
+  moteur::Signal<const Args&...> abonnes;
+
+ private:
+  EvenementsBataille& _e;
+};
+
 struct EvenementsBataille {
-  // Une ligne du fil des messages, dans sa couleur.
-  moteur::Signal<const std::string&, const moteur::Couleur&> message;
+  EvenementsBataille() = default;
+  EvenementsBataille(const EvenementsBataille&) = delete;
+  EvenementsBataille& operator=(const EvenementsBataille&) = delete;
+
+  // --- Ce que la simulation note ---
+
+  // Un message du fil par son code et ses valeurs (nombres, noms).
+  template <class... A>
+  void annoncer(Annonce code, const A&... valeurs) {
+    noter(faits::Message{code, {ValeurAnnonce(valeurs)...}});
+  }
+  // Un message déjà composé, dans sa couleur.
+  void texte(std::string t, const moteur::Couleur& couleur) { noter(faits::Texte{std::move(t), couleur}); }
+  void noter(faits::Message&& f);
+  void noter(faits::Texte&& f);
+  void noter(faits::Alerte&& f);
+  void noter(faits::UnitePerdue f);
+  void noter(faits::Selection f);
+  void noter(faits::Consignes f);
+  void noter(faits::Commandes f);
+  // Vrai pendant un pas de la simulation : les faits attendent alors la fin de l'image. Hors d'un pas
+  // (un geste, un appel direct), rien n'est à fondre : le fait part tout de suite. Sans réponse, tout
+  // attend le vidage.
+  std::function<bool()> dans_un_pas;
+  // Les faits notés depuis le dernier vidage, dans leur ordre.
+  const std::vector<Fait>& file() const { return _file; }
+
+  // Vide la file une fois, après les pas de l'image : chaque fait va à ses abonnés, dans l'ordre où il
+  // a été noté ; la sélection, les pertes, les consignes et les commandes ne sont dites qu'une fois
+  // (au premier fait de leur sorte), et un message n'est composé que s'il a un abonné.
+  void vider();
+
+  // --- Ce que les abonnés reçoivent au vidage ---
+
+  // Une ligne du fil des messages, dans sa couleur : l'appel la note déjà composée.
+  FilDeFaits<faits::Texte, std::string, moteur::Couleur> message{*this};
   // Une alerte qui reste affichée dans le bandeau rouge (base perdue, retrait), aussi notée au fil.
-  moteur::Signal<const std::string&> alerte;
+  FilDeFaits<faits::Alerte, std::string> alerte{*this};
   // La sélection du joueur a changé.
   moteur::Signal<> selection;
-  // Une unité est tombée ou a quitté la bataille.
+  // Une ou plusieurs unités sont tombées ou ont quitté la bataille.
   moteur::Signal<> pertes;
   // Une consigne ou une mission a été donnée, levée ou attend son point.
   moteur::Signal<> consignes;
   // La pause ou la vitesse du jeu a changé.
   moteur::Signal<> commandes;
+
+  // --- Ce qui n'arrive qu'une fois par bataille, dit sur le moment ---
+
   // Fin de la bataille, une seule fois : victoire du joueur ou non, et pourquoi.
   moteur::Signal<bool, const std::string&> fin;
   // Fin par un retrait : unités abandonnées, et la raison à mettre en première ligne ("" : aucune).
@@ -35,6 +137,16 @@ struct EvenementsBataille {
   moteur::Signal<const std::string&, const moteur::Couleur&> texte_campagne;
   // La ligne des civils (pertes, réputation, renseignement), dans sa couleur.
   moteur::Signal<const std::string&, const moteur::Couleur&> ligne_civils;
+
+ private:
+  // Après un ajout : le vidage tout de suite si le fait est noté hors d'un pas.
+  void _apres_ajout();
+  std::vector<Fait> _file;
 };
+
+template <class F, class... Args>
+void FilDeFaits<F, Args...>::operator()(const Args&... a) {
+  _e.noter(F{a...});
+}
 
 }  // namespace jeu

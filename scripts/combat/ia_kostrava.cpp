@@ -252,7 +252,7 @@ void IAKostrava::_penser(GroupeIA& g) {
   if (autre || std::any_of(armes.begin(), armes.end(), [](const Unite* u) { return u->ordre != "attaquer"; })) {
     if (convoi && autre) {
       moteur::journal(moteur::formater("IA : le groupe %s attaque un convoi", g.nom));
-      j.evenements.message("Un de nos convois est pris pour cible !", {1.0f, 0.6f, 0.4f});
+      j.evenements.annoncer(Annonce::convoi_pris_pour_cible);
     }
     g.cible = cible;
     _ordre(Ordre::Genre::attaquer, armes, {}, 0.0, cible);

@@ -263,8 +263,7 @@ void Ordres::attaquer(Principal& jeu, const std::vector<Unite*>& unites, Unite* 
     // Un drone d'attaque reçoit un ordre de frappe, ou le joueur apprend pourquoi il n'en veut pas.
     if (u->est_drone_attaque()) {
       if (!u->ordre_frappe(cible))
-        jeu.evenements.message(moteur::formater("%s : %s, pas de frappe possible", u->nom, u->etat_drone()),
-                               {1.0f, 0.75f, 0.4f});
+        jeu.evenements.annoncer(Annonce::drone_sans_frappe, u->nom, u->etat_drone());
       continue;
     }
     // Les autres appareils vont au-dessus de la cible.

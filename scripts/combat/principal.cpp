@@ -41,6 +41,11 @@ Principal::Principal(ConfigBataille config)
     : Noeud3D("principal"), _config(std::move(config)), _alea_presentation(std::make_shared<moteur::Aleatoire>()) {
   // La graine de la configuration (fixe tant que celui qui ouvre la bataille n'en donne pas une).
   semer(_config.graine);
+  // Les faits d'un pas attendent la fin de l'image ; les autres partent tout de suite.
+  evenements.dans_un_pas = [this] {
+    const moteur::Arbre* a = arbre();
+    return a && a->en_tic();
+  };
 }
 Principal::~Principal() = default;
 
@@ -294,6 +299,10 @@ std::array<double, 2> Principal::pv_camps() const {
     if (u->vivant && u->est_combattante() && (u->camp == 0 || u->camp == 1))
       pv[u->camp] += std::max(0.0, u->pv);
   return pv;
+}
+
+void ComposantBataille::_noter(faits::Message&& m) const {
+  if (Principal* p = jeu.get()) p->evenements.noter(std::move(m));
 }
 
 const std::string& ComposantBataille::faction_joueur() const {

@@ -87,6 +87,9 @@ class Principal : public moteur::Noeud3D {
 
   // Ce que la bataille annonce (messages, sélection, consignes, fin) ; l'interface s'y abonne.
   EvenementsBataille evenements;
+  // Vide la file des faits de la bataille (après les pas de l'image ; les essais qui avancent sans
+  // image l'appellent eux-mêmes).
+  void vider_evenements() { evenements.vider(); }
   // Accroche les gestes et l'interface à leur place parmi les composants (rien : bataille sans
   // interface). Donné par l'écran qui crée la bataille.
   std::function<void(Principal&)> accrocher_interface;
@@ -515,6 +518,8 @@ class Principal : public moteur::Noeud3D {
   void _accrocher_robot();
   // Un message du fil de la bataille.
   void _message(const std::string& texte, const moteur::Couleur& couleur);
+  // Ôte une unité perdue de la sélection et note sa perte.
+  void _perdre(Unite& u);
   // Groupes de repli sans plus aucun membre vivant : oubliés.
   void _oublier_replis();
 };

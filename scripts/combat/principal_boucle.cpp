@@ -23,7 +23,10 @@ const moteur::Couleur TEXTE_CAMPAGNE{0.85f, 0.9f, 0.95f};
 }  // namespace
 
 void Principal::traiter(double) {
-  // La racine est pausable : l'arbre ne l'appelle pas pendant la pause.
+  // La racine est pausable : l'arbre ne l'appelle pas pendant la pause (l'interface, elle, vide la
+  // file à chaque image).
+  // Les pas de l'image sont faits : leurs faits partent, une fois.
+  vider_evenements();
   // Les ombres couvrent ce que la caméra montre.
   if (soleil() && cam()) soleil()->distance_ombre = static_cast<float>(std::clamp(cam()->distance * 1.6, 200.0, 1400.0));
 }

@@ -1,5 +1,6 @@
 // Racine de la bataille : événements des unités, sélection du joueur et questions sur les camps.
 #include <algorithm>
+#include <optional>
 
 #include "moteur/donnees/texte.h"
 #include "scripts/appui/robots.h"
@@ -18,11 +19,6 @@ namespace jeu {
 
 namespace {
 
-const moteur::Couleur ROUGE{1.0f, 0.5f, 0.4f};
-const moteur::Couleur BROUILLE{1.0f, 0.7f, 0.3f};
-const moteur::Couleur BLEU{0.6f, 0.9f, 1.0f};
-const moteur::Couleur SANS_BASE{1.0f, 0.55f, 0.45f};
-
 template <class L>
 void enlever(std::vector<L>& liste, const Unite* u) {
   liste.erase(std::remove_if(liste.begin(), liste.end(), [u](const L& l) { return !l.valide() || l.get() == u; }),
@@ -32,7 +28,7 @@ void enlever(std::vector<L>& liste, const Unite* u) {
 }  // namespace
 
 void Principal::_message(const std::string& texte, const moteur::Couleur& couleur) {
-  evenements.message(texte, couleur);
+  evenements.texte(texte, couleur);
 }
 
 // --- Camps ---
@@ -68,18 +64,15 @@ void Principal::_sur_destruction(Unite* u) {
   // Les robots terrestres.
   if (robots() && Robots::est_robot(u)) robots()->robot_detruit(*u);
   // La sélection.
-  enlever(_selection, u);
-  u->selectionnee = false;
-  evenements.selection();
-  evenements.pertes();
+  _perdre(*u);
   // Le message au joueur.
   if (u->donnees->rodeuse) {
-    if (u->camp == _joueur && speciales() && !u->brouille) _message("Munition rôdeuse abattue", {1.0f, 0.6f, 0.4f});
+    if (u->camp == _joueur && speciales() && !u->brouille) evenements.annoncer(Annonce::rodeuse_abattue);
   } else if (!u->est_logistique()) {
     if (u->camp == _joueur)
-      _message(moteur::formater("%s détruit", u->nom), ROUGE);
+      evenements.annoncer(Annonce::unite_detruite, u->nom);
     else if (u->visible_pour[_joueur])
-      _message(moteur::formater("%s ennemi détruit", u->nom), ThemeJeu::M_COUP_PORTE);
+      evenements.annoncer(Annonce::ennemi_detruit, u->nom);
   }
   // La logistique, l'adversaire.
   if (logistique()) logistique()->unite_detruite(*u);
@@ -97,12 +90,17 @@ void Principal::retirer_unite(Unite* u) {
   u->retirer();
   enlever(_unites, u);
   _espacement.invalider();
-  enlever(_selection, u);
-  u->selectionnee = false;
   if (vision()) vision()->derniere_pos.erase(u->id());
-  evenements.selection();
-  evenements.pertes();
+  _perdre(*u);
   _oublier_replis();
+}
+
+void Principal::_perdre(Unite& u) {
+  const bool choisie = u.selectionnee || std::any_of(_selection.begin(), _selection.end(),
+                                                    [&u](const moteur::Lien<Unite>& l) { return l.get() == &u; });
+  enlever(_selection, &u);
+  u.selectionnee = false;
+  evenements.noter(faits::UnitePerdue{u.numero, u.camp, choisie});
 }
 
 void Principal::_oublier_replis() {
@@ -112,20 +110,19 @@ void Principal::_oublier_replis() {
 void Principal::signaler_logistique(Unite* u, const std::string& quoi) {
   if (!u || u->camp != _joueur) return;
   if (quoi == "munitions")
-    _message(moteur::formater("%s : plus de munitions, ne tire plus (ravitaillement à la base ou par un Castor)", u->nom),
-             ThemeJeu::M_AVERTISSEMENT);
+    evenements.annoncer(Annonce::plus_de_munitions, u->nom);
   else
-    _message(moteur::formater("%s : réservoir vide, avance au pas", u->nom), ThemeJeu::M_AVERTISSEMENT);
+    evenements.annoncer(Annonce::reservoir_vide, u->nom);
 }
 
 void Principal::signaler_drone(Unite* u, const std::string& quoi) {
   if (!u || u->camp != _joueur) return;
   if (quoi == "frappe")
-    _message(moteur::formater("%s a frappé : retour à la base déployable pour être rechargé", u->nom), BLEU);
+    evenements.annoncer(Annonce::drone_a_frappe, u->nom);
   else if (quoi == "pret")
-    _message(moteur::formater("%s rechargé : prêt à frapper", u->nom), ThemeJeu::M_SUCCES);
+    evenements.annoncer(Annonce::drone_recharge, u->nom);
   else if (quoi == "sans_base")
-    _message(moteur::formater("%s : plus de base déployable, il ne peut plus être rechargé", u->nom), SANS_BASE);
+    evenements.annoncer(Annonce::drone_sans_base, u->nom);
 }
 
 void Principal::signaler_degats(Unite* u, double, const glm::vec3& origine) {
@@ -137,12 +134,12 @@ void Principal::signaler_vision(Unite* u, bool vu) {
   // Un ouvrage (rempart, pont, poste) n'est pas un contact : l'alerte attend la première vraie unité.
   if (u->donnees && u->donnees->structure) return;
   _premier_contact = true;
-  _message(moteur::formater("Contact : %s repéré", u->nom), ThemeJeu::M_AVERTISSEMENT);
+  evenements.annoncer(Annonce::premier_contact, u->nom);
 }
 
 void Principal::signaler_inatteignable(Unite* u) {
   if (!u || u->camp != _joueur) return;
-  _message(moteur::formater("%s : point inatteignable, l'unité s'arrête", u->nom), ThemeJeu::M_AVERTISSEMENT);
+  evenements.annoncer(Annonce::point_inatteignable, u->nom);
 }
 
 void Principal::signaler_brouillage(Unite* g, bool brouille, const Unite* brouilleur) {
@@ -185,45 +182,37 @@ void Principal::suivre_brouillages() {
 
 void Principal::_annoncer_brouillage(Unite& g, AnnonceBrouillage& a, bool brouille, const std::string& par) {
   a.en_attente = false;
-  std::string texte;
-  moteur::Couleur couleur = BROUILLE;
+  std::optional<faits::Message> fait;
+  // Le drone est nommé par son propre type (Grive, Frelon, Essaim, Aiguille…), accordé en genre.
+  const std::string& type = g.donnees->nom;
+  const bool feminin = Unite::nom_feminin(g.type);
   if (g.donnees->rodeuse) {
-    if (g.camp == _joueur && brouille) texte = "Rôdeuse brouillée : liaison perdue, elle dérive";
+    if (g.camp == _joueur && brouille) fait = faits::Message{Annonce::rodeuse_brouillee, {}};
   } else if (g.camp == _joueur) {
-    // Le drone est nommé par son propre type (Grive, Frelon, Essaim, Aiguille…), accordé en genre.
-    const std::string& type = g.donnees->nom;
-    const bool feminin = Unite::nom_feminin(g.type);
-    if (brouille) {
-      texte = moteur::formater(feminin ? "%s brouillée : liaison perdue, elle dérive" : "%s brouillé : liaison perdue, il dérive",
-                               type);
-    } else {
-      texte = moteur::formater("%s : liaison rétablie", type);
-      couleur = BLEU;
-    }
+    if (brouille)
+      fait = faits::Message{Annonce::drone_brouille, {type, feminin}};
+    else
+      fait = faits::Message{Annonce::drone_liaison_retablie, {type}};
   } else if (brouille && g.visible_pour[_joueur]) {
     // Nommé par le brouilleur qui l'a pris : une Sirène chez le Shenlan, un Écho ailleurs.
-    const std::string& type = g.donnees->nom;
-    const bool feminin = Unite::nom_feminin(g.type);
-    const std::string qui = par.empty() ? std::string("brouilleur") : par;
-    texte = moteur::formater(feminin ? "%s ennemie brouillée par notre %s" : "%s ennemi brouillé par notre %s", type, qui);
-    couleur = ThemeJeu::M_COUP_PORTE;
+    fait = faits::Message{Annonce::drone_ennemi_brouille, {type, feminin, par}};
   }
-  // Sans texte : un drone libéré revient au calme sans rien dire ; un drone ennemi pris hors de vue
+  // Sans message : un drone libéré revient au calme sans rien dire ; un drone ennemi pris hors de vue
   // n'a rien été dit au joueur.
-  if (texte.empty()) {
+  if (!fait) {
     if (!brouille) a.dit = false;
     return;
   }
   a.dit = brouille;
   a.t = _temps;
-  _message(texte, couleur);
+  evenements.noter(std::move(*fait));
 }
 
 void Principal::signaler_abandon(int n) {
   if (n == 1)
-    _message("Unité abandonnée : elle se défend seule, aucun ordre possible", SANS_BASE);
+    evenements.annoncer(Annonce::unite_abandonnee);
   else
-    _message(moteur::formater("%d unités abandonnées : elles se défendent seules, aucun ordre possible", n), SANS_BASE);
+    evenements.annoncer(Annonce::unites_abandonnees, n);
 }
 
 // --- Sélection ---
@@ -259,7 +248,7 @@ void Principal::selectionner(const std::vector<Unite*>& liste) {
     u->selectionnee = true;
     _selection.emplace_back(u);
   }
-  evenements.selection();
+  evenements.noter(faits::Selection{});
 }
 
 std::vector<Unite*> Principal::drones_joueur() const {
@@ -272,7 +261,7 @@ std::vector<Unite*> Principal::drones_joueur() const {
 Unite* Principal::drone_suivant() {
   const std::vector<Unite*> drones = drones_joueur();
   if (drones.empty()) {
-    _message("Aucun drone en vol", {0.8f, 0.85f, 0.9f});
+    evenements.annoncer(Annonce::aucun_drone);
     return nullptr;
   }
   std::size_t debut = 0;

@@ -168,7 +168,7 @@ void Principal::fin_grace() {
     return;
   }
   const int s = static_cast<int>(t);
-  evenements.message(moteur::formater("Retour après %d s d'absence : l'expédition reprend", s), ThemeJeu::M_SUCCES);
+  evenements.annoncer(Annonce::retour_apres_absence, s);
   moteur::journal(moteur::formater("retour après %d s : l'expédition reprend", s));
 }
 
@@ -261,7 +261,7 @@ void Principal::reprendre_combat() {
   if (cam() && cam()->camera) cam()->camera->regler_courante();
   // Sa vitesse.
   a->regler_echelle_temps(_vitesse_jeu);
-  evenements.commandes();
+  evenements.noter(faits::Commandes{});
   // Les renforts poussés partent tout de suite avec un convoi.
   if (logistique() && !logistique()->camp(_joueur).remplacements.empty() && logistique()->active(_joueur)) {
     Ordre o;

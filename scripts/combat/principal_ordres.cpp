@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 
 #include "moteur/base/journal.h"
 #include "moteur/donnees/texte.h"
@@ -30,14 +31,6 @@
 #include "scripts/logistique/logistique.h"
 
 namespace jeu {
-
-namespace {
-
-constexpr moteur::Couleur BLEU_PALE{0.8f, 0.9f, 1.0f};
-
-const char* pluriel(int n) { return n > 1 ? "s" : ""; }
-
-}  // namespace
 
 bool Principal::genie_present() const { return genie().valide(); }
 
@@ -146,7 +139,7 @@ void Principal::executer(const Ordre& o) {
       if (cible && logistique())
         for (Unite* u : sel)
           if (logistique()->ordre_depanner(*u, *cible)) {
-            evenements.message("Dépanneur : en route vers l'épave de " + cible->nom, ThemeJeu::M_SUCCES);
+            evenements.annoncer(Annonce::depanneur_vers_epave, cible->nom);
             break;
           }
       break;
@@ -154,7 +147,7 @@ void Principal::executer(const Ordre& o) {
       if (cible && logistique())
         for (Unite* u : sel)
           if (logistique()->ordre_reparer(*u, *cible)) {
-            evenements.message("Dépanneur : en route pour réparer " + cible->nom + " sur place", ThemeJeu::M_SUCCES);
+            evenements.annoncer(Annonce::depanneur_repare_sur_place, cible->nom);
             break;
           }
       break;
@@ -167,7 +160,7 @@ void Principal::executer(const Ordre& o) {
     case G::mission:
       if (const std::shared_ptr<Section> s = Sections::est_section_entiere(sel); s && sections())
         sections()->mission(s, o.nom, std::nullopt, nullptr);
-      evenements.consignes();
+      evenements.noter(faits::Consignes{});
       break;
     case G::mission_sur:
       if (const std::shared_ptr<Section> s = Sections::est_section_entiere(sel); s && sections()) {
@@ -176,7 +169,7 @@ void Principal::executer(const Ordre& o) {
         else if (!o.points.empty())
           sections()->mission(s, o.nom, o.points[0], nullptr);
       }
-      evenements.consignes();
+      evenements.noter(faits::Consignes{});
       break;
     case G::consigne_tenir: _executer_consigne_tenir(sel); break;
     case G::consigne_escorter: _executer_consigne_escorter(sel); break;
@@ -256,18 +249,13 @@ void Principal::demander_mission(const std::string& nom) {
   } else if (mode_mission() == nom) {
     couper_attente(Attente::mission);
   } else {
-    static const std::map<std::string, std::string> CONSIGNES = {
-        {"tenir", "Touchez le point à tenir"},
-        {"attaquer", "Touchez la cible (ou la zone) à attaquer"},
-        {"reconnaitre", "Touchez le point à reconnaître"},
-        {"embusquer", "Touchez le point de l'embuscade (sur l'axe)"},
-    };
-    const auto it = CONSIGNES.find(nom);
-    if (it == CONSIGNES.end()) return;
+    // Les missions qui attendent leur point.
+    static const std::set<std::string> A_DESIGNER = {"tenir", "attaquer", "reconnaitre", "embusquer"};
+    if (!A_DESIGNER.contains(nom)) return;
     if (PorteAttentes* p = attentes()) p->armer(Attente::mission, nom);
-    evenements.message(it->second, BLEU_PALE);
+    evenements.annoncer(Annonce::mission_point_a_toucher, nom);
   }
-  evenements.consignes();
+  evenements.noter(faits::Consignes{});
 }
 
 void Principal::mission_sur(std::optional<glm::vec3> point, Unite* ennemi) {
@@ -280,7 +268,7 @@ void Principal::mission_sur(std::optional<glm::vec3> point, Unite* ennemi) {
     o.cible = ennemi;
     soumettre(std::move(o));
   }
-  evenements.consignes();
+  evenements.noter(faits::Consignes{});
 }
 
 // --- Consignes ---
@@ -295,8 +283,8 @@ void Principal::_executer_consigne_tenir(const std::vector<Unite*>& sel) {
   if (sel.empty()) return;
   if (consignes()) consignes()->tenir(sel);
   const int n = static_cast<int>(sel.size());
-  evenements.message(moteur::formater("Consigne : tenir la zone (%d unité%s)", n, pluriel(n)), ThemeJeu::M_SUCCES);
-  evenements.consignes();
+  evenements.annoncer(Annonce::consigne_tenir, n);
+  evenements.noter(faits::Consignes{});
 }
 
 void Principal::consigne_patrouiller() {
@@ -305,9 +293,9 @@ void Principal::consigne_patrouiller() {
     armer_consigne({});
   } else {
     armer_consigne("patrouille");
-    evenements.message("Patrouille : tracez le trajet (ou désignez le point d'arrivée)", BLEU_PALE);
+    evenements.annoncer(Annonce::patrouille_a_tracer);
   }
-  evenements.consignes();
+  evenements.noter(faits::Consignes{});
 }
 
 void Principal::_patrouille_entre(const std::vector<Unite*>& sel, glm::vec3 a, glm::vec3 b) {
@@ -315,8 +303,8 @@ void Principal::_patrouille_entre(const std::vector<Unite*>& sel, glm::vec3 a, g
   if (consignes()) consignes()->patrouiller(sel, a, b);
   trait_monde({a, b}, {0.95f, 0.85f, 0.35f}, false);
   const double d = std::hypot(b.x - a.x, b.z - a.z);
-  evenements.message(moteur::formater("Consigne : patrouiller (%d m)", static_cast<int>(d)), ThemeJeu::M_SUCCES);
-  evenements.consignes();
+  evenements.annoncer(Annonce::consigne_patrouiller, static_cast<int>(d));
+  evenements.noter(faits::Consignes{});
 }
 
 void Principal::consigne_escorter() {
@@ -328,8 +316,8 @@ void Principal::_executer_consigne_escorter(const std::vector<Unite*>& sel) {
   if (sections()) sections()->annuler(sel);
   if (sel.empty()) return;
   if (consignes()) consignes()->escorter(sel);
-  evenements.message("Consigne : escorter les convois de la MSR", ThemeJeu::M_SUCCES);
-  evenements.consignes();
+  evenements.annoncer(Annonce::consigne_escorter);
+  evenements.noter(faits::Consignes{});
 }
 
 void Principal::consigne_repli() {
@@ -340,9 +328,9 @@ void Principal::consigne_repli() {
 void Principal::_executer_consigne_repli(const std::vector<Unite*>& sel) {
   if (sel.empty() || !consignes()) return;
   const double s = consignes()->seuil_suivant(sel);
-  const std::string t = s <= 0.0 ? std::string("aucun") : moteur::formater("%d %% de pertes", static_cast<int>(std::lround(s * 100.0)));
-  evenements.message("Seuil de repli : " + t, BLEU_PALE);
-  evenements.consignes();
+  // Sans seuil : -1.
+  evenements.annoncer(Annonce::seuil_de_repli, s <= 0.0 ? -1 : static_cast<int>(std::lround(s * 100.0)));
+  evenements.noter(faits::Consignes{});
 }
 
 // --- Ordres de mouvement, de tenue et d'attaque ---
@@ -467,11 +455,9 @@ void Principal::_executer_attaque(const std::vector<Unite*>& sel, Unite* cible) 
     }
   }
   if (acceptees > 0)
-    evenements.message(moteur::formater("Tir d'artillerie sur %s : %d pièce%s en batterie", cible->nom.c_str(), acceptees,
-                              pluriel(acceptees)),
-             {1.0f, 0.85f, 0.5f});
+    evenements.annoncer(Annonce::tir_artillerie_sur, cible->nom, acceptees);
   else if (!refus.empty())
-    evenements.message("Tir impossible : " + refus, {1.0f, 0.6f, 0.45f});
+    evenements.annoncer(Annonce::tir_impossible, refus);
   if (autres.empty()) return;
   if (consignes()) consignes()->effacer(autres);
   Ordres::attaquer(*this, autres, cible);
@@ -496,14 +482,12 @@ void Principal::_executer_retrancher(const std::vector<Unite*>& sel) {
   // Les missions et les modes viennent d'être levés : les boutons de consignes le montrent, qu'un
   // groupe creuse ou non ; sans groupe, le joueur sait pourquoi rien ne se passe.
   if (n > 0)
-    evenements.message(moteur::formater("Se retrancher : %d groupe%s creuse%s (trous 30 s, tranchée 90 s, renforcée 3 min)",
-                                        n, pluriel(n), n > 1 ? "nt" : ""),
-                       ThemeJeu::M_SUCCES);
+    evenements.annoncer(Annonce::retranchement_commence, n);
   else if (aptes.empty())
-    evenements.message("Se retrancher : aucune infanterie à pied dans la sélection", ThemeJeu::M_REFUS);
+    evenements.annoncer(Annonce::retranchement_sans_infanterie);
   else
-    evenements.message("Se retrancher : aucune position où creuser", ThemeJeu::M_REFUS);
-  evenements.consignes();
+    evenements.annoncer(Annonce::retranchement_sans_position);
+  evenements.noter(faits::Consignes{});
 }
 
 // --- Commandes de la partie ---
@@ -513,13 +497,13 @@ void Principal::expedier() { soumettre(_ordre_selection(Ordre::Genre::expedier))
 void Principal::basculer_pause() {
   if (_fini || !arbre()) return;
   arbre()->regler_pause(!arbre()->pause());
-  evenements.commandes();
+  evenements.noter(faits::Commandes{});
 }
 
 void Principal::changer_vitesse() {
   _vitesse_jeu = _vitesse_jeu == 1.0 ? 2.0 : 1.0;
   if (arbre()) arbre()->regler_echelle_temps(_vitesse_jeu);
-  evenements.commandes();
+  evenements.noter(faits::Commandes{});
 }
 
 void Principal::rejouer() {

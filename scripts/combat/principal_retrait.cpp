@@ -20,9 +20,6 @@ namespace jeu {
 
 namespace {
 
-const moteur::Couleur PERTE{1.0f, 0.5f, 0.4f};
-const moteur::Couleur ABANDON{1.0f, 0.55f, 0.45f};
-const moteur::Couleur INFO{0.8f, 0.9f, 1.0f};
 constexpr double ARRIVEE_SOL = 22.0;
 constexpr double ARRIVEE_AIR = 160.0;
 constexpr double RAYON_TENUE = 60.0;
@@ -106,7 +103,7 @@ int Principal::abandonner(const std::vector<Unite*>& liste) {
     ++n;
   }
   // L'affichage de la sélection.
-  evenements.selection();
+  evenements.noter(faits::Selection{});
   return n;
 }
 
@@ -115,9 +112,9 @@ void Principal::recuperer(Unite& u) {
   u.abandon_jusqu = 0.0;
   u.a_recuperer = false;
   u.recuperee = true;
-  evenements.message(moteur::formater("%s récupérée : de nouveau sous vos ordres", u.nom), ThemeJeu::M_SUCCES);
+  evenements.annoncer(Annonce::abandonnee_recuperee, u.nom);
   moteur::journal("abandonnée récupérée : " + u.nom);
-  evenements.selection();
+  evenements.noter(faits::Selection{});
 }
 
 void Principal::_suivre_abandonnees() {
@@ -131,7 +128,7 @@ void Principal::_suivre_abandonnees() {
       u->tombee = true;
       retirer_unite(u);
       _tombees.emplace_back(u);
-      evenements.message(moteur::formater("%s, abandonnée trop longtemps, n'a pas tenu : perdue", u->nom), PERTE);
+      evenements.annoncer(Annonce::abandonnee_perdue, u->nom);
       continue;
     }
     if (!base) continue;
@@ -157,8 +154,8 @@ void Principal::se_retirer() {
   logistique()->retirer(_joueur);
   rapatrier(dedans);
   if (n > 0)
-    evenements.message(moteur::formater("%d unité(s) restée(s) hors de la base : abandonnée(s)", n), ABANDON);
-  evenements.consignes();
+    evenements.annoncer(Annonce::restees_hors_base, n);
+  evenements.noter(faits::Consignes{});
 }
 
 void Principal::rapatrier(const std::vector<Unite*>& liste) {
@@ -177,8 +174,7 @@ void Principal::rapatrier(const std::vector<Unite*>& liste) {
     u->_lacher_remorque();
     _route_retour(*u, msr);
   }
-  evenements.message(
-      moteur::formater("Rapatriement : %d unité(s) rentrent par la MSR", static_cast<int>(vivantes.size())), INFO);
+  evenements.annoncer(Annonce::rapatriement, static_cast<int>(vivantes.size()));
 }
 
 void Principal::_route_retour(Unite& u, const std::vector<glm::vec3>& msr) {
@@ -222,7 +218,7 @@ void Principal::_suivre_rapatriement() {
       _rentrees.emplace_back(u);
       enlever();
       retirer_unite(u);
-      evenements.message(moteur::formater("%s est rentré à la base arrière", u->nom), ThemeJeu::M_SUCCES);
+      evenements.annoncer(Annonce::rentre_base_arriere, u->nom);
     } else if (u->ordre != "rapatrier" || (!u->aerien && u->route.empty())) {
       _route_retour(*u, cl.msr);
     }

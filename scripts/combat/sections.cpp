@@ -254,9 +254,7 @@ void Sections::unite_perdue(Unite& u) {
   if (!nouveau || (s->genre != "section" && s->genre != "peloton")) return;
   s->coord_jusqu = (jeu ? jeu->temps() : 0.0) + COORD_REDUITE;
   if (s->camp == (jeu ? jeu->joueur() : Unite::ARVEL))
-    _message(moteur::formater("%s : chef tué, %s prend le commandement (coordination réduite %d s)", s->nom,
-                              nouveau->nom, static_cast<int>(COORD_REDUITE)),
-             {1.0f, 0.7f, 0.4f});
+    _annoncer(Annonce::chef_tue, s->nom, nouveau->nom, static_cast<int>(COORD_REDUITE));
 }
 
 void Sections::renfort(Unite& u) {
@@ -327,8 +325,5 @@ void Sections::_fanion(Section& s) {
   c->etiqueter("fanion");
 }
 
-void Sections::_message(const std::string& texte, const moteur::Couleur& couleur) {
-  if (jeu) jeu->evenements.message(texte, couleur);
-}
 
 }  // namespace jeu

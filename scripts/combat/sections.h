@@ -140,7 +140,6 @@ class Sections : public ComposantBataille {
 
  private:
   std::shared_ptr<Section> _nouvelle(int camp, const std::string& genre, const std::vector<Unite*>& groupe);
-  void _message(const std::string& texte, const moteur::Couleur& couleur);
   void _tenir(Section& s);
   void _embusquer(Section& s);
   void _lancer_bonds(Section& s);

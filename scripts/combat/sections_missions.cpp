@@ -121,7 +121,7 @@ void Sections::_mission(Section& s, const std::string& cle, std::optional<glm::v
     s.etat = "escorte";
   }
   if (joueur)
-    _message(moteur::formater("%s : mission « %s »", s.nom, libelle(cle)), {0.6f, 1.0f, 0.65f});
+    _annoncer(Annonce::mission_donnee, s.nom, libelle(cle));
 }
 
 // --- Couverts et placement ---
@@ -320,7 +320,7 @@ void Sections::_arrivee(Section& s) {
     }
   } else if (s.mission == "reconnaitre") {
     if (jeu && s.camp == jeu->joueur())
-      _message(moteur::formater("%s : reconnaissance terminée, aucun contact", s.nom), {0.8f, 0.9f, 1.0f});
+      _annoncer(Annonce::reconnaissance_sans_contact, s.nom);
     _tenir_sur(s, s.but);
   } else {
     _tenir_sur(s, s.but);
@@ -338,9 +338,7 @@ bool Sections::_contact(Section& s) {
     const int m = static_cast<int>(d);
     const std::string texte = moteur::formater("%s à %d m", e->donnees->nom, m);
     if (s.camp == jeu->joueur())
-      _message(moteur::formater("%s : contact ! %s repéré à %d m — la section s'arrête à couvert", s.nom,
-                                e->donnees->nom, m),
-               {1.0f, 0.8f, 0.4f});
+      _annoncer(Annonce::reconnaissance_contact, s.nom, e->donnees->nom, m);
     _tenir_sur(s, centre(s));
     s.contact = texte;
     s.etat = "contact";
@@ -377,7 +375,7 @@ void Sections::_suivre(Section& s) {
         s.declenche = temps;
         for (Unite* u : v) u->tir_retenu = 0.0;
         if (s.camp == jeu->joueur())
-          _message(moteur::formater("%s : embuscade déclenchée !", s.nom), {1.0f, 0.85f, 0.4f});
+          _annoncer(Annonce::embuscade_declenchee, s.nom);
         break;
       }
     } else if (temps - s.declenche >= DUREE_EMBUSCADE) {
@@ -389,8 +387,7 @@ void Sections::_suivre(Section& s) {
       const Unite* c = s.cible.get();
       if (!c || !c->vivant) {
         if (jeu && s.camp == jeu->joueur()) {
-          _message(moteur::formater("%s : objectif détruit, la section tient la position", s.nom),
-                   {0.6f, 1.0f, 0.65f});
+          _annoncer(Annonce::objectif_detruit, s.nom);
           _tenir_sur(s, centre(s));
         } else {
           _finir(s);

@@ -103,6 +103,8 @@ class Interface : public ComposantBataille, public SourceRadar {
 
   // --- Sélection, consignes, missions ---
   void maj_selection();
+  // Reconstructions du panneau de la sélection depuis la création de l'interface.
+  int reconstructions_selection() const { return _reconstructions_selection; }
   void maj_consignes();
 
   // --- Minicarte : l'interface en est la source (source_radar.cpp) ---
@@ -285,6 +287,7 @@ class Interface : public ComposantBataille, public SourceRadar {
   // Images par seconde (en haut au centre).
   moteur::Lien<moteur::Etiquette> lbl_ips;
 
+  int _reconstructions_selection = 0;
   double _t_lent = 0.0;
   double _t_aide = 0.0;
 

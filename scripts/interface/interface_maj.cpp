@@ -99,6 +99,8 @@ void Interface::logistique_detaillee(bool montre) {
 
 void Interface::traiter(double delta) {
   if (!racine || !jeu) return;
+  // Les faits de l'image, si la racine ne les a pas déjà vidés (pendant la pause, elle ne traite pas).
+  jeu->vider_evenements();
   if (Controle::taille_vue_courante() != _vue_ajustee) {
     _ajuster_racine();
     // Les cartes de la sélection se rangent à la nouvelle largeur.

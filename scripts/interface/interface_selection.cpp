@@ -170,6 +170,7 @@ void Interface::maj_consignes() {
 
 void Interface::maj_selection() {
   if (!boite_sel || !jeu) return;
+  ++_reconstructions_selection;
   maj_consignes();
   // La barre d'actions d'abord : la place des cartes dépend de sa largeur.
   if (Capacites* c = jeu->capacites().get()) c->_maj_boutons_selection();

@@ -19,8 +19,6 @@ namespace jeu {
 namespace {
 const glm::vec3 BLEU{0.6f, 0.85f, 1.0f};
 const glm::vec3 VERT{0.6f, 1.0f, 0.65f};
-const glm::vec3 ROUGE{1.0f, 0.5f, 0.4f};
-const glm::vec3 NEUTRE{0.8f, 0.9f, 1.0f};
 
 double sol(const glm::vec3& a, const glm::vec3& b) { return glm::length(glm::vec2(a.x - b.x, a.z - b.z)); }
 
@@ -128,7 +126,7 @@ std::shared_ptr<Convoi> Logistique::_nouveau_convoi(int c, const std::string& se
 std::shared_ptr<Convoi> Logistique::envoyer_front(int c, bool force) {
   CampLogistique& cl = camp(c);
   if (!active(c)) {
-    _message(c, "Plus de base déployable : aucun renfort possible", ROUGE);
+    _annoncer_camp(c, Annonce::renfort_sans_base);
     return nullptr;
   }
   if (!force && !convois_en_cours(c, "front").empty()) return nullptr;
@@ -147,7 +145,7 @@ std::shared_ptr<Convoi> Logistique::envoyer_front(int c, bool force) {
                                     std::min(FOURNITURES_CONVOI / 2.0, stock("carburant")));
     const double r_dispo = std::trunc(std::min(besoin_rations(c), stock("rations")));
     if (dispo < 1.0 && r_dispo < 1.0 && remp.empty()) {
-      _message(c, "Base arrière : plus de munitions, de carburant ni de rations à envoyer", {1.0f, 0.6f, 0.45f});
+      _annoncer_camp(c, Annonce::base_arriere_vide);
       return nullptr;
     }
     fournitures = jeu->registre()->prelever_fournitures(FOURNITURES_CONVOI);
@@ -174,7 +172,7 @@ std::shared_ptr<Convoi> Logistique::envoyer_front(int c, bool force) {
 std::shared_ptr<Convoi> Logistique::envoyer_arriere(int c) {
   CampLogistique& cl = camp(c);
   if (!active(c)) {
-    _message(c, "Plus de base déployable : aucun envoi possible", ROUGE);
+    _annoncer_camp(c, Annonce::envoi_sans_base);
     return nullptr;
   }
   const double q = std::trunc(std::max(cl.res_sur_place, 0.0));
@@ -182,7 +180,7 @@ std::shared_ptr<Convoi> Logistique::envoyer_arriere(int c) {
   for (const auto& e : cl.epaves_base)
     if (e) epaves.push_back(e);
   if (q < 1.0 && epaves.empty()) {
-    _message(c, "Rien à expédier : tenez un gisement pour récolter", {1.0f, 0.8f, 0.5f});
+    _annoncer_camp(c, Annonce::rien_a_expedier);
     return nullptr;
   }
   cl.epaves_base.clear();
@@ -320,7 +318,7 @@ void Logistique::_remplacement_arrive(int c, const std::string& type) {
   }
   // Un renfort du joueur comble la première section de son genre qui a de la place.
   if (c == p->joueur() && p->sections()) p->sections()->renfort(*u);
-  _message(c, "Renfort arrivé à la base : " + u->nom, VERT);
+  _annoncer_camp(c, Annonce::renfort_arrive, u->nom);
   moteur::journal(moteur::formater("remplacement arrivé (%s) : %s", nom_court(c), u->nom));
   if (c == Unite::KOSTRAVA && p->ia()) p->ia()->renfort_arrive(*u);
 }
@@ -349,7 +347,7 @@ void Logistique::_decharger(Convoi& v, std::size_t k) {
     }
     if (!v.averti) {
       v.averti = true;
-      _message(v.camp, "Le convoi arrive sur une base qui n'existe plus : cargaison perdue", ROUGE);
+      _annoncer_camp(v.camp, Annonce::convoi_sans_base);
     }
   }
   v.arrives[k] = true;
@@ -486,10 +484,10 @@ void Logistique::_camion_detruit(Unite& u) {
     std::string quoi = v.sens == "arriere" ? moteur::formater("%d ressources", static_cast<int>(s.ressources)) : "fournitures";
     if (s.epaves.size() == 1) quoi += " et une épave";
     if (s.epaves.size() > 1) quoi += moteur::formater(" et %d épaves", static_cast<int>(s.epaves.size()));
-    _message(v.camp, "Convoi attaqué : camion détruit, cargaison perdue (" + quoi + ")", ROUGE);
+    _annoncer_camp(v.camp, Annonce::camion_detruit, quoi);
     Principal* p = jeu.get();
     if (p && v.camp != p->joueur() && u.visible_pour[static_cast<std::size_t>(p->joueur())])
-      p->evenements.message("Camion de convoi ennemi détruit : cargaison perdue", {0.6f, 1.0f, 0.6f});
+      p->evenements.annoncer(Annonce::camion_ennemi_detruit);
   }
 }
 
@@ -508,13 +506,9 @@ void Logistique::_demander_remplacement(Unite& u) {
     if (id > 0) {
       cl.remplacements.push_back(u.type);
       cl.t_renfort = std::min(cl.t_renfort, RAPPEL_REMPLACEMENT);
-      _message(u.camp,
-               moteur::formater("Remplacement demandé : %s pris dans la réserve de la base arrière (reste %d véhicule(s))", d.nom,
-                                cl.reserve),
-               NEUTRE);
+      _annoncer_camp(u.camp, Annonce::remplacement_de_reserve, d.nom, cl.reserve);
     } else {
-      _message(u.camp, moteur::formater("Pas de remplacement : aucun %s en réserve à la base arrière (ou pas assez d'hommes)", d.nom),
-               {1.0f, 0.7f, 0.45f});
+      _annoncer_camp(u.camp, Annonce::pas_de_remplacement, d.nom);
     }
     return;
   }
@@ -522,7 +516,7 @@ void Logistique::_demander_remplacement(Unite& u) {
   cl.reserve -= 1;
   cl.remplacements.push_back(u.type);
   cl.t_renfort = std::min(cl.t_renfort, RAPPEL_REMPLACEMENT);
-  _message(u.camp, moteur::formater("Remplacement demandé : %s (réserve : %d)", u.nom, cl.reserve), NEUTRE);
+  _annoncer_camp(u.camp, Annonce::remplacement_demande, u.nom, cl.reserve);
 }
 
 }  // namespace jeu

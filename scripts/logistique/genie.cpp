@@ -1,6 +1,7 @@
 #include "scripts/logistique/genie.h"
 
 #include <algorithm>
+#include <set>
 #include <cmath>
 
 #include "moteur/donnees/texte.h"
@@ -22,8 +23,6 @@
 namespace jeu {
 
 namespace {
-
-const moteur::Couleur BLEU_PALE{0.8f, 0.9f, 1.0f};
 
 double au_sol(const glm::vec3& a, const glm::vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
@@ -60,10 +59,6 @@ const std::vector<std::string> Genie::CONSTRUCTION = {"pont", "rempart", "poste"
 Genie::Genie() : ComposantBataille("Genie") {}
 
 Terrain* Genie::_terrain() const { return jeu ? jeu->terrain().get() : nullptr; }
-
-void Genie::_message(const std::string& t, const moteur::Couleur& c) const {
-  if (jeu) jeu->evenements.message.emettre(t, c);
-}
 
 // --- Qui sait faire quoi ---
 
@@ -119,19 +114,10 @@ void Genie::demander(const std::string& ouvrage) {
     if (jeu) jeu->couper_attente(Attente::genie);
     return;
   }
-  static const std::map<std::string, std::string> AIDES = {
-      {"epaulement", "Touchez l'emplacement de l'épaulement (le char regardera vers l'ennemi)"},
-      {"fosse", "Touchez l'emplacement du fossé antichar"},
-      {"barbeles", "Touchez l'emplacement des barbelés"},
-      {"deminage", "Touchez la zone à déminer"},
-      {"pont", "Touchez la rivière à l'endroit du pont"},
-      {"rempart", "Touchez l'emplacement du segment de rempart (près de la base ou d'un poste avancé)"},
-      {"poste", "Touchez l'emplacement du poste avancé"},
-  };
-  auto it = AIDES.find(ouvrage);
-  if (it == AIDES.end()) return;  // ouvrage inconnu : aucun mode
+  static const std::set<std::string> OUVRAGES = {"epaulement", "fosse", "barbeles", "deminage", "pont", "rempart", "poste"};
+  if (!OUVRAGES.contains(ouvrage)) return;  // ouvrage inconnu : aucun mode
   if (PorteAttentes* a = jeu ? jeu->attentes() : nullptr) a->armer(Attente::genie, ouvrage);
-  _message(it->second, BLEU_PALE);
+  _annoncer(Annonce::ouvrage_point_a_toucher, ouvrage);
 }
 
 void Genie::viser(std::optional<glm::vec3> point) {
@@ -161,11 +147,9 @@ void Genie::executer_ouvrage(Unite& unite, const std::string& ouvrage, glm::vec3
   const std::string r = ordonner(*u, ouvrage, point);
   const std::string& nom_ouvrage = NOMS.at(ouvrage);
   if (!r.empty()) {
-    _message(moteur::formater("%s impossible : %s", nom_ouvrage.c_str(), r.c_str()), ThemeJeu::M_REFUS);
+    _annoncer(Annonce::ouvrage_impossible, nom_ouvrage, r);
   } else {
-    _message(moteur::formater("%s : %s en %d s", u->nom.c_str(), en_minuscules(nom_ouvrage).c_str(),
-                              static_cast<int>(u->genie()->chantier->total)),
-             ThemeJeu::M_SUCCES);
+    _annoncer(Annonce::chantier_commence, u->nom, en_minuscules(nom_ouvrage), static_cast<int>(u->genie()->chantier->total));
   }
 }
 
@@ -389,8 +373,7 @@ void Genie::_terminer(Unite& u, Chantier& c) {
   const std::string nom = en_minuscules(NOMS.at(ouvrage));
   if (auto it = COUT.find(ouvrage); it != COUT.end() && !_payer(u.camp, it->second)) {
     if (mien)
-      _message(moteur::formater("%s : matières manquantes, %s abandonné", u.nom.c_str(), nom.c_str()),
-               ThemeJeu::M_REFUS);
+      _annoncer(Annonce::chantier_sans_matieres, u.nom, nom);
     annuler(u);
     u.ordre = "aucun";
     return;
@@ -406,9 +389,7 @@ void Genie::_terminer(Unite& u, Chantier& c) {
   } else if (ouvrage == "deminage") {
     const int n = deminer(pos);
     if (mien) {
-      const char* s = n > 1 ? "s" : "";
-      _message(moteur::formater("%s : zone déminée (%d mine%s levée%s)", u.nom.c_str(), n, s, s),
-               ThemeJeu::M_SUCCES);
+      _annoncer(Annonce::zone_deminee, u.nom, n);
     }
   } else if (ouvrage == "pont") {
     Terrain* t = _terrain();
@@ -419,7 +400,7 @@ void Genie::_terminer(Unite& u, Chantier& c) {
     creer_poste(pos, u.camp);
   }
   if (mien && ouvrage != "deminage")
-    _message(moteur::formater("%s : %s terminé", u.nom.c_str(), nom.c_str()), ThemeJeu::M_SUCCES);
+    _annoncer(Annonce::ouvrage_termine, u.nom, nom);
   annuler(u);
   u.ordre = "aucun";
 }

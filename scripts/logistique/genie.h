@@ -161,7 +161,6 @@ class Genie : public ComposantBataille {
   void _sur_structure_detruite(Unite* u);
   void _replanifier();
   Unite* _structure(const std::string& type, int camp, const glm::vec3& p, double cap);
-  void _message(const std::string& t, const moteur::Couleur& c) const;
   Terrain* _terrain() const;
 };
 

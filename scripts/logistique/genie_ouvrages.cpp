@@ -21,7 +21,6 @@ namespace jeu {
 
 namespace {
 
-const moteur::Couleur ROUGE_CLAIR{1.0f, 0.55f, 0.45f};
 
 double au_sol(const glm::vec3& a, const glm::vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
@@ -125,8 +124,7 @@ void Genie::_occuper_epaulements() {
         if (pr->pivot) pr->pivot->regler_position(pr->decalage_vu - glm::vec3(0.0f, 1.1f, 0.0f));
       }
       if (u->camp == jeu->joueur())
-        _message(moteur::formater("%s en épaulement : châssis masqué (−60 %% de face et sur les côtés)", u->nom.c_str()),
-                 ThemeJeu::M_SUCCES);
+        _annoncer(Annonce::char_en_epaulement, u->nom);
       break;
     }
   }
@@ -357,7 +355,7 @@ void Genie::_sur_structure_detruite(Unite* u) {
     _cacher_modele(*u);
   }
   if (u->camp == jeu->joueur())
-    _message(moteur::formater("%s détruit par les tirs", u->donnees->nom.c_str()), ROUGE_CLAIR);
+    _annoncer(Annonce::ouvrage_detruit, u->donnees->nom);
 }
 
 }  // namespace jeu

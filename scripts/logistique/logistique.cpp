@@ -27,6 +27,11 @@ double sol(const glm::vec3& a, const glm::vec3& b) { return glm::length(glm::vec
 
 Logistique::Logistique() : ComposantBataille("Logistique") {}
 
+bool Logistique::_au_joueur(int c) const {
+  const Principal* p = jeu.get();
+  return p && c == p->joueur();
+}
+
 void Logistique::_message(int c, const std::string& texte, const glm::vec3& couleur) const {
   Principal* p = jeu.get();
   if (!p || c != p->joueur()) return;

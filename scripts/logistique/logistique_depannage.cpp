@@ -14,9 +14,6 @@
 namespace jeu {
 
 namespace {
-const glm::vec3 VERT{0.6f, 1.0f, 0.65f};
-const glm::vec3 BLEU{0.8f, 0.9f, 1.0f};
-const glm::vec3 ROUGE{1.0f, 0.55f, 0.45f};
 
 double sol(const glm::vec3& a, const glm::vec3& b) { return glm::length(glm::vec2(a.x - b.x, a.z - b.z)); }
 
@@ -142,7 +139,7 @@ void Logistique::_depanner() {
         r->depannage = "remorque";
         _route_vers(*d, point_depot(d->camp, *d));
         d->ordre = "depanner";
-        _message(d->camp, moteur::formater("%s accroche l'épave de %s", d->nom, e->nom), BLEU);
+        _annoncer_camp(d->camp, Annonce::epave_accrochee, d->nom, e->nom);
       } else if (d->route.empty()) {
         _route_vers(*d, e->position());
       }
@@ -161,9 +158,7 @@ void Logistique::_depanner() {
         r->depannage.clear();
         d->ordre = "aucun";
         d->arreter();
-        _message(d->camp,
-                 moteur::formater("Épave de %s déposée à la base : départ par le prochain convoi vers l'arrière", e->nom),
-                 VERT);
+        _annoncer_camp(d->camp, Annonce::epave_deposee, e->nom);
         moteur::journal(moteur::formater("épave %s déposée à la base (%s)", e->nom, nom_court(d->camp)));
       } else if (d->route.empty()) {
         _route_vers(*d, point_depot(d->camp, *d));
@@ -184,7 +179,7 @@ void Logistique::_depanner() {
       }
     }
     if (meilleure && ordre_reparer(*d, *meilleure)) {
-      _message(d->camp, moteur::formater("%s part seul réparer %s (immobilisé)", d->nom, meilleure->nom), BLEU);
+      _annoncer_camp(d->camp, Annonce::depanneur_part_reparer, d->nom, meilleure->nom);
       continue;
     }
     meilleure = nullptr;
@@ -203,7 +198,7 @@ void Logistique::_depanner() {
       }
     }
     if (meilleure && ordre_depanner(*d, *meilleure))
-      _message(d->camp, moteur::formater("%s part seul dépanner %s", d->nom, meilleure->nom), BLEU);
+      _annoncer_camp(d->camp, Annonce::depanneur_part_depanner, d->nom, meilleure->nom);
   }
 }
 
@@ -225,9 +220,7 @@ void Logistique::_reparer(Unite& d) {
   // Début du travail.
   if (d.reparation_t <= 0.0) {
     d.arreter();
-    _message(x->camp,
-             moteur::formater("%s répare %s sur place (%d s)", d.nom, x->nom, static_cast<int>(Unite::DUREE_REPARATION)),
-             BLEU);
+    _annoncer_camp(x->camp, Annonce::reparation_sur_place, d.nom, x->nom, static_cast<int>(Unite::DUREE_REPARATION));
   }
   // 4.
   d.reparation_t += 0.5;
@@ -240,7 +233,7 @@ void Logistique::_reparer(Unite& d) {
     r.cible_reparation = nullptr;
     r.depannage.clear();
     d.ordre = "aucun";
-    _message(x->camp, moteur::formater("%s réparé sur place : il peut de nouveau rouler", x->nom), VERT);
+    _annoncer_camp(x->camp, Annonce::repare_sur_place, x->nom);
     moteur::journal(moteur::formater("%s réparé sur place par %s", x->nom, d.nom));
   }
 }
@@ -266,7 +259,7 @@ void Logistique::_epave_arrivee(Unite* e) {
   e->epave_etat = "arrivee";
   camp(e->camp).epaves_rapatriees += 1;
   if (_relie(e->camp) && e->id_campagne > 0) jeu->registre()->epave_arrivee(e->id_campagne, e->xp_gagne);
-  _message(e->camp, moteur::formater("Épave de %s arrivée à la base arrière : à réparer à l'atelier", e->nom), VERT);
+  _annoncer_camp(e->camp, Annonce::epave_a_l_atelier, e->nom);
   moteur::journal(moteur::formater("épave %s arrivée à la base arrière", e->nom));
 }
 
@@ -274,7 +267,7 @@ void Logistique::_epave_perdue(Unite* e, const std::string& raison) {
   if (!e) return;
   e->epave_etat = "perdue";
   camp(e->camp).epaves_perdues += 1;
-  _message(e->camp, moteur::formater("Épave de %s perdue (%s)", e->nom, raison), ROUGE);
+  _annoncer_camp(e->camp, Annonce::epave_perdue, e->nom, raison);
   moteur::journal(moteur::formater("épave perdue (%s) : %s", raison, e->nom));
 }
 

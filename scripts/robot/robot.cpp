@@ -133,7 +133,7 @@ void RobotEssai::combat_revenu(Principal& j) {
   j.regler_vitesse(1.0);
   arbre()->regler_echelle_temps(1.0);
   // Le bouton de vitesse de l'interface dit la vitesse qu'on vient de donner.
-  j.evenements.commandes();
+  j.evenements.noter(faits::Commandes{});
 }
 
 moteur::Tache<bool> RobotEssai::_attendre_combat(std::uint64_t ancien_id) {

@@ -1,0 +1,397 @@
+// La table des messages du fil : pour chaque code, le modèle du texte et sa couleur.
+#include "scripts/combat/annonces.h"
+
+#include <vector>
+
+#include "scripts/commun/theme_jeu.h"
+
+namespace jeu {
+
+namespace {
+
+using moteur::Couleur;
+
+const Couleur ROUGE{1.0f, 0.5f, 0.4f};
+const Couleur BROUILLE{1.0f, 0.7f, 0.3f};
+const Couleur BLEU{0.6f, 0.9f, 1.0f};
+const Couleur SANS_BASE{1.0f, 0.55f, 0.45f};
+const Couleur BLEU_PALE{0.8f, 0.9f, 1.0f};
+const Couleur AMBRE{1.0f, 0.85f, 0.5f};
+const Couleur ORANGE_APPUI{1.0f, 0.82f, 0.45f};
+const Couleur BLEU_ROBOT{0.75f, 0.92f, 1.0f};
+const Couleur ROSE{0.95f, 0.85f, 0.85f};
+const Couleur BLEU_CLAIR{0.75f, 0.9f, 1.0f};
+
+using Valeurs = std::span<const ValeurAnnonce>;
+
+const char* s_si(bool vrai) { return vrai ? "s" : ""; }
+
+// Un modèle à la printf de `moteur::formater` (sans valeur : le texte tel quel), ou un texte composé
+// par une fonction quand il dépend des valeurs (genre, pluriel, morceaux facultatifs).
+struct Gabarit {
+  const char* modele = "";
+  Couleur couleur;
+  std::string (*composer)(Valeurs) = nullptr;
+};
+
+// La valeur `i`, vide quand le fait en a noté moins.
+const ValeurAnnonce& valeur(std::span<const ValeurAnnonce> v, std::size_t i) {
+  static const ValeurAnnonce vide{std::string()};
+  return i < v.size() ? v[i] : vide;
+}
+
+std::string drone_brouille(std::span<const ValeurAnnonce> v) {
+  // Le type du drone, puis vrai s'il est féminin.
+  return moteur::formater(valeur(v, 1).entier() ? "%s brouillée : liaison perdue, elle dérive"
+                                        : "%s brouillé : liaison perdue, il dérive",
+                          valeur(v, 0).texte());
+}
+
+std::string drone_ennemi_brouille(std::span<const ValeurAnnonce> v) {
+  // Le type du drone, vrai s'il est féminin, puis le nom du brouilleur (vide : « brouilleur »).
+  const std::string& par = valeur(v, 2).texte();
+  const std::string qui = par.empty() ? std::string("brouilleur") : par;
+  return moteur::formater(valeur(v, 1).entier() ? "%s ennemie brouillée par notre %s"
+                                                : "%s ennemi brouillé par notre %s",
+                          valeur(v, 0).texte(), qui);
+}
+
+// Ce que le joueur doit toucher pour une mission qui attend son point.
+std::string mission_point_a_toucher(Valeurs v) {
+  const std::string& nom = valeur(v, 0).texte();
+  if (nom == "tenir") return "Touchez le point à tenir";
+  if (nom == "attaquer") return "Touchez la cible (ou la zone) à attaquer";
+  if (nom == "reconnaitre") return "Touchez le point à reconnaître";
+  if (nom == "embusquer") return "Touchez le point de l'embuscade (sur l'axe)";
+  return "";
+}
+
+// Ce que le joueur doit toucher pour un ouvrage du génie qui attend son emplacement.
+std::string ouvrage_point_a_toucher(Valeurs v) {
+  const std::string& o = valeur(v, 0).texte();
+  if (o == "epaulement") return "Touchez l'emplacement de l'épaulement (le char regardera vers l'ennemi)";
+  if (o == "fosse") return "Touchez l'emplacement du fossé antichar";
+  if (o == "barbeles") return "Touchez l'emplacement des barbelés";
+  if (o == "deminage") return "Touchez la zone à déminer";
+  if (o == "pont") return "Touchez la rivière à l'endroit du pont";
+  if (o == "rempart") return "Touchez l'emplacement du segment de rempart (près de la base ou d'un poste avancé)";
+  if (o == "poste") return "Touchez l'emplacement du poste avancé";
+  return "";
+}
+
+Gabarit gabarit(Annonce code) {
+  switch (code) {
+    case Annonce::rodeuse_abattue: return {"Munition rôdeuse abattue", {1.0f, 0.6f, 0.4f}};
+    case Annonce::unite_detruite: return {"%s détruit", ROUGE};
+    case Annonce::ennemi_detruit: return {"%s ennemi détruit", ThemeJeu::M_COUP_PORTE};
+    case Annonce::plus_de_munitions:
+      return {"%s : plus de munitions, ne tire plus (ravitaillement à la base ou par un Castor)",
+              ThemeJeu::M_AVERTISSEMENT};
+    case Annonce::reservoir_vide: return {"%s : réservoir vide, avance au pas", ThemeJeu::M_AVERTISSEMENT};
+    case Annonce::drone_a_frappe: return {"%s a frappé : retour à la base déployable pour être rechargé", BLEU};
+    case Annonce::drone_recharge: return {"%s rechargé : prêt à frapper", ThemeJeu::M_SUCCES};
+    case Annonce::drone_sans_base: return {"%s : plus de base déployable, il ne peut plus être rechargé", SANS_BASE};
+    case Annonce::premier_contact: return {"Contact : %s repéré", ThemeJeu::M_AVERTISSEMENT};
+    case Annonce::point_inatteignable: return {"%s : point inatteignable, l'unité s'arrête", ThemeJeu::M_AVERTISSEMENT};
+    case Annonce::rodeuse_brouillee: return {"Rôdeuse brouillée : liaison perdue, elle dérive", BROUILLE};
+    case Annonce::drone_brouille: return {"", BROUILLE, drone_brouille};
+    case Annonce::drone_liaison_retablie: return {"%s : liaison rétablie", BLEU};
+    case Annonce::drone_ennemi_brouille: return {"", ThemeJeu::M_COUP_PORTE, drone_ennemi_brouille};
+    case Annonce::unite_abandonnee: return {"Unité abandonnée : elle se défend seule, aucun ordre possible", SANS_BASE};
+    case Annonce::unites_abandonnees:
+      return {"%d unités abandonnées : elles se défendent seules, aucun ordre possible", SANS_BASE};
+    case Annonce::aucun_drone: return {"Aucun drone en vol", {0.8f, 0.85f, 0.9f}};
+    case Annonce::depanneur_vers_epave:
+      return {"Dépanneur : en route vers l'épave de %s", ThemeJeu::M_SUCCES};
+    case Annonce::depanneur_repare_sur_place:
+      return {"Dépanneur : en route pour réparer %s sur place", ThemeJeu::M_SUCCES};
+    case Annonce::mission_point_a_toucher:
+      return {"", BLEU_PALE, mission_point_a_toucher};
+    case Annonce::consigne_tenir:
+      return {"", ThemeJeu::M_SUCCES, +[](Valeurs v) {
+        const auto n = valeur(v, 0).entier();
+        return moteur::formater("Consigne : tenir la zone (%d unité%s)", n, s_si(n > 1));
+      }};
+    case Annonce::patrouille_a_tracer:
+      return {"Patrouille : tracez le trajet (ou désignez le point d'arrivée)", BLEU_PALE};
+    case Annonce::consigne_patrouiller:
+      return {"Consigne : patrouiller (%d m)", ThemeJeu::M_SUCCES};
+    case Annonce::consigne_escorter:
+      return {"Consigne : escorter les convois de la MSR", ThemeJeu::M_SUCCES};
+    case Annonce::seuil_de_repli:
+      return {"", BLEU_PALE, +[](Valeurs v) {
+        const auto p = valeur(v, 0).entier();
+        return "Seuil de repli : " + (p < 0 ? std::string("aucun") : moteur::formater("%d %% de pertes", p));
+      }};
+    case Annonce::tir_artillerie_sur:
+      return {"", AMBRE, +[](Valeurs v) {
+        const auto n = valeur(v, 1).entier();
+        return moteur::formater("Tir d'artillerie sur %s : %d pièce%s en batterie", valeur(v, 0).texte(), n, s_si(n > 1));
+      }};
+    case Annonce::tir_impossible:
+      return {"Tir impossible : %s", {1.0f, 0.6f, 0.45f}};
+    case Annonce::retranchement_commence:
+      return {"", ThemeJeu::M_SUCCES, +[](Valeurs v) {
+        const auto n = valeur(v, 0).entier();
+        return moteur::formater("Se retrancher : %d groupe%s creuse%s (trous 30 s, tranchée 90 s, renforcée 3 min)", n,
+                                s_si(n > 1), n > 1 ? "nt" : "");
+      }};
+    case Annonce::retranchement_sans_infanterie:
+      return {"Se retrancher : aucune infanterie à pied dans la sélection", ThemeJeu::M_REFUS};
+    case Annonce::retranchement_sans_position:
+      return {"Se retrancher : aucune position où creuser", ThemeJeu::M_REFUS};
+    case Annonce::abandonnee_recuperee:
+      return {"%s récupérée : de nouveau sous vos ordres", ThemeJeu::M_SUCCES};
+    case Annonce::abandonnee_perdue:
+      return {"%s, abandonnée trop longtemps, n'a pas tenu : perdue", ROUGE};
+    case Annonce::restees_hors_base:
+      return {"%d unité(s) restée(s) hors de la base : abandonnée(s)", SANS_BASE};
+    case Annonce::rapatriement:
+      return {"Rapatriement : %d unité(s) rentrent par la MSR", BLEU_PALE};
+    case Annonce::rentre_base_arriere:
+      return {"%s est rentré à la base arrière", ThemeJeu::M_SUCCES};
+    case Annonce::retour_apres_absence:
+      return {"Retour après %d s d'absence : l'expédition reprend", ThemeJeu::M_SUCCES};
+    case Annonce::repli_du_groupe:
+      return {"Repli : pertes de %d %% (seuil %d %%), retour à la base", {1.0f, 0.8f, 0.4f}};
+    case Annonce::ennemi_se_replie:
+      return {"L'ennemi se replie", {0.7f, 1.0f, 0.7f}};
+    case Annonce::drone_sans_frappe:
+      return {"%s : %s, pas de frappe possible", {1.0f, 0.75f, 0.4f}};
+    case Annonce::convoi_pris_pour_cible:
+      return {"Un de nos convois est pris pour cible !", {1.0f, 0.6f, 0.4f}};
+    case Annonce::chef_tue:
+      return {"%s : chef tué, %s prend le commandement (coordination réduite %d s)", {1.0f, 0.7f, 0.4f}};
+    case Annonce::mission_donnee:
+      return {"%s : mission « %s »", ThemeJeu::M_SUCCES};
+    case Annonce::reconnaissance_sans_contact:
+      return {"%s : reconnaissance terminée, aucun contact", BLEU_PALE};
+    case Annonce::reconnaissance_contact:
+      return {"%s : contact ! %s repéré à %d m — la section s'arrête à couvert", {1.0f, 0.8f, 0.4f}};
+    case Annonce::embuscade_declenchee:
+      return {"%s : embuscade déclenchée !", {1.0f, 0.85f, 0.4f}};
+    case Annonce::objectif_detruit:
+      return {"%s : objectif détruit, la section tient la position", ThemeJeu::M_SUCCES};
+    case Annonce::tir_artillerie_annule:
+      return {"Tir d'artillerie annulé", {0.8f, 0.85f, 0.9f}};
+    case Annonce::tir_artillerie_zone_a_toucher:
+      return {"Tir d'artillerie : touchez la zone (repérée par une de vos unités, entre les deux cercles)", {1.0f, 0.8f, 0.45f}};
+    case Annonce::tir_artillerie_sur_zone:
+      return {"", AMBRE, +[](Valeurs v) {
+        const auto n = valeur(v, 0).entier();
+        return moteur::formater("Tir d'artillerie : %d pièce%s en batterie sur la zone", n, s_si(n > 1));
+      }};
+    case Annonce::salve_tiree:
+      return {"%s : salve tirée, recharge %d s", AMBRE};
+    case Annonce::artillerie_ennemie_reperee:
+      return {"Artillerie ennemie repérée au départ des coups : %s", {1.0f, 0.7f, 0.4f}};
+    case Annonce::depart_localise:
+      return {"", {1.0f, 0.62f, 0.35f}, +[](Valeurs v) {
+        return moteur::formater("Départ de coups ennemi localisé (%s, à %d m près)",
+                                valeur(v, 0).entier() ? "radar" : "écoute", valeur(v, 1).entier());
+      }};
+    case Annonce::contre_batterie_basculee:
+      return {"", ORANGE_APPUI, +[](Valeurs v) {
+        const auto n = valeur(v, 1).entier();
+        return moteur::formater("Contre-batterie : %s (%d pièce%s)",
+                                valeur(v, 0).entier() ? "oui, riposte automatique" : "non", n, s_si(n > 1));
+      }};
+    case Annonce::deplacement_apres_salve:
+      return {"", ORANGE_APPUI, +[](Valeurs v) {
+        return moteur::formater("Changer de position après la salve : %s", valeur(v, 0).entier() ? "oui" : "non");
+      }};
+    case Annonce::riposte_contre_batterie:
+      return {"%s : contre-batterie (%s)", ORANGE_APPUI};
+    case Annonce::piece_change_de_position:
+      return {"%s change de position (%d m)", AMBRE};
+    case Annonce::appui_voisin_annule:
+      return {"Appui voisin annulé", {0.8f, 0.85f, 0.9f}};
+    case Annonce::appui_voisin_recharge:
+      return {"Appui voisin : la batterie recharge (%d s)", {1.0f, 0.75f, 0.5f}};
+    case Annonce::appui_voisin_zone_a_toucher:
+      return {"Appui voisin (obusiers à 15 km à l'ouest de la carte) : touchez une zone repérée par vos unités", {1.0f, 0.8f, 0.45f}};
+    case Annonce::appui_voisin_impossible:
+      return {"Appui voisin impossible : %s", {1.0f, 0.6f, 0.45f}};
+    case Annonce::appui_voisin_en_route:
+      return {"Appui voisin : %d obus en route, impact dans %d s", AMBRE};
+    case Annonce::batterie_voisine_localisee:
+      return {"Le radar ennemi a localisé la batterie voisine : elle change de position (prochain appui +%d s)", {1.0f, 0.7f, 0.4f}};
+    case Annonce::riposte_hors_carte:
+      return {"Contre-batterie : départ localisé hors carte ; le secteur voisin riposte, la batterie ennemie doit bouger (+%d s)", ThemeJeu::M_SUCCES};
+    case Annonce::speciales_demasquees:
+      return {"%s démasquées : %s", {1.0f, 0.6f, 0.4f}};
+    case Annonce::speciale_ennemie_demasquee:
+      return {"Force spéciale ennemie démasquée : elle se faisait passer pour des civils (%s)", ThemeJeu::M_SUCCES};
+    case Annonce::msr_ennemie_reperee:
+      return {"%s : MSR ennemie repérée, ses convois restent suivis", ThemeJeu::M_SUCCES};
+    case Annonce::poste_collecte_repere:
+      return {"%s : poste de collecte ennemi repéré (%s)", ThemeJeu::M_SUCCES};
+    case Annonce::rodeuse_manque:
+      return {"Munition rôdeuse : %s à la base arrière", ThemeJeu::M_AVERTISSEMENT};
+    case Annonce::rodeuse_lancee:
+      return {"Munition rôdeuse lancée par %s : elle rôde %s au-dessus de la zone et choisit seule sa cible", BLEU};
+    case Annonce::rodeuse_cible_choisie:
+      return {"", BLEU, +[](Valeurs v) {
+        return moteur::formater("Rôdeuse : cible choisie — %s (%s%s)", valeur(v, 0).texte(), valeur(v, 1).texte(),
+                                valeur(v, 2).entier() ? ", marquée" : "");
+      }};
+    case Annonce::rodeuse_impact:
+      return {"Rôdeuse : impact sur %s (%d dégâts)", ThemeJeu::M_COUP_PORTE};
+    case Annonce::rodeuse_perdue:
+      return {"", {1.0f, 0.7f, 0.35f}, +[](Valeurs v) {
+        const std::string& cause = valeur(v, 0).texte();
+        if (cause == "brouillee") return std::string("Rôdeuse brouillée, liaison perdue : elle s'écrase");
+        if (cause == "autonomie") return std::string("Rôdeuse plus d'autonomie, sans cible : autodestruction");
+        return "Rôdeuse " + cause;
+      }};
+    case Annonce::ouvrage_point_a_toucher:
+      return {"", BLEU_PALE, ouvrage_point_a_toucher};
+    case Annonce::ouvrage_impossible:
+      return {"%s impossible : %s", ThemeJeu::M_REFUS};
+    case Annonce::chantier_commence:
+      return {"%s : %s en %d s", ThemeJeu::M_SUCCES};
+    case Annonce::chantier_sans_matieres:
+      return {"%s : matières manquantes, %s abandonné", ThemeJeu::M_REFUS};
+    case Annonce::zone_deminee:
+      return {"", ThemeJeu::M_SUCCES, +[](Valeurs v) {
+        const auto n = valeur(v, 1).entier();
+        return moteur::formater("%s : zone déminée (%d mine%s levée%s)", valeur(v, 0).texte(), n, s_si(n > 1), s_si(n > 1));
+      }};
+    case Annonce::ouvrage_termine:
+      return {"%s : %s terminé", ThemeJeu::M_SUCCES};
+    case Annonce::char_en_epaulement:
+      return {"%s en épaulement : châssis masqué (−60 %% de face et sur les côtés)", ThemeJeu::M_SUCCES};
+    case Annonce::ouvrage_detruit:
+      return {"%s détruit par les tirs", SANS_BASE};
+    case Annonce::veilleur_accompagne:
+      return {"Veilleur avec la %s : avance et creusement +20 %%, pertes à l'assaut −25 %%", BLEU_ROBOT};
+    case Annonce::dogue_posture:
+      return {"", BLEU_ROBOT, +[](Valeurs v) {
+        return moteur::formater("Dogue : %s", valeur(v, 0).entier() ? "posture Tenir — riposte seul dans sa zone de 250 m"
+                                                                    : "tire seulement sur vos ordres");
+      }};
+    case Annonce::saint_bernard_detruit:
+      return {"", ROUGE, +[](Valeurs v) {
+        const auto n = valeur(v, 0).entier();
+        return moteur::formater("Saint-Bernard détruit : %d blessé%s perdu%s", n, s_si(n > 1), s_si(n > 1));
+      }};
+    case Annonce::saint_bernard_part:
+      return {"Saint-Bernard part chercher les blessés de %s", ROSE};
+    case Annonce::aucun_groupe_blesse:
+      return {"Aucun groupe blessé à portée (ou Saint-Bernard déjà en route)", ThemeJeu::M_AVERTISSEMENT_ROBOT};
+    case Annonce::saint_bernard_charge:
+      return {"", ROSE, +[](Valeurs v) {
+        const auto n = valeur(v, 0).entier();
+        return moteur::formater("Saint-Bernard : %d blessé%s à bord, retour vers la base", n, s_si(n > 1));
+      }};
+    case Annonce::blesses_sauves:
+      return {"", ThemeJeu::M_SUCCES, +[](Valeurs v) {
+        const auto n = valeur(v, 0).entier();
+        const std::string& g = valeur(v, 1).texte();
+        const std::string suite = g.empty() ? std::string() : moteur::formater(" (soignés, ils rejoignent %s)", g);
+        return moteur::formater("%d blessé%s sauvé%s par le Saint-Bernard%s", n, s_si(n > 1), s_si(n > 1), suite);
+      }};
+    case Annonce::semeur_a_choisir:
+      return {"Choisissez un Semeur chargé de mines", ThemeJeu::M_AVERTISSEMENT_ROBOT};
+    case Annonce::champ_de_mines_a_toucher:
+      return {"Touchez la zone du champ de mines", AMBRE};
+    case Annonce::semeur_en_route:
+      return {"Semeur en route vers la zone du champ de mines", AMBRE};
+    case Annonce::semeur_recharge:
+      return {"Semeur rechargé : %d mines", ThemeJeu::M_SUCCES};
+    case Annonce::champ_de_mines_pose:
+      return {"Champ de %d mines posé par le Semeur ; il rentre se recharger", AMBRE};
+    case Annonce::mine_du_semeur:
+      return {"Une mine du Semeur a sauté sous %s ennemi", ThemeJeu::M_COUP_PORTE};
+    case Annonce::radio_brouillee:
+      return {"", ThemeJeu::M_BROUILLE, +[](Valeurs v) {
+        return moteur::formater(valeur(v, 1).entier() ? "%s brouillée : liaison radio coupée%s"
+                                                      : "%s brouillé : liaison radio coupée%s",
+                                valeur(v, 0).texte(), " (changez de fréquence ou approchez un relais)");
+      }};
+    case Annonce::radio_retablie:
+      return {"%s : liaison rétablie", BLEU_CLAIR};
+    case Annonce::hors_portee_radio:
+      return {"%s : hors de portée radio (base ou relais trop loin)", ThemeJeu::M_AVERTISSEMENT_ROBOT};
+    case Annonce::frequence_choisie:
+      return {"", BLEU_CLAIR, +[](Valeurs v) {
+        const auto n = valeur(v, 1).entier();
+        return moteur::formater("Fréquence %d pour %d engin%s", valeur(v, 0).entier(), n, s_si(n > 1));
+      }};
+    case Annonce::epave_accrochee:
+      return {"%s accroche l'épave de %s", BLEU_PALE};
+    case Annonce::epave_deposee:
+      return {"Épave de %s déposée à la base : départ par le prochain convoi vers l'arrière", ThemeJeu::M_SUCCES};
+    case Annonce::depanneur_part_reparer:
+      return {"%s part seul réparer %s (immobilisé)", BLEU_PALE};
+    case Annonce::depanneur_part_depanner:
+      return {"%s part seul dépanner %s", BLEU_PALE};
+    case Annonce::reparation_sur_place:
+      return {"%s répare %s sur place (%d s)", BLEU_PALE};
+    case Annonce::repare_sur_place:
+      return {"%s réparé sur place : il peut de nouveau rouler", ThemeJeu::M_SUCCES};
+    case Annonce::epave_a_l_atelier:
+      return {"Épave de %s arrivée à la base arrière : à réparer à l'atelier", ThemeJeu::M_SUCCES};
+    case Annonce::epave_perdue:
+      return {"Épave de %s perdue (%s)", SANS_BASE};
+    case Annonce::renfort_sans_base:
+      return {"Plus de base déployable : aucun renfort possible", ROUGE};
+    case Annonce::base_arriere_vide:
+      return {"Base arrière : plus de munitions, de carburant ni de rations à envoyer", {1.0f, 0.6f, 0.45f}};
+    case Annonce::envoi_sans_base:
+      return {"Plus de base déployable : aucun envoi possible", ROUGE};
+    case Annonce::rien_a_expedier:
+      return {"Rien à expédier : tenez un gisement pour récolter", {1.0f, 0.8f, 0.5f}};
+    case Annonce::renfort_arrive:
+      return {"Renfort arrivé à la base : %s", ThemeJeu::M_SUCCES};
+    case Annonce::convoi_sans_base:
+      return {"Le convoi arrive sur une base qui n'existe plus : cargaison perdue", ROUGE};
+    case Annonce::camion_detruit:
+      return {"Convoi attaqué : camion détruit, cargaison perdue (%s)", ROUGE};
+    case Annonce::camion_ennemi_detruit:
+      return {"Camion de convoi ennemi détruit : cargaison perdue", ThemeJeu::M_COUP_PORTE};
+    case Annonce::remplacement_de_reserve:
+      return {"Remplacement demandé : %s pris dans la réserve de la base arrière (reste %d véhicule(s))", BLEU_PALE};
+    case Annonce::pas_de_remplacement:
+      return {"Pas de remplacement : aucun %s en réserve à la base arrière (ou pas assez d'hommes)", {1.0f, 0.7f, 0.45f}};
+    case Annonce::remplacement_demande:
+      return {"Remplacement demandé : %s (réserve : %d)", BLEU_PALE};
+  }
+  return {};
+}
+
+}  // namespace
+
+moteur::ArgumentFormat ValeurAnnonce::argument() const {
+  if (const auto* e = std::get_if<std::int64_t>(&_v)) return {*e};
+  if (const auto* r = std::get_if<double>(&_v)) return {*r};
+  if (const auto* b = std::get_if<bool>(&_v)) return {*b};
+  return {std::get<std::string>(_v)};
+}
+
+std::int64_t ValeurAnnonce::entier() const {
+  if (const auto* e = std::get_if<std::int64_t>(&_v)) return *e;
+  if (const auto* r = std::get_if<double>(&_v)) return static_cast<std::int64_t>(*r);
+  if (const auto* b = std::get_if<bool>(&_v)) return *b ? 1 : 0;
+  return 0;
+}
+
+const std::string& ValeurAnnonce::texte() const {
+  static const std::string vide;
+  const auto* t = std::get_if<std::string>(&_v);
+  return t ? *t : vide;
+}
+
+std::string texte_annonce(Annonce code, std::span<const ValeurAnnonce> valeurs) {
+  const Gabarit g = gabarit(code);
+  if (g.composer) return g.composer(valeurs);
+  if (valeurs.empty()) return g.modele;
+  std::vector<moteur::ArgumentFormat> arguments;
+  arguments.reserve(valeurs.size());
+  for (const ValeurAnnonce& v : valeurs) arguments.push_back(v.argument());
+  return moteur::formater_liste(g.modele, arguments);
+}
+
+moteur::Couleur couleur_annonce(Annonce code) { return gabarit(code).couleur; }
+
+}  // namespace jeu

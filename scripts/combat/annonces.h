@@ -1,0 +1,168 @@
+#pragma once
+// Les messages du fil de la bataille, par code : la simulation note le code et ses valeurs, le texte
+// et la couleur ne sont écrits qu'ici (table dans annonces.cpp), au vidage de l'image.
+#include <concepts>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "moteur/donnees/texte.h"
+#include "moteur/maths/couleur.h"
+
+namespace jeu {
+
+// Une valeur d'un message : entier, réel, booléen ou texte (un nom), gardée par le fait noté.
+class ValeurAnnonce {
+ public:
+  ValeurAnnonce(bool b) : _v(b) {}
+  template <std::integral T>
+    requires(!std::same_as<T, bool>)
+  ValeurAnnonce(T v) : _v(static_cast<std::int64_t>(v)) {}
+  template <std::floating_point T>
+  ValeurAnnonce(T v) : _v(static_cast<double>(v)) {}
+  ValeurAnnonce(const char* t) : _v(std::string(t ? t : "")) {}
+  ValeurAnnonce(std::string_view t) : _v(std::string(t)) {}
+  ValeurAnnonce(const std::string& t) : _v(t) {}
+
+  // L'argument de `moteur::formater_liste` ; vit tant que la valeur vit.
+  moteur::ArgumentFormat argument() const;
+  std::int64_t entier() const;
+  const std::string& texte() const;
+
+ private:
+  std::variant<std::int64_t, double, bool, std::string> _v;
+};
+
+enum class Annonce : std::uint16_t {
+  // Racine de la bataille
+  rodeuse_abattue,
+  unite_detruite,
+  ennemi_detruit,
+  plus_de_munitions,
+  reservoir_vide,
+  drone_a_frappe,
+  drone_recharge,
+  drone_sans_base,
+  premier_contact,
+  point_inatteignable,
+  rodeuse_brouillee,
+  drone_brouille,
+  drone_liaison_retablie,
+  drone_ennemi_brouille,
+  unite_abandonnee,
+  unites_abandonnees,
+  aucun_drone,
+  // Combat, consignes, sections, retrait
+  depanneur_vers_epave,
+  depanneur_repare_sur_place,
+  mission_point_a_toucher,
+  consigne_tenir,
+  patrouille_a_tracer,
+  consigne_patrouiller,
+  consigne_escorter,
+  seuil_de_repli,
+  tir_artillerie_sur,
+  tir_impossible,
+  retranchement_commence,
+  retranchement_sans_infanterie,
+  retranchement_sans_position,
+  abandonnee_recuperee,
+  abandonnee_perdue,
+  restees_hors_base,
+  rapatriement,
+  rentre_base_arriere,
+  retour_apres_absence,
+  repli_du_groupe,
+  ennemi_se_replie,
+  drone_sans_frappe,
+  convoi_pris_pour_cible,
+  chef_tue,
+  mission_donnee,
+  reconnaissance_sans_contact,
+  reconnaissance_contact,
+  embuscade_declenchee,
+  objectif_detruit,
+  // Artillerie, contre-batterie, appui hors carte
+  tir_artillerie_annule,
+  tir_artillerie_zone_a_toucher,
+  tir_artillerie_sur_zone,
+  salve_tiree,
+  artillerie_ennemie_reperee,
+  depart_localise,
+  contre_batterie_basculee,
+  deplacement_apres_salve,
+  riposte_contre_batterie,
+  piece_change_de_position,
+  appui_voisin_annule,
+  appui_voisin_recharge,
+  appui_voisin_zone_a_toucher,
+  appui_voisin_impossible,
+  appui_voisin_en_route,
+  batterie_voisine_localisee,
+  riposte_hors_carte,
+  // Forces spéciales, rôdeuses, génie
+  speciales_demasquees,
+  speciale_ennemie_demasquee,
+  msr_ennemie_reperee,
+  poste_collecte_repere,
+  rodeuse_manque,
+  rodeuse_lancee,
+  rodeuse_cible_choisie,
+  rodeuse_impact,
+  rodeuse_perdue,
+  ouvrage_point_a_toucher,
+  ouvrage_impossible,
+  chantier_commence,
+  chantier_sans_matieres,
+  zone_deminee,
+  ouvrage_termine,
+  char_en_epaulement,
+  ouvrage_detruit,
+  // Robots terrestres, guerre électronique
+  veilleur_accompagne,
+  dogue_posture,
+  saint_bernard_detruit,
+  saint_bernard_part,
+  aucun_groupe_blesse,
+  saint_bernard_charge,
+  blesses_sauves,
+  semeur_a_choisir,
+  champ_de_mines_a_toucher,
+  semeur_en_route,
+  semeur_recharge,
+  champ_de_mines_pose,
+  mine_du_semeur,
+  radio_brouillee,
+  radio_retablie,
+  hors_portee_radio,
+  frequence_choisie,
+  // Dépannage
+  epave_accrochee,
+  epave_deposee,
+  depanneur_part_reparer,
+  depanneur_part_depanner,
+  reparation_sur_place,
+  repare_sur_place,
+  epave_a_l_atelier,
+  epave_perdue,
+  // Convois et remplacements
+  renfort_sans_base,
+  base_arriere_vide,
+  envoi_sans_base,
+  rien_a_expedier,
+  renfort_arrive,
+  convoi_sans_base,
+  camion_detruit,
+  camion_ennemi_detruit,
+  remplacement_de_reserve,
+  pas_de_remplacement,
+  remplacement_demande,
+};
+
+// Le texte d'un message pour ses valeurs, et sa couleur.
+std::string texte_annonce(Annonce code, std::span<const ValeurAnnonce> valeurs);
+moteur::Couleur couleur_annonce(Annonce code);
+
+}  // namespace jeu

@@ -1,0 +1,74 @@
+// La file des faits de la bataille, vidée une fois par image.
+#include "scripts/combat/evenements.h"
+
+namespace jeu {
+
+void EvenementsBataille::noter(faits::Message&& f) {
+  _file.emplace_back(std::move(f));
+  _apres_ajout();
+}
+void EvenementsBataille::noter(faits::Texte&& f) {
+  _file.emplace_back(std::move(f));
+  _apres_ajout();
+}
+void EvenementsBataille::noter(faits::Alerte&& f) {
+  _file.emplace_back(std::move(f));
+  _apres_ajout();
+}
+void EvenementsBataille::noter(faits::UnitePerdue f) {
+  _file.emplace_back(f);
+  _apres_ajout();
+}
+void EvenementsBataille::noter(faits::Selection f) {
+  _file.emplace_back(f);
+  _apres_ajout();
+}
+void EvenementsBataille::noter(faits::Consignes f) {
+  _file.emplace_back(f);
+  _apres_ajout();
+}
+void EvenementsBataille::noter(faits::Commandes f) {
+  _file.emplace_back(f);
+  _apres_ajout();
+}
+
+void EvenementsBataille::_apres_ajout() {
+  if (dans_un_pas && !dans_un_pas()) vider();
+}
+
+void EvenementsBataille::vider() {
+  // Un abonné peut noter à son tour (une sélection refaite qui change une consigne) : ses faits sont
+  // vidés dans une passe suivante, bornée.
+  for (int passe = 0; passe < 4 && !_file.empty(); ++passe) {
+    std::vector<Fait> file;
+    file.swap(_file);
+    bool selection_dite = false, pertes_dites = false, consignes_dites = false, commandes_dites = false;
+    const bool lu = message.abonnes.nombre_abonnes() > 0;
+    auto une_fois = [](bool& dit, moteur::Signal<>& s) {
+      if (dit) return;
+      dit = true;
+      s();
+    };
+    for (const Fait& f : file) {
+      if (const auto* m = std::get_if<faits::Message>(&f)) {
+        if (lu) message.abonnes(texte_annonce(m->code, m->valeurs), couleur_annonce(m->code));
+      } else if (const auto* t = std::get_if<faits::Texte>(&f)) {
+        if (lu) message.abonnes(t->texte, t->couleur);
+      } else if (const auto* a = std::get_if<faits::Alerte>(&f)) {
+        alerte.abonnes(a->texte);
+      } else if (const auto* p = std::get_if<faits::UnitePerdue>(&f)) {
+        if (p->selectionnee) une_fois(selection_dite, selection);
+        une_fois(pertes_dites, pertes);
+      } else if (std::holds_alternative<faits::Selection>(f)) {
+        une_fois(selection_dite, selection);
+      } else if (std::holds_alternative<faits::Consignes>(f)) {
+        une_fois(consignes_dites, consignes);
+      } else if (std::holds_alternative<faits::Commandes>(f)) {
+        une_fois(commandes_dites, commandes);
+      }
+    }
+  }
+  // Ce qui reste après les passes attend l'image suivante ; la file ne grandit pas sans fin.
+}
+
+}  // namespace jeu
