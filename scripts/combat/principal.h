@@ -215,12 +215,18 @@ class Principal : public moteur::Noeud3D {
 
   // Points de vie de combat de chaque camp (unités de combat vivantes).
   std::array<double, 2> pv_camps() const;
+  // Le corps d'une mise en scène, entre deux pas ou au début du sien.
+  ReponseScene _scene(const Ordre& o);
 
   // --- La porte des ordres ---
   // Un ordre reçu s'exécute au début du pas suivant (ou au pas qu'il demande), dans l'ordre d'arrivée.
   void soumettre(Ordre o);
   // Exécute un ordre tout de suite : la porte elle-même, et l'adversaire qui pense pendant un pas.
   void executer(const Ordre& o);
+  // Une mise en scène (Ordre::Genre::mise_en_scene ; qui monte une situation : le robot d'essai) :
+  // jouée sur-le-champ entre deux pas, pour que la suite de la mise en place la voie, et notée au
+  // journal pour le pas suivant ; pendant un pas, elle attend le suivant. Rend sa réponse.
+  ReponseScene mettre_en_scene(Ordre o);
   // Ordres reçus qui attendent leur pas.
   const std::vector<Ordre>& ordres_en_attente() const { return _ordres; }
   // Les ordres reçus par la porte, dans l'ordre où ils se sont exécutés, avec leur pas : avec la graine,

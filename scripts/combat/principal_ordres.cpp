@@ -93,6 +93,11 @@ Ordre Principal::_ordre_selection(Ordre::Genre g) const {
 }
 
 void Principal::executer(const Ordre& o) {
+  // Une mise en scène n'est l'ordre d'aucun camp : elle touche les unités des deux.
+  if (o.genre == Ordre::Genre::mise_en_scene) {
+    _scene(o);
+    return;
+  }
   // Chaque unité de l'ordre est du camp qui le donne : une autre est écartée, et on le dit.
   std::vector<Unite*> sel;
   int etrangeres = 0;
@@ -239,6 +244,7 @@ void Principal::executer(const Ordre& o) {
     case G::decoller_aiguille:
       if (aiguille() && !sel.empty()) aiguille()->decoller(sel.front());
       break;
+    case G::mise_en_scene: break;  // jouée plus haut
   }
 }
 

@@ -165,6 +165,13 @@ class RobotEssai : public RobotBataille, public SuiviCampagne {
   std::string maquette(glm::ivec2 taille_image) const;
 
   // --- Boîte à outils des scénarios de bataille ---
+  // La mise en scène par la porte des ordres (jouée sur-le-champ, notée au journal de la bataille) :
+  // l'ordre tel quel, ou ce changement pour ces unités avec sa valeur.
+  ReponseScene _scene(Ordre o);
+  ReponseScene _scene(Scene s, const std::vector<Unite*>& us, double valeur = 0.0, bool oui = true);
+  // La route de l'unité vers ce point ; la mission de tir de la pièce sur ce point (son refus, "" sans).
+  void _router(Unite& u, glm::vec3 p);
+  std::string _mission_tir(Unite& piece, glm::vec3 p);
   void _teleporter(Unite& u, glm::vec3 p);
   void _poser(Unite& u, glm::vec3 p, double cap = 0.0);
   void _tous_dans_base(glm::vec3 bp, const std::vector<Unite*>& sauf);

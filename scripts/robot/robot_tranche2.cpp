@@ -61,13 +61,7 @@ std::string consigne_de(const Unite* u) {
 
 // L'adversaire, ses consignes, le tir des deux camps et les règles de victoire coupés : la bataille ne
 // bouge plus que par ce que le scénario fait.
-void RobotEssai::_couper_bataille() {
-  if (!jeu) return;
-  if (jeu->ia()) jeu->ia()->regler_mode(moteur::ModeTraitement::desactive);
-  if (jeu->consignes()) jeu->consignes()->actif[Unite::KOSTRAVA] = false;
-  jeu->autoriser_tir({false, false});
-  jeu->activer_regles(false);
-}
+void RobotEssai::_couper_bataille() { _couper_adversaire(false); }
 
 // Un ordre du joueur par la porte des ordres, pour ces unités seules (sans toucher à la sélection).
 void RobotEssai::_ordonner(Ordre::Genre genre, const std::vector<Unite*>& us, std::vector<glm::vec3> points,
@@ -115,10 +109,11 @@ moteur::Tache<> RobotEssai::_anciens() {
   {
     // Les renforts propres à la partie rapide ne sont pas de la composition d'essai.
     const std::vector<std::string>& en_plus = Factions::d("arvel").rapide_en_plus;
-    const std::vector<Unite*> copie = jeu->liste_unites();
-    for (Unite* u : copie)
+    std::vector<Unite*> retirees;
+    for (Unite* u : jeu->liste_unites())
       if (u->camp == jeu->joueur() && std::find(en_plus.begin(), en_plus.end(), u->type) != en_plus.end())
-        jeu->retirer_unite(u);
+        retirees.push_back(u);
+    if (!retirees.empty()) _scene(Scene::retirer, retirees);
   }
   {
     bool caches = true;
