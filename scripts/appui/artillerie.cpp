@@ -157,12 +157,15 @@ void Artillerie::demander() {
            0.45f);
 }
 
-int Artillerie::viser(std::optional<glm::vec3> point) {
+int Artillerie::viser(std::optional<glm::vec3> point) { return viser(point, artillerie_selection()); }
+
+int Artillerie::viser(std::optional<glm::vec3> point, const std::vector<Unite*>& pieces) {
   mode = false;
   if (!point) return 0;
   int n = 0;
   std::string refus;
-  for (Unite* u : artillerie_selection()) {
+  for (Unite* u : pieces) {
+    if (!est_piece(u)) continue;
     const std::string r = ordonner(*u, *point);
     if (r.empty())
       ++n;

@@ -60,6 +60,14 @@ enum class Scene {
   mission_tir,    // unites[0] : la pièce part en mission sur points[0] (la réponse : son refus)
   retranchement,  // unites[0] : occupe une position neuve à sa place, ou règle celle qu'il tient, au
                   // palier rayon ; rayon < 0 : la quitte
+  arreter,        // unites : arrêtées (oui : et sans ordre)
+  sans_consigne,  // unites : leurs consignes effacées
+  convoi,         // camp : un convoi part, vers le front (oui, même si un autre y roule) ou vers l'arrière
+                  // (la réponse : son refus)
+  coup,           // unites : un coup de nom, de rayon dégâts, venu de points[0], sans tireur
+  arrivees,       // camp : ses ressources arrivées à l'arrière, rayon
+  stock,          // unites : leur stock, rayon
+  sur_place,      // camp : ses ressources récoltées en attente à la base, rayon
 };
 
 struct Ordre {
@@ -88,7 +96,7 @@ struct Ordre {
     ouvrage,              // nom : la clé de l'ouvrage ; points[0] ; unites : l'unité du génie retenue
     frequence,            // unites : les engins radio passent sur la fréquence suivante
     mode_brouillage,      // unites : les brouilleurs passent au mode suivant
-    tir_artillerie,       // points[0] : la zone touchée en mode de tir, pour les pièces choisies
+    tir_artillerie,       // points[0] : la zone touchée en mode de tir ; unites : les pièces choisies
     appui_voisin,         // points[0] : la zone touchée pour les obusiers du secteur voisin
     capacite,             // capacite : mine (unites), appui (cible), brouillage : capacité de faction
     barre,                // action : l'action de la barre (nom : son nom lisible) ; points[0], cible ou civil selon elle

@@ -42,7 +42,7 @@ Principal::Principal(ConfigBataille config)
   // La graine de la configuration (fixe tant que celui qui ouvre la bataille n'en donne pas une).
   semer(_config.graine);
 }
-Principal::~Principal() = default;
+Principal::~Principal() { _laisser_rejeu(); }
 
 // Crée le composant, lui donne la racine, puis l'accroche : son propre démarrage peut lire
 // les composants faits avant lui.

@@ -215,6 +215,12 @@ class Principal : public moteur::Noeud3D {
 
   // Points de vie de combat de chaque camp (unités de combat vivantes).
   std::array<double, 2> pv_camps() const;
+  // De quoi rejouer la bataille depuis sa graine : sa configuration, son journal des ordres, ses
+  // empreintes et ses pas, en un texte JSON ; relu, la raison d'un refus ("" sans).
+  moteur::Json rejeu() const;
+  // Écrit à la fermeture dans `config().dossier_rejeu` (« bataille_N.json », N dans l'ordre des
+  // batailles du programme), s'il est donné.
+  void _laisser_rejeu() const;
   // Le corps d'une mise en scène, entre deux pas ou au début du sien.
   ReponseScene _scene(const Ordre& o);
 

@@ -212,7 +212,7 @@ void Principal::executer(const Ordre& o) {
       if (ge()) ge()->changer_mode(sel);
       break;
     case G::tir_artillerie:
-      if (artillerie() && !o.points.empty()) artillerie()->viser(o.points[0]);
+      if (artillerie() && !o.points.empty()) artillerie()->viser(o.points[0], sel);
       break;
     case G::appui_voisin:
       if (appui() && !o.points.empty()) appui()->viser(o.points[0]);

@@ -1,6 +1,9 @@
 // La mise en scène par la porte des ordres : qui monte une situation (le robot d'essai) pose les unités,
 // règle leurs points de vie et leurs munitions, coupe l'adversaire ou fait tomber un coup par des ordres
 // que le journal garde, pour que la bataille se rejoue depuis sa graine.
+#include "moteur/base/journal.h"
+#include "moteur/donnees/fichiers.h"
+#include "moteur/donnees/texte.h"
 #include "moteur/noyau/arbre.h"
 #include "scripts/appui/artillerie.h"
 #include "scripts/appui/contre_batterie.h"
@@ -10,7 +13,9 @@
 #include "scripts/combat/principal.h"
 #include "scripts/combat/roles.h"
 #include "scripts/combat/unite.h"
+#include "scripts/logistique/convoi.h"
 #include "scripts/logistique/fortifications.h"
+#include "scripts/logistique/logistique.h"
 
 namespace jeu {
 
@@ -104,7 +109,7 @@ ReponseScene Principal::_scene(const Ordre& o) {
         if (Unite* u = _nouvelle(o.nom, o.camp, o.points[0], o.rayon)) r.nouvelle = u;
       break;
     case S::adversaire:
-      if (ia()) ia()->regler_mode(o.oui ? moteur::ModeTraitement::herite : moteur::ModeTraitement::desactive);
+      if (ia()) ia()->pense = o.oui;
       break;
     case S::consignes:
       if (consignes()) consignes()->actif[static_cast<std::size_t>(o.camp)] = o.oui;
@@ -133,8 +138,63 @@ ReponseScene Principal::_scene(const Ordre& o) {
         pos->palier = static_cast<int>(o.rayon);
       }
       break;
+    case S::arreter:
+      for (Unite* u : us) {
+        u->arreter();
+        if (o.oui) u->ordre = "aucun";
+      }
+      break;
+    case S::sans_consigne:
+      if (consignes()) consignes()->effacer(us);
+      break;
+    case S::convoi: {
+      const std::shared_ptr<Convoi> c =
+          !logistique() ? nullptr : o.oui ? logistique()->envoyer_front(o.camp, true) : logistique()->envoyer_arriere(o.camp);
+      if (!c) r.refus = "aucun convoi";
+      break;
+    }
+    case S::coup:
+      if (!o.points.empty())
+        for (Unite* u : us) u->subir(o.rayon, o.points[0], o.nom, nullptr);
+      break;
+    case S::arrivees:
+      if (logistique()) logistique()->camp(o.camp).res_arrivees = o.rayon;
+      break;
+    case S::stock:
+      for (Unite* u : us) u->stock = o.rayon;
+      break;
+    case S::sur_place:
+      if (logistique()) logistique()->camp(o.camp).res_sur_place = o.rayon;
+      break;
   }
   return r;
+}
+
+moteur::Json Principal::rejeu() const {
+  moteur::Json j = moteur::Json::object();
+  j["graine"] = _config.graine;
+  j["faction"] = _config.faction;
+  j["grande_carte"] = _config.carte.grand;
+  j["robot_essai"] = _config.robot_essai;
+  j["pas_empreinte"] = _pas_empreinte;
+  j["pas"] = _tics;
+  j["empreintes"] = _empreintes;
+  j["journal"] = journal_en_texte(_journal_ordres);
+  return j;
+}
+
+void Principal::_laisser_rejeu() const {
+  if (_config.dossier_rejeu.empty()) return;
+  // Dans l'ordre des batailles du programme.
+  static int numero = 0;
+  ++numero;
+  const std::string chemin = moteur::formater("%s/bataille_%d.json", _config.dossier_rejeu, numero);
+  if (!moteur::Fichiers::creer_dossier(_config.dossier_rejeu) ||
+      !moteur::Fichiers::ecrire_atomique(chemin, moteur::json_compact(rejeu()) + "\n"))
+    moteur::avertir("rejeu de la bataille impossible à écrire : " + chemin);
+  else
+    moteur::journal(moteur::formater("rejeu de la bataille écrit : %s (%d pas, %d ordres)", chemin,
+                                     static_cast<std::int64_t>(_tics), static_cast<int>(_journal_ordres.size())));
 }
 
 }  // namespace jeu

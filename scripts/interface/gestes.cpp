@@ -413,6 +413,8 @@ bool Gestes::viser_mode(glm::vec2 p) {
       Ordre o;
       o.genre = Ordre::Genre::tir_artillerie;
       o.camp = j.joueur();
+      // Les pièces choisies au toucher : l'ordre les nomme, il se rejoue sans la sélection.
+      for (Unite* u : a->artillerie_selection()) o.unites.emplace_back(u);
       o.points = {*point};
       j.soumettre(std::move(o));
     }

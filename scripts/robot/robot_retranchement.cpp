@@ -68,12 +68,7 @@ void RobotEssai::_couper_adversaire(bool tir_joueur) {
   consignes.camp = Unite::KOSTRAVA;
   consignes.oui = false;
   _scene(std::move(consignes));
-  for (const int camp : {Unite::ARVEL, Unite::KOSTRAVA}) {
-    Ordre tir = Ordre::de_scene(Scene::tir);
-    tir.camp = camp;
-    tir.oui = camp == Unite::ARVEL && tir_joueur;
-    _scene(std::move(tir));
-  }
+  _tir(tir_joueur, false);
   _scene(Scene::regles, {}, 0.0, false);
 }
 
