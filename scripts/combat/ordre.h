@@ -106,6 +106,7 @@ struct Ordre {
     champ_mines,          // unites[0] : le Semeur ; points[0] : la zone touchée
     decoller_aiguille,    // unites[0] : l'équipe de pilotes ; les choix du panneau de l'Aiguille
     mise_en_scene,        // scene : ce qui change (Scene), et ses champs
+    attente,              // unites : les drones prennent leur cercle d'attente (oui) ou le quittent
   };
   Genre genre = Genre::aller;
   int camp = 0;

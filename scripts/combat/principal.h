@@ -221,6 +221,9 @@ class Principal : public moteur::Noeud3D {
   // Écrit à la fermeture dans `config().dossier_rejeu` (« bataille_N.json », N dans l'ordre des
   // batailles du programme), s'il est donné.
   void _laisser_rejeu() const;
+  // Un ordre joué tout de suite entre deux pas (la sélection qui met un drone en attente) et noté au
+  // journal pour le pas suivant ; pendant un pas, joué sans être noté.
+  void _jouer_sur_le_champ(const Ordre& o);
   // Le corps d'une mise en scène, entre deux pas ou au début du sien.
   ReponseScene _scene(const Ordre& o);
 

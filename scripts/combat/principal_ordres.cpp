@@ -245,6 +245,10 @@ void Principal::executer(const Ordre& o) {
       if (aiguille() && !sel.empty()) aiguille()->decoller(sel.front());
       break;
     case G::mise_en_scene: break;  // jouée plus haut
+    case G::attente:
+      for (Unite* u : sel)
+        if (u->aerien) u->attendre_ordre(o.oui);
+      break;
   }
 }
 

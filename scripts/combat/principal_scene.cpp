@@ -19,6 +19,13 @@
 
 namespace jeu {
 
+void Principal::_jouer_sur_le_champ(const Ordre& o) {
+  const moteur::Arbre* a = arbre();
+  // Pendant un pas, c'est la bataille elle-même qui l'a voulu : elle le refera, rejouée.
+  if (!(a && a->en_tic())) _journal_ordres.push_back({_tics + 1, o});
+  executer(o);
+}
+
 ReponseScene Principal::mettre_en_scene(Ordre o) {
   o.genre = Ordre::Genre::mise_en_scene;
   const moteur::Arbre* a = arbre();
