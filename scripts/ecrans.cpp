@@ -1,5 +1,6 @@
 #include "scripts/ecrans.h"
 
+#include <cstdlib>
 #include <memory>
 
 #include "moteur/base/arguments.h"
@@ -71,6 +72,7 @@ ConfigBataille configurer_bataille(moteur::Arbre& arbre) {
   c.robot_essai = moteur::Arguments::a("--autotest") || moteur::Arguments::a("--mesure");
   c.rendu = moteur::Arguments::valeur("--rendu").value_or("");
   c.tactile = moteur::Arguments::a("--tactile");
+  if (const char* d = std::getenv("KERVO_JOURNAL_BATAILLES")) c.dossier_rejeu = d;
   return c;
 }
 

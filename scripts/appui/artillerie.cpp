@@ -150,12 +150,15 @@ void Artillerie::demander() {
   _annoncer(Annonce::tir_artillerie_zone_a_toucher);
 }
 
-int Artillerie::viser(std::optional<glm::vec3> point) {
+int Artillerie::viser(std::optional<glm::vec3> point) { return viser(point, artillerie_selection()); }
+
+int Artillerie::viser(std::optional<glm::vec3> point, const std::vector<Unite*>& pieces) {
   if (jeu) jeu->couper_attente(Attente::artillerie);
   if (!point) return 0;
   int n = 0;
   std::string refus;
-  for (Unite* u : artillerie_selection()) {
+  for (Unite* u : pieces) {
+    if (!est_piece(u)) continue;
     const std::string r = ordonner(*u, *point);
     if (r.empty())
       ++n;

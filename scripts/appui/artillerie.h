@@ -105,8 +105,10 @@ class Artillerie : public ComposantBataille {
 
   // --- Ordres ---
   void demander();
-  // Le point touché en mode de visée ; rend le nombre de pièces qui l'ont pris.
+  // Le point touché en mode de visée, pour les pièces choisies (ou celles-ci, que l'ordre nomme) ; rend
+  // le nombre de pièces qui l'ont pris.
   int viser(std::optional<glm::vec3> point);
+  int viser(std::optional<glm::vec3> point, const std::vector<Unite*>& pieces);
   virtual std::string ordonner(Unite& u, glm::vec3 point);
   std::string _refus(const Unite& u, const glm::vec3& point) const;
   void annuler(Unite& u);

@@ -56,6 +56,9 @@ struct ConfigBataille {
   bool robot_essai = false;
   std::string rendu;
   bool tactile = false;
+  // Le dossier où la bataille laisse à sa fermeture de quoi la rejouer (sa graine, son journal des
+  // ordres, ses empreintes) ; vide : rien. Seul l'essai du rejeu le donne (KERVO_JOURNAL_BATAILLES).
+  std::string dossier_rejeu;
 
   bool a_effets() const { return effets.is_object() && !effets.empty(); }
   // Multiplicateur d'un effet : 1 sans effets ou pour une clé absente.

@@ -130,7 +130,7 @@ void IAKostrava::_installer() {
 // --- Cycle ---
 
 void IAKostrava::tic(double pas) {
-  if (!jeu || jeu->fini()) return;
+  if (!jeu || jeu->fini() || !pense) return;
   // Au premier pas, la racine a placé chaque unité et préparé chaque composant.
   if (!installee) _installer();
   _t_pense -= pas;

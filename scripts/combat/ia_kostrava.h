@@ -53,6 +53,9 @@ class IAKostrava : public ComposantBataille {
   static constexpr std::size_t MAX_CIBLES_ARTI = 20;
   static inline const glm::vec3 AUCUN{std::numeric_limits<float>::infinity()};
 
+  // L'adversaire pense ; coupé par une mise en scène, son pas ne fait rien (il reste dans la liste des
+  // pas : rallumé au début d'un pas, il pense dans ce pas même, qu'il soit joué ou rejoué).
+  bool pense = true;
   // Toujours trois, dans l'ordre choc, garde, escorte (vides avant l'installation).
   std::vector<GroupeIA> groupes;
   moteur::Lien<Unite> grive;

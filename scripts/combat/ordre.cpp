@@ -18,14 +18,14 @@ namespace {
 using G = Ordre::Genre;
 
 // Dans l'ordre de l'énumération : le rang d'un genre est son indice.
-constexpr std::array<std::string_view, 33> NOMS_GENRES = {
+constexpr std::array<std::string_view, 35> NOMS_GENRES = {
     "trajet",      "aller",         "tenir",       "attaquer",     "retrancher",     "depanner",
     "reparer",     "patrouiller",   "mission",     "mission_sur",  "consigne_tenir", "consigne_escorter",
     "consigne_repli", "expedier",   "survol",      "se_retirer",   "rentrer",        "retrait",
     "quitter",     "renforts",      "ameliorer_base", "ouvrage",   "frequence",      "mode_brouillage",
     "tir_artillerie", "appui_voisin", "capacite",  "barre",        "dogue_tenir",    "evacuer",
-    "suivre_section", "champ_mines", "decoller_aiguille"};
-static_assert(static_cast<std::size_t>(G::decoller_aiguille) + 1 == NOMS_GENRES.size());
+    "suivre_section", "champ_mines", "decoller_aiguille", "mise_en_scene", "attente"};
+static_assert(static_cast<std::size_t>(G::attente) + 1 == NOMS_GENRES.size());
 
 constexpr std::array<std::string_view, 10> NOMS_ACTIONS = {"designer", "orbiter",  "rodeuse", "tir",
                                                            "observer", "choc",     "deguiser", "courir",
@@ -34,6 +34,12 @@ static_assert(static_cast<std::size_t>(ActionBarre::deplacer) + 1 == NOMS_ACTION
 
 constexpr std::array<std::string_view, 3> NOMS_CAPACITES = {"mine", "appui", "brouillage"};
 static_assert(static_cast<std::size_t>(CapaciteFaction::brouillage) + 1 == NOMS_CAPACITES.size());
+
+constexpr std::array<std::string_view, 24> NOMS_SCENES = {
+    "placer",     "poser", "sante",  "munitions",       "recharge", "route",       "capteur",      "retirer",
+    "nouvelle",   "adversaire", "consignes", "tir",     "regles",   "contre_batterie", "impact", "mission_tir",
+    "retranchement", "arreter", "sans_consigne", "convoi", "coup", "arrivees", "stock", "sur_place"};
+static_assert(static_cast<std::size_t>(Scene::sur_place) + 1 == NOMS_SCENES.size());
 
 template <class E, std::size_t N>
 bool lire_nom(const std::array<std::string_view, N>& noms, const moteur::Json& v, E& e) {
@@ -64,6 +70,15 @@ bool lire_reel(const moteur::Json& v, double& d) {
 const char* Ordre::nom_genre(Genre g) { return NOMS_GENRES.at(static_cast<std::size_t>(g)).data(); }
 const char* Ordre::nom_action(ActionBarre a) { return NOMS_ACTIONS.at(static_cast<std::size_t>(a)).data(); }
 const char* Ordre::nom_capacite(CapaciteFaction c) { return NOMS_CAPACITES.at(static_cast<std::size_t>(c)).data(); }
+const char* Ordre::nom_scene(Scene s) { return NOMS_SCENES.at(static_cast<std::size_t>(s)).data(); }
+
+Ordre Ordre::de_scene(Scene s, std::vector<RefUnite> unites) {
+  Ordre o;
+  o.genre = Genre::mise_en_scene;
+  o.scene = s;
+  o.unites = std::move(unites);
+  return o;
+}
 
 Ordre Ordre::de_barre(ActionBarre a, int camp) {
   Ordre o;
@@ -90,6 +105,7 @@ moteur::Json Ordre::en_json() const {
   j["civil"] = civil;
   j["action"] = nom_action(action);
   j["capacite"] = nom_capacite(capacite);
+  j["scene"] = nom_scene(scene);
   j["nom"] = nom;
   j["oui"] = oui;
   j["automatisme"] = automatisme;
@@ -131,6 +147,7 @@ bool Ordre::de_json(const moteur::Json& j, Ordre& o) {
   r.civil = static_cast<int>(n);
   if (!lire_nom(NOMS_ACTIONS, champ("action"), r.action)) return false;
   if (!lire_nom(NOMS_CAPACITES, champ("capacite"), r.capacite)) return false;
+  if (!lire_nom(NOMS_SCENES, champ("scene"), r.scene)) return false;
   if (!champ("nom").is_string() || !champ("oui").is_boolean() || !champ("automatisme").is_boolean()) return false;
   r.nom = champ("nom").get<std::string>();
   r.oui = champ("oui").get<bool>();

@@ -37,6 +37,38 @@ struct RefUnite {
 enum class ActionBarre { designer, orbiter, rodeuse, tir, observer, choc, deguiser, courir, contre_batterie, deplacer };
 // Les capacités de faction qui passent par la porte.
 enum class CapaciteFaction { mine, appui, brouillage };
+// Ce qu'une mise en scène change : qui monte une situation (le robot d'essai) le fait par la porte, pour
+// que la bataille se rejoue depuis sa graine et son journal. Les unités y sont de tout camp.
+enum class Scene {
+  placer,         // unites : posées en points[0] (au sol ; un aéronef garde sa hauteur), arrêtées, sans
+                  // ordre ; rayon > 0 : au hasard de la simulation à ± rayon de lui, sur le point libre
+                  // le plus proche pour leur genre
+  poser,          // comme placer, face au cap rayon, sans mémoire de vue ni de tir
+  sante,          // unites : leurs points de vie à rayon (oui : leur maximum aussi)
+  munitions,      // unites : leurs munitions à rayon
+  recharge,       // unites : la recharge de leur pièce à rayon secondes
+  route,          // unites : leur route, points
+  capteur,        // unites : leur capteur allumé (oui) ou éteint
+  retirer,        // unites : ôtées de la bataille
+  nouvelle,       // nom : le type ; camp ; points[0] ; rayon : le cap
+  adversaire,     // oui : l'adversaire pense ; sinon il ne fait plus rien
+  consignes,      // camp : les consignes automatiques de ce camp, oui
+  tir,            // camp : ce camp peut tirer, oui
+  regles,         // oui : les règles de victoire jouent
+  contre_batterie,// oui : l'adversaire riposte à nos salves et bouge de lui-même après les siennes
+  impact,         // points[0] : un coup de la pièce nom du camp camp, tombé là, sans auteur
+  mission_tir,    // unites[0] : la pièce part en mission sur points[0] (la réponse : son refus)
+  retranchement,  // unites[0] : occupe une position neuve à sa place, ou règle celle qu'il tient, au
+                  // palier rayon ; rayon < 0 : la quitte
+  arreter,        // unites : arrêtées (oui : et sans ordre)
+  sans_consigne,  // unites : leurs consignes effacées
+  convoi,         // camp : un convoi part, vers le front (oui, même si un autre y roule) ou vers l'arrière
+                  // (la réponse : son refus)
+  coup,           // unites : un coup de nom, de rayon dégâts, venu de points[0], sans tireur
+  arrivees,       // camp : ses ressources arrivées à l'arrière, rayon
+  stock,          // unites : leur stock, rayon
+  sur_place,      // camp : ses ressources récoltées en attente à la base, rayon
+};
 
 struct Ordre {
   enum class Genre {
@@ -64,7 +96,7 @@ struct Ordre {
     ouvrage,              // nom : la clé de l'ouvrage ; points[0] ; unites : l'unité du génie retenue
     frequence,            // unites : les engins radio passent sur la fréquence suivante
     mode_brouillage,      // unites : les brouilleurs passent au mode suivant
-    tir_artillerie,       // points[0] : la zone touchée en mode de tir, pour les pièces choisies
+    tir_artillerie,       // points[0] : la zone touchée en mode de tir ; unites : les pièces choisies
     appui_voisin,         // points[0] : la zone touchée pour les obusiers du secteur voisin
     capacite,             // capacite : mine (unites), appui (cible), brouillage : capacité de faction
     barre,                // action : l'action de la barre (nom : son nom lisible) ; points[0], cible ou civil selon elle
@@ -73,6 +105,8 @@ struct Ordre {
     suivre_section,       // unites : les Veilleurs rejoignent la section la plus proche
     champ_mines,          // unites[0] : le Semeur ; points[0] : la zone touchée
     decoller_aiguille,    // unites[0] : l'équipe de pilotes ; les choix du panneau de l'Aiguille
+    mise_en_scene,        // scene : ce qui change (Scene), et ses champs
+    attente,              // unites : les drones prennent leur cercle d'attente (oui) ou le quittent
   };
   Genre genre = Genre::aller;
   int camp = 0;
@@ -84,6 +118,7 @@ struct Ordre {
   int civil = -1;
   ActionBarre action = ActionBarre::designer;
   CapaciteFaction capacite = CapaciteFaction::mine;
+  Scene scene = Scene::placer;
   // Mission, raison du retrait, clé de l'ouvrage ; pour la barre, le nom de l'action.
   std::string nom;
   bool oui = true;
@@ -98,13 +133,22 @@ struct Ordre {
   static const char* nom_genre(Genre g);
   static const char* nom_action(ActionBarre a);
   static const char* nom_capacite(CapaciteFaction c);
+  static const char* nom_scene(Scene s);
   // Un ordre de la barre : l'action et son nom lisible.
   static Ordre de_barre(ActionBarre a, int camp);
+  // Une mise en scène pour ces unités.
+  static Ordre de_scene(Scene s, std::vector<RefUnite> unites = {});
 
   // L'ordre écrit et relu (le journal) : tout champ, réels à l'identique ; relu, un texte mal formé
   // donne faux.
   moteur::Json en_json() const;
   static bool de_json(const moteur::Json& j, Ordre& o);
+};
+
+// Ce qu'une mise en scène répond sur-le-champ : son refus ("" sans), l'unité qu'elle a faite.
+struct ReponseScene {
+  std::string refus;
+  RefUnite nouvelle;
 };
 
 // Une ligne du journal des ordres : le pas où l'ordre s'est exécuté, et l'ordre.

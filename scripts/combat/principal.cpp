@@ -47,7 +47,7 @@ Principal::Principal(ConfigBataille config)
     return a && a->en_tic();
   };
 }
-Principal::~Principal() = default;
+Principal::~Principal() { _laisser_rejeu(); }
 
 // Crée le composant, lui donne la racine, puis l'accroche : son propre démarrage peut lire
 // les composants faits avant lui.

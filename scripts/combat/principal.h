@@ -238,12 +238,27 @@ class Principal : public moteur::Noeud3D {
 
   // Points de vie de combat de chaque camp (unités de combat vivantes).
   std::array<double, 2> pv_camps() const;
+  // De quoi rejouer la bataille depuis sa graine : sa configuration, son journal des ordres, ses
+  // empreintes et ses pas, en un texte JSON ; relu, la raison d'un refus ("" sans).
+  moteur::Json rejeu() const;
+  // Écrit à la fermeture dans `config().dossier_rejeu` (« bataille_N.json », N dans l'ordre des
+  // batailles du programme), s'il est donné.
+  void _laisser_rejeu() const;
+  // Un ordre joué tout de suite entre deux pas (la sélection qui met un drone en attente) et noté au
+  // journal pour le pas suivant ; pendant un pas, joué sans être noté.
+  void _jouer_sur_le_champ(const Ordre& o);
+  // Le corps d'une mise en scène, entre deux pas ou au début du sien.
+  ReponseScene _scene(const Ordre& o);
 
   // --- La porte des ordres ---
   // Un ordre reçu s'exécute au début du pas suivant (ou au pas qu'il demande), dans l'ordre d'arrivée.
   void soumettre(Ordre o);
   // Exécute un ordre tout de suite : la porte elle-même, et l'adversaire qui pense pendant un pas.
   void executer(const Ordre& o);
+  // Une mise en scène (Ordre::Genre::mise_en_scene ; qui monte une situation : le robot d'essai) :
+  // jouée sur-le-champ entre deux pas, pour que la suite de la mise en place la voie, et notée au
+  // journal pour le pas suivant ; pendant un pas, elle attend le suivant. Rend sa réponse.
+  ReponseScene mettre_en_scene(Ordre o);
   // Ordres reçus qui attendent leur pas.
   const std::vector<Ordre>& ordres_en_attente() const { return _ordres; }
   // Les ordres reçus par la porte, dans l'ordre où ils se sont exécutés, avec leur pas : avec la graine,

@@ -235,11 +235,17 @@ void Principal::selectionner(const std::vector<Unite*>& liste) {
     if (std::find(nouvelle.begin(), nouvelle.end(), u) == nouvelle.end()) nouvelle.push_back(u);
   }
   auto dans = [](const std::vector<Unite*>& v, const Unite* u) { return std::find(v.begin(), v.end(), u) != v.end(); };
-  // Les drones quittent ou prennent leur cercle d'attente.
-  for (Unite* u : avant)
-    if (u->aerien && !dans(nouvelle, u)) u->attendre_ordre(false);
-  for (Unite* u : nouvelle)
-    if (u->aerien && !dans(avant, u)) u->attendre_ordre(true);
+  // Les drones quittent ou prennent leur cercle d'attente : un changement de la bataille, qui passe
+  // par la porte (joué sur-le-champ, sous le doigt du joueur, et noté au journal pour le pas suivant).
+  for (const bool prend : {false, true}) {
+    Ordre o;
+    o.genre = Ordre::Genre::attente;
+    o.camp = _joueur;
+    o.oui = prend;
+    for (Unite* u : prend ? nouvelle : avant)
+      if (u->aerien && !dans(prend ? avant : nouvelle, u)) o.unites.emplace_back(u);
+    if (!o.unites.empty()) _jouer_sur_le_champ(std::move(o));
+  }
   // Unités abandonnées dans la liste.
   if (abandonnees > 0) signaler_abandon(abandonnees);
   // Les drapeaux et l'affichage.

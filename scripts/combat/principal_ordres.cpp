@@ -86,6 +86,11 @@ Ordre Principal::_ordre_selection(Ordre::Genre g) const {
 }
 
 void Principal::executer(const Ordre& o) {
+  // Une mise en scène n'est l'ordre d'aucun camp : elle touche les unités des deux.
+  if (o.genre == Ordre::Genre::mise_en_scene) {
+    _scene(o);
+    return;
+  }
   // Chaque unité de l'ordre est du camp qui le donne : une autre est écartée, et on le dit.
   std::vector<Unite*> sel;
   int etrangeres = 0;
@@ -200,7 +205,7 @@ void Principal::executer(const Ordre& o) {
       if (ge()) ge()->changer_mode(sel);
       break;
     case G::tir_artillerie:
-      if (artillerie() && !o.points.empty()) artillerie()->viser(o.points[0]);
+      if (artillerie() && !o.points.empty()) artillerie()->viser(o.points[0], sel);
       break;
     case G::appui_voisin:
       if (appui() && !o.points.empty()) appui()->viser(o.points[0]);
@@ -231,6 +236,11 @@ void Principal::executer(const Ordre& o) {
     // Le drone refuse lui-même (équipe tombée, plus de drone, un autre en l'air).
     case G::decoller_aiguille:
       if (aiguille() && !sel.empty()) aiguille()->decoller(sel.front());
+      break;
+    case G::mise_en_scene: break;  // jouée plus haut
+    case G::attente:
+      for (Unite* u : sel)
+        if (u->aerien) u->attendre_ordre(o.oui);
       break;
   }
 }

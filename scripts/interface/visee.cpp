@@ -5,6 +5,7 @@
 
 #include "moteur/scene/camera.h"
 #include "scripts/appui/appui_hors_carte.h"
+#include "scripts/appui/artillerie.h"
 #include "scripts/appui/capacites.h"
 #include "scripts/appui/robots.h"
 #include "scripts/champ/camera_commandement.h"
@@ -66,6 +67,9 @@ void servir_artillerie(Gestes& g, glm::vec2 p) {
     Ordre o;
     o.genre = Ordre::Genre::tir_artillerie;
     o.camp = j.joueur();
+    // Les pièces choisies au toucher : l'ordre les nomme, il se rejoue sans la sélection.
+    if (const Artillerie* a = j.artillerie().get())
+      for (Unite* u : a->artillerie_selection()) o.unites.emplace_back(u);
     o.points = {*point};
     j.soumettre(std::move(o));
   }

@@ -110,11 +110,12 @@ void RobotEssai::combat_revenu(Principal& j) {
   // La caméra aussi : celle de la bataille précédente est partie avec elle.
   _adopter(j);
   if (!compo_compagnie && !compo_lot4 && j.interface()) j.interface()->logistique_detaillee(true);
-  // Chaque retrait parcourt une copie : retirer_unite raccourcit la liste.
-  auto retirer_si = [&j](auto&& garder) {
-    const std::vector<Unite*> copie = j.liste_unites();
-    for (Unite* u : copie)
-      if (!garder(*u)) j.retirer_unite(u);
+  // Les unités hors de la composition d'essai, ôtées par une mise en scène.
+  auto retirer_si = [this, &j](auto&& garder) {
+    std::vector<Unite*> retirees;
+    for (Unite* u : j.liste_unites())
+      if (!garder(*u)) retirees.push_back(u);
+    if (!retirees.empty()) _scene(Scene::retirer, retirees);
   };
   if (!compo_complete)
     retirer_si([](const Unite& u) {
@@ -126,7 +127,7 @@ void RobotEssai::combat_revenu(Principal& j) {
   if (!compo_contre_batterie) {
     retirer_si([](const Unite& u) { return u.type != "effraie" && u.type != "zorkan"; });
     // Sans radars, l'adversaire ne riposte ni ne bouge plus de lui-même après ses salves.
-    if (j.contre_batterie()) j.contre_batterie()->kostrava_actif = false;
+    if (j.contre_batterie()) _scene(Scene::contre_batterie, {}, 0.0, false);
   }
   if (!compo_lot4) retirer_si([](const Unite& u) { return !u.a_etiquette("lot4"); });
   if (verifier_vitesse) return;

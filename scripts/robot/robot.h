@@ -35,6 +35,7 @@ class CameraCommandement;
 class EcranCommandement;
 class EcranConnexion;
 class Theatre;
+struct Convoi;
 struct Flux;
 class Logistique;
 struct Localisation;
@@ -165,6 +166,18 @@ class RobotEssai : public RobotBataille, public SuiviCampagne {
   std::string maquette(glm::ivec2 taille_image) const;
 
   // --- Boîte à outils des scénarios de bataille ---
+  // La mise en scène par la porte des ordres (jouée sur-le-champ, notée au journal de la bataille) :
+  // l'ordre tel quel, ou ce changement pour ces unités avec sa valeur.
+  ReponseScene _scene(Ordre o);
+  ReponseScene _scene(Scene s, const std::vector<Unite*>& us, double valeur = 0.0, bool oui = true);
+  // La route de l'unité vers ce point ; la mission de tir de la pièce sur ce point (son refus, "" sans).
+  void _router(Unite& u, glm::vec3 p);
+  std::string _mission_tir(Unite& piece, glm::vec3 p);
+  // Qui peut tirer, camp par camp ; un convoi qui part (nul s'il est refusé) ; un coup de canon mortel
+  // venu de ce point.
+  void _tir(bool joueur, bool ennemi);
+  std::shared_ptr<Convoi> _convoi(int camp, bool front);
+  void _coup(Unite& u, glm::vec3 origine);
   void _teleporter(Unite& u, glm::vec3 p);
   void _poser(Unite& u, glm::vec3 p, double cap = 0.0);
   void _tous_dans_base(glm::vec3 bp, const std::vector<Unite*>& sauf);

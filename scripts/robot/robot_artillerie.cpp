@@ -28,14 +28,30 @@ namespace {
 using moteur::PI;
 }  // namespace
 
+std::string RobotEssai::_mission_tir(Unite& piece, glm::vec3 p) {
+  Ordre o = Ordre::de_scene(Scene::mission_tir, {&piece});
+  o.points = {p};
+  return _scene(std::move(o)).refus;
+}
+
+void RobotEssai::_router(Unite& u, glm::vec3 p) {
+  Ordre o = Ordre::de_scene(Scene::route, {&u});
+  o.points = {p};
+  _scene(std::move(o));
+}
+
 double RobotEssai::_degats_obus(Unite& u, int n) {
   if (!jeu || !jeu->artillerie()) return 0.0;
   double somme = 0.0;
   for (int k = 0; k < n; ++k) {
     const double avant = u.pv;
-    jeu->artillerie()->impact(u.position(), "varak", Unite::KOSTRAVA, nullptr);
+    Ordre coup = Ordre::de_scene(Scene::impact);
+    coup.points = {u.position()};
+    coup.nom = "varak";
+    coup.camp = Unite::KOSTRAVA;
+    _scene(std::move(coup));
     somme += avant - u.pv;
-    u.pv = u.pv_max;
+    _scene(Scene::sante, {&u}, u.pv_max, false);
   }
   return n > 0 ? somme / n : 0.0;
 }
@@ -99,14 +115,14 @@ moteur::Tache<> RobotEssai::_artillerie_essai() {
     co_return;
   }
   _poser(*tarkan, cible, PI / 2.0);
-  tarkan->pv_max = tarkan->pv = 99999.0;
+  _scene(Scene::sante, {tarkan.get()}, 99999.0);
   const double d = _dist2(obusier->position(), tarkan->position());
   const bool cache = !tarkan->visible_pour[Unite::ARVEL];
   const std::string refus_avant = arti->_refus(*obusier, tarkan->position());
   bool repere = false;
   if (grive) {
     _teleporter(*grive, tarkan->position() + glm::vec3(-40.0f, 0.0f, 0.0f));
-    grive->donner_route({tarkan->position()});
+    _router(*grive, tarkan->position());
     auto vu = [&tarkan]() { return tarkan && tarkan->visible_pour[Unite::ARVEL]; };
     repere = co_await attendre(vu, 5.0, 0.1);
   }
@@ -203,28 +219,28 @@ moteur::Tache<> RobotEssai::_artillerie_essai() {
                          static_cast<int>(Artillerie::REVELE + 1.0), cachee_apres));
 
   // 5 : les refus.
-  if (RoleArtillerie* ra = obusier->artillerie()) ra->arti_recharge = 0.0;
+  _scene(Scene::recharge, {obusier.get()}, 0.0);
   const glm::vec3 loin = T->libre_proche({700.0f, 0.0f, 650.0f});
   if (grive) {
     _teleporter(*grive, loin);
-    grive->donner_route({loin});
+    _router(*grive, loin);
   }
   co_await _jeu(0.5);
   if (_perdu(!jeu || !T || !arti, !obusier || !tarkan)) co_return;
   const std::string r_loin =
-      _dist2(loin, obusier->position()) > 1300.0 ? arti->ordonner(*obusier, loin) : "(point pas assez loin)";
-  const std::string r_pres = arti->ordonner(*obusier, T->libre_proche(obusier->position() + glm::vec3(90.0f, 0.0f, 0.0f)));
+      _dist2(loin, obusier->position()) > 1300.0 ? _mission_tir(*obusier, loin) : "(point pas assez loin)";
+  const std::string r_pres = _mission_tir(*obusier, T->libre_proche(obusier->position() + glm::vec3(90.0f, 0.0f, 0.0f)));
   std::string r_recharge, r_munitions;
-  if (RoleArtillerie* ra = obusier->artillerie()) {
-    ra->arti_recharge = 10.0;
-    r_recharge = arti->ordonner(*obusier, tarkan->position());
-    ra->arti_recharge = 0.0;
+  if (obusier->artillerie()) {
+    _scene(Scene::recharge, {obusier.get()}, 10.0);
+    r_recharge = _mission_tir(*obusier, tarkan->position());
+    _scene(Scene::recharge, {obusier.get()}, 0.0);
   }
   {
     const int m = obusier->munitions;
-    obusier->munitions = 0;
-    r_munitions = arti->ordonner(*obusier, tarkan->position());
-    obusier->munitions = m;
+    _scene(Scene::munitions, {obusier.get()}, 0.0);
+    r_munitions = _mission_tir(*obusier, tarkan->position());
+    _scene(Scene::munitions, {obusier.get()}, m);
   }
   const bool sans_mission = !(obusier->artillerie() && obusier->artillerie()->tir_arti);
   _note("Artillerie : refuse hors de portée (> 1 300 m), trop près (< 200 m), en recharge, sans munitions",
@@ -234,21 +250,19 @@ moteur::Tache<> RobotEssai::_artillerie_essai() {
         moteur::formater("(« %s » ; « %s » ; « %s » ; « %s »)", r_loin, r_pres, r_recharge, r_munitions));
   if (grive) {
     _teleporter(*grive, tarkan->position() + glm::vec3(-40.0f, 0.0f, 0.0f));
-    grive->donner_route({tarkan->position()});
+    _router(*grive, tarkan->position());
   }
 
   // 6 : la position retranchée contre les obus.
   if (fusiliers && jeu->fortifs()) {
     _poser(*fusiliers, _point_ouvert({-470.0f, 0.0f, 120.0f}, 200.0), -PI / 2.0);
-    fusiliers->pv_max = fusiliers->pv = 99999.0;
+    _scene(Scene::sante, {fusiliers.get()}, 99999.0);
     const double ouvert = _degats_obus(*fusiliers, 40);
-    auto pos = jeu->fortifs()->_nouvelle(fusiliers->position(), 0.0, Unite::ARVEL);
-    jeu->fortifs()->occuper(*fusiliers, pos);
-    pos->palier = 2;
+    _scene(Scene::retranchement, {fusiliers.get()}, 2.0);
     const double tranchee = _degats_obus(*fusiliers, 40);
-    pos->palier = 3;
+    _scene(Scene::retranchement, {fusiliers.get()}, 3.0);
     const double renforcee = _degats_obus(*fusiliers, 40);
-    jeu->fortifs()->liberer(*fusiliers);
+    _scene(Scene::retranchement, {fusiliers.get()}, -1.0);
     const double kt = ouvert > 0.0 ? tranchee / ouvert : 0.0, kr = ouvert > 0.0 ? renforcee / ouvert : 0.0;
     _note("Artillerie : la position renforcée réduit de moitié les dégâts des obus (tranchée : rien, comme validé)",
           std::abs(kr - 0.5) < 0.07 && std::abs(kt - 1.0) < 0.1,
@@ -261,19 +275,26 @@ moteur::Tache<> RobotEssai::_artillerie_essai() {
 
   // 7 : l'Averse et le Pilon sur la même zone.
   {
-    moteur::Lien<Unite> averse =
-        jeu->_nouvelle("averse", Unite::ARVEL, T->libre_proche({-330.0f, 0.0f, -120.0f}, Terrain::ROUES), -PI / 2.0);
-    moteur::Lien<Unite> pilon =
-        jeu->_nouvelle("pilon", Unite::ARVEL, T->libre_proche({-300.0f, 0.0f, -300.0f}, Terrain::ROUES), -PI / 2.0);
+    auto nouvelle = [this](const char* type, glm::vec3 p) -> moteur::Lien<Unite> {
+      Ordre o = Ordre::de_scene(Scene::nouvelle);
+      o.nom = type;
+      o.camp = Unite::ARVEL;
+      o.points = {p};
+      o.rayon = -PI / 2.0;
+      const RefUnite r = _scene(std::move(o)).nouvelle;
+      return jeu ? jeu->unite(r) : nullptr;
+    };
+    moteur::Lien<Unite> averse = nouvelle("averse", T->libre_proche({-330.0f, 0.0f, -120.0f}, Terrain::ROUES));
+    moteur::Lien<Unite> pilon = nouvelle("pilon", T->libre_proche({-300.0f, 0.0f, -300.0f}, Terrain::ROUES));
     co_await _jeu(0.5);
     if (_perdu(!jeu || !T || !arti, !tarkan)) co_return;
     std::string r_pres_av, r_av = "absente", r_pi = "absent";
     const int coups0b = arti->coups_tires[Unite::ARVEL];
     if (averse) {
-      r_pres_av = arti->ordonner(*averse, T->libre_proche(averse->position() + glm::vec3(250.0f, 0.0f, 0.0f)));
-      r_av = arti->ordonner(*averse, tarkan->position());
+      r_pres_av = _mission_tir(*averse, T->libre_proche(averse->position() + glm::vec3(250.0f, 0.0f, 0.0f)));
+      r_av = _mission_tir(*averse, tarkan->position());
     }
-    if (pilon) r_pi = arti->ordonner(*pilon, tarkan->position());
+    if (pilon) r_pi = _mission_tir(*pilon, tarkan->position());
     if (averse) co_await vue(averse->position() + glm::vec3(20.0f, 0.0f, 0.0f), 120.0, -PI / 2.0 + 0.7);
     a.regler_echelle_temps(2.0);
     auto finies = [&averse, &pilon]() {
@@ -295,8 +316,8 @@ moteur::Tache<> RobotEssai::_artillerie_essai() {
   // Images de fin : l'obusier en batterie, puis le départ du coup.
   co_await vue(obusier->position() + glm::vec3(10.0f, 0.0f, 8.0f), 60.0, -PI / 2.0 + 2.4);
   if (_perdu(!jeu || !arti, !obusier || !tarkan)) co_return;
-  if (RoleArtillerie* ra = obusier->artillerie()) ra->arti_recharge = 0.0;
-  arti->ordonner(*obusier, tarkan->position());
+  _scene(Scene::recharge, {obusier.get()}, 0.0);
+  _mission_tir(*obusier, tarkan->position());
   auto en_batterie = [&obusier]() {
     return obusier && obusier->artillerie() && obusier->artillerie()->tir_arti &&
            std::abs(obusier->canon_angle - 0.75) <= 0.05;

@@ -49,34 +49,31 @@ double RobotEssai::_degats_moyens(Unite& u, glm::vec3 origine, Unite* tireur, in
   return somme / n;
 }
 
+ReponseScene RobotEssai::_scene(Ordre o) {
+  if (!jeu) return {"pas de bataille", {}};
+  return jeu->mettre_en_scene(std::move(o));
+}
+
+ReponseScene RobotEssai::_scene(Scene s, const std::vector<Unite*>& us, double valeur, bool oui) {
+  Ordre o = Ordre::de_scene(s);
+  for (Unite* u : us)
+    if (u) o.unites.emplace_back(u);
+  o.rayon = valeur;
+  o.oui = oui;
+  return _scene(std::move(o));
+}
+
 void RobotEssai::_teleporter(Unite& u, glm::vec3 p) {
-  const Terrain* t = jeu ? jeu->terrain().get() : nullptr;
-  if (t) {
-    p.y = t->hauteur(p.x, p.z);
-    // Un aéronef garde sa hauteur au-dessus du sol.
-    if (u.aerien) p.y += u.position().y - t->hauteur(u.position().x, u.position().z);
-  }
-  u.regler_position(p);
-  if (RoleDrone* d = u.drone()) d->orbite_centre = p;
-  u.vitesse = 0.0;
-  if (u.abandonnee) {
-    u.poste = p;
-    if (RoleConsignes* c = u.consignes()) c->cons_a = p;
-    u.zone_centre = p;
-    u.arreter();
-    return;
-  }
-  u.arreter();
-  u.ordre = "aucun";
-  if (RoleConsignes* c = u.consignes()) c->consigne = "";
+  Ordre o = Ordre::de_scene(Scene::placer, {&u});
+  o.points = {p};
+  _scene(std::move(o));
 }
 
 void RobotEssai::_poser(Unite& u, glm::vec3 p, double cap) {
-  _teleporter(u, p);
-  u.lacet = cap;
-  u.ldv_cache.clear();
-  u.immobile_t = 0.0;
-  u.a_tire_depuis = 99.0;
+  Ordre o = Ordre::de_scene(Scene::poser, {&u});
+  o.points = {p};
+  o.rayon = cap;
+  _scene(std::move(o));
 }
 
 void RobotEssai::_tous_dans_base(glm::vec3 bp, const std::vector<Unite*>& sauf) {

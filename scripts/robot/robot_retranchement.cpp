@@ -63,47 +63,64 @@ moteur::Tache<bool> RobotEssai::_ouvrir_partie_rapide(std::string prefixe, doubl
 
 void RobotEssai::_couper_adversaire(bool tir_joueur) {
   if (!jeu) return;
-  if (jeu->ia()) jeu->ia()->regler_mode(moteur::ModeTraitement::desactive);
-  if (jeu->consignes()) jeu->consignes()->actif[Unite::KOSTRAVA] = false;
-  jeu->autoriser_tir({tir_joueur, false});
-  jeu->activer_regles(false);
+  _scene(Scene::adversaire, {}, 0.0, false);
+  Ordre consignes = Ordre::de_scene(Scene::consignes);
+  consignes.camp = Unite::KOSTRAVA;
+  consignes.oui = false;
+  _scene(std::move(consignes));
+  _tir(tir_joueur, false);
+  _scene(Scene::regles, {}, 0.0, false);
 }
 
 std::vector<moteur::Lien<Unite>> RobotEssai::_couper_capteurs_ennemis() {
   std::vector<moteur::Lien<Unite>> coupes;
   if (!jeu) return coupes;
+  std::vector<Unite*> us;
   for (Unite* u : jeu->liste_unites()) {
     if (u->camp != Unite::KOSTRAVA || !u->vivant) continue;
-    u->capteur_actif = false;
+    us.push_back(u);
     coupes.emplace_back(u);
   }
+  if (!us.empty()) _scene(Scene::capteur, us, 0.0, false);
   return coupes;
 }
 
 void RobotEssai::_ranger_joueur(const std::vector<Unite*>& sauf, glm::vec3 autour, bool route_aeriens,
                                 bool aleatoire) {
   if (!jeu || !jeu->terrain()) return;
-  for (Unite* u : jeu->liste_unites()) {
+  // Chacune tour à tour : la place libre de l'une dépend de celles posées avant elle.
+  const std::vector<Unite*> copie = jeu->liste_unites();
+  for (Unite* u : copie) {
     if (u->camp != Unite::ARVEL || !u->vivant || u->est_fixe()) continue;
     if (std::find(sauf.begin(), sauf.end(), u) != sauf.end()) continue;
-    glm::vec3 p = autour;
-    if (aleatoire)
-      p += glm::vec3(static_cast<float>(jeu->alea().reel(-30.0, 30.0)), 0.0f,
-                     static_cast<float>(jeu->alea().reel(-30.0, 30.0)));
-    _teleporter(*u, jeu->terrain()->libre_proche(p, u->genre_nav));
-    if (u->aerien && (route_aeriens || u->type != "grive")) u->donner_route({u->position()});
+    Ordre o = Ordre::de_scene(Scene::placer, {u});
+    if (aleatoire) {
+      // Dispersée au hasard de la simulation, sur sa place libre.
+      o.points = {autour};
+      o.rayon = 30.0;
+    } else {
+      o.points = {jeu->terrain()->libre_proche(autour, u->genre_nav)};
+    }
+    _scene(std::move(o));
+    if (u->aerien && (route_aeriens || u->type != "grive")) {
+      Ordre r = Ordre::de_scene(Scene::route, {u});
+      r.points = {u->position()};
+      _scene(std::move(r));
+    }
   }
 }
 
 void RobotEssai::_ranger_ennemi(const std::vector<Unite*>& sauf, glm::vec3 autour) {
   if (!jeu || !jeu->terrain()) return;
-  for (Unite* u : jeu->liste_unites()) {
+  const std::vector<Unite*> copie = jeu->liste_unites();
+  for (Unite* u : copie) {
     if (u->camp != Unite::KOSTRAVA || !u->vivant) continue;
-    u->capteur_actif = false;
+    _scene(Scene::capteur, {u}, 0.0, false);
     if (u->est_fixe() || u->aerien || std::find(sauf.begin(), sauf.end(), u) != sauf.end()) continue;
-    const glm::vec3 p = autour + glm::vec3(static_cast<float>(jeu->alea().reel(-30.0, 30.0)), 0.0f,
-                                           static_cast<float>(jeu->alea().reel(-30.0, 30.0)));
-    _teleporter(*u, jeu->terrain()->libre_proche(p, u->genre_nav));
+    Ordre o = Ordre::de_scene(Scene::placer, {u});
+    o.points = {autour};
+    o.rayon = 30.0;
+    _scene(std::move(o));
   }
 }
 

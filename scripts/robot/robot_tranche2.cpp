@@ -61,12 +61,33 @@ std::string consigne_de(const Unite* u) {
 
 // L'adversaire, ses consignes, le tir des deux camps et les règles de victoire coupés : la bataille ne
 // bouge plus que par ce que le scénario fait.
-void RobotEssai::_couper_bataille() {
-  if (!jeu) return;
-  if (jeu->ia()) jeu->ia()->regler_mode(moteur::ModeTraitement::desactive);
-  if (jeu->consignes()) jeu->consignes()->actif[Unite::KOSTRAVA] = false;
-  jeu->autoriser_tir({false, false});
-  jeu->activer_regles(false);
+void RobotEssai::_couper_bataille() { _couper_adversaire(false); }
+
+void RobotEssai::_tir(bool joueur, bool ennemi) {
+  for (const int camp : {Unite::ARVEL, Unite::KOSTRAVA}) {
+    Ordre o = Ordre::de_scene(Scene::tir);
+    o.camp = camp;
+    o.oui = camp == Unite::ARVEL ? joueur : ennemi;
+    _scene(std::move(o));
+  }
+}
+
+std::shared_ptr<Convoi> RobotEssai::_convoi(int camp, bool front) {
+  if (!jeu || !jeu->logistique()) return nullptr;
+  Ordre o = Ordre::de_scene(Scene::convoi);
+  o.camp = camp;
+  o.oui = front;
+  if (!_scene(std::move(o)).refus.empty() || !jeu || !jeu->logistique()) return nullptr;
+  const std::vector<std::shared_ptr<Convoi>>& cs = jeu->logistique()->camp(camp).convois;
+  return cs.empty() ? nullptr : cs.back();
+}
+
+void RobotEssai::_coup(Unite& u, glm::vec3 origine) {
+  Ordre o = Ordre::de_scene(Scene::coup, {&u});
+  o.rayon = 99999.0;
+  o.points = {origine};
+  o.nom = "canon";
+  _scene(std::move(o));
 }
 
 // Un ordre du joueur par la porte des ordres, pour ces unités seules (sans toucher à la sélection).
@@ -115,10 +136,11 @@ moteur::Tache<> RobotEssai::_anciens() {
   {
     // Les renforts propres à la partie rapide ne sont pas de la composition d'essai.
     const std::vector<std::string>& en_plus = Factions::d("arvel").rapide_en_plus;
-    const std::vector<Unite*> copie = jeu->liste_unites();
-    for (Unite* u : copie)
+    std::vector<Unite*> retirees;
+    for (Unite* u : jeu->liste_unites())
       if (u->camp == jeu->joueur() && std::find(en_plus.begin(), en_plus.end(), u->type) != en_plus.end())
-        jeu->retirer_unite(u);
+        retirees.push_back(u);
+    if (!retirees.empty()) _scene(Scene::retirer, retirees);
   }
   {
     bool caches = true;
@@ -484,12 +506,20 @@ moteur::Tache<> RobotEssai::_anciens() {
   if (_perdu(!j || !jeu->logistique() || !T)) co_return;
 
   // Le vrai combat, jusqu'à la fin de la partie.
-  if (jeu->ia()) jeu->ia()->regler_mode(moteur::ModeTraitement::herite);
-  if (jeu->consignes()) jeu->consignes()->actif[Unite::KOSTRAVA] = true;
-  jeu->autoriser_tir({true, true});
-  jeu->activer_regles(true);
-  jeu->logistique()->camp(Unite::ARVEL).res_arrivees = 0.0;
-  jeu->logistique()->camp(Unite::KOSTRAVA).res_arrivees = 0.0;
+  _scene(Scene::adversaire, {}, 0.0, true);
+  {
+    Ordre c = Ordre::de_scene(Scene::consignes);
+    c.camp = Unite::KOSTRAVA;
+    _scene(std::move(c));
+  }
+  _tir(true, true);
+  _scene(Scene::regles, {}, 0.0, true);
+  for (const int camp : {Unite::ARVEL, Unite::KOSTRAVA}) {
+    Ordre r = Ordre::de_scene(Scene::arrivees);
+    r.camp = camp;
+    r.rayon = 0.0;
+    _scene(std::move(r));
+  }
   co_await touche(moteur::touche::A, true);
   if (_perdu(!j)) co_return;
   std::vector<LienU> tous(jeu->selection().begin(), jeu->selection().end());
@@ -643,7 +673,7 @@ moteur::Tache<> RobotEssai::_tranche2(std::vector<LienU> bastions, std::vector<L
     if (Interface* I = interface(); I && I->btn_escorter) co_await clic(moteur::BOUTON_GAUCHE, _centre_bouton(*I->btn_escorter));
     escorte_ok = consigne_de(escorte.get()) == "escorter";
   }
-  std::shared_ptr<Convoi> cv = L->envoyer_front(Unite::ARVEL, true);
+  std::shared_ptr<Convoi> cv = _convoi(Unite::ARVEL, true);
   a.regler_echelle_temps(8.0);
   co_await attendre([&cv]() { return cv && !cv->camions.empty() && cv->camions.front(); }, 60.0);
   LienU tete = cv && !cv->camions.empty() ? cv->camions.front() : nullptr;
@@ -688,7 +718,7 @@ moteur::Tache<> RobotEssai::_tranche2(std::vector<LienU> bastions, std::vector<L
   // Récolte et envoi à l'arrière.
   if (!L->gisements.empty() && echo) {
     const Gisement g = L->gisements.front();
-    if (jeu->consignes()) jeu->consignes()->effacer({echo.get()});
+    _scene(Scene::sans_consigne, {echo.get()});
     _ordonner(Ordre::Genre::aller, {echo.get()}, {g.pos});
     a.regler_echelle_temps(8.0);
     const bool commence = co_await attendre([&]() { return !L || A().recolte_totale > 0.0; }, 150.0) && L;
@@ -732,13 +762,12 @@ moteur::Tache<> RobotEssai::_tranche2(std::vector<LienU> bastions, std::vector<L
             moteur::formater("(char %s, cible %s, Castor %s)", vivante(chef), vivante(cible), static_cast<bool>(castor)));
     } else {
       const glm::vec3 cible_pos0 = cible->position();
-      if (jeu->consignes()) jeu->consignes()->effacer({bastions[0].get(), bastions[1].get()});
-      chef->arreter();
-      chef->ordre = "aucun";
+      _scene(Scene::sans_consigne, {bastions[0].get(), bastions[1].get()});
+      _scene(Scene::arreter, {chef.get()});
       _teleporter(*cible, _point_en_vue(*chef, 170.0, v3(170, 0, 40)));
-      cible->pv = 99999.0;
-      chef->munitions = 0;
-      jeu->autoriser_tir({true, false});
+      _scene(Scene::sante, {cible.get()}, 99999.0, false);
+      _scene(Scene::munitions, {chef.get()}, 0.0);
+      _tir(true, false);
       co_await _jeu(1.0);
       if (_perdu(!j, !chef || !cible)) co_return;
       jeu->selectionner({chef.get()});
@@ -755,7 +784,7 @@ moteur::Tache<> RobotEssai::_tranche2(std::vector<LienU> bastions, std::vector<L
             vue_portee && chef->munitions == 0 && chef->a_tire_depuis > 8.0,
             moteur::formater("(dernier tir il y a %.0f s, cible vue %s)", chef->a_tire_depuis, vue_portee));
 
-      if (jeu->consignes() && castor) jeu->consignes()->effacer({castor.get()});
+      if (castor) _scene(Scene::sans_consigne, {castor.get()});
       if (castor && jeu->terrain())
         _ordonner(Ordre::Genre::aller, {castor.get()},
                   {jeu->terrain()->libre_proche(chef->position() - chef->avant() * 22.0f)});
@@ -773,11 +802,11 @@ moteur::Tache<> RobotEssai::_tranche2(std::vector<LienU> bastions, std::vector<L
       _note("Ravitaillée par le camion Castor, elle tire à nouveau", revenues && tire,
             moteur::formater("(munitions %d / %d, Castor à %.0f m)", chef->munitions, chef->munitions_max,
                              castor ? _dist2(castor->position(), chef->position()) : -1.0));
-      jeu->autoriser_tir({false, false});
+      _tir(false, false);
       if (cible) {
-        cible->pv = cible->pv_max;
+        _scene(Scene::sante, {cible.get()}, cible->pv_max, false);
         _teleporter(*cible, cible_pos0);
-        cible->arreter();
+        _scene(Scene::arreter, {cible.get()}, 0.0, false);
       }
     }
   }
@@ -843,8 +872,7 @@ moteur::Tache<> RobotEssai::_tranche2(std::vector<LienU> bastions, std::vector<L
     if (_perdu(!j, !echo || !escorte)) co_return;
     auto seuil = [](const LienU& u) { return u && u->consignes() ? u->consignes()->seuil_repli : -1.0; };
     const bool seuil_ok = seuil(echo) == 0.5 && seuil(escorte) == 0.5;
-    echo->pv *= 0.4;
-    escorte->pv *= 0.4;
+    for (Unite* u : groupe) _scene(Scene::sante, {u}, u->pv * 0.4, false);
     co_await _jeu(1.5);
     if (_perdu(!j, !echo || !escorte)) co_return;
     const bool repli = consigne_de(echo.get()) == "repli" && consigne_de(escorte.get()) == "repli";
@@ -882,7 +910,7 @@ moteur::Tache<> RobotEssai::_tranche2(std::vector<LienU> bastions, std::vector<L
     std::vector<Unite*> vivants;
     for (const LienU& b : bastions)
       if (vivante(b)) vivants.push_back(b.get());
-    if (jeu->consignes()) jeu->consignes()->effacer(vivants);
+    _scene(Scene::sans_consigne, vivants);
     _ordonner(Ordre::Genre::tenir, vivants, {embuscade}, 40.0);
     a.regler_echelle_temps(8.0);
     bool partiel = false;
@@ -912,9 +940,14 @@ moteur::Tache<> RobotEssai::_tranche2(std::vector<LienU> bastions, std::vector<L
 
   // Un convoi ennemi intercepté.
   {
-    K().res_sur_place += 30.0;
-    std::shared_ptr<Convoi> ennemi = L->envoyer_arriere(Unite::KOSTRAVA);
-    jeu->autoriser_tir({true, false});
+    {
+      Ordre o = Ordre::de_scene(Scene::sur_place);
+      o.camp = Unite::KOSTRAVA;
+      o.rayon = K().res_sur_place + 30.0;
+      _scene(std::move(o));
+    }
+    std::shared_ptr<Convoi> ennemi = _convoi(Unite::KOSTRAVA, false);
+    _tir(true, false);
     a.regler_echelle_temps(4.0);
     bool vu = false;
     for (double t = 0.0; ennemi && ennemi->etat != "fini" && t < 200.0 && j; t += 0.25) {
@@ -1001,13 +1034,13 @@ moteur::Tache<> RobotEssai::_seconde_partie() {
   // La base déployable ennemie détruite coupe ses renforts.
   {
     Unite* furet = _ennemi("furet");
-    if (furet) furet->subir(99999.0, furet->position() + v3(-30, 0, 0), "canon", nullptr);
+    if (furet) _coup(*furet, furet->position() + v3(-30, 0, 0));
     const bool demande = K().remplacements.size() == 1;
-    std::shared_ptr<Convoi> cv = L->envoyer_front(Unite::KOSTRAVA, true);
+    std::shared_ptr<Convoi> cv = _convoi(Unite::KOSTRAVA, true);
     const glm::vec3 base_k = K().base ? K().base->position() : K().base_pos;
-    if (Unite* b = K().base.get()) b->subir(99999.0, b->position() + v3(-60, 0, 0), "canon", nullptr);
+    if (Unite* b = K().base.get()) _coup(*b, b->position() + v3(-60, 0, 0));
     const bool coupe = K().etat == "detruite" && K().remplacements.empty() && cv && cv->etat == "fini";
-    const bool refuse = !L->envoyer_front(Unite::KOSTRAVA, true);
+    const bool refuse = !_convoi(Unite::KOSTRAVA, true);
     a.regler_echelle_temps(8.0);
     co_await _jeu(45.0);
     a.regler_echelle_temps(1.0);
@@ -1064,9 +1097,9 @@ moteur::Tache<> RobotEssai::_seconde_partie() {
     const bool abandonnees = bastion->abandonnee && castor->abandonnee && !bastion->commandable() && bastion->vivant &&
                              dans_liste(*jeu, bastion.get());
     const bool evacue = !furet->abandonnee && furet->ordre == "rapatrier" && evacuee(*jeu, furet.get());
-    const bool renfort_refuse = !L->envoyer_front(Unite::ARVEL, true);
-    bastion->munitions = 0;
-    castor->stock = Unite::STOCK_CASTOR;
+    const bool renfort_refuse = !_convoi(Unite::ARVEL, true);
+    _scene(Scene::munitions, {bastion.get()}, 0.0);
+    _scene(Scene::stock, {castor.get()}, Unite::STOCK_CASTOR);
     a.regler_echelle_temps(8.0);
     co_await _jeu(30.0);
     a.regler_echelle_temps(1.0);

@@ -215,3 +215,87 @@ TEST(JournalOrdres, UnJournalMalFormeEstRefuse) {
     EXPECT_TRUE(lu.empty()) << nom;
   }
 }
+
+namespace {
+
+// Une bataille montée par mises en scène (l'adversaire et le tir coupés, les chars ennemis dispersés au
+// hasard de la simulation devant les nôtres, la Grive choisie puis lâchée, puis tout rallumé) ; avec un
+// journal, seul lui est remis, chacun pour son pas.
+Partie monter(const std::vector<jeu::EntreeJournal>* rejeu) {
+  essai::BatailleEssai b;
+  jeu::Principal* p = b.ouvrir("arvel");
+  jeu::AccesEssai(p).pas_empreinte() = 1;
+  auto images = [&b](int n) { b.arbre.executer_images(n, 1.0 / 60.0); };
+  Partie r;
+  if (rejeu) {
+    for (const jeu::EntreeJournal& e : *rejeu) {
+      Ordre o = e.ordre;
+      o.pas = e.pas;
+      p->soumettre(std::move(o));
+    }
+    images(500);
+  } else {
+    using jeu::Scene;
+    auto scene = [p](Scene s, int camp, bool oui) {
+      Ordre o = Ordre::de_scene(s);
+      o.camp = camp;
+      o.oui = oui;
+      p->mettre_en_scene(o);
+    };
+    images(20);
+    scene(Scene::adversaire, 0, false);
+    for (const int camp : {Unite::ARVEL, Unite::KOSTRAVA}) scene(Scene::tir, camp, false);
+    const glm::vec3 ancre = b.de_type("bastion").at(0)->position() + glm::vec3(280.0f, 0.0f, 0.0f);
+    for (Unite* u : b.de_type("tarkan", Unite::KOSTRAVA)) {
+      Ordre o = Ordre::de_scene(Scene::placer, {u});
+      o.points = {ancre};
+      o.rayon = 30.0;
+      p->mettre_en_scene(o);
+      // Jouée sur-le-champ : la suite de la mise en place la voit.
+      EXPECT_LT(glm::distance(glm::vec2(u->position().x, u->position().z), glm::vec2(ancre.x, ancre.z)), 60.0f);
+    }
+    images(40);
+    p->selectionner(b.de_type("grive"));
+    images(30);
+    p->selectionner({});
+    images(10);
+    scene(Scene::adversaire, 0, true);
+    for (const int camp : {Unite::ARVEL, Unite::KOSTRAVA}) scene(Scene::tir, camp, true);
+    images(400);
+  }
+  r.empreintes = p->empreintes();
+  r.journal = p->journal_ordres();
+  return r;
+}
+
+}  // namespace
+
+// La mise en place passe par la porte : jouée sur-le-champ et notée au journal pour le pas qui la suit,
+// elle se rejoue avec la bataille (dispersion tirée de la suite de la simulation, drone mis en attente
+// par la sélection, adversaire coupé puis rallumé) ; le journal privé d'elle donne une autre bataille.
+TEST(JournalOrdres, LaMiseEnSceneSeRejoueAvecLaBataille) {
+  const Partie jouee = monter(nullptr);
+  ASSERT_EQ(jouee.empreintes.size(), 500u);
+  int scenes = 0, attentes = 0;
+  for (const jeu::EntreeJournal& e : jouee.journal) {
+    scenes += e.ordre.genre == Ordre::Genre::mise_en_scene;
+    attentes += e.ordre.genre == Ordre::Genre::attente;
+  }
+  EXPECT_GE(scenes, 7);
+  EXPECT_EQ(attentes, 2);
+  std::vector<jeu::EntreeJournal> relu;
+  ASSERT_EQ(jeu::lire_journal(jeu::journal_en_texte(jouee.journal), relu), "");
+  std::vector<jeu::EntreeJournal> sans_scene;
+  for (const jeu::EntreeJournal& e : relu)
+    if (e.ordre.genre != Ordre::Genre::mise_en_scene) sans_scene.push_back(e);
+  const struct {
+    const char* nom;
+    const std::vector<jeu::EntreeJournal>* journal;
+    bool memes;
+  } cas[] = {{"journal entier", &relu, true}, {"sans la mise en scène", &sans_scene, false}};
+  for (const auto& c : cas) {
+    const Partie rejouee = monter(c.journal);
+    ASSERT_EQ(rejouee.empreintes.size(), jouee.empreintes.size()) << c.nom;
+    EXPECT_EQ(rejouee.empreintes == jouee.empreintes, c.memes) << c.nom;
+  }
+}

@@ -1,0 +1,207 @@
+// La mise en scène par la porte des ordres : qui monte une situation (le robot d'essai) pose les unités,
+// règle leurs points de vie et leurs munitions, coupe l'adversaire ou fait tomber un coup par des ordres
+// que le journal garde, pour que la bataille se rejoue depuis sa graine.
+#include "moteur/base/journal.h"
+#include "moteur/donnees/fichiers.h"
+#include "moteur/donnees/texte.h"
+#include "moteur/noyau/arbre.h"
+#include "scripts/appui/artillerie.h"
+#include "scripts/appui/contre_batterie.h"
+#include "scripts/champ/terrain.h"
+#include "scripts/combat/consignes.h"
+#include "scripts/combat/ia_kostrava.h"
+#include "scripts/combat/principal.h"
+#include "scripts/combat/roles.h"
+#include "scripts/combat/unite.h"
+#include "scripts/logistique/convoi.h"
+#include "scripts/logistique/fortifications.h"
+#include "scripts/logistique/logistique.h"
+
+namespace jeu {
+
+void Principal::_jouer_sur_le_champ(const Ordre& o) {
+  const moteur::Arbre* a = arbre();
+  // Pendant un pas, c'est la bataille elle-même qui l'a voulu : elle le refera, rejouée.
+  if (!(a && a->en_tic())) _journal_ordres.push_back({_tics + 1, o});
+  executer(o);
+}
+
+ReponseScene Principal::mettre_en_scene(Ordre o) {
+  o.genre = Ordre::Genre::mise_en_scene;
+  const moteur::Arbre* a = arbre();
+  // Pendant un pas, elle attend le suivant comme tout ordre.
+  if (a && a->en_tic()) {
+    soumettre(std::move(o));
+    return {};
+  }
+  // Entre deux pas : jouée tout de suite, pour que la suite de la mise en place la voie, et notée pour
+  // le pas suivant, qui la voit faite avant tout autre ordre (rejouée, elle passe la première à ce pas).
+  _journal_ordres.push_back({_tics + 1, o});
+  return _scene(o);
+}
+
+ReponseScene Principal::_scene(const Ordre& o) {
+  using S = Scene;
+  ReponseScene r;
+  std::vector<Unite*> us;
+  for (const RefUnite ref : o.unites)
+    if (Unite* u = unite(ref)) us.push_back(u);
+  const Terrain* t = terrain().get();
+  // Posée au sol (un aéronef garde sa hauteur au-dessus de lui), arrêtée et sans ordre ; une abandonnée
+  // garde son poste là où elle est posée.
+  auto placer = [t](Unite& u, glm::vec3 p) {
+    if (t) {
+      p.y = t->hauteur(p.x, p.z);
+      if (u.aerien) p.y += u.position().y - t->hauteur(u.position().x, u.position().z);
+    }
+    u.regler_position(p);
+    if (RoleDrone* d = u.drone()) d->orbite_centre = p;
+    u.vitesse = 0.0;
+    if (u.abandonnee) {
+      u.poste = p;
+      if (RoleConsignes* c = u.consignes()) c->cons_a = p;
+      u.zone_centre = p;
+      u.arreter();
+      return;
+    }
+    u.arreter();
+    u.ordre = "aucun";
+    if (RoleConsignes* c = u.consignes()) c->consigne = "";
+  };
+  switch (o.scene) {
+    case S::placer:
+    case S::poser:
+      if (o.points.empty()) break;
+      for (Unite* u : us) {
+        glm::vec3 p = o.points[0];
+        if (o.scene == S::placer && o.rayon > 0.0 && t) {
+          // Deux tirages nommés, le second pour x : la même suite sous tout compilateur.
+          const double dz = alea().reel(-o.rayon, o.rayon);
+          const double dx = alea().reel(-o.rayon, o.rayon);
+          p = t->libre_proche(p + glm::vec3(static_cast<float>(dx), 0.0f, static_cast<float>(dz)), u->genre_nav);
+        }
+        placer(*u, p);
+        if (o.scene == S::poser) {
+          u->lacet = o.rayon;
+          u->ldv_cache.clear();
+          u->immobile_t = 0.0;
+          u->a_tire_depuis = 99.0;
+        }
+      }
+      break;
+    case S::sante:
+      for (Unite* u : us) {
+        if (o.oui) u->pv_max = o.rayon;
+        u->pv = o.rayon;
+      }
+      break;
+    case S::munitions:
+      for (Unite* u : us) u->munitions = static_cast<int>(o.rayon);
+      break;
+    case S::recharge:
+      for (Unite* u : us)
+        if (RoleArtillerie* ra = u->artillerie()) ra->arti_recharge = o.rayon;
+      break;
+    case S::route:
+      for (Unite* u : us) u->donner_route(o.points);
+      break;
+    case S::capteur:
+      for (Unite* u : us) u->capteur_actif = o.oui;
+      break;
+    case S::retirer:
+      for (Unite* u : us) retirer_unite(u);
+      break;
+    case S::nouvelle:
+      if (!o.points.empty())
+        if (Unite* u = _nouvelle(o.nom, o.camp, o.points[0], o.rayon)) r.nouvelle = u;
+      break;
+    case S::adversaire:
+      if (ia()) ia()->pense = o.oui;
+      break;
+    case S::consignes:
+      if (consignes()) consignes()->actif[static_cast<std::size_t>(o.camp)] = o.oui;
+      break;
+    case S::tir: _tir_autorise[static_cast<std::size_t>(o.camp)] = o.oui; break;
+    case S::regles: _regles_actives = o.oui; break;
+    case S::contre_batterie:
+      if (contre_batterie()) contre_batterie()->kostrava_actif = o.oui;
+      break;
+    case S::impact:
+      if (artillerie() && !o.points.empty()) artillerie()->impact(o.points[0], o.nom, o.camp, nullptr);
+      break;
+    case S::mission_tir:
+      r.refus = artillerie() && !us.empty() && !o.points.empty() ? artillerie()->ordonner(*us.front(), o.points[0])
+                                                                 : "pas de pièce";
+      break;
+    case S::retranchement:
+      if (us.empty() || !fortifs()) break;
+      if (o.rayon < 0.0) {
+        fortifs()->liberer(*us.front());
+      } else if (PositionRetranchee* p = us.front()->fortif()) {
+        p->palier = static_cast<int>(o.rayon);
+      } else {
+        auto pos = fortifs()->_nouvelle(us.front()->position(), 0.0, us.front()->camp);
+        fortifs()->occuper(*us.front(), pos);
+        pos->palier = static_cast<int>(o.rayon);
+      }
+      break;
+    case S::arreter:
+      for (Unite* u : us) {
+        u->arreter();
+        if (o.oui) u->ordre = "aucun";
+      }
+      break;
+    case S::sans_consigne:
+      if (consignes()) consignes()->effacer(us);
+      break;
+    case S::convoi: {
+      const std::shared_ptr<Convoi> c =
+          !logistique() ? nullptr : o.oui ? logistique()->envoyer_front(o.camp, true) : logistique()->envoyer_arriere(o.camp);
+      if (!c) r.refus = "aucun convoi";
+      break;
+    }
+    case S::coup:
+      if (!o.points.empty())
+        for (Unite* u : us) u->subir(o.rayon, o.points[0], o.nom, nullptr);
+      break;
+    case S::arrivees:
+      if (logistique()) logistique()->camp(o.camp).res_arrivees = o.rayon;
+      break;
+    case S::stock:
+      for (Unite* u : us) u->stock = o.rayon;
+      break;
+    case S::sur_place:
+      if (logistique()) logistique()->camp(o.camp).res_sur_place = o.rayon;
+      break;
+  }
+  return r;
+}
+
+moteur::Json Principal::rejeu() const {
+  moteur::Json j = moteur::Json::object();
+  j["graine"] = _config.graine;
+  j["faction"] = _config.faction;
+  j["grande_carte"] = _config.carte.grand;
+  j["robot_essai"] = _config.robot_essai;
+  j["pas_empreinte"] = _pas_empreinte;
+  j["pas"] = _tics;
+  j["empreintes"] = _empreintes;
+  j["journal"] = journal_en_texte(_journal_ordres);
+  return j;
+}
+
+void Principal::_laisser_rejeu() const {
+  if (_config.dossier_rejeu.empty()) return;
+  // Dans l'ordre des batailles du programme.
+  static int numero = 0;
+  ++numero;
+  const std::string chemin = moteur::formater("%s/bataille_%d.json", _config.dossier_rejeu, numero);
+  if (!moteur::Fichiers::creer_dossier(_config.dossier_rejeu) ||
+      !moteur::Fichiers::ecrire_atomique(chemin, moteur::json_compact(rejeu()) + "\n"))
+    moteur::avertir("rejeu de la bataille impossible à écrire : " + chemin);
+  else
+    moteur::journal(moteur::formater("rejeu de la bataille écrit : %s (%d pas, %d ordres)", chemin,
+                                     static_cast<std::int64_t>(_tics), static_cast<int>(_journal_ordres.size())));
+}
+
+}  // namespace jeu
