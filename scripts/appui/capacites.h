@@ -1,8 +1,9 @@
 #pragma once
 // Capacités de faction et barre des boutons d'action.
 // Les capacités de la faction du joueur (unités cachées et mines zarakh, appui de précision arvel,
-// primes d'objectif vargen, brouillage total shenlan) et leur boîte en bas à droite de l'interface ;
-// l'ennemi n'en a aucune. La barre d'actions est dans capacites_barre.cpp.
+// primes d'objectif vargen, brouillage total shenlan) ; l'ennemi n'en a aucune. Leur boîte en bas à
+// droite est à l'interface (`BarreActions`), qui lit `etat_boite`. La barre d'actions est dans
+// capacites_barre.cpp.
 #include <map>
 #include <memory>
 #include <optional>
@@ -21,9 +22,7 @@
 
 namespace moteur {
 class Bouton;
-class ConteneurPanneau;
 class Controle;
-class Etiquette;
 class Materiau;
 class Flux;
 }  // namespace moteur
@@ -76,11 +75,6 @@ class Capacites : public ComposantBataille {
   int brouillages = 0;
   bool _cache_annonce = false;
 
-  // La boîte de faction (rien sans interface) : texte d'état et bouton de la capacité.
-  moteur::Lien<moteur::ConteneurPanneau> boite;
-  moteur::Lien<moteur::Etiquette> lbl_etat;
-  moteur::Lien<moteur::Bouton> btn_capacite;
-
   // La faction du joueur.
   const std::string& faction() const { return faction_joueur(); }
 
@@ -130,9 +124,6 @@ class Capacites : public ComposantBataille {
   void executer(const Ordre& o, const std::vector<Unite*>& unites, Unite* cible);
   // Le bouton de la boîte, pressé : par la porte des ordres, sauf le mode de visée de l'appui.
   void presser_bouton();
-  // Construit la boîte de faction dans la racine de l'interface ; appelé par l'interface.
-  void construire_boites(moteur::Controle& racine);
-  void maj_boite();
 
   // ===== Barre d'actions (capacites_barre.cpp) =====
   // Les attentes d'un point (désignation, orbite, munition rôdeuse, tir explicite, appui de
@@ -233,7 +224,6 @@ class Capacites : public ComposantBataille {
 
  protected:
   void tic(double pas) override;
-  void traiter(double delta) override;
 
  private:
   void _message(const std::string& t, const moteur::Couleur& c) const;

@@ -436,7 +436,7 @@ float Capacites::hauteur_rangee(float largeur) const {
 
 float Capacites::_bas_barre() const {
   // Au-dessus de la boîte de faction quand elle est là ; sans elle, où serait son bas.
-  const float boite_h = boite && boite->visible() ? boite->taille().y : 0.0f;
+  const float boite_h = _atelier.hauteur_boite ? _atelier.hauteur_boite() : 0.0f;
   return BAS_BOITE_FACTION + boite_h + ECART_BOITE;
 }
 

@@ -38,6 +38,8 @@ struct AtelierBarre {
   // La marge que la barre garde au bord droit (12 sans elle) : plus large quand une colonne de
   // l'interface se tient à côté de la barre, faute de place au-dessus.
   std::function<float()> marge_droite;
+  // La hauteur de la boîte de faction montrée, sous la barre (0 sans elle).
+  std::function<float()> hauteur_boite;
 };
 
 // Un composant qui héberge ses boutons dans la barre d'actions. La barre l'appelle, dans l'ordre

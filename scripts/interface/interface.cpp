@@ -155,6 +155,7 @@ void Interface::pret() {
       return 190.0f + l + 2.0f * 12.0f + 12.0f;
     };
     a.marge_droite = [moi] { return moi ? moi->_marge_barre : 12.0f; };
+    a.hauteur_boite = [moi] { return moi && moi->barre_actions ? moi->barre_actions->hauteur_boite() : 0.0f; };
     i->jeu->capacites()->construire_barre(std::move(a));
   });
   // Détail logistique fermé.
@@ -166,7 +167,10 @@ void Interface::pret() {
   ips->regler_modulation({1.0f, 1.0f, 1.0f, 0.6f});
   lbl_ips = r->ajouter(std::move(ips));
   // La boîte de faction, en bas à droite.
-  if (jeu && jeu->capacites()) jeu->capacites()->construire_boites(*r);
+  if (jeu && jeu->capacites()) {
+    barre_actions = std::make_unique<BarreActions>(jeu);
+    barre_actions->construire_boite(*r);
+  }
   // Libellés de pause et de vitesse, puis la sélection.
   maj_boutons();
   maj_selection();

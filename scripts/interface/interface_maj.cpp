@@ -99,6 +99,8 @@ void Interface::logistique_detaillee(bool montre) {
 
 void Interface::traiter(double delta) {
   if (!racine || !jeu) return;
+  // La boîte de faction d'abord : les capacités ont fait leur pas, la rangée se pose sur sa hauteur.
+  if (barre_actions) barre_actions->maj_boite();
   if (Controle::taille_vue_courante() != _vue_ajustee) {
     _ajuster_racine();
     // Les cartes de la sélection se rangent à la nouvelle largeur.

@@ -986,7 +986,7 @@ TEST(Interface, ToutLaCompagnieChoisiePanneauxALEcart) {
       return i.taille.x > 0.5f && i.taille.y > 0.5f;
     };
     const std::vector<const moteur::Controle*> panneaux = {
-        haut, h.boite_consignes.get(), barre, p->capacites()->boite.get(), h.panneau_sel.get(),
+        haut, h.boite_consignes.get(), barre, h.barre_actions->boite.get(), h.panneau_sel.get(),
         h.rangee_selection.get(), h.panneau_logistique.get(), h.barre_compagnie.get()};
     for (std::size_t i = 0; i < panneaux.size(); ++i) {
       const moteur::Rect2D r = panneaux[i]->rect_global();
@@ -1129,7 +1129,7 @@ TEST(Interface, AideDeDepartAuDessusDesPanneauxDuBas) {
       const moteur::Rect2D i = a->rect_global().intersection(c->rect_global());
       return i.taille.x > 0.5f && i.taille.y > 0.5f;
     };
-    const moteur::Controle* boite = p->capacites()->boite.get();
+    const moteur::Controle* boite = h.barre_actions->boite.get();
     ASSERT_TRUE(boite && boite->visible_dans_arbre());
     EXPECT_FALSE(touche(aide, boite));
     const bool large = k.vue.x / static_cast<float>(k.echelle) > 2000.0f;
