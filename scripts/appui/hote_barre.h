@@ -1,7 +1,7 @@
 #pragma once
-// Ce qu'un composant donne à la barre d'actions de `Capacites` pour y poser ses boutons (robots et
-// radios, drone à fibre, appui hors carte), et ce que l'interface de la bataille lui prête pour les
-// bâtir. L'appui n'inclut pas l'interface : les bâtisseurs partagés passent par des fonctions.
+// Ce qu'un composant donne à la barre d'actions de l'interface (`BarreActions`) pour y poser ses
+// boutons (robots et radios, drone à fibre, appui hors carte), et ce que l'interface de la bataille lui
+// prête pour les bâtir. L'appui n'inclut pas l'interface : les bâtisseurs partagés passent par des fonctions.
 #include <functional>
 #include <memory>
 #include <string>
@@ -38,8 +38,6 @@ struct AtelierBarre {
   // La marge que la barre garde au bord droit (12 sans elle) : plus large quand une colonne de
   // l'interface se tient à côté de la barre, faute de place au-dessus.
   std::function<float()> marge_droite;
-  // La hauteur de la boîte de faction montrée, sous la barre (0 sans elle).
-  std::function<float()> hauteur_boite;
 };
 
 // Un composant qui héberge ses boutons dans la barre d'actions. La barre l'appelle, dans l'ordre

@@ -13,10 +13,10 @@
 
 namespace jeu {
 
-BarreActions::BarreActions(moteur::Lien<Principal> jeu) : _jeu(std::move(jeu)) {}
+BarreActions::BarreActions(moteur::Lien<Principal> j) : jeu(std::move(j)) {}
 
 void BarreActions::construire_boite(moteur::Controle& racine) {
-  Capacites* c = _jeu ? _jeu->capacites().get() : nullptr;
+  Capacites* c = jeu ? jeu->capacites().get() : nullptr;
   if (!c) return;
   const std::string& f = c->faction();
   const moteur::Couleur coul = Factions::couleur(f);
@@ -52,8 +52,8 @@ void BarreActions::construire_boite(moteur::Controle& racine) {
     b->regler_taille_min({120.0f, 40.0f});
     // Jamais le focus : les touches frappées après un clic vont aux gestes.
     b->regler_mode_focus(moteur::ModeFocus::aucun);
-    b->presse.connecter(b.get(), [jeu = _jeu] {
-      if (Capacites* c = jeu ? jeu->capacites().get() : nullptr) c->presser_bouton();
+    b->presse.connecter(b.get(), [j = jeu] {
+      if (Capacites* c = j ? j->capacites().get() : nullptr) c->presser_bouton();
     });
     btn_capacite = h->ajouter(std::move(b));
   }
@@ -62,7 +62,7 @@ void BarreActions::construire_boite(moteur::Controle& racine) {
 }
 
 void BarreActions::maj_boite() {
-  const Capacites* c = _jeu ? _jeu->capacites().get() : nullptr;
+  const Capacites* c = jeu ? jeu->capacites().get() : nullptr;
   if (!boite || !c) return;
   const Capacites::EtatBoite e = c->etat_boite();
   if (moteur::Etiquette* l = lbl_etat.get(); l && l->texte() != e.etat) l->regler_texte(e.etat);

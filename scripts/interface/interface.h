@@ -249,7 +249,7 @@ class Interface : public ComposantBataille, public SourceRadar {
 
   // Sélection (en bas) et boutons de sélection (en bas à droite).
   moteur::Lien<moteur::ConteneurPanneau> panneau_sel;
-  // La boîte de faction du coin bas droit (montée avec l'interface, s'il y a des capacités).
+  // La barre d'actions et la boîte de faction du coin bas droit (s'il y a des capacités).
   std::unique_ptr<BarreActions> barre_actions;
   moteur::Lien<moteur::Etiquette> lbl_sel;
   // Les cartes, en grille : autant de colonnes que la largeur libre en tient, quelques rangées au

@@ -66,7 +66,7 @@ TEST(BarreActionsImages, ChaqueSorteDeSelection) {
     jeu::Interface& h = *p->interface();
     h._t_aide = 100.0;
     arbre.executer_images(2, 1.0 / 60.0);
-    jeu::Capacites* c = p->capacites().get();
+    jeu::BarreActions* c = h.barre_actions.get();
     ASSERT_TRUE(c && c->btn_tir);
     const auto* rangee = dynamic_cast<const moteur::Controle*>(c->btn_tir->parent());
     ASSERT_NE(rangee, nullptr);

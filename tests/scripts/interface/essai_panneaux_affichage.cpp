@@ -73,7 +73,7 @@ TEST(PanneauxImages, AideSymbolesEtSelectionDeLaPremiereImage) {
     auto premiere = capturer("premiere_image");
     ASSERT_NE(premiere, nullptr);
     {
-      const moteur::Rect2D i = p->capacites()->rangee->rect_global().intersection(h.panneau_sel->rect_global());
+      const moteur::Rect2D i = h.barre_actions->rangee->rect_global().intersection(h.panneau_sel->rect_global());
       EXPECT_FALSE(i.taille.x > 0.5f && i.taille.y > 0.5f) << "les cartes passent sous la barre d'actions";
     }
     // 2. L'aide de départ, toujours là, sans sélection.
