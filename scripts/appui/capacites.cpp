@@ -49,7 +49,7 @@ glm::vec3 flanc_droit(const Unite& u) {
 }  // namespace
 
 Capacites::Capacites() : ComposantBataille("Capacites") {
-  // La boîte se rafraîchit aussi pendant la pause ; les pas, eux, s'arrêtent avec elle.
+  // Le noeud tourne aussi pendant la pause ; les pas, eux, s'arrêtent avec elle.
   regler_mode(moteur::ModeTraitement::toujours);
 }
 
@@ -74,8 +74,6 @@ void Capacites::tic(double pas) {
   if (!mines.empty()) _mines();
   if (!appuis.empty()) _appuis(pas);
 }
-
-void Capacites::traiter(double) { maj_boite(); }
 
 // --- Unités cachées ---
 

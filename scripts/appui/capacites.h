@@ -1,8 +1,9 @@
 #pragma once
-// Capacités de faction et barre des boutons d'action.
+// Capacités de faction et règles des actions de la barre.
 // Les capacités de la faction du joueur (unités cachées et mines zarakh, appui de précision arvel,
-// primes d'objectif vargen, brouillage total shenlan) et leur boîte en bas à droite de l'interface ;
-// l'ennemi n'en a aucune. La barre d'actions est dans capacites_barre.cpp.
+// primes d'objectif vargen, brouillage total shenlan) ; l'ennemi n'en a aucune. Leur boîte en bas à
+// droite et la barre d'actions sont à l'interface (`BarreActions`), qui lit `etat_boite` et les
+// recharges ; les actions de la barre jouées au pas sont dans capacites_barre_actions.cpp.
 #include <map>
 #include <memory>
 #include <optional>
@@ -15,17 +16,11 @@
 #include "moteur/maths/couleur.h"
 #include "moteur/noyau/noeud3d.h"
 #include "scripts/appui/attentes.h"
-#include "scripts/appui/hote_barre.h"
 #include "scripts/combat/composant.h"
 #include "scripts/combat/ordre.h"
 
 namespace moteur {
-class Bouton;
-class ConteneurPanneau;
-class Controle;
-class Etiquette;
 class Materiau;
-class Flux;
 }  // namespace moteur
 
 namespace jeu {
@@ -76,11 +71,6 @@ class Capacites : public ComposantBataille {
   int brouillages = 0;
   bool _cache_annonce = false;
 
-  // La boîte de faction (rien sans interface) : texte d'état et bouton de la capacité.
-  moteur::Lien<moteur::ConteneurPanneau> boite;
-  moteur::Lien<moteur::Etiquette> lbl_etat;
-  moteur::Lien<moteur::Bouton> btn_capacite;
-
   // La faction du joueur.
   const std::string& faction() const { return faction_joueur(); }
 
@@ -130,17 +120,15 @@ class Capacites : public ComposantBataille {
   void executer(const Ordre& o, const std::vector<Unite*>& unites, Unite* cible);
   // Le bouton de la boîte, pressé : par la porte des ordres, sauf le mode de visée de l'appui.
   void presser_bouton();
-  // Construit la boîte de faction dans la racine de l'interface ; appelé par l'interface.
-  void construire_boites(moteur::Controle& racine);
-  void maj_boite();
 
-  // ===== Barre d'actions (capacites_barre.cpp) =====
-  // Les attentes d'un point (désignation, orbite, munition rôdeuse, tir explicite, appui de
-  // précision) sont celles de l'interface : lues, armées et coupées par la porte de la bataille ;
-  // ce qu'une attente armée ferme est dit par la table de l'interface.
+  // L'attente de l'appui de précision est celle de l'interface : lue, armée et coupée par la porte de
+  // la bataille.
   bool _attend(Attente a) const;
   void _armer(Attente a);
   void _couper(Attente a);
+
+  // ===== Règles des actions de la barre (capacites_barre_actions.cpp) =====
+  // La barre elle-même est à l'interface (`BarreActions`) : elle lit ces recharges et soumet ses ordres.
   // Recharges du camp (s), qui tombent avec le temps de la bataille, jamais sous 0.
   double designation_recharge = 0.0;
   double choc_recharge = 0.0;
@@ -151,66 +139,6 @@ class Capacites : public ComposantBataille {
     std::string nom;
   };
   std::vector<TirExplicite> tirs_explicites;
-
-  // Les places gardées des boutons partis (le bouton caché, une cale vide à sa taille à sa place dans la
-  // rangée), et la sélection (numéros) pour laquelle elles le sont.
-  struct PlaceGardee {
-    moteur::Lien<moteur::Bouton> bouton;
-    moteur::Lien<moteur::Controle> cale;
-  };
-  std::vector<PlaceGardee> _places;
-  std::vector<int> _sel_places;
-  bool _garder_places = false;
-
-  // La rangée, et ses boutons dans l'ordre où ils s'y suivent.
-  moteur::Lien<moteur::Flux> rangee;
-  std::map<std::string, moteur::Lien<moteur::Bouton>> btns_genie;
-  moteur::Lien<moteur::Bouton> btn_artillerie, btn_contre_batterie, btn_deplacer, btn_retrancher, btn_tir,
-      btn_rodeuse, btn_courir, btn_deguiser, btn_designer, btn_observer, btn_choc, btn_orbiter;
-  // Les ouvrages du génie, dans l'ordre de la rangée.
-  static const std::vector<std::string> OUVRAGES;
-
-  // Construit la rangée (boutons cachés) puis laisse les composants hébergés y poser les leurs ;
-  // l'interface l'appelle une fois la bataille montée. Sans interface, rien n'est construit.
-  void construire_barre(AtelierBarre hud);
-  // Le bas de la rangée : 8 au-dessus de la boîte de faction, dont le bas est à 88 du bord du bas.
-  float _bas_barre() const;
-  // La hauteur que prendrait la rangée, ses boutons montrés passés à la ligne dans cette largeur, et la
-  // largeur d'une ligne qu'elle a quand elle garde la marge droite donnée.
-  float hauteur_rangee(float largeur) const;
-  float largeur_libre(float marge_droite) const;
-  // La sélection vue par la barre : unités choisies encore là et vivantes, dans l'ordre.
-  std::vector<Unite*> selection_vivante() const;
-  // Visibilité et textes de chaque bouton, puis les boutons hébergés ; la rangée se replace.
-  void _maj_boutons_selection();
-  void _placer_barre();
-  // Un bouton propre montré ou non, son texte écrit s'il change. Un bouton qui part alors que la
-  // sélection (non vide) n'a pas changé laisse une place vide et inerte : les autres ne bougent pas sous
-  // le doigt ; la place se libère au changement de sélection.
-  void _ecrire(moteur::Bouton* b, bool visible, const std::string& texte = {});
-  bool place_gardee(const moteur::Bouton* b) const;
-  void _liberer_place(const moteur::Bouton* b);
-  // Les composants hébergés présents, dans l'ordre de la rangée.
-  std::vector<HoteBarre*> _hotes() const;
-
-  // Demandes des boutons : un mode de visée s'arme (ou se coupe au second appui) tout de suite ;
-  // ce qui change la bataille part par la porte des ordres.
-  void demander_designation();
-  void demander_orbite();
-  void demander_rodeuse();
-  void demander_tir();
-  void observer_selection();
-  void choc_selection();
-  void deguiser_selection();
-  void courir_selection();
-  void basculer_contre_batterie();
-  void basculer_deplacer();
-
-  // Le point (ou rien) d'un mode en attente : le mode se coupe, puis l'action s'exécute tout de suite.
-  std::string designer_sur(std::optional<glm::vec3> point);
-  int orbiter_sur(std::optional<glm::vec3> point);
-  Unite* rodeuse_sur(std::optional<glm::vec3> point);
-  bool tir_sur(const CibleCivile& cible);
 
   // Les actions elles-mêmes, pour les unités données (au pas, depuis la porte des ordres).
   std::string designer(const std::vector<Unite*>& unites, std::optional<glm::vec3> point);
@@ -227,13 +155,8 @@ class Capacites : public ComposantBataille {
   // Au pas : les recharges de la désignation et du choc.
   void _tic_barre(double pas);
 
-  // Soumet l'action à la porte des ordres, pour la sélection du moment (le toucher d'un mode, un bouton).
-  void _soumettre(ActionBarre action, std::optional<glm::vec3> point = std::nullopt,
-                  const CibleCivile* cible = nullptr);
-
  protected:
   void tic(double pas) override;
-  void traiter(double delta) override;
 
  private:
   void _message(const std::string& t, const moteur::Couleur& c) const;
@@ -241,7 +164,6 @@ class Capacites : public ComposantBataille {
   void _appuis(double pas);
   void _impact(const AppuiEnRoute& a);
   std::shared_ptr<moteur::Materiau> _mat_mine, _mat_anneau;
-  AtelierBarre _atelier;
 };
 
 }  // namespace jeu

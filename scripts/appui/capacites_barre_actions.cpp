@@ -1,5 +1,5 @@
-// Ce que font les boutons de la barre d'actions : modes de visée (désignation, orbite, munition
-// rôdeuse, tir explicite) et les actions de la compagnie, exécutées au pas par la porte des ordres.
+// Les actions de la barre d'actions jouées au pas, venues par la porte des ordres : désignation, orbite,
+// munition rôdeuse, tir explicite et les actions de la compagnie. Les boutons sont à l'interface.
 #include <algorithm>
 #include <cmath>
 
@@ -28,15 +28,9 @@ namespace {
 using moteur::Couleur;
 using moteur::formater;
 
-constexpr Couleur GRIS_BLEU{0.8f, 0.85f, 0.9f};
-constexpr Couleur AMBRE_VISEE{1.0f, 0.8f, 0.45f};
 constexpr Couleur AMBRE_FAIT{1.0f, 0.85f, 0.5f};
 constexpr Couleur ROUGE_REFUS{1.0f, 0.6f, 0.45f};
 constexpr Couleur BLEU_CAPTEURS{0.7f, 0.9f, 1.0f};
-constexpr Couleur BLEU_DRONES{0.6f, 0.9f, 1.0f};
-constexpr Couleur SAUMON_TIR{1.0f, 0.6f, 0.5f};
-
-int secondes(double s) { return static_cast<int>(std::ceil(s - 1e-9)); }
 
 }  // namespace
 
@@ -48,23 +42,6 @@ void Capacites::_tic_barre(double pas) {
 }
 
 // --- Par la porte des ordres ---
-
-void Capacites::_soumettre(ActionBarre action, std::optional<glm::vec3> point, const CibleCivile* cible) {
-  if (!jeu) return;
-  Ordre o = Ordre::de_barre(action, jeu->joueur());
-  for (Unite* u : selection_vivante()) o.unites.emplace_back(u);
-  if (point) o.points = {*point};
-  if (cible) {
-    o.cible = cible->unite;
-    // Le civil par son rang dans la liste des civils.
-    if (const Civil* c = cible->civil.get(); c && jeu->civils()) {
-      const auto& liste = jeu->civils()->civils;
-      for (std::size_t i = 0; i < liste.size(); ++i)
-        if (liste[i].get() == c) o.civil = static_cast<int>(i);
-    }
-  }
-  jeu->soumettre(std::move(o));
-}
 
 void Capacites::executer_barre(const Ordre& o, const std::vector<Unite*>& unites, Unite* cible) {
   std::vector<Unite*> sel;
@@ -103,27 +80,6 @@ void Capacites::executer_barre(const Ordre& o, const std::vector<Unite*>& unites
 
 // --- Désignation ---
 
-void Capacites::demander_designation() {
-  if (!jeu) return;
-  if (_attend(Attente::designation)) {
-    _couper(Attente::designation);
-    return;
-  }
-  const std::vector<Unite*> sel = selection_vivante();
-  if (std::none_of(sel.begin(), sel.end(), [](const Unite* u) { return u->type == "eclaireurs"; })) return;
-  if (designation_recharge > 0.0) {
-    jeu->evenements.message(formater("Désignation : prête dans %d s", secondes(designation_recharge)), GRIS_BLEU);
-    return;
-  }
-  _armer(Attente::designation);
-  jeu->evenements.message("Désigner : touchez une zone que vos éclaireurs voient (600 m au plus)", AMBRE_VISEE);
-}
-
-std::string Capacites::designer_sur(std::optional<glm::vec3> point) {
-  _couper(Attente::designation);
-  return designer(selection_vivante(), point);
-}
-
 std::string Capacites::designer(const std::vector<Unite*>& unites, std::optional<glm::vec3> point) {
   if (!point) return "aucun point";
   if (!jeu || !jeu->terrain()) return "aucun point";
@@ -154,8 +110,6 @@ std::string Capacites::designer(const std::vector<Unite*>& unites, std::optional
 
 // --- Observation et choc ---
 
-void Capacites::observer_selection() { _soumettre(ActionBarre::observer); }
-
 int Capacites::observer(const std::vector<Unite*>& unites) {
   if (!jeu) return 0;
   std::vector<Unite*> reco;
@@ -177,8 +131,6 @@ int Capacites::observer(const std::vector<Unite*>& unites) {
   return static_cast<int>(reco.size());
 }
 
-void Capacites::choc_selection() { _soumettre(ActionBarre::choc); }
-
 int Capacites::choc(const std::vector<Unite*>& unites) {
   if (!jeu || choc_recharge > 0.0) return 0;
   std::vector<Unite*> blindes;
@@ -196,23 +148,6 @@ int Capacites::choc(const std::vector<Unite*>& unites) {
 
 // --- Orbite ---
 
-void Capacites::demander_orbite() {
-  if (!jeu) return;
-  if (_attend(Attente::orbite)) {
-    _couper(Attente::orbite);
-    return;
-  }
-  const std::vector<Unite*> sel = selection_vivante();
-  if (std::none_of(sel.begin(), sel.end(), [](const Unite* u) { return u->aerien; })) return;
-  _armer(Attente::orbite);
-  jeu->evenements.message("Orbiter ici : touchez le point où le drone doit tourner", BLEU_CAPTEURS);
-}
-
-int Capacites::orbiter_sur(std::optional<glm::vec3> point) {
-  _couper(Attente::orbite);
-  return orbiter(selection_vivante(), point);
-}
-
 int Capacites::orbiter(const std::vector<Unite*>& unites, std::optional<glm::vec3> point) {
   if (!point || !jeu) return 0;
   std::vector<Unite*> aeronefs;
@@ -225,8 +160,6 @@ int Capacites::orbiter(const std::vector<Unite*>& unites, std::optional<glm::vec
 }
 
 // --- Déguisement et course ---
-
-void Capacites::deguiser_selection() { _soumettre(ActionBarre::deguiser); }
 
 void Capacites::deguiser(const std::vector<Unite*>& unites) {
   if (!jeu) return;
@@ -258,8 +191,6 @@ void Capacites::deguiser(const std::vector<Unite*>& unites) {
   }
 }
 
-void Capacites::courir_selection() { _soumettre(ActionBarre::courir); }
-
 void Capacites::courir(const std::vector<Unite*>& unites) {
   if (!jeu) return;
   for (Unite* u : unites)
@@ -272,33 +203,6 @@ void Capacites::courir(const std::vector<Unite*>& unites) {
 
 // --- Munition rôdeuse ---
 
-void Capacites::demander_rodeuse() {
-  if (!jeu) return;
-  if (_attend(Attente::rodeuse)) {
-    _couper(Attente::rodeuse);
-    jeu->evenements.message("Munition rôdeuse annulée", GRIS_BLEU);
-    return;
-  }
-  const std::vector<Unite*> sel = selection_vivante();
-  if (std::none_of(sel.begin(), sel.end(), [](const Unite* u) { return u->rodeuses > 0; })) {
-    jeu->evenements.message("Choisissez une unité qui porte une munition rôdeuse", ThemeJeu::M_AVERTISSEMENT);
-    return;
-  }
-  _armer(Attente::rodeuse);
-  std::string cout;
-  if (jeu->expedition()) {
-    Quantites q;
-    for (const auto& [cle, n] : Factions::cout_rodeuse(faction_joueur())) q.emplace_back(cle, n);
-    cout = formater(" (coût : %s, payé à la base arrière)", Campagne::cout_txt(q));
-  }
-  jeu->evenements.message("Munition rôdeuse : touchez la zone à surveiller" + cout, BLEU_DRONES);
-}
-
-Unite* Capacites::rodeuse_sur(std::optional<glm::vec3> point) {
-  _couper(Attente::rodeuse);
-  return lancer_rodeuse(selection_vivante(), point);
-}
-
 Unite* Capacites::lancer_rodeuse(const std::vector<Unite*>& unites, std::optional<glm::vec3> point) {
   Speciales* sp = jeu ? jeu->speciales().get() : nullptr;
   if (!point || !sp) return nullptr;
@@ -310,23 +214,6 @@ Unite* Capacites::lancer_rodeuse(const std::vector<Unite*>& unites, std::optiona
 }
 
 // --- Tir explicite ---
-
-void Capacites::demander_tir() {
-  if (!jeu) return;
-  if (_attend(Attente::tir)) {
-    _couper(Attente::tir);
-    jeu->evenements.message("Tir explicite annulé", GRIS_BLEU);
-    return;
-  }
-  _armer(Attente::tir);
-  jeu->evenements.message("Tir explicite : touchez un civil (ou ce qui en a l'air). Se tromper donne une pénalité",
-                          SAUMON_TIR);
-}
-
-bool Capacites::tir_sur(const CibleCivile& cible) {
-  _couper(Attente::tir);
-  return tirer_explicite(selection_vivante(), cible);
-}
 
 bool Capacites::tirer_explicite(const std::vector<Unite*>& unites, const CibleCivile& cible) {
   if (!jeu) return false;
@@ -366,16 +253,16 @@ bool Capacites::tirer_explicite(const std::vector<Unite*>& unites, const CibleCi
 
 // --- Postures de l'artillerie ---
 
-void Capacites::basculer_contre_batterie() {
-  if (!jeu || !jeu->contre_batterie()) return;
-  _soumettre(ActionBarre::contre_batterie);
-  _maj_boutons_selection();
+// --- L'attente de l'appui de précision ---
+
+bool Capacites::_attend(Attente a) const { return jeu && jeu->attend(a); }
+
+void Capacites::_armer(Attente a) {
+  if (PorteAttentes* p = jeu ? jeu->attentes() : nullptr) p->armer(a);
 }
 
-void Capacites::basculer_deplacer() {
-  if (!jeu || !jeu->contre_batterie()) return;
-  _soumettre(ActionBarre::deplacer);
-  _maj_boutons_selection();
+void Capacites::_couper(Attente a) {
+  if (jeu) jeu->couper_attente(a);
 }
 
 }  // namespace jeu

@@ -1,7 +1,7 @@
 #pragma once
-// Ce qu'un composant donne à la barre d'actions de `Capacites` pour y poser ses boutons (robots et
-// radios, drone à fibre, appui hors carte), et ce que l'interface de la bataille lui prête pour les
-// bâtir. L'appui n'inclut pas l'interface : les bâtisseurs partagés passent par des fonctions.
+// Ce qu'un composant donne à la barre d'actions de l'interface (`BarreActions`) pour y poser ses
+// boutons (robots et radios, drone à fibre, appui hors carte), et ce que l'interface de la bataille lui
+// prête pour les bâtir. L'appui n'inclut pas l'interface : les bâtisseurs partagés passent par des fonctions.
 #include <functional>
 #include <memory>
 #include <string>

@@ -251,7 +251,7 @@ void Gestes::_touche(const moteur::Evenement& e) {
     case tc::R: jeu->consigne_repli(); break;
     case tc::F: jeu->ordre_retrancher(); break;
     case tc::O:
-      if (Capacites* c = jeu->capacites().get()) c->demander_orbite();
+      if (Interface* i = jeu->interface().get(); i && i->barre_actions) i->barre_actions->demander_orbite();
       break;
     case tc::B: basculer_bords(jeu->interface().get(), cam.get()); break;
     default: break;

@@ -134,11 +134,13 @@ void Interface::pret() {
   // Minicarte et liste des unités sous le feu au-dessus d'elle, puis barre de compagnie (en bas à gauche).
   _radar();
   _barre_compagnie();
+  // La barre d'actions et la boîte de faction, quand la bataille a des capacités.
+  if (jeu && jeu->capacites()) barre_actions = std::make_unique<BarreActions>(jeu);
   // La barre d'actions du coin bas droit, une fois la bataille montée : les composants qui y hébergent
   // leurs boutons (le drone à fibre vient après l'interface) existent alors.
   differer([moi = moteur::Lien<Interface>(this)] {
     Interface* i = moi.get();
-    if (!i || !i->jeu || !i->jeu->capacites()) return;
+    if (!i || !i->jeu || !i->jeu->capacites() || !i->barre_actions) return;
     AtelierBarre a;
     a.racine = i->racine;
     a.bouton = [moi](const std::string& t, std::function<void()> f, glm::vec2 m) {
@@ -155,7 +157,7 @@ void Interface::pret() {
       return 190.0f + l + 2.0f * 12.0f + 12.0f;
     };
     a.marge_droite = [moi] { return moi ? moi->_marge_barre : 12.0f; };
-    i->jeu->capacites()->construire_barre(std::move(a));
+    i->barre_actions->construire_barre(std::move(a));
   });
   // Détail logistique fermé.
   logistique_detaillee(false);
@@ -166,7 +168,7 @@ void Interface::pret() {
   ips->regler_modulation({1.0f, 1.0f, 1.0f, 0.6f});
   lbl_ips = r->ajouter(std::move(ips));
   // La boîte de faction, en bas à droite.
-  if (jeu && jeu->capacites()) jeu->capacites()->construire_boites(*r);
+  if (barre_actions) barre_actions->construire_boite(*r);
   // Libellés de pause et de vitesse, puis la sélection.
   maj_boutons();
   maj_selection();

@@ -21,6 +21,7 @@
 #include "moteur/ui/style_boite.h"
 #include "moteur/ui/theme.h"
 #include "scripts/combat/composant.h"
+#include "scripts/interface/barre_actions.h"
 #include "scripts/interface/radar_contrat.h"
 
 namespace moteur {
@@ -250,6 +251,8 @@ class Interface : public ComposantBataille, public SourceRadar {
 
   // Sélection (en bas) et boutons de sélection (en bas à droite).
   moteur::Lien<moteur::ConteneurPanneau> panneau_sel;
+  // La barre d'actions et la boîte de faction du coin bas droit (s'il y a des capacités).
+  std::unique_ptr<BarreActions> barre_actions;
   moteur::Lien<moteur::Etiquette> lbl_sel;
   // Les cartes, en grille : autant de colonnes que la largeur libre en tient, quelques rangées au
   // plus ; au-delà, une dernière carte résume les unités qui n'ont pas la leur.

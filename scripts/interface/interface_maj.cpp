@@ -101,6 +101,8 @@ void Interface::traiter(double delta) {
   if (!racine || !jeu) return;
   // Les faits de l'image, si la racine ne les a pas déjà vidés (pendant la pause, elle ne traite pas).
   jeu->vider_evenements();
+  // La boîte de faction d'abord : les capacités ont fait leur pas, la rangée se pose sur sa hauteur.
+  if (barre_actions) barre_actions->maj_boite();
   if (Controle::taille_vue_courante() != _vue_ajustee) {
     _ajuster_racine();
     // Les cartes de la sélection se rangent à la nouvelle largeur.
@@ -152,7 +154,7 @@ void Interface::traiter(double delta) {
 // au-dessus de la rangée du haut (« Rejouer », « Base arrière ») : quand elles n'y tiennent pas, elles
 // restent à leur place et la barre se range à leur gauche.
 void Interface::_colonnes_sur_la_barre() {
-  const Capacites* c = jeu ? jeu->capacites().get() : nullptr;
+  const BarreActions* c = barre_actions.get();
   const moteur::Controle* rangee = c ? c->rangee.get() : nullptr;
   const float e = static_cast<float>(jeu && jeu->echelle_ui() > 0.0 ? jeu->echelle_ui() : 1.0);
   const glm::vec2 zone = Controle::taille_vue_courante() / e;

@@ -244,7 +244,7 @@ void Interface::_placer_aide() {
   const moteur::Rect2D a = aide->rect_global();
   const float gauche = a.position.x / e, droite = a.fin().x / e;
   float bas = BAS_AIDE;
-  const Capacites* c = jeu->capacites().get();
+  const BarreActions* c = barre_actions.get();
   for (const Controle* p : {c ? static_cast<const Controle*>(c->boite.get()) : nullptr,
                             c ? static_cast<const Controle*>(c->rangee.get()) : nullptr,
                             static_cast<const Controle*>(panneau_sel.get()),

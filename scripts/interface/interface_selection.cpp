@@ -173,7 +173,7 @@ void Interface::maj_selection() {
   ++_reconstructions_selection;
   maj_consignes();
   // La barre d'actions d'abord : la place des cartes dépend de sa largeur.
-  if (Capacites* c = jeu->capacites().get()) c->_maj_boutons_selection();
+  if (barre_actions) barre_actions->_maj_boutons_selection();
   boite_sel->retirer_tous_enfants();
   const std::vector<Unite*> sel = unites_de(jeu->selection());
   if (sel.empty()) {
@@ -297,7 +297,7 @@ glm::ivec2 Interface::_place_cartes(float hauteur_carte) const {
                                     static_cast<const moteur::Controle*>(rangee_selection.get())})
     if (c) droite = std::max(droite, c->taille_min_combinee().x);
   // La barre se tient à sa marge droite : 12, ou à gauche d'une colonne qui ne tient pas au-dessus d'elle.
-  if (const moteur::Controle* b = jeu && jeu->capacites() ? jeu->capacites()->rangee.get() : nullptr; b && b->visible())
+  if (const moteur::Controle* b = barre_actions ? barre_actions->rangee.get() : nullptr; b && b->visible())
     droite = std::max(droite, b->taille_min_combinee().x + std::max(0.0f, _marge_barre - 12.0f));
   // Marges du panneau autour de la grille (contenu du style) et écart avec la colonne.
   constexpr float MARGES = 2.0f * 12.0f;

@@ -12,6 +12,7 @@
 #include "scripts/combat/ordre.h"
 #include "scripts/combat/principal.h"
 #include "scripts/combat/unite.h"
+#include "scripts/interface/barre_actions.h"
 #include "scripts/interface/gestes.h"
 #include "scripts/logistique/civils.h"
 #include "scripts/logistique/genie.h"
@@ -92,7 +93,7 @@ void servir_mission(Gestes& g, glm::vec2 p) {
 // Les actions de la barre : l'ordre de la barre pour la sélection du moment.
 void servir_barre(Gestes& g, glm::vec2 p, Attente a, ActionBarre action, const moteur::Couleur& anneau) {
   g.jeu->couper_attente(a);
-  if (Capacites* c = g.jeu->capacites().get()) c->_soumettre(action, sol(g, p));
+  if (BarreActions* b = barre_actions_de(g.jeu.get())) b->_soumettre(action, sol(g, p));
   g.montrer(p, anneau);
 }
 
@@ -113,7 +114,7 @@ void servir_tir(Gestes& g, glm::vec2 p) {
   CibleCivile cible;
   if (const Civils* civils = j.civils().get(); civils && g.cam)
     if (const moteur::Camera3D* camera = g.cam->camera) cible = civils->civil_sous(p, *camera, 44.0);
-  if (Capacites* c = j.capacites().get()) c->_soumettre(ActionBarre::tir, std::nullopt, &cible);
+  if (BarreActions* b = barre_actions_de(&j)) b->_soumettre(ActionBarre::tir, std::nullopt, &cible);
 }
 
 // L'appui de précision : l'ennemi repéré sous le point, ou rien ; l'appui part au pas suivant.

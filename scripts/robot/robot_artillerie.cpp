@@ -18,6 +18,7 @@
 #include "scripts/combat/roles.h"
 #include "scripts/combat/unite.h"
 #include "scripts/combat/vision.h"
+#include "scripts/interface/barre_actions.h"
 #include "scripts/logistique/fortifications.h"
 #include "scripts/robot/robot.h"
 #include "scripts/robot/robot_outils.h"
@@ -64,7 +65,7 @@ moteur::Tache<> RobotEssai::_artillerie_essai() {
   _propre();
   const std::vector<Unite*> hul = unites(Unite::ARVEL, "hulotte");
   moteur::Lien<Artillerie> arti = jeu->artillerie();
-  moteur::Lien<Capacites> cap = jeu->capacites();
+  moteur::Lien<BarreActions> cap(barre_actions_de(jeu.get()));
   if (hul.empty() || !arti) {
     _note("Artillerie : un obusier Hulotte dans la partie rapide d'Arvel", false);
     co_return;

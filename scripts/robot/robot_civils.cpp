@@ -21,6 +21,7 @@
 #include "scripts/combat/principal.h"
 #include "scripts/combat/unite.h"
 #include "scripts/commun/factions.h"
+#include "scripts/interface/barre_actions.h"
 #include "scripts/interface/interface.h"
 #include "scripts/logistique/civils.h"
 #include "scripts/logistique/logistique.h"
@@ -355,7 +356,7 @@ moteur::Tache<> RobotEssai::_civils_carte() {
   j->autoriser_tir({true, false});
   const int pertes0 = cv->tues[0] + cv->blesses[0];
   co_await _reel(0.4);
-  Capacites* C = j ? j->capacites().get() : nullptr;
+  BarreActions* C = barre_actions_de(j.get());
   if (!partie() || !civil || !C || !C->btn_tir) {
     _note(CONTROLES[3], false, "(pas de bouton de tir explicite)");
     co_return;

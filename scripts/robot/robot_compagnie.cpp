@@ -36,6 +36,7 @@
 #include "scripts/commun/captures.h"
 #include "scripts/commun/identite.h"
 #include "scripts/commun/theme_jeu.h"
+#include "scripts/interface/barre_actions.h"
 #include "scripts/interface/gestes.h"
 #include "scripts/interface/interface.h"
 #include "scripts/interface/radar.h"
@@ -209,7 +210,7 @@ moteur::Tache<> RobotEssai::_lot1_essai() {
   _couper_capteurs_ennemis();
   moteur::Lien<Terrain> T = jeu->terrain();
   moteur::Lien<Interface> I = jeu->interface();
-  moteur::Lien<Capacites> cap = jeu->capacites();
+  moteur::Lien<BarreActions> cap(barre_actions_de(jeu.get()));
   moteur::Lien<Artillerie> arti = jeu->artillerie();
   moteur::Lien<CameraCommandement> camc = jeu->cam();
   auto la = [&]() { return jeu && T && I && cap && arti && camc && jeu->sections() && jeu->vision(); };
@@ -283,7 +284,7 @@ moteur::Tache<> RobotEssai::_lot1_essai() {
 
 moteur::Tache<> RobotEssai::_lot1_capacites() {
   moteur::Lien<Terrain> T = jeu->terrain();
-  moteur::Lien<Capacites> cap = jeu->capacites();
+  moteur::Lien<BarreActions> cap(barre_actions_de(jeu.get()));
   moteur::Lien<Artillerie> arti = jeu->artillerie();
   moteur::Lien<Interface> I = jeu->interface();
   moteur::Arbre& a = *arbre();
@@ -342,7 +343,7 @@ moteur::Tache<> RobotEssai::_lot1_capacites() {
     const double sd = arti->dispersion(*grele, designe);
     const double sn = arti->dispersion(*grele, designe + glm::vec3(160.0f, 0.0f, 160.0f));
     _note("Éclaireurs : « Désigner » puis toucher : zone repérée pour le tir indirect même sans vue, dispersion ×0,5",
-          mode && designee && reperee && cap->designations_faites == 1 && sd < 0.6 * sn,
+          mode && designee && reperee && jeu->capacites()->designations_faites == 1 && sd < 0.6 * sn,
           moteur::formater("(mode %s, désignée %s, repérée sans vue %s, dispersion %.1f m contre %.1f m ; Grêle à %d m)",
                            mode, designee, reperee, sd, sn, int(std::lround(_dist2(grele->position(), designe)))));
   }
@@ -515,7 +516,7 @@ moteur::Tache<> RobotEssai::_lot1_capacites() {
 
 moteur::Tache<> RobotEssai::_lot1_drones_radar() {
   moteur::Lien<Terrain> T = jeu->terrain();
-  moteur::Lien<Capacites> cap = jeu->capacites();
+  moteur::Lien<BarreActions> cap(barre_actions_de(jeu.get()));
   moteur::Lien<Interface> I = jeu->interface();
   moteur::Lien<CameraCommandement> camc = jeu->cam();
   moteur::Lien<Gestes> G = jeu->gestes();

@@ -20,6 +20,7 @@
 #include "scripts/combat/principal.h"
 #include "scripts/combat/roles.h"
 #include "scripts/combat/unite.h"
+#include "scripts/interface/barre_actions.h"
 #include "scripts/interface/interface.h"
 #include "scripts/robot/robot.h"
 #include "scripts/robot/robot_outils.h"
@@ -91,7 +92,7 @@ moteur::Tache<> RobotEssai::_contre_batterie_essai() {
   moteur::Lien<Terrain> T = jeu->terrain();
   moteur::Lien<Artillerie> arti = jeu->artillerie();
   moteur::Lien<ContreBatterie> cb = jeu->contre_batterie();
-  moteur::Lien<Capacites> cap = jeu->capacites();
+  moteur::Lien<BarreActions> cap(barre_actions_de(jeu.get()));
   auto premier = [this](int camp, const char* type) -> Unite* {
     for (Unite* u : unites(camp, type))
       if (u->vivant) return u;

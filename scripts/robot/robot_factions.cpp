@@ -39,6 +39,9 @@ namespace jeu {
 namespace {
 using moteur::formater;
 
+// La boîte de faction de l'interface de la bataille (rien sans elle).
+BarreActions* barre(Principal* j) { return j && j->interface() ? j->interface()->barre_actions.get() : nullptr; }
+
 // Deux listes qui ont les mêmes éléments, répétitions comprises, dans n'importe quel ordre.
 bool memes_unites(std::vector<std::string> a, std::vector<std::string> b) {
   std::sort(a.begin(), a.end());
@@ -321,7 +324,8 @@ moteur::Tache<> RobotEssai::_faction_combat(std::string f) {
   }
   const Capacites* cap = jeu->capacites().get();
   // La boîte existe et se voit : son texte d'état est à l'écran.
-  nom = nom && cap && cap->boite.valide() && cap->lbl_etat && cap->lbl_etat->visible_dans_arbre();
+  const BarreActions* ba = barre(jeu.get());
+  nom = nom && cap && ba && ba->boite.valide() && ba->lbl_etat && ba->lbl_etat->visible_dans_arbre();
   const bool marques = proche_couleur(Modeles::couleurs(Unite::ARVEL).marque, D.palette.marque);
   // 5. L'ordre de bataille.
   std::vector<std::string> attendus;
@@ -454,7 +458,7 @@ moteur::Tache<> RobotEssai::_capacite_zarakh() {
     jeu->selectionner({chacal.get()});
     co_await _reel(0.3);
     const int avant = chacal ? chacal->mines : 0;
-    if (jeu && jeu->capacites() && jeu->capacites()->btn_capacite) co_await _clic_bouton(*jeu->capacites()->btn_capacite);
+    if (BarreActions* ba = barre(jeu.get()); ba && ba->btn_capacite) co_await _clic_bouton(*ba->btn_capacite);
     co_await _jeu(0.1);
     glm::vec3 mine = point;
     if (chacal && jeu && jeu->capacites()) {
@@ -506,7 +510,7 @@ moteur::Tache<> RobotEssai::_capacite_arvel() {
     // 2. Le bouton, puis un clic sur la cible.
     if (tarkan) co_await vue(tarkan->position() + glm::vec3(-40.0f, 0.0f, 0.0f), 260.0, -moteur::PI / 2.0 + 0.3);
     co_await _reel(0.3);
-    if (jeu && jeu->capacites() && jeu->capacites()->btn_capacite) co_await _clic_bouton(*jeu->capacites()->btn_capacite);
+    if (BarreActions* ba = barre(jeu.get()); ba && ba->btn_capacite) co_await _clic_bouton(*ba->btn_capacite);
     visee = jeu && jeu->capacites() && jeu->attend(Attente::appui);
     const double pv0 = tarkan ? tarkan->pv : 0.0;
     if (tarkan) co_await clic(moteur::BOUTON_GAUCHE, ecran(tarkan->position() + glm::vec3(0.0f, 1.0f, 0.0f)));
@@ -520,7 +524,8 @@ moteur::Tache<> RobotEssai::_capacite_arvel() {
     else degats = pv0;
     if (jeu && jeu->capacites()) {
       const Capacites& cp = *jeu->capacites();
-      recharge = cp.btn_capacite && cp.btn_capacite->desactive() && cp.appui_recharge > 30.0;
+      const BarreActions* ba = barre(jeu.get());
+      recharge = ba && ba->btn_capacite && ba->btn_capacite->desactive() && cp.appui_recharge > 30.0;
     }
   }
   const int reste = jeu && jeu->capacites() ? static_cast<int>(jeu->capacites()->appui_recharge) : 0;
@@ -563,8 +568,8 @@ moteur::Tache<> RobotEssai::_capacite_vargen() {
     cl.affame = true;
     affames = jeu->mult_degats(Unite::ARVEL);
     cl.affame = avant;
-    if (jeu->capacites() && jeu->capacites()->lbl_etat) {
-      etat = jeu->capacites()->lbl_etat->texte();
+    if (const BarreActions* ba = barre(jeu.get()); ba && ba->lbl_etat) {
+      etat = ba->lbl_etat->texte();
       for (std::size_t k; (k = etat.find('\n')) != std::string::npos;) etat.replace(k, 1, " · ");
     }
   }
@@ -624,7 +629,7 @@ moteur::Tache<> RobotEssai::_capacite_shenlan() {
     coupe = grive && grive->brouille;
     if (furet && jeu && jeu->vision()) r0 = jeu->vision()->portee_capteurs(*furet);
     if (sirene) co_await vue(sirene->position() + glm::vec3(150.0f, 0.0f, 0.0f), 620.0, -moteur::PI / 2.0 + 0.3);
-    if (jeu && jeu->capacites() && jeu->capacites()->btn_capacite) co_await _clic_bouton(*jeu->capacites()->btn_capacite);
+    if (BarreActions* ba = barre(jeu.get()); ba && ba->btn_capacite) co_await _clic_bouton(*ba->btn_capacite);
     co_await _jeu(0.1);
     actif = jeu && jeu->capacites() && jeu->capacites()->brouillage_t > 0.0;
     if (furet && jeu && jeu->vision()) r1 = jeu->vision()->portee_capteurs(*furet);

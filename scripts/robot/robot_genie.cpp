@@ -16,6 +16,7 @@
 #include "scripts/combat/roles.h"
 #include "scripts/combat/unite.h"
 #include "scripts/commun/factions.h"
+#include "scripts/interface/barre_actions.h"
 #include "scripts/logistique/genie.h"
 #include "scripts/logistique/logistique.h"
 #include "scripts/robot/robot.h"
@@ -44,8 +45,8 @@ moteur::Tache<> RobotEssai::_ouvrage(moteur::Lien<Unite> u, std::string cle, glm
   if (_perdu(!jeu || !jeu->genie(), !u)) co_return;
   // Le bouton de l'ouvrage, dans la barre d'actions.
   moteur::Bouton* b = nullptr;
-  if (jeu->capacites())
-    if (auto it = jeu->capacites()->btns_genie.find(cle); it != jeu->capacites()->btns_genie.end()) b = it->second.get();
+  if (BarreActions* ba = barre_actions_de(jeu.get()))
+    if (auto it = ba->btns_genie.find(cle); it != ba->btns_genie.end()) b = it->second.get();
   if (b && b->visible_dans_arbre()) co_await _clic_bouton(*b);
   if (_perdu(!jeu, !u)) co_return;
   co_await vue(lieu, 220.0, -PI / 2.0 + 0.4);
@@ -106,10 +107,10 @@ moteur::Tache<> RobotEssai::_genie_essai() {
     co_await _reel(0.3);
     if (_perdu(!jeu)) co_return;
     std::vector<std::string> l;
-    if (jeu->capacites())
-      for (const std::string& cle : Capacites::OUVRAGES)
-        if (auto it = jeu->capacites()->btns_genie.find(cle);
-            it != jeu->capacites()->btns_genie.end() && it->second && it->second->visible_dans_arbre())
+    if (BarreActions* ba = barre_actions_de(jeu.get()))
+      for (const std::string& cle : BarreActions::OUVRAGES)
+        if (auto it = ba->btns_genie.find(cle);
+            it != ba->btns_genie.end() && it->second && it->second->visible_dans_arbre())
           l.push_back(cle);
     listes.push_back(l);
   }

@@ -23,6 +23,7 @@
 #include "scripts/combat/principal.h"
 #include "scripts/combat/roles.h"
 #include "scripts/combat/unite.h"
+#include "scripts/interface/barre_actions.h"
 #include "scripts/interface/interface.h"
 #include "scripts/logistique/fortifications.h"
 #include "scripts/robot/robot.h"
@@ -180,7 +181,7 @@ moteur::Tache<> RobotEssai::_retranchement() {
   };
 
   // Le bouton « Se retrancher » de la barre d'actions : caché sans infanterie, montré avec elle.
-  auto bouton = [this]() -> moteur::Bouton* { return jeu && jeu->capacites() ? jeu->capacites()->btn_retrancher.get() : nullptr; };
+  auto bouton = [this]() -> moteur::Bouton* { BarreActions* ba = barre_actions_de(jeu.get()); return ba ? ba->btn_retrancher.get() : nullptr; };
   if (bastion) jeu->selectionner({bastion.get()});
   co_await _reel(0.3);
   if (_perdu(!jeu, !f1)) co_return;

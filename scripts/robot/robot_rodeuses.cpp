@@ -20,6 +20,7 @@
 #include "scripts/combat/roles.h"
 #include "scripts/combat/unite.h"
 #include "scripts/commun/factions.h"
+#include "scripts/interface/barre_actions.h"
 #include "scripts/logistique/civils.h"
 #include "scripts/robot/robot.h"
 
@@ -106,7 +107,7 @@ moteur::Tache<> RobotEssai::_rodeuses_carte() {
 
   // --- Au bouton puis sur la zone ; elle choisit sa cible ; une seule munition ---
   const int avant = lanceur->rodeuses;
-  moteur::Bouton* b_rod = j->capacites()->btn_rodeuse.get();
+  moteur::Bouton* b_rod = barre_actions_de(j.get())->btn_rodeuse.get();
   const bool bouton = b_rod && b_rod->visible_dans_arbre();
   if (bouton) co_await _clic_bouton(*b_rod);
   const bool mode_zone = j && j->capacites() && j->attend(Attente::rodeuse);
@@ -125,7 +126,7 @@ moteur::Tache<> RobotEssai::_rodeuses_carte() {
       m1 && avant - lanceur->rodeuses == 1 && m1->rodeuse() && sol(m1->rodeuse()->rod_zone, zone1) <= 30.0;
   co_await _reel(0.2);
   if (!tenu()) co_return perdu({CHOIX, CIVIL, BROUILLEE, ABATTUE, AUTONOMIE});
-  const bool plus_de_bouton = !(b_rod = j->capacites()->btn_rodeuse.get()) || !b_rod->visible_dans_arbre();
+  const bool plus_de_bouton = !(b_rod = barre_actions_de(j.get())->btn_rodeuse.get()) || !b_rod->visible_dans_arbre();
   const double pv_tarkan = tarkan->pv;
   auto en_vol = [](const moteur::Lien<Unite>& m) { return m && m->vivant && !m->retiree && m->rodeuse(); };
   echelle(3.0);

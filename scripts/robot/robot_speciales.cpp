@@ -19,6 +19,7 @@
 #include "scripts/combat/unite.h"
 #include "scripts/combat/vision.h"
 #include "scripts/commun/factions.h"
+#include "scripts/interface/barre_actions.h"
 #include "scripts/logistique/civils.h"
 #include "scripts/logistique/logistique.h"
 #include "scripts/modeles/modeles.h"
@@ -157,7 +158,7 @@ moteur::Tache<> RobotEssai::_speciales_carte() {
   _propre();
   co_await _reel(0.4);
   if (!tenu()) co_return perdu({SANS_PENALITE, CAUSES, RENSEIGNEMENT});
-  if (moteur::Bouton* b = j->capacites()->btn_tir.get()) co_await _clic_bouton(*b);
+  if (moteur::Bouton* b = barre_actions_de(j.get())->btn_tir.get()) co_await _clic_bouton(*b);
   if (o_ennemies) co_await clic(moteur::BOUTON_GAUCHE, ecran(o_ennemies->position() + glm::vec3(0.0f, 2.0f, 0.0f)));
   co_await _jeu(0.3);
   if (!tenu()) co_return perdu({SANS_PENALITE, CAUSES, RENSEIGNEMENT});
@@ -185,7 +186,7 @@ moteur::Tache<> RobotEssai::_speciales_carte() {
   j->selectionner({ombres.get()});
   co_await _reel(0.2);
   if (!tenu()) co_return perdu({CAUSES, RENSEIGNEMENT});
-  moteur::Bouton* b_deg = j->capacites()->btn_deguiser.get();
+  moteur::Bouton* b_deg = barre_actions_de(j.get())->btn_deguiser.get();
   const bool bouton = b_deg && b_deg->visible_dans_arbre();
   if (bouton) co_await _clic_bouton(*b_deg);
   // Le bouton passe par la porte des ordres : au pas suivant.
@@ -283,7 +284,7 @@ moteur::Tache<> RobotEssai::_speciales_carte() {
   co_await _reel(0.3);
   if (!tenu()) co_return perdu({CAUSES, RENSEIGNEMENT});
   n0 = sp->demasquages.size();
-  if (moteur::Bouton* b = j->capacites()->btn_courir.get()) co_await _clic_bouton(*b);
+  if (moteur::Bouton* b = barre_actions_de(j.get())->btn_courir.get()) co_await _clic_bouton(*b);
   const bool couru = co_await attendre([&ombres] { return ombres && !ombres->deguise; }, 4.0, 0.05);
   if (!tenu()) co_return perdu({CAUSES, RENSEIGNEMENT});
   const std::string cause_course = cause_depuis(n0);

@@ -21,6 +21,7 @@
 #include "scripts/combat/principal.h"
 #include "scripts/combat/unite.h"
 #include "scripts/interface/anneau_appui.h"
+#include "scripts/interface/barre_actions.h"
 #include "scripts/interface/gestes.h"
 #include "tests/scripts/combat/bataille_essai.h"
 
@@ -363,10 +364,10 @@ TEST(AppuiHorsCarte, BoutonHebergeParLaBarreDeLaBataille) {
   // La barre se construit à l'image qui suit la mise en place de la bataille.
   v.arbre.executer_images(2, 1.0 / 60.0);
   ASSERT_NE(v.p->capacites(), nullptr);
-  ASSERT_TRUE(v.p->capacites()->rangee);
+  ASSERT_TRUE(jeu::barre_actions_de(v.p)->rangee);
   moteur::Bouton* b = v.a->btn.get();
   ASSERT_NE(b, nullptr) << "la barre n'a pas bâti le bouton de l'appui voisin";
-  EXPECT_EQ(b->parent(), v.p->capacites()->rangee.get());
+  EXPECT_EQ(b->parent(), jeu::barre_actions_de(v.p)->rangee.get());
   EXPECT_EQ(b->nom(), "AppuiVoisin");
   EXPECT_FALSE(b->visible());
   v.p->selectionner({furet});

@@ -17,6 +17,7 @@
 #include "moteur/ui/gestionnaire_ui.h"
 #include "scripts/appui/artillerie.h"
 #include "scripts/appui/capacites.h"
+#include "scripts/interface/interface.h"
 #include "scripts/champ/camera_commandement.h"
 #include "scripts/champ/terrain.h"
 #include "scripts/combat/principal.h"
@@ -34,19 +35,21 @@ using jeu::Unite;
 
 struct BarreEssai : essai::HudEssai {
   Capacites* c = nullptr;
+  jeu::BarreActions* barre = nullptr;
   std::vector<std::string> messages;
   BarreEssai() {
     // La barre se construit à l'image qui suit la mise en place de la bataille.
     arbre.executer_images(2, 1.0 / 60.0);
     c = p->capacites().get();
+    barre = p->interface()->barre_actions.get();
     p->evenements.message.connecter(p, [this](const std::string& t, const moteur::Couleur&) { messages.push_back(t); });
   }
   // Les boutons montrés, dans l'ordre de la rangée : « nom : texte ».
   std::vector<std::string> montres() {
-    c->_maj_boutons_selection();
+    barre->_maj_boutons_selection();
     std::vector<std::string> l;
     // La rangée, par un de ses boutons (le flux lui-même côtoie mal les en-têtes de la scène).
-    const auto* r = dynamic_cast<const moteur::Controle*>(c->btn_tir->parent());
+    const auto* r = dynamic_cast<const moteur::Controle*>(barre->btn_tir->parent());
     for (const moteur::Controle* e : r->enfants_controles())
       if (auto* b = dynamic_cast<const moteur::Bouton*>(e); b && b->visible()) l.push_back(b->nom() + " : " + b->texte());
     return l;
@@ -86,7 +89,7 @@ TEST(BarreActions, BoutonsEtTextesSelonLaSelection) {
   };
   BarreEssai b;
   ASSERT_NE(b.c, nullptr);
-  ASSERT_TRUE(b.c->rangee);
+  ASSERT_TRUE(b.barre->rangee);
   for (const Cas& k : cas) {
     std::vector<Unite*> sel;
     float x = 0.0f;
@@ -109,10 +112,10 @@ TEST(BarreActions, TextesQuiSuiventLEtat) {
   b.p->selectionner({mortier});
   mortier->artillerie()->arti_recharge = 7.2;
   b.montres();
-  EXPECT_EQ(b.c->btn_artillerie->texte(), "Recharge 8 s");
+  EXPECT_EQ(b.barre->btn_artillerie->texte(), "Recharge 8 s");
   mortier->artillerie()->contre_batterie = true;
   b.montres();
-  EXPECT_EQ(b.c->btn_contre_batterie->texte(), "Contre-batterie : oui");
+  EXPECT_EQ(b.barre->btn_contre_batterie->texte(), "Contre-batterie : oui");
 
   // Deux forces spéciales, une seule déguisée : « Courir » pour elle ; les deux : ôter le déguisement.
   Unite* o1 = b.poser("ombres", Unite::ARVEL, {40.0f, 40.0f});
@@ -124,7 +127,7 @@ TEST(BarreActions, TextesQuiSuiventLEtat) {
   o2->deguise = true;
   const std::vector<std::string> deux = b.montres();
   EXPECT_NE(std::find(deux.begin(), deux.end(), "Deguiser : Ôter le déguisement"), deux.end());
-  b.c->deguiser_selection();
+  b.barre->deguiser_selection();
   b.pas();
   EXPECT_FALSE(o1->deguise);
   EXPECT_FALSE(o2->deguise);
@@ -133,7 +136,7 @@ TEST(BarreActions, TextesQuiSuiventLEtat) {
   // Observation : la reconnaissance s'arrête et observe ; le bouton le dit.
   Unite* furet = b.poser("furet", Unite::ARVEL, {0.0f, 120.0f});
   b.p->selectionner({furet});
-  b.c->observer_selection();
+  b.barre->observer_selection();
   b.pas();
   EXPECT_TRUE(furet->observe);
   EXPECT_EQ(furet->ordre, "tenir");
@@ -141,7 +144,7 @@ TEST(BarreActions, TextesQuiSuiventLEtat) {
   EXPECT_EQ(b.messages.back(), "Reconnaissance : observe à l'arrêt, capteurs +50 %");
   b.pas();
   b.montres();
-  EXPECT_EQ(b.c->btn_observer->texte(), "Observe ✓");
+  EXPECT_EQ(b.barre->btn_observer->texte(), "Observe ✓");
 }
 
 // Ce que coupe chaque demande, les autres modes étant tous armés.
@@ -172,10 +175,10 @@ TEST(BarreActions, ModesCoupesParChaqueDemande) {
     for (const Attente m : MODES) b.p->attentes()->ouvrir(m);
     const std::string d = k.demande;
     // La demande arme son propre mode : il est d'abord coupé.
-    if (d == "designation") b.p->couper_attente(Attente::designation), b.c->demander_designation();
-    if (d == "orbite") b.p->couper_attente(Attente::orbite), b.c->demander_orbite();
-    if (d == "rodeuse") b.p->couper_attente(Attente::rodeuse), b.c->demander_rodeuse();
-    if (d == "tir") b.p->couper_attente(Attente::tir), b.c->demander_tir();
+    if (d == "designation") b.p->couper_attente(Attente::designation), b.barre->demander_designation();
+    if (d == "orbite") b.p->couper_attente(Attente::orbite), b.barre->demander_orbite();
+    if (d == "rodeuse") b.p->couper_attente(Attente::rodeuse), b.barre->demander_rodeuse();
+    if (d == "tir") b.p->couper_attente(Attente::tir), b.barre->demander_tir();
     if (d == "artillerie") b.p->couper_attente(Attente::artillerie), a->demander();
     std::array<bool, 5> lu{};
     for (std::size_t i = 0; i < MODES.size(); ++i) lu[i] = b.p->attend(MODES[i]);
@@ -206,29 +209,29 @@ TEST(BarreActions, DesignationRefuseeFaitePuisEnRecharge) {
   Unite* aveugle = b.poser("eclaireurs", Unite::ARVEL, {cache->x, cache->z});
   ASSERT_FALSE(t.ligne_de_vue(jeu::Terrain::oeil(*aveugle), *point + glm::vec3(0.0f, 1.5f, 0.0f)));
   b.p->selectionner({loin, aveugle});
-  b.c->demander_designation();
+  b.barre->demander_designation();
   EXPECT_TRUE(b.p->attend(Attente::designation));
-  EXPECT_EQ(b.c->designer_sur(*point), "trop loin (700 m, 600 m au plus)");
+  EXPECT_EQ(b.barre->designer_sur(*point), "trop loin (700 m, 600 m au plus)");
   EXPECT_FALSE(b.p->attend(Attente::designation));
   EXPECT_EQ(b.messages.back(), "Désignation impossible : trop loin (700 m, 600 m au plus)");
   EXPECT_DOUBLE_EQ(b.c->designation_recharge, 0.0);
   // Le second seul : il ne voit pas.
   b.p->selectionner({aveugle});
-  EXPECT_EQ(b.c->designer_sur(*point), "aucun éclaireur ne voit cette zone");
-  EXPECT_EQ(b.c->designer_sur(std::nullopt), "aucun point");
+  EXPECT_EQ(b.barre->designer_sur(*point), "aucun éclaireur ne voit cette zone");
+  EXPECT_EQ(b.barre->designer_sur(std::nullopt), "aucun point");
   EXPECT_EQ(b.c->designations_faites, 0);
 
   // Un éclaireur tout près du point le voit : la zone est désignée pour l'artillerie.
   Unite* pres = b.poser("eclaireurs", Unite::ARVEL, {point->x + 25.0f, point->z});
   b.p->selectionner({aveugle, pres});
   if (!t.ligne_de_vue(jeu::Terrain::oeil(*pres), *point + glm::vec3(0.0f, 1.5f, 0.0f))) GTEST_SKIP() << "point masqué de près";
-  EXPECT_EQ(b.c->designer_sur(*point), "");
+  EXPECT_EQ(b.barre->designer_sur(*point), "");
   EXPECT_EQ(b.c->designations_faites, 1);
   EXPECT_DOUBLE_EQ(b.c->designation_recharge, 20.0);
   EXPECT_TRUE(b.p->artillerie()->designee(Unite::ARVEL, *point));
   b.montres();
-  EXPECT_EQ(b.c->btn_designer->texte(), "Désigner : 20 s");
-  b.c->demander_designation();
+  EXPECT_EQ(b.barre->btn_designer->texte(), "Désigner : 20 s");
+  b.barre->demander_designation();
   EXPECT_FALSE(b.p->attend(Attente::designation));
   EXPECT_EQ(b.messages.back(), "Désignation : prête dans 20 s");
   // La recharge tombe avec le temps de la bataille.
@@ -246,13 +249,13 @@ TEST(BarreActions, ChocEtSaRecharge) {
   EXPECT_EQ(b.messages.back(), "Choc : 2 chars, +25 % de vitesse et +20 % de dégâts pendant 12 s");
   EXPECT_DOUBLE_EQ(c1->choc_jusqu, b.p->temps() + 12.0);
   b.montres();
-  EXPECT_EQ(b.c->btn_choc->texte(), "Choc ✓");
+  EXPECT_EQ(b.barre->btn_choc->texte(), "Choc ✓");
   const std::size_t n = b.messages.size();
   EXPECT_EQ(b.c->choc({c1}), 0);
   EXPECT_EQ(b.messages.size(), n);
   c1->choc_jusqu = c2->choc_jusqu = -1.0;
   b.montres();
-  EXPECT_EQ(b.c->btn_choc->texte(), "Choc : 60 s");
+  EXPECT_EQ(b.barre->btn_choc->texte(), "Choc : 60 s");
 }
 
 // Tir explicite : sans cible, annulé ; le bouton en attente reste montré sans sélection et l'annule.
@@ -260,16 +263,16 @@ TEST(BarreActions, TirExpliciteSansCibleEtAnnulationSansSelection) {
   BarreEssai b;
   Unite* f = b.poser("fusiliers", Unite::ARVEL, {0.0f, 40.0f});
   b.p->selectionner({f});
-  b.c->demander_tir();
+  b.barre->demander_tir();
   EXPECT_TRUE(b.p->attend(Attente::tir));
-  EXPECT_FALSE(b.c->tir_sur(jeu::CibleCivile{}));
+  EXPECT_FALSE(b.barre->tir_sur(jeu::CibleCivile{}));
   EXPECT_FALSE(b.p->attend(Attente::tir));
   EXPECT_EQ(b.messages.back(), "Tir explicite annulé : aucun civil à cet endroit");
   EXPECT_TRUE(b.c->tirs_explicites.empty());
-  b.c->demander_tir();
+  b.barre->demander_tir();
   b.p->selectionner({});
   EXPECT_EQ(b.montres(), std::vector<std::string>{"TirExplicite : Touchez la cible…"});
-  b.c->btn_tir->activer();
+  b.barre->btn_tir->activer();
   EXPECT_FALSE(b.p->attend(Attente::tir));
   EXPECT_EQ(b.messages.back(), "Tir explicite annulé");
   EXPECT_TRUE(b.montres().empty());
@@ -281,7 +284,7 @@ TEST(BarreActions, TirExpliciteSansCibleEtAnnulationSansSelection) {
   b.p->selectionner({f, mortier});
   jeu::CibleCivile cible;
   cible.unite = ombres;
-  EXPECT_TRUE(b.c->tir_sur(cible));
+  EXPECT_TRUE(b.barre->tir_sur(cible));
   ASSERT_EQ(b.c->tirs_explicites.size(), 1u);
   EXPECT_EQ(b.c->tirs_explicites.back().genre, "speciales");
   EXPECT_EQ(b.c->tirs_explicites.back().nom, ombres->nom);
@@ -307,7 +310,7 @@ TEST(BarreActions, LeToucherSertLesModesDansLOrdre) {
   ASSERT_TRUE(cam.sol_sous(centre));
   // Un ouvrage puis une désignation : le génie d'abord.
   b.p->genie()->demander("barbeles");
-  b.c->demander_designation();
+  b.barre->demander_designation();
   ASSERT_EQ(b.p->genie()->ouvrage_vise(), "barbeles");
   ASSERT_TRUE(b.p->attend(Attente::designation));
   EXPECT_TRUE(g.viser_mode(centre));
@@ -319,8 +322,8 @@ TEST(BarreActions, LeToucherSertLesModesDansLOrdre) {
   EXPECT_EQ(b.c->designations_faites, 1);
   // La munition rôdeuse ne coupe pas une désignation en attente : la désignation passe d'abord.
   b.c->designation_recharge = 0.0;
-  b.c->demander_designation();
-  b.c->demander_rodeuse();
+  b.barre->demander_designation();
+  b.barre->demander_rodeuse();
   ASSERT_TRUE(b.p->attend(Attente::designation));
   ASSERT_TRUE(b.p->attend(Attente::rodeuse));
   EXPECT_TRUE(g.viser_mode(centre));
@@ -333,7 +336,7 @@ TEST(BarreActions, LeToucherSertLesModesDansLOrdre) {
   b.p->selectionner({drone, piece});
   b.p->artillerie()->demander();
   ASSERT_TRUE(b.p->attend(Attente::artillerie));
-  b.c->demander_orbite();
+  b.barre->demander_orbite();
   EXPECT_FALSE(b.p->attend(Attente::artillerie));
   EXPECT_TRUE(g.viser_mode(centre));
   b.pas();
@@ -362,11 +365,11 @@ TEST(BarreActions, ToucheOPourLOrbite) {
   EXPECT_TRUE(b.p->attend(Attente::orbite));
   EXPECT_EQ(b.messages.back(), "Orbiter ici : touchez le point où le drone doit tourner");
   b.arbre.executer_images(1, 1.0 / 60.0);
-  EXPECT_EQ(b.c->btn_orbiter->texte(), "Touchez le point…");
+  EXPECT_EQ(b.barre->btn_orbiter->texte(), "Touchez le point…");
   touche({});
   EXPECT_FALSE(b.p->attend(Attente::orbite));
   b.arbre.executer_images(1, 1.0 / 60.0);
-  EXPECT_EQ(b.c->btn_orbiter->texte(), "Orbiter ici (O)");
+  EXPECT_EQ(b.barre->btn_orbiter->texte(), "Orbiter ici (O)");
   b.arbre.regler_pause(false);
 }
 
@@ -380,7 +383,7 @@ TEST(BarreActions, ClicDroitServantLeMode) {
   cam.placer_vue();
   const glm::vec2 centre = moteur::Controle::taille_vue_courante() * 0.5f;
   ASSERT_TRUE(cam.sol_sous(centre));
-  b.c->demander_orbite();
+  b.barre->demander_orbite();
   b.p->gestes()->_clic_droit(centre);
   EXPECT_FALSE(b.p->attend(Attente::orbite));
   ASSERT_EQ(b.p->ordres_en_attente().size(), 1u);
@@ -404,7 +407,7 @@ TEST(BarreActions, LaPlaceVideDeLaBarreLaisseLesOrdresALaCarte) {
   b.p->selectionner(sel);
   b.arbre.executer_images(3, 1.0 / 60.0);
   moteur::GestionnaireUi::de(b.arbre).disposer_tout();
-  const moteur::Controle* r = b.c->rangee.get();
+  const moteur::Controle* r = b.barre->rangee.get();
   ASSERT_TRUE(r && r->visible_dans_arbre());
   std::vector<moteur::Rect2D> boutons;
   for (const moteur::Controle* e : r->enfants_controles())
@@ -452,7 +455,7 @@ TEST(BarreActions, UnBoutonQuiPartLaisseSaPlace) {
   moteur::GestionnaireUi::de(b.arbre).disposer_tout();
   auto places = [&] {
     std::map<std::string, moteur::Rect2D> m;
-    for (const moteur::Controle* e : b.c->rangee->enfants_controles())
+    for (const moteur::Controle* e : b.barre->rangee->enfants_controles())
       if (e->visible() && e->modulation().a > 0.0f) m[e->nom()] = e->rect_global();
     return m;
   };
@@ -482,6 +485,6 @@ TEST(BarreActions, UnBoutonQuiPartLaisseSaPlace) {
   // Une autre sélection : la place se libère, la rangée se range.
   b.p->selectionner({f, c});
   b.arbre.executer_images(2, 1.0 / 60.0);
-  EXPECT_FALSE(b.c->btn_courir->visible());
-  EXPECT_FALSE(b.c->btn_deguiser->visible());
+  EXPECT_FALSE(b.barre->btn_courir->visible());
+  EXPECT_FALSE(b.barre->btn_deguiser->visible());
 }

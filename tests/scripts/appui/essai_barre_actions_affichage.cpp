@@ -66,7 +66,7 @@ TEST(BarreActionsImages, ChaqueSorteDeSelection) {
     jeu::Interface& h = *p->interface();
     h._t_aide = 100.0;
     arbre.executer_images(2, 1.0 / 60.0);
-    jeu::Capacites* c = p->capacites().get();
+    jeu::BarreActions* c = h.barre_actions.get();
     ASSERT_TRUE(c && c->btn_tir);
     const auto* rangee = dynamic_cast<const moteur::Controle*>(c->btn_tir->parent());
     ASSERT_NE(rangee, nullptr);
@@ -115,8 +115,9 @@ TEST(BarreActionsImages, ChaqueSorteDeSelection) {
       }
       // La boîte de faction sous la rangée : entière, à l'écart de la rangée, de la minicarte, du panneau
       // de la sélection, de la barre de compagnie et de « Tout / Aucune ».
-      ASSERT_TRUE(c->boite && c->boite->visible()) << s.nom;
-      const moteur::Rect2D b = c->boite->rect_global();
+      const moteur::Controle* boite = h.barre_actions ? h.barre_actions->boite.get() : nullptr;
+      ASSERT_TRUE(boite && boite->visible()) << s.nom;
+      const moteur::Rect2D b = boite->rect_global();
       EXPECT_GE(b.position.x, 0.0f) << s.nom;
       EXPECT_LE(b.fin().x, static_cast<float>(taille.x)) << s.nom;
       EXPECT_LE(b.fin().y, static_cast<float>(taille.y)) << s.nom;

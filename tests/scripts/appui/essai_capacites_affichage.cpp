@@ -78,6 +78,7 @@ struct Vue {
   }
   jeu::Terrain& t() { return *p->terrain(); }
   jeu::Capacites& c() { return *p->capacites(); }
+  jeu::BarreActions& barre() { return *p->interface()->barre_actions; }
   glm::vec3 libre(glm::vec3 q) {
     q = t().libre_proche(q, jeu::Terrain::ROUES);
     q.y = t().hauteur(q.x, q.z);
@@ -96,15 +97,15 @@ struct Vue {
   void avancer(double s) { arbre.executer_images(static_cast<int>(std::lround(s * 60.0)), 1.0 / 60.0 / arbre.echelle_temps()); }
   // La boîte de faction est à l'écran, dans la fenêtre, avec le texte attendu au début.
   void boite_montree(const std::string& debut) {
-    ASSERT_NE(c().boite.get(), nullptr);
-    EXPECT_TRUE(c().boite->visible());
-    const moteur::Rect2D r = c().boite->rect_global();
+    ASSERT_NE(barre().boite.get(), nullptr);
+    EXPECT_TRUE(barre().boite->visible());
+    const moteur::Rect2D r = barre().boite->rect_global();
     EXPECT_GT(r.taille.x, 190.0f);
     EXPECT_GE(r.position.x, 0.0f);
     EXPECT_LE(r.fin().x, moteur::Controle::taille_vue_courante().x + 0.5f);
     EXPECT_LE(r.fin().y, moteur::Controle::taille_vue_courante().y + 0.5f);
-    ASSERT_NE(c().lbl_etat.get(), nullptr);
-    EXPECT_EQ(c().lbl_etat->texte().rfind(debut, 0), 0u) << c().lbl_etat->texte();
+    ASSERT_NE(barre().lbl_etat.get(), nullptr);
+    EXPECT_EQ(barre().lbl_etat->texte().rfind(debut, 0), 0u) << barre().lbl_etat->texte();
   }
 };
 
@@ -132,7 +133,7 @@ TEST(CapacitesImages, MineZarakhPoseeEtSonRepere) {
   ASSERT_NE(apres, nullptr);
   EXPECT_GT(part_changee(*avant, *apres), 0.002);
   v.boite_montree("Caches : ");
-  EXPECT_EQ(v.c().btn_capacite->texte(), "Poser une mine (2)");
+  EXPECT_EQ(v.barre().btn_capacite->texte(), "Poser une mine (2)");
 }
 
 TEST(CapacitesImages, AppuiArvelALImpact) {
@@ -162,7 +163,7 @@ TEST(CapacitesImages, AppuiArvelALImpact) {
   EXPECT_LT(cible->pv, pv);
   EXPECT_GT(part_changee(*avant, *impact), 0.01);
   v.boite_montree("Capteurs +15 %");
-  EXPECT_TRUE(v.c().btn_capacite->desactive());
+  EXPECT_TRUE(v.barre().btn_capacite->desactive());
 }
 
 TEST(CapacitesImages, PrimeVargenDansLaBoite) {
@@ -179,7 +180,7 @@ TEST(CapacitesImages, PrimeVargenDansLaBoite) {
   auto apres = v.capture("capacites_vargen_prime");
   ASSERT_NE(apres, nullptr);
   v.boite_montree("Primes d'objectif : 1");
-  EXPECT_EQ(v.c().btn_capacite.get(), nullptr);
+  EXPECT_EQ(v.barre().btn_capacite.get(), nullptr);
   EXPECT_GT(part_changee(*avant, *apres), 0.0005);
 }
 
@@ -198,5 +199,5 @@ TEST(CapacitesImages, BrouillageTotalShenlan) {
   ASSERT_NE(apres, nullptr);
   EXPECT_GT(part_changee(*avant, *apres), 0.002);
   v.boite_montree("Usines +30 %");
-  EXPECT_EQ(v.c().btn_capacite->texte().rfind("Brouillage : ", 0), 0u) << v.c().btn_capacite->texte();
+  EXPECT_EQ(v.barre().btn_capacite->texte().rfind("Brouillage : ", 0), 0u) << v.barre().btn_capacite->texte();
 }

@@ -7,6 +7,7 @@
 #include "scripts/appui/capacites.h"
 #include "scripts/combat/acces_essai.h"
 #include "scripts/combat/ordre.h"
+#include "scripts/interface/barre_actions.h"
 #include "tests/scripts/combat/bataille_essai.h"
 
 using jeu::Ordre;
@@ -64,7 +65,7 @@ Partie jouer(const std::vector<jeu::EntreeJournal>* rejeu) {
     p->selectionner(pied);
     p->ordre_tenir(sur_route(-450), 60.0);
     noter();
-    p->capacites()->_soumettre(jeu::ActionBarre::courir);
+    jeu::BarreActions(moteur::Lien<jeu::Principal>(p))._soumettre(jeu::ActionBarre::courir);
     noter();
     images(100);
     p->ordre_retrancher();

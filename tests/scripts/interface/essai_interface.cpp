@@ -976,7 +976,7 @@ TEST(Interface, ToutLaCompagnieChoisiePanneauxALEcart) {
     moteur::GestionnaireUi::de(b.arbre).disposer_tout();
     Interface& h = *p->interface();
     ASSERT_GT(p->selection().size(), 10u);
-    const moteur::Controle* barre = p->capacites()->rangee.get();
+    const moteur::Controle* barre = h.barre_actions->rangee.get();
     const moteur::Controle* haut = dynamic_cast<const moteur::Controle*>(h.btn_pause->parent());
     ASSERT_TRUE(barre && barre->visible_dans_arbre());
     ASSERT_TRUE(h.boite_consignes->visible_dans_arbre());
@@ -986,7 +986,7 @@ TEST(Interface, ToutLaCompagnieChoisiePanneauxALEcart) {
       return i.taille.x > 0.5f && i.taille.y > 0.5f;
     };
     const std::vector<const moteur::Controle*> panneaux = {
-        haut, h.boite_consignes.get(), barre, p->capacites()->boite.get(), h.panneau_sel.get(),
+        haut, h.boite_consignes.get(), barre, h.barre_actions->boite.get(), h.panneau_sel.get(),
         h.rangee_selection.get(), h.panneau_logistique.get(), h.barre_compagnie.get()};
     for (std::size_t i = 0; i < panneaux.size(); ++i) {
       const moteur::Rect2D r = panneaux[i]->rect_global();
@@ -1024,7 +1024,7 @@ TEST(Interface, CartesALEcartDeLaBarreDActions) {
     p->selectionner(sel);
     b.arbre.executer_images(3, 1.0 / 60.0);
     moteur::GestionnaireUi::de(b.arbre).disposer_tout();
-    const moteur::Controle* barre = p->capacites()->rangee.get();
+    const moteur::Controle* barre = p->interface()->barre_actions->rangee.get();
     const moteur::Controle* cartes = p->interface()->panneau_sel.get();
     ASSERT_TRUE(barre->visible_dans_arbre() && cartes->visible_dans_arbre());
     const moteur::Rect2D i = barre->rect_global().intersection(cartes->rect_global());
@@ -1077,7 +1077,7 @@ TEST(Interface, SelectionDeLaPremiereImageCartesALEcartDeLaBarre) {
     // L'échelle de l'interface, puis la taille de l'écran : l'interface s'y ajuste à sa première image.
     p->regler_echelle_ui(k.echelle);
     moteur::GestionnaireUi::de(b.arbre).regler_taille_vue(k.vue);
-    ASSERT_FALSE(p->capacites()->rangee) << "la barre d'actions est déjà montée";
+    ASSERT_FALSE(p->interface()->barre_actions->rangee) << "la barre d'actions est déjà montée";
     if (k.tout) {
       moteur::Modificateurs ctrl;
       ctrl.ctrl = true;
@@ -1090,7 +1090,7 @@ TEST(Interface, SelectionDeLaPremiereImageCartesALEcartDeLaBarre) {
     ASSERT_GE(p->selection().size(), 2u);
     b.arbre.executer_images(3, 1.0 / 60.0);
     moteur::GestionnaireUi::de(b.arbre).disposer_tout();
-    const moteur::Controle* barre = p->capacites()->rangee.get();
+    const moteur::Controle* barre = p->interface()->barre_actions->rangee.get();
     const moteur::Controle* cartes = p->interface()->panneau_sel.get();
     ASSERT_TRUE(barre && barre->visible_dans_arbre() && cartes->visible_dans_arbre());
     // Cinq unités à 1280 × 720 : une barre d'une seule rangée de boutons (40 de haut).
@@ -1129,7 +1129,7 @@ TEST(Interface, AideDeDepartAuDessusDesPanneauxDuBas) {
       const moteur::Rect2D i = a->rect_global().intersection(c->rect_global());
       return i.taille.x > 0.5f && i.taille.y > 0.5f;
     };
-    const moteur::Controle* boite = p->capacites()->boite.get();
+    const moteur::Controle* boite = h.barre_actions->boite.get();
     ASSERT_TRUE(boite && boite->visible_dans_arbre());
     EXPECT_FALSE(touche(aide, boite));
     const bool large = k.vue.x / static_cast<float>(k.echelle) > 2000.0f;
@@ -1142,7 +1142,7 @@ TEST(Interface, AideDeDepartAuDessusDesPanneauxDuBas) {
     ASSERT_GE(p->selection().size(), 2u);
     ASSERT_TRUE(aide->visible_dans_arbre());
     const std::vector<const moteur::Controle*> panneaux = {
-        boite, p->capacites()->rangee.get(), h.panneau_sel.get(), h.rangee_selection.get(), h.barre_compagnie.get(),
+        boite, h.barre_actions->rangee.get(), h.panneau_sel.get(), h.rangee_selection.get(), h.barre_compagnie.get(),
         h.radar.get(), h.boite_consignes.get(), h.panneau_logistique.get()};
     for (const moteur::Controle* c : panneaux) {
       ASSERT_NE(c, nullptr);

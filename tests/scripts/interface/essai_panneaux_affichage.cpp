@@ -73,7 +73,7 @@ TEST(PanneauxImages, AideSymbolesEtSelectionDeLaPremiereImage) {
     auto premiere = capturer("premiere_image");
     ASSERT_NE(premiere, nullptr);
     {
-      const moteur::Rect2D i = p->capacites()->rangee->rect_global().intersection(h.panneau_sel->rect_global());
+      const moteur::Rect2D i = h.barre_actions->rangee->rect_global().intersection(h.panneau_sel->rect_global());
       EXPECT_FALSE(i.taille.x > 0.5f && i.taille.y > 0.5f) << "les cartes passent sous la barre d'actions";
     }
     // 2. L'aide de départ, toujours là, sans sélection.
@@ -82,7 +82,7 @@ TEST(PanneauxImages, AideSymbolesEtSelectionDeLaPremiereImage) {
     ASSERT_TRUE(h.aide->visible());
     auto aide = capturer("aide");
     ASSERT_NE(aide, nullptr);
-    const moteur::Rect2D ra = h.aide->rect_global(), rb = p->capacites()->boite->rect_global();
+    const moteur::Rect2D ra = h.aide->rect_global(), rb = h.barre_actions->boite->rect_global();
     const moteur::Rect2D i = ra.intersection(rb);
     EXPECT_FALSE(i.taille.x > 0.5f && i.taille.y > 0.5f) << "l'aide passe sous la boîte de faction";
     // 3. De loin, l'aide effacée : les symboles des unités, deux messages, une sélection.

@@ -541,7 +541,7 @@ TEST(Surcouche, RienSousLesPanneauxEtLesMessages) {
   moteur::GestionnaireUi::de(s.arbre).disposer_tout();
   ASSERT_FALSE(s.hud->messages->enfants_controles().empty());
   const std::vector<const moteur::Controle*> panneaux = {
-      s.hud->panneau_logistique.get(), s.hud->messages->enfants_controles().back(), s.p->capacites()->boite.get(),
+      s.hud->panneau_logistique.get(), s.hud->messages->enfants_controles().back(), s.hud->barre_actions->boite.get(),
       s.hud->radar.get()};
   for (const double distance : {450.0, 180.0}) {
     SCOPED_TRACE(distance);

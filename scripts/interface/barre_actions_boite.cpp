@@ -1,17 +1,24 @@
 // La boîte de faction de l'interface : texte d'état et bouton de la capacité, en bas à droite.
 #include <memory>
+#include <utility>
 
 #include "moteur/ui/bouton.h"
 #include "moteur/ui/conteneurs.h"
 #include "moteur/ui/etiquette.h"
 #include "scripts/appui/capacites.h"
+#include "scripts/combat/principal.h"
 #include "scripts/commun/factions.h"
 #include "scripts/commun/theme_jeu.h"
+#include "scripts/interface/barre_actions.h"
 
 namespace jeu {
 
-void Capacites::construire_boites(moteur::Controle& racine) {
-  const std::string& f = faction();
+BarreActions::BarreActions(moteur::Lien<Principal> j) : jeu(std::move(j)) {}
+
+void BarreActions::construire_boite(moteur::Controle& racine) {
+  Capacites* c = jeu ? jeu->capacites().get() : nullptr;
+  if (!c) return;
+  const std::string& f = c->faction();
   const moteur::Couleur coul = Factions::couleur(f);
   // Panneau sombre bordé de la couleur de la faction, ancré en bas à droite, qui grandit vers la
   // gauche et vers le haut : 12 du bord droit, son bas 88 au-dessus du bord du bas. Serré autour de
@@ -45,21 +52,26 @@ void Capacites::construire_boites(moteur::Controle& racine) {
     b->regler_taille_min({120.0f, 40.0f});
     // Jamais le focus : les touches frappées après un clic vont aux gestes.
     b->regler_mode_focus(moteur::ModeFocus::aucun);
-    b->presse.connecter(b.get(), [this] { presser_bouton(); });
+    b->presse.connecter(b.get(), [j = jeu] {
+      if (Capacites* c = j ? j->capacites().get() : nullptr) c->presser_bouton();
+    });
     btn_capacite = h->ajouter(std::move(b));
   }
   boite = racine.ajouter(std::move(p));
   maj_boite();
 }
 
-void Capacites::maj_boite() {
-  if (!boite) return;
-  const EtatBoite e = etat_boite();
+void BarreActions::maj_boite() {
+  const Capacites* c = jeu ? jeu->capacites().get() : nullptr;
+  if (!boite || !c) return;
+  const Capacites::EtatBoite e = c->etat_boite();
   if (moteur::Etiquette* l = lbl_etat.get(); l && l->texte() != e.etat) l->regler_texte(e.etat);
   if (moteur::Bouton* b = btn_capacite.get()) {
     if (b->texte() != e.bouton) b->regler_texte(e.bouton);
     if (b->desactive() != e.desactive) b->regler_desactive(e.desactive);
   }
 }
+
+float BarreActions::hauteur_boite() const { return boite && boite->visible() ? boite->taille().y : 0.0f; }
 
 }  // namespace jeu

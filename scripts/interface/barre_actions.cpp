@@ -1,7 +1,7 @@
 // Barre des boutons d'action du coin bas droit : ce que la sélection peut faire (ouvrages, artillerie,
 // retranchement, tir explicite, munition rôdeuse, déguisement, désignation, observation, choc, orbite)
 // et les boutons hébergés des robots, du drone à fibre et de l'appui hors carte. Ce que les boutons
-// font, et les modes de visée que le prochain toucher sert : capacites_barre_actions.cpp.
+// font, et les modes de visée que le prochain toucher sert : barre_actions_boutons.cpp.
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -23,6 +23,8 @@
 #include "scripts/commun/factions.h"
 #include "scripts/logistique/fortifications.h"
 #include "scripts/logistique/genie.h"
+#include "scripts/interface/barre_actions.h"
+#include "scripts/interface/interface.h"
 
 namespace jeu {
 
@@ -58,25 +60,29 @@ int secondes(double s) { return static_cast<int>(std::ceil(s - 1e-9)); }
 // La rangée : un flux qui passe à la ligne, rafraîchi avec l'interface (chaque image, aussi en pause).
 class RangeeActions : public moteur::Flux {
  public:
-  explicit RangeeActions(Capacites* c) : Flux("BarreActions"), _capacites(c) {}
+  explicit RangeeActions(BarreActions* b) : Flux("BarreActions"), _barre(b) {}
 
  protected:
   void traiter(double) override {
-    if (Capacites* c = _capacites.get()) c->_maj_boutons_selection();
+    if (BarreActions* b = _barre.get()) b->_maj_boutons_selection();
   }
 
  private:
-  moteur::Lien<Capacites> _capacites;
+  moteur::Lien<BarreActions> _barre;
 };
 
 }  // namespace
 
-const std::vector<std::string> Capacites::OUVRAGES = {"epaulement", "fosse",   "barbeles", "deminage",
+BarreActions* barre_actions_de(const Principal* j) {
+  return j && j->interface() ? j->interface()->barre_actions.get() : nullptr;
+}
+
+const std::vector<std::string> BarreActions::OUVRAGES = {"epaulement", "fosse",   "barbeles", "deminage",
                                                       "pont",       "rempart", "poste"};
 
 // --- Construction ---
 
-void Capacites::construire_barre(AtelierBarre hud) {
+void BarreActions::construire_barre(AtelierBarre hud) {
   if (rangee || !hud.racine || !hud.bouton) return;
   _atelier = std::move(hud);
   auto r = std::make_unique<RangeeActions>(this);
@@ -176,7 +182,7 @@ void Capacites::construire_barre(AtelierBarre hud) {
   _maj_boutons_selection();
 }
 
-std::vector<HoteBarre*> Capacites::_hotes() const {
+std::vector<HoteBarre*> BarreActions::_hotes() const {
   std::vector<HoteBarre*> l;
   if (!jeu) return l;
   // Robots et radios, drone à fibre, appui hors carte : chacun héberge ses boutons quand il sait le faire.
@@ -191,7 +197,7 @@ std::vector<HoteBarre*> Capacites::_hotes() const {
 
 // --- Sélection et rafraîchissement ---
 
-std::vector<Unite*> Capacites::selection_vivante() const {
+std::vector<Unite*> BarreActions::selection_vivante() const {
   std::vector<Unite*> l;
   if (!jeu) return l;
   for (Unite* u : unites_de(jeu->selection()))
@@ -199,11 +205,11 @@ std::vector<Unite*> Capacites::selection_vivante() const {
   return l;
 }
 
-bool Capacites::place_gardee(const moteur::Bouton* b) const {
+bool BarreActions::place_gardee(const moteur::Bouton* b) const {
   return std::any_of(_places.begin(), _places.end(), [b](const PlaceGardee& p) { return p.bouton.get() == b; });
 }
 
-void Capacites::_liberer_place(const moteur::Bouton* b) {
+void BarreActions::_liberer_place(const moteur::Bouton* b) {
   std::erase_if(_places, [b](PlaceGardee& p) {
     if (p.bouton.get() != b) return false;
     if (moteur::Controle* c = p.cale.get()) c->liberer();
@@ -211,7 +217,7 @@ void Capacites::_liberer_place(const moteur::Bouton* b) {
   });
 }
 
-void Capacites::_ecrire(moteur::Bouton* b, bool visible, const std::string& texte) {
+void BarreActions::_ecrire(moteur::Bouton* b, bool visible, const std::string& texte) {
   if (!b) return;
   if (visible) {
     if (place_gardee(b)) _liberer_place(b);
@@ -233,9 +239,11 @@ void Capacites::_ecrire(moteur::Bouton* b, bool visible, const std::string& text
   b->regler_visible(false);
 }
 
-void Capacites::_maj_boutons_selection() {
+void BarreActions::_maj_boutons_selection() {
   if (!rangee || !jeu) return;
   const Principal& j = *jeu;
+  const Capacites* cap = j.capacites().get();
+  if (!cap) return;
   const std::vector<Unite*> sel = selection_vivante();
   const bool mobile = moteur::appareil_mobile();
   // Les places gardées valent pour une sélection : elle change, elles se libèrent.
@@ -323,7 +331,7 @@ void Capacites::_maj_boutons_selection() {
     int portees = 0;
     for (const Unite* u : sel) portees += std::max(0, u->rodeuses);
     const bool vise = _attend(Attente::rodeuse);
-    const bool montre = Factions::a_capacite("rodeuses", faction_joueur()) && (portees > 0 || vise);
+    const bool montre = Factions::a_capacite("rodeuses", cap->faction_joueur()) && (portees > 0 || vise);
     _ecrire(btn_rodeuse.get(), montre, vise ? "Touchez la zone…" : formater("Rôdeuse (%d)", portees));
   }
 
@@ -346,8 +354,8 @@ void Capacites::_maj_boutons_selection() {
     const bool eclaireurs = std::any_of(sel.begin(), sel.end(), [](const Unite* u) { return u->type == "eclaireurs"; });
     const bool vise = _attend(Attente::designation);
     std::string t = vise                          ? "Touchez la zone…"
-                    : designation_recharge <= 0.0 ? "Désigner"
-                                                  : formater("Désigner : %d s", secondes(designation_recharge));
+                    : cap->designation_recharge <= 0.0 ? "Désigner"
+                                                       : formater("Désigner : %d s", secondes(cap->designation_recharge));
     _ecrire(btn_designer.get(), eclaireurs || vise, t);
   }
   {
@@ -367,7 +375,7 @@ void Capacites::_maj_boutons_selection() {
         ++blindes;
         en_choc = en_choc || u->choc_jusqu > j.temps();
       }
-    std::string t = en_choc ? "Choc ✓" : choc_recharge <= 0.0 ? "Choc" : formater("Choc : %d s", secondes(choc_recharge));
+    std::string t = en_choc ? "Choc ✓" : cap->choc_recharge <= 0.0 ? "Choc" : formater("Choc : %d s", secondes(cap->choc_recharge));
     _ecrire(btn_choc.get(), blindes > 0, t);
   }
   {
@@ -382,7 +390,7 @@ void Capacites::_maj_boutons_selection() {
   _placer_barre();
 }
 
-void Capacites::_placer_barre() {
+void BarreActions::_placer_barre() {
   moteur::Flux* r = rangee.get();
   if (!r || !jeu) return;
   // Largeur d'une seule ligne, bornée par la place entre la minicarte (et une colonne de cartes) et
@@ -405,14 +413,14 @@ void Capacites::_placer_barre() {
     r->regler_decalages(-marge, -bas, -marge, -bas);
 }
 
-float Capacites::largeur_libre(float marge_droite) const {
+float BarreActions::largeur_libre(float marge_droite) const {
   const float e = static_cast<float>(jeu && jeu->echelle_ui() > 0.0 ? jeu->echelle_ui() : 1.0);
   const glm::vec2 zone = moteur::Controle::taille_vue_courante() / e;
   const float gauche = _atelier.bord_gauche ? _atelier.bord_gauche() : FIN_MINICARTE + COLONNE_CARTES;
   return std::max(120.0f, zone.x - gauche - marge_droite);
 }
 
-float Capacites::hauteur_rangee(float largeur) const {
+float BarreActions::hauteur_rangee(float largeur) const {
   const moteur::Flux* r = rangee.get();
   if (!r) return 0.0f;
   // Les boutons montrés, passés à la ligne comme le flux les pose.
@@ -434,22 +442,10 @@ float Capacites::hauteur_rangee(float largeur) const {
   return lignes > 0 ? total + haut : 0.0f;
 }
 
-float Capacites::_bas_barre() const {
+float BarreActions::_bas_barre() const {
   // Au-dessus de la boîte de faction quand elle est là ; sans elle, où serait son bas.
-  const float boite_h = boite && boite->visible() ? boite->taille().y : 0.0f;
+  const float boite_h = hauteur_boite();
   return BAS_BOITE_FACTION + boite_h + ECART_BOITE;
-}
-
-// --- Les attentes de la barre ---
-
-bool Capacites::_attend(Attente a) const { return jeu && jeu->attend(a); }
-
-void Capacites::_armer(Attente a) {
-  if (PorteAttentes* p = jeu ? jeu->attentes() : nullptr) p->armer(a);
-}
-
-void Capacites::_couper(Attente a) {
-  if (jeu) jeu->couper_attente(a);
 }
 
 }  // namespace jeu

@@ -1,0 +1,171 @@
+// Ce que font les boutons de la barre d'actions : les modes de visée (désignation, orbite, munition
+// rôdeuse, tir explicite) s'arment et se coupent dans la visée ; le reste, et le point d'un mode, part
+// par la porte des ordres, exécuté au pas par les capacités.
+#include <algorithm>
+#include <cmath>
+
+#include "moteur/donnees/texte.h"
+#include "scripts/appui/capacites.h"
+#include "scripts/appui/speciales.h"
+#include "scripts/base/campagne.h"
+#include "scripts/combat/ordre.h"
+#include "scripts/combat/principal.h"
+#include "scripts/combat/unite.h"
+#include "scripts/commun/factions.h"
+#include "scripts/commun/theme_jeu.h"
+#include "scripts/interface/barre_actions.h"
+#include "scripts/logistique/civils.h"
+
+namespace jeu {
+
+namespace {
+
+using moteur::Couleur;
+using moteur::formater;
+
+constexpr Couleur GRIS_BLEU{0.8f, 0.85f, 0.9f};
+constexpr Couleur AMBRE_VISEE{1.0f, 0.8f, 0.45f};
+constexpr Couleur BLEU_CAPTEURS{0.7f, 0.9f, 1.0f};
+constexpr Couleur BLEU_DRONES{0.6f, 0.9f, 1.0f};
+constexpr Couleur SAUMON_TIR{1.0f, 0.6f, 0.5f};
+
+int secondes(double s) { return static_cast<int>(std::ceil(s - 1e-9)); }
+
+}  // namespace
+
+// --- Les attentes de la barre ---
+
+bool BarreActions::_attend(Attente a) const { return jeu && jeu->attend(a); }
+
+void BarreActions::_armer(Attente a) {
+  if (PorteAttentes* p = jeu ? jeu->attentes() : nullptr) p->armer(a);
+}
+
+void BarreActions::_couper(Attente a) {
+  if (jeu) jeu->couper_attente(a);
+}
+
+void BarreActions::_soumettre(ActionBarre action, std::optional<glm::vec3> point, const CibleCivile* cible) {
+  if (!jeu) return;
+  Ordre o = Ordre::de_barre(action, jeu->joueur());
+  for (Unite* u : selection_vivante()) o.unites.emplace_back(u);
+  if (point) o.points = {*point};
+  if (cible) {
+    o.cible = cible->unite;
+    // Le civil par son rang dans la liste des civils.
+    if (const Civil* c = cible->civil.get(); c && jeu->civils()) {
+      const auto& liste = jeu->civils()->civils;
+      for (std::size_t i = 0; i < liste.size(); ++i)
+        if (liste[i].get() == c) o.civil = static_cast<int>(i);
+    }
+  }
+  jeu->soumettre(std::move(o));
+}
+
+void BarreActions::demander_designation() {
+  if (!jeu) return;
+  if (_attend(Attente::designation)) {
+    _couper(Attente::designation);
+    return;
+  }
+  const std::vector<Unite*> sel = selection_vivante();
+  if (std::none_of(sel.begin(), sel.end(), [](const Unite* u) { return u->type == "eclaireurs"; })) return;
+  const double designation_recharge = jeu->capacites() ? jeu->capacites()->designation_recharge : 0.0;
+  if (designation_recharge > 0.0) {
+    jeu->evenements.message(formater("Désignation : prête dans %d s", secondes(designation_recharge)), GRIS_BLEU);
+    return;
+  }
+  _armer(Attente::designation);
+  jeu->evenements.message("Désigner : touchez une zone que vos éclaireurs voient (600 m au plus)", AMBRE_VISEE);
+}
+
+std::string BarreActions::designer_sur(std::optional<glm::vec3> point) {
+  _couper(Attente::designation);
+  Capacites* c = jeu ? jeu->capacites().get() : nullptr;
+  return c ? c->designer(selection_vivante(), point) : "aucun point";
+}
+
+void BarreActions::observer_selection() { _soumettre(ActionBarre::observer); }
+
+void BarreActions::choc_selection() { _soumettre(ActionBarre::choc); }
+
+void BarreActions::demander_orbite() {
+  if (!jeu) return;
+  if (_attend(Attente::orbite)) {
+    _couper(Attente::orbite);
+    return;
+  }
+  const std::vector<Unite*> sel = selection_vivante();
+  if (std::none_of(sel.begin(), sel.end(), [](const Unite* u) { return u->aerien; })) return;
+  _armer(Attente::orbite);
+  jeu->evenements.message("Orbiter ici : touchez le point où le drone doit tourner", BLEU_CAPTEURS);
+}
+
+int BarreActions::orbiter_sur(std::optional<glm::vec3> point) {
+  _couper(Attente::orbite);
+  Capacites* c = jeu ? jeu->capacites().get() : nullptr;
+  return c ? c->orbiter(selection_vivante(), point) : 0;
+}
+
+void BarreActions::deguiser_selection() { _soumettre(ActionBarre::deguiser); }
+
+void BarreActions::courir_selection() { _soumettre(ActionBarre::courir); }
+
+void BarreActions::demander_rodeuse() {
+  if (!jeu) return;
+  if (_attend(Attente::rodeuse)) {
+    _couper(Attente::rodeuse);
+    jeu->evenements.message("Munition rôdeuse annulée", GRIS_BLEU);
+    return;
+  }
+  const std::vector<Unite*> sel = selection_vivante();
+  if (std::none_of(sel.begin(), sel.end(), [](const Unite* u) { return u->rodeuses > 0; })) {
+    jeu->evenements.message("Choisissez une unité qui porte une munition rôdeuse", ThemeJeu::M_AVERTISSEMENT);
+    return;
+  }
+  _armer(Attente::rodeuse);
+  std::string cout;
+  if (jeu->expedition()) {
+    Quantites q;
+    for (const auto& [cle, n] : Factions::cout_rodeuse(jeu->config().faction)) q.emplace_back(cle, n);
+    cout = formater(" (coût : %s, payé à la base arrière)", Campagne::cout_txt(q));
+  }
+  jeu->evenements.message("Munition rôdeuse : touchez la zone à surveiller" + cout, BLEU_DRONES);
+}
+
+Unite* BarreActions::rodeuse_sur(std::optional<glm::vec3> point) {
+  _couper(Attente::rodeuse);
+  Capacites* c = jeu ? jeu->capacites().get() : nullptr;
+  return c ? c->lancer_rodeuse(selection_vivante(), point) : nullptr;
+}
+
+void BarreActions::demander_tir() {
+  if (!jeu) return;
+  if (_attend(Attente::tir)) {
+    _couper(Attente::tir);
+    jeu->evenements.message("Tir explicite annulé", GRIS_BLEU);
+    return;
+  }
+  _armer(Attente::tir);
+  jeu->evenements.message("Tir explicite : touchez un civil (ou ce qui en a l'air). Se tromper donne une pénalité",
+                          SAUMON_TIR);
+}
+
+bool BarreActions::tir_sur(const CibleCivile& cible) {
+  _couper(Attente::tir);
+  Capacites* c = jeu ? jeu->capacites().get() : nullptr;
+  return c ? c->tirer_explicite(selection_vivante(), cible) : false;
+}
+
+void BarreActions::basculer_contre_batterie() {
+  if (!jeu || !jeu->contre_batterie()) return;
+  _soumettre(ActionBarre::contre_batterie);
+  _maj_boutons_selection();
+}
+
+void BarreActions::basculer_deplacer() {
+  if (!jeu || !jeu->contre_batterie()) return;
+  _soumettre(ActionBarre::deplacer);
+  _maj_boutons_selection();
+}
+}  // namespace jeu
