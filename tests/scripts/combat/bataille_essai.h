@@ -2,6 +2,8 @@
 // Une vraie bataille sans affichage pour les essais : services, écran de bataille, vrai terrain,
 // vraies unités. La faction du joueur et les options sont remises en place à la fin.
 #include <algorithm>
+#include <cstdint>
+#include <memory>
 #include <type_traits>
 #include <string>
 #include <vector>
@@ -48,6 +50,17 @@ struct BatailleEssai {
     if (virtuel_pose) moteur::Horloges::desactiver_virtuel();
   }
   jeu::Campagne& campagne() { return *arbre.service<jeu::Campagne>(); }
+  // L'écran de bataille monté sans interface ni gestes (la bataille des essais et du robot sans
+  // affichage) : ouvrir() l'ouvre ensuite, semée du générateur commun comme l'écran ordinaire.
+  void sans_interface() {
+    arbre.enregistrer_ecran("principal", [] {
+      auto p = std::make_unique<jeu::Principal>();
+      const std::uint64_t haut = moteur::Aleatoire::partage().brut();
+      const std::uint64_t bas = moteur::Aleatoire::partage().brut();
+      p->semer((haut << 32) | bas);
+      return p;
+    });
+  }
   // Ouvre la bataille (la faction donnée, le générateur commun semé : la graine de la bataille, qui
   // y est prise, est toujours la même et tout se répète).
   jeu::Principal* ouvrir(const std::string& faction = "arvel", std::vector<std::string> options = {"--partie-rapide"}) {

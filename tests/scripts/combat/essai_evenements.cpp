@@ -321,13 +321,7 @@ TEST(Evenements, AnnoncesAuxAbonnesAvecOuSansInterface) {
   for (const bool avec_interface : {true, false}) {
     essai::BatailleEssai b;
     if (!avec_interface)
-      b.arbre.enregistrer_ecran("principal", [] {
-        auto p = std::make_unique<Principal>();
-        const std::uint64_t haut = moteur::Aleatoire::partage().brut();
-        const std::uint64_t bas = moteur::Aleatoire::partage().brut();
-        p->semer((haut << 32) | bas);
-        return p;
-      });
+      b.sans_interface();
     Principal* p = b.ouvrir();
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->interface().valide(), avec_interface);

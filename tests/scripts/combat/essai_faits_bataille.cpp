@@ -92,13 +92,7 @@ TEST(FaitsBataille, UneSalveNeRefaitLaSelectionQuUneFoisParImage) {
 // la file ne grandit pas.
 TEST(FaitsBataille, SansInterfaceLaFileSeVideAChaqueImage) {
   essai::BatailleEssai b;
-  b.arbre.enregistrer_ecran("principal", [] {
-    auto p = std::make_unique<Principal>();
-    const std::uint64_t haut = moteur::Aleatoire::partage().brut();
-    const std::uint64_t bas = moteur::Aleatoire::partage().brut();
-    p->semer((haut << 32) | bas);
-    return p;
-  });
+  b.sans_interface();
   Principal* p = b.ouvrir();
   ASSERT_NE(p, nullptr);
   ASSERT_FALSE(p->interface().valide());
