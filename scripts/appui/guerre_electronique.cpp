@@ -24,7 +24,6 @@ namespace jeu {
 
 namespace {
 
-constexpr moteur::Couleur BLEU_CLAIR{0.75f, 0.9f, 1.0f};
 constexpr moteur::Couleur AQUA{0.6f, 1.0f, 0.9f};
 constexpr glm::vec4 ORANGE_CERCLE{1.0f, 0.62f, 0.2f, 0.85f};
 constexpr glm::vec4 ORANGE_ETIQUETTE{1.0f, 0.75f, 0.4f, 1.0f};

@@ -107,10 +107,7 @@ moteur::Tache<bool> RobotEssai::_envoyer_expedition_essai() {
   if (!co_await _attendre_combat(id)) co_return false;
   base = nullptr;  // l'écran de la base est parti
   if (jeu) {
-    if (jeu->ia()) jeu->ia()->regler_mode(moteur::ModeTraitement::desactive);
-    if (jeu->consignes()) jeu->consignes()->actif[Unite::KOSTRAVA] = false;
-    jeu->autoriser_tir({false, false});
-    jeu->activer_regles(false);
+    _couper_adversaire(false);
   }
   co_await _jeu(0.5);
   co_return true;

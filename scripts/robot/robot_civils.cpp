@@ -231,7 +231,7 @@ moteur::Tache<> RobotEssai::_civils_carte() {
     temoin->regler_position(libre(cible_pt + glm::vec3(0.0f, 0.0f, 5.0f)));
   }
   // Le tir retenu.
-  j->autoriser_tir({true, false});
+  _tir(true, false);
   co_await vue(cible_pt + glm::vec3(-90.0f, 0.0f, 0.0f), 210.0, -moteur::PI / 2.0 + 0.35);
   _propre();
   const double depuis = bastion ? bastion->a_tire_depuis : 0.0;
@@ -265,7 +265,7 @@ moteur::Tache<> RobotEssai::_civils_carte() {
     perdue(1, "(la bataille a disparu)");
     co_return;
   }
-  j->autoriser_tir({false, false});
+  _tir(false, false);
   if (bastion) {
     bastion->arreter();
     bastion->ordre = "aucun";
@@ -353,7 +353,7 @@ moteur::Tache<> RobotEssai::_civils_carte() {
   co_await vue(civil->position() + glm::vec3(-40.0f, 0.0f, 0.0f), 140.0, -moteur::PI / 2.0 + 0.3);
   _propre();
   j->selectionner({furet.get()});
-  j->autoriser_tir({true, false});
+  _tir(true, false);
   const int pertes0 = cv->tues[0] + cv->blesses[0];
   co_await _reel(0.4);
   BarreActions* C = barre_actions_de(j.get());
@@ -378,7 +378,7 @@ moteur::Tache<> RobotEssai::_civils_carte() {
     _note(CONTROLES[3], false, "(la bataille a disparu)");
     co_return;
   }
-  j->autoriser_tir({false, false});
+  _tir(false, false);
   if (furet) furet->cible_civil = nullptr;
   if (civil) civil->fige = false;
   _note(CONTROLES[3], mode && vise_civil && touche_civil,

@@ -87,7 +87,12 @@ moteur::Tache<> RobotEssai::_contre_batterie_essai() {
   _annoncer(CONTROLES.at("_contre_batterie_essai"));
   if (!co_await _ouvrir_partie_rapide("Contre-batterie", 1.5)) co_return;
   _couper_adversaire(false);
-  if (jeu->consignes()) jeu->consignes()->actif[Unite::ARVEL] = false;
+  {
+    Ordre consignes = Ordre::de_scene(Scene::consignes);
+    consignes.camp = Unite::ARVEL;
+    consignes.oui = false;
+    _scene(std::move(consignes));
+  }
   _propre();
   moteur::Lien<Terrain> T = jeu->terrain();
   moteur::Lien<Artillerie> arti = jeu->artillerie();

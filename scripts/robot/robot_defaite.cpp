@@ -96,9 +96,14 @@ moteur::Tache<> RobotEssai::_defaite_sauvegarde() {
   base = nullptr;
   const moteur::Lien<Principal> j = jeu;
   const moteur::Lien<Logistique> L = jeu->logistique();
-  if (jeu->ia()) jeu->ia()->regler_mode(moteur::ModeTraitement::desactive);
-  if (jeu->consignes()) jeu->consignes()->actif[Unite::KOSTRAVA] = false;
-  jeu->autoriser_tir({false, false});
+  _scene(Scene::adversaire, {}, 0.0, false);
+  {
+    Ordre consignes = Ordre::de_scene(Scene::consignes);
+    consignes.camp = Unite::KOSTRAVA;
+    consignes.oui = false;
+    _scene(std::move(consignes));
+  }
+  _tir(false, false);
   auto vivant = [&j, &L]() { return j && L; };
   std::vector<LienU> miennes;
   for (Unite* u : unites(Unite::ARVEL))

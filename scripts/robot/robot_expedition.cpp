@@ -245,14 +245,13 @@ moteur::Tache<> RobotEssai::_premiere_expedition(std::vector<LienU> sur_carte) {
     if (bastions.size() >= 2 && tarkan) {
       const glm::vec3 m = (bastions[0]->position() + bastions[1]->position()) * 0.5f;
       _teleporter(*tarkan, _sol_vers(T->libre_proche(m + v3(170, 0, 0))));
-      tarkan->arreter();
-      tarkan->ordre = "aucun";
-      jeu->autoriser_tir({true, false});
+      _scene(Scene::arreter, {tarkan.get()});
+      _tir(true, false);
       a.regler_echelle_temps(4.0);
       detruit = co_await attendre([&tarkan]() { return !tarkan || !tarkan->vivant; }, 90.0, 0.25);
       a.regler_echelle_temps(1.0);
       if (_perdu(!vivant())) co_return;
-      jeu->autoriser_tir({false, false});
+      _tir(false, false);
     }
     double xp1 = 0.0;
     for (const LienU& b : bastions)

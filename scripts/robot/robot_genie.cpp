@@ -370,7 +370,7 @@ moteur::Tache<> RobotEssai::_genie_construction() {
   if (mur && tarkan) {
     _poser(*tarkan, t->libre_proche(p_mur + axe * 160.0f, Terrain::CHENILLES), 0.0);
     tarkan->capteur_actif = true;
-    jeu->autoriser_tir({false, true});
+    _tir(false, true);
     co_await _jeu(1.0);
     if (_perdu(!ok(), !tarkan)) co_return;
     if (mur) _pousser(Ordre::Genre::attaquer, {tarkan.get()}, {}, mur.get());
@@ -378,7 +378,7 @@ moteur::Tache<> RobotEssai::_genie_construction() {
     const bool detruit = co_await attendre([&mur]() { return !mur || !mur->vivant; }, 60.0, 0.25);
     arbre()->regler_echelle_temps(1.0);
     if (_perdu(!ok())) co_return;
-    jeu->autoriser_tir({false, false});
+    _tir(false, false);
     t = jeu->terrain().get();
     const bool vue_rouverte = t->ligne_de_vue(A, B);
     const bool passage = t->point_libre(p_mur, Terrain::PIED);

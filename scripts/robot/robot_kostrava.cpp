@@ -40,8 +40,8 @@ moteur::Tache<> RobotEssai::_kostrava_essai() {
   _annoncer(CONTROLES.at("_kostrava_essai"));
   if (!co_await _ouvrir_partie_rapide("Kostrava", 1.0)) co_return;
   moteur::Arbre& a = *arbre();
-  jeu->activer_regles(false);
-  jeu->autoriser_tir({false, true});
+  _scene(Scene::regles, {}, 0.0, false);
+  _tir(false, true);
   _propre();
   moteur::Lien<Terrain> T = jeu->terrain();
   moteur::Lien<IAKostrava> ia = jeu->ia();

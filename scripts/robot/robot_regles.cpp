@@ -530,7 +530,7 @@ moteur::Tache<> RobotEssai::_regles3b_suite(moteur::Lien<Unite> furet) {
       _teleporter(*defenseur, pres(bp + v3(150, 0, 0)));
       _teleporter(*tarkan, _point_en_vue(*defenseur, 220.0, v3(220, 0, 10)));
       tarkan->pv = 99999.0;
-      jeu->autoriser_tir({true, false});
+      _tir(true, false);
       co_await vue(defenseur->position() + v3(60, 0, 20), 260.0, -PI / 2.0 + 0.5);
       _propre();
       co_await _reel(1.0);
@@ -540,7 +540,7 @@ moteur::Tache<> RobotEssai::_regles3b_suite(moteur::Lien<Unite> furet) {
       riposte = co_await attendre([&defenseur]() { return defenseur && defenseur->a_tire_depuis < 1.0; }, 25.0);
       a.regler_echelle_temps(1.0);
       if (_perdu(!j)) co_return;
-      jeu->autoriser_tir({false, false});
+      _tir(false, false);
       if (tarkan) _teleporter(*tarkan, pres(v3(600, 0, 300)));
     }
     Interface* I = jeu->interface().get();

@@ -266,12 +266,12 @@ moteur::Tache<> RobotEssai::_recuperation_retour(int id_detruit) {
     if (laissee && castor && tarkan) {
       _teleporter(*tarkan, pres(laissee->position() + v3(210, 0, 20)));
       tarkan->pv = 99999.0;
-      jeu->autoriser_tir({true, false});
+      _tir(true, false);
       a.regler_echelle_temps(4.0);
       riposte = co_await attendre([&laissee]() { return laissee && laissee->a_tire_depuis < 1.0; }, 25.0);
       a.regler_echelle_temps(1.0);
       if (_perdu(!vivant(), !laissee || !castor)) co_return;
-      jeu->autoriser_tir({false, false});
+      _tir(false, false);
       if (tarkan) _teleporter(*tarkan, pres(v3(600, 0, 300)));
       _teleporter(*laissee, dehors);
       _teleporter(*castor, pres(dehors + v3(14, 0, 10)));

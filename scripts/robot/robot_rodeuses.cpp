@@ -243,12 +243,12 @@ moteur::Tache<> RobotEssai::_rodeuses_carte() {
   _teleporter(*lanceur, _libre_pres(zone4 + glm::vec3(-400.0f, 0.0f, 0.0f)));
   lanceur->rodeuses = 1;
   const moteur::Lien<Unite> m4 = sp->lancer_rodeuse(lanceur.get(), zone4);
-  j->autoriser_tir({false, true});
+  _tir(false, true);
   echelle(3.0);
   const bool abattue = co_await attendre([&m4] { return m4 && !m4->vivant && !m4->retiree; }, 60.0, 0.05);
   echelle(1.0);
   if (!tenu()) co_return perdu({ABATTUE, AUTONOMIE});
-  j->autoriser_tir({false, false});
+  _tir(false, false);
   const Unite* choix4 = m4 && m4->rodeuse() ? m4->rodeuse()->rod_cible.get() : nullptr;
   const bool ignore = m4 && !m4->cible_tir.valide() && !choix4;
   _note(ABATTUE, abattue && ignore, formater("(abattue %s, cible choisie %s)", abattue, nom_ou(choix4, "aucune")));

@@ -399,7 +399,7 @@ moteur::Tache<> RobotEssai::_sections_suite(std::shared_ptr<Section> sec, std::v
         retenues.emplace_back(u, u->tir_retenu);
         u->tir_retenu = 1.0;
       }
-    jeu->autoriser_tir({true, false});
+    _tir(true, false);
     Unite* premier = liste_fus().empty() ? nullptr : liste_fus().front();
     if (!premier) co_return;
     _poser(*furet, _point_en_vue(*premier, 230.0, {1.0f, 0.0f, 0.0f}), PI / 2.0);
@@ -426,7 +426,7 @@ moteur::Tache<> RobotEssai::_sections_suite(std::shared_ptr<Section> sec, std::v
     co_await _jeu(0.6);
     if (_perdu(!jeu, !furet)) co_return;
     const bool declenchee = sec->declenche >= 0.0;
-    jeu->autoriser_tir({false, false});
+    _tir(false, false);
     for (auto& [l, r] : retenues)
       if (Unite* u = l.get()) u->tir_retenu = r;
     furet->pv = furet->pv_max;

@@ -253,7 +253,7 @@ moteur::Tache<> RobotEssai::_speciales_carte() {
   // À 200 m vers l'est, sinon à 200 m dans la première direction d'où les Ombres le voient : le relief
   // de la carte peut cacher le point de l'est, et un ennemi hors de vue ne prouve rien sur le tir.
   _teleporter(*e_furet, _point_en_vue(*ombres, 200.0, {200.0f, 0.0f, 0.0f}));
-  j->autoriser_tir({true, false});
+  _tir(true, false);
   co_await _jeu(0.4);
   if (!tenu()) co_return perdu({CAUSES, RENSEIGNEMENT});
   const bool pas_de_tir = !ombres->cible_tir.valide() && ombres->deguise;
@@ -266,7 +266,7 @@ moteur::Tache<> RobotEssai::_speciales_carte() {
   const bool tire = co_await attendre([&ombres] { return ombres && !ombres->deguise; }, 6.0, 0.05);
   if (!tenu()) co_return perdu({CAUSES, RENSEIGNEMENT});
   const std::string cause_tir = cause_depuis(n0);
-  j->autoriser_tir({false, false});
+  _tir(false, false);
   ombres->arreter();
   ombres->ordre = "aucun";
   _teleporter(*e_furet, _libre_pres({650.0f, 0.0f, 340.0f}));

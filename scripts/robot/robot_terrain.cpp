@@ -122,10 +122,7 @@ moteur::Tache<> RobotEssai::_terrain_tactique() {
     const std::string n = _couvert_en(u->poste);
     if (!n.empty()) a_couvert.push_back(moteur::formater("%s (%s)", u->nom, n));
   }
-  if (jeu->ia()) jeu->ia()->regler_mode(moteur::ModeTraitement::desactive);
-  if (jeu->consignes()) jeu->consignes()->actif[Unite::KOSTRAVA] = false;
-  jeu->autoriser_tir({false, false});
-  jeu->activer_regles(false);
+  _couper_adversaire(false);
   _propre();
 
   {
@@ -203,7 +200,7 @@ moteur::Tache<> RobotEssai::_crete_essai() {
   _poser(*b, pa, -PI / 2.0);
   _poser(*k, pc, PI / 2.0);
   k->capteur_actif = true;
-  jeu->autoriser_tir({true, false});
+  _tir(true, false);
   co_await _jeu(1.5);
   if (_perdu(!jeu, !b || !k)) co_return;
 
@@ -297,7 +294,7 @@ moteur::Tache<> RobotEssai::_crete_essai() {
   _note("Terrain : sans crête entre eux, le Tarkan est vu et pris pour cible", degage && tir,
         moteur::formater("(position dégagée trouvée %s, tir %s)", degage, tir));
   if (_perdu(!jeu)) co_return;
-  jeu->autoriser_tir({false, false});
+  _tir(false, false);
   for (Unite* u : {b.get(), k.get()})
     if (u) u->pv = u->pv_max;
   if (k) k->capteur_actif = false;

@@ -977,7 +977,7 @@ moteur::Tache<> RobotEssai::_tranche2(std::vector<LienU> bastions, std::vector<L
     }
     a.regler_echelle_temps(1.0);
     if (_perdu(!j)) co_return;
-    jeu->autoriser_tir({false, false});
+    _tir(false, false);
     std::vector<LienU> detruits;
     if (ennemi)
       for (const LienU& c : ennemi->camions)

@@ -56,7 +56,7 @@ moteur::Tache<bool> RobotEssai::_video_artillerie() {
   co_await _reel(1.0);
   if (!jeu || !jeu->terrain() || !jeu->ia() || !jeu->artillerie() || !jeu->vision()) co_return false;
   jeu->activer_regles(false);
-  jeu->autoriser_tir({false, true});
+  _tir(false, true);
   if (jeu->interface() && jeu->interface()->aide) jeu->interface()->aide->regler_visible(false);
   moteur::Lien<Terrain> T = jeu->terrain();
   moteur::Lien<IAKostrava> ia = jeu->ia();
