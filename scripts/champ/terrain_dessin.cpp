@@ -142,11 +142,17 @@ void SolMorcele::choisir_niveaux(const glm::vec3& oeil, float echelle_detail) {
     const float d = std::max(0.0f, glm::distance(oeil, m.centre) - m.rayon) * echelle_detail;
     int n = 0;
     while (n < NIVEAUX - 1 && d > seuils[n]) ++n;
-    if (n == m.niveau) continue;
     m.niveau = n;
-    for (int k = 0; k < NIVEAUX; ++k)
-      if (m.niveaux[k]) m.niveaux[k]->regler_visible(k == n);
   }
+  for (Groupe& g : groupes)
+    g.actif = std::all_of(g.membres.begin(), g.membres.end(), [&](int i) { return morceaux[i].niveau == NIVEAUX - 1; });
+  for (Morceau& m : morceaux) {
+    const bool par_groupe = m.groupe >= 0 && groupes[m.groupe].actif;
+    for (int k = 0; k < NIVEAUX; ++k)
+      if (m.niveaux[k]) m.niveaux[k]->regler_visible(k == m.niveau && !par_groupe);
+  }
+  for (Groupe& g : groupes)
+    if (g.dessin) g.dessin->regler_visible(g.actif);
 }
 
 void SolMorcele::traiter(double) {
@@ -369,9 +375,10 @@ void Terrain::_construire_sol() {
   auto* noeud = creer<SolMorcele>("Sol");
   // Sur la grande carte, au-delà de 7 km, le pas de 160 m : un carré y fait encore une dizaine de pixels ;
   // les 90 triangles du pas de 80 m (jupes comprises), plus petits, faisaient peindre chaque pixel plusieurs
-  // fois au rendu logiciel. La petite carte ne voit jamais si loin.
+  // fois au rendu logiciel. La petite carte, à la même échelle, au-delà de 1 050 m (600 m dans la vue rasante
+  // du drone, qui porte jusqu'au bout de la carte) : des carrés de 40 m.
   noeud->seuils = {static_cast<float>(300.0 * Terrain::E), static_cast<float>(700.0 * Terrain::E),
-                   grand ? static_cast<float>(SEUIL_PAS_8 * Terrain::E) : std::numeric_limits<float>::infinity()};
+                   static_cast<float>(SEUIL_PAS_8 * Terrain::E)};
   const int C = SolMorcele::COTE, nm = (R + C - 1) / C;
   // Points d'un côté de morceau à un pas donné : le dernier tombe toujours sur le bord du morceau, pour
   // que deux voisins de niveaux différents partagent leurs coins (et la jupe ne bouche qu'une fente fine).
@@ -435,6 +442,34 @@ void Terrain::_construire_sol() {
       mo.centre = bornes.centre();
       mo.rayon = glm::length(bornes.taille()) * 0.5f;
       noeud->morceaux.push_back(mo);
+    }
+  // Les groupes du niveau le plus grossier : les maillages de leurs morceaux mis bout à bout.
+  const int G = SolMorcele::GROUPE, ng = (nm + G - 1) / G;
+  for (int gj = 0; gj < ng; ++gj)
+    for (int gi = 0; gi < ng; ++gi) {
+      SolMorcele::Groupe g;
+      auto m = std::make_shared<moteur::Maillage>();
+      for (int mj = gj * G; mj < std::min(nm, (gj + 1) * G); ++mj)
+        for (int mi = gi * G; mi < std::min(nm, (gi + 1) * G); ++mi) {
+          const int k = mj * nm + mi;
+          noeud->morceaux[k].groupe = static_cast<int>(noeud->groupes.size());
+          g.membres.push_back(k);
+          const moteur::Maillage& q = *noeud->morceaux[k].niveaux[SolMorcele::NIVEAUX - 1]->maillage;
+          const auto base = static_cast<std::uint32_t>(m->positions.size());
+          m->positions.insert(m->positions.end(), q.positions.begin(), q.positions.end());
+          m->normales.insert(m->normales.end(), q.normales.begin(), q.normales.end());
+          for (std::uint32_t i : q.indices) m->indices.push_back(base + i);
+        }
+      m->modifie();
+      const moteur::Bornes b = m->bornes();
+      g.centre = b.centre();
+      g.rayon = glm::length(b.taille()) * 0.5f;
+      auto* inst = noeud->creer<InstanceMaillage>(m, mat_terrain, "Groupe");
+      inst->projette_ombre = false;
+      inst->rang_opaque = 1;
+      inst->regler_visible(false);
+      g.dessin = inst;
+      noeud->groupes.push_back(std::move(g));
     }
   noeud->choisir_niveaux(glm::vec3(0.0f, 1e9f, 0.0f));
 }

@@ -32,19 +32,33 @@ class SolMorcele : public moteur::Noeud3D {
   static constexpr int NIVEAUX = 4;    // pas 1, 2, 4 et 8
   explicit SolMorcele(std::string nom = "Sol") : Noeud3D(std::move(nom)) {}
 
+  static constexpr int GROUPE = 3;     // morceaux par côté d'un groupe (niveau le plus grossier)
+
   struct Morceau {
     std::array<moteur::InstanceMaillage*, NIVEAUX> niveaux{};
     glm::vec3 centre{0.0f};
     float rayon = 0.0f;
     int niveau = -1;
+    int groupe = -1;  // indice dans `groupes`
+  };
+  // GROUPE × GROUPE morceaux voisins au niveau le plus grossier, réunis en un seul maillage (les mêmes
+  // triangles, jupes comprises) : quand tous y sont, le groupe se dessine d'un appel à leur place. Au loin,
+  // la vue rasante du drone voit sinon des centaines de morceaux de quelques dizaines de triangles, et le
+  // rendu logiciel paie chaque appel de dessin plus cher que ses triangles.
+  struct Groupe {
+    moteur::InstanceMaillage* dessin = nullptr;
+    glm::vec3 centre{0.0f};
+    float rayon = 0.0f;
+    std::vector<int> membres;  // indices dans `morceaux`
+    bool actif = false;
   };
   std::vector<Morceau> morceaux;
+  std::vector<Groupe> groupes;
   // Distances (m) au-delà desquelles un morceau passe au niveau suivant.
-  // Le dernier ne sert que sur la grande carte (la vue d'ensemble y voit tout le sol à plus de 5 km).
   std::array<float, NIVEAUX - 1> seuils{300.0f, 700.0f, std::numeric_limits<float>::infinity()};
 
   // Choisit le niveau de chaque morceau pour un oeil donné, distances comptées × `echelle_detail` (celle
-  // de la caméra).
+  // de la caméra), et les groupes qui se dessinent à la place de leurs morceaux.
   void choisir_niveaux(const glm::vec3& oeil, float echelle_detail = 1.0f);
 
  protected:

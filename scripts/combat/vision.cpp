@@ -478,33 +478,37 @@ void Vision::_par_morceau(const ParametresSol& s) const {
   const bool relief = cv && cv->relief_pret;
   const float largeur = largeur_marques(t);
   std::vector<glm::vec4> cercles;
-  if (auto* sol = t.trouver_type<SolMorcele>("Sol"))
-    for (const SolMorcele::Morceau& mo : sol->morceaux) {
-      const glm::vec2 c(mo.centre.x, mo.centre.z);
-      cercles.clear();
-      for (int k = 0; k < s.nb_vision; ++k) {
-        const glm::vec4& v = s.vision[k];
-        if ((!relief || v.w > 0.5f) && glm::distance(glm::vec2(v), c) < mo.rayon + v.z) cercles.push_back(v);
-      }
-      const int nc = static_cast<int>(cercles.size());
-      cercles.resize(NB_CERCLES, glm::vec4(0.0f));
-      bool marque = false;
-      for (int k = 0; k < s.nb_marques && !marque; ++k) {
-        const glm::vec4& m = s.marques[k];
-        marque = glm::distance(glm::vec2(m), c) < mo.rayon + m.z + largeur;
-      }
-      // Le programme du morceau sans ce qui ne le touche pas.
-      const char* variante = marque ? (nc > 0 ? "" : "SANS_CERCLES") : (nc > 0 ? "SANS_MARQUES" : "SOL_NU");
-      for (moteur::InstanceMaillage* inst : mo.niveaux) {
-        if (!inst) continue;
-        inst->regler_parametre_instance("vision", cercles);
-        inst->regler_parametre_instance("nb_vision", nc);
-        // Avec le champ de vue, les cercles retenus ici sont déjà les seuls aériens.
-        inst->regler_parametre_instance("vision_air", cercles);
-        inst->regler_parametre_instance("nb_vision_air", relief ? nc : 0);
-        inst->variante_programme = variante;
-      }
+  // Un morceau (ou un groupe de morceaux) de centre et rayon donnés, et ses dessins.
+  auto regler = [&](const glm::vec3& centre, float rayon, auto&& dessins) {
+    const glm::vec2 c(centre.x, centre.z);
+    cercles.clear();
+    for (int k = 0; k < s.nb_vision; ++k) {
+      const glm::vec4& v = s.vision[k];
+      if ((!relief || v.w > 0.5f) && glm::distance(glm::vec2(v), c) < rayon + v.z) cercles.push_back(v);
     }
+    const int nc = static_cast<int>(cercles.size());
+    cercles.resize(NB_CERCLES, glm::vec4(0.0f));
+    bool marque = false;
+    for (int k = 0; k < s.nb_marques && !marque; ++k) {
+      const glm::vec4& m = s.marques[k];
+      marque = glm::distance(glm::vec2(m), c) < rayon + m.z + largeur;
+    }
+    // Le programme du morceau sans ce qui ne le touche pas.
+    const char* variante = marque ? (nc > 0 ? "" : "SANS_CERCLES") : (nc > 0 ? "SANS_MARQUES" : "SOL_NU");
+    for (moteur::InstanceMaillage* inst : dessins) {
+      if (!inst) continue;
+      inst->regler_parametre_instance("vision", cercles);
+      inst->regler_parametre_instance("nb_vision", nc);
+      // Avec le champ de vue, les cercles retenus ici sont déjà les seuls aériens.
+      inst->regler_parametre_instance("vision_air", cercles);
+      inst->regler_parametre_instance("nb_vision_air", relief ? nc : 0);
+      inst->variante_programme = variante;
+    }
+  };
+  if (auto* sol = t.trouver_type<SolMorcele>("Sol")) {
+    for (const SolMorcele::Morceau& mo : sol->morceaux) regler(mo.centre, mo.rayon, mo.niveaux);
+    for (const SolMorcele::Groupe& g : sol->groupes) regler(g.centre, g.rayon, std::array{g.dessin});
+  }
   if (moteur::Noeud* bordure = t.trouver("Bordure"))
     for (const auto& e : bordure->enfants())
       if (auto* inst = dynamic_cast<moteur::InstanceMaillage*>(e.get())) {

@@ -169,7 +169,8 @@ TEST(TerrainDessin, SolEntierEtEnMorceauxSurLaMemeGrille) {
   morcele->choisir_niveaux({-500.0f, 100.0f, -40.0f});
   int fins = 0, grossiers = 0;
   for (const auto& m : morcele->morceaux) {
-    int visibles = 0;
+    // Dessiné par l'un de ses niveaux, ou par son groupe quand tout le groupe est au plus grossier.
+    int visibles = m.groupe >= 0 && morcele->groupes[static_cast<std::size_t>(m.groupe)].dessin->visible();
     for (auto* i : m.niveaux) visibles += i->visible();
     EXPECT_EQ(visibles, 1);
     fins += m.niveau == 0;
@@ -472,25 +473,63 @@ TEST(TerrainDessin, HaiesEtTalusSEffacentPasseLePixelSurLesDeuxCartes) {
   }
 }
 
-TEST(TerrainDessin, PasDeHuitAuLoinSurLaGrandeCarteSeulement) {
+TEST(TerrainDessin, PasDeHuitAuLoinEtSesGroupesSurLesDeuxCartes) {
   // Oeil au-dessus d'un coin : les morceaux vont de 0 à 14 km (grande carte), de 0 à 2 km (petite).
   for (bool grand : {false, true}) {
     CarteDessinee c(grand);
     auto* sol = c.t->trouver_type<jeu::SolMorcele>("Sol");
     ASSERT_NE(sol, nullptr);
     const float D = static_cast<float>(c.t->DEMI);
-    sol->choisir_niveaux({-D, 100.0f, -D});
+    const glm::vec3 oeil(-D, 100.0f, -D);
+    sol->choisir_niveaux(oeil);
     std::array<int, jeu::SolMorcele::NIVEAUX> par_niveau{};
+    float loin_pas_4 = 0.0f, pres_pas_8 = 1e9f;
     for (const auto& m : sol->morceaux) {
       ++par_niveau[m.niveau];
       // Le pas de 8 couvre le même carré que les autres, avec les mêmes coins.
       const moteur::Bornes b0 = m.niveaux[0]->maillage->bornes(), b3 = m.niveaux[3]->maillage->bornes();
       EXPECT_EQ(glm::vec4(b3.min.x, b3.min.z, b3.max.x, b3.max.z), glm::vec4(b0.min.x, b0.min.z, b0.max.x, b0.max.z));
+      const float d = glm::distance(oeil, m.centre) - m.rayon;
+      if (m.niveau == 2) loin_pas_4 = std::max(loin_pas_4, d);
+      if (m.niveau == 3) pres_pas_8 = std::min(pres_pas_8, d);
     }
     EXPECT_GT(par_niveau[0], 0) << grand;
     EXPECT_GT(par_niveau[2], 0) << grand;
-    if (grand) EXPECT_GT(par_niveau[3], par_niveau[2]) << "au-delà de 7 km, le pas de 8";
-    else EXPECT_EQ(par_niveau[3], 0) << "la petite carte garde le pas de 4 jusqu'au bout";
+    EXPECT_GT(par_niveau[3], 0) << grand << " : au loin, le pas de 8";
+    EXPECT_LT(loin_pas_4, pres_pas_8) << grand;
+    if (grand) {
+      EXPECT_GT(par_niveau[3], par_niveau[2]) << "au-delà de 7 km, le pas de 8";
+    }
+
+    // Les groupes : chaque morceau est dans un groupe ; un groupe se dessine (seul) quand tous ses morceaux
+    // sont au pas de 8, avec exactement leurs triangles ; chaque morceau est dessiné une fois, par lui-même
+    // ou par son groupe.
+    int actifs = 0, inactifs = 0;
+    for (const auto& g : sol->groupes) {
+      bool tous = true;
+      std::size_t indices = 0;
+      moteur::Bornes b;
+      for (int k : g.membres) {
+        const auto& m = sol->morceaux[static_cast<std::size_t>(k)];
+        tous = tous && m.niveau == 3;
+        indices += m.niveaux[3]->maillage->indices.size();
+        b.etendre(m.niveaux[3]->maillage->bornes());
+      }
+      EXPECT_EQ(g.actif, tous);
+      EXPECT_EQ(g.dessin->visible(), tous);
+      EXPECT_EQ(g.dessin->maillage->indices.size(), indices);
+      EXPECT_EQ(g.dessin->maillage->bornes().min, b.min);
+      EXPECT_EQ(g.dessin->maillage->bornes().max, b.max);
+      (tous ? actifs : inactifs) += 1;
+    }
+    EXPECT_GT(actifs, 0) << grand;
+    EXPECT_GT(inactifs, 0) << grand;
+    for (const auto& m : sol->morceaux) {
+      ASSERT_GE(m.groupe, 0);
+      int dessins = sol->groupes[static_cast<std::size_t>(m.groupe)].dessin->visible();
+      for (auto* i : m.niveaux) dessins += i->visible();
+      EXPECT_EQ(dessins, 1);
+    }
   }
 }
 
