@@ -113,11 +113,10 @@ std::optional<glm::vec3> AppuiHorsCarte::salve_kostrava() {
   for (int k = 0; k < COUPS_KOSTRAVA; ++k)
     file.push_back(CoupHorsCarte{ECART_COUPS / 2.0 * k + vol - vu, vu, p, camp, PIECE_KOSTRAVA, DISPERSION_KOSTRAVA,
                                  depart});
-  derniere_alerte = moteur::formater(
-      "Départs de roquettes lointains à l'est (secteur voisin, 30 km) : impacts dans %d s près de %s",
-      static_cast<int>(vol), cible->nom.c_str());
-  // Le texte reste à l'état (le dernier départ ennemi), le fil le reçoit tel quel.
-  if (jeu) jeu->evenements.texte(derniere_alerte, {1.0f, 0.55f, 0.4f});
+  // Le texte reste à l'état (le dernier départ ennemi), écrit par la table comme au fil.
+  const int impact = static_cast<int>(vol);
+  derniere_alerte = texte_annonce(Annonce::roquettes_ennemies, std::vector<ValeurAnnonce>{impact, cible->nom});
+  _annoncer(Annonce::roquettes_ennemies, impact, cible->nom);
   if (_radar(cible_camp)) {
     ++contre_batterie[static_cast<std::size_t>(cible_camp)];
     prochaine_kostrava += RETARD_CONTRE_BATTERIE;

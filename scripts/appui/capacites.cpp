@@ -28,9 +28,6 @@ namespace jeu {
 
 namespace {
 
-constexpr moteur::Couleur AMBRE{1.0f, 0.8f, 0.4f};
-constexpr moteur::Couleur BLEU{0.6f, 0.9f, 1.0f};
-
 double au_sol(const glm::vec3& a, const glm::vec3& b) { return std::hypot(double(a.x) - b.x, double(a.z) - b.z); }
 
 const char* pluriel(int n) { return n > 1 ? "s" : ""; }
@@ -53,9 +50,6 @@ Capacites::Capacites() : ComposantBataille("Capacites") {
   regler_mode(moteur::ModeTraitement::toujours);
 }
 
-void Capacites::_message(const std::string& t, const moteur::Couleur& c) const {
-  if (jeu) jeu->evenements.message.emettre(t, c);
-}
 
 // --- Pas de la bataille ---
 
@@ -68,7 +62,7 @@ void Capacites::tic(double pas) {
     brouillage_t = std::max(0.0, brouillage_t - pas);
     if (brouillage_t <= 0.0) {
       brouillage_recharge = Factions::val("brouillage_recharge", faction());
-      _message("Brouillage total terminé", {0.7f, 0.9f, 1.0f});
+      _annoncer(Annonce::brouillage_total_termine);
     }
   }
   if (!mines.empty()) _mines();
@@ -98,8 +92,7 @@ void Capacites::maj_caches() {
                 u->immobile_t >= delai && u->a_tire_depuis > 4.0 && abri(*u);
     if (u->cachee && !avant && !_cache_annonce) {
       _cache_annonce = true;
-      _message(moteur::formater("%s caché : invisible tant qu'il ne bouge pas et ne tire pas", u->nom.c_str()),
-               {1.0f, 0.8f, 0.4f});
+      _annoncer(Annonce::unite_cachee, u->nom);
     }
   }
 }
@@ -124,7 +117,7 @@ bool Capacites::poser_mine_selection() {
 bool Capacites::_poser_mine_parmi(const std::vector<Unite*>& unites) {
   for (Unite* u : unites)
     if (u && u->vivant && u->mines > 0) return poser_mine(u);
-  _message("Choisissez des Combattants ou un Chacal qui ont encore des mines", ThemeJeu::M_AVERTISSEMENT);
+  _annoncer(Annonce::mines_a_choisir);
   return false;
 }
 
@@ -135,7 +128,7 @@ bool Capacites::poser_mine(Unite* u, const glm::vec3* point) {
   u->mines -= 1;
   mines_posees += 1;
   mines.push_back({p, _modele_mine(p), u});
-  _message(moteur::formater("Mine posée par %s (%d restante%s)", u->nom.c_str(), u->mines, pluriel(u->mines)), AMBRE);
+  _annoncer(Annonce::mine_posee, u->nom, u->mines);
   return true;
 }
 
@@ -198,7 +191,7 @@ void Capacites::_mines() {
     const std::string nom = victimes.front()->nom;
     for (Unite* v : victimes) v->subir(degats, flanc_droit(*v), "mine", poseur);
     if (IAKostrava* ia = j.ia().get()) ia->mine_sautee(m.pos);
-    _message(moteur::formater("Une mine a sauté sous %s ennemi", nom.c_str()), ThemeJeu::M_COUP_PORTE);
+    _annoncer(Annonce::mine_sautee, nom);
   }
 }
 
@@ -207,17 +200,16 @@ void Capacites::_mines() {
 void Capacites::demander_appui() {
   if (_attend(Attente::appui)) {
     _couper(Attente::appui);
-    _message("Appui de précision annulé", {0.8f, 0.85f, 0.9f});
+    _annoncer(Annonce::appui_annule);
     return;
   }
   if (appui_recharge > 0.0) {
-    _message(moteur::formater("Appui de précision en recharge (%d s)", secondes_haut(appui_recharge)),
-             ThemeJeu::M_AVERTISSEMENT);
+    _annoncer(Annonce::appui_en_recharge, secondes_haut(appui_recharge));
     return;
   }
   _armer(Attente::appui);
   // Les attentes de la munition rôdeuse et du tir explicite de la barre se ferment (table de l'interface).
-  _message("Appui de précision : touchez une cible ennemie repérée", BLEU);
+  _annoncer(Annonce::appui_cible_a_toucher);
 }
 
 bool Capacites::appui_sur(Unite* cible) {
@@ -225,15 +217,14 @@ bool Capacites::appui_sur(Unite* cible) {
   if (!jeu) return false;
   if (!cible || !cible->vivant || cible->camp == jeu->joueur() ||
       !cible->visible_pour[static_cast<std::size_t>(jeu->joueur())]) {
-    _message("Appui de précision annulé : aucune cible repérée à cet endroit", ThemeJeu::M_AVERTISSEMENT);
+    _annoncer(Annonce::appui_sans_cible);
     return false;
   }
   if (appui_recharge > 0.0) return false;
   appui_recharge = Factions::val("appui_recharge", faction());
   const double delai = Factions::val("appui_delai", faction());
   appuis.push_back({cible, cible->position(), delai});
-  _message(moteur::formater("Appui de précision en route sur %s : impact dans %d s", cible->nom.c_str(), arrondi(delai)),
-           BLEU);
+  _annoncer(Annonce::appui_en_route, cible->nom, arrondi(delai));
   return true;
 }
 
@@ -289,9 +280,7 @@ void Capacites::_impact(const AppuiEnRoute& a) {
   d.pv_apres = cible ? std::max(0.0, cible->pv) : 0.0;
   d.touchees = touchees;
   dernier_appui = d;
-  _message(moteur::formater("Appui de précision : impact (%d cible%s touchée%s)", touchees, pluriel(touchees),
-                            pluriel(touchees)),
-           ThemeJeu::M_COUP_PORTE);
+  _annoncer(Annonce::appui_impact, touchees);
 }
 
 // --- Primes d'objectif ---
@@ -312,9 +301,7 @@ void Capacites::objectif_pris(const Gisement& g) {
   for (const auto& [r, q] : prime)
     if (std::find(Campagne::RESSOURCES.begin(), Campagne::RESSOURCES.end(), r) == Campagne::RESSOURCES.end())
       ordre.emplace_back(r, q);
-  const char* ou = jeu->expedition() ? " à la base arrière" : " (partie rapide : sans effet sur la base)";
-  _message(moteur::formater("Prime d'objectif (%s) : +%s%s", g.nom.c_str(), Campagne::cout_txt(ordre).c_str(), ou),
-           {0.85f, 0.7f, 1.0f});
+  _annoncer(Annonce::prime_objectif, g.nom, Campagne::cout_txt(ordre), jeu->expedition());
 }
 
 std::string Capacites::detail_txt(const std::map<std::string, double>& detail) {
@@ -340,16 +327,14 @@ bool Capacites::activer_brouillage() {
   if (!jeu || !Factions::a_capacite("brouillage", faction()) || brouillage_t > 0.0 || brouillage_recharge > 0.0)
     return false;
   if (sirenes().empty()) {
-    _message("Brouillage total : il faut une Sirène sur la carte", ThemeJeu::M_AVERTISSEMENT);
+    _annoncer(Annonce::brouillage_sans_sirene);
     return false;
   }
   const double duree = Factions::val("brouillage_duree", faction());
   brouillage_t = duree;
   brouillages += 1;
   const int part = arrondi((1.0 - Factions::val("brouillage_vision", faction())) * 100.0);
-  _message(moteur::formater("Brouillage total : capteurs ennemis réduits de %d %% autour des Sirènes pendant %d s", part,
-                            arrondi(duree)),
-           {0.5f, 1.0f, 0.9f});
+  _annoncer(Annonce::brouillage_total, part, arrondi(duree));
   return true;
 }
 

@@ -159,7 +159,6 @@ class Capacites : public ComposantBataille {
   void tic(double pas) override;
 
  private:
-  void _message(const std::string& t, const moteur::Couleur& c) const;
   void _mines();
   void _appuis(double pas);
   void _impact(const AppuiEnRoute& a);

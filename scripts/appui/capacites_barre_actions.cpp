@@ -25,12 +25,7 @@ namespace jeu {
 
 namespace {
 
-using moteur::Couleur;
 using moteur::formater;
-
-constexpr Couleur AMBRE_FAIT{1.0f, 0.85f, 0.5f};
-constexpr Couleur ROUGE_REFUS{1.0f, 0.6f, 0.45f};
-constexpr Couleur BLEU_CAPTEURS{0.7f, 0.9f, 1.0f};
 
 }  // namespace
 
@@ -99,12 +94,10 @@ std::string Capacites::designer(const std::vector<Unite*>& unites, std::optional
     if (Artillerie* a = j.artillerie().get()) a->designer(j.joueur(), *point);
     designation_recharge = Compagnie::DESIGNATION_RECHARGE;
     ++designations_faites;
-    j.evenements.message(formater("%s : zone désignée pour %d s (mortiers et artillerie)", u->nom,
-                                  static_cast<int>(Compagnie::DESIGNATION_DUREE)),
-                         AMBRE_FAIT);
+    _annoncer(Annonce::zone_designee, u->nom, static_cast<int>(Compagnie::DESIGNATION_DUREE));
     return "";
   }
-  j.evenements.message("Désignation impossible : " + refus, ROUGE_REFUS);
+  _annoncer(Annonce::designation_impossible, refus);
   return refus;
 }
 
@@ -125,9 +118,7 @@ int Capacites::observer(const std::vector<Unite*>& unites) {
     u->zone_rayon = 8.0;
     u->observe = true;
   }
-  jeu->evenements.message(formater("Reconnaissance : observe à l'arrêt, capteurs +%d %%",
-                                   static_cast<int>(std::lround((Compagnie::OBSERVER_VISION - 1.0) * 100.0))),
-                          BLEU_CAPTEURS);
+  _annoncer(Annonce::observation, static_cast<int>(std::lround((Compagnie::OBSERVER_VISION - 1.0) * 100.0)));
   return static_cast<int>(reco.size());
 }
 
@@ -140,9 +131,7 @@ int Capacites::choc(const std::vector<Unite*>& unites) {
   for (Unite* u : blindes) u->choc_jusqu = jeu->temps() + Compagnie::CHOC_DUREE;
   choc_recharge = Compagnie::CHOC_RECHARGE;
   const int n = static_cast<int>(blindes.size());
-  jeu->evenements.message(formater("Choc : %d char%s, +25 %% de vitesse et +20 %% de dégâts pendant %d s", n,
-                                   n > 1 ? "s" : "", static_cast<int>(Compagnie::CHOC_DUREE)),
-                          moteur::Couleur{1.0f, 0.85f, 0.45f});
+  _annoncer(Annonce::choc, n, static_cast<int>(Compagnie::CHOC_DUREE));
   return n;
 }
 
@@ -155,7 +144,7 @@ int Capacites::orbiter(const std::vector<Unite*>& unites, std::optional<glm::vec
     if (u->vivant && u->aerien) aeronefs.push_back(u);
   for (Unite* u : aeronefs) u->orbiter(*point);
   if (!aeronefs.empty())
-    jeu->evenements.message(formater("%s : orbite serrée au point choisi", aeronefs.front()->nom), BLEU_CAPTEURS);
+    _annoncer(Annonce::orbite_serree, aeronefs.front()->nom);
   return static_cast<int>(aeronefs.size());
 }
 
@@ -173,21 +162,18 @@ void Capacites::deguiser(const std::vector<Unite*>& unites) {
       u->courir = false;
       u->maj_deguisement();
     }
-    jeu->evenements.message("Déguisement ôté : forces spéciales de nouveau en tenue", moteur::Couleur{0.8f, 0.9f, 1.0f});
+    _annoncer(Annonce::deguisement_ote);
     return;
   }
   // Chacune à son tour par les règles des forces spéciales (vue par l'ennemi : refusé) ; une unité déjà
-  // déguisée le redit.
+  // déguisée le redit. Toutes sont ici des forces spéciales en vie : le seul refus est d'être vue.
   Speciales* sp = jeu->speciales().get();
   if (!sp) return;
   for (Unite* u : speciales) {
-    const std::string refus = sp->deguiser(u);
-    if (!refus.empty())
-      jeu->evenements.message(refus, ThemeJeu::M_AVERTISSEMENT);
+    if (!sp->deguiser(u).empty())
+      _annoncer(Annonce::deguisement_vu, u->nom);
     else
-      jeu->evenements.message(formater("%s déguisées en civils : l'ennemi les prend pour des habitants (elles vont au pas)",
-                                       u->nom),
-                              moteur::Couleur{0.85f, 0.85f, 0.75f});
+      _annoncer(Annonce::deguisees, u->nom);
   }
 }
 
@@ -196,8 +182,7 @@ void Capacites::courir(const std::vector<Unite*>& unites) {
   for (Unite* u : unites)
     if (u->vivant && u->deguise) {
       u->courir = true;
-      jeu->evenements.message(formater("%s courent : elles vont se faire remarquer", u->nom),
-                              ThemeJeu::M_AVERTISSEMENT);
+      _annoncer(Annonce::speciales_courent, u->nom);
     }
 }
 
@@ -224,7 +209,7 @@ bool Capacites::tirer_explicite(const std::vector<Unite*>& unites, const CibleCi
   Unite* ennemi = cible.unite.get();
   Civil* civil = cible.civil.get();
   if ((!ennemi && !civil) || armes.empty()) {
-    j.evenements.message("Tir explicite annulé : aucun civil à cet endroit", ThemeJeu::M_AVERTISSEMENT);
+    _annoncer(Annonce::tir_explicite_sans_civil);
     return false;
   }
   if (ennemi) {
@@ -238,8 +223,7 @@ bool Capacites::tirer_explicite(const std::vector<Unite*>& unites, const CibleCi
     for (Unite* u : unites) o.unites.emplace_back(u);
     o.cible = ennemi;
     j.soumettre(std::move(o));
-    j.evenements.message("Ce n'étaient pas des civils : force spéciale ennemie démasquée, pas de pénalité",
-                         moteur::Couleur{0.6f, 1.0f, 0.6f});
+    _annoncer(Annonce::tir_explicite_speciale);
     return true;
   }
   tirs_explicites.push_back({"civil", civil->nom()});
@@ -247,7 +231,7 @@ bool Capacites::tirer_explicite(const std::vector<Unite*>& unites, const CibleCi
     u->cible_civil = civil;
     u->tir_explicite = false;
   }
-  j.evenements.message("Tir explicite sur un civil : pénalité s'il est touché", moteur::Couleur{1.0f, 0.5f, 0.4f});
+  _annoncer(Annonce::tir_explicite_civil);
   return true;
 }
 

@@ -24,7 +24,6 @@ namespace jeu {
 
 namespace {
 
-constexpr moteur::Couleur AQUA{0.6f, 1.0f, 0.9f};
 constexpr glm::vec4 ORANGE_CERCLE{1.0f, 0.62f, 0.2f, 0.85f};
 constexpr glm::vec4 ORANGE_ETIQUETTE{1.0f, 0.75f, 0.4f, 1.0f};
 
@@ -217,10 +216,10 @@ std::string GuerreElectronique::changer_mode(const std::vector<Unite*>& liste) {
     u->guerre_electronique()->ge_mode = mode;
     u->guerre_electronique()->ge_freq = freq;
   }
-  const std::string texte = moteur::formater("Brouillage %s (rayon %d m)", nom_mode(*pris.front()),
-                                             static_cast<int>(std::lround(rayon_brouilleur(*pris.front()))));
-  jeu->evenements.message(texte, AQUA);
-  return texte;
+  const std::string nom = nom_mode(*pris.front());
+  const int rayon = static_cast<int>(std::lround(rayon_brouilleur(*pris.front())));
+  _annoncer(Annonce::mode_brouillage, nom, rayon);
+  return texte_annonce(Annonce::mode_brouillage, std::vector<ValeurAnnonce>{nom, rayon});
 }
 
 // ---------------------------------------------------------------- goniométrie

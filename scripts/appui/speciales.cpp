@@ -52,7 +52,7 @@ std::string Speciales::deguiser(Unite* u) {
   if (!u || !u->vivant || !u->donnees->speciales) return "seules les forces spéciales se déguisent";
   if (u->deguise) return "";
   if (u->visible_pour[static_cast<std::size_t>(1 - u->camp)])
-    return moteur::formater("%s : l'ennemi les voit, impossible de se déguiser maintenant", u->nom);
+    return texte_annonce(Annonce::deguisement_vu, std::vector<ValeurAnnonce>{u->nom});
   u->deguise = true;
   u->courir = false;
   u->maj_deguisement();

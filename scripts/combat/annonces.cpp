@@ -21,6 +21,12 @@ const Couleur ORANGE_APPUI{1.0f, 0.82f, 0.45f};
 const Couleur BLEU_ROBOT{0.75f, 0.92f, 1.0f};
 const Couleur ROSE{0.95f, 0.85f, 0.85f};
 const Couleur BLEU_CLAIR{0.75f, 0.9f, 1.0f};
+const Couleur VERT{0.6f, 1.0f, 0.65f};
+const Couleur ORANGE{1.0f, 0.6f, 0.45f};
+const Couleur BLEU_CONVOI{0.6f, 0.85f, 1.0f};
+const Couleur GRIS_BLEU{0.8f, 0.85f, 0.9f};
+const Couleur AMBRE_MINE{1.0f, 0.8f, 0.4f};
+const Couleur BLEU_CAPTEURS{0.7f, 0.9f, 1.0f};
 
 using Valeurs = std::span<const ValeurAnnonce>;
 
@@ -54,6 +60,12 @@ std::string drone_ennemi_brouille(std::span<const ValeurAnnonce> v) {
   return moteur::formater(valeur(v, 1).entier() ? "%s ennemie brouillée par notre %s"
                                                 : "%s ennemi brouillé par notre %s",
                           valeur(v, 0).texte(), qui);
+}
+
+// Les civils touchés : tués (« 2 civils tués »), sinon un blessé ; en tête de phrase, avec sa majuscule.
+std::string civils_touches(std::int64_t tues, bool en_tete) {
+  if (tues > 0) return moteur::formater("%d civil%s tué%s", tues, s_si(tues > 1), s_si(tues > 1));
+  return en_tete ? "Un civil blessé" : "un civil blessé";
 }
 
 // Ce que le joueur doit toucher pour une mission qui attend son point.
@@ -356,6 +368,192 @@ Gabarit gabarit(Annonce code) {
       return {"Pas de remplacement : aucun %s en réserve à la base arrière (ou pas assez d'hommes)", {1.0f, 0.7f, 0.45f}};
     case Annonce::remplacement_demande:
       return {"Remplacement demandé : %s (réserve : %d)", BLEU_PALE};
+    case Annonce::amelioration_impossible:
+      return {"Amélioration impossible : %s", ORANGE};
+    case Annonce::base_amelioree:
+      return {"Base déployable améliorée : périmètre de %d m (%s)", VERT};
+    case Annonce::base_detruite_abandon:
+      return {"Base déployable détruite : nos %d unité(s) sont ABANDONNÉES (elles se défendent seules, sans aide ni "
+              "ordres). « Retour à la base arrière » les laisse sur place.",
+              SANS_BASE};
+    case Annonce::base_ennemie_detruite:
+      return {"Base déployable ennemie détruite !", {0.6f, 1.0f, 0.6f}};
+    case Annonce::retrait_base_demontee:
+      return {"Retrait : base démontée. Les unités de la base rentrent par la MSR ; celles restées dehors sont "
+              "ABANDONNÉES (sans aide ni ordres)",
+              SANS_BASE};
+    case Annonce::evacuation_terminee:
+      return {"Évacuation terminée. %d unité(s) abandonnée(s) se battent seules ; « Retour à la base arrière » les "
+              "laisse sur place : elles tiennent environ 10 min, une nouvelle expédition peut les récupérer.",
+              SANS_BASE};
+    case Annonce::rations_epuisees:
+      return {"Plus de rations sur la carte : les hommes ont faim (expérience gagnée divisée par deux) — la MSR doit en "
+              "apporter",
+              ORANGE};
+    case Annonce::rations_arrivees:
+      return {"Rations arrivées : les hommes mangent à nouveau", VERT};
+    case Annonce::msr_ennemie_guettable:
+      return {"MSR ennemie repérée : on peut maintenant guetter ses convois", {1.0f, 0.75f, 0.4f}};
+    case Annonce::recolte_en_cours:
+      return {"Récolte en cours : %s", VERT};
+    case Annonce::unite_ravitaillee:
+      return {"", VERT, +[](Valeurs v) {
+        // Le nom de l'unité, le genre du ravitailleur (vide : la base elle-même).
+        const std::string& par = valeur(v, 1).texte();
+        return moteur::formater("%s ravitaillé%s", valeur(v, 0).texte(), par.empty() ? std::string(" à la base") : " par le " + par);
+      }};
+    case Annonce::convoi_vers_front:
+      return {"", BLEU_CONVOI, +[](Valeurs v) {
+        // Camions, durée de la route (« 2:05 »), remplacements à bord.
+        std::string t = moteur::formater("Convoi vers le front : %d camions, arrivée dans %s", valeur(v, 0).entier(),
+                                         valeur(v, 1).texte());
+        const auto r = valeur(v, 2).entier();
+        if (r > 0) t += moteur::formater(" (avec %d remplacement%s)", r, s_si(r > 1));
+        return t;
+      }};
+    case Annonce::convoi_vers_arriere:
+      return {"", BLEU_CONVOI, +[](Valeurs v) {
+        // Ce qui part, épaves à bord, durée de la route.
+        const auto e = valeur(v, 1).entier();
+        const std::string ep = e > 0 ? moteur::formater(" et %d épave(s)", e) : std::string();
+        return moteur::formater("Convoi vers l'arrière : %s%s, arrivée dans %s", valeur(v, 0).texte(), ep,
+                                valeur(v, 2).texte());
+      }};
+    case Annonce::convoi_arrive_aux_stocks:
+      return {"", VERT, +[](Valeurs v) {
+        // Ce qui entre, ce que l'entrepôt plein a perdu (vide : rien), arrivées, objectif.
+        const std::string& perdu = valeur(v, 1).texte();
+        const std::string plein = perdu.empty() ? std::string() : " — entrepôt plein, " + perdu + " perdus";
+        return moteur::formater("Convoi arrivé à la base arrière : +%s dans les stocks%s (%d / %d)", valeur(v, 0).texte(),
+                                plein, valeur(v, 2).entier(), valeur(v, 3).entier());
+      }};
+    case Annonce::convoi_arrive_base_arriere:
+      return {"Convoi arrivé à la base arrière : +%d ressources (%d / %d)", VERT};
+    case Annonce::convoi_arrive_base:
+      return {"", VERT, +[](Valeurs v) {
+        // Fournitures, rations (arrondies), remplacements livrés.
+        const auto r = valeur(v, 1).entier();
+        const auto m = valeur(v, 2).entier();
+        return moteur::formater("Convoi arrivé à la base : +%d fournitures%s%s", valeur(v, 0).entier(),
+                                r > 0 ? moteur::formater(", +%d rations", r) : std::string(),
+                                m > 0 ? moteur::formater(", %d remplacement(s)", m) : std::string());
+      }};
+    case Annonce::civils_frappes_par_l_ennemi:
+      return {"", ThemeJeu::M_SUCCES, +[](Valeurs v) {
+        return moteur::formater("Kostrava a frappé des civils (%s) : les habitants du secteur nous renseignent",
+                                civils_touches(valeur(v, 0).entier(), false));
+      }};
+    case Annonce::civils_frappes_par_nous:
+      return {"", ROUGE, +[](Valeurs v) {
+        // Tués, réputation perdue, fournitures confisquées, ce que prend la base arrière (vide : rien), durée
+        // du renseignement.
+        std::string t = moteur::formater("%s par nos tirs : réputation −%d, %d fournitures confisquées",
+                                         civils_touches(valeur(v, 0).entier(), true), valeur(v, 1).entier(),
+                                         valeur(v, 2).entier());
+        if (const std::string& base = valeur(v, 3).texte(); !base.empty())
+          t += moteur::formater(" (+ %s à la base arrière)", base);
+        return t + moteur::formater(", recrutement ralenti ; les habitants renseignent l'ennemi (%d s)", valeur(v, 4).entier());
+      }};
+    case Annonce::palier_retranchement:
+      return {"", ThemeJeu::M_SUCCES, +[](Valeurs v) {
+        static const char* const TEXTES[4] = {"", "trous individuels creusés (−25 %)",
+                                              "tranchée creusée (−50 %, invisible à plus de 150 m)",
+                                              "position renforcée (−65 %, −50 % contre l'artillerie)"};
+        const auto p = valeur(v, 1).entier();
+        return moteur::formater("%s : %s", valeur(v, 0).texte(), TEXTES[p >= 0 && p < 4 ? p : 0]);
+      }};
+    case Annonce::roquettes_ennemies:
+      return {"Départs de roquettes lointains à l'est (secteur voisin, 30 km) : impacts dans %d s près de %s",
+              {1.0f, 0.55f, 0.4f}};
+    case Annonce::mode_brouillage:
+      return {"Brouillage %s (rayon %d m)", {0.6f, 1.0f, 0.9f}};
+    case Annonce::brouillage_total_termine:
+      return {"Brouillage total terminé", {0.7f, 0.9f, 1.0f}};
+    case Annonce::unite_cachee:
+      return {"%s caché : invisible tant qu'il ne bouge pas et ne tire pas", AMBRE_MINE};
+    case Annonce::mines_a_choisir:
+      return {"Choisissez des Combattants ou un Chacal qui ont encore des mines", ThemeJeu::M_AVERTISSEMENT};
+    case Annonce::mine_posee:
+      return {"", AMBRE_MINE, +[](Valeurs v) {
+        const auto n = valeur(v, 1).entier();
+        return moteur::formater("Mine posée par %s (%d restante%s)", valeur(v, 0).texte(), n, s_si(n > 1));
+      }};
+    case Annonce::mine_sautee:
+      return {"Une mine a sauté sous %s ennemi", ThemeJeu::M_COUP_PORTE};
+    case Annonce::appui_annule:
+      return {"Appui de précision annulé", GRIS_BLEU};
+    case Annonce::appui_en_recharge:
+      return {"Appui de précision en recharge (%d s)", ThemeJeu::M_AVERTISSEMENT};
+    case Annonce::appui_cible_a_toucher:
+      return {"Appui de précision : touchez une cible ennemie repérée", BLEU};
+    case Annonce::appui_sans_cible:
+      return {"Appui de précision annulé : aucune cible repérée à cet endroit", ThemeJeu::M_AVERTISSEMENT};
+    case Annonce::appui_en_route:
+      return {"Appui de précision en route sur %s : impact dans %d s", BLEU};
+    case Annonce::appui_impact:
+      return {"", ThemeJeu::M_COUP_PORTE, +[](Valeurs v) {
+        const auto n = valeur(v, 0).entier();
+        return moteur::formater("Appui de précision : impact (%d cible%s touchée%s)", n, s_si(n > 1), s_si(n > 1));
+      }};
+    case Annonce::prime_objectif:
+      return {"", {0.85f, 0.7f, 1.0f}, +[](Valeurs v) {
+        // Le gisement, ce qu'il rapporte, vrai pendant une expédition.
+        return moteur::formater("Prime d'objectif (%s) : +%s%s", valeur(v, 0).texte(), valeur(v, 1).texte(),
+                                valeur(v, 2).entier() ? " à la base arrière" : " (partie rapide : sans effet sur la base)");
+      }};
+    case Annonce::brouillage_sans_sirene:
+      return {"Brouillage total : il faut une Sirène sur la carte", ThemeJeu::M_AVERTISSEMENT};
+    case Annonce::brouillage_total:
+      return {"Brouillage total : capteurs ennemis réduits de %d %% autour des Sirènes pendant %d s", {0.5f, 1.0f, 0.9f}};
+    case Annonce::designation_en_recharge:
+      return {"Désignation : prête dans %d s", GRIS_BLEU};
+    case Annonce::designation_zone_a_toucher:
+      return {"Désigner : touchez une zone que vos éclaireurs voient (600 m au plus)", {1.0f, 0.8f, 0.45f}};
+    case Annonce::zone_designee:
+      return {"%s : zone désignée pour %d s (mortiers et artillerie)", AMBRE};
+    case Annonce::designation_impossible:
+      return {"Désignation impossible : %s", ORANGE};
+    case Annonce::observation:
+      return {"Reconnaissance : observe à l'arrêt, capteurs +%d %%", BLEU_CAPTEURS};
+    case Annonce::choc:
+      return {"", {1.0f, 0.85f, 0.45f}, +[](Valeurs v) {
+        const auto n = valeur(v, 0).entier();
+        return moteur::formater("Choc : %d char%s, +25 %% de vitesse et +20 %% de dégâts pendant %d s", n, s_si(n > 1),
+                                valeur(v, 1).entier());
+      }};
+    case Annonce::orbite_point_a_toucher:
+      return {"Orbiter ici : touchez le point où le drone doit tourner", BLEU_CAPTEURS};
+    case Annonce::orbite_serree:
+      return {"%s : orbite serrée au point choisi", BLEU_CAPTEURS};
+    case Annonce::deguisement_ote:
+      return {"Déguisement ôté : forces spéciales de nouveau en tenue", BLEU_PALE};
+    case Annonce::deguisement_vu:
+      return {"%s : l'ennemi les voit, impossible de se déguiser maintenant", ThemeJeu::M_AVERTISSEMENT};
+    case Annonce::deguisees:
+      return {"%s déguisées en civils : l'ennemi les prend pour des habitants (elles vont au pas)", {0.85f, 0.85f, 0.75f}};
+    case Annonce::speciales_courent:
+      return {"%s courent : elles vont se faire remarquer", ThemeJeu::M_AVERTISSEMENT};
+    case Annonce::rodeuse_annulee:
+      return {"Munition rôdeuse annulée", GRIS_BLEU};
+    case Annonce::rodeuse_a_choisir:
+      return {"Choisissez une unité qui porte une munition rôdeuse", ThemeJeu::M_AVERTISSEMENT};
+    case Annonce::rodeuse_zone_a_toucher:
+      return {"", BLEU, +[](Valeurs v) {
+        // Vrai pendant une expédition, puis le coût payé à la base arrière.
+        std::string t = "Munition rôdeuse : touchez la zone à surveiller";
+        if (valeur(v, 0).entier()) t += moteur::formater(" (coût : %s, payé à la base arrière)", valeur(v, 1).texte());
+        return t;
+      }};
+    case Annonce::tir_explicite_annule:
+      return {"Tir explicite annulé", GRIS_BLEU};
+    case Annonce::tir_explicite_a_toucher:
+      return {"Tir explicite : touchez un civil (ou ce qui en a l'air). Se tromper donne une pénalité", {1.0f, 0.6f, 0.5f}};
+    case Annonce::tir_explicite_sans_civil:
+      return {"Tir explicite annulé : aucun civil à cet endroit", ThemeJeu::M_AVERTISSEMENT};
+    case Annonce::tir_explicite_speciale:
+      return {"Ce n'étaient pas des civils : force spéciale ennemie démasquée, pas de pénalité", {0.6f, 1.0f, 0.6f}};
+    case Annonce::tir_explicite_civil:
+      return {"Tir explicite sur un civil : pénalité s'il est touché", ROUGE};
   }
   return {};
 }

@@ -15,6 +15,10 @@ void EvenementsBataille::noter(faits::Alerte&& f) {
   _file.emplace_back(std::move(f));
   _apres_ajout();
 }
+void EvenementsBataille::noter(faits::DroneBrouille&& f) {
+  _file.emplace_back(std::move(f));
+  _apres_ajout();
+}
 void EvenementsBataille::noter(faits::UnitePerdue f) {
   _file.emplace_back(f);
   _apres_ajout();
@@ -55,7 +59,15 @@ void EvenementsBataille::vider() {
       } else if (const auto* t = std::get_if<faits::Texte>(&f)) {
         if (lu) message.abonnes(t->texte, t->couleur);
       } else if (const auto* a = std::get_if<faits::Alerte>(&f)) {
-        alerte.abonnes(a->texte);
+        if (alerte.nombre_abonnes() > 0) alerte(texte_annonce(a->code, a->valeurs));
+      } else if (const auto* d = std::get_if<faits::DroneBrouille>(&f)) {
+        if (!lu) continue;
+        // Le nôtre : son type et son genre ; celui de l'ennemi : aussi le brouilleur qui l'a pris.
+        const Annonce code = d->ennemi ? Annonce::drone_ennemi_brouille : Annonce::drone_brouille;
+        const std::vector<ValeurAnnonce> v =
+            d->ennemi ? std::vector<ValeurAnnonce>{d->type, d->feminin, d->brouilleur}
+                      : std::vector<ValeurAnnonce>{d->type, d->feminin};
+        message.abonnes(texte_annonce(code, v), couleur_annonce(code));
       } else if (const auto* p = std::get_if<faits::UnitePerdue>(&f)) {
         if (p->selectionnee) une_fois(selection_dite, selection);
         une_fois(pertes_dites, pertes);

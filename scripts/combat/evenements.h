@@ -31,9 +31,20 @@ struct Texte {
   std::string texte;
   moteur::Couleur couleur;
 };
-// Une alerte qui reste affichée dans le bandeau rouge.
+// Une alerte qui reste affichée dans le bandeau rouge, par son code et ses valeurs.
 struct Alerte {
-  std::string texte;
+  Annonce code;
+  std::vector<ValeurAnnonce> valeurs;
+};
+// Un drone pris par un brouilleur nommé : son numéro dans la bataille, son type (accordé en genre), s'il
+// est à l'ennemi, et le type du brouilleur qui l'a pris (vide : sans nom). Le fil ne nomme le
+// brouilleur que pour un drone ennemi, pris par le nôtre.
+struct DroneBrouille {
+  int numero = -1;
+  std::string type;
+  bool feminin = false;
+  bool ennemi = false;
+  std::string brouilleur;
 };
 // Une unité tombée ou sortie de la bataille, par son numéro et son camp ; `selectionnee` si elle
 // faisait partie de la sélection du joueur (la sélection a donc changé).
@@ -50,8 +61,8 @@ struct Consignes {};
 struct Commandes {};
 }  // namespace faits
 
-using Fait = std::variant<faits::Message, faits::Texte, faits::Alerte, faits::UnitePerdue, faits::Selection,
-                          faits::Consignes, faits::Commandes>;
+using Fait = std::variant<faits::Message, faits::Texte, faits::Alerte, faits::DroneBrouille, faits::UnitePerdue,
+                          faits::Selection, faits::Consignes, faits::Commandes>;
 
 struct EvenementsBataille;
 
@@ -87,11 +98,17 @@ struct EvenementsBataille {
   void annoncer(Annonce code, const A&... valeurs) {
     noter(faits::Message{code, {ValeurAnnonce(valeurs)...}});
   }
+  // Une alerte du bandeau par son code et ses valeurs.
+  template <class... A>
+  void alerter(Annonce code, const A&... valeurs) {
+    noter(faits::Alerte{code, {ValeurAnnonce(valeurs)...}});
+  }
   // Un message déjà composé, dans sa couleur.
   void texte(std::string t, const moteur::Couleur& couleur) { noter(faits::Texte{std::move(t), couleur}); }
   void noter(faits::Message&& f);
   void noter(faits::Texte&& f);
   void noter(faits::Alerte&& f);
+  void noter(faits::DroneBrouille&& f);
   void noter(faits::UnitePerdue f);
   void noter(faits::Selection f);
   void noter(faits::Consignes f);
@@ -112,8 +129,9 @@ struct EvenementsBataille {
 
   // Une ligne du fil des messages, dans sa couleur : l'appel la note déjà composée.
   FilDeFaits<faits::Texte, std::string, moteur::Couleur> message{*this};
-  // Une alerte qui reste affichée dans le bandeau rouge (base perdue, retrait), aussi notée au fil.
-  FilDeFaits<faits::Alerte, std::string> alerte{*this};
+  // Une alerte qui reste affichée dans le bandeau rouge (base perdue, retrait), aussi mise au fil dans
+  // la couleur du bandeau.
+  moteur::Signal<const std::string&> alerte;
   // La sélection du joueur a changé.
   moteur::Signal<> selection;
   // Une ou plusieurs unités sont tombées ou ont quitté la bataille.

@@ -532,7 +532,6 @@ class Principal : public moteur::Noeud3D {
   T* _composant(moteur::Lien<T>& lien);
   void _accrocher_robot();
   // Un message du fil de la bataille.
-  void _message(const std::string& texte, const moteur::Couleur& couleur);
   // Ôte une unité perdue de la sélection et note sa perte.
   void _perdre(Unite& u);
   // Groupes de repli sans plus aucun membre vivant : oubliés.

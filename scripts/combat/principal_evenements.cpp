@@ -27,10 +27,6 @@ void enlever(std::vector<L>& liste, const Unite* u) {
 
 }  // namespace
 
-void Principal::_message(const std::string& texte, const moteur::Couleur& couleur) {
-  evenements.texte(texte, couleur);
-}
-
 // --- Camps ---
 
 std::string Principal::nom_camp(int camp) { return camp == ARVEL ? "la " + Factions::nom() : "la Fédération de Kostrava"; }
@@ -182,7 +178,7 @@ void Principal::suivre_brouillages() {
 
 void Principal::_annoncer_brouillage(Unite& g, AnnonceBrouillage& a, bool brouille, const std::string& par) {
   a.en_attente = false;
-  std::optional<faits::Message> fait;
+  std::optional<Fait> fait;
   // Le drone est nommé par son propre type (Grive, Frelon, Essaim, Aiguille…), accordé en genre.
   const std::string& type = g.donnees->nom;
   const bool feminin = Unite::nom_feminin(g.type);
@@ -190,12 +186,12 @@ void Principal::_annoncer_brouillage(Unite& g, AnnonceBrouillage& a, bool brouil
     if (g.camp == _joueur && brouille) fait = faits::Message{Annonce::rodeuse_brouillee, {}};
   } else if (g.camp == _joueur) {
     if (brouille)
-      fait = faits::Message{Annonce::drone_brouille, {type, feminin}};
+      fait = faits::DroneBrouille{g.numero, type, feminin, false, par};
     else
       fait = faits::Message{Annonce::drone_liaison_retablie, {type}};
   } else if (brouille && g.visible_pour[_joueur]) {
     // Nommé par le brouilleur qui l'a pris : une Sirène chez le Shenlan, un Écho ailleurs.
-    fait = faits::Message{Annonce::drone_ennemi_brouille, {type, feminin, par}};
+    fait = faits::DroneBrouille{g.numero, type, feminin, true, par};
   }
   // Sans message : un drone libéré revient au calme sans rien dire ; un drone ennemi pris hors de vue
   // n'a rien été dit au joueur.
@@ -205,7 +201,7 @@ void Principal::_annoncer_brouillage(Unite& g, AnnonceBrouillage& a, bool brouil
   }
   a.dit = brouille;
   a.t = _temps;
-  evenements.noter(std::move(*fait));
+  std::visit([this](auto&& f) { evenements.noter(std::move(f)); }, std::move(*fait));
 }
 
 void Principal::signaler_abandon(int n) {

@@ -234,10 +234,7 @@ void Principal::_suivre_rapatriement() {
   }
   if (!_evacuation_finie) {
     _evacuation_finie = true;
-    evenements.alerte(moteur::formater(
-        "Évacuation terminée. %d unité(s) abandonnée(s) se battent seules ; « Retour à la base arrière » les "
-        "laisse sur place : elles tiennent environ 10 min, une nouvelle expédition peut les récupérer.",
-        restantes));
+    evenements.alerter(Annonce::evacuation_terminee, restantes);
   }
 }
 

@@ -20,15 +20,6 @@ namespace jeu {
 
 namespace {
 
-using moteur::Couleur;
-using moteur::formater;
-
-constexpr Couleur GRIS_BLEU{0.8f, 0.85f, 0.9f};
-constexpr Couleur AMBRE_VISEE{1.0f, 0.8f, 0.45f};
-constexpr Couleur BLEU_CAPTEURS{0.7f, 0.9f, 1.0f};
-constexpr Couleur BLEU_DRONES{0.6f, 0.9f, 1.0f};
-constexpr Couleur SAUMON_TIR{1.0f, 0.6f, 0.5f};
-
 int secondes(double s) { return static_cast<int>(std::ceil(s - 1e-9)); }
 
 }  // namespace
@@ -72,11 +63,11 @@ void BarreActions::demander_designation() {
   if (std::none_of(sel.begin(), sel.end(), [](const Unite* u) { return u->type == "eclaireurs"; })) return;
   const double designation_recharge = jeu->capacites() ? jeu->capacites()->designation_recharge : 0.0;
   if (designation_recharge > 0.0) {
-    jeu->evenements.message(formater("Désignation : prête dans %d s", secondes(designation_recharge)), GRIS_BLEU);
+    jeu->evenements.annoncer(Annonce::designation_en_recharge, secondes(designation_recharge));
     return;
   }
   _armer(Attente::designation);
-  jeu->evenements.message("Désigner : touchez une zone que vos éclaireurs voient (600 m au plus)", AMBRE_VISEE);
+  jeu->evenements.annoncer(Annonce::designation_zone_a_toucher);
 }
 
 std::string BarreActions::designer_sur(std::optional<glm::vec3> point) {
@@ -98,7 +89,7 @@ void BarreActions::demander_orbite() {
   const std::vector<Unite*> sel = selection_vivante();
   if (std::none_of(sel.begin(), sel.end(), [](const Unite* u) { return u->aerien; })) return;
   _armer(Attente::orbite);
-  jeu->evenements.message("Orbiter ici : touchez le point où le drone doit tourner", BLEU_CAPTEURS);
+  jeu->evenements.annoncer(Annonce::orbite_point_a_toucher);
 }
 
 int BarreActions::orbiter_sur(std::optional<glm::vec3> point) {
@@ -115,22 +106,23 @@ void BarreActions::demander_rodeuse() {
   if (!jeu) return;
   if (_attend(Attente::rodeuse)) {
     _couper(Attente::rodeuse);
-    jeu->evenements.message("Munition rôdeuse annulée", GRIS_BLEU);
+    jeu->evenements.annoncer(Annonce::rodeuse_annulee);
     return;
   }
   const std::vector<Unite*> sel = selection_vivante();
   if (std::none_of(sel.begin(), sel.end(), [](const Unite* u) { return u->rodeuses > 0; })) {
-    jeu->evenements.message("Choisissez une unité qui porte une munition rôdeuse", ThemeJeu::M_AVERTISSEMENT);
+    jeu->evenements.annoncer(Annonce::rodeuse_a_choisir);
     return;
   }
   _armer(Attente::rodeuse);
+  // Pendant une expédition, le coût payé à la base arrière.
   std::string cout;
   if (jeu->expedition()) {
     Quantites q;
     for (const auto& [cle, n] : Factions::cout_rodeuse(jeu->config().faction)) q.emplace_back(cle, n);
-    cout = formater(" (coût : %s, payé à la base arrière)", Campagne::cout_txt(q));
+    cout = Campagne::cout_txt(q);
   }
-  jeu->evenements.message("Munition rôdeuse : touchez la zone à surveiller" + cout, BLEU_DRONES);
+  jeu->evenements.annoncer(Annonce::rodeuse_zone_a_toucher, jeu->expedition(), cout);
 }
 
 Unite* BarreActions::rodeuse_sur(std::optional<glm::vec3> point) {
@@ -143,12 +135,11 @@ void BarreActions::demander_tir() {
   if (!jeu) return;
   if (_attend(Attente::tir)) {
     _couper(Attente::tir);
-    jeu->evenements.message("Tir explicite annulé", GRIS_BLEU);
+    jeu->evenements.annoncer(Annonce::tir_explicite_annule);
     return;
   }
   _armer(Attente::tir);
-  jeu->evenements.message("Tir explicite : touchez un civil (ou ce qui en a l'air). Se tromper donne une pénalité",
-                          SAUMON_TIR);
+  jeu->evenements.annoncer(Annonce::tir_explicite_a_toucher);
 }
 
 bool BarreActions::tir_sur(const CibleCivile& cible) {

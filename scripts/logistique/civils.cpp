@@ -27,7 +27,6 @@ static_assert(Civils::REPUTATION_MAX == Campagne::REPUTATION_MAX && Civils::REP_
 static_assert(Civils::RECRUTEMENT_MIN == Campagne::RECRUTEMENT_MIN);
 
 namespace {
-const moteur::Couleur ROUGE{1.0f, 0.5f, 0.4f};
 const moteur::Couleur ROUGE_CLAIR{1.0f, 0.55f, 0.45f};
 const moteur::Couleur GRIS_BLEU{0.8f, 0.88f, 0.95f};
 
@@ -518,10 +517,7 @@ void Civils::penalite(int camp, int k, int w, const glm::vec3& p) {
   const int joueur = j ? j->joueur() : Principal::ARVEL;
   // L'ennemi fautif : les habitants nous renseignent.
   if (camp != joueur) {
-    if (j)
-      j->evenements.message(
-          moteur::formater("Kostrava a frappé des civils (%s) : les habitants du secteur nous renseignent", quoi),
-          ThemeJeu::M_SUCCES);
+    if (j) j->evenements.annoncer(Annonce::civils_frappes_par_l_ennemi, k);
     return;
   }
   // Le joueur fautif.
@@ -534,21 +530,19 @@ void Civils::penalite(int camp, int k, int w, const glm::vec3& p) {
     cl.fournitures -= pris;
     confisque_carte += pris;
   }
-  std::string titre = quoi;
-  if (k == 0) titre = "Un civil blessé";
-  std::string msg = moteur::formater("%s par nos tirs : réputation −%d, %d fournitures confisquées", titre,
-                                     static_cast<long>(std::lround(perte)), static_cast<long>(std::lround(pris)));
+  // Ce que la base arrière perd de plus (vide : rien).
+  std::string a_la_base;
   if (j && j->expedition() && j->campagne()) {
     const Stock base = j->registre()->penalite_civils(k, w);
     reputation_partie = j->campagne()->reputation;
     Quantites dans_l_ordre;
     for (const auto& [r, taux] : Campagne::CONFISCATION_TUE)
       if (auto it = base.find(r); it != base.end() && it->second > 0.0) dans_l_ordre.emplace_back(r, it->second);
-    if (!dans_l_ordre.empty()) msg += moteur::formater(" (+ %s à la base arrière)", Campagne::cout_txt(dans_l_ordre));
+    if (!dans_l_ordre.empty()) a_la_base = Campagne::cout_txt(dans_l_ordre);
   }
-  msg += moteur::formater(", recrutement ralenti ; les habitants renseignent l'ennemi (%d s)",
-                          static_cast<long>(DUREE_RENSEIGNEMENT));
-  if (j) j->evenements.message(msg, ROUGE);
+  if (j)
+    j->evenements.annoncer(Annonce::civils_frappes_par_nous, k, std::lround(perte), std::lround(pris), a_la_base,
+                           static_cast<long>(DUREE_RENSEIGNEMENT));
   moteur::journal(moteur::formater("civils : %s (réputation %d)", quoi, static_cast<long>(std::lround(reputation()))));
 }
 

@@ -17,8 +17,6 @@
 namespace jeu {
 
 namespace {
-const glm::vec3 BLEU{0.6f, 0.85f, 1.0f};
-const glm::vec3 VERT{0.6f, 1.0f, 0.65f};
 
 double sol(const glm::vec3& a, const glm::vec3& b) { return glm::length(glm::vec2(a.x - b.x, a.z - b.z)); }
 
@@ -160,10 +158,7 @@ std::shared_ptr<Convoi> Logistique::envoyer_front(int c, bool force) {
   v->etat = "prepa";
   v->t = DELAI_ARRIERE;
   cl.convois.push_back(v);
-  std::string txt = moteur::formater("Convoi vers le front : %d camions, arrivée dans %s", n, _mmss(v->duree_prevue));
-  if (!remp.empty())
-    txt += moteur::formater(" (avec %d remplacement%s)", static_cast<int>(remp.size()), remp.size() > 1 ? "s" : "");
-  _message(c, txt, BLEU);
+  _annoncer_camp(c, Annonce::convoi_vers_front, n, _mmss(v->duree_prevue), remp.size());
   moteur::journal(moteur::formater("convoi %d (%s) vers le front, %d camions, prévu %.0f s", v->id, nom_court(c), n,
                                    v->duree_prevue));
   return v;
@@ -199,9 +194,7 @@ std::shared_ptr<Convoi> Logistique::envoyer_arriere(int c) {
   v->cargaison.charges = charges;
   v->cargaison.detail = detail;
   cl.convois.push_back(v);
-  const std::string ep = epaves.empty() ? "" : moteur::formater(" et %d épave(s)", static_cast<int>(epaves.size()));
-  _message(c, moteur::formater("Convoi vers l'arrière : %s%s, arrivée dans %s", texte_detail(detail, q), ep, _mmss(v->duree_prevue)),
-           BLEU);
+  _annoncer_camp(c, Annonce::convoi_vers_arriere, texte_detail(detail, q), epaves.size(), _mmss(v->duree_prevue));
   moteur::journal(moteur::formater("convoi %d (%s) vers l'arrière, %d ressources, prévu %.0f s", v->id, nom_court(c),
                                    static_cast<int>(q), v->duree_prevue));
   return v;
@@ -422,16 +415,11 @@ void Logistique::_avancer(Convoi& v, double delta) {
       // Ce qui entre est rendu ; ce qui est perdu faute de place est dans la dernière arrivée.
       jeu->registre()->ressources_rapportees(q, v.livre.detail);
       const Stock perdu = k.dernier_arrivage.perdu;
-      const std::string plein = perdu.empty() ? "" : " — entrepôt plein, " + Campagne::detail_txt(perdu) + " perdus";
-      _message(v.camp,
-               moteur::formater("Convoi arrivé à la base arrière : +%s dans les stocks%s (%d / %d)",
-                                texte_detail(v.livre.detail, q), plein, arrivees, static_cast<int>(OBJECTIF)),
-               VERT);
+      _annoncer_camp(v.camp, Annonce::convoi_arrive_aux_stocks, texte_detail(v.livre.detail, q),
+                     perdu.empty() ? std::string() : Campagne::detail_txt(perdu), arrivees, static_cast<int>(OBJECTIF));
     } else {
-      _message(v.camp,
-               moteur::formater("Convoi arrivé à la base arrière : +%d ressources (%d / %d)", static_cast<int>(q), arrivees,
-                                static_cast<int>(OBJECTIF)),
-               VERT);
+      _annoncer_camp(v.camp, Annonce::convoi_arrive_base_arriere, static_cast<int>(q), arrivees,
+                     static_cast<int>(OBJECTIF));
     }
   }
 }
@@ -440,12 +428,10 @@ void Logistique::_terminer(Convoi& v) {
   v.etat = "fini";
   v.fin = jeu ? jeu->temps() : 0.0;
   if (v.sens == "front" && active(v.camp) && (v.livre.fournitures > 0.0 || v.livre.rations > 0.0)) {
-    const std::string r = v.livre.rations < 0.5 ? "" : moteur::formater(", +%d rations", static_cast<int>(std::lround(v.livre.rations)));
-    const std::string m = v.livre.remplacements.empty()
-                              ? ""
-                              : moteur::formater(", %d remplacement(s)", static_cast<int>(v.livre.remplacements.size()));
-    _message(v.camp, moteur::formater("Convoi arrivé à la base : +%d fournitures%s%s", static_cast<int>(v.livre.fournitures), r, m),
-             VERT);
+    // Les rations arrondies : moins d'une demie n'est pas dite.
+    const int rations = v.livre.rations < 0.5 ? 0 : static_cast<int>(std::lround(v.livre.rations));
+    _annoncer_camp(v.camp, Annonce::convoi_arrive_base, static_cast<int>(v.livre.fournitures), rations,
+                   v.livre.remplacements.size());
   }
   moteur::journal(moteur::formater("convoi %d (%s, %s) terminé en %.0f s (prévu %.0f s), livré %s, perdu %s", v.id,
                                    nom_court(v.camp), v.sens, v.fin - v.debut, v.duree_prevue, texte_charge(v.livre),

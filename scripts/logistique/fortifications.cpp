@@ -232,11 +232,7 @@ void Fortifications::_creuser(double dt) {
     if (p.palier != avant) {
       _dessiner(p);
       if (u->camp == jeu->joueur()) {
-        static const char* const TEXTES[4] = {"", "trous individuels creusés (−25 %)",
-                                              "tranchée creusée (−50 %, invisible à plus de 150 m)",
-                                              "position renforcée (−65 %, −50 % contre l'artillerie)"};
-        jeu->evenements.message.emettre(moteur::formater("%s : %s", u->nom.c_str(), TEXTES[p.palier]),
-                                        ThemeJeu::M_SUCCES);
+        jeu->evenements.annoncer(Annonce::palier_retranchement, u->nom, p.palier);
       }
     }
   }

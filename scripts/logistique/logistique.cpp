@@ -19,8 +19,6 @@
 namespace jeu {
 
 namespace {
-const glm::vec3 ORANGE{1.0f, 0.6f, 0.45f};
-const glm::vec3 VERT{0.6f, 1.0f, 0.65f};
 
 double sol(const glm::vec3& a, const glm::vec3& b) { return glm::length(glm::vec2(a.x - b.x, a.z - b.z)); }
 }  // namespace
@@ -30,12 +28,6 @@ Logistique::Logistique() : ComposantBataille("Logistique") {}
 bool Logistique::_au_joueur(int c) const {
   const Principal* p = jeu.get();
   return p && c == p->joueur();
-}
-
-void Logistique::_message(int c, const std::string& texte, const glm::vec3& couleur) const {
-  Principal* p = jeu.get();
-  if (!p || c != p->joueur()) return;
-  p->evenements.message(texte, moteur::Couleur{couleur.r, couleur.g, couleur.b});
 }
 
 bool Logistique::_relie(int c) const {
@@ -185,7 +177,7 @@ std::string Logistique::refus_amelioration(int c) const {
 bool Logistique::ameliorer_base(int c) {
   const std::string refus = refus_amelioration(c);
   if (!refus.empty()) {
-    _message(c, "Amélioration impossible : " + refus, ORANGE);
+    _annoncer_camp(c, Annonce::amelioration_impossible, refus);
     return false;
   }
   CampLogistique& cl = camp(c);
@@ -200,7 +192,7 @@ bool Logistique::ameliorer_base(int c) {
   if (_relie(c))
     jeu->registre()->base_deployable_amelioree(
         cl.niveau, moteur::formater("Base déployable améliorée (niveau %d) : périmètre de %d m (%s)", cl.niveau, r, txt));
-  _message(c, moteur::formater("Base déployable améliorée : périmètre de %d m (%s)", r, txt), VERT);
+  _annoncer_camp(c, Annonce::base_amelioree, r, txt);
   moteur::journal(moteur::formater("base déployable améliorée : niveau %d, périmètre %d m", cl.niveau, r));
   return true;
 }
@@ -275,19 +267,14 @@ void Logistique::_base_perdue(int c, const std::string& etat) {
         if (u->camp == c && u->vivant && !u->est_logistique() && !u->abandonnee) restees.push_back(u);
       const int n = p->abandonner(restees);
       // Une alerte qui reste : le joueur doit la lire, pas la voir s'effacer.
-      p->evenements.alerte(
-          moteur::formater("Base déployable détruite : nos %d unité(s) sont ABANDONNÉES (elles se défendent seules, "
-                           "sans aide ni ordres). « Retour à la base arrière » les laisse sur place.",
-                           n));
+      p->evenements.alerter(Annonce::base_detruite_abandon, n);
     } else if (p) {
-      p->evenements.message("Base déployable ennemie détruite !", {0.6f, 1.0f, 0.6f});
+      p->evenements.annoncer(Annonce::base_ennemie_detruite);
     }
   } else {
     moteur::journal("retrait : " + nom_court(c));
     if (p && c == p->joueur())
-      p->evenements.alerte(
-          "Retrait : base démontée. Les unités de la base rentrent par la MSR ; celles restées dehors sont "
-          "ABANDONNÉES (sans aide ni ordres)");
+      p->evenements.alerter(Annonce::retrait_base_demontee);
   }
 }
 

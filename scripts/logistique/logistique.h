@@ -212,7 +212,6 @@ class Logistique : public ComposantBataille {
   void _route_vers(Unite& u, const glm::vec3& p);
   // Rend à la base arrière les remplacements qui n'ont pas quitté la file (camp relié).
   void _rendre_remplacements(int c, const std::vector<std::string>& types);
-  void _message(int c, const std::string& texte, const glm::vec3& couleur) const;
   // Un message du fil par son code, seulement quand le camp `c` est celui du joueur.
   template <class... A>
   void _annoncer_camp(int c, Annonce code, const A&... valeurs) const {

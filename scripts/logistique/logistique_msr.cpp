@@ -268,7 +268,7 @@ void Logistique::_reperer_msr() {
       if (i == 0) cl.entree_reperee = true;
       if (!cl.msr_annoncee) {
         cl.msr_annoncee = true;
-        _message(p->joueur(), "MSR ennemie repérée : on peut maintenant guetter ses convois", {1.0f, 0.75f, 0.4f});
+        _annoncer_camp(p->joueur(), Annonce::msr_ennemie_guettable);
       }
     }
   }

@@ -49,12 +49,9 @@ void Logistique::_manger(double dt) {
   p->registre()->rations_mangees(mange);
   const bool affame = faim > 0.0 && mange < faim - 0.000001;
   if (affame && !cl.affame)
-    _message(p->joueur(),
-             "Plus de rations sur la carte : les hommes ont faim (expérience gagnée divisée par deux) — la MSR doit en "
-             "apporter",
-             {1.0f, 0.6f, 0.45f});
+    _annoncer_camp(p->joueur(), Annonce::rations_epuisees);
   else if (!affame && cl.affame)
-    _message(p->joueur(), "Rations arrivées : les hommes mangent à nouveau", {0.6f, 1.0f, 0.65f});
+    _annoncer_camp(p->joueur(), Annonce::rations_arrivees);
   cl.affame = affame;
 }
 

@@ -13,7 +13,6 @@
 namespace jeu {
 
 namespace {
-const glm::vec3 VERT{0.6f, 1.0f, 0.65f};
 
 double sol(const glm::vec3& a, const glm::vec3& b) { return glm::length(glm::vec2(a.x - b.x, a.z - b.z)); }
 }  // namespace
@@ -61,7 +60,7 @@ void Logistique::_recolter(double dt) {
       g.recolte = true;
       if (g.occupant == p->joueur() && !g.annonce) {
         g.annonce = true;
-        _message(g.occupant, moteur::formater("Récolte en cours : %s", g.nom), VERT);
+        _annoncer_camp(g.occupant, Annonce::recolte_en_cours, g.nom);
       }
     }
   }
@@ -150,12 +149,13 @@ void Logistique::_ravitailler(double dt) {
     if (!u->sans_carburant()) u->_alerte_carburant = false;
     // 2.10.
     if ((sans_m || sans_c) && !u->sans_munitions() && !u->sans_carburant() && u->camp == p->joueur()) {
-      std::string par = " à la base";
+      // Le ravitailleur par le premier mot de son type (vide : la base).
+      std::string par;
       if (source) {
         const std::string& nom = source->donnees->nom;
-        par = " par le " + nom.substr(0, nom.find(' '));
+        par = nom.substr(0, nom.find(' '));
       }
-      _message(u->camp, moteur::formater("%s ravitaillé%s", u->nom, par), VERT);
+      _annoncer_camp(u->camp, Annonce::unite_ravitaillee, u->nom, par);
     }
   }
 }
