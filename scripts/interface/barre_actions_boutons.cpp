@@ -45,6 +45,30 @@ void BarreActions::_couper(Attente a) {
   if (jeu) jeu->couper_attente(a);
 }
 
+void BarreActions::_dire(const LigneBarre& l) {
+  if (!l.texte.empty()) jeu->evenements.message(l.texte, l.couleur);
+}
+
+void BarreActions::_basculer(Attente a, const std::function<bool(const Unite&)>& apte, const RefusBascule& refus,
+                             const LigneBarre& armee, const std::function<bool()>& prete) {
+  if (!jeu) return;
+  if (_attend(a)) {
+    _couper(a);
+    _dire(refus.annulee);
+    return;
+  }
+  if (apte) {
+    const std::vector<Unite*> sel = selection_vivante();
+    if (std::none_of(sel.begin(), sel.end(), [&apte](const Unite* u) { return apte(*u); })) {
+      _dire(refus.sans_unite);
+      return;
+    }
+  }
+  if (prete && !prete()) return;
+  _armer(a);
+  _dire(armee);
+}
+
 void BarreActions::_soumettre(ActionBarre action, std::optional<glm::vec3> point, const CibleCivile* cible) {
   if (!jeu) return;
   Ordre o = Ordre::de_barre(action, jeu->joueur());
@@ -63,20 +87,13 @@ void BarreActions::_soumettre(ActionBarre action, std::optional<glm::vec3> point
 }
 
 void BarreActions::demander_designation() {
-  if (!jeu) return;
-  if (_attend(Attente::designation)) {
-    _couper(Attente::designation);
-    return;
-  }
-  const std::vector<Unite*> sel = selection_vivante();
-  if (std::none_of(sel.begin(), sel.end(), [](const Unite* u) { return u->type == "eclaireurs"; })) return;
-  const double designation_recharge = jeu->capacites() ? jeu->capacites()->designation_recharge : 0.0;
-  if (designation_recharge > 0.0) {
-    jeu->evenements.message(formater("Désignation : prête dans %d s", secondes(designation_recharge)), GRIS_BLEU);
-    return;
-  }
-  _armer(Attente::designation);
-  jeu->evenements.message("Désigner : touchez une zone que vos éclaireurs voient (600 m au plus)", AMBRE_VISEE);
+  _basculer(Attente::designation, [](const Unite& u) { return u.type == "eclaireurs"; }, {},
+            {"Désigner : touchez une zone que vos éclaireurs voient (600 m au plus)", AMBRE_VISEE}, [this] {
+              const double recharge = jeu->capacites() ? jeu->capacites()->designation_recharge : 0.0;
+              if (recharge <= 0.0) return true;
+              jeu->evenements.message(formater("Désignation : prête dans %d s", secondes(recharge)), GRIS_BLEU);
+              return false;
+            });
 }
 
 std::string BarreActions::designer_sur(std::optional<glm::vec3> point) {
@@ -90,15 +107,8 @@ void BarreActions::observer_selection() { _soumettre(ActionBarre::observer); }
 void BarreActions::choc_selection() { _soumettre(ActionBarre::choc); }
 
 void BarreActions::demander_orbite() {
-  if (!jeu) return;
-  if (_attend(Attente::orbite)) {
-    _couper(Attente::orbite);
-    return;
-  }
-  const std::vector<Unite*> sel = selection_vivante();
-  if (std::none_of(sel.begin(), sel.end(), [](const Unite* u) { return u->aerien; })) return;
-  _armer(Attente::orbite);
-  jeu->evenements.message("Orbiter ici : touchez le point où le drone doit tourner", BLEU_CAPTEURS);
+  _basculer(Attente::orbite, [](const Unite& u) { return u.aerien; }, {},
+            {"Orbiter ici : touchez le point où le drone doit tourner", BLEU_CAPTEURS});
 }
 
 int BarreActions::orbiter_sur(std::optional<glm::vec3> point) {
@@ -113,24 +123,16 @@ void BarreActions::courir_selection() { _soumettre(ActionBarre::courir); }
 
 void BarreActions::demander_rodeuse() {
   if (!jeu) return;
-  if (_attend(Attente::rodeuse)) {
-    _couper(Attente::rodeuse);
-    jeu->evenements.message("Munition rôdeuse annulée", GRIS_BLEU);
-    return;
-  }
-  const std::vector<Unite*> sel = selection_vivante();
-  if (std::none_of(sel.begin(), sel.end(), [](const Unite* u) { return u->rodeuses > 0; })) {
-    jeu->evenements.message("Choisissez une unité qui porte une munition rôdeuse", ThemeJeu::M_AVERTISSEMENT);
-    return;
-  }
-  _armer(Attente::rodeuse);
   std::string cout;
   if (jeu->expedition()) {
     Quantites q;
     for (const auto& [cle, n] : Factions::cout_rodeuse(jeu->config().faction)) q.emplace_back(cle, n);
     cout = formater(" (coût : %s, payé à la base arrière)", Campagne::cout_txt(q));
   }
-  jeu->evenements.message("Munition rôdeuse : touchez la zone à surveiller" + cout, BLEU_DRONES);
+  _basculer(Attente::rodeuse, [](const Unite& u) { return u.rodeuses > 0; },
+            {{"Munition rôdeuse annulée", GRIS_BLEU},
+             {"Choisissez une unité qui porte une munition rôdeuse", ThemeJeu::M_AVERTISSEMENT}},
+            {"Munition rôdeuse : touchez la zone à surveiller" + cout, BLEU_DRONES});
 }
 
 Unite* BarreActions::rodeuse_sur(std::optional<glm::vec3> point) {
@@ -140,15 +142,8 @@ Unite* BarreActions::rodeuse_sur(std::optional<glm::vec3> point) {
 }
 
 void BarreActions::demander_tir() {
-  if (!jeu) return;
-  if (_attend(Attente::tir)) {
-    _couper(Attente::tir);
-    jeu->evenements.message("Tir explicite annulé", GRIS_BLEU);
-    return;
-  }
-  _armer(Attente::tir);
-  jeu->evenements.message("Tir explicite : touchez un civil (ou ce qui en a l'air). Se tromper donne une pénalité",
-                          SAUMON_TIR);
+  _basculer(Attente::tir, {}, {{"Tir explicite annulé", GRIS_BLEU}, {}},
+            {"Tir explicite : touchez un civil (ou ce qui en a l'air). Se tromper donne une pénalité", SAUMON_TIR});
 }
 
 bool BarreActions::tir_sur(const CibleCivile& cible) {
