@@ -122,6 +122,10 @@ class BarreActions : public moteur::Objet {
   void demander_orbite();
   void demander_rodeuse();
   void demander_tir();
+  // Le bouton de la boîte de faction : la mine et le brouillage partent par la porte des ordres,
+  // l'appui de précision (arvel) ouvre ou ferme son attente, refusée pendant la recharge.
+  void presser_capacite();
+  void demander_appui();
   void observer_selection();
   void choc_selection();
   void deguiser_selection();

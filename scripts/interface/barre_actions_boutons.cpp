@@ -146,6 +146,40 @@ void BarreActions::demander_tir() {
             {"Tir explicite : touchez un civil (ou ce qui en a l'air). Se tromper donne une pénalité", SAUMON_TIR});
 }
 
+void BarreActions::demander_appui() {
+  _basculer(Attente::appui, {}, {{"Appui de précision annulé", GRIS_BLEU}, {}},
+            {"Appui de précision : touchez une cible ennemie repérée", BLEU_DRONES}, [this] {
+              const double recharge = jeu->capacites() ? jeu->capacites()->appui_recharge : 0.0;
+              if (recharge <= 0.0) return true;
+              jeu->evenements.message(formater("Appui de précision en recharge (%d s)", secondes(recharge)),
+                                      ThemeJeu::M_AVERTISSEMENT);
+              return false;
+            });
+}
+
+void BarreActions::presser_capacite() {
+  Capacites* c = jeu ? jeu->capacites().get() : nullptr;
+  if (!c) return;
+  const std::string& f = c->faction();
+  // L'attente de l'appui n'est qu'un état de l'interface : elle s'ouvre et se ferme sur-le-champ.
+  if (f == "arvel") {
+    demander_appui();
+    return;
+  }
+  Ordre o;
+  o.genre = Ordre::Genre::capacite;
+  o.camp = jeu->joueur();
+  if (f == "zarakh") {
+    o.capacite = CapaciteFaction::mine;
+    for (const auto& l : jeu->selection()) o.unites.emplace_back(l);
+  } else if (f == "shenlan") {
+    o.capacite = CapaciteFaction::brouillage;
+  } else {
+    return;
+  }
+  jeu->soumettre(std::move(o));
+}
+
 bool BarreActions::tir_sur(const CibleCivile& cible) {
   _couper(Attente::tir);
   Capacites* c = jeu ? jeu->capacites().get() : nullptr;
