@@ -1,10 +1,12 @@
 // Le choix du joueur est un état de l'interface, pas de la bataille : une bataille sans interface,
-// semée de même, refait les mêmes empreintes quoi que sa sélection choisisse et quand elle change.
+// semée de même, refait les mêmes empreintes quoi que sa sélection choisisse et quand elle change, et
+// un ordre joue sur les unités qu'il nomme, pas sur celles qui sont choisies.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
 
+#include "scripts/combat/ordre.h"
 #include "scripts/combat/principal.h"
 #include "scripts/combat/unite.h"
 #include "tests/scripts/combat/bataille_essai.h"
@@ -14,8 +16,9 @@ namespace {
 using jeu::Principal;
 using jeu::Unite;
 
-// Les empreintes de six secondes de bataille sans interface ; `choisir` donne les unités à choisir à
-// l'ouverture puis au milieu (vide : rien n'est choisi).
+// Les empreintes de six secondes de bataille sans interface, où un ordre d'aller part pour des
+// unités au sol ; `choisir` : d'autres unités sont choisies à l'ouverture, puis celles de l'ordre au
+// milieu (sinon rien n'est choisi).
 std::vector<std::uint64_t> empreintes(bool choisir) {
   essai::BatailleEssai b;
   b.sans_interface();
@@ -26,12 +29,22 @@ std::vector<std::uint64_t> empreintes(bool choisir) {
   std::vector<Unite*> sol;
   for (Unite* u : b.camp(Unite::ARVEL))
     if (u->commandable() && !u->aerien) sol.push_back(u);
-  EXPECT_GE(sol.size(), 4u);
+  if (sol.size() < 4) {
+    ADD_FAILURE() << "trop peu d'unités au sol : " << sol.size();
+    return {};
+  }
   const std::vector<Unite*> debut(sol.begin(), sol.begin() + 2), milieu(sol.begin() + 2, sol.end());
   if (choisir) {
     p->selectionner(debut);
     EXPECT_EQ(p->selection().size(), debut.size());
   }
+  // Un ordre qui nomme d'autres unités que les choisies : il les déplace, elles seules.
+  jeu::Ordre o;
+  o.genre = jeu::Ordre::Genre::aller;
+  o.camp = p->joueur();
+  for (Unite* u : milieu) o.unites.emplace_back(u);
+  o.points = {milieu.front()->position() + glm::vec3(60.0f, 0.0f, 0.0f)};
+  p->soumettre(o);
   b.avancer(3.0);
   if (choisir) {
     p->selectionner(milieu);
