@@ -197,21 +197,6 @@ void Capacites::_mines() {
 
 // --- Appui de précision ---
 
-void Capacites::demander_appui() {
-  if (_attend(Attente::appui)) {
-    _couper(Attente::appui);
-    _annoncer(Annonce::appui_annule);
-    return;
-  }
-  if (appui_recharge > 0.0) {
-    _annoncer(Annonce::appui_en_recharge, secondes_haut(appui_recharge));
-    return;
-  }
-  _armer(Attente::appui);
-  // Les attentes de la munition rôdeuse et du tir explicite de la barre se ferment (table de l'interface).
-  _annoncer(Annonce::appui_cible_a_toucher);
-}
-
 bool Capacites::appui_sur(Unite* cible) {
   _couper(Attente::appui);
   if (!jeu) return false;
@@ -354,28 +339,6 @@ void Capacites::executer(const Ordre& o, const std::vector<Unite*>& unites, Unit
     case CapaciteFaction::appui: appui_sur(cible); break;
     case CapaciteFaction::brouillage: activer_brouillage(); break;
   }
-}
-
-void Capacites::presser_bouton() {
-  if (!jeu) return;
-  const std::string& f = faction();
-  // Le mode de visée n'est qu'un état de l'interface : il s'ouvre et se ferme sur-le-champ.
-  if (f == "arvel") {
-    demander_appui();
-    return;
-  }
-  Ordre o;
-  o.genre = Ordre::Genre::capacite;
-  o.camp = jeu->joueur();
-  if (f == "zarakh") {
-    o.capacite = CapaciteFaction::mine;
-    for (const auto& l : jeu->selection()) o.unites.emplace_back(l);
-  } else if (f == "shenlan") {
-    o.capacite = CapaciteFaction::brouillage;
-  } else {
-    return;
-  }
-  jeu->soumettre(std::move(o));
 }
 
 // --- Boîte de faction ---

@@ -90,8 +90,6 @@ class Capacites : public ComposantBataille {
   // Retire les mines à moins de `rayon` de `p` et leurs repères ; rend leur nombre.
   int lever_mines(const glm::vec3& p, double rayon);
 
-  // Bouton arvel : ouvre ou ferme le mode de visée de l'appui de précision.
-  void demander_appui();
   // L'ennemi sous le toucher (ou rien) : vrai si un appui part.
   bool appui_sur(Unite* cible);
 
@@ -118,13 +116,10 @@ class Capacites : public ComposantBataille {
   // Ordre de capacité venu de la porte des ordres (mine, appui, brouillage) : ses unités, du camp qui le
   // donne, et sa cible, lues par la porte.
   void executer(const Ordre& o, const std::vector<Unite*>& unites, Unite* cible);
-  // Le bouton de la boîte, pressé : par la porte des ordres, sauf le mode de visée de l'appui.
-  void presser_bouton();
 
-  // L'attente de l'appui de précision est celle de l'interface : lue, armée et coupée par la porte de
-  // la bataille.
+  // L'attente de l'appui de précision est celle de l'interface, dont le bouton de la boîte l'arme : la
+  // capacité la lit pour son texte et la coupe quand l'appui part.
   bool _attend(Attente a) const;
-  void _armer(Attente a);
   void _couper(Attente a);
 
   // ===== Règles des actions de la barre (capacites_barre_actions.cpp) =====

@@ -241,10 +241,6 @@ bool Capacites::tirer_explicite(const std::vector<Unite*>& unites, const CibleCi
 
 bool Capacites::_attend(Attente a) const { return jeu && jeu->attend(a); }
 
-void Capacites::_armer(Attente a) {
-  if (PorteAttentes* p = jeu ? jeu->attentes() : nullptr) p->armer(a);
-}
-
 void Capacites::_couper(Attente a) {
   if (jeu) jeu->couper_attente(a);
 }

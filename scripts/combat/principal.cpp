@@ -76,6 +76,19 @@ void Principal::brancher(moteur::Lien<Visee> v, PorteAttentes& porte) {
   _porte_attentes = &porte;
 }
 
+void Principal::brancher(moteur::Lien<PorteSelection> s) { _porte_selection = std::move(s); }
+
+const std::vector<moteur::Lien<Unite>>& Principal::selection() const {
+  static const std::vector<moteur::Lien<Unite>> aucune;
+  const PorteSelection* s = _porte_selection.get();
+  return s ? s->unites() : aucune;
+}
+
+bool Principal::choisie(const Unite& u) const {
+  const PorteSelection* s = _porte_selection.get();
+  return s && s->contient(u);
+}
+
 const std::string& Principal::mode_mission() const {
   static const std::string aucune;
   const PorteAttentes* p = attentes();

@@ -23,6 +23,7 @@
 #include "scripts/combat/liste_unites.h"
 #include "scripts/combat/espacement.h"
 #include "scripts/combat/ordre.h"
+#include "scripts/combat/porte_selection.h"
 #include "scripts/combat/unite.h"
 #include "scripts/commun/registre_expedition.h"
 
@@ -154,6 +155,8 @@ class Principal : public moteur::Noeud3D {
   void brancher(moteur::Lien<Campagne> c);
   // Les attentes d'un point, tenues par l'interface (`Visee`) : le lien dit si elle vit encore.
   void brancher(moteur::Lien<Visee> v, PorteAttentes& porte);
+  // Les unités choisies, tenues par l'interface (`Selection`) ; un essai sans interface en branche une.
+  void brancher(moteur::Lien<PorteSelection> s);
 
   // --- Les actions qui attendent un point : un état de l'interface, vu par sa porte. Sans
   // interface, rien n'attend et couper ne fait rien ---
@@ -178,7 +181,10 @@ class Principal : public moteur::Noeud3D {
   const std::string& mode_consigne() const;
   int joueur() const { return _joueur; }
   const std::vector<moteur::Lien<Unite>>& unites() const { return _unites; }
-  const std::vector<moteur::Lien<Unite>>& selection() const { return _selection; }
+  // Les unités choisies, lues par la porte de la sélection (vide sans elle) : ce n'est pas un état de
+  // la bataille, un ordre nomme ses unités.
+  const std::vector<moteur::Lien<Unite>>& selection() const;
+  bool choisie(const Unite& u) const;
   double temps() const { return _temps; }
   std::uint64_t tics() const { return _tics; }
   std::uint64_t pas_empreinte() const { return _pas_empreinte; }
@@ -428,7 +434,6 @@ class Principal : public moteur::Noeud3D {
   // --- État de la bataille ---
   int _joueur = ARVEL;
   std::vector<moteur::Lien<Unite>> _unites;
-  std::vector<moteur::Lien<Unite>> _selection;
   double _temps = 0.0;
   // Pas de la bataille faits (le pas en cours compris) ; l'empreinte de l'état tous les `pas_empreinte`
   // pas (chaque seconde de jeu par défaut), gardée dans `empreintes`.
@@ -498,6 +503,7 @@ class Principal : public moteur::Noeud3D {
   moteur::Lien<Interface> _interface;
   moteur::Lien<Visee> _visee;
   PorteAttentes* _porte_attentes = nullptr;
+  moteur::Lien<PorteSelection> _porte_selection;
   moteur::Lien<Logistique> _logistique;
   moteur::Lien<Civils> _civils;
   moteur::Lien<Fortifications> _fortifs;

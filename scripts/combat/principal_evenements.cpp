@@ -92,10 +92,8 @@ void Principal::retirer_unite(Unite* u) {
 }
 
 void Principal::_perdre(Unite& u) {
-  const bool choisie = u.selectionnee || std::any_of(_selection.begin(), _selection.end(),
-                                                    [&u](const moteur::Lien<Unite>& l) { return l.get() == &u; });
-  enlever(_selection, &u);
-  u.selectionnee = false;
+  PorteSelection* s = _porte_selection.get();
+  const bool choisie = s && s->oublier(u);
   evenements.noter(faits::UnitePerdue{u.numero, u.camp, choisie});
 }
 
@@ -214,13 +212,11 @@ void Principal::signaler_abandon(int n) {
 // --- Sélection ---
 
 void Principal::selectionner(const std::vector<Unite*>& liste) {
+  // Le choix est tenu par l'interface : sans elle, rien n'est choisi.
+  PorteSelection* s = _porte_selection.get();
+  if (!s) return;
   // L'ancienne sélection.
-  std::vector<Unite*> avant;
-  for (const auto& l : _selection)
-    if (Unite* u = l.get()) {
-      avant.push_back(u);
-      u->selectionnee = false;
-    }
+  const std::vector<Unite*> avant = unites_de(s->unites());
   // Les unités vivantes, du joueur et commandables.
   std::vector<Unite*> nouvelle;
   int abandonnees = 0;
@@ -244,12 +240,8 @@ void Principal::selectionner(const std::vector<Unite*>& liste) {
   }
   // Unités abandonnées dans la liste.
   if (abandonnees > 0) signaler_abandon(abandonnees);
-  // Les drapeaux et l'affichage.
-  _selection.clear();
-  for (Unite* u : nouvelle) {
-    u->selectionnee = true;
-    _selection.emplace_back(u);
-  }
+  // Le choix, et l'affichage.
+  s->poser(nouvelle);
   evenements.noter(faits::Selection{});
 }
 
@@ -267,8 +259,8 @@ Unite* Principal::drone_suivant() {
     return nullptr;
   }
   std::size_t debut = 0;
-  if (_selection.size() == 1) {
-    auto it = std::find(drones.begin(), drones.end(), _selection.front().get());
+  if (const std::vector<moteur::Lien<Unite>>& sel = selection(); sel.size() == 1) {
+    auto it = std::find(drones.begin(), drones.end(), sel.front().get());
     if (it != drones.end()) debut = static_cast<std::size_t>(it - drones.begin()) + 1;
   }
   Unite* d = drones[debut % drones.size()];

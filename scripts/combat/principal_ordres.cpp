@@ -36,7 +36,7 @@ bool Principal::genie_present() const { return genie().valide(); }
 
 std::shared_ptr<Section> Principal::section_choisie() const {
   if (!sections()) return nullptr;
-  return Sections::est_section_entiere(unites_de(_selection));
+  return Sections::est_section_entiere(unites_de(selection()));
 }
 
 // --- La porte des ordres ---
@@ -81,7 +81,7 @@ Ordre Principal::_ordre_selection(Ordre::Genre g) const {
   Ordre o;
   o.genre = g;
   o.camp = _joueur;
-  for (Unite* u : unites_de(_selection)) o.unites.emplace_back(u);
+  for (Unite* u : unites_de(selection())) o.unites.emplace_back(u);
   return o;
 }
 
@@ -298,7 +298,7 @@ void Principal::_executer_consigne_tenir(const std::vector<Unite*>& sel) {
 }
 
 void Principal::consigne_patrouiller() {
-  if (_selection.empty()) return;
+  if (selection().empty()) return;
   if (mode_consigne() == "patrouille") {
     armer_consigne({});
   } else {
@@ -331,7 +331,7 @@ void Principal::_executer_consigne_escorter(const std::vector<Unite*>& sel) {
 }
 
 void Principal::consigne_repli() {
-  if (_selection.empty() || !consignes()) return;
+  if (selection().empty() || !consignes()) return;
   soumettre(_ordre_selection(Ordre::Genre::consigne_repli));
 }
 
@@ -377,7 +377,7 @@ void Principal::ordre_trajet(const std::vector<glm::vec3>& monde) {
 }
 
 void Principal::ordre_aller(glm::vec3 p) {
-  const std::vector<Unite*> sel = unites_de(_selection);
+  const std::vector<Unite*> sel = unites_de(selection());
   if (mode_consigne() == "patrouille" && !sel.empty()) {
     armer_consigne({});
     glm::vec3 c{0.0f};
@@ -412,7 +412,7 @@ void Principal::ordre_retrancher() { soumettre(_ordre_selection(Ordre::Genre::re
 // est pris ; il part au pas suivant.
 bool Principal::ordre_depanner(Unite* e) {
   if (!e || !logistique()) return false;
-  for (Unite* u : unites_de(_selection))
+  for (Unite* u : unites_de(selection()))
     if (u->est_depanneur() && logistique()->peut_depanner(*u, *e)) {
       Ordre o = _ordre_selection(Ordre::Genre::depanner);
       o.unites = {moteur::Lien<Unite>(u)};
@@ -425,7 +425,7 @@ bool Principal::ordre_depanner(Unite* e) {
 
 bool Principal::ordre_reparer(Unite* x) {
   if (!x || !logistique()) return false;
-  for (Unite* u : unites_de(_selection))
+  for (Unite* u : unites_de(selection()))
     if (u->est_depanneur() && logistique()->peut_reparer(*u, *x)) {
       Ordre o = _ordre_selection(Ordre::Genre::reparer);
       o.unites = {moteur::Lien<Unite>(u)};

@@ -71,10 +71,7 @@ int Principal::abandonner(const std::vector<Unite*>& liste) {
     if (!(u->abandon_jusqu > 0.0)) u->abandon_jusqu = moteur::Horloges::unix() + duree;
     // Plus de remorque ni de réparation, plus choisie.
     u->_lacher_remorque();
-    u->selectionnee = false;
-    _selection.erase(std::remove_if(_selection.begin(), _selection.end(),
-                                   [u](const moteur::Lien<Unite>& l) { return !l.valide() || l.get() == u; }),
-                    _selection.end());
+    if (PorteSelection* s = _porte_selection.get()) s->oublier(*u);
     // Hors de son groupe de repli, sans seuil ni escorte.
     RoleConsignes* rc = u->consignes();
     if (rc) {

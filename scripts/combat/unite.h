@@ -228,7 +228,6 @@ class Unite : public moteur::Noeud3D, public SurLeSol {
   int niveau = 1;
   double xp_gagne = 0.0;
   int id_campagne = 0;
-  bool selectionnee = false;
 
   // --- Déplacement et ordres ---
   double lacet = 0.0;

@@ -319,10 +319,12 @@ ParametresSol Vision::parametres_sol() const {
     if (static_cast<int>(s.marques.size()) >= 38) break;
     if (!u || u->donnees->structure) continue;
     const bool mien = u->camp == joueur;
+    // Le choix du joueur, lu par la porte de la sélection de l'interface.
+    const bool choisi = jeu->choisie(*u);
     double r = u->donnees->taille * Unite::ECHELLE * 0.78;
     if (u->vivant && (mien || u->visible_pour[joueur] || !actif)) {
-      int style = u->selectionnee ? 1 : 0;
-      glm::vec4 c = u->selectionnee ? glm::vec4(0.55f, 0.9f, 1.0f, 1.0f) : mien ? BLEU : ROUGE;
+      int style = choisi ? 1 : 0;
+      glm::vec4 c = choisi ? glm::vec4(0.55f, 0.9f, 1.0f, 1.0f) : mien ? BLEU : ROUGE;
       if (u->aerien) {
         c.a *= 0.6f;
         r *= 1.3;
@@ -341,12 +343,12 @@ ParametresSol Vision::parametres_sol() const {
       marque(dynamic_cast<const moteur::Noeud3D*>(u->fantome.get())->position(), r, 4, {1.0f, 0.35f, 0.3f, 0.55f});
     }
     // Les cercles de portée d'une pièce choisie : minimale et maximale.
-    if (u->vivant && u->selectionnee && mien && Artillerie::est_piece(u) && s.marques.size() < 36) {
+    if (u->vivant && choisi && mien && Artillerie::est_piece(u) && s.marques.size() < 36) {
       const LignePiece& l = Artillerie::donnees(*u);
       marque(u->position(), l.min, 6, {1.0f, 0.6f, 0.3f, 0.55f});
       marque(u->position(), l.max, 6, {1.0f, 0.8f, 0.4f, 0.55f});
     }
-    if (!(u->vivant && u->selectionnee && mien) || s.marques.size() >= 38) continue;
+    if (!(u->vivant && choisi && mien) || s.marques.size() >= 38) continue;
     const RoleArtillerie* ra = u->artillerie();
     if (u->ordre == "tenir") {
       const glm::vec3 z(u->zone_centre.x, u->zone_centre.z, static_cast<float>(u->zone_rayon));

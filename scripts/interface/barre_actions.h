@@ -4,6 +4,7 @@
 // l'appui hors carte) et la boîte de faction (texte d'état et bouton de la capacité). Les règles, leurs
 // questions et leurs ordres restent aux composants (`Capacites` et les autres) : la barre les lit, arme
 // les attentes de la visée et soumet ses ordres à la porte de la bataille.
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -12,8 +13,10 @@
 #include <glm/glm.hpp>
 
 #include "moteur/base/objet.h"
+#include "moteur/maths/couleur.h"
 #include "scripts/appui/attentes.h"
 #include "scripts/appui/hote_barre.h"
+#include "scripts/combat/annonces.h"
 #include "scripts/combat/ordre.h"
 
 namespace moteur {
@@ -98,6 +101,22 @@ class BarreActions : public moteur::Objet {
   bool _attend(Attente a) const;
   void _armer(Attente a);
   void _couper(Attente a);
+  // Une ligne du fil (rien si son texte est vide).
+  // Un message de la barre par son code (nul : rien n'est dit) et ses valeurs.
+  struct LigneBarre {
+    std::optional<Annonce> code{};
+    std::vector<ValeurAnnonce> valeurs{};
+  };
+  struct RefusBascule {
+    LigneBarre annulee;    // dite quand un second appui coupe l'attente
+    LigneBarre sans_unite;  // dite quand aucune unité choisie n'est apte
+  };
+  void _dire(const LigneBarre& l);
+  // Ce que fait le bouton d'une attente : un second appui la coupe ; sinon il faut une unité choisie
+  // vivante qui soit `apte` (nul : aucune n'est demandée), puis que `prete` (nul : toujours) accepte ;
+  // alors l'attente s'arme et `armee` est dite.
+  void _basculer(Attente a, const std::function<bool(const Unite&)>& apte, const RefusBascule& refus,
+                 const LigneBarre& armee, const std::function<bool()>& prete = {});
 
   // Demandes des boutons : un mode de visée s'arme (ou se coupe au second appui) tout de suite ;
   // ce qui change la bataille part par la porte des ordres.
@@ -105,6 +124,10 @@ class BarreActions : public moteur::Objet {
   void demander_orbite();
   void demander_rodeuse();
   void demander_tir();
+  // Le bouton de la boîte de faction : la mine et le brouillage partent par la porte des ordres,
+  // l'appui de précision (arvel) ouvre ou ferme son attente, refusée pendant la recharge.
+  void presser_capacite();
+  void demander_appui();
   void observer_selection();
   void choc_selection();
   void deguiser_selection();

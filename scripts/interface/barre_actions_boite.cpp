@@ -52,8 +52,8 @@ void BarreActions::construire_boite(moteur::Controle& racine) {
     b->regler_taille_min({120.0f, 40.0f});
     // Jamais le focus : les touches frappées après un clic vont aux gestes.
     b->regler_mode_focus(moteur::ModeFocus::aucun);
-    b->presse.connecter(b.get(), [j = jeu] {
-      if (Capacites* c = j ? j->capacites().get() : nullptr) c->presser_bouton();
+    b->presse.connecter(b.get(), [moi = moteur::Lien<BarreActions>(this)] {
+      if (BarreActions* barre = moi.get()) barre->presser_capacite();
     });
     btn_capacite = h->ajouter(std::move(b));
   }

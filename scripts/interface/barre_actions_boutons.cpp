@@ -36,6 +36,30 @@ void BarreActions::_couper(Attente a) {
   if (jeu) jeu->couper_attente(a);
 }
 
+void BarreActions::_dire(const LigneBarre& l) {
+  if (l.code) jeu->evenements.noter(faits::Message{*l.code, l.valeurs});
+}
+
+void BarreActions::_basculer(Attente a, const std::function<bool(const Unite&)>& apte, const RefusBascule& refus,
+                             const LigneBarre& armee, const std::function<bool()>& prete) {
+  if (!jeu) return;
+  if (_attend(a)) {
+    _couper(a);
+    _dire(refus.annulee);
+    return;
+  }
+  if (apte) {
+    const std::vector<Unite*> sel = selection_vivante();
+    if (std::none_of(sel.begin(), sel.end(), [&apte](const Unite* u) { return apte(*u); })) {
+      _dire(refus.sans_unite);
+      return;
+    }
+  }
+  if (prete && !prete()) return;
+  _armer(a);
+  _dire(armee);
+}
+
 void BarreActions::_soumettre(ActionBarre action, std::optional<glm::vec3> point, const CibleCivile* cible) {
   if (!jeu) return;
   Ordre o = Ordre::de_barre(action, jeu->joueur());
@@ -54,20 +78,13 @@ void BarreActions::_soumettre(ActionBarre action, std::optional<glm::vec3> point
 }
 
 void BarreActions::demander_designation() {
-  if (!jeu) return;
-  if (_attend(Attente::designation)) {
-    _couper(Attente::designation);
-    return;
-  }
-  const std::vector<Unite*> sel = selection_vivante();
-  if (std::none_of(sel.begin(), sel.end(), [](const Unite* u) { return u->type == "eclaireurs"; })) return;
-  const double designation_recharge = jeu->capacites() ? jeu->capacites()->designation_recharge : 0.0;
-  if (designation_recharge > 0.0) {
-    jeu->evenements.annoncer(Annonce::designation_en_recharge, secondes(designation_recharge));
-    return;
-  }
-  _armer(Attente::designation);
-  jeu->evenements.annoncer(Annonce::designation_zone_a_toucher);
+  _basculer(Attente::designation, [](const Unite& u) { return u.type == "eclaireurs"; }, {},
+            {Annonce::designation_zone_a_toucher}, [this] {
+              const double recharge = jeu->capacites() ? jeu->capacites()->designation_recharge : 0.0;
+              if (recharge <= 0.0) return true;
+              jeu->evenements.annoncer(Annonce::designation_en_recharge, secondes(recharge));
+              return false;
+            });
 }
 
 std::string BarreActions::designer_sur(std::optional<glm::vec3> point) {
@@ -81,15 +98,7 @@ void BarreActions::observer_selection() { _soumettre(ActionBarre::observer); }
 void BarreActions::choc_selection() { _soumettre(ActionBarre::choc); }
 
 void BarreActions::demander_orbite() {
-  if (!jeu) return;
-  if (_attend(Attente::orbite)) {
-    _couper(Attente::orbite);
-    return;
-  }
-  const std::vector<Unite*> sel = selection_vivante();
-  if (std::none_of(sel.begin(), sel.end(), [](const Unite* u) { return u->aerien; })) return;
-  _armer(Attente::orbite);
-  jeu->evenements.annoncer(Annonce::orbite_point_a_toucher);
+  _basculer(Attente::orbite, [](const Unite& u) { return u.aerien; }, {}, {Annonce::orbite_point_a_toucher});
 }
 
 int BarreActions::orbiter_sur(std::optional<glm::vec3> point) {
@@ -104,25 +113,15 @@ void BarreActions::courir_selection() { _soumettre(ActionBarre::courir); }
 
 void BarreActions::demander_rodeuse() {
   if (!jeu) return;
-  if (_attend(Attente::rodeuse)) {
-    _couper(Attente::rodeuse);
-    jeu->evenements.annoncer(Annonce::rodeuse_annulee);
-    return;
-  }
-  const std::vector<Unite*> sel = selection_vivante();
-  if (std::none_of(sel.begin(), sel.end(), [](const Unite* u) { return u->rodeuses > 0; })) {
-    jeu->evenements.annoncer(Annonce::rodeuse_a_choisir);
-    return;
-  }
-  _armer(Attente::rodeuse);
-  // Pendant une expédition, le coût payé à la base arrière.
   std::string cout;
   if (jeu->expedition()) {
     Quantites q;
     for (const auto& [cle, n] : Factions::cout_rodeuse(jeu->config().faction)) q.emplace_back(cle, n);
     cout = Campagne::cout_txt(q);
   }
-  jeu->evenements.annoncer(Annonce::rodeuse_zone_a_toucher, jeu->expedition(), cout);
+  _basculer(Attente::rodeuse, [](const Unite& u) { return u.rodeuses > 0; },
+            {{Annonce::rodeuse_annulee}, {Annonce::rodeuse_a_choisir}},
+            {Annonce::rodeuse_zone_a_toucher, {jeu->expedition(), cout}});
 }
 
 Unite* BarreActions::rodeuse_sur(std::optional<glm::vec3> point) {
@@ -132,14 +131,39 @@ Unite* BarreActions::rodeuse_sur(std::optional<glm::vec3> point) {
 }
 
 void BarreActions::demander_tir() {
-  if (!jeu) return;
-  if (_attend(Attente::tir)) {
-    _couper(Attente::tir);
-    jeu->evenements.annoncer(Annonce::tir_explicite_annule);
+  _basculer(Attente::tir, {}, {{Annonce::tir_explicite_annule}, {}}, {Annonce::tir_explicite_a_toucher});
+}
+
+void BarreActions::demander_appui() {
+  _basculer(Attente::appui, {}, {{Annonce::appui_annule}, {}}, {Annonce::appui_cible_a_toucher}, [this] {
+    const double recharge = jeu->capacites() ? jeu->capacites()->appui_recharge : 0.0;
+    if (recharge <= 0.0) return true;
+    jeu->evenements.annoncer(Annonce::appui_en_recharge, secondes(recharge));
+    return false;
+  });
+}
+
+void BarreActions::presser_capacite() {
+  Capacites* c = jeu ? jeu->capacites().get() : nullptr;
+  if (!c) return;
+  const std::string& f = c->faction();
+  // L'attente de l'appui n'est qu'un état de l'interface : elle s'ouvre et se ferme sur-le-champ.
+  if (f == "arvel") {
+    demander_appui();
     return;
   }
-  _armer(Attente::tir);
-  jeu->evenements.annoncer(Annonce::tir_explicite_a_toucher);
+  Ordre o;
+  o.genre = Ordre::Genre::capacite;
+  o.camp = jeu->joueur();
+  if (f == "zarakh") {
+    o.capacite = CapaciteFaction::mine;
+    for (const auto& l : jeu->selection()) o.unites.emplace_back(l);
+  } else if (f == "shenlan") {
+    o.capacite = CapaciteFaction::brouillage;
+  } else {
+    return;
+  }
+  jeu->soumettre(std::move(o));
 }
 
 bool BarreActions::tir_sur(const CibleCivile& cible) {

@@ -15,6 +15,7 @@
 #include "moteur/maths/couleur.h"
 #include "moteur/ui/canevas.h"
 #include "scripts/combat/composant.h"
+#include "scripts/interface/selection.h"
 #include "scripts/interface/visee.h"
 
 namespace moteur {
@@ -55,6 +56,8 @@ class Gestes : public ComposantBataille {
   moteur::Lien<CameraCommandement> cam;
   // Les actions qui attendent un point, et l'ordre dans lequel un toucher les sert.
   std::unique_ptr<Visee> visee = std::make_unique<Visee>();
+  // Les unités choisies par le joueur, que la bataille lit par sa porte.
+  std::unique_ptr<Selection> selection = std::make_unique<Selection>();
   // Coupée par la vue du drone à fibre pendant son vol (le traitement par image continue) : les
   // gestes en cours sont oubliés, leurs relâches n'arriveront pas ici.
   void regler_entree(bool active);

@@ -182,7 +182,7 @@ void Gestes::_fin_trace() {
     return;
   }
   // Trajet : parti d'une unité non choisie, elle seule le suit.
-  if (Unite* u = _depart_unite.get(); u && u->vivant && !u->selectionnee) jeu->selectionner({u});
+  if (Unite* u = _depart_unite.get(); u && u->vivant && !jeu->choisie(*u)) jeu->selectionner({u});
   if (choisies().empty()) {
     _effacer_trace(0.2);
     return;

@@ -206,6 +206,7 @@ void installer_interface(Principal& p) {
   g->cam = p.cam().get();
   Visee& visee = *g->visee;
   p.brancher(moteur::Lien<Visee>(&visee), visee);
+  p.brancher(moteur::Lien<PorteSelection>(g->selection.get()));
   p.brancher(p.ajouter(std::move(g)));
   auto i = std::make_unique<Interface>();
   i->jeu = &p;

@@ -188,14 +188,14 @@ void Interface::_barres_unites(Canevas& cv) {
   const float e = static_cast<float>(jeu->echelle_ui() > 0.0 ? jeu->echelle_ui() : 1.0);
   for (Unite* u : unites_de(jeu->unites())) {
     if (!u->vivant || !u->visible()) continue;
-    if (!u->selectionnee && !(u->pv < u->pv_max - 0.5)) continue;
+    if (!jeu->choisie(*u) && !(u->pv < u->pv_max - 0.5)) continue;
     const bool ami = u->camp == jeu->joueur();
     if (!ami && u->deguise) continue;
     const glm::vec3 haut = u->position() + glm::vec3(0.0f, u->aerien ? 4.0f : 9.0f, 0.0f);
     if (cam.derriere(haut)) continue;
     const glm::vec2 s = cam.projeter(haut) / e;
     // La barre et les jauges de l'unité choisie : rien quand elles toucheraient un panneau.
-    const bool jauges = ami && u->selectionnee;
+    const bool jauges = ami && jeu->choisie(*u);
     const float h = 7.0f + (jauges ? 5.0f * static_cast<float>((u->carburant_max > 0.0) + (u->munitions_max > 0)) : 0.0f);
     if (_sous_panneau({{s.x - 18.0f, s.y - 1.0f}, {36.0f, h}})) continue;
     // Santé : fond noir débordant d'une unité, remplissage depuis la gauche.
@@ -204,7 +204,7 @@ void Interface::_barres_unites(Canevas& cv) {
     const glm::vec4 c = ami ? VERT_SANTE.melange(ROUGE_SANTE, 1.0f - f).vec() : ROUGE_ENNEMI;
     cv.rectangle({{s.x - 17.0f, s.y}, {34.0f * f, 5.0f}}, c);
     // Jauges de l'unité choisie du joueur, sous la barre.
-    if (!ami || !u->selectionnee) continue;
+    if (!ami || !jeu->choisie(*u)) continue;
     float y = s.y + 7.0f;
     auto jauge = [&](double part, glm::vec4 couleur) {
       cv.rectangle({{s.x - 18.0f, y - 1.0f}, {36.0f, 5.0f}}, NOIR_FOND);

@@ -154,7 +154,7 @@ void Interface::_dessiner_logistique(Canevas& cv, const moteur::Camera3D& cam, d
       // Fanion du chef de section.
       const Section* sec = u->section.get();
       if (jeu->sections() && sec && sec->chef.get() == u && sec->unites.size() >= 2 &&
-          (sec->genre == "section" || sec->genre == "peloton" || u->selectionnee))
+          (sec->genre == "section" || sec->genre == "peloton" || jeu->choisie(*u)))
         _poser_texte(plus_haut(s, 22.0f), "⚑ " + jeu->sections()->etiquette(*sec), 12, {1.0f, 0.88f, 0.45f}, P_FANION);
       // Consigne, seuil de repli, manques. Une section qui tient toute la même consigne la montre
       // une fois, sur son chef (comme son symbole).

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <utility>
+#include <vector>
 
 #include "moteur/scene/camera.h"
 #include "scripts/appui/appui_hors_carte.h"
@@ -41,40 +42,38 @@ void servir_mines(Gestes& g, glm::vec2 p) {
   g.montrer(p, Gestes::COUL_ZONE);
 }
 
-// L'appui du secteur voisin : comme pour l'artillerie, l'attente se ferme au toucher et la salve part au
-// pas suivant.
-void servir_appui_voisin(Gestes& g, glm::vec2 p) {
+// Le point ou l'ennemi dessous, vers un ordre du genre donné pour ses unités : l'attente se ferme au
+// toucher, l'ordre part au pas suivant ; sans point, `sans_point`. L'anneau d'attaque, dans tous les cas.
+void servir_point(Gestes& g, glm::vec2 p, Attente a, Ordre::Genre genre, const std::vector<Unite*>& unites,
+                  void (*sans_point)(Principal&)) {
   Principal& j = *g.jeu;
   const std::optional<glm::vec3> point = point_ou_ennemi(g, p);
-  j.couper_attente(Attente::appui_voisin);
+  j.couper_attente(a);
   if (point) {
     Ordre o;
-    o.genre = Ordre::Genre::appui_voisin;
+    o.genre = genre;
     o.camp = j.joueur();
+    for (Unite* u : unites) o.unites.emplace_back(u);
     o.points = {*point};
     j.soumettre(std::move(o));
-  } else if (AppuiHorsCarte* a = j.appui().get()) {
-    a->viser(std::nullopt);
+  } else if (sans_point) {
+    sans_point(j);
   }
   g.montrer(p, Gestes::COUL_ATTAQUE);
 }
 
-// Le tir des pièces choisies, au pas suivant.
+// L'appui du secteur voisin : comme pour l'artillerie ; sans point, l'appui le dit.
+void servir_appui_voisin(Gestes& g, glm::vec2 p) {
+  servir_point(g, p, Attente::appui_voisin, Ordre::Genre::appui_voisin, {}, [](Principal& j) {
+    if (AppuiHorsCarte* a = j.appui().get()) a->viser(std::nullopt);
+  });
+}
+
+// Le tir des pièces choisies au toucher : l'ordre les nomme, il se rejoue sans la sélection.
 void servir_artillerie(Gestes& g, glm::vec2 p) {
-  Principal& j = *g.jeu;
-  const std::optional<glm::vec3> point = point_ou_ennemi(g, p);
-  j.couper_attente(Attente::artillerie);
-  if (point) {
-    Ordre o;
-    o.genre = Ordre::Genre::tir_artillerie;
-    o.camp = j.joueur();
-    // Les pièces choisies au toucher : l'ordre les nomme, il se rejoue sans la sélection.
-    if (const Artillerie* a = j.artillerie().get())
-      for (Unite* u : a->artillerie_selection()) o.unites.emplace_back(u);
-    o.points = {*point};
-    j.soumettre(std::move(o));
-  }
-  g.montrer(p, Gestes::COUL_ATTAQUE);
+  const Artillerie* a = g.jeu->artillerie().get();
+  servir_point(g, p, Attente::artillerie, Ordre::Genre::tir_artillerie,
+               a ? a->artillerie_selection() : std::vector<Unite*>{}, nullptr);
 }
 
 // L'ouvrage du génie : le chantier part par la porte des ordres.

@@ -18,6 +18,7 @@
 #include "scripts/combat/principal.h"
 #include "scripts/combat/unite.h"
 #include "scripts/combat/vision.h"
+#include "scripts/interface/barre_actions.h"
 #include "scripts/commun/factions.h"
 #include "scripts/logistique/genie.h"
 #include "scripts/logistique/logistique.h"
@@ -49,6 +50,8 @@ struct CapEssai : essai::BatailleEssai {
     p->evenements.message.connecter(p, [this](const std::string& t, const moteur::Couleur&) { fil.push_back(t); });
   }
   Terrain& t() { return *p->terrain(); }
+  // Les boutons de la capacité sont ceux de l'interface.
+  jeu::BarreActions& barre() { return *jeu::barre_actions_de(p); }
   // Une unité à l'arrêt au point le plus proche de (x, z) libre pour elle.
   Unite* poser(const std::string& type, int camp, glm::vec3 q, double cap = 0.0) {
     Unite* u = p->_nouvelle(type, camp, q, cap);
@@ -263,7 +266,7 @@ TEST(Capacites, PoseEtDeminage) {
   EXPECT_EQ(chacal->mines, 1);
   EXPECT_TRUE(e.a_dit("Mine posée par " + chacal->nom + " (1 restante)"));
   // Le bouton passe par la porte des ordres.
-  e.c->presser_bouton();
+  e.barre().presser_capacite();
   e.avancer(0.1);
   EXPECT_EQ(chacal->mines, 0);
   EXPECT_EQ(e.c->mines_posees, 2);
@@ -365,15 +368,15 @@ TEST(Capacites, AppuiModeRechargeEtCibles) {
   ASSERT_TRUE(q);
   e.p->vision()->actif = false;
   EXPECT_EQ(e.c->etat_boite().bouton, "Appui de précision");
-  e.c->demander_appui();
+  e.barre().demander_appui();
   EXPECT_TRUE(e.p->attend(jeu::Attente::appui));
   EXPECT_EQ(e.c->etat_boite().bouton, "Touchez la cible…");
   EXPECT_TRUE(e.a_dit("Appui de précision : touchez une cible ennemie repérée"));
-  e.c->demander_appui();
+  e.barre().demander_appui();
   EXPECT_FALSE(e.p->attend(jeu::Attente::appui));
   EXPECT_TRUE(e.a_dit("Appui de précision annulé"));
   // Une demande de tir d'artillerie coupe le mode de visée de l'appui.
-  e.c->demander_appui();
+  e.barre().demander_appui();
   Unite* piece = e.poser("pilon", JOUEUR, *q + glm::vec3(-60.0f, 0.0f, 0.0f));
   e.p->selectionner({piece});
   e.p->artillerie()->demander();
@@ -405,7 +408,7 @@ TEST(Capacites, AppuiModeRechargeEtCibles) {
   e.avancer(0.5);
   EXPECT_LT(au_sol(e.c->appuis[0].pos, cible->position()), 0.01);
   // Pendant la recharge : le message, pas de mode.
-  e.c->demander_appui();
+  e.barre().demander_appui();
   EXPECT_FALSE(e.p->attend(jeu::Attente::appui));
   EXPECT_TRUE(e.a_dit("Appui de précision en recharge (73 s)"));
   EXPECT_EQ(e.c->etat_boite().bouton, "Appui : 73 s");
@@ -499,7 +502,7 @@ TEST(Capacites, DureesDuBrouillageTotal) {
   EXPECT_FALSE(e.c->etat_boite().desactive);
   EXPECT_EQ(e.c->etat_boite().bouton, "Brouillage total");
 
-  e.c->presser_bouton();
+  e.barre().presser_capacite();
   e.avancer(0.1);
   EXPECT_EQ(e.c->brouillages, 1);
   EXPECT_TRUE(e.a_dit("Brouillage total : capteurs ennemis réduits de 60 % autour des Sirènes pendant 12 s"));
@@ -543,7 +546,7 @@ TEST(Capacites, TextesDeLaBoite) {
        "Caches : 0 unité cachée\nMines posées 3 · sautées 1", "Poser une mine", true},
       {"arvel", [](Capacites&) {}, "Capteurs +15 %\nAppui : prêt", "Appui de précision", false},
       {"arvel", [](Capacites& c) { c.appui_recharge = 41.2; }, "Capteurs +15 %\nAppui : recharge 42 s", "Appui : 42 s", true},
-      {"arvel", [](Capacites& c) { c.appui_recharge = 41.2; c._armer(jeu::Attente::appui); },
+      {"arvel", [](Capacites& c) { c.appui_recharge = 41.2; c.jeu->attentes()->armer(jeu::Attente::appui); },
        "Capteurs +15 %\nAppui : recharge 42 s", "Touchez la cible…", false},
       {"shenlan", [](Capacites& c) { c.brouillage_t = 7.5; }, "Usines +30 % · XP −30 %\nBrouillage : actif 8 s",
        "Brouillage : 8 s", true},

@@ -2,6 +2,7 @@
 // Porte des essais sur l'état de la bataille : ils montent leurs situations à la main (horloge,
 // sélection, liste des unités, réglages) sans passer par les pas ni les ordres. Le jeu ne l'emploie pas.
 #include "scripts/combat/principal.h"
+#include "scripts/interface/selection.h"
 
 namespace jeu {
 
@@ -13,7 +14,8 @@ struct AccesEssai {
   ConfigBataille& config() { return p._config; }
   int& joueur() { return p._joueur; }
   std::vector<moteur::Lien<Unite>>& unites() { return p._unites; }
-  std::vector<moteur::Lien<Unite>>& selection() { return p._selection; }
+  // La liste des unités choisies, tenue par la sélection de l'interface branchée sur la bataille.
+  std::vector<moteur::Lien<Unite>>& selection() { return dynamic_cast<Selection&>(*p._porte_selection).liste(); }
   double& temps() { return p._temps; }
   std::uint64_t& tics() { return p._tics; }
   std::uint64_t& pas_empreinte() { return p._pas_empreinte; }

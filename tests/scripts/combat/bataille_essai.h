@@ -21,6 +21,7 @@
 #include "scripts/combat/vision.h"
 #include "scripts/commun/factions.h"
 #include "scripts/ecrans.h"
+#include "scripts/interface/selection.h"
 
 namespace essai {
 
@@ -37,6 +38,8 @@ struct BatailleEssai {
   // Temps virtuel, sauf si l'essai l'a déjà réglé lui-même : le champ de vue, tranché à l'horloge
   // monotone, ne dépend plus de la charge de la machine, et la bataille se répète à l'identique.
   bool virtuel_pose = !moteur::Horloges::virtuel();
+  // Sans interface, les unités choisies sont tenues ici, comme l'interface les tiendrait.
+  std::unique_ptr<jeu::Selection> selection_essai;
 
   BatailleEssai() {
     if (virtuel_pose) moteur::Horloges::activer_virtuel(1.0 / 60.0);
@@ -51,7 +54,8 @@ struct BatailleEssai {
   }
   jeu::Campagne& campagne() { return *arbre.service<jeu::Campagne>(); }
   // L'écran de bataille monté sans interface ni gestes (la bataille des essais et du robot sans
-  // affichage) : ouvrir() l'ouvre ensuite, semée du générateur commun comme l'écran ordinaire.
+  // affichage) : ouvrir() l'ouvre ensuite, semée du générateur commun comme l'écran ordinaire, et lui
+  // branche une sélection tenue par l'essai.
   void sans_interface() {
     arbre.enregistrer_ecran("principal", [] {
       auto p = std::make_unique<jeu::Principal>();
@@ -70,6 +74,10 @@ struct BatailleEssai {
     arbre.changer_ecran("principal");
     arbre.executer_images(1, 1.0 / 60.0);
     p = dynamic_cast<jeu::Principal*>(arbre.ecran_courant());
+    if (p && !p->gestes().valide()) {
+      selection_essai = std::make_unique<jeu::Selection>();
+      p->brancher(moteur::Lien<jeu::PorteSelection>(selection_essai.get()));
+    }
     return p;
   }
   // Les unités d'un camp, dans l'ordre de création.

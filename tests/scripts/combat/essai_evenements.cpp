@@ -75,10 +75,10 @@ TEST(Evenements, DestructionPrevientDansLOrdre) {
   Evenements b;
   Unite* robot = b.de_type("dogue").at(0);
   b.p->selectionner({robot});
-  ASSERT_TRUE(robot->selectionnee);
+  ASSERT_TRUE(b.p->choisie(*robot));
   b.detruire(robot);
   EXPECT_EQ(b.notes, (Notes{"sections", "robots", "logistique", "ia"}));
-  EXPECT_FALSE(robot->selectionnee);
+  EXPECT_FALSE(b.p->choisie(*robot));
   EXPECT_TRUE(b.p->selection().empty());
   EXPECT_TRUE(b.message("Dogue détruit")) << b.journal.texte();
   // Hors robot : ni les robots ni le message d'un camion de convoi.
@@ -282,13 +282,13 @@ TEST(Evenements, SelectionSeulementDesUnitesCommandablesDuJoueur) {
   ASSERT_EQ(b.p->selection().size(), 2u);
   EXPECT_EQ(b.p->selection()[0].get(), bastions[0]);
   EXPECT_EQ(b.p->selection()[1].get(), bastions[1]);
-  EXPECT_TRUE(bastions[0]->selectionnee);
-  EXPECT_FALSE(furet->selectionnee);
+  EXPECT_TRUE(b.p->choisie(*bastions[0]));
+  EXPECT_FALSE(b.p->choisie(*furet));
   EXPECT_TRUE(b.message("Unité abandonnée : elle se défend seule, aucun ordre possible")) << b.journal.texte();
   // Une nouvelle sélection efface les drapeaux de l'ancienne.
   b.p->selectionner({furet, bastions[1]});
-  EXPECT_FALSE(bastions[0]->selectionnee);
-  EXPECT_TRUE(bastions[1]->selectionnee);
+  EXPECT_FALSE(b.p->choisie(*bastions[0]));
+  EXPECT_TRUE(b.p->choisie(*bastions[1]));
   EXPECT_EQ(b.p->selection().size(), 1u);
 }
 

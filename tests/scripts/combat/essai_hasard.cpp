@@ -203,7 +203,7 @@ TEST(Empreinte, ChaqueValeurCouverteLaChangeEtRienDAutre) {
     EXPECT_EQ(p->empreinte(), h0);
   }
   // Ni la sélection, ni l'expérience en attente, ni un tirage de l'un ou l'autre hasard.
-  u.selectionnee = !u.selectionnee;
+  jeu::AccesEssai(p).selection().emplace_back(&u);
   u.xp_gagne += 5.0;
   p->alea().reel();
   p->alea_presentation()->reel();

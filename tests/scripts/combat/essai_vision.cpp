@@ -418,7 +418,7 @@ TEST_F(VisionEssai, MarquesDesUnitesBrouilleursFantomesEtOrdres) {
   // La cible s'éloigne hors de vue : son fantôme a une marque, et l'ordre d'attaque vise sa dernière
   // position connue.
   cible->regler_position(cible->position() + glm::vec3(0.0f, 0.0f, 900.0f));
-  char_->selectionnee = true;
+  jeu::AccesEssai(b->p).selection().emplace_back(char_);
   char_->ordre = "attaquer";
   char_->cible_ordre = cible;
   jeu::AccesEssai(b->p).temps() = 2.0;
@@ -483,7 +483,7 @@ TEST_F(VisionEssai, PendantLaPauseLesMarquesSuiventLaSelection) {
   ennemi->regler_position(ennemi->position() + glm::vec3(0.0f, 0.0f, 900.0f));
   // Deux unités choisies qui tiennent la même zone : une seule marque de zone.
   for (Unite* u : {a, c}) {
-    u->selectionnee = true;
+    jeu::AccesEssai(b->p).selection().emplace_back(u);
     u->ordre = "tenir";
     u->zone_centre = a->position();
     u->zone_rayon = 60.0;

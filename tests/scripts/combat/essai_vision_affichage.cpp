@@ -149,7 +149,6 @@ TEST(VisionImages, CalqueDeCouvertAutourDUnChar) {
   Unite* e2 = b.poser("combattants", 1, v + glm::vec2(60.0f, 220.0f), 1.57);
   e1->revele_jusqu[0] = e2->revele_jusqu[0] = 1e9;
   jeu::AccesEssai(b.p).selection() = {char_};
-  char_->selectionnee = true;
   b.p->cam()->distance = b.p->cam()->distance_voulue = 620.0;
   b.p->cam()->centrer_sur(char_->position(), true);
   jeu::ChampVue& cv = *b.p->champ_vue();

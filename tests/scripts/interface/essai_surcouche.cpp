@@ -171,13 +171,13 @@ TEST(Surcouche, BarresDeSanteEtJaugesSelonLEtatDeLUnite) {
   };
   for (const Jauges& j : {Jauges{"castor", 2 + 2}, Jauges{"pilotes", 2}, Jauges{"bastion", 2 + 4}}) {
     Unite* v = s.poser(j.type, Unite::ARVEL, {0, 40});
-    v->selectionnee = true;
+    jeu::AccesEssai(s.p).selection() = {v};
     const float xv = s.ancre(*v, v->aerien ? 4.0f : 9.0f).x;
     int n = 0;
     for (const Trace& t : s.passe().de_sorte("rectangle"))
       if (std::abs(t.points[0].x - (xv - 18.0f)) < 0.01f || std::abs(t.points[0].x - (xv - 17.0f)) < 0.01f) ++n;
     EXPECT_EQ(n, j.rects) << j.type;
-    v->selectionnee = false;
+    jeu::AccesEssai(s.p).selection().clear();
     v->regler_visible(false);
   }
   // L'ennemi abîmé garde sa couleur, quelle que soit sa santé ; déguisé, il n'a plus de barre.
