@@ -105,8 +105,8 @@ void Aiguille::preparer() {
     if (u->vivant && u->type == "pilotes") u->aiguilles = PAR_EQUIPE;
   _construire_vue();
   if (auto* h = dynamic_cast<HoteAiguille*>(jeu->trouver("HoteAiguille"))) h->brancher(*this);
-  // L'entrée du pilotage est relevée avant chaque pas, hors de lui.
-  if (moteur::Arbre* a = arbre()) a->avant_tic.connecter(this, &Aiguille::relever);
+  // L'entrée du pilotage est relevée avant chaque pas, hors de lui, une fois par pas.
+  if (moteur::Arbre* a = arbre(); a && _releve == 0) _releve = a->avant_tic.connecter(this, &Aiguille::relever);
 }
 
 Unite* Aiguille::equipe_choisie() const {

@@ -306,6 +306,8 @@ class Aiguille : public ComposantBataille, public HoteBarre {
   // reprise est demandé, que le prochain pas jouera (son relevé se fait avant que le drone vole).
   AxesAiguille _axes_remis;
   moteur::Lien<Unite> _vol_demande;
+  // L'abonnement du relevé aux pas de l'arbre (0 : aucun) : un seul relevé par pas.
+  int _releve = 0;
   double _t_hud = 0.0;
   bool _pointeur_avant = false;
   bool _pointeur_connu = false;
