@@ -299,6 +299,7 @@ void Arbre::faire_tics(double delta_jeu) {
       break;
     }
     _reserve_tic -= PAS_TIC;
+    avant_tic.emettre();
     un_tic();
   }
   _reserve_tic = std::max(0.0, _reserve_tic);

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "moteur/base/signal.h"
 #include "moteur/entree/entree.h"
 #include "moteur/noyau/affichage.h"
 #include "moteur/noyau/animation.h"
@@ -82,6 +83,9 @@ class Arbre {
   double fraction_tic() const { return _reserve_tic / PAS_TIC; }
   // Vrai pendant un pas (les noeuds, puis les minuteries de simulation).
   bool en_tic() const { return _en_tic; }
+  // Émis avant chaque pas, hors du pas, l'entrée de l'image déjà acheminée : qui relève une entrée
+  // tenue pour chaque pas (touches, manches) la remet ici, en ordre que ce pas exécutera.
+  Signal<> avant_tic;
 
   // --- Pause et échelle du temps ---
   void regler_pause(bool p) { _pause = p; }

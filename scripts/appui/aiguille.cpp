@@ -97,10 +97,6 @@ int Aiguille::numero(const Unite& u) {
   return static_cast<int>(u.id() & 0x7fffffff);
 }
 
-void Aiguille::_message(const std::string& t, const moteur::Couleur& c) {
-  if (jeu) jeu->evenements.message(t, c);
-}
-
 // --- Démarrage et équipe ---
 
 void Aiguille::preparer() {
@@ -109,6 +105,8 @@ void Aiguille::preparer() {
     if (u->vivant && u->type == "pilotes") u->aiguilles = PAR_EQUIPE;
   _construire_vue();
   if (auto* h = dynamic_cast<HoteAiguille*>(jeu->trouver("HoteAiguille"))) h->brancher(*this);
+  // L'entrée du pilotage est relevée avant chaque pas, hors de lui, une fois par pas.
+  if (moteur::Arbre* a = arbre(); a && _releve == 0) _releve = a->avant_tic.connecter(this, &Aiguille::relever);
 }
 
 Unite* Aiguille::equipe_choisie() const {
@@ -151,10 +149,13 @@ bool Aiguille::decoller(Unite* eq) {
   _passages.clear();
   ++vols;
   entrer();
-  _message(moteur::formater("Aiguille en vol : %s, fil %d km", CHARGES.at(choix.charge).nom,
-                            static_cast<int>(bobine / 1000.0)),
-           {0.95f, 0.9f, 0.7f});
+  _annoncer(Annonce::aiguille_en_vol, CHARGES.at(choix.charge).nom, static_cast<int>(bobine / 1000.0));
   return true;
+}
+
+bool Aiguille::decoller(Unite* eq, const Choix& c) {
+  choix = c;
+  return decoller(eq);
 }
 
 void Aiguille::demander_decollage() {
@@ -163,20 +164,22 @@ void Aiguille::demander_decollage() {
   Unite* eq = equipe_preparee.get();
   if (!eq) eq = equipe_choisie();
   // Un décollage impossible est dit : le panneau se ferme, le joueur sait pourquoi rien ne vole.
-  const moteur::Couleur refus{1.0f, 0.75f, 0.45f};
-  const std::string motif = !eq                     ? "Choisissez une équipe de pilotes qui a encore des Aiguilles"
-                            : !eq->vivant          ? "Décollage impossible : l'équipe de pilotes est hors de combat"
-                            : eq->aiguilles <= 0   ? "Décollage impossible : l'équipe n'a plus d'Aiguille"
-                            : actif || (drone && drone->vivant) ? "Décollage impossible : une Aiguille est déjà en l'air"
-                                                                : "";
-  if (!motif.empty()) {
-    _message(motif, refus);
+  const std::optional<Annonce> motif = !eq                               ? Annonce::aiguille_sans_equipe
+                                       : !eq->vivant                     ? Annonce::aiguille_pilotes_hors_de_combat
+                                       : eq->aiguilles <= 0              ? Annonce::aiguille_equipe_sans_drone
+                                       : actif || (drone && drone->vivant) ? Annonce::aiguille_deja_en_vol
+                                                                           : std::optional<Annonce>();
+  if (motif) {
+    _annoncer(*motif);
     return;
   }
   Ordre o;
   o.genre = Ordre::Genre::decoller_aiguille;
   o.camp = eq->camp;
   o.unites.emplace_back(eq);
+  o.choix = choix;
+  // Le pas qui le joue fait voler le drone : son relevé d'avant le pas part pour lui.
+  _vol_demande = eq;
   jeu->soumettre(std::move(o));
 }
 
@@ -279,37 +282,8 @@ void Aiguille::_perdre() {
 
 // --- Pas et image ---
 
-void Aiguille::_agir(Commande c) {
-  // En pause, aucun pas ne viendrait : la commande part tout de suite, comme un ordre.
-  if (arbre() && arbre()->pause())
-    _jouer(c);
-  else
-    _commandes.push_back(c);
-}
-
-void Aiguille::_jouer(const Commande& c) {
-  using G = Commande::Genre;
-  switch (c.genre) {
-    case G::sortir: sortir(); break;
-    case G::poser: basculer_pose(); break;
-    case G::aide: aide_suivante(); break;
-    case G::plonger: plonger(); break;
-    case G::verrouiller: verrouiller(c.ecran); break;
-    // Le clic de la vue : sur un drone déjà verrouillé, il plonge.
-    case G::plonger_ou_verrouiller:
-      if (Unite* v = verrou.get(); v && v->vivant)
-        plonger();
-      else
-        verrouiller();
-      break;
-  }
-}
-
 void Aiguille::tic(double dt) {
   if (!jeu) return;
-  const std::vector<Commande> commandes = std::move(_commandes);
-  _commandes.clear();
-  for (const Commande& c : commandes) _jouer(c);
   _fils_au_sol(dt);
   Unite* d = drone.get();
   // La bataille finie, la vue se ferme : l'écran de fin n'est plus caché et le drone se pose (abattu
@@ -333,7 +307,7 @@ void Aiguille::tic(double dt) {
       } else if (_controle_vehicules(dt)) {
         Unite* eq = equipe.get();
         if (eq && eq->camp == jeu->joueur())
-          _message("Aiguille posée perdue : un véhicule a roulé sur le fil", {1.0f, 0.7f, 0.45f});
+          _annoncer(Annonce::aiguille_posee_perdue);
         _perdre();
       }
     }

@@ -2,11 +2,12 @@
 // L'Aiguille : drone d'attaque en vue subjective, guidé par une fibre optique qui se déroule derrière
 // lui. Les équipes de pilotes en portent trois ; un seul drone vole à la fois.
 //
-// Le vol est de l'état de la bataille : il avance dans les pas (`tic`), à partir des entrées de
-// pilotage relevées au pas (touches et manches tenus, mouvement de souris amassé) et des commandes
-// (se poser, verrouiller, plonger…), des valeurs mises en file par les événements et jouées au pas
-// suivant (tout de suite en pause). Le compte à rebours de la liaison perdue (1,2 s), la caméra et les textes de la vue
-// suivent le temps réel : ils ne changent rien à la bataille.
+// Le vol est de l'état de la bataille : il avance dans les pas (`tic`), à partir des seuls ordres reçus
+// par la porte. L'entrée de la vue (touches et manches tenus, mouvement de souris amassé) est relevée
+// avant chaque pas, hors du pas, en un ordre d'axes ; ses commandes (se poser, verrouiller, plonger…)
+// partent de même en ordres, joués au pas suivant (tout de suite en pause). Le compte à rebours de la
+// liaison perdue (1,2 s), la caméra et les textes de la vue suivent le temps réel : ils ne changent
+// rien à la bataille.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -26,6 +27,7 @@
 #include "moteur/noyau/noeud.h"
 #include "scripts/appui/hote_barre.h"
 #include "scripts/combat/composant.h"
+#include "scripts/combat/ordre.h"
 
 namespace moteur {
 class Bouton;
@@ -107,11 +109,7 @@ class Aiguille : public ComposantBataille, public HoteBarre {
   ~Aiguille() override;
 
   // --- Choix du lancement, gardés toute la bataille ---
-  struct Choix {
-    std::string charge = "creuse";
-    std::string bobine = "courte";
-    std::string camera = "jour";
-  };
+  using Choix = ChoixAiguille;
   Choix choix;
   int aide = 0;
 
@@ -177,11 +175,15 @@ class Aiguille : public ComposantBataille, public HoteBarre {
   };
   Entrees entrees;
   double taux_lacet = 0.0;
-  // Les quatre axes lus (avant, côté, altitude, rotation) ; la molette revient de 0,2 vers 0.
-  struct Axes {
-    double avant = 0.0, cote = 0.0, altitude = 0.0, rotation = 0.0;
-  };
+  // Les quatre axes tenus, lus sur l'entrée de l'arbre et les manches (avant, côté, altitude,
+  // rotation ; sans la souris) ; la molette revient de 0,2 vers 0 à chaque lecture.
+  using Axes = AxesAiguille;
   Axes lire_axes();
+  // Le relevé d'avant un pas (hors du pas) : quand le drone volera à ce pas, ses axes et la souris
+  // amassée partent par la porte, si ce n'est déjà ce que le dernier ordre dit.
+  void relever();
+  // Les ordres du drone reçus par la porte : les axes du pas, une commande de la vue.
+  void executer(const Ordre& o);
   // Un événement pour la vue du drone ; vrai quand il est pris.
   bool recevoir(moteur::Evenement& e);
   // Appui, glisser et relâche d'un doigt sur la vue (pixels de l'écran).
@@ -194,6 +196,8 @@ class Aiguille : public ComposantBataille, public HoteBarre {
   // --- Opérations ---
   void preparer();
   bool decoller(Unite* eq = nullptr);
+  // Le décollage reçu par la porte, avec les choix du panneau qu'il porte (gardés pour le suivant).
+  bool decoller(Unite* eq, const Choix& c);
   // Le bouton « Décoller » : le panneau se ferme, le décollage part par la porte des ordres avec la
   // première équipe choisie et se joue au pas suivant (tout de suite en pause).
   void demander_decollage();
@@ -235,8 +239,6 @@ class Aiguille : public ComposantBataille, public HoteBarre {
   // le nom de la première unité sous le feu.
   moteur::Signal<bool> vue_changee;
   std::function<std::string()> nom_sous_feu;
-  // Un message du fil de la bataille.
-  void _message(const std::string& t, const moteur::Couleur& c);
 
   // --- Ce qui se montre (aiguille_vue.cpp) ---
   moteur::Lien<moteur::CoucheUi> couche;
@@ -294,17 +296,18 @@ class Aiguille : public ComposantBataille, public HoteBarre {
   void entree_non_traitee(moteur::Evenement& e) override;
 
  private:
-  // Une commande de la vue du drone, venue d'un événement : une valeur, jouée au pas suivant (ou tout
-  // de suite en pause), dans l'ordre d'arrivée.
-  struct Commande {
-    enum class Genre { sortir, poser, aide, plonger, verrouiller, plonger_ou_verrouiller };
-    Genre genre = Genre::sortir;
-    // Verrouiller : le point de l'écran touché (rien : le centre de la vue).
-    std::optional<glm::vec2> ecran;
-  };
-  std::vector<Commande> _commandes;
-  void _agir(Commande c);
-  void _jouer(const Commande& c);
+  // Une commande de la vue du drone, venue d'un événement : un ordre par la porte, joué au pas suivant
+  // (ou tout de suite en pause), dans l'ordre d'arrivée ; verrouiller garde le point touché.
+  void _commander(CommandeAiguille c, std::optional<glm::vec2> ecran = std::nullopt);
+  // Les axes du dernier ordre reçu, et la souris qu'il reste à jouer (le premier pas de vol la prend).
+  AxesAiguille _axes;
+  glm::vec2 _souris_due{0.0f};
+  // Côté de l'entrée : ce que le dernier relevé a remis à la porte, et l'équipe dont le décollage ou la
+  // reprise est demandé, que le prochain pas jouera (son relevé se fait avant que le drone vole).
+  AxesAiguille _axes_remis;
+  moteur::Lien<Unite> _vol_demande;
+  // L'abonnement du relevé aux pas de l'arbre (0 : aucun) : un seul relevé par pas.
+  int _releve = 0;
   double _t_hud = 0.0;
   bool _pointeur_avant = false;
   bool _pointeur_connu = false;

@@ -138,9 +138,7 @@ void Aiguille::_trouver(FilPose& f, Unite& trouveur) {
   const bool sur_place = eq && eq->vivant && au_sol(eq->position(), f.depart) <= 60.0;
   if (sur_place) eq->revele_jusqu[static_cast<std::size_t>(camp)] = jeu->temps() + 60.0;
   if (f.camp == jeu->joueur())
-    _message(std::string("L'ennemi a trouvé le fil d'une Aiguille et le remonte : ") +
-                 (sur_place ? "vos pilotes sont repérés, changez de position !" : "le point de départ est repéré"),
-             {1.0f, 0.6f, 0.4f});
+    _annoncer(Annonce::aiguille_fil_trouve, sur_place);
 }
 
 }  // namespace jeu

@@ -27,6 +27,8 @@ Unite* Aiguille::verrouiller(std::optional<glm::vec2> ecran) {
     verrou = nullptr;
     return nullptr;
   }
+  // La vue telle que l'état du drone la place : la même à toute cadence d'images, jouée comme rejouée.
+  placer_camera();
   const glm::vec2 vue = glm::vec2(moteur::Camera3D::taille_vue());
   const glm::vec2 ref = ecran ? *ecran : vue * 0.5f;
   double meilleure = VERROU_PX * echelle_ui();
@@ -120,7 +122,7 @@ void Aiguille::_impact(Unite& cible) {
   fr.detruite = !cible.vivant;
   ++frappes;
   derniere_frappe = fr;
-  _message(moteur::formater("Aiguille : impact sur %s%s", cible.nom, fr.detruite ? " (détruit)" : ""), {0.6f, 1.0f, 0.6f});
+  _annoncer(Annonce::aiguille_impact, cible.nom, fr.detruite);
   _couper("Impact");
   _perdre();
 }

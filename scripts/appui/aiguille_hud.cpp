@@ -45,12 +45,12 @@ bool Aiguille::_clic_bouton_hud(glm::vec2 ecran) {
     const moteur::Rect2D& r = it->second;
     if (!r.contient(p)) continue;
     const std::string k = cle;
-    using G = Commande::Genre;
-    if (k == "quitter") _agir({G::sortir, std::nullopt});
-    if (k == "poser") _agir({G::poser, std::nullopt});
-    if (k == "aide") _agir({G::aide, std::nullopt});
-    if (k == "plonger") _agir({G::plonger, std::nullopt});
-    if (k == "verrou") _agir({G::verrouiller, std::nullopt});
+    using C = CommandeAiguille;
+    if (k == "quitter") _commander(C::sortir);
+    if (k == "poser") _commander(C::poser);
+    if (k == "aide") _commander(C::aide);
+    if (k == "plonger") _commander(C::plonger);
+    if (k == "verrou") _commander(C::verrouiller);
     return true;
   }
   return false;

@@ -80,6 +80,70 @@ Aiguille::Axes Aiguille::lire_axes() {
   return a;
 }
 
+void Aiguille::relever() {
+  if (!jeu || jeu->fini() || coupure > 0.0) return;
+  // Le drone volera à ce pas : en vue et en l'air avec ses pilotes, ou lancé au début du pas même.
+  Unite* d = drone.get();
+  Unite* eq = equipe.get();
+  const bool en_vol = actif && d && d->vivant && eq && eq->vivant;
+  if (!en_vol && !_vol_demande) return;
+  if (!en_vol) eq = _vol_demande.get();
+  _vol_demande = nullptr;
+  Axes a = lire_axes();
+  a.souris = entrees.souris;
+  entrees.souris = glm::vec2(0.0f);
+  // Les mêmes axes tenus et pas de souris : le dernier ordre le dit déjà.
+  Axes tenus = a;
+  tenus.souris = glm::vec2(0.0f);
+  if (tenus == _axes_remis && a.souris == glm::vec2(0.0f)) return;
+  _axes_remis = tenus;
+  Ordre o;
+  o.genre = Ordre::Genre::axes_aiguille;
+  o.camp = jeu->joueur();
+  if (eq) o.unites.emplace_back(eq);
+  o.axes = a;
+  jeu->soumettre(std::move(o));
+}
+
+void Aiguille::_commander(CommandeAiguille c, std::optional<glm::vec2> ecran) {
+  if (!jeu) return;
+  Ordre o;
+  o.genre = Ordre::Genre::commande_aiguille;
+  o.camp = jeu->joueur();
+  if (Unite* eq = equipe.get()) o.unites.emplace_back(eq);
+  o.commande = c;
+  o.ecran = ecran;
+  // Reprise : le pas qui la joue fait voler le drone, son relevé d'avant le pas part pour lui.
+  if (c == CommandeAiguille::reprendre) _vol_demande = equipe;
+  jeu->soumettre(std::move(o));
+}
+
+void Aiguille::executer(const Ordre& o) {
+  if (o.genre == Ordre::Genre::axes_aiguille) {
+    _axes = o.axes;
+    _axes.souris = glm::vec2(0.0f);
+    _souris_due += o.axes.souris;
+    return;
+  }
+  if (o.genre != Ordre::Genre::commande_aiguille) return;
+  using C = CommandeAiguille;
+  switch (o.commande) {
+    case C::sortir: sortir(); break;
+    case C::reprendre: reprendre(); break;
+    case C::poser: basculer_pose(); break;
+    case C::aide: aide_suivante(); break;
+    case C::plonger: plonger(); break;
+    case C::verrouiller: verrouiller(o.ecran); break;
+    // Le clic de la vue : sur un drone déjà verrouillé, il plonge.
+    case C::plonger_ou_verrouiller:
+      if (Unite* v = verrou.get(); v && v->vivant)
+        plonger();
+      else
+        verrouiller();
+      break;
+  }
+}
+
 bool Aiguille::recevoir(moteur::Evenement& e) {
   using T = moteur::TypeEvenement;
   if (!actif) return false;
@@ -89,11 +153,11 @@ bool Aiguille::recevoir(moteur::Evenement& e) {
       if (!e.enfonce || e.echo) return false;
       if (!coupee) {
         if (e.touche == moteur::touche::ECHAP || e.touche_physique == moteur::physique::ECHAP)
-          _agir({Commande::Genre::sortir, std::nullopt});
+          _commander(CommandeAiguille::sortir);
         else if (e.touche == moteur::touche::ESPACE || e.touche_physique == moteur::physique::ESPACE)
-          _agir({Commande::Genre::poser, std::nullopt});
+          _commander(CommandeAiguille::poser);
         else if (e.touche == moteur::touche::TAB || e.touche_physique == moteur::physique::TAB)
-          _agir({Commande::Genre::aide, std::nullopt});
+          _commander(CommandeAiguille::aide);
       }
       return true;  // aucun raccourci de la bataille pendant le vol
     case T::molette:
@@ -112,14 +176,14 @@ bool Aiguille::recevoir(moteur::Evenement& e) {
       if (e.emule) return false;
       if (!e.enfonce) return false;
       if (!coupee && e.bouton == moteur::BOUTON_GAUCHE && !_clic_bouton_hud(e.position)) {
-        _agir({Commande::Genre::plonger_ou_verrouiller, std::nullopt});
+        _commander(CommandeAiguille::plonger_ou_verrouiller);
       }
       return true;
     case T::bouton_manette:
       if (coupee || !e.enfonce) return false;
-      if (e.bouton_manette == MANETTE_A) _agir({Commande::Genre::plonger, std::nullopt});
-      if (e.bouton_manette == MANETTE_X) _agir({Commande::Genre::verrouiller, std::nullopt});
-      if (e.bouton_manette == MANETTE_B) _agir({Commande::Genre::sortir, std::nullopt});
+      if (e.bouton_manette == MANETTE_A) _commander(CommandeAiguille::plonger);
+      if (e.bouton_manette == MANETTE_X) _commander(CommandeAiguille::verrouiller);
+      if (e.bouton_manette == MANETTE_B) _commander(CommandeAiguille::sortir);
       return false;  // les boutons de la manette ne sont pas pris
     case T::toucher:
       if (coupee) return true;
@@ -158,7 +222,7 @@ void Aiguille::doigt_pose(int doigt, glm::vec2 ecran) {
     entrees.doigts[doigt] = k;
     return;
   }
-  _agir({Commande::Genre::verrouiller, ecran});
+  _commander(CommandeAiguille::verrouiller, ecran);
 }
 
 void Aiguille::doigt_glisse(int doigt, glm::vec2 ecran) {
@@ -185,7 +249,7 @@ void Aiguille::basculer_pose() {
     _repartir();
   } else {
     _poser();
-    _message("Aiguille posée (embuscade) : batterie ménagée", {0.95f, 0.9f, 0.7f});
+    _annoncer(Annonce::aiguille_posee);
   }
 }
 
@@ -212,11 +276,12 @@ void Aiguille::_vol(double dt) {
   Unite* d = drone.get();
   if (!d || !jeu || !jeu->terrain()) return;
   const Terrain& t = *jeu->terrain();
-  const Axes ax = lire_axes();
+  // Les axes du dernier ordre reçu ; la souris qu'il a amenée ne joue qu'une fois.
+  const Axes ax = _axes;
   const double avant_lacet = lacet;
-  lacet += ax.rotation * LACET_MAX * dt - entrees.souris.x * SOURIS;
-  tangage = std::clamp(tangage - entrees.souris.y * SOURIS, -1.2, 0.5);
-  entrees.souris = glm::vec2(0.0f);
+  lacet += ax.rotation * LACET_MAX * dt - _souris_due.x * SOURIS;
+  tangage = std::clamp(tangage - _souris_due.y * SOURIS, -1.2, 0.5);
+  _souris_due = glm::vec2(0.0f);
   taux_lacet = std::abs(angle_court(lacet - avant_lacet)) / std::max(dt, 0.001);
   d->lacet = lacet;
 

@@ -323,7 +323,7 @@ void Aiguille::maj_preparation() {
 bool Aiguille::ouvrir_preparation() {
   Unite* eq = equipe_choisie();
   if (!eq || eq->aiguilles <= 0) {
-    _message("Choisissez une équipe de pilotes qui a encore des Aiguilles", {1.0f, 0.75f, 0.45f});
+    _annoncer(Annonce::aiguille_sans_equipe);
     return false;
   }
   Controle* p = preparation.get();
@@ -353,7 +353,8 @@ void Aiguille::boutons(AtelierBarre& hud, Controle& boite) {
   lancer->regler_info_bulle("Drone filoguidé : choisir la charge, la bobine et la caméra, puis piloter en vue subjective");
   lancer->cacher();
   btn_lancer = boite.ajouter(std::move(lancer));
-  auto rep = fabrique("Reprendre l'Aiguille", [this] { reprendre(); }, {230.0f, 56.0f});
+  // La reprise remet le drone en vol : elle part par la porte, comme ses commandes.
+  auto rep = fabrique("Reprendre l'Aiguille", [this] { _commander(CommandeAiguille::reprendre); }, {230.0f, 56.0f});
   rep->regler_nom("AiguilleReprendre");
   rep->regler_taille_police(17);
   rep->regler_couleur_texte(teinte(ThemeJeu::B_AMBRE));

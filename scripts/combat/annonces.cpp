@@ -27,6 +27,8 @@ const Couleur BLEU_CONVOI{0.6f, 0.85f, 1.0f};
 const Couleur GRIS_BLEU{0.8f, 0.85f, 0.9f};
 const Couleur AMBRE_MINE{1.0f, 0.8f, 0.4f};
 const Couleur BLEU_CAPTEURS{0.7f, 0.9f, 1.0f};
+const Couleur AIGUILLE{0.95f, 0.9f, 0.7f};
+const Couleur AIGUILLE_REFUS{1.0f, 0.75f, 0.45f};
 
 using Valeurs = std::span<const ValeurAnnonce>;
 
@@ -329,6 +331,31 @@ Gabarit gabarit(Annonce code) {
       return {"", BLEU_CLAIR, +[](Valeurs v) {
         const auto n = valeur(v, 1).entier();
         return moteur::formater("Fréquence %d pour %d engin%s", valeur(v, 0).entier(), n, s_si(n > 1));
+      }};
+    case Annonce::aiguille_en_vol:
+      return {"Aiguille en vol : %s, fil %d km", AIGUILLE};
+    case Annonce::aiguille_posee:
+      return {"Aiguille posée (embuscade) : batterie ménagée", AIGUILLE};
+    case Annonce::aiguille_sans_equipe:
+      return {"Choisissez une équipe de pilotes qui a encore des Aiguilles", AIGUILLE_REFUS};
+    case Annonce::aiguille_pilotes_hors_de_combat:
+      return {"Décollage impossible : l'équipe de pilotes est hors de combat", AIGUILLE_REFUS};
+    case Annonce::aiguille_equipe_sans_drone:
+      return {"Décollage impossible : l'équipe n'a plus d'Aiguille", AIGUILLE_REFUS};
+    case Annonce::aiguille_deja_en_vol:
+      return {"Décollage impossible : une Aiguille est déjà en l'air", AIGUILLE_REFUS};
+    case Annonce::aiguille_posee_perdue:
+      return {"Aiguille posée perdue : un véhicule a roulé sur le fil", {1.0f, 0.7f, 0.45f}};
+    case Annonce::aiguille_fil_trouve:
+      return {"", {1.0f, 0.6f, 0.4f}, +[](Valeurs v) {
+        // Vrai quand les pilotes sont encore près du point de départ.
+        return std::string("L'ennemi a trouvé le fil d'une Aiguille et le remonte : ") +
+               (valeur(v, 0).entier() ? "vos pilotes sont repérés, changez de position !" : "le point de départ est repéré");
+      }};
+    case Annonce::aiguille_impact:
+      return {"", {0.6f, 1.0f, 0.6f}, +[](Valeurs v) {
+        // Le nom de la cible, puis vrai si elle est détruite.
+        return moteur::formater("Aiguille : impact sur %s%s", valeur(v, 0).texte(), valeur(v, 1).entier() ? " (détruit)" : "");
       }};
     case Annonce::epave_accrochee:
       return {"%s accroche l'épave de %s", BLEU_PALE};

@@ -138,6 +138,16 @@ enum class Annonce : std::uint16_t {
   radio_retablie,
   hors_portee_radio,
   frequence_choisie,
+  // Drone à fibre (Aiguille)
+  aiguille_en_vol,
+  aiguille_posee,
+  aiguille_sans_equipe,
+  aiguille_pilotes_hors_de_combat,
+  aiguille_equipe_sans_drone,
+  aiguille_deja_en_vol,
+  aiguille_posee_perdue,
+  aiguille_fil_trouve,
+  aiguille_impact,
   // Dépannage
   epave_accrochee,
   epave_deposee,

@@ -18,13 +18,14 @@ namespace {
 using G = Ordre::Genre;
 
 // Dans l'ordre de l'énumération : le rang d'un genre est son indice.
-constexpr std::array<std::string_view, 35> NOMS_GENRES = {
+constexpr std::array<std::string_view, 37> NOMS_GENRES = {
     "trajet",      "aller",         "tenir",       "attaquer",     "retrancher",     "depanner",
     "reparer",     "patrouiller",   "mission",     "mission_sur",  "consigne_tenir", "consigne_escorter",
     "consigne_repli", "expedier",   "survol",      "se_retirer",   "rentrer",        "retrait",
     "quitter",     "renforts",      "ameliorer_base", "ouvrage",   "frequence",      "mode_brouillage",
     "tir_artillerie", "appui_voisin", "capacite",  "barre",        "dogue_tenir",    "evacuer",
-    "suivre_section", "champ_mines", "decoller_aiguille", "mise_en_scene", "attente"};
+    "suivre_section", "champ_mines", "decoller_aiguille", "axes_aiguille", "commande_aiguille",
+    "mise_en_scene",  "attente"};
 static_assert(static_cast<std::size_t>(G::attente) + 1 == NOMS_GENRES.size());
 
 constexpr std::array<std::string_view, 10> NOMS_ACTIONS = {"designer", "orbiter",  "rodeuse", "tir",
@@ -40,6 +41,10 @@ constexpr std::array<std::string_view, 24> NOMS_SCENES = {
     "nouvelle",   "adversaire", "consignes", "tir",     "regles",   "contre_batterie", "impact", "mission_tir",
     "retranchement", "arreter", "sans_consigne", "convoi", "coup", "arrivees", "stock", "sur_place"};
 static_assert(static_cast<std::size_t>(Scene::sur_place) + 1 == NOMS_SCENES.size());
+
+constexpr std::array<std::string_view, 7> NOMS_COMMANDES = {
+    "sortir", "poser", "aide", "plonger", "verrouiller", "plonger_ou_verrouiller", "reprendre"};
+static_assert(static_cast<std::size_t>(CommandeAiguille::reprendre) + 1 == NOMS_COMMANDES.size());
 
 template <class E, std::size_t N>
 bool lire_nom(const std::array<std::string_view, N>& noms, const moteur::Json& v, E& e) {
@@ -71,6 +76,7 @@ const char* Ordre::nom_genre(Genre g) { return NOMS_GENRES.at(static_cast<std::s
 const char* Ordre::nom_action(ActionBarre a) { return NOMS_ACTIONS.at(static_cast<std::size_t>(a)).data(); }
 const char* Ordre::nom_capacite(CapaciteFaction c) { return NOMS_CAPACITES.at(static_cast<std::size_t>(c)).data(); }
 const char* Ordre::nom_scene(Scene s) { return NOMS_SCENES.at(static_cast<std::size_t>(s)).data(); }
+const char* Ordre::nom_commande(CommandeAiguille c) { return NOMS_COMMANDES.at(static_cast<std::size_t>(c)).data(); }
 
 Ordre Ordre::de_scene(Scene s, std::vector<RefUnite> unites) {
   Ordre o;
@@ -106,6 +112,10 @@ moteur::Json Ordre::en_json() const {
   j["action"] = nom_action(action);
   j["capacite"] = nom_capacite(capacite);
   j["scene"] = nom_scene(scene);
+  j["axes"] = moteur::Json::array({axes.avant, axes.cote, axes.altitude, axes.rotation, axes.souris.x, axes.souris.y});
+  j["commande"] = nom_commande(commande);
+  j["choix"] = moteur::Json::array({choix.charge, choix.bobine, choix.camera});
+  j["ecran"] = ecran ? moteur::Json::array({ecran->x, ecran->y}) : moteur::Json();
   j["nom"] = nom;
   j["oui"] = oui;
   j["automatisme"] = automatisme;
@@ -148,6 +158,26 @@ bool Ordre::de_json(const moteur::Json& j, Ordre& o) {
   if (!lire_nom(NOMS_ACTIONS, champ("action"), r.action)) return false;
   if (!lire_nom(NOMS_CAPACITES, champ("capacite"), r.capacite)) return false;
   if (!lire_nom(NOMS_SCENES, champ("scene"), r.scene)) return false;
+  const moteur::Json& axes = champ("axes");
+  if (!axes.is_array() || axes.size() != 6) return false;
+  double souris_x = 0.0, souris_y = 0.0;
+  if (!lire_reel(axes[0], r.axes.avant) || !lire_reel(axes[1], r.axes.cote) || !lire_reel(axes[2], r.axes.altitude) ||
+      !lire_reel(axes[3], r.axes.rotation) || !lire_reel(axes[4], souris_x) || !lire_reel(axes[5], souris_y))
+    return false;
+  r.axes.souris = {static_cast<float>(souris_x), static_cast<float>(souris_y)};
+  if (!lire_nom(NOMS_COMMANDES, champ("commande"), r.commande)) return false;
+  const moteur::Json& choix = champ("choix");
+  if (!choix.is_array() || choix.size() != 3 || !choix[0].is_string() || !choix[1].is_string() || !choix[2].is_string())
+    return false;
+  r.choix = {choix[0].get<std::string>(), choix[1].get<std::string>(), choix[2].get<std::string>()};
+  // Sans point (null) pour tout autre ordre ; le champ manquant est une faute comme un autre.
+  if (!j.contains("ecran")) return false;
+  const moteur::Json& ecran = champ("ecran");
+  if (!ecran.is_null()) {
+    double x = 0.0, y = 0.0;
+    if (!ecran.is_array() || ecran.size() != 2 || !lire_reel(ecran[0], x) || !lire_reel(ecran[1], y)) return false;
+    r.ecran = glm::vec2(static_cast<float>(x), static_cast<float>(y));
+  }
   if (!champ("nom").is_string() || !champ("oui").is_boolean() || !champ("automatisme").is_boolean()) return false;
   r.nom = champ("nom").get<std::string>();
   r.oui = champ("oui").get<bool>();

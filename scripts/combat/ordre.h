@@ -70,6 +70,24 @@ enum class Scene {
   sur_place,      // camp : ses ressources récoltées en attente à la base, rayon
 };
 
+// Ce que la vue du drone à fibre demande par la porte, joué au pas suivant dans l'ordre d'arrivée.
+enum class CommandeAiguille { sortir, poser, aide, plonger, verrouiller, plonger_ou_verrouiller, reprendre };
+// Les axes de pilotage du drone à fibre relevés pour un pas, de −1 à 1 (la molette comprise dans
+// l'altitude), et le mouvement de souris amassé depuis le relevé précédent, en pixels.
+struct AxesAiguille {
+  double avant = 0.0, cote = 0.0, altitude = 0.0, rotation = 0.0;
+  glm::vec2 souris{0.0f};
+  bool operator==(const AxesAiguille&) const = default;
+};
+
+// Les choix du lancement de l'Aiguille, faits dans son panneau : la charge, la bobine, la caméra.
+struct ChoixAiguille {
+  std::string charge = "creuse";
+  std::string bobine = "courte";
+  std::string camera = "jour";
+  bool operator==(const ChoixAiguille&) const = default;
+};
+
 struct Ordre {
   enum class Genre {
     trajet,               // points : la trace au sol
@@ -104,7 +122,10 @@ struct Ordre {
     evacuer,              // unites : les Saint-Bernard vont chercher les blessés
     suivre_section,       // unites : les Veilleurs rejoignent la section la plus proche
     champ_mines,          // unites[0] : le Semeur ; points[0] : la zone touchée
-    decoller_aiguille,    // unites[0] : l'équipe de pilotes ; les choix du panneau de l'Aiguille
+    decoller_aiguille,    // unites[0] : l'équipe de pilotes ; choix : ceux du panneau de l'Aiguille
+    axes_aiguille,        // axes : le relevé du pilotage de l'Aiguille pour ce pas ; unites : l'équipe qui pilote
+    commande_aiguille,    // commande : ce que demande la vue de l'Aiguille ; ecran : le point touché pour
+                          // verrouiller (rien : le centre) ; unites : l'équipe qui pilote
     mise_en_scene,        // scene : ce qui change (Scene), et ses champs
     attente,              // unites : les drones prennent leur cercle d'attente (oui) ou le quittent
   };
@@ -119,6 +140,10 @@ struct Ordre {
   ActionBarre action = ActionBarre::designer;
   CapaciteFaction capacite = CapaciteFaction::mine;
   Scene scene = Scene::placer;
+  AxesAiguille axes;
+  ChoixAiguille choix;
+  CommandeAiguille commande = CommandeAiguille::sortir;
+  std::optional<glm::vec2> ecran;
   // Mission, raison du retrait, clé de l'ouvrage ; pour la barre, le nom de l'action.
   std::string nom;
   bool oui = true;
@@ -134,6 +159,7 @@ struct Ordre {
   static const char* nom_action(ActionBarre a);
   static const char* nom_capacite(CapaciteFaction c);
   static const char* nom_scene(Scene s);
+  static const char* nom_commande(CommandeAiguille c);
   // Un ordre de la barre : l'action et son nom lisible.
   static Ordre de_barre(ActionBarre a, int camp);
   // Une mise en scène pour ces unités.

@@ -235,7 +235,12 @@ void Principal::executer(const Ordre& o) {
       break;
     // Le drone refuse lui-même (équipe tombée, plus de drone, un autre en l'air).
     case G::decoller_aiguille:
-      if (aiguille() && !sel.empty()) aiguille()->decoller(sel.front());
+      if (aiguille() && !sel.empty()) aiguille()->decoller(sel.front(), o.choix);
+      break;
+    // Le pilotage et les commandes de la vue du drone : il les joue lui-même.
+    case G::axes_aiguille:
+    case G::commande_aiguille:
+      if (aiguille()) aiguille()->executer(o);
       break;
     case G::mise_en_scene: break;  // jouée plus haut
     case G::attente:

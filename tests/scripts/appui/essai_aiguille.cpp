@@ -18,6 +18,7 @@
 #include "scripts/appui/aiguille.h"
 #include "scripts/appui/artillerie.h"
 #include "scripts/champ/terrain.h"
+#include "scripts/combat/annonces.h"
 #include "scripts/combat/principal.h"
 #include "scripts/combat/unite.h"
 #include "scripts/commun/pilotage.h"
@@ -863,4 +864,34 @@ TEST(Aiguille, LaMinicarteDeLaVueMontreLeDrone) {
   auto* radar = dynamic_cast<moteur::Controle*>(v.a->vue->trouver_descendant("RadarAiguille"));
   ASSERT_NE(radar, nullptr);
   EXPECT_TRUE(radar->visible_dans_arbre());
+}
+
+// Les messages du drone sont des codes du fil : chacun rend, pour ses valeurs, le texte et la couleur
+// qu'il a toujours eus (les morceaux qui dépendent d'une valeur compris).
+TEST(Aiguille, SesMessagesSontDesCodesDuFil) {
+  using jeu::Annonce;
+  struct Cas {
+    Annonce code;
+    std::vector<jeu::ValeurAnnonce> valeurs;
+    const char* texte;
+    moteur::Couleur couleur;
+  };
+  const moteur::Couleur vol{0.95f, 0.9f, 0.7f}, refus{1.0f, 0.75f, 0.45f}, fil{1.0f, 0.6f, 0.4f};
+  const std::vector<Cas> cas = {
+      {Annonce::aiguille_en_vol, {"Éclats", 4}, "Aiguille en vol : Éclats, fil 4 km", vol},
+      {Annonce::aiguille_posee, {}, "Aiguille posée (embuscade) : batterie ménagée", vol},
+      {Annonce::aiguille_sans_equipe, {}, "Choisissez une équipe de pilotes qui a encore des Aiguilles", refus},
+      {Annonce::aiguille_deja_en_vol, {}, "Décollage impossible : une Aiguille est déjà en l'air", refus},
+      {Annonce::aiguille_posee_perdue, {}, "Aiguille posée perdue : un véhicule a roulé sur le fil", {1.0f, 0.7f, 0.45f}},
+      {Annonce::aiguille_fil_trouve, {true},
+       "L'ennemi a trouvé le fil d'une Aiguille et le remonte : vos pilotes sont repérés, changez de position !", fil},
+      {Annonce::aiguille_fil_trouve, {false}, "L'ennemi a trouvé le fil d'une Aiguille et le remonte : le point de départ est repéré",
+       fil},
+      {Annonce::aiguille_impact, {"Tarkan ZR-9", true}, "Aiguille : impact sur Tarkan ZR-9 (détruit)", {0.6f, 1.0f, 0.6f}},
+      {Annonce::aiguille_impact, {"Tarkan ZR-9", false}, "Aiguille : impact sur Tarkan ZR-9", {0.6f, 1.0f, 0.6f}},
+  };
+  for (const Cas& c : cas) {
+    EXPECT_EQ(jeu::texte_annonce(c.code, c.valeurs), c.texte);
+    EXPECT_EQ(jeu::couleur_annonce(c.code).vec(), c.couleur.vec()) << c.texte;
+  }
 }

@@ -3,7 +3,12 @@
 // ce qu'elle ne sait pas faire.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "moteur/base/journal.h"
+#include "moteur/entree/evenements.h"
+#include "moteur/ui/bouton.h"
+#include "scripts/appui/aiguille.h"
 #include "scripts/appui/capacites.h"
 #include "scripts/combat/acces_essai.h"
 #include "scripts/combat/ordre.h"
@@ -184,6 +189,7 @@ TEST(JournalOrdres, UnJournalMalFormeEstRefuse) {
   Ordre o = Ordre::de_barre(jeu::ActionBarre::orbiter, 0);
   o.unites = {jeu::RefUnite(4), jeu::RefUnite(7)};
   o.points = {{1.25f, -0.1f, 3.0e-7f}};
+  o.ecran = glm::vec2(12.5f, 300.25f);
   const std::string bon = jeu::journal_en_texte({{12, o}});
   std::vector<jeu::EntreeJournal> lu;
   ASSERT_EQ(jeu::lire_journal(bon, lu), "");
@@ -193,6 +199,7 @@ TEST(JournalOrdres, UnJournalMalFormeEstRefuse) {
   EXPECT_EQ(lu[0].ordre.nom, "orbiter");
   EXPECT_EQ(lu[0].ordre.unites, o.unites);
   EXPECT_EQ(lu[0].ordre.points, o.points);
+  EXPECT_EQ(lu[0].ordre.ecran, o.ecran);
   auto change = [&bon](const std::string& de, const std::string& en) {
     std::string t = bon;
     const auto i = t.find(de);
@@ -206,6 +213,10 @@ TEST(JournalOrdres, UnJournalMalFormeEstRefuse) {
       {"camp hors de 0 et 1", change("\"camp\":0", "\"camp\":2")},
       {"numéro d'unité en texte", change("[4,7]", "[4,\"7\"]")},
       {"point à deux coordonnées", change("[1.25,", "[")},
+      {"commande du drone inconnue", change("\"sortir\"", "\"danser\"")},
+      {"axes du drone à cinq valeurs", change("\"axes\":[0.0,", "\"axes\":[")},
+      {"point de l'écran à une coordonnée", change("[12.5,", "[")},
+      {"choix sans caméra", change(",\"jour\"]", "]")},
       {"pas négatif", change("{\"pas\":12", "{\"pas\":-12")},
       {"ligne tronquée", bon.substr(0, bon.size() / 2)},
       {"pas qui recule", bon + change("{\"pas\":12", "{\"pas\":11")},
@@ -298,5 +309,166 @@ TEST(JournalOrdres, LaMiseEnSceneSeRejoueAvecLaBataille) {
     const Partie rejouee = monter(c.journal);
     ASSERT_EQ(rejouee.empreintes.size(), jouee.empreintes.size()) << c.nom;
     EXPECT_EQ(rejouee.empreintes == jouee.empreintes, c.memes) << c.nom;
+  }
+}
+
+namespace {
+
+namespace ph = moteur::physique;
+namespace tc = moteur::touche;
+
+// Le joueur pilote l'Aiguille en vue subjective : décollage par le panneau (éclats, bobine longue), W
+// tenu sur plus de cent pas, un virage (Q) et une montée (Maj) par-dessus, un cran de molette, Échap puis
+// « Reprendre l'Aiguille » et Maj pour repartir, la souris tenue au bouton droit qui pointe la caméra sur
+// un char posé devant, puis le clic qui verrouille et le second qui plonge jusqu'à l'impact. Avec un
+// journal, seul lui est remis, chacun pour son pas, et rien n'est tenu ni cliqué.
+struct Pilotage : Partie {
+  int frappes = 0;
+  std::string charge;  // celle de la dernière frappe
+};
+
+Pilotage piloter(const std::vector<jeu::EntreeJournal>* rejeu) {
+  essai::BatailleEssai b;
+  jeu::Principal* p = b.ouvrir("arvel");
+  jeu::AccesEssai(p).pas_empreinte() = 1;
+  jeu::Aiguille* a = p->aiguille().get();
+  constexpr int IMAGES = 900;
+  int faites = 0;
+  auto images = [&b, &faites](int n) {
+    b.arbre.executer_images(n, 1.0 / 60.0);
+    faites += n;
+  };
+  auto touche = [&b](std::int32_t logique, std::int32_t physique, bool bas) {
+    b.arbre.injecter(moteur::Evenement::clavier(logique, bas, physique));
+  };
+  Pilotage r;
+  if (rejeu) {
+    for (const jeu::EntreeJournal& e : *rejeu) {
+      Ordre o = e.ordre;
+      o.pas = e.pas;
+      p->soumettre(std::move(o));
+    }
+    images(IMAGES);
+  } else {
+    using jeu::Scene;
+    Ordre calme = Ordre::de_scene(Scene::adversaire);
+    calme.oui = false;
+    p->mettre_en_scene(calme);
+    Unite* eq = b.de_type("pilotes").at(0);
+    a->equipe_preparee = eq;
+    a->choix = {"eclats", "longue", "thermique"};
+    a->demander_decollage();
+    // Le panneau revenu à ses choix premiers : le drone en l'air garde ceux de l'ordre.
+    a->choix = {};
+    images(2);
+    touche(tc::W, ph::W, true);
+    images(60);
+    touche(tc::Q, ph::Q, true);
+    images(30);
+    touche(tc::Q, ph::Q, false);
+    touche(tc::MAJ_G, ph::MAJ_G, true);
+    images(40);
+    touche(tc::MAJ_G, ph::MAJ_G, false);
+    b.arbre.injecter(moteur::Evenement::roulette({640, 360}, {0, 1}));
+    images(20);
+    touche(tc::W, ph::W, false);
+    images(30);
+    // Échap pose le drone et ferme la vue ; « Reprendre l'Aiguille » la rouvre ; Maj le fait repartir.
+    touche(tc::ECHAP, ph::ECHAP, true);
+    touche(tc::ECHAP, ph::ECHAP, false);
+    images(10);
+    EXPECT_TRUE(!a->actif && a->pose) << "Échap pose le drone";
+    if (moteur::Bouton* rep = a->btn_reprendre.get()) rep->presse.emettre();
+    images(3);
+    EXPECT_TRUE(a->actif) << "la vue reprise";
+    touche(tc::MAJ_G, ph::MAJ_G, true);
+    images(40);
+    touche(tc::MAJ_G, ph::MAJ_G, false);
+    EXPECT_FALSE(a->pose) << "Maj fait repartir";
+    // Un char ennemi posé droit devant, au plus loin où le drone le voit (150 m au plus) ; la souris
+    // baisse la caméra droit sur lui.
+    Unite* d = a->drone.get();
+    EXPECT_NE(d, nullptr);
+    if (!d) return r;
+    Unite* cible = b.de_type("tarkan", Unite::KOSTRAVA).at(0);
+    const glm::vec3 avant(static_cast<float>(-std::sin(a->lacet)), 0.0f, static_cast<float>(-std::cos(a->lacet)));
+    glm::vec3 ici = d->position();
+    for (float m = 150.0f; m >= 30.0f; m -= 10.0f) {
+      ici = d->position() + avant * m;
+      ici.y = p->terrain()->hauteur(ici.x, ici.z);
+      if (p->terrain()->ligne_de_vue(d->position(), ici + glm::vec3(0.0f, 1.2f, 0.0f))) break;
+    }
+    Ordre poser = Ordre::de_scene(Scene::poser, {cible});
+    poser.points = {ici};
+    poser.rayon = 0.0;
+    p->mettre_en_scene(poser);
+    const glm::vec3 vise = cible->position() + glm::vec3(0.0f, 1.2f, 0.0f) - d->position();
+    const double voulu = std::atan2(static_cast<double>(vise.y), std::hypot(vise.x, vise.z));
+    const float dy = static_cast<float>((a->tangage - voulu) / jeu::Aiguille::SOURIS);
+    b.arbre.injecter(moteur::Evenement::mouvement({640, 360}, {0.0f, dy}, moteur::MASQUE_DROIT));
+    images(2);
+    b.arbre.injecter(moteur::Evenement::clic({640, 360}, moteur::BOUTON_GAUCHE, true, 0));
+    b.arbre.injecter(moteur::Evenement::clic({640, 360}, moteur::BOUTON_GAUCHE, false, 0));
+    images(2);
+    EXPECT_EQ(a->verrou.get(), cible) << "le clic verrouille le char";
+    b.arbre.injecter(moteur::Evenement::clic({640, 360}, moteur::BOUTON_GAUCHE, true, 0));
+    b.arbre.injecter(moteur::Evenement::clic({640, 360}, moteur::BOUTON_GAUCHE, false, 0));
+    images(IMAGES - faites);
+  }
+  r.frappes = a->frappes;
+  if (a->derniere_frappe) r.charge = a->derniere_frappe->charge;
+  r.empreintes = p->empreintes();
+  r.journal = p->journal_ordres();
+  return r;
+}
+
+}  // namespace
+
+// Le vol en vue subjective passe par la porte : les axes relevés avant chaque pas (un ordre quand ils
+// changent) et les clics de la vue y sont notés ; la bataille rejouée depuis sa graine et son journal,
+// sans touche tenue ni clic, vole le même drone jusqu'au même impact ; privée des ordres du drone, elle
+// en est une autre.
+TEST(JournalOrdres, LeVolDeLAiguilleSeRejoueDepuisLeJournal) {
+  const Pilotage jouee = piloter(nullptr);
+  ASSERT_EQ(jouee.frappes, 1);
+  EXPECT_EQ(jouee.charge, "eclats");
+  int axes = 0;
+  std::vector<jeu::CommandeAiguille> commandes;
+  for (const jeu::EntreeJournal& e : jouee.journal) {
+    axes += e.ordre.genre == Ordre::Genre::axes_aiguille;
+    if (e.ordre.genre == Ordre::Genre::commande_aiguille) commandes.push_back(e.ordre.commande);
+  }
+  // W, Q, Maj, les cinq pas de la molette, la souris, chaque relâche : une poignée d'ordres, pas un par pas.
+  EXPECT_GE(axes, 8);
+  EXPECT_LT(axes, 40);
+  using C = jeu::CommandeAiguille;
+  EXPECT_EQ(commandes, (std::vector<C>{C::sortir, C::reprendre, C::plonger_ou_verrouiller, C::plonger_ou_verrouiller}));
+  std::vector<jeu::EntreeJournal> relu;
+  ASSERT_EQ(jeu::lire_journal(jeu::journal_en_texte(jouee.journal), relu), "");
+  std::vector<jeu::EntreeJournal> sans_drone;
+  for (const jeu::EntreeJournal& e : relu)
+    if (e.ordre.genre != Ordre::Genre::axes_aiguille && e.ordre.genre != Ordre::Genre::commande_aiguille)
+      sans_drone.push_back(e);
+  const struct {
+    const char* nom;
+    const std::vector<jeu::EntreeJournal>* journal;
+    bool memes;
+    int frappes;
+  } cas[] = {{"journal entier", &relu, true, 1}, {"sans les ordres du drone", &sans_drone, false, 0}};
+  for (const auto& c : cas) {
+    const Pilotage rejouee = piloter(c.journal);
+    ASSERT_EQ(rejouee.empreintes.size(), jouee.empreintes.size()) << c.nom;
+    EXPECT_EQ(rejouee.empreintes == jouee.empreintes, c.memes) << c.nom;
+    EXPECT_EQ(rejouee.frappes, c.frappes) << c.nom;
+    EXPECT_EQ(rejouee.charge, c.frappes ? "eclats" : "") << c.nom;
+    if (!c.memes) continue;
+    // Rejouée, la bataille n'a rien relevé d'elle-même : son journal est celui qu'on lui a remis.
+    ASSERT_EQ(rejouee.journal.size(), jouee.journal.size()) << c.nom;
+    for (std::size_t i = 0; i < jouee.journal.size(); ++i) {
+      const jeu::EntreeJournal &x = rejouee.journal[i], &y = jouee.journal[i];
+      EXPECT_TRUE(x.pas == y.pas && x.ordre.genre == y.ordre.genre && x.ordre.axes == y.ordre.axes &&
+                  x.ordre.commande == y.ordre.commande)
+          << c.nom << " " << i;
+    }
   }
 }
