@@ -7,10 +7,6 @@ void EvenementsBataille::noter(faits::Message&& f) {
   _file.emplace_back(std::move(f));
   _apres_ajout();
 }
-void EvenementsBataille::noter(faits::Texte&& f) {
-  _file.emplace_back(std::move(f));
-  _apres_ajout();
-}
 void EvenementsBataille::noter(faits::Alerte&& f) {
   _file.emplace_back(std::move(f));
   _apres_ajout();
@@ -47,7 +43,7 @@ void EvenementsBataille::vider() {
     std::vector<Fait> file;
     file.swap(_file);
     bool selection_dite = false, pertes_dites = false, consignes_dites = false, commandes_dites = false;
-    const bool lu = message.abonnes.nombre_abonnes() > 0;
+    const bool lu = message.nombre_abonnes() > 0;
     auto une_fois = [](bool& dit, moteur::Signal<>& s) {
       if (dit) return;
       dit = true;
@@ -55,9 +51,7 @@ void EvenementsBataille::vider() {
     };
     for (const Fait& f : file) {
       if (const auto* m = std::get_if<faits::Message>(&f)) {
-        if (lu) message.abonnes(texte_annonce(m->code, m->valeurs), couleur_annonce(m->code));
-      } else if (const auto* t = std::get_if<faits::Texte>(&f)) {
-        if (lu) message.abonnes(t->texte, t->couleur);
+        if (lu) message(texte_annonce(m->code, m->valeurs), couleur_annonce(m->code));
       } else if (const auto* a = std::get_if<faits::Alerte>(&f)) {
         if (alerte.nombre_abonnes() > 0) alerte(texte_annonce(a->code, a->valeurs));
       } else if (const auto* d = std::get_if<faits::DroneBrouille>(&f)) {
@@ -67,7 +61,7 @@ void EvenementsBataille::vider() {
         const std::vector<ValeurAnnonce> v =
             d->ennemi ? std::vector<ValeurAnnonce>{d->type, d->feminin, d->brouilleur}
                       : std::vector<ValeurAnnonce>{d->type, d->feminin};
-        message.abonnes(texte_annonce(code, v), couleur_annonce(code));
+        message(texte_annonce(code, v), couleur_annonce(code));
       } else if (const auto* p = std::get_if<faits::UnitePerdue>(&f)) {
         if (p->selectionnee) une_fois(selection_dite, selection);
         une_fois(pertes_dites, pertes);

@@ -26,11 +26,6 @@ struct Message {
   Annonce code;
   std::vector<ValeurAnnonce> valeurs;
 };
-// Un message déjà composé par celui qui le note, dans sa couleur.
-struct Texte {
-  std::string texte;
-  moteur::Couleur couleur;
-};
 // Une alerte qui reste affichée dans le bandeau rouge, par son code et ses valeurs.
 struct Alerte {
   Annonce code;
@@ -61,30 +56,8 @@ struct Consignes {};
 struct Commandes {};
 }  // namespace faits
 
-using Fait = std::variant<faits::Message, faits::Texte, faits::Alerte, faits::DroneBrouille, faits::UnitePerdue,
+using Fait = std::variant<faits::Message, faits::Alerte, faits::DroneBrouille, faits::UnitePerdue,
                           faits::Selection, faits::Consignes, faits::Commandes>;
-
-struct EvenementsBataille;
-
-// Un texte déjà composé que l'appel note dans la file (`F` : le fait qu'il devient) ; les abonnés
-// (`connecter`) le reçoivent au vidage.
-template <class F, class... Args>
-class FilDeFaits {
- public:
-  explicit FilDeFaits(EvenementsBataille& e) : _e(e) {}
-  FilDeFaits(const FilDeFaits&) = delete;
-  FilDeFaits& operator=(const FilDeFaits&) = delete;
-  void operator()(const Args&... a);
-  void emettre(const Args&... a) { (*this)(a...); }
-  template <class... C>
-  int connecter(C&&... c) {
-    return abonnes.connecter(std::forward<C>(c)...);
-  }
-  moteur::Signal<const Args&...> abonnes;
-
- private:
-  EvenementsBataille& _e;
-};
 
 struct EvenementsBataille {
   EvenementsBataille() = default;
@@ -103,10 +76,7 @@ struct EvenementsBataille {
   void alerter(Annonce code, const A&... valeurs) {
     noter(faits::Alerte{code, {ValeurAnnonce(valeurs)...}});
   }
-  // Un message déjà composé, dans sa couleur.
-  void texte(std::string t, const moteur::Couleur& couleur) { noter(faits::Texte{std::move(t), couleur}); }
   void noter(faits::Message&& f);
-  void noter(faits::Texte&& f);
   void noter(faits::Alerte&& f);
   void noter(faits::DroneBrouille&& f);
   void noter(faits::UnitePerdue f);
@@ -127,8 +97,8 @@ struct EvenementsBataille {
 
   // --- Ce que les abonnés reçoivent au vidage ---
 
-  // Une ligne du fil des messages, dans sa couleur : l'appel la note déjà composée.
-  FilDeFaits<faits::Texte, std::string, moteur::Couleur> message{*this};
+  // Une ligne du fil des messages, dans sa couleur, composée au vidage par la table des annonces.
+  moteur::Signal<const std::string&, const moteur::Couleur&> message;
   // Une alerte qui reste affichée dans le bandeau rouge (base perdue, retrait), aussi mise au fil dans
   // la couleur du bandeau.
   moteur::Signal<const std::string&> alerte;
@@ -161,10 +131,5 @@ struct EvenementsBataille {
   void _apres_ajout();
   std::vector<Fait> _file;
 };
-
-template <class F, class... Args>
-void FilDeFaits<F, Args...>::operator()(const Args&... a) {
-  _e.noter(F{a...});
-}
 
 }  // namespace jeu
