@@ -475,8 +475,10 @@ moteur::Tache<> RobotEssai::_lot1_capacites() {
     _teleporter(*fus, T->libre_proche({-560.0f, 0.0f, 80.0f}, fus->genre_nav));
     if (inf)
       for (Unite* u : Sections::vivants(*inf)) {
-        const glm::vec3 q = fus->position() + glm::vec3(static_cast<float>(jeu->alea().reel(-20.0, 20.0)), 0.0f,
-                                                        static_cast<float>(jeu->alea().reel(-20.0, 20.0)));
+        // Deux tirages séparés (l'ordre des arguments d'un appel n'est pas fixé), du hasard du robot.
+        const double dx = hasard().reel(-20.0, 20.0);
+        const double dz = hasard().reel(-20.0, 20.0);
+        const glm::vec3 q = fus->position() + glm::vec3(static_cast<float>(dx), 0.0f, static_cast<float>(dz));
         _teleporter(*u, T->libre_proche(q, u->genre_nav));
       }
     co_await _cliquer_icone("infanterie");

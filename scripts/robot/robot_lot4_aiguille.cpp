@@ -336,9 +336,9 @@ moteur::Tache<> RobotLot4::partie23() {
     bool trouve = false;
     glm::vec3 bois(0.0f);
     for (int k = 0; k < 400 && !trouve; ++k) {
-      // Deux tirages séparés : l'ordre des arguments d'un appel n'est pas fixé.
-      const double x = j->alea().reel(-0.8, 0.2) * demi;
-      const double z = j->alea().reel(-0.8, 0.8) * demi;
+      // Deux tirages séparés (l'ordre des arguments d'un appel n'est pas fixé), du hasard du robot.
+      const double x = e->hasard().reel(-0.8, 0.2) * demi;
+      const double z = e->hasard().reel(-0.8, 0.8) * demi;
       if (T.dans_bois(x, z) && T.dans_bois(x - 40.0, z) && T.dans_bois(x - 80.0, z)) {
         trouve = true;
         bois = glm::vec3(static_cast<float>(x), 0.0f, static_cast<float>(z));

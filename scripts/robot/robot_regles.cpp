@@ -597,10 +597,15 @@ moteur::Tache<> RobotEssai::_regles3b_suite(moteur::Lien<Unite> furet) {
     co_await _image();
     if (_perdu(!j)) co_return;
     const bool abandonnee = f && f->abandonnee;
-    jeu->activer_regles(true);
+    _scene(Scene::regles, {}, 0.0, true);
     for (Unite* e : jeu->liste_unites())
-      if (e->vivant && e->camp == Unite::KOSTRAVA && e->est_combattante())
-        e->subir(99999.0, e->position() + v3(-30, 0, 0), "canon", nullptr);
+      if (e->vivant && e->camp == Unite::KOSTRAVA && e->est_combattante()) {
+        Ordre coup = Ordre::de_scene(Scene::coup, {e});
+        coup.rayon = 99999.0;
+        coup.points = {e->position() + v3(-30, 0, 0)};
+        coup.nom = "canon";
+        _scene(std::move(coup));
+      }
     co_await attendre([this]() { return !jeu || jeu->fini(); }, 10.0);
     if (_perdu(!j)) co_return;
     const bool victoire = jeu->fini() && jeu->resultat_expedition() == "victoire";

@@ -55,7 +55,7 @@ moteur::Tache<bool> RobotEssai::_video_artillerie() {
   if (!co_await _ouvrir_bataille_filmee()) co_return false;
   co_await _reel(1.0);
   if (!jeu || !jeu->terrain() || !jeu->ia() || !jeu->artillerie() || !jeu->vision()) co_return false;
-  jeu->activer_regles(false);
+  _scene(Scene::regles, {}, 0.0, false);
   _tir(false, true);
   if (jeu->interface() && jeu->interface()->aide) jeu->interface()->aide->regler_visible(false);
   moteur::Lien<Terrain> T = jeu->terrain();
@@ -66,10 +66,12 @@ moteur::Tache<bool> RobotEssai::_video_artillerie() {
   // Le joueur rangé dans son coin, à ±30 m ; les aéronefs y restent sur place.
   for (Unite* u : jeu->liste_unites()) {
     if (!u->vivant || u->camp != Unite::ARVEL || u->est_fixe()) continue;
-    const glm::vec3 d{static_cast<float>(jeu->alea().reel(-30.0, 30.0)), 0.0f,
-                      static_cast<float>(jeu->alea().reel(-30.0, 30.0))};
+    // Deux tirages séparés (l'ordre des arguments d'un appel n'est pas fixé), du hasard du robot.
+    const double dx = hasard().reel(-30.0, 30.0);
+    const double dz = hasard().reel(-30.0, 30.0);
+    const glm::vec3 d{static_cast<float>(dx), 0.0f, static_cast<float>(dz)};
     _teleporter(*u, T->libre_proche(COIN_JOUEUR + d, u->genre_nav));
-    if (u->aerien) u->donner_route({u->position()});
+    if (u->aerien) _router(*u, u->position());
   }
 
   // L'adversaire se retranche, en accéléré.
