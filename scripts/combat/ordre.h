@@ -82,6 +82,13 @@ enum class Scene {
   sans_cible,     // unites : la cible ordonnée oubliée
   batterie,       // unites : la batterie de ces robots, rayon secondes
   mission_section,// unites[0] : sa section prend la mission nom ("" : aucune)
+  posture_riposte,// unites : ces pièces ripostent seules aux départs localisés (oui) ou non
+  localisations,  // camp : ses localisations de pièces ennemies effacées (avec leurs marques), et ses
+                  // départs repérés
+  designation,    // camp : la zone points[0] désignée à son artillerie
+  immobile,       // unites : immobiles depuis rayon secondes
+  orbite,         // unites : les drones tournent autour de points[0]
+  sous_feu,       // unites : sous le feu jusqu'au temps de bataille rayon
 };
 
 struct Ordre {

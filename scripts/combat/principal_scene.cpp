@@ -236,6 +236,35 @@ ReponseScene Principal::_scene(const Ordre& o) {
       if (!us.empty())
         if (const std::shared_ptr<Section> sec = Sections::section_de(us.front())) sec->mission = o.nom;
       break;
+    case S::posture_riposte:
+      for (Unite* u : us)
+        if (RoleArtillerie* ra = u->artillerie()) ra->contre_batterie = o.oui;
+      break;
+    case S::localisations: {
+      const auto camp = static_cast<std::size_t>(o.camp);
+      if (contre_batterie()) {
+        std::vector<Localisation>& v = contre_batterie()->localisations[camp];
+        for (Localisation& l : v)
+          if (moteur::Noeud3D* n = l.noeud.get()) n->liberer();
+        v.clear();
+      }
+      if (artillerie()) artillerie()->departs_reperes[camp].clear();
+      break;
+    }
+    case S::designation:
+      if (artillerie() && !o.points.empty()) artillerie()->designer(o.camp, o.points[0]);
+      break;
+    case S::immobile:
+      for (Unite* u : us) u->immobile_t = o.rayon;
+      break;
+    case S::orbite:
+      if (o.points.empty()) break;
+      for (Unite* u : us)
+        if (RoleDrone* d = u->drone()) d->orbite_centre = o.points[0];
+      break;
+    case S::sous_feu:
+      for (Unite* u : us) u->sous_feu_jusqu = o.rayon;
+      break;
   }
   return r;
 }
