@@ -89,6 +89,8 @@ enum class Scene {
   immobile,       // unites : immobiles depuis rayon secondes
   orbite,         // unites : les drones tournent autour de points[0]
   sous_feu,       // unites : sous le feu jusqu'au temps de bataille rayon
+  a_tire,         // unites : leur dernier tir il y a rayon secondes
+  vision_active,  // oui : ce que chaque camp voit suit les pas ; sinon il reste tel quel
 };
 
 struct Ordre {

@@ -265,6 +265,12 @@ ReponseScene Principal::_scene(const Ordre& o) {
     case S::sous_feu:
       for (Unite* u : us) u->sous_feu_jusqu = o.rayon;
       break;
+    case S::a_tire:
+      for (Unite* u : us) u->a_tire_depuis = o.rayon;
+      break;
+    case S::vision_active:
+      if (vision()) vision()->actif = o.oui;
+      break;
   }
   return r;
 }

@@ -209,6 +209,9 @@ class RobotEssai : public RobotBataille, public SuiviCampagne {
   // tirent de sa suite, semée de la graine de chaque bataille qu'il rejoint, jamais de celle de la
   // simulation (un tirage hors d'un pas changerait la bataille hors de la porte, et son rejeu).
   moteur::Aleatoire& hasard() { return _hasard; }
+  // Un coup de canon de `degats` sur l'unité, venu de ce point et de ce tireur (nul : aucun), par la mise
+  // en scène ; `compte` faux : il ne compte pas pour le tireur.
+  void _frapper(Unite& u, double degats, glm::vec3 origine, Unite* tireur, bool compte = true);
   static constexpr std::uint64_t SEL_HASARD = 0x524F424F54ULL;
   moteur::Aleatoire _hasard;
   moteur::Lien<Principal> _hasard_de;

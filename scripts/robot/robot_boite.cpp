@@ -37,13 +37,7 @@ double RobotEssai::_degats_moyens(Unite& u, glm::vec3 origine, Unite* tireur, in
   double somme = 0.0;
   for (int i = 0; i < n; ++i) {
     const double avant = u.pv;
-    Ordre coup = Ordre::de_scene(Scene::coup, {&u});
-    coup.rayon = 100.0;
-    coup.points = {origine};
-    coup.nom = "canon";
-    coup.cible = tireur;
-    coup.oui = false;
-    _scene(std::move(coup));
+    _frapper(u, 100.0, origine, tireur, false);
     somme += avant - u.pv;
     _scene(Scene::sante, {&u}, u.pv_max, false);
   }
@@ -62,6 +56,16 @@ ReponseScene RobotEssai::_scene(Scene s, const std::vector<Unite*>& us, double v
   o.rayon = valeur;
   o.oui = oui;
   return _scene(std::move(o));
+}
+
+void RobotEssai::_frapper(Unite& u, double degats, glm::vec3 origine, Unite* tireur, bool compte) {
+  Ordre coup = Ordre::de_scene(Scene::coup, {&u});
+  coup.rayon = degats;
+  coup.points = {origine};
+  coup.nom = "canon";
+  coup.cible = tireur;
+  coup.oui = compte;
+  _scene(std::move(coup));
 }
 
 void RobotEssai::_teleporter(Unite& u, glm::vec3 p) {

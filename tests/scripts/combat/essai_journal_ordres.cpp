@@ -307,7 +307,7 @@ TEST(JournalOrdres, LaMiseEnSceneSeRejoueAvecLaBataille) {
 // Chaque changement d'une mise en scène s'écrit sous son propre nom et se relit tel quel.
 TEST(JournalOrdres, ChaqueMiseEnSceneSEcritEtSeRelitSousSonNom) {
   std::set<std::string> noms;
-  for (int k = 0; k <= static_cast<int>(jeu::Scene::sous_feu); ++k) {
+  for (int k = 0; k <= static_cast<int>(jeu::Scene::vision_active); ++k) {
     const auto s = static_cast<jeu::Scene>(k);
     Ordre o = Ordre::de_scene(s, {jeu::RefUnite(3)});
     o.nom = "cible";
@@ -318,7 +318,7 @@ TEST(JournalOrdres, ChaqueMiseEnSceneSEcritEtSeRelitSousSonNom) {
     EXPECT_EQ(lu.rayon, o.rayon) << k;
     noms.insert(Ordre::nom_scene(s));
   }
-  EXPECT_EQ(noms.size(), static_cast<std::size_t>(jeu::Scene::sous_feu) + 1);
+  EXPECT_EQ(noms.size(), static_cast<std::size_t>(jeu::Scene::vision_active) + 1);
 }
 
 // Un coup mis en scène venu d'un tireur compte pour lui, sauf quand la mise en scène le dit (une mesure
