@@ -64,10 +64,33 @@ enum class Scene {
   sans_consigne,  // unites : leurs consignes effacées
   convoi,         // camp : un convoi part, vers le front (oui, même si un autre y roule) ou vers l'arrière
                   // (la réponse : son refus)
-  coup,           // unites : un coup de nom, de rayon dégâts, venu de points[0], sans tireur
+  coup,           // unites : un coup de nom, de rayon dégâts, venu de points[0], du tireur cible (sans :
+                  // aucun) ; oui faux : le coup ne compte pas pour le tireur (son expérience reste)
   arrivees,       // camp : ses ressources arrivées à l'arrière, rayon
   stock,          // unites : leur stock, rayon
   sur_place,      // camp : ses ressources récoltées en attente à la base, rayon
+  revele,         // unites : montrées au camp camp jusqu'au temps de bataille rayon
+  vision,         // ce que chaque camp voit, calculé tout de suite
+  salve_voisine,  // la prochaine salve de l'adversaire depuis le secteur voisin, dans rayon secondes
+  fibre,          // unites : l'origine du câble de ces robots en points[0]
+  frequence,      // unites : leur fréquence radio, rayon
+  brouilleur,     // unites : leur mode de brouillage nom, la fréquence visée rayon
+  evacuation,     // unites : le ramassage automatique des blessés, oui ; rayon >= 0 : les blessés à bord ;
+                  // nom non vide : leur état
+  garde,          // unites : ces robots tiennent (oui : poste là où ils sont, ordre « tenir ») ou non
+                  // (ordre « aucun »)
+  sans_cible,     // unites : la cible ordonnée oubliée
+  batterie,       // unites : la batterie de ces robots, rayon secondes
+  mission_section,// unites[0] : sa section prend la mission nom ("" : aucune)
+  posture_riposte,// unites : ces pièces ripostent seules aux départs localisés (oui) ou non
+  localisations,  // camp : ses localisations de pièces ennemies effacées (avec leurs marques), et ses
+                  // départs repérés
+  designation,    // camp : la zone points[0] désignée à son artillerie
+  immobile,       // unites : immobiles depuis rayon secondes
+  orbite,         // unites : les drones tournent autour de points[0]
+  sous_feu,       // unites : sous le feu jusqu'au temps de bataille rayon
+  a_tire,         // unites : leur dernier tir il y a rayon secondes
+  vision_active,  // oui : ce que chaque camp voit suit les pas ; sinon il reste tel quel
 };
 
 // Ce que la vue du drone à fibre demande par la porte, joué au pas suivant dans l'ordre d'arrivée.

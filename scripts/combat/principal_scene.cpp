@@ -5,6 +5,7 @@
 #include "moteur/donnees/fichiers.h"
 #include "moteur/donnees/texte.h"
 #include "moteur/noyau/arbre.h"
+#include "scripts/appui/appui_hors_carte.h"
 #include "scripts/appui/artillerie.h"
 #include "scripts/appui/contre_batterie.h"
 #include "scripts/champ/terrain.h"
@@ -12,7 +13,9 @@
 #include "scripts/combat/ia_kostrava.h"
 #include "scripts/combat/principal.h"
 #include "scripts/combat/roles.h"
+#include "scripts/combat/sections.h"
 #include "scripts/combat/unite.h"
+#include "scripts/combat/vision.h"
 #include "scripts/logistique/convoi.h"
 #include "scripts/logistique/fortifications.h"
 #include "scripts/logistique/logistique.h"
@@ -160,10 +163,20 @@ ReponseScene Principal::_scene(const Ordre& o) {
       if (!c) r.refus = "aucun convoi";
       break;
     }
-    case S::coup:
-      if (!o.points.empty())
-        for (Unite* u : us) u->subir(o.rayon, o.points[0], o.nom, nullptr);
+    case S::coup: {
+      if (o.points.empty()) break;
+      Unite* tireur = unite(o.cible);
+      for (Unite* u : us) {
+        const double xp0 = tireur ? tireur->xp_gagne : 0.0;
+        const int niveau0 = tireur ? tireur->niveau : 1;
+        u->subir(o.rayon, o.points[0], o.nom, tireur);
+        if (tireur && !o.oui) {
+          tireur->xp_gagne = xp0;
+          tireur->niveau = niveau0;
+        }
+      }
       break;
+    }
     case S::arrivees:
       if (logistique()) logistique()->camp(o.camp).res_arrivees = o.rayon;
       break;
@@ -172,6 +185,91 @@ ReponseScene Principal::_scene(const Ordre& o) {
       break;
     case S::sur_place:
       if (logistique()) logistique()->camp(o.camp).res_sur_place = o.rayon;
+      break;
+    case S::revele:
+      for (Unite* u : us) u->revele_jusqu[static_cast<std::size_t>(o.camp)] = o.rayon;
+      break;
+    case S::vision:
+      if (vision()) vision()->calculer();
+      break;
+    case S::salve_voisine:
+      if (appui()) appui()->prochaine_kostrava = o.rayon;
+      break;
+    case S::fibre:
+      if (o.points.empty()) break;
+      for (Unite* u : us)
+        if (RoleRobot* rr = u->robot()) rr->fibre_origine = o.points[0];
+      break;
+    case S::frequence:
+      for (Unite* u : us) u->frequence = static_cast<int>(o.rayon);
+      break;
+    case S::brouilleur:
+      for (Unite* u : us)
+        if (RoleGuerreElectronique* g = u->guerre_electronique()) {
+          g->ge_mode = o.nom;
+          g->ge_freq = static_cast<int>(o.rayon);
+        }
+      break;
+    case S::evacuation:
+      for (Unite* u : us)
+        if (RoleEvacuation* ev = u->evacuation()) {
+          ev->evac_auto = o.oui;
+          if (o.rayon >= 0.0) ev->evac_blesses = static_cast<int>(o.rayon);
+          if (!o.nom.empty()) ev->evac_etat = o.nom;
+        }
+      break;
+    case S::garde:
+      for (Unite* u : us) {
+        if (RoleRobot* rr = u->robot()) rr->tenir_robot = o.oui;
+        if (o.oui) u->poste = u->position();
+        u->ordre = o.oui ? "tenir" : "aucun";
+      }
+      break;
+    case S::sans_cible:
+      for (Unite* u : us) u->cible_ordre = nullptr;
+      break;
+    case S::batterie:
+      for (Unite* u : us)
+        if (RoleRobot* rr = u->robot()) rr->batterie = o.rayon;
+      break;
+    case S::mission_section:
+      if (!us.empty())
+        if (const std::shared_ptr<Section> sec = Sections::section_de(us.front())) sec->mission = o.nom;
+      break;
+    case S::posture_riposte:
+      for (Unite* u : us)
+        if (RoleArtillerie* ra = u->artillerie()) ra->contre_batterie = o.oui;
+      break;
+    case S::localisations: {
+      const auto camp = static_cast<std::size_t>(o.camp);
+      if (contre_batterie()) {
+        std::vector<Localisation>& v = contre_batterie()->localisations[camp];
+        for (Localisation& l : v)
+          if (moteur::Noeud3D* n = l.noeud.get()) n->liberer();
+        v.clear();
+      }
+      if (artillerie()) artillerie()->departs_reperes[camp].clear();
+      break;
+    }
+    case S::designation:
+      if (artillerie() && !o.points.empty()) artillerie()->designer(o.camp, o.points[0]);
+      break;
+    case S::immobile:
+      for (Unite* u : us) u->immobile_t = o.rayon;
+      break;
+    case S::orbite:
+      if (o.points.empty()) break;
+      for (Unite* u : us)
+        if (RoleDrone* d = u->drone()) d->orbite_centre = o.points[0];
+      break;
+    case S::sous_feu:
+      for (Unite* u : us) u->sous_feu_jusqu = o.rayon;
+      break;
+    case S::a_tire:
+      for (Unite* u : us) u->a_tire_depuis = o.rayon;
+      break;
+    case S::vision_active:
+      if (vision()) vision()->actif = o.oui;
       break;
   }
   return r;

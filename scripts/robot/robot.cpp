@@ -101,6 +101,12 @@ void RobotEssai::_rattacher() {
 void RobotEssai::base_revenue(moteur::Noeud& b) { base = &b; }
 
 void RobotEssai::_adopter(Principal& j) {
+  // Une bataille nouvelle : la suite du robot repart de sa graine (une même exécution tire les mêmes
+  // choix, à chaque bataille, quoi qu'aient tiré les précédentes).
+  if (_hasard_de.get() != &j) {
+    _hasard.regler_graine(j.config().graine ^ SEL_HASARD);
+    _hasard_de = &j;
+  }
   jeu = &j;
   cam = j.cam();
   if (cam) cam->bord_actif = false;

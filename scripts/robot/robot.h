@@ -13,6 +13,7 @@
 
 #include <glm/glm.hpp>
 
+#include "moteur/maths/aleatoire.h"
 #include "moteur/noyau/tache.h"
 #include "scripts/combat/composant.h"
 #include "scripts/combat/ordre.h"
@@ -204,6 +205,16 @@ class RobotEssai : public RobotBataille, public SuiviCampagne {
   // Chaque ennemi vivant aveuglé ; ceux qui roulent ou marchent (hors `sauf`) près de `autour`, à ±30 m.
   void _ranger_ennemi(const std::vector<Unite*>& sauf, glm::vec3 autour);
   moteur::Tache<bool> _vu_par_kostrava(moteur::Lien<Unite> u, double limite);
+  // Le hasard du robot : ses propres choix (dispersion de ses unités, points cherchés au hasard) se
+  // tirent de sa suite, semée de la graine de chaque bataille qu'il rejoint, jamais de celle de la
+  // simulation (un tirage hors d'un pas changerait la bataille hors de la porte, et son rejeu).
+  moteur::Aleatoire& hasard() { return _hasard; }
+  // Un coup de canon de `degats` sur l'unité, venu de ce point et de ce tireur (nul : aucun), par la mise
+  // en scène ; `compte` faux : il ne compte pas pour le tireur.
+  void _frapper(Unite& u, double degats, glm::vec3 origine, Unite* tireur, bool compte = true);
+  static constexpr std::uint64_t SEL_HASARD = 0x524F424F54ULL;
+  moteur::Aleatoire _hasard;
+  moteur::Lien<Principal> _hasard_de;
 
   // --- Scénarios du retranchement, du génie et des sections ---
   moteur::Tache<double> _attendre_palier(moteur::Lien<Unite> u, int palier, double limite);

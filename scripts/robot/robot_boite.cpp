@@ -32,19 +32,14 @@ const Terrain* terrain_de(const Principal* p, const char* recherche) {
 
 double RobotEssai::_degats_moyens(Unite& u, glm::vec3 origine, Unite* tireur, int n) {
   if (n <= 0) return 0.0;
-  // Les coups de la mesure ne comptent pas pour le tireur : son expérience et son niveau sont remis.
-  const double xp0 = tireur ? tireur->xp_gagne : 0.0;
-  const int niveau0 = tireur ? tireur->niveau : 1;
+  // Par la mise en scène, chaque coup puis la santé remise au plein ; les coups de la mesure ne comptent
+  // pas pour le tireur (son expérience et son niveau restent).
   double somme = 0.0;
   for (int i = 0; i < n; ++i) {
     const double avant = u.pv;
-    u.subir(100.0, origine, "canon", tireur);
+    _frapper(u, 100.0, origine, tireur, false);
     somme += avant - u.pv;
-    u.pv = u.pv_max;
-  }
-  if (tireur) {
-    tireur->xp_gagne = xp0;
-    tireur->niveau = niveau0;
+    _scene(Scene::sante, {&u}, u.pv_max, false);
   }
   return somme / n;
 }
@@ -61,6 +56,16 @@ ReponseScene RobotEssai::_scene(Scene s, const std::vector<Unite*>& us, double v
   o.rayon = valeur;
   o.oui = oui;
   return _scene(std::move(o));
+}
+
+void RobotEssai::_frapper(Unite& u, double degats, glm::vec3 origine, Unite* tireur, bool compte) {
+  Ordre coup = Ordre::de_scene(Scene::coup, {&u});
+  coup.rayon = degats;
+  coup.points = {origine};
+  coup.nom = "canon";
+  coup.cible = tireur;
+  coup.oui = compte;
+  _scene(std::move(coup));
 }
 
 void RobotEssai::_teleporter(Unite& u, glm::vec3 p) {

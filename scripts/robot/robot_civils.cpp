@@ -215,7 +215,7 @@ moteur::Tache<> RobotEssai::_civils_carte() {
   if (Unite* o = premier(Unite::KOSTRAVA, "ombres").get()) _teleporter(*o, libre({700.0f, 0.0f, 320.0f}));
   for (Unite* g : unites(Unite::KOSTRAVA, "grive")) {
     _teleporter(*g, libre({700.0f, 0.0f, -650.0f}));
-    g->donner_route({g->position()});
+    _router(*g, g->position());
   }
   // La cible et le tireur.
   const moteur::Lien<Unite> tarkan = _ennemi("tarkan");
@@ -267,8 +267,7 @@ moteur::Tache<> RobotEssai::_civils_carte() {
   }
   _tir(false, false);
   if (bastion) {
-    bastion->arreter();
-    bastion->ordre = "aucun";
+    _scene(Scene::arreter, {&*bastion}, 0.0, true);
   }
   if (temoin) temoin->fige = false;
   co_await _reel(0.3);
@@ -290,14 +289,14 @@ moteur::Tache<> RobotEssai::_civils_carte() {
   std::vector<moteur::Lien<Unite>> eteints;
   for (Unite* u : unites(Unite::KOSTRAVA))
     if (u->capteur_actif) {
-      u->capteur_actif = false;
+      _scene(Scene::capteur, {&*u}, 0.0, false);
       eteints.emplace_back(u);
     }
   co_await _jeu(0.6);
   const bool furet_vu = furet && furet->visible_pour[Unite::KOSTRAVA];
   const bool castor_cache = castor && !castor->visible_pour[Unite::KOSTRAVA];
   for (const moteur::Lien<Unite>& u : eteints)
-    if (u) u->capteur_actif = true;
+    if (u) _scene(Scene::capteur, {&*u}, 0.0, true);
   if (!partie()) {
     perdue(1, "(la bataille a disparu)");
     co_return;

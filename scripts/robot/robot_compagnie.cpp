@@ -304,16 +304,16 @@ moteur::Tache<> RobotEssai::_lot1_capacites() {
   }
   // 1 : la discrétion et la vue des éclaireurs.
   {
-    furet_e->capteur_actif = true;
+    _scene(Scene::capteur, {furet_e.get()}, 0.0, true);
     const glm::vec3 p = _point_ouvert({-430.0f, 0.0f, 120.0f}, 200.0);
     _teleporter(*ecl, p);
     _teleporter(*fus, T->libre_proche(p + glm::vec3(0.0f, 0.0f, 25.0f), fus->genre_nav));
-    ecl->immobile_t = fus->immobile_t = 0.0;
+    _scene(Scene::immobile, {ecl.get(), fus.get()}, 0.0);
     Vision& v = *jeu->vision();
     const double r_s = v.rayon_detection(*furet_e, *ecl), r_f = v.rayon_detection(*furet_e, *fus);
-    ecl->immobile_t = 5.0;
+    _scene(Scene::immobile, {ecl.get()}, 5.0);
     const double r_si = v.rayon_detection(*furet_e, *ecl);
-    furet_e->capteur_actif = false;
+    _scene(Scene::capteur, {furet_e.get()}, 0.0, false);
     const double v_s = v.portee_capteurs(*ecl), v_f = v.portee_capteurs(*fus);
     _note("Éclaireurs : discrets (repérés à ×0,5, ×0,35 immobiles) et vue longue",
           r_f > 0.0 && std::abs(r_s / r_f - 0.5) < 0.02 && std::abs(r_si / r_f - 0.35) < 0.02 && v_s > 1.5 * v_f,
@@ -385,7 +385,7 @@ moteur::Tache<> RobotEssai::_lot1_capacites() {
   if (_perdu(!la(), !grele || !hulotte)) co_return;
   // 4 : le tir lointain.
   {
-    if (RoleArtillerie* ra = grele->artillerie()) ra->arti_recharge = 0.0;
+    _scene(Scene::recharge, {grele.get()}, 0.0);
     glm::vec3 dir = designe - hulotte->position();
     dir.y = 0.0f;
     dir = glm::length(dir) > 1e-3f ? glm::normalize(dir) : glm::vec3(1.0f, 0.0f, 0.0f);
@@ -475,8 +475,10 @@ moteur::Tache<> RobotEssai::_lot1_capacites() {
     _teleporter(*fus, T->libre_proche({-560.0f, 0.0f, 80.0f}, fus->genre_nav));
     if (inf)
       for (Unite* u : Sections::vivants(*inf)) {
-        const glm::vec3 q = fus->position() + glm::vec3(static_cast<float>(jeu->alea().reel(-20.0, 20.0)), 0.0f,
-                                                        static_cast<float>(jeu->alea().reel(-20.0, 20.0)));
+        // Deux tirages séparés (l'ordre des arguments d'un appel n'est pas fixé), du hasard du robot.
+        const double dx = hasard().reel(-20.0, 20.0);
+        const double dz = hasard().reel(-20.0, 20.0);
+        const glm::vec3 q = fus->position() + glm::vec3(static_cast<float>(dx), 0.0f, static_cast<float>(dz));
         _teleporter(*u, T->libre_proche(q, u->genre_nav));
       }
     co_await _cliquer_icone("infanterie");
@@ -534,13 +536,30 @@ moteur::Tache<> RobotEssai::_lot1_drones_radar() {
   }
   const glm::vec2 taille = glm::vec2(moteur::Camera3D::taille_vue());
   // 1 à 3 : le drone en vol.
-  moteur::Lien<Unite> frelon = jeu->_nouvelle("frelon", Unite::ARVEL, drone->position() + glm::vec3(60.0f, 0.0f, 40.0f), -PI / 2.0);
+  // Un second drone, fait au pas suivant par la porte, comme au rejeu : un noeud fait entre deux pas
+  // ferait déjà ce pas-là, un noeud fait pendant un pas seulement le suivant. Il est cherché après l'attente.
+  const std::vector<Unite*> frelons_avant = unites(Unite::ARVEL, "frelon");
+  {
+    Ordre fait = Ordre::de_scene(Scene::nouvelle);
+    fait.nom = "frelon";
+    fait.camp = Unite::ARVEL;
+    fait.points = {drone->position() + glm::vec3(60.0f, 0.0f, 40.0f)};
+    fait.rayon = -PI / 2.0;
+    jeu->soumettre(std::move(fait));
+  }
   co_await _reel(0.5);
   if (_perdu(!la(), !drone)) co_return;
+  moteur::Lien<Unite> frelon;
+  for (Unite* u : unites(Unite::ARVEL, "frelon"))
+    if (std::find(frelons_avant.begin(), frelons_avant.end(), u) == frelons_avant.end()) frelon = u;
   const glm::vec3 orbite = T->libre_proche({-450.0f, 0.0f, -60.0f});
-  drone->donner_route({orbite});
+  _router(*drone, orbite);
   _teleporter(*drone, orbite + glm::vec3(110.0f, 0.0f, 0.0f));
-  if (RoleDrone* rd = drone->drone()) rd->orbite_centre = orbite;
+  {
+    Ordre tour = Ordre::de_scene(Scene::orbite, {drone.get()});
+    tour.points = {orbite};
+    _scene(std::move(tour));
+  }
   co_await vue(orbite + glm::vec3(-120.0f, 0.0f, 0.0f), 520.0, -PI / 2.0);
   co_await _reel(2.0);
   if (_perdu(!la(), !drone)) co_return;
@@ -634,7 +653,7 @@ moteur::Tache<> RobotEssai::_lot1_drones_radar() {
     _note("Drones : passage d'un drone au suivant (Tab et bouton « Drone ▸ » de la barre), la vue va sur lui", ok,
           moteur::formater("(%s → %s → %s)", nom(d1), nom(d2), nom(d3)));
     jeu->selectionner({});
-    if (frelon) jeu->retirer_unite(frelon.get());
+    if (frelon) _scene(Scene::retirer, {frelon.get()});
   }
   // 5 : la minicarte dans le coin.
   moteur::Lien<Radar> radar = I->radar;
@@ -655,7 +674,14 @@ moteur::Tache<> RobotEssai::_lot1_drones_radar() {
     const moteur::Rect2D carte = radar->rect_carte_global();
     const int avant = co_await _pixels_rouges(carte);
     if (_perdu(!la(), !bastion || !tarkan)) co_return;
-    bastion->subir(60.0, tarkan->position(), "canon", tarkan.get());
+    {
+      Ordre coup = Ordre::de_scene(Scene::coup, {bastion.get()});
+      coup.rayon = 60.0;
+      coup.points = {tarkan->position()};
+      coup.nom = "canon";
+      coup.cible = tarkan;
+      _scene(std::move(coup));
+    }
     co_await _reel(1.2);
     const int r1 = co_await _pixels_rouges(carte);
     co_await _reel(1.0);
@@ -681,7 +707,7 @@ moteur::Tache<> RobotEssai::_lot1_drones_radar() {
     const std::int64_t t0 = moteur::Horloges::monotone_ms();
     while (moteur::Horloges::monotone_ms() - t0 < 3000) {
       if (_perdu(!la(), !bastion)) co_return;
-      bastion->sous_feu_jusqu = jeu->temps() + 8.0;
+      _scene(Scene::sous_feu, {bastion.get()}, jeu->temps() + 8.0);
       std::string t = texte_de(I->btn_feu_titre) + "|" + texte_de(I->lignes_feu[0].bouton) + "|";
       for (const Interface::IconeCompagnie& i : I->icones_compagnie) t += texte_de(i.bouton) + "|";
       if (premier || t != precedent) ++changements;

@@ -30,27 +30,24 @@ namespace jeu {
 namespace {
 using moteur::PI;
 bool en_mission(const Unite* u) { return u && u->artillerie() && u->artillerie()->tir_arti; }
-void posture(Unite& u, bool oui) {
-  if (RoleArtillerie* ra = u.artillerie()) ra->contre_batterie = oui;
-}
-// La riposte de l'adversaire coupée à la sortie du scénario, quelle qu'en soit l'issue.
+// La riposte de l'adversaire coupée à la sortie du scénario, quelle qu'en soit l'issue (par la mise en
+// scène, tant que la bataille est là).
 struct RiposteCoupeeALaFin {
+  moteur::Lien<RobotEssai> r;
   moteur::Lien<ContreBatterie> cb;
   ~RiposteCoupeeALaFin() {
-    if (cb) cb->kostrava_actif = false;
+    if (r && cb) r->_scene(Scene::contre_batterie, {}, 0.0, false);
   }
 };
 }  // namespace
 
 void RobotEssai::_vider_localisations(int camp) {
   if (!jeu || !jeu->contre_batterie()) return;
-  auto& v = jeu->contre_batterie()->localisations[static_cast<std::size_t>(camp)];
-  for (Localisation& l : v)
-    if (moteur::Noeud3D* n = l.noeud.get()) n->liberer();
-  v.clear();
   // Les départs repérés du camp aussi : un départ d'une étape d'avant, encore en mémoire (40 s), ferait
   // riposter une pièce en posture sur un lieu que la pièce ennemie a quitté.
-  if (jeu->artillerie()) jeu->artillerie()->departs_reperes[static_cast<std::size_t>(camp)].clear();
+  Ordre o = Ordre::de_scene(Scene::localisations);
+  o.camp = camp;
+  _scene(std::move(o));
 }
 
 const Localisation* RobotEssai::_loc(int camp, const Unite* piece) const {
@@ -70,10 +67,13 @@ int RobotEssai::_impacts_pres(int camp, double t0, glm::vec3 p, double r) const 
 
 std::string RobotEssai::_salve(Unite& u, glm::vec3 cible) {
   if (!jeu || !jeu->artillerie()) return "pas d'artillerie";
-  u.arreter();
-  if (RoleArtillerie* ra = u.artillerie()) ra->arti_recharge = 0.0;
-  jeu->artillerie()->designer(u.camp, cible);
-  return jeu->artillerie()->ordonner(u, cible);
+  _scene(Scene::arreter, {&u}, 0.0, false);
+  _scene(Scene::recharge, {&u}, 0.0);
+  Ordre zone = Ordre::de_scene(Scene::designation);
+  zone.camp = u.camp;
+  zone.points = {cible};
+  _scene(std::move(zone));
+  return _mission_tir(u, cible);
 }
 
 moteur::Tache<bool> RobotEssai::_piece_finie(moteur::Lien<Unite> u) {
@@ -113,15 +113,15 @@ moteur::Tache<> RobotEssai::_contre_batterie_essai() {
                          static_cast<bool>(obusier), static_cast<bool>(mortier), static_cast<bool>(varak), static_cast<bool>(zorkan)));
   if (!tous) co_return;
 
-  cb->kostrava_actif = false;
-  const RiposteCoupeeALaFin remise{cb};
+  _scene(Scene::contre_batterie, {}, 0.0, false);
+  const RiposteCoupeeALaFin remise{this, cb};
   _ranger_ennemi({varak.get(), zorkan.get()}, {690.0f, 0.0f, 600.0f});
   _ranger_joueur({radar.get(), obusier.get(), mortier.get()}, {-680.0f, 0.0f, 330.0f}, true, true);
-  for (Unite* u : {obusier.get(), mortier.get(), varak.get()}) u->pv_max = u->pv = 99999.0;
+  _scene(Scene::sante, {obusier.get(), mortier.get(), varak.get()}, 99999.0, true);
   // Une unité posée puis arrêtée ; les obusiers au point libre pour les chenilles.
   auto placer = [this, &T](Unite& u, glm::vec3 p, double cap_, bool chenilles) {
     _poser(u, T->libre_proche(p, chenilles ? Terrain::CHENILLES : u.genre_nav), cap_);
-    u.arreter();
+    _scene(Scene::arreter, {&u}, 0.0, false);
   };
   placer(*radar, {-450.0f, 0.0f, -150.0f}, -PI / 2.0, false);
   placer(*obusier, {-350.0f, 0.0f, -215.0f}, -PI / 2.0, true);
@@ -178,15 +178,22 @@ moteur::Tache<> RobotEssai::_contre_batterie_essai() {
   if (echo) {
     const glm::vec3 avant = echo->position();
     _teleporter(*echo, T->libre_proche(radar->position() + glm::vec3(800.0f, 0.0f, 120.0f), echo->genre_nav));
-    echo->arreter();
+    _scene(Scene::arreter, {echo.get()}, 0.0, false);
     auto vu = [&radar]() { return radar && radar->visible_pour[Unite::KOSTRAVA]; };
     repere = co_await attendre(vu, 4.0, 0.1);
     if (_perdu(!tout_la())) co_return;
     if (echo) _teleporter(*echo, avant);
   }
-  moteur::Lien<Unite> sirene =
-      jeu->_nouvelle("sirene", Unite::KOSTRAVA, radar->position() + glm::vec3(220.0f, 0.0f, 60.0f), PI / 2.0);
-  if (sirene) sirene->capteur_actif = false;
+  moteur::Lien<Unite> sirene;
+  {
+    Ordre faite = Ordre::de_scene(Scene::nouvelle);
+    faite.nom = "sirene";
+    faite.camp = Unite::KOSTRAVA;
+    faite.points = {radar->position() + glm::vec3(220.0f, 0.0f, 60.0f)};
+    faite.rayon = PI / 2.0;
+    sirene = jeu->unite(_scene(std::move(faite)).nouvelle);
+  }
+  if (sirene) _scene(Scene::capteur, {sirene.get()}, 0.0, false);
   co_await _reel(0.3);
   if (_perdu(!tout_la())) co_return;
   const bool brouille = cb->brouille(*radar) && cb->texte(*radar) == "brouillé";
@@ -200,7 +207,7 @@ moteur::Tache<> RobotEssai::_contre_batterie_essai() {
     const Localisation* l = _loc(Unite::ARVEL, varak.get());
     const bool ecoute_seule = !l || l->source == "ecoute";
     const int pres = l ? static_cast<int>(std::lround(l->erreur)) : 0;
-    if (sirene) jeu->retirer_unite(sirene.get());
+    if (sirene) _scene(Scene::retirer, {sirene.get()});
     _note("Contre-batterie : le radar émet (repéré par l'Écho ennemi à moins de 1 km) et une Sirène ennemie le brouille",
           repere && brouille && r2.empty() && vus_b == 0 && ecoute_seule,
           moteur::formater("(repéré par l'Écho %s ; brouillé %s ; obus vus pendant le brouillage %d ; seule l'écoute "
@@ -267,14 +274,14 @@ moteur::Tache<> RobotEssai::_contre_batterie_essai() {
   // 6 : la riposte de Kostrava, puis le déplacement de sa Varak.
   _vider_localisations(Unite::ARVEL);
   _vider_localisations(Unite::KOSTRAVA);
-  posture(*obusier, false);
-  cb->kostrava_actif = true;
+  _scene(Scene::posture_riposte, {obusier.get()}, 0.0, false);
+  _scene(Scene::contre_batterie, {}, 0.0, true);
   placer(*zorkan, {560.0f, 0.0f, -120.0f}, PI / 2.0, false);
   auto zorkan_en_marche = [&cb, &zorkan]() { return cb && zorkan && cb->actif(*zorkan); };
   const bool z_marche = co_await attendre(zorkan_en_marche, 6.0, 0.1);
   if (_perdu(!tout_la())) co_return;
   {
-    if (RoleArtillerie* ra = varak->artillerie()) ra->arti_recharge = 0.0;
+    _scene(Scene::recharge, {varak.get()}, 0.0);
     const glm::vec3 place_varak = varak->position();
     const int coups_e = arti->coups_tires[Unite::KOSTRAVA];
     const int depl_e = cb->deplacements[Unite::KOSTRAVA];
@@ -313,11 +320,11 @@ moteur::Tache<> RobotEssai::_contre_batterie_essai() {
   }
 
   // 7 : hors de portée, la pièce en posture ne riposte pas.
-  cb->kostrava_actif = false;
+  _scene(Scene::contre_batterie, {}, 0.0, false);
   _vider_localisations(Unite::ARVEL);
   _vider_localisations(Unite::KOSTRAVA);
   placer(*obusier, {-720.0f, 0.0f, -250.0f}, -PI / 2.0, true);
-  posture(*obusier, true);
+  _scene(Scene::posture_riposte, {obusier.get()}, 0.0, true);
   placer(*varak, {660.0f, 0.0f, -150.0f}, PI / 2.0, true);
   {
     const int d = static_cast<int>(std::lround(_dist2(obusier->position(), varak->position())));
@@ -343,15 +350,15 @@ moteur::Tache<> RobotEssai::_contre_batterie_essai() {
   }
 
   // 8 : « Bouger après la salve ».
-  posture(*obusier, false);
+  _scene(Scene::posture_riposte, {obusier.get()}, 0.0, false);
   placer(*obusier, {-700.0f, 0.0f, 330.0f}, -PI / 2.0, true);
   _vider_localisations(Unite::ARVEL);
   _vider_localisations(Unite::KOSTRAVA);
   placer(*varak, {350.0f, 0.0f, -200.0f}, PI / 2.0, true);
-  if (RoleArtillerie* ra = varak->artillerie()) ra->arti_recharge = 0.0;
+  _scene(Scene::recharge, {varak.get()}, 0.0);
   placer(*zorkan, {520.0f, 0.0f, -160.0f}, PI / 2.0, false);
   placer(*mortier, {-100.0f, 0.0f, -200.0f}, -PI / 2.0, false);
-  cb->kostrava_actif = true;
+  _scene(Scene::contre_batterie, {}, 0.0, true);
   co_await attendre(zorkan_en_marche, 6.0, 0.1);
   if (_perdu(!tout_la())) co_return;
   jeu->selectionner({mortier.get()});

@@ -120,7 +120,7 @@ moteur::Tache<> RobotEssai::_defaite_sauvegarde() {
         u->drone()->drone_etat = "recharge";
         u->drone()->t_recharge = 10.0;
       }
-    if (LienU bd = L->camp(Unite::ARVEL).base) bd->subir(99999.0, bd->position() + v3(-60, 0, 0), "canon", nullptr);
+    if (LienU bd = L->camp(Unite::ARVEL).base) _frapper(*bd, 99999.0, bd->position() + v3(-60, 0, 0), nullptr);
     for (int i = 0; i < 3; ++i) co_await _image();
     if (_perdu(!vivant())) co_return;
     int n = 0;
@@ -164,7 +164,7 @@ moteur::Tache<> RobotEssai::_defaite_sauvegarde() {
     const std::vector<Unite*> copie = jeu->liste_unites();
     for (Unite* u : copie)
       if (u->vivant && u->camp == Unite::ARVEL && u->est_combattante())
-        u->subir(99999.0, u->position() + v3(30, 0, 0), "canon", nullptr);
+        _frapper(*u, 99999.0, u->position() + v3(30, 0, 0), nullptr);
     co_await attendre([&j]() { return !j || j->fini(); }, 10.0);
     if (_perdu(!vivant())) co_return;
     defaite = j->fini() && j->resultat_expedition() == "defaite";

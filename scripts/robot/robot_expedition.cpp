@@ -70,7 +70,7 @@ moteur::Tache<> RobotEssai::_premiere_expedition(std::vector<LienU> sur_carte) {
     co_await vue(victime->position() + v3(-10, 0, 10), 95.0, -PI / 2.0 + 0.6);
     co_await _reel(0.3);
     if (_perdu(!vivant(), !victime)) co_return;
-    victime->subir(99999.0, victime->position() + v3(30, 0, 0), "canon", nullptr);
+    _frapper(*victime, 99999.0, victime->position() + v3(30, 0, 0), nullptr);
     furets1 = static_cast<int>(c.reserve("furet").size());
     hommes_pris = proche(c.hommes, hommes0 - 3.0, 0.6);
     const auto& r = A().remplacements;
@@ -185,10 +185,10 @@ moteur::Tache<> RobotEssai::_premiere_expedition(std::vector<LienU> sur_carte) {
     if (echo && bastion) {
       const double pv0 = echo->pv, xp0 = bastion->xp_gagne;
       const int niveau0 = bastion->niveau;
-      echo->subir(20.0, bastion->position(), "canon", bastion.get());
+      _frapper(*echo, 20.0, bastion->position(), bastion.get());
       const double pris = pv0 - echo->pv;
       demi = demi && proche(bastion->xp_gagne - xp0, pris * Campagne::XP_DEGATS * 0.5);
-      echo->pv = pv0;
+      _scene(Scene::sante, {&*echo}, pv0, false);
       bastion->xp_gagne = xp0;
       bastion->niveau = niveau0;
     } else {

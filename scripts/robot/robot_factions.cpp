@@ -373,7 +373,7 @@ moteur::Tache<> RobotEssai::_faction_combat(std::string f) {
       const double ratio = (c0 - v->carburant) / std::max(v->presentation()->defil - d0, 0.01);
       carburant = std::abs(ratio - D.carburant) < 0.03;
       texte_carb = formater("%s : %.2f", v->donnees->nom, ratio);
-      v->arreter();
+      _scene(Scene::arreter, {&*v}, 0.0, false);
     } else {
       carburant = false;
     }
@@ -413,10 +413,10 @@ moteur::Tache<> RobotEssai::_capacite_zarakh() {
     // 1. Le fantassin au village, le Furet ennemi à 150 m, capteurs allumés.
     const glm::vec3 cache = _libre_pres(glm::vec3(t.village_centre.x, 0.0f, t.village_centre.y) + glm::vec3(-30.0f, 0.0f, 20.0f));
     _teleporter(*fant, cache);
-    fant->arreter();
+    _scene(Scene::arreter, {&*fant}, 0.0, false);
     _teleporter(*furet, _libre_pres(cache + glm::vec3(150.0f, 0.0f, 0.0f)));
-    furet->arreter();
-    furet->capteur_actif = true;
+    _scene(Scene::arreter, {&*furet}, 0.0, false);
+    _scene(Scene::capteur, {&*furet}, 0.0, true);
     fant->immobile_t = 0.0;
     co_await _jeu(0.6);
     // 2. Vu d'abord, puis caché, puis invisible.
@@ -434,7 +434,7 @@ moteur::Tache<> RobotEssai::_capacite_zarakh() {
       jeu->ordre_aller(_libre_pres(fant->position() + glm::vec3(-25.0f, 0.0f, 0.0f)));
     }
     vu_bouge = co_await attendre([&] { return fant && !fant->cachee && fant->visible_pour[Unite::KOSTRAVA]; }, 3.0, 0.1);
-    if (fant) fant->arreter();
+    if (fant) _scene(Scene::arreter, {&*fant}, 0.0, false);
   }
   _note(formater("Zarakh : cache — invisible à l'arrêt dans le village (furet ennemi à %d m), repéré dès qu'il bouge",
                  static_cast<int>(dist)),
@@ -453,7 +453,7 @@ moteur::Tache<> RobotEssai::_capacite_zarakh() {
     const glm::vec3 point = _libre_pres({-300.0f, 0.0f, static_cast<float>(t.route_z(-300.0))});
     _teleporter(*chacal, point);
     chacal->lacet = -moteur::PI / 2.0;
-    chacal->arreter();
+    _scene(Scene::arreter, {&*chacal}, 0.0, false);
     co_await vue(point, 120.0, -moteur::PI / 2.0 + 0.4);
     jeu->selectionner({chacal.get()});
     co_await _reel(0.3);
@@ -468,7 +468,7 @@ moteur::Tache<> RobotEssai::_capacite_zarakh() {
       restantes = chacal->mines;
       // 5. Le Chacal s'écarte.
       _teleporter(*chacal, _libre_pres(mine + glm::vec3(-60.0f, 0.0f, 40.0f)));
-      chacal->arreter();
+      _scene(Scene::arreter, {&*chacal}, 0.0, false);
     }
     // 6. Un Tarkan ennemi roule dessus.
     moteur::Lien<Unite> tarkan = _ennemi("tarkan");
@@ -484,7 +484,7 @@ moteur::Tache<> RobotEssai::_capacite_zarakh() {
       co_await capture("factions_zarakh_mine");
       if (tarkan) {
         degats = pv0 - tarkan->pv;
-        tarkan->arreter();
+        _scene(Scene::arreter, {&*tarkan}, 0.0, false);
       }
     }
   }
@@ -504,8 +504,8 @@ moteur::Tache<> RobotEssai::_capacite_arvel() {
   if (bastion && tarkan) {
     // 1. Le Tarkan à 240 m du Bastion, repéré.
     _teleporter(*tarkan, _libre_pres(bastion->position() + glm::vec3(240.0f, 0.0f, 0.0f)));
-    tarkan->arreter();
-    tarkan->pv = tarkan->pv_max;
+    _scene(Scene::arreter, {&*tarkan}, 0.0, false);
+    _scene(Scene::sante, {&*tarkan}, tarkan->pv_max, false);
     repere = co_await attendre([&] { return tarkan && tarkan->visible_pour[Unite::ARVEL]; }, 3.0, 0.1);
     // 2. Le bouton, puis un clic sur la cible.
     if (tarkan) co_await vue(tarkan->position() + glm::vec3(-40.0f, 0.0f, 0.0f), 260.0, -moteur::PI / 2.0 + 0.3);
@@ -552,7 +552,7 @@ moteur::Tache<> RobotEssai::_capacite_vargen() {
     // 2. L'unité sur le gisement : une prime de plus.
     const int p0 = jeu->capacites()->primes;
     _teleporter(*assaut, _libre_pres(g->pos + glm::vec3(-10.0f, 0.0f, 0.0f)));
-    assaut->arreter();
+    _scene(Scene::arreter, {&*assaut}, 0.0, false);
     prime = co_await attendre([&] { return jeu && jeu->capacites() && jeu->capacites()->primes == p0 + 1; }, 4.0, 0.1);
     if (assaut) co_await vue(assaut->position(), 170.0, -moteur::PI / 2.0 + 0.4);
     co_await _reel(0.3);
@@ -591,10 +591,10 @@ moteur::Tache<> RobotEssai::_capacite_shenlan() {
   if (essaim && sirene && furet && a) {
     // 1. Le Furet ennemi à 300 m de la Sirène, solide.
     _teleporter(*furet, _libre_pres(sirene->position() + glm::vec3(300.0f, 0.0f, 30.0f)));
-    furet->arreter();
-    furet->pv = 5000.0;
+    _scene(Scene::arreter, {&*furet}, 0.0, false);
+    _scene(Scene::sante, {&*furet}, 5000.0, false);
     const bool vu = co_await attendre([&] { return furet && furet->visible_pour[Unite::ARVEL]; }, 3.0, 0.1);
-    if (!vu && jeu && jeu->vision()) jeu->vision()->actif = false;
+    if (!vu && jeu && jeu->vision()) _scene(Scene::vision_active, {}, 0.0, false);
     // 2. L'essaim choisi, un clic droit sur le Furet.
     if (furet) co_await vue(furet->position() + glm::vec3(-60.0f, 0.0f, 0.0f), 300.0, -moteur::PI / 2.0 + 0.4);
     co_await _reel(0.2);
@@ -606,10 +606,10 @@ moteur::Tache<> RobotEssai::_capacite_shenlan() {
     a->regler_echelle_temps(4.0);
     frappe = co_await attendre([&] { return essaim && essaim->drone() && essaim->drone()->frappes >= 1; }, 40.0);
     a->regler_echelle_temps(1.0);
-    if (jeu && jeu->vision()) jeu->vision()->actif = true;
+    if (jeu && jeu->vision()) _scene(Scene::vision_active, {}, 0.0, true);
     if (furet) {
       degats = pv0 - furet->pv;
-      furet->pv = furet->pv_max;
+      _scene(Scene::sante, {&*furet}, furet->pv_max, false);
     }
     vide = essaim && essaim->drone() && !essaim->drone()->charge;
   }
@@ -641,7 +641,7 @@ moteur::Tache<> RobotEssai::_capacite_shenlan() {
     if (!lanciers.empty() && furet) {
       Unite& l = *lanciers.front();
       const double xp0 = l.xp_gagne, pv0 = furet->pv;
-      furet->subir(200.0, l.position(), "canon", &l);
+      _frapper(*furet, 200.0, l.position(), &l);
       coup = pv0 - furet->pv;
       gain = l.xp_gagne - xp0;
       experience = coup > 0.0 && std::abs(gain - coup * 0.1 * Factions::val("xp")) < 0.01;

@@ -193,15 +193,15 @@ moteur::Tache<> RobotEssai::_genie_essai() {
   const glm::vec3 loin = _point_vue_loin(*bastion, 320.0, 450.0);
   const glm::vec3 pres = _point_vue_loin(*bastion, 180.0, 260.0);
   _poser(*furet, existe(loin) ? loin : t->libre_proche(bastion->position() + glm::vec3(380, 0, 0)), 0.0);
-  furet->capteur_actif = true;
-  bastion->a_tire_depuis = 99.0;
+  _scene(Scene::capteur, {&*furet}, 0.0, true);
+  _scene(Scene::a_tire, {&*bastion}, 99.0);
   co_await _jeu(1.5);
   if (_perdu(!ok(), !bastion || !furet)) co_return;
   const bool vu_loin = bastion->visible_pour[Unite::KOSTRAVA];
-  bastion->a_tire_depuis = 0.0;
+  _scene(Scene::a_tire, {&*bastion}, 0.0);
   const bool vu_tir = co_await _vu_par_kostrava(bastion, 1.0);
   if (_perdu(!ok(), !bastion || !furet)) co_return;
-  bastion->a_tire_depuis = 11.0;
+  _scene(Scene::a_tire, {&*bastion}, 11.0);
   co_await _jeu(1.0);
   if (_perdu(!ok(), !bastion || !furet)) co_return;
   const bool vu_11 = bastion->visible_pour[Unite::KOSTRAVA];
@@ -210,7 +210,7 @@ moteur::Tache<> RobotEssai::_genie_essai() {
   const bool vu_pres = co_await _vu_par_kostrava(bastion, 2.0);
   if (_perdu(!ok(), !bastion || !furet)) co_return;
   const int d_pres = static_cast<int>(_dist2(furet->position(), bastion->position()));
-  furet->capteur_actif = false;
+  _scene(Scene::capteur, {&*furet}, 0.0, false);
   _envoyer(*furet, Ordre::Genre::aller, {t->libre_proche(LOIN_EST, furet->genre_nav)});
   _note("Génie : char en épaulement invisible à plus de 300 m tant qu'il ne tire pas",
         !vu_loin && vu_tir && !vu_11 && vu_pres,
@@ -369,7 +369,7 @@ moteur::Tache<> RobotEssai::_genie_construction() {
         moteur::formater("(vue à travers avant %s, après %s ; refus loin : « %s »)", vue_avant, vue_apres, refus_loin));
   if (mur && tarkan) {
     _poser(*tarkan, t->libre_proche(p_mur + axe * 160.0f, Terrain::CHENILLES), 0.0);
-    tarkan->capteur_actif = true;
+    _scene(Scene::capteur, {&*tarkan}, 0.0, true);
     _tir(false, true);
     co_await _jeu(1.0);
     if (_perdu(!ok(), !tarkan)) co_return;
@@ -385,7 +385,7 @@ moteur::Tache<> RobotEssai::_genie_construction() {
     _note("Génie : le rempart est détruit par les tirs lourds (la vue et le passage sont rouverts)",
           detruit && vue_rouverte && passage, moteur::formater("(détruit %s, vue %s)", detruit, vue_rouverte));
     if (tarkan) {
-      tarkan->capteur_actif = false;
+      _scene(Scene::capteur, {&*tarkan}, 0.0, false);
       _envoyer(*tarkan, Ordre::Genre::aller, {t->libre_proche(LOIN_EST, Terrain::CHENILLES)});
     }
   }
@@ -406,8 +406,8 @@ moteur::Tache<> RobotEssai::_genie_construction() {
     _poser(*fus, t->libre_proche(pp + glm::vec3(12.0f, 0.0f, 0.0f), Terrain::PIED), 0.0);
     _poser(*bastion, t->libre_proche(pp + glm::vec3(-12.0f, 0.0f, 8.0f), Terrain::CHENILLES), 0.0);
     const bool dedans = jeu->logistique()->dans_base(*fus);
-    bastion->munitions = 3;
-    fus->pv = fus->pv_max / 2.0;
+    _scene(Scene::munitions, {&*bastion}, 3);
+    _scene(Scene::sante, {&*fus}, fus->pv_max / 2.0, false);
     CampLogistique& cl = jeu->logistique()->camp(Unite::ARVEL);
     cl.fournitures = std::max(cl.fournitures, 60.0);
     co_await _jeu(6.0);

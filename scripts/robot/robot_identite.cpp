@@ -17,7 +17,6 @@
 #include "moteur/ui/conteneurs.h"
 #include "scripts/appui/aiguille.h"
 #include "scripts/champ/terrain.h"
-#include "scripts/combat/ia_kostrava.h"
 #include "scripts/combat/principal.h"
 #include "scripts/combat/unite.h"
 #include "scripts/ecran_base/base_arriere.h"
@@ -60,10 +59,10 @@ moteur::Tache<bool> RobotIdentite::video() {
     co_await e->clic(moteur::BOUTON_GAUCHE, e->_centre_bouton(*B->btn_rapide()));
   if (!co_await e->_attendre_combat(id) || !e->jeu) co_return _arret("la partie rapide ne s'est pas ouverte");
   jeu = e->jeu.get();
-  if (Principal* j = jeu.get()) {
-    if (j->ia()) j->ia()->regler_mode(moteur::ModeTraitement::desactive);
-    j->autoriser_tir({false, false});
-    j->activer_regles(false);
+  if (jeu) {
+    e->_scene(Scene::adversaire, {}, 0.0, false);
+    e->_tir(false, false);
+    e->_scene(Scene::regles, {}, 0.0, false);
   }
   auto perdue = [this] { return !jeu || !jeu->terrain(); };
   if (perdue()) co_return _arret("la bataille n'est plus là");

@@ -162,7 +162,7 @@ moteur::Tache<> RobotEssai::_kostrava_essai() {
   }
 
   // Images de la défense.
-  if (jeu->vision()) jeu->vision()->actif = false;
+  if (jeu->vision()) _scene(Scene::vision_active, {}, 0.0, false);
   {
     const glm::vec3 pd = ia->point_defense;
     const glm::vec3 milieu = ep ? (pd + ep->pos) * 0.5f : pd;
@@ -178,7 +178,7 @@ moteur::Tache<> RobotEssai::_kostrava_essai() {
     }
   }
   if (_perdu(!jeu || !ia || !T)) co_return;
-  if (jeu->vision()) jeu->vision()->actif = true;
+  if (jeu->vision()) _scene(Scene::vision_active, {}, 0.0, true);
 
   // K6 : l'obusier frappe une position retranchée repérée.
   const std::vector<Unite*> fus = unites(Unite::ARVEL, "fusiliers");
@@ -192,7 +192,7 @@ moteur::Tache<> RobotEssai::_kostrava_essai() {
                                        std::atan2(menace.z, menace.x));
     if (!fini(tir)) tir = T->libre_proche(guetteur->position() + glm::vec3(-130.0f, 0.0f, 0.0f), Terrain::PIED);
     _poser(*fusiliers, tir, PI / 2.0);
-    fusiliers->pv_max = fusiliers->pv = 99999.0;
+    _scene(Scene::sante, {&*fusiliers}, 99999.0, true);
     auto pos = jeu->fortifs()->_nouvelle(fusiliers->position(), -PI / 2.0, Unite::ARVEL);
     jeu->fortifs()->occuper(*fusiliers, pos);
     pos->palier = 3;
@@ -240,12 +240,12 @@ moteur::Tache<> RobotEssai::_kostrava_essai() {
     if (hulotte && piece && guetteur && arti) {
       const glm::vec3 pp = piece->position();
       _poser(*hulotte, T->libre_proche(pp + ia->_dir_menace(pp) * 900.0f, Terrain::CHENILLES), -PI / 2.0);
-      hulotte->pv_max = hulotte->pv = 99999.0;
+      _scene(Scene::sante, {&*hulotte}, 99999.0, true);
       arti->annuler(*piece);
       if (RoleArtillerie* r = piece->artillerie()) r->arti_recharge = 0.0;
       if (grive) {
         _teleporter(*grive, guetteur->position() + glm::vec3(-30.0f, 0.0f, 0.0f));
-        grive->donner_route({guetteur->position()});
+        _router(*grive, guetteur->position());
         auto guetteur_vu = [&guetteur]() { return guetteur && guetteur->visible_pour[Unite::ARVEL]; };
         co_await attendre(guetteur_vu, 5.0, 0.1);
         if (_perdu(!jeu || !ia || !T, !hulotte || !guetteur)) co_return;
@@ -258,7 +258,7 @@ moteur::Tache<> RobotEssai::_kostrava_essai() {
         glm::vec3 q = _point_vue_loin(zone, 120.0, 220.0);
         if (!fini(q)) q = T->libre_proche(zone + glm::vec3(-150.0f, 0.0f, 0.0f), Terrain::ROUES);
         _poser(*furet, q, PI / 2.0);
-        furet->pv_max = furet->pv = 99999.0;
+        _scene(Scene::sante, {&*furet}, 99999.0, true);
       }
       co_await _jeu(1.0);
       if (_perdu(!jeu || !ia || !T || !arti, !hulotte)) co_return;
@@ -275,7 +275,7 @@ moteur::Tache<> RobotEssai::_kostrava_essai() {
             moteur::formater("(ordre « %s » ; vu avant le tir %s ; riposte %s, cible « %s » à %d m)", ordre,
                              vu_avant, repondu, genre, d));
       // L'obusier de Kostrava qui tire.
-      if (jeu->vision()) jeu->vision()->actif = false;
+      if (jeu->vision()) _scene(Scene::vision_active, {}, 0.0, false);
       if (ia->piece) {
         moteur::Lien<Unite> p2 = ia->piece;
         co_await vue(p2->position() + glm::vec3(8.0f, 0.0f, 6.0f), 70.0, PI / 2.0 + 0.6);
@@ -287,11 +287,11 @@ moteur::Tache<> RobotEssai::_kostrava_essai() {
         co_await capture("kostrava_artillerie_tire");
       }
       if (_perdu(!jeu || !T)) co_return;
-      if (jeu->vision()) jeu->vision()->actif = true;
+      if (jeu->vision()) _scene(Scene::vision_active, {}, 0.0, true);
       if (hulotte) _teleporter(*hulotte, T->libre_proche(RANGEMENT, Terrain::CHENILLES));
       if (grive) {
         _teleporter(*grive, T->libre_proche(RANGEMENT, grive->genre_nav));
-        grive->donner_route({grive->position()});
+        _router(*grive, grive->position());
       }
     } else {
       _note("Kostrava : contre-batterie — notre obusier qui tire est repéré et pris pour cible par l'obusier de Kostrava",

@@ -14,8 +14,6 @@
 #include "scripts/appui/robots.h"
 #include "scripts/ecran_base/base_arriere.h"
 #include "scripts/champ/terrain.h"
-#include "scripts/combat/consignes.h"
-#include "scripts/combat/ia_kostrava.h"
 #include "scripts/combat/principal.h"
 #include "scripts/combat/sections.h"
 #include "scripts/combat/unite.h"
@@ -38,6 +36,25 @@ double au_sol(const glm::vec3& a, const glm::vec3& b) {
 }
 
 bool proche(double a, double b) { return std::abs(a - b) <= std::max(1e-5, 1e-5 * std::abs(b)); }
+
+// Une mise en scène pour une seule unité : ce changement, sa valeur, son nom, son point.
+void scene(RobotEssai& e, Scene s, Unite& u, double valeur = 0.0, bool oui = true, std::string nom = "",
+           std::vector<glm::vec3> points = {}) {
+  Ordre o = Ordre::de_scene(s, {&u});
+  o.rayon = valeur;
+  o.oui = oui;
+  o.nom = std::move(nom);
+  o.points = std::move(points);
+  e._scene(std::move(o));
+}
+
+// L'unité montrée au camp `camp` jusqu'au temps de bataille `jusqu`.
+void reveler(RobotEssai& e, Unite& u, int camp, double jusqu) {
+  Ordre o = Ordre::de_scene(Scene::revele, {&u});
+  o.camp = camp;
+  o.rayon = jusqu;
+  e._scene(std::move(o));
+}
 
 }  // namespace
 
@@ -69,16 +86,15 @@ moteur::Tache<bool> RobotLot4::_lancer(moteur::Lien<moteur::Bouton> bouton, std:
 }
 
 void RobotLot4::_calme() {
-  Principal* j = jeu.get();
-  if (!j) return;
-  if (j->ia()) j->ia()->regler_mode(moteur::ModeTraitement::desactive);
-  if (j->consignes()) {
-    j->consignes()->actif[Unite::KOSTRAVA] = false;
-    j->consignes()->actif[Unite::ARVEL] = false;
-  }
-  j->autoriser_tir({false, false});
-  j->activer_regles(false);
-  if (RobotEssai* e = r.get()) e->_propre();
+  RobotEssai* e = r.get();
+  if (!jeu || !e) return;
+  // Par la mise en scène : l'adversaire, ses consignes, le tir et les règles, puis nos consignes.
+  e->_couper_adversaire(false);
+  Ordre nos_consignes = Ordre::de_scene(Scene::consignes);
+  nos_consignes.camp = Unite::ARVEL;
+  nos_consignes.oui = false;
+  e->_scene(std::move(nos_consignes));
+  e->_propre();
 }
 
 Unite* RobotLot4::_u(int camp, const std::string& type, const std::string& nom) const {
@@ -98,19 +114,22 @@ void RobotLot4::_ranger(const std::vector<Unite*>& garder) {
     if (!u->vivant || u->est_fixe() || u->est_logistique()) continue;
     if (std::find(garder.begin(), garder.end(), u) != garder.end()) continue;
     const double x = (u->camp == Unite::ARVEL ? -0.9 : 0.9) * demi;
-    // Deux tirages séparés : l'ordre des arguments d'un appel n'est pas fixé.
-    const double dx = j->alea().reel(-40.0, 40.0);
-    const double dz = j->alea().reel(-40.0, 40.0);
+    // Deux tirages séparés (l'ordre des arguments d'un appel n'est pas fixé), du hasard du robot.
+    const double dx = e->hasard().reel(-40.0, 40.0);
+    const double dz = e->hasard().reel(-40.0, 40.0);
     const glm::vec3 coin(static_cast<float>(x + dx), 0.0f, static_cast<float>(0.75 * demi + dz));
     e->_teleporter(*u, j->terrain()->libre_proche(coin, u->genre_nav));
-    u->capteur_actif = false;
-    if (u->aerien) u->donner_route({u->position()});
+    e->_scene(Scene::capteur, {u}, 0.0, false);
+    if (u->aerien) e->_router(*u, u->position());
   }
 }
 
 void RobotLot4::_vers(Unite& u, glm::vec3 p) {
-  if (!u.terrain) return;
-  u.donner_route(u.terrain->chemin(u.position(), p, u.genre_nav));
+  RobotEssai* e = r.get();
+  if (!u.terrain || !e) return;
+  Ordre o = Ordre::de_scene(Scene::route, {&u});
+  o.points = u.terrain->chemin(u.position(), p, u.genre_nav);
+  e->_scene(std::move(o));
 }
 
 moteur::Tache<> RobotLot4::_tenir_touche(std::int32_t code, double s) {
@@ -252,19 +271,19 @@ moteur::Tache<> RobotLot4::_suite22() {
       if (chef && ve) {
         m_av = R.mult_avance(*chef);
         m_cr = R.mult_creuse(*chef);
-        s->mission = "attaquer";
+        scene(*e, Scene::mission_section, *chef, 0.0, true, "attaquer");
         m_pe = R.mult_pertes(*chef);
         d_avec = e->_degats_moyens(*chef, chef->position() + glm::vec3(150.0f, 0.0f, 0.0f), nullptr, 30);
         _poser(*ve, chef->position() + glm::vec3(-300.0f, 0.0f, 0.0f), CAP_JOUEUR);
-        ve->arreter();
+        scene(*e, Scene::arreter, *ve, 0.0, false);
         m_loin = R.mult_pertes(*chef);
         d_sans = e->_degats_moyens(*chef, chef->position() + glm::vec3(150.0f, 0.0f, 0.0f), nullptr, 30);
         _poser(*ve, chef->position() + glm::vec3(-8.0f, 0.0f, 4.0f), CAP_JOUEUR);
         const double gardee = ve->robot()->batterie;
-        ve->robot()->batterie = 0.0;
+        scene(*e, Scene::batterie, *ve, 0.0);
         m_vide = R.mult_pertes(*chef);
-        ve->robot()->batterie = gardee;
-        s->mission = "";
+        scene(*e, Scene::batterie, *ve, gardee);
+        scene(*e, Scene::mission_section, *chef, 0.0, true, "");
         texte = R.texte(*ve);
       }
     }
@@ -283,11 +302,11 @@ moteur::Tache<> RobotLot4::_suite22() {
   const glm::vec3 zone(-300.0f, 0.0f, 300.0f), zk(150.0f, 0.0f, 300.0f), parc_relais(-900.0f, 0.0f, 300.0f);
   if (_perdu(false, !fo || !ff || !ek || !rel)) co_return;
   _poser(*ek, zone + glm::vec3(150.0f, 0.0f, 0.0f), CAP_ENNEMI);
-  ek->capteur_actif = true;
+  scene(*e, Scene::capteur, *ek, 0.0, true);
   _poser(*fo, zone, CAP_JOUEUR);
   _poser(*ff, zone + glm::vec3(0.0f, 0.0f, 20.0f), CAP_JOUEUR);
-  fo->robot()->fibre_origine = fo->position();
-  ff->robot()->fibre_origine = ff->position();
+  scene(*e, Scene::fibre, *fo, 0.0, true, "", {fo->position()});
+  scene(*e, Scene::fibre, *ff, 0.0, true, "", {ff->position()});
   _poser(*rel, parc_relais, CAP_JOUEUR);
   co_await e->_jeu(1.0);
   if (_perdu(false, !fo || !ff || !rel || !ek)) co_return;
@@ -311,9 +330,8 @@ moteur::Tache<> RobotLot4::_suite22() {
 
   // --- Fréquences ---
   _poser(*rel, parc_relais, CAP_JOUEUR);
-  ek->guerre_electronique()->ge_mode = "cible";
-  ek->guerre_electronique()->ge_freq = 0;
-  fo->frequence = 0;
+  scene(*e, Scene::brouilleur, *ek, 0.0, true, "cible");
+  scene(*e, Scene::frequence, *fo, 0.0);
   co_await e->_jeu(1.0);
   if (_perdu(false, !fo || !ek)) co_return;
   const bool b_f0 = fo->brouille;
@@ -327,7 +345,7 @@ moteur::Tache<> RobotLot4::_suite22() {
   const bool b_f1 = fo->brouille;
   const int freq = fo->frequence;
   const double rayon = GE.rayon_brouilleur(*ek);
-  ek->guerre_electronique()->ge_mode = "large";
+  scene(*e, Scene::brouilleur, *ek, ek->guerre_electronique()->ge_freq, true, "large");
   co_await e->_jeu(1.0);
   if (_perdu(false, !fo || !ek)) co_return;
   const bool b_large = fo->brouille;
@@ -345,12 +363,11 @@ moteur::Tache<> RobotLot4::_suite22() {
   _poser(*fo, {-900.0f, 0.0f, 400.0f}, CAP_JOUEUR);
   _poser(*ek, {900.0f, 0.0f, -500.0f}, CAP_ENNEMI);
   _poser(*fk, zk, CAP_ENNEMI);
-  fk->robot()->fibre_origine = fk->position();
+  scene(*e, Scene::fibre, *fk, 0.0, true, "", {fk->position()});
   _poser(*ea, zk + glm::vec3(-120.0f, 0.0f, 0.0f), CAP_JOUEUR);
   _poser(*ore, zk + glm::vec3(-400.0f, 0.0f, 60.0f), CAP_JOUEUR);
-  ore->arreter();
-  ea->guerre_electronique()->ge_mode = "cible";
-  ea->guerre_electronique()->ge_freq = fk->frequence;
+  scene(*e, Scene::arreter, *ore, 0.0, false);
+  scene(*e, Scene::brouilleur, *ea, fk->frequence, true, "cible");
   const int f_avant = fk->frequence;
   e->arbre()->regler_echelle_temps(4.0);
   co_await e->_jeu(1.0);
@@ -388,7 +405,7 @@ moteur::Tache<> RobotLot4::_suite22() {
                          "vrai point dedans %s, zone repérée %s)",
                          vrai(b_k), sauts0, GE.sauts_kostrava, f_avant + 1, fk->frequence + 1, vrai(b_k2), vrai(trouve),
                          static_cast<int>(std::lround(rayon_d)), vrai(dedans), vrai(reperee)));
-  ea->guerre_electronique()->ge_mode = "large";
+  scene(*e, Scene::brouilleur, *ea, ea->guerre_electronique()->ge_freq, true, "large");
   _poser(*ea, {-900.0f, 0.0f, -500.0f}, CAP_JOUEUR);
   co_await _suite22b();
 }
@@ -419,8 +436,8 @@ moteur::Tache<> RobotLot4::_suite22b() {
     const glm::vec3 base = j->logistique()->camp(Unite::ARVEL).base_pos;
     _poser(*fus, base + glm::vec3(220.0f, 0.0f, 60.0f), CAP_JOUEUR);
     _poser(*sb, base + glm::vec3(30.0f, 0.0f, 10.0f), CAP_JOUEUR);
-    sb->evacuation()->evac_auto = false;
-    fus->pv = 0.6 * fus->pv_max;
+    scene(*e, Scene::evacuation, *sb, -1.0, false);
+    scene(*e, Scene::sante, *fus, 0.6 * fus->pv_max, false);
     pv_avant = static_cast<int>(std::lround(fus->pv));
     j->selectionner({sb.get()});
     co_await e->_reel(0.4);
@@ -448,9 +465,8 @@ moteur::Tache<> RobotLot4::_suite22b() {
                          R.blesses_sauves - sauves0, pv_avant, pv_apres));
   const int perdus0 = R.blesses_perdus;
   if (sb) {
-    sb->evacuation()->evac_blesses = 2;
-    sb->evacuation()->evac_etat = "retour";
-    sb->subir(99999.0, sb->position() + glm::vec3(10.0f, 0.0f, 0.0f), "canon", nullptr);
+    scene(*e, Scene::evacuation, *sb, 2.0, sb->evacuation()->evac_auto, "retour");
+    e->_coup(*sb, sb->position() + glm::vec3(10.0f, 0.0f, 0.0f));
   }
   co_await e->_jeu(0.5);
   _note("Saint-Bernard détruit avec des blessés à bord : ils sont perdus",
@@ -485,12 +501,12 @@ moteur::Tache<> RobotLot4::_suite22b() {
       const glm::vec3 m = R.mines.front().pos;
       _poser(*tk, m + glm::vec3(0.0f, 0.0f, -60.0f), 0.0);
       pv_t0 = static_cast<int>(std::lround(tk->pv));
-      tk->donner_route({m + glm::vec3(0.0f, 0.0f, 40.0f)});
+      e->_router(*tk, m + glm::vec3(0.0f, 0.0f, 40.0f));
       auto saute = [&R, sautees0] { return R.mines_sautees > sautees0; };
       co_await e->attendre(saute, 30.0);
       if (tk) {
         pv_t1 = static_cast<int>(std::lround(tk->pv));
-        tk->arreter();
+        scene(*e, Scene::arreter, *tk, 0.0, false);
       }
     }
   }
@@ -503,7 +519,7 @@ moteur::Tache<> RobotLot4::_suite22b() {
                          mode_vu, etat_vu, R.mines_posees - posees0, R.mines_sautees - sautees0, pv_t0, pv_t1, etat_fin));
 
   // --- Dogue ---
-  j->autoriser_tir({true, true});
+  e->_tir(true, true);
   std::string diag;
   int f_pv0 = 0, f_pv1 = 0, f_pv2 = 0, refus0 = R.refus_dogue, refus1 = R.refus_dogue, k_pv0 = 0, k_pv1 = 0;
   bool ordre_pris = false;
@@ -511,17 +527,16 @@ moteur::Tache<> RobotLot4::_suite22b() {
   if (dg && furet) {
     const glm::vec3 zd = _libre(*dg, {-200.0f, 0.0f, -600.0f});
     e->_poser(*dg, zd, CAP_ENNEMI);
-    dg->robot()->tenir_robot = false;
-    dg->ordre = "aucun";
-    furet->pv = furet->pv_max;
+    scene(*e, Scene::garde, *dg, 0.0, false);
+    scene(*e, Scene::sante, *furet, furet->pv_max, false);
     for (int k = 0; k < 16; ++k) {
       const double a = 2.0 * moteur::PI * k / 16.0;
       _poser(*furet, zd + glm::vec3(static_cast<float>(140.0 * std::cos(a)), 0.0f, static_cast<float>(140.0 * std::sin(a))),
              CAP_JOUEUR);
       if (dg->ligne_de_tir(*furet)) break;
     }
-    furet->capteur_actif = false;
-    furet->revele_jusqu[Unite::ARVEL] = j->temps() + 999.0;
+    scene(*e, Scene::capteur, *furet, 0.0, false);
+    reveler(*e, *furet, Unite::ARVEL, j->temps() + 999.0);
     f_pv0 = static_cast<int>(std::lround(furet->pv));
     refus0 = R.refus_dogue;
     co_await e->_jeu(4.0);
@@ -547,23 +562,21 @@ moteur::Tache<> RobotLot4::_suite22b() {
     if (_perdu(false, !dg)) co_return;
     f_pv2 = furet ? static_cast<int>(std::lround(furet->pv)) : 0;
     j->selectionner({});
-    dg->arreter();
-    dg->cible_ordre = nullptr;
+    scene(*e, Scene::arreter, *dg, 0.0, false);
+    scene(*e, Scene::sans_cible, *dg);
     _poser(*dg, {-900.0f, 0.0f, -700.0f}, 0.0);
     if (furet) _poser(*furet, {900.0f, 0.0f, 800.0f}, 0.0);
   }
   if (dk) {
     const glm::vec3 zt = _libre(*dk, {200.0f, 0.0f, -650.0f});
     e->_poser(*dk, zt, CAP_ENNEMI);
-    dk->robot()->tenir_robot = true;
-    dk->poste = dk->position();
-    dk->ordre = "tenir";
-    dk->robot()->fibre_origine = dk->position();
+    scene(*e, Scene::garde, *dk, 0.0, true);
+    scene(*e, Scene::fibre, *dk, 0.0, true, "", {dk->position()});
     moteur::Lien<Unite> fj = _u(Unite::ARVEL, "furet");
     if (fj) {
       _poser(*fj, zt + glm::vec3(-160.0f, 0.0f, 0.0f), 0.0);
-      fj->capteur_actif = false;
-      fj->revele_jusqu[Unite::KOSTRAVA] = j->temps() + 999.0;
+      scene(*e, Scene::capteur, *fj, 0.0, false);
+      reveler(*e, *fj, Unite::KOSTRAVA, j->temps() + 999.0);
       k_pv0 = static_cast<int>(std::lround(fj->pv));
       co_await e->_jeu(6.0);
       if (fj) {
@@ -572,7 +585,7 @@ moteur::Tache<> RobotLot4::_suite22b() {
       }
     }
   }
-  j->autoriser_tir({false, false});
+  e->_tir(false, false);
   _note("Dogue : sans ordre il ne choisit pas seul sa cible (refus comptés) ; sur l'ordre du joueur il tire ; le Dogue de "
         "Kostrava en posture Tenir riposte dans sa zone de 250 m",
         f_pv1 == f_pv0 && refus1 > refus0 && ordre_pris && f_pv2 < f_pv1 && k_pv1 < k_pv0,
@@ -585,9 +598,9 @@ moteur::Tache<> RobotLot4::_suite22b() {
   if (fo && dg) {
     _poser(*fo, {-500.0f, 0.0f, -500.0f}, 0.0);
     _poser(*dg, fo->position() + glm::vec3(12.0f, 0.0f, 0.0f), 0.0);
-    dg->robot()->batterie = 0.0;
+    scene(*e, Scene::batterie, *dg, 0.0);
     v_vide = dg->vitesse_max();
-    dg->robot()->batterie = 100.0;
+    scene(*e, Scene::batterie, *dg, 100.0);
     co_await e->_jeu(3.0);
     if (dg) bat = dg->robot()->batterie;
   }
@@ -600,11 +613,12 @@ moteur::Tache<> RobotLot4::_suite22b() {
   bool loin = true, revenu = false;
   if (ff) {
     _poser(*ff, {-600.0f, 0.0f, -300.0f}, 0.0);
-    ff->robot()->fibre_origine = ff->position() + glm::vec3(static_cast<float>(Robots::FIBRE_ROBOT + 50.0), 0.0f, 0.0f);
+    scene(*e, Scene::fibre, *ff, 0.0, true, "",
+          {ff->position() + glm::vec3(static_cast<float>(Robots::FIBRE_ROBOT + 50.0), 0.0f, 0.0f)});
     co_await e->_jeu(1.0);
     if (ff) {
       loin = ff->robot()->liaison_ok;
-      ff->robot()->fibre_origine = ff->position();
+      scene(*e, Scene::fibre, *ff, 0.0, true, "", {ff->position()});
     }
     co_await e->_jeu(1.0);
     if (ff) revenu = ff->robot()->liaison_ok;

@@ -257,7 +257,7 @@ moteur::Tache<> RobotLot4::partie23() {
     glm::vec3 sol = A->drone->position();
     sol.y = 0.0f;
     _poser(*tk, sol + avant * 140.0f, 0.0);
-    tk->pv = tk->pv_max;
+    e->_scene(Scene::sante, {&*tk}, tk->pv_max, false);
     glm::vec3 p = A->drone->position();
     p.y = j->terrain()->hauteur_sol(p.x, p.z) + 40.0f;
     A->drone->regler_position(p);
@@ -314,7 +314,7 @@ moteur::Tache<> RobotLot4::partie23() {
       n0 = A->fils_trouves;
       avant = j->artillerie()->zone_reperee(Unite::KOSTRAVA, depart);
       _poser(*tk, pts[pts.size() / 2], 0.0);
-      tk->pv = tk->pv_max;
+      e->_scene(Scene::sante, {&*tk}, tk->pv_max, false);
       co_await e->_jeu(3.0);
       if (e->_perdu(!A, !tk || !eq)) co_return;
       n1 = A->fils_trouves;
@@ -336,9 +336,9 @@ moteur::Tache<> RobotLot4::partie23() {
     bool trouve = false;
     glm::vec3 bois(0.0f);
     for (int k = 0; k < 400 && !trouve; ++k) {
-      // Deux tirages séparés : l'ordre des arguments d'un appel n'est pas fixé.
-      const double x = j->alea().reel(-0.8, 0.2) * demi;
-      const double z = j->alea().reel(-0.8, 0.8) * demi;
+      // Deux tirages séparés (l'ordre des arguments d'un appel n'est pas fixé), du hasard du robot.
+      const double x = e->hasard().reel(-0.8, 0.2) * demi;
+      const double z = e->hasard().reel(-0.8, 0.8) * demi;
       if (T.dans_bois(x, z) && T.dans_bois(x - 40.0, z) && T.dans_bois(x - 80.0, z)) {
         trouve = true;
         bois = glm::vec3(static_cast<float>(x), 0.0f, static_cast<float>(z));
@@ -437,7 +437,7 @@ moteur::Tache<> RobotLot4::partie23() {
       essai = moteur::formater("essai %d : %d points du fil, %d approchés à 4 m, au plus près %.1f m", k,
                                static_cast<int>(pts.size()), static_cast<int>(approches.size()),
                                std::isfinite(plus_pres) ? plus_pres : -1.0);
-      if (fu) fu->arreter();
+      if (fu) e->_scene(Scene::arreter, {&*fu}, 0.0, false);
       if (e->_perdu(!A)) co_return;
       if (A->casses["vehicule"] == v0 && A->drone) {
         A->sortir();

@@ -183,15 +183,15 @@ moteur::Tache<> RobotLot4::_appui24() {
     const glm::vec3 zone = j->terrain()->libre_proche({0.0f, 0.0f, 1500.0f}, Terrain::COMMUN);
     if (fu) {
       _poser(*fu, _guet(*fu, zone), CAP_OUEST);
-      fu->capteur_actif = true;
+      e->_scene(Scene::capteur, {fu.get()}, 0.0, true);
     }
     if (tk) {
       _poser(*tk, zone, CAP_EST);
-      tk->pv = tk->pv_max;
-      tk->capteur_actif = false;
+      e->_scene(Scene::sante, {tk.get()}, tk->pv_max, false);
+      e->_scene(Scene::capteur, {tk.get()}, 0.0, false);
     }
     co_await e->_jeu(1.0);
-    if (jeu && jeu->vision()) jeu->vision()->calculer();
+    if (jeu && jeu->vision()) e->_scene(Scene::vision, {});
     co_await e->_jeu(0.5);
     const bool repere = tk && tk->visible_pour[Unite::ARVEL];
     bool bouton = false, mode = false;
@@ -228,11 +228,16 @@ moteur::Tache<> RobotLot4::_appui24() {
   // --- 6. Salve de roquettes ennemie ---
   {
     if (tk) _poser(*tk, {4000.0f, 0.0f, 4000.0f}, 0.0);
-    if (fu && jeu) fu->revele_jusqu[Unite::KOSTRAVA] = jeu->temps() + 999.0;
-    if (jeu && jeu->vision()) jeu->vision()->calculer();
+    if (fu && jeu) {
+      Ordre o = Ordre::de_scene(Scene::revele, {fu.get()});
+      o.camp = Unite::KOSTRAVA;
+      o.rayon = jeu->temps() + 999.0;
+      e->_scene(std::move(o));
+    }
+    if (jeu && jeu->vision()) e->_scene(Scene::vision, {});
     const int impacts0 = art ? art->impacts[Unite::KOSTRAVA] : 0;
     const int cb0 = AP ? AP->contre_batterie[Unite::ARVEL] : 0;
-    if (AP) AP->prochaine_kostrava = 0.05;
+    if (AP) e->_scene(Scene::salve_voisine, {}, 0.05);
     co_await e->_jeu(0.5);
     const std::string alerte = AP ? AP->derniere_alerte : "";
     const double t_alerte = jeu ? jeu->temps() : 0.0;

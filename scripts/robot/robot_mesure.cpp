@@ -48,7 +48,7 @@ moteur::Tache<> RobotEssai::_mesure_seule() {
     co_await mesurer(v.nom, 5.0);
     co_await capture("mesure_" + v.nom);
   }
-  if (jeu && jeu->vision()) jeu->vision()->actif = false;
+  if (jeu && jeu->vision()) _scene(Scene::vision_active, {}, 0.0, false);
   co_await mesurer("ensemble sans brouillard", 5.0);
   co_await capture("mesure_ensemble_sans_brouillard");
   // La vue subjective d'une Aiguille : la caméra du drone, son HUD et sa minicarte.
@@ -93,7 +93,7 @@ std::string RobotEssai::maquette(glm::ivec2 taille) const {
 }
 
 moteur::Tache<> RobotEssai::_captures_maquette(std::vector<Vue> vues) {
-  if (jeu && jeu->vision()) jeu->vision()->actif = true;
+  if (jeu && jeu->vision()) _scene(Scene::vision_active, {}, 0.0, true);
   std::vector<moteur::Lien<moteur::CoucheUi>> cachees;
   couches_visibles(arbre()->racine(), cachees);
   for (auto& c : cachees) c->cacher();

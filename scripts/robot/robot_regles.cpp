@@ -107,7 +107,7 @@ moteur::Tache<> RobotEssai::_regles3b() {
     co_await _jeu(0.3);
     if (_perdu(!j || !L)) co_return;
     if (epave) {
-      epave->pv = 5.0;
+      _scene(Scene::sante, {&*epave}, 5.0, false);
       toucher(*epave, 40.0);
     }
     for (const LienU& u : {debris, fantassins, drone})
@@ -153,10 +153,9 @@ moteur::Tache<> RobotEssai::_regles3b() {
       accepte = accepte && bison->depannage()->depannage == "aller" && bison->depannage()->cible_epave.get() == epave.get();
       const double distance = _dist2(bison->position(), epave->position());
       bison->_lacher_remorque();
-      bison->arreter();
-      bison->ordre = "aucun";
+      _scene(Scene::arreter, {&*bison}, 0.0, true);
 
-      bastion->pv = 0.1 * bastion->pv_max;
+      _scene(Scene::sante, {&*bastion}, 0.1 * bastion->pv_max, false);
       const bool immobilisee = bastion->immobilisee();
       const glm::vec3 p0 = bastion->position();
       _ordonner(Ordre::Genre::aller, {bastion.get()}, {pres(p0 + v3(120, 0, 0))});
@@ -220,7 +219,7 @@ moteur::Tache<> RobotEssai::_regles3b() {
     if (_perdu(!j || !L)) co_return;
     for (const LienU& e : {lourde, legere1, legere2}) {
       if (!e) continue;
-      e->pv = 5.0;
+      _scene(Scene::sante, {&*e}, 5.0, false);
       toucher(*e, 10.0);
       e->epave_etat = "base";
       A().epaves_base.push_back(e);
@@ -529,7 +528,7 @@ moteur::Tache<> RobotEssai::_regles3b_suite(moteur::Lien<Unite> furet) {
     if (defenseur && tarkan) {
       _teleporter(*defenseur, pres(bp + v3(150, 0, 0)));
       _teleporter(*tarkan, _point_en_vue(*defenseur, 220.0, v3(220, 0, 10)));
-      tarkan->pv = 99999.0;
+      _scene(Scene::sante, {&*tarkan}, 99999.0, false);
       _tir(true, false);
       co_await vue(defenseur->position() + v3(60, 0, 20), 260.0, -PI / 2.0 + 0.5);
       _propre();
@@ -597,10 +596,15 @@ moteur::Tache<> RobotEssai::_regles3b_suite(moteur::Lien<Unite> furet) {
     co_await _image();
     if (_perdu(!j)) co_return;
     const bool abandonnee = f && f->abandonnee;
-    jeu->activer_regles(true);
+    _scene(Scene::regles, {}, 0.0, true);
     for (Unite* e : jeu->liste_unites())
-      if (e->vivant && e->camp == Unite::KOSTRAVA && e->est_combattante())
-        e->subir(99999.0, e->position() + v3(-30, 0, 0), "canon", nullptr);
+      if (e->vivant && e->camp == Unite::KOSTRAVA && e->est_combattante()) {
+        Ordre coup = Ordre::de_scene(Scene::coup, {e});
+        coup.rayon = 99999.0;
+        coup.points = {e->position() + v3(-30, 0, 0)};
+        coup.nom = "canon";
+        _scene(std::move(coup));
+      }
     co_await attendre([this]() { return !jeu || jeu->fini(); }, 10.0);
     if (_perdu(!j)) co_return;
     const bool victoire = jeu->fini() && jeu->resultat_expedition() == "victoire";

@@ -265,7 +265,7 @@ moteur::Tache<> RobotEssai::_recuperation_retour(int id_detruit) {
     std::string consigne;
     if (laissee && castor && tarkan) {
       _teleporter(*tarkan, pres(laissee->position() + v3(210, 0, 20)));
-      tarkan->pv = 99999.0;
+      _scene(Scene::sante, {&*tarkan}, 99999.0, false);
       _tir(true, false);
       a.regler_echelle_temps(4.0);
       riposte = co_await attendre([&laissee]() { return laissee && laissee->a_tire_depuis < 1.0; }, 25.0);
@@ -275,7 +275,7 @@ moteur::Tache<> RobotEssai::_recuperation_retour(int id_detruit) {
       if (tarkan) _teleporter(*tarkan, pres(v3(600, 0, 300)));
       _teleporter(*laissee, dehors);
       _teleporter(*castor, pres(dehors + v3(14, 0, 10)));
-      laissee->munitions = 0;
+      _scene(Scene::munitions, {&*laissee}, 0);
       castor->stock = Unite::STOCK_CASTOR;
       a.regler_echelle_temps(6.0);
       co_await _jeu(10.0);

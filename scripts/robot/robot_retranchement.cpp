@@ -227,17 +227,17 @@ moteur::Tache<> RobotEssai::_retranchement() {
   // À la vue : des trous se voient à 200 m.
   const glm::vec3 obs200 = _point_en_vue(*f1, 200.0, {1.0f, 0.0f, 0.3f});
   _poser(*furet, obs200, PI / 2.0);
-  furet->capteur_actif = true;
+  _scene(Scene::capteur, {&*furet}, 0.0, true);
   const bool vu1 = co_await _vu_par_kostrava(f1, 2.0);
   if (_perdu(!jeu, !f1 || !furet)) co_return;
-  furet->capteur_actif = false;
+  _scene(Scene::capteur, {&*furet}, 0.0, false);
 
   // Palier 2 : tranchée, discrète au-delà de 150 m.
   const double t2 = co_await _attendre_palier(f1, 2, 90.0) - t_ordre;
   if (_perdu(!jeu, !f1 || !furet)) co_return;
   const double fac2 = facteur(tarkan.get(), ref_direct, 60);
   _poser(*furet, obs200, PI / 2.0);
-  furet->capteur_actif = true;
+  _scene(Scene::capteur, {&*furet}, 0.0, true);
   co_await _jeu(1.5);
   if (_perdu(!jeu, !f1 || !furet)) co_return;
   const bool vu_loin = f1->visible_pour[Unite::KOSTRAVA];
@@ -245,7 +245,7 @@ moteur::Tache<> RobotEssai::_retranchement() {
   _poser(*furet, obs120, PI / 2.0);
   const bool vu_pres = co_await _vu_par_kostrava(f1, 2.0);
   if (_perdu(!jeu, !f1 || !furet)) co_return;
-  furet->capteur_actif = false;
+  _scene(Scene::capteur, {&*furet}, 0.0, false);
   _envoyer(*furet, Ordre::Genre::aller, {t.libre_proche({690.0f, 0.0f, 640.0f}, furet->genre_nav)});
   co_await _jeu(2.0);
   if (_perdu(!jeu, !f1)) co_return;
@@ -337,7 +337,7 @@ moteur::Tache<> RobotEssai::_retranchement() {
   // Une position ennemie : cachée, repérée à 110 m, puis toujours dessinée.
   moteur::Lien<Unite> ennemi = jeu->_nouvelle("combattants", Unite::KOSTRAVA, _point_ouvert({200.0f, 0.0f, 520.0f}), PI / 2.0);
   if (!ennemi || !f3) co_return;
-  ennemi->capteur_actif = false;
+  _scene(Scene::capteur, {&*ennemi}, 0.0, false);
   co_await _jeu(0.3);
   if (_perdu(!jeu || !jeu->fortifs(), !ennemi || !f3)) co_return;
   jeu->fortifs()->retrancher({ennemi.get()});
@@ -369,7 +369,7 @@ moteur::Tache<> RobotEssai::_retranchement() {
     jeu->retirer_unite(ennemi.get());
   }
   for (const moteur::Lien<Unite>& l : coupes)
-    if (Unite* u = l.get()) u->capteur_actif = true;
+    if (Unite* u = l.get()) _scene(Scene::capteur, {&*u}, 0.0, true);
   moteur::journal(moteur::formater("retranchement : %.0f i/s", ips));
 }
 

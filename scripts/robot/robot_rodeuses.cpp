@@ -90,7 +90,7 @@ moteur::Tache<> RobotEssai::_rodeuses_carte() {
   for (Unite* u : j->liste_unites()) u->marquee = {0.0, 0.0};
   for (Unite* u : {tarkan.get(), castor.get(), e_furet.get()}) {
     remettre(*u);
-    u->capteur_actif = true;
+    _scene(Scene::capteur, {&*u}, 0.0, true);
   }
   const glm::vec3 zone1 = _libre_pres({-150.0f, 0.0f, -330.0f});
   _teleporter(*tarkan, _libre_pres(zone1 + glm::vec3(30.0f, 0.0f, 0.0f)));
@@ -236,7 +236,7 @@ moteur::Tache<> RobotEssai::_rodeuses_carte() {
   // --- Abattue par la mitrailleuse du Furet ennemi ---
   const glm::vec3 zone4 = _libre_pres({-250.0f, 0.0f, -150.0f});
   remettre(*e_furet);
-  e_furet->munitions = e_furet->munitions_max;
+  _scene(Scene::munitions, {&*e_furet}, e_furet->munitions_max);
   _teleporter(*e_furet, zone4);
   _teleporter(*tarkan, _libre_pres({650.0f, 0.0f, 300.0f}));
   _teleporter(*castor, _libre_pres({680.0f, 0.0f, 340.0f}));

@@ -281,7 +281,7 @@ moteur::Tache<> RobotEssai::_sections_essai() {
     _poser(*tarkan, pc, PI / 2.0);
     if (drone) {
       _teleporter(*drone, tarkan->position());
-      drone->donner_route({drone->position()});
+      _router(*drone, drone->position());
     }
     co_await attendre([&tarkan]() { return tarkan && tarkan->visible_pour[Unite::ARVEL]; }, 4.0, 0.1);
     if (_perdu(!jeu, !tarkan)) co_return;
@@ -306,7 +306,7 @@ moteur::Tache<> RobotEssai::_sections_essai() {
                            r.bonds, pour_cent(r.alterne), pour_cent(r.couvert), r.fins, assaut, r.temps));
     if (drone) {
       _teleporter(*drone, t->libre_proche(RANGEMENT));
-      drone->donner_route({drone->position()});
+      _router(*drone, drone->position());
     }
     S->annuler(liste_fus());
   } else {
@@ -405,11 +405,11 @@ moteur::Tache<> RobotEssai::_sections_suite(std::shared_ptr<Section> sec, std::v
     _poser(*furet, _point_en_vue(*premier, 230.0, {1.0f, 0.0f, 0.0f}), PI / 2.0);
     if (drone) {
       _teleporter(*drone, furet->position());
-      drone->donner_route({drone->position()});
+      _router(*drone, drone->position());
     }
     co_await attendre([&furet]() { return furet && furet->visible_pour[Unite::ARVEL]; }, 4.0, 0.1);
     if (_perdu(!jeu, !furet)) co_return;
-    for (Unite* u : liste_fus()) u->a_tire_depuis = 99.0;
+    _scene(Scene::a_tire, liste_fus(), 99.0);
     co_await _jeu(4.0);
     if (_perdu(!jeu, !furet)) co_return;
     bool silence = true;
@@ -429,7 +429,7 @@ moteur::Tache<> RobotEssai::_sections_suite(std::shared_ptr<Section> sec, std::v
     _tir(false, false);
     for (auto& [l, r] : retenues)
       if (Unite* u = l.get()) u->tir_retenu = r;
-    furet->pv = furet->pv_max;
+    _scene(Scene::sante, {&*furet}, furet->pv_max, false);
     arbre()->regler_echelle_temps(4.0);
     co_await attendre([&sec]() { return sec->mission == "replier"; }, 30.0, 0.25);
     arbre()->regler_echelle_temps(1.0);
@@ -441,7 +441,7 @@ moteur::Tache<> RobotEssai::_sections_suite(std::shared_ptr<Section> sec, std::v
     if (furet) _teleporter(*furet, t->libre_proche(LOIN_EST));
     if (drone) {
       _teleporter(*drone, t->libre_proche(RANGEMENT));
-      drone->donner_route({drone->position()});
+      _router(*drone, drone->position());
     }
     S->annuler(liste_fus());
   } else {
@@ -485,7 +485,7 @@ moteur::Tache<> RobotEssai::_sections_suite(std::shared_ptr<Section> sec, std::v
   {
     jeu->selectionner(liste_fus());
     moteur::Lien<Unite> ancien = sec->chef;
-    if (ancien) ancien->subir(99999.0, ancien->position() + glm::vec3(10.0f, 0.0f, 0.0f), "canon", nullptr);
+    if (ancien) _frapper(*ancien, 99999.0, ancien->position() + glm::vec3(10.0f, 0.0f, 0.0f), nullptr);
     co_await _jeu(0.5);
     if (_perdu(!jeu, !S)) co_return;
     moteur::Lien<Unite> nouveau = sec->chef;
@@ -525,9 +525,9 @@ moteur::Tache<> RobotEssai::_sections_suite(std::shared_ptr<Section> sec, std::v
     if (char_j) _poser(*char_j, t->libre_proche(depart + glm::vec3(-560.0f, 0.0f, 40.0f), Terrain::CHENILLES), -PI / 2.0);
     moteur::Lien<Unite> grive_e = _ennemi("grive");
     if (grive_e && char_j) {
-      grive_e->capteur_actif = true;
+      _scene(Scene::capteur, {&*grive_e}, 0.0, true);
       _teleporter(*grive_e, char_j->position());
-      grive_e->donner_route({grive_e->position()});
+      _router(*grive_e, grive_e->position());
     }
     co_await attendre([&char_j]() { return char_j && char_j->visible_pour[Unite::KOSTRAVA]; }, 5.0, 0.1);
     if (_perdu(!jeu || !jeu->ia(), !S)) co_return;
@@ -547,7 +547,7 @@ moteur::Tache<> RobotEssai::_sections_suite(std::shared_ptr<Section> sec, std::v
           moteur::formater("(mission %s, %d bonds, une seule moitié en mouvement %d %%, fins à couvert %d %%)", lancee,
                            r.bonds, pour_cent(r.alterne), pour_cent(r.couvert)));
     S->annuler(Sections::vivants(*ennemie));
-    if (grive_e) grive_e->capteur_actif = false;
+    if (grive_e) _scene(Scene::capteur, {&*grive_e}, 0.0, false);
   }
 
   const double ips = co_await mesurer("sections (vue de la section)", 3.0);
@@ -663,12 +663,12 @@ moteur::Tache<bool> RobotEssai::_video_sections() {
   moteur::Lien<Unite> tarkan = _ennemi("tarkan");
   if (tarkan) {
     _poser(*tarkan, _point_ouvert(depart + glm::vec3(430.0f, 0.0f, 0.0f), 120.0), PI / 2.0);
-    tarkan->pv_max = tarkan->pv = 99999.0;
+    _scene(Scene::sante, {&*tarkan}, 99999.0, true);
   }
   moteur::Lien<Unite> grive = premiere(unites(Unite::ARVEL, "grive"));
   if (grive && tarkan) {
     _teleporter(*grive, tarkan->position());
-    grive->donner_route({grive->position()});
+    _router(*grive, grive->position());
   }
   co_await attendre([&tarkan]() { return tarkan && tarkan->visible_pour[Unite::ARVEL]; }, 4.0, 0.1);
   if (!jeu || !jeu->sections()) co_return false;

@@ -147,7 +147,7 @@ moteur::Tache<> RobotEssai::_speciales_carte() {
 
   // --- Tirer sur de faux civils ---
   deguiser_direct(*o_ennemies);
-  o_ennemies->arreter();
+  _scene(Scene::arreter, {&*o_ennemies}, 0.0, false);
   _teleporter(*furet, _libre_pres(coin + glm::vec3(-150.0f, 0.0f, 0.0f)));
   co_await _jeu(0.5);
   if (!tenu()) co_return perdu({SANS_PENALITE, CAUSES, RENSEIGNEMENT});
@@ -169,10 +169,9 @@ moteur::Tache<> RobotEssai::_speciales_carte() {
   if (!tenu()) co_return perdu({SANS_PENALITE, CAUSES, RENSEIGNEMENT});
   const double rep1 = cv->reputation();
   const bool penalite = std::abs(rep1 - rep0) >= 0.01 || cv->tues[0] + cv->blesses[0] != pertes0;
-  furet->arreter();
-  furet->ordre = "aucun";
+  _scene(Scene::arreter, {&*furet}, 0.0, true);
   _teleporter(*o_ennemies, _libre_pres({700.0f, 0.0f, 320.0f}));
-  o_ennemies->arreter();
+  _scene(Scene::arreter, {&*o_ennemies}, 0.0, false);
   _note(SANS_PENALITE, attaquees && !penalite,
         formater("(démasquées et attaquées %s, réputation %d → %d, pénalité %s)", attaquees,
                  static_cast<long>(std::lround(rep0)), static_cast<long>(std::lround(rep1)), penalite));
@@ -211,7 +210,7 @@ moteur::Tache<> RobotEssai::_speciales_carte() {
   co_await capture("forces_speciales_deguisees_char_ennemi_passe");
   if (!tenu()) co_return perdu({CAUSES, RENSEIGNEMENT});
   // Le Tarkan s'arrête à 40 m ; le drapeau seul, sans le modèle, suffit à la règle.
-  tarkan->arreter();
+  _scene(Scene::arreter, {&*tarkan}, 0.0, false);
   _teleporter(*tarkan, _libre_pres(ombres->position() + glm::vec3(40.0f, 0.0f, 10.0f)));
   ombres->deguise = true;
   n0 = sp->demasquages.size();
@@ -267,10 +266,9 @@ moteur::Tache<> RobotEssai::_speciales_carte() {
   if (!tenu()) co_return perdu({CAUSES, RENSEIGNEMENT});
   const std::string cause_tir = cause_depuis(n0);
   _tir(false, false);
-  ombres->arreter();
-  ombres->ordre = "aucun";
+  _scene(Scene::arreter, {&*ombres}, 0.0, true);
   _teleporter(*e_furet, _libre_pres({650.0f, 0.0f, 340.0f}));
-  ombres->a_tire_depuis = 99.0;
+  _scene(Scene::a_tire, {&*ombres}, 99.0);
   co_await _jeu(0.6);
   if (!tenu()) co_return perdu({CAUSES, RENSEIGNEMENT});
   const std::string refus2 = sp->deguiser(ombres.get());
@@ -288,7 +286,7 @@ moteur::Tache<> RobotEssai::_speciales_carte() {
   const bool couru = co_await attendre([&ombres] { return ombres && !ombres->deguise; }, 4.0, 0.05);
   if (!tenu()) co_return perdu({CAUSES, RENSEIGNEMENT});
   const std::string cause_course = cause_depuis(n0);
-  ombres->arreter();
+  _scene(Scene::arreter, {&*ombres}, 0.0, false);
   const std::string refus =
       refus1.empty() && refus2.empty() ? std::string() : formater(" ; refus : %s / %s", refus1, refus2);
   _note(CAUSES,
@@ -300,7 +298,7 @@ moteur::Tache<> RobotEssai::_speciales_carte() {
 
   // --- Furtivité, vue lointaine, marquage ---
   _teleporter(*tarkan, _libre_pres(zone + glm::vec3(180.0f, 0.0f, 0.0f)));
-  tarkan->capteur_actif = true;
+  _scene(Scene::capteur, {&*tarkan}, 0.0, true);
   co_await _jeu(0.5);
   if (!tenu()) co_return perdu({RENSEIGNEMENT});
   const double r_ombres = vi->rayon_detection(*tarkan, *ombres);

@@ -134,7 +134,7 @@ moteur::Tache<> RobotEssai::_terrain_tactique() {
           !calque && !legende && bouton, moteur::formater("(calque %s, légende %s)", calque, legende));
   }
 
-  if (jeu->vision()) jeu->vision()->actif = false;
+  if (jeu->vision()) _scene(Scene::vision_active, {}, 0.0, false);
   co_await vue({0.0f, 0.0f, 0.0f}, 1250.0, -PI / 2.0);
   co_await _reel(1.2);
   co_await capture("terrain_vue_ensemble");
@@ -144,14 +144,14 @@ moteur::Tache<> RobotEssai::_terrain_tactique() {
   co_await vue({470.0f, 0.0f, 300.0f}, 420.0, -PI / 2.0 - 0.5);
   co_await _reel(0.8);
   co_await capture("terrain_mont_sarrat");
-  if (jeu && jeu->vision()) jeu->vision()->actif = true;
+  if (jeu && jeu->vision()) _scene(Scene::vision_active, {}, 0.0, true);
 
   std::vector<moteur::Lien<Unite>> coupes;
   if (jeu && jeu->terrain()) {
     const glm::vec3 loin = jeu->terrain()->libre_proche({700.0f, 0.0f, -650.0f});
     for (Unite* u : jeu->liste_unites()) {
       if (u->camp != Unite::KOSTRAVA || !u->vivant) continue;
-      u->capteur_actif = false;
+      _scene(Scene::capteur, {&*u}, 0.0, false);
       coupes.emplace_back(u);
       if (u->type == "grive") _teleporter(*u, loin);
     }
@@ -173,7 +173,7 @@ moteur::Tache<> RobotEssai::_terrain_tactique() {
         moteur::formater("(%d unités tiennent la carrière, %d sur un couvert : %s)", gardes,
                          static_cast<int>(a_couvert.size()), liste));
   for (const moteur::Lien<Unite>& l : coupes)
-    if (Unite* u = l.get()) u->capteur_actif = true;
+    if (Unite* u = l.get()) _scene(Scene::capteur, {&*u}, 0.0, true);
 }
 
 // --- Crêtes ---
@@ -199,7 +199,7 @@ moteur::Tache<> RobotEssai::_crete_essai() {
   }
   _poser(*b, pa, -PI / 2.0);
   _poser(*k, pc, PI / 2.0);
-  k->capteur_actif = true;
+  _scene(Scene::capteur, {&*k}, 0.0, true);
   _tir(true, false);
   co_await _jeu(1.5);
   if (_perdu(!jeu, !b || !k)) co_return;
@@ -296,9 +296,9 @@ moteur::Tache<> RobotEssai::_crete_essai() {
   if (_perdu(!jeu)) co_return;
   _tir(false, false);
   for (Unite* u : {b.get(), k.get()})
-    if (u) u->pv = u->pv_max;
-  if (k) k->capteur_actif = false;
-  if (f) f->capteur_actif = false;
+    if (u) _scene(Scene::sante, {&*u}, u->pv_max, false);
+  if (k) _scene(Scene::capteur, {&*k}, 0.0, false);
+  if (f) _scene(Scene::capteur, {&*f}, 0.0, false);
 }
 
 // --- Talus ---
@@ -447,7 +447,7 @@ moteur::Tache<> RobotEssai::_bois_essai() {
 
   _poser(*b, cible, 0.0);
   _poser(*k, t.libre_proche({700.0f, 0.0f, 650.0f}), 0.0);
-  f->capteur_actif = true;
+  _scene(Scene::capteur, {&*f}, 0.0, true);
   _poser(*f, o300, 0.0);
   co_await _jeu(1.0);
   if (_perdu(!jeu, !b || !f)) co_return;
@@ -491,7 +491,7 @@ moteur::Tache<> RobotEssai::_bois_essai() {
   const bool ldv = jeu->terrain()->ligne_de_vue(Terrain::oeil(*f), Terrain::point_vise(*b));
   _note(moteur::formater("Terrain : on ne voit pas à travers plus de 40 m de bois (%d m, dans le rayon du Furet)", d),
         !vu && !ldv && d < vision_f, moteur::formater("(vu %s, ligne de vue %s)", vu, ldv));
-  f->capteur_actif = false;
+  _scene(Scene::capteur, {&*f}, 0.0, false);
 
   _poser(*b, cible, 0.0);
   auto lire = [b]() { return b ? Interface::etiquette_couvert(*b) : std::string(); };
@@ -649,7 +649,7 @@ moteur::Tache<> RobotEssai::_vitesses_essai() {
     if (!fu) co_return 0.0;
     const double v = _dist2(p0, fu->position()) / 8.0;
     moteur::journal(moteur::formater("conduite : décalage %.0f m, vitesse max %.1f, %.1f m/s", dz, fu->vitesse_max(), v));
-    fu->arreter();
+    _scene(Scene::arreter, {&*fu}, 0.0, false);
     co_return v;
   };
   arbre()->regler_echelle_temps(2.0);
@@ -724,14 +724,14 @@ moteur::Tache<> RobotEssai::_hauteur_essai() {
   }
   Terrain& t = *jeu->terrain();
   const glm::vec3 sommet = _sol_vers({470.0f, 0.0f, 330.0f});
-  f->capteur_actif = true;
+  _scene(Scene::capteur, {&*f}, 0.0, true);
   _poser(*o, t.libre_proche(CHAMP_OUVERT), 0.0);
   const double vue_bas = jeu->vision()->portee_capteurs(*o), tir_bas = o->portee_tir();
   const double rep_bas = jeu->vision()->rayon_detection(*f, *o);
   _poser(*o, sommet, 0.0);
   const double vue_haut = jeu->vision()->portee_capteurs(*o), tir_haut = o->portee_tir();
   const double rep_haut = jeu->vision()->rayon_detection(*f, *o);
-  f->capteur_actif = false;
+  _scene(Scene::capteur, {&*f}, 0.0, false);
   auto rapport = [](double a, double b) { return a / std::max(0.01, b); };
   _note(moteur::formater("Terrain : en hauteur (mont Sarrat, %d m au-dessus du relief) +25 %% de vue, +10 %% de portée, "
                          "repéré 25 %% plus loin",
@@ -765,8 +765,8 @@ moteur::Tache<> RobotEssai::_hauteur_essai() {
   const bool raide = jeu->terrain()->drapeaux(b->position().x, b->position().z) & Terrain::F_RAIDE;
   _note("Terrain : pentes très raides interdites aux chars (le Bastion reste au pied du mont Sarrat, le fantassin monte)",
         db > 45.0 && dobj < 15.0 && !raide, moteur::formater("(Bastion à %d m du sommet, Ombres à %d m)", db, dobj));
-  b->arreter();
-  o->arreter();
+  _scene(Scene::arreter, {&*b}, 0.0, false);
+  _scene(Scene::arreter, {&*o}, 0.0, false);
 }
 
 // --- Calque « terrain » ---

@@ -55,7 +55,7 @@ moteur::Tache<bool> RobotEssai::_video_artillerie() {
   if (!co_await _ouvrir_bataille_filmee()) co_return false;
   co_await _reel(1.0);
   if (!jeu || !jeu->terrain() || !jeu->ia() || !jeu->artillerie() || !jeu->vision()) co_return false;
-  jeu->activer_regles(false);
+  _scene(Scene::regles, {}, 0.0, false);
   _tir(false, true);
   if (jeu->interface() && jeu->interface()->aide) jeu->interface()->aide->regler_visible(false);
   moteur::Lien<Terrain> T = jeu->terrain();
@@ -66,10 +66,12 @@ moteur::Tache<bool> RobotEssai::_video_artillerie() {
   // Le joueur rangé dans son coin, à ±30 m ; les aéronefs y restent sur place.
   for (Unite* u : jeu->liste_unites()) {
     if (!u->vivant || u->camp != Unite::ARVEL || u->est_fixe()) continue;
-    const glm::vec3 d{static_cast<float>(jeu->alea().reel(-30.0, 30.0)), 0.0f,
-                      static_cast<float>(jeu->alea().reel(-30.0, 30.0))};
+    // Deux tirages séparés (l'ordre des arguments d'un appel n'est pas fixé), du hasard du robot.
+    const double dx = hasard().reel(-30.0, 30.0);
+    const double dz = hasard().reel(-30.0, 30.0);
+    const glm::vec3 d{static_cast<float>(dx), 0.0f, static_cast<float>(dz)};
     _teleporter(*u, T->libre_proche(COIN_JOUEUR + d, u->genre_nav));
-    if (u->aerien) u->donner_route({u->position()});
+    if (u->aerien) _router(*u, u->position());
   }
 
   // L'adversaire se retranche, en accéléré.
@@ -86,7 +88,7 @@ moteur::Tache<bool> RobotEssai::_video_artillerie() {
   jeu->regler_vitesse(1.0);
 
   // Lente approche de la défense, la vision coupée pour une image nette.
-  jeu->vision()->actif = false;
+  _scene(Scene::vision_active, {}, 0.0, false);
   glm::vec3 centre = ia->point_defense;
   if (const std::shared_ptr<Epaulement> ep = ia->_epaulement_kostrava()) centre = (centre + ep->pos) * 0.5f;
   if (!fini(centre)) co_return false;
@@ -111,11 +113,11 @@ moteur::Tache<bool> RobotEssai::_video_artillerie() {
     glm::vec3 p = _point_vue_loin(cible, 120.0, 220.0);
     if (!fini(p)) p = T->libre_proche(cible + glm::vec3(-150.0f, 0.0f, 0.0f), Terrain::ROUES);
     _poser(*furet, p, PI / 2.0);
-    furet->pv_max = furet->pv = 99999.0;
+    _scene(Scene::sante, {&*furet}, 99999.0, true);
   }
   co_await _jeu(1.0);
   if (!la() || !obusier) co_return false;
-  jeu->vision()->actif = true;
+  _scene(Scene::vision_active, {}, 0.0, true);
   jeu->selectionner({obusier.get()});
   co_await vue(obusier->position() + glm::vec3(12.0f, 0.0f, 10.0f), 70.0, -PI / 2.0 + 2.4);
   if (!la() || !obusier) co_return false;
@@ -143,7 +145,7 @@ moteur::Tache<bool> RobotEssai::_video_artillerie() {
   if (moteur::Lien<Unite> piece = ia->piece) {
     co_await vue(piece->position() + glm::vec3(8.0f, 0.0f, 6.0f), 80.0, PI / 2.0 + 0.6);
     if (!la()) co_return false;
-    jeu->vision()->actif = false;
+    _scene(Scene::vision_active, {}, 0.0, false);
     co_await attendre([&piece]() { return piece && piece->artillerie() && piece->artillerie()->tir_arti; }, 8.0, 0.1);
     co_await _reel(6.0);
     if (!la()) co_return false;
@@ -197,7 +199,7 @@ moteur::Tache<bool> RobotEssai::_video_lot1() {
     moteur::Lien<Unite> bastion = premiere(unites(Unite::ARVEL, "bastion"));
     moteur::Lien<Unite> tarkan = _ennemi("tarkan");
     for (int k = 0; k < 6 && bastion && tarkan; ++k) {
-      bastion->subir(25.0, tarkan->position(), "canon", tarkan.get());
+      _frapper(*bastion, 25.0, tarkan->position(), tarkan.get());
       co_await _reel(1.0);
     }
   }

@@ -150,7 +150,7 @@ moteur::Tache<> RobotEssai::_drone_attaque(moteur::Lien<Logistique> L) {
   };
   const glm::vec3 bp = L->camp(Unite::ARVEL).base_pos;
   _teleporter(*cible, jeu->terrain()->libre_proche(bp + v3(190, 0, 40)));
-  cible->pv = 5000.0;
+  _scene(Scene::sante, {&*cible}, 5000.0, false);
   const double pv0 = cible->pv;
   co_await vue(cible->position() + v3(-60, 0, 0), 300.0, -PI / 2.0 + 0.4);
   co_await _reel(0.2);
@@ -209,7 +209,7 @@ moteur::Tache<> RobotEssai::_drone_attaque(moteur::Lien<Logistique> L) {
   drone->cible_ordre = nullptr;
   drone->drone()->drone_etat = "pret";
   if (cible && jeu->terrain()) {
-    cible->pv = cible->pv_max;
+    _scene(Scene::sante, {&*cible}, cible->pv_max, false);
     _teleporter(*cible, jeu->terrain()->libre_proche(v3(600, 0, -300)));
   }
   _note(NOM,
@@ -262,7 +262,7 @@ moteur::Tache<> RobotEssai::_tourelle_ejectee(moteur::Lien<Logistique> L) {
   co_await vue(tank->position() + v3(0, 0, 35), 120.0, -PI / 2.0 + 0.6);
   co_await _reel(0.3);
   if (perdu()) co_return;
-  tank->subir(99999.0, tank->position() + v3(-30, 0, 0), "canon", nullptr);
+  _frapper(*tank, 99999.0, tank->position() + v3(-30, 0, 0), nullptr);
   const RolePresentation* pr = tank->presentation();
   const bool gerbe = pr && pr->jet_feu.valide();
   co_await _reel(0.75);

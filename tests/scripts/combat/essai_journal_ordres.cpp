@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
+#include <string>
 
 #include "moteur/base/journal.h"
 #include "moteur/entree/evenements.h"
@@ -470,5 +472,49 @@ TEST(JournalOrdres, LeVolDeLAiguilleSeRejoueDepuisLeJournal) {
                   x.ordre.commande == y.ordre.commande)
           << c.nom << " " << i;
     }
+  }
+}
+
+// Chaque changement d'une mise en scène s'écrit sous son propre nom et se relit tel quel.
+TEST(JournalOrdres, ChaqueMiseEnSceneSEcritEtSeRelitSousSonNom) {
+  std::set<std::string> noms;
+  for (int k = 0; k <= static_cast<int>(jeu::Scene::vision_active); ++k) {
+    const auto s = static_cast<jeu::Scene>(k);
+    Ordre o = Ordre::de_scene(s, {jeu::RefUnite(3)});
+    o.nom = "cible";
+    o.rayon = 0.05;
+    Ordre lu;
+    ASSERT_TRUE(Ordre::de_json(o.en_json(), lu)) << k;
+    EXPECT_EQ(lu.scene, s) << k;
+    EXPECT_EQ(lu.rayon, o.rayon) << k;
+    noms.insert(Ordre::nom_scene(s));
+  }
+  EXPECT_EQ(noms.size(), static_cast<std::size_t>(jeu::Scene::vision_active) + 1);
+}
+
+// Un coup mis en scène venu d'un tireur compte pour lui, sauf quand la mise en scène le dit (une mesure
+// de dégâts) : son expérience reste alors celle d'avant, et le coup blesse autant.
+TEST(JournalOrdres, UnCoupMisEnSceneNeComptePourSonTireurQueSiOnLeDit) {
+  const struct {
+    const char* nom;
+    bool compte;
+  } cas[] = {{"compté", true}, {"mesure", false}};
+  for (const auto& c : cas) {
+    essai::BatailleEssai b;
+    jeu::Principal* p = b.ouvrir("arvel");
+    Unite* tireur = b.de_type("tarkan", Unite::KOSTRAVA).at(0);
+    Unite* cible = b.de_type("bastion").at(0);
+    const double xp0 = tireur->xp_gagne, pv0 = cible->pv;
+    Ordre o = Ordre::de_scene(jeu::Scene::coup, {cible});
+    o.rayon = 100.0;
+    o.points = {tireur->position()};
+    o.nom = "canon";
+    o.cible = tireur;
+    o.oui = c.compte;
+    p->mettre_en_scene(o);
+    EXPECT_LT(cible->pv, pv0) << c.nom;
+    EXPECT_EQ(tireur->xp_gagne > xp0, c.compte) << c.nom;
+    ASSERT_FALSE(p->journal_ordres().empty()) << c.nom;
+    EXPECT_EQ(p->journal_ordres().back().ordre.cible, jeu::RefUnite(tireur)) << c.nom;
   }
 }
