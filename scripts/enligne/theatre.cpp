@@ -241,6 +241,21 @@ bool Theatre::_prendre_vue(const ReponseServeur& r) {
   return true;
 }
 
+std::uint64_t Theatre::_partir(bool action) {
+  if (action) ++_actions_en_vol;
+  return ++_envois;
+}
+
+bool Theatre::_prendre_vue_de(const ReponseServeur& r, std::uint64_t numero, bool action) {
+  if (action && _actions_en_vol > 0) --_actions_en_vol;
+  if (numero <= _vue_numero) return false;
+  if (!action && (_actions_en_vol > 0 || numero <= _fin_action)) return false;
+  if (!_prendre_vue(r)) return false;
+  _vue_numero = numero;
+  if (action) _fin_action = _envois;
+  return true;
+}
+
 void Theatre::_prendre_alliance(const ReponseServeur& r) {
   if (!r.ok) return;
   if (!alliance.is_object()) alliance = Json::object();
@@ -364,6 +379,13 @@ moteur::Tache<ReponseServeur> Theatre::_requete_campagne(std::string methode, st
   co_return co_await _requete(std::move(methode), "/v1/campagne/" + id + suite, std::move(corps));
 }
 
+moteur::Tache<ReponseServeur> Theatre::_requete_vue(std::string methode, std::string suite, Json corps, bool action) {
+  const std::uint64_t n = _partir(action);
+  ReponseServeur r = co_await _requete_campagne(std::move(methode), std::move(suite), std::move(corps));
+  _prendre_vue_de(r, n, action);
+  co_return r;
+}
+
 moteur::Tache<bool> Theatre::verifier() {
   Reseau* r = _reseau();
   if (!r || !r->en_ligne()) {
@@ -386,29 +408,24 @@ moteur::Tache<ReponseServeur> Theatre::charger_liste() {
 }
 
 moteur::Tache<ReponseServeur> Theatre::rafraichir() {
-  ReponseServeur r = co_await _requete_campagne("GET", "", nullptr);
-  _prendre_vue(r);
-  co_return r;
+  co_return co_await _requete_vue("GET", "", nullptr, false);
 }
 
 moteur::Tache<ReponseServeur> Theatre::rejoindre(std::string coalition) {
   Json corps{{"coalition", coalition}};
-  ReponseServeur r = co_await _requete_campagne("POST", "/rejoindre", std::move(corps));
-  _prendre_vue(r);
+  ReponseServeur r = co_await _requete_vue("POST", "/rejoindre", std::move(corps), true);
   co_return r;
 }
 
 moteur::Tache<ReponseServeur> Theatre::ordre(int destination, std::string compagnie) {
   Json corps{{"destination", destination}, {"compagnie", compagnie}};
-  ReponseServeur r = co_await _requete_campagne("POST", "/ordre", std::move(corps));
-  _prendre_vue(r);
+  ReponseServeur r = co_await _requete_vue("POST", "/ordre", std::move(corps), true);
   co_return r;
 }
 
 moteur::Tache<ReponseServeur> Theatre::regler(std::string posture, int seuil) {
   Json corps{{"posture", posture}, {"seuil", seuil}};
-  ReponseServeur r = co_await _requete_campagne("POST", "/posture", std::move(corps));
-  _prendre_vue(r);
+  ReponseServeur r = co_await _requete_vue("POST", "/posture", std::move(corps), true);
   co_return r;
 }
 
@@ -420,8 +437,7 @@ moteur::Tache<ReponseServeur> Theatre::absent(std::string posture, int seuil) {
 
 moteur::Tache<ReponseServeur> Theatre::deleguer(std::string identifiant) {
   Json corps{{"identifiant", identifiant}};
-  ReponseServeur r = co_await _requete_campagne("POST", "/deleguer", std::move(corps));
-  _prendre_vue(r);
+  ReponseServeur r = co_await _requete_vue("POST", "/deleguer", std::move(corps), true);
   co_return r;
 }
 
@@ -455,12 +471,11 @@ moteur::Tache<ReponseServeur> Theatre::envoyer_resultat(bool victoire, double pe
     else if (c->is_number_integer())
       id = std::to_string(moteur::json_vers_entier(*c));
   }
-  ReponseServeur r = co_await _requete_campagne("POST", "/bataille/resultat", corps);
+  ReponseServeur r = co_await _requete_vue("POST", "/bataille/resultat", corps, true);
   if (r.reseau) {
     co_await moteur::attendre_reel(ATTENTE_RENVOI, moteur::EnPause::tourne);
-    r = co_await _requete_campagne("POST", "/bataille/resultat", corps);
+    r = co_await _requete_vue("POST", "/bataille/resultat", corps, true);
   }
-  _prendre_vue(r);
   // Refusé ou resté sans réponse, le ticket est usé : le serveur résout la bataille à son expiration. Un
   // ticket pris depuis pour une autre bataille reste.
   if (!ticket || (bataille.is_object() && bataille.contains("ticket") && tk.contains("ticket") &&

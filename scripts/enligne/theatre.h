@@ -90,6 +90,13 @@ class Theatre : public moteur::Noeud {
   // Une réponse bonne dont le corps tient "carte" et passe `verifier_vue` devient la vue (`vue_change`) ;
   // vrai alors. Toute autre réponse laisse la vue ; une vue mal formée est dite à la console.
   bool _prendre_vue(const ReponseServeur& r);
+  // Chaque requête de la vue part avec son numéro d'envoi (`_partir`) ; sa réponse n'est prise (`_prendre_vue`)
+  // que si elle est plus récente que la vue tenue. Les requêtes vont en parallèle et leurs réponses arrivent
+  // dans n'importe quel ordre : une relecture partie avant la réponse d'une action du joueur (posture, ordre,
+  // seuil), ou pendant qu'une action attend la sienne, peut montrer l'état d'avant l'action et ne l'efface
+  // pas (la relecture suivante passera). `action` : la requête change l'état de la campagne.
+  std::uint64_t _partir(bool action);
+  bool _prendre_vue_de(const ReponseServeur& r, std::uint64_t numero, bool action);
   // Une réponse bonne remplace "invitations" et "alliance" (chacune quand elle est là) ; `alliance_change`.
   void _prendre_alliance(const ReponseServeur& r);
   // Une réponse bonne de la liste devient `liste` (ses entrées à l'identifiant sûr) ; la campagne est choisie
@@ -137,6 +144,12 @@ class Theatre : public moteur::Noeud {
   // Une écriture de l'alliance : sa réponse, qui porte la fiche de l'alliance, est prise aussitôt.
   moteur::Tache<ReponseServeur> _ecrire_alliance(std::string chemin, moteur::Json corps);
   static ReponseServeur _refus(std::string message);
+  // Une requête de la vue (relecture ou action), sa réponse prise selon son numéro d'envoi.
+  moteur::Tache<ReponseServeur> _requete_vue(std::string methode, std::string suite, moteur::Json corps, bool action);
+  std::uint64_t _envois = 0;       // numéro de la dernière requête de la vue partie
+  std::uint64_t _vue_numero = 0;   // celui de la requête dont la vue est tenue
+  std::uint64_t _fin_action = 0;   // `_envois` quand la dernière vue d'une action a été prise
+  int _actions_en_vol = 0;
 };
 
 }  // namespace jeu

@@ -196,6 +196,49 @@ TEST_F(ServiceTheatre, VueMalFormeeRefuseeSansToucherLaPrecedente) {
   EXPECT_TRUE(t->vue_refusee.empty());
 }
 
+// Les requêtes de la vue vont en parallèle : la réponse d'une relecture partie avant la réponse d'une action
+// (ou pendant qu'une action attend la sienne) peut porter l'état d'avant et arriver après ; elle n'efface pas
+// l'action. Chaque cas : les envois dans l'ordre, puis les réponses (envoi, seuil qu'elle porte) dans l'ordre
+// d'arrivée, et le seuil tenu à la fin.
+TEST_F(ServiceTheatre, UneRelectureEnRetardNEffacePasUneAction) {
+  struct Envoi {
+    bool action;
+  };
+  struct Reponse {
+    int envoi;
+    int seuil;
+  };
+  const struct {
+    const char* quoi;
+    std::vector<Envoi> envois;
+    std::vector<Reponse> reponses;
+    int seuil;
+  } cas[] = {
+      {"relecture partie avant l'action, reçue après", {{false}, {true}}, {{1, 60}, {0, 40}}, 60},
+      {"relecture reçue pendant que l'action attend", {{true}, {false}}, {{1, 40}, {0, 60}}, 60},
+      {"relecture partie avant la réponse de l'action", {{true}, {false}}, {{0, 60}, {1, 40}}, 60},
+      {"deux actions, la première répondue en dernier", {{true}, {true}}, {{1, 60}, {0, 40}}, 60},
+      {"relecture partie après l'action : prise", {{true}}, {{0, 60}}, 60},
+      {"relecture seule, plus récente que la vue", {{false}}, {{0, 25}}, 25},
+  };
+  for (const auto& c : cas) {
+    Json v = vue_essai();
+    v["compagnies"][1]["seuil"] = 40;
+    ASSERT_TRUE(t->_prendre_vue_de(bonne(v), t->_partir(false), false)) << c.quoi;
+    std::vector<std::uint64_t> numeros;
+    for (const Envoi& e : c.envois) numeros.push_back(t->_partir(e.action));
+    for (const Reponse& r : c.reponses) {
+      v["compagnies"][1]["seuil"] = r.seuil;
+      t->_prendre_vue_de(bonne(v), numeros[static_cast<std::size_t>(r.envoi)], c.envois[static_cast<std::size_t>(r.envoi)].action);
+    }
+    EXPECT_EQ(moteur::json_entier(t->ma_compagnie(), "seuil", 0), c.seuil) << c.quoi;
+    // Une relecture partie après tout cela suit de nouveau le serveur.
+    v["compagnies"][1]["seuil"] = 20;
+    EXPECT_TRUE(t->_prendre_vue_de(bonne(v), t->_partir(false), false)) << c.quoi;
+    EXPECT_EQ(moteur::json_entier(t->ma_compagnie(), "seuil", 0), 20) << c.quoi;
+  }
+}
+
 TEST_F(ServiceTheatre, QuestionsSurLaVue) {
   EXPECT_TRUE(t->campagne().empty());
   EXPECT_FALSE(t->inscrit());
