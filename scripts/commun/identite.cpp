@@ -41,10 +41,10 @@ bool Identite::terrain_realiste() {
   return TERRAIN_REALISTE;
 }
 
-void Identite::regler_terrain_realiste(bool realiste) {
+bool Identite::regler_terrain_realiste(bool realiste) {
   moteur::Reglages r = charger_reglages();
   r.regler("affichage", "sol", std::string(realiste ? "realiste" : "origine"));
-  r.sauver(chemin_reglages());  // un échec d'écriture reste silencieux
+  return r.sauver(chemin_reglages());  // un échec est dit au journal par le magasin
 }
 
 }  // namespace jeu

@@ -39,8 +39,9 @@ class Identite {
 
   // Les batailles dessinent-elles le sol réaliste ? Relu à chaque appel (options, puis fichier).
   static bool terrain_realiste();
-  // Range "realiste" ou "origine" sous affichage/sol, en gardant les autres clés du fichier.
-  static void regler_terrain_realiste(bool realiste);
+  // Range "realiste" ou "origine" sous affichage/sol, en gardant les autres clés du fichier. Faux quand le
+  // fichier n'a pas pu être écrit (disque plein, fichier en place illisible) : le réglage n'a pas changé.
+  static bool regler_terrain_realiste(bool realiste);
 };
 
 }  // namespace jeu

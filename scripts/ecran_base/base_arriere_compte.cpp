@@ -137,9 +137,14 @@ std::string BaseArriere::_texte_sol() {
 
 void BaseArriere::basculer_sol() {
   const bool realiste = !Identite::terrain_realiste();
-  Identite::regler_terrain_realiste(realiste);
+  const bool ecrit = Identite::regler_terrain_realiste(realiste);
   // Une option de la ligne de commande garde la main : le bouton montre ce qui sera vraiment pris.
   if (_btn_sol) _btn_sol->regler_texte(_texte_sol());
+  // Réglages non écrits (disque plein…) : rien n'a changé, le joueur le sait.
+  if (!ecrit) {
+    message("Sol des batailles inchangé : les réglages n'ont pas pu être écrits", C_REFUS);
+    return;
+  }
   message(std::string("Sol des batailles : ") + (realiste ? "réaliste" : "ancien") + " (à la prochaine bataille)",
           Couleur(0.8f, 0.9f, 1.0f));
 }

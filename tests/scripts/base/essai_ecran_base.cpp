@@ -3,6 +3,7 @@
 // véhicule, panneaux, partie rapide et retour à la base avec son état.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 
 #include "base_essai.h"
@@ -555,4 +556,24 @@ TEST_F(EcranBase, CompteHorsLigneEtSolDesBatailles) {
   // « Fermer » cache le panneau.
   cliquer(boite->enfants_controles().back());
   EXPECT_FALSE(panneau->visible());
+}
+
+// Des réglages qui ne s'écrivent pas (ici un dossier à la place du fichier, comme un disque plein) : le
+// sol ne change pas, et ni le bouton ni le message ne disent le contraire.
+TEST_F(EcranBase, SolNonEcritResteCeQuIlEtait) {
+  auto* reseau = arbre.racine().creer<jeu::Reseau>();
+  reseau->mode = "hors_ligne";
+  const std::string reglages = moteur::Fichiers::chemin_utilisateur("reglages_kervo.cfg");
+  ASSERT_TRUE(moteur::Fichiers::creer_dossier(reglages));
+  monter();
+  cliquer(vue->btn_liaison().get());
+  ASSERT_TRUE(vue->btn_sol());
+  const std::string avant = vue->btn_sol()->texte();
+  cliquer(vue->btn_sol().get());
+  EXPECT_EQ(vue->btn_sol()->texte(), avant);
+  ASSERT_FALSE(vue->messages().empty());
+  EXPECT_EQ(vue->messages().back().first, "Sol des batailles inchangé : les réglages n'ont pas pu être écrits");
+  EXPECT_EQ(vue->messages().back().second, BaseArriere::C_REFUS);
+  std::error_code ec;
+  std::filesystem::remove_all(reglages, ec);
 }
