@@ -125,11 +125,13 @@ moteur::Tache<> RobotEssai::_lot1_essai() {
       r.charger(Identite::chemin_reglages());
       const std::string dans_fichier = r.texte("affichage", "sol", "");
       const bool s2 = Identite::terrain_realiste();
+      // Le dernier message de la base dit pourquoi un basculement n'a pas pris (réglages non écrits…).
+      const std::string dernier = B && !B->messages().empty() ? " ; dernier message : " + B->messages().back().first : "";
       _note("Lot 5b : sol réaliste par défaut ; l'ancien sol reste au choix (bouton « Sol » du panneau Compte, gardé dans "
             "les réglages)",
             Identite::TERRAIN_REALISTE && s1 != s0 && s2 == s0 && dans_fichier == (s0 ? "realiste" : "origine") &&
                 t1 != t2 && t3 == t1,
-            "(" + t1 + " → " + t2 + " → " + t3 + ")");
+            "(" + t1 + " → " + t2 + " → " + t3 + dernier + ")");
     }
     Identite::regler_terrain_realiste(true);
     if (B && B->panneau_compte()) B->panneau_compte()->cacher();
