@@ -3,7 +3,6 @@
 // véhicule, panneaux, partie rapide et retour à la base avec son état.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <functional>
 
 #include "base_essai.h"
@@ -574,6 +573,4 @@ TEST_F(EcranBase, SolNonEcritResteCeQuIlEtait) {
   ASSERT_FALSE(vue->messages().empty());
   EXPECT_EQ(vue->messages().back().first, "Sol des batailles inchangé : les réglages n'ont pas pu être écrits");
   EXPECT_EQ(vue->messages().back().second, BaseArriere::C_REFUS);
-  std::error_code ec;
-  std::filesystem::remove_all(reglages, ec);
 }
