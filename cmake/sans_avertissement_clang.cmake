@@ -22,6 +22,11 @@ foreach(i RANGE ${dernier})
   string(FIND "${cmd}" " " espace)
   string(SUBSTRING "${cmd}" ${espace} -1 cmd)
   set(cmd "\"${CLANG}\"${cmd}")
+  # Les options que seul g++ connaît (coupées pour lui dans certains types de construction) ne vont pas
+  # à clang, qui les refuserait (« unknown warning option ») sur chaque fichier.
+  foreach(option_gcc IN ITEMS -Wno-restrict)
+    string(REPLACE " ${option_gcc} " " " cmd "${cmd}")
+  endforeach()
   string(REGEX REPLACE " -o [^ ]+ " " " cmd "${cmd}")
   string(REPLACE " -c " " -fsyntax-only -Werror -MD -MF ${sortie}.d -MT ${sortie} " cmd "${cmd}")
   string(REPLACE "$" "$$" cmd "${cmd}")
