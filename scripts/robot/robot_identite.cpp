@@ -21,6 +21,7 @@
 #include "scripts/combat/unite.h"
 #include "scripts/ecran_base/base_arriere.h"
 #include "scripts/ecran_campagne/ecran_campagne.h"
+#include "scripts/enligne/theatre.h"
 #include "scripts/robot/robot.h"
 
 namespace jeu {
@@ -128,12 +129,19 @@ moteur::Tache<bool> RobotIdentite::video() {
   const glm::vec2 centre = glm::vec2(moteur::Camera3D::taille_vue()) * 0.5f;
   co_await e->clic(moteur::BOUTON_GAUCHE, centre);
   co_await e->_reel(1.5);
+  // Ce que l'image du verrou montre, et ce que la plongée a donné : dits sur la dernière ligne.
+  const bool verrou = A && A->verrou && A->verrou.get() == tk.get();
+  const int frappes0 = A ? A->frappes : 0;
   co_await e->capture("lot5b_apres_aiguille_verrou");
   co_await e->clic(moteur::BOUTON_GAUCHE, centre);
   auto sorti = [A] { return !A || !A->actif; };
   co_await e->attendre(sorti, 25.0);
   co_await e->_reel(3.0);
-  moteur::journal("AUTOTEST vidéo identité : fin");
+  const int frappes = A ? A->frappes - frappes0 : 0;
+  moteur::journal(moteur::formater("AUTOTEST vidéo identité : fin, Tarkan verrouillé %s, %d frappe(s) de l'Aiguille",
+                                   verrou ? "oui" : "non", frappes));
+  if (!verrou) co_return _arret("l'Aiguille n'a pas verrouillé le Tarkan");
+  if (frappes < 1) co_return _arret("l'Aiguille n'a pas frappé");
   co_return true;
 }
 
@@ -151,7 +159,13 @@ moteur::Tache<bool> RobotIdentite::video_campagne() {
   co_await e->_reel(2.5);
   moteur::Bouton* rejoindre = cp ? bouton_sous(cp->panneau_rejoindre.get(), "BoutonRejoindreNord") : nullptr;
   if (!rejoindre) co_return _arret("la carte n'offre pas de rejoindre la coalition du Nord");
+  co_await e->_etape("presentation_rejoindre");
+  if (!cp) co_return _arret("la carte de la campagne n'est plus là");
+  rejoindre = bouton_sous(cp->panneau_rejoindre.get(), "BoutonRejoindreNord");
+  if (!rejoindre) co_return _arret("la carte n'offre plus de rejoindre la coalition du Nord");
   co_await e->_clic_bouton(*rejoindre);
+  // Inscrite quand le serveur l'a acceptée : la vue de la campagne relue la dit inscrite.
+  const bool inscrite = co_await e->_attendre_vrai([e] { return e->TH && e->TH->inscrit(); }, 10.0);
   co_await e->_reel(2.5);
   co_await e->capture("lot5b_apres_carte_campagne");
 
@@ -161,12 +175,21 @@ moteur::Tache<bool> RobotIdentite::video_campagne() {
   co_await e->_reel(2.0);
   if (moteur::Bouton* b = cp ? bouton_sous(cp->panneau_secteur.get(), "BoutonEnvoyerIci") : nullptr)
     co_await e->_clic_bouton(*b);
+  // La marche acceptée : le serveur a rendu le chemin de la compagnie.
+  auto en_marche = [e] {
+    const moteur::Json c = e->TH ? e->TH->ma_compagnie() : moteur::Json::object();
+    return c.is_object() && c.contains("chemin") && c["chemin"].is_array() && !c["chemin"].empty();
+  };
+  const bool marche = co_await e->_attendre_vrai(en_marche, 10.0);
   co_await e->_reel(1.5);
   if (!cp) co_return _arret("la carte de la campagne n'est plus là");
   cp->choisir_secteur(-1);
   co_await e->_reel(3.0);
   co_await e->capture("lot5b_apres_carte_campagne_marche");
-  moteur::journal("AUTOTEST vidéo identité (campagne) : fin");
+  moteur::journal(moteur::formater("AUTOTEST vidéo identité (campagne) : fin, inscrite %s, marche acceptée %s",
+                                   inscrite ? "oui" : "non", marche ? "oui" : "non"));
+  if (!inscrite) co_return _arret("le serveur n'a pas inscrit la compagnie");
+  if (!marche) co_return _arret("le serveur n'a pas accepté la marche");
   co_return true;
 }
 
