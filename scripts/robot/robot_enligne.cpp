@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "moteur/base/arguments.h"
 #include "moteur/base/journal.h"
@@ -90,8 +91,12 @@ moteur::Tache<> RobotEssai::_etape(std::string nom) {
     co_return;
   }
   moteur::journal("AUTOTEST étape " + nom + " : arrêt du serveur demandé");
-  const bool arrete =
-      co_await _attendre_vrai([marque] { std::error_code e; return !std::filesystem::exists(marque, e); }, 120.0);
+  // La condition nommée hors du co_await : GCC y détruit deux fois un temporaire qui tient un texte.
+  const std::function<bool()> retire = [marque] {
+    std::error_code e;
+    return !std::filesystem::exists(marque, e);
+  };
+  const bool arrete = co_await _attendre_vrai(retire, 120.0);
   moteur::journal(formater("AUTOTEST étape %s : serveur %s", nom, arrete ? "arrêté" : "toujours là"));
 }
 
