@@ -77,8 +77,10 @@ void RobotEssai::_note_pixels(const std::string& nom, bool ok_reste, bool ok_pix
     _note(nom, ok_reste && ok_pixels, detail);
     return;
   }
-  const std::string raison = "pixels non mesurés : pas d'affichage ; le reste vérifié";
+  // Sauté, avec ce qui a été vu du reste.
+  const std::string raison = "pixels non mesurés : pas d'affichage";
   _sauter(nom, raison);
+  resultats.back().detail += " " + detail;
   moteur::journal("AUTOTEST " + nom + " : SAUTÉ (" + raison + ") " + detail);
 }
 

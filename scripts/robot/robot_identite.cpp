@@ -36,6 +36,21 @@ moteur::Bouton* bouton_sous(moteur::Noeud* dans, const char* nom) {
   return dans ? dynamic_cast<moteur::Bouton*>(dans->trouver_descendant(nom)) : nullptr;
 }
 
+// Un sol qu'un char tient, hors des bois, à 150-350 m de `oeil` dans la direction `a0` (ou la plus proche
+// d'elle, de 10° en 10°), vu d'`oeil` ; AUCUN_POINT sans.
+glm::vec3 point_vu_devant(const RobotEssai& e, const Terrain& t, glm::vec3 oeil, double a0) {
+  for (int k = 0; k < 36; ++k) {
+    const double a = a0 + (k + 1) / 2 * moteur::PI / 18.0 * (k % 2 == 0 ? 1.0 : -1.0);
+    for (double d : {250.0, 200.0, 300.0, 150.0, 350.0}) {
+      glm::vec3 p(oeil.x + static_cast<float>(std::cos(a) * d), 0.0f, oeil.z + static_cast<float>(std::sin(a) * d));
+      if (!t.roulable(p, Terrain::CHENILLES) || t.dans_bois(p.x, p.z)) continue;
+      p = e._sol_vers(p);
+      if (t.ligne_de_vue(oeil, p + glm::vec3(0.0f, 1.2f, 0.0f))) return p;
+    }
+  }
+  return Terrain::AUCUN_POINT;
+}
+
 }  // namespace
 
 RobotIdentite::RobotIdentite(RobotEssai& robot) : ScenarioRobot(robot) {}
@@ -122,6 +137,19 @@ moteur::Tache<bool> RobotIdentite::video() {
   co_await _voler_en_balayant(30, 3.0);
   co_await e->capture("lot5b_apres_aiguille_vol");
   if (!A || !A->actif || !A->drone || !tk) co_return _arret("l'Aiguille n'a pas tenu son vol jusqu'au Tarkan");
+
+  // Le Tarkan mis là où l'Aiguille le voit au bout de son vol quand le relief le lui cache (ou qu'il est trop
+  // loin) : devant elle, à 150-350 m, sur un sol qu'un char tient.
+  if (A && A->drone && tk && jeu && jeu->terrain()) {
+    const glm::vec3 d = A->drone->position();
+    const bool vu = glm::distance(d, tk->position()) < A->verrou_portee() &&
+                    jeu->terrain()->ligne_de_vue(d, Terrain::point_vise(*tk));
+    if (!vu) {
+      const double a0 = std::atan2(-std::cos(A->lacet), -std::sin(A->lacet));
+      const glm::vec3 p = point_vu_devant(*e, *jeu->terrain(), d, a0);
+      if (p != Terrain::AUCUN_POINT) e->_poser(*tk, p, CAP_ENNEMI);
+    }
+  }
 
   // La visée, pas à pas vers le Tarkan, le verrouillage, puis la plongée.
   co_await _viser(A, tk);
