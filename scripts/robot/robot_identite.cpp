@@ -1,5 +1,5 @@
 // Les courses de présentation, jouées comme un joueur par le robot : ce qu'elles montrent se voit sur
-// leurs images ; elles ne notent rien.
+// leurs images ; elles ne notent rien, leur dernière ligne dit ce que la bataille ou le serveur a fait.
 #include "scripts/robot/robot_identite.h"
 
 #include <cmath>

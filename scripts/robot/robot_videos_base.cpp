@@ -123,10 +123,14 @@ moteur::Tache<bool> RobotEssai::_video_lot2() {
   co_await _reel(2.0);
   if (ecran_cp) co_await clic(moteur::BOUTON_GAUCHE, ecran_cp->point_ecran(10));
   co_await _reel(1.5);
+  // La marche comptée quand le serveur l'a acceptée : il a rendu le chemin de la compagnie.
   bool marche = false;
   if (moteur::Controle* b = ecran_cp ? controle_visible(ecran_cp->panneau_secteur.get(), "BoutonEnvoyerIci") : nullptr) {
     co_await _clic_bouton(*b);
-    marche = true;
+    marche = co_await _attendre_vrai([&T] {
+      const Json c = T ? T->ma_compagnie() : Json::object();
+      return c.is_object() && c.contains("chemin") && c["chemin"].is_array() && !c["chemin"].empty();
+    }, 10.0);
   }
   co_await _reel(1.5);
   if (ecran_cp) ecran_cp->choisir_secteur(-1);
