@@ -422,6 +422,16 @@ class RobotEssai : public RobotBataille, public SuiviCampagne {
   static bool _journal_contient(const moteur::Json& base, const std::string& texte);
   // La part de l'image qui change en une seconde (0 sans affichage).
   moteur::Tache<double> _part_qui_bouge();
+  // Vrai quand l'image rendue peut se lire (un affichage et sa porte des captures).
+  bool pixels_lisibles() const;
+  // Un contrôle dont une part lit les pixels : jugé entier avec un affichage ; sans, un échec du reste
+  // reste un échec, sinon le contrôle est sauté (rien n'a été mesuré).
+  void _note_pixels(const std::string& nom, bool ok_reste, bool ok_pixels, const std::string& detail);
+  // Une étape nommée d'un scénario en ligne. Quand KERVO_ROBOT_ARRET_SERVEUR la nomme, le robot demande
+  // l'arrêt du serveur d'essai (le fichier « arreter_serveur » du dossier des captures) et attend que
+  // l'essai qui le mène l'ait arrêté (le fichier retiré), 120 s au plus : les essais y montrent ce que
+  // devient la suite quand le serveur manque.
+  moteur::Tache<> _etape(std::string nom);
   // Crée le compte, lui démarre une base en ligne neuve et arrive sur sa base arrière.
   moteur::Tache<bool> _compte_en_ligne(std::string identifiant, std::string mot_de_passe);
   static moteur::Json _marche_vue(const ReponseServeur& r);

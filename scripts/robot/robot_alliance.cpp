@@ -58,13 +58,27 @@ moteur::Tache<> RobotEssai::_alliance_essai() {
   }
   const std::string nom = formater("Veilleurs %d", n % 1000);
   const std::string sigle = formater("R%d", n % 100);
-  auto perdu = [this] { return !ecran_cp || !TH; };
+  auto perdu = [this] {
+    if (ecran_cp && TH) return false;
+    _arret("l'écran Campagne ou le service de la campagne n'est plus là");
+    return true;
+  };
+  // Un contrôle de l'écran qui manque arrête le scénario : ses contrôles restants sont notés en échec.
+  auto manque = [this](const moteur::Controle* c, const char* quoi) {
+    if (c) return false;
+    _arret(formater("%s manque à l'écran Campagne", quoi));
+    return true;
+  };
+  static constexpr const char* ALLIANCE = "le bouton « Alliance »";
+  static constexpr const char* CIE = "le bouton « Ma compagnie »";
 
   // 2. La création, à l'écran.
-  if (perdu()) co_return;
+  if (perdu() || manque(ecran_cp->btn_alliance.get(), ALLIANCE) ||
+      manque(ecran_cp->panneau_alliance.get(), "le panneau de l'alliance"))
+    co_return;
   co_await _clic_bouton(*ecran_cp->btn_alliance);
   (void)co_await _attendre_vrai([this] {
-    return ecran_cp && ecran_cp->panneau_alliance->visible() &&
+    return ecran_cp && ecran_cp->panneau_alliance && ecran_cp->panneau_alliance->visible() &&
            controle_visible(ecran_cp->boite_alliance.get(), "ChampNomAlliance");
   }, 8.0);
   co_await capture("lot2_alliance_aucune");
@@ -80,7 +94,7 @@ moteur::Tache<> RobotEssai::_alliance_essai() {
     const Json al = fiche(TH->alliance);
     const bool ok = TH->dans_alliance() && moteur::json_texte(al, "sigle") == sigle &&
                     moteur::json_booleen(al, "suis_chef", false) &&
-                    ecran_cp->btn_alliance->texte().find(sigle) != std::string::npos;
+                    ecran_cp->btn_alliance && ecran_cp->btn_alliance->texte().find(sigle) != std::string::npos;
     _note("Panneau Alliance : sans alliance on joue quand même ; création d'une alliance (nom et sigle), on en est le "
           "chef",
           ok, formater("(alliance %s)", TH->dans_alliance() ? moteur::json_texte(al, "nom") : std::string("aucune")));
@@ -153,6 +167,7 @@ moteur::Tache<> RobotEssai::_alliance_essai() {
   if (perdu()) co_return;
 
   // 5. La campagne partagée : A au Sud à l'écran, B demande le Nord et rejoint la coalition de son alliance.
+  if (manque(ecran_cp->btn_alliance.get(), ALLIANCE)) co_return;
   co_await _clic_bouton(*ecran_cp->btn_alliance);
   if (perdu()) co_return;
   if (moteur::Controle* b = controle_visible(ecran_cp->panneau_rejoindre.get(), "BoutonRejoindreSud")) co_await _clic_bouton(*b);
@@ -187,6 +202,7 @@ moteur::Tache<> RobotEssai::_alliance_essai() {
   if (perdu()) co_return;
 
   // 6. La délégation : A confie sa compagnie à B, qui l'envoie dans un secteur voisin, pas plus loin.
+  if (manque(ecran_cp->btn_cie.get(), CIE)) co_return;
   co_await _clic_bouton(*ecran_cp->btn_cie);
   co_await _reel(0.4);
   if (perdu()) co_return;
@@ -225,11 +241,11 @@ moteur::Tache<> RobotEssai::_alliance_essai() {
   _note("Délégation à un allié : il envoie la compagnie dans un secteur voisin, pas plus loin",
         bouton && pres.ok && trop_loin.code == 403,
         formater("(bouton %s, voisin %d : %d, loin : %d)", oui(bouton), voisin, pres.code, trop_loin.code));
-  if (perdu()) co_return;
+  if (perdu() || manque(ecran_cp->btn_cie.get(), CIE)) co_return;
   co_await _clic_bouton(*ecran_cp->btn_cie);
 
   // 7. La main passée à B, puis le départ : seul, A joue toujours.
-  if (perdu()) co_return;
+  if (perdu() || manque(ecran_cp->btn_alliance.get(), ALLIANCE)) co_return;
   co_await _clic_bouton(*ecran_cp->btn_alliance);
   co_await _reel(0.5);
   if (perdu()) co_return;
@@ -265,7 +281,7 @@ moteur::Tache<> RobotEssai::_alliance_essai() {
           formater("(B chef %s, A sans alliance %s, ordre seul %s)", oui(b_chef), oui(seul),
                    ordre_seul.ok ? std::string("ok") : formater("%d « %s »", ordre_seul.code, ordre_seul.message)));
   }
-  co_await _clic_bouton(*ecran_cp->btn_alliance);
+  if (ecran_cp && ecran_cp->btn_alliance) co_await _clic_bouton(*ecran_cp->btn_alliance);
   co_await _reel(0.3);
   co_await capture("lot2_alliance_quittee");
 }

@@ -172,7 +172,7 @@ moteur::Tache<> RobotEssai::_campagne_essai() {
     co_await capture("lot2_carte_repos");
     if (!ecran_cp) co_return;
     const bool replies = !visible(ecran_cp->panneau_compagnie.get()) && !visible(ecran_cp->panneau_alliance.get());
-    _note(K[4], part >= 0.8 && bouge < 0.002 && replies,
+    _note_pixels(K[4], part >= 0.8 && replies, bouge < 0.002,
           formater("(carte %.1f %%, pixels qui changent en 1 s : %.2f %%)", part * 100.0, bouge * 100.0));
   }
   co_await mesurer("écran Campagne (carte des secteurs)", 3.0);

@@ -276,6 +276,25 @@ const std::map<std::string, std::vector<std::string>> RobotEssai::CONTROLES = {
          "Écran Commandement au repos : rien ne clignote",
          "« Retour » ramène à la base arrière, bouton « Commandement » toujours là",
      }},
+    {"_serveur_essai",
+     {
+         "Serveur d'essai joint en HTTPS (certificat épinglé, protocole 1) ; un autre certificat est refusé",
+         "Écran de connexion sobre : Se connecter, Créer un compte, Jouer en invité, Hors ligne, adresse du serveur "
+         "réglable, rien qui bouge",
+         "Nom affiché « Ostrevalden » (fenêtre, écran de connexion) ; nom technique Kervo et dossier des sauvegardes "
+         "inchangés",
+         "Compte créé à l'écran ; la base hors ligne est envoyée au compte et gardée par le serveur",
+         "Déconnexion, mauvais mot de passe refusé, puis connexion : la base est rechargée depuis le serveur",
+         "Temps hors ligne compté par l'horloge du serveur (horloge d'essai avancée de 20 min)",
+         "Heure de l'appareil reculée de 10 h dans la sauvegarde : aucun temps hors ligne gagné",
+         "Sauvegardes truquées refusées par le serveur (kervo au-dessus de l'entrepôt ; +",
+         "Dépense de Lingots débitée par le serveur (Doctrine de reconstitution, 60, inscrite au registre) ; Lingots "
+         "trafiqués dans la base ignorés",
+         "Dépense refusée par le serveur quand le solde manque (le jeu trafiqué affichait 999 Lingots)",
+         "Jouer en invité (compte lié à l'appareil, base neuve), puis rattacher à un identifiant : même compte et même "
+         "base à la connexion",
+         "Coupure du serveur (8 s) : message clair, le jeu continue, reconnexion automatique, la base part sans perte",
+     }},
     {"_progression_essai",
      {
          "Progression : 5 arbres (véhicules, joueur, bâtiments, technologies, armement), paliers I à V, tenue par le serveur",

@@ -2,12 +2,18 @@
 // commandement : préparation du serveur d'essai, horloge avancée à vue, ouverture des deux écrans par
 // leurs boutons de la base arrière, onglets et boutons de l'écran du commandement.
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
 
 #include "moteur/base/arguments.h"
+#include "moteur/base/journal.h"
+#include "moteur/donnees/fichiers.h"
 #include "moteur/donnees/texte.h"
 #include "moteur/noyau/arbre.h"
 #include "moteur/ui/bouton.h"
 #include "moteur/ui/conteneurs.h"
+#include "scripts/commun/captures.h"
 #include "scripts/ecran_base/base_arriere.h"
 #include "scripts/ecran_campagne/ecran_campagne.h"
 #include "scripts/ecran_commandement/ecran_commandement.h"
@@ -60,6 +66,40 @@ moteur::Tache<bool> RobotEssai::_prep_serveur_campagne() {
     t->vue = Json::object();
   }
   co_return true;
+}
+
+bool RobotEssai::pixels_lisibles() const {
+  return affichage && arbre() && arbre()->affichage() && PorteCaptures::de(*arbre()) != nullptr;
+}
+
+void RobotEssai::_note_pixels(const std::string& nom, bool ok_reste, bool ok_pixels, const std::string& detail) {
+  if (pixels_lisibles() || !ok_reste) {
+    _note(nom, ok_reste && ok_pixels, detail);
+    return;
+  }
+  // Sauté, avec ce qui a été vu du reste.
+  const std::string raison = "pixels non mesurés : pas d'affichage";
+  _sauter(nom, raison);
+  resultats.back().detail += " " + detail;
+  moteur::journal("AUTOTEST " + nom + " : SAUTÉ (" + raison + ") " + detail);
+}
+
+moteur::Tache<> RobotEssai::_etape(std::string nom) {
+  const char* arret = std::getenv("KERVO_ROBOT_ARRET_SERVEUR");
+  if (!arret || nom != arret) co_return;
+  const std::string marque = dossier + "/arreter_serveur";
+  if (dossier.empty() || !moteur::Fichiers::ecrire(marque, nom + "\n")) {
+    moteur::avertir("étape " + nom + " : la demande d'arrêt du serveur n'a pas pu s'écrire");
+    co_return;
+  }
+  moteur::journal("AUTOTEST étape " + nom + " : arrêt du serveur demandé");
+  // La condition nommée hors du co_await : GCC y détruit deux fois un temporaire qui tient un texte.
+  const std::function<bool()> retire = [marque] {
+    std::error_code e;
+    return !std::filesystem::exists(marque, e);
+  };
+  const bool arrete = co_await _attendre_vrai(retire, 120.0);
+  moteur::journal(formater("AUTOTEST étape %s : serveur %s", nom, arrete ? "arrêté" : "toujours là"));
 }
 
 namespace {

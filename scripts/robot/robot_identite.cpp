@@ -1,5 +1,5 @@
 // Les courses de présentation, jouées comme un joueur par le robot : ce qu'elles montrent se voit sur
-// leurs images ; elles ne notent rien.
+// leurs images ; elles ne notent rien, leur dernière ligne dit ce que la bataille ou le serveur a fait.
 #include "scripts/robot/robot_identite.h"
 
 #include <cmath>
@@ -21,6 +21,7 @@
 #include "scripts/combat/unite.h"
 #include "scripts/ecran_base/base_arriere.h"
 #include "scripts/ecran_campagne/ecran_campagne.h"
+#include "scripts/enligne/theatre.h"
 #include "scripts/robot/robot.h"
 
 namespace jeu {
@@ -33,6 +34,21 @@ constexpr double CAP_ENNEMI = moteur::PI / 2.0;
 // Le bouton de ce nom sous le contrôle, nul sans.
 moteur::Bouton* bouton_sous(moteur::Noeud* dans, const char* nom) {
   return dans ? dynamic_cast<moteur::Bouton*>(dans->trouver_descendant(nom)) : nullptr;
+}
+
+// Un sol qu'un char tient, hors des bois, à 150-350 m de `oeil` dans la direction `a0` (ou la plus proche
+// d'elle, de 10° en 10°), vu d'`oeil` ; AUCUN_POINT sans.
+glm::vec3 point_vu_devant(const RobotEssai& e, const Terrain& t, glm::vec3 oeil, double a0) {
+  for (int k = 0; k < 36; ++k) {
+    const double a = a0 + (k + 1) / 2 * moteur::PI / 18.0 * (k % 2 == 0 ? 1.0 : -1.0);
+    for (double d : {250.0, 200.0, 300.0, 150.0, 350.0}) {
+      glm::vec3 p(oeil.x + static_cast<float>(std::cos(a) * d), 0.0f, oeil.z + static_cast<float>(std::sin(a) * d));
+      if (!t.roulable(p, Terrain::CHENILLES) || t.dans_bois(p.x, p.z)) continue;
+      p = e._sol_vers(p);
+      if (t.ligne_de_vue(oeil, p + glm::vec3(0.0f, 1.2f, 0.0f))) return p;
+    }
+  }
+  return Terrain::AUCUN_POINT;
 }
 
 }  // namespace
@@ -122,18 +138,38 @@ moteur::Tache<bool> RobotIdentite::video() {
   co_await e->capture("lot5b_apres_aiguille_vol");
   if (!A || !A->actif || !A->drone || !tk) co_return _arret("l'Aiguille n'a pas tenu son vol jusqu'au Tarkan");
 
+  // Le Tarkan mis là où l'Aiguille le voit au bout de son vol quand le relief le lui cache (ou qu'il est trop
+  // loin) : devant elle, à 150-350 m, sur un sol qu'un char tient.
+  if (A && A->drone && tk && jeu && jeu->terrain()) {
+    const glm::vec3 d = A->drone->position();
+    const bool vu = glm::distance(d, tk->position()) < A->verrou_portee() &&
+                    jeu->terrain()->ligne_de_vue(d, Terrain::point_vise(*tk));
+    if (!vu) {
+      const double a0 = std::atan2(-std::cos(A->lacet), -std::sin(A->lacet));
+      const glm::vec3 p = point_vu_devant(*e, *jeu->terrain(), d, a0);
+      if (p != Terrain::AUCUN_POINT) e->_poser(*tk, p, CAP_ENNEMI);
+    }
+  }
+
   // La visée, pas à pas vers le Tarkan, le verrouillage, puis la plongée.
   co_await _viser(A, tk);
   co_await e->_reel(0.8);
   const glm::vec2 centre = glm::vec2(moteur::Camera3D::taille_vue()) * 0.5f;
   co_await e->clic(moteur::BOUTON_GAUCHE, centre);
   co_await e->_reel(1.5);
+  // Ce que l'image du verrou montre, et ce que la plongée a donné : dits sur la dernière ligne.
+  const bool verrou = A && A->verrou && A->verrou.get() == tk.get();
+  const int frappes0 = A ? A->frappes : 0;
   co_await e->capture("lot5b_apres_aiguille_verrou");
   co_await e->clic(moteur::BOUTON_GAUCHE, centre);
   auto sorti = [A] { return !A || !A->actif; };
   co_await e->attendre(sorti, 25.0);
   co_await e->_reel(3.0);
-  moteur::journal("AUTOTEST vidéo identité : fin");
+  const int frappes = A ? A->frappes - frappes0 : 0;
+  moteur::journal(moteur::formater("AUTOTEST vidéo identité : fin, Tarkan verrouillé %s, %d frappe(s) de l'Aiguille",
+                                   verrou ? "oui" : "non", frappes));
+  if (!verrou) co_return _arret("l'Aiguille n'a pas verrouillé le Tarkan");
+  if (frappes < 1) co_return _arret("l'Aiguille n'a pas frappé");
   co_return true;
 }
 
@@ -151,7 +187,13 @@ moteur::Tache<bool> RobotIdentite::video_campagne() {
   co_await e->_reel(2.5);
   moteur::Bouton* rejoindre = cp ? bouton_sous(cp->panneau_rejoindre.get(), "BoutonRejoindreNord") : nullptr;
   if (!rejoindre) co_return _arret("la carte n'offre pas de rejoindre la coalition du Nord");
+  co_await e->_etape("presentation_rejoindre");
+  if (!cp) co_return _arret("la carte de la campagne n'est plus là");
+  rejoindre = bouton_sous(cp->panneau_rejoindre.get(), "BoutonRejoindreNord");
+  if (!rejoindre) co_return _arret("la carte n'offre plus de rejoindre la coalition du Nord");
   co_await e->_clic_bouton(*rejoindre);
+  // Inscrite quand le serveur l'a acceptée : la vue de la campagne relue la dit inscrite.
+  const bool inscrite = co_await e->_attendre_vrai([e] { return e->TH && e->TH->inscrit(); }, 10.0);
   co_await e->_reel(2.5);
   co_await e->capture("lot5b_apres_carte_campagne");
 
@@ -161,12 +203,21 @@ moteur::Tache<bool> RobotIdentite::video_campagne() {
   co_await e->_reel(2.0);
   if (moteur::Bouton* b = cp ? bouton_sous(cp->panneau_secteur.get(), "BoutonEnvoyerIci") : nullptr)
     co_await e->_clic_bouton(*b);
+  // La marche acceptée : le serveur a rendu le chemin de la compagnie.
+  auto en_marche = [e] {
+    const moteur::Json c = e->TH ? e->TH->ma_compagnie() : moteur::Json::object();
+    return c.is_object() && c.contains("chemin") && c["chemin"].is_array() && !c["chemin"].empty();
+  };
+  const bool marche = co_await e->_attendre_vrai(en_marche, 10.0);
   co_await e->_reel(1.5);
   if (!cp) co_return _arret("la carte de la campagne n'est plus là");
   cp->choisir_secteur(-1);
   co_await e->_reel(3.0);
   co_await e->capture("lot5b_apres_carte_campagne_marche");
-  moteur::journal("AUTOTEST vidéo identité (campagne) : fin");
+  moteur::journal(moteur::formater("AUTOTEST vidéo identité (campagne) : fin, inscrite %s, marche acceptée %s",
+                                   inscrite ? "oui" : "non", marche ? "oui" : "non"));
+  if (!inscrite) co_return _arret("le serveur n'a pas inscrit la compagnie");
+  if (!marche) co_return _arret("le serveur n'a pas accepté la marche");
   co_return true;
 }
 

@@ -20,10 +20,12 @@ class RobotIdentite : public ScenarioRobot {
   // La bataille ouverte par `video` (vide avant).
   moteur::Lien<Principal> jeu;
   // La base arrière, la partie rapide de jour, le balayage des symboles, puis l'Aiguille : préparation,
-  // vol, verrouillage et plongée. Vrai quand la course est allée jusqu'à sa dernière image.
+  // vol, verrouillage et plongée. Vrai quand la course est allée jusqu'à sa dernière image, le Tarkan
+  // verrouillé puis frappé.
   moteur::Tache<bool> video();
   // Un compte neuf sur la carte de la campagne : la coalition du Nord rejointe, puis un envoi vers un
-  // secteur. Vrai quand la course est allée jusqu'à sa dernière image.
+  // secteur. Vrai quand la course est allée jusqu'à sa dernière image, l'inscription et la marche acceptées
+  // par le serveur.
   moteur::Tache<bool> video_campagne();
 
  private:

@@ -5,6 +5,7 @@
 // suit, la réparation payée, l'onglet qui reste calme, et le combattant qui n'a pas de complexe.
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "moteur/base/horloges.h"
@@ -228,15 +229,21 @@ moteur::Tache<> RobotLot4::partie25() {
     moteur::Lien<EcranCommandement> ecran = e->ecran_cm;
     const std::string empreinte0 = ecran ? ecran->_empreinte : std::string();
     const int enfants0 = ecran && ecran->contenu ? static_cast<int>(ecran->contenu->nombre_enfants()) : -1;
+    // Les relectures réussies pendant l'attente : le service ne le signale qu'après une réponse du serveur.
+    auto relues = std::make_shared<int>(0);
+    const int abonne = K ? K->change.connecter([relues] { ++*relues; }) : -1;
+    co_await e->_etape("menaces_calme");
     co_await e->_reel(16.5);
+    if (K) K->change.deconnecter(abonne);
     ecran = e->ecran_cm;
     const std::string empreinte1 = ecran ? ecran->_empreinte : std::string("écran fermé");
     const int enfants1 = ecran && ecran->contenu ? static_cast<int>(ecran->contenu->nombre_enfants()) : -2;
     const bool meme_empreinte = ecran && empreinte0 == empreinte1;
     _note("Onglet Menaces calme : rechargé toutes les 15 s, la vue n'est pas refaite si rien n'a changé (rien ne "
           "clignote)",
-          meme_empreinte && enfants0 == enfants1,
-          formater("(empreinte %s)", meme_empreinte ? "inchangée" : "changée"));
+          *relues >= 1 && meme_empreinte && enfants0 == enfants1,
+          formater("(%d relecture(s) réussie(s) en 16,5 s, empreinte %s)", *relues,
+                   meme_empreinte ? "inchangée" : "changée"));
     co_await e->capture("lot4_menaces_calme");
   }
 

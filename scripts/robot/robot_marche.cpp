@@ -51,6 +51,10 @@ int prix_etat_de(const Json& vue, const std::string& ressource) {
   return -1;
 }
 std::string issue(const ReponseServeur& r) { return r.ok ? "ok" : formater("%d « %s »", r.code, r.message); }
+// Un refus du serveur lui-même, de ce statut et dont le message dit ceci : une panne du transport n'en est pas un.
+bool refus(const ReponseServeur& r, int code, const char* dit) {
+  return !r.ok && !r.reseau && r.code == code && r.message.find(dit) != std::string::npos;
+}
 
 }  // namespace
 
@@ -165,10 +169,11 @@ moteur::Tache<> RobotEssai::_marche_essai() {
   const int cb0 = credits_de(vue_b0), cb1 = credits_de(vue_b1);
   _note("Vendeur B : dépôt de 5 lots ; prix au-dessus du plafond et sous le plancher refusés ; annonce à 12 Crédits "
         "(frais payés)",
-        tb.ok && !v100.ok && moteur::json_texte(v100.d, "erreur") == "prix" && !v1.ok && v12.ok &&
-            _depot_de(vue_b1, "kervo") == 0 && cb1 < cb0,
+        tb.ok && refus(v100, 400, "prix") && moteur::json_texte(v100.d, "erreur") == "prix" && refus(v1, 400, "prix") &&
+            moteur::json_texte(v1.d, "erreur") == "prix" && v12.ok && vue_b0.contains("credits") &&
+            vue_b1.contains("credits") && _depot_de(vue_b1, "kervo") == 0 && cb1 < cb0,
         formater("(dépôt %s %s, plafond %s, plancher %s, annonce %s, Crédits %d → %d)", oui(tb.ok), issue(tb),
-                 v100.ok ? "accepté" : "refusé", v1.ok ? "accepté" : "refusé", issue(v12), cb0, cb1));
+                 issue(v100), issue(v1), issue(v12), cb0, cb1));
 
   // 6. L'achat à l'écran : 3 lots de l'annonce de B.
   (void)co_await _cliquer_cm("Vue_annonces");
@@ -199,29 +204,32 @@ moteur::Tache<> RobotEssai::_marche_essai() {
   const ReponseServeur r2 =
       co_await _comme(ja, "POST", "/v1/marche/acheter", corps("ref", ref, "offre", offre, "lots", 1));
   if (!K || !C || !RS) co_return;
-  (void)co_await K->charger_marche();
+  const ReponseServeur relu9 = co_await K->charger_marche();
   if (!K || !C || !RS) co_return;
-  const int ca2 = credits_de(K->marche);
+  const int ca2 = relu9.ok ? credits_de(K->marche) : -1;
   const int livraisons9 = nombre(K->marche, "livraisons");
   _note("Achat répété avec la même référence (coupure) : un seul débit, une seule livraison de plus",
         r1.ok && r2.ok && ca1 - ca2 == 12 && livraisons9 == 2,
         formater("(Crédits %d, livraisons %d)", ca2, livraisons9));
 
-  // 8. Au-delà des Crédits.
+  // 8. Au-delà des Crédits : le refus vient du serveur, le solde comparé est relu après lui.
+  co_await _etape("marche_au_dela_des_credits");
+  if (!K || !C || !RS) co_return;
   const ReponseServeur trop = co_await K->acheter_etat("composants", 10);
   if (!K || !C || !RS) co_return;
-  (void)co_await K->charger_marche();
+  const ReponseServeur relu10 = co_await K->charger_marche();
   if (!K || !C || !RS) co_return;
-  const int ca3 = credits_de(K->marche);
+  const int ca3 = relu10.ok ? credits_de(K->marche) : -1;
   _note("Achat au-delà des Crédits (10 lots de composants à l'État) : refusé, solde inchangé, jamais négatif",
-        !trop.ok && ca3 == ca2 && ca3 >= 0, formater("(%s ; Crédits %d → %d)", issue(trop), ca2, ca3));
+        refus(trop, 409, "Crédits insuffisants") && relu9.ok && relu10.ok && ca3 == ca2 && ca3 >= 0,
+        formater("(%s ; Crédits %d → %s)", issue(trop), ca2, relu10.ok ? formater("%d", ca3) : "non relus : " + issue(relu10)));
 
   // 9. La livraison, le blocage de la revente, le retrait vers la base.
   co_await _horloge(310);
   if (!K || !C || !RS) co_return;
-  (void)co_await K->charger_marche();
+  const ReponseServeur relu11 = co_await K->charger_marche();
   if (!K || !C || !RS) co_return;
-  const int unites11 = _depot_de(K->marche, "kervo");
+  const int unites11 = relu11.ok ? _depot_de(K->marche, "kervo") : -1;
   const int bloques11 = bloque_de(K->marche, "kervo");
   const ReponseServeur revente = co_await K->vendre("kervo", 1, 12, 6);
   if (!K || !C || !RS) co_return;
@@ -231,7 +239,7 @@ moteur::Tache<> RobotEssai::_marche_essai() {
   if (!K || !C || !RS) co_return;
   const double stock11b = C->ressources["kervo"];
   _note("Livraison au dépôt après 5 min ; revendre aussitôt refusé (6 h) ; retirer vers la base permis",
-        unites11 == 40 && bloques11 == 40 && !revente.ok && retrait.ok && std::abs(stock11b - stock11 - 20.0) <= 0.6,
+        unites11 == 40 && bloques11 == 40 && refus(revente, 409, "bloqué") && retrait.ok && std::abs(stock11b - stock11 - 20.0) <= 0.6,
         formater("(dépôt %d dont %d bloqués, revente : %s, retrait %s)", unites11, bloques11, issue(revente),
                  issue(retrait)));
 
@@ -313,12 +321,13 @@ moteur::Tache<> RobotEssai::_marche_essai() {
 
   // 12. L'annonce retirée : le lot invendu revient.
   const Json vr0 = co_await _marche_de(jb);
-  (void)co_await _comme(jb, "POST", "/v1/marche/retirer", corps("offre", offre, "ref", Commandement::nouvelle_ref()));
+  const ReponseServeur retire =
+      co_await _comme(jb, "POST", "/v1/marche/retirer", corps("offre", offre, "ref", Commandement::nouvelle_ref()));
   const Json vr1 = co_await _marche_de(jb);
   if (!K || !C || !RS) co_return;
   const int d0 = _depot_de(vr0, "kervo"), d1 = _depot_de(vr1, "kervo");
-  _note("Retrait de l'annonce : le lot invendu revient au dépôt du vendeur (5 mis en vente, 4 vendus)", d1 - d0 == 10,
-        formater("(dépôt kervo %d → %d)", d0, d1));
+  _note("Retrait de l'annonce : le lot invendu revient au dépôt du vendeur (5 mis en vente, 4 vendus)",
+        retire.ok && d1 - d0 == 10, formater("(dépôt kervo %d → %d ; retrait %s)", d0, d1, issue(retire)));
 
   // 13. La limite anti-abus.
   bool limite = false;
@@ -334,8 +343,8 @@ moteur::Tache<> RobotEssai::_marche_essai() {
   (void)co_await _cliquer_cm("Vue_annonces");
   co_await _reel(0.6);
   const double bouge = co_await _part_qui_bouge();
-  _note("Écran Commandement au repos : rien ne clignote", bouge < 0.002,
-        formater("(pixels qui changent en 1 s : %.2f %%)", bouge * 100.0));
+  _note_pixels("Écran Commandement au repos : rien ne clignote", true, bouge < 0.002,
+               formater("(pixels qui changent en 1 s : %.2f %%)", bouge * 100.0));
   co_await mesurer("écran Commandement (marché)", 3.0);
   bool base = false;
   if (ecran_cm)

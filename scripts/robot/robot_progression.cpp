@@ -30,6 +30,10 @@ std::string texte_entier(const Json& j, const char* cle) {
   return j.is_object() && j.contains(cle) && j[cle].is_number() ? formater("%d", entier(j, cle)) : std::string("?");
 }
 std::string issue(const ReponseServeur& r) { return r.ok ? "ok" : formater("%d « %s »", r.code, r.message); }
+// Un refus du serveur lui-même, de ce statut et dont le message dit ceci : une panne du transport n'en est pas un.
+bool refus(const ReponseServeur& r, int code, const char* dit) {
+  return !r.ok && !r.reseau && r.code == code && r.message.find(dit) != std::string::npos;
+}
 
 // Un corps de requête d'une seule clé.
 template <class V>
@@ -162,7 +166,10 @@ moteur::Tache<> RobotEssai::_progression_essai() {
     _note("Effets de progression seulement en ligne : hors ligne, ×1", hors == 1.0, formater("(%.2f)", hors));
   }
 
-  // 5. Un prérequis manquant, puis un déblocage répété sous une même référence.
+  // 5. Un prérequis manquant, puis un déblocage répété sous une même référence ; les Crédits comparés sont
+  // ceux d'une relecture faite après.
+  co_await _etape("progression_prerequis");
+  if (!K || !C || !RS) co_return;
   const ReponseServeur thermique = co_await K->debloquer("veh_thermique");
   if (!K || !C || !RS) co_return;
   const std::string ref = Commandement::nouvelle_ref();
@@ -172,11 +179,13 @@ moteur::Tache<> RobotEssai::_progression_essai() {
   const ReponseServeur f1 = co_await _comme(ja, "POST", "/v1/progression/debloquer", filet);
   const ReponseServeur f2 = co_await _comme(ja, "POST", "/v1/progression/debloquer", filet);
   if (!K || !C || !RS) co_return;
-  (void)co_await K->charger_progression();
+  const ReponseServeur relu5 = co_await K->charger_progression();
   if (!K || !C || !RS) co_return;
   _note("Nœud dont le prérequis manque : refusé ; déblocage répété (même référence) payé une seule fois",
-        !thermique.ok && f1.ok && f2.ok && entier(K->progression, "credits") == credits4 - 30,
-        formater("(%s ; Crédits %d → %s)", issue(thermique), credits4, texte_entier(K->progression, "credits")));
+        refus(thermique, 409, "prérequis manquant") && f1.ok && f2.ok && relu5.ok &&
+            entier(K->progression, "credits") == credits4 - 30,
+        formater("(%s ; Crédits %d → %s)", issue(thermique), credits4,
+                 relu5.ok ? texte_entier(K->progression, "credits") : "non relus : " + issue(relu5)));
 
   // 6. Les doctrines : la première s'équipe seule, l'échange se fait à l'écran, deux à la fois refusées.
   (void)co_await K->debloquer("doc_feu");
@@ -195,7 +204,8 @@ moteur::Tache<> RobotEssai::_progression_essai() {
   if (!K || !C || !RS) co_return;
   _note("Doctrines (arbre joueur) : Capitaine = 1 emplacement ; la première s'équipe seule, échange à l'écran, deux "
         "à la fois refusées",
-        seule(au_deblocage, "doc_feu") && retiree && equipee && seule(a_la_fin, "doc_defense") && !deux.ok,
+        seule(au_deblocage, "doc_feu") && retiree && equipee && seule(a_la_fin, "doc_defense") &&
+            refus(deux, 409, "doctrines pour"),
         formater("(au déblocage %s, à la fin %s, deux : %s)", liste(au_deblocage), liste(a_la_fin),
                  deux.ok ? std::string("acceptées") : issue(deux)));
 

@@ -192,14 +192,21 @@ double kervo_de(const Json& base) {
 }  // namespace
 
 moteur::Tache<> RobotEssai::_serveur_essai() {
+  const std::vector<std::string>& N = CONTROLES.at("_serveur_essai");
+  _annoncer(N);
   moteur::Arbre& a = *arbre();
   RS = dynamic_cast<Reseau*>(a.service("Reseau"));
   moteur::Lien<Reseau> R = RS;
   if (!R || !C) {
-    _note("Serveur d'essai joint en HTTPS (certificat épinglé, protocole 1) ; un autre certificat est refusé", false,
-          "(service Reseau ou Campagne absent)");
+    _note(N[0], false, "(service Reseau ou Campagne absent)");
     co_return;
   }
+  // Le service du réseau ou la campagne partis : le scénario s'arrête, la raison va aux contrôles restants.
+  auto perdu = [this, &R] {
+    if (R && C) return false;
+    _arret("le service Reseau ou la campagne n'est plus là");
+    return true;
+  };
   auto etat_txt = [this]() -> std::string {
     EcranConnexion* e = dynamic_cast<EcranConnexion*>(arbre()->ecran_courant());
     return e && e->lbl_etat ? e->lbl_etat->texte() : "";
@@ -209,12 +216,12 @@ moteur::Tache<> RobotEssai::_serveur_essai() {
   C->accel = 1.0;
   if (auto v = moteur::Arguments::valeur("--serveur")) R->adresse = *v;
   const ReponseServeur e = co_await R->etat_serveur();
-  if (!R || !C) co_return;
+  if (perdu()) co_return;
   moteur::CertificatGenere autre;
   const bool genere = moteur::generer_certificat("autre", {"localhost", "127.0.0.1"}, 2, autre, "Inconnu");
   const std::string garde = R->echanger_certificat_essai(genere ? autre.certificat_pem : "");
   const ReponseServeur f = co_await R->etat_serveur();
-  if (!R || !C) co_return;
+  if (perdu()) co_return;
   R->echanger_certificat_essai(garde);
   const bool essai = e.ok && moteur::json_entier(e.d, "protocole", 0) == 1 && moteur::json_booleen(e.d, "essai");
   _note("Serveur d'essai joint en HTTPS (certificat épinglé, protocole 1) ; un autre certificat est refusé",
@@ -225,7 +232,12 @@ moteur::Tache<> RobotEssai::_serveur_essai() {
                       : e.message,
                  f.ok ? "accepté !" : f.message));
   // Pas un serveur d'essai : rien d'autre ne part.
-  if (!essai) co_return;
+  if (!essai) {
+    _arret("pas un serveur d'essai : rien d'autre n'est envoyé");
+    co_return;
+  }
+  co_await _etape("serveur_liaison");
+  if (perdu()) co_return;
 
   // 2. Le compte du robot et la base hors ligne qui lui sera proposée.
   const std::int64_t t = static_cast<std::int64_t>(moteur::Horloges::unix());
@@ -256,7 +268,8 @@ moteur::Tache<> RobotEssai::_serveur_essai() {
   if (!par_panneau) a.changer_ecran("connexion");
   moteur::Lien<EcranConnexion> E = co_await _scene_connexion();
   if (!E) {
-    _note("Écran de connexion", false, "(pas affiché)");
+    _note(N[1], false, "(écran de connexion pas affiché)");
+    _arret("l'écran de connexion ne s'est pas affiché");
     co_return;
   }
 
@@ -266,7 +279,10 @@ moteur::Tache<> RobotEssai::_serveur_essai() {
   int vus = 0;
   for (const char* n : SEPT) vus += visible(controle(E.get(), n));
   const double bouge = co_await _part_qui_bouge();
-  if (!E) co_return;
+  if (!E) {
+    _arret("l'écran de connexion n'est plus là");
+    co_return;
+  }
   const bool masque = E->champ_mdp && E->champ_mdp->secret();
   bool adresse_ok = false;
   if (moteur::Controle* b = controle(E.get(), "BoutonReglages")) {
@@ -278,10 +294,9 @@ moteur::Tache<> RobotEssai::_serveur_essai() {
     co_await _reel(0.3);
     co_await capture("serveur_ecran_connexion");
   }
-  if (!E || !R || !C) co_return;
-  _note("Écran de connexion sobre : Se connecter, Créer un compte, Jouer en invité, Hors ligne, adresse du serveur "
-        "réglable, rien qui bouge",
-        vus == 7 && bouge < 0.001 && masque && adresse_ok,
+  if (!E) _arret("l'écran de connexion n'est plus là");
+  if (!E || perdu()) co_return;
+  _note_pixels(N[1], vus == 7 && masque && adresse_ok, bouge < 0.001,
         formater("(%d / %d éléments visibles, pixels qui changent en 1 s : %.2f %%, mot de passe masqué %s, adresse %s)",
                  vus, 7, bouge * 100.0, oui(masque), oui(adresse_ok)));
 
@@ -322,15 +337,16 @@ moteur::Tache<> RobotEssai::_serveur_essai() {
     if (moteur::Controle* b = E ? controle(E.get(), "BoutonImporter") : nullptr) co_await _clic_bouton(*b);
   const std::string statut6 = etat_txt();
   if (!co_await _attendre_base(id_connexion)) {
-    _note("Création de compte", false, formater("(%s)", E ? etat_txt() : statut6));
+    _note(N[3], false, formater("(la base du compte n'est pas venue : %s)", E ? etat_txt() : statut6));
+    _arret("le compte n'a pas été créé");
     co_return;
   }
-  if (!R || !C) co_return;
+  if (perdu()) co_return;
   C->accel = 0.0;
   R->file.envoi_auto = false;
   const std::string id_compte = moteur::json_texte(R->compte, "id");
   const ReponseServeur b4 = co_await R->charger_base();
-  if (!R || !C) co_return;
+  if (perdu()) co_return;
   const Json base4 = b4.ok && b4.d.contains("base") ? b4.d["base"] : Json(nullptr);
   const double kervo4 = kervo_de(base4);
   const std::string fichier_compte = formater("compte_%s.json", R->cle_compte());
@@ -344,7 +360,7 @@ moteur::Tache<> RobotEssai::_serveur_essai() {
   co_await capture("serveur_base_chargee_depuis_serveur");
 
   // 7. Déconnexion, la base envoyée d'abord.
-  if (!R || !C) co_return;
+  if (perdu()) co_return;
   const double kervo7 = C->ressources["kervo"];
   const std::map<std::string, int> batiments7 = C->batiments;
   const std::size_t unites7 = C->unites.size();
@@ -360,7 +376,8 @@ moteur::Tache<> RobotEssai::_serveur_essai() {
     if (moteur::Controle* d = controle(B->panneau_compte().get(), "BoutonDeconnexion")) co_await _clic_bouton(*d);
   E = co_await _scene_connexion();
   if (!E) {
-    _note("Déconnexion", false);
+    _note(N[4], false, "(l'écran de connexion n'est pas revenu après la déconnexion)");
+    _arret("l'écran de connexion n'est pas revenu après la déconnexion");
     co_return;
   }
 
@@ -376,10 +393,11 @@ moteur::Tache<> RobotEssai::_serveur_essai() {
   if (moteur::Controle* b = E ? controle(E.get(), "BoutonConnexion") : nullptr) co_await _clic_bouton(*b);
   const std::string statut8 = etat_txt();
   if (!co_await _attendre_base(id_connexion2)) {
-    _note("Connexion", false, formater("(%s)", E ? etat_txt() : statut8));
+    _note(N[4], false, formater("(refus %s ; la base n'est pas venue : %s)", oui(refus), E ? etat_txt() : statut8));
+    _arret("la connexion n'a pas abouti");
     co_return;
   }
-  if (!R || !C) co_return;
+  if (perdu()) co_return;
   C->accel = 0.0;
   R->file.envoi_auto = false;
   const bool memes = C->batiments == batiments7 && C->unites.size() == unites7;
@@ -393,14 +411,14 @@ moteur::Tache<> RobotEssai::_serveur_essai() {
   co_await capture("serveur_base_rechargee");
 
   // 9. Le temps hors ligne, compté par l'horloge du serveur.
-  if (!R || !C) co_return;
+  if (perdu()) co_return;
   C->sauvegarder();
   const ReponseServeur s0 = co_await R->envoyer_base(C->donnees());
-  if (!R || !C) co_return;
+  if (perdu()) co_return;
   double t0 = C->temps_base;
   const ReponseServeur h = co_await _essai_serveur("/v1/essai/horloge", champ_json("avance_s", 1200));
   ReponseServeur b9 = co_await R->charger_base();
-  if (!R || !C) co_return;
+  if (perdu()) co_return;
   const double absent9 = moteur::json_reel(b9.d, "absent_s", -1.0);
   if (b9.ok && b9.d.contains("base") && b9.d["base"].is_object())
     C->charger_depuis_serveur(b9.d["base"], std::max(0.0, absent9));
@@ -416,10 +434,10 @@ moteur::Tache<> RobotEssai::_serveur_essai() {
   Json recule = C->donnees();
   recule["horodatage"] = moteur::Horloges::unix() - 36000.0;
   const ReponseServeur s6 = co_await R->envoyer_base(recule);
-  if (!R || !C) co_return;
+  if (perdu()) co_return;
   t0 = C->temps_base;
   const ReponseServeur b10 = co_await R->charger_base();
-  if (!R || !C) co_return;
+  if (perdu()) co_return;
   if (b10.ok && b10.d.contains("base") && b10.d["base"].is_object())
     C->charger_depuis_serveur(b10.d["base"], std::max(0.0, moteur::json_reel(b10.d, "absent_s", 0.0)));
   const double gagne10 = C->temps_base - t0;
@@ -436,14 +454,14 @@ moteur::Tache<> RobotEssai::_serveur_essai() {
   Json trop = C->donnees();
   trop["ressources"]["kervo"] = 5.0 * plein;
   const ReponseServeur r7 = co_await R->envoyer_base(trop);
-  if (!R || !C) co_return;
+  if (perdu()) co_return;
   Json vite = C->donnees();
   const double force = std::min(reel + 450.0, plein - 1.0);
   vite["ressources"]["kervo"] = force;
   vite["temps_base"] = C->temps_base + 2.0;
   const ReponseServeur r8 = co_await R->envoyer_base(vite);
   const ReponseServeur b11 = co_await R->charger_base();
-  if (!R || !C) co_return;
+  if (perdu()) co_return;
   const double kervo11 = kervo_de(b11.ok && b11.d.contains("base") ? b11.d["base"] : Json(nullptr));
   _note(formater("Sauvegardes truquées refusées par le serveur (kervo au-dessus de l'entrepôt ; +%.0f kervo en 2 s) ; "
                  "la base du serveur reste intacte",
@@ -455,13 +473,13 @@ moteur::Tache<> RobotEssai::_serveur_essai() {
 
   // 12. Les Lingots tenus par le serveur : un solde trafiqué ignoré, une reconstitution débitée.
   const ReponseServeur l0 = co_await R->lingots_serveur();
-  if (!R || !C) co_return;
+  if (perdu()) co_return;
   const std::int64_t b0 = moteur::json_entier(l0.d, "solde", -1);
   Json triche = C->donnees();
   triche["lingots_test"] = 99999;
   (void)co_await R->envoyer_base(triche);
   const ReponseServeur b12 = co_await R->charger_base();
-  if (!R || !C) co_return;
+  if (perdu()) co_return;
   const bool ignores = b12.ok && b12.d.contains("base") && b12.d["base"].is_object() &&
                        moteur::json_entier(b12.d["base"], "lingots_test", -1) == b0 &&
                        moteur::json_entier(b12.d, "lingots", -2) == b0;
@@ -481,7 +499,7 @@ moteur::Tache<> RobotEssai::_serveur_essai() {
   co_await _reel(0.3);
   co_await capture("serveur_lingots_debites");
   const ReponseServeur l1 = co_await R->lingots_serveur();
-  if (!R || !C) co_return;
+  if (perdu()) co_return;
   const std::int64_t b1 = moteur::json_entier(l1.d, "solde", -1);
   Json mvt = Json::object();
   if (l1.d.contains("mouvements") && l1.d["mouvements"].is_array() && !l1.d["mouvements"].empty())
@@ -498,7 +516,7 @@ moteur::Tache<> RobotEssai::_serveur_essai() {
   // 13. Solde ramené à 40 : la dépense est refusée, même si le jeu trafiqué affiche 999.
   (void)co_await _essai_serveur("/v1/essai/crediter",
                                 champ_json("montant", 40 - (b0 - 60), "motif", "robot : solde ramené à 40"));
-  if (!R || !C) co_return;
+  if (perdu()) co_return;
   C->lingots_test = 999;
   perdre();
   if (BaseArriere* B = ecran_base()) B->_remplir_grille();
@@ -509,7 +527,7 @@ moteur::Tache<> RobotEssai::_serveur_essai() {
   const std::string messages13 = ecran_base() ? _texte_messages(*ecran_base()) : "";
   co_await capture("serveur_lingots_refuses");
   const ReponseServeur l2 = co_await R->lingots_serveur();
-  if (!R || !C) co_return;
+  if (perdu()) co_return;
   _note("Dépense refusée par le serveur quand le solde manque (le jeu trafiqué affichait 999 Lingots)",
         C->nb_perdus() == 1 && C->lingots_test == 40 && moteur::json_entier(l2.d, "solde", -1) == 40 &&
             messages13.find("insuffisants") != std::string::npos,
@@ -531,7 +549,8 @@ moteur::Tache<> RobotEssai::_serveur_essai() {
     if (moteur::Controle* d = controle(B->panneau_compte().get(), "BoutonDeconnexion")) co_await _clic_bouton(*d);
   E = co_await _scene_connexion();
   if (!E || !R || !C) {
-    _note("Invité", false, "(écran de connexion absent)");
+    _note(N[10], false, "(écran de connexion absent)");
+    _arret("l'écran de connexion n'est pas revenu avant l'invité");
     co_return;
   }
   R->appareil.clear();
@@ -543,7 +562,8 @@ moteur::Tache<> RobotEssai::_serveur_essai() {
     if (moteur::Controle* b = E ? controle(E.get(), "BoutonNouvelleBase") : nullptr) co_await _clic_bouton(*b);
   const std::string statut14 = etat_txt();
   if (!co_await _attendre_base(id_connexion3)) {
-    _note("Invité", false, formater("(%s)", E ? etat_txt() : statut14));
+    _note(N[10], false, formater("(la base de l'invité n'est pas venue : %s)", E ? etat_txt() : statut14));
+    _arret("le compte invité n'a pas été créé");
     co_return;
   }
   bool faction_vue = false;
@@ -554,7 +574,7 @@ moteur::Tache<> RobotEssai::_serveur_essai() {
     if (it != B->boutons_faction().end() && it->second) co_await _clic_bouton(*it->second);
     co_await _attendre_base(id_base);
   }
-  if (!R || !C) co_return;
+  if (perdu()) co_return;
   const std::string id_invite = moteur::json_texte(R->compte, "id");
   const bool etait_invite = moteur::json_booleen(R->compte, "invite");
   co_await _reel(1.0);
@@ -583,13 +603,13 @@ moteur::Tache<> RobotEssai::_serveur_essai() {
   const bool rattache =
       co_await _attendre_vrai([&R] { return R && !moteur::json_booleen(R->compte, "invite", true); }, 10.0);
   if (BaseArriere* B = ecran_base(); B && B->panneau_compte()) B->panneau_compte()->cacher();
-  if (!R || !C) co_return;
+  if (perdu()) co_return;
   const std::string garde_jeton = R->jeton;
   R->jeton.clear();
   const ReponseServeur cx = co_await R->connexion(lie, mdp_lie);
-  if (!R || !C) co_return;
+  if (perdu()) co_return;
   const ReponseServeur b15 = co_await R->charger_base();
-  if (!R || !C) co_return;
+  if (perdu()) co_return;
   const std::string faction15 = b15.ok && b15.d.contains("base") && b15.d["base"].is_object()
                                     ? moteur::json_texte(b15.d["base"], "faction", "aucune")
                                     : "aucune";
@@ -606,7 +626,7 @@ moteur::Tache<> RobotEssai::_serveur_essai() {
   C->accel = 1.0;
   co_await _attendre_vrai([&R] { return R && R->file.file_vide() && !R->file.envoi_en_cours; }, 10.0);
   const ReponseServeur cp = co_await _essai_serveur("/v1/essai/coupure", champ_json("secondes", 8));
-  if (!R || !C) co_return;
+  if (perdu()) co_return;
   C->noter("marque du robot : pendant la coupure");
   C->sauvegarder();
   R->pousser_maintenant();
@@ -617,18 +637,24 @@ moteur::Tache<> RobotEssai::_serveur_essai() {
       ecran_base() && ecran_base()->btn_liaison() ? ecran_base()->btn_liaison()->texte() : "";
   const double t16 = C ? C->temps_base : 0.0;
   co_await capture("serveur_liaison_coupee");
-  // Le message « rétablie » se lit dès que la liaison revient : il passe avec le temps, et l'envoi de la base
-  // qui suit peut être long sur une machine chargée. L'échelle des essais (3, 6, 12, 20 s) tient dans 60 s.
-  const bool liaison16 = co_await _attendre_vrai([&R] { return R && R->liaison() == "ok"; }, 60.0);
+  // Le retour attendu 40 s au plus : la liaison revenue, la file vide, rien en vol. Le message « rétablie » se
+  // lit dès que la liaison revient (il passe avec le temps, et l'envoi de la base qui suit peut être long) :
+  // le fil est relu à chaque sonde où la liaison est là, celui qui le dit est gardé.
+  std::string messages16b;
+  const bool revenue = co_await _attendre_vrai(
+      [this, &R, &messages16b] {
+        if (!R || R->liaison() != "ok") return false;
+        if (messages16b.find("rétablie") == std::string::npos)
+          if (BaseArriere* B = ecran_base()) messages16b = _texte_messages(*B);
+        return R->file.file_vide() && !R->file.envoi_en_cours;
+      },
+      40.0);
   co_await _reel(0.5);
-  const std::string messages16b = ecran_base() ? _texte_messages(*ecran_base()) : "";
-  const bool revenue = liaison16 && co_await _attendre_vrai(
-      [&R] { return R && R->liaison() == "ok" && R->file.file_vide() && !R->file.envoi_en_cours; }, 40.0);
   const bool continue16 = C && C->temps_base > t16;
   co_await capture("serveur_liaison_retablie");
-  if (!R || !C) co_return;
+  if (perdu()) co_return;
   const ReponseServeur b16 = co_await R->charger_base();
-  if (!R || !C) co_return;
+  if (perdu()) co_return;
   moteur::journal(formater("robot : après la coupure, temps de la base %.1f → %.1f, messages « %s »", t16, C->temps_base,
                            messages16b));
   const bool marque16 = _journal_contient(b16.ok && b16.d.contains("base") ? b16.d["base"] : Json(nullptr),

@@ -30,6 +30,8 @@ using moteur::Json;
 
 namespace {
 
+// Les lots d'kervo (10 unités chacun) que le déblocage de la cage anti-drone prend au dépôt.
+constexpr int LOTS_DEBLOCAGE = 3;
 
 // La première moissonneuse de ce type (ou dans cet état), nulle sans.
 const Moissonneuse* moissonneuse(const Campagne& c, const std::string& type, const std::string& etat) {
@@ -121,10 +123,14 @@ moteur::Tache<bool> RobotEssai::_video_lot2() {
   co_await _reel(2.0);
   if (ecran_cp) co_await clic(moteur::BOUTON_GAUCHE, ecran_cp->point_ecran(10));
   co_await _reel(1.5);
+  // La marche comptée quand le serveur l'a acceptée : il a rendu le chemin de la compagnie.
   bool marche = false;
   if (moteur::Controle* b = ecran_cp ? controle_visible(ecran_cp->panneau_secteur.get(), "BoutonEnvoyerIci") : nullptr) {
     co_await _clic_bouton(*b);
-    marche = true;
+    marche = co_await _attendre_vrai([&T] {
+      const Json c = T ? T->ma_compagnie() : Json::object();
+      return c.is_object() && c.contains("chemin") && c["chemin"].is_array() && !c["chemin"].empty();
+    }, 10.0);
   }
   co_await _reel(1.5);
   if (ecran_cp) ecran_cp->choisir_secteur(-1);
@@ -270,14 +276,23 @@ moteur::Tache<bool> RobotEssai::_video_lot3() {
   }
   moteur::journal("AUTOTEST vidéo commandement : début");
   co_await _reel(2.5);
-  const bool carriere = co_await _cliquer_cm("Choisir_combattant");
+  const bool carriere_cliquee = co_await _cliquer_cm("Choisir_combattant");
+  // Ce que le serveur a accepté se lit dans ses fiches relues, pas dans l'appui.
+  const bool carriere =
+      carriere_cliquee &&
+      co_await _attendre_vrai([&K] { return K && moteur::json_texte(K->carriere, "carriere") == "combattant"; }, 8.0);
   co_await _reel(2.5);
   co_await _onglet_cm("marche");
   co_await _reel(1.5);
   (void)co_await _cliquer_cm("Vue_depot");
   co_await _reel(1.5);
-  (void)co_await _cliquer_cm("Deposer_kervo");
-  co_await _reel(2.0);
+  // Les 3 lots d'kervo que le déblocage de la cage anti-drone prend au dépôt, un appui par lot.
+  for (int i = 0; i < LOTS_DEBLOCAGE; ++i) {
+    (void)co_await _cliquer_cm("Deposer_kervo");
+    co_await _reel(0.8);
+  }
+  const int depot = K ? _depot_de(K->marche, "kervo") : 0;
+  co_await _reel(1.2);
   (void)co_await _cliquer_cm("Vue_annonces");
   co_await _reel(2.0);
   // L'achat de 2 lots de la première annonce, quand il y en a une.
@@ -295,7 +310,10 @@ moteur::Tache<bool> RobotEssai::_video_lot3() {
   co_await _reel(2.0);
   co_await _onglet_cm("progression");
   co_await _reel(2.5);
-  const bool debloque = co_await _cliquer_cm("Debloquer_veh_cage");
+  co_await _etape("presentation_deblocage");
+  if (ecran_cm) ecran_cm->derniere_reponse = ReponseServeur{};
+  const bool appuye = co_await _cliquer_cm("Debloquer_veh_cage");
+  const bool debloque = appuye && ecran_cm && ecran_cm->derniere_reponse.ok;
   const std::string reponse = ecran_cm ? ecran_cm->derniere_reponse.message : std::string();
   co_await _reel(2.0);
   if (ecran_cm && ecran_cm->defile) ecran_cm->defile->regler_defilement_v(600.0f);
@@ -308,9 +326,13 @@ moteur::Tache<bool> RobotEssai::_video_lot3() {
     retour = true;
   }
   co_await _reel(3.0);
-  moteur::journal(formater("AUTOTEST vidéo commandement : carrière %s, annonce du second joueur %s, achat %s, "
-                           "déblocage appuyé %s (« %s »), retour %s",
-                           oui(carriere), oui(vente.ok), oui(achat), oui(debloque), reponse, oui(retour)));
+  moteur::journal(formater("AUTOTEST vidéo commandement : carrière acceptée %s, annonce du second joueur %s, dépôt "
+                           "%d kervo, achat %s, déblocage accepté %s (« %s »), retour %s",
+                           oui(carriere), oui(vente.ok), depot, oui(achat), oui(debloque), reponse, oui(retour)));
+  if (!carriere || !vente.ok || !achat || !debloque) {
+    _arret("le serveur n'a pas accepté ce que la course montre");
+    co_return false;
+  }
   co_return true;
 }
 

@@ -41,6 +41,12 @@ if [ -z "${KERVO_ROBOT_PILOTE:-}" ] || [ "$horloge_fixe" -eq 1 ]; then
 fi
 if [ -n "${KERVO_ROBOT_PILOTE:-}" ]; then
   ls "$dossier"/*.png >/dev/null 2>&1 || { echo "aucune capture avec l'affichage"; exit 1; }
+  # Avec un affichage, les contrôles qui lisent les pixels les mesurent.
+  if grep -q '^\[SAUTÉ\] .*pixels non mesurés' "$rapport"; then
+    echo "un contrôle de pixels sauté avec un affichage :"
+    grep '^\[SAUTÉ\] .*pixels non mesurés' "$rapport"
+    exit 1
+  fi
 fi
 # Une image par seconde n'est jugée qu'en temps réel : à pas fixe ou sans affichage, aucune n'est notée
 # réussie.

@@ -22,10 +22,11 @@ rapport="$dossier/rapport.txt"
 [ -f "$rapport" ] || { echo "pas de rapport.txt"; tail -n 30 "$dossier/sortie.txt"; exit 1; }
 cat "$rapport"
 [ "$code" -eq 1 ] && [ "$(tail -n 1 "$rapport")" = "RÉSULTAT : ECHEC" ] || { echo "sortie $code"; exit 1; }
-# Un seul contrôle, celui de la liaison, en échec.
-controles=$(grep -c '^\[\(OK\|ECHEC\)\]' "$rapport" || true)
-[ "$controles" -eq 1 ] || { echo "$controles contrôles notés, un seul attendu"; exit 1; }
+# Un seul contrôle joué, celui de la liaison, en échec ; les onze autres annoncés, notés non joués.
 grep -q "^\[ECHEC\] Serveur d'essai joint en HTTPS" "$rapport" || { echo "la liaison n'est pas notée en échec"; exit 1; }
+! grep -q '^\[\(OK\|SAUTÉ\)' "$rapport" || { echo "un contrôle noté réussi ou sauté"; exit 1; }
+non_joues=$(grep -c "^\[ECHEC\] .*(non joué : pas un serveur d'essai" "$rapport" || true)
+[ "$non_joues" -eq 11 ] || { echo "$non_joues contrôles notés non joués, 11 attendus"; exit 1; }
 # Le serveur n'a reçu que la demande d'état (le certificat étranger ne passe pas la poignée de main).
 "$arreter" "$dossier/serveur"
 trap 'rm -rf "$maison"' EXIT
