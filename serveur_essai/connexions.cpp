@@ -208,6 +208,9 @@ Annonce lire_annonce(std::string_view tete) {
 ServeurTls::ServeurTls(const std::function<bool(SSL_CTX&)>& regler_ctx, BornesConnexions bornes)
     : httplib::SSLServer(regler_ctx), _bornes(bornes) {
   new_task_queue = [] { return new TacheImmediate(); };
+  // Ce que les en-têtes « Keep-Alive » des réponses annoncent.
+  set_keep_alive_max_count(_bornes.requetes_par_connexion);
+  set_keep_alive_timeout(static_cast<time_t>(_bornes.repos_s));
   _ouvriers = std::make_unique<httplib::ThreadPool>(_bornes.ouvriers);
   if (::pipe2(_reveil, O_CLOEXEC | O_NONBLOCK) != 0) _reveil[0] = _reveil[1] = -1;
   _veilleur = std::thread([this] { veiller(); });

@@ -420,6 +420,7 @@ TEST(SureteHttps, BaseTenueAbimeeOuDUnSchemaIncompletRefuseeAuDemarrage) {
     const fs::path journal = s.dossier.chemin / "journal2";
     Lance second = lancer(s.arguments(), journal);
     EXPECT_EQ(second.port, 0);
+    if (second.port > 0) ::kill(second.pid, SIGTERM);  // démarré à tort : arrêté, l'essai échoue sans attendre
     EXPECT_EQ(attendre(second.pid), 1);
     EXPECT_NE(lire(journal).find("déjà utilisée par un autre serveur"), std::string::npos) << lire(journal);
     EXPECT_EQ(appel(s.l.port, s.cert, "GET", "/v1/etat").statut, 200);
