@@ -33,18 +33,72 @@ std::int64_t lire_id(const std::string& s, char prefixe) {
   return std::stoll(s.substr(1));
 }
 
-// Les points de code d'un texte UTF-8 (un octet invalide compte pour lui-même).
-std::vector<char32_t> points(const std::string& s) {
-  std::vector<char32_t> v;
-  for (std::size_t i = 0; i < s.size();) {
-    const auto o = static_cast<unsigned char>(s[i]);
-    const std::size_t n = o < 0x80 ? 1 : (o >> 5) == 0x6 ? 2 : (o >> 4) == 0xE ? 3 : (o >> 3) == 0x1E ? 4 : 1;
-    char32_t cp = n == 1 ? o : n == 2 ? (o & 0x1F) : n == 3 ? (o & 0x0F) : (o & 0x07);
-    for (std::size_t k = 1; k < n && i + k < s.size(); ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    v.push_back(cp);
-    i += n;
+std::vector<char32_t> points(const std::string& s) { return points_utf8(s); }
+
+// Un caractère ramené à celui qu'il imite, pour la modération : formes pleine chasse et lettres stylées
+// (mathématiques, cerclées) à l'ASCII, points pleine chasse et idéographiques à « . », sosies cyrilliques
+// et grecs à la lettre latine qu'ils imitent, lettres latines accentuées étendues à leur base minuscule.
+// Le reste est rendu tel quel.
+char32_t replier(char32_t c) {
+  if (c >= 0xFF01 && c <= 0xFF5E) return c - 0xFF01 + 0x21;  // pleine chasse
+  if (c == 0xFF0E || c == 0x3002 || c == 0xFF61) return '.';
+  if (c >= 0x1D400 && c <= 0x1D6A3) {  // lettres mathématiques : des suites de A–Z a–z
+    const char32_t k = (c - 0x1D400) % 52;
+    return k < 26 ? 'a' + k : 'a' + (k - 26);
   }
-  return v;
+  if (c >= 0x1D7CE && c <= 0x1D7FF) return '0' + (c - 0x1D7CE) % 10;  // chiffres mathématiques
+  if (c >= 0x24B6 && c <= 0x24CF) return 'a' + (c - 0x24B6);         // Ⓐ–Ⓩ
+  if (c >= 0x24D0 && c <= 0x24E9) return 'a' + (c - 0x24D0);         // ⓐ–ⓩ
+  if (c >= 0x0100 && c <= 0x017F) {
+    static constexpr char ETENDU[] = "aaaaaa" "cccccccc" "dddd" "eeeeeeeeee" "gggggggg" "hhhh" "iiiiiiiiii" "ii" "jj"
+                                     "kkk" "llllllllll" "nnnnnnnnn" "oooooooo" "rrrrrr" "ssssssss" "tttttt"
+                                     "uuuuuuuuuuuu" "ww" "yyy" "zzzzzz" "s";
+    static_assert(sizeof ETENDU == 129);
+    return static_cast<char32_t>(ETENDU[c - 0x0100]);
+  }
+  switch (c) {
+    // Cyrillique.
+    case 0x0430: case 0x0410: return 'a';
+    case 0x0432: case 0x0412: return 'b';
+    case 0x0441: case 0x0421: return 'c';
+    case 0x0501: return 'd';
+    case 0x0435: case 0x0415: case 0x0451: case 0x0401: return 'e';
+    case 0x043D: case 0x041D: return 'h';
+    case 0x0456: case 0x0406: case 0x0457: case 0x0407: return 'i';
+    case 0x0458: case 0x0408: return 'j';
+    case 0x043A: case 0x041A: return 'k';
+    case 0x043C: case 0x041C: return 'm';
+    case 0x043E: case 0x041E: return 'o';
+    case 0x0440: case 0x0420: return 'p';
+    case 0x0455: case 0x0405: return 's';
+    case 0x0442: case 0x0422: return 't';
+    case 0x0443: case 0x0423: return 'y';
+    case 0x0445: case 0x0425: return 'x';
+    // Grec.
+    case 0x03B1: case 0x0391: case 0x03AC: return 'a';
+    case 0x03B2: case 0x0392: return 'b';
+    case 0x03B5: case 0x0395: case 0x03AD: return 'e';
+    case 0x0397: return 'h';
+    case 0x03B9: case 0x0399: case 0x03AF: return 'i';
+    case 0x03BA: case 0x039A: return 'k';
+    case 0x039C: return 'm';
+    case 0x039D: return 'n';
+    case 0x03BF: case 0x039F: case 0x03CC: return 'o';
+    case 0x03C1: case 0x03A1: return 'p';
+    case 0x03C4: case 0x03A4: return 't';
+    case 0x03C5: case 0x03CD: return 'u';
+    case 0x03BD: return 'v';
+    case 0x03C7: case 0x03A7: return 'x';
+    case 0x03A5: return 'y';
+    case 0x0396: return 'z';
+    default: return c;
+  }
+}
+
+// Sans effet sur la lecture d'un mot : caractères de format (un mot coupé par U+200B reste un mot) et
+// accents combinants (« e » suivi de U+0301 est un « é »).
+bool transparent(char32_t c) {
+  return caractere_de_controle_ou_de_format(c) || (c >= 0x0300 && c <= 0x036F) || c == 0x034F;
 }
 
 // Une lettre latine, accentuée ou non, vue comme sa lettre de base en minuscule ; 0 pour le reste.
@@ -62,13 +116,21 @@ bool sigle_valide(const std::string& s) {
 }
 
 bool contient_lien(const std::string& texte) {
-  std::string bas = texte;
-  for (char& ch : bas) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  // Lu après repli (points pleine chasse, lettres stylées, sosies) : un caractère hors de l'ASCII qui
+  // n'est pas une lettre compte comme une espace.
+  std::string bas;
+  for (char32_t c : points(texte)) {
+    if (transparent(c)) continue;
+    const char32_t r = replier(c);
+    const char l = r < 0x80 ? static_cast<char>(std::tolower(static_cast<int>(r))) : lettre_de_base(r);
+    bas.push_back(l ? l : ' ');
+  }
   if (bas.find("http://") != std::string::npos || bas.find("https://") != std::string::npos ||
       bas.find("www.") != std::string::npos)
     return true;
   // « x.com », « a1.fr » : une lettre ou un chiffre, un point, un domaine connu, puis ni lettre ni chiffre.
-  static const char* const DOMAINES[] = {"fr", "com", "net", "org", "io", "eu", "be", "ch", "gg", "tv", "info", "xyz", "ly"};
+  static const char* const DOMAINES[] = {"fr", "com", "net", "org", "io", "eu", "be", "ch", "gg", "tv", "info",
+                                         "xyz", "ly", "de", "ru", "uk", "it", "es", "me", "co"};
   const auto alnum = [](char ch) { return (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9'); };
   for (std::size_t i = 1; i + 1 < bas.size(); ++i) {
     if (bas[i] != '.' || !alnum(bas[i - 1])) continue;
@@ -86,7 +148,9 @@ bool contient_lien(const std::string& texte) {
 // répétées repliées.
 std::vector<std::string> mots_normalises(const std::string& texte) {
   std::vector<std::string> mots(1);
-  for (char32_t c : points(texte)) {
+  for (char32_t brut : points(texte)) {
+    if (transparent(brut)) continue;
+    const char32_t c = replier(brut);
     char l = lettre_de_base(c);
     if (!l) {
       switch (c) {

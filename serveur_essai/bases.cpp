@@ -3,6 +3,7 @@
 #include <SQLiteCpp/Statement.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 
 #include "serveur_essai/controle_base.h"
@@ -16,7 +17,7 @@ const char* PREFIXE_REFUS = "sauvegarde refusée : ";
 struct Copie {
   bool existe = false;
   std::int64_t numero = 0, numero_base = 0;
-  std::shared_ptr<const Json> base = std::make_shared<const Json>();
+  std::shared_ptr<const Json> base;  // nulle sans copie, ou quand la copie gardée ne se lit plus
   double ecrit_le = 0.0;
   std::string id_envoi;
 };
@@ -44,7 +45,17 @@ Copie lire_copie(Contexte& c, Contenu contenu) {
   }
   SQLite::Statement t(c.db, "SELECT instantane FROM bases WHERE compte = ?");
   t.bind(1, c.compte);
-  if (t.executeStep()) copie.base = std::make_shared<const Json>(Json::parse(t.getColumn(0).getString()));
+  if (t.executeStep()) {
+    Json lue = Json::parse(t.getColumn(0).getString(), nullptr, false);
+    // Une copie gardée qui ne se lit plus (écrite par un autre programme, abîmée) ne bloque pas son joueur :
+    // elle compte comme absente (l'envoi suivant est jugé comme un premier envoi) et le journal le dit.
+    if (lue.is_object()) {
+      copie.base = std::make_shared<const Json>(std::move(lue));
+    } else {
+      std::fprintf(stderr, "[kervo-serveur] copie de base du compte %lld illisible : comptée comme absente\n",
+                   static_cast<long long>(c.compte));
+    }
+  }
   return copie;
 }
 
@@ -59,7 +70,7 @@ Reponse lire(Contexte& c) {
   const std::int64_t solde = solde_lingots(c.db, c.compte);
   return reponse_ok({{"numero", copie.numero},
                      {"compte", fiche_compte(c.db, c.compte)},
-                     {"base", copie.existe ? avec_lingots(*copie.base, solde) : Json()},
+                     {"base", copie.base ? avec_lingots(*copie.base, solde) : Json()},
                      {"absent_s", copie.existe ? std::max(0.0, c.maintenant - copie.ecrit_le) : 0.0},
                      {"lingots", solde}});
 }
@@ -127,7 +138,7 @@ ExamenEnvoi examiner_envoi(Contexte& c, const Json& base) {
     return e;
   }
   const std::optional<Reference> ref =
-      copie.existe ? std::optional<Reference>(Reference{*copie.base, c.maintenant - copie.ecrit_le}) : std::nullopt;
+      copie.base ? std::optional<Reference>(Reference{*copie.base, c.maintenant - copie.ecrit_le}) : std::nullopt;
   if (auto raison = controler_base(base, c.requete.corps.size(), ref)) {
     e.raison = *raison;
     return e;

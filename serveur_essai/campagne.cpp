@@ -491,6 +491,14 @@ bool part_valide(const Json& corps, const char* cle, double& v) {
   return std::isfinite(v) && v >= 0.0 && v <= 1.0;
 }
 
+// Un résultat hors de ce que le rapport de forces du ticket permet : une victoire qui coûte moins qu'elle
+// ne devrait au plus faible, des pertes ennemies plus lourdes que la force engagée ne peut en infliger.
+bool invraisemblable_au_rapport(bool victoire, double pertes_amies, double pertes_ennemies, double rapport) {
+  const double r = std::max(rapport, 1e-6);
+  if (victoire && pertes_amies < std::min(0.5, 0.1 / r) - 0.02) return true;
+  return pertes_ennemies > std::min(1.0, 0.5 + 0.5 * r);
+}
+
 Reponse resultat(Contexte& c) {
   return dans_le_monde(c, [&](Etat& e) {
     const std::string ticket = texte_champ(c.corps, "ticket");
@@ -536,6 +544,8 @@ Reponse resultat(Contexte& c) {
       refuse = refus(422, formater("résultat refusé : bataille de %d s, trop courte (15 s au moins)", static_cast<int>(std::max(0.0, duree))));
     else if (victoire && pa < 0.02 && pe > 0.9 && rapport_ticket < 3.0)
       refuse = refus(422, "résultat refusé : victoire sans pertes invraisemblable");
+    else if (invraisemblable_au_rapport(victoire, pa, pe, rapport_ticket))
+      refuse = refus(422, formater("résultat refusé : invraisemblable au rapport de forces %.2f", rapport_ticket));
     if (refuse.statut == 422) {
       // Le ticket est usé : le serveur résout la bataille lui-même au pas suivant.
       b->etat = "usee";

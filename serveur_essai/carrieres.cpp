@@ -88,17 +88,32 @@ Reponse choisir(Contexte& c) {
     if (reste > 0.0) return refus(409, "changement de carrière possible dans " + duree_texte(secondes(reste)));
   }
   q.reset();
+  SQLite::Statement i(c.db, "SELECT invite FROM comptes WHERE id = ?");
+  i.bind(1, c.compte);
+  const bool invite = i.executeStep() && i.getColumn(0).getInt() != 0;
+  // La dotation, une fois dans la vie du compte, et pour un invité seulement à son rattachement.
+  const bool doter = !dotation_versee && !invite;
   assurer(c.db, c.compte);
-  SQLite::Statement u(c.db, "UPDATE carrieres SET carriere = ?, choisie_le = ?, dotation_versee = 1 WHERE compte = ?");
+  SQLite::Statement u(c.db, "UPDATE carrieres SET carriere = ?, choisie_le = ?, dotation_versee = ? WHERE compte = ?");
   u.bind(1, voulue);
   u.bind(2, c.maintenant);
-  u.bind(3, c.compte);
+  u.bind(3, dotation_versee || doter ? 1 : 0);
+  u.bind(4, c.compte);
   u.exec();
-  // La dotation, une fois dans la vie du compte.
-  if (!dotation_versee) changer_credits(c.db, c.compte, DOTATION);
+  if (doter) changer_credits(c.db, c.compte, DOTATION);
   return reponse_ok(fiche_carriere(c.db, c.compte, c.maintenant));
 }
 }  // namespace
+
+void doter_au_rattachement(SQLite::Database& db, std::int64_t compte) {
+  SQLite::Statement q(db, "SELECT 1 FROM carrieres WHERE compte = ? AND choisie_le IS NOT NULL AND dotation_versee = 0");
+  q.bind(1, compte);
+  if (!q.executeStep()) return;
+  SQLite::Statement u(db, "UPDATE carrieres SET dotation_versee = 1 WHERE compte = ?");
+  u.bind(1, compte);
+  u.exec();
+  changer_credits(db, compte, DOTATION);
+}
 
 std::string duree_texte(std::int64_t s) {
   if (s >= 3600)

@@ -62,13 +62,19 @@ std::string ouvrir_session(Contexte& c, std::int64_t compte) {
   return jeton;
 }
 
+// Le premier passage d'une création ou d'un rattachement demande l'empreinte du mot de passe, calculée
+// hors du verrou du serveur ; le second l'écrit.
+Reponse hacher_hors_verrou(const Identite& id) {
+  return calculer_hors_verrou([mdp = id.mot_de_passe] { return hacher_mot_de_passe(mdp); });
+}
+
 std::int64_t nouveau_compte(Contexte& c, const Identite* id, const std::string& hache_appareil) {
   SQLite::Statement q(c.db,
                       "INSERT INTO comptes(identifiant, hache_mdp, email, invite, hache_appareil, cree_le, lingots) "
                       "VALUES(?, ?, ?, ?, ?, ?, 0)");
   if (id) {
     q.bind(1, id->identifiant);
-    q.bind(2, hacher_mot_de_passe(id->mot_de_passe));
+    q.bind(2, *c.calcule);
     q.bind(3, id->email);
     q.bind(4, 0);
     q.bind(5);
@@ -92,11 +98,14 @@ Reponse session_ouverte(Contexte& c, std::int64_t compte) {
 }
 
 Reponse creer(Contexte& c) {
-  if (!c.serveur.fenetres.admettre("creations", c.reel, c.serveur.reglages().creations_par_minute, CREATIONS_FENETRE))
+  // Chaque essai compte, une fois (au premier passage, avant le calcul de l'empreinte).
+  if (!c.calcule &&
+      !c.serveur.fenetres.admettre("creations", c.reel, c.serveur.reglages().creations_par_minute, CREATIONS_FENETRE))
     return refus(429, "trop de créations de comptes : réessayez dans une minute");
   Identite id;
   if (auto r = lire_identite(c.corps, id)) return *r;
   if (identifiant_pris(c.db, id.identifiant)) return refus(409, "identifiant déjà pris");
+  if (!c.calcule) return hacher_hors_verrou(id);
   return session_ouverte(c, nouveau_compte(c, &id, ""));
 }
 
@@ -110,10 +119,17 @@ Reponse connexion(Contexte& c) {
   SQLite::Statement q(c.db, "SELECT id, hache_mdp FROM comptes WHERE identifiant = ? AND hache_mdp IS NOT NULL");
   q.bind(1, identifiant);
   const bool trouve = identifiant_valide(identifiant) && q.executeStep();
-  // Un identifiant inconnu coûte le même calcul qu'un mauvais mot de passe : la durée ne dit rien.
-  static const std::string leurre = hacher_mot_de_passe("leurre");
-  const std::string hache = trouve ? q.getColumn(1).getString() : leurre;
-  if (!verifier_mot_de_passe(texte(c.corps, "mot_de_passe"), hache) || !trouve) {
+  const std::string hache = trouve ? q.getColumn(1).getString() : std::string();
+  if (!c.calcule) {
+    // Vérifié hors du verrou, contre l'empreinte lue ici ; un identifiant inconnu coûte le même calcul
+    // qu'un mauvais mot de passe : la durée ne dit rien. Le calcul rend l'empreinte vérifiée, vide sinon.
+    return calculer_hors_verrou([mdp = texte(c.corps, "mot_de_passe"), hache, trouve] {
+      static const std::string leurre = hacher_mot_de_passe("leurre");
+      return verifier_mot_de_passe(mdp, trouve ? hache : leurre) && trouve ? hache : std::string();
+    });
+  }
+  // L'empreinte vérifiée doit être encore celle du compte (un mot de passe changé entre-temps : refus).
+  if (!trouve || c.calcule->empty() || *c.calcule != hache) {
     c.serveur.fenetres.noter(cle, c.reel);
     return refus(401, "identifiant ou mot de passe incorrect");
   }
@@ -126,8 +142,11 @@ Reponse invite(Contexte& c) {
   const std::string hache = empreinte_sha256(secret);
   SQLite::Statement q(c.db, "SELECT id FROM comptes WHERE hache_appareil = ? AND invite = 1");
   q.bind(1, hache);
-  const std::int64_t compte = q.executeStep() ? q.getColumn(0).getInt64() : nouveau_compte(c, nullptr, hache);
-  return session_ouverte(c, compte);
+  if (q.executeStep()) return session_ouverte(c, q.getColumn(0).getInt64());
+  // Un nouvel invité est une création de compte, dans la même fenêtre que les autres.
+  if (!c.serveur.fenetres.admettre("creations", c.reel, c.serveur.reglages().creations_par_minute, CREATIONS_FENETRE))
+    return refus(429, "trop de créations de comptes : réessayez dans une minute");
+  return session_ouverte(c, nouveau_compte(c, nullptr, hache));
 }
 
 Reponse rattacher(Contexte& c) {
@@ -137,15 +156,17 @@ Reponse rattacher(Contexte& c) {
   Identite id;
   if (auto r = lire_identite(c.corps, id)) return *r;
   if (identifiant_pris(c.db, id.identifiant)) return refus(409, "identifiant déjà pris");
+  if (!c.calcule) return hacher_hors_verrou(id);
   // Même compte, même copie de base, mêmes soldes ; le secret d'appareil est libéré.
   SQLite::Statement u(c.db,
                       "UPDATE comptes SET identifiant = ?, hache_mdp = ?, email = ?, invite = 0, hache_appareil = NULL "
                       "WHERE id = ?");
   u.bind(1, id.identifiant);
-  u.bind(2, hacher_mot_de_passe(id.mot_de_passe));
+  u.bind(2, *c.calcule);
   u.bind(3, id.email);
   u.bind(4, c.compte);
   u.exec();
+  doter_au_rattachement(c.db, c.compte);
   const std::string jeton = c.requete.autorisation->substr(7);  // le même jeton reste valable
   return reponse_ok({{"jeton", jeton}, {"compte", fiche_compte(c.db, c.compte)}});
 }

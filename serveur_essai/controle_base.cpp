@@ -162,15 +162,18 @@ std::optional<std::string> controler_base(const Json& b, std::size_t taille_corp
     neuve = true;
   }
 
-  // 5. Temps de base.
+  // 5. Temps de base : borné par l'horloge du serveur seule. Le rattrapage d'une absence au chargement
+  // couvre un temps que le serveur a lui-même vu passer depuis la copie gardée : pas de marge à part.
   double dt = 0.0;
   if (avant) {
     dt = t_nouveau - std::max(0.0, nombre(champ(*avant, "temps_base"), 0.0));
     const double ds = std::max(0.0, stockee->ecoule_s);
-    const double dt_max = VITESSE_MAX * ACCELERATION_MAX * ds + Campagne::HORS_LIGNE_MAX + MARGE_TEMPS;
+    const double dt_max = VITESSE_MAX * ACCELERATION_MAX * ds + MARGE_TEMPS;
     if (!neuve && (dt < 0.0 || dt > dt_max))
       return formater("temps de base incohérent (+%lld s en %lld s)", static_cast<long long>(arrondi(dt)),
                       static_cast<long long>(arrondi(ds)));
+    // Une base neuve ne porte pas plus de temps de base que l'horloge du serveur n'en a vu.
+    if (neuve) dt = std::min(dt, dt_max);
   }
 
   // 6. Bâtiments : des niveaux entiers de 0 à 3, gagnés au plus au rythme des chantiers.

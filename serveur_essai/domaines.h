@@ -52,6 +52,9 @@ std::int64_t changer_credits(SQLite::Database& db, std::int64_t compte, std::int
 // Réputation bornée de 0 à 100 ; rend la nouvelle.
 std::int64_t changer_reputation(SQLite::Database& db, std::int64_t compte, std::int64_t delta);
 Json fiche_carriere(SQLite::Database& db, std::int64_t compte, double maintenant);
+// Un compte invité qui reçoit un identifiant touche la dotation de sa carrière déjà choisie (un invité ne la
+// touche pas à son choix : des invités jetables ne nourrissent pas un autre compte par le marché).
+void doter_au_rattachement(SQLite::Database& db, std::int64_t compte);
 // Une durée pour un message : « 23 h 59 », « 5 min », « 40 s ».
 std::string duree_texte(std::int64_t secondes);
 // Commande d'essai : Crédits et XP d'un compte.

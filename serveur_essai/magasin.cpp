@@ -1,6 +1,7 @@
 #include "serveur_essai/magasin.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,7 +9,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <vector>
 
+#include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
 
@@ -346,6 +349,32 @@ Magasin::Magasin(const std::string& chemin) {
   const int fd = ::open(chemin.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd >= 0) ::close(fd);
   else if (errno != EEXIST) throw ErreurMagasin(formater("base %s impossible à créer : %s", chemin, std::strerror(errno)));
+  // Un seul serveur par fichier : deux serveurs sur la même base ne s'accordent ni sur l'horloge ni sur les
+  // fenêtres en mémoire. Le verrou (flock, indépendant des verrous de SQLite) tient jusqu'à la fermeture ;
+  // sa prise n'est refermée qu'après la connexion SQLite (fermer une prise du fichier lèverait ses verrous).
+  _fd_verrou = ::open(chemin.c_str(), O_RDONLY | O_CLOEXEC);
+  if (_fd_verrou < 0) throw ErreurMagasin(formater("base %s impossible à ouvrir : %s", chemin, std::strerror(errno)));
+  if (::flock(_fd_verrou, LOCK_EX | LOCK_NB) != 0) {
+    ::close(_fd_verrou);
+    _fd_verrou = -1;
+    throw ErreurMagasin(formater("base %s déjà utilisée par un autre serveur : refusée", chemin));
+  }
+  try {
+    _ouvrir(chemin);
+  } catch (const SQLite::Exception& e) {
+    _db.reset();
+    if (_fd_journal >= 0) ::close(_fd_journal);
+    ::close(_fd_verrou);
+    throw ErreurMagasin(formater("base %s illisible (abîmée, ou pas une base de ce serveur) : %s", chemin, e.what()));
+  } catch (...) {
+    _db.reset();
+    if (_fd_journal >= 0) ::close(_fd_journal);
+    ::close(_fd_verrou);
+    throw;
+  }
+}
+
+void Magasin::_ouvrir(const std::string& chemin) {
   _db = std::make_unique<SQLite::Database>(chemin, SQLite::OPEN_READWRITE);
   _db->setBusyTimeout(2000);
   _db->exec("PRAGMA journal_mode=WAL");
@@ -353,6 +382,19 @@ Magasin::Magasin(const std::string& chemin) {
   // les points de contrôle restent synchronisés par SQLite.
   _db->exec("PRAGMA synchronous=NORMAL");
   _db->exec("PRAGMA foreign_keys=ON");
+  // Le journal revient à cette taille quand il repart de zéro : il ne garde pas la taille de la plus
+  // forte charge jusqu'à l'arrêt.
+  _db->exec("PRAGMA journal_size_limit=" + std::to_string(JOURNAL_MAX));
+  // Une base abîmée est refusée au démarrage plutôt que de répondre 500 à chaque requête.
+  {
+    SQLite::Statement q(*_db, "PRAGMA quick_check(5)");
+    std::string defauts;
+    while (q.executeStep()) {
+      const std::string ligne = q.getColumn(0).getString();
+      if (ligne != "ok") defauts += (defauts.empty() ? "" : " ; ") + ligne;
+    }
+    if (!defauts.empty()) throw ErreurMagasin(formater("base %s abîmée : %s", chemin, nettoyer_texte(defauts, 400)));
+  }
   const bool neuve = !_db->tableExists("meta");
   _fd_journal = ::open((chemin + "-wal").c_str(), O_RDWR | O_CLOEXEC);
   if (_fd_journal < 0) throw ErreurMagasin(formater("journal de %s impossible à ouvrir : %s", chemin, std::strerror(errno)));
@@ -373,6 +415,7 @@ Magasin::Magasin(const std::string& chemin) {
       t.commit();
       if (!synchroniser(noter_validation())) throw ErreurMagasin(formater("base %s impossible à écrire sur le disque", chemin));
     }
+    _verifier_schema(chemin);
   }
   // Les points de contrôle (recopie du journal dans la base, synchronisée par SQLite) se font sur une
   // connexion à part, chaque seconde, sans jamais bloquer une écriture : plus aucun sous le verrou.
@@ -400,7 +443,41 @@ Magasin::Magasin(const std::string& chemin) {
 
 Magasin::~Magasin() {
   _arreter_controle();
+  _db.reset();
   if (_fd_journal >= 0) ::close(_fd_journal);
+  if (_fd_verrou >= 0) ::close(_fd_verrou);
+}
+
+void Magasin::_verifier_schema(const std::string& chemin) {
+  // Une base écrite par un programme antérieur dont le schéma a changé sans monter de version : ses tables
+  // et colonnes sont comparées à celles que ce programme crée, et un manque est dit en clair plutôt qu'en
+  // erreur SQLite au milieu d'une requête.
+  SQLite::Database modele(":memory:", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+  for (const char* etape : ETAPES_SCHEMA) modele.exec(etape);
+  auto colonnes = [](SQLite::Database& db, const std::string& table) {
+    std::vector<std::string> v;
+    SQLite::Statement q(db, "SELECT name FROM pragma_table_info(?)");
+    q.bind(1, table);
+    while (q.executeStep()) v.push_back(q.getColumn(0).getString());
+    return v;
+  };
+  std::string manques;
+  SQLite::Statement t(modele, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name");
+  while (t.executeStep()) {
+    const std::string table = t.getColumn(0).getString();
+    const std::vector<std::string> presentes = colonnes(*_db, table);
+    if (presentes.empty()) {
+      manques += (manques.empty() ? "" : ", ") + ("table " + table);
+      continue;
+    }
+    for (const std::string& c : colonnes(modele, table))
+      if (std::find(presentes.begin(), presentes.end(), c) == presentes.end())
+        manques += (manques.empty() ? "" : ", ") + (table + "." + c);
+  }
+  if (!manques.empty())
+    throw ErreurMagasin(formater("base %s d'un schéma antérieur que ce programme ne sait pas reprendre (manquent : %s) : "
+                                 "refusée ; gardez-la à part et démarrez sur une base neuve",
+                                 chemin, nettoyer_texte(manques, 400)));
 }
 
 void Magasin::_arreter_controle() {

@@ -23,8 +23,9 @@ class Magasin {
  public:
   static constexpr int VERSION_SCHEMA = 5;
 
-  // Ouvre le fichier, le crée (0600 dès sa création) avec son schéma s'il manque. Refuse un fichier
-  // d'un schéma plus récent que ce programme (ErreurMagasin).
+  // Ouvre le fichier, le crée (0600 dès sa création) avec son schéma s'il manque, et le tient pour ce
+  // seul serveur. Refuse (ErreurMagasin) un fichier déjà tenu par un autre serveur, abîmé, d'un schéma
+  // plus récent que ce programme, ou d'un schéma antérieur à qui manquent des tables ou des colonnes.
   explicit Magasin(const std::string& chemin);
   ~Magasin();
 
@@ -44,8 +45,10 @@ class Magasin {
   void fermer();
 
  private:
+  static constexpr std::int64_t JOURNAL_MAX = 64ll << 20;
   std::unique_ptr<SQLite::Database> _db;
   int _fd_journal = -1;
+  int _fd_verrou = -1;
   std::atomic<std::uint64_t> _validees{0};
   std::uint64_t _synchronisees = 0;
   bool _synchronisation_en_cours = false;
@@ -57,6 +60,8 @@ class Magasin {
   std::condition_variable _cv_controle;
   void _arreter_controle();
   void _creer_schema();
+  void _ouvrir(const std::string& chemin);
+  void _verifier_schema(const std::string& chemin);
 };
 
 }  // namespace serveur

@@ -52,23 +52,78 @@ std::size_t points_de_code(std::string_view s) {
   return n;
 }
 
-std::string nettoyer_texte(std::string_view s, std::size_t max_points) {
-  std::string t;
-  t.reserve(s.size());
-  for (unsigned char c : s)
-    if (c >= 0x20 && c != 0x7F) t.push_back(static_cast<char>(c));
-  const auto debut = t.find_first_not_of(' ');
-  if (debut == std::string::npos) return {};
-  t = t.substr(debut, t.find_last_not_of(' ') - debut + 1);
-  // Coupe au point de code : jamais au milieu d'un caractère.
-  std::size_t n = 0;
-  for (std::size_t i = 0; i < t.size(); ++i) {
-    if ((static_cast<unsigned char>(t[i]) & 0xC0) == 0x80) continue;
-    if (n++ == max_points) {
-      t.resize(i);
-      break;
-    }
+namespace {
+// Un point de code lu d'un texte UTF-8 à partir de `i` ; `n` reçoit sa longueur. Une séquence invalide
+// (octet isolé, forme trop longue, demi-paire, au-delà de U+10FFFF) se lit U+FFFD sur un octet.
+char32_t lire_point(std::string_view s, std::size_t i, std::size_t& n) {
+  const auto o = static_cast<unsigned char>(s[i]);
+  n = 1;
+  if (o < 0x80) return o;
+  const std::size_t longueur = (o >> 5) == 0x6 ? 2 : (o >> 4) == 0xE ? 3 : (o >> 3) == 0x1E ? 4 : 0;
+  if (longueur == 0 || i + longueur > s.size()) return 0xFFFD;
+  char32_t cp = longueur == 2 ? (o & 0x1F) : longueur == 3 ? (o & 0x0F) : (o & 0x07);
+  for (std::size_t k = 1; k < longueur; ++k) {
+    const auto suite = static_cast<unsigned char>(s[i + k]);
+    if ((suite & 0xC0) != 0x80) return 0xFFFD;
+    cp = (cp << 6) | (suite & 0x3F);
   }
+  static constexpr char32_t MIN[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < MIN[longueur] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0xFFFD;
+  n = longueur;
+  return cp;
+}
+
+void ecrire_point(std::string& t, char32_t cp) {
+  if (cp < 0x80) {
+    t.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    t.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    t.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    t.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    t.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    t.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    t.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    t.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    t.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    t.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+bool espace(char32_t c) {
+  return c == 0x20 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 ||
+         c == 0x202F || c == 0x205F || c == 0x3000;
+}
+}  // namespace
+
+bool caractere_de_controle_ou_de_format(char32_t c) {
+  return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0xAD || (c >= 0x200B && c <= 0x200F) ||
+         (c >= 0x202A && c <= 0x202E) || (c >= 0x2060 && c <= 0x2064) || (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF;
+}
+
+std::vector<char32_t> points_utf8(std::string_view s) {
+  std::vector<char32_t> v;
+  v.reserve(s.size());
+  for (std::size_t i = 0, n = 0; i < s.size(); i += n) v.push_back(lire_point(s, i, n));
+  return v;
+}
+
+std::string nettoyer_texte(std::string_view s, std::size_t max_points) {
+  // Sans caractères de contrôle (C0, DEL, C1) ni de format ou de direction (un texte ne retourne pas
+  // l'affichage de ce qui le suit, un mot coupé d'un espace nul reste visible comme tel) ; blancs des
+  // bords ôtés ; coupé au point de code, jamais au milieu d'un caractère.
+  std::vector<char32_t> v;
+  v.reserve(s.size());
+  for (char32_t c : points_utf8(s))
+    if (!caractere_de_controle_ou_de_format(c)) v.push_back(c);
+  std::size_t debut = 0, fin = v.size();
+  while (debut < fin && espace(v[debut])) ++debut;
+  while (fin > debut && espace(v[fin - 1])) --fin;
+  fin = std::min(fin, debut + max_points);
+  std::string t;
+  t.reserve(fin - debut);
+  for (std::size_t i = debut; i < fin; ++i) ecrire_point(t, v[i]);
   return t;
 }
 
@@ -129,6 +184,12 @@ bool verifier_mot_de_passe(std::string_view mot_de_passe, std::string_view hache
 }
 
 std::optional<std::int64_t> entier_json(const Json& v) {
+  // Un entier sans signe au-delà de l'int64 ne se relit jamais en négatif : hors de toute plage, refusé.
+  if (v.is_number_unsigned()) {
+    const std::uint64_t u = v.get<std::uint64_t>();
+    if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
+    return static_cast<std::int64_t>(u);
+  }
   if (v.is_number_integer()) return v.get<std::int64_t>();
   if (v.is_number_float()) {
     const double d = v.get<double>();

@@ -35,9 +35,13 @@ std::string formater(const char* modele, const A&... args) {
   return s;
 }
 
-// Texte venu d'un joueur : sans caractères de contrôle (U+0000–U+001F, U+007F) ni blancs autour,
-// coupé à `max_points` points de code.
+// Texte venu d'un joueur : sans caractères de contrôle (U+0000–U+001F, U+007F, U+0080–U+009F) ni de
+// format ou de direction (U+00AD, U+200B–U+200F, U+202A–U+202E, U+2060–U+2064, U+2066–U+2069, U+FEFF),
+// sans blancs autour, coupé à `max_points` points de code ; une séquence UTF-8 invalide devient U+FFFD.
 std::string nettoyer_texte(std::string_view s, std::size_t max_points);
+bool caractere_de_controle_ou_de_format(char32_t c);
+// Les points de code d'un texte UTF-8 (une séquence invalide : U+FFFD).
+std::vector<char32_t> points_utf8(std::string_view s);
 std::size_t points_de_code(std::string_view s);
 
 // Au moins `min` et au plus `max` caractères parmi 0-9 a-z A-Z _ - (références, identifiants d'envoi).

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "moteur/reseau/certificats.h"
+#include "serveur_essai/connexions.h"
 #include "serveur_essai/serveur.h"
 
 namespace {
@@ -180,13 +181,13 @@ int main(int argc, char** argv) {
   Serveur serveur(*magasin, horloge, o.reglages);
 
   const std::string crt = o.certificat, cle = o.cle;
-  httplib::SSLServer https([&](SSL_CTX& ctx) {
+  ServeurTls https([&](SSL_CTX& ctx) {
     SSL_CTX_set_min_proto_version(&ctx, TLS1_2_VERSION);
     SSL_CTX_set_options(&ctx, SSL_OP_NO_RENEGOTIATION | SSL_OP_NO_COMPRESSION);
     SSL_CTX_set_verify(&ctx, SSL_VERIFY_NONE, nullptr);
     return SSL_CTX_use_certificate_chain_file(&ctx, crt.c_str()) == 1 &&
            SSL_CTX_use_PrivateKey_file(&ctx, cle.c_str(), SSL_FILETYPE_PEM) == 1 && SSL_CTX_check_private_key(&ctx) == 1;
-  });
+  }, BornesConnexions{});
   if (!https.is_valid()) {
     dire("certificat ou clé illisible : " + crt + " / " + cle +
          " (serveur_essai --generer-certificat DOSSIER en fait une paire)");
@@ -225,6 +226,7 @@ int main(int argc, char** argv) {
                   : res.status == 413 && base
                       ? refus(422, formater("sauvegarde refusée : base trop grande (%lld Kio, 4096 au plus)", kio))
                   : res.status == 413 ? refus(400, "requête trop grande (64 Kio au plus)")
+                  : res.status < 500 && base ? refus(422, "sauvegarde refusée : requête illisible")
                                       : refus(res.status >= 500 ? 500 : 400, "requête illisible");
     repondre(res, rep);
     journal_requete(req, rep.statut, debut);
@@ -255,6 +257,7 @@ int main(int argc, char** argv) {
   std::printf("[kervo-serveur] prêt : https://%s:%d (%s)\n", hote.c_str(), port, o.reglages.essai ? "essai" : "normal");
   std::fflush(stdout);
   https.listen_after_bind();
+  https.arreter_connexions();
   // L'écoute s'est arrêtée (par un signal ou autrement) : le fil des signaux est libéré s'il attend encore.
   pthread_kill(signaux.native_handle(), SIGTERM);
   signaux.join();

@@ -21,6 +21,12 @@ Reponse reponse_ok(Json champs) {
   return {200, std::move(c)};
 }
 
+Reponse calculer_hors_verrou(std::function<std::string()> calcul) {
+  Reponse r;
+  r.hors_verrou = std::move(calcul);
+  return r;
+}
+
 Reponse refus(int statut, const std::string& message, Json champs) {
   Json c = Json::object();
   c["ok"] = false;
@@ -156,18 +162,29 @@ std::optional<Json> lire_envoi_simple(std::string_view texte, std::string_view& 
 Reponse Serveur::traiter(const Requete& r) {
   std::uint64_t validation = 0;
   Reponse rep;
-  {
-    std::lock_guard<std::mutex> garde(_verrou);
-    const int changements = _magasin.db().getTotalChanges();
-    rep = _aiguiller(r);
-    if (_magasin.db().getTotalChanges() != changements) validation = _magasin.noter_validation();
+  std::optional<std::string> calcule;
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> garde(_verrou);
+      const int changements = _magasin.db().getTotalChanges();
+      rep = _aiguiller(r, calcule ? &*calcule : nullptr);
+      if (!rep.hors_verrou && _magasin.db().getTotalChanges() != changements) validation = _magasin.noter_validation();
+    }
+    if (!rep.hors_verrou) break;
+    // Un calcul par requête : un second passage qui en redemande un est une faute.
+    if (calcule) return refus(500, "erreur interne du serveur");
+    try {
+      calcule = rep.hors_verrou();
+    } catch (const std::exception&) {
+      return refus(500, "erreur interne du serveur");
+    }
   }
   // Une réponse ne part qu'une fois ce qu'elle a écrit sur le disque (synchronisation hors du verrou).
   if (validation && !_magasin.synchroniser(validation)) return refus(500, "erreur interne du serveur");
   return rep;
 }
 
-Reponse Serveur::_aiguiller(const Requete& r) {
+Reponse Serveur::_aiguiller(const Requete& r, const std::string* calcule) {
   std::string chemin = r.chemin;
   if (!_reglages.prefixe.empty()) {
     if (!commence_par(chemin, _reglages.prefixe)) return refus(404, "chemin inconnu");
@@ -192,19 +209,25 @@ Reponse Serveur::_aiguiller(const Requete& r) {
     return refus(404, formater("chemin inconnu : %s", nettoyer_texte(chemin, 120)));
   }
   if (!trouvee) return refus(405, formater("méthode %s refusée ici", nettoyer_texte(r.methode, 16)));
+  // Le décalage de l'horloge d'essai ne bouge en mémoire que si la transaction qui l'écrit est validée.
+  const std::int64_t decalage = _decalage;
+  _valide = false;
+  Reponse rep;
   try {
-    return _traiter(r, *trouvee, parametre);
+    rep = _traiter(r, *trouvee, parametre, calcule);
   } catch (const SQLite::Exception& e) {
-    if (e.getErrorCode() == SQLITE_BUSY || e.getErrorCode() == SQLITE_LOCKED)
-      return refus(503, "serveur occupé : réessayez");
-    return refus(500, "erreur interne du serveur");
+    rep = e.getErrorCode() == SQLITE_BUSY || e.getErrorCode() == SQLITE_LOCKED ? refus(503, "serveur occupé : réessayez")
+                                                                               : refus(500, "erreur interne du serveur");
   } catch (const std::exception&) {
-    return refus(500, "erreur interne du serveur");
+    rep = refus(500, "erreur interne du serveur");
   }
+  if (!_valide) _decalage = decalage;
+  return rep;
 }
 
 
-Reponse Serveur::_traiter(const Requete& r, const Route& route, const std::string& parametre) {
+Reponse Serveur::_traiter(const Requete& r, const Route& route, const std::string& parametre,
+                          const std::string* calcule) {
   if (route.chemin != "/v1/etat" && (!r.protocole || *r.protocole != "1"))
     return refus(400, formater("protocole %s non pris en charge (le serveur parle le 1)",
                                r.protocole ? nettoyer_texte(*r.protocole, 16) : std::string("absent")));
@@ -228,6 +251,7 @@ Reponse Serveur::_traiter(const Requete& r, const Route& route, const std::strin
   SQLite::Database& db = _magasin.db();
   SQLite::Transaction transaction(db);
   Contexte ctx{*this, db, r, corps, 0, {}, 0.0, 0.0, parametre, base_brute, std::move(membres_base)};
+  ctx.calcule = calcule;
   ctx.maintenant = heure();
   ctx.reel = _horloge.monotone();
   // Le jeton n'est lu que sous forme d'empreinte ; un en-tête sur un chemin sans session est ignoré.
@@ -276,7 +300,9 @@ Reponse Serveur::_traiter(const Requete& r, const Route& route, const std::strin
   // Un refus ne change rien : ce que le gestionnaire aurait écrit avant de refuser est défait.
   db.exec("SAVEPOINT gestionnaire");
   Reponse rep = route.gestionnaire(ctx);
-  if ((rep.statut < 200 || rep.statut > 299) && !rep.garder) db.exec("ROLLBACK TO gestionnaire");
+  if (rep.hors_verrou) return rep;  // rien n'est gardé de ce passage (la transaction est défaite)
+  const bool defait = (rep.statut < 200 || rep.statut > 299) && !rep.garder;
+  if (defait) db.exec("ROLLBACK TO gestionnaire");
   db.exec("RELEASE gestionnaire");
 
   // Le résultat définitif d'une écriture à référence s'écrit dans la même transaction que son effet.
@@ -296,6 +322,7 @@ Reponse Serveur::_traiter(const Requete& r, const Route& route, const std::strin
     q.exec();
   }
   transaction.commit();
+  _valide = !defait;
   return rep;
 }
 

@@ -39,11 +39,20 @@ struct Requete {
 };
 
 struct Reponse {
+  Reponse() = default;
+  Reponse(int s, Json c, bool g = false) : statut(s), corps(std::move(c)), garder(g) {}
   int statut = 200;
   Json corps;
   // Un refus qui garde ce que le gestionnaire a écrit (un ticket de bataille usé par un résultat refusé).
   bool garder = false;
+  // Un calcul lent (empreinte d'un mot de passe) demandé par le gestionnaire : rien de ce qu'il a écrit
+  // n'est gardé, le calcul se fait hors du verrou du serveur, puis la requête repasse, son résultat dans
+  // Contexte::calcule.
+  std::function<std::string()> hors_verrou;
 };
+
+// Demande au serveur de faire `calcul` hors de son verrou, puis de rejouer la requête avec son résultat.
+Reponse calculer_hors_verrou(std::function<std::string()> calcul);
 
 // Réponse acceptée : {"ok": true, ...champs}.
 Reponse reponse_ok(Json champs = Json::object());
@@ -68,6 +77,8 @@ struct Contexte {
   // niveau de celle-ci (dans `corps`, la base n'a alors que les clés contrôlées). Vide sinon.
   std::string_view base_brute;
   std::vector<MembreBrut> membres_base;
+  // Au second passage d'une requête qui a demandé un calcul hors du verrou : son résultat. Nul sinon.
+  const std::string* calcule = nullptr;
 };
 
 using Gestionnaire = std::function<Reponse(Contexte&)>;
@@ -191,10 +202,11 @@ class Serveur {
   Routes _routes;
   std::int64_t _decalage = 0;
   double _fin_coupure = -1.0;
+  bool _valide = false;  // la transaction de la requête en cours a été validée
   std::mutex _verrou;
 
-  Reponse _aiguiller(const Requete& r);
-  Reponse _traiter(const Requete& r, const Route& route, const std::string& parametre);
+  Reponse _aiguiller(const Requete& r, const std::string* calcule);
+  Reponse _traiter(const Requete& r, const Route& route, const std::string& parametre, const std::string* calcule);
 };
 
 }  // namespace serveur

@@ -583,3 +583,41 @@ TEST_F(ServeurCampagne, UnRaidApresUnLongCalmeOuvreSaBatailleMaintenant) {
   EXPECT_LE(v["batailles"][0]["depuis_s"].get<double>(), 6.0);
   EXPECT_EQ(ecrire("bataille/jouer", Json::object(), j).statut, 200);
 }
+
+TEST_F(ServeurCampagne, ResultatsBornesParLeRapportDeForcesDuTicket) {
+  // Une compagnie face à un raid de 1 000 (rapport d'environ 0,1) : une victoire qui coûte trop peu, ou des
+  // pertes ennemies plus lourdes que la force engagée ne peut en infliger, sont invraisemblables ; une défaite
+  // plausible passe. Chaque cas sur un joueur neuf (un résultat use le ticket et la compagnie).
+  struct Cas {
+    const char* quoi;
+    bool victoire;
+    double amies, ennemies;
+    int statut;
+  };
+  for (const Cas& c : std::vector<Cas>{{"victoire à 2 % de pertes contre dix fois plus", true, 0.02, 1.0, 422},
+                                       {"victoire à 30 % de pertes", true, 0.3, 0.5, 422},
+                                       {"défaite qui détruit 80 % du raid", false, 0.9, 0.8, 422},
+                                       {"défaite plausible", false, 0.7, 0.4, 200}}) {
+    SCOPED_TRACE(c.quoi);
+    ASSERT_EQ(appel("POST", "/v1/essai/campagne/essai/redemarrer").statut, 200);
+    ASSERT_EQ(appel("POST", "/v1/essai/campagne/essai/raids", {{"actifs", false}}).statut, 200);
+    const std::string j = nord_a_bois_lamier();
+    // « Tenir » : la compagnie ne se replie pas d'emblée devant plus de deux fois sa force.
+    ASSERT_EQ(ecrire("posture", {{"posture", "tenir"}, {"seuil", 0}}, j).statut, 200);
+    ASSERT_EQ(appel("POST", "/v1/essai/campagne/essai/raid", {{"secteur", 10}, {"force", 1000}}).statut, 200);
+    avancer(5);
+    const Reponse t = ecrire("bataille/jouer", Json::object(), j);
+    ASSERT_EQ(t.statut, 200) << t.message();
+    const double r = t.corps["rapport"];
+    EXPECT_LT(r, 0.2);
+    avancer(30);
+    const Reponse res = ecrire("bataille/resultat",
+                               {{"ticket", t.corps["ticket"]}, {"victoire", c.victoire}, {"pertes_amies", c.amies},
+                                {"pertes_ennemies", c.ennemies}, {"duree_s", 25.0}},
+                               j);
+    EXPECT_EQ(res.statut, c.statut) << res.message();
+    if (c.statut == 422) {
+      EXPECT_EQ(res.message(), serveur::formater("résultat refusé : invraisemblable au rapport de forces %.2f", r));
+    }
+  }
+}

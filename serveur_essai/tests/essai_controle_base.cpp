@@ -42,10 +42,13 @@ TEST(ServeurControleBase, ChaqueRegleDeLaBaseArriere) {
       {"sans version", [](Json& n, Json&, double&) { n.erase("version"); }, ""},
       {"stock négatif", [](Json& n, Json&, double&) { n["ressources"]["minerai"] = -1; }, "stock de minerai invalide"},
       {"stock texte", [](Json& n, Json&, double&) { n["ressources"]["petrole"] = "10"; }, "stock de petrole invalide"},
-      // Temps de base : au plus 4 × le temps du serveur + 3660 s, jamais en arrière.
-      {"temps juste", [](Json& n, Json&, double& e) { e = 100; n["temps_base"] = 1000.0 + 400 + 3660; }, ""},
-      {"temps de trop", [](Json& n, Json&, double& e) { e = 100; n["temps_base"] = 1000.0 + 400 + 3661; },
-       "temps de base incohérent (+4061 s en 100 s)"},
+      // Temps de base : au plus 4 × le temps du serveur + 60 s, jamais en arrière ; l'horloge du serveur seule
+      // borne le gain (pas d'heure offerte à chaque envoi).
+      {"temps juste", [](Json& n, Json&, double& e) { e = 100; n["temps_base"] = 1000.0 + 400 + 60; }, ""},
+      {"temps de trop", [](Json& n, Json&, double& e) { e = 100; n["temps_base"] = 1000.0 + 400 + 61; },
+       "temps de base incohérent (+461 s en 100 s)"},
+      {"une heure gagnée en une seconde", [](Json& n, Json&, double& e) { e = 1; n["temps_base"] = 1000.0 + 3600; },
+       "temps de base incohérent (+3600 s en 1 s)"},
       {"temps en arrière d'une seconde", [](Json& n, Json&, double&) { n["temps_base"] = 999.5; },
        "temps de base incohérent"},
       // Niveaux : entiers de 0 à 3, gagnés au rythme des chantiers (entrepôt : 20 s × niveau).
@@ -126,6 +129,24 @@ TEST(ServeurControleBase, ChaqueRegleDeLaBaseArriere) {
       {"base neuve", [](Json& n, Json& s, double&) { s["ressources"]["kervo"] = 0; n["temps_base"] = 5.0; }, ""},
       {"base neuve gonflée", [](Json& n, Json&, double&) { n["temps_base"] = 5.0; n["ressources"]["kervo"] = 1600; },
        "kervo en hausse de 100 en 5 s de base"},
+      // Son temps de base est borné par l'horloge du serveur : une heure de production qu'aucune horloge n'a vue
+      // ne passe pas, celle que le serveur a vu passer, si.
+      {"base neuve d'une heure en une seconde",
+       [](Json& n, Json& s, double& e) {
+         e = 1;
+         s["temps_base"] = 5000.0;
+         n["temps_base"] = 3600.0;
+         n["ressources"]["kervo"] = 1500 + 400;
+       },
+       "kervo en hausse de 400 en 64 s de base"},
+      {"base neuve d'une heure vue par le serveur",
+       [](Json& n, Json& s, double& e) {
+         e = 1000;
+         s["temps_base"] = 5000.0;
+         n["temps_base"] = 3600.0;
+         n["ressources"]["kervo"] = 1500 + 400;
+       },
+       ""},
   };
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.nom);

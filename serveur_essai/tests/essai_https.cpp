@@ -20,6 +20,7 @@
 #include "moteur/reseau/client_https.h"
 #include "serveur_essai/outils.h"
 #include "serveur_essai/tests/https.h"
+#include "serveur_essai/tests/lanceur.h"
 
 using namespace moteur;
 using serveur::Json;
@@ -27,56 +28,6 @@ using namespace essai_https;
 namespace fs = std::filesystem;
 
 namespace {
-// Un serveur lancé par l'essai, sa sortie standard lue jusqu'à la ligne « prêt ».
-struct Lance {
-  pid_t pid = -1;
-  int port = 0;
-  std::string premiere_ligne;
-};
-Lance lancer(const std::vector<std::string>& args, const fs::path& journal) {
-  int tube[2];
-  if (::pipe(tube) != 0) return {};
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(tube[1], 1);
-    const int j = ::open(journal.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    ::dup2(j, 2);
-    ::close(tube[0]);
-    std::vector<char*> argv;
-    std::string prog = KERVO_SERVEUR_PROGRAMME;
-    argv.push_back(prog.data());
-    std::vector<std::string> copie = args;
-    for (auto& a : copie) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ::execv(prog.c_str(), argv.data());
-    ::_exit(127);
-  }
-  ::close(tube[1]);
-  Lance l;
-  l.pid = pid;
-  char c;
-  while (::read(tube[0], &c, 1) == 1 && c != '\n') l.premiere_ligne.push_back(c);
-  ::close(tube[0]);
-  for (const std::string tete : {"[kervo-serveur] prêt : https://127.0.0.1:", "[kervo-serveur] prêt : https://[::1]:"})
-    if (l.premiere_ligne.rfind(tete, 0) == 0) l.port = std::atoi(l.premiere_ligne.c_str() + tete.size());
-  return l;
-}
-int attendre(pid_t pid) {
-  int statut = 0;
-  ::waitpid(pid, &statut, 0);
-  return WIFEXITED(statut) ? WEXITSTATUS(statut) : -WTERMSIG(statut);
-}
-
-class Dossier {
- public:
-  Dossier() {
-    std::string modele = (fs::temp_directory_path() / "serveur-https-XXXXXX").string();
-    chemin = ::mkdtemp(modele.data());
-  }
-  ~Dossier() { fs::remove_all(chemin); }
-  fs::path chemin;
-};
-
 Json petite_base() {
   Json b = {{"version", 3}, {"faction", "arvel"}, {"temps_base", 10.0}};
   b["ressources"] = {{"kervo", 1234}, {"minerai", 500}};

@@ -407,6 +407,22 @@ TEST(ServeurLingots, DepenseUneFoisParReferenceEtGrandLivre) {
   EXPECT_EQ(livre["mouvements"].back()["solde"], 200);
 }
 
+TEST(ServeurEssai, UneAvanceDHorlogeQuiNEstPasEcriteNeBougePasLHorloge) {
+  Banc b;
+  const Json h0 = b.appel("GET", "/v1/etat").corps["heure"];
+  {
+    // Un autre écrivain tient la base au-delà du délai d'attente : l'avance échoue, l'heure reste.
+    SQLite::Database autre(b.chemin, SQLite::OPEN_READWRITE);
+    autre.exec("BEGIN IMMEDIATE");
+    EXPECT_EQ(b.appel("POST", "/v1/essai/horloge", {{"avance_s", 3600}}).statut, 503);
+    EXPECT_EQ(b.appel("GET", "/v1/etat").corps["heure"], h0);
+    autre.exec("ROLLBACK");
+  }
+  EXPECT_EQ(b.appel("POST", "/v1/essai/horloge", {{"avance_s", 3600}}).statut, 200);
+  b.redemarrer();
+  EXPECT_EQ(b.appel("GET", "/v1/etat").corps["heure"], h0.get<std::int64_t>() + 3600) << "une seule avance, gardée";
+}
+
 TEST(ServeurEssai, HorlogeCoupureEtGardeDuModeDEssai) {
   Banc b;
   const std::string j = b.creer("robot1");
