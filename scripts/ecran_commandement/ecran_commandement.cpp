@@ -305,7 +305,7 @@ void EcranCommandement::message(const std::string& t, Couleur couleur) {
     m->regler_texte(t);
     m->regler_couleur(couleur.vec());
   }
-  if (!t.empty()) moteur::journal("commandement : " + t);
+  if (!t.empty()) moteur::journal("commandement : " + moteur::texte_console(t));
 }
 
 ReponseServeur EcranCommandement::_resultat(const ReponseServeur& r, const std::string& texte) {

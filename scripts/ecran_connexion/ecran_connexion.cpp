@@ -278,7 +278,7 @@ void EcranConnexion::etat(const std::string& texte, Couleur couleur) {
     l->regler_couleur(couleur.vec());
     l->regler_visible(!texte.empty());
   }
-  moteur::journal("connexion : " + texte);
+  moteur::journal("connexion : " + moteur::texte_console(texte));
   _recentrer();
 }
 
@@ -464,6 +464,19 @@ moteur::Tache<> EcranConnexion::_entrer(moteur::Lien<EcranConnexion> e) {
     s->etat(formater("Compte %s ouvert.", r->nom_compte()), ThemeJeu::VERT);
     co_return;
   }
+  // Une base du serveur que le jeu ne sait pas lire n'est jamais remplacée par une base neuve : la session
+  // reste ouverte ici, la copie du serveur est gardée sur l'appareil et le joueur sait pourquoi.
+  if (base.is_object()) {
+    if (const std::string refus = s->_campagne->refus_base_serveur(base); !refus.empty()) {
+      const std::string copie = r->garder_base_serveur(base);
+      moteur::avertir(formater("base du serveur non lue (%s) : elle n'est pas remplacée", refus));
+      s->etat(formater("La base du serveur n'a pas pu être lue (%s) : elle n'est pas remplacée%s. Mettez le jeu à "
+                       "jour, ou jouez hors ligne.",
+                       refus, copie.empty() ? "" : formater(" (copie gardée dans %s)", copie)),
+              ThemeJeu::ROUGE);
+      co_return;
+    }
+  }
   s->_passer_en_ligne();
   Campagne& c = *s->_campagne;
   c.demarrer_en_ligne(base.is_object() ? &base : nullptr, absence, s->_cle());
@@ -498,7 +511,7 @@ moteur::Tache<> EcranConnexion::_importer(moteur::Lien<EcranConnexion> e) {
     c->demarrer_en_ligne(nullptr, 0.0, r->cle_compte());
     c->noter(formater("Base locale refusée par le serveur (%s) : nouvelle base", u.message));
   }
-  moteur::journal(formater("base locale %s, envoi %s", lue ? "lue" : "illisible", u.ok ? "accepté" : u.message));
+  moteur::journal(formater("base locale %s, envoi %s", lue ? "lue" : "illisible", u.ok ? "accepté" : moteur::texte_console(u.message)));
   if (!s) co_return;
   s->_regler_occupe(false);
   s->_vers_base();

@@ -177,6 +177,29 @@ TEST_F(ContratReseau, InviteRetrouveSonCompteParLeSecretEtLeRattachementGardeLId
   EXPECT_EQ(r->nom_compte(), nom);
 }
 
+// Un invité par serveur : passer sur un autre serveur (ou sur le même sous un autre nom) ne perd jamais le
+// compte du premier, ni à chaud, ni après un redémarrage.
+TEST_F(ContratReseau, UnSecretDAppareilParServeurJamaisEcraseParUnAutre) {
+  const std::string port = std::to_string(port_fixture());
+  const auto invite_sur = [&](const std::string& adresse) {
+    r->quitter_session();
+    r->adresse = adresse;
+    const ReponseServeur g = attendre(r->invite());
+    EXPECT_TRUE(g.ok) << adresse << " : " << g.message;
+    return moteur::json_texte(r->compte, "id");
+  };
+  const std::string a = invite_sur("https://127.0.0.1:" + port);
+  const std::string b = invite_sur("https://localhost:" + port);
+  EXPECT_NE(a, b) << "un autre nom de serveur, un autre secret";
+  EXPECT_EQ(invite_sur("https://LocalHost:" + port), b) << "le même serveur écrit autrement";
+  EXPECT_EQ(invite_sur("https://127.0.0.1:" + port), a) << "le premier compte n'est pas perdu";
+  // Relus par un nouveau service : les deux secrets sont là.
+  r->liberer();
+  r = demarrer();
+  EXPECT_EQ(invite_sur("https://localhost:" + port), b);
+  EXPECT_EQ(invite_sur("https://127.0.0.1:" + port), a);
+}
+
 TEST_F(ContratReseau, RepriseRepondue401OublieLeJetonGardeLIdentifiant) {
   ASSERT_TRUE(attendre(r->creer_compte(nom_neuf("rp"), "motdepasse1")).ok);
   attendre(r->requete("POST", "/v1/compte/deconnexion", Json::object()));  // fini côté serveur seul
@@ -350,6 +373,9 @@ TEST(ContratReseauEnveloppe, ProtocoleEtCorpsInattendus) {
     p.set_content("<html>panne</html>", "text/html");
   });
   srv.Get("/v1/sans_ok", [](const httplib::Request&, httplib::Response& p) { p.set_content("{\"x\":1}", "application/json"); });
+  srv.Get("/v1/gros", [](const httplib::Request&, httplib::Response& p) {
+    p.set_content("{\"ok\":true,\"x\":\"" + std::string(moteur::TAILLE_MAX_REPONSE, 'x') + "\"}", "application/json");
+  });
   srv.Get("/v1/refus", [](const httplib::Request&, httplib::Response& p) {
     p.set_content("{\"ok\":false,\"message\":\"x\"}", "application/json");
   });
@@ -395,6 +421,11 @@ TEST(ContratReseauEnveloppe, ProtocoleEtCorpsInattendus) {
   const ReponseServeur s = attendre(r->requete("GET", "/v1/sans_ok"));
   EXPECT_FALSE(s.ok);
   EXPECT_EQ(s.code, 200);
+  // Une réponse démesurée est coupée en route : un échec du transport, dit comme tel.
+  const ReponseServeur g = attendre(r->requete("GET", "/v1/gros"));
+  EXPECT_FALSE(g.ok);
+  EXPECT_TRUE(g.reseau);
+  EXPECT_EQ(g.message, "réponse trop grande");
   const ReponseServeur f = attendre(r->requete("GET", "/v1/refus"));
   EXPECT_FALSE(f.ok);
   EXPECT_FALSE(f.reseau);
