@@ -411,7 +411,9 @@ void EcranCommandement::_maj_haut() {
 
 std::unique_ptr<moteur::Etiquette> EcranCommandement::_etiquette(const std::string& t, int taille, Couleur couleur,
                                                                  float largeur) {
-  auto e = std::make_unique<moteur::Etiquette>(t);
+  // Les lignes des onglets portent des textes du serveur (vendeurs, sites, frappes…) : la règle des textes
+  // du serveur à l'écran, bornée.
+  auto e = std::make_unique<moteur::Etiquette>(moteur::texte_ecran(t, TEXTE_MAX));
   e->regler_taille_police(taille);
   e->regler_couleur(couleur.vec());
   e->regler_filtre_souris(moteur::FiltreSouris::ignore);

@@ -168,7 +168,7 @@ void EcranConnexion::_construire() {
   auto* v = p->creer<moteur::BoiteV>("BoiteConnexion");
   v->regler_separation(6);
   {
-    auto x = ligne("Votre base arrière est gardée sur le serveur.\nHors ligne, elle reste sur cet appareil.", 15,
+    auto x = ligne("Votre base arrière est gardée sur le serveur. Hors ligne, elle reste sur cet appareil.", 15,
                    ThemeJeu::DOUX);
     x->regler_retour_ligne(true);
     x->regler_taille_min({LARGEUR - 56.0f, 0.0f});

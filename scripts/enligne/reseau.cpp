@@ -237,8 +237,13 @@ std::string Reseau::regler_adresse(const std::string& texte) {
   }
   const auto lue = moteur::analyser_adresse(a);
   if (!lue.valide) return formater("adresse du serveur invalide (%s)", lue.erreur);
+  const std::string avant = adresse;
   adresse = a;
-  enregistrer_config();
+  // Une adresse qui ne peut pas être écrite n'est pas dite enregistrée : l'ancienne reste.
+  if (!enregistrer_config()) {
+    adresse = avant;
+    return "adresse non enregistrée : les réglages n'ont pas pu être écrits";
+  }
   return "";
 }
 

@@ -212,6 +212,38 @@ TEST_F(ContratReseau, RepriseRepondue401OublieLeJetonGardeLIdentifiant) {
   EXPECT_EQ(sans.message, "pas de session");
 }
 
+// Chaque conflit garde la base abandonnée dans une copie ; les cinq plus récentes seules restent.
+TEST_F(ContratReseau, CopiesDesConflitsBorneesAuxCinqDernieres) {
+  ASSERT_TRUE(attendre(r->creer_compte(nom_neuf("cf"), "motdepasse1")).ok);
+  r->mode = "en_ligne";
+  ASSERT_TRUE(attendre(r->envoyer_base(petite_base())).ok);
+  const std::string tete = "compte_" + r->cle_compte() + ".conflit";
+  const auto copies = [&] {
+    std::vector<std::string> l;
+    for (const std::string& f : moteur::Fichiers::lister(moteur::Fichiers::dossier_utilisateur()))
+      if (f.rfind(tete, 0) == 0) l.push_back(f);
+    std::sort(l.begin(), l.end());
+    return l;
+  };
+  for (int i = 0; i < 7; ++i) {
+    annonces.clear();
+    r->numero = 0;  // une copie plus récente sur le serveur : 409
+    r->base_modifiee(petite_base(100 + i));
+    r->pousser_maintenant();
+    ASSERT_TRUE(images_jusqu_a([&] { return r->numero == 1 && r->file.file_vide() && !annonces.empty(); }, 0.05, 30.0))
+        << i;
+  }
+  const std::vector<std::string> restent = copies();
+  ASSERT_EQ(restent.size(), 5u);
+  // Les deux premières sont parties ; la dernière tient la dernière base abandonnée.
+  const auto lire = [](const std::string& nom) {
+    return moteur::json_lire(moteur::Fichiers::lire(moteur::Fichiers::chemin_utilisateur(nom)).value_or(""));
+  };
+  EXPECT_EQ(lire(tete + "-7.json"), petite_base(106));
+  EXPECT_EQ(lire(tete + "-3.json"), petite_base(102));
+  EXPECT_FALSE(moteur::Fichiers::existe(moteur::Fichiers::chemin_utilisateur(tete + ".json")));
+}
+
 TEST_F(ContratReseau, EnvoisDeLaBaseTableDesStatuts) {
   ASSERT_TRUE(attendre(r->creer_compte(nom_neuf("eb"), "motdepasse1")).ok);
   r->mode = "en_ligne";

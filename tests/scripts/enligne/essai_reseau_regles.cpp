@@ -232,6 +232,19 @@ TEST_F(ServiceReseau, InviteRefuseQuandLeSecretNePeutPasEtreEcrit) {
   EXPECT_TRUE(s.jeton.empty());
 }
 
+// Une adresse qui n'a pas pu être écrite n'est pas annoncée comme enregistrée.
+TEST_F(ServiceReseau, AdresseNonEcriteRefuseeEtAncienneGardee) {
+  const std::string chemin = moteur::Fichiers::chemin_utilisateur(Reseau::CONFIG);
+  ASSERT_TRUE(std::filesystem::create_directory(chemin));
+  Reseau& s = demarrer();
+  const std::string avant = s.adresse;
+  EXPECT_EQ(s.regler_adresse("127.0.0.1:9000"), "adresse non enregistrée : les réglages n'ont pas pu être écrits");
+  EXPECT_EQ(s.adresse, avant);
+  std::filesystem::remove(chemin);
+  EXPECT_EQ(s.regler_adresse("127.0.0.1:9000"), "");
+  EXPECT_EQ(s.adresse, "https://127.0.0.1:9000");
+}
+
 TEST_F(ServiceReseau, FicheDuCompteEtBaseNonEnvoyee) {
   Reseau& s = demarrer();
   s.mode = "en_ligne";
