@@ -408,6 +408,18 @@ TEST(ContratReseauEnveloppe, ProtocoleEtCorpsInattendus) {
   srv.Get("/v1/gros", [](const httplib::Request&, httplib::Response& p) {
     p.set_content("{\"ok\":true,\"x\":\"" + std::string(moteur::TAILLE_MAX_REPONSE, 'x') + "\"}", "application/json");
   });
+  // Un message qui efface le terminal et contrefait une ligne du jeu, puis un message démesuré.
+  srv.Get("/v1/refus_hostile", [](const httplib::Request&, httplib::Response& p) {
+    p.set_content("{\"ok\":false,\"message\":\"x\\u001b[2J\\n[kervo] Serveur joint\"}", "application/json");
+  });
+  srv.Get("/v1/refus_long", [](const httplib::Request&, httplib::Response& p) {
+    p.set_content("{\"ok\":false,\"message\":\"" + std::string(100000, 'm') + "\"}", "application/json");
+  });
+  // Une session au jeton qui porterait un second en-tête, puis une fiche de compte démesurée.
+  std::string session;
+  srv.Post("/v1/compte/connexion", [&](const httplib::Request&, httplib::Response& p) {
+    p.set_content(session, "application/json");
+  });
   srv.Get("/v1/refus", [](const httplib::Request&, httplib::Response& p) {
     p.set_content("{\"ok\":false,\"message\":\"x\"}", "application/json");
   });
@@ -458,6 +470,24 @@ TEST(ContratReseauEnveloppe, ProtocoleEtCorpsInattendus) {
   EXPECT_FALSE(g.ok);
   EXPECT_TRUE(g.reseau);
   EXPECT_EQ(g.message, "réponse trop grande");
+  const ReponseServeur h = attendre(r->requete("GET", "/v1/refus_hostile"));
+  EXPECT_EQ(h.message, "x[2J[kervo] Serveur joint") << "ni commande du terminal ni fin de ligne";
+  EXPECT_EQ(moteur::longueur_utf8(attendre(r->requete("GET", "/v1/refus_long")).message), Reseau::MESSAGE_MAX);
+  session = R"({"ok":true,"jeton":"abc\r\nX-Injecte: 1","compte":{"id":"a1"}})";
+  const ReponseServeur j = attendre(r->connexion("moi", "motdepasse1"));
+  EXPECT_FALSE(j.ok);
+  EXPECT_EQ(j.message, "réponse du serveur mal formée (jeton de session invalide)");
+  EXPECT_TRUE(r->jeton.empty());
+  session = R"({"ok":true,"jeton":"abc.DEF-1","compte":{"id":"a1","identifiant":"moi","invite":false,"lingots":5,"bourrage":")" +
+            std::string(1200000, 'b') + R"("}})";
+  ASSERT_TRUE(attendre(r->connexion("moi", "motdepasse1")).ok);
+  EXPECT_EQ(r->jeton, "abc.DEF-1");
+  EXPECT_EQ(r->compte, (Json{{"id", "a1"}, {"identifiant", "moi"}, {"invite", false}, {"lingots", 5}}));
+  // Les réglages gardent la fiche réduite : ils restent lisibles.
+  moteur::Reglages lus;
+  EXPECT_TRUE(lus.charger(moteur::Fichiers::chemin_utilisateur(r->fichier_config())));
+  EXPECT_EQ(lus.dictionnaire("session", "compte"), r->compte);
+  r->quitter_session();
   const ReponseServeur f = attendre(r->requete("GET", "/v1/refus"));
   EXPECT_FALSE(f.ok);
   EXPECT_FALSE(f.reseau);
