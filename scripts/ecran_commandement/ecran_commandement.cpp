@@ -40,6 +40,8 @@ std::string EcranCommandement::nom_res(const std::string& cle) {
 
 std::string EcranCommandement::duree(double s) {
   if (!(s > 0.0)) s = 0.0;
+  // Une durée démesurée (ou infinie) venue du serveur ne passe jamais dans un entier : bornée à 10⁹ s.
+  s = std::min(s, 1.0e9);
   if (s >= 3600.0) {
     const auto h = static_cast<std::int64_t>(std::floor(s / 3600.0));
     const auto m = static_cast<std::int64_t>(std::floor((s - static_cast<double>(h) * 3600.0) / 60.0));

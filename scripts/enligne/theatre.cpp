@@ -342,6 +342,8 @@ bool Theatre::dans_alliance() const {
 
 std::string Theatre::duree_texte(double secondes) {
   if (!std::isfinite(secondes)) secondes = 0.0;
+  // Bornée avant l'arrondi en entier : une durée démesurée n'y tiendrait pas.
+  secondes = std::clamp(secondes, 0.0, 1.0e9);
   const auto minutes = static_cast<std::int64_t>(std::floor(secondes / 60.0 + 0.5));
   if (minutes < 60) return formater("%d min", minutes);
   if (minutes % 60 == 0) return formater("%d h", minutes / 60);

@@ -3,6 +3,8 @@
 // progression qui ne valent qu'en ligne.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "moteur/base/arguments.h"
 #include "moteur/donnees/texte.h"
 #include "moteur/noyau/arbre.h"
@@ -67,6 +69,7 @@ TEST(TextesCommandement, Durees) {
   const std::pair<double, const char*> cas[] = {
       {-5.0, "0 s"},    {0.0, "0 s"},      {59.9, "59 s"},    {60.0, "1 min"},   {61.0, "2 min"},
       {3599.0, "60 min"}, {3600.0, "1 h 00"}, {5400.0, "1 h 30"}, {3661.0, "1 h 01"}, {90061.0, "25 h 01"},
+      {1e300, "277777 h 46"}, {std::numeric_limits<double>::infinity(), "277777 h 46"},
   };
   for (const auto& [s, attendu] : cas) EXPECT_EQ(EcranCommandement::duree(s), attendu) << s;
 }

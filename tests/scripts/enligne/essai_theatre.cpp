@@ -95,6 +95,7 @@ TEST(Theatre, DureesALaMinuteLaPlusProche) {
       {29.0, "0 min"},         {30.0, "1 min"},      {90.0, "2 min"},     {59.9 * 60.0, "1 h"},
       {65.0 * 60.0, "1 h 05"}, {2.0 * 3600.0, "2 h"}, {-12.0, "0 min"},   {std::nan(""), "0 min"},
       {26.0 * 3600.0 + 59.0 * 60.0 + 40.0, "27 h"},
+      {1e300, "277777 h 47"}, {-3e10, "0 min"},
   };
   for (const auto& [s, attendu] : cas) EXPECT_EQ(Theatre::duree_texte(s), attendu) << s;
 }
