@@ -438,8 +438,8 @@ moteur::Tache<> EcranConnexion::_entrer(moteur::Lien<EcranConnexion> e) {
     s->etat(texte_erreur(b, r->adresse), ThemeJeu::ROUGE);
     co_return;
   }
-  Json base = b.d.contains("base") ? b.d["base"] : Json(nullptr);
-  double absence = std::max(0.0, moteur::json_reel(b.d, "absent_s", 0.0));
+  Json base = r->base_lue().base;
+  double absence = r->base_lue().absent_s;
   bool renvoyer = false;
   if (base.is_object()) {
     // Une sauvegarde faite ici que le serveur n'a pas encore reçue part d'abord.

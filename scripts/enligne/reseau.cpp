@@ -108,6 +108,36 @@ std::optional<std::int64_t> numero(const Json& v, std::string& raison) {
   return std::nullopt;
 }
 
+std::optional<BaseServeur> base(const Json& d, std::string& raison) {
+  BaseServeur b;
+  if (!d.is_object()) {
+    raison = "base";
+    return std::nullopt;
+  }
+  const auto n = numero(d.contains("numero") ? d["numero"] : Json(0), raison);
+  if (!n) return std::nullopt;
+  b.numero = *n;
+  if (const auto it = d.find("base"); it != d.end() && !it->is_null()) {
+    if (!it->is_object()) {
+      raison = "base";
+      return std::nullopt;
+    }
+    b.base = *it;
+  }
+  if (const auto it = d.find("absent_s"); it != d.end() && !it->is_null()) {
+    if (!it->is_number()) {
+      raison = "absent_s";
+      return std::nullopt;
+    }
+    b.absent_s = std::clamp(it->get<double>(), 0.0, ABSENCE_MAX_S);
+  }
+  if (const auto it = d.find("compte"); it != d.end()) {
+    b.compte = compte(*it, raison);
+    if (!b.compte) return std::nullopt;
+  }
+  return b;
+}
+
 }  // namespace lecture_serveur
 
 Reseau::Reseau() : moteur::Noeud("Reseau") {
@@ -520,13 +550,13 @@ void Reseau::_ecrire_meta(bool non_envoye) const {
 moteur::Tache<ReponseServeur> Reseau::charger_base() {
   ReponseServeur r = co_await requete("GET", "/v1/base");
   if (r.ok) {
+    // Lue une fois ici : mal formée, rien n'en est pris (ni numéro, ni compte, ni base).
     std::string raison;
-    const auto n = lecture_serveur::numero(r.d.contains("numero") ? r.d["numero"] : Json(0), raison);
-    const auto c = r.d.contains("compte") ? lecture_serveur::compte(r.d["compte"], raison) : std::optional<Json>(compte);
-    const bool base_lisible = !r.d.contains("base") || r.d["base"].is_object() || r.d["base"].is_null();
-    if (!n || !c || !base_lisible) co_return mal_formee(r, base_lisible ? raison : "base");
-    numero = *n;
-    compte = *c;
+    auto b = lecture_serveur::base(r.d, raison);
+    if (!b) co_return mal_formee(r, raison);
+    numero = b->numero;
+    if (b->compte) compte = *b->compte;
+    _base_lue = std::move(*b);
   }
   co_return r;
 }
@@ -660,11 +690,11 @@ std::string Reseau::garder_base_serveur(const Json& base) const {
 moteur::Tache<> Reseau::recharger() {
   ReponseServeur r = co_await charger_base();
   auto* c = arbre() ? arbre()->service<Campagne>() : nullptr;
-  if (!r.ok || !c || !r.d.contains("base") || !r.d["base"].is_object()) co_return;
-  if (!c->charger_depuis_serveur(r.d["base"], std::max(0.0, moteur::json_reel(r.d, "absent_s", 0.0)))) {
+  if (!r.ok || !c || !_base_lue.base.is_object()) co_return;
+  if (!c->charger_depuis_serveur(_base_lue.base, _base_lue.absent_s)) {
     // Une base du serveur qu'on ne sait pas appliquer n'est jamais écrasée par un envoi par-dessus.
     _base_serveur_illisible = true;
-    const std::string copie = garder_base_serveur(r.d["base"]);
+    const std::string copie = garder_base_serveur(_base_lue.base);
     annonce.emettre(std::string("La base du serveur n'a pas pu être lue : elle n'est pas remplacée, les envois sont "
                                 "suspendus") +
                         (copie.empty() ? "" : formater(" (copie gardée dans %s)", copie)),

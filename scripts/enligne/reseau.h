@@ -33,6 +33,18 @@ std::optional<std::string> jeton(const moteur::Json& v, std::string& raison);
 std::optional<moteur::Json> compte(const moteur::Json& v, std::string& raison);
 // Le numéro de la copie du serveur : un entier de 0 à NUMERO_MAX.
 std::optional<std::int64_t> numero(const moteur::Json& v, std::string& raison);
+
+inline constexpr double ABSENCE_MAX_S = 1.0e9;
+// La réponse de GET /v1/base, telle que le jeu la prend.
+struct BaseServeur {
+  std::int64_t numero = 0;
+  moteur::Json base;             // l'instantané (un objet), null quand le compte n'a pas de copie
+  double absent_s = 0.0;         // de 0 à ABSENCE_MAX_S
+  std::optional<moteur::Json> compte;  // la fiche réduite, quand la réponse en porte une
+};
+// "numero" (0 quand il manque), "base" objet ou null, "absent_s" nombre (borné à 0..ABSENCE_MAX_S),
+// "compte" lisible s'il est là ; sinon rien.
+std::optional<BaseServeur> base(const moteur::Json& d, std::string& raison);
 }  // namespace lecture_serveur
 
 // Réponse du serveur : `ok` seulement sur un statut 2xx dont le corps dit "ok" vrai.
@@ -143,6 +155,8 @@ class Reseau : public moteur::Noeud {
   moteur::Tache<ReponseServeur> depenser(moteur::Json objet);
   moteur::Tache<ReponseServeur> lingots_serveur();
   bool base_serveur_illisible() const { return _base_serveur_illisible; }
+  // La dernière réponse bonne de `charger_base`, lue une fois : ce que les écrans prennent.
+  const lecture_serveur::BaseServeur& base_lue() const { return _base_lue; }
   // Une base du serveur que le jeu ne sait pas lire est gardée telle quelle sur l'appareil
   // (« compte_<clé>.serveur.json ») ; rend le nom du fichier, "" s'il n'a pas pu être écrit.
   std::string garder_base_serveur(const moteur::Json& base) const;
@@ -164,6 +178,7 @@ class Reseau : public moteur::Noeud {
   bool _solde_a_relire = false;
   // La base du serveur n'a pas pu être appliquée : rien n'est envoyé par-dessus tant qu'elle n'est pas relue.
   bool _base_serveur_illisible = false;
+  lecture_serveur::BaseServeur _base_lue;
   std::string _cert;          // certificat du serveur d'essai (PEM), "" s'il manque
   std::string _config = CONFIG;
   std::string _serveur_session;  // l'adresse du serveur qui a donné le jeton et le compte

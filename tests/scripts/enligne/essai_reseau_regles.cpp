@@ -198,6 +198,42 @@ TEST(LectureServeur, JetonsCompteEtNumeroDevantDesCorpsHostiles) {
   for (const auto& [v, attendu] : numeros) EXPECT_EQ(l::numero(v, raison), attendu) << v.dump();
 }
 
+TEST(LectureServeur, ReponseDeLaBaseDevantDesCorpsHostiles) {
+  namespace l = jeu::lecture_serveur;
+  std::string raison;
+  const Json bonne = {{"ok", true}, {"numero", 4}, {"base", {{"version", 3}}}, {"absent_s", 12.5},
+                      {"compte", {{"id", "a"}, {"identifiant", "moi"}}}};
+  const auto b = l::base(bonne, raison);
+  ASSERT_TRUE(b.has_value()) << raison;
+  EXPECT_EQ(b->numero, 4);
+  EXPECT_EQ(b->base, (Json{{"version", 3}}));
+  EXPECT_EQ(b->absent_s, 12.5);
+  ASSERT_TRUE(b->compte.has_value());
+  // Sans copie : base nulle, numéro 0 ; une absence négative ou démesurée est bornée.
+  const auto neuve = l::base(Json{{"ok", true}, {"base", nullptr}, {"absent_s", -3}}, raison);
+  ASSERT_TRUE(neuve.has_value());
+  EXPECT_TRUE(neuve->base.is_null());
+  EXPECT_EQ(neuve->numero, 0);
+  EXPECT_EQ(neuve->absent_s, 0.0);
+  EXPECT_EQ(l::base(Json{{"absent_s", 1e308}}, raison)->absent_s, l::ABSENCE_MAX_S);
+  struct Cas {
+    const char* cle;
+    Json valeur;
+    const char* raison;
+  };
+  const Cas refusees[] = {{"numero", -1, "numero"},        {"numero", 1.5, "numero"},
+                          {"numero", "7", "numero"},       {"base", "x", "base"},
+                          {"base", Json::array(), "base"}, {"absent_s", "long", "absent_s"},
+                          {"compte", 3, "compte"}};
+  for (const Cas& c : refusees) {
+    Json d = bonne;
+    d[c.cle] = c.valeur;
+    EXPECT_FALSE(l::base(d, raison).has_value()) << c.cle << " = " << c.valeur.dump();
+    EXPECT_EQ(raison, c.raison) << c.cle;
+  }
+  EXPECT_FALSE(l::base(Json::array(), raison).has_value());
+}
+
 TEST(ReseauRegles, AdresseNormaliseeDUnServeur) {
   const std::pair<const char*, const char*> cas[] = {
       {"https://127.0.0.1:8443", "https://127.0.0.1:8443"},
