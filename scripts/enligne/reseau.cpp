@@ -108,6 +108,15 @@ std::optional<std::int64_t> numero(const Json& v, std::string& raison) {
   return std::nullopt;
 }
 
+std::optional<std::int64_t> solde(const Json& v, std::string& raison) {
+  if (v.is_number_integer() && !(v.is_number_unsigned() && v.get<std::uint64_t>() > std::uint64_t(SOLDE_MAX))) {
+    const std::int64_t n = moteur::json_vers_entier(v);
+    if (n >= 0 && n <= SOLDE_MAX) return n;
+  }
+  raison = "solde";
+  return std::nullopt;
+}
+
 std::optional<BaseServeur> base(const Json& d, std::string& raison) {
   BaseServeur b;
   if (!d.is_object()) {
@@ -578,7 +587,9 @@ moteur::Tache<ReponseServeur> Reseau::envoyer_base(Json base) {
     if (n) numero = *n;
     else moteur::avertir("réponse du serveur mal formée (numero) : numéro de la base gardé");
     ++envois_reussis;
-    if (r.d.contains("lingots") && r.d["lingots"].is_number_integer()) _lingots(r.d["lingots"].get<std::int64_t>());
+    std::string sans;
+    if (r.d.contains("lingots"))
+      if (const auto s = lecture_serveur::solde(r.d["lingots"], sans)) _lingots(*s);
     _ecrire_meta(false);
   }
   co_return r;
@@ -725,7 +736,10 @@ moteur::Tache<ReponseServeur> Reseau::depenser(Json objet) {
     co_await moteur::attendre_reel(ATTENTE_RENVOI, moteur::EnPause::tourne);
     r = co_await requete("POST", "/v1/lingots/depenser", corps);
   }
-  if (r.d.contains("solde") && r.d["solde"].is_number_integer()) _lingots(r.d["solde"].get<std::int64_t>());
+  // Un refus porte aussi le solde (« insuffisants ») : pris seulement s'il se lit.
+  std::string sans;
+  if (r.d.contains("solde"))
+    if (const auto s = lecture_serveur::solde(r.d["solde"], sans)) _lingots(*s);
   if (r.reseau) {
     // Issue inconnue : le serveur a pu débiter. On le dit, et le solde sera relu au retour de la liaison.
     _ref_incertaine = ref;
@@ -742,7 +756,11 @@ moteur::Tache<ReponseServeur> Reseau::depenser(Json objet) {
 moteur::Tache<ReponseServeur> Reseau::lingots_serveur() {
   ReponseServeur r = co_await requete("GET", "/v1/lingots");
   if (r.ok) {
-    _lingots(moteur::json_entier(r.d, "solde", 0));
+    // Sans solde lisible, le solde connu reste (jamais 0 par défaut).
+    std::string raison;
+    const auto s = lecture_serveur::solde(r.d.contains("solde") ? r.d["solde"] : Json(nullptr), raison);
+    if (!s) co_return mal_formee(r, raison);
+    _lingots(*s);
     _solde_a_relire = false;
   }
   co_return r;

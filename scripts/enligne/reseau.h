@@ -34,6 +34,10 @@ std::optional<moteur::Json> compte(const moteur::Json& v, std::string& raison);
 // Le numéro de la copie du serveur : un entier de 0 à NUMERO_MAX.
 std::optional<std::int64_t> numero(const moteur::Json& v, std::string& raison);
 
+// Un solde de Lingots : un entier de 0 à SOLDE_MAX.
+inline constexpr std::int64_t SOLDE_MAX = 1'000'000'000'000'000;
+std::optional<std::int64_t> solde(const moteur::Json& v, std::string& raison);
+
 inline constexpr double ABSENCE_MAX_S = 1.0e9;
 // La réponse de GET /v1/base, telle que le jeu la prend.
 struct BaseServeur {

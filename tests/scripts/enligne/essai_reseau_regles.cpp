@@ -196,6 +196,12 @@ TEST(LectureServeur, JetonsCompteEtNumeroDevantDesCorpsHostiles) {
       {nullptr, std::nullopt},
   };
   for (const auto& [v, attendu] : numeros) EXPECT_EQ(l::numero(v, raison), attendu) << v.dump();
+
+  const std::pair<Json, std::optional<std::int64_t>> soldes[] = {
+      {0, 0}, {500, 500}, {-1, std::nullopt}, {Json(std::uint64_t{1} << 63), std::nullopt},
+      {2.5, std::nullopt}, {"500", std::nullopt}, {nullptr, std::nullopt},
+  };
+  for (const auto& [v, attendu] : soldes) EXPECT_EQ(l::solde(v, raison), attendu) << v.dump();
 }
 
 TEST(LectureServeur, ReponseDeLaBaseDevantDesCorpsHostiles) {
