@@ -48,11 +48,12 @@ ReponseServeur refusee(ReponseServeur r, const std::string& raison) {
 }
 
 std::optional<std::string> jeton(const Json& v, std::string& raison) {
-  if (!v.is_string()) {
+  // Un jeton écrit en chiffres est pris comme texte.
+  if (!v.is_string() && !v.is_number_integer()) {
     raison = "jeton absent";
     return std::nullopt;
   }
-  const std::string& t = v.get_ref<const std::string&>();
+  const std::string t = v.is_string() ? v.get<std::string>() : moteur::json_compact(v);
   std::size_t i = 0;
   while (i < t.size() && (std::isalnum(static_cast<unsigned char>(t[i])) || std::string_view("-._~+/").find(t[i]) !=
                                                                                 std::string_view::npos))
@@ -423,11 +424,14 @@ moteur::Tache<ReponseServeur> Reseau::etat_serveur() {
 
 ReponseServeur Reseau::_ouvrir_session(const ReponseServeur& r) {
   if (!r.ok) return r;
-  // Rien n'est pris d'une réponse dont le jeton ou le compte est mal formé : la session d'avant reste.
+  // Rien n'est pris d'une réponse dont le jeton ou le compte est mal formé : la session d'avant reste. Sans
+  // jeton (ou sans compte), celui qu'on tient reste.
   std::string raison;
-  const auto j = lecture_serveur::jeton(r.d.contains("jeton") ? r.d["jeton"] : Json(nullptr), raison);
+  std::optional<std::string> j = jeton;
+  if (r.d.contains("jeton") && !r.d["jeton"].is_null()) j = lecture_serveur::jeton(r.d["jeton"], raison);
   if (!j) return mal_formee(r, raison);
-  const auto c = lecture_serveur::compte(r.d.contains("compte") ? r.d["compte"] : Json(nullptr), raison);
+  std::optional<Json> c = compte;
+  if (r.d.contains("compte") && !r.d["compte"].is_null()) c = lecture_serveur::compte(r.d["compte"], raison);
   if (!c) return mal_formee(r, raison);
   jeton = *j;
   compte = *c;
@@ -493,10 +497,12 @@ moteur::Tache<ReponseServeur> Reseau::reprendre() {
   ReponseServeur r = co_await requete("GET", "/v1/compte");
   if (r.ok) {
     std::string raison;
-    if (auto c = lecture_serveur::compte(r.d.contains("compte") ? r.d["compte"] : Json(nullptr), raison))
-      compte = std::move(*c);
-    else
-      r = mal_formee(r, raison);
+    if (r.d.contains("compte") && !r.d["compte"].is_null()) {
+      if (auto c = lecture_serveur::compte(r.d["compte"], raison))
+        compte = std::move(*c);
+      else
+        r = mal_formee(r, raison);
+    }
   } else if (r.code == 401) {
     jeton.clear();
     enregistrer_config();

@@ -487,6 +487,11 @@ TEST(ContratReseauEnveloppe, ProtocoleEtCorpsInattendus) {
   moteur::Reglages lus;
   EXPECT_TRUE(lus.charger(moteur::Fichiers::chemin_utilisateur(r->fichier_config())));
   EXPECT_EQ(lus.dictionnaire("session", "compte"), r->compte);
+  // Sans jeton dans la réponse, celui qu'on tient reste.
+  session = R"({"ok":true,"compte":{"id":"a1","identifiant":"autre"}})";
+  ASSERT_TRUE(attendre(r->connexion("autre", "motdepasse1")).ok);
+  EXPECT_EQ(r->jeton, "abc.DEF-1");
+  EXPECT_EQ(r->nom_compte(), "autre");
   r->quitter_session();
   const ReponseServeur f = attendre(r->requete("GET", "/v1/refus"));
   EXPECT_FALSE(f.ok);

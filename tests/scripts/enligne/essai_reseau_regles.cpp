@@ -157,7 +157,9 @@ TEST(LectureServeur, JetonsCompteEtNumeroDevantDesCorpsHostiles) {
       {"==", false},
       {"a=b", false},
       {"", false},
-      {42, false},
+      {42, true},  // écrit en chiffres : pris comme texte
+      {1.5, false},
+      {Json::array({"a"}), false},
       {nullptr, false},
   };
   for (const auto& [v, pris] : jetons) EXPECT_EQ(l::jeton(v, raison).has_value(), pris) << v.dump();
