@@ -474,10 +474,11 @@ TEST(ContratReseauEnveloppe, ProtocoleEtCorpsInattendus) {
   EXPECT_EQ(h.message, "x[2J[kervo] Serveur joint") << "ni commande du terminal ni fin de ligne";
   EXPECT_EQ(moteur::longueur_utf8(attendre(r->requete("GET", "/v1/refus_long")).message), Reseau::MESSAGE_MAX);
   session = R"({"ok":true,"jeton":"abc\r\nX-Injecte: 1","compte":{"id":"a1"}})";
+  const std::string jeton_avant = r->jeton;
   const ReponseServeur j = attendre(r->connexion("moi", "motdepasse1"));
   EXPECT_FALSE(j.ok);
   EXPECT_EQ(j.message, "réponse du serveur mal formée (jeton de session invalide)");
-  EXPECT_TRUE(r->jeton.empty());
+  EXPECT_EQ(r->jeton, jeton_avant) << "la session d'avant reste";
   session = R"({"ok":true,"jeton":"abc.DEF-1","compte":{"id":"a1","identifiant":"moi","invite":false,"lingots":5,"bourrage":")" +
             std::string(1200000, 'b') + R"("}})";
   ASSERT_TRUE(attendre(r->connexion("moi", "motdepasse1")).ok);
