@@ -480,4 +480,28 @@ std::string texte_console(std::string_view t) {
   return r;
 }
 
+std::string texte_ecran(std::string_view t, std::size_t max) {
+  std::string r;
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < t.size() && n < max;) {
+    const std::size_t l = suite_utf8(t, i);
+    const auto o = static_cast<unsigned char>(t[i]);
+    const auto o2 = l >= 2 ? static_cast<unsigned char>(t[i + 1]) : 0;
+    const auto o3 = l >= 3 ? static_cast<unsigned char>(t[i + 2]) : 0;
+    const std::string_view c = l == 0 ? std::string_view("\uFFFD") : t.substr(i, l);
+    i += l == 0 ? 1 : l;
+    const bool invisible =
+        (l == 1 && (o < 0x20 || o == 0x7F)) ||            // C0, DEL
+        (l == 2 && o == 0xC2 && o2 < 0xA0) ||              // C1
+        (l == 3 && o == 0xE2 && o2 == 0x80 &&              // U+200E-200F, U+2028-202E
+         (o3 == 0x8E || o3 == 0x8F || (o3 >= 0xA8 && o3 <= 0xAE))) ||
+        (l == 3 && o == 0xE2 && o2 == 0x81 && o3 >= 0xA6 && o3 <= 0xA9) ||  // U+2066-2069
+        (l == 3 && o == 0xEF && o2 == 0xBB && o3 == 0xBF);                  // U+FEFF
+    if (invisible) continue;
+    r.append(c);
+    ++n;
+  }
+  return r;
+}
+
 }  // namespace moteur

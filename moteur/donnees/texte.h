@@ -97,5 +97,10 @@ std::string reparer_utf8(std::string_view texte, std::size_t* remplaces = nullpt
 // « \\ », un octet hors UTF-8 « \xHH » ; le reste est recopié. Aucune séquence d'échappement du
 // terminal, aucune fin de ligne (donc aucune fausse ligne « [kervo] ») ne passe.
 std::string texte_console(std::string_view texte);
+// Un texte venu d'ailleurs (le serveur, un autre joueur) prêt à montrer tel quel à l'écran : les caractères
+// invisibles (contrôles C0 et C1 dont les fins de ligne, séparateurs de ligne et de paragraphe, marques de
+// sens d'écriture qui retourneraient le reste de l'étiquette, U+FEFF) sont retirés ; un octet hors UTF-8
+// devient U+FFFD ; au plus `max` caractères, jamais coupé au milieu d'un caractère.
+std::string texte_ecran(std::string_view texte, std::size_t max);
 
 }  // namespace moteur

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <mutex>
 
 namespace moteur {
@@ -11,9 +12,22 @@ void initialiser_curl() {
   std::call_once(drapeau, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+struct Reception {
+  std::string recu;
+  std::size_t taille_max = TAILLE_MAX_REPONSE;
+  bool trop_grande = false;
+};
+
 std::size_t recevoir(char* donnees, std::size_t taille, std::size_t n, void* utilisateur) {
-  static_cast<std::string*>(utilisateur)->append(donnees, taille * n);
-  return taille * n;
+  auto* r = static_cast<Reception*>(utilisateur);
+  const std::size_t octets = taille * n;
+  // Rendre moins que reçu arrête le transfert (CURLE_WRITE_ERROR) : rien de plus n'est gardé.
+  if (octets > r->taille_max - std::min(r->taille_max, r->recu.size())) {
+    r->trop_grande = true;
+    return 0;
+  }
+  r->recu.append(donnees, octets);
+  return octets;
 }
 }  // namespace
 
@@ -41,7 +55,8 @@ struct ClientHttps::Transfert {
   CURLM* multi = nullptr;
   CURL* facile = nullptr;
   curl_slist* entetes = nullptr;
-  std::string corps_envoye, recu;
+  std::string corps_envoye;
+  Reception reception;
   char erreur[CURL_ERROR_SIZE] = {0};
   ~Transfert() {
     if (multi && facile) curl_multi_remove_handle(multi, facile);
@@ -77,7 +92,8 @@ Futur<ReponseHttp> ClientHttps::envoyer(RequeteHttp r) {
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(r.delai_s * 1000.0));
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, recevoir);
-  curl_easy_setopt(c, CURLOPT_WRITEDATA, &t->recu);
+  t->reception.taille_max = r.taille_max;
+  curl_easy_setopt(c, CURLOPT_WRITEDATA, &t->reception);
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
   if (!r.tls.certificat_pem.empty()) {
@@ -116,12 +132,16 @@ void ClientHttps::traiter(double) {
     ReponseHttp rep;
     rep.resultat = classer_erreur_curl(m->data.result);
     rep.detail = _t->erreur[0] ? _t->erreur : curl_easy_strerror(m->data.result);
+    if (_t->reception.trop_grande) {
+      rep.resultat = ResultatTransport::trop_grande;
+      rep.detail = "réponse trop grande";
+    }
     long taille_requete = 0;
     curl_easy_getinfo(_t->facile, CURLINFO_REQUEST_SIZE, &taille_requete);
     rep.envoyee = taille_requete > 0;
     if (rep.resultat == ResultatTransport::succes) {
       curl_easy_getinfo(_t->facile, CURLINFO_RESPONSE_CODE, &rep.statut);
-      rep.corps = std::move(_t->recu);
+      rep.corps = std::move(_t->reception.recu);
       rep.detail.clear();
     }
     terminer(std::move(rep));

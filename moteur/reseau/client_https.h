@@ -2,6 +2,7 @@
 // Client HTTPS à un coup (libcurl, interface « multi » : aucun fil, aucune attente bloquante).
 // Le client est un noeud : il fait avancer le transfert à chaque image et rend la réponse par un
 // Futur, que la routine qui l'attend reçoit sur une image suivante.
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@ enum class ResultatTransport : std::uint8_t {
   tls_refuse,            // poignée de main TLS échouée, certificat refusé
   delai_depasse,         // le délai s'est écoulé
   hote_introuvable,      // le nom d'hôte ne se résout pas
+  trop_grande,           // la réponse passe la taille admise : le transfert est arrêté
   autre_echec,           // connexion refusée, coupée…
 };
 
@@ -25,12 +27,17 @@ struct OptionsTls {
   std::string certificat_pem;
 };
 
+// Au-delà, une réponse est coupée et rendue comme un échec : la plus grande réponse légitime est la base
+// du compte (4 Mio au plus), que son enveloppe et l'échappement des textes ne font pas doubler.
+inline constexpr std::size_t TAILLE_MAX_REPONSE = 8u << 20;
+
 struct RequeteHttp {
   std::string methode = "GET";  // GET, POST ou PUT
   std::string url;
   std::vector<std::string> entetes;  // « Nom: valeur », dans l'ordre
   std::string corps;                 // vide : pas de corps
   double delai_s = 8.0;
+  std::size_t taille_max = TAILLE_MAX_REPONSE;  // octets du corps de la réponse, au plus
   OptionsTls tls;
 };
 

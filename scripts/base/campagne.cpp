@@ -239,6 +239,16 @@ bool Campagne::charger_depuis_serveur(const Json& instantane, double absence) {
   return ok;
 }
 
+std::string Campagne::refus_base_serveur(const Json& instantane) const {
+  const auto refus = _refus_instantane(instantane);
+  if (!refus) return "";
+  // L'avertissement dit ce qu'en fait une sauvegarde locale (« …, nouvelle base ») : ici rien n'est remplacé.
+  std::string r = refus->avertissement;
+  if (const auto fin = r.rfind(", nouvelle base"); fin != std::string::npos) r.erase(fin);
+  if (r.rfind("sauvegarde", 0) == 0) r = "base" + r.substr(std::string("sauvegarde").size());
+  return r;
+}
+
 void Campagne::remettre_base(const EtatBase& e) {
   etat_base() = e;
   Factions::joueur = faction;

@@ -455,6 +455,8 @@ class Campagne : public moteur::Noeud, public EtatBase, public RegistreExpeditio
   void demarrer_en_ligne(const Json* base, double absence, const std::string& compte);
   bool importer_locale(const std::string& compte);
   bool charger_depuis_serveur(const Json& instantane, double absence);
+  // Pourquoi une base reçue du serveur ne se lirait pas ("" quand elle se lit) ; rien n'est touché.
+  std::string refus_base_serveur(const Json& instantane) const;
   // « faction_provisoire » : la faction reste à choisir (faction_a_choisir), la base n'est pas annoncée.
   void nouvelle_base(const std::string& faction_voulue = "arvel", bool faction_provisoire = false);
   void choisir_faction(const std::string& cle);

@@ -255,6 +255,9 @@ class BaseArriere : public moteur::Noeud3D {
   void montrer_bouton_couche(const moteur::Lien<moteur::Bouton>& b);
   // En ligne : rattacher le compte invité à un identifiant, se déconnecter (routines sur le service Reseau).
   void rattacher_compte(const std::string& identifiant, const std::string& mot_de_passe);
+  // Le bouton de liaison refait même quand son texte ne change pas (un compte rattaché pendant une
+  // coupure reste « Liaison coupée »), et avec lui le panneau du compte ouvert.
+  void refaire_liaison();
   void se_deconnecter();
   static int largeur_panneau(float largeur_hud);
 

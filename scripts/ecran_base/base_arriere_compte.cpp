@@ -103,7 +103,7 @@ void BaseArriere::_remplir_compte() {
     }
     auto envoi = _bouton("Envoyer la base maintenant", [this] {
       if (reseau) reseau->pousser_maintenant();
-      message("Envoi de la base au serveur", Couleur(0.8f, 0.9f, 1.0f));
+      message("Envoi de la base au serveur", C_INFO);
     }, {LARGEUR_COMPTE, 56.0f});
     envoi->regler_nom("BoutonEnvoyerBase");
     v->ajouter(std::move(envoi));
@@ -149,6 +149,11 @@ void BaseArriere::basculer_sol() {
           Couleur(0.8f, 0.9f, 1.0f));
 }
 
+void BaseArriere::refaire_liaison() {
+  _cle_liaison.clear();
+  _maj_liaison();
+}
+
 void BaseArriere::vers_connexion() {
   if (en_visite()) return;
   if (_campagne) _campagne->sauvegarder();
@@ -167,11 +172,13 @@ moteur::Tache<> rattacher_routine(moteur::Lien<BaseArriere> ecran, moteur::Lien<
   BaseArriere* B = ecran.get();
   if (!r || !B) co_return;
   if (!rep.ok) {
-    B->message("Rattachement impossible : " + rep.message, moteur::Couleur(1.0f, 0.55f, 0.5f));
+    B->message("Rattachement impossible : " + rep.message, BaseArriere::C_REFUS);
     co_return;
   }
-  B->message(moteur::formater("Compte rattaché à l'identifiant %s", r->nom_compte()), moteur::Couleur(0.6f, 1.0f, 0.65f));
-  // Le bouton de liaison se refait (nouveau nom), et avec lui le panneau ouvert, sans les champs.
+  B->message(moteur::formater("Compte rattaché à l'identifiant %s", r->nom_compte()), BaseArriere::C_SUCCES);
+  // Le bouton de liaison se refait (nouveau nom, ou le même texte pendant une coupure), et avec lui le
+  // panneau ouvert, sans les champs.
+  B->refaire_liaison();
   r->liaison_change.emettre();
 }
 

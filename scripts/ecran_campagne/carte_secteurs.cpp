@@ -60,31 +60,6 @@ std::optional<double> reel_de(const Json& j, std::string_view cle) {
 
 double borne01(double v) { return std::clamp(v, 0.0, 1.0); }
 
-// Un caractère qui ne se montre pas comme du texte : contrôles C0 et C1, séparateurs de ligne et de
-// paragraphe, marques de sens d'écriture (qui retourneraient le reste de l'étiquette).
-bool invisible(char32_t c) {
-  return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029 || (c >= 0x200E && c <= 0x200F) ||
-         (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF;
-}
-
-void ajouter_utf8(std::string& s, char32_t c) {
-  if (c < 0x80) {
-    s += static_cast<char>(c);
-  } else if (c < 0x800) {
-    s += static_cast<char>(0xC0 | (c >> 6));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    s += static_cast<char>(0xE0 | (c >> 12));
-    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    s += static_cast<char>(0xF0 | (c >> 18));
-    s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 }  // namespace
 
 std::string texte_json(const moteur::Json& j, std::string_view cle, std::size_t max, std::string_view defaut) {
@@ -92,39 +67,7 @@ std::string texte_json(const moteur::Json& j, std::string_view cle, std::size_t 
   return v.is_string() ? texte_affichable(v.get_ref<const std::string&>(), max) : std::string(defaut);
 }
 
-std::string texte_affichable(std::string_view t, std::size_t max) {
-  std::string r;
-  std::size_t n = 0, i = 0;
-  while (i < t.size() && n < max) {
-    const auto o = static_cast<unsigned char>(t[i]);
-    // Longueur annoncée par le premier octet (0 : octet qui ne commence aucun caractère).
-    const std::size_t lon = o < 0x80 ? 1 : o >= 0xC2 && o <= 0xDF ? 2 : o >= 0xE0 && o <= 0xEF ? 3 : o >= 0xF0 && o <= 0xF4 ? 4 : 0;
-    char32_t c = 0xFFFD;
-    std::size_t pris = 1;
-    if (lon == 1) {
-      c = o;
-    } else if (lon > 1 && i + lon <= t.size()) {
-      char32_t v = o & (0x7F >> lon);
-      bool suite = true;
-      for (std::size_t k = 1; k < lon && suite; ++k) {
-        const auto x = static_cast<unsigned char>(t[i + k]);
-        suite = (x & 0xC0) == 0x80;
-        v = (v << 6) | (x & 0x3F);
-      }
-      // Ni forme trop longue, ni moitié de paire UTF-16, ni au-delà d'Unicode.
-      const char32_t minimum = lon == 2 ? 0x80 : lon == 3 ? 0x800 : 0x10000;
-      if (suite && v >= minimum && v <= 0x10FFFF && !(v >= 0xD800 && v <= 0xDFFF)) {
-        c = v;
-        pris = lon;
-      }
-    }
-    i += pris;
-    if (invisible(c)) continue;
-    ajouter_utf8(r, c);
-    ++n;
-  }
-  return r;
-}
+std::string texte_affichable(std::string_view t, std::size_t max) { return moteur::texte_ecran(t, max); }
 
 // --- Lecture de la vue ---
 

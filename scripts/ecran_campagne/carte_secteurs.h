@@ -20,8 +20,8 @@
 
 namespace jeu {
 
-// Un texte venu d'un autre joueur ou du serveur, prêt à montrer tel quel : caractères de contrôle
-// retirés, octets qui ne forment pas de l'UTF-8 remplacés, au plus `max` caractères.
+// Un texte venu d'un autre joueur ou du serveur, prêt à montrer tel quel : la règle unique des textes du
+// serveur à l'écran (moteur::texte_ecran), au plus `max` caractères.
 std::string texte_affichable(std::string_view t, std::size_t max = 40);
 // Le texte `cle` de l'objet `j` rendu affichable de même ; `defaut` quand il manque ou n'est pas un texte.
 std::string texte_json(const moteur::Json& j, std::string_view cle, std::size_t max = 40, std::string_view defaut = "");

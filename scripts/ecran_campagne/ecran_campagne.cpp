@@ -464,7 +464,7 @@ void EcranCampagne::basculer(moteur::ConteneurPanneau* p) {
 void EcranCampagne::message(const std::string& t, std::optional<Couleur> c) {
   moteur::BoiteV* col = colonne_avis.get();
   if (!col) return;
-  moteur::journal("campagne : " + t);
+  moteur::journal("campagne : " + moteur::texte_console(t));
   auto p = std::make_unique<moteur::ConteneurPanneau>("Avis");
   p->regler_style_perso("panneau", _style(ThemeJeu::FOND.avec_alpha(0.92f), 10));
   p->regler_filtre_souris(moteur::FiltreSouris::ignore);

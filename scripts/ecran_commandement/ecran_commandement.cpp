@@ -40,6 +40,8 @@ std::string EcranCommandement::nom_res(const std::string& cle) {
 
 std::string EcranCommandement::duree(double s) {
   if (!(s > 0.0)) s = 0.0;
+  // Une durée démesurée (ou infinie) venue du serveur ne passe jamais dans un entier : bornée à 10⁹ s.
+  s = std::min(s, 1.0e9);
   if (s >= 3600.0) {
     const auto h = static_cast<std::int64_t>(std::floor(s / 3600.0));
     const auto m = static_cast<std::int64_t>(std::floor((s - static_cast<double>(h) * 3600.0) / 60.0));
@@ -305,7 +307,7 @@ void EcranCommandement::message(const std::string& t, Couleur couleur) {
     m->regler_texte(t);
     m->regler_couleur(couleur.vec());
   }
-  if (!t.empty()) moteur::journal("commandement : " + t);
+  if (!t.empty()) moteur::journal("commandement : " + moteur::texte_console(t));
 }
 
 ReponseServeur EcranCommandement::_resultat(const ReponseServeur& r, const std::string& texte) {
@@ -411,7 +413,9 @@ void EcranCommandement::_maj_haut() {
 
 std::unique_ptr<moteur::Etiquette> EcranCommandement::_etiquette(const std::string& t, int taille, Couleur couleur,
                                                                  float largeur) {
-  auto e = std::make_unique<moteur::Etiquette>(t);
+  // Les lignes des onglets portent des textes du serveur (vendeurs, sites, frappes…) : la règle des textes
+  // du serveur à l'écran, bornée.
+  auto e = std::make_unique<moteur::Etiquette>(moteur::texte_ecran(t, TEXTE_MAX));
   e->regler_taille_police(taille);
   e->regler_couleur(couleur.vec());
   e->regler_filtre_souris(moteur::FiltreSouris::ignore);

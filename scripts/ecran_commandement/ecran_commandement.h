@@ -50,6 +50,7 @@ class EcranCommandement : public moteur::Noeud {
   static constexpr int TACTILE = 56;       // hauteur de chaque bouton tactile (unités de l'interface)
   static constexpr double DELAI = 15.0;    // s entre deux relectures de l'onglet ouvert
   static constexpr float LARGEUR_MAX = 1100.0f;  // largeur de la colonne, au plus
+  static constexpr std::size_t TEXTE_MAX = 600;  // caractères d'une ligne des onglets, au plus
 
   // Les onglets dans l'ordre de la bande, avec le texte de leur bouton.
   static constexpr std::array<const char*, 5> ONGLETS = {"carriere", "marche", "progression", "scores", "menaces"};

@@ -168,7 +168,7 @@ void EcranConnexion::_construire() {
   auto* v = p->creer<moteur::BoiteV>("BoiteConnexion");
   v->regler_separation(6);
   {
-    auto x = ligne("Votre base arrière est gardée sur le serveur.\nHors ligne, elle reste sur cet appareil.", 15,
+    auto x = ligne("Votre base arrière est gardée sur le serveur. Hors ligne, elle reste sur cet appareil.", 15,
                    ThemeJeu::DOUX);
     x->regler_retour_ligne(true);
     x->regler_taille_min({LARGEUR - 56.0f, 0.0f});
@@ -278,7 +278,7 @@ void EcranConnexion::etat(const std::string& texte, Couleur couleur) {
     l->regler_couleur(couleur.vec());
     l->regler_visible(!texte.empty());
   }
-  moteur::journal("connexion : " + texte);
+  moteur::journal("connexion : " + moteur::texte_console(texte));
   _recentrer();
 }
 
@@ -438,8 +438,8 @@ moteur::Tache<> EcranConnexion::_entrer(moteur::Lien<EcranConnexion> e) {
     s->etat(texte_erreur(b, r->adresse), ThemeJeu::ROUGE);
     co_return;
   }
-  Json base = b.d.contains("base") ? b.d["base"] : Json(nullptr);
-  double absence = std::max(0.0, moteur::json_reel(b.d, "absent_s", 0.0));
+  Json base = r->base_lue().base;
+  double absence = r->base_lue().absent_s;
   bool renvoyer = false;
   if (base.is_object()) {
     // Une sauvegarde faite ici que le serveur n'a pas encore reçue part d'abord.
@@ -463,6 +463,19 @@ moteur::Tache<> EcranConnexion::_entrer(moteur::Lien<EcranConnexion> e) {
     if (s->boite_choix) s->boite_choix->montrer();
     s->etat(formater("Compte %s ouvert.", r->nom_compte()), ThemeJeu::VERT);
     co_return;
+  }
+  // Une base du serveur que le jeu ne sait pas lire n'est jamais remplacée par une base neuve : la session
+  // reste ouverte ici, la copie du serveur est gardée sur l'appareil et le joueur sait pourquoi.
+  if (base.is_object()) {
+    if (const std::string refus = s->_campagne->refus_base_serveur(base); !refus.empty()) {
+      const std::string copie = r->garder_base_serveur(base);
+      moteur::avertir(formater("base du serveur non lue (%s) : elle n'est pas remplacée", refus));
+      s->etat(formater("La base du serveur n'a pas pu être lue (%s) : elle n'est pas remplacée%s. Mettez le jeu à "
+                       "jour, ou jouez hors ligne.",
+                       refus, copie.empty() ? "" : formater(" (copie gardée dans %s)", copie)),
+              ThemeJeu::ROUGE);
+      co_return;
+    }
   }
   s->_passer_en_ligne();
   Campagne& c = *s->_campagne;
@@ -498,7 +511,7 @@ moteur::Tache<> EcranConnexion::_importer(moteur::Lien<EcranConnexion> e) {
     c->demarrer_en_ligne(nullptr, 0.0, r->cle_compte());
     c->noter(formater("Base locale refusée par le serveur (%s) : nouvelle base", u.message));
   }
-  moteur::journal(formater("base locale %s, envoi %s", lue ? "lue" : "illisible", u.ok ? "accepté" : u.message));
+  moteur::journal(formater("base locale %s, envoi %s", lue ? "lue" : "illisible", u.ok ? "accepté" : moteur::texte_console(u.message)));
   if (!s) co_return;
   s->_regler_occupe(false);
   s->_vers_base();

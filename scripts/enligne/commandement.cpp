@@ -49,9 +49,53 @@ moteur::Tache<> Commandement::rafraichir_effets() {
   (void)co_await charger_progression();
 }
 
-void Commandement::_prendre_progression(const Json& d) {
-  progression = d;
-  effets = d.contains("effets") && d["effets"].is_object() ? d["effets"] : Json::object();
+namespace {
+// Absent, ou une liste dont chaque élément est du genre voulu.
+bool liste_de(const Json& d, const char* cle, Json::value_t genre) {
+  const auto it = d.find(cle);
+  if (it == d.end() || it->is_null()) return true;
+  if (!it->is_array()) return false;
+  return std::all_of(it->begin(), it->end(), [genre](const Json& e) { return e.type() == genre; });
+}
+}  // namespace
+
+std::optional<Json> Commandement::lire_progression(const Json& d, std::string& raison) {
+  raison.clear();
+  if (!d.is_object()) raison = "progression";
+  else if (!liste_de(d, "arbres", Json::value_t::object)) raison = "arbres";
+  else if (!liste_de(d, "grades", Json::value_t::object)) raison = "grades";
+  else if (!liste_de(d, "doctrines", Json::value_t::string)) raison = "doctrines";
+  else if (d.contains("effets") && !d["effets"].is_object() && !d["effets"].is_null()) raison = "effets";
+  if (raison.empty() && d.contains("arbres") && d["arbres"].is_array())
+    for (const Json& a : d["arbres"])
+      if (!liste_de(a, "noeuds", Json::value_t::object)) raison = "noeuds";
+  if (!raison.empty()) return std::nullopt;
+  Json p = d;
+  Json effets_lus = Json::object();
+  if (d.contains("effets") && d["effets"].is_object()) {
+    for (const auto& [cle, v] : d["effets"].items()) {
+      const double x = v.is_number() ? v.get<double>() : std::nan("");
+      // Un multiplicateur nul, négatif ou démesuré n'entre jamais dans la bataille : l'effet reste neutre.
+      if (std::isfinite(x) && x >= EFFET_MIN && x <= EFFET_MAX) {
+        effets_lus[cle] = x;
+      } else {
+        moteur::avertir(formater("effet de progression refusé : %s = %s (de %.1f à %.0f seulement), l'effet reste neutre",
+                                 moteur::texte_console(moteur::couper_utf8(cle, 40)),
+                                 moteur::texte_console(moteur::couper_utf8(moteur::json_compact(v), 40)), EFFET_MIN,
+                                 EFFET_MAX));
+      }
+    }
+  }
+  p["effets"] = std::move(effets_lus);
+  return p;
+}
+
+bool Commandement::_prendre_progression(const Json& d, std::string& raison) {
+  auto p = lire_progression(d, raison);
+  if (!p) return false;
+  effets = (*p)["effets"];
+  progression = std::move(*p);
+  return true;
 }
 
 // --- Lectures ---
@@ -61,10 +105,11 @@ moteur::Tache<ReponseServeur> Commandement::_charger(std::string chemin, Json Co
   if (!r) co_return ReponseServeur{.reseau = true, .message = "service réseau absent"};
   ReponseServeur rep = co_await r->requete("GET", chemin);
   if (rep.ok) {
-    if (jeu == &Commandement::progression)
-      _prendre_progression(rep.d);
-    else
-      this->*jeu = rep.d;
+    std::string raison;
+    // Une fiche refusée laisse la précédente en place.
+    if (jeu == &Commandement::progression && !_prendre_progression(rep.d, raison))
+      co_return lecture_serveur::refusee(std::move(rep), raison);
+    if (jeu != &Commandement::progression) this->*jeu = rep.d;
     change.emettre();
   }
   co_return rep;
@@ -177,7 +222,8 @@ moteur::Tache<ReponseServeur> Commandement::choisir_doctrines(std::vector<std::s
   corps["doctrines"] = std::move(liste);
   ReponseServeur rep = co_await r->requete("POST", "/v1/progression/doctrines", std::move(corps));
   if (rep.ok) {
-    _prendre_progression(rep.d);
+    std::string raison;
+    if (!_prendre_progression(rep.d, raison)) co_return lecture_serveur::refusee(std::move(rep), raison);
     change.emettre();
   }
   co_return rep;
@@ -246,7 +292,11 @@ moteur::Tache<ReponseServeur> Commandement::transfert(std::string sens, std::str
   if (r) r->file.envoi_auto = envoi_auto;
   if (!r || !c) co_return rep;
   if (rep.ok) {
-    r->numero = static_cast<int>(moteur::json_entier(rep.d, "numero", r->numero));
+    std::string raison;
+    if (auto n = lecture_serveur::numero(rep.d.contains("numero") ? rep.d["numero"] : Json(nullptr), raison))
+      r->numero = *n;
+    else
+      moteur::avertir("réponse du serveur mal formée (numero) : numéro de la base gardé");
     // Le serveur tient désormais la base : rien n'attend plus d'être envoyé.
     r->file.vider();
     const double avant = c->ressources.count(ressource) ? c->ressources[ressource] : 0.0;

@@ -6,6 +6,7 @@
 // jeu de données de chaque sorte que le serveur a rendu, annonce chaque remplacement (`change`), tire de la
 // progression les effets que les composants de la bataille appliquent, et ouvre l'écran du commandement.
 // Chaque appel passe par `Reseau::requete`.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,12 @@ class Commandement : public moteur::Noeud {
   // Un jeu de données a été remplacé.
   moteur::Signal<> change;
 
+  // Un multiplicateur d'effet hors de cette plage est refusé (l'effet reste neutre) et la console le dit.
+  static constexpr double EFFET_MIN = 0.1, EFFET_MAX = 10.0;
+  // La fiche de progression telle que le jeu la lit : arbres et nœuds des objets, grades des objets,
+  // doctrines des textes, effets des nombres bornés. Rien : la fiche est refusée (la raison dans `raison`).
+  static std::optional<moteur::Json> lire_progression(const moteur::Json& d, std::string& raison);
+
   // Multiplicateur d'un effet : 1 hors ligne, sans effets ou pour une clé absente.
   double effet(const std::string& cle) const;
 
@@ -131,7 +138,8 @@ class Commandement : public moteur::Noeud {
   moteur::Tache<ReponseServeur> _ecrire_jeu(std::string chemin, moteur::Json corps, moteur::Json Commandement::*jeu);
   // Après une écriture à l'issue inconnue : relit le jeu de données que son chemin touche.
   moteur::Tache<> _relire(std::string chemin);
-  void _prendre_progression(const moteur::Json& d);
+  // Prend la fiche lue ; faux (rien de changé) quand elle est refusée.
+  bool _prendre_progression(const moteur::Json& d, std::string& raison);
 };
 
 }  // namespace jeu

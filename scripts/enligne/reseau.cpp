@@ -1,7 +1,9 @@
 #include "scripts/enligne/reseau.h"
 
+#include <algorithm>
 #include <cctype>
 #include <utility>
+#include <vector>
 
 #include "moteur/base/arguments.h"
 #include "moteur/base/horloges.h"
@@ -30,7 +32,123 @@ std::string en_texte(const Json& v) {
 
 // Une adresse qu'on peut utiliser : https, lue par le vrai analyseur, sans identité ni requête.
 bool adresse_sure(const std::string& a) { return moteur::analyser_adresse(a).valide; }
+
+ReponseServeur mal_formee(ReponseServeur r, const std::string& raison) {
+  return lecture_serveur::refusee(std::move(r), raison);
+}
 }  // namespace
+
+namespace lecture_serveur {
+
+ReponseServeur refusee(ReponseServeur r, const std::string& raison) {
+  r.ok = false;
+  r.message = formater("réponse du serveur mal formée (%s)", raison);
+  moteur::avertir(r.message);
+  return r;
+}
+
+std::optional<std::string> jeton(const Json& v, std::string& raison) {
+  // Un jeton écrit en chiffres est pris comme texte.
+  if (!v.is_string() && !v.is_number_integer()) {
+    raison = "jeton absent";
+    return std::nullopt;
+  }
+  const std::string t = v.is_string() ? v.get<std::string>() : moteur::json_compact(v);
+  std::size_t i = 0;
+  while (i < t.size() && (std::isalnum(static_cast<unsigned char>(t[i])) || std::string_view("-._~+/").find(t[i]) !=
+                                                                                std::string_view::npos))
+    ++i;
+  const std::size_t corps = i;
+  while (i < t.size() && t[i] == '=') ++i;
+  if (corps == 0 || i != t.size() || t.size() > JETON_MAX) {
+    raison = "jeton de session invalide";
+    return std::nullopt;
+  }
+  return t;
+}
+
+std::optional<Json> compte(const Json& v, std::string& raison) {
+  raison = "compte";
+  if (!v.is_object()) return std::nullopt;
+  Json c = Json::object();
+  const auto it_id = v.find("id");
+  if (it_id == v.end()) return std::nullopt;
+  if (it_id->is_string()) {
+    const std::string& id = it_id->get_ref<const std::string&>();
+    if (id.empty() || id.size() > TEXTE_COMPTE_MAX) return std::nullopt;
+  } else if (!it_id->is_number_integer() || moteur::json_vers_entier(*it_id) < 0) {
+    return std::nullopt;
+  }
+  c["id"] = *it_id;
+  if (const auto it = v.find("identifiant"); it != v.end() && !it->is_null()) {
+    if (!it->is_string() || it->get_ref<const std::string&>().size() > TEXTE_COMPTE_MAX) return std::nullopt;
+    // Un identifiant se montre tel quel (« Connecté : %s ») : rien qui ne s'y voie ou ne s'y lise autrement.
+    const std::string& id = it->get_ref<const std::string&>();
+    if (moteur::texte_ecran(id, TEXTE_COMPTE_MAX) != id) return std::nullopt;
+    c["identifiant"] = *it;
+  }
+  if (const auto it = v.find("invite"); it != v.end() && !it->is_null()) {
+    if (!it->is_boolean()) return std::nullopt;
+    c["invite"] = *it;
+  }
+  if (const auto it = v.find("lingots"); it != v.end() && !it->is_null()) {
+    if (!it->is_number_integer() || moteur::json_vers_entier(*it) < 0) return std::nullopt;
+    c["lingots"] = moteur::json_vers_entier(*it);
+  }
+  raison.clear();
+  return c;
+}
+
+std::optional<std::int64_t> numero(const Json& v, std::string& raison) {
+  if (v.is_number_integer()) {
+    const std::int64_t n = moteur::json_vers_entier(v);
+    if (n >= 0 && n <= NUMERO_MAX && !(v.is_number_unsigned() && v.get<std::uint64_t>() > std::uint64_t(NUMERO_MAX)))
+      return n;
+  }
+  raison = "numero";
+  return std::nullopt;
+}
+
+std::optional<std::int64_t> solde(const Json& v, std::string& raison) {
+  if (v.is_number_integer() && !(v.is_number_unsigned() && v.get<std::uint64_t>() > std::uint64_t(SOLDE_MAX))) {
+    const std::int64_t n = moteur::json_vers_entier(v);
+    if (n >= 0 && n <= SOLDE_MAX) return n;
+  }
+  raison = "solde";
+  return std::nullopt;
+}
+
+std::optional<BaseServeur> base(const Json& d, std::string& raison) {
+  BaseServeur b;
+  if (!d.is_object()) {
+    raison = "base";
+    return std::nullopt;
+  }
+  const auto n = numero(d.contains("numero") ? d["numero"] : Json(0), raison);
+  if (!n) return std::nullopt;
+  b.numero = *n;
+  if (const auto it = d.find("base"); it != d.end() && !it->is_null()) {
+    if (!it->is_object()) {
+      raison = "base";
+      return std::nullopt;
+    }
+    b.base = *it;
+  }
+  if (const auto it = d.find("absent_s"); it != d.end() && !it->is_null()) {
+    if (!it->is_number()) {
+      raison = "absent_s";
+      return std::nullopt;
+    }
+    b.absent_s = std::clamp(it->get<double>(), 0.0, ABSENCE_MAX_S);
+  }
+  if (const auto it = d.find("compte"); it != d.end()) {
+    b.compte = compte(*it, raison);
+    if (!b.compte) return std::nullopt;
+  }
+  return b;
+}
+
+}  // namespace lecture_serveur
 
 Reseau::Reseau() : moteur::Noeud("Reseau") {
   regler_mode(moteur::ModeTraitement::toujours);
@@ -74,38 +192,80 @@ void Reseau::charger_config() {
   else
     moteur::avertir(formater("%s : adresse du serveur refusée (%s), %s gardée", _config,
                              moteur::analyser_adresse(a).erreur, adresse));
-  compte = r.dictionnaire("session", "compte");
-  _serveur_session = r.texte("session", "serveur", adresse);
-  _serveur_appareil = r.texte("appareil", "serveur", adresse);
-  // Un fichier qui tient encore les secrets est toujours lu ; avec un coffre, ils y passent.
-  const bool anciens = r.a("session", "jeton") || r.a("appareil", "secret");
-  jeton = r.texte("session", "jeton");
-  appareil = r.texte("appareil", "secret");
-  if (moteur::Coffre::disponible()) {
-    if (anciens) {
-      enregistrer_config();
-      return;
-    }
-    jeton = moteur::Coffre::lire("jeton", _serveur_session).value_or("");
-    appareil = moteur::Coffre::lire("appareil", _serveur_appareil).value_or("");
+  {
+    // La fiche gardée est lue comme celle du serveur : un fichier retouché n'y met pas plus.
+    std::string raison;
+    compte = lecture_serveur::compte(r.dictionnaire("session", "compte"), raison).value_or(Json::object());
   }
+  _serveur_session = r.texte("session", "serveur", adresse);
+  // Les secrets de l'appareil, un par serveur ; l'ancienne forme (un seul secret et son serveur) y entre.
+  _secrets.clear();
+  const Json lus = r.dictionnaire("appareil", "secrets");
+  for (const auto& [serveur, secret] : lus.items())
+    if (secret.is_string() && !secret.get_ref<const std::string&>().empty())
+      _secrets[serveur] = secret.get<std::string>();
+  const std::string ancien_serveur = r.texte("appareil", "serveur", adresse);
+  if (const std::string ancien = r.texte("appareil", "secret"); !ancien.empty())
+    _secrets.try_emplace(adresse_normalisee(ancien_serveur), ancien);
+  // Un fichier qui tient encore les secrets est toujours lu ; avec un coffre, ils y passent.
+  const bool anciens = r.a("session", "jeton") || r.a("appareil", "secret") || !_secrets.empty();
+  jeton = r.texte("session", "jeton");
+  if (moteur::Coffre::disponible() && !anciens) {
+    jeton = moteur::Coffre::lire("jeton", _serveur_session).value_or("");
+    // Le coffre d'avant rangeait le secret sous l'adresse telle qu'écrite.
+    if (auto v = moteur::Coffre::lire("appareil", ancien_serveur); v && !v->empty())
+      if (!moteur::Coffre::lire("appareil", adresse_normalisee(ancien_serveur)))
+        _secrets[adresse_normalisee(ancien_serveur)] = *v;
+  }
+  _serveur_appareil = adresse_normalisee(adresse);
+  appareil = _secret_range(_serveur_appareil);
+  if (moteur::Coffre::disponible() && (anciens || !_secrets.empty())) enregistrer_config();
+}
+
+std::string Reseau::_secret_range(const std::string& serveur) const {
+  if (auto it = _secrets.find(serveur); it != _secrets.end()) return it->second;
+  if (moteur::Coffre::disponible()) return moteur::Coffre::lire("appareil", serveur).value_or("");
+  return "";
 }
 
 bool Reseau::enregistrer_config() {
+  if (_serveur_appareil.empty()) _serveur_appareil = adresse_normalisee(adresse);
+  if (!appareil.empty()) _secrets[_serveur_appareil] = appareil;
+  const std::string chemin = moteur::Fichiers::chemin_utilisateur(_config);
   moteur::Reglages r;
   r.regler("serveur", "adresse", adresse);
   r.regler("session", "compte", compte.is_object() ? compte : Json::object());
   r.regler("session", "serveur", _serveur_session);
-  r.regler("appareil", "serveur", _serveur_appareil);
-  // Les secrets vont au coffre du bureau quand il les prend ; sinon dans ce fichier privé.
-  const auto ranger = [](const char* nom, const std::string& serveur, const std::string& valeur) {
-    if (!moteur::Coffre::disponible()) return false;
-    return valeur.empty() ? moteur::Coffre::effacer(nom, serveur) : moteur::Coffre::ecrire(nom, serveur, valeur);
-  };
-  if (!ranger("jeton", _serveur_session, jeton)) r.regler("session", "jeton", jeton);
-  if (!ranger("appareil", _serveur_appareil, appareil)) r.regler("appareil", "secret", appareil);
+  // Le jeton va au coffre du bureau quand il le prend ; sinon dans ce fichier privé.
+  const bool coffre = moteur::Coffre::disponible();
+  const bool jeton_range = coffre && (jeton.empty() ? moteur::Coffre::effacer("jeton", _serveur_session)
+                                                     : moteur::Coffre::ecrire("jeton", _serveur_session, jeton));
+  if (!jeton_range) r.regler("session", "jeton", jeton);
+  // Les secrets de l'appareil, un par serveur : jamais celui d'un autre serveur n'est perdu. Ceux que le
+  // fichier tient déjà (une autre instance du jeu a pu en ranger un) sont gardés.
+  _secret_sur = appareil.empty();
+  if (coffre) {
+    for (auto it = _secrets.begin(); it != _secrets.end();) {
+      if (moteur::Coffre::ecrire("appareil", it->first, it->second)) {
+        if (it->first == _serveur_appareil) _secret_sur = true;
+        it = _secrets.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  if (!_secrets.empty()) {
+    moteur::Reglages present;
+    Json tous = present.charger(chemin) ? present.dictionnaire("appareil", "secrets") : Json::object();
+    if (!tous.is_object()) tous = Json::object();
+    for (const auto& [serveur, secret] : _secrets) tous[serveur] = secret;
+    r.regler("appareil", "secrets", tous);
+  }
   // Le fichier garde des secrets : lisible par l'utilisateur seul dès sa création.
-  return r.sauver(moteur::Fichiers::chemin_utilisateur(_config), true);
+  const bool ecrit = r.sauver(chemin, true);
+  // Le secret de l'appareil n'est sûr qu'écrit quelque part : le coffre, ou ce fichier.
+  if (ecrit && _secrets.count(_serveur_appareil)) _secret_sur = true;
+  return ecrit;
 }
 
 std::string Reseau::regler_adresse(const std::string& texte) {
@@ -117,8 +277,13 @@ std::string Reseau::regler_adresse(const std::string& texte) {
   }
   const auto lue = moteur::analyser_adresse(a);
   if (!lue.valide) return formater("adresse du serveur invalide (%s)", lue.erreur);
+  const std::string avant = adresse;
   adresse = a;
-  enregistrer_config();
+  // Une adresse qui ne peut pas être écrite n'est pas dite enregistrée : l'ancienne reste.
+  if (!enregistrer_config()) {
+    adresse = avant;
+    return "adresse non enregistrée : les réglages n'ont pas pu être écrits";
+  }
   return "";
 }
 
@@ -146,11 +311,23 @@ std::string Reseau::texte_resultat(moteur::ResultatTransport r) {
     case moteur::ResultatTransport::tls_refuse: return "certificat du serveur refusé (liaison non sûre)";
     case moteur::ResultatTransport::delai_depasse: return "le serveur ne répond pas";
     case moteur::ResultatTransport::hote_introuvable: return "adresse du serveur introuvable";
+    case moteur::ResultatTransport::trop_grande: return "réponse trop grande";
     default: return "serveur injoignable";
   }
 }
 
-bool Reseau::_session_ici() const { return !jeton.empty() && _serveur_session == adresse; }
+bool Reseau::_session_ici() const {
+  return !jeton.empty() && adresse_normalisee(_serveur_session) == adresse_normalisee(adresse);
+}
+
+std::string Reseau::adresse_normalisee(const std::string& a) {
+  const auto lue = moteur::analyser_adresse(a);
+  if (!lue.valide) return a;
+  std::string h = lue.hote;
+  std::transform(h.begin(), h.end(), h.begin(), [](unsigned char c) { return std::tolower(c); });
+  if (h.find(':') != std::string::npos) h = "[" + h + "]";
+  return "https://" + h + (lue.port.empty() || lue.port == "443" ? "" : ":" + lue.port) + lue.chemin;
+}
 
 std::string Reseau::cle_serveur() const {
   // FNV-1a 32 bits de l'adresse : court, stable d'une version à l'autre.
@@ -223,8 +400,9 @@ moteur::Tache<ReponseServeur> Reseau::requete(std::string methode, std::string c
   rep.ok = rep.code >= 200 && rep.code <= 299 && rep.d.contains("ok") && rep.d["ok"].is_boolean() &&
            rep.d["ok"].get<bool>();
   if (!rep.ok) {
+    // Le message du serveur va à l'écran et à la console : nettoyé et borné dès ici, une fois pour toutes.
     rep.message = rep.d.contains("message") && !rep.d["message"].is_null()
-                      ? en_texte(rep.d["message"])
+                      ? moteur::texte_ecran(en_texte(rep.d["message"]), MESSAGE_MAX)
                       : formater("réponse inattendue du serveur (%d)", rep.code);
   }
   co_return rep;
@@ -246,8 +424,17 @@ moteur::Tache<ReponseServeur> Reseau::etat_serveur() {
 
 ReponseServeur Reseau::_ouvrir_session(const ReponseServeur& r) {
   if (!r.ok) return r;
-  if (r.d.contains("jeton") && !r.d["jeton"].is_null()) jeton = en_texte(r.d["jeton"]);
-  if (r.d.contains("compte") && r.d["compte"].is_object()) compte = r.d["compte"];
+  // Rien n'est pris d'une réponse dont le jeton ou le compte est mal formé : la session d'avant reste. Sans
+  // jeton (ou sans compte), celui qu'on tient reste.
+  std::string raison;
+  std::optional<std::string> j = jeton;
+  if (r.d.contains("jeton") && !r.d["jeton"].is_null()) j = lecture_serveur::jeton(r.d["jeton"], raison);
+  if (!j) return mal_formee(r, raison);
+  std::optional<Json> c = compte;
+  if (r.d.contains("compte") && !r.d["compte"].is_null()) c = lecture_serveur::compte(r.d["compte"], raison);
+  if (!c) return mal_formee(r, raison);
+  jeton = *j;
+  compte = *c;
   _serveur_session = adresse;
   enregistrer_config();
   return r;
@@ -264,8 +451,13 @@ moteur::Tache<ReponseServeur> Reseau::connexion(std::string identifiant, std::st
 }
 
 moteur::Tache<ReponseServeur> Reseau::invite() {
-  // Le secret de l'appareil est lié à un serveur : un autre serveur en reçoit un autre.
-  if (appareil.size() < 32 || _serveur_appareil != adresse) {
+  // Un secret par serveur : celui d'un autre serveur est gardé tel quel, et reviendra avec lui.
+  if (const std::string ici = adresse_normalisee(adresse); _serveur_appareil != ici) {
+    if (!appareil.empty() && !_serveur_appareil.empty()) _secrets[_serveur_appareil] = appareil;
+    _serveur_appareil = ici;
+    appareil = _secret_range(ici);
+  }
+  if (appareil.size() < 32) {
     const std::string s = moteur::hex_sur(32);
     if (s.empty()) {
       ReponseServeur r;
@@ -273,8 +465,17 @@ moteur::Tache<ReponseServeur> Reseau::invite() {
       co_return r;
     }
     appareil = s;
-    _serveur_appareil = adresse;
+    // Un compte invité dont le secret n'est écrit nulle part serait perdu au prochain démarrage : sans
+    // écriture, pas de compte.
     enregistrer_config();
+    if (!_secret_sur) {
+      appareil.clear();
+      _secrets.erase(_serveur_appareil);
+      ReponseServeur r;
+      r.message = "le secret de cet appareil n'a pas pu être enregistré (réglages illisibles ou disque plein) : "
+                  "jouer en invité est impossible pour l'instant";
+      co_return r;
+    }
   }
   Json corps = Json::object();
   corps["appareil"] = appareil;
@@ -295,7 +496,13 @@ moteur::Tache<ReponseServeur> Reseau::reprendre() {
   }
   ReponseServeur r = co_await requete("GET", "/v1/compte");
   if (r.ok) {
-    if (r.d.contains("compte") && r.d["compte"].is_object()) compte = r.d["compte"];
+    std::string raison;
+    if (r.d.contains("compte") && !r.d["compte"].is_null()) {
+      if (auto c = lecture_serveur::compte(r.d["compte"], raison))
+        compte = std::move(*c);
+      else
+        r = mal_formee(r, raison);
+    }
   } else if (r.code == 401) {
     jeton.clear();
     enregistrer_config();
@@ -358,8 +565,13 @@ void Reseau::_ecrire_meta(bool non_envoye) const {
 moteur::Tache<ReponseServeur> Reseau::charger_base() {
   ReponseServeur r = co_await requete("GET", "/v1/base");
   if (r.ok) {
-    numero = static_cast<int>(moteur::json_entier(r.d, "numero", 0));
-    if (r.d.contains("compte") && r.d["compte"].is_object()) compte = r.d["compte"];
+    // Lue une fois ici : mal formée, rien n'en est pris (ni numéro, ni compte, ni base).
+    std::string raison;
+    auto b = lecture_serveur::base(r.d, raison);
+    if (!b) co_return mal_formee(r, raison);
+    numero = b->numero;
+    if (b->compte) compte = *b->compte;
+    _base_lue = std::move(*b);
   }
   co_return r;
 }
@@ -375,9 +587,15 @@ moteur::Tache<ReponseServeur> Reseau::envoyer_base(Json base) {
   }
   _incertain.clear();
   if (r.ok) {
-    numero = static_cast<int>(moteur::json_entier(r.d, "numero", numero));
+    std::string raison;
+    const auto n = lecture_serveur::numero(r.d.contains("numero") ? r.d["numero"] : Json(nullptr), raison);
+    // Reçue sans numéro lisible : le prochain envoi part du numéro connu, le serveur dira le conflit.
+    if (n) numero = *n;
+    else moteur::avertir("réponse du serveur mal formée (numero) : numéro de la base gardé");
     ++envois_reussis;
-    if (r.d.contains("lingots") && r.d["lingots"].is_number_integer()) _lingots(r.d["lingots"].get<std::int64_t>());
+    std::string sans;
+    if (r.d.contains("lingots"))
+      if (const auto s = lecture_serveur::solde(r.d["lingots"], sans)) _lingots(*s);
     _ecrire_meta(false);
   }
   co_return r;
@@ -399,7 +617,7 @@ void Reseau::traiter(double delta) {
 
 void Reseau::_suivre(FileEnvoi::Suite s) {
   if (s.a_garder) _garder_conflit(*s.a_garder);
-  if (!s.journal.empty()) moteur::journal(s.journal);
+  if (!s.journal.empty()) moteur::journal(moteur::texte_console(s.journal));
   if (!s.annonce.empty()) annonce.emettre(s.annonce, s.vert ? VERT : ORANGE);
   // Au retour de la liaison, le solde d'une dépense à l'issue inconnue est relu.
   if (s.vert && _solde_a_relire) lancer(lingots_serveur());
@@ -408,15 +626,32 @@ void Reseau::_suivre(FileEnvoi::Suite s) {
 }
 
 void Reseau::_garder_conflit(const Json& instantane) {
-  // La base abandonnée par le conflit n'est pas perdue : une copie à côté de la sauvegarde du compte.
+  // La base abandonnée par le conflit n'est pas perdue : une copie à côté de la sauvegarde du compte,
+  // « <tête>.json » puis « <tête>-2.json », « -3 »… ; les COPIES_CONFLIT plus récentes seules restent.
   const std::string tete = formater("compte_%s.conflit", cle_compte());
-  std::string nom = tete + ".json";
-  for (int n = 2; moteur::Fichiers::existe(moteur::Fichiers::chemin_utilisateur(nom)) && n < 1000; ++n)
-    nom = formater("%s-%d.json", tete, n);
-  if (moteur::Fichiers::ecrire_atomique(moteur::Fichiers::chemin_utilisateur(nom), moteur::json_compact(instantane)))
-    annonce.emettre(formater("La base remplacée par celle du serveur est gardée sur l'appareil dans %s", nom), ORANGE);
-  else
+  std::vector<std::pair<std::int64_t, std::string>> copies;
+  for (const std::string& f : moteur::Fichiers::lister(moteur::Fichiers::dossier_utilisateur())) {
+    if (f == tete + ".json") {
+      copies.emplace_back(1, f);
+      continue;
+    }
+    if (f.rfind(tete + "-", 0) != 0 || f.size() <= tete.size() + 6 || f.substr(f.size() - 5) != ".json") continue;
+    const std::string n = f.substr(tete.size() + 1, f.size() - tete.size() - 6);
+    if (n.empty() || n.size() > 9 || !std::all_of(n.begin(), n.end(), [](unsigned char c) { return std::isdigit(c); }))
+      continue;
+    copies.emplace_back(std::stoll(n), f);
+  }
+  std::sort(copies.begin(), copies.end());
+  const std::int64_t suivant = copies.empty() ? 1 : copies.back().first + 1;
+  const std::string nom = suivant == 1 ? tete + ".json" : formater("%s-%d.json", tete, suivant);
+  if (!moteur::Fichiers::ecrire_atomique(moteur::Fichiers::chemin_utilisateur(nom), moteur::json_compact(instantane))) {
     moteur::avertir(formater("copie de la base en conflit impossible : %s", nom));
+    return;
+  }
+  copies.emplace_back(suivant, nom);
+  for (std::size_t i = 0; i + COPIES_CONFLIT < copies.size(); ++i)
+    moteur::Fichiers::supprimer(moteur::Fichiers::chemin_utilisateur(copies[i].second));
+  annonce.emettre(formater("La base remplacée par celle du serveur est gardée sur l'appareil dans %s", nom), ORANGE);
 }
 
 moteur::Tache<> Reseau::_envoyer() {
@@ -462,14 +697,24 @@ moteur::Json Reseau::base_non_envoyee() const {
   return j.is_object() ? j : Json(nullptr);
 }
 
+std::string Reseau::garder_base_serveur(const Json& base) const {
+  const std::string nom = formater("compte_%s.serveur.json", cle_compte());
+  if (moteur::Fichiers::ecrire_atomique(moteur::Fichiers::chemin_utilisateur(nom), moteur::json_compact(base))) return nom;
+  moteur::avertir(formater("copie de la base du serveur impossible : %s", nom));
+  return "";
+}
+
 moteur::Tache<> Reseau::recharger() {
   ReponseServeur r = co_await charger_base();
   auto* c = arbre() ? arbre()->service<Campagne>() : nullptr;
-  if (!r.ok || !c || !r.d.contains("base") || !r.d["base"].is_object()) co_return;
-  if (!c->charger_depuis_serveur(r.d["base"], std::max(0.0, moteur::json_reel(r.d, "absent_s", 0.0)))) {
+  if (!r.ok || !c || !_base_lue.base.is_object()) co_return;
+  if (!c->charger_depuis_serveur(_base_lue.base, _base_lue.absent_s)) {
     // Une base du serveur qu'on ne sait pas appliquer n'est jamais écrasée par un envoi par-dessus.
     _base_serveur_illisible = true;
-    annonce.emettre("La base du serveur n'a pas pu être lue : elle n'est pas remplacée, les envois sont suspendus",
+    const std::string copie = garder_base_serveur(_base_lue.base);
+    annonce.emettre(std::string("La base du serveur n'a pas pu être lue : elle n'est pas remplacée, les envois sont "
+                                "suspendus") +
+                        (copie.empty() ? "" : formater(" (copie gardée dans %s)", copie)),
                     ORANGE);
     co_return;
   }
@@ -497,7 +742,10 @@ moteur::Tache<ReponseServeur> Reseau::depenser(Json objet) {
     co_await moteur::attendre_reel(ATTENTE_RENVOI, moteur::EnPause::tourne);
     r = co_await requete("POST", "/v1/lingots/depenser", corps);
   }
-  if (r.d.contains("solde") && r.d["solde"].is_number_integer()) _lingots(r.d["solde"].get<std::int64_t>());
+  // Un refus porte aussi le solde (« insuffisants ») : pris seulement s'il se lit.
+  std::string sans;
+  if (r.d.contains("solde"))
+    if (const auto s = lecture_serveur::solde(r.d["solde"], sans)) _lingots(*s);
   if (r.reseau) {
     // Issue inconnue : le serveur a pu débiter. On le dit, et le solde sera relu au retour de la liaison.
     _ref_incertaine = ref;
@@ -514,7 +762,11 @@ moteur::Tache<ReponseServeur> Reseau::depenser(Json objet) {
 moteur::Tache<ReponseServeur> Reseau::lingots_serveur() {
   ReponseServeur r = co_await requete("GET", "/v1/lingots");
   if (r.ok) {
-    _lingots(moteur::json_entier(r.d, "solde", 0));
+    // Sans solde lisible, le solde connu reste (jamais 0 par défaut).
+    std::string raison;
+    const auto s = lecture_serveur::solde(r.d.contains("solde") ? r.d["solde"] : Json(nullptr), raison);
+    if (!s) co_return mal_formee(r, raison);
+    _lingots(*s);
     _solde_a_relire = false;
   }
   co_return r;

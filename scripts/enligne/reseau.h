@@ -3,6 +3,8 @@
 // la session du compte, la synchronisation de la base et les Lingots. Il vit toute la partie, hors de tout
 // écran, et tourne aussi pendant la pause ; chaque appel au serveur passe par `requete`.
 #include <array>
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +19,38 @@
 
 namespace jeu {
 
+// Les lectures d'une réponse du serveur : chacune rend la valeur typée et bornée, ou rien (la raison dans
+// `raison`), sans jamais toucher à la valeur précédente.
+namespace lecture_serveur {
+inline constexpr std::size_t JETON_MAX = 512;
+inline constexpr std::size_t TEXTE_COMPTE_MAX = 64;
+inline constexpr std::int64_t NUMERO_MAX = std::int64_t{1} << 53;  // un entier qu'un JSON tient exactement
+// Un jeton de session « token68 » (lettres, chiffres, - . _ ~ + /, puis des « = ») : rien d'autre n'entre
+// dans l'en-tête Authorization.
+std::optional<std::string> jeton(const moteur::Json& v, std::string& raison);
+// La fiche du compte, réduite aux champs que le jeu lit : "id" (texte ou entier), "identifiant", "invite",
+// "lingots" ; longueurs bornées.
+std::optional<moteur::Json> compte(const moteur::Json& v, std::string& raison);
+// Le numéro de la copie du serveur : un entier de 0 à NUMERO_MAX.
+std::optional<std::int64_t> numero(const moteur::Json& v, std::string& raison);
+
+// Un solde de Lingots : un entier de 0 à SOLDE_MAX.
+inline constexpr std::int64_t SOLDE_MAX = 1'000'000'000'000'000;
+std::optional<std::int64_t> solde(const moteur::Json& v, std::string& raison);
+
+inline constexpr double ABSENCE_MAX_S = 1.0e9;
+// La réponse de GET /v1/base, telle que le jeu la prend.
+struct BaseServeur {
+  std::int64_t numero = 0;
+  moteur::Json base;             // l'instantané (un objet), null quand le compte n'a pas de copie
+  double absent_s = 0.0;         // de 0 à ABSENCE_MAX_S
+  std::optional<moteur::Json> compte;  // la fiche réduite, quand la réponse en porte une
+};
+// "numero" (0 quand il manque), "base" objet ou null, "absent_s" nombre (borné à 0..ABSENCE_MAX_S),
+// "compte" lisible s'il est là ; sinon rien.
+std::optional<BaseServeur> base(const moteur::Json& d, std::string& raison);
+}  // namespace lecture_serveur
+
 // Réponse du serveur : `ok` seulement sur un statut 2xx dont le corps dit "ok" vrai.
 struct ReponseServeur {
   bool ok = false;
@@ -26,6 +60,12 @@ struct ReponseServeur {
   bool partie = false;                         // sans réponse, la requête a pu atteindre le serveur
   std::string message;
 };
+
+namespace lecture_serveur {
+// La réponse refusée pour sa forme : `ok` faux, « réponse du serveur mal formée (raison) » dit au joueur
+// et à la console.
+ReponseServeur refusee(ReponseServeur r, const std::string& raison);
+}  // namespace lecture_serveur
 
 class Reseau : public moteur::Noeud {
  public:
@@ -37,7 +77,9 @@ class Reseau : public moteur::Noeud {
   static constexpr double DELAI_ENVOI = FileEnvoi::DELAI_ENVOI;
   static constexpr std::array<double, 4> DELAIS_ESSAI = FileEnvoi::DELAIS_ESSAI;
   static constexpr double ATTENTE = 8.0;
-  static constexpr double ATTENTE_RENVOI = 2.0;  // s avant le renvoi unique d'une écriture sans réponse
+  static constexpr double ATTENTE_RENVOI = 2.0;
+  static constexpr std::size_t MESSAGE_MAX = 200;  // caractères d'un message du serveur gardés
+  static constexpr std::size_t COPIES_CONFLIT = 5;  // copies des bases perdues par un conflit, gardées au plus  // s avant le renvoi unique d'une écriture sans réponse
   static constexpr moteur::Couleur VERT{0.6f, 1.0f, 0.65f, 1.0f};
   static constexpr moteur::Couleur ORANGE{1.0f, 0.75f, 0.45f, 1.0f};
 
@@ -48,9 +90,9 @@ class Reseau : public moteur::Noeud {
   std::string adresse = ADRESSE_DEFAUT;
   std::string jeton;                              // "" : pas de session
   moteur::Json compte = moteur::Json::object();  // le compte de la session
-  int numero = 0;                                 // version de la copie du serveur, telle que connue
+  std::int64_t numero = 0;                        // version de la copie du serveur, telle que connue
   int envois_reussis = 0;
-  std::string appareil;                           // secret de l'appareil pour le compte invité
+  std::string appareil;  // secret de l'appareil pour le compte invité du serveur de `serveur_appareil()`
   bool robot_connexion = false;
 
   // La machine d'envoi (file, cadence, état de la liaison) ; `liaison`, `essais`, `envoi_auto`… y vivent.
@@ -72,6 +114,11 @@ class Reseau : public moteur::Noeud {
   // "" si l'adresse est prise, sinon la raison du refus.
   std::string regler_adresse(const std::string& texte);
   static std::string hote(const std::string& adresse);
+  // Un serveur sous une seule écriture : schéma et hôte en minuscules, port 443 omis (une adresse illisible
+  // reste telle quelle). Deux adresses d'un même serveur ainsi écrit partagent son secret d'appareil.
+  static std::string adresse_normalisee(const std::string& adresse);
+  // Le serveur (adresse normalisée) dont `appareil` est le secret.
+  const std::string& serveur_appareil() const { return _serveur_appareil; }
   moteur::OptionsTls options_tls() const;
   // `comme` : la requête part sous ce jeton de session (vide : sans autorisation) au lieu de celui de la
   // session ; rien d'autre du service ne change.
@@ -112,6 +159,11 @@ class Reseau : public moteur::Noeud {
   moteur::Tache<ReponseServeur> depenser(moteur::Json objet);
   moteur::Tache<ReponseServeur> lingots_serveur();
   bool base_serveur_illisible() const { return _base_serveur_illisible; }
+  // La dernière réponse bonne de `charger_base`, lue une fois : ce que les écrans prennent.
+  const lecture_serveur::BaseServeur& base_lue() const { return _base_lue; }
+  // Une base du serveur que le jeu ne sait pas lire est gardée telle quelle sur l'appareil
+  // (« compte_<clé>.serveur.json ») ; rend le nom du fichier, "" s'il n'a pas pu être écrit.
+  std::string garder_base_serveur(const moteur::Json& base) const;
   // La référence d'une dépense restée sans réponse, que la prochaine dépense du même objet reprendra.
   const std::string& depense_incertaine() const { return _ref_incertaine; }
   // Le secret d'envoi du dernier envoi resté sans réponse ("" sinon).
@@ -130,10 +182,14 @@ class Reseau : public moteur::Noeud {
   bool _solde_a_relire = false;
   // La base du serveur n'a pas pu être appliquée : rien n'est envoyé par-dessus tant qu'elle n'est pas relue.
   bool _base_serveur_illisible = false;
+  lecture_serveur::BaseServeur _base_lue;
   std::string _cert;          // certificat du serveur d'essai (PEM), "" s'il manque
   std::string _config = CONFIG;
   std::string _serveur_session;  // l'adresse du serveur qui a donné le jeton et le compte
-  std::string _serveur_appareil;  // l'adresse du serveur auquel le secret de l'appareil est lié
+  std::string _serveur_appareil;  // l'adresse normalisée du serveur auquel `appareil` est lié
+  // Sans coffre : les secrets de l'appareil, un par serveur (adresse normalisée), tels que le fichier les tient.
+  std::map<std::string, std::string> _secrets;
+  bool _secret_sur = false;  // la dernière écriture des réglages a rangé `appareil` (coffre ou fichier)
   bool _demarre = false;
 
   ReponseServeur _ouvrir_session(const ReponseServeur& r);
@@ -147,6 +203,8 @@ class Reseau : public moteur::Noeud {
   void _ecrire_meta(bool non_envoye) const;
   // Le jeton et le compte ne partent que vers le serveur qui les a donnés.
   bool _session_ici() const;
+  // Le secret rangé pour ce serveur (adresse normalisée), "" sans secret.
+  std::string _secret_range(const std::string& serveur) const;
 };
 
 }  // namespace jeu

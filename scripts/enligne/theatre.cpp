@@ -54,6 +54,8 @@ const Champ CHAMPS_MOI[] = {{"inscrit", Genre::booleen},    {"coalition", Genre:
 const Champ CHAMPS_JOURNAL[] = {{"h", Genre::reel}, {"texte", Genre::texte}};
 
 constexpr std::size_t SECTEURS_MAX = 1024;
+constexpr double REEL_MAX = 1.0e9;
+constexpr std::size_t CAMPAGNES_MAX = 64;
 constexpr std::size_t ENTREES_MAX = 4096;
 
 // Un entier JSON, ou un réel fini sans partie décimale (2.0) : JSON ne distingue pas les deux.
@@ -74,7 +76,11 @@ std::string verifier_genre(const Json& v, Genre g, std::size_t secteurs) {
   switch (g) {
     case Genre::texte: return v.is_string() ? "" : "texte attendu";
     case Genre::entier: return est_entier(v) ? "" : "entier attendu";
-    case Genre::reel: return v.is_number() ? "" : "nombre attendu";
+    // Un nombre de la vue finit en entier à l'écran (heures, secondes, parts) : borné, il y tient toujours.
+    case Genre::reel:
+      return v.is_number() && std::isfinite(v.get<double>()) && std::fabs(v.get<double>()) <= REEL_MAX
+                 ? ""
+                 : "nombre de -1e9 à 1e9 attendu";
     case Genre::booleen: return v.is_boolean() ? "" : "booléen attendu";
     case Genre::objet: return v.is_object() ? "" : "objet attendu";
     case Genre::liste: return v.is_array() ? "" : "liste attendue";
@@ -164,13 +170,7 @@ bool Theatre::id_valide(std::string_view id) {
   });
 }
 
-std::string Theatre::texte_brut(std::string_view t, std::size_t max) {
-  std::string r;
-  r.reserve(t.size());
-  for (unsigned char c : t) r.push_back(c < 0x20 || c == 0x7F ? ' ' : static_cast<char>(c));
-  if (moteur::longueur_utf8(r) > max) r = std::string(moteur::couper_utf8(r, max)) + "…";
-  return r;
-}
+std::string Theatre::texte_brut(std::string_view t, std::size_t max) { return moteur::texte_ecran(t, max); }
 
 std::string Theatre::verifier_vue(const Json& v) {
   if (!v.is_object()) return "la vue n'est pas un objet";
@@ -232,7 +232,7 @@ bool Theatre::_prendre_vue(const ReponseServeur& r) {
   if (!r.ok || !r.d.is_object() || !r.d.contains("carte")) return false;
   if (std::string m = verifier_vue(r.d); !m.empty()) {
     vue_refusee = "vue de la campagne refusée : " + m;
-    moteur::avertir(vue_refusee);
+    moteur::avertir(moteur::texte_console(vue_refusee));
     return false;
   }
   vue_refusee.clear();
@@ -270,6 +270,10 @@ void Theatre::_prendre_liste(const ReponseServeur& r) {
   Json l = Json::array();
   if (r.d.is_object() && r.d.contains("campagnes") && r.d["campagnes"].is_array())
     for (const Json& e : r.d["campagnes"]) {
+      if (l.size() >= CAMPAGNES_MAX) {
+        moteur::avertir(formater("campagne : liste coupée à %d entrées", static_cast<int>(CAMPAGNES_MAX)));
+        break;
+      }
       if (e.is_object() && id_valide(moteur::json_texte(e, "id")))
         l.push_back(e);
       else
@@ -338,6 +342,8 @@ bool Theatre::dans_alliance() const {
 
 std::string Theatre::duree_texte(double secondes) {
   if (!std::isfinite(secondes)) secondes = 0.0;
+  // Bornée avant l'arrondi en entier : une durée démesurée n'y tiendrait pas.
+  secondes = std::clamp(secondes, 0.0, 1.0e9);
   const auto minutes = static_cast<std::int64_t>(std::floor(secondes / 60.0 + 0.5));
   if (minutes < 60) return formater("%d min", minutes);
   if (minutes % 60 == 0) return formater("%d h", minutes / 60);

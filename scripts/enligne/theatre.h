@@ -124,8 +124,8 @@ class Theatre : public moteur::Noeud {
   static bool id_valide(std::string_view id);
   // "" quand la vue est bien formée, sinon la raison du refus (clé manquante, type faux, secteur hors carte).
   static std::string verifier_vue(const moteur::Json& v);
-  // Un texte venu du serveur (nom, ligne du journal) en texte brut affichable : caractères de commande
-  // remplacés par des espaces, coupé à `max` caractères (avec « … »), jamais au milieu d'un caractère.
+  // Un texte venu du serveur (nom, ligne du journal) prêt pour l'écran : la règle unique
+  // (moteur::texte_ecran), au plus `max` caractères.
   static std::string texte_brut(std::string_view t, std::size_t max = 120);
   // Le corps du résultat envoyé pour ce ticket : pertes tenues entre 0 et 1, durée depuis "debut_ms" jusqu'à
   // `maintenant_ms` (horloge monotone), au moins 0.

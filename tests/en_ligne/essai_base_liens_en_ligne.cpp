@@ -198,3 +198,29 @@ TEST_F(BaseLiensEnLigne, RetourApresAbsenceDitUneFoisEtEcranQuitteAvantLesRepons
   for (int i = 0; i < 10; ++i) arbre.image(0.016);
   EXPECT_EQ(arbre.nom_ecran_courant(), "campagne");
 }
+
+// Un invité rattaché pendant une coupure : le bouton de liaison garde son texte (« Liaison coupée »), le
+// panneau du compte se refait quand même, sans les champs du rattachement.
+TEST_F(BaseLiensEnLigne, RattachementPendantUneCoupureRefaitLePanneauDuCompte) {
+  en_ligne();
+  BaseArriere* b = ouvrir_base();
+  ASSERT_NE(b, nullptr);
+  moteur::Lien<BaseArriere> lb = b;
+  r->file.liaison = "coupee";
+  r->liaison_change.emettre();
+  b->basculer_compte();
+  arbre.image(0.016);
+  ASSERT_NE(b->trouver_descendant("ChampRattacherId"), nullptr);
+  const std::string nom = nom_neuf("rc");
+  b->rattacher_compte(nom, "motdepasse1");
+  const std::string attendu = "Compte rattaché à l'identifiant " + nom;
+  ASSERT_TRUE(jusqu_a([&] {
+    if (!lb) return false;
+    for (const auto& [texte, couleur] : lb->messages())
+      if (texte == attendu) return true;
+    return false;
+  }));
+  arbre.image(0.016);
+  EXPECT_EQ(r->texte_liaison(), "Liaison coupée");
+  EXPECT_EQ(lb->trouver_descendant("ChampRattacherId"), nullptr) << "le compte n'est plus un invité";
+}

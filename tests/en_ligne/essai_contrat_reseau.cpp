@@ -177,6 +177,29 @@ TEST_F(ContratReseau, InviteRetrouveSonCompteParLeSecretEtLeRattachementGardeLId
   EXPECT_EQ(r->nom_compte(), nom);
 }
 
+// Un invité par serveur : passer sur un autre serveur (ou sur le même sous un autre nom) ne perd jamais le
+// compte du premier, ni à chaud, ni après un redémarrage.
+TEST_F(ContratReseau, UnSecretDAppareilParServeurJamaisEcraseParUnAutre) {
+  const std::string port = std::to_string(port_fixture());
+  const auto invite_sur = [&](const std::string& adresse) {
+    r->quitter_session();
+    r->adresse = adresse;
+    const ReponseServeur g = attendre(r->invite());
+    EXPECT_TRUE(g.ok) << adresse << " : " << g.message;
+    return moteur::json_texte(r->compte, "id");
+  };
+  const std::string a = invite_sur("https://127.0.0.1:" + port);
+  const std::string b = invite_sur("https://localhost:" + port);
+  EXPECT_NE(a, b) << "un autre nom de serveur, un autre secret";
+  EXPECT_EQ(invite_sur("https://LocalHost:" + port), b) << "le même serveur écrit autrement";
+  EXPECT_EQ(invite_sur("https://127.0.0.1:" + port), a) << "le premier compte n'est pas perdu";
+  // Relus par un nouveau service : les deux secrets sont là.
+  r->liberer();
+  r = demarrer();
+  EXPECT_EQ(invite_sur("https://localhost:" + port), b);
+  EXPECT_EQ(invite_sur("https://127.0.0.1:" + port), a);
+}
+
 TEST_F(ContratReseau, RepriseRepondue401OublieLeJetonGardeLIdentifiant) {
   ASSERT_TRUE(attendre(r->creer_compte(nom_neuf("rp"), "motdepasse1")).ok);
   attendre(r->requete("POST", "/v1/compte/deconnexion", Json::object()));  // fini côté serveur seul
@@ -187,6 +210,38 @@ TEST_F(ContratReseau, RepriseRepondue401OublieLeJetonGardeLIdentifiant) {
   ReponseServeur sans = attendre(r->reprendre());
   EXPECT_EQ(sans.code, 401);
   EXPECT_EQ(sans.message, "pas de session");
+}
+
+// Chaque conflit garde la base abandonnée dans une copie ; les cinq plus récentes seules restent.
+TEST_F(ContratReseau, CopiesDesConflitsBorneesAuxCinqDernieres) {
+  ASSERT_TRUE(attendre(r->creer_compte(nom_neuf("cf"), "motdepasse1")).ok);
+  r->mode = "en_ligne";
+  ASSERT_TRUE(attendre(r->envoyer_base(petite_base())).ok);
+  const std::string tete = "compte_" + r->cle_compte() + ".conflit";
+  const auto copies = [&] {
+    std::vector<std::string> l;
+    for (const std::string& f : moteur::Fichiers::lister(moteur::Fichiers::dossier_utilisateur()))
+      if (f.rfind(tete, 0) == 0) l.push_back(f);
+    std::sort(l.begin(), l.end());
+    return l;
+  };
+  for (int i = 0; i < 7; ++i) {
+    annonces.clear();
+    r->numero = 0;  // une copie plus récente sur le serveur : 409
+    r->base_modifiee(petite_base(100 + i));
+    r->pousser_maintenant();
+    ASSERT_TRUE(images_jusqu_a([&] { return r->numero == 1 && r->file.file_vide() && !annonces.empty(); }, 0.05, 30.0))
+        << i;
+  }
+  const std::vector<std::string> restent = copies();
+  ASSERT_EQ(restent.size(), 5u);
+  // Les deux premières sont parties ; la dernière tient la dernière base abandonnée.
+  const auto lire = [](const std::string& nom) {
+    return moteur::json_lire(moteur::Fichiers::lire(moteur::Fichiers::chemin_utilisateur(nom)).value_or(""));
+  };
+  EXPECT_EQ(lire(tete + "-7.json"), petite_base(106));
+  EXPECT_EQ(lire(tete + "-3.json"), petite_base(102));
+  EXPECT_FALSE(moteur::Fichiers::existe(moteur::Fichiers::chemin_utilisateur(tete + ".json")));
 }
 
 TEST_F(ContratReseau, EnvoisDeLaBaseTableDesStatuts) {
@@ -350,6 +405,21 @@ TEST(ContratReseauEnveloppe, ProtocoleEtCorpsInattendus) {
     p.set_content("<html>panne</html>", "text/html");
   });
   srv.Get("/v1/sans_ok", [](const httplib::Request&, httplib::Response& p) { p.set_content("{\"x\":1}", "application/json"); });
+  srv.Get("/v1/gros", [](const httplib::Request&, httplib::Response& p) {
+    p.set_content("{\"ok\":true,\"x\":\"" + std::string(moteur::TAILLE_MAX_REPONSE, 'x') + "\"}", "application/json");
+  });
+  // Un message qui efface le terminal et contrefait une ligne du jeu, puis un message démesuré.
+  srv.Get("/v1/refus_hostile", [](const httplib::Request&, httplib::Response& p) {
+    p.set_content("{\"ok\":false,\"message\":\"x\\u001b[2J\\n[kervo] Serveur joint\"}", "application/json");
+  });
+  srv.Get("/v1/refus_long", [](const httplib::Request&, httplib::Response& p) {
+    p.set_content("{\"ok\":false,\"message\":\"" + std::string(100000, 'm') + "\"}", "application/json");
+  });
+  // Une session au jeton qui porterait un second en-tête, puis une fiche de compte démesurée.
+  std::string session;
+  srv.Post("/v1/compte/connexion", [&](const httplib::Request&, httplib::Response& p) {
+    p.set_content(session, "application/json");
+  });
   srv.Get("/v1/refus", [](const httplib::Request&, httplib::Response& p) {
     p.set_content("{\"ok\":false,\"message\":\"x\"}", "application/json");
   });
@@ -395,6 +465,35 @@ TEST(ContratReseauEnveloppe, ProtocoleEtCorpsInattendus) {
   const ReponseServeur s = attendre(r->requete("GET", "/v1/sans_ok"));
   EXPECT_FALSE(s.ok);
   EXPECT_EQ(s.code, 200);
+  // Une réponse démesurée est coupée en route : un échec du transport, dit comme tel.
+  const ReponseServeur g = attendre(r->requete("GET", "/v1/gros"));
+  EXPECT_FALSE(g.ok);
+  EXPECT_TRUE(g.reseau);
+  EXPECT_EQ(g.message, "réponse trop grande");
+  const ReponseServeur h = attendre(r->requete("GET", "/v1/refus_hostile"));
+  EXPECT_EQ(h.message, "x[2J[kervo] Serveur joint") << "ni commande du terminal ni fin de ligne";
+  EXPECT_EQ(moteur::longueur_utf8(attendre(r->requete("GET", "/v1/refus_long")).message), Reseau::MESSAGE_MAX);
+  session = R"({"ok":true,"jeton":"abc\r\nX-Injecte: 1","compte":{"id":"a1"}})";
+  const std::string jeton_avant = r->jeton;
+  const ReponseServeur j = attendre(r->connexion("moi", "motdepasse1"));
+  EXPECT_FALSE(j.ok);
+  EXPECT_EQ(j.message, "réponse du serveur mal formée (jeton de session invalide)");
+  EXPECT_EQ(r->jeton, jeton_avant) << "la session d'avant reste";
+  session = R"({"ok":true,"jeton":"abc.DEF-1","compte":{"id":"a1","identifiant":"moi","invite":false,"lingots":5,"bourrage":")" +
+            std::string(1200000, 'b') + R"("}})";
+  ASSERT_TRUE(attendre(r->connexion("moi", "motdepasse1")).ok);
+  EXPECT_EQ(r->jeton, "abc.DEF-1");
+  EXPECT_EQ(r->compte, (Json{{"id", "a1"}, {"identifiant", "moi"}, {"invite", false}, {"lingots", 5}}));
+  // Les réglages gardent la fiche réduite : ils restent lisibles.
+  moteur::Reglages lus;
+  EXPECT_TRUE(lus.charger(moteur::Fichiers::chemin_utilisateur(r->fichier_config())));
+  EXPECT_EQ(lus.dictionnaire("session", "compte"), r->compte);
+  // Sans jeton dans la réponse, celui qu'on tient reste.
+  session = R"({"ok":true,"compte":{"id":"a1","identifiant":"autre"}})";
+  ASSERT_TRUE(attendre(r->connexion("autre", "motdepasse1")).ok);
+  EXPECT_EQ(r->jeton, "abc.DEF-1");
+  EXPECT_EQ(r->nom_compte(), "autre");
+  r->quitter_session();
   const ReponseServeur f = attendre(r->requete("GET", "/v1/refus"));
   EXPECT_FALSE(f.ok);
   EXPECT_FALSE(f.reseau);

@@ -306,6 +306,54 @@ TEST_F(EcranConnexionEnLigne, SauvegardeLocaleNonEnvoyeePartDAbordEtFaitFoi) {
   EXPECT_TRUE(r->base_non_envoyee().is_null());
 }
 
+// Le serveur prend des bases plus minces que celles que le jeu sait lire (une autre version du jeu, une
+// copie sans grille…) : la connexion ne les remplace jamais par une base neuve.
+TEST_F(EcranConnexionEnLigne, BaseDuServeurIllisibleNEstPasRemplaceeALaConnexion) {
+  struct Cas {
+    const char* nom;
+    Json base;
+  };
+  const Json mince = {{"version", 3},
+                      {"faction", "arvel"},
+                      {"ressources", {{"kervo", 1234}}},
+                      {"batiments", {{"entrepot", 1}}},
+                      {"journal", Json::array({"marque de l'essai : base du serveur"})}};
+  Json autre_genre = mince;
+  autre_genre["technologies"] = "toutes";
+  for (const Cas& k : {Cas{"base mince", mince}, Cas{"technologies d'un autre genre", autre_genre}}) {
+    SCOPED_TRACE(k.nom);
+    const std::string id = nom_neuf("bi");
+    ASSERT_TRUE(attendre(r->creer_compte(id, "motdepasse1")).ok);
+    const ReponseServeur envoi = attendre(r->envoyer_base(k.base));
+    ASSERT_TRUE(envoi.ok) << envoi.message;
+    const int numero = r->numero;
+    r->quitter_session();
+    c->pret = false;
+    EcranConnexion* e = ouvrir();
+    moteur::Lien<EcranConnexion> le = e;
+    saisir(e, id, "motdepasse1");
+    e->se_connecter();
+    ASSERT_TRUE(fini(le));
+    // Le temps d'un premier envoi et plus : rien ne part.
+    for (int i = 0; i < 300; ++i) arbre.image(0.016);
+    EXPECT_FALSE(a_la_base());
+    EXPECT_NE(r->mode, "en_ligne");
+    EXPECT_EQ(etat(e).rfind("La base du serveur n'a pas pu être lue (", 0), 0u) << etat(e);
+    const ReponseServeur b = attendre(r->charger_base());
+    ASSERT_TRUE(b.ok) << b.message;
+    EXPECT_EQ(r->numero, numero) << "aucun envoi par-dessus";
+    EXPECT_EQ(b.d["base"]["ressources"], k.base["ressources"]);
+    EXPECT_TRUE(journal_contient(b.d["base"], "marque de l'essai : base du serveur"));
+    // La copie du serveur est aussi gardée sur l'appareil, et le joueur sait où.
+    const std::string copie = "compte_" + r->cle_compte() + ".serveur.json";
+    EXPECT_NE(etat(e).find(copie), std::string::npos) << etat(e);
+    const auto lue = moteur::Fichiers::lire(moteur::Fichiers::chemin_utilisateur(copie));
+    ASSERT_TRUE(lue.has_value());
+    EXPECT_EQ(moteur::json_lire(*lue), b.d["base"]);
+    r->quitter_session();
+  }
+}
+
 TEST_F(EcranConnexionEnLigne, TitreLeLogoQuandSonImageSeLitSinonLeNomEnCapitales) {
   // Le dossier des données du programme : le certificat du serveur d'essai, et une image du logo qui
   // est la vraie, un fichier qui n'est pas un PNG, ou rien.

@@ -35,6 +35,10 @@ class ServeurEssai {
       std::this_thread::sleep_for(std::chrono::milliseconds(1500));
       rep.set_content("{}", "application/json");
     });
+    // Un corps du nombre d'octets demandé (« ?n= »).
+    _serveur.Get("/v1/gros", [](const httplib::Request& r, httplib::Response& rep) {
+      rep.set_content(std::string(std::stoul(r.get_param_value("n")), 'x'), "application/json");
+    });
     port = _serveur.bind_to_any_port("127.0.0.1");
     _fil = std::thread([this] { _serveur.listen_after_bind(); });
     while (!_serveur.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -108,6 +112,40 @@ TEST(ClientHttps, ConfianceDansUnSeulCertificatEtEchecsClasses) {
   EXPECT_EQ(envoyer(arbre, clair).resultat, ResultatTransport::demarrage_impossible);
   clair.url = "https://[::1";
   EXPECT_EQ(envoyer(arbre, clair).resultat, ResultatTransport::demarrage_impossible);
+}
+
+TEST(ClientHttps, UneReponseAuDelaDeLaTailleAdmiseEstCoupeeEtRendueCommeUnEchec) {
+  CertificatGenere bon;
+  ASSERT_TRUE(generer_certificat("serveur d'essai", {"localhost", "127.0.0.1"}, 30, bon));
+  ServeurEssai serveur(bon);
+  Arbre arbre;
+  struct Cas {
+    std::size_t taille_max, octets;
+    ResultatTransport attendu;
+  };
+  const Cas cas[] = {
+      {1000, 1000, ResultatTransport::succes},
+      {1000, 1001, ResultatTransport::trop_grande},
+      {1000, 300000, ResultatTransport::trop_grande},  // reçu en plusieurs morceaux
+      // La taille par défaut laisse passer une base de 4 Mio et son enveloppe, pas le double de la borne.
+      {TAILLE_MAX_REPONSE, (4u << 20) + 4096, ResultatTransport::succes},
+      {TAILLE_MAX_REPONSE, TAILLE_MAX_REPONSE + 1, ResultatTransport::trop_grande},
+  };
+  for (const Cas& c : cas) {
+    RequeteHttp r;
+    r.url = "https://127.0.0.1:" + std::to_string(serveur.port) + "/v1/gros?n=" + std::to_string(c.octets);
+    r.taille_max = c.taille_max;
+    r.tls.certificat_pem = bon.certificat_pem;
+    const ReponseHttp rep = envoyer(arbre, r);
+    EXPECT_EQ(rep.resultat, c.attendu) << c.taille_max << " / " << c.octets << " : " << rep.detail;
+    if (c.attendu == ResultatTransport::succes) {
+      EXPECT_EQ(rep.corps.size(), c.octets);
+    } else {
+      EXPECT_TRUE(rep.corps.empty());
+      EXPECT_EQ(rep.detail, "réponse trop grande");
+      EXPECT_TRUE(rep.envoyee);
+    }
+  }
 }
 
 TEST(ClientHttps, ConnexionRefuseeEtClassementDesErreurs) {

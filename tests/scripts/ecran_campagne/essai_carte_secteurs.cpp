@@ -390,6 +390,7 @@ TEST(CarteSecteurs, NomsDesJoueursEnTexteSimple) {
       {"Amélie\u202Eeilémа", 40, "Amélieeilémа"},
       {"\xff\xfe" "abc", 40, "\uFFFD\uFFFDabc"},
       {"Éléonore-Bérangère", 5, "Éléon"},
+      {"a\u2028b\uFEFFc\u2067d", 40, "abcd"},
       {"\xc3", 40, "\uFFFD"},
   };
   for (const Cas& k : cas) EXPECT_EQ(jeu::texte_affichable(k.brut, k.max), k.attendu) << k.brut;

@@ -3,6 +3,8 @@
 // progression qui ne valent qu'en ligne.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "moteur/base/arguments.h"
 #include "moteur/donnees/texte.h"
 #include "moteur/noyau/arbre.h"
@@ -67,6 +69,7 @@ TEST(TextesCommandement, Durees) {
   const std::pair<double, const char*> cas[] = {
       {-5.0, "0 s"},    {0.0, "0 s"},      {59.9, "59 s"},    {60.0, "1 min"},   {61.0, "2 min"},
       {3599.0, "60 min"}, {3600.0, "1 h 00"}, {5400.0, "1 h 30"}, {3661.0, "1 h 01"}, {90061.0, "25 h 01"},
+      {1e300, "277777 h 46"}, {std::numeric_limits<double>::infinity(), "277777 h 46"},
   };
   for (const auto& [s, attendu] : cas) EXPECT_EQ(EcranCommandement::duree(s), attendu) << s;
 }
@@ -247,4 +250,50 @@ TEST(ServiceCommandement, ReferencesDEcriture) {
   EXPECT_EQ(a.size(), 24u);
   EXPECT_EQ(a.find_first_not_of("0123456789abcdef"), std::string::npos) << a;
   EXPECT_NE(a, b);
+}
+
+// La fiche de progression devant des corps hostiles : refusée entière quand sa forme ferait tomber l'onglet,
+// ses effets hors de toute plage plausible laissés neutres.
+TEST(ServiceCommandement, FicheDeProgressionDevantDesCorpsHostiles) {
+  const Json bonne = {{"grade_nom", "Lieutenant"},
+                      {"arbres", Json::array({Json{{"nom", "Blindés"}, {"noeuds", Json::array({Json{{"id", "a"}}})}}})},
+                      {"grades", Json::array({Json{{"nom", "I"}}})},
+                      {"doctrines", Json::array({"a"})},
+                      {"effets", {{"vitesse_blindes", 1.1}, {"veilleur", 2.0}}}};
+  std::string raison;
+  ASSERT_TRUE(Commandement::lire_progression(bonne, raison).has_value()) << raison;
+  struct Cas {
+    const char* quoi;
+    const char* cle;
+    Json valeur;
+    const char* raison;
+  };
+  const Cas refusees[] = {
+      {"arbre nul", "arbres", Json::array({nullptr}), "arbres"},
+      {"arbres pas une liste", "arbres", "tous", "arbres"},
+      {"nœud nul", "arbres", Json::array({Json{{"nom", "x"}, {"noeuds", Json::array({nullptr})}}}), "noeuds"},
+      {"nœuds pas une liste", "arbres", Json::array({Json{{"noeuds", 3}}}), "noeuds"},
+      {"grade pas un objet", "grades", Json::array({"I"}), "grades"},
+      {"doctrine pas un texte", "doctrines", Json::array({7}), "doctrines"},
+      {"effets pas un objet", "effets", Json::array(), "effets"},
+  };
+  for (const Cas& c : refusees) {
+    Json d = bonne;
+    d[c.cle] = c.valeur;
+    EXPECT_FALSE(Commandement::lire_progression(d, raison).has_value()) << c.quoi;
+    EXPECT_EQ(raison, c.raison) << c.quoi;
+  }
+  EXPECT_FALSE(Commandement::lire_progression(Json::array(), raison).has_value());
+
+  // Un effet hors de 0,1 à 10 n'atteint jamais la bataille ; les autres restent.
+  const std::pair<Json, bool> effets[] = {{0.1, true}, {10.0, true}, {1, true},        {0.0, false},
+                                          {-2.0, false}, {1e308, false}, {10.5, false}, {"2", false}};
+  for (const auto& [v, pris] : effets) {
+    Json d = bonne;
+    d["effets"]["degats_obus"] = v;
+    const auto p = Commandement::lire_progression(d, raison);
+    ASSERT_TRUE(p.has_value()) << v.dump();
+    EXPECT_EQ((*p)["effets"].contains("degats_obus"), pris) << v.dump();
+    EXPECT_EQ((*p)["effets"]["vitesse_blindes"], 1.1) << v.dump();
+  }
 }

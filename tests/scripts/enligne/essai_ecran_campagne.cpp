@@ -116,8 +116,8 @@ TEST(EcranCampagneRegles, LigneDInfo) {
   EXPECT_EQ(EcranCampagne::texte_info(c, Json{{"inscrit", false}, {"coalition", "N"}}), base);
   EXPECT_EQ(EcranCampagne::texte_info(c, Json{{"inscrit", true}, {"coalition", "N"}}), base + " · vous : Nord");
   EXPECT_EQ(EcranCampagne::texte_info(c, Json{{"inscrit", true}, {"coalition", "S"}}), base + " · vous : Sud");
-  // Un nom venu du serveur reste une ligne de texte.
-  EXPECT_EQ(EcranCampagne::texte_info(Json{{"nom", "A\nB"}}, Json::object()).substr(0, 3), "A B");
+  // Un nom venu du serveur reste une ligne de texte (la règle des textes du serveur : les invisibles retirés).
+  EXPECT_EQ(EcranCampagne::texte_info(Json{{"nom", "A\nB"}}, Json::object()).substr(0, 3), "AB ");
 }
 
 TEST_F(EcranCampagneEssai, HorsLigneUnAvisOrangePretAussitotEtTroisBoutons) {

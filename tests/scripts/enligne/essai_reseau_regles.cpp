@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+#include <optional>
+
 #include "moteur/base/arguments.h"
 #include "moteur/donnees/coffre.h"
 #include "moteur/donnees/fichiers.h"
@@ -139,6 +142,151 @@ TEST_F(ServiceReseau, ReglagesAuxSecretsLisiblesParLUtilisateurSeulEtSessionQuit
   Reseau* autre = arbre.racine().creer<Reseau>();
   EXPECT_EQ(autre->appareil, std::string(64, 'a'));
   EXPECT_EQ(autre->jeton, "");
+}
+
+// Chaque lecture d'une réponse du serveur devant des corps hostiles : ce qui est pris, ce qui est refusé.
+TEST(LectureServeur, JetonsCompteEtNumeroDevantDesCorpsHostiles) {
+  namespace l = jeu::lecture_serveur;
+  std::string raison;
+  const std::pair<Json, bool> jetons[] = {
+      {"abc-._~+/XYZ09==", true},
+      {std::string(512, 'a'), true},
+      {std::string(513, 'a'), false},
+      {"abc\r\nX-Injecte: 1", false},  // une fin de ligne ferait un second en-tête
+      {"a b", false},
+      {"==", false},
+      {"a=b", false},
+      {"", false},
+      {42, true},  // écrit en chiffres : pris comme texte
+      {1.5, false},
+      {Json::array({"a"}), false},
+      {nullptr, false},
+  };
+  for (const auto& [v, pris] : jetons) EXPECT_EQ(l::jeton(v, raison).has_value(), pris) << v.dump();
+
+  const Json c = l::compte(Json{{"id", "a1"}, {"identifiant", "moi"}, {"invite", false}, {"lingots", 500},
+                                {"cree_le", 1}, {"bourrage", std::string(1 << 20, 'x')}},
+                           raison)
+                     .value_or(Json());
+  EXPECT_EQ(c, (Json{{"id", "a1"}, {"identifiant", "moi"}, {"invite", false}, {"lingots", 500}}))
+      << "seuls les champs lus sont gardés";
+  EXPECT_EQ(l::compte(Json{{"id", 7}}, raison).value_or(Json()), (Json{{"id", 7}}));
+  const Json comptes_refuses[] = {
+      nullptr,
+      Json::array(),
+      Json::object(),
+      Json{{"id", ""}},
+      Json{{"id", std::string(65, 'a')}},
+      Json{{"id", -1}},
+      Json{{"id", 1.5}},
+      Json{{"id", "a"}, {"identifiant", std::string(65, 'b')}},
+      Json{{"id", "a"}, {"identifiant", 3}},
+      Json{{"id", "a"}, {"identifiant", "moi\x1b[2J"}},
+      Json{{"id", "a"}, {"invite", "oui"}},
+      Json{{"id", "a"}, {"lingots", -5}},
+      Json{{"id", "a"}, {"lingots", "beaucoup"}},
+  };
+  for (const Json& v : comptes_refuses) EXPECT_FALSE(l::compte(v, raison).has_value()) << v.dump();
+
+  const std::pair<Json, std::optional<std::int64_t>> numeros[] = {
+      {0, 0},
+      {Json(std::int64_t{1} << 40), std::int64_t{1} << 40},  // au-delà de 32 bits : pris tel quel
+      {Json(std::uint64_t{1} << 63), std::nullopt},
+      {-1, std::nullopt},
+      {2.5, std::nullopt},
+      {"3", std::nullopt},
+      {nullptr, std::nullopt},
+  };
+  for (const auto& [v, attendu] : numeros) EXPECT_EQ(l::numero(v, raison), attendu) << v.dump();
+
+  const std::pair<Json, std::optional<std::int64_t>> soldes[] = {
+      {0, 0}, {500, 500}, {-1, std::nullopt}, {Json(std::uint64_t{1} << 63), std::nullopt},
+      {2.5, std::nullopt}, {"500", std::nullopt}, {nullptr, std::nullopt},
+  };
+  for (const auto& [v, attendu] : soldes) EXPECT_EQ(l::solde(v, raison), attendu) << v.dump();
+}
+
+TEST(LectureServeur, ReponseDeLaBaseDevantDesCorpsHostiles) {
+  namespace l = jeu::lecture_serveur;
+  std::string raison;
+  const Json bonne = {{"ok", true}, {"numero", 4}, {"base", {{"version", 3}}}, {"absent_s", 12.5},
+                      {"compte", {{"id", "a"}, {"identifiant", "moi"}}}};
+  const auto b = l::base(bonne, raison);
+  ASSERT_TRUE(b.has_value()) << raison;
+  EXPECT_EQ(b->numero, 4);
+  EXPECT_EQ(b->base, (Json{{"version", 3}}));
+  EXPECT_EQ(b->absent_s, 12.5);
+  ASSERT_TRUE(b->compte.has_value());
+  // Sans copie : base nulle, numéro 0 ; une absence négative ou démesurée est bornée.
+  const auto neuve = l::base(Json{{"ok", true}, {"base", nullptr}, {"absent_s", -3}}, raison);
+  ASSERT_TRUE(neuve.has_value());
+  EXPECT_TRUE(neuve->base.is_null());
+  EXPECT_EQ(neuve->numero, 0);
+  EXPECT_EQ(neuve->absent_s, 0.0);
+  EXPECT_EQ(l::base(Json{{"absent_s", 1e308}}, raison)->absent_s, l::ABSENCE_MAX_S);
+  struct Cas {
+    const char* cle;
+    Json valeur;
+    const char* raison;
+  };
+  const Cas refusees[] = {{"numero", -1, "numero"},        {"numero", 1.5, "numero"},
+                          {"numero", "7", "numero"},       {"base", "x", "base"},
+                          {"base", Json::array(), "base"}, {"absent_s", "long", "absent_s"},
+                          {"compte", 3, "compte"}};
+  for (const Cas& c : refusees) {
+    Json d = bonne;
+    d[c.cle] = c.valeur;
+    EXPECT_FALSE(l::base(d, raison).has_value()) << c.cle << " = " << c.valeur.dump();
+    EXPECT_EQ(raison, c.raison) << c.cle;
+  }
+  EXPECT_FALSE(l::base(Json::array(), raison).has_value());
+}
+
+TEST(ReseauRegles, AdresseNormaliseeDUnServeur) {
+  const std::pair<const char*, const char*> cas[] = {
+      {"https://127.0.0.1:8443", "https://127.0.0.1:8443"},
+      {"HTTPS://Jeu.Example.ORG:443", "https://jeu.example.org"},
+      {"https://jeu.example.org:443/", "https://jeu.example.org"},
+      {"https://jeu.example.org/Kervo/", "https://jeu.example.org/Kervo"},
+      {"https://[::1]:9000", "https://[::1]:9000"},
+      {"https://jeu.example.org:8443", "https://jeu.example.org:8443"},
+  };
+  for (const auto& [a, attendu] : cas) EXPECT_EQ(Reseau::adresse_normalisee(a), attendu) << a;
+}
+
+// Un invité dont le secret ne peut pas être écrit perdrait son compte au démarrage suivant : refusé.
+TEST_F(ServiceReseau, InviteRefuseQuandLeSecretNePeutPasEtreEcrit) {
+  if (moteur::Coffre::disponible()) GTEST_SKIP() << "le secret va au coffre, pas au fichier";
+  // Des réglages en place qu'on ne sait pas lire (pas un fichier ordinaire) : jamais remplacés.
+  const std::string chemin = moteur::Fichiers::chemin_utilisateur(Reseau::CONFIG);
+  ASSERT_TRUE(std::filesystem::create_directory(chemin));
+  Reseau& s = demarrer();
+  s.adresse = "https://127.0.0.1:1";  // aucune requête ne doit partir
+  std::optional<jeu::ReponseServeur> rep;
+  s.lancer([](Reseau& s, std::optional<jeu::ReponseServeur>& rep) -> moteur::Tache<> {
+    rep = co_await s.invite();
+  }(s, rep));
+  for (int i = 0; i < 200 && !rep; ++i) arbre.image(0.01);
+  std::filesystem::remove(chemin);
+  ASSERT_TRUE(rep.has_value());
+  EXPECT_FALSE(rep->ok);
+  EXPECT_FALSE(rep->reseau) << "refusé avant toute requête";
+  EXPECT_NE(rep->message.find("n'a pas pu être enregistré"), std::string::npos) << rep->message;
+  EXPECT_TRUE(s.appareil.empty());
+  EXPECT_TRUE(s.jeton.empty());
+}
+
+// Une adresse qui n'a pas pu être écrite n'est pas annoncée comme enregistrée.
+TEST_F(ServiceReseau, AdresseNonEcriteRefuseeEtAncienneGardee) {
+  const std::string chemin = moteur::Fichiers::chemin_utilisateur(Reseau::CONFIG);
+  ASSERT_TRUE(std::filesystem::create_directory(chemin));
+  Reseau& s = demarrer();
+  const std::string avant = s.adresse;
+  EXPECT_EQ(s.regler_adresse("127.0.0.1:9000"), "adresse non enregistrée : les réglages n'ont pas pu être écrits");
+  EXPECT_EQ(s.adresse, avant);
+  std::filesystem::remove(chemin);
+  EXPECT_EQ(s.regler_adresse("127.0.0.1:9000"), "");
+  EXPECT_EQ(s.adresse, "https://127.0.0.1:9000");
 }
 
 TEST_F(ServiceReseau, FicheDuCompteEtBaseNonEnvoyee) {

@@ -95,6 +95,7 @@ TEST(Theatre, DureesALaMinuteLaPlusProche) {
       {29.0, "0 min"},         {30.0, "1 min"},      {90.0, "2 min"},     {59.9 * 60.0, "1 h"},
       {65.0 * 60.0, "1 h 05"}, {2.0 * 3600.0, "2 h"}, {-12.0, "0 min"},   {std::nan(""), "0 min"},
       {26.0 * 3600.0 + 59.0 * 60.0 + 40.0, "27 h"},
+      {1e300, "277777 h 47"}, {-3e10, "0 min"},
   };
   for (const auto& [s, attendu] : cas) EXPECT_EQ(Theatre::duree_texte(s), attendu) << s;
 }
@@ -121,8 +122,9 @@ TEST(Theatre, IdentifiantsDeCampagneSurs) {
 }
 
 TEST(Theatre, TexteBrutSansCommandeEtCoupe) {
-  EXPECT_EQ(Theatre::texte_brut("Jean\n\x1b[31mRouge\x7f"), "Jean  [31mRouge ");
-  EXPECT_EQ(Theatre::texte_brut("ééééé", 3), "ééé…");
+  // La même règle que les noms de la carte : les invisibles retirés, au plus `max` caractères.
+  EXPECT_EQ(Theatre::texte_brut("Jean\n\x1b[31mRouge\x7f"), "Jean[31mRouge");
+  EXPECT_EQ(Theatre::texte_brut("ééééé", 3), "ééé");
   EXPECT_EQ(Theatre::texte_brut("court", 5), "court");
 }
 
@@ -173,6 +175,10 @@ TEST_F(ServiceTheatre, VueMalFormeeRefuseeSansToucherLaPrecedente) {
       {"secteur nul", [](Json& v) { v["compagnies"][0]["secteur"] = nullptr; }, "compagnies[0]"},
       {"ligne du journal pas un texte", [](Json& v) { v["journal"][0]["texte"] = Json::array(); }, "journal[0]"},
       {"coalitions pas un objet", [](Json& v) { v["coalitions"] = "N"; }, "« coalitions »"},
+      // Des nombres qui finissent en entier à l'écran : hors de ±1e9, ils ne s'y convertiraient pas.
+      {"heure démesurée", [](Json& v) { v["campagne"]["heure"] = 1e300; }, "campagne"},
+      {"reste démesuré", [](Json& v) { v["campagne"]["reste_s"] = -3e10; }, "campagne"},
+      {"progrès démesuré", [](Json& v) { v["compagnies"][0]["progres"] = 1e12; }, "compagnies[0]"},
   };
   for (const Cas& c : cas) {
     Json v = vue_essai();
@@ -439,4 +445,10 @@ TEST_F(ServiceTheatre, ListePriseSansIdentifiantDouteuxEtChoixRefaitQuandLaSuivi
   t->_prendre_liste(bonne(Json{{"ok", true}}));
   EXPECT_TRUE(t->liste.empty());
   EXPECT_EQ(t->id, "");
+  // Une liste démesurée est coupée : le jeu ne garde pas cent mille campagnes.
+  Json grande = Json::array();
+  for (int i = 0; i < 100000; ++i) grande.push_back(Json{{"id", "c" + std::to_string(i)}});
+  t->_prendre_liste(bonne(Json{{"campagnes", grande}}));
+  EXPECT_EQ(t->liste.size(), 64u);
+  EXPECT_EQ(t->id, "c0");
 }
