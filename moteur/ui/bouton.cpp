@@ -149,4 +149,11 @@ std::vector<std::string_view> Bouton::_lignes() const {
   return r;
 }
 
+bool bouton_tenu_sous(const Noeud& racine) {
+  if (const auto* b = dynamic_cast<const Bouton*>(&racine); b && b->enfonce()) return true;
+  for (std::size_t i = 0; i < racine.nombre_enfants(); ++i)
+    if (const Noeud* n = racine.enfant(i); n && bouton_tenu_sous(*n)) return true;
+  return false;
+}
+
 }  // namespace moteur

@@ -67,4 +67,8 @@ class Bouton : public Controle {
   AlignementTexte _alignement = AlignementTexte::centre;
 };
 
+// Un bouton de ce sous-arbre est tenu enfoncé en ce moment. Un panneau qui se refait l'attend : refait
+// entre l'appui et le relâchement, il détruirait le bouton touché, et le geste du joueur serait perdu.
+bool bouton_tenu_sous(const Noeud& racine);
+
 }  // namespace moteur

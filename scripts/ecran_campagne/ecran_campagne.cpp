@@ -375,6 +375,13 @@ void EcranCampagne::_maj() {
   if (!_construit) return;
   Theatre* t = theatre();
   if (!t) return;
+  // Un bouton tenu enfoncé (une réponse ou une relecture arrive entre l'appui et le relâchement) : les
+  // panneaux se refont au relâchement, pour que le geste finisse sur le bouton où il a commencé.
+  if (moteur::bouton_tenu_sous(*this)) {
+    _maj_differee = true;
+    return;
+  }
+  _maj_differee = false;
   // La ligne d'info, remplacée seulement quand son texte change.
   const std::string cle = texte_info(t->campagne(), t->moi());
   if (cle != _cle_info) {
@@ -419,6 +426,11 @@ void EcranCampagne::_texte_alliance() {
 
 void EcranCampagne::_maj_alliance() {
   if (!_construit || !theatre()) return;
+  if (moteur::bouton_tenu_sous(*this)) {
+    _alliance_differee = true;
+    return;
+  }
+  _alliance_differee = false;
   // Le texte du bouton, panneau fermé aussi ; le contenu seulement panneau ouvert.
   _texte_alliance();
   if (!panneau_alliance->visible()) return;
@@ -491,6 +503,10 @@ void EcranCampagne::message(const std::string& t, std::optional<Couleur> c) {
 // --- Mise en page ---
 
 void EcranCampagne::traiter(double) {
+  if ((_maj_differee || _alliance_differee) && !moteur::bouton_tenu_sous(*this)) {
+    if (_maj_differee) _maj();
+    if (_alliance_differee) _maj_alliance();
+  }
   const glm::ivec2 v = moteur::Camera3D::taille_vue();
   if (v != _taille_vue) {
     _taille_vue = v;

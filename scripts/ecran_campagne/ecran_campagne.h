@@ -190,6 +190,9 @@ class EcranCampagne : public moteur::Noeud {
   moteur::Lien<Theatre> _theatre;
   moteur::Lien<moteur::Controle> _fond;
   bool _construit = false;
+  // Une mise à jour attendue au relâchement d'un bouton tenu enfoncé.
+  bool _maj_differee = false;
+  bool _alliance_differee = false;
   glm::ivec2 _taille_vue{0, 0};
 
   void _construire();

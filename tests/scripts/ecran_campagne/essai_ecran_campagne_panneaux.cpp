@@ -183,6 +183,34 @@ TEST(EcranCampagneCarte, PanneauDeLaCompagnieMarquesEtRefusHorsLigne) {
   EXPECT_FALSE(s.e->panneau_compagnie->visible());
 }
 
+// Une relecture de la vue qui arrive entre l'appui et le relâchement ne perd pas le geste : le panneau se
+// refait au relâchement, et le bouton touché agit (hors ligne, son réglage est refusé et l'avis le dit).
+TEST(EcranCampagneCarte, UneRelectureEntreAppuiEtRelachementNePerdPasLeGeste) {
+  Ecran s;
+  s.presser("BoutonCompagnie");
+  ASSERT_TRUE(s.e->panneau_compagnie->visible());
+  auto* b = s.trouve<moteur::Bouton>("Seuil_25");
+  ASSERT_NE(b, nullptr);
+  const glm::vec2 p = b->rect_global().centre();
+  const std::size_t avant = s.avis().size();
+  s.arbre.injecter(moteur::Evenement::clic(p, moteur::BOUTON_GAUCHE, true, moteur::MASQUE_GAUCHE));
+  s.images(1);
+  Json v = s.t->vue;
+  v["compagnies"][0]["posture"] = "tenir";
+  s.t->vue = v;
+  s.t->vue_change.emettre();
+  s.images(1);
+  // Pendant l'appui, le bouton touché est toujours celui du panneau.
+  EXPECT_EQ(s.trouve<moteur::Bouton>("Seuil_25"), b);
+  s.arbre.injecter(moteur::Evenement::clic(p, moteur::BOUTON_GAUCHE, false, 0));
+  s.images(3);
+  const auto a = s.avis();
+  ASSERT_GT(a.size(), avant);
+  EXPECT_EQ(a.back().rfind("Réglage refusé : ", 0), 0u) << a.back();
+  // Relâché, le panneau s'est refait sur la vue nouvelle.
+  EXPECT_EQ(s.trouve<moteur::Bouton>("Posture_tenir")->texte(), "● Tenir");
+}
+
 TEST(EcranCampagneCarte, FormulaireDAbsenceChoixLocauxEtRefusQuiLeGarde) {
   Ecran s;
   Json v = s.t->vue;
