@@ -60,6 +60,7 @@ moteur::Tache<ReponseServeur> Commandement::_charger(std::string chemin, Json Co
   Reseau* r = _reseau();
   if (!r) co_return ReponseServeur{.reseau = true, .message = "service réseau absent"};
   ReponseServeur rep = co_await r->requete("GET", chemin);
+  _prendre_credits(rep);
   if (rep.ok) {
     if (jeu == &Commandement::progression)
       _prendre_progression(rep.d);
@@ -68,6 +69,13 @@ moteur::Tache<ReponseServeur> Commandement::_charger(std::string chemin, Json Co
     change.emettre();
   }
   co_return rep;
+}
+
+void Commandement::_prendre_credits(const ReponseServeur& rep) {
+  if (!rep.ok || !rep.d.is_object()) return;
+  const auto it = rep.d.find("credits");
+  if (it == rep.d.end() || !it->is_number_integer()) return;
+  credits = it->get<std::int64_t>();
 }
 
 moteur::Tache<ReponseServeur> Commandement::charger_carriere() { return _charger("/v1/carriere", &Commandement::carriere); }
@@ -101,6 +109,7 @@ moteur::Tache<ReponseServeur> Commandement::_ecrire(std::string chemin, Json cor
     rep = co_await r->requete("POST", chemin, corps);
     partie = partie || (rep.reseau && rep.partie);
   }
+  _prendre_credits(rep);
   if (!rep.reseau) co_return rep;
   if (!partie) {
     rep.message = RIEN_FAIT;
@@ -176,6 +185,7 @@ moteur::Tache<ReponseServeur> Commandement::choisir_doctrines(std::vector<std::s
   Json corps = Json::object();
   corps["doctrines"] = std::move(liste);
   ReponseServeur rep = co_await r->requete("POST", "/v1/progression/doctrines", std::move(corps));
+  _prendre_credits(rep);
   if (rep.ok) {
     _prendre_progression(rep.d);
     change.emettre();
@@ -241,6 +251,7 @@ moteur::Tache<ReponseServeur> Commandement::transfert(std::string sens, std::str
       partie = partie || (rep.reseau && rep.partie);
     }
   }
+  _prendre_credits(rep);
   r = lr.get();
   c = lc.get();
   if (r) r->file.envoi_auto = envoi_auto;
