@@ -255,6 +255,9 @@ class BaseArriere : public moteur::Noeud3D {
   void montrer_bouton_couche(const moteur::Lien<moteur::Bouton>& b);
   // En ligne : rattacher le compte invité à un identifiant, se déconnecter (routines sur le service Reseau).
   void rattacher_compte(const std::string& identifiant, const std::string& mot_de_passe);
+  // La base part tout de suite ; la ligne de message dit ensuite « Base envoyée au serveur » ou pourquoi elle
+  // n'est pas partie (et si un nouvel essai viendra de lui-même).
+  void envoyer_base_maintenant();
   void se_deconnecter();
   static int largeur_panneau(float largeur_hud);
 

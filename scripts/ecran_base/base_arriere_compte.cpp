@@ -101,10 +101,7 @@ void BaseArriere::_remplir_compte() {
       b->regler_nom("BoutonRattacher");
       v->ajouter(std::move(b));
     }
-    auto envoi = _bouton("Envoyer la base maintenant", [this] {
-      if (reseau) reseau->pousser_maintenant();
-      message("Envoi de la base au serveur", Couleur(0.8f, 0.9f, 1.0f));
-    }, {LARGEUR_COMPTE, 56.0f});
+    auto envoi = _bouton("Envoyer la base maintenant", [this] { envoyer_base_maintenant(); }, {LARGEUR_COMPTE, 56.0f});
     envoi->regler_nom("BoutonEnvoyerBase");
     v->ajouter(std::move(envoi));
     if (!en_visite()) {
@@ -173,6 +170,29 @@ moteur::Tache<> rattacher_routine(moteur::Lien<BaseArriere> ecran, moteur::Lien<
   B->message(moteur::formater("Compte rattaché à l'identifiant %s", r->nom_compte()), moteur::Couleur(0.6f, 1.0f, 0.65f));
   // Le bouton de liaison se refait (nouveau nom), et avec lui le panneau ouvert, sans les champs.
   r->liaison_change.emettre();
+}
+
+// « Envoyer la base maintenant » : la base du moment part, et le joueur apprend comment l'envoi a fini.
+moteur::Tache<> envoi_base_routine(moteur::Lien<BaseArriere> ecran, moteur::Lien<Reseau> lr, moteur::Lien<Campagne> lc) {
+  Reseau* r = lr.get();
+  if (!r) co_return;
+  // La sauvegarde met la base du moment dans la file ; un envoi déjà en vol va d'abord au bout.
+  if (Campagne* c = lc.get(); c && c->pret) c->sauvegarder();
+  bool envoyee = false;
+  if (!r->base_serveur_illisible()) envoyee = co_await r->vider(Reseau::ATTENTE + 1.0);
+  r = lr.get();
+  BaseArriere* B = ecran.get();
+  if (!r || !B) co_return;
+  if (envoyee) {
+    B->message("Base envoyée au serveur", BaseArriere::C_SUCCES);
+    co_return;
+  }
+  const std::string& l = r->liaison();
+  const std::string raison =
+      r->base_serveur_illisible() ? "la base du serveur n'a pas pu être lue, les envois sont suspendus"
+      : l == "session"            ? "session expirée : reconnectez-vous, elle reste sur l'appareil"
+                                  : "serveur injoignable : elle reste sur l'appareil, nouvel essai automatique";
+  B->message("Base non envoyée (" + raison + ")", BaseArriere::C_REFUS);
 }
 
 moteur::Tache<> deconnexion_routine(moteur::Lien<Reseau> lr, moteur::Lien<Campagne> lc) {
@@ -254,6 +274,12 @@ void BaseArriere::vers_commandement() {
 void BaseArriere::rattacher_compte(const std::string& identifiant, const std::string& mot_de_passe) {
   if (!reseau) return;
   reseau->lancer(rattacher_routine(this, reseau, identifiant, mot_de_passe));
+}
+
+void BaseArriere::envoyer_base_maintenant() {
+  if (!reseau) return;
+  message("Envoi de la base au serveur…", Couleur(0.8f, 0.9f, 1.0f));
+  reseau->lancer(envoi_base_routine(this, reseau, _campagne));
 }
 
 void BaseArriere::se_deconnecter() {

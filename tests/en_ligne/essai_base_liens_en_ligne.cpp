@@ -198,3 +198,39 @@ TEST_F(BaseLiensEnLigne, RetourApresAbsenceDitUneFoisEtEcranQuitteAvantLesRepons
   for (int i = 0; i < 10; ++i) arbre.image(0.016);
   EXPECT_EQ(arbre.nom_ecran_courant(), "campagne");
 }
+
+// « Envoyer la base maintenant », touché dans le panneau du compte : la ligne de message dit la fin de l'envoi,
+// et non plus seulement son début. Liaison bonne, la base part et le serveur la tient ; liaison coupée, rien ne
+// part, le joueur sait que la base reste sur l'appareil et qu'un nouvel essai viendra de lui-même.
+TEST_F(BaseLiensEnLigne, EnvoyerLaBaseMaintenantDitCommentLEnvoiAFini) {
+  en_ligne();
+  BaseArriere* b = ouvrir_base();
+  ASSERT_NE(b, nullptr);
+  moteur::Lien<BaseArriere> lb = b;
+  struct Cas {
+    const char* liaison;
+    const char* attendu;
+  };
+  for (const Cas& k : {Cas{"ok", "Base envoyée au serveur"},
+                       Cas{"coupee", "Base non envoyée (serveur injoignable : elle reste sur l'appareil, nouvel essai "
+                                     "automatique)"}}) {
+    SCOPED_TRACE(k.liaison);
+    ASSERT_TRUE(lb);
+    c->ressources["kervo"] += 7.0;  // la base a changé depuis le dernier envoi
+    const int numero = r->numero;
+    r->file.liaison = k.liaison;
+    r->file.envoi_auto = false;  // seul le bouton envoie
+    if (!lb->panneau_compte()->visible()) toucher(lb->btn_liaison().get());
+    ASSERT_TRUE(lb->panneau_compte()->visible());
+    toucher(dynamic_cast<moteur::Controle*>(lb->panneau_compte()->trouver_descendant("BoutonEnvoyerBase")));
+    ASSERT_TRUE(jusqu_a([&] { return lb && !lb->messages().empty() && lb->messages().back().first == k.attendu; }))
+        << (lb && !lb->messages().empty() ? lb->messages().back().first : "");
+    if (std::string(k.liaison) == "ok") {
+      EXPECT_GT(r->numero, numero) << "le serveur a pris la base";
+      EXPECT_TRUE(r->file.file_vide());
+    } else {
+      EXPECT_EQ(r->numero, numero);
+      EXPECT_FALSE(r->file.file_vide()) << "la base attend son envoi";
+    }
+  }
+}
