@@ -38,6 +38,10 @@ class Reseau : public moteur::Noeud {
   static constexpr std::array<double, 4> DELAIS_ESSAI = FileEnvoi::DELAIS_ESSAI;
   static constexpr double ATTENTE = 8.0;
   static constexpr double ATTENTE_RENVOI = 2.0;  // s avant le renvoi unique d'une écriture sans réponse
+  // s au plus entre la fermeture de la fenêtre et la sortie : la base part si elle peut, sinon elle attend sur
+  // l'appareil le prochain démarrage.
+  static constexpr double ATTENTE_FERMETURE = 3.0;
+  static constexpr const char* TEXTE_FERMETURE = "Fermeture : envoi de la base…";
   static constexpr moteur::Couleur VERT{0.6f, 1.0f, 0.65f, 1.0f};
   static constexpr moteur::Couleur ORANGE{1.0f, 0.75f, 0.45f, 1.0f};
 
@@ -140,6 +144,10 @@ class Reseau : public moteur::Noeud {
   moteur::Tache<> _envoyer();
   moteur::Tache<> _reessayer();
   moteur::Tache<> _fermer();
+  moteur::Tache<> _vider_puis(std::shared_ptr<bool> fini);
+  bool _fermeture = false;  // la fenêtre se ferme : l'envoi final est parti, la sortie suit
+  // Le voile de la fermeture, au-dessus de tout écran, avec `TEXTE_FERMETURE`.
+  void _montrer_fermeture();
   void _suivre(FileEnvoi::Suite s);
   void _garder_conflit(const moteur::Json& instantane);
   void _lingots(std::int64_t solde);
