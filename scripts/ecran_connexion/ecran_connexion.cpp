@@ -27,8 +27,9 @@ using moteur::Json;
 namespace {
 
 constexpr float CHAMP = 50.0f;
-// La place d'une ligne d'état de trois lignes et de sa séparation, en unités de l'interface.
-constexpr float RESERVE_ETAT = 72.0f;
+// La place d'une ligne d'état de cinq lignes (le plus long des messages d'échec, un certificat refusé) et de sa
+// séparation, en unités de l'interface.
+constexpr float RESERVE_ETAT = 116.0f;
 
 // La première lettre d'un texte UTF-8 en capitale.
 std::string capitale(const std::string& s) {
@@ -63,6 +64,15 @@ void EcranConnexion::enregistrer(moteur::Arbre& arbre) {
 }
 
 std::string EcranConnexion::texte_erreur(const ReponseServeur& r, const std::string& adresse) {
+  if (r.reseau && r.message == Reseau::texte_resultat(moteur::ResultatTransport::tls_refuse))
+    // Le serveur répond, mais pas avec le certificat que le jeu épingle : ni la connexion ni l'adresse n'y
+    // peuvent rien, la paire est à refaire.
+    return formater("Le certificat du serveur (%s) ne correspond pas à celui du jeu, %s. Refaites la paire depuis le "
+                    "dossier du jeu (serveur_essai --generer-certificat reseau), puis relancez le serveur et le jeu.",
+                    adresse, Reseau::CERTIFICAT);
+  if (r.reseau && (r.message.empty() || r.message == Reseau::texte_resultat(moteur::ResultatTransport::autre_echec)))
+    return formater("Serveur injoignable (%s). Vérifiez la connexion ou l'adresse (Réglages), ou jouez hors ligne.",
+                    adresse);
   if (r.reseau)
     return formater("Serveur injoignable (%s) : %s. Vérifiez la connexion ou l'adresse (Réglages), ou jouez hors ligne.",
                     adresse, r.message);
@@ -83,8 +93,10 @@ void EcranConnexion::pret() {
     moteur::avertir("connexion : services Reseau ou Campagne introuvables, écran non construit");
     return;
   }
-  // Démarrage hors ligne demandé (essais, vues, « --hors-ligne ») : rien à montrer.
-  if (Reseau::direct_hors_ligne() && !r->robot_connexion) {
+  // Démarrage hors ligne demandé (essais, vues, « --hors-ligne ») : rien à montrer, au démarrage seulement.
+  const bool depart = !r->depart_fait;
+  r->depart_fait = true;
+  if (depart && Reseau::direct_hors_ligne() && !r->robot_connexion) {
     r->mode = "hors_ligne";
     if (!_campagne->pret) _campagne->demarrer_hors_ligne();
     _vers_base();
@@ -277,8 +289,8 @@ void EcranConnexion::_recentrer() {
           if (auto* v = dynamic_cast<moteur::Boite*>(l->parent_controle()))
             sans_etat -= l->taille().y + static_cast<float>(v->separation());
         const float limite = haut_pied - 8.0f;  // le bas du panneau, au plus : le pied reste dessous, à part
-        // Au repos, le panneau garde sous lui la place d'une ligne d'état de trois lignes (l'erreur la plus
-        // longue) : elle paraît sans rien pousser.
+        // Au repos, le panneau garde sous lui la place de la plus longue ligne d'état : elle paraît sans rien
+        // pousser.
         const float repos = std::min((T.y - sans_etat) / 2.0f + T.y * 0.06f, limite - sans_etat - RESERVE_ETAT);
         p->regler_position({(T.x - tp.x) / 2.0f, std::max(bas_titre, std::min(repos, limite - tp.y))});
       },

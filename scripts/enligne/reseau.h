@@ -56,6 +56,9 @@ class Reseau : public moteur::Noeud {
   int envois_reussis = 0;
   std::string appareil;                           // secret de l'appareil pour le compte invité
   bool robot_connexion = false;
+  // L'écran de connexion s'est déjà ouvert dans cette exécution : un départ hors ligne demandé par la ligne de
+  // commande ne vaut qu'au démarrage, un retour à l'écran (« Se connecter à un compte… ») le montre.
+  bool depart_fait = false;
 
   // La machine d'envoi (file, cadence, état de la liaison) ; `liaison`, `essais`, `envoi_auto`… y vivent.
   FileEnvoi file;

@@ -127,6 +127,15 @@ TEST(TexteErreurConnexion, ServeurInjoignableOuMessageEnPhrase) {
       {true, "le serveur ne répond pas",
        "Serveur injoignable (https://127.0.0.1:9) : le serveur ne répond pas. Vérifiez la connexion ou l'adresse "
        "(Réglages), ou jouez hors ligne."},
+      // Le mot du transport n'est pas redit après « Serveur injoignable ».
+      {true, "serveur injoignable",
+       "Serveur injoignable (https://127.0.0.1:9). Vérifiez la connexion ou l'adresse (Réglages), ou jouez hors "
+       "ligne."},
+      // Un certificat refusé : ni la connexion ni l'adresse, le fichier que le jeu épingle et la paire à refaire.
+      {true, "certificat du serveur refusé (liaison non sûre)",
+       "Le certificat du serveur (https://127.0.0.1:9) ne correspond pas à celui du jeu, reseau/serveur_essai.crt. "
+       "Refaites la paire depuis le dossier du jeu (serveur_essai --generer-certificat reseau), puis relancez le "
+       "serveur et le jeu."},
       {false, "identifiant ou mot de passe incorrect", "Identifiant ou mot de passe incorrect."},
       {false, "écriture refusée", "Écriture refusée."},
       {false, "", "Erreur du serveur."},
@@ -189,7 +198,7 @@ TEST_F(EcranConnexionEnLigne, RefusEtErreursAffichesSansQuitterLEcran) {
   saisir(e, id, "motdepasse1");
   e->se_connecter();
   ASSERT_TRUE(fini(le));
-  EXPECT_EQ(etat(e).rfind("Serveur injoignable (https://127.0.0.1:9) : ", 0), 0u) << etat(e);
+  EXPECT_EQ(etat(e).rfind("Serveur injoignable (https://127.0.0.1:9). Vérifiez", 0), 0u) << etat(e);
   EXPECT_FALSE(a_la_base());
   EXPECT_EQ(r->mode, "");
 }
@@ -395,6 +404,14 @@ TEST_F(EcranConnexionEnLigne, ReglagesDansLaFenetreEtBoutonsImmobilesSousLesMess
     ASSERT_TRUE(fini(le));
     images(2);
     ASSERT_EQ(etat(e).rfind("Serveur injoignable", 0), 0u) << etat(e);
+    EXPECT_EQ(controle("BoutonConnexion")->rect_global().position, connexion);
+    EXPECT_EQ(controle("BoutonHorsLigne")->rect_global().position, hors_ligne);
+    // Le plus long des messages d'échec, celui d'un certificat refusé.
+    ReponseServeur tls;
+    tls.reseau = true;
+    tls.message = Reseau::texte_resultat(moteur::ResultatTransport::tls_refuse);
+    le->etat(EcranConnexion::texte_erreur(tls, r->adresse), jeu::ThemeJeu::ROUGE);
+    images(2);
     EXPECT_GE(le->lbl_etat->taille().y, 3.0f * 16.0f) << "au moins trois lignes";
     EXPECT_EQ(controle("BoutonConnexion")->rect_global().position, connexion);
     EXPECT_EQ(controle("BoutonHorsLigne")->rect_global().position, hors_ligne);
