@@ -270,6 +270,7 @@ moteur::Tache<> EcranCommandement::_charger(moteur::Lien<EcranCommandement> e) {
   s = e.get();
   if (!s) co_return;
   s->occupe = false;
+  if (s->onglet == o) s->_indisponible = r.reseau ? r.message : std::string();
   if (!r.ok) s->message(formater("Serveur : %s", r.message), ThemeJeu::ORANGE);
   s->_maj();
 }
@@ -278,6 +279,7 @@ moteur::Tache<> EcranCommandement::ouvrir(std::string o) {
   if (std::find(ONGLETS.begin(), ONGLETS.end(), o) == ONGLETS.end()) co_return;
   onglet = o;
   if (_cmd) _cmd->dernier_onglet = o;
+  _indisponible.clear();
   _empreinte.clear();
   _t = 0.0;
   _haut_de_page = true;
@@ -359,7 +361,8 @@ void EcranCommandement::_maj() {
   Json stock = Json::object();
   if (_campagne)
     for (const auto& [res, q] : _campagne->ressources) stock[res] = q;
-  const std::string e = empreinte(onglet, vue_marche, filtre, tableau, en_ligne, _donnees_onglet(), &stock);
+  const std::string e =
+      empreinte(onglet, vue_marche, filtre, tableau, en_ligne, _donnees_onglet(), &stock) + "|" + _indisponible;
   if (e == _empreinte) return;
   _empreinte = e;
   moteur::Defilement* d = defile.get();
@@ -459,6 +462,20 @@ moteur::BoiteV* EcranCommandement::_carte(Couleur couleur, moteur::Controle* par
   liste->regler_separation(6);
   p->ajouter(std::move(panneau));
   return liste;
+}
+
+void EcranCommandement::_attente(moteur::BoiteV& liste) {
+  if (_indisponible.empty()) {
+    _lbl(liste, "Chargement…", 16, ThemeJeu::DOUX);
+    return;
+  }
+  moteur::BoiteV* carte = _carte(ThemeJeu::FOND_BOUTON.avec_alpha(0.95f), &liste);
+  if (!carte) return;
+  _lbl(*carte, formater("Onglet indisponible : %s. Les données reviennent avec le serveur.", _indisponible), 16,
+       ThemeJeu::ORANGE, std::min(LARGEUR_MAX, 900.0f));
+  _bouton(*carte, "Recharger", [this] {
+    if (_cmd && !occupe) _cmd->lancer(charger());
+  }, {0.0f, static_cast<float>(TACTILE)}, "BoutonRecharger")->regler_drapeaux_h(moteur::TAILLE_DEBUT);
 }
 
 moteur::BoiteH* EcranCommandement::_ligne(moteur::Controle& parent) {

@@ -165,6 +165,9 @@ class EcranCommandement : public moteur::Noeud {
                          moteur::Controle* parent = nullptr);
   // Une rangée horizontale ajoutée à `parent`.
   moteur::BoiteH* _ligne(moteur::Controle& parent);
+  // Un onglet sans données : « Chargement… », ou, quand sa dernière lecture n'a pas atteint le serveur, qu'il est
+  // indisponible, pourquoi, et « Recharger ».
+  void _attente(moteur::BoiteV& liste);
 
   // --- Contenu de chaque onglet (un fichier chacun) ---
   void _vue_carriere();
@@ -189,6 +192,7 @@ class EcranCommandement : public moteur::Noeud {
   bool _demarre = false;
   bool _haut_de_page = false;  // la prochaine reconstruction montre le contenu depuis le haut
   bool _maj_retenue = false;   // une mise à jour attend la fin d'une saisie dans le contenu
+  std::string _indisponible;   // la dernière lecture de l'onglet n'a pas atteint le serveur : sa raison
 
   void _interface();
   void _mise_en_page();

@@ -82,6 +82,14 @@ TEST_F(OngletsMarche, DeuxCarrieresPuisChangementBloque) {
   EXPECT_EQ(refus.code, 409);
   EXPECT_EQ(message(), "Refusé : " + refus.message);
   EXPECT_EQ(cmd->carriere, avant);
+
+  // Le combattant ne reçoit pas de commandes d'État : il lit pourquoi, au lieu d'en attendre.
+  cmd->lancer(e->ouvrir("marche"));
+  ASSERT_TRUE(jusqu_a([&] { return e && e->onglet == "marche" && !e->occupe && !cmd->marche.empty(); }));
+  e->ouvrir_vue("etat");
+  t = textes(*e->contenu);
+  EXPECT_TRUE(contient(t, "Les commandes d'État sont réservées aux industriels")) << t;
+  EXPECT_FALSE(contient(t, "Aucune commande ouverte")) << t;
 }
 
 TEST_F(OngletsMarche, DepotRetraitVenteEtMarcheDEtat) {
