@@ -341,7 +341,7 @@ void PanneauxCampagne::remplir_compagnie(EcranCampagne& e) {
   if (cie.empty()) {
     b->ajouter(e._lbl("Pas encore de compagnie dans cette campagne.", 15, ThemeJeu::DOUX));
     replier();
-    e._ajuster_defile(e.defile_compagnie.get(), b, 0.0f);
+    e._ajuster_defile(e.defile_compagnie.get(), b);
     return;
   }
   b->ajouter(e._lbl(texte_json(cie, "nom"), 18, ThemeJeu::BLEU));
@@ -399,7 +399,7 @@ void PanneauxCampagne::remplir_compagnie(EcranCampagne& e) {
     for (const std::string& l : evts) b->ajouter(etroite(e._lbl(l, 13, GRIS_BLEU, LARGEUR_COMPAGNIE)));
   }
   replier();
-  e._ajuster_defile(e.defile_compagnie.get(), b, 0.0f);
+  e._ajuster_defile(e.defile_compagnie.get(), b);
 }
 
 // --- Formulaire d'absence ---

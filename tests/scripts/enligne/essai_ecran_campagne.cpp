@@ -3,11 +3,15 @@
 // liste déjà tenue ; serveur muet). Le serveur d'essai, lui, est dans tests/en_ligne.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "moteur/base/arguments.h"
 #include "moteur/base/horloges.h"
 #include "moteur/donnees/fichiers.h"
+#include "moteur/entree/evenements.h"
 #include "moteur/noyau/arbre.h"
 #include "moteur/ui/bouton.h"
+#include "moteur/ui/champ_texte.h"
 #include "moteur/ui/conteneurs.h"
 #include "moteur/ui/etiquette.h"
 #include "scripts/base/campagne.h"
@@ -233,9 +237,20 @@ TEST_F(EcranCampagneEssai, BarreDuBasSelonLaVueEtVueMalFormeeSansEffet) {
   EcranCampagne* e = ouvrir();
   ASSERT_NE(e, nullptr);
   Theatre& t = theatre();
+  ASSERT_TRUE(t._prendre_vue(bonne(vue(true, false))));
+  images(2);
+  std::map<std::string, glm::vec2> places;
+  for (moteur::Controle* b : e->barre->enfants_controles())
+    if (b->visible()) places[b->nom()] = b->rect_global().position;
   ASSERT_TRUE(t._prendre_vue(bonne(vue(true, true))));
   EXPECT_EQ(barre_visible(*e), (std::vector<std::string>{"BoutonBase", "BoutonCompagnie", "BoutonAlliance",
-                                                          "BoutonAbsent", "BoutonJouer", "BoutonScores"}));
+                                                          "BoutonAbsent", "BoutonScores", "BoutonJouer"}));
+  // « Jouer la bataille » paraît au bout : les boutons que le joueur vise restent où ils étaient.
+  images(2);
+  for (const auto& [nom, place] : places)
+    EXPECT_EQ(dynamic_cast<moteur::Controle*>(e->barre->trouver(nom))->rect_global().position, place) << nom;
+  const moteur::Rect2D jouer = e->btn_jouer->rect_global(), barre = e->barre->rect_global();
+  EXPECT_LE(jouer.position.x + jouer.taille.x, barre.position.x + barre.taille.x + 0.5f);
   EXPECT_EQ(e->lbl_info->texte(),
             "Essai n° 2 · H 5 / 72 · Percée · fin dans 1 h 05 · Nord 0 pts (0 j.) – Sud 0 pts (0 j.) · vous : Sud");
   Json abimee = vue(true, false);
@@ -335,4 +350,50 @@ TEST_F(EcranCampagneEssai, AutreCampagneSuitLaSuivanteEtAttendSaVue) {
   for (int i = 0; i < 20000 && e->lbl_info->texte() != "Campagne : liaison avec le serveur…"; ++i) images(1);
   EXPECT_EQ(e->lbl_info->texte(), "Campagne : liaison avec le serveur…");
   EXPECT_FALSE(e->btn_cie->visible());
+}
+
+// La relecture de l'alliance toutes les 15 s rend le plus souvent les mêmes données : le panneau n'est pas refait,
+// ce que le joueur tape reste, et il continue de taper. Des données nouvelles refont le panneau sans perdre la
+// saisie ni le champ où il tape.
+TEST_F(EcranCampagneEssai, LaRelectureDeLAllianceGardeLaSaisie) {
+  reseau().mode = "hors_ligne";
+  EcranCampagne* e = ouvrir();
+  ASSERT_NE(e, nullptr);
+  Theatre& t = theatre();
+  const Json sans = Json{{"alliance", nullptr}, {"invite", false}, {"invitations", Json::array()}};
+  t.alliance = sans;
+  t.alliance_change();
+  e->basculer(e->panneau_alliance.get());
+  images(3);
+  auto champ = [&](const char* nom) {
+    return dynamic_cast<moteur::ChampTexte*>(e->boite_alliance->trouver_descendant(nom));
+  };
+  moteur::ChampTexte* nom = champ("ChampNomAlliance");
+  ASSERT_NE(nom, nullptr);
+  const glm::vec2 p = nom->rect_global().centre();
+  arbre.injecter(moteur::Evenement::clic(p, moteur::BOUTON_GAUCHE, true, moteur::MASQUE_GAUCHE));
+  arbre.injecter(moteur::Evenement::clic(p, moteur::BOUTON_GAUCHE, false, 0));
+  arbre.injecter(moteur::Evenement::saisie("Loups"));
+  images(1);
+  ASSERT_EQ(nom->texte(), "Loups");
+  // Les mêmes données relues : rien n'est refait, la frappe continue dans le même champ.
+  t.alliance = sans;
+  t.alliance_change();
+  images(1);
+  EXPECT_EQ(champ("ChampNomAlliance"), nom);
+  arbre.injecter(moteur::Evenement::saisie(" gris"));
+  images(1);
+  EXPECT_EQ(nom->texte(), "Loups gris");
+  // Une invitation arrive : le panneau se refait, le nom tapé et le focus restent.
+  Json avec = sans;
+  avec["invitations"] = Json::array(
+      {Json{{"id", "a4"}, {"sigle", "VDN"}, {"nom", "Veilleurs"}, {"chef_nom", "Bertrand"}, {"membres", 3}}});
+  t.alliance = avec;
+  t.alliance_change();
+  images(1);
+  moteur::ChampTexte* refait = champ("ChampNomAlliance");
+  ASSERT_NE(refait, nullptr);
+  EXPECT_NE(e->boite_alliance->trouver_descendant("BoutonAccepter"), nullptr) << "l'invitation est montrée";
+  EXPECT_EQ(refait->texte(), "Loups gris");
+  EXPECT_TRUE(refait->a_focus());
 }
