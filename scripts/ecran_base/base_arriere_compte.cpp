@@ -219,7 +219,11 @@ moteur::Tache<> verifier_campagne_routine(moteur::Lien<BaseArriere> ecran, moteu
   if (!rep.ok || !ecran || !lt) co_return;
   for (const moteur::Json& c : lt->liste)
     if (moteur::json_booleen(c, "inscrit") && moteur::json_booleen(c, "retour")) {
-      ecran->message("Campagne : il s'est passé des choses pendant votre absence (bouton « Campagne »)",
+      // Déclarée pendant cette exécution, l'absence est en cours : il n'y a pas encore de retour à raconter.
+      const bool en_cours = !lt->absence_ici.empty() && moteur::json_texte(c, "id") == lt->absence_ici;
+      ecran->message(en_cours ? "Campagne : votre absence est en cours, le serveur mène votre compagnie (bouton "
+                                "« Campagne » pour reprendre la main)"
+                              : "Campagne : il s'est passé des choses pendant votre absence (bouton « Campagne »)",
                      moteur::Couleur(1.0f, 0.9f, 0.6f));
       break;
     }

@@ -553,6 +553,12 @@ moteur::Tache<> PanneauxCampagne::confirmer_absent(moteur::Lien<EcranCampagne> e
 moteur::Tache<> PanneauxCampagne::montrer_absence(moteur::Lien<EcranCampagne> e) {
   EcranCampagne* s = e.get();
   if (!s || !s->theatre()) co_return;
+  // L'absence déclarée pendant cette exécution court encore : la ligne de message le dit, sans bilan ; la carte
+  // reste à la main du joueur (un ordre donné finit l'absence, comme le serveur le veut).
+  if (!s->theatre()->absence_ici.empty() && s->theatre()->absence_ici == s->theatre()->id) {
+    s->message(TEXTE_ABSENCE_EN_COURS, JAUNE_PALE);
+    co_return;
+  }
   const ReponseServeur r = co_await s->theatre()->absence();
   if (!(s = e.get()) || !r.ok || !moteur::json_booleen(r.d, "montrer", false)) co_return;
   remplir_bilan(*s, r.d);

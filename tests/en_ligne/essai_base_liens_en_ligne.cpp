@@ -180,7 +180,22 @@ TEST_F(BaseLiensEnLigne, RetourApresAbsenceDitUneFoisEtEcranQuitteAvantLesRepons
   const ReponseServeur a = attendre(t->absent("tenir", 40));
   ASSERT_TRUE(a.ok) << a.message;
 
+  // Dans l'exécution qui l'a déclarée, l'absence est en cours : la base le dit, sans parler d'un retour.
   t->liste = moteur::Json::array();
+  {
+    BaseArriere* b = ouvrir_base();
+    ASSERT_NE(b, nullptr);
+    moteur::Lien<BaseArriere> lb = b;
+    ASSERT_TRUE(jusqu_a([&] {
+      return lb && !lb->messages().empty() && lb->messages().back().first.rfind("Campagne : votre absence est en cours", 0) == 0;
+    }));
+    EXPECT_FALSE(ligne_absence(*lb));
+  }
+  // Un vrai retour : une autre exécution, qui n'a rien déclaré.
+  t->absence_ici.clear();
+  t->liste = moteur::Json::array();
+  arbre.changer_ecran("campagne");
+  arbre.image(0.016);
   BaseArriere* b = ouvrir_base();
   ASSERT_NE(b, nullptr);
   moteur::Lien<BaseArriere> lb = b;
