@@ -397,3 +397,43 @@ TEST_F(EcranCampagneEssai, LaRelectureDeLAllianceGardeLaSaisie) {
   EXPECT_EQ(refait->texte(), "Loups gris");
   EXPECT_TRUE(refait->a_focus());
 }
+
+// Une compagnie de l'alliance déjà sur la carte : le serveur place le joueur dans sa coalition quoi qu'il demande ;
+// le panneau pour rejoindre n'offre que celle-là, et la nomme. Sans allié, les deux coalitions.
+TEST_F(EcranCampagneEssai, RejoindreNOffreQueLaCoalitionDeLAlliance) {
+  reseau().mode = "en_ligne";
+  EcranCampagne* e = ouvrir();
+  ASSERT_NE(e, nullptr);
+  Theatre& t = theatre();
+  struct Cas {
+    const char* coalition_alliee;  // "" : pas d'allié inscrit
+    bool nord, sud;
+  };
+  for (const Cas& k : {Cas{"", true, true}, Cas{"N", true, false}, Cas{"S", false, true}}) {
+    SCOPED_TRACE(k.coalition_alliee);
+    Json v = vue(false, true);
+    if (*k.coalition_alliee)
+      v["compagnies"].push_back(
+          Json{{"nom", "Alliée"}, {"secteur", 0}, {"moi", false}, {"alliance", true}, {"coalition", k.coalition_alliee}});
+    ASSERT_TRUE(t._prendre_vue(bonne(v)));
+    images(1);
+    ASSERT_TRUE(e->panneau_rejoindre->visible());
+    auto* nord = e->panneau_rejoindre->trouver_descendant("BoutonRejoindreNord");
+    auto* sud = e->panneau_rejoindre->trouver_descendant("BoutonRejoindreSud");
+    EXPECT_EQ(nord != nullptr, k.nord);
+    EXPECT_EQ(sud != nullptr, k.sud);
+    std::string t_panneau;
+    for (const moteur::Noeud* n : {static_cast<const moteur::Noeud*>(e->panneau_rejoindre.get())}) {
+      std::vector<const moteur::Noeud*> pile{n};
+      while (!pile.empty()) {
+        const moteur::Noeud* x = pile.back();
+        pile.pop_back();
+        if (const auto* l = dynamic_cast<const moteur::Etiquette*>(x)) t_panneau += l->texte() + "\n";
+        for (const auto& c : x->enfants()) pile.push_back(c.get());
+      }
+    }
+    EXPECT_EQ(t_panneau.find("Votre alliance est inscrite dans la coalition du") != std::string::npos,
+              *k.coalition_alliee != '\0')
+        << t_panneau;
+  }
+}
