@@ -379,6 +379,8 @@ class BaseArriere : public moteur::Noeud3D {
   // Panneau du compte, sous le bouton de liaison (base_arriere_compte.cpp).
   moteur::Lien<moteur::ConteneurPanneau> _panneau_compte;
   moteur::Lien<moteur::BoiteV> _boite_compte;
+  moteur::Lien<moteur::Defilement> _defile_compte;
+  void _ajuster_compte();
   moteur::Lien<moteur::Bouton> _btn_sol;
   moteur::Lien<moteur::Controle> _panneau_bat;
   moteur::Lien<moteur::BoiteV> _boite_bat;

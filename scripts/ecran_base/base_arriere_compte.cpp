@@ -37,10 +37,31 @@ void BaseArriere::_compte_panneau() {
   const glm::vec2 b = _btn_liaison ? _btn_liaison->position() : glm::vec2{170.0f, 84.0f};
   p->regler_position({b.x, b.y + 56.0f + 6.0f});
   p->cacher();
-  auto* v = p->creer<moteur::BoiteV>("BoiteCompte");
+  // Le contenu défile quand il passerait sous la barre du bas (un invité, ses champs de rattachement).
+  auto* d = p->creer<moteur::Defilement>("DefileCompte");
+  d->regler_horizontal(false);
+  d->regler_vertical(true);
+  d->regler_filtre_souris(moteur::FiltreSouris::passe);
+  auto* v = d->creer<moteur::BoiteV>("BoiteCompte");
   v->regler_separation(8);
+  v->regler_drapeaux_h(moteur::TAILLE_REMPLIR);
   _boite_compte = v;
+  _defile_compte = d;
   _panneau_compte = _racine_hud->ajouter(std::move(p));
+}
+
+void BaseArriere::_ajuster_compte() {
+  moteur::ConteneurPanneau* p = _panneau_compte.get();
+  moteur::Defilement* d = _defile_compte.get();
+  moteur::BoiteV* v = _boite_compte.get();
+  if (!p || !d || !v) return;
+  // Le panneau s'arrête au-dessus de la barre des commandes : les actions de la base restent à portée.
+  const float bas = _barre_bas ? _barre_bas->position().y - 8.0f : (_racine_hud ? _racine_hud->taille().y : 720.0f);
+  const float marges = p->taille_min_combinee().y - d->taille_min_combinee().y;
+  const float dispo = std::max(120.0f, bas - p->position().y - marges);
+  const glm::vec2 contenu = v->taille_min_combinee();
+  d->regler_taille_min({contenu.x + 14.0f, std::min(contenu.y, dispo)});
+  p->reinitialiser_taille();
 }
 
 void BaseArriere::basculer_compte() {
@@ -124,8 +145,12 @@ void BaseArriere::_remplir_compte() {
   v->ajouter(_bouton("Fermer", [this] {
     if (_panneau_compte) _panneau_compte->cacher();
   }, {LARGEUR_COMPTE, 56.0f}));
-  // Le panneau se resserre sur son contenu.
-  if (_panneau_compte) _panneau_compte->reinitialiser_taille_differee();
+  // Le panneau se resserre sur son contenu, sans passer sous la barre du bas (une image plus tard : le contenu a
+  // sa taille).
+  if (moteur::Arbre* a = arbre())
+    a->differer([l = moteur::Lien<BaseArriere>(this)] {
+      if (BaseArriere* b = l.get()) b->_ajuster_compte();
+    }, this);
 }
 
 std::string BaseArriere::_texte_sol() {

@@ -249,3 +249,41 @@ TEST_F(BaseLiensEnLigne, EnvoyerLaBaseMaintenantDitCommentLEnvoiAFini) {
     }
   }
 }
+
+// Le panneau du compte d'un invité (ses champs de rattachement, le plus long) s'arrête au-dessus de la barre des
+// commandes de la base : « Corps expéditionnaire » et les autres restent à portée ; son contenu défile jusqu'à
+// son dernier bouton.
+TEST_F(BaseLiensEnLigne, PanneauDuCompteDUnInviteAuDessusDeLaBarre) {
+  en_ligne();
+  BaseArriere* b = ouvrir_base();
+  ASSERT_NE(b, nullptr);
+  moteur::Lien<BaseArriere> lb = b;
+  for (int i = 0; i < 5; ++i) arbre.image(0.016);
+  if (lb->panneau_faction() && lb->panneau_faction()->visible() && lb->boutons_faction().count("arvel")) {
+    toucher(lb->boutons_faction().at("arvel").get());
+    for (int i = 0; i < 3; ++i) arbre.image(0.016);
+    lb = dynamic_cast<BaseArriere*>(arbre.ecran_courant());
+    ASSERT_TRUE(lb);
+  }
+  toucher(lb->btn_liaison().get());
+  for (int i = 0; i < 3; ++i) arbre.image(0.016);
+  const moteur::ConteneurPanneau* p = lb->panneau_compte().get();
+  ASSERT_TRUE(p && p->visible());
+  ASSERT_NE(p->trouver_descendant("ChampRattacherId"), nullptr) << "le panneau d'un invité";
+  const moteur::Rect2D rp = p->rect_global();
+  for (moteur::Controle* c : lb->barre_bas()->enfants_controles()) {
+    if (!c->visible()) continue;
+    const moteur::Rect2D commun = c->rect_global().intersection(rp);
+    EXPECT_FALSE(commun.taille.x > 0.0f && commun.taille.y > 0.0f) << c->nom();
+  }
+  // Le dernier bouton du panneau, amené dans la vue, se touche.
+  auto* d = dynamic_cast<moteur::Defilement*>(p->trouver_descendant("DefileCompte"));
+  ASSERT_NE(d, nullptr);
+  auto* envoi = dynamic_cast<moteur::Controle*>(p->trouver_descendant("BoutonEnvoyerBase"));
+  ASSERT_NE(envoi, nullptr);
+  d->rendre_visible(envoi);
+  for (int i = 0; i < 2; ++i) arbre.image(0.016);
+  const moteur::Rect2D re = envoi->rect_global();
+  EXPECT_GE(re.position.y, rp.position.y);
+  EXPECT_LE(re.position.y + re.taille.y, rp.position.y + rp.taille.y + 0.5f);
+}
