@@ -42,9 +42,11 @@ void BaseArriere::_compte_panneau() {
   d->regler_horizontal(false);
   d->regler_vertical(true);
   d->regler_filtre_souris(moteur::FiltreSouris::passe);
-  auto* v = d->creer<moteur::BoiteV>("BoiteCompte");
+  // La poignée du défilement se dessine au bord droit : le contenu lui laisse sa place.
+  auto* marge = d->creer<moteur::Marge>("MargeCompte");
+  marge->regler_marges(0.0f, 0.0f, 14.0f, 0.0f);
+  auto* v = marge->creer<moteur::BoiteV>("BoiteCompte");
   v->regler_separation(8);
-  v->regler_drapeaux_h(moteur::TAILLE_REMPLIR);
   _boite_compte = v;
   _defile_compte = d;
   _panneau_compte = _racine_hud->ajouter(std::move(p));
