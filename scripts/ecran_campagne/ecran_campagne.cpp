@@ -519,16 +519,11 @@ void EcranCampagne::_mise_en_page() {
   racine->regler_taille(vue / echelle_ui);
   const float W = racine->taille().x;
   const float H = racine->taille().y;
-  // La barre du bas : son bas à 8 px du bas, centrée sur la place de tous ses boutons, montrés ou non. Un bouton
-  // qui paraît ou s'en va ne déplace pas ceux que le joueur vise : les boutons montrés se suivent depuis la gauche.
+  // La barre du bas : son bas à 8 px du bas, centrée en comptant la place de « Jouer la bataille », au bout, même
+  // caché : quand la bataille devient jouable (ou ne l'est plus), les boutons que le joueur vise ne bougent pas.
   const glm::vec2 tb = barre->taille_min_combinee();
-  float pleine = 0.0f;
-  int n = 0;
-  for (moteur::Controle* b : barre->enfants_controles()) {
-    pleine += b->taille_min_combinee().x;
-    ++n;
-  }
-  pleine = std::max(tb.x, pleine + ESPACE_BARRE * static_cast<float>(std::max(0, n - 1)));
+  float pleine = tb.x;
+  if (btn_jouer && !btn_jouer->visible()) pleine += btn_jouer->taille_min_combinee().x + ESPACE_BARRE;
   barre->regler_taille({pleine, tb.y});
   barre->regler_position({std::round((W - pleine) / 2.0f), H - MARGE - tb.y});
   const float haut_barre = H - MARGE - tb.y;
@@ -553,9 +548,13 @@ void EcranCampagne::_mise_en_page() {
     p->regler_position({std::round((W - t.x) / 2.0f), std::round((H - t.y) / 2.0f)});
   }
   {
+    // Centré, mais jamais sous un panneau de côté ouvert (compagnie, alliance) : il se pousse à sa gauche.
     const glm::vec2 t = panneau_rejoindre->taille_min_combinee();
     panneau_rejoindre->regler_taille(t);
-    panneau_rejoindre->regler_position({std::round((W - t.x) / 2.0f), haut_barre - MARGE - t.y});
+    float x = std::round((W - t.x) / 2.0f);
+    for (auto* p : {panneau_compagnie.get(), panneau_alliance.get()})
+      if (p && p->visible()) x = std::min(x, p->position().x - MARGE - t.x);
+    panneau_rejoindre->regler_position({std::max(MARGE, x), haut_barre - MARGE - t.y});
   }
   {
     const glm::vec2 t = panneau_secteur->taille_min_combinee();

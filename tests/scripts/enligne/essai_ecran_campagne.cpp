@@ -436,4 +436,9 @@ TEST_F(EcranCampagneEssai, RejoindreNOffreQueLaCoalitionDeLAlliance) {
               *k.coalition_alliee != '\0')
         << t_panneau;
   }
+  // Le panneau de l'alliance ouvert à côté : celui pour rejoindre se pousse à sa gauche, sans le couvrir.
+  e->basculer(e->panneau_alliance.get());
+  images(3);
+  const moteur::Rect2D commun = e->panneau_rejoindre->rect_global().intersection(e->panneau_alliance->rect_global());
+  EXPECT_FALSE(commun.taille.x > 0.0f && commun.taille.y > 0.0f);
 }
