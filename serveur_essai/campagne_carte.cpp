@@ -143,7 +143,7 @@ void raid_automatique(Etat& e, double t) {
   const int cible = cibles[tirer(e) % cibles.size()];
   const int force = 40 + static_cast<int>(tirer(e) % 81);
   placer_raid(e, cible, force, t);
-  noter(e, t, formater("Raid kostrava sur %s", CARTE[static_cast<std::size_t>(cible)].nom));
+  noter(e, t, formater("Raid Kostrava sur %s", CARTE[static_cast<std::size_t>(cible)].nom));
 }
 
 const char* cible_nom(int s) { return CARTE[static_cast<std::size_t>(s)].nom; }
@@ -507,7 +507,7 @@ Compagnie& placer_raid(Etat& e, int secteur, int force, double t) {
   Compagnie k;
   k.id = e.prochain_id++;
   k.coalition = "K";
-  k.nom = "Raid kostrava";
+  k.nom = "Raid Kostrava";
   k.joueur = "Kostrava";
   k.secteur = secteur;
   k.force = k.force_max = k.force_debut = force;
@@ -575,7 +575,7 @@ void nouveau_cycle(Etat& e, double t) {
   e.points = {{"N", 0}, {"S", 0}};
   for (int s : GARNISONS) {
     Compagnie& g = placer_raid(e, s, 60, t);
-    g.nom = "Garnison kostrava";
+    g.nom = "Garnison Kostrava";
     g.garnison = true;
   }
 }

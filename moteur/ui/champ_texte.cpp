@@ -321,6 +321,11 @@ void ChampTexte::entree_gui(Evenement& e) {
       accepter(e);
       valide.emettre(_texte);
       return;
+    case touche::ECHAP:
+      // Échap finit la saisie et s'arrête au champ : il ne ferme pas l'écran sous les doigts du joueur.
+      accepter(e);
+      relacher_focus();
+      return;
     default:
       if (ctrl && !e.mod.alt && e.touche == touche::A) {
         tout_selectionner();

@@ -208,6 +208,9 @@ bool GestionnaireUi::router(Evenement& e) {
       }
       Controle* sous = controle_sous(p);
       changer_survol(sous);
+      // Un appui hors du contrôle qui a le focus (sur un autre contrôle, même sans focus, ou dans le
+      // monde) finit la saisie : le champ rend le clavier.
+      if (Controle* f = _focus.get(); f && (!sous || (sous != f && !f->est_ancetre_de(sous)))) regler_focus(nullptr);
       _appui_monde = !sous && !_capture.valide();
       if (sous) {
         _capture = sous;

@@ -258,6 +258,9 @@ class BaseArriere : public moteur::Noeud3D {
   // Le bouton de liaison refait même quand son texte ne change pas (un compte rattaché pendant une
   // coupure reste « Liaison coupée »), et avec lui le panneau du compte ouvert.
   void refaire_liaison();
+  // La base part tout de suite ; la ligne de message dit ensuite « Base envoyée au serveur » ou pourquoi elle
+  // n'est pas partie (et si un nouvel essai viendra de lui-même).
+  void envoyer_base_maintenant();
   void se_deconnecter();
   static int largeur_panneau(float largeur_hud);
 
@@ -379,6 +382,8 @@ class BaseArriere : public moteur::Noeud3D {
   // Panneau du compte, sous le bouton de liaison (base_arriere_compte.cpp).
   moteur::Lien<moteur::ConteneurPanneau> _panneau_compte;
   moteur::Lien<moteur::BoiteV> _boite_compte;
+  moteur::Lien<moteur::Defilement> _defile_compte;
+  void _ajuster_compte();
   moteur::Lien<moteur::Bouton> _btn_sol;
   moteur::Lien<moteur::Controle> _panneau_bat;
   moteur::Lien<moteur::BoiteV> _boite_bat;

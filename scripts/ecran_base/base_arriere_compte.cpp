@@ -37,10 +37,33 @@ void BaseArriere::_compte_panneau() {
   const glm::vec2 b = _btn_liaison ? _btn_liaison->position() : glm::vec2{170.0f, 84.0f};
   p->regler_position({b.x, b.y + 56.0f + 6.0f});
   p->cacher();
-  auto* v = p->creer<moteur::BoiteV>("BoiteCompte");
+  // Le contenu défile quand il passerait sous la barre du bas (un invité, ses champs de rattachement).
+  auto* d = p->creer<moteur::Defilement>("DefileCompte");
+  d->regler_horizontal(false);
+  d->regler_vertical(true);
+  d->regler_filtre_souris(moteur::FiltreSouris::passe);
+  // La poignée du défilement se dessine au bord droit : le contenu lui laisse sa place.
+  auto* marge = d->creer<moteur::Marge>("MargeCompte");
+  marge->regler_marges(0.0f, 0.0f, 14.0f, 0.0f);
+  auto* v = marge->creer<moteur::BoiteV>("BoiteCompte");
   v->regler_separation(8);
   _boite_compte = v;
+  _defile_compte = d;
   _panneau_compte = _racine_hud->ajouter(std::move(p));
+}
+
+void BaseArriere::_ajuster_compte() {
+  moteur::ConteneurPanneau* p = _panneau_compte.get();
+  moteur::Defilement* d = _defile_compte.get();
+  moteur::BoiteV* v = _boite_compte.get();
+  if (!p || !d || !v) return;
+  // Le panneau s'arrête au-dessus de la barre des commandes : les actions de la base restent à portée.
+  const float bas = _barre_bas ? _barre_bas->position().y - 8.0f : (_racine_hud ? _racine_hud->taille().y : 720.0f);
+  const float marges = p->taille_min_combinee().y - d->taille_min_combinee().y;
+  const float dispo = std::max(120.0f, bas - p->position().y - marges);
+  const glm::vec2 contenu = v->taille_min_combinee();
+  d->regler_taille_min({contenu.x + 14.0f, std::min(contenu.y, dispo)});
+  p->reinitialiser_taille();
 }
 
 void BaseArriere::basculer_compte() {
@@ -101,10 +124,7 @@ void BaseArriere::_remplir_compte() {
       b->regler_nom("BoutonRattacher");
       v->ajouter(std::move(b));
     }
-    auto envoi = _bouton("Envoyer la base maintenant", [this] {
-      if (reseau) reseau->pousser_maintenant();
-      message("Envoi de la base au serveur", C_INFO);
-    }, {LARGEUR_COMPTE, 56.0f});
+    auto envoi = _bouton("Envoyer la base maintenant", [this] { envoyer_base_maintenant(); }, {LARGEUR_COMPTE, 56.0f});
     envoi->regler_nom("BoutonEnvoyerBase");
     v->ajouter(std::move(envoi));
     if (!en_visite()) {
@@ -127,8 +147,12 @@ void BaseArriere::_remplir_compte() {
   v->ajouter(_bouton("Fermer", [this] {
     if (_panneau_compte) _panneau_compte->cacher();
   }, {LARGEUR_COMPTE, 56.0f}));
-  // Le panneau se resserre sur son contenu.
-  if (_panneau_compte) _panneau_compte->reinitialiser_taille_differee();
+  // Le panneau se resserre sur son contenu, sans passer sous la barre du bas (une image plus tard : le contenu a
+  // sa taille).
+  if (moteur::Arbre* a = arbre())
+    a->differer([l = moteur::Lien<BaseArriere>(this)] {
+      if (BaseArriere* b = l.get()) b->_ajuster_compte();
+    }, this);
 }
 
 std::string BaseArriere::_texte_sol() {
@@ -182,6 +206,29 @@ moteur::Tache<> rattacher_routine(moteur::Lien<BaseArriere> ecran, moteur::Lien<
   r->liaison_change.emettre();
 }
 
+// « Envoyer la base maintenant » : la base du moment part, et le joueur apprend comment l'envoi a fini.
+moteur::Tache<> envoi_base_routine(moteur::Lien<BaseArriere> ecran, moteur::Lien<Reseau> lr, moteur::Lien<Campagne> lc) {
+  Reseau* r = lr.get();
+  if (!r) co_return;
+  // La sauvegarde met la base du moment dans la file ; un envoi déjà en vol va d'abord au bout.
+  if (Campagne* c = lc.get(); c && c->pret) c->sauvegarder();
+  bool envoyee = false;
+  if (!r->base_serveur_illisible()) envoyee = co_await r->vider(Reseau::ATTENTE + 1.0);
+  r = lr.get();
+  BaseArriere* B = ecran.get();
+  if (!r || !B) co_return;
+  if (envoyee) {
+    B->message("Base envoyée au serveur", BaseArriere::C_SUCCES);
+    co_return;
+  }
+  const std::string& l = r->liaison();
+  const std::string raison =
+      r->base_serveur_illisible() ? "la base du serveur n'a pas pu être lue, les envois sont suspendus"
+      : l == "session"            ? "session expirée : reconnectez-vous, elle reste sur l'appareil"
+                                  : "serveur injoignable : elle reste sur l'appareil, nouvel essai automatique";
+  B->message("Base non envoyée (" + raison + ")", BaseArriere::C_REFUS);
+}
+
 moteur::Tache<> deconnexion_routine(moteur::Lien<Reseau> lr, moteur::Lien<Campagne> lc) {
   Reseau* r = lr.get();
   if (!r) co_return;
@@ -206,7 +253,11 @@ moteur::Tache<> verifier_campagne_routine(moteur::Lien<BaseArriere> ecran, moteu
   if (!rep.ok || !ecran || !lt) co_return;
   for (const moteur::Json& c : lt->liste)
     if (moteur::json_booleen(c, "inscrit") && moteur::json_booleen(c, "retour")) {
-      ecran->message("Campagne : il s'est passé des choses pendant votre absence (bouton « Campagne »)",
+      // Déclarée pendant cette exécution, l'absence est en cours : il n'y a pas encore de retour à raconter.
+      const bool en_cours = !lt->absence_ici.empty() && moteur::json_texte(c, "id") == lt->absence_ici;
+      ecran->message(en_cours ? "Campagne : votre absence est en cours, le serveur mène votre compagnie (bouton "
+                                "« Campagne » pour reprendre la main)"
+                              : "Campagne : il s'est passé des choses pendant votre absence (bouton « Campagne »)",
                      moteur::Couleur(1.0f, 0.9f, 0.6f));
       break;
     }
@@ -261,6 +312,12 @@ void BaseArriere::vers_commandement() {
 void BaseArriere::rattacher_compte(const std::string& identifiant, const std::string& mot_de_passe) {
   if (!reseau) return;
   reseau->lancer(rattacher_routine(this, reseau, identifiant, mot_de_passe));
+}
+
+void BaseArriere::envoyer_base_maintenant() {
+  if (!reseau) return;
+  message("Envoi de la base au serveur…", Couleur(0.8f, 0.9f, 1.0f));
+  reseau->lancer(envoi_base_routine(this, reseau, _campagne));
 }
 
 void BaseArriere::se_deconnecter() {

@@ -307,6 +307,12 @@ AspectPion CarteSecteurs::aspect_pion(const CompagnieVue& c) const {
   return a;
 }
 
+glm::vec2 CarteSecteurs::bande_nom(glm::vec2 centre) const {
+  const float taille = std::max(11.0f, std::floor(0.2f * rayon));
+  // Du haut des capitales au bas des jambages (le nom a sa ligne de base à 0,5 rayon au-dessus du centre).
+  return {centre.y - 0.5f * rayon - taille - 2.0f, centre.y - 0.5f * rayon + 0.35f * taille + 1.0f};
+}
+
 void CarteSecteurs::placer_pions(std::vector<PionPlace>& pions, std::vector<SurplusPions>& surplus) const {
   pions.clear();
   surplus.clear();
@@ -334,6 +340,12 @@ void CarteSecteurs::placer_pions(std::vector<PionPlace>& pions, std::vector<Surp
       if (cie.moi && !cie.chemin.empty()) {
         const glm::vec2 suivant = centres[static_cast<std::size_t>(cie.chemin.front())];
         p += (suivant - p) * static_cast<float>(0.8 * cie.progres);
+        // Il ne passe jamais sur le nom d'un des deux secteurs : au droit d'un nom, il se tient juste dessous.
+        for (const glm::vec2 ce : {c, suivant}) {
+          const glm::vec2 nom = bande_nom(ce);
+          if (std::abs(p.x - ce.x) < 0.9f * rayon && p.y + DEMI_PION > nom.x && p.y - DEMI_PION < nom.y)
+            p.y = nom.y + DEMI_PION;
+        }
       }
       pions.push_back({g[k], p});
     }
@@ -399,7 +411,7 @@ void CarteSecteurs::_routes(moteur::Canevas& c) const {
 
 void CarteSecteurs::_pion(moteur::Canevas& c, glm::vec2 pos, const CompagnieVue& cie, const moteur::Police& police) const {
   const AspectPion a = aspect_pion(cie);
-  const float l = moteur::Canevas::largeur_texte(police, a.texte, 13) + 12.0f, h = 18.0f;
+  const float l = moteur::Canevas::largeur_texte(police, a.texte, 13) + 12.0f, h = 2.0f * DEMI_PION;
   const glm::vec2 o = pos - glm::vec2(l, h) * 0.5f;
   if (a.rectangle) {
     c.rectangle({o, {l, h}}, a.fond.vec());

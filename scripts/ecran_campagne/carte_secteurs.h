@@ -111,6 +111,9 @@ class CarteSecteurs : public moteur::Controle {
   AspectPion aspect_pion(const CompagnieVue& c) const;
   // Les pions de la vue (au plus trois par secteur, rangés) et les surplus, sans rien dessiner.
   void placer_pions(std::vector<PionPlace>& pions, std::vector<SurplusPions>& surplus) const;
+  static constexpr float DEMI_PION = 9.0f;  // la moitié de la hauteur d'un pion
+  // Le haut et le bas (y) du nom du secteur de ce centre.
+  glm::vec2 bande_nom(glm::vec2 centre) const;
 
   // Dessin complet ; public pour les essais qui l'enregistrent.
   void dessiner(moteur::Canevas& c) override;

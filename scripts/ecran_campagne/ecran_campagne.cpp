@@ -135,20 +135,28 @@ moteur::Defilement* EcranCampagne::_defile(moteur::Controle& parent, std::unique
   return parent.ajouter(std::move(d));
 }
 
-void EcranCampagne::_ajuster_defile(moteur::Defilement* d, moteur::BoiteV* boite, float reserve) {
+void EcranCampagne::_ajuster_defile(moteur::Defilement* d, moteur::BoiteV* boite) {
   if (!d || !boite) return;
   moteur::Lien<moteur::Defilement> ld(d);
   moteur::Lien<moteur::BoiteV> lb(boite);
   moteur::Lien<EcranCampagne> e(this);
   // Une image plus tard : le nouveau contenu a sa taille.
-  lancer([ld, lb, e, reserve](moteur::FermetureTenue) -> moteur::Tache<> {
+  lancer([ld, lb, e](moteur::FermetureTenue) -> moteur::Tache<> {
     co_await moteur::image_suivante();
     moteur::Defilement* d = ld.get();
     moteur::BoiteV* b = lb.get();
     EcranCampagne* s = e.get();
     if (!d || !b || !s) co_return;
+    // Le panneau s'arrête au-dessus de la barre du bas : le défilement prend la hauteur que lui laisse tout ce
+    // que le panneau tient d'autre (marges, messages, ligne du message, « ▸ Replier »).
+    float autre = 0.0f;
+    for (moteur::Controle* p = d->parent_controle(); p; p = p->parent_controle())
+      if (auto* panneau = dynamic_cast<moteur::ConteneurPanneau*>(p)) {
+        autre = std::max(0.0f, panneau->taille_min_combinee().y - d->taille_min_combinee().y);
+        break;
+      }
     const float haut_barre = s->barre ? s->barre->position().y : s->racine->taille().y;
-    const float dispo = haut_barre - MARGE - HAUT_PANNEAUX - 24.0f - reserve;
+    const float dispo = haut_barre - MARGE - HAUT_PANNEAUX - autre;
     const float h = std::min(b->taille_min_combinee().y, std::max(dispo, 120.0f));
     d->regler_taille_min({d->taille_min().x, h});
     for (auto* p : {s->panneau_compagnie.get(), s->panneau_alliance.get()})
@@ -283,10 +291,11 @@ void EcranCampagne::_construire_barre() {
     if (panneau_absent) panneau_absent->montrer();
     _mise_en_page();
   }, {150.0f, float(TACTILE)}, "BoutonAbsent"));
-  btn_jouer = bouton("Jouer la bataille", "BoutonJouer", 190.0f, &EcranCampagne::jouer);
-  btn_jouer->regler_couleur_texte(JAUNE_JOUER.vec());
   btn_autre = bouton("Autre campagne", "BoutonAutre", 160.0f, &EcranCampagne::autre);
   btn_scores = bouton("Scores", "BoutonScores", 100.0f, &EcranCampagne::vers_scores);
+  // Au bout de la barre : quand la bataille devient jouable, le bouton paraît sans déplacer les autres.
+  btn_jouer = bouton("Jouer la bataille", "BoutonJouer", 190.0f, &EcranCampagne::jouer);
+  btn_jouer->regler_couleur_texte(JAUNE_JOUER.vec());
   for (auto* b : {btn_cie.get(), btn_absent.get(), btn_jouer.get(), btn_autre.get()}) b->cacher();
   barre = racine->ajouter(std::move(h));
 }
@@ -408,7 +417,7 @@ void EcranCampagne::_maj() {
   if (panneau_rejoindre->visible()) _maj_rejoindre();
   if (panneau_compagnie->visible()) {
     _remplir_compagnie();
-    _ajuster_defile(defile_compagnie.get(), boite_compagnie.get(), 0.0f);
+    _ajuster_defile(defile_compagnie.get(), boite_compagnie.get());
   }
   if (selection >= 0) _remplir_secteur();
   _calculer_centres();
@@ -431,15 +440,20 @@ void EcranCampagne::_maj_alliance() {
     return;
   }
   _alliance_differee = false;
-  // Le texte du bouton, panneau fermé aussi ; le contenu seulement panneau ouvert.
+  // Le texte du bouton, panneau fermé aussi ; le contenu seulement panneau ouvert, et seulement quand les données
+  // ont changé (la relecture toutes les 15 s rend le plus souvent les mêmes).
   _texte_alliance();
   if (!panneau_alliance->visible()) return;
+  const std::string empreinte = moteur::json_compact_trie(theatre()->alliance);
+  if (empreinte == _empreinte_alliance) return;
+  _empreinte_alliance = empreinte;
   PanneauAlliance::remplir(*this);
   _mise_en_page();
 }
 
-void EcranCampagne::action_alliance(moteur::Tache<ReponseServeur> requete, std::string succes) {
-  if (Theatre* t = theatre()) t->lancer(PanneauAlliance::action(this, std::move(requete), std::move(succes)));
+void EcranCampagne::action_alliance(moteur::Tache<ReponseServeur> requete, std::string succes, std::string vider) {
+  if (Theatre* t = theatre())
+    t->lancer(PanneauAlliance::action(this, std::move(requete), std::move(succes), std::move(vider)));
 }
 
 void EcranCampagne::envoyer_message() {
@@ -462,7 +476,7 @@ void EcranCampagne::basculer(moteur::ConteneurPanneau* p) {
   if (t) t->suivi_alliance = panneau_alliance->visible();
   if (ouvert && p == panneau_compagnie.get()) {
     _remplir_compagnie();
-    _ajuster_defile(defile_compagnie.get(), boite_compagnie.get(), 0.0f);
+    _ajuster_defile(defile_compagnie.get(), boite_compagnie.get());
   }
   if (ouvert && p == panneau_alliance.get()) {
     _maj_alliance();
@@ -521,10 +535,13 @@ void EcranCampagne::_mise_en_page() {
   racine->regler_taille(vue / echelle_ui);
   const float W = racine->taille().x;
   const float H = racine->taille().y;
-  // La barre du bas : centrée, son bas à 8 px du bas.
+  // La barre du bas : son bas à 8 px du bas, centrée en comptant la place de « Jouer la bataille », au bout, même
+  // caché : quand la bataille devient jouable (ou ne l'est plus), les boutons que le joueur vise ne bougent pas.
   const glm::vec2 tb = barre->taille_min_combinee();
-  barre->regler_taille(tb);
-  barre->regler_position({std::round((W - tb.x) / 2.0f), H - MARGE - tb.y});
+  float pleine = tb.x;
+  if (btn_jouer && !btn_jouer->visible()) pleine += btn_jouer->taille_min_combinee().x + ESPACE_BARRE;
+  barre->regler_taille({pleine, tb.y});
+  barre->regler_position({std::round((W - pleine) / 2.0f), H - MARGE - tb.y});
   const float haut_barre = H - MARGE - tb.y;
   // La carte : toute la largeur, de 46 px à la hauteur de la barre plus 16 px au-dessus du bas.
   if (moteur::Controle* c = carte.get()) {
@@ -547,9 +564,13 @@ void EcranCampagne::_mise_en_page() {
     p->regler_position({std::round((W - t.x) / 2.0f), std::round((H - t.y) / 2.0f)});
   }
   {
+    // Centré, mais jamais sous un panneau de côté ouvert (compagnie, alliance) : il se pousse à sa gauche.
     const glm::vec2 t = panneau_rejoindre->taille_min_combinee();
     panneau_rejoindre->regler_taille(t);
-    panneau_rejoindre->regler_position({std::round((W - t.x) / 2.0f), haut_barre - MARGE - t.y});
+    float x = std::round((W - t.x) / 2.0f);
+    for (auto* p : {panneau_compagnie.get(), panneau_alliance.get()})
+      if (p && p->visible()) x = std::min(x, p->position().x - MARGE - t.x);
+    panneau_rejoindre->regler_position({std::max(MARGE, x), haut_barre - MARGE - t.y});
   }
   {
     const glm::vec2 t = panneau_secteur->taille_min_combinee();

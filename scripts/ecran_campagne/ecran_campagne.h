@@ -86,6 +86,7 @@ class EcranCampagne : public moteur::Noeud {
   bool est_pret = false;                 // vrai une fois la routine de connexion finie, quelle qu'en soit l'issue
   moteur::Lien<moteur::Noeud> robot;  // le robot d'essai, quand il en tourne un
   std::string _cle_info;              // le dernier texte mis dans la ligne d'info
+  std::string _empreinte_alliance;    // les données d'alliance que le panneau montre (JSON aux clés triées)
 
   // --- Composants ---
   moteur::Lien<moteur::Controle> racine;             // "Racine"
@@ -122,7 +123,8 @@ class EcranCampagne : public moteur::Noeud {
   void _maj_alliance();
   // Lance la requête d'alliance `requete` et dit son issue : `succes` quand elle est acceptée (le panneau
   // refait d'après la réponse, la vue relue), « Refusé : … » sinon.
-  void action_alliance(moteur::Tache<ReponseServeur> requete, std::string succes);
+  // `vider` : le champ du panneau que la réussite vide (ce qui y était tapé est fait).
+  void action_alliance(moteur::Tache<ReponseServeur> requete, std::string succes, std::string vider = "");
   // Envoie le texte de la ligne du message (sans ses espaces autour) ; rien quand il est vide.
   void envoyer_message();
   // Le décalage du fuseau du système sur le temps universel, en secondes.
@@ -146,7 +148,7 @@ class EcranCampagne : public moteur::Noeud {
   // Un défilement vertical seulement, transparent au pointeur, tenant `boite` étirée à sa largeur.
   moteur::Defilement* _defile(moteur::Controle& parent, std::unique_ptr<moteur::BoiteV> boite);
   // Ajuste la hauteur du défilement `d` (une image plus tard, quand le contenu a sa taille).
-  void _ajuster_defile(moteur::Defilement* d, moteur::BoiteV* boite, float reserve);
+  void _ajuster_defile(moteur::Defilement* d, moteur::BoiteV* boite);
   static moteur::StylePartage _style(moteur::Couleur couleur, int r = 10,
                                      std::optional<moteur::Couleur> bord = std::nullopt);
   static void _vider(moteur::Controle* n);

@@ -1,5 +1,7 @@
 #include "scripts/ecran_campagne/panneau_alliance.h"
 
+#include <map>
+
 #include "moteur/donnees/texte.h"
 #include "moteur/noyau/arbre.h"
 #include "moteur/ui/bouton.h"
@@ -85,6 +87,18 @@ void PanneauAlliance::remplir(EcranCampagne& e) {
   moteur::BoiteV* b = e.boite_alliance.get();
   Theatre* t = e.theatre();
   if (!b || !t) return;
+  // Ce que le joueur a tapé, le champ où il tape et l'endroit où il lit passent d'un remplissage à l'autre.
+  static constexpr const char* CHAMPS[] = {"ChampNomAlliance", "ChampSigle", "ChampInviter"};
+  std::map<std::string, std::string> tapes;
+  std::string focus;
+  for (const char* n : CHAMPS)
+    if (auto* c = dynamic_cast<moteur::ChampTexte*>(b->trouver_descendant(n))) {
+      tapes[n] = c->texte();
+      if (c->a_focus()) focus = n;
+    }
+  const float lu = e.defile_alliance ? e.defile_alliance->defilement_v() : 0.0f;
+  const std::size_t messages_avant = e.liste_messages ? e.liste_messages->nombre_enfants() : 0;
+  const float lu_messages = e.defile_messages ? e.defile_messages->defilement_v() : 0.0f;
   EcranCampagne::_vider(b);
   const bool membre = t->dans_alliance();
   if (e.defile_messages) e.defile_messages->regler_visible(membre);
@@ -127,7 +141,8 @@ void PanneauAlliance::remplir(EcranCampagne& e) {
         s->action_alliance(s->theatre()->creer_alliance(nom->texte(), sigle->texte()), "Alliance créée");
       }, {0.0f, taille}, "BoutonCreerAlliance"));
     }
-    e._ajuster_defile(e.defile_alliance.get(), b, 0.0f);
+    _rendre(e, tapes, focus, lu);
+    e._ajuster_defile(e.defile_alliance.get(), b);
     return;
   }
 
@@ -170,8 +185,9 @@ void PanneauAlliance::remplir(EcranCampagne& e) {
       EcranCampagne* s = le.get();
       if (!s || !s->theatre() || !qui) return;
       const std::string ident = qui->texte();
-      s->action_alliance(s->theatre()->inviter(ident), formater("Invitation envoyée à %s", texte_affichable(ident, 40)));
-    }, {0.0f, 46.0f}, "BoutonInviter"));
+      s->action_alliance(s->theatre()->inviter(ident), formater("Invitation envoyée à %s", texte_affichable(ident, 40)),
+                         "ChampInviter");
+    }, {0.0f, taille}, "BoutonInviter"));
     b->ajouter(std::move(r));
     std::string attente;
     for (const Json& i : entrees(al, "invites")) attente += (attente.empty() ? "" : ", ") + texte_json(i, "nom");
@@ -192,20 +208,47 @@ void PanneauAlliance::remplir(EcranCampagne& e) {
       l->regler_drapeaux_h(moteur::TAILLE_DEBUT);
       liste->ajouter(std::move(l));
     }
-    // Une image plus tard, la liste a sa hauteur : le dernier message se montre.
+    // Une image plus tard, la liste a sa hauteur : un nouveau message se montre ; sans nouveau message, la liste
+    // reste où le joueur lisait.
     moteur::Lien<moteur::Defilement> d = e.defile_messages;
-    e.lancer([d](moteur::FermetureTenue) -> moteur::Tache<> {
+    const bool nouveau = liste->nombre_enfants() != messages_avant;
+    e.lancer([d, nouveau, lu_messages](moteur::FermetureTenue) -> moteur::Tache<> {
       co_await moteur::image_suivante();
-      if (moteur::Defilement* x = d.get()) x->defiler_a_la_fin();
+      if (moteur::Defilement* x = d.get()) {
+        if (nouveau)
+          x->defiler_a_la_fin();
+        else
+          x->regler_defilement_v(lu_messages);
+      }
     });
   }
-  e._ajuster_defile(e.defile_alliance.get(), b, RESERVE_MEMBRE);
+  _rendre(e, tapes, focus, lu);
+  e._ajuster_defile(e.defile_alliance.get(), b);
+}
+
+void PanneauAlliance::_rendre(EcranCampagne& e, const std::map<std::string, std::string>& tapes,
+                              const std::string& focus, float lu) {
+  moteur::BoiteV* b = e.boite_alliance.get();
+  if (!b) return;
+  for (const auto& [nom, texte] : tapes)
+    if (auto* c = dynamic_cast<moteur::ChampTexte*>(b->trouver_descendant(nom))) {
+      c->regler_texte(texte);
+      if (nom == focus) c->prendre_focus();
+    }
+  if (lu <= 0.0f) return;
+  // Deux images plus tard : le défilement a sa hauteur ajustée et son contenu la sienne.
+  moteur::Lien<moteur::Defilement> d = e.defile_alliance;
+  e.lancer([d, lu](moteur::FermetureTenue) -> moteur::Tache<> {
+    co_await moteur::image_suivante();
+    co_await moteur::image_suivante();
+    if (moteur::Defilement* x = d.get()) x->regler_defilement_v(lu);
+  });
 }
 
 // --- Routines ---
 
 moteur::Tache<> PanneauAlliance::action(moteur::Lien<EcranCampagne> e, moteur::Tache<ReponseServeur> requete,
-                                        std::string succes) {
+                                        std::string succes, std::string vider) {
   const ReponseServeur r = co_await std::move(requete);
   EcranCampagne* s = e.get();
   if (!s) co_return;
@@ -214,6 +257,8 @@ moteur::Tache<> PanneauAlliance::action(moteur::Lien<EcranCampagne> e, moteur::T
     co_return;
   }
   s->message(succes, ThemeJeu::VERT);
+  if (!vider.empty() && s->boite_alliance)
+    if (auto* c = dynamic_cast<moteur::ChampTexte*>(s->boite_alliance->trouver_descendant(vider))) c->regler_texte("");
   s->_maj_alliance();
   // L'alliance change la carte partagée, les jetons et les délégations offertes : la vue est relue.
   if (Theatre* t = s->theatre()) t->lancer(t->rafraichir());

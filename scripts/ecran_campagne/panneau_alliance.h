@@ -2,13 +2,14 @@
 // Le contenu du panneau d'alliance de l'écran de campagne ("PanneauAlliance"). Hors d'une alliance : les
 // invitations reçues (accepter, refuser), puis le formulaire de création, ou l'avis d'un compte invité qui ne
 // peut pas en créer. Dans une alliance : les membres (le chef les nomme chef ou les exclut), le champ pour
-// inviter, le départ, et la liste des messages à l'heure locale. Le contenu est refait entier à chaque mise à
-// jour, d'après les données d'alliance de `Theatre` ; la liste des messages et la ligne du message sont au
-// cadre (elles gardent leur place et le texte en cours).
+// inviter, le départ, et la liste des messages à l'heure locale. Le contenu est refait entier quand les données
+// d'alliance de `Theatre` changent, en gardant ce qui est tapé dans ses champs et l'endroit où le joueur lit ; la
+// liste des messages et la ligne du message sont au cadre (elles gardent leur place et le texte en cours).
 //
 // Les noms des joueurs, des alliances et les messages viennent d'autres joueurs : ils passent en texte
 // simple (texte_affichable de la carte), qu'aucune étiquette n'interprète.
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include "moteur/base/objet.h"
@@ -27,7 +28,6 @@ class PanneauAlliance {
   static constexpr float LARGEUR = 386.0f;          // largeur du texte dans le panneau
   static constexpr float LARGEUR_MESSAGE = 366.0f;  // dans la liste des messages, moins sa barre
   static constexpr float LARGEUR_MEMBRE = 190.0f;   // nom d'un membre, coupé au-delà
-  static constexpr float RESERVE_MEMBRE = 212.0f;   // la liste des messages et la ligne sous le contenu
   static constexpr int NOM_MAX = 24;
   static constexpr int SIGLE_MAX = 4;
   static constexpr int IDENTIFIANT_MAX = 20;
@@ -46,12 +46,17 @@ class PanneauAlliance {
   static std::string raison_message(const std::string& message);
 
   // --- Remplissage (branché par l'écran, panneau ouvert) ---
+  // Refait le contenu ; ce que le joueur a tapé dans les champs, le champ où il tape et où il lisait restent.
   static void remplir(EcranCampagne& e);
 
   // --- Routines, lancées sur le service (elles survivent à l'écran) ---
   static moteur::Tache<> action(moteur::Lien<EcranCampagne> e, moteur::Tache<ReponseServeur> requete,
-                                std::string succes);
+                                std::string succes, std::string vider = "");
   static moteur::Tache<> envoyer(moteur::Lien<EcranCampagne> e, std::string texte);
+
+ private:
+  static void _rendre(EcranCampagne& e, const std::map<std::string, std::string>& tapes, const std::string& focus,
+                      float lu);
 };
 
 }  // namespace jeu

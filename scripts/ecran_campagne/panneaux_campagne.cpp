@@ -308,12 +308,29 @@ void PanneauxCampagne::maj_rejoindre(EcranCampagne& e) {
   b->ajouter(e._lbl("Votre compagnie part de la ligne arrière de la coalition choisie. Si votre alliance est déjà "
                     "inscrite, vous la rejoignez dans sa coalition. Seul, vous pouvez jouer aussi.",
                     15, ThemeJeu::DOUX, LARGEUR_LARGE));
+  // Une compagnie alliée déjà sur la carte : le serveur place le joueur dans sa coalition, quoi qu'il demande. Seule
+  // celle-là est offerte, nommée.
+  std::string impose;
+  if (t->vue.is_object() && t->vue.contains("compagnies") && t->vue["compagnies"].is_array())
+    for (const Json& k : t->vue["compagnies"])
+      if (k.is_object() && moteur::json_booleen(k, "alliance", false) && !moteur::json_booleen(k, "moi", false)) {
+        const std::string co = moteur::json_texte(k, "coalition");
+        if (co == "N" || co == "S") {
+          impose = co;
+          break;
+        }
+      }
+  if (!impose.empty())
+    b->ajouter(e._lbl(formater("Votre alliance est inscrite dans la coalition du %s : vous la rejoignez.",
+                               impose == "N" ? "Nord" : "Sud"),
+                      15, ThemeJeu::TEXTE, LARGEUR_LARGE));
   auto rangee = std::make_unique<moteur::BoiteH>("BoutonsRejoindre");
   rangee->regler_separation(8);
   moteur::Lien<EcranCampagne> le(&e);
   const Json joueurs = champ(c, "joueurs");
   for (const auto& [cle, texte, nom] : {std::tuple{"N", "Coalition du Nord (%d)", "BoutonRejoindreNord"},
                                         std::tuple{"S", "Coalition du Sud (%d)", "BoutonRejoindreSud"}}) {
+    if (!impose.empty() && impose != cle) continue;
     auto bouton = e._bouton(formater(texte, moteur::json_entier(joueurs, cle, 0)), [le, k = std::string(cle)] {
       if (EcranCampagne* s = le.get()) lancer(*s, rejoindre(le, k));
     }, {0.0f, float(EcranCampagne::TACTILE)}, nom);
@@ -341,7 +358,7 @@ void PanneauxCampagne::remplir_compagnie(EcranCampagne& e) {
   if (cie.empty()) {
     b->ajouter(e._lbl("Pas encore de compagnie dans cette campagne.", 15, ThemeJeu::DOUX));
     replier();
-    e._ajuster_defile(e.defile_compagnie.get(), b, 0.0f);
+    e._ajuster_defile(e.defile_compagnie.get(), b);
     return;
   }
   b->ajouter(e._lbl(texte_json(cie, "nom"), 18, ThemeJeu::BLEU));
@@ -399,7 +416,7 @@ void PanneauxCampagne::remplir_compagnie(EcranCampagne& e) {
     for (const std::string& l : evts) b->ajouter(etroite(e._lbl(l, 13, GRIS_BLEU, LARGEUR_COMPAGNIE)));
   }
   replier();
-  e._ajuster_defile(e.defile_compagnie.get(), b, 0.0f);
+  e._ajuster_defile(e.defile_compagnie.get(), b);
 }
 
 // --- Formulaire d'absence ---
@@ -553,6 +570,12 @@ moteur::Tache<> PanneauxCampagne::confirmer_absent(moteur::Lien<EcranCampagne> e
 moteur::Tache<> PanneauxCampagne::montrer_absence(moteur::Lien<EcranCampagne> e) {
   EcranCampagne* s = e.get();
   if (!s || !s->theatre()) co_return;
+  // L'absence déclarée pendant cette exécution court encore : la ligne de message le dit, sans bilan ; la carte
+  // reste à la main du joueur (un ordre donné finit l'absence, comme le serveur le veut).
+  if (!s->theatre()->absence_ici.empty() && s->theatre()->absence_ici == s->theatre()->id) {
+    s->message(TEXTE_ABSENCE_EN_COURS, JAUNE_PALE);
+    co_return;
+  }
   const ReponseServeur r = co_await s->theatre()->absence();
   if (!(s = e.get()) || !r.ok || !moteur::json_booleen(r.d, "montrer", false)) co_return;
   remplir_bilan(*s, r.d);

@@ -60,6 +60,9 @@ class PanneauxCampagne {
   static void remplir_absent(EcranCampagne& e);
   // Le bilan d'absence (réponse du serveur) mis dans son panneau, montré et centré.
   static void remplir_bilan(EcranCampagne& e, const moteur::Json& bilan);
+  static constexpr const char* TEXTE_ABSENCE_EN_COURS =
+      "Absence en cours : le serveur mène votre compagnie selon la posture choisie ; un ordre donné sur la carte la "
+      "finit, et le bilan vient à votre retour";
 
   // --- Ordres : chacun attend la réponse du serveur, lancé sur le service (il survit à l'écran) ---
   static void lancer(EcranCampagne& e, moteur::Tache<> tache);

@@ -62,7 +62,11 @@ void ChampNombre::entree_gui(moteur::Evenement& e) {
     _prendre(v);
     return;
   }
+  // Entrée finit la saisie (le nombre est pris), comme Échap ou un appui ailleurs.
+  const bool entree =
+      e.type == moteur::TypeEvenement::touche && e.enfonce && a_focus() && e.touche == moteur::touche::ENTREE;
   moteur::ChampTexte::entree_gui(e);
+  if (entree) relacher_focus();
 }
 
 void ChampNombre::focus_change(bool a) {

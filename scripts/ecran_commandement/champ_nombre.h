@@ -1,8 +1,8 @@
 #pragma once
 // Champ de nombre entier borné : un champ de texte qui ne prend que des chiffres. Chaque frappe donne la valeur,
 // ramenée entre ses bornes (un champ vidé vaut la borne basse) ; les flèches haut et bas la changent d'une
-// unité ; en perdant le focus, le champ réécrit la valeur qu'il donne. Le joueur y tape : l'écran du
-// commandement ne refait pas son contenu tant que le champ a le focus.
+// unité ; Entrée, Échap ou un appui ailleurs finissent la saisie, et le champ réécrit alors la valeur qu'il
+// donne. Le joueur y tape : l'écran du commandement ne refait pas son contenu tant que le champ a le focus.
 #include <cstdint>
 #include <string>
 

@@ -67,20 +67,16 @@ std::string EcranCommandement::empreinte(const std::string& onglet, const std::s
   return e;
 }
 
-std::string EcranCommandement::texte_haut(const Json& carriere, const Json& marche, const Json& progression,
+std::string EcranCommandement::texte_haut(const Json& carriere, const Json& marche, std::int64_t credits,
                                           const std::string& onglet, bool en_ligne) {
   if (!carriere.is_object() || carriere.empty()) return en_ligne ? "Commandement" : "Commandement (hors ligne)";
   const std::string id = moteur::json_texte(carriere, "carriere");
   const std::string nom = id.empty() ? "sans carrière" : moteur::json_texte(carriere, "carriere_nom");
   const std::string grade = moteur::json_texte(carriere, "grade_nom");
-  std::int64_t credits = moteur::json_entier(carriere, "credits", 0);
+  // Un seul solde, le dernier que le serveur a dit, sur tous les onglets.
+  if (credits < 0) credits = moteur::json_entier(carriere, "credits", 0);
   std::int64_t reputation = moteur::json_entier(carriere, "reputation", 50);
-  if (onglet == "marche" && marche.is_object() && marche.contains("credits")) {
-    credits = moteur::json_entier(marche, "credits", 0);
-    reputation = moteur::json_entier(marche, "reputation", reputation);
-  } else if (onglet == "progression" && progression.is_object() && progression.contains("credits")) {
-    credits = moteur::json_entier(progression, "credits", 0);
-  }
+  if (onglet == "marche" && marche.is_object()) reputation = moteur::json_entier(marche, "reputation", reputation);
   return formater("Commandement · %s · %s · %d Crédits · réputation %d", nom, grade, credits, reputation);
 }
 
@@ -237,6 +233,7 @@ void EcranCommandement::_mise_en_page() {
 
 void EcranCommandement::traiter(double delta) {
   if (_racine && moteur::Controle::taille_vue_courante() != _vue) _mise_en_page();
+  if (_maj_retenue && !_saisie_dans_contenu()) _maj();
   // La relecture périodique : seulement prêt, pas occupé, en ligne ; ouvrir un onglet remet le compte à 0.
   if (!pret || occupe || !_en_ligne()) return;
   _t += delta;
@@ -275,6 +272,7 @@ moteur::Tache<> EcranCommandement::_charger(moteur::Lien<EcranCommandement> e) {
   s = e.get();
   if (!s) co_return;
   s->occupe = false;
+  if (s->onglet == o) s->_indisponible = r.reseau ? r.message : std::string();
   if (!r.ok) s->message(formater("Serveur : %s", r.message), ThemeJeu::ORANGE);
   s->_maj();
 }
@@ -283,6 +281,7 @@ moteur::Tache<> EcranCommandement::ouvrir(std::string o) {
   if (std::find(ONGLETS.begin(), ONGLETS.end(), o) == ONGLETS.end()) co_return;
   onglet = o;
   if (_cmd) _cmd->dernier_onglet = o;
+  _indisponible.clear();
   _empreinte.clear();
   _t = 0.0;
   _haut_de_page = true;
@@ -353,18 +352,19 @@ void EcranCommandement::_maj() {
   for (auto& [cle, b] : boutons_onglets)
     if (moteur::Bouton* x = b.get()) x->regler_couleur_texte((cle == onglet ? ThemeJeu::OR : ThemeJeu::TEXTE).vec());
   _maj_haut();
-  // Le joueur tape dans un champ du contenu (texte ou nombre) : rien n'est refait, l'empreinte reste, la
-  // mise à jour suivante refera.
-  if (moteur::Arbre* a = arbre()) {
-    const moteur::Controle* f = moteur::GestionnaireUi::de(*a).focus();
-    const bool saisie = dynamic_cast<const moteur::ChampTexte*>(f) || dynamic_cast<const moteur::Compteur*>(f);
-    if (f && saisie && liste->est_ancetre_de(f)) return;
+  // Le joueur tape dans un champ du contenu (texte ou nombre) : rien n'est refait, l'empreinte reste ; dès que
+  // la saisie finit (Entrée, Échap, un appui ailleurs), l'image suivante refait ce qui a changé.
+  if (_saisie_dans_contenu()) {
+    _maj_retenue = true;
+    return;
   }
+  _maj_retenue = false;
   const bool en_ligne = _en_ligne();
   Json stock = Json::object();
   if (_campagne)
     for (const auto& [res, q] : _campagne->ressources) stock[res] = q;
-  const std::string e = empreinte(onglet, vue_marche, filtre, tableau, en_ligne, _donnees_onglet(), &stock);
+  const std::string e =
+      empreinte(onglet, vue_marche, filtre, tableau, en_ligne, _donnees_onglet(), &stock) + "|" + _indisponible;
   if (e == _empreinte) return;
   _empreinte = e;
   moteur::Defilement* d = defile.get();
@@ -390,6 +390,15 @@ void EcranCommandement::_maj() {
   _restaurer_defilement(vers);
 }
 
+bool EcranCommandement::_saisie_dans_contenu() const {
+  const moteur::BoiteV* liste = contenu.get();
+  moteur::Arbre* a = arbre();
+  if (!liste || !a) return false;
+  const moteur::Controle* f = moteur::GestionnaireUi::de(*a).focus();
+  const bool saisie = dynamic_cast<const moteur::ChampTexte*>(f) || dynamic_cast<const moteur::Compteur*>(f);
+  return f && saisie && liste->est_ancetre_de(f);
+}
+
 void EcranCommandement::_restaurer_defilement(float v) {
   moteur::Defilement* d = defile.get();
   if (!d) return;
@@ -406,7 +415,7 @@ void EcranCommandement::_restaurer_defilement(float v) {
 void EcranCommandement::_maj_haut() {
   moteur::Etiquette* h = ligne_haut.get();
   if (!h || !_cmd) return;
-  h->regler_texte(texte_haut(_cmd->carriere, _cmd->marche, _cmd->progression, onglet, _en_ligne()));
+  h->regler_texte(texte_haut(_cmd->carriere, _cmd->marche, _cmd->credits, onglet, _en_ligne()));
 }
 
 // --- Constructeurs ---
@@ -457,6 +466,20 @@ moteur::BoiteV* EcranCommandement::_carte(Couleur couleur, moteur::Controle* par
   liste->regler_separation(6);
   p->ajouter(std::move(panneau));
   return liste;
+}
+
+void EcranCommandement::_attente(moteur::BoiteV& liste) {
+  if (_indisponible.empty()) {
+    _lbl(liste, "Chargement…", 16, ThemeJeu::DOUX);
+    return;
+  }
+  moteur::BoiteV* carte = _carte(ThemeJeu::FOND_BOUTON.avec_alpha(0.95f), &liste);
+  if (!carte) return;
+  _lbl(*carte, formater("Onglet indisponible : %s. Les données reviennent avec le serveur.", _indisponible), 16,
+       ThemeJeu::ORANGE, std::min(LARGEUR_MAX, 900.0f));
+  _bouton(*carte, "Recharger", [this] {
+    if (_cmd && !occupe) _cmd->lancer(charger());
+  }, {0.0f, static_cast<float>(TACTILE)}, "BoutonRecharger")->regler_drapeaux_h(moteur::TAILLE_DEBUT);
 }
 
 moteur::BoiteH* EcranCommandement::_ligne(moteur::Controle& parent) {

@@ -82,9 +82,10 @@ class EcranCommandement : public moteur::Noeud {
   static std::string empreinte(const std::string& onglet, const std::string& vue, const std::string& filtre,
                                const std::string& tableau, bool en_ligne, const moteur::Json& donnees,
                                const moteur::Json* stock_base = nullptr);
-  // La ligne du haut, tirée des fiches de carrière, du marché et de la progression.
-  static std::string texte_haut(const moteur::Json& carriere, const moteur::Json& marche,
-                                const moteur::Json& progression, const std::string& onglet, bool en_ligne);
+  // La ligne du haut, tirée de la fiche de carrière et du solde de Crédits (`credits` < 0 : celui de la fiche) ;
+  // sur l'onglet du marché, la réputation que sa fiche porte.
+  static std::string texte_haut(const moteur::Json& carriere, const moteur::Json& marche, std::int64_t credits,
+                                const std::string& onglet, bool en_ligne);
 
   // --- État (lu par le robot d'essai et par les onglets) ---
   std::string onglet = "carriere";
@@ -165,6 +166,9 @@ class EcranCommandement : public moteur::Noeud {
                          moteur::Controle* parent = nullptr);
   // Une rangée horizontale ajoutée à `parent`.
   moteur::BoiteH* _ligne(moteur::Controle& parent);
+  // Un onglet sans données : « Chargement… », ou, quand sa dernière lecture n'a pas atteint le serveur, qu'il est
+  // indisponible, pourquoi, et « Recharger ».
+  void _attente(moteur::BoiteV& liste);
 
   // --- Contenu de chaque onglet (un fichier chacun) ---
   void _vue_carriere();
@@ -188,12 +192,16 @@ class EcranCommandement : public moteur::Noeud {
   glm::vec2 _vue{0.0f};
   bool _demarre = false;
   bool _haut_de_page = false;  // la prochaine reconstruction montre le contenu depuis le haut
+  bool _maj_retenue = false;   // une mise à jour attend la fin d'une saisie dans le contenu
+  std::string _indisponible;   // la dernière lecture de l'onglet n'a pas atteint le serveur : sa raison
 
   void _interface();
   void _mise_en_page();
   bool _en_ligne() const;
   const moteur::Json& _donnees_onglet() const;
   void _restaurer_defilement(float v);
+  // Un champ du contenu (texte ou nombre) a le focus : le joueur tape.
+  bool _saisie_dans_contenu() const;
 
   // Routines : lancées sur le service, elles relisent l'écran après chaque attente.
   static moteur::Tache<> _demarrer(moteur::Lien<EcranCommandement> e);

@@ -31,7 +31,7 @@ void EcranCommandement::_vue_carriere() {
   if (!liste || !c) return;
   const Json& k = c->carriere;
   if (k.empty()) {
-    _lbl(*liste, "Chargement…", 16, ThemeJeu::DOUX);
+    _attente(*liste);
     return;
   }
   const std::string mienne = json_texte(k, "carriere");

@@ -113,7 +113,7 @@ void EcranCommandement::_vue_marche() {
 
   const Json& m = c->marche;
   if (m.empty()) {
-    _lbl(*liste, "Chargement…", 16, ThemeJeu::DOUX);
+    _attente(*liste);
     return;
   }
   const Json& r = champ(m, "regles");
@@ -291,7 +291,13 @@ void EcranCommandement::_vue_marche() {
          "Commandes d'État (livrées depuis le dépôt, payées à la livraison ; un retard coûte de la réputation)", 18,
          ThemeJeu::BLEU, LARGEUR_TEXTE);
     const std::vector<Json> commandes = elements(m, "commandes");
-    if (commandes.empty()) _lbl(*carte, "Aucune commande ouverte pour l'instant.", 16, ThemeJeu::DOUX);
+    // Le serveur ne passe ses commandes qu'aux industriels : un combattant le sait, au lieu d'en attendre.
+    const bool combattant = json_texte(c->carriere, "carriere") == "combattant";
+    if (commandes.empty())
+      _lbl(*carte,
+           combattant ? "Les commandes d'État sont réservées aux industriels : votre carrière de combattant n'en prend pas."
+                      : "Aucune commande ouverte pour l'instant.",
+           16, ThemeJeu::DOUX, LARGEUR_TEXTE);
     for (const Json& o : commandes) {
       const std::string id = json_texte(o, "id");
       const std::int64_t lots = json_entier(o, "lots", 0), prix = json_entier(o, "prix", 0);

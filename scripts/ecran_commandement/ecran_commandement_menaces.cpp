@@ -50,7 +50,7 @@ void EcranCommandement::_vue_menaces() {
   if (!liste || !c) return;
   const Json& m = c->menaces;
   if (m.empty()) {
-    _lbl(*liste, "Chargement…", 16, ThemeJeu::DOUX);
+    _attente(*liste);
     return;
   }
   const moteur::Lien<Commandement> lc = _cmd;

@@ -39,7 +39,7 @@ void EcranCommandement::_vue_progression() {
   if (!liste || !c) return;
   const Json& p = c->progression;
   if (p.empty()) {
-    _lbl(*liste, "Chargement…", 16, ThemeJeu::DOUX);
+    _attente(*liste);
     return;
   }
 

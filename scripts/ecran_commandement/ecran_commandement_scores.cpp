@@ -50,7 +50,7 @@ void EcranCommandement::_vue_scores() {
   if (!liste || !c) return;
   const Json& s = c->scores;
   if (s.empty()) {
-    _lbl(*liste, "Chargement…", 16, ThemeJeu::DOUX);
+    _attente(*liste);
     return;
   }
 

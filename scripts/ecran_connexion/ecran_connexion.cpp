@@ -27,6 +27,9 @@ using moteur::Json;
 namespace {
 
 constexpr float CHAMP = 50.0f;
+// La place d'une ligne d'état de cinq lignes (le plus long des messages d'échec, un certificat refusé) et de sa
+// séparation, en unités de l'interface.
+constexpr float RESERVE_ETAT = 116.0f;
 
 // La première lettre d'un texte UTF-8 en capitale.
 std::string capitale(const std::string& s) {
@@ -61,6 +64,15 @@ void EcranConnexion::enregistrer(moteur::Arbre& arbre) {
 }
 
 std::string EcranConnexion::texte_erreur(const ReponseServeur& r, const std::string& adresse) {
+  if (r.reseau && r.message == Reseau::texte_resultat(moteur::ResultatTransport::tls_refuse))
+    // Le serveur répond, mais pas avec le certificat que le jeu épingle : ni la connexion ni l'adresse n'y
+    // peuvent rien, la paire est à refaire.
+    return formater("Le certificat du serveur (%s) ne correspond pas à celui du jeu, %s. Refaites la paire depuis le "
+                    "dossier du jeu (serveur_essai --generer-certificat reseau), puis relancez le serveur et le jeu.",
+                    adresse, Reseau::CERTIFICAT);
+  if (r.reseau && (r.message.empty() || r.message == Reseau::texte_resultat(moteur::ResultatTransport::autre_echec)))
+    return formater("Serveur injoignable (%s). Vérifiez la connexion ou l'adresse (Réglages), ou jouez hors ligne.",
+                    adresse);
   if (r.reseau)
     return formater("Serveur injoignable (%s) : %s. Vérifiez la connexion ou l'adresse (Réglages), ou jouez hors ligne.",
                     adresse, r.message);
@@ -81,8 +93,10 @@ void EcranConnexion::pret() {
     moteur::avertir("connexion : services Reseau ou Campagne introuvables, écran non construit");
     return;
   }
-  // Démarrage hors ligne demandé (essais, vues, « --hors-ligne ») : rien à montrer.
-  if (Reseau::direct_hors_ligne() && !r->robot_connexion) {
+  // Démarrage hors ligne demandé (essais, vues, « --hors-ligne ») : rien à montrer, au démarrage seulement.
+  const bool depart = !r->depart_fait;
+  r->depart_fait = true;
+  if (depart && Reseau::direct_hors_ligne() && !r->robot_connexion) {
     r->mode = "hors_ligne";
     if (!_campagne->pret) _campagne->demarrer_hors_ligne();
     _vers_base();
@@ -244,7 +258,9 @@ void EcranConnexion::_construire() {
 }
 
 // Une image après chaque changement : le panneau à sa taille minimale, centré, un peu sous le milieu,
-// jamais plus haut que le bas du titre ; le titre centré en haut, le pied en bas.
+// jamais plus haut que le bas du titre ; le titre centré en haut, le pied en bas. La place du panneau se règle
+// sur sa hauteur sans la ligne d'état : un message qui paraît allonge le panneau vers le bas, sans déplacer les
+// boutons que le joueur vise ; le panneau ne remonte que pour ne pas passer sous le pied.
 void EcranConnexion::_recentrer() {
   arbre()->differer(
       [this] {
@@ -260,14 +276,23 @@ void EcranConnexion::_recentrer() {
           t->regler_position({(T.x - tt.x) / 2.0f, haut});
           bas_titre = haut + tt.y + 8.0f;
         }
-        p->reinitialiser_taille();
-        const glm::vec2 tp = p->taille();
-        const float y = std::max(bas_titre, (T.y - tp.y) / 2.0f + T.y * 0.06f);
-        p->regler_position({(T.x - tp.x) / 2.0f, std::min(y, std::max(bas_titre, T.y - tp.y - 34.0f))});
+        float haut_pied = T.y;
         if (moteur::Etiquette* f = lbl_pied.get()) {
           f->reinitialiser_taille();
-          f->regler_position({(T.x - f->taille().x) / 2.0f, T.y - f->taille().y - 12.0f});
+          haut_pied = T.y - f->taille().y - 12.0f;
+          f->regler_position({(T.x - f->taille().x) / 2.0f, haut_pied});
         }
+        p->reinitialiser_taille();
+        const glm::vec2 tp = p->taille();
+        float sans_etat = tp.y;
+        if (moteur::Etiquette* l = lbl_etat.get(); l && l->visible())
+          if (auto* v = dynamic_cast<moteur::Boite*>(l->parent_controle()))
+            sans_etat -= l->taille().y + static_cast<float>(v->separation());
+        const float limite = haut_pied - 8.0f;  // le bas du panneau, au plus : le pied reste dessous, à part
+        // Au repos, le panneau garde sous lui la place de la plus longue ligne d'état : elle paraît sans rien
+        // pousser.
+        const float repos = std::min((T.y - sans_etat) / 2.0f + T.y * 0.06f, limite - sans_etat - RESERVE_ETAT);
+        p->regler_position({(T.x - tp.x) / 2.0f, std::max(bas_titre, std::min(repos, limite - tp.y))});
       },
       this);
 }
@@ -351,10 +376,14 @@ void EcranConnexion::enregistrer_adresse() {
 void EcranConnexion::basculer_reglages() {
   moteur::BoiteV* s = boite_reglages.get();
   if (!s) return;
-  if (s->visible())
-    s->cacher();
-  else
-    s->montrer();
+  // Les réglages prennent la place des champs et des boutons de connexion le temps de leur ouverture : le
+  // panneau, ligne d'état de trois lignes comprise, tient alors dans la fenêtre, le pied dessous.
+  const bool ouvrir = !s->visible();
+  s->regler_visible(ouvrir);
+  if (moteur::BoiteV* m = boite_principale.get()) {
+    const bool choix = boite_choix && boite_choix->visible();
+    m->regler_visible(!ouvrir && !choix);
+  }
   _recentrer();
 }
 

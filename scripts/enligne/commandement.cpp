@@ -104,6 +104,7 @@ moteur::Tache<ReponseServeur> Commandement::_charger(std::string chemin, Json Co
   Reseau* r = _reseau();
   if (!r) co_return ReponseServeur{.reseau = true, .message = "service réseau absent"};
   ReponseServeur rep = co_await r->requete("GET", chemin);
+  _prendre_credits(rep);
   if (rep.ok) {
     std::string raison;
     // Une fiche refusée laisse la précédente en place.
@@ -113,6 +114,13 @@ moteur::Tache<ReponseServeur> Commandement::_charger(std::string chemin, Json Co
     change.emettre();
   }
   co_return rep;
+}
+
+void Commandement::_prendre_credits(const ReponseServeur& rep) {
+  if (!rep.ok || !rep.d.is_object()) return;
+  const auto it = rep.d.find("credits");
+  if (it == rep.d.end() || !it->is_number_integer()) return;
+  credits = it->get<std::int64_t>();
 }
 
 moteur::Tache<ReponseServeur> Commandement::charger_carriere() { return _charger("/v1/carriere", &Commandement::carriere); }
@@ -146,6 +154,7 @@ moteur::Tache<ReponseServeur> Commandement::_ecrire(std::string chemin, Json cor
     rep = co_await r->requete("POST", chemin, corps);
     partie = partie || (rep.reseau && rep.partie);
   }
+  _prendre_credits(rep);
   if (!rep.reseau) co_return rep;
   if (!partie) {
     rep.message = RIEN_FAIT;
@@ -221,6 +230,7 @@ moteur::Tache<ReponseServeur> Commandement::choisir_doctrines(std::vector<std::s
   Json corps = Json::object();
   corps["doctrines"] = std::move(liste);
   ReponseServeur rep = co_await r->requete("POST", "/v1/progression/doctrines", std::move(corps));
+  _prendre_credits(rep);
   if (rep.ok) {
     std::string raison;
     if (!_prendre_progression(rep.d, raison)) co_return lecture_serveur::refusee(std::move(rep), raison);
@@ -287,6 +297,7 @@ moteur::Tache<ReponseServeur> Commandement::transfert(std::string sens, std::str
       partie = partie || (rep.reseau && rep.partie);
     }
   }
+  _prendre_credits(rep);
   r = lr.get();
   c = lc.get();
   if (r) r->file.envoi_auto = envoi_auto;

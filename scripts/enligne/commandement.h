@@ -6,6 +6,7 @@
 // jeu de données de chaque sorte que le serveur a rendu, annonce chaque remplacement (`change`), tire de la
 // progression les effets que les composants de la bataille appliquent, et ouvre l'écran du commandement.
 // Chaque appel passe par `Reseau::requete`.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -72,6 +73,9 @@ class Commandement : public moteur::Noeud {
   moteur::Json menaces = moteur::Json::object();
   // Effets de progression : clé -> multiplicateur ; l'objet « effets » de la progression, vide sans elle.
   moteur::Json effets = moteur::Json::object();
+  // Le solde de Crédits du compte : le dernier qu'une réponse bonne a porté (« credits »), quelle que soit sa
+  // sorte ; -1 tant qu'aucune ne l'a dit. Tous les onglets montrent celui-ci.
+  std::int64_t credits = -1;
   // L'écran auquel l'écran du commandement revient, et l'onglet qu'il ouvre.
   std::string retour = RETOUR_DEFAUT;
   std::string dernier_onglet = ONGLET_DEPART;
@@ -140,6 +144,8 @@ class Commandement : public moteur::Noeud {
   moteur::Tache<> _relire(std::string chemin);
   // Prend la fiche lue ; faux (rien de changé) quand elle est refusée.
   bool _prendre_progression(const moteur::Json& d, std::string& raison);
+  // Une réponse bonne qui porte « credits » (un entier) règle le solde.
+  void _prendre_credits(const ReponseServeur& rep);
 };
 
 }  // namespace jeu

@@ -14,8 +14,11 @@
 #include "moteur/donnees/reglages.h"
 #include "moteur/donnees/texte.h"
 #include "moteur/noyau/arbre.h"
+#include "moteur/ui/controles.h"
+#include "moteur/ui/etiquette.h"
 #include "moteur/reseau/adresse.h"
 #include "scripts/base/campagne.h"
+#include "scripts/commun/theme_jeu.h"
 
 namespace jeu {
 
@@ -781,9 +784,52 @@ void Reseau::notification(moteur::Notification n) {
 }
 
 moteur::Tache<> Reseau::_fermer() {
+  if (_fermeture) co_return;
+  _fermeture = true;
   if (auto* c = arbre() ? arbre()->service<Campagne>() : nullptr; c && c->pret) c->sauvegarder();
-  (void)co_await vider(3.0);
+  _montrer_fermeture();
+  // L'envoi final court à côté ; la sortie ne l'attend pas plus que la borne, même quand le serveur se tait.
+  // Un envoi coupé laisse la base marquée non envoyée : elle repart au prochain démarrage.
+  auto fini = std::make_shared<bool>(false);
+  lancer(_vider_puis(fini));
+  const std::int64_t fin = moteur::Horloges::monotone_us() + static_cast<std::int64_t>(ATTENTE_FERMETURE * 1e6);
+  while (!*fini && moteur::Horloges::monotone_us() < fin) co_await moteur::image_suivante();
+  if (!*fini) moteur::journal("fermeture : la base n'a pas pu partir à temps, elle reste sur l'appareil");
   if (arbre()) arbre()->quitter(0);
+}
+
+moteur::Tache<> Reseau::_vider_puis(std::shared_ptr<bool> fini) {
+  (void)co_await vider(ATTENTE_FERMETURE);
+  *fini = true;
+}
+
+void Reseau::_montrer_fermeture() {
+  if (trouver("CoucheFermeture")) return;
+  auto couche = std::make_unique<moteur::CoucheUi>(1000, "CoucheFermeture");
+  auto racine = std::make_unique<moteur::Controle>("VoileFermeture");
+  racine->regler_theme(ThemeJeu::theme_interface(20, 0.95f));
+  const glm::vec2 vue = moteur::Controle::taille_vue_courante();
+  racine->regler_position({0, 0});
+  racine->regler_taille(vue);
+  // Le voile prend le pointeur : plus rien ne se touche derrière pendant la fermeture.
+  racine->regler_filtre_souris(moteur::FiltreSouris::arret);
+  auto fond = std::make_unique<moteur::RectCouleur>(ThemeJeu::FOND.avec_alpha(0.85f).vec(), "FondFermeture");
+  fond->regler_position({0, 0});
+  fond->regler_taille(vue);
+  fond->regler_filtre_souris(moteur::FiltreSouris::ignore);
+  racine->ajouter(std::move(fond));
+  const float echelle = std::max(1.0f, vue.y / 720.0f);
+  auto texte = std::make_unique<moteur::Etiquette>(TEXTE_FERMETURE);
+  texte->regler_nom("TexteFermeture");
+  texte->regler_taille_police(static_cast<int>(24.0f * echelle));
+  texte->regler_couleur(ThemeJeu::TEXTE.vec());
+  texte->regler_filtre_souris(moteur::FiltreSouris::ignore);
+  moteur::Etiquette* t = racine->ajouter(std::move(texte));
+  t->reinitialiser_taille();
+  t->regler_position((vue - t->taille()) * 0.5f);
+  couche->ajouter(std::move(racine));
+  ajouter(std::move(couche));
+  moteur::journal(std::string("fermeture : ") + TEXTE_FERMETURE);
 }
 
 }  // namespace jeu

@@ -77,9 +77,13 @@ class Reseau : public moteur::Noeud {
   static constexpr double DELAI_ENVOI = FileEnvoi::DELAI_ENVOI;
   static constexpr std::array<double, 4> DELAIS_ESSAI = FileEnvoi::DELAIS_ESSAI;
   static constexpr double ATTENTE = 8.0;
-  static constexpr double ATTENTE_RENVOI = 2.0;
+  static constexpr double ATTENTE_RENVOI = 2.0;  // s avant le renvoi unique d'une écriture sans réponse
   static constexpr std::size_t MESSAGE_MAX = 200;  // caractères d'un message du serveur gardés
-  static constexpr std::size_t COPIES_CONFLIT = 5;  // copies des bases perdues par un conflit, gardées au plus  // s avant le renvoi unique d'une écriture sans réponse
+  static constexpr std::size_t COPIES_CONFLIT = 5;  // copies des bases perdues par un conflit, gardées au plus
+  // s au plus entre la fermeture de la fenêtre et la sortie : la base part si elle peut, sinon elle attend sur
+  // l'appareil le prochain démarrage.
+  static constexpr double ATTENTE_FERMETURE = 3.0;
+  static constexpr const char* TEXTE_FERMETURE = "Fermeture : envoi de la base…";
   static constexpr moteur::Couleur VERT{0.6f, 1.0f, 0.65f, 1.0f};
   static constexpr moteur::Couleur ORANGE{1.0f, 0.75f, 0.45f, 1.0f};
 
@@ -94,6 +98,9 @@ class Reseau : public moteur::Noeud {
   int envois_reussis = 0;
   std::string appareil;  // secret de l'appareil pour le compte invité du serveur de `serveur_appareil()`
   bool robot_connexion = false;
+  // L'écran de connexion s'est déjà ouvert dans cette exécution : un départ hors ligne demandé par la ligne de
+  // commande ne vaut qu'au démarrage, un retour à l'écran (« Se connecter à un compte… ») le montre.
+  bool depart_fait = false;
 
   // La machine d'envoi (file, cadence, état de la liaison) ; `liaison`, `essais`, `envoi_auto`… y vivent.
   FileEnvoi file;
@@ -196,6 +203,10 @@ class Reseau : public moteur::Noeud {
   moteur::Tache<> _envoyer();
   moteur::Tache<> _reessayer();
   moteur::Tache<> _fermer();
+  moteur::Tache<> _vider_puis(std::shared_ptr<bool> fini);
+  bool _fermeture = false;  // la fenêtre se ferme : l'envoi final est parti, la sortie suit
+  // Le voile de la fermeture, au-dessus de tout écran, avec `TEXTE_FERMETURE`.
+  void _montrer_fermeture();
   void _suivre(FileEnvoi::Suite s);
   void _garder_conflit(const moteur::Json& instantane);
   void _lingots(std::int64_t solde);

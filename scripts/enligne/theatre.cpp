@@ -438,7 +438,10 @@ moteur::Tache<ReponseServeur> Theatre::regler(std::string posture, int seuil) {
 moteur::Tache<ReponseServeur> Theatre::absent(std::string posture, int seuil) {
   suivi = false;
   Json corps{{"posture", posture}, {"seuil", seuil}};
-  co_return co_await _requete_campagne("POST", "/absent", std::move(corps));
+  const std::string campagne = id;
+  ReponseServeur r = co_await _requete_campagne("POST", "/absent", std::move(corps));
+  if (r.ok) absence_ici = campagne;
+  co_return r;
 }
 
 moteur::Tache<ReponseServeur> Theatre::deleguer(std::string identifiant) {
@@ -450,7 +453,9 @@ moteur::Tache<ReponseServeur> Theatre::deleguer(std::string identifiant) {
 moteur::Tache<ReponseServeur> Theatre::absence() { co_return co_await _requete_campagne("GET", "/absence", nullptr); }
 
 moteur::Tache<ReponseServeur> Theatre::absence_vue() {
-  co_return co_await _requete_campagne("POST", "/absence/vu", Json::object());
+  ReponseServeur r = co_await _requete_campagne("POST", "/absence/vu", Json::object());
+  if (r.ok) absence_ici.clear();
+  co_return r;
 }
 
 moteur::Tache<ReponseServeur> Theatre::jouer_bataille() {

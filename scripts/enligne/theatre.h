@@ -36,6 +36,9 @@ class Theatre : public moteur::Noeud {
   bool disponible = false;                             // le serveur offre la campagne
   moteur::Json liste = moteur::Json::array();          // les campagnes du serveur (entrées à "id" valide)
   std::string id;                                      // la campagne suivie ; "" : aucune
+  // La campagne où le joueur s'est déclaré absent pendant cette exécution ("" : aucune) : tant que le serveur
+  // tient cette absence, elle est en cours, et son bilan ne se montre qu'à un vrai retour (une autre exécution).
+  std::string absence_ici;
   moteur::Json vue = moteur::Json::object();           // la dernière vue bien formée de la campagne suivie
   moteur::Json alliance = moteur::Json::object();      // les données d'alliance du joueur
   bool suivi = false;                                  // relecture de la vue (mise par l'écran de la carte)

@@ -319,7 +319,9 @@ moteur::Tache<> RobotEssai::_campagne_essai() {
   co_await _horloge(600);
   co_await _horloge(600);
 
-  // 13. Le retour : le résumé de l'absence.
+  // 13. Le retour : le résumé de l'absence. Un vrai retour vient d'une autre exécution, qui n'a rien déclaré ; la
+  // même exécution, elle, dit que l'absence est en cours.
+  if (TH) TH->absence_ici.clear();
   const bool rouvert = co_await _ouvrir_campagne();
   if (!rouvert || !ecran_cp || !TH) {
     _arret("l'écran de la campagne ne s'est pas rouvert après l'absence");

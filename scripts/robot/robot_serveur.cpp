@@ -388,6 +388,30 @@ moteur::Tache<> RobotEssai::_serveur_essai() {
   if (moteur::Controle* b = E ? controle(E.get(), "BoutonConnexion") : nullptr) co_await _clic_bouton(*b);
   const bool refus = co_await _attendre_vrai([&] { return E && etat_txt().find("incorrect") != std::string::npos; }, 10.0);
   co_await capture("serveur_mauvais_mot_de_passe");
+  // Les réglages du serveur ouverts sous l'erreur, quand le joueur en a besoin : tout dans la fenêtre, au-dessus
+  // du pied.
+  if (moteur::Controle* b = E ? controle(E.get(), "BoutonReglages") : nullptr) {
+    co_await _clic_bouton(*b);
+    co_await _reel(0.3);
+    co_await capture("serveur_reglages_apres_erreur");
+    bool tient = E && E->lbl_pied;
+    float pied = 0.0f;
+    if (tient) pied = E->lbl_pied->rect_global().position.y;
+    const float hauteur = moteur::Controle::taille_vue_courante().y;
+    std::string hors;
+    for (const char* n : {"ChampAdresse", "BoutonAdresse", "BoutonTester", "LblEtat"}) {
+      const moteur::Controle* c = E ? controle(E.get(), n) : nullptr;
+      const bool ok = c && visible(c) && c->rect_global().position.y + c->rect_global().taille.y <= pied &&
+                      pied < hauteur;
+      if (!ok) hors += std::string(hors.empty() ? "" : ", ") + n;
+      tient = tient && ok;
+    }
+    _note("Réglages du serveur ouverts sous une erreur : adresse, « Enregistrer l'adresse » et « Tester la "
+          "liaison » dans la fenêtre, le pied dessous",
+          tient, hors.empty() ? "" : formater("(hors de la fenêtre ou sous le pied : %s)", hors));
+    if (moteur::Controle* b2 = E ? controle(E.get(), "BoutonReglages") : nullptr) co_await _clic_bouton(*b2);
+    co_await _reel(0.3);
+  }
   if (moteur::Controle* c = E ? controle(E.get(), "ChampMotDePasse") : nullptr) co_await _taper_champ(*c, mdp);
   const std::uint64_t id_connexion2 = a.id_ecran_courant();
   if (moteur::Controle* b = E ? controle(E.get(), "BoutonConnexion") : nullptr) co_await _clic_bouton(*b);

@@ -170,6 +170,8 @@ moteur::Tache<bool> RobotEssai::_video_lot2() {
   }
   T->suivi = true;
   T->vue = Json::object();
+  // Un vrai retour vient d'une autre exécution, qui n'a rien déclaré : le bilan se montre.
+  T->absence_ici.clear();
   moteur::Arbre& a = *arbre();
   const std::uint64_t id = a.id_ecran_courant();
   ecran_cp = nullptr;

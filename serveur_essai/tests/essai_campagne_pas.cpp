@@ -57,7 +57,7 @@ TEST(ServeurCampagnePas, SauterLesPasVidesDonneLeMondeDesPasUnAUn) {
   auto dit = [&](const std::string& mot) {
     return std::any_of(lignes.begin(), lignes.end(), [&](const std::string& l) { return l.find(mot) != std::string::npos; });
   };
-  for (const char* mot : {"pris par", "Bataille à", "Raid kostrava", "Fin du cycle"}) EXPECT_TRUE(dit(mot)) << mot;
+  for (const char* mot : {"pris par", "Bataille à", "Raid Kostrava", "Fin du cycle"}) EXPECT_TRUE(dit(mot)) << mot;
 }
 
 TEST(ServeurCampagnePas, UnArretDuServeurNePerdRienDeLaCampagne) {

@@ -11,6 +11,7 @@
 
 #include "moteur/base/arguments.h"
 #include "moteur/donnees/fichiers.h"
+#include "moteur/entree/evenements.h"
 #include "moteur/noyau/arbre.h"
 #include "moteur/ui/bouton.h"
 #include "moteur/ui/conteneurs.h"
@@ -106,6 +107,23 @@ struct EcranCommandementEnLigne : ::testing::Test {
     ASSERT_TRUE(jusqu_a([&] { return !e->ligne_message->texte().empty() && !e->occupe; })) << nom;
   }
   std::string message() const { return e->ligne_message->texte(); }
+  // Un appui et son relâché au point donné (pixels de l'image), puis une image : comme un doigt du joueur.
+  void toucher(glm::vec2 p) {
+    arbre.injecter(moteur::Evenement::clic(p, moteur::BOUTON_GAUCHE, true, moteur::MASQUE_GAUCHE));
+    arbre.injecter(moteur::Evenement::clic(p, moteur::BOUTON_GAUCHE, false, 0));
+    arbre.image(0.016);
+  }
+  void toucher(const moteur::Controle& c) { toucher(c.rect_global().centre()); }
+  // Une touche enfoncée puis relâchée, puis une image.
+  void taper_touche(std::int32_t t, moteur::Modificateurs m = {}) {
+    arbre.injecter(moteur::Evenement::clavier(t, true, 0, m));
+    arbre.injecter(moteur::Evenement::clavier(t, false, 0, m));
+    arbre.image(0.016);
+  }
+  void taper(const std::string& texte) {
+    arbre.injecter(moteur::Evenement::saisie(texte));
+    arbre.image(0.016);
+  }
 
  private:
   std::string _prefixe;

@@ -180,7 +180,22 @@ TEST_F(BaseLiensEnLigne, RetourApresAbsenceDitUneFoisEtEcranQuitteAvantLesRepons
   const ReponseServeur a = attendre(t->absent("tenir", 40));
   ASSERT_TRUE(a.ok) << a.message;
 
+  // Dans l'exécution qui l'a déclarée, l'absence est en cours : la base le dit, sans parler d'un retour.
   t->liste = moteur::Json::array();
+  {
+    BaseArriere* b = ouvrir_base();
+    ASSERT_NE(b, nullptr);
+    moteur::Lien<BaseArriere> lb = b;
+    ASSERT_TRUE(jusqu_a([&] {
+      return lb && !lb->messages().empty() && lb->messages().back().first.rfind("Campagne : votre absence est en cours", 0) == 0;
+    }));
+    EXPECT_FALSE(ligne_absence(*lb));
+  }
+  // Un vrai retour : une autre exécution, qui n'a rien déclaré.
+  t->absence_ici.clear();
+  t->liste = moteur::Json::array();
+  arbre.changer_ecran("campagne");
+  arbre.image(0.016);
   BaseArriere* b = ouvrir_base();
   ASSERT_NE(b, nullptr);
   moteur::Lien<BaseArriere> lb = b;
@@ -223,4 +238,78 @@ TEST_F(BaseLiensEnLigne, RattachementPendantUneCoupureRefaitLePanneauDuCompte) {
   arbre.image(0.016);
   EXPECT_EQ(r->texte_liaison(), "Liaison coupée");
   EXPECT_EQ(lb->trouver_descendant("ChampRattacherId"), nullptr) << "le compte n'est plus un invité";
+}
+
+// « Envoyer la base maintenant », touché dans le panneau du compte : la ligne de message dit la fin de l'envoi,
+// et non plus seulement son début. Liaison bonne, la base part et le serveur la tient ; liaison coupée, rien ne
+// part, le joueur sait que la base reste sur l'appareil et qu'un nouvel essai viendra de lui-même.
+TEST_F(BaseLiensEnLigne, EnvoyerLaBaseMaintenantDitCommentLEnvoiAFini) {
+  en_ligne();
+  BaseArriere* b = ouvrir_base();
+  ASSERT_NE(b, nullptr);
+  moteur::Lien<BaseArriere> lb = b;
+  struct Cas {
+    const char* liaison;
+    const char* attendu;
+  };
+  for (const Cas& k : {Cas{"ok", "Base envoyée au serveur"},
+                       Cas{"coupee", "Base non envoyée (serveur injoignable : elle reste sur l'appareil, nouvel essai "
+                                     "automatique)"}}) {
+    SCOPED_TRACE(k.liaison);
+    ASSERT_TRUE(lb);
+    c->ressources["kervo"] += 7.0;  // la base a changé depuis le dernier envoi
+    const std::int64_t numero = r->numero;
+    r->file.liaison = k.liaison;
+    r->file.envoi_auto = false;  // seul le bouton envoie
+    if (!lb->panneau_compte()->visible()) toucher(lb->btn_liaison().get());
+    ASSERT_TRUE(lb->panneau_compte()->visible());
+    toucher(dynamic_cast<moteur::Controle*>(lb->panneau_compte()->trouver_descendant("BoutonEnvoyerBase")));
+    ASSERT_TRUE(jusqu_a([&] { return lb && !lb->messages().empty() && lb->messages().back().first == k.attendu; }))
+        << (lb && !lb->messages().empty() ? lb->messages().back().first : "");
+    if (std::string(k.liaison) == "ok") {
+      EXPECT_GT(r->numero, numero) << "le serveur a pris la base";
+      EXPECT_TRUE(r->file.file_vide());
+    } else {
+      EXPECT_EQ(r->numero, numero);
+      EXPECT_FALSE(r->file.file_vide()) << "la base attend son envoi";
+    }
+  }
+}
+
+// Le panneau du compte d'un invité (ses champs de rattachement, le plus long) s'arrête au-dessus de la barre des
+// commandes de la base : « Corps expéditionnaire » et les autres restent à portée ; son contenu défile jusqu'à
+// son dernier bouton.
+TEST_F(BaseLiensEnLigne, PanneauDuCompteDUnInviteAuDessusDeLaBarre) {
+  en_ligne();
+  BaseArriere* b = ouvrir_base();
+  ASSERT_NE(b, nullptr);
+  moteur::Lien<BaseArriere> lb = b;
+  for (int i = 0; i < 5; ++i) arbre.image(0.016);
+  if (lb->panneau_faction() && lb->panneau_faction()->visible() && lb->boutons_faction().count("arvel")) {
+    toucher(lb->boutons_faction().at("arvel").get());
+    for (int i = 0; i < 3; ++i) arbre.image(0.016);
+    lb = dynamic_cast<BaseArriere*>(arbre.ecran_courant());
+    ASSERT_TRUE(lb);
+  }
+  toucher(lb->btn_liaison().get());
+  for (int i = 0; i < 3; ++i) arbre.image(0.016);
+  const moteur::ConteneurPanneau* p = lb->panneau_compte().get();
+  ASSERT_TRUE(p && p->visible());
+  ASSERT_NE(p->trouver_descendant("ChampRattacherId"), nullptr) << "le panneau d'un invité";
+  const moteur::Rect2D rp = p->rect_global();
+  for (moteur::Controle* c : lb->barre_bas()->enfants_controles()) {
+    if (!c->visible()) continue;
+    const moteur::Rect2D commun = c->rect_global().intersection(rp);
+    EXPECT_FALSE(commun.taille.x > 0.0f && commun.taille.y > 0.0f) << c->nom();
+  }
+  // Le dernier bouton du panneau, amené dans la vue, se touche.
+  auto* d = dynamic_cast<moteur::Defilement*>(p->trouver_descendant("DefileCompte"));
+  ASSERT_NE(d, nullptr);
+  auto* envoi = dynamic_cast<moteur::Controle*>(p->trouver_descendant("BoutonEnvoyerBase"));
+  ASSERT_NE(envoi, nullptr);
+  d->rendre_visible(envoi);
+  for (int i = 0; i < 2; ++i) arbre.image(0.016);
+  const moteur::Rect2D re = envoi->rect_global();
+  EXPECT_GE(re.position.y, rp.position.y);
+  EXPECT_LE(re.position.y + re.taille.y, rp.position.y + rp.taille.y + 0.5f);
 }

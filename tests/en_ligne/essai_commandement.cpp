@@ -15,8 +15,10 @@
 #include "moteur/base/arguments.h"
 #include "moteur/base/journal.h"
 #include "moteur/donnees/fichiers.h"
+#include "moteur/entree/evenements.h"
 #include "moteur/noyau/arbre.h"
 #include "moteur/reseau/certificats.h"
+#include "moteur/ui/bouton.h"
 #include "moteur/ui/conteneurs.h"
 #include "moteur/ui/etiquette.h"
 #include "scripts/base/campagne.h"
@@ -24,6 +26,7 @@
 #include "scripts/ecrans.h"
 #include "scripts/enligne/commandement.h"
 #include "scripts/enligne/reseau.h"
+#include "tests/en_ligne/ecran_commandement_essai.h"
 #include "tests/en_ligne/en_ligne_essai.h"
 
 using jeu::Commandement;
@@ -326,4 +329,33 @@ TEST(CommandementRenvoi, UnRenvoiMemeReferenceEtIssueInconnueDite) {
   a = s.attendre(s.cmd->transfert("deposer", "kervo", 1));
   EXPECT_EQ(a.message, Commandement::RIEN_TRANSFERE);
   EXPECT_EQ(c.ressources["kervo"], avant);
+}
+
+// Le serveur injoignable pendant la première lecture d'un onglet : l'onglet le dit (et non « Chargement… » sans
+// fin) et offre « Recharger » ; touché une fois le serveur revenu, l'onglet se remplit.
+TEST_F(CommandementEnLigne, ServeurInjoignableOngletIndisponiblePuisRecharge) {
+  ASSERT_TRUE(attendre(r->creer_compte(nom_neuf("ci"), "motdepasse1")).ok);
+  r->mode = "en_ligne";
+  const std::string bonne = r->adresse;
+  r->adresse = "https://127.0.0.1:1";
+  cmd->ouvrir_ecran("base_arriere", "scores");
+  arbre.image(0.016);
+  moteur::Lien<EcranCommandement> e = dynamic_cast<EcranCommandement*>(arbre.ecran_courant());
+  ASSERT_TRUE(e);
+  ASSERT_TRUE(jusqu_a([&] { return e && e->pret; }));
+  std::string t = textes(*e->contenu);
+  EXPECT_NE(t.find("Onglet indisponible : serveur injoignable"), std::string::npos) << t;
+  EXPECT_EQ(t.find("Chargement…"), std::string::npos) << t;
+  auto* recharger = dynamic_cast<moteur::Bouton*>(e->contenu->trouver_descendant("BoutonRecharger"));
+  ASSERT_NE(recharger, nullptr);
+  r->adresse = bonne;
+  const glm::vec2 p = recharger->rect_global().centre();
+  arbre.injecter(moteur::Evenement::clic(p, moteur::BOUTON_GAUCHE, true, moteur::MASQUE_GAUCHE));
+  arbre.injecter(moteur::Evenement::clic(p, moteur::BOUTON_GAUCHE, false, 0));
+  arbre.image(0.016);
+  ASSERT_TRUE(jusqu_a([&] { return e && !e->occupe && !cmd->scores.empty(); }));
+  arbre.image(0.016);
+  t = textes(*e->contenu);
+  EXPECT_EQ(t.find("indisponible"), std::string::npos) << t;
+  EXPECT_EQ(e->contenu->trouver_descendant("BoutonRecharger"), nullptr);
 }

@@ -13,12 +13,16 @@
 #include "moteur/donnees/alea_sur.h"
 #include "moteur/donnees/fichiers.h"
 #include "moteur/donnees/reglages.h"
+#include "moteur/donnees/texte.h"
+#include "moteur/entree/evenements.h"
 #include "moteur/noyau/arbre.h"
+#include "moteur/scene/camera.h"
 #include "moteur/ui/bouton.h"
 #include "moteur/ui/champ_texte.h"
 #include "moteur/ui/conteneurs.h"
 #include "moteur/ui/controles.h"
 #include "moteur/ui/etiquette.h"
+#include "moteur/ui/gestionnaire_ui.h"
 #include "scripts/base/campagne.h"
 #include "scripts/commun/theme_jeu.h"
 #include "scripts/ecran_connexion/ecran_connexion.h"
@@ -123,6 +127,15 @@ TEST(TexteErreurConnexion, ServeurInjoignableOuMessageEnPhrase) {
       {true, "le serveur ne répond pas",
        "Serveur injoignable (https://127.0.0.1:9) : le serveur ne répond pas. Vérifiez la connexion ou l'adresse "
        "(Réglages), ou jouez hors ligne."},
+      // Le mot du transport n'est pas redit après « Serveur injoignable ».
+      {true, "serveur injoignable",
+       "Serveur injoignable (https://127.0.0.1:9). Vérifiez la connexion ou l'adresse (Réglages), ou jouez hors "
+       "ligne."},
+      // Un certificat refusé : ni la connexion ni l'adresse, le fichier que le jeu épingle et la paire à refaire.
+      {true, "certificat du serveur refusé (liaison non sûre)",
+       "Le certificat du serveur (https://127.0.0.1:9) ne correspond pas à celui du jeu, reseau/serveur_essai.crt. "
+       "Refaites la paire depuis le dossier du jeu (serveur_essai --generer-certificat reseau), puis relancez le "
+       "serveur et le jeu."},
       {false, "identifiant ou mot de passe incorrect", "Identifiant ou mot de passe incorrect."},
       {false, "écriture refusée", "Écriture refusée."},
       {false, "", "Erreur du serveur."},
@@ -185,7 +198,7 @@ TEST_F(EcranConnexionEnLigne, RefusEtErreursAffichesSansQuitterLEcran) {
   saisir(e, id, "motdepasse1");
   e->se_connecter();
   ASSERT_TRUE(fini(le));
-  EXPECT_EQ(etat(e).rfind("Serveur injoignable (https://127.0.0.1:9) : ", 0), 0u) << etat(e);
+  EXPECT_EQ(etat(e).rfind("Serveur injoignable (https://127.0.0.1:9). Vérifiez", 0), 0u) << etat(e);
   EXPECT_FALSE(a_la_base());
   EXPECT_EQ(r->mode, "");
 }
@@ -402,4 +415,75 @@ TEST_F(EcranConnexionEnLigne, TitreLeLogoQuandSonImageSeLitSinonLeNomEnCapitales
     }
   }
   moteur::Fichiers::regler_dossier_programme(KERVO_SERVEUR_DOSSIER);
+}
+
+// Les réglages du serveur ouverts d'un toucher après une erreur tiennent dans la fenêtre, le pied dessous, à
+// chaque taille et quelle que soit la longueur de la ligne d'état ; un message qui paraît ne déplace pas les
+// boutons de connexion.
+TEST_F(EcranConnexionEnLigne, ReglagesDansLaFenetreEtBoutonsImmobilesSousLesMessages) {
+  const auto toucher = [&](const moteur::Controle* c) {
+    ASSERT_NE(c, nullptr);
+    const glm::vec2 p = c->rect_global().centre();
+    arbre.injecter(moteur::Evenement::clic(p, moteur::BOUTON_GAUCHE, true, moteur::MASQUE_GAUCHE));
+    arbre.injecter(moteur::Evenement::clic(p, moteur::BOUTON_GAUCHE, false, 0));
+    images(3);
+  };
+  const auto bas = [](const moteur::Controle* c) { return c->rect_global().position.y + c->rect_global().taille.y; };
+  struct Taille {
+    int l, h;
+  };
+  for (const Taille t : {Taille{1280, 720}, Taille{1920, 1080}, Taille{1366, 768}, Taille{1280, 1024}}) {
+    SCOPED_TRACE(moteur::formater("%dx%d", t.l, t.h));
+    moteur::Camera3D::regler_taille_vue({t.l, t.h});
+    moteur::GestionnaireUi::de(arbre).regler_taille_vue({static_cast<float>(t.l), static_cast<float>(t.h)});
+    r->adresse = "https://127.0.0.1:9";  // personne n'écoute : l'erreur de trois lignes
+    EcranConnexion* e = ouvrir();
+    ASSERT_NE(e, nullptr);
+    moteur::Lien<EcranConnexion> le = e;
+    const auto controle = [&](const char* nom) { return dynamic_cast<moteur::Controle*>(le->trouver_descendant(nom)); };
+    const glm::vec2 connexion = controle("BoutonConnexion")->rect_global().position;
+    const glm::vec2 hors_ligne = controle("BoutonHorsLigne")->rect_global().position;
+    // Une ligne, puis trois : les boutons restent où le doigt les cherche.
+    toucher(controle("BoutonConnexion"));
+    ASSERT_EQ(etat(e), "Entrez un identifiant et un mot de passe.");
+    EXPECT_EQ(controle("BoutonConnexion")->rect_global().position, connexion);
+    saisir(e, "quelquun", "motdepasse1");
+    toucher(controle("BoutonConnexion"));
+    ASSERT_TRUE(fini(le));
+    images(2);
+    ASSERT_EQ(etat(e).rfind("Serveur injoignable", 0), 0u) << etat(e);
+    EXPECT_EQ(controle("BoutonConnexion")->rect_global().position, connexion);
+    EXPECT_EQ(controle("BoutonHorsLigne")->rect_global().position, hors_ligne);
+    // Le plus long des messages d'échec, celui d'un certificat refusé.
+    ReponseServeur tls;
+    tls.reseau = true;
+    tls.message = Reseau::texte_resultat(moteur::ResultatTransport::tls_refuse);
+    le->etat(EcranConnexion::texte_erreur(tls, r->adresse), jeu::ThemeJeu::ROUGE);
+    images(2);
+    EXPECT_GE(le->lbl_etat->taille().y, 3.0f * 16.0f) << "au moins trois lignes";
+    EXPECT_EQ(controle("BoutonConnexion")->rect_global().position, connexion);
+    EXPECT_EQ(controle("BoutonHorsLigne")->rect_global().position, hors_ligne);
+    // Les réglages : le champ et les deux boutons dans la fenêtre, au-dessus du pied, et le message gardé.
+    toucher(controle("BoutonReglages"));
+    ASSERT_TRUE(le->boite_reglages->visible());
+    const float pied = le->lbl_pied->rect_global().position.y;
+    EXPECT_LE(bas(le->lbl_pied.get()), static_cast<float>(t.h));
+    EXPECT_LE(bas(le->panneau.get()), pied);
+    for (const char* n : {"ChampAdresse", "BoutonAdresse", "BoutonTester", "BoutonReglages", "LblEtat"}) {
+      const moteur::Controle* c = controle(n);
+      ASSERT_NE(c, nullptr) << n;
+      EXPECT_TRUE(c->visible_dans_arbre()) << n;
+      EXPECT_LE(bas(c), pied) << n;
+      EXPECT_GE(c->rect_global().position.y, le->titre->rect_global().position.y + le->titre->rect_global().taille.y)
+          << n;
+    }
+    // Refermés, la connexion revient telle qu'elle était.
+    toucher(controle("BoutonReglages"));
+    EXPECT_FALSE(le->boite_reglages->visible());
+    EXPECT_TRUE(controle("BoutonConnexion")->visible_dans_arbre());
+    EXPECT_EQ(controle("BoutonConnexion")->rect_global().position, connexion);
+    r->adresse = adresse;
+  }
+  moteur::Camera3D::regler_taille_vue({1280, 720});
+  moteur::GestionnaireUi::de(arbre).regler_taille_vue({1280.0f, 720.0f});
 }

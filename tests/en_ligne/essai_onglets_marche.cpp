@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <thread>
 
@@ -17,6 +18,7 @@
 #include "moteur/ui/conteneurs.h"
 #include "moteur/ui/controles.h"
 #include "moteur/ui/etiquette.h"
+#include "moteur/ui/gestionnaire_ui.h"
 #include "scripts/base/campagne.h"
 #include "scripts/ecran_commandement/calculs_marche.h"
 #include "scripts/ecran_commandement/champ_nombre.h"
@@ -80,6 +82,14 @@ TEST_F(OngletsMarche, DeuxCarrieresPuisChangementBloque) {
   EXPECT_EQ(refus.code, 409);
   EXPECT_EQ(message(), "Refusé : " + refus.message);
   EXPECT_EQ(cmd->carriere, avant);
+
+  // Le combattant ne reçoit pas de commandes d'État : il lit pourquoi, au lieu d'en attendre.
+  cmd->lancer(e->ouvrir("marche"));
+  ASSERT_TRUE(jusqu_a([&] { return e && e->onglet == "marche" && !e->occupe && !cmd->marche.empty(); }));
+  e->ouvrir_vue("etat");
+  t = textes(*e->contenu);
+  EXPECT_TRUE(contient(t, "Les commandes d'État sont réservées aux industriels")) << t;
+  EXPECT_FALSE(contient(t, "Aucune commande ouverte")) << t;
 }
 
 TEST_F(OngletsMarche, DepotRetraitVenteEtMarcheDEtat) {
@@ -162,13 +172,12 @@ TEST_F(OngletsMarche, DepotRetraitVenteEtMarcheDEtat) {
             "Si tout se vend : 60 Crédits, moins 1 de frais d'annonce (payés tout de suite) et 5 de taxe, soit 54.");
   // Taper dans le prix refait l'estimation à chaque frappe, sans refaire le formulaire.
   const std::string empreinte = e->_empreinte;
-  prix->prendre_focus();
-  prix->tout_selectionner();
-  arbre.injecter(moteur::Evenement::saisie("3"));
-  arbre.image(0.016);
+  toucher(*prix);
+  ASSERT_TRUE(prix->a_focus());
+  taper_touche(moteur::touche::A, {.ctrl = true});
+  taper("3");
   EXPECT_EQ(e->v_prix, 6) << "sous la borne basse pendant la frappe : la borne";
-  arbre.injecter(moteur::Evenement::saisie("0"));
-  arbre.image(0.016);
+  taper("0");
   EXPECT_EQ(e->v_prix, 30);
   EXPECT_EQ(trouver<jeu::ChampNombre>("VentePrix"), prix) << "le formulaire n'est pas refait pendant la frappe";
   EXPECT_EQ(trouver<moteur::Etiquette>("Estimation"), estimation);
@@ -176,12 +185,14 @@ TEST_F(OngletsMarche, DepotRetraitVenteEtMarcheDEtat) {
   const jeu::EstimationVente attendue = CalculsMarche::estimer(5, 30, cmd->marche["regles"]);
   EXPECT_EQ(attendue.frais, 2) << "1 % de 150 : la moitié va loin de zéro";
   EXPECT_EQ(estimation->texte(), CalculsMarche::texte_estimation(attendue));
-  prix->relacher_focus();
-  // Une autre marchandise : le prix devient sa référence, jamais un prix hors de ses bornes.
+  // Une autre marchandise, choisie du doigt pendant la frappe : l'appui sur la liste finit la saisie, et le
+  // prix devient la référence de la nouvelle marchandise, jamais un prix hors de ses bornes.
   auto* res = trouver<moteur::ListeOptions>("VenteRessource");
   ASSERT_NE(res, nullptr);
-  res->element_choisi.emettre(9);  // rations
-  arbre.image(0.016);
+  toucher(*res);
+  EXPECT_FALSE(prix->a_focus()) << "un appui sur un autre contrôle finit la saisie";
+  ASSERT_TRUE(res->ouverte());
+  toucher(res->menu()->rect_element_global(9).centre());  // rations
   EXPECT_EQ(e->v_res, "rations");
   EXPECT_EQ(e->v_prix, 6);
   EXPECT_EQ(trouver<jeu::ChampNombre>("VentePrix")->max(), 18);
@@ -219,4 +230,70 @@ TEST_F(OngletsMarche, DepotRetraitVenteEtMarcheDEtat) {
   e->ouvrir_vue("livraisons");
   t = textes(*e->contenu);
   EXPECT_TRUE(contient(t, "10 rations · État · arrivée dans 10 min")) << t;
+}
+
+// La frappe dans un champ du formulaire de vente retient la reconstruction du contenu ; chaque façon qu'a le
+// joueur de finir la saisie la rend : l'image suivante montre ce qui a changé pendant la frappe (ici le dépôt
+// grossi par un passage), le nombre tapé gardé. Un appui sur un onglet ouvre cet onglet, et non plus seulement
+// sa couleur.
+TEST_F(OngletsMarche, LaFinDeLaSaisieRendLEcranVivant) {
+  ouvrir("marche");
+  ASSERT_TRUE(attendre(cmd->choisir_carriere("industriel")).ok);
+  struct Cas {
+    const char* nom;
+    std::function<void(OngletsMarche&)> finir;
+  };
+  const Cas cas[] = {
+      {"Échap", [](OngletsMarche& s) { s.taper_touche(moteur::touche::ECHAP); }},
+      {"Entrée", [](OngletsMarche& s) { s.taper_touche(moteur::touche::ENTREE); }},
+      // Le coin haut gauche : le fond, qu'aucun contrôle ne prend.
+      {"appui hors de tout contrôle", [](OngletsMarche& s) { s.toucher(glm::vec2(2.0f, 2.0f)); }},
+      {"appui sur la liste des durées",
+       [](OngletsMarche& s) {
+         auto* d = s.trouver<moteur::ListeOptions>("VenteDuree");
+         ASSERT_NE(d, nullptr);
+         s.toucher(*d);
+         d = s.trouver<moteur::ListeOptions>("VenteDuree");
+         if (d && d->ouverte()) d->fermer();
+       }},
+  };
+  for (const Cas& k : cas) {
+    SCOPED_TRACE(k.nom);
+    e->ouvrir_vue("vendre");
+    arbre.image(0.016);
+    auto* lots = trouver<jeu::ChampNombre>("VenteLots");
+    ASSERT_NE(lots, nullptr);
+    toucher(*lots);
+    ASSERT_TRUE(lots->a_focus());
+    taper_touche(moteur::touche::A, {.ctrl = true});
+    taper("7");
+    EXPECT_EQ(e->v_lots, 7);
+    const std::int64_t avant = moteur::json_entier(cmd->marche["depot"]["kervo"], "unites", 0);
+    ASSERT_TRUE(attendre(e->transferer("deposer", "kervo", 1)).ok) << message();
+    const std::string apres = moteur::formater("Dans votre dépôt : %d unités", avant + 10);
+    EXPECT_EQ(trouver<jeu::ChampNombre>("VenteLots"), lots) << "pendant la frappe, rien n'est refait";
+    EXPECT_FALSE(contient(textes(*e->contenu), apres));
+    k.finir(*this);
+    arbre.image(0.016);
+    EXPECT_EQ(moteur::GestionnaireUi::de(arbre).focus(), nullptr);
+    EXPECT_TRUE(contient(textes(*e->contenu), apres)) << textes(*e->contenu);
+    auto* refait = trouver<jeu::ChampNombre>("VenteLots");
+    ASSERT_NE(refait, nullptr);
+    EXPECT_EQ(refait->valeur(), 7) << "le nombre tapé reste";
+    EXPECT_EQ(refait->texte(), "7");
+  }
+
+  // Un onglet touché pendant la frappe s'ouvre : son contenu remplace le formulaire.
+  e->ouvrir_vue("vendre");
+  arbre.image(0.016);
+  auto* prix = trouver<jeu::ChampNombre>("VentePrix");
+  ASSERT_NE(prix, nullptr);
+  toucher(*prix);
+  taper("1");
+  ASSERT_TRUE(prix->a_focus());
+  toucher(*e->boutons_onglets.at("scores"));
+  ASSERT_TRUE(jusqu_a([&] { return !e->occupe; }));
+  EXPECT_EQ(e->onglet, "scores");
+  EXPECT_EQ(trouver<jeu::ChampNombre>("VentePrix"), nullptr);
+  EXPECT_FALSE(contient(textes(*e->contenu), "Mettre en vente")) << textes(*e->contenu);
 }

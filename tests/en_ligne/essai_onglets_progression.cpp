@@ -69,6 +69,12 @@ TEST_F(OngletsProgression, DeblocageEtDoctrines) {
   t = textes(*e->contenu);
   EXPECT_TRUE(contient(t, "Crédits 150 ·")) << t;
   EXPECT_TRUE(contient(t, "I · Doctrine : appui-feu — ")) << t;
+  // Un seul solde : les onglets qui ne relisent pas la carrière montrent aussi ce que le déblocage a laissé.
+  for (const char* o : {"scores", "menaces", "marche", "progression"}) {
+    SCOPED_TRACE(o);
+    ouvrir(o);
+    EXPECT_TRUE(contient(e->ligne_haut->texte(), "· 150 Crédits ·")) << e->ligne_haut->texte();
+  }
 
   // Aucun emplacement au premier grade : l'écran envoie quand même, le serveur refuse, rien ne bouge.
   const Json avant = cmd->progression;

@@ -1,6 +1,8 @@
 // Acheminement de l'entrée : le plus haut d'abord, filtres, focus, boutons, champs, doigts, couches.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <string>
 #include <vector>
 
@@ -205,13 +207,37 @@ TEST_F(Acheminement, FocusClavierEtModeAucun) {
   arbre.racine().creer<Cle>()->t = &touches;
   clic_centre(champ);
   EXPECT_TRUE(champ->a_focus());
-  // Un bouton sans focus laisse le focus au champ.
-  clic_centre(b);
-  EXPECT_TRUE(champ->a_focus());
   touche('g');
   EXPECT_TRUE(touches.empty());  // une lettre pendant la frappe ne sert pas de raccourci
   touche(touche::F1);
   EXPECT_EQ(touches, (std::vector<std::int32_t>{touche::F1}));
+  // Un appui ailleurs finit la saisie, même sur un bouton qui ne prend pas le focus ou dans le monde ; un appui
+  // dans le champ la garde ; Échap la finit sans aller plus loin que le champ.
+  int presses = 0;
+  b->presse.connecter(b, [&presses] { ++presses; });
+  struct Cas {
+    const char* quoi;
+    std::function<void()> geste;
+    bool garde;
+  };
+  const Cas cas[] = {
+      {"appui dans le champ", [&] { clic({20, 20}); }, true},
+      {"bouton sans focus", [&] { clic_centre(b); }, false},
+      {"appui dans le monde", [&] { clic({700, 500}); }, false},
+      {"Échap", [&] { touche(touche::ECHAP); }, false},
+  };
+  for (const Cas& k : cas) {
+    clic_centre(champ);
+    ASSERT_TRUE(champ->a_focus()) << k.quoi;
+    touches.clear();
+    k.geste();
+    EXPECT_EQ(champ->a_focus(), k.garde) << k.quoi;
+    EXPECT_TRUE(touches.empty()) << k.quoi << " : Échap reste au champ";
+    touche('g');
+    EXPECT_EQ(touches.empty(), k.garde) << k.quoi << " : les touches vont au jeu une fois la saisie finie";
+  }
+  EXPECT_EQ(presses, 1) << "le bouton qui finit la saisie fait aussi son action";
+  clic_centre(champ);
   // Caché : le focus part, les touches vont aux noeuds.
   champ->cacher();
   EXPECT_FALSE(champ->a_focus());

@@ -427,3 +427,36 @@ TEST(CarteSecteurs, RedessineeSeulementQuandCeQuElleMontreChange) {
 }
 
 }  // namespace
+
+// Le pion propre en marche (vers le secteur d'au-dessus, d'en dessous, de côté) ne passe jamais sur le nom d'un
+// des deux secteurs, à aucun moment de la marche : les textes dessinés ne se chevauchent pas.
+TEST(CarteSecteurs, LePionEnMarcheNeCouvreAucunNom) {
+  Banc b;
+  // La boîte d'un texte dessiné : du haut des capitales au bas des jambages, sa largeur estimée largement.
+  const auto boite = [](const essais::Trace& t) {
+    const float f = static_cast<float>(t.taille);
+    return moteur::Rect2D{t.points[0] - glm::vec2(0.0f, f), {0.62f * f * static_cast<float>(t.texte.size()), 1.3f * f}};
+  };
+  for (const auto& [depart, vers] : {std::pair{10, 3}, std::pair{10, 4}, std::pair{3, 10}, std::pair{17, 10}}) {
+    for (int k = 0; k <= 20; ++k) {
+      const double progres = k / 20.0;
+      Json moi{{"secteur", depart}, {"moi", true}, {"coalition", "N"}, {"force", 100}, {"chemin", {vers}},
+               {"progres", progres}};
+      b.carte->regler_vue(grille(7, 5, {moi}));
+      const essais::CanevasEnregistreur d = b.dessin();
+      const essais::Trace* pion = d.texte_egal("Vous 100");
+      ASSERT_NE(pion, nullptr);
+      // Le cadre du pion : 18 de haut, son texte à 14 sous son haut, 6 de marge de chaque côté.
+      moteur::Rect2D cadre = boite(*pion);
+      cadre.position = pion->points[0] - glm::vec2(6.0f, 14.0f);
+      cadre.taille = {cadre.taille.x + 12.0f, 18.0f};
+      for (int s : {depart, vers}) {
+        const essais::Trace* nom = d.texte_egal("S" + std::to_string(s));
+        ASSERT_NE(nom, nullptr);
+        const moteur::Rect2D commun = cadre.intersection(boite(*nom));
+        EXPECT_FALSE(commun.taille.x > 0.0f && commun.taille.y > 0.0f)
+            << depart << " → " << vers << " à " << progres << " : le pion sur le nom de " << s;
+      }
+    }
+  }
+}

@@ -246,6 +246,8 @@ TEST(EcranCampagneCarte, FormulaireDAbsenceChoixLocauxEtRefusQuiLeGarde) {
 TEST(EcranCampagneCarte, PanneauPourRejoindreEtBilanDAbsence) {
   Json v = essais_campagne::vue_essai();
   v["moi"]["inscrit"] = false;
+  // Aucune compagnie de l'alliance inscrite : les deux coalitions sont offertes.
+  for (Json& c : v["compagnies"]) c["alliance"] = false;
   Ecran s(v);
   // Le cadre le montre seulement en ligne ; son contenu se lit ici directement.
   s.e->_maj_rejoindre();

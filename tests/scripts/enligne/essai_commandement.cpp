@@ -7,6 +7,7 @@
 
 #include "moteur/base/arguments.h"
 #include "moteur/donnees/texte.h"
+#include "moteur/entree/evenements.h"
 #include "moteur/noyau/arbre.h"
 #include "moteur/ui/champ_texte.h"
 #include "moteur/ui/conteneurs.h"
@@ -81,30 +82,31 @@ TEST(TextesCommandement, LigneDuHaut) {
   const Json sans = {{"carriere", ""}, {"credits", 150}};
   const Json marche = {{"credits", 380}, {"reputation", 58}};
   const Json marche_sans_rep = {{"credits", 370}};
-  const Json progression = {{"credits", 300}};
+  // Le solde est celui que le service tient (la dernière réponse qui l'a dit), le même sur chaque onglet ; sans
+  // lui (-1), celui de la fiche de carrière.
   struct Cas {
     const Json& c;
     const Json& m;
-    const Json& p;
+    std::int64_t credits;
     const char* onglet;
     bool en_ligne;
     const char* attendu;
   } cas[] = {
-      {vide, marche, progression, "marche", false, "Commandement (hors ligne)"},
-      {vide, marche, progression, "marche", true, "Commandement"},
-      {sans, vide, vide, "carriere", true, "Commandement · sans carrière ·  · 150 Crédits · réputation 50"},
-      {carriere, marche, progression, "carriere", true,
+      {vide, marche, 300, "marche", false, "Commandement (hors ligne)"},
+      {vide, marche, 300, "marche", true, "Commandement"},
+      {sans, vide, -1, "carriere", true, "Commandement · sans carrière ·  · 150 Crédits · réputation 50"},
+      {carriere, marche, -1, "carriere", true,
        "Commandement · Industriel · Contremaître · 420 Crédits · réputation 61"},
-      {carriere, marche, progression, "marche", true,
+      {carriere, marche, 380, "marche", true,
        "Commandement · Industriel · Contremaître · 380 Crédits · réputation 58"},
-      {carriere, marche_sans_rep, progression, "marche", true,
+      {carriere, marche_sans_rep, 370, "marche", true,
        "Commandement · Industriel · Contremaître · 370 Crédits · réputation 61"},
-      {carriere, marche, progression, "progression", true,
-       "Commandement · Industriel · Contremaître · 300 Crédits · réputation 61"},
-      {carriere, vide, vide, "marche", true, "Commandement · Industriel · Contremaître · 420 Crédits · réputation 61"},
+      {carriere, marche, 105, "scores", true,
+       "Commandement · Industriel · Contremaître · 105 Crédits · réputation 61"},
+      {carriere, marche, 0, "menaces", true, "Commandement · Industriel · Contremaître · 0 Crédits · réputation 61"},
   };
   for (const Cas& k : cas)
-    EXPECT_EQ(EcranCommandement::texte_haut(k.c, k.m, k.p, k.onglet, k.en_ligne), k.attendu) << k.attendu;
+    EXPECT_EQ(EcranCommandement::texte_haut(k.c, k.m, k.credits, k.onglet, k.en_ligne), k.attendu) << k.attendu;
 }
 
 TEST(EmpreinteCommandement, ClesTrieesHeureDuServeurEtStockDuDepot) {
@@ -201,9 +203,12 @@ TEST_F(EcranHorsLigne, PendantUneSaisieDansLeContenuRienNEstRefait) {
     EXPECT_EQ(e->ligne_haut->texte(),
               moteur::formater("Commandement · Combattant ·  · %d Crédits · réputation 50", credits))
         << "la ligne du haut suit toujours";
-    // Le champ quitté, la mise à jour suivante refait le contenu.
-    ui.regler_focus(nullptr);
-    e->_maj();
+    // Un appui hors du champ (le coin du fond, qu'aucun contrôle ne prend) le quitte : l'image suivante refait
+    // le contenu, sans autre changement des données.
+    arbre.injecter(moteur::Evenement::clic({2.0f, 2.0f}, moteur::BOUTON_GAUCHE, true, moteur::MASQUE_GAUCHE));
+    arbre.injecter(moteur::Evenement::clic({2.0f, 2.0f}, moteur::BOUTON_GAUCHE, false, 0));
+    arbre.image(0.016);
+    EXPECT_EQ(ui.focus(), nullptr);
     EXPECT_EQ(e->contenu->trouver_descendant(champ->nom()), nullptr);
     EXPECT_NE(e->_empreinte, avant);
     arbre.image(0.016);

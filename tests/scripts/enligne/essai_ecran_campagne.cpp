@@ -3,11 +3,15 @@
 // liste déjà tenue ; serveur muet). Le serveur d'essai, lui, est dans tests/en_ligne.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "moteur/base/arguments.h"
 #include "moteur/base/horloges.h"
 #include "moteur/donnees/fichiers.h"
+#include "moteur/entree/evenements.h"
 #include "moteur/noyau/arbre.h"
 #include "moteur/ui/bouton.h"
+#include "moteur/ui/champ_texte.h"
 #include "moteur/ui/conteneurs.h"
 #include "moteur/ui/etiquette.h"
 #include "scripts/base/campagne.h"
@@ -233,9 +237,20 @@ TEST_F(EcranCampagneEssai, BarreDuBasSelonLaVueEtVueMalFormeeSansEffet) {
   EcranCampagne* e = ouvrir();
   ASSERT_NE(e, nullptr);
   Theatre& t = theatre();
+  ASSERT_TRUE(t._prendre_vue(bonne(vue(true, false))));
+  images(2);
+  std::map<std::string, glm::vec2> places;
+  for (moteur::Controle* b : e->barre->enfants_controles())
+    if (b->visible()) places[b->nom()] = b->rect_global().position;
   ASSERT_TRUE(t._prendre_vue(bonne(vue(true, true))));
   EXPECT_EQ(barre_visible(*e), (std::vector<std::string>{"BoutonBase", "BoutonCompagnie", "BoutonAlliance",
-                                                          "BoutonAbsent", "BoutonJouer", "BoutonScores"}));
+                                                          "BoutonAbsent", "BoutonScores", "BoutonJouer"}));
+  // « Jouer la bataille » paraît au bout : les boutons que le joueur vise restent où ils étaient.
+  images(2);
+  for (const auto& [nom, place] : places)
+    EXPECT_EQ(dynamic_cast<moteur::Controle*>(e->barre->trouver(nom))->rect_global().position, place) << nom;
+  const moteur::Rect2D jouer = e->btn_jouer->rect_global(), barre = e->barre->rect_global();
+  EXPECT_LE(jouer.position.x + jouer.taille.x, barre.position.x + barre.taille.x + 0.5f);
   EXPECT_EQ(e->lbl_info->texte(),
             "Essai n° 2 · H 5 / 72 · Percée · fin dans 1 h 05 · Nord 0 pts (0 j.) – Sud 0 pts (0 j.) · vous : Sud");
   Json abimee = vue(true, false);
@@ -335,4 +350,95 @@ TEST_F(EcranCampagneEssai, AutreCampagneSuitLaSuivanteEtAttendSaVue) {
   for (int i = 0; i < 20000 && e->lbl_info->texte() != "Campagne : liaison avec le serveur…"; ++i) images(1);
   EXPECT_EQ(e->lbl_info->texte(), "Campagne : liaison avec le serveur…");
   EXPECT_FALSE(e->btn_cie->visible());
+}
+
+// La relecture de l'alliance toutes les 15 s rend le plus souvent les mêmes données : le panneau n'est pas refait,
+// ce que le joueur tape reste, et il continue de taper. Des données nouvelles refont le panneau sans perdre la
+// saisie ni le champ où il tape.
+TEST_F(EcranCampagneEssai, LaRelectureDeLAllianceGardeLaSaisie) {
+  reseau().mode = "hors_ligne";
+  EcranCampagne* e = ouvrir();
+  ASSERT_NE(e, nullptr);
+  Theatre& t = theatre();
+  const Json sans = Json{{"alliance", nullptr}, {"invite", false}, {"invitations", Json::array()}};
+  t.alliance = sans;
+  t.alliance_change();
+  e->basculer(e->panneau_alliance.get());
+  images(3);
+  auto champ = [&](const char* nom) {
+    return dynamic_cast<moteur::ChampTexte*>(e->boite_alliance->trouver_descendant(nom));
+  };
+  moteur::ChampTexte* nom = champ("ChampNomAlliance");
+  ASSERT_NE(nom, nullptr);
+  const glm::vec2 p = nom->rect_global().centre();
+  arbre.injecter(moteur::Evenement::clic(p, moteur::BOUTON_GAUCHE, true, moteur::MASQUE_GAUCHE));
+  arbre.injecter(moteur::Evenement::clic(p, moteur::BOUTON_GAUCHE, false, 0));
+  arbre.injecter(moteur::Evenement::saisie("Loups"));
+  images(1);
+  ASSERT_EQ(nom->texte(), "Loups");
+  // Les mêmes données relues : rien n'est refait, la frappe continue dans le même champ.
+  t.alliance = sans;
+  t.alliance_change();
+  images(1);
+  EXPECT_EQ(champ("ChampNomAlliance"), nom);
+  arbre.injecter(moteur::Evenement::saisie(" gris"));
+  images(1);
+  EXPECT_EQ(nom->texte(), "Loups gris");
+  // Une invitation arrive : le panneau se refait, le nom tapé et le focus restent.
+  Json avec = sans;
+  avec["invitations"] = Json::array(
+      {Json{{"id", "a4"}, {"sigle", "VDN"}, {"nom", "Veilleurs"}, {"chef_nom", "Bertrand"}, {"membres", 3}}});
+  t.alliance = avec;
+  t.alliance_change();
+  images(1);
+  moteur::ChampTexte* refait = champ("ChampNomAlliance");
+  ASSERT_NE(refait, nullptr);
+  EXPECT_NE(e->boite_alliance->trouver_descendant("BoutonAccepter"), nullptr) << "l'invitation est montrée";
+  EXPECT_EQ(refait->texte(), "Loups gris");
+  EXPECT_TRUE(refait->a_focus());
+}
+
+// Une compagnie de l'alliance déjà sur la carte : le serveur place le joueur dans sa coalition quoi qu'il demande ;
+// le panneau pour rejoindre n'offre que celle-là, et la nomme. Sans allié, les deux coalitions.
+TEST_F(EcranCampagneEssai, RejoindreNOffreQueLaCoalitionDeLAlliance) {
+  reseau().mode = "en_ligne";
+  EcranCampagne* e = ouvrir();
+  ASSERT_NE(e, nullptr);
+  Theatre& t = theatre();
+  struct Cas {
+    const char* coalition_alliee;  // "" : pas d'allié inscrit
+    bool nord, sud;
+  };
+  for (const Cas& k : {Cas{"", true, true}, Cas{"N", true, false}, Cas{"S", false, true}}) {
+    SCOPED_TRACE(k.coalition_alliee);
+    Json v = vue(false, true);
+    if (*k.coalition_alliee)
+      v["compagnies"].push_back(
+          Json{{"nom", "Alliée"}, {"secteur", 0}, {"moi", false}, {"alliance", true}, {"coalition", k.coalition_alliee}});
+    ASSERT_TRUE(t._prendre_vue(bonne(v)));
+    images(1);
+    ASSERT_TRUE(e->panneau_rejoindre->visible());
+    auto* nord = e->panneau_rejoindre->trouver_descendant("BoutonRejoindreNord");
+    auto* sud = e->panneau_rejoindre->trouver_descendant("BoutonRejoindreSud");
+    EXPECT_EQ(nord != nullptr, k.nord);
+    EXPECT_EQ(sud != nullptr, k.sud);
+    std::string t_panneau;
+    for (const moteur::Noeud* n : {static_cast<const moteur::Noeud*>(e->panneau_rejoindre.get())}) {
+      std::vector<const moteur::Noeud*> pile{n};
+      while (!pile.empty()) {
+        const moteur::Noeud* x = pile.back();
+        pile.pop_back();
+        if (const auto* l = dynamic_cast<const moteur::Etiquette*>(x)) t_panneau += l->texte() + "\n";
+        for (const auto& c : x->enfants()) pile.push_back(c.get());
+      }
+    }
+    EXPECT_EQ(t_panneau.find("Votre alliance est inscrite dans la coalition du") != std::string::npos,
+              *k.coalition_alliee != '\0')
+        << t_panneau;
+  }
+  // Le panneau de l'alliance ouvert à côté : celui pour rejoindre se pousse à sa gauche, sans le couvrir.
+  e->basculer(e->panneau_alliance.get());
+  images(3);
+  const moteur::Rect2D commun = e->panneau_rejoindre->rect_global().intersection(e->panneau_alliance->rect_global());
+  EXPECT_FALSE(commun.taille.x > 0.0f && commun.taille.y > 0.0f);
 }

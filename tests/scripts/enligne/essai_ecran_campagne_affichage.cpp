@@ -86,7 +86,8 @@ TEST_P(EcranCampagneImages, HorsLignePuisInscritAvecSaCompagnie) {
 }
 
 // Le panneau d'alliance dans ses deux états : sans alliance avec deux invitations et le formulaire, puis
-// chef d'une alliance de quatre membres, avec ses messages (avis du serveur compris) et un invité en attente.
+// chef d'une alliance pleine, avec ses messages (avis du serveur compris), un invité en attente et tous les boutons
+// de la barre du bas.
 TEST_P(EcranCampagneImages, PanneauAllianceSansPuisAvecAlliance) {
   arbre.service<jeu::Reseau>()->mode = "hors_ligne";
   arbre.changer_ecran("campagne");
@@ -113,6 +114,16 @@ TEST_P(EcranCampagneImages, PanneauAllianceSansPuisAvecAlliance) {
   messages.push_back(Json{{"t", t0 + 520}, {"nom", "Ana"}, {"texte", "Bien reçu, je tiens Fendrac"}, {"compte", "1"}});
   messages.push_back(Json{{"t", t0 + 900}, {"nom", "[i]Cyrille[/i]"}, {"texte", "<color=red>Renfort</color> en route"},
                           {"compte", "3"}});
+  // L'alliance pleine (dix membres) : le plus long contenu du panneau.
+  Json membres = Json::array({Json{{"nom", "Ana"}, {"compte", "1"}, {"chef", true}, {"moi", true}},
+                              Json{{"nom", "Bertrand"}, {"compte", "2"}, {"chef", false}, {"moi", false}},
+                              Json{{"nom", "[i]Cyrille[/i]"}, {"compte", "3"}, {"chef", false}, {"moi", false}},
+                              Json{{"nom", "Dorothée-Anne de Montaigu-Valbonne"}, {"compte", "4"}, {"chef", false},
+                                   {"moi", false}}});
+  for (const char* nom : {"Eliane", "Fabrice", "Gaspard", "Hortense", "Ignace", "Joséphine"})
+    membres.push_back(Json{{"nom", nom}, {"compte", std::string("c") + nom}, {"chef", false}, {"moi", false}});
+  // Tous les boutons de la barre du bas, « Jouer la bataille » compris.
+  for (auto* b : {e->btn_cie.get(), e->btn_absent.get(), e->btn_jouer.get(), e->btn_autre.get()}) b->montrer();
   t->alliance = Json{
       {"alliance",
        {{"sigle", "VDN"},
@@ -120,11 +131,7 @@ TEST_P(EcranCampagneImages, PanneauAllianceSansPuisAvecAlliance) {
         {"chef_nom", "Ana"},
         {"suis_chef", true},
         {"max", 10},
-        {"membres", Json::array({Json{{"nom", "Ana"}, {"compte", "1"}, {"chef", true}, {"moi", true}},
-                                 Json{{"nom", "Bertrand"}, {"compte", "2"}, {"chef", false}, {"moi", false}},
-                                 Json{{"nom", "[i]Cyrille[/i]"}, {"compte", "3"}, {"chef", false}, {"moi", false}},
-                                 Json{{"nom", "Dorothée-Anne de Montaigu-Valbonne"}, {"compte", "4"}, {"chef", false},
-                                      {"moi", false}}})},
+        {"membres", membres},
         {"invites", Json::array({Json{{"nom", "Eudes"}}})},
         {"messages", messages}}},
       {"invite", false},
@@ -133,11 +140,22 @@ TEST_P(EcranCampagneImages, PanneauAllianceSansPuisAvecAlliance) {
   photo("alliance_chef");
   EXPECT_EQ(e->btn_alliance->texte(), "Alliance [VDN]");
   EXPECT_EQ(e->liste_messages->nombre_enfants(), 5u);
-  // Le panneau tient dans l'écran, à droite de la barre du bas, sans la couvrir.
-  const moteur::Rect2D p = e->panneau_alliance->rect();
-  EXPECT_LE(p.position.y + p.taille.y, e->racine->taille().y);
-  EXPECT_LE(p.position.x + p.taille.x, e->racine->taille().x);
-  EXPECT_LE(e->barre->position().x + e->barre->taille().x, p.position.x);
+  // Le panneau tient dans l'écran et s'arrête au-dessus de la barre du bas : aucun de ses boutons n'est couvert.
+  const moteur::Rect2D p = e->panneau_alliance->rect_global();
+  EXPECT_LE(p.position.x + p.taille.x, e->racine->rect_global().taille.x);
+  for (moteur::Controle* b : e->barre->enfants_controles()) {
+    if (!b->visible()) continue;
+    const moteur::Rect2D r = b->rect_global();
+    const moteur::Rect2D commun = r.intersection(p);
+    EXPECT_FALSE(commun.taille.x > 0.0f && commun.taille.y > 0.0f) << b->nom();
+  }
+  EXPECT_LE(p.position.y + p.taille.y, e->barre->rect_global().position.y);
+  // « ▸ Replier » et « Quitter l'alliance » restent dans le panneau, à l'écran.
+  for (const char* nom : {"BoutonReplier", "BoutonEnvoyerMessage"}) {
+    auto* c = dynamic_cast<moteur::Controle*>(e->panneau_alliance->trouver_descendant(nom));
+    ASSERT_NE(c, nullptr) << nom;
+    EXPECT_LE(c->rect_global().position.y + c->rect_global().taille.y, p.position.y + p.taille.y + 0.5f) << nom;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Tailles, EcranCampagneImages, ::testing::Values(glm::ivec2(1280, 720), glm::ivec2(1920, 1080)));

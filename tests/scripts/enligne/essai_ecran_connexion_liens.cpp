@@ -5,8 +5,11 @@
 
 #include "moteur/base/arguments.h"
 #include "moteur/donnees/fichiers.h"
+#include "moteur/entree/evenements.h"
 #include "moteur/noyau/arbre.h"
+#include "moteur/ui/bouton.h"
 #include "moteur/ui/champ_texte.h"
+#include "moteur/ui/conteneurs.h"
 #include "scripts/ecran_base/base_arriere.h"
 #include "scripts/base/campagne.h"
 #include "scripts/ecran_connexion/ecran_connexion.h"
@@ -81,9 +84,34 @@ TEST_F(LiensConnexion, DemarrageHorsLigneDemandePasseSansRienMontrer) {
   ASSERT_NE(E, nullptr);
   EXPECT_FALSE(E->champ_id.valide()) << "rien de construit";
   images(2);
-  EXPECT_NE(dynamic_cast<BaseArriere*>(arbre.ecran_courant()), nullptr);
+  auto* B = dynamic_cast<BaseArriere*>(arbre.ecran_courant());
+  ASSERT_NE(B, nullptr);
   EXPECT_EQ(r->mode, "hors_ligne");
   EXPECT_TRUE(c->pret);
+
+  // L'option ne vaut qu'au démarrage : « Se connecter à un compte… », touché dans le panneau du compte, ouvre
+  // bien l'écran de connexion.
+  const auto toucher = [&](const moteur::Controle* b) {
+    ASSERT_NE(b, nullptr);
+    const glm::vec2 p = b->rect_global().centre();
+    arbre.injecter(moteur::Evenement::clic(p, moteur::BOUTON_GAUCHE, true, moteur::MASQUE_GAUCHE));
+    arbre.injecter(moteur::Evenement::clic(p, moteur::BOUTON_GAUCHE, false, 0));
+    images(1);
+  };
+  // Une base neuve s'ouvre sur le choix de sa faction, touché d'abord.
+  ASSERT_TRUE(B->boutons_faction().count("arvel"));
+  toucher(B->boutons_faction().at("arvel").get());
+  images(2);
+  B = dynamic_cast<BaseArriere*>(arbre.ecran_courant());  // l'écran a pu se refaire sur la faction choisie
+  ASSERT_NE(B, nullptr);
+  toucher(B->btn_liaison().get());
+  ASSERT_TRUE(B->panneau_compte()->visible());
+  toucher(dynamic_cast<moteur::Controle*>(B->panneau_compte()->trouver_descendant("BoutonVersConnexion")));
+  images(3);
+  E = dynamic_cast<EcranConnexion*>(arbre.ecran_courant());
+  ASSERT_NE(E, nullptr);
+  EXPECT_TRUE(E->champ_id.valide()) << "l'écran de connexion est construit et reste";
+  EXPECT_EQ(r->mode, "");
 }
 
 }  // namespace
