@@ -64,6 +64,44 @@ struct ConfigBataille {
   // Multiplicateur d'un effet : 1 sans effets ou pour une clé absente.
   double effet(const std::string& cle) const { return a_effets() ? moteur::json_reel(effets, cle, 1.0) : 1.0; }
   bool a_ticket() const { return !ticket.is_null() && !ticket.empty(); }
+
+  // La configuration écrite pour le rejeu de la bataille : tout sauf la fabrique du robot (le rejeu n'en
+  // a pas) et le dossier du rejeu (le rejeu n'en laisse pas).
+  moteur::Json en_json() const {
+    moteur::Json j = moteur::Json::object();
+    j["grande_carte"] = carte.grand;
+    j["faction"] = faction;
+    j["graine"] = graine;
+    j["effets"] = effets;
+    j["ticket"] = ticket;
+    j["vues"] = vues;
+    j["robot_essai"] = robot_essai;
+    j["rendu"] = rendu;
+    j["tactile"] = tactile;
+    return j;
+  }
+  // Relue : "" ou la raison du refus (un champ absent ou d'un autre type).
+  static std::string de_json(const moteur::Json& j, ConfigBataille& c) {
+    if (!j.is_object()) return "configuration absente";
+    for (const char* b : {"grande_carte", "vues", "robot_essai", "tactile"})
+      if (!j.contains(b) || !j[b].is_boolean()) return std::string("configuration : « ") + b + " » manquant";
+    for (const char* t : {"faction", "rendu"})
+      if (!j.contains(t) || !j[t].is_string()) return std::string("configuration : « ") + t + " » manquant";
+    if (!j.contains("graine") || !j["graine"].is_number_unsigned()) return "configuration : « graine » manquante";
+    if (!j.contains("effets") || !j["effets"].is_object()) return "configuration : « effets » manquants";
+    if (!j.contains("ticket") || !(j["ticket"].is_object() || j["ticket"].is_null()))
+      return "configuration : « ticket » manquant";
+    c.carte = EchelleCarte::de(j["grande_carte"].get<bool>());
+    c.faction = j["faction"].get<std::string>();
+    c.graine = j["graine"].get<std::uint64_t>();
+    c.effets = j["effets"];
+    c.ticket = j["ticket"];
+    c.vues = j["vues"].get<bool>();
+    c.robot_essai = j["robot_essai"].get<bool>();
+    c.rendu = j["rendu"].get<std::string>();
+    c.tactile = j["tactile"].get<bool>();
+    return "";
+  }
 };
 
 }  // namespace jeu

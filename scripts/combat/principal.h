@@ -241,12 +241,21 @@ class Principal : public moteur::Noeud3D {
   // de vie, munitions, carburant, stock, sort), chaque camp de la logistique (ressources, état) et la
   // fin. Les réels comptent par leurs bits : deux empreintes égales disent deux états identiques.
   std::uint64_t empreinte() const;
+  // L'empreinte de chaque composant de l'état, dans l'ordre de `noms_composants` : les suites du hasard,
+  // les unités, la logistique, les civils, les sections, l'artillerie (missions, recharges, obus en vol),
+  // les ouvrages, la guerre électronique, l'adversaire. Relevées aux pas de l'empreinte d'ensemble : un
+  // rejeu qui s'en écarte dit le premier composant qui diffère.
+  std::vector<std::uint64_t> empreintes_composants() const;
+  static const std::vector<std::string>& noms_composants();
+  const std::vector<std::vector<std::uint64_t>>& empreintes_par_composant() const { return _empreintes_composants; }
 
   // Points de vie de combat de chaque camp (unités de combat vivantes).
   std::array<double, 2> pv_camps() const;
   // De quoi rejouer la bataille depuis sa graine : sa configuration, son journal des ordres, ses
   // empreintes et ses pas, en un texte JSON ; relu, la raison d'un refus ("" sans).
   moteur::Json rejeu() const;
+  // La version de ce texte : le rejoueur refuse une autre.
+  static constexpr int VERSION_REJEU = 2;
   // Écrit à la fermeture dans `config().dossier_rejeu` (« bataille_N.json », N dans l'ordre des
   // batailles du programme), s'il est donné.
   void _laisser_rejeu() const;
@@ -440,6 +449,10 @@ class Principal : public moteur::Noeud3D {
   std::uint64_t _tics = 0;
   std::uint64_t _pas_empreinte = 30;
   std::vector<std::uint64_t> _empreintes;
+  std::vector<std::vector<std::uint64_t>> _empreintes_composants;
+  // Ce que la bataille a lu de la base arrière à son ouverture (ses données entières), gardé pour son
+  // rejeu seulement (dossier de rejeu donné) ; nul sans base.
+  moteur::Json _base_ouverture;
   bool _fini = false;
   int _vainqueur = -1;
   double _vitesse_jeu = 2.0;

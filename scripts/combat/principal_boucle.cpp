@@ -70,7 +70,10 @@ void Principal::tic(double pas) {
     _regles();
   }
   // L'empreinte de l'état, tous les `pas_empreinte` pas.
-  if (_pas_empreinte > 0 && _tics % _pas_empreinte == 0) _empreintes.push_back(empreinte());
+  if (_pas_empreinte > 0 && _tics % _pas_empreinte == 0) {
+    _empreintes.push_back(empreinte());
+    _empreintes_composants.push_back(empreintes_composants());
+  }
 }
 
 double Principal::grace_ecoulee() const {

@@ -1,6 +1,8 @@
 // La mise en scène par la porte des ordres : qui monte une situation (le robot d'essai) pose les unités,
 // règle leurs points de vie et leurs munitions, coupe l'adversaire ou fait tomber un coup par des ordres
 // que le journal garde, pour que la bataille se rejoue depuis sa graine.
+#include <cstdlib>
+
 #include "moteur/base/journal.h"
 #include "moteur/donnees/fichiers.h"
 #include "moteur/donnees/texte.h"
@@ -16,6 +18,8 @@
 #include "scripts/combat/sections.h"
 #include "scripts/combat/unite.h"
 #include "scripts/combat/vision.h"
+#include "scripts/base/campagne.h"
+#include "scripts/logistique/civils.h"
 #include "scripts/logistique/convoi.h"
 #include "scripts/logistique/fortifications.h"
 #include "scripts/logistique/logistique.h"
@@ -226,7 +230,10 @@ ReponseScene Principal::_scene(const Ordre& o) {
       }
       break;
     case S::sans_cible:
-      for (Unite* u : us) u->cible_ordre = nullptr;
+      for (Unite* u : us) {
+        u->cible_ordre = nullptr;
+        u->cible_civil = nullptr;
+      }
       break;
     case S::batterie:
       for (Unite* u : us)
@@ -271,19 +278,84 @@ ReponseScene Principal::_scene(const Ordre& o) {
     case S::vision_active:
       if (vision()) vision()->actif = o.oui;
       break;
+    case S::civil: {
+      if (!civils() || o.civil < 0 || static_cast<std::size_t>(o.civil) >= civils()->civils.size()) break;
+      Civil* c = civils()->civils[static_cast<std::size_t>(o.civil)].get();
+      if (!c) break;
+      c->fige = o.oui;
+      if (!o.nom.empty()) c->etat = o.nom;
+      if (!o.points.empty()) c->regler_position(o.points[0]);
+      if (o.rayon > 0.0) c->regler_visible(true);
+      break;
+    }
+    case S::renseignement:
+      if (civils()) civils()->secteurs.clear();
+      break;
+    case S::deguise:
+      for (Unite* u : us) {
+        u->deguise = o.oui;
+        u->courir = false;
+        u->maj_deguisement();
+      }
+      break;
+    case S::rodeuses:
+      for (Unite* u : us) u->rodeuses = static_cast<int>(o.rayon);
+      break;
+    case S::marques:
+      for (Unite* u : us) u->marquee = {0.0, 0.0};
+      break;
+    case S::autonomie:
+      for (Unite* u : us)
+        if (RoleRodeuse* ro = u->rodeuse()) ro->rod_t = o.rayon;
+      break;
+    case S::feu_libre:
+      for (Unite* u : us)
+        if (RoleConsignes* c = u->consignes()) c->cons_libre_jusqu = o.rayon;
+      break;
+    case S::tir_retenu:
+      for (Unite* u : us) u->tir_retenu = o.rayon;
+      break;
+    case S::experience:
+      for (Unite* u : us) {
+        u->xp_gagne = o.rayon;
+        if (!o.nom.empty()) u->niveau = std::atoi(o.nom.c_str());
+      }
+      break;
+    case S::reflexion:
+      if (ia() && o.rayon >= 0.0 && static_cast<std::size_t>(o.rayon) < ia()->groupes.size()) {
+        GroupeIA& g = ia()->groupes[static_cast<std::size_t>(o.rayon)];
+        g.etat = "consigne";
+        g.cible = nullptr;
+        ia()->_penser(g);
+      }
+      break;
+    case S::annuler_tir:
+      if (artillerie())
+        for (Unite* u : us) artillerie()->annuler(*u);
+      break;
+    case S::expedition: _expedition = o.oui; break;
+    case S::base_ressource:
+      if (campagne()) campagne()->ressources[o.nom] = o.rayon;
+      break;
+    case S::faction: _config.faction = o.nom; break;
+    case S::vitesse: _vitesse_jeu = o.rayon; break;
+    case S::figer: _fini = true; break;
+    case S::grace: _grace_debut -= o.rayon; break;
   }
   return r;
 }
 
 moteur::Json Principal::rejeu() const {
   moteur::Json j = moteur::Json::object();
-  j["graine"] = _config.graine;
-  j["faction"] = _config.faction;
-  j["grande_carte"] = _config.carte.grand;
-  j["robot_essai"] = _config.robot_essai;
+  j["version"] = VERSION_REJEU;
+  j["config"] = _config.en_json();
+  // Ce que la bataille a lu de la base arrière à son ouverture : les mêmes unités, la même expédition.
+  j["base"] = _base_ouverture;
   j["pas_empreinte"] = _pas_empreinte;
   j["pas"] = _tics;
   j["empreintes"] = _empreintes;
+  j["composants"] = noms_composants();
+  j["empreintes_composants"] = _empreintes_composants;
   j["journal"] = journal_en_texte(_journal_ordres);
   return j;
 }
