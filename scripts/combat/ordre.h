@@ -109,6 +109,12 @@ enum class Scene {
   vitesse,        // la cadence du jeu à rayon
   figer,          // la bataille tenue pour finie, sans vainqueur ni fin annoncée
   grace,          // le début de l'absence reculé de rayon secondes
+  renforcee,      // unites[0] : occupe une position neuve à sa place, face au cap rayon, au dernier palier
+  epave,          // unites : ôtées des groupes de l'adversaire et de leur section, puis détruites (oui : en
+                  // morceaux)
+  mine,           // points : une mine du joueur sans poseur à chaque point (au sol)
+  fin_mission,    // unites : leurs sections quittent leur mission (comme au bouton qui l'annule)
+  cap,            // unites : tournées au cap rayon, là où elles sont
 };
 
 // Ce que la vue du drone à fibre demande par la porte, joué au pas suivant dans l'ordre d'arrivée.

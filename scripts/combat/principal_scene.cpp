@@ -1,6 +1,7 @@
 // La mise en scène par la porte des ordres : qui monte une situation (le robot d'essai) pose les unités,
 // règle leurs points de vie et leurs munitions, coupe l'adversaire ou fait tomber un coup par des ordres
 // que le journal garde, pour que la bataille se rejoue depuis sa graine.
+#include <algorithm>
 #include <cstdlib>
 
 #include "moteur/base/journal.h"
@@ -9,6 +10,7 @@
 #include "moteur/noyau/arbre.h"
 #include "scripts/appui/appui_hors_carte.h"
 #include "scripts/appui/artillerie.h"
+#include "scripts/appui/capacites.h"
 #include "scripts/appui/contre_batterie.h"
 #include "scripts/champ/terrain.h"
 #include "scripts/combat/consignes.h"
@@ -341,6 +343,39 @@ ReponseScene Principal::_scene(const Ordre& o) {
     case S::vitesse: _vitesse_jeu = o.rayon; break;
     case S::figer: _fini = true; break;
     case S::grace: _grace_debut -= o.rayon; break;
+    case S::renforcee:
+      if (!us.empty() && fortifs()) {
+        Unite& u = *us.front();
+        if (u.fortif()) fortifs()->liberer(u);
+        auto pos = fortifs()->_nouvelle(u.position(), o.rayon, u.camp);
+        fortifs()->occuper(u, pos);
+        pos->palier = static_cast<int>(Fortifications::PALIERS.size()) - 1;
+      }
+      break;
+    case S::epave:
+      for (Unite* u : us) {
+        if (ia())
+          for (GroupeIA& g : ia()->groupes)
+            g.unites.erase(std::remove_if(g.unites.begin(), g.unites.end(),
+                                          [u](const moteur::Lien<Unite>& l) { return l.get() == u; }),
+                           g.unites.end());
+        if (sections()) sections()->unite_perdue(*u);
+        u->_detruire(o.oui);
+      }
+      break;
+    case S::mine:
+      if (capacites())
+        for (glm::vec3 q : o.points) {
+          if (t) q.y = static_cast<float>(t->hauteur(q.x, q.z));
+          capacites()->mines.push_back({q, capacites()->_modele_mine(q), {}});
+        }
+      break;
+    case S::fin_mission:
+      if (sections()) sections()->annuler(us);
+      break;
+    case S::cap:
+      for (Unite* u : us) u->lacet = o.rayon;
+      break;
   }
   return r;
 }
