@@ -59,6 +59,11 @@ struct ConfigBataille {
   // Le dossier où la bataille laisse à sa fermeture de quoi la rejouer (sa graine, son journal des
   // ordres, ses empreintes) ; vide : rien. Seul l'essai du rejeu le donne (KERVO_JOURNAL_BATAILLES).
   std::string dossier_rejeu;
+  // L'heure murale à l'ouverture (secondes Unix) : celle que les règles de l'expédition lisent jusqu'au
+  // premier relevé (0 : prise au démarrage).
+  double heure = 0.0;
+  // Une bataille rejouée : l'heure murale ne vient que des ordres de son journal, jamais de l'horloge.
+  bool rejouee = false;
 
   bool a_effets() const { return effets.is_object() && !effets.empty(); }
   // Multiplicateur d'un effet : 1 sans effets ou pour une clé absente.
@@ -78,6 +83,7 @@ struct ConfigBataille {
     j["robot_essai"] = robot_essai;
     j["rendu"] = rendu;
     j["tactile"] = tactile;
+    j["heure"] = heure;
     return j;
   }
   // Relue : "" ou la raison du refus (un champ absent ou d'un autre type).
@@ -88,6 +94,7 @@ struct ConfigBataille {
     for (const char* t : {"faction", "rendu"})
       if (!j.contains(t) || !j[t].is_string()) return std::string("configuration : « ") + t + " » manquant";
     if (!j.contains("graine") || !j["graine"].is_number_unsigned()) return "configuration : « graine » manquante";
+    if (!j.contains("heure") || !j["heure"].is_number()) return "configuration : « heure » manquante";
     if (!j.contains("effets") || !j["effets"].is_object()) return "configuration : « effets » manquants";
     if (!j.contains("ticket") || !(j["ticket"].is_object() || j["ticket"].is_null()))
       return "configuration : « ticket » manquant";
@@ -100,6 +107,7 @@ struct ConfigBataille {
     c.robot_essai = j["robot_essai"].get<bool>();
     c.rendu = j["rendu"].get<std::string>();
     c.tactile = j["tactile"].get<bool>();
+    c.heure = j["heure"].get<double>();
     return "";
   }
 };

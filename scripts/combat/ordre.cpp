@@ -18,15 +18,15 @@ namespace {
 using G = Ordre::Genre;
 
 // Dans l'ordre de l'énumération : le rang d'un genre est son indice.
-constexpr std::array<std::string_view, 37> NOMS_GENRES = {
+constexpr std::array<std::string_view, 38> NOMS_GENRES = {
     "trajet",      "aller",         "tenir",       "attaquer",     "retrancher",     "depanner",
     "reparer",     "patrouiller",   "mission",     "mission_sur",  "consigne_tenir", "consigne_escorter",
     "consigne_repli", "expedier",   "survol",      "se_retirer",   "rentrer",        "retrait",
     "quitter",     "renforts",      "ameliorer_base", "ouvrage",   "frequence",      "mode_brouillage",
     "tir_artillerie", "appui_voisin", "capacite",  "barre",        "dogue_tenir",    "evacuer",
     "suivre_section", "champ_mines", "decoller_aiguille", "axes_aiguille", "commande_aiguille",
-    "mise_en_scene",  "attente"};
-static_assert(static_cast<std::size_t>(G::attente) + 1 == NOMS_GENRES.size());
+    "mise_en_scene",  "attente", "heure"};
+static_assert(static_cast<std::size_t>(G::heure) + 1 == NOMS_GENRES.size());
 
 constexpr std::array<std::string_view, 10> NOMS_ACTIONS = {"designer", "orbiter",  "rodeuse", "tir",
                                                            "observer", "choc",     "deguiser", "courir",

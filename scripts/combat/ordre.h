@@ -175,6 +175,7 @@ struct Ordre {
                           // verrouiller (rien : le centre) ; unites : l'équipe qui pilote
     mise_en_scene,        // scene : ce qui change (Scene), et ses champs
     attente,              // unites : les drones prennent leur cercle d'attente (oui) ou le quittent
+    heure,                // rayon : l'heure murale (secondes Unix) que les règles lisent désormais
   };
   Genre genre = Genre::aller;
   int camp = 0;

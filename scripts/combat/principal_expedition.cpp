@@ -63,7 +63,7 @@ void Principal::_noter_position(SortUnite& e, const Unite& u) const {
   e.z = p.z;
   e.pv = u.pv / std::max(u.pv_max, 1.0);
   const double duree = campagne() ? campagne()->duree_abandon : Campagne::DUREE_ABANDON;
-  e.jusqu = u.abandon_jusqu > 0.0 ? u.abandon_jusqu : moteur::Horloges::unix() + duree;
+  e.jusqu = u.abandon_jusqu > 0.0 ? u.abandon_jusqu : _heure_regle() + duree;
 }
 
 SortsCarte Principal::sorts_retrait() const {

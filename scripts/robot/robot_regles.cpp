@@ -545,7 +545,7 @@ moteur::Tache<> RobotEssai::_regles3b_suite(moteur::Lien<Unite> furet) {
     Interface* I = jeu->interface().get();
     bandeau = I && I->bandeau_grace && I->bandeau_grace->visible() && I->lbl_grace &&
               I->lbl_grace->texte().find("se défendent seules") != std::string::npos;
-    jeu->vieillir_grace(60.0);
+    _scene(Scene::grace, {}, 60.0);
     jeu->fin_grace();
     for (int i = 0; i < 3; ++i) co_await _image();
     if (_perdu(!j)) co_return;
@@ -562,7 +562,7 @@ moteur::Tache<> RobotEssai::_regles3b_suite(moteur::Lien<Unite> furet) {
     co_await _jeu(0.3);
     if (_perdu(!j)) co_return;
     jeu->commencer_grace("essai : fenêtre quittée");
-    jeu->vieillir_grace(Principal::GRACE + 5.0);
+    _scene(Scene::grace, {}, Principal::GRACE + 5.0);
     co_await _image();
     co_await _image();
     if (_perdu(!j)) co_return;

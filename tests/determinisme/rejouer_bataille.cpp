@@ -72,6 +72,8 @@ int main(int argc, char** argv) {
   jeu::ConfigBataille config;
   if (const std::string r = jeu::ConfigBataille::de_json(j.value("config", moteur::Json()), config); !r.empty())
     return refuser(r);
+  // L'heure murale ne vient que du journal.
+  config.rejouee = true;
 
   // Un dossier personnel jetable : la base relue et ce que la bataille y écrit n'y touchent que lui.
   std::string maison = "/tmp/kervo-rejeu-XXXXXX";
