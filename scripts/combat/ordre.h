@@ -115,6 +115,9 @@ enum class Scene {
   mine,           // points : une mine du joueur sans poseur à chaque point (au sol)
   fin_mission,    // unites : leurs sections quittent leur mission (comme au bouton qui l'annule)
   cap,            // unites : tournées au cap rayon, là où elles sont
+  epave_base,     // unites : ces épaves arrivées à la base de leur camp
+  abandon,        // unites : abandonnées ; rayon > 0 : jusqu'à l'heure murale rayon
+  absence,        // oui : l'absence du joueur commence (nom : sa cause) ; sinon elle finit
 };
 
 // Ce que la vue du drone à fibre demande par la porte, joué au pas suivant dans l'ordre d'arrivée.

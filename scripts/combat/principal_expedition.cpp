@@ -145,7 +145,7 @@ void Principal::notification(moteur::Notification n) {
 void Principal::commencer_grace(const std::string& cause) {
   if (!_expedition || _fini || _grace_debut >= 0.0) return;
   if (campagne() && campagne()->combat_en_attente.get() == this) return;  // visite : l'absence ne compte pas
-  _grace_debut = moteur::Horloges::unix();
+  _grace_debut = _heure_regle();
   _grace_cause = cause;
   if (campagne()) registre()->regler_grace(_grace_debut);
   moteur::journal(moteur::formater("absence (%s) : délai de grâce de %d s", cause, static_cast<int>(GRACE)));

@@ -376,6 +376,23 @@ ReponseScene Principal::_scene(const Ordre& o) {
     case S::cap:
       for (Unite* u : us) u->lacet = o.rayon;
       break;
+    case S::epave_base:
+      for (Unite* u : us) {
+        u->epave_etat = "base";
+        if (logistique()) logistique()->camp(u->camp).epaves_base.emplace_back(u);
+      }
+      break;
+    case S::abandon:
+      abandonner(us);
+      if (o.rayon > 0.0)
+        for (Unite* u : us) u->abandon_jusqu = o.rayon;
+      break;
+    case S::absence:
+      if (o.oui)
+        commencer_grace(o.nom);
+      else
+        fin_grace();
+      break;
   }
   return r;
 }

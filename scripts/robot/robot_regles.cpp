@@ -76,7 +76,7 @@ moteur::Tache<> RobotEssai::_regles3b() {
   const glm::vec3 bp = A().base_pos;
   // Le point libre le plus proche (le point même si la bataille est partie entre-temps).
   auto pres = [&T](glm::vec3 p) { return T ? T->libre_proche(p) : p; };
-  auto toucher = [](Unite& u, double degats) { u.subir(degats, u.position() + v3(20, 0, 0), "canon", nullptr); };
+  auto toucher = [this](Unite& u, double degats) { _frapper(u, degats, u.position() + v3(20, 0, 0), nullptr); };
   auto premier = [this](const std::string& type) -> Unite* {
     for (Unite* u : unites(Unite::ARVEL, type))
       if (u->vivant) return u;
@@ -88,11 +88,11 @@ moteur::Tache<> RobotEssai::_regles3b() {
   LienU epave;
   {
     Unite* tarkan = _ennemi("tarkan");
-    auto part = [](Unite* u, double exces) {
+    auto part = [this](Unite* u, double exces) {
       if (!u) return -1.0;
       int n = 0;
       for (int i = 0; i < 3000; ++i)
-        if (u->est_irreparable(exces * u->pv_max)) ++n;
+        if (u->est_irreparable(exces * u->pv_max, hasard())) ++n;
       return n / 3000.0;
     };
     const double f20 = part(furet.get(), 0.2), f35 = part(furet.get(), 0.35), f60 = part(furet.get(), 0.6);
@@ -100,10 +100,10 @@ moteur::Tache<> RobotEssai::_regles3b() {
     const bool paliers = f20 == 0.0 && std::abs(f35 - 0.5) <= 0.04 && f60 == 1.0 && std::abs(t20 - 0.3) <= 0.04 &&
                          std::abs(t35 - 0.8) <= 0.04;
     const glm::vec3 zone = pres(bp + v3(570, 0, 70));
-    epave = jeu->_nouvelle("furet", Unite::ARVEL, pres(zone + v3(-18, 0, -10)), -PI / 2.0);
-    const LienU debris = jeu->_nouvelle("furet", Unite::ARVEL, pres(zone + v3(18, 0, -10)), -PI / 2.0);
-    const LienU fantassins = jeu->_nouvelle("combattants", Unite::ARVEL, pres(zone + v3(0, 0, 22)), -PI / 2.0);
-    const LienU drone = jeu->_nouvelle("grive", Unite::ARVEL, pres(zone + v3(0, 0, -30)), -PI / 2.0);
+    epave = co_await _faire_au_pas("furet", Unite::ARVEL, pres(zone + v3(-18, 0, -10)), -PI / 2.0);
+    const LienU debris = co_await _faire_au_pas("furet", Unite::ARVEL, pres(zone + v3(18, 0, -10)), -PI / 2.0);
+    const LienU fantassins = co_await _faire_au_pas("combattants", Unite::ARVEL, pres(zone + v3(0, 0, 22)), -PI / 2.0);
+    const LienU drone = co_await _faire_au_pas("grive", Unite::ARVEL, pres(zone + v3(0, 0, -30)), -PI / 2.0);
     co_await _jeu(0.3);
     if (_perdu(!j || !L)) co_return;
     if (epave) {
@@ -212,19 +212,18 @@ moteur::Tache<> RobotEssai::_regles3b() {
 
   // Règle 5 : les convois d'épaves de la MSR.
   {
-    const LienU lourde = jeu->_nouvelle("bastion", Unite::ARVEL, pres(bp + v3(30, 0, -30)), -PI / 2.0);
-    const LienU legere1 = jeu->_nouvelle("furet", Unite::ARVEL, pres(bp + v3(40, 0, -10)), -PI / 2.0);
-    const LienU legere2 = jeu->_nouvelle("furet", Unite::ARVEL, pres(bp + v3(45, 0, 8)), -PI / 2.0);
+    const LienU lourde = co_await _faire_au_pas("bastion", Unite::ARVEL, pres(bp + v3(30, 0, -30)), -PI / 2.0);
+    const LienU legere1 = co_await _faire_au_pas("furet", Unite::ARVEL, pres(bp + v3(40, 0, -10)), -PI / 2.0);
+    const LienU legere2 = co_await _faire_au_pas("furet", Unite::ARVEL, pres(bp + v3(45, 0, 8)), -PI / 2.0);
     co_await _jeu(0.2);
     if (_perdu(!j || !L)) co_return;
     for (const LienU& e : {lourde, legere1, legere2}) {
       if (!e) continue;
       _scene(Scene::sante, {&*e}, 5.0, false);
       toucher(*e, 10.0);
-      e->epave_etat = "base";
-      A().epaves_base.push_back(e);
+      _scene(Scene::epave_base, {e.get()});
     }
-    std::shared_ptr<Convoi> cv = L->envoyer_arriere(Unite::ARVEL);
+    std::shared_ptr<Convoi> cv = _convoi(Unite::ARVEL, false);
     std::vector<std::string> tailles;
     bool chargements = false;
     if (cv) {
@@ -500,12 +499,11 @@ moteur::Tache<> RobotEssai::_regles3b_suite(moteur::Lien<Unite> furet) {
       co_await capture("regles3b_abandonnee_recuperee");
       if (_perdu(!j || !L)) co_return;
     }
-    const LienU seule = jeu->_nouvelle("furet", Unite::ARVEL, pres(L->camp(Unite::ARVEL).base_pos + v3(380, 0, 150)), -PI / 2.0);
+    const LienU seule = co_await _faire_au_pas("furet", Unite::ARVEL, pres(L->camp(Unite::ARVEL).base_pos + v3(380, 0, 150)), -PI / 2.0);
     co_await _image();
     if (_perdu(!j)) co_return;
     if (seule) {
-      jeu->abandonner({seule.get()});
-      seule->abandon_jusqu = moteur::Horloges::unix() - 1.0;
+      _scene(Scene::abandon, {seule.get()}, jeu->heure_murale() - 1.0);
     }
     co_await _jeu(1.6);
     if (_perdu(!j)) co_return;
@@ -522,7 +520,11 @@ moteur::Tache<> RobotEssai::_regles3b_suite(moteur::Lien<Unite> furet) {
   {
     const LienU defenseur = premier("bastion");
     const LienU tarkan = _ennemi("tarkan");
-    jeu->commencer_grace("essai : appli en arrière-plan");
+    {
+      Ordre absence = Ordre::de_scene(Scene::absence);
+      absence.nom = "essai : appli en arrière-plan";
+      _scene(std::move(absence));
+    }
     const bool grace = jeu->grace_debut() >= 0.0;
     bool riposte = false, bandeau = false;
     if (defenseur && tarkan) {
@@ -546,7 +548,7 @@ moteur::Tache<> RobotEssai::_regles3b_suite(moteur::Lien<Unite> furet) {
     bandeau = I && I->bandeau_grace && I->bandeau_grace->visible() && I->lbl_grace &&
               I->lbl_grace->texte().find("se défendent seules") != std::string::npos;
     _scene(Scene::grace, {}, 60.0);
-    jeu->fin_grace();
+    _scene(Scene::absence, {}, 0.0, false);
     for (int i = 0; i < 3; ++i) co_await _image();
     if (_perdu(!j)) co_return;
     I = jeu->interface().get();
@@ -561,7 +563,11 @@ moteur::Tache<> RobotEssai::_regles3b_suite(moteur::Lien<Unite> furet) {
     if (f) _teleporter(*f, pres(bp + v3(280, 0, 40)));
     co_await _jeu(0.3);
     if (_perdu(!j)) co_return;
-    jeu->commencer_grace("essai : fenêtre quittée");
+    {
+      Ordre absence = Ordre::de_scene(Scene::absence);
+      absence.nom = "essai : fenêtre quittée";
+      _scene(std::move(absence));
+    }
     _scene(Scene::grace, {}, Principal::GRACE + 5.0);
     co_await _image();
     co_await _image();
