@@ -118,6 +118,7 @@ enum class Scene {
   epave_base,     // unites : ces épaves arrivées à la base de leur camp
   abandon,        // unites : abandonnées ; rayon > 0 : jusqu'à l'heure murale rayon
   absence,        // oui : l'absence du joueur commence (nom : sa cause) ; sinon elle finit
+  lacher,         // unites : ces dépanneurs lâchent ce qu'ils remorquent ou vont chercher
 };
 
 // Ce que la vue du drone à fibre demande par la porte, joué au pas suivant dans l'ordre d'arrivée.

@@ -248,6 +248,10 @@ class Principal : public moteur::Noeud3D {
   std::vector<std::uint64_t> empreintes_composants() const;
   static const std::vector<std::string>& noms_composants();
   const std::vector<std::vector<std::uint64_t>>& empreintes_par_composant() const { return _empreintes_composants; }
+  // L'empreinte d'ensemble suivie de celle de chaque composant, maintenant.
+  std::vector<std::uint64_t> empreinte_complete() const;
+  // Celle du début du dernier pas, tenue quand la bataille laisse de quoi la rejouer ou est rejouée.
+  const std::vector<std::uint64_t>& empreinte_finale() const { return _empreinte_finale; }
 
   // Points de vie de combat de chaque camp (unités de combat vivantes).
   std::array<double, 2> pv_camps() const;
@@ -453,6 +457,9 @@ class Principal : public moteur::Noeud3D {
   // Ce que la bataille a lu de la base arrière à son ouverture (ses données entières), gardé pour son
   // rejeu seulement (dossier de rejeu donné) ; nul sans base.
   moteur::Json _base_ouverture;
+  // L'empreinte d'ensemble puis celle de chaque composant au début du dernier pas (tenue seulement
+  // quand la bataille laisse de quoi la rejouer, ou est rejouée).
+  std::vector<std::uint64_t> _empreinte_finale;
   bool _fini = false;
   int _vainqueur = -1;
   double _vitesse_jeu = 2.0;

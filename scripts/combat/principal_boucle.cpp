@@ -74,6 +74,7 @@ void Principal::tic(double pas) {
     _empreintes.push_back(empreinte());
     _empreintes_composants.push_back(empreintes_composants());
   }
+  if (!_config.dossier_rejeu.empty() || _config.rejouee) _empreinte_finale = empreinte_complete();
 }
 
 double Principal::grace_ecoulee() const {

@@ -107,6 +107,12 @@ const std::vector<std::string>& Principal::noms_composants() {
   return noms;
 }
 
+std::vector<std::uint64_t> Principal::empreinte_complete() const {
+  std::vector<std::uint64_t> r = empreintes_composants();
+  r.insert(r.begin(), empreinte());
+  return r;
+}
+
 std::vector<std::uint64_t> Principal::empreintes_composants() const {
   std::vector<std::uint64_t> r;
   // Les suites de la simulation (celle de la bataille, celle des civils).

@@ -393,6 +393,9 @@ ReponseScene Principal::_scene(const Ordre& o) {
       else
         fin_grace();
       break;
+    case S::lacher:
+      for (Unite* u : us) u->_lacher_remorque();
+      break;
   }
   return r;
 }
@@ -408,6 +411,8 @@ moteur::Json Principal::rejeu() const {
   j["empreintes"] = _empreintes;
   j["composants"] = noms_composants();
   j["empreintes_composants"] = _empreintes_composants;
+  // Et l'état au dernier pas, après le dernier relevé : les pas qui le suivent comptent aussi.
+  j["empreinte_finale"] = _empreinte_finale;
   j["journal"] = journal_en_texte(_journal_ordres);
   return j;
 }

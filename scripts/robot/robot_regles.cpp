@@ -110,8 +110,19 @@ moteur::Tache<> RobotEssai::_regles3b() {
       _scene(Scene::sante, {&*epave}, 5.0, false);
       toucher(*epave, 40.0);
     }
-    for (const LienU& u : {debris, fantassins, drone})
+    for (const LienU& u : {debris, fantassins})
       if (u) toucher(*u, 99999.0);
+    // Le drone abattu tombe dès le pas de sa mort : le coup part par la porte au pas suivant, comme au
+    // rejeu (frappé entre deux pas, sa chute ferait déjà ce pas-là).
+    if (drone) {
+      Ordre coup = Ordre::de_scene(Scene::coup, {drone.get()});
+      coup.rayon = 99999.0;
+      coup.points = {drone->position() + v3(20, 0, 0)};
+      coup.nom = "canon";
+      jeu->soumettre(std::move(coup));
+      co_await _jeu(0.05);
+      if (_perdu(!j || !L)) co_return;
+    }
     const bool ok_epave = epave && !epave->vivant && !epave->irreparable && epave->epave_etat == "carte";
     const bool ok_debris = debris && !debris->vivant && debris->irreparable && debris->epave_etat.empty();
     const bool ok_fantassins =
@@ -152,7 +163,7 @@ moteur::Tache<> RobotEssai::_regles3b() {
       if (_perdu(!j, !bison || !bastion || !epave)) co_return;
       accepte = accepte && bison->depannage()->depannage == "aller" && bison->depannage()->cible_epave.get() == epave.get();
       const double distance = _dist2(bison->position(), epave->position());
-      bison->_lacher_remorque();
+      _scene(Scene::lacher, {&*bison});
       _scene(Scene::arreter, {&*bison}, 0.0, true);
 
       _scene(Scene::sante, {&*bastion}, 0.1 * bastion->pv_max, false);

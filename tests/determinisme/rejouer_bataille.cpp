@@ -51,14 +51,17 @@ int main(int argc, char** argv) {
   if (!j.contains("empreintes") || !j["empreintes"].is_array() || !j.contains("journal") || !j["journal"].is_string() ||
       !j.contains("pas") || !j["pas"].is_number_unsigned() || !j.contains("pas_empreinte") ||
       !j["pas_empreinte"].is_number_unsigned() || !j.contains("composants") || !j["composants"].is_array() ||
-      !j.contains("empreintes_composants") || !j["empreintes_composants"].is_array() || !j.contains("base"))
+      !j.contains("empreintes_composants") || !j["empreintes_composants"].is_array() || !j.contains("base") ||
+      !j.contains("empreinte_finale") || !j["empreinte_finale"].is_array())
     return refuser("rejeu mal formé");
   std::vector<jeu::EntreeJournal> journal;
   if (const std::string r = jeu::lire_journal(j["journal"].get<std::string>(), journal); !r.empty()) return refuser(r);
   std::vector<std::uint64_t> attendues;
   std::vector<std::string> noms;
   std::vector<std::vector<std::uint64_t>> attendues_composants;
+  std::vector<std::uint64_t> finale_attendue, finale_rejouee;
   try {
+    finale_attendue = j["empreinte_finale"].get<std::vector<std::uint64_t>>();
     attendues = j["empreintes"].get<std::vector<std::uint64_t>>();
     noms = j["composants"].get<std::vector<std::string>>();
     attendues_composants = j["empreintes_composants"].get<std::vector<std::vector<std::uint64_t>>>();
@@ -120,6 +123,7 @@ int main(int argc, char** argv) {
     rejouees = p->empreintes();
     rejouees_composants = p->empreintes_par_composant();
     pas_faits = p->tics();
+    finale_rejouee = p->empreinte_finale();
   }
   std::error_code ec;
   std::filesystem::remove_all(maison, ec);
@@ -151,6 +155,17 @@ int main(int argc, char** argv) {
         "empreintes différentes dès le pas %d, premier composant qui diffère : %s (%d jouées, %d rejouées, %d ordres)",
         static_cast<std::int64_t>((premier + 1) * tous), composant, static_cast<int>(attendues.size()),
         static_cast<int>(rejouees.size()), static_cast<int>(journal.size())));
+  }
+  // L'état au dernier pas, après le dernier relevé.
+  if (finale_rejouee != finale_attendue) {
+    std::string composant = "l'empreinte d'ensemble seule";
+    for (std::size_t k = 0; k < noms.size(); ++k)
+      if (k + 1 >= finale_attendue.size() || finale_rejouee[k + 1] != finale_attendue[k + 1]) {
+        composant = noms[k];
+        break;
+      }
+    return refuser(moteur::formater("état différent au dernier pas (%d), premier composant qui diffère : %s",
+                                    static_cast<std::int64_t>(pas_faits), composant));
   }
   std::printf("[kervo] rejeu : %d pas, %d ordres, %d empreintes identiques (%d composants)\n",
               static_cast<int>(pas_faits), static_cast<int>(journal.size()), static_cast<int>(attendues.size()),
