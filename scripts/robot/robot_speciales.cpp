@@ -105,7 +105,7 @@ moteur::Tache<> RobotEssai::_speciales_carte() {
   auto deguiser_direct = [this](Unite& u) { _scene(Scene::deguise, {&u}, 0.0, true); };
   // Le déguisement demandé : refusé sous les yeux de l'ennemi (la question ne change rien), sinon fait
   // par la mise en scène.
-  auto deguiser = [this, &sp, &deguiser_direct](Unite& u) {
+  auto deguiser = [&sp, &deguiser_direct](Unite& u) {
     const std::string r = sp ? sp->refus_deguisement(&u) : std::string("pas de forces spéciales");
     if (r.empty() && !u.deguise) deguiser_direct(u);
     return r;
