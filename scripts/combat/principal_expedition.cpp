@@ -153,7 +153,8 @@ void Principal::commencer_grace(const std::string& cause) {
 
 void Principal::fin_grace() {
   if (_grace_debut < 0.0) return;
-  const double t = grace_ecoulee();
+  // Au retour du joueur, l'horloge murale ; jouée dans un pas (rejouée), l'heure murale de la bataille.
+  const double t = _heure_regle() - _grace_debut;
   _grace_debut = -1.0;
   if (campagne()) registre()->regler_grace(std::nullopt);
   if (_fini) return;

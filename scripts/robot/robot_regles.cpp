@@ -609,8 +609,9 @@ moteur::Tache<> RobotEssai::_regles3b_suite(moteur::Lien<Unite> furet) {
   {
     LienU f = _unite_id(id_furet);
     _tous_dans_base(jeu->logistique()->camp(Unite::ARVEL).base_pos, f ? std::vector<Unite*>{f.get()} : std::vector<Unite*>{});
-    jeu->se_retirer();
-    co_await _image();
+    // Le retrait par la porte des ordres : au pas suivant.
+    _ordonner(Ordre::Genre::se_retirer, {}, {});
+    co_await _jeu(0.05);
     if (_perdu(!j)) co_return;
     const bool abandonnee = f && f->abandonnee;
     _scene(Scene::regles, {}, 0.0, true);
