@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "moteur/base/horloges.h"
 #include "moteur/base/arguments.h"
 #include "moteur/maths/aleatoire.h"
 #include "moteur/noyau/arbre.h"
@@ -73,6 +74,7 @@ ConfigBataille configurer_bataille(moteur::Arbre& arbre) {
   c.rendu = moteur::Arguments::valeur("--rendu").value_or("");
   c.tactile = moteur::Arguments::a("--tactile");
   if (const char* d = std::getenv("KERVO_JOURNAL_BATAILLES")) c.dossier_rejeu = d;
+  c.heure = moteur::Horloges::unix();
   return c;
 }
 

@@ -48,11 +48,16 @@ void Speciales::tic(double pas) {
 
 // ---------------------------------------------------------------- déguisement
 
-std::string Speciales::deguiser(Unite* u) {
+std::string Speciales::refus_deguisement(const Unite* u) const {
   if (!u || !u->vivant || !u->donnees->speciales) return "seules les forces spéciales se déguisent";
   if (u->deguise) return "";
   if (u->visible_pour[static_cast<std::size_t>(1 - u->camp)])
     return texte_annonce(Annonce::deguisement_vu, std::vector<ValeurAnnonce>{u->nom});
+  return "";
+}
+
+std::string Speciales::deguiser(Unite* u) {
+  if (std::string r = refus_deguisement(u); !r.empty() || u->deguise) return r;
   u->deguise = true;
   u->courir = false;
   u->maj_deguisement();

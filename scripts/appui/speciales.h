@@ -59,6 +59,9 @@ class Speciales : public ComposantBataille {
   double _t = 0.0;
 
   // "" quand l'unité est déguisée (ou l'était déjà), sinon la raison du refus.
+  // Pourquoi cette unité ne peut pas se déguiser maintenant ("" : elle le peut, ou l'est déjà), sans rien
+  // changer.
+  std::string refus_deguisement(const Unite* u) const;
   std::string deguiser(Unite* u);
   // Ôte le déguisement et le fait savoir ; rien pour une unité qui n'est pas déguisée.
   void demasquer(Unite& u, const std::string& cause);

@@ -434,6 +434,30 @@ Json Campagne::donnees() const {
   return cles_triees(std::move(s));
 }
 
+Json Campagne::base_pour_rejeu() const {
+  Json j = Json::object();
+  j["donnees"] = donnees();
+  j["mode"] = mode;
+  j["duree_abandon"] = duree_abandon;
+  return j;
+}
+
+std::string Campagne::relire_pour_rejeu(const Json& j) {
+  if (!j.is_object() || !j.contains("donnees") || !j.contains("mode") || !j["mode"].is_string() ||
+      !j.contains("duree_abandon") || !j["duree_abandon"].is_number())
+    return "base du rejeu mal formée";
+  const Json& s = j["donnees"];
+  if (auto refus = _refus_instantane(s)) return refus->avertissement;
+  _lire_instantane(s, enregistrement::Etape::entete);
+  _lire_instantane(s, enregistrement::Etape::base);
+  _lire_instantane(s, enregistrement::Etape::moissons);
+  _ranger_grille();
+  mode = j["mode"].get<std::string>();
+  duree_abandon = j["duree_abandon"].get<double>();
+  Factions::joueur = faction;
+  return "";
+}
+
 Json Campagne::_unites_json() const {
   Json u = liste_json(unites);
   for (const auto& e : unites_inconnues) u.push_back(e);

@@ -467,6 +467,11 @@ class Campagne : public moteur::Noeud, public EtatBase, public RegistreExpeditio
   std::string chemin_fichier() const;
   bool sauvegarder();
   Json donnees() const;
+  // Ce que la bataille lit de la base à son ouverture (ses données, le mode, la durée d'abandon),
+  // écrit pour le rejeu de la bataille ; relu tel quel par le rejoueur, sans rien clore ni rattraper
+  // (une expédition en cours le reste). Relu : "" ou la raison du refus.
+  Json base_pour_rejeu() const;
+  std::string relire_pour_rejeu(const Json& j);
   bool charger();
   static Json migrer_v1(const Json& instantane);
   void migrer_v2();

@@ -59,11 +59,57 @@ struct ConfigBataille {
   // Le dossier où la bataille laisse à sa fermeture de quoi la rejouer (sa graine, son journal des
   // ordres, ses empreintes) ; vide : rien. Seul l'essai du rejeu le donne (KERVO_JOURNAL_BATAILLES).
   std::string dossier_rejeu;
+  // L'heure murale à l'ouverture (secondes Unix) : celle que les règles de l'expédition lisent jusqu'au
+  // premier relevé (0 : prise au démarrage).
+  double heure = 0.0;
+  // Une bataille rejouée : l'heure murale ne vient que des ordres de son journal, jamais de l'horloge.
+  bool rejouee = false;
 
   bool a_effets() const { return effets.is_object() && !effets.empty(); }
   // Multiplicateur d'un effet : 1 sans effets ou pour une clé absente.
   double effet(const std::string& cle) const { return a_effets() ? moteur::json_reel(effets, cle, 1.0) : 1.0; }
   bool a_ticket() const { return !ticket.is_null() && !ticket.empty(); }
+
+  // La configuration écrite pour le rejeu de la bataille : tout sauf la fabrique du robot (le rejeu n'en
+  // a pas) et le dossier du rejeu (le rejeu n'en laisse pas).
+  moteur::Json en_json() const {
+    moteur::Json j = moteur::Json::object();
+    j["grande_carte"] = carte.grand;
+    j["faction"] = faction;
+    j["graine"] = graine;
+    j["effets"] = effets;
+    j["ticket"] = ticket;
+    j["vues"] = vues;
+    j["robot_essai"] = robot_essai;
+    j["rendu"] = rendu;
+    j["tactile"] = tactile;
+    j["heure"] = heure;
+    return j;
+  }
+  // Relue : "" ou la raison du refus (un champ absent ou d'un autre type).
+  static std::string de_json(const moteur::Json& j, ConfigBataille& c) {
+    if (!j.is_object()) return "configuration absente";
+    for (const char* b : {"grande_carte", "vues", "robot_essai", "tactile"})
+      if (!j.contains(b) || !j[b].is_boolean()) return std::string("configuration : « ") + b + " » manquant";
+    for (const char* t : {"faction", "rendu"})
+      if (!j.contains(t) || !j[t].is_string()) return std::string("configuration : « ") + t + " » manquant";
+    if (!j.contains("graine") || !j["graine"].is_number_unsigned()) return "configuration : « graine » manquante";
+    if (!j.contains("heure") || !j["heure"].is_number()) return "configuration : « heure » manquante";
+    if (!j.contains("effets") || !j["effets"].is_object()) return "configuration : « effets » manquants";
+    if (!j.contains("ticket") || !(j["ticket"].is_object() || j["ticket"].is_null()))
+      return "configuration : « ticket » manquant";
+    c.carte = EchelleCarte::de(j["grande_carte"].get<bool>());
+    c.faction = j["faction"].get<std::string>();
+    c.graine = j["graine"].get<std::uint64_t>();
+    c.effets = j["effets"];
+    c.ticket = j["ticket"];
+    c.vues = j["vues"].get<bool>();
+    c.robot_essai = j["robot_essai"].get<bool>();
+    c.rendu = j["rendu"].get<std::string>();
+    c.tactile = j["tactile"].get<bool>();
+    c.heure = j["heure"].get<double>();
+    return "";
+  }
 };
 
 }  // namespace jeu

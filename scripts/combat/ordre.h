@@ -79,7 +79,7 @@ enum class Scene {
                   // nom non vide : leur état
   garde,          // unites : ces robots tiennent (oui : poste là où ils sont, ordre « tenir ») ou non
                   // (ordre « aucun »)
-  sans_cible,     // unites : la cible ordonnée oubliée
+  sans_cible,     // unites : la cible ordonnée oubliée (unité ou civil)
   batterie,       // unites : la batterie de ces robots, rayon secondes
   mission_section,// unites[0] : sa section prend la mission nom ("" : aucune)
   posture_riposte,// unites : ces pièces ripostent seules aux départs localisés (oui) ou non
@@ -91,6 +91,34 @@ enum class Scene {
   sous_feu,       // unites : sous le feu jusqu'au temps de bataille rayon
   a_tire,         // unites : leur dernier tir il y a rayon secondes
   vision_active,  // oui : ce que chaque camp voit suit les pas ; sinon il reste tel quel
+  civil,          // civil : ce civil figé (oui) ou rendu à sa vie ; nom non vide : son état ; points[0] : posé là ;
+                  // rayon > 0 : montré
+  renseignement,  // les secteurs où les habitants renseignent un camp effacés
+  deguise,        // unites : déguisées (oui) ou non
+  rodeuses,       // unites : leurs munitions rôdeuses à rayon
+  marques,        // unites : les marques que chaque camp a posées sur elles effacées
+  autonomie,      // unites : ces munitions rôdeuses en vol depuis rayon secondes
+  feu_libre,      // unites : leur tir libre (consigne) jusqu'au temps de bataille rayon
+  tir_retenu,     // unites : leur tir retenu pendant rayon secondes
+  experience,     // unites : leur expérience gagnée à rayon, leur niveau au nom (vide : inchangé)
+  reflexion,      // le groupe de l'adversaire de rang rayon remis à ses consignes, sans cible, et qui repense
+  annuler_tir,    // unites : leur mission de tir annulée
+  expedition,     // oui : la bataille tenue pour une expédition (le robot qui essaie les prix) ou non
+  base_ressource, // la ressource nom de la base arrière, telle que la bataille la lit, à rayon
+  faction,        // nom : la faction du joueur (le robot qui essaie les facteurs de chaque faction)
+  vitesse,        // la cadence du jeu à rayon
+  figer,          // la bataille tenue pour finie, sans vainqueur ni fin annoncée
+  grace,          // le début de l'absence reculé de rayon secondes
+  renforcee,      // unites[0] : occupe une position neuve à sa place, face au cap rayon, au dernier palier
+  epave,          // unites : ôtées des groupes de l'adversaire et de leur section, puis détruites (oui : en
+                  // morceaux)
+  mine,           // points : une mine du joueur sans poseur à chaque point (au sol)
+  fin_mission,    // unites : leurs sections quittent leur mission (comme au bouton qui l'annule)
+  cap,            // unites : tournées au cap rayon, là où elles sont
+  epave_base,     // unites : ces épaves arrivées à la base de leur camp
+  abandon,        // unites : abandonnées ; rayon > 0 : jusqu'à l'heure murale rayon
+  absence,        // oui : l'absence du joueur commence (nom : sa cause) ; sinon elle finit
+  lacher,         // unites : ces dépanneurs lâchent ce qu'ils remorquent ou vont chercher
 };
 
 // Ce que la vue du drone à fibre demande par la porte, joué au pas suivant dans l'ordre d'arrivée.
@@ -151,6 +179,7 @@ struct Ordre {
                           // verrouiller (rien : le centre) ; unites : l'équipe qui pilote
     mise_en_scene,        // scene : ce qui change (Scene), et ses champs
     attente,              // unites : les drones prennent leur cercle d'attente (oui) ou le quittent
+    heure,                // rayon : l'heure murale (secondes Unix) que les règles lisent désormais
   };
   Genre genre = Genre::aller;
   int camp = 0;

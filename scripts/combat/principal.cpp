@@ -132,6 +132,10 @@ void Principal::pret() {
   debut_us = moteur::Horloges::monotone_us();
   // La base arrière : bataille d'expédition ?
   _campagne = a.service<Campagne>();
+  _heure_murale = _heure_soumise = _config.heure > 0.0 ? _config.heure : moteur::Horloges::unix();
+  if (!_config.rejouee && _releve_heure == 0) _releve_heure = a.avant_tic.connecter(this, &Principal::_relever_heure);
+  // Tout ce que le déploiement lira de la base, pour qu'un rejeu rouvre la même (expédition comprise).
+  if (!_config.dossier_rejeu.empty() && campagne()) _base_ouverture = campagne()->base_pour_rejeu();
   _expedition = campagne() && campagne()->mode == "expedition" && campagne()->expedition_en_cours();
   // La campagne en ligne : un ticket de bataille, pris par l'écran qui l'ouvre ? Le reste de la
   // configuration (échelle de la carte, faction, robot, effets, options) est déjà fixé.

@@ -206,28 +206,28 @@ class Principal : public moteur::Noeud3D {
   const std::string& resultat_expedition() const { return _resultat_expedition; }
   const moteur::Json& bilan_expedition() const { return _bilan_expedition; }
   double grace_debut() const { return _grace_debut; }
+  // L'heure murale (secondes Unix) que lisent les règles jouées dans les pas (absence, unités
+  // abandonnées) : celle de l'ouverture, puis celle du dernier ordre `heure`, que la bataille soumet
+  // elle-même avant un pas d'une expédition quand l'horloge murale a avancé d'une seconde au moins (jamais
+  // une bataille rejouée).
+  double heure_murale() const { return _heure_murale; }
+  // Celle qu'une règle lit : dans un pas, l'heure murale de la bataille ; hors d'un pas (ce qui répond au
+  // joueur sur-le-champ), l'horloge murale elle-même.
+  double _heure_regle() const;
+  void _relever_heure();
   const std::string& grace_cause() const { return _grace_cause; }
   bool grace_auto() const { return _grace_auto; }
   std::uint64_t graine() const { return _config.graine; }
   moteur::Aleatoire& alea() { return _alea; }
   const std::shared_ptr<moteur::Aleatoire>& alea_presentation() const { return _alea_presentation; }
   // Demandes nommées, pour qui monte une situation (le robot d'essai, l'écran qui ouvre la bataille) :
-  // règles de victoire suivies ou non, tir permis par camp, cadence du jeu, échelle de l'interface.
+  // règles de victoire suivies ou non, tir permis par camp, échelle de l'interface.
   void activer_regles(bool oui) { _regles_actives = oui; }
   void autoriser_tir(std::array<bool, 2> camps) { _tir_autorise = camps; }
-  void regler_vitesse(double v) { _vitesse_jeu = v; }
   void regler_echelle_ui(double e) { _echelle_ui = e; }
-  // La faction du joueur changée en cours de bataille (le robot qui essaie les facteurs de chaque
-  // faction sur la même carte).
-  void changer_faction(const std::string& f) { _config.faction = f; }
-  // Le début de l'absence reculé de `s` secondes : la grâce vue comme si le temps avait passé.
-  void vieillir_grace(double s) { _grace_debut -= s; }
-  // La bataille tenue pour finie, sans vainqueur ni fin annoncée : plus rien ne s'y joue (le robot
-  // qui relit la campagne par-dessous).
-  void figer() { _fini = true; }
-  // La bataille tenue pour une expédition ou non (le robot qui essaie les prix d'expédition sur une
-  // bataille rapide).
-  void tenir_pour_expedition(bool oui) { _expedition = oui; }
+  // La faction du joueur, la grâce reculée, la bataille figée ou tenue pour une expédition, la cadence :
+  // pour qui monte une situation, des mises en scène (Scene::faction, grace, figer, expedition, vitesse),
+  // notées au journal comme le reste.
   // Une unité sortie de la liste sans autre suite (le drone à fibre perdu, déjà retiré) ; les liens
   // morts partent avec.
   void oublier_unite(const Unite* u);
@@ -241,12 +241,25 @@ class Principal : public moteur::Noeud3D {
   // de vie, munitions, carburant, stock, sort), chaque camp de la logistique (ressources, état) et la
   // fin. Les réels comptent par leurs bits : deux empreintes égales disent deux états identiques.
   std::uint64_t empreinte() const;
+  // L'empreinte de chaque composant de l'état, dans l'ordre de `noms_composants` : les suites du hasard,
+  // les unités, la logistique, les civils, les sections, l'artillerie (missions, recharges, obus en vol),
+  // les ouvrages, la guerre électronique, l'adversaire. Relevées aux pas de l'empreinte d'ensemble : un
+  // rejeu qui s'en écarte dit le premier composant qui diffère.
+  std::vector<std::uint64_t> empreintes_composants() const;
+  static const std::vector<std::string>& noms_composants();
+  const std::vector<std::vector<std::uint64_t>>& empreintes_par_composant() const { return _empreintes_composants; }
+  // L'empreinte d'ensemble suivie de celle de chaque composant, maintenant.
+  std::vector<std::uint64_t> empreinte_complete() const;
+  // Celle du début du dernier pas, tenue quand la bataille laisse de quoi la rejouer ou est rejouée.
+  const std::vector<std::uint64_t>& empreinte_finale() const { return _empreinte_finale; }
 
   // Points de vie de combat de chaque camp (unités de combat vivantes).
   std::array<double, 2> pv_camps() const;
   // De quoi rejouer la bataille depuis sa graine : sa configuration, son journal des ordres, ses
   // empreintes et ses pas, en un texte JSON ; relu, la raison d'un refus ("" sans).
   moteur::Json rejeu() const;
+  // La version de ce texte : le rejoueur refuse une autre.
+  static constexpr int VERSION_REJEU = 2;
   // Écrit à la fermeture dans `config().dossier_rejeu` (« bataille_N.json », N dans l'ordre des
   // batailles du programme), s'il est donné.
   void _laisser_rejeu() const;
@@ -440,6 +453,13 @@ class Principal : public moteur::Noeud3D {
   std::uint64_t _tics = 0;
   std::uint64_t _pas_empreinte = 30;
   std::vector<std::uint64_t> _empreintes;
+  std::vector<std::vector<std::uint64_t>> _empreintes_composants;
+  // Ce que la bataille a lu de la base arrière à son ouverture (ses données entières), gardé pour son
+  // rejeu seulement (dossier de rejeu donné) ; nul sans base.
+  moteur::Json _base_ouverture;
+  // L'empreinte d'ensemble puis celle de chaque composant au début du dernier pas (tenue seulement
+  // quand la bataille laisse de quoi la rejouer, ou est rejouée).
+  std::vector<std::uint64_t> _empreinte_finale;
   bool _fini = false;
   int _vainqueur = -1;
   double _vitesse_jeu = 2.0;
@@ -457,6 +477,9 @@ class Principal : public moteur::Noeud3D {
   std::string _resultat_expedition;
   moteur::Json _bilan_expedition = moteur::Json::object();
   double _grace_debut = -1.0;
+  double _heure_murale = 0.0;
+  double _heure_soumise = 0.0;
+  int _releve_heure = 0;
   std::string _grace_cause;
   bool _grace_auto = true;
   double _t_regles = 0.0;

@@ -37,7 +37,7 @@ void Principal::tic(double pas) {
   ++_tics;
   _executer_ordres(_tics);
   // Fin de la grâce d'absence.
-  if (_grace_debut >= 0.0 && !_fini && grace_ecoulee() >= GRACE) {
+  if (_grace_debut >= 0.0 && !_fini && _heure_murale - _grace_debut >= GRACE) {
     _grace_debut = -1.0;
     if (campagne()) registre()->regler_grace(std::nullopt);
     retrait_immediat(moteur::formater("Absence de plus de %d min (délai de grâce écoulé) : compté comme un retrait",
@@ -70,11 +70,34 @@ void Principal::tic(double pas) {
     _regles();
   }
   // L'empreinte de l'état, tous les `pas_empreinte` pas.
-  if (_pas_empreinte > 0 && _tics % _pas_empreinte == 0) _empreintes.push_back(empreinte());
+  if (_pas_empreinte > 0 && _tics % _pas_empreinte == 0) {
+    _empreintes.push_back(empreinte());
+    _empreintes_composants.push_back(empreintes_composants());
+  }
+  if (!_config.dossier_rejeu.empty() || _config.rejouee) _empreinte_finale = empreinte_complete();
 }
 
 double Principal::grace_ecoulee() const {
   return _grace_debut >= 0.0 ? moteur::Horloges::unix() - _grace_debut : -1.0;
+}
+
+double Principal::_heure_regle() const {
+  const moteur::Arbre* a = arbre();
+  return a && a->en_tic() ? _heure_murale : moteur::Horloges::unix();
+}
+
+void Principal::_relever_heure() {
+  // Hors d'un pas, avant lui : l'heure entre par la porte, jouée au début du pas qui vient.
+  // Seules les règles de l'expédition (absence, unités abandonnées) la lisent.
+  if (!_expedition) return;
+  const double h = moteur::Horloges::unix();
+  if (std::abs(h - _heure_soumise) < 1.0) return;
+  _heure_soumise = h;
+  Ordre o;
+  o.genre = Ordre::Genre::heure;
+  o.camp = _joueur;
+  o.rayon = h;
+  soumettre(std::move(o));
 }
 
 void Principal::_regles() {

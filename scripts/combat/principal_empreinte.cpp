@@ -3,7 +3,15 @@
 #include <cstdint>
 #include <string>
 
+#include "scripts/appui/artillerie.h"
+#include "scripts/appui/guerre_electronique.h"
+#include "scripts/combat/ia_kostrava.h"
 #include "scripts/combat/principal.h"
+#include "scripts/combat/roles.h"
+#include "scripts/combat/sections.h"
+#include "scripts/logistique/civils.h"
+#include "scripts/logistique/fortifications.h"
+#include "scripts/logistique/genie.h"
 #include "scripts/logistique/logistique.h"
 
 namespace jeu {
@@ -29,7 +37,25 @@ struct Hachage {
     entier(static_cast<std::int64_t>(t.size()));
     for (unsigned char c : t) octets(c, 1);
   }
+  void point(const glm::vec3& p) {
+    reel(p.x);
+    reel(p.y);
+    reel(p.z);
+  }
+  void point(const glm::vec2& p) {
+    reel(p.x);
+    reel(p.y);
+  }
+  // Une unité par son numéro dans la bataille (-1 : aucune, ou partie).
+  void unite(const Unite* u) { entier(u ? u->numero : -1); }
 };
+
+// L'état d'une suite sans la changer : deux tirages d'une copie.
+std::uint64_t etat_suite(const moteur::Aleatoire& a) {
+  moteur::Aleatoire copie = a;
+  const std::uint64_t h = copie.brut();
+  return (h << 32) ^ copie.brut();
+}
 
 }  // namespace
 
@@ -72,6 +98,204 @@ std::uint64_t Principal::empreinte() const {
   e.booleen(_fini);
   e.entier(_vainqueur);
   return e.h;
+}
+
+const std::vector<std::string>& Principal::noms_composants() {
+  static const std::vector<std::string> noms = {"hasard",   "unites",    "logistique", "civils",
+                                                "sections", "artillerie", "ouvrages",  "guerre_electronique",
+                                                "adversaire"};
+  return noms;
+}
+
+std::vector<std::uint64_t> Principal::empreinte_complete() const {
+  std::vector<std::uint64_t> r = empreintes_composants();
+  r.insert(r.begin(), empreinte());
+  return r;
+}
+
+std::vector<std::uint64_t> Principal::empreintes_composants() const {
+  std::vector<std::uint64_t> r;
+  // Les suites de la simulation (celle de la bataille, celle des civils).
+  {
+    Hachage e;
+    e.entier(static_cast<std::int64_t>(etat_suite(_alea)));
+    if (const Civils* c = civils().get()) e.entier(static_cast<std::int64_t>(etat_suite(c->alea)));
+    r.push_back(e.h);
+  }
+  // Les unités : ce que l'empreinte d'ensemble en prend, et leurs ordres, cibles et états de tir.
+  {
+    Hachage e;
+    for (const Unite* u : liste_unites()) {
+      e.entier(u->numero);
+      e.texte(u->type);
+      e.point(u->position());
+      e.reel(u->lacet);
+      e.reel(u->pv);
+      e.entier(u->munitions);
+      e.reel(u->carburant);
+      e.reel(u->stock);
+      e.texte(u->ordre);
+      e.unite(u->cible_ordre.get());
+      e.unite(u->cible_tir.get());
+      e.reel(u->tir_retenu);
+      e.reel(u->xp_gagne);
+      e.entier(u->niveau);
+      e.booleen(u->deguise);
+      for (bool b : {u->vivant, u->retiree, u->abandonnee, u->tombee, u->rentree, u->recuperee, u->a_recuperer,
+                     u->irreparable})
+        e.booleen(b);
+    }
+    r.push_back(e.h);
+  }
+  {
+    Hachage e;
+    if (const Logistique* l = logistique().get())
+      for (int c = 0; c < 2; ++c) {
+        const CampLogistique& cl = l->camp(c);
+        e.texte(cl.etat);
+        for (double v : {cl.res_sur_place, cl.res_en_route, cl.res_arrivees, cl.res_perdues, cl.rations,
+                         cl.fournitures})
+          e.reel(v);
+        e.entier(cl.reserve);
+      }
+    e.booleen(_fini);
+    e.entier(_vainqueur);
+    r.push_back(e.h);
+  }
+  {
+    Hachage e;
+    if (const Civils* cv = civils().get()) {
+      for (const Civil* c : cv->liste()) {
+        e.texte(c->etat);
+        e.point(c->position());
+        e.reel(c->cap);
+        e.reel(c->pv);
+        e.booleen(c->fige);
+        e.booleen(c->visible());
+      }
+      for (int k = 0; k < 2; ++k) {
+        e.entier(cv->tues[static_cast<std::size_t>(k)]);
+        e.entier(cv->blesses[static_cast<std::size_t>(k)]);
+      }
+      e.entier(static_cast<std::int64_t>(cv->incidents.size()));
+      for (const SecteurRenseignement& s : cv->secteurs) {
+        e.entier(s.camp);
+        e.point(s.pos);
+        e.reel(s.jusqu);
+      }
+    }
+    r.push_back(e.h);
+  }
+  {
+    Hachage e;
+    if (const Sections* ss = sections().get()) {
+      for (const std::shared_ptr<Section>& s : ss->liste) {
+        e.texte(s->mission);
+        e.texte(s->etat);
+        e.point(s->but);
+        e.entier(s->bond);
+        e.reel(s->t);
+        e.entier(s->pas_bonds);
+        e.unite(s->chef.get());
+        e.unite(s->cible.get());
+      }
+      e.entier(ss->bonds_faits);
+    }
+    r.push_back(e.h);
+  }
+  {
+    Hachage e;
+    if (const Artillerie* a = artillerie().get()) {
+      for (const ObusEnVol& o : a->obus_en_vol) {
+        e.point(o.p);
+        e.reel(o.t);
+        e.reel(o.total);
+        e.texte(o.piece);
+        e.entier(o.camp);
+      }
+      for (const Designation& d : a->designations) {
+        e.point(d.pos);
+        e.reel(d.jusqu);
+        e.entier(d.camp);
+      }
+      for (int c = 0; c < 2; ++c) {
+        e.entier(a->coups_tires[static_cast<std::size_t>(c)]);
+        e.entier(a->impacts[static_cast<std::size_t>(c)]);
+      }
+    }
+    // Les missions de tir et les recharges, pièce par pièce.
+    for (const Unite* u : liste_unites())
+      if (const RoleArtillerie* ra = u->artillerie()) {
+        e.entier(u->numero);
+        e.reel(ra->arti_recharge);
+        e.booleen(ra->contre_batterie);
+        if (const MissionTir* m = ra->tir_arti.get()) {
+          e.point(m->point);
+          e.entier(m->coups);
+          e.reel(m->t);
+          e.entier(m->faits);
+        }
+      }
+    r.push_back(e.h);
+  }
+  {
+    Hachage e;
+    if (const Fortifications* f = fortifs().get())
+      for (const std::shared_ptr<PositionRetranchee>& p : f->positions) {
+        e.point(p->pos);
+        e.reel(p->t);
+        e.entier(p->palier);
+        e.unite(p->occupant.get());
+        e.entier(p->camp);
+      }
+    if (const Genie* g = genie().get()) {
+      for (const std::shared_ptr<Epaulement>& p : g->epaulements) {
+        e.point(p->pos);
+        e.unite(p->occupant.get());
+      }
+      for (const std::shared_ptr<Fosse>& p : g->fosses) {
+        e.point(p->a);
+        e.point(p->b);
+      }
+      for (const std::shared_ptr<Barbeles>& p : g->barbeles) {
+        e.point(p->a);
+        e.point(p->b);
+      }
+      e.entier(static_cast<std::int64_t>(g->remparts.size()));
+    }
+    r.push_back(e.h);
+  }
+  {
+    Hachage e;
+    if (const GuerreElectronique* g = ge().get()) {
+      for (const DetectionGonio& d : g->detections) {
+        e.unite(d.unite.get());
+        e.point(d.pos);
+        e.reel(d.rayon);
+        e.entier(d.freq);
+        e.reel(d.t);
+      }
+      e.entier(g->sauts_kostrava);
+      e.entier(g->robots_brouilles);
+      for (const auto& [id, t] : g->_brouille_t) e.reel(t);
+    }
+    r.push_back(e.h);
+  }
+  {
+    Hachage e;
+    if (const IAKostrava* ia_ = ia().get()) {
+      e.booleen(ia_->pense);
+      for (const GroupeIA& g : ia_->groupes) {
+        e.texte(g.etat);
+        e.unite(g.cible.get());
+        e.reel(g.attente);
+        e.entier(static_cast<std::int64_t>(g.unites.size()));
+      }
+      e.entier(ia_->tirs_arti);
+    }
+    r.push_back(e.h);
+  }
+  return r;
 }
 
 }  // namespace jeu

@@ -63,7 +63,7 @@ void Principal::_noter_position(SortUnite& e, const Unite& u) const {
   e.z = p.z;
   e.pv = u.pv / std::max(u.pv_max, 1.0);
   const double duree = campagne() ? campagne()->duree_abandon : Campagne::DUREE_ABANDON;
-  e.jusqu = u.abandon_jusqu > 0.0 ? u.abandon_jusqu : moteur::Horloges::unix() + duree;
+  e.jusqu = u.abandon_jusqu > 0.0 ? u.abandon_jusqu : _heure_regle() + duree;
 }
 
 SortsCarte Principal::sorts_retrait() const {
@@ -145,7 +145,7 @@ void Principal::notification(moteur::Notification n) {
 void Principal::commencer_grace(const std::string& cause) {
   if (!_expedition || _fini || _grace_debut >= 0.0) return;
   if (campagne() && campagne()->combat_en_attente.get() == this) return;  // visite : l'absence ne compte pas
-  _grace_debut = moteur::Horloges::unix();
+  _grace_debut = _heure_regle();
   _grace_cause = cause;
   if (campagne()) registre()->regler_grace(_grace_debut);
   moteur::journal(moteur::formater("absence (%s) : délai de grâce de %d s", cause, static_cast<int>(GRACE)));
@@ -153,7 +153,8 @@ void Principal::commencer_grace(const std::string& cause) {
 
 void Principal::fin_grace() {
   if (_grace_debut < 0.0) return;
-  const double t = grace_ecoulee();
+  // Au retour du joueur, l'horloge murale ; jouée dans un pas (rejouée), l'heure murale de la bataille.
+  const double t = _heure_regle() - _grace_debut;
   _grace_debut = -1.0;
   if (campagne()) registre()->regler_grace(std::nullopt);
   if (_fini) return;

@@ -91,6 +91,11 @@ void Principal::executer(const Ordre& o) {
     _scene(o);
     return;
   }
+  // L'heure murale n'est l'ordre d'aucun camp non plus : la bataille la relève elle-même.
+  if (o.genre == Ordre::Genre::heure) {
+    _heure_murale = o.rayon;
+    return;
+  }
   // Chaque unité de l'ordre est du camp qui le donne : une autre est écartée, et on le dit.
   std::vector<Unite*> sel;
   int etrangeres = 0;
@@ -247,6 +252,8 @@ void Principal::executer(const Ordre& o) {
       for (Unite* u : sel)
         if (u->aerien) u->attendre_ordre(o.oui);
       break;
+    // Jouée avant tout camp, plus haut.
+    case G::heure: break;
   }
 }
 

@@ -68,7 +68,7 @@ int Principal::abandonner(const std::vector<Unite*>& liste) {
     if (!u || !u->vivant || u->abandonnee) continue;
     // Elle tient un temps compté sur l'horloge murale ; ramenée d'une expédition, elle garde le sien.
     u->abandonnee = true;
-    if (!(u->abandon_jusqu > 0.0)) u->abandon_jusqu = moteur::Horloges::unix() + duree;
+    if (!(u->abandon_jusqu > 0.0)) u->abandon_jusqu = _heure_regle() + duree;
     // Plus de remorque ni de réparation, plus choisie.
     u->_lacher_remorque();
     if (PorteSelection* s = _porte_selection.get()) s->oublier(*u);
@@ -115,7 +115,7 @@ void Principal::recuperer(Unite& u) {
 }
 
 void Principal::_suivre_abandonnees() {
-  const double maintenant = moteur::Horloges::unix();
+  const double maintenant = _heure_regle();
   const bool base = logistique() && logistique()->active(_joueur);
   const std::vector<Unite*> tous = liste_unites();
   for (Unite* u : tous) {

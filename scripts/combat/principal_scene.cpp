@@ -1,12 +1,16 @@
 // La mise en scène par la porte des ordres : qui monte une situation (le robot d'essai) pose les unités,
 // règle leurs points de vie et leurs munitions, coupe l'adversaire ou fait tomber un coup par des ordres
 // que le journal garde, pour que la bataille se rejoue depuis sa graine.
+#include <algorithm>
+#include <cstdlib>
+
 #include "moteur/base/journal.h"
 #include "moteur/donnees/fichiers.h"
 #include "moteur/donnees/texte.h"
 #include "moteur/noyau/arbre.h"
 #include "scripts/appui/appui_hors_carte.h"
 #include "scripts/appui/artillerie.h"
+#include "scripts/appui/capacites.h"
 #include "scripts/appui/contre_batterie.h"
 #include "scripts/champ/terrain.h"
 #include "scripts/combat/consignes.h"
@@ -16,6 +20,8 @@
 #include "scripts/combat/sections.h"
 #include "scripts/combat/unite.h"
 #include "scripts/combat/vision.h"
+#include "scripts/base/campagne.h"
+#include "scripts/logistique/civils.h"
 #include "scripts/logistique/convoi.h"
 #include "scripts/logistique/fortifications.h"
 #include "scripts/logistique/logistique.h"
@@ -226,7 +232,10 @@ ReponseScene Principal::_scene(const Ordre& o) {
       }
       break;
     case S::sans_cible:
-      for (Unite* u : us) u->cible_ordre = nullptr;
+      for (Unite* u : us) {
+        u->cible_ordre = nullptr;
+        u->cible_civil = nullptr;
+      }
       break;
     case S::batterie:
       for (Unite* u : us)
@@ -271,19 +280,139 @@ ReponseScene Principal::_scene(const Ordre& o) {
     case S::vision_active:
       if (vision()) vision()->actif = o.oui;
       break;
+    case S::civil: {
+      if (!civils() || o.civil < 0 || static_cast<std::size_t>(o.civil) >= civils()->civils.size()) break;
+      Civil* c = civils()->civils[static_cast<std::size_t>(o.civil)].get();
+      if (!c) break;
+      c->fige = o.oui;
+      if (!o.nom.empty()) c->etat = o.nom;
+      if (!o.points.empty()) c->regler_position(o.points[0]);
+      if (o.rayon > 0.0) c->regler_visible(true);
+      break;
+    }
+    case S::renseignement:
+      if (civils()) civils()->secteurs.clear();
+      break;
+    case S::deguise:
+      for (Unite* u : us) {
+        u->deguise = o.oui;
+        u->courir = false;
+        u->maj_deguisement();
+      }
+      break;
+    case S::rodeuses:
+      for (Unite* u : us) u->rodeuses = static_cast<int>(o.rayon);
+      break;
+    case S::marques:
+      for (Unite* u : us) u->marquee = {0.0, 0.0};
+      break;
+    case S::autonomie:
+      for (Unite* u : us)
+        if (RoleRodeuse* ro = u->rodeuse()) ro->rod_t = o.rayon;
+      break;
+    case S::feu_libre:
+      for (Unite* u : us)
+        if (RoleConsignes* c = u->consignes()) c->cons_libre_jusqu = o.rayon;
+      break;
+    case S::tir_retenu:
+      for (Unite* u : us) u->tir_retenu = o.rayon;
+      break;
+    case S::experience:
+      for (Unite* u : us) {
+        u->xp_gagne = o.rayon;
+        if (!o.nom.empty()) u->niveau = std::atoi(o.nom.c_str());
+      }
+      break;
+    case S::reflexion:
+      if (ia() && o.rayon >= 0.0 && static_cast<std::size_t>(o.rayon) < ia()->groupes.size()) {
+        GroupeIA& g = ia()->groupes[static_cast<std::size_t>(o.rayon)];
+        g.etat = "consigne";
+        g.cible = nullptr;
+        ia()->_penser(g);
+      }
+      break;
+    case S::annuler_tir:
+      if (artillerie())
+        for (Unite* u : us) artillerie()->annuler(*u);
+      break;
+    case S::expedition: _expedition = o.oui; break;
+    case S::base_ressource:
+      if (campagne()) campagne()->ressources[o.nom] = o.rayon;
+      break;
+    case S::faction: _config.faction = o.nom; break;
+    case S::vitesse: _vitesse_jeu = o.rayon; break;
+    case S::figer: _fini = true; break;
+    case S::grace: _grace_debut -= o.rayon; break;
+    case S::renforcee:
+      if (!us.empty() && fortifs()) {
+        Unite& u = *us.front();
+        if (u.fortif()) fortifs()->liberer(u);
+        auto pos = fortifs()->_nouvelle(u.position(), o.rayon, u.camp);
+        fortifs()->occuper(u, pos);
+        pos->palier = static_cast<int>(Fortifications::PALIERS.size()) - 1;
+      }
+      break;
+    case S::epave:
+      for (Unite* u : us) {
+        if (ia())
+          for (GroupeIA& g : ia()->groupes)
+            g.unites.erase(std::remove_if(g.unites.begin(), g.unites.end(),
+                                          [u](const moteur::Lien<Unite>& l) { return l.get() == u; }),
+                           g.unites.end());
+        if (sections()) sections()->unite_perdue(*u);
+        u->_detruire(o.oui);
+      }
+      break;
+    case S::mine:
+      if (capacites())
+        for (glm::vec3 q : o.points) {
+          if (t) q.y = static_cast<float>(t->hauteur(q.x, q.z));
+          capacites()->mines.push_back({q, capacites()->_modele_mine(q), {}});
+        }
+      break;
+    case S::fin_mission:
+      if (sections()) sections()->annuler(us);
+      break;
+    case S::cap:
+      for (Unite* u : us) u->lacet = o.rayon;
+      break;
+    case S::epave_base:
+      for (Unite* u : us) {
+        u->epave_etat = "base";
+        if (logistique()) logistique()->camp(u->camp).epaves_base.emplace_back(u);
+      }
+      break;
+    case S::abandon:
+      abandonner(us);
+      if (o.rayon > 0.0)
+        for (Unite* u : us) u->abandon_jusqu = o.rayon;
+      break;
+    case S::absence:
+      if (o.oui)
+        commencer_grace(o.nom);
+      else
+        fin_grace();
+      break;
+    case S::lacher:
+      for (Unite* u : us) u->_lacher_remorque();
+      break;
   }
   return r;
 }
 
 moteur::Json Principal::rejeu() const {
   moteur::Json j = moteur::Json::object();
-  j["graine"] = _config.graine;
-  j["faction"] = _config.faction;
-  j["grande_carte"] = _config.carte.grand;
-  j["robot_essai"] = _config.robot_essai;
+  j["version"] = VERSION_REJEU;
+  j["config"] = _config.en_json();
+  // Ce que la bataille a lu de la base arrière à son ouverture : les mêmes unités, la même expédition.
+  j["base"] = _base_ouverture;
   j["pas_empreinte"] = _pas_empreinte;
   j["pas"] = _tics;
   j["empreintes"] = _empreintes;
+  j["composants"] = noms_composants();
+  j["empreintes_composants"] = _empreintes_composants;
+  // Et l'état au dernier pas, après le dernier relevé : les pas qui le suivent comptent aussi.
+  j["empreinte_finale"] = _empreinte_finale;
   j["journal"] = journal_en_texte(_journal_ordres);
   return j;
 }

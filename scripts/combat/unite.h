@@ -165,6 +165,9 @@ class Unite : public moteur::Noeud3D, public SurLeSol {
   void subir(double degats, glm::vec3 origine, const std::string& arme, Unite* auteur);
   static double chance_irreparable(double exces, bool carrousel = false);
   bool est_irreparable(double excedent);
+  // Le même jet, tiré d'une autre suite que celle de la simulation (le robot qui mesure la loi sans
+  // changer la bataille).
+  bool est_irreparable(double excedent, moteur::Aleatoire& suite) const;
   void _detruire(bool en_morceaux = false);
   void poser_remorque(const glm::vec3& p, double cap, double delta);
   void _lacher_remorque();

@@ -151,10 +151,12 @@ double Unite::chance_irreparable(double exces, bool carrousel) {
   return std::clamp(c, 0.0, 1.0);
 }
 
-bool Unite::est_irreparable(double excedent) {
+bool Unite::est_irreparable(double excedent) { return est_irreparable(excedent, alea()); }
+
+bool Unite::est_irreparable(double excedent, moteur::Aleatoire& suite) const {
   if (est_fixe() || aerien || est_infanterie()) return false;
   const double fraction = excedent / std::max(pv_max, 1.0);
-  return alea().reel() < chance_irreparable(fraction, donnees->carrousel);
+  return suite.reel() < chance_irreparable(fraction, donnees->carrousel);
 }
 
 void Unite::_detruire(bool en_morceaux) {

@@ -137,7 +137,11 @@ void RobotEssai::combat_revenu(Principal& j) {
   }
   if (!compo_lot4) retirer_si([](const Unite& u) { return !u.a_etiquette("lot4"); });
   if (verifier_vitesse) return;
-  j.regler_vitesse(1.0);
+  {
+    Ordre cadence = Ordre::de_scene(Scene::vitesse);
+    cadence.rayon = 1.0;
+    j.mettre_en_scene(std::move(cadence));
+  }
   arbre()->regler_echelle_temps(1.0);
   // Le bouton de vitesse de l'interface dit la vitesse qu'on vient de donner.
   j.evenements.noter(faits::Commandes{});

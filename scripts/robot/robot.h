@@ -33,6 +33,7 @@ namespace jeu {
 class BaseArriere;
 class Campagne;
 class CameraCommandement;
+class Civil;
 class EcranCommandement;
 class EcranConnexion;
 class Theatre;
@@ -180,6 +181,16 @@ class RobotEssai : public RobotBataille, public SuiviCampagne {
   std::shared_ptr<Convoi> _convoi(int camp, bool front);
   void _coup(Unite& u, glm::vec3 origine);
   void _teleporter(Unite& u, glm::vec3 p);
+  // Un civil par la mise en scène : figé ou non, son état ("" : inchangé), posé là (rien : où il est),
+  // montré ou non.
+  void _civil(const Civil& c, bool fige, const std::string& etat = "", std::optional<glm::vec3> p = std::nullopt,
+              bool montre = false);
+  // Une munition rôdeuse lancée par la porte (l'action de la barre), au pas suivant : la munition faite,
+  // nulle quand le lancement est refusé.
+  moteur::Tache<moteur::Lien<Unite>> _lancer_rodeuse(moteur::Lien<Unite> lanceur, glm::vec3 zone);
+  // Une unité faite par la mise en scène au pas suivant (comme au rejeu : faite entre deux pas, elle
+  // ferait déjà ce pas-là), cherchée après l'attente ; nulle si la fabrique l'a refusée.
+  moteur::Tache<moteur::Lien<Unite>> _faire_au_pas(std::string type, int camp, glm::vec3 p, double cap);
   void _poser(Unite& u, glm::vec3 p, double cap = 0.0);
   void _tous_dans_base(glm::vec3 bp, const std::vector<Unite*>& sauf);
   glm::vec3 _sol_vers(glm::vec3 p) const;

@@ -1,4 +1,5 @@
 // Boîte à outils des scénarios de bataille : placer les unités, chercher des points, nettoyer l'écran.
+#include <algorithm>
 #include <cmath>
 
 #include "moteur/base/journal.h"
@@ -9,7 +10,9 @@
 #include "scripts/champ/terrain.h"
 #include "scripts/combat/principal.h"
 #include "scripts/combat/unite.h"
+#include "scripts/appui/speciales.h"
 #include "scripts/interface/interface.h"
+#include "scripts/logistique/civils.h"
 #include "scripts/robot/robot.h"
 
 namespace jeu {
@@ -72,6 +75,55 @@ void RobotEssai::_teleporter(Unite& u, glm::vec3 p) {
   Ordre o = Ordre::de_scene(Scene::placer, {&u});
   o.points = {p};
   _scene(std::move(o));
+}
+
+void RobotEssai::_civil(const Civil& c, bool fige, const std::string& etat, std::optional<glm::vec3> p, bool montre) {
+  if (!jeu || !jeu->civils()) return;
+  const auto& liste = jeu->civils()->civils;
+  Ordre o = Ordre::de_scene(Scene::civil);
+  for (std::size_t i = 0; i < liste.size(); ++i)
+    if (liste[i].get() == &c) o.civil = static_cast<int>(i);
+  if (o.civil < 0) return;
+  o.oui = fige;
+  o.nom = etat;
+  if (p) o.points = {*p};
+  o.rayon = montre ? 1.0 : 0.0;
+  _scene(std::move(o));
+}
+
+moteur::Tache<moteur::Lien<Unite>> RobotEssai::_lancer_rodeuse(moteur::Lien<Unite> lanceur, glm::vec3 zone) {
+  moteur::Lien<Principal> j = jeu;
+  if (!j || !lanceur || !j->speciales()) co_return nullptr;
+  const int avant = j->speciales()->lancees;
+  Ordre o = Ordre::de_barre(ActionBarre::rodeuse, lanceur->camp);
+  o.unites = {lanceur};
+  o.points = {zone};
+  j->soumettre(std::move(o));
+  co_await _jeu(0.05);
+  if (!j || !j->speciales() || j->speciales()->lancees == avant) co_return nullptr;
+  // La dernière faite de la fabrique : celle que l'ordre vient de lancer.
+  Unite* faite = nullptr;
+  for (Unite* u : j->liste_unites())
+    if (u->type == "rodeuse" && (!faite || u->numero > faite->numero)) faite = u;
+  co_return faite;
+}
+
+moteur::Tache<moteur::Lien<Unite>> RobotEssai::_faire_au_pas(std::string type, int camp, glm::vec3 p, double cap) {
+  moteur::Lien<Principal> j = jeu;
+  if (!j) co_return nullptr;
+  int dernier = -1;
+  for (Unite* u : j->liste_unites()) dernier = std::max(dernier, u->numero);
+  Ordre o = Ordre::de_scene(Scene::nouvelle);
+  o.nom = type;
+  o.camp = camp;
+  o.points = {p};
+  o.rayon = cap;
+  j->soumettre(std::move(o));
+  co_await _jeu(0.05);
+  if (!j) co_return nullptr;
+  for (Unite* u : j->liste_unites())
+    if (u->numero > dernier && u->type == type && u->camp == camp) co_return u;
+  co_return nullptr;
 }
 
 void RobotEssai::_poser(Unite& u, glm::vec3 p, double cap) {

@@ -224,12 +224,7 @@ moteur::Tache<> RobotEssai::_civils_carte() {
   if (bastion) _poser(*bastion, libre(cible_pt + glm::vec3(-200.0f, 0.0f, 0.0f)), -moteur::PI / 2.0);
   // Un civil à 5 m de la cible.
   Civil* temoin = pietons.empty() ? nullptr : pietons.front();
-  if (temoin) {
-    temoin->fige = true;
-    temoin->etat = "marche";
-    temoin->regler_visible(true);
-    temoin->regler_position(libre(cible_pt + glm::vec3(0.0f, 0.0f, 5.0f)));
-  }
+  if (temoin) _civil(*temoin, true, "marche", libre(cible_pt + glm::vec3(0.0f, 0.0f, 5.0f)), true);
   // Le tir retenu.
   _tir(true, false);
   co_await vue(cible_pt + glm::vec3(-90.0f, 0.0f, 0.0f), 210.0, -moteur::PI / 2.0 + 0.35);
@@ -269,7 +264,7 @@ moteur::Tache<> RobotEssai::_civils_carte() {
   if (bastion) {
     _scene(Scene::arreter, {&*bastion}, 0.0, true);
   }
-  if (temoin) temoin->fige = false;
+  if (temoin) _civil(*temoin, false);
   co_await _reel(0.3);
   co_await capture("civils_penalite_tir_explicite");
   if (!partie()) {
@@ -325,7 +320,7 @@ moteur::Tache<> RobotEssai::_civils_carte() {
 
   // Un tir explicite sur un vrai civil, par le bouton de la barre d'actions : le premier piéton qui
   // marche ou s'arrête, sinon le second, remis en marche et montré.
-  cv->secteurs.clear();
+  _scene(Scene::renseignement, {});
   Civil* vise = nullptr;
   for (Civil* c : pietons)
     if (Civils::vivant(c) && (c->etat == "marche" || c->etat == "pause")) {
@@ -334,15 +329,14 @@ moteur::Tache<> RobotEssai::_civils_carte() {
     }
   if (!vise && pietons.size() > 1) {
     vise = pietons[1];
-    vise->etat = "marche";
-    vise->regler_visible(true);
+    _civil(*vise, false, "marche", std::nullopt, true);
   }
   if (!vise || !furet) {
     _note(CONTROLES[3], false, "(aucun piéton ou pas de Furet)");
     co_return;
   }
   const moteur::Lien<Civil> civil = vise;
-  civil->fige = true;
+  _civil(*civil, true);
   _poser(*furet, libre(civil->position() + glm::vec3(-90.0f, 0.0f, 0.0f)), -moteur::PI / 2.0);
   co_await _jeu(0.4);
   if (!partie() || !civil || !furet) {
@@ -378,8 +372,8 @@ moteur::Tache<> RobotEssai::_civils_carte() {
     co_return;
   }
   _tir(false, false);
-  if (furet) furet->cible_civil = nullptr;
-  if (civil) civil->fige = false;
+  if (furet) _scene(Scene::sans_cible, {furet.get()});
+  if (civil) _civil(*civil, false);
   _note(CONTROLES[3], mode && vise_civil && touche_civil,
         formater("(mode tir explicite %s, civil visé %s, touché %s : %d tué(s) %d blessé(s) au total)", mode,
                  vise_civil, touche_civil, cv->tues[0], cv->blesses[0]));

@@ -392,13 +392,18 @@ moteur::Tache<> RobotEssai::_lot1_capacites() {
     dir.y = 0.0f;
     dir = glm::length(dir) > 1e-3f ? glm::normalize(dir) : glm::vec3(1.0f, 0.0f, 0.0f);
     const glm::vec3 loin = T->libre_proche(hulotte->position() + dir * 900.0f);
-    arti->designer(Unite::ARVEL, loin);
-    const std::string rg = arti->ordonner(*grele, loin);
-    const std::string rh = arti->ordonner(*hulotte, loin);
+    {
+      Ordre zone = Ordre::de_scene(Scene::designation);
+      zone.camp = Unite::ARVEL;
+      zone.points = {loin};
+      _scene(std::move(zone));
+    }
+    const std::string rg = _mission_tir(*grele, loin);
+    const std::string rh = _mission_tir(*hulotte, loin);
     _note("Artillerie : tir lointain (zone à 900 m) accepté par l'obusier, refusé au mortier (portée)",
           moteur::commence_par(rg, "hors de portée") && rh.empty(),
           moteur::formater("(Grêle : « %s » ; Hulotte : « %s »)", rg, rh.empty() ? std::string("en batterie") : rh));
-    arti->annuler(*hulotte);
+    _scene(Scene::annuler_tir, {hulotte.get()});
     // Les deux pièces ont fini leur part : rangées dans le coin, elles ne restent pas sous le ciel où
     // volera le drone de l'étape suivante (un clic à côté du drone prendrait la pièce au sol).
     _teleporter(*grele, T->libre_proche(RANGEMENT + glm::vec3(0.0f, 0.0f, -30.0f), grele->genre_nav));

@@ -380,7 +380,7 @@ moteur::Tache<> RobotEssai::_fermer_en_expedition() {
 
   // 5. Relue comme au démarrage suivant.
   a.regler_pause(true);
-  j->figer();
+  j->mettre_en_scene(Ordre::de_scene(Scene::figer));
   const bool relu = c.charger();
   const Bilan& b = c.dernier_bilan;
   const bool retrait = b.resultat == "retrait" && b.raison.find("fermé") != std::string::npos &&

@@ -189,15 +189,19 @@ moteur::Tache<> RobotEssai::_premiere_expedition(std::vector<LienU> sur_carte) {
       const double pris = pv0 - echo->pv;
       demi = demi && proche(bastion->xp_gagne - xp0, pris * Campagne::XP_DEGATS * 0.5);
       _scene(Scene::sante, {&*echo}, pv0, false);
-      bastion->xp_gagne = xp0;
-      bastion->niveau = niveau0;
+      {
+        Ordre xp = Ordre::de_scene(Scene::experience, {bastion.get()});
+        xp.rayon = xp0;
+        xp.nom = std::to_string(niveau0);
+        _scene(std::move(xp));
+      }
     } else {
       demi = false;
     }
     const double besoin = L->besoin_rations(Unite::ARVEL);
     const double stock0 = val(c.ressources, "rations");
     const double envoyees0 = c.expedition.rations_envoyees;
-    std::shared_ptr<Convoi> cv = L->envoyer_front(Unite::ARVEL, true);
+    std::shared_ptr<Convoi> cv = _convoi(Unite::ARVEL, true);
     const bool convoi = cv && besoin >= 1.0 && proche(c.expedition.rations_envoyees - envoyees0, besoin) &&
                         proche(cv->cargaison.rations, besoin) && val(c.ressources, "rations") <= stock0 - besoin + 0.5;
     a.regler_echelle_temps(14.0);

@@ -452,7 +452,7 @@ moteur::Tache<> RobotEssai::_capacite_zarakh() {
   if (chacal && jeu && jeu->capacites()) {
     const glm::vec3 point = _libre_pres({-300.0f, 0.0f, static_cast<float>(t.route_z(-300.0))});
     _teleporter(*chacal, point);
-    chacal->lacet = -moteur::PI / 2.0;
+    _scene(Scene::cap, {&*chacal}, -moteur::PI / 2.0);
     _scene(Scene::arreter, {&*chacal}, 0.0, false);
     co_await vue(point, 120.0, -moteur::PI / 2.0 + 0.4);
     jeu->selectionner({chacal.get()});
@@ -474,10 +474,14 @@ moteur::Tache<> RobotEssai::_capacite_zarakh() {
     moteur::Lien<Unite> tarkan = _ennemi("tarkan");
     if (tarkan) {
       _teleporter(*tarkan, _libre_pres(mine + glm::vec3(55.0f, 0.0f, 0.0f)));
-      tarkan->lacet = moteur::PI / 2.0;
+      _scene(Scene::cap, {&*tarkan}, moteur::PI / 2.0);
       const double pv0 = tarkan->pv;
-      tarkan->donner_route(
-          jeu->terrain()->chemin(tarkan->position(), _libre_pres(mine + glm::vec3(-40.0f, 0.0f, 0.0f)), tarkan->genre_nav));
+      {
+        Ordre route = Ordre::de_scene(Scene::route, {&*tarkan});
+        route.points = jeu->terrain()->chemin(tarkan->position(), _libre_pres(mine + glm::vec3(-40.0f, 0.0f, 0.0f)),
+                                              tarkan->genre_nav);
+        _scene(std::move(route));
+      }
       co_await vue(mine, 130.0, -moteur::PI / 2.0 + 0.4);
       sautee = co_await attendre([this] { return jeu && jeu->capacites() && jeu->capacites()->mines_sautees >= 1; }, 25.0, 0.05);
       co_await _reel(0.15);

@@ -439,18 +439,23 @@ moteur::Tache<> RobotEssai::_genie_construction() {
   // changées pour la question, puis rendues.
   const std::string faction = Factions::joueur;
   const std::string faction_bataille = jeu->config().faction;
-  jeu->changer_faction(Factions::joueur = "zarakh");
+  auto faction_de_bataille = [this](const std::string& f) {
+    Ordre o = Ordre::de_scene(Scene::faction);
+    o.nom = f;
+    _scene(std::move(o));
+  };
+  faction_de_bataille(Factions::joueur = "zarakh");
   const double z_ep = G->duree(*sap, "epaulement");
   const double z_mur = G->duree(*sap, "rempart");
   const std::vector<std::string>& liste_z = Factions::d("zarakh").unites;
   const bool pionniers = std::find(liste_z.begin(), liste_z.end(), "taupe") == liste_z.end() &&
                          std::find(liste_z.begin(), liste_z.end(), "pionniers") != liste_z.end() &&
                          Unite::TYPES.count("pionniers") && Unite::TYPES.at("pionniers").gabions;
-  jeu->changer_faction(Factions::joueur = "shenlan");
+  faction_de_bataille(Factions::joueur = "shenlan");
   const double s_pont = G->duree(*taupe, "pont");
   const double s_ep = G->duree(*sap, "epaulement");
   Factions::joueur = faction;
-  jeu->changer_faction(faction_bataille);
+  faction_de_bataille(faction_bataille);
   _note("Génie : par faction — le Zarakh creuse plus vite (épaulement 40 s) mais construit peu (pas d'engin, gabions "
         "40 s) ; Shenlan construit plus vite (pont 64 s)",
         std::abs(z_ep - 40.0) < 0.1 && std::abs(z_mur - 40.0) < 0.1 && pionniers &&

@@ -193,9 +193,7 @@ moteur::Tache<> RobotEssai::_kostrava_essai() {
     if (!fini(tir)) tir = T->libre_proche(guetteur->position() + glm::vec3(-130.0f, 0.0f, 0.0f), Terrain::PIED);
     _poser(*fusiliers, tir, PI / 2.0);
     _scene(Scene::sante, {&*fusiliers}, 99999.0, true);
-    auto pos = jeu->fortifs()->_nouvelle(fusiliers->position(), -PI / 2.0, Unite::ARVEL);
-    jeu->fortifs()->occuper(*fusiliers, pos);
-    pos->palier = 3;
+    _scene(Scene::renforcee, {&*fusiliers}, -PI / 2.0);
     const int tirs0 = ia->tirs_arti;
     const int impacts0 = arti ? arti->impacts[Unite::KOSTRAVA] : 0;
     const double pv0 = fusiliers->pv;
@@ -217,7 +215,7 @@ moteur::Tache<> RobotEssai::_kostrava_essai() {
       co_await vue(fusiliers->position() + glm::vec3(-15.0f, 0.0f, 10.0f), 150.0, -PI / 2.0 + 0.6);
       if (_perdu(!jeu || !T)) co_return;
       if (fusiliers && jeu->fortifs()) {
-        jeu->fortifs()->liberer(*fusiliers);
+        _scene(Scene::retranchement, {&*fusiliers}, -1.0);
         _teleporter(*fusiliers, T->libre_proche(RANGEMENT, Terrain::PIED));
       }
     }
@@ -241,8 +239,8 @@ moteur::Tache<> RobotEssai::_kostrava_essai() {
       const glm::vec3 pp = piece->position();
       _poser(*hulotte, T->libre_proche(pp + ia->_dir_menace(pp) * 900.0f, Terrain::CHENILLES), -PI / 2.0);
       _scene(Scene::sante, {&*hulotte}, 99999.0, true);
-      arti->annuler(*piece);
-      if (RoleArtillerie* r = piece->artillerie()) r->arti_recharge = 0.0;
+      _scene(Scene::annuler_tir, {&*piece});
+      _scene(Scene::recharge, {&*piece}, 0.0);
       if (grive) {
         _teleporter(*grive, guetteur->position() + glm::vec3(-30.0f, 0.0f, 0.0f));
         _router(*grive, guetteur->position());
@@ -262,7 +260,7 @@ moteur::Tache<> RobotEssai::_kostrava_essai() {
       }
       co_await _jeu(1.0);
       if (_perdu(!jeu || !ia || !T || !arti, !hulotte)) co_return;
-      const std::string ordre = arti->ordonner(*hulotte, zone);
+      const std::string ordre = _mission_tir(*hulotte, zone);
       a.regler_echelle_temps(4.0);
       auto riposte = [&ia, tirs0]() { return ia && ia->tirs_arti > tirs0 && dernier_genre(*ia) == "contre-batterie"; };
       const bool repondu = co_await attendre(riposte, 60.0, 0.1);
@@ -304,10 +302,11 @@ moteur::Tache<> RobotEssai::_kostrava_essai() {
   // déminent.
   if (moteur::Lien<Capacites> cap = jeu->capacites()) {
     const glm::vec3 pm = _point_ouvert(ia->point_defense + glm::vec3(-60.0f, 0.0f, 40.0f), 60.0);
-    for (const glm::vec3 d : {glm::vec3(0.0f), glm::vec3(14.0f, 0.0f, 10.0f), glm::vec3(-12.0f, 0.0f, 16.0f)}) {
-      glm::vec3 q = pm + d;
-      q.y = static_cast<float>(T->hauteur(q.x, q.z));
-      cap->mines.push_back({q, cap->_modele_mine(q), {}});
+    {
+      Ordre mines = Ordre::de_scene(Scene::mine);
+      for (const glm::vec3 d : {glm::vec3(0.0f), glm::vec3(14.0f, 0.0f, 10.0f), glm::vec3(-12.0f, 0.0f, 16.0f)})
+        mines.points.push_back(pm + d);
+      _scene(std::move(mines));
     }
     const std::size_t avant = cap->mines.size();
     moteur::Lien<Unite> premier;
@@ -348,13 +347,8 @@ moteur::Tache<> RobotEssai::_kostrava_essai() {
     moteur::Lien<Unite> dep = ia->depanneur;
     bool remorque = false;
     if (epave && dep) {
-      for (GroupeIA& g : ia->groupes)
-        g.unites.erase(std::remove_if(g.unites.begin(), g.unites.end(),
-                                      [&epave](const moteur::Lien<Unite>& l) { return l.get() == epave.get(); }),
-                       g.unites.end());
-      if (jeu->sections()) jeu->sections()->unite_perdue(*epave);
       _poser(*epave, T->libre_proche(dep->position() + glm::vec3(-140.0f, 0.0f, 40.0f), Terrain::CHENILLES), PI / 2.0);
-      epave->_detruire(false);
+      _scene(Scene::epave, {&*epave}, 0.0, false);
       a.regler_echelle_temps(4.0);
       auto en_remorque = [&dep, &epave]() {
         const RoleDepannage* r = dep ? dep->depannage() : nullptr;

@@ -76,7 +76,7 @@ moteur::Tache<> RobotEssai::_regles3b() {
   const glm::vec3 bp = A().base_pos;
   // Le point libre le plus proche (le point même si la bataille est partie entre-temps).
   auto pres = [&T](glm::vec3 p) { return T ? T->libre_proche(p) : p; };
-  auto toucher = [](Unite& u, double degats) { u.subir(degats, u.position() + v3(20, 0, 0), "canon", nullptr); };
+  auto toucher = [this](Unite& u, double degats) { _frapper(u, degats, u.position() + v3(20, 0, 0), nullptr); };
   auto premier = [this](const std::string& type) -> Unite* {
     for (Unite* u : unites(Unite::ARVEL, type))
       if (u->vivant) return u;
@@ -88,11 +88,11 @@ moteur::Tache<> RobotEssai::_regles3b() {
   LienU epave;
   {
     Unite* tarkan = _ennemi("tarkan");
-    auto part = [](Unite* u, double exces) {
+    auto part = [this](Unite* u, double exces) {
       if (!u) return -1.0;
       int n = 0;
       for (int i = 0; i < 3000; ++i)
-        if (u->est_irreparable(exces * u->pv_max)) ++n;
+        if (u->est_irreparable(exces * u->pv_max, hasard())) ++n;
       return n / 3000.0;
     };
     const double f20 = part(furet.get(), 0.2), f35 = part(furet.get(), 0.35), f60 = part(furet.get(), 0.6);
@@ -100,18 +100,29 @@ moteur::Tache<> RobotEssai::_regles3b() {
     const bool paliers = f20 == 0.0 && std::abs(f35 - 0.5) <= 0.04 && f60 == 1.0 && std::abs(t20 - 0.3) <= 0.04 &&
                          std::abs(t35 - 0.8) <= 0.04;
     const glm::vec3 zone = pres(bp + v3(570, 0, 70));
-    epave = jeu->_nouvelle("furet", Unite::ARVEL, pres(zone + v3(-18, 0, -10)), -PI / 2.0);
-    const LienU debris = jeu->_nouvelle("furet", Unite::ARVEL, pres(zone + v3(18, 0, -10)), -PI / 2.0);
-    const LienU fantassins = jeu->_nouvelle("combattants", Unite::ARVEL, pres(zone + v3(0, 0, 22)), -PI / 2.0);
-    const LienU drone = jeu->_nouvelle("grive", Unite::ARVEL, pres(zone + v3(0, 0, -30)), -PI / 2.0);
+    epave = co_await _faire_au_pas("furet", Unite::ARVEL, pres(zone + v3(-18, 0, -10)), -PI / 2.0);
+    const LienU debris = co_await _faire_au_pas("furet", Unite::ARVEL, pres(zone + v3(18, 0, -10)), -PI / 2.0);
+    const LienU fantassins = co_await _faire_au_pas("combattants", Unite::ARVEL, pres(zone + v3(0, 0, 22)), -PI / 2.0);
+    const LienU drone = co_await _faire_au_pas("grive", Unite::ARVEL, pres(zone + v3(0, 0, -30)), -PI / 2.0);
     co_await _jeu(0.3);
     if (_perdu(!j || !L)) co_return;
     if (epave) {
       _scene(Scene::sante, {&*epave}, 5.0, false);
       toucher(*epave, 40.0);
     }
-    for (const LienU& u : {debris, fantassins, drone})
+    for (const LienU& u : {debris, fantassins})
       if (u) toucher(*u, 99999.0);
+    // Le drone abattu tombe dès le pas de sa mort : le coup part par la porte au pas suivant, comme au
+    // rejeu (frappé entre deux pas, sa chute ferait déjà ce pas-là).
+    if (drone) {
+      Ordre coup = Ordre::de_scene(Scene::coup, {drone.get()});
+      coup.rayon = 99999.0;
+      coup.points = {drone->position() + v3(20, 0, 0)};
+      coup.nom = "canon";
+      jeu->soumettre(std::move(coup));
+      co_await _jeu(0.05);
+      if (_perdu(!j || !L)) co_return;
+    }
     const bool ok_epave = epave && !epave->vivant && !epave->irreparable && epave->epave_etat == "carte";
     const bool ok_debris = debris && !debris->vivant && debris->irreparable && debris->epave_etat.empty();
     const bool ok_fantassins =
@@ -152,7 +163,7 @@ moteur::Tache<> RobotEssai::_regles3b() {
       if (_perdu(!j, !bison || !bastion || !epave)) co_return;
       accepte = accepte && bison->depannage()->depannage == "aller" && bison->depannage()->cible_epave.get() == epave.get();
       const double distance = _dist2(bison->position(), epave->position());
-      bison->_lacher_remorque();
+      _scene(Scene::lacher, {&*bison});
       _scene(Scene::arreter, {&*bison}, 0.0, true);
 
       _scene(Scene::sante, {&*bastion}, 0.1 * bastion->pv_max, false);
@@ -212,19 +223,18 @@ moteur::Tache<> RobotEssai::_regles3b() {
 
   // Règle 5 : les convois d'épaves de la MSR.
   {
-    const LienU lourde = jeu->_nouvelle("bastion", Unite::ARVEL, pres(bp + v3(30, 0, -30)), -PI / 2.0);
-    const LienU legere1 = jeu->_nouvelle("furet", Unite::ARVEL, pres(bp + v3(40, 0, -10)), -PI / 2.0);
-    const LienU legere2 = jeu->_nouvelle("furet", Unite::ARVEL, pres(bp + v3(45, 0, 8)), -PI / 2.0);
+    const LienU lourde = co_await _faire_au_pas("bastion", Unite::ARVEL, pres(bp + v3(30, 0, -30)), -PI / 2.0);
+    const LienU legere1 = co_await _faire_au_pas("furet", Unite::ARVEL, pres(bp + v3(40, 0, -10)), -PI / 2.0);
+    const LienU legere2 = co_await _faire_au_pas("furet", Unite::ARVEL, pres(bp + v3(45, 0, 8)), -PI / 2.0);
     co_await _jeu(0.2);
     if (_perdu(!j || !L)) co_return;
     for (const LienU& e : {lourde, legere1, legere2}) {
       if (!e) continue;
       _scene(Scene::sante, {&*e}, 5.0, false);
       toucher(*e, 10.0);
-      e->epave_etat = "base";
-      A().epaves_base.push_back(e);
+      _scene(Scene::epave_base, {e.get()});
     }
-    std::shared_ptr<Convoi> cv = L->envoyer_arriere(Unite::ARVEL);
+    std::shared_ptr<Convoi> cv = _convoi(Unite::ARVEL, false);
     std::vector<std::string> tailles;
     bool chargements = false;
     if (cv) {
@@ -500,12 +510,11 @@ moteur::Tache<> RobotEssai::_regles3b_suite(moteur::Lien<Unite> furet) {
       co_await capture("regles3b_abandonnee_recuperee");
       if (_perdu(!j || !L)) co_return;
     }
-    const LienU seule = jeu->_nouvelle("furet", Unite::ARVEL, pres(L->camp(Unite::ARVEL).base_pos + v3(380, 0, 150)), -PI / 2.0);
+    const LienU seule = co_await _faire_au_pas("furet", Unite::ARVEL, pres(L->camp(Unite::ARVEL).base_pos + v3(380, 0, 150)), -PI / 2.0);
     co_await _image();
     if (_perdu(!j)) co_return;
     if (seule) {
-      jeu->abandonner({seule.get()});
-      seule->abandon_jusqu = moteur::Horloges::unix() - 1.0;
+      _scene(Scene::abandon, {seule.get()}, jeu->heure_murale() - 1.0);
     }
     co_await _jeu(1.6);
     if (_perdu(!j)) co_return;
@@ -522,7 +531,11 @@ moteur::Tache<> RobotEssai::_regles3b_suite(moteur::Lien<Unite> furet) {
   {
     const LienU defenseur = premier("bastion");
     const LienU tarkan = _ennemi("tarkan");
-    jeu->commencer_grace("essai : appli en arrière-plan");
+    {
+      Ordre absence = Ordre::de_scene(Scene::absence);
+      absence.nom = "essai : appli en arrière-plan";
+      _scene(std::move(absence));
+    }
     const bool grace = jeu->grace_debut() >= 0.0;
     bool riposte = false, bandeau = false;
     if (defenseur && tarkan) {
@@ -545,8 +558,8 @@ moteur::Tache<> RobotEssai::_regles3b_suite(moteur::Lien<Unite> furet) {
     Interface* I = jeu->interface().get();
     bandeau = I && I->bandeau_grace && I->bandeau_grace->visible() && I->lbl_grace &&
               I->lbl_grace->texte().find("se défendent seules") != std::string::npos;
-    jeu->vieillir_grace(60.0);
-    jeu->fin_grace();
+    _scene(Scene::grace, {}, 60.0);
+    _scene(Scene::absence, {}, 0.0, false);
     for (int i = 0; i < 3; ++i) co_await _image();
     if (_perdu(!j)) co_return;
     I = jeu->interface().get();
@@ -561,8 +574,12 @@ moteur::Tache<> RobotEssai::_regles3b_suite(moteur::Lien<Unite> furet) {
     if (f) _teleporter(*f, pres(bp + v3(280, 0, 40)));
     co_await _jeu(0.3);
     if (_perdu(!j)) co_return;
-    jeu->commencer_grace("essai : fenêtre quittée");
-    jeu->vieillir_grace(Principal::GRACE + 5.0);
+    {
+      Ordre absence = Ordre::de_scene(Scene::absence);
+      absence.nom = "essai : fenêtre quittée";
+      _scene(std::move(absence));
+    }
+    _scene(Scene::grace, {}, Principal::GRACE + 5.0);
     co_await _image();
     co_await _image();
     if (_perdu(!j)) co_return;
@@ -592,8 +609,9 @@ moteur::Tache<> RobotEssai::_regles3b_suite(moteur::Lien<Unite> furet) {
   {
     LienU f = _unite_id(id_furet);
     _tous_dans_base(jeu->logistique()->camp(Unite::ARVEL).base_pos, f ? std::vector<Unite*>{f.get()} : std::vector<Unite*>{});
-    jeu->se_retirer();
-    co_await _image();
+    // Le retrait par la porte des ordres : au pas suivant.
+    _ordonner(Ordre::Genre::se_retirer, {}, {});
+    co_await _jeu(0.05);
     if (_perdu(!j)) co_return;
     const bool abandonnee = f && f->abandonnee;
     _scene(Scene::regles, {}, 0.0, true);

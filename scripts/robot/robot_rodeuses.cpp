@@ -31,9 +31,6 @@ using moteur::formater;
 
 double sol(glm::vec3 a, glm::vec3 b) { return std::hypot(double(a.x) - b.x, double(a.z) - b.z); }
 
-// Remis à neuf : tous ses points de vie.
-void remettre(Unite& u) { u.pv = u.pv_max; }
-
 std::string nom_ou(const Unite* u, const char* sinon) { return u ? u->nom : std::string(sinon); }
 }  // namespace
 
@@ -87,9 +84,12 @@ moteur::Tache<> RobotEssai::_rodeuses_carte() {
     _teleporter(*u, _libre_pres({660.0f, 0.0f, 150.0f + 25.0f * static_cast<float>(k++)}));
   }
   for (Unite* o : unites(Unite::ARVEL, "ombres")) _teleporter(*o, _libre_pres({-700.0f, 0.0f, 650.0f}));
-  for (Unite* u : j->liste_unites()) u->marquee = {0.0, 0.0};
+  {
+    const UnitesDe l = j->liste_unites();
+    _scene(Scene::marques, std::vector<Unite*>(l.begin(), l.end()));
+  }
   for (Unite* u : {tarkan.get(), castor.get(), e_furet.get()}) {
-    remettre(*u);
+    _scene(Scene::sante, {&*u}, u->pv_max, false);
     _scene(Scene::capteur, {&*u}, 0.0, true);
   }
   const glm::vec3 zone1 = _libre_pres({-150.0f, 0.0f, -330.0f});
@@ -151,7 +151,8 @@ moteur::Tache<> RobotEssai::_rodeuses_carte() {
   if (!tenu()) co_return perdu({CHOIX, CIVIL, BROUILLEE, ABATTUE, AUTONOMIE});
   const bool impact_tarkan = !sp->impacts.empty() && sp->impacts.front().type == "tarkan";
   const double degats = pv_tarkan - tarkan->pv;
-  const bool relance_refusee = sp->lancer_rodeuse(lanceur.get(), zone1) == nullptr;
+  const bool relance_refusee = !co_await _lancer_rodeuse(lanceur, zone1);
+  if (!tenu()) co_return perdu({CHOIX, CIVIL, BROUILLEE, ABATTUE, AUTONOMIE});
   _note(CHOIX,
         bouton && mode_zone && lancee && plus_de_bouton && plonge && choix.get() == tarkan.get() && impact_tarkan &&
             degats > 150.0 && relance_refusee,
@@ -161,30 +162,27 @@ moteur::Tache<> RobotEssai::_rodeuses_carte() {
                  static_cast<int>(degats), relance_refusee));
 
   // --- Un civil à côté du char ---
-  remettre(*tarkan);
+  _scene(Scene::sante, {&*tarkan}, tarkan->pv_max, false);
   _teleporter(*tarkan, _libre_pres(zone1 + glm::vec3(30.0f, 0.0f, 0.0f)));
-  if (RoleConsignes* c = tarkan->consignes()) c->cons_libre_jusqu = -1.0;
+  _scene(Scene::feu_libre, {&*tarkan}, -1.0);
   moteur::Lien<Civil> temoin;
   for (Civil* c : cv->liste())
     if (c->pieton() && c->etat != "mort") {
       temoin = c;
       break;
     }
-  if (temoin) {
-    temoin->fige = true;
-    temoin->etat = "marche";
-    temoin->regler_position(_libre_pres(tarkan->position() + glm::vec3(0.0f, 0.0f, 6.0f)));
-  }
-  remettre(*castor);
+  if (temoin) _civil(*temoin, true, "marche", _libre_pres(tarkan->position() + glm::vec3(0.0f, 0.0f, 6.0f)));
+  _scene(Scene::sante, {&*castor}, castor->pv_max, false);
   _teleporter(*castor, _libre_pres(zone1 + glm::vec3(-70.0f, 0.0f, 60.0f)));
-  lanceur->rodeuses = 1;
+  _scene(Scene::rodeuses, {&*lanceur}, 1.0);
   const int evitees0 = sp->evitees;
   const std::size_t impacts0 = sp->impacts.size();
   auto etat_civil = [&temoin] { return temoin ? temoin->etat : std::string("absent"); };
   auto d_civil = [&temoin, &tarkan] { return temoin && tarkan ? sol(temoin->position(), tarkan->position()) : -1.0; };
   moteur::journal(formater("essai rôdeuse/civil : civil %s à %.1f m du Tarkan, proche %s", etat_civil(), d_civil(),
                            cv->proche(tarkan->position(), R.civils)));
-  const moteur::Lien<Unite> m2 = sp->lancer_rodeuse(lanceur.get(), zone1);
+  const moteur::Lien<Unite> m2 = co_await _lancer_rodeuse(lanceur, zone1);
+  if (!tenu()) co_return perdu({CIVIL, BROUILLEE, ABATTUE, AUTONOMIE});
   echelle(3.0);
   co_await attendre([&sp, impacts0] { return sp && sp->impacts.size() > impacts0; }, 70.0, 0.05);
   echelle(1.0);
@@ -198,7 +196,7 @@ moteur::Tache<> RobotEssai::_rodeuses_carte() {
   co_await _reel(0.2);
   co_await capture("rodeuses_evite_civil_frappe_camion");
   if (!tenu()) co_return perdu({CIVIL, BROUILLEE, ABATTUE, AUTONOMIE});
-  if (temoin) temoin->fige = false;
+  if (temoin) _civil(*temoin, false);
   const bool indemne = temoin && temoin->etat != "mort";
   _note(CIVIL, m2.valide() && type_impact == "castor" && sp->evitees > evitees0 && indemne,
         formater("(impact sur %s, cibles écartées pour un civil %d, civil indemne %s)", type_impact,
@@ -207,13 +205,14 @@ moteur::Tache<> RobotEssai::_rodeuses_carte() {
   // --- Brouillée par l'Écho ---
   const glm::vec3 zone3 = _libre_pres({-100.0f, 0.0f, 300.0f});
   _teleporter(*echo, _libre_pres(zone3 + glm::vec3(40.0f, 0.0f, 0.0f)));
-  remettre(*tarkan);
+  _scene(Scene::sante, {&*tarkan}, tarkan->pv_max, false);
   _teleporter(*tarkan, _libre_pres(zone3 + glm::vec3(0.0f, 0.0f, 40.0f)));
   _teleporter(*lanceur, _libre_pres(zone3 + glm::vec3(-420.0f, 0.0f, 0.0f)));
-  lanceur->rodeuses = 1;
+  _scene(Scene::rodeuses, {&*lanceur}, 1.0);
   std::size_t pertes0 = sp->perdues.size();
   const std::size_t impacts3 = sp->impacts.size();
-  const moteur::Lien<Unite> m3 = sp->lancer_rodeuse(lanceur.get(), zone3);
+  const moteur::Lien<Unite> m3 = co_await _lancer_rodeuse(lanceur, zone3);
+  if (!tenu()) co_return perdu({BROUILLEE, ABATTUE, AUTONOMIE});
   echelle(3.0);
   const bool brouillee = co_await attendre([&m3, &en_vol] { return en_vol(m3) && m3->brouille; }, 40.0, 0.05);
   echelle(1.0);
@@ -235,14 +234,15 @@ moteur::Tache<> RobotEssai::_rodeuses_carte() {
 
   // --- Abattue par la mitrailleuse du Furet ennemi ---
   const glm::vec3 zone4 = _libre_pres({-250.0f, 0.0f, -150.0f});
-  remettre(*e_furet);
+  _scene(Scene::sante, {&*e_furet}, e_furet->pv_max, false);
   _scene(Scene::munitions, {&*e_furet}, e_furet->munitions_max);
   _teleporter(*e_furet, zone4);
   _teleporter(*tarkan, _libre_pres({650.0f, 0.0f, 300.0f}));
   _teleporter(*castor, _libre_pres({680.0f, 0.0f, 340.0f}));
   _teleporter(*lanceur, _libre_pres(zone4 + glm::vec3(-400.0f, 0.0f, 0.0f)));
-  lanceur->rodeuses = 1;
-  const moteur::Lien<Unite> m4 = sp->lancer_rodeuse(lanceur.get(), zone4);
+  _scene(Scene::rodeuses, {&*lanceur}, 1.0);
+  const moteur::Lien<Unite> m4 = co_await _lancer_rodeuse(lanceur, zone4);
+  if (!tenu()) co_return perdu({ABATTUE, AUTONOMIE});
   _tir(false, true);
   echelle(3.0);
   const bool abattue = co_await attendre([&m4] { return m4 && !m4->vivant && !m4->retiree; }, 60.0, 0.05);
@@ -254,11 +254,12 @@ moteur::Tache<> RobotEssai::_rodeuses_carte() {
   _note(ABATTUE, abattue && ignore, formater("(abattue %s, cible choisie %s)", abattue, nom_ou(choix4, "aucune")));
 
   // --- Autonomie, puis le coût en expédition ---
-  lanceur->rodeuses = 2;
+  _scene(Scene::rodeuses, {&*lanceur}, 2.0);
   const glm::vec3 loin = _libre_pres({-400.0f, 0.0f, 400.0f});
   pertes0 = sp->perdues.size();
-  if (Unite* m5 = sp->lancer_rodeuse(lanceur.get(), loin))
-    if (RoleRodeuse* ro = m5->rodeuse()) ro->rod_t = R.duree - 1.0;
+  if (const moteur::Lien<Unite> m5 = co_await _lancer_rodeuse(lanceur, loin))
+    _scene(Scene::autonomie, {m5.get()}, R.duree - 1.0);
+  if (!tenu()) co_return perdu({AUTONOMIE});
   const bool finie = co_await attendre([&sp, pertes0] { return sp && sp->perdues.size() > pertes0; }, 4.0, 0.05);
   if (!tenu()) co_return perdu({AUTONOMIE});
   const std::string cause_fin = finie ? sp->perdues.back().cause : std::string();
@@ -271,17 +272,27 @@ moteur::Tache<> RobotEssai::_rodeuses_carte() {
       const auto it = cout.find(r);
       return it == cout.end() ? 0.0 : it->second;
     };
-    C->ressources["composants"] = 50.0;
-    C->ressources["terres_rares"] = 20.0;
-    j->tenir_pour_expedition(true);
-    const moteur::Lien<Unite> m6 = sp->lancer_rodeuse(lanceur.get(), loin);
+    // La base que la bataille lit, et la bataille tenue pour une expédition, par la mise en scène.
+    auto base = [this](const char* r, double q) {
+      Ordre o = Ordre::de_scene(Scene::base_ressource);
+      o.nom = r;
+      o.rayon = q;
+      _scene(std::move(o));
+    };
+    base("composants", 50.0);
+    base("terres_rares", 20.0);
+    _scene(Scene::expedition, {}, 0.0, true);
+    const moteur::Lien<Unite> m6 = co_await _lancer_rodeuse(lanceur, loin);
+    if (!tenu()) co_return perdu({AUTONOMIE});
     payee = m6 && std::abs(50.0 - C->ressources["composants"] - prix("composants")) < 0.01 &&
             std::abs(20.0 - C->ressources["terres_rares"] - prix("terres_rares")) < 0.01;
-    C->ressources["terres_rares"] = 0.0;
-    lanceur->rodeuses = 1;
-    refusee = sp->lancer_rodeuse(lanceur.get(), zone4) == nullptr && lanceur->rodeuses == 1;
-    j->tenir_pour_expedition(false);
-    if (m6) j->retirer_unite(m6.get());
+    base("terres_rares", 0.0);
+    _scene(Scene::rodeuses, {&*lanceur}, 1.0);
+    refusee = !co_await _lancer_rodeuse(lanceur, zone4);
+    if (!tenu()) co_return perdu({AUTONOMIE});
+    refusee = refusee && lanceur->rodeuses == 1;
+    _scene(Scene::expedition, {}, 0.0, false);
+    if (m6) _scene(Scene::retirer, {m6.get()});
   }
   _note(AUTONOMIE, autodetruite && payee && refusee,
         formater("(autodestruction %s « %s », payée %s, refusée sans terres rares %s)", autodetruite, cause_fin, payee,

@@ -57,7 +57,7 @@ void RobotEssai::_poser_section(const Section& s, glm::vec3 centre, double cap) 
   const double n = static_cast<double>(v.size());
   for (std::size_t i = 0; i < v.size(); ++i) {
     Unite* u = v[i];
-    if (u->fortif() && jeu->fortifs()) jeu->fortifs()->liberer(*u);
+    if (u->fortif()) _scene(Scene::retranchement, {u}, -1.0);
     const glm::vec3 q = centre + glm::vec3(0.0f, 0.0f, static_cast<float>((static_cast<double>(i) - (n - 1.0) / 2.0) * 16.0));
     _poser(*u, jeu->terrain()->libre_proche(q, u->genre_nav), cap);
   }
@@ -308,7 +308,7 @@ moteur::Tache<> RobotEssai::_sections_essai() {
       _teleporter(*drone, t->libre_proche(RANGEMENT));
       _router(*drone, drone->position());
     }
-    S->annuler(liste_fus());
+    _scene(Scene::fin_mission, liste_fus());
   } else {
     _note("Sections : mission Attaquer — appui par le feu et bonds de couvert en couvert, puis assaut à portée", false,
           "(pas de Tarkan ennemi)");
@@ -355,7 +355,7 @@ moteur::Tache<> RobotEssai::_sections_essai() {
               vmax <= 5.5 * 0.6 * 1.25 && d_contact > 150.0 && arretee,
           moteur::formater("(contact : « %s », à %d m, vitesse max %.1f m/s, section arrêtée %s)", sec->contact,
                            static_cast<int>(d_contact), vmax, arretee));
-    S->annuler(liste_fus());
+    _scene(Scene::fin_mission, liste_fus());
     if (furet) _teleporter(*furet, t->libre_proche(LOIN_EST));
   } else {
     _non_joue("Sections : mission Reconnaître — progression prudente, arrêt à couvert et compte rendu au premier contact",
@@ -397,7 +397,7 @@ moteur::Tache<> RobotEssai::_sections_suite(std::shared_ptr<Section> sec, std::v
     for (Unite* u : unites(Unite::ARVEL))
       if (u->vivant && std::find(fus.begin(), fus.end(), moteur::Lien<Unite>(u)) == fus.end()) {
         retenues.emplace_back(u, u->tir_retenu);
-        u->tir_retenu = 1.0;
+        _scene(Scene::tir_retenu, {u}, 1.0);
       }
     _tir(true, false);
     Unite* premier = liste_fus().empty() ? nullptr : liste_fus().front();
@@ -428,7 +428,7 @@ moteur::Tache<> RobotEssai::_sections_suite(std::shared_ptr<Section> sec, std::v
     const bool declenchee = sec->declenche >= 0.0;
     _tir(false, false);
     for (auto& [l, r] : retenues)
-      if (Unite* u = l.get()) u->tir_retenu = r;
+      if (Unite* u = l.get()) _scene(Scene::tir_retenu, {u}, r);
     _scene(Scene::sante, {&*furet}, furet->pv_max, false);
     arbre()->regler_echelle_temps(4.0);
     co_await attendre([&sec]() { return sec->mission == "replier"; }, 30.0, 0.25);
@@ -443,7 +443,7 @@ moteur::Tache<> RobotEssai::_sections_suite(std::shared_ptr<Section> sec, std::v
       _teleporter(*drone, t->libre_proche(RANGEMENT));
       _router(*drone, drone->position());
     }
-    S->annuler(liste_fus());
+    _scene(Scene::fin_mission, liste_fus());
   } else {
     _non_joue("Sections : mission Embusquer — pas un tir tant que l'ennemi est loin, feu à courte portée, puis repli",
               fus.empty() ? "plus de fusiliers dans la section" : "Kostrava n'a plus de Furet à surprendre");
@@ -476,7 +476,7 @@ moteur::Tache<> RobotEssai::_sections_suite(std::shared_ptr<Section> sec, std::v
     for (Unite* u : liste_fus())
       if (!u->consignes() || u->consignes()->consigne != "escorter") escorte = false;
     _note("Sections : mission Escorter — la section suit les convois de la MSR", escorte);
-    S->annuler(liste_fus());
+    _scene(Scene::fin_mission, liste_fus());
     if (jeu->consignes())
       for (Unite* u : liste_fus()) jeu->consignes()->effacer({u});
   }
@@ -531,12 +531,8 @@ moteur::Tache<> RobotEssai::_sections_suite(std::shared_ptr<Section> sec, std::v
     }
     co_await attendre([&char_j]() { return char_j && char_j->visible_pour[Unite::KOSTRAVA]; }, 5.0, 0.1);
     if (_perdu(!jeu || !jeu->ia(), !S)) co_return;
-    if (!jeu->ia()->groupes.empty()) {
-      GroupeIA& g = jeu->ia()->groupes.front();
-      g.etat = "consigne";
-      g.cible = nullptr;
-      jeu->ia()->_penser(g);
-    }
+    // Le premier groupe de l'adversaire remis à ses consignes, qui repense, par la mise en scène.
+    if (!jeu->ia()->groupes.empty()) _scene(Scene::reflexion, {}, 0.0);
     const bool lancee = ennemie->mission == "attaquer" && char_j && ennemie->cible.get() == char_j.get();
     const RapportBonds r = co_await _suivre_bonds(
         ennemie, [&ennemie]() { return ennemie->pas_bonds >= 4 || ennemie->mission != "attaquer"; }, 120.0,
@@ -546,7 +542,7 @@ moteur::Tache<> RobotEssai::_sections_suite(std::shared_ptr<Section> sec, std::v
           lancee && r.bonds >= 3 && r.alterne >= 0.85,
           moteur::formater("(mission %s, %d bonds, une seule moitié en mouvement %d %%, fins à couvert %d %%)", lancee,
                            r.bonds, pour_cent(r.alterne), pour_cent(r.couvert)));
-    S->annuler(Sections::vivants(*ennemie));
+    _scene(Scene::fin_mission, Sections::vivants(*ennemie));
     if (grive_e) _scene(Scene::capteur, {&*grive_e}, 0.0, false);
   }
 
@@ -673,8 +669,16 @@ moteur::Tache<bool> RobotEssai::_video_sections() {
   co_await attendre([&tarkan]() { return tarkan && tarkan->visible_pour[Unite::ARVEL]; }, 4.0, 0.1);
   if (!jeu || !jeu->sections()) co_return false;
   jeu->selectionner(Sections::vivants(*sec));
-  jeu->sections()->mission(sec, "attaquer", std::nullopt, tarkan.get());
-  jeu->regler_vitesse(2.0);
+  {
+    Ordre o;
+    o.genre = Ordre::Genre::mission_sur;
+    o.camp = jeu->joueur();
+    o.nom = "attaquer";
+    for (Unite* u : Sections::vivants(*sec)) o.unites.emplace_back(u);
+    o.cible = tarkan.get();
+    jeu->soumettre(std::move(o));
+  }
+  _scene(Scene::vitesse, {}, 2.0);
   a.regler_echelle_temps(2.0);
   const std::int64_t t0 = moteur::Horloges::monotone_ms();
   while (moteur::Horloges::monotone_ms() - t0 < 60000 && sec->etat != "assaut") {

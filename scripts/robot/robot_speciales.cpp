@@ -101,9 +101,14 @@ moteur::Tache<> RobotEssai::_speciales_carte() {
   auto cause_depuis = [&sp](std::size_t n0) {
     return sp && sp->demasquages.size() > n0 ? sp->demasquages.back().cause : std::string();
   };
-  auto deguiser_direct = [](Unite& u) {
-    u.deguise = true;
-    u.maj_deguisement();
+  // Déguisée par la mise en scène, qu'on la voie ou non.
+  auto deguiser_direct = [this](Unite& u) { _scene(Scene::deguise, {&u}, 0.0, true); };
+  // Le déguisement demandé : refusé sous les yeux de l'ennemi (la question ne change rien), sinon fait
+  // par la mise en scène.
+  auto deguiser = [&sp, &deguiser_direct](Unite& u) {
+    const std::string r = sp ? sp->refus_deguisement(&u) : std::string("pas de forces spéciales");
+    if (r.empty() && !u.deguise) deguiser_direct(u);
+    return r;
   };
 
   // --- Les Ombres ennemies prises pour des civils ---
@@ -194,8 +199,12 @@ moteur::Tache<> RobotEssai::_speciales_carte() {
   const bool deguisees = ombres->deguise && en_civils(*ombres);
   // Le Tarkan passe tout près sans s'arrêter.
   _teleporter(*tarkan, _libre_pres(ombres->position() + glm::vec3(70.0f, 0.0f, 35.0f)));
-  tarkan->donner_route(
-      t->chemin(tarkan->position(), _libre_pres(ombres->position() + glm::vec3(-90.0f, 0.0f, 35.0f)), tarkan->genre_nav));
+  {
+    Ordre route = Ordre::de_scene(Scene::route, {&*tarkan});
+    route.points =
+        t->chemin(tarkan->position(), _libre_pres(ombres->position() + glm::vec3(-90.0f, 0.0f, 35.0f)), tarkan->genre_nav);
+    _scene(std::move(route));
+  }
   double plus_pres = 999.0;
   bool jamais_vues = true;
   for (int k = 0; k < 20; ++k) {
@@ -212,7 +221,7 @@ moteur::Tache<> RobotEssai::_speciales_carte() {
   // Le Tarkan s'arrête à 40 m ; le drapeau seul, sans le modèle, suffit à la règle.
   _scene(Scene::arreter, {&*tarkan}, 0.0, false);
   _teleporter(*tarkan, _libre_pres(ombres->position() + glm::vec3(40.0f, 0.0f, 10.0f)));
-  ombres->deguise = true;
+  deguiser_direct(*ombres);
   n0 = sp->demasquages.size();
   echelle(4.0);
   const bool perdues = co_await attendre([&ombres] { return ombres && !ombres->deguise; }, 100.0, 0.1);
@@ -221,7 +230,7 @@ moteur::Tache<> RobotEssai::_speciales_carte() {
   cause = cause_depuis(n0);
   co_await _jeu(0.3);
   if (!tenu()) co_return perdu({CAUSES, RENSEIGNEMENT});
-  const std::string refus_vu = sp->deguiser(ombres.get());
+  const std::string refus_vu = deguiser(*ombres);
   const bool refuse = !refus_vu.empty() && !ombres->deguise;
   _note(formater("Forces spéciales : déguisement au bouton (silhouettes de civils), ignorées par un char ennemi qui "
                  "passe à %d m, démasquées par un ennemi immobile ; pas de déguisement sous ses yeux",
@@ -248,7 +257,7 @@ moteur::Tache<> RobotEssai::_speciales_carte() {
   _teleporter(*ombres, zone);
   co_await _jeu(0.6);
   if (!tenu()) co_return perdu({CAUSES, RENSEIGNEMENT});
-  const std::string refus1 = sp->deguiser(ombres.get());
+  const std::string refus1 = deguiser(*ombres);
   // À 200 m vers l'est, sinon à 200 m dans la première direction d'où les Ombres le voient : le relief
   // de la carte peut cacher le point de l'est, et un ennemi hors de vue ne prouve rien sur le tir.
   _teleporter(*e_furet, _point_en_vue(*ombres, 200.0, {200.0f, 0.0f, 0.0f}));
@@ -258,7 +267,7 @@ moteur::Tache<> RobotEssai::_speciales_carte() {
   const bool pas_de_tir = !ombres->cible_tir.valide() && ombres->deguise;
   // Sur ordre, elles tirent et se démasquent.
   j->selectionner({ombres.get()});
-  vi->calculer();
+  _scene(Scene::vision, {});
   const bool ennemi_vu = e_furet->visible_pour[Unite::ARVEL];
   n0 = sp->demasquages.size();
   j->ordre_attaquer(e_furet.get());
@@ -271,7 +280,7 @@ moteur::Tache<> RobotEssai::_speciales_carte() {
   _scene(Scene::a_tire, {&*ombres}, 99.0);
   co_await _jeu(0.6);
   if (!tenu()) co_return perdu({CAUSES, RENSEIGNEMENT});
-  const std::string refus2 = sp->deguiser(ombres.get());
+  const std::string refus2 = deguiser(*ombres);
   // Au pas, puis « Courir ».
   j->selectionner({ombres.get()});
   j->ordre_aller(_libre_pres(ombres->position() + glm::vec3(0.0f, 0.0f, 60.0f)));
@@ -336,13 +345,14 @@ moteur::Tache<> RobotEssai::_speciales_carte() {
   if (!tenu()) co_return perdu({RENSEIGNEMENT});
   const bool msr_vue = sp->msr_suivie[Unite::ARVEL];
   _teleporter(*ombres, zone);
-  const moteur::Lien<Unite> camion = j->_nouvelle("mulet", Unite::KOSTRAVA, msr[2], 0.0);
+  const moteur::Lien<Unite> camion = co_await _faire_au_pas("mulet", Unite::KOSTRAVA, msr[2], 0.0);
+  if (!tenu()) co_return perdu({RENSEIGNEMENT});
   std::size_t ig = lo->gisements.size();
   for (std::size_t i = 0; i < lo->gisements.size(); ++i)
     if (lo->gisements[i].genre == "carriere") ig = i;
   if (ig == lo->gisements.size() || !camion) {
     _note(RENSEIGNEMENT, false, formater("(carrière %s, camion ennemi %s)", ig != lo->gisements.size(), camion.valide()));
-    if (camion) j->retirer_unite(camion.get());
+    if (camion) _scene(Scene::retirer, {camion.get()});
     co_return;
   }
   const glm::vec3 poste = lo->gisements[ig].pos;
@@ -368,7 +378,7 @@ moteur::Tache<> RobotEssai::_speciales_carte() {
     if (sol(u->position(), tarkan->position()) <= r || (camion && sol(u->position(), camion->position()) <= r))
       personne = false;
   }
-  if (camion) j->retirer_unite(camion.get());
+  if (camion) _scene(Scene::retirer, {camion.get()});
   _note(RENSEIGNEMENT, msr_vue && poste_vu && camion_vu && tarkan_vu && personne,
         formater("(MSR repérée %s, camion ennemi suivi %s ; poste « %s » repéré %s, son Tarkan suivi %s ; aucun de nos "
                  "capteurs à portée %s)",

@@ -85,7 +85,7 @@ moteur::Tache<bool> RobotEssai::_video_artillerie() {
   co_await attendre(retranche, 260.0, 0.25);
   a.regler_echelle_temps(1.0);
   if (!la()) co_return false;
-  jeu->regler_vitesse(1.0);
+  _scene(Scene::vitesse, {}, 1.0);
 
   // Lente approche de la défense, la vision coupée pour une image nette.
   _scene(Scene::vision_active, {}, 0.0, false);

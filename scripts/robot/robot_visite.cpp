@@ -251,12 +251,12 @@ moteur::Tache<> RobotEssai::_tourelle_ejectee(moteur::Lien<Logistique> L) {
   constexpr int TIRAGES = 4000;
   int n_tk = 0, n_bs = 0;
   for (int i = 0; i < TIRAGES; ++i) {
-    if (tank->est_irreparable(0.0)) ++n_tk;
-    if (reference && reference->est_irreparable(0.0)) ++n_bs;
+    if (tank->est_irreparable(0.0, hasard())) ++n_tk;
+    if (reference && reference->est_irreparable(0.0, hasard())) ++n_bs;
   }
   const double part = static_cast<double>(n_tk) / TIRAGES;
   const bool regle = std::abs(part - Unite::CHANCE_CARROUSEL) < 0.03 && n_bs == 0 &&
-                     tank->est_irreparable(Unite::PALIER_IRREPARABLE * tank->pv_max + 1.0);
+                     tank->est_irreparable(Unite::PALIER_IRREPARABLE * tank->pv_max + 1.0, hasard());
 
   _teleporter(*tank, jeu->terrain()->libre_proche(L->camp(Unite::ARVEL).base_pos + v3(170, 0, -70)));
   co_await vue(tank->position() + v3(0, 0, 35), 120.0, -PI / 2.0 + 0.6);

@@ -8,6 +8,9 @@
 # Avec KERVO_ROBOT_PILOTE (p. ex. « offscreen »), la course a un affichage sur ce pilote vidéo : captures
 # écrites et contrôles des pixels joués ; en temps réel, ou à pas fixe avec « --horloge-fixe » (le rapport
 # dit alors le temps virtuel).
+# Avec KERVO_REJOUEUR (le programme rejouer_bataille), chaque bataille que la course a ouverte est laissée
+# dans DOSSIER/batailles et rejouée depuis sa graine et son journal : l'essai échoue sur la première qui
+# ne redonne pas les mêmes empreintes, ou quand la course n'en a laissé aucune.
 set -eu
 programme="$1"
 dossier="$2"
@@ -19,6 +22,10 @@ rm -rf "$dossier"
 mkdir -p "$dossier"
 debut=$(date +%s%N)
 code=0
+if [ -n "${KERVO_REJOUEUR:-}" ]; then
+  KERVO_JOURNAL_BATAILLES="$dossier/batailles"
+  export KERVO_JOURNAL_BATAILLES
+fi
 if [ -n "${KERVO_ROBOT_PILOTE:-}" ]; then
   env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER="$KERVO_ROBOT_PILOTE" SDL_AUDIODRIVER=dummy HOME="$maison" \
     "$programme" --autotest "$@" --captures "$dossier" >"$dossier/sortie.txt" 2>&1 || code=$?
@@ -61,6 +68,13 @@ derniere=$(tail -n 1 "$rapport")
 if [ -z "$manquants" ]; then
   [ "$code" -eq 0 ] || { echo "sortie $code"; exit 1; }
   [ "$derniere" = "RÉSULTAT : OK" ] || { echo "dernière ligne : $derniere"; exit 1; }
+  if [ -n "${KERVO_REJOUEUR:-}" ]; then
+    ls "$dossier"/batailles/bataille_*.json >/dev/null 2>&1 || { echo "aucune bataille laissée par la course"; exit 1; }
+    for b in "$dossier"/batailles/bataille_*.json; do
+      echo "rejeu de $(basename "$b") :"
+      "$KERVO_REJOUEUR" "$b" || { echo "$(basename "$b") ne se rejoue pas à l'identique"; exit 1; }
+    done
+  fi
   exit 0
 fi
 [ "$code" -eq 1 ] && [ "$derniere" = "RÉSULTAT : ECHEC" ] || { echo "sortie $code, « $derniere »"; exit 1; }

@@ -105,7 +105,11 @@ TEST(RobotBataille, CompositionSansDrapeauPuisLot4GardeSesUnites) {
   EXPECT_EQ(lot4(), avant);
   r->compo_lot4 = false;
   r->verifier_vitesse = true;
-  p->regler_vitesse(2.0);
+  {
+    jeu::Ordre cadence = jeu::Ordre::de_scene(jeu::Scene::vitesse);
+    cadence.rayon = 2.0;
+    p->mettre_en_scene(std::move(cadence));
+  }
   r->combat_revenu(*p);
   EXPECT_EQ(lot4(), 0);
   EXPECT_EQ(p->vitesse_jeu(), 2.0);  // vérification de vitesse armée : la vitesse reste celle de la bataille
