@@ -316,7 +316,7 @@ void BaseArriere::rattacher_compte(const std::string& identifiant, const std::st
 
 void BaseArriere::envoyer_base_maintenant() {
   if (!reseau) return;
-  message("Envoi de la base au serveur…", Couleur(0.8f, 0.9f, 1.0f));
+  message("Envoi de la base au serveur", C_INFO);
   reseau->lancer(envoi_base_routine(this, reseau, _campagne));
 }
 

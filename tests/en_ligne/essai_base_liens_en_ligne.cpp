@@ -222,6 +222,9 @@ TEST_F(BaseLiensEnLigne, RattachementPendantUneCoupureRefaitLePanneauDuCompte) {
   ASSERT_NE(b, nullptr);
   moteur::Lien<BaseArriere> lb = b;
   r->file.liaison = "coupee";
+  // La coupure tient pendant l'essai : pas de nouvel essai de la liaison, qui la rétablirait avant la réponse.
+  r->file.t_essai = 1e9;
+  r->file.envoi_auto = false;
   r->liaison_change.emettre();
   b->basculer_compte();
   arbre.image(0.016);
