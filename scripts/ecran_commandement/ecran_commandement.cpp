@@ -233,7 +233,7 @@ void EcranCommandement::_mise_en_page() {
 
 void EcranCommandement::traiter(double delta) {
   if (_racine && moteur::Controle::taille_vue_courante() != _vue) _mise_en_page();
-  if (_maj_retenue && !_saisie_dans_contenu()) _maj();
+  if (_maj_retenue && !_saisie_dans_contenu() && !(contenu.get() && moteur::bouton_tenu_sous(*contenu.get()))) _maj();
   // La relecture périodique : seulement prêt, pas occupé, en ligne ; ouvrir un onglet remet le compte à 0.
   if (!pret || occupe || !_en_ligne()) return;
   _t += delta;
@@ -352,9 +352,10 @@ void EcranCommandement::_maj() {
   for (auto& [cle, b] : boutons_onglets)
     if (moteur::Bouton* x = b.get()) x->regler_couleur_texte((cle == onglet ? ThemeJeu::OR : ThemeJeu::TEXTE).vec());
   _maj_haut();
-  // Le joueur tape dans un champ du contenu (texte ou nombre) : rien n'est refait, l'empreinte reste ; dès que
-  // la saisie finit (Entrée, Échap, un appui ailleurs), l'image suivante refait ce qui a changé.
-  if (_saisie_dans_contenu()) {
+  // Le joueur tape dans un champ du contenu (texte ou nombre), ou tient un bouton du contenu enfoncé : rien
+  // n'est refait, l'empreinte reste ; dès que la saisie finit (Entrée, Échap, un appui ailleurs) ou que le
+  // bouton est relâché (son geste a agi sur lui), l'image suivante refait ce qui a changé.
+  if (_saisie_dans_contenu() || moteur::bouton_tenu_sous(*liste)) {
     _maj_retenue = true;
     return;
   }

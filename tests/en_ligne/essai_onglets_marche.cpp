@@ -297,3 +297,27 @@ TEST_F(OngletsMarche, LaFinDeLaSaisieRendLEcranVivant) {
   EXPECT_EQ(trouver<jeu::ChampNombre>("VentePrix"), nullptr);
   EXPECT_FALSE(contient(textes(*e->contenu), "Mettre en vente")) << textes(*e->contenu);
 }
+
+// Une mise à jour du contenu qui arrive entre l'appui et le relâchement (une réponse, une relecture, le stock qui
+// bouge) attend le relâchement : le bouton touché agit, puis la vue se refait.
+TEST_F(OngletsMarche, UneMiseAJourPendantLAppuiNePerdPasLeGeste) {
+  ouvrir("marche");
+  ASSERT_TRUE(attendre(cmd->choisir_carriere("industriel")).ok);
+  e->ouvrir_vue("depot");
+  for (int i = 0; i < 3; ++i) arbre.image(0.016);
+  moteur::Bouton* b = trouver("Deposer_kervo");
+  ASSERT_NE(b, nullptr);
+  const glm::vec2 p = b->rect_global().centre();
+  e->message("");
+  arbre.injecter(moteur::Evenement::clic(p, moteur::BOUTON_GAUCHE, true, moteur::MASQUE_GAUCHE));
+  arbre.image(0.016);
+  c->ressources["kervo"] -= 1.0;  // la vue a changé : elle se referait sous le doigt
+  e->_maj();
+  arbre.image(0.016);
+  EXPECT_EQ(trouver("Deposer_kervo"), b) << "le bouton tenu n'est pas refait";
+  arbre.injecter(moteur::Evenement::clic(p, moteur::BOUTON_GAUCHE, false, 0));
+  arbre.image(0.016);
+  ASSERT_TRUE(jusqu_a([&] { return !e->ligne_message->texte().empty() && !e->occupe; }));
+  EXPECT_EQ(message(), "Déposé : 10 kervo");
+  EXPECT_EQ(depot("kervo"), 10);
+}
