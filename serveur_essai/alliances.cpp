@@ -177,7 +177,12 @@ void retirer_membre(SQLite::Database& db, std::int64_t alliance, std::int64_t co
     u.bind(2, autre);
     u.bind(3, autre);
     u.bind(4, compte);
-    u.exec();
+    if (u.exec() > 0) {
+      // Le monde de la campagne gardé en mémoire ne vaut plus : une nouvelle version le dit.
+      SQLite::Statement v(db, "UPDATE campagnes SET version = ?");
+      v.bind(1, static_cast<std::int64_t>(std::stoull(secret_hexa(8), nullptr, 16) >> 1));
+      v.exec();
+    }
   }
   if (restent.empty()) {
     for (const char* sql : {"DELETE FROM messages WHERE alliance = ?", "DELETE FROM invitations WHERE alliance = ?",

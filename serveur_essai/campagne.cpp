@@ -187,18 +187,42 @@ Json vue(SQLite::Database& db, const Etat& e, std::int64_t compte, double t) {
 
 // --- Le monde d'une requête : chargé, avancé jusqu'à l'heure du serveur, écrit s'il a changé ---
 
+// Le monde gardé en mémoire quand la base tient encore sa version (une ligne lue), sinon relu en entier.
+Etat charger_monde(SQLite::Database& db, Serveur& serveur, double maintenant) {
+  SQLite::Statement q(db, "SELECT version FROM campagnes WHERE id = ?");
+  q.bind(1, ID);
+  if (q.executeStep()) {
+    const std::int64_t version = q.getColumn(0).getInt64();
+    const Serveur::MondeGarde g = serveur.monde_garde();
+    if (g.etat && g.version == version) {
+      Etat e = *g.etat;
+      const auto r = Magasin::meta(db, "raids_actifs");
+      e.raids_actifs = !r || *r != "0";
+      return e;
+    }
+  }
+  Etat e = charger(db, maintenant, serveur.reglages().graine);
+  if (e.ecrit.connu) serveur.garder_monde(e.version, std::make_shared<const Etat>(e));
+  return e;
+}
+
+// N'écrit que ce qui a changé ; le monde écrit devient celui que la mémoire garde.
+void sauver_monde(SQLite::Database& db, Serveur& serveur, Etat& e, double maintenant) {
+  if (sauver(db, e, maintenant)) serveur.garder_monde(e.version, std::make_shared<const Etat>(comme_relu(e)));
+}
+
 template <class F>
 Reponse dans_le_monde(Contexte& c, F&& f) {
   if (c.parametre != ID) return refus(404, "campagne inconnue");
-  Etat e = charger(c.db, c.maintenant, c.serveur.reglages().graine);
+  Etat e = charger_monde(c.db, c.serveur, c.maintenant);
   avancer(e, c.maintenant);
   Reponse r = f(e);
-  if ((r.statut >= 200 && r.statut <= 299) || r.garder) sauver(c.db, e, c.maintenant);
+  if ((r.statut >= 200 && r.statut <= 299) || r.garder) sauver_monde(c.db, c.serveur, e, c.maintenant);
   return r;
 }
 
 Reponse avec_vue(Contexte& c, Etat& e) {
-  sauver(c.db, e, c.maintenant);  // le journal de la vue comprend les lignes de cette requête
+  sauver_monde(c.db, c.serveur, e, c.maintenant);  // le journal de la vue comprend les lignes de cette requête
   return reponse_ok(vue(c.db, e, c.compte, c.maintenant));
 }
 
@@ -220,9 +244,9 @@ bool couper_avance(Etat& e, Compagnie& k, double t) {
 }
 
 Reponse liste(Contexte& c) {
-  Etat e = charger(c.db, c.maintenant, c.serveur.reglages().graine);
+  Etat e = charger_monde(c.db, c.serveur, c.maintenant);
   avancer(e, c.maintenant);
-  sauver(c.db, e, c.maintenant);
+  sauver_monde(c.db, c.serveur, e, c.maintenant);
   const int h = heure_de(e, c.maintenant);
   const auto abs = e.absences.find(c.compte);
   Json j = {{"id", ID},
@@ -599,9 +623,9 @@ Reponse raid(Contexte& c) {
 }  // namespace
 
 void avancer_campagne(Contexte& c) {
-  campagne::Etat e = campagne::charger(c.db, c.serveur.heure(), c.serveur.reglages().graine);
+  campagne::Etat e = charger_monde(c.db, c.serveur, c.serveur.heure());
   campagne::avancer(e, c.serveur.heure());
-  campagne::sauver(c.db, e, c.serveur.heure());
+  sauver_monde(c.db, c.serveur, e, c.serveur.heure());
 }
 
 void ajouter_campagne(Routes& routes) {

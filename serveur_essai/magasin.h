@@ -9,8 +9,11 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <SQLiteCpp/Database.h>
+
+#include "serveur_essai/outils.h"
 
 namespace serveur {
 
@@ -19,9 +22,13 @@ class ErreurMagasin : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// La somme des niveaux des bâtiments d'une base (0 sans « batiments ») : ce que les scores en lisent.
+double niveaux_batiments(const Json& base);
+
 class Magasin {
  public:
-  static constexpr int VERSION_SCHEMA = 5;
+  static constexpr int VERSION_SCHEMA = 6;
+  static constexpr std::size_t LECTEURS_GARDES = 64;  // connexions lectrices gardées ouvertes
 
   // Ouvre le fichier, le crée (0600 dès sa création) avec son schéma s'il manque. Refuse un fichier
   // d'un schéma plus récent que ce programme (ErreurMagasin).
@@ -30,14 +37,31 @@ class Magasin {
 
   SQLite::Database& db() { return *_db; }
 
-  std::optional<std::string> meta(const std::string& cle);
-  void ecrire_meta(const std::string& cle, const std::string& valeur);
+  std::optional<std::string> meta(const std::string& cle) { return meta(*_db, cle); }
+  void ecrire_meta(const std::string& cle, const std::string& valeur) { ecrire_meta(*_db, cle, valeur); }
+  // Les mêmes sur une connexion donnée (celle de la requête, lectrice ou non).
+  static std::optional<std::string> meta(SQLite::Database& db, const std::string& cle);
+  static void ecrire_meta(SQLite::Database& db, const std::string& cle, const std::string& valeur);
+
+  // Une connexion en lecture seule, à rendre par `rendre_lecteur` : les lectures tournent à côté de
+  // l'écrivain (journal WAL), chacune dans son instantané. Toute écriture y échoue (SQLITE_READONLY).
+  std::unique_ptr<SQLite::Database> prendre_lecteur();
+  void rendre_lecteur(std::unique_ptr<SQLite::Database> lecteur);
 
   // Une transaction validée s'écrit dans le journal sans attendre le disque ; la réponse attend
   // `synchroniser` de son numéro (rendu par `noter_validation`, sous le verrou du serveur). Hors du
   // verrou, une seule synchronisation du journal sert toutes les validations faites avant elle : les
   // écritures ne se suivent plus une synchronisation après l'autre. Faux quand le disque refuse.
-  std::uint64_t noter_validation() { return ++_validees; }
+  // Une lecture a pu voir une validation dont la réponse attend encore le disque : `annoncer_validation`
+  // (avant la validation, sous le verrou) compte ce qu'une lecture doit attendre, `derniere_annoncee`
+  // le rend ; `noter_validation` suit la validation, réussie ou non.
+  std::uint64_t annoncer_validation() { return ++_annoncees; }
+  std::uint64_t derniere_annoncee() const { return _annoncees.load(); }
+  std::uint64_t noter_validation(std::uint64_t annoncee = 0) {
+    if (!annoncee) annoncee = ++_annoncees;
+    _validees = annoncee;
+    return annoncee;
+  }
   bool synchroniser(std::uint64_t validation);
 
   // Point de contrôle du journal : au repos, la base tient dans son seul fichier.
@@ -45,6 +69,10 @@ class Magasin {
 
  private:
   std::unique_ptr<SQLite::Database> _db;
+  std::string _chemin;
+  std::mutex _m_lecteurs;
+  std::vector<std::unique_ptr<SQLite::Database>> _lecteurs;
+  std::atomic<std::uint64_t> _annoncees{0};
   int _fd_journal = -1;
   std::atomic<std::uint64_t> _validees{0};
   std::uint64_t _synchronisees = 0;

@@ -2,6 +2,7 @@
 // L'enveloppe et l'aiguillage des requêtes, en un seul endroit, sans HTTP : une requête (méthode,
 // chemin, deux en-têtes, corps) donne une réponse (statut, objet JSON). Chaque domaine (comptes,
 // bases, Lingots, commandes d'essai…) range ses chemins dans la table par sa fonction ajouter_*.
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -88,6 +89,10 @@ struct Route {
   bool ref = false;      // écriture à référence, rejouée telle quelle (« ref »)
   Genre genre = Genre::ordinaire;
 };
+
+namespace campagne {
+struct Etat;
+}
 using Routes = std::vector<Route>;
 
 // Ce que le domaine des campagnes dit aux domaines qui en dépendent (paliers IV-V, scores, cibles des
@@ -154,13 +159,15 @@ class Serveur {
 
   Serveur(Magasin& magasin, const Horloge& horloge, Reglages reglages);
 
-  // Une requête entière, sous le verrou du serveur, dans une transaction.
+  // Une requête entière, dans une transaction. Une lecture (GET) tourne d'abord sur une connexion lectrice,
+  // hors du verrou du serveur, à côté des écritures ; si elle doit écrire (un pas du monde dû, l'heure d'usage
+  // d'un jeton), elle est reprise en entier sous le verrou de l'écrivain.
   Reponse traiter(const Requete& r);
 
   const Reglages& reglages() const { return _reglages; }
   const Horloge& horloge() const { return _horloge; }
   Magasin& magasin() { return _magasin; }
-  double heure() const { return _horloge.mur() + static_cast<double>(_decalage); }
+  double heure() const { return _horloge.mur() + static_cast<double>(_decalage.load()); }
 
   // Décalage de l'horloge d'essai (enregistré dans la transaction en cours).
   std::int64_t decalage() const { return _decalage; }
@@ -180,7 +187,17 @@ class Serveur {
     bool entiere = true;  // faux : la base réduite aux clés contrôlées (l'entière est dans le magasin)
   };
   static constexpr std::size_t COPIES_LUES_MAX = 64;
-  std::map<std::int64_t, CopieLue> copies_lues;
+  std::optional<CopieLue> copie_lue(std::int64_t compte);
+  void garder_copie_lue(std::int64_t compte, CopieLue copie);
+
+  // Le monde de la campagne tel que la base le tient à une version : une requête part d'une copie de
+  // celui-ci au lieu de tout relire. Il ne vaut que si la base tient encore cette version.
+  struct MondeGarde {
+    std::int64_t version = 0;
+    std::shared_ptr<const campagne::Etat> etat;
+  };
+  MondeGarde monde_garde();
+  void garder_monde(std::int64_t version, std::shared_ptr<const campagne::Etat> etat);
   // Branchés par le domaine des campagnes ; vides : aucune campagne.
   CrochetsCampagne campagne;
 
@@ -189,12 +206,25 @@ class Serveur {
   const Horloge& _horloge;
   Reglages _reglages;
   Routes _routes;
-  std::int64_t _decalage = 0;
-  double _fin_coupure = -1.0;
-  std::mutex _verrou;
+  std::atomic<std::int64_t> _decalage{0};
+  std::atomic<double> _fin_coupure{-1.0};
+  std::mutex _verrou;  // l'écrivain : une écriture à la fois
+  std::mutex _m_copies, _m_monde;
+  std::map<std::int64_t, CopieLue> _copies_lues;
+  MondeGarde _monde;
 
-  Reponse _aiguiller(const Requete& r);
-  Reponse _traiter(const Requete& r, const Route& route, const std::string& parametre);
+  // Ce qui se lit avant toute transaction, hors de tout verrou : la route, la coupure, le protocole, le
+  // corps. Rend un refus, ou rien quand la requête est prête.
+  struct Preparee {
+    const Route* route = nullptr;
+    std::string parametre;
+    Json corps = Json::object();
+    std::string_view base_brute;
+    std::vector<MembreBrut> membres_base;
+    std::function<void()> avant_validation;  // l'écrivain : juste avant de valider
+  };
+  std::optional<Reponse> _preparer(const Requete& r, Preparee& p);
+  Reponse _traiter(const Requete& r, const Preparee& p, SQLite::Database& db, bool lecteur);
 };
 
 }  // namespace serveur
