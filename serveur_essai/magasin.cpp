@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
@@ -433,6 +434,7 @@ Magasin::Magasin(const std::string& chemin) : _chemin(chemin) {
   _fil_controle = std::thread([this, chemin] {
     try {
       SQLite::Database c(chemin, SQLite::OPEN_READWRITE);
+      c.setBusyTimeout(200);
       std::unique_lock<std::mutex> l(_m_controle);
       while (!_arret_controle) {
         _cv_controle.wait_for(l, std::chrono::seconds(1));
@@ -440,6 +442,10 @@ Magasin::Magasin(const std::string& chemin) : _chemin(chemin) {
         l.unlock();
         try {
           c.exec("PRAGMA wal_checkpoint(PASSIVE)");
+          // Des lectures qui se chevauchent sans fin empêchent le journal de repartir du début : passé
+          // JOURNAL_MAX, il est recopié en entier et remis à zéro (les écritures attendent ce temps-là).
+          std::error_code ec;
+          if (std::filesystem::file_size(chemin + "-wal", ec) > JOURNAL_MAX && !ec) c.exec("PRAGMA wal_checkpoint(TRUNCATE)");
         } catch (const std::exception&) {
           // Repris à la seconde suivante ; le journal reste valable en attendant.
         }

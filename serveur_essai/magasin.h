@@ -29,6 +29,7 @@ class Magasin {
  public:
   static constexpr int VERSION_SCHEMA = 6;
   static constexpr std::size_t LECTEURS_GARDES = 64;  // connexions lectrices gardées ouvertes
+  static constexpr std::uintmax_t JOURNAL_MAX = 64u << 20;  // taille du journal WAL avant sa remise à zéro
 
   // Ouvre le fichier, le crée (0600 dès sa création) avec son schéma s'il manque. Refuse un fichier
   // d'un schéma plus récent que ce programme (ErreurMagasin).

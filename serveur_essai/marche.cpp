@@ -259,6 +259,10 @@ void avancer_commandes(Contexte& c) {
     u.exec();
     changer_reputation(c.db, compte, REPUTATION_PERDUE);
   }
+  // Rien d'échu : rien d'écrit (une lecture tourne à côté de l'écrivain).
+  SQLite::Statement echue(c.db, "SELECT 1 FROM commandes_etat WHERE etat = 'ouverte' AND ferme_le <= ? LIMIT 1");
+  echue.bind(1, c.maintenant);
+  if (!echue.executeStep()) return;
   SQLite::Statement f(
       c.db, "UPDATE commandes_etat SET etat = 'expiree', finie_le = ferme_le WHERE etat = 'ouverte' AND ferme_le <= ?");
   f.bind(1, c.maintenant);

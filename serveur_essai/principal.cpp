@@ -27,6 +27,13 @@ constexpr std::size_t CHARGE_MAX = 16u << 20;  // au-delà, cpp-httplib refuse a
 // File des connexions à accepter. cpp-httplib (bibliothèque compilée) écoute avec une file de 5 : des
 // centaines de joueurs qui arrivent ensemble en perdraient, et le client ne réessaie qu'une seconde plus tard.
 constexpr int FILE_CONNEXIONS = 1024;
+// cpp-httplib tient un fil par connexion tant qu'elle reste ouverte (keep-alive, comme libcurl) : autant de
+// fils que de connexions gardées par des centaines de joueurs, pas le nombre de cœurs. Le travail, lui,
+// reste court : les lectures tournent côte à côte, les écritures se suivent sous le verrou de l'écrivain.
+constexpr std::size_t FILS_CONNEXIONS = 256;
+// Requêtes servies sur une connexion gardée avant de la fermer (cpp-httplib : 5, une poignée de main TLS
+// toutes les cinq requêtes).
+constexpr std::size_t REQUETES_PAR_CONNEXION = 1000;
 
 void dire(const std::string& ligne) {
   std::fprintf(stderr, "[kervo-serveur] %s\n", ligne.c_str());
@@ -193,6 +200,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   https.set_payload_max_length(CHARGE_MAX);
+  https.new_task_queue = [] { return new httplib::ThreadPool(FILS_CONNEXIONS); };
+  https.set_keep_alive_max_count(REQUETES_PAR_CONNEXION);
   auto gerer = [&](const httplib::Request& req, httplib::Response& res) {
     const auto debut = std::chrono::steady_clock::now();
     Requete r;

@@ -182,6 +182,18 @@ bool lecture_a_reprendre(const SQLite::Exception& e) {
   return (e.getErrorCode() & 0xff) == SQLITE_READONLY;
 }
 
+Reponse completee(Reponse r) {
+  if (r.completer) {
+    try {
+      r.completer(r.corps);
+    } catch (const std::exception&) {
+      return refus(500, "erreur interne du serveur");
+    }
+    r.completer = nullptr;
+  }
+  return r;
+}
+
 Reponse refus_sqlite(const SQLite::Exception& e) {
   if (e.getErrorCode() == SQLITE_BUSY || e.getErrorCode() == SQLITE_LOCKED) return refus(503, "serveur occupé : réessayez");
   return refus(500, "erreur interne du serveur");
@@ -210,7 +222,7 @@ Reponse Serveur::traiter(const Requete& r) {
       // Ce que la lecture a vu est sur le disque avant qu'elle ne le dise (une écriture validée dont la
       // réponse attend encore sa synchronisation).
       if (!_magasin.synchroniser(_magasin.derniere_annoncee())) return refus(500, "erreur interne du serveur");
-      return *lue;
+      return completee(std::move(*lue));
     }
   }
   std::uint64_t validation = 0;
@@ -241,7 +253,7 @@ Reponse Serveur::traiter(const Requete& r) {
   }
   // Une réponse ne part qu'une fois ce qu'elle a écrit sur le disque (synchronisation hors du verrou).
   if (validation && !_magasin.synchroniser(validation)) return refus(500, "erreur interne du serveur");
-  return rep;
+  return completee(std::move(rep));
 }
 
 std::optional<Reponse> Serveur::_preparer(const Requete& r, Preparee& p) {
@@ -356,6 +368,7 @@ Reponse Serveur::_traiter(const Requete& r, const Preparee& p, SQLite::Database&
   db.exec("RELEASE gestionnaire");
 
   // Le résultat définitif d'une écriture à référence s'écrit dans la même transaction que son effet.
+  if (route.ref && rep.completer) rep = completee(std::move(rep));
   if (route.ref && rep.statut != 429 && rep.statut < 500) {
     SQLite::Statement purge(db, "DELETE FROM refs WHERE compte = ? AND t < ?");
     purge.bind(1, ctx.compte);

@@ -44,6 +44,9 @@ struct Reponse {
   Json corps;
   // Un refus qui garde ce que le gestionnaire a écrit (un ticket de bataille usé par un résultat refusé).
   bool garder = false;
+  // Le reste du corps, construit une fois la transaction finie et le verrou de l'écrivain rendu (la vue de
+  // la campagne : elle grandit avec les joueurs).
+  std::function<void(Json&)> completer = nullptr;
 };
 
 // Réponse acceptée : {"ok": true, ...champs}.
