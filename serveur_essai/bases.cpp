@@ -200,7 +200,12 @@ std::int64_t garder_copie(Contexte& c, const Json& base, const ExamenEnvoi& exam
   purge.bind(1, c.compte);
   purge.bind(2, numero - ENVOIS_GARDES);
   purge.exec();
-  c.serveur.garder_copie_lue(c.compte, Serveur::CopieLue{numero, envoi, std::move(gardee), !brute});
+  // La mémoire ne garde que les clés contrôlées (quelques Kio par compte, pour des milliers de comptes) ;
+  // la base entière se relit du magasin.
+  Json reduite = Json::object();
+  for (const std::string_view cle : CLES_CONTROLEES)
+    if (auto it = gardee->find(std::string(cle)); it != gardee->end()) reduite[std::string(cle)] = *it;
+  c.serveur.garder_copie_lue(c.compte, Serveur::CopieLue{numero, envoi, std::make_shared<const Json>(std::move(reduite)), false});
   return numero;
 }
 

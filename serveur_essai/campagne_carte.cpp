@@ -823,6 +823,7 @@ bool sauver(SQLite::Database& db, Etat& e, double) {
     is.bind(7, sec.capteur);
     is.exec();
     is.reset();
+    w.secteurs[static_cast<std::size_t>(s)] = sec;
   }
   // Les compagnies : seules celles qui ont changé s'écrivent, celles qui ne sont plus s'effacent.
   SQLite::Statement ic(db,
@@ -872,13 +873,17 @@ bool sauver(SQLite::Database& db, Etat& e, double) {
     ic.bind(25, k.retranchement_fige);
     ic.exec();
     ic.reset();
+    w.compagnies.insert_or_assign(k.id, k);
   }
   SQLite::Statement dc(db, "DELETE FROM compagnies WHERE id = ?");
-  for (const auto& [id, k] : w.compagnies)
-    if (!presentes.count(id)) {
-      dc.bind(1, id);
+  for (auto it = w.compagnies.begin(); it != w.compagnies.end();)
+    if (!presentes.count(it->first)) {
+      dc.bind(1, it->first);
       dc.exec();
       dc.reset();
+      it = w.compagnies.erase(it);
+    } else {
+      ++it;
     }
   SQLite::Statement ib(db,
                        "INSERT INTO batailles(id, campagne, cycle, secteur, ouverte_le, etat, ticket, ticket_expire) "
@@ -901,13 +906,17 @@ bool sauver(SQLite::Database& db, Etat& e, double) {
     ib.bind(8, b.ticket_expire);
     ib.exec();
     ib.reset();
+    w.batailles.insert_or_assign(b.id, b);
   }
   SQLite::Statement db_(db, "DELETE FROM batailles WHERE id = ?");
-  for (const auto& [id, b] : w.batailles)
-    if (!ouvertes.count(id)) {
-      db_.bind(1, id);
+  for (auto it = w.batailles.begin(); it != w.batailles.end();)
+    if (!ouvertes.count(it->first)) {
+      db_.bind(1, it->first);
       db_.exec();
       db_.reset();
+      it = w.batailles.erase(it);
+    } else {
+      ++it;
     }
   // Les raids attendus : les nouveaux s'ajoutent (leur numéro vient de la base), ceux qui sont partis s'effacent.
   SQLite::Statement ir(db, "INSERT INTO raids_prevus(campagne, secteur, force, prevu_le) VALUES(?, ?, ?, ?)");
@@ -984,7 +993,11 @@ bool sauver(SQLite::Database& db, Etat& e, double) {
   e.nouvelles.clear();
   e.finis.clear();
   e.cycle_efface = 0;
-  noter_ecrit(e);
+  // Ce que la base tient désormais, mis à jour ligne à ligne comme elle.
+  w.tete = tete_de(e);
+  w.points = e.points;
+  w.absences = e.absences;
+  w.raids.assign(attendus.begin(), attendus.end());
   return true;
 }
 
@@ -997,7 +1010,7 @@ Etat comme_relu(const Etat& e) {
   r.finis.clear();
   r.stats.clear();
   r.cycle_efface = 0;
-  noter_ecrit(r);
+  std::erase_if(r.ecrit.absences, [](const auto& a) { return a.second.vu; });
   return r;
 }
 

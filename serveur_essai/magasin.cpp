@@ -481,11 +481,6 @@ bool Magasin::synchroniser(std::uint64_t validation) {
     }
     // Tout ce qui est validé à cet instant est déjà écrit dans le journal : couvert par cette synchronisation.
     const std::uint64_t cible = _validees.load();
-    if (cible < validation && cible <= _synchronisees) {
-      // Annoncée, pas encore validée : l'écrivain est en train de la valider.
-      _cv_synchro.wait_for(l, std::chrono::milliseconds(1));
-      continue;
-    }
     _synchronisation_en_cours = true;
     l.unlock();
     const bool ok = ::fdatasync(_fd_journal) == 0;

@@ -53,16 +53,7 @@ class Magasin {
   // `synchroniser` de son numéro (rendu par `noter_validation`, sous le verrou du serveur). Hors du
   // verrou, une seule synchronisation du journal sert toutes les validations faites avant elle : les
   // écritures ne se suivent plus une synchronisation après l'autre. Faux quand le disque refuse.
-  // Une lecture a pu voir une validation dont la réponse attend encore le disque : `annoncer_validation`
-  // (avant la validation, sous le verrou) compte ce qu'une lecture doit attendre, `derniere_annoncee`
-  // le rend ; `noter_validation` suit la validation, réussie ou non.
-  std::uint64_t annoncer_validation() { return ++_annoncees; }
-  std::uint64_t derniere_annoncee() const { return _annoncees.load(); }
-  std::uint64_t noter_validation(std::uint64_t annoncee = 0) {
-    if (!annoncee) annoncee = ++_annoncees;
-    _validees = annoncee;
-    return annoncee;
-  }
+  std::uint64_t noter_validation() { return ++_validees; }
   bool synchroniser(std::uint64_t validation);
 
   // Point de contrôle du journal : au repos, la base tient dans son seul fichier.
@@ -73,7 +64,6 @@ class Magasin {
   std::string _chemin;
   std::mutex _m_lecteurs;
   std::vector<std::unique_ptr<SQLite::Database>> _lecteurs;
-  std::atomic<std::uint64_t> _annoncees{0};
   int _fd_journal = -1;
   std::atomic<std::uint64_t> _validees{0};
   std::uint64_t _synchronisees = 0;

@@ -208,7 +208,7 @@ Reponse Serveur::traiter(const Requete& r) {
     try {
       auto lecteur = _magasin.prendre_lecteur();
       try {
-        lue = _traiter(r, p, *lecteur, true);
+        lue = _traiter(r, p, *lecteur);
       } catch (const SQLite::Exception& e) {
         if (!lecture_a_reprendre(e)) lue = refus_sqlite(e);
       } catch (const std::exception&) {
@@ -218,12 +218,9 @@ Reponse Serveur::traiter(const Requete& r) {
     } catch (const std::exception&) {
       // Sans connexion lectrice, la lecture passe par l'écrivain.
     }
-    if (lue) {
-      // Ce que la lecture a vu est sur le disque avant qu'elle ne le dise (une écriture validée dont la
-      // réponse attend encore sa synchronisation).
-      if (!_magasin.synchroniser(_magasin.derniere_annoncee())) return refus(500, "erreur interne du serveur");
-      return completee(std::move(*lue));
-    }
+    // Une lecture n'attend pas le disque : elle n'acquitte aucune écriture (celle qu'elle a pu voir n'est
+    // acquittée à son auteur qu'une fois synchronisée).
+    if (lue) return completee(std::move(*lue));
   }
   std::uint64_t validation = 0;
   Reponse rep;
@@ -231,25 +228,14 @@ Reponse Serveur::traiter(const Requete& r) {
     std::lock_guard<std::mutex> garde(_verrou);
     SQLite::Database& db = _magasin.db();
     const int changements = db.getTotalChanges();
-    // Annoncée avant la validation (une lecture peut la voir aussitôt), notée après, réussie ou non.
-    struct Annonce {
-      Magasin& m;
-      std::uint64_t n = 0;
-      ~Annonce() {
-        if (n) m.noter_validation(n);
-      }
-    } annonce{_magasin};
-    p.avant_validation = [&] {
-      if (db.getTotalChanges() != changements) annonce.n = _magasin.annoncer_validation();
-    };
     try {
-      rep = _traiter(r, p, db, false);
+      rep = _traiter(r, p, db);
     } catch (const SQLite::Exception& e) {
       rep = refus_sqlite(e);
     } catch (const std::exception&) {
       rep = refus(500, "erreur interne du serveur");
     }
-    validation = annonce.n;
+    if (db.getTotalChanges() != changements) validation = _magasin.noter_validation();
   }
   // Une réponse ne part qu'une fois ce qu'elle a écrit sur le disque (synchronisation hors du verrou).
   if (validation && !_magasin.synchroniser(validation)) return refus(500, "erreur interne du serveur");
@@ -305,10 +291,13 @@ std::optional<Reponse> Serveur::_preparer(const Requete& r, Preparee& p) {
   return std::nullopt;
 }
 
-Reponse Serveur::_traiter(const Requete& r, const Preparee& p, SQLite::Database& db, bool lecteur) {
+Reponse Serveur::_traiter(const Requete& r, const Preparee& p, SQLite::Database& db) {
   const Route& route = *p.route;
   const Json& corps = p.corps;
-  SQLite::Transaction transaction(db);
+  // L'écrivain prend le verrou d'écriture de la base dès le début (sa lecture ne peut plus être dépassée
+  // par la remise à zéro du journal) ; une lecture reste différée.
+  SQLite::Transaction transaction(db, &db == &_magasin.db() ? SQLite::TransactionBehavior::IMMEDIATE
+                                                           : SQLite::TransactionBehavior::DEFERRED);
   Contexte ctx{*this, db, r, corps, 0, {}, 0.0, 0.0, p.parametre, p.base_brute, p.membres_base};
   ctx.maintenant = heure();
   ctx.reel = _horloge.monotone();
@@ -384,7 +373,6 @@ Reponse Serveur::_traiter(const Requete& r, const Preparee& p, SQLite::Database&
     q.bind(7, ctx.maintenant);
     q.exec();
   }
-  if (!lecteur && p.avant_validation) p.avant_validation();
   transaction.commit();
   return rep;
 }

@@ -189,7 +189,7 @@ class Serveur {
     std::shared_ptr<const Json> base;
     bool entiere = true;  // faux : la base réduite aux clés contrôlées (l'entière est dans le magasin)
   };
-  static constexpr std::size_t COPIES_LUES_MAX = 64;
+  static constexpr std::size_t COPIES_LUES_MAX = 8192;
   std::optional<CopieLue> copie_lue(std::int64_t compte);
   void garder_copie_lue(std::int64_t compte, CopieLue copie);
 
@@ -224,10 +224,9 @@ class Serveur {
     Json corps = Json::object();
     std::string_view base_brute;
     std::vector<MembreBrut> membres_base;
-    std::function<void()> avant_validation;  // l'écrivain : juste avant de valider
   };
   std::optional<Reponse> _preparer(const Requete& r, Preparee& p);
-  Reponse _traiter(const Requete& r, const Preparee& p, SQLite::Database& db, bool lecteur);
+  Reponse _traiter(const Requete& r, const Preparee& p, SQLite::Database& db);
 };
 
 }  // namespace serveur
