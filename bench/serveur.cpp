@@ -427,6 +427,7 @@ void BM_Partie(benchmark::State& etat) {
   std::vector<std::thread> fils_lents;
   for (int k = 0; k < lents; ++k) fils_lents.emplace_back(client_lent, srv.port, std::cref(arret_lents));
 
+  double duree_s = fin;
   for (auto _ : etat) {
     const auto depart = Horloge::now();
     std::vector<std::thread> fils;
@@ -500,7 +501,8 @@ void BM_Partie(benchmark::State& etat) {
         }
       });
     for (auto& t : fils) t.join();
-    etat.SetIterationTime(std::chrono::duration<double>(Horloge::now() - depart).count());
+    duree_s = std::chrono::duration<double>(Horloge::now() - depart).count();
+    etat.SetIterationTime(duree_s);
   }
   arret_lents = true;
   for (auto& t : fils_lents) t.join();
@@ -520,7 +522,8 @@ void BM_Partie(benchmark::State& etat) {
   }
   etat.counters["joueurs"] = n;
   etat.counters["requetes"] = static_cast<double>(toutes.size());
-  etat.counters["req_par_s"] = static_cast<double>(toutes.size()) / fin;
+  // Sur la durée réelle de la partie (plus longue que prévu quand le serveur ne suit pas).
+  etat.counters["req_par_s"] = static_cast<double>(toutes.size()) / duree_s;
   etat.counters["echecs"] = echecs;
   etat.counters["p50_ms"] = centile(toutes, 0.50);
   etat.counters["p99_ms"] = centile(toutes, 0.99);

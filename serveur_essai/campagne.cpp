@@ -214,7 +214,7 @@ Etat charger_monde(SQLite::Database& db, Serveur& serveur, double maintenant) {
     }
   }
   Etat e = charger(db, maintenant, serveur.reglages().graine);
-  if (e.ecrit.connu) serveur.garder_monde(e.version, std::make_shared<const Etat>(e));
+  if (e.ecrit.connu) serveur.garder_monde_lu(e.version, std::make_shared<const Etat>(e));
   return e;
 }
 

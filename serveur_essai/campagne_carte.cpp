@@ -598,15 +598,29 @@ void avancer(Etat& e, double maintenant, bool sauter) {
 namespace {
 Etat::Tete tete_de(const Etat& e) { return {e.cycle, e.debut, e.prochain_raid, e.heure_faite, e.alea, e.prochain_id}; }
 
+// Les compagnies telles que la base les tient après écriture : sans les ôtées, par numéro croissant.
+std::vector<Compagnie> compagnies_ecrites(const Etat& e) {
+  std::vector<Compagnie> v;
+  v.reserve(e.compagnies.size());
+  for (const Compagnie& k : e.compagnies)
+    if (!k.retiree) v.push_back(k);
+  std::sort(v.begin(), v.end(), [](const Compagnie& a, const Compagnie& b) { return a.id < b.id; });
+  return v;
+}
+
+const Compagnie* ecrite(const Etat::Ecrit& w, std::int64_t id) {
+  const auto it = std::lower_bound(w.compagnies.begin(), w.compagnies.end(), id,
+                                   [](const Compagnie& k, std::int64_t i) { return k.id < i; });
+  return it != w.compagnies.end() && it->id == id ? &*it : nullptr;
+}
+
 // Ce que la base tient désormais : l'état tel qu'il vient d'être lu ou écrit.
 void noter_ecrit(Etat& e) {
   Etat::Ecrit& w = e.ecrit;
   w.connu = true;
   w.tete = tete_de(e);
   w.secteurs = e.secteurs;
-  w.compagnies.clear();
-  for (const Compagnie& k : e.compagnies)
-    if (!k.retiree) w.compagnies.emplace(k.id, k);
+  w.compagnies = compagnies_ecrites(e);
   w.batailles.clear();
   for (const Bataille& b : e.batailles)
     if (!b.finie) w.batailles.emplace(b.id, b);
@@ -730,8 +744,8 @@ bool sauver(SQLite::Database& db, Etat& e, double) {
     std::size_t vues = 0;
     for (const Compagnie& k : e.compagnies) {
       if (k.retiree) continue;
-      const auto it = w.compagnies.find(k.id);
-      if (it == w.compagnies.end() || !(it->second == k)) change = true;
+      const Compagnie* avant = ecrite(w, k.id);
+      if (!avant || !(*avant == k)) change = true;
       ++vues;
       if (change) break;
     }
@@ -765,9 +779,8 @@ bool sauver(SQLite::Database& db, Etat& e, double) {
     CampagneEnCours k{ID, NOM, f.cycle, 2, nom_phase(2), f.debut + HEURES * HEURE};
     finir_cycle(db, k, f.inscrits, f.vainqueur, f.t);
   }
-  // Une nouvelle version à chaque écriture, tirée au hasard : une écriture défaite ne peut jamais laisser
-  // en mémoire un monde qui passerait pour celui de la base.
-  e.version = static_cast<std::int64_t>(std::stoull(secret_hexa(8), nullptr, 16) >> 1);
+  // Une version de plus à chaque écriture (celles de la base ne font que croître).
+  ++e.version;
   SQLite::Statement c(db,
                       "INSERT INTO campagnes(id, nom, cycle, debut, dernier_pas, heure_faite, prochain_raid, alea, prochain_id, "
                       "version) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT(id) DO UPDATE SET cycle = excluded.cycle, "
@@ -838,12 +851,10 @@ bool sauver(SQLite::Database& db, Etat& e, double) {
                        "ravit = excluded.ravit, delegue = excluded.delegue, dispersee_jusqu_a = excluded.dispersee_jusqu_a, "
                        "desorganisee_jusqu_a = excluded.desorganisee_jusqu_a, inscrite_le = excluded.inscrite_le, "
                        "points = excluded.points, garnison = excluded.garnison, retranchement_fige = excluded.retranchement_fige");
-  std::set<std::int64_t> presentes;
   for (const Compagnie& k : e.compagnies) {
     if (k.retiree) continue;
-    presentes.insert(k.id);
-    const auto it = w.compagnies.find(k.id);
-    if (it != w.compagnies.end() && it->second == k) continue;
+    const Compagnie* avant = ecrite(w, k.id);
+    if (avant && *avant == k) continue;
     ic.bind(1, k.id);
     ic.bind(2, ID);
     ic.bind(3, e.cycle);
@@ -873,18 +884,19 @@ bool sauver(SQLite::Database& db, Etat& e, double) {
     ic.bind(25, k.retranchement_fige);
     ic.exec();
     ic.reset();
-    w.compagnies.insert_or_assign(k.id, k);
   }
+  // Celles qui ne sont plus s'effacent : les deux listes vont par numéro croissant.
+  std::vector<Compagnie> restent = compagnies_ecrites(e);
   SQLite::Statement dc(db, "DELETE FROM compagnies WHERE id = ?");
-  for (auto it = w.compagnies.begin(); it != w.compagnies.end();)
-    if (!presentes.count(it->first)) {
-      dc.bind(1, it->first);
-      dc.exec();
-      dc.reset();
-      it = w.compagnies.erase(it);
-    } else {
-      ++it;
-    }
+  auto r = restent.begin();
+  for (const Compagnie& k : w.compagnies) {
+    while (r != restent.end() && r->id < k.id) ++r;
+    if (r != restent.end() && r->id == k.id) continue;
+    dc.bind(1, k.id);
+    dc.exec();
+    dc.reset();
+  }
+  w.compagnies = std::move(restent);
   SQLite::Statement ib(db,
                        "INSERT INTO batailles(id, campagne, cycle, secteur, ouverte_le, etat, ticket, ticket_expire) "
                        "VALUES(?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT(id) DO UPDATE SET campagne = excluded.campagne, "

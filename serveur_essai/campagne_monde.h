@@ -149,8 +149,8 @@ struct Etat {
   std::vector<CycleFini> finis;
   std::vector<StatNotee> stats;  // à écrire, comme le journal
   std::int64_t cycle_efface = 0;  // un cycle fini ou redémarré : ses restes sont effacés à l'écriture
-  // La version de la campagne écrite (tirée au hasard à chaque écriture) : le monde gardé en mémoire ne
-  // vaut que tant que la base tient cette version.
+  // La version de la campagne écrite (une de plus à chaque écriture) : le monde gardé en mémoire ne vaut
+  // que tant que la base tient cette version.
   std::int64_t version = 0;
   // Ce que la base tient, tel que chargé ou écrit : `sauver` n'écrit que les lignes qui en diffèrent.
   struct Tete {
@@ -165,7 +165,7 @@ struct Etat {
     bool connu = false;  // faux : rien d'écrit encore, tout s'écrit (les restes éventuels effacés)
     Tete tete;
     std::array<Secteur, SECTEURS> secteurs;
-    std::map<std::int64_t, Compagnie> compagnies;
+    std::vector<Compagnie> compagnies;  // par numéro croissant
     std::map<std::int64_t, Bataille> batailles;
     std::vector<std::int64_t> raids;
     std::map<std::int64_t, Absence> absences;

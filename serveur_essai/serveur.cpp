@@ -176,6 +176,11 @@ void Serveur::garder_monde(std::int64_t version, std::shared_ptr<const campagne:
   _monde = {version, std::move(etat)};
 }
 
+void Serveur::garder_monde_lu(std::int64_t version, std::shared_ptr<const campagne::Etat> etat) {
+  std::lock_guard<std::mutex> l(_m_monde);
+  if (!_monde.etat || version > _monde.version) _monde = {version, std::move(etat)};
+}
+
 namespace {
 // Une lecture qui doit écrire : elle est reprise sous le verrou de l'écrivain.
 bool lecture_a_reprendre(const SQLite::Exception& e) {

@@ -200,7 +200,11 @@ class Serveur {
     std::shared_ptr<const campagne::Etat> etat;
   };
   MondeGarde monde_garde();
+  // L'écrivain garde le monde qu'il vient d'écrire (ou l'oublie : etat nul) ; une lecture ne garde celui
+  // qu'elle a lu que s'il est plus récent que le gardé (une lecture sur un instantané plus ancien que la
+  // dernière écriture ne le remplace pas).
   void garder_monde(std::int64_t version, std::shared_ptr<const campagne::Etat> etat);
+  void garder_monde_lu(std::int64_t version, std::shared_ptr<const campagne::Etat> etat);
   // Branchés par le domaine des campagnes ; vides : aucune campagne.
   CrochetsCampagne campagne;
 
