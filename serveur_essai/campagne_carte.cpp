@@ -609,9 +609,9 @@ std::vector<Compagnie> compagnies_ecrites(const Etat& e) {
 }
 
 const Compagnie* ecrite(const Etat::Ecrit& w, std::int64_t id) {
-  const auto it = std::lower_bound(w.compagnies.begin(), w.compagnies.end(), id,
-                                   [](const Compagnie& k, std::int64_t i) { return k.id < i; });
-  return it != w.compagnies.end() && it->id == id ? &*it : nullptr;
+  const std::vector<Compagnie>& v = *w.compagnies;
+  const auto it = std::lower_bound(v.begin(), v.end(), id, [](const Compagnie& k, std::int64_t i) { return k.id < i; });
+  return it != v.end() && it->id == id ? &*it : nullptr;
 }
 
 // Ce que la base tient désormais : l'état tel qu'il vient d'être lu ou écrit.
@@ -620,7 +620,7 @@ void noter_ecrit(Etat& e) {
   w.connu = true;
   w.tete = tete_de(e);
   w.secteurs = e.secteurs;
-  w.compagnies = compagnies_ecrites(e);
+  w.compagnies = std::make_shared<const std::vector<Compagnie>>(compagnies_ecrites(e));
   w.batailles.clear();
   for (const Bataille& b : e.batailles)
     if (!b.finie) w.batailles.emplace(b.id, b);
@@ -749,7 +749,7 @@ bool sauver(SQLite::Database& db, Etat& e, double) {
       ++vues;
       if (change) break;
     }
-    change = change || vues != w.compagnies.size();
+    change = change || vues != w.compagnies->size();
     std::size_t n = 0;
     for (const Bataille& b : e.batailles) {
       if (b.finie) continue;
@@ -851,10 +851,13 @@ bool sauver(SQLite::Database& db, Etat& e, double) {
                        "ravit = excluded.ravit, delegue = excluded.delegue, dispersee_jusqu_a = excluded.dispersee_jusqu_a, "
                        "desorganisee_jusqu_a = excluded.desorganisee_jusqu_a, inscrite_le = excluded.inscrite_le, "
                        "points = excluded.points, garnison = excluded.garnison, retranchement_fige = excluded.retranchement_fige");
+  std::size_t presentes = 0, ecrites = 0;
   for (const Compagnie& k : e.compagnies) {
     if (k.retiree) continue;
+    ++presentes;
     const Compagnie* avant = ecrite(w, k.id);
     if (avant && *avant == k) continue;
+    ++ecrites;
     ic.bind(1, k.id);
     ic.bind(2, ID);
     ic.bind(3, e.cycle);
@@ -885,18 +888,21 @@ bool sauver(SQLite::Database& db, Etat& e, double) {
     ic.exec();
     ic.reset();
   }
-  // Celles qui ne sont plus s'effacent : les deux listes vont par numéro croissant.
-  std::vector<Compagnie> restent = compagnies_ecrites(e);
-  SQLite::Statement dc(db, "DELETE FROM compagnies WHERE id = ?");
-  auto r = restent.begin();
-  for (const Compagnie& k : w.compagnies) {
-    while (r != restent.end() && r->id < k.id) ++r;
-    if (r != restent.end() && r->id == k.id) continue;
-    dc.bind(1, k.id);
-    dc.exec();
-    dc.reset();
+  // Celles qui ne sont plus s'effacent : les deux listes vont par numéro croissant. Rien de changé : la
+  // liste écrite reste celle qu'elle était.
+  if (ecrites > 0 || presentes != w.compagnies->size()) {
+    std::vector<Compagnie> restent = compagnies_ecrites(e);
+    SQLite::Statement dc(db, "DELETE FROM compagnies WHERE id = ?");
+    auto r = restent.begin();
+    for (const Compagnie& k : *w.compagnies) {
+      while (r != restent.end() && r->id < k.id) ++r;
+      if (r != restent.end() && r->id == k.id) continue;
+      dc.bind(1, k.id);
+      dc.exec();
+      dc.reset();
+    }
+    w.compagnies = std::make_shared<const std::vector<Compagnie>>(std::move(restent));
   }
-  w.compagnies = std::move(restent);
   SQLite::Statement ib(db,
                        "INSERT INTO batailles(id, campagne, cycle, secteur, ouverte_le, etat, ticket, ticket_expire) "
                        "VALUES(?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT(id) DO UPDATE SET campagne = excluded.campagne, "

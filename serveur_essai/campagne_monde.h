@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -165,7 +166,8 @@ struct Etat {
     bool connu = false;  // faux : rien d'écrit encore, tout s'écrit (les restes éventuels effacés)
     Tete tete;
     std::array<Secteur, SECTEURS> secteurs;
-    std::vector<Compagnie> compagnies;  // par numéro croissant
+    // Par numéro croissant ; partagée entre les copies d'un même monde (une copie ne la recopie pas).
+    std::shared_ptr<const std::vector<Compagnie>> compagnies = std::make_shared<const std::vector<Compagnie>>();
     std::map<std::int64_t, Bataille> batailles;
     std::vector<std::int64_t> raids;
     std::map<std::int64_t, Absence> absences;
