@@ -1,26 +1,42 @@
 // Bancs du serveur d'essai, le vrai programme lancé sur la boucle locale et joint en HTTPS au certificat
-// épinglé (cpp-httplib, une connexion neuve par requête comme le client du jeu) :
-// - 2 000 joueurs simulés aux cadences du client : à l'arrivée, l'état du serveur et la copie de la base ;
-//   le premier envoi de la base 2 s plus tard, puis un toutes les 15 s, une vérification de l'état entre
-//   deux envois ; arrivées étalées sur 15 s, chaque joueur avec son compte et son jeton. Objectifs :
-//   `p99_ms` ≤ 50 ms, `echecs` = 0 ;
+// épinglé (cpp-httplib) :
+// - une partie jouée comme le client la joue, BM_Partie/joueurs/lents/connexions : des comptes nommés
+//   (semés dans la base avant le départ du serveur : le hachage lent de milliers de créations n'est pas ce
+//   qui se mesure), arrivés en 30 s, qui ouvrent leur session (connexion mesurée quand `connexions` vaut
+//   1, sinon session semée avec le compte), lisent l'état, le compte, la base, la carrière et la
+//   progression, choisissent une carrière, rejoignent la campagne, y donnent un ordre, relisent la vue de
+//   la campagne toutes les 10 s et l'alliance toutes les 15 s, lisent le marché toutes les 30 s et y
+//   achètent à l'État, lisent les scores chaque minute et envoient leur base 2 s après l'arrivée puis
+//   toutes les 15 s. Les requêtes passent par FILS_CLIENTS connexions gardées ouvertes (keep-alive),
+//   partagées par les joueurs comme le cache de connexions de libcurl. `lents` : autant de clients lents
+//   à côté, qui n'envoient qu'un octet toutes les 2 s. Objectifs à 2 000 joueurs : `p99_ms` ≤ 50 ms,
+//   `echecs` = 0 ; 5 000 joueurs pour les chiffres ;
 // - la plus grande base valide (au plus 4 Mio de corps) : son traitement entier par le serveur (lecture,
 //   contrôle, écriture) en mémoire, son contrôle seul, et son aller-retour HTTPS. Objectif : 20 ms au
 //   plus côté serveur.
+// Lancer : build/bench/serveur --benchmark_filter=Partie (une partie dure 75 s, sans compter le semis).
 #include <benchmark/benchmark.h>
 
+#include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
+
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <httplib.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -34,6 +50,7 @@
 #include "moteur/donnees/json.h"
 #include "scripts/base/campagne.h"
 #include "serveur_essai/controle_base.h"
+#include "serveur_essai/domaines.h"
 #include "serveur_essai/serveur.h"
 #include "tests/commun/sauvegarde_maximale.h"
 
@@ -42,12 +59,17 @@ namespace fs = std::filesystem;
 using Horloge = std::chrono::steady_clock;
 using serveur::Json;
 
-constexpr int JOUEURS = 2000;
-constexpr int FILS_CLIENTS = 96;        // requêtes en vol au plus
-constexpr double ETALEMENT_S = 15.0;    // les arrivées des joueurs
+constexpr int FILS_CLIENTS = 128;       // connexions gardées ouvertes, partagées par les joueurs
+constexpr double ETALEMENT_S = 30.0;    // les arrivées des joueurs
+constexpr double JEU_S = 45.0;          // la partie continue après la dernière arrivée
 constexpr double PREMIER_ENVOI_S = 2.0;  // cadences du client
 constexpr double DELAI_ENVOI_S = 15.0;
-constexpr int ENVOIS_PAR_JOUEUR = 2;
+constexpr double DELAI_CARTE_S = 10.0;
+constexpr double DELAI_ALLIANCE_S = 15.0;
+constexpr double DELAI_MARCHE_S = 30.0;
+constexpr double DELAI_SCORES_S = 60.0;
+constexpr int ENVOIS_PAR_JOUEUR = static_cast<int>((ETALEMENT_S + JEU_S - PREMIER_ENVOI_S) / DELAI_ENVOI_S) + 1;
+const char* MOT_DE_PASSE = "motdepasse-banc";
 constexpr int FICHES_UNITES = 500;  // une base jouée depuis des semaines (les fiches ne s'effacent jamais)
 constexpr std::size_t CORPS_MAX = 4u << 20;
 
@@ -92,12 +114,11 @@ Montage& montage() {
 // la ligne « prêt ». Arrêté par SIGTERM à la fin du programme.
 class ServeurLance {
  public:
-  ServeurLance() {
+  explicit ServeurLance(std::string base = montage().chemin + "/essai.sqlite") {
     const std::string dossier = montage().chemin;
     certificat = dossier + "/reseau/serveur_essai.crt";
-    if (!executer({"--generer-certificat", dossier + "/reseau"}, false)) return;
-    executer({"--port", "0", "--base", dossier + "/essai.sqlite", "--certificat", certificat, "--cle",
-              dossier + "/reseau/serveur_essai.cle"},
+    if (!fs::exists(certificat) && !executer({"--generer-certificat", dossier + "/reseau"}, false)) return;
+    executer({"--port", "0", "--base", base, "--certificat", certificat, "--cle", dossier + "/reseau/serveur_essai.cle"},
              true);
   }
   ~ServeurLance() { arreter(); }
@@ -154,12 +175,13 @@ ServeurLance& serveur_lance() {
   return *lance;
 }
 
-// Un client HTTPS par fil, au seul certificat du serveur ; une connexion neuve par requête.
-std::unique_ptr<httplib::SSLClient> client() {
-  auto c = std::make_unique<httplib::SSLClient>("127.0.0.1", serveur_lance().port);
-  c->set_ca_cert_path(serveur_lance().certificat.c_str());
+// Un client HTTPS par fil, au seul certificat du serveur ; une connexion neuve par requête, ou gardée
+// ouverte d'une requête à l'autre (`garder`).
+std::unique_ptr<httplib::SSLClient> client(const ServeurLance& srv, bool garder = false) {
+  auto c = std::make_unique<httplib::SSLClient>("127.0.0.1", srv.port);
+  c->set_ca_cert_path(srv.certificat.c_str());
   c->enable_server_certificate_verification(true);
-  c->set_keep_alive(false);
+  c->set_keep_alive(garder);
   c->set_connection_timeout(8);
   c->set_read_timeout(8);
   c->set_write_timeout(8);
@@ -184,6 +206,15 @@ Json reussie(const httplib::Result& r) {
     else std::fprintf(stderr, "[kervo] requête refusée (%d) : %.200s\n", r->status, r->body.c_str());
   }
   return Json();
+}
+
+// Réussie sans lire tout le corps (la vue d'une campagne de milliers de joueurs pèse des centaines de Kio,
+// que le client simulé n'a pas à analyser) : le serveur écrit toujours « ok » en tête. Un échec est lu et
+// dit comme par `reussie`.
+bool reussie_vite(const httplib::Result& r) {
+  if (r && r->status >= 200 && r->status <= 299 && r->body.rfind("{\"ok\":true", 0) == 0) return true;
+  reussie(r);
+  return false;
 }
 
 std::string corps_envoi(std::int64_t precedent, const std::string& id_envoi, const std::string& base) {
@@ -243,19 +274,6 @@ std::string formater_appareil(int n) {
   return t;
 }
 
-struct Evenement {
-  double t;  // secondes depuis le départ
-  int joueur;
-  enum Genre : std::uint8_t { etat, lire_base, envoi } genre;
-  int rang_envoi = 0;
-};
-
-struct Joueur {
-  std::string jeton;
-  std::atomic<std::int64_t> numero{0};
-  std::atomic<bool> pret{false};  // la copie lue à l'arrivée (le premier envoi s'y pose)
-};
-
 double centile(std::vector<double>& v, double p) {
   if (v.empty()) return 0.0;
   const std::size_t k = std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size())));
@@ -263,104 +281,274 @@ double centile(std::vector<double>& v, double p) {
   return v[k];
 }
 
-// Fait tourner `n` tâches sur FILS_CLIENTS fils, chacun avec son client.
-template <class F>
-void en_parallele(int n, F&& tache) {
-  std::atomic<int> suivant{0};
-  std::vector<std::thread> fils;
-  for (int f = 0; f < FILS_CLIENTS; ++f)
-    fils.emplace_back([&, f] {
-      auto cli = client();
-      for (int i; (i = suivant.fetch_add(1)) < n;) tache(*cli, i, f);
-    });
-  for (auto& t : fils) t.join();
+// Ce que fait un joueur, dans l'ordre de son client.
+enum class Geste : std::uint8_t {
+  connexion, etat, compte, lire_base, carriere, progression, choisir, rejoindre, ordre, envoi, carte, alliance,
+  marche, achat_etat, scores
+};
+constexpr int GESTES = static_cast<int>(Geste::scores) + 1;
+const char* const NOMS_GESTES[GESTES] = {"connexion", "etat",  "compte",   "base",     "carriere",
+                                         "progression", "choisir", "rejoindre", "ordre",   "envoi",
+                                         "carte",     "alliance", "marche",   "achat_etat", "scores"};
+
+struct Evenement {
+  double t;  // secondes depuis le départ
+  int joueur;
+  Geste geste;
+  int rang_envoi = 0;
+};
+
+struct Joueur {
+  std::string identifiant, jeton;
+  std::int64_t numero = 0;
+  bool pret = false;  // la copie lue à l'arrivée (le premier envoi s'y pose)
+};
+
+// Les comptes nommés et leurs sessions, écrits dans une base neuve avant le départ du serveur, comme
+// l'auraient fait des créations et des connexions : un seul hachage du mot de passe sert à tous.
+bool semer(const std::string& chemin, std::vector<Joueur>& joueurs) {
+  try {
+    serveur::Magasin m(chemin);
+    SQLite::Database& db = m.db();
+    const std::string hache = serveur::hacher_mot_de_passe(MOT_DE_PASSE);
+    const double t = static_cast<double>(std::time(nullptr));
+    {
+      SQLite::Transaction tr(db);
+      SQLite::Statement c(db,
+                          "INSERT INTO comptes(identifiant, hache_mdp, email, invite, hache_appareil, cree_le, lingots) "
+                          "VALUES(?, ?, '', 0, NULL, ?, 0)");
+      SQLite::Statement j(db, "INSERT INTO jetons(hache, compte, cree_le, utilise_le) VALUES(?, ?, ?, ?)");
+      for (Joueur& x : joueurs) {
+        c.bind(1, x.identifiant);
+        c.bind(2, hache);
+        c.bind(3, static_cast<std::int64_t>(t));
+        c.exec();
+        c.reset();
+        const std::int64_t id = db.getLastInsertRowid();
+        serveur::mouvement_lingots(db, id, t, 500, "solde de départ");
+        x.jeton = serveur::secret_hexa(32);
+        j.bind(1, serveur::empreinte_sha256(x.jeton));
+        j.bind(2, id);
+        j.bind(3, t);
+        j.bind(4, t);
+        j.exec();
+        j.reset();
+      }
+      tr.commit();
+    }
+    const bool ok = m.synchroniser(m.noter_validation());
+    m.fermer();
+    return ok;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "[kervo] comptes du banc non semés : %s\n", e.what());
+    return false;
+  }
 }
 
-void BM_DeuxMilleJoueurs(benchmark::State& etat) {
-  ServeurLance& srv = serveur_lance();
+// Le plan d'un joueur arrivé à `a` : ses gestes aux cadences du client jusqu'à `fin`.
+void planifier(std::vector<Evenement>& plan, int i, double a, double fin, bool connexion) {
+  auto ajouter = [&](double t, Geste g, int rang = 0) {
+    if (t < fin) plan.push_back({t, i, g, rang});
+  };
+  if (connexion) ajouter(a, Geste::connexion);
+  for (Geste g : {Geste::etat, Geste::compte, Geste::lire_base, Geste::carriere, Geste::progression}) ajouter(a, g);
+  ajouter(a + 0.5, Geste::choisir);
+  ajouter(a + 1.0, Geste::rejoindre);
+  int rang = 0;
+  for (double t = a + PREMIER_ENVOI_S; t < fin; t += DELAI_ENVOI_S) ajouter(t, Geste::envoi, rang++);
+  // Les relectures de chaque couche, décalées d'un joueur à l'autre comme des départs de jeu quelconques.
+  const double d = 0.37 * (i % 27);
+  for (double t = a + 3.0 + d / 3; t < fin; t += DELAI_CARTE_S) ajouter(t, Geste::carte);
+  for (double t = a + 4.0 + d / 2; t < fin; t += DELAI_ALLIANCE_S) ajouter(t, Geste::alliance);
+  for (double t = a + 5.0 + d; t < fin; t += DELAI_MARCHE_S) ajouter(t, Geste::marche);
+  for (double t = a + 10.0 + d; t < fin; t += DELAI_SCORES_S) ajouter(t, Geste::scores);
+  ajouter(a + 6.0, Geste::achat_etat);
+  ajouter(a + 8.0, Geste::ordre);
+}
+
+// Un client lent : il ouvre une connexion et n'y envoie qu'un octet toutes les 2 s ; rouverte quand le
+// serveur la ferme.
+void client_lent(int port, const std::atomic<bool>& fin) {
+  const char octets[] = "\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03";
+  while (!fin) {
+    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<std::uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (s >= 0 && ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+      for (std::size_t k = 0; !fin; k = (k + 1) % (sizeof octets - 1)) {
+        if (::send(s, octets + k, 1, MSG_NOSIGNAL) != 1) break;
+        for (int q = 0; q < 20 && !fin; ++q) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      }
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    if (s >= 0) ::close(s);
+  }
+}
+
+std::string ref_de(std::mt19937_64& g) { return hexa_aleatoire(g, 24); }
+
+void BM_Partie(benchmark::State& etat) {
+  const int n = static_cast<int>(etat.range(0)), lents = static_cast<int>(etat.range(1));
+  const bool connexions = etat.range(2) != 0;
+  static int parties = 0;
+  const std::string base = montage().chemin + "/partie" + std::to_string(++parties) + ".sqlite";
+  std::vector<Joueur> joueurs(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) joueurs[static_cast<std::size_t>(i)].identifiant = serveur::formater("banc%05d", i);
+  if (!semer(base, joueurs)) {
+    etat.SkipWithError("comptes du banc non semés");
+    return;
+  }
+  ServeurLance srv(base);
   if (srv.port <= 0) {
     etat.SkipWithError("serveur d'essai non démarré");
     return;
   }
   const std::vector<std::string> instantanes = instantanes_joues(ENVOIS_PAR_JOUEUR);
 
-  // Un compte invité par joueur, chacun son secret d'appareil (hors de la mesure).
-  std::vector<Joueur> joueurs(JOUEURS);
-  std::atomic<int> comptes_manques{0};
-  en_parallele(JOUEURS, [&](httplib::SSLClient& cli, int i, int) {
-    std::mt19937_64 g(static_cast<std::uint64_t>(i) * 7919u + 1u);
-    const std::string corps = "{\"appareil\":\"" + hexa_aleatoire(g, 64) + "\"}";
-    const Json j = reussie(cli.Post("/v1/compte/invite", entetes(""), corps, "application/json"));
-    if (j.is_null()) comptes_manques.fetch_add(1);
-    else joueurs[i].jeton = j["jeton"].get<std::string>();
-  });
-  if (comptes_manques > 0) {
-    etat.SkipWithError("comptes invités non créés");
-    return;
-  }
+  // Chaque joueur est servi par un seul fil (ses gestes restent dans l'ordre), sur la connexion de ce fil.
+  const double fin = ETALEMENT_S + JEU_S;
+  std::vector<std::vector<Evenement>> plans(FILS_CLIENTS);
+  for (int i = 0; i < n; ++i)
+    planifier(plans[static_cast<std::size_t>(i % FILS_CLIENTS)], i, ETALEMENT_S * i / n, fin, connexions);
+  for (auto& p : plans)
+    std::stable_sort(p.begin(), p.end(), [](const Evenement& a, const Evenement& b) { return a.t < b.t; });
 
-  std::vector<Evenement> plan;
-  for (int i = 0; i < JOUEURS; ++i) {
-    const double arrivee = ETALEMENT_S * i / JOUEURS;
-    plan.push_back({arrivee, i, Evenement::etat});
-    plan.push_back({arrivee, i, Evenement::lire_base});
-    for (int k = 0; k < ENVOIS_PAR_JOUEUR; ++k) {
-      const double t = arrivee + PREMIER_ENVOI_S + DELAI_ENVOI_S * k;
-      plan.push_back({t, i, Evenement::envoi, k});
-      plan.push_back({t + DELAI_ENVOI_S / 2, i, Evenement::etat});  // les couches vérifient le serveur
-    }
-  }
-  std::stable_sort(plan.begin(), plan.end(), [](const Evenement& a, const Evenement& b) { return a.t < b.t; });
+  struct Mesures {
+    std::vector<double> durees;
+    std::array<std::vector<double>, GESTES> par_geste;
+    double retard_max = 0.0;
+    int echecs = 0;
+  };
+  std::vector<Mesures> mesures(FILS_CLIENTS);
+  std::atomic<bool> arret_lents{false};
+  std::vector<std::thread> fils_lents;
+  for (int k = 0; k < lents; ++k) fils_lents.emplace_back(client_lent, srv.port, std::cref(arret_lents));
 
-  std::vector<std::vector<double>> durees(FILS_CLIENTS), durees_envoi(FILS_CLIENTS);
-  std::vector<double> retard_max(FILS_CLIENTS, 0.0);
-  std::atomic<int> echecs{0};
+  double duree_s = fin;
   for (auto _ : etat) {
     const auto depart = Horloge::now();
-    en_parallele(static_cast<int>(plan.size()), [&](httplib::SSLClient& cli, int n, int f) {
-      const Evenement& e = plan[static_cast<std::size_t>(n)];
-      const auto quand = depart + std::chrono::duration_cast<Horloge::duration>(std::chrono::duration<double>(e.t));
-      std::this_thread::sleep_until(quand);
-      retard_max[f] = std::max(retard_max[f], ms_depuis(quand));
-      Joueur& j = joueurs[static_cast<std::size_t>(e.joueur)];
-      const auto t0 = Horloge::now();
-      Json rep;
-      if (e.genre == Evenement::etat) {
-        rep = reussie(cli.Get("/v1/etat", entetes(j.jeton)));
-      } else if (e.genre == Evenement::lire_base) {
-        rep = reussie(cli.Get("/v1/base", entetes(j.jeton)));
-        if (!rep.is_null()) {
-          j.numero = rep["numero"].get<std::int64_t>();
-          j.pret = true;
+    std::vector<std::thread> fils;
+    for (int f = 0; f < FILS_CLIENTS; ++f)
+      fils.emplace_back([&, f] {
+        auto cli = client(srv, true);
+        Mesures& m = mesures[static_cast<std::size_t>(f)];
+        std::mt19937_64 g(static_cast<std::uint64_t>(f) * 7919u + 1u);
+        for (const Evenement& e : plans[static_cast<std::size_t>(f)]) {
+          const auto quand = depart + std::chrono::duration_cast<Horloge::duration>(std::chrono::duration<double>(e.t));
+          std::this_thread::sleep_until(quand);
+          m.retard_max = std::max(m.retard_max, ms_depuis(quand));
+          Joueur& j = joueurs[static_cast<std::size_t>(e.joueur)];
+          const httplib::Headers h = entetes(j.jeton);
+          const auto t0 = Horloge::now();
+          Json rep;
+          bool ok = false;
+          switch (e.geste) {
+            case Geste::connexion:
+              rep = reussie(cli->Post("/v1/compte/connexion", entetes(""),
+                                      serveur::ecrire_json(Json{{"identifiant", j.identifiant}, {"mot_de_passe", MOT_DE_PASSE}}),
+                                      "application/json"));
+              if (!rep.is_null()) j.jeton = rep["jeton"].get<std::string>();
+              break;
+            case Geste::etat: ok = reussie_vite(cli->Get("/v1/etat", h)); break;
+            case Geste::compte: ok = reussie_vite(cli->Get("/v1/compte", h)); break;
+            case Geste::lire_base:
+              rep = reussie(cli->Get("/v1/base", h));
+              if (!rep.is_null()) {
+                j.numero = rep["numero"].get<std::int64_t>();
+                j.pret = true;
+              }
+              break;
+            case Geste::carriere: ok = reussie_vite(cli->Get("/v1/carriere", h)); break;
+            case Geste::progression: ok = reussie_vite(cli->Get("/v1/progression", h)); break;
+            case Geste::choisir:
+              ok = reussie_vite(cli->Post("/v1/carriere/choisir", h,
+                                      serveur::ecrire_json(Json{{"carriere", e.joueur % 3 ? "combattant" : "industriel"}, {"ref", ref_de(g)}}),
+                                      "application/json"));
+              break;
+            case Geste::rejoindre:
+              ok = reussie_vite(cli->Post("/v1/campagne/essai/rejoindre", h,
+                                      serveur::ecrire_json(Json{{"coalition", e.joueur % 2 ? "N" : "S"}}), "application/json"));
+              break;
+            case Geste::ordre:
+              ok = reussie_vite(cli->Post("/v1/campagne/essai/ordre", h,
+                                      serveur::ecrire_json(Json{{"destination", e.joueur % 2 ? 10 : 23}, {"compagnie", ""}}),
+                                      "application/json"));
+              break;
+            case Geste::envoi: {
+              const std::string corps = corps_envoi(j.numero, hexa_aleatoire(g, 24),
+                                                    instantanes[static_cast<std::size_t>(e.rang_envoi)]);
+              rep = j.pret ? reussie(cli->Put("/v1/base", h, corps, "application/json")) : Json();
+              if (!rep.is_null()) j.numero = rep["numero"].get<std::int64_t>();
+              break;
+            }
+            case Geste::carte: ok = reussie_vite(cli->Get("/v1/campagne/essai", h)); break;
+            case Geste::alliance: ok = reussie_vite(cli->Get("/v1/alliance", h)); break;
+            case Geste::marche: ok = reussie_vite(cli->Get("/v1/marche", h)); break;
+            case Geste::achat_etat:
+              ok = reussie_vite(cli->Post("/v1/marche/etat", h,
+                                      serveur::ecrire_json(Json{{"ressource", "rations"}, {"lots", 1}, {"ref", ref_de(g)}}),
+                                      "application/json"));
+              break;
+            case Geste::scores: ok = reussie_vite(cli->Get("/v1/scores", h)); break;
+          }
+          const double ms = ms_depuis(t0);
+          m.durees.push_back(ms);
+          m.par_geste[static_cast<std::size_t>(e.geste)].push_back(ms);
+          if (!ok && rep.is_null()) ++m.echecs;
         }
-      } else {
-        std::mt19937_64 g(static_cast<std::uint64_t>(n) + 17u);
-        const std::string corps =
-            corps_envoi(j.numero, hexa_aleatoire(g, 24), instantanes[static_cast<std::size_t>(e.rang_envoi)]);
-        rep = j.pret ? reussie(cli.Put("/v1/base", entetes(j.jeton), corps, "application/json")) : Json();
-        if (!rep.is_null()) j.numero = rep["numero"].get<std::int64_t>();
-        durees_envoi[f].push_back(ms_depuis(t0));
-      }
-      durees[f].push_back(ms_depuis(t0));
-      if (rep.is_null()) echecs.fetch_add(1);
-    });
+      });
+    for (auto& t : fils) t.join();
+    duree_s = std::chrono::duration<double>(Horloge::now() - depart).count();
+    etat.SetIterationTime(duree_s);
   }
-  std::vector<double> toutes, envois;
-  for (int f = 0; f < FILS_CLIENTS; ++f) {
-    toutes.insert(toutes.end(), durees[f].begin(), durees[f].end());
-    envois.insert(envois.end(), durees_envoi[f].begin(), durees_envoi[f].end());
+  arret_lents = true;
+  for (auto& t : fils_lents) t.join();
+
+  std::vector<double> toutes;
+  std::array<std::vector<double>, GESTES> par_geste;
+  double retard = 0.0;
+  int echecs = 0;
+  for (Mesures& m : mesures) {
+    toutes.insert(toutes.end(), m.durees.begin(), m.durees.end());
+    for (int k = 0; k < GESTES; ++k)
+      par_geste[static_cast<std::size_t>(k)].insert(par_geste[static_cast<std::size_t>(k)].end(),
+                                                    m.par_geste[static_cast<std::size_t>(k)].begin(),
+                                                    m.par_geste[static_cast<std::size_t>(k)].end());
+    retard = std::max(retard, m.retard_max);
+    echecs += m.echecs;
   }
+  etat.counters["joueurs"] = n;
   etat.counters["requetes"] = static_cast<double>(toutes.size());
-  etat.counters["echecs"] = echecs.load();
+  // Sur la durée réelle de la partie (plus longue que prévu quand le serveur ne suit pas).
+  etat.counters["req_par_s"] = static_cast<double>(toutes.size()) / duree_s;
+  etat.counters["echecs"] = echecs;
   etat.counters["p50_ms"] = centile(toutes, 0.50);
   etat.counters["p99_ms"] = centile(toutes, 0.99);
   etat.counters["max_ms"] = toutes.empty() ? 0.0 : *std::max_element(toutes.begin(), toutes.end());
-  etat.counters["p99_envoi_ms"] = centile(envois, 0.99);
-  etat.counters["octets_base"] = static_cast<double>(instantanes.back().size());
   // Le retard le plus grand d'un départ sur son heure : les fils clients ont tenu la cadence.
-  etat.counters["retard_max_ms"] = *std::max_element(retard_max.begin(), retard_max.end());
+  etat.counters["retard_max_ms"] = retard;
+  // Le détail par geste, sur la console : ce qui tient le p99.
+  std::fprintf(stderr, "[kervo] partie de %d joueurs (%d lents) :", n, lents);
+  for (int k = 0; k < GESTES; ++k) {
+    auto& v = par_geste[static_cast<std::size_t>(k)];
+    if (!v.empty()) std::fprintf(stderr, " %s %zu p99 %.1f ms ;", NOMS_GESTES[k], v.size(), centile(v, 0.99));
+  }
+  std::fprintf(stderr, "\n");
 }
-BENCHMARK(BM_DeuxMilleJoueurs)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_Partie)
+    ->ArgNames({"joueurs", "lents", "connexions"})
+    ->Args({2000, 0, 1})
+    ->Args({2000, 50, 1})
+    ->Args({5000, 0, 1})
+    ->Args({2000, 0, 0})
+    ->Args({2000, 50, 0})
+    ->Args({5000, 0, 0})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
 
 // La plus grande base, traitée par les règles du serveur en mémoire (base SQLite dans le dossier
 // jetable, horloge du système) : chaque tour, un envoi qui se pose sur le précédent.
@@ -510,7 +698,7 @@ void BM_Etat_AllerRetour(benchmark::State& etat) {
     etat.SkipWithError("serveur d'essai non démarré");
     return;
   }
-  auto cli = client();
+  auto cli = client(serveur_lance());
   for (auto _ : etat)
     if (reussie(cli->Get("/v1/etat", entetes(""))).is_null()) etat.SkipWithError("état du serveur non lu");
 }
@@ -522,7 +710,7 @@ void BM_PlusGrandeBase_AllerRetour(benchmark::State& etat) {
     return;
   }
   const std::string base = plus_grande_base();
-  auto cli = client();
+  auto cli = client(serveur_lance());
   const Json j = reussie(cli->Post("/v1/compte/invite", entetes(""), "{\"appareil\":\"" + std::string(64, 'c') + "\"}",
                                    "application/json"));
   if (j.is_null()) {

@@ -230,7 +230,7 @@ void ajouter_membre(SQLite::Database& db, std::int64_t alliance, std::int64_t co
 
 // Le compte sort de l'alliance : ses délégations avec ceux qui restent tombent, le chef passe au plus
 // ancien, une alliance vide est dissoute.
-void retirer_membre(SQLite::Database& db, std::int64_t alliance, std::int64_t compte) {
+void retirer_membre(Serveur& serveur, SQLite::Database& db, std::int64_t alliance, std::int64_t compte) {
   SQLite::Statement q(db, "DELETE FROM membres WHERE compte = ?");
   q.bind(1, compte);
   q.exec();
@@ -241,7 +241,12 @@ void retirer_membre(SQLite::Database& db, std::int64_t alliance, std::int64_t co
     u.bind(2, autre);
     u.bind(3, autre);
     u.bind(4, compte);
-    u.exec();
+    if (u.exec() > 0) {
+      // Le monde de la campagne gardé en mémoire ne vaut plus : une nouvelle version le dit, et la mémoire
+      // l'oublie (elle relira).
+      db.exec("UPDATE campagnes SET version = version + 1");
+      serveur.garder_monde(0, nullptr);
+    }
   }
   if (restent.empty()) {
     for (const char* sql : {"DELETE FROM messages WHERE alliance = ?", "DELETE FROM invitations WHERE alliance = ?",
@@ -380,7 +385,7 @@ Reponse quitter(Contexte& c) {
   const std::int64_t a = alliance_de(c.db, c.compte);
   if (!a) return refus(409, MSG_AUCUNE);
   const std::int64_t chef = chef_de(c.db, a);
-  retirer_membre(c.db, a, c.compte);
+  retirer_membre(c.serveur, c.db, a, c.compte);
   const std::int64_t nouveau = chef_de(c.db, a);  // 0 : dissoute
   if (nouveau) avis(c.db, a, c.maintenant, formater("%s quitte l'alliance", nom_joueur(c.db, c.compte)));
   if (nouveau && nouveau != chef) avis(c.db, a, c.maintenant, formater("%s est le nouveau chef", nom_joueur(c.db, nouveau)));
@@ -402,7 +407,7 @@ Reponse exclure(Contexte& c) {
   const std::int64_t qui = std::get<std::int64_t>(m);
   if (qui == c.compte) return refus(400, "le chef ne s'exclut pas : quittez l'alliance");
   const std::int64_t a = alliance_de(c.db, c.compte);
-  retirer_membre(c.db, a, qui);
+  retirer_membre(c.serveur, c.db, a, qui);
   avis(c.db, a, c.maintenant, formater("%s est exclu de l'alliance", nom_joueur(c.db, qui)));
   return etat(c);
 }

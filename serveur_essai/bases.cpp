@@ -37,10 +37,9 @@ Copie lire_copie(Contexte& c, Contenu contenu) {
   copie.ecrit_le = q.getColumn(1).getDouble();
   copie.id_envoi = q.getColumn(2).getString();
   copie.numero_base = q.getColumn(3).getInt64();
-  const auto it = c.serveur.copies_lues.find(c.compte);
-  if (it != c.serveur.copies_lues.end() && it->second.numero == copie.numero && it->second.id_envoi == copie.id_envoi &&
-      (it->second.entiere || contenu == Contenu::controle)) {
-    copie.base = it->second.base;
+  const auto lue = c.serveur.copie_lue(c.compte);
+  if (lue && lue->numero == copie.numero && lue->id_envoi == copie.id_envoi && (lue->entiere || contenu == Contenu::controle)) {
+    copie.base = lue->base;
     return copie;
   }
   SQLite::Statement t(c.db, "SELECT instantane FROM bases WHERE compte = ?");
@@ -186,15 +185,20 @@ std::int64_t garder_copie(Contexte& c, const Json& base, const ExamenEnvoi& exam
   const bool brute = telle_qu_envoyee && !c.base_brute.empty();
   auto gardee = std::make_shared<const Json>(avec_lingots(base, solde));
   SQLite::Statement q(c.db,
-                      "INSERT INTO bases(compte, numero, instantane, ecrit_le, id_envoi, numero_base) VALUES(?, ?, ?, ?, ?, ?) "
+                      "INSERT INTO bases(compte, numero, instantane, ecrit_le, id_envoi, numero_base, niveaux) "
+                      "VALUES(?, ?, ?, ?, ?, ?, ?) "
                       "ON CONFLICT(compte) DO UPDATE SET numero = excluded.numero, instantane = excluded.instantane, "
-                      "ecrit_le = excluded.ecrit_le, id_envoi = excluded.id_envoi, numero_base = excluded.numero_base");
+                      "ecrit_le = excluded.ecrit_le, id_envoi = excluded.id_envoi, numero_base = excluded.numero_base, "
+                      "niveaux = excluded.niveaux");
   q.bind(1, c.compte);
   q.bind(2, numero);
   q.bind(3, brute ? texte_avec_lingots(c.base_brute, c.membres_base, solde) : ecrire_json(*gardee));
   q.bind(4, c.maintenant);
   q.bind(5, envoi);
   q.bind(6, examen.numero);
+  // Les niveaux des bâtiments, lus par les scores sans jamais relire la copie (les clés contrôlées
+  // comprennent « batiments »).
+  q.bind(7, niveaux_batiments(base));
   q.exec();
   SQLite::Statement e(c.db, "INSERT INTO envois(compte, id_envoi, numero, numero_base, recu_le) VALUES(?, ?, ?, ?, ?)");
   e.bind(1, c.compte);
@@ -207,9 +211,12 @@ std::int64_t garder_copie(Contexte& c, const Json& base, const ExamenEnvoi& exam
   purge.bind(1, c.compte);
   purge.bind(2, numero - ENVOIS_GARDES);
   purge.exec();
-  auto& lues = c.serveur.copies_lues;
-  if (lues.size() >= Serveur::COPIES_LUES_MAX && !lues.count(c.compte)) lues.erase(lues.begin());
-  lues[c.compte] = Serveur::CopieLue{numero, envoi, std::move(gardee), !brute};
+  // La mémoire ne garde que les clés contrôlées (quelques Kio par compte, pour des milliers de comptes) ;
+  // la base entière se relit du magasin.
+  Json reduite = Json::object();
+  for (const std::string_view cle : CLES_CONTROLEES)
+    if (auto it = gardee->find(std::string(cle)); it != gardee->end()) reduite[std::string(cle)] = *it;
+  c.serveur.garder_copie_lue(c.compte, Serveur::CopieLue{numero, envoi, std::make_shared<const Json>(std::move(reduite)), false});
   return numero;
 }
 

@@ -93,12 +93,32 @@ Json fiche_compagnie(const Etat& e, const Compagnie& k, std::int64_t compte, con
   return j;
 }
 
-Json vue(SQLite::Database& db, const Etat& e, std::int64_t compte, double t) {
+// Ce que la vue lit de la base : les alliés du compte et ses lignes du journal (bornées), lus dans la
+// transaction de la requête ; le reste de la vue se construit du monde seul, hors du verrou de l'écrivain.
+struct LuPourVue {
+  std::set<std::int64_t> allies;
+  Json journal = Json::array();
+};
+
+LuPourVue lire_pour_vue(SQLite::Database& db, const Etat& e, std::int64_t compte) {
+  LuPourVue l;
+  l.allies = allies_de(db, compte);
+  SQLite::Statement q(db,
+                      "SELECT heure, texte FROM journal WHERE campagne = ? AND cycle = ? AND (compte IS NULL OR compte = ?) "
+                      "ORDER BY id DESC LIMIT 30");
+  q.bind(1, ID);
+  q.bind(2, e.cycle);
+  q.bind(3, compte);
+  while (q.executeStep()) l.journal.push_back({{"h", q.getColumn(0).getInt()}, {"texte", q.getColumn(1).getString()}});
+  return l;
+}
+
+Json vue(const LuPourVue& lu, const Etat& e, std::int64_t compte, double t) {
   const Compagnie* moi = nullptr;
   for (const Compagnie& c : e.compagnies)
     if (compte && c.compte == compte) moi = &c;
   const std::string coal = moi ? moi->coalition : "";
-  const std::set<std::int64_t> allies = allies_de(db, compte);
+  const std::set<std::int64_t>& allies = lu.allies;
   // Vu : les secteurs de la coalition, ceux de sa compagnie et des compagnies alliées, et leurs voisins.
   std::array<bool, SECTEURS> vu{}, base{};
   for (int s = 0; s < SECTEURS; ++s) base[static_cast<std::size_t>(s)] = !coal.empty() && e.secteurs[static_cast<std::size_t>(s)].proprio == coal;
@@ -167,14 +187,6 @@ Json vue(SQLite::Database& db, const Etat& e, std::int64_t compte, double t) {
             {"allies", std::move(allies_inscrits)},
             {"retour", retour},
             {"absent", absent(e, compte)}};
-  Json journal = Json::array();
-  SQLite::Statement q(db,
-                      "SELECT heure, texte FROM journal WHERE campagne = ? AND cycle = ? AND (compte IS NULL OR compte = ?) "
-                      "ORDER BY id DESC LIMIT 30");
-  q.bind(1, ID);
-  q.bind(2, e.cycle);
-  q.bind(3, compte);
-  while (q.executeStep()) journal.push_back({{"h", q.getColumn(0).getInt()}, {"texte", q.getColumn(1).getString()}});
   return {{"carte", std::move(carte)},
           {"secteurs", std::move(secteurs)},
           {"compagnies", std::move(compagnies)},
@@ -182,24 +194,62 @@ Json vue(SQLite::Database& db, const Etat& e, std::int64_t compte, double t) {
           {"campagne", std::move(camp)},
           {"moi", std::move(m)},
           {"coalitions", {{"N", "Nord"}, {"S", "Sud"}, {"K", "Kostrava"}}},
-          {"journal", std::move(journal)}};
+          {"journal", lu.journal}};
 }
 
 // --- Le monde d'une requête : chargé, avancé jusqu'à l'heure du serveur, écrit s'il a changé ---
 
+// Le monde gardé en mémoire quand la base tient encore sa version (une ligne lue), sinon relu en entier.
+Etat charger_monde(SQLite::Database& db, Serveur& serveur, double maintenant) {
+  SQLite::Statement q(db, "SELECT version FROM campagnes WHERE id = ?");
+  q.bind(1, ID);
+  if (q.executeStep()) {
+    const std::int64_t version = q.getColumn(0).getInt64();
+    const Serveur::MondeGarde g = serveur.monde_garde();
+    if (g.etat && g.version == version) {
+      Etat e = *g.etat;
+      const auto r = Magasin::meta(db, "raids_actifs");
+      e.raids_actifs = !r || *r != "0";
+      return e;
+    }
+  }
+  Etat e = charger(db, maintenant, serveur.reglages().graine);
+  if (e.ecrit.connu) serveur.garder_monde_lu(e.version, std::make_shared<const Etat>(e));
+  return e;
+}
+
+// N'écrit que ce qui a changé ; le monde écrit devient celui que la mémoire garde, et il est rendu (rien
+// quand il n'y avait rien à écrire).
+std::shared_ptr<const Etat> sauver_monde(SQLite::Database& db, Serveur& serveur, Etat& e, double maintenant) {
+  if (!sauver(db, e, maintenant)) return nullptr;
+  auto monde = std::make_shared<const Etat>(comme_relu(e));
+  serveur.garder_monde(e.version, monde);
+  return monde;
+}
+
 template <class F>
 Reponse dans_le_monde(Contexte& c, F&& f) {
   if (c.parametre != ID) return refus(404, "campagne inconnue");
-  Etat e = charger(c.db, c.maintenant, c.serveur.reglages().graine);
+  Etat e = charger_monde(c.db, c.serveur, c.maintenant);
   avancer(e, c.maintenant);
   Reponse r = f(e);
-  if ((r.statut >= 200 && r.statut <= 299) || r.garder) sauver(c.db, e, c.maintenant);
+  if ((r.statut >= 200 && r.statut <= 299) || r.garder) sauver_monde(c.db, c.serveur, e, c.maintenant);
   return r;
 }
 
-Reponse avec_vue(Contexte& c, Etat& e) {
-  sauver(c.db, e, c.maintenant);  // le journal de la vue comprend les lignes de cette requête
-  return reponse_ok(vue(c.db, e, c.compte, c.maintenant));
+// La vue du monde tel qu'il est écrit (le journal comprend les lignes de cette requête). Construite une fois
+// le verrou de l'écrivain rendu, sauf quand la réponse doit être gardée dans la transaction (`differer` faux).
+Reponse avec_vue(Contexte& c, Etat& e, bool differer = true) {
+  std::shared_ptr<const Etat> monde = sauver_monde(c.db, c.serveur, e, c.maintenant);
+  if (!monde) monde = std::make_shared<const Etat>(comme_relu(e));
+  auto lu = std::make_shared<const LuPourVue>(lire_pour_vue(c.db, *monde, c.compte));
+  if (!differer) return reponse_ok(vue(*lu, *monde, c.compte, c.maintenant));
+  Reponse r = reponse_ok();
+  r.completer = [monde, lu, compte = c.compte, t = c.maintenant](Json& corps) {
+    Json v = vue(*lu, *monde, compte, t);
+    for (auto& [k, x] : v.items()) corps[k] = std::move(x);
+  };
+  return r;
 }
 
 // Toute écriture de campagne du joueur, hors l'absence elle-même, le dit de retour.
@@ -220,9 +270,9 @@ bool couper_avance(Etat& e, Compagnie& k, double t) {
 }
 
 Reponse liste(Contexte& c) {
-  Etat e = charger(c.db, c.maintenant, c.serveur.reglages().graine);
+  Etat e = charger_monde(c.db, c.serveur, c.maintenant);
   avancer(e, c.maintenant);
-  sauver(c.db, e, c.maintenant);
+  sauver_monde(c.db, c.serveur, e, c.maintenant);
   const int h = heure_de(e, c.maintenant);
   const auto abs = e.absences.find(c.compte);
   Json j = {{"id", ID},
@@ -562,7 +612,7 @@ Reponse resultat(Contexte& c) {
     x.exec();
     std::erase_if(e.batailles, [](const Bataille& x) { return x.finie; });
     std::erase_if(e.compagnies, [](const Compagnie& x) { return x.retiree; });
-    return garder(avec_vue(c, e));
+    return garder(avec_vue(c, e, false));
   });
 }
 
@@ -609,9 +659,9 @@ Reponse raid(Contexte& c) {
 }  // namespace
 
 void avancer_campagne(Contexte& c) {
-  campagne::Etat e = campagne::charger(c.db, c.serveur.heure(), c.serveur.reglages().graine);
+  campagne::Etat e = charger_monde(c.db, c.serveur, c.serveur.heure());
   campagne::avancer(e, c.serveur.heure());
-  campagne::sauver(c.db, e, c.serveur.heure());
+  sauver_monde(c.db, c.serveur, e, c.serveur.heure());
 }
 
 void ajouter_campagne(Routes& routes) {

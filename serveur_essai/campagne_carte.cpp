@@ -595,12 +595,49 @@ void avancer(Etat& e, double maintenant, bool sauter) {
 
 // --- Lecture et écriture ---
 
+namespace {
+Etat::Tete tete_de(const Etat& e) { return {e.cycle, e.debut, e.prochain_raid, e.heure_faite, e.alea, e.prochain_id}; }
+
+// Les compagnies telles que la base les tient après écriture : sans les ôtées, par numéro croissant.
+std::vector<Compagnie> compagnies_ecrites(const Etat& e) {
+  std::vector<Compagnie> v;
+  v.reserve(e.compagnies.size());
+  for (const Compagnie& k : e.compagnies)
+    if (!k.retiree) v.push_back(k);
+  std::sort(v.begin(), v.end(), [](const Compagnie& a, const Compagnie& b) { return a.id < b.id; });
+  return v;
+}
+
+const Compagnie* ecrite(const Etat::Ecrit& w, std::int64_t id) {
+  const std::vector<Compagnie>& v = *w.compagnies;
+  const auto it = std::lower_bound(v.begin(), v.end(), id, [](const Compagnie& k, std::int64_t i) { return k.id < i; });
+  return it != v.end() && it->id == id ? &*it : nullptr;
+}
+
+// Ce que la base tient désormais : l'état tel qu'il vient d'être lu ou écrit.
+void noter_ecrit(Etat& e) {
+  Etat::Ecrit& w = e.ecrit;
+  w.connu = true;
+  w.tete = tete_de(e);
+  w.secteurs = e.secteurs;
+  w.compagnies = std::make_shared<const std::vector<Compagnie>>(compagnies_ecrites(e));
+  w.batailles.clear();
+  for (const Bataille& b : e.batailles)
+    if (!b.finie) w.batailles.emplace(b.id, b);
+  w.raids.clear();
+  for (const RaidPrevu& r : e.raids) w.raids.push_back(r.id);
+  w.absences = e.absences;
+  w.points = e.points;
+}
+}  // namespace
+
 Etat charger(SQLite::Database& db, double maintenant, std::optional<std::uint64_t> graine) {
   Etat e;
   SQLite::Statement m(db, "SELECT valeur FROM meta WHERE cle = 'raids_actifs'");
   e.raids_actifs = !m.executeStep() || m.getColumn(0).getString() != "0";
   SQLite::Statement q(db,
-                      "SELECT cycle, debut, dernier_pas, heure_faite, prochain_raid, alea, prochain_id FROM campagnes WHERE id = ?");
+                      "SELECT cycle, debut, dernier_pas, heure_faite, prochain_raid, alea, prochain_id, version FROM campagnes "
+                      "WHERE id = ?");
   q.bind(1, ID);
   if (!q.executeStep()) {
     e.cycle = 0;
@@ -608,7 +645,7 @@ Etat charger(SQLite::Database& db, double maintenant, std::optional<std::uint64_
     nouveau_cycle(e, maintenant);
     e.cycle_efface = 0;
     e.prochain_raid = maintenant + RAID_PERIODE;
-    return e;  // empreinte vide : écrite à la fin de la requête
+    return e;  // rien d'écrit : tout s'écrit à la fin de la requête
   }
   e.cycle = q.getColumn(0).getInt64();
   e.debut = q.getColumn(1).getDouble();
@@ -617,6 +654,7 @@ Etat charger(SQLite::Database& db, double maintenant, std::optional<std::uint64_
   e.prochain_raid = q.getColumn(4).getDouble();
   e.alea = static_cast<std::uint64_t>(q.getColumn(5).getInt64());
   e.prochain_id = q.getColumn(6).getInt64();
+  e.version = q.getColumn(7).getInt64();
 
   SQLite::Statement s(db, "SELECT secteur, proprio, prise_debut, prise_duree, prise_par, capteur FROM secteurs WHERE campagne = ?");
   s.bind(1, ID);
@@ -692,13 +730,41 @@ Etat charger(SQLite::Database& db, double maintenant, std::optional<std::uint64_
   p.bind(1, ID);
   p.bind(2, e.cycle);
   while (p.executeStep()) e.points[p.getColumn(0).getString()] = p.getColumn(1).getInt64();
-  e.empreinte = empreinte_de(e);
+  noter_ecrit(e);
   return e;
 }
 
-void sauver(SQLite::Database& db, Etat& e, double maintenant) {
-  const std::string empreinte = empreinte_de(e);
-  if (empreinte == e.empreinte && e.nouvelles.empty() && e.stats.empty() && e.finis.empty()) return;
+bool sauver(SQLite::Database& db, Etat& e, double) {
+  Etat::Ecrit& w = e.ecrit;
+  const bool tete_changee = !w.connu || !(tete_de(e) == w.tete) || !(w.points == e.points);
+  bool change = tete_changee || !e.nouvelles.empty() || !e.stats.empty() || !e.finis.empty() || e.cycle_efface;
+  if (!change) change = !(w.secteurs == e.secteurs) || w.raids.size() != e.raids.size();
+  if (!change) {
+    // Les compagnies, batailles et absences une à une : comparées, sans rien écrire s'il n'y a rien.
+    std::size_t vues = 0;
+    for (const Compagnie& k : e.compagnies) {
+      if (k.retiree) continue;
+      const Compagnie* avant = ecrite(w, k.id);
+      if (!avant || !(*avant == k)) change = true;
+      ++vues;
+      if (change) break;
+    }
+    change = change || vues != w.compagnies->size();
+    std::size_t n = 0;
+    for (const Bataille& b : e.batailles) {
+      if (b.finie) continue;
+      const auto it = w.batailles.find(b.id);
+      change = change || it == w.batailles.end() || !(it->second == b);
+      ++n;
+    }
+    change = change || n != w.batailles.size();
+    for (const auto& [compte, a] : e.absences) {
+      const auto it = w.absences.find(compte);
+      change = change || a.id == 0 || it == w.absences.end() || !(it->second == a);
+    }
+    for (const auto& r : e.raids) change = change || r.id == 0;
+  }
+  if (!change) return false;
   // Les lignes de score d'abord, puis la fin des cycles finis dans ce pas (scores, récompenses une fois,
   // paliers repris), avant que leurs compagnies ne s'effacent.
   for (const StatNotee& st : e.stats) {
@@ -713,11 +779,14 @@ void sauver(SQLite::Database& db, Etat& e, double maintenant) {
     CampagneEnCours k{ID, NOM, f.cycle, 2, nom_phase(2), f.debut + HEURES * HEURE};
     finir_cycle(db, k, f.inscrits, f.vainqueur, f.t);
   }
+  // Une version de plus à chaque écriture (celles de la base ne font que croître).
+  ++e.version;
   SQLite::Statement c(db,
-                      "INSERT INTO campagnes(id, nom, cycle, debut, dernier_pas, heure_faite, prochain_raid, alea, prochain_id) "
-                      "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT(id) DO UPDATE SET cycle = excluded.cycle, debut = excluded.debut, "
-                      "dernier_pas = excluded.dernier_pas, heure_faite = excluded.heure_faite, prochain_raid = excluded.prochain_raid, "
-                      "alea = excluded.alea, prochain_id = excluded.prochain_id");
+                      "INSERT INTO campagnes(id, nom, cycle, debut, dernier_pas, heure_faite, prochain_raid, alea, prochain_id, "
+                      "version) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT(id) DO UPDATE SET cycle = excluded.cycle, "
+                      "debut = excluded.debut, dernier_pas = excluded.dernier_pas, heure_faite = excluded.heure_faite, "
+                      "prochain_raid = excluded.prochain_raid, alea = excluded.alea, prochain_id = excluded.prochain_id, "
+                      "version = excluded.version");
   c.bind(1, ID);
   c.bind(2, NOM);
   c.bind(3, e.cycle);
@@ -727,11 +796,18 @@ void sauver(SQLite::Database& db, Etat& e, double maintenant) {
   c.bind(7, e.prochain_raid);
   c.bind(8, static_cast<std::int64_t>(e.alea));
   c.bind(9, e.prochain_id);
+  c.bind(10, e.version);
   c.exec();
-  for (const char* table : {"secteurs", "compagnies", "batailles", "raids_prevus"}) {
-    SQLite::Statement d(db, formater("DELETE FROM %s WHERE campagne = ?", table));
-    d.bind(1, ID);
-    d.exec();
+  if (!w.connu) {
+    // Rien n'a été lu : des restes éventuels ne doivent pas survivre à côté de ce qui s'écrit.
+    for (const char* table : {"secteurs", "compagnies", "batailles", "raids_prevus"}) {
+      SQLite::Statement d(db, formater("DELETE FROM %s WHERE campagne = ?", table));
+      d.bind(1, ID);
+      d.exec();
+    }
+    w = Etat::Ecrit{};
+    w.connu = true;
+    for (Secteur& x : w.secteurs) x.proprio = "\x01";  // aucun secteur tenu pour écrit
   }
   if (e.cycle_efface) {
     // Un cycle fini ou redémarré : ses absences et ses tickets s'en vont avec lui.
@@ -744,9 +820,12 @@ void sauver(SQLite::Database& db, Etat& e, double maintenant) {
   }
   SQLite::Statement is(db,
                        "INSERT INTO secteurs(campagne, secteur, proprio, prise_debut, prise_duree, prise_par, capteur) "
-                       "VALUES(?, ?, ?, ?, ?, ?, ?)");
+                       "VALUES(?, ?, ?, ?, ?, ?, ?) ON CONFLICT(campagne, secteur) DO UPDATE SET proprio = excluded.proprio, "
+                       "prise_debut = excluded.prise_debut, prise_duree = excluded.prise_duree, prise_par = excluded.prise_par, "
+                       "capteur = excluded.capteur");
   for (int s = 0; s < SECTEURS; ++s) {
     const Secteur& sec = e.secteurs[static_cast<std::size_t>(s)];
+    if (sec == w.secteurs[static_cast<std::size_t>(s)]) continue;
     is.bind(1, ID);
     is.bind(2, s);
     is.bind(3, sec.proprio);
@@ -757,14 +836,28 @@ void sauver(SQLite::Database& db, Etat& e, double maintenant) {
     is.bind(7, sec.capteur);
     is.exec();
     is.reset();
+    w.secteurs[static_cast<std::size_t>(s)] = sec;
   }
+  // Les compagnies : seules celles qui ont changé s'écrivent, celles qui ne sont plus s'effacent.
   SQLite::Statement ic(db,
                        "INSERT INTO compagnies(id, campagne, cycle, compte, coalition, nom, joueur, secteur, force, force_max, "
                        "force_debut, posture, seuil, chemin, depart, duree_pas, immobile_depuis, ravit, delegue, dispersee_jusqu_a, "
                        "desorganisee_jusqu_a, inscrite_le, points, garnison, retranchement_fige) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                       "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                       "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT(id) DO UPDATE SET campagne = excluded.campagne, "
+                       "cycle = excluded.cycle, compte = excluded.compte, coalition = excluded.coalition, nom = excluded.nom, "
+                       "joueur = excluded.joueur, secteur = excluded.secteur, force = excluded.force, force_max = excluded.force_max, "
+                       "force_debut = excluded.force_debut, posture = excluded.posture, seuil = excluded.seuil, chemin = excluded.chemin, "
+                       "depart = excluded.depart, duree_pas = excluded.duree_pas, immobile_depuis = excluded.immobile_depuis, "
+                       "ravit = excluded.ravit, delegue = excluded.delegue, dispersee_jusqu_a = excluded.dispersee_jusqu_a, "
+                       "desorganisee_jusqu_a = excluded.desorganisee_jusqu_a, inscrite_le = excluded.inscrite_le, "
+                       "points = excluded.points, garnison = excluded.garnison, retranchement_fige = excluded.retranchement_fige");
+  std::size_t presentes = 0, ecrites = 0;
   for (const Compagnie& k : e.compagnies) {
     if (k.retiree) continue;
+    ++presentes;
+    const Compagnie* avant = ecrite(w, k.id);
+    if (avant && *avant == k) continue;
+    ++ecrites;
     ic.bind(1, k.id);
     ic.bind(2, ID);
     ic.bind(3, e.cycle);
@@ -795,11 +888,32 @@ void sauver(SQLite::Database& db, Etat& e, double maintenant) {
     ic.exec();
     ic.reset();
   }
+  // Celles qui ne sont plus s'effacent : les deux listes vont par numéro croissant. Rien de changé : la
+  // liste écrite reste celle qu'elle était.
+  if (ecrites > 0 || presentes != w.compagnies->size()) {
+    std::vector<Compagnie> restent = compagnies_ecrites(e);
+    SQLite::Statement dc(db, "DELETE FROM compagnies WHERE id = ?");
+    auto r = restent.begin();
+    for (const Compagnie& k : *w.compagnies) {
+      while (r != restent.end() && r->id < k.id) ++r;
+      if (r != restent.end() && r->id == k.id) continue;
+      dc.bind(1, k.id);
+      dc.exec();
+      dc.reset();
+    }
+    w.compagnies = std::make_shared<const std::vector<Compagnie>>(std::move(restent));
+  }
   SQLite::Statement ib(db,
                        "INSERT INTO batailles(id, campagne, cycle, secteur, ouverte_le, etat, ticket, ticket_expire) "
-                       "VALUES(?, ?, ?, ?, ?, ?, ?, ?)");
+                       "VALUES(?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT(id) DO UPDATE SET campagne = excluded.campagne, "
+                       "cycle = excluded.cycle, secteur = excluded.secteur, ouverte_le = excluded.ouverte_le, etat = excluded.etat, "
+                       "ticket = excluded.ticket, ticket_expire = excluded.ticket_expire");
+  std::set<std::int64_t> ouvertes;
   for (const Bataille& b : e.batailles) {
     if (b.finie) continue;
+    ouvertes.insert(b.id);
+    const auto it = w.batailles.find(b.id);
+    if (it != w.batailles.end() && it->second == b) continue;
     ib.bind(1, b.id);
     ib.bind(2, ID);
     ib.bind(3, e.cycle);
@@ -810,16 +924,40 @@ void sauver(SQLite::Database& db, Etat& e, double maintenant) {
     ib.bind(8, b.ticket_expire);
     ib.exec();
     ib.reset();
+    w.batailles.insert_or_assign(b.id, b);
   }
+  SQLite::Statement db_(db, "DELETE FROM batailles WHERE id = ?");
+  for (auto it = w.batailles.begin(); it != w.batailles.end();)
+    if (!ouvertes.count(it->first)) {
+      db_.bind(1, it->first);
+      db_.exec();
+      db_.reset();
+      it = w.batailles.erase(it);
+    } else {
+      ++it;
+    }
+  // Les raids attendus : les nouveaux s'ajoutent (leur numéro vient de la base), ceux qui sont partis s'effacent.
   SQLite::Statement ir(db, "INSERT INTO raids_prevus(campagne, secteur, force, prevu_le) VALUES(?, ?, ?, ?)");
-  for (const RaidPrevu& r : e.raids) {
-    ir.bind(1, ID);
-    ir.bind(2, r.secteur);
-    ir.bind(3, r.force);
-    ir.bind(4, r.prevu_le);
-    ir.exec();
-    ir.reset();
+  std::set<std::int64_t> attendus;
+  for (RaidPrevu& r : e.raids) {
+    if (r.id == 0) {
+      ir.bind(1, ID);
+      ir.bind(2, r.secteur);
+      ir.bind(3, r.force);
+      ir.bind(4, r.prevu_le);
+      ir.exec();
+      ir.reset();
+      r.id = db.getLastInsertRowid();
+    }
+    attendus.insert(r.id);
   }
+  SQLite::Statement dr(db, "DELETE FROM raids_prevus WHERE id = ?");
+  for (std::int64_t id : w.raids)
+    if (!attendus.count(id)) {
+      dr.bind(1, id);
+      dr.exec();
+      dr.reset();
+    }
   for (auto& [compte, a] : e.absences) {
     if (a.id == 0) {
       SQLite::Statement i(db,
@@ -837,7 +975,7 @@ void sauver(SQLite::Database& db, Etat& e, double maintenant) {
       i.bind(9, a.vu ? 1 : 0);
       i.exec();
       a.id = db.getLastInsertRowid();
-    } else {
+    } else if (const auto it = w.absences.find(compte); it == w.absences.end() || !(it->second == a)) {
       SQLite::Statement u(db, "UPDATE absences SET finie_le = ?, evenements = ?, vu = ? WHERE id = ?");
       if (a.en_cours()) u.bind(1);
       else u.bind(1, a.finie_le);
@@ -847,16 +985,17 @@ void sauver(SQLite::Database& db, Etat& e, double maintenant) {
       u.exec();
     }
   }
-  for (const auto& [coal, n] : e.points) {
-    SQLite::Statement p(db,
-                        "INSERT INTO points(campagne, cycle, coalition, points) VALUES(?, ?, ?, ?) "
-                        "ON CONFLICT(campagne, cycle, coalition) DO UPDATE SET points = excluded.points");
-    p.bind(1, ID);
-    p.bind(2, e.cycle);
-    p.bind(3, coal);
-    p.bind(4, n);
-    p.exec();
-  }
+  if (tete_changee)
+    for (const auto& [coal, n] : e.points) {
+      SQLite::Statement p(db,
+                          "INSERT INTO points(campagne, cycle, coalition, points) VALUES(?, ?, ?, ?) "
+                          "ON CONFLICT(campagne, cycle, coalition) DO UPDATE SET points = excluded.points");
+      p.bind(1, ID);
+      p.bind(2, e.cycle);
+      p.bind(3, coal);
+      p.bind(4, n);
+      p.exec();
+    }
   SQLite::Statement j(db, "INSERT INTO journal(campagne, cycle, heure, texte, compte, t) VALUES(?, ?, ?, ?, ?, ?)");
   for (const Ligne& l : e.nouvelles) {
     j.bind(1, ID);
@@ -872,7 +1011,25 @@ void sauver(SQLite::Database& db, Etat& e, double maintenant) {
   e.nouvelles.clear();
   e.finis.clear();
   e.cycle_efface = 0;
-  e.empreinte = empreinte_de(e);
+  // Ce que la base tient désormais, mis à jour ligne à ligne comme elle.
+  w.tete = tete_de(e);
+  w.points = e.points;
+  w.absences = e.absences;
+  w.raids.assign(attendus.begin(), attendus.end());
+  return true;
+}
+
+Etat comme_relu(const Etat& e) {
+  Etat r = e;
+  std::erase_if(r.compagnies, [](const Compagnie& k) { return k.retiree; });
+  std::erase_if(r.batailles, [](const Bataille& b) { return b.finie; });
+  std::erase_if(r.absences, [](const auto& a) { return a.second.vu; });
+  r.nouvelles.clear();
+  r.finis.clear();
+  r.stats.clear();
+  r.cycle_efface = 0;
+  std::erase_if(r.ecrit.absences, [](const auto& a) { return a.second.vu; });
+  return r;
 }
 
 // --- Les crochets : ce que les autres domaines lisent de la campagne, sans jamais avancer le monde ---

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -68,6 +69,7 @@ struct Compagnie {
   bool retiree = false;  // un raid replié : ôté à l'écriture
 
   bool kostrava() const { return compte == 0; }
+  bool operator==(const Compagnie&) const = default;
 };
 
 struct Secteur {
@@ -76,6 +78,7 @@ struct Secteur {
   double prise_duree = 0.0;
   std::string prise_par;
   std::int64_t capteur = 0;
+  bool operator==(const Secteur&) const = default;
 };
 
 struct Bataille {
@@ -86,6 +89,7 @@ struct Bataille {
   std::string ticket;
   double ticket_expire = 0.0;
   bool finie = false;
+  bool operator==(const Bataille&) const = default;
 };
 
 struct RaidPrevu {
@@ -102,6 +106,7 @@ struct Absence {
   Json evenements = Json::array();  // {"rang", "texte"}
   bool vu = false;
   bool en_cours() const { return finie_le < 0.0; }
+  bool operator==(const Absence&) const = default;
 };
 
 struct Ligne {
@@ -145,13 +150,39 @@ struct Etat {
   std::vector<CycleFini> finis;
   std::vector<StatNotee> stats;  // à écrire, comme le journal
   std::int64_t cycle_efface = 0;  // un cycle fini ou redémarré : ses restes sont effacés à l'écriture
-  std::string empreinte;          // de l'état chargé : rien n'est réécrit s'il n'a pas changé
+  // La version de la campagne écrite (une de plus à chaque écriture) : le monde gardé en mémoire ne vaut
+  // que tant que la base tient cette version.
+  std::int64_t version = 0;
+  // Ce que la base tient, tel que chargé ou écrit : `sauver` n'écrit que les lignes qui en diffèrent.
+  struct Tete {
+    std::int64_t cycle = 0;
+    double debut = 0.0, prochain_raid = 0.0;
+    int heure_faite = 0;
+    std::uint64_t alea = 0;
+    std::int64_t prochain_id = 0;
+    bool operator==(const Tete&) const = default;
+  };
+  struct Ecrit {
+    bool connu = false;  // faux : rien d'écrit encore, tout s'écrit (les restes éventuels effacés)
+    Tete tete;
+    std::array<Secteur, SECTEURS> secteurs;
+    // Par numéro croissant ; partagée entre les copies d'un même monde (une copie ne la recopie pas).
+    std::shared_ptr<const std::vector<Compagnie>> compagnies = std::make_shared<const std::vector<Compagnie>>();
+    std::map<std::int64_t, Bataille> batailles;
+    std::vector<std::int64_t> raids;
+    std::map<std::int64_t, Absence> absences;
+    std::map<std::string, std::int64_t> points;
+  } ecrit;
 };
 
 // --- Chargement, écriture, pas du monde (campagne_carte.cpp) ---
 // `graine` : le générateur d'une campagne créée ici (sans elle, tiré de l'heure).
 Etat charger(SQLite::Database& db, double maintenant, std::optional<std::uint64_t> graine = std::nullopt);
-void sauver(SQLite::Database& db, Etat& e, double maintenant);
+// N'écrit que ce qui a changé depuis le chargement ou la dernière écriture ; rend vrai quand il a écrit.
+bool sauver(SQLite::Database& db, Etat& e, double maintenant);
+// L'état tel qu'un nouveau chargement le lirait après `sauver` : sans les compagnies ôtées, les batailles
+// finies, les résumés d'absence vus ni les restes à écrire.
+Etat comme_relu(const Etat& e);
 // Les crochets lus par la progression, les scores et les menaces : lecture seule de la base.
 void brancher(CrochetsCampagne& crochets);
 // Joue tous les pas dus jusqu'à `maintenant`, dans l'ordre. Ceux où rien ne peut arriver sont sautés ;

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include <SQLiteCpp/Exception.h>
@@ -339,11 +340,64 @@ CREATE TABLE IF NOT EXISTS messages (
   texte TEXT NOT NULL);
 CREATE INDEX IF NOT EXISTS messages_alliance ON messages(alliance, id);
 )";
-const char* const ETAPES_SCHEMA[] = {SCHEMA_1, SCHEMA_2, SCHEMA_3, SCHEMA_4, SCHEMA_5};
+// Version 6 : ce que les lectures fréquentes tiennent prêt plutôt que de le recalculer à chaque requête :
+// les niveaux de bâtiments de chaque copie de base (écrits avec elle, relus par les scores), la version
+// écrite de la campagne (le monde gardé en mémoire ne vaut que pour elle) et l'ordre des annonces du marché.
+// Les deux colonnes sont ajoutées par `completer_6` (un fichier peut déjà les tenir).
+const char* SCHEMA_6 = R"(
+CREATE INDEX IF NOT EXISTS offres_prix ON offres(etat, prix, mise_le, id);
+CREATE INDEX IF NOT EXISTS offres_ressource_prix ON offres(etat, ressource, prix, mise_le, id);
+CREATE INDEX IF NOT EXISTS offres_vendeur ON offres(vendeur, etat);
+CREATE INDEX IF NOT EXISTS livraisons_acheteur ON livraisons(acheteur, arrivee);
+CREATE INDEX IF NOT EXISTS compagnies_campagne ON compagnies(campagne, cycle);
+CREATE INDEX IF NOT EXISTS stats_cycle ON stats(campagne, cycle);
+CREATE INDEX IF NOT EXISTS blocages_fin ON blocages(jusqu_a);
+)";
+const char* const ETAPES_SCHEMA[] = {SCHEMA_1, SCHEMA_2, SCHEMA_3, SCHEMA_4, SCHEMA_5, SCHEMA_6};
 static_assert(std::size(ETAPES_SCHEMA) == Magasin::VERSION_SCHEMA);
+
+bool a_colonne(SQLite::Database& db, const std::string& table, const std::string& colonne) {
+  SQLite::Statement q(db, "SELECT 1 FROM pragma_table_info(?) WHERE name = ?");
+  q.bind(1, table);
+  q.bind(2, colonne);
+  return q.executeStep();
+}
+
+// Les colonnes de la version 6 ; les niveaux des copies déjà gardées sont lus une fois, ici.
+void completer_6(SQLite::Database& db) {
+  if (!a_colonne(db, "campagnes", "version"))
+    db.exec("ALTER TABLE campagnes ADD COLUMN version INTEGER NOT NULL DEFAULT 0");
+  if (a_colonne(db, "bases", "niveaux")) return;
+  db.exec("ALTER TABLE bases ADD COLUMN niveaux REAL NOT NULL DEFAULT 0");
+  std::vector<std::pair<std::int64_t, double>> niveaux;
+  SQLite::Statement q(db, "SELECT compte, instantane FROM bases");
+  while (q.executeStep())
+    niveaux.emplace_back(q.getColumn(0).getInt64(),
+                         niveaux_batiments(Json::parse(q.getColumn(1).getString(), nullptr, false)));
+  SQLite::Statement u(db, "UPDATE bases SET niveaux = ? WHERE compte = ?");
+  for (const auto& [compte, n] : niveaux) {
+    u.bind(1, n);
+    u.bind(2, compte);
+    u.exec();
+    u.reset();
+  }
+}
+
+void passer_etape(SQLite::Database& db, int version) {
+  db.exec(ETAPES_SCHEMA[version]);
+  if (version == 5) completer_6(db);
+}
 }  // namespace
 
-Magasin::Magasin(const std::string& chemin) {
+double niveaux_batiments(const Json& base) {
+  double n = 0.0;
+  if (base.is_object() && base.contains("batiments") && base["batiments"].is_object())
+    for (const auto& [nom, niveau] : base["batiments"].items())
+      if (niveau.is_number()) n += std::max(0.0, niveau.get<double>());
+  return n;
+}
+
+Magasin::Magasin(const std::string& chemin) : _chemin(chemin) {
   // Le fichier tient des empreintes de mots de passe et de jetons : lisible par son seul
   // propriétaire dès sa création (SQLite donne les mêmes droits au journal).
   const int fd = ::open(chemin.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -410,7 +464,7 @@ void Magasin::_ouvrir(const std::string& chemin) {
     if (version < 1) throw ErreurMagasin(formater("base %s sans version de schéma : refusée", chemin));
     if (version < VERSION_SCHEMA) {
       SQLite::Transaction t(*_db);
-      for (int v = version; v < VERSION_SCHEMA; ++v) _db->exec(ETAPES_SCHEMA[v]);
+      for (int v = version; v < VERSION_SCHEMA; ++v) passer_etape(*_db, v);
       ecrire_meta("version_schema", std::to_string(VERSION_SCHEMA));
       t.commit();
       if (!synchroniser(noter_validation())) throw ErreurMagasin(formater("base %s impossible à écrire sur le disque", chemin));
@@ -423,6 +477,7 @@ void Magasin::_ouvrir(const std::string& chemin) {
   _fil_controle = std::thread([this, chemin] {
     try {
       SQLite::Database c(chemin, SQLite::OPEN_READWRITE);
+      c.setBusyTimeout(200);
       std::unique_lock<std::mutex> l(_m_controle);
       while (!_arret_controle) {
         _cv_controle.wait_for(l, std::chrono::seconds(1));
@@ -430,6 +485,10 @@ void Magasin::_ouvrir(const std::string& chemin) {
         l.unlock();
         try {
           c.exec("PRAGMA wal_checkpoint(PASSIVE)");
+          // Des lectures qui se chevauchent sans fin empêchent le journal de repartir du début : passé
+          // JOURNAL_MAX, il est recopié en entier et remis à zéro (les écritures attendent ce temps-là).
+          std::error_code ec;
+          if (std::filesystem::file_size(chemin + "-wal", ec) > JOURNAL_MAX && !ec) c.exec("PRAGMA wal_checkpoint(TRUNCATE)");
         } catch (const std::exception&) {
           // Repris à la seconde suivante ; le journal reste valable en attendant.
         }
@@ -453,7 +512,7 @@ void Magasin::_verifier_schema(const std::string& chemin) {
   // et colonnes sont comparées à celles que ce programme crée, et un manque est dit en clair plutôt qu'en
   // erreur SQLite au milieu d'une requête.
   SQLite::Database modele(":memory:", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-  for (const char* etape : ETAPES_SCHEMA) modele.exec(etape);
+  for (int v = 0; v < VERSION_SCHEMA; ++v) passer_etape(modele, v);
   auto colonnes = [](SQLite::Database& db, const std::string& table) {
     std::vector<std::string> v;
     SQLite::Statement q(db, "SELECT name FROM pragma_table_info(?)");
@@ -513,28 +572,51 @@ bool Magasin::synchroniser(std::uint64_t validation) {
 
 void Magasin::_creer_schema() {
   SQLite::Transaction t(*_db);
-  for (const char* etape : ETAPES_SCHEMA) _db->exec(etape);
+  for (int v = 0; v < VERSION_SCHEMA; ++v) passer_etape(*_db, v);
   ecrire_meta("version_schema", std::to_string(VERSION_SCHEMA));
   ecrire_meta("decalage", "0");
   t.commit();
 }
 
-std::optional<std::string> Magasin::meta(const std::string& cle) {
-  SQLite::Statement q(*_db, "SELECT valeur FROM meta WHERE cle = ?");
+std::optional<std::string> Magasin::meta(SQLite::Database& db, const std::string& cle) {
+  SQLite::Statement q(db, "SELECT valeur FROM meta WHERE cle = ?");
   q.bind(1, cle);
   if (!q.executeStep()) return std::nullopt;
   return q.getColumn(0).getString();
 }
 
-void Magasin::ecrire_meta(const std::string& cle, const std::string& valeur) {
-  SQLite::Statement q(*_db, "INSERT INTO meta(cle, valeur) VALUES(?, ?) ON CONFLICT(cle) DO UPDATE SET valeur = excluded.valeur");
+void Magasin::ecrire_meta(SQLite::Database& db, const std::string& cle, const std::string& valeur) {
+  SQLite::Statement q(db, "INSERT INTO meta(cle, valeur) VALUES(?, ?) ON CONFLICT(cle) DO UPDATE SET valeur = excluded.valeur");
   q.bind(1, cle);
   q.bind(2, valeur);
   q.exec();
 }
 
+std::unique_ptr<SQLite::Database> Magasin::prendre_lecteur() {
+  {
+    std::lock_guard<std::mutex> l(_m_lecteurs);
+    if (!_lecteurs.empty()) {
+      auto c = std::move(_lecteurs.back());
+      _lecteurs.pop_back();
+      return c;
+    }
+  }
+  auto c = std::make_unique<SQLite::Database>(_chemin, SQLite::OPEN_READONLY);
+  c->setBusyTimeout(2000);
+  return c;
+}
+
+void Magasin::rendre_lecteur(std::unique_ptr<SQLite::Database> lecteur) {
+  std::lock_guard<std::mutex> l(_m_lecteurs);
+  if (_db && _lecteurs.size() < LECTEURS_GARDES) _lecteurs.push_back(std::move(lecteur));
+}
+
 void Magasin::fermer() {
   _arreter_controle();
+  {
+    std::lock_guard<std::mutex> l(_m_lecteurs);
+    _lecteurs.clear();
+  }
   if (!_db) return;
   _db->exec("PRAGMA wal_checkpoint(TRUNCATE)");
   _db.reset();

@@ -9,8 +9,11 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <SQLiteCpp/Database.h>
+
+#include "serveur_essai/outils.h"
 
 namespace serveur {
 
@@ -19,9 +22,14 @@ class ErreurMagasin : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// La somme des niveaux des bâtiments d'une base (0 sans « batiments ») : ce que les scores en lisent.
+double niveaux_batiments(const Json& base);
+
 class Magasin {
  public:
-  static constexpr int VERSION_SCHEMA = 5;
+  static constexpr int VERSION_SCHEMA = 6;
+  static constexpr std::size_t LECTEURS_GARDES = 64;  // connexions lectrices gardées ouvertes
+  static constexpr std::uintmax_t JOURNAL_MAX = 64u << 20;  // taille du journal WAL avant sa remise à zéro
 
   // Ouvre le fichier, le crée (0600 dès sa création) avec son schéma s'il manque, et le tient pour ce
   // seul serveur. Refuse (ErreurMagasin) un fichier déjà tenu par un autre serveur, abîmé, d'un schéma
@@ -31,8 +39,16 @@ class Magasin {
 
   SQLite::Database& db() { return *_db; }
 
-  std::optional<std::string> meta(const std::string& cle);
-  void ecrire_meta(const std::string& cle, const std::string& valeur);
+  std::optional<std::string> meta(const std::string& cle) { return meta(*_db, cle); }
+  void ecrire_meta(const std::string& cle, const std::string& valeur) { ecrire_meta(*_db, cle, valeur); }
+  // Les mêmes sur une connexion donnée (celle de la requête, lectrice ou non).
+  static std::optional<std::string> meta(SQLite::Database& db, const std::string& cle);
+  static void ecrire_meta(SQLite::Database& db, const std::string& cle, const std::string& valeur);
+
+  // Une connexion en lecture seule, à rendre par `rendre_lecteur` : les lectures tournent à côté de
+  // l'écrivain (journal WAL), chacune dans son instantané. Toute écriture y échoue (SQLITE_READONLY).
+  std::unique_ptr<SQLite::Database> prendre_lecteur();
+  void rendre_lecteur(std::unique_ptr<SQLite::Database> lecteur);
 
   // Une transaction validée s'écrit dans le journal sans attendre le disque ; la réponse attend
   // `synchroniser` de son numéro (rendu par `noter_validation`, sous le verrou du serveur). Hors du
@@ -45,8 +61,10 @@ class Magasin {
   void fermer();
 
  private:
-  static constexpr std::int64_t JOURNAL_MAX = 64ll << 20;
   std::unique_ptr<SQLite::Database> _db;
+  std::string _chemin;
+  std::mutex _m_lecteurs;
+  std::vector<std::unique_ptr<SQLite::Database>> _lecteurs;
   int _fd_journal = -1;
   int _fd_verrou = -1;
   std::atomic<std::uint64_t> _validees{0};

@@ -18,6 +18,7 @@ constexpr std::int64_t LOT = 10;  // unités par lot
 constexpr std::int64_t TAXE_PCT = 8;
 constexpr std::int64_t FRAIS_PCT = 1;
 constexpr std::int64_t OFFRES_MAX = 10;
+constexpr std::int64_t OFFRES_LUES = 100;  // annonces des autres dites par une lecture du marché
 constexpr std::int64_t VENTES_JOUR_MAX = 200;   // lots mis en vente par jour
 constexpr std::int64_t ACHATS_JOUR_MAX = 5000;  // Crédits dépensés en achats par jour
 constexpr std::int64_t ETAT_MAX = 50;           // lots vendus par l'État, par marchandise et par jour
@@ -225,23 +226,22 @@ std::int64_t commandes_ouvertes(SQLite::Database& db, double maintenant) {
 }
 
 void avancer_commandes(Contexte& c) {
-  Magasin& m = c.serveur.magasin();
   // Trois commandes ouvertes dès le départ du serveur.
-  if (!m.meta("commandes_semees")) {
+  if (!Magasin::meta(c.db, "commandes_semees")) {
     for (int i = 0; i < 3; ++i) ouvrir_commande(c.db, c.maintenant);
-    m.ecrire_meta("commandes_semees", "1");
-    m.ecrire_meta("commande_suivante", std::to_string(static_cast<std::int64_t>(c.maintenant + PERIODE_COMMANDES_S)));
+    Magasin::ecrire_meta(c.db, "commandes_semees", "1");
+    Magasin::ecrire_meta(c.db, "commande_suivante", std::to_string(static_cast<std::int64_t>(c.maintenant + PERIODE_COMMANDES_S)));
   }
   // Hors essai, une de plus toutes les 2 h tant que moins de six sont ouvertes.
   if (!c.serveur.reglages().essai) {
-    const auto s = m.meta("commande_suivante");
+    const auto s = Magasin::meta(c.db, "commande_suivante");
     double t = s ? std::atof(s->c_str()) : c.maintenant;
     if (t <= c.maintenant) {
       while (t <= c.maintenant) {
         if (commandes_ouvertes(c.db, t) < COMMANDES_OUVERTES_MAX) ouvrir_commande(c.db, t);
         t += PERIODE_COMMANDES_S;
       }
-      m.ecrire_meta("commande_suivante", std::to_string(static_cast<std::int64_t>(t)));
+      Magasin::ecrire_meta(c.db, "commande_suivante", std::to_string(static_cast<std::int64_t>(t)));
     }
   }
   // Délai de livraison dépassé : la commande est perdue, la réputation baisse.
@@ -259,6 +259,10 @@ void avancer_commandes(Contexte& c) {
     u.exec();
     changer_reputation(c.db, compte, REPUTATION_PERDUE);
   }
+  // Rien d'échu : rien d'écrit (une lecture tourne à côté de l'écrivain).
+  SQLite::Statement echue(c.db, "SELECT 1 FROM commandes_etat WHERE etat = 'ouverte' AND ferme_le <= ? LIMIT 1");
+  echue.bind(1, c.maintenant);
+  if (!echue.executeStep()) return;
   SQLite::Statement f(
       c.db, "UPDATE commandes_etat SET etat = 'expiree', finie_le = ferme_le WHERE etat = 'ouverte' AND ferme_le <= ?");
   f.bind(1, c.maintenant);
@@ -296,6 +300,10 @@ void avancer_livraisons(Contexte& c) {
     d.bind(1, a.id);
     d.exec();
   }
+  // Une lecture où aucun blocage n'a pris fin n'écrit rien (elle tourne à côté de l'écrivain).
+  SQLite::Statement fini(c.db, "SELECT 1 FROM blocages WHERE jusqu_a <= ? LIMIT 1");
+  fini.bind(1, c.maintenant);
+  if (!fini.executeStep()) return;
   SQLite::Statement purge(c.db, "DELETE FROM blocages WHERE jusqu_a <= ?");
   purge.bind(1, c.maintenant);
   purge.exec();
@@ -403,32 +411,39 @@ Json fiche_marche(Contexte& c, const std::string& filtre) {
     depot[m.id] = entree_depot(c.db, c.compte, m.id, c.maintenant);
   }
 
+  // Les annonces des autres : les OFFRES_LUES moins chères (puis les plus anciennes), jamais tout le marché ;
+  // les siennes toutes (OFFRES_MAX au plus), quel que soit le filtre.
   Json offres = Json::array(), miennes = Json::array();
-  SQLite::Statement q(c.db,
-                      "SELECT id, vendeur, ressource, lots_restants, prix, fin FROM offres WHERE etat = 'active' "
-                      "AND (? = '' OR ressource = ? OR vendeur = ?) ORDER BY prix, mise_le, id");
-  q.bind(1, filtre);
-  q.bind(2, filtre);
-  q.bind(3, c.compte);
+  SQLite::Statement q(c.db, filtre.empty()
+                                ? "SELECT id, vendeur, ressource, lots_restants, prix, fin FROM offres INDEXED BY offres_prix "
+                                  "WHERE etat = 'active' AND vendeur <> ? ORDER BY prix, mise_le, id LIMIT ?"
+                                : "SELECT id, vendeur, ressource, lots_restants, prix, fin FROM offres INDEXED BY offres_ressource_prix "
+                                  "WHERE etat = 'active' AND ressource = ? AND vendeur <> ? ORDER BY prix, mise_le, id LIMIT ?");
+  int rang = 1;
+  if (!filtre.empty()) q.bind(rang++, filtre);
+  q.bind(rang++, c.compte);
+  q.bind(rang, OFFRES_LUES);
   while (q.executeStep()) {
     const std::int64_t vendeur = q.getColumn(1).getInt64();
-    const std::string id = "o" + std::to_string(q.getColumn(0).getInt64());
-    const std::string r = q.getColumn(2).getString();
-    const std::int64_t lots = q.getColumn(3).getInt64(), prix = q.getColumn(4).getInt64();
-    const std::int64_t fin = secondes(q.getColumn(5).getDouble() - c.maintenant);
-    if (vendeur == c.compte) {
-      miennes.push_back({{"id", id}, {"ressource", r}, {"lots", lots}, {"prix", prix}, {"expire_dans_s", fin}});
-      continue;
-    }
-    offres.push_back({{"id", id},
-                      {"ressource", r},
-                      {"lots", lots},
-                      {"prix", prix},
+    offres.push_back({{"id", "o" + std::to_string(q.getColumn(0).getInt64())},
+                      {"ressource", q.getColumn(2).getString()},
+                      {"lots", q.getColumn(3).getInt64()},
+                      {"prix", q.getColumn(4).getInt64()},
                       {"vendeur", nom_joueur(c.db, vendeur)},
                       {"carriere", carriere_de(c.db, vendeur)},
                       {"reputation", reputation_de(c.db, vendeur)},
-                      {"expire_dans_s", fin}});
+                      {"expire_dans_s", secondes(q.getColumn(5).getDouble() - c.maintenant)}});
   }
+  SQLite::Statement m(c.db,
+                      "SELECT id, ressource, lots_restants, prix, fin FROM offres WHERE vendeur = ? AND etat = 'active' "
+                      "ORDER BY prix, mise_le, id");
+  m.bind(1, c.compte);
+  while (m.executeStep())
+    miennes.push_back({{"id", "o" + std::to_string(m.getColumn(0).getInt64())},
+                       {"ressource", m.getColumn(1).getString()},
+                       {"lots", m.getColumn(2).getInt64()},
+                       {"prix", m.getColumn(3).getInt64()},
+                       {"expire_dans_s", secondes(m.getColumn(4).getDouble() - c.maintenant)}});
 
   Json livraisons = Json::array();
   SQLite::Statement l(

@@ -505,7 +505,7 @@ void avancer_menaces(Contexte& c) {
       for (const Inscrit& i : inscrits_de(c, k)) {
         if (!a_un_complexe(c.db, i.compte)) continue;
         const std::string cle = "menace_kostrava:" + id_compte(i.compte);
-        const auto m = c.serveur.magasin().meta(cle);
+        const auto m = Magasin::meta(c.db, cle);
         double t = m ? std::atof(m->c_str()) : c.maintenant + PERIODE_KOSTRAVA_S;
         for (; t <= c.maintenant; t += PERIODE_KOSTRAVA_S) {
           const int h = heure_minute(t).first;
@@ -520,7 +520,7 @@ void avancer_menaces(Contexte& c) {
         }
         // Une lecture où rien ne part n'écrit rien.
         const std::string suivante = formater("%.3f", t);
-        if (!m || *m != suivante) c.serveur.magasin().ecrire_meta(cle, suivante);
+        if (!m || *m != suivante) Magasin::ecrire_meta(c.db, cle, suivante);
       }
     }
   }

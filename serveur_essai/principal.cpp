@@ -194,6 +194,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   https.set_payload_max_length(CHARGE_MAX);
+  // Les connexions gardées ouvertes attendent dans le veilleur de `ServeurTls`, non dans un fil ; ses bornes
+  // (ouvriers, requêtes par connexion) sont dans `BornesConnexions`.
   auto gerer = [&](const httplib::Request& req, httplib::Response& res) {
     const auto debut = std::chrono::steady_clock::now();
     Requete r;

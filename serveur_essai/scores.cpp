@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <numeric>
 
 #include "serveur_essai/domaines.h"
@@ -17,28 +18,6 @@ constexpr std::int64_t CREDITS_FIN = 100, CREDITS_VAINQUEUR = 200;
 constexpr std::size_t PREMIERS = 10, CLASSEMENT_GARDE = 5;
 const std::array<const char*, 4> CLES = {"r", "c", "g", "general"};
 
-double stat(SQLite::Database& db, std::int64_t compte, const CampagneEnCours& k, const char* cle) {
-  SQLite::Statement q(db, "SELECT valeur FROM stats WHERE compte = ? AND campagne = ? AND cycle = ? AND cle = ?");
-  q.bind(1, compte);
-  q.bind(2, k.id);
-  q.bind(3, k.cycle);
-  q.bind(4, cle);
-  return q.executeStep() ? q.getColumn(0).getDouble() : 0.0;
-}
-
-// Les niveaux des bâtiments de la copie de base que le serveur tient.
-double niveaux_base(SQLite::Database& db, std::int64_t compte) {
-  SQLite::Statement q(db, "SELECT instantane FROM bases WHERE compte = ?");
-  q.bind(1, compte);
-  if (!q.executeStep()) return 0.0;
-  const Json b = Json::parse(q.getColumn(0).getString(), nullptr, false);
-  double n = 0.0;
-  if (b.is_object() && b.contains("batiments") && b["batiments"].is_object())
-    for (const auto& [nom, niveau] : b["batiments"].items())
-      if (niveau.is_number()) n += std::max(0.0, niveau.get<double>());
-  return n;
-}
-
 struct Score {
   std::int64_t r = 0, c = 0, g = 0, general = 0;
   Json lignes;
@@ -49,18 +28,45 @@ Json ligne(const char* nom, double valeur, double sur, std::int64_t points) {
   return {{"nom", nom}, {"valeur", arrondi(valeur)}, {"sur", arrondi(sur)}, {"points", points}};
 }
 
-Score calculer(SQLite::Database& db, const CampagneEnCours& k, const Inscrit& i) {
+// Ce que les lignes de score des inscrits comptent, lu pour tous à la fois : les comptes derrière les
+// lignes et les niveaux de la base gardés à part avec chaque copie, jamais la copie elle-même.
+struct Chiffres {
+  double secteurs = 0.0, marches = 0.0, batailles = 0.0, pertes = 0.0, niveaux = 0.0;
+};
+
+std::map<std::int64_t, Chiffres> chiffres_de(SQLite::Database& db, const CampagneEnCours& k,
+                                             const std::vector<Inscrit>& inscrits) {
+  std::map<std::int64_t, Chiffres> v;
+  SQLite::Statement q(db,
+                      "SELECT compte, cle, valeur FROM stats WHERE campagne = ? AND cycle = ? AND cle IN "
+                      "('secteurs_pris', 'marches', 'batailles_gagnees', 'pertes_infligees')");
+  q.bind(1, k.id);
+  q.bind(2, k.cycle);
+  while (q.executeStep()) {
+    Chiffres& c = v[q.getColumn(0).getInt64()];
+    const std::string cle = q.getColumn(1).getString();
+    const double x = q.getColumn(2).getDouble();
+    (cle == "secteurs_pris" ? c.secteurs : cle == "marches" ? c.marches : cle == "batailles_gagnees" ? c.batailles : c.pertes) = x;
+  }
+  SQLite::Statement b(db, "SELECT niveaux FROM bases WHERE compte = ?");
+  for (const Inscrit& i : inscrits) {
+    b.bind(1, i.compte);
+    if (b.executeStep()) v[i.compte].niveaux = b.getColumn(0).getDouble();
+    b.reset();
+  }
+  return v;
+}
+
+Score calculer(const Chiffres& f, const Inscrit& i) {
   Score s;
-  const double secteurs = stat(db, i.compte, k, "secteurs_pris"), marches = stat(db, i.compte, k, "marches");
-  const double batailles = stat(db, i.compte, k, "batailles_gagnees"),
-               pertes = stat(db, i.compte, k, "pertes_infligees");
+  const double secteurs = f.secteurs, marches = f.marches, batailles = f.batailles, pertes = f.pertes;
   const std::int64_t p_secteurs = arrondi(100.0 * std::min(secteurs, 5.0)),
                      p_marches = arrondi(50.0 * std::min(marches, 10.0));
   const std::int64_t p_batailles = arrondi(120.0 * std::min(batailles, 5.0));
   const std::int64_t p_pertes = arrondi(400.0 * std::min(pertes, 400.0) / 400.0);
   const double part_force = i.force_max > 0.0 ? std::clamp(i.force / i.force_max, 0.0, 1.0) : 0.0;
   const double ravit = std::clamp(i.ravit, 0.0, 100.0);
-  const double niveaux = niveaux_base(db, i.compte);
+  const double niveaux = f.niveaux;
   const std::int64_t p_force = arrondi(400.0 * part_force), p_ravit = arrondi(3.0 * ravit);
   const std::int64_t p_base = arrondi(300.0 * std::min(niveaux, NIVEAUX_BASE) / NIVEAUX_BASE);
   s.r = p_secteurs + p_marches;
@@ -74,6 +80,17 @@ Score calculer(SQLite::Database& db, const CampagneEnCours& k, const Inscrit& i)
        {ligne("effectifs gardés", i.force, i.force_max, p_force), ligne("ravitaillement", ravit, 100, p_ravit),
         ligne("base arrière", std::min(niveaux, NIVEAUX_BASE), NIVEAUX_BASE, p_base)}}};
   return s;
+}
+
+std::vector<Score> calculer_tous(SQLite::Database& db, const CampagneEnCours& k, const std::vector<Inscrit>& inscrits) {
+  const std::map<std::int64_t, Chiffres> chiffres = chiffres_de(db, k, inscrits);
+  std::vector<Score> scores;
+  scores.reserve(inscrits.size());
+  for (const Inscrit& i : inscrits) {
+    const auto it = chiffres.find(i.compte);
+    scores.push_back(calculer(it != chiffres.end() ? it->second : Chiffres{}, i));
+  }
+  return scores;
 }
 
 // L'ordre d'un score : le plus haut d'abord, à égalité le plus ancien inscrit (les inscrits viennent
@@ -101,8 +118,7 @@ Json precedente(SQLite::Database& db, const CampagneEnCours& k) {
 
 Json entree_campagne(Contexte& c, const CampagneEnCours& k) {
   const std::vector<Inscrit> inscrits = inscrits_de(c, k);
-  std::vector<Score> scores;
-  for (const Inscrit& i : inscrits) scores.push_back(calculer(c.db, k, i));
+  const std::vector<Score> scores = calculer_tous(c.db, k, inscrits);
   std::optional<std::size_t> moi;
   for (std::size_t i = 0; i < inscrits.size(); ++i)
     if (inscrits[i].compte == c.compte) moi = i;
@@ -189,8 +205,7 @@ void noter_stat(SQLite::Database& db, std::int64_t compte, const CampagneEnCours
 
 void finir_cycle(SQLite::Database& db, const CampagneEnCours& k, const std::vector<Inscrit>& inscrits,
                  const std::string& vainqueur, double t) {
-  std::vector<Score> scores;
-  for (const Inscrit& i : inscrits) scores.push_back(calculer(db, k, i));
+  const std::vector<Score> scores = calculer_tous(db, k, inscrits);
   const auto o = ordre(scores, 3);
   Json classement = Json::array();
   for (std::size_t r = 0; r < o.size() && r < CLASSEMENT_GARDE; ++r)

@@ -159,16 +159,102 @@ std::optional<Json> lire_envoi_simple(std::string_view texte, std::string_view& 
 }
 }  // namespace
 
+std::optional<Serveur::CopieLue> Serveur::copie_lue(std::int64_t compte) {
+  std::lock_guard<std::mutex> l(_m_copies);
+  const auto it = _copies_lues.find(compte);
+  if (it == _copies_lues.end()) return std::nullopt;
+  return it->second;
+}
+
+void Serveur::garder_copie_lue(std::int64_t compte, CopieLue copie) {
+  std::lock_guard<std::mutex> l(_m_copies);
+  if (_copies_lues.size() >= COPIES_LUES_MAX && !_copies_lues.count(compte)) _copies_lues.erase(_copies_lues.begin());
+  _copies_lues[compte] = std::move(copie);
+}
+
+Serveur::MondeGarde Serveur::monde_garde() {
+  std::lock_guard<std::mutex> l(_m_monde);
+  return _monde;
+}
+
+void Serveur::garder_monde(std::int64_t version, std::shared_ptr<const campagne::Etat> etat) {
+  std::lock_guard<std::mutex> l(_m_monde);
+  _monde = {version, std::move(etat)};
+}
+
+void Serveur::garder_monde_lu(std::int64_t version, std::shared_ptr<const campagne::Etat> etat) {
+  std::lock_guard<std::mutex> l(_m_monde);
+  if (!_monde.etat || version > _monde.version) _monde = {version, std::move(etat)};
+}
+
+namespace {
+// Une lecture qui doit écrire : elle est reprise sous le verrou de l'écrivain.
+bool lecture_a_reprendre(const SQLite::Exception& e) {
+  return (e.getErrorCode() & 0xff) == SQLITE_READONLY;
+}
+
+Reponse completee(Reponse r) {
+  if (r.completer) {
+    try {
+      r.completer(r.corps);
+    } catch (const std::exception&) {
+      return refus(500, "erreur interne du serveur");
+    }
+    r.completer = nullptr;
+  }
+  return r;
+}
+
+Reponse refus_sqlite(const SQLite::Exception& e) {
+  if (e.getErrorCode() == SQLITE_BUSY || e.getErrorCode() == SQLITE_LOCKED) return refus(503, "serveur occupé : réessayez");
+  return refus(500, "erreur interne du serveur");
+}
+}  // namespace
+
 Reponse Serveur::traiter(const Requete& r) {
+  Preparee p;
+  if (auto rep = _preparer(r, p)) return *rep;
+  if (r.methode == "GET") {
+    std::optional<Reponse> lue;
+    try {
+      auto lecteur = _magasin.prendre_lecteur();
+      try {
+        lue = _traiter(r, p, *lecteur, nullptr, nullptr);
+        // Une lecture qui demande un calcul hors du verrou passe par l'écrivain.
+        if (lue && lue->hors_verrou) lue.reset();
+      } catch (const SQLite::Exception& e) {
+        if (!lecture_a_reprendre(e)) lue = refus_sqlite(e);
+      } catch (const std::exception&) {
+        lue = refus(500, "erreur interne du serveur");
+      }
+      _magasin.rendre_lecteur(std::move(lecteur));
+    } catch (const std::exception&) {
+      // Sans connexion lectrice, la lecture passe par l'écrivain.
+    }
+    // Une lecture n'attend pas le disque : elle n'acquitte aucune écriture (celle qu'elle a pu voir n'est
+    // acquittée à son auteur qu'une fois synchronisée).
+    if (lue) return completee(std::move(*lue));
+  }
   std::uint64_t validation = 0;
   Reponse rep;
   std::optional<std::string> calcule;
   for (;;) {
     {
       std::lock_guard<std::mutex> garde(_verrou);
-      const int changements = _magasin.db().getTotalChanges();
-      rep = _aiguiller(r, calcule ? &*calcule : nullptr);
-      if (!rep.hors_verrou && _magasin.db().getTotalChanges() != changements) validation = _magasin.noter_validation();
+      SQLite::Database& db = _magasin.db();
+      const int changements = db.getTotalChanges();
+      // Le décalage de l'horloge d'essai ne bouge en mémoire que si la transaction qui l'écrit est validée.
+      const std::int64_t decalage = _decalage.load();
+      bool valide = false;
+      try {
+        rep = _traiter(r, p, db, calcule ? &*calcule : nullptr, &valide);
+      } catch (const SQLite::Exception& e) {
+        rep = refus_sqlite(e);
+      } catch (const std::exception&) {
+        rep = refus(500, "erreur interne du serveur");
+      }
+      if (!valide) _decalage = decalage;
+      if (!rep.hors_verrou && db.getTotalChanges() != changements) validation = _magasin.noter_validation();
     }
     if (!rep.hors_verrou) break;
     // Un calcul par requête : un second passage qui en redemande un est une faute.
@@ -181,10 +267,10 @@ Reponse Serveur::traiter(const Requete& r) {
   }
   // Une réponse ne part qu'une fois ce qu'elle a écrit sur le disque (synchronisation hors du verrou).
   if (validation && !_magasin.synchroniser(validation)) return refus(500, "erreur interne du serveur");
-  return rep;
+  return completee(std::move(rep));
 }
 
-Reponse Serveur::_aiguiller(const Requete& r, const std::string* calcule) {
+std::optional<Reponse> Serveur::_preparer(const Requete& r, Preparee& p) {
   std::string chemin = r.chemin;
   if (!_reglages.prefixe.empty()) {
     if (!commence_par(chemin, _reglages.prefixe)) return refus(404, "chemin inconnu");
@@ -192,65 +278,56 @@ Reponse Serveur::_aiguiller(const Requete& r, const std::string* calcule) {
   }
   const bool essai = commence_par(chemin, "/v1/essai/");
   // Ordre : coupure d'essai, chemin et méthode, protocole et corps, session, référence, le reste.
-  if (!essai && _horloge.monotone() < _fin_coupure) return refus(503, "serveur en coupure d'essai");
-  const Route* trouvee = nullptr;
+  if (!essai && _horloge.monotone() < _fin_coupure.load()) return refus(503, "serveur en coupure d'essai");
   bool chemin_connu = false;
-  std::string parametre, p;
+  std::string parametre;
   for (const Route& route : _routes) {
-    if (!correspond(route.chemin, chemin, p)) continue;
+    if (!correspond(route.chemin, chemin, parametre)) continue;
     chemin_connu = true;
-    if (route.methode == r.methode && !trouvee) {
-      trouvee = &route;
-      parametre = p;
+    if (route.methode == r.methode && !p.route) {
+      p.route = &route;
+      p.parametre = parametre;
     }
   }
   if (!chemin_connu) {
     if (essai) return refus(404, "commande d'essai inconnue");
     return refus(404, formater("chemin inconnu : %s", nettoyer_texte(chemin, 120)));
   }
-  if (!trouvee) return refus(405, formater("méthode %s refusée ici", nettoyer_texte(r.methode, 16)));
-  // Le décalage de l'horloge d'essai ne bouge en mémoire que si la transaction qui l'écrit est validée.
-  const std::int64_t decalage = _decalage;
-  _valide = false;
-  Reponse rep;
-  try {
-    rep = _traiter(r, *trouvee, parametre, calcule);
-  } catch (const SQLite::Exception& e) {
-    rep = e.getErrorCode() == SQLITE_BUSY || e.getErrorCode() == SQLITE_LOCKED ? refus(503, "serveur occupé : réessayez")
-                                                                               : refus(500, "erreur interne du serveur");
-  } catch (const std::exception&) {
-    rep = refus(500, "erreur interne du serveur");
-  }
-  if (!_valide) _decalage = decalage;
-  return rep;
-}
-
-
-Reponse Serveur::_traiter(const Requete& r, const Route& route, const std::string& parametre,
-                          const std::string* calcule) {
+  if (!p.route) return refus(405, formater("méthode %s refusée ici", nettoyer_texte(r.methode, 16)));
+  const Route& route = *p.route;
   if (route.chemin != "/v1/etat" && (!r.protocole || *r.protocole != "1"))
     return refus(400, formater("protocole %s non pris en charge (le serveur parle le 1)",
                                r.protocole ? nettoyer_texte(*r.protocole, 16) : std::string("absent")));
-  Json corps = Json::object();
-  std::string_view base_brute;
-  std::vector<MembreBrut> membres_base;
   if (!r.corps.empty()) {
     // La taille d'un envoi de base est jugée par son contrôle, qui la nomme dans son refus.
     if (route.genre == Genre::ordinaire && r.corps.size() > CORPS_MAX) return refus(400, "requête trop grande (64 Kio au plus)");
+    // L'analyse du corps (jusqu'à 4 Mio pour une base) se fait ici, hors du verrou de l'écrivain.
     std::optional<Json> lu;
-    if (route.genre == Genre::base_gardee) lu = lire_envoi_simple(r.corps, base_brute, membres_base);
-    if (!lu) {
-      base_brute = {};
-      membres_base.clear();
-      lu = lire_json(r.corps, PROFONDEUR_MAX);
+    try {
+      if (route.genre == Genre::base_gardee) lu = lire_envoi_simple(r.corps, p.base_brute, p.membres_base);
+      if (!lu) {
+        p.base_brute = {};
+        p.membres_base.clear();
+        lu = lire_json(r.corps, PROFONDEUR_MAX);
+      }
+    } catch (const std::exception&) {
+      return refus(500, "erreur interne du serveur");
     }
     if (!lu || !lu->is_object()) return illisible(route);
-    corps = std::move(*lu);
+    p.corps = std::move(*lu);
   }
+  return std::nullopt;
+}
 
-  SQLite::Database& db = _magasin.db();
-  SQLite::Transaction transaction(db);
-  Contexte ctx{*this, db, r, corps, 0, {}, 0.0, 0.0, parametre, base_brute, std::move(membres_base)};
+Reponse Serveur::_traiter(const Requete& r, const Preparee& p, SQLite::Database& db, const std::string* calcule,
+                          bool* valide) {
+  const Route& route = *p.route;
+  const Json& corps = p.corps;
+  // L'écrivain prend le verrou d'écriture de la base dès le début (sa lecture ne peut plus être dépassée
+  // par la remise à zéro du journal) ; une lecture reste différée.
+  SQLite::Transaction transaction(db, &db == &_magasin.db() ? SQLite::TransactionBehavior::IMMEDIATE
+                                                           : SQLite::TransactionBehavior::DEFERRED);
+  Contexte ctx{*this, db, r, corps, 0, {}, 0.0, 0.0, p.parametre, p.base_brute, p.membres_base};
   ctx.calcule = calcule;
   ctx.maintenant = heure();
   ctx.reel = _horloge.monotone();
@@ -261,19 +338,25 @@ Reponse Serveur::_traiter(const Requete& r, const Route& route, const std::strin
     if (hexa_minuscule(jeton, 64)) ctx.jeton_hache = empreinte_sha256(jeton);
   }
   if (route.session) {
+    double utilise_le = 0.0;
     if (!ctx.jeton_hache.empty()) {
-      SQLite::Statement q(db, "SELECT compte FROM jetons WHERE hache = ?");
+      SQLite::Statement q(db, "SELECT compte, utilise_le FROM jetons WHERE hache = ?");
       q.bind(1, ctx.jeton_hache);
-      if (q.executeStep()) ctx.compte = q.getColumn(0).getInt64();
+      if (q.executeStep()) {
+        ctx.compte = q.getColumn(0).getInt64();
+        utilise_le = q.getColumn(1).getDouble();
+      }
     }
     if (ctx.compte == 0) return refus(401, "session inconnue ou terminée : reconnectez-vous");
     // L'heure d'usage du jeton s'écrit au plus une fois par minute : une lecture n'écrit rien (pas de
     // synchronisation du disque sous le verrou du serveur pour chaque requête d'une session).
-    SQLite::Statement u(db, "UPDATE jetons SET utilise_le = ? WHERE hache = ? AND utilise_le < ?");
-    u.bind(1, ctx.maintenant);
-    u.bind(2, ctx.jeton_hache);
-    u.bind(3, ctx.maintenant - USAGE_JETON_S);
-    u.exec();
+    if (utilise_le < ctx.maintenant - USAGE_JETON_S) {
+      SQLite::Statement u(db, "UPDATE jetons SET utilise_le = ? WHERE hache = ? AND utilise_le < ?");
+      u.bind(1, ctx.maintenant);
+      u.bind(2, ctx.jeton_hache);
+      u.bind(3, ctx.maintenant - USAGE_JETON_S);
+      u.exec();
+    }
   }
 
   std::string ref, empreinte;
@@ -306,6 +389,7 @@ Reponse Serveur::_traiter(const Requete& r, const Route& route, const std::strin
   db.exec("RELEASE gestionnaire");
 
   // Le résultat définitif d'une écriture à référence s'écrit dans la même transaction que son effet.
+  if (route.ref && rep.completer) rep = completee(std::move(rep));
   if (route.ref && rep.statut != 429 && rep.statut < 500) {
     SQLite::Statement purge(db, "DELETE FROM refs WHERE compte = ? AND t < ?");
     purge.bind(1, ctx.compte);
@@ -322,7 +406,7 @@ Reponse Serveur::_traiter(const Requete& r, const Route& route, const std::strin
     q.exec();
   }
   transaction.commit();
-  _valide = !defait;
+  if (valide) *valide = !defait;
   return rep;
 }
 

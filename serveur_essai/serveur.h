@@ -2,6 +2,7 @@
 // L'enveloppe et l'aiguillage des requêtes, en un seul endroit, sans HTTP : une requête (méthode,
 // chemin, deux en-têtes, corps) donne une réponse (statut, objet JSON). Chaque domaine (comptes,
 // bases, Lingots, commandes d'essai…) range ses chemins dans la table par sa fonction ajouter_*.
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -49,6 +50,9 @@ struct Reponse {
   // n'est gardé, le calcul se fait hors du verrou du serveur, puis la requête repasse, son résultat dans
   // Contexte::calcule.
   std::function<std::string()> hors_verrou;
+  // Le reste du corps, construit une fois la transaction finie et le verrou de l'écrivain rendu (la vue de
+  // la campagne : elle grandit avec les joueurs).
+  std::function<void(Json&)> completer = nullptr;
 };
 
 // Demande au serveur de faire `calcul` hors de son verrou, puis de rejouer la requête avec son résultat.
@@ -99,6 +103,10 @@ struct Route {
   bool ref = false;      // écriture à référence, rejouée telle quelle (« ref »)
   Genre genre = Genre::ordinaire;
 };
+
+namespace campagne {
+struct Etat;
+}
 using Routes = std::vector<Route>;
 
 // Ce que le domaine des campagnes dit aux domaines qui en dépendent (paliers IV-V, scores, cibles des
@@ -165,13 +173,15 @@ class Serveur {
 
   Serveur(Magasin& magasin, const Horloge& horloge, Reglages reglages);
 
-  // Une requête entière, sous le verrou du serveur, dans une transaction.
+  // Une requête entière, dans une transaction. Une lecture (GET) tourne d'abord sur une connexion lectrice,
+  // hors du verrou du serveur, à côté des écritures ; si elle doit écrire (un pas du monde dû, l'heure d'usage
+  // d'un jeton), elle est reprise en entier sous le verrou de l'écrivain.
   Reponse traiter(const Requete& r);
 
   const Reglages& reglages() const { return _reglages; }
   const Horloge& horloge() const { return _horloge; }
   Magasin& magasin() { return _magasin; }
-  double heure() const { return _horloge.mur() + static_cast<double>(_decalage); }
+  double heure() const { return _horloge.mur() + static_cast<double>(_decalage.load()); }
 
   // Décalage de l'horloge d'essai (enregistré dans la transaction en cours).
   std::int64_t decalage() const { return _decalage; }
@@ -190,8 +200,22 @@ class Serveur {
     std::shared_ptr<const Json> base;
     bool entiere = true;  // faux : la base réduite aux clés contrôlées (l'entière est dans le magasin)
   };
-  static constexpr std::size_t COPIES_LUES_MAX = 64;
-  std::map<std::int64_t, CopieLue> copies_lues;
+  static constexpr std::size_t COPIES_LUES_MAX = 8192;
+  std::optional<CopieLue> copie_lue(std::int64_t compte);
+  void garder_copie_lue(std::int64_t compte, CopieLue copie);
+
+  // Le monde de la campagne tel que la base le tient à une version : une requête part d'une copie de
+  // celui-ci au lieu de tout relire. Il ne vaut que si la base tient encore cette version.
+  struct MondeGarde {
+    std::int64_t version = 0;
+    std::shared_ptr<const campagne::Etat> etat;
+  };
+  MondeGarde monde_garde();
+  // L'écrivain garde le monde qu'il vient d'écrire (ou l'oublie : etat nul) ; une lecture ne garde celui
+  // qu'elle a lu que s'il est plus récent que le gardé (une lecture sur un instantané plus ancien que la
+  // dernière écriture ne le remplace pas).
+  void garder_monde(std::int64_t version, std::shared_ptr<const campagne::Etat> etat);
+  void garder_monde_lu(std::int64_t version, std::shared_ptr<const campagne::Etat> etat);
   // Branchés par le domaine des campagnes ; vides : aucune campagne.
   CrochetsCampagne campagne;
 
@@ -200,13 +224,26 @@ class Serveur {
   const Horloge& _horloge;
   Reglages _reglages;
   Routes _routes;
-  std::int64_t _decalage = 0;
-  double _fin_coupure = -1.0;
-  bool _valide = false;  // la transaction de la requête en cours a été validée
-  std::mutex _verrou;
+  std::atomic<std::int64_t> _decalage{0};
+  std::atomic<double> _fin_coupure{-1.0};
+  std::mutex _verrou;  // l'écrivain : une écriture à la fois
+  std::mutex _m_copies, _m_monde;
+  std::map<std::int64_t, CopieLue> _copies_lues;
+  MondeGarde _monde;
 
-  Reponse _aiguiller(const Requete& r, const std::string* calcule);
-  Reponse _traiter(const Requete& r, const Route& route, const std::string& parametre, const std::string* calcule);
+  // Ce qui se lit avant toute transaction, hors de tout verrou : la route, la coupure, le protocole, le
+  // corps. Rend un refus, ou rien quand la requête est prête.
+  struct Preparee {
+    const Route* route = nullptr;
+    std::string parametre;
+    Json corps = Json::object();
+    std::string_view base_brute;
+    std::vector<MembreBrut> membres_base;
+  };
+  std::optional<Reponse> _preparer(const Requete& r, Preparee& p);
+  // `valide` (quand il est donné) : la transaction de la requête a été validée, ce qu'elle a écrit gardé.
+  Reponse _traiter(const Requete& r, const Preparee& p, SQLite::Database& db, const std::string* calcule,
+                   bool* valide);
 };
 
 }  // namespace serveur

@@ -71,3 +71,43 @@ TEST(ServeurCampagnePas, UnArretDuServeurNePerdRienDeLaCampagne) {
   p.avancer(3000);
   EXPECT_EQ(p.vue(p.sud)["moi"]["inscrit"], true);
 }
+
+// Le monde que la mémoire garde entre deux requêtes est, à sa version, celui que la base relit : après les
+// marches, batailles et raids d'une partie, un raid replié, une fin de cycle, et une délégation défaite par
+// un départ d'alliance (écrit hors du monde).
+TEST(ServeurCampagnePas, LeMondeGardeEnMemoireEstCeluiQueLaBaseRelit) {
+  Partie p(avec_graine());
+  auto meme_monde = [&](const std::string& quand) {
+    const auto g = p.banc.srv->monde_garde();
+    const serveur::campagne::Etat relu = serveur::campagne::charger(p.banc.magasin->db(), p.banc.srv->heure());
+    ASSERT_TRUE(g.etat) << quand;
+    ASSERT_EQ(g.version, relu.version) << quand;
+    EXPECT_EQ(serveur::campagne::empreinte_de(*g.etat), serveur::campagne::empreinte_de(relu)) << quand;
+  };
+  meme_monde("après les ordres");
+  ASSERT_EQ(p.banc.appel("POST", "/v1/essai/campagne/essai/raid", {{"secteur", 10}, {"force", 30}}).statut, 200);
+  for (int k = 1; k <= 26; ++k) {
+    p.avancer(1800);
+    p.vue(p.nord);
+    meme_monde("à +" + std::to_string(k * 30) + " min");
+  }
+
+  // Une délégation entre alliés, défaite par le départ de l'allié : la mémoire ne la garde pas.
+  const std::string allie = p.banc.creer("allie1");
+  auto alliance = [&](const std::string& quoi, const Json& corps, const std::string& jeton) {
+    return p.banc.appel("POST", "/v1/alliance/" + quoi, corps, jeton);
+  };
+  const std::string id = alliance("creer", {{"nom", "Les Essais"}, {"sigle", "R1"}}, p.nord).corps["alliance"]["id"];
+  ASSERT_EQ(alliance("inviter", {{"identifiant", "allie1"}}, p.nord).statut, 200);
+  ASSERT_EQ(alliance("accepter", {{"alliance", id}}, allie).statut, 200);
+  ASSERT_EQ(p.banc.appel("POST", "/v1/campagne/essai/rejoindre", {{"coalition", "S"}}, p.nord).statut, 200);
+  ASSERT_EQ(p.banc.appel("POST", "/v1/campagne/essai/rejoindre", {{"coalition", "S"}}, allie).statut, 200);
+  ASSERT_EQ(p.banc.appel("POST", "/v1/campagne/essai/deleguer", {{"identifiant", "allie1"}}, p.nord).statut, 200);
+  meme_monde("après la délégation");
+  ASSERT_EQ(alliance("quitter", Json::object(), allie).statut, 200);
+  for (const Json& k : p.vue(p.nord)["compagnies"])
+    if (k["moi"] == true) {
+      EXPECT_TRUE(k["delegue"].is_null()) << "la délégation tombe avec le départ";
+    }
+  meme_monde("après le départ de l'allié");
+}

@@ -668,3 +668,80 @@ TEST(ServeurBase, LeTexteGardeEstLaBaseEnvoyeeAvecLeSolde) {
     EXPECT_EQ(b.appel("GET", "/v1/base", Json(), j).corps["base"], attendue) << c.base;
   }
 }
+
+// Un marché plus grand qu'une réponse : les 100 annonces des autres les moins chères (à prix égal, les plus
+// anciennes), jamais les siennes parmi elles, et toutes les siennes à part, quel que soit le filtre.
+TEST(ServeurMarche, UneLectureNeDitQueLesCentAnnoncesLesMoinsCheresEtToutesLesSiennes) {
+  Banc b;
+  std::vector<std::string> jetons;
+  int n_ref = 0;
+  auto ecrire = [&](const std::string& chemin, Json corps, const std::string& jeton) {
+    corps["ref"] = "refmarche" + std::to_string(++n_ref);
+    return b.appel("POST", chemin, corps, jeton);
+  };
+  // Le lecteur et onze vendeurs, chacun dix lots de rations achetés à l'État, livrés et libres.
+  for (int k = 0; k < 12; ++k) {
+    jetons.push_back(b.creer("vendeur" + std::to_string(k)));
+    ASSERT_EQ(ecrire("/v1/carriere/choisir", {{"carriere", "combattant"}}, jetons.back()).statut, 200);
+    ASSERT_EQ(ecrire("/v1/marche/etat", {{"ressource", "rations"}, {"lots", 10}}, jetons.back()).statut, 200);
+  }
+  b.horloge.passer(600.0 + 6 * 3600.0 + 1.0);
+  std::vector<std::string> coupee;  // l'annonce qui tombe hors des 100 : la plus récente au prix de la coupe
+  auto vendre = [&](int k, int prix) {
+    b.horloge.passer(1.0);  // chaque annonce plus récente que la précédente
+    const auto r = ecrire("/v1/marche/vendre", {{"ressource", "rations"}, {"lots", 1}, {"prix", prix}, {"duree_h", 24}},
+                          jetons[static_cast<std::size_t>(k)]);
+    EXPECT_EQ(r.statut, 200) << message(r);
+    return r.corps.value("offre", std::string());
+  };
+  std::set<std::string> miennes;
+  for (int p = 3; p <= 12; ++p) miennes.insert(vendre(0, 3));  // le lecteur, au plus bas prix
+  for (int k = 1; k <= 10; ++k)
+    for (int p = 3; p <= 12; ++p) {
+      const std::string id = vendre(k, p);
+      if (k == 10 && p == 12) coupee.push_back(id);
+    }
+  const std::string tardive = vendre(11, 3);  // la dernière mise au plus bas prix : encore dedans
+  for (int i = 0; i < 9; ++i) vendre(11, 13);
+
+  for (const std::string filtre : {"", "?ressource=rations"}) {
+    serveur::Requete r;
+    r.methode = "GET";
+    r.chemin = "/v1/marche";
+    r.protocole = "1";
+    r.autorisation = "Bearer " + jetons[0];
+    if (!filtre.empty()) r.parametres["ressource"] = "rations";
+    const auto lu = b.brut(r);
+    ASSERT_EQ(lu.statut, 200);
+    const Json& offres = lu.corps["offres"];
+    ASSERT_EQ(offres.size(), 100u) << filtre;
+    std::set<std::string> vues;
+    for (std::size_t i = 0; i < offres.size(); ++i) {
+      vues.insert(offres[i]["id"].get<std::string>());
+      if (i > 0) {
+        const int avant = offres[i - 1]["prix"], ici = offres[i]["prix"];
+        ASSERT_LE(avant, ici) << "les moins chères d'abord";
+        // À prix égal, la plus ancienne d'abord : les numéros suivent l'ordre des mises en vente.
+        if (avant == ici) {
+          EXPECT_LT(std::stoll(offres[i - 1]["id"].get<std::string>().substr(1)),
+                    std::stoll(offres[i]["id"].get<std::string>().substr(1)));
+        }
+      }
+    }
+    EXPECT_EQ(offres.back()["prix"], 12) << "aucune à 13 tant que 100 coûtent moins";
+    EXPECT_EQ(vues.count(coupee.front()), 0u) << "à 12, la plus récente est celle qui tombe";
+    EXPECT_EQ(vues.count(tardive), 1u);
+    for (const std::string& m : miennes) EXPECT_EQ(vues.count(m), 0u) << "ses annonces ne prennent pas la place des autres";
+    EXPECT_EQ(lu.corps["mes_offres"].size(), 10u);
+  }
+  // Un filtre qui ne retient aucune annonce des autres laisse les siennes entières.
+  serveur::Requete r;
+  r.methode = "GET";
+  r.chemin = "/v1/marche";
+  r.protocole = "1";
+  r.autorisation = "Bearer " + jetons[0];
+  r.parametres["ressource"] = "kervo";
+  const auto kervo = b.brut(r);
+  EXPECT_EQ(kervo.corps["offres"].size(), 0u);
+  EXPECT_EQ(kervo.corps["mes_offres"].size(), 10u);
+}
