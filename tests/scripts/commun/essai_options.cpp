@@ -55,14 +55,14 @@ std::set<std::string> lues_par_le_code() {
   return r;
 }
 
-// Les lignes « - `--nom [VALEUR]` … » de la section « Options » du README.
+// Les rangées « | `--nom [VALEUR]` | … | » des tableaux de la section « Options » du README.
 std::set<std::string> du_readme(std::vector<std::string>* avec_valeur = nullptr) {
   std::istringstream s(lire(std::filesystem::path(KERVO_DONNEES) / "README.md"));
   std::set<std::string> r;
   bool dedans = false;
   for (std::string l; std::getline(s, l);) {
     if (l.rfind("## ", 0) == 0) dedans = l == "## Options";
-    if (!dedans || l.rfind("- `--", 0) != 0) continue;
+    if (!dedans || l.rfind("| `--", 0) != 0) continue;
     const std::size_t fin = l.find('`', 3);
     if (fin == std::string::npos) continue;
     const std::string forme = l.substr(3, fin - 3);
