@@ -105,7 +105,9 @@ TEST(ServeurCampagnePas, LeMondeGardeEnMemoireEstCeluiQueLaBaseRelit) {
   ASSERT_EQ(p.banc.appel("POST", "/v1/campagne/essai/deleguer", {{"identifiant", "allie1"}}, p.nord).statut, 200);
   meme_monde("après la délégation");
   ASSERT_EQ(alliance("quitter", Json::object(), allie).statut, 200);
-  for (const Json& k : p.vue(p.nord)["compagnies"])
+  // La vue tenue le temps de la boucle (un élément d'une vue temporaire serait déjà détruit).
+  const Json vue_apres = p.vue(p.nord);
+  for (const Json& k : vue_apres["compagnies"])
     if (k["moi"] == true) {
       EXPECT_TRUE(k["delegue"].is_null()) << "la délégation tombe avec le départ";
     }

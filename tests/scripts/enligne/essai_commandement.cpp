@@ -193,6 +193,7 @@ TEST_F(EcranHorsLigne, PendantUneSaisieDansLeContenuRienNEstRefait) {
                                   ? static_cast<moteur::Controle*>(e->contenu->creer<moteur::ChampTexte>("VenteLots"))
                                   : e->contenu->creer<moteur::Compteur>("VentePrix");
     champ->regler_mode_focus(moteur::ModeFocus::tout);
+    const std::string nom = champ->nom();  // le champ est détruit quand le contenu se refait
     arbre.image(0.016);
     ui.regler_focus(champ);
     ASSERT_EQ(ui.focus(), champ);
@@ -209,7 +210,7 @@ TEST_F(EcranHorsLigne, PendantUneSaisieDansLeContenuRienNEstRefait) {
     arbre.injecter(moteur::Evenement::clic({2.0f, 2.0f}, moteur::BOUTON_GAUCHE, false, 0));
     arbre.image(0.016);
     EXPECT_EQ(ui.focus(), nullptr);
-    EXPECT_EQ(e->contenu->trouver_descendant(champ->nom()), nullptr);
+    EXPECT_EQ(e->contenu->trouver_descendant(nom), nullptr);
     EXPECT_NE(e->_empreinte, avant);
     arbre.image(0.016);
   }
