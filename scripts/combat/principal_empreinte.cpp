@@ -57,6 +57,23 @@ std::uint64_t etat_suite(const moteur::Aleatoire& a) {
   return (h << 32) ^ copie.brut();
 }
 
+// Le sort d'une unité (vivante, retirée, abandonnée…), pris par l'empreinte d'ensemble et par celle des unités.
+void hacher_sort(Hachage& e, const Unite& u) {
+  for (bool b : {u.vivant, u.retiree, u.abandonnee, u.tombee, u.rentree, u.recuperee, u.a_recuperer, u.irreparable})
+    e.booleen(b);
+}
+
+// Les ressources de chaque camp, prises par l'empreinte d'ensemble et par celle de la logistique.
+void hacher_logistique(Hachage& e, const Logistique& l) {
+  for (int c = 0; c < 2; ++c) {
+    const CampLogistique& cl = l.camp(c);
+    e.texte(cl.etat);
+    for (double v : {cl.res_sur_place, cl.res_en_route, cl.res_arrivees, cl.res_perdues, cl.rations, cl.fournitures})
+      e.reel(v);
+    e.entier(cl.reserve);
+  }
+}
+
 }  // namespace
 
 std::uint64_t Principal::empreinte() const {
@@ -78,22 +95,11 @@ std::uint64_t Principal::empreinte() const {
     e.entier(u->munitions);
     e.reel(u->carburant);
     e.reel(u->stock);
-    for (bool b : {u->vivant, u->retiree, u->abandonnee, u->tombee, u->rentree, u->recuperee, u->a_recuperer,
-                   u->irreparable})
-      e.booleen(b);
+    hacher_sort(e, *u);
   }
   e.entier(n);
   // Les ressources de chaque camp.
-  if (const Logistique* l = logistique().get()) {
-    for (int c = 0; c < 2; ++c) {
-      const CampLogistique& cl = l->camp(c);
-      e.texte(cl.etat);
-      for (double v : {cl.res_sur_place, cl.res_en_route, cl.res_arrivees, cl.res_perdues, cl.rations,
-                       cl.fournitures})
-        e.reel(v);
-      e.entier(cl.reserve);
-    }
-  }
+  if (const Logistique* l = logistique().get()) hacher_logistique(e, *l);
   // La fin.
   e.booleen(_fini);
   e.entier(_vainqueur);
@@ -141,23 +147,13 @@ std::vector<std::uint64_t> Principal::empreintes_composants() const {
       e.reel(u->xp_gagne);
       e.entier(u->niveau);
       e.booleen(u->deguise);
-      for (bool b : {u->vivant, u->retiree, u->abandonnee, u->tombee, u->rentree, u->recuperee, u->a_recuperer,
-                     u->irreparable})
-        e.booleen(b);
+      hacher_sort(e, *u);
     }
     r.push_back(e.h);
   }
   {
     Hachage e;
-    if (const Logistique* l = logistique().get())
-      for (int c = 0; c < 2; ++c) {
-        const CampLogistique& cl = l->camp(c);
-        e.texte(cl.etat);
-        for (double v : {cl.res_sur_place, cl.res_en_route, cl.res_arrivees, cl.res_perdues, cl.rations,
-                         cl.fournitures})
-          e.reel(v);
-        e.entier(cl.reserve);
-      }
+    if (const Logistique* l = logistique().get()) hacher_logistique(e, *l);
     e.booleen(_fini);
     e.entier(_vainqueur);
     r.push_back(e.h);
