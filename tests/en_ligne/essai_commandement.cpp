@@ -26,6 +26,7 @@
 #include "scripts/ecrans.h"
 #include "scripts/enligne/commandement.h"
 #include "scripts/enligne/reseau.h"
+#include "tests/en_ligne/serveur_tls_essai.h"
 #include "tests/en_ligne/ecran_commandement_essai.h"
 #include "tests/en_ligne/en_ligne_essai.h"
 
@@ -92,7 +93,7 @@ struct CommandementEnLigne : ::testing::Test, Services {
 // la requête lue (l'en-tête de la réponse part, son corps jamais) : le client n'a pas de réponse, et la
 // requête a pu être appliquée.
 struct ServeurCoupant {
-  httplib::SSLServer* srv = nullptr;
+  std::unique_ptr<httplib::SSLServer> srv;
   std::thread fil;
   int port = 0;
   std::mutex m;
@@ -102,12 +103,7 @@ struct ServeurCoupant {
   std::string reponse_transfert = R"({"ok":true})";
 
   explicit ServeurCoupant(const fs::path& dossier) {
-    moteur::CertificatGenere c;
-    EXPECT_TRUE(moteur::generer_certificat("essai", {"localhost", "127.0.0.1"}, 30, c));
-    fs::create_directories(dossier / "reseau");
-    std::ofstream(dossier / "reseau" / "serveur_essai.crt") << c.certificat_pem;
-    std::ofstream(dossier / "cle.pem") << c.cle_pem;
-    srv = new httplib::SSLServer((dossier / "reseau" / "serveur_essai.crt").c_str(), (dossier / "cle.pem").c_str());
+    srv = essais_en_ligne::serveur_tls_essai(dossier);
     const auto servir = [this](const httplib::Request& q, httplib::Response& p) {
       std::lock_guard<std::mutex> g(m);
       vus.emplace_back(q.method + " " + q.path, q.body.empty() ? Json() : Json::parse(q.body, nullptr, false));
@@ -138,8 +134,7 @@ struct ServeurCoupant {
     if (!srv) return;
     srv->stop();
     fil.join();
-    delete srv;
-    srv = nullptr;
+    srv.reset();
   }
   std::vector<std::pair<std::string, Json>> prendre() {
     std::lock_guard<std::mutex> g(m);

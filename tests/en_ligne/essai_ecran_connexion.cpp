@@ -339,7 +339,7 @@ TEST_F(EcranConnexionEnLigne, BaseDuServeurIllisibleNEstPasRemplaceeALaConnexion
     ASSERT_TRUE(attendre(r->creer_compte(id, "motdepasse1")).ok);
     const ReponseServeur envoi = attendre(r->envoyer_base(k.base));
     ASSERT_TRUE(envoi.ok) << envoi.message;
-    const int numero = r->numero;
+    const std::int64_t numero = r->numero;
     r->quitter_session();
     c->pret = false;
     EcranConnexion* e = ouvrir();

@@ -18,6 +18,7 @@
 #include "moteur/ui/etiquette.h"
 #include "scripts/base/campagne.h"
 #include "scripts/enligne/reseau.h"
+#include "tests/en_ligne/serveur_tls_essai.h"
 
 namespace fs = std::filesystem;
 
@@ -25,7 +26,7 @@ namespace {
 
 // Un serveur qui prend l'envoi de la base et ne répond qu'une fois `liberer` appelé.
 struct ServeurMuet {
-  httplib::SSLServer* srv = nullptr;
+  std::unique_ptr<httplib::SSLServer> srv;
   std::thread fil;
   int port = 0;
   std::mutex m;
@@ -34,12 +35,7 @@ struct ServeurMuet {
   int envois_recus = 0;
 
   explicit ServeurMuet(const fs::path& dossier) {
-    moteur::CertificatGenere c;
-    EXPECT_TRUE(moteur::generer_certificat("essai", {"localhost", "127.0.0.1"}, 30, c));
-    fs::create_directories(dossier / "reseau");
-    std::ofstream(dossier / "reseau" / "serveur_essai.crt") << c.certificat_pem;
-    std::ofstream(dossier / "cle.pem") << c.cle_pem;
-    srv = new httplib::SSLServer((dossier / "reseau" / "serveur_essai.crt").c_str(), (dossier / "cle.pem").c_str());
+    srv = essais_en_ligne::serveur_tls_essai(dossier);
     srv->Put("/v1/base", [this](const httplib::Request&, httplib::Response& p) {
       std::unique_lock<std::mutex> g(m);
       ++envois_recus;
@@ -65,7 +61,6 @@ struct ServeurMuet {
     liberer();
     srv->stop();
     fil.join();
-    delete srv;
   }
 };
 
