@@ -68,7 +68,7 @@ ConfigBataille configurer_bataille(moteur::Arbre& arbre) {
   // Les effets de progression ne valent qu'en ligne : hors ligne, la bataille n'en reçoit pas.
   const auto* reseau = arbre.service<Reseau>();
   if (const auto* cmd = arbre.service<Commandement>(); cmd && reseau && reseau->en_ligne())
-    c.effets = cmd->effets;
+    for (const auto& [cle, x] : cmd->effets) c.effets[cle] = x;
   c.vues = moteur::Arguments::a("--vue");
   c.robot_essai = moteur::Arguments::a("--autotest") || moteur::Arguments::a("--mesure");
   c.rendu = moteur::Arguments::valeur("--rendu").value_or("");

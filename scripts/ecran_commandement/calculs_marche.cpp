@@ -7,8 +7,6 @@
 
 namespace jeu {
 
-using moteur::json_entier;
-using moteur::Json;
 
 std::int64_t CalculsMarche::pourcentage(std::int64_t montant, std::int64_t pct) {
   // Multiplier d'abord, puis diviser : pour un montant positif ou nul, (2 × m × p + 100) / 200 arrondit au plus
@@ -16,11 +14,11 @@ std::int64_t CalculsMarche::pourcentage(std::int64_t montant, std::int64_t pct) 
   return (2 * montant * pct + 100) / 200;
 }
 
-EstimationVente CalculsMarche::estimer(std::int64_t lots, std::int64_t prix, const Json& regles) {
+EstimationVente CalculsMarche::estimer(std::int64_t lots, std::int64_t prix, const ReglesMarche& regles) {
   EstimationVente e;
   e.brut = lots * prix;
-  e.frais = std::max<std::int64_t>(1, pourcentage(e.brut, json_entier(regles, "frais_annonce_pct", 1)));
-  e.taxe = pourcentage(e.brut, json_entier(regles, "taxe_pct", 8));
+  e.frais = std::max<std::int64_t>(1, pourcentage(e.brut, regles.frais_annonce_pct.value_or(1)));
+  e.taxe = pourcentage(e.brut, regles.taxe_pct.value_or(8));
   e.net = e.brut - e.frais - e.taxe;
   return e;
 }
@@ -31,16 +29,20 @@ std::string CalculsMarche::texte_estimation(const EstimationVente& e) {
       e.brut, e.frais, e.taxe, e.net);
 }
 
-std::int64_t CalculsMarche::prix_normalise(std::int64_t prix, const Json& entree) {
-  const std::int64_t bas = json_entier(entree, "prix_min", 0);
-  const std::int64_t haut = json_entier(entree, "prix_max", PRIX_MAX);
-  if (prix <= 0 || prix < bas || prix > haut) return json_entier(entree, "reference", 1);
+std::int64_t CalculsMarche::prix_normalise(std::int64_t prix, const EntreeCatalogue* entree) {
+  const std::int64_t bas = entree ? entree->prix_min.value_or(0) : 0;
+  const std::int64_t haut = entree ? entree->prix_max.value_or(PRIX_MAX) : PRIX_MAX;
+  if (prix <= 0 || prix < bas || prix > haut) return entree ? entree->reference.value_or(1) : 1;
   return prix;
 }
 
-std::int64_t CalculsMarche::prix_champ_min(const Json& entree) { return json_entier(entree, "prix_min", 1); }
+std::int64_t CalculsMarche::prix_champ_min(const EntreeCatalogue* entree) {
+  return entree ? entree->prix_min.value_or(1) : 1;
+}
 
-std::int64_t CalculsMarche::prix_champ_max(const Json& entree) { return json_entier(entree, "prix_max", 1); }
+std::int64_t CalculsMarche::prix_champ_max(const EntreeCatalogue* entree) {
+  return entree ? entree->prix_max.value_or(1) : 1;
+}
 
 std::vector<int> CalculsMarche::lots_achat(std::int64_t lots) {
   std::vector<int> v{1};

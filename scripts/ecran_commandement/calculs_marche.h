@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "moteur/donnees/json.h"
+#include "scripts/enligne/fiches_commandement.h"
 
 namespace jeu {
 
@@ -35,16 +35,16 @@ class CalculsMarche {
   // Estimation d'une vente avec les règles du relevé du marché : frais max(1, brut × frais_annonce_pct / 100)
   // (1 % sans le champ), taxe brut × taxe_pct / 100 (8 % sans le champ), arrondis comme au serveur, pour que
   // l'estimation dise ce qui sera payé.
-  static EstimationVente estimer(std::int64_t lots, std::int64_t prix, const moteur::Json& regles);
+  static EstimationVente estimer(std::int64_t lots, std::int64_t prix, const ReglesMarche& regles);
   // La ligne « Estimation » de la vente.
   static std::string texte_estimation(const EstimationVente& e);
 
-  // Le prix du formulaire gardé quand il est permis pour l'entrée du catalogue (null : aucune), sinon le prix
+  // Le prix du formulaire gardé quand il est permis pour l'entrée du catalogue (nulle : aucune), sinon le prix
   // de référence (1 sans référence). 0 ou moins veut dire « prendre la référence ».
-  static std::int64_t prix_normalise(std::int64_t prix, const moteur::Json& entree);
+  static std::int64_t prix_normalise(std::int64_t prix, const EntreeCatalogue* entree);
   // Bornes du champ du prix : prix_min et prix_max de l'entrée, chacune 1 quand elle manque.
-  static std::int64_t prix_champ_min(const moteur::Json& entree);
-  static std::int64_t prix_champ_max(const moteur::Json& entree);
+  static std::int64_t prix_champ_min(const EntreeCatalogue* entree);
+  static std::int64_t prix_champ_max(const EntreeCatalogue* entree);
 
   // Les lots proposés à l'achat d'une annonce : toujours 1, et min(lots, 5) quand l'annonce en a plus d'un.
   static std::vector<int> lots_achat(std::int64_t lots);

@@ -5,12 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "moteur/donnees/json.h"
+#include "scripts/enligne/fiches_commandement.h"
 
 namespace jeu {
 
-// L'état d'un nœud de progression, tel que l'écran le montre.
-enum class EtatNoeud { debloque, disponible, verrouille };
 // La bande d'intégrité d'un site : verte dès 90 %, orange de 70 à 89 %, rouge sous 70 %.
 enum class BandeIntegrite { verte, orange, rouge };
 
@@ -29,26 +27,22 @@ class CalculsOnglets {
   static std::int64_t arrondi(double x);
   // L'étiquette d'un palier ; un palier hors de 0 à 5 est écrit en chiffres.
   static std::string palier(std::int64_t p);
-  // L'état d'un nœud : « debloque », « disponible », tout autre texte est verrouillé.
-  static EtatNoeud etat(const moteur::Json& noeud);
   // « 120 Cr + 5 kervo + 2 composants » : le prix puis les marchandises du dépôt, dans l'ordre de la fiche.
-  static std::string texte_cout(const moteur::Json& noeud);
+  static std::string texte_cout(const NoeudProgression& noeud);
   // « IV · nom — effet », avec « ✓ » et la fin de campagne pour un nœud débloqué, la raison pour un verrouillé.
-  static std::string ligne_noeud(const moteur::Json& noeud);
+  static std::string ligne_noeud(const NoeudProgression& noeud);
   // Les grades joints par « → », ceux atteints entre crochets.
-  static std::string texte_grades(const moteur::Json& grades);
-  // La nouvelle liste des doctrines équipées : `id` retiré s'il y est, sinon ajouté au bout (null : liste vide).
-  static std::vector<std::string> doctrines_basculees(const moteur::Json& doctrines, const std::string& id);
-  // Le nombre de doctrines équipées de la fiche.
-  static std::int64_t doctrines_equipees(const moteur::Json& progression);
+  static std::string texte_grades(const std::vector<GradeProgression>& grades);
+  // La nouvelle liste des doctrines équipées : `id` retiré s'il y est, sinon ajouté au bout.
+  static std::vector<std::string> doctrines_basculees(const std::vector<std::string>& doctrines, const std::string& id);
 
   // L'intégrité d'un site en pour cent, arrondie, et sa bande.
   static std::int64_t pour_cent(double fraction);
   static BandeIntegrite bande(double integrite);
   // « 40 Crédits, 5 kervo » puis « , 2 composants » quand le coût en nomme.
-  static std::string texte_cout_defense(const moteur::Json& cout);
-  // Les genres de frappe que la phase de la fiche permet (phase absente : −1, aucun).
-  static std::vector<moteur::Json> frappes_permises(const moteur::Json& menaces);
+  static std::string texte_cout_defense(const CoutDefense& cout);
+  // Les genres de frappe que la phase de la fiche permet (phase −1 : aucun).
+  static std::vector<GenreMenace> frappes_permises(const FicheMenaces& menaces);
 };
 
 }  // namespace jeu

@@ -67,17 +67,16 @@ std::string EcranCommandement::empreinte(const std::string& onglet, const std::s
   return e;
 }
 
-std::string EcranCommandement::texte_haut(const Json& carriere, const Json& marche, std::int64_t credits,
+std::string EcranCommandement::texte_haut(const std::optional<FicheCarriere>& carriere,
+                                          const std::optional<FicheMarche>& marche, std::int64_t credits,
                                           const std::string& onglet, bool en_ligne) {
-  if (!carriere.is_object() || carriere.empty()) return en_ligne ? "Commandement" : "Commandement (hors ligne)";
-  const std::string id = moteur::json_texte(carriere, "carriere");
-  const std::string nom = id.empty() ? "sans carrière" : moteur::json_texte(carriere, "carriere_nom");
-  const std::string grade = moteur::json_texte(carriere, "grade_nom");
+  if (!carriere) return en_ligne ? "Commandement" : "Commandement (hors ligne)";
+  const std::string nom = carriere->carriere.empty() ? "sans carrière" : carriere->carriere_nom;
   // Un seul solde, le dernier que le serveur a dit, sur tous les onglets.
-  if (credits < 0) credits = moteur::json_entier(carriere, "credits", 0);
-  std::int64_t reputation = moteur::json_entier(carriere, "reputation", 50);
-  if (onglet == "marche" && marche.is_object()) reputation = moteur::json_entier(marche, "reputation", reputation);
-  return formater("Commandement · %s · %s · %d Crédits · réputation %d", nom, grade, credits, reputation);
+  if (credits < 0) credits = carriere->credits;
+  std::int64_t reputation = carriere->reputation;
+  if (onglet == "marche" && marche && marche->reputation) reputation = *marche->reputation;
+  return formater("Commandement · %s · %s · %d Crédits · réputation %d", nom, carriere->grade_nom, credits, reputation);
 }
 
 // --- Démarrage ---
@@ -261,7 +260,7 @@ moteur::Tache<> EcranCommandement::_charger(moteur::Lien<EcranCommandement> e) {
     r = co_await c->charger_carriere();
   } else if (o == "marche") {
     r = co_await c->charger_marche(s->filtre);
-    if (lc && lc->carriere.empty()) (void)co_await lc->charger_carriere();
+    if (lc && !lc->fiche_carriere) (void)co_await lc->charger_carriere();
   } else if (o == "progression") {
     r = co_await c->charger_progression();
   } else if (o == "scores") {
@@ -416,7 +415,7 @@ void EcranCommandement::_restaurer_defilement(float v) {
 void EcranCommandement::_maj_haut() {
   moteur::Etiquette* h = ligne_haut.get();
   if (!h || !_cmd) return;
-  h->regler_texte(texte_haut(_cmd->carriere, _cmd->marche, _cmd->credits, onglet, _en_ligne()));
+  h->regler_texte(texte_haut(_cmd->fiche_carriere, _cmd->fiche_marche, _cmd->credits, onglet, _en_ligne()));
 }
 
 // --- Constructeurs ---

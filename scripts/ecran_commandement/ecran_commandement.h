@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,6 +28,7 @@
 #include "moteur/noyau/tache.h"
 #include "moteur/ui/style_boite.h"
 #include "scripts/commun/theme_jeu.h"
+#include "scripts/enligne/fiches_commandement.h"
 #include "scripts/enligne/reseau.h"
 
 namespace moteur {
@@ -84,8 +86,8 @@ class EcranCommandement : public moteur::Noeud {
                                const moteur::Json* stock_base = nullptr);
   // La ligne du haut, tirée de la fiche de carrière et du solde de Crédits (`credits` < 0 : celui de la fiche) ;
   // sur l'onglet du marché, la réputation que sa fiche porte.
-  static std::string texte_haut(const moteur::Json& carriere, const moteur::Json& marche, std::int64_t credits,
-                                const std::string& onglet, bool en_ligne);
+  static std::string texte_haut(const std::optional<FicheCarriere>& carriere, const std::optional<FicheMarche>& marche,
+                                std::int64_t credits, const std::string& onglet, bool en_ligne);
 
   // --- État (lu par le robot d'essai et par les onglets) ---
   std::string onglet = "carriere";

@@ -10,9 +10,6 @@
 namespace jeu {
 
 using moteur::formater;
-using moteur::json_entier;
-using moteur::json_texte;
-using moteur::Json;
 
 namespace {
 
@@ -29,28 +26,26 @@ void EcranCommandement::_vue_carriere() {
   moteur::BoiteV* liste = contenu.get();
   const Commandement* c = _cmd.get();
   if (!liste || !c) return;
-  const Json& k = c->carriere;
-  if (k.empty()) {
+  if (!c->fiche_carriere) {
     _attente(*liste);
     return;
   }
-  const std::string mienne = json_texte(k, "carriere");
+  const FicheCarriere& k = *c->fiche_carriere;
+  const std::string& mienne = k.carriere;
 
   // La fiche du joueur.
   if (moteur::BoiteV* carte = _carte()) {
-    _lbl(*carte, mienne.empty() ? std::string("Choisissez votre carrière") : "Carrière : " + json_texte(k, "carriere_nom"),
-         20, ThemeJeu::OR);
-    std::string grade = formater("Grade : %s (%d XP", json_texte(k, "grade_nom"), json_entier(k, "xp", 0));
-    if (k.contains("prochain_grade"))
-      grade += formater(", %s à %d XP", json_texte(k, "prochain_grade"), json_entier(k, "prochain_xp", 0));
-    grade += formater(") · Crédits : %d · réputation %d · campagnes terminées : %d", json_entier(k, "credits", 0),
-                      json_entier(k, "reputation", 50), json_entier(k, "campagnes_finies", 0));
+    _lbl(*carte, mienne.empty() ? std::string("Choisissez votre carrière") : "Carrière : " + k.carriere_nom, 20,
+         ThemeJeu::OR);
+    std::string grade = formater("Grade : %s (%d XP", k.grade_nom, k.xp);
+    if (k.prochain_grade) grade += formater(", %s à %d XP", *k.prochain_grade, k.prochain_xp);
+    grade += formater(") · Crédits : %d · réputation %d · campagnes terminées : %d", k.credits, k.reputation,
+                      k.campagnes_finies);
     _lbl(*carte, grade, 16, ThemeJeu::TEXTE, LARGEUR_TEXTE);
-    if (const std::int64_t primes = json_entier(k, "primes", 0); primes > 0)
-      _lbl(*carte, formater("Primes de campagne versées : %d Crédits", primes), 16, ThemeJeu::DOUX);
-    if (const Json titres = k.value("titres", Json()); titres.is_array() && !titres.empty()) {
+    if (k.primes > 0) _lbl(*carte, formater("Primes de campagne versées : %d Crédits", k.primes), 16, ThemeJeu::DOUX);
+    if (!k.titres.empty()) {
       std::string t;
-      for (const Json& x : titres) t += (t.empty() ? "" : ", ") + moteur::json_vers_texte(x);
+      for (const std::string& x : k.titres) t += (t.empty() ? "" : ", ") + x;
       _lbl(*carte, "Titres : " + t, 16, ThemeJeu::VERT, LARGEUR_TEXTE);
     }
     _lbl(*carte,
@@ -60,9 +55,7 @@ void EcranCommandement::_vue_carriere() {
   }
 
   // Les deux carrières côte à côte, de même largeur.
-  const Json noms = k.value("noms", Json::object());
-  const Json regles = k.value("regles", Json::object());
-  const std::int64_t attente = json_entier(k, "changer_dans_s", 0);
+  const auto attente = static_cast<std::int64_t>(k.changer_dans_s);
   moteur::BoiteH* rangee = _ligne(*liste);
   for (const char* id : CARRIERES) {
     const bool la_mienne = mienne == id;
@@ -75,11 +68,12 @@ void EcranCommandement::_vue_carriere() {
       if (la_mienne)
         panneau->regler_style_perso("panneau", _style(ThemeJeu::FOND_BOUTON.avec_alpha(0.95f), 12, ThemeJeu::OR));
     }
-    const std::string nom = noms.is_object() && noms.contains(id) ? moteur::json_vers_texte(noms[id]) : id;
+    const auto it_nom = k.noms.find(id);
+    const std::string nom = it_nom == k.noms.end() ? std::string(id) : it_nom->second;
     _lbl(*carte, nom + (la_mienne ? "  (la vôtre)" : ""), 20, la_mienne ? ThemeJeu::OR : ThemeJeu::BLEU,
          LARGEUR_REGLES);
-    if (regles.is_object() && regles.contains(id) && regles[id].is_array())
-      for (const Json& r : regles[id]) _lbl(*carte, "• " + moteur::json_vers_texte(r), 16, ThemeJeu::TEXTE, LARGEUR_REGLES);
+    if (const auto it = k.regles.find(id); it != k.regles.end())
+      for (const std::string& r : it->second) _lbl(*carte, "• " + r, 16, ThemeJeu::TEXTE, LARGEUR_REGLES);
     if (la_mienne) continue;
     const std::string cle = id;
     const std::string texte = attente > 0 ? "Changement possible dans " + duree(static_cast<double>(attente))
@@ -96,7 +90,7 @@ void EcranCommandement::_vue_carriere() {
   }
 
   if (mienne.empty())
-    _lbl(*liste, formater("Premier choix : dotation de départ de %d Crédits.", json_entier(k, "dotation", 0)), 16,
+    _lbl(*liste, formater("Premier choix : dotation de départ de %d Crédits.", k.dotation), 16,
          ThemeJeu::DOUX);
 }
 

@@ -22,10 +22,6 @@
 namespace jeu {
 
 using moteur::formater;
-using moteur::json_booleen;
-using moteur::json_entier;
-using moteur::json_texte;
-using moteur::Json;
 
 namespace {
 
@@ -36,27 +32,6 @@ constexpr int DUREES_VENTE[] = {6, 12, 24};
 // Largeur au moins d'un texte de rangée, coupé aux mots : les boutons de la rangée restent à sa droite.
 constexpr float LARGEUR_RANGEE = 420.0f;
 constexpr float LARGEUR_TEXTE = 600.0f;
-
-const Json& objet_vide() {
-  static const Json vide = Json::object();
-  return vide;
-}
-
-// Un champ de la fiche, ou un objet vide quand il manque.
-const Json& champ(const Json& j, const char* cle) {
-  if (j.is_object()) {
-    const auto it = j.find(cle);
-    if (it != j.end()) return *it;
-  }
-  return objet_vide();
-}
-
-// Les éléments d'une liste de la fiche (aucun quand ce n'est pas une liste).
-std::vector<Json> elements(const Json& j, const char* cle) {
-  const Json& l = champ(j, cle);
-  if (!l.is_array()) return {};
-  return std::vector<Json>(l.begin(), l.end());
-}
 
 int indice_marchandise(const std::string& cle) {
   const auto& m = EcranCommandement::MARCHANDISES;
@@ -86,11 +61,11 @@ moteur::ListeOptions* liste_options(moteur::Controle& parent, const std::string&
 }
 
 // La ligne « Estimation » du contenu, refaite avec les règles de la fiche ; rien quand une autre vue est ouverte.
-void maj_estimation(moteur::Controle* contenu, const Json& marche, int lots, int prix) {
+void maj_estimation(moteur::Controle* contenu, const FicheMarche& marche, int lots, int prix) {
   if (!contenu) return;
   auto* ligne = dynamic_cast<moteur::Etiquette*>(contenu->trouver_descendant("Estimation"));
   if (!ligne) return;
-  ligne->regler_texte(CalculsMarche::texte_estimation(CalculsMarche::estimer(lots, prix, champ(marche, "regles"))));
+  ligne->regler_texte(CalculsMarche::texte_estimation(CalculsMarche::estimer(lots, prix, marche.regles)));
 }
 
 }  // namespace
@@ -111,32 +86,26 @@ void EcranCommandement::_vue_marche() {
     b->regler_couleur_texte((v == vue_marche ? ThemeJeu::OR : ThemeJeu::TEXTE).vec());
   }
 
-  const Json& m = c->marche;
-  if (m.empty()) {
+  if (!c->fiche_marche) {
     _attente(*liste);
     return;
   }
-  const Json& r = champ(m, "regles");
+  const FicheMarche& m = *c->fiche_marche;
+  const ReglesMarche& r = m.regles;
   _lbl(*liste,
        formater("Crédits : %d · taxe %d %% à la vente · annonces %d/%d · ventes du jour %d/%d lots · achats du jour "
                 "%d/%d Crédits · lot = %d unités",
-                json_entier(m, "credits", 0), json_entier(r, "taxe_pct", 0), json_entier(r, "offres_actives", 0),
-                json_entier(r, "offres_max", 0), json_entier(r, "ventes_jour", 0), json_entier(r, "ventes_jour_max", 0),
-                json_entier(r, "achats_jour", 0), json_entier(r, "achats_jour_max", 0), json_entier(m, "lot", 10)),
+                m.credits, r.taxe_pct.value_or(0), r.offres_actives, r.offres_max, r.ventes_jour, r.ventes_jour_max,
+                r.achats_jour, r.achats_jour_max, m.lot),
        16, ThemeJeu::DOUX, LARGEUR_TEXTE);
   // Aucun contrôle n'est coupé pour autant : la réponse du serveur décide.
-  if (json_texte(m, "carriere").empty())
+  if (m.carriere.empty())
     _lbl(*liste, "Choisissez d'abord une carrière (onglet Carrière) pour vendre et acheter.", 16, ThemeJeu::ORANGE);
 
   const moteur::Lien<Commandement> lc = _cmd;
   // Une opération de l'écran lancée sur le service, qui survit à l'écran.
   auto lancer = [lc](moteur::Tache<ReponseServeur> t) {
     if (Commandement* s = lc.get()) s->lancer(std::move(t));
-  };
-  auto cat = [&m](const std::string& res) -> Json {
-    for (const Json& e : elements(m, "catalogue"))
-      if (json_texte(e, "ressource") == res) return e;
-    return nullptr;
   };
 
   if (vue_marche == "annonces") {
@@ -155,24 +124,20 @@ void EcranCommandement::_vue_marche() {
 
     moteur::BoiteV* carte = _carte();
     _lbl(*carte, "Annonces des autres joueurs (les moins chères d'abord)", 18, ThemeJeu::BLEU);
-    const std::vector<Json> offres = elements(m, "offres");
-    if (offres.empty())
+    if (m.offres.empty())
       _lbl(*carte,
            "Aucune annonce pour l'instant. Le marché d'État vend toujours (onglet « État et commandes »).", 16,
            ThemeJeu::DOUX, LARGEUR_TEXTE);
-    for (const Json& o : offres) {
-      const std::string id = json_texte(o, "id");
-      const std::string res = json_texte(o, "ressource");
-      const std::int64_t lots = json_entier(o, "lots", 0);
+    for (const OffreMarche& o : m.offres) {
+      const std::string id = o.id;
+      const EntreeCatalogue* e = m.entree(o.ressource);
       moteur::BoiteH* l = _ligne(*carte);
       texte_de_rangee(_lbl(*l,
                            formater("%s · %d lots · %d Cr le lot (réf. %d) · %s (%s, rép. %d) · fin dans %s",
-                                    nom_res(res), lots, json_entier(o, "prix", 0), json_entier(cat(res), "reference", 0),
-                                    json_texte(o, "vendeur", "?"), json_texte(o, "carriere"),
-                                    json_entier(o, "reputation", 50),
-                                    duree(static_cast<double>(json_entier(o, "expire_dans_s", 0)))),
+                                    nom_res(o.ressource), o.lots, o.prix, e ? e->reference.value_or(0) : 0, o.vendeur,
+                                    o.carriere, o.reputation, duree(o.expire_dans_s)),
                            16, ThemeJeu::TEXTE, LARGEUR_RANGEE));
-      for (const int n : CalculsMarche::lots_achat(lots))
+      for (const int n : CalculsMarche::lots_achat(o.lots))
         _bouton(*l, n == 1 ? std::string("1 lot") : formater("%d lots", n),
                 [this, lancer, id, n] { lancer(acheter(id, n)); }, {0.0f, static_cast<float>(TACTILE)},
                 formater("Acheter_%s_%d", id, n));
@@ -180,21 +145,19 @@ void EcranCommandement::_vue_marche() {
 
     carte = _carte();
     _lbl(*carte, "Mes annonces", 18, ThemeJeu::BLEU);
-    const std::vector<Json> miennes = elements(m, "mes_offres");
-    if (miennes.empty()) _lbl(*carte, "Aucune.", 16, ThemeJeu::DOUX);
-    for (const Json& o : miennes) {
-      const std::string id = json_texte(o, "id");
+    if (m.mes_offres.empty()) _lbl(*carte, "Aucune.", 16, ThemeJeu::DOUX);
+    for (const OffreMarche& o : m.mes_offres) {
+      const std::string id = o.id;
       moteur::BoiteH* l = _ligne(*carte);
       texte_de_rangee(_lbl(*l,
-                           formater("%s · %d lots à %d Cr · fin dans %s", nom_ou_rien(json_texte(o, "ressource")),
-                                    json_entier(o, "lots", 0), json_entier(o, "prix", 0),
-                                    duree(static_cast<double>(json_entier(o, "expire_dans_s", 0)))),
+                           formater("%s · %d lots à %d Cr · fin dans %s", nom_ou_rien(o.ressource), o.lots, o.prix,
+                                    duree(o.expire_dans_s)),
                            16, ThemeJeu::TEXTE, LARGEUR_RANGEE));
       _bouton(*l, "Retirer", [this, lancer, id] { lancer(retirer(id)); }, {0.0f, static_cast<float>(TACTILE)},
               "RetirerOffre_" + id);
     }
   } else if (vue_marche == "vendre") {
-    const Json e = cat(v_res);
+    const EntreeCatalogue* e = m.entree(v_res);
     v_prix = static_cast<int>(CalculsMarche::prix_normalise(v_prix, e));
     moteur::BoiteV* carte = _carte();
     _lbl(*carte, "Mettre en vente (la marchandise est prise dans votre dépôt du marché)", 18, ThemeJeu::BLEU);
@@ -217,7 +180,8 @@ void EcranCommandement::_vue_marche() {
       n->regler_taille_min({90.0f, static_cast<float>(TACTILE)});
       n->valeur_changee.connecter(n.get(), [this, champ_vente](std::int64_t x) {
         this->*champ_vente = static_cast<int>(x);
-        if (const Commandement* s = _cmd.get()) maj_estimation(contenu.get(), s->marche, v_lots, v_prix);
+        if (const Commandement* s = _cmd.get(); s && s->fiche_marche)
+          maj_estimation(contenu.get(), *s->fiche_marche, v_lots, v_prix);
       });
       l->ajouter(std::move(n));
     };
@@ -231,12 +195,12 @@ void EcranCommandement::_vue_marche() {
     d->element_choisi.connecter(d, [this](int i) {
       if (i >= 0 && i < static_cast<int>(std::size(DUREES_VENTE))) v_duree = DUREES_VENTE[i];
     });
-    const Json& dep = champ(champ(m, "depot"), v_res.c_str());
+    const StockDepot dep = m.stock(v_res);
     _lbl(*carte,
          formater("Prix permis : de %d à %d Crédits le lot (référence %d). Dans votre dépôt : %d unités (%d bloquées : "
                   "un achat se revend 6 h plus tard).",
-                  json_entier(e, "prix_min", 0), json_entier(e, "prix_max", 0), json_entier(e, "reference", 0),
-                  json_entier(dep, "unites", 0), json_entier(dep, "bloque", 0)),
+                  e ? e->prix_min.value_or(0) : 0, e ? e->prix_max.value_or(0) : 0, e ? e->reference.value_or(0) : 0,
+                  dep.unites, dep.bloque),
          16, ThemeJeu::DOUX, LARGEUR_TEXTE);
     _lbl(*carte, "", 16, ThemeJeu::TEXTE)->regler_nom("Estimation");
     maj_estimation(liste, m, v_lots, v_prix);
@@ -247,7 +211,7 @@ void EcranCommandement::_vue_marche() {
     moteur::BoiteV* carte = _carte();
     _lbl(*carte,
          formater("Dépôt du marché (tenu par le serveur, capacité %d unités par marchandise) ↔ base arrière",
-                  json_entier(m, "depot_capacite", 0)),
+                  m.depot_capacite),
          18, ThemeJeu::BLEU, LARGEUR_TEXTE);
     _lbl(*carte,
          "Pour vendre, déposez d'abord ; ce que vous achetez arrive au dépôt, retirez-le vers la base. Chaque passage "
@@ -255,9 +219,9 @@ void EcranCommandement::_vue_marche() {
          16, ThemeJeu::DOUX, LARGEUR_TEXTE);
     const Campagne* camp = _campagne.get();
     for (const char* cle : MARCHANDISES) {
-      const Json& dep = champ(champ(m, "depot"), cle);
-      std::string t = formater("%s : dépôt %d", nom_res(cle), json_entier(dep, "unites", 0));
-      if (const std::int64_t b = json_entier(dep, "bloque", 0); b > 0) t += formater(" (%d bloquées)", b);
+      const StockDepot dep = m.stock(cle);
+      std::string t = formater("%s : dépôt %d", nom_res(cle), dep.unites);
+      if (dep.bloque > 0) t += formater(" (%d bloquées)", dep.bloque);
       const bool en_base = camp && camp->ressources.count(cle);
       t += " · base " + (en_base ? formater("%d", static_cast<std::int64_t>(std::floor(camp->ressources.at(cle))))
                                  : std::string("—"));
@@ -274,13 +238,13 @@ void EcranCommandement::_vue_marche() {
   } else if (vue_marche == "etat") {
     moteur::BoiteV* carte = _carte();
     _lbl(*carte, "Marché d'État : toujours ouvert, plus cher (×1,5), livré au dépôt en 10 min", 18, ThemeJeu::BLEU);
-    for (const Json& e : elements(m, "catalogue")) {
-      const std::string res = json_texte(e, "ressource");
-      const std::int64_t reste = json_entier(e, "etat_reste", 0);
+    for (const EntreeCatalogue& e : m.catalogue) {
+      const std::string res = e.ressource;
+      const std::int64_t reste = e.etat_reste;
       moteur::BoiteH* l = _ligne(*carte);
       texte_de_rangee(_lbl(*l,
-                           formater("%s : %d Cr le lot · encore %d/%d lots aujourd'hui", json_texte(e, "nom", res),
-                                    json_entier(e, "prix_etat", 0), reste, json_entier(e, "etat_max", 0)),
+                           formater("%s : %d Cr le lot · encore %d/%d lots aujourd'hui", e.nom, e.prix_etat, reste,
+                                    e.etat_max),
                            16, ThemeJeu::TEXTE, LARGEUR_RANGEE));
       _bouton(*l, "Acheter 1 lot", [this, lancer, res] { lancer(acheter_etat(res, 1)); },
               {0.0f, static_cast<float>(TACTILE)}, "Etat_" + res)
@@ -290,32 +254,30 @@ void EcranCommandement::_vue_marche() {
     _lbl(*carte,
          "Commandes d'État (livrées depuis le dépôt, payées à la livraison ; un retard coûte de la réputation)", 18,
          ThemeJeu::BLEU, LARGEUR_TEXTE);
-    const std::vector<Json> commandes = elements(m, "commandes");
     // Le serveur ne passe ses commandes qu'aux industriels : un combattant le sait, au lieu d'en attendre.
-    const bool combattant = json_texte(c->carriere, "carriere") == "combattant";
-    if (commandes.empty())
+    const bool combattant = c->fiche_carriere && c->fiche_carriere->carriere == "combattant";
+    if (m.commandes.empty())
       _lbl(*carte,
            combattant ? "Les commandes d'État sont réservées aux industriels : votre carrière de combattant n'en prend pas."
                       : "Aucune commande ouverte pour l'instant.",
            16, ThemeJeu::DOUX, LARGEUR_TEXTE);
-    for (const Json& o : commandes) {
-      const std::string id = json_texte(o, "id");
-      const std::int64_t lots = json_entier(o, "lots", 0), prix = json_entier(o, "prix", 0);
-      const std::string nom = nom_ou_rien(json_texte(o, "ressource"));
+    for (const CommandeEtat& o : m.commandes) {
+      const std::string id = o.id;
+      const std::int64_t lots = o.lots, prix = o.prix;
+      const std::string nom = nom_ou_rien(o.ressource);
       moteur::BoiteH* l = _ligne(*carte);
-      if (json_booleen(o, "a_moi", false)) {
+      if (o.a_moi) {
         texte_de_rangee(_lbl(*l,
                              formater("Acceptée : %d lots de %s à %d Cr le lot (%d au total) · à livrer dans %s", lots,
                                       nom, prix, prix * lots,
-                                      duree(static_cast<double>(json_entier(o, "echeance_dans_s", 0)))),
+                                      duree(o.echeance_dans_s)),
                              16, ThemeJeu::VERT, LARGEUR_RANGEE));
         _bouton(*l, "Livrer", [this, lancer, id] { lancer(livrer_commande(id)); }, {0.0f, static_cast<float>(TACTILE)},
                 "Livrer_" + id);
       } else {
         texte_de_rangee(_lbl(*l,
                              formater("%d lots de %s à %d Cr le lot (%d au total) · délai %s · ouverte encore %s", lots,
-                                      nom, prix, prix * lots, duree(static_cast<double>(json_entier(o, "delai_s", 0))),
-                                      duree(static_cast<double>(json_entier(o, "expire_dans_s", 0)))),
+                                      nom, prix, prix * lots, duree(o.delai_s), duree(o.expire_dans_s)),
                              16, ThemeJeu::TEXTE, LARGEUR_RANGEE));
         _bouton(*l, "Accepter", [this, lancer, id] { lancer(accepter_commande(id)); },
                 {0.0f, static_cast<float>(TACTILE)}, "Accepter_" + id);
@@ -324,13 +286,11 @@ void EcranCommandement::_vue_marche() {
   } else if (vue_marche == "livraisons") {
     moteur::BoiteV* carte = _carte();
     _lbl(*carte, "Livraisons en route vers votre dépôt", 18, ThemeJeu::BLEU);
-    const std::vector<Json> livraisons = elements(m, "livraisons");
-    if (livraisons.empty()) _lbl(*carte, "Aucune livraison en cours.", 16, ThemeJeu::DOUX);
-    for (const Json& o : livraisons)
+    if (m.livraisons.empty()) _lbl(*carte, "Aucune livraison en cours.", 16, ThemeJeu::DOUX);
+    for (const LivraisonMarche& o : m.livraisons)
       _lbl(*carte,
-           formater("%d %s · %s · arrivée dans %s", json_entier(o, "unites", 0), nom_ou_rien(json_texte(o, "ressource")),
-                    json_texte(o, "source") == "etat" ? "État" : "joueur",
-                    duree(static_cast<double>(json_entier(o, "arrivee_dans_s", 0)))),
+           formater("%d %s · %s · arrivée dans %s", o.unites, nom_ou_rien(o.ressource),
+                    o.source == "etat" ? "État" : "joueur", duree(o.arrivee_dans_s)),
            16, ThemeJeu::TEXTE, LARGEUR_TEXTE);
   }
 }

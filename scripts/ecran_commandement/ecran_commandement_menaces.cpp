@@ -16,10 +16,6 @@
 namespace jeu {
 
 using moteur::formater;
-using moteur::json_entier;
-using moteur::json_reel;
-using moteur::json_texte;
-using moteur::Json;
 
 namespace {
 
@@ -48,11 +44,11 @@ void EcranCommandement::_vue_menaces() {
   moteur::BoiteV* liste = contenu.get();
   const Commandement* c = _cmd.get();
   if (!liste || !c) return;
-  const Json& m = c->menaces;
-  if (m.empty()) {
+  if (!c->fiche_menaces) {
     _attente(*liste);
     return;
   }
+  const FicheMenaces& m = *c->fiche_menaces;
   const moteur::Lien<Commandement> lc = _cmd;
   auto lancer = [lc](moteur::Tache<ReponseServeur> t) {
     if (Commandement* s = lc.get()) s->lancer(std::move(t));
@@ -62,76 +58,60 @@ void EcranCommandement::_vue_menaces() {
          "Menaces à longue portée : missiles, avions, sabotage, cyberattaques contre les complexes des "
          "industriels.",
          16, ThemeJeu::TEXTE, LARGEUR_TEXTE);
-    if (const Json& regles = moteur::json_membre(m, "regles"); regles.is_array())
-      for (const Json& r : regles) _lbl(*carte, "· " + moteur::json_vers_texte(r), 16, ThemeJeu::DOUX, LARGEUR_TEXTE);
+    for (const std::string& r : m.regles) _lbl(*carte, "· " + r, 16, ThemeJeu::DOUX, LARGEUR_TEXTE);
   }
 
-  const Json& cx = moteur::json_membre(m, "complexe");
-  if (cx.is_object()) {
+  if (m.complexe) {
+    const ComplexeIndustriel& cx = *m.complexe;
     if (moteur::BoiteV* carte = _carte()) {
       _lbl(*carte, "Votre complexe", 20, ThemeJeu::OR);
-      if (const Json& sites = moteur::json_membre(cx, "sites"); sites.is_array())
-        for (const Json& site : sites) {
-          const double integrite = json_reel(site, "integrite");
-          const std::int64_t pct = CalculsOnglets::pour_cent(integrite);
-          moteur::BoiteH* rangee = _ligne(*carte);
-          texte_de_rangee(_lbl(*rangee, formater("%s : %d %%", json_texte(site, "nom"), pct), 16,
-                               couleur_bande(CalculsOnglets::bande(integrite)), LARGEUR_RANGEE));
-          if (pct < 100) {
-            const std::string id = json_texte(site, "id");
-            _bouton(
-                *rangee, formater("Réparer (%d Crédits)", json_entier(site, "reparation_credits", 0)),
-                [this, lancer, id] { lancer(reparer_site(id)); }, {0.0f, static_cast<float>(TACTILE)},
-                "Reparer_" + id);
-          }
-        }
-    }
-    if (moteur::BoiteV* carte = _carte()) {
-      _lbl(*carte, "Défenses (elles agissent seules)", 20, ThemeJeu::OR);
-      if (const Json& defenses = moteur::json_membre(cx, "defenses"); defenses.is_array())
-        for (const Json& d : defenses) {
-          const std::int64_t niveau = json_entier(d, "niveau", 0);
-          moteur::BoiteH* rangee = _ligne(*carte);
-          texte_de_rangee(_lbl(*rangee,
-                               formater("%s : niveau %d (interception %d %%)", json_texte(d, "nom"), niveau,
-                                        CalculsOnglets::pour_cent(json_reel(d, "interception"))),
-                               16, ThemeJeu::TEXTE, LARGEUR_RANGEE));
-          if (const Json& cout = moteur::json_membre(d, "cout"); cout.is_object()) {
-            const std::string id = json_texte(d, "id");
-            _bouton(
-                *rangee, formater("Niveau %d : %s", niveau + 1, CalculsOnglets::texte_cout_defense(cout)),
-                [this, lancer, id] { lancer(construire_defense(id)); }, {0.0f, static_cast<float>(TACTILE)},
-                "Defense_" + id);
-          }
-        }
-    }
-    if (moteur::BoiteV* carte = _carte()) {
-      _lbl(*carte, "Frappes", 20, ThemeJeu::OR);
-      const Json& en_route = moteur::json_membre(cx, "en_route");
-      const Json& frappes = moteur::json_membre(cx, "frappes");
-      const bool aucune_en_route = !en_route.is_array() || en_route.empty();
-      if (!aucune_en_route)
-        for (const Json& f : en_route)
-          _lbl(*carte,
-               formater("En route : %s (%s) vers %s · arrivée dans %s", json_texte(f, "nom"), json_texte(f, "auteur"),
-                        json_texte(f, "site_nom"), duree(json_reel(f, "dans_s"))),
-               16, ThemeJeu::ORANGE, LARGEUR_TEXTE);
-      if (aucune_en_route && (!frappes.is_array() || frappes.empty()))
-        _lbl(*carte, "Aucune frappe pour l'instant.", 16, ThemeJeu::DOUX);
-      if (frappes.is_array()) {
-        int n = 0;
-        for (const Json& f : frappes) {
-          if (n++ == CalculsOnglets::FRAPPES_MONTREES) break;
-          std::string t = formater("%s (%s) sur %s : %s", json_texte(f, "nom"), json_texte(f, "auteur"),
-                                   json_texte(f, "site_nom"), json_texte(f, "issue"));
-          if (const double degats = json_reel(f, "degats"); degats > 0.0)
-            t += formater(" (−%d points)", CalculsOnglets::pour_cent(degats));
-          if (const std::string raison = json_texte(f, "raison"); !raison.empty()) t += " · " + raison;
-          _lbl(*carte, t, 16, ThemeJeu::DOUX, LARGEUR_TEXTE);
+      for (const SiteComplexe& site : cx.sites) {
+        const std::int64_t pct = CalculsOnglets::pour_cent(site.integrite);
+        moteur::BoiteH* rangee = _ligne(*carte);
+        texte_de_rangee(_lbl(*rangee, formater("%s : %d %%", site.nom, pct), 16,
+                             couleur_bande(CalculsOnglets::bande(site.integrite)), LARGEUR_RANGEE));
+        if (pct < 100) {
+          const std::string id = site.id;
+          _bouton(
+              *rangee, formater("Réparer (%d Crédits)", site.reparation_credits),
+              [this, lancer, id] { lancer(reparer_site(id)); }, {0.0f, static_cast<float>(TACTILE)}, "Reparer_" + id);
         }
       }
     }
-  } else if (json_texte(m, "carriere") != "industriel") {
+    if (moteur::BoiteV* carte = _carte()) {
+      _lbl(*carte, "Défenses (elles agissent seules)", 20, ThemeJeu::OR);
+      for (const DefenseComplexe& d : cx.defenses) {
+        moteur::BoiteH* rangee = _ligne(*carte);
+        texte_de_rangee(_lbl(*rangee,
+                             formater("%s : niveau %d (interception %d %%)", d.nom, d.niveau,
+                                      CalculsOnglets::pour_cent(d.interception)),
+                             16, ThemeJeu::TEXTE, LARGEUR_RANGEE));
+        if (d.cout) {
+          const std::string id = d.id;
+          _bouton(
+              *rangee, formater("Niveau %d : %s", d.niveau + 1, CalculsOnglets::texte_cout_defense(*d.cout)),
+              [this, lancer, id] { lancer(construire_defense(id)); }, {0.0f, static_cast<float>(TACTILE)},
+              "Defense_" + id);
+        }
+      }
+    }
+    if (moteur::BoiteV* carte = _carte()) {
+      _lbl(*carte, "Frappes", 20, ThemeJeu::OR);
+      for (const FrappeEnRoute& f : cx.en_route)
+        _lbl(*carte,
+             formater("En route : %s (%s) vers %s · arrivée dans %s", f.nom, f.auteur, f.site_nom, duree(f.dans_s)), 16,
+             ThemeJeu::ORANGE, LARGEUR_TEXTE);
+      if (cx.en_route.empty() && cx.frappes.empty()) _lbl(*carte, "Aucune frappe pour l'instant.", 16, ThemeJeu::DOUX);
+      int n = 0;
+      for (const FrappeRecue& f : cx.frappes) {
+        if (n++ == CalculsOnglets::FRAPPES_MONTREES) break;
+        std::string t = formater("%s (%s) sur %s : %s", f.nom, f.auteur, f.site_nom, f.issue);
+        if (f.degats > 0.0) t += formater(" (−%d points)", CalculsOnglets::pour_cent(f.degats));
+        if (!f.raison.empty()) t += " · " + f.raison;
+        _lbl(*carte, t, 16, ThemeJeu::DOUX, LARGEUR_TEXTE);
+      }
+    }
+  } else if (m.carriere != "industriel") {
     _lbl(*liste, "Vous n'avez pas de complexe à défendre (carrière combattant ou pas encore choisie).", 16,
          ThemeJeu::DOUX, LARGEUR_TEXTE);
   }
@@ -141,17 +121,16 @@ void EcranCommandement::_vue_menaces() {
   _lbl(*carte,
        formater("Frapper un complexe adverse (renseignement d'abord : %d Crédits)", CalculsOnglets::PRIX_RENSEIGNEMENT),
        20, ThemeJeu::OR, LARGEUR_TEXTE);
-  const Json& cibles = moteur::json_membre(m, "cibles");
-  if (!cibles.is_array() || cibles.empty()) {
+  if (m.cibles.empty()) {
     _lbl(*carte, "Aucun industriel adverse dans vos campagnes.", 16, ThemeJeu::DOUX);
     return;
   }
-  const std::vector<Json> genres = CalculsOnglets::frappes_permises(m);
-  for (const Json& cible : cibles) {
-    const std::string compte = json_texte(cible, "compte");
-    const bool repere = moteur::json_booleen(cible, "repere");
+  const std::vector<GenreMenace> genres = CalculsOnglets::frappes_permises(m);
+  for (const CibleMenace& cible : m.cibles) {
+    const std::string compte = cible.compte;
+    const bool repere = cible.repere;
     moteur::BoiteH* rangee = _ligne(*carte);
-    texte_de_rangee(_lbl(*rangee, json_texte(cible, "nom") + (repere ? " · repéré" : ""), 16,
+    texte_de_rangee(_lbl(*rangee, cible.nom + (repere ? " · repéré" : ""), 16,
                          repere ? ThemeJeu::VERT : ThemeJeu::TEXTE, 240.0f));
     if (!repere) {
       _bouton(
@@ -159,10 +138,10 @@ void EcranCommandement::_vue_menaces() {
           {0.0f, static_cast<float>(TACTILE)}, "Reperer_" + compte);
       continue;
     }
-    for (const Json& g : genres) {
-      const std::string genre = json_texte(g, "id");
+    for (const GenreMenace& g : genres) {
+      const std::string genre = g.id;
       _bouton(
-          *rangee, formater("%s (%d)", json_texte(g, "nom"), json_entier(g, "cout", 0)),
+          *rangee, formater("%s (%d)", g.nom, g.cout),
           [this, lancer, compte, genre] { lancer(frapper(compte, genre)); }, {0.0f, static_cast<float>(TACTILE)},
           formater("Frapper_%s_%s", compte, genre));
     }

@@ -14,10 +14,6 @@
 namespace jeu {
 
 using moteur::formater;
-using moteur::json_booleen;
-using moteur::json_entier;
-using moteur::json_texte;
-using moteur::Json;
 
 namespace {
 
@@ -37,43 +33,35 @@ void EcranCommandement::_vue_progression() {
   moteur::BoiteV* liste = contenu.get();
   const Commandement* c = _cmd.get();
   if (!liste || !c) return;
-  const Json& p = c->progression;
-  if (p.empty()) {
+  if (!c->fiche_progression) {
     _attente(*liste);
     return;
   }
+  const FicheProgression& p = *c->fiche_progression;
 
   if (moteur::BoiteV* carte = _carte()) {
     _lbl(*carte,
-         formater("Grade %s · %d XP · Crédits %d · grades : %s", json_texte(p, "grade_nom"), json_entier(p, "xp", 0),
-                  json_entier(p, "credits", 0), CalculsOnglets::texte_grades(p.value("grades", Json()))),
+         formater("Grade %s · %d XP · Crédits %d · grades : %s", p.grade_nom, p.xp, p.credits,
+                  CalculsOnglets::texte_grades(p.grades)),
          16, ThemeJeu::TEXTE, LARGEUR_TEXTE);
-    const std::string campagne = json_texte(p, "campagne");
-    const std::string ou = campagne.empty() ? std::string("aucune campagne en cours")
-                                            : formater("%s, phase « %s »", campagne, json_texte(p, "phase_nom"));
+    const std::string ou = p.campagne.empty() ? std::string("aucune campagne en cours")
+                                              : formater("%s, phase « %s »", p.campagne, p.phase_nom);
     _lbl(*carte,
          formater("Paliers I à III : acquis pour de bon. Paliers IV et V : ouverts par la phase d'une campagne où vous "
                   "êtes inscrit (%s), valables jusqu'à sa fin. Coût : Crédits et marchandises du dépôt.",
                   ou),
          16, ThemeJeu::DOUX, LARGEUR_TEXTE);
-    _lbl(*carte,
-         formater("Doctrines équipées : %d/%d", CalculsOnglets::doctrines_equipees(p),
-                  json_entier(p, "emplacements", 0)),
-         16, ThemeJeu::BLEU);
+    _lbl(*carte, formater("Doctrines équipées : %d/%d", p.doctrines.size(), p.emplacements), 16, ThemeJeu::BLEU);
   }
 
   const moteur::Lien<Commandement> lc = _cmd;
-  const Json arbres = p.value("arbres", Json());
-  if (!arbres.is_array()) return;
-  for (const Json& arbre : arbres) {
+  for (const ArbreProgression& arbre : p.arbres) {
     moteur::BoiteV* carte = _carte();
     if (!carte) continue;
-    _lbl(*carte, json_texte(arbre, "nom"), 20, ThemeJeu::OR);
-    const Json noeuds = arbre.value("noeuds", Json());
-    if (!noeuds.is_array()) continue;
-    for (const Json& n : noeuds) {
-      const std::string id = json_texte(n, "id");
-      const EtatNoeud etat = CalculsOnglets::etat(n);
+    _lbl(*carte, arbre.nom, 20, ThemeJeu::OR);
+    for (const NoeudProgression& n : arbre.noeuds) {
+      const std::string id = n.id;
+      const EtatNoeud etat = n.etat;
       const std::string cout = CalculsOnglets::texte_cout(n);
       moteur::BoiteH* rangee = _ligne(*carte);
       texte_de_rangee(_lbl(*rangee, CalculsOnglets::ligne_noeud(n), 16,
@@ -89,9 +77,9 @@ void EcranCommandement::_vue_progression() {
             },
             {0.0f, static_cast<float>(TACTILE)}, "Debloquer_" + id);
       } else if (etat == EtatNoeud::debloque) {
-        if (json_booleen(n, "doctrine"))
+        if (n.doctrine)
           _bouton(
-              *rangee, json_booleen(n, "equipee") ? "Retirer" : "Équiper",
+              *rangee, n.equipee ? "Retirer" : "Équiper",
               [this, lc, id] {
                 if (Commandement* s = lc.get()) s->lancer(basculer_doctrine(id));
               },
@@ -121,8 +109,8 @@ moteur::Tache<ReponseServeur> EcranCommandement::basculer_doctrine(std::string n
   moteur::Lien<EcranCommandement> e = this;
   moteur::Lien<Commandement> lc = _cmd;
   if (!lc) co_return ReponseServeur{};
-  std::vector<std::string> liste =
-      CalculsOnglets::doctrines_basculees(lc->progression.value("doctrines", Json()), noeud);
+  std::vector<std::string> liste = CalculsOnglets::doctrines_basculees(
+      lc->fiche_progression ? lc->fiche_progression->doctrines : std::vector<std::string>{}, noeud);
   // Une réponse bonne remplace la fiche et l'annonce : l'onglet se refait de lui-même.
   const ReponseServeur r = co_await lc->choisir_doctrines(std::move(liste));
   if (EcranCommandement* s = e.get()) s->_resultat(r, "Doctrines mises à jour");

@@ -13,11 +13,6 @@
 namespace jeu {
 
 using moteur::formater;
-using moteur::json_booleen;
-using moteur::json_entier;
-using moteur::json_reel;
-using moteur::json_texte;
-using moteur::Json;
 
 namespace {
 
@@ -37,30 +32,26 @@ std::string nom_score(const std::string& cle) {
 }
 
 
-// Une valeur du détail telle qu'elle vient : un texte tel quel, un nombre écrit comme le serveur l'a écrit.
-std::string tel_quel(const Json& v) {
-  return v.is_string() ? v.get<std::string>() : v.is_null() ? std::string() : v.dump();
-}
-
 }  // namespace
 
 void EcranCommandement::_vue_scores() {
   moteur::BoiteV* liste = contenu.get();
   const Commandement* c = _cmd.get();
   if (!liste || !c) return;
-  const Json& s = c->scores;
-  if (s.empty()) {
+  if (!c->fiche_scores) {
     _attente(*liste);
     return;
   }
+  const FicheScores& s = *c->fiche_scores;
 
   if (moteur::BoiteV* carte = _carte()) {
     _lbl(*carte, "Trois scores sur 1000, calculés par le serveur d'après ce qu'il voit ; classement par campagne.", 16,
          ThemeJeu::TEXTE, LARGEUR_TEXTE);
-    const Json& regles = moteur::json_membre(s, "regles");
-    for (std::size_t i = 0; i < std::size(CLES_SCORES); ++i)
-      _lbl(*carte, formater("%s : %s", NOMS_SCORES[i], json_texte(regles, CLES_SCORES[i])), 16, ThemeJeu::DOUX,
-           LARGEUR_TEXTE);
+    for (std::size_t i = 0; i < std::size(CLES_SCORES); ++i) {
+      const auto it = s.regles.find(CLES_SCORES[i]);
+      _lbl(*carte, formater("%s : %s", NOMS_SCORES[i], it == s.regles.end() ? std::string() : it->second), 16,
+           ThemeJeu::DOUX, LARGEUR_TEXTE);
+    }
   }
 
   moteur::BoiteH* rangee = _ligne(*liste);
@@ -73,65 +64,56 @@ void EcranCommandement::_vue_scores() {
     b->regler_couleur_texte((cle == tableau ? ThemeJeu::OR : ThemeJeu::TEXTE).vec());
   }
 
-  const Json& campagnes = moteur::json_membre(s, "campagnes");
-  if (!campagnes.is_array() || campagnes.empty()) {
+  if (s.campagnes.empty()) {
     _lbl(*liste, "Aucune campagne en cours.", 16, ThemeJeu::DOUX);
     return;
   }
-  for (const Json& k : campagnes) {
+  for (const CampagneScores& k : s.campagnes) {
     moteur::BoiteV* carte = _carte();
     if (!carte) continue;
-    _lbl(*carte,
-         formater("%s (cycle %d) · %s · %d joueurs classés", json_texte(k, "nom"), json_entier(k, "cycle", 0),
-                  json_texte(k, "phase_nom"), json_entier(k, "joueurs", 0)),
-         20, ThemeJeu::OR, LARGEUR_TEXTE);
-    const Json& moi = moteur::json_membre(k, "moi");
-    if (moi.is_object()) {
-      const Json& rangs = moteur::json_membre(moi, "rangs");
+    _lbl(*carte, formater("%s (cycle %d) · %s · %d joueurs classés", k.nom, k.cycle, k.phase_nom, k.joueurs), 20,
+         ThemeJeu::OR, LARGEUR_TEXTE);
+    if (k.moi) {
+      const MoiScores& moi = *k.moi;
       std::string t = "Vous :";
-      for (std::size_t i = 0; i < std::size(CLES_SCORES); ++i)
+      for (std::size_t i = 0; i < std::size(CLES_SCORES); ++i) {
+        const auto sc = moi.scores.find(CLES_SCORES[i]);
+        const auto rg = moi.rangs.find(CLES_SCORES[i]);
         t += formater("%s %s %d (%de)", i == 0 ? "" : " ·", NOMS_SCORES[i],
-                      CalculsOnglets::arrondi(json_reel(moi, CLES_SCORES[i])), json_entier(rangs, CLES_SCORES[i], 0));
+                      CalculsOnglets::arrondi(sc == moi.scores.end() ? 0.0 : sc->second),
+                      rg == moi.rangs.end() ? std::int64_t{0} : rg->second);
+      }
       _lbl(*carte, t, 16, ThemeJeu::VERT, LARGEUR_TEXTE);
-      const Json& detail = moteur::json_membre(moi, "lignes");
       for (std::size_t i = 0; i < std::size(LIGNES_DETAIL); ++i) {
-        const Json& l = moteur::json_membre(detail, LIGNES_DETAIL[i]);
-        if (!l.is_array() || l.empty()) continue;
+        const auto l = moi.lignes.find(LIGNES_DETAIL[i]);
+        if (l == moi.lignes.end() || l->second.empty()) continue;
         std::string d;
-        for (const Json& x : l)
-          d += (d.empty() ? "" : " · ") + formater("%s %s/%s → %s pts", tel_quel(moteur::json_membre(x, "nom")),
-                                                   tel_quel(moteur::json_membre(x, "valeur")), tel_quel(moteur::json_membre(x, "sur")),
-                                                   tel_quel(moteur::json_membre(x, "points")));
+        for (const LigneScore& x : l->second)
+          d += (d.empty() ? "" : " · ") + formater("%s %s/%s → %s pts", x.nom, x.valeur, x.sur, x.points);
         _lbl(*carte, formater("%s : %s", NOMS_SCORES[i], d), 16, ThemeJeu::DOUX, LARGEUR_TEXTE);
       }
-    } else if (!json_booleen(k, "inscrit")) {
+    } else if (!k.inscrit) {
       _lbl(*carte, "Vous n'êtes pas inscrit à cette campagne.", 16, ThemeJeu::DOUX);
     }
     _lbl(*carte, formater("Les dix premiers (%s) :", nom_score(tableau)), 16, ThemeJeu::BLEU);
-    const Json& lignes = moteur::json_membre(moteur::json_membre(k, "tableaux"), tableau.c_str());
-    if (!lignes.is_array() || lignes.empty()) {
+    const auto lignes = k.tableaux.find(tableau);
+    if (lignes == k.tableaux.end() || lignes->second.empty()) {
       _lbl(*carte, "personne pour l'instant", 16, ThemeJeu::DOUX);
     } else {
-      for (const Json& x : lignes)
-        _lbl(*carte,
-             formater("%d. %s (%s) — %d", json_entier(x, "rang", 0), json_texte(x, "nom"), json_texte(x, "carriere"),
-                      CalculsOnglets::arrondi(json_reel(x, "score"))),
-             16, ThemeJeu::TEXTE, LARGEUR_TEXTE);
+      for (const RangTableau& x : lignes->second)
+        _lbl(*carte, formater("%d. %s (%s) — %d", x.rang, x.nom, x.carriere, CalculsOnglets::arrondi(x.score)), 16,
+             ThemeJeu::TEXTE, LARGEUR_TEXTE);
     }
-    const Json& prec = moteur::json_membre(k, "precedente");
-    if (prec.is_object()) {
+    if (k.precedente) {
       std::string premiers;
-      const Json& cl = moteur::json_membre(prec, "classement");
-      if (cl.is_array()) {
-        int n = 0;
-        for (const Json& x : cl) {
-          if (n++ == 5) break;
-          premiers += (premiers.empty() ? "" : ", ") + json_texte(x, "nom");
-        }
+      int n = 0;
+      for (const std::string& nom : k.precedente->classement) {
+        if (n++ == 5) break;
+        premiers += (premiers.empty() ? "" : ", ") + nom;
       }
       _lbl(*carte,
-           formater("Campagne précédente (cycle %d), vainqueur %s ; premiers : %s", json_entier(prec, "cycle", 0),
-                    json_texte(prec, "vainqueur"), premiers),
+           formater("Campagne précédente (cycle %d), vainqueur %s ; premiers : %s", k.precedente->cycle,
+                    k.precedente->vainqueur, premiers),
            16, ThemeJeu::DOUX, LARGEUR_TEXTE);
     }
   }

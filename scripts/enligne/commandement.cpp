@@ -21,10 +21,11 @@ Commandement::Commandement() : moteur::Noeud("Commandement") { regler_mode(moteu
 Reseau* Commandement::_reseau() const { return arbre() ? arbre()->service<Reseau>() : nullptr; }
 
 double Commandement::effet(const std::string& cle) const {
-  if (!effets.is_object() || effets.empty()) return 1.0;
+  if (effets.empty()) return 1.0;
   const auto* r = _reseau();
   if (!r || !r->en_ligne()) return 1.0;
-  return moteur::json_reel(effets, cle, 1.0);
+  const auto it = effets.find(cle);
+  return it == effets.end() ? 1.0 : it->second;
 }
 
 std::string Commandement::nouvelle_ref() { return moteur::hex_sur(12); }
@@ -49,93 +50,96 @@ moteur::Tache<> Commandement::rafraichir_effets() {
   (void)co_await charger_progression();
 }
 
-namespace {
-// Absent, ou une liste dont chaque élément est du genre voulu.
-bool liste_de(const Json& d, const char* cle, Json::value_t genre) {
-  const auto it = d.find(cle);
-  if (it == d.end() || it->is_null()) return true;
-  if (!it->is_array()) return false;
-  return std::all_of(it->begin(), it->end(), [genre](const Json& e) { return e.type() == genre; });
-}
-}  // namespace
+// --- Fiches ---
 
-std::optional<Json> Commandement::lire_progression(const Json& d, std::string& raison) {
-  raison.clear();
-  if (!d.is_object()) raison = "progression";
-  else if (!liste_de(d, "arbres", Json::value_t::object)) raison = "arbres";
-  else if (!liste_de(d, "grades", Json::value_t::object)) raison = "grades";
-  else if (!liste_de(d, "doctrines", Json::value_t::string)) raison = "doctrines";
-  else if (d.contains("effets") && !d["effets"].is_object() && !d["effets"].is_null()) raison = "effets";
-  if (raison.empty() && d.contains("arbres") && d["arbres"].is_array())
-    for (const Json& a : d["arbres"])
-      if (!liste_de(a, "noeuds", Json::value_t::object)) raison = "noeuds";
-  if (!raison.empty()) return std::nullopt;
-  Json p = d;
-  Json effets_lus = Json::object();
-  if (d.contains("effets") && d["effets"].is_object()) {
-    for (const auto& [cle, v] : d["effets"].items()) {
-      const double x = v.is_number() ? v.get<double>() : std::nan("");
-      // Un multiplicateur nul, négatif ou démesuré n'entre jamais dans la bataille : l'effet reste neutre.
-      if (std::isfinite(x) && x >= EFFET_MIN && x <= EFFET_MAX) {
-        effets_lus[cle] = x;
-      } else {
-        moteur::avertir(formater("effet de progression refusé : %s = %s (de %.1f à %.0f seulement), l'effet reste neutre",
-                                 moteur::texte_console(moteur::couper_utf8(cle, 40)),
-                                 moteur::texte_console(moteur::couper_utf8(moteur::json_compact(v), 40)), EFFET_MIN,
-                                 EFFET_MAX));
-      }
-    }
-  }
-  p["effets"] = std::move(effets_lus);
-  return p;
+bool Commandement::prendre_carriere(const Json& d, std::string& raison) {
+  auto k = lire_carriere(d, raison);
+  if (!k) return false;
+  fiche_carriere = std::move(*k);
+  carriere = d;
+  return true;
 }
 
-bool Commandement::_prendre_progression(const Json& d, std::string& raison) {
-  auto p = lire_progression(d, raison);
+bool Commandement::prendre_marche(const Json& d, std::string& raison) {
+  auto m = lire_marche(d, raison);
+  if (!m) return false;
+  fiche_marche = std::move(*m);
+  marche = d;
+  return true;
+}
+
+bool Commandement::prendre_progression(const Json& d, std::string& raison) {
+  std::vector<std::string> ecartes;
+  auto p = lire_progression(d, raison, &ecartes);
   if (!p) return false;
-  effets = (*p)["effets"];
-  progression = std::move(*p);
+  for (const std::string& e : ecartes)
+    moteur::avertir(formater("effet de progression refusé : %s (de %.1f à %.0f seulement), l'effet reste neutre", e,
+                             EFFET_MIN, EFFET_MAX));
+  effets = p->effets;
+  fiche_progression = std::move(*p);
+  progression = d;
+  return true;
+}
+
+bool Commandement::prendre_scores(const Json& d, std::string& raison) {
+  auto s = lire_scores(d, raison);
+  if (!s) return false;
+  fiche_scores = std::move(*s);
+  scores = d;
+  return true;
+}
+
+bool Commandement::prendre_menaces(const Json& d, std::string& raison) {
+  auto m = lire_menaces(d, raison);
+  if (!m) return false;
+  fiche_menaces = std::move(*m);
+  menaces = d;
   return true;
 }
 
 // --- Lectures ---
 
-moteur::Tache<ReponseServeur> Commandement::_charger(std::string chemin, Json Commandement::*jeu) {
+ReponseServeur Commandement::_prendre(ReponseServeur rep, Prise prendre) {
+  if (!rep.ok) return rep;
+  std::string raison;
+  // Une fiche refusée laisse la précédente en place, et son solde avec elle.
+  if (!(this->*prendre)(rep.d, raison)) return lecture_serveur::refusee(std::move(rep), raison);
+  _prendre_credits(rep);
+  change.emettre();
+  return rep;
+}
+
+moteur::Tache<ReponseServeur> Commandement::_charger(std::string chemin, Prise prendre) {
   Reseau* r = _reseau();
   if (!r) co_return ReponseServeur{.reseau = true, .message = "service réseau absent"};
   ReponseServeur rep = co_await r->requete("GET", chemin);
-  _prendre_credits(rep);
-  if (rep.ok) {
-    std::string raison;
-    // Une fiche refusée laisse la précédente en place.
-    if (jeu == &Commandement::progression && !_prendre_progression(rep.d, raison))
-      co_return lecture_serveur::refusee(std::move(rep), raison);
-    if (jeu != &Commandement::progression) this->*jeu = rep.d;
-    change.emettre();
-  }
-  co_return rep;
+  co_return _prendre(std::move(rep), prendre);
 }
 
 void Commandement::_prendre_credits(const ReponseServeur& rep) {
   if (!rep.ok || !rep.d.is_object()) return;
   const auto it = rep.d.find("credits");
   if (it == rep.d.end() || !it->is_number_integer()) return;
-  credits = it->get<std::int64_t>();
+  const std::int64_t c = it->is_number_unsigned() && it->get<std::uint64_t>() > static_cast<std::uint64_t>(bornes_fiches::MONTANT_MAX)
+                             ? -1
+                             : it->get<std::int64_t>();
+  // Un solde négatif ou démesuré n'est pas un solde : le dernier bon reste.
+  if (c >= 0 && c <= bornes_fiches::MONTANT_MAX) credits = c;
 }
 
-moteur::Tache<ReponseServeur> Commandement::charger_carriere() { return _charger("/v1/carriere", &Commandement::carriere); }
+moteur::Tache<ReponseServeur> Commandement::charger_carriere() { return _charger("/v1/carriere", &Commandement::prendre_carriere); }
 
 moteur::Tache<ReponseServeur> Commandement::charger_marche(std::string filtre) {
-  return _charger(filtre.empty() ? std::string("/v1/marche") : "/v1/marche?ressource=" + filtre, &Commandement::marche);
+  return _charger(filtre.empty() ? std::string("/v1/marche") : "/v1/marche?ressource=" + filtre, &Commandement::prendre_marche);
 }
 
 moteur::Tache<ReponseServeur> Commandement::charger_progression() {
-  return _charger("/v1/progression", &Commandement::progression);
+  return _charger("/v1/progression", &Commandement::prendre_progression);
 }
 
-moteur::Tache<ReponseServeur> Commandement::charger_scores() { return _charger("/v1/scores", &Commandement::scores); }
+moteur::Tache<ReponseServeur> Commandement::charger_scores() { return _charger("/v1/scores", &Commandement::prendre_scores); }
 
-moteur::Tache<ReponseServeur> Commandement::charger_menaces() { return _charger("/v1/menaces", &Commandement::menaces); }
+moteur::Tache<ReponseServeur> Commandement::charger_menaces() { return _charger("/v1/menaces", &Commandement::prendre_menaces); }
 
 // --- Écritures ---
 
@@ -154,7 +158,6 @@ moteur::Tache<ReponseServeur> Commandement::_ecrire(std::string chemin, Json cor
     rep = co_await r->requete("POST", chemin, corps);
     partie = partie || (rep.reseau && rep.partie);
   }
-  _prendre_credits(rep);
   if (!rep.reseau) co_return rep;
   if (!partie) {
     rep.message = RIEN_FAIT;
@@ -174,17 +177,13 @@ moteur::Tache<> Commandement::_relire(std::string chemin) {
   else if (chemin.rfind("/v1/menaces", 0) == 0) (void)co_await charger_menaces();
 }
 
-moteur::Tache<ReponseServeur> Commandement::_ecrire_jeu(std::string chemin, Json corps, Json Commandement::*jeu) {
+moteur::Tache<ReponseServeur> Commandement::_ecrire_jeu(std::string chemin, Json corps, Prise prendre) {
   ReponseServeur rep = co_await _ecrire(chemin, std::move(corps));
-  if (rep.ok) {
-    this->*jeu = rep.d;
-    change.emettre();
-  }
-  co_return rep;
+  co_return _prendre(std::move(rep), prendre);
 }
 
 moteur::Tache<ReponseServeur> Commandement::choisir_carriere(std::string id) {
-  return _ecrire_jeu("/v1/carriere/choisir", Json{{"carriere", std::move(id)}}, &Commandement::carriere);
+  return _ecrire_jeu("/v1/carriere/choisir", Json{{"carriere", std::move(id)}}, &Commandement::prendre_carriere);
 }
 
 moteur::Tache<ReponseServeur> Commandement::vendre(std::string ressource, int lots, int prix, int duree_h) {
@@ -230,30 +229,24 @@ moteur::Tache<ReponseServeur> Commandement::choisir_doctrines(std::vector<std::s
   Json corps = Json::object();
   corps["doctrines"] = std::move(liste);
   ReponseServeur rep = co_await r->requete("POST", "/v1/progression/doctrines", std::move(corps));
-  _prendre_credits(rep);
-  if (rep.ok) {
-    std::string raison;
-    if (!_prendre_progression(rep.d, raison)) co_return lecture_serveur::refusee(std::move(rep), raison);
-    change.emettre();
-  }
-  co_return rep;
+  co_return _prendre(std::move(rep), &Commandement::prendre_progression);
 }
 
 moteur::Tache<ReponseServeur> Commandement::construire_defense(std::string defense) {
-  return _ecrire_jeu("/v1/menaces/defense", Json{{"defense", std::move(defense)}}, &Commandement::menaces);
+  return _ecrire_jeu("/v1/menaces/defense", Json{{"defense", std::move(defense)}}, &Commandement::prendre_menaces);
 }
 
 moteur::Tache<ReponseServeur> Commandement::reparer_site(std::string site) {
-  return _ecrire_jeu("/v1/menaces/reparer", Json{{"site", std::move(site)}}, &Commandement::menaces);
+  return _ecrire_jeu("/v1/menaces/reparer", Json{{"site", std::move(site)}}, &Commandement::prendre_menaces);
 }
 
 moteur::Tache<ReponseServeur> Commandement::reperer(std::string cible) {
-  return _ecrire_jeu("/v1/menaces/reperer", Json{{"cible", std::move(cible)}}, &Commandement::menaces);
+  return _ecrire_jeu("/v1/menaces/reperer", Json{{"cible", std::move(cible)}}, &Commandement::prendre_menaces);
 }
 
 moteur::Tache<ReponseServeur> Commandement::frapper(std::string cible, std::string genre) {
   return _ecrire_jeu("/v1/menaces/frapper", Json{{"cible", std::move(cible)}, {"genre", std::move(genre)}},
-                     &Commandement::menaces);
+                     &Commandement::prendre_menaces);
 }
 
 // --- Transfert entre la base et le dépôt du marché ---

@@ -7,6 +7,7 @@
 // progression les effets que les composants de la bataille appliquent, et ouvre l'écran du commandement.
 // Chaque appel passe par `Reseau::requete`.
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "moteur/donnees/json.h"
 #include "moteur/noyau/noeud.h"
 #include "moteur/noyau/tache.h"
+#include "scripts/enligne/fiches_commandement.h"
 #include "scripts/enligne/reseau.h"
 
 namespace jeu {
@@ -61,18 +63,27 @@ class Commandement : public moteur::Noeud {
 
   Commandement();
 
-  // --- Jeux de données : le corps de la dernière réponse bonne de chaque sorte ; vides au départ,
-  // jamais vidés (ni au changement d'écran, ni à la fin de la session). ---
+  // --- Jeux de données : la dernière fiche acceptée de chaque sorte ; aucune au départ, jamais vidées (ni au
+  // changement d'écran, ni à la fin de la session). Chaque réponse est lue une fois, ici, en sa fiche typée et
+  // bornée ; une réponse refusée laisse la précédente en place. Les écrans et la bataille ne lisent que les
+  // fiches. ---
   bool disponible = false;                            // le serveur offre la couche (« marche »)
-  moteur::Json carriere = moteur::Json::object();     // fiche de carrière
-  moteur::Json marche = moteur::Json::object();       // fiche du marché
-  moteur::Json progression = moteur::Json::object();  // fiche de progression
-  moteur::Json scores = moteur::Json::object();       // fiche des scores
-  // Relevé des menaces tel que le serveur le rend (crédits, règles, complexe de l'industriel avec ses sites et ses
-  // défenses, frappes en route et reçues).
+  std::optional<FicheCarriere> fiche_carriere;
+  std::optional<FicheMarche> fiche_marche;
+  std::optional<FicheProgression> fiche_progression;
+  std::optional<FicheScores> fiche_scores;
+  // Relevé des menaces (crédits, règles, complexe de l'industriel avec ses sites et ses défenses, frappes en
+  // route et reçues, cibles, genres de frappe).
+  std::optional<FicheMenaces> fiche_menaces;
+  // Le corps de chaque réponse acceptée, tel que le serveur l'a écrit : le robot d'essai y vérifie ce que le
+  // serveur a dit, l'écran en tire l'empreinte qui décide quand refaire un onglet. Rien d'autre ne le lit.
+  moteur::Json carriere = moteur::Json::object();
+  moteur::Json marche = moteur::Json::object();
+  moteur::Json progression = moteur::Json::object();
+  moteur::Json scores = moteur::Json::object();
   moteur::Json menaces = moteur::Json::object();
-  // Effets de progression : clé -> multiplicateur ; l'objet « effets » de la progression, vide sans elle.
-  moteur::Json effets = moteur::Json::object();
+  // Effets de progression : clé -> multiplicateur (de EFFET_MIN à EFFET_MAX) ; vides sans progression.
+  std::map<std::string, double> effets;
   // Le solde de Crédits du compte : le dernier qu'une réponse bonne a porté (« credits »), quelle que soit sa
   // sorte ; -1 tant qu'aucune ne l'a dit. Tous les onglets montrent celui-ci.
   std::int64_t credits = -1;
@@ -83,11 +94,16 @@ class Commandement : public moteur::Noeud {
   // Un jeu de données a été remplacé.
   moteur::Signal<> change;
 
-  // Un multiplicateur d'effet hors de cette plage est refusé (l'effet reste neutre) et la console le dit.
-  static constexpr double EFFET_MIN = 0.1, EFFET_MAX = 10.0;
-  // La fiche de progression telle que le jeu la lit : arbres et nœuds des objets, grades des objets,
-  // doctrines des textes, effets des nombres bornés. Rien : la fiche est refusée (la raison dans `raison`).
-  static std::optional<moteur::Json> lire_progression(const moteur::Json& d, std::string& raison);
+  // Un multiplicateur d'effet hors de cette plage est écarté (l'effet reste neutre) et la console le dit.
+  static constexpr double EFFET_MIN = FicheProgression::EFFET_MIN, EFFET_MAX = FicheProgression::EFFET_MAX;
+
+  // Prennent une réponse de leur sorte : la fiche lue remplace la précédente (avec le corps), vrai ; refusée,
+  // rien ne change, faux, et `raison` dit pourquoi. Aucune n'annonce `change`.
+  bool prendre_carriere(const moteur::Json& d, std::string& raison);
+  bool prendre_marche(const moteur::Json& d, std::string& raison);
+  bool prendre_progression(const moteur::Json& d, std::string& raison);
+  bool prendre_scores(const moteur::Json& d, std::string& raison);
+  bool prendre_menaces(const moteur::Json& d, std::string& raison);
 
   // Multiplicateur d'un effet : 1 hors ligne, sans effets ou pour une clé absente.
   double effet(const std::string& cle) const;
@@ -136,14 +152,16 @@ class Commandement : public moteur::Noeud {
 
  private:
   Reseau* _reseau() const;
-  // Une lecture : la réponse bonne remplace le jeu de données et l'annonce.
-  moteur::Tache<ReponseServeur> _charger(std::string chemin, moteur::Json Commandement::*jeu);
-  // Une écriture qui rend le jeu de données entier (menaces, carrière).
-  moteur::Tache<ReponseServeur> _ecrire_jeu(std::string chemin, moteur::Json corps, moteur::Json Commandement::*jeu);
+  using Prise = bool (Commandement::*)(const moteur::Json&, std::string&);
+  // Une lecture : la réponse bonne, lue en sa fiche, remplace le jeu de données et l'annonce ; refusée, elle
+  // devient une réponse mal formée et rien ne change.
+  moteur::Tache<ReponseServeur> _charger(std::string chemin, Prise prendre);
+  // Une écriture qui rend le jeu de données entier (menaces, carrière, progression).
+  moteur::Tache<ReponseServeur> _ecrire_jeu(std::string chemin, moteur::Json corps, Prise prendre);
+  // La réponse bonne prise par `prendre` (et annoncée), ou refusée avec sa raison.
+  ReponseServeur _prendre(ReponseServeur rep, Prise prendre);
   // Après une écriture à l'issue inconnue : relit le jeu de données que son chemin touche.
   moteur::Tache<> _relire(std::string chemin);
-  // Prend la fiche lue ; faux (rien de changé) quand elle est refusée.
-  bool _prendre_progression(const moteur::Json& d, std::string& raison);
   // Une réponse bonne qui porte « credits » (un entier) règle le solde.
   void _prendre_credits(const ReponseServeur& rep);
 };

@@ -176,7 +176,7 @@ TEST_F(CommandementEnLigne, LectureRefuseeGardeLeContenuEtRelectureToutesLes15s)
   ASSERT_TRUE(jusqu_a([&] { return e && e->pret; }));
   EXPECT_TRUE(cmd->disponible) << "le service a été vérifié à l'ouverture";
   EXPECT_EQ(e->ligne_message->texte(), "Serveur : " + refus.message);
-  EXPECT_TRUE(cmd->carriere.empty()) << "une lecture refusée ne change rien";
+  EXPECT_TRUE(cmd->carriere.empty() && !cmd->fiche_carriere) << "une lecture refusée ne change rien";
   EXPECT_EQ(e->ligne_haut->texte(), "Commandement");
   ASSERT_EQ(e->contenu->nombre_enfants(), 1u);
   EXPECT_EQ(dynamic_cast<const moteur::Etiquette*>(e->contenu->enfant(0))->texte(), "Chargement…");
@@ -240,14 +240,14 @@ TEST(CommandementRenvoi, UnRenvoiMemeReferenceEtIssueInconnueDite) {
   EXPECT_EQ(vus[0].second["doctrines"], Json::array({"d1", "d2"}));
   a = s.attendre(s.cmd->choisir_doctrines({"d1"}));
   EXPECT_TRUE(a.ok);
-  EXPECT_EQ(s.cmd->effets, Json({{"degats_obus", 1.1}}));
+  EXPECT_EQ(s.cmd->effets, (std::map<std::string, double>{{"degats_obus", 1.1}}));
   srv.prendre();
 
   // Les effets suivent la progression relue, seulement quand le service est disponible ; un déblocage
   // relit la progression.
   int changes = 0;
   s.cmd->change.connecter(s.cmd, [&changes] { ++changes; });
-  s.cmd->effets = Json::object();
+  s.cmd->effets.clear();
   s.cmd->disponible = false;
   s.attendre(s.cmd->rafraichir_effets());
   EXPECT_TRUE(srv.prendre().empty()) << "pas de requête sans la couche";

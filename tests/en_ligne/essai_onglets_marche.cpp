@@ -182,7 +182,8 @@ TEST_F(OngletsMarche, DepotRetraitVenteEtMarcheDEtat) {
   EXPECT_EQ(trouver<jeu::ChampNombre>("VentePrix"), prix) << "le formulaire n'est pas refait pendant la frappe";
   EXPECT_EQ(trouver<moteur::Etiquette>("Estimation"), estimation);
   EXPECT_EQ(e->_empreinte, empreinte);
-  const jeu::EstimationVente attendue = CalculsMarche::estimer(5, 30, cmd->marche["regles"]);
+  ASSERT_TRUE(cmd->fiche_marche);
+  const jeu::EstimationVente attendue = CalculsMarche::estimer(5, 30, cmd->fiche_marche->regles);
   EXPECT_EQ(attendue.frais, 2) << "1 % de 150 : la moitié va loin de zéro";
   EXPECT_EQ(estimation->texte(), CalculsMarche::texte_estimation(attendue));
   // Une autre marchandise, choisie du doigt pendant la frappe : l'appui sur la liste finit la saisie, et le

@@ -86,10 +86,15 @@ TEST_F(OngletsProgression, DeblocageEtDoctrines) {
 
   // La seule doctrine équipée (fiche retouchée) : « Retirer » envoie une liste vide, que le serveur prend ; sa
   // fiche remplace celle du service et l'onglet se refait de lui-même.
-  for (Json& a : cmd->progression["arbres"])
-    for (Json& n : a["noeuds"])
-      if (n["id"] == "doc_feu") n["equipee"] = true;
-  cmd->progression["doctrines"] = Json::array({"doc_feu"});
+  {
+    Json retouchee = cmd->progression;
+    for (Json& a : retouchee["arbres"])
+      for (Json& n : a["noeuds"])
+        if (n["id"] == "doc_feu") n["equipee"] = true;
+    retouchee["doctrines"] = Json::array({"doc_feu"});
+    std::string raison;
+    ASSERT_TRUE(cmd->prendre_progression(retouchee, raison)) << raison;
+  }
   cmd->change.emettre();
   EXPECT_TRUE(contient(textes(*e->contenu), "Doctrines équipées : 1/0")) << textes(*e->contenu);
   ASSERT_NE(trouver("Doctrine_doc_feu"), nullptr);
@@ -224,7 +229,8 @@ TEST_F(OngletsProgression, FichesRetoucheesBandesFrappesEtCampagnePrecedente) {
                                           {"raison", ""}});
     m.erase("phase");
     m["cibles"] = Json::array({{{"compte", "c1"}, {"nom", "Adverse"}, {"repere", true}}});
-    cmd->menaces = m;
+    std::string raison;
+    ASSERT_TRUE(cmd->prendre_menaces(m, raison)) << raison;
     cmd->change.emettre();
     const std::string site = moteur::json_texte(sites[0], "nom") + " : " + c.pct;
     moteur::Etiquette* l = etiquette(site);
@@ -248,14 +254,17 @@ TEST_F(OngletsProgression, FichesRetoucheesBandesFrappesEtCampagnePrecedente) {
 
   // Scores : pas inscrit, inscrit sans être classé, un tableau null, la campagne précédente et ses cinq premiers.
   e->onglet = "scores";
-  cmd->scores = Json{{"regles", Json::object()},
+  std::string raison;
+  ASSERT_TRUE(cmd->prendre_scores(Json{{"regles", Json::object()},
                      {"campagnes", Json::array({{{"nom", "Nord"}, {"tableaux", {{"general", nullptr}}},
                                                  {"precedente",
                                                   {{"cycle", 3}, {"vainqueur", "Ana"},
                                                    {"classement", Json::array({{{"nom", "Ana"}}, {{"nom", "Bo"}},
                                                                                {{"nom", "Cy"}}, {{"nom", "Di"}},
                                                                                {{"nom", "Ed"}}, {{"nom", "Fa"}}})}}}},
-                                                {{"nom", "Sud"}, {"inscrit", true}}})}};
+                                                {{"nom", "Sud"}, {"inscrit", true}}})}},
+                                  raison))
+      << raison;
   cmd->change.emettre();
   const std::string s = textes(*e->contenu);
   EXPECT_TRUE(contient(s, "Nord (cycle 0) ·  · 0 joueurs classés\nVous n'êtes pas inscrit à cette campagne.\n")) << s;

@@ -6,21 +6,40 @@
 
 using jeu::CalculsMarche;
 using jeu::EstimationVente;
-using moteur::Json;
+using jeu::EntreeCatalogue;
+using jeu::ReglesMarche;
+
+namespace {
+ReglesMarche regles(std::optional<std::int64_t> taxe, std::optional<std::int64_t> frais) {
+  ReglesMarche r;
+  r.taxe_pct = taxe;
+  r.frais_annonce_pct = frais;
+  return r;
+}
+EntreeCatalogue entree(std::optional<std::int64_t> reference, std::optional<std::int64_t> bas,
+                       std::optional<std::int64_t> haut) {
+  EntreeCatalogue e;
+  e.ressource = "kervo";
+  e.reference = reference;
+  e.prix_min = bas;
+  e.prix_max = haut;
+  return e;
+}
+}  // namespace
 
 TEST(CalculsMarche, EstimationDeLaVente) {
-  const Json serveur = {{"taxe_pct", 8}, {"frais_annonce_pct", 1}};
+  const ReglesMarche serveur = regles(8, 1);
   struct Cas {
     int lots, prix;
-    Json regles;
+    ReglesMarche regles;
     EstimationVente attendue;
   };
   const Cas cas[] = {
       // 5 lots à 12 : frais au minimum de 1 (0,6 arrondi), taxe de 4,8 arrondie à 5.
       {5, 12, serveur, {60, 1, 5, 54}},
       // Sans les pourcentages : 1 % de frais et 8 % de taxe.
-      {5, 12, Json::object(), {60, 1, 5, 54}},
-      {5, 12, nullptr, {60, 1, 5, 54}},
+      {5, 12, ReglesMarche{}, {60, 1, 5, 54}},
+      {5, 12, regles(std::nullopt, 1), {60, 1, 5, 54}},
       // Les moitiés vont loin de zéro, jamais au pair : 1 % de 250 = 2,5 → 3 ; 1 % de 150 = 1,5 → 2 ; 8 % → 20 et 12.
       {25, 10, serveur, {250, 3, 20, 227}},
       {10, 15, serveur, {150, 2, 12, 136}},
@@ -28,7 +47,7 @@ TEST(CalculsMarche, EstimationDeLaVente) {
       {3, 33, serveur, {99, 1, 8, 90}},
       {1, 349, serveur, {349, 3, 28, 318}},
       // Les pourcentages du relevé priment : 0 % de taxe, 5 % de frais.
-      {500, 36, Json{{"taxe_pct", 0}, {"frais_annonce_pct", 5}}, {18000, 900, 0, 17100}},
+      {500, 36, regles(0, 5), {18000, 900, 0, 17100}},
       // Le plus petit : 1 lot à 1 Crédit, les frais minimaux mangent tout.
       {1, 1, serveur, {1, 1, 0, 0}},
       // Les cas que le serveur d'essai vérifie sur ses ventes.
@@ -37,7 +56,7 @@ TEST(CalculsMarche, EstimationDeLaVente) {
   };
   for (const auto& c : cas) {
     const EstimationVente e = CalculsMarche::estimer(c.lots, c.prix, c.regles);
-    EXPECT_EQ(e, c.attendue) << c.lots << " lots à " << c.prix << " avec " << c.regles.dump() << " : " << e.brut
+    EXPECT_EQ(e, c.attendue) << c.lots << " lots à " << c.prix << " avec " << c.regles.taxe_pct.value_or(-1) << " % : " << e.brut
                              << " " << e.frais << " " << e.taxe << " " << e.net;
   }
   EXPECT_EQ(CalculsMarche::texte_estimation(CalculsMarche::estimer(5, 12, serveur)),
@@ -45,15 +64,15 @@ TEST(CalculsMarche, EstimationDeLaVente) {
 }
 
 TEST(CalculsMarche, PrixRameneDansLesBornes) {
-  const Json kervo = {{"ressource", "kervo"}, {"reference", 12}, {"prix_min", 6}, {"prix_max", 36}};
-  const Json sans_bornes = {{"ressource", "kervo"}, {"reference", 12}};
-  const Json nue = {{"ressource", "kervo"}};
+  const EntreeCatalogue kervo = entree(12, 6, 36);
+  const EntreeCatalogue sans_bornes = entree(12, std::nullopt, std::nullopt);
+  const EntreeCatalogue nue = entree(std::nullopt, std::nullopt, std::nullopt);
   struct Cas {
     long long prix;
-    const Json* entree;
+    const EntreeCatalogue* entree;
     long long attendu;
   };
-  const Json rien = nullptr;
+  const EntreeCatalogue* rien = nullptr;
   const Cas cas[] = {
       {0, &kervo, 12},          // 0 : la référence
       {-3, &kervo, 12},         // négatif : la référence
@@ -65,23 +84,24 @@ TEST(CalculsMarche, PrixRameneDansLesBornes) {
       {100000, &sans_bornes, 100000},   // sans bornes : jusqu'à 2^30
       {(1LL << 30) + 1, &sans_bornes, 12},
       {0, &nue, 1},             // sans référence : 1
-      {0, &rien, 1},            // marchandise absente du catalogue
-      {7, &rien, 7},
+      {0, rien, 1},             // marchandise absente du catalogue
+      {7, rien, 7},
   };
   for (const auto& c : cas)
-    EXPECT_EQ(CalculsMarche::prix_normalise(c.prix, *c.entree), c.attendu) << c.prix << " " << c.entree->dump();
+    EXPECT_EQ(CalculsMarche::prix_normalise(c.prix, c.entree), c.attendu) << c.prix << " " << (c.entree != nullptr);
 
   // Changer de marchandise remet le prix à 0, donc à la référence de la nouvelle : un prix de kervo hors des
   // bornes des rations n'est jamais gardé.
-  const Json rations = {{"ressource", "rations"}, {"reference", 6}, {"prix_min", 3}, {"prix_max", 18}};
-  EXPECT_EQ(CalculsMarche::prix_normalise(30, rations), 6);
-  EXPECT_EQ(CalculsMarche::prix_normalise(0, rations), 6);
+  const EntreeCatalogue rations = entree(6, 3, 18);
+  EXPECT_EQ(CalculsMarche::prix_normalise(30, &rations), 6);
+  EXPECT_EQ(CalculsMarche::prix_normalise(0, &rations), 6);
 
   // Le champ du prix : les bornes de l'entrée, 1 quand elles manquent.
-  EXPECT_EQ(CalculsMarche::prix_champ_min(kervo), 6);
-  EXPECT_EQ(CalculsMarche::prix_champ_max(kervo), 36);
-  EXPECT_EQ(CalculsMarche::prix_champ_min(nue), 1);
-  EXPECT_EQ(CalculsMarche::prix_champ_max(nue), 1);
+  EXPECT_EQ(CalculsMarche::prix_champ_min(&kervo), 6);
+  EXPECT_EQ(CalculsMarche::prix_champ_max(&kervo), 36);
+  EXPECT_EQ(CalculsMarche::prix_champ_min(&nue), 1);
+  EXPECT_EQ(CalculsMarche::prix_champ_max(&nue), 1);
+  EXPECT_EQ(CalculsMarche::prix_champ_max(nullptr), 1);
 }
 
 TEST(CalculsMarche, BoutonsDAchatDUneAnnonce) {

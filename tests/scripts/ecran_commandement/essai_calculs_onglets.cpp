@@ -10,61 +10,75 @@
 using jeu::BandeIntegrite;
 using jeu::CalculsOnglets;
 using jeu::EtatNoeud;
+using jeu::NoeudProgression;
 using moteur::Json;
 
 TEST(CalculsOnglets, LignesEtEtatsDesNoeuds) {
   struct Cas {
-    Json noeud;
-    EtatNoeud etat;
+    NoeudProgression noeud;
     std::string ligne, cout;
+  };
+  auto noeud = [](const char* nom, std::int64_t palier, EtatNoeud etat, const char* effet, std::int64_t credits,
+                  std::vector<std::pair<std::string, std::int64_t>> matieres = {},
+                  std::optional<double> fin = std::nullopt, const char* raison = "") {
+    NoeudProgression n;
+    n.nom = nom;
+    n.palier = palier;
+    n.etat = etat;
+    n.effet = effet;
+    n.credits = credits;
+    n.matieres = std::move(matieres);
+    n.fin_dans_s = fin;
+    n.raison = raison;
+    return n;
   };
   const Cas cas[] = {
       // Un palier IV que la phase n'a pas ouvert : verrouillé, sa raison entre parenthèses.
-      {{{"id", "a"}, {"nom", "Assaut"}, {"palier", 4}, {"etat", "verrouille"}, {"effet", "+10 % dégâts"},
-        {"credits", 300}, {"raison", "phase 2 requise"}, {"matieres", {{"munitions", 40}}}},
-       EtatNoeud::verrouille, "IV · Assaut — +10 % dégâts  (phase 2 requise)", "300 Cr + 40 munitions"},
+      {noeud("Assaut", 4, EtatNoeud::verrouille, "+10 % dégâts", 300, {{"munitions", 40}}, std::nullopt,
+             "phase 2 requise"),
+       "IV · Assaut — +10 % dégâts  (phase 2 requise)", "300 Cr + 40 munitions"},
       // Disponible : rien après l'effet ; une marchandise sans nom montré garde sa clé, terres_rares a le sien.
-      {{{"id", "b"}, {"nom", "Optiques"}, {"palier", 2}, {"etat", "disponible"}, {"effet", "vue"}, {"credits", 60},
-        {"matieres", {{"terres_rares", 3}, {"uranium", 1}}}},
-       EtatNoeud::disponible, "II · Optiques — vue", "60 Cr + 3 terres rares + 1 uranium"},
-      // Débloqué d'un palier de campagne : la coche puis la fin de campagne ; matières null.
-      {{{"id", "c"}, {"nom", "Blitz"}, {"palier", 5}, {"etat", "debloque"}, {"effet", "vitesse"}, {"credits", 0},
-        {"matieres", nullptr}, {"fin_dans_s", 3900}},
-       EtatNoeud::debloque, "V · Blitz — vitesse  ✓ (jusqu'à la fin de campagne, 1 h 05)", "0 Cr"},
-      // Débloqué pour de bon, palier 0 sans étiquette ; un état inconnu compte pour verrouillé ; palier hors bornes.
-      {{{"palier", 0}, {"nom", "Base"}, {"etat", "debloque"}, {"effet", "x"}, {"credits", 5}}, EtatNoeud::debloque,
-       " · Base — x  ✓", "5 Cr"},
-      {{{"palier", 7}, {"nom", "N"}, {"etat", "?"}, {"effet", "y"}, {"credits", 1}}, EtatNoeud::verrouille,
-       "7 · N — y  ()", "1 Cr"},
+      {noeud("Optiques", 2, EtatNoeud::disponible, "vue", 60, {{"terres_rares", 3}, {"uranium", 1}}),
+       "II · Optiques — vue", "60 Cr + 3 terres rares + 1 uranium"},
+      // Débloqué d'un palier de campagne : la coche puis la fin de campagne ; sans matières.
+      {noeud("Blitz", 5, EtatNoeud::debloque, "vitesse", 0, {}, 3900.0),
+       "V · Blitz — vitesse  ✓ (jusqu'à la fin de campagne, 1 h 05)", "0 Cr"},
+      // Débloqué pour de bon, palier 0 sans étiquette ; palier hors bornes écrit en chiffres.
+      {noeud("Base", 0, EtatNoeud::debloque, "x", 5), " · Base — x  ✓", "5 Cr"},
+      {noeud("N", 7, EtatNoeud::verrouille, "y", 1), "7 · N — y  ()", "1 Cr"},
   };
   for (const auto& c : cas) {
-    EXPECT_EQ(CalculsOnglets::etat(c.noeud), c.etat) << c.noeud.dump();
     EXPECT_EQ(CalculsOnglets::ligne_noeud(c.noeud), c.ligne);
     EXPECT_EQ(CalculsOnglets::texte_cout(c.noeud), c.cout);
   }
-  const Json grades = Json::array({{{"nom", "Recrue"}, {"atteint", true}},
-                                   {{"nom", "Sergent"}, {"atteint", true}},
-                                   {{"nom", "Capitaine"}}});
+  // Un état inconnu compte pour verrouillé, dès la lecture de la fiche.
+  std::string raison;
+  const auto p = jeu::lire_progression(
+      Json{{"arbres", Json::array({{{"noeuds", Json::array({{{"id", "n"}, {"palier", 1}, {"etat", "?"}},
+                                                           {{"id", "m"}, {"palier", 1}, {"etat", "disponible"}}})}}})}},
+      raison);
+  ASSERT_TRUE(p) << raison;
+  EXPECT_EQ(p->arbres[0].noeuds[0].etat, EtatNoeud::verrouille);
+  EXPECT_EQ(p->arbres[0].noeuds[1].etat, EtatNoeud::disponible);
+  const std::vector<jeu::GradeProgression> grades = {{"Recrue", true}, {"Sergent", true}, {"Capitaine", false}};
   EXPECT_EQ(CalculsOnglets::texte_grades(grades), "[Recrue] → [Sergent] → Capitaine");
-  EXPECT_EQ(CalculsOnglets::texte_grades(nullptr), "");
+  EXPECT_EQ(CalculsOnglets::texte_grades({}), "");
 }
 
 TEST(CalculsOnglets, BasculementDesDoctrines) {
   using L = std::vector<std::string>;
   struct Cas {
-    Json doctrines;
+    L doctrines;
     std::string id;
     L attendue;
   };
   const Cas cas[] = {
-      {nullptr, "d1", L{"d1"}},                                   // null : la doctrine seule
-      {Json::array({"d1"}), "d1", L{}},                           // la seule équipée retirée : liste vide
-      {Json::array({"d1", "d2", "d3"}), "d2", L{"d1", "d3"}},     // retirée au milieu, l'ordre gardé
-      {Json::array({"d1", "d2"}), "d3", L{"d1", "d2", "d3"}},     // ajoutée au bout, sans regarder les places
+      {L{}, "d1", L{"d1"}},                           // aucune : la doctrine seule
+      {L{"d1"}, "d1", L{}},                           // la seule équipée retirée : liste vide
+      {L{"d1", "d2", "d3"}, "d2", L{"d1", "d3"}},     // retirée au milieu, l'ordre gardé
+      {L{"d1", "d2"}, "d3", L{"d1", "d2", "d3"}},     // ajoutée au bout, sans regarder les places
   };
   for (const auto& c : cas) EXPECT_EQ(CalculsOnglets::doctrines_basculees(c.doctrines, c.id), c.attendue) << c.id;
-  EXPECT_EQ(CalculsOnglets::doctrines_equipees(Json{{"doctrines", Json::array({"a", "b"})}}), 2);
-  EXPECT_EQ(CalculsOnglets::doctrines_equipees(Json{{"doctrines", nullptr}}), 0);
 }
 
 TEST(CalculsOnglets, BandesDIntegrite) {
@@ -87,29 +101,31 @@ TEST(CalculsOnglets, BandesDIntegrite) {
   EXPECT_EQ(CalculsOnglets::arrondi(-2.5), -3);
   EXPECT_EQ(CalculsOnglets::arrondi(0.49), 0);
   EXPECT_EQ(CalculsOnglets::pour_cent(0.35), 35);
-  EXPECT_EQ(CalculsOnglets::texte_cout_defense(Json{{"credits", 40}}), "40 Crédits, 0 kervo");
-  EXPECT_EQ(CalculsOnglets::texte_cout_defense(Json{{"credits", 40}, {"kervo", 5}, {"composants", 2}}),
-            "40 Crédits, 5 kervo, 2 composants");
+  EXPECT_EQ(CalculsOnglets::texte_cout_defense(jeu::CoutDefense{40, 0, std::nullopt}), "40 Crédits, 0 kervo");
+  EXPECT_EQ(CalculsOnglets::texte_cout_defense(jeu::CoutDefense{40, 5, 2}), "40 Crédits, 5 kervo, 2 composants");
 }
 
 TEST(CalculsOnglets, FrappesFiltreesParLaPhase) {
-  const Json genres = Json::array({{{"id", "sabotage"}, {"nom", "Sabotage"}, {"cout", 20}},
-                                   {{"id", "missile"}, {"nom", "Missile"}, {"cout", 80}, {"phase", 1}},
-                                   {{"id", "avion"}, {"nom", "Avion"}, {"cout", 120}, {"phase", 2}}});
+  const std::vector<jeu::GenreMenace> genres = {
+      {"sabotage", "Sabotage", 20, 0}, {"missile", "Missile", 80, 1}, {"avion", "Avion", 120, 2}};
   struct Cas {
-    Json fiche;
+    std::int64_t phase;
+    bool avec_genres;
     std::vector<std::string> ids;
   };
   const Cas cas[] = {
-      {Json{{"menaces", genres}}, {}},                                 // sans phase : aucune frappe
-      {Json{{"menaces", genres}, {"phase", 0}}, {"sabotage"}},          // phase 0 : celles sans phase
-      {Json{{"menaces", genres}, {"phase", 1}}, {"sabotage", "missile"}},
-      {Json{{"menaces", genres}, {"phase", 3}}, {"sabotage", "missile", "avion"}},
-      {Json{{"phase", 3}}, {}},
+      {-1, true, {}},                                   // sans phase : aucune frappe
+      {0, true, {"sabotage"}},                          // phase 0 : celles de la phase 0
+      {1, true, {"sabotage", "missile"}},
+      {3, true, {"sabotage", "missile", "avion"}},
+      {3, false, {}},
   };
   for (const auto& c : cas) {
+    jeu::FicheMenaces fiche;
+    fiche.phase = c.phase;
+    if (c.avec_genres) fiche.menaces = genres;
     std::vector<std::string> ids;
-    for (const Json& g : CalculsOnglets::frappes_permises(c.fiche)) ids.push_back(moteur::json_texte(g, "id"));
-    EXPECT_EQ(ids, c.ids) << c.fiche.dump();
+    for (const jeu::GenreMenace& g : CalculsOnglets::frappes_permises(fiche)) ids.push_back(g.id);
+    EXPECT_EQ(ids, c.ids) << c.phase;
   }
 }

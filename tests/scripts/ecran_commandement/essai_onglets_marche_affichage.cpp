@@ -132,10 +132,15 @@ TEST(OngletsMarcheImages, ChaqueOngletEtChaqueVueAuxDeuxTailles) {
     r->adresse = "https://127.0.0.1:1";  // personne n'écoute : les relectures échouent, les fiches restent
     r->file.envoi_auto = false;
     cmd->disponible = true;
-    cmd->carriere = moteur::json_lire(CARRIERE);
-    cmd->marche = moteur::json_lire(MARCHE);
-    ASSERT_FALSE(cmd->carriere.is_discarded());
-    ASSERT_FALSE(cmd->marche.is_discarded());
+    // Les fiches passent par leur lecteur, comme une réponse du serveur.
+    auto prendre = [&](bool (jeu::Commandement::*prise)(const Json&, std::string&), const char* corps) {
+      const Json j = moteur::json_lire(corps);
+      std::string raison;
+      EXPECT_TRUE((cmd->*prise)(j, raison)) << raison;
+    };
+    prendre(&jeu::Commandement::prendre_carriere, CARRIERE);
+    prendre(&jeu::Commandement::prendre_marche, MARCHE);
+    ASSERT_TRUE(cmd->fiche_carriere && cmd->fiche_marche);
     cmd->ouvrir_ecran("base_arriere", "carriere");
     moteur::Lien<jeu::EcranCommandement> e;
     // Prêt quand la première lecture a échoué ; une borne large, une machine chargée peut être lente à le dire.
@@ -183,8 +188,8 @@ TEST(OngletsMarcheImages, ChaqueOngletEtChaqueVueAuxDeuxTailles) {
       EXPECT_GT(e->defile->defilement_v(), 0.0f) << vue << " " << rendu;
     }
     // Un compte neuf : « Choisir » sur les deux cartes, la dotation, l'avertissement du marché, les listes vides.
-    cmd->carriere = moteur::json_lire(CARRIERE_NEUVE);
-    cmd->marche = moteur::json_lire(MARCHE_NEUF);
+    prendre(&jeu::Commandement::prendre_carriere, CARRIERE_NEUVE);
+    prendre(&jeu::Commandement::prendre_marche, MARCHE_NEUF);
     cmd->lancer(e->ouvrir("carriere"));
     photo("carriere_neuf");
     cmd->lancer(e->ouvrir("marche"));
@@ -192,12 +197,15 @@ TEST(OngletsMarcheImages, ChaqueOngletEtChaqueVueAuxDeuxTailles) {
       e->ouvrir_vue(vue);
       photo(std::string("marche_") + vue + "_neuf");
     }
-    cmd->carriere = moteur::json_lire(CARRIERE);
-    cmd->marche = moteur::json_lire(MARCHE);
+    prendre(&jeu::Commandement::prendre_carriere, CARRIERE);
 
     // Une fiche sans les pourcentages : l'en-tête dit 0 % de taxe, l'estimation compte 1 % et 8 %.
-    cmd->marche["regles"].erase("taxe_pct");
-    cmd->marche["regles"].erase("frais_annonce_pct");
+    {
+      Json sans = moteur::json_lire(MARCHE);
+      sans["regles"].erase("taxe_pct");
+      sans["regles"].erase("frais_annonce_pct");
+      prendre(&jeu::Commandement::prendre_marche, moteur::json_compact(sans).c_str());
+    }
     e->ouvrir_vue("vendre");
     arbre.image(0.016);
     const std::string lignes = [&] {
@@ -211,7 +219,7 @@ TEST(OngletsMarcheImages, ChaqueOngletEtChaqueVueAuxDeuxTailles) {
     ASSERT_NE(estimation, nullptr);
     EXPECT_EQ(estimation->texte(),
               "Si tout se vend : 60 Crédits, moins 1 de frais d'annonce (payés tout de suite) et 5 de taxe, soit 54.");
-    cmd->marche = moteur::json_lire(MARCHE);
+    prendre(&jeu::Commandement::prendre_marche, MARCHE);
 
     // Les boutons d'achat suivent les lots de chaque annonce : 1 lot, 12 lots, 2 lots (relevés).
     e->ouvrir_vue("annonces");
@@ -222,8 +230,12 @@ TEST(OngletsMarcheImages, ChaqueOngletEtChaqueVueAuxDeuxTailles) {
     EXPECT_EQ(e->contenu->trouver_descendant("Acheter_o1_12"), nullptr);
     // Les rations épuisées à l'État pour aujourd'hui : leur bouton seul est coupé.
     e->ouvrir_vue("etat");
-    for (Json& x : cmd->marche["catalogue"])
-      if (x["ressource"] == "rations") x["etat_reste"] = 0;
+    {
+      Json epuise = moteur::json_lire(MARCHE);
+      for (Json& x : epuise["catalogue"])
+        if (x["ressource"] == "rations") x["etat_reste"] = 0;
+      prendre(&jeu::Commandement::prendre_marche, moteur::json_compact(epuise).c_str());
+    }
     cmd->change.emettre();
     arbre.image(0.016);
     for (const char* res : jeu::EcranCommandement::MARCHANDISES) {

@@ -196,13 +196,17 @@ TEST(OngletsProgressionImages, ChaqueOngletAuxDeuxTailles) {
     r->adresse = "https://127.0.0.1:1";  // personne n'écoute : les relectures échouent, les fiches restent
     r->file.envoi_auto = false;
     cmd->disponible = true;
-    cmd->progression = moteur::json_lire(PROGRESSION);
-    cmd->scores = moteur::json_lire(SCORES);
+    // Les fiches passent par leur lecteur, comme une réponse du serveur.
+    auto prendre = [&](bool (jeu::Commandement::*prise)(const Json&, std::string&), const Json& j) {
+      std::string raison;
+      EXPECT_TRUE((cmd->*prise)(j, raison)) << raison;
+    };
     const Json menaces = moteur::json_lire(MENACES);
-    ASSERT_FALSE(cmd->progression.is_discarded());
-    ASSERT_FALSE(cmd->scores.is_discarded());
     ASSERT_FALSE(menaces.is_discarded());
-    cmd->menaces = menaces;
+    prendre(&jeu::Commandement::prendre_progression, moteur::json_lire(PROGRESSION));
+    prendre(&jeu::Commandement::prendre_scores, moteur::json_lire(SCORES));
+    prendre(&jeu::Commandement::prendre_menaces, menaces);
+    ASSERT_TRUE(cmd->fiche_progression && cmd->fiche_scores && cmd->fiche_menaces);
     cmd->ouvrir_ecran("base_arriere", "progression");
     moteur::Lien<jeu::EcranCommandement> e;
     for (int i = 0; i < 30000 && !(e && e->pret); ++i) {
@@ -233,7 +237,7 @@ TEST(OngletsProgressionImages, ChaqueOngletAuxDeuxTailles) {
     photo("scores");
     cmd->lancer(e->ouvrir("menaces"));
     photo("menaces");
-    cmd->menaces = complexe_frappe(menaces);
+    prendre(&jeu::Commandement::prendre_menaces, complexe_frappe(menaces));
     cmd->change.emettre();
     photo("menaces_frappe");
     // Huit frappes reçues montrées sur douze ; les bandes et le bouton de réparation suivent l'intégrité.

@@ -105,8 +105,17 @@ TEST(TextesCommandement, LigneDuHaut) {
        "Commandement · Industriel · Contremaître · 105 Crédits · réputation 61"},
       {carriere, marche, 0, "menaces", true, "Commandement · Industriel · Contremaître · 0 Crédits · réputation 61"},
   };
-  for (const Cas& k : cas)
-    EXPECT_EQ(EcranCommandement::texte_haut(k.c, k.m, k.credits, k.onglet, k.en_ligne), k.attendu) << k.attendu;
+  // Les fiches passent par leur lecteur, comme une réponse du serveur ; un objet vide : aucune fiche encore.
+  std::string raison;
+  auto fc = [&raison](const Json& j) { return j.empty() ? std::nullopt : jeu::lire_carriere(j, raison); };
+  auto fm = [&raison](const Json& j) { return j.empty() ? std::nullopt : jeu::lire_marche(j, raison); };
+  for (const Cas& k : cas) {
+    const auto c = fc(k.c);
+    const auto m = fm(k.m);
+    ASSERT_EQ(c.has_value(), !k.c.empty()) << raison;
+    ASSERT_EQ(m.has_value(), !k.m.empty()) << raison;
+    EXPECT_EQ(EcranCommandement::texte_haut(c, m, k.credits, k.onglet, k.en_ligne), k.attendu) << k.attendu;
+  }
 }
 
 TEST(EmpreinteCommandement, ClesTrieesHeureDuServeurEtStockDuDepot) {
@@ -197,7 +206,10 @@ TEST_F(EcranHorsLigne, PendantUneSaisieDansLeContenuRienNEstRefait) {
     arbre.image(0.016);
     ui.regler_focus(champ);
     ASSERT_EQ(ui.focus(), champ);
-    cmd->carriere = Json{{"carriere", "combattant"}, {"carriere_nom", "Combattant"}, {"credits", credits}};
+    std::string raison;
+    ASSERT_TRUE(cmd->prendre_carriere(
+        Json{{"carriere", "combattant"}, {"carriere_nom", "Combattant"}, {"credits", credits}}, raison))
+        << raison;
     cmd->change.emettre();
     EXPECT_EQ(e->contenu->trouver_descendant(champ->nom()), champ) << champ->nom();
     EXPECT_EQ(e->_empreinte, avant) << "l'empreinte reste : la mise à jour suivante refera";
@@ -221,7 +233,10 @@ TEST_F(EcranHorsLigne, PendantUneSaisieDansLeContenuRienNEstRefait) {
   arbre.image(0.016);
   ui.regler_focus(dehors);
   const auto avant = e->_empreinte;
-  cmd->carriere["credits"] = 14;
+  std::string raison;
+  ASSERT_TRUE(cmd->prendre_carriere(
+      Json{{"carriere", "combattant"}, {"carriere_nom", "Combattant"}, {"credits", 14}}, raison))
+      << raison;
   cmd->change.emettre();
   EXPECT_NE(e->_empreinte, avant);
   ui.regler_focus(nullptr);
@@ -233,7 +248,7 @@ TEST_F(EcranHorsLigne, PendantUneSaisieDansLeContenuRienNEstRefait) {
 }
 
 TEST_F(EcranHorsLigne, EffetsNeutresHorsLigneEtVeilleurToujoursPlace) {
-  cmd->effets = Json{{"subi_blindes", 0.8}, {"veilleur", 0.0}};
+  cmd->effets = {{"subi_blindes", 0.8}, {"veilleur", 0.0}};
   // Hors ligne : tout effet vaut 1, quoi qu'ait laissé une session en ligne.
   EXPECT_EQ(cmd->effet(Commandement::SUBI_BLINDES), 1.0);
   jeu::ConfigBataille hors = jeu::configurer_bataille(arbre);
@@ -246,7 +261,7 @@ TEST_F(EcranHorsLigne, EffetsNeutresHorsLigneEtVeilleurToujoursPlace) {
   jeu::ConfigBataille en = jeu::configurer_bataille(arbre);
   EXPECT_TRUE(en.a_effets());
   EXPECT_EQ(en.effet(Commandement::VEILLEUR), 0.0);
-  cmd->effets = Json::object();
+  cmd->effets.clear();
   EXPECT_EQ(cmd->effet(Commandement::SUBI_BLINDES), 1.0);
   r->mode = "hors_ligne";
 }
@@ -262,12 +277,13 @@ TEST(ServiceCommandement, ReferencesDEcriture) {
 // ses effets hors de toute plage plausible laissés neutres.
 TEST(ServiceCommandement, FicheDeProgressionDevantDesCorpsHostiles) {
   const Json bonne = {{"grade_nom", "Lieutenant"},
-                      {"arbres", Json::array({Json{{"nom", "Blindés"}, {"noeuds", Json::array({Json{{"id", "a"}}})}}})},
+                      {"arbres", Json::array({Json{{"nom", "Blindés"},
+                                                   {"noeuds", Json::array({Json{{"id", "a"}, {"palier", 1}}})}}})},
                       {"grades", Json::array({Json{{"nom", "I"}}})},
                       {"doctrines", Json::array({"a"})},
                       {"effets", {{"vitesse_blindes", 1.1}, {"veilleur", 2.0}}}};
   std::string raison;
-  ASSERT_TRUE(Commandement::lire_progression(bonne, raison).has_value()) << raison;
+  ASSERT_TRUE(jeu::lire_progression(bonne, raison).has_value()) << raison;
   struct Cas {
     const char* quoi;
     const char* cle;
@@ -286,10 +302,10 @@ TEST(ServiceCommandement, FicheDeProgressionDevantDesCorpsHostiles) {
   for (const Cas& c : refusees) {
     Json d = bonne;
     d[c.cle] = c.valeur;
-    EXPECT_FALSE(Commandement::lire_progression(d, raison).has_value()) << c.quoi;
-    EXPECT_EQ(raison, c.raison) << c.quoi;
+    EXPECT_FALSE(jeu::lire_progression(d, raison).has_value()) << c.quoi;
+    EXPECT_NE(raison.find(c.raison), std::string::npos) << c.quoi << " : " << raison;
   }
-  EXPECT_FALSE(Commandement::lire_progression(Json::array(), raison).has_value());
+  EXPECT_FALSE(jeu::lire_progression(Json::array(), raison).has_value());
 
   // Un effet hors de 0,1 à 10 n'atteint jamais la bataille ; les autres restent.
   const std::pair<Json, bool> effets[] = {{0.1, true}, {10.0, true}, {1, true},        {0.0, false},
@@ -297,9 +313,9 @@ TEST(ServiceCommandement, FicheDeProgressionDevantDesCorpsHostiles) {
   for (const auto& [v, pris] : effets) {
     Json d = bonne;
     d["effets"]["degats_obus"] = v;
-    const auto p = Commandement::lire_progression(d, raison);
+    const auto p = jeu::lire_progression(d, raison);
     ASSERT_TRUE(p.has_value()) << v.dump();
-    EXPECT_EQ((*p)["effets"].contains("degats_obus"), pris) << v.dump();
-    EXPECT_EQ((*p)["effets"]["vitesse_blindes"], 1.1) << v.dump();
+    EXPECT_EQ(p->effets.count("degats_obus"), pris ? 1u : 0u) << v.dump();
+    EXPECT_EQ(p->effets.at("vitesse_blindes"), 1.1) << v.dump();
   }
 }

@@ -1,0 +1,635 @@
+#include "scripts/enligne/fiches_commandement.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "moteur/donnees/texte.h"
+
+namespace jeu {
+
+using moteur::formater;
+using moteur::Json;
+namespace B = bornes_fiches;
+
+namespace {
+
+// Le lecteur d'une fiche : il retient la première faute (le chemin du champ et ce qui ne va pas) ; après elle,
+// chaque lecture rend sa valeur par défaut et la fiche entière est refusée.
+class Lecteur {
+ public:
+  std::string raison;
+
+  bool bon() const { return raison.empty(); }
+  void faute(const std::string& ou, const std::string& quoi) {
+    if (raison.empty()) raison = (ou.empty() ? std::string() : "« " + ou + " » : ") + quoi;
+  }
+
+  // Le champ `cle` de l'objet `o`, ou null quand il manque (un null compte pour absent).
+  static const Json& champ(const Json& o, const char* cle) {
+    static const Json rien = nullptr;
+    if (!o.is_object()) return rien;
+    const auto it = o.find(cle);
+    return it == o.end() ? rien : *it;
+  }
+  static std::string sous(const std::string& ou, const char* cle) { return ou.empty() ? cle : ou + "." + cle; }
+  static std::string indice(const std::string& ou, std::size_t i) { return formater("%s[%d]", ou, i); }
+
+  // Un entier de `min` à `max` ; absent : `defaut`, ou une faute quand il n'y en a pas.
+  std::int64_t entier(const Json& o, const char* cle, const std::string& ou, std::int64_t min, std::int64_t max,
+                      std::optional<std::int64_t> defaut) {
+    const auto v = entier_opt(o, cle, ou, min, max);
+    if (v) return *v;
+    if (!defaut && bon() && champ(o, cle).is_null()) faute(sous(ou, cle), "manquant");
+    return defaut.value_or(min);
+  }
+  std::optional<std::int64_t> entier_opt(const Json& o, const char* cle, const std::string& ou, std::int64_t min,
+                                         std::int64_t max) {
+    const Json& v = champ(o, cle);
+    if (v.is_null() || !bon()) return std::nullopt;
+    std::int64_t x = 0;
+    if (v.is_number_integer() && !v.is_number_unsigned()) {
+      x = v.get<std::int64_t>();
+    } else if (v.is_number_unsigned()) {
+      const auto u = v.get<std::uint64_t>();
+      if (u > static_cast<std::uint64_t>(max)) {
+        faute(sous(ou, cle), formater("hors de sa plage (de %d à %d)", min, max));
+        return std::nullopt;
+      }
+      x = static_cast<std::int64_t>(u);
+    } else if (v.is_number_float()) {
+      // Un réel entier (12.0) passe ; une fraction ou un nombre démesuré, non.
+      const double d = v.get<double>();
+      if (!std::isfinite(d) || d != std::floor(d) || d < static_cast<double>(min) || d > static_cast<double>(max)) {
+        faute(sous(ou, cle), formater("entier de %d à %d attendu", min, max));
+        return std::nullopt;
+      }
+      x = static_cast<std::int64_t>(d);
+    } else {
+      faute(sous(ou, cle), "nombre entier attendu");
+      return std::nullopt;
+    }
+    if (x < min || x > max) {
+      faute(sous(ou, cle), formater("hors de sa plage (%d, de %d à %d)", x, min, max));
+      return std::nullopt;
+    }
+    return x;
+  }
+
+  // Un réel fini de `min` à `max`.
+  double reel(const Json& o, const char* cle, const std::string& ou, double min, double max,
+              std::optional<double> defaut) {
+    const auto v = reel_opt(o, cle, ou, min, max);
+    if (v) return *v;
+    if (!defaut && bon() && champ(o, cle).is_null()) faute(sous(ou, cle), "manquant");
+    return defaut.value_or(min);
+  }
+  std::optional<double> reel_opt(const Json& o, const char* cle, const std::string& ou, double min, double max) {
+    const Json& v = champ(o, cle);
+    if (v.is_null() || !bon()) return std::nullopt;
+    if (!v.is_number()) {
+      faute(sous(ou, cle), "nombre attendu");
+      return std::nullopt;
+    }
+    const double x = v.get<double>();
+    if (!std::isfinite(x) || x < min || x > max) {
+      faute(sous(ou, cle), formater("hors de sa plage (de %s à %s)", nombre(min), nombre(max)));
+      return std::nullopt;
+    }
+    return x;
+  }
+  // Une durée en secondes : de 0 à DUREE_MAX_S.
+  double duree(const Json& o, const char* cle, const std::string& ou) {
+    return reel(o, cle, ou, 0.0, B::DUREE_MAX_S, 0.0);
+  }
+
+  bool booleen(const Json& o, const char* cle, const std::string& ou, std::optional<bool> defaut) {
+    const Json& v = champ(o, cle);
+    if (v.is_null()) {
+      if (!defaut) faute(sous(ou, cle), "manquant");
+      return defaut.value_or(false);
+    }
+    if (!v.is_boolean()) {
+      faute(sous(ou, cle), "vrai ou faux attendu");
+      return false;
+    }
+    return v.get<bool>();
+  }
+
+  // Un texte montré : nettoyé (caractères invisibles et marques de sens retirés) et coupé à `max` caractères.
+  std::string texte(const Json& o, const char* cle, const std::string& ou, std::size_t max,
+                    std::optional<std::string> defaut) {
+    const Json& v = champ(o, cle);
+    if (v.is_null()) {
+      if (!defaut) faute(sous(ou, cle), "manquant");
+      return defaut.value_or("");
+    }
+    if (!v.is_string()) {
+      faute(sous(ou, cle), "texte attendu");
+      return "";
+    }
+    return moteur::texte_ecran(v.get_ref<const std::string&>(), max);
+  }
+  std::string texte_de(const Json& v, const std::string& ou, std::size_t max) {
+    if (!v.is_string()) {
+      faute(ou, "texte attendu");
+      return "";
+    }
+    return moteur::texte_ecran(v.get_ref<const std::string&>(), max);
+  }
+
+  // Un identifiant renvoyé au serveur ou qui nomme un bouton : 1 à ID_MAX caractères parmi lettres, chiffres, _ - .
+  std::string id(const Json& o, const char* cle, const std::string& ou, bool requis = true) {
+    const Json& v = champ(o, cle);
+    if (v.is_null()) {
+      if (requis) faute(sous(ou, cle), "manquant");
+      return "";
+    }
+    return id_de(v, sous(ou, cle), !requis);
+  }
+  std::string id_de(const Json& v, const std::string& ou, bool vide_permis = false) {
+    if (!v.is_string()) {
+      faute(ou, "texte attendu");
+      return "";
+    }
+    const std::string& s = v.get_ref<const std::string&>();
+    const bool permis = std::all_of(s.begin(), s.end(), [](char c) {
+      return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+             c == '.';
+    });
+    if ((s.empty() && !vide_permis) || s.size() > B::ID_MAX || !permis) {
+      faute(ou, formater("identifiant invalide (1 à %d lettres, chiffres, _ - .)", B::ID_MAX));
+      return "";
+    }
+    return s;
+  }
+
+  // Une liste d'au plus `max` éléments ; absente : vide (ou une faute quand elle est requise).
+  const Json& liste(const Json& o, const char* cle, const std::string& ou, std::size_t max, bool requise = false) {
+    static const Json vide = Json::array();
+    const Json& v = champ(o, cle);
+    if (v.is_null()) {
+      if (requise) faute(sous(ou, cle), "manquant");
+      return vide;
+    }
+    if (!v.is_array()) {
+      faute(sous(ou, cle), "liste attendue");
+      return vide;
+    }
+    if (v.size() > max) {
+      faute(sous(ou, cle), formater("liste trop longue (%d éléments, %d au plus)", v.size(), max));
+      return vide;
+    }
+    return v;
+  }
+  // Un objet ; absent : rien (ou une faute quand il est requis).
+  const Json* objet(const Json& o, const char* cle, const std::string& ou, bool requis = false,
+                    std::size_t max = 64) {
+    const Json& v = champ(o, cle);
+    if (v.is_null()) {
+      if (requis) faute(sous(ou, cle), "manquant");
+      return nullptr;
+    }
+    if (!v.is_object()) {
+      faute(sous(ou, cle), "objet attendu");
+      return nullptr;
+    }
+    if (v.size() > max) {
+      faute(sous(ou, cle), formater("trop de champs (%d, %d au plus)", v.size(), max));
+      return nullptr;
+    }
+    return &v;
+  }
+  // Chaque élément d'une liste doit être un objet.
+  bool element_objet(const Json& e, const std::string& ou) {
+    if (e.is_object()) return true;
+    faute(ou, "objet attendu");
+    return false;
+  }
+
+  static std::string nombre(double x) { return formater("%g", x); }
+};
+
+DepotMarche lire_depot(Lecteur& L, const Json& d, const std::string& ou) {
+  DepotMarche r;
+  const Json* o = L.objet(d, "depot", ou, false, B::DEPOT_MAX);
+  if (!o) return r;
+  for (const auto& [cle, v] : o->items()) {
+    const std::string chemin = Lecteur::sous(ou.empty() ? "depot" : ou + ".depot", cle.c_str());
+    const std::string res = L.id_de(Json(cle), chemin);
+    if (!L.element_objet(v, chemin)) break;
+    StockDepot s;
+    s.unites = L.entier(v, "unites", chemin, 0, B::QUANTITE_MAX, 0);
+    s.bloque = L.entier(v, "bloque", chemin, 0, B::QUANTITE_MAX, 0);
+    if (!L.bon()) break;
+    r.emplace_back(res, s);
+  }
+  return r;
+}
+
+OffreMarche lire_offre(Lecteur& L, const Json& o, const std::string& ou) {
+  OffreMarche r;
+  r.id = L.id(o, "id", ou);
+  r.ressource = L.id(o, "ressource", ou);
+  r.lots = L.entier(o, "lots", ou, 0, B::QUANTITE_MAX, std::nullopt);
+  r.prix = L.entier(o, "prix", ou, 0, B::QUANTITE_MAX, std::nullopt);
+  r.vendeur = L.texte(o, "vendeur", ou, B::NOM_MAX, "?");
+  r.carriere = L.texte(o, "carriere", ou, B::NOM_MAX, "");
+  r.reputation = L.entier(o, "reputation", ou, 0, 100, 50);
+  r.expire_dans_s = L.duree(o, "expire_dans_s", ou);
+  return r;
+}
+
+}  // namespace
+
+const EntreeCatalogue* FicheMarche::entree(const std::string& ressource) const {
+  for (const EntreeCatalogue& e : catalogue)
+    if (e.ressource == ressource) return &e;
+  return nullptr;
+}
+
+StockDepot FicheMarche::stock(const std::string& ressource) const {
+  for (const auto& [cle, s] : depot)
+    if (cle == ressource) return s;
+  return {};
+}
+
+// --- Carrière ---
+
+std::optional<FicheCarriere> lire_carriere(const Json& d, std::string& raison) {
+  Lecteur L;
+  FicheCarriere k;
+  if (!d.is_object()) L.faute("", "carrière : objet attendu");
+  k.carriere = L.id(d, "carriere", "", false);
+  k.carriere_nom = L.texte(d, "carriere_nom", "", B::NOM_MAX, "");
+  k.grade = L.entier(d, "grade", "", 0, 100, 0);
+  k.grade_nom = L.texte(d, "grade_nom", "", B::NOM_MAX, "");
+  k.xp = L.entier(d, "xp", "", 0, B::MONTANT_MAX, 0);
+  if (!Lecteur::champ(d, "prochain_grade").is_null()) {
+    k.prochain_grade = L.texte(d, "prochain_grade", "", B::NOM_MAX, std::nullopt);
+    k.prochain_xp = L.entier(d, "prochain_xp", "", 0, B::MONTANT_MAX, 0);
+  }
+  k.credits = L.entier(d, "credits", "", 0, B::MONTANT_MAX, std::nullopt);
+  k.reputation = L.entier(d, "reputation", "", 0, 100, 50);
+  k.campagnes_finies = L.entier(d, "campagnes_finies", "", 0, B::QUANTITE_MAX, 0);
+  k.primes = L.entier(d, "primes", "", 0, B::MONTANT_MAX, 0);
+  const Json& titres = L.liste(d, "titres", "", B::TITRES_MAX);
+  for (std::size_t i = 0; i < titres.size() && L.bon(); ++i)
+    k.titres.push_back(L.texte_de(titres[i], Lecteur::indice("titres", i), B::TEXTE_MAX));
+  if (const Json* noms = L.objet(d, "noms", "", false, 8))
+    for (const auto& [cle, v] : noms->items()) {
+      const std::string id = L.id_de(Json(cle), "noms." + moteur::texte_console(moteur::couper_utf8(cle, 40)));
+      const std::string nom = L.texte_de(v, "noms." + id, B::NOM_MAX);
+      if (L.bon()) k.noms[id] = nom;
+    }
+  if (const Json* regles = L.objet(d, "regles", "", false, 8))
+    for (const auto& [cle, v] : regles->items()) {
+      const std::string id = L.id_de(Json(cle), "regles." + moteur::texte_console(moteur::couper_utf8(cle, 40)));
+      const Json& l = L.liste(*regles, cle.c_str(), "regles", B::REGLES_MAX, true);
+      std::vector<std::string> textes;
+      for (std::size_t i = 0; i < l.size() && L.bon(); ++i)
+        textes.push_back(L.texte_de(l[i], Lecteur::indice("regles." + id, i), B::TEXTE_MAX));
+      if (L.bon()) k.regles[id] = std::move(textes);
+    }
+  k.changer_dans_s = L.duree(d, "changer_dans_s", "");
+  k.dotation = L.entier(d, "dotation", "", 0, B::MONTANT_MAX, 0);
+  raison = L.raison;
+  if (!L.bon()) return std::nullopt;
+  return k;
+}
+
+// --- Marché ---
+
+std::optional<FicheMarche> lire_marche(const Json& d, std::string& raison) {
+  Lecteur L;
+  FicheMarche m;
+  if (!d.is_object()) L.faute("", "marché : objet attendu");
+  m.credits = L.entier(d, "credits", "", 0, B::MONTANT_MAX, std::nullopt);
+  m.reputation = L.entier_opt(d, "reputation", "", 0, 100);
+  m.carriere = L.id(d, "carriere", "", false);
+  m.lot = L.entier(d, "lot", "", 1, 1000, 10);
+  if (const Json* r = L.objet(d, "regles", "")) {
+    m.regles.taxe_pct = L.entier_opt(*r, "taxe_pct", "regles", 0, 100);
+    m.regles.frais_annonce_pct = L.entier_opt(*r, "frais_annonce_pct", "regles", 0, 100);
+    m.regles.offres_actives = L.entier(*r, "offres_actives", "regles", 0, B::QUANTITE_MAX, 0);
+    m.regles.offres_max = L.entier(*r, "offres_max", "regles", 0, B::QUANTITE_MAX, 0);
+    m.regles.ventes_jour = L.entier(*r, "ventes_jour", "regles", 0, B::QUANTITE_MAX, 0);
+    m.regles.ventes_jour_max = L.entier(*r, "ventes_jour_max", "regles", 0, B::QUANTITE_MAX, 0);
+    m.regles.achats_jour = L.entier(*r, "achats_jour", "regles", 0, B::MONTANT_MAX, 0);
+    m.regles.achats_jour_max = L.entier(*r, "achats_jour_max", "regles", 0, B::MONTANT_MAX, 0);
+  }
+  const Json& cat = L.liste(d, "catalogue", "", B::CATALOGUE_MAX);
+  for (std::size_t i = 0; i < cat.size() && L.bon(); ++i) {
+    const std::string ou = Lecteur::indice("catalogue", i);
+    if (!L.element_objet(cat[i], ou)) break;
+    EntreeCatalogue e;
+    e.ressource = L.id(cat[i], "ressource", ou);
+    e.nom = L.texte(cat[i], "nom", ou, B::NOM_MAX, e.ressource);
+    e.reference = L.entier_opt(cat[i], "reference", ou, 1, B::QUANTITE_MAX);
+    e.prix_min = L.entier_opt(cat[i], "prix_min", ou, 1, B::QUANTITE_MAX);
+    e.prix_max = L.entier_opt(cat[i], "prix_max", ou, 1, B::QUANTITE_MAX);
+    if (L.bon() && e.prix_min && e.prix_max && *e.prix_min > *e.prix_max) L.faute(ou, "prix_min au-dessus de prix_max");
+    e.prix_etat = L.entier(cat[i], "prix_etat", ou, 0, B::QUANTITE_MAX, 0);
+    e.etat_max = L.entier(cat[i], "etat_max", ou, 0, B::QUANTITE_MAX, 0);
+    e.etat_reste = L.entier(cat[i], "etat_reste", ou, 0, B::QUANTITE_MAX, 0);
+    m.catalogue.push_back(std::move(e));
+  }
+  for (const auto& [cle, borne, dest] :
+       {std::tuple{"offres", B::OFFRES_MAX, &m.offres}, std::tuple{"mes_offres", B::MES_OFFRES_MAX, &m.mes_offres}}) {
+    const Json& l = L.liste(d, cle, "", borne);
+    for (std::size_t i = 0; i < l.size() && L.bon(); ++i) {
+      const std::string ou = Lecteur::indice(cle, i);
+      if (!L.element_objet(l[i], ou)) break;
+      dest->push_back(lire_offre(L, l[i], ou));
+    }
+  }
+  m.depot = lire_depot(L, d, "");
+  m.depot_capacite = L.entier(d, "depot_capacite", "", 0, B::QUANTITE_MAX, 0);
+  const Json& cmd = L.liste(d, "commandes", "", B::COMMANDES_MAX);
+  for (std::size_t i = 0; i < cmd.size() && L.bon(); ++i) {
+    const std::string ou = Lecteur::indice("commandes", i);
+    if (!L.element_objet(cmd[i], ou)) break;
+    CommandeEtat c;
+    c.id = L.id(cmd[i], "id", ou);
+    c.ressource = L.id(cmd[i], "ressource", ou);
+    c.lots = L.entier(cmd[i], "lots", ou, 0, B::QUANTITE_MAX, std::nullopt);
+    c.prix = L.entier(cmd[i], "prix", ou, 0, B::QUANTITE_MAX, std::nullopt);
+    c.a_moi = L.booleen(cmd[i], "a_moi", ou, false);
+    c.echeance_dans_s = L.duree(cmd[i], "echeance_dans_s", ou);
+    c.delai_s = L.duree(cmd[i], "delai_s", ou);
+    c.expire_dans_s = L.duree(cmd[i], "expire_dans_s", ou);
+    m.commandes.push_back(std::move(c));
+  }
+  const Json& liv = L.liste(d, "livraisons", "", B::LIVRAISONS_MAX);
+  for (std::size_t i = 0; i < liv.size() && L.bon(); ++i) {
+    const std::string ou = Lecteur::indice("livraisons", i);
+    if (!L.element_objet(liv[i], ou)) break;
+    LivraisonMarche v;
+    v.unites = L.entier(liv[i], "unites", ou, 0, B::QUANTITE_MAX, std::nullopt);
+    v.ressource = L.id(liv[i], "ressource", ou);
+    v.source = L.id(liv[i], "source", ou, false);
+    v.arrivee_dans_s = L.duree(liv[i], "arrivee_dans_s", ou);
+    m.livraisons.push_back(std::move(v));
+  }
+  raison = L.raison;
+  if (!L.bon()) return std::nullopt;
+  return m;
+}
+
+// --- Progression ---
+
+std::optional<FicheProgression> lire_progression(const Json& d, std::string& raison, std::vector<std::string>* ecartes) {
+  Lecteur L;
+  FicheProgression p;
+  if (!d.is_object()) L.faute("", "progression : objet attendu");
+  p.grade = L.entier(d, "grade", "", 0, 100, 0);
+  p.grade_nom = L.texte(d, "grade_nom", "", B::NOM_MAX, "");
+  p.xp = L.entier(d, "xp", "", 0, B::MONTANT_MAX, 0);
+  p.credits = L.entier(d, "credits", "", 0, B::MONTANT_MAX, 0);
+  const Json& grades = L.liste(d, "grades", "", B::GRADES_MAX);
+  for (std::size_t i = 0; i < grades.size() && L.bon(); ++i) {
+    const std::string ou = Lecteur::indice("grades", i);
+    if (!L.element_objet(grades[i], ou)) break;
+    p.grades.push_back({L.texte(grades[i], "nom", ou, B::NOM_MAX, ""), L.booleen(grades[i], "atteint", ou, false)});
+  }
+  p.campagne = L.texte(d, "campagne", "", B::NOM_MAX, "");
+  p.phase = L.entier(d, "phase", "", -1, 10, -1);
+  p.phase_nom = L.texte(d, "phase_nom", "", B::NOM_MAX, "");
+  const Json& doctrines = L.liste(d, "doctrines", "", B::DOCTRINES_MAX);
+  for (std::size_t i = 0; i < doctrines.size() && L.bon(); ++i)
+    p.doctrines.push_back(L.id_de(doctrines[i], Lecteur::indice("doctrines", i)));
+  p.emplacements = L.entier(d, "emplacements", "", 0, static_cast<std::int64_t>(B::DOCTRINES_MAX), 0);
+  const Json& arbres = L.liste(d, "arbres", "", B::ARBRES_MAX);
+  for (std::size_t i = 0; i < arbres.size() && L.bon(); ++i) {
+    const std::string ou = Lecteur::indice("arbres", i);
+    if (!L.element_objet(arbres[i], ou)) break;
+    ArbreProgression a;
+    a.nom = L.texte(arbres[i], "nom", ou, B::NOM_MAX, "");
+    const Json& noeuds = L.liste(arbres[i], "noeuds", ou, B::NOEUDS_MAX);
+    for (std::size_t j = 0; j < noeuds.size() && L.bon(); ++j) {
+      const std::string oun = Lecteur::indice(Lecteur::sous(ou, "noeuds"), j);
+      const Json& n = noeuds[j];
+      if (!L.element_objet(n, oun)) break;
+      NoeudProgression x;
+      x.id = L.id(n, "id", oun);
+      x.nom = L.texte(n, "nom", oun, B::NOM_MAX, "");
+      x.palier = L.entier(n, "palier", oun, 1, 5, std::nullopt);
+      const std::string etat = L.texte(n, "etat", oun, B::NOM_MAX, "");
+      x.etat = etat == "debloque" ? EtatNoeud::debloque : etat == "disponible" ? EtatNoeud::disponible
+                                                                                : EtatNoeud::verrouille;
+      x.effet = L.texte(n, "effet", oun, B::TEXTE_MAX, "");
+      x.credits = L.entier(n, "credits", oun, 0, B::QUANTITE_MAX, 0);
+      if (const Json* mat = L.objet(n, "matieres", oun, false, B::MATIERES_MAX))
+        for (const auto& [cle, q] : mat->items()) {
+          const std::string res = L.id_de(Json(cle), Lecteur::sous(oun, "matieres"));
+          const std::int64_t u = L.entier(*mat, cle.c_str(), Lecteur::sous(oun, "matieres"), 0, B::QUANTITE_MAX, 0);
+          if (L.bon()) x.matieres.emplace_back(res, u);
+        }
+      x.fin_dans_s = L.reel_opt(n, "fin_dans_s", oun, 0.0, B::DUREE_MAX_S);
+      x.raison = L.texte(n, "raison", oun, B::TEXTE_MAX, "");
+      x.doctrine = L.booleen(n, "doctrine", oun, false);
+      x.equipee = L.booleen(n, "equipee", oun, false);
+      a.noeuds.push_back(std::move(x));
+    }
+    p.arbres.push_back(std::move(a));
+  }
+  if (const Json* effets = L.objet(d, "effets", "", false, B::EFFETS_MAX))
+    for (const auto& [cle, v] : effets->items()) {
+      const std::string nom = L.id_de(Json(cle), "effets");
+      if (!L.bon()) break;
+      const double x = v.is_number() ? v.get<double>() : std::nan("");
+      // Un multiplicateur nul, négatif ou démesuré n'entre jamais dans la bataille : l'effet reste neutre.
+      if (std::isfinite(x) && x >= FicheProgression::EFFET_MIN && x <= FicheProgression::EFFET_MAX)
+        p.effets[nom] = x;
+      else if (ecartes)
+        ecartes->push_back(formater("%s = %s", nom, moteur::texte_console(moteur::couper_utf8(moteur::json_compact(v), 40))));
+    }
+  p.depot = lire_depot(L, d, "");
+  raison = L.raison;
+  if (!L.bon()) return std::nullopt;
+  return p;
+}
+
+// --- Scores ---
+
+std::optional<FicheScores> lire_scores(const Json& d, std::string& raison) {
+  static constexpr const char* CLES[] = {"r", "c", "g", "general"};
+  static constexpr const char* DETAILS[] = {"R", "C", "G"};
+  Lecteur L;
+  FicheScores s;
+  if (!d.is_object()) L.faute("", "scores : objet attendu");
+  if (const Json* r = L.objet(d, "regles", ""))
+    for (const char* k : CLES) s.regles[k] = L.texte(*r, k, "regles", B::TEXTE_MAX, "");
+  const Json& camps = L.liste(d, "campagnes", "", B::CAMPAGNES_MAX);
+  for (std::size_t i = 0; i < camps.size() && L.bon(); ++i) {
+    const std::string ou = Lecteur::indice("campagnes", i);
+    const Json& k = camps[i];
+    if (!L.element_objet(k, ou)) break;
+    CampagneScores c;
+    c.id = L.id(k, "id", ou, false);
+    c.nom = L.texte(k, "nom", ou, B::NOM_MAX, "");
+    c.cycle = L.entier(k, "cycle", ou, 0, B::QUANTITE_MAX, 0);
+    c.phase_nom = L.texte(k, "phase_nom", ou, B::NOM_MAX, "");
+    c.joueurs = L.entier(k, "joueurs", ou, 0, B::QUANTITE_MAX, 0);
+    c.inscrit = L.booleen(k, "inscrit", ou, false);
+    if (const Json* moi = L.objet(k, "moi", ou)) {
+      const std::string oum = Lecteur::sous(ou, "moi");
+      MoiScores m;
+      for (const char* x : CLES) m.scores[x] = L.reel(*moi, x, oum, 0.0, 1000.0, 0.0);
+      if (const Json* rangs = L.objet(*moi, "rangs", oum))
+        for (const char* x : CLES) m.rangs[x] = L.entier(*rangs, x, Lecteur::sous(oum, "rangs"), 0, B::QUANTITE_MAX, 0);
+      m.rang = L.entier(*moi, "rang", oum, 0, B::QUANTITE_MAX, 0);
+      if (const Json* lignes = L.objet(*moi, "lignes", oum))
+        for (const char* x : DETAILS) {
+          const std::string oul = Lecteur::sous(Lecteur::sous(oum, "lignes"), x);
+          const Json& l = L.liste(*lignes, x, Lecteur::sous(oum, "lignes"), B::LIGNES_SCORE_MAX);
+          for (std::size_t j = 0; j < l.size() && L.bon(); ++j) {
+            const std::string oue = Lecteur::indice(oul, j);
+            if (!L.element_objet(l[j], oue)) break;
+            // Une valeur du détail telle qu'elle vient : un texte nettoyé, un nombre fini écrit comme le serveur.
+            auto tel_quel = [&](const char* cle) -> std::string {
+              const Json& v = Lecteur::champ(l[j], cle);
+              if (v.is_null()) return "";
+              if (v.is_string()) return moteur::texte_ecran(v.get_ref<const std::string&>(), B::NOM_MAX);
+              if (v.is_number() && std::isfinite(v.get<double>()) && std::fabs(v.get<double>()) <= 1e12)
+                return v.dump();
+              L.faute(Lecteur::sous(oue, cle), "texte ou nombre attendu");
+              return "";
+            };
+            LigneScore ls{tel_quel("nom"), tel_quel("valeur"), tel_quel("sur"), tel_quel("points")};
+            if (L.bon()) m.lignes[x].push_back(std::move(ls));
+          }
+        }
+      c.moi = std::move(m);
+    }
+    if (const Json* tab = L.objet(k, "tableaux", ou))
+      for (const char* x : CLES) {
+        const std::string out = Lecteur::sous(Lecteur::sous(ou, "tableaux"), x);
+        const Json& l = L.liste(*tab, x, Lecteur::sous(ou, "tableaux"), B::TABLEAU_MAX);
+        for (std::size_t j = 0; j < l.size() && L.bon(); ++j) {
+          const std::string oue = Lecteur::indice(out, j);
+          if (!L.element_objet(l[j], oue)) break;
+          RangTableau r;
+          r.rang = L.entier(l[j], "rang", oue, 1, B::QUANTITE_MAX, std::nullopt);
+          r.nom = L.texte(l[j], "nom", oue, B::NOM_MAX, "");
+          r.carriere = L.texte(l[j], "carriere", oue, B::NOM_MAX, "");
+          r.score = L.reel(l[j], "score", oue, 0.0, 1000.0, 0.0);
+          c.tableaux[x].push_back(std::move(r));
+        }
+      }
+    if (const Json* prec = L.objet(k, "precedente", ou)) {
+      const std::string oup = Lecteur::sous(ou, "precedente");
+      PrecedenteScores p;
+      p.cycle = L.entier(*prec, "cycle", oup, 0, B::QUANTITE_MAX, 0);
+      p.vainqueur = L.texte(*prec, "vainqueur", oup, B::NOM_MAX, "");
+      const Json& cl = L.liste(*prec, "classement", oup, B::CLASSEMENT_MAX);
+      for (std::size_t j = 0; j < cl.size() && L.bon(); ++j) {
+        const std::string oue = Lecteur::indice(Lecteur::sous(oup, "classement"), j);
+        if (!L.element_objet(cl[j], oue)) break;
+        p.classement.push_back(L.texte(cl[j], "nom", oue, B::NOM_MAX, ""));
+      }
+      c.precedente = std::move(p);
+    }
+    s.campagnes.push_back(std::move(c));
+  }
+  raison = L.raison;
+  if (!L.bon()) return std::nullopt;
+  return s;
+}
+
+// --- Menaces ---
+
+std::optional<FicheMenaces> lire_menaces(const Json& d, std::string& raison) {
+  Lecteur L;
+  FicheMenaces m;
+  if (!d.is_object()) L.faute("", "menaces : objet attendu");
+  m.credits = L.entier(d, "credits", "", 0, B::MONTANT_MAX, 0);
+  m.carriere = L.id(d, "carriere", "", false);
+  const Json& regles = L.liste(d, "regles", "", B::REGLES_MAX);
+  for (std::size_t i = 0; i < regles.size() && L.bon(); ++i)
+    m.regles.push_back(L.texte_de(regles[i], Lecteur::indice("regles", i), B::TEXTE_MAX));
+  if (const Json* cx = L.objet(d, "complexe", "")) {
+    ComplexeIndustriel c;
+    const Json& sites = L.liste(*cx, "sites", "complexe", B::SITES_MAX);
+    for (std::size_t i = 0; i < sites.size() && L.bon(); ++i) {
+      const std::string ou = Lecteur::indice("complexe.sites", i);
+      if (!L.element_objet(sites[i], ou)) break;
+      SiteComplexe s;
+      s.id = L.id(sites[i], "id", ou);
+      s.nom = L.texte(sites[i], "nom", ou, B::NOM_MAX, s.id);
+      s.integrite = L.reel(sites[i], "integrite", ou, 0.0, 1.0, std::nullopt);
+      s.reparation_credits = L.entier(sites[i], "reparation_credits", ou, 0, B::QUANTITE_MAX, 0);
+      c.sites.push_back(std::move(s));
+    }
+    const Json& defs = L.liste(*cx, "defenses", "complexe", B::DEFENSES_MAX);
+    for (std::size_t i = 0; i < defs.size() && L.bon(); ++i) {
+      const std::string ou = Lecteur::indice("complexe.defenses", i);
+      if (!L.element_objet(defs[i], ou)) break;
+      DefenseComplexe x;
+      x.id = L.id(defs[i], "id", ou);
+      x.nom = L.texte(defs[i], "nom", ou, B::NOM_MAX, x.id);
+      x.niveau = L.entier(defs[i], "niveau", ou, 0, 100, 0);
+      x.interception = L.reel(defs[i], "interception", ou, 0.0, 1.0, 0.0);
+      if (const Json* cout = L.objet(defs[i], "cout", ou)) {
+        const std::string ouc = Lecteur::sous(ou, "cout");
+        CoutDefense k;
+        k.credits = L.entier(*cout, "credits", ouc, 0, B::QUANTITE_MAX, 0);
+        k.kervo = L.entier(*cout, "kervo", ouc, 0, B::QUANTITE_MAX, 0);
+        k.composants = L.entier_opt(*cout, "composants", ouc, 0, B::QUANTITE_MAX);
+        x.cout = k;
+      }
+      c.defenses.push_back(std::move(x));
+    }
+    const Json& route = L.liste(*cx, "en_route", "complexe", B::EN_ROUTE_MAX);
+    for (std::size_t i = 0; i < route.size() && L.bon(); ++i) {
+      const std::string ou = Lecteur::indice("complexe.en_route", i);
+      if (!L.element_objet(route[i], ou)) break;
+      FrappeEnRoute f;
+      f.nom = L.texte(route[i], "nom", ou, B::NOM_MAX, "");
+      f.auteur = L.texte(route[i], "auteur", ou, B::NOM_MAX, "");
+      f.site_nom = L.texte(route[i], "site_nom", ou, B::NOM_MAX, "");
+      f.dans_s = L.duree(route[i], "dans_s", ou);
+      c.en_route.push_back(std::move(f));
+    }
+    const Json& frappes = L.liste(*cx, "frappes", "complexe", B::FRAPPES_MAX);
+    for (std::size_t i = 0; i < frappes.size() && L.bon(); ++i) {
+      const std::string ou = Lecteur::indice("complexe.frappes", i);
+      if (!L.element_objet(frappes[i], ou)) break;
+      FrappeRecue f;
+      f.nom = L.texte(frappes[i], "nom", ou, B::NOM_MAX, "");
+      f.auteur = L.texte(frappes[i], "auteur", ou, B::NOM_MAX, "");
+      f.site_nom = L.texte(frappes[i], "site_nom", ou, B::NOM_MAX, "");
+      f.issue = L.texte(frappes[i], "issue", ou, B::NOM_MAX, "");
+      f.degats = L.reel(frappes[i], "degats", ou, 0.0, 1.0, 0.0);
+      f.raison = L.texte(frappes[i], "raison", ou, B::TEXTE_MAX, "");
+      c.frappes.push_back(std::move(f));
+    }
+    m.complexe = std::move(c);
+  }
+  const Json& cibles = L.liste(d, "cibles", "", B::CIBLES_MAX);
+  for (std::size_t i = 0; i < cibles.size() && L.bon(); ++i) {
+    const std::string ou = Lecteur::indice("cibles", i);
+    if (!L.element_objet(cibles[i], ou)) break;
+    CibleMenace c;
+    c.compte = L.id(cibles[i], "compte", ou);
+    c.nom = L.texte(cibles[i], "nom", ou, B::NOM_MAX, "");
+    c.repere = L.booleen(cibles[i], "repere", ou, false);
+    m.cibles.push_back(std::move(c));
+  }
+  const Json& genres = L.liste(d, "menaces", "", B::GENRES_MAX);
+  for (std::size_t i = 0; i < genres.size() && L.bon(); ++i) {
+    const std::string ou = Lecteur::indice("menaces", i);
+    if (!L.element_objet(genres[i], ou)) break;
+    GenreMenace g;
+    g.id = L.id(genres[i], "id", ou);
+    g.nom = L.texte(genres[i], "nom", ou, B::NOM_MAX, g.id);
+    g.cout = L.entier(genres[i], "cout", ou, 0, B::QUANTITE_MAX, 0);
+    g.phase = L.entier(genres[i], "phase", ou, 0, 10, 0);
+    m.menaces.push_back(std::move(g));
+  }
+  m.phase = L.entier(d, "phase", "", -1, 10, -1);
+  raison = L.raison;
+  if (!L.bon()) return std::nullopt;
+  return m;
+}
+
+}  // namespace jeu
