@@ -21,7 +21,10 @@ class Lecteur {
 
   bool bon() const { return raison.empty(); }
   void faute(const std::string& ou, const std::string& quoi) {
-    if (raison.empty()) raison = (ou.empty() ? std::string() : "« " + ou + " » : ") + quoi;
+    // Le chemin peut porter une clé venue du serveur : la raison, dite à la console et à l'écran, n'en garde
+    // aucun caractère de commande.
+    if (raison.empty())
+      raison = moteur::texte_console(moteur::couper_utf8((ou.empty() ? std::string() : "« " + ou + " » : ") + quoi, 160));
   }
 
   // Le champ `cle` de l'objet `o`, ou null quand il manque (un null compte pour absent).
