@@ -70,7 +70,10 @@ std::string PanneauAlliance::ligne_message(const Json& m, std::int64_t decalage)
                              : 0;
   // L'heure du jour, positive même avant 1970 ou sous un décalage négatif.
   const std::int64_t jour = ((t + decalage) % 86400 + 86400) % 86400;
-  return formater("%02d:%02d %s : %s", jour / 3600, jour / 60 % 60, texte_json(m, "nom"),
+  // Un avis du serveur n'a pas d'auteur : il se dit du serveur, jamais avec un nom vide.
+  std::string auteur = texte_json(m, "nom");
+  if (auteur.empty() && est_avis(m)) auteur = AUTEUR_AVIS;
+  return formater("%02d:%02d %s : %s", jour / 3600, jour / 60 % 60, auteur,
                   texte_json(m, "texte", static_cast<std::size_t>(MESSAGE_MAX)));
 }
 

@@ -38,7 +38,10 @@ class PanneauAlliance {
   static std::string ligne_invitation(const moteur::Json& invitation);
   // « ★ » pour le chef, « • » sinon, le nom, « (vous) » pour le joueur.
   static std::string ligne_membre(const moteur::Json& membre);
-  // « %02d:%02d %s : %s » : l'heure de "t" décalée de `decalage` secondes (l'heure locale), l'auteur, le texte.
+  // L'auteur montré d'un avis du serveur qui n'en nomme aucun.
+  static constexpr const char* AUTEUR_AVIS = "Serveur";
+  // « %02d:%02d %s : %s » : l'heure de "t" décalée de `decalage` secondes (l'heure locale), l'auteur (AUTEUR_AVIS
+  // pour un avis sans nom), le texte.
   static std::string ligne_message(const moteur::Json& message, std::int64_t decalage);
   // Un avis du serveur (sans compte d'auteur) : montré dans la couleur secondaire.
   static bool est_avis(const moteur::Json& message);

@@ -255,8 +255,12 @@ TEST(ContratReseauPanneauAlliance, SansAllianceCreationMembresMessagesEtDepart) 
   std::vector<std::string> attendues;
   for (const Json& m : messages) {
     const std::int64_t jour = (m["t"].get<std::int64_t>() + 5 * 3600 + 1800) % 86400;
+    // Les avis du serveur n'ont ni compte ni nom : ils se disent du serveur.
+    const std::string nom = m["nom"].get<std::string>();
+    const bool avis = m["compte"].get<std::string>().empty();
     attendues.push_back(moteur::formater("%02d:%02d %s : %s", jour / 3600, jour / 60 % 60,
-                                         m["nom"].get<std::string>(), m["texte"].get<std::string>()));
+                                         nom.empty() && avis ? std::string("Serveur") : nom,
+                                         m["texte"].get<std::string>()));
   }
   ASSERT_EQ(Ecran::textes(s.e->liste_messages.get()), attendues);
   EXPECT_EQ(attendues[avant - 1].substr(6), b + " : " + de_b);

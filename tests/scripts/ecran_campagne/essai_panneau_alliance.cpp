@@ -32,6 +32,15 @@ TEST(PanneauAlliance, HeureLocaleDesMessages) {
   // Une heure en nombre réel, ou absente.
   EXPECT_EQ(PanneauAlliance::ligne_message(Json{{"t", MINUIT + 61.9}, {"nom", "Ana"}, {"texte", "x"}}, 0), "00:01 Ana : x");
   EXPECT_EQ(PanneauAlliance::ligne_message(Json{{"nom", "Ana"}, {"texte", "x"}}, 0), "00:00 Ana : x");
+  // Un avis du serveur (ni compte ni nom d'auteur, comme l'arrivée d'un membre) se dit du serveur, jamais avec un
+  // auteur vide ; un avis qui porte un nom le garde.
+  EXPECT_EQ(PanneauAlliance::ligne_message(
+                Json{{"t", MINUIT + 3600}, {"nom", ""}, {"texte", "Bo rejoint l'alliance"}, {"compte", ""}}, 0),
+            "01:00 Serveur : Bo rejoint l'alliance");
+  EXPECT_EQ(PanneauAlliance::ligne_message(Json{{"t", MINUIT}, {"nom", "\xe2\x80\xae\x07"}, {"texte", "Alliance fondée par Ana"}}, 0),
+            "00:00 Serveur : Alliance fondée par Ana");
+  EXPECT_EQ(PanneauAlliance::ligne_message(Json{{"t", MINUIT}, {"nom", "Veille"}, {"texte", "x"}, {"compte", ""}}, 0),
+            "00:00 Veille : x");
   EXPECT_TRUE(PanneauAlliance::est_avis(Json{{"compte", ""}}));
   EXPECT_TRUE(PanneauAlliance::est_avis(Json{{"nom", "Serveur"}}));
   EXPECT_FALSE(PanneauAlliance::est_avis(Json{{"compte", "7"}}));
