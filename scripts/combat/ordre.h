@@ -119,6 +119,8 @@ enum class Scene {
   abandon,        // unites : abandonnées ; rayon > 0 : jusqu'à l'heure murale rayon
   absence,        // oui : l'absence du joueur commence (nom : sa cause) ; sinon elle finit
   lacher,         // unites : ces dépanneurs lâchent ce qu'ils remorquent ou vont chercher
+  // Le retranchement, le terrain et les sections :
+  creuser,        // unites : se retranchent sur place comme à l'ordre « se retrancher », de tout camp
 };
 
 // Ce que la vue du drone à fibre demande par la porte, joué au pas suivant dans l'ordre d'arrivée.

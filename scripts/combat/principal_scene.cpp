@@ -396,6 +396,10 @@ ReponseScene Principal::_scene(const Ordre& o) {
     case S::lacher:
       for (Unite* u : us) u->_lacher_remorque();
       break;
+    // Le retranchement, le terrain et les sections.
+    case S::creuser:
+      if (fortifs()) fortifs()->retrancher(us);
+      break;
   }
   return r;
 }
