@@ -121,6 +121,8 @@ enum class Scene {
   lacher,         // unites : ces dépanneurs lâchent ce qu'ils remorquent ou vont chercher
   // Le retranchement, le terrain et les sections :
   creuser,        // unites : se retranchent sur place comme à l'ordre « se retrancher », de tout camp
+  allure,         // unites : leur vitesse du moment à rayon (négative : en marche arrière)
+  souvenirs,      // les dernières positions vues des unités oubliées, sauf celles des unites
 };
 
 // Ce que la vue du drone à fibre demande par la porte, joué au pas suivant dans l'ordre d'arrivée.

@@ -400,6 +400,17 @@ ReponseScene Principal::_scene(const Ordre& o) {
     case S::creuser:
       if (fortifs()) fortifs()->retrancher(us);
       break;
+    case S::allure:
+      for (Unite* u : us) u->vitesse = o.rayon;
+      break;
+    case S::souvenirs:
+      if (vision()) {
+        auto& v = vision()->derniere_pos;
+        for (auto it = v.begin(); it != v.end();)
+          it = std::any_of(us.begin(), us.end(), [&it](const Unite* u) { return u->id() == it->first; }) ? std::next(it)
+                                                                                                        : v.erase(it);
+      }
+      break;
   }
   return r;
 }
