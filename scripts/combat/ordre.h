@@ -123,6 +123,10 @@ enum class Scene {
   creuser,        // unites : se retranchent sur place comme à l'ordre « se retrancher », de tout camp
   allure,         // unites : leur vitesse du moment à rayon (négative : en marche arrière)
   souvenirs,      // les dernières positions vues des unités oubliées, sauf celles des unites
+  // Le génie :
+  chantier,       // unites[0] : commande l'ouvrage nom en points[0], sans annonce (la réponse : son refus)
+  epaulement,     // unites : hors de leur épaulement (oui faux), ou dans celui de rang rayon du génie
+  fournitures,    // camp : ses fournitures à rayon
 };
 
 // Ce que la vue du drone à fibre demande par la porte, joué au pas suivant dans l'ordre d'arrivée.

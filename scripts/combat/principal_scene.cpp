@@ -24,6 +24,7 @@
 #include "scripts/logistique/civils.h"
 #include "scripts/logistique/convoi.h"
 #include "scripts/logistique/fortifications.h"
+#include "scripts/logistique/genie.h"
 #include "scripts/logistique/logistique.h"
 
 namespace jeu {
@@ -410,6 +411,21 @@ ReponseScene Principal::_scene(const Ordre& o) {
           it = std::any_of(us.begin(), us.end(), [&it](const Unite* u) { return u->id() == it->first; }) ? std::next(it)
                                                                                                         : v.erase(it);
       }
+      break;
+    // Le génie.
+    case S::chantier:
+      r.refus = genie() && !us.empty() && !o.points.empty() ? genie()->ordonner(*us.front(), o.nom, o.points[0])
+                                                            : "pas d'unité du génie";
+      break;
+    case S::epaulement:
+      for (Unite* u : us)
+        if (!o.oui)
+          u->epaulement = nullptr;
+        else if (genie() && o.rayon >= 0.0 && static_cast<std::size_t>(o.rayon) < genie()->epaulements.size())
+          u->epaulement = genie()->epaulements[static_cast<std::size_t>(o.rayon)];
+      break;
+    case S::fournitures:
+      if (logistique()) logistique()->camp(o.camp).fournitures = o.rayon;
       break;
   }
   return r;
