@@ -119,6 +119,20 @@ enum class Scene {
   abandon,        // unites : abandonnées ; rayon > 0 : jusqu'à l'heure murale rayon
   absence,        // oui : l'absence du joueur commence (nom : sa cause) ; sinon elle finit
   lacher,         // unites : ces dépanneurs lâchent ce qu'ils remorquent ou vont chercher
+  // Le retranchement, le terrain et les sections :
+  creuser,        // unites : se retranchent sur place comme à l'ordre « se retrancher », de tout camp
+  allure,         // unites : leur vitesse du moment à rayon (négative : en marche arrière)
+  souvenirs,      // les dernières positions vues des unités oubliées, sauf celles des unites
+  // Le génie :
+  chantier,       // unites[0] : commande l'ouvrage nom en points[0], sans annonce (la réponse : son refus)
+  epaulement,     // unites : hors de leur épaulement (oui faux), ou dans celui de rang rayon du génie
+  fournitures,    // camp : ses fournitures à rayon
+  // L'expédition (le drone d'attaque, les gisements) :
+  frappe_drone,   // unites[0] : ce drone prend la cible pour frapper, s'il le peut (la réponse : son refus)
+  drone_pret,     // unites : ces drones sans ordre ni cible, prêts à frapper
+  recolte,        // camp : son détail récolté sur place effacé, puis un tour de récolte de rayon secondes
+  recolte_remise, // nom : les récoltes remises telles quelles (JSON : « stocks » des gisements, et pour chaque
+                  // camp de « camps » sur_place, detail, totale), puis un tour de récolte de 0 s
 };
 
 // Ce que la vue du drone à fibre demande par la porte, joué au pas suivant dans l'ordre d'arrivée.

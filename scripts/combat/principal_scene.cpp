@@ -2,6 +2,8 @@
 // règle leurs points de vie et leurs munitions, coupe l'adversaire ou fait tomber un coup par des ordres
 // que le journal garde, pour que la bataille se rejoue depuis sa graine.
 #include <algorithm>
+#include <array>
+#include <map>
 #include <cstdlib>
 
 #include "moteur/base/journal.h"
@@ -24,9 +26,55 @@
 #include "scripts/logistique/civils.h"
 #include "scripts/logistique/convoi.h"
 #include "scripts/logistique/fortifications.h"
+#include "scripts/logistique/genie.h"
 #include "scripts/logistique/logistique.h"
 
 namespace jeu {
+
+namespace {
+
+// Les récoltes remises d'après leur texte (Scene::recolte_remise) : "" ou la raison du refus, rien remis.
+std::string remettre_recoltes(Logistique* L, const std::string& texte) {
+  if (!L) return "pas de logistique";
+  const moteur::Json j = moteur::json_lire(texte);
+  if (!j.is_object() || !j.contains("stocks") || !j["stocks"].is_array() || !j.contains("camps") ||
+      !j["camps"].is_array() || j["camps"].size() != 2)
+    return "récoltes mal formées";
+  // Tout est lu avant d'écrire : un texte fautif ne remet rien à moitié.
+  std::vector<double> stocks;
+  for (const moteur::Json& v : j["stocks"]) {
+    if (!v.is_number()) return "stock mal formé";
+    stocks.push_back(v.get<double>());
+  }
+  struct Camp {
+    double sur_place = 0.0, totale = 0.0;
+    std::map<std::string, double> detail;
+  };
+  std::array<Camp, 2> camps;
+  for (std::size_t c = 0; c < 2; ++c) {
+    const moteur::Json& e = j["camps"][c];
+    if (!e.is_object() || !e.contains("sur_place") || !e["sur_place"].is_number() || !e.contains("totale") ||
+        !e["totale"].is_number() || !e.contains("detail") || !e["detail"].is_object())
+      return "récolte d'un camp mal formée";
+    camps[c].sur_place = e["sur_place"].get<double>();
+    camps[c].totale = e["totale"].get<double>();
+    for (const auto& [m, q] : e["detail"].items()) {
+      if (!q.is_number()) return "détail d'une récolte mal formé";
+      camps[c].detail[m] = q.get<double>();
+    }
+  }
+  for (std::size_t i = 0; i < L->gisements.size() && i < stocks.size(); ++i) L->gisements[i].stock = stocks[i];
+  for (int c = 0; c < 2; ++c) {
+    CampLogistique& cl = L->camp(c);
+    cl.res_sur_place = camps[static_cast<std::size_t>(c)].sur_place;
+    cl.detail_sur_place = camps[static_cast<std::size_t>(c)].detail;
+    cl.recolte_totale = camps[static_cast<std::size_t>(c)].totale;
+  }
+  L->_recolter(0.0);
+  return "";
+}
+
+}  // namespace
 
 void Principal::_jouer_sur_le_champ(const Ordre& o) {
   const moteur::Arbre* a = arbre();
@@ -396,9 +444,60 @@ ReponseScene Principal::_scene(const Ordre& o) {
     case S::lacher:
       for (Unite* u : us) u->_lacher_remorque();
       break;
+    // Le retranchement, le terrain et les sections.
+    case S::creuser:
+      if (fortifs()) fortifs()->retrancher(us);
+      break;
+    case S::allure:
+      for (Unite* u : us) u->vitesse = o.rayon;
+      break;
+    case S::souvenirs:
+      if (vision()) {
+        auto& v = vision()->derniere_pos;
+        for (auto it = v.begin(); it != v.end();)
+          it = std::any_of(us.begin(), us.end(), [&it](const Unite* u) { return u->id() == it->first; }) ? std::next(it)
+                                                                                                        : v.erase(it);
+      }
+      break;
+    // Le génie.
+    case S::chantier:
+      r.refus = genie() && !us.empty() && !o.points.empty() ? genie()->ordonner(*us.front(), o.nom, o.points[0])
+                                                            : "pas d'unité du génie";
+      break;
+    case S::epaulement:
+      for (Unite* u : us)
+        if (!o.oui)
+          u->epaulement = nullptr;
+        else if (genie() && o.rayon >= 0.0 && static_cast<std::size_t>(o.rayon) < genie()->epaulements.size())
+          u->epaulement = genie()->epaulements[static_cast<std::size_t>(o.rayon)];
+      break;
+    case S::fournitures:
+      if (logistique()) logistique()->camp(o.camp).fournitures = o.rayon;
+      break;
+    // L'expédition.
+    case S::frappe_drone:
+      r.refus = !us.empty() && us.front()->ordre_frappe(unite(o.cible)) ? "" : "frappe refusée";
+      break;
+    case S::drone_pret:
+      for (Unite* u : us) {
+        u->ordre = "aucun";
+        u->cible_ordre = nullptr;
+        if (RoleDrone* d = u->drone()) d->drone_etat = "pret";
+      }
+      break;
+    case S::recolte:
+      if (logistique()) {
+        logistique()->camp(o.camp).detail_sur_place.clear();
+        logistique()->_recolter(o.rayon);
+      }
+      break;
+    case S::recolte_remise:
+      r.refus = remettre_recoltes(logistique().get(), o.nom);
+      break;
   }
   return r;
 }
+
 
 moteur::Json Principal::rejeu() const {
   moteur::Json j = moteur::Json::object();

@@ -170,9 +170,10 @@ moteur::Tache<> RobotEssai::_genie_essai() {
   for (glm::vec3 dir : {face, cote, -face}) {
     const glm::vec3 origine = ep->pos + dir * 200.0f;
     const double d_dedans = _degats_moyens(*bastion, origine, tarkan.get(), 50);
-    bastion->epaulement = nullptr;
+    // Le même coup hors de l'épaulement, puis le char rendu au premier (celui qu'il tient), par la porte.
+    _scene(Scene::epaulement, {&*bastion}, 0.0, false);
     const double d_dehors = _degats_moyens(*bastion, origine, tarkan.get(), 50);
-    bastion->epaulement = ep;
+    _scene(Scene::epaulement, {&*bastion}, 0.0, true);
     facteurs.push_back(d_dedans / std::max(d_dehors, 0.01));
   }
   co_await _jeu(2.0);
@@ -347,7 +348,13 @@ moteur::Tache<> RobotEssai::_genie_construction() {
   auto oeil = [t](glm::vec3 p) { return glm::vec3(p.x, t->hauteur_sol(p.x, p.z) + 1.7f, p.z); };
   const glm::vec3 A = oeil(p_mur - axe * 14.0f), B = oeil(p_mur + axe * 14.0f);
   const bool vue_avant = t->ligne_de_vue(A, B);
-  const std::string refus_loin = taupe ? G->ordonner(*taupe, "rempart", {100.0f, 0.0f, 300.0f}) : "";
+  std::string refus_loin;
+  if (taupe) {
+    Ordre loin = Ordre::de_scene(Scene::chantier, {taupe});
+    loin.nom = "rempart";
+    loin.points = {{100.0f, 0.0f, 300.0f}};
+    refus_loin = _scene(std::move(loin)).refus;
+  }
   if (!taupe) co_return;
   _poser(*taupe, t->libre_proche(p_mur - axe * 20.0f, taupe->genre_nav), 0.0);
   co_await _ouvrage(taupe, "rempart", p_mur);
@@ -408,8 +415,10 @@ moteur::Tache<> RobotEssai::_genie_construction() {
     const bool dedans = jeu->logistique()->dans_base(*fus);
     _scene(Scene::munitions, {&*bastion}, 3);
     _scene(Scene::sante, {&*fus}, fus->pv_max / 2.0, false);
-    CampLogistique& cl = jeu->logistique()->camp(Unite::ARVEL);
-    cl.fournitures = std::max(cl.fournitures, 60.0);
+    Ordre fournies = Ordre::de_scene(Scene::fournitures);
+    fournies.camp = Unite::ARVEL;
+    fournies.rayon = std::max(jeu->logistique()->camp(Unite::ARVEL).fournitures, 60.0);
+    _scene(std::move(fournies));
     co_await _jeu(6.0);
     if (_perdu(!ok(), !fus || !bastion || !taupe)) co_return;
     const bool ravitaille = bastion->munitions > 3;

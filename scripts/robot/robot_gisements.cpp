@@ -7,9 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "moteur/base/journal.h"
+#include "moteur/donnees/json.h"
 #include "moteur/donnees/texte.h"
 #include "scripts/base/campagne.h"
 #include "scripts/champ/terrain.h"
+#include "scripts/combat/ordre.h"
 #include "scripts/combat/principal.h"
 #include "scripts/combat/unite.h"
 #include "scripts/logistique/logistique.h"
@@ -21,17 +24,23 @@ namespace {
 const char* const NOM_GISEMENTS =
     "Gisements de la carte : une matière première par gisement, terres rares au centre (rares), 15 à 40 fois l'arrière";
 
-// Ce que la récolte change dans un camp : remis tel quel après la vérification.
-struct RecolteCamp {
-  double res_sur_place = 0.0;
-  std::map<std::string, double> detail_sur_place;
-  double recolte_totale = 0.0;
-};
-RecolteCamp releve(const CampLogistique& c) { return {c.res_sur_place, c.detail_sur_place, c.recolte_totale}; }
-void remettre(CampLogistique& c, const RecolteCamp& r) {
-  c.res_sur_place = r.res_sur_place;
-  c.detail_sur_place = r.detail_sur_place;
-  c.recolte_totale = r.recolte_totale;
+// Ce que la récolte change (les stocks des gisements, ce que chaque camp a récolté), en texte : la mise en
+// scène qui le remet tel quel après la vérification.
+std::string releve(const Logistique& L) {
+  moteur::Json j = moteur::Json::object();
+  j["stocks"] = moteur::Json::array();
+  for (const Gisement& g : L.gisements) j["stocks"].push_back(g.stock);
+  j["camps"] = moteur::Json::array();
+  for (int c = 0; c < 2; ++c) {
+    const CampLogistique& cl = L.camp(c);
+    moteur::Json e = moteur::Json::object();
+    e["sur_place"] = cl.res_sur_place;
+    e["detail"] = moteur::Json::object();
+    for (const auto& [m, q] : cl.detail_sur_place) e["detail"][m] = q;
+    e["totale"] = cl.recolte_totale;
+    j["camps"].push_back(std::move(e));
+  }
+  return moteur::json_compact(j);
 }
 }  // namespace
 
@@ -49,12 +58,10 @@ moteur::Tache<> RobotEssai::_gisements_carte() {
     co_return;
   }
   const Terrain& T = *jeu->terrain();
-  CampLogistique& A = L->camp(Unite::ARVEL);
+  const CampLogistique& A = L->camp(Unite::ARVEL);
   const glm::vec3 pos0 = furet->position();
   // La récolte d'un tour touche les deux camps : l'adversaire retrouve aussi ce qu'il avait.
-  const std::array<RecolteCamp, 2> avant = {releve(L->camp(0)), releve(L->camp(1))};
-  std::vector<double> stocks;
-  for (const Gisement& g : L->gisements) stocks.push_back(g.stock);
+  const std::string avant = releve(*L);
 
   std::vector<std::string> textes;
   std::map<std::string, bool> vues;
@@ -64,8 +71,10 @@ moteur::Tache<> RobotEssai::_gisements_carte() {
     const Gisement& g = L->gisements[i];
     if (g.genre == "terres_rares") rare = &g;
     _teleporter(*furet, T.libre_proche(g.pos + glm::vec3(8.0f, 0.0f, 6.0f)));
-    A.detail_sur_place.clear();
-    L->_recolter(1.0);
+    Ordre tour = Ordre::de_scene(Scene::recolte);
+    tour.camp = Unite::ARVEL;
+    tour.rayon = 1.0;
+    _scene(std::move(tour));
     const auto it = A.detail_sur_place.find(g.matiere);
     const double q = it == A.detail_sur_place.end() ? 0.0 : it->second;
     if (L->gisements[i].occupant == Unite::ARVEL) {
@@ -80,10 +89,10 @@ moteur::Tache<> RobotEssai::_gisements_carte() {
   }
   // Le champ de bataille tel qu'il était : le Furet, les stocks, ce que chaque camp avait récolté.
   _teleporter(*furet, pos0);
-  for (std::size_t i = 0; i < L->gisements.size() && i < stocks.size(); ++i) L->gisements[i].stock = stocks[i];
-  remettre(L->camp(0), avant[0]);
-  remettre(L->camp(1), avant[1]);
-  L->_recolter(0.0);
+  Ordre remise = Ordre::de_scene(Scene::recolte_remise);
+  remise.nom = avant;
+  if (const std::string refus = _scene(std::move(remise)).refus; !refus.empty())
+    moteur::avertir("robot : récoltes non remises (" + refus + ")");
 
   bool couverture = true;
   for (const char* m : {"minerai", "petrole", "nourriture", "terres_rares"})

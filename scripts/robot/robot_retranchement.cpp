@@ -335,12 +335,17 @@ moteur::Tache<> RobotEssai::_retranchement() {
                          jeu->fortifs()->palier(*f2), fac_reprise, jeu->fortifs()->nb_positions()));
 
   // Une position ennemie : cachée, repérée à 110 m, puis toujours dessinée.
-  moteur::Lien<Unite> ennemi = jeu->_nouvelle("combattants", Unite::KOSTRAVA, _point_ouvert({200.0f, 0.0f, 520.0f}), PI / 2.0);
+  Ordre faite = Ordre::de_scene(Scene::nouvelle);
+  faite.nom = "combattants";
+  faite.camp = Unite::KOSTRAVA;
+  faite.points = {_point_ouvert({200.0f, 0.0f, 520.0f})};
+  faite.rayon = PI / 2.0;
+  moteur::Lien<Unite> ennemi = jeu->unite(_scene(std::move(faite)).nouvelle);
   if (!ennemi || !f3) co_return;
   _scene(Scene::capteur, {&*ennemi}, 0.0, false);
   co_await _jeu(0.3);
   if (_perdu(!jeu || !jeu->fortifs(), !ennemi || !f3)) co_return;
-  jeu->fortifs()->retrancher({ennemi.get()});
+  _scene(Scene::creuser, {&*ennemi});
   std::shared_ptr<PositionRetranchee> pos_ennemie;
   for (const auto& p : jeu->fortifs()->positions)
     if (p.get() == ennemi->fortif()) pos_ennemie = p;
@@ -365,8 +370,8 @@ moteur::Tache<> RobotEssai::_retranchement() {
                          cachee, reperee, reste));
 
   if (ennemi) {
-    jeu->fortifs()->liberer(*ennemi);
-    jeu->retirer_unite(ennemi.get());
+    _scene(Scene::retranchement, {&*ennemi}, -1.0);
+    _scene(Scene::retirer, {&*ennemi});
   }
   for (const moteur::Lien<Unite>& l : coupes)
     if (Unite* u = l.get()) _scene(Scene::capteur, {&*u}, 0.0, true);

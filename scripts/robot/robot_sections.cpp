@@ -477,8 +477,7 @@ moteur::Tache<> RobotEssai::_sections_suite(std::shared_ptr<Section> sec, std::v
       if (!u->consignes() || u->consignes()->consigne != "escorter") escorte = false;
     _note("Sections : mission Escorter — la section suit les convois de la MSR", escorte);
     _scene(Scene::fin_mission, liste_fus());
-    if (jeu->consignes())
-      for (Unite* u : liste_fus()) jeu->consignes()->effacer({u});
+    _scene(Scene::sans_consigne, liste_fus());
   }
 
   // --- Chef tué ---

@@ -72,7 +72,8 @@ double RobotEssai::_cap_a_plat(glm::vec3 p) const {
 
 double RobotEssai::_facteur_vitesse(Unite& u, glm::vec3 p, std::optional<double> cap) {
   _poser(u, p, cap ? *cap : _cap_a_plat(p));
-  u.vitesse = 1.0;
+  // En avant, pour la pente : par la mise en scène, que le rejeu refait.
+  _scene(Scene::allure, {&u}, 1.0);
   const double base = u.donnees ? u.donnees->vitesse : 0.0;
   return u.vitesse_max() / std::max(0.01, base);
 }
@@ -793,8 +794,7 @@ moteur::Tache<> RobotEssai::_calque_essai() {
     if (u->camp == Unite::KOSTRAVA && u->vivant && u != k.get() && !u->est_fixe() && !u->aerien) _teleporter(*u, loin);
   co_await _jeu(0.5);
   if (_perdu(!jeu || !jeu->vision() || !jeu->champ_vue() || !jeu->interface(), !b || !g || !k)) co_return;
-  for (auto it = jeu->vision()->derniere_pos.begin(); it != jeu->vision()->derniere_pos.end();)
-    it = it->first == k->id() ? std::next(it) : jeu->vision()->derniere_pos.erase(it);
+  _scene(Scene::souvenirs, {&*k});
   jeu->selectionner({b.get()});
   co_await vue(b->position() + glm::vec3(90.0f, 0.0f, 10.0f), 640.0, -PI / 2.0 + 0.5);
   _propre();

@@ -203,11 +203,14 @@ moteur::Tache<> RobotEssai::_drone_attaque(moteur::Lien<Logistique> L) {
       [&drone]() { return drone && drone->drone()->drone_etat == "pret" && drone->drone()->charge; }, 45.0);
   a.regler_echelle_temps(1.0);
   if (perdu()) co_return;
-  const bool refrappe = cible && cible->vivant ? drone->ordre_frappe(cible.get()) : drone->drone()->charge;
-
-  drone->ordre = "aucun";
-  drone->cible_ordre = nullptr;
-  drone->drone()->drone_etat = "pret";
+  // La nouvelle frappe demandée et le drone rendu à son attente, par la porte.
+  bool refrappe = drone->drone()->charge;
+  if (cible && cible->vivant) {
+    Ordre frappe = Ordre::de_scene(Scene::frappe_drone, {drone});
+    frappe.cible = cible;
+    refrappe = _scene(std::move(frappe)).refus.empty();
+  }
+  _scene(Scene::drone_pret, {&*drone});
   if (cible && jeu->terrain()) {
     _scene(Scene::sante, {&*cible}, cible->pv_max, false);
     _teleporter(*cible, jeu->terrain()->libre_proche(v3(600, 0, -300)));
