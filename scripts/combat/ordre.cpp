@@ -36,7 +36,7 @@ static_assert(static_cast<std::size_t>(ActionBarre::deplacer) + 1 == NOMS_ACTION
 constexpr std::array<std::string_view, 3> NOMS_CAPACITES = {"mine", "appui", "brouillage"};
 static_assert(static_cast<std::size_t>(CapaciteFaction::brouillage) + 1 == NOMS_CAPACITES.size());
 
-constexpr std::array<std::string_view, 69> NOMS_SCENES = {
+constexpr std::array<std::string_view, 80> NOMS_SCENES = {
     "placer",     "poser", "sante",  "munitions",       "recharge", "route",       "capteur",      "retirer",
     "nouvelle",   "adversaire", "consignes", "tir",     "regles",   "contre_batterie", "impact", "mission_tir",
     "retranchement", "arreter", "sans_consigne", "convoi", "coup", "arrivees", "stock", "sur_place",
@@ -44,8 +44,11 @@ constexpr std::array<std::string_view, 69> NOMS_SCENES = {
     "sans_cible", "batterie", "mission_section", "posture_riposte", "localisations", "designation",
     "immobile",   "orbite", "sous_feu", "a_tire", "vision_active", "civil", "renseignement", "deguise",
     "rodeuses",   "marques", "autonomie", "feu_libre", "tir_retenu", "experience", "reflexion", "annuler_tir",
-    "expedition", "base_ressource", "faction", "vitesse", "figer", "grace", "renforcee", "epave", "mine", "fin_mission", "cap", "epave_base", "abandon", "absence", "lacher"};
-static_assert(static_cast<std::size_t>(Scene::lacher) + 1 == NOMS_SCENES.size());
+    "expedition", "base_ressource", "faction", "vitesse", "figer", "grace", "renforcee", "epave", "mine", "fin_mission", "cap", "epave_base", "abandon", "absence", "lacher",
+    // La première expédition, les règles de la base déployable, le drone à fibre.
+    "aiguilles", "aiguille_position", "aiguille_cap", "aiguille_tangage", "aiguille_aide", "aiguille_bobine",
+    "aiguille_commande", "aiguille_perdue", "fil_trouve", "departs", "cadence_base"};
+static_assert(static_cast<std::size_t>(Scene::cadence_base) + 1 == NOMS_SCENES.size());
 
 constexpr std::array<std::string_view, 7> NOMS_COMMANDES = {
     "sortir", "poser", "aide", "plonger", "verrouiller", "plonger_ou_verrouiller", "reprendre"};

@@ -119,6 +119,19 @@ enum class Scene {
   abandon,        // unites : abandonnées ; rayon > 0 : jusqu'à l'heure murale rayon
   absence,        // oui : l'absence du joueur commence (nom : sa cause) ; sinon elle finit
   lacher,         // unites : ces dépanneurs lâchent ce qu'ils remorquent ou vont chercher
+  // La première expédition, les règles de la base déployable, le drone à fibre (ses essais, ses courses
+  // filmées, sa mesure) :
+  aiguilles,          // unites : ces équipes de pilotes portent rayon Aiguilles
+  aiguille_position,  // le drone de l'Aiguille posé en points[0], hauteur comprise
+  aiguille_cap,       // la vue du drone tournée au cap rayon
+  aiguille_tangage,   // la vue du drone inclinée au tangage rayon
+  aiguille_aide,      // l'aide au pilotage du drone au niveau rayon
+  aiguille_bobine,    // la bobine du vol longue de rayon mètres
+  aiguille_commande,  // la commande de la vue du drone (commande), jouée sur-le-champ
+  aiguille_perdue,    // la vue du drone fermée et le drone perdu
+  fil_trouve,         // le fil au sol de rang rayon tenu pour trouvé (oui) ou non
+  departs,            // camp : ses départs de tir repérés effacés
+  cadence_base,       // la base arrière avance à rayon fois le temps pendant la bataille
 };
 
 // Ce que la vue du drone à fibre demande par la porte, joué au pas suivant dans l'ordre d'arrivée.

@@ -8,6 +8,7 @@
 #include "moteur/donnees/fichiers.h"
 #include "moteur/donnees/texte.h"
 #include "moteur/noyau/arbre.h"
+#include "scripts/appui/aiguille.h"
 #include "scripts/appui/appui_hors_carte.h"
 #include "scripts/appui/artillerie.h"
 #include "scripts/appui/capacites.h"
@@ -395,6 +396,49 @@ ReponseScene Principal::_scene(const Ordre& o) {
       break;
     case S::lacher:
       for (Unite* u : us) u->_lacher_remorque();
+      break;
+    // La première expédition, les règles de la base déployable, le drone à fibre.
+    case S::aiguilles:
+      for (Unite* u : us) u->aiguilles = static_cast<int>(o.rayon);
+      break;
+    case S::aiguille_position:
+      if (aiguille() && !o.points.empty())
+        if (Unite* d = aiguille()->drone.get()) d->regler_position(o.points[0]);
+      break;
+    case S::aiguille_cap:
+      if (aiguille()) aiguille()->lacet = o.rayon;
+      break;
+    case S::aiguille_tangage:
+      if (aiguille()) aiguille()->tangage = o.rayon;
+      break;
+    case S::aiguille_aide:
+      if (aiguille()) aiguille()->aide = static_cast<int>(o.rayon);
+      break;
+    case S::aiguille_bobine:
+      if (aiguille()) aiguille()->bobine = o.rayon;
+      break;
+    case S::aiguille_commande:
+      if (aiguille()) {
+        Ordre c = o;
+        c.genre = Ordre::Genre::commande_aiguille;
+        aiguille()->executer(c);
+      }
+      break;
+    case S::aiguille_perdue:
+      if (aiguille()) {
+        aiguille()->sortir();
+        aiguille()->_perdre();
+      }
+      break;
+    case S::fil_trouve:
+      if (aiguille() && o.rayon >= 0.0 && static_cast<std::size_t>(o.rayon) < aiguille()->fils.size())
+        aiguille()->fils[static_cast<std::size_t>(o.rayon)].trouve = o.oui;
+      break;
+    case S::departs:
+      if (artillerie()) artillerie()->departs_reperes[static_cast<std::size_t>(o.camp)].clear();
+      break;
+    case S::cadence_base:
+      if (campagne()) campagne()->accel = o.rayon;
       break;
   }
   return r;

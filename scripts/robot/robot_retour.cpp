@@ -276,7 +276,7 @@ moteur::Tache<> RobotEssai::_recuperation_retour(int id_detruit) {
       _teleporter(*laissee, dehors);
       _teleporter(*castor, pres(dehors + v3(14, 0, 10)));
       _scene(Scene::munitions, {&*laissee}, 0);
-      castor->stock = Unite::STOCK_CASTOR;
+      _scene(Scene::stock, {&*castor}, Unite::STOCK_CASTOR);
       a.regler_echelle_temps(6.0);
       co_await _jeu(10.0);
       a.regler_echelle_temps(1.0);
