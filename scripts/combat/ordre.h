@@ -132,6 +132,8 @@ enum class Scene {
   fil_trouve,         // le fil au sol de rang rayon tenu pour trouvé (oui) ou non
   departs,            // camp : ses départs de tir repérés effacés
   cadence_base,       // la base arrière avance à rayon fois le temps pendant la bataille
+  matiere_sur_place,  // camp : sa matière nom récoltée en attente à la base à rayon (nom vide : aucune)
+  rations,            // camp : ses rations sur la carte à rayon
 };
 
 // Ce que la vue du drone à fibre demande par la porte, joué au pas suivant dans l'ordre d'arrivée.
@@ -193,6 +195,9 @@ struct Ordre {
     mise_en_scene,        // scene : ce qui change (Scene), et ses champs
     attente,              // unites : les drones prennent leur cercle d'attente (oui) ou le quittent
     heure,                // rayon : l'heure murale (secondes Unix) que les règles lisent désormais
+    // La fenêtre du joueur et la base arrière pendant une expédition :
+    absence,              // oui : le joueur s'absente (nom : la cause), sinon il revient ; rayon : l'heure murale
+    renfort_base,         // rayon : la fiche du véhicule poussé depuis la base pendant une visite ; nom : son type
   };
   Genre genre = Genre::aller;
   int camp = 0;

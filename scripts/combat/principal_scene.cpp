@@ -3,6 +3,8 @@
 // que le journal garde, pour que la bataille se rejoue depuis sa graine.
 #include <algorithm>
 #include <cstdlib>
+#include <map>
+#include <string>
 
 #include "moteur/base/journal.h"
 #include "moteur/donnees/fichiers.h"
@@ -389,10 +391,11 @@ ReponseScene Principal::_scene(const Ordre& o) {
         for (Unite* u : us) u->abandon_jusqu = o.rayon;
       break;
     case S::absence:
+      // À l'heure murale de la bataille, la même jouée et rejouée.
       if (o.oui)
-        commencer_grace(o.nom);
+        commencer_grace(o.nom, _heure_murale);
       else
-        fin_grace();
+        fin_grace(_heure_murale);
       break;
     case S::lacher:
       for (Unite* u : us) u->_lacher_remorque();
@@ -439,6 +442,18 @@ ReponseScene Principal::_scene(const Ordre& o) {
       break;
     case S::cadence_base:
       if (campagne()) campagne()->accel = o.rayon;
+      break;
+    case S::matiere_sur_place:
+      if (logistique()) {
+        std::map<std::string, double>& d = logistique()->camp(o.camp).detail_sur_place;
+        if (o.nom.empty())
+          d.clear();
+        else
+          d[o.nom] = o.rayon;
+      }
+      break;
+    case S::rations:
+      if (logistique()) logistique()->camp(o.camp).rations = o.rayon;
       break;
   }
   return r;
