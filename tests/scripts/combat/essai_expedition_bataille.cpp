@@ -1,8 +1,10 @@
 // Expédition en bataille : sorts des unités à la clôture et au relevé, clôture par chaque chemin,
-// absence sur l'horloge murale, défaite seulement sans base, abandonnées qui tiennent 600 s, sont
+// absence sur l'horloge murale (rejouée depuis le journal), défaite seulement sans base, abandonnées qui tiennent 600 s, sont
 // récupérées ou tombent, rapatriement jusqu'au bout de la MSR.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,8 @@
 #include "moteur/base/journal.h"
 #include "moteur/donnees/texte.h"
 #include "scripts/base/campagne.h"
+#include "scripts/combat/acces_essai.h"
+#include "scripts/combat/ordre.h"
 #include "scripts/combat/principal.h"
 #include "scripts/combat/unite.h"
 #include "scripts/logistique/logistique.h"
@@ -214,6 +218,61 @@ TEST(ExpeditionBataille, GraceMurale) {
   p->visiter_base();
   e.arbre.notifier(moteur::Notification::pause_application);
   EXPECT_LT(p->grace_debut(), 0.0);
+}
+
+// L'absence partie de la fenêtre entre au journal avec son heure murale : la même bataille rejouée depuis sa
+// graine et son journal, sans fenêtre ni horloge à elle, commence la même absence et se retire au même pas.
+TEST(ExpeditionBataille, LAbsenceDeLaFenetreSeRejoueDepuisLeJournal) {
+  std::vector<jeu::EntreeJournal> journal;
+  double debut = -1.0;
+  std::uint64_t pas_retrait = 0;
+  {
+    essai::ExpeditionEssai e({"bastion"});
+    Principal* p = e.partir();
+    ASSERT_NE(p, nullptr);
+    p->activer_regles(false);
+    e.avancer(1.0);
+    e.arbre.notifier(moteur::Notification::focus_perdu);
+    debut = p->grace_debut();
+    ASSERT_GE(debut, 0.0);
+    // Le joueur ne revient pas : l'horloge murale passe le délai, un pas qui suit retire.
+    moteur::Horloges::decaler_unix(Principal::GRACE + 5.0);
+    for (int k = 0; k < 120 && !p->fini(); ++k) e.avancer(1.0 / 30.0);
+    moteur::Horloges::decaler_unix(-(Principal::GRACE + 5.0));
+    ASSERT_TRUE(p->fini());
+    EXPECT_EQ(p->resultat_expedition(), "retrait");
+    pas_retrait = p->tics();
+    journal = p->journal_ordres();
+  }
+  // L'absence est au journal, avec sa cause et l'heure où elle a commencé.
+  const auto absence = std::find_if(journal.begin(), journal.end(),
+                                    [](const jeu::EntreeJournal& x) { return x.ordre.genre == jeu::Ordre::Genre::absence; });
+  ASSERT_NE(absence, journal.end());
+  EXPECT_TRUE(absence->ordre.oui);
+  EXPECT_EQ(absence->ordre.nom, "fenêtre quittée");
+  EXPECT_EQ(absence->ordre.rayon, debut);
+  // Relu du texte du journal, puis rejoué : la fenêtre n'y bouge pas.
+  std::vector<jeu::EntreeJournal> relu;
+  ASSERT_EQ(jeu::lire_journal(jeu::journal_en_texte(journal), relu), "");
+  essai::ExpeditionEssai e({"bastion"});
+  Principal* p = e.partir();
+  ASSERT_NE(p, nullptr);
+  jeu::AccesEssai(p).config().rejouee = true;
+  p->activer_regles(false);
+  for (const jeu::EntreeJournal& x : relu) {
+    jeu::Ordre o = x.ordre;
+    o.pas = x.pas;
+    p->soumettre(std::move(o));
+  }
+  while (!p->fini() && p->tics() < pas_retrait + 30) {
+    e.avancer(1.0 / 30.0);
+    if (p->tics() >= absence->pas && !p->fini()) {
+      ASSERT_EQ(p->grace_debut(), debut) << "au pas " << p->tics();
+    }
+  }
+  ASSERT_TRUE(p->fini());
+  EXPECT_EQ(p->resultat_expedition(), "retrait");
+  EXPECT_EQ(p->tics(), pas_retrait);
 }
 
 // Un retrait immédiat est une défaite seulement quand notre base déployable est détruite.
