@@ -18,15 +18,17 @@ namespace {
 using G = Ordre::Genre;
 
 // Dans l'ordre de l'énumération : le rang d'un genre est son indice.
-constexpr std::array<std::string_view, 38> NOMS_GENRES = {
+constexpr std::array<std::string_view, 40> NOMS_GENRES = {
     "trajet",      "aller",         "tenir",       "attaquer",     "retrancher",     "depanner",
     "reparer",     "patrouiller",   "mission",     "mission_sur",  "consigne_tenir", "consigne_escorter",
     "consigne_repli", "expedier",   "survol",      "se_retirer",   "rentrer",        "retrait",
     "quitter",     "renforts",      "ameliorer_base", "ouvrage",   "frequence",      "mode_brouillage",
     "tir_artillerie", "appui_voisin", "capacite",  "barre",        "dogue_tenir",    "evacuer",
     "suivre_section", "champ_mines", "decoller_aiguille", "axes_aiguille", "commande_aiguille",
-    "mise_en_scene",  "attente", "heure"};
-static_assert(static_cast<std::size_t>(G::heure) + 1 == NOMS_GENRES.size());
+    "mise_en_scene",  "attente", "heure",
+    // La fenêtre du joueur et la base arrière pendant une expédition.
+    "absence", "renfort_base"};
+static_assert(static_cast<std::size_t>(G::renfort_base) + 1 == NOMS_GENRES.size());
 
 constexpr std::array<std::string_view, 10> NOMS_ACTIONS = {"designer", "orbiter",  "rodeuse", "tir",
                                                            "observer", "choc",     "deguiser", "courir",
@@ -36,7 +38,7 @@ static_assert(static_cast<std::size_t>(ActionBarre::deplacer) + 1 == NOMS_ACTION
 constexpr std::array<std::string_view, 3> NOMS_CAPACITES = {"mine", "appui", "brouillage"};
 static_assert(static_cast<std::size_t>(CapaciteFaction::brouillage) + 1 == NOMS_CAPACITES.size());
 
-constexpr std::array<std::string_view, 79> NOMS_SCENES = {
+constexpr std::array<std::string_view, 92> NOMS_SCENES = {
     "placer",     "poser", "sante",  "munitions",       "recharge", "route",       "capteur",      "retirer",
     "nouvelle",   "adversaire", "consignes", "tir",     "regles",   "contre_batterie", "impact", "mission_tir",
     "retranchement", "arreter", "sans_consigne", "convoi", "coup", "arrivees", "stock", "sur_place",
@@ -50,8 +52,12 @@ constexpr std::array<std::string_view, 79> NOMS_SCENES = {
     // Le génie.
     "chantier", "epaulement", "fournitures",
     // L'expédition.
-    "frappe_drone", "drone_pret", "recolte", "recolte_remise"};
-static_assert(static_cast<std::size_t>(Scene::recolte_remise) + 1 == NOMS_SCENES.size());
+    "frappe_drone", "drone_pret", "recolte", "recolte_remise",
+    // La première expédition, les règles de la base déployable, le drone à fibre.
+    "aiguilles", "aiguille_position", "aiguille_cap", "aiguille_tangage", "aiguille_aide", "aiguille_bobine",
+    "aiguille_commande", "aiguille_perdue", "fil_trouve", "departs", "cadence_base",
+    "matiere_sur_place", "rations"};
+static_assert(static_cast<std::size_t>(Scene::rations) + 1 == NOMS_SCENES.size());
 
 constexpr std::array<std::string_view, 7> NOMS_COMMANDES = {
     "sortir", "poser", "aide", "plonger", "verrouiller", "plonger_ou_verrouiller", "reprendre"};

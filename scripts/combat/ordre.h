@@ -133,6 +133,21 @@ enum class Scene {
   recolte,        // camp : son détail récolté sur place effacé, puis un tour de récolte de rayon secondes
   recolte_remise, // nom : les récoltes remises telles quelles (JSON : « stocks » des gisements, et pour chaque
                   // camp de « camps » sur_place, detail, totale), puis un tour de récolte de 0 s
+  // La première expédition, les règles de la base déployable, le drone à fibre (ses essais, ses courses
+  // filmées, sa mesure) :
+  aiguilles,          // unites : ces équipes de pilotes portent rayon Aiguilles
+  aiguille_position,  // le drone de l'Aiguille posé en points[0], hauteur comprise
+  aiguille_cap,       // la vue du drone tournée au cap rayon
+  aiguille_tangage,   // la vue du drone inclinée au tangage rayon
+  aiguille_aide,      // l'aide au pilotage du drone au niveau rayon
+  aiguille_bobine,    // la bobine du vol longue de rayon mètres
+  aiguille_commande,  // la commande de la vue du drone (commande), jouée sur-le-champ
+  aiguille_perdue,    // la vue du drone fermée et le drone perdu
+  fil_trouve,         // le fil au sol de rang rayon tenu pour trouvé (oui) ou non
+  departs,            // camp : ses départs de tir repérés effacés
+  cadence_base,       // la base arrière avance à rayon fois le temps pendant la bataille
+  matiere_sur_place,  // camp : sa matière nom récoltée en attente à la base à rayon (nom vide : aucune)
+  rations,            // camp : ses rations sur la carte à rayon
 };
 
 // Ce que la vue du drone à fibre demande par la porte, joué au pas suivant dans l'ordre d'arrivée.
@@ -194,6 +209,9 @@ struct Ordre {
     mise_en_scene,        // scene : ce qui change (Scene), et ses champs
     attente,              // unites : les drones prennent leur cercle d'attente (oui) ou le quittent
     heure,                // rayon : l'heure murale (secondes Unix) que les règles lisent désormais
+    // La fenêtre du joueur et la base arrière pendant une expédition :
+    absence,              // oui : le joueur s'absente (nom : la cause), sinon il revient ; rayon : l'heure murale
+    renfort_base,         // rayon : la fiche du véhicule poussé depuis la base pendant une visite ; nom : son type
   };
   Genre genre = Genre::aller;
   int camp = 0;

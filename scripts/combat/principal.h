@@ -346,8 +346,12 @@ class Principal : public moteur::Noeud3D {
   void releve_expedition();
   SortsCarte sorts_retrait() const;
   void _noter_position(SortUnite& e, const Unite& u) const;
-  void commencer_grace(const std::string& cause);
-  void fin_grace();
+  // L'absence commence ou finit à cette heure murale (sans : celle des règles, `_heure_regle`).
+  void commencer_grace(const std::string& cause, std::optional<double> heure = std::nullopt);
+  void fin_grace(std::optional<double> heure = std::nullopt);
+  // La fenêtre quittée ou retrouvée : l'absence part par la porte avec l'heure de l'horloge murale,
+  // jouée sur-le-champ et notée au journal (une bataille rejouée la reprend à la même heure).
+  void _noter_absence(bool debut, const std::string& cause);
   // Retrait immédiat (départ, absence trop longue) ; une défaite quand notre base est détruite.
   void retrait_immediat(const std::string& raison);
   // « Quitter (retrait) » : le retrait, la sauvegarde, puis la sortie du programme si `fermer`.
@@ -355,8 +359,10 @@ class Principal : public moteur::Noeud3D {
   // Visite de la base arrière : la bataille suspendue, cachée, et reprise telle quelle.
   void visiter_base();
   void reprendre_combat();
-  // Un véhicule de la réserve poussé vers la bataille pendant une visite ; "" ou le refus.
+  // Un véhicule de la réserve poussé vers la bataille pendant une visite ; "" ou le refus. Ce que la
+  // bataille en prend (le véhicule attend le prochain convoi) passe par la porte, joué sur-le-champ.
   std::string renfort_depuis_base(int id);
+  void _renfort_pousse(const Ordre& o);
 
   // --- Retrait, abandon et rapatriement ---
   int abandonner(const std::vector<Unite*>& liste);

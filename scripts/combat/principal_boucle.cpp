@@ -88,8 +88,9 @@ double Principal::_heure_regle() const {
 
 void Principal::_relever_heure() {
   // Hors d'un pas, avant lui : l'heure entre par la porte, jouée au début du pas qui vient.
-  // Seules les règles de l'expédition (absence, unités abandonnées) la lisent.
-  if (!_expedition) return;
+  // Seules les règles de l'expédition (absence, unités abandonnées) la lisent ; rejouée, la bataille ne la
+  // prend que de son journal.
+  if (!_expedition || _config.rejouee) return;
   const double h = moteur::Horloges::unix();
   if (std::abs(h - _heure_soumise) < 1.0) return;
   _heure_soumise = h;

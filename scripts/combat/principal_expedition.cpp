@@ -130,31 +130,47 @@ void Principal::notification(moteur::Notification n) {
       if (en_cours) {
         releve_expedition();
         campagne()->sauvegarder();
-        if (_grace_auto) commencer_grace(n == N::pause_application ? "arrière-plan" : "fenêtre quittée");
+        if (_grace_auto) _noter_absence(true, n == N::pause_application ? "arrière-plan" : "fenêtre quittée");
       }
       break;
     case N::reprise_application:
     case N::focus_gagne:
-      if (_grace_auto) fin_grace();
+      if (_grace_auto) _noter_absence(false, "");
       break;
   }
 }
 
+void Principal::_noter_absence(bool debut, const std::string& cause) {
+  // Seulement quand elle change quelque chose : une visite de la base n'a pas d'absence.
+  if (debut && (!_expedition || _fini || _grace_debut >= 0.0 ||
+                (campagne() && campagne()->combat_en_attente.get() == this)))
+    return;
+  if (!debut && _grace_debut < 0.0) return;
+  Ordre o;
+  o.genre = Ordre::Genre::absence;
+  o.camp = _joueur;
+  o.oui = debut;
+  o.nom = cause;
+  o.rayon = moteur::Horloges::unix();
+  _jouer_sur_le_champ(o);
+}
+
 // --- Absence ---
 
-void Principal::commencer_grace(const std::string& cause) {
+void Principal::commencer_grace(const std::string& cause, std::optional<double> heure) {
   if (!_expedition || _fini || _grace_debut >= 0.0) return;
   if (campagne() && campagne()->combat_en_attente.get() == this) return;  // visite : l'absence ne compte pas
-  _grace_debut = _heure_regle();
+  _grace_debut = heure ? *heure : _heure_regle();
   _grace_cause = cause;
   if (campagne()) registre()->regler_grace(_grace_debut);
   moteur::journal(moteur::formater("absence (%s) : délai de grâce de %d s", cause, static_cast<int>(GRACE)));
 }
 
-void Principal::fin_grace() {
+void Principal::fin_grace(std::optional<double> heure) {
   if (_grace_debut < 0.0) return;
-  // Au retour du joueur, l'horloge murale ; jouée dans un pas (rejouée), l'heure murale de la bataille.
-  const double t = _heure_regle() - _grace_debut;
+  // L'heure du retour que l'ordre porte ; sans elle, hors d'un pas l'horloge murale, dans un pas l'heure
+  // murale de la bataille.
+  const double t = (heure ? *heure : _heure_regle()) - _grace_debut;
   _grace_debut = -1.0;
   if (campagne()) registre()->regler_grace(std::nullopt);
   if (_fini) return;
@@ -278,11 +294,26 @@ std::string Principal::renfort_depuis_base(int id) {
   if (!campagne()) return "pas d'expédition en cours";
   const std::string refus = registre()->pousser_renfort(id);
   if (!refus.empty()) return refus;
-  // La bataille est suspendue : ce qui suit vaut pour son prochain pas.
-  CampLogistique& cl = logistique()->camp(_joueur);
-  if (const FicheUnite* f = campagne()->unite(id)) cl.remplacements.push_back(f->type);
-  cl.reserve = static_cast<int>(campagne()->reserve().size());
+  // La bataille est suspendue : l'écran de la base montre tout de suite le véhicule qui attend le convoi,
+  // et son prochain pas, rejoué, le revoit arriver là.
+  Ordre o;
+  o.genre = Ordre::Genre::renfort_base;
+  o.camp = _joueur;
+  o.rayon = id;
+  if (const FicheUnite* f = campagne()->unite(id)) o.nom = f->type;
+  _jouer_sur_le_champ(o);
   return "";
+}
+
+void Principal::_renfort_pousse(const Ordre& o) {
+  if (!logistique() || o.nom.empty()) return;
+  // Rejouée, la bataille refait sur sa base jetable ce que le joueur y a fait : le véhicule en route.
+  if (_config.rejouee && campagne())
+    if (const std::string r = registre()->pousser_renfort(static_cast<int>(o.rayon)); !r.empty())
+      moteur::avertir("renfort rejoué refusé par la base : " + r);
+  CampLogistique& cl = logistique()->camp(_joueur);
+  cl.remplacements.push_back(o.nom);
+  if (campagne()) cl.reserve = static_cast<int>(campagne()->reserve().size());
 }
 
 }  // namespace jeu

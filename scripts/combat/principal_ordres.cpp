@@ -96,6 +96,14 @@ void Principal::executer(const Ordre& o) {
     _heure_murale = o.rayon;
     return;
   }
+  // Ni l'absence du joueur, à l'heure qu'elle porte.
+  if (o.genre == Ordre::Genre::absence) {
+    if (o.oui)
+      commencer_grace(o.nom, o.rayon);
+    else
+      fin_grace(o.rayon);
+    return;
+  }
   // Chaque unité de l'ordre est du camp qui le donne : une autre est écartée, et on le dit.
   std::vector<Unite*> sel;
   int etrangeres = 0;
@@ -252,8 +260,10 @@ void Principal::executer(const Ordre& o) {
       for (Unite* u : sel)
         if (u->aerien) u->attendre_ordre(o.oui);
       break;
-    // Jouée avant tout camp, plus haut.
-    case G::heure: break;
+    // Jouées avant tout camp, plus haut.
+    case G::heure:
+    case G::absence: break;
+    case G::renfort_base: _renfort_pousse(o); break;
   }
 }
 

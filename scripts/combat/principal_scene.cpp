@@ -5,11 +5,14 @@
 #include <array>
 #include <map>
 #include <cstdlib>
+#include <map>
+#include <string>
 
 #include "moteur/base/journal.h"
 #include "moteur/donnees/fichiers.h"
 #include "moteur/donnees/texte.h"
 #include "moteur/noyau/arbre.h"
+#include "scripts/appui/aiguille.h"
 #include "scripts/appui/appui_hors_carte.h"
 #include "scripts/appui/artillerie.h"
 #include "scripts/appui/capacites.h"
@@ -436,10 +439,11 @@ ReponseScene Principal::_scene(const Ordre& o) {
         for (Unite* u : us) u->abandon_jusqu = o.rayon;
       break;
     case S::absence:
+      // À l'heure murale de la bataille, la même jouée et rejouée.
       if (o.oui)
-        commencer_grace(o.nom);
+        commencer_grace(o.nom, _heure_murale);
       else
-        fin_grace();
+        fin_grace(_heure_murale);
       break;
     case S::lacher:
       for (Unite* u : us) u->_lacher_remorque();
@@ -493,6 +497,61 @@ ReponseScene Principal::_scene(const Ordre& o) {
       break;
     case S::recolte_remise:
       r.refus = remettre_recoltes(logistique().get(), o.nom);
+      break;
+    // La première expédition, les règles de la base déployable, le drone à fibre.
+    case S::aiguilles:
+      for (Unite* u : us) u->aiguilles = static_cast<int>(o.rayon);
+      break;
+    case S::aiguille_position:
+      if (aiguille() && !o.points.empty())
+        if (Unite* d = aiguille()->drone.get()) d->regler_position(o.points[0]);
+      break;
+    case S::aiguille_cap:
+      if (aiguille()) aiguille()->lacet = o.rayon;
+      break;
+    case S::aiguille_tangage:
+      if (aiguille()) aiguille()->tangage = o.rayon;
+      break;
+    case S::aiguille_aide:
+      if (aiguille()) aiguille()->aide = static_cast<int>(o.rayon);
+      break;
+    case S::aiguille_bobine:
+      if (aiguille()) aiguille()->bobine = o.rayon;
+      break;
+    case S::aiguille_commande:
+      if (aiguille()) {
+        Ordre c = o;
+        c.genre = Ordre::Genre::commande_aiguille;
+        aiguille()->executer(c);
+      }
+      break;
+    case S::aiguille_perdue:
+      if (aiguille()) {
+        aiguille()->sortir();
+        aiguille()->_perdre();
+      }
+      break;
+    case S::fil_trouve:
+      if (aiguille() && o.rayon >= 0.0 && static_cast<std::size_t>(o.rayon) < aiguille()->fils.size())
+        aiguille()->fils[static_cast<std::size_t>(o.rayon)].trouve = o.oui;
+      break;
+    case S::departs:
+      if (artillerie()) artillerie()->departs_reperes[static_cast<std::size_t>(o.camp)].clear();
+      break;
+    case S::cadence_base:
+      if (campagne()) campagne()->accel = o.rayon;
+      break;
+    case S::matiere_sur_place:
+      if (logistique()) {
+        std::map<std::string, double>& d = logistique()->camp(o.camp).detail_sur_place;
+        if (o.nom.empty())
+          d.clear();
+        else
+          d[o.nom] = o.rayon;
+      }
+      break;
+    case S::rations:
+      if (logistique()) logistique()->camp(o.camp).rations = o.rayon;
       break;
   }
   return r;

@@ -115,8 +115,18 @@ moteur::Tache<> RobotEssai::_premiere_expedition(std::vector<LienU> sur_carte) {
       A().rations <= rations_depart && A().rations > rations_depart - 3.0;
   const double mange0 = c.flux.mange_carte;
   const int hommes_carte = L->hommes_carte(Unite::ARVEL);
-  A().res_sur_place = 40.0;
-  A().detail_sur_place = {{"minerai", 25.0}, {"petrole", 15.0}};
+  // Ce que la récolte a laissé à la base, par la mise en scène.
+  auto sur_place = [this](Scene s, const std::string& matiere, double q) {
+    Ordre o = Ordre::de_scene(s);
+    o.camp = Unite::ARVEL;
+    o.nom = matiere;
+    o.rayon = q;
+    _scene(std::move(o));
+  };
+  sur_place(Scene::sur_place, "", 40.0);
+  sur_place(Scene::matiere_sur_place, "", 0.0);
+  sur_place(Scene::matiere_sur_place, "minerai", 25.0);
+  sur_place(Scene::matiere_sur_place, "petrole", 15.0);
   const Stock stocks0 = c.ressources;
   const Flux flux0 = c.flux;
   const double fournitures0 = E.fournitures_envoyees;
@@ -170,7 +180,12 @@ moteur::Tache<> RobotEssai::_premiere_expedition(std::vector<LienU> sur_carte) {
     const double mange = c.flux.mange_carte - mange0;
     const double prevu = hommes_carte * Campagne::RATIONS_HOMME * duree;
     const bool mangees = mange > 0.0 && std::abs(mange - prevu) < 0.2 * prevu + 0.3;
-    A().rations = 0.0;
+    {
+      Ordre sans_rations = Ordre::de_scene(Scene::rations);
+      sans_rations.camp = Unite::ARVEL;
+      sans_rations.rayon = 0.0;
+      _scene(std::move(sans_rations));
+    }
     co_await _jeu(1.1);
     if (_perdu(!vivant() || !C)) co_return;
     const bool faim = A().affame;

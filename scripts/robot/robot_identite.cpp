@@ -133,7 +133,7 @@ moteur::Tache<bool> RobotIdentite::video() {
   if (!A || !A->actif || !A->drone || !tk) co_return _arret("l'Aiguille n'a pas décollé");
 
   // Le vol : on monte, puis on avance en tournant la tête de droite et de gauche.
-  A->lacet = CAP_JOUEUR;
+  e->_scene(Scene::aiguille_cap, {}, CAP_JOUEUR);
   co_await _voler_en_balayant(30, 3.0);
   co_await e->capture("lot5b_apres_aiguille_vol");
   if (!A || !A->actif || !A->drone || !tk) co_return _arret("l'Aiguille n'a pas tenu son vol jusqu'au Tarkan");

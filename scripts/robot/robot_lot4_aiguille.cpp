@@ -83,7 +83,7 @@ moteur::Tache<> RobotLot4::partie23() {
     co_return;
   }
   _ranger({eq.get(), tk.get()});
-  eq->aiguilles = 9;
+  e->_scene(Scene::aiguilles, {eq.get()}, 9.0);
   const glm::vec3 p0 = _libre(*eq, {-420.0f, 0.0f, -60.0f});
   e->_poser(*eq, p0, CAP_JOUEUR);
   co_await e->vue(p0, 200.0, CAP_JOUEUR);
@@ -192,7 +192,7 @@ moteur::Tache<> RobotLot4::partie23() {
 
   // --- Posée en embuscade ---
   {
-    A->basculer_pose();
+    _commande(CommandeAiguille::poser);
     co_await e->_reel(0.6);
     if (e->_perdu(!A)) co_return;
     const int c0 = A->changements_hud;
@@ -252,7 +252,8 @@ moteur::Tache<> RobotLot4::partie23() {
   // --- Verrouillage, plongée, impact ---
   {
     if (e->_perdu(!A, (A && !A->drone) || !tk)) co_return;
-    A->_repartir();
+    // Reprise, elle repart de là où elle était posée.
+    if (A->pose) _commande(CommandeAiguille::poser);
     const glm::vec3 avant(static_cast<float>(-std::sin(A->lacet)), 0.0f, static_cast<float>(-std::cos(A->lacet)));
     glm::vec3 sol = A->drone->position();
     sol.y = 0.0f;
@@ -260,10 +261,10 @@ moteur::Tache<> RobotLot4::partie23() {
     e->_scene(Scene::sante, {&*tk}, tk->pv_max, false);
     glm::vec3 p = A->drone->position();
     p.y = j->terrain()->hauteur_sol(p.x, p.z) + 40.0f;
-    A->drone->regler_position(p);
+    _placer_aiguille(p);
     const glm::vec3 v = tk->position() + glm::vec3(0.0f, 1.2f, 0.0f) - p;
-    A->lacet = std::atan2(-v.x, -v.z);
-    A->tangage = std::atan2(v.y, std::hypot(v.x, v.z));
+    e->_scene(Scene::aiguille_cap, {}, std::atan2(-v.x, -v.z));
+    e->_scene(Scene::aiguille_tangage, {}, std::atan2(v.y, std::hypot(v.x, v.z)));
     A->placer_camera();
     co_await e->_image();
     co_await e->_image();
@@ -302,12 +303,17 @@ moteur::Tache<> RobotLot4::partie23() {
     int n0 = 0, n1 = 0;
     bool avant = false, apres = false, reperee = false;
     if (!A->fils.empty() && tk && eq && j->artillerie()) {
-      Aiguille::FilPose& f = A->fils.front();
-      f.trouve = false;
+      const Aiguille::FilPose& f = A->fils.front();
+      e->_scene(Scene::fil_trouve, {}, 0.0, false);
       const std::vector<glm::vec3> pts = f.points;
       const glm::vec3 depart = f.depart;
-      eq->revele_jusqu[Unite::KOSTRAVA] = 0.0;
-      j->artillerie()->departs_reperes[Unite::KOSTRAVA].clear();
+      Ordre cache = Ordre::de_scene(Scene::revele, {eq.get()});
+      cache.camp = Unite::KOSTRAVA;
+      cache.rayon = 0.0;
+      e->_scene(std::move(cache));
+      Ordre oublies = Ordre::de_scene(Scene::departs);
+      oublies.camp = Unite::KOSTRAVA;
+      e->_scene(std::move(oublies));
       _poser(*tk, PARC_ENNEMI, 0.0);
       co_await e->_jeu(2.5);
       if (e->_perdu(!A, !tk || !eq)) co_return;
@@ -348,15 +354,15 @@ moteur::Tache<> RobotLot4::partie23() {
     if (trouve && eq) {
       _poser(*eq, bois + glm::vec3(60.0f, 0.0f, 0.0f), CAP_JOUEUR);
       if (co_await _decoller(A, eq) && A && A->drone) {
-        A->aide = 2;
+        e->_scene(Scene::aiguille_aide, {}, 2.0);
         const glm::vec3 depart(bois.x + 10.0f, T.hauteur_sol(bois.x + 10.0, bois.z) + 3.0f, bois.z);
-        A->drone->regler_position(depart);
-        A->lacet = moteur::PI / 2.0;
+        _placer_aiguille(depart);
+        e->_scene(Scene::aiguille_cap, {}, moteur::PI / 2.0);
         _cle(moteur::physique::W, true);
         // Tenu dans le bois, à 6 m du sol au plus : hors du bois (après y être entré, ou à 20 m du
         // départ sans y entrer) ou trop haut, il revient au départ.
         bool entre = false;
-        auto tenir = [A, &T, depart, t0, &entre] {
+        auto tenir = [this, A, &T, depart, t0, &entre] {
           if (!A || !A->actif || A->casses.at("tension") > t0) return true;
           if (Unite* d = A->drone.get()) {
             const glm::vec3 p = d->position();
@@ -364,7 +370,7 @@ moteur::Tache<> RobotLot4::partie23() {
             entre = entre || dedans;
             const bool sorti = !dedans && (entre || au_sol(p, depart) > 20.0);
             if (sorti || p.y - T.hauteur_sol(p.x, p.z) > 6.0) {
-              d->regler_position(depart);
+              _placer_aiguille(depart);
               entre = false;
             }
           }
@@ -387,8 +393,8 @@ moteur::Tache<> RobotLot4::partie23() {
     if (eq) {
       _poser(*eq, p0, CAP_JOUEUR);
       if (co_await _decoller(A, eq) && A) {
-        A->aide = 0;
-        A->bobine = A->fil_utilise + 40.0;
+        e->_scene(Scene::aiguille_aide, {}, 0.0);
+        e->_scene(Scene::aiguille_bobine, {}, A->fil_utilise + 40.0);
         _cle(moteur::physique::W, true);
         auto casse = [A, b0] { return !A || !A->actif || A->casses.at("bobine") > b0; };
         co_await e->attendre(casse, 10.0, 0.1);
@@ -411,17 +417,19 @@ moteur::Tache<> RobotLot4::partie23() {
     for (int k = 1; k <= 4 && fu && eq && A && A->casses["vehicule"] == v0; ++k) {
       _poser(*eq, p0, CAP_JOUEUR);
       if (!co_await _decoller(A, eq) || !A) break;
-      A->aide = 0;
-      A->lacet = CAP_JOUEUR;
+      e->_scene(Scene::aiguille_aide, {}, 0.0);
+      e->_scene(Scene::aiguille_cap, {}, CAP_JOUEUR);
       co_await _tenir_touche(moteur::physique::W, 5.0);
       if (e->_perdu(!A)) co_return;
-      A->basculer_pose();
+      _commande(CommandeAiguille::poser);
       const std::vector<glm::vec3> pts = A->fil_points;
       double plus_pres = std::numeric_limits<double>::infinity();
       std::set<std::size_t> approches;
       if (fu && !pts.empty()) {
         _poser(*fu, pts.front() + glm::vec3(-15.0f, 0.0f, 0.0f), CAP_JOUEUR);
-        fu->donner_route(std::vector<glm::vec3>(pts.begin() + 1, pts.end()));
+        Ordre route = Ordre::de_scene(Scene::route, {fu.get()});
+        route.points.assign(pts.begin() + 1, pts.end());
+        e->_scene(std::move(route));
         auto suivre = [A, fu, v0, &pts, &plus_pres, &approches] {
           if (!A || !A->actif || A->casses.at("vehicule") > v0) return true;
           if (const Unite* u = fu.get())
@@ -439,12 +447,9 @@ moteur::Tache<> RobotLot4::partie23() {
                                std::isfinite(plus_pres) ? plus_pres : -1.0);
       if (fu) e->_scene(Scene::arreter, {&*fu}, 0.0, false);
       if (e->_perdu(!A)) co_return;
-      if (A->casses["vehicule"] == v0 && A->drone) {
-        A->sortir();
-        A->_perdre();
-      }
+      if (A->casses["vehicule"] == v0 && A->drone) e->_scene(Scene::aiguille_perdue, {});
       co_await _attendre_sortie(A);
-      if (eq) eq->aiguilles = std::max(eq->aiguilles, 3);
+      if (eq) e->_scene(Scene::aiguilles, {eq.get()}, std::max(eq->aiguilles, 3));
     }
     if (e->_perdu(!A)) co_return;
     _note("Fil coupé par un véhicule qui roule dessus (risque 35 % par passage)", A->casses["vehicule"] > v0,
@@ -457,7 +462,7 @@ moteur::Tache<> RobotLot4::partie23() {
     if (eq) {
       _poser(*eq, p0, CAP_JOUEUR);
       if (co_await _decoller(A, eq) && A && A->drone) {
-        A->drone->regler_position(A->drone->position() + glm::vec3(0.0f, 30.0f, 0.0f));
+        _placer_aiguille(A->drone->position() + glm::vec3(0.0f, 30.0f, 0.0f));
         ips_fpv = co_await e->mesurer("Aiguille : vue subjective", 3.0);
         co_await e->touche(moteur::touche::ECHAP);
         co_await e->_reel(0.4);
@@ -530,7 +535,7 @@ moteur::Tache<bool> RobotLot4::video() {
       co_await e->_clic_bouton(*b);
     co_await e->_reel(0.5);
     if (A && A->actif && A->drone && tk) {
-      A->lacet = CAP_JOUEUR;
+      e->_scene(Scene::aiguille_cap, {}, CAP_JOUEUR);
       co_await _voler_en_balayant(40, 4.0);
       if (A && A->drone && tk) co_await _viser(A, tk);
       co_await e->_reel(0.8);

@@ -56,17 +56,28 @@ moteur::Tache<> RobotEssai::_mesure_seule() {
     Unite* eq = nullptr;
     for (Unite* u : jeu->liste_unites())
       if (u->vivant && u->type == "pilotes" && u->camp == jeu->joueur()) eq = u;
-    if (eq && a->decoller(eq)) {
+    // Le décollage part par la porte, comme au bouton « Décoller » du panneau : il vole au pas suivant.
+    if (eq) {
+      a->equipe_preparee = eq;
+      a->demander_decollage();
+      co_await _jeu(0.1);
+    }
+    a = jeu ? jeu->aiguille().get() : nullptr;
+    if (a && a->actif && a->drone) {
       if (Unite* d = a->drone.get(); d && jeu->terrain()) {
         glm::vec3 q = d->position();
         q.y = jeu->terrain()->hauteur_sol(q.x, q.z) + 35.0f;
-        d->regler_position(q);
+        Ordre o = Ordre::de_scene(Scene::aiguille_position);
+        o.points = {q};
+        _scene(std::move(o));
       }
-      a->lacet = -moteur::PI / 2.0;  // vers l'ennemi
-      a->tangage = -0.25;
+      _scene(Scene::aiguille_cap, {}, -moteur::PI / 2.0);  // vers l'ennemi
+      _scene(Scene::aiguille_tangage, {}, -0.25);
       co_await mesurer("vue subjective", 5.0);
       co_await capture("mesure_vue_subjective");
-      a->sortir();
+      Ordre sortie = Ordre::de_scene(Scene::aiguille_commande);
+      sortie.commande = CommandeAiguille::sortir;
+      _scene(std::move(sortie));
     }
   }
   if (moteur::Arguments::a("--captures-maquette")) co_await _captures_maquette(vues);

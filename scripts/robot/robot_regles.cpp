@@ -295,7 +295,7 @@ moteur::Tache<> RobotEssai::_regles3b() {
     if (_perdu(!j || !L, !second)) co_return;
     const double distance = _dist2(second->position(), bp);
     const bool dehors = !L->dans_base(*second);
-    C->accel = 0.0;
+    _scene(Scene::cadence_base, {}, 0.0);
     const double kervo0 = C->ressources["kervo"], composants0 = C->ressources["composants"];
     for (int i = 0; i < 3; ++i) {
       if (Interface* I = jeu->interface().get(); I && I->btn_ameliorer)
@@ -307,7 +307,7 @@ moteur::Tache<> RobotEssai::_regles3b() {
     }
     const bool paye = std::abs(kervo0 - C->ressources["kervo"] - 240.0) <= 0.5 &&
                       std::abs(composants0 - C->ressources["composants"] - 60.0) <= 0.5;
-    C->accel = 1.0;
+    _scene(Scene::cadence_base, {}, 1.0);
     if (Interface* I = jeu->interface().get(); I && I->btn_ameliorer)
       co_await clic(moteur::BOUTON_GAUCHE, _centre_bouton(*I->btn_ameliorer));
     co_await _image();

@@ -68,9 +68,9 @@ moteur::Tache<> RobotEssai::_recuperation_retour(int id_detruit) {
     return f ? f->etat : std::string("?");
   };
   // Une épave faite sur place : 5 PV, puis 40 de dégâts venus de 10 m sur son flanc +x.
-  auto en_epave = [](Unite& u) {
-    u.pv = 5.0;
-    u.subir(40.0, u.position() + v3(10, 0, 0), "canon", nullptr);
+  auto en_epave = [this](Unite& u) {
+    _scene(Scene::sante, {&u}, 5.0, false);
+    _frapper(u, 40.0, u.position() + v3(10, 0, 0), nullptr);
   };
   const glm::vec3 bp = A().base_pos;
 
@@ -276,15 +276,19 @@ moteur::Tache<> RobotEssai::_recuperation_retour(int id_detruit) {
       _teleporter(*laissee, dehors);
       _teleporter(*castor, pres(dehors + v3(14, 0, 10)));
       _scene(Scene::munitions, {&*laissee}, 0);
-      castor->stock = Unite::STOCK_CASTOR;
+      _scene(Scene::stock, {&*castor}, Unite::STOCK_CASTOR);
       a.regler_echelle_temps(6.0);
       co_await _jeu(10.0);
       a.regler_echelle_temps(1.0);
       if (_perdu(!vivant(), !laissee || !castor)) co_return;
       munitions = laissee->munitions;
+      // Un convoi demandé vers le front, par la mise en scène : il doit être refusé.
+      Ordre renfort = Ordre::de_scene(Scene::convoi);
+      renfort.camp = Unite::ARVEL;
+      renfort.oui = true;
       sans_ravitaillement = munitions == 0 && castor->stock >= Unite::STOCK_CASTOR - 0.01 &&
                             _dist2(laissee->position(), castor->position()) < Logistique::RAYON_CASTOR &&
-                            !L->envoyer_front(Unite::ARVEL);
+                            !_scene(renfort).refus.empty();
       if (const RoleConsignes* rc = laissee->consignes()) consigne = rc->consigne;
       co_await vue((laissee->position() + castor->position()) * 0.5f, 110.0, -PI / 2.0 + 0.6);
       co_await _reel(5.0);

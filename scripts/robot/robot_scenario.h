@@ -4,8 +4,11 @@
 // visée d'une Aiguille vue de sa caméra.
 #include <cstdint>
 
+#include <glm/glm.hpp>
+
 #include "moteur/base/objet.h"
 #include "moteur/noyau/tache.h"
+#include "scripts/combat/ordre.h"
 
 namespace jeu {
 
@@ -24,12 +27,17 @@ class ScenarioRobot {
   // d'image.
   void _cle(std::int32_t code, bool enfonce);
 
+  // Par la mise en scène, jouées sur-le-champ et notées au journal de la bataille : une commande de la vue du
+  // drone (se poser ou repartir…), le drone de l'Aiguille posé en ce point (hauteur comprise).
+  void _commande(CommandeAiguille c);
+  void _placer_aiguille(glm::vec3 p);
+
   // Le vol d'une Aiguille qui vient de décoller : Maj tenue 1,2 s de jeu, puis W tenue pendant `mouvements`
   // mouvements de souris (bouton droit, la première moitié vers la droite, l'autre vers la gauche, 0,15 s de
   // jeu après chacun) et `avance` s de jeu encore.
   moteur::Tache<> _voler_en_balayant(int mouvements, double avance);
   // La tête du drone tournée vers `cible` (1,2 m au-dessus de sa position, vue une fois) : 30 pas de 12 %
-  // du chemin en lacet (par le plus court) et en tangage, 0,05 s de jeu après chacun.
+  // du chemin en lacet (par le plus court) et en tangage, par la mise en scène, 0,05 s de jeu après chacun.
   moteur::Tache<> _viser(moteur::Lien<Aiguille> A, moteur::Lien<Unite> cible);
 };
 

@@ -121,7 +121,7 @@ moteur::Tache<bool> RobotEssai::_video_artillerie() {
   jeu->selectionner({obusier.get()});
   co_await vue(obusier->position() + glm::vec3(12.0f, 0.0f, 10.0f), 70.0, -PI / 2.0 + 2.4);
   if (!la() || !obusier) co_return false;
-  const std::string ordre = arti->ordonner(*obusier, cible);
+  const std::string ordre = _mission_tir(*obusier, cible);
   moteur::journal(moteur::formater("AUTOTEST vidéo : ordre de tir « %s »", ordre));
 
   // Les départs, puis les impacts.

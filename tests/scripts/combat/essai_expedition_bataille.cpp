@@ -1,8 +1,10 @@
 // Expédition en bataille : sorts des unités à la clôture et au relevé, clôture par chaque chemin,
-// absence sur l'horloge murale, défaite seulement sans base, abandonnées qui tiennent 600 s, sont
+// absence sur l'horloge murale et renfort d'une visite (rejoués depuis le journal), défaite seulement sans base, abandonnées qui tiennent 600 s, sont
 // récupérées ou tombent, rapatriement jusqu'au bout de la MSR.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -10,8 +12,11 @@
 #include "moteur/base/journal.h"
 #include "moteur/donnees/texte.h"
 #include "scripts/base/campagne.h"
+#include "scripts/combat/acces_essai.h"
+#include "scripts/combat/ordre.h"
 #include "scripts/combat/principal.h"
 #include "scripts/combat/unite.h"
+#include "scripts/logistique/convoi.h"
 #include "scripts/logistique/logistique.h"
 #include "tests/scripts/combat/expedition_essai.h"
 
@@ -214,6 +219,111 @@ TEST(ExpeditionBataille, GraceMurale) {
   p->visiter_base();
   e.arbre.notifier(moteur::Notification::pause_application);
   EXPECT_LT(p->grace_debut(), 0.0);
+}
+
+// L'absence partie de la fenêtre entre au journal avec son heure murale : la même bataille rejouée depuis sa
+// graine et son journal, sans fenêtre ni horloge à elle, commence la même absence et se retire au même pas.
+TEST(ExpeditionBataille, LAbsenceDeLaFenetreSeRejoueDepuisLeJournal) {
+  std::vector<jeu::EntreeJournal> journal;
+  double debut = -1.0;
+  std::uint64_t pas_retrait = 0;
+  {
+    essai::ExpeditionEssai e({"bastion"});
+    Principal* p = e.partir();
+    ASSERT_NE(p, nullptr);
+    p->activer_regles(false);
+    e.avancer(1.0);
+    e.arbre.notifier(moteur::Notification::focus_perdu);
+    debut = p->grace_debut();
+    ASSERT_GE(debut, 0.0);
+    // Le joueur ne revient pas : l'horloge murale passe le délai, un pas qui suit retire.
+    moteur::Horloges::decaler_unix(Principal::GRACE + 5.0);
+    for (int k = 0; k < 120 && !p->fini(); ++k) e.avancer(1.0 / 30.0);
+    moteur::Horloges::decaler_unix(-(Principal::GRACE + 5.0));
+    ASSERT_TRUE(p->fini());
+    EXPECT_EQ(p->resultat_expedition(), "retrait");
+    pas_retrait = p->tics();
+    journal = p->journal_ordres();
+  }
+  // L'absence est au journal, avec sa cause et l'heure où elle a commencé.
+  const auto absence = std::find_if(journal.begin(), journal.end(),
+                                    [](const jeu::EntreeJournal& x) { return x.ordre.genre == jeu::Ordre::Genre::absence; });
+  ASSERT_NE(absence, journal.end());
+  EXPECT_TRUE(absence->ordre.oui);
+  EXPECT_EQ(absence->ordre.nom, "fenêtre quittée");
+  EXPECT_EQ(absence->ordre.rayon, debut);
+  // Relu du texte du journal, puis rejoué : la fenêtre n'y bouge pas.
+  std::vector<jeu::EntreeJournal> relu;
+  ASSERT_EQ(jeu::lire_journal(jeu::journal_en_texte(journal), relu), "");
+  essai::ExpeditionEssai e({"bastion"});
+  Principal* p = e.partir();
+  ASSERT_NE(p, nullptr);
+  jeu::AccesEssai(p).config().rejouee = true;
+  p->activer_regles(false);
+  for (const jeu::EntreeJournal& x : relu) {
+    jeu::Ordre o = x.ordre;
+    o.pas = x.pas;
+    p->soumettre(std::move(o));
+  }
+  while (!p->fini() && p->tics() < pas_retrait + 30) {
+    e.avancer(1.0 / 30.0);
+    if (p->tics() >= absence->pas && !p->fini()) {
+      ASSERT_EQ(p->grace_debut(), debut) << "au pas " << p->tics();
+    }
+  }
+  ASSERT_TRUE(p->fini());
+  EXPECT_EQ(p->resultat_expedition(), "retrait");
+  EXPECT_EQ(p->tics(), pas_retrait);
+}
+
+// Un véhicule poussé depuis la réserve pendant une visite de la base entre au journal : la même bataille
+// rejouée sans visite le voit partir avec le convoi du retour, et sa base jetable le remet en route.
+TEST(ExpeditionBataille, LeRenfortDUneVisiteSeRejoueDepuisLeJournal) {
+  // Le convoi vers le front et les véhicules qu'il porte.
+  auto au_front = [](essai::ExpeditionEssai& e) {
+    std::vector<std::string> v;
+    for (const auto& cv : e.camp_joueur().convois)
+      if (cv && cv->sens == "front") v.insert(v.end(), cv->cargaison.remplacements.begin(), cv->cargaison.remplacements.end());
+    return v;
+  };
+  const std::vector<std::string> furet{"furet"};
+  std::vector<jeu::EntreeJournal> journal;
+  int id = 0;
+  {
+    essai::ExpeditionEssai e({"bastion"});
+    id = e.campagne()._nouvelle_unite("furet").id;
+    Principal* p = e.partir();
+    ASSERT_NE(p, nullptr);
+    p->activer_regles(false);
+    e.avancer(0.5);
+    p->visiter_base();
+    ASSERT_EQ(p->renfort_depuis_base(id), "");
+    // Tout de suite, pendant la visite : il attend le prochain convoi.
+    EXPECT_EQ(e.camp_joueur().remplacements, furet);
+    p->reprendre_combat();
+    e.avancer(1.0);
+    ASSERT_EQ(au_front(e), furet);
+    journal = p->journal_ordres();
+  }
+  std::vector<jeu::EntreeJournal> relu;
+  ASSERT_EQ(jeu::lire_journal(jeu::journal_en_texte(journal), relu), "");
+  essai::ExpeditionEssai e({"bastion"});
+  ASSERT_EQ(e.campagne()._nouvelle_unite("furet").id, id);
+  Principal* p = e.partir();
+  ASSERT_NE(p, nullptr);
+  jeu::AccesEssai(p).config().rejouee = true;
+  p->activer_regles(false);
+  for (const jeu::EntreeJournal& x : relu) {
+    jeu::Ordre o = x.ordre;
+    o.pas = x.pas;
+    p->soumettre(std::move(o));
+  }
+  e.avancer(1.5);
+  EXPECT_EQ(au_front(e), furet);
+  EXPECT_EQ(e.campagne().unite(id)->etat, "engagee");
+  const auto route = e.campagne().expedition.en_route.find("furet");
+  ASSERT_NE(route, e.campagne().expedition.en_route.end());
+  EXPECT_EQ(route->second, std::vector<int>{id});
 }
 
 // Un retrait immédiat est une défaite seulement quand notre base déployable est détruite.
