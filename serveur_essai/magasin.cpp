@@ -8,6 +8,7 @@
 #include <iterator>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -353,7 +354,13 @@ CREATE INDEX IF NOT EXISTS compagnies_campagne ON compagnies(campagne, cycle);
 CREATE INDEX IF NOT EXISTS stats_cycle ON stats(campagne, cycle);
 CREATE INDEX IF NOT EXISTS blocages_fin ON blocages(jusqu_a);
 )";
-const char* const ETAPES_SCHEMA[] = {SCHEMA_1, SCHEMA_2, SCHEMA_3, SCHEMA_4, SCHEMA_5, SCHEMA_6};
+// Version 7 : la tête de chaque copie de base (numéro, écriture, envoi, niveaux) dans un index qui la couvre.
+// Ces colonnes viennent après l'instantané dans la ligne : les lire par la table parcourt toute la chaîne de
+// pages de débordement de l'instantané (des centaines de Kio par copie), les lire par l'index non.
+const char* SCHEMA_7 = R"(
+CREATE INDEX IF NOT EXISTS bases_tete ON bases(compte, numero, ecrit_le, id_envoi, numero_base, niveaux);
+)";
+const char* const ETAPES_SCHEMA[] = {SCHEMA_1, SCHEMA_2, SCHEMA_3, SCHEMA_4, SCHEMA_5, SCHEMA_6, SCHEMA_7};
 static_assert(std::size(ETAPES_SCHEMA) == Magasin::VERSION_SCHEMA);
 
 bool a_colonne(SQLite::Database& db, const std::string& table, const std::string& colonne) {
@@ -432,8 +439,10 @@ void Magasin::_ouvrir(const std::string& chemin) {
   _db = std::make_unique<SQLite::Database>(chemin, SQLite::OPEN_READWRITE);
   _db->setBusyTimeout(2000);
   _db->exec("PRAGMA journal_mode=WAL");
-  // Journal synchronisé par `synchroniser`, avant chaque réponse, plutôt que par SQLite sous le verrou ;
-  // les points de contrôle restent synchronisés par SQLite.
+  // Une validation est écrite dans le journal (le cache du système) avant que la transaction ne rende la
+  // main : un serveur tué net (kill -9) ne perd donc aucune écriture confirmée, sans synchronisation du
+  // disque par validation. Le journal est synchronisé chaque seconde par le fil des points de contrôle
+  // (`synchroniser`) : une coupure de courant perd au plus la dernière seconde, la base reste entière.
   _db->exec("PRAGMA synchronous=NORMAL");
   _db->exec("PRAGMA foreign_keys=ON");
   // Le journal revient à cette taille quand il repart de zéro : il ne garde pas la taille de la plus
@@ -484,6 +493,8 @@ void Magasin::_ouvrir(const std::string& chemin) {
         if (_arret_controle) break;
         l.unlock();
         try {
+          if (!synchroniser(_validees.load()))
+            std::fprintf(stderr, "[kervo-serveur] journal de la base non synchronisé : le disque refuse (%s)\n", std::strerror(errno));
           c.exec("PRAGMA wal_checkpoint(PASSIVE)");
           // Des lectures qui se chevauchent sans fin empêchent le journal de repartir du début : passé
           // JOURNAL_MAX, il est recopié en entier et remis à zéro (les écritures attendent ce temps-là).
