@@ -29,7 +29,8 @@ class Magasin {
  public:
   static constexpr int VERSION_SCHEMA = 7;
   static constexpr std::size_t LECTEURS_GARDES = 64;  // connexions lectrices gardées ouvertes
-  static constexpr std::uintmax_t JOURNAL_MAX = 64u << 20;  // taille du journal WAL avant sa remise à zéro
+  static constexpr std::uintmax_t JOURNAL_MAX = 64u << 20;     // taille où le journal WAL revient à sa remise à zéro
+  static constexpr std::uintmax_t JOURNAL_REMISE = 16u << 20;  // taille du journal qui le fait remettre à zéro
 
   // Ouvre le fichier, le crée (0600 dès sa création) avec son schéma s'il manque, et le tient pour ce
   // seul serveur. Refuse (ErreurMagasin) un fichier déjà tenu par un autre serveur, abîmé, d'un schéma
