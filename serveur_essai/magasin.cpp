@@ -458,8 +458,9 @@ void Magasin::_ouvrir(const std::string& chemin) {
   _db->exec("PRAGMA journal_mode=WAL");
   // Une validation est écrite dans le journal (le cache du système) avant que la transaction ne rende la
   // main : un serveur tué net (kill -9) ne perd donc aucune écriture confirmée, sans synchronisation du
-  // disque par validation. Le journal est synchronisé chaque seconde par le fil des points de contrôle
-  // (`synchroniser`) : une coupure de courant perd au plus la dernière seconde, la base reste entière.
+  // disque par validation. Le journal est synchronisé quatre fois par seconde par le fil des points de
+  // contrôle (`synchroniser`) : une coupure de courant perd au plus le dernier quart de seconde d'écritures,
+  // la base reste entière.
   _db->exec("PRAGMA synchronous=NORMAL");
   _db->exec("PRAGMA foreign_keys=ON");
   // Le journal revient à cette taille quand il repart de zéro : il ne garde pas la taille de la plus

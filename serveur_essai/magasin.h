@@ -54,8 +54,8 @@ class Magasin {
   // Une transaction validée s'écrit dans le journal sans attendre le disque ; `noter_validation` (sous le
   // verrou du serveur) la compte, et `synchroniser` attend que le disque tienne toutes les validations
   // jusqu'à ce numéro. Une seule synchronisation du journal sert toutes les validations faites avant elle.
-  // Le fil des points de contrôle synchronise chaque seconde ; les réponses n'attendent pas le disque (le
-  // journal écrit survit à un serveur tué). Faux quand le disque refuse.
+  // Le fil des points de contrôle synchronise quatre fois par seconde ; les réponses n'attendent pas le
+  // disque (le journal écrit survit à un serveur tué). Faux quand le disque refuse.
   std::uint64_t noter_validation() { return ++_validees; }
   bool synchroniser(std::uint64_t validation);
 

@@ -263,8 +263,8 @@ Reponse Serveur::traiter(const Requete& r) {
     }
   }
   // La validation est dans le journal WAL (écrit, non encore synchronisé) : un serveur tué la retrouve au
-  // redémarrage. Le disque lui-même est synchronisé chaque seconde par le fil des points de contrôle
-  // (Magasin) ; une réponse ne l'attend pas.
+  // redémarrage. Le disque lui-même est synchronisé quatre fois par seconde par le fil des points de
+  // contrôle (Magasin) ; une réponse ne l'attend pas.
   return completee(std::move(rep));
 }
 
