@@ -182,6 +182,9 @@ std::unique_ptr<httplib::SSLClient> client(const ServeurLance& srv, bool garder 
   c->set_ca_cert_path(srv.certificat.c_str());
   c->enable_server_certificate_verification(true);
   c->set_keep_alive(garder);
+  // Comme libcurl, celui du jeu : pas d'algorithme de Nagle (la tête et le corps d'un envoi partent sans
+  // attendre l'acquittement du serveur, retardé jusqu'à 40 ms).
+  c->set_tcp_nodelay(true);
   c->set_connection_timeout(8);
   c->set_read_timeout(8);
   c->set_write_timeout(8);

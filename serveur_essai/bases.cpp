@@ -28,7 +28,8 @@ enum class Contenu : std::uint8_t { controle, entier };
 // La copie du compte ; son contenu selon `contenu`, pris à la copie déjà lue quand le magasin tient
 // encore la même (même numéro, même envoi) et qu'elle suffit, sinon relu.
 Copie lire_copie(Contexte& c, Contenu contenu) {
-  SQLite::Statement q(c.db, "SELECT numero, ecrit_le, id_envoi, numero_base FROM bases WHERE compte = ?");
+  // Par l'index de la tête : l'instantané n'est lu que s'il le faut (plus bas).
+  SQLite::Statement q(c.db, "SELECT numero, ecrit_le, id_envoi, numero_base FROM bases INDEXED BY bases_tete WHERE compte = ?");
   q.bind(1, c.compte);
   Copie copie;
   if (!q.executeStep()) return copie;

@@ -107,6 +107,24 @@ bool ennemi_present(const Etat& e, int secteur, const std::string& coalition, do
   return false;
 }
 
+// Le nombre de coalitions présentes (non dispersées) dans chaque secteur, 2 au plus, en un seul passage sur
+// les compagnies (par secteur, un passage chacun ferait des dizaines de milliers de tours à chaque pas).
+std::array<int, SECTEURS> coalitions_par_secteur(const Etat& e, double t) {
+  std::array<int, SECTEURS> n{};
+  std::array<const std::string*, SECTEURS> premiere{};
+  for (const Compagnie& c : e.compagnies) {
+    if (c.retiree || dispersee(c, t) || c.secteur < 0 || c.secteur >= SECTEURS) continue;
+    const auto s = static_cast<std::size_t>(c.secteur);
+    if (n[s] == 0) {
+      premiere[s] = &c.coalition;
+      n[s] = 1;
+    } else if (n[s] == 1 && *premiere[s] != c.coalition) {
+      n[s] = 2;
+    }
+  }
+  return n;
+}
+
 std::set<std::string> coalitions_en(const Etat& e, int secteur, double t) {
   std::set<std::string> s;
   for (const Compagnie& c : e.compagnies)
@@ -276,8 +294,10 @@ void fin_cycle(Etat& e, double t) {
 }
 
 void ouvrir_batailles(Etat& e, double t) {
+  // Ouvrir une bataille ne déplace ni ne disperse personne : le compte fait avant vaut pour tous les secteurs.
+  const std::array<int, SECTEURS> presentes = coalitions_par_secteur(e, t);
   for (int s = 0; s < SECTEURS; ++s) {
-    if (bataille_en(e, s) || coalitions_en(e, s, t).size() < 2) continue;
+    if (bataille_en(e, s) || presentes[static_cast<std::size_t>(s)] < 2) continue;
     for (Compagnie& c : e.compagnies)
       if (!c.retiree && c.secteur == s && !dispersee(c, t)) c.retranchement_fige = retranchement(e, c, t);
     Bataille b;
@@ -308,11 +328,12 @@ double prochain_evenement(const Etat& e, double apres) {
     if (c.dispersee_jusqu_a > 0.0) ev = std::min(ev, c.dispersee_jusqu_a);
     else if (!c.chemin.empty() && !en_pause(e, c, apres)) ev = std::min(ev, c.depart + c.duree_pas);
   }
+  const std::array<int, SECTEURS> presentes = coalitions_par_secteur(e, apres);
   for (int s = 0; s < SECTEURS; ++s) {
     const Secteur& sec = e.secteurs[static_cast<std::size_t>(s)];
     if (sec.prise_debut >= 0.0) ev = std::min(ev, sec.prise_debut + sec.prise_duree);
     // Une rencontre sans bataille encore ouverte : au pas suivant.
-    if (!bataille_en(e, s) && coalitions_en(e, s, apres).size() >= 2) return apres;
+    if (!bataille_en(e, s) && presentes[static_cast<std::size_t>(s)] >= 2) return apres;
   }
   for (const Bataille& b : e.batailles) ev = std::min(ev, echeance(e, b, apres));
   return ev;

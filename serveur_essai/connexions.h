@@ -26,7 +26,7 @@ struct BornesConnexions {
   std::size_t connexions_max = 8192;      // connexions ouvertes en tout
   std::size_t tete_octets_max = 64u << 10;
   std::size_t corps_lu_max = 16u << 20;   // au-delà, l'ouvrier lit (et cpp-httplib refuse) lui-même
-  std::size_t ouvriers = 16;
+  std::size_t ouvriers = 32;  // plus que de cœurs : certains attendent le verrou de l'écrivain
   std::size_t requetes_par_connexion = 100;
 };
 

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -15,6 +16,8 @@
 #include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
+
+#include <sqlite3.h>
 
 #include "serveur_essai/outils.h"
 
@@ -353,8 +356,29 @@ CREATE INDEX IF NOT EXISTS compagnies_campagne ON compagnies(campagne, cycle);
 CREATE INDEX IF NOT EXISTS stats_cycle ON stats(campagne, cycle);
 CREATE INDEX IF NOT EXISTS blocages_fin ON blocages(jusqu_a);
 )";
-const char* const ETAPES_SCHEMA[] = {SCHEMA_1, SCHEMA_2, SCHEMA_3, SCHEMA_4, SCHEMA_5, SCHEMA_6};
+// Version 7 : la tête de chaque copie de base (numéro, écriture, envoi, niveaux) dans un index qui la couvre.
+// Ces colonnes viennent après l'instantané dans la ligne : les lire par la table parcourt toute la chaîne de
+// pages de débordement de l'instantané (des centaines de Kio par copie), les lire par l'index non.
+const char* SCHEMA_7 = R"(
+CREATE INDEX IF NOT EXISTS bases_tete ON bases(compte, numero, ecrit_le, id_envoi, numero_base, niveaux);
+)";
+const char* const ETAPES_SCHEMA[] = {SCHEMA_1, SCHEMA_2, SCHEMA_3, SCHEMA_4, SCHEMA_5, SCHEMA_6, SCHEMA_7};
 static_assert(std::size(ETAPES_SCHEMA) == Magasin::VERSION_SCHEMA);
+
+// L'attente d'un verrou de SQLite par petits pas (0,2 ms), jusqu'à une durée bornée : celle de SQLite dort
+// par paliers croissants (jusqu'à 100 ms d'un coup), bien plus longtemps que ne dure ce qu'elle attend (une
+// lecture, la remise à zéro du journal).
+constexpr int PAS_ATTENTE_US = 200;
+constexpr int ATTENTE_ECRIVAIN_MS = 2000, ATTENTE_CONTROLE_MS = 200;
+int attente_fine(void* pas_max, int n) {
+  if (n >= *static_cast<const int*>(pas_max)) return 0;
+  std::this_thread::sleep_for(std::chrono::microseconds(PAS_ATTENTE_US));
+  return 1;
+}
+void attendre_finement(SQLite::Database& db, int ms) {
+  static int pas_ecrivain = ATTENTE_ECRIVAIN_MS * 1000 / PAS_ATTENTE_US, pas_controle = ATTENTE_CONTROLE_MS * 1000 / PAS_ATTENTE_US;
+  sqlite3_busy_handler(db.getHandle(), attente_fine, ms == ATTENTE_ECRIVAIN_MS ? &pas_ecrivain : &pas_controle);
+}
 
 bool a_colonne(SQLite::Database& db, const std::string& table, const std::string& colonne) {
   SQLite::Statement q(db, "SELECT 1 FROM pragma_table_info(?) WHERE name = ?");
@@ -432,8 +456,11 @@ void Magasin::_ouvrir(const std::string& chemin) {
   _db = std::make_unique<SQLite::Database>(chemin, SQLite::OPEN_READWRITE);
   _db->setBusyTimeout(2000);
   _db->exec("PRAGMA journal_mode=WAL");
-  // Journal synchronisé par `synchroniser`, avant chaque réponse, plutôt que par SQLite sous le verrou ;
-  // les points de contrôle restent synchronisés par SQLite.
+  // Une validation est écrite dans le journal (le cache du système) avant que la transaction ne rende la
+  // main : un serveur tué net (kill -9) ne perd donc aucune écriture confirmée, sans synchronisation du
+  // disque par validation. Le journal est synchronisé quatre fois par seconde par le fil des points de
+  // contrôle (`synchroniser`) : une coupure de courant perd au plus le dernier quart de seconde d'écritures,
+  // la base reste entière.
   _db->exec("PRAGMA synchronous=NORMAL");
   _db->exec("PRAGMA foreign_keys=ON");
   // Le journal revient à cette taille quand il repart de zéro : il ne garde pas la taille de la plus
@@ -472,25 +499,29 @@ void Magasin::_ouvrir(const std::string& chemin) {
     _verifier_schema(chemin);
   }
   // Les points de contrôle (recopie du journal dans la base, synchronisée par SQLite) se font sur une
-  // connexion à part, chaque seconde, sans jamais bloquer une écriture : plus aucun sous le verrou.
+  // connexion à part, quatre fois par seconde, sans bloquer une écriture : plus aucun sous le verrou.
   _db->exec("PRAGMA wal_autocheckpoint=0");
+  attendre_finement(*_db, ATTENTE_ECRIVAIN_MS);
   _fil_controle = std::thread([this, chemin] {
     try {
       SQLite::Database c(chemin, SQLite::OPEN_READWRITE);
-      c.setBusyTimeout(200);
+      attendre_finement(c, ATTENTE_CONTROLE_MS);
       std::unique_lock<std::mutex> l(_m_controle);
       while (!_arret_controle) {
-        _cv_controle.wait_for(l, std::chrono::seconds(1));
+        _cv_controle.wait_for(l, std::chrono::milliseconds(250));
         if (_arret_controle) break;
         l.unlock();
         try {
+          if (!synchroniser(_validees.load()))
+            std::fprintf(stderr, "[kervo-serveur] journal de la base non synchronisé : le disque refuse (%s)\n", std::strerror(errno));
           c.exec("PRAGMA wal_checkpoint(PASSIVE)");
           // Des lectures qui se chevauchent sans fin empêchent le journal de repartir du début : passé
-          // JOURNAL_MAX, il est recopié en entier et remis à zéro (les écritures attendent ce temps-là).
+          // JOURNAL_REMISE, il est remis à zéro. Le point de contrôle qui précède en a recopié presque tout :
+          // les écritures n'attendent que la fin des lectures en cours et la recopie de ce qui reste.
           std::error_code ec;
-          if (std::filesystem::file_size(chemin + "-wal", ec) > JOURNAL_MAX && !ec) c.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+          if (std::filesystem::file_size(chemin + "-wal", ec) > JOURNAL_REMISE && !ec) c.exec("PRAGMA wal_checkpoint(RESTART)");
         } catch (const std::exception&) {
-          // Repris à la seconde suivante ; le journal reste valable en attendant.
+          // Repris au tour suivant ; le journal reste valable en attendant.
         }
         l.lock();
       }

@@ -27,9 +27,10 @@ double niveaux_batiments(const Json& base);
 
 class Magasin {
  public:
-  static constexpr int VERSION_SCHEMA = 6;
+  static constexpr int VERSION_SCHEMA = 7;
   static constexpr std::size_t LECTEURS_GARDES = 64;  // connexions lectrices gardées ouvertes
-  static constexpr std::uintmax_t JOURNAL_MAX = 64u << 20;  // taille du journal WAL avant sa remise à zéro
+  static constexpr std::uintmax_t JOURNAL_MAX = 64u << 20;     // taille où le journal WAL revient à sa remise à zéro
+  static constexpr std::uintmax_t JOURNAL_REMISE = 16u << 20;  // taille du journal qui le fait remettre à zéro
 
   // Ouvre le fichier, le crée (0600 dès sa création) avec son schéma s'il manque, et le tient pour ce
   // seul serveur. Refuse (ErreurMagasin) un fichier déjà tenu par un autre serveur, abîmé, d'un schéma
@@ -50,10 +51,11 @@ class Magasin {
   std::unique_ptr<SQLite::Database> prendre_lecteur();
   void rendre_lecteur(std::unique_ptr<SQLite::Database> lecteur);
 
-  // Une transaction validée s'écrit dans le journal sans attendre le disque ; la réponse attend
-  // `synchroniser` de son numéro (rendu par `noter_validation`, sous le verrou du serveur). Hors du
-  // verrou, une seule synchronisation du journal sert toutes les validations faites avant elle : les
-  // écritures ne se suivent plus une synchronisation après l'autre. Faux quand le disque refuse.
+  // Une transaction validée s'écrit dans le journal sans attendre le disque ; `noter_validation` (sous le
+  // verrou du serveur) la compte, et `synchroniser` attend que le disque tienne toutes les validations
+  // jusqu'à ce numéro. Une seule synchronisation du journal sert toutes les validations faites avant elle.
+  // Le fil des points de contrôle synchronise quatre fois par seconde ; les réponses n'attendent pas le
+  // disque (le journal écrit survit à un serveur tué). Faux quand le disque refuse.
   std::uint64_t noter_validation() { return ++_validees; }
   bool synchroniser(std::uint64_t validation);
 

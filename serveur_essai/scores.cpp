@@ -48,7 +48,7 @@ std::map<std::int64_t, Chiffres> chiffres_de(SQLite::Database& db, const Campagn
     const double x = q.getColumn(2).getDouble();
     (cle == "secteurs_pris" ? c.secteurs : cle == "marches" ? c.marches : cle == "batailles_gagnees" ? c.batailles : c.pertes) = x;
   }
-  SQLite::Statement b(db, "SELECT niveaux FROM bases WHERE compte = ?");
+  SQLite::Statement b(db, "SELECT niveaux FROM bases INDEXED BY bases_tete WHERE compte = ?");
   for (const Inscrit& i : inscrits) {
     b.bind(1, i.compte);
     if (b.executeStep()) v[i.compte].niveaux = b.getColumn(0).getDouble();
@@ -57,7 +57,8 @@ std::map<std::int64_t, Chiffres> chiffres_de(SQLite::Database& db, const Campagn
   return v;
 }
 
-Score calculer(const Chiffres& f, const Inscrit& i) {
+// `lignes` : le détail lu par le joueur lui-même (les autres inscrits n'en ont que les totaux).
+Score calculer(const Chiffres& f, const Inscrit& i, bool lignes = false) {
   Score s;
   const double secteurs = f.secteurs, marches = f.marches, batailles = f.batailles, pertes = f.pertes;
   const std::int64_t p_secteurs = arrondi(100.0 * std::min(secteurs, 5.0)),
@@ -73,6 +74,7 @@ Score calculer(const Chiffres& f, const Inscrit& i) {
   s.c = p_batailles + p_pertes;
   s.g = p_force + p_ravit + p_base;
   s.general = arrondi(static_cast<double>(s.r + s.c + s.g) / 3.0);
+  if (!lignes) return s;
   s.lignes = {
       {"R", {ligne("secteurs pris", secteurs, 5, p_secteurs), ligne("marches menées", marches, 10, p_marches)}},
       {"C", {ligne("batailles gagnées", batailles, 5, p_batailles), ligne("pertes infligées", pertes, 400, p_pertes)}},
@@ -82,8 +84,7 @@ Score calculer(const Chiffres& f, const Inscrit& i) {
   return s;
 }
 
-std::vector<Score> calculer_tous(SQLite::Database& db, const CampagneEnCours& k, const std::vector<Inscrit>& inscrits) {
-  const std::map<std::int64_t, Chiffres> chiffres = chiffres_de(db, k, inscrits);
+std::vector<Score> calculer_tous(const std::map<std::int64_t, Chiffres>& chiffres, const std::vector<Inscrit>& inscrits) {
   std::vector<Score> scores;
   scores.reserve(inscrits.size());
   for (const Inscrit& i : inscrits) {
@@ -118,7 +119,8 @@ Json precedente(SQLite::Database& db, const CampagneEnCours& k) {
 
 Json entree_campagne(Contexte& c, const CampagneEnCours& k) {
   const std::vector<Inscrit> inscrits = inscrits_de(c, k);
-  const std::vector<Score> scores = calculer_tous(c.db, k, inscrits);
+  const std::map<std::int64_t, Chiffres> chiffres = chiffres_de(c.db, k, inscrits);
+  const std::vector<Score> scores = calculer_tous(chiffres, inscrits);
   std::optional<std::size_t> moi;
   for (std::size_t i = 0; i < inscrits.size(); ++i)
     if (inscrits[i].compte == c.compte) moi = i;
@@ -144,7 +146,8 @@ Json entree_campagne(Contexte& c, const CampagneEnCours& k) {
             {"joueurs", inscrits.size()},
             {"inscrit", moi.has_value()}};
   if (moi) {
-    const Score& s = scores[*moi];
+    const auto it = chiffres.find(c.compte);
+    const Score s = calculer(it != chiffres.end() ? it->second : Chiffres{}, inscrits[*moi], true);
     e["moi"] = {{"r", s.r},          {"c", s.c},
                 {"g", s.g},          {"general", s.general},
                 {"rangs", rangs},    {"rang", rangs["general"]},
@@ -205,7 +208,7 @@ void noter_stat(SQLite::Database& db, std::int64_t compte, const CampagneEnCours
 
 void finir_cycle(SQLite::Database& db, const CampagneEnCours& k, const std::vector<Inscrit>& inscrits,
                  const std::string& vainqueur, double t) {
-  const std::vector<Score> scores = calculer_tous(db, k, inscrits);
+  const std::vector<Score> scores = calculer_tous(chiffres_de(db, k, inscrits), inscrits);
   const auto o = ordre(scores, 3);
   Json classement = Json::array();
   for (std::size_t r = 0; r < o.size() && r < CLASSEMENT_GARDE; ++r)

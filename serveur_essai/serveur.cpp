@@ -231,11 +231,8 @@ Reponse Serveur::traiter(const Requete& r) {
     } catch (const std::exception&) {
       // Sans connexion lectrice, la lecture passe par l'écrivain.
     }
-    // Une lecture n'attend pas le disque : elle n'acquitte aucune écriture (celle qu'elle a pu voir n'est
-    // acquittée à son auteur qu'une fois synchronisée).
     if (lue) return completee(std::move(*lue));
   }
-  std::uint64_t validation = 0;
   Reponse rep;
   std::optional<std::string> calcule;
   for (;;) {
@@ -254,7 +251,7 @@ Reponse Serveur::traiter(const Requete& r) {
         rep = refus(500, "erreur interne du serveur");
       }
       if (!valide) _decalage = decalage;
-      if (!rep.hors_verrou && db.getTotalChanges() != changements) validation = _magasin.noter_validation();
+      if (!rep.hors_verrou && db.getTotalChanges() != changements) _magasin.noter_validation();
     }
     if (!rep.hors_verrou) break;
     // Un calcul par requête : un second passage qui en redemande un est une faute.
@@ -265,8 +262,9 @@ Reponse Serveur::traiter(const Requete& r) {
       return refus(500, "erreur interne du serveur");
     }
   }
-  // Une réponse ne part qu'une fois ce qu'elle a écrit sur le disque (synchronisation hors du verrou).
-  if (validation && !_magasin.synchroniser(validation)) return refus(500, "erreur interne du serveur");
+  // La validation est dans le journal WAL (écrit, non encore synchronisé) : un serveur tué la retrouve au
+  // redémarrage. Le disque lui-même est synchronisé quatre fois par seconde par le fil des points de
+  // contrôle (Magasin) ; une réponse ne l'attend pas.
   return completee(std::move(rep));
 }
 

@@ -10,9 +10,12 @@
 
 #include <httplib.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 #include "moteur/donnees/fichiers.h"
 #include "moteur/noyau/arbre.h"
@@ -124,6 +127,101 @@ TEST(ServeurHttps, UnServeurTueEtRelanceGardeComptesBasesEtSoldes) {
   EXPECT_NE(texte.find("[kervo-serveur] PUT /v1/base 200"), std::string::npos);
   for (const std::string& secret : {jeton, mdp, appareil, co.corps["jeton"].get<std::string>()})
     EXPECT_EQ(texte.find(secret), std::string::npos);
+}
+
+// Tué net au milieu d'écritures venues de plusieurs joueurs à la fois (les réponses n'attendent pas la
+// synchronisation du disque) : relancé, il tient chaque écriture confirmée, au plus celle qui était en vol
+// en plus, et l'envoi en vol renvoyé (même identifiant) ne compte qu'une fois.
+TEST(ServeurHttps, TueSousDesEcrituresSimultaneesRienDeConfirmeNEstPerduNiRejoue) {
+  ServeurPrive srv;
+  int port = srv.demarrer();
+  ASSERT_GT(port, 0) << srv.l.premiere_ligne;
+  constexpr int JOUEURS = 4, CONFIRMEES_AVANT_COUP = 60;
+  struct Joueur {
+    std::string jeton;
+    std::int64_t numero = 0;  // dernier numéro de base confirmé
+    int credits = 0;          // Lingots confirmés
+    // Ce qui était en vol quand la liaison a cassé : un envoi (son corps) ou un crédit.
+    Json envoi_en_vol;
+    bool credit_en_vol = false;
+  };
+  std::vector<Joueur> joueurs(JOUEURS);
+  for (int i = 0; i < JOUEURS; ++i) {
+    const auto cree = appel(port, srv.cert, "POST", "/v1/compte/creer",
+                            {{"identifiant", "charge" + std::to_string(i)}, {"mot_de_passe", "motdepasse-charge"}});
+    ASSERT_EQ(cree.statut, 200);
+    joueurs[static_cast<std::size_t>(i)].jeton = cree.corps["jeton"];
+  }
+  // Écrire sur la liaison d'un serveur tué lève SIGPIPE (l'écriture TLS ne l'écarte pas) : ignoré le temps de l'essai.
+  struct SansSigpipe {
+    void (*avant)(int) = ::signal(SIGPIPE, SIG_IGN);
+    ~SansSigpipe() { ::signal(SIGPIPE, avant); }
+  } sans_sigpipe;
+  std::atomic<int> confirmees{0};
+  const std::string certificat = (srv.dossier.chemin / "reseau" / "serveur_essai.crt").string();
+  std::vector<std::thread> fils;
+  for (int i = 0; i < JOUEURS; ++i)
+    fils.emplace_back([&, i] {
+      Joueur& j = joueurs[static_cast<std::size_t>(i)];
+      // Un client par fil (celui du moteur tourne dans l'arbre d'un seul fil), au même certificat épinglé.
+      httplib::SSLClient client("127.0.0.1", port);
+      client.set_ca_cert_path(certificat.c_str());
+      client.enable_server_certificate_verification(true);
+      client.set_keep_alive(true);
+      const httplib::Headers entetes = {{"X-Kervo-Protocole", "1"}, {"Authorization", "Bearer " + j.jeton}};
+      // Des écritures sans fin, jusqu'à ce que la liaison casse : le coup tombe donc pendant la charge.
+      for (int k = 0;; ++k) {
+        if (k % 2 == 0) {
+          Json b = petite_base();
+          b["ressources"]["kervo"] = 1234 - k;  // des stocks qui baissent : aucun gain à justifier
+          const Json corps = {{"base", b}, {"numero_precedent", j.numero}, {"id_envoi", "j" + std::to_string(i) + "e" + std::to_string(k)}};
+          const auto r = client.Put("/v1/base", entetes, serveur::ecrire_json(corps), "application/json");
+          if (!r) {
+            j.envoi_en_vol = corps;
+            return;
+          }
+          if (r->status != 200) return;  // une faute : vue plus bas (numéro confirmé trop court)
+          j.numero = Json::parse(r->body)["numero"];
+        } else {
+          const auto r = client.Post("/v1/essai/crediter", entetes, serveur::ecrire_json(Json{{"montant", 1}, {"motif", "charge"}}),
+                                     "application/json");
+          if (!r) {
+            j.credit_en_vol = true;
+            return;
+          }
+          if (r->status != 200) return;
+          ++j.credits;
+        }
+        confirmees.fetch_add(1);
+      }
+    });
+  while (confirmees.load() < CONFIRMEES_AVANT_COUP) ::usleep(1000);
+  ::kill(srv.l.pid, SIGKILL);
+  EXPECT_EQ(attendre(srv.l.pid), -SIGKILL);
+  srv.l.pid = -1;
+  for (auto& f : fils) f.join();
+
+  port = srv.demarrer();
+  ASSERT_GT(port, 0) << srv.l.premiere_ligne;
+  for (int i = 0; i < JOUEURS; ++i) {
+    const Joueur& j = joueurs[static_cast<std::size_t>(i)];
+    SCOPED_TRACE("joueur " + std::to_string(i));
+    EXPECT_TRUE(!j.envoi_en_vol.is_null() || j.credit_en_vol) << "la liaison a cassé sur une écriture en vol";
+    const auto compte = appel(port, srv.cert, "GET", "/v1/compte", Json(), j.jeton);
+    ASSERT_EQ(compte.statut, 200) << "la session confirmée survit";
+    const std::int64_t lingots = compte.corps["compte"]["lingots"];
+    EXPECT_GE(lingots, 500 + j.credits);
+    EXPECT_LE(lingots, 500 + j.credits + (j.credit_en_vol ? 1 : 0));
+    const std::int64_t numero = appel(port, srv.cert, "GET", "/v1/base", Json(), j.jeton).corps["numero"];
+    EXPECT_GE(numero, j.numero);
+    EXPECT_LE(numero, j.numero + (j.envoi_en_vol.is_null() ? 0 : 1));
+    if (j.envoi_en_vol.is_null()) continue;
+    // Le client renvoie l'envoi resté sans réponse : posé une seule fois, qu'il ait été gardé ou non.
+    const auto renvoi = appel(port, srv.cert, "PUT", "/v1/base", j.envoi_en_vol, j.jeton);
+    EXPECT_EQ(renvoi.statut, 200);
+    EXPECT_EQ(renvoi.corps["numero"], j.numero + 1);
+    EXPECT_EQ(appel(port, srv.cert, "GET", "/v1/base", Json(), j.jeton).corps["numero"], j.numero + 1);
+  }
 }
 
 TEST(ServeurHttps, HorsDeLaBoucleLocaleLeServeurNeDemarrePas) {

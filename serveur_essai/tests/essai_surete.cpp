@@ -6,6 +6,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 
 #include <openssl/err.h>
@@ -180,18 +181,32 @@ TEST(SureteHttps, AuDelaDe64PoigneesEnCoursLesConnexionsSontFermeesSansReponse) 
     std::unique_ptr<Tls> tls;
     bool repondu = false, fermee = false;
   };
+  // Une connexion de trop peut être fermée par le serveur avant même que son premier message ne parte : la
+  // bibliothèque TLS y écrit alors son alerte, ce qui lève SIGPIPE (ignoré le temps de l'essai).
+  struct SansSigpipe {
+    void (*avant)(int) = ::signal(SIGPIPE, SIG_IGN);
+    ~SansSigpipe() { ::signal(SIGPIPE, avant); }
+  } sans_sigpipe;
   std::vector<Prise> prises(100);
+  std::size_t ouvertes = prises.size();
   for (Prise& p : prises) {
     p.tls = std::make_unique<Tls>(port);
     ASSERT_GE(p.tls->fd, 0);
     ::fcntl(p.tls->fd, F_SETFL, ::fcntl(p.tls->fd, F_GETFL) | O_NONBLOCK);
     // Le premier message part ; la réponse du serveur peut déjà être là (poignée finie : servie).
     const int r = SSL_connect(p.tls->ssl);
-    if (r == 1) p.repondu = true;
-    else ASSERT_EQ(SSL_get_error(p.tls->ssl, r), SSL_ERROR_WANT_READ);
+    if (r == 1) {
+      p.repondu = true;
+      continue;
+    }
+    const int e = SSL_get_error(p.tls->ssl, r);
+    if (e == SSL_ERROR_WANT_READ) continue;
+    // Déjà fermée, sans un octet du serveur (un octet reçu aurait fait avancer la poignée, pas échouer).
+    ASSERT_TRUE(e == SSL_ERROR_SYSCALL || e == SSL_ERROR_SSL || e == SSL_ERROR_ZERO_RETURN) << e;
+    p.fermee = true;
+    --ouvertes;
   }
   const auto limite = Horloge::now() + std::chrono::seconds(30);
-  std::size_t ouvertes = prises.size();
   while (ouvertes > 0 && Horloge::now() < limite) {
     for (Prise& p : prises) {
       if (p.fermee) continue;
