@@ -70,6 +70,23 @@ std::string nom_ou_rien(const std::string& cle) {
   return i < 0 ? std::string() : std::string(EcranCommandement::NOMS_RES[static_cast<std::size_t>(i)]);
 }
 
+// « 1 lot », « 5 lots ».
+std::string lots_txt(std::int64_t n) { return n == 1 ? std::string("1 lot") : formater("%d lots", n); }
+
+// Un nom de marchandise en tête de ligne prend sa capitale, comme dans la barre du haut de la base
+// (« Kervo · 1 lot… ») ; les noms sont en minuscules au fil d'une phrase (« 5 lots de kervo »).
+std::string en_tete(std::string nom) {
+  if (!nom.empty() && nom[0] >= 'a' && nom[0] <= 'z') nom[0] = static_cast<char>(nom[0] - 'a' + 'A');
+  return nom;
+}
+
+// Le vendeur d'une annonce : son nom, sa carrière quand il en a une, sa réputation.
+std::string vendeur_txt(const Json& o) {
+  const std::string carriere = json_texte(o, "carriere");
+  return formater("%s (%srép. %d)", json_texte(o, "vendeur", "?"), carriere.empty() ? std::string() : carriere + ", ",
+                  json_entier(o, "reputation", 50));
+}
+
 // Un texte de rangée : il prend la place libre et se coupe aux mots.
 void texte_de_rangee(moteur::Etiquette* e) {
   if (!e) return;
@@ -166,10 +183,9 @@ void EcranCommandement::_vue_marche() {
       const std::int64_t lots = json_entier(o, "lots", 0);
       moteur::BoiteH* l = _ligne(*carte);
       texte_de_rangee(_lbl(*l,
-                           formater("%s · %d lots · %d Cr le lot (réf. %d) · %s (%s, rép. %d) · fin dans %s",
-                                    nom_res(res), lots, json_entier(o, "prix", 0), json_entier(cat(res), "reference", 0),
-                                    json_texte(o, "vendeur", "?"), json_texte(o, "carriere"),
-                                    json_entier(o, "reputation", 50),
+                           formater("%s · %s · %d Cr le lot (réf. %d) · %s · fin dans %s", en_tete(nom_res(res)),
+                                    lots_txt(lots), json_entier(o, "prix", 0), json_entier(cat(res), "reference", 0),
+                                    vendeur_txt(o),
                                     duree(static_cast<double>(json_entier(o, "expire_dans_s", 0)))),
                            16, ThemeJeu::TEXTE, LARGEUR_RANGEE));
       for (const int n : CalculsMarche::lots_achat(lots))
@@ -186,8 +202,8 @@ void EcranCommandement::_vue_marche() {
       const std::string id = json_texte(o, "id");
       moteur::BoiteH* l = _ligne(*carte);
       texte_de_rangee(_lbl(*l,
-                           formater("%s · %d lots à %d Cr · fin dans %s", nom_ou_rien(json_texte(o, "ressource")),
-                                    json_entier(o, "lots", 0), json_entier(o, "prix", 0),
+                           formater("%s · %s à %d Cr · fin dans %s", en_tete(nom_ou_rien(json_texte(o, "ressource"))),
+                                    lots_txt(json_entier(o, "lots", 0)), json_entier(o, "prix", 0),
                                     duree(static_cast<double>(json_entier(o, "expire_dans_s", 0)))),
                            16, ThemeJeu::TEXTE, LARGEUR_RANGEE));
       _bouton(*l, "Retirer", [this, lancer, id] { lancer(retirer(id)); }, {0.0f, static_cast<float>(TACTILE)},
@@ -256,7 +272,7 @@ void EcranCommandement::_vue_marche() {
     const Campagne* camp = _campagne.get();
     for (const char* cle : MARCHANDISES) {
       const Json& dep = champ(champ(m, "depot"), cle);
-      std::string t = formater("%s : dépôt %d", nom_res(cle), json_entier(dep, "unites", 0));
+      std::string t = formater("%s : dépôt %d", en_tete(nom_res(cle)), json_entier(dep, "unites", 0));
       if (const std::int64_t b = json_entier(dep, "bloque", 0); b > 0) t += formater(" (%d bloquées)", b);
       const bool en_base = camp && camp->ressources.count(cle);
       t += " · base " + (en_base ? formater("%d", static_cast<std::int64_t>(std::floor(camp->ressources.at(cle))))
@@ -305,7 +321,7 @@ void EcranCommandement::_vue_marche() {
       moteur::BoiteH* l = _ligne(*carte);
       if (json_booleen(o, "a_moi", false)) {
         texte_de_rangee(_lbl(*l,
-                             formater("Acceptée : %d lots de %s à %d Cr le lot (%d au total) · à livrer dans %s", lots,
+                             formater("Acceptée : %s de %s à %d Cr le lot (%d au total) · à livrer dans %s", lots_txt(lots),
                                       nom, prix, prix * lots,
                                       duree(static_cast<double>(json_entier(o, "echeance_dans_s", 0)))),
                              16, ThemeJeu::VERT, LARGEUR_RANGEE));
@@ -313,7 +329,7 @@ void EcranCommandement::_vue_marche() {
                 "Livrer_" + id);
       } else {
         texte_de_rangee(_lbl(*l,
-                             formater("%d lots de %s à %d Cr le lot (%d au total) · délai %s · ouverte encore %s", lots,
+                             formater("%s de %s à %d Cr le lot (%d au total) · délai %s · ouverte encore %s", lots_txt(lots),
                                       nom, prix, prix * lots, duree(static_cast<double>(json_entier(o, "delai_s", 0))),
                                       duree(static_cast<double>(json_entier(o, "expire_dans_s", 0)))),
                              16, ThemeJeu::TEXTE, LARGEUR_RANGEE));
@@ -346,7 +362,7 @@ moteur::Tache<> EcranCommandement::filtrer(std::string ressource) {
 moteur::Tache<ReponseServeur> EcranCommandement::vendre(std::string ressource, int lots, int prix, int duree_h) {
   return action_onglet(
       this, _cmd, [=](Commandement& c) { return c.vendre(ressource, lots, prix, duree_h); },
-      formater("Annonce publiée : %d lots de %s à %d Cr", lots, nom_res(ressource), prix));
+      formater("Annonce publiée : %s de %s à %d Cr", lots_txt(lots), nom_res(ressource), prix));
 }
 
 moteur::Tache<ReponseServeur> EcranCommandement::acheter(std::string offre, int lots) {

@@ -90,8 +90,9 @@ void EcranCommandement::_vue_scores() {
       const Json& rangs = moteur::json_membre(moi, "rangs");
       std::string t = "Vous :";
       for (std::size_t i = 0; i < std::size(CLES_SCORES); ++i)
-        t += formater("%s %s %d (%de)", i == 0 ? "" : " ·", NOMS_SCORES[i],
-                      CalculsOnglets::arrondi(json_reel(moi, CLES_SCORES[i])), json_entier(rangs, CLES_SCORES[i], 0));
+        t += formater("%s %s %d (%s)", i == 0 ? "" : " ·", NOMS_SCORES[i],
+                      CalculsOnglets::arrondi(json_reel(moi, CLES_SCORES[i])),
+                      CalculsOnglets::rang(json_entier(rangs, CLES_SCORES[i], 0)));
       _lbl(*carte, t, 16, ThemeJeu::VERT, LARGEUR_TEXTE);
       const Json& detail = moteur::json_membre(moi, "lignes");
       for (std::size_t i = 0; i < std::size(LIGNES_DETAIL); ++i) {
@@ -114,8 +115,8 @@ void EcranCommandement::_vue_scores() {
     } else {
       for (const Json& x : lignes)
         _lbl(*carte,
-             formater("%d. %s (%s) — %d", json_entier(x, "rang", 0), json_texte(x, "nom"), json_texte(x, "carriere"),
-                      CalculsOnglets::arrondi(json_reel(x, "score"))),
+             CalculsOnglets::ligne_tableau(json_entier(x, "rang", 0), json_texte(x, "nom"), json_texte(x, "carriere"),
+                                           CalculsOnglets::arrondi(json_reel(x, "score"))),
              16, ThemeJeu::TEXTE, LARGEUR_TEXTE);
     }
     const Json& prec = moteur::json_membre(k, "precedente");
