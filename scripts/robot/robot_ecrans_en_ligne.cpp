@@ -1,7 +1,8 @@
 // Les écrans en ligne en images, chacun dans son état le plus chargé, contre le serveur d'essai : l'écran de
 // connexion sous une erreur de liaison (réglages du serveur ouverts), la base arrière et son panneau du compte,
 // la carte de la campagne (panneau pour rejoindre, alliance de trois membres et ses messages, barre du bas avec
-// « Jouer la bataille »), et l'écran du commandement, onglet par onglet (le marché plein d'annonces). Une course :
+// « Jouer la bataille »), l'écran du commandement, onglet par onglet (le marché plein d'annonces), et le panneau
+// du compte d'un invité. Une course :
 // ni contrôle ni rapport, des images, et une dernière ligne qui dit ce que le serveur a accepté.
 #include "moteur/base/arguments.h"
 #include "moteur/base/horloges.h"
@@ -12,6 +13,7 @@
 #include "moteur/ui/champ_texte.h"
 #include "moteur/ui/conteneurs.h"
 #include "moteur/ui/etiquette.h"
+#include "scripts/commun/factions.h"
 #include "scripts/ecran_base/base_arriere.h"
 #include "scripts/ecran_campagne/ecran_campagne.h"
 #include "scripts/ecran_commandement/ecran_commandement.h"
@@ -225,13 +227,51 @@ moteur::Tache<bool> RobotEssai::_ecrans_en_ligne() {
     co_await _reel(0.4);
     co_await capture(formater("commandement_%s", onglet));
   }
-  const bool fin = ecran_cm.valide();
+  const bool commandement = ecran_cm.valide();
+
+  // 7. Le panneau du compte d'un invité, le plus chargé (le rattachement à un identifiant en plus) : retour à la
+  // base, déconnexion, « Jouer en invité » et une base neuve.
+  bool invite = false;
+  if (moteur::Controle* retour = ecran_cm ? sous(ecran_cm.get(), "BoutonRetour") : nullptr) {
+    const std::uint64_t id = a->id_ecran_courant();
+    co_await _clic_bouton(*retour);
+    if (co_await _attendre_base(id) && R) {
+      if (BaseArriere* B = ecran_base(); B && B->btn_liaison()) co_await _clic_bouton(*B->btn_liaison());
+      co_await _reel(0.3);
+      if (BaseArriere* B = ecran_base())
+        if (moteur::Controle* d = sous(B->panneau_compte().get(), "BoutonDeconnexion")) co_await _clic_bouton(*d);
+      E = co_await _scene_connexion();
+      if (E && R) {
+        R->appareil.clear();
+        R->enregistrer_config();
+        const std::uint64_t id2 = a->id_ecran_courant();
+        if (moteur::Controle* b = sous(E.get(), "BoutonInvite")) co_await _clic_bouton(*b);
+        if (co_await _attendre_vrai([&E] { return E && E->boite_choix && E->boite_choix->visible(); }, 15.0))
+          if (moteur::Controle* b = E ? sous(E.get(), "BoutonNouvelleBase") : nullptr) co_await _clic_bouton(*b);
+        if (co_await _attendre_base(id2)) {
+          if (BaseArriere* B = ecran_base(); B && B->panneau_faction() && B->panneau_faction()->visible()) {
+            const std::uint64_t id3 = a->id_ecran_courant();
+            B->choisir_faction(Factions::DEFAUT);
+            (void)co_await _attendre_base(id3);
+          }
+          co_await _reel(0.6);
+          if (BaseArriere* B = ecran_base(); B && B->btn_liaison()) {
+            co_await _clic_bouton(*B->btn_liaison());
+            co_await _reel(0.4);
+            invite = R && R->compte.is_object() && moteur::json_booleen(R->compte, "invite", false);
+            co_await capture("base_panneau_compte_invite");
+          }
+        }
+      }
+    }
+  }
   moteur::journal(formater("AUTOTEST écrans en ligne : fin, refus %s, injoignable %s, annonces %d, membres %d, "
-                           "inscrit %s, bataille jouable %s, commandement %s",
-                           oui(refus), oui(injoignable), annonces, membres, oui(inscrit), oui(jouable), oui(fin)));
-  if (!(refus && injoignable && annonces >= 6 && membres >= 3 && inscrit && jouable && fin))
-    _arret("un état attendu n'a pas été atteint (voir la dernière ligne)");
-  co_return refus && injoignable && annonces >= 6 && membres >= 3 && inscrit && jouable && fin;
+                           "inscrit %s, bataille jouable %s, commandement %s, invité %s",
+                           oui(refus), oui(injoignable), annonces, membres, oui(inscrit), oui(jouable),
+                           oui(commandement), oui(invite)));
+  const bool tout = refus && injoignable && annonces >= 6 && membres >= 3 && inscrit && jouable && commandement && invite;
+  if (!tout) _arret("un état attendu n'a pas été atteint (voir la dernière ligne)");
+  co_return tout;
 }
 
 }  // namespace jeu
