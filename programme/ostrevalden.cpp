@@ -99,13 +99,18 @@ int main(int argc, char** argv) {
   // scénario ne coûte que son calcul. Avec un affichage, « --horloge-fixe » fait de même en dessinant
   // chaque image : aucune règle, aucun geste ne dépend alors de la vitesse à laquelle la machine dessine
   // (les images par seconde, elles, ne se mesurent plus).
-  // En ligne (« --serveur »), il joue en temps réel : le serveur répond au mur, et une requête en vol ne
-  // doit pas voir filer le temps virtuel du jeu et des attentes du robot.
+  // En ligne (« --serveur »), il joue en temps réel sans affichage : rien n'y borne les images, le temps
+  // virtuel filerait loin devant le mur (et les relectures de chaque écran avec lui). Avec un affichage et
+  // « --horloge-fixe », les horloges du jeu avancent d'un pas par image dessinée, parties de l'heure du
+  // mur (les comptes d'essai en tirent leur nom) ; les réponses du serveur, elles, viennent au mur, et le
+  // robot borne ses attentes au mur comme au temps du jeu.
   // Il repart aussi de la même graine commune (d'où sont tirées les graines des batailles) et de la même
   // date : une exécution sans affichage se rejoue à l'identique, fichiers compris.
-  if (moteur::Arguments::a("--autotest") && !moteur::Arguments::a("--serveur") &&
-      (!arbre.affichage() || moteur::Arguments::a("--horloge-fixe"))) {
-    moteur::Horloges::activer_virtuel(1.0 / 60.0, UNIX_ROBOT);
+  const bool en_ligne = moteur::Arguments::a("--serveur");
+  const bool horloge_fixe = moteur::Arguments::a("--horloge-fixe");
+  if (moteur::Arguments::a("--autotest") &&
+      (en_ligne ? arbre.affichage() && horloge_fixe : !arbre.affichage() || horloge_fixe)) {
+    moteur::Horloges::activer_virtuel(1.0 / 60.0, en_ligne ? -1.0 : UNIX_ROBOT);
     moteur::Aleatoire::partage().regler_graine(GRAINE_ROBOT);
   }
 

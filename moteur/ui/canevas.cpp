@@ -313,10 +313,13 @@ void Canevas::texte(const Police& police, glm::vec2 position, std::string_view t
                     float contour, glm::vec4 couleur_contour, const Police* secours) {
   if (texte.empty() || taille <= 0) return;
   if (!secours) secours = Theme::police_secours().get();
-  // Le texte est rastérisé à la taille de sortie pour rester net sous une échelle.
+  // Le texte est rastérisé à la taille de sortie pour rester net sous une échelle. Cette taille est arrondie
+  // au pixel (15 × 1,5 = 22,5 devient 23) : les glyphes sont placés à l'avance de la taille exacte, pour qu'une
+  // ligne tienne la largeur que la disposition a mesurée (sinon elle déborde de 2 % de sa colonne).
   const float e = std::max(1e-3f, std::abs(_echelle.y));
   const int taille_r = std::max(1, static_cast<int>(std::lround(taille * e)));
   const float inv = 1.0f / e;
+  const float avance = taille * e / static_cast<float>(taille_r);
   const auto glyphes = police.faconner(texte, taille_r, secours);
   auto passe = [&](int contour_r, glm::vec4 c) {
     for (const GlypheMis& g : glyphes) {
@@ -326,7 +329,7 @@ void Canevas::texte(const Police& police, glm::vec2 position, std::string_view t
       const auto& page = g.police->page_atlas(taille_r, ga.page);
       const glm::vec2 dim(page->largeur(), page->hauteur());
       // Origine arrondie au pixel de sortie : glyphes nets.
-      const glm::vec2 o = glm::round(transformer(position) + (g.position + ga.decalage));
+      const glm::vec2 o = glm::round(transformer(position) + (g.position * avance + ga.decalage));
       const glm::vec2 a = (o - _origine) / _echelle;
       const glm::vec2 t = glm::vec2(ga.taille) * inv;
       const glm::vec2 uv0 = glm::vec2(ga.coin) / dim, uv1 = glm::vec2(ga.coin + ga.taille) / dim;

@@ -26,7 +26,7 @@ constexpr OptionJeu OPTIONS[] = {
     {"--seul-kostrava", ""}, {"--seul-artillerie", ""}, {"--seul-grille", ""}, {"--seul-genie", ""},
     {"--seul-sections", ""}, {"--seul-retranchement", ""}, {"--seul-terrain", ""}, {"--seul-calme", ""},
     {"--seul-video", ""}, {"--seul-civils", ""}, {"--seul-regles3b", ""}, {"--seul-factions", ""},
-    {"--seul-eco", ""}, {"--seul-t3", ""}, {"--seul-t2", ""},
+    {"--seul-eco", ""}, {"--seul-t3", ""}, {"--seul-t2", ""}, {"--seul-ecrans-en-ligne", ""},
 };
 
 const OptionJeu* trouver(std::string_view nom) {

@@ -15,6 +15,17 @@ std::int64_t CalculsOnglets::arrondi(double x) {
   return static_cast<std::int64_t>(std::round(x));  // std::round : les moitiés loin de zéro
 }
 
+std::string CalculsOnglets::rang(std::int64_t r) {
+  if (r <= 0) return "–";
+  return r == 1 ? std::string("1er") : formater("%de", r);
+}
+
+std::string CalculsOnglets::ligne_tableau(std::int64_t rang, const std::string& nom, const std::string& carriere,
+                                          std::int64_t score) {
+  return carriere.empty() ? formater("%d. %s — %d", rang, nom, score)
+                          : formater("%d. %s (%s) — %d", rang, nom, carriere, score);
+}
+
 std::string CalculsOnglets::palier(std::int64_t p) {
   if (p >= 0 && p < static_cast<std::int64_t>(std::size(PALIERS))) return PALIERS[p];
   return std::to_string(p);

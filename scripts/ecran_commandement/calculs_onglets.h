@@ -27,6 +27,12 @@ class CalculsOnglets {
   static std::int64_t arrondi(double x);
   // L'étiquette d'un palier ; un palier hors de 0 à 5 est écrit en chiffres.
   static std::string palier(std::int64_t p);
+  // Un rang en abrégé : « 1er », puis « 2e », « 3e »… ; un rang inconnu (0 ou moins) : « – ».
+  static std::string rang(std::int64_t r);
+  // Une ligne du tableau des dix premiers : « 1. nom (carrière) — score », la carrière tue tant que le joueur
+  // n'en a pas choisi.
+  static std::string ligne_tableau(std::int64_t rang, const std::string& nom, const std::string& carriere,
+                                   std::int64_t score);
   // « 120 Cr + 5 kervo + 2 composants » : le prix puis les marchandises du dépôt, dans l'ordre de la fiche.
   static std::string texte_cout(const NoeudProgression& noeud);
   // « IV · nom — effet », avec « ✓ » et la fin de campagne pour un nœud débloqué, la raison pour un verrouillé.

@@ -45,6 +45,21 @@ std::string nom_ou_rien(const std::string& cle) {
   return i < 0 ? std::string() : std::string(EcranCommandement::NOMS_RES[static_cast<std::size_t>(i)]);
 }
 
+// « 1 lot », « 5 lots ».
+std::string lots_txt(std::int64_t n) { return n == 1 ? std::string("1 lot") : formater("%d lots", n); }
+
+// Un nom de marchandise en tête de ligne prend sa capitale, comme dans la barre du haut de la base
+// (« Kervo · 1 lot… ») ; les noms sont en minuscules au fil d'une phrase (« 5 lots de kervo »).
+std::string en_tete(std::string nom) {
+  if (!nom.empty() && nom[0] >= 'a' && nom[0] <= 'z') nom[0] = static_cast<char>(nom[0] - 'a' + 'A');
+  return nom;
+}
+
+// Le vendeur d'une annonce : son nom, sa carrière quand il en a une, sa réputation.
+std::string vendeur_txt(const OffreMarche& o) {
+  return formater("%s (%srép. %d)", o.vendeur, o.carriere.empty() ? std::string() : o.carriere + ", ", o.reputation);
+}
+
 // Un texte de rangée : il prend la place libre et se coupe aux mots.
 void texte_de_rangee(moteur::Etiquette* e) {
   if (!e) return;
@@ -133,9 +148,9 @@ void EcranCommandement::_vue_marche() {
       const EntreeCatalogue* e = m.entree(o.ressource);
       moteur::BoiteH* l = _ligne(*carte);
       texte_de_rangee(_lbl(*l,
-                           formater("%s · %d lots · %d Cr le lot (réf. %d) · %s (%s, rép. %d) · fin dans %s",
-                                    nom_res(o.ressource), o.lots, o.prix, e ? e->reference.value_or(0) : 0, o.vendeur,
-                                    o.carriere, o.reputation, duree(o.expire_dans_s)),
+                           formater("%s · %s · %d Cr le lot (réf. %d) · %s · fin dans %s", en_tete(nom_res(o.ressource)),
+                                    lots_txt(o.lots), o.prix, e ? e->reference.value_or(0) : 0, vendeur_txt(o),
+                                    duree(o.expire_dans_s)),
                            16, ThemeJeu::TEXTE, LARGEUR_RANGEE));
       for (const int n : CalculsMarche::lots_achat(o.lots))
         _bouton(*l, n == 1 ? std::string("1 lot") : formater("%d lots", n),
@@ -150,8 +165,8 @@ void EcranCommandement::_vue_marche() {
       const std::string id = o.id;
       moteur::BoiteH* l = _ligne(*carte);
       texte_de_rangee(_lbl(*l,
-                           formater("%s · %d lots à %d Cr · fin dans %s", nom_ou_rien(o.ressource), o.lots, o.prix,
-                                    duree(o.expire_dans_s)),
+                           formater("%s · %s à %d Cr · fin dans %s", en_tete(nom_ou_rien(o.ressource)), lots_txt(o.lots),
+                                    o.prix, duree(o.expire_dans_s)),
                            16, ThemeJeu::TEXTE, LARGEUR_RANGEE));
       _bouton(*l, "Retirer", [this, lancer, id] { lancer(retirer(id)); }, {0.0f, static_cast<float>(TACTILE)},
               "RetirerOffre_" + id);
@@ -220,7 +235,7 @@ void EcranCommandement::_vue_marche() {
     const Campagne* camp = _campagne.get();
     for (const char* cle : MARCHANDISES) {
       const StockDepot dep = m.stock(cle);
-      std::string t = formater("%s : dépôt %d", nom_res(cle), dep.unites);
+      std::string t = formater("%s : dépôt %d", en_tete(nom_res(cle)), dep.unites);
       if (dep.bloque > 0) t += formater(" (%d bloquées)", dep.bloque);
       const bool en_base = camp && camp->ressources.count(cle);
       t += " · base " + (en_base ? formater("%d", static_cast<std::int64_t>(std::floor(camp->ressources.at(cle))))
@@ -268,7 +283,7 @@ void EcranCommandement::_vue_marche() {
       moteur::BoiteH* l = _ligne(*carte);
       if (o.a_moi) {
         texte_de_rangee(_lbl(*l,
-                             formater("Acceptée : %d lots de %s à %d Cr le lot (%d au total) · à livrer dans %s", lots,
+                             formater("Acceptée : %s de %s à %d Cr le lot (%d au total) · à livrer dans %s", lots_txt(lots),
                                       nom, prix, prix * lots,
                                       duree(o.echeance_dans_s)),
                              16, ThemeJeu::VERT, LARGEUR_RANGEE));
@@ -276,7 +291,7 @@ void EcranCommandement::_vue_marche() {
                 "Livrer_" + id);
       } else {
         texte_de_rangee(_lbl(*l,
-                             formater("%d lots de %s à %d Cr le lot (%d au total) · délai %s · ouverte encore %s", lots,
+                             formater("%s de %s à %d Cr le lot (%d au total) · délai %s · ouverte encore %s", lots_txt(lots),
                                       nom, prix, prix * lots, duree(o.delai_s), duree(o.expire_dans_s)),
                              16, ThemeJeu::TEXTE, LARGEUR_RANGEE));
         _bouton(*l, "Accepter", [this, lancer, id] { lancer(accepter_commande(id)); },
@@ -306,7 +321,7 @@ moteur::Tache<> EcranCommandement::filtrer(std::string ressource) {
 moteur::Tache<ReponseServeur> EcranCommandement::vendre(std::string ressource, int lots, int prix, int duree_h) {
   return action_onglet(
       this, _cmd, [=](Commandement& c) { return c.vendre(ressource, lots, prix, duree_h); },
-      formater("Annonce publiée : %d lots de %s à %d Cr", lots, nom_res(ressource), prix));
+      formater("Annonce publiée : %s de %s à %d Cr", lots_txt(lots), nom_res(ressource), prix));
 }
 
 moteur::Tache<ReponseServeur> EcranCommandement::acheter(std::string offre, int lots) {

@@ -79,9 +79,9 @@ void EcranCommandement::_vue_scores() {
       for (std::size_t i = 0; i < std::size(CLES_SCORES); ++i) {
         const auto sc = moi.scores.find(CLES_SCORES[i]);
         const auto rg = moi.rangs.find(CLES_SCORES[i]);
-        t += formater("%s %s %d (%de)", i == 0 ? "" : " ·", NOMS_SCORES[i],
+        t += formater("%s %s %d (%s)", i == 0 ? "" : " ·", NOMS_SCORES[i],
                       CalculsOnglets::arrondi(sc == moi.scores.end() ? 0.0 : sc->second),
-                      rg == moi.rangs.end() ? std::int64_t{0} : rg->second);
+                      CalculsOnglets::rang(rg == moi.rangs.end() ? std::int64_t{0} : rg->second));
       }
       _lbl(*carte, t, 16, ThemeJeu::VERT, LARGEUR_TEXTE);
       for (std::size_t i = 0; i < std::size(LIGNES_DETAIL); ++i) {
@@ -101,7 +101,7 @@ void EcranCommandement::_vue_scores() {
       _lbl(*carte, "personne pour l'instant", 16, ThemeJeu::DOUX);
     } else {
       for (const RangTableau& x : lignes->second)
-        _lbl(*carte, formater("%d. %s (%s) — %d", x.rang, x.nom, x.carriere, CalculsOnglets::arrondi(x.score)), 16,
+        _lbl(*carte, CalculsOnglets::ligne_tableau(x.rang, x.nom, x.carriere, CalculsOnglets::arrondi(x.score)), 16,
              ThemeJeu::TEXTE, LARGEUR_TEXTE);
     }
     if (k.precedente) {

@@ -229,6 +229,8 @@ void EcranConnexion::_construire() {
     auto b = std::make_unique<moteur::Bouton>("Réglages du serveur", "BoutonReglages");
     b->regler_plat(true);
     b->regler_taille_police_perso("taille_police", 15);
+    // Plat, mais à la hauteur d'un doigt comme les autres boutons.
+    b->regler_taille_min({0.0f, static_cast<float>(TACTILE)});
     b->regler_mode_focus(moteur::ModeFocus::aucun);
     b->presse.connecter(b.get(), [this] { basculer_reglages(); });
     v->ajouter(std::move(b));

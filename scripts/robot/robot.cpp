@@ -149,7 +149,8 @@ void RobotEssai::combat_revenu(Principal& j) {
 
 moteur::Tache<bool> RobotEssai::_attendre_combat(std::uint64_t ancien_id) {
   moteur::Arbre& a = *arbre();
-  for (int i = 0; i < IMAGES_ECRAN; ++i) {
+  const std::int64_t mur = moteur::Horloges::reelle_ms();
+  for (int i = 0; i < IMAGES_ECRAN || mur_en_retard(mur, IMAGES_ECRAN / 60.0); ++i) {
     moteur::Noeud* e = a.ecran_courant();
     auto* j = dynamic_cast<Principal*>(e);
     if (j && a.id_ecran_courant() != ancien_id && j->logistique() && j->interface() && j->interface()->btn_pause.valide()) {
@@ -171,7 +172,8 @@ moteur::Tache<bool> RobotEssai::_attendre_combat(std::uint64_t ancien_id) {
 
 moteur::Tache<bool> RobotEssai::_attendre_base(std::uint64_t ancien_id) {
   moteur::Arbre& a = *arbre();
-  for (int i = 0; i < IMAGES_ECRAN; ++i) {
+  const std::int64_t mur = moteur::Horloges::reelle_ms();
+  for (int i = 0; i < IMAGES_ECRAN || mur_en_retard(mur, IMAGES_ECRAN / 60.0); ++i) {
     moteur::Noeud* e = a.ecran_courant();
     if (e && a.id_ecran_courant() != ancien_id && a.nom_ecran_courant() == "base_arriere") {
       base = e;
@@ -187,7 +189,18 @@ moteur::Tache<bool> RobotEssai::_attendre_base(std::uint64_t ancien_id) {
 
 // --- Attentes ---
 
-moteur::Tache<> RobotEssai::_reel(double s) { co_await moteur::attendre_reel(s, moteur::EnPause::tourne); }
+bool RobotEssai::mur_en_retard(std::int64_t depuis_ms, double s) {
+  // Hors ligne, ou en temps réel, le temps de l'attente suffit : aucune réponse n'arrive au mur.
+  if (!moteur::Horloges::virtuel() || !moteur::Arguments::a("--serveur")) return false;
+  return static_cast<double>(moteur::Horloges::reelle_ms() - depuis_ms) < s * 1000.0;
+}
+
+moteur::Tache<> RobotEssai::_reel(double s) {
+  const std::int64_t mur = moteur::Horloges::reelle_ms();
+  co_await moteur::attendre_reel(s, moteur::EnPause::tourne);
+  // En ligne à pas fixe, le serveur a eu au moins autant de temps du mur pour répondre.
+  while (mur_en_retard(mur, s)) co_await moteur::image_suivante();
+}
 moteur::Tache<> RobotEssai::_jeu(double s) { co_await moteur::attendre_jeu(s, moteur::EnPause::tourne); }
 moteur::Tache<> RobotEssai::_image() { co_await moteur::image_suivante(); }
 
@@ -339,7 +352,11 @@ std::vector<std::string> RobotEssai::lignes_rapport(double duree_s) const {
   for (const Mesure& m : mesures) l.push_back("Mesure : " + m.nom + moteur::formater(" = %.1f images/s", m.ips));
   // Sans affichage ou à pas fixe, les horloges sont virtuelles : les durées et les images/s ne sont pas
   // celles du mur (la durée réelle, elle, l'est toujours).
-  if (moteur::Horloges::virtuel())
+  if (moteur::Horloges::virtuel() && moteur::Arguments::a("--serveur"))
+    l.push_back(moteur::formater("Temps virtuel : %.4f s par image (durées et images/s virtuelles) ; en ligne, le "
+                                 "serveur répond au mur et chaque attente du robot y dure au moins autant",
+                                 moteur::Horloges::pas_virtuel()));
+  else if (moteur::Horloges::virtuel())
     l.push_back(moteur::formater("Temps virtuel : %.4f s par image, sans attente (durées et images/s virtuelles)",
                                  moteur::Horloges::pas_virtuel()));
   else if (!affichage)

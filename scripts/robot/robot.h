@@ -100,6 +100,11 @@ class RobotEssai : public RobotBataille, public SuiviCampagne {
   void _rattacher();
 
   // --- Attentes ---
+  // En ligne à pas fixe, les horloges du jeu avancent d'un pas par image, mais le serveur répond au mur :
+  // vrai tant que moins de `s` secondes du mur ont passé depuis `depuis_ms` (Horloges::reelle_ms). Faux
+  // hors ligne et en temps réel. Les attentes du robot (`_reel`, donc `_attendre_vrai`, et l'arrivée d'un
+  // écran) durent alors au moins autant au mur qu'au jeu.
+  static bool mur_en_retard(std::int64_t depuis_ms, double s);
   moteur::Tache<> _reel(double s);
   moteur::Tache<> _jeu(double s);
   moteur::Tache<> _image();
@@ -295,7 +300,7 @@ class RobotEssai : public RobotBataille, public SuiviCampagne {
     std::vector<std::string> options;
   };
   static const std::vector<LigneChoix> TABLE_CHOIX;
-  static constexpr int LIGNE_DEFAUT = 30;
+  static constexpr int LIGNE_DEFAUT = 31;
   // La valeur qui suit « --moitie » (0 sans elle, en dernier argument, ou quand ce n'est pas un nombre).
   static int lire_moitie(const std::vector<std::string>& args);
   // Vrai pour une partie que le robot sait choisir : 0 (l'exécution par défaut), 1 et 2 (ses variantes)
@@ -464,6 +469,10 @@ class RobotEssai : public RobotBataille, public SuiviCampagne {
   moteur::Tache<bool> _video_base();
   moteur::Tache<bool> _video_lot2();
   moteur::Tache<bool> _video_lot3();
+  // Les écrans en ligne en images, chacun dans son état le plus chargé (connexion sous une erreur, base et
+  // panneau du compte, carte avec alliance de trois et bataille jouable, commandement onglet par onglet) :
+  // vraie quand chaque état a été atteint ; sinon `_arret` en dit la raison.
+  moteur::Tache<bool> _ecrans_en_ligne();
   // Le scénario de la campagne en ligne : la carte, la coalition, la marche, la bataille jouée, l'absence ;
   // un contrôle visible de l'écran de la carte par son nom (nul sinon), et l'appui sur lui.
   moteur::Tache<> _campagne_essai();

@@ -162,8 +162,12 @@ moteur::Tache<> RobotEssai::_campagne_essai() {
                    valeur(cie, "arrivee_s")));
   }
 
-  // 5. La carte au repos.
+  // 5. La carte au repos : le secteur lâché, et les avis de l'inscription et de l'ordre partis d'eux-mêmes
+  // (6 s chacun) ; un avis qui s'en va pendant la mesure n'est pas un clignotement, mais il change l'image.
   if (ecran_cp) ecran_cp->choisir_secteur(-1);
+  (void)co_await _attendre_vrai([this] {
+    return !ecran_cp || !ecran_cp->colonne_avis || ecran_cp->colonne_avis->nombre_enfants() == 0;
+  }, EcranCampagne::DUREE_AVIS + 1.0);
   co_await _reel(0.6);
   if (!ecran_cp) co_return;
   {

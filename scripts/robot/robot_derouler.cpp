@@ -55,6 +55,7 @@ const std::vector<RobotEssai::LigneChoix> RobotEssai::TABLE_CHOIX = {
     {27, {5}, {"--seul-civils"}},
     {28, {4}, {"--seul-regles3b"}},
     {29, {3}, {"--seul-factions"}},
+    {30, {}, {"--seul-ecrans-en-ligne"}},
 };
 
 namespace {
@@ -354,6 +355,10 @@ moteur::Tache<> RobotEssai::_derouler() {
       co_await _regles3b();
       break;
     case 29: co_await _factions(); break;
+    case 30:
+      // Une course d'images : ni contrôle ni rapport, le programme s'arrête à son bout.
+      _fin_course(co_await _ecrans_en_ligne(), raison_arret);
+      for (;;) co_await moteur::image_suivante();
     default: {
       // Exécution par défaut.
       if (n != 2) {

@@ -339,8 +339,11 @@ moteur::Tache<> RobotEssai::_marche_essai() {
   if (!K || !C || !RS) co_return;
   _note("Limite anti-abus : plus de 30 opérations par minute refusées (429)", limite);
 
-  // 14. Au repos, puis retour à la base arrière.
+  // 14. Au repos, puis retour à la base arrière. La vue relue d'abord : sans cela, l'annonce que B a retirée
+  // plus haut resterait à l'écran jusqu'à la relecture des 15 s, qui l'ôterait pendant la mesure.
   (void)co_await _cliquer_cm("Vue_annonces");
+  if (moteur::Lien<EcranCommandement> e = ecran_cm) co_await e->charger();
+  (void)co_await _attendre_vrai([this] { return !ecran_cm || !ecran_cm->occupe; }, 10.0);
   co_await _reel(0.6);
   const double bouge = co_await _part_qui_bouge();
   _note_pixels("Écran Commandement au repos : rien ne clignote", true, bouge < 0.002,

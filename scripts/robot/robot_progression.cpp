@@ -167,13 +167,15 @@ moteur::Tache<> RobotEssai::_progression_essai() {
   }
 
   // 5. Un prérequis manquant, puis un déblocage répété sous une même référence ; les Crédits comparés sont
-  // ceux d'une relecture faite après.
+  // ceux de deux relectures réussies, l'une juste avant, l'autre après : jamais un solde resté d'avant.
   co_await _etape("progression_prerequis");
   if (!K || !C || !RS) co_return;
   const ReponseServeur thermique = co_await K->debloquer("veh_thermique");
   if (!K || !C || !RS) co_return;
   const std::string ref = Commandement::nouvelle_ref();
-  const int credits4 = entier(K->progression, "credits");
+  const ReponseServeur relu4 = co_await K->charger_progression();
+  if (!K || !C || !RS) co_return;
+  const int credits4 = relu4.ok ? entier(K->progression, "credits") : -1;
   Json filet = corps("ref", ref);
   filet["noeud"] = "veh_filet";
   const ReponseServeur f1 = co_await _comme(ja, "POST", "/v1/progression/debloquer", filet);
@@ -182,9 +184,10 @@ moteur::Tache<> RobotEssai::_progression_essai() {
   const ReponseServeur relu5 = co_await K->charger_progression();
   if (!K || !C || !RS) co_return;
   _note("Nœud dont le prérequis manque : refusé ; déblocage répété (même référence) payé une seule fois",
-        refus(thermique, 409, "prérequis manquant") && f1.ok && f2.ok && relu5.ok &&
+        refus(thermique, 409, "prérequis manquant") && f1.ok && f2.ok && relu4.ok && relu5.ok &&
             entier(K->progression, "credits") == credits4 - 30,
-        formater("(%s ; Crédits %d → %s)", issue(thermique), credits4,
+        formater("(%s ; Crédits %s → %s)", issue(thermique),
+                 relu4.ok ? formater("%d", credits4) : "non relus : " + issue(relu4),
                  relu5.ok ? texte_entier(K->progression, "credits") : "non relus : " + issue(relu5)));
 
   // 6. Les doctrines : la première s'équipe seule, l'échange se fait à l'écran, deux à la fois refusées.

@@ -9,6 +9,7 @@
 #include "moteur/base/horloges.h"
 #include "moteur/base/journal.h"
 #include "moteur/donnees/fichiers.h"
+#include "moteur/donnees/png.h"
 #include "moteur/donnees/texte.h"
 #include "moteur/entree/evenements.h"
 #include "moteur/maths/aleatoire.h"
@@ -126,6 +127,14 @@ moteur::Tache<double> RobotEssai::_part_qui_bouge() {
       ++n;
       changes += d > 0.04;
     }
+  // Un écran qui a bougé laisse ses deux images à côté du rapport : on voit ce qui a changé.
+  if (changes > 0 && !dossier.empty()) {
+    static int paires = 0;
+    ++paires;
+    for (const auto& [image, quand] : {std::pair{a, "avant"}, std::pair{b, "apres"}})
+      if (!moteur::ecrire_png(*image, formater("%s/bouge_%d_%s.png", dossier, paires, quand)))
+        moteur::avertir("image d'un écran qui bouge impossible à écrire");
+  }
   co_return static_cast<double>(changes) / std::max(1, n);
 }
 

@@ -473,6 +473,10 @@ TEST_F(EcranConnexionEnLigne, ReglagesDansLaFenetreEtBoutonsImmobilesSousLesMess
       const moteur::Controle* c = controle(n);
       ASSERT_NE(c, nullptr) << n;
       EXPECT_TRUE(c->visible_dans_arbre()) << n;
+      // Chaque bouton se touche au doigt, « Réglages du serveur » compris.
+      if (dynamic_cast<const moteur::Bouton*>(c)) {
+        EXPECT_GE(c->rect_global().taille.y, static_cast<float>(EcranConnexion::TACTILE)) << n;
+      }
       EXPECT_LE(bas(c), pied) << n;
       EXPECT_GE(c->rect_global().position.y, le->titre->rect_global().position.y + le->titre->rect_global().taille.y)
           << n;

@@ -125,14 +125,14 @@ TEST_F(OngletsMarche, DepotRetraitVenteEtMarcheDEtat) {
   EXPECT_EQ(depot("kervo"), 10);
   EXPECT_DOUBLE_EQ(c->ressources.at("kervo"), kervo - 10.0);
   t = textes(*e->contenu);
-  EXPECT_TRUE(contient(t, moteur::formater("kervo : dépôt 10 · base %d", static_cast<std::int64_t>(kervo) - 10))) << t;
+  EXPECT_TRUE(contient(t, moteur::formater("Kervo : dépôt 10 · base %d", static_cast<std::int64_t>(kervo) - 10))) << t;
 
   // Une marchandise que le stock de la base ne tient pas : « — » et pas de bouton ; le changement du stock
   // refait la vue sans nouvelle fiche.
   const double terres = c->ressources.at("terres_rares");
   c->ressources.erase("terres_rares");
   e->_maj();
-  EXPECT_TRUE(contient(textes(*e->contenu), "terres rares : dépôt 0 · base —\n"));
+  EXPECT_TRUE(contient(textes(*e->contenu), "Terres rares : dépôt 0 · base —\n"));
   EXPECT_EQ(trouver("Deposer_terres_rares"), nullptr);
   EXPECT_EQ(trouver("Retirer_terres_rares"), nullptr);
   c->ressources["terres_rares"] = terres;
@@ -217,7 +217,7 @@ TEST_F(OngletsMarche, DepotRetraitVenteEtMarcheDEtat) {
   ASSERT_EQ(cmd->marche["mes_offres"].size(), 1u);
   const std::string id = cmd->marche["mes_offres"][0]["id"];
   t = textes(*e->contenu);
-  EXPECT_TRUE(contient(t, "kervo · 5 lots à 30 Cr · fin dans 12 h 00") || contient(t, "kervo · 5 lots à 30 Cr · fin dans 11 h 59"))
+  EXPECT_TRUE(contient(t, "Kervo · 5 lots à 30 Cr · fin dans 12 h 00") || contient(t, "Kervo · 5 lots à 30 Cr · fin dans 11 h 59"))
       << t;
   presser("RetirerOffre_" + id);
   EXPECT_EQ(message(), "Annonce retirée : la marchandise revient au dépôt");

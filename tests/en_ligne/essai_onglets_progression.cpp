@@ -126,7 +126,8 @@ TEST_F(OngletsProgression, TableauDesScoresSansLecture) {
   EXPECT_TRUE(contient(t, "Les dix premiers (Général) :")) << t;
   // Inscrit et classé : ses scores avec leurs rangs, et le détail chiffré tel que le serveur le donne.
   EXPECT_TRUE(contient(t, "Vous : Rapidité 0 (")) << t;
-  EXPECT_TRUE(contient(t, "e) · Combat 0 (")) << t;
+  EXPECT_TRUE(contient(t, ") · Combat 0 (")) << t;
+  EXPECT_FALSE(contient(t, "(1e)")) << "le premier est « 1er »\n" << t;
   EXPECT_TRUE(contient(t, "Rapidité : secteurs pris 0/5 → 0 pts · ")) << t;
   EXPECT_FALSE(contient(t, "Vous n'êtes pas inscrit")) << t;
 

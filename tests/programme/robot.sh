@@ -8,6 +8,8 @@
 # Avec KERVO_ROBOT_PILOTE (p. ex. « offscreen »), la course a un affichage sur ce pilote vidéo : captures
 # écrites et contrôles des pixels joués ; en temps réel, ou à pas fixe avec « --horloge-fixe » (le rapport
 # dit alors le temps virtuel).
+# Avec KERVO_ROBOT_EXIGE (le début du nom d'un contrôle), ce contrôle doit être noté « [OK] » au rapport :
+# ni sauté, ni absent.
 # Avec KERVO_REJOUEUR (le programme rejouer_bataille), chaque bataille que la course a ouverte est laissée
 # dans DOSSIER/batailles et rejouée depuis sa graine et son journal : l'essai échoue sur la première qui
 # ne redonne pas les mêmes empreintes, ou quand la course n'en a laissé aucune.
@@ -63,6 +65,13 @@ if [ -z "${KERVO_ROBOT_PILOTE:-}" ] || [ "$horloge_fixe" -eq 1 ]; then
     grep '^\[OK\]' "$rapport" | grep 'images par seconde'
     exit 1
   fi
+fi
+if [ -n "${KERVO_ROBOT_EXIGE:-}" ]; then
+  grep -qF "[OK]    ${KERVO_ROBOT_EXIGE}" "$rapport" || {
+    echo "contrôle exigé pas noté réussi : ${KERVO_ROBOT_EXIGE}"
+    grep -F "${KERVO_ROBOT_EXIGE}" "$rapport" || true
+    exit 1
+  }
 fi
 derniere=$(tail -n 1 "$rapport")
 if [ -z "$manquants" ]; then

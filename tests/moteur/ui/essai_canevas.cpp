@@ -190,6 +190,13 @@ TEST(Canevas, TexteEnQuadrilateresDAtlasAvecContour) {
   c.regler_transformation({0, 0}, {1.5f, 1.5f});
   c.texte(*p, {0, 20}, "Défaite", 20, {1, 1, 1, 1});
   EXPECT_NEAR(bornes(l).taille.x, p->largeur("Défaite", 30), 4.0f);
+  // Une taille que l'échelle ne rend pas entière (15 × 1,5 = 22,5, rastérisée à 23) : la ligne garde à l'écran
+  // 1,5 fois la largeur mesurée à 15, aux marges d'un glyphe près, au lieu de s'élargir de 2 %.
+  const char* ligne = "Votre base arrière est gardée sur le serveur. Hors ligne, elle reste sur";
+  l.vider();
+  c.texte(*p, {0, 20}, ligne, 15, {1, 1, 1, 1});
+  EXPECT_LE(bornes(l).taille.x, 1.5f * p->largeur(ligne, 15) + 2.0f);
+  EXPECT_GE(bornes(l).taille.x, 1.5f * p->largeur(ligne, 15) - 6.0f);
 }
 
 TEST(Canevas, ControlesComposesAvecModulationDecoupeEtDessinGarde) {

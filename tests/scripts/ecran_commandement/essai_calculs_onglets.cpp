@@ -129,3 +129,16 @@ TEST(CalculsOnglets, FrappesFiltreesParLaPhase) {
     EXPECT_EQ(ids, c.ids) << c.phase;
   }
 }
+
+// Le tableau des scores : le premier est « 1er » (jamais « 1e »), les suivants « Ne » ; un joueur qui n'a pas
+// encore de carrière n'a pas de parenthèses vides.
+TEST(CalculsOnglets, RangsEtLignesDuTableau) {
+  struct Cas {
+    std::int64_t rang;
+    const char* texte;
+  };
+  for (const Cas& c : {Cas{1, "1er"}, Cas{2, "2e"}, Cas{10, "10e"}, Cas{0, "–"}, Cas{-3, "–"}})
+    EXPECT_EQ(jeu::CalculsOnglets::rang(c.rang), c.texte) << c.rang;
+  EXPECT_EQ(jeu::CalculsOnglets::ligne_tableau(1, "rma12a", "combattant", 262), "1. rma12a (combattant) — 262");
+  EXPECT_EQ(jeu::CalculsOnglets::ligne_tableau(3, "rma12c", "", 233), "3. rma12c — 233");
+}

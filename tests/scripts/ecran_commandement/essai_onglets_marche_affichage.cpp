@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -227,6 +228,24 @@ TEST(OngletsMarcheImages, ChaqueOngletEtChaqueVueAuxDeuxTailles) {
     for (const char* nom : {"Acheter_o3_1", "Acheter_o1_1", "Acheter_o1_5", "Acheter_o2_1", "Acheter_o2_2"})
       EXPECT_NE(e->contenu->trouver_descendant(nom), nullptr) << nom;
     EXPECT_EQ(e->contenu->trouver_descendant("Acheter_o3_2"), nullptr);
+    // Les lignes des annonces : la marchandise en tête avec sa capitale, « 1 lot » au singulier, et pas de
+    // parenthèse vide pour un vendeur qui n'a pas encore de carrière.
+    cmd->marche["offres"][0]["carriere"] = "";
+    cmd->change.emettre();
+    arbre.image(0.016);
+    std::string annonces;
+    const std::function<void(const moteur::Noeud&)> lire = [&](const moteur::Noeud& n) {
+      if (const auto* l = dynamic_cast<const moteur::Etiquette*>(&n)) annonces += l->texte() + "\n";
+      for (std::size_t i = 0; i < n.nombre_enfants(); ++i)
+        if (const moteur::Noeud* x = n.enfant(i)) lire(*x);
+    };
+    lire(*e->contenu);
+    for (const char* attendu : {"Minerai · 1 lot · 4 Cr le lot", "Vendeur4876eae8 (rép. 50)", "Kervo · 12 lots · 11 Cr",
+                                "Vendeur4876eae8 (combattant, rép. 50)", "Kervo · 2 lots à 14 Cr"})
+      EXPECT_NE(annonces.find(attendu), std::string::npos) << attendu << "\n" << annonces;
+    for (const char* faute : {"1 lots", "(, ", "minerai ·", "kervo ·"})
+      EXPECT_EQ(annonces.find(faute), std::string::npos) << faute << "\n" << annonces;
+    cmd->marche = moteur::json_lire(MARCHE);
     EXPECT_EQ(e->contenu->trouver_descendant("Acheter_o1_12"), nullptr);
     // Les rations épuisées à l'État pour aujourd'hui : leur bouton seul est coupé.
     e->ouvrir_vue("etat");

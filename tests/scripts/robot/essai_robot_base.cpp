@@ -28,12 +28,12 @@ TEST(RobotChoix, LaPremiereLigneQuiCorrespondGagneEtLesOptionsSeComparentExactem
     int ligne;
   };
   const Cas cas[] = {
-      {{}, 30},
-      {{"--autotest"}, 30},
-      {{"--seul-eco"}, 30},
-      {{"--seul-t3"}, 30},
-      {{"--moitie", "1"}, 30},
-      {{"--moitie", "2"}, 30},
+      {{}, 31},
+      {{"--autotest"}, 31},
+      {{"--seul-eco"}, 31},
+      {{"--seul-t3"}, 31},
+      {{"--moitie", "1"}, 31},
+      {{"--moitie", "2"}, 31},
       {{"--moitie", "6"}, 26},
       {{"--seul-calme"}, 26},
       {{"--seul-video"}, 26},
@@ -49,11 +49,13 @@ TEST(RobotChoix, LaPremiereLigneQuiCorrespondGagneEtLesOptionsSeComparentExactem
       {{"--seul-video-lot1"}, 14},
       {{"--seul-video-artillerie"}, 17},
       {{"--seul-video-sections"}, 18},
-      {{"--seul-videos"}, 30},
-      {{"--seul-vid"}, 30},
-      {{"--seul-video="}, 30},
-      {{"--SEUL-VIDEO"}, 30},
-      {{"--seul"}, 30},
+      {{"--seul-ecrans-en-ligne"}, 30},
+      {{"--seul-ecrans"}, 31},
+      {{"--seul-videos"}, 31},
+      {{"--seul-vid"}, 31},
+      {{"--seul-video="}, 31},
+      {{"--SEUL-VIDEO"}, 31},
+      {{"--seul"}, 31},
       // Plusieurs à la fois : la ligne la plus haute gagne.
       {{"--seul-serveur", "--moitie", "18"}, 2},
       {{"--seul-factions", "--seul-calme"}, 26},
@@ -71,8 +73,8 @@ TEST(RobotChoix, LaPremiereLigneQuiCorrespondGagneEtLesOptionsSeComparentExactem
       // « --moitie » en dernier, ou suivi d'autre chose qu'un nombre : N vaut 0.
       {{"--seul-genie", "--moitie"}, 22},
       {{"--moitie", "abc", "--seul-terrain"}, 25},
-      {{"--moitie", "12abc"}, 30},
-      {{"--moitie", "-6"}, 30},
+      {{"--moitie", "12abc"}, 31},
+      {{"--moitie", "-6"}, 31},
       {{"--moitie", "--seul-calme"}, 26},
   };
   for (const Cas& c : cas) {
@@ -80,7 +82,7 @@ TEST(RobotChoix, LaPremiereLigneQuiCorrespondGagneEtLesOptionsSeComparentExactem
     for (const auto& a : c.args) texte += a + " ";
     EXPECT_EQ(RobotEssai::ligne_choisie(c.args), c.ligne) << texte;
   }
-  ASSERT_EQ(RobotEssai::TABLE_CHOIX.size(), 29u);
+  ASSERT_EQ(RobotEssai::TABLE_CHOIX.size(), 30u);
   for (std::size_t i = 0; i < RobotEssai::TABLE_CHOIX.size(); ++i)
     EXPECT_EQ(RobotEssai::TABLE_CHOIX[i].numero, static_cast<int>(i) + 1);
 }

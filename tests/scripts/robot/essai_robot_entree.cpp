@@ -217,6 +217,46 @@ TEST(RobotEntree, AttendreRendTrueAussitotOuLaDerniereValeur) {
   EXPECT_NEAR(n3 * Banc::PAS, 0.25, 2 * Banc::PAS);  // deux pas de 0,25 s de jeu = 0,25 s réelles
 }
 
+// En ligne à pas fixe, une attente du robot dure au moins autant au mur qu'au jeu : le serveur, lui, répond au
+// mur. Hors ligne ou en temps réel, le mur ne compte pas.
+TEST(RobotEntree, EnLigneAPasFixeLAttenteDureAussiAuMur) {
+  struct Cas {
+    bool virtuel, serveur;
+    double ecoule_s, s;
+    bool retard;
+  };
+  for (const Cas& c : {Cas{true, true, 0.0, 3600.0, true}, Cas{true, true, 7200.0, 3600.0, false},
+                       Cas{true, true, 0.0, 0.0, false}, Cas{true, false, 0.0, 3600.0, false},
+                       Cas{false, true, 0.0, 3600.0, false}}) {
+    SCOPED_TRACE(moteur::formater("virtuel %s, serveur %s, %.0f s passées sur %.0f", c.virtuel, c.serveur, c.ecoule_s, c.s));
+    moteur::Arguments::definir(c.serveur ? std::vector<std::string>{"ostrevalden", "--serveur", "https://127.0.0.1:1"}
+                                         : std::vector<std::string>{"ostrevalden"});
+    if (c.virtuel)
+      moteur::Horloges::activer_virtuel(Banc::PAS);
+    else
+      moteur::Horloges::desactiver_virtuel();
+    const std::int64_t depuis = moteur::Horloges::reelle_ms() - static_cast<std::int64_t>(c.ecoule_s * 1000.0);
+    EXPECT_EQ(jeu::RobotEssai::mur_en_retard(depuis, c.s), c.retard);
+  }
+  moteur::Horloges::desactiver_virtuel();
+  // L'attente elle-même : 0,2 s de jeu en 4 images hors ligne ; en ligne, au moins 0,2 s du mur en plus.
+  for (const bool serveur : {false, true}) {
+    SCOPED_TRACE(serveur ? "en ligne" : "hors ligne");
+    moteur::Arguments::definir(serveur ? std::vector<std::string>{"ostrevalden", "--serveur", "https://127.0.0.1:1"}
+                                       : std::vector<std::string>{"ostrevalden"});
+    Banc b;
+    const std::int64_t t0 = moteur::Horloges::reelle_ms();
+    const int n = b.jusqu_a_la_fin([&](moteur::FermetureTenue) -> moteur::Tache<> { co_await b.r->_reel(0.2); }, 1 << 30);
+    if (serveur) {
+      EXPECT_GE(moteur::Horloges::reelle_ms() - t0, 200);
+      EXPECT_GE(n, 4);
+    } else {
+      EXPECT_NEAR(n, 4, 1);
+    }
+  }
+  moteur::Arguments::definir(std::vector<std::string>{"ostrevalden"});
+}
+
 TEST(RobotEntree, MesurerAUnPuisRendLEchelle) {
   // Un affichage qui dessine chaque image : 20 images par seconde de temps virtuel.
   struct Dessine : moteur::AffichageNul {
