@@ -230,7 +230,11 @@ TEST(OngletsMarcheImages, ChaqueOngletEtChaqueVueAuxDeuxTailles) {
     EXPECT_EQ(e->contenu->trouver_descendant("Acheter_o3_2"), nullptr);
     // Les lignes des annonces : la marchandise en tête avec sa capitale, « 1 lot » au singulier, et pas de
     // parenthèse vide pour un vendeur qui n'a pas encore de carrière.
-    cmd->marche["offres"][0]["carriere"] = "";
+    {
+      Json sans = moteur::json_lire(MARCHE);
+      sans["offres"][0]["carriere"] = "";
+      prendre(&jeu::Commandement::prendre_marche, moteur::json_compact(sans).c_str());
+    }
     cmd->change.emettre();
     arbre.image(0.016);
     std::string annonces;
@@ -245,7 +249,7 @@ TEST(OngletsMarcheImages, ChaqueOngletEtChaqueVueAuxDeuxTailles) {
       EXPECT_NE(annonces.find(attendu), std::string::npos) << attendu << "\n" << annonces;
     for (const char* faute : {"1 lots", "(, ", "minerai ·", "kervo ·"})
       EXPECT_EQ(annonces.find(faute), std::string::npos) << faute << "\n" << annonces;
-    cmd->marche = moteur::json_lire(MARCHE);
+    prendre(&jeu::Commandement::prendre_marche, MARCHE);
     EXPECT_EQ(e->contenu->trouver_descendant("Acheter_o1_12"), nullptr);
     // Les rations épuisées à l'État pour aujourd'hui : leur bouton seul est coupé.
     e->ouvrir_vue("etat");
