@@ -143,7 +143,7 @@ TEST(EcranFichesHostiles, NomsNettoyesEtBornesEtReponseMalFormeeRefusee) {
 
   // La rangée de l'annonce : le vendeur nettoyé, coupé à sa borne, puis la suite de la rangée.
   std::vector<std::string> rangees;
-  etiquettes_avec(*e->contenu, "kervo · 3 lots", rangees);
+  etiquettes_avec(*e->contenu, "Kervo · 3 lots", rangees);
   ASSERT_EQ(rangees.size(), 1u);
   EXPECT_NE(rangees[0].find(" · " + NOM_MONTRE + " (combattant, rép. 55)"), std::string::npos) << rangees[0];
   for (const char* invisible : {"\x1b", "\xe2\x80\xae", "\r", "\n"})
@@ -162,7 +162,7 @@ TEST(EcranFichesHostiles, NomsNettoyesEtBornesEtReponseMalFormeeRefusee) {
     EXPECT_EQ(e->ligne_message->texte(), "Serveur : " + raison);
   }
   rangees.clear();
-  etiquettes_avec(*e->contenu, "kervo · 3 lots", rangees);
+  etiquettes_avec(*e->contenu, "Kervo · 3 lots", rangees);
   ASSERT_EQ(rangees.size(), 1u);
   EXPECT_NE(rangees[0].find(NOM_MONTRE), std::string::npos) << "la fiche d'avant reste montrée : " << rangees[0];
   EXPECT_EQ(cmd->fiche_marche->offres.size(), 1u);
