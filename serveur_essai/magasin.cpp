@@ -498,7 +498,8 @@ void Magasin::_ouvrir(const std::string& chemin) {
     _verifier_schema(chemin);
   }
   // Les points de contrôle (recopie du journal dans la base, synchronisée par SQLite) se font sur une
-  // connexion à part, quatre fois par seconde, sans bloquer une écriture : plus aucun sous le verrou.
+  // connexion à part, quatre fois par seconde, sans bloquer une écriture : plus aucun sous le verrou. La
+  // synchronisation du journal qu'une réponse attend se fait dans `synchroniser`, par la requête qui attend.
   _db->exec("PRAGMA wal_autocheckpoint=0");
   attendre_finement(*_db, ATTENTE_ECRIVAIN_MS);
   _fil_controle = std::thread([this, chemin] {
