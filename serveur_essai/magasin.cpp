@@ -457,10 +457,9 @@ void Magasin::_ouvrir(const std::string& chemin) {
   _db->setBusyTimeout(2000);
   _db->exec("PRAGMA journal_mode=WAL");
   // Une validation est écrite dans le journal (le cache du système) avant que la transaction ne rende la
-  // main : un serveur tué net (kill -9) ne perd donc aucune écriture confirmée, sans synchronisation du
-  // disque par validation. Le journal est synchronisé quatre fois par seconde par le fil des points de
-  // contrôle (`synchroniser`) : une coupure de courant perd au plus le dernier quart de seconde d'écritures,
-  // la base reste entière.
+  // main, sans synchronisation du disque sous le verrou de l'écrivain : un serveur tué net (kill -9) la
+  // retrouve. Sa réponse, elle, attend hors du verrou une synchronisation du journal commencée après elle
+  // (`synchroniser`, validation groupée) : rien de confirmé n'est perdu non plus à une coupure de courant.
   _db->exec("PRAGMA synchronous=NORMAL");
   _db->exec("PRAGMA foreign_keys=ON");
   // Le journal revient à cette taille quand il repart de zéro : il ne garde pas la taille de la plus
@@ -499,7 +498,8 @@ void Magasin::_ouvrir(const std::string& chemin) {
     _verifier_schema(chemin);
   }
   // Les points de contrôle (recopie du journal dans la base, synchronisée par SQLite) se font sur une
-  // connexion à part, quatre fois par seconde, sans bloquer une écriture : plus aucun sous le verrou.
+  // connexion à part, quatre fois par seconde, sans bloquer une écriture : plus aucun sous le verrou. La
+  // synchronisation du journal qu'une réponse attend se fait dans `synchroniser`, par la requête qui attend.
   _db->exec("PRAGMA wal_autocheckpoint=0");
   attendre_finement(*_db, ATTENTE_ECRIVAIN_MS);
   _fil_controle = std::thread([this, chemin] {
@@ -512,8 +512,10 @@ void Magasin::_ouvrir(const std::string& chemin) {
         if (_arret_controle) break;
         l.unlock();
         try {
-          if (!synchroniser(_validees.load()))
-            std::fprintf(stderr, "[kervo-serveur] journal de la base non synchronisé : le disque refuse (%s)\n", std::strerror(errno));
+          // Un point de contrôle synchronise le journal avant d'en recopier les pages, puis la base après :
+          // une validation recopiée est sur le disque avant que le journal ne reparte du début et n'écrive
+          // par-dessus. Une synchronisation du journal commencée après une validation la tient donc
+          // toujours, dans le journal ou dans la base, même si le journal a été remis à zéro entre-temps.
           c.exec("PRAGMA wal_checkpoint(PASSIVE)");
           // Des lectures qui se chevauchent sans fin empêchent le journal de repartir du début : passé
           // JOURNAL_REMISE, il est remis à zéro. Le point de contrôle qui précède en a recopié presque tout :

@@ -51,12 +51,15 @@ class Magasin {
   std::unique_ptr<SQLite::Database> prendre_lecteur();
   void rendre_lecteur(std::unique_ptr<SQLite::Database> lecteur);
 
-  // Une transaction validée s'écrit dans le journal sans attendre le disque ; `noter_validation` (sous le
-  // verrou du serveur) la compte, et `synchroniser` attend que le disque tienne toutes les validations
-  // jusqu'à ce numéro. Une seule synchronisation du journal sert toutes les validations faites avant elle.
-  // Le fil des points de contrôle synchronise quatre fois par seconde ; les réponses n'attendent pas le
-  // disque (le journal écrit survit à un serveur tué). Faux quand le disque refuse.
+  // Validation groupée. Une transaction validée s'écrit dans le journal (`synchronous=NORMAL`) sans attendre
+  // le disque sous le verrou de l'écrivain ; `noter_validation` (sous ce verrou, juste après la validation)
+  // lui donne son numéro. Une fois le verrou rendu, la réponse attend `synchroniser(numéro)` : une
+  // synchronisation du journal (fdatasync) commencée après la validation, donc qui la contient. Une seule
+  // synchronisation sert toutes les validations faites avant son début ; tant que des réponses attendent,
+  // elles s'enchaînent. `validees` : le numéro de la dernière validation notée (ce qu'une requête qui a lu
+  // sous le verrou a pu voir). Faux quand le disque refuse.
   std::uint64_t noter_validation() { return ++_validees; }
+  std::uint64_t validees() const { return _validees.load(); }
   bool synchroniser(std::uint64_t validation);
 
   // Point de contrôle du journal : au repos, la base tient dans son seul fichier.

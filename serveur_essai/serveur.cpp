@@ -7,7 +7,10 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 
 #include "serveur_essai/campagne_monde.h"
 #include "serveur_essai/controle_base.h"
@@ -235,6 +238,8 @@ Reponse Serveur::traiter(const Requete& r) {
   }
   Reponse rep;
   std::optional<std::string> calcule;
+  // La dernière validation que cette requête a pu voir (la sienne, ou une réponse gardée sous sa « ref »).
+  std::uint64_t vue = 0;
   for (;;) {
     {
       std::lock_guard<std::mutex> garde(_verrou);
@@ -251,7 +256,7 @@ Reponse Serveur::traiter(const Requete& r) {
         rep = refus(500, "erreur interne du serveur");
       }
       if (!valide) _decalage = decalage;
-      if (!rep.hors_verrou && db.getTotalChanges() != changements) _magasin.noter_validation();
+      if (!rep.hors_verrou) vue = db.getTotalChanges() != changements ? _magasin.noter_validation() : _magasin.validees();
     }
     if (!rep.hors_verrou) break;
     // Un calcul par requête : un second passage qui en redemande un est une faute.
@@ -262,9 +267,13 @@ Reponse Serveur::traiter(const Requete& r) {
       return refus(500, "erreur interne du serveur");
     }
   }
-  // La validation est dans le journal WAL (écrit, non encore synchronisé) : un serveur tué la retrouve au
-  // redémarrage. Le disque lui-même est synchronisé quatre fois par seconde par le fil des points de
-  // contrôle (Magasin) ; une réponse ne l'attend pas.
+  // La validation est dans le journal WAL (écrit, pas encore sur le disque) : un serveur tué la retrouve,
+  // une coupure de courant non. La réponse attend donc, hors du verrou, qu'une synchronisation du journal
+  // commencée après elle soit finie ; les requêtes qui attendent ensemble partagent la même.
+  if (!_magasin.synchroniser(vue)) {
+    std::fprintf(stderr, "[kervo-serveur] journal de la base non synchronisé : le disque refuse (%s)\n", std::strerror(errno));
+    return refus(503, "serveur occupé : réessayez");
+  }
   return completee(std::move(rep));
 }
 

@@ -129,8 +129,8 @@ TEST(ServeurHttps, UnServeurTueEtRelanceGardeComptesBasesEtSoldes) {
     EXPECT_EQ(texte.find(secret), std::string::npos);
 }
 
-// Tué net au milieu d'écritures venues de plusieurs joueurs à la fois (les réponses n'attendent pas la
-// synchronisation du disque) : relancé, il tient chaque écriture confirmée, au plus celle qui était en vol
+// Tué net au milieu d'écritures venues de plusieurs joueurs à la fois (des réponses attendent ensemble la
+// synchronisation du journal, hors du verrou de l'écrivain) : relancé, il tient chaque écriture confirmée, au plus celle qui était en vol
 // en plus, et l'envoi en vol renvoyé (même identifiant) ne compte qu'une fois.
 TEST(ServeurHttps, TueSousDesEcrituresSimultaneesRienDeConfirmeNEstPerduNiRejoue) {
   ServeurPrive srv;
