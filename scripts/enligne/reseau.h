@@ -15,6 +15,7 @@
 #include "moteur/noyau/noeud.h"
 #include "moteur/noyau/tache.h"
 #include "moteur/reseau/client_https.h"
+#include "scripts/enligne/fiches_commandement.h"
 #include "scripts/enligne/file_envoi.h"
 
 namespace jeu {
@@ -58,7 +59,11 @@ struct ReponseServeur {
   moteur::Json d = moteur::Json::object();    // le corps quand c'est un objet JSON
   bool reseau = false;                         // aucune réponse (échec du transport ou requête non partie)
   bool partie = false;                         // sans réponse, la requête a pu atteindre le serveur
+  // Le nom d'erreur d'un refus (« conflit », « prix »…) : 1 à ERREUR_MAX lettres minuscules, chiffres ou _ ;
+  // "" sinon.
+  std::string erreur = {};
   std::string message;
+  static constexpr std::size_t ERREUR_MAX = 32;
 };
 
 namespace lecture_serveur {
@@ -132,7 +137,10 @@ class Reseau : public moteur::Noeud {
   moteur::Tache<ReponseServeur> requete(std::string methode, std::string chemin, moteur::Json corps = nullptr,
                                         std::optional<std::string> comme = std::nullopt);
   static std::string texte_resultat(moteur::ResultatTransport r);
+  // GET /v1/etat, lu en `EtatServeur` ; une réponse mal formée est refusée, un autre protocole aussi.
   moteur::Tache<ReponseServeur> etat_serveur();
+  // Le dernier état bien formé que le serveur a rendu (son protocole peut ne pas être le nôtre).
+  const EtatServeur& etat_lu() const { return _etat_lu; }
   // Sous « --autotest » seulement : ce certificat remplace le certificat épinglé, l'ancien est rendu ;
   // hors essai, rien ne change et "" est rendu.
   std::string echanger_certificat_essai(std::string pem);
@@ -190,6 +198,7 @@ class Reseau : public moteur::Noeud {
   // La base du serveur n'a pas pu être appliquée : rien n'est envoyé par-dessus tant qu'elle n'est pas relue.
   bool _base_serveur_illisible = false;
   lecture_serveur::BaseServeur _base_lue;
+  EtatServeur _etat_lu;
   std::string _cert;          // certificat du serveur d'essai (PEM), "" s'il manque
   std::string _config = CONFIG;
   std::string _serveur_session;  // l'adresse du serveur qui a donné le jeton et le compte

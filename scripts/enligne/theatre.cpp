@@ -398,11 +398,9 @@ moteur::Tache<bool> Theatre::verifier() {
     disponible = false;
     co_return false;
   }
+  moteur::Lien<Reseau> lr = r;
   const ReponseServeur e = co_await r->etat_serveur();
-  bool ok = false;
-  if (e.ok && e.d.contains("fonctions") && e.d["fonctions"].is_array())
-    for (const Json& f : e.d["fonctions"])
-      if (f.is_string() && f.get_ref<const std::string&>() == "campagne") ok = true;
+  const bool ok = e.ok && lr && lr->etat_lu().offre("campagne");
   disponible = ok;
   co_return ok;
 }

@@ -176,7 +176,7 @@ TEST_F(CommandementEnLigne, LectureRefuseeGardeLeContenuEtRelectureToutesLes15s)
   ASSERT_TRUE(jusqu_a([&] { return e && e->pret; }));
   EXPECT_TRUE(cmd->disponible) << "le service a été vérifié à l'ouverture";
   EXPECT_EQ(e->ligne_message->texte(), "Serveur : " + refus.message);
-  EXPECT_TRUE(cmd->carriere.empty() && !cmd->fiche_carriere) << "une lecture refusée ne change rien";
+  EXPECT_TRUE(!cmd->fiche_carriere && cmd->revisions.carriere == 0) << "une lecture refusée ne change rien";
   EXPECT_EQ(e->ligne_haut->texte(), "Commandement");
   ASSERT_EQ(e->contenu->nombre_enfants(), 1u);
   EXPECT_EQ(dynamic_cast<const moteur::Etiquette*>(e->contenu->enfant(0))->texte(), "Chargement…");
@@ -228,7 +228,8 @@ TEST(CommandementRenvoi, UnRenvoiMemeReferenceEtIssueInconnueDite) {
   ASSERT_EQ(vus.size(), 3u);
   EXPECT_EQ(vus[0].second["ref"], vus[1].second["ref"]);
   EXPECT_EQ(vus[2].first, "GET /v1/marche");
-  EXPECT_EQ(s.cmd->marche["credits"], 77);
+  ASSERT_TRUE(s.cmd->fiche_marche);
+  EXPECT_EQ(s.cmd->fiche_marche->credits, 77);
 
   // Le choix des doctrines : sans référence, jamais renvoyé.
   srv.couper = 1;
@@ -348,7 +349,7 @@ TEST_F(CommandementEnLigne, ServeurInjoignableOngletIndisponiblePuisRecharge) {
   arbre.injecter(moteur::Evenement::clic(p, moteur::BOUTON_GAUCHE, true, moteur::MASQUE_GAUCHE));
   arbre.injecter(moteur::Evenement::clic(p, moteur::BOUTON_GAUCHE, false, 0));
   arbre.image(0.016);
-  ASSERT_TRUE(jusqu_a([&] { return e && !e->occupe && !cmd->scores.empty(); }));
+  ASSERT_TRUE(jusqu_a([&] { return e && !e->occupe && cmd->fiche_scores.has_value(); }));
   arbre.image(0.016);
   t = textes(*e->contenu);
   EXPECT_EQ(t.find("indisponible"), std::string::npos) << t;

@@ -344,7 +344,7 @@ TEST(FichesCommandement, ScoresDevantDesCorpsHostiles) {
   EXPECT_EQ(c.precedente->classement, std::vector<std::string>{"Ana"});
 }
 
-// Le service prend la fiche lue, ou garde la précédente (et son corps) quand la nouvelle est refusée.
+// Le service prend la fiche lue, ou garde la précédente (et sa révision) quand la nouvelle est refusée.
 TEST(FichesCommandement, UneFicheRefuseeLaissePlaceALaPrecedente) {
   jeu::Commandement cmd;
   std::string raison;
@@ -357,7 +357,7 @@ TEST(FichesCommandement, UneFicheRefuseeLaissePlaceALaPrecedente) {
   ASSERT_TRUE(cmd.fiche_marche);
   EXPECT_EQ(cmd.fiche_marche->credits, 380);
   EXPECT_EQ(cmd.fiche_marche->offres[0].prix, 12);
-  EXPECT_EQ(cmd.marche, MARCHE) << "le corps gardé est celui de la fiche gardée";
+  EXPECT_EQ(cmd.revisions.marche, 1u) << "une fiche refusée ne fait pas refaire l'onglet";
 
   // Une progression refusée garde aussi les effets que la bataille lit ; un effet écarté est dit à la console.
   const Json p = {{"effets", {{"degats_obus", 1.1}, {"vitesse_blindes", 1e308}}}};
@@ -367,5 +367,137 @@ TEST(FichesCommandement, UneFicheRefuseeLaissePlaceALaPrecedente) {
   EXPECT_EQ(cmd.effets, (std::map<std::string, double>{{"degats_obus", 1.1}}));
   EXPECT_FALSE(cmd.prendre_progression(Json{{"arbres", Json::array({nullptr})}, {"effets", Json::object()}}, raison));
   EXPECT_EQ(cmd.effets, (std::map<std::string, double>{{"degats_obus", 1.1}}));
-  EXPECT_EQ(cmd.progression, p);
+  EXPECT_EQ(cmd.revisions.progression, 1u);
+}
+
+// La révision d'une fiche, d'où l'écran tire son empreinte, n'avance que quand la fiche typée change : pas pour
+// les mêmes valeurs écrites autrement (clés dans un autre ordre, 12.0 pour 12), ni pour un champ que le jeu ne
+// lit pas (l'horloge du serveur des menaces).
+TEST(FichesCommandement, LaRevisionNAvanceQueQuandLaFicheChange) {
+  jeu::Commandement cmd;
+  std::string raison;
+  const Json a = Json::parse(R"({"credits":10,"offres":[{"id":"o1","ressource":"kervo","lots":2,"prix":12}],"lot":10})");
+  const Json b = Json::parse(R"({"lot":10,"offres":[{"prix":12.0,"lots":2,"ressource":"kervo","id":"o1"}],"credits":10})");
+  const Json c = Json::parse(R"({"credits":11,"offres":[{"id":"o1","ressource":"kervo","lots":2,"prix":12}],"lot":10})");
+  struct Pas {
+    const Json* corps;
+    std::uint64_t revision;
+  };
+  for (const Pas& p : {Pas{&a, 1}, Pas{&b, 1}, Pas{&c, 2}, Pas{&a, 3}}) {
+    ASSERT_TRUE(cmd.prendre_marche(*p.corps, raison)) << raison;
+    EXPECT_EQ(cmd.revisions.marche, p.revision) << p.corps->dump();
+  }
+  const Json m1 = {{"credits", 5}, {"heure_serveur", 1000}};
+  const Json m2 = {{"credits", 5}, {"heure_serveur", 1015}};
+  const Json m3 = {{"credits", 6}, {"heure_serveur", 1015}};
+  for (const Pas& p : {Pas{&m1, 1}, Pas{&m2, 1}, Pas{&m3, 2}}) {
+    ASSERT_TRUE(cmd.prendre_menaces(*p.corps, raison)) << raison;
+    EXPECT_EQ(cmd.revisions.menaces, p.revision) << p.corps->dump();
+  }
+  // Chaque onglet a la sienne : le marché n'a pas bougé avec les menaces.
+  EXPECT_EQ(cmd.revision("marche"), 3u);
+  EXPECT_EQ(cmd.revision("menaces"), 2u);
+  EXPECT_EQ(cmd.revision("carriere"), 0u);
+}
+
+// Les réponses courtes des écritures du marché, le transfert et l'état du serveur : chaque sorte a son corps bon,
+// puis ses corps retouchés que le lecteur refuse en nommant le champ. Un champ que le jeu ne lit pas peut
+// manquer (le corps minimal passe), mais présent il a son genre et sa plage.
+TEST(FichesCommandement, EcrituresTransfertEtEtatDevantDesCorpsHostiles) {
+  const Json livraison = {{"unites", 30}, {"ressource", "kervo"}, {"arrivee_dans_s", 300}};
+  struct Sorte {
+    const char* nom;
+    Json bonne;
+    std::vector<Refus> refus;
+    std::function<bool(const Json&, std::string&)> lire;
+  };
+  const std::vector<Sorte> sortes = {
+      {"vente",
+       {{"ok", true}, {"offre", "o12"}, {"frais", 3}},
+       {{"identifiant d'annonce forgé", [](Json& d) { d["offre"] = "o1\r\nX: y"; }, "offre"},
+        {"identifiant d'annonce en nombre", [](Json& d) { d["offre"] = 12; }, "offre"},
+        {"frais négatifs", [](Json& d) { d["frais"] = -3; }, "frais"},
+        {"frais démesurés", [](Json& d) { d["frais"] = 1e300; }, "frais"}},
+       [](const Json& d, std::string& r) { return jeu::lire_vente(d, r).has_value(); }},
+      {"achat",
+       {{"ok", true}, {"livraison", livraison}},
+       {{"livraison en texte", [](Json& d) { d["livraison"] = "bientôt"; }, "livraison"},
+        {"livraison sans unités", [](Json& d) { d["livraison"].erase("unites"); }, "livraison.unites"},
+        {"unités négatives", [](Json& d) { d["livraison"]["unites"] = -30; }, "livraison.unites"},
+        {"marchandise forgée", [](Json& d) { d["livraison"]["ressource"] = "\x1b[2J"; }, "livraison.ressource"},
+        {"arrivée infinie", [](Json& d) { d["livraison"]["arrivee_dans_s"] = 1e30; }, "arrivee_dans_s"}},
+       [](const Json& d, std::string& r) { return jeu::lire_achat(d, r).has_value(); }},
+      {"retrait",
+       {{"ok", true}, {"rendu", 10}},
+       {{"rendu en texte", [](Json& d) { d["rendu"] = "10"; }, "rendu"},
+        {"rendu négatif", [](Json& d) { d["rendu"] = -10; }, "rendu"}},
+       [](const Json& d, std::string& r) { return jeu::lire_retrait(d, r).has_value(); }},
+      {"commande acceptée",
+       {{"ok", true},
+        {"commande", {{"id", "c1"}, {"ressource", "rations"}, {"lots", 2}, {"prix", 8}, {"a_moi", true}}}},
+       {{"commande en liste", [](Json& d) { d["commande"] = Json::array(); }, "commande"},
+        {"commande sans identifiant", [](Json& d) { d["commande"].erase("id"); }, "commande.id"},
+        {"prix démesuré", [](Json& d) { d["commande"]["prix"] = 1e19; }, "commande.prix"}},
+       [](const Json& d, std::string& r) { return jeu::lire_commande_acceptee(d, r).has_value(); }},
+      {"commande livrée",
+       {{"ok", true}, {"paye", 160}, {"reputation", 62}},
+       {{"paye négatif", [](Json& d) { d["paye"] = -160; }, "paye"},
+        {"réputation au-delà de 100", [](Json& d) { d["reputation"] = 101; }, "reputation"}},
+       [](const Json& d, std::string& r) { return jeu::lire_commande_livree(d, r).has_value(); }},
+      {"dépôt (transfert)",
+       {{"ok", true}, {"numero", 5}, {"delta", -10}, {"depot", {{"unites", 10}, {"bloque", 0}}}},
+       {{"numéro absent", [](Json& d) { d.erase("numero"); }, "numero"},
+        {"numéro négatif", [](Json& d) { d["numero"] = -1; }, "numero"},
+        {"numéro au-delà de 2^53", [](Json& d) { d["numero"] = (std::int64_t{1} << 53) + 1; }, "numero"},
+        {"delta absent", [](Json& d) { d.erase("delta"); }, "delta"},
+        {"delta en texte", [](Json& d) { d["delta"] = "-10"; }, "delta"},
+        {"delta fractionnaire", [](Json& d) { d["delta"] = -10.5; }, "delta"},
+        {"un dépôt qui ajoute à la base", [](Json& d) { d["delta"] = 10; }, "delta"},
+        {"delta démesuré", [](Json& d) { d["delta"] = -1e300; }, "delta"},
+        {"dépôt en nombre", [](Json& d) { d["depot"] = 10; }, "depot"},
+        {"stock du dépôt négatif", [](Json& d) { d["depot"]["unites"] = -10; }, "depot.unites"}},
+       [](const Json& d, std::string& r) { return jeu::lire_transfert(d, "deposer", r).has_value(); }},
+      {"retrait (transfert)",
+       {{"ok", true}, {"numero", 6}, {"delta", 30}},
+       {{"un retrait qui ôte de la base", [](Json& d) { d["delta"] = -30; }, "delta"},
+        {"delta au-delà de sa borne", [](Json& d) { d["delta"] = B::QUANTITE_MAX + 1; }, "delta"}},
+       [](const Json& d, std::string& r) { return jeu::lire_transfert(d, "retirer", r).has_value(); }},
+      {"état du serveur",
+       {{"ok", true}, {"protocole", 1}, {"fonctions", {"campagne", "marche"}}, {"heure", 1800000000}, {"essai", true}},
+       {{"protocole en texte", [](Json& d) { d["protocole"] = "1"; }, "protocole"},
+        {"protocole fractionnaire", [](Json& d) { d["protocole"] = 1.5; }, "protocole"},
+        {"fonctions en texte", [](Json& d) { d["fonctions"] = "marche"; }, "fonctions"},
+        {"fonction nulle", [](Json& d) { d["fonctions"] = Json::array({nullptr}); }, "fonctions[0]"},
+        {"fonction forgée", [](Json& d) { d["fonctions"][1] = "marche\x1b[2J"; }, "fonctions[1]"},
+        {"mille fonctions", [](Json& d) { d["fonctions"] = liste_de(1000, "marche"); }, "fonctions"},
+        {"heure négative", [](Json& d) { d["heure"] = -1; }, "heure"},
+        {"heure démesurée", [](Json& d) { d["heure"] = 1e300; }, "heure"},
+        {"essai en texte", [](Json& d) { d["essai"] = "oui"; }, "essai"}},
+       [](const Json& d, std::string& r) { return jeu::lire_etat(d, r).has_value(); }},
+  };
+  for (const Sorte& s : sortes) verifier_refus(s.nom, s.bonne, s.refus, s.lire);
+
+  // Les corps minimaux des écritures passent : le jeu n'a besoin d'aucun de leurs champs.
+  std::string raison;
+  for (const Sorte& s : sortes) {
+    if (std::string(s.nom).find("transfert") == std::string::npos) {
+      EXPECT_TRUE(s.lire(Json{{"ok", true}}, raison)) << s.nom << " : " << raison;
+    }
+  }
+  // Ce que les lecteurs rendent : les valeurs du corps, typées.
+  const auto t = jeu::lire_transfert(Json{{"numero", 6}, {"delta", 1000000000}}, "retirer", raison);
+  ASSERT_TRUE(t) << raison;
+  EXPECT_EQ(t->numero, 6);
+  EXPECT_EQ(t->delta, 1000000000) << "la grandeur est bornée à QUANTITE_MAX, le stock l'est ensuite à l'entrepôt";
+  EXPECT_FALSE(t->depot);
+  const auto e = jeu::lire_etat(Json{{"fonctions", {"campagne"}}}, raison);
+  ASSERT_TRUE(e) << raison;
+  EXPECT_EQ(e->protocole, 0) << "un protocole absent se lit 0, et le service le dit incompatible";
+  EXPECT_TRUE(e->offre("campagne"));
+  EXPECT_FALSE(e->offre("marche"));
+  EXPECT_FALSE(e->essai);
+  const auto a = jeu::lire_achat(Json{{"livraison", livraison}}, raison);
+  ASSERT_TRUE(a && a->livraison) << raison;
+  EXPECT_EQ(a->livraison->unites, 30);
+  EXPECT_EQ(a->livraison->arrivee_dans_s, 300.0);
 }
