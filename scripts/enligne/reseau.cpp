@@ -758,9 +758,14 @@ moteur::Tache<ReponseServeur> Reseau::depenser(Json objet) {
     r = co_await requete("POST", "/v1/lingots/depenser", corps);
   }
   // Un refus porte aussi le solde (« insuffisants ») : pris seulement s'il se lit.
-  std::string sans;
-  if (r.d.contains("solde"))
-    if (const auto s = lecture_serveur::solde(r.d["solde"], sans)) _lingots(*s);
+  if (!r.reseau) {
+    std::string sans;
+    _depense = {};
+    if (r.d.contains("prix")) _depense.prix = lecture_serveur::solde(r.d["prix"], sans);
+    if (r.d.contains("solde")) _depense.solde = lecture_serveur::solde(r.d["solde"], sans);
+    if (_depense.solde) _lingots(*_depense.solde);
+    else if (r.ok) _solde_a_relire = true;
+  }
   if (r.reseau) {
     // Issue inconnue : le serveur a pu débiter. On le dit, et le solde sera relu au retour de la liaison.
     _ref_incertaine = ref;

@@ -172,6 +172,13 @@ class Reseau : public moteur::Noeud {
   moteur::Tache<> recharger();
   moteur::Json base_non_envoyee() const;
   moteur::Tache<ReponseServeur> depenser(moteur::Json objet);
+  // Ce que la dernière dépense répondue a dit : le prix débité et le solde, chacun seulement s'il se lit (de 0 à
+  // SOLDE_MAX). Une réponse bonne dont ils ne se lisent pas n'est pas refusée : le serveur a débité, ce qui a été
+  // payé est rendu au joueur, et le solde sera relu.
+  struct Depense {
+    std::optional<std::int64_t> prix, solde;
+  };
+  const Depense& derniere_depense() const { return _depense; }
   moteur::Tache<ReponseServeur> lingots_serveur();
   bool base_serveur_illisible() const { return _base_serveur_illisible; }
   // La dernière réponse bonne de `charger_base`, lue une fois : ce que les écrans prennent.
@@ -199,6 +206,7 @@ class Reseau : public moteur::Noeud {
   bool _base_serveur_illisible = false;
   lecture_serveur::BaseServeur _base_lue;
   EtatServeur _etat_lu;
+  Depense _depense;
   std::string _cert;          // certificat du serveur d'essai (PEM), "" s'il manque
   std::string _config = CONFIG;
   std::string _serveur_session;  // l'adresse du serveur qui a donné le jeton et le compte

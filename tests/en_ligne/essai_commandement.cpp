@@ -292,6 +292,30 @@ TEST(CommandementRenvoi, UnRenvoiMemeReferenceEtIssueInconnueDite) {
   ASSERT_NE(s.r->file.en_attente(), nullptr) << "la base sauvegardée repart par la voie normale";
   EXPECT_EQ((*s.r->file.en_attente())["ressources"]["kervo"], 190.0);
 
+  // Une réponse bonne mal formée — un dépôt qui ajouterait à la base, un numéro absent, un delta en texte — est
+  // refusée avec sa raison : le stock n'est pas touché, la base du serveur et le marché sont relus.
+  srv.prendre();
+  struct Hostile {
+    const char* corps;
+    const char* champ;
+  };
+  for (const Hostile& h : {Hostile{R"({"ok":true,"numero":7,"delta":500})", "delta"},
+                           Hostile{R"({"ok":true,"delta":-10})", "numero"},
+                           Hostile{R"({"ok":true,"numero":7,"delta":"-10"})", "delta"}}) {
+    srv.reponse_transfert = h.corps;
+    a = s.attendre(s.cmd->transfert("deposer", "kervo", 1));
+    EXPECT_FALSE(a.ok) << h.corps;
+    EXPECT_NE(a.message.find("réponse du serveur mal formée (« " + std::string(h.champ) + " »"), std::string::npos)
+        << a.message;
+    EXPECT_EQ(c.ressources["kervo"], 190.0) << h.corps;
+    ASSERT_TRUE(s.cmd->ecritures.transfert);
+    EXPECT_EQ(s.cmd->ecritures.transfert->numero, 5) << "la dernière réponse bien lue reste";
+    ASSERT_TRUE(s.jusqu_a([&] {
+      auto v = srv.prendre();
+      return std::any_of(v.begin(), v.end(), [](const auto& x) { return x.first == "GET /v1/base"; });
+    })) << h.corps;
+  }
+
   // Un retrait qui passerait le plafond de l'entrepôt remplit au plafond.
   srv.reponse_transfert = R"({"ok":true,"numero":6,"delta":1000000000})";
   a = s.attendre(s.cmd->transfert("retirer", "kervo", 3));
