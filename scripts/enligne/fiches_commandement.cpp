@@ -440,6 +440,7 @@ std::optional<FicheProgression> lire_progression(const Json& d, std::string& rai
       const std::string etat = L.texte(n, "etat", oun, B::NOM_MAX, "");
       x.etat = etat == "debloque" ? EtatNoeud::debloque : etat == "disponible" ? EtatNoeud::disponible
                                                                                 : EtatNoeud::verrouille;
+      x.etat_connu = etat == "debloque" || etat == "disponible" || etat == "verrouille";
       x.effet = L.texte(n, "effet", oun, B::TEXTE_MAX, "");
       x.credits = L.entier(n, "credits", oun, 0, B::QUANTITE_MAX, 0);
       if (const Json* mat = L.objet(n, "matieres", oun, false, B::MATIERES_MAX))

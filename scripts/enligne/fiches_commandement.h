@@ -140,6 +140,7 @@ struct NoeudProgression {
   std::string id, nom;
   std::int64_t palier = 0;  // 1 à 5
   EtatNoeud etat = EtatNoeud::verrouille;  // tout état inconnu compte pour verrouillé
+  bool etat_connu = false;  // le serveur a écrit l'un des trois états
   std::string effet;
   std::int64_t credits = 0;
   std::vector<std::pair<std::string, std::int64_t>> matieres;  // marchandises du dépôt, dans l'ordre de la fiche

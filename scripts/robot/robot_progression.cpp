@@ -59,9 +59,10 @@ std::optional<NoeudProgression> noeud_de(const Progression& p, const std::string
     if (n.id == id) return n;
   return std::nullopt;
 }
-// L'état d'un nœud tel que le serveur l'écrit ("" sans nœud).
+// L'état d'un nœud tel que le serveur l'écrit ("" sans nœud, « inconnu » pour un autre texte).
 std::string etat_de(const std::optional<NoeudProgression>& n) {
   if (!n) return "";
+  if (!n->etat_connu) return "inconnu";
   return n->etat == EtatNoeud::debloque ? "debloque" : n->etat == EtatNoeud::disponible ? "disponible" : "verrouille";
 }
 // Les doctrines équipées ; sans fiche, aucune.
@@ -132,7 +133,7 @@ moteur::Tache<> RobotEssai::_progression_essai() {
     for (const NoeudProgression& nd : tous)
       if (nd.palier >= 4) {
         ++hauts;
-        fermes = fermes && nd.etat == EtatNoeud::verrouille;
+        fermes = fermes && nd.etat_connu && nd.etat == EtatNoeud::verrouille;
       }
     fermes = fermes && hauts > 0;
     const int nb = static_cast<int>(tous.size());

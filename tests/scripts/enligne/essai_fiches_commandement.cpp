@@ -289,6 +289,13 @@ TEST(FichesCommandement, ProgressionDevantDesCorpsHostiles) {
   EXPECT_EQ(ecartes, std::vector<std::string>{"degats_obus = -2.0"});
   EXPECT_EQ(p->arbres[0].nom, NOM_NETTOYE);
   EXPECT_EQ(p->arbres[0].noeuds[0].matieres, (std::vector<std::pair<std::string, std::int64_t>>{{"kervo", 30}}));
+  EXPECT_TRUE(p->arbres[0].noeuds[0].etat_connu);
+  // Un état inconnu se montre verrouillé, mais la fiche dit qu'il n'est pas l'un des trois.
+  d["arbres"][0]["noeuds"][0]["etat"] = "ouvert";
+  const auto q = jeu::lire_progression(d, raison);
+  ASSERT_TRUE(q) << raison;
+  EXPECT_EQ(q->arbres[0].noeuds[0].etat, jeu::EtatNoeud::verrouille);
+  EXPECT_FALSE(q->arbres[0].noeuds[0].etat_connu);
 }
 
 TEST(FichesCommandement, ScoresDevantDesCorpsHostiles) {
@@ -342,6 +349,12 @@ TEST(FichesCommandement, ScoresDevantDesCorpsHostiles) {
   const jeu::LigneScore& l = c.moi->lignes.at("R")[0];
   EXPECT_EQ(l.valeur + "/" + l.sur + " → " + l.points, "1/5 → 100") << "un nombre du détail écrit comme le serveur";
   EXPECT_EQ(c.precedente->classement, std::vector<std::string>{"Ana"});
+  // Un score que la réponse ne porte pas n'est pas inventé à 0 : il manque à la fiche.
+  EXPECT_EQ(c.moi->scores, (std::map<std::string, double>{{"r", 100}, {"c", 0}, {"g", 700}, {"general", 267}}));
+  d["campagnes"][0]["moi"].erase("c");
+  const auto sans_c = jeu::lire_scores(d, raison);
+  ASSERT_TRUE(sans_c) << raison;
+  EXPECT_EQ(sans_c->campagnes[0].moi->scores.count("c"), 0u);
 }
 
 // Le service prend la fiche lue, ou garde la précédente (et sa révision) quand la nouvelle est refusée.
