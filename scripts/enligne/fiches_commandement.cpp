@@ -738,4 +738,64 @@ std::optional<EtatServeur> lire_etat(const Json& d, std::string& raison) {
   return rendre(L, std::move(e), raison);
 }
 
+// --- Alliance ---
+
+std::optional<FicheAlliance> lire_alliance(const Json& d, std::string& raison) {
+  Lecteur L;
+  objet_attendu(L, d, "alliance");
+  FicheAlliance f;
+  if (const Json* a = L.objet(d, "alliance", "")) {
+    AllianceJoueur x;
+    x.id = L.id(*a, "id", "alliance", false);
+    x.nom = L.texte(*a, "nom", "alliance", B::NOM_MAX, "");
+    x.sigle = L.texte(*a, "sigle", "alliance", 8, "");
+    x.chef_nom = L.texte(*a, "chef_nom", "alliance", B::NOM_MAX, "");
+    x.suis_chef = L.booleen(*a, "suis_chef", "alliance", false);
+    const Json& membres = L.liste(*a, "membres", "alliance", B::MEMBRES_MAX);
+    for (std::size_t i = 0; i < membres.size() && L.bon(); ++i) {
+      const std::string ou = Lecteur::indice("alliance.membres", i);
+      if (!L.element_objet(membres[i], ou)) break;
+      MembreAlliance m;
+      m.nom = L.texte(membres[i], "nom", ou, B::NOM_MAX, "");
+      m.compte = L.id(membres[i], "compte", ou, false);
+      m.chef = L.booleen(membres[i], "chef", ou, false);
+      m.moi = L.booleen(membres[i], "moi", ou, false);
+      x.membres.push_back(std::move(m));
+    }
+    x.max = L.entier(*a, "max", "alliance", 1, static_cast<std::int64_t>(B::MEMBRES_MAX), 10);
+    const Json& invites = L.liste(*a, "invites", "alliance", B::INVITATIONS_MAX);
+    for (std::size_t i = 0; i < invites.size() && L.bon(); ++i) {
+      const std::string ou = Lecteur::indice("alliance.invites", i);
+      if (!L.element_objet(invites[i], ou)) break;
+      x.invites.push_back(L.texte(invites[i], "nom", ou, B::NOM_MAX, ""));
+    }
+    const Json& messages = L.liste(*a, "messages", "alliance", B::MESSAGES_ALLIANCE_MAX);
+    for (std::size_t i = 0; i < messages.size() && L.bon(); ++i) {
+      const std::string ou = Lecteur::indice("alliance.messages", i);
+      if (!L.element_objet(messages[i], ou)) break;
+      MessageAlliance m;
+      m.t = L.entier(messages[i], "t", ou, 0, B::HEURE_MAX, 0);
+      m.nom = L.texte(messages[i], "nom", ou, B::NOM_MAX, "");
+      m.texte = L.texte(messages[i], "texte", ou, B::TEXTE_MAX, "");
+      m.compte = L.id(messages[i], "compte", ou, false);
+      x.messages.push_back(std::move(m));
+    }
+    f.alliance = std::move(x);
+  }
+  const Json& invitations = L.liste(d, "invitations", "", B::INVITATIONS_MAX);
+  for (std::size_t i = 0; i < invitations.size() && L.bon(); ++i) {
+    const std::string ou = Lecteur::indice("invitations", i);
+    if (!L.element_objet(invitations[i], ou)) break;
+    InvitationAlliance v;
+    v.id = L.id(invitations[i], "id", ou);
+    v.nom = L.texte(invitations[i], "nom", ou, B::NOM_MAX, "");
+    v.sigle = L.texte(invitations[i], "sigle", ou, 8, "");
+    v.chef_nom = L.texte(invitations[i], "chef_nom", ou, B::NOM_MAX, "");
+    v.membres = L.entier(invitations[i], "membres", ou, 0, static_cast<std::int64_t>(B::MEMBRES_MAX), 0);
+    f.invitations.push_back(std::move(v));
+  }
+  f.invite = L.booleen(d, "invite", "", false);
+  return rendre(L, std::move(f), raison);
+}
+
 }  // namespace jeu

@@ -50,6 +50,9 @@ inline constexpr std::size_t GENRES_MAX = 16;
 inline constexpr std::int64_t NUMERO_MAX = std::int64_t{1} << 53;  // numéro d'une copie de la base
 inline constexpr std::size_t FONCTIONS_MAX = 16;   // fonctions que l'état du serveur liste
 inline constexpr std::int64_t HEURE_MAX = 100'000'000'000;  // secondes Unix de l'horloge du serveur
+inline constexpr std::size_t MEMBRES_MAX = 50;          // membres d'une alliance (le serveur en tient 10)
+inline constexpr std::size_t MESSAGES_ALLIANCE_MAX = 200;  // messages d'une alliance (le serveur en garde 50)
+inline constexpr std::size_t INVITATIONS_MAX = 100;      // invitations reçues, ou envoyées par l'alliance
 }  // namespace bornes_fiches
 
 // Une marchandise du dépôt du marché.
@@ -322,6 +325,39 @@ struct EtatServeur {
   bool offre(const std::string& fonction) const;
 };
 
+// --- L'alliance du joueur (GET /v1/alliance et chaque écriture de l'alliance), lue par le service de la
+// campagne. Les noms, sigles et messages sont nettoyés et bornés ; l'heure d'un message est bornée à HEURE_MAX. ---
+struct MembreAlliance {
+  bool operator==(const MembreAlliance&) const = default;
+  std::string nom, compte;
+  bool chef = false, moi = false;
+};
+struct MessageAlliance {
+  bool operator==(const MessageAlliance&) const = default;
+  std::int64_t t = 0;  // secondes Unix
+  std::string nom, texte, compte;  // « compte » vide : un avis du serveur
+};
+struct AllianceJoueur {
+  bool operator==(const AllianceJoueur&) const = default;
+  std::string id, nom, sigle, chef_nom;
+  bool suis_chef = false;
+  std::vector<MembreAlliance> membres;
+  std::int64_t max = 10;
+  std::vector<std::string> invites;
+  std::vector<MessageAlliance> messages;
+};
+struct InvitationAlliance {
+  bool operator==(const InvitationAlliance&) const = default;
+  std::string id, nom, sigle, chef_nom;
+  std::int64_t membres = 0;
+};
+struct FicheAlliance {
+  bool operator==(const FicheAlliance&) const = default;
+  std::optional<AllianceJoueur> alliance;  // absente hors d'une alliance
+  std::vector<InvitationAlliance> invitations;
+  bool invite = false;  // le compte est un invité
+};
+
 // Les lecteurs : la fiche, ou rien avec la raison (en français, le champ fautif nommé).
 std::optional<FicheCarriere> lire_carriere(const moteur::Json& d, std::string& raison);
 std::optional<FicheMarche> lire_marche(const moteur::Json& d, std::string& raison);
@@ -338,5 +374,6 @@ std::optional<ReponseCommandeLivree> lire_commande_livree(const moteur::Json& d,
 // `sens` : "deposer" ou "retirer", celui de la requête.
 std::optional<ReponseTransfert> lire_transfert(const moteur::Json& d, const std::string& sens, std::string& raison);
 std::optional<EtatServeur> lire_etat(const moteur::Json& d, std::string& raison);
+std::optional<FicheAlliance> lire_alliance(const moteur::Json& d, std::string& raison);
 
 }  // namespace jeu

@@ -514,3 +514,59 @@ TEST(FichesCommandement, EcrituresTransfertEtEtatDevantDesCorpsHostiles) {
   EXPECT_EQ(a->livraison->unites, 30);
   EXPECT_EQ(a->livraison->arrivee_dans_s, 300.0);
 }
+
+// L'alliance du joueur : la fiche bonne, puis ses corps retouchés refusés en nommant le champ ; les noms et les
+// messages des autres joueurs sont pris nettoyés et bornés.
+TEST(FichesCommandement, AllianceDevantDesCorpsHostiles) {
+  const Json message = {{"t", 1767300000}, {"nom", "Ana"}, {"texte", "bonjour"}, {"compte", "a2"}};
+  const Json bonne = {
+      {"ok", true},
+      {"alliance",
+       {{"id", "l1"}, {"nom", "Loups gris"}, {"sigle", "LOUP"}, {"chef_nom", "Ana"}, {"suis_chef", false},
+        {"membres", Json::array({{{"nom", "Ana"}, {"compte", "a2"}, {"chef", true}, {"moi", false}}})},
+        {"max", 10}, {"invites", Json::array({{{"nom", "Bruno"}}})}, {"messages", Json::array({message})}}},
+      {"invitations", Json::array({{{"id", "l2"}, {"nom", "Ours"}, {"sigle", "OURS"}, {"chef_nom", "Cid"},
+                                    {"membres", 3}}})},
+      {"invite", false}};
+  const std::vector<Refus> refus = {
+      {"alliance en liste", [](Json& d) { d["alliance"] = Json::array(); }, "alliance"},
+      {"membres en objet", [](Json& d) { d["alliance"]["membres"] = Json::object(); }, "alliance.membres"},
+      {"membre nul", [](Json& d) { d["alliance"]["membres"][0] = nullptr; }, "alliance.membres[0]"},
+      {"compte d'un membre forgé", [](Json& d) { d["alliance"]["membres"][0]["compte"] = "a2\r\nX: y"; },
+       "alliance.membres[0].compte"},
+      {"chef en texte", [](Json& d) { d["alliance"]["membres"][0]["chef"] = "oui"; }, "alliance.membres[0].chef"},
+      {"cinquante et un membres",
+       [](Json& d) { d["alliance"]["membres"] = liste_de(B::MEMBRES_MAX + 1, d["alliance"]["membres"][0]); },
+       "alliance.membres"},
+      {"maximum démesuré", [](Json& d) { d["alliance"]["max"] = 1e9; }, "alliance.max"},
+      {"heure d'un message démesurée", [](Json& d) { d["alliance"]["messages"][0]["t"] = 1e300; },
+       "alliance.messages[0].t"},
+      {"heure d'un message négative", [](Json& d) { d["alliance"]["messages"][0]["t"] = -5; },
+       "alliance.messages[0].t"},
+      {"texte d'un message en nombre", [](Json& d) { d["alliance"]["messages"][0]["texte"] = 7; },
+       "alliance.messages[0].texte"},
+      {"mille messages", [message](Json& d) { d["alliance"]["messages"] = liste_de(1000, message); },
+       "alliance.messages"},
+      {"invitation sans identifiant", [](Json& d) { d["invitations"][0].erase("id"); }, "invitations[0].id"},
+      {"identifiant d'invitation forgé", [](Json& d) { d["invitations"][0]["id"] = "../l2"; }, "invitations[0].id"},
+      {"membres d'une invitation négatifs", [](Json& d) { d["invitations"][0]["membres"] = -3; },
+       "invitations[0].membres"},
+      {"invité en texte", [](Json& d) { d["invite"] = "non"; }, "invite"},
+  };
+  verifier_refus("alliance", bonne, refus,
+                 [](const Json& d, std::string& r) { return jeu::lire_alliance(d, r).has_value(); });
+  Json d = bonne;
+  d["alliance"]["messages"][0]["nom"] = NOM_HOSTILE;
+  d["alliance"]["messages"][0]["texte"] = "\x1b[2J" + std::string(500, 'm');
+  std::string raison;
+  const auto f = jeu::lire_alliance(d, raison);
+  ASSERT_TRUE(f && f->alliance) << raison;
+  EXPECT_EQ(f->alliance->messages[0].nom, NOM_NETTOYE);
+  EXPECT_EQ(f->alliance->messages[0].texte, moteur::texte_ecran("\x1b[2J" + std::string(500, 'm'), B::TEXTE_MAX));
+  EXPECT_EQ(f->alliance->messages[0].t, 1767300000);
+  EXPECT_EQ(f->invitations[0].id, "l2");
+  // Hors d'une alliance, sans invitation : la fiche minimale passe.
+  const auto vide = jeu::lire_alliance(Json{{"ok", true}, {"alliance", nullptr}}, raison);
+  ASSERT_TRUE(vide) << raison;
+  EXPECT_FALSE(vide->alliance);
+}
