@@ -798,4 +798,17 @@ std::optional<FicheAlliance> lire_alliance(const Json& d, std::string& raison) {
   return rendre(L, std::move(f), raison);
 }
 
+// --- Bilan d'une absence ---
+
+std::optional<FicheAbsence> lire_absence(const Json& d, std::string& raison) {
+  Lecteur L;
+  objet_attendu(L, d, "absence");
+  FicheAbsence a;
+  a.montrer = L.booleen(d, "montrer", "", false);
+  const Json& lignes = L.liste(d, "lignes", "", B::LIGNES_ABSENCE_MAX);
+  for (std::size_t i = 0; i < lignes.size() && L.bon(); ++i)
+    a.lignes.push_back(L.texte_de(lignes[i], Lecteur::indice("lignes", i), B::TEXTE_MAX));
+  return rendre(L, std::move(a), raison);
+}
+
 }  // namespace jeu

@@ -52,7 +52,8 @@ inline constexpr std::size_t FONCTIONS_MAX = 16;   // fonctions que l'état du s
 inline constexpr std::int64_t HEURE_MAX = 100'000'000'000;  // secondes Unix de l'horloge du serveur
 inline constexpr std::size_t MEMBRES_MAX = 50;          // membres d'une alliance (le serveur en tient 10)
 inline constexpr std::size_t MESSAGES_ALLIANCE_MAX = 200;  // messages d'une alliance (le serveur en garde 50)
-inline constexpr std::size_t INVITATIONS_MAX = 100;      // invitations reçues, ou envoyées par l'alliance
+inline constexpr std::size_t INVITATIONS_MAX = 100;
+inline constexpr std::size_t LIGNES_ABSENCE_MAX = 50;  // lignes du bilan d'une absence      // invitations reçues, ou envoyées par l'alliance
 }  // namespace bornes_fiches
 
 // Une marchandise du dépôt du marché.
@@ -358,6 +359,13 @@ struct FicheAlliance {
   bool invite = false;  // le compte est un invité
 };
 
+// Le bilan d'une absence (GET /v1/campagne/{id}/absence) : le montrer ou non, et ses lignes.
+struct FicheAbsence {
+  bool operator==(const FicheAbsence&) const = default;
+  bool montrer = false;
+  std::vector<std::string> lignes;  // au plus LIGNES_ABSENCE_MAX, nettoyées et bornées à TEXTE_MAX
+};
+
 // Les lecteurs : la fiche, ou rien avec la raison (en français, le champ fautif nommé).
 std::optional<FicheCarriere> lire_carriere(const moteur::Json& d, std::string& raison);
 std::optional<FicheMarche> lire_marche(const moteur::Json& d, std::string& raison);
@@ -375,5 +383,6 @@ std::optional<ReponseCommandeLivree> lire_commande_livree(const moteur::Json& d,
 std::optional<ReponseTransfert> lire_transfert(const moteur::Json& d, const std::string& sens, std::string& raison);
 std::optional<EtatServeur> lire_etat(const moteur::Json& d, std::string& raison);
 std::optional<FicheAlliance> lire_alliance(const moteur::Json& d, std::string& raison);
+std::optional<FicheAbsence> lire_absence(const moteur::Json& d, std::string& raison);
 
 }  // namespace jeu

@@ -457,7 +457,16 @@ moteur::Tache<ReponseServeur> Theatre::deleguer(std::string identifiant) {
   co_return r;
 }
 
-moteur::Tache<ReponseServeur> Theatre::absence() { co_return co_await _requete_campagne("GET", "/absence", nullptr); }
+moteur::Tache<ReponseServeur> Theatre::absence() {
+  ReponseServeur r = co_await _requete_campagne("GET", "/absence", nullptr);
+  if (!r.ok) co_return r;
+  std::string raison;
+  // Un bilan mal formé n'est pas montré : refusé avec sa raison.
+  auto a = lire_absence(r.d, raison);
+  if (!a) co_return lecture_serveur::refusee(std::move(r), raison);
+  fiche_absence = std::move(*a);
+  co_return r;
+}
 
 moteur::Tache<ReponseServeur> Theatre::absence_vue() {
   ReponseServeur r = co_await _requete_campagne("POST", "/absence/vu", Json::object());

@@ -42,6 +42,7 @@ class Theatre : public moteur::Noeud {
   moteur::Json vue = moteur::Json::object();           // la dernière vue bien formée de la campagne suivie
   moteur::Json alliance = moteur::Json::object();      // les données d'alliance du joueur, telles que lues
   std::optional<FicheAlliance> fiche_alliance;          // les mêmes, typées et bornées (aucune avant la première)
+  std::optional<FicheAbsence> fiche_absence;            // le dernier bilan d'absence bien formé
   bool suivi = false;                                  // relecture de la vue (mise par l'écran de la carte)
   bool suivi_alliance = false;                         // relecture de l'alliance (panneau d'alliance ouvert)
   // Ticket de la prochaine bataille de campagne (le corps de la réponse, plus "campagne" et "debut_ms") ;

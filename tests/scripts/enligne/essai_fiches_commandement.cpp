@@ -570,3 +570,23 @@ TEST(FichesCommandement, AllianceDevantDesCorpsHostiles) {
   ASSERT_TRUE(vide) << raison;
   EXPECT_FALSE(vide->alliance);
 }
+
+// Le bilan d'une absence : ses lignes sont des textes, en nombre borné.
+TEST(FichesCommandement, BilanDAbsenceDevantDesCorpsHostiles) {
+  const Json bonne = {{"ok", true}, {"montrer", true}, {"lignes", Json::array({"Absent depuis H0", "Rien à signaler"})}};
+  const std::vector<Refus> refus = {
+      {"montrer en texte", [](Json& d) { d["montrer"] = "oui"; }, "montrer"},
+      {"lignes en texte", [](Json& d) { d["lignes"] = "tout va bien"; }, "lignes"},
+      {"ligne en nombre", [](Json& d) { d["lignes"][1] = 3; }, "lignes[1]"},
+      {"mille lignes", [](Json& d) { d["lignes"] = liste_de(1000, "x"); }, "lignes"},
+  };
+  verifier_refus("absence", bonne, refus,
+                 [](const Json& d, std::string& r) { return jeu::lire_absence(d, r).has_value(); });
+  Json d = bonne;
+  d["lignes"][0] = NOM_HOSTILE;
+  std::string raison;
+  const auto a = jeu::lire_absence(d, raison);
+  ASSERT_TRUE(a) << raison;
+  EXPECT_TRUE(a->montrer);
+  EXPECT_EQ(a->lignes[0], moteur::texte_ecran(NOM_HOSTILE, B::TEXTE_MAX));
+}
