@@ -412,7 +412,7 @@ moteur::Tache<> payer_en_ligne(Reseau& reseau, moteur::Lien<Campagne> campagne, 
     const std::string refus = c->reconstituer("lingots_serveur");
     ok = refus.empty();
     texte = ok ? formater("Doctrine de reconstitution : emplacements rendus (%d Lingots débités par le serveur, solde %d)",
-                          moteur::json_entier(r.d, "prix", 0), c->lingots_test)
+                          reseau.derniere_depense().prix.value_or(0), c->lingots_test)
                : "Doctrine de reconstitution impossible : " + refus;
   } else {
     texte = "Doctrine de reconstitution impossible : " + r.message;

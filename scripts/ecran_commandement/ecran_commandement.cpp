@@ -52,18 +52,11 @@ std::string EcranCommandement::duree(double s) {
 }
 
 std::string EcranCommandement::empreinte(const std::string& onglet, const std::string& vue, const std::string& filtre,
-                                         const std::string& tableau, bool en_ligne, const Json& donnees,
+                                         const std::string& tableau, bool en_ligne, std::uint64_t revision,
                                          const Json* stock_base) {
-  std::string e = onglet + "|" + vue + "|" + filtre + "|" + tableau + "|" + (en_ligne ? "true" : "false") + "|";
-  if (onglet == "menaces" && donnees.is_object() && donnees.contains("heure_serveur")) {
-    // L'horloge du serveur change à chaque réponse : elle ne compte pas.
-    Json copie = donnees;
-    copie.erase("heure_serveur");
-    e += moteur::json_compact_trie(copie);
-  } else {
-    e += moteur::json_compact_trie(donnees);
-  }
-  if (stock_base && onglet == "marche" && vue == "depot") e += moteur::json_compact_trie(*stock_base);
+  std::string e = onglet + "|" + vue + "|" + filtre + "|" + tableau + "|" + (en_ligne ? "true" : "false") + "|" +
+                  std::to_string(revision);
+  if (stock_base && onglet == "marche" && vue == "depot") e += "|" + moteur::json_compact_trie(*stock_base);
   return e;
 }
 
@@ -334,17 +327,6 @@ Json EcranCommandement::etat_robot() const {
 
 // --- Rafraîchissement ---
 
-const Json& EcranCommandement::_donnees_onglet() const {
-  static const Json vide = Json::object();
-  const Commandement* c = _cmd.get();
-  if (!c) return vide;
-  if (onglet == "carriere") return c->carriere;
-  if (onglet == "marche") return c->marche;
-  if (onglet == "progression") return c->progression;
-  if (onglet == "scores") return c->scores;
-  return c->menaces;
-}
-
 void EcranCommandement::_maj() {
   moteur::BoiteV* liste = contenu.get();
   if (!liste) return;
@@ -364,7 +346,7 @@ void EcranCommandement::_maj() {
   if (_campagne)
     for (const auto& [res, q] : _campagne->ressources) stock[res] = q;
   const std::string e =
-      empreinte(onglet, vue_marche, filtre, tableau, en_ligne, _donnees_onglet(), &stock) + "|" + _indisponible;
+      empreinte(onglet, vue_marche, filtre, tableau, en_ligne, _cmd ? _cmd->revision(onglet) : 0, &stock) + "|" + _indisponible;
   if (e == _empreinte) return;
   _empreinte = e;
   moteur::Defilement* d = defile.get();

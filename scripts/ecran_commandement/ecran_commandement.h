@@ -12,6 +12,7 @@
 // On l'ouvre toujours par `Commandement::ouvrir_ecran`. Ses routines tournent sur le service `Commandement`,
 // qui survit à l'écran : un écran fermé ne coupe aucune requête, et le service garde ce qu'elle rapporte.
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -79,10 +80,11 @@ class EcranCommandement : public moteur::Noeud {
   static std::string nom_res(const std::string& cle);
   // Une durée : « 0 s »… « 59 s », « 1 min » (minutes arrondies au-dessus), « 1 h 05 » dès une heure.
   static std::string duree(double secondes);
-  // L'empreinte du contenu : onglet, vue du marché, filtre, tableau des scores, en ligne, le jeu de
-  // données en JSON aux clés triées (menaces sans « heure_serveur ») ; en vue du dépôt, le stock de la base.
+  // L'empreinte du contenu : onglet, vue du marché, filtre, tableau des scores, en ligne, la révision de la fiche
+  // de l'onglet (`Commandement::revision`, qui n'avance que quand la fiche typée change) ; en vue du dépôt, le
+  // stock de la base.
   static std::string empreinte(const std::string& onglet, const std::string& vue, const std::string& filtre,
-                               const std::string& tableau, bool en_ligne, const moteur::Json& donnees,
+                               const std::string& tableau, bool en_ligne, std::uint64_t revision,
                                const moteur::Json* stock_base = nullptr);
   // La ligne du haut, tirée de la fiche de carrière et du solde de Crédits (`credits` < 0 : celui de la fiche) ;
   // sur l'onglet du marché, la réputation que sa fiche porte.
@@ -200,7 +202,6 @@ class EcranCommandement : public moteur::Noeud {
   void _interface();
   void _mise_en_page();
   bool _en_ligne() const;
-  const moteur::Json& _donnees_onglet() const;
   void _restaurer_defilement(float v);
   // Un champ du contenu (texte ou nombre) a le focus : le joueur tape.
   bool _saisie_dans_contenu() const;

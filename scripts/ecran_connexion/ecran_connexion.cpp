@@ -560,7 +560,7 @@ moteur::Tache<> EcranConnexion::_tester(moteur::Lien<EcranConnexion> e) {
   r = lr.get();
   if (!s || !r) co_return;
   if (rep.ok)
-    s->etat(formater("Serveur joint (protocole %d).", moteur::json_entier(rep.d, "protocole", 0)), ThemeJeu::VERT);
+    s->etat(formater("Serveur joint (protocole %d).", r->etat_lu().protocole), ThemeJeu::VERT);
   else
     s->etat(texte_erreur(rep, r->adresse), ThemeJeu::ROUGE);
   s->_regler_occupe(false);

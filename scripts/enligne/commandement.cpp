@@ -36,11 +36,9 @@ moteur::Tache<bool> Commandement::verifier() {
     disponible = false;
     co_return false;
   }
+  moteur::Lien<Reseau> lr = r;
   const ReponseServeur e = co_await r->etat_serveur();
-  bool marche_offert = false;
-  if (e.ok && e.d.contains("fonctions") && e.d["fonctions"].is_array())
-    for (const Json& f : e.d["fonctions"]) marche_offert = marche_offert || (f.is_string() && f == "marche");
-  disponible = e.ok && marche_offert;
+  disponible = e.ok && lr && lr->etat_lu().offre("marche");
   co_return disponible;
 }
 
@@ -52,19 +50,35 @@ moteur::Tache<> Commandement::rafraichir_effets() {
 
 // --- Fiches ---
 
+namespace {
+// La fiche acceptée remplace la précédente ; sa révision n'avance que si elle en diffère.
+template <class F>
+void prendre_fiche(std::optional<F>& fiche, F lue, std::uint64_t& revision) {
+  if (!fiche || !(*fiche == lue)) ++revision;
+  fiche = std::move(lue);
+}
+}  // namespace
+
+std::uint64_t Commandement::revision(const std::string& onglet) const {
+  if (onglet == "carriere") return revisions.carriere;
+  if (onglet == "marche") return revisions.marche;
+  if (onglet == "progression") return revisions.progression;
+  if (onglet == "scores") return revisions.scores;
+  if (onglet == "menaces") return revisions.menaces;
+  return 0;
+}
+
 bool Commandement::prendre_carriere(const Json& d, std::string& raison) {
   auto k = lire_carriere(d, raison);
   if (!k) return false;
-  fiche_carriere = std::move(*k);
-  carriere = d;
+  prendre_fiche(fiche_carriere, std::move(*k), revisions.carriere);
   return true;
 }
 
 bool Commandement::prendre_marche(const Json& d, std::string& raison) {
   auto m = lire_marche(d, raison);
   if (!m) return false;
-  fiche_marche = std::move(*m);
-  marche = d;
+  prendre_fiche(fiche_marche, std::move(*m), revisions.marche);
   return true;
 }
 
@@ -76,24 +90,21 @@ bool Commandement::prendre_progression(const Json& d, std::string& raison) {
     moteur::avertir(formater("effet de progression refusé : %s (de %.1f à %.0f seulement), l'effet reste neutre", e,
                              EFFET_MIN, EFFET_MAX));
   effets = p->effets;
-  fiche_progression = std::move(*p);
-  progression = d;
+  prendre_fiche(fiche_progression, std::move(*p), revisions.progression);
   return true;
 }
 
 bool Commandement::prendre_scores(const Json& d, std::string& raison) {
   auto s = lire_scores(d, raison);
   if (!s) return false;
-  fiche_scores = std::move(*s);
-  scores = d;
+  prendre_fiche(fiche_scores, std::move(*s), revisions.scores);
   return true;
 }
 
 bool Commandement::prendre_menaces(const Json& d, std::string& raison) {
   auto m = lire_menaces(d, raison);
   if (!m) return false;
-  fiche_menaces = std::move(*m);
-  menaces = d;
+  prendre_fiche(fiche_menaces, std::move(*m), revisions.menaces);
   return true;
 }
 
@@ -186,37 +197,70 @@ moteur::Tache<ReponseServeur> Commandement::choisir_carriere(std::string id) {
   return _ecrire_jeu("/v1/carriere/choisir", Json{{"carriere", std::move(id)}}, &Commandement::prendre_carriere);
 }
 
+namespace {
+// Un lecteur d'écriture qui range la valeur lue dans `dest`.
+template <class T>
+Commandement::LectureEcriture ranger(std::optional<T> (*lire)(const Json&, std::string&), std::optional<T>& dest) {
+  return [lire, &dest](const Json& d, std::string& raison) {
+    auto v = lire(d, raison);
+    if (!v) return false;
+    dest = std::move(*v);
+    return true;
+  };
+}
+}  // namespace
+
+moteur::Tache<ReponseServeur> Commandement::_ecrire_court(std::string chemin, Json corps, LectureEcriture lire) {
+  ReponseServeur rep = co_await _ecrire(chemin, std::move(corps));
+  if (!rep.ok) co_return rep;
+  std::string raison;
+  if (lire(rep.d, raison)) co_return rep;
+  rep = lecture_serveur::refusee(std::move(rep), raison);
+  // L'écriture a pu être faite : le jeu de données qu'elle touche est relu plutôt que deviné.
+  co_await _relire(chemin);
+  co_return rep;
+}
+
 moteur::Tache<ReponseServeur> Commandement::vendre(std::string ressource, int lots, int prix, int duree_h) {
-  return _ecrire("/v1/marche/vendre",
-                 Json{{"ressource", std::move(ressource)}, {"lots", lots}, {"prix", prix}, {"duree_h", duree_h}});
+  return _ecrire_court("/v1/marche/vendre",
+                       Json{{"ressource", std::move(ressource)}, {"lots", lots}, {"prix", prix}, {"duree_h", duree_h}},
+                       ranger(&lire_vente, ecritures.vente));
 }
 
 moteur::Tache<ReponseServeur> Commandement::acheter(std::string offre, int lots) {
-  return _ecrire("/v1/marche/acheter", Json{{"offre", std::move(offre)}, {"lots", lots}});
+  return _ecrire_court("/v1/marche/acheter", Json{{"offre", std::move(offre)}, {"lots", lots}},
+                       ranger(&lire_achat, ecritures.achat));
 }
 
 moteur::Tache<ReponseServeur> Commandement::retirer_offre(std::string offre) {
-  return _ecrire("/v1/marche/retirer", Json{{"offre", std::move(offre)}});
+  return _ecrire_court("/v1/marche/retirer", Json{{"offre", std::move(offre)}}, ranger(&lire_retrait, ecritures.retrait));
 }
 
 moteur::Tache<ReponseServeur> Commandement::acheter_etat(std::string ressource, int lots) {
-  return _ecrire("/v1/marche/etat", Json{{"ressource", std::move(ressource)}, {"lots", lots}});
+  return _ecrire_court("/v1/marche/etat", Json{{"ressource", std::move(ressource)}, {"lots", lots}},
+                       ranger(&lire_achat, ecritures.achat));
 }
 
 moteur::Tache<ReponseServeur> Commandement::accepter_commande(std::string commande) {
-  return _ecrire("/v1/marche/commande/accepter", Json{{"commande", std::move(commande)}});
+  return _ecrire_court("/v1/marche/commande/accepter", Json{{"commande", std::move(commande)}},
+                       ranger(&lire_commande_acceptee, ecritures.commande_acceptee));
 }
 
 moteur::Tache<ReponseServeur> Commandement::livrer_commande(std::string commande) {
-  return _ecrire("/v1/marche/commande/livrer", Json{{"commande", std::move(commande)}});
+  return _ecrire_court("/v1/marche/commande/livrer", Json{{"commande", std::move(commande)}},
+                       ranger(&lire_commande_livree, ecritures.commande_livree));
 }
 
 moteur::Tache<ReponseServeur> Commandement::debloquer(std::string noeud) {
   Json corps = Json::object();
   corps["noeud"] = std::move(noeud);
   ReponseServeur rep = co_await _ecrire("/v1/progression/debloquer", std::move(corps));
-  // La progression relue (et ses effets avec elle), la réponse de l'écriture rendue.
-  if (rep.ok) (void)co_await charger_progression();
+  if (!rep.ok) co_return rep;
+  // La réponse porte la fiche de progression : mal formée, elle est refusée ; dans les deux cas la progression
+  // est relue (et ses effets avec elle), la réponse de l'écriture rendue.
+  std::string raison;
+  if (!lire_progression(rep.d, raison)) rep = lecture_serveur::refusee(std::move(rep), raison);
+  (void)co_await charger_progression();
   co_return rep;
 }
 
@@ -295,22 +339,32 @@ moteur::Tache<ReponseServeur> Commandement::transfert(std::string sens, std::str
   c = lc.get();
   if (r) r->file.envoi_auto = envoi_auto;
   if (!r || !c) co_return rep;
+  std::optional<ReponseTransfert> lu;
   if (rep.ok) {
     std::string raison;
-    if (auto n = lecture_serveur::numero(rep.d.contains("numero") ? rep.d["numero"] : Json(nullptr), raison))
-      r->numero = *n;
-    else
-      moteur::avertir("réponse du serveur mal formée (numero) : numéro de la base gardé");
+    lu = lire_transfert(rep.d, sens, raison);
+    if (!lu) {
+      // Le serveur a fait le transfert mais sa réponse ne dit pas lisiblement ce qu'il tient : sa base fait foi,
+      // on la relit, avec le marché ; rien n'est deviné ici.
+      rep = lecture_serveur::refusee(std::move(rep), raison);
+      r->lancer(r->recharger());
+      (void)co_await charger_marche();
+      co_return rep;
+    }
+  }
+  if (lu) {
+    ecritures.transfert = lu;
+    r->numero = lu->numero;
     // Le serveur tient désormais la base : rien n'attend plus d'être envoyé.
     r->file.vider();
     const double avant = c->ressources.count(ressource) ? c->ressources[ressource] : 0.0;
-    const double delta = moteur::json_reel(rep.d, "delta", 0.0);
+    const double delta = static_cast<double>(lu->delta);
     c->ressources[ressource] = std::clamp(avant + delta, 0.0, std::max(0.0, c->stock_max(ressource)));
     const bool depot = sens == "deposer";
     c->noter(formater("Marché : %s %d %s (%s)", depot ? "dépôt de" : "retrait de", lots * 10, ressource,
                       depot ? "base → dépôt" : "dépôt → base"));
     c->sauvegarder();
-  } else if (rep.code == 409 && moteur::json_texte(rep.d, "erreur") == "conflit") {
+  } else if (rep.code == 409 && rep.erreur == "conflit") {
     r->lancer(r->recharger());
   } else if (rep.reseau) {
     if (!partie) {

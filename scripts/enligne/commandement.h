@@ -7,6 +7,7 @@
 // progression les effets que les composants de la bataille appliquent, et ouvre l'écran du commandement.
 // Chaque appel passe par `Reseau::requete`.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -63,6 +64,9 @@ class Commandement : public moteur::Noeud {
 
   Commandement();
 
+  // Lit la réponse bonne d'une écriture et la range ; faux, avec la raison, quand elle est mal formée.
+  using LectureEcriture = std::function<bool(const moteur::Json&, std::string&)>;
+
   // --- Jeux de données : la dernière fiche acceptée de chaque sorte ; aucune au départ, jamais vidées (ni au
   // changement d'écran, ni à la fin de la session). Chaque réponse est lue une fois, ici, en sa fiche typée et
   // bornée ; une réponse refusée laisse la précédente en place. Les écrans et la bataille ne lisent que les
@@ -75,13 +79,26 @@ class Commandement : public moteur::Noeud {
   // Relevé des menaces (crédits, règles, complexe de l'industriel avec ses sites et ses défenses, frappes en
   // route et reçues, cibles, genres de frappe).
   std::optional<FicheMenaces> fiche_menaces;
-  // Le corps de chaque réponse acceptée, tel que le serveur l'a écrit : le robot d'essai y vérifie ce que le
-  // serveur a dit, l'écran en tire l'empreinte qui décide quand refaire un onglet. Rien d'autre ne le lit.
-  moteur::Json carriere = moteur::Json::object();
-  moteur::Json marche = moteur::Json::object();
-  moteur::Json progression = moteur::Json::object();
-  moteur::Json scores = moteur::Json::object();
-  moteur::Json menaces = moteur::Json::object();
+  // La révision de chaque fiche : elle avance seulement quand une réponse acceptée rend une fiche différente de
+  // la précédente (une réponse égale, clés dans un autre ordre ou horloge du serveur changée, la laisse). L'écran
+  // en tire l'empreinte qui décide quand refaire un onglet.
+  struct Revisions {
+    std::uint64_t carriere = 0, marche = 0, progression = 0, scores = 0, menaces = 0;
+  } revisions;
+  // La révision de la fiche d'un onglet (« carriere », « marche », « progression », « scores », « menaces ») ;
+  // 0 pour un autre nom.
+  std::uint64_t revision(const std::string& onglet) const;
+  // La dernière réponse bonne de chaque écriture courte du marché et du transfert, lue une fois en sa valeur
+  // typée. Une réponse mal formée est refusée (la valeur d'avant reste) et le marché est relu, car le serveur a pu
+  // faire l'écriture ; pour un transfert, la base du serveur aussi.
+  struct Ecritures {
+    std::optional<ReponseVente> vente;
+    std::optional<ReponseAchat> achat;  // aux annonces ou à l'État
+    std::optional<ReponseRetrait> retrait;
+    std::optional<ReponseCommandeAcceptee> commande_acceptee;
+    std::optional<ReponseCommandeLivree> commande_livree;
+    std::optional<ReponseTransfert> transfert;
+  } ecritures;
   // Effets de progression : clé -> multiplicateur (de EFFET_MIN à EFFET_MAX) ; vides sans progression.
   std::map<std::string, double> effets;
   // Le solde de Crédits du compte : le dernier qu'une réponse bonne a porté (« credits »), quelle que soit sa
@@ -97,7 +114,7 @@ class Commandement : public moteur::Noeud {
   // Un multiplicateur d'effet hors de cette plage est écarté (l'effet reste neutre) et la console le dit.
   static constexpr double EFFET_MIN = FicheProgression::EFFET_MIN, EFFET_MAX = FicheProgression::EFFET_MAX;
 
-  // Prennent une réponse de leur sorte : la fiche lue remplace la précédente (avec le corps), vrai ; refusée,
+  // Prennent une réponse de leur sorte : la fiche lue remplace la précédente (sa révision avance si elle diffère), vrai ; refusée,
   // rien ne change, faux, et `raison` dit pourquoi. Aucune n'annonce `change`.
   bool prendre_carriere(const moteur::Json& d, std::string& raison);
   bool prendre_marche(const moteur::Json& d, std::string& raison);
@@ -160,6 +177,9 @@ class Commandement : public moteur::Noeud {
   moteur::Tache<ReponseServeur> _ecrire_jeu(std::string chemin, moteur::Json corps, Prise prendre);
   // La réponse bonne prise par `prendre` (et annoncée), ou refusée avec sa raison.
   ReponseServeur _prendre(ReponseServeur rep, Prise prendre);
+  // Une écriture courte : sa réponse bonne lue par `lire` (qui la range), ou refusée avec sa raison, le jeu de
+  // données qu'elle touche relu.
+  moteur::Tache<ReponseServeur> _ecrire_court(std::string chemin, moteur::Json corps, LectureEcriture lire);
   // Après une écriture à l'issue inconnue : relit le jeu de données que son chemin touche.
   moteur::Tache<> _relire(std::string chemin);
   // Une réponse bonne qui porte « credits » (un entier) règle le solde.

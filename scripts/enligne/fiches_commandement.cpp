@@ -242,6 +242,41 @@ OffreMarche lire_offre(Lecteur& L, const Json& o, const std::string& ou) {
   return r;
 }
 
+CommandeEtat lire_commande(Lecteur& L, const Json& o, const std::string& ou) {
+  CommandeEtat c;
+  c.id = L.id(o, "id", ou);
+  c.ressource = L.id(o, "ressource", ou);
+  c.lots = L.entier(o, "lots", ou, 0, B::QUANTITE_MAX, std::nullopt);
+  c.prix = L.entier(o, "prix", ou, 0, B::QUANTITE_MAX, std::nullopt);
+  c.a_moi = L.booleen(o, "a_moi", ou, false);
+  c.echeance_dans_s = L.duree(o, "echeance_dans_s", ou);
+  c.delai_s = L.duree(o, "delai_s", ou);
+  c.expire_dans_s = L.duree(o, "expire_dans_s", ou);
+  return c;
+}
+
+LivraisonMarche lire_livraison(Lecteur& L, const Json& o, const std::string& ou) {
+  LivraisonMarche v;
+  v.unites = L.entier(o, "unites", ou, 0, B::QUANTITE_MAX, std::nullopt);
+  v.ressource = L.id(o, "ressource", ou);
+  v.source = L.id(o, "source", ou, false);
+  v.arrivee_dans_s = L.duree(o, "arrivee_dans_s", ou);
+  return v;
+}
+
+// Le début de chaque lecteur : une réponse qui n'est pas un objet est refusée.
+void objet_attendu(Lecteur& L, const Json& d, const char* quoi) {
+  if (!d.is_object()) L.faute("", formater("%s : objet attendu", quoi));
+}
+
+// La fin de chaque lecteur : la valeur, ou rien avec la raison.
+template <class T>
+std::optional<T> rendre(Lecteur& L, T v, std::string& raison) {
+  raison = L.raison;
+  if (!L.bon()) return std::nullopt;
+  return v;
+}
+
 }  // namespace
 
 const EntreeCatalogue* FicheMarche::entree(const std::string& ressource) const {
@@ -351,27 +386,13 @@ std::optional<FicheMarche> lire_marche(const Json& d, std::string& raison) {
   for (std::size_t i = 0; i < cmd.size() && L.bon(); ++i) {
     const std::string ou = Lecteur::indice("commandes", i);
     if (!L.element_objet(cmd[i], ou)) break;
-    CommandeEtat c;
-    c.id = L.id(cmd[i], "id", ou);
-    c.ressource = L.id(cmd[i], "ressource", ou);
-    c.lots = L.entier(cmd[i], "lots", ou, 0, B::QUANTITE_MAX, std::nullopt);
-    c.prix = L.entier(cmd[i], "prix", ou, 0, B::QUANTITE_MAX, std::nullopt);
-    c.a_moi = L.booleen(cmd[i], "a_moi", ou, false);
-    c.echeance_dans_s = L.duree(cmd[i], "echeance_dans_s", ou);
-    c.delai_s = L.duree(cmd[i], "delai_s", ou);
-    c.expire_dans_s = L.duree(cmd[i], "expire_dans_s", ou);
-    m.commandes.push_back(std::move(c));
+    m.commandes.push_back(lire_commande(L, cmd[i], ou));
   }
   const Json& liv = L.liste(d, "livraisons", "", B::LIVRAISONS_MAX);
   for (std::size_t i = 0; i < liv.size() && L.bon(); ++i) {
     const std::string ou = Lecteur::indice("livraisons", i);
     if (!L.element_objet(liv[i], ou)) break;
-    LivraisonMarche v;
-    v.unites = L.entier(liv[i], "unites", ou, 0, B::QUANTITE_MAX, std::nullopt);
-    v.ressource = L.id(liv[i], "ressource", ou);
-    v.source = L.id(liv[i], "source", ou, false);
-    v.arrivee_dans_s = L.duree(liv[i], "arrivee_dans_s", ou);
-    m.livraisons.push_back(std::move(v));
+    m.livraisons.push_back(lire_livraison(L, liv[i], ou));
   }
   raison = L.raison;
   if (!L.bon()) return std::nullopt;
@@ -419,6 +440,7 @@ std::optional<FicheProgression> lire_progression(const Json& d, std::string& rai
       const std::string etat = L.texte(n, "etat", oun, B::NOM_MAX, "");
       x.etat = etat == "debloque" ? EtatNoeud::debloque : etat == "disponible" ? EtatNoeud::disponible
                                                                                 : EtatNoeud::verrouille;
+      x.etat_connu = etat == "debloque" || etat == "disponible" || etat == "verrouille";
       x.effet = L.texte(n, "effet", oun, B::TEXTE_MAX, "");
       x.credits = L.entier(n, "credits", oun, 0, B::QUANTITE_MAX, 0);
       if (const Json* mat = L.objet(n, "matieres", oun, false, B::MATIERES_MAX))
@@ -477,7 +499,9 @@ std::optional<FicheScores> lire_scores(const Json& d, std::string& raison) {
     if (const Json* moi = L.objet(k, "moi", ou)) {
       const std::string oum = Lecteur::sous(ou, "moi");
       MoiScores m;
-      for (const char* x : CLES) m.scores[x] = L.reel(*moi, x, oum, 0.0, 1000.0, 0.0);
+      // Un score absent n'est pas inventé : l'écran le montre à 0, le robot voit qu'il manque.
+      for (const char* x : CLES)
+        if (const auto v = L.reel_opt(*moi, x, oum, 0.0, 1000.0)) m.scores[x] = *v;
       if (const Json* rangs = L.objet(*moi, "rangs", oum))
         for (const char* x : CLES) m.rangs[x] = L.entier(*rangs, x, Lecteur::sous(oum, "rangs"), 0, B::QUANTITE_MAX, 0);
       m.rang = L.entier(*moi, "rang", oum, 0, B::QUANTITE_MAX, 0);
@@ -633,6 +657,158 @@ std::optional<FicheMenaces> lire_menaces(const Json& d, std::string& raison) {
   raison = L.raison;
   if (!L.bon()) return std::nullopt;
   return m;
+}
+
+// --- Réponses des écritures du marché ---
+
+std::optional<ReponseVente> lire_vente(const Json& d, std::string& raison) {
+  Lecteur L;
+  objet_attendu(L, d, "vente");
+  ReponseVente v;
+  if (!Lecteur::champ(d, "offre").is_null()) v.offre = L.id(d, "offre", "");
+  v.frais = L.entier(d, "frais", "", 0, B::QUANTITE_MAX, 0);
+  return rendre(L, std::move(v), raison);
+}
+
+std::optional<ReponseAchat> lire_achat(const Json& d, std::string& raison) {
+  Lecteur L;
+  objet_attendu(L, d, "achat");
+  ReponseAchat a;
+  if (const Json* l = L.objet(d, "livraison", "")) a.livraison = lire_livraison(L, *l, "livraison");
+  return rendre(L, std::move(a), raison);
+}
+
+std::optional<ReponseRetrait> lire_retrait(const Json& d, std::string& raison) {
+  Lecteur L;
+  objet_attendu(L, d, "retrait");
+  ReponseRetrait r;
+  r.rendu = L.entier(d, "rendu", "", 0, B::QUANTITE_MAX, 0);
+  return rendre(L, std::move(r), raison);
+}
+
+std::optional<ReponseCommandeAcceptee> lire_commande_acceptee(const Json& d, std::string& raison) {
+  Lecteur L;
+  objet_attendu(L, d, "commande");
+  ReponseCommandeAcceptee c;
+  if (const Json* k = L.objet(d, "commande", "")) c.commande = lire_commande(L, *k, "commande");
+  return rendre(L, std::move(c), raison);
+}
+
+std::optional<ReponseCommandeLivree> lire_commande_livree(const Json& d, std::string& raison) {
+  Lecteur L;
+  objet_attendu(L, d, "livraison");
+  ReponseCommandeLivree c;
+  c.paye = L.entier(d, "paye", "", 0, B::MONTANT_MAX, 0);
+  c.reputation = L.entier_opt(d, "reputation", "", 0, 100);
+  return rendre(L, std::move(c), raison);
+}
+
+std::optional<ReponseTransfert> lire_transfert(const Json& d, const std::string& sens, std::string& raison) {
+  Lecteur L;
+  objet_attendu(L, d, "transfert");
+  ReponseTransfert t;
+  t.numero = L.entier(d, "numero", "", 0, B::NUMERO_MAX, std::nullopt);
+  // Un dépôt ne rend jamais de marchandise à la base, un retrait ne lui en prend jamais.
+  const bool depot = sens == "deposer";
+  t.delta = L.entier(d, "delta", "", depot ? -B::QUANTITE_MAX : 0, depot ? 0 : B::QUANTITE_MAX, std::nullopt);
+  if (const Json* s = L.objet(d, "depot", "")) {
+    StockDepot x;
+    x.unites = L.entier(*s, "unites", "depot", 0, B::QUANTITE_MAX, 0);
+    x.bloque = L.entier(*s, "bloque", "depot", 0, B::QUANTITE_MAX, 0);
+    t.depot = x;
+  }
+  return rendre(L, std::move(t), raison);
+}
+
+// --- État du serveur ---
+
+bool EtatServeur::offre(const std::string& fonction) const {
+  return std::find(fonctions.begin(), fonctions.end(), fonction) != fonctions.end();
+}
+
+std::optional<EtatServeur> lire_etat(const Json& d, std::string& raison) {
+  Lecteur L;
+  objet_attendu(L, d, "état du serveur");
+  EtatServeur e;
+  e.protocole = L.entier(d, "protocole", "", 0, 1'000'000, 0);
+  const Json& f = L.liste(d, "fonctions", "", B::FONCTIONS_MAX);
+  for (std::size_t i = 0; i < f.size() && L.bon(); ++i) e.fonctions.push_back(L.id_de(f[i], Lecteur::indice("fonctions", i)));
+  e.heure = L.entier_opt(d, "heure", "", 0, B::HEURE_MAX);
+  e.essai = L.booleen(d, "essai", "", false);
+  return rendre(L, std::move(e), raison);
+}
+
+// --- Alliance ---
+
+std::optional<FicheAlliance> lire_alliance(const Json& d, std::string& raison) {
+  Lecteur L;
+  objet_attendu(L, d, "alliance");
+  FicheAlliance f;
+  if (const Json* a = L.objet(d, "alliance", "")) {
+    AllianceJoueur x;
+    x.id = L.id(*a, "id", "alliance", false);
+    x.nom = L.texte(*a, "nom", "alliance", B::NOM_MAX, "");
+    x.sigle = L.texte(*a, "sigle", "alliance", 8, "");
+    x.chef_nom = L.texte(*a, "chef_nom", "alliance", B::NOM_MAX, "");
+    x.suis_chef = L.booleen(*a, "suis_chef", "alliance", false);
+    const Json& membres = L.liste(*a, "membres", "alliance", B::MEMBRES_MAX);
+    for (std::size_t i = 0; i < membres.size() && L.bon(); ++i) {
+      const std::string ou = Lecteur::indice("alliance.membres", i);
+      if (!L.element_objet(membres[i], ou)) break;
+      MembreAlliance m;
+      m.nom = L.texte(membres[i], "nom", ou, B::NOM_MAX, "");
+      m.compte = L.id(membres[i], "compte", ou, false);
+      m.chef = L.booleen(membres[i], "chef", ou, false);
+      m.moi = L.booleen(membres[i], "moi", ou, false);
+      x.membres.push_back(std::move(m));
+    }
+    x.max = L.entier(*a, "max", "alliance", 1, static_cast<std::int64_t>(B::MEMBRES_MAX), 10);
+    const Json& invites = L.liste(*a, "invites", "alliance", B::INVITATIONS_MAX);
+    for (std::size_t i = 0; i < invites.size() && L.bon(); ++i) {
+      const std::string ou = Lecteur::indice("alliance.invites", i);
+      if (!L.element_objet(invites[i], ou)) break;
+      x.invites.push_back(L.texte(invites[i], "nom", ou, B::NOM_MAX, ""));
+    }
+    const Json& messages = L.liste(*a, "messages", "alliance", B::MESSAGES_ALLIANCE_MAX);
+    for (std::size_t i = 0; i < messages.size() && L.bon(); ++i) {
+      const std::string ou = Lecteur::indice("alliance.messages", i);
+      if (!L.element_objet(messages[i], ou)) break;
+      MessageAlliance m;
+      m.t = L.entier(messages[i], "t", ou, 0, B::HEURE_MAX, 0);
+      m.nom = L.texte(messages[i], "nom", ou, B::NOM_MAX, "");
+      m.texte = L.texte(messages[i], "texte", ou, B::TEXTE_MAX, "");
+      m.compte = L.id(messages[i], "compte", ou, false);
+      x.messages.push_back(std::move(m));
+    }
+    f.alliance = std::move(x);
+  }
+  const Json& invitations = L.liste(d, "invitations", "", B::INVITATIONS_MAX);
+  for (std::size_t i = 0; i < invitations.size() && L.bon(); ++i) {
+    const std::string ou = Lecteur::indice("invitations", i);
+    if (!L.element_objet(invitations[i], ou)) break;
+    InvitationAlliance v;
+    v.id = L.id(invitations[i], "id", ou);
+    v.nom = L.texte(invitations[i], "nom", ou, B::NOM_MAX, "");
+    v.sigle = L.texte(invitations[i], "sigle", ou, 8, "");
+    v.chef_nom = L.texte(invitations[i], "chef_nom", ou, B::NOM_MAX, "");
+    v.membres = L.entier(invitations[i], "membres", ou, 0, static_cast<std::int64_t>(B::MEMBRES_MAX), 0);
+    f.invitations.push_back(std::move(v));
+  }
+  f.invite = L.booleen(d, "invite", "", false);
+  return rendre(L, std::move(f), raison);
+}
+
+// --- Bilan d'une absence ---
+
+std::optional<FicheAbsence> lire_absence(const Json& d, std::string& raison) {
+  Lecteur L;
+  objet_attendu(L, d, "absence");
+  FicheAbsence a;
+  a.montrer = L.booleen(d, "montrer", "", false);
+  const Json& lignes = L.liste(d, "lignes", "", B::LIGNES_ABSENCE_MAX);
+  for (std::size_t i = 0; i < lignes.size() && L.bon(); ++i)
+    a.lignes.push_back(L.texte_de(lignes[i], Lecteur::indice("lignes", i), B::TEXTE_MAX));
+  return rendre(L, std::move(a), raison);
 }
 
 }  // namespace jeu

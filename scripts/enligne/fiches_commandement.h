@@ -47,10 +47,18 @@ inline constexpr std::size_t EN_ROUTE_MAX = 100;
 inline constexpr std::size_t FRAPPES_MAX = 50;
 inline constexpr std::size_t CIBLES_MAX = 200;
 inline constexpr std::size_t GENRES_MAX = 16;
+inline constexpr std::int64_t NUMERO_MAX = std::int64_t{1} << 53;  // numéro d'une copie de la base
+inline constexpr std::size_t FONCTIONS_MAX = 16;   // fonctions que l'état du serveur liste
+inline constexpr std::int64_t HEURE_MAX = 100'000'000'000;  // secondes Unix de l'horloge du serveur
+inline constexpr std::size_t MEMBRES_MAX = 50;          // membres d'une alliance (le serveur en tient 10)
+inline constexpr std::size_t MESSAGES_ALLIANCE_MAX = 200;  // messages d'une alliance (le serveur en garde 50)
+inline constexpr std::size_t INVITATIONS_MAX = 100;
+inline constexpr std::size_t LIGNES_ABSENCE_MAX = 50;  // lignes du bilan d'une absence      // invitations reçues, ou envoyées par l'alliance
 }  // namespace bornes_fiches
 
 // Une marchandise du dépôt du marché.
 struct StockDepot {
+  bool operator==(const StockDepot&) const = default;
   std::int64_t unites = 0;
   std::int64_t bloque = 0;  // parmi elles, celles qui ne se revendent pas encore
 };
@@ -58,6 +66,7 @@ struct StockDepot {
 using DepotMarche = std::vector<std::pair<std::string, StockDepot>>;
 
 struct FicheCarriere {
+  bool operator==(const FicheCarriere&) const = default;
   std::string carriere;        // "" avant le premier choix
   std::string carriere_nom;
   std::int64_t grade = 0;
@@ -77,11 +86,13 @@ struct FicheCarriere {
 };
 
 struct EntreeCatalogue {
+  bool operator==(const EntreeCatalogue&) const = default;
   std::string ressource, nom;
   std::optional<std::int64_t> reference, prix_min, prix_max;
   std::int64_t prix_etat = 0, etat_reste = 0, etat_max = 0;
 };
 struct OffreMarche {
+  bool operator==(const OffreMarche&) const = default;
   std::string id, ressource;
   std::int64_t lots = 0, prix = 0;
   std::string vendeur = "?", carriere;  // le vendeur : un nom d'autre joueur, nettoyé
@@ -89,22 +100,26 @@ struct OffreMarche {
   double expire_dans_s = 0.0;
 };
 struct CommandeEtat {
+  bool operator==(const CommandeEtat&) const = default;
   std::string id, ressource;
   std::int64_t lots = 0, prix = 0;
   bool a_moi = false;
   double echeance_dans_s = 0.0, delai_s = 0.0, expire_dans_s = 0.0;
 };
 struct LivraisonMarche {
+  bool operator==(const LivraisonMarche&) const = default;
   std::int64_t unites = 0;
   std::string ressource, source;
   double arrivee_dans_s = 0.0;
 };
 struct ReglesMarche {
+  bool operator==(const ReglesMarche&) const = default;
   std::optional<std::int64_t> taxe_pct, frais_annonce_pct;  // en %, de 0 à 100
   std::int64_t offres_actives = 0, offres_max = 0, ventes_jour = 0, ventes_jour_max = 0, achats_jour = 0,
                achats_jour_max = 0;
 };
 struct FicheMarche {
+  bool operator==(const FicheMarche&) const = default;
   std::int64_t credits = 0;
   std::optional<std::int64_t> reputation;  // de 0 à 100
   std::string carriere;
@@ -125,9 +140,11 @@ struct FicheMarche {
 
 enum class EtatNoeud { debloque, disponible, verrouille };
 struct NoeudProgression {
+  bool operator==(const NoeudProgression&) const = default;
   std::string id, nom;
   std::int64_t palier = 0;  // 1 à 5
   EtatNoeud etat = EtatNoeud::verrouille;  // tout état inconnu compte pour verrouillé
+  bool etat_connu = false;  // le serveur a écrit l'un des trois états
   std::string effet;
   std::int64_t credits = 0;
   std::vector<std::pair<std::string, std::int64_t>> matieres;  // marchandises du dépôt, dans l'ordre de la fiche
@@ -136,14 +153,17 @@ struct NoeudProgression {
   bool doctrine = false, equipee = false;
 };
 struct ArbreProgression {
+  bool operator==(const ArbreProgression&) const = default;
   std::string nom;
   std::vector<NoeudProgression> noeuds;
 };
 struct GradeProgression {
+  bool operator==(const GradeProgression&) const = default;
   std::string nom;
   bool atteint = false;
 };
 struct FicheProgression {
+  bool operator==(const FicheProgression&) const = default;
   std::int64_t grade = 0;
   std::string grade_nom;
   std::int64_t xp = 0, credits = 0;
@@ -163,25 +183,30 @@ struct FicheProgression {
 };
 
 struct LigneScore {
+  bool operator==(const LigneScore&) const = default;
   std::string nom, valeur, sur, points;  // tels que le serveur les écrit (un nombre en chiffres)
 };
 struct RangTableau {
+  bool operator==(const RangTableau&) const = default;
   std::int64_t rang = 0;
   std::string nom, carriere;
   double score = 0.0;
 };
 struct MoiScores {
-  std::map<std::string, double> scores;        // "r", "c", "g", "general" : de 0 à 1000
+  bool operator==(const MoiScores&) const = default;
+  std::map<std::string, double> scores;        // "r", "c", "g", "general" : de 0 à 1000, ceux que la réponse porte
   std::map<std::string, std::int64_t> rangs;   // mêmes clés, 0 quand il manque
   std::int64_t rang = 0;
   std::map<std::string, std::vector<LigneScore>> lignes;  // "R", "C", "G"
 };
 struct PrecedenteScores {
+  bool operator==(const PrecedenteScores&) const = default;
   std::int64_t cycle = 0;
   std::string vainqueur;
   std::vector<std::string> classement;
 };
 struct CampagneScores {
+  bool operator==(const CampagneScores&) const = default;
   std::string id, nom;
   std::int64_t cycle = 0;
   std::string phase_nom;
@@ -192,49 +217,59 @@ struct CampagneScores {
   std::optional<PrecedenteScores> precedente;
 };
 struct FicheScores {
+  bool operator==(const FicheScores&) const = default;
   std::map<std::string, std::string> regles;  // "r", "c", "g", "general"
   std::vector<CampagneScores> campagnes;
 };
 
 struct SiteComplexe {
+  bool operator==(const SiteComplexe&) const = default;
   std::string id, nom;
   double integrite = 1.0;  // de 0 à 1
   std::int64_t reparation_credits = 0;
 };
 struct CoutDefense {
+  bool operator==(const CoutDefense&) const = default;
   std::int64_t credits = 0, kervo = 0;
   std::optional<std::int64_t> composants;
 };
 struct DefenseComplexe {
+  bool operator==(const DefenseComplexe&) const = default;
   std::string id, nom;
   std::int64_t niveau = 0;
   double interception = 0.0;  // de 0 à 1
   std::optional<CoutDefense> cout;  // absent au niveau le plus haut
 };
 struct FrappeEnRoute {
+  bool operator==(const FrappeEnRoute&) const = default;
   std::string nom, auteur, site_nom;
   double dans_s = 0.0;
 };
 struct FrappeRecue {
+  bool operator==(const FrappeRecue&) const = default;
   std::string nom, auteur, site_nom, issue;
   double degats = 0.0;  // de 0 à 1
   std::string raison;
 };
 struct ComplexeIndustriel {
+  bool operator==(const ComplexeIndustriel&) const = default;
   std::vector<SiteComplexe> sites;
   std::vector<DefenseComplexe> defenses;
   std::vector<FrappeEnRoute> en_route;
   std::vector<FrappeRecue> frappes;  // les plus récentes d'abord
 };
 struct CibleMenace {
+  bool operator==(const CibleMenace&) const = default;
   std::string compte, nom;
   bool repere = false;
 };
 struct GenreMenace {
+  bool operator==(const GenreMenace&) const = default;
   std::string id, nom;
   std::int64_t cout = 0, phase = 0;
 };
 struct FicheMenaces {
+  bool operator==(const FicheMenaces&) const = default;
   std::int64_t credits = 0;
   std::string carriere;
   std::vector<std::string> regles;
@@ -242,6 +277,93 @@ struct FicheMenaces {
   std::vector<CibleMenace> cibles;
   std::vector<GenreMenace> menaces;
   std::int64_t phase = -1;  // -1 : aucune campagne, aucune frappe
+};
+
+// --- Réponses courtes des écritures du marché. Le jeu relit la fiche du marché après elles et n'en a besoin
+// d'aucun champ : chacun est facultatif, mais un champ présent a son genre et sa plage, sinon la réponse entière
+// est refusée. ---
+struct ReponseVente {  // POST /v1/marche/vendre
+  bool operator==(const ReponseVente&) const = default;
+  std::string offre;  // l'identifiant de l'annonce ("" quand la réponse ne le dit pas)
+  std::int64_t frais = 0;
+};
+struct ReponseAchat {  // POST /v1/marche/acheter et /v1/marche/etat
+  bool operator==(const ReponseAchat&) const = default;
+  std::optional<LivraisonMarche> livraison;
+};
+struct ReponseRetrait {  // POST /v1/marche/retirer
+  bool operator==(const ReponseRetrait&) const = default;
+  std::int64_t rendu = 0;  // unités revenues au dépôt
+};
+struct ReponseCommandeAcceptee {  // POST /v1/marche/commande/accepter
+  bool operator==(const ReponseCommandeAcceptee&) const = default;
+  std::optional<CommandeEtat> commande;
+};
+struct ReponseCommandeLivree {  // POST /v1/marche/commande/livrer
+  bool operator==(const ReponseCommandeLivree&) const = default;
+  std::int64_t paye = 0;
+  std::optional<std::int64_t> reputation;  // de 0 à 100
+};
+// Le transfert entre la base et le dépôt : « numero » et « delta » sont requis (le jeu en tire le numéro de sa
+// base et son stock), « depot » ne l'est pas. Le signe de « delta » suit le sens (un dépôt n'ajoute jamais rien
+// à la base, un retrait n'en ôte rien) ; sa grandeur est bornée à QUANTITE_MAX, le stock reçu l'est ensuite au
+// plafond de l'entrepôt.
+struct ReponseTransfert {
+  bool operator==(const ReponseTransfert&) const = default;
+  std::int64_t numero = 0;  // de 0 à NUMERO_MAX
+  std::int64_t delta = 0;
+  std::optional<StockDepot> depot;
+};
+// L'état du serveur (GET /v1/etat), lu par le service réseau : « protocole » (0 quand il manque), les
+// « fonctions » offertes (des identifiants), son « heure » (secondes Unix) et s'il est en mode d'essai.
+struct EtatServeur {
+  bool operator==(const EtatServeur&) const = default;
+  std::int64_t protocole = 0;
+  std::vector<std::string> fonctions;
+  std::optional<std::int64_t> heure;
+  bool essai = false;
+
+  bool offre(const std::string& fonction) const;
+};
+
+// --- L'alliance du joueur (GET /v1/alliance et chaque écriture de l'alliance), lue par le service de la
+// campagne. Les noms, sigles et messages sont nettoyés et bornés ; l'heure d'un message est bornée à HEURE_MAX. ---
+struct MembreAlliance {
+  bool operator==(const MembreAlliance&) const = default;
+  std::string nom, compte;
+  bool chef = false, moi = false;
+};
+struct MessageAlliance {
+  bool operator==(const MessageAlliance&) const = default;
+  std::int64_t t = 0;  // secondes Unix
+  std::string nom, texte, compte;  // « compte » vide : un avis du serveur
+};
+struct AllianceJoueur {
+  bool operator==(const AllianceJoueur&) const = default;
+  std::string id, nom, sigle, chef_nom;
+  bool suis_chef = false;
+  std::vector<MembreAlliance> membres;
+  std::int64_t max = 10;
+  std::vector<std::string> invites;
+  std::vector<MessageAlliance> messages;
+};
+struct InvitationAlliance {
+  bool operator==(const InvitationAlliance&) const = default;
+  std::string id, nom, sigle, chef_nom;
+  std::int64_t membres = 0;
+};
+struct FicheAlliance {
+  bool operator==(const FicheAlliance&) const = default;
+  std::optional<AllianceJoueur> alliance;  // absente hors d'une alliance
+  std::vector<InvitationAlliance> invitations;
+  bool invite = false;  // le compte est un invité
+};
+
+// Le bilan d'une absence (GET /v1/campagne/{id}/absence) : le montrer ou non, et ses lignes.
+struct FicheAbsence {
+  bool operator==(const FicheAbsence&) const = default;
+  bool montrer = false;
+  std::vector<std::string> lignes;  // au plus LIGNES_ABSENCE_MAX, nettoyées et bornées à TEXTE_MAX
 };
 
 // Les lecteurs : la fiche, ou rien avec la raison (en français, le champ fautif nommé).
@@ -252,5 +374,15 @@ std::optional<FicheProgression> lire_progression(const moteur::Json& d, std::str
                                                  std::vector<std::string>* ecartes = nullptr);
 std::optional<FicheScores> lire_scores(const moteur::Json& d, std::string& raison);
 std::optional<FicheMenaces> lire_menaces(const moteur::Json& d, std::string& raison);
+std::optional<ReponseVente> lire_vente(const moteur::Json& d, std::string& raison);
+std::optional<ReponseAchat> lire_achat(const moteur::Json& d, std::string& raison);
+std::optional<ReponseRetrait> lire_retrait(const moteur::Json& d, std::string& raison);
+std::optional<ReponseCommandeAcceptee> lire_commande_acceptee(const moteur::Json& d, std::string& raison);
+std::optional<ReponseCommandeLivree> lire_commande_livree(const moteur::Json& d, std::string& raison);
+// `sens` : "deposer" ou "retirer", celui de la requête.
+std::optional<ReponseTransfert> lire_transfert(const moteur::Json& d, const std::string& sens, std::string& raison);
+std::optional<EtatServeur> lire_etat(const moteur::Json& d, std::string& raison);
+std::optional<FicheAlliance> lire_alliance(const moteur::Json& d, std::string& raison);
+std::optional<FicheAbsence> lire_absence(const moteur::Json& d, std::string& raison);
 
 }  // namespace jeu

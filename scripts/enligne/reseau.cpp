@@ -407,6 +407,14 @@ moteur::Tache<ReponseServeur> Reseau::requete(std::string methode, std::string c
     rep.message = rep.d.contains("message") && !rep.d["message"].is_null()
                       ? moteur::texte_ecran(en_texte(rep.d["message"]), MESSAGE_MAX)
                       : formater("réponse inattendue du serveur (%d)", rep.code);
+    // Le nom d'erreur d'un refus (« conflit », « prix »…) n'est pris que s'il en a la forme.
+    if (const auto it = rep.d.find("erreur"); it != rep.d.end() && it->is_string()) {
+      const std::string& e = it->get_ref<const std::string&>();
+      const bool forme = !e.empty() && e.size() <= ReponseServeur::ERREUR_MAX && std::all_of(e.begin(), e.end(), [](char x) {
+        return (x >= 'a' && x <= 'z') || (x >= '0' && x <= '9') || x == '_';
+      });
+      if (forme) rep.erreur = e;
+    }
   }
   co_return rep;
 }
@@ -414,7 +422,11 @@ moteur::Tache<ReponseServeur> Reseau::requete(std::string methode, std::string c
 moteur::Tache<ReponseServeur> Reseau::etat_serveur() {
   ReponseServeur r = co_await requete("GET", "/v1/etat");
   if (r.ok) {
-    const auto p = moteur::json_entier(r.d, "protocole", 0);
+    std::string raison;
+    auto e = lire_etat(r.d, raison);
+    if (!e) co_return mal_formee(std::move(r), raison);
+    const std::int64_t p = e->protocole;
+    _etat_lu = std::move(*e);
     if (p != PROTOCOLE) {
       r.ok = false;
       r.message = formater("version du serveur incompatible (protocole %d, le jeu parle le %d)", p, PROTOCOLE);
@@ -746,9 +758,14 @@ moteur::Tache<ReponseServeur> Reseau::depenser(Json objet) {
     r = co_await requete("POST", "/v1/lingots/depenser", corps);
   }
   // Un refus porte aussi le solde (« insuffisants ») : pris seulement s'il se lit.
-  std::string sans;
-  if (r.d.contains("solde"))
-    if (const auto s = lecture_serveur::solde(r.d["solde"], sans)) _lingots(*s);
+  if (!r.reseau) {
+    std::string sans;
+    _depense = {};
+    if (r.d.contains("prix")) _depense.prix = lecture_serveur::solde(r.d["prix"], sans);
+    if (r.d.contains("solde")) _depense.solde = lecture_serveur::solde(r.d["solde"], sans);
+    if (_depense.solde) _lingots(*_depense.solde);
+    else if (r.ok) _solde_a_relire = true;
+  }
   if (r.reseau) {
     // Issue inconnue : le serveur a pu débiter. On le dit, et le solde sera relu au retour de la liaison.
     _ref_incertaine = ref;

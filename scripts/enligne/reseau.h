@@ -15,6 +15,7 @@
 #include "moteur/noyau/noeud.h"
 #include "moteur/noyau/tache.h"
 #include "moteur/reseau/client_https.h"
+#include "scripts/enligne/fiches_commandement.h"
 #include "scripts/enligne/file_envoi.h"
 
 namespace jeu {
@@ -58,7 +59,11 @@ struct ReponseServeur {
   moteur::Json d = moteur::Json::object();    // le corps quand c'est un objet JSON
   bool reseau = false;                         // aucune réponse (échec du transport ou requête non partie)
   bool partie = false;                         // sans réponse, la requête a pu atteindre le serveur
+  // Le nom d'erreur d'un refus (« conflit », « prix »…) : 1 à ERREUR_MAX lettres minuscules, chiffres ou _ ;
+  // "" sinon.
+  std::string erreur = {};
   std::string message;
+  static constexpr std::size_t ERREUR_MAX = 32;
 };
 
 namespace lecture_serveur {
@@ -132,7 +137,10 @@ class Reseau : public moteur::Noeud {
   moteur::Tache<ReponseServeur> requete(std::string methode, std::string chemin, moteur::Json corps = nullptr,
                                         std::optional<std::string> comme = std::nullopt);
   static std::string texte_resultat(moteur::ResultatTransport r);
+  // GET /v1/etat, lu en `EtatServeur` ; une réponse mal formée est refusée, un autre protocole aussi.
   moteur::Tache<ReponseServeur> etat_serveur();
+  // Le dernier état bien formé que le serveur a rendu (son protocole peut ne pas être le nôtre).
+  const EtatServeur& etat_lu() const { return _etat_lu; }
   // Sous « --autotest » seulement : ce certificat remplace le certificat épinglé, l'ancien est rendu ;
   // hors essai, rien ne change et "" est rendu.
   std::string echanger_certificat_essai(std::string pem);
@@ -164,6 +172,13 @@ class Reseau : public moteur::Noeud {
   moteur::Tache<> recharger();
   moteur::Json base_non_envoyee() const;
   moteur::Tache<ReponseServeur> depenser(moteur::Json objet);
+  // Ce que la dernière dépense répondue a dit : le prix débité et le solde, chacun seulement s'il se lit (de 0 à
+  // SOLDE_MAX). Une réponse bonne dont ils ne se lisent pas n'est pas refusée : le serveur a débité, ce qui a été
+  // payé est rendu au joueur, et le solde sera relu.
+  struct Depense {
+    std::optional<std::int64_t> prix, solde;
+  };
+  const Depense& derniere_depense() const { return _depense; }
   moteur::Tache<ReponseServeur> lingots_serveur();
   bool base_serveur_illisible() const { return _base_serveur_illisible; }
   // La dernière réponse bonne de `charger_base`, lue une fois : ce que les écrans prennent.
@@ -190,6 +205,8 @@ class Reseau : public moteur::Noeud {
   // La base du serveur n'a pas pu être appliquée : rien n'est envoyé par-dessus tant qu'elle n'est pas relue.
   bool _base_serveur_illisible = false;
   lecture_serveur::BaseServeur _base_lue;
+  EtatServeur _etat_lu;
+  Depense _depense;
   std::string _cert;          // certificat du serveur d'essai (PEM), "" s'il manque
   std::string _config = CONFIG;
   std::string _serveur_session;  // l'adresse du serveur qui a donné le jeton et le compte

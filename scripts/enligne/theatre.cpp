@@ -256,12 +256,21 @@ bool Theatre::_prendre_vue_de(const ReponseServeur& r, std::uint64_t numero, boo
   return true;
 }
 
-void Theatre::_prendre_alliance(const ReponseServeur& r) {
-  if (!r.ok) return;
-  if (!alliance.is_object()) alliance = Json::object();
-  for (const char* cle : {"invitations", "alliance"})
-    if (r.d.is_object() && r.d.contains(cle)) alliance[cle] = r.d[cle];
+ReponseServeur Theatre::_prendre_alliance(ReponseServeur r, bool entiere) {
+  if (!r.ok) return r;
+  std::string raison;
+  // Rien n'est pris d'une réponse mal formée : les données d'avant restent.
+  if (!lire_alliance(r.d, raison)) return lecture_serveur::refusee(std::move(r), raison);
+  if (entiere || !alliance.is_object()) {
+    alliance = r.d.is_object() ? r.d : Json::object();
+  } else {
+    for (const char* cle : {"invitations", "alliance"})
+      if (r.d.contains(cle)) alliance[cle] = r.d[cle];
+  }
+  // Les morceaux pris sont chacun bien formés : leur réunion l'est aussi.
+  fiche_alliance = lire_alliance(alliance, raison);
   alliance_change();
+  return r;
 }
 
 void Theatre::_prendre_liste(const ReponseServeur& r) {
@@ -398,11 +407,9 @@ moteur::Tache<bool> Theatre::verifier() {
     disponible = false;
     co_return false;
   }
+  moteur::Lien<Reseau> lr = r;
   const ReponseServeur e = co_await r->etat_serveur();
-  bool ok = false;
-  if (e.ok && e.d.contains("fonctions") && e.d["fonctions"].is_array())
-    for (const Json& f : e.d["fonctions"])
-      if (f.is_string() && f.get_ref<const std::string&>() == "campagne") ok = true;
+  const bool ok = e.ok && lr && lr->etat_lu().offre("campagne");
   disponible = ok;
   co_return ok;
 }
@@ -450,7 +457,16 @@ moteur::Tache<ReponseServeur> Theatre::deleguer(std::string identifiant) {
   co_return r;
 }
 
-moteur::Tache<ReponseServeur> Theatre::absence() { co_return co_await _requete_campagne("GET", "/absence", nullptr); }
+moteur::Tache<ReponseServeur> Theatre::absence() {
+  ReponseServeur r = co_await _requete_campagne("GET", "/absence", nullptr);
+  if (!r.ok) co_return r;
+  std::string raison;
+  // Un bilan mal formé n'est pas montré : refusé avec sa raison.
+  auto a = lire_absence(r.d, raison);
+  if (!a) co_return lecture_serveur::refusee(std::move(r), raison);
+  fiche_absence = std::move(*a);
+  co_return r;
+}
 
 moteur::Tache<ReponseServeur> Theatre::absence_vue() {
   ReponseServeur r = co_await _requete_campagne("POST", "/absence/vu", Json::object());
@@ -497,17 +513,12 @@ moteur::Tache<ReponseServeur> Theatre::envoyer_resultat(bool victoire, double pe
 
 moteur::Tache<ReponseServeur> Theatre::charger_alliance() {
   ReponseServeur r = co_await _requete("GET", "/v1/alliance", nullptr);
-  if (r.ok) {
-    alliance = r.d.is_object() ? r.d : Json::object();
-    alliance_change();
-  }
-  co_return r;
+  co_return _prendre_alliance(std::move(r), true);
 }
 
 moteur::Tache<ReponseServeur> Theatre::_ecrire_alliance(std::string chemin, Json corps) {
   ReponseServeur r = co_await _requete("POST", std::move(chemin), std::move(corps));
-  _prendre_alliance(r);
-  co_return r;
+  co_return _prendre_alliance(std::move(r));
 }
 
 moteur::Tache<ReponseServeur> Theatre::creer_alliance(std::string nom, std::string sigle) {

@@ -40,7 +40,9 @@ class Theatre : public moteur::Noeud {
   // tient cette absence, elle est en cours, et son bilan ne se montre qu'à un vrai retour (une autre exécution).
   std::string absence_ici;
   moteur::Json vue = moteur::Json::object();           // la dernière vue bien formée de la campagne suivie
-  moteur::Json alliance = moteur::Json::object();      // les données d'alliance du joueur
+  moteur::Json alliance = moteur::Json::object();      // les données d'alliance du joueur, telles que lues
+  std::optional<FicheAlliance> fiche_alliance;          // les mêmes, typées et bornées (aucune avant la première)
+  std::optional<FicheAbsence> fiche_absence;            // le dernier bilan d'absence bien formé
   bool suivi = false;                                  // relecture de la vue (mise par l'écran de la carte)
   bool suivi_alliance = false;                         // relecture de l'alliance (panneau d'alliance ouvert)
   // Ticket de la prochaine bataille de campagne (le corps de la réponse, plus "campagne" et "debut_ms") ;
@@ -100,8 +102,10 @@ class Theatre : public moteur::Noeud {
   // pas (la relecture suivante passera). `action` : la requête change l'état de la campagne.
   std::uint64_t _partir(bool action);
   bool _prendre_vue_de(const ReponseServeur& r, std::uint64_t numero, bool action);
-  // Une réponse bonne remplace "invitations" et "alliance" (chacune quand elle est là) ; `alliance_change`.
-  void _prendre_alliance(const ReponseServeur& r);
+  // Une réponse bonne, lue d'abord en `FicheAlliance` : mal formée, elle est refusée avec sa raison et rien ne
+  // change ; sinon elle remplace les données d'alliance (`entiere`) ou seulement "invitations" et "alliance"
+  // (chacune quand elle est là), puis `alliance_change`.
+  ReponseServeur _prendre_alliance(ReponseServeur r, bool entiere = false);
   // Une réponse bonne de la liste devient `liste` (ses entrées à l'identifiant sûr) ; la campagne est choisie
   // de nouveau quand aucune n'est suivie ou que la suivie n'y est plus.
   void _prendre_liste(const ReponseServeur& r);

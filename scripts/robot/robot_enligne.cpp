@@ -51,7 +51,7 @@ moteur::Tache<bool> RobotEssai::_prep_serveur_campagne() {
   if (const auto adresse = moteur::Arguments::valeur("--serveur")) RS->adresse = *adresse;
   moteur::Lien<Reseau> r = RS;
   const ReponseServeur etat = co_await r->etat_serveur();
-  if (!r || !etat.ok || !moteur::json_booleen(etat.d, "essai", false)) {
+  if (!r || !etat.ok || !r->etat_lu().essai) {
     _note("Serveur d'essai local joint (commandes d'essai actives)", false,
           formater("(%s)", etat.ok ? std::string() : etat.message));
     co_return false;

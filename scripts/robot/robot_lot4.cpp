@@ -170,30 +170,18 @@ moteur::Tache<> RobotLot4::_attendre_sortie(moteur::Lien<Aiguille> A) {
   co_await e->_reel(0.3);
 }
 
-namespace {
-
-// L'élément de la liste `cle` du complexe des menaces dont l'« id » vaut `id` (nul sans complexe).
-const moteur::Json* element_complexe(const Commandement* CM, const char* cle, const std::string& id) {
-  if (!CM || !CM->menaces.is_object()) return nullptr;
-  const auto c = CM->menaces.find("complexe");
-  if (c == CM->menaces.end() || !c->is_object()) return nullptr;
-  const auto l = c->find(cle);
-  if (l == c->end() || !l->is_array()) return nullptr;
-  for (const moteur::Json& x : *l)
-    if (x.is_object() && moteur::json_texte(x, "id", "") == id) return &x;
-  return nullptr;
-}
-
-}  // namespace
-
 double RobotLot4::_site(const Commandement* CM, const std::string& id) const {
-  const moteur::Json* s = element_complexe(CM, "sites", id);
-  return s ? moteur::json_reel(*s, "integrite", -1.0) : -1.0;
+  if (CM && CM->fiche_menaces && CM->fiche_menaces->complexe)
+    for (const SiteComplexe& s : CM->fiche_menaces->complexe->sites)
+      if (s.id == id) return s.integrite;
+  return -1.0;
 }
 
 int RobotLot4::_defense(const Commandement* CM, const std::string& id) const {
-  const moteur::Json* d = element_complexe(CM, "defenses", id);
-  return d ? static_cast<int>(moteur::json_entier(*d, "niveau", -1)) : -1;
+  if (CM && CM->fiche_menaces && CM->fiche_menaces->complexe)
+    for (const DefenseComplexe& d : CM->fiche_menaces->complexe->defenses)
+      if (d.id == id) return static_cast<int>(d.niveau);
+  return -1;
 }
 
 glm::vec3 RobotLot4::_libre(const Unite& u, glm::vec3 p) const {

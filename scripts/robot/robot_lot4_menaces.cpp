@@ -36,23 +36,18 @@ constexpr int LOTS_KERVO = 6;
 
 
 
-// Le complexe tenu par le service (nul sans).
-const Json& complexe_de(const Commandement* K) {
-  static const Json rien;
-  return K ? moteur::json_membre(K->menaces, "complexe") : rien;
+// Le complexe tenu par le service, lu dans sa fiche des menaces (rien sans).
+const ComplexeIndustriel* complexe_de(const Commandement* K) {
+  return K && K->fiche_menaces && K->fiche_menaces->complexe ? &*K->fiche_menaces->complexe : nullptr;
 }
 
 int credits_de(const Commandement* K) {
-  return K ? static_cast<int>(moteur::json_entier(K->menaces, "credits", -1)) : -1;
+  return K && K->fiche_menaces ? static_cast<int>(K->fiche_menaces->credits) : -1;
 }
 
-int taille(const Json& j) { return j.is_array() ? static_cast<int>(j.size()) : 0; }
-
-// Le premier relevé des frappes reçues (le plus récent), nul quand il n'y en a pas.
-const Json& premiere_frappe(const Json& cx) {
-  static const Json rien;
-  const Json& f = moteur::json_membre(cx, "frappes");
-  return f.is_array() && !f.empty() ? f.front() : rien;
+// Le premier relevé des frappes reçues (le plus récent) ; un relevé vide quand il n'y en a pas.
+FrappeRecue premiere_frappe(const ComplexeIndustriel* cx) {
+  return cx && !cx->frappes.empty() ? cx->frappes.front() : FrappeRecue{};
 }
 
 // La réponse d'une requête pour un détail : « ok » ou le code et le message du refus.
@@ -80,7 +75,7 @@ moteur::Tache<> RobotLot4::partie25() {
   std::int64_t heure = 0;
   if (moteur::Lien<Reseau> rs = e->RS) {
     const ReponseServeur etat = co_await rs->etat_serveur();
-    if (etat.ok) heure = moteur::json_entier(etat.d, "heure", 0);
+    if (etat.ok && rs) heure = rs->etat_lu().heure.value_or(0);
   }
   if (const int avance = avance_fenetre(heure); avance > 0) {
     co_await e->_horloge(avance);
@@ -122,9 +117,9 @@ moteur::Tache<> RobotLot4::partie25() {
   co_await e->_onglet_cm("menaces");
   if (!K) co_return;
   {
-    const Json& cx = complexe_de(K.get());
-    const bool forme = cx.is_object() && taille(moteur::json_membre(cx, "sites")) == 3 && taille(moteur::json_membre(cx, "defenses")) == 4;
-    const int regles = taille(moteur::json_membre(K->menaces, "regles"));
+    const ComplexeIndustriel* cx = complexe_de(K.get());
+    const bool forme = cx && cx->sites.size() == 3 && cx->defenses.size() == 4;
+    const int regles = K->fiche_menaces ? static_cast<int>(K->fiche_menaces->regles.size()) : 0;
     const bool bouton = e->_bouton_cm("Defense_dca") != nullptr;
     _note("Menaces : onglet « Menaces » du Commandement ; le complexe de l'industriel (usines, dépôt, comptoir à "
           "100 %), quatre défenses, les règles de protection",
@@ -161,7 +156,8 @@ moteur::Tache<> RobotLot4::partie25() {
   if (moteur::Lien<EcranCommandement> ecran = e->ecran_cm) co_await ecran->charger();
   co_await e->_reel(0.6);
   if (!K) co_return;
-  const int en_route = taille(moteur::json_membre(complexe_de(K.get()), "en_route"));
+  const ComplexeIndustriel* cx_route = complexe_de(K.get());
+  const int en_route = cx_route ? static_cast<int>(cx_route->en_route.size()) : 0;
   co_await e->capture("lot4_menaces_en_route");
   _note("Un combattant adverse se renseigne (30 Crédits) puis lance une cyberattaque : l'industriel la voit arriver",
         !cible.empty() && rep.ok && fr.ok && en_route == 1,
@@ -174,25 +170,25 @@ moteur::Tache<> RobotLot4::partie25() {
   if (moteur::Lien<EcranCommandement> ecran = e->ecran_cm) co_await ecran->charger();
   co_await e->_reel(0.5);
   if (!K) co_return;
-  const std::string premiere = json_texte(premiere_frappe(complexe_de(K.get())), "issue", "");
+  const std::string premiere = premiere_frappe(complexe_de(K.get())).issue;
   const ReponseServeur ia = co_await e->_essai_serveur(
       "/v1/essai/menaces/ia", corps("ref", Commandement::nouvelle_ref(), "genre", "sabotage"));
   if (moteur::Lien<EcranCommandement> ecran = e->ecran_cm) co_await ecran->charger();
   co_await e->_reel(0.5);
   if (!K) co_return;
   {
-    const Json& cx = complexe_de(K.get());
-    const std::string seconde = json_texte(premiere_frappe(cx), "issue", "");
-    const std::string raison = json_texte(premiere_frappe(cx), "raison", "");
+    const ComplexeIndustriel* cx = complexe_de(K.get());
+    const std::string seconde = premiere_frappe(cx).issue;
+    const std::string raison = premiere_frappe(cx).raison;
     double minimale = 1.0;
-    if (const Json& sites = moteur::json_membre(cx, "sites"); sites.is_array())
-      for (const Json& s : sites) minimale = std::min(minimale, moteur::json_reel(s, "integrite", 1.0));
+    if (cx)
+      for (const SiteComplexe& s : cx->sites) minimale = std::min(minimale, s.integrite);
     const bool treve = premiere != "au but" || (seconde == "annulée" && raison.find("trêve") != std::string::npos);
     co_await e->capture("lot4_menaces_frappes");
     _note(formater("Frappes reçues : la cyberattaque arrive (%s) ; la menace de Kostrava qui suit respecte la trêve "
                    "d'une heure ; aucun site sous 50 %%, aucun stock perdu",
                    premiere),
-          (premiere == "au but" || premiere == "interceptée") && ia.ok && taille(moteur::json_membre(cx, "frappes")) >= 2 && treve &&
+          (premiere == "au but" || premiere == "interceptée") && ia.ok && cx && cx->frappes.size() >= 2 && treve &&
               minimale >= 0.5,
           formater("(1re « %s », 2e « %s » %s ; intégrité minimale %d %%)", premiere, seconde, raison,
                    CalculsOnglets::pour_cent(minimale)));
@@ -201,11 +197,11 @@ moteur::Tache<> RobotLot4::partie25() {
   // --- La réparation payée ---
   if (!K) co_return;
   std::string touche, nom_touche;
-  if (const Json& sites = moteur::json_membre(complexe_de(K.get()), "sites"); sites.is_array())
-    for (const Json& s : sites)
-      if (moteur::json_reel(s, "integrite", 1.0) < 1.0) {
-        touche = json_texte(s, "id");
-        nom_touche = json_texte(s, "nom");
+  if (const ComplexeIndustriel* cx = complexe_de(K.get()))
+    for (const SiteComplexe& s : cx->sites)
+      if (s.integrite < 1.0) {
+        touche = s.id;
+        nom_touche = s.nom;
       }
   if (!touche.empty()) {
     const int avant = credits_de(K.get());

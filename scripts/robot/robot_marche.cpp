@@ -25,31 +25,31 @@ namespace {
 int entier(const Json& j, const char* cle) { return static_cast<int>(moteur::json_entier(j, cle, -1)); }
 
 int credits_de(const Json& vue) { return entier(vue, "credits"); }
-int nombre(const Json& j, const char* cle) {
-  return j.is_object() && j.contains(cle) && j[cle].is_array() ? static_cast<int>(j[cle].size()) : 0;
-}
 double stock_de(const Json& base, const char* ressource) {
   if (!base.is_object() || !base.contains("ressources") || !base["ressources"].is_object()) return -1.0;
   return moteur::json_reel(base["ressources"], ressource, -1.0);
 }
-int bloque_de(const Json& vue, const std::string& ressource) {
-  if (!vue.is_object() || !vue.contains("depot") || !vue["depot"].is_object()) return 0;
-  const Json& d = vue["depot"];
-  if (!d.contains(ressource) || !d[ressource].is_object()) return 0;
-  return static_cast<int>(moteur::json_entier(d[ressource], "bloque", 0));
+// Ce que le service tient du marché du robot, lu dans sa fiche (-1 ou 0 sans fiche).
+int credits_de(const std::optional<FicheMarche>& m) { return m ? static_cast<int>(m->credits) : -1; }
+int depot_de(const std::optional<FicheMarche>& m, const std::string& ressource) {
+  return m ? static_cast<int>(m->stock(ressource).unites) : 0;
 }
-bool offre_listee(const Json& vue, const std::string& id) {
-  if (!vue.is_object() || !vue.contains("offres") || !vue["offres"].is_array()) return false;
-  for (const Json& o : vue["offres"])
-    if (moteur::json_texte(o, "id") == id) return true;
+int bloque_de(const std::optional<FicheMarche>& m, const std::string& ressource) {
+  return m ? static_cast<int>(m->stock(ressource).bloque) : 0;
+}
+int livraisons_de(const std::optional<FicheMarche>& m) { return m ? static_cast<int>(m->livraisons.size()) : 0; }
+bool offre_listee(const std::optional<FicheMarche>& m, const std::string& id) {
+  if (m)
+    for (const OffreMarche& o : m->offres)
+      if (o.id == id) return true;
   return false;
 }
-int prix_etat_de(const Json& vue, const std::string& ressource) {
-  if (!vue.is_object() || !vue.contains("catalogue") || !vue["catalogue"].is_array()) return -1;
-  for (const Json& c : vue["catalogue"])
-    if (moteur::json_texte(c, "ressource") == ressource) return entier(c, "prix_etat");
-  return -1;
+int prix_etat_de(const std::optional<FicheMarche>& m, const std::string& ressource) {
+  const EntreeCatalogue* e = m ? m->entree(ressource) : nullptr;
+  return e ? static_cast<int>(e->prix_etat) : -1;
 }
+// La carrière du robot, lue dans sa fiche ("" sans fiche).
+std::string carriere_de(const std::optional<FicheCarriere>& k) { return k ? k->carriere : std::string(); }
 std::string issue(const ReponseServeur& r) { return r.ok ? "ok" : formater("%d « %s »", r.code, r.message); }
 // Un refus du serveur lui-même, de ce statut et dont le message dit ceci : une panne du transport n'en est pas un.
 bool refus(const ReponseServeur& r, int code, const char* dit) {
@@ -93,13 +93,13 @@ moteur::Tache<> RobotEssai::_marche_essai() {
   if (!ouvert || !ecran_cm) co_return;
   co_await capture("lot3_carriere");
   (void)co_await _cliquer_cm("Choisir_combattant");
-  (void)co_await _attendre_vrai([&K] { return K && moteur::json_texte(K->carriere, "carriere") == "combattant"; }, 8.0);
+  (void)co_await _attendre_vrai([&K] { return K && carriere_de(K->fiche_carriere) == "combattant"; }, 8.0);
   const ReponseServeur chb = co_await _comme(jb, "POST", "/v1/carriere/choisir",
                                              corps("carriere", "industriel", "ref", Commandement::nouvelle_ref()));
   if (!K || !C || !RS) co_return;
-  const int dotation = entier(K->carriere, "dotation");
-  const int credits_a = entier(K->carriere, "credits");
-  const std::string carriere_a = moteur::json_texte(K->carriere, "carriere");
+  const int dotation = K->fiche_carriere ? static_cast<int>(K->fiche_carriere->dotation) : -1;
+  const int credits_a = K->fiche_carriere ? static_cast<int>(K->fiche_carriere->credits) : -1;
+  const std::string carriere_a = carriere_de(K->fiche_carriere);
   _note("Choix des carrières : A combattant (à l'écran), B industriel ; dotation de départ en Crédits",
         carriere_a == "combattant" && credits_a == dotation && dotation > 0 && chb.ok,
         formater("(A %s, %d Crédits ; B %s)", carriere_a, credits_a,
@@ -118,10 +118,10 @@ moteur::Tache<> RobotEssai::_marche_essai() {
   const double stock0 = C->ressources["kervo"];
   const int numero0 = RS->numero;
   const bool trouve5 = co_await _cliquer_cm("Deposer_kervo");
-  (void)co_await _attendre_vrai([&K] { return K && _depot_de(K->marche, "kervo") == 10; }, 8.0);
+  (void)co_await _attendre_vrai([&K] { return K && depot_de(K->fiche_marche, "kervo") == 10; }, 8.0);
   if (!K || !C || !RS) co_return;
   const double stock1 = C->ressources["kervo"];
-  const int depot5 = _depot_de(K->marche, "kervo");
+  const int depot5 = depot_de(K->fiche_marche, "kervo");
   const int numero1 = RS->numero;
   co_await capture("lot3_depot");
   const ReponseServeur ba = co_await _comme(ja, "GET", "/v1/base");
@@ -134,10 +134,10 @@ moteur::Tache<> RobotEssai::_marche_essai() {
         formater("(base %.0f → %.0f, dépôt %d, serveur %.0f, numéro %d → %d)", stock0, stock1, depot5, serveur5,
                  numero0, numero1));
   (void)co_await _cliquer_cm("Retirer_kervo");
-  (void)co_await _attendre_vrai([&K] { return K && _depot_de(K->marche, "kervo") == 0; }, 8.0);
+  (void)co_await _attendre_vrai([&K] { return K && depot_de(K->fiche_marche, "kervo") == 0; }, 8.0);
   if (!K || !C || !RS) co_return;
   const double stock2 = C->ressources["kervo"];
-  const int depot6 = _depot_de(K->marche, "kervo");
+  const int depot6 = depot_de(K->fiche_marche, "kervo");
   _note("Retirer 1 lot (dépôt → base) : l'kervo revient", depot6 == 0 && std::abs(stock2 - stock1 - 10.0) <= 0.6,
         formater("(base %.0f, dépôt %d ; %s)", stock2, depot6,
                  ecran_cm ? ecran_cm->derniere_reponse.message : std::string("écran fermé")));
@@ -180,15 +180,15 @@ moteur::Tache<> RobotEssai::_marche_essai() {
   if (ecran_cm) co_await ecran_cm->filtrer("kervo");
   co_await _reel(0.5);
   if (!K || !C || !RS || !ecran_cm) co_return;
-  const bool listee = offre_listee(K->marche, offre);
+  const bool listee = offre_listee(K->fiche_marche, offre);
   co_await capture("lot3_annonces");
-  const int ca0 = credits_de(K->marche);
+  const int ca0 = credits_de(K->fiche_marche);
   // Pas de co_await dans un opérateur conditionnel : GCC y détruit deux fois le temporaire.
   ReponseServeur achat;
   if (ecran_cm) achat = co_await ecran_cm->acheter(offre, 3);
   if (!K || !C || !RS) co_return;
-  const int ca1 = credits_de(K->marche);
-  const int livraisons8 = nombre(K->marche, "livraisons");
+  const int ca1 = credits_de(K->fiche_marche);
+  const int livraisons8 = livraisons_de(K->fiche_marche);
   const Json vue_b2 = co_await _marche_de(jb);
   if (!K || !C || !RS) co_return;
   const int gain = credits_de(vue_b2) - cb1;
@@ -206,8 +206,8 @@ moteur::Tache<> RobotEssai::_marche_essai() {
   if (!K || !C || !RS) co_return;
   const ReponseServeur relu9 = co_await K->charger_marche();
   if (!K || !C || !RS) co_return;
-  const int ca2 = relu9.ok ? credits_de(K->marche) : -1;
-  const int livraisons9 = nombre(K->marche, "livraisons");
+  const int ca2 = relu9.ok ? credits_de(K->fiche_marche) : -1;
+  const int livraisons9 = livraisons_de(K->fiche_marche);
   _note("Achat répété avec la même référence (coupure) : un seul débit, une seule livraison de plus",
         r1.ok && r2.ok && ca1 - ca2 == 12 && livraisons9 == 2,
         formater("(Crédits %d, livraisons %d)", ca2, livraisons9));
@@ -219,7 +219,7 @@ moteur::Tache<> RobotEssai::_marche_essai() {
   if (!K || !C || !RS) co_return;
   const ReponseServeur relu10 = co_await K->charger_marche();
   if (!K || !C || !RS) co_return;
-  const int ca3 = relu10.ok ? credits_de(K->marche) : -1;
+  const int ca3 = relu10.ok ? credits_de(K->fiche_marche) : -1;
   _note("Achat au-delà des Crédits (10 lots de composants à l'État) : refusé, solde inchangé, jamais négatif",
         refus(trop, 409, "Crédits insuffisants") && relu9.ok && relu10.ok && ca3 == ca2 && ca3 >= 0,
         formater("(%s ; Crédits %d → %s)", issue(trop), ca2, relu10.ok ? formater("%d", ca3) : "non relus : " + issue(relu10)));
@@ -229,8 +229,8 @@ moteur::Tache<> RobotEssai::_marche_essai() {
   if (!K || !C || !RS) co_return;
   const ReponseServeur relu11 = co_await K->charger_marche();
   if (!K || !C || !RS) co_return;
-  const int unites11 = relu11.ok ? _depot_de(K->marche, "kervo") : -1;
-  const int bloques11 = bloque_de(K->marche, "kervo");
+  const int unites11 = relu11.ok ? depot_de(K->fiche_marche, "kervo") : -1;
+  const int bloques11 = bloque_de(K->fiche_marche, "kervo");
   const ReponseServeur revente = co_await K->vendre("kervo", 1, 12, 6);
   if (!K || !C || !RS) co_return;
   const double stock11 = C->ressources["kervo"];
@@ -246,7 +246,7 @@ moteur::Tache<> RobotEssai::_marche_essai() {
   // 10. Le marché d'État à l'écran.
   (void)co_await _cliquer_cm("Vue_etat");
   if (!K || !C || !RS) co_return;
-  const int ca4 = credits_de(K->marche);
+  const int ca4 = credits_de(K->fiche_marche);
   std::string description;
   {
     moteur::Controle* b = _bouton_cm("Etat_rations");
@@ -263,10 +263,10 @@ moteur::Tache<> RobotEssai::_marche_essai() {
                            bouton ? oui(bouton->desactive()) : std::string("?"), rect);
   }
   const bool clique = co_await _cliquer_cm("Etat_rations");
-  (void)co_await _attendre_vrai([&K, ca4] { return K && credits_de(K->marche) < ca4; }, 6.0);
+  (void)co_await _attendre_vrai([&K, ca4] { return K && credits_de(K->fiche_marche) < ca4; }, 6.0);
   if (!K || !C || !RS) co_return;
-  const int ca5 = credits_de(K->marche);
-  const int prix_rations = prix_etat_de(K->marche, "rations");
+  const int ca5 = credits_de(K->fiche_marche);
+  const int prix_rations = prix_etat_de(K->fiche_marche, "rations");
   co_await capture("lot3_etat");
   _note("Marché d'État à l'écran : 1 lot de rations au prix ×1,5 (toujours disponible, même sans vendeur)",
         clique && prix_rations == 9 && ca4 - ca5 == prix_rations,

@@ -24,11 +24,6 @@ using moteur::Json;
 
 namespace {
 
-int entier(const Json& j, const char* cle) { return static_cast<int>(moteur::json_entier(j, cle, -1)); }
-
-std::string texte_entier(const Json& j, const char* cle) {
-  return j.is_object() && j.contains(cle) && j[cle].is_number() ? formater("%d", entier(j, cle)) : std::string("?");
-}
 std::string issue(const ReponseServeur& r) { return r.ok ? "ok" : formater("%d « %s »", r.code, r.message); }
 // Un refus du serveur lui-même, de ce statut et dont le message dit ceci : une panne du transport n'en est pas un.
 bool refus(const ReponseServeur& r, int code, const char* dit) {
@@ -43,28 +38,35 @@ Json corps(const char* cle, V v) {
   return j;
 }
 
-// Les nœuds de tous les arbres de la fiche de progression.
-std::vector<Json> noeuds_de(const Json& p) {
-  std::vector<Json> v;
-  if (!p.is_object() || !p.contains("arbres") || !p["arbres"].is_array()) return v;
-  for (const Json& a : p["arbres"])
-    if (a.is_object() && a.contains("noeuds") && a["noeuds"].is_array())
-      for (const Json& n : a["noeuds"]) v.push_back(n);
+// Ce que le service tient de la progression du robot, lu dans sa fiche.
+using Progression = std::optional<FicheProgression>;
+int credits_de(const Progression& p) { return p ? static_cast<int>(p->credits) : -1; }
+int depot_de(const Progression& p, const std::string& ressource) {
+  if (p)
+    for (const auto& [cle, s] : p->depot)
+      if (cle == ressource) return static_cast<int>(s.unites);
+  return 0;
+}
+// Les nœuds de tous les arbres de la fiche (aucun sans fiche).
+std::vector<NoeudProgression> noeuds_de(const Progression& p) {
+  std::vector<NoeudProgression> v;
+  if (p)
+    for (const ArbreProgression& a : p->arbres) v.insert(v.end(), a.noeuds.begin(), a.noeuds.end());
   return v;
 }
-Json noeud_de(const Json& p, const std::string& id) {
-  for (const Json& n : noeuds_de(p))
-    if (moteur::json_texte(n, "id") == id) return n;
-  return Json::object();
+std::optional<NoeudProgression> noeud_de(const Progression& p, const std::string& id) {
+  for (const NoeudProgression& n : noeuds_de(p))
+    if (n.id == id) return n;
+  return std::nullopt;
 }
-// Les doctrines équipées ; une liste absente compte comme vide.
-std::vector<std::string> doctrines_de(const Json& p) {
-  std::vector<std::string> v;
-  if (!p.is_object() || !p.contains("doctrines") || !p["doctrines"].is_array()) return v;
-  for (const Json& d : p["doctrines"])
-    if (d.is_string()) v.push_back(d.get<std::string>());
-  return v;
+// L'état d'un nœud tel que le serveur l'écrit ("" sans nœud, « inconnu » pour un autre texte).
+std::string etat_de(const std::optional<NoeudProgression>& n) {
+  if (!n) return "";
+  if (!n->etat_connu) return "inconnu";
+  return n->etat == EtatNoeud::debloque ? "debloque" : n->etat == EtatNoeud::disponible ? "disponible" : "verrouille";
 }
+// Les doctrines équipées ; sans fiche, aucune.
+std::vector<std::string> doctrines_de(const Progression& p) { return p ? p->doctrines : std::vector<std::string>{}; }
 // Exactement cette seule doctrine équipée (hors des routines : GCC y refuse les listes de textes).
 bool seule(const std::vector<std::string>& v, const char* id) { return v.size() == 1 && v[0] == id; }
 std::vector<std::string> feu_et_defense() { return {"doc_feu", "doc_defense"}; }
@@ -73,17 +75,22 @@ std::string liste(const std::vector<std::string>& v) {
   for (std::size_t i = 0; i < v.size(); ++i) t += (i ? ", " : "") + v[i];
   return t + "]";
 }
-// Les scores du joueur dans la campagne nommée (« moi »), un objet vide sans elle.
-Json moi_de(const Json& scores, const std::string& campagne) {
-  if (!scores.is_object() || !scores.contains("campagnes") || !scores["campagnes"].is_array()) return Json::object();
-  for (const Json& c : scores["campagnes"])
-    if (moteur::json_texte(c, "id") == campagne && c.contains("moi") && c["moi"].is_object()) return c["moi"];
-  return Json::object();
+// Les scores du joueur dans la campagne nommée (« moi ») ; rien sans elle.
+std::optional<MoiScores> moi_de(const std::optional<FicheScores>& scores, const std::string& campagne) {
+  if (scores)
+    for (const CampagneScores& c : scores->campagnes)
+      if (c.id == campagne && c.moi) return c.moi;
+  return std::nullopt;
 }
-bool score_borne(const Json& moi, const char* cle) {
-  if (!moi.contains(cle) || !moi[cle].is_number()) return false;
-  const double v = moi[cle].get<double>();
-  return v >= 0.0 && v <= 1000.0;
+// Un score que la réponse portait (la fiche le borne de 0 à 1000), ou -1.
+int score_de(const std::optional<MoiScores>& moi, const char* cle) {
+  if (!moi) return -1;
+  const auto it = moi->scores.find(cle);
+  return it == moi->scores.end() ? -1 : static_cast<int>(std::lround(it->second));
+}
+// Un nombre de la fiche de carrière, -1 sans fiche.
+int carriere_de(const std::optional<FicheCarriere>& k, std::int64_t FicheCarriere::*champ) {
+  return k ? static_cast<int>((*k).*champ) : -1;
 }
 
 }  // namespace
@@ -118,43 +125,42 @@ moteur::Tache<> RobotEssai::_progression_essai() {
   co_await _onglet_cm("progression");
   if (!K || !C || !RS) co_return;
   {
-    const Json& p = K->progression;
-    int arbres = 0;
-    if (p.contains("arbres") && p["arbres"].is_array()) arbres = static_cast<int>(p["arbres"].size());
-    const std::vector<Json> tous = noeuds_de(p);
+    const Progression& p = K->fiche_progression;
+    const int arbres = p ? static_cast<int>(p->arbres.size()) : 0;
+    const std::vector<NoeudProgression> tous = noeuds_de(p);
     bool fermes = true;
     int hauts = 0;
-    for (const Json& nd : tous)
-      if (moteur::json_entier(nd, "palier", 0) >= 4) {
+    for (const NoeudProgression& nd : tous)
+      if (nd.palier >= 4) {
         ++hauts;
-        fermes = fermes && moteur::json_texte(nd, "etat") == "verrouille";
+        fermes = fermes && nd.etat_connu && nd.etat == EtatNoeud::verrouille;
       }
     fermes = fermes && hauts > 0;
     const int nb = static_cast<int>(tous.size());
     _note("Progression : 5 arbres (véhicules, joueur, bâtiments, technologies, armement), paliers I à V, tenue par le "
           "serveur",
-          arbres == 5 && nb >= 25 && nb <= 40 && fermes && entier(p, "grade") == 2,
+          arbres == 5 && nb >= 25 && nb <= 40 && fermes && p && p->grade == 2,
           formater("(%d arbres, %d nœuds, paliers IV-V fermés %s, grade %s)", arbres, nb, oui(fermes),
-                   moteur::json_texte(p, "grade_nom")));
+                   p ? p->grade_nom : std::string("?")));
   }
   co_await capture("lot3_progression");
 
   // 3. Le déblocage à l'écran de la cage anti-drone.
   if (!K || !C || !RS) co_return;
-  const int credits2 = entier(K->progression, "credits");
-  const int kervo2 = _depot_de(K->progression, "kervo");
+  const int credits2 = credits_de(K->fiche_progression);
+  const int kervo2 = depot_de(K->fiche_progression, "kervo");
   const bool clique = co_await _cliquer_cm("Debloquer_veh_cage");
   (void)co_await _attendre_vrai([&K] { return K && K->effet(Commandement::SUBI_DRONE_BLINDES) < 1.0; }, 6.0);
   if (!K || !C || !RS) co_return;
   {
-    const Json& p = K->progression;
+    const Progression& p = K->fiche_progression;
     const double e = K->effet(Commandement::SUBI_DRONE_BLINDES);
     _note("Débloquer « cage anti-drone » à l'écran : Crédits et kervo du dépôt pris, effet de bataille reçu (×0,6 des "
           "drones sur les blindés)",
-          clique && entier(p, "credits") == credits2 - 40 && _depot_de(p, "kervo") == kervo2 - 30 &&
+          clique && credits_de(p) == credits2 - 40 && depot_de(p, "kervo") == kervo2 - 30 &&
               std::abs(e - 0.6) <= 0.001,
-          formater("(Crédits %d → %s, kervo %d → %d, effet %.2f)", credits2, texte_entier(p, "credits"), kervo2,
-                   _depot_de(p, "kervo"), e));
+          formater("(Crédits %d → %d, kervo %d → %d, effet %.2f)", credits2, credits_de(p), kervo2,
+                   depot_de(p, "kervo"), e));
   }
 
   // 4. Hors ligne, le même effet vaut 1 ; le mode revient ensuite, les effets gardés avec lui.
@@ -175,7 +181,7 @@ moteur::Tache<> RobotEssai::_progression_essai() {
   const std::string ref = Commandement::nouvelle_ref();
   const ReponseServeur relu4 = co_await K->charger_progression();
   if (!K || !C || !RS) co_return;
-  const int credits4 = relu4.ok ? entier(K->progression, "credits") : -1;
+  const int credits4 = relu4.ok ? credits_de(K->fiche_progression) : -1;
   Json filet = corps("ref", ref);
   filet["noeud"] = "veh_filet";
   const ReponseServeur f1 = co_await _comme(ja, "POST", "/v1/progression/debloquer", filet);
@@ -185,10 +191,10 @@ moteur::Tache<> RobotEssai::_progression_essai() {
   if (!K || !C || !RS) co_return;
   _note("Nœud dont le prérequis manque : refusé ; déblocage répété (même référence) payé une seule fois",
         refus(thermique, 409, "prérequis manquant") && f1.ok && f2.ok && relu4.ok && relu5.ok &&
-            entier(K->progression, "credits") == credits4 - 30,
+            credits_de(K->fiche_progression) == credits4 - 30,
         formater("(%s ; Crédits %s → %s)", issue(thermique),
                  relu4.ok ? formater("%d", credits4) : "non relus : " + issue(relu4),
-                 relu5.ok ? texte_entier(K->progression, "credits") : "non relus : " + issue(relu5)));
+                 relu5.ok ? formater("%d", credits_de(K->fiche_progression)) : "non relus : " + issue(relu5)));
 
   // 6. Les doctrines : la première s'équipe seule, l'échange se fait à l'écran, deux à la fois refusées.
   (void)co_await K->debloquer("doc_feu");
@@ -196,13 +202,13 @@ moteur::Tache<> RobotEssai::_progression_essai() {
   (void)co_await K->debloquer("doc_defense");
   co_await _reel(0.4);
   if (!K || !C || !RS) co_return;
-  const std::vector<std::string> au_deblocage = doctrines_de(K->progression);
+  const std::vector<std::string> au_deblocage = doctrines_de(K->fiche_progression);
   const bool retiree = co_await _cliquer_cm("Doctrine_doc_feu");
-  (void)co_await _attendre_vrai([&K] { return K && doctrines_de(K->progression).empty(); }, 6.0);
+  (void)co_await _attendre_vrai([&K] { return K && doctrines_de(K->fiche_progression).empty(); }, 6.0);
   const bool equipee = co_await _cliquer_cm("Doctrine_doc_defense");
-  (void)co_await _attendre_vrai([&K] { return K && seule(doctrines_de(K->progression), "doc_defense"); }, 6.0);
+  (void)co_await _attendre_vrai([&K] { return K && seule(doctrines_de(K->fiche_progression), "doc_defense"); }, 6.0);
   if (!K || !C || !RS) co_return;
-  const std::vector<std::string> a_la_fin = doctrines_de(K->progression);
+  const std::vector<std::string> a_la_fin = doctrines_de(K->fiche_progression);
   const ReponseServeur deux = co_await K->choisir_doctrines(feu_et_defense());
   if (!K || !C || !RS) co_return;
   _note("Doctrines (arbre joueur) : Capitaine = 1 emplacement ; la première s'équipe seule, échange à l'écran, deux "
@@ -220,22 +226,22 @@ moteur::Tache<> RobotEssai::_progression_essai() {
   if (!K || !C || !RS) co_return;
   (void)co_await K->charger_progression();
   if (!K || !C || !RS) co_return;
-  const std::string etat_avant = moteur::json_texte(noeud_de(K->progression, "doc_drones"), "etat");
+  const std::string etat_avant = etat_de(noeud_de(K->fiche_progression, "doc_drones"));
   co_await _horloge(3700);
   if (!K || !C || !RS) co_return;
   const ReponseServeur drones = co_await K->debloquer("doc_drones");
   if (!K || !C || !RS) co_return;
-  const double fin_dans = moteur::json_reel(noeud_de(K->progression, "doc_drones"), "fin_dans_s", 0.0);
+  const double fin_dans = noeud_de(K->fiche_progression, "doc_drones").value_or(NoeudProgression{}).fin_dans_s.value_or(0.0);
   co_await _reel(0.4);
   co_await capture("lot3_progression_campagne");
   if (!K || !C || !RS) co_return;
   {
-    const Json& p = K->progression;
+    const Progression& p = K->fiche_progression;
     _note("Palier IV ouvert dès l'Escalade d'une campagne où l'on est inscrit ; débloqué, il expire à la fin de la "
           "campagne",
-          entier(p, "phase") >= 1 && etat_avant == "verrouille" && drones.ok && fin_dans > 0.0,
+          p && p->phase >= 1 && etat_avant == "verrouille" && drones.ok && fin_dans > 0.0,
           formater("(phase %s, état avant l'Escalade %s, déblocage %s, fin dans %.0f s)",
-                   moteur::json_texte(p, "phase_nom"), etat_avant, drones.ok ? std::string("ok") : drones.message,
+                   p ? p->phase_nom : std::string("?"), etat_avant, drones.ok ? std::string("ok") : drones.message,
                    fin_dans));
   }
 
@@ -248,15 +254,15 @@ moteur::Tache<> RobotEssai::_progression_essai() {
   co_await _onglet_cm("scores");
   if (!K || !C || !RS) co_return;
   {
-    const Json moi = moi_de(K->scores, "essai");
-    const bool present = !moi.empty();
-    const bool lignes = moi.contains("lignes") && moi["lignes"].is_object() && moi["lignes"].contains("R");
+    const std::optional<MoiScores> moi = moi_de(K->fiche_scores, "essai");
+    const bool present = moi.has_value();
+    const bool lignes = present && moi->lignes.count("R") && !moi->lignes.at("R").empty();
+    const int r = score_de(moi, "r"), c = score_de(moi, "c"), g = score_de(moi, "g"), general = score_de(moi, "general");
+    const int rang = moi ? static_cast<int>(moi->rang) : -1;
     _note("Scores calculés par le serveur : Rapidité, Combat, Gestion et Général entre 0 et 1000, rang dans la "
           "campagne, tableau des dix premiers",
-          present && score_borne(moi, "r") && score_borne(moi, "c") && score_borne(moi, "g") &&
-              score_borne(moi, "general") && entier(moi, "rang") >= 1 && lignes,
-          formater("(R %s, C %s, G %s, général %s, rang %s)", texte_entier(moi, "r"), texte_entier(moi, "c"),
-                   texte_entier(moi, "g"), texte_entier(moi, "general"), texte_entier(moi, "rang")));
+          present && r >= 0 && c >= 0 && g >= 0 && general >= 0 && rang >= 1 && lignes,
+          formater("(R %d, C %d, G %d, général %d, rang %d)", r, c, g, general, rang));
   }
   co_await capture("lot3_scores");
   co_await mesurer("écran Commandement (scores)", 3.0);
@@ -265,26 +271,28 @@ moteur::Tache<> RobotEssai::_progression_essai() {
   if (!K || !C || !RS) co_return;
   (void)co_await K->charger_carriere();
   if (!K || !C || !RS) co_return;
-  const Json k0 = K->carriere;
+  const std::optional<FicheCarriere> k0 = K->fiche_carriere;
   for (int h = 0; h < 6; ++h) co_await _horloge(3600);
   co_await _reel(1.0);
   if (!K || !C || !RS) co_return;
   (void)co_await K->charger_carriere();
   if (!K || !C || !RS) co_return;
-  const Json k1 = K->carriere;
+  const std::optional<FicheCarriere> k1 = K->fiche_carriere;
   (void)co_await K->charger_carriere();
   if (!K || !C || !RS) co_return;
-  const Json k2 = K->carriere;
+  const std::optional<FicheCarriere> k2 = K->fiche_carriere;
   (void)co_await K->charger_progression();
   if (!K || !C || !RS) co_return;
-  const bool retombe = moteur::json_texte(noeud_de(K->progression, "doc_drones"), "etat") != "debloque";
+  const bool retombe = etat_de(noeud_de(K->fiche_progression, "doc_drones")) != "debloque";
+  const int finies0 = carriere_de(k0, &FicheCarriere::campagnes_finies);
+  const int finies1 = carriere_de(k1, &FicheCarriere::campagnes_finies);
+  const int xp0 = carriere_de(k0, &FicheCarriere::xp), xp1 = carriere_de(k1, &FicheCarriere::xp),
+            xp2 = carriere_de(k2, &FicheCarriere::xp);
   _note("Fin de campagne : récompenses versées une fois (XP, campagne terminée) ; les paliers IV-V de cette "
         "campagne retombent",
-        entier(k1, "campagnes_finies") == entier(k0, "campagnes_finies") + 1 && entier(k0, "campagnes_finies") >= 0 &&
-            entier(k1, "xp") > entier(k0, "xp") && entier(k2, "xp") == entier(k1, "xp") && retombe,
-        formater("(campagnes %s → %s, XP %s → %s → %s, palier IV retombé %s)", texte_entier(k0, "campagnes_finies"),
-                 texte_entier(k1, "campagnes_finies"), texte_entier(k0, "xp"), texte_entier(k1, "xp"),
-                 texte_entier(k2, "xp"), oui(retombe)));
+        finies1 == finies0 + 1 && finies0 >= 0 && xp1 > xp0 && xp2 == xp1 && retombe,
+        formater("(campagnes %d → %d, XP %d → %d → %d, palier IV retombé %s)", finies0, finies1, xp0, xp1, xp2,
+                 oui(retombe)));
   if (ecran_cm)
     if (auto* retour = dynamic_cast<moteur::Controle*>(ecran_cm->trouver_descendant("BoutonRetour")))
       co_await _clic_bouton(*retour);

@@ -226,18 +226,19 @@ moteur::Tache<> RobotEssai::_serveur_essai() {
   if (auto v = moteur::Arguments::valeur("--serveur")) R->adresse = *v;
   const ReponseServeur e = co_await R->etat_serveur();
   if (perdu()) co_return;
+  // L'état tel que le service l'a lu (protocole, mode d'essai), pris avant la requête suivante.
+  const EtatServeur etat_e = R->etat_lu();
   moteur::CertificatGenere autre;
   const bool genere = moteur::generer_certificat("autre", {"localhost", "127.0.0.1"}, 2, autre, "Inconnu");
   const std::string garde = R->echanger_certificat_essai(genere ? autre.certificat_pem : "");
   const ReponseServeur f = co_await R->etat_serveur();
   if (perdu()) co_return;
   R->echanger_certificat_essai(garde);
-  const bool essai = e.ok && moteur::json_entier(e.d, "protocole", 0) == 1 && moteur::json_booleen(e.d, "essai");
+  const bool essai = e.ok && etat_e.protocole == 1 && etat_e.essai;
   _note("Serveur d'essai joint en HTTPS (certificat épinglé, protocole 1) ; un autre certificat est refusé",
         essai && genere && !f.ok && f.reseau,
         formater("(%s : %s ; autre certificat : %s)", R->adresse,
-                 e.ok ? formater("protocole %d%s", moteur::json_entier(e.d, "protocole", 0),
-                                 moteur::json_booleen(e.d, "essai") ? "" : ", pas un serveur d'essai")
+                 e.ok ? formater("protocole %d%s", etat_e.protocole, etat_e.essai ? "" : ", pas un serveur d'essai")
                       : e.message,
                  f.ok ? "accepté !" : f.message));
   // Pas un serveur d'essai : rien d'autre ne part.

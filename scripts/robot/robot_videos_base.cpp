@@ -41,11 +41,8 @@ const Moissonneuse* moissonneuse(const Campagne& c, const std::string& type, con
 }
 
 // Le numéro de la première annonce de la fiche du marché, "" sans annonce.
-std::string premiere_offre(const Json& marche) {
-  if (!marche.is_object() || !marche.contains("offres") || !marche["offres"].is_array()) return "";
-  for (const Json& o : marche["offres"])
-    if (const std::string id = moteur::json_texte(o, "id"); !id.empty()) return id;
-  return "";
+std::string premiere_offre(const std::optional<FicheMarche>& marche) {
+  return marche && !marche->offres.empty() ? marche->offres.front().id : std::string();
 }
 
 }  // namespace
@@ -282,7 +279,7 @@ moteur::Tache<bool> RobotEssai::_video_lot3() {
   // Ce que le serveur a accepté se lit dans ses fiches relues, pas dans l'appui.
   const bool carriere =
       carriere_cliquee &&
-      co_await _attendre_vrai([&K] { return K && moteur::json_texte(K->carriere, "carriere") == "combattant"; }, 8.0);
+      co_await _attendre_vrai([&K] { return K && K->fiche_carriere && K->fiche_carriere->carriere == "combattant"; }, 8.0);
   co_await _reel(2.5);
   co_await _onglet_cm("marche");
   co_await _reel(1.5);
@@ -293,13 +290,13 @@ moteur::Tache<bool> RobotEssai::_video_lot3() {
     (void)co_await _cliquer_cm("Deposer_kervo");
     co_await _reel(0.8);
   }
-  const int depot = K ? _depot_de(K->marche, "kervo") : 0;
+  const int depot = K ? static_cast<int>(K->fiche_marche ? K->fiche_marche->stock("kervo").unites : 0) : 0;
   co_await _reel(1.2);
   (void)co_await _cliquer_cm("Vue_annonces");
   co_await _reel(2.0);
   // L'achat de 2 lots de la première annonce, quand il y en a une.
   bool achat = false;
-  if (const std::string offre = K ? premiere_offre(K->marche) : ""; !offre.empty() && ecran_cm) {
+  if (const std::string offre = K ? premiere_offre(K->fiche_marche) : ""; !offre.empty() && ecran_cm) {
     const ReponseServeur r = co_await ecran_cm->acheter(offre, 2);
     achat = r.ok;
   }

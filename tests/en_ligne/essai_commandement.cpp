@@ -176,7 +176,7 @@ TEST_F(CommandementEnLigne, LectureRefuseeGardeLeContenuEtRelectureToutesLes15s)
   ASSERT_TRUE(jusqu_a([&] { return e && e->pret; }));
   EXPECT_TRUE(cmd->disponible) << "le service a été vérifié à l'ouverture";
   EXPECT_EQ(e->ligne_message->texte(), "Serveur : " + refus.message);
-  EXPECT_TRUE(cmd->carriere.empty() && !cmd->fiche_carriere) << "une lecture refusée ne change rien";
+  EXPECT_TRUE(!cmd->fiche_carriere && cmd->revisions.carriere == 0) << "une lecture refusée ne change rien";
   EXPECT_EQ(e->ligne_haut->texte(), "Commandement");
   ASSERT_EQ(e->contenu->nombre_enfants(), 1u);
   EXPECT_EQ(dynamic_cast<const moteur::Etiquette*>(e->contenu->enfant(0))->texte(), "Chargement…");
@@ -228,7 +228,8 @@ TEST(CommandementRenvoi, UnRenvoiMemeReferenceEtIssueInconnueDite) {
   ASSERT_EQ(vus.size(), 3u);
   EXPECT_EQ(vus[0].second["ref"], vus[1].second["ref"]);
   EXPECT_EQ(vus[2].first, "GET /v1/marche");
-  EXPECT_EQ(s.cmd->marche["credits"], 77);
+  ASSERT_TRUE(s.cmd->fiche_marche);
+  EXPECT_EQ(s.cmd->fiche_marche->credits, 77);
 
   // Le choix des doctrines : sans référence, jamais renvoyé.
   srv.couper = 1;
@@ -291,6 +292,30 @@ TEST(CommandementRenvoi, UnRenvoiMemeReferenceEtIssueInconnueDite) {
   ASSERT_NE(s.r->file.en_attente(), nullptr) << "la base sauvegardée repart par la voie normale";
   EXPECT_EQ((*s.r->file.en_attente())["ressources"]["kervo"], 190.0);
 
+  // Une réponse bonne mal formée — un dépôt qui ajouterait à la base, un numéro absent, un delta en texte — est
+  // refusée avec sa raison : le stock n'est pas touché, la base du serveur et le marché sont relus.
+  srv.prendre();
+  struct Hostile {
+    const char* corps;
+    const char* champ;
+  };
+  for (const Hostile& h : {Hostile{R"({"ok":true,"numero":7,"delta":500})", "delta"},
+                           Hostile{R"({"ok":true,"delta":-10})", "numero"},
+                           Hostile{R"({"ok":true,"numero":7,"delta":"-10"})", "delta"}}) {
+    srv.reponse_transfert = h.corps;
+    a = s.attendre(s.cmd->transfert("deposer", "kervo", 1));
+    EXPECT_FALSE(a.ok) << h.corps;
+    EXPECT_NE(a.message.find("réponse du serveur mal formée (« " + std::string(h.champ) + " »"), std::string::npos)
+        << a.message;
+    EXPECT_EQ(c.ressources["kervo"], 190.0) << h.corps;
+    ASSERT_TRUE(s.cmd->ecritures.transfert);
+    EXPECT_EQ(s.cmd->ecritures.transfert->numero, 5) << "la dernière réponse bien lue reste";
+    ASSERT_TRUE(s.jusqu_a([&] {
+      auto v = srv.prendre();
+      return std::any_of(v.begin(), v.end(), [](const auto& x) { return x.first == "GET /v1/base"; });
+    })) << h.corps;
+  }
+
   // Un retrait qui passerait le plafond de l'entrepôt remplit au plafond.
   srv.reponse_transfert = R"({"ok":true,"numero":6,"delta":1000000000})";
   a = s.attendre(s.cmd->transfert("retirer", "kervo", 3));
@@ -348,7 +373,7 @@ TEST_F(CommandementEnLigne, ServeurInjoignableOngletIndisponiblePuisRecharge) {
   arbre.injecter(moteur::Evenement::clic(p, moteur::BOUTON_GAUCHE, true, moteur::MASQUE_GAUCHE));
   arbre.injecter(moteur::Evenement::clic(p, moteur::BOUTON_GAUCHE, false, 0));
   arbre.image(0.016);
-  ASSERT_TRUE(jusqu_a([&] { return e && !e->occupe && !cmd->scores.empty(); }));
+  ASSERT_TRUE(jusqu_a([&] { return e && !e->occupe && cmd->fiche_scores.has_value(); }));
   arbre.image(0.016);
   t = textes(*e->contenu);
   EXPECT_EQ(t.find("indisponible"), std::string::npos) << t;

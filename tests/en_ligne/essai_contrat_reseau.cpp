@@ -449,13 +449,23 @@ TEST(ContratReseauEnveloppe, ProtocoleEtCorpsInattendus) {
   for (const Cas& k : {Cas{"{\"ok\":true,\"protocole\":1}", true, ""},
                        Cas{"{\"ok\":true,\"protocole\":2}", false,
                            "version du serveur incompatible (protocole 2, le jeu parle le 1)"},
-                       Cas{"{\"ok\":true}", false, "version du serveur incompatible (protocole 0, le jeu parle le 1)"}}) {
+                       Cas{"{\"ok\":true}", false, "version du serveur incompatible (protocole 0, le jeu parle le 1)"},
+                       // Un état mal formé est refusé avec sa raison, et le dernier état lu reste.
+                       Cas{"{\"ok\":true,\"protocole\":\"1\"}", false,
+                           "réponse du serveur mal formée (« protocole » : nombre entier attendu)"},
+                       Cas{"{\"ok\":true,\"protocole\":1,\"fonctions\":[\"marche\\u001b[2J\"]}", false,
+                           "réponse du serveur mal formée (« fonctions[0] » : identifiant invalide (1 à 64 lettres, "
+                           "chiffres, _ - .))"},
+                       Cas{"{\"ok\":true,\"protocole\":1,\"fonctions\":[\"marche\"],\"heure\":1e300}", false,
+                           "réponse du serveur mal formée (« heure » : entier de 0 à 100000000000 attendu)"}}) {
     reponse_etat = k.corps;
     const ReponseServeur e = attendre(r->etat_serveur());
     EXPECT_EQ(e.ok, k.ok) << k.corps;
     EXPECT_EQ(e.message, k.message) << k.corps;
     EXPECT_EQ(e.code, 200);
   }
+  EXPECT_EQ(r->etat_lu().protocole, 0) << "les états refusés laissent le dernier lu, celui du corps sans protocole";
+  EXPECT_TRUE(r->etat_lu().fonctions.empty());
   EXPECT_EQ(entetes_vus, "application/json|application/json|1|") << "sans session, pas d'Authorization";
   const ReponseServeur t = attendre(r->requete("GET", "/v1/texte"));
   EXPECT_FALSE(t.ok);

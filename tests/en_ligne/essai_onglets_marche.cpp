@@ -32,6 +32,8 @@
 using jeu::CalculsMarche;
 using jeu::Commandement;
 using jeu::EcranCommandement;
+using jeu::FicheCarriere;
+using jeu::OffreMarche;
 using jeu::ReponseServeur;
 using jeu::Reseau;
 using moteur::Json;
@@ -41,7 +43,7 @@ namespace {
 
 struct OngletsMarche : EcranCommandementEnLigne {
   OngletsMarche() : EcranCommandementEnLigne("om") {}
-  std::int64_t depot(const char* res) { return moteur::json_entier(cmd->marche["depot"][res], "unites", 0); }
+  std::int64_t depot(const char* res) { return cmd->fiche_marche ? cmd->fiche_marche->stock(res).unites : 0; }
 };
 
 }  // namespace
@@ -55,13 +57,15 @@ TEST_F(OngletsMarche, DeuxCarrieresPuisChangementBloque) {
     ASSERT_NE(trouver(id), nullptr) << id;
     EXPECT_EQ(trouver(id)->texte(), "Choisir");
   }
-  const std::int64_t dotation = moteur::json_entier(cmd->carriere, "dotation", 0);
+  ASSERT_TRUE(cmd->fiche_carriere);
+  const std::int64_t dotation = cmd->fiche_carriere->dotation;
   EXPECT_GT(dotation, 0);
 
   // Pas de relecture : la réponse remplace la fiche, l'onglet suit.
   presser("Choisir_combattant");
   EXPECT_EQ(message(), "Carrière choisie : combattant");
-  EXPECT_EQ(moteur::json_texte(cmd->carriere, "carriere"), "combattant");
+  ASSERT_TRUE(cmd->fiche_carriere);
+  EXPECT_EQ(cmd->fiche_carriere->carriere, "combattant");
   t = textes(*e->contenu);
   EXPECT_TRUE(contient(t, "Carrière : ")) << t;
   EXPECT_TRUE(contient(t, "  (la vôtre)")) << t;
@@ -71,21 +75,23 @@ TEST_F(OngletsMarche, DeuxCarrieresPuisChangementBloque) {
   ASSERT_NE(autre, nullptr);
   EXPECT_TRUE(autre->desactive());
   EXPECT_EQ(autre->texte(), "Changement possible dans " +
-                                EcranCommandement::duree(moteur::json_reel(cmd->carriere, "changer_dans_s", 0)));
+                                EcranCommandement::duree(cmd->fiche_carriere->changer_dans_s));
   EXPECT_EQ(autre->texte().rfind("Changement possible dans 2", 0), 0u) << autre->texte();
   EXPECT_TRUE(contient(e->ligne_haut->texte(), moteur::formater("%d Crédits", dotation))) << e->ligne_haut->texte();
 
   // Le serveur refuse le changement : rien ne bouge que la ligne de message.
-  const Json avant = cmd->carriere;
+  const std::optional<FicheCarriere> avant = cmd->fiche_carriere;
+  const std::uint64_t revision = cmd->revisions.carriere;
   const ReponseServeur refus = attendre(e->choisir_carriere("industriel"));
   EXPECT_FALSE(refus.ok);
   EXPECT_EQ(refus.code, 409);
   EXPECT_EQ(message(), "Refusé : " + refus.message);
-  EXPECT_EQ(cmd->carriere, avant);
+  EXPECT_TRUE(cmd->fiche_carriere == avant);
+  EXPECT_EQ(cmd->revisions.carriere, revision);
 
   // Le combattant ne reçoit pas de commandes d'État : il lit pourquoi, au lieu d'en attendre.
   cmd->lancer(e->ouvrir("marche"));
-  ASSERT_TRUE(jusqu_a([&] { return e && e->onglet == "marche" && !e->occupe && !cmd->marche.empty(); }));
+  ASSERT_TRUE(jusqu_a([&] { return e && e->onglet == "marche" && !e->occupe && cmd->fiche_marche.has_value(); }));
   e->ouvrir_vue("etat");
   t = textes(*e->contenu);
   EXPECT_TRUE(contient(t, "Les commandes d'État sont réservées aux industriels")) << t;
@@ -110,7 +116,10 @@ TEST_F(OngletsMarche, DepotRetraitVenteEtMarcheDEtat) {
   filtre = trouver<moteur::ListeOptions>("Filtre");
   ASSERT_NE(filtre, nullptr);
   EXPECT_EQ(filtre->texte_element(filtre->selection()), "kervo");
-  for (const Json& o : cmd->marche["offres"]) EXPECT_EQ(o["ressource"], "kervo") << o.dump();
+  ASSERT_TRUE(cmd->fiche_marche);
+  for (const OffreMarche& o : cmd->fiche_marche->offres) {
+    EXPECT_EQ(o.ressource, "kervo") << o.id;
+  }
   filtre->element_choisi.emettre(0);
   ASSERT_TRUE(jusqu_a([&] { return e->filtre.empty() && !e->occupe; }));
   filtre = trouver<moteur::ListeOptions>("Filtre");
@@ -206,16 +215,17 @@ TEST_F(OngletsMarche, DepotRetraitVenteEtMarcheDEtat) {
   e->_maj();
   EXPECT_EQ(trouver<jeu::ChampNombre>("VentePrix")->valeur(), 30);
 
-  const std::int64_t credits = moteur::json_entier(cmd->marche, "credits", 0);
+  ASSERT_TRUE(cmd->fiche_marche);
+  const std::int64_t credits = cmd->fiche_marche->credits;
   presser("BoutonVendre");
   EXPECT_EQ(message(), "Annonce publiée : 5 lots de kervo à 30 Cr");
-  EXPECT_EQ(moteur::json_entier(cmd->marche, "credits", 0), credits - attendue.frais) << "les frais estimés sont pris";
+  EXPECT_EQ(cmd->fiche_marche->credits, credits - attendue.frais) << "les frais estimés sont pris";
   EXPECT_EQ(depot("kervo"), 0);
 
   // L'annonce parmi les miennes, et son retrait.
   e->ouvrir_vue("annonces");
-  ASSERT_EQ(cmd->marche["mes_offres"].size(), 1u);
-  const std::string id = cmd->marche["mes_offres"][0]["id"];
+  ASSERT_EQ(cmd->fiche_marche->mes_offres.size(), 1u);
+  const std::string id = cmd->fiche_marche->mes_offres[0].id;
   t = textes(*e->contenu);
   EXPECT_TRUE(contient(t, "Kervo · 5 lots à 30 Cr · fin dans 12 h 00") || contient(t, "Kervo · 5 lots à 30 Cr · fin dans 11 h 59"))
       << t;
@@ -269,7 +279,7 @@ TEST_F(OngletsMarche, LaFinDeLaSaisieRendLEcranVivant) {
     taper_touche(moteur::touche::A, {.ctrl = true});
     taper("7");
     EXPECT_EQ(e->v_lots, 7);
-    const std::int64_t avant = moteur::json_entier(cmd->marche["depot"]["kervo"], "unites", 0);
+    const std::int64_t avant = depot("kervo");
     ASSERT_TRUE(attendre(e->transferer("deposer", "kervo", 1)).ok) << message();
     const std::string apres = moteur::formater("Dans votre dépôt : %d unités", avant + 10);
     EXPECT_EQ(trouver<jeu::ChampNombre>("VenteLots"), lots) << "pendant la frappe, rien n'est refait";

@@ -27,6 +27,11 @@
 
 using jeu::Commandement;
 using jeu::EcranCommandement;
+using jeu::ComplexeIndustriel;
+using jeu::DefenseComplexe;
+using jeu::FicheProgression;
+using jeu::GenreMenace;
+using jeu::SiteComplexe;
 using jeu::ReponseServeur;
 using jeu::Reseau;
 using moteur::Json;
@@ -77,17 +82,20 @@ TEST_F(OngletsProgression, DeblocageEtDoctrines) {
   }
 
   // Aucun emplacement au premier grade : l'écran envoie quand même, le serveur refuse, rien ne bouge.
-  const Json avant = cmd->progression;
+  const std::optional<FicheProgression> avant = cmd->fiche_progression;
+  const std::uint64_t revision = cmd->revisions.progression;
   presser("Doctrine_doc_feu");
   EXPECT_EQ(message().rfind("Refusé : ", 0), 0u) << message();
-  EXPECT_EQ(cmd->progression, avant);
+  EXPECT_TRUE(cmd->fiche_progression == avant);
+  EXPECT_EQ(cmd->revisions.progression, revision);
   ASSERT_NE(trouver("Doctrine_doc_feu"), nullptr);
   EXPECT_EQ(trouver("Doctrine_doc_feu")->texte(), "Équiper");
 
   // La seule doctrine équipée (fiche retouchée) : « Retirer » envoie une liste vide, que le serveur prend ; sa
   // fiche remplace celle du service et l'onglet se refait de lui-même.
   {
-    Json retouchee = cmd->progression;
+    // La fiche du serveur, relue telle qu'il l'écrit, puis retouchée.
+    Json retouchee = attendre(r->requete("GET", "/v1/progression")).d;
     for (Json& a : retouchee["arbres"])
       for (Json& n : a["noeuds"])
         if (n["id"] == "doc_feu") n["equipee"] = true;
@@ -101,7 +109,8 @@ TEST_F(OngletsProgression, DeblocageEtDoctrines) {
   EXPECT_EQ(trouver("Doctrine_doc_feu")->texte(), "Retirer");
   presser("Doctrine_doc_feu");
   EXPECT_EQ(message(), "Doctrines mises à jour");
-  EXPECT_EQ(cmd->progression["doctrines"], Json::array());
+  ASSERT_TRUE(cmd->fiche_progression);
+  EXPECT_TRUE(cmd->fiche_progression->doctrines.empty());
   ASSERT_NE(trouver("Doctrine_doc_feu"), nullptr);
   EXPECT_EQ(trouver("Doctrine_doc_feu")->texte(), "Équiper");
 
@@ -132,13 +141,13 @@ TEST_F(OngletsProgression, TableauDesScoresSansLecture) {
   EXPECT_FALSE(contient(t, "Vous n'êtes pas inscrit")) << t;
 
   // « Combat » : seuls les tableaux changent, et aucune requête ne part.
-  const Json avant = cmd->scores;
+  const std::uint64_t avant = cmd->revisions.scores;
   e->message("");
   trouver("Tableau_c")->activer();
   EXPECT_EQ(e->tableau, "c");
   EXPECT_FALSE(e->occupe);
   EXPECT_EQ(message(), "");
-  EXPECT_EQ(cmd->scores, avant);
+  EXPECT_EQ(cmd->revisions.scores, avant);
   t = textes(*e->contenu);
   EXPECT_FALSE(contient(t, "Les dix premiers (Général) :")) << t;
   EXPECT_TRUE(contient(t, "Les dix premiers (Combat) :")) << t;
@@ -156,8 +165,8 @@ TEST_F(OngletsProgression, ComplexeDeLIndustrielEtCibles) {
 
   carriere("industriel");
   cmd->lancer(e->charger());
-  ASSERT_TRUE(jusqu_a([&] { return cmd->menaces.value("complexe", Json()).is_object() && !e->occupe; }))
-      << cmd->menaces.dump();
+  ASSERT_TRUE(jusqu_a([&] { return cmd->fiche_menaces && cmd->fiche_menaces->complexe && !e->occupe; }));
+  const ComplexeIndustriel& cx = *cmd->fiche_menaces->complexe;
   arbre.image(0.016);
   t = textes(*e->contenu);
   EXPECT_FALSE(contient(t, "Vous n'avez pas de complexe")) << t;
@@ -165,26 +174,25 @@ TEST_F(OngletsProgression, ComplexeDeLIndustrielEtCibles) {
   EXPECT_TRUE(contient(t, "Défenses (elles agissent seules)\n")) << t;
   EXPECT_TRUE(contient(t, "Aucune frappe pour l'instant.")) << t;
   // Un complexe neuf : tous les sites à 100 %, sans bouton de réparation ; chaque défense dit son prochain niveau.
-  for (const Json& s : cmd->menaces["complexe"]["sites"]) {
-    EXPECT_TRUE(contient(t, moteur::json_texte(s, "nom") + " : 100 %\n")) << t;
-    EXPECT_EQ(trouver("Reparer_" + moteur::json_texte(s, "id")), nullptr);
+  for (const SiteComplexe& s : cx.sites) {
+    EXPECT_TRUE(contient(t, s.nom + " : 100 %\n")) << t;
+    EXPECT_EQ(trouver("Reparer_" + s.id), nullptr);
   }
   bool une_defense = false;
-  for (const Json& d : cmd->menaces["complexe"]["defenses"]) {
-    if (!d.contains("cout")) continue;
+  for (const DefenseComplexe& d : cx.defenses) {
+    if (!d.cout) continue;
     une_defense = true;
-    moteur::Bouton* b = trouver("Defense_" + moteur::json_texte(d, "id"));
+    moteur::Bouton* b = trouver("Defense_" + d.id);
     ASSERT_NE(b, nullptr);
-    EXPECT_EQ(b->texte().rfind(moteur::formater("Niveau %d : %d Crédits, ", moteur::json_entier(d, "niveau", 0) + 1,
-                                                moteur::json_entier(d["cout"], "credits", 0)),
+    EXPECT_EQ(b->texte().rfind(moteur::formater("Niveau %d : %d Crédits, ", d.niveau + 1, d.cout->credits),
                                0),
               0u)
         << b->texte();
   }
   ASSERT_TRUE(une_defense);
   // Une construction, bonne ou refusée : la réponse dite, l'onglet relu.
-  const Json& d0 = cmd->menaces["complexe"]["defenses"][0];
-  presser("Defense_" + moteur::json_texte(d0, "id"));
+  ASSERT_FALSE(cx.defenses.empty());
+  presser("Defense_" + cx.defenses[0].id);
   EXPECT_TRUE(message() == "Défense construite" || message().rfind("Refusé : ", 0) == 0) << message();
 }
 
@@ -192,7 +200,7 @@ TEST_F(OngletsProgression, ComplexeDeLIndustrielEtCibles) {
 TEST_F(OngletsProgression, FichesRetoucheesBandesFrappesEtCampagnePrecedente) {
   carriere("industriel");
   ouvrir("menaces");
-  ASSERT_TRUE(cmd->menaces.value("complexe", Json()).is_object()) << cmd->menaces.dump();
+  ASSERT_TRUE(cmd->fiche_menaces && cmd->fiche_menaces->complexe);
   // L'étiquette dont le texte commence par `debut`, ou rien.
   auto etiquette = [&](const std::string& debut) -> moteur::Etiquette* {
     std::vector<moteur::Noeud*> pile{e->contenu.get()};
@@ -204,7 +212,9 @@ TEST_F(OngletsProgression, FichesRetoucheesBandesFrappesEtCampagnePrecedente) {
     }
     return nullptr;
   };
-  Json m = cmd->menaces;
+  // La fiche du serveur, relue telle qu'il l'écrit, puis retouchée.
+  Json m = attendre(r->requete("GET", "/v1/menaces")).d;
+  ASSERT_TRUE(m.value("complexe", Json()).is_object()) << m.dump();
   Json& sites = m["complexe"]["sites"];
   ASSERT_GE(sites.size(), 3u);
   struct Cas {
@@ -250,8 +260,8 @@ TEST_F(OngletsProgression, FichesRetoucheesBandesFrappesEtCampagnePrecedente) {
   EXPECT_EQ(etiquette("Frappe1 (x) sur Usines : au but")->texte(), "Frappe1 (x) sur Usines : au but");
   // Sans phase dans la fiche : aucune frappe offerte, même sur une cible repérée.
   EXPECT_TRUE(contient(t, "Adverse · repéré\n")) << t;
-  for (const Json& g : cmd->menaces["menaces"])
-    EXPECT_EQ(trouver("Frapper_c1_" + moteur::json_texte(g, "id")), nullptr) << g.dump();
+  for (const GenreMenace& g : cmd->fiche_menaces->menaces)
+    EXPECT_EQ(trouver("Frapper_c1_" + g.id), nullptr) << g.id;
 
   // Scores : pas inscrit, inscrit sans être classé, un tableau null, la campagne précédente et ses cinq premiers.
   e->onglet = "scores";

@@ -118,22 +118,15 @@ TEST(TextesCommandement, LigneDuHaut) {
   }
 }
 
-TEST(EmpreinteCommandement, ClesTrieesHeureDuServeurEtStockDuDepot) {
-  const auto e = [](const std::string& onglet, const Json& d, const std::string& vue = "annonces",
+TEST(EmpreinteCommandement, RevisionDeLaFicheEtStockDuDepot) {
+  const auto e = [](const std::string& onglet, std::uint64_t revision, const std::string& vue = "annonces",
                     const Json* stock = nullptr) {
-    return EcranCommandement::empreinte(onglet, vue, "", "general", true, d, stock);
+    return EcranCommandement::empreinte(onglet, vue, "", "general", true, revision, stock);
   };
-  // Le même jeu de données, clés reçues dans un autre ordre : la même empreinte.
-  const Json a = Json::parse(R"({"credits":10,"offres":[{"id":"o1","lots":2}],"lot":10})");
-  const Json b = Json::parse(R"({"lot":10,"offres":[{"lots":2,"id":"o1"}],"credits":10})");
-  EXPECT_EQ(e("marche", a), e("marche", b));
-  EXPECT_NE(e("marche", a), e("marche", Json::parse(R"({"credits":11,"offres":[{"id":"o1","lots":2}],"lot":10})")));
-  // Les menaces ne comptent pas l'horloge du serveur ; les autres onglets, si.
-  const Json m1 = {{"credits", 5}, {"heure_serveur", 1000}, {"frappes", Json::array()}};
-  const Json m2 = {{"credits", 5}, {"heure_serveur", 1015}, {"frappes", Json::array()}};
-  EXPECT_EQ(e("menaces", m1), e("menaces", m2));
-  EXPECT_NE(e("menaces", m1), e("menaces", Json{{"credits", 6}, {"heure_serveur", 1000}, {"frappes", Json::array()}}));
-  EXPECT_NE(e("carriere", m1), e("carriere", m2));
+  // La fiche de l'onglet compte par sa révision (qui n'avance que quand la fiche typée change).
+  EXPECT_EQ(e("marche", 3), e("marche", 3));
+  EXPECT_NE(e("marche", 3), e("marche", 4));
+  const std::uint64_t a = 3;
   // Tout ce qui se voit entre dans l'empreinte : onglet, vue, filtre, tableau, liaison.
   const std::string base = EcranCommandement::empreinte("marche", "annonces", "", "general", true, a);
   for (const std::string& autre : {EcranCommandement::empreinte("carriere", "annonces", "", "general", true, a),

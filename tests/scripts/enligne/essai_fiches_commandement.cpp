@@ -289,6 +289,13 @@ TEST(FichesCommandement, ProgressionDevantDesCorpsHostiles) {
   EXPECT_EQ(ecartes, std::vector<std::string>{"degats_obus = -2.0"});
   EXPECT_EQ(p->arbres[0].nom, NOM_NETTOYE);
   EXPECT_EQ(p->arbres[0].noeuds[0].matieres, (std::vector<std::pair<std::string, std::int64_t>>{{"kervo", 30}}));
+  EXPECT_TRUE(p->arbres[0].noeuds[0].etat_connu);
+  // Un état inconnu se montre verrouillé, mais la fiche dit qu'il n'est pas l'un des trois.
+  d["arbres"][0]["noeuds"][0]["etat"] = "ouvert";
+  const auto q = jeu::lire_progression(d, raison);
+  ASSERT_TRUE(q) << raison;
+  EXPECT_EQ(q->arbres[0].noeuds[0].etat, jeu::EtatNoeud::verrouille);
+  EXPECT_FALSE(q->arbres[0].noeuds[0].etat_connu);
 }
 
 TEST(FichesCommandement, ScoresDevantDesCorpsHostiles) {
@@ -342,9 +349,15 @@ TEST(FichesCommandement, ScoresDevantDesCorpsHostiles) {
   const jeu::LigneScore& l = c.moi->lignes.at("R")[0];
   EXPECT_EQ(l.valeur + "/" + l.sur + " → " + l.points, "1/5 → 100") << "un nombre du détail écrit comme le serveur";
   EXPECT_EQ(c.precedente->classement, std::vector<std::string>{"Ana"});
+  // Un score que la réponse ne porte pas n'est pas inventé à 0 : il manque à la fiche.
+  EXPECT_EQ(c.moi->scores, (std::map<std::string, double>{{"r", 100}, {"c", 0}, {"g", 700}, {"general", 267}}));
+  d["campagnes"][0]["moi"].erase("c");
+  const auto sans_c = jeu::lire_scores(d, raison);
+  ASSERT_TRUE(sans_c) << raison;
+  EXPECT_EQ(sans_c->campagnes[0].moi->scores.count("c"), 0u);
 }
 
-// Le service prend la fiche lue, ou garde la précédente (et son corps) quand la nouvelle est refusée.
+// Le service prend la fiche lue, ou garde la précédente (et sa révision) quand la nouvelle est refusée.
 TEST(FichesCommandement, UneFicheRefuseeLaissePlaceALaPrecedente) {
   jeu::Commandement cmd;
   std::string raison;
@@ -357,7 +370,7 @@ TEST(FichesCommandement, UneFicheRefuseeLaissePlaceALaPrecedente) {
   ASSERT_TRUE(cmd.fiche_marche);
   EXPECT_EQ(cmd.fiche_marche->credits, 380);
   EXPECT_EQ(cmd.fiche_marche->offres[0].prix, 12);
-  EXPECT_EQ(cmd.marche, MARCHE) << "le corps gardé est celui de la fiche gardée";
+  EXPECT_EQ(cmd.revisions.marche, 1u) << "une fiche refusée ne fait pas refaire l'onglet";
 
   // Une progression refusée garde aussi les effets que la bataille lit ; un effet écarté est dit à la console.
   const Json p = {{"effets", {{"degats_obus", 1.1}, {"vitesse_blindes", 1e308}}}};
@@ -367,5 +380,213 @@ TEST(FichesCommandement, UneFicheRefuseeLaissePlaceALaPrecedente) {
   EXPECT_EQ(cmd.effets, (std::map<std::string, double>{{"degats_obus", 1.1}}));
   EXPECT_FALSE(cmd.prendre_progression(Json{{"arbres", Json::array({nullptr})}, {"effets", Json::object()}}, raison));
   EXPECT_EQ(cmd.effets, (std::map<std::string, double>{{"degats_obus", 1.1}}));
-  EXPECT_EQ(cmd.progression, p);
+  EXPECT_EQ(cmd.revisions.progression, 1u);
+}
+
+// La révision d'une fiche, d'où l'écran tire son empreinte, n'avance que quand la fiche typée change : pas pour
+// les mêmes valeurs écrites autrement (clés dans un autre ordre, 12.0 pour 12), ni pour un champ que le jeu ne
+// lit pas (l'horloge du serveur des menaces).
+TEST(FichesCommandement, LaRevisionNAvanceQueQuandLaFicheChange) {
+  jeu::Commandement cmd;
+  std::string raison;
+  const Json a = Json::parse(R"({"credits":10,"offres":[{"id":"o1","ressource":"kervo","lots":2,"prix":12}],"lot":10})");
+  const Json b = Json::parse(R"({"lot":10,"offres":[{"prix":12.0,"lots":2,"ressource":"kervo","id":"o1"}],"credits":10})");
+  const Json c = Json::parse(R"({"credits":11,"offres":[{"id":"o1","ressource":"kervo","lots":2,"prix":12}],"lot":10})");
+  struct Pas {
+    const Json* corps;
+    std::uint64_t revision;
+  };
+  for (const Pas& p : {Pas{&a, 1}, Pas{&b, 1}, Pas{&c, 2}, Pas{&a, 3}}) {
+    ASSERT_TRUE(cmd.prendre_marche(*p.corps, raison)) << raison;
+    EXPECT_EQ(cmd.revisions.marche, p.revision) << p.corps->dump();
+  }
+  const Json m1 = {{"credits", 5}, {"heure_serveur", 1000}};
+  const Json m2 = {{"credits", 5}, {"heure_serveur", 1015}};
+  const Json m3 = {{"credits", 6}, {"heure_serveur", 1015}};
+  for (const Pas& p : {Pas{&m1, 1}, Pas{&m2, 1}, Pas{&m3, 2}}) {
+    ASSERT_TRUE(cmd.prendre_menaces(*p.corps, raison)) << raison;
+    EXPECT_EQ(cmd.revisions.menaces, p.revision) << p.corps->dump();
+  }
+  // Chaque onglet a la sienne : le marché n'a pas bougé avec les menaces.
+  EXPECT_EQ(cmd.revision("marche"), 3u);
+  EXPECT_EQ(cmd.revision("menaces"), 2u);
+  EXPECT_EQ(cmd.revision("carriere"), 0u);
+}
+
+// Les réponses courtes des écritures du marché, le transfert et l'état du serveur : chaque sorte a son corps bon,
+// puis ses corps retouchés que le lecteur refuse en nommant le champ. Un champ que le jeu ne lit pas peut
+// manquer (le corps minimal passe), mais présent il a son genre et sa plage.
+TEST(FichesCommandement, EcrituresTransfertEtEtatDevantDesCorpsHostiles) {
+  const Json livraison = {{"unites", 30}, {"ressource", "kervo"}, {"arrivee_dans_s", 300}};
+  struct Sorte {
+    const char* nom;
+    Json bonne;
+    std::vector<Refus> refus;
+    std::function<bool(const Json&, std::string&)> lire;
+  };
+  const std::vector<Sorte> sortes = {
+      {"vente",
+       {{"ok", true}, {"offre", "o12"}, {"frais", 3}},
+       {{"identifiant d'annonce forgé", [](Json& d) { d["offre"] = "o1\r\nX: y"; }, "offre"},
+        {"identifiant d'annonce en nombre", [](Json& d) { d["offre"] = 12; }, "offre"},
+        {"frais négatifs", [](Json& d) { d["frais"] = -3; }, "frais"},
+        {"frais démesurés", [](Json& d) { d["frais"] = 1e300; }, "frais"}},
+       [](const Json& d, std::string& r) { return jeu::lire_vente(d, r).has_value(); }},
+      {"achat",
+       {{"ok", true}, {"livraison", livraison}},
+       {{"livraison en texte", [](Json& d) { d["livraison"] = "bientôt"; }, "livraison"},
+        {"livraison sans unités", [](Json& d) { d["livraison"].erase("unites"); }, "livraison.unites"},
+        {"unités négatives", [](Json& d) { d["livraison"]["unites"] = -30; }, "livraison.unites"},
+        {"marchandise forgée", [](Json& d) { d["livraison"]["ressource"] = "\x1b[2J"; }, "livraison.ressource"},
+        {"arrivée infinie", [](Json& d) { d["livraison"]["arrivee_dans_s"] = 1e30; }, "arrivee_dans_s"}},
+       [](const Json& d, std::string& r) { return jeu::lire_achat(d, r).has_value(); }},
+      {"retrait",
+       {{"ok", true}, {"rendu", 10}},
+       {{"rendu en texte", [](Json& d) { d["rendu"] = "10"; }, "rendu"},
+        {"rendu négatif", [](Json& d) { d["rendu"] = -10; }, "rendu"}},
+       [](const Json& d, std::string& r) { return jeu::lire_retrait(d, r).has_value(); }},
+      {"commande acceptée",
+       {{"ok", true},
+        {"commande", {{"id", "c1"}, {"ressource", "rations"}, {"lots", 2}, {"prix", 8}, {"a_moi", true}}}},
+       {{"commande en liste", [](Json& d) { d["commande"] = Json::array(); }, "commande"},
+        {"commande sans identifiant", [](Json& d) { d["commande"].erase("id"); }, "commande.id"},
+        {"prix démesuré", [](Json& d) { d["commande"]["prix"] = 1e19; }, "commande.prix"}},
+       [](const Json& d, std::string& r) { return jeu::lire_commande_acceptee(d, r).has_value(); }},
+      {"commande livrée",
+       {{"ok", true}, {"paye", 160}, {"reputation", 62}},
+       {{"paye négatif", [](Json& d) { d["paye"] = -160; }, "paye"},
+        {"réputation au-delà de 100", [](Json& d) { d["reputation"] = 101; }, "reputation"}},
+       [](const Json& d, std::string& r) { return jeu::lire_commande_livree(d, r).has_value(); }},
+      {"dépôt (transfert)",
+       {{"ok", true}, {"numero", 5}, {"delta", -10}, {"depot", {{"unites", 10}, {"bloque", 0}}}},
+       {{"numéro absent", [](Json& d) { d.erase("numero"); }, "numero"},
+        {"numéro négatif", [](Json& d) { d["numero"] = -1; }, "numero"},
+        {"numéro au-delà de 2^53", [](Json& d) { d["numero"] = (std::int64_t{1} << 53) + 1; }, "numero"},
+        {"delta absent", [](Json& d) { d.erase("delta"); }, "delta"},
+        {"delta en texte", [](Json& d) { d["delta"] = "-10"; }, "delta"},
+        {"delta fractionnaire", [](Json& d) { d["delta"] = -10.5; }, "delta"},
+        {"un dépôt qui ajoute à la base", [](Json& d) { d["delta"] = 10; }, "delta"},
+        {"delta démesuré", [](Json& d) { d["delta"] = -1e300; }, "delta"},
+        {"dépôt en nombre", [](Json& d) { d["depot"] = 10; }, "depot"},
+        {"stock du dépôt négatif", [](Json& d) { d["depot"]["unites"] = -10; }, "depot.unites"}},
+       [](const Json& d, std::string& r) { return jeu::lire_transfert(d, "deposer", r).has_value(); }},
+      {"retrait (transfert)",
+       {{"ok", true}, {"numero", 6}, {"delta", 30}},
+       {{"un retrait qui ôte de la base", [](Json& d) { d["delta"] = -30; }, "delta"},
+        {"delta au-delà de sa borne", [](Json& d) { d["delta"] = B::QUANTITE_MAX + 1; }, "delta"}},
+       [](const Json& d, std::string& r) { return jeu::lire_transfert(d, "retirer", r).has_value(); }},
+      {"état du serveur",
+       {{"ok", true}, {"protocole", 1}, {"fonctions", {"campagne", "marche"}}, {"heure", 1800000000}, {"essai", true}},
+       {{"protocole en texte", [](Json& d) { d["protocole"] = "1"; }, "protocole"},
+        {"protocole fractionnaire", [](Json& d) { d["protocole"] = 1.5; }, "protocole"},
+        {"fonctions en texte", [](Json& d) { d["fonctions"] = "marche"; }, "fonctions"},
+        {"fonction nulle", [](Json& d) { d["fonctions"] = Json::array({nullptr}); }, "fonctions[0]"},
+        {"fonction forgée", [](Json& d) { d["fonctions"][1] = "marche\x1b[2J"; }, "fonctions[1]"},
+        {"mille fonctions", [](Json& d) { d["fonctions"] = liste_de(1000, "marche"); }, "fonctions"},
+        {"heure négative", [](Json& d) { d["heure"] = -1; }, "heure"},
+        {"heure démesurée", [](Json& d) { d["heure"] = 1e300; }, "heure"},
+        {"essai en texte", [](Json& d) { d["essai"] = "oui"; }, "essai"}},
+       [](const Json& d, std::string& r) { return jeu::lire_etat(d, r).has_value(); }},
+  };
+  for (const Sorte& s : sortes) verifier_refus(s.nom, s.bonne, s.refus, s.lire);
+
+  // Les corps minimaux des écritures passent : le jeu n'a besoin d'aucun de leurs champs.
+  std::string raison;
+  for (const Sorte& s : sortes) {
+    if (std::string(s.nom).find("transfert") == std::string::npos) {
+      EXPECT_TRUE(s.lire(Json{{"ok", true}}, raison)) << s.nom << " : " << raison;
+    }
+  }
+  // Ce que les lecteurs rendent : les valeurs du corps, typées.
+  const auto t = jeu::lire_transfert(Json{{"numero", 6}, {"delta", 1000000000}}, "retirer", raison);
+  ASSERT_TRUE(t) << raison;
+  EXPECT_EQ(t->numero, 6);
+  EXPECT_EQ(t->delta, 1000000000) << "la grandeur est bornée à QUANTITE_MAX, le stock l'est ensuite à l'entrepôt";
+  EXPECT_FALSE(t->depot);
+  const auto e = jeu::lire_etat(Json{{"fonctions", {"campagne"}}}, raison);
+  ASSERT_TRUE(e) << raison;
+  EXPECT_EQ(e->protocole, 0) << "un protocole absent se lit 0, et le service le dit incompatible";
+  EXPECT_TRUE(e->offre("campagne"));
+  EXPECT_FALSE(e->offre("marche"));
+  EXPECT_FALSE(e->essai);
+  const auto a = jeu::lire_achat(Json{{"livraison", livraison}}, raison);
+  ASSERT_TRUE(a && a->livraison) << raison;
+  EXPECT_EQ(a->livraison->unites, 30);
+  EXPECT_EQ(a->livraison->arrivee_dans_s, 300.0);
+}
+
+// L'alliance du joueur : la fiche bonne, puis ses corps retouchés refusés en nommant le champ ; les noms et les
+// messages des autres joueurs sont pris nettoyés et bornés.
+TEST(FichesCommandement, AllianceDevantDesCorpsHostiles) {
+  const Json message = {{"t", 1767300000}, {"nom", "Ana"}, {"texte", "bonjour"}, {"compte", "a2"}};
+  const Json bonne = {
+      {"ok", true},
+      {"alliance",
+       {{"id", "l1"}, {"nom", "Loups gris"}, {"sigle", "LOUP"}, {"chef_nom", "Ana"}, {"suis_chef", false},
+        {"membres", Json::array({{{"nom", "Ana"}, {"compte", "a2"}, {"chef", true}, {"moi", false}}})},
+        {"max", 10}, {"invites", Json::array({{{"nom", "Bruno"}}})}, {"messages", Json::array({message})}}},
+      {"invitations", Json::array({{{"id", "l2"}, {"nom", "Ours"}, {"sigle", "OURS"}, {"chef_nom", "Cid"},
+                                    {"membres", 3}}})},
+      {"invite", false}};
+  const std::vector<Refus> refus = {
+      {"alliance en liste", [](Json& d) { d["alliance"] = Json::array(); }, "alliance"},
+      {"membres en objet", [](Json& d) { d["alliance"]["membres"] = Json::object(); }, "alliance.membres"},
+      {"membre nul", [](Json& d) { d["alliance"]["membres"][0] = nullptr; }, "alliance.membres[0]"},
+      {"compte d'un membre forgé", [](Json& d) { d["alliance"]["membres"][0]["compte"] = "a2\r\nX: y"; },
+       "alliance.membres[0].compte"},
+      {"chef en texte", [](Json& d) { d["alliance"]["membres"][0]["chef"] = "oui"; }, "alliance.membres[0].chef"},
+      {"cinquante et un membres",
+       [](Json& d) { d["alliance"]["membres"] = liste_de(B::MEMBRES_MAX + 1, d["alliance"]["membres"][0]); },
+       "alliance.membres"},
+      {"maximum démesuré", [](Json& d) { d["alliance"]["max"] = 1e9; }, "alliance.max"},
+      {"heure d'un message démesurée", [](Json& d) { d["alliance"]["messages"][0]["t"] = 1e300; },
+       "alliance.messages[0].t"},
+      {"heure d'un message négative", [](Json& d) { d["alliance"]["messages"][0]["t"] = -5; },
+       "alliance.messages[0].t"},
+      {"texte d'un message en nombre", [](Json& d) { d["alliance"]["messages"][0]["texte"] = 7; },
+       "alliance.messages[0].texte"},
+      {"mille messages", [message](Json& d) { d["alliance"]["messages"] = liste_de(1000, message); },
+       "alliance.messages"},
+      {"invitation sans identifiant", [](Json& d) { d["invitations"][0].erase("id"); }, "invitations[0].id"},
+      {"identifiant d'invitation forgé", [](Json& d) { d["invitations"][0]["id"] = "../l2"; }, "invitations[0].id"},
+      {"membres d'une invitation négatifs", [](Json& d) { d["invitations"][0]["membres"] = -3; },
+       "invitations[0].membres"},
+      {"invité en texte", [](Json& d) { d["invite"] = "non"; }, "invite"},
+  };
+  verifier_refus("alliance", bonne, refus,
+                 [](const Json& d, std::string& r) { return jeu::lire_alliance(d, r).has_value(); });
+  Json d = bonne;
+  d["alliance"]["messages"][0]["nom"] = NOM_HOSTILE;
+  d["alliance"]["messages"][0]["texte"] = "\x1b[2J" + std::string(500, 'm');
+  std::string raison;
+  const auto f = jeu::lire_alliance(d, raison);
+  ASSERT_TRUE(f && f->alliance) << raison;
+  EXPECT_EQ(f->alliance->messages[0].nom, NOM_NETTOYE);
+  EXPECT_EQ(f->alliance->messages[0].texte, moteur::texte_ecran("\x1b[2J" + std::string(500, 'm'), B::TEXTE_MAX));
+  EXPECT_EQ(f->alliance->messages[0].t, 1767300000);
+  EXPECT_EQ(f->invitations[0].id, "l2");
+  // Hors d'une alliance, sans invitation : la fiche minimale passe.
+  const auto vide = jeu::lire_alliance(Json{{"ok", true}, {"alliance", nullptr}}, raison);
+  ASSERT_TRUE(vide) << raison;
+  EXPECT_FALSE(vide->alliance);
+}
+
+// Le bilan d'une absence : ses lignes sont des textes, en nombre borné.
+TEST(FichesCommandement, BilanDAbsenceDevantDesCorpsHostiles) {
+  const Json bonne = {{"ok", true}, {"montrer", true}, {"lignes", Json::array({"Absent depuis H0", "Rien à signaler"})}};
+  const std::vector<Refus> refus = {
+      {"montrer en texte", [](Json& d) { d["montrer"] = "oui"; }, "montrer"},
+      {"lignes en texte", [](Json& d) { d["lignes"] = "tout va bien"; }, "lignes"},
+      {"ligne en nombre", [](Json& d) { d["lignes"][1] = 3; }, "lignes[1]"},
+      {"mille lignes", [](Json& d) { d["lignes"] = liste_de(1000, "x"); }, "lignes"},
+  };
+  verifier_refus("absence", bonne, refus,
+                 [](const Json& d, std::string& r) { return jeu::lire_absence(d, r).has_value(); });
+  Json d = bonne;
+  d["lignes"][0] = NOM_HOSTILE;
+  std::string raison;
+  const auto a = jeu::lire_absence(d, raison);
+  ASSERT_TRUE(a) << raison;
+  EXPECT_TRUE(a->montrer);
+  EXPECT_EQ(a->lignes[0], moteur::texte_ecran(NOM_HOSTILE, B::TEXTE_MAX));
 }

@@ -267,6 +267,16 @@ TEST_F(ServiceTheatre, QuestionsSurLaVue) {
   t->_prendre_alliance(bonne(Json{{"alliance", nullptr}}));
   EXPECT_FALSE(t->dans_alliance());
   EXPECT_TRUE(t->alliance.contains("invitations"));
+  ASSERT_TRUE(t->fiche_alliance);
+  EXPECT_FALSE(t->fiche_alliance->alliance);
+  // Une réponse mal formée (l'heure d'un message démesurée) est refusée avec sa raison : rien ne change.
+  const Json avant = t->alliance;
+  const ReponseServeur refus = t->_prendre_alliance(
+      bonne(Json{{"alliance", {{"sigle", "LOUP"}, {"messages", Json::array({{{"t", 1e300}, {"texte", "x"}}})}}}}));
+  EXPECT_FALSE(refus.ok);
+  EXPECT_NE(refus.message.find("alliance.messages[0].t"), std::string::npos) << refus.message;
+  EXPECT_EQ(t->alliance, avant);
+  EXPECT_FALSE(t->dans_alliance());
 }
 
 TEST_F(ServiceTheatre, AutreCampagneFaitLeTourDansLOrdreDeLaListe) {

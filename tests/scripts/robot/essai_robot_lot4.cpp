@@ -136,7 +136,10 @@ TEST_F(Lot4Essai, SitesEtDefensesDuComplexeLusDansLesMenaces) {
       {"complexe", moteur::Json{{"credits", 40}, {"complexe", complexe}}, 0.62, -1.0, 2, -1},
   };
   for (const Cas& c : cas) {
-    cm.menaces = c.menaces;
+    // La réponse passe par la fiche du service, comme une réponse du serveur ; refusée, aucune fiche.
+    cm.fiche_menaces.reset();
+    std::string raison;
+    (void)cm.prendre_menaces(c.menaces, raison);
     EXPECT_DOUBLE_EQ(l->_site(&cm, "usine"), c.usine) << c.quoi;
     EXPECT_DOUBLE_EQ(l->_site(&cm, "hangar"), c.inconnu) << c.quoi;
     EXPECT_EQ(l->_defense(&cm, "dca"), c.dca) << c.quoi;
