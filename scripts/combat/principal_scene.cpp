@@ -34,51 +34,6 @@
 
 namespace jeu {
 
-namespace {
-
-// Les récoltes remises d'après leur texte (Scene::recolte_remise) : "" ou la raison du refus, rien remis.
-std::string remettre_recoltes(Logistique* L, const std::string& texte) {
-  if (!L) return "pas de logistique";
-  const moteur::Json j = moteur::json_lire(texte);
-  if (!j.is_object() || !j.contains("stocks") || !j["stocks"].is_array() || !j.contains("camps") ||
-      !j["camps"].is_array() || j["camps"].size() != 2)
-    return "récoltes mal formées";
-  // Tout est lu avant d'écrire : un texte fautif ne remet rien à moitié.
-  std::vector<double> stocks;
-  for (const moteur::Json& v : j["stocks"]) {
-    if (!v.is_number()) return "stock mal formé";
-    stocks.push_back(v.get<double>());
-  }
-  struct Camp {
-    double sur_place = 0.0, totale = 0.0;
-    std::map<std::string, double> detail;
-  };
-  std::array<Camp, 2> camps;
-  for (std::size_t c = 0; c < 2; ++c) {
-    const moteur::Json& e = j["camps"][c];
-    if (!e.is_object() || !e.contains("sur_place") || !e["sur_place"].is_number() || !e.contains("totale") ||
-        !e["totale"].is_number() || !e.contains("detail") || !e["detail"].is_object())
-      return "récolte d'un camp mal formée";
-    camps[c].sur_place = e["sur_place"].get<double>();
-    camps[c].totale = e["totale"].get<double>();
-    for (const auto& [m, q] : e["detail"].items()) {
-      if (!q.is_number()) return "détail d'une récolte mal formé";
-      camps[c].detail[m] = q.get<double>();
-    }
-  }
-  for (std::size_t i = 0; i < L->gisements.size() && i < stocks.size(); ++i) L->gisements[i].stock = stocks[i];
-  for (int c = 0; c < 2; ++c) {
-    CampLogistique& cl = L->camp(c);
-    cl.res_sur_place = camps[static_cast<std::size_t>(c)].sur_place;
-    cl.detail_sur_place = camps[static_cast<std::size_t>(c)].detail;
-    cl.recolte_totale = camps[static_cast<std::size_t>(c)].totale;
-  }
-  L->_recolter(0.0);
-  return "";
-}
-
-}  // namespace
-
 void Principal::_jouer_sur_le_champ(const Ordre& o) {
   const moteur::Arbre* a = arbre();
   // Pendant un pas, c'est la bataille elle-même qui l'a voulu : elle le refera, rejouée.
@@ -496,7 +451,7 @@ ReponseScene Principal::_scene(const Ordre& o) {
       }
       break;
     case S::recolte_remise:
-      r.refus = remettre_recoltes(logistique().get(), o.nom);
+      r.refus = logistique() ? logistique()->remettre_recoltes(o.nom) : "pas de logistique";
       break;
     // La première expédition, les règles de la base déployable, le drone à fibre.
     case S::aiguilles:

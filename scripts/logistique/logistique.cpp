@@ -1,10 +1,13 @@
 #include "scripts/logistique/logistique.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <map>
 
 #include "moteur/noyau/temps.h"
 #include "moteur//base/journal.h"
+#include "moteur/donnees/json.h"
 #include "moteur/donnees/texte.h"
 #include "moteur/noyau/arbre.h"
 #include "scripts/base/campagne.h"
@@ -314,6 +317,62 @@ void Logistique::tic(double delta) {
     _depanner();
     _reperer_msr();
   }
+}
+
+std::string Logistique::releve_recoltes() const {
+  moteur::Json j = moteur::Json::object();
+  j["stocks"] = moteur::Json::array();
+  for (const Gisement& g : gisements) j["stocks"].push_back(g.stock);
+  j["camps"] = moteur::Json::array();
+  for (int c = 0; c < 2; ++c) {
+    const CampLogistique& cl = camp(c);
+    moteur::Json e = moteur::Json::object();
+    e["sur_place"] = cl.res_sur_place;
+    e["detail"] = moteur::Json::object();
+    for (const auto& [m, q] : cl.detail_sur_place) e["detail"][m] = q;
+    e["totale"] = cl.recolte_totale;
+    j["camps"].push_back(std::move(e));
+  }
+  return moteur::json_compact(j);
+}
+
+std::string Logistique::remettre_recoltes(const std::string& texte) {
+  const moteur::Json j = moteur::json_lire(texte);
+  if (!j.is_object() || !j.contains("stocks") || !j["stocks"].is_array() || !j.contains("camps") ||
+      !j["camps"].is_array() || j["camps"].size() != 2)
+    return "récoltes mal formées";
+  // Tout est lu avant d'écrire : un texte fautif ne remet rien à moitié.
+  std::vector<double> stocks;
+  for (const moteur::Json& v : j["stocks"]) {
+    if (!v.is_number()) return "stock mal formé";
+    stocks.push_back(v.get<double>());
+  }
+  struct Camp {
+    double sur_place = 0.0, totale = 0.0;
+    std::map<std::string, double> detail;
+  };
+  std::array<Camp, 2> camps;
+  for (std::size_t c = 0; c < 2; ++c) {
+    const moteur::Json& e = j["camps"][c];
+    if (!e.is_object() || !e.contains("sur_place") || !e["sur_place"].is_number() || !e.contains("totale") ||
+        !e["totale"].is_number() || !e.contains("detail") || !e["detail"].is_object())
+      return "récolte d'un camp mal formée";
+    camps[c].sur_place = e["sur_place"].get<double>();
+    camps[c].totale = e["totale"].get<double>();
+    for (const auto& [m, q] : e["detail"].items()) {
+      if (!q.is_number()) return "détail d'une récolte mal formé";
+      camps[c].detail[m] = q.get<double>();
+    }
+  }
+  for (std::size_t i = 0; i < gisements.size() && i < stocks.size(); ++i) gisements[i].stock = stocks[i];
+  for (int c = 0; c < 2; ++c) {
+    CampLogistique& cl = camp(c);
+    cl.res_sur_place = camps[static_cast<std::size_t>(c)].sur_place;
+    cl.detail_sur_place = camps[static_cast<std::size_t>(c)].detail;
+    cl.recolte_totale = camps[static_cast<std::size_t>(c)].totale;
+  }
+  _recolter(0.0);
+  return "";
 }
 
 }  // namespace jeu

@@ -153,6 +153,11 @@ class Logistique : public ComposantBataille {
   // --- Gisements et récolte ---
   static double rythme_gisement(const Gisement& g);
   void _recolter(double dt);
+  // Ce que la récolte change (les stocks des gisements, ce que chaque camp a récolté), en texte JSON aux
+  // doubles exacts ; `remettre_recoltes` le remet tel quel, puis fait un tour de récolte de 0 s : "" ou la
+  // raison du refus, et un texte fautif ne remet rien.
+  std::string releve_recoltes() const;
+  std::string remettre_recoltes(const std::string& texte);
 
   // --- Ravitaillement sur le terrain ---
   static bool est_ravitailleur(const Unite& u);

@@ -24,24 +24,6 @@ namespace {
 const char* const NOM_GISEMENTS =
     "Gisements de la carte : une matière première par gisement, terres rares au centre (rares), 15 à 40 fois l'arrière";
 
-// Ce que la récolte change (les stocks des gisements, ce que chaque camp a récolté), en texte : la mise en
-// scène qui le remet tel quel après la vérification.
-std::string releve(const Logistique& L) {
-  moteur::Json j = moteur::Json::object();
-  j["stocks"] = moteur::Json::array();
-  for (const Gisement& g : L.gisements) j["stocks"].push_back(g.stock);
-  j["camps"] = moteur::Json::array();
-  for (int c = 0; c < 2; ++c) {
-    const CampLogistique& cl = L.camp(c);
-    moteur::Json e = moteur::Json::object();
-    e["sur_place"] = cl.res_sur_place;
-    e["detail"] = moteur::Json::object();
-    for (const auto& [m, q] : cl.detail_sur_place) e["detail"][m] = q;
-    e["totale"] = cl.recolte_totale;
-    j["camps"].push_back(std::move(e));
-  }
-  return moteur::json_compact(j);
-}
 }  // namespace
 
 moteur::Tache<> RobotEssai::_gisements_carte() {
@@ -61,7 +43,7 @@ moteur::Tache<> RobotEssai::_gisements_carte() {
   const CampLogistique& A = L->camp(Unite::ARVEL);
   const glm::vec3 pos0 = furet->position();
   // La récolte d'un tour touche les deux camps : l'adversaire retrouve aussi ce qu'il avait.
-  const std::string avant = releve(*L);
+  const std::string avant = L->releve_recoltes();
 
   std::vector<std::string> textes;
   std::map<std::string, bool> vues;

@@ -220,28 +220,6 @@ TEST(ScenesMontees, LesSouvenirsOubliesGardentCeuxDesUnitesNommees) {
   EXPECT_EQ(p->journal_ordres().back().ordre.scene, Scene::souvenirs);
 }
 
-namespace {
-
-// Les récoltes telles que la mise en scène les remet.
-std::string recoltes(const jeu::Logistique& L) {
-  moteur::Json j = moteur::Json::object();
-  j["stocks"] = moteur::Json::array();
-  for (const jeu::Gisement& g : L.gisements) j["stocks"].push_back(g.stock);
-  j["camps"] = moteur::Json::array();
-  for (int c = 0; c < 2; ++c) {
-    const jeu::CampLogistique& cl = L.camp(c);
-    moteur::Json e = moteur::Json::object();
-    e["sur_place"] = cl.res_sur_place;
-    e["detail"] = moteur::Json::object();
-    for (const auto& [m, q] : cl.detail_sur_place) e["detail"][m] = q;
-    e["totale"] = cl.recolte_totale;
-    j["camps"].push_back(std::move(e));
-  }
-  return moteur::json_compact(j);
-}
-
-}  // namespace
-
 // Un tour de récolte sur un gisement tenu, puis les récoltes remises : l'état d'avant revient, au bit près ;
 // un texte fautif est refusé et ne remet rien.
 TEST(ScenesMontees, LesRecoltesRemisesRedonnentLEtatDAvant) {
@@ -249,13 +227,13 @@ TEST(ScenesMontees, LesRecoltesRemisesRedonnentLEtatDAvant) {
   jeu::Principal* p = b.ouvrir("arvel");
   jeu::Logistique& L = *p->logistique();
   ASSERT_FALSE(L.gisements.empty());
-  const std::string avant = recoltes(L);
+  const std::string avant = L.releve_recoltes();
   ASSERT_NE(faire(b, *p, "furet", Unite::ARVEL, L.gisements.front().pos + glm::vec3(8.0f, 0.0f, 6.0f)), nullptr);
   Ordre tour = Ordre::de_scene(Scene::recolte);
   tour.camp = Unite::ARVEL;
   tour.rayon = 1.0;
   p->mettre_en_scene(tour);
-  const std::string recolte = recoltes(L);
+  const std::string recolte = L.releve_recoltes();
   EXPECT_NE(recolte, avant) << "le tour n'a rien récolté";
 
   const struct {
@@ -272,11 +250,11 @@ TEST(ScenesMontees, LesRecoltesRemisesRedonnentLEtatDAvant) {
     Ordre o = Ordre::de_scene(Scene::recolte_remise);
     o.nom = f.texte;
     EXPECT_FALSE(p->mettre_en_scene(o).refus.empty()) << f.nom;
-    EXPECT_EQ(recoltes(L), recolte) << f.nom;
+    EXPECT_EQ(L.releve_recoltes(), recolte) << f.nom;
   }
 
   Ordre remise = Ordre::de_scene(Scene::recolte_remise);
   remise.nom = avant;
   EXPECT_EQ(p->mettre_en_scene(remise).refus, "");
-  EXPECT_EQ(recoltes(L), avant);
+  EXPECT_EQ(L.releve_recoltes(), avant);
 }
