@@ -272,6 +272,8 @@ class Principal : public moteur::Noeud3D {
   // --- La porte des ordres ---
   // Un ordre reçu s'exécute au début du pas suivant (ou au pas qu'il demande), dans l'ordre d'arrivée.
   void soumettre(Ordre o);
+  // Un journal lu (celui d'une bataille jouée) soumis entier, chaque ordre à son pas : la bataille rejouée.
+  void soumettre_journal(const std::vector<EntreeJournal>& journal);
   // Exécute un ordre tout de suite : la porte elle-même, et l'adversaire qui pense pendant un pas.
   void executer(const Ordre& o);
   // Une mise en scène (Ordre::Genre::mise_en_scene ; qui monte une situation : le robot d'essai) :

@@ -49,6 +49,14 @@ void Principal::soumettre(Ordre o) {
   if (a && a->pause() && !a->en_tic()) _executer_ordres(_tics + 1);
 }
 
+void Principal::soumettre_journal(const std::vector<EntreeJournal>& journal) {
+  for (const EntreeJournal& e : journal) {
+    Ordre o = e.ordre;
+    o.pas = e.pas;
+    soumettre(std::move(o));
+  }
+}
+
 void Principal::_executer_ordres(std::uint64_t pas) {
   if (_ordres.empty()) return;
   // Ceux dont le pas est venu, dans l'ordre d'arrivée ; un ordre soumis pendant l'exécution attend le

@@ -112,11 +112,7 @@ int main(int argc, char** argv) {
     auto* p = dynamic_cast<jeu::Principal*>(arbre.ecran_courant());
     if (!p) return refuser("pas de bataille");
     if (p->pas_empreinte() != tous) return refuser("pas des empreintes différent");
-    for (const jeu::EntreeJournal& e : journal) {
-      jeu::Ordre o = e.ordre;
-      o.pas = e.pas;
-      p->soumettre(std::move(o));
-    }
+    p->soumettre_journal(journal);
     // Au plus un pas par image, à l'échelle 1 : la cadence ne change pas la bataille.
     arbre.regler_echelle_temps(1.0);
     while (p->tics() < pas_total) arbre.executer_images(1, moteur::Arbre::PAS_TIC * 0.99);

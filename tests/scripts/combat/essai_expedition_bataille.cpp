@@ -260,11 +260,7 @@ TEST(ExpeditionBataille, LAbsenceDeLaFenetreSeRejoueDepuisLeJournal) {
   ASSERT_NE(p, nullptr);
   jeu::AccesEssai(p).config().rejouee = true;
   p->activer_regles(false);
-  for (const jeu::EntreeJournal& x : relu) {
-    jeu::Ordre o = x.ordre;
-    o.pas = x.pas;
-    p->soumettre(std::move(o));
-  }
+  p->soumettre_journal(relu);
   while (!p->fini() && p->tics() < pas_retrait + 30) {
     e.avancer(1.0 / 30.0);
     if (p->tics() >= absence->pas && !p->fini()) {
@@ -313,11 +309,7 @@ TEST(ExpeditionBataille, LeRenfortDUneVisiteSeRejoueDepuisLeJournal) {
   ASSERT_NE(p, nullptr);
   jeu::AccesEssai(p).config().rejouee = true;
   p->activer_regles(false);
-  for (const jeu::EntreeJournal& x : relu) {
-    jeu::Ordre o = x.ordre;
-    o.pas = x.pas;
-    p->soumettre(std::move(o));
-  }
+  p->soumettre_journal(relu);
   e.avancer(1.5);
   EXPECT_EQ(au_front(e), furet);
   EXPECT_EQ(e.campagne().unite(id)->etat, "engagee");

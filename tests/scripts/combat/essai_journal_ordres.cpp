@@ -51,11 +51,7 @@ Partie jouer(const std::vector<jeu::EntreeJournal>* rejeu) {
   Partie r;
   auto noter = [&r, p] { r.pas_suivants.push_back(p->tics() + 1); };
   if (rejeu) {
-    for (const jeu::EntreeJournal& e : *rejeu) {
-      Ordre o = e.ordre;
-      o.pas = e.pas;
-      p->soumettre(std::move(o));
-    }
+    p->soumettre_journal(*rejeu);
     images(600);
   } else {
     const glm::vec2 pc = p->terrain()->pont.centre;
@@ -242,11 +238,7 @@ Partie monter(const std::vector<jeu::EntreeJournal>* rejeu) {
   auto images = [&b](int n) { b.arbre.executer_images(n, 1.0 / 60.0); };
   Partie r;
   if (rejeu) {
-    for (const jeu::EntreeJournal& e : *rejeu) {
-      Ordre o = e.ordre;
-      o.pas = e.pas;
-      p->soumettre(std::move(o));
-    }
+    p->soumettre_journal(*rejeu);
     images(500);
   } else {
     using jeu::Scene;
@@ -345,11 +337,7 @@ Pilotage piloter(const std::vector<jeu::EntreeJournal>* rejeu) {
   };
   Pilotage r;
   if (rejeu) {
-    for (const jeu::EntreeJournal& e : *rejeu) {
-      Ordre o = e.ordre;
-      o.pas = e.pas;
-      p->soumettre(std::move(o));
-    }
+    p->soumettre_journal(*rejeu);
     images(IMAGES);
   } else {
     using jeu::Scene;

@@ -59,11 +59,7 @@ Partie jouer(const Montage& monter, const std::vector<jeu::EntreeJournal>* rejeu
   jeu::AccesEssai(p).pas_empreinte() = 1;
   Partie r;
   if (rejeu)
-    for (const jeu::EntreeJournal& e : *rejeu) {
-      Ordre o = e.ordre;
-      o.pas = e.pas;
-      p->soumettre(std::move(o));
-    }
+    p->soumettre_journal(*rejeu);
   b.arbre.executer_images(IMAGES_AVANT, 1.0 / 60.0);
   // Autant de pas joués que rejoués, quoi que le montage ait avancé lui-même.
   const std::size_t cible = p->empreintes().size() + IMAGES_APRES;
