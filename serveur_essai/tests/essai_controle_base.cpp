@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "scripts/base/campagne.h"
+#include "serveur_essai/tests/base_depart.h"
 #include "scripts/commun/factions.h"
 #include "serveur_essai/controle_base.h"
 
@@ -13,17 +14,7 @@ using serveur::Json;
 using serveur::Reference;
 
 namespace {
-Json base_neuve(const std::string& faction = "arvel") {
-  Json b = Json::object();
-  b["version"] = 3;
-  b["faction"] = faction;
-  b["temps_base"] = 1000.0;
-  for (const auto& r : Campagne::RESSOURCES) b["ressources"][r] = Campagne::STOCKS_DEPART.at(r);
-  for (const auto& n : Campagne::ORDRE_BATIMENTS) b["batiments"][n] = 1;
-  b["batiments"]["entrainement"] = 0;
-  b["batiments"]["recherche"] = 0;
-  return b;
-}
+Json base_neuve(const std::string& faction = "arvel") { return essai_serveur::base_de_depart(1000.0, faction); }
 
 struct Cas {
   std::string nom;

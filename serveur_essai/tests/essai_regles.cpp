@@ -12,21 +12,16 @@
 #include <fstream>
 
 #include "scripts/base/campagne.h"
+#include "serveur_essai/tests/base_depart.h"
 #include "serveur_essai/tests/banc.h"
 
 using namespace essai_serveur;
 using serveur::Requete;
 
 namespace {
-Json base_de_depart(double temps_base = 100.0) {
-  Json b = Json::object();
-  b["version"] = 3;
-  b["faction"] = "arvel";
-  b["temps_base"] = temps_base;
-  for (const auto& r : jeu::Campagne::RESSOURCES) b["ressources"][r] = jeu::Campagne::STOCKS_DEPART.at(r);
-  for (const auto& n : jeu::Campagne::ORDRE_BATIMENTS) b["batiments"][n] = 1;
-  b["batiments"]["entrainement"] = 0;
-  b["batiments"]["recherche"] = 0;
+// La base de départ, avec son journal et des lingots d'essai.
+Json base_importee(double temps_base = 100.0) {
+  Json b = base_de_depart(temps_base);
   b["journal"] = Json::array({"Base fondée", "Import d'une base hors ligne"});
   b["lingots_test"] = 99999;
   return b;
@@ -209,7 +204,7 @@ TEST(ServeurComptes, InviteParSecretDAppareilEtRattachement) {
   EXPECT_EQ(b.appel("POST", "/v1/compte/connexion", {{"identifiant", ""}, {"mot_de_passe", ""}}).statut, 401);
 
   // L'invité garde sa base et ses Lingots en prenant un identifiant.
-  ASSERT_EQ(b.appel("PUT", "/v1/base", envoi(base_de_depart(), 0, "a1"), jeton).statut, 200);
+  ASSERT_EQ(b.appel("PUT", "/v1/base", envoi(base_importee(), 0, "a1"), jeton).statut, 200);
   ASSERT_EQ(b.appel("POST", "/v1/essai/crediter", {{"montant", -100}, {"motif", "essai"}}, jeton).statut, 200);
   b.creer("pris");
   EXPECT_EQ(message(b.appel("POST", "/v1/compte/rattacher", {{"identifiant", "PRIS"}, {"mot_de_passe", "motdepasse"}}, jeton)),
@@ -224,7 +219,7 @@ TEST(ServeurComptes, InviteParSecretDAppareilEtRattachement) {
   EXPECT_EQ(lie.corps["compte"]["lingots"], 400);
   const auto base = b.appel("GET", "/v1/base", Json(), jeton);
   EXPECT_EQ(base.corps["numero"], 1);
-  EXPECT_EQ(base.corps["base"]["journal"], base_de_depart()["journal"]);
+  EXPECT_EQ(base.corps["base"]["journal"], base_importee()["journal"]);
   EXPECT_EQ(message(b.appel("POST", "/v1/compte/rattacher", {{"identifiant", "autre"}, {"mot_de_passe", "motdepasse"}}, jeton)),
             "ce compte a déjà un identifiant");
   // Le compte s'ouvre par son mot de passe ; le secret d'appareil, libéré, fait un nouvel invité.
@@ -273,7 +268,7 @@ TEST(ServeurBase, CopieVersionsConflitsEtEnvoisIncertains) {
   EXPECT_EQ(vide["compte"]["identifiant"], "robot1");
 
   // Premier envoi : gardé tel quel, sauf « lingots_test », toujours le vrai solde.
-  Json base = base_de_depart();
+  Json base = base_importee();
   const auto r1 = b.appel("PUT", "/v1/base", envoi(base, 0, "rb0123456789abcdef01234567"), j);
   ASSERT_EQ(r1.statut, 200) << message(r1);
   EXPECT_EQ(r1.corps["numero"], 1);
@@ -470,7 +465,7 @@ TEST(ServeurEssai, HorlogeCoupureEtGardeDuModeDEssai) {
 TEST(ServeurReprise, UnArretNePerdRienDeCeQuUneReponseAConfirme) {
   Banc b;
   const std::string j = b.creer("robot1");
-  ASSERT_EQ(b.appel("PUT", "/v1/base", envoi(base_de_depart(), 0, "a1"), j).statut, 200);
+  ASSERT_EQ(b.appel("PUT", "/v1/base", envoi(base_importee(), 0, "a1"), j).statut, 200);
   ASSERT_EQ(b.appel("POST", "/v1/lingots/depenser", {{"objet", "reconstitution"}, {"ref", "ref-reprise-01"}}, j).statut, 200);
   ASSERT_EQ(b.appel("POST", "/v1/essai/horloge", {{"avance_s", 500}}).statut, 200);
   b.redemarrer();
@@ -620,15 +615,15 @@ TEST(ServeurBase, LeTexteGardeEstLaBaseEnvoyeeAvecLeSolde) {
     SQLite::Statement q(db, "SELECT instantane FROM bases");
     return q.executeStep() ? q.getColumn(0).getString() : std::string();
   };
-  const std::string depart = serveur::ecrire_json(base_de_depart());
-  Json sans = base_de_depart();
+  const std::string depart = serveur::ecrire_json(base_importee());
+  Json sans = base_importee();
   sans.erase("lingots_test");
   Json en_tete = Json::object();
   en_tete["lingots_test"] = 3;
   for (const auto& [k, v] : sans.items()) en_tete[k] = v;
   Json imbriquee = sans;
   imbriquee["expedition"] = {{"lingots_test", 7}, {"primes", 0}};
-  Json accents = base_de_depart();
+  Json accents = base_importee();
   accents["journal"].push_back("Fondée à l'aube \\/ \"citée\"");
   struct Cas {
     std::string base;
@@ -640,7 +635,7 @@ TEST(ServeurBase, LeTexteGardeEstLaBaseEnvoyeeAvecLeSolde) {
       {serveur::ecrire_json(en_tete), true},
       {serveur::ecrire_json(imbriquee), true},
       {serveur::ecrire_json(accents), true},
-      {base_de_depart().dump(2), false},
+      {base_importee().dump(2), false},
       {"{\"lingots_test\":1," + depart.substr(1, depart.size() - 2) + ",\"lingots_test\":2}", false},
       {"{\"journal\":[\"Fond\\u00e9e\"]," + depart.substr(1), true},  // hors de la forme simple : réécrite
       {"{\"journal\":[\"a\\/b\"]," + depart.substr(1), false},

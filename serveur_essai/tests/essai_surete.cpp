@@ -23,6 +23,7 @@
 
 #include "moteur/reseau/client_https.h"
 #include "scripts/base/campagne.h"
+#include "serveur_essai/tests/base_depart.h"
 #include "serveur_essai/outils.h"
 #include "serveur_essai/tests/https.h"
 #include "serveur_essai/tests/lanceur.h"
@@ -97,17 +98,7 @@ struct Tls {
   }
 };
 
-Json base_de_depart(double temps_base) {
-  Json b = Json::object();
-  b["version"] = 3;
-  b["faction"] = "arvel";
-  b["temps_base"] = temps_base;
-  for (const auto& r : jeu::Campagne::RESSOURCES) b["ressources"][r] = jeu::Campagne::STOCKS_DEPART.at(r);
-  for (const auto& n : jeu::Campagne::ORDRE_BATIMENTS) b["batiments"][n] = 1;
-  b["batiments"]["entrainement"] = 0;
-  b["batiments"]["recherche"] = 0;
-  return b;
-}
+using essai_serveur::base_de_depart;
 
 std::string message(const Reponse& r) {
   return r.corps.is_object() && r.corps.contains("message") ? r.corps["message"].get<std::string>() : std::string();
