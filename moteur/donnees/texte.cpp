@@ -335,6 +335,16 @@ std::string majuscules(std::string_view utf8) {
   return s;
 }
 
+std::string majuscule_initiale(std::string_view utf8) {
+  char32_t c;
+  const std::size_t n = utf8.empty() ? 0 : decoder(utf8, 0, c);
+  if (n == 0) return std::string(utf8);
+  std::string s;
+  encoder(s, majuscule(c));
+  s.append(utf8.substr(n));
+  return s;
+}
+
 // ---- Utilitaires ----
 
 std::string rogner(std::string_view texte) {

@@ -73,6 +73,8 @@ std::string formater(std::string_view modele, const A&... arguments) {
 // Majuscules d'un texte UTF-8 : ASCII, lettres accentuées latines (é → É, à → À, ç → Ç, œ → Œ, ÿ → Ÿ…).
 // « ß » reste tel quel ; les octets qui ne forment pas de l'UTF-8 valide sont recopiés sans changement.
 std::string majuscules(std::string_view utf8);
+// Le texte, sa première lettre en majuscule (la même règle) : « énergie » → « Énergie ».
+std::string majuscule_initiale(std::string_view utf8);
 
 // Le texte sans les blancs (espace, tabulation, fins de ligne) de début et de fin.
 std::string rogner(std::string_view texte);

@@ -23,10 +23,6 @@ std::string nom_bat(const std::string& b) {
   auto it = Campagne::BATIMENTS.find(b);
   return it != Campagne::BATIMENTS.end() ? it->second.nom : b;
 }
-std::string majuscule_initiale(std::string t) {
-  if (!t.empty() && t[0] >= 'a' && t[0] <= 'z') t[0] = static_cast<char>(t[0] - 'a' + 'A');
-  return t;
-}
 }  // namespace
 
 bool BaseArriere::rien_choisi() const {
@@ -374,7 +370,7 @@ void BaseArriere::_maj_lbl_moiss() {
                                             : m->etat;
   if (commence_par(m->msg, "attente")) act = m->msg;
   const std::string champ = m->champ.empty() ? "—" : C.champ(m->champ).nom;
-  const std::string texte = majuscule_initiale(act) + "\n" +
+  const std::string texte = moteur::majuscule_initiale(act) + "\n" +
                             formater("Charge %d / %d %s", static_cast<int>(m->charge), static_cast<int>(d.capacite),
                                      Campagne::nom_res_min(d.matiere)) +
                             "\n" +

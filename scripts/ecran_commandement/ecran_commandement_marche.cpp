@@ -48,13 +48,6 @@ std::string nom_ou_rien(const std::string& cle) {
 // « 1 lot », « 5 lots ».
 std::string lots_txt(std::int64_t n) { return n == 1 ? std::string("1 lot") : formater("%d lots", n); }
 
-// Un nom de marchandise en tête de ligne prend sa capitale, comme dans la barre du haut de la base
-// (« Kervo · 1 lot… ») ; les noms sont en minuscules au fil d'une phrase (« 5 lots de kervo »).
-std::string en_tete(std::string nom) {
-  if (!nom.empty() && nom[0] >= 'a' && nom[0] <= 'z') nom[0] = static_cast<char>(nom[0] - 'a' + 'A');
-  return nom;
-}
-
 // Le vendeur d'une annonce : son nom, sa carrière quand il en a une, sa réputation.
 std::string vendeur_txt(const OffreMarche& o) {
   return formater("%s (%srép. %d)", o.vendeur, o.carriere.empty() ? std::string() : o.carriere + ", ", o.reputation);
@@ -148,12 +141,12 @@ void EcranCommandement::_vue_marche() {
       const EntreeCatalogue* e = m.entree(o.ressource);
       moteur::BoiteH* l = _ligne(*carte);
       texte_de_rangee(_lbl(*l,
-                           formater("%s · %s · %d Cr le lot (réf. %d) · %s · fin dans %s", en_tete(nom_res(o.ressource)),
+                           formater("%s · %s · %d Cr le lot (réf. %d) · %s · fin dans %s", moteur::majuscule_initiale(nom_res(o.ressource)),
                                     lots_txt(o.lots), o.prix, e ? e->reference.value_or(0) : 0, vendeur_txt(o),
                                     duree(o.expire_dans_s)),
                            16, ThemeJeu::TEXTE, LARGEUR_RANGEE));
       for (const int n : CalculsMarche::lots_achat(o.lots))
-        _bouton(*l, n == 1 ? std::string("1 lot") : formater("%d lots", n),
+        _bouton(*l, lots_txt(n),
                 [this, lancer, id, n] { lancer(acheter(id, n)); }, {0.0f, static_cast<float>(TACTILE)},
                 formater("Acheter_%s_%d", id, n));
     }
@@ -165,7 +158,7 @@ void EcranCommandement::_vue_marche() {
       const std::string id = o.id;
       moteur::BoiteH* l = _ligne(*carte);
       texte_de_rangee(_lbl(*l,
-                           formater("%s · %s à %d Cr · fin dans %s", en_tete(nom_ou_rien(o.ressource)), lots_txt(o.lots),
+                           formater("%s · %s à %d Cr · fin dans %s", moteur::majuscule_initiale(nom_ou_rien(o.ressource)), lots_txt(o.lots),
                                     o.prix, duree(o.expire_dans_s)),
                            16, ThemeJeu::TEXTE, LARGEUR_RANGEE));
       _bouton(*l, "Retirer", [this, lancer, id] { lancer(retirer(id)); }, {0.0f, static_cast<float>(TACTILE)},
@@ -235,7 +228,7 @@ void EcranCommandement::_vue_marche() {
     const Campagne* camp = _campagne.get();
     for (const char* cle : MARCHANDISES) {
       const StockDepot dep = m.stock(cle);
-      std::string t = formater("%s : dépôt %d", en_tete(nom_res(cle)), dep.unites);
+      std::string t = formater("%s : dépôt %d", moteur::majuscule_initiale(nom_res(cle)), dep.unites);
       if (dep.bloque > 0) t += formater(" (%d bloquées)", dep.bloque);
       const bool en_base = camp && camp->ressources.count(cle);
       t += " · base " + (en_base ? formater("%d", static_cast<std::int64_t>(std::floor(camp->ressources.at(cle))))
