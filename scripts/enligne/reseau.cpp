@@ -102,23 +102,24 @@ std::optional<Json> compte(const Json& v, std::string& raison) {
   return c;
 }
 
-std::optional<std::int64_t> numero(const Json& v, std::string& raison) {
-  if (v.is_number_integer()) {
+namespace {
+// Un entier de 0 à `max`, ou la raison `nom`.
+std::optional<std::int64_t> entier_jusqu_a(const Json& v, std::int64_t max, const char* nom, std::string& raison) {
+  if (v.is_number_integer() && !(v.is_number_unsigned() && v.get<std::uint64_t>() > static_cast<std::uint64_t>(max))) {
     const std::int64_t n = moteur::json_vers_entier(v);
-    if (n >= 0 && n <= NUMERO_MAX && !(v.is_number_unsigned() && v.get<std::uint64_t>() > std::uint64_t(NUMERO_MAX)))
-      return n;
+    if (n >= 0 && n <= max) return n;
   }
-  raison = "numero";
+  raison = nom;
   return std::nullopt;
+}
+}  // namespace
+
+std::optional<std::int64_t> numero(const Json& v, std::string& raison) {
+  return entier_jusqu_a(v, NUMERO_MAX, "numero", raison);
 }
 
 std::optional<std::int64_t> solde(const Json& v, std::string& raison) {
-  if (v.is_number_integer() && !(v.is_number_unsigned() && v.get<std::uint64_t>() > std::uint64_t(SOLDE_MAX))) {
-    const std::int64_t n = moteur::json_vers_entier(v);
-    if (n >= 0 && n <= SOLDE_MAX) return n;
-  }
-  raison = "solde";
-  return std::nullopt;
+  return entier_jusqu_a(v, SOLDE_MAX, "solde", raison);
 }
 
 std::optional<BaseServeur> base(const Json& d, std::string& raison) {
