@@ -17,6 +17,8 @@ Etat& etat() {
   static Etat e;
   return e;
 }
+// Un million de secondes : jamais zéro (l'instant nul d'un événement veut dire « pas encore daté »).
+constexpr std::int64_t DEPART_VIRTUEL_US = 1'000'000'000'000;
 std::int64_t mono_reel_us() {
   using namespace std::chrono;
   return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
@@ -51,7 +53,9 @@ DateLocale Horloges::date_locale() {
 void Horloges::activer_virtuel(double pas_s, double unix_depart) {
   Etat& e = etat();
   if (!e.virtuel) {
-    e.mono_us = mono_reel_us();
+    // L'horloge monotone virtuelle part toujours du même instant : ce qui se règle sur ses secondes
+    // (la pulsation de la minicarte, le temps des nuanceurs) se répète d'une exécution à l'autre.
+    e.mono_us = DEPART_VIRTUEL_US;
     e.unix_s = unix_reel();
   }
   if (unix_depart >= 0.0) e.unix_s = unix_depart;

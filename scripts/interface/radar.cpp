@@ -146,11 +146,15 @@ void Radar::traiter(double delta) {
   // par seconde réelle, quelle que soit la vitesse du jeu.
   const std::int64_t secondes = moteur::Horloges::monotone_us() / 1000000;
   const bool phase = secondes % 2 == 0;
+  bool changee = false;
   if (phase != phase_pulsation) {
     phase_pulsation = phase;
     ++changements_pulsation;
+    changee = true;
   }
-  if (_compte <= 0.0) {
+  // Le dessin suit la pulsation à l'image où elle change : l'anneau ne garde pas l'éclat de la seconde
+  // passée jusqu'au prochain dessin (jusqu'à un quart de seconde de retard).
+  if (_compte <= 0.0 || (changee && _anneaux > 0)) {
     _compte = PERIODE_DESSIN;
     redessiner();
   }
@@ -183,6 +187,7 @@ void Radar::_dessiner_repere(moteur::Canevas& c, const PointRadar& p, glm::vec2 
 void Radar::dessiner(moteur::Canevas& c) {
   if (replie) return;
   ++dessins;
+  _anneaux = 0;
   // Bandeau du titre et son liseré.
   c.rectangle({{0.0f, 0.0f}, {TAILLE, ENTETE}}, ThemeJeu::FOND.avec_alpha(0.9f).vec());
   c.rectangle({{0.0f, ENTETE - 2.0f}, {0.22f * TAILLE, 2.0f}}, ThemeJeu::ACTION.vec());
@@ -234,6 +239,7 @@ void Radar::dessiner(moteur::Canevas& c) {
     glm::vec4 anneau = ROUGE_PULSATION;
     anneau.a = phase_pulsation ? 1.0f : 0.5f;
     for (const Feu& f : feux) c.anneau(f.q, f.r + 4.0f, 20, anneau, 2.2f, true);
+    _anneaux = static_cast<int>(feux.size());
   }
   // Cadre de la carte.
   c.rectangle(carte, ThemeJeu::C_ENCRE.avec_alpha(0.8f).vec(), false, 1.0f);

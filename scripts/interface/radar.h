@@ -78,6 +78,8 @@ class Radar : public moteur::Controle {
   moteur::Lien<moteur::Objet> _vie_source;
   bool _source_objet = false;
   double _compte = 0.0;
+  // Anneaux « sous le feu » du dernier dessin : un changement de pulsation ne redessine que s'il y en a.
+  int _anneaux = 0;
   bool _appui_tenu = false;
 };
 

@@ -27,6 +27,15 @@ TEST(Horloges, TempsVirtuelAvanceDUnPasParImage) {
   EXPECT_GT(Horloges::unix(), 1'700'000'000.0);
   EXPECT_FALSE(appareil_mobile());
   EXPECT_FALSE(arbre.affichage());  // sans affichage dans les essais du noyau
+  // Le temps virtuel part chaque fois du même instant (non nul), quelle que soit l'heure du mur.
+  Horloges::activer_virtuel(0.05);
+  const auto depart = Horloges::monotone_us();
+  Horloges::avancer(2.5);
+  Horloges::desactiver_virtuel();
+  Horloges::activer_virtuel(0.05);
+  EXPECT_EQ(Horloges::monotone_us(), depart);
+  EXPECT_GT(depart, 0);
+  Horloges::desactiver_virtuel();
 }
 
 TEST(Arguments, OptionsEtValeurs) {

@@ -271,6 +271,21 @@ TEST(Radar, QuatreDessinsParSecondeEtPulsationAuPlusUneFoisParSeconde) {
   EXPECT_LE(b.r->dessins - d0, 25);
   EXPECT_GE(b.r->changements_pulsation - p0, 2);
   EXPECT_LE(b.r->changements_pulsation - p0, 4);
+  // Un repère sous le feu : l'image où la pulsation change est dessinée dans sa phase (sans attendre le
+  // quart de seconde suivant) ; sans repère sous le feu, le changement ne redessine pas.
+  b.source.points = {point_radar({0.0f, 0.0f}, jeu::ThemeJeu::C_AMI)};
+  b.source.points[0].feu = true;
+  images(20, 1.0 / 60.0);
+  int sans_retard = 0, changements = 0;
+  for (int i = 0; i < 180; ++i) {
+    const int p = b.r->changements_pulsation, d = b.r->dessins;
+    images(1, 1.0 / 60.0);
+    if (b.r->changements_pulsation == p) continue;
+    ++changements;
+    if (b.r->dessins > d) ++sans_retard;
+  }
+  EXPECT_GE(changements, 2);
+  EXPECT_EQ(sans_retard, changements);
   // Repliée : ni dessin ni pulsation.
   b.r->replier(true);
   images(1, 1.0 / 60.0);
