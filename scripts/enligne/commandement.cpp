@@ -10,6 +10,7 @@
 #include "moteur/donnees/texte.h"
 #include "moteur/noyau/arbre.h"
 #include "scripts/base/campagne.h"
+#include "scripts/enligne/lecteur_serveur.h"
 
 namespace jeu {
 
@@ -128,14 +129,11 @@ moteur::Tache<ReponseServeur> Commandement::_charger(std::string chemin, Prise p
 }
 
 void Commandement::_prendre_credits(const ReponseServeur& rep) {
-  if (!rep.ok || !rep.d.is_object()) return;
-  const auto it = rep.d.find("credits");
-  if (it == rep.d.end() || !it->is_number_integer()) return;
-  const std::int64_t c = it->is_number_unsigned() && it->get<std::uint64_t>() > static_cast<std::uint64_t>(bornes_fiches::MONTANT_MAX)
-                             ? -1
-                             : it->get<std::int64_t>();
-  // Un solde négatif ou démesuré n'est pas un solde : le dernier bon reste.
-  if (c >= 0 && c <= bornes_fiches::MONTANT_MAX) credits = c;
+  if (!rep.ok) return;
+  // La règle des fiches : un solde négatif, démesuré ou qui n'est pas un entier n'est pas un solde, le dernier
+  // bon reste.
+  Lecteur L;
+  if (const auto c = L.entier_opt(rep.d, "credits", "", 0, bornes_fiches::MONTANT_MAX)) credits = *c;
 }
 
 moteur::Tache<ReponseServeur> Commandement::charger_carriere() { return _charger("/v1/carriere", &Commandement::prendre_carriere); }

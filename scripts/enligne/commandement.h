@@ -182,7 +182,8 @@ class Commandement : public moteur::Noeud {
   moteur::Tache<ReponseServeur> _ecrire_court(std::string chemin, moteur::Json corps, LectureEcriture lire);
   // Après une écriture à l'issue inconnue : relit le jeu de données que son chemin touche.
   moteur::Tache<> _relire(std::string chemin);
-  // Une réponse bonne qui porte « credits » (un entier) règle le solde.
+  // Une réponse bonne qui porte « credits » (un entier de 0 à MONTANT_MAX, lu par la règle des fiches) règle le
+  // solde.
   void _prendre_credits(const ReponseServeur& rep);
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "moteur/reseau/adresse.h"
 #include "scripts/base/campagne.h"
 #include "scripts/commun/theme_jeu.h"
+#include "scripts/enligne/lecteur_serveur.h"
 
 namespace jeu {
 
@@ -70,49 +72,44 @@ std::optional<std::string> jeton(const Json& v, std::string& raison) {
   return t;
 }
 
+namespace {
+// Un entier de 0 à `max`, lu par la règle commune des valeurs du serveur, ou la raison `nom`.
+std::optional<std::int64_t> entier_jusqu_a(const Json& v, std::int64_t max, const char* nom, std::string& raison) {
+  Lecteur L;
+  const auto n = L.entier_de(v, nom, 0, max);
+  if (!n) raison = nom;
+  return n;
+}
+}  // namespace
+
 std::optional<Json> compte(const Json& v, std::string& raison) {
   raison = "compte";
   if (!v.is_object()) return std::nullopt;
+  Lecteur L;
   Json c = Json::object();
-  const auto it_id = v.find("id");
-  if (it_id == v.end()) return std::nullopt;
-  if (it_id->is_string()) {
-    const std::string& id = it_id->get_ref<const std::string&>();
-    if (id.empty() || id.size() > TEXTE_COMPTE_MAX) return std::nullopt;
-  } else if (!it_id->is_number_integer() || moteur::json_vers_entier(*it_id) < 0) {
-    return std::nullopt;
+  const Json& id = Lecteur::champ(v, "id");
+  if (id.is_string()) {
+    const std::string& s = id.get_ref<const std::string&>();
+    if (s.empty() || s.size() > TEXTE_COMPTE_MAX) return std::nullopt;
+    c["id"] = id;
+  } else {
+    // Écrit en chiffres : gardé en entier (il nomme les fichiers du compte).
+    const auto n = L.entier_de(id, "id", 0, std::numeric_limits<std::int64_t>::max());
+    if (!n) return std::nullopt;
+    c["id"] = *n;
   }
-  c["id"] = *it_id;
-  if (const auto it = v.find("identifiant"); it != v.end() && !it->is_null()) {
-    if (!it->is_string() || it->get_ref<const std::string&>().size() > TEXTE_COMPTE_MAX) return std::nullopt;
+  if (const Json& it = Lecteur::champ(v, "identifiant"); !it.is_null()) {
+    if (!it.is_string() || it.get_ref<const std::string&>().size() > TEXTE_COMPTE_MAX) return std::nullopt;
     // Un identifiant se montre tel quel (« Connecté : %s ») : rien qui ne s'y voie ou ne s'y lise autrement.
-    const std::string& id = it->get_ref<const std::string&>();
-    if (moteur::texte_ecran(id, TEXTE_COMPTE_MAX) != id) return std::nullopt;
-    c["identifiant"] = *it;
+    if (L.texte_de(it, "identifiant", TEXTE_COMPTE_MAX) != it.get_ref<const std::string&>()) return std::nullopt;
+    c["identifiant"] = it;
   }
-  if (const auto it = v.find("invite"); it != v.end() && !it->is_null()) {
-    if (!it->is_boolean()) return std::nullopt;
-    c["invite"] = *it;
-  }
-  if (const auto it = v.find("lingots"); it != v.end() && !it->is_null()) {
-    if (!it->is_number_integer() || moteur::json_vers_entier(*it) < 0) return std::nullopt;
-    c["lingots"] = moteur::json_vers_entier(*it);
-  }
+  if (!Lecteur::champ(v, "invite").is_null()) c["invite"] = L.booleen(v, "invite", "", false);
+  if (const auto l = L.entier_opt(v, "lingots", "", 0, SOLDE_MAX)) c["lingots"] = *l;
+  if (!L.bon()) return std::nullopt;
   raison.clear();
   return c;
 }
-
-namespace {
-// Un entier de 0 à `max`, ou la raison `nom`.
-std::optional<std::int64_t> entier_jusqu_a(const Json& v, std::int64_t max, const char* nom, std::string& raison) {
-  if (v.is_number_integer() && !(v.is_number_unsigned() && v.get<std::uint64_t>() > static_cast<std::uint64_t>(max))) {
-    const std::int64_t n = moteur::json_vers_entier(v);
-    if (n >= 0 && n <= max) return n;
-  }
-  raison = nom;
-  return std::nullopt;
-}
-}  // namespace
 
 std::optional<std::int64_t> numero(const Json& v, std::string& raison) {
   return entier_jusqu_a(v, NUMERO_MAX, "numero", raison);
@@ -138,13 +135,15 @@ std::optional<BaseServeur> base(const Json& d, std::string& raison) {
     }
     b.base = *it;
   }
-  if (const auto it = d.find("absent_s"); it != d.end() && !it->is_null()) {
-    if (!it->is_number()) {
-      raison = "absent_s";
-      return std::nullopt;
-    }
-    b.absent_s = std::clamp(it->get<double>(), 0.0, ABSENCE_MAX_S);
+  // Une absence est un nombre ; négative ou démesurée, elle est ramenée à sa plage.
+  Lecteur L;
+  const auto absent = L.reel_opt(d, "absent_s", "", std::numeric_limits<double>::lowest(),
+                                 std::numeric_limits<double>::max());
+  if (!L.bon()) {
+    raison = "absent_s";
+    return std::nullopt;
   }
+  if (absent) b.absent_s = std::clamp(*absent, 0.0, ABSENCE_MAX_S);
   if (const auto it = d.find("compte"); it != d.end()) {
     b.compte = compte(*it, raison);
     if (!b.compte) return std::nullopt;

@@ -21,7 +21,8 @@
 namespace jeu {
 
 // Les lectures d'une réponse du serveur : chacune rend la valeur typée et bornée, ou rien (la raison dans
-// `raison`), sans jamais toucher à la valeur précédente.
+// `raison`), sans jamais toucher à la valeur précédente. Les nombres et les textes y sont lus par la règle commune
+// de `Lecteur` (lecteur_serveur.h), celle des fiches.
 namespace lecture_serveur {
 inline constexpr std::size_t JETON_MAX = 512;
 inline constexpr std::size_t TEXTE_COMPTE_MAX = 64;
@@ -30,7 +31,7 @@ inline constexpr std::int64_t NUMERO_MAX = std::int64_t{1} << 53;  // un entier 
 // dans l'en-tête Authorization.
 std::optional<std::string> jeton(const moteur::Json& v, std::string& raison);
 // La fiche du compte, réduite aux champs que le jeu lit : "id" (texte ou entier), "identifiant", "invite",
-// "lingots" ; longueurs bornées.
+// "lingots" (un solde, de 0 à SOLDE_MAX) ; longueurs bornées.
 std::optional<moteur::Json> compte(const moteur::Json& v, std::string& raison);
 // Le numéro de la copie du serveur : un entier de 0 à NUMERO_MAX.
 std::optional<std::int64_t> numero(const moteur::Json& v, std::string& raison);

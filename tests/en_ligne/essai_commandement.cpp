@@ -101,6 +101,7 @@ struct ServeurCoupant {
   int couper = 0;
   int statut_transfert = 200;
   std::string reponse_transfert = R"({"ok":true})";
+  std::string reponse_marche = R"({"ok":true,"credits":77})";
 
   explicit ServeurCoupant(const fs::path& dossier) {
     srv = essais_en_ligne::serveur_tls_essai(dossier);
@@ -116,7 +117,7 @@ struct ServeurCoupant {
         p.status = statut_transfert;
         p.set_content(reponse_transfert, "application/json");
       } else if (q.path == "/v1/marche") {
-        p.set_content(R"({"ok":true,"credits":77})", "application/json");
+        p.set_content(reponse_marche, "application/json");
       } else if (q.path == "/v1/base") {
         p.set_content(R"({"ok":true,"numero":9,"base":null})", "application/json");
       } else {
@@ -353,6 +354,44 @@ TEST(CommandementRenvoi, UnRenvoiMemeReferenceEtIssueInconnueDite) {
 
 // Le serveur injoignable pendant la première lecture d'un onglet : l'onglet le dit (et non « Chargement… » sans
 // fin) et offre « Recharger » ; touché une fois le serveur revenu, l'onglet se remplit.
+// Le solde de Crédits que tous les onglets montrent est lu par la même règle que la fiche qui le porte : un
+// solde que la fiche prend (105.0 est l'entier 105) devient le solde, un solde que la fiche refuse laisse le
+// dernier bon.
+TEST(CommandementCredits, LeSoldeSuitLaFicheParLaMemeRegle) {
+  moteur::Arguments::definir(std::vector<std::string>{"ostrevalden"});
+  const fs::path dossier = fs::path(std::getenv("HOME")) / "credits";
+  ServeurCoupant srv(dossier);
+  moteur::Fichiers::regler_dossier_programme(dossier.string());
+  Services s;
+  s.monter("https://127.0.0.1:" + std::to_string(srv.port));
+  s.r->mode = "en_ligne";
+  struct Cas {
+    const char* corps;
+    bool pris;
+    std::int64_t credits;  // le solde du service après la réponse
+  };
+  const Cas cas[] = {
+      {R"({"ok":true,"credits":200})", true, 200},
+      {R"({"ok":true,"credits":105.0})", true, 105},
+      {R"({"ok":true,"credits":-1})", false, 105},
+      {R"({"ok":true,"credits":12.5})", false, 105},
+      {R"({"ok":true,"credits":1e300})", false, 105},
+      {R"({"ok":true,"credits":"90"})", false, 105},
+      {R"({"ok":true,"credits":18446744073709551615})", false, 105},
+  };
+  for (const Cas& k : cas) {
+    {
+      std::lock_guard<std::mutex> g(srv.m);
+      srv.reponse_marche = k.corps;
+    }
+    const ReponseServeur rep = s.attendre(s.cmd->charger_marche());
+    EXPECT_EQ(rep.ok, k.pris) << k.corps << " : " << rep.message;
+    EXPECT_EQ(s.cmd->credits, k.credits) << k.corps;
+    ASSERT_TRUE(s.cmd->fiche_marche) << k.corps;
+    EXPECT_EQ(s.cmd->fiche_marche->credits, k.credits) << k.corps << " : la fiche et le solde disent le même";
+  }
+}
+
 TEST_F(CommandementEnLigne, ServeurInjoignableOngletIndisponiblePuisRecharge) {
   ASSERT_TRUE(attendre(r->creer_compte(nom_neuf("ci"), "motdepasse1")).ok);
   r->mode = "en_ligne";

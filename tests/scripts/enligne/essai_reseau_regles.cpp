@@ -171,6 +171,8 @@ TEST(LectureServeur, JetonsCompteEtNumeroDevantDesCorpsHostiles) {
   EXPECT_EQ(c, (Json{{"id", "a1"}, {"identifiant", "moi"}, {"invite", false}, {"lingots", 500}}))
       << "seuls les champs lus sont gardés";
   EXPECT_EQ(l::compte(Json{{"id", 7}}, raison).value_or(Json()), (Json{{"id", 7}}));
+  // Un identifiant écrit 7.0 est gardé en entier : il nomme les fichiers du compte comme 7.
+  EXPECT_EQ(moteur::json_compact(l::compte(Json{{"id", 7.0}}, raison).value_or(Json())), R"({"id":7})");
   const Json comptes_refuses[] = {
       nullptr,
       Json::array(),
@@ -185,6 +187,10 @@ TEST(LectureServeur, JetonsCompteEtNumeroDevantDesCorpsHostiles) {
       Json{{"id", "a"}, {"invite", "oui"}},
       Json{{"id", "a"}, {"lingots", -5}},
       Json{{"id", "a"}, {"lingots", "beaucoup"}},
+      // Le solde de la fiche du compte a la borne de tout solde de Lingots.
+      Json{{"id", "a"}, {"lingots", Json(std::uint64_t{1} << 63)}},
+      Json{{"id", "a"}, {"lingots", l::SOLDE_MAX + 1}},
+      Json{{"id", Json(std::uint64_t{1} << 63)}},
   };
   for (const Json& v : comptes_refuses) EXPECT_FALSE(l::compte(v, raison).has_value()) << v.dump();
 
@@ -196,12 +202,14 @@ TEST(LectureServeur, JetonsCompteEtNumeroDevantDesCorpsHostiles) {
       {2.5, std::nullopt},
       {"3", std::nullopt},
       {nullptr, std::nullopt},
+      {12.0, 12},  // la règle des fiches : un réel sans fraction est l'entier qu'il écrit
   };
   for (const auto& [v, attendu] : numeros) EXPECT_EQ(l::numero(v, raison), attendu) << v.dump();
 
   const std::pair<Json, std::optional<std::int64_t>> soldes[] = {
       {0, 0}, {500, 500}, {-1, std::nullopt}, {Json(std::uint64_t{1} << 63), std::nullopt},
       {2.5, std::nullopt}, {"500", std::nullopt}, {nullptr, std::nullopt},
+      {Json(l::SOLDE_MAX), l::SOLDE_MAX}, {Json(l::SOLDE_MAX + 1), std::nullopt},
   };
   for (const auto& [v, attendu] : soldes) EXPECT_EQ(l::solde(v, raison), attendu) << v.dump();
 }
