@@ -428,8 +428,7 @@ void EcranCampagne::_texte_alliance() {
   Theatre* t = theatre();
   if (!_construit || !t) return;
   std::string texte = "Alliance";
-  if (t->dans_alliance())
-    texte = formater("Alliance [%s]", Theatre::texte_brut(moteur::json_texte(t->alliance["alliance"], "sigle"), 8));
+  if (const AllianceJoueur* a = t->mon_alliance()) texte = formater("Alliance [%s]", Theatre::texte_brut(a->sigle, 8));
   if (btn_alliance->texte() != texte) btn_alliance->regler_texte(texte);
 }
 
@@ -444,9 +443,9 @@ void EcranCampagne::_maj_alliance() {
   // ont changé (la relecture toutes les 15 s rend le plus souvent les mêmes).
   _texte_alliance();
   if (!panneau_alliance->visible()) return;
-  const std::string empreinte = moteur::json_compact_trie(theatre()->alliance);
-  if (empreinte == _empreinte_alliance) return;
-  _empreinte_alliance = empreinte;
+  FicheAlliance montree = theatre()->fiche_alliance.value_or(FicheAlliance{});
+  if (_alliance_montree == montree) return;
+  _alliance_montree = std::move(montree);
   PanneauAlliance::remplir(*this);
   _mise_en_page();
 }

@@ -26,6 +26,7 @@
 #include "moteur/noyau/noeud.h"
 #include "moteur/noyau/tache.h"
 #include "moteur/ui/style_boite.h"
+#include "scripts/enligne/fiches_commandement.h"
 
 namespace moteur {
 class Arbre;
@@ -86,7 +87,9 @@ class EcranCampagne : public moteur::Noeud {
   bool est_pret = false;                 // vrai une fois la routine de connexion finie, quelle qu'en soit l'issue
   moteur::Lien<moteur::Noeud> robot;  // le robot d'essai, quand il en tourne un
   std::string _cle_info;              // le dernier texte mis dans la ligne d'info
-  std::string _empreinte_alliance;    // les données d'alliance que le panneau montre (JSON aux clés triées)
+  // La fiche d'alliance que le panneau montre (rien avant son premier remplissage ; une fiche vide quand le service
+  // n'en avait aucune).
+  std::optional<FicheAlliance> _alliance_montree;
 
   // --- Composants ---
   moteur::Lien<moteur::Controle> racine;             // "Racine"

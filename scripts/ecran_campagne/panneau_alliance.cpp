@@ -16,22 +16,10 @@
 namespace jeu {
 
 using moteur::formater;
-using moteur::Json;
 
 namespace {
 
 constexpr const char* PREFIXE_REFUS = "message refusé : ";
-
-// Les entrées objets d'une liste, vide quand ce n'en est pas une.
-std::vector<Json> entrees(const Json& j, const char* cle) {
-  std::vector<Json> r;
-  if (!j.is_object()) return r;
-  auto it = j.find(cle);
-  if (it == j.end() || !it->is_array()) return r;
-  for (const Json& e : *it)
-    if (e.is_object()) r.push_back(e);
-  return r;
-}
 
 // Un champ de saisie d'une ligne, de cette indication et de cette longueur au plus.
 std::unique_ptr<moteur::ChampTexte> champ(const std::string& nom, const std::string& indication, int max, float largeur) {
@@ -53,31 +41,26 @@ std::unique_ptr<moteur::BoiteH> rangee(const std::string& nom) {
 
 // --- Textes ---
 
-std::string PanneauAlliance::ligne_invitation(const Json& inv) {
-  const std::int64_t n = moteur::json_entier(inv, "membres", 0);
-  return formater("Invitation : [%s] %s (chef %s, %d membre%s)", texte_json(inv, "sigle", 8), texte_json(inv, "nom"),
-                  texte_json(inv, "chef_nom"), n, n > 1 ? "s" : "");
+std::string PanneauAlliance::ligne_invitation(const InvitationAlliance& inv) {
+  return formater("Invitation : [%s] %s (chef %s, %d membre%s)", texte_affichable(inv.sigle, 8),
+                  texte_affichable(inv.nom), texte_affichable(inv.chef_nom), inv.membres, inv.membres > 1 ? "s" : "");
 }
 
-std::string PanneauAlliance::ligne_membre(const Json& m) {
-  return std::string(moteur::json_booleen(m, "chef", false) ? "★ " : "• ") + texte_json(m, "nom") +
-         (moteur::json_booleen(m, "moi", false) ? " (vous)" : "");
+std::string PanneauAlliance::ligne_membre(const MembreAlliance& m) {
+  return std::string(m.chef ? "★ " : "• ") + texte_affichable(m.nom) + (m.moi ? " (vous)" : "");
 }
 
-std::string PanneauAlliance::ligne_message(const Json& m, std::int64_t decalage) {
-  const std::int64_t t = (m.is_object() && m.contains("t") && m["t"].is_number())
-                             ? static_cast<std::int64_t>(moteur::json_vers_reel(m["t"]))
-                             : 0;
+std::string PanneauAlliance::ligne_message(const MessageAlliance& m, std::int64_t decalage) {
   // L'heure du jour, positive même avant 1970 ou sous un décalage négatif.
-  const std::int64_t jour = ((t + decalage) % 86400 + 86400) % 86400;
+  const std::int64_t jour = ((m.t + decalage) % 86400 + 86400) % 86400;
   // Un avis du serveur n'a pas d'auteur : il se dit du serveur, jamais avec un nom vide.
-  std::string auteur = texte_json(m, "nom");
+  std::string auteur = texte_affichable(m.nom);
   if (auteur.empty() && est_avis(m)) auteur = AUTEUR_AVIS;
   return formater("%02d:%02d %s : %s", jour / 3600, jour / 60 % 60, auteur,
-                  texte_json(m, "texte", static_cast<std::size_t>(MESSAGE_MAX)));
+                  texte_affichable(m.texte, static_cast<std::size_t>(MESSAGE_MAX)));
 }
 
-bool PanneauAlliance::est_avis(const Json& m) { return moteur::json_texte(m, "compte").empty(); }
+bool PanneauAlliance::est_avis(const MessageAlliance& m) { return m.compte.empty(); }
 
 std::string PanneauAlliance::raison_message(const std::string& message) {
   const std::string p = PREFIXE_REFUS;
@@ -103,7 +86,9 @@ void PanneauAlliance::remplir(EcranCampagne& e) {
   const std::size_t messages_avant = e.liste_messages ? e.liste_messages->nombre_enfants() : 0;
   const float lu_messages = e.defile_messages ? e.defile_messages->defilement_v() : 0.0f;
   EcranCampagne::_vider(b);
-  const bool membre = t->dans_alliance();
+  // Avant la première fiche : hors d'une alliance, sans invitation.
+  const FicheAlliance fiche = t->fiche_alliance.value_or(FicheAlliance{});
+  const bool membre = fiche.alliance.has_value();
   if (e.defile_messages) e.defile_messages->regler_visible(membre);
   if (e.ligne_message) e.ligne_message->regler_visible(membre);
   moteur::Lien<EcranCampagne> le(&e);
@@ -114,10 +99,10 @@ void PanneauAlliance::remplir(EcranCampagne& e) {
     b->ajouter(e._lbl("Vous n'êtes dans aucune alliance. Une alliance aide (carte partagée, messages, délégation) mais "
                       "n'est jamais obligatoire : seul, vous jouez aussi.",
                       14, ThemeJeu::DOUX, LARGEUR));
-    for (const Json& inv : entrees(t->alliance, "invitations")) {
+    for (const InvitationAlliance& inv : fiche.invitations) {
       b->ajouter(e._lbl(ligne_invitation(inv), 15, ThemeJeu::TEXTE, LARGEUR));
-      const std::string id = moteur::json_texte(inv, "id");
-      const std::string sigle = texte_json(inv, "sigle", 8);
+      const std::string id = inv.id;
+      const std::string sigle = texte_affichable(inv.sigle, 8);
       auto r = rangee("RangeeInvitation");
       r->ajouter(e._bouton("Accepter", [le, id, sigle] {
         if (EcranCampagne* s = le.get(); s && s->theatre())
@@ -129,7 +114,7 @@ void PanneauAlliance::remplir(EcranCampagne& e) {
       }, {0.0f, taille}, "BoutonRefuser"));
       b->ajouter(std::move(r));
     }
-    if (moteur::json_booleen(t->alliance, "invite", false)) {
+    if (fiche.invite) {
       b->ajouter(e._lbl("Pour créer une alliance, donnez d'abord un identifiant à votre compte (base arrière, pastille "
                         "« En ligne »).",
                         14, ThemeJeu::ORANGE, LARGEUR));
@@ -149,23 +134,22 @@ void PanneauAlliance::remplir(EcranCampagne& e) {
     return;
   }
 
-  const Json al = t->alliance["alliance"];
-  const std::vector<Json> membres = entrees(al, "membres");
-  const bool chef = moteur::json_booleen(al, "suis_chef", false);
-  b->ajouter(e._lbl(formater("[%s] %s", texte_json(al, "sigle", 8), texte_json(al, "nom")), 19, ThemeJeu::BLEU, LARGEUR));
-  b->ajouter(e._lbl(formater("Chef : %s · %d / %d membres", texte_json(al, "chef_nom"), membres.size(),
-                             moteur::json_entier(al, "max", 10)),
+  const AllianceJoueur& al = *fiche.alliance;
+  const bool chef = al.suis_chef;
+  b->ajouter(e._lbl(formater("[%s] %s", texte_affichable(al.sigle, 8), texte_affichable(al.nom)), 19, ThemeJeu::BLEU,
+                    LARGEUR));
+  b->ajouter(e._lbl(formater("Chef : %s · %d / %d membres", texte_affichable(al.chef_nom), al.membres.size(), al.max),
                     14, ThemeJeu::DOUX, LARGEUR));
-  for (const Json& m : membres) {
+  for (const MembreAlliance& m : al.membres) {
     auto r = rangee("RangeeMembre");
     auto l = e._lbl(ligne_membre(m), 15, ThemeJeu::TEXTE);
     l->regler_points_suspension(true);
     l->regler_taille_min({LARGEUR_MEMBRE, 0.0f});
     l->regler_drapeaux_v(moteur::TAILLE_CENTRE);
     r->ajouter(std::move(l));
-    if (chef && !moteur::json_booleen(m, "moi", false)) {
-      const std::string compte = moteur::json_texte(m, "compte");
-      const std::string nom = texte_json(m, "nom");
+    if (chef && !m.moi) {
+      const std::string compte = m.compte;
+      const std::string nom = texte_affichable(m.nom);
       auto nommer = e._bouton("Chef", [le, compte, nom] {
         if (EcranCampagne* s = le.get(); s && s->theatre())
           s->action_alliance(s->theatre()->nommer_chef(compte), formater("%s devient chef", nom));
@@ -193,7 +177,7 @@ void PanneauAlliance::remplir(EcranCampagne& e) {
     }, {0.0f, taille}, "BoutonInviter"));
     b->ajouter(std::move(r));
     std::string attente;
-    for (const Json& i : entrees(al, "invites")) attente += (attente.empty() ? "" : ", ") + texte_json(i, "nom");
+    for (const std::string& i : al.invites) attente += (attente.empty() ? "" : ", ") + texte_affichable(i);
     if (!attente.empty()) b->ajouter(e._lbl("Invités en attente : " + attente, 13, ThemeJeu::DOUX, LARGEUR));
   }
   b->ajouter(e._bouton("Quitter l'alliance", [le] {
@@ -205,7 +189,7 @@ void PanneauAlliance::remplir(EcranCampagne& e) {
   if (moteur::BoiteV* liste = e.liste_messages.get()) {
     EcranCampagne::_vider(liste);
     const std::int64_t decalage = EcranCampagne::_decalage_local();
-    for (const Json& m : entrees(al, "messages")) {
+    for (const MessageAlliance& m : al.messages) {
       auto l = e._lbl(ligne_message(m, decalage), 14, est_avis(m) ? ThemeJeu::DOUX : ThemeJeu::TEXTE, LARGEUR_MESSAGE);
       // Retour à la ligne à sa propre largeur, en deçà de la barre du défilement.
       l->regler_drapeaux_h(moteur::TAILLE_DEBUT);

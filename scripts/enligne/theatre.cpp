@@ -260,15 +260,15 @@ ReponseServeur Theatre::_prendre_alliance(ReponseServeur r, bool entiere) {
   if (!r.ok) return r;
   std::string raison;
   // Rien n'est pris d'une réponse mal formée : les données d'avant restent.
-  if (!lire_alliance(r.d, raison)) return lecture_serveur::refusee(std::move(r), raison);
-  if (entiere || !alliance.is_object()) {
-    alliance = r.d.is_object() ? r.d : Json::object();
+  std::optional<FicheAlliance> f = lire_alliance(r.d, raison);
+  if (!f) return lecture_serveur::refusee(std::move(r), raison);
+  if (entiere || !fiche_alliance) {
+    fiche_alliance = std::move(f);
   } else {
-    for (const char* cle : {"invitations", "alliance"})
-      if (r.d.contains(cle)) alliance[cle] = r.d[cle];
+    // Une écriture rend l'alliance et les invitations : chaque morceau porté remplace le sien (un null, aucune).
+    if (r.d.contains("alliance")) fiche_alliance->alliance = std::move(f->alliance);
+    if (r.d.contains("invitations")) fiche_alliance->invitations = std::move(f->invitations);
   }
-  // Les morceaux pris sont chacun bien formés : leur réunion l'est aussi.
-  fiche_alliance = lire_alliance(alliance, raison);
   alliance_change();
   return r;
 }
@@ -345,8 +345,10 @@ Json Theatre::bataille_en(std::int64_t n) const {
   return Json::object();
 }
 
-bool Theatre::dans_alliance() const {
-  return alliance.is_object() && alliance.contains("alliance") && alliance["alliance"].is_object();
+bool Theatre::dans_alliance() const { return mon_alliance() != nullptr; }
+
+const AllianceJoueur* Theatre::mon_alliance() const {
+  return fiche_alliance && fiche_alliance->alliance ? &*fiche_alliance->alliance : nullptr;
 }
 
 std::string Theatre::duree_texte(double secondes) {

@@ -40,8 +40,9 @@ class Theatre : public moteur::Noeud {
   // tient cette absence, elle est en cours, et son bilan ne se montre qu'à un vrai retour (une autre exécution).
   std::string absence_ici;
   moteur::Json vue = moteur::Json::object();           // la dernière vue bien formée de la campagne suivie
-  moteur::Json alliance = moteur::Json::object();      // les données d'alliance du joueur, telles que lues
-  std::optional<FicheAlliance> fiche_alliance;          // les mêmes, typées et bornées (aucune avant la première)
+  // Les données d'alliance du joueur : chaque réponse lue une fois, ici, en sa fiche typée et bornée (aucune avant
+  // la première réponse bonne). Les écrans et le robot ne lisent qu'elle.
+  std::optional<FicheAlliance> fiche_alliance;
   std::optional<FicheAbsence> fiche_absence;            // le dernier bilan d'absence bien formé
   bool suivi = false;                                  // relecture de la vue (mise par l'écran de la carte)
   bool suivi_alliance = false;                         // relecture de l'alliance (panneau d'alliance ouvert)
@@ -103,8 +104,8 @@ class Theatre : public moteur::Noeud {
   std::uint64_t _partir(bool action);
   bool _prendre_vue_de(const ReponseServeur& r, std::uint64_t numero, bool action);
   // Une réponse bonne, lue d'abord en `FicheAlliance` : mal formée, elle est refusée avec sa raison et rien ne
-  // change ; sinon elle remplace les données d'alliance (`entiere`) ou seulement "invitations" et "alliance"
-  // (chacune quand elle est là), puis `alliance_change`.
+  // change ; sinon elle remplace la fiche d'alliance (`entiere`, ou sans fiche encore) ou seulement ses
+  // invitations et son alliance (chacune quand la réponse en porte la clé), puis `alliance_change`.
   ReponseServeur _prendre_alliance(ReponseServeur r, bool entiere = false);
   // Une réponse bonne de la liste devient `liste` (ses entrées à l'identifiant sûr) ; la campagne est choisie
   // de nouveau quand aucune n'est suivie ou que la suivie n'y est plus.
@@ -123,6 +124,8 @@ class Theatre : public moteur::Noeud {
   moteur::Json etat_secteur(std::int64_t n) const;
   moteur::Json bataille_en(std::int64_t n) const;
   bool dans_alliance() const;
+  // L'alliance du joueur dans la fiche ; rien hors d'une alliance ou sans fiche.
+  const AllianceJoueur* mon_alliance() const;
   // "%d min" sous l'heure, "%d h" pour des heures rondes, sinon "%d h %02d" (à la minute la plus proche).
   static std::string duree_texte(double secondes);
 

@@ -30,10 +30,11 @@ void controles_sous(moteur::Controle* n, std::vector<moteur::Controle*>& v) {
   for (moteur::Controle* c : n->enfants_controles()) controles_sous(c, v);
 }
 
-// La fiche d'alliance du joueur, un objet vide quand il n'en a pas.
-Json fiche(const Json& donnees) {
-  return donnees.is_object() && donnees.contains("alliance") && donnees["alliance"].is_object() ? donnees["alliance"]
-                                                                                                 : Json::object();
+// La fiche d'alliance d'une réponse que le robot reçoit pour un autre joueur, lue par le même lecteur que le jeu ;
+// rien quand elle est mal formée.
+std::optional<FicheAlliance> fiche_de(const ReponseServeur& r) {
+  std::string raison;
+  return r.ok ? lire_alliance(r.d, raison) : std::nullopt;
 }
 
 bool est_liste(const Json& j, const char* cle) { return j.is_object() && j.contains(cle) && j[cle].is_array(); }
@@ -91,13 +92,12 @@ moteur::Tache<> RobotEssai::_alliance_essai() {
   (void)co_await _attendre_vrai([this] { return TH && TH->dans_alliance(); }, 8.0);
   if (perdu()) co_return;
   {
-    const Json al = fiche(TH->alliance);
-    const bool ok = TH->dans_alliance() && moteur::json_texte(al, "sigle") == sigle &&
-                    moteur::json_booleen(al, "suis_chef", false) &&
-                    ecran_cp->btn_alliance && ecran_cp->btn_alliance->texte().find(sigle) != std::string::npos;
+    const AllianceJoueur* al = TH->mon_alliance();
+    const bool ok = al && al->sigle == sigle && al->suis_chef && ecran_cp->btn_alliance &&
+                    ecran_cp->btn_alliance->texte().find(sigle) != std::string::npos;
     _note("Panneau Alliance : sans alliance on joue quand même ; création d'une alliance (nom et sigle), on en est le "
           "chef",
-          ok, formater("(alliance %s)", TH->dans_alliance() ? moteur::json_texte(al, "nom") : std::string("aucune")));
+          ok, formater("(alliance %s)", al ? al->nom : std::string("aucune")));
   }
 
   // 3. L'invitation (le chef, à l'écran), acceptée par B.
@@ -109,19 +109,18 @@ moteur::Tache<> RobotEssai::_alliance_essai() {
     if (moteur::Controle* b = controle_visible(ecran_cp->boite_alliance.get(), "BoutonInviter")) co_await _clic_bouton(*b);
   }
   co_await _reel(1.0);
-  const ReponseServeur vue_b = co_await _comme(jb, "GET", "/v1/alliance");
-  const int invitations = est_liste(vue_b.d, "invitations") ? static_cast<int>(vue_b.d["invitations"].size()) : 0;
+  const std::optional<FicheAlliance> vue_b = fiche_de(co_await _comme(jb, "GET", "/v1/alliance"));
+  const int invitations = vue_b ? static_cast<int>(vue_b->invitations.size()) : 0;
   ReponseServeur acceptee;
-  if (invitations > 0 && vue_b.d["invitations"][0].is_object())
-    acceptee = co_await _comme(jb, "POST", "/v1/alliance/accepter",
-                               corps("alliance", vue_b.d["invitations"][0].value("id", Json())));
+  if (invitations > 0)
+    acceptee = co_await _comme(jb, "POST", "/v1/alliance/accepter", corps("alliance", vue_b->invitations[0].id));
   if (perdu()) co_return;
   (void)co_await TH->charger_alliance();
   co_await _reel(0.5);
   if (perdu()) co_return;
   {
-    const Json al = fiche(TH->alliance);
-    const int membres = est_liste(al, "membres") ? static_cast<int>(al["membres"].size()) : 0;
+    const AllianceJoueur* al = TH->mon_alliance();
+    const int membres = al ? static_cast<int>(al->membres.size()) : 0;
     _note("Inviter (chef, à l'écran), l'invité voit l'invitation et accepte : 2 membres",
           invitations == 1 && acceptee.ok && membres == 2,
           formater("(invitations %d, acceptée %s)", invitations, oui(acceptee.ok)));
@@ -151,11 +150,8 @@ moteur::Tache<> RobotEssai::_alliance_essai() {
   {
     std::string textes;
     int nombre = 0;
-    const Json al = fiche(TH->alliance);
-    if (est_liste(al, "messages"))
-      for (const Json& m : al["messages"]) {
-        textes += (nombre++ ? " | " : "") + moteur::json_texte(m, "texte");
-      }
+    if (const AllianceJoueur* al = TH->mon_alliance())
+      for (const MessageAlliance& m : al->messages) textes += (nombre++ ? " | " : "") + m.texte;
     const int lignes = ecran_cp->liste_messages ? static_cast<int>(ecran_cp->liste_messages->nombre_enfants()) : 0;
     co_await capture("lot2_alliance_messages");
     _note("Messages d'alliance : envoyés et lus des deux côtés ; modération (fréquence, mot bloqué, lien, longueur)",
@@ -259,21 +255,20 @@ moteur::Tache<> RobotEssai::_alliance_essai() {
     if (chef) co_await _clic_bouton(*chef);
   }
   const bool plus_chef = co_await _attendre_vrai([this] {
-    return TH && TH->dans_alliance() && !moteur::json_booleen(fiche(TH->alliance), "suis_chef", true);
+    return TH && TH->mon_alliance() && !TH->mon_alliance()->suis_chef;
   }, 8.0);
   co_await _reel(0.4);
   if (perdu()) co_return;
   if (moteur::Controle* b = controle_visible(ecran_cp->boite_alliance.get(), "BoutonQuitter")) co_await _clic_bouton(*b);
   const bool seul = co_await _attendre_vrai([this] { return TH && !TH->dans_alliance(); }, 8.0);
-  const ReponseServeur fiche_b = co_await _comme(jb, "GET", "/v1/alliance");
+  const std::optional<FicheAlliance> fiche_b = fiche_de(co_await _comme(jb, "GET", "/v1/alliance"));
   if (perdu()) co_return;
   const ReponseServeur ordre_seul = co_await TH->ordre(secteur);
   if (perdu()) co_return;
   (void)co_await TH->rafraichir();
   if (perdu()) co_return;
   {
-    const Json al_b = fiche(fiche_b.d);
-    const bool b_chef = fiche_b.ok && !al_b.empty() && moteur::json_booleen(al_b, "suis_chef", false);
+    const bool b_chef = fiche_b && fiche_b->alliance && fiche_b->alliance->suis_chef;
     const Json cie_a = TH->ma_compagnie();
     const bool sans_delegue = !cie_a.empty() && (!cie_a.contains("delegue") || cie_a["delegue"].is_null());
     _note("Nommer chef puis quitter : l'autre devient chef ; seul, on joue toujours (ordre accepté, délégation retirée)",

@@ -35,11 +35,6 @@ moteur::Controle* sous(const moteur::Noeud* dans, const char* nom) {
   return dans ? dynamic_cast<moteur::Controle*>(dans->trouver_descendant(nom)) : nullptr;
 }
 
-// Le nombre d'éléments d'une liste d'un objet, 0 sans elle.
-int taille_liste(const Json& j, const char* cle) {
-  return j.is_object() && j.contains(cle) && j[cle].is_array() ? static_cast<int>(j[cle].size()) : 0;
-}
-
 }  // namespace
 
 moteur::Tache<bool> RobotEssai::_ecrans_en_ligne() {
@@ -147,9 +142,12 @@ moteur::Tache<bool> RobotEssai::_ecrans_en_ligne() {
   (void)co_await TH->creer_alliance(formater("Veilleurs de Corvel %d", n % 1000), formater("V%d", n % 100));
   for (const char* suffixe : {"b", "c"}) (void)co_await TH->inviter(formater("rie%d%s", n, suffixe));
   for (const std::string& j : jetons) {
+    // L'invitation lue comme le jeu lit la sienne : par la fiche d'alliance.
     const ReponseServeur vue = co_await _comme(j, "GET", "/v1/alliance");
-    if (taille_liste(vue.d, "invitations") > 0 && vue.d["invitations"][0].is_object())
-      (void)co_await _comme(j, "POST", "/v1/alliance/accepter", corps("alliance", vue.d["invitations"][0].value("id", Json())));
+    std::string raison;
+    const std::optional<FicheAlliance> f = vue.ok ? lire_alliance(vue.d, raison) : std::nullopt;
+    if (f && !f->invitations.empty())
+      (void)co_await _comme(j, "POST", "/v1/alliance/accepter", corps("alliance", f->invitations[0].id));
   }
   (void)co_await _comme(jb, "POST", "/v1/alliance/message", corps("texte", "Je prends le flanc est, rendez-vous à Corvel"));
   (void)co_await _comme(jc, "POST", "/v1/alliance/message",
@@ -158,8 +156,7 @@ moteur::Tache<bool> RobotEssai::_ecrans_en_ligne() {
   (void)co_await TH->message("Bien reçu, je couvre la route de Bois-Lamier");
   (void)co_await TH->charger_alliance();
   if (!TH) co_return false;
-  const Json fiche = TH->alliance.is_object() && TH->alliance.contains("alliance") ? TH->alliance["alliance"] : Json::object();
-  const int membres = taille_liste(fiche, "membres");
+  const int membres = TH->mon_alliance() ? static_cast<int>(TH->mon_alliance()->membres.size()) : 0;
 
   // 4. La carte : le panneau pour rejoindre, puis le Nord rejoint (B et C aussi), l'alliance ouverte.
   if (!co_await _ouvrir_campagne() || !ecran_cp || !TH) {

@@ -250,17 +250,16 @@ TEST(ContratReseauPanneauAlliance, SansAllianceCreationMembresMessagesEtDepart) 
   s.e->champ_message->valide(s.e->champ_message->texte());
   ASSERT_TRUE(s.jusqu_a([&] { return s.e->champ_message->texte().empty(); })) << s.dernier_avis();
   s.images(3);
-  const Json messages = s.t->alliance["alliance"]["messages"];
+  ASSERT_NE(s.t->mon_alliance(), nullptr);
+  const std::vector<jeu::MessageAlliance> messages = s.t->mon_alliance()->messages;
   ASSERT_EQ(messages.size(), avant + 1);
   std::vector<std::string> attendues;
-  for (const Json& m : messages) {
-    const std::int64_t jour = (m["t"].get<std::int64_t>() + 5 * 3600 + 1800) % 86400;
+  for (const jeu::MessageAlliance& m : messages) {
+    const std::int64_t jour = (m.t + 5 * 3600 + 1800) % 86400;
     // Les avis du serveur n'ont ni compte ni nom : ils se disent du serveur.
-    const std::string nom = m["nom"].get<std::string>();
-    const bool avis = m["compte"].get<std::string>().empty();
+    const bool avis = m.compte.empty();
     attendues.push_back(moteur::formater("%02d:%02d %s : %s", jour / 3600, jour / 60 % 60,
-                                         nom.empty() && avis ? std::string("Serveur") : nom,
-                                         m["texte"].get<std::string>()));
+                                         m.nom.empty() && avis ? std::string("Serveur") : m.nom, m.texte));
   }
   ASSERT_EQ(Ecran::textes(s.e->liste_messages.get()), attendues);
   EXPECT_EQ(attendues[avant - 1].substr(6), b + " : " + de_b);
@@ -270,10 +269,10 @@ TEST(ContratReseauPanneauAlliance, SansAllianceCreationMembresMessagesEtDepart) 
   ASSERT_EQ(lignes.size(), messages.size());
   for (std::size_t i = 0; i < lignes.size(); ++i) {
     const glm::vec4 c = dynamic_cast<moteur::Etiquette*>(lignes[i])->couleur_theme("texte");
-    const bool avis = messages[i]["compte"].get<std::string>().empty();
+    const bool avis = messages[i].compte.empty();
     EXPECT_EQ(c, (avis ? jeu::ThemeJeu::DOUX : jeu::ThemeJeu::TEXTE).vec()) << attendues[i];
   }
-  EXPECT_TRUE(messages[0]["compte"].get<std::string>().empty());
+  EXPECT_TRUE(messages[0].compte.empty());
 
   // La main passée à B : A n'a plus ni « Chef », ni « Exclure », ni le champ pour inviter.
   s.presser("BoutonNommerChef");

@@ -361,8 +361,7 @@ TEST_F(EcranCampagneEssai, LaRelectureDeLAllianceGardeLaSaisie) {
   ASSERT_NE(e, nullptr);
   Theatre& t = theatre();
   const Json sans = Json{{"alliance", nullptr}, {"invite", false}, {"invitations", Json::array()}};
-  t.alliance = sans;
-  t.alliance_change();
+  ASSERT_TRUE(t._prendre_alliance(bonne(sans), true).ok);
   e->basculer(e->panneau_alliance.get());
   images(3);
   auto champ = [&](const char* nom) {
@@ -377,8 +376,7 @@ TEST_F(EcranCampagneEssai, LaRelectureDeLAllianceGardeLaSaisie) {
   images(1);
   ASSERT_EQ(nom->texte(), "Loups");
   // Les mêmes données relues : rien n'est refait, la frappe continue dans le même champ.
-  t.alliance = sans;
-  t.alliance_change();
+  ASSERT_TRUE(t._prendre_alliance(bonne(sans), true).ok);
   images(1);
   EXPECT_EQ(champ("ChampNomAlliance"), nom);
   arbre.injecter(moteur::Evenement::saisie(" gris"));
@@ -388,8 +386,7 @@ TEST_F(EcranCampagneEssai, LaRelectureDeLAllianceGardeLaSaisie) {
   Json avec = sans;
   avec["invitations"] = Json::array(
       {Json{{"id", "a4"}, {"sigle", "VDN"}, {"nom", "Veilleurs"}, {"chef_nom", "Bertrand"}, {"membres", 3}}});
-  t.alliance = avec;
-  t.alliance_change();
+  ASSERT_TRUE(t._prendre_alliance(bonne(avec), true).ok);
   images(1);
   moteur::ChampTexte* refait = champ("ChampNomAlliance");
   ASSERT_NE(refait, nullptr);

@@ -25,6 +25,16 @@ namespace {
 using jeu::EcranCampagne;
 using moteur::Json;
 
+// Les données d'alliance prises par le service comme une relecture du serveur, par le lecteur de la fiche.
+void prendre_alliance(jeu::Theatre& t, Json corps) {
+  jeu::ReponseServeur r;
+  r.ok = true;
+  r.code = 200;
+  r.d = std::move(corps);
+  const jeu::ReponseServeur pris = t._prendre_alliance(std::move(r), true);
+  ASSERT_TRUE(pris.ok) << pris.message;
+}
+
 class EcranCampagneImages : public ::testing::TestWithParam<glm::ivec2> {
  protected:
   void SetUp() override {
@@ -95,13 +105,12 @@ TEST_P(EcranCampagneImages, PanneauAllianceSansPuisAvecAlliance) {
   auto* e = dynamic_cast<EcranCampagne*>(arbre.ecran_courant());
   ASSERT_NE(e, nullptr);
   jeu::Theatre* t = e->theatre();
-  t->alliance = Json{{"alliance", nullptr},
+  prendre_alliance(*t, Json{{"alliance", nullptr},
                      {"invite", false},
                      {"invitations", Json::array({Json{{"id", "a4"}, {"sigle", "VDN"}, {"nom", "Veilleurs du Nord"},
                                                        {"chef_nom", "Bertrand"}, {"membres", 3}},
                                                   Json{{"id", "a9"}, {"sigle", "LP"}, {"nom", "<b>Loups</b>"},
-                                                       {"chef_nom", "Ana"}, {"membres", 1}}})}};
-  t->alliance_change();
+                                                       {"chef_nom", "Ana"}, {"membres", 1}}})}});
   e->basculer(e->panneau_alliance.get());
   photo("alliance_aucune");
   const std::int64_t t0 = 1767258000;
@@ -121,10 +130,10 @@ TEST_P(EcranCampagneImages, PanneauAllianceSansPuisAvecAlliance) {
                               Json{{"nom", "Dorothée-Anne de Montaigu-Valbonne"}, {"compte", "4"}, {"chef", false},
                                    {"moi", false}}});
   for (const char* nom : {"Eliane", "Fabrice", "Gaspard", "Hortense", "Ignace", "Joséphine"})
-    membres.push_back(Json{{"nom", nom}, {"compte", std::string("c") + nom}, {"chef", false}, {"moi", false}});
+    membres.push_back(Json{{"nom", nom}, {"compte", "e" + std::to_string(membres.size() + 1)}, {"chef", false}, {"moi", false}});
   // Tous les boutons de la barre du bas, « Jouer la bataille » compris.
   for (auto* b : {e->btn_cie.get(), e->btn_absent.get(), e->btn_jouer.get(), e->btn_autre.get()}) b->montrer();
-  t->alliance = Json{
+  prendre_alliance(*t, Json{
       {"alliance",
        {{"sigle", "VDN"},
         {"nom", "Veilleurs du Nord"},
@@ -135,8 +144,7 @@ TEST_P(EcranCampagneImages, PanneauAllianceSansPuisAvecAlliance) {
         {"invites", Json::array({Json{{"nom", "Eudes"}}})},
         {"messages", messages}}},
       {"invite", false},
-      {"invitations", Json::array()}};
-  t->alliance_change();
+      {"invitations", Json::array()}});
   photo("alliance_chef");
   EXPECT_EQ(e->btn_alliance->texte(), "Alliance [VDN]");
   EXPECT_EQ(e->liste_messages->nombre_enfants(), 5u);

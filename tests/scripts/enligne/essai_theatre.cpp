@@ -261,22 +261,94 @@ TEST_F(ServiceTheatre, QuestionsSurLaVue) {
   EXPECT_TRUE(moteur::json_booleen(t->bataille_en(2), "jouable"));
   EXPECT_TRUE(t->bataille_en(1).empty());
   EXPECT_FALSE(t->dans_alliance());
-  t->_prendre_alliance(bonne(Json{{"alliance", {{"sigle", "LOUP"}}}, {"invitations", Json::array()}, {"autre", 1}}));
-  EXPECT_TRUE(t->dans_alliance());
-  EXPECT_FALSE(t->alliance.contains("autre"));
+  EXPECT_EQ(t->mon_alliance(), nullptr);
+  const Json invitation = {{"id", "a2"}, {"nom", "Ours"}, {"sigle", "OURS"}, {"chef_nom", "Cid"}, {"membres", 3}};
+  t->_prendre_alliance(
+      bonne(Json{{"alliance", {{"sigle", "LOUP"}}}, {"invitations", Json::array({invitation})}, {"autre", 1}}), true);
+  ASSERT_NE(t->mon_alliance(), nullptr);
+  EXPECT_EQ(t->mon_alliance()->sigle, "LOUP");
+  // Une écriture qui ne rend que l'alliance (ici aucune) laisse les invitations ; une qui ne rend que les
+  // invitations laisse l'alliance.
   t->_prendre_alliance(bonne(Json{{"alliance", nullptr}}));
   EXPECT_FALSE(t->dans_alliance());
-  EXPECT_TRUE(t->alliance.contains("invitations"));
   ASSERT_TRUE(t->fiche_alliance);
-  EXPECT_FALSE(t->fiche_alliance->alliance);
+  ASSERT_EQ(t->fiche_alliance->invitations.size(), 1u);
+  EXPECT_EQ(t->fiche_alliance->invitations[0].id, "a2");
+  t->_prendre_alliance(bonne(Json{{"alliance", {{"sigle", "LOUP"}}}}));
+  t->_prendre_alliance(bonne(Json{{"invitations", Json::array()}}));
+  EXPECT_TRUE(t->dans_alliance());
+  EXPECT_TRUE(t->fiche_alliance->invitations.empty());
   // Une réponse mal formée (l'heure d'un message démesurée) est refusée avec sa raison : rien ne change.
-  const Json avant = t->alliance;
+  const jeu::FicheAlliance avant = *t->fiche_alliance;
   const ReponseServeur refus = t->_prendre_alliance(
       bonne(Json{{"alliance", {{"sigle", "LOUP"}, {"messages", Json::array({{{"t", 1e300}, {"texte", "x"}}})}}}}));
   EXPECT_FALSE(refus.ok);
   EXPECT_NE(refus.message.find("alliance.messages[0].t"), std::string::npos) << refus.message;
-  EXPECT_EQ(t->alliance, avant);
-  EXPECT_FALSE(t->dans_alliance());
+  EXPECT_EQ(*t->fiche_alliance, avant);
+}
+
+// Des réponses hostiles de l'alliance, prises par le service comme relecture entière et comme réponse d'une
+// écriture : chacune est refusée avec le champ fautif nommé, la fiche d'avant reste entière et aucun changement
+// n'est annoncé.
+TEST_F(ServiceTheatre, AllianceHostileRefuseeEtFicheDAvantGardee) {
+  const Json membre = {{"nom", "Ana"}, {"compte", "e1"}, {"chef", true}, {"moi", true}};
+  const Json bonne_fiche = {
+      {"alliance",
+       {{"id", "a1"}, {"nom", "Loups gris"}, {"sigle", "LOUP"}, {"chef_nom", "Ana"}, {"suis_chef", true},
+        {"membres", Json::array({membre})}, {"max", 10}, {"invites", Json::array()},
+        {"messages", Json::array({{{"t", 1767300000}, {"nom", "Ana"}, {"texte", "salut"}, {"compte", "e1"}}})}}},
+      {"invitations", Json::array()},
+      {"invite", false}};
+  struct Cas {
+    const char* quoi;
+    Json corps;
+    const char* champ;
+  };
+  auto retouche = [&](const char* cle, Json valeur) {
+    Json d = bonne_fiche;
+    d["alliance"][cle] = std::move(valeur);
+    return d;
+  };
+  Json membre_forge = bonne_fiche;
+  membre_forge["alliance"]["membres"][0]["compte"] = "e1\r\nX-Injecte: 1";
+  Json message_sans_objet = bonne_fiche;
+  message_sans_objet["alliance"]["messages"] = Json::array({"salut"});
+  const Cas cas[] = {
+      {"corps en liste", Json::array({bonne_fiche}), "objet attendu"},
+      {"alliance en texte", Json{{"alliance", "Loups"}}, "alliance"},
+      {"nom en nombre", retouche("nom", 5), "alliance.nom"},
+      {"chef en texte", retouche("suis_chef", "oui"), "alliance.suis_chef"},
+      {"maximum nul", retouche("max", 0), "alliance.max"},
+      {"maximum fractionnaire", retouche("max", 9.5), "alliance.max"},
+      {"membres en texte", retouche("membres", "Ana"), "alliance.membres"},
+      {"compte d'un membre forgé", membre_forge, "alliance.membres[0].compte"},
+      {"invités en objet", retouche("invites", Json::object()), "alliance.invites"},
+      {"message qui n'est pas un objet", message_sans_objet, "alliance.messages[0]"},
+      {"invitations en objet", Json{{"invitations", Json::object()}}, "invitations"},
+      {"invitation aux membres démesurés",
+       Json{{"invitations", Json::array({{{"id", "a2"}, {"membres", 1e9}}})}}, "invitations[0].membres"},
+      {"identifiant d'invitation en nombre", Json{{"invitations", Json::array({{{"id", 2}}})}}, "invitations[0].id"},
+      {"invité en nombre", Json{{"invite", 1}}, "invite"},
+  };
+  ASSERT_TRUE(t->_prendre_alliance(bonne(bonne_fiche), true).ok);
+  const jeu::FicheAlliance avant = *t->fiche_alliance;
+  int changes = 0;
+  t->alliance_change.connecter(t, [&changes] { ++changes; });
+  for (const Cas& k : cas)
+    for (bool entiere : {true, false}) {
+      const ReponseServeur r = t->_prendre_alliance(bonne(k.corps), entiere);
+      EXPECT_FALSE(r.ok) << k.quoi;
+      EXPECT_NE(r.message.find(k.champ), std::string::npos) << k.quoi << " → " << r.message;
+      ASSERT_TRUE(t->fiche_alliance) << k.quoi;
+      EXPECT_EQ(*t->fiche_alliance, avant) << k.quoi << (entiere ? " (relecture)" : " (écriture)");
+    }
+  EXPECT_EQ(changes, 0);
+  // Les noms d'autres joueurs sont pris nettoyés : ni séquence du terminal, ni marque de sens, ni fin de ligne.
+  Json hostile = bonne_fiche;
+  hostile["alliance"]["membres"][0]["nom"] = "\x1b[2JAna\xe2\x80\xae\r\n";
+  ASSERT_TRUE(t->_prendre_alliance(bonne(hostile), true).ok);
+  EXPECT_EQ(t->mon_alliance()->membres[0].nom, "[2JAna");
+  EXPECT_EQ(changes, 1);
 }
 
 TEST_F(ServiceTheatre, AutreCampagneFaitLeTourDansLOrdreDeLaListe) {
