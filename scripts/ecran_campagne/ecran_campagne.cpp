@@ -148,7 +148,7 @@ void EcranCampagne::_ajuster_defile(moteur::Defilement* d, moteur::BoiteV* boite
     EcranCampagne* s = e.get();
     if (!d || !b || !s) co_return;
     // Le panneau s'arrête au-dessus de la barre du bas : le défilement prend la hauteur que lui laisse tout ce
-    // que le panneau tient d'autre (marges, messages, ligne du message, « ▸ Replier »).
+    // que le panneau tient d'autre (marges, « Quitter l'alliance », messages, ligne du message, « ▸ Replier »).
     float autre = 0.0f;
     for (moteur::Controle* p = d->parent_controle(); p; p = p->parent_controle())
       if (auto* panneau = dynamic_cast<moteur::ConteneurPanneau*>(p)) {
@@ -307,6 +307,11 @@ void EcranCampagne::_construire_alliance() {
   contenu->regler_separation(8);
   boite_alliance = contenu.get();
   defile_alliance = _defile(*b, std::move(contenu));
+  // Le départ, hors du contenu qui défile : avec beaucoup de membres, il y serait à moitié caché.
+  btn_quitter_alliance = b->ajouter(_bouton("Quitter l'alliance", [this] {
+    if (Theatre* t = theatre()) action_alliance(t->quitter_alliance(), "Vous avez quitté l'alliance");
+  }, {0.0f, float(TACTILE)}, "BoutonQuitter"));
+  btn_quitter_alliance->cacher();
   // La liste des messages et la ligne du message, hors du contenu reconstruit.
   auto liste = std::make_unique<moteur::BoiteV>("ListeMessages");
   liste->regler_separation(3);

@@ -108,6 +108,9 @@ class EcranCampagne : public moteur::Noeud {
   moteur::Lien<moteur::BoiteV> boite_secteur, boite_compagnie, boite_alliance, boite_absence, boite_rejoindre,
       boite_absent;
   moteur::Lien<moteur::Defilement> defile_compagnie, defile_alliance;
+  // « Quitter l'alliance » ("BoutonQuitter"), sous le défilement du contenu de l'alliance et hors de lui : il
+  // reste entier à l'écran, quel que soit le nombre des membres.
+  moteur::Lien<moteur::Bouton> btn_quitter_alliance;
   // La liste des messages de l'alliance ("DefileMessages") et la ligne du message ("LigneMessage").
   moteur::Lien<moteur::Defilement> defile_messages;
   moteur::Lien<moteur::BoiteV> liste_messages;

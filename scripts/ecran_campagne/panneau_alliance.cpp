@@ -91,6 +91,7 @@ void PanneauAlliance::remplir(EcranCampagne& e) {
   const bool membre = fiche.alliance.has_value();
   if (e.defile_messages) e.defile_messages->regler_visible(membre);
   if (e.ligne_message) e.ligne_message->regler_visible(membre);
+  if (e.btn_quitter_alliance) e.btn_quitter_alliance->regler_visible(membre);
   moteur::Lien<EcranCampagne> le(&e);
   const auto taille = static_cast<float>(EcranCampagne::TACTILE);
 
@@ -180,11 +181,6 @@ void PanneauAlliance::remplir(EcranCampagne& e) {
     for (const std::string& i : al.invites) attente += (attente.empty() ? "" : ", ") + texte_affichable(i);
     if (!attente.empty()) b->ajouter(e._lbl("Invités en attente : " + attente, 13, ThemeJeu::DOUX, LARGEUR));
   }
-  b->ajouter(e._bouton("Quitter l'alliance", [le] {
-    if (EcranCampagne* s = le.get(); s && s->theatre())
-      s->action_alliance(s->theatre()->quitter_alliance(), "Vous avez quitté l'alliance");
-  }, {0.0f, taille}, "BoutonQuitter"));
-
   // Les messages, à l'heure locale ; les avis du serveur en couleur secondaire.
   if (moteur::BoiteV* liste = e.liste_messages.get()) {
     EcranCampagne::_vider(liste);

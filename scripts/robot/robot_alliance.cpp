@@ -259,7 +259,7 @@ moteur::Tache<> RobotEssai::_alliance_essai() {
   }, 8.0);
   co_await _reel(0.4);
   if (perdu()) co_return;
-  if (moteur::Controle* b = controle_visible(ecran_cp->boite_alliance.get(), "BoutonQuitter")) co_await _clic_bouton(*b);
+  if (moteur::Controle* b = controle_visible(ecran_cp->panneau_alliance.get(), "BoutonQuitter")) co_await _clic_bouton(*b);
   const bool seul = co_await _attendre_vrai([this] { return TH && !TH->dans_alliance(); }, 8.0);
   const std::optional<FicheAlliance> fiche_b = fiche_de(co_await _comme(jb, "GET", "/v1/alliance"));
   if (perdu()) co_return;

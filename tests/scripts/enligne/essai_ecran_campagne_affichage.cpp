@@ -14,9 +14,11 @@
 #include "moteur/ui/bouton.h"
 #include "moteur/ui/conteneurs.h"
 #include "moteur/ui/controle.h"
+#include "moteur/ui/gestionnaire_ui.h"
 #include "scripts/commun/theme_jeu.h"
 #include "scripts/ecran_campagne/ecran_campagne.h"
 #include "scripts/ecrans.h"
+#include "scripts/enligne/fiches_commandement.h"
 #include "scripts/enligne/reseau.h"
 #include "scripts/enligne/theatre.h"
 
@@ -163,6 +165,59 @@ TEST_P(EcranCampagneImages, PanneauAllianceSansPuisAvecAlliance) {
     auto* c = dynamic_cast<moteur::Controle*>(e->panneau_alliance->trouver_descendant(nom));
     ASSERT_NE(c, nullptr) << nom;
     EXPECT_LE(c->rect_global().position.y + c->rect_global().taille.y, p.position.y + p.taille.y + 0.5f) << nom;
+  }
+}
+
+// « Quitter l'alliance » d'un membre au plus grand nombre qu'une fiche tient : entier dans le panneau, au-dessus de
+// la barre du bas, hors de la liste qui défile (où il était à moitié caché dès trois membres), de hauteur tactile,
+// et c'est lui que touche un appui à chacun de ses coins.
+TEST_P(EcranCampagneImages, QuitterLAllianceEntierHorsDeLaListeQuiDefile) {
+  arbre.service<jeu::Reseau>()->mode = "hors_ligne";
+  arbre.changer_ecran("campagne");
+  arbre.executer_images(2, 1.0 / 60.0);
+  auto* e = dynamic_cast<EcranCampagne*>(arbre.ecran_courant());
+  ASSERT_NE(e, nullptr);
+  jeu::Theatre* t = e->theatre();
+  for (auto* b : {e->btn_cie.get(), e->btn_absent.get(), e->btn_jouer.get(), e->btn_autre.get()}) b->montrer();
+  e->basculer(e->panneau_alliance.get());
+  for (const std::size_t n : {std::size_t{1}, std::size_t{3}, std::size_t{10}, jeu::bornes_fiches::MEMBRES_MAX}) {
+    SCOPED_TRACE(n);
+    Json membres = Json::array();
+    for (std::size_t i = 0; i < n; ++i)
+      membres.push_back(Json{{"nom", i == 0 ? std::string("Ana") : "Membre " + std::to_string(i + 1)},
+                             {"compte", "e" + std::to_string(i + 1)}, {"chef", i == 0}, {"moi", i == 0}});
+    prendre_alliance(*t, Json{{"alliance",
+                               {{"id", "a1"}, {"sigle", "VDN"}, {"nom", "Veilleurs du Nord"}, {"chef_nom", "Ana"},
+                                {"suis_chef", true}, {"max", std::max<std::size_t>(n, 10)}, {"membres", membres},
+                                {"invites", Json::array({Json{{"nom", "Eudes"}}})},
+                                {"messages", Json::array({Json{{"t", 1767258000}, {"nom", "Ana"}, {"texte", "Salut"},
+                                                               {"compte", "e1"}}})}}},
+                              {"invitations", Json::array()}});
+    if (n == 3) photo("alliance_quitter_3");
+    arbre.executer_images(4, 1.0 / 60.0);
+    moteur::Bouton* q = e->btn_quitter_alliance.get();
+    ASSERT_NE(q, nullptr);
+    ASSERT_TRUE(q->visible_dans_arbre());
+    const moteur::Rect2D r = q->rect_global();
+    const moteur::Rect2D p = e->panneau_alliance->rect_global();
+    EXPECT_GE(r.position.x, p.position.x);
+    EXPECT_GE(r.position.y, p.position.y);
+    EXPECT_LE(r.position.x + r.taille.x, p.position.x + p.taille.x);
+    EXPECT_LE(r.position.y + r.taille.y, p.position.y + p.taille.y);
+    EXPECT_LE(p.position.y + p.taille.y, e->barre->rect_global().position.y);
+    EXPECT_GE(r.taille.y, static_cast<float>(EcranCampagne::TACTILE));
+    const moteur::Rect2D commun = r.intersection(e->defile_alliance->rect_global());
+    EXPECT_FALSE(commun.taille.x > 0.0f && commun.taille.y > 0.0f) << "sous la liste qui défile";
+    for (const moteur::Controle* c = q; c; c = c->parent_controle())
+      EXPECT_NE(c, e->defile_alliance.get()) << "dans la liste qui défile";
+    for (const glm::vec2 coin : {r.position + glm::vec2(3.0f), r.position + r.taille - glm::vec2(3.0f),
+                                 r.position + glm::vec2(r.taille.x - 3.0f, 3.0f),
+                                 r.position + glm::vec2(3.0f, r.taille.y - 3.0f)}) {
+      const moteur::Controle* touche = moteur::GestionnaireUi::de(arbre).controle_sous(coin);
+      bool dans = false;
+      for (const moteur::Controle* c = touche; c; c = c->parent_controle()) dans = dans || c == q;
+      EXPECT_TRUE(dans) << "appui à (" << coin.x << ", " << coin.y << ") : " << (touche ? touche->nom() : "rien");
+    }
   }
 }
 
