@@ -4,7 +4,7 @@
 // et la bataille ne lisent que ces fiches. Une réponse dont un champ a le mauvais genre, manque alors que le
 // jeu en a besoin, sort de sa plage, ou dont une liste dépasse sa borne est refusée entière, avec sa raison ;
 // les noms venus d'autres joueurs sont nettoyés (caractères invisibles et marques de sens retirés) et bornés
-// dès la lecture.
+// dès la lecture. Chaque champ est lu par la règle commune de `Lecteur` (lecteur_serveur.h).
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -52,8 +52,8 @@ inline constexpr std::size_t FONCTIONS_MAX = 16;   // fonctions que l'état du s
 inline constexpr std::int64_t HEURE_MAX = 100'000'000'000;  // secondes Unix de l'horloge du serveur
 inline constexpr std::size_t MEMBRES_MAX = 50;          // membres d'une alliance (le serveur en tient 10)
 inline constexpr std::size_t MESSAGES_ALLIANCE_MAX = 200;  // messages d'une alliance (le serveur en garde 50)
-inline constexpr std::size_t INVITATIONS_MAX = 100;
-inline constexpr std::size_t LIGNES_ABSENCE_MAX = 50;  // lignes du bilan d'une absence      // invitations reçues, ou envoyées par l'alliance
+inline constexpr std::size_t INVITATIONS_MAX = 100;     // invitations reçues, ou envoyées par l'alliance
+inline constexpr std::size_t LIGNES_ABSENCE_MAX = 50;  // lignes du bilan d'une absence
 }  // namespace bornes_fiches
 
 // Une marchandise du dépôt du marché.
