@@ -555,12 +555,19 @@ void EcranCampagne::_mise_en_page() {
   _calculer_centres();
   info->regler_position({MARGE, 6.0f});
   info->regler_taille(info->taille_min_combinee());
-  colonne_avis->regler_position({std::round(W / 2.0f - LARGEUR_AVIS / 2.0f), HAUT_AVIS});
-  colonne_avis->regler_taille(colonne_avis->taille_min_combinee());
   for (auto* p : {panneau_compagnie.get(), panneau_alliance.get()}) {
     const glm::vec2 t = p->taille_min_combinee();
     p->regler_taille(t);
     p->regler_position({W - MARGE - t.x, HAUT_PANNEAUX});
+  }
+  {
+    // Les avis, centrés, mais jamais sur un panneau de côté ouvert : posés par-dessus sur leur fond presque
+    // opaque, ils en éteignaient le bord et la première lettre du titre. Ils se poussent à sa gauche.
+    float x = std::round(W / 2.0f - LARGEUR_AVIS / 2.0f);
+    for (auto* p : {panneau_compagnie.get(), panneau_alliance.get()})
+      if (p && p->visible()) x = std::min(x, p->position().x - MARGE - LARGEUR_AVIS);
+    colonne_avis->regler_position({std::max(MARGE, x), HAUT_AVIS});
+    colonne_avis->regler_taille(colonne_avis->taille_min_combinee());
   }
   for (auto* p : {panneau_absence.get(), panneau_absent.get()}) {
     const glm::vec2 t = p->taille_min_combinee();

@@ -3,6 +3,8 @@
 // et à une image forcée de 1920×1080. PNG dans « captures_ecran_campagne ».
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 #include "moteur/base/arguments.h"
@@ -12,8 +14,10 @@
 #include "moteur/rendu/fenetre.h"
 #include "moteur/donnees/png.h"
 #include "moteur/ui/bouton.h"
+#include "moteur/ui/canevas.h"
 #include "moteur/ui/conteneurs.h"
 #include "moteur/ui/controle.h"
+#include "moteur/ui/etiquette.h"
 #include "moteur/ui/gestionnaire_ui.h"
 #include "scripts/commun/theme_jeu.h"
 #include "scripts/ecran_campagne/ecran_campagne.h"
@@ -66,12 +70,14 @@ class EcranCampagneImages : public ::testing::TestWithParam<glm::ivec2> {
     auto f = fenetre.capturer_image_suivante();
     arbre.image(1.0 / 60.0);
     ASSERT_TRUE(f.pret());
+    image = f.valeur();
     EXPECT_EQ(f.valeur()->largeur(), GetParam().x);
     EXPECT_TRUE(moteur::ecrire_png(*f.valeur(), (dossier / (nom + "_" + std::to_string(GetParam().y) + ".png")).string()));
   }
   moteur::Fenetre fenetre;
   moteur::Arbre arbre;
   std::filesystem::path dossier;
+  moteur::ImagePartagee image;  // la dernière photo
 };
 
 TEST_P(EcranCampagneImages, HorsLignePuisInscritAvecSaCompagnie) {
@@ -218,6 +224,60 @@ TEST_P(EcranCampagneImages, QuitterLAllianceEntierHorsDeLaListeQuiDefile) {
       for (const moteur::Controle* c = touche; c; c = c->parent_controle()) dans = dans || c == q;
       EXPECT_TRUE(dans) << "appui à (" << coin.x << ", " << coin.y << ") : " << (touche ? touche->nom() : "rien");
     }
+  }
+}
+
+// Les avis du haut (ici « Hors ligne », puis un retour d'action) s'écartent du panneau de côté ouvert : posés
+// par-dessus sur un fond presque opaque, ils éteignaient le bord gauche du panneau et la première lettre du titre
+// de l'alliance (« [ » de « [VDN] », « A » d'« Alliance »). Le titre est photographié : sa première lettre est
+// aussi vive que le reste.
+TEST_P(EcranCampagneImages, AvisJamaisSurUnPanneauDeCote) {
+  arbre.service<jeu::Reseau>()->mode = "hors_ligne";
+  arbre.changer_ecran("campagne");
+  arbre.executer_images(2, 1.0 / 60.0);
+  auto* e = dynamic_cast<EcranCampagne*>(arbre.ecran_courant());
+  ASSERT_NE(e, nullptr);
+  prendre_alliance(*e->theatre(),
+                   Json{{"alliance",
+                         {{"id", "a1"}, {"sigle", "VDN"}, {"nom", "Veilleurs du Nord"}, {"chef_nom", "Ana"},
+                          {"suis_chef", false}, {"max", 10},
+                          {"membres", Json::array({Json{{"nom", "Ana"}, {"compte", "e1"}, {"chef", true}, {"moi", true}}})},
+                          {"messages", Json::array()}}},
+                        {"invitations", Json::array()}});
+  for (moteur::ConteneurPanneau* p : {e->panneau_alliance.get(), e->panneau_compagnie.get()}) {
+    SCOPED_TRACE(p->nom());
+    e->basculer(p);
+    ASSERT_TRUE(p->visible());
+    e->message("Invitation envoyée à un identifiant assez long pour tenir deux lignes de l'avis", jeu::ThemeJeu::VERT);
+    photo(p == e->panneau_alliance.get() ? "avis_alliance" : "avis_compagnie");
+    ASSERT_TRUE(image);
+    const moteur::Rect2D r = p->rect_global();
+    ASSERT_GE(e->colonne_avis->nombre_enfants(), 2u);
+    for (moteur::Controle* a : e->colonne_avis->enfants_controles()) {
+      const moteur::Rect2D ra = a->rect_global();
+      const moteur::Rect2D commun = ra.intersection(r);
+      EXPECT_FALSE(commun.taille.x > 0.0f && commun.taille.y > 0.0f)
+          << "avis de " << ra.position.x << " à " << ra.fin().x << ", panneau dès " << r.position.x;
+      EXPECT_GE(ra.position.x, 0.0f);
+    }
+    if (p != e->panneau_alliance.get()) continue;
+    // Le titre : la plus vive de ses colonnes de pixels, dans la première lettre et dans tout le titre.
+    auto* titre = dynamic_cast<moteur::Etiquette*>(e->boite_alliance->enfant(0));
+    ASSERT_NE(titre, nullptr);
+    ASSERT_EQ(titre->texte(), "[VDN] Veilleurs du Nord");
+    const moteur::Rect2D rt = titre->rect_global();
+    const float lettre = moteur::Canevas::largeur_texte(*titre->police_theme(), "[", titre->taille_police_theme()) *
+                         titre->echelle_globale().x;
+    auto vif = [&](float x0, float x1) {
+      int m = 0;
+      for (int y = std::max(0, int(rt.position.y)); y < std::min(image->hauteur(), int(rt.fin().y)); ++y)
+        for (int x = std::max(0, int(x0)); x < std::min(image->largeur(), int(std::ceil(x1))); ++x)
+          m = std::max(m, int(image->pixel(x, y)[2]));  // le bleu du titre
+      return m;
+    };
+    const int tout = vif(rt.position.x, rt.fin().x);
+    EXPECT_GT(tout, 200);
+    EXPECT_GE(vif(rt.position.x, rt.position.x + lettre), tout * 8 / 10) << "première lettre éteinte";
   }
 }
 
