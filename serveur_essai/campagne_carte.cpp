@@ -558,7 +558,7 @@ void compter(Etat& e, std::int64_t compte, const char* cle, double delta) {
 
 CampagneEnCours en_cours(const Etat& e, double t) {
   const int p = phase_de(heure_de(e, t));
-  return {ID, NOM, e.cycle, p, nom_phase(p), e.debut + HEURES * HEURE};
+  return {ID, NOM, e.cycle, p, nom_phase(p), e.debut + HEURES * HEURE, e.debut + 12 * HEURE};
 }
 
 const Compagnie* trouver_de(const Etat& e, std::int64_t compte) {
@@ -1169,6 +1169,35 @@ void brancher(CrochetsCampagne& crochets) {
       v.push_back({q.getColumn(0).getInt64(), q.getColumn(1).getString(), q.getColumn(2).getDouble(),
                    q.getColumn(3).getDouble(), q.getColumn(4).getDouble(), q.getColumn(5).getDouble()});
     return v;
+  };
+  auto lire_inscrit = [](SQLite::Statement& q) {
+    return Inscrit{q.getColumn(0).getInt64(), q.getColumn(1).getString(), q.getColumn(2).getDouble(),
+                   q.getColumn(3).getDouble(), q.getColumn(4).getDouble(), q.getColumn(5).getDouble()};
+  };
+  crochets.inscrits_apres = [lire_inscrit](SQLite::Database& db, const CampagneEnCours& k, std::int64_t apres, std::size_t n) {
+    std::vector<Inscrit> v;
+    if (k.id != ID || n == 0) return v;
+    SQLite::Statement q(db,
+                        "SELECT compte, coalition, inscrite_le, force, force_max, ravit FROM compagnies "
+                        "WHERE campagne = ? AND cycle = ? AND compte > ? ORDER BY compte LIMIT ?");
+    q.bind(1, ID);
+    q.bind(2, k.cycle);
+    q.bind(3, std::max<std::int64_t>(apres, 0));
+    q.bind(4, static_cast<std::int64_t>(n));
+    while (q.executeStep()) v.push_back(lire_inscrit(q));
+    return v;
+  };
+  crochets.inscription = [lire_inscrit](SQLite::Database& db, const CampagneEnCours& k, std::int64_t compte) {
+    std::optional<Inscrit> i;
+    if (k.id != ID || compte == 0) return i;
+    SQLite::Statement q(db,
+                        "SELECT compte, coalition, inscrite_le, force, force_max, ravit FROM compagnies "
+                        "WHERE campagne = ? AND cycle = ? AND compte = ? ORDER BY id LIMIT 1");
+    q.bind(1, ID);
+    q.bind(2, k.cycle);
+    q.bind(3, compte);
+    if (q.executeStep()) i = lire_inscrit(q);
+    return i;
   };
   crochets.raids_actifs = [](SQLite::Database& db) {
     SQLite::Statement m(db, "SELECT valeur FROM meta WHERE cle = 'raids_actifs'");
