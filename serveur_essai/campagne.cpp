@@ -280,7 +280,7 @@ Reponse liste(Contexte& c) {
             {"cycle", e.cycle},
             {"heure", h},
             {"phase_nom", nom_phase(phase_de(h))},
-            {"inscrit", compagnie_de(e, c.compte) != nullptr},
+            {"inscrit", trouver_de(e, c.compte) != nullptr},
             {"retour", abs != e.absences.end() && !abs->second.vu}};
   return reponse_ok({{"campagnes", Json::array({std::move(j)})}});
 }
@@ -293,7 +293,7 @@ Reponse rejoindre(Contexte& c) {
   return dans_le_monde(c, [&](Etat& e) {
     std::string coal = texte_champ(c.corps, "coalition");
     if (coal != "N" && coal != "S") return refus(400, "coalition : N ou S");
-    if (compagnie_de(e, c.compte)) return refus(409, "déjà inscrit dans cette campagne");
+    if (trouver_de(e, c.compte)) return refus(409, "déjà inscrit dans cette campagne");
     if (heure_de(e, c.maintenant) >= HEURE_FERMETURE) return refus(409, "plus de nouvelle compagnie après H66");
     // Un allié déjà inscrit décide de la coalition : celle du plus ancien inscrit.
     const std::set<std::int64_t> allies = allies_de(c.db, c.compte);
@@ -309,7 +309,7 @@ Reponse rejoindre(Contexte& c) {
     k.nom = nettoyer_texte("Cie " + k.joueur, NOM_MAX);
     k.secteur = rassemblement(coal);
     k.immobile_depuis = k.inscrite_le = c.maintenant;
-    e.compagnies.push_back(k);
+    e.compagnies.ajouter(k);
     noter(e, c.maintenant, formater("%s rejoint la coalition du %s", k.joueur, nom_coalition(coal)));
     return avec_vue(c, e);
   });
@@ -466,7 +466,7 @@ Reponse deleguer(Contexte& c) {
     Compagnie* k = compagnie_de(e, c.compte);
     if (!k) return refus(409, MSG_SANS_COMPAGNIE);
     if (qui) {
-      const Compagnie* l = compagnie_de(e, qui);
+      const Compagnie* l = trouver_de(e, qui);
       if (!allies_de(c.db, c.compte).count(qui) || !l || l->coalition != k->coalition)
         return refus(409, formater("%s n'est pas de votre alliance ou pas dans cette campagne", nom));
     }
@@ -489,7 +489,7 @@ Reponse absence_vue(Contexte& c) {
 
 Reponse jouer(Contexte& c) {
   return dans_le_monde(c, [&](Etat& e) {
-    Compagnie* k = compagnie_de(e, c.compte);
+    const Compagnie* k = trouver_de(e, c.compte);
     if (!k) return refus(409, "aucune bataille jouable dans votre secteur");
     de_retour(e, c.compte, c.maintenant);
     Bataille* b = dispersee(*k, c.maintenant) ? nullptr : bataille_en(e, k->secteur);
@@ -601,7 +601,7 @@ Reponse resultat(Contexte& c) {
       b->etat = "usee";
       return garder(refuse);
     }
-    Compagnie* k = compagnie_de(e, c.compte);
+    const Compagnie* k = trouver_de(e, c.compte);
     if (!k || dispersee(*k, c.maintenant) || k->secteur != b->secteur) return refus(409, "ticket expiré : le serveur a résolu la bataille");
     appliquer_resultat(e, *b, *k, victoire, pa, pe, c.maintenant);
     // Un résultat accepté vaut de l'expérience au joueur.
@@ -611,7 +611,7 @@ Reponse resultat(Contexte& c) {
     x.bind(2, c.compte);
     x.exec();
     std::erase_if(e.batailles, [](const Bataille& x) { return x.finie; });
-    std::erase_if(e.compagnies, [](const Compagnie& x) { return x.retiree; });
+    e.compagnies.oter_retirees();
     return garder(avec_vue(c, e, false));
   });
 }

@@ -9,10 +9,13 @@ namespace serveur::campagne {
 namespace {
 constexpr int RANG_BATAILLE = 0, RANG_REPLI = 1, RANG_DISPERSION = 2;
 
+// Les compagnies présentes dans le secteur, à modifier : celles d'une bataille sont notées à écrire.
 std::vector<Compagnie*> presentes(Etat& e, int secteur, double t) {
   std::vector<Compagnie*> v;
-  for (Compagnie& c : e.compagnies)
-    if (!c.retiree && c.secteur == secteur && !dispersee(c, t)) v.push_back(&c);
+  for (std::size_t i = 0; i < e.compagnies.size(); ++i) {
+    const Compagnie& c = e.compagnies[i];
+    if (!c.retiree && c.secteur == secteur && !dispersee(c, t)) v.push_back(&e.compagnies.modifier(i));
+  }
   return v;
 }
 

@@ -82,6 +82,80 @@ std::vector<int> lire_chemin(const std::string& s) {
 
 }  // namespace
 
+// --- Les compagnies d'un monde ---
+
+Compagnies::Compagnies(const Compagnies& o) : _v(o._v), _modifiees(o._modifiees), _otees(o._otees), _videe(o._videe) {
+  if (_modifiees.empty()) return;
+  for (std::shared_ptr<Compagnie>& p : _v) {
+    const auto it = _modifiees.find(p->id);
+    if (it == _modifiees.end()) continue;
+    p = std::make_shared<Compagnie>(*p);
+    it->second.apres = p;
+  }
+}
+
+Compagnies& Compagnies::operator=(const Compagnies& o) {
+  if (this != &o) *this = Compagnies(o);
+  return *this;
+}
+
+std::size_t Compagnies::rang(std::int64_t id) const {
+  for (std::size_t i = 0; i < _v.size(); ++i)
+    if (_v[i]->id == id) return i;
+  return _v.size();
+}
+
+Compagnie& Compagnies::modifier(std::size_t i) {
+  std::shared_ptr<Compagnie>& p = _v[i];
+  const auto [it, nouvelle] = _modifiees.try_emplace(p->id);
+  if (nouvelle) {
+    // Partagée avec les autres copies du monde : recopiée pour celui-ci, l'ancienne gardée telle que la base la tient.
+    it->second.avant = p;
+    p = std::make_shared<Compagnie>(*p);
+    it->second.apres = p;
+  }
+  return *p;
+}
+
+Compagnie& Compagnies::ajouter(Compagnie k) {
+  auto p = std::make_shared<Compagnie>(std::move(k));
+  _otees.erase(p->id);
+  _modifiees[p->id] = {nullptr, p};
+  _v.push_back(p);
+  return *p;
+}
+
+void Compagnies::ajouter_lue(Compagnie k) { _v.push_back(std::make_shared<Compagnie>(std::move(k))); }
+
+void Compagnies::oter_retirees() {
+  std::erase_if(_v, [this](const std::shared_ptr<Compagnie>& p) {
+    if (!p->retiree) return false;
+    _modifiees.erase(p->id);
+    _otees.insert(p->id);
+    return true;
+  });
+}
+
+void Compagnies::vider() {
+  _v.clear();
+  _modifiees.clear();
+  _otees.clear();
+  _videe = true;
+}
+
+bool Compagnies::a_ecrire() const {
+  if (_videe || !_otees.empty()) return true;
+  for (const auto& [id, m] : _modifiees)
+    if (!m.avant || !(*m.avant == *m.apres)) return true;
+  return false;
+}
+
+void Compagnies::ecrites() {
+  _modifiees.clear();
+  _otees.clear();
+  _videe = false;
+}
+
 std::string empreinte_de(const Etat& e) {
   Json j = Json::array({e.cycle, e.debut, e.heure_faite, e.prochain_raid, e.alea, e.prochain_id, e.cycle_efface});
   for (const Secteur& s : e.secteurs) j.push_back(Json::array({s.proprio, s.prise_debut, s.prise_duree, s.prise_par, s.capteur}));
@@ -197,10 +271,12 @@ void marcher(Etat& e, Compagnie& c, double t) {
   c.immobile_depuis = t;
   c.retranchement_fige = -1;
   // Embuscade : qui entre perd 15 % ; le harceleur s'esquive avec 5 % de pertes.
-  for (Compagnie& h : e.compagnies) {
-    if (h.retiree || h.kostrava() || h.posture != "harceler" || h.secteur != suivant || h.coalition == c.coalition ||
-        dispersee(h, t) || c.retiree || dispersee(c, t))
+  for (std::size_t i = 0; i < e.compagnies.size(); ++i) {
+    const Compagnie& x = e.compagnies[i];
+    if (x.retiree || x.kostrava() || x.posture != "harceler" || x.secteur != suivant || x.coalition == c.coalition ||
+        dispersee(x, t) || c.retiree || dispersee(c, t))
       continue;
+    Compagnie& h = e.compagnies.modifier(i);
     noter(e, t, formater("Embuscade à %s", cible_nom(suivant)));
     perdre(e, c, 0.15, t);
     perdre(e, h, 0.05, t);
@@ -236,8 +312,11 @@ void finir_prise(Etat& e, int s, double t) {
     for (const Compagnie& c : e.compagnies)
       if (c.compte && c.coalition == ancien)
         evenement(e, c.compte, 3, formater("H%d · %s perdu (pris par %s)", h, nom, nom_coalition(nouveau)));
-  for (Compagnie& c : e.compagnies)
-    if (!c.retiree && c.secteur == s && c.coalition == nouveau && !c.chemin.empty() && !dispersee(c, t)) partir(c, t);
+  for (std::size_t i = 0; i < e.compagnies.size(); ++i) {
+    const Compagnie& c = e.compagnies[i];
+    if (!c.retiree && c.secteur == s && c.coalition == nouveau && !c.chemin.empty() && !dispersee(c, t))
+      partir(e.compagnies.modifier(i), t);
+  }
 }
 
 // Chaque coalition gagne la valeur de ses secteurs ; ravitaillement et renforts.
@@ -262,14 +341,20 @@ void fin_heure(Etat& e, double t, int h) {
           }
       }
     }
-    for (Compagnie& c : e.compagnies) {
+    for (std::size_t i = 0; i < e.compagnies.size(); ++i) {
+      const Compagnie& c = e.compagnies[i];
       if (c.retiree || c.coalition != coal || dispersee(c, t)) continue;
       // Le front (un secteur pas encore à soi, voisin de la ligne reliée) reste ravitaillé.
       bool ravitaillee = relie[static_cast<std::size_t>(c.secteur)];
       if (!ravitaillee && e.secteurs[static_cast<std::size_t>(c.secteur)].proprio != coal)
         for (int v : voisins(c.secteur)) ravitaillee = ravitaillee || relie[static_cast<std::size_t>(v)];
-      c.ravit = ravitaillee ? 100 : std::max(0, c.ravit - 10);
-      if (c.ravit >= 50 && !en_bataille(e, c, t)) c.force = std::min(c.force_max, c.force + 5);
+      const int ravit = ravitaillee ? 100 : std::max(0, c.ravit - 10);
+      const int force = ravit >= 50 && !en_bataille(e, c, t) ? std::min(c.force_max, c.force + 5) : c.force;
+      // Seules les compagnies dont le ravitaillement ou la force change sont à écrire.
+      if (ravit == c.ravit && force == c.force) continue;
+      Compagnie& m = e.compagnies.modifier(i);
+      m.ravit = ravit;
+      m.force = force;
     }
   }
   if (h == 12 || h == 48) noter(e, t, formater("Phase « %s »", nom_phase(phase_de(h))));
@@ -298,8 +383,13 @@ void ouvrir_batailles(Etat& e, double t) {
   const std::array<int, SECTEURS> presentes = coalitions_par_secteur(e, t);
   for (int s = 0; s < SECTEURS; ++s) {
     if (bataille_en(e, s) || presentes[static_cast<std::size_t>(s)] < 2) continue;
-    for (Compagnie& c : e.compagnies)
-      if (!c.retiree && c.secteur == s && !dispersee(c, t)) c.retranchement_fige = retranchement(e, c, t);
+    for (std::size_t i = 0; i < e.compagnies.size(); ++i) {
+      const Compagnie& c = e.compagnies[i];
+      if (!c.retiree && c.secteur == s && !dispersee(c, t)) {
+        const int niveau = retranchement(e, c, t);
+        e.compagnies.modifier(i).retranchement_fige = niveau;
+      }
+    }
     Bataille b;
     b.id = e.prochain_id++;
     b.secteur = s;
@@ -309,10 +399,13 @@ void ouvrir_batailles(Etat& e, double t) {
     sec.prise_debut = -1.0;
     sec.prise_par.clear();
     sec.capteur = 0;
-    for (Compagnie& c : e.compagnies)
+    for (std::size_t i = 0; i < e.compagnies.size(); ++i) {
+      const Compagnie& c = e.compagnies[i];
       if (!c.retiree && c.secteur == s && !dispersee(c, t)) {
-        c.force_debut = c.force;
+        Compagnie& m = e.compagnies.modifier(i);
+        m.force_debut = m.force;
       }
+    }
     noter(e, t, formater("Bataille à %s", CARTE[static_cast<std::size_t>(s)].nom));
   }
 }
@@ -346,17 +439,19 @@ void pas(Etat& e, double t) {
     raid_automatique(e, t);
     e.prochain_raid = std::max(e.prochain_raid + RAID_PERIODE, t + PAS);
   }
-  for (Compagnie& c : e.compagnies)
-    if (!c.retiree && c.dispersee_jusqu_a > 0.0 && t >= c.dispersee_jusqu_a) reformer(e, c, t);
   for (std::size_t i = 0; i < e.compagnies.size(); ++i) {
-    Compagnie& c = e.compagnies[i];
+    const Compagnie& c = e.compagnies[i];
+    if (!c.retiree && c.dispersee_jusqu_a > 0.0 && t >= c.dispersee_jusqu_a) reformer(e, e.compagnies.modifier(i), t);
+  }
+  for (std::size_t i = 0; i < e.compagnies.size(); ++i) {
+    const Compagnie& c = e.compagnies[i];
     if (c.retiree || c.chemin.empty() || dispersee(c, t) || en_pause(e, c, t) || t < c.depart + c.duree_pas) continue;
-    marcher(e, c, t);
+    marcher(e, e.compagnies.modifier(i), t);
   }
   for (int s = 0; s < SECTEURS; ++s) {
     Secteur& sec = e.secteurs[static_cast<std::size_t>(s)];
     if (sec.prise_debut < 0.0) continue;
-    const Compagnie* k = compagnie_id(e, sec.capteur);
+    const Compagnie* k = trouver_id(e, sec.capteur);
     if (!k || k->retiree || k->secteur != s || dispersee(*k, t) || ennemi_present(e, s, sec.prise_par, t)) {
       sec.prise_debut = -1.0;
       sec.prise_par.clear();
@@ -379,7 +474,7 @@ void pas(Etat& e, double t) {
     else if (echeance(e, b, t) <= t) resoudre(e, b, t);
   }
   std::erase_if(e.batailles, [](const Bataille& b) { return b.finie; });
-  std::erase_if(e.compagnies, [](const Compagnie& c) { return c.retiree; });
+  e.compagnies.oter_retirees();
   while (e.heure_faite < heure_de(e, t)) {
     fin_heure(e, t, ++e.heure_faite);
     if (e.heure_faite >= HEURES) {
@@ -463,18 +558,28 @@ void compter(Etat& e, std::int64_t compte, const char* cle, double delta) {
 
 CampagneEnCours en_cours(const Etat& e, double t) {
   const int p = phase_de(heure_de(e, t));
-  return {ID, NOM, e.cycle, p, nom_phase(p), e.debut + HEURES * HEURE};
+  return {ID, NOM, e.cycle, p, nom_phase(p), e.debut + HEURES * HEURE, e.debut + 12 * HEURE};
 }
 
-Compagnie* compagnie_de(Etat& e, std::int64_t compte) {
-  for (Compagnie& c : e.compagnies)
+const Compagnie* trouver_de(const Etat& e, std::int64_t compte) {
+  for (const Compagnie& c : e.compagnies)
     if (!c.retiree && compte != 0 && c.compte == compte) return &c;
   return nullptr;
 }
-Compagnie* compagnie_id(Etat& e, std::int64_t id) {
-  for (Compagnie& c : e.compagnies)
-    if (c.id == id) return &c;
+const Compagnie* trouver_id(const Etat& e, std::int64_t id) {
+  const std::size_t i = e.compagnies.rang(id);
+  return i < e.compagnies.size() ? &e.compagnies[i] : nullptr;
+}
+Compagnie* compagnie_de(Etat& e, std::int64_t compte) {
+  for (std::size_t i = 0; i < e.compagnies.size(); ++i) {
+    const Compagnie& c = e.compagnies[i];
+    if (!c.retiree && compte != 0 && c.compte == compte) return &e.compagnies.modifier(i);
+  }
   return nullptr;
+}
+Compagnie* compagnie_id(Etat& e, std::int64_t id) {
+  const std::size_t i = e.compagnies.rang(id);
+  return i < e.compagnies.size() ? &e.compagnies.modifier(i) : nullptr;
 }
 bool absent(const Etat& e, std::int64_t compte) {
   const auto it = e.absences.find(compte);
@@ -536,9 +641,9 @@ Compagnie& placer_raid(Etat& e, int secteur, int force, double t) {
   k.seuil = 100;
   k.immobile_depuis = t;
   k.inscrite_le = t;
-  e.compagnies.push_back(k);
+  Compagnie& r = e.compagnies.ajouter(std::move(k));
   commencer_prise_si_besoin(e, secteur, t);
-  return e.compagnies.back();
+  return r;
 }
 
 void commencer_prise_si_besoin(Etat& e, int s, double t) {
@@ -560,8 +665,11 @@ void commencer_prise_si_besoin(Etat& e, int s, double t) {
 
 void reprendre_marches(Etat& e, int secteur, double t) {
   static const double depuis[] = {0.0, 60.0, 600.0, 1800.0};
-  for (Compagnie& c : e.compagnies) {
-    if (c.retiree || c.secteur != secteur || dispersee(c, t) || en_bataille(e, c, t)) continue;
+  for (std::size_t i = 0; i < e.compagnies.size(); ++i) {
+    const Compagnie& x = e.compagnies[i];
+    if (x.retiree || x.secteur != secteur || dispersee(x, t) || en_bataille(e, x, t)) continue;
+    if (x.retranchement_fige < 0 && (x.chemin.empty() || en_pause(e, x, t))) continue;  // rien ne change
+    Compagnie& c = e.compagnies.modifier(i);
     if (c.retranchement_fige >= 0) c.immobile_depuis = t - depuis[std::clamp(c.retranchement_fige, 0, 3)];
     c.retranchement_fige = -1;
     if (!c.chemin.empty() && !en_pause(e, c, t)) partir(c, t);
@@ -589,7 +697,7 @@ void nouveau_cycle(Etat& e, double t) {
     e.secteurs[static_cast<std::size_t>(s)] = Secteur();
     e.secteurs[static_cast<std::size_t>(s)].proprio = CARTE[static_cast<std::size_t>(s)].proprio;
   }
-  e.compagnies.clear();
+  e.compagnies.vider();
   e.batailles.clear();
   e.raids.clear();
   e.absences.clear();
@@ -619,29 +727,13 @@ void avancer(Etat& e, double maintenant, bool sauter) {
 namespace {
 Etat::Tete tete_de(const Etat& e) { return {e.cycle, e.debut, e.prochain_raid, e.heure_faite, e.alea, e.prochain_id}; }
 
-// Les compagnies telles que la base les tient après écriture : sans les ôtées, par numéro croissant.
-std::vector<Compagnie> compagnies_ecrites(const Etat& e) {
-  std::vector<Compagnie> v;
-  v.reserve(e.compagnies.size());
-  for (const Compagnie& k : e.compagnies)
-    if (!k.retiree) v.push_back(k);
-  std::sort(v.begin(), v.end(), [](const Compagnie& a, const Compagnie& b) { return a.id < b.id; });
-  return v;
-}
-
-const Compagnie* ecrite(const Etat::Ecrit& w, std::int64_t id) {
-  const std::vector<Compagnie>& v = *w.compagnies;
-  const auto it = std::lower_bound(v.begin(), v.end(), id, [](const Compagnie& k, std::int64_t i) { return k.id < i; });
-  return it != v.end() && it->id == id ? &*it : nullptr;
-}
-
 // Ce que la base tient désormais : l'état tel qu'il vient d'être lu ou écrit.
 void noter_ecrit(Etat& e) {
   Etat::Ecrit& w = e.ecrit;
   w.connu = true;
   w.tete = tete_de(e);
   w.secteurs = e.secteurs;
-  w.compagnies = std::make_shared<const std::vector<Compagnie>>(compagnies_ecrites(e));
+  e.compagnies.ecrites();
   w.batailles.clear();
   for (const Bataille& b : e.batailles)
     if (!b.finie) w.batailles.emplace(b.id, b);
@@ -720,7 +812,7 @@ Etat charger(SQLite::Database& db, double maintenant, std::optional<std::uint64_
     k.points = c.getColumn(20).getInt64();
     k.garnison = c.getColumn(21).getInt() != 0;
     k.retranchement_fige = c.getColumn(22).getInt();
-    e.compagnies.push_back(std::move(k));
+    e.compagnies.ajouter_lue(std::move(k));
   }
   SQLite::Statement b(db, "SELECT id, secteur, ouverte_le, etat, ticket, ticket_expire FROM batailles WHERE campagne = ? ORDER BY id");
   b.bind(1, ID);
@@ -761,16 +853,9 @@ bool sauver(SQLite::Database& db, Etat& e, double) {
   bool change = tete_changee || !e.nouvelles.empty() || !e.stats.empty() || !e.finis.empty() || e.cycle_efface;
   if (!change) change = !(w.secteurs == e.secteurs) || w.raids.size() != e.raids.size();
   if (!change) {
-    // Les compagnies, batailles et absences une à une : comparées, sans rien écrire s'il n'y a rien.
-    std::size_t vues = 0;
-    for (const Compagnie& k : e.compagnies) {
-      if (k.retiree) continue;
-      const Compagnie* avant = ecrite(w, k.id);
-      if (!avant || !(*avant == k)) change = true;
-      ++vues;
-      if (change) break;
-    }
-    change = change || vues != w.compagnies->size();
+    // Les compagnies notées (elles seules ont pu changer), les batailles et les absences : comparées, sans
+    // rien écrire s'il n'y a rien.
+    change = e.compagnies.a_ecrire();
     std::size_t n = 0;
     for (const Bataille& b : e.batailles) {
       if (b.finie) continue;
@@ -830,6 +915,12 @@ bool sauver(SQLite::Database& db, Etat& e, double) {
     w.connu = true;
     for (Secteur& x : w.secteurs) x.proprio = "\x01";  // aucun secteur tenu pour écrit
   }
+  if (e.compagnies.videe()) {
+    // Un nouveau cycle : plus aucune compagnie de l'ancien.
+    SQLite::Statement d(db, "DELETE FROM compagnies WHERE campagne = ?");
+    d.bind(1, ID);
+    d.exec();
+  }
   if (e.cycle_efface) {
     // Un cycle fini ou redémarré : ses absences et ses tickets s'en vont avec lui.
     for (const char* table : {"absences", "tickets"}) {
@@ -872,13 +963,21 @@ bool sauver(SQLite::Database& db, Etat& e, double) {
                        "ravit = excluded.ravit, delegue = excluded.delegue, dispersee_jusqu_a = excluded.dispersee_jusqu_a, "
                        "desorganisee_jusqu_a = excluded.desorganisee_jusqu_a, inscrite_le = excluded.inscrite_le, "
                        "points = excluded.points, garnison = excluded.garnison, retranchement_fige = excluded.retranchement_fige");
-  std::size_t presentes = 0, ecrites = 0;
-  for (const Compagnie& k : e.compagnies) {
-    if (k.retiree) continue;
-    ++presentes;
-    const Compagnie* avant = ecrite(w, k.id);
-    if (avant && *avant == k) continue;
-    ++ecrites;
+  // Les ôtées depuis la dernière écriture, et celles qui se sont retirées sans être ôtées encore.
+  SQLite::Statement dc(db, "DELETE FROM compagnies WHERE id = ?");
+  auto effacer = [&](std::int64_t id) {
+    dc.bind(1, id);
+    dc.exec();
+    dc.reset();
+  };
+  for (std::int64_t id : e.compagnies.otees()) effacer(id);
+  for (const auto& [id, m] : e.compagnies.modifiees()) {
+    const Compagnie& k = *m.apres;
+    if (k.retiree) {
+      effacer(id);
+      continue;
+    }
+    if (m.avant && *m.avant == k) continue;
     ic.bind(1, k.id);
     ic.bind(2, ID);
     ic.bind(3, e.cycle);
@@ -909,21 +1008,8 @@ bool sauver(SQLite::Database& db, Etat& e, double) {
     ic.exec();
     ic.reset();
   }
-  // Celles qui ne sont plus s'effacent : les deux listes vont par numéro croissant. Rien de changé : la
-  // liste écrite reste celle qu'elle était.
-  if (ecrites > 0 || presentes != w.compagnies->size()) {
-    std::vector<Compagnie> restent = compagnies_ecrites(e);
-    SQLite::Statement dc(db, "DELETE FROM compagnies WHERE id = ?");
-    auto r = restent.begin();
-    for (const Compagnie& k : *w.compagnies) {
-      while (r != restent.end() && r->id < k.id) ++r;
-      if (r != restent.end() && r->id == k.id) continue;
-      dc.bind(1, k.id);
-      dc.exec();
-      dc.reset();
-    }
-    w.compagnies = std::make_shared<const std::vector<Compagnie>>(std::move(restent));
-  }
+  e.compagnies.oter_retirees();
+  e.compagnies.ecrites();
   SQLite::Statement ib(db,
                        "INSERT INTO batailles(id, campagne, cycle, secteur, ouverte_le, etat, ticket, ticket_expire) "
                        "VALUES(?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT(id) DO UPDATE SET campagne = excluded.campagne, "
@@ -1042,7 +1128,9 @@ bool sauver(SQLite::Database& db, Etat& e, double) {
 
 Etat comme_relu(const Etat& e) {
   Etat r = e;
-  std::erase_if(r.compagnies, [](const Compagnie& k) { return k.retiree; });
+  // Relue, une compagnie retirée n'y est plus, et rien n'est noté à écrire.
+  r.compagnies.oter_retirees();
+  r.compagnies.ecrites();
   std::erase_if(r.batailles, [](const Bataille& b) { return b.finie; });
   std::erase_if(r.absences, [](const auto& a) { return a.second.vu; });
   r.nouvelles.clear();
@@ -1081,6 +1169,35 @@ void brancher(CrochetsCampagne& crochets) {
       v.push_back({q.getColumn(0).getInt64(), q.getColumn(1).getString(), q.getColumn(2).getDouble(),
                    q.getColumn(3).getDouble(), q.getColumn(4).getDouble(), q.getColumn(5).getDouble()});
     return v;
+  };
+  auto lire_inscrit = [](SQLite::Statement& q) {
+    return Inscrit{q.getColumn(0).getInt64(), q.getColumn(1).getString(), q.getColumn(2).getDouble(),
+                   q.getColumn(3).getDouble(), q.getColumn(4).getDouble(), q.getColumn(5).getDouble()};
+  };
+  crochets.inscrits_apres = [lire_inscrit](SQLite::Database& db, const CampagneEnCours& k, std::int64_t apres, std::size_t n) {
+    std::vector<Inscrit> v;
+    if (k.id != ID || n == 0) return v;
+    SQLite::Statement q(db,
+                        "SELECT compte, coalition, inscrite_le, force, force_max, ravit FROM compagnies "
+                        "WHERE campagne = ? AND cycle = ? AND compte > ? ORDER BY compte LIMIT ?");
+    q.bind(1, ID);
+    q.bind(2, k.cycle);
+    q.bind(3, std::max<std::int64_t>(apres, 0));
+    q.bind(4, static_cast<std::int64_t>(n));
+    while (q.executeStep()) v.push_back(lire_inscrit(q));
+    return v;
+  };
+  crochets.inscription = [lire_inscrit](SQLite::Database& db, const CampagneEnCours& k, std::int64_t compte) {
+    std::optional<Inscrit> i;
+    if (k.id != ID || compte == 0) return i;
+    SQLite::Statement q(db,
+                        "SELECT compte, coalition, inscrite_le, force, force_max, ravit FROM compagnies "
+                        "WHERE campagne = ? AND cycle = ? AND compte = ? ORDER BY id LIMIT 1");
+    q.bind(1, ID);
+    q.bind(2, k.cycle);
+    q.bind(3, compte);
+    if (q.executeStep()) i = lire_inscrit(q);
+    return i;
   };
   crochets.raids_actifs = [](SQLite::Database& db) {
     SQLite::Statement m(db, "SELECT valeur FROM meta WHERE cle = 'raids_actifs'");

@@ -3,9 +3,11 @@
 // pas sur l'heure du serveur, changé par les ordres, puis réécrit s'il a changé.
 #include <array>
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -70,6 +72,84 @@ struct Compagnie {
 
   bool kostrava() const { return compte == 0; }
   bool operator==(const Compagnie&) const = default;
+};
+
+// Les compagnies d'un monde. Copier un monde ne recopie aucune compagnie : les copies les partagent, et
+// une compagnie n'est recopiée qu'à sa première modification dans un monde (`modifier`, seul accès en
+// écriture). Depuis la dernière écriture, celles qui ont été modifiées ou ajoutées sont notées, avec celle
+// que la base tient, et les ôtées aussi : l'écriture n'écrit qu'elles.
+class Compagnies {
+ public:
+  struct Modifiee {
+    std::shared_ptr<const Compagnie> avant;  // nulle : ajoutée depuis la dernière écriture
+    std::shared_ptr<Compagnie> apres;
+  };
+  class iterateur {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = Compagnie;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const Compagnie*;
+    using reference = const Compagnie&;
+    iterateur() = default;
+    explicit iterateur(std::vector<std::shared_ptr<Compagnie>>::const_iterator it) : _it(it) {}
+    const Compagnie& operator*() const { return **_it; }
+    const Compagnie* operator->() const { return _it->get(); }
+    iterateur& operator++() {
+      ++_it;
+      return *this;
+    }
+    iterateur operator++(int) {
+      iterateur a = *this;
+      ++_it;
+      return a;
+    }
+    bool operator==(const iterateur&) const = default;
+
+   private:
+    std::vector<std::shared_ptr<Compagnie>>::const_iterator _it;
+  };
+
+  Compagnies() = default;
+  // Une copie ne partage pas les compagnies que l'original a déjà recopiées pour lui : elle les recopie.
+  Compagnies(const Compagnies& o);
+  Compagnies& operator=(const Compagnies& o);
+  Compagnies(Compagnies&&) noexcept = default;
+  Compagnies& operator=(Compagnies&&) noexcept = default;
+
+  iterateur begin() const { return iterateur(_v.begin()); }
+  iterateur end() const { return iterateur(_v.end()); }
+  std::size_t size() const { return _v.size(); }
+  bool empty() const { return _v.empty(); }
+  const Compagnie& operator[](std::size_t i) const { return *_v[i]; }
+  const Compagnie& back() const { return *_v.back(); }
+  // Le rang de la compagnie de ce numéro ; size() quand il n'y en a pas.
+  std::size_t rang(std::int64_t id) const;
+
+  // La compagnie de ce rang, à modifier : recopiée si ce monde la partage encore, et notée à écrire.
+  Compagnie& modifier(std::size_t i);
+  Compagnie& ajouter(Compagnie k);
+  // Une compagnie lue de la base : rien à écrire.
+  void ajouter_lue(Compagnie k);
+  // Ôte les compagnies `retiree` (notées pour être effacées de la base).
+  void oter_retirees();
+  // Plus aucune compagnie : la base les efface toutes à l'écriture.
+  void vider();
+
+  // Ce que l'écriture doit faire depuis la dernière : tout effacer d'abord, effacer ces numéros, écrire celles-ci.
+  bool videe() const { return _videe; }
+  const std::set<std::int64_t>& otees() const { return _otees; }
+  const std::map<std::int64_t, Modifiee>& modifiees() const { return _modifiees; }
+  // Une compagnie notée diffère-t-elle de ce que la base tient ? (une modification peut ne rien changer)
+  bool a_ecrire() const;
+  // Écrites : plus rien n'est noté, et ce monde partage de nouveau toutes ses compagnies.
+  void ecrites();
+
+ private:
+  std::vector<std::shared_ptr<Compagnie>> _v;
+  std::map<std::int64_t, Modifiee> _modifiees;
+  std::set<std::int64_t> _otees;
+  bool _videe = false;
 };
 
 struct Secteur {
@@ -141,7 +221,7 @@ struct Etat {
   std::int64_t prochain_id = 1;
   bool raids_actifs = true;
   std::array<Secteur, SECTEURS> secteurs;
-  std::vector<Compagnie> compagnies;
+  Compagnies compagnies;
   std::vector<Bataille> batailles;
   std::vector<RaidPrevu> raids;
   std::map<std::int64_t, Absence> absences;  // par compte, celles du cycle dont le résumé n'est pas vu
@@ -153,7 +233,8 @@ struct Etat {
   // La version de la campagne écrite (une de plus à chaque écriture) : le monde gardé en mémoire ne vaut
   // que tant que la base tient cette version.
   std::int64_t version = 0;
-  // Ce que la base tient, tel que chargé ou écrit : `sauver` n'écrit que les lignes qui en diffèrent.
+  // Ce que la base tient, tel que chargé ou écrit : `sauver` n'écrit que les lignes qui en diffèrent (les
+  // compagnies notent elles-mêmes ce qui a changé).
   struct Tete {
     std::int64_t cycle = 0;
     double debut = 0.0, prochain_raid = 0.0;
@@ -166,8 +247,6 @@ struct Etat {
     bool connu = false;  // faux : rien d'écrit encore, tout s'écrit (les restes éventuels effacés)
     Tete tete;
     std::array<Secteur, SECTEURS> secteurs;
-    // Par numéro croissant ; partagée entre les copies d'un même monde (une copie ne la recopie pas).
-    std::shared_ptr<const std::vector<Compagnie>> compagnies = std::make_shared<const std::vector<Compagnie>>();
     std::map<std::int64_t, Bataille> batailles;
     std::vector<std::int64_t> raids;
     std::map<std::int64_t, Absence> absences;
@@ -201,6 +280,9 @@ void noter(Etat& e, double t, const std::string& texte, std::int64_t compte = 0)
 void compter(Etat& e, std::int64_t compte, const char* cle, double delta);
 // La campagne telle que la voient les autres domaines, pour le cycle en cours de l'état.
 CampagneEnCours en_cours(const Etat& e, double t);
+// La compagnie d'un compte ou d'un numéro, à lire ; les mêmes à modifier (notées à écrire).
+const Compagnie* trouver_de(const Etat& e, std::int64_t compte);
+const Compagnie* trouver_id(const Etat& e, std::int64_t id);
 Compagnie* compagnie_de(Etat& e, std::int64_t compte);
 Compagnie* compagnie_id(Etat& e, std::int64_t id);
 bool absent(const Etat& e, std::int64_t compte);

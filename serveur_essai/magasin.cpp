@@ -362,7 +362,20 @@ CREATE INDEX IF NOT EXISTS blocages_fin ON blocages(jusqu_a);
 const char* SCHEMA_7 = R"(
 CREATE INDEX IF NOT EXISTS bases_tete ON bases(compte, numero, ecrit_le, id_envoi, numero_base, niveaux);
 )";
-const char* const ETAPES_SCHEMA[] = {SCHEMA_1, SCHEMA_2, SCHEMA_3, SCHEMA_4, SCHEMA_5, SCHEMA_6, SCHEMA_7};
+// Version 8 : l'échéance de la prochaine menace de Kostrava de chaque industriel, dans sa table et par un index
+// qui la range (seuls les industriels dus sont lus), reprise des clés « menace_kostrava:e17 » de `meta` ; les
+// inscrits d'une campagne par numéro de compte.
+const char* SCHEMA_8 = R"(
+CREATE TABLE menaces_kostrava (
+  compte INTEGER PRIMARY KEY,
+  prochaine REAL NOT NULL);
+CREATE INDEX menaces_kostrava_prochaine ON menaces_kostrava(prochaine, compte);
+INSERT OR IGNORE INTO menaces_kostrava(compte, prochaine)
+  SELECT CAST(substr(cle, 18) AS INTEGER), CAST(valeur AS REAL) FROM meta WHERE cle LIKE 'menace_kostrava:e%';
+DELETE FROM meta WHERE cle LIKE 'menace_kostrava:%';
+CREATE INDEX IF NOT EXISTS compagnies_compte ON compagnies(campagne, cycle, compte);
+)";
+const char* const ETAPES_SCHEMA[] = {SCHEMA_1, SCHEMA_2, SCHEMA_3, SCHEMA_4, SCHEMA_5, SCHEMA_6, SCHEMA_7, SCHEMA_8};
 static_assert(std::size(ETAPES_SCHEMA) == Magasin::VERSION_SCHEMA);
 
 // L'attente d'un verrou de SQLite par petits pas (0,2 ms), jusqu'à une durée bornée : celle de SQLite dort

@@ -27,7 +27,7 @@ double niveaux_batiments(const Json& base);
 
 class Magasin {
  public:
-  static constexpr int VERSION_SCHEMA = 7;
+  static constexpr int VERSION_SCHEMA = 8;
   static constexpr std::size_t LECTEURS_GARDES = 64;  // connexions lectrices gardées ouvertes
   static constexpr std::uintmax_t JOURNAL_MAX = 64u << 20;     // taille où le journal WAL revient à sa remise à zéro
   static constexpr std::uintmax_t JOURNAL_REMISE = 16u << 20;  // taille du journal qui le fait remettre à zéro

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <mutex>
 #include <tuple>
 
 #include "serveur_essai/domaines.h"
@@ -494,34 +496,134 @@ Gestionnaire avancer(Reponse (*g)(Contexte&)) {
 }
 }  // namespace
 
+namespace {
+constexpr std::size_t INSCRITS_PAR_REQUETE = 16;
+
+// Où le parcours des inscrits de chaque campagne s'est arrêté (en mémoire : perdu au redémarrage, il
+// reprend au début).
+std::mutex m_parcours;
+std::map<std::string, std::int64_t> parcours;
+
+bool a_son_echeance(SQLite::Database& db, std::int64_t compte) {
+  SQLite::Statement q(db, "SELECT 1 FROM menaces_kostrava WHERE compte = ?");
+  q.bind(1, compte);
+  return q.executeStep();
+}
+
+// La première menace d'un industriel inscrit : deux heures après le dernier de ces instants, le début de
+// l'Escalade, son inscription, son choix de carrière ; l'instant où le serveur le voit n'y change rien.
+double premiere_menace(SQLite::Database& db, const CampagneEnCours& k, const Inscrit& i) {
+  double depuis = std::max(k.escalade, i.inscrit_le);
+  SQLite::Statement q(db, "SELECT choisie_le FROM carrieres WHERE compte = ?");
+  q.bind(1, i.compte);
+  if (q.executeStep() && !q.getColumn(0).isNull()) depuis = std::max(depuis, q.getColumn(0).getDouble());
+  return depuis + PERIODE_KOSTRAVA_S;
+}
+
+// Les industriels inscrits à une campagne en Escalade ou après reçoivent leur échéance. Les inscrits sont vus
+// quelques-uns par requête, chacune reprenant où la précédente s'est arrêtée (tous à chaque requête tant
+// qu'ils sont peu) : rien ne lit tous les inscrits à chaque fois. Vu tard, un industriel reçoit les menaces
+// qui lui étaient dues, chacune à son heure.
+void voir_industriels(Contexte& c, const CampagneEnCours& k) {
+  const auto& page = c.serveur.campagne.inscrits_apres;
+  if (!page) return;
+  std::int64_t depart = 0;
+  {
+    std::lock_guard<std::mutex> l(m_parcours);
+    depart = parcours[k.id];
+  }
+  std::int64_t apres = depart;
+  bool repris = false;
+  std::size_t vus = 0;
+  for (;;) {
+    const std::size_t voulus = INSCRITS_PAR_REQUETE - vus;
+    const std::vector<Inscrit> v = page(c.db, k, apres, voulus);
+    bool fait_le_tour = false;
+    for (const Inscrit& i : v) {
+      // Repris au début : ceux d'après le départ ont été vus par cette requête.
+      if (repris && i.compte > depart) {
+        fait_le_tour = true;
+        break;
+      }
+      ++vus;
+      apres = i.compte;
+      if (!a_un_complexe(c.db, i.compte) || a_son_echeance(c.db, i.compte)) continue;
+      SQLite::Statement q(c.db, "INSERT INTO menaces_kostrava(compte, prochaine) VALUES(?, ?)");
+      q.bind(1, i.compte);
+      q.bind(2, premiere_menace(c.db, k, i));
+      q.exec();
+    }
+    if (vus >= INSCRITS_PAR_REQUETE || fait_le_tour) break;
+    // Au bout de la liste : tous vus depuis le début, ou la reprise au début, une fois.
+    if (repris || depart == 0) {
+      apres = 0;
+      break;
+    }
+    repris = true;
+    apres = 0;
+  }
+  std::lock_guard<std::mutex> l(m_parcours);
+  parcours[k.id] = apres;
+}
+}  // namespace
+
 void avancer_menaces(Contexte& c) {
   // Les menaces automatiques de Kostrava : une toutes les 2 h par industriel inscrit, dès l'Escalade,
   // tant que les raids automatiques marchent, dans la fenêtre du jour ; chacune part à son heure, après
-  // ce qui est arrivé avant elle.
+  // ce qui est arrivé avant elle. Seuls les industriels dont l'échéance est passée sont lus (par l'index
+  // de leur échéance) ; celui qui n'est plus inscrit en Escalade ou plus industriel perd la sienne.
   const auto& raids = c.serveur.campagne.raids_actifs;
-  if (raids && raids(c.db)) {
-    for (const CampagneEnCours& k : campagnes_en_cours(c)) {
-      if (k.phase < 1) continue;
-      for (const Inscrit& i : inscrits_de(c, k)) {
-        if (!a_un_complexe(c.db, i.compte)) continue;
-        const std::string cle = "menace_kostrava:" + id_compte(i.compte);
-        const auto m = Magasin::meta(c.db, cle);
-        double t = m ? std::atof(m->c_str()) : c.maintenant + PERIODE_KOSTRAVA_S;
-        for (; t <= c.maintenant; t += PERIODE_KOSTRAVA_S) {
-          const int h = heure_minute(t).first;
-          if (h < OUVERTURE_H || h >= FERMETURE_H) continue;
-          resoudre_jusqu_a(c.db, t);
-          std::vector<const Menace*> possibles;
-          for (const Menace& x : MENACES)
-            if (x.phase <= k.phase) possibles.push_back(&x);
-          const Menace& x = *possibles[static_cast<std::size_t>(tirage(static_cast<std::int64_t>(t)) *
-                                                                static_cast<double>(possibles.size()))];
-          kostrava(c.db, i.compte, x, t);
-        }
-        // Une lecture où rien ne part n'écrit rien.
-        const std::string suivante = formater("%.3f", t);
-        if (!m || *m != suivante) Magasin::ecrire_meta(c.db, cle, suivante);
+  const auto& inscription = c.serveur.campagne.inscription;
+  if (raids && inscription && raids(c.db)) {
+    std::vector<CampagneEnCours> actives;
+    for (const CampagneEnCours& k : campagnes_en_cours(c))
+      if (k.phase >= 1) actives.push_back(k);
+    for (const CampagneEnCours& k : actives) voir_industriels(c, k);
+    struct Due {
+      std::int64_t compte;
+      double t;
+      Inscrit inscrit;
+      const CampagneEnCours* campagne;
+    };
+    std::vector<Due> dues;
+    std::vector<std::int64_t> perdues;
+    SQLite::Statement q(c.db, "SELECT compte, prochaine FROM menaces_kostrava WHERE prochaine <= ? ORDER BY prochaine, compte");
+    q.bind(1, c.maintenant);
+    while (q.executeStep()) {
+      const std::int64_t compte = q.getColumn(0).getInt64();
+      std::optional<Due> d;
+      for (const CampagneEnCours& k : actives)
+        if (const auto i = inscription(c.db, k, compte); i && !d) d = Due{compte, q.getColumn(1).getDouble(), *i, &k};
+      if (d && a_un_complexe(c.db, compte)) dues.push_back(*d);
+      else perdues.push_back(compte);
+    }
+    q.reset();
+    for (std::int64_t compte : perdues) {
+      SQLite::Statement d(c.db, "DELETE FROM menaces_kostrava WHERE compte = ?");
+      d.bind(1, compte);
+      d.exec();
+    }
+    // Les plus anciens inscrits d'abord, comme le veut l'ordre des frappes.
+    std::stable_sort(dues.begin(), dues.end(), [](const Due& a, const Due& b) {
+      return std::tie(a.inscrit.inscrit_le, a.compte) < std::tie(b.inscrit.inscrit_le, b.compte);
+    });
+    for (const Due& d : dues) {
+      double t = d.t;
+      for (; t <= c.maintenant; t += PERIODE_KOSTRAVA_S) {
+        const int h = heure_minute(t).first;
+        if (h < OUVERTURE_H || h >= FERMETURE_H) continue;
+        resoudre_jusqu_a(c.db, t);
+        std::vector<const Menace*> possibles;
+        for (const Menace& x : MENACES)
+          if (x.phase <= d.campagne->phase) possibles.push_back(&x);
+        const Menace& x = *possibles[static_cast<std::size_t>(tirage(static_cast<std::int64_t>(t)) *
+                                                              static_cast<double>(possibles.size()))];
+        kostrava(c.db, d.compte, x, t);
       }
+      SQLite::Statement u(c.db, "UPDATE menaces_kostrava SET prochaine = ? WHERE compte = ?");
+      u.bind(1, t);
+      u.bind(2, d.compte);
+      u.exec();
     }
   }
   resoudre_jusqu_a(c.db, c.maintenant);

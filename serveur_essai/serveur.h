@@ -117,6 +117,7 @@ struct CampagneEnCours {
   int phase = 0;  // 0 Déploiement, 1 Escalade, 2 Décision
   std::string phase_nom;
   double fin = 0.0;  // heure du serveur de la fin du cycle
+  double escalade = 0.0;  // heure du serveur du début de l'Escalade de ce cycle
 };
 struct Inscrit {
   std::int64_t compte = 0;
@@ -130,6 +131,12 @@ struct CrochetsCampagne {
   std::function<std::vector<CampagneEnCours>(SQLite::Database&, double maintenant)> campagnes;
   // Les inscrits du cycle en cours d'une campagne, les plus anciens d'abord.
   std::function<std::vector<Inscrit>(SQLite::Database&, const CampagneEnCours&)> inscrits;
+  // Au plus `n` inscrits du cycle en cours, de numéro de compte plus grand que `apres`, par numéro croissant :
+  // un parcours par pages, sans lire tous les inscrits à chaque requête.
+  std::function<std::vector<Inscrit>(SQLite::Database&, const CampagneEnCours&, std::int64_t apres, std::size_t n)>
+      inscrits_apres;
+  // L'inscription d'un compte au cycle en cours d'une campagne, s'il y est inscrit.
+  std::function<std::optional<Inscrit>(SQLite::Database&, const CampagneEnCours&, std::int64_t compte)> inscription;
   // Les raids automatiques (et les menaces automatiques de Kostrava) sont en marche.
   std::function<bool(SQLite::Database&)> raids_actifs;
 };

@@ -2,6 +2,10 @@
 // donne le même monde que les jouer un à un, et un arrêt du serveur ne perd rien de la campagne.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include <SQLiteCpp/Statement.h>
+
 #include "serveur_essai/campagne_monde.h"
 #include "serveur_essai/tests/banc.h"
 
@@ -112,4 +116,96 @@ TEST(ServeurCampagnePas, LeMondeGardeEnMemoireEstCeluiQueLaBaseRelit) {
       EXPECT_TRUE(k["delegue"].is_null()) << "la délégation tombe avec le départ";
     }
   meme_monde("après le départ de l'allié");
+}
+
+// Un pas n'écrit que ce qu'il a changé, et le monde gardé ne recopie pas les compagnies qui n'ont pas bougé :
+// cinq compagnies au rassemblement, une seule qui marche vers un secteur neutre et le prend, puis une heure
+// de campagne où toutes sont au complet et ravitaillées.
+TEST(ServeurCampagnePas, UnPasNEcritQueLesCompagniesEtSecteursQuIlAChanges) {
+  Banc b;
+  ASSERT_EQ(b.appel("POST", "/v1/essai/campagne/essai/raids", {{"actifs", false}}).statut, 200);
+  std::vector<std::string> joueurs;
+  for (int i = 0; i < 5; ++i) {
+    joueurs.push_back(b.creer("immobile" + std::to_string(i)));
+    ASSERT_EQ(b.appel("POST", "/v1/campagne/essai/rejoindre", {{"coalition", "N"}}, joueurs.back()).statut, 200);
+  }
+  ASSERT_EQ(b.appel("POST", "/v1/campagne/essai/ordre", {{"destination", 9}, {"compagnie", ""}}, joueurs[0]).statut, 200);
+  std::int64_t marcheuse = 0;
+  const Json vue = b.appel("GET", "/v1/campagne/essai", Json(), joueurs[0]).corps;
+  for (const Json& k : vue["compagnies"])
+    if (k["moi"] == true) marcheuse = std::stoll(k["id"].get<std::string>().substr(3));
+  ASSERT_GT(marcheuse, 0);
+
+  // Chaque ligne de compagnie ou de secteur que l'écrivain touche, notée par des déclencheurs de sa connexion.
+  SQLite::Database& db = b.magasin->db();
+  db.exec("CREATE TEMP TABLE ecrites(genre TEXT, id INTEGER)");
+  for (const char* quand : {"INSERT", "UPDATE"}) {
+    db.exec(std::string("CREATE TEMP TRIGGER c_") + quand + " AFTER " + quand +
+            " ON main.compagnies BEGIN INSERT INTO ecrites VALUES('compagnie', new.id); END");
+    db.exec(std::string("CREATE TEMP TRIGGER s_") + quand + " AFTER " + quand +
+            " ON main.secteurs BEGIN INSERT INTO ecrites VALUES('secteur', new.secteur); END");
+  }
+  db.exec("CREATE TEMP TRIGGER c_DELETE AFTER DELETE ON main.compagnies BEGIN INSERT INTO ecrites VALUES('ôtée', old.id); END");
+  auto ecrites = [&](const std::string& genre) {
+    std::vector<std::int64_t> v;
+    SQLite::Statement q(db, "SELECT DISTINCT id FROM ecrites WHERE genre = ? ORDER BY id");
+    q.bind(1, genre);
+    while (q.executeStep()) v.push_back(q.getColumn(0).getInt64());
+    return v;
+  };
+  auto avancer = [&](int s) {
+    db.exec("DELETE FROM ecrites");
+    ASSERT_EQ(b.appel("POST", "/v1/essai/horloge", {{"avance_s", s}}).statut, 200);
+  };
+  auto meme_monde = [&](const std::string& quand) {
+    const auto g = b.srv->monde_garde();
+    ASSERT_TRUE(g.etat) << quand;
+    const serveur::campagne::Etat relu = serveur::campagne::charger(db, b.srv->heure());
+    EXPECT_EQ(serveur::campagne::empreinte_de(*g.etat), serveur::campagne::empreinte_de(relu)) << quand;
+  };
+  using Ids = std::vector<std::int64_t>;
+
+  // Les compagnies qui n'ont pas bougé sont celles du monde d'avant, non recopiées ; les autres sont neuves,
+  // et le monde d'avant, que des lectures peuvent tenir encore, n'a pas changé.
+  auto partagees = [&](const serveur::Serveur::MondeGarde& avant, const Ids& bougees, const std::string& quand) {
+    const auto apres = b.srv->monde_garde();
+    ASSERT_TRUE(avant.etat && apres.etat) << quand;
+    ASSERT_GT(apres.version, avant.version) << quand;
+    const auto& ca = avant.etat->compagnies;
+    const auto& cp = apres.etat->compagnies;
+    ASSERT_EQ(ca.size(), cp.size()) << quand;
+    for (std::size_t i = 0; i < ca.size(); ++i) {
+      ASSERT_EQ(ca[i].id, cp[i].id) << quand;
+      const bool bougee = std::find(bougees.begin(), bougees.end(), ca[i].id) != bougees.end();
+      EXPECT_EQ(&ca[i] == &cp[i], !bougee) << quand << " : compagnie " << ca[i].id;
+    }
+  };
+
+  auto avant = b.srv->monde_garde();
+  avancer(160);  // arrivée à Grange-Neuve : la prise commence
+  EXPECT_EQ(ecrites("compagnie"), Ids{marcheuse});
+  EXPECT_EQ(ecrites("secteur"), Ids{9});
+  EXPECT_EQ(ecrites("ôtée"), Ids{});
+  meme_monde("après l'arrivée");
+  partagees(avant, {marcheuse}, "après l'arrivée");
+  EXPECT_EQ(avant.etat->compagnies[avant.etat->compagnies.rang(marcheuse)].secteur, 3);
+
+  avancer(70);  // la prise finie : le secteur et les points de la marcheuse
+  EXPECT_EQ(ecrites("compagnie"), Ids{marcheuse});
+  EXPECT_EQ(ecrites("secteur"), Ids{9});
+  meme_monde("après la prise");
+
+  avant = b.srv->monde_garde();
+  avancer(300);  // une heure de campagne : toutes au complet, rien ne change pour elles
+  EXPECT_EQ(ecrites("compagnie"), Ids{});
+  EXPECT_EQ(ecrites("secteur"), Ids{});
+  meme_monde("après une heure");
+  partagees(avant, {}, "après une heure");
+
+  // Le redémarrage efface tout le cycle : les garnisons neuves seules s'écrivent.
+  ASSERT_EQ(b.appel("POST", "/v1/essai/campagne/essai/redemarrer", Json::object()).statut, 200);
+  SQLite::Statement n(db, "SELECT count(*) FROM compagnies");
+  ASSERT_TRUE(n.executeStep());
+  EXPECT_EQ(n.getColumn(0).getInt(), 3);
+  meme_monde("après le redémarrage");
 }

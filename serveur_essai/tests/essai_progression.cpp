@@ -4,7 +4,9 @@
 // vol, trêve, plancher, remise en état, fenêtre du jour, menaces de Kostrava.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "serveur_essai/domaines.h"
 #include "serveur_essai/tests/banc.h"
@@ -23,11 +25,29 @@ struct FausseCampagne {
     s.campagne.inscrits = [this](SQLite::Database&, const CampagneEnCours& c) {
       return c.id == k.id && c.cycle == k.cycle ? inscrits : std::vector<Inscrit>{};
     };
+    s.campagne.inscrits_apres = [this](SQLite::Database&, const CampagneEnCours& c, std::int64_t apres, std::size_t n) {
+      std::vector<Inscrit> v;
+      if (c.id != k.id || c.cycle != k.cycle) return v;
+      for (const Inscrit& i : inscrits)
+        if (i.compte > apres) v.push_back(i);
+      std::sort(v.begin(), v.end(), [](const Inscrit& a, const Inscrit& b) { return a.compte < b.compte; });
+      if (v.size() > n) v.resize(n);
+      return v;
+    };
+    s.campagne.inscription = [this](SQLite::Database&, const CampagneEnCours& c, std::int64_t compte) {
+      std::optional<Inscrit> r;
+      if (c.id == k.id && c.cycle == k.cycle)
+        for (const Inscrit& i : inscrits)
+          if (i.compte == compte && !r) r = i;
+      return r;
+    };
   }
-  void phase(int p) {
+  // `t` : l'heure du serveur où commence la phase (l'Escalade date les menaces de Kostrava).
+  void phase(int p, double t = 0.0) {
     static const char* noms[] = {"Déploiement", "Escalade", "Décision"};
     k.phase = p;
     k.phase_nom = noms[p];
+    if (p == 1) k.escalade = t;
   }
 };
 
@@ -563,7 +583,7 @@ TEST(ServeurMenaces, KostravaToutesLesDeuxHeuresDesLEscaladeQuandLesRaidsMarchen
   };
   b.horloge.passer(4 * 3600);
   EXPECT_EQ(recues(), 0u) << "rien en Déploiement";
-  k.phase(1);
+  k.phase(1, b.horloge.t_mur);
   EXPECT_EQ(recues(), 0u);
   b.horloge.passer(7199);
   EXPECT_EQ(recues(), 0u);
@@ -586,4 +606,81 @@ TEST(ServeurMenaces, KostravaToutesLesDeuxHeuresDesLEscaladeQuandLesRaidsMarchen
   raids = false;
   b.horloge.passer(6 * 3600);
   EXPECT_EQ(recues(), a_21h);
+}
+
+// Les menaces automatiques ne lisent que les industriels dus : plus d'inscrits qu'une requête n'en voit (ceux
+// vus plus tard reçoivent la leur à son heure), un industriel inscrit en cours d'Escalade, un autre parti (sa
+// menace due perdue) puis réinscrit, un combattant jamais visé ; aucune requête ne relit tous les inscrits.
+TEST(ServeurMenaces, KostravaNeLitQueLesIndustrielsDus) {
+  serveur::Reglages r;
+  r.creations_par_minute = 1000;
+  Banc b(r);  // 09:00 à l'heure du serveur
+  FausseCampagne k;
+  k.brancher(*b.srv);
+  b.srv->campagne.raids_actifs = [](SQLite::Database&) { return true; };
+  int listes = 0, inscriptions = 0;
+  auto liste = b.srv->campagne.inscrits;
+  b.srv->campagne.inscrits = [&, liste](SQLite::Database& db, const CampagneEnCours& c) {
+    ++listes;
+    return liste(db, c);
+  };
+  auto inscription = b.srv->campagne.inscription;
+  b.srv->campagne.inscription = [&, inscription](SQLite::Database& db, const CampagneEnCours& c, std::int64_t compte) {
+    ++inscriptions;
+    return inscription(db, c, compte);
+  };
+  const double neuf_heures = b.horloge.t_mur;
+  std::vector<std::unique_ptr<Joueur>> industriels;
+  for (int i = 0; i < 20; ++i) {
+    industriels.push_back(std::make_unique<Joueur>(b, "usine" + std::to_string(i), "industriel"));
+    k.inscrits.push_back(industriels.back()->inscrit("S", neuf_heures - 100 + i));
+  }
+  Joueur combattant(b, "soldat", "combattant"), tard(b, "tardif", "industriel");
+  k.inscrits.push_back(combattant.inscrit("S", neuf_heures));
+  auto recues = [&](const Joueur& j) {
+    SQLite::Statement q(b.magasin->db(), "SELECT count(*) FROM frappes WHERE cible = ?");
+    q.bind(1, j.compte);
+    return q.executeStep() ? q.getColumn(0).getInt() : -1;
+  };
+  auto toutes = [&] {
+    std::vector<int> v;
+    for (const auto& j : industriels) v.push_back(recues(*j));
+    return v;
+  };
+  auto lire = [&] { ASSERT_EQ(b.appel("GET", "/v1/carriere", Json(), combattant.jeton).statut, 200); };
+
+  k.phase(1, neuf_heures);
+  lire();  // une requête ne voit pas les vingt
+  b.horloge.passer(7200);  // 11:00
+  inscriptions = 0;
+  lire();
+  EXPECT_EQ(toutes(), std::vector<int>(20, 1)) << "une menace chacun, deux heures après l'Escalade";
+  EXPECT_EQ(inscriptions, 20) << "seuls les dus sont relus";
+  EXPECT_EQ(recues(combattant), 0);
+
+  b.horloge.passer(1800);  // 11:30 : personne n'est dû ; l'un part, un autre s'inscrit
+  inscriptions = 0;
+  lire();
+  EXPECT_EQ(inscriptions, 0);
+  k.inscrits.erase(k.inscrits.begin() + 3);
+  k.inscrits.push_back(tard.inscrit("S", b.horloge.t_mur));
+  b.horloge.passer(5400);  // 13:00
+  lire();
+  std::vector<int> attendues(20, 2);
+  attendues[3] = 1;
+  EXPECT_EQ(toutes(), attendues) << "le parti ne reçoit plus rien";
+  EXPECT_EQ(recues(tard), 0) << "l'inscrit de 11:30 attend deux heures";
+  k.inscrits.push_back(industriels[3]->inscrit("S", b.horloge.t_mur));  // réinscrit à 13:00
+  b.horloge.passer(1800);  // 13:30
+  lire();
+  EXPECT_EQ(recues(tard), 1);
+  EXPECT_EQ(recues(*industriels[3]), 1) << "sa menace manquée n'est pas rattrapée";
+  b.horloge.passer(5400);  // 15:00
+  lire();
+  attendues.assign(20, 3);
+  attendues[3] = 2;
+  EXPECT_EQ(toutes(), attendues);
+  EXPECT_EQ(recues(tard), 1);
+  EXPECT_EQ(recues(combattant), 0);
+  EXPECT_EQ(listes, 0) << "aucune requête ne relit tous les inscrits";
 }

@@ -520,6 +520,31 @@ TEST(ServeurReprise, UnFichierDUnSchemaPlusAncienPasseSesEtapesSansRienPerdre) {
   EXPECT_EQ(b.appel("GET", "/v1/campagne/essai", Json(), j).statut, 200);
 }
 
+// Un fichier de la version 7 tenait l'échéance des menaces de Kostrava dans `meta` : elle passe dans sa
+// table, la même, et la clé s'en va.
+TEST(ServeurReprise, LesEcheancesDesMenacesDeKostravaPassentDansLeurTable) {
+  Banc b;
+  b.fermer();
+  {
+    SQLite::Database db(b.chemin, SQLite::OPEN_READWRITE);
+    db.exec("DROP TABLE menaces_kostrava");
+    db.exec("INSERT INTO meta(cle, valeur) VALUES('menace_kostrava:e17', '1800007200.500'), ('menace_kostrava:e3', '42.000')");
+    db.exec("UPDATE meta SET valeur = '7' WHERE cle = 'version_schema'");
+  }
+  serveur::Magasin m(b.chemin);
+  std::vector<std::pair<std::int64_t, double>> v;
+  int cles = -1;
+  {
+    SQLite::Statement q(m.db(), "SELECT compte, prochaine FROM menaces_kostrava ORDER BY compte");
+    while (q.executeStep()) v.emplace_back(q.getColumn(0).getInt64(), q.getColumn(1).getDouble());
+    SQLite::Statement k(m.db(), "SELECT count(*) FROM meta WHERE cle LIKE 'menace_kostrava:%'");
+    if (k.executeStep()) cles = k.getColumn(0).getInt();
+  }
+  m.fermer();
+  EXPECT_EQ(v, (std::vector<std::pair<std::int64_t, double>>{{3, 42.0}, {17, 1800007200.5}}));
+  EXPECT_EQ(cles, 0);
+}
+
 // La lecture de la forme simple (envois de base) ne découpe que des textes que l'analyseur lit, à la
 // même valeur membre par membre ; tout le reste lui échappe et repasse par l'analyseur.
 TEST(ServeurBase, LaFormeSimpleNeDecoupeQueCeQueLAnalyseurLit) {
