@@ -50,9 +50,9 @@ ConfigBataille configurer_bataille(moteur::Arbre& arbre) {
   // Le ticket de la campagne en ligne passe du service à la bataille : elle seule le tient désormais.
   // Une expédition n'est pas une bataille de campagne : le ticket reste où il est.
   if (auto* theatre = arbre.service<Theatre>()) {
-    if (!expedition && !theatre->bataille.is_null() && !theatre->bataille.empty()) {
-      c.ticket = std::move(theatre->bataille);
-      theatre->bataille = moteur::Json::object();
+    if (!expedition && theatre->bataille) {
+      c.ticket = theatre->bataille->en_json();
+      theatre->bataille.reset();
     }
   }
   // Seule une bataille rapide peut se jouer sur la grande carte.

@@ -181,23 +181,21 @@ moteur::Tache<> RobotEssai::_alliance_essai() {
   if (perdu()) co_return;
   (void)co_await TH->rafraichir();
   if (perdu()) co_return;
-  Json alliee = Json::object();
-  if (est_liste(TH->vue, "compagnies"))
-    for (const Json& c : TH->vue["compagnies"])
-      if (moteur::json_booleen(c, "alliance", false)) alliee = c;
+  std::optional<CompagnieCampagne> alliee;
+  for (const CompagnieCampagne& c : TH->vue.compagnies)
+    if (c.alliance) alliee = c;
   co_await _reel(0.5);
   co_await capture("lot2_carte_partagee");
   {
-    const bool partagee = !alliee.empty() && alliee.contains("force") && alliee["force"].is_number() &&
-                          alliee.contains("posture") && alliee["posture"].is_string() && est_liste(alliee, "chemin");
+    const bool partagee = alliee && alliee->force && alliee->posture && alliee->chemin_liste;
     _note("Alliance et campagne : l'allié rejoint toujours la coalition de son alliance ; sa compagnie est partagée sur "
           "la carte (effectifs, posture, marche)",
           coalition_b == "S" && partagee,
           formater("(coalition de B %s, compagnie alliée %s)", coalition_b.empty() ? "?" : coalition_b,
-                   alliee.empty() ? std::string("aucune")
-                                  : formater("%s, force %s, posture %s", moteur::json_texte(alliee, "joueur"),
-                                             alliee.value("force", Json()).dump(),
-                                             moteur::json_texte(alliee, "posture"))));
+                   !alliee ? std::string("aucune")
+                           : formater("%s, force %s, posture %s", alliee->joueur,
+                                      alliee->force ? std::to_string(*alliee->force) : std::string("null"),
+                                      alliee->posture.value_or(""))));
   }
   if (perdu()) co_return;
 
@@ -218,19 +216,16 @@ moteur::Tache<> RobotEssai::_alliance_essai() {
   if (delegation) {
     co_await _clic_bouton(*delegation);
     (void)co_await _attendre_vrai([this] {
-      const Json c = TH ? TH->ma_compagnie() : Json::object();
-      return c.contains("delegue") && c["delegue"].is_string();
+      const auto c = TH ? TH->ma_compagnie() : std::nullopt;
+      return c && c->delegue.has_value();
     }, 8.0);
   }
   if (perdu()) co_return;
-  const Json cie = TH->ma_compagnie();
-  const std::string id_cie = moteur::json_texte(cie, "id");
-  const int secteur = static_cast<int>(moteur::json_entier(cie, "secteur", 31));
-  const Json carte_secteur = TH->secteur_carte(secteur);
-  const int voisin = est_liste(carte_secteur, "voisins") && !carte_secteur["voisins"].empty() &&
-                             carte_secteur["voisins"][0].is_number_integer()
-                         ? carte_secteur["voisins"][0].get<int>()
-                         : -1;
+  const auto cie = TH->ma_compagnie();
+  const std::string id_cie = cie ? cie->id : "";
+  const int secteur = cie ? cie->secteur : 31;
+  const auto carte_secteur = TH->secteur_carte(secteur);
+  const int voisin = carte_secteur && !carte_secteur->voisins.empty() ? carte_secteur->voisins[0] : -1;
   const int loin = 3;
   const ReponseServeur pres =
       co_await _comme(jb, "POST", "/v1/campagne/essai/ordre", corps("compagnie", id_cie, "destination", voisin));
@@ -274,8 +269,8 @@ moteur::Tache<> RobotEssai::_alliance_essai() {
   {
     const Json al_b = fiche(fiche_b.d);
     const bool b_chef = fiche_b.ok && !al_b.empty() && moteur::json_booleen(al_b, "suis_chef", false);
-    const Json cie_a = TH->ma_compagnie();
-    const bool sans_delegue = !cie_a.empty() && (!cie_a.contains("delegue") || cie_a["delegue"].is_null());
+    const auto cie_a = TH->ma_compagnie();
+    const bool sans_delegue = cie_a && !cie_a->delegue;
     _note("Nommer chef puis quitter : l'autre devient chef ; seul, on joue toujours (ordre accepté, délégation retirée)",
           plus_chef && seul && b_chef && ordre_seul.ok && sans_delegue,
           formater("(B chef %s, A sans alliance %s, ordre seul %s)", oui(b_chef), oui(seul),

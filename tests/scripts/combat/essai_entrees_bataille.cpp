@@ -96,7 +96,8 @@ TEST(EntreesBataille, ServicesChangesApresLOuvertureNeChangentPasLaBataille) {
 // est) ; sa fin annonce une fois le résultat, avec le ticket, à l'abonné. « Rejouer » ouvre une bataille
 // rapide, dont la fin n'annonce rien.
 TEST(EntreesBataille, TicketPrisALOuvertureEtResultatParLesAnnonces) {
-  const moteur::Json ticket{{"secteur_nom", "Col"}, {"rapport", 1.5}};
+  const jeu::TicketBataille pris{.secteur_nom = "Col", .rapport = 1.5};
+  const moteur::Json ticket = pris.en_json();
   for (const bool expedition : {false, true}) {
     SCOPED_TRACE(expedition ? "expédition" : "bataille de campagne");
     essai::BatailleEssai b;
@@ -105,11 +106,11 @@ TEST(EntreesBataille, TicketPrisALOuvertureEtResultatParLesAnnonces) {
       b.campagne().expedition.active = true;
     }
     auto* theatre = b.arbre.racine().trouver_type<jeu::Theatre>("Theatre");
-    theatre->bataille = ticket;
+    theatre->bataille = pris;
     Principal* p = b.ouvrir();
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->bataille_campagne(), !expedition);
-    EXPECT_EQ(theatre->bataille, expedition ? ticket : moteur::Json::object());
+    EXPECT_EQ(theatre->bataille, expedition ? std::optional(pris) : std::nullopt);
     EXPECT_EQ(p->config().ticket, expedition ? moteur::Json::object() : ticket);
     if (expedition) continue;
     struct Annonce {
