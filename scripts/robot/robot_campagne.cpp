@@ -371,7 +371,8 @@ moteur::Tache<> RobotEssai::_campagne_essai() {
   {
     const bool cache = !visible(ecran_cp->panneau_absence.get());
     const ReponseServeur r = co_await TH->absence();
-    const bool montrer = moteur::json_booleen(r.d, "montrer", true);
+    // Le bilan tel que le service l'a lu ; sans bilan lu, il compte comme encore montré.
+    const bool montrer = r.ok && TH && TH->fiche_absence ? TH->fiche_absence->montrer : true;
     _note(K[12], cache && !montrer,
           formater("(montrer %s)", r.ok ? oui(montrer) : r.message));
   }
