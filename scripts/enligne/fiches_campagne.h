@@ -1,10 +1,10 @@
 #pragma once
-// Fiches de la campagne en ligne : la vue d'une campagne, la liste des campagnes et le ticket d'une bataille
-// de campagne, chacun lu une seule fois à son arrivée en une valeur typée dont chaque champ est borné. Les
-// écrans de la carte, le robot et l'envoi du résultat ne lisent que ces fiches. Comme pour les fiches du
-// commandement, une réponse dont un champ a le mauvais genre, sort de sa plage ou dont une liste dépasse sa
-// borne est refusée entière, avec sa raison ; les noms et les lignes du journal sont nettoyés et bornés dès
-// la lecture.
+// Fiches de la campagne en ligne : la vue d'une campagne et la liste des campagnes, chacune lue une seule fois
+// à son arrivée en une valeur typée dont chaque champ est borné (le ticket d'une bataille se lit de même,
+// scripts/commun/ticket_bataille.h). Les écrans de la carte et le robot ne lisent que ces fiches. Comme pour
+// les fiches du commandement, une réponse dont un champ a le mauvais genre, sort de sa plage ou dont une liste
+// dépasse sa borne est refusée entière, avec sa raison ; les noms et les lignes du journal sont nettoyés et
+// bornés dès la lecture.
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "moteur/donnees/json.h"
+#include "scripts/commun/ticket_bataille.h"
 
 namespace jeu {
 
@@ -37,7 +38,6 @@ inline constexpr std::size_t NOM_MAX = 64;
 inline constexpr std::size_t TEXTE_MAX = 300;           // une ligne du journal
 inline constexpr std::size_t CAMPAGNES_MAX = 64;        // entrées gardées de la liste des campagnes
 inline constexpr std::size_t ID_MAX = 64;               // caractères d'un identifiant de campagne
-inline constexpr double RAPPORT_MAX = 1.0e6;            // rapport de forces d'un ticket
 }  // namespace bornes_campagne
 
 // Une entrée de la carte : sa place dans la liste est son numéro.
@@ -146,27 +146,11 @@ struct EntreeCampagne {
   bool inscrit = false, retour = false;
 };
 
-// Le ticket d'une bataille de campagne : le corps de la réponse, plus la campagne et l'instant de l'arrivée.
-struct TicketBataille {
-  bool operator==(const TicketBataille&) const = default;
-  std::string ticket{};  // renvoyé tel quel avec le résultat
-  std::optional<std::int64_t> secteur{};
-  std::string secteur_nom{};
-  double expire_dans_s = 0.0;
-  std::optional<double> rapport{};
-  std::string campagne{};      // la campagne où il a été pris
-  std::int64_t debut_ms = 0;   // horloge monotone à son arrivée
-  // La forme que la bataille garde dans sa configuration (les mêmes clés que la réponse).
-  moteur::Json en_json() const;
-};
-
 // Les lecteurs : la fiche, ou rien avec la raison (en français, le champ fautif nommé).
 std::optional<FicheVue> lire_vue(const moteur::Json& d, std::string& raison);
 // Les entrées à l'identifiant douteux sont écartées (chacune comptée dans `ecartees`) et la liste coupée à
 // CAMPAGNES_MAX entrées (`coupee`) ; une entrée dont un champ a le mauvais genre refuse la liste entière.
 std::optional<std::vector<EntreeCampagne>> lire_liste_campagnes(const moteur::Json& d, std::string& raison,
                                                                  int* ecartees = nullptr, bool* coupee = nullptr);
-// Un ticket tel que le serveur le rend, ou tel que la bataille le garde ("campagne", "debut_ms" en plus).
-std::optional<TicketBataille> lire_ticket(const moteur::Json& d, std::string& raison);
 
 }  // namespace jeu

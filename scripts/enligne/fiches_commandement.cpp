@@ -1058,31 +1058,4 @@ std::optional<std::vector<EntreeCampagne>> lire_liste_campagnes(const Json& d, s
   return rendre(L, std::move(r), raison);
 }
 
-Json TicketBataille::en_json() const {
-  Json t{{"ticket", ticket}, {"expire_dans_s", expire_dans_s}, {"campagne", campagne}, {"debut_ms", debut_ms}};
-  // Un nom absent reste absent : la bataille écrit alors « ? ».
-  if (!secteur_nom.empty()) t["secteur_nom"] = secteur_nom;
-  if (secteur) t["secteur"] = *secteur;
-  if (rapport) t["rapport"] = *rapport;
-  return t;
-}
-
-std::optional<TicketBataille> lire_ticket(const Json& d, std::string& raison) {
-  Lecteur L;
-  objet_attendu(L, d, "ticket");
-  TicketBataille t;
-  t.ticket = L.id(d, "ticket", "");
-  t.secteur = L.entier_opt(d, "secteur", "", 0, static_cast<std::int64_t>(C::SECTEURS_MAX) - 1);
-  t.secteur_nom = L.texte(d, "secteur_nom", "", C::NOM_MAX, "");
-  t.expire_dans_s = L.reel(d, "expire_dans_s", "", 0.0, C::DUREE_MAX_S, 0.0);
-  t.rapport = L.reel_opt(d, "rapport", "", 0.0, C::RAPPORT_MAX);
-  // La campagne : un identifiant, parfois écrit en nombre.
-  if (const Json& c = Lecteur::champ(d, "campagne"); c.is_number_integer())
-    t.campagne = std::to_string(L.entier(d, "campagne", "", 0, C::CYCLE_MAX, 0));
-  else
-    t.campagne = L.id(d, "campagne", "", false);
-  t.debut_ms = L.entier(d, "debut_ms", "", 0, std::int64_t{1} << 62, 0);
-  return rendre(L, std::move(t), raison);
-}
-
 }  // namespace jeu

@@ -466,21 +466,10 @@ moteur::Tache<ReponseServeur> Theatre::jouer_bataille() {
 }
 
 moteur::Tache<ReponseServeur> Theatre::envoyer_resultat(bool victoire, double pertes_amies, double pertes_ennemies,
-                                                        std::optional<Json> ticket) {
-  std::optional<TicketBataille> lu;
-  if (!ticket) {
-    lu = bataille;
-  } else if (!ticket->is_null() && !(ticket->is_object() && ticket->empty())) {
-    // Le ticket gardé par la bataille (sa configuration peut venir d'un fichier) : relu avant de partir.
-    std::string raison;
-    lu = lire_ticket(*ticket, raison);
-    if (!lu) {
-      moteur::avertir(moteur::texte_console("ticket de bataille refusé : " + raison));
-      co_return _refus("ticket de bataille invalide : " + raison);
-    }
-  }
+                                                        std::optional<TicketBataille> ticket) {
+  const std::optional<TicketBataille> lu = ticket ? ticket : bataille;
   if (!lu) co_return _refus("aucune bataille de campagne");
-  const TicketBataille tk = std::move(*lu);
+  const TicketBataille tk = *lu;
   const Json corps = corps_resultat(tk, victoire, pertes_amies, pertes_ennemies, moteur::Horloges::monotone_ms());
   // La campagne du ticket, celle où la bataille a été prise, même si le joueur en suit une autre depuis.
   if (!tk.campagne.empty()) id = tk.campagne;

@@ -78,11 +78,10 @@ class Theatre : public moteur::Noeud {
   moteur::Tache<ReponseServeur> jouer_bataille();
   // Envoie le résultat de la bataille du ticket `bataille` (pertes tenues entre 0 et 1, durée monotone
   // depuis l'arrivée du ticket), le renvoie une fois 2 s plus tard s'il reste sans réponse, prend la vue et
-  // vide le ticket dans tous les cas. `ticket` : celui que la bataille a pris à l'ouverture (sa forme gardée
-  // dans la configuration, relue par `lire_ticket` : mal formé, rien ne part), à la place de `bataille` ;
-  // `bataille` n'est alors vidé que s'il tient encore ce même ticket.
+  // vide le ticket dans tous les cas. `ticket` : celui que la bataille a pris à l'ouverture, à la place de
+  // `bataille` ; `bataille` n'est alors vidé que s'il tient encore ce même ticket.
   moteur::Tache<ReponseServeur> envoyer_resultat(bool victoire, double pertes_amies, double pertes_ennemies,
-                                                 std::optional<moteur::Json> ticket = std::nullopt);
+                                                 std::optional<TicketBataille> ticket = std::nullopt);
   moteur::Tache<ReponseServeur> charger_alliance();
   moteur::Tache<ReponseServeur> creer_alliance(std::string nom, std::string sigle);
   moteur::Tache<ReponseServeur> inviter(std::string identifiant);

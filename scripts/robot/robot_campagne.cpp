@@ -251,7 +251,7 @@ moteur::Tache<> RobotEssai::_campagne_essai() {
     const bool ouverte = co_await _attendre_combat(id);
     // Le ticket passe du service à la bataille qui s'ouvre : c'est elle qui le tient pendant qu'elle se joue.
     const bool de_campagne = ouverte && jeu && jeu->bataille_campagne() && TH &&
-                             !moteur::json_texte(jeu->config().ticket, "ticket").empty();
+                             jeu->config().ticket && !jeu->config().ticket->ticket.empty();
     co_await capture("lot2_bataille_dans_le_jeu");
     co_await _reel(24.0);
     co_await _horloge(30);

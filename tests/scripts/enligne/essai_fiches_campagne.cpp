@@ -11,6 +11,7 @@
 #include "moteur/base/horloges.h"
 #include "moteur/donnees/texte.h"
 #include "moteur/noyau/arbre.h"
+#include "scripts/combat/config_bataille.h"
 #include "scripts/enligne/fiches_campagne.h"
 #include "scripts/enligne/theatre.h"
 #include "tests/scripts/ecran_campagne/vue_campagne_essai.h"
@@ -217,7 +218,7 @@ TEST(FichesCampagne, TicketDevantDesCorpsHostiles) {
 }
 
 // Au service : un corps que la vérification de forme laisse passer mais qui sort des plages de la fiche est
-// refusé avec sa raison, la vue d'avant reste ; de même pour la liste et pour un ticket que la bataille rend.
+// refusé avec sa raison, la vue d'avant reste ; de même pour la liste.
 TEST(FichesCampagne, UnCorpsRefuseLaisseLaValeurDAvantAuService) {
   moteur::Arbre arbre;
   Theatre* t = arbre.racine().creer<Theatre>();
@@ -245,18 +246,27 @@ TEST(FichesCampagne, UnCorpsRefuseLaisseLaValeurDAvantAuService) {
   EXPECT_EQ(t->id, "essai");
   t->_prendre_liste(bonne({{"campagnes", "essai"}}));
   EXPECT_EQ(t->liste, liste_avant);
-  // Un ticket rendu par la bataille, mal formé : rien ne part, le ticket du service reste.
-  t->bataille = jeu::TicketBataille{.ticket = "recent", .campagne = "essai"};
-  auto r = std::make_shared<std::optional<ReponseServeur>>();
-  const Json mauvais{{"ticket", "x\r\ny"}, {"campagne", "essai"}};
-  t->lancer([t, r, mauvais](moteur::FermetureTenue) -> moteur::Tache<> {
-    *r = co_await t->envoyer_resultat(true, 0.5, 0.5, mauvais);
-  });
-  for (int i = 0; i < 5 && !r->has_value(); ++i) arbre.image(0.016);
-  ASSERT_TRUE(r->has_value());
-  EXPECT_FALSE((*r)->ok);
-  EXPECT_FALSE((*r)->reseau);
-  EXPECT_EQ((*r)->message.rfind("ticket de bataille invalide : « ticket »", 0), 0u) << (*r)->message;
-  ASSERT_TRUE(t->bataille);
-  EXPECT_EQ(t->bataille->ticket, "recent");
+}
+
+// La configuration de la bataille, écrite pour le rejeu, garde le ticket sous la forme de la réponse et le relit
+// par le même lecteur : le même ticket revient ; un ticket écrit mal formé fait refuser la configuration.
+TEST(FichesCampagne, TicketDeLaConfigurationRelu) {
+  jeu::ConfigBataille c;
+  c.ticket = jeu::TicketBataille{.ticket = "0123abcd", .secteur = 10, .secteur_nom = "Bois-Lamier",
+                                 .expire_dans_s = 900, .rapport = 1.72, .campagne = "essai", .debut_ms = 5000};
+  jeu::ConfigBataille relue;
+  ASSERT_EQ(jeu::ConfigBataille::de_json(c.en_json(), relue), "");
+  EXPECT_EQ(relue.ticket, c.ticket);
+  // Sans ticket : un objet vide, relu sans ticket.
+  c.ticket.reset();
+  ASSERT_EQ(c.en_json()["ticket"], Json::object());
+  relue.ticket = jeu::TicketBataille{.ticket = "ancien"};
+  ASSERT_EQ(jeu::ConfigBataille::de_json(c.en_json(), relue), "");
+  EXPECT_FALSE(relue.ticket);
+  for (const Json& mauvais : {Json{{"ticket", "x\r\ny"}}, Json{{"ticket", "t"}, {"rapport", -1}},
+                              Json{{"ticket", "t"}, {"debut_ms", "hier"}}}) {
+    Json j = c.en_json();
+    j["ticket"] = mauvais;
+    EXPECT_EQ(jeu::ConfigBataille::de_json(j, relue).rfind("configuration : ticket : ", 0), 0u) << mauvais.dump();
+  }
 }

@@ -416,11 +416,11 @@ TEST_F(ServiceTheatre, RelectureSeulementEnLigneLiaisonBonne) {
 TEST_F(ServiceTheatre, ResultatDuTicketDeLaBatailleLaisseUnTicketPlusRecent) {
   t->bataille = ticket_de(Json{{"ticket", "recent"}, {"campagne", "essai"}});
   std::optional<ReponseServeur> r;
-  jusqu_a_la_fin(t->envoyer_resultat(false, 0.5, 0.5, Json{{"ticket", "ancien"}, {"campagne", "nord"}}), r);
+  jusqu_a_la_fin(t->envoyer_resultat(false, 0.5, 0.5, ticket_de(Json{{"ticket", "ancien"}, {"campagne", "nord"}})), r);
   ASSERT_TRUE(r.has_value());
   EXPECT_EQ(t->id, "nord");
   EXPECT_EQ(t->bataille.value().ticket, "recent");
-  jusqu_a_la_fin(t->envoyer_resultat(false, 0.5, 0.5, t->bataille->en_json()), r);
+  jusqu_a_la_fin(t->envoyer_resultat(false, 0.5, 0.5, t->bataille), r);
   EXPECT_FALSE(t->bataille);
 }
 
