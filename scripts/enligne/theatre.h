@@ -49,8 +49,9 @@ class Theatre : public moteur::Noeud {
   bool suivi = false;                                  // relecture de la vue (mise par l'écran de la carte)
   bool suivi_alliance = false;                         // relecture de l'alliance (panneau d'alliance ouvert)
   // Ticket de la prochaine bataille de campagne (le corps de la réponse, plus "campagne" et "debut_ms") ;
-  // aucun hors campagne. L'écran qui ouvre la bataille le lui prend : la bataille le garde dans sa
-  // configuration (`TicketBataille::en_json`), et le rend pour l'envoi du résultat.
+  // aucun hors campagne ; un ticket mal formé n'est pas pris (`jouer_bataille` rend le refus et sa raison).
+  // L'écran qui ouvre la bataille le lui prend : la bataille le garde dans sa configuration, et le rend pour
+  // l'envoi du résultat.
   std::optional<TicketBataille> bataille;
   double _t = 0.0;     // s jusqu'à la prochaine relecture de la vue
   double _t_al = 0.0;  // s jusqu'à la prochaine relecture de l'alliance
