@@ -173,8 +173,10 @@ moteur::Tache<> RobotEssai::_alliance_essai() {
   if (moteur::Controle* b = controle_visible(ecran_cp->panneau_rejoindre.get(), "BoutonRejoindreSud")) co_await _clic_bouton(*b);
   (void)co_await _attendre_vrai([this] { return TH && TH->inscrit(); }, 8.0);
   const ReponseServeur rb = co_await _comme(jb, "POST", "/v1/campagne/essai/rejoindre", corps("coalition", "N"));
-  const std::string coalition_b =
-      rb.d.is_object() && rb.d.contains("moi") ? moteur::json_texte(rb.d["moi"], "coalition") : std::string();
+  // La vue rendue au second joueur, lue comme le service lit la sienne.
+  std::string raison_b;
+  const std::optional<FicheVue> campagne_b = rb.ok ? lire_vue(rb.d, raison_b) : std::nullopt;
+  const std::string coalition_b = campagne_b ? campagne_b->moi.coalition : std::string();
   (void)co_await _comme(jb, "POST", "/v1/campagne/essai/ordre", corps("destination", 25));
   co_await _horloge(60);
   (void)co_await _comme(jb, "GET", "/v1/campagne/essai");
