@@ -273,22 +273,20 @@ ReponseServeur Theatre::_prendre_alliance(ReponseServeur r, bool entiere) {
   return r;
 }
 
-void Theatre::_prendre_liste(const ReponseServeur& r) {
-  if (!r.ok) return;
+ReponseServeur Theatre::_prendre_liste(ReponseServeur r) {
+  if (!r.ok) return r;
   // Seules les entrées à l'identifiant sûr sont gardées : elles seules peuvent aller dans un chemin.
   std::string raison;
   int ecartees = 0;
   bool coupee = false;
   auto l = lire_liste_campagnes(r.d, raison, &ecartees, &coupee);
-  if (!l) {
-    moteur::avertir(moteur::texte_console("liste des campagnes refusée : " + raison));
-    return;
-  }
+  if (!l) return lecture_serveur::refusee(std::move(r), "liste des campagnes : " + raison);
   if (ecartees > 0) moteur::avertir(formater("campagne : %d entrée(s) de la liste ignorée(s) (identifiant invalide)", ecartees));
   if (coupee) moteur::avertir(formater("campagne : liste coupée à %d entrées", static_cast<int>(bornes_campagne::CAMPAGNES_MAX)));
   liste = std::move(*l);
   const bool connu = std::any_of(liste.begin(), liste.end(), [this](const EntreeCampagne& e) { return e.id == id; });
   if (id.empty() || !connu) id = choisir(liste);
+  return r;
 }
 
 // --- Choix ---
@@ -393,8 +391,7 @@ moteur::Tache<bool> Theatre::verifier() {
 
 moteur::Tache<ReponseServeur> Theatre::charger_liste() {
   ReponseServeur r = co_await _requete("GET", "/v1/campagne", nullptr);
-  _prendre_liste(r);
-  co_return r;
+  co_return _prendre_liste(std::move(r));
 }
 
 moteur::Tache<ReponseServeur> Theatre::rafraichir() {

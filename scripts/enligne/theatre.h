@@ -111,9 +111,9 @@ class Theatre : public moteur::Noeud {
   // (chacune quand elle est là), puis `alliance_change`.
   ReponseServeur _prendre_alliance(ReponseServeur r, bool entiere = false);
   // Une réponse bonne de la liste, lue par `lire_liste_campagnes`, devient `liste` (ses entrées à
-  // l'identifiant sûr) ; mal formée, elle est refusée avec sa raison et la liste d'avant reste. La campagne est
-  // choisie de nouveau quand aucune n'est suivie ou que la suivie n'y est plus.
-  void _prendre_liste(const ReponseServeur& r);
+  // l'identifiant sûr) ; mal formée, elle est refusée avec sa raison (la réponse rendue le dit) et la liste
+  // d'avant reste. La campagne est choisie de nouveau quand aucune n'est suivie ou que la suivie n'y est plus.
+  ReponseServeur _prendre_liste(ReponseServeur r);
 
   // --- Choix de la campagne ---
   // La première entrée où le joueur est inscrit ; sinon "essai" s'il est listé ; sinon la première ; "".

@@ -241,7 +241,9 @@ TEST(FichesCampagne, UnCorpsRefuseLaisseLaValeurDAvantAuService) {
   t->_prendre_liste(bonne({{"campagnes", Json::array({{{"id", "essai"}, {"inscrit", true}}})}}));
   ASSERT_EQ(t->liste.size(), 1u);
   const auto liste_avant = t->liste;
-  t->_prendre_liste(bonne({{"campagnes", Json::array({{{"id", "nord"}, {"inscrit", "oui"}}})}}));
+  const ReponseServeur refus = t->_prendre_liste(bonne({{"campagnes", Json::array({{{"id", "nord"}, {"inscrit", "oui"}}})}}));
+  EXPECT_FALSE(refus.ok);
+  EXPECT_NE(refus.message.find("campagnes[0].inscrit"), std::string::npos) << refus.message;
   EXPECT_EQ(t->liste, liste_avant);
   EXPECT_EQ(t->id, "essai");
   t->_prendre_liste(bonne({{"campagnes", "essai"}}));
