@@ -25,7 +25,7 @@ namespace {
 
 // Envoie le résultat par le service (qui vide le ticket) et rend sa réponse à la bataille.
 moteur::Tache<> envoyer_resultat_bataille(Theatre& t, moteur::Lien<Principal> bataille, bool victoire,
-                                          std::array<double, 2> parts, moteur::Json ticket) {
+                                          std::array<double, 2> parts, TicketBataille ticket) {
   const ReponseServeur r = co_await t.envoyer_resultat(victoire, parts[0], parts[1], std::move(ticket));
   moteur::Json reponse = r.d.is_object() ? r.d : moteur::Json::object();
   reponse["ok"] = r.ok;
@@ -50,9 +50,9 @@ ConfigBataille configurer_bataille(moteur::Arbre& arbre) {
   // Le ticket de la campagne en ligne passe du service à la bataille : elle seule le tient désormais.
   // Une expédition n'est pas une bataille de campagne : le ticket reste où il est.
   if (auto* theatre = arbre.service<Theatre>()) {
-    if (!expedition && !theatre->bataille.is_null() && !theatre->bataille.empty()) {
+    if (!expedition && theatre->bataille) {
       c.ticket = std::move(theatre->bataille);
-      theatre->bataille = moteur::Json::object();
+      theatre->bataille.reset();
     }
   }
   // Seule une bataille rapide peut se jouer sur la grande carte.
@@ -87,7 +87,7 @@ void enregistrer_ecrans(moteur::Arbre& arbre) {
     // une fois sans réponse ; la bataille lit sa réponse si elle est encore là.
     p->evenements.resultat_campagne.connecter(
         [&arbre, bataille = moteur::Lien<Principal>(p.get())](bool victoire, const std::array<double, 2>& parts,
-                                                               const moteur::Json& ticket) {
+                                                               const TicketBataille& ticket) {
           Theatre* t = arbre.service<Theatre>();
           if (!t) {
             Principal::_reponse_bataille(bataille, moteur::Json{{"ok", false}, {"message", "client de campagne absent"}},

@@ -7,12 +7,14 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
 #include "moteur/donnees/json.h"
 #include "moteur/noyau/arbre.h"
 #include "scripts/champ/echelle.h"
+#include "scripts/commun/ticket_bataille.h"
 
 namespace jeu {
 
@@ -45,10 +47,10 @@ struct ConfigBataille {
   std::uint64_t graine = 0;
   // Copie des effets de progression (clé -> multiplicateur), prise à l'ouverture ; vide hors ligne.
   moteur::Json effets = moteur::Json::object();
-  // Le ticket de la bataille de campagne ("secteur_nom", "rapport"…), retiré du service de la campagne
-  // à l'ouverture : une autre bataille ouverte ensuite (« Rejouer ») n'en est pas une. Vide hors
+  // Le ticket de la bataille de campagne (nom du secteur, rapport des forces…), retiré du service de la
+  // campagne à l'ouverture : une autre bataille ouverte ensuite (« Rejouer ») n'en est pas une. Aucun hors
   // campagne.
-  moteur::Json ticket = moteur::Json::object();
+  std::optional<TicketBataille> ticket;
   // Les options de la ligne de commande que la bataille suit : vues de contrôle (« --vue »), robot
   // d'essai (« --autotest » ou « --mesure »), taille de rendu (« --rendu », "" sans), commandes
   // tactiles du drone à fibre (« --tactile »).
@@ -68,7 +70,7 @@ struct ConfigBataille {
   bool a_effets() const { return effets.is_object() && !effets.empty(); }
   // Multiplicateur d'un effet : 1 sans effets ou pour une clé absente.
   double effet(const std::string& cle) const { return a_effets() ? moteur::json_reel(effets, cle, 1.0) : 1.0; }
-  bool a_ticket() const { return !ticket.is_null() && !ticket.empty(); }
+  bool a_ticket() const { return ticket.has_value(); }
 
   // La configuration écrite pour le rejeu de la bataille : tout sauf la fabrique du robot (le rejeu n'en
   // a pas) et le dossier du rejeu (le rejeu n'en laisse pas).
@@ -78,7 +80,7 @@ struct ConfigBataille {
     j["faction"] = faction;
     j["graine"] = graine;
     j["effets"] = effets;
-    j["ticket"] = ticket;
+    j["ticket"] = ticket ? ticket->en_json() : moteur::Json::object();
     j["vues"] = vues;
     j["robot_essai"] = robot_essai;
     j["rendu"] = rendu;
@@ -98,11 +100,18 @@ struct ConfigBataille {
     if (!j.contains("effets") || !j["effets"].is_object()) return "configuration : « effets » manquants";
     if (!j.contains("ticket") || !(j["ticket"].is_object() || j["ticket"].is_null()))
       return "configuration : « ticket » manquant";
+    // Un ticket écrit est relu comme il a été lu du serveur : mal formé, la configuration est refusée.
+    std::optional<TicketBataille> ticket;
+    if (const moteur::Json& t = j["ticket"]; t.is_object() && !t.empty()) {
+      std::string raison;
+      ticket = lire_ticket(t, raison);
+      if (!ticket) return "configuration : ticket : " + raison;
+    }
     c.carte = EchelleCarte::de(j["grande_carte"].get<bool>());
     c.faction = j["faction"].get<std::string>();
     c.graine = j["graine"].get<std::uint64_t>();
     c.effets = j["effets"];
-    c.ticket = j["ticket"];
+    c.ticket = std::move(ticket);
     c.vues = j["vues"].get<bool>();
     c.robot_essai = j["robot_essai"].get<bool>();
     c.rendu = j["rendu"].get<std::string>();

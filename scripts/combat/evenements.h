@@ -16,6 +16,7 @@
 #include "moteur/base/signal.h"
 #include "moteur/donnees/json.h"
 #include "moteur/maths/couleur.h"
+#include "scripts/commun/ticket_bataille.h"
 #include "scripts/combat/annonces.h"
 
 namespace jeu {
@@ -120,7 +121,7 @@ struct EvenementsBataille {
   // Le résultat d'une bataille de campagne, une seule fois, pour le client de la campagne en ligne :
   // victoire du joueur ou non, parts de pertes (joueur, ennemi), ticket pris à l'ouverture. L'abonné
   // rend la réponse du serveur par `Principal::_reponse_bataille`.
-  moteur::Signal<bool, const std::array<double, 2>&, const moteur::Json&> resultat_campagne;
+  moteur::Signal<bool, const std::array<double, 2>&, const TicketBataille&> resultat_campagne;
   // Une ligne sur le résultat envoyé à la campagne en ligne, sur l'écran de fin.
   moteur::Signal<const std::string&, const moteur::Couleur&> texte_campagne;
   // La ligne des civils (pertes, réputation, renseignement), dans sa couleur.

@@ -190,10 +190,10 @@ void Principal::pret() {
   // Bataille de campagne : forces de départ.
   if (_bataille_campagne) {
     _pv_depart = pv_camps();
-    const moteur::Json& b = _config.ticket;
+    const TicketBataille b = _config.ticket.value_or(TicketBataille{});
     moteur::journal(moteur::formater("bataille de campagne : %s (rapport des forces %.2f)",
-                                     moteur::json_texte(b, "secteur_nom", "?"),
-                                     moteur::json_reel(b, "rapport", 1.0)));
+                                     moteur::texte_console(b.secteur_nom.empty() ? "?" : b.secteur_nom),
+                                     b.rapport.value_or(1.0)));
   }
   // Vue de départ, tournée vers l'ennemi, sur le déploiement du joueur. Les places se comptent en
   // mètres depuis l'ancre sur les deux cartes : un point de départ pris à l'échelle de la carte

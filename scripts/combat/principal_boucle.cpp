@@ -141,14 +141,14 @@ std::array<double, 2> Principal::parts_pertes() const {
 }
 
 void Principal::envoyer_bataille(bool victoire) {
-  if (!_bataille_campagne) return;  // hors campagne en ligne, rien ne part
+  if (!_bataille_campagne || !_config.ticket) return;  // hors campagne en ligne, rien ne part
   const std::array<double, 2> parts = parts_pertes();
   evenements.texte_campagne("Résultat envoyé au serveur de la campagne…", TEXTE_CAMPAGNE);
   moteur::journal(moteur::formater("résultat de campagne (%s) : pertes %.2f, ennemi %.2f", victoire ? "victoire" : "défaite",
                                    parts[0], parts[1]));
   // L'envoi lui-même est l'affaire de l'abonné, au-dessus de la bataille (le client de la campagne en
   // ligne), qui rend sa réponse par `_reponse_bataille`.
-  evenements.resultat_campagne(victoire, parts, _config.ticket);
+  evenements.resultat_campagne(victoire, parts, *_config.ticket);
 }
 
 void Principal::_reponse_bataille(const moteur::Lien<Principal>& bataille, const moteur::Json& reponse,

@@ -251,10 +251,10 @@ moteur::Tache<> verifier_campagne_routine(moteur::Lien<BaseArriere> ecran, moteu
   ecran->montrer_bouton_couche(ecran->btn_campagne());
   const ReponseServeur rep = co_await lt->charger_liste();
   if (!rep.ok || !ecran || !lt) co_return;
-  for (const moteur::Json& c : lt->liste)
-    if (moteur::json_booleen(c, "inscrit") && moteur::json_booleen(c, "retour")) {
+  for (const EntreeCampagne& c : lt->liste)
+    if (c.inscrit && c.retour) {
       // Déclarée pendant cette exécution, l'absence est en cours : il n'y a pas encore de retour à raconter.
-      const bool en_cours = !lt->absence_ici.empty() && moteur::json_texte(c, "id") == lt->absence_ici;
+      const bool en_cours = !lt->absence_ici.empty() && c.id == lt->absence_ici;
       ecran->message(en_cours ? "Campagne : votre absence est en cours, le serveur mène votre compagnie (bouton "
                                 "« Campagne » pour reprendre la main)"
                               : "Campagne : il s'est passé des choses pendant votre absence (bouton « Campagne »)",

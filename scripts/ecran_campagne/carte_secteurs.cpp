@@ -138,6 +138,57 @@ VueCarte VueCarte::lire(const Json& vue) {
   return v;
 }
 
+VueCarte VueCarte::lire(const FicheVue& vue) {
+  VueCarte v;
+  if (vue.vide()) return v;
+  v.a_carte = true;
+  for (std::size_t i = 0; i < vue.carte.size(); ++i) {
+    const SecteurCampagne& e = vue.carte[i];
+    SecteurVue s;
+    s.valide = e.col < GRILLE_MAX && e.lig < GRILLE_MAX;
+    if (s.valide) {
+      s.col = e.col;
+      s.lig = e.lig;
+    }
+    s.nom = texte_affichable(e.nom, 32);
+    s.terrain = texte_affichable(e.terrain, 16);
+    s.valeur = std::clamp(e.valeur, 0, LOSANGES_MAX);
+    s.majeur = e.majeur;
+    if (i < vue.secteurs.size()) {
+      const EtatSecteurCampagne& et = vue.secteurs[i];
+      s.proprio = texte_affichable(et.proprio, 4);
+      s.vu = et.vu;
+      s.prise = et.prise;
+      s.prise_par = texte_affichable(et.prise_par, 4);
+      s.bataille = et.bataille;
+    }
+    v.secteurs.push_back(std::move(s));
+  }
+  for (const CompagnieCampagne& e : vue.compagnies) {
+    CompagnieVue c;
+    c.secteur = v.secteur_valide(e.secteur) ? e.secteur : -1;
+    for (int k : e.chemin) {
+      if (!v.secteur_valide(k)) break;
+      c.chemin.push_back(k);
+    }
+    c.progres = e.progres;
+    c.moi = e.moi;
+    c.alliance = e.alliance;
+    c.delegue_a_moi = e.delegue_a_moi;
+    c.kostrava = e.kostrava;
+    c.dispersee = e.dispersee;
+    c.en_bataille = e.en_bataille;
+    c.coalition = texte_affichable(e.coalition, 4);
+    c.joueur = texte_affichable(e.joueur, 24);
+    c.nom = texte_affichable(e.nom, 32);
+    if (e.force) c.force = static_cast<int>(*e.force);
+    if (e.force_approx) c.force_approx = static_cast<int>(*e.force_approx);
+    v.compagnies.push_back(std::move(c));
+  }
+  v.ma_coalition = texte_affichable(vue.moi.coalition, 4);
+  return v;
+}
+
 // --- Contrôle ---
 
 CarteSecteurs::CarteSecteurs(std::string nom) : moteur::Controle(std::move(nom)) {
@@ -145,6 +196,14 @@ CarteSecteurs::CarteSecteurs(std::string nom) : moteur::Controle(std::move(nom))
 }
 
 void CarteSecteurs::regler_vue(const Json& vue) {
+  VueCarte v = VueCarte::lire(vue);
+  if (v == _vue) return;
+  _vue = std::move(v);
+  _calculer_centres();
+  redessiner();
+}
+
+void CarteSecteurs::regler_vue(const FicheVue& vue) {
   VueCarte v = VueCarte::lire(vue);
   if (v == _vue) return;
   _vue = std::move(v);

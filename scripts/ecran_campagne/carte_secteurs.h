@@ -2,8 +2,9 @@
 // La carte des secteurs de l'écran de campagne : une grille d'hexagones pointe en haut sur une carte
 // d'état-major, chaque secteur teint de la couleur de son détenteur, les routes des compagnies en
 // flèches pointillées, les pions (trois au plus par secteur) et le contour du secteur choisi.
-// Elle ne lit que la vue de la campagne (le JSON du serveur), qu'elle relit en une forme vérifiée :
-// un champ du mauvais genre ou un numéro de secteur hors de la liste est dessiné sans, jamais suivi.
+// Elle ne lit que la vue de la campagne, la fiche typée que le service tient (`FicheVue`), qu'elle met à sa
+// mesure (grille, textes, losanges) ; une vue brute (JSON) se relit aussi, en une forme vérifiée : un champ du
+// mauvais genre ou un numéro de secteur hors de la liste est dessiné sans, jamais suivi.
 // Coordonnées de la carte : unités d'interface, origine en haut à gauche du contrôle.
 #include <array>
 #include <optional>
@@ -17,6 +18,7 @@
 #include "moteur/donnees/json.h"
 #include "moteur/maths/couleur.h"
 #include "moteur/ui/controle.h"
+#include "scripts/enligne/fiches_campagne.h"
 
 namespace jeu {
 
@@ -63,6 +65,8 @@ struct VueCarte {
 
   // Lecture tolérante : ce qui n'a pas le bon genre est laissé de côté.
   static VueCarte lire(const moteur::Json& vue);
+  // La fiche de la vue, déjà vérifiée : seulement mise à la mesure de la carte.
+  static VueCarte lire(const FicheVue& vue);
   bool secteur_valide(int i) const {
     return i >= 0 && i < static_cast<int>(secteurs.size()) && secteurs[static_cast<std::size_t>(i)].valide;
   }
@@ -93,6 +97,7 @@ class CarteSecteurs : public moteur::Controle {
 
   // Nouvelle vue de la campagne : relue, puis redessinée seulement si ce que la carte montre change.
   void regler_vue(const moteur::Json& vue);
+  void regler_vue(const FicheVue& vue);
   const VueCarte& vue() const { return _vue; }
   // Rayon et centres pour la taille actuelle du contrôle (redessine s'ils changent).
   void _calculer_centres();

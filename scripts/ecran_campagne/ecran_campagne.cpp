@@ -1,6 +1,7 @@
 #include "scripts/ecran_campagne/ecran_campagne.h"
 
 #include <algorithm>
+#include <map>
 #include <cmath>
 #include <cstdlib>
 
@@ -35,11 +36,11 @@ constexpr Couleur JAUNE_JOUER{1.0f, 0.85f, 0.5f, 1.0f};
 constexpr float ESPACE_BARRE = 10.0f;
 constexpr float MARGE = 8.0f;
 
-// Les points et les joueurs d'une coalition, 0 quand ils manquent.
-int par_coalition(const Json& campagne, const char* champ, const char* cle) {
-  auto it = campagne.find(champ);
-  if (it == campagne.end() || !it->is_object()) return 0;
-  return static_cast<int>(moteur::json_entier(*it, cle, 0));
+// Les points ou les joueurs d'une coalition, 0 quand ils manquent (bornés à la lecture de la vue).
+template <class T>
+std::int64_t par_coalition(const std::map<std::string, T>& d, const char* cle) {
+  const auto it = d.find(cle);
+  return it == d.end() ? 0 : static_cast<std::int64_t>(it->second);
 }
 
 }  // namespace
@@ -67,18 +68,16 @@ float EcranCampagne::echelle_rendu(const std::optional<std::string>& valeur) {
   return hauteur > 0 ? static_cast<float>(hauteur) / 720.0f : 1.0f;
 }
 
-std::string EcranCampagne::texte_info(const Json& campagne, const Json& moi) {
-  if (!campagne.is_object() || campagne.empty()) return "Campagne : liaison avec le serveur…";
+std::string EcranCampagne::texte_info(const RecapCampagne& campagne, const MoiCampagne& moi) {
+  if (!campagne.present) return "Campagne : liaison avec le serveur…";
+  // L'heure est bornée de 0 à 72 à la lecture : sa conversion en entier est sûre.
   std::string t = formater(
       "%s n° %d · H %d / 72 · %s · fin dans %s · Nord %d pts (%d j.) – Sud %d pts (%d j.)",
-      Theatre::texte_brut(moteur::json_texte(campagne, "nom"), 60), moteur::json_entier(campagne, "cycle", 0),
-      static_cast<int>(moteur::json_reel(campagne, "heure", 0.0)),
-      Theatre::texte_brut(moteur::json_texte(campagne, "phase_nom"), 40),
-      Theatre::duree_texte(moteur::json_reel(campagne, "reste_s", 0.0)), par_coalition(campagne, "points", "N"),
-      par_coalition(campagne, "joueurs", "N"), par_coalition(campagne, "points", "S"),
-      par_coalition(campagne, "joueurs", "S"));
-  if (moteur::json_booleen(moi, "inscrit", false))
-    t += formater(" · vous : %s", moteur::json_texte(moi, "coalition") == "N" ? "Nord" : "Sud");
+      Theatre::texte_brut(campagne.nom, 60), campagne.cycle, static_cast<int>(campagne.heure),
+      Theatre::texte_brut(campagne.phase_nom, 40), Theatre::duree_texte(campagne.reste_s),
+      par_coalition(campagne.points, "N"), par_coalition(campagne.joueurs, "N"), par_coalition(campagne.points, "S"),
+      par_coalition(campagne.joueurs, "S"));
+  if (moi.inscrit) t += formater(" · vous : %s", moi.coalition == "N" ? "Nord" : "Sud");
   return t;
 }
 
@@ -376,7 +375,7 @@ moteur::Tache<> EcranCampagne::_demarrer(moteur::Lien<EcranCampagne> e) {
   co_await t->charger_alliance();
   if (!(s = e.get())) co_return;
   // 6. Le bilan d'absence, quand le serveur en garde un.
-  if (t->inscrit() && moteur::json_booleen(t->moi(), "retour", false)) {
+  if (t->inscrit() && t->moi().retour) {
     co_await s->montrer_absence();
     if (!(s = e.get())) co_return;
   }
@@ -407,18 +406,19 @@ void EcranCampagne::_maj() {
   const bool inscrit = t->inscrit();
   bool jouable = false;
   if (inscrit) {
-    const Json cie = t->ma_compagnie();
-    if (cie.contains("secteur"))
-      jouable = moteur::json_booleen(t->bataille_en(moteur::json_vers_entier(cie["secteur"], -1)), "jouable", false);
+    if (const auto cie = t->ma_compagnie()) {
+      const auto b = t->bataille_en(cie->secteur);
+      jouable = b && b->jouable;
+    }
   }
   btn_cie->regler_visible(inscrit);
   btn_absent->regler_visible(inscrit);
   btn_jouer->regler_visible(inscrit && jouable);
-  btn_autre->regler_visible(t->liste.is_array() && t->liste.size() > 1);
+  btn_autre->regler_visible(t->liste.size() > 1);
   _texte_alliance();
   // Le panneau pour rejoindre : tant que le joueur n'est pas inscrit, en ligne, une campagne en vue.
   const bool en_ligne = reseau() && reseau()->en_ligne();
-  panneau_rejoindre->regler_visible(!inscrit && en_ligne && !t->campagne().empty());
+  panneau_rejoindre->regler_visible(!inscrit && en_ligne && t->campagne().present);
   if (panneau_rejoindre->visible()) _maj_rejoindre();
   if (panneau_compagnie->visible()) {
     _remplir_compagnie();
@@ -644,8 +644,8 @@ moteur::Tache<> EcranCampagne::_jouer(moteur::Lien<EcranCampagne> e) {
     co_return;
   }
   s->message(formater("Bataille de %s : à vous de la mener (le serveur attend %s au plus)",
-                      Theatre::texte_brut(moteur::json_texte(t->bataille, "secteur_nom", "?"), 60),
-                      Theatre::duree_texte(moteur::json_reel(t->bataille, "expire_dans_s", 0.0))),
+                      Theatre::texte_brut(t->bataille && !t->bataille->secteur_nom.empty() ? t->bataille->secteur_nom : "?", 60),
+                      Theatre::duree_texte(t->bataille ? t->bataille->expire_dans_s : 0.0)),
              ThemeJeu::VERT);
   // Une bataille rapide (jamais prise pour une expédition), hors de la grande carte ; la base est gardée.
   if (Campagne* c = s->campagne()) {

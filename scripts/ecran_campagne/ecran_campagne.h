@@ -26,6 +26,7 @@
 #include "moteur/noyau/noeud.h"
 #include "moteur/noyau/tache.h"
 #include "moteur/ui/style_boite.h"
+#include "scripts/enligne/fiches_campagne.h"
 #include "scripts/enligne/fiches_commandement.h"
 
 namespace moteur {
@@ -75,7 +76,7 @@ class EcranCampagne : public moteur::Noeud {
   // L'échelle de l'interface d'après la valeur de « --rendu » (« LxH ») : H / 720, sinon 1.
   static float echelle_rendu(const std::optional<std::string>& valeur);
   // La ligne d'info pour ce relevé de campagne et ce relevé du joueur (ceux de `Theatre`).
-  static std::string texte_info(const moteur::Json& campagne, const moteur::Json& moi);
+  static std::string texte_info(const RecapCampagne& campagne, const MoiCampagne& moi);
 
   // --- État de l'écran (lu par le robot d'essai) ---
   int selection = -1;                 // secteur choisi, −1 : aucun

@@ -16,7 +16,6 @@ namespace jeu {
 
 using moteur::Couleur;
 using moteur::formater;
-using moteur::Json;
 
 namespace {
 
@@ -30,37 +29,13 @@ constexpr float LARGEUR_COMPAGNIE = 320.0f;
 constexpr int SEUILS[3] = {25, 40, 60};
 constexpr const char* POSTURES[3] = {"tenir", "repli", "harceler"};
 
-// Le champ d'un objet, ou un objet vide.
-Json champ(const Json& j, std::string_view cle) {
-  if (!j.is_object()) return Json::object();
-  auto it = j.find(cle);
-  return it == j.end() ? Json::object() : *it;
-}
-
-// Un nom venu d'un autre joueur ou du serveur, montré tel quel.
-bool est_entier(const Json& j, std::string_view cle) {
-  return j.is_object() && j.contains(cle) && (j[std::string(cle)].is_number_integer() || j[std::string(cle)].is_number_unsigned());
-}
-
 // Le secteur i s'il en est un de la carte de la vue, sinon −1.
-int secteur_de(const Theatre& t, const Json& j, std::string_view cle) {
-  if (!est_entier(j, cle)) return -1;
-  const std::int64_t s = moteur::json_entier(j, cle, -1);
-  return !t.secteur_carte(s).empty() ? static_cast<int>(s) : -1;
-}
+int secteur_de(const Theatre& t, std::int64_t s) { return t.secteur_carte(s) ? static_cast<int>(s) : -1; }
 
 std::string nom_coalition(const Theatre& t, const std::string& cle) {
   if (cle.empty()) return "neutre";
-  const std::string n = texte_json(champ(t.vue, "coalitions"), cle);
+  const std::string n = texte_affichable(t.vue.nom_coalition(cle));
   return n.empty() ? texte_affichable(cle, 8) : n;
-}
-
-std::vector<Json> compagnies(const Theatre& t) {
-  std::vector<Json> r;
-  if (!t.vue.is_object() || !t.vue.contains("compagnies") || !t.vue["compagnies"].is_array()) return r;
-  for (const Json& c : t.vue["compagnies"])
-    if (c.is_object()) r.push_back(c);
-  return r;
 }
 
 // Une étiquette du panneau de la compagnie qui passe à la ligne à sa largeur propre, en deçà de la barre
@@ -111,48 +86,42 @@ std::string PostureCampagne::nom_absence(std::string_view p) {
 // --- Textes du secteur ---
 
 std::string PanneauxCampagne::titre_secteur(const Theatre& t, int i) {
-  const Json s = t.secteur_carte(i);
-  if (s.empty()) return "";
-  const std::int64_t valeur = moteur::json_entier(s, "valeur", 0);
-  return formater("%s — %s, %d point%s par heure%s", texte_json(s, "nom"),
-                  TerrainCampagne::nom(moteur::json_texte(s, "terrain")), valeur, valeur > 1 ? "s" : "",
-                  moteur::json_booleen(s, "majeur", false) ? " (objectif majeur)" : "");
+  const auto s = t.secteur_carte(i);
+  if (!s) return "";
+  return formater("%s — %s, %d point%s par heure%s", texte_affichable(s->nom), TerrainCampagne::nom(s->terrain),
+                  s->valeur, s->valeur > 1 ? "s" : "", s->majeur ? " (objectif majeur)" : "");
 }
 
 std::string PanneauxCampagne::corps_secteur(const Theatre& t, int i) {
-  const Json s = t.secteur_carte(i);
-  if (s.empty()) return "";
-  const Json etat = t.etat_secteur(i);
-  std::string c = formater("Tenu par : %s · protection ×%.2f pour qui le tient",
-                           nom_coalition(t, moteur::json_texte(etat, "proprio")),
-                           TerrainCampagne::protection(moteur::json_texte(s, "terrain")));
-  if (etat.is_object() && etat.contains("prise") && etat["prise"].is_number()) {
-    const double prise = std::clamp(moteur::json_reel(etat, "prise", 0.0), 0.0, 1.0);
-    // Tronqué, pas arrondi ; le petit écart garde 0,29 à 29 % malgré l'écriture binaire.
-    const int pour_cent = static_cast<int>(std::floor(prise * 100.0 + 1e-9));
-    const std::string par = moteur::json_texte(etat, "prise_par");
-    const std::string nom = par.empty() ? "" : texte_json(champ(t.vue, "coalitions"), par);
+  const auto s = t.secteur_carte(i);
+  if (!s) return "";
+  const EtatSecteurCampagne etat = t.etat_secteur(i).value_or(EtatSecteurCampagne{});
+  std::string c = formater("Tenu par : %s · protection ×%.2f pour qui le tient", nom_coalition(t, etat.proprio),
+                           TerrainCampagne::protection(s->terrain));
+  if (etat.prise) {
+    // Tronqué, pas arrondi ; le petit écart garde 0,29 à 29 % malgré l'écriture binaire. La part est bornée
+    // de 0 à 1 à la lecture.
+    const int pour_cent = static_cast<int>(std::floor(*etat.prise * 100.0 + 1e-9));
+    const std::string nom = etat.prise_par.empty() ? "" : texte_affichable(t.vue.nom_coalition(etat.prise_par));
     c += formater("\nPrise en cours : %d %% (%s)", pour_cent, nom);
   }
-  const Json b = t.bataille_en(i);
-  if (!b.empty())
-    c += formater("\nBataille en cours depuis %s%s", Theatre::duree_texte(moteur::json_reel(b, "depuis_s", 0.0)),
-                  moteur::json_booleen(b, "jouee", false) ? " (jouée dans le jeu)" : "");
-  if (!moteur::json_booleen(etat, "vu", false)) {
+  if (const auto b = t.bataille_en(i))
+    c += formater("\nBataille en cours depuis %s%s", Theatre::duree_texte(b->depuis_s), b->jouee ? " (jouée dans le jeu)" : "");
+  if (!etat.vu) {
     c += "\nHors de vue : on ne sait pas qui s'y trouve";
     return c;
   }
   std::vector<std::string> ici;
-  for (const Json& cie : compagnies(t)) {
-    if (secteur_de(t, cie, "secteur") != i || moteur::json_booleen(cie, "dispersee", false)) continue;
-    const std::string nom = texte_json(cie, "nom");
-    const std::string joueur = texte_json(cie, "joueur", 40, nom);
-    if (moteur::json_booleen(cie, "moi", false))
-      ici.push_back(formater("Vous (%d)", moteur::json_entier(cie, "force", 0)));
-    else if (est_entier(cie, "force"))
-      ici.push_back(formater("%s (%d)", joueur, moteur::json_entier(cie, "force", 0)));
-    else if (est_entier(cie, "force_approx"))
-      ici.push_back(formater("%s (≈%d)", nom, moteur::json_entier(cie, "force_approx", 0)));
+  for (const CompagnieCampagne& cie : t.vue.compagnies) {
+    if (cie.secteur != i || cie.dispersee) continue;
+    const std::string nom = texte_affichable(cie.nom);
+    const std::string joueur = cie.joueur.empty() ? nom : texte_affichable(cie.joueur);
+    if (cie.moi)
+      ici.push_back(formater("Vous (%d)", cie.force.value_or(0)));
+    else if (cie.force)
+      ici.push_back(formater("%s (%d)", joueur, *cie.force));
+    else if (cie.force_approx)
+      ici.push_back(formater("%s (≈%d)", nom, *cie.force_approx));
     else
       ici.push_back(joueur);
   }
@@ -164,26 +133,24 @@ std::string PanneauxCampagne::corps_secteur(const Theatre& t, int i) {
 }
 
 bool PanneauxCampagne::offre_envoyer(const Theatre& t, int i) {
-  const Json cie = t.ma_compagnie();
-  if (cie.empty() || t.secteur_carte(i).empty() || moteur::json_booleen(cie, "dispersee", false)) return false;
-  return secteur_de(t, cie, "secteur") != i;
+  const auto cie = t.ma_compagnie();
+  if (!cie || !t.secteur_carte(i) || cie->dispersee) return false;
+  return cie->secteur != i;
 }
 
 bool PanneauxCampagne::offre_jouer(const Theatre& t, int i) {
-  const Json b = t.bataille_en(i);
-  const Json cie = t.ma_compagnie();
-  return !b.empty() && moteur::json_booleen(b, "jouable", false) && !cie.empty() && secteur_de(t, cie, "secteur") == i;
+  const auto b = t.bataille_en(i);
+  const auto cie = t.ma_compagnie();
+  return b && b->jouable && cie && cie->secteur == i;
 }
 
 std::string PanneauxCampagne::avis_ordre(const Theatre& t, int destination) {
-  const Json cie = t.ma_compagnie();
+  const auto cie = t.ma_compagnie();
   std::string suite;
-  const Json chemin = cie.is_object() && cie.contains("chemin") ? cie["chemin"] : Json();
-  if (cie.is_object() && cie.contains("arrivee_s") && cie["arrivee_s"].is_number() && chemin.is_array() &&
-      !chemin.empty())
-    suite = formater(" : %d secteur%s, prochain dans %s", chemin.size(), chemin.size() > 1 ? "s" : "",
-                     Theatre::duree_texte(moteur::json_reel(cie, "arrivee_s", 0.0)));
-  else if (!cie.empty() && secteur_de(t, cie, "secteur") == destination)
+  if (cie && cie->arrivee_s && !cie->chemin.empty())
+    suite = formater(" : %d secteur%s, prochain dans %s", cie->chemin.size(), cie->chemin.size() > 1 ? "s" : "",
+                     Theatre::duree_texte(*cie->arrivee_s));
+  else if (cie && cie->secteur == destination)
     suite = " : décrochage, la compagnie arrive désorganisée";
   return "Ordre accepté par le serveur" + suite;
 }
@@ -191,30 +158,28 @@ std::string PanneauxCampagne::avis_ordre(const Theatre& t, int destination) {
 // --- Textes de la compagnie ---
 
 std::string PanneauxCampagne::etat_compagnie(const Theatre& t) {
-  const Json cie = t.ma_compagnie();
-  if (cie.empty()) return "";
+  const auto cie = t.ma_compagnie();
+  if (!cie) return "";
   std::string s;
-  if (moteur::json_booleen(cie, "dispersee", false)) {
-    s = formater("Dispersée : elle se reforme à l'arrière dans %s.",
-                 Theatre::duree_texte(moteur::json_reel(cie, "retour_dans_s", 0.0)));
+  if (cie->dispersee) {
+    s = formater("Dispersée : elle se reforme à l'arrière dans %s.", Theatre::duree_texte(cie->retour_dans_s.value_or(0.0)));
   } else {
-    const Json sect = t.secteur_carte(secteur_de(t, cie, "secteur"));
-    s = formater("Secteur : %s (%s)", texte_json(sect, "nom", 40, "?"), TerrainCampagne::nom(moteur::json_texte(sect, "terrain")));
-    const Json chemin = cie.contains("chemin") ? cie["chemin"] : Json();
-    if (chemin.is_array() && !chemin.empty()) {
-      const Json fin = chemin.back().is_number_integer() ? t.secteur_carte(chemin.back().get<std::int64_t>()) : Json::object();
-      s += formater("\nEn marche vers %s (%d secteur%s), prochain dans %s", texte_json(fin, "nom", 40, "?"), chemin.size(),
-                    chemin.size() > 1 ? "s" : "", Theatre::duree_texte(moteur::json_reel(cie, "arrivee_s", 0.0)));
+    const auto sect = t.secteur_carte(cie->secteur);
+    s = formater("Secteur : %s (%s)", sect && !sect->nom.empty() ? texte_affichable(sect->nom) : std::string("?"),
+                 TerrainCampagne::nom(sect ? sect->terrain : ""));
+    if (!cie->chemin.empty()) {
+      const auto fin = t.secteur_carte(cie->chemin.back());
+      s += formater("\nEn marche vers %s (%d secteur%s), prochain dans %s",
+                    fin && !fin->nom.empty() ? texte_affichable(fin->nom) : std::string("?"), cie->chemin.size(),
+                    cie->chemin.size() > 1 ? "s" : "", Theatre::duree_texte(cie->arrivee_s.value_or(0.0)));
     }
-    s += formater("\nEffectifs %d / %d · ravitaillement %d %% · %s%s", moteur::json_entier(cie, "force", 0),
-                  moteur::json_entier(cie, "force_max", 100), moteur::json_entier(cie, "ravit", 0),
-                  texte_json(cie, "retranchement_nom"),
-                  moteur::json_booleen(cie, "desorganisee", false) ? " · désorganisée" : "");
-    if (moteur::json_booleen(cie, "en_bataille", false)) s += "\nEngagée dans une bataille";
+    s += formater("\nEffectifs %d / %d · ravitaillement %d %% · %s%s", cie->force.value_or(0), cie->force_max.value_or(100),
+                  static_cast<std::int64_t>(cie->ravit.value_or(0.0)), texte_affichable(cie->retranchement_nom),
+                  cie->desorganisee ? " · désorganisée" : "");
+    if (cie->en_bataille) s += "\nEngagée dans une bataille";
   }
-  if (cie.contains("delegue") && cie["delegue"].is_string())
-    s += formater("\nConfiée à %s (un secteur autour au plus)", texte_json(cie, "delegue"));
-  s += formater("\nVos points : %d", moteur::json_entier(t.moi(), "points", 0));
+  if (cie->delegue) s += formater("\nConfiée à %s (un secteur autour au plus)", texte_affichable(*cie->delegue));
+  s += formater("\nVos points : %d", static_cast<std::int64_t>(t.moi().points));
   return s;
 }
 
@@ -229,27 +194,24 @@ bool porte_son_heure(const std::string& t) {
 
 std::vector<std::string> PanneauxCampagne::evenements(const Theatre& t) {
   std::vector<std::string> r;
-  if (!t.vue.is_object() || !t.vue.contains("journal") || !t.vue["journal"].is_array()) return r;
-  for (const Json& e : t.vue["journal"]) {
+  for (const LigneJournalCampagne& e : t.vue.journal) {
     if (r.size() >= 6) break;
-    if (!e.is_object()) continue;
     // Les lignes du serveur portent souvent déjà leur heure (« H12 · Bois-Lamier pris ») : elle n'est pas
     // écrite deux fois.
-    const std::string texte = texte_affichable(moteur::json_texte(e, "texte"), 160);
+    const std::string texte = texte_affichable(e.texte, 160);
     if (porte_son_heure(texte))
       r.push_back(texte);
     else
-      r.push_back(formater("H%d · %s", static_cast<std::int64_t>(std::floor(moteur::json_reel(e, "h", 0.0))), texte));
+      r.push_back(formater("H%d · %s", static_cast<std::int64_t>(std::floor(e.h)), texte));
   }
   return r;
 }
 
-std::vector<std::string> PanneauxCampagne::lignes_absence(const Json& bilan) {
+std::vector<std::string> PanneauxCampagne::lignes_absence(const FicheAbsence& bilan) {
   std::vector<std::string> r;
-  if (!bilan.is_object() || !bilan.contains("lignes") || !bilan["lignes"].is_array()) return r;
-  for (const Json& l : bilan["lignes"]) {
+  for (const std::string& l : bilan.lignes) {
     if (r.size() >= 5) break;
-    if (l.is_string()) r.push_back("• " + texte_affichable(l.get_ref<const std::string&>(), 200));
+    r.push_back("• " + texte_affichable(l, 200));
   }
   return r;
 }
@@ -263,7 +225,7 @@ void PanneauxCampagne::remplir_secteur(EcranCampagne& e) {
   if (!b || !p) return;
   EcranCampagne::_vider(b);
   const int i = e.selection;
-  if (!t || t->secteur_carte(i).empty()) {
+  if (!t || !t->secteur_carte(i)) {
     p->cacher();
     return;
   }
@@ -298,9 +260,9 @@ void PanneauxCampagne::maj_rejoindre(EcranCampagne& e) {
   Theatre* t = service(e);
   if (!b || !t) return;
   EcranCampagne::_vider(b);
-  const Json c = t->campagne();
-  b->ajouter(e._lbl(formater("Rejoindre « %s »", texte_json(c, "nom")), 19, ThemeJeu::BLEU));
-  if (!moteur::json_booleen(c, "deploiement_ouvert", true)) {
+  const RecapCampagne& c = t->campagne();
+  b->ajouter(e._lbl(formater("Rejoindre « %s »", texte_affichable(c.nom)), 19, ThemeJeu::BLEU));
+  if (!c.deploiement_ouvert) {
     b->ajouter(e._lbl("Plus de nouvelle compagnie après H66 : attendez la campagne suivante (elle recommence seule).",
                       15, ThemeJeu::DOUX, LARGEUR_LARGE));
     return;
@@ -311,15 +273,11 @@ void PanneauxCampagne::maj_rejoindre(EcranCampagne& e) {
   // Une compagnie alliée déjà sur la carte : le serveur place le joueur dans sa coalition, quoi qu'il demande. Seule
   // celle-là est offerte, nommée.
   std::string impose;
-  if (t->vue.is_object() && t->vue.contains("compagnies") && t->vue["compagnies"].is_array())
-    for (const Json& k : t->vue["compagnies"])
-      if (k.is_object() && moteur::json_booleen(k, "alliance", false) && !moteur::json_booleen(k, "moi", false)) {
-        const std::string co = moteur::json_texte(k, "coalition");
-        if (co == "N" || co == "S") {
-          impose = co;
-          break;
-        }
-      }
+  for (const CompagnieCampagne& k : t->vue.compagnies)
+    if (k.alliance && !k.moi && (k.coalition == "N" || k.coalition == "S")) {
+      impose = k.coalition;
+      break;
+    }
   if (!impose.empty())
     b->ajouter(e._lbl(formater("Votre alliance est inscrite dans la coalition du %s : vous la rejoignez.",
                                impose == "N" ? "Nord" : "Sud"),
@@ -327,11 +285,11 @@ void PanneauxCampagne::maj_rejoindre(EcranCampagne& e) {
   auto rangee = std::make_unique<moteur::BoiteH>("BoutonsRejoindre");
   rangee->regler_separation(8);
   moteur::Lien<EcranCampagne> le(&e);
-  const Json joueurs = champ(c, "joueurs");
   for (const auto& [cle, texte, nom] : {std::tuple{"N", "Coalition du Nord (%d)", "BoutonRejoindreNord"},
                                         std::tuple{"S", "Coalition du Sud (%d)", "BoutonRejoindreSud"}}) {
     if (!impose.empty() && impose != cle) continue;
-    auto bouton = e._bouton(formater(texte, moteur::json_entier(joueurs, cle, 0)), [le, k = std::string(cle)] {
+    const auto n = c.joueurs.find(cle);
+    auto bouton = e._bouton(formater(texte, n == c.joueurs.end() ? std::int64_t{0} : n->second), [le, k = std::string(cle)] {
       if (EcranCampagne* s = le.get()) lancer(*s, rejoindre(le, k));
     }, {0.0f, float(EcranCampagne::TACTILE)}, nom);
     // Le texte dans la teinte de la coalition sur la carte, éclaircie.
@@ -354,17 +312,17 @@ void PanneauxCampagne::remplir_compagnie(EcranCampagne& e) {
       if (EcranCampagne* s = le.get()) s->basculer(s->panneau_compagnie.get());
     }));
   };
-  const Json cie = t->ma_compagnie();
-  if (cie.empty()) {
+  const auto cie = t->ma_compagnie();
+  if (!cie) {
     b->ajouter(e._lbl("Pas encore de compagnie dans cette campagne.", 15, ThemeJeu::DOUX));
     replier();
     e._ajuster_defile(e.defile_compagnie.get(), b);
     return;
   }
-  b->ajouter(e._lbl(texte_json(cie, "nom"), 18, ThemeJeu::BLEU));
+  b->ajouter(e._lbl(texte_affichable(cie->nom), 18, ThemeJeu::BLEU));
   b->ajouter(etroite(e._lbl(etat_compagnie(*t), 15, ThemeJeu::TEXTE, LARGEUR_COMPAGNIE)));
   // Posture.
-  const std::string posture = moteur::json_texte(cie, "posture");
+  const std::string posture = cie->posture.value_or("");
   b->ajouter(etroite(e._lbl("Posture en votre absence (le serveur l'applique seul) :", 14, ThemeJeu::DOUX, LARGEUR_COMPAGNIE)));
   {
     auto rangee = std::make_unique<moteur::BoiteH>("Postures");
@@ -379,7 +337,7 @@ void PanneauxCampagne::remplir_compagnie(EcranCampagne& e) {
   if (const std::string x = PostureCampagne::explication(posture); !x.empty())
     b->ajouter(etroite(e._lbl(x, 13, ThemeJeu::DOUX, LARGEUR_COMPAGNIE)));
   // Seuil de repli.
-  const std::int64_t seuil = est_entier(cie, "seuil") ? moteur::json_entier(cie, "seuil", 40) : 40;
+  const std::int64_t seuil = cie->seuil.value_or(40);
   b->ajouter(etroite(e._lbl("Repli automatique à partir de ce taux de pertes :", 14, ThemeJeu::DOUX, LARGEUR_COMPAGNIE)));
   {
     auto rangee = std::make_unique<moteur::BoiteH>("Seuils");
@@ -391,19 +349,18 @@ void PanneauxCampagne::remplir_compagnie(EcranCampagne& e) {
     b->ajouter(std::move(rangee));
   }
   // Délégation à un allié présent.
-  const Json moi = t->moi();
-  const Json allies = moi.is_object() && moi.contains("allies") && moi["allies"].is_array() ? moi["allies"] : Json::array();
+  const std::vector<AllieCampagne>& allies = t->moi().allies;
   if (!allies.empty()) {
     b->ajouter(etroite(e._lbl("Confier ma compagnie à un allié présent :", 14, ThemeJeu::DOUX, LARGEUR_COMPAGNIE)));
     auto flux = std::make_unique<moteur::Flux>("Allies");
-    for (const Json& a : allies) {
-      const std::string nom = texte_json(a, "nom");
+    for (const AllieCampagne& a : allies) {
+      const std::string nom = texte_affichable(a.nom);
       if (nom.empty()) continue;
-      flux->ajouter(e._bouton(nom + (moteur::json_booleen(a, "absent", false) ? " (absent)" : ""), [le, nom] {
+      flux->ajouter(e._bouton(nom + (a.absent ? " (absent)" : ""), [le, nom] {
         if (EcranCampagne* s = le.get()) lancer(*s, deleguer(le, nom));
       }));
     }
-    if (cie.contains("delegue") && cie["delegue"].is_string())
+    if (cie->delegue)
       flux->ajouter(e._bouton("Reprendre", [le] {
         if (EcranCampagne* s = le.get()) lancer(*s, deleguer(le, ""));
       }));
@@ -423,10 +380,10 @@ void PanneauxCampagne::remplir_compagnie(EcranCampagne& e) {
 
 void PanneauxCampagne::ouvrir_absent(EcranCampagne& e) {
   Theatre* t = service(e);
-  const Json cie = t ? t->ma_compagnie() : Json::object();
-  const std::string p = moteur::json_texte(cie, "posture");
+  const auto cie = t ? t->ma_compagnie() : std::nullopt;
+  const std::string p = cie ? cie->posture.value_or("") : "";
   e.absent_posture = p.empty() ? "repli" : p;
-  e.absent_seuil = est_entier(cie, "seuil") ? static_cast<int>(moteur::json_entier(cie, "seuil", 40)) : 40;
+  e.absent_seuil = cie && cie->seuil ? static_cast<int>(*cie->seuil) : 40;
   remplir_absent(e);
   if (moteur::ConteneurPanneau* f = e.panneau_absent.get()) f->montrer();
   e._mise_en_page();
@@ -508,8 +465,9 @@ moteur::Tache<> PanneauxCampagne::rejoindre(moteur::Lien<EcranCampagne> e, std::
     s->message(formater("Impossible de rejoindre : %s", r.message), ThemeJeu::ROUGE);
     co_return;
   }
-  s->message(formater("Compagnie déployée : %s", texte_json(t->moi(), "coalition_nom")), ThemeJeu::VERT);
-  const int ici = secteur_de(*t, t->ma_compagnie(), "secteur");
+  s->message(formater("Compagnie déployée : %s", texte_affichable(t->moi().coalition_nom)), ThemeJeu::VERT);
+  const auto cie = t->ma_compagnie();
+  const int ici = cie ? secteur_de(*t, cie->secteur) : -1;
   if (ici >= 0) s->choisir_secteur(ici);
 }
 
@@ -577,11 +535,13 @@ moteur::Tache<> PanneauxCampagne::montrer_absence(moteur::Lien<EcranCampagne> e)
     co_return;
   }
   const ReponseServeur r = co_await s->theatre()->absence();
-  if (!(s = e.get()) || !r.ok || !moteur::json_booleen(r.d, "montrer", false)) co_return;
-  remplir_bilan(*s, r.d);
+  // Le bilan lu par le service (`fiche_absence`) : un bilan mal formé y est refusé, et rien n'est montré.
+  if (!(s = e.get()) || !r.ok || !s->theatre() || !s->theatre()->fiche_absence || !s->theatre()->fiche_absence->montrer)
+    co_return;
+  remplir_bilan(*s, *s->theatre()->fiche_absence);
 }
 
-void PanneauxCampagne::remplir_bilan(EcranCampagne& e, const Json& bilan) {
+void PanneauxCampagne::remplir_bilan(EcranCampagne& e, const FicheAbsence& bilan) {
   moteur::BoiteV* b = e.boite_absence.get();
   if (!b || !e.panneau_absence) return;
   EcranCampagne::_vider(b);

@@ -15,6 +15,7 @@
 #include "moteur/base/objet.h"
 #include "moteur/donnees/json.h"
 #include "moteur/noyau/tache.h"
+#include "scripts/enligne/fiches_commandement.h"
 
 namespace jeu {
 
@@ -50,7 +51,7 @@ class PanneauxCampagne {
   // Les six premiers événements du journal, « H%d · %s ».
   static std::vector<std::string> evenements(const Theatre& t);
   // Les cinq premières lignes d'un bilan d'absence, « • %s ».
-  static std::vector<std::string> lignes_absence(const moteur::Json& bilan);
+  static std::vector<std::string> lignes_absence(const FicheAbsence& bilan);
 
   // --- Remplissage (branchés par l'écran) ---
   static void remplir_secteur(EcranCampagne& e);
@@ -59,7 +60,7 @@ class PanneauxCampagne {
   static void ouvrir_absent(EcranCampagne& e);
   static void remplir_absent(EcranCampagne& e);
   // Le bilan d'absence (réponse du serveur) mis dans son panneau, montré et centré.
-  static void remplir_bilan(EcranCampagne& e, const moteur::Json& bilan);
+  static void remplir_bilan(EcranCampagne& e, const FicheAbsence& bilan);
   static constexpr const char* TEXTE_ABSENCE_EN_COURS =
       "Absence en cours : le serveur mène votre compagnie selon la posture choisie ; un ordre donné sur la carte la "
       "finit, et le bilan vient à votre retour";

@@ -1,5 +1,7 @@
 #include "scripts/enligne/fiches_commandement.h"
 
+#include "scripts/enligne/fiches_campagne.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -611,6 +613,251 @@ std::optional<FicheAbsence> lire_absence(const Json& d, std::string& raison) {
   for (std::size_t i = 0; i < lignes.size() && L.bon(); ++i)
     a.lignes.push_back(L.texte_de(lignes[i], Lecteur::indice("lignes", i), B::TEXTE_MAX));
   return rendre(L, std::move(a), raison);
+}
+
+// --- Campagne en ligne ---
+
+namespace {
+
+namespace C = bornes_campagne;
+
+// Un numéro de secteur de la carte (de 0 à `secteurs` − 1).
+int secteur_de(Lecteur& L, const Json& o, const char* cle, const std::string& ou, std::size_t secteurs,
+               bool requis) {
+  if (!requis && Lecteur::champ(o, cle).is_null()) return -1;
+  if (secteurs == 0) {
+    L.faute(Lecteur::sous(ou, cle), "secteur hors de la carte (carte vide)");
+    return -1;
+  }
+  return static_cast<int>(L.entier(o, cle, ou, 0, static_cast<std::int64_t>(secteurs) - 1, std::nullopt));
+}
+
+// Une liste de numéros de secteurs de la carte (null : vide).
+std::vector<int> secteurs_de(Lecteur& L, const Json& o, const char* cle, const std::string& ou, std::size_t secteurs,
+                             std::size_t max) {
+  std::vector<int> r;
+  const Json& l = L.liste(o, cle, ou, max);
+  const std::string chemin = Lecteur::sous(ou, cle);
+  for (std::size_t i = 0; i < l.size() && L.bon(); ++i) {
+    const Json boite{{"n", l[i]}};
+    const int n = secteur_de(L, boite, "n", Lecteur::indice(chemin, i), secteurs, true);
+    if (L.bon()) r.push_back(n);
+  }
+  return r;
+}
+
+// Un dictionnaire clé de coalition → nombre.
+template <class T, class Lire>
+std::map<std::string, T> dico_de(Lecteur& L, const Json& o, const char* cle, const std::string& ou, Lire lire) {
+  std::map<std::string, T> r;
+  const Json* d = L.objet(o, cle, ou, false, C::COALITIONS_MAX);
+  if (!d) return r;
+  const std::string chemin = Lecteur::sous(ou, cle);
+  for (const auto& [k, v] : d->items()) {
+    const std::string ouk = chemin + "." + moteur::texte_console(moteur::couper_utf8(k, 16));
+    if (k.size() > C::CLE_MAX) L.faute(ouk, "clé de coalition trop longue");
+    const Json boite{{"v", v}};
+    const T x = lire(boite, ouk);
+    if (!L.bon()) break;
+    r[k] = x;
+  }
+  return r;
+}
+
+SecteurCampagne lire_secteur(Lecteur& L, const Json& e, const std::string& ou, std::size_t i, std::size_t n) {
+  SecteurCampagne s;
+  s.id = static_cast<int>(L.entier(e, "id", ou, 0, static_cast<std::int64_t>(C::SECTEURS_MAX), std::nullopt));
+  if (L.bon() && s.id != static_cast<int>(i)) L.faute(Lecteur::sous(ou, "id"), "différent de sa place");
+  s.col = static_cast<int>(L.entier(e, "col", ou, 0, C::GRILLE_MAX, std::nullopt));
+  s.lig = static_cast<int>(L.entier(e, "lig", ou, 0, C::GRILLE_MAX, std::nullopt));
+  s.nom = L.texte(e, "nom", ou, C::NOM_MAX, "");
+  s.terrain = L.texte(e, "terrain", ou, 16, "");
+  s.valeur = static_cast<int>(L.entier(e, "valeur", ou, 0, C::VALEUR_MAX, 0));
+  s.majeur = L.booleen(e, "majeur", ou, false);
+  s.voisins = secteurs_de(L, e, "voisins", ou, n, C::VOISINS_MAX);
+  return s;
+}
+
+EtatSecteurCampagne lire_etat_secteur(Lecteur& L, const Json& e, const std::string& ou) {
+  EtatSecteurCampagne s;
+  s.proprio = L.texte(e, "proprio", ou, C::CLE_MAX, "");
+  s.vu = L.booleen(e, "vu", ou, false);
+  s.prise = L.reel_opt(e, "prise", ou, 0.0, 1.0);
+  s.prise_par = L.texte(e, "prise_par", ou, C::CLE_MAX, "");
+  s.bataille = L.booleen(e, "bataille", ou, false);
+  return s;
+}
+
+CompagnieCampagne lire_compagnie(Lecteur& L, const Json& e, const std::string& ou, std::size_t n) {
+  CompagnieCampagne c;
+  c.id = L.id(e, "id", ou, false);
+  c.nom = L.texte(e, "nom", ou, C::NOM_MAX, "");
+  c.coalition = L.texte(e, "coalition", ou, C::CLE_MAX, "");
+  c.joueur = L.texte(e, "joueur", ou, C::NOM_MAX, "");
+  c.secteur = secteur_de(L, e, "secteur", ou, n, true);
+  c.moi = L.booleen(e, "moi", ou, false);
+  c.alliance = L.booleen(e, "alliance", ou, false);
+  c.delegue_a_moi = L.booleen(e, "delegue_a_moi", ou, false);
+  c.kostrava = L.booleen(e, "kostrava", ou, false);
+  c.dispersee = L.booleen(e, "dispersee", ou, false);
+  c.en_bataille = L.booleen(e, "en_bataille", ou, false);
+  c.desorganisee = L.booleen(e, "desorganisee", ou, false);
+  c.absent = L.booleen(e, "absent", ou, false);
+  c.force = L.entier_opt(e, "force", ou, 0, C::FORCE_MAX);
+  c.force_approx = L.entier_opt(e, "force_approx", ou, 0, C::FORCE_MAX);
+  c.force_max = L.entier_opt(e, "force_max", ou, 0, C::FORCE_MAX);
+  c.seuil = L.entier_opt(e, "seuil", ou, 0, 100);
+  c.chemin = secteurs_de(L, e, "chemin", ou, n, C::SECTEURS_MAX);
+  c.chemin_liste = Lecteur::champ(e, "chemin").is_array();
+  c.progres = L.reel(e, "progres", ou, 0.0, 1.0, 0.0);
+  c.ravit = L.reel_opt(e, "ravit", ou, 0.0, 100.0);
+  c.retranchement = L.entier(e, "retranchement", ou, 0, 3, 0);
+  c.retranchement_nom = L.texte(e, "retranchement_nom", ou, C::NOM_MAX, "");
+  if (!Lecteur::champ(e, "posture").is_null()) c.posture = L.texte(e, "posture", ou, 16, std::nullopt);
+  if (!Lecteur::champ(e, "delegue").is_null()) c.delegue = L.texte(e, "delegue", ou, C::NOM_MAX, std::nullopt);
+  c.arrivee_s = L.reel_opt(e, "arrivee_s", ou, 0.0, C::DUREE_MAX_S);
+  c.retour_dans_s = L.reel_opt(e, "retour_dans_s", ou, 0.0, C::DUREE_MAX_S);
+  return c;
+}
+
+RecapCampagne lire_recap(Lecteur& L, const Json& c) {
+  const std::string ou = "campagne";
+  RecapCampagne r;
+  r.present = true;
+  r.id = L.texte(c, "id", ou, C::NOM_MAX, "");
+  r.nom = L.texte(c, "nom", ou, C::NOM_MAX, "");
+  r.phase_nom = L.texte(c, "phase_nom", ou, C::NOM_MAX, "");
+  r.cycle = L.entier(c, "cycle", ou, 0, C::CYCLE_MAX, 0);
+  r.phase = L.entier(c, "phase", ou, -1, C::PHASE_MAX, 0);
+  r.heure = L.reel(c, "heure", ou, 0.0, C::HEURE_MAX, 0.0);
+  r.reste_s = L.reel(c, "reste_s", ou, 0.0, C::DUREE_MAX_S, 0.0);
+  r.points = dico_de<double>(L, c, "points", ou,
+                             [&L](const Json& b, const std::string& k) { return L.reel(b, "v", k, 0.0, C::POINTS_MAX, 0.0); });
+  r.joueurs = dico_de<std::int64_t>(
+      L, c, "joueurs", ou, [&L](const Json& b, const std::string& k) { return L.entier(b, "v", k, 0, C::JOUEURS_MAX, 0); });
+  r.deploiement_ouvert = L.booleen(c, "deploiement_ouvert", ou, true);
+  return r;
+}
+
+MoiCampagne lire_moi(Lecteur& L, const Json& m) {
+  const std::string ou = "moi";
+  MoiCampagne r;
+  r.inscrit = L.booleen(m, "inscrit", ou, false);
+  r.retour = L.booleen(m, "retour", ou, false);
+  r.absent = L.booleen(m, "absent", ou, false);
+  r.coalition = L.texte(m, "coalition", ou, C::CLE_MAX, "");
+  r.coalition_nom = L.texte(m, "coalition_nom", ou, C::NOM_MAX, "");
+  r.points = L.reel(m, "points", ou, -C::POINTS_MAX, C::POINTS_MAX, 0.0);
+  const Json& allies = L.liste(m, "allies", ou, C::ALLIES_MAX);
+  for (std::size_t i = 0; i < allies.size() && L.bon(); ++i) {
+    const std::string oua = Lecteur::indice("moi.allies", i);
+    if (!L.element_objet(allies[i], oua)) break;
+    AllieCampagne a;
+    a.nom = L.texte(allies[i], "nom", oua, C::NOM_MAX, "");
+    a.absent = L.booleen(allies[i], "absent", oua, false);
+    r.allies.push_back(std::move(a));
+  }
+  return r;
+}
+
+}  // namespace
+
+std::string FicheVue::nom_coalition(const std::string& cle) const {
+  const auto it = coalitions.find(cle);
+  return it == coalitions.end() ? std::string() : it->second;
+}
+
+std::optional<FicheVue> lire_vue(const Json& d, std::string& raison) {
+  Lecteur L;
+  objet_attendu(L, d, "vue");
+  FicheVue v;
+  const Json& carte = L.liste(d, "carte", "", C::SECTEURS_MAX, true);
+  const std::size_t n = carte.size();
+  for (std::size_t i = 0; i < n && L.bon(); ++i) {
+    const std::string ou = Lecteur::indice("carte", i);
+    if (!L.element_objet(carte[i], ou)) break;
+    v.carte.push_back(lire_secteur(L, carte[i], ou, i, n));
+  }
+  const Json& etats = L.liste(d, "secteurs", "", C::SECTEURS_MAX, true);
+  if (L.bon() && etats.size() != n) L.faute("secteurs", "une entrée par secteur de la carte attendue");
+  for (std::size_t i = 0; i < etats.size() && L.bon(); ++i) {
+    const std::string ou = Lecteur::indice("secteurs", i);
+    if (!L.element_objet(etats[i], ou)) break;
+    v.secteurs.push_back(lire_etat_secteur(L, etats[i], ou));
+  }
+  const Json& cies = L.liste(d, "compagnies", "", C::COMPAGNIES_MAX);
+  for (std::size_t i = 0; i < cies.size() && L.bon(); ++i) {
+    const std::string ou = Lecteur::indice("compagnies", i);
+    if (!L.element_objet(cies[i], ou)) break;
+    v.compagnies.push_back(lire_compagnie(L, cies[i], ou, n));
+  }
+  const Json& batailles = L.liste(d, "batailles", "", C::BATAILLES_MAX);
+  for (std::size_t i = 0; i < batailles.size() && L.bon(); ++i) {
+    const std::string ou = Lecteur::indice("batailles", i);
+    if (!L.element_objet(batailles[i], ou)) break;
+    BatailleCampagne b;
+    b.secteur = secteur_de(L, batailles[i], "secteur", ou, n, true);
+    b.jouable = L.booleen(batailles[i], "jouable", ou, false);
+    b.jouee = L.booleen(batailles[i], "jouee", ou, false);
+    b.depuis_s = L.reel(batailles[i], "depuis_s", ou, 0.0, C::DUREE_MAX_S, 0.0);
+    v.batailles.push_back(b);
+  }
+  if (const Json* c = L.objet(d, "campagne", "")) v.campagne = lire_recap(L, *c);
+  if (const Json* m = L.objet(d, "moi", "")) v.moi = lire_moi(L, *m);
+  v.coalitions = dico_de<std::string>(
+      L, d, "coalitions", "", [&L](const Json& b, const std::string& k) { return L.texte(b, "v", k, C::NOM_MAX, ""); });
+  const Json& journal = L.liste(d, "journal", "", C::JOURNAL_MAX);
+  for (std::size_t i = 0; i < journal.size() && L.bon(); ++i) {
+    const std::string ou = Lecteur::indice("journal", i);
+    if (!L.element_objet(journal[i], ou)) break;
+    LigneJournalCampagne l;
+    l.h = L.reel(journal[i], "h", ou, 0.0, C::HEURE_MAX, 0.0);
+    l.texte = L.texte(journal[i], "texte", ou, C::TEXTE_MAX, "");
+    v.journal.push_back(std::move(l));
+  }
+  return rendre(L, std::move(v), raison);
+}
+
+std::optional<std::vector<EntreeCampagne>> lire_liste_campagnes(const Json& d, std::string& raison, int* ecartees,
+                                                                 bool* coupee) {
+  Lecteur L;
+  objet_attendu(L, d, "liste des campagnes");
+  std::vector<EntreeCampagne> r;
+  if (ecartees) *ecartees = 0;
+  if (coupee) *coupee = false;
+  // La liste entière peut être longue : seules les CAMPAGNES_MAX premières entrées sûres sont lues.
+  const Json& l = Lecteur::champ(d, "campagnes");
+  if (!l.is_null() && !l.is_array()) L.faute("campagnes", "liste attendue");
+  for (std::size_t i = 0; L.bon() && l.is_array() && i < l.size(); ++i) {
+    const Json& e = l[i];
+    const Json& id = Lecteur::champ(e, "id");
+    const bool sur = id.is_string() && !id.get_ref<const std::string&>().empty() &&
+                     id.get_ref<const std::string&>().size() <= C::ID_MAX &&
+                     std::all_of(id.get_ref<const std::string&>().begin(), id.get_ref<const std::string&>().end(),
+                                 [](char c) {
+                                   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                                          c == '_' || c == '-';
+                                 });
+    if (!sur) {
+      if (ecartees) ++*ecartees;
+      continue;
+    }
+    if (r.size() >= C::CAMPAGNES_MAX) {
+      if (coupee) *coupee = true;
+      break;
+    }
+    const std::string ou = Lecteur::indice("campagnes", i);
+    EntreeCampagne c;
+    c.id = id.get<std::string>();
+    c.nom = L.texte(e, "nom", ou, C::NOM_MAX, "");
+    c.phase_nom = L.texte(e, "phase_nom", ou, C::NOM_MAX, "");
+    c.cycle = L.entier(e, "cycle", ou, 0, C::CYCLE_MAX, 0);
+    c.heure = L.reel(e, "heure", ou, 0.0, C::HEURE_MAX, 0.0);
+    c.inscrit = L.booleen(e, "inscrit", ou, false);
+    c.retour = L.booleen(e, "retour", ou, false);
+    r.push_back(std::move(c));
+  }
+  return rendre(L, std::move(r), raison);
 }
 
 }  // namespace jeu

@@ -55,7 +55,6 @@ const Champ CHAMPS_JOURNAL[] = {{"h", Genre::reel}, {"texte", Genre::texte}};
 
 constexpr std::size_t SECTEURS_MAX = 1024;
 constexpr double REEL_MAX = 1.0e9;
-constexpr std::size_t CAMPAGNES_MAX = 64;
 constexpr std::size_t ENTREES_MAX = 4096;
 
 // Un entier JSON, ou un réel fini sans partie décimale (2.0) : JSON ne distingue pas les deux.
@@ -140,10 +139,10 @@ std::string verifier_dico(const Json& d, const char* nom, Genre g) {
   return "";
 }
 
-Json entree(const Json& liste, std::int64_t n) {
-  if (!liste.is_array() || n < 0 || static_cast<std::uint64_t>(n) >= liste.size()) return Json::object();
-  const Json& e = liste[static_cast<std::size_t>(n)];
-  return e.is_object() ? e : Json::object();
+template <class T>
+std::optional<T> entree(const std::vector<T>& liste, std::int64_t n) {
+  if (n < 0 || static_cast<std::uint64_t>(n) >= liste.size()) return std::nullopt;
+  return liste[static_cast<std::size_t>(n)];
 }
 
 }  // namespace
@@ -212,14 +211,12 @@ std::string Theatre::verifier_vue(const Json& v) {
   return "";
 }
 
-Json Theatre::corps_resultat(const Json& ticket, bool victoire, double pertes_amies, double pertes_ennemies,
+Json Theatre::corps_resultat(const TicketBataille& ticket, bool victoire, double pertes_amies, double pertes_ennemies,
                              std::int64_t maintenant_ms) {
   // Une part non finie (NaN) se lit 0 : std::clamp la laisserait passer.
   auto part = [](double p) { return std::isfinite(p) ? std::clamp(p, 0.0, 1.0) : 0.0; };
-  const std::int64_t debut = moteur::json_entier(ticket, "debut_ms", maintenant_ms);
-  const double duree = std::max(0.0, static_cast<double>(maintenant_ms - debut) / 1000.0);
-  Json t = ticket.is_object() && ticket.contains("ticket") ? ticket["ticket"] : Json("");
-  return Json{{"ticket", t},
+  const double duree = std::max(0.0, static_cast<double>(maintenant_ms - ticket.debut_ms) / 1000.0);
+  return Json{{"ticket", ticket.ticket},
               {"victoire", victoire},
               {"pertes_amies", part(pertes_amies)},
               {"pertes_ennemies", part(pertes_ennemies)},
@@ -230,13 +227,16 @@ Json Theatre::corps_resultat(const Json& ticket, bool victoire, double pertes_am
 
 bool Theatre::_prendre_vue(const ReponseServeur& r) {
   if (!r.ok || !r.d.is_object() || !r.d.contains("carte")) return false;
-  if (std::string m = verifier_vue(r.d); !m.empty()) {
+  std::string m = verifier_vue(r.d);
+  std::optional<FicheVue> v;
+  if (m.empty()) v = lire_vue(r.d, m);
+  if (!v) {
     vue_refusee = "vue de la campagne refusée : " + m;
     moteur::avertir(moteur::texte_console(vue_refusee));
     return false;
   }
   vue_refusee.clear();
-  vue = r.d;
+  vue = std::move(*v);
   vue_change();
   return true;
 }
@@ -273,76 +273,51 @@ ReponseServeur Theatre::_prendre_alliance(ReponseServeur r, bool entiere) {
   return r;
 }
 
-void Theatre::_prendre_liste(const ReponseServeur& r) {
-  if (!r.ok) return;
+ReponseServeur Theatre::_prendre_liste(ReponseServeur r) {
+  if (!r.ok) return r;
   // Seules les entrées à l'identifiant sûr sont gardées : elles seules peuvent aller dans un chemin.
-  Json l = Json::array();
-  if (r.d.is_object() && r.d.contains("campagnes") && r.d["campagnes"].is_array())
-    for (const Json& e : r.d["campagnes"]) {
-      if (l.size() >= CAMPAGNES_MAX) {
-        moteur::avertir(formater("campagne : liste coupée à %d entrées", static_cast<int>(CAMPAGNES_MAX)));
-        break;
-      }
-      if (e.is_object() && id_valide(moteur::json_texte(e, "id")))
-        l.push_back(e);
-      else
-        moteur::avertir("campagne : entrée de la liste ignorée (identifiant invalide)");
-    }
-  liste = std::move(l);
-  const bool connu =
-      std::any_of(liste.begin(), liste.end(), [this](const Json& e) { return moteur::json_texte(e, "id") == id; });
+  std::string raison;
+  int ecartees = 0;
+  bool coupee = false;
+  auto l = lire_liste_campagnes(r.d, raison, &ecartees, &coupee);
+  if (!l) return lecture_serveur::refusee(std::move(r), "liste des campagnes : " + raison);
+  if (ecartees > 0) moteur::avertir(formater("campagne : %d entrée(s) de la liste ignorée(s) (identifiant invalide)", ecartees));
+  if (coupee) moteur::avertir(formater("campagne : liste coupée à %d entrées", static_cast<int>(bornes_campagne::CAMPAGNES_MAX)));
+  liste = std::move(*l);
+  const bool connu = std::any_of(liste.begin(), liste.end(), [this](const EntreeCampagne& e) { return e.id == id; });
   if (id.empty() || !connu) id = choisir(liste);
+  return r;
 }
 
 // --- Choix ---
 
-std::string Theatre::choisir(const Json& liste) {
-  if (!liste.is_array() || liste.empty()) return "";
-  for (const Json& e : liste)
-    if (moteur::json_booleen(e, "inscrit", false)) return moteur::json_texte(e, "id");
-  for (const Json& e : liste)
-    if (moteur::json_texte(e, "id") == "essai") return "essai";
-  return moteur::json_texte(liste[0], "id");
+std::string Theatre::choisir(const std::vector<EntreeCampagne>& liste) {
+  if (liste.empty()) return "";
+  for (const EntreeCampagne& e : liste)
+    if (e.inscrit) return e.id;
+  for (const EntreeCampagne& e : liste)
+    if (e.id == "essai") return "essai";
+  return liste[0].id;
 }
 
 // --- Questions ---
 
-Json Theatre::campagne() const {
-  auto it = vue.find("campagne");
-  return it != vue.end() && it->is_object() ? *it : Json::object();
+bool Theatre::inscrit() const { return vue.moi.inscrit; }
+
+std::optional<CompagnieCampagne> Theatre::ma_compagnie() const {
+  for (const CompagnieCampagne& c : vue.compagnies)
+    if (c.moi) return c;
+  return std::nullopt;
 }
 
-Json Theatre::moi() const {
-  auto it = vue.find("moi");
-  return it != vue.end() && it->is_object() ? *it : Json::object();
-}
+std::optional<SecteurCampagne> Theatre::secteur_carte(std::int64_t n) const { return entree(vue.carte, n); }
 
-bool Theatre::inscrit() const { return moteur::json_booleen(moi(), "inscrit", false); }
+std::optional<EtatSecteurCampagne> Theatre::etat_secteur(std::int64_t n) const { return entree(vue.secteurs, n); }
 
-Json Theatre::ma_compagnie() const {
-  auto it = vue.find("compagnies");
-  if (it == vue.end() || !it->is_array()) return Json::object();
-  for (const Json& c : *it)
-    if (moteur::json_booleen(c, "moi", false)) return c;
-  return Json::object();
-}
-
-Json Theatre::secteur_carte(std::int64_t n) const {
-  auto it = vue.find("carte");
-  return it == vue.end() ? Json::object() : entree(*it, n);
-}
-
-Json Theatre::etat_secteur(std::int64_t n) const {
-  auto it = vue.find("secteurs");
-  return it == vue.end() ? Json::object() : entree(*it, n);
-}
-
-Json Theatre::bataille_en(std::int64_t n) const {
-  auto it = vue.find("batailles");
-  if (it == vue.end() || !it->is_array()) return Json::object();
-  for (const Json& b : *it)
-    if (b.is_object() && b.contains("secteur") && moteur::json_vers_entier(b["secteur"], -1) == n) return b;
-  return Json::object();
+std::optional<BatailleCampagne> Theatre::bataille_en(std::int64_t n) const {
+  for (const BatailleCampagne& b : vue.batailles)
+    if (b.secteur == n) return b;
+  return std::nullopt;
 }
 
 bool Theatre::dans_alliance() const { return mon_alliance() != nullptr; }
@@ -418,8 +393,7 @@ moteur::Tache<bool> Theatre::verifier() {
 
 moteur::Tache<ReponseServeur> Theatre::charger_liste() {
   ReponseServeur r = co_await _requete("GET", "/v1/campagne", nullptr);
-  _prendre_liste(r);
-  co_return r;
+  co_return _prendre_liste(std::move(r));
 }
 
 moteur::Tache<ReponseServeur> Theatre::rafraichir() {
@@ -479,27 +453,25 @@ moteur::Tache<ReponseServeur> Theatre::absence_vue() {
 moteur::Tache<ReponseServeur> Theatre::jouer_bataille() {
   const std::string campagne_id = id;
   ReponseServeur r = co_await _requete_campagne("POST", "/bataille/jouer", Json::object());
-  if (r.ok && r.d.is_object()) {
-    Json t = r.d;
-    t["campagne"] = campagne_id;
-    t["debut_ms"] = moteur::Horloges::monotone_ms();
-    bataille = std::move(t);
-  }
+  if (!r.ok) co_return r;
+  std::string raison;
+  // Un ticket mal formé n'est pas pris : la bataille ne s'ouvre pas, la raison est dite.
+  auto t = lire_ticket(r.d, raison);
+  if (!t) co_return lecture_serveur::refusee(std::move(r), raison);
+  t->campagne = campagne_id;
+  t->debut_ms = moteur::Horloges::monotone_ms();
+  bataille = std::move(*t);
   co_return r;
 }
 
 moteur::Tache<ReponseServeur> Theatre::envoyer_resultat(bool victoire, double pertes_amies, double pertes_ennemies,
-                                                        std::optional<Json> ticket) {
-  const Json tk = ticket ? std::move(*ticket) : bataille;
-  if (tk.is_null() || !tk.is_object() || tk.empty()) co_return _refus("aucune bataille de campagne");
+                                                        std::optional<TicketBataille> ticket) {
+  const std::optional<TicketBataille> lu = ticket ? ticket : bataille;
+  if (!lu) co_return _refus("aucune bataille de campagne");
+  const TicketBataille tk = *lu;
   const Json corps = corps_resultat(tk, victoire, pertes_amies, pertes_ennemies, moteur::Horloges::monotone_ms());
   // La campagne du ticket, celle où la bataille a été prise, même si le joueur en suit une autre depuis.
-  if (auto c = tk.find("campagne"); c != tk.end()) {
-    if (c->is_string())
-      id = c->get<std::string>();
-    else if (c->is_number_integer())
-      id = std::to_string(moteur::json_vers_entier(*c));
-  }
+  if (!tk.campagne.empty()) id = tk.campagne;
   ReponseServeur r = co_await _requete_vue("POST", "/bataille/resultat", corps, true);
   if (r.reseau) {
     co_await moteur::attendre_reel(ATTENTE_RENVOI, moteur::EnPause::tourne);
@@ -507,9 +479,7 @@ moteur::Tache<ReponseServeur> Theatre::envoyer_resultat(bool victoire, double pe
   }
   // Refusé ou resté sans réponse, le ticket est usé : le serveur résout la bataille à son expiration. Un
   // ticket pris depuis pour une autre bataille reste.
-  if (!ticket || (bataille.is_object() && bataille.contains("ticket") && tk.contains("ticket") &&
-                  bataille["ticket"] == tk["ticket"]))
-    bataille = Json::object();
+  if (!ticket || (bataille && bataille->ticket == tk.ticket)) bataille.reset();
   co_return r;
 }
 
@@ -561,12 +531,12 @@ moteur::Tache<ReponseServeur> Theatre::message(std::string texte) {
 }
 
 moteur::Tache<> Theatre::autre_campagne() {
-  if (!liste.is_array() || liste.size() < 2) co_return;
+  if (liste.size() < 2) co_return;
   std::size_t pos = 0;
   for (std::size_t i = 0; i < liste.size(); ++i)
-    if (moteur::json_texte(liste[i], "id") == id) pos = i;
-  id = moteur::json_texte(liste[(pos + 1) % liste.size()], "id");
-  vue = Json::object();
+    if (liste[i].id == id) pos = i;
+  id = liste[(pos + 1) % liste.size()].id;
+  vue = FicheVue{};
   co_await rafraichir();
 }
 

@@ -6,9 +6,11 @@
 // absences et délégations du joueur et le résultat d'une bataille de campagne jouée dans le jeu. Chaque
 // appel passe par l'enveloppe de `Reseau` ; seul le résultat d'une bataille est renvoyé (une fois).
 //
-// Une vue reçue n'est prise que bien formée (`verifier_vue`) : chaque champ que les écrans lisent a son
-// type et chaque numéro de secteur désigne un secteur de la carte ; sinon elle est refusée avec sa raison et
-// la précédente reste. Un identifiant de campagne ne va dans un chemin de requête qu'une fois vérifié.
+// Une vue reçue n'est prise que bien formée (`verifier_vue`, puis `lire_vue`) : chaque champ que les écrans
+// lisent a son type et sa plage, chaque numéro de secteur désigne un secteur de la carte ; elle est alors tenue
+// en fiche typée (`FicheVue`), que les écrans, le robot et la bataille lisent seule. Sinon elle est refusée
+// avec sa raison et la précédente reste. La liste des campagnes et le ticket d'une bataille sont lus de même.
+// Un identifiant de campagne ne va dans un chemin de requête qu'une fois vérifié.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -19,6 +21,7 @@
 #include "moteur/donnees/json.h"
 #include "moteur/noyau/noeud.h"
 #include "moteur/noyau/tache.h"
+#include "scripts/enligne/fiches_campagne.h"
 #include "scripts/enligne/reseau.h"
 
 namespace jeu {
@@ -34,12 +37,12 @@ class Theatre : public moteur::Noeud {
 
   // --- État ---
   bool disponible = false;                             // le serveur offre la campagne
-  moteur::Json liste = moteur::Json::array();          // les campagnes du serveur (entrées à "id" valide)
+  std::vector<EntreeCampagne> liste;                   // les campagnes du serveur (entrées à "id" valide)
   std::string id;                                      // la campagne suivie ; "" : aucune
   // La campagne où le joueur s'est déclaré absent pendant cette exécution ("" : aucune) : tant que le serveur
   // tient cette absence, elle est en cours, et son bilan ne se montre qu'à un vrai retour (une autre exécution).
   std::string absence_ici;
-  moteur::Json vue = moteur::Json::object();           // la dernière vue bien formée de la campagne suivie
+  FicheVue vue;                                        // la dernière vue bien formée de la campagne suivie
   // Les données d'alliance du joueur : chaque réponse lue une fois, ici, en sa fiche typée et bornée (aucune avant
   // la première réponse bonne). Les écrans et le robot ne lisent qu'elle.
   std::optional<FicheAlliance> fiche_alliance;
@@ -47,9 +50,10 @@ class Theatre : public moteur::Noeud {
   bool suivi = false;                                  // relecture de la vue (mise par l'écran de la carte)
   bool suivi_alliance = false;                         // relecture de l'alliance (panneau d'alliance ouvert)
   // Ticket de la prochaine bataille de campagne (le corps de la réponse, plus "campagne" et "debut_ms") ;
-  // vide hors campagne. L'écran qui ouvre la bataille le lui prend : la bataille le garde dans sa
-  // configuration, et le rend pour l'envoi du résultat.
-  moteur::Json bataille = moteur::Json::object();
+  // aucun hors campagne ; un ticket mal formé n'est pas pris (`jouer_bataille` rend le refus et sa raison).
+  // L'écran qui ouvre la bataille le lui prend : la bataille le garde dans sa configuration, et le rend pour
+  // l'envoi du résultat.
+  std::optional<TicketBataille> bataille;
   double _t = 0.0;     // s jusqu'à la prochaine relecture de la vue
   double _t_al = 0.0;  // s jusqu'à la prochaine relecture de l'alliance
   // La raison du dernier refus d'une vue mal formée ("" : la dernière vue reçue était bonne).
@@ -79,7 +83,7 @@ class Theatre : public moteur::Noeud {
   // vide le ticket dans tous les cas. `ticket` : celui que la bataille a pris à l'ouverture, à la place de
   // `bataille` ; `bataille` n'est alors vidé que s'il tient encore ce même ticket.
   moteur::Tache<ReponseServeur> envoyer_resultat(bool victoire, double pertes_amies, double pertes_ennemies,
-                                                 std::optional<moteur::Json> ticket = std::nullopt);
+                                                 std::optional<TicketBataille> ticket = std::nullopt);
   moteur::Tache<ReponseServeur> charger_alliance();
   moteur::Tache<ReponseServeur> creer_alliance(std::string nom, std::string sigle);
   moteur::Tache<ReponseServeur> inviter(std::string identifiant);
@@ -93,8 +97,8 @@ class Theatre : public moteur::Noeud {
   moteur::Tache<> autre_campagne();
 
   // --- Prise des réponses ---
-  // Une réponse bonne dont le corps tient "carte" et passe `verifier_vue` devient la vue (`vue_change`) ;
-  // vrai alors. Toute autre réponse laisse la vue ; une vue mal formée est dite à la console.
+  // Une réponse bonne dont le corps tient "carte", passe `verifier_vue` et se lit par `lire_vue` devient la vue
+  // (`vue_change`) ; vrai alors. Toute autre réponse laisse la vue ; une vue mal formée est dite à la console.
   bool _prendre_vue(const ReponseServeur& r);
   // Chaque requête de la vue part avec son numéro d'envoi (`_partir`) ; sa réponse n'est prise (`_prendre_vue`)
   // que si elle est plus récente que la vue tenue. Les requêtes vont en parallèle et leurs réponses arrivent
@@ -107,22 +111,24 @@ class Theatre : public moteur::Noeud {
   // change ; sinon elle remplace la fiche d'alliance (`entiere`, ou sans fiche encore) ou seulement ses
   // invitations et son alliance (chacune quand la réponse en porte la clé), puis `alliance_change`.
   ReponseServeur _prendre_alliance(ReponseServeur r, bool entiere = false);
-  // Une réponse bonne de la liste devient `liste` (ses entrées à l'identifiant sûr) ; la campagne est choisie
-  // de nouveau quand aucune n'est suivie ou que la suivie n'y est plus.
-  void _prendre_liste(const ReponseServeur& r);
+  // Une réponse bonne de la liste, lue par `lire_liste_campagnes`, devient `liste` (ses entrées à
+  // l'identifiant sûr) ; mal formée, elle est refusée avec sa raison (la réponse rendue le dit) et la liste
+  // d'avant reste. La campagne est choisie de nouveau quand aucune n'est suivie ou que la suivie n'y est plus.
+  ReponseServeur _prendre_liste(ReponseServeur r);
 
   // --- Choix de la campagne ---
   // La première entrée où le joueur est inscrit ; sinon "essai" s'il est listé ; sinon la première ; "".
-  static std::string choisir(const moteur::Json& liste);
+  static std::string choisir(const std::vector<EntreeCampagne>& liste);
 
   // --- Questions sur la vue (sans requête) ---
-  moteur::Json campagne() const;
-  moteur::Json moi() const;
+  // Les entrées rendues sont des copies : une vue qui arrive ensuite ne les touche pas.
+  const RecapCampagne& campagne() const { return vue.campagne; }
+  const MoiCampagne& moi() const { return vue.moi; }
   bool inscrit() const;
-  moteur::Json ma_compagnie() const;
-  moteur::Json secteur_carte(std::int64_t n) const;
-  moteur::Json etat_secteur(std::int64_t n) const;
-  moteur::Json bataille_en(std::int64_t n) const;
+  std::optional<CompagnieCampagne> ma_compagnie() const;
+  std::optional<SecteurCampagne> secteur_carte(std::int64_t n) const;
+  std::optional<EtatSecteurCampagne> etat_secteur(std::int64_t n) const;
+  std::optional<BatailleCampagne> bataille_en(std::int64_t n) const;
   bool dans_alliance() const;
   // L'alliance du joueur dans la fiche ; rien hors d'une alliance ou sans fiche.
   const AllianceJoueur* mon_alliance() const;
@@ -139,7 +145,7 @@ class Theatre : public moteur::Noeud {
   static std::string texte_brut(std::string_view t, std::size_t max = 120);
   // Le corps du résultat envoyé pour ce ticket : pertes tenues entre 0 et 1, durée depuis "debut_ms" jusqu'à
   // `maintenant_ms` (horloge monotone), au moins 0.
-  static moteur::Json corps_resultat(const moteur::Json& ticket, bool victoire, double pertes_amies,
+  static moteur::Json corps_resultat(const TicketBataille& ticket, bool victoire, double pertes_amies,
                                      double pertes_ennemies, std::int64_t maintenant_ms);
 
  protected:

@@ -482,7 +482,7 @@ class RobotEssai : public RobotBataille, public SuiviCampagne {
   // carte) que le Nord ne tient pas, 10 sans lui. Une compagnie gardée pendant l'absence : là, hors de 10
   // (10 quand son secteur manque), avec 20 d'effectifs au moins ou dispersée (quels qu'ils soient).
   static int cible_sans_joueur(const Theatre& t, int secteur);
-  static bool compagnie_gardee(const moteur::Json& cie);
+  static bool compagnie_gardee(const std::optional<CompagnieCampagne>& cie);
 
   // --- Scénario du terrain tactique ---
   moteur::Tache<> _terrain_tactique();

@@ -37,8 +37,6 @@ std::optional<FicheAlliance> fiche_de(const ReponseServeur& r) {
   return r.ok ? lire_alliance(r.d, raison) : std::nullopt;
 }
 
-bool est_liste(const Json& j, const char* cle) { return j.is_object() && j.contains(cle) && j[cle].is_array(); }
-
 }  // namespace
 
 moteur::Tache<> RobotEssai::_alliance_essai() {
@@ -169,31 +167,31 @@ moteur::Tache<> RobotEssai::_alliance_essai() {
   if (moteur::Controle* b = controle_visible(ecran_cp->panneau_rejoindre.get(), "BoutonRejoindreSud")) co_await _clic_bouton(*b);
   (void)co_await _attendre_vrai([this] { return TH && TH->inscrit(); }, 8.0);
   const ReponseServeur rb = co_await _comme(jb, "POST", "/v1/campagne/essai/rejoindre", corps("coalition", "N"));
-  const std::string coalition_b =
-      rb.d.is_object() && rb.d.contains("moi") ? moteur::json_texte(rb.d["moi"], "coalition") : std::string();
+  // La vue rendue au second joueur, lue comme le service lit la sienne.
+  std::string raison_b;
+  const std::optional<FicheVue> campagne_b = rb.ok ? lire_vue(rb.d, raison_b) : std::nullopt;
+  const std::string coalition_b = campagne_b ? campagne_b->moi.coalition : std::string();
   (void)co_await _comme(jb, "POST", "/v1/campagne/essai/ordre", corps("destination", 25));
   co_await _horloge(60);
   (void)co_await _comme(jb, "GET", "/v1/campagne/essai");
   if (perdu()) co_return;
   (void)co_await TH->rafraichir();
   if (perdu()) co_return;
-  Json alliee = Json::object();
-  if (est_liste(TH->vue, "compagnies"))
-    for (const Json& c : TH->vue["compagnies"])
-      if (moteur::json_booleen(c, "alliance", false)) alliee = c;
+  std::optional<CompagnieCampagne> alliee;
+  for (const CompagnieCampagne& c : TH->vue.compagnies)
+    if (c.alliance) alliee = c;
   co_await _reel(0.5);
   co_await capture("lot2_carte_partagee");
   {
-    const bool partagee = !alliee.empty() && alliee.contains("force") && alliee["force"].is_number() &&
-                          alliee.contains("posture") && alliee["posture"].is_string() && est_liste(alliee, "chemin");
+    const bool partagee = alliee && alliee->force && alliee->posture && alliee->chemin_liste;
     _note("Alliance et campagne : l'allié rejoint toujours la coalition de son alliance ; sa compagnie est partagée sur "
           "la carte (effectifs, posture, marche)",
           coalition_b == "S" && partagee,
           formater("(coalition de B %s, compagnie alliée %s)", coalition_b.empty() ? "?" : coalition_b,
-                   alliee.empty() ? std::string("aucune")
-                                  : formater("%s, force %s, posture %s", moteur::json_texte(alliee, "joueur"),
-                                             alliee.value("force", Json()).dump(),
-                                             moteur::json_texte(alliee, "posture"))));
+                   !alliee ? std::string("aucune")
+                           : formater("%s, force %s, posture %s", alliee->joueur,
+                                      alliee->force ? std::to_string(*alliee->force) : std::string("null"),
+                                      alliee->posture.value_or(""))));
   }
   if (perdu()) co_return;
 
@@ -214,19 +212,16 @@ moteur::Tache<> RobotEssai::_alliance_essai() {
   if (delegation) {
     co_await _clic_bouton(*delegation);
     (void)co_await _attendre_vrai([this] {
-      const Json c = TH ? TH->ma_compagnie() : Json::object();
-      return c.contains("delegue") && c["delegue"].is_string();
+      const auto c = TH ? TH->ma_compagnie() : std::nullopt;
+      return c && c->delegue.has_value();
     }, 8.0);
   }
   if (perdu()) co_return;
-  const Json cie = TH->ma_compagnie();
-  const std::string id_cie = moteur::json_texte(cie, "id");
-  const int secteur = static_cast<int>(moteur::json_entier(cie, "secteur", 31));
-  const Json carte_secteur = TH->secteur_carte(secteur);
-  const int voisin = est_liste(carte_secteur, "voisins") && !carte_secteur["voisins"].empty() &&
-                             carte_secteur["voisins"][0].is_number_integer()
-                         ? carte_secteur["voisins"][0].get<int>()
-                         : -1;
+  const auto cie = TH->ma_compagnie();
+  const std::string id_cie = cie ? cie->id : "";
+  const int secteur = cie ? cie->secteur : 31;
+  const auto carte_secteur = TH->secteur_carte(secteur);
+  const int voisin = carte_secteur && !carte_secteur->voisins.empty() ? carte_secteur->voisins[0] : -1;
   const int loin = 3;
   const ReponseServeur pres =
       co_await _comme(jb, "POST", "/v1/campagne/essai/ordre", corps("compagnie", id_cie, "destination", voisin));
@@ -269,8 +264,8 @@ moteur::Tache<> RobotEssai::_alliance_essai() {
   if (perdu()) co_return;
   {
     const bool b_chef = fiche_b && fiche_b->alliance && fiche_b->alliance->suis_chef;
-    const Json cie_a = TH->ma_compagnie();
-    const bool sans_delegue = !cie_a.empty() && (!cie_a.contains("delegue") || cie_a["delegue"].is_null());
+    const auto cie_a = TH->ma_compagnie();
+    const bool sans_delegue = cie_a && !cie_a->delegue;
     _note("Nommer chef puis quitter : l'autre devient chef ; seul, on joue toujours (ordre accepté, délégation retirée)",
           plus_chef && seul && b_chef && ordre_seul.ok && sans_delegue,
           formater("(B chef %s, A sans alliance %s, ordre seul %s)", oui(b_chef), oui(seul),

@@ -37,21 +37,26 @@ const char* const BATAILLE_JOUEE =
 const char* const RETOUR_CAMPAGNE = "Retour à la campagne : la bataille est finie, la compagnie tient toujours Bois-Lamier";
 
 bool visible(const moteur::Controle* c) { return c && c->visible_dans_arbre(); }
-// La valeur d'une clé, telle quelle, en texte (« ? » sans elle).
-std::string valeur(const Json& j, const char* cle) {
-  if (!j.is_object() || !j.contains(cle)) return "?";
-  const Json& v = j[cle];
-  return v.is_string() ? v.get<std::string>() : v.dump();
+using Cie = std::optional<CompagnieCampagne>;
+// Un champ de la compagnie en texte (« ? » sans compagnie ou sans le champ).
+template <class T>
+std::string valeur(const std::optional<T>& v) {
+  if (!v) return "?";
+  if constexpr (std::is_same_v<T, std::string>)
+    return *v;
+  else
+    return formater("%g", static_cast<double>(*v));
 }
-int entier(const Json& j, const char* cle, int defaut = -1) {
-  return j.is_object() && j.contains(cle) && j[cle].is_number_integer() ? j[cle].get<int>() : defaut;
+std::optional<std::int64_t> secteur_de(const Cie& c) { return c ? std::optional<std::int64_t>(c->secteur) : std::nullopt; }
+std::string chemin_texte(const Cie& c) {
+  if (!c) return "?";
+  Json l = Json::array();
+  for (int s : c->chemin) l.push_back(s);
+  return l.dump();
 }
-bool est_chemin(const Json& cie, int secteur) {
-  return cie.is_object() && cie.contains("chemin") && cie["chemin"] == Json::array({secteur});
-}
-bool chemin_non_vide(const Json& cie) {
-  return cie.is_object() && cie.contains("chemin") && cie["chemin"].is_array() && !cie["chemin"].empty();
-}
+int secteur(const Cie& c, int defaut = -1) { return c ? c->secteur : defaut; }
+bool est_chemin(const Cie& cie, int s) { return cie && cie->chemin == std::vector<int>{s}; }
+bool chemin_non_vide(const Cie& cie) { return cie && !cie->chemin.empty(); }
 Json raid(int secteur, int force) {
   Json j = Json::object();
   j["secteur"] = secteur;
@@ -59,27 +64,26 @@ Json raid(int secteur, int force) {
   return j;
 }
 // Une ligne du journal de la vue dont le texte contient `texte`.
-bool journal_dit(const Json& vue, const std::string& texte) {
-  if (!vue.is_object() || !vue.contains("journal") || !vue["journal"].is_array()) return false;
-  for (const Json& l : vue["journal"])
-    if (moteur::json_texte(l, "texte").find(texte) != std::string::npos) return true;
+bool journal_dit(const FicheVue& vue, const std::string& texte) {
+  for (const LigneJournalCampagne& l : vue.journal)
+    if (l.texte.find(texte) != std::string::npos) return true;
   return false;
 }
 }  // namespace
 
 int RobotEssai::cible_sans_joueur(const Theatre& t, int secteur) {
-  const Json s = t.secteur_carte(secteur);
+  const auto s = t.secteur_carte(secteur);
   int cible = BOIS_LAMIER;
-  if (s.is_object() && s.contains("voisins") && s["voisins"].is_array())
-    for (const Json& v : s["voisins"])
-      if (v.is_number_integer() && moteur::json_texte(t.etat_secteur(v.get<int>()), "proprio") != "N")
-        cible = v.get<int>();
+  if (s)
+    for (int v : s->voisins) {
+      const auto e = t.etat_secteur(v);
+      if (!e || e->proprio != "N") cible = v;
+    }
   return cible;
 }
 
-bool RobotEssai::compagnie_gardee(const Json& cie) {
-  return cie.is_object() && !cie.empty() && entier(cie, "secteur", BOIS_LAMIER) != BOIS_LAMIER &&
-         (entier(cie, "force", 0) >= 20 || moteur::json_booleen(cie, "dispersee", false));
+bool RobotEssai::compagnie_gardee(const std::optional<CompagnieCampagne>& cie) {
+  return cie && cie->secteur != BOIS_LAMIER && (cie->force.value_or(0) >= 20 || cie->dispersee);
 }
 
 moteur::Controle* RobotEssai::_controle_cp(const std::string& nom) const {
@@ -134,13 +138,13 @@ moteur::Tache<> RobotEssai::_campagne_essai() {
   (void)co_await _attendre_vrai([this] { return TH && TH->inscrit(); }, 10.0);
   if (!TH || !ecran_cp) co_return;
   {
-    const Json cie = TH->ma_compagnie();
+    const Cie cie = TH->ma_compagnie();
     const bool rejoindre = visible(ecran_cp->panneau_rejoindre.get());
     _note(K[2],
-          TH->inscrit() && entier(cie, "secteur") == LIGNE_ARRIERE && entier(cie, "force") == 100 &&
-              moteur::json_texte(cie, "posture") == "repli" && !rejoindre,
-          formater("(secteur %s, effectifs %s, posture %s)", valeur(cie, "secteur"), valeur(cie, "force"),
-                   valeur(cie, "posture")));
+          TH->inscrit() && cie && cie->secteur == LIGNE_ARRIERE && cie->force == 100 && cie->posture == "repli" &&
+              !rejoindre,
+          formater("(secteur %s, effectifs %s, posture %s)", valeur(secteur_de(cie)),
+                   valeur(cie ? cie->force : std::nullopt), valeur(cie ? cie->posture : std::nullopt)));
   }
 
   // 4. L'ordre de marche, au toucher de la carte.
@@ -154,12 +158,11 @@ moteur::Tache<> RobotEssai::_campagne_essai() {
     co_await _reel(0.4);
     if (!TH || !ecran_cp) co_return;
     co_await capture("lot2_ordre_marche");
-    const Json cie = TH->ma_compagnie();
+    const Cie cie = TH->ma_compagnie();
     _note(K[3],
-          choisi == BOIS_LAMIER && panneau && bouton && est_chemin(cie, BOIS_LAMIER) &&
-              moteur::json_reel(cie, "arrivee_s", 0.0) > 0.0,
-          formater("(secteur choisi %d, chemin %s, arrivée dans %s s)", choisi, valeur(cie, "chemin"),
-                   valeur(cie, "arrivee_s")));
+          choisi == BOIS_LAMIER && panneau && bouton && cie && est_chemin(cie, BOIS_LAMIER) && cie->arrivee_s.value_or(0.0) > 0.0,
+          formater("(secteur choisi %d, chemin %s, arrivée dans %s s)", choisi, chemin_texte(cie),
+                   valeur(cie ? cie->arrivee_s : std::nullopt)));
   }
 
   // 5. La carte au repos : le secteur lâché, et les avis de l'inscription et de l'ordre partis d'eux-mêmes
@@ -184,11 +187,12 @@ moteur::Tache<> RobotEssai::_campagne_essai() {
   // 6. La marche et la prise, sur l'horloge du serveur.
   co_await _horloge_present(300, 60);
   if (!TH) co_return;
-  const bool arrivee = entier(TH->ma_compagnie(), "secteur") == BOIS_LAMIER;
+  const bool arrivee = secteur(TH->ma_compagnie()) == BOIS_LAMIER;
   co_await _horloge_present(120, 60);
   if (!TH) co_return;
   {
-    const std::string proprio = moteur::json_texte(TH->etat_secteur(BOIS_LAMIER), "proprio");
+    const auto etat = TH->etat_secteur(BOIS_LAMIER);
+    const std::string proprio = etat ? etat->proprio : "";
     co_await _reel(0.5);
     co_await capture("lot2_secteur_pris");
     _note(K[5], arrivee && proprio == "N",
@@ -200,20 +204,25 @@ moteur::Tache<> RobotEssai::_campagne_essai() {
   if (ecran_cp->btn_cie) co_await _clic_bouton(*ecran_cp->btn_cie);
   co_await _reel(0.3);
   (void)co_await _cliquer_cp("Posture_tenir");
-  (void)co_await _attendre_vrai([this] { return TH && moteur::json_texte(TH->ma_compagnie(), "posture") == "tenir"; },
-                                8.0);
+  (void)co_await _attendre_vrai([this] {
+    const Cie c = TH ? TH->ma_compagnie() : std::nullopt;
+    return c && c->posture == "tenir";
+  }, 8.0);
   (void)co_await _cliquer_cp("Seuil_60");
-  (void)co_await _attendre_vrai([this] { return TH && entier(TH->ma_compagnie(), "seuil") == 60; }, 8.0);
+  (void)co_await _attendre_vrai([this] {
+    const Cie c = TH ? TH->ma_compagnie() : std::nullopt;
+    return c && c->seuil == 60;
+  }, 8.0);
   co_await _reel(0.3);
   co_await capture("lot2_ma_compagnie");
   if (!TH || !ecran_cp) co_return;
   {
-    const Json cie = TH->ma_compagnie();
+    const Cie cie = TH->ma_compagnie();
     _note(K[6],
-          moteur::json_texte(cie, "posture") == "tenir" && entier(cie, "seuil") == 60 &&
-              entier(cie, "retranchement", 0) >= 1,
-          formater("(posture %s, seuil %s, %s)", valeur(cie, "posture"), valeur(cie, "seuil"),
-                   valeur(cie, "retranchement_nom")));
+          cie && cie->posture == "tenir" && cie->seuil == 60 && cie->retranchement >= 1,
+          formater("(posture %s, seuil %s, %s)", valeur(cie ? cie->posture : std::nullopt),
+                   valeur(cie ? cie->seuil : std::nullopt),
+                   valeur(cie ? std::optional<std::string>(cie->retranchement_nom) : std::nullopt)));
   }
   if (ecran_cp->btn_cie) co_await _clic_bouton(*ecran_cp->btn_cie);
 
@@ -224,9 +233,11 @@ moteur::Tache<> RobotEssai::_campagne_essai() {
   co_await _reel(0.5);
   if (!TH || !ecran_cp) co_return;
   const bool bouton_jouer = visible(ecran_cp->btn_jouer.get());
-  const bool jouable = bouton_jouer && moteur::json_booleen(TH->bataille_en(BOIS_LAMIER), "jouable", false);
+  const auto b_lamier = TH->bataille_en(BOIS_LAMIER);
+  const bool jouable = bouton_jouer && b_lamier && b_lamier->jouable;
   {
-    const bool bataille = moteur::json_booleen(TH->etat_secteur(BOIS_LAMIER), "bataille", false);
+    const auto etat = TH->etat_secteur(BOIS_LAMIER);
+    const bool bataille = etat && etat->bataille;
     co_await capture("lot2_bataille_jouable");
     _note(K[7], jouable && bataille,
           formater("(bouton %s, bataille %s)", bouton_jouer ? "visible" : "absent", oui(bataille)));
@@ -240,7 +251,7 @@ moteur::Tache<> RobotEssai::_campagne_essai() {
     const bool ouverte = co_await _attendre_combat(id);
     // Le ticket passe du service à la bataille qui s'ouvre : c'est elle qui le tient pendant qu'elle se joue.
     const bool de_campagne = ouverte && jeu && jeu->bataille_campagne() && TH &&
-                             !moteur::json_texte(jeu->config().ticket, "ticket").empty();
+                             jeu->config().ticket && !jeu->config().ticket->ticket.empty();
     co_await capture("lot2_bataille_dans_le_jeu");
     co_await _reel(24.0);
     co_await _horloge(30);
@@ -274,13 +285,14 @@ moteur::Tache<> RobotEssai::_campagne_essai() {
     }
     if (TH) (void)co_await TH->rafraichir();
     if (!TH) co_return;
-    const Json cie = TH->ma_compagnie();
-    const bool bataille = !TH->bataille_en(BOIS_LAMIER).empty();
-    const std::string proprio = moteur::json_texte(TH->etat_secteur(BOIS_LAMIER), "proprio");
+    const Cie cie = TH->ma_compagnie();
+    const bool bataille = TH->bataille_en(BOIS_LAMIER).has_value();
+    const auto etat = TH->etat_secteur(BOIS_LAMIER);
+    const std::string proprio = etat ? etat->proprio : "";
     _note(RETOUR_CAMPAGNE,
-          !bataille && entier(cie, "secteur") == BOIS_LAMIER && proprio == "N",
-          formater("(bataille %s, secteur %s, effectifs %s)", bataille ? "en cours" : "finie", valeur(cie, "secteur"),
-                   valeur(cie, "force")));
+          !bataille && secteur(cie) == BOIS_LAMIER && proprio == "N",
+          formater("(bataille %s, secteur %s, effectifs %s)", bataille ? "en cours" : "finie", valeur(secteur_de(cie)),
+                   valeur(cie ? cie->force : std::nullopt)));
     if (!revenu) _arret("l'écran de la campagne n'est pas revenu après la bataille");
     if (!ecran_cp) co_return;
   }
@@ -348,10 +360,10 @@ moteur::Tache<> RobotEssai::_campagne_essai() {
           resume && nb >= 2 && nb <= 5 && joint.find("Absent") != std::string::npos &&
               joint.find("Repli automatique") != std::string::npos,
           formater("(%d lignes : %s)", nb, joint));
-    const Json cie = TH->ma_compagnie();
+    const Cie cie = TH->ma_compagnie();
     _note(K[11], compagnie_gardee(cie),
-          formater("(secteur %s, effectifs %s, dispersée %s)", valeur(cie, "secteur"), valeur(cie, "force"),
-                   valeur(cie, "dispersee")));
+          formater("(secteur %s, effectifs %s, dispersée %s)", valeur(secteur_de(cie)),
+                   valeur(cie ? cie->force : std::nullopt), cie ? oui(cie->dispersee) : "?"));
   }
   (void)co_await _cliquer_cp("BoutonVoirCarte");
   co_await _reel(1.0);
@@ -359,7 +371,8 @@ moteur::Tache<> RobotEssai::_campagne_essai() {
   {
     const bool cache = !visible(ecran_cp->panneau_absence.get());
     const ReponseServeur r = co_await TH->absence();
-    const bool montrer = moteur::json_booleen(r.d, "montrer", true);
+    // Le bilan tel que le service l'a lu ; sans bilan lu, il compte comme encore montré.
+    const bool montrer = r.ok && TH && TH->fiche_absence ? TH->fiche_absence->montrer : true;
     _note(K[12], cache && !montrer,
           formater("(montrer %s)", r.ok ? oui(montrer) : r.message));
   }
@@ -369,7 +382,7 @@ moteur::Tache<> RobotEssai::_campagne_essai() {
   (void)co_await TH->rafraichir();
   if (!TH) co_return;
   {
-    const int ici = entier(TH->ma_compagnie(), "secteur", LIGNE_ARRIERE);
+    const int ici = secteur(TH->ma_compagnie(), LIGNE_ARRIERE);
     const int cible = cible_sans_joueur(*TH, ici);
     const ReponseServeur o = co_await TH->ordre(cible);
     if (!TH) co_return;
@@ -377,7 +390,7 @@ moteur::Tache<> RobotEssai::_campagne_essai() {
     co_await _horloge(900);
     if (TH) (void)co_await TH->rafraichir();
     if (!TH) co_return;
-    const int apres = entier(TH->ma_compagnie(), "secteur");
+    const int apres = secteur(TH->ma_compagnie());
     const bool arret = journal_dit(TH->vue, "pas d'avance sans vous");
     _note(K[13], o.ok && apres == ici && arret,
           formater("(ordre %s vers %d, secteur %d, journal « arrêt » %s)", o.ok ? "accepté" : o.message, cible, apres,

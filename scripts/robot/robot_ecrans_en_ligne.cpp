@@ -182,7 +182,8 @@ moteur::Tache<bool> RobotEssai::_ecrans_en_ligne() {
   // 5. Un raid sur le secteur de la compagnie, le joueur présent : « Jouer la bataille » dans la barre du bas,
   // le panneau de l'alliance ouvert, puis fermé.
   if (!TH || !ecran_cp) co_return false;
-  const int secteur = static_cast<int>(moteur::json_entier(TH->ma_compagnie(), "secteur", -1));
+  const auto cie = TH->ma_compagnie();
+  const int secteur = cie ? cie->secteur : -1;
   Json raid = Json::object();
   raid["secteur"] = secteur;
   raid["force"] = 55;

@@ -61,9 +61,9 @@ moteur::Tache<bool> RobotEssai::_prep_serveur_campagne() {
   (void)co_await _essai_serveur("/v1/essai/campagne/essai/redemarrer", Json::object());
   (void)co_await _essai_serveur("/v1/essai/campagne/essai/raids", std::move(sans_raids));
   if (Theatre* t = TH.get()) {
-    t->liste = Json::array();
+    t->liste.clear();
     t->id.clear();
-    t->vue = Json::object();
+    t->vue = FicheVue{};
   }
   co_return true;
 }

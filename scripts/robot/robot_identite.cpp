@@ -205,8 +205,8 @@ moteur::Tache<bool> RobotIdentite::video_campagne() {
     co_await e->_clic_bouton(*b);
   // La marche acceptée : le serveur a rendu le chemin de la compagnie.
   auto en_marche = [e] {
-    const moteur::Json c = e->TH ? e->TH->ma_compagnie() : moteur::Json::object();
-    return c.is_object() && c.contains("chemin") && c["chemin"].is_array() && !c["chemin"].empty();
+    const auto c = e->TH ? e->TH->ma_compagnie() : std::nullopt;
+    return c && !c->chemin.empty();
   };
   const bool marche = co_await e->_attendre_vrai(en_marche, 10.0);
   co_await e->_reel(1.5);

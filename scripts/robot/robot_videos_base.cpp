@@ -125,8 +125,8 @@ moteur::Tache<bool> RobotEssai::_video_lot2() {
   if (moteur::Controle* b = ecran_cp ? controle_visible(ecran_cp->panneau_secteur.get(), "BoutonEnvoyerIci") : nullptr) {
     co_await _clic_bouton(*b);
     marche = co_await _attendre_vrai([&T] {
-      const Json c = T ? T->ma_compagnie() : Json::object();
-      return c.is_object() && c.contains("chemin") && c["chemin"].is_array() && !c["chemin"].empty();
+      const auto c = T ? T->ma_compagnie() : std::nullopt;
+      return c && !c->chemin.empty();
     }, 10.0);
   }
   co_await _reel(1.5);
@@ -166,7 +166,7 @@ moteur::Tache<bool> RobotEssai::_video_lot2() {
     co_return false;
   }
   T->suivi = true;
-  T->vue = Json::object();
+  T->vue = FicheVue{};
   // Un vrai retour vient d'une autre exécution, qui n'a rien déclaré : le bilan se montre.
   T->absence_ici.clear();
   moteur::Arbre& a = *arbre();

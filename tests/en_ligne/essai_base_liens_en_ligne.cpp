@@ -181,7 +181,7 @@ TEST_F(BaseLiensEnLigne, RetourApresAbsenceDitUneFoisEtEcranQuitteAvantLesRepons
   ASSERT_TRUE(a.ok) << a.message;
 
   // Dans l'exécution qui l'a déclarée, l'absence est en cours : la base le dit, sans parler d'un retour.
-  t->liste = moteur::Json::array();
+  t->liste.clear();
   {
     BaseArriere* b = ouvrir_base();
     ASSERT_NE(b, nullptr);
@@ -193,7 +193,7 @@ TEST_F(BaseLiensEnLigne, RetourApresAbsenceDitUneFoisEtEcranQuitteAvantLesRepons
   }
   // Un vrai retour : une autre exécution, qui n'a rien déclaré.
   t->absence_ici.clear();
-  t->liste = moteur::Json::array();
+  t->liste.clear();
   arbre.changer_ecran("campagne");
   arbre.image(0.016);
   BaseArriere* b = ouvrir_base();

@@ -112,15 +112,17 @@ TEST(ContratReseauCampagne, ListeVueMalFormeeTicketEtResultat) {
   EXPECT_TRUE(b.t->vue_refusee.empty()) << b.t->vue_refusee;
   ASSERT_TRUE(b.t->inscrit());
   EXPECT_TRUE(b.t->suivi);
-  const std::string cycle = std::to_string(moteur::json_entier(b.t->campagne(), "cycle", -1));
+  const std::string cycle = std::to_string(b.t->campagne().cycle);
   EXPECT_EQ(e->lbl_info->texte().rfind("Campagne d'essai n° " + cycle + " · H 0 / 72", 0), 0u) << e->lbl_info->texte();
   EXPECT_TRUE(e->btn_jouer->visible());
 
   // La vraie vue abîmée (la compagnie hors de la carte), sans transport : refusée avec sa raison, la bonne
   // reste ; la même vue intacte est reprise.
-  const Json bonne = b.t->vue;
-  ASSERT_TRUE(bonne.contains("compagnies") && !bonne["compagnies"].empty());
-  Json abimee = bonne;
+  const ReponseServeur brute = b.attendre(b.t->rafraichir());
+  ASSERT_TRUE(brute.ok) << brute.message;
+  const jeu::FicheVue bonne = b.t->vue;
+  ASSERT_FALSE(bonne.compagnies.empty());
+  Json abimee = brute.d;
   abimee["compagnies"][0]["secteur"] = 35;
   EXPECT_EQ(Theatre::verifier_vue(abimee).rfind("compagnies[0]", 0), 0u) << Theatre::verifier_vue(abimee);
   ReponseServeur rep;
@@ -139,12 +141,11 @@ TEST(ContratReseauCampagne, ListeVueMalFormeeTicketEtResultat) {
   b.c->mode = "expedition";
   b.c->grande_carte = true;
   e->jouer();
-  ASSERT_TRUE(b.jusqu_a([&] { return !b.t->bataille.empty(); }));
-  ASSERT_TRUE(b.t->bataille["ticket"].is_string());
-  EXPECT_EQ(b.t->bataille["ticket"].get<std::string>().size(), 24u);
-  EXPECT_EQ(b.t->bataille["secteur_nom"], "Bois-Lamier");
-  EXPECT_EQ(b.t->bataille["campagne"], "essai");
-  ASSERT_TRUE(b.t->bataille.contains("debut_ms"));
+  ASSERT_TRUE(b.jusqu_a([&] { return b.t->bataille.has_value(); }));
+  EXPECT_EQ(b.t->bataille->ticket.size(), 24u);
+  EXPECT_EQ(b.t->bataille->secteur_nom, "Bois-Lamier");
+  EXPECT_EQ(b.t->bataille->campagne, "essai");
+  EXPECT_GT(b.t->bataille->debut_ms, 0);
   b.arbre.image(0.016);
   EXPECT_EQ(b.c->mode, "rapide");
   EXPECT_FALSE(b.c->grande_carte);
@@ -157,15 +158,17 @@ TEST(ContratReseauCampagne, ListeVueMalFormeeTicketEtResultat) {
   // d'autant). Le résultat part à la campagne du ticket même quand une autre est suivie (une campagne
   // inconnue du serveur répondrait 404) ; les pertes amies 1,3 partent bornées à 1 (au-delà : 400), la
   // victoire est prise et la compagnie, sans plus de force, dispersée ; le ticket est vidé.
-  b.t->bataille["debut_ms"] = b.t->bataille["debut_ms"].get<std::int64_t>() - 30000;
+  ASSERT_TRUE(b.t->bataille.has_value());
+  b.t->bataille->debut_ms -= 30000;
   essai("/v1/essai/horloge", {{"avance_s", 30}});
   b.t->id = "autre";
   const ReponseServeur res = b.attendre(b.t->envoyer_resultat(true, 1.3, 0.45));
   ASSERT_TRUE(res.ok) << res.code << " " << res.message;
-  EXPECT_TRUE(b.t->bataille.empty());
+  EXPECT_FALSE(b.t->bataille.has_value());
   EXPECT_EQ(b.t->id, "essai");
-  const Json cie = b.t->ma_compagnie();
-  EXPECT_EQ(cie["dispersee"], true) << cie.dump();
-  EXPECT_EQ(b.t->etat_secteur(10)["proprio"], "N");
-  EXPECT_TRUE(b.t->vue["batailles"].empty());
+  const auto cie = b.t->ma_compagnie();
+  ASSERT_TRUE(cie.has_value());
+  EXPECT_TRUE(cie->dispersee);
+  EXPECT_EQ(b.t->etat_secteur(10).value().proprio, "N");
+  EXPECT_TRUE(b.t->vue.batailles.empty());
 }

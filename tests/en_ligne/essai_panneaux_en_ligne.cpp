@@ -103,22 +103,22 @@ TEST(ContratReseauPanneauxCampagne, RejoindreReglerOrdonnerEtSAbsenter) {
   ASSERT_TRUE(s.jusqu_a([&] { return s.t->inscrit(); }));
   s.arbre.image(0.016);
   // Au Nord : la compagnie part de Pont-Haudry (3), la ligne arrière du Nord.
-  EXPECT_EQ(s.t->ma_compagnie()["coalition"], "N");
+  EXPECT_EQ(s.t->ma_compagnie().value().coalition, "N");
   EXPECT_FALSE(s.e->panneau_rejoindre->visible());
   EXPECT_EQ(s.dernier_avis(), "Compagnie déployée : Coalition du Nord");
   EXPECT_EQ(s.e->selection, 3);
   EXPECT_TRUE(s.e->panneau_secteur->visible());
   // Le seuil seul (la posture du départ reste), puis la posture seule (le seuil reste).
-  ASSERT_EQ(moteur::json_texte(s.t->ma_compagnie(), "posture"), "repli");
+  ASSERT_EQ(s.t->ma_compagnie().value().posture, "repli");
   s.presser("BoutonCompagnie");
   for (int i = 0; i < 3; ++i) s.arbre.image(0.016);  // le défilement prend sa hauteur une image plus tard
   s.presser("Seuil_60");
-  ASSERT_TRUE(s.jusqu_a([&] { return moteur::json_entier(s.t->ma_compagnie(), "seuil", 0) == 60; }));
-  EXPECT_EQ(moteur::json_texte(s.t->ma_compagnie(), "posture"), "repli");
+  ASSERT_TRUE(s.jusqu_a([&] { return s.t->ma_compagnie().value().seuil == 60; }));
+  EXPECT_EQ(s.t->ma_compagnie().value().posture, "repli");
   s.arbre.image(0.016);
   s.presser("Posture_tenir");
-  ASSERT_TRUE(s.jusqu_a([&] { return moteur::json_texte(s.t->ma_compagnie(), "posture") == "tenir"; }));
-  EXPECT_EQ(moteur::json_entier(s.t->ma_compagnie(), "seuil", 0), 60);
+  ASSERT_TRUE(s.jusqu_a([&] { return s.t->ma_compagnie().value().posture == "tenir"; }));
+  EXPECT_EQ(s.t->ma_compagnie().value().seuil, 60);
   s.arbre.image(0.016);
   // La marque « ● » a suivi la vue de la réponse.
   auto texte = [&](const char* nom) {
@@ -131,11 +131,12 @@ TEST(ContratReseauPanneauxCampagne, RejoindreReglerOrdonnerEtSAbsenter) {
   s.e->choisir_secteur(11);
   s.presser("BoutonEnvoyerIci");
   ASSERT_TRUE(s.jusqu_a([&] { return s.dernier_avis().rfind("Ordre accepté", 0) == 0; }));
-  const Json cie = s.t->ma_compagnie();
-  ASSERT_EQ(cie["chemin"].size(), 2u) << cie.dump();
-  EXPECT_EQ(cie["chemin"].back(), 11);
+  const auto cie = s.t->ma_compagnie();
+  ASSERT_TRUE(cie.has_value());
+  ASSERT_EQ(cie->chemin.size(), 2u);
+  EXPECT_EQ(cie->chemin.back(), 11);
   EXPECT_EQ(s.dernier_avis(), "Ordre accepté par le serveur : 2 secteurs, prochain dans " +
-                                  jeu::Theatre::duree_texte(moteur::json_reel(cie, "arrivee_s", -1.0)));
+                                  jeu::Theatre::duree_texte(cie->arrivee_s.value_or(-1.0)));
   // L'absence : « Annuler » n'envoie rien (le serveur ne dit pas le joueur absent) ; le formulaire part de
   // la posture et du seuil de la compagnie.
   s.presser("BoutonAbsent");

@@ -376,7 +376,7 @@ TEST(CycleExpedition, SortiesDesAutresBatailles) {
     c.arbre.oublier_ecran("campagne");
     auto* t = c.arbre.racine().trouver_type<jeu::Theatre>("Theatre");
     ASSERT_NE(t, nullptr);
-    t->bataille = moteur::Json{{"secteur_nom", "Col"}};
+    t->bataille = jeu::TicketBataille{.secteur_nom = "Col"};
     c.arbre.changer_ecran("principal");
     c.arbre.image(1.0 / 60.0);
     Principal* p = c.bataille();
@@ -384,7 +384,7 @@ TEST(CycleExpedition, SortiesDesAutresBatailles) {
     ASSERT_TRUE(p->bataille_campagne());
     c.cliquer(p->interface()->btn_base.get());
     c.arbre.image(1.0 / 60.0);
-    EXPECT_TRUE(t->bataille.empty());
+    EXPECT_FALSE(t->bataille.has_value());
     EXPECT_EQ(c.campagne().mode, "rapide");
     // Pas de carte de la campagne dans ce programme : la base arrière, plutôt que la bataille finie.
     EXPECT_EQ(c.arbre.nom_ecran_courant(), "base_arriere");
@@ -394,7 +394,7 @@ TEST(CycleExpedition, SortiesDesAutresBatailles) {
     Cycle c;
     auto* t = c.arbre.racine().trouver_type<jeu::Theatre>("Theatre");
     ASSERT_NE(t, nullptr);
-    t->bataille = moteur::Json{{"secteur_nom", "Col"}};
+    t->bataille = jeu::TicketBataille{.secteur_nom = "Col"};
     c.arbre.changer_ecran("principal");
     c.arbre.image(1.0 / 60.0);
     Principal* p = c.bataille();
@@ -403,7 +403,7 @@ TEST(CycleExpedition, SortiesDesAutresBatailles) {
     c.arbre.regler_echelle_temps(2.0);
     c.cliquer(p->interface()->btn_base.get());
     c.arbre.image(1.0 / 60.0);
-    EXPECT_TRUE(t->bataille.empty());
+    EXPECT_FALSE(t->bataille.has_value());
     EXPECT_EQ(c.arbre.nom_ecran_courant(), "campagne");
     EXPECT_EQ(c.arbre.echelle_temps(), 1.0);
     EXPECT_FALSE(c.arbre.pause());

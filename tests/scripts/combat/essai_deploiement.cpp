@@ -329,7 +329,7 @@ TEST(Deploiement, ExpeditionDepuisLaBase) {
 
 TEST(Deploiement, BatailleDeCampagneCommeUneBatailleRapide) {
   BatailleEssai b;
-  b.arbre.racine().trouver_type<jeu::Theatre>("Theatre")->bataille = moteur::Json{{"secteur_nom", "Col"}};
+  b.arbre.racine().trouver_type<jeu::Theatre>("Theatre")->bataille = jeu::TicketBataille{.secteur_nom = "Col"};
   Principal* p = b.ouvrir("arvel", {});
   ASSERT_TRUE(p->bataille_campagne());
   EXPECT_EQ(deployees(b.camp(0)).size(), 26u);

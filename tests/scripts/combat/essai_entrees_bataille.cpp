@@ -96,7 +96,7 @@ TEST(EntreesBataille, ServicesChangesApresLOuvertureNeChangentPasLaBataille) {
 // est) ; sa fin annonce une fois le résultat, avec le ticket, à l'abonné. « Rejouer » ouvre une bataille
 // rapide, dont la fin n'annonce rien.
 TEST(EntreesBataille, TicketPrisALOuvertureEtResultatParLesAnnonces) {
-  const moteur::Json ticket{{"secteur_nom", "Col"}, {"rapport", 1.5}};
+  const jeu::TicketBataille pris{.ticket = "t1", .secteur_nom = "Col", .rapport = 1.5};
   for (const bool expedition : {false, true}) {
     SCOPED_TRACE(expedition ? "expédition" : "bataille de campagne");
     essai::BatailleEssai b;
@@ -105,21 +105,21 @@ TEST(EntreesBataille, TicketPrisALOuvertureEtResultatParLesAnnonces) {
       b.campagne().expedition.active = true;
     }
     auto* theatre = b.arbre.racine().trouver_type<jeu::Theatre>("Theatre");
-    theatre->bataille = ticket;
+    theatre->bataille = pris;
     Principal* p = b.ouvrir();
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->bataille_campagne(), !expedition);
-    EXPECT_EQ(theatre->bataille, expedition ? ticket : moteur::Json::object());
-    EXPECT_EQ(p->config().ticket, expedition ? moteur::Json::object() : ticket);
+    EXPECT_EQ(theatre->bataille, expedition ? std::optional(pris) : std::nullopt);
+    EXPECT_EQ(p->config().ticket, expedition ? std::nullopt : std::optional(pris));
     if (expedition) continue;
     struct Annonce {
       bool victoire;
       std::array<double, 2> parts;
-      moteur::Json ticket;
+      jeu::TicketBataille ticket;
     };
     std::vector<Annonce> annonces;
     auto ecouter = [&](Principal& q) {
-      q.evenements.resultat_campagne.connecter([&](bool v, const std::array<double, 2>& parts, const moteur::Json& t) {
+      q.evenements.resultat_campagne.connecter([&](bool v, const std::array<double, 2>& parts, const jeu::TicketBataille& t) {
         annonces.push_back({v, parts, t});
       });
     };
@@ -129,7 +129,7 @@ TEST(EntreesBataille, TicketPrisALOuvertureEtResultatParLesAnnonces) {
     p->terminer(Unite::KOSTRAVA, "autre");
     ASSERT_EQ(annonces.size(), 1u);
     EXPECT_TRUE(annonces[0].victoire);
-    EXPECT_EQ(annonces[0].ticket, ticket);
+    EXPECT_EQ(annonces[0].ticket, pris);
     EXPECT_EQ(annonces[0].parts, p->parts_pertes());
     EXPECT_GT(annonces[0].parts[0], 0.0);
     p->rejouer();
@@ -137,7 +137,7 @@ TEST(EntreesBataille, TicketPrisALOuvertureEtResultatParLesAnnonces) {
     Principal* q = dynamic_cast<Principal*>(b.arbre.ecran_courant());
     ASSERT_NE(q, nullptr);
     EXPECT_FALSE(q->bataille_campagne());
-    EXPECT_EQ(q->config().ticket, moteur::Json::object());
+    EXPECT_FALSE(q->config().ticket);
     annonces.clear();
     ecouter(*q);
     q->terminer(Unite::ARVEL, "Toutes les unités ennemies sont détruites");

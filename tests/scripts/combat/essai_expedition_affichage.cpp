@@ -141,7 +141,7 @@ TEST(ExpeditionImages, RetraitAbsenceRenfortsEtFinDeCampagne) {
 
   // Une bataille de campagne finie, avec le texte envoyé au serveur.
   arbre.regler_affichage(&fenetre);
-  arbre.racine().trouver_type<jeu::Theatre>("Theatre")->bataille = moteur::Json{{"secteur_nom", "Col"}};
+  arbre.racine().trouver_type<jeu::Theatre>("Theatre")->bataille = jeu::TicketBataille{.secteur_nom = "Col"};
   arbre.changer_ecran("principal");
   arbre.executer_images(1, 1.0 / 60.0);
   p = dynamic_cast<jeu::Principal*>(arbre.ecran_courant());

@@ -148,7 +148,7 @@ TEST_P(PrincipalCarte, GrandeCarteSeulementEnBatailleRapide) {
     b.campagne().expedition.active = true;
   }
   if (cas.ticket)
-    b.arbre.racine().trouver_type<jeu::Theatre>("Theatre")->bataille = moteur::Json{{"secteur_nom", "Col"}};
+    b.arbre.racine().trouver_type<jeu::Theatre>("Theatre")->bataille = jeu::TicketBataille{.secteur_nom = "Col"};
   Principal* p = b.ouvrir({});
   EXPECT_EQ(p->config().carte.grand, cas.grand_attendu);
   EXPECT_EQ(p->expedition(), cas.expedition_active);
@@ -222,7 +222,7 @@ TEST(Principal, BatailleDeCampagneJournaliseSecteurEtRapport) {
   {
     Bataille b;
     b.arbre.racine().trouver_type<jeu::Theatre>("Theatre")->bataille =
-        moteur::Json{{"secteur_nom", "Gué de Morva"}, {"rapport", 1.5}};
+        jeu::TicketBataille{.secteur_nom = "Gué de Morva", .rapport = 1.5};
     moteur::CaptureJournal j;
     Principal* p = b.ouvrir({});
     EXPECT_TRUE(p->bataille_campagne());
@@ -232,7 +232,7 @@ TEST(Principal, BatailleDeCampagneJournaliseSecteurEtRapport) {
   {
     // Ticket sans nom ni rapport : « ? » et 1.00.
     Bataille b;
-    b.arbre.racine().trouver_type<jeu::Theatre>("Theatre")->bataille = moteur::Json{{"id", 4}};
+    b.arbre.racine().trouver_type<jeu::Theatre>("Theatre")->bataille = jeu::TicketBataille{.ticket = "4"};
     moteur::CaptureJournal j;
     b.ouvrir({});
     EXPECT_TRUE(j.contient("[kervo] bataille de campagne : ? (rapport des forces 1.00)")) << j.texte();

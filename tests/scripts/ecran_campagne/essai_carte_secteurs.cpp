@@ -460,3 +460,25 @@ TEST(CarteSecteurs, LePionEnMarcheNeCouvreAucunNom) {
     }
   }
 }
+
+namespace {
+
+// La carte lit la fiche que le service tient : pour une vue bien formée, elle dessine ce qu'elle tirait de la
+// vue brute (mêmes secteurs, états, pions, routes, coalition du joueur), textes bornés compris.
+TEST(CarteSecteurs, LaFicheDeLaVueDonneLaMemeCarteQueLaVueBrute) {
+  Json v = essais_campagne::vue_essai();
+  v["compagnies"][0]["joueur"] = "Ana\x07" + std::string(200, 'x');
+  v["carte"][4]["valeur"] = 40;  // au-delà des losanges que la carte dessine
+  v["carte"][5]["col"] = 70;     // hors de la grille que la carte dessine
+  const jeu::VueCarte brute = jeu::VueCarte::lire(v);
+  const jeu::VueCarte typee = jeu::VueCarte::lire(essais_campagne::fiche(v));
+  ASSERT_TRUE(typee.a_carte);
+  EXPECT_EQ(typee.secteurs, brute.secteurs);
+  EXPECT_EQ(typee.compagnies, brute.compagnies);
+  EXPECT_EQ(typee.ma_coalition, brute.ma_coalition);
+  EXPECT_FALSE(typee.secteur_valide(5));
+  EXPECT_EQ(typee.secteurs[4].valeur, 12);
+  EXPECT_FALSE(jeu::VueCarte::lire(jeu::FicheVue{}).a_carte);
+}
+
+}  // namespace

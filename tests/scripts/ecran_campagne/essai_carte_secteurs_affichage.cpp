@@ -123,7 +123,7 @@ TEST(CarteSecteursImages, EcranEtPanneaux) {
       vue["moi"]["allies"] = moteur::Json::array({{{"nom", "Bertrandinus"}, {"absent", false}}, {{"nom", "Zoé"}, {"absent", true}}});
       vue["journal"] = moteur::Json::array({{{"h", 20.4}, {"texte", "Le Nord prend Carrouge"}},
                                             {{"h", 19.0}, {"texte", "Bataille à Vigneux"}}});
-      t->vue = vue;
+      t->vue = essais_campagne::fiche(vue);
       jeu::EcranCampagne::enregistrer(arbre);
       arbre.changer_ecran("campagne");
       arbre.executer_images(3, 1.0 / 60.0);
@@ -167,9 +167,8 @@ TEST(CarteSecteursImages, EcranEtPanneaux) {
       image("rejoindre");
       e->panneau_rejoindre->cacher();
       jeu::PanneauxCampagne::remplir_bilan(
-          *e, {{"montrer", true},
-               {"lignes", {"Votre compagnie a tenu Lestrade contre deux assauts", "Kostrava a perdu Carrouge",
-                           "Le Nord gagne 42 points"}}});
+          *e, jeu::FicheAbsence{true, {"Votre compagnie a tenu Lestrade contre deux assauts", "Kostrava a perdu Carrouge",
+                                       "Le Nord gagne 42 points"}});
       image("bilan");
       arbre.regler_affichage(nullptr);
     }

@@ -26,14 +26,19 @@ struct Ecran {
   moteur::Arbre arbre;
   jeu::Theatre* t = nullptr;
   EcranCampagne* e = nullptr;
+  Json brute;  // la vue telle que le serveur l'a écrite ; `poser` la fait lire au service
   explicit Ecran(Json vue = essais_campagne::vue_essai()) {
     arbre.racine().creer<jeu::Reseau>();
     t = arbre.racine().creer<jeu::Theatre>();
-    t->vue = std::move(vue);
+    poser(std::move(vue));
     EcranCampagne::enregistrer(arbre);
     arbre.changer_ecran("campagne");
     images(3);
     e = dynamic_cast<EcranCampagne*>(arbre.ecran_courant());
+  }
+  void poser(Json vue) {
+    t->vue = essais_campagne::fiche(vue);
+    brute = std::move(vue);
   }
   void images(int n) { arbre.executer_images(n, 1.0 / 60.0); }
   template <class T = moteur::Controle>
@@ -110,9 +115,9 @@ TEST(EcranCampagneCarte, UnAppuiChoisitLeSecteurEtOuvreSonPanneau) {
   EXPECT_EQ(s.e->selection, 9);
   EXPECT_EQ(s.trouve("BoutonEnvoyerIci"), nullptr);
   // Une nouvelle vue : le panneau du secteur choisi se remplit de nouveau (la compagnie est partie en 3).
-  Json v = s.t->vue;
+  Json v = s.brute;
   v["compagnies"][0]["secteur"] = 3;
-  s.t->vue = v;
+  s.poser(v);
   s.t->vue_change.emettre();
   s.images(2);
   EXPECT_NE(s.trouve("BoutonEnvoyerIci"), nullptr);
@@ -146,9 +151,9 @@ TEST(EcranCampagneCarte, LaCarteSeRedessineSeulementQuandLaVueChange) {
   s.t->vue_change.emettre();  // la même vue, relue
   composer(30);
   EXPECT_EQ(carte->dessins, d0);
-  Json v = s.t->vue;
+  Json v = s.brute;
   v["secteurs"][3]["proprio"] = "N";
-  s.t->vue = v;
+  s.poser(v);
   s.t->vue_change.emettre();
   composer(2);
   EXPECT_EQ(carte->dessins, d0 + 1);
@@ -163,10 +168,10 @@ TEST(EcranCampagneCarte, PanneauDeLaCompagnieMarquesEtRefusHorsLigne) {
   EXPECT_EQ(s.trouve<moteur::Bouton>("Seuil_40")->texte(), "● 40 %");
   EXPECT_EQ(s.trouve<moteur::Bouton>("Seuil_60")->texte(), "60 %");
   EXPECT_EQ(s.trouve<moteur::Bouton>("Posture_tenir")->texte(), "Tenir");
-  Json v = s.t->vue;
+  Json v = s.brute;
   v["compagnies"][0]["posture"] = "harceler";
   v["compagnies"][0]["seuil"] = 60;
-  s.t->vue = v;
+  s.poser(v);
   s.t->vue_change.emettre();
   s.images(2);
   EXPECT_EQ(s.trouve<moteur::Bouton>("Posture_harceler")->texte(), "● Harceler");
@@ -195,9 +200,9 @@ TEST(EcranCampagneCarte, UneRelectureEntreAppuiEtRelachementNePerdPasLeGeste) {
   const std::size_t avant = s.avis().size();
   s.arbre.injecter(moteur::Evenement::clic(p, moteur::BOUTON_GAUCHE, true, moteur::MASQUE_GAUCHE));
   s.images(1);
-  Json v = s.t->vue;
+  Json v = s.brute;
   v["compagnies"][0]["posture"] = "tenir";
-  s.t->vue = v;
+  s.poser(v);
   s.t->vue_change.emettre();
   s.images(1);
   // Pendant l'appui, le bouton touché est toujours celui du panneau.
@@ -213,9 +218,9 @@ TEST(EcranCampagneCarte, UneRelectureEntreAppuiEtRelachementNePerdPasLeGeste) {
 
 TEST(EcranCampagneCarte, FormulaireDAbsenceChoixLocauxEtRefusQuiLeGarde) {
   Ecran s;
-  Json v = s.t->vue;
+  Json v = s.brute;
   v["compagnies"][0]["posture"] = "tenir";
-  s.t->vue = v;
+  s.poser(v);
   s.presser("BoutonAbsent");
   ASSERT_TRUE(s.e->panneau_absent->visible());
   EXPECT_EQ(s.e->absent_posture, "tenir");
@@ -257,7 +262,8 @@ TEST(EcranCampagneCarte, PanneauPourRejoindreEtBilanDAbsence) {
   ASSERT_NE(s.trouve<moteur::Bouton>("BoutonRejoindreNord"), nullptr);
   EXPECT_EQ(s.trouve<moteur::Bouton>("BoutonRejoindreNord")->texte(), "Coalition du Nord (4)");
   EXPECT_EQ(s.trouve<moteur::Bouton>("BoutonRejoindreSud")->texte(), "Coalition du Sud (3)");
-  s.t->vue["campagne"]["deploiement_ouvert"] = false;
+  s.brute["campagne"]["deploiement_ouvert"] = false;
+  s.poser(s.brute);
   s.e->_maj_rejoindre();
   s.images(1);
   t = Ecran::textes(s.e->boite_rejoindre.get());
@@ -267,7 +273,8 @@ TEST(EcranCampagneCarte, PanneauPourRejoindreEtBilanDAbsence) {
   // Le bilan : titre, cinq lignes au plus, « Voir la carte » qui le ferme.
   Json bilan{{"montrer", true}, {"lignes", Json::array()}};
   for (int k = 0; k < 7; ++k) bilan["lignes"].push_back("Kervo pris à H" + std::to_string(10 + k));
-  jeu::PanneauxCampagne::remplir_bilan(*s.e, bilan);
+  std::string raison;
+  jeu::PanneauxCampagne::remplir_bilan(*s.e, jeu::lire_absence(bilan, raison).value());
   s.images(1);
   ASSERT_TRUE(s.e->panneau_absence->visible());
   t = Ecran::textes(s.e->boite_absence.get());

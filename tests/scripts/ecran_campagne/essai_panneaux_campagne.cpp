@@ -12,15 +12,26 @@ using jeu::PanneauxCampagne;
 using moteur::Json;
 
 // Le service seul, tenant la vue d'essai (la compagnie du joueur est la première de la liste).
+// La vue brute `v` se modifie ; `th()` la fait lire au service, comme une réponse du serveur.
 struct Service {
   jeu::Theatre t;
-  Service() { t.vue = essais_campagne::vue_essai(); }
-  Json& moi() { return t.vue["compagnies"][0]; }
+  Json v = essais_campagne::vue_essai();
+  Json& moi() { return v["compagnies"][0]; }
+  const jeu::Theatre& th() {
+    t.vue = essais_campagne::fiche(v);
+    return t;
+  }
 };
+
+// Le bilan d'absence tel que le service le lit (mal formé : aucun).
+jeu::FicheAbsence absence_de(const Json& bilan) {
+  std::string raison;
+  return jeu::lire_absence(bilan, raison).value_or(jeu::FicheAbsence{});
+}
 
 TEST(PanneauxCampagne, TitreDuSecteurAuSingulierEtAuPluriel) {
   Service s;
-  s.t.vue["carte"][4]["terrain"] = "colline";
+  s.v["carte"][4]["terrain"] = "colline";
   struct Cas {
     int i;
     const char* attendu;
@@ -32,15 +43,15 @@ TEST(PanneauxCampagne, TitreDuSecteurAuSingulierEtAuPluriel) {
       {-1, ""},
       {35, ""},
   };
-  for (const Cas& k : cas) EXPECT_EQ(PanneauxCampagne::titre_secteur(s.t, k.i), k.attendu) << k.i;
+  for (const Cas& k : cas) EXPECT_EQ(PanneauxCampagne::titre_secteur(s.th(), k.i), k.attendu) << k.i;
 }
 
 TEST(PanneauxCampagne, CorpsDuSecteurPriseBatailleEtCompagniesEnVueSeulement) {
   Service s;
-  s.t.vue["secteurs"][16]["prise"] = 0.999;
-  s.t.vue["secteurs"][23]["prise"] = 0.29;
-  s.t.vue["secteurs"][23]["prise_par"] = "S";
-  s.t.vue["batailles"][0]["jouee"] = true;
+  s.v["secteurs"][16]["prise"] = 0.999;
+  s.v["secteurs"][23]["prise"] = 0.29;
+  s.v["secteurs"][23]["prise_par"] = "S";
+  s.v["batailles"][0]["jouee"] = true;
   struct Cas {
     int i;
     std::string attendu;
@@ -56,7 +67,7 @@ TEST(PanneauxCampagne, CorpsDuSecteurPriseBatailleEtCompagniesEnVueSeulement) {
       // Hors de vue : jamais les compagnies, même quand la vue en porte.
       {12, "Tenu par : Sud · protection ×1.35 pour qui le tient\nHors de vue : on ne sait pas qui s'y trouve"},
   };
-  for (const Cas& k : cas) EXPECT_EQ(PanneauxCampagne::corps_secteur(s.t, k.i), k.attendu) << k.i;
+  for (const Cas& k : cas) EXPECT_EQ(PanneauxCampagne::corps_secteur(s.th(), k.i), k.attendu) << k.i;
 }
 
 TEST(PanneauxCampagne, BoutonsOffertsSelonLaCompagnie) {
@@ -83,9 +94,9 @@ TEST(PanneauxCampagne, BoutonsOffertsSelonLaCompagnie) {
     else
       s.moi()["secteur"] = k.secteur_cie;
     s.moi()["dispersee"] = k.dispersee;
-    s.t.vue["batailles"][0]["jouable"] = k.jouable;
-    EXPECT_EQ(PanneauxCampagne::offre_envoyer(s.t, k.i), k.envoyer) << k.quoi;
-    EXPECT_EQ(PanneauxCampagne::offre_jouer(s.t, k.i), k.jouer) << k.quoi;
+    s.v["batailles"][0]["jouable"] = k.jouable;
+    EXPECT_EQ(PanneauxCampagne::offre_envoyer(s.th(), k.i), k.envoyer) << k.quoi;
+    EXPECT_EQ(PanneauxCampagne::offre_jouer(s.th(), k.i), k.jouer) << k.quoi;
   }
 }
 
@@ -108,7 +119,7 @@ TEST(PanneauxCampagne, AvisDUnOrdreAccepte) {
     s.moi()["chemin"] = k.chemin;
     if (!k.arrivee.is_null()) s.moi()["arrivee_s"] = k.arrivee;
     s.moi()["secteur"] = k.secteur_cie;
-    EXPECT_EQ(PanneauxCampagne::avis_ordre(s.t, 10), k.attendu) << k.quoi;
+    EXPECT_EQ(PanneauxCampagne::avis_ordre(s.th(), 10), k.attendu) << k.quoi;
   }
 }
 
@@ -119,35 +130,35 @@ TEST(PanneauxCampagne, EtatDeLaCompagnieJournalEtBilanBornes) {
   s.moi()["retranchement_nom"] = "tranchées";
   s.moi()["desorganisee"] = true;
   s.moi()["delegue"] = "Zoé\x1b";
-  EXPECT_EQ(PanneauxCampagne::etat_compagnie(s.t),
+  EXPECT_EQ(PanneauxCampagne::etat_compagnie(s.th()),
             "Secteur : Lestrade (collines)\nEn marche vers Pradelles (2 secteurs), prochain dans 5 min\n"
             "Effectifs 82 / 100 · ravitaillement 76 % · tranchées · désorganisée\n"
             "Confiée à Zoé (un secteur autour au plus)\nVos points : 37");
   s.moi()["dispersee"] = true;
   s.moi()["retour_dans_s"] = 3900;
   s.moi()["delegue"] = nullptr;
-  EXPECT_EQ(PanneauxCampagne::etat_compagnie(s.t), "Dispersée : elle se reforme à l'arrière dans 1 h 05.\nVos points : 37");
+  EXPECT_EQ(PanneauxCampagne::etat_compagnie(s.th()), "Dispersée : elle se reforme à l'arrière dans 1 h 05.\nVos points : 37");
   s.moi()["moi"] = false;
-  EXPECT_EQ(PanneauxCampagne::etat_compagnie(s.t), "");
+  EXPECT_EQ(PanneauxCampagne::etat_compagnie(s.th()), "");
   // Journal : les six premiers, l'heure tronquée, le texte sans caractère de commande.
-  for (int k = 0; k < 8; ++k) s.t.vue["journal"].push_back({{"h", 12.7 + k}, {"texte", "prise\n de Kervo"}});
-  const auto j = PanneauxCampagne::evenements(s.t);
+  for (int k = 0; k < 8; ++k) s.v["journal"].push_back({{"h", 12.7 + k}, {"texte", "prise\n de Kervo"}});
+  const auto j = PanneauxCampagne::evenements(s.th());
   ASSERT_EQ(j.size(), 6u);
   EXPECT_EQ(j.front(), "H12 · prise de Kervo");
   EXPECT_EQ(j.back(), "H17 · prise de Kervo");
   // Une ligne qui porte déjà son heure ne la reçoit pas deux fois ; « Hameau · » ou « H4· » ne la portent pas.
-  s.t.vue["journal"] = Json::array();
+  s.v["journal"] = Json::array();
   for (const char* texte : {"H3 · Bois-Lamier pris", "Hameau · pris", "H4· pris", "H · pris"})
-    s.t.vue["journal"].push_back({{"h", 3.2}, {"texte", texte}});
-  EXPECT_EQ(PanneauxCampagne::evenements(s.t),
+    s.v["journal"].push_back({{"h", 3.2}, {"texte", texte}});
+  EXPECT_EQ(PanneauxCampagne::evenements(s.th()),
             (std::vector<std::string>{"H3 · Bois-Lamier pris", "H3 · Hameau · pris", "H3 · H4· pris", "H3 · H · pris"}));
   // Bilan d'absence : cinq lignes au plus ; un bilan sans liste n'en a aucune.
   Json bilan{{"montrer", true}, {"lignes", Json::array()}};
   for (int k = 0; k < 7; ++k) bilan["lignes"].push_back("ligne " + std::to_string(k));
-  const auto l = PanneauxCampagne::lignes_absence(bilan);
+  const auto l = PanneauxCampagne::lignes_absence(absence_de(bilan));
   ASSERT_EQ(l.size(), 5u);
   EXPECT_EQ(l.front(), "• ligne 0");
-  EXPECT_TRUE(PanneauxCampagne::lignes_absence({{"lignes", "trois"}}).empty());
+  EXPECT_TRUE(PanneauxCampagne::lignes_absence(absence_de({{"lignes", "trois"}})).empty());
 }
 
 }  // namespace

@@ -2,9 +2,12 @@
 // Une vue de campagne d'essai, telle que le serveur l'envoie : 7 × 5 secteurs tenus par le Nord (à
 // gauche), le Sud (à droite) et Kostrava (au centre), des routes, des pions, une bataille, une prise en
 // cours, un secteur hors de vue. La compagnie du joueur (Nord) marche de 9 vers 11 par 10.
+#include <gtest/gtest.h>
+
 #include <string>
 
 #include "moteur/donnees/json.h"
+#include "scripts/enligne/fiches_campagne.h"
 
 namespace essais_campagne {
 
@@ -69,6 +72,14 @@ inline moteur::Json vue_essai() {
          {"coalitions", {{"N", "Nord"}, {"S", "Sud"}, {"K", "Kostrava"}}},
          {"journal", Json::array()}};
   return v;
+}
+
+// La fiche d'une vue que l'essai sait bien formée (un refus est une faute de l'essai).
+inline jeu::FicheVue fiche(const moteur::Json& v) {
+  std::string raison;
+  std::optional<jeu::FicheVue> f = jeu::lire_vue(v, raison);
+  EXPECT_TRUE(f.has_value()) << raison;
+  return f.value_or(jeu::FicheVue{});
 }
 
 }  // namespace essais_campagne

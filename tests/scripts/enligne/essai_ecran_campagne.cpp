@@ -20,6 +20,7 @@
 #include "scripts/ecrans.h"
 #include "scripts/enligne/reseau.h"
 #include "scripts/enligne/theatre.h"
+#include "tests/scripts/ecran_campagne/vue_campagne_essai.h"
 
 using jeu::EcranCampagne;
 using jeu::ReponseServeur;
@@ -110,18 +111,26 @@ TEST(EcranCampagneRegles, EchelleDeLInterfaceSelonLeRendu) {
   for (const auto& [v, e] : cas) EXPECT_FLOAT_EQ(EcranCampagne::echelle_rendu(v), e) << v.value_or("(aucune)");
 }
 
+// La ligne d'info lit les enregistrements « campagne » et « moi » d'une vue, tels que le service les lit.
+std::string info(const Json& campagne, const Json& moi) {
+  Json v{{"carte", Json::array()}, {"secteurs", Json::array()}, {"moi", moi}};
+  if (!campagne.empty()) v["campagne"] = campagne;
+  const jeu::FicheVue f = essais_campagne::fiche(v);
+  return EcranCampagne::texte_info(f.campagne, f.moi);
+}
+
 TEST(EcranCampagneRegles, LigneDInfo) {
-  EXPECT_EQ(EcranCampagne::texte_info(Json::object(), Json::object()), "Campagne : liaison avec le serveur…");
+  EXPECT_EQ(info(Json::object(), Json::object()), "Campagne : liaison avec le serveur…");
   const Json c{{"nom", "Essai"},       {"cycle", 3},      {"heure", 41.7},
                {"phase_nom", "Percée"}, {"reste_s", 65 * 60}, {"points", {{"N", 120}, {"S", 95}}},
                {"joueurs", {{"N", 4}}}};
   const std::string base =
       "Essai n° 3 · H 41 / 72 · Percée · fin dans 1 h 05 · Nord 120 pts (4 j.) – Sud 95 pts (0 j.)";
-  EXPECT_EQ(EcranCampagne::texte_info(c, Json{{"inscrit", false}, {"coalition", "N"}}), base);
-  EXPECT_EQ(EcranCampagne::texte_info(c, Json{{"inscrit", true}, {"coalition", "N"}}), base + " · vous : Nord");
-  EXPECT_EQ(EcranCampagne::texte_info(c, Json{{"inscrit", true}, {"coalition", "S"}}), base + " · vous : Sud");
+  EXPECT_EQ(info(c, Json{{"inscrit", false}, {"coalition", "N"}}), base);
+  EXPECT_EQ(info(c, Json{{"inscrit", true}, {"coalition", "N"}}), base + " · vous : Nord");
+  EXPECT_EQ(info(c, Json{{"inscrit", true}, {"coalition", "S"}}), base + " · vous : Sud");
   // Un nom venu du serveur reste une ligne de texte (la règle des textes du serveur : les invisibles retirés).
-  EXPECT_EQ(EcranCampagne::texte_info(Json{{"nom", "A\nB"}}, Json::object()).substr(0, 3), "AB ");
+  EXPECT_EQ(info(Json{{"nom", "A\nB"}}, Json::object()).substr(0, 3), "AB ");
 }
 
 TEST_F(EcranCampagneEssai, HorsLigneUnAvisOrangePretAussitotEtTroisBoutons) {
@@ -140,7 +149,7 @@ TEST_F(EcranCampagneEssai, HorsLigneUnAvisOrangePretAussitotEtTroisBoutons) {
   EXPECT_FALSE(theatre().suivi);
   EXPECT_FALSE(e->panneau_rejoindre->visible());
   // Plusieurs campagnes encore connues : « Autre campagne » aussi.
-  theatre().liste = Json::array({Json{{"id", "a"}}, Json{{"id", "b"}}});
+  theatre().liste = {jeu::EntreeCampagne{.id = "a"}, jeu::EntreeCampagne{.id = "b"}};
   arbre.changer_ecran("campagne");
   images(2);
   e = dynamic_cast<EcranCampagne*>(arbre.ecran_courant());
@@ -153,7 +162,7 @@ TEST_F(EcranCampagneEssai, HorsLigneUnAvisOrangePretAussitotEtTroisBoutons) {
 // elle donne un avis, et la relecture démarre quand même, 10 s plus tard.
 TEST_F(EcranCampagneEssai, ListeTenueVueDemandeeEtRelectureLanceeMalgreLeRefus) {
   reseau().mode = "en_ligne";
-  theatre().liste = Json::array({Json{{"id", "essai"}}});
+  theatre().liste = {jeu::EntreeCampagne{.id = "essai"}};
   theatre().id = "essai";
   EcranCampagne* e = ouvrir();
   ASSERT_NE(e, nullptr);
@@ -318,7 +327,7 @@ struct RobotSuivi : moteur::Noeud, jeu::SuiviCampagne {
 TEST_F(EcranCampagneEssai, LeRobotRecoitLEcranAvantLaConnexion) {
   auto* robot = arbre.racine().creer<RobotSuivi>();
   reseau().mode = "en_ligne";
-  theatre().liste = Json::array({Json{{"id", "essai"}}});
+  theatre().liste = {jeu::EntreeCampagne{.id = "essai"}};
   theatre().id = "essai";
   ASSERT_TRUE(theatre()._prendre_vue(bonne(vue(false, false))));
   EcranCampagne* e = ouvrir();
@@ -333,7 +342,7 @@ TEST_F(EcranCampagneEssai, LeRobotRecoitLEcranAvantLaConnexion) {
 // (ici refusée par un serveur muet : les textes d'attente).
 TEST_F(EcranCampagneEssai, AutreCampagneSuitLaSuivanteEtAttendSaVue) {
   reseau().mode = "en_ligne";
-  theatre().liste = Json::array({Json{{"id", "a"}}, Json{{"id", "b"}}, Json{{"id", "c"}}});
+  theatre().liste = {jeu::EntreeCampagne{.id = "a"}, jeu::EntreeCampagne{.id = "b"}, jeu::EntreeCampagne{.id = "c"}};
   theatre().id = "c";
   ASSERT_TRUE(theatre()._prendre_vue(bonne(vue(true, false))));
   EcranCampagne* e = ouvrir();

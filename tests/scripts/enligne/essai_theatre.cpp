@@ -46,6 +46,20 @@ Json vue_essai() {
               {"journal", Json::array({Json{{"h", 3}, {"texte", "Le Col est pris"}}})}};
 }
 
+// Le ticket et la liste que l'essai sait bien formés, lus comme le service les lit.
+jeu::TicketBataille ticket_de(const Json& t) {
+  std::string raison;
+  auto k = jeu::lire_ticket(t, raison);
+  EXPECT_TRUE(k.has_value()) << raison;
+  return k.value_or(jeu::TicketBataille{});
+}
+std::vector<jeu::EntreeCampagne> liste_de(const Json& campagnes) {
+  std::string raison;
+  auto l = jeu::lire_liste_campagnes(Json{{"campagnes", campagnes}}, raison);
+  EXPECT_TRUE(l.has_value()) << raison;
+  return l.value_or(std::vector<jeu::EntreeCampagne>{});
+}
+
 ReponseServeur bonne(Json corps) {
   ReponseServeur r;
   r.ok = true;
@@ -110,7 +124,7 @@ TEST(Theatre, ChoixDeLaCampagneSuivie) {
       {Json::array({Json{{"id", "alpha"}}, Json{{"id", "beta"}}}), "alpha"},
       {Json::array(), ""},
   };
-  for (const auto& c : cas) EXPECT_EQ(Theatre::choisir(c.liste), c.choisie) << c.liste.dump();
+  for (const auto& c : cas) EXPECT_EQ(Theatre::choisir(liste_de(c.liste)), c.choisie) << c.liste.dump();
 }
 
 TEST(Theatre, IdentifiantsDeCampagneSurs) {
@@ -145,7 +159,7 @@ TEST_F(ServiceTheatre, VueMalFormeeRefuseeSansToucherLaPrecedente) {
   }
   ASSERT_TRUE(t->_prendre_vue(bonne(vue_essai())));
   EXPECT_EQ(annonces, 1);
-  const Json avant = t->vue;
+  const jeu::FicheVue avant = t->vue;
 
   struct Cas {
     const char* quoi;
@@ -237,29 +251,29 @@ TEST_F(ServiceTheatre, UneRelectureEnRetardNEffacePasUneAction) {
       v["compagnies"][1]["seuil"] = r.seuil;
       t->_prendre_vue_de(bonne(v), numeros[static_cast<std::size_t>(r.envoi)], c.envois[static_cast<std::size_t>(r.envoi)].action);
     }
-    EXPECT_EQ(moteur::json_entier(t->ma_compagnie(), "seuil", 0), c.seuil) << c.quoi;
+    EXPECT_EQ(t->ma_compagnie().value().seuil, c.seuil) << c.quoi;
     // Une relecture partie après tout cela suit de nouveau le serveur.
     v["compagnies"][1]["seuil"] = 20;
     EXPECT_TRUE(t->_prendre_vue_de(bonne(v), t->_partir(false), false)) << c.quoi;
-    EXPECT_EQ(moteur::json_entier(t->ma_compagnie(), "seuil", 0), 20) << c.quoi;
+    EXPECT_EQ(t->ma_compagnie().value().seuil, 20) << c.quoi;
   }
 }
 
 TEST_F(ServiceTheatre, QuestionsSurLaVue) {
-  EXPECT_TRUE(t->campagne().empty());
+  EXPECT_FALSE(t->campagne().present);
   EXPECT_FALSE(t->inscrit());
-  EXPECT_TRUE(t->ma_compagnie().empty());
+  EXPECT_FALSE(t->ma_compagnie());
   ASSERT_TRUE(t->_prendre_vue(bonne(vue_essai())));
-  EXPECT_EQ(moteur::json_texte(t->campagne(), "nom"), "Essai");
+  EXPECT_EQ(t->campagne().nom, "Essai");
   EXPECT_TRUE(t->inscrit());
-  EXPECT_EQ(moteur::json_texte(t->ma_compagnie(), "nom"), "1re cie");
-  EXPECT_EQ(moteur::json_texte(t->secteur_carte(0), "nom"), "Bois-Lamier");
-  EXPECT_TRUE(t->secteur_carte(-1).empty());
-  EXPECT_TRUE(t->secteur_carte(3).empty());
-  EXPECT_TRUE(t->etat_secteur(3).empty());
-  EXPECT_EQ(moteur::json_texte(t->etat_secteur(1), "prise_par"), "N");
-  EXPECT_TRUE(moteur::json_booleen(t->bataille_en(2), "jouable"));
-  EXPECT_TRUE(t->bataille_en(1).empty());
+  EXPECT_EQ(t->ma_compagnie().value().nom, "1re cie");
+  EXPECT_EQ(t->secteur_carte(0).value().nom, "Bois-Lamier");
+  EXPECT_FALSE(t->secteur_carte(-1));
+  EXPECT_FALSE(t->secteur_carte(3));
+  EXPECT_FALSE(t->etat_secteur(3));
+  EXPECT_EQ(t->etat_secteur(1).value().prise_par, "N");
+  EXPECT_TRUE(t->bataille_en(2).value().jouable);
+  EXPECT_FALSE(t->bataille_en(1));
   EXPECT_FALSE(t->dans_alliance());
   EXPECT_EQ(t->mon_alliance(), nullptr);
   const Json invitation = {{"id", "a2"}, {"nom", "Ours"}, {"sigle", "OURS"}, {"chef_nom", "Cid"}, {"membres", 3}};
@@ -352,7 +366,7 @@ TEST_F(ServiceTheatre, AllianceHostileRefuseeEtFicheDAvantGardee) {
 }
 
 TEST_F(ServiceTheatre, AutreCampagneFaitLeTourDansLOrdreDeLaListe) {
-  t->liste = Json::array({Json{{"id", "a"}}, Json{{"id", "b"}}, Json{{"id", "c"}}});
+  t->liste = liste_de(Json::array({Json{{"id", "a"}}, Json{{"id", "b"}}, Json{{"id", "c"}}}));
   t->id = "a";
   std::vector<std::string> suivies;
   for (int i = 0; i < 3; ++i) {
@@ -365,21 +379,21 @@ TEST_F(ServiceTheatre, AutreCampagneFaitLeTourDansLOrdreDeLaListe) {
     for (int n = 0; n < 5 && !*fini; ++n) arbre.image(0.016);
     ASSERT_TRUE(*fini);
     // La vue est vidée ; sans réseau, la nouvelle n'arrive pas.
-    EXPECT_TRUE(t->vue.empty());
+    EXPECT_TRUE(t->vue.vide());
     suivies.push_back(t->id);
   }
   EXPECT_EQ(suivies, (std::vector<std::string>{"b", "c", "a"}));
   // Une seule campagne : rien ne bouge.
-  t->liste = Json::array({Json{{"id", "a"}}});
+  t->liste = liste_de(Json::array({Json{{"id", "a"}}}));
   ASSERT_TRUE(t->_prendre_vue(bonne(vue_essai())));
   t->lancer([this](moteur::FermetureTenue) -> moteur::Tache<> { co_await t->autre_campagne(); });
   arbre.image(0.016);
   EXPECT_EQ(t->id, "a");
-  EXPECT_FALSE(t->vue.empty());
+  EXPECT_FALSE(t->vue.vide());
 }
 
 TEST(Theatre, CorpsDuResultatBorneEtDuree) {
-  const Json ticket{{"ticket", "abc"}, {"campagne", "essai"}, {"debut_ms", 1000}};
+  const jeu::TicketBataille ticket = ticket_de(Json{{"ticket", "abc"}, {"campagne", "essai"}, {"debut_ms", 1000}});
   const Json c = Theatre::corps_resultat(ticket, true, 1.3, -0.2, 26500);
   EXPECT_EQ(c["ticket"], "abc");
   EXPECT_EQ(c["victoire"], true);
@@ -410,7 +424,7 @@ TEST_F(ServiceTheatre, ResultatSansReponseRenvoyeUneFoisPuisTicketVide) {
   arbre.image(0.016);
   r->adresse = "https://127.0.0.1:1";
   t->id = "autre";
-  t->bataille = Json{{"ticket", "0123"}, {"campagne", "essai"}, {"debut_ms", moteur::Horloges::monotone_ms()}};
+  t->bataille = ticket_de(Json{{"ticket", "0123"}, {"campagne", "essai"}, {"debut_ms", moteur::Horloges::monotone_ms()}});
   arbre.regler_pause(true);
   std::optional<ReponseServeur> rep;
   const int images = jusqu_a_la_fin(t->envoyer_resultat(true, 0.3, 0.7), rep);
@@ -418,7 +432,7 @@ TEST_F(ServiceTheatre, ResultatSansReponseRenvoyeUneFoisPuisTicketVide) {
   EXPECT_TRUE(rep->reseau);
   // L'attente du renvoi compte le temps réel des images : au moins 2 s de plus que les deux envois.
   EXPECT_GE(images * 0.016, Theatre::ATTENTE_RENVOI);
-  EXPECT_TRUE(t->bataille.empty());
+  EXPECT_FALSE(t->bataille);
   EXPECT_EQ(t->id, "essai");
   arbre.regler_pause(false);
 }
@@ -472,14 +486,14 @@ TEST_F(ServiceTheatre, RelectureSeulementEnLigneLiaisonBonne) {
 // Le ticket que la bataille a pris à l'ouverture est celui qui part ; un ticket pris depuis pour une autre
 // bataille reste au service.
 TEST_F(ServiceTheatre, ResultatDuTicketDeLaBatailleLaisseUnTicketPlusRecent) {
-  t->bataille = Json{{"ticket", "recent"}, {"campagne", "essai"}};
+  t->bataille = ticket_de(Json{{"ticket", "recent"}, {"campagne", "essai"}});
   std::optional<ReponseServeur> r;
-  jusqu_a_la_fin(t->envoyer_resultat(false, 0.5, 0.5, Json{{"ticket", "ancien"}, {"campagne", "nord"}}), r);
+  jusqu_a_la_fin(t->envoyer_resultat(false, 0.5, 0.5, ticket_de(Json{{"ticket", "ancien"}, {"campagne", "nord"}})), r);
   ASSERT_TRUE(r.has_value());
   EXPECT_EQ(t->id, "nord");
-  EXPECT_EQ(t->bataille["ticket"], "recent");
+  EXPECT_EQ(t->bataille.value().ticket, "recent");
   jusqu_a_la_fin(t->envoyer_resultat(false, 0.5, 0.5, t->bataille), r);
-  EXPECT_TRUE(t->bataille.empty());
+  EXPECT_FALSE(t->bataille);
 }
 
 // La fin d'une bataille de campagne : son résultat part par le service (ici vers un serveur muet, renvoyé
@@ -490,8 +504,8 @@ TEST(Theatre, BatailleDeCampagneEnvoieSonResultatParLeService) {
   Theatre* t = b.arbre.service<Theatre>();
   ASSERT_TRUE(r && t);
   r->adresse = "https://127.0.0.1:1";
-  t->bataille = Json{{"ticket", "0123"}, {"secteur_nom", "Col"}, {"campagne", "essai"},
-                     {"debut_ms", moteur::Horloges::monotone_ms()}};
+  t->bataille = ticket_de(Json{{"ticket", "0123"}, {"secteur_nom", "Col"}, {"campagne", "essai"},
+                               {"debut_ms", moteur::Horloges::monotone_ms()}});
   jeu::Principal* p = b.ouvrir();
   ASSERT_NE(p, nullptr);
   ASSERT_TRUE(p->bataille_campagne());
@@ -506,7 +520,7 @@ TEST(Theatre, BatailleDeCampagneEnvoieSonResultatParLeService) {
   EXPECT_EQ(lignes[0], "Résultat envoyé au serveur de la campagne…");
   EXPECT_EQ(lignes[1].rfind("Le serveur n'a pas retenu ce résultat (", 0), 0u) << lignes[1];
   EXPECT_EQ(t->id, "essai");
-  EXPECT_TRUE(t->bataille.empty());
+  EXPECT_FALSE(t->bataille);
 }
 
 TEST_F(ServiceTheatre, ListePriseSansIdentifiantDouteuxEtChoixRefaitQuandLaSuivieDisparait) {

@@ -60,7 +60,7 @@ struct Bataille {
       c.mode = "expedition";
       c.expedition.active = true;
     } else if (g == Genre::campagne) {
-      arbre.racine().trouver_type<jeu::Theatre>("Theatre")->bataille = moteur::Json{{"secteur_nom", "Col"}};
+      arbre.racine().trouver_type<jeu::Theatre>("Theatre")->bataille = jeu::TicketBataille{.secteur_nom = "Col"};
     }
     moteur::Arguments::definir(std::move(options));
     arbre.changer_ecran("principal");

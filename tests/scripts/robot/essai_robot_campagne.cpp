@@ -5,6 +5,7 @@
 #include "moteur/donnees/json.h"
 #include "scripts/enligne/theatre.h"
 #include "scripts/robot/robot.h"
+#include "tests/scripts/ecran_campagne/vue_campagne_essai.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ using moteur::Json;
 Json vue(const std::vector<std::string>& proprios, Json voisins_de_3 = Json::array({2, 4, 9, 10})) {
   Json carte = Json::array(), secteurs = Json::array();
   for (int i = 0; i < static_cast<int>(proprios.size()); ++i) {
-    Json c{{"id", i}};
+    Json c{{"id", i}, {"col", i}, {"lig", 0}};
     if (i == 3 && !voisins_de_3.is_null()) c["voisins"] = voisins_de_3;
     carte.push_back(c);
     secteurs.push_back({{"proprio", proprios[static_cast<std::size_t>(i)]}});
@@ -47,7 +48,7 @@ TEST(RobotCampagne, LeButDeLOrdreEstLeDernierVoisinNonTenuSinonBoisLamier) {
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.quoi);
     jeu::Theatre t;
-    t.vue = vue(c.proprios, c.voisins);
+    t.vue = essais_campagne::fiche(vue(c.proprios, c.voisins));
     EXPECT_EQ(RobotEssai::cible_sans_joueur(t, c.secteur), c.cible);
   }
 }
@@ -67,7 +68,18 @@ TEST(RobotCampagne, CompagnieGardeeHorsDeBoisLamierAvecVingtOuDispersee) {
       {{{"secteur", 3}, {"dispersee", true}}, true},
       {{{"secteur", 10}, {"force", 4}, {"dispersee", true}}, false},
   };
-  for (const auto& c : cas) EXPECT_EQ(RobotEssai::compagnie_gardee(c.cie), c.gardee) << c.cie.dump();
+  for (const auto& c : cas) {
+    // La compagnie lue comme le service la lit : une compagnie sans secteur fait refuser la vue entière.
+    Json v = vue(std::vector<std::string>(11, "N"));
+    Json cie = c.cie;
+    if (!cie.empty()) cie["moi"] = true;
+    v["compagnies"] = Json::array({cie});
+    std::string raison;
+    const auto f = jeu::lire_vue(v, raison);
+    jeu::Theatre t;
+    if (f) t.vue = *f;
+    EXPECT_EQ(RobotEssai::compagnie_gardee(t.ma_compagnie()), c.gardee) << c.cie.dump();
+  }
 }
 
 }  // namespace
