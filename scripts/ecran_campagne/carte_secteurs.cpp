@@ -12,12 +12,11 @@
 namespace jeu {
 
 using moteur::Couleur;
-using moteur::Json;
 
 namespace {
 
 constexpr float PI = 3.14159265358979f;
-// Au-delà, une valeur ou une grille n'a plus de sens : bornes de la lecture.
+// Au-delà, la carte ne dessine plus : une grille plus grande ou plus de losanges n'y tiendraient pas.
 constexpr int GRILLE_MAX = 64;
 constexpr int LOSANGES_MAX = 12;
 
@@ -25,118 +24,11 @@ const Couleur VERT_ALLIANCE = Couleur::hex("#2F7A4A");
 const Couleur FOND_AMI = Couleur::hex("#D7E3F2");
 const Couleur FOND_ENNEMI = Couleur::hex("#F2D5CF");
 
-bool est_entier(const Json& j) { return j.is_number_integer() || j.is_number_unsigned(); }
-
-std::optional<int> entier_borne(const Json& j, std::string_view cle) {
-  if (!j.is_object()) return std::nullopt;
-  auto it = j.find(cle);
-  if (it == j.end() || !est_entier(*it)) return std::nullopt;
-  const std::int64_t v = moteur::json_vers_entier(*it);
-  if (v < -1000000000 || v > 1000000000) return std::nullopt;
-  return static_cast<int>(v);
-}
-
-std::string texte_de(const Json& j, std::string_view cle, std::size_t max = 40) {
-  if (!j.is_object()) return {};
-  auto it = j.find(cle);
-  if (it == j.end() || !it->is_string()) return {};
-  return texte_affichable(it->get_ref<const std::string&>(), max);
-}
-
-bool booleen_de(const Json& j, std::string_view cle) {
-  if (!j.is_object()) return false;
-  auto it = j.find(cle);
-  return it != j.end() && it->is_boolean() && it->get<bool>();
-}
-
-std::optional<double> reel_de(const Json& j, std::string_view cle) {
-  if (!j.is_object()) return std::nullopt;
-  auto it = j.find(cle);
-  if (it == j.end() || !it->is_number()) return std::nullopt;
-  const double v = moteur::json_vers_reel(*it);
-  if (!std::isfinite(v)) return std::nullopt;
-  return v;
-}
-
-double borne01(double v) { return std::clamp(v, 0.0, 1.0); }
-
 }  // namespace
-
-std::string texte_json(const moteur::Json& j, std::string_view cle, std::size_t max, std::string_view defaut) {
-  const Json& v = moteur::json_membre(j, cle);
-  return v.is_string() ? texte_affichable(v.get_ref<const std::string&>(), max) : std::string(defaut);
-}
 
 std::string texte_affichable(std::string_view t, std::size_t max) { return moteur::texte_ecran(t, max); }
 
 // --- Lecture de la vue ---
-
-VueCarte VueCarte::lire(const Json& vue) {
-  VueCarte v;
-  if (!vue.is_object()) return v;
-  auto carte = vue.find("carte");
-  if (carte == vue.end() || !carte->is_array()) return v;
-  v.a_carte = true;
-  const Json vide = Json::object();
-  auto etats = vue.find("secteurs");
-  const bool a_etats = etats != vue.end() && etats->is_array();
-  for (std::size_t i = 0; i < carte->size(); ++i) {
-    const Json& e = (*carte)[i];
-    SecteurVue s;
-    const auto col = entier_borne(e, "col"), lig = entier_borne(e, "lig");
-    s.valide = col && lig && *col >= 0 && *lig >= 0 && *col < GRILLE_MAX && *lig < GRILLE_MAX;
-    if (s.valide) {
-      s.col = *col;
-      s.lig = *lig;
-    }
-    s.nom = texte_de(e, "nom", 32);
-    s.terrain = texte_de(e, "terrain", 16);
-    s.valeur = std::clamp(entier_borne(e, "valeur").value_or(0), 0, LOSANGES_MAX);
-    s.majeur = booleen_de(e, "majeur");
-    const Json& et = a_etats && i < etats->size() ? (*etats)[i] : vide;
-    s.proprio = texte_de(et, "proprio", 4);
-    s.vu = booleen_de(et, "vu");
-    if (auto p = reel_de(et, "prise")) s.prise = borne01(*p);
-    s.prise_par = texte_de(et, "prise_par", 4);
-    s.bataille = booleen_de(et, "bataille");
-    v.secteurs.push_back(std::move(s));
-  }
-  auto cies = vue.find("compagnies");
-  if (cies != vue.end() && cies->is_array()) {
-    for (const Json& e : *cies) {
-      if (!e.is_object()) continue;
-      CompagnieVue c;
-      const int s = entier_borne(e, "secteur").value_or(-1);
-      c.secteur = v.secteur_valide(s) ? s : -1;
-      auto chemin = e.find("chemin");
-      if (chemin != e.end() && chemin->is_array()) {
-        for (const Json& p : *chemin) {
-          if (!est_entier(p)) break;
-          const std::int64_t k = moteur::json_vers_entier(p);
-          if (k < 0 || k >= static_cast<std::int64_t>(v.secteurs.size()) || !v.secteurs[static_cast<std::size_t>(k)].valide)
-            break;
-          c.chemin.push_back(static_cast<int>(k));
-        }
-      }
-      c.progres = borne01(reel_de(e, "progres").value_or(0.0));
-      c.moi = booleen_de(e, "moi");
-      c.alliance = booleen_de(e, "alliance");
-      c.delegue_a_moi = booleen_de(e, "delegue_a_moi");
-      c.kostrava = booleen_de(e, "kostrava");
-      c.dispersee = booleen_de(e, "dispersee");
-      c.en_bataille = booleen_de(e, "en_bataille");
-      c.coalition = texte_de(e, "coalition", 4);
-      c.joueur = texte_de(e, "joueur", 24);
-      c.nom = texte_de(e, "nom", 32);
-      c.force = entier_borne(e, "force");
-      c.force_approx = entier_borne(e, "force_approx");
-      v.compagnies.push_back(std::move(c));
-    }
-  }
-  auto moi = vue.find("moi");
-  if (moi != vue.end()) v.ma_coalition = texte_de(*moi, "coalition", 4);
-  return v;
-}
 
 VueCarte VueCarte::lire(const FicheVue& vue) {
   VueCarte v;
@@ -193,14 +85,6 @@ VueCarte VueCarte::lire(const FicheVue& vue) {
 
 CarteSecteurs::CarteSecteurs(std::string nom) : moteur::Controle(std::move(nom)) {
   regler_filtre_souris(moteur::FiltreSouris::arret);
-}
-
-void CarteSecteurs::regler_vue(const Json& vue) {
-  VueCarte v = VueCarte::lire(vue);
-  if (v == _vue) return;
-  _vue = std::move(v);
-  _calculer_centres();
-  redessiner();
 }
 
 void CarteSecteurs::regler_vue(const FicheVue& vue) {

@@ -2,9 +2,9 @@
 // La carte des secteurs de l'écran de campagne : une grille d'hexagones pointe en haut sur une carte
 // d'état-major, chaque secteur teint de la couleur de son détenteur, les routes des compagnies en
 // flèches pointillées, les pions (trois au plus par secteur) et le contour du secteur choisi.
-// Elle ne lit que la vue de la campagne, la fiche typée que le service tient (`FicheVue`), qu'elle met à sa
-// mesure (grille, textes, losanges) ; une vue brute (JSON) se relit aussi, en une forme vérifiée : un champ du
-// mauvais genre ou un numéro de secteur hors de la liste est dessiné sans, jamais suivi.
+// Elle ne lit que la vue de la campagne, la fiche typée que le service tient (`FicheVue`, lue et vérifiée à
+// l'arrivée de la réponse), qu'elle met à sa mesure : un secteur hors de la grille qu'elle dessine n'est ni
+// dessiné ni suivi, les textes et les losanges sont bornés.
 // Coordonnées de la carte : unités d'interface, origine en haut à gauche du contrôle.
 #include <array>
 #include <optional>
@@ -15,7 +15,6 @@
 #include <glm/glm.hpp>
 
 #include "moteur/base/signal.h"
-#include "moteur/donnees/json.h"
 #include "moteur/maths/couleur.h"
 #include "moteur/ui/controle.h"
 #include "scripts/enligne/fiches_campagne.h"
@@ -25,12 +24,10 @@ namespace jeu {
 // Un texte venu d'un autre joueur ou du serveur, prêt à montrer tel quel : la règle unique des textes du
 // serveur à l'écran (moteur::texte_ecran), au plus `max` caractères.
 std::string texte_affichable(std::string_view t, std::size_t max = 40);
-// Le texte `cle` de l'objet `j` rendu affichable de même ; `defaut` quand il manque ou n'est pas un texte.
-std::string texte_json(const moteur::Json& j, std::string_view cle, std::size_t max = 40, std::string_view defaut = "");
 
 // Un secteur tel que la carte le dessine : son entrée de la carte et son état, vérifiés.
 struct SecteurVue {
-  bool valide = false;  // entrée de la carte lisible (un objet, colonne et ligne entières positives)
+  bool valide = false;  // entrée de la carte placée dans la grille que la carte dessine
   int col = 0, lig = 0;
   std::string nom, terrain;
   int valeur = 0;
@@ -43,8 +40,8 @@ struct SecteurVue {
   bool operator==(const SecteurVue&) const = default;
 };
 
-// Une compagnie telle que la carte la dessine. `secteur` vaut −1 quand la vue en donne un hors de la
-// liste des secteurs ; `chemin` s'arrête au premier numéro qui n'en est pas un.
+// Une compagnie telle que la carte la dessine. `secteur` vaut −1 quand la vue en donne un que la carte ne
+// dessine pas ; `chemin` s'arrête au premier tel secteur.
 struct CompagnieVue {
   int secteur = -1;
   std::vector<int> chemin;
@@ -63,8 +60,6 @@ struct VueCarte {
   std::string ma_coalition;  // celle du joueur (enregistrement « moi »)
   bool operator==(const VueCarte&) const = default;
 
-  // Lecture tolérante : ce qui n'a pas le bon genre est laissé de côté.
-  static VueCarte lire(const moteur::Json& vue);
   // La fiche de la vue, déjà vérifiée : seulement mise à la mesure de la carte.
   static VueCarte lire(const FicheVue& vue);
   bool secteur_valide(int i) const {
@@ -96,7 +91,6 @@ class CarteSecteurs : public moteur::Controle {
   explicit CarteSecteurs(std::string nom = "Carte");
 
   // Nouvelle vue de la campagne : relue, puis redessinée seulement si ce que la carte montre change.
-  void regler_vue(const moteur::Json& vue);
   void regler_vue(const FicheVue& vue);
   const VueCarte& vue() const { return _vue; }
   // Rayon et centres pour la taille actuelle du contrôle (redessine s'ils changent).

@@ -16,6 +16,7 @@
 namespace {
 
 using jeu::CarteSecteurs;
+using essais_campagne::fiche;
 using moteur::Json;
 
 // Une carte seule dans une couche, à (0, 46) sous une racine à l'échelle donnée.
@@ -62,7 +63,7 @@ Json grille(int cols, int ligs, Json compagnies = Json::array(), std::string coa
 
 TEST(CarteSecteurs, CentresDeLaGrilleSeptSurCinqDansUneCarteDe1280Sur602) {
   Banc b;
-  b.carte->regler_vue(grille(7, 5));
+  b.carte->regler_vue(fiche(grille(7, 5)));
   b.carte->_calculer_centres();
   ASSERT_EQ(b.carte->centres.size(), 35u);
   EXPECT_NEAR(b.carte->rayon, 73.51f, 0.01f);
@@ -89,7 +90,7 @@ TEST(CarteSecteurs, CentresDeLaGrilleSeptSurCinqDansUneCarteDe1280Sur602) {
 
 TEST(CarteSecteurs, UnAppuiChoisitLeSecteurLePlusProcheSousLeSeuil) {
   Banc b;
-  b.carte->regler_vue(grille(7, 5));
+  b.carte->regler_vue(fiche(grille(7, 5)));
   const auto& c = b.carte->centres;
   const float r = b.carte->rayon;
   const auto hx = CarteSecteurs::_hexagone(c[0], r);
@@ -147,7 +148,7 @@ TEST(CarteSecteurs, PionsRangesTroisAuPlusParSecteur) {
       {"sans coalition, jamais amie", {sans_coalition, ami}, {"Amélie-Con", "Ennemi"}, 0},
   };
   for (const Cas& k : cas) {
-    b.carte->regler_vue(grille(7, 5, k.compagnies));
+    b.carte->regler_vue(fiche(grille(7, 5, k.compagnies)));
     std::vector<jeu::PionPlace> pions;
     std::vector<jeu::SurplusPions> surplus;
     b.carte->placer_pions(pions, surplus);
@@ -164,7 +165,7 @@ TEST(CarteSecteurs, PionsRangesTroisAuPlusParSecteur) {
     EXPECT_EQ(d.texte_egal("+" + std::to_string(k.surplus)) != nullptr, k.surplus > 0) << k.quoi;
   }
   // Premier pion à −0,12 r du centre, les suivants 20 px plus bas.
-  b.carte->regler_vue(grille(7, 5, {ami, ennemi}));
+  b.carte->regler_vue(fiche(grille(7, 5, {ami, ennemi})));
   std::vector<jeu::PionPlace> pions;
   std::vector<jeu::SurplusPions> surplus;
   b.carte->placer_pions(pions, surplus);
@@ -176,10 +177,10 @@ TEST(CarteSecteurs, PionsRangesTroisAuPlusParSecteur) {
 
 TEST(CarteSecteurs, LePionPropreEnMarcheAvanceVersLeProchainSecteur) {
   Banc b;
-  for (const auto& [progres, part] : {std::pair{0.5, 0.4f}, std::pair{1.0, 0.8f}, std::pair{0.0, 0.0f},
-                                      std::pair{3.0, 0.8f}}) {
+  // Un progrès au-delà de 1 ne se lit pas : voir VuesMalFormeesRefuseesLaCarteGardeLaSienne.
+  for (const auto& [progres, part] : {std::pair{0.5, 0.4f}, std::pair{1.0, 0.8f}, std::pair{0.0, 0.0f}}) {
     Json moi{{"secteur", 3}, {"moi", true}, {"coalition", "N"}, {"force", 90}, {"chemin", {4, 5}}, {"progres", progres}};
-    b.carte->regler_vue(grille(7, 5, {moi}));
+    b.carte->regler_vue(fiche(grille(7, 5, {moi})));
     std::vector<jeu::PionPlace> pions;
     std::vector<jeu::SurplusPions> surplus;
     b.carte->placer_pions(pions, surplus);
@@ -196,7 +197,7 @@ TEST(CarteSecteurs, RoutesEnPointillesFlecheEtBarreDeForce) {
   const Json moi{{"secteur", 3}, {"moi", true}, {"coalition", "N"}, {"force", 50}, {"chemin", {4, 12}}, {"en_bataille", true}};
   const Json allie{{"secteur", 0}, {"alliance", true}, {"coalition", "N"}, {"chemin", {1}}, {"dispersee", true}};
   const Json autre{{"secteur", 20}, {"coalition", "S"}, {"chemin", {19}}};
-  b.carte->regler_vue(grille(7, 5, {moi, allie, autre}));
+  b.carte->regler_vue(fiche(grille(7, 5, {moi, allie, autre})));
   const auto d = b.dessin();
   const auto& c = b.carte->centres;
   const float r = b.carte->rayon;
@@ -253,7 +254,7 @@ TEST(CarteSecteurs, CouleursDesCoalitionsEtSecteursHorsDeVue) {
   Json v = grille(5, 1);
   const char* cles[] = {"N", "S", "K", "", "X"};
   for (int i = 0; i < 5; ++i) v["secteurs"][i]["proprio"] = cles[i];
-  b.carte->regler_vue(v);
+  b.carte->regler_vue(fiche(v));
   using moteur::Couleur;
   const Couleur attendues[] = {Couleur::hex("#AFC3DA"), Couleur::hex("#DDC596"), Couleur::hex("#D9A79C"),
                                jeu::ThemeJeu::C_PAPIER, jeu::ThemeJeu::C_PAPIER};
@@ -261,7 +262,7 @@ TEST(CarteSecteurs, CouleursDesCoalitionsEtSecteursHorsDeVue) {
   // Hors de vue : la teinte du détenteur, mêlée à 55 % au papier sombre puis assombrie de 8 %.
   for (int i = 0; i < 5; ++i) v["secteurs"][i]["vu"] = false;
   v["secteurs"][0].erase("proprio");
-  b.carte->regler_vue(v);
+  b.carte->regler_vue(fiche(v));
   const Couleur sombre = jeu::ThemeJeu::C_PAPIER_SOMBRE;
   EXPECT_EQ(b.carte->_couleur_secteur(0), jeu::ThemeJeu::C_PAPIER.melange(sombre, 0.55f).assombrie(0.08f));
   const Couleur sud = b.carte->_couleur_secteur(1), sud_attendu = attendues[1].melange(sombre, 0.55f).assombrie(0.08f);
@@ -277,7 +278,7 @@ TEST(CarteSecteurs, CouleursDesCoalitionsEtSecteursHorsDeVue) {
   };
   v["secteurs"][2]["prise"] = 0.25;
   v["secteurs"][2]["prise_par"] = "S";
-  b.carte->regler_vue(v);
+  b.carte->regler_vue(fiche(v));
   CanevasArcs c;
   b.carte->dessiner(c);
   const auto arcs = c.de_sorte("arc");
@@ -307,75 +308,94 @@ TEST(CarteSecteurs, PartLibreEtPointEcran) {
   EXPECT_EQ(jeu::part_libre({}, {0, 0}), 0.0);
   // Point à l'écran : la transformation entière de la carte, échelle de l'interface comprise.
   Banc b({853.33f, 401.33f}, 1.5f);
-  b.carte->regler_vue(grille(7, 5));
+  b.carte->regler_vue(fiche(grille(7, 5)));
   const glm::vec2 p = b.carte->point_ecran(0);
   EXPECT_NEAR(p.x, 1.5f * b.carte->centres[0].x, 1e-3f);
   EXPECT_NEAR(p.y, 1.5f * (46.0f + b.carte->centres[0].y), 1e-3f);
   for (int i : {-1, 35, 1000}) EXPECT_EQ(b.carte->point_ecran(i), glm::vec2(0.0f)) << i;
 }
 
-TEST(CarteSecteurs, VuesMalFormeesDessineesSansCeQuiManque) {
-  Banc b;
+// Une vue mal formée ne passe pas la lecture : le lecteur la refuse en nommant le champ fautif, le service garde
+// la fiche d'avant et la carte, qui ne lit que celle-ci, reste telle quelle, sans redessin.
+TEST(CarteSecteurs, VuesMalFormeesRefuseesLaCarteGardeLaSienne) {
   struct Cas {
     const char* quoi;
     Json vue;
-    bool attente;   // seul le texte d'attente
-    int pions;      // pions dessinés
-    int pointilles; // traits de route
+    const char* champ;  // le champ nommé par la raison
   };
-  Json routes = grille(7, 5, {{{"secteur", 2}, {"moi", true}, {"chemin", {3, 99, 4}}},
-                              {{"secteur", 99}, {"coalition", "S"}, {"chemin", {1}}},
-                              {{"secteur", -3}, {"coalition", "S"}},
-                              {{"secteur", "4"}, {"coalition", "S"}},
-                              {{"secteur", 5}, {"coalition", "S"}, {"chemin", "5,6"}}});
-  Json types = grille(3, 1);
-  types["carte"][0]["col"] = "zéro";
-  types["carte"][1]["valeur"] = 5000000;
-  types["carte"][2]["valeur"] = 1e12;
-  types["carte"][1]["nom"] = 42;
-  types["carte"][2]["terrain"] = Json::array();
-  types["secteurs"][2] = "tenu";
-  types["secteurs"][1]["prise"] = "moitié";
-  types["moi"] = "N";
+  const auto une_compagnie = [](Json c) { return grille(7, 5, Json::array({std::move(c)})); };
+  const auto retouche = [](Json v, const char* ou, Json valeur) {
+    v[Json::json_pointer(ou)] = std::move(valeur);
+    return v;
+  };
   Json courts = grille(3, 2);
   courts["secteurs"] = Json::array({{{"proprio", "N"}}});
-  courts["compagnies"] = Json::object();
   Json immense = grille(1, 1);
   immense["carte"][0]["col"] = 2000000000;
   const Cas cas[] = {
-      {"vue vide", Json::object(), true, 0, 0},
-      {"pas un objet", Json::array({1, 2}), true, 0, 0},
-      {"carte qui n'est pas une liste", {{"carte", "35 secteurs"}}, true, 0, 0},
-      {"carte vide", {{"carte", Json::array()}}, false, 0, 0},
-      {"routes et secteurs hors de la liste", routes, false, 2, 1},
-      {"champs du mauvais genre", types, false, 0, 0},
-      {"états plus courts que la carte, compagnies en objet", courts, false, 0, 0},
-      {"grille démesurée", immense, false, 0, 0},
+      {"vue vide", Json::object(), "carte"},
+      {"pas un objet", Json::array({1, 2}), "objet attendu"},
+      {"carte qui n'est pas une liste", {{"carte", "35 secteurs"}}, "carte"},
+      {"carte vide sans états", {{"carte", Json::array()}}, "secteurs"},
+      // Routes et secteurs hors de la liste.
+      {"chemin par un secteur hors de la liste", une_compagnie({{"secteur", 2}, {"moi", true}, {"chemin", {3, 99, 4}}}),
+       "compagnies[0].chemin[1]"},
+      {"compagnie hors de la liste", une_compagnie({{"secteur", 99}, {"coalition", "S"}, {"chemin", {1}}}),
+       "compagnies[0].secteur"},
+      {"compagnie en secteur négatif", une_compagnie({{"secteur", -3}, {"coalition", "S"}}), "compagnies[0].secteur"},
+      {"secteur en texte", une_compagnie({{"secteur", "4"}, {"coalition", "S"}}), "compagnies[0].secteur"},
+      {"chemin en texte", une_compagnie({{"secteur", 5}, {"coalition", "S"}, {"chemin", "5,6"}}),
+       "compagnies[0].chemin"},
+      {"progrès au-delà de 1", une_compagnie({{"secteur", 3}, {"moi", true}, {"chemin", {4, 5}}, {"progres", 3.0}}),
+       "compagnies[0].progres"},
+      // Champs du mauvais genre.
+      {"colonne en texte", retouche(grille(3, 1), "/carte/0/col", "zéro"), "carte[0].col"},
+      {"valeur démesurée", retouche(grille(3, 1), "/carte/1/valeur", 5000000), "carte[1].valeur"},
+      {"valeur en réel", retouche(grille(3, 1), "/carte/2/valeur", 1e12), "carte[2].valeur"},
+      {"nom en nombre", retouche(grille(3, 1), "/carte/1/nom", 42), "carte[1].nom"},
+      {"terrain en liste", retouche(grille(3, 1), "/carte/2/terrain", Json::array()), "carte[2].terrain"},
+      {"état d'un secteur en texte", retouche(grille(3, 1), "/secteurs/2", "tenu"), "secteurs[2]"},
+      {"prise en texte", retouche(grille(3, 1), "/secteurs/1/prise", "moitié"), "secteurs[1].prise"},
+      {"moi en texte", retouche(grille(3, 1), "/moi", "N"), "moi"},
+      {"états plus courts que la carte", courts, "secteurs"},
+      {"compagnies en objet", retouche(grille(3, 2), "/compagnies", Json::object()), "compagnies"},
+      {"grille démesurée", immense, "carte[0].col"},
   };
+  // La fiche que le service tient : une carte à pions et à routes, le secteur 40 choisi (hors de la liste).
+  Banc b;
+  jeu::FicheVue tenue =
+      fiche(grille(7, 5, {{{"secteur", 2}, {"moi", true}, {"coalition", "N"}, {"chemin", {3, 4}}},
+                          {{"secteur", 5}, {"coalition", "S"}, {"chemin", {6}}}}));
+  b.carte->regler_vue(tenue);
+  b.carte->regler_selection(40);
+  b.images(2);
+  const jeu::VueCarte avant = b.carte->vue();
+  const int dessins = b.carte->dessins;
+  ASSERT_EQ(avant.compagnies.size(), 2u);
   for (const Cas& k : cas) {
-    b.carte->regler_vue(k.vue);
-    b.carte->regler_selection(40);
-    const auto d = b.dessin();
-    EXPECT_EQ(d.texte_egal("Carte de campagne : en attente du serveur") != nullptr, k.attente) << k.quoi;
-    if (k.attente) {
-      EXPECT_EQ(d.traces.size(), 1u) << k.quoi;
-    }
-    int pions = 0;
-    for (const auto& t : d.de_sorte("texte")) pions += t.taille == 13 ? 1 : 0;
-    EXPECT_EQ(pions, k.pions) << k.quoi;
-    EXPECT_EQ(static_cast<int>(d.de_sorte("pointilles").size()), k.pointilles) << k.quoi;
-    for (int i = -1; i < 40; ++i) {
-      if (!b.carte->vue().secteur_valide(i)) {
-        EXPECT_EQ(b.carte->point_ecran(i), glm::vec2(0.0f)) << k.quoi << " " << i;
-      }
-    }
+    std::string raison;
+    std::optional<jeu::FicheVue> f = jeu::lire_vue(k.vue, raison);
+    EXPECT_FALSE(f.has_value()) << k.quoi;
+    EXPECT_NE(raison.find(k.champ), std::string::npos) << k.quoi << " → " << raison;
+    if (f) tenue = std::move(*f);
+    b.carte->regler_vue(tenue);
+    b.images(1);
+    EXPECT_EQ(b.carte->vue(), avant) << k.quoi;
+    EXPECT_EQ(b.carte->dessins, dessins) << k.quoi;
   }
-  // Un secteur illisible n'est ni dessiné ni choisi ; ses voisins le sont.
-  b.carte->regler_vue(types);
+  const auto d = b.dessin();
+  EXPECT_EQ(d.texte_egal("Carte de campagne : en attente du serveur"), nullptr);
+  EXPECT_EQ(d.de_sorte("pointilles").size(), 3u);
+  // Ce que la lecture laisse passer mais que la carte ne dessine pas : un secteur hors de sa grille n'est ni
+  // dessiné ni choisi, ses voisins le sont ; plus de losanges qu'elle n'en dessine sont bornés.
+  Json grand = grille(3, 1);
+  grand["carte"][0]["col"] = 70;
+  grand["carte"][1]["valeur"] = jeu::bornes_campagne::VALEUR_MAX;
+  b.carte->regler_vue(fiche(grand));
   EXPECT_EQ(b.carte->secteur_sous(b.carte->centres[0]), -1);
   EXPECT_EQ(b.carte->secteur_sous(b.carte->centres[1]), 1);
-  EXPECT_EQ(b.carte->vue().secteurs[1].valeur, 12);  // la valeur démesurée est bornée
-  EXPECT_EQ(b.carte->vue().secteurs[2].valeur, 0);   // un réel n'est pas une valeur
+  EXPECT_EQ(b.carte->point_ecran(0), glm::vec2(0.0f));
+  EXPECT_EQ(b.carte->vue().secteurs[1].valeur, 12);
 }
 
 TEST(CarteSecteurs, NomsDesJoueursEnTexteSimple) {
@@ -396,7 +416,8 @@ TEST(CarteSecteurs, NomsDesJoueursEnTexteSimple) {
   for (const Cas& k : cas) EXPECT_EQ(jeu::texte_affichable(k.brut, k.max), k.attendu) << k.brut;
   // Dans la vue : le nom lu est déjà nettoyé et borné.
   Banc b;
-  b.carte->regler_vue(grille(2, 1, {{{"secteur", 0}, {"alliance", true}, {"joueur", "Ana\x07\x7f" + std::string(200, 'x')}, {"force", 5}}}));
+  b.carte->regler_vue(fiche(
+      grille(2, 1, {{{"secteur", 0}, {"alliance", true}, {"joueur", "Ana\x07\x7f" + std::string(200, 'x')}, {"force", 5}}})));
   const auto& c = b.carte->vue().compagnies.at(0);
   EXPECT_EQ(c.joueur.substr(0, 4), "Anax");
   EXPECT_LE(c.joueur.size(), 24u);
@@ -405,20 +426,20 @@ TEST(CarteSecteurs, NomsDesJoueursEnTexteSimple) {
 
 TEST(CarteSecteurs, RedessineeSeulementQuandCeQuElleMontreChange) {
   Banc b;
-  b.carte->regler_vue(essais_campagne::vue_essai());
+  b.carte->regler_vue(fiche(essais_campagne::vue_essai()));
   b.images(3);
   const int apres_vue = b.carte->dessins;
   EXPECT_GE(apres_vue, 1);
   b.images(30);
   EXPECT_EQ(b.carte->dessins, apres_vue) << "au repos";
-  b.carte->regler_vue(essais_campagne::vue_essai());
+  b.carte->regler_vue(fiche(essais_campagne::vue_essai()));
   b.carte->_calculer_centres();
   b.carte->regler_selection(-1);
   b.images(3);
   EXPECT_EQ(b.carte->dessins, apres_vue) << "la même vue reçue de nouveau";
   Json v = essais_campagne::vue_essai();
   v["secteurs"][16]["prise"] = 0.5;
-  b.carte->regler_vue(v);
+  b.carte->regler_vue(fiche(v));
   b.images(3);
   EXPECT_EQ(b.carte->dessins, apres_vue + 1) << "une prise qui avance";
   b.carte->regler_selection(4);
@@ -442,7 +463,7 @@ TEST(CarteSecteurs, LePionEnMarcheNeCouvreAucunNom) {
       const double progres = k / 20.0;
       Json moi{{"secteur", depart}, {"moi", true}, {"coalition", "N"}, {"force", 100}, {"chemin", {vers}},
                {"progres", progres}};
-      b.carte->regler_vue(grille(7, 5, {moi}));
+      b.carte->regler_vue(fiche(grille(7, 5, {moi})));
       const essais::CanevasEnregistreur d = b.dessin();
       const essais::Trace* pion = d.texte_egal("Vous 100");
       ASSERT_NE(pion, nullptr);
@@ -463,21 +484,69 @@ TEST(CarteSecteurs, LePionEnMarcheNeCouvreAucunNom) {
 
 namespace {
 
-// La carte lit la fiche que le service tient : pour une vue bien formée, elle dessine ce qu'elle tirait de la
-// vue brute (mêmes secteurs, états, pions, routes, coalition du joueur), textes bornés compris.
-TEST(CarteSecteurs, LaFicheDeLaVueDonneLaMemeCarteQueLaVueBrute) {
+// La carte lit la fiche que le service tient : pour une vue bien formée, elle montre ce que la vue dit (secteurs,
+// états, pions, routes, coalition du joueur), textes bornés à sa mesure, et laisse de côté ce qu'elle ne dessine
+// pas (un secteur hors de sa grille, des losanges en trop).
+TEST(CarteSecteurs, LaFicheDeLaVueDonneLaCarteQueLaVueDecrit) {
   Json v = essais_campagne::vue_essai();
   v["compagnies"][0]["joueur"] = "Ana\x07" + std::string(200, 'x');
   v["carte"][4]["valeur"] = 40;  // au-delà des losanges que la carte dessine
   v["carte"][5]["col"] = 70;     // hors de la grille que la carte dessine
-  const jeu::VueCarte brute = jeu::VueCarte::lire(v);
-  const jeu::VueCarte typee = jeu::VueCarte::lire(essais_campagne::fiche(v));
+  v["compagnies"][2]["chemin"] = {5, 6};  // une route par ce secteur s'y arrête
+  const jeu::VueCarte typee = jeu::VueCarte::lire(fiche(v));
   ASSERT_TRUE(typee.a_carte);
-  EXPECT_EQ(typee.secteurs, brute.secteurs);
-  EXPECT_EQ(typee.compagnies, brute.compagnies);
-  EXPECT_EQ(typee.ma_coalition, brute.ma_coalition);
+  ASSERT_EQ(typee.secteurs.size(), 35u);
+  const auto texte = [](const Json& j, const char* cle) { return j.value(cle, std::string()); };
+  for (std::size_t i = 0; i < 35; ++i) {
+    const Json &e = v["carte"][i], &et = v["secteurs"][i];
+    const jeu::SecteurVue& s = typee.secteurs[i];
+    EXPECT_EQ(s.valide, i != 5) << i;
+    if (i != 5) {
+      EXPECT_EQ(s.col, e["col"].get<int>()) << i;
+      EXPECT_EQ(s.lig, e["lig"].get<int>()) << i;
+    }
+    EXPECT_EQ(s.nom, texte(e, "nom")) << i;
+    EXPECT_EQ(s.terrain, texte(e, "terrain")) << i;
+    EXPECT_EQ(s.valeur, i == 4 ? 12 : e["valeur"].get<int>()) << i;
+    EXPECT_EQ(s.majeur, e["majeur"].get<bool>()) << i;
+    EXPECT_EQ(s.proprio, texte(et, "proprio")) << i;
+    EXPECT_EQ(s.vu, et["vu"].get<bool>()) << i;
+    EXPECT_EQ(s.bataille, et["bataille"].get<bool>()) << i;
+    EXPECT_EQ(s.prise, i == 16 ? std::optional<double>(0.25) : std::nullopt) << i;
+    EXPECT_EQ(s.prise_par, texte(et, "prise_par")) << i;
+  }
+  ASSERT_EQ(typee.compagnies.size(), v["compagnies"].size());
+  for (std::size_t i = 0; i < typee.compagnies.size(); ++i) {
+    const Json& e = v["compagnies"][i];
+    const jeu::CompagnieVue& c = typee.compagnies[i];
+    EXPECT_EQ(c.secteur, e["secteur"].get<int>()) << i;
+    EXPECT_EQ(c.progres, e.value("progres", 0.0)) << i;
+    using B = bool jeu::CompagnieVue::*;
+    for (const auto& [cle, membre] : {std::pair<const char*, B>{"moi", &jeu::CompagnieVue::moi},
+                                      {"alliance", &jeu::CompagnieVue::alliance},
+                                      {"delegue_a_moi", &jeu::CompagnieVue::delegue_a_moi},
+                                      {"kostrava", &jeu::CompagnieVue::kostrava},
+                                      {"dispersee", &jeu::CompagnieVue::dispersee},
+                                      {"en_bataille", &jeu::CompagnieVue::en_bataille}})
+      EXPECT_EQ(c.*membre, e.value(cle, false)) << i << " " << cle;
+    EXPECT_EQ(c.coalition, texte(e, "coalition")) << i;
+    EXPECT_EQ(c.nom, texte(e, "nom")) << i;
+    if (i != 0) {
+      EXPECT_EQ(c.joueur, texte(e, "joueur")) << i;
+    }
+    const Json& f = moteur::json_membre(e, "force");
+    const Json& fa = moteur::json_membre(e, "force_approx");
+    EXPECT_EQ(c.force, f.is_number() ? std::optional<int>(f.get<int>()) : std::nullopt) << i;
+    EXPECT_EQ(c.force_approx, fa.is_number() ? std::optional<int>(fa.get<int>()) : std::nullopt) << i;
+  }
+  // Les routes : celle du joueur entière, celle par le secteur que la carte ne dessine pas coupée devant lui.
+  EXPECT_EQ(typee.compagnies[0].chemin, (std::vector<int>{10, 11}));
+  EXPECT_EQ(typee.compagnies[2].chemin, std::vector<int>{});
+  EXPECT_EQ(typee.compagnies[5].chemin, (std::vector<int>{11}));
+  // Le nom du joueur nettoyé et borné à la mesure du pion.
+  EXPECT_EQ(typee.compagnies[0].joueur, "Ana" + std::string(21, 'x'));
+  EXPECT_EQ(typee.ma_coalition, "N");
   EXPECT_FALSE(typee.secteur_valide(5));
-  EXPECT_EQ(typee.secteurs[4].valeur, 12);
   EXPECT_FALSE(jeu::VueCarte::lire(jeu::FicheVue{}).a_carte);
 }
 

@@ -56,7 +56,7 @@ TEST(CarteSecteursImages, AuReposA1280Et1920) {
     auto* carte = racine->creer<jeu::CarteSecteurs>();
     carte->regler_position({0, 46});
     carte->regler_taille({ui.x, ui.y - 46 - 56 - 16});
-    carte->regler_vue(essais_campagne::vue_essai());
+    carte->regler_vue(essais_campagne::fiche(essais_campagne::vue_essai()));
     carte->regler_selection(9);
     const std::string suffixe = "_" + std::to_string(taille.x);
     arbre.executer_images(3, 1.0 / 60.0);
