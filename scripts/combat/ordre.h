@@ -148,6 +148,8 @@ enum class Scene {
   cadence_base,       // la base arrière avance à rayon fois le temps pendant la bataille
   matiere_sur_place,  // camp : sa matière nom récoltée en attente à la base à rayon (nom vide : aucune)
   rations,            // camp : ses rations sur la carte à rayon
+  fin,                // camp : ce camp gagne pour la raison nom (la bataille de campagne que le robot clôt)
+  drone_recharge,     // unites : ces drones sans charge, rentrés se recharger pendant rayon secondes
 };
 
 // Ce que la vue du drone à fibre demande par la porte, joué au pas suivant dans l'ordre d'arrivée.

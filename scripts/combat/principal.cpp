@@ -251,7 +251,7 @@ void Principal::pret() {
 void Principal::_accrocher_robot() {
   moteur::Arbre& a = *arbre();
   if (auto* r = a.service<RobotBataille>()) {
-    r->jeu = this;
+    r->rejoindre(*this);
     _robot = r;
     r->combat_revenu(*this);
     return;
@@ -260,7 +260,7 @@ void Principal::_accrocher_robot() {
   auto r = _config.fabrique_robot();
   if (!r) return;
   r->regler_nom("RobotEssai");
-  r->jeu = this;
+  r->rejoindre(*this);
   _robot = ajouter(std::move(r));
 }
 
@@ -324,6 +324,55 @@ void ComposantBataille::_noter(faits::Message&& m) const {
 
 const std::string& ComposantBataille::faction_joueur() const {
   return jeu ? jeu->config().faction : Factions::joueur;
+}
+
+const std::string& RobotBataille::faction_joueur() const {
+  return jeu ? jeu->config().faction : Factions::joueur;
+}
+
+void RobotBataille::rejoindre(Principal& p) {
+  _bataille = &p;
+  jeu = &p;
+}
+
+Principal* RobotBataille::_porte() const {
+  Principal* p = _bataille.get();
+  return p && p == jeu.get() ? p : nullptr;
+}
+
+ReponseScene RobotBataille::mettre_en_scene(Ordre o) const {
+  Principal* p = _porte();
+  if (!p) return {"pas de bataille", {}};
+  return p->mettre_en_scene(std::move(o));
+}
+
+void RobotBataille::soumettre(Ordre o) const {
+  if (Principal* p = _porte()) p->soumettre(std::move(o));
+}
+
+void RobotBataille::selectionner(const std::vector<Unite*>& liste) const {
+  if (Principal* p = _porte()) p->selectionner(liste);
+}
+
+void RobotBataille::ordre_aller(glm::vec3 pt) const {
+  if (Principal* p = _porte()) p->ordre_aller(pt);
+}
+
+void RobotBataille::ordre_attaquer(Unite* cible) const {
+  if (Principal* p = _porte()) p->ordre_attaquer(cible);
+}
+
+bool RobotBataille::ordre_depanner(Unite* e) const {
+  Principal* p = _porte();
+  return p && p->ordre_depanner(e);
+}
+
+void RobotBataille::rejouer() const {
+  if (Principal* p = _porte()) p->rejouer();
+}
+
+void RobotBataille::annoncer_commandes() const {
+  if (Principal* p = _porte()) p->evenements.noter(faits::Commandes{});
 }
 
 }  // namespace jeu

@@ -508,6 +508,16 @@ ReponseScene Principal::_scene(const Ordre& o) {
     case S::rations:
       if (logistique()) logistique()->camp(o.camp).rations = o.rayon;
       break;
+    case S::fin: terminer(o.camp, o.nom); break;
+    case S::drone_recharge:
+      for (Unite* u : us)
+        if (RoleDrone* d = u->drone()) {
+          d->charge = false;
+          u->_montrer_charge();
+          d->drone_etat = "recharge";
+          d->t_recharge = o.rayon;
+        }
+      break;
   }
   return r;
 }

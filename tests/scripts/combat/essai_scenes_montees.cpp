@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "moteur/donnees/json.h"
@@ -134,6 +135,18 @@ TEST(ScenesMontees, ChacuneChangeLaBatailleEtSeRejoueAvecSonJournal) {
          if (!p.mettre_en_scene(frappe).refus.empty()) return "frappe refusée";
          return frelon->ordre == "attaquer" && frelon->cible_ordre.get() == tarkan ? "" : "pas de cible prise";
        }},
+      {"un Frelon loin de la base rentré se recharger", Scene::drone_recharge,
+       [&](essai::BatailleEssai& b, jeu::Principal& p) -> std::string {
+         Unite* tarkan = b.de_type("tarkan", Unite::KOSTRAVA).at(0);
+         Unite* frelon = faire(b, p, "frelon", Unite::ARVEL, tarkan->position() + glm::vec3(-300.0f, 0.0f, 0.0f));
+         if (!frelon || !frelon->drone()) return "pas de Frelon";
+         const jeu::RoleDrone& d = *frelon->drone();
+         Ordre o = Ordre::de_scene(Scene::drone_recharge, {frelon});
+         o.rayon = 12.5;
+         p.mettre_en_scene(o);
+         if (d.charge || d.drone_etat != "recharge" || d.t_recharge != 12.5) return "pas en recharge";
+         return "";
+       }},
   };
   for (const auto& c : cas) {
     const Partie jouee = jouer(c.monter, nullptr);
@@ -155,7 +168,8 @@ TEST(ScenesMontees, ChacuneChangeLaBatailleEtSeRejoueAvecSonJournal) {
 // Chacune s'écrit sous son nom et se relit telle quelle, le texte des récoltes compris.
 TEST(ScenesMontees, ChacuneSEcritEtSeRelitSousSonNom) {
   for (const Scene s : {Scene::creuser, Scene::allure, Scene::souvenirs, Scene::chantier, Scene::epaulement,
-                        Scene::fournitures, Scene::frappe_drone, Scene::drone_pret, Scene::recolte, Scene::recolte_remise}) {
+                        Scene::fournitures, Scene::frappe_drone, Scene::drone_pret, Scene::recolte, Scene::recolte_remise,
+                        Scene::fin, Scene::drone_recharge}) {
     Ordre o = Ordre::de_scene(s, {jeu::RefUnite(3)});
     o.nom = R"({"stocks":[0.1,200.0],"camps":[{"sur_place":1e-300,"detail":{"minerai":0.30000000000000004},"totale":0}]})";
     o.rayon = 0.1;
@@ -169,6 +183,41 @@ TEST(ScenesMontees, ChacuneSEcritEtSeRelitSousSonNom) {
     EXPECT_FALSE(lu.oui) << Ordre::nom_scene(s);
     EXPECT_EQ(lu.cible, o.cible) << Ordre::nom_scene(s);
   }
+}
+
+// La bataille close par la mise en scène : le camp nommé gagne, une seconde fin n'y change rien, et le
+// journal relu la clôt au même pas, du même vainqueur ; sans elle, la bataille continue.
+TEST(ScenesMontees, LaFinMiseEnSceneSeRejoue) {
+  auto jouer_fin = [](const std::vector<jeu::EntreeJournal>* rejeu) {
+    essai::BatailleEssai b;
+    jeu::Principal* p = b.ouvrir("arvel");
+    if (rejeu) p->soumettre_journal(*rejeu);
+    b.arbre.executer_images(IMAGES_AVANT, 1.0 / 60.0);
+    if (!rejeu)
+      for (const int camp : {Unite::KOSTRAVA, Unite::ARVEL}) {
+        Ordre o = Ordre::de_scene(Scene::fin);
+        o.camp = camp;
+        o.nom = "close par l'essai";
+        p->mettre_en_scene(o);
+      }
+    b.arbre.executer_images(IMAGES_AVANT, 1.0 / 60.0);
+    return std::make_tuple(p->fini(), p->vainqueur(), p->tics(), p->journal_ordres());
+  };
+  const auto [fini, vainqueur, tics, journal] = jouer_fin(nullptr);
+  EXPECT_TRUE(fini);
+  EXPECT_EQ(vainqueur, Unite::KOSTRAVA);
+  std::vector<jeu::EntreeJournal> relu;
+  ASSERT_EQ(jeu::lire_journal(jeu::journal_en_texte(journal), relu), "");
+  const auto [fini_r, vainqueur_r, tics_r, journal_r] = jouer_fin(&relu);
+  EXPECT_TRUE(fini_r);
+  EXPECT_EQ(vainqueur_r, Unite::KOSTRAVA);
+  EXPECT_EQ(tics_r, tics);
+  std::vector<jeu::EntreeJournal> prive;
+  for (const jeu::EntreeJournal& e : relu)
+    if (!(e.ordre.genre == Ordre::Genre::mise_en_scene && e.ordre.scene == Scene::fin)) prive.push_back(e);
+  const auto [fini_p, vainqueur_p, tics_p, journal_p] = jouer_fin(&prive);
+  EXPECT_FALSE(fini_p);
+  EXPECT_EQ(vainqueur_p, -1);
 }
 
 // Un char sorti de son épaulement puis rendu à lui ; un drone rendu prêt, sans ordre ni cible.
