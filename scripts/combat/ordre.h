@@ -150,6 +150,7 @@ enum class Scene {
   rations,            // camp : ses rations sur la carte à rayon
   fin,                // camp : ce camp gagne pour la raison nom (la bataille de campagne que le robot clôt)
   drone_recharge,     // unites : ces drones sans charge, rentrés se recharger pendant rayon secondes
+  affame,             // camp : ses hommes sur la carte affamés (oui) ou nourris
 };
 
 // Ce que la vue du drone à fibre demande par la porte, joué au pas suivant dans l'ordre d'arrivée.

@@ -518,6 +518,9 @@ ReponseScene Principal::_scene(const Ordre& o) {
           d->t_recharge = o.rayon;
         }
       break;
+    case S::affame:
+      if (logistique()) logistique()->camp(o.camp).affame = o.oui;
+      break;
   }
   return r;
 }

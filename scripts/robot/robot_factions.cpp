@@ -566,12 +566,17 @@ moteur::Tache<> RobotEssai::_capacite_vargen() {
   double nourris = 0.0, affames = 0.0;
   std::string etat;
   if (jeu && jeu->logistique()) {
-    CampLogistique& cl = jeu->logistique()->camps[Unite::ARVEL];
-    const bool avant = cl.affame;
+    const bool avant = jeu->logistique()->affame(Unite::ARVEL);
+    auto faim = [this](bool oui) {
+      Ordre o = Ordre::de_scene(Scene::affame);
+      o.camp = Unite::ARVEL;
+      o.oui = oui;
+      _scene(std::move(o));
+    };
     nourris = jeu->mult_degats(Unite::ARVEL);
-    cl.affame = true;
+    faim(true);
     affames = jeu->mult_degats(Unite::ARVEL);
-    cl.affame = avant;
+    faim(avant);
     if (const BarreActions* ba = barre(jeu.get()); ba && ba->lbl_etat) {
       etat = ba->lbl_etat->texte();
       for (std::size_t k; (k = etat.find('\n')) != std::string::npos;) etat.replace(k, 1, " · ");

@@ -169,7 +169,7 @@ TEST(ScenesMontees, ChacuneChangeLaBatailleEtSeRejoueAvecSonJournal) {
 TEST(ScenesMontees, ChacuneSEcritEtSeRelitSousSonNom) {
   for (const Scene s : {Scene::creuser, Scene::allure, Scene::souvenirs, Scene::chantier, Scene::epaulement,
                         Scene::fournitures, Scene::frappe_drone, Scene::drone_pret, Scene::recolte, Scene::recolte_remise,
-                        Scene::fin, Scene::drone_recharge}) {
+                        Scene::fin, Scene::drone_recharge, Scene::affame}) {
     Ordre o = Ordre::de_scene(s, {jeu::RefUnite(3)});
     o.nom = R"({"stocks":[0.1,200.0],"camps":[{"sur_place":1e-300,"detail":{"minerai":0.30000000000000004},"totale":0}]})";
     o.rayon = 0.1;
@@ -218,6 +218,34 @@ TEST(ScenesMontees, LaFinMiseEnSceneSeRejoue) {
   const auto [fini_p, vainqueur_p, tics_p, journal_p] = jouer_fin(&prive);
   EXPECT_FALSE(fini_p);
   EXPECT_EQ(vainqueur_p, -1);
+}
+
+// Les hommes d'un camp affamés par la mise en scène, puis nourris de même : l'état suit chaque scène et le
+// journal relu le redonne.
+TEST(ScenesMontees, LaFaimMiseEnSceneSeRejoue) {
+  auto jouer_faim = [](const std::vector<jeu::EntreeJournal>* rejeu, std::vector<bool>* vu) {
+    essai::BatailleEssai b;
+    jeu::Principal* p = b.ouvrir("vargen");
+    if (rejeu) p->soumettre_journal(*rejeu);
+    b.arbre.executer_images(IMAGES_AVANT, 1.0 / 60.0);
+    if (!rejeu)
+      for (const bool oui : {true, false, true}) {
+        Ordre o = Ordre::de_scene(Scene::affame);
+        o.camp = Unite::ARVEL;
+        o.oui = oui;
+        p->mettre_en_scene(o);
+        vu->push_back(p->logistique()->affame(Unite::ARVEL));
+      }
+    b.arbre.executer_images(IMAGES_AVANT, 1.0 / 60.0);
+    return std::make_pair(p->logistique()->affame(Unite::ARVEL), p->journal_ordres());
+  };
+  std::vector<bool> vu;
+  const auto [affame, journal] = jouer_faim(nullptr, &vu);
+  EXPECT_EQ(vu, (std::vector<bool>{true, false, true}));
+  EXPECT_TRUE(affame);
+  std::vector<jeu::EntreeJournal> relu;
+  ASSERT_EQ(jeu::lire_journal(jeu::journal_en_texte(journal), relu), "");
+  EXPECT_TRUE(jouer_faim(&relu, nullptr).first);
 }
 
 // Un char sorti de son épaulement puis rendu à lui ; un drone rendu prêt, sans ordre ni cible.
