@@ -112,7 +112,7 @@ enum class Scene {
   renforcee,      // unites[0] : occupe une position neuve à sa place, face au cap rayon, au dernier palier
   epave,          // unites : ôtées des groupes de l'adversaire et de leur section, puis détruites (oui : en
                   // morceaux)
-  mine,           // points : une mine du joueur sans poseur à chaque point (au sol)
+  mine,           // points : une mine du joueur à chaque point (au sol) ; unites[0] : son poseur (sans : aucun)
   fin_mission,    // unites : leurs sections quittent leur mission (comme au bouton qui l'annule)
   cap,            // unites : tournées au cap rayon, là où elles sont
   epave_base,     // unites : ces épaves arrivées à la base de leur camp

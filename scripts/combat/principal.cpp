@@ -60,6 +60,23 @@ T* Principal::_composant(moteur::Lien<T>& lien) {
   return p;
 }
 
+moteur::Lien<const Vision> Principal::vision() const { return _vision.get(); }
+moteur::Lien<const ChampVue> Principal::champ_vue() const { return _champ_vue.get(); }
+moteur::Lien<const Consignes> Principal::consignes() const { return _consignes.get(); }
+moteur::Lien<const Sections> Principal::sections() const { return _sections.get(); }
+moteur::Lien<const IAKostrava> Principal::ia() const { return _ia.get(); }
+moteur::Lien<const Logistique> Principal::logistique() const { return _logistique.get(); }
+moteur::Lien<const Civils> Principal::civils() const { return _civils.get(); }
+moteur::Lien<const Fortifications> Principal::fortifs() const { return _fortifs.get(); }
+moteur::Lien<const Genie> Principal::genie() const { return _genie.get(); }
+moteur::Lien<const Capacites> Principal::capacites() const { return _capacites.get(); }
+moteur::Lien<const Speciales> Principal::speciales() const { return _speciales.get(); }
+moteur::Lien<const Artillerie> Principal::artillerie() const { return _artillerie.get(); }
+moteur::Lien<const ContreBatterie> Principal::contre_batterie() const { return _contre_batterie.get(); }
+moteur::Lien<const AppuiHorsCarte> Principal::appui() const { return _appui.get(); }
+moteur::Lien<const GuerreElectronique> Principal::ge() const { return _ge.get(); }
+moteur::Lien<const Robots> Principal::robots() const { return _robots.get(); }
+
 void Principal::brancher(moteur::Lien<Terrain> c) { _terrain = std::move(c); }
 void Principal::brancher(moteur::Lien<CameraCommandement> c) { _cam = std::move(c); }
 void Principal::brancher(moteur::Lien<moteur::LumiereSoleil> c) { _soleil = std::move(c); }

@@ -373,7 +373,7 @@ ReponseScene Principal::_scene(const Ordre& o) {
       if (capacites())
         for (glm::vec3 q : o.points) {
           if (t) q.y = static_cast<float>(t->hauteur(q.x, q.z));
-          capacites()->mines.push_back({q, capacites()->_modele_mine(q), {}});
+          capacites()->mines.push_back({q, capacites()->_modele_mine(q), us.empty() ? nullptr : us.front()});
         }
       break;
     case S::fin_mission:

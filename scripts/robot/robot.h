@@ -375,9 +375,9 @@ class RobotEssai : public RobotBataille, public SuiviCampagne {
   // Le jeu fermé pendant une expédition, puis relu comme au démarrage suivant.
   moteur::Tache<> _fermer_en_expedition();
   // Pendant une expédition : la visite de la base arrière, le drone d'attaque, la tourelle soufflée.
-  moteur::Tache<> _bascule(moteur::Lien<Logistique> L);
-  moteur::Tache<> _drone_attaque(moteur::Lien<Logistique> L);
-  moteur::Tache<> _tourelle_ejectee(moteur::Lien<Logistique> L);
+  moteur::Tache<> _bascule(moteur::Lien<const Logistique> L);
+  moteur::Tache<> _drone_attaque(moteur::Lien<const Logistique> L);
+  moteur::Tache<> _tourelle_ejectee(moteur::Lien<const Logistique> L);
   // Un message du fil de la bataille contient chacun de ces mots.
   bool _message_carte(const std::vector<std::string>& mots) const;
   // L'empreinte de la base : stocks, niveaux, unités (expérience entière), grille, emplacements perdus,

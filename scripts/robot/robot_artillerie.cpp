@@ -64,7 +64,7 @@ moteur::Tache<> RobotEssai::_artillerie_essai() {
   _couper_adversaire(false);
   _propre();
   const std::vector<Unite*> hul = unites(Unite::ARVEL, "hulotte");
-  moteur::Lien<Artillerie> arti = jeu->artillerie();
+  moteur::Lien<const Artillerie> arti = jeu->artillerie();
   moteur::Lien<BarreActions> cap(barre_actions_de(jeu.get()));
   if (hul.empty() || !arti) {
     _note("Artillerie : un obusier Hulotte dans la partie rapide d'Arvel", false);

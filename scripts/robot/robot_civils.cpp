@@ -136,7 +136,7 @@ moteur::Tache<> RobotEssai::_civils_carte() {
   // La bataille, ses civils et son terrain sont tenus par des liens à travers les attentes : partis
   // entre-temps, les contrôles qui restent sont notés en échec.
   const moteur::Lien<const Principal> j = jeu;
-  const moteur::Lien<Civils> cv = j ? j->civils() : nullptr;
+  const moteur::Lien<const Civils> cv = j ? j->civils() : nullptr;
   const moteur::Lien<Terrain> t = j ? j->terrain() : nullptr;
   auto partie = [&j, &cv, &t] { return j && cv && t; };
   auto perdue = [this](int premier, const char* pourquoi) {

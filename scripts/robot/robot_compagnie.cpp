@@ -213,7 +213,7 @@ moteur::Tache<> RobotEssai::_lot1_essai() {
   moteur::Lien<Terrain> T = jeu->terrain();
   moteur::Lien<Interface> I = jeu->interface();
   moteur::Lien<BarreActions> cap(barre_actions_de(jeu.get()));
-  moteur::Lien<Artillerie> arti = jeu->artillerie();
+  moteur::Lien<const Artillerie> arti = jeu->artillerie();
   moteur::Lien<CameraCommandement> camc = jeu->cam();
   auto la = [&]() { return jeu && T && I && cap && arti && camc && jeu->sections() && jeu->vision(); };
   if (!la()) {
@@ -287,7 +287,7 @@ moteur::Tache<> RobotEssai::_lot1_essai() {
 moteur::Tache<> RobotEssai::_lot1_capacites() {
   moteur::Lien<Terrain> T = jeu->terrain();
   moteur::Lien<BarreActions> cap(barre_actions_de(jeu.get()));
-  moteur::Lien<Artillerie> arti = jeu->artillerie();
+  moteur::Lien<const Artillerie> arti = jeu->artillerie();
   moteur::Lien<Interface> I = jeu->interface();
   moteur::Arbre& a = *arbre();
   auto premier = [this](int camp, const char* type) -> Unite* {
@@ -311,7 +311,7 @@ moteur::Tache<> RobotEssai::_lot1_capacites() {
     _teleporter(*ecl, p);
     _teleporter(*fus, T->libre_proche(p + glm::vec3(0.0f, 0.0f, 25.0f), fus->genre_nav));
     _scene(Scene::immobile, {ecl.get(), fus.get()}, 0.0);
-    Vision& v = *jeu->vision();
+    const Vision& v = *jeu->vision();
     const double r_s = v.rayon_detection(*furet_e, *ecl), r_f = v.rayon_detection(*furet_e, *fus);
     _scene(Scene::immobile, {ecl.get()}, 5.0);
     const double r_si = v.rayon_detection(*furet_e, *ecl);

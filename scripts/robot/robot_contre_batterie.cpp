@@ -34,7 +34,7 @@ bool en_mission(const Unite* u) { return u && u->artillerie() && u->artillerie()
 // scène, tant que la bataille est là).
 struct RiposteCoupeeALaFin {
   moteur::Lien<RobotEssai> r;
-  moteur::Lien<ContreBatterie> cb;
+  moteur::Lien<const ContreBatterie> cb;
   ~RiposteCoupeeALaFin() {
     if (r && cb) r->_scene(Scene::contre_batterie, {}, 0.0, false);
   }
@@ -95,8 +95,8 @@ moteur::Tache<> RobotEssai::_contre_batterie_essai() {
   }
   _propre();
   moteur::Lien<Terrain> T = jeu->terrain();
-  moteur::Lien<Artillerie> arti = jeu->artillerie();
-  moteur::Lien<ContreBatterie> cb = jeu->contre_batterie();
+  moteur::Lien<const Artillerie> arti = jeu->artillerie();
+  moteur::Lien<const ContreBatterie> cb = jeu->contre_batterie();
   moteur::Lien<BarreActions> cap(barre_actions_de(jeu.get()));
   auto premier = [this](int camp, const char* type) -> Unite* {
     for (Unite* u : unites(camp, type))

@@ -88,14 +88,15 @@ moteur::Tache<> RobotEssai::_defaite_sauvegarde() {
   {
     const std::uint64_t id = a.id_ecran_courant();
     if (B->btn_envoyer()) co_await _clic_bouton(*B->btn_envoyer());
-    if (!co_await _attendre_combat(id) || !jeu || !jeu->logistique() || !jeu->interface()) {
+    const bool venu = co_await _attendre_combat(id);
+    if (!venu || !jeu || !jeu->logistique() || !jeu->interface()) {
       _note("Seconde expédition envoyée", false);
       co_return;
     }
   }
   base = nullptr;
   const moteur::Lien<const Principal> j = jeu;
-  const moteur::Lien<Logistique> L = jeu->logistique();
+  const moteur::Lien<const Logistique> L = jeu->logistique();
   _scene(Scene::adversaire, {}, 0.0, false);
   {
     Ordre consignes = Ordre::de_scene(Scene::consignes);
@@ -336,7 +337,8 @@ moteur::Tache<> RobotEssai::_fermer_en_expedition() {
   // 2. Le départ.
   const std::uint64_t id = a.id_ecran_courant();
   if (refus.empty()) B->envoyer();
-  if (!refus.empty() || !co_await _attendre_combat(id) || !jeu || !jeu->logistique() || !jeu->terrain()) {
+  const bool venu = refus.empty() && co_await _attendre_combat(id);
+  if (!venu || !jeu || !jeu->logistique() || !jeu->terrain()) {
     _note(NOM, false, moteur::formater("(expédition impossible : %s)", refus));
     co_return;
   }

@@ -95,7 +95,7 @@ moteur::Tache<> RobotEssai::_genie_essai() {
   }
   _couper_capteurs_ennemis();
   _ranger_joueur({}, RANGEMENT, true, true);
-  moteur::Lien<Genie> G = jeu->genie().get();
+  moteur::Lien<const Genie> G = jeu->genie().get();
   Terrain* t = jeu->terrain().get();
   auto ok = [this, &G]() { return jeu && G && jeu->terrain(); };
 
@@ -228,13 +228,15 @@ moteur::Tache<> RobotEssai::_genie_essai() {
 
   // Déminage : deux mines ennemies dans la liste des mines, les sapeurs lèvent celles à 40 m du point.
   {
-    Capacites* cap = jeu->capacites().get();
+    const Capacites* cap = jeu->capacites().get();
     const glm::vec3 p_mines = _point_ouvert({-470.0f, 0.0f, 120.0f});
-    if (cap)
-      for (const glm::vec3 d : {glm::vec3(12.0f, 0.0f, 5.0f), glm::vec3(-15.0f, 0.0f, -10.0f)}) {
-        const glm::vec3 m = _sol_vers(p_mines + d);
-        cap->mines.push_back({m, cap->_modele_mine(m), furet.get()});
-      }
+    if (cap) {
+      // Deux mines du Furet, posées par la mise en scène.
+      Ordre mines = Ordre::de_scene(Scene::mine, {furet.get()});
+      for (const glm::vec3 d : {glm::vec3(12.0f, 0.0f, 5.0f), glm::vec3(-15.0f, 0.0f, -10.0f)})
+        mines.points.push_back(_sol_vers(p_mines + d));
+      _scene(std::move(mines));
+    }
     const std::size_t mines0 = cap ? cap->mines.size() : 0;
     const int levees0 = G->mines_levees;
     _poser(*sap, t->libre_proche(p_mines + glm::vec3(-25.0f, 0.0f, 0.0f), Terrain::PIED), -PI / 2.0);
@@ -293,7 +295,7 @@ moteur::Tache<> RobotEssai::_genie_construction() {
   moteur::Lien<Unite> fus = premiere(unites(Unite::ARVEL, "fusiliers"));
   moteur::Lien<Unite> tarkan = _ennemi("tarkan");
   if (!sap || !taupe || !bastion || !fus || !tarkan) co_return;
-  moteur::Lien<Genie> G = jeu->genie().get();
+  moteur::Lien<const Genie> G = jeu->genie().get();
   auto ok = [this, &G]() { return jeu && G && jeu->terrain() && jeu->logistique(); };
   Terrain* t = jeu->terrain().get();
 

@@ -243,8 +243,8 @@ moteur::Tache<> RobotLot4::_suite22() {
   if (!e || _perdu(!j || !j->robots() || !j->ge())) co_return;
   auto U = [this](std::size_t k) { return _us[k].get(); };
   moteur::Lien<Unite> fo = U(0), ff = U(1), ve = U(5), ore = U(6), rel = U(7), ek = U(11), ea = U(12), fk = U(10);
-  Robots& R = *j->robots();
-  GuerreElectronique& GE = *j->ge();
+  const Robots& R = *j->robots();
+  const GuerreElectronique& GE = *j->ge();
 
   // --- Le Veilleur avec sa section ---
   {
@@ -403,7 +403,7 @@ moteur::Tache<> RobotLot4::_suite22b() {
   RobotEssai* e = r.get();
   const Principal* j = jeu.get();
   if (!e || _perdu(!j || !j->robots() || !j->logistique())) co_return;
-  Robots& R = *j->robots();
+  const Robots& R = *j->robots();
   auto U = [this](std::size_t k) { return _us[k].get(); };
   moteur::Lien<Unite> fo = U(0), ff = U(1), sb = U(2), se = U(3), dg = U(4), ve = U(5), dk = U(9);
 

@@ -496,7 +496,7 @@ moteur::Tache<bool> RobotLot4::video() {
   moteur::Lien<Unite> se = _u(Unite::ARVEL, "semeur"), eq = _u(Unite::ARVEL, "pilotes"),
                       tk = _u(Unite::KOSTRAVA, "tarkan");
   _ranger({se.get(), eq.get(), tk.get()});
-  Robots& R = *j->robots();
+  const Robots& R = *j->robots();
 
   // Le champ de mines du Semeur.
   if (se) {

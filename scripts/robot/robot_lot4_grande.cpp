@@ -173,8 +173,8 @@ moteur::Tache<> RobotLot4::_appui24() {
   RobotEssai* e = r.get();
   const Principal* j = jeu.get();
   if (!e || _perdu(!j || !j->terrain() || !j->artillerie() || !j->appui())) co_return;
-  moteur::Lien<AppuiHorsCarte> AP = j->appui();
-  moteur::Lien<Artillerie> art = j->artillerie();
+  moteur::Lien<const AppuiHorsCarte> AP = j->appui();
+  moteur::Lien<const Artillerie> art = j->artillerie();
   moteur::Lien<Unite> tk = _u(Unite::KOSTRAVA, "tarkan");
   moteur::Lien<Unite> fu = _u(Unite::ARVEL, "furet");
 

@@ -65,14 +65,15 @@ moteur::Tache<> RobotEssai::_regles3b() {
     C->ressources["composants"] = 100.0;
     _hommes_au_moins(C->equipage_grille() + 10);
   }
-  if (!co_await _envoyer_expedition_essai() || !jeu || !jeu->logistique() || !jeu->terrain()) {
+  const bool envoyee = co_await _envoyer_expedition_essai();
+  if (!envoyee || !jeu || !jeu->logistique() || !jeu->terrain()) {
     _note("Règles 3b : expédition envoyée", false);
     co_return;
   }
   moteur::Lien<const Principal> j = jeu;
-  moteur::Lien<Logistique> L = jeu->logistique();
+  moteur::Lien<const Logistique> L = jeu->logistique();
   moteur::Lien<Terrain> T = jeu->terrain();
-  auto A = [&L]() -> CampLogistique& { return L->camp(Unite::ARVEL); };
+  auto A = [&L]() -> const CampLogistique& { return L->camp(Unite::ARVEL); };
   const glm::vec3 bp = A().base_pos;
   // Le point libre le plus proche (le point même si la bataille est partie entre-temps).
   auto pres = [&T](glm::vec3 p) { return T ? T->libre_proche(p) : p; };
@@ -357,7 +358,7 @@ moteur::Tache<> RobotEssai::_regles3b_suite(moteur::Lien<Unite> furet) {
   moteur::Arbre& a = *arbre();
   if (_perdu(!jeu || !jeu->logistique() || !jeu->terrain())) co_return;
   moteur::Lien<const Principal> j = jeu;
-  moteur::Lien<Logistique> L = jeu->logistique();
+  moteur::Lien<const Logistique> L = jeu->logistique();
   moteur::Lien<Terrain> T = jeu->terrain();
   glm::vec3 bp = L->camp(Unite::ARVEL).base_pos;
   auto pres = [&T](glm::vec3 p) { return T ? T->libre_proche(p) : p; };
@@ -382,7 +383,8 @@ moteur::Tache<> RobotEssai::_regles3b_suite(moteur::Lien<Unite> furet) {
   auto envoyer = [this](moteur::FermetureTenue) -> moteur::Tache<bool> {
     if (!C || !ecran_base()) co_return false;
     _hommes_au_moins(C->equipage_grille() + 10);
-    co_return co_await _envoyer_expedition_essai() && jeu && jeu->logistique() && jeu->terrain() && jeu->interface();
+    const bool envoyee = co_await _envoyer_expedition_essai();
+    co_return envoyee && jeu && jeu->logistique() && jeu->terrain() && jeu->interface();
   };
 
   // Règle 4 : « Quitter » par le menu.

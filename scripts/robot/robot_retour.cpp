@@ -53,9 +53,9 @@ moteur::Tache<> RobotEssai::_recuperation_retour(int id_detruit) {
   moteur::Arbre& a = *arbre();
   if (_perdu(!jeu || !jeu->logistique() || !jeu->terrain() || !jeu->interface() || !C)) co_return;
   const moteur::Lien<const Principal> j = jeu;
-  const moteur::Lien<Logistique> L = jeu->logistique();
+  const moteur::Lien<const Logistique> L = jeu->logistique();
   const moteur::Lien<Terrain> T = jeu->terrain();
-  auto A = [&L]() -> CampLogistique& { return L->camp(Unite::ARVEL); };
+  auto A = [&L]() -> const CampLogistique& { return L->camp(Unite::ARVEL); };
   auto vivant = [&j, &L, &T]() { return j && L && T; };
   auto pres = [&T](glm::vec3 p) { return T ? T->libre_proche(p) : p; };
   auto premier = [this](const std::string& type) -> LienU {

@@ -52,9 +52,9 @@ moteur::Tache<> RobotEssai::_rodeuses_carte() {
                "sans les matières)",
                static_cast<int>(R.duree), Campagne::cout_txt(prix_txt));
   const moteur::Lien<const Principal> j = jeu;
-  const moteur::Lien<Speciales> sp = j ? j->speciales() : nullptr;
+  const moteur::Lien<const Speciales> sp = j ? j->speciales() : nullptr;
   const moteur::Lien<Terrain> t = j ? j->terrain() : nullptr;
-  const moteur::Lien<Civils> cv = j ? j->civils() : nullptr;
+  const moteur::Lien<const Civils> cv = j ? j->civils() : nullptr;
   auto partie = [&] { return j && sp && t && cv && j->capacites(); };
   moteur::Arbre* a = arbre();
   auto echelle = [a](double e) {

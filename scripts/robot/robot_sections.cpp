@@ -67,7 +67,7 @@ moteur::Tache<RobotEssai::RapportBonds> RobotEssai::_suivre_bonds(std::shared_pt
                                                                   double limite, std::string nom_capture) {
   RapportBonds r;
   if (!s || !jeu || !jeu->sections()) co_return r;
-  moteur::Lien<Sections> S = jeu->sections().get();
+  moteur::Lien<const Sections> S = jeu->sections().get();
   const bool a_pied = s->genre == "section";
   const int base_bonds = S->bonds_faits - s->pas_bonds;
   bool pris = nom_capture.empty();
@@ -138,7 +138,7 @@ moteur::Tache<> RobotEssai::_sections_essai() {
   _couper_adversaire(false);
   _propre();
   if (_perdu(!jeu->sections())) co_return;
-  moteur::Lien<Sections> S = jeu->sections().get();
+  moteur::Lien<const Sections> S = jeu->sections().get();
   std::vector<std::shared_ptr<Section>> sec0, pel0, ennemies;
   for (const auto& s : S->liste) {
     if (s->camp == Unite::ARVEL && s->genre == "section") sec0.push_back(s);
@@ -366,7 +366,7 @@ moteur::Tache<> RobotEssai::_sections_essai() {
 
 moteur::Tache<> RobotEssai::_sections_suite(std::shared_ptr<Section> sec, std::vector<moteur::Lien<Unite>> fus) {
   if (_perdu(!jeu || !jeu->sections() || !jeu->terrain())) co_return;
-  moteur::Lien<Sections> S = jeu->sections().get();
+  moteur::Lien<const Sections> S = jeu->sections().get();
   Terrain* t = jeu->terrain().get();
   auto liste_fus = [&fus]() { return vivants_de(fus); };
   moteur::Lien<Unite> drone = premiere(unites(Unite::ARVEL, "grive"));

@@ -67,11 +67,11 @@ moteur::Tache<> RobotEssai::_speciales_carte() {
   const auto& S = Factions::SPECIALES;
   // La bataille et ses composants sont tenus par des liens à travers les attentes.
   const moteur::Lien<const Principal> j = jeu;
-  const moteur::Lien<Speciales> sp = j ? j->speciales() : nullptr;
+  const moteur::Lien<const Speciales> sp = j ? j->speciales() : nullptr;
   const moteur::Lien<Terrain> t = j ? j->terrain() : nullptr;
-  const moteur::Lien<Civils> cv = j ? j->civils() : nullptr;
-  const moteur::Lien<Vision> vi = j ? j->vision() : nullptr;
-  const moteur::Lien<Logistique> lo = j ? j->logistique() : nullptr;
+  const moteur::Lien<const Civils> cv = j ? j->civils() : nullptr;
+  const moteur::Lien<const Vision> vi = j ? j->vision() : nullptr;
+  const moteur::Lien<const Logistique> lo = j ? j->logistique() : nullptr;
   auto partie = [&] { return j && sp && t && cv && vi && lo && j->capacites(); };
   moteur::Arbre* a = arbre();
   auto echelle = [a](double e) {

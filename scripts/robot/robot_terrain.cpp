@@ -209,7 +209,7 @@ moteur::Tache<> RobotEssai::_crete_essai() {
   const bool ldv = t.ligne_de_vue(Terrain::oeil(*b), Terrain::point_vise(*k));
   const bool k_vu = k->visible_pour[Unite::ARVEL];
   const bool b_vu = b->visible_pour[Unite::KOSTRAVA];
-  ChampVue* cv = jeu->champ_vue().get();
+  const ChampVue* cv = jeu->champ_vue().get();
   co_await attendre([this]() { return jeu && jeu->champ_vue() && jeu->champ_vue()->a_jour(); }, 5.0, 0.1);
   if (_perdu(!jeu, !b || !k)) co_return;
   cv = jeu->champ_vue().get();

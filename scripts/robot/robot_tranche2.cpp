@@ -650,7 +650,7 @@ moteur::Tache<> RobotEssai::_anciens() {
 
 moteur::Tache<> RobotEssai::_tranche2(std::vector<LienU> bastions, std::vector<LienU> furets, LienU echo) {
   moteur::Arbre& a = *arbre();
-  moteur::Lien<Logistique> L = jeu ? jeu->logistique() : nullptr;
+  moteur::Lien<const Logistique> L = jeu ? jeu->logistique() : nullptr;
   if (!jeu || !L || !jeu->interface() || bastions.size() < 2 || furets.size() < 2 || !echo) {
     _note("Ravitaillement et récolte : composition de la partie", false,
           moteur::formater("(%d Bastion(s), %d Furet(s), Écho %s)", static_cast<int>(bastions.size()),
@@ -661,8 +661,8 @@ moteur::Tache<> RobotEssai::_tranche2(std::vector<LienU> bastions, std::vector<L
   const std::vector<Unite*> castors = unites(Unite::ARVEL, "castor");
   const LienU castor = castors.empty() ? nullptr : castors.front();
   const LienU escorte = furets[1], patrouilleur = furets[0];
-  auto A = [&L]() -> CampLogistique& { return L->camp(Unite::ARVEL); };
-  auto K = [&L]() -> CampLogistique& { return L->camp(Unite::KOSTRAVA); };
+  auto A = [&L]() -> const CampLogistique& { return L->camp(Unite::ARVEL); };
+  auto K = [&L]() -> const CampLogistique& { return L->camp(Unite::KOSTRAVA); };
   auto interface = [&j]() { return j ? j->interface().get() : nullptr; };
 
   // Convoi et escorte.
@@ -1023,9 +1023,9 @@ moteur::Tache<> RobotEssai::_seconde_partie() {
   if (_perdu(!j || !j->logistique())) co_return;
   _couper_bataille();
   moteur::journal("AUTOTEST seconde partie démarrée");
-  moteur::Lien<Logistique> L = jeu->logistique();
-  auto A = [&L]() -> CampLogistique& { return L->camp(Unite::ARVEL); };
-  auto K = [&L]() -> CampLogistique& { return L->camp(Unite::KOSTRAVA); };
+  moteur::Lien<const Logistique> L = jeu->logistique();
+  auto A = [&L]() -> const CampLogistique& { return L->camp(Unite::ARVEL); };
+  auto K = [&L]() -> const CampLogistique& { return L->camp(Unite::KOSTRAVA); };
   co_await vue(A().base_pos + v3(40, 0, 70), 330.0, -PI / 2.0 + 0.9);
   co_await _reel(0.8);
   co_await capture("t2_base_et_msr");

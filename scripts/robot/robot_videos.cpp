@@ -59,8 +59,8 @@ moteur::Tache<bool> RobotEssai::_video_artillerie() {
   _tir(false, true);
   if (jeu->interface() && jeu->interface()->aide) jeu->interface()->aide->regler_visible(false);
   moteur::Lien<Terrain> T = jeu->terrain();
-  moteur::Lien<IAKostrava> ia = jeu->ia();
-  moteur::Lien<Artillerie> arti = jeu->artillerie();
+  moteur::Lien<const IAKostrava> ia = jeu->ia();
+  moteur::Lien<const Artillerie> arti = jeu->artillerie();
   auto la = [&]() { return jeu && T && ia && arti && jeu->vision(); };
 
   // Le joueur rangé dans son coin, à ±30 m ; les aéronefs y restent sur place.

@@ -36,7 +36,7 @@ using LienU = moteur::Lien<Unite>;
 
 }  // namespace
 
-moteur::Tache<> RobotEssai::_bascule(moteur::Lien<Logistique> L) {
+moteur::Tache<> RobotEssai::_bascule(moteur::Lien<const Logistique> L) {
   const char* const NOM =
       "Expédition : passer du champ de bataille à la base arrière et revenir sans l'arrêter, renfort poussé depuis la base";
   moteur::Arbre& a = *arbre();
@@ -122,7 +122,7 @@ moteur::Tache<> RobotEssai::_bascule(moteur::Lien<Logistique> L) {
                          suspendu, type, choisi, file, meme_carte, reprend, convoi_parti));
 }
 
-moteur::Tache<> RobotEssai::_drone_attaque(moteur::Lien<Logistique> L) {
+moteur::Tache<> RobotEssai::_drone_attaque(moteur::Lien<const Logistique> L) {
   const char* const NOM =
       "Drone d'attaque (Frelon) : frappe, retourne seul à la base déployable, se recharge avant de frapper de nouveau";
   moteur::Arbre& a = *arbre();
@@ -224,7 +224,7 @@ moteur::Tache<> RobotEssai::_drone_attaque(moteur::Lien<Logistique> L) {
                          recharge_faite, refrappe));
 }
 
-moteur::Tache<> RobotEssai::_tourelle_ejectee(moteur::Lien<Logistique> L) {
+moteur::Tache<> RobotEssai::_tourelle_ejectee(moteur::Lien<const Logistique> L) {
   const char* const NOM =
       "Blindé lourd à carrousel détruit : tourelle éjectée très loin en tournoyant, gerbe de feu, +30 % d'irréparable";
   _annoncer({NOM});
