@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "moteur/donnees/json.h"
+#include "scripts/appui/capacites.h"
 #include "scripts/combat/acces_essai.h"
 #include "scripts/combat/ordre.h"
 #include "scripts/logistique/fortifications.h"
@@ -246,6 +247,37 @@ TEST(ScenesMontees, LaFaimMiseEnSceneSeRejoue) {
   std::vector<jeu::EntreeJournal> relu;
   ASSERT_EQ(jeu::lire_journal(jeu::journal_en_texte(journal), relu), "");
   EXPECT_TRUE(jouer_faim(&relu, nullptr).first);
+}
+
+// Une mine mise en scène garde son poseur quand l'ordre en nomme un (sans : aucun), et le journal relu
+// le redonne.
+TEST(ScenesMontees, LesMinesMisesEnSceneGardentLeurPoseur) {
+  auto jouer_mines = [](const std::vector<jeu::EntreeJournal>* rejeu) {
+    essai::BatailleEssai b;
+    jeu::Principal* p = b.ouvrir("zarakh");
+    if (rejeu) p->soumettre_journal(*rejeu);
+    b.arbre.executer_images(IMAGES_AVANT, 1.0 / 60.0);
+    if (!rejeu) {
+      Unite* poseur = p->unites().front().get();
+      Ordre avec = Ordre::de_scene(Scene::mine, {poseur});
+      avec.points = {{-400.0f, 0.0f, 250.0f}};
+      p->mettre_en_scene(avec);
+      Ordre sans = Ordre::de_scene(Scene::mine);
+      sans.points = {{-420.0f, 0.0f, 250.0f}};
+      p->mettre_en_scene(sans);
+    }
+    b.arbre.executer_images(2, 1.0 / 60.0);
+    std::vector<int> poseurs;
+    for (const jeu::Capacites::Mine& m : p->capacites()->mines) poseurs.push_back(m.poseur ? m.poseur->numero : -1);
+    return std::make_tuple(poseurs, p->unites().front()->numero, p->journal_ordres());
+  };
+  const auto [poseurs, premier, journal] = jouer_mines(nullptr);
+  ASSERT_GE(poseurs.size(), 2u);
+  EXPECT_EQ(poseurs[poseurs.size() - 2], premier);
+  EXPECT_EQ(poseurs.back(), -1);
+  std::vector<jeu::EntreeJournal> relu;
+  ASSERT_EQ(jeu::lire_journal(jeu::journal_en_texte(journal), relu), "");
+  EXPECT_EQ(std::get<0>(jouer_mines(&relu)), poseurs);
 }
 
 // Un char sorti de son épaulement puis rendu à lui ; un drone rendu prêt, sans ordre ni cible.
