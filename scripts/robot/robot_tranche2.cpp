@@ -1003,7 +1003,7 @@ moteur::Tache<> RobotEssai::_seconde_partie() {
   if (jeu) rejouer();
   bool trouvee = false;
   for (int i = 0; i < 600 && !trouvee; ++i) {
-    auto* p = dynamic_cast<Principal*>(a.ecran_courant());
+    const auto* p = dynamic_cast<const Principal*>(a.ecran_courant());
     if (p && a.id_ecran_courant() != ancien && p->logistique() && p->interface()) {
       _adopter(*p);
       trouvee = true;
@@ -1014,7 +1014,7 @@ moteur::Tache<> RobotEssai::_seconde_partie() {
   if (!trouvee) {
     // La bataille d'avant est libérée : le robot ne la tient plus ; il prend l'écran de bataille qui
     // est là, s'il y en a un, pour que la suite puisse encore en sortir par son bouton.
-    jeu = dynamic_cast<Principal*>(a.ecran_courant());
+    jeu = dynamic_cast<const Principal*>(a.ecran_courant());
     _note("Seconde partie relancée", false);
     co_return;
   }
