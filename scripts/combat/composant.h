@@ -4,10 +4,14 @@
 // porte des ordres, par ses propres pas, par le générateur de la simulation et par les événements
 // (voir principal.h, « État de la bataille, en lecture » et les demandes nommées).
 #include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
 
 #include "moteur/noyau/noeud.h"
 #include "moteur/base/objet.h"
 #include "scripts/combat/evenements.h"
+#include "scripts/combat/ordre.h"
 
 namespace jeu {
 
@@ -30,17 +34,47 @@ class ComposantBataille : public moteur::Noeud {
   void _noter(faits::Message&& m) const;
 };
 
-// Robot d'essai tel que la bataille le voit : il survit aux changements d'écran, la bataille lui
-// donne `jeu` et lui annonce chaque nouvelle bataille ; entre deux batailles `jeu` se lit vide.
-class RobotBataille : public ComposantBataille {
+// Robot d'essai tel que la bataille le voit : il survit aux changements d'écran, la bataille se donne
+// à lui (`rejoindre`) et lui annonce chaque nouvelle bataille ; entre deux batailles `jeu` se lit vide.
+// Il ne lit la bataille qu'en lecture seule ; tout ce qu'il y change passe par sa porte, comme un joueur
+// (ses ordres, son choix d'unités) ou comme une mise en scène notée au journal.
+class RobotBataille : public moteur::Noeud {
  public:
-  RobotBataille() : ComposantBataille("RobotEssai") {}
+  RobotBataille() : Noeud("RobotEssai") {}
+  // La bataille rejointe, en lecture seule ; un lien, car le robot survit à la bataille.
+  moteur::Lien<const Principal> jeu;
+  // La faction du joueur de cette bataille ; hors bataille, celle de l'exécution.
+  const std::string& faction_joueur() const;
   // Une nouvelle bataille vient de démarrer alors que le robot tournait déjà.
-  virtual void combat_revenu(Principal& p) {}
+  virtual void combat_revenu(const Principal& p) {}
   // L'écran de la base arrière vient de s'ouvrir alors que le robot tournait déjà.
   virtual void base_revenue(moteur::Noeud& base) {}
   // L'écran du commandement vient de s'ouvrir alors que le robot tournait déjà.
   virtual void commandement_ouvert(moteur::Noeud& ecran) {}
+
+  // --- La porte : ce que le robot change à la bataille lue par `jeu` (rien quand elle ne s'est pas
+  // donnée à lui) ---
+  // Une mise en scène, jouée sur-le-champ et notée au journal (Principal::mettre_en_scene).
+  ReponseScene mettre_en_scene(Ordre o) const;
+  // Un ordre reçu comme ceux d'un joueur, joué au pas suivant (ou à celui qu'il demande).
+  void soumettre(Ordre o) const;
+  // Les gestes du joueur : le choix des unités, les ordres donnés à la sélection, « Rejouer ».
+  void selectionner(const std::vector<Unite*>& liste) const;
+  void ordre_aller(glm::vec3 p) const;
+  void ordre_attaquer(Unite* cible) const;
+  bool ordre_depanner(Unite* e) const;
+  void rejouer() const;
+  // Un fait pour l'interface (le bouton de vitesse à redire) : rien de la bataille ne change.
+  void annoncer_commandes() const;
+
+ private:
+  friend class Principal;
+  friend struct AccesEssai;
+  // La bataille se donne au robot : elle devient celle qu'il lit et celle que sa porte atteint.
+  void rejoindre(Principal& p);
+  // La bataille de la porte, quand c'est celle que le robot lit.
+  Principal* _porte() const;
+  moteur::Lien<Principal> _bataille;
 };
 
 }  // namespace jeu

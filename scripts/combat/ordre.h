@@ -112,7 +112,7 @@ enum class Scene {
   renforcee,      // unites[0] : occupe une position neuve à sa place, face au cap rayon, au dernier palier
   epave,          // unites : ôtées des groupes de l'adversaire et de leur section, puis détruites (oui : en
                   // morceaux)
-  mine,           // points : une mine du joueur sans poseur à chaque point (au sol)
+  mine,           // points : une mine du joueur à chaque point (au sol) ; unites[0] : son poseur (sans : aucun)
   fin_mission,    // unites : leurs sections quittent leur mission (comme au bouton qui l'annule)
   cap,            // unites : tournées au cap rayon, là où elles sont
   epave_base,     // unites : ces épaves arrivées à la base de leur camp
@@ -148,6 +148,9 @@ enum class Scene {
   cadence_base,       // la base arrière avance à rayon fois le temps pendant la bataille
   matiere_sur_place,  // camp : sa matière nom récoltée en attente à la base à rayon (nom vide : aucune)
   rations,            // camp : ses rations sur la carte à rayon
+  fin,                // camp : ce camp gagne pour la raison nom (la bataille de campagne que le robot clôt)
+  drone_recharge,     // unites : ces drones sans charge, rentrés se recharger pendant rayon secondes
+  affame,             // camp : ses hommes sur la carte affamés (oui) ou nourris
 };
 
 // Ce que la vue du drone à fibre demande par la porte, joué au pas suivant dans l'ordre d'arrivée.

@@ -60,6 +60,23 @@ T* Principal::_composant(moteur::Lien<T>& lien) {
   return p;
 }
 
+moteur::Lien<const Vision> Principal::vision() const { return _vision.get(); }
+moteur::Lien<const ChampVue> Principal::champ_vue() const { return _champ_vue.get(); }
+moteur::Lien<const Consignes> Principal::consignes() const { return _consignes.get(); }
+moteur::Lien<const Sections> Principal::sections() const { return _sections.get(); }
+moteur::Lien<const IAKostrava> Principal::ia() const { return _ia.get(); }
+moteur::Lien<const Logistique> Principal::logistique() const { return _logistique.get(); }
+moteur::Lien<const Civils> Principal::civils() const { return _civils.get(); }
+moteur::Lien<const Fortifications> Principal::fortifs() const { return _fortifs.get(); }
+moteur::Lien<const Genie> Principal::genie() const { return _genie.get(); }
+moteur::Lien<const Capacites> Principal::capacites() const { return _capacites.get(); }
+moteur::Lien<const Speciales> Principal::speciales() const { return _speciales.get(); }
+moteur::Lien<const Artillerie> Principal::artillerie() const { return _artillerie.get(); }
+moteur::Lien<const ContreBatterie> Principal::contre_batterie() const { return _contre_batterie.get(); }
+moteur::Lien<const AppuiHorsCarte> Principal::appui() const { return _appui.get(); }
+moteur::Lien<const GuerreElectronique> Principal::ge() const { return _ge.get(); }
+moteur::Lien<const Robots> Principal::robots() const { return _robots.get(); }
+
 void Principal::brancher(moteur::Lien<Terrain> c) { _terrain = std::move(c); }
 void Principal::brancher(moteur::Lien<CameraCommandement> c) { _cam = std::move(c); }
 void Principal::brancher(moteur::Lien<moteur::LumiereSoleil> c) { _soleil = std::move(c); }
@@ -251,7 +268,7 @@ void Principal::pret() {
 void Principal::_accrocher_robot() {
   moteur::Arbre& a = *arbre();
   if (auto* r = a.service<RobotBataille>()) {
-    r->jeu = this;
+    r->rejoindre(*this);
     _robot = r;
     r->combat_revenu(*this);
     return;
@@ -260,7 +277,7 @@ void Principal::_accrocher_robot() {
   auto r = _config.fabrique_robot();
   if (!r) return;
   r->regler_nom("RobotEssai");
-  r->jeu = this;
+  r->rejoindre(*this);
   _robot = ajouter(std::move(r));
 }
 
@@ -324,6 +341,55 @@ void ComposantBataille::_noter(faits::Message&& m) const {
 
 const std::string& ComposantBataille::faction_joueur() const {
   return jeu ? jeu->config().faction : Factions::joueur;
+}
+
+const std::string& RobotBataille::faction_joueur() const {
+  return jeu ? jeu->config().faction : Factions::joueur;
+}
+
+void RobotBataille::rejoindre(Principal& p) {
+  _bataille = &p;
+  jeu = &p;
+}
+
+Principal* RobotBataille::_porte() const {
+  Principal* p = _bataille.get();
+  return p && p == jeu.get() ? p : nullptr;
+}
+
+ReponseScene RobotBataille::mettre_en_scene(Ordre o) const {
+  Principal* p = _porte();
+  if (!p) return {"pas de bataille", {}};
+  return p->mettre_en_scene(std::move(o));
+}
+
+void RobotBataille::soumettre(Ordre o) const {
+  if (Principal* p = _porte()) p->soumettre(std::move(o));
+}
+
+void RobotBataille::selectionner(const std::vector<Unite*>& liste) const {
+  if (Principal* p = _porte()) p->selectionner(liste);
+}
+
+void RobotBataille::ordre_aller(glm::vec3 pt) const {
+  if (Principal* p = _porte()) p->ordre_aller(pt);
+}
+
+void RobotBataille::ordre_attaquer(Unite* cible) const {
+  if (Principal* p = _porte()) p->ordre_attaquer(cible);
+}
+
+bool RobotBataille::ordre_depanner(Unite* e) const {
+  Principal* p = _porte();
+  return p && p->ordre_depanner(e);
+}
+
+void RobotBataille::rejouer() const {
+  if (Principal* p = _porte()) p->rejouer();
+}
+
+void RobotBataille::annoncer_commandes() const {
+  if (Principal* p = _porte()) p->evenements.noter(faits::Commandes{});
 }
 
 }  // namespace jeu

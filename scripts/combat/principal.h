@@ -101,24 +101,40 @@ class Principal : public moteur::Noeud3D {
   const moteur::Lien<CameraCommandement>& cam() const { return _cam; }
   const moteur::Lien<moteur::LumiereSoleil>& soleil() const { return _soleil; }
   const moteur::Lien<Effets>& effets() const { return _effets; }
-  const moteur::Lien<Vision>& vision() const { return _vision; }
-  const moteur::Lien<ChampVue>& champ_vue() const { return _champ_vue; }
-  const moteur::Lien<Consignes>& consignes() const { return _consignes; }
-  const moteur::Lien<Sections>& sections() const { return _sections; }
-  const moteur::Lien<IAKostrava>& ia() const { return _ia; }
+  const moteur::Lien<Vision>& vision() { return _vision; }
+  moteur::Lien<const Vision> vision() const;
+  const moteur::Lien<ChampVue>& champ_vue() { return _champ_vue; }
+  moteur::Lien<const ChampVue> champ_vue() const;
+  const moteur::Lien<Consignes>& consignes() { return _consignes; }
+  moteur::Lien<const Consignes> consignes() const;
+  const moteur::Lien<Sections>& sections() { return _sections; }
+  moteur::Lien<const Sections> sections() const;
+  const moteur::Lien<IAKostrava>& ia() { return _ia; }
+  moteur::Lien<const IAKostrava> ia() const;
   const moteur::Lien<Gestes>& gestes() const { return _gestes; }
   const moteur::Lien<Interface>& interface() const { return _interface; }
-  const moteur::Lien<Logistique>& logistique() const { return _logistique; }
-  const moteur::Lien<Civils>& civils() const { return _civils; }
-  const moteur::Lien<Fortifications>& fortifs() const { return _fortifs; }
-  const moteur::Lien<Genie>& genie() const { return _genie; }
-  const moteur::Lien<Capacites>& capacites() const { return _capacites; }
-  const moteur::Lien<Speciales>& speciales() const { return _speciales; }
-  const moteur::Lien<Artillerie>& artillerie() const { return _artillerie; }
-  const moteur::Lien<ContreBatterie>& contre_batterie() const { return _contre_batterie; }
-  const moteur::Lien<AppuiHorsCarte>& appui() const { return _appui; }
-  const moteur::Lien<GuerreElectronique>& ge() const { return _ge; }
-  const moteur::Lien<Robots>& robots() const { return _robots; }
+  const moteur::Lien<Logistique>& logistique() { return _logistique; }
+  moteur::Lien<const Logistique> logistique() const;
+  const moteur::Lien<Civils>& civils() { return _civils; }
+  moteur::Lien<const Civils> civils() const;
+  const moteur::Lien<Fortifications>& fortifs() { return _fortifs; }
+  moteur::Lien<const Fortifications> fortifs() const;
+  const moteur::Lien<Genie>& genie() { return _genie; }
+  moteur::Lien<const Genie> genie() const;
+  const moteur::Lien<Capacites>& capacites() { return _capacites; }
+  moteur::Lien<const Capacites> capacites() const;
+  const moteur::Lien<Speciales>& speciales() { return _speciales; }
+  moteur::Lien<const Speciales> speciales() const;
+  const moteur::Lien<Artillerie>& artillerie() { return _artillerie; }
+  moteur::Lien<const Artillerie> artillerie() const;
+  const moteur::Lien<ContreBatterie>& contre_batterie() { return _contre_batterie; }
+  moteur::Lien<const ContreBatterie> contre_batterie() const;
+  const moteur::Lien<AppuiHorsCarte>& appui() { return _appui; }
+  moteur::Lien<const AppuiHorsCarte> appui() const;
+  const moteur::Lien<GuerreElectronique>& ge() { return _ge; }
+  moteur::Lien<const GuerreElectronique> ge() const;
+  const moteur::Lien<Robots>& robots() { return _robots; }
+  moteur::Lien<const Robots> robots() const;
   const moteur::Lien<Aiguille>& aiguille() const { return _aiguille; }
   const moteur::Lien<RobotBataille>& robot() const { return _robot; }
   const moteur::Lien<Campagne>& campagne() const { return _campagne; }

@@ -373,7 +373,7 @@ ReponseScene Principal::_scene(const Ordre& o) {
       if (capacites())
         for (glm::vec3 q : o.points) {
           if (t) q.y = static_cast<float>(t->hauteur(q.x, q.z));
-          capacites()->mines.push_back({q, capacites()->_modele_mine(q), {}});
+          capacites()->mines.push_back({q, capacites()->_modele_mine(q), us.empty() ? nullptr : us.front()});
         }
       break;
     case S::fin_mission:
@@ -507,6 +507,19 @@ ReponseScene Principal::_scene(const Ordre& o) {
       break;
     case S::rations:
       if (logistique()) logistique()->camp(o.camp).rations = o.rayon;
+      break;
+    case S::fin: terminer(o.camp, o.nom); break;
+    case S::drone_recharge:
+      for (Unite* u : us)
+        if (RoleDrone* d = u->drone()) {
+          d->charge = false;
+          u->_montrer_charge();
+          d->drone_etat = "recharge";
+          d->t_recharge = o.rayon;
+        }
+      break;
+    case S::affame:
+      if (logistique()) logistique()->camp(o.camp).affame = o.oui;
       break;
   }
   return r;

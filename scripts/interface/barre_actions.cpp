@@ -262,7 +262,7 @@ void BarreActions::_maj_boutons_selection() {
   }
 
   // Ouvrages : ceux que la sélection sait faire.
-  Genie* g = j.genie().get();
+  const Genie* g = j.genie().get();
   const std::vector<std::string> ouvrages = g ? Genie::ouvrages_selection(sel) : std::vector<std::string>{};
   for (const std::string& cle : OUVRAGES) {
     const bool montre = std::find(ouvrages.begin(), ouvrages.end(), cle) != ouvrages.end();
@@ -270,7 +270,7 @@ void BarreActions::_maj_boutons_selection() {
   }
 
   // Artillerie et ses deux postures.
-  Artillerie* a = j.artillerie().get();
+  const Artillerie* a = j.artillerie().get();
   std::vector<Unite*> pieces;
   for (Unite* u : sel)
     if (Artillerie::est_piece(u)) pieces.push_back(u);

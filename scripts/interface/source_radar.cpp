@@ -118,7 +118,7 @@ std::vector<PointRadar> Interface::radar_points() {
   const Principal& j = *jeu;
   std::set<const Unite*> montrees;
   // Sections du joueur d'au moins deux membres vivants : un anneau à leur centre.
-  if (Sections* s = j.sections().get())
+  if (const Sections* s = j.sections().get())
     for (const auto& sec : s->liste) {
       if (!sec || sec->camp != j.joueur()) continue;
       const std::vector<Unite*> vivants = Sections::vivants(*sec);

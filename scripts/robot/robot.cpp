@@ -63,7 +63,7 @@ void RobotEssai::pret() {
   moteur::Arbre& a = *arbre();
   regler_mode(moteur::ModeTraitement::toujours);
   C = a.service<Campagne>();
-  if (Principal* j = jeu.get(); j && j->logistique()) {
+  if (const Principal* j = jeu.get(); j && j->logistique()) {
     cam = j->cam();
     if (cam) cam->bord_actif = false;
   } else if (parent() && parent() != &a.racine()) {
@@ -100,7 +100,7 @@ void RobotEssai::_rattacher() {
 
 void RobotEssai::base_revenue(moteur::Noeud& b) { base = &b; }
 
-void RobotEssai::_adopter(Principal& j) {
+void RobotEssai::_adopter(const Principal& j) {
   // Une bataille nouvelle : la suite du robot repart de sa graine (une même exécution tire les mêmes
   // choix, à chaque bataille, quoi qu'aient tiré les précédentes).
   if (_hasard_de.get() != &j) {
@@ -112,7 +112,7 @@ void RobotEssai::_adopter(Principal& j) {
   if (cam) cam->bord_actif = false;
 }
 
-void RobotEssai::combat_revenu(Principal& j) {
+void RobotEssai::combat_revenu(const Principal& j) {
   // La caméra aussi : celle de la bataille précédente est partie avec elle.
   _adopter(j);
   if (!compo_compagnie && !compo_lot4 && j.interface()) j.interface()->logistique_detaillee(true);
@@ -140,11 +140,11 @@ void RobotEssai::combat_revenu(Principal& j) {
   {
     Ordre cadence = Ordre::de_scene(Scene::vitesse);
     cadence.rayon = 1.0;
-    j.mettre_en_scene(std::move(cadence));
+    mettre_en_scene(std::move(cadence));
   }
   arbre()->regler_echelle_temps(1.0);
   // Le bouton de vitesse de l'interface dit la vitesse qu'on vient de donner.
-  j.evenements.noter(faits::Commandes{});
+  annoncer_commandes();
 }
 
 moteur::Tache<bool> RobotEssai::_attendre_combat(std::uint64_t ancien_id) {
@@ -152,7 +152,7 @@ moteur::Tache<bool> RobotEssai::_attendre_combat(std::uint64_t ancien_id) {
   const std::int64_t mur = moteur::Horloges::reelle_ms();
   for (int i = 0; i < IMAGES_ECRAN || mur_en_retard(mur, IMAGES_ECRAN / 60.0); ++i) {
     moteur::Noeud* e = a.ecran_courant();
-    auto* j = dynamic_cast<Principal*>(e);
+    const auto* j = dynamic_cast<const Principal*>(e);
     if (j && a.id_ecran_courant() != ancien_id && j->logistique() && j->interface() && j->interface()->btn_pause.valide()) {
       _adopter(*j);
       // Contrôle de vitesse armé : il lit la vitesse d'origine de la bataille, puis la remet à ×1.

@@ -94,7 +94,7 @@ class RobotEssai : public RobotBataille, public SuiviCampagne {
 
   // --- Passage d'un écran à l'autre ---
   void base_revenue(moteur::Noeud& b) override;
-  void combat_revenu(Principal& j) override;
+  void combat_revenu(const Principal& j) override;
   moteur::Tache<bool> _attendre_combat(std::uint64_t ancien_id);
   moteur::Tache<bool> _attendre_base(std::uint64_t ancien_id);
   void _rattacher();
@@ -230,7 +230,7 @@ class RobotEssai : public RobotBataille, public SuiviCampagne {
   void _frapper(Unite& u, double degats, glm::vec3 origine, Unite* tireur, bool compte = true);
   static constexpr std::uint64_t SEL_HASARD = 0x524F424F54ULL;
   moteur::Aleatoire _hasard;
-  moteur::Lien<Principal> _hasard_de;
+  moteur::Lien<const Principal> _hasard_de;
 
   // --- Scénarios du retranchement, du génie et des sections ---
   moteur::Tache<double> _attendre_palier(moteur::Lien<Unite> u, int palier, double limite);
@@ -327,6 +327,9 @@ class RobotEssai : public RobotBataille, public SuiviCampagne {
   moteur::Tache<bool> _retour_base_essai();
   moteur::Tache<> _vue_base(glm::vec3 centre, double distance);
   void _stocks(const std::map<std::string, double>& s);
+  // Au moins `n` hommes disponibles à la base, par sa porte (la base remise d'un coup, annoncée à
+  // l'écran), jamais par son champ : une expédition en cours garde tout le reste tel quel.
+  void _hommes_au_moins(double n);
   double _dflux(const Flux& f0, const std::string& g, const std::string& k) const;
   double _dusine(const Flux& f0, const std::string& b, const std::string& sens, const std::string& k) const;
   void _avancer_base(double duree, double pas = 1.0);
@@ -372,9 +375,9 @@ class RobotEssai : public RobotBataille, public SuiviCampagne {
   // Le jeu fermé pendant une expédition, puis relu comme au démarrage suivant.
   moteur::Tache<> _fermer_en_expedition();
   // Pendant une expédition : la visite de la base arrière, le drone d'attaque, la tourelle soufflée.
-  moteur::Tache<> _bascule(moteur::Lien<Logistique> L);
-  moteur::Tache<> _drone_attaque(moteur::Lien<Logistique> L);
-  moteur::Tache<> _tourelle_ejectee(moteur::Lien<Logistique> L);
+  moteur::Tache<> _bascule(moteur::Lien<const Logistique> L);
+  moteur::Tache<> _drone_attaque(moteur::Lien<const Logistique> L);
+  moteur::Tache<> _tourelle_ejectee(moteur::Lien<const Logistique> L);
   // Un message du fil de la bataille contient chacun de ces mots.
   bool _message_carte(const std::vector<std::string>& mots) const;
   // L'empreinte de la base : stocks, niveaux, unités (expérience entière), grille, emplacements perdus,
@@ -514,7 +517,7 @@ class RobotEssai : public RobotBataille, public SuiviCampagne {
  private:
   void _injecter(const moteur::Evenement& e);
   moteur::Modificateurs _modificateurs_tenus() const;
-  void _adopter(Principal& j);
+  void _adopter(const Principal& j);
   // Les directions essayées partent de l'angle `a0` (0 : l'axe des x).
   glm::vec3 _point_vue_loin_de(glm::vec3 centre, glm::vec3 cible, double dmin, double dmax, double a0 = 0.0) const;
   std::int64_t _t_debut_ms = 0;

@@ -64,7 +64,7 @@ moteur::Tache<> RobotEssai::_artillerie_essai() {
   _couper_adversaire(false);
   _propre();
   const std::vector<Unite*> hul = unites(Unite::ARVEL, "hulotte");
-  moteur::Lien<Artillerie> arti = jeu->artillerie();
+  moteur::Lien<const Artillerie> arti = jeu->artillerie();
   moteur::Lien<BarreActions> cap(barre_actions_de(jeu.get()));
   if (hul.empty() || !arti) {
     _note("Artillerie : un obusier Hulotte dans la partie rapide d'Arvel", false);
@@ -88,13 +88,13 @@ moteur::Tache<> RobotEssai::_artillerie_essai() {
   auto bouton_visible = [&cap]() { return cap && cap->btn_artillerie && cap->btn_artillerie->visible(); };
   bool avec_char = false;
   if (bastion) {
-    jeu->selectionner({bastion.get()});
+    selectionner({bastion.get()});
     co_await _reel(0.4);
     avec_char = bouton_visible();
   }
   if (_perdu(!jeu || !T, !obusier)) co_return;
   _poser(*obusier, T->libre_proche({-350.0f, 0.0f, -215.0f}, Terrain::CHENILLES), -PI / 2.0);
-  jeu->selectionner({obusier.get()});
+  selectionner({obusier.get()});
   co_await _reel(0.4);
   if (_perdu(!jeu || !T || !arti, !obusier)) co_return;
   const bool avec_piece = bouton_visible() && cap->btn_artillerie->visible_dans_arbre();
@@ -272,7 +272,7 @@ moteur::Tache<> RobotEssai::_artillerie_essai() {
     _note("Artillerie : la position renforcée réduit de moitié les dégâts des obus (tranchée : rien, comme validé)",
           false, "(pas de fusiliers ou pas de retranchements)");
   }
-  jeu->selectionner({});
+  selectionner({});
 
   // 7 : l'Averse et le Pilon sur la même zone.
   {
@@ -325,7 +325,7 @@ moteur::Tache<> RobotEssai::_artillerie_essai() {
   };
   co_await attendre(en_batterie, 15.0, 0.1);
   if (_perdu(!jeu || !arti, !obusier)) co_return;
-  jeu->selectionner({obusier.get()});
+  selectionner({obusier.get()});
   co_await _reel(0.3);
   _propre();
   co_await capture("artillerie_hulotte_en_batterie");
@@ -336,7 +336,7 @@ moteur::Tache<> RobotEssai::_artillerie_essai() {
   co_await capture("artillerie_depart_du_coup");
   auto mission_finie = [&obusier]() { return !obusier || !obusier->artillerie() || !obusier->artillerie()->tir_arti; };
   co_await attendre(mission_finie, 20.0, 0.1);
-  if (jeu) jeu->selectionner({});
+  if (jeu) selectionner({});
 }
 
 }  // namespace jeu

@@ -139,6 +139,13 @@ void RobotEssai::_stocks(const std::map<std::string, double>& s) {
   }
 }
 
+void RobotEssai::_hommes_au_moins(double n) {
+  if (!C || C->hommes >= n) return;
+  EtatBase e = C->etat_base();
+  e.hommes = n;
+  C->remettre_base(e);
+}
+
 double RobotEssai::_dflux(const Flux& f0, const std::string& g, const std::string& k) const {
   if (!C) return 0.0;
   if (g == "mange") return C->flux.mange - f0.mange;

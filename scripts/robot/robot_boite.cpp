@@ -49,7 +49,7 @@ double RobotEssai::_degats_moyens(Unite& u, glm::vec3 origine, Unite* tireur, in
 
 ReponseScene RobotEssai::_scene(Ordre o) {
   if (!jeu) return {"pas de bataille", {}};
-  return jeu->mettre_en_scene(std::move(o));
+  return mettre_en_scene(std::move(o));
 }
 
 ReponseScene RobotEssai::_scene(Scene s, const std::vector<Unite*>& us, double valeur, bool oui) {
@@ -92,13 +92,13 @@ void RobotEssai::_civil(const Civil& c, bool fige, const std::string& etat, std:
 }
 
 moteur::Tache<moteur::Lien<Unite>> RobotEssai::_lancer_rodeuse(moteur::Lien<Unite> lanceur, glm::vec3 zone) {
-  moteur::Lien<Principal> j = jeu;
+  moteur::Lien<const Principal> j = jeu;
   if (!j || !lanceur || !j->speciales()) co_return nullptr;
   const int avant = j->speciales()->lancees;
   Ordre o = Ordre::de_barre(ActionBarre::rodeuse, lanceur->camp);
   o.unites = {lanceur};
   o.points = {zone};
-  j->soumettre(std::move(o));
+  soumettre(std::move(o));
   co_await _jeu(0.05);
   if (!j || !j->speciales() || j->speciales()->lancees == avant) co_return nullptr;
   // La dernière faite de la fabrique : celle que l'ordre vient de lancer.
@@ -109,7 +109,7 @@ moteur::Tache<moteur::Lien<Unite>> RobotEssai::_lancer_rodeuse(moteur::Lien<Unit
 }
 
 moteur::Tache<moteur::Lien<Unite>> RobotEssai::_faire_au_pas(std::string type, int camp, glm::vec3 p, double cap) {
-  moteur::Lien<Principal> j = jeu;
+  moteur::Lien<const Principal> j = jeu;
   if (!j) co_return nullptr;
   int dernier = -1;
   for (Unite* u : j->liste_unites()) dernier = std::max(dernier, u->numero);
@@ -118,7 +118,7 @@ moteur::Tache<moteur::Lien<Unite>> RobotEssai::_faire_au_pas(std::string type, i
   o.camp = camp;
   o.points = {p};
   o.rayon = cap;
-  j->soumettre(std::move(o));
+  soumettre(std::move(o));
   co_await _jeu(0.05);
   if (!j) co_return nullptr;
   for (Unite* u : j->liste_unites())

@@ -256,11 +256,14 @@ moteur::Tache<> RobotEssai::_campagne_essai() {
     co_await _reel(24.0);
     co_await _horloge(30);
     std::string bilan, texte_bouton;
-    if (Principal* j = jeu.get(); j && ouverte) {
+    if (const Principal* j = jeu.get(); j && ouverte) {
       for (Unite* u : j->liste_unites())
         if (u->vivant && u->est_combattante() && (u->camp == 0 || u->camp == 1))
-          u->pv *= u->camp == j->joueur() ? 0.7 : 0.15;
-      j->terminer(j->joueur(), "robot : bataille de campagne");
+          _scene(Scene::sante, {u}, u->pv * (u->camp == j->joueur() ? 0.7 : 0.15), false);
+      Ordre fin = Ordre::de_scene(Scene::fin);
+      fin.camp = j->joueur();
+      fin.nom = "robot : bataille de campagne";
+      _scene(std::move(fin));
       auto lbl = [this] {
         return jeu && jeu->interface() && jeu->interface()->lbl_fin_bilan ? jeu->interface()->lbl_fin_bilan->texte()
                                                                           : std::string();

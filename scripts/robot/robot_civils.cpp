@@ -135,8 +135,8 @@ moteur::Tache<> RobotEssai::_civils_carte() {
       "Civils : se tromper (tir explicite sur un vrai civil) donne une pénalité"};
   // La bataille, ses civils et son terrain sont tenus par des liens à travers les attentes : partis
   // entre-temps, les contrôles qui restent sont notés en échec.
-  const moteur::Lien<Principal> j = jeu;
-  const moteur::Lien<Civils> cv = j ? j->civils() : nullptr;
+  const moteur::Lien<const Principal> j = jeu;
+  const moteur::Lien<const Civils> cv = j ? j->civils() : nullptr;
   const moteur::Lien<Terrain> t = j ? j->terrain() : nullptr;
   auto partie = [&j, &cv, &t] { return j && cv && t; };
   auto perdue = [this](int premier, const char* pourquoi) {
@@ -245,7 +245,7 @@ moteur::Tache<> RobotEssai::_civils_carte() {
   // L'ordre explicite.
   const double rep0 = cv->reputation();
   const double f0 = j->logistique() ? j->logistique()->camp(Unite::ARVEL).fournitures : 0.0;
-  if (bastion) j->selectionner({bastion.get()});
+  if (bastion) selectionner({bastion.get()});
   if (tarkan) co_await clic(moteur::BOUTON_DROIT, ecran(tarkan->position() + glm::vec3(0.0f, 1.0f, 0.0f)));
   co_await _jeu(0.1);
   const bool explicite = bastion && tarkan && bastion->tir_explicite && bastion->cible_ordre.get() == tarkan.get();
@@ -345,7 +345,7 @@ moteur::Tache<> RobotEssai::_civils_carte() {
   }
   co_await vue(civil->position() + glm::vec3(-40.0f, 0.0f, 0.0f), 140.0, -moteur::PI / 2.0 + 0.3);
   _propre();
-  j->selectionner({furet.get()});
+  selectionner({furet.get()});
   _tir(true, false);
   const int pertes0 = cv->tues[0] + cv->blesses[0];
   co_await _reel(0.4);

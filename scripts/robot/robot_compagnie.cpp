@@ -213,7 +213,7 @@ moteur::Tache<> RobotEssai::_lot1_essai() {
   moteur::Lien<Terrain> T = jeu->terrain();
   moteur::Lien<Interface> I = jeu->interface();
   moteur::Lien<BarreActions> cap(barre_actions_de(jeu.get()));
-  moteur::Lien<Artillerie> arti = jeu->artillerie();
+  moteur::Lien<const Artillerie> arti = jeu->artillerie();
   moteur::Lien<CameraCommandement> camc = jeu->cam();
   auto la = [&]() { return jeu && T && I && cap && arti && camc && jeu->sections() && jeu->vision(); };
   if (!la()) {
@@ -287,7 +287,7 @@ moteur::Tache<> RobotEssai::_lot1_essai() {
 moteur::Tache<> RobotEssai::_lot1_capacites() {
   moteur::Lien<Terrain> T = jeu->terrain();
   moteur::Lien<BarreActions> cap(barre_actions_de(jeu.get()));
-  moteur::Lien<Artillerie> arti = jeu->artillerie();
+  moteur::Lien<const Artillerie> arti = jeu->artillerie();
   moteur::Lien<Interface> I = jeu->interface();
   moteur::Arbre& a = *arbre();
   auto premier = [this](int camp, const char* type) -> Unite* {
@@ -311,7 +311,7 @@ moteur::Tache<> RobotEssai::_lot1_capacites() {
     _teleporter(*ecl, p);
     _teleporter(*fus, T->libre_proche(p + glm::vec3(0.0f, 0.0f, 25.0f), fus->genre_nav));
     _scene(Scene::immobile, {ecl.get(), fus.get()}, 0.0);
-    Vision& v = *jeu->vision();
+    const Vision& v = *jeu->vision();
     const double r_s = v.rayon_detection(*furet_e, *ecl), r_f = v.rayon_detection(*furet_e, *fus);
     _scene(Scene::immobile, {ecl.get()}, 5.0);
     const double r_si = v.rayon_detection(*furet_e, *ecl);
@@ -326,7 +326,7 @@ moteur::Tache<> RobotEssai::_lot1_capacites() {
   // 2 : la désignation.
   glm::vec3 designe{0.0f};
   {
-    jeu->selectionner({ecl.get()});
+    selectionner({ecl.get()});
     co_await _reel(0.3);
     if (_perdu(!la(), !ecl)) co_return;
     designe = _point_en_vue(*ecl, 300.0, {1.0f, 0.0f, 0.0f});
@@ -517,7 +517,7 @@ moteur::Tache<> RobotEssai::_lot1_capacites() {
     _note("Infanterie : mission « Tenir », la section se retranche, 25 % plus vite qu'une unité seule",
           mission == "tenir" && creusent && std::abs(k - 1.25) < 0.01 && k_ecl == 1.0,
           moteur::formater("(mission %s, retranchement commencé %s, vitesse ×%.2f)", mission, creusent, k));
-    jeu->selectionner({});
+    selectionner({});
   }
 }
 
@@ -552,7 +552,7 @@ moteur::Tache<> RobotEssai::_lot1_drones_radar() {
     fait.camp = Unite::ARVEL;
     fait.points = {drone->position() + glm::vec3(60.0f, 0.0f, 40.0f)};
     fait.rayon = -PI / 2.0;
-    jeu->soumettre(std::move(fait));
+    soumettre(std::move(fait));
   }
   co_await _reel(0.5);
   if (_perdu(!la(), !drone)) co_return;
@@ -642,7 +642,7 @@ moteur::Tache<> RobotEssai::_lot1_drones_radar() {
   }
   // 4 : d'un drone au suivant.
   {
-    jeu->selectionner({});
+    selectionner({});
     auto seul = [this]() -> moteur::Lien<Unite> {
       const std::vector<Unite*> s = jeu ? std::vector<Unite*>(unites_de(jeu->selection())) : std::vector<Unite*>{};
       return s.size() == 1 ? s[0] : nullptr;
@@ -659,7 +659,7 @@ moteur::Tache<> RobotEssai::_lot1_drones_radar() {
     auto nom = [](const moteur::Lien<Unite>& u) { return u ? u->nom : std::string("?"); };
     _note("Drones : passage d'un drone au suivant (Tab et bouton « Drone ▸ » de la barre), la vue va sur lui", ok,
           moteur::formater("(%s → %s → %s)", nom(d1), nom(d2), nom(d3)));
-    jeu->selectionner({});
+    selectionner({});
     if (frelon) _scene(Scene::retirer, {frelon.get()});
   }
   // 5 : la minicarte dans le coin.
@@ -739,7 +739,7 @@ moteur::Tache<> RobotEssai::_lot1_drones_radar() {
     const bool saut = _dist2(camc->cible_voulue, bastion->position()) <= 20.0 && sel.size() == 1 && sel[0] == bastion.get();
     _note("« Sous le feu » : liste courte au-dessus du radar, un toucher saute vers l'unité attaquée", liste && saut,
           moteur::formater("(ligne « %s », saut %s)", texte, saut));
-    jeu->selectionner({});
+    selectionner({});
   }
   // 9 : toucher la minicarte.
   if (radar) {
@@ -767,7 +767,7 @@ moteur::Tache<> RobotEssai::_lot1_camera(std::int64_t horloge) {
   co_await vue({-200.0f, 0.0f, 0.0f}, 330.0, -PI / 2.0);
   co_await _reel(0.3);
   if (_perdu(!la())) co_return;
-  jeu->selectionner({});
+  selectionner({});
   co_await _reel(0.2);
   if (_perdu(!la())) co_return;
   // 1 : le glisser à un doigt et son élan.
@@ -885,7 +885,7 @@ moteur::Tache<> RobotEssai::_lot1_camera(std::int64_t horloge) {
     }
     _note("Déplacement : double toucher sur une unité = la vue se centre sur elle", ecart <= 15.0 && dedans,
           moteur::formater("(écart %d m)", int(std::lround(ecart))));
-    jeu->selectionner({});
+    selectionner({});
   }
   // 7 : l'écran au repos.
   {

@@ -34,7 +34,7 @@ bool en_mission(const Unite* u) { return u && u->artillerie() && u->artillerie()
 // scène, tant que la bataille est là).
 struct RiposteCoupeeALaFin {
   moteur::Lien<RobotEssai> r;
-  moteur::Lien<ContreBatterie> cb;
+  moteur::Lien<const ContreBatterie> cb;
   ~RiposteCoupeeALaFin() {
     if (r && cb) r->_scene(Scene::contre_batterie, {}, 0.0, false);
   }
@@ -95,8 +95,8 @@ moteur::Tache<> RobotEssai::_contre_batterie_essai() {
   }
   _propre();
   moteur::Lien<Terrain> T = jeu->terrain();
-  moteur::Lien<Artillerie> arti = jeu->artillerie();
-  moteur::Lien<ContreBatterie> cb = jeu->contre_batterie();
+  moteur::Lien<const Artillerie> arti = jeu->artillerie();
+  moteur::Lien<const ContreBatterie> cb = jeu->contre_batterie();
   moteur::Lien<BarreActions> cap(barre_actions_de(jeu.get()));
   auto premier = [this](int camp, const char* type) -> Unite* {
     for (Unite* u : unites(camp, type))
@@ -228,12 +228,12 @@ moteur::Tache<> RobotEssai::_contre_batterie_essai() {
   if (_perdu(!tout_la())) co_return;
   bool par_radar = false;
   if (const Localisation* l = _loc(Unite::ARVEL, varak.get())) par_radar = cb->pret(*l) && l->source == "radar";
-  jeu->selectionner({});
+  selectionner({});
   co_await _reel(0.3);
   if (_perdu(!tout_la())) co_return;
   auto cache = [&cap](const moteur::Lien<moteur::Bouton>& b) { return !cap || !b || !b->visible_dans_arbre(); };
   const bool cache_repos = cap && cache(cap->btn_contre_batterie) && cache(cap->btn_deplacer);
-  jeu->selectionner({obusier.get()});
+  selectionner({obusier.get()});
   co_await _reel(0.4);
   if (_perdu(!tout_la())) co_return;
   const bool montre = cap && cap->btn_contre_batterie && cap->btn_contre_batterie->visible_dans_arbre() &&
@@ -246,7 +246,7 @@ moteur::Tache<> RobotEssai::_contre_batterie_essai() {
   if (_perdu(!tout_la())) co_return;
   const bool oui = obusier->artillerie() && obusier->artillerie()->contre_batterie && cap && cap->btn_contre_batterie &&
                    cap->btn_contre_batterie->texte() == "Contre-batterie : oui";
-  jeu->selectionner({});
+  selectionner({});
   _note("Contre-batterie : bouton « Contre-batterie : oui / non » sur la pièce choisie, caché au repos (rien ne masque la "
         "carte)",
         cache_repos && montre && oui,
@@ -361,7 +361,7 @@ moteur::Tache<> RobotEssai::_contre_batterie_essai() {
   _scene(Scene::contre_batterie, {}, 0.0, true);
   co_await attendre(zorkan_en_marche, 6.0, 0.1);
   if (_perdu(!tout_la())) co_return;
-  jeu->selectionner({mortier.get()});
+  selectionner({mortier.get()});
   co_await _reel(0.4);
   if (_perdu(!tout_la())) co_return;
   const bool bouton_montre = cap && cap->btn_deplacer && cap->btn_deplacer->visible_dans_arbre();
@@ -370,7 +370,7 @@ moteur::Tache<> RobotEssai::_contre_batterie_essai() {
   if (_perdu(!tout_la())) co_return;
   const bool bouge_oui = mortier->artillerie() && mortier->artillerie()->tirer_deplacer && cap && cap->btn_deplacer &&
                          cap->btn_deplacer->texte() == "Bouger après la salve : oui";
-  jeu->selectionner({});
+  selectionner({});
   {
     const double pv0 = mortier->pv;
     const int coups_j = arti->coups_tires[Unite::ARVEL];

@@ -88,14 +88,15 @@ moteur::Tache<> RobotEssai::_defaite_sauvegarde() {
   {
     const std::uint64_t id = a.id_ecran_courant();
     if (B->btn_envoyer()) co_await _clic_bouton(*B->btn_envoyer());
-    if (!co_await _attendre_combat(id) || !jeu || !jeu->logistique() || !jeu->interface()) {
+    const bool venu = co_await _attendre_combat(id);
+    if (!venu || !jeu || !jeu->logistique() || !jeu->interface()) {
       _note("Seconde expédition envoyée", false);
       co_return;
     }
   }
   base = nullptr;
-  const moteur::Lien<Principal> j = jeu;
-  const moteur::Lien<Logistique> L = jeu->logistique();
+  const moteur::Lien<const Principal> j = jeu;
+  const moteur::Lien<const Logistique> L = jeu->logistique();
   _scene(Scene::adversaire, {}, 0.0, false);
   {
     Ordre consignes = Ordre::de_scene(Scene::consignes);
@@ -115,10 +116,7 @@ moteur::Tache<> RobotEssai::_defaite_sauvegarde() {
     for (const LienU& u : miennes)
       if (u && u->type == "frelon" && u->drone()) {
         frelon = u;
-        u->drone()->charge = false;
-        u->_montrer_charge();
-        u->drone()->drone_etat = "recharge";
-        u->drone()->t_recharge = 10.0;
+        _scene(Scene::drone_recharge, {u.get()}, 10.0);
       }
     if (LienU bd = L->camp(Unite::ARVEL).base) _frapper(*bd, 99999.0, bd->position() + v3(-60, 0, 0), nullptr);
     for (int i = 0; i < 3; ++i) co_await _image();
@@ -134,7 +132,7 @@ moteur::Tache<> RobotEssai::_defaite_sauvegarde() {
     }
     const std::string etat_base = L->camp(Unite::ARVEL).etat;
     toutes = toutes && n > 0 && etat_base == "detruite";
-    jeu->selectionner(liste);
+    selectionner(liste);
     const bool refusee = jeu->selection().empty();
     Interface* I = jeu->interface().get();
     const bool bouton = I && I->btn_retour_abandon && I->btn_retour_abandon->visible_dans_arbre();
@@ -332,14 +330,15 @@ moteur::Tache<> RobotEssai::_fermer_en_expedition() {
       if (const FicheUnite* f = c.unite(id); f && (f->type == "bastion" || f->type == "furet")) blinde = true;
     if (!blinde) c.placer(c._nouvelle_unite("furet").id);
     if (c.ids_grille().size() < 2) c.placer(c._nouvelle_unite("bastion").id);
-    c.hommes = std::max(c.hommes, static_cast<double>(c.equipage_grille() + 4));
+    _hommes_au_moins(c.equipage_grille() + 4);
   }
   const std::string refus = c.refus_expedition();
 
   // 2. Le départ.
   const std::uint64_t id = a.id_ecran_courant();
   if (refus.empty()) B->envoyer();
-  if (!refus.empty() || !co_await _attendre_combat(id) || !jeu || !jeu->logistique() || !jeu->terrain()) {
+  const bool venu = refus.empty() && co_await _attendre_combat(id);
+  if (!venu || !jeu || !jeu->logistique() || !jeu->terrain()) {
     _note(NOM, false, moteur::formater("(expédition impossible : %s)", refus));
     co_return;
   }
@@ -347,7 +346,7 @@ moteur::Tache<> RobotEssai::_fermer_en_expedition() {
   // 3. Une unité dans la base, les autres dehors.
   base = nullptr;
   _couper_bataille();
-  const moteur::Lien<Principal> j = jeu;
+  const moteur::Lien<const Principal> j = jeu;
   const glm::vec3 bp = jeu->logistique()->camp(Unite::ARVEL).base_pos;
   std::vector<LienU> miennes;
   for (Unite* u : unites(Unite::ARVEL))
@@ -380,7 +379,7 @@ moteur::Tache<> RobotEssai::_fermer_en_expedition() {
 
   // 5. Relue comme au démarrage suivant.
   a.regler_pause(true);
-  j->mettre_en_scene(Ordre::de_scene(Scene::figer));
+  mettre_en_scene(Ordre::de_scene(Scene::figer));
   const bool relu = c.charger();
   const Bilan& b = c.dernier_bilan;
   const bool retrait = b.resultat == "retrait" && b.raison.find("fermé") != std::string::npos &&

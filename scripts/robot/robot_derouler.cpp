@@ -134,7 +134,7 @@ moteur::Tache<> RobotEssai::_vitesse_base() {
 
 moteur::Tache<> RobotEssai::_vitesse_combat() {
   verifier_vitesse = false;
-  moteur::Lien<Principal> j = jeu;
+  moteur::Lien<const Principal> j = jeu;
   auto etat = [this, &j](bool& tenu, double attendue) {
     const double v = j ? j->vitesse_jeu() : 0.0;
     const double e = arbre()->echelle_temps();

@@ -47,10 +47,10 @@ bool RobotEssai::_message_carte(const std::vector<std::string>& mots) const {
 moteur::Tache<> RobotEssai::_premiere_expedition(std::vector<LienU> sur_carte) {
   moteur::Arbre& a = *arbre();
   if (_perdu(!jeu || !jeu->logistique() || !jeu->terrain() || !C)) co_return;
-  const moteur::Lien<Principal> j = jeu;
-  const moteur::Lien<Logistique> L = jeu->logistique();
+  const moteur::Lien<const Principal> j = jeu;
+  const moteur::Lien<const Logistique> L = jeu->logistique();
   const moteur::Lien<Terrain> T = jeu->terrain();
-  auto A = [&L]() -> CampLogistique& { return L->camp(Unite::ARVEL); };
+  auto A = [&L]() -> const CampLogistique& { return L->camp(Unite::ARVEL); };
   auto vivant = [&j]() { return j && j->logistique(); };
   Campagne& c = *C;
 
@@ -236,10 +236,10 @@ moteur::Tache<> RobotEssai::_premiere_expedition(std::vector<LienU> sur_carte) {
     if (Unite* r = id_remplacant ? _unite_id(id_remplacant) : nullptr; r && r->vivant) {
       const LienU renfort = r;
       co_await vue(renfort->position() + v3(10, 0, 30), 140.0, -PI / 2.0 + 0.6);
-      if (renfort && j) jeu->selectionner({renfort.get()});
+      if (renfort && j) selectionner({renfort.get()});
       co_await _reel(0.6);
       co_await capture("t3_renfort_arrive");
-      if (j) jeu->selectionner({});
+      if (j) selectionner({});
     }
   }
   if (_perdu(!vivant())) co_return;

@@ -40,7 +40,7 @@ namespace {
 using moteur::formater;
 
 // La boîte de faction de l'interface de la bataille (rien sans elle).
-BarreActions* barre(Principal* j) { return j && j->interface() ? j->interface()->barre_actions.get() : nullptr; }
+BarreActions* barre(const Principal* j) { return j && j->interface() ? j->interface()->barre_actions.get() : nullptr; }
 
 // Deux listes qui ont les mêmes éléments, répétitions comprises, dans n'importe quel ordre.
 bool memes_unites(std::vector<std::string> a, std::vector<std::string> b) {
@@ -361,8 +361,8 @@ moteur::Tache<> RobotEssai::_faction_combat(std::string f) {
     }
   if (Unite* u = roulant.get()) {
     const double c0 = u->carburant, d0 = u->presentation()->defil;
-    jeu->selectionner({u});
-    jeu->ordre_aller(_libre_pres(u->position() + glm::vec3(70.0f, 0.0f, 0.0f)));
+    selectionner({u});
+    ordre_aller(_libre_pres(u->position() + glm::vec3(70.0f, 0.0f, 0.0f)));
     a->regler_echelle_temps(3.0);
     co_await attendre([&] {
       const Unite* v = roulant.get();
@@ -417,7 +417,7 @@ moteur::Tache<> RobotEssai::_capacite_zarakh() {
     _teleporter(*furet, _libre_pres(cache + glm::vec3(150.0f, 0.0f, 0.0f)));
     _scene(Scene::arreter, {&*furet}, 0.0, false);
     _scene(Scene::capteur, {&*furet}, 0.0, true);
-    fant->immobile_t = 0.0;
+    _scene(Scene::immobile, {&*fant}, 0.0);
     co_await _jeu(0.6);
     // 2. Vu d'abord, puis caché, puis invisible.
     if (fant) vu_debut = fant->visible_pour[Unite::KOSTRAVA] && !fant->cachee;
@@ -430,8 +430,8 @@ moteur::Tache<> RobotEssai::_capacite_zarakh() {
     co_await _reel(0.3);
     co_await capture("factions_zarakh_cache");
     if (fant) {
-      jeu->selectionner({fant.get()});
-      jeu->ordre_aller(_libre_pres(fant->position() + glm::vec3(-25.0f, 0.0f, 0.0f)));
+      selectionner({fant.get()});
+      ordre_aller(_libre_pres(fant->position() + glm::vec3(-25.0f, 0.0f, 0.0f)));
     }
     vu_bouge = co_await attendre([&] { return fant && !fant->cachee && fant->visible_pour[Unite::KOSTRAVA]; }, 3.0, 0.1);
     if (fant) _scene(Scene::arreter, {&*fant}, 0.0, false);
@@ -455,7 +455,7 @@ moteur::Tache<> RobotEssai::_capacite_zarakh() {
     _scene(Scene::cap, {&*chacal}, -moteur::PI / 2.0);
     _scene(Scene::arreter, {&*chacal}, 0.0, false);
     co_await vue(point, 120.0, -moteur::PI / 2.0 + 0.4);
-    jeu->selectionner({chacal.get()});
+    selectionner({chacal.get()});
     co_await _reel(0.3);
     const int avant = chacal ? chacal->mines : 0;
     if (BarreActions* ba = barre(jeu.get()); ba && ba->btn_capacite) co_await _clic_bouton(*ba->btn_capacite);
@@ -566,12 +566,17 @@ moteur::Tache<> RobotEssai::_capacite_vargen() {
   double nourris = 0.0, affames = 0.0;
   std::string etat;
   if (jeu && jeu->logistique()) {
-    CampLogistique& cl = jeu->logistique()->camps[Unite::ARVEL];
-    const bool avant = cl.affame;
+    const bool avant = jeu->logistique()->affame(Unite::ARVEL);
+    auto faim = [this](bool oui) {
+      Ordre o = Ordre::de_scene(Scene::affame);
+      o.camp = Unite::ARVEL;
+      o.oui = oui;
+      _scene(std::move(o));
+    };
     nourris = jeu->mult_degats(Unite::ARVEL);
-    cl.affame = true;
+    faim(true);
     affames = jeu->mult_degats(Unite::ARVEL);
-    cl.affame = avant;
+    faim(avant);
     if (const BarreActions* ba = barre(jeu.get()); ba && ba->lbl_etat) {
       etat = ba->lbl_etat->texte();
       for (std::size_t k; (k = etat.find('\n')) != std::string::npos;) etat.replace(k, 1, " · ");
@@ -602,7 +607,7 @@ moteur::Tache<> RobotEssai::_capacite_shenlan() {
     // 2. L'essaim choisi, un clic droit sur le Furet.
     if (furet) co_await vue(furet->position() + glm::vec3(-60.0f, 0.0f, 0.0f), 300.0, -moteur::PI / 2.0 + 0.4);
     co_await _reel(0.2);
-    if (essaim && jeu) jeu->selectionner({essaim.get()});
+    if (essaim && jeu) selectionner({essaim.get()});
     if (furet) co_await clic(moteur::BOUTON_DROIT, ecran(furet->position() + glm::vec3(0.0f, 1.0f, 0.0f)));
     co_await _jeu(0.1);
     ordre = essaim && furet && essaim->cible_ordre.get() == furet.get();

@@ -40,7 +40,7 @@ double hauteur_pivot(const Unite& u) {
 
 moteur::Tache<> RobotEssai::_ouvrage(moteur::Lien<Unite> u, std::string cle, glm::vec3 lieu) {
   if (_perdu(!jeu || !jeu->genie(), !u)) co_return;
-  jeu->selectionner({u.get()});
+  selectionner({u.get()});
   co_await _reel(0.3);
   if (_perdu(!jeu || !jeu->genie(), !u)) co_return;
   // Le bouton de l'ouvrage, dans la barre d'actions.
@@ -95,7 +95,7 @@ moteur::Tache<> RobotEssai::_genie_essai() {
   }
   _couper_capteurs_ennemis();
   _ranger_joueur({}, RANGEMENT, true, true);
-  moteur::Lien<Genie> G = jeu->genie().get();
+  moteur::Lien<const Genie> G = jeu->genie().get();
   Terrain* t = jeu->terrain().get();
   auto ok = [this, &G]() { return jeu && G && jeu->terrain(); };
 
@@ -103,7 +103,7 @@ moteur::Tache<> RobotEssai::_genie_essai() {
   std::vector<std::vector<std::string>> listes;
   for (const moteur::Lien<Unite>& u : {sap, taupe, bastion}) {
     if (_perdu(!jeu, !u)) co_return;
-    jeu->selectionner({u.get()});
+    selectionner({u.get()});
     co_await _reel(0.3);
     if (_perdu(!jeu)) co_return;
     std::vector<std::string> l;
@@ -124,7 +124,7 @@ moteur::Tache<> RobotEssai::_genie_essai() {
             listes[1] == std::vector<std::string>{"pont", "rempart", "poste"} && listes[2].empty(),
         moteur::formater("(sapeurs : %s ; Taupe : %s ; char : %s)", joindre(listes[0]), joindre(listes[1]),
                          joindre(listes[2])));
-  jeu->selectionner({});
+  selectionner({});
 
   // --- Épaulement ---
   glm::vec3 lieu = _point_ouvert({-430.0f, 0.0f, 260.0f});
@@ -154,8 +154,8 @@ moteur::Tache<> RobotEssai::_genie_essai() {
 
   _teleporter(*sap, t->libre_proche(RANGEMENT, Terrain::PIED));
   _poser(*bastion, t->libre_proche(ep->pos + glm::vec3(-40.0f, 0.0f, 0.0f), Terrain::CHENILLES), -PI / 2.0);
-  jeu->selectionner({bastion.get()});
-  jeu->ordre_aller(ep->pos);
+  selectionner({bastion.get()});
+  ordre_aller(ep->pos);
   arbre()->regler_echelle_temps(4.0);
   // Une condition attendue ne capture que des références : sous g++ 12, une copie capturée (un
   // shared_ptr) dans l'expression d'un co_await peut être détruite deux fois.
@@ -178,7 +178,7 @@ moteur::Tache<> RobotEssai::_genie_essai() {
   }
   co_await _jeu(2.0);
   if (_perdu(!ok(), !bastion)) co_return;
-  jeu->selectionner({});
+  selectionner({});
   co_await vue(ep->pos, 70.0, ep->cap + 0.5);
   _propre();
   co_await _reel(0.5);
@@ -219,8 +219,8 @@ moteur::Tache<> RobotEssai::_genie_essai() {
                          vu_loin, vu_tir, vu_11, d_pres, vu_pres));
 
   // Sortir de l'épaulement.
-  jeu->selectionner({bastion.get()});
-  jeu->ordre_aller(t->libre_proche(ep->pos - face * 60.0f, Terrain::CHENILLES));
+  selectionner({bastion.get()});
+  ordre_aller(t->libre_proche(ep->pos - face * 60.0f, Terrain::CHENILLES));
   co_await _jeu(1.5);
   if (_perdu(!ok(), !bastion)) co_return;
   _note("Génie : le char ne bouge pas sans sortir de l'épaulement (il reprend sa hauteur)",
@@ -228,13 +228,15 @@ moteur::Tache<> RobotEssai::_genie_essai() {
 
   // Déminage : deux mines ennemies dans la liste des mines, les sapeurs lèvent celles à 40 m du point.
   {
-    Capacites* cap = jeu->capacites().get();
+    const Capacites* cap = jeu->capacites().get();
     const glm::vec3 p_mines = _point_ouvert({-470.0f, 0.0f, 120.0f});
-    if (cap)
-      for (const glm::vec3 d : {glm::vec3(12.0f, 0.0f, 5.0f), glm::vec3(-15.0f, 0.0f, -10.0f)}) {
-        const glm::vec3 m = _sol_vers(p_mines + d);
-        cap->mines.push_back({m, cap->_modele_mine(m), furet.get()});
-      }
+    if (cap) {
+      // Deux mines du Furet, posées par la mise en scène.
+      Ordre mines = Ordre::de_scene(Scene::mine, {furet.get()});
+      for (const glm::vec3 d : {glm::vec3(12.0f, 0.0f, 5.0f), glm::vec3(-15.0f, 0.0f, -10.0f)})
+        mines.points.push_back(_sol_vers(p_mines + d));
+      _scene(std::move(mines));
+    }
     const std::size_t mines0 = cap ? cap->mines.size() : 0;
     const int levees0 = G->mines_levees;
     _poser(*sap, t->libre_proche(p_mines + glm::vec3(-25.0f, 0.0f, 0.0f), Terrain::PIED), -PI / 2.0);
@@ -272,7 +274,7 @@ moteur::Tache<> RobotEssai::_genie_essai() {
   const glm::vec3 p_cote = t->libre_proche(p_fil + glm::vec3(0.0f, 0.0f, -25.0f), Terrain::PIED);
   _poser(*fus, p_cote, 0.0);
   const double v_cote = fus->vitesse_max();
-  jeu->selectionner({});
+  selectionner({});
   co_await vue((p_fosse + p_fil) * 0.5f, 110.0, -PI / 2.0 + 0.7);
   _propre();
   co_await _reel(0.4);
@@ -293,7 +295,7 @@ moteur::Tache<> RobotEssai::_genie_construction() {
   moteur::Lien<Unite> fus = premiere(unites(Unite::ARVEL, "fusiliers"));
   moteur::Lien<Unite> tarkan = _ennemi("tarkan");
   if (!sap || !taupe || !bastion || !fus || !tarkan) co_return;
-  moteur::Lien<Genie> G = jeu->genie().get();
+  moteur::Lien<const Genie> G = jeu->genie().get();
   auto ok = [this, &G]() { return jeu && G && jeu->terrain() && jeu->logistique(); };
   Terrain* t = jeu->terrain().get();
 
@@ -318,14 +320,14 @@ moteur::Tache<> RobotEssai::_genie_construction() {
   const double fait = jeu->temps() - t0;
   const int apres = static_cast<int>(_longueur(ouest, t->chemin(ouest, est, Terrain::CHENILLES)));
   _poser(*bastion, ouest, -PI / 2.0);
-  jeu->selectionner({bastion.get()});
-  jeu->ordre_aller(est);
+  selectionner({bastion.get()});
+  ordre_aller(est);
   arbre()->regler_echelle_temps(4.0);
   const bool passe =
       co_await attendre([&bastion, rx]() { return bastion && bastion->position().x > rx + 30.0; }, 60.0, 0.25);
   arbre()->regler_echelle_temps(1.0);
   if (_perdu(!ok())) co_return;
-  jeu->selectionner({});
+  selectionner({});
   const Unite* pont = G->ponts.empty() ? nullptr : G->ponts.front().get();
   co_await vue({static_cast<float>(rx), 0.0f, zf}, 130.0, pont ? pont->lacet + PI / 2.0 : -PI / 2.0);
   _propre();
@@ -363,7 +365,7 @@ moteur::Tache<> RobotEssai::_genie_construction() {
   t = jeu->terrain().get();
   moteur::Lien<Unite> mur = G->remparts.empty() ? nullptr : G->remparts.front().get();
   const bool vue_apres = t->ligne_de_vue(A, B);
-  jeu->selectionner({});
+  selectionner({});
   _teleporter(*taupe, t->libre_proche(p_mur - axe * 30.0f, taupe->genre_nav));
   co_await vue(p_mur, 65.0, std::atan2(axe.x, axe.z) + 0.5);
   _propre();
@@ -430,7 +432,7 @@ moteur::Tache<> RobotEssai::_genie_construction() {
     texte_poste = moteur::formater(
         "dans la zone de retrait %s (à 110 m : dehors %s), ravitaillé %s, soigné %s, %d segments de gabions autour",
         dedans, dehors, ravitaille, soigne, ajoutes);
-    jeu->selectionner({});
+    selectionner({});
     for (Unite* u : {fus.get(), bastion.get(), taupe.get()})
       _teleporter(*u, t->libre_proche(pp + glm::vec3(-90.0f, 0.0f, 40.0f), u->genre_nav));
     co_await vue(pp, 120.0, -PI / 2.0 + 0.6);

@@ -34,7 +34,7 @@ moteur::Tache<> RobotEssai::_gisements_carte() {
       furet = u;
       break;
     }
-  Logistique* L = jeu ? jeu->logistique().get() : nullptr;
+  const Logistique* L = jeu ? jeu->logistique().get() : nullptr;
   if (!furet || !L || !jeu->terrain()) {
     _note(NOM_GISEMENTS, false, "(pas de Furet)");
     co_return;

@@ -119,7 +119,7 @@ moteur::Tache<bool> RobotIdentite::video() {
   co_await e->vue(p0, 160.0, CAP_JOUEUR);
   co_await e->_reel(1.5);
   if (!jeu || !eq || !A) co_return _arret("la bataille n'est plus là");
-  jeu->selectionner({eq.get()});
+  r->selectionner({eq.get()});
   co_await e->_reel(0.6);
   if (A && A->btn_lancer) co_await e->_clic_bouton(*A->btn_lancer);
   co_await e->_reel(0.8);

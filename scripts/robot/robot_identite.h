@@ -18,7 +18,7 @@ class RobotIdentite : public ScenarioRobot {
   explicit RobotIdentite(RobotEssai& robot);
 
   // La bataille ouverte par `video` (vide avant).
-  moteur::Lien<Principal> jeu;
+  moteur::Lien<const Principal> jeu;
   // La base arrière, la partie rapide de jour, le balayage des symboles, puis l'Aiguille : préparation,
   // vol, verrouillage et plongée. Vrai quand la course est allée jusqu'à sa dernière image, le Tarkan
   // verrouillé puis frappé.

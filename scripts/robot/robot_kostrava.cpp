@@ -44,9 +44,9 @@ moteur::Tache<> RobotEssai::_kostrava_essai() {
   _tir(false, true);
   _propre();
   moteur::Lien<Terrain> T = jeu->terrain();
-  moteur::Lien<IAKostrava> ia = jeu->ia();
-  moteur::Lien<Artillerie> arti = jeu->artillerie();
-  moteur::Lien<Genie> genie = jeu->genie();
+  moteur::Lien<const IAKostrava> ia = jeu->ia();
+  moteur::Lien<const Artillerie> arti = jeu->artillerie();
+  moteur::Lien<const Genie> genie = jeu->genie();
   if (!T || !ia) {
     _note("Kostrava : partie rapide", false, "(la bataille n'a pas d'adversaire)");
     co_return;
@@ -300,7 +300,7 @@ moteur::Tache<> RobotEssai::_kostrava_essai() {
 
   // K8 : trois mines du joueur sans poseur ; une unité de l'adversaire en fait sauter une, ses sapeurs
   // déminent.
-  if (moteur::Lien<Capacites> cap = jeu->capacites()) {
+  if (moteur::Lien<const Capacites> cap = jeu->capacites()) {
     const glm::vec3 pm = _point_ouvert(ia->point_defense + glm::vec3(-60.0f, 0.0f, 40.0f), 60.0);
     {
       Ordre mines = Ordre::de_scene(Scene::mine);

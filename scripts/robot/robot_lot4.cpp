@@ -106,7 +106,7 @@ Unite* RobotLot4::_u(int camp, const std::string& type, const std::string& nom) 
 }
 
 void RobotLot4::_ranger(const std::vector<Unite*>& garder) {
-  Principal* j = jeu.get();
+  const Principal* j = jeu.get();
   RobotEssai* e = r.get();
   if (!j || !e || !j->terrain()) return;
   const double demi = j->config().carte.DEMI;
@@ -142,9 +142,9 @@ moteur::Tache<> RobotLot4::_tenir_touche(std::int32_t code, double s) {
 moteur::Tache<bool> RobotLot4::_decoller(moteur::Lien<Aiguille> A, moteur::Lien<Unite> eq, std::string charge,
                                          std::string bobine) {
   RobotEssai* e = r.get();
-  Principal* j = jeu.get();
+  const Principal* j = jeu.get();
   if (!e || !j || !A || !eq) co_return false;
-  j->selectionner({eq.get()});
+  r->selectionner({eq.get()});
   co_await e->_reel(0.4);
   if (!A) co_return false;
   if (moteur::Bouton* b = A->btn_lancer.get()) co_await e->_clic_bouton(*b);
@@ -239,12 +239,12 @@ moteur::Tache<> RobotLot4::partie22() {
 
 moteur::Tache<> RobotLot4::_suite22() {
   RobotEssai* e = r.get();
-  Principal* j = jeu.get();
+  const Principal* j = jeu.get();
   if (!e || _perdu(!j || !j->robots() || !j->ge())) co_return;
   auto U = [this](std::size_t k) { return _us[k].get(); };
   moteur::Lien<Unite> fo = U(0), ff = U(1), ve = U(5), ore = U(6), rel = U(7), ek = U(11), ea = U(12), fk = U(10);
-  Robots& R = *j->robots();
-  GuerreElectronique& GE = *j->ge();
+  const Robots& R = *j->robots();
+  const GuerreElectronique& GE = *j->ge();
 
   // --- Le Veilleur avec sa section ---
   {
@@ -323,7 +323,7 @@ moteur::Tache<> RobotLot4::_suite22() {
   co_await e->_jeu(1.0);
   if (_perdu(false, !fo || !ek)) co_return;
   const bool b_f0 = fo->brouille;
-  j->selectionner({fo.get()});
+  r->selectionner({fo.get()});
   co_await e->_reel(0.4);
   moteur::Lien<moteur::Bouton> bf = R.btn_freq;
   const bool visible = bf && bf->visible_dans_arbre();
@@ -344,7 +344,7 @@ moteur::Tache<> RobotLot4::_suite22() {
                          "; large : brouillée %s)",
                          vrai(b_f0), vrai(visible), freq + 1, vrai(b_f1), static_cast<int>(std::lround(rayon)),
                          vrai(b_large)));
-  j->selectionner({});
+  r->selectionner({});
 
   // --- Sauts de fréquence de l'ennemi et goniométrie ---
   if (_perdu(false, !fk || !ea || !ore)) co_return;
@@ -401,9 +401,9 @@ moteur::Tache<> RobotLot4::_suite22() {
 
 moteur::Tache<> RobotLot4::_suite22b() {
   RobotEssai* e = r.get();
-  Principal* j = jeu.get();
+  const Principal* j = jeu.get();
   if (!e || _perdu(!j || !j->robots() || !j->logistique())) co_return;
-  Robots& R = *j->robots();
+  const Robots& R = *j->robots();
   auto U = [this](std::size_t k) { return _us[k].get(); };
   moteur::Lien<Unite> fo = U(0), ff = U(1), sb = U(2), se = U(3), dg = U(4), ve = U(5), dk = U(9);
 
@@ -427,12 +427,12 @@ moteur::Tache<> RobotLot4::_suite22b() {
     scene(*e, Scene::evacuation, *sb, -1.0, false);
     scene(*e, Scene::sante, *fus, 0.6 * fus->pv_max, false);
     pv_avant = static_cast<int>(std::lround(fus->pv));
-    j->selectionner({sb.get()});
+    r->selectionner({sb.get()});
     co_await e->_reel(0.4);
     moteur::Lien<moteur::Bouton> be = R.btn_evacuer;
     if (be && be->visible_dans_arbre()) co_await e->_clic_bouton(*be);
     if (sb) etat_bouton = sb->evacuation()->evac_etat;
-    j->selectionner({});
+    r->selectionner({});
     e->arbre()->regler_echelle_temps(6.0);
     auto en_retour = [&sb] { return !sb || sb->evacuation()->evac_etat == "retour"; };
     co_await e->attendre(en_retour, 120.0);
@@ -468,7 +468,7 @@ moteur::Tache<> RobotLot4::_suite22b() {
   if (se) {
     const glm::vec3 zm = _libre(*se, {-350.0f, 0.0f, -250.0f});
     _poser(*se, zm + glm::vec3(-60.0f, 0.0f, 0.0f), CAP_JOUEUR);
-    j->selectionner({se.get()});
+    r->selectionner({se.get()});
     co_await e->_reel(0.4);
     moteur::Lien<moteur::Bouton> bm = R.btn_mines;
     if (bm && bm->visible_dans_arbre()) co_await e->_clic_bouton(*bm);
@@ -477,7 +477,7 @@ moteur::Tache<> RobotLot4::_suite22b() {
     co_await e->clic(moteur::BOUTON_GAUCHE, e->ecran(zm));
     co_await e->_image();
     if (se) etat_vu = se->poseur_mines()->semeur_etat;
-    j->selectionner({});
+    r->selectionner({});
     e->arbre()->regler_echelle_temps(4.0);
     auto posees = [&R, posees0] { return R.mines_posees > posees0; };
     co_await e->attendre(posees, 60.0);
@@ -531,7 +531,7 @@ moteur::Tache<> RobotLot4::_suite22b() {
     if (_perdu(false, !dg || !furet)) co_return;
     f_pv1 = static_cast<int>(std::lround(furet->pv));
     refus1 = R.refus_dogue;
-    j->selectionner({dg.get()});
+    r->selectionner({dg.get()});
     co_await e->_reel(0.3);
     co_await e->vue(furet->position(), 200.0, CAP_JOUEUR);
     if (furet) co_await e->clic(moteur::BOUTON_DROIT, e->ecran(furet->position() + glm::vec3(0.0f, 1.0f, 0.0f)));
@@ -549,7 +549,7 @@ moteur::Tache<> RobotLot4::_suite22b() {
     co_await e->_jeu(2.5);
     if (_perdu(false, !dg)) co_return;
     f_pv2 = furet ? static_cast<int>(std::lround(furet->pv)) : 0;
-    j->selectionner({});
+    r->selectionner({});
     scene(*e, Scene::arreter, *dg, 0.0, false);
     scene(*e, Scene::sans_cible, *dg);
     _poser(*dg, {-900.0f, 0.0f, -700.0f}, 0.0);
@@ -620,11 +620,11 @@ moteur::Tache<> RobotLot4::_suite22b() {
   {
     const double x = -520.0;
     co_await e->vue({static_cast<float>(x), 0.0f, static_cast<float>(j->config().carte.route_z(x))}, 330.0, CAP_JOUEUR);
-    if (dg) j->selectionner({dg.get()});
+    if (dg) r->selectionner({dg.get()});
     co_await e->_reel(0.6);
     if (dg) fiche = R.texte(*dg);
     co_await e->capture("lot4_fiche_dogue");
-    j->selectionner({});
+    r->selectionner({});
     e->_propre();
     co_await e->_reel(0.8);
     if (j->interface()) part = j->interface()->part_carte_libre();

@@ -29,7 +29,7 @@ class RobotLot4 : public ScenarioRobot {
   explicit RobotLot4(RobotEssai& robot);
 
   // La bataille adoptée par le dernier `_lancer` réussi (vide avant).
-  moteur::Lien<Principal> jeu;
+  moteur::Lien<const Principal> jeu;
 
   // --- Outils communs des scénarios ---
   void _note(const std::string& nom, bool ok, const std::string& detail = "");

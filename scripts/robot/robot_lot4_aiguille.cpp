@@ -72,7 +72,7 @@ moteur::Tache<> RobotLot4::partie23() {
   moteur::Lien<moteur::Bouton> rapide = B ? B->btn_rapide() : moteur::Lien<moteur::Bouton>();
   if (!co_await _lancer(rapide, "Aiguille : partie rapide")) co_return;
   _calme();
-  Principal* j = jeu.get();
+  const Principal* j = jeu.get();
   if (e->_perdu(!j || !j->aiguille() || !j->terrain())) co_return;
   moteur::Lien<Aiguille> A = j->aiguille();
   moteur::Lien<Unite> eq = _u(Unite::ARVEL, "pilotes");
@@ -92,7 +92,7 @@ moteur::Tache<> RobotLot4::partie23() {
 
   // --- Décollage par le panneau ---
   {
-    j->selectionner({eq.get()});
+    r->selectionner({eq.get()});
     co_await e->_reel(0.4);
     if (e->_perdu(!A, !eq)) co_return;
     moteur::Lien<moteur::Bouton> bl = A->btn_lancer;
@@ -233,7 +233,7 @@ moteur::Tache<> RobotLot4::partie23() {
                         j->interface()->racine && j->interface()->racine->visible() &&
                         !(porte && porte->pointeur_capture()) && j->gestes() && j->gestes()->entree_active() &&
                         cc->traitement_actif();
-    j->selectionner({eq.get()});
+    r->selectionner({eq.get()});
     co_await e->_reel(0.5);
     if (e->_perdu(!A, !eq)) co_return;
     const bool bouton = A->btn_reprendre && A->btn_reprendre->visible_dans_arbre();
@@ -490,20 +490,20 @@ moteur::Tache<bool> RobotLot4::video() {
   moteur::Lien<moteur::Bouton> rapide = B ? B->btn_rapide() : moteur::Lien<moteur::Bouton>();
   if (!co_await _lancer(rapide, "Vidéo du lot 4")) co_return false;
   _calme();
-  Principal* j = jeu.get();
+  const Principal* j = jeu.get();
   if (!j || !j->aiguille() || !j->robots()) co_return false;
   moteur::Lien<Aiguille> A = j->aiguille();
   moteur::Lien<Unite> se = _u(Unite::ARVEL, "semeur"), eq = _u(Unite::ARVEL, "pilotes"),
                       tk = _u(Unite::KOSTRAVA, "tarkan");
   _ranger({se.get(), eq.get(), tk.get()});
-  Robots& R = *j->robots();
+  const Robots& R = *j->robots();
 
   // Le champ de mines du Semeur.
   if (se) {
     const glm::vec3 zm = _libre(*se, {-420.0f, 0.0f, -200.0f});
     _poser(*se, zm + glm::vec3(-45.0f, 0.0f, 0.0f), CAP_JOUEUR);
     co_await e->vue(zm + glm::vec3(-20.0f, 0.0f, 0.0f), 120.0, CAP_JOUEUR + 0.5);
-    if (se) j->selectionner({se.get()});
+    if (se) r->selectionner({se.get()});
     co_await e->_reel(1.0);
     // Le champ se demande au bouton, comme un joueur : caché, il n'y a pas de champ à filmer.
     if (moteur::Bouton* bm = R.btn_mines.get(); bm && bm->visible_dans_arbre())
@@ -512,7 +512,7 @@ moteur::Tache<bool> RobotLot4::video() {
       moteur::avertir("vidéo du lot 4 : le bouton des mines du Semeur est caché");
     co_await e->_reel(0.6);
     co_await e->clic(moteur::BOUTON_GAUCHE, e->ecran(zm));
-    j->selectionner({});
+    r->selectionner({});
     auto posee = [&R] { return R.mines_posees > 0; };
     co_await e->attendre(posee, 25.0);
     co_await e->_reel(2.0);
@@ -526,7 +526,7 @@ moteur::Tache<bool> RobotLot4::video() {
     _poser(*eq, p0, CAP_JOUEUR);
     _poser(*tk, p0 + glm::vec3(380.0f, 0.0f, 30.0f), moteur::PI / 2.0);
     co_await e->vue(p0, 140.0, CAP_JOUEUR);
-    if (eq) j->selectionner({eq.get()});
+    if (eq) r->selectionner({eq.get()});
     co_await e->_reel(1.0);
     if (A && A->btn_lancer) co_await e->_clic_bouton(*A->btn_lancer);
     co_await e->_reel(2.0);

@@ -171,10 +171,10 @@ glm::vec3 RobotLot4::_guet(const Unite& u, glm::vec3 zone) const {
 
 moteur::Tache<> RobotLot4::_appui24() {
   RobotEssai* e = r.get();
-  Principal* j = jeu.get();
+  const Principal* j = jeu.get();
   if (!e || _perdu(!j || !j->terrain() || !j->artillerie() || !j->appui())) co_return;
-  moteur::Lien<AppuiHorsCarte> AP = j->appui();
-  moteur::Lien<Artillerie> art = j->artillerie();
+  moteur::Lien<const AppuiHorsCarte> AP = j->appui();
+  moteur::Lien<const Artillerie> art = j->artillerie();
   moteur::Lien<Unite> tk = _u(Unite::KOSTRAVA, "tarkan");
   moteur::Lien<Unite> fu = _u(Unite::ARVEL, "furet");
 
@@ -195,7 +195,7 @@ moteur::Tache<> RobotLot4::_appui24() {
     co_await e->_jeu(0.5);
     const bool repere = tk && tk->visible_pour[Unite::ARVEL];
     bool bouton = false, mode = false;
-    if (jeu && fu) jeu->selectionner({fu.get()});
+    if (jeu && fu) r->selectionner({fu.get()});
     co_await e->_reel(0.4);
     if (moteur::Bouton* b = AP ? AP->btn.get() : nullptr) {
       bouton = b->visible_dans_arbre();
@@ -206,7 +206,7 @@ moteur::Tache<> RobotLot4::_appui24() {
       co_await e->vue(tk->position(), 400.0, CAP_OUEST);
       if (tk) co_await e->clic(moteur::BOUTON_GAUCHE, e->ecran(tk->position() + glm::vec3(0.0f, 1.0f, 0.0f)));
     }
-    if (jeu) jeu->selectionner({});
+    if (jeu) r->selectionner({});
     const int impacts0 = art ? art->impacts[Unite::ARVEL] : 0;
     const int pv0 = tk ? static_cast<int>(tk->pv) : 0;
     e->arbre()->regler_echelle_temps(4.0);
@@ -259,14 +259,14 @@ moteur::Tache<> RobotLot4::_appui24() {
   // --- 7. Retour aux cartes ordinaires ---
   if (e->C) e->C->grande_carte = false;
   const std::uint64_t id = e->arbre()->id_ecran_courant();
-  if (Principal* p = jeu.get()) p->rejouer();
+  if (jeu) r->rejouer();
   if (!co_await e->_attendre_combat(id) || !e->jeu) {
     _note("Retour aux anciennes cartes", false, "(la carte ne s'est pas chargée)");
     co_return;
   }
   jeu = e->jeu.get();
   co_await e->_reel(1.0);
-  Principal* p = jeu.get();
+  const Principal* p = jeu.get();
   if (!p) co_return;
   Unite* ba = _u(Unite::ARVEL, "bastion");
   const bool grand = p->config().carte.grand;

@@ -63,16 +63,17 @@ moteur::Tache<> RobotEssai::_regles3b() {
     C->placer(C->_nouvelle_unite("furet").id);
     C->ressources["kervo"] = 500.0;
     C->ressources["composants"] = 100.0;
-    C->hommes = std::max(C->hommes, static_cast<double>(C->equipage_grille() + 10));
+    _hommes_au_moins(C->equipage_grille() + 10);
   }
-  if (!co_await _envoyer_expedition_essai() || !jeu || !jeu->logistique() || !jeu->terrain()) {
+  const bool envoyee = co_await _envoyer_expedition_essai();
+  if (!envoyee || !jeu || !jeu->logistique() || !jeu->terrain()) {
     _note("Règles 3b : expédition envoyée", false);
     co_return;
   }
-  moteur::Lien<Principal> j = jeu;
-  moteur::Lien<Logistique> L = jeu->logistique();
+  moteur::Lien<const Principal> j = jeu;
+  moteur::Lien<const Logistique> L = jeu->logistique();
   moteur::Lien<Terrain> T = jeu->terrain();
-  auto A = [&L]() -> CampLogistique& { return L->camp(Unite::ARVEL); };
+  auto A = [&L]() -> const CampLogistique& { return L->camp(Unite::ARVEL); };
   const glm::vec3 bp = A().base_pos;
   // Le point libre le plus proche (le point même si la bataille est partie entre-temps).
   auto pres = [&T](glm::vec3 p) { return T ? T->libre_proche(p) : p; };
@@ -119,7 +120,7 @@ moteur::Tache<> RobotEssai::_regles3b() {
       coup.rayon = 99999.0;
       coup.points = {drone->position() + v3(20, 0, 0)};
       coup.nom = "canon";
-      jeu->soumettre(std::move(coup));
+      soumettre(std::move(coup));
       co_await _jeu(0.05);
       if (_perdu(!j || !L)) co_return;
     }
@@ -157,8 +158,8 @@ moteur::Tache<> RobotEssai::_regles3b() {
       if (_perdu(!j, !bison || !bastion || !epave)) co_return;
       const bool seul = bison->depannage()->cible_epave.get() != epave.get() && bison->depannage()->depannage.empty();
       co_await vue(bison->position() + v3(0, 0, 10), 160.0, -PI / 2.0 + 0.5);
-      jeu->selectionner({bison.get()});
-      bool accepte = jeu->ordre_depanner(epave.get());
+      selectionner({bison.get()});
+      bool accepte = ordre_depanner(epave.get());
       co_await _jeu(0.1);  // l'ordre part au pas suivant
       if (_perdu(!j, !bison || !bastion || !epave)) co_return;
       accepte = accepte && bison->depannage()->depannage == "aller" && bison->depannage()->cible_epave.get() == epave.get();
@@ -176,7 +177,7 @@ moteur::Tache<> RobotEssai::_regles3b() {
 
       co_await vue((bison->position() + bastion->position()) * 0.5f, 170.0, -PI / 2.0 + 0.5);
       co_await _reel(0.3);
-      jeu->selectionner({bison.get()});
+      selectionner({bison.get()});
       co_await clic(moteur::BOUTON_DROIT, ecran(bastion->position() + v3(0, 1, 0)));
       if (_perdu(!j, !bison || !bastion)) co_return;
       const bool ordre_clic =
@@ -356,8 +357,8 @@ moteur::Tache<> RobotEssai::_regles3b() {
 moteur::Tache<> RobotEssai::_regles3b_suite(moteur::Lien<Unite> furet) {
   moteur::Arbre& a = *arbre();
   if (_perdu(!jeu || !jeu->logistique() || !jeu->terrain())) co_return;
-  moteur::Lien<Principal> j = jeu;
-  moteur::Lien<Logistique> L = jeu->logistique();
+  moteur::Lien<const Principal> j = jeu;
+  moteur::Lien<const Logistique> L = jeu->logistique();
   moteur::Lien<Terrain> T = jeu->terrain();
   glm::vec3 bp = L->camp(Unite::ARVEL).base_pos;
   auto pres = [&T](glm::vec3 p) { return T ? T->libre_proche(p) : p; };
@@ -381,8 +382,9 @@ moteur::Tache<> RobotEssai::_regles3b_suite(moteur::Lien<Unite> furet) {
   };
   auto envoyer = [this](moteur::FermetureTenue) -> moteur::Tache<bool> {
     if (!C || !ecran_base()) co_return false;
-    C->hommes = std::max(C->hommes, static_cast<double>(C->equipage_grille() + 10));
-    co_return co_await _envoyer_expedition_essai() && jeu && jeu->logistique() && jeu->terrain() && jeu->interface();
+    _hommes_au_moins(C->equipage_grille() + 10);
+    const bool envoyee = co_await _envoyer_expedition_essai();
+    co_return envoyee && jeu && jeu->logistique() && jeu->terrain() && jeu->interface();
   };
 
   // Règle 4 : « Quitter » par le menu.
@@ -485,7 +487,7 @@ moteur::Tache<> RobotEssai::_regles3b_suite(moteur::Lien<Unite> furet) {
     replacee = f && f->abandonnee && f->a_recuperer && _dist2(f->position(), p_furet) <= 6.0 && !f->commandable();
     perimetre = L->rayon_perimetre(Unite::ARVEL) == 140.0;
     if (f) {
-      jeu->selectionner({f.get()});
+      selectionner({f.get()});
       const bool refusee = jeu->selection().empty();
       co_await _jeu(2.0);
       if (_perdu(!j, !f)) co_return;
@@ -497,12 +499,12 @@ moteur::Tache<> RobotEssai::_regles3b_suite(moteur::Lien<Unite> furet) {
       if (_perdu(!j, !f)) co_return;
       if (LienU bastion = premier("bastion")) {
         _teleporter(*bastion, pres(f->position() + v3(-70, 0, 0)));
-        jeu->selectionner({bastion.get()});
+        selectionner({bastion.get()});
         _ordonner(Ordre::Genre::aller, {bastion.get()}, {pres(f->position() + v3(-30, 0, 0))});
         co_await attendre([&f]() { return !f || !f->abandonnee; }, 30.0);
         if (_perdu(!j, !f)) co_return;
       }
-      jeu->selectionner({f.get()});
+      selectionner({f.get()});
       const bool choisie = std::any_of(jeu->selection().begin(), jeu->selection().end(),
                                        [&f](const LienU& l) { return l.get() == f.get(); });
       recuperee = refusee && reste && !f->abandonnee && f->commandable() && choisie;

@@ -52,10 +52,10 @@ std::string sur_une_ligne(std::string t) {
 moteur::Tache<> RobotEssai::_recuperation_retour(int id_detruit) {
   moteur::Arbre& a = *arbre();
   if (_perdu(!jeu || !jeu->logistique() || !jeu->terrain() || !jeu->interface() || !C)) co_return;
-  const moteur::Lien<Principal> j = jeu;
-  const moteur::Lien<Logistique> L = jeu->logistique();
+  const moteur::Lien<const Principal> j = jeu;
+  const moteur::Lien<const Logistique> L = jeu->logistique();
   const moteur::Lien<Terrain> T = jeu->terrain();
-  auto A = [&L]() -> CampLogistique& { return L->camp(Unite::ARVEL); };
+  auto A = [&L]() -> const CampLogistique& { return L->camp(Unite::ARVEL); };
   auto vivant = [&j, &L, &T]() { return j && L && T; };
   auto pres = [&T](glm::vec3 p) { return T ? T->libre_proche(p) : p; };
   auto premier = [this](const std::string& type) -> LienU {
@@ -94,7 +94,7 @@ moteur::Tache<> RobotEssai::_recuperation_retour(int id_detruit) {
     co_await vue((bison->position() + echo->position()) * 0.5f, 230.0, -PI / 2.0 + 0.5);
     co_await _reel(0.3);
     if (_perdu(!vivant(), !bison || !echo)) co_return;
-    jeu->selectionner({bison.get()});
+    selectionner({bison.get()});
     co_await clic(moteur::BOUTON_DROIT, ecran(echo->position() + v3(0, 1, 0)));
     co_await _jeu(0.1);  // l'ordre part au pas suivant
     if (_perdu(!vivant(), !bison || !echo)) co_return;
@@ -238,7 +238,7 @@ moteur::Tache<> RobotEssai::_recuperation_retour(int id_detruit) {
     co_await vue(laissee->position() + v3(-15, 0, 25), 140.0, -PI / 2.0 + 0.6);
     co_await _reel(0.3);
     if (_perdu(!vivant(), !laissee)) co_return;
-    jeu->selectionner({});
+    selectionner({});
     co_await clic(moteur::BOUTON_GAUCHE, ecran(laissee->position()));
     co_await _jeu(0.1);
     if (_perdu(!vivant(), !laissee)) co_return;
@@ -246,7 +246,7 @@ moteur::Tache<> RobotEssai::_recuperation_retour(int id_detruit) {
     message = _message_carte({"abandonnée", "aucun ordre"});
     std::vector<Unite*> deux = {laissee.get()};
     if (castor) deux.push_back(castor.get());
-    jeu->selectionner(deux);
+    selectionner(deux);
     selection_refusee = jeu->selection().empty();
   }
   _note("Unité abandonnée : marquée, non commandable (ordre refusé avec un message)",

@@ -182,11 +182,11 @@ moteur::Tache<> RobotEssai::_retranchement() {
 
   // Le bouton « Se retrancher » de la barre d'actions : caché sans infanterie, montré avec elle.
   auto bouton = [this]() -> moteur::Bouton* { BarreActions* ba = barre_actions_de(jeu.get()); return ba ? ba->btn_retrancher.get() : nullptr; };
-  if (bastion) jeu->selectionner({bastion.get()});
+  if (bastion) selectionner({bastion.get()});
   co_await _reel(0.3);
   if (_perdu(!jeu, !f1)) co_return;
   const bool cache = !bouton() || !bouton()->visible_dans_arbre();
-  jeu->selectionner({f1.get()});
+  selectionner({f1.get()});
   co_await vue(f1->position() + glm::vec3(0.0f, 0.0f, 10.0f), 120.0, -PI / 2.0 + 0.6);
   co_await _reel(0.3);
   if (_perdu(!jeu, !f1)) co_return;
@@ -212,7 +212,7 @@ moteur::Tache<> RobotEssai::_retranchement() {
   const double fac1 = facteur(tarkan.get(), ref_direct, 60);
   co_await _jeu(2.0);
   if (_perdu(!jeu, !f1)) co_return;
-  jeu->selectionner({f1.get()});
+  selectionner({f1.get()});
   co_await vue(f1->position() + glm::vec3(0.0f, 0.0f, 8.0f), 70.0, -PI / 2.0 + 0.7);
   _propre();
   co_await _reel(0.6);
@@ -271,7 +271,7 @@ moteur::Tache<> RobotEssai::_retranchement() {
   const double fac3i = facteur(nullptr, ref_indirect, 60);
   co_await _jeu(2.0);
   if (_perdu(!jeu, !f1)) co_return;
-  jeu->selectionner({f1.get()});
+  selectionner({f1.get()});
   co_await vue(f1->position() + glm::vec3(0.0f, 0.0f, 8.0f), 70.0, -PI / 2.0 + 0.7);
   _propre();
   co_await _reel(0.6);
@@ -294,8 +294,8 @@ moteur::Tache<> RobotEssai::_retranchement() {
   if (_perdu(!jeu || !jeu->fortifs(), !f1 || !f2 || !f3)) co_return;
 
   // Partir : la position reste, libre, renforcée et dessinée.
-  jeu->selectionner({f1.get()});
-  jeu->ordre_aller(t.libre_proche(f1->position() + glm::vec3(-70.0f, 0.0f, 0.0f), f1->genre_nav));
+  selectionner({f1.get()});
+  ordre_aller(t.libre_proche(f1->position() + glm::vec3(-70.0f, 0.0f, 0.0f), f1->genre_nav));
   co_await _jeu(2.0);
   if (_perdu(!jeu || !jeu->fortifs(), !f1 || !f2 || !f3)) co_return;
   const bool libre = f1->fortif() == nullptr && !position->occupant;
@@ -309,7 +309,7 @@ moteur::Tache<> RobotEssai::_retranchement() {
 
   // Reprise : le second groupe creuse à 8,6 m et tient aussitôt la position renforcée.
   _poser(*f2, t.libre_proche(position->pos + glm::vec3(7.0f, 0.0f, 5.0f), f2->genre_nav), -PI / 2.0);
-  jeu->selectionner({f2.get()});
+  selectionner({f2.get()});
   co_await _reel(0.3);
   if (moteur::Bouton* b = bouton(); b && b->visible_dans_arbre()) co_await _clic_bouton(*b);
   bool arrive = false;

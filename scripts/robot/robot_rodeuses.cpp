@@ -51,10 +51,10 @@ moteur::Tache<> RobotEssai::_rodeuses_carte() {
       formater("Rôdeuses : %d s d'autonomie puis autodestruction ; en expédition chaque lancement coûte %s (refusé "
                "sans les matières)",
                static_cast<int>(R.duree), Campagne::cout_txt(prix_txt));
-  const moteur::Lien<Principal> j = jeu;
-  const moteur::Lien<Speciales> sp = j ? j->speciales() : nullptr;
+  const moteur::Lien<const Principal> j = jeu;
+  const moteur::Lien<const Speciales> sp = j ? j->speciales() : nullptr;
   const moteur::Lien<Terrain> t = j ? j->terrain() : nullptr;
-  const moteur::Lien<Civils> cv = j ? j->civils() : nullptr;
+  const moteur::Lien<const Civils> cv = j ? j->civils() : nullptr;
   auto partie = [&] { return j && sp && t && cv && j->capacites(); };
   moteur::Arbre* a = arbre();
   auto echelle = [a](double e) {
@@ -99,7 +99,7 @@ moteur::Tache<> RobotEssai::_rodeuses_carte() {
   _teleporter(*lanceur, _libre_pres(zone1 + glm::vec3(-380.0f, 0.0f, 40.0f)));
   co_await _jeu(0.5);
   if (!tenu()) co_return perdu({CHOIX, CIVIL, BROUILLEE, ABATTUE, AUTONOMIE});
-  j->selectionner({lanceur.get()});
+  selectionner({lanceur.get()});
   co_await vue(zone1 + glm::vec3(-200.0f, 0.0f, 0.0f), 420.0, -moteur::PI / 2.0 + 0.3);
   _propre();
   co_await _reel(0.4);

@@ -67,7 +67,7 @@ moteur::Tache<RobotEssai::RapportBonds> RobotEssai::_suivre_bonds(std::shared_pt
                                                                   double limite, std::string nom_capture) {
   RapportBonds r;
   if (!s || !jeu || !jeu->sections()) co_return r;
-  moteur::Lien<Sections> S = jeu->sections().get();
+  moteur::Lien<const Sections> S = jeu->sections().get();
   const bool a_pied = s->genre == "section";
   const int base_bonds = S->bonds_faits - s->pas_bonds;
   bool pris = nom_capture.empty();
@@ -138,7 +138,7 @@ moteur::Tache<> RobotEssai::_sections_essai() {
   _couper_adversaire(false);
   _propre();
   if (_perdu(!jeu->sections())) co_return;
-  moteur::Lien<Sections> S = jeu->sections().get();
+  moteur::Lien<const Sections> S = jeu->sections().get();
   std::vector<std::shared_ptr<Section>> sec0, pel0, ennemies;
   for (const auto& s : S->liste) {
     if (s->camp == Unite::ARVEL && s->genre == "section") sec0.push_back(s);
@@ -175,7 +175,7 @@ moteur::Tache<> RobotEssai::_sections_essai() {
   {
     const glm::vec3 p = _point_ouvert({-470.0f, 0.0f, 200.0f});
     _poser_section(*sec, p, -PI / 2.0);
-    jeu->selectionner({});
+    selectionner({});
     co_await vue(p, 140.0, -PI / 2.0 + 0.5);
     co_await _reel(0.3);
     if (_perdu(!jeu, !fus[1])) co_return;
@@ -224,7 +224,7 @@ moteur::Tache<> RobotEssai::_sections_essai() {
       if (n >= 3) break;
     }
     _poser_section(*sec, t->libre_proche(point + glm::vec3(-110.0f, 0.0f, 30.0f), Terrain::PIED), -PI / 2.0);
-    jeu->selectionner(liste_fus());
+    selectionner(liste_fus());
     co_await vue(point, 260.0, -PI / 2.0 + 0.4);
     co_await _reel(0.3);
     co_await _cliquer_mission("tenir");
@@ -285,7 +285,7 @@ moteur::Tache<> RobotEssai::_sections_essai() {
     }
     co_await attendre([&tarkan]() { return tarkan && tarkan->visible_pour[Unite::ARVEL]; }, 4.0, 0.1);
     if (_perdu(!jeu, !tarkan)) co_return;
-    jeu->selectionner(liste_fus());
+    selectionner(liste_fus());
     co_await vue((depart + pc) * 0.5f, 520.0, -PI / 2.0 + 0.3);
     co_await _reel(0.3);
     co_await _cliquer_mission("attaquer");
@@ -325,7 +325,7 @@ moteur::Tache<> RobotEssai::_sections_essai() {
     co_await _jeu(1.0);
     if (_perdu(!jeu, !furet)) co_return;
     const bool cache = !furet->visible_pour[Unite::ARVEL];
-    jeu->selectionner(liste_fus());
+    selectionner(liste_fus());
     co_await vue((depart + po) * 0.5f, 520.0, -PI / 2.0 + 0.3);
     co_await _cliquer_mission("reconnaitre");
     co_await vue(po, 300.0, -PI / 2.0 + 0.3);
@@ -366,7 +366,7 @@ moteur::Tache<> RobotEssai::_sections_essai() {
 
 moteur::Tache<> RobotEssai::_sections_suite(std::shared_ptr<Section> sec, std::vector<moteur::Lien<Unite>> fus) {
   if (_perdu(!jeu || !jeu->sections() || !jeu->terrain())) co_return;
-  moteur::Lien<Sections> S = jeu->sections().get();
+  moteur::Lien<const Sections> S = jeu->sections().get();
   Terrain* t = jeu->terrain().get();
   auto liste_fus = [&fus]() { return vivants_de(fus); };
   moteur::Lien<Unite> drone = premiere(unites(Unite::ARVEL, "grive"));
@@ -376,7 +376,7 @@ moteur::Tache<> RobotEssai::_sections_suite(std::shared_ptr<Section> sec, std::v
   if (furet && !fus.empty()) {
     const glm::vec3 p = _point_ouvert({-440.0f, 0.0f, 300.0f});
     _poser_section(*sec, p, -PI / 2.0);
-    jeu->selectionner(liste_fus());
+    selectionner(liste_fus());
     co_await vue(p, 240.0, -PI / 2.0 + 0.4);
     co_await _cliquer_mission("embusquer");
     co_await _taper(ecran(_sol_vers(p)));
@@ -453,7 +453,7 @@ moteur::Tache<> RobotEssai::_sections_suite(std::shared_ptr<Section> sec, std::v
   if (jeu->logistique()) {
     const glm::vec3 repli = jeu->logistique()->point_repli(Unite::ARVEL);
     _poser_section(*sec, t->libre_proche(repli + glm::vec3(300.0f, 0.0f, 40.0f), Terrain::PIED), -PI / 2.0);
-    jeu->selectionner(liste_fus());
+    selectionner(liste_fus());
     co_await vue(repli + glm::vec3(150.0f, 0.0f, 20.0f), 450.0, -PI / 2.0 + 0.3);
     co_await _cliquer_mission("replier");
     const RapportBonds r =
@@ -468,7 +468,7 @@ moteur::Tache<> RobotEssai::_sections_suite(std::shared_ptr<Section> sec, std::v
 
   // --- Escorter ---
   {
-    jeu->selectionner(liste_fus());
+    selectionner(liste_fus());
     co_await _cliquer_mission("escorter");
     co_await _jeu(0.1);
     if (_perdu(!jeu, !S)) co_return;
@@ -482,7 +482,7 @@ moteur::Tache<> RobotEssai::_sections_suite(std::shared_ptr<Section> sec, std::v
 
   // --- Chef tué ---
   {
-    jeu->selectionner(liste_fus());
+    selectionner(liste_fus());
     moteur::Lien<Unite> ancien = sec->chef;
     if (ancien) _frapper(*ancien, 99999.0, ancien->position() + glm::vec3(10.0f, 0.0f, 0.0f), nullptr);
     co_await _jeu(0.5);
@@ -606,7 +606,7 @@ moteur::Tache<> RobotEssai::_sections_suite(std::shared_ptr<Section> sec, std::v
   if (_perdu(!C)) co_return;
   for (int id : std::vector<int>(C->grille["legeres"]))
     if (id != 0) C->retirer_de_grille(id);
-  C->hommes = std::max(C->hommes, 80.0);
+  _hommes_au_moins(80.0);
   const std::vector<int>& g_inf = C->grille["infanterie"];
   const int chef_attendu = g_inf.empty() ? 0 : g_inf.front();
   if (!co_await _envoyer_expedition_essai()) {
@@ -667,7 +667,7 @@ moteur::Tache<bool> RobotEssai::_video_sections() {
   }
   co_await attendre([&tarkan]() { return tarkan && tarkan->visible_pour[Unite::ARVEL]; }, 4.0, 0.1);
   if (!jeu || !jeu->sections()) co_return false;
-  jeu->selectionner(Sections::vivants(*sec));
+  selectionner(Sections::vivants(*sec));
   {
     Ordre o;
     o.genre = Ordre::Genre::mission_sur;
@@ -675,7 +675,7 @@ moteur::Tache<bool> RobotEssai::_video_sections() {
     o.nom = "attaquer";
     for (Unite* u : Sections::vivants(*sec)) o.unites.emplace_back(u);
     o.cible = tarkan.get();
-    jeu->soumettre(std::move(o));
+    soumettre(std::move(o));
   }
   _scene(Scene::vitesse, {}, 2.0);
   a.regler_echelle_temps(2.0);

@@ -66,12 +66,12 @@ moteur::Tache<> RobotEssai::_speciales_carte() {
       "les tiennent visibles)";
   const auto& S = Factions::SPECIALES;
   // La bataille et ses composants sont tenus par des liens à travers les attentes.
-  const moteur::Lien<Principal> j = jeu;
-  const moteur::Lien<Speciales> sp = j ? j->speciales() : nullptr;
+  const moteur::Lien<const Principal> j = jeu;
+  const moteur::Lien<const Speciales> sp = j ? j->speciales() : nullptr;
   const moteur::Lien<Terrain> t = j ? j->terrain() : nullptr;
-  const moteur::Lien<Civils> cv = j ? j->civils() : nullptr;
-  const moteur::Lien<Vision> vi = j ? j->vision() : nullptr;
-  const moteur::Lien<Logistique> lo = j ? j->logistique() : nullptr;
+  const moteur::Lien<const Civils> cv = j ? j->civils() : nullptr;
+  const moteur::Lien<const Vision> vi = j ? j->vision() : nullptr;
+  const moteur::Lien<const Logistique> lo = j ? j->logistique() : nullptr;
   auto partie = [&] { return j && sp && t && cv && vi && lo && j->capacites(); };
   moteur::Arbre* a = arbre();
   auto echelle = [a](double e) {
@@ -158,7 +158,7 @@ moteur::Tache<> RobotEssai::_speciales_carte() {
   if (!tenu()) co_return perdu({SANS_PENALITE, CAUSES, RENSEIGNEMENT});
   const double rep0 = cv->reputation();
   const int pertes0 = cv->tues[0] + cv->blesses[0];
-  j->selectionner({furet.get()});
+  selectionner({furet.get()});
   co_await vue(coin + glm::vec3(-50.0f, 0.0f, 0.0f), 150.0, -moteur::PI / 2.0 + 0.4);
   _propre();
   co_await _reel(0.4);
@@ -187,7 +187,7 @@ moteur::Tache<> RobotEssai::_speciales_carte() {
   _teleporter(*tarkan, _libre_pres(zone + glm::vec3(300.0f, 0.0f, 0.0f)));
   co_await _jeu(0.5);
   if (!tenu()) co_return perdu({CAUSES, RENSEIGNEMENT});
-  j->selectionner({ombres.get()});
+  selectionner({ombres.get()});
   co_await _reel(0.2);
   if (!tenu()) co_return perdu({CAUSES, RENSEIGNEMENT});
   moteur::Bouton* b_deg = barre_actions_de(j.get())->btn_deguiser.get();
@@ -266,11 +266,11 @@ moteur::Tache<> RobotEssai::_speciales_carte() {
   if (!tenu()) co_return perdu({CAUSES, RENSEIGNEMENT});
   const bool pas_de_tir = !ombres->cible_tir.valide() && ombres->deguise;
   // Sur ordre, elles tirent et se démasquent.
-  j->selectionner({ombres.get()});
+  selectionner({ombres.get()});
   _scene(Scene::vision, {});
   const bool ennemi_vu = e_furet->visible_pour[Unite::ARVEL];
   n0 = sp->demasquages.size();
-  j->ordre_attaquer(e_furet.get());
+  ordre_attaquer(e_furet.get());
   const bool tire = co_await attendre([&ombres] { return ombres && !ombres->deguise; }, 6.0, 0.05);
   if (!tenu()) co_return perdu({CAUSES, RENSEIGNEMENT});
   const std::string cause_tir = cause_depuis(n0);
@@ -282,8 +282,8 @@ moteur::Tache<> RobotEssai::_speciales_carte() {
   if (!tenu()) co_return perdu({CAUSES, RENSEIGNEMENT});
   const std::string refus2 = deguiser(*ombres);
   // Au pas, puis « Courir ».
-  j->selectionner({ombres.get()});
-  j->ordre_aller(_libre_pres(ombres->position() + glm::vec3(0.0f, 0.0f, 60.0f)));
+  selectionner({ombres.get()});
+  ordre_aller(_libre_pres(ombres->position() + glm::vec3(0.0f, 0.0f, 60.0f)));
   co_await _jeu(2.5);
   if (!tenu()) co_return perdu({CAUSES, RENSEIGNEMENT});
   const double v_pas = ombres->vitesse;

@@ -85,7 +85,7 @@ void RobotEssai::_envoyer(Unite& u, Ordre::Genre genre, std::vector<glm::vec3> p
   o.camp = u.camp;
   o.unites = {moteur::Lien<Unite>(&u)};
   o.points = std::move(points);
-  jeu->soumettre(std::move(o));
+  soumettre(std::move(o));
 }
 
 void RobotEssai::_garer_drone(Unite& g, glm::vec3 p) {
@@ -209,7 +209,7 @@ moteur::Tache<> RobotEssai::_crete_essai() {
   const bool ldv = t.ligne_de_vue(Terrain::oeil(*b), Terrain::point_vise(*k));
   const bool k_vu = k->visible_pour[Unite::ARVEL];
   const bool b_vu = b->visible_pour[Unite::KOSTRAVA];
-  ChampVue* cv = jeu->champ_vue().get();
+  const ChampVue* cv = jeu->champ_vue().get();
   co_await attendre([this]() { return jeu && jeu->champ_vue() && jeu->champ_vue()->a_jour(); }, 5.0, 0.1);
   if (_perdu(!jeu, !b || !k)) co_return;
   cv = jeu->champ_vue().get();
@@ -234,7 +234,7 @@ moteur::Tache<> RobotEssai::_crete_essai() {
         pos_texte(b->position()), vue_b, cv->case_vue(b->position())));
   }
   const bool dans_cercle = jeu->vision() && d <= jeu->vision()->portee_capteurs(*b);
-  jeu->selectionner({b.get()});
+  selectionner({b.get()});
   co_await vue((b->position() + k->position()) * 0.5f + glm::vec3(0.0f, 0.0f, 40.0f), 330.0, -PI / 2.0 + 0.75);
   _propre();
   co_await _reel(0.5);
@@ -363,7 +363,7 @@ moteur::Tache<> RobotEssai::_talus_essai() {
   const double r_pied = pied_abri / std::max(0.01, pied_ouvert);
   _poser(*b, derriere, cap_tireur);
   _poser(*o, t.libre_proche(RANGEMENT_PIED), 0.0);
-  jeu->selectionner({b.get()});
+  selectionner({b.get()});
   co_await vue(derriere - n3 * 4.0f, 95.0, std::atan2(-n.x, -n.y) + 0.35);
   _propre();
   co_await _reel(3.0);
@@ -675,8 +675,8 @@ moteur::Tache<> RobotEssai::_gue_essai() {
   const glm::vec3 depart = jeu->terrain()->libre_proche(c - glm::vec3(70.0f, 0.0f, 0.0f), Terrain::CHENILLES);
   const glm::vec3 but = jeu->terrain()->libre_proche(c + glm::vec3(70.0f, 0.0f, 0.0f), Terrain::CHENILLES);
   _poser(*b, depart, -PI / 2.0);
-  jeu->selectionner({b.get()});
-  jeu->ordre_aller(but);
+  selectionner({b.get()});
+  ordre_aller(but);
   // L'ordre s'exécute au pas suivant : la route est là après lui.
   co_await _jeu(0.1);
   if (_perdu(!jeu || !jeu->terrain(), !b)) co_return;
@@ -743,7 +743,7 @@ moteur::Tache<> RobotEssai::_hauteur_essai() {
                          rep_bas, rep_haut));
   co_await vue(sommet + glm::vec3(0.0f, 0.0f, 60.0f), 230.0, 0.8 * PI);
   if (_perdu(!jeu || !jeu->terrain(), !o || !b)) co_return;
-  jeu->selectionner({o.get()});
+  selectionner({o.get()});
   _propre();
   co_await _reel(0.5);
   co_await capture("terrain_hauteur_mont_sarrat");
@@ -752,10 +752,10 @@ moteur::Tache<> RobotEssai::_hauteur_essai() {
   const glm::vec3 pied = jeu->terrain()->libre_proche({470.0f, 0.0f, 470.0f});
   _poser(*b, pied, 0.0);
   _poser(*o, pied + glm::vec3(20.0f, 0.0f, 0.0f), 0.0);
-  jeu->selectionner({b.get()});
-  jeu->ordre_aller(sommet);
-  jeu->selectionner({o.get()});
-  jeu->ordre_aller(sommet);
+  selectionner({b.get()});
+  ordre_aller(sommet);
+  selectionner({o.get()});
+  ordre_aller(sommet);
   arbre()->regler_echelle_temps(4.0);
   const auto au_sommet = [o, sommet]() { return o && _dist2(o->position(), sommet) < 15.0; };
   co_await attendre(au_sommet, 90.0, 0.5);
@@ -795,7 +795,7 @@ moteur::Tache<> RobotEssai::_calque_essai() {
   co_await _jeu(0.5);
   if (_perdu(!jeu || !jeu->vision() || !jeu->champ_vue() || !jeu->interface(), !b || !g || !k)) co_return;
   _scene(Scene::souvenirs, {&*k});
-  jeu->selectionner({b.get()});
+  selectionner({b.get()});
   co_await vue(b->position() + glm::vec3(90.0f, 0.0f, 10.0f), 640.0, -PI / 2.0 + 0.5);
   _propre();
   if (_perdu(!jeu || !jeu->champ_vue() || !jeu->interface() || !jeu->interface()->btn_terrain, !b)) co_return;

@@ -101,7 +101,7 @@ void RobotEssai::_ordonner(Ordre::Genre genre, const std::vector<Unite*>& us, st
     if (u) o.unites.emplace_back(u);
   o.points = std::move(points);
   o.rayon = rayon;
-  jeu->soumettre(std::move(o));
+  soumettre(std::move(o));
 }
 
 // Comme un automatisme du camp de ces unités : leur mouvement seul, au pas suivant.
@@ -116,7 +116,7 @@ void RobotEssai::_pousser(Ordre::Genre genre, const std::vector<Unite*>& us, std
     if (u) o.unites.emplace_back(u);
   o.points = std::move(points);
   o.cible = cible;
-  jeu->soumettre(std::move(o));
+  soumettre(std::move(o));
 }
 
 // --- Première partie rapide ---
@@ -172,7 +172,7 @@ moteur::Tache<> RobotEssai::_anciens() {
     co_return;
   }
   moteur::Arbre& a = *arbre();
-  moteur::Lien<Principal> j = jeu;
+  moteur::Lien<const Principal> j = jeu;
   const moteur::Lien<Terrain> T = jeu->terrain();
   const glm::vec2 P = T->pont.centre;
   auto sol = [this](double x, double z) { return _sol_vers(v3(x, 0, z)); };
@@ -203,7 +203,7 @@ moteur::Tache<> RobotEssai::_anciens() {
     if (_perdu(!j)) co_return;
     _note("Sélection en entourant au doigt", choisis() == 2 && choisie(bastions[0]) && choisie(bastions[1]),
           moteur::formater("(%d sélectionnée(s))", choisis()));
-    if (choisis() != 2 && bastions[0] && bastions[1]) jeu->selectionner({bastions[0].get(), bastions[1].get()});
+    if (choisis() != 2 && bastions[0] && bastions[1]) selectionner({bastions[0].get(), bastions[1].get()});
   }
 
   // Trajet tracé au doigt, jusqu'à l'autre rive par le pont.
@@ -320,7 +320,7 @@ moteur::Tache<> RobotEssai::_anciens() {
   // Groupe au clavier.
   co_await touche(moteur::touche::N2, true);
   if (_perdu(!j)) co_return;
-  jeu->selectionner({});
+  selectionner({});
   co_await touche(moteur::touche::N2);
   if (_perdu(!j)) co_return;
   _note("Clavier : groupe Ctrl+2 puis 2", choisis() == 2);
@@ -328,7 +328,7 @@ moteur::Tache<> RobotEssai::_anciens() {
   // Clic droit maintenu avec Alt : tenir la zone.
   if (!furets[0] || !furets[1]) co_return;
   {
-    jeu->selectionner({furets[1].get()});
+    selectionner({furets[1].get()});
     const glm::vec2 z = ecran(_sol_vers(furets[1]->position() + v3(40, 0, 30)));
     _injecter(moteur::Evenement::clavier(moteur::touche::ALT_G, true, moteur::physique::ALT_G));
     co_await _image();
@@ -350,7 +350,7 @@ moteur::Tache<> RobotEssai::_anciens() {
   if (_perdu(!T, !furets[0])) co_return;
   {
     const LienU f = furets[0];
-    jeu->selectionner({f.get()});
+    selectionner({f.get()});
     glm::vec3 cible = sol(T->village_centre.x - 230.0, T->village_centre.y - 330.0);
     Unite* menace = nullptr;
     double dmin = 1e18;
@@ -434,7 +434,7 @@ moteur::Tache<> RobotEssai::_anciens() {
       loin = glm::length(loin) > 0.0f ? glm::normalize(loin) : glm::vec3(1.0f, 0.0f, 0.0f);
       glm::vec3 retraite = T->dans_carte(f->position() + loin * 420.0f, 40.0);
       retraite = _sol_vers(T->libre_proche(retraite, Terrain::ROUES));
-      jeu->selectionner({f.get()});
+      selectionner({f.get()});
       co_await vue(f->position() + v3(-150, 0, 0), 700.0, -PI / 2.0);
       co_await clic(moteur::BOUTON_DROIT, ecran(retraite));
       if (_perdu(!j)) co_return;
@@ -650,25 +650,25 @@ moteur::Tache<> RobotEssai::_anciens() {
 
 moteur::Tache<> RobotEssai::_tranche2(std::vector<LienU> bastions, std::vector<LienU> furets, LienU echo) {
   moteur::Arbre& a = *arbre();
-  moteur::Lien<Logistique> L = jeu ? jeu->logistique() : nullptr;
+  moteur::Lien<const Logistique> L = jeu ? jeu->logistique() : nullptr;
   if (!jeu || !L || !jeu->interface() || bastions.size() < 2 || furets.size() < 2 || !echo) {
     _note("Ravitaillement et récolte : composition de la partie", false,
           moteur::formater("(%d Bastion(s), %d Furet(s), Écho %s)", static_cast<int>(bastions.size()),
                            static_cast<int>(furets.size()), static_cast<bool>(echo)));
     co_return;
   }
-  moteur::Lien<Principal> j = jeu;
+  moteur::Lien<const Principal> j = jeu;
   const std::vector<Unite*> castors = unites(Unite::ARVEL, "castor");
   const LienU castor = castors.empty() ? nullptr : castors.front();
   const LienU escorte = furets[1], patrouilleur = furets[0];
-  auto A = [&L]() -> CampLogistique& { return L->camp(Unite::ARVEL); };
-  auto K = [&L]() -> CampLogistique& { return L->camp(Unite::KOSTRAVA); };
+  auto A = [&L]() -> const CampLogistique& { return L->camp(Unite::ARVEL); };
+  auto K = [&L]() -> const CampLogistique& { return L->camp(Unite::KOSTRAVA); };
   auto interface = [&j]() { return j ? j->interface().get() : nullptr; };
 
   // Convoi et escorte.
   bool escorte_ok = false;
   if (escorte) {
-    jeu->selectionner({escorte.get()});
+    selectionner({escorte.get()});
     co_await _image();
     if (Interface* I = interface(); I && I->btn_escorter) co_await clic(moteur::BOUTON_GAUCHE, _centre_bouton(*I->btn_escorter));
     escorte_ok = consigne_de(escorte.get()) == "escorter";
@@ -770,7 +770,7 @@ moteur::Tache<> RobotEssai::_tranche2(std::vector<LienU> bastions, std::vector<L
       _tir(true, false);
       co_await _jeu(1.0);
       if (_perdu(!j, !chef || !cible)) co_return;
-      jeu->selectionner({chef.get()});
+      selectionner({chef.get()});
       const glm::vec3 pc = chef->position(), pt = cible->position();
       co_await vue(milieu(pc, pt), 260.0, std::atan2(-(pt.x - pc.x), -(pt.z - pc.z)) + PI / 2.0);
       a.regler_echelle_temps(4.0);
@@ -815,7 +815,7 @@ moteur::Tache<> RobotEssai::_tranche2(std::vector<LienU> bastions, std::vector<L
   if (patrouilleur && jeu->terrain()) {
     const moteur::Lien<Terrain> T = jeu->terrain();
     _teleporter(*patrouilleur, T->libre_proche(v3(-470, 0, T->route_z(-470.0) + 40.0), Terrain::ROUES));
-    jeu->selectionner({patrouilleur.get()});
+    selectionner({patrouilleur.get()});
     const glm::vec3 pa = patrouilleur->position();
     const glm::vec3 pb = _sol_vers(T->libre_proche(pa + v3(260, 0, -80)));
     co_await vue(milieu(pa, pb), 520.0, -PI / 2.0);
@@ -865,7 +865,7 @@ moteur::Tache<> RobotEssai::_tranche2(std::vector<LienU> bastions, std::vector<L
   // Seuil de repli : deux appuis sur R, 60 % de pertes, retour seul à la base.
   if (echo && escorte) {
     const std::vector<Unite*> groupe = {echo.get(), escorte.get()};
-    jeu->selectionner(groupe);
+    selectionner(groupe);
     co_await touche(moteur::touche::R);
     co_await touche(moteur::touche::R);
     co_await _jeu(0.1);
@@ -897,7 +897,7 @@ moteur::Tache<> RobotEssai::_tranche2(std::vector<LienU> bastions, std::vector<L
     std::vector<Unite*> encore;
     for (const LienU& u : repliees)
       if (u) encore.push_back(u.get());
-    jeu->selectionner(encore);
+    selectionner(encore);
     co_await _reel(0.5);
     co_await capture("t2_repli_base");
   }
@@ -1000,10 +1000,10 @@ moteur::Tache<> RobotEssai::_tranche2(std::vector<LienU> bastions, std::vector<L
 moteur::Tache<> RobotEssai::_seconde_partie() {
   moteur::Arbre& a = *arbre();
   const std::uint64_t ancien = a.id_ecran_courant();
-  if (jeu) jeu->rejouer();
+  if (jeu) rejouer();
   bool trouvee = false;
   for (int i = 0; i < 600 && !trouvee; ++i) {
-    auto* p = dynamic_cast<Principal*>(a.ecran_courant());
+    const auto* p = dynamic_cast<const Principal*>(a.ecran_courant());
     if (p && a.id_ecran_courant() != ancien && p->logistique() && p->interface()) {
       _adopter(*p);
       trouvee = true;
@@ -1014,18 +1014,18 @@ moteur::Tache<> RobotEssai::_seconde_partie() {
   if (!trouvee) {
     // La bataille d'avant est libérée : le robot ne la tient plus ; il prend l'écran de bataille qui
     // est là, s'il y en a un, pour que la suite puisse encore en sortir par son bouton.
-    jeu = dynamic_cast<Principal*>(a.ecran_courant());
+    jeu = dynamic_cast<const Principal*>(a.ecran_courant());
     _note("Seconde partie relancée", false);
     co_return;
   }
-  moteur::Lien<Principal> j = jeu;
+  moteur::Lien<const Principal> j = jeu;
   co_await _reel(1.5);
   if (_perdu(!j || !j->logistique())) co_return;
   _couper_bataille();
   moteur::journal("AUTOTEST seconde partie démarrée");
-  moteur::Lien<Logistique> L = jeu->logistique();
-  auto A = [&L]() -> CampLogistique& { return L->camp(Unite::ARVEL); };
-  auto K = [&L]() -> CampLogistique& { return L->camp(Unite::KOSTRAVA); };
+  moteur::Lien<const Logistique> L = jeu->logistique();
+  auto A = [&L]() -> const CampLogistique& { return L->camp(Unite::ARVEL); };
+  auto K = [&L]() -> const CampLogistique& { return L->camp(Unite::KOSTRAVA); };
   co_await vue(A().base_pos + v3(40, 0, 70), 330.0, -PI / 2.0 + 0.9);
   co_await _reel(0.8);
   co_await capture("t2_base_et_msr");

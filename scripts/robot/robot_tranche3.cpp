@@ -261,7 +261,8 @@ moteur::Tache<> RobotEssai::_tranche3() {
     const int equipages = c.equipage_grille();
     const std::uint64_t id_ecran = arbre()->id_ecran_courant();
     if (B->btn_envoyer()) co_await _clic_bouton(*B->btn_envoyer());
-    if (!co_await _attendre_combat(id_ecran) || !jeu || !jeu->logistique()) {
+    const bool venu = co_await _attendre_combat(id_ecran);
+    if (!venu || !jeu || !jeu->logistique()) {
       _note("Expédition envoyée (carte de combat chargée)", false);
       co_return;
     }

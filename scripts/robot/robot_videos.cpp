@@ -59,8 +59,8 @@ moteur::Tache<bool> RobotEssai::_video_artillerie() {
   _tir(false, true);
   if (jeu->interface() && jeu->interface()->aide) jeu->interface()->aide->regler_visible(false);
   moteur::Lien<Terrain> T = jeu->terrain();
-  moteur::Lien<IAKostrava> ia = jeu->ia();
-  moteur::Lien<Artillerie> arti = jeu->artillerie();
+  moteur::Lien<const IAKostrava> ia = jeu->ia();
+  moteur::Lien<const Artillerie> arti = jeu->artillerie();
   auto la = [&]() { return jeu && T && ia && arti && jeu->vision(); };
 
   // Le joueur rangé dans son coin, à ±30 m ; les aéronefs y restent sur place.
@@ -118,7 +118,7 @@ moteur::Tache<bool> RobotEssai::_video_artillerie() {
   co_await _jeu(1.0);
   if (!la() || !obusier) co_return false;
   _scene(Scene::vision_active, {}, 0.0, true);
-  jeu->selectionner({obusier.get()});
+  selectionner({obusier.get()});
   co_await vue(obusier->position() + glm::vec3(12.0f, 0.0f, 10.0f), 70.0, -PI / 2.0 + 2.4);
   if (!la() || !obusier) co_return false;
   const std::string ordre = _mission_tir(*obusier, cible);
@@ -175,7 +175,7 @@ moteur::Tache<bool> RobotEssai::_video_lot1() {
   co_await _cliquer_icone("blinde");
   co_await _reel(2.0);
   if (!la()) co_return false;
-  jeu->selectionner({});
+  selectionner({});
 
   // Un drone en vol choisi d'un clic à côté de lui.
   if (moteur::Lien<Unite> grive = premiere(unites(Unite::ARVEL, "grive")); grive && grive->drone()) {
@@ -193,7 +193,7 @@ moteur::Tache<bool> RobotEssai::_video_lot1() {
   }
 
   // Une unité sous le feu, puis le saut par la liste « Sous le feu ».
-  jeu->selectionner({});
+  selectionner({});
   co_await vue({-520.0f, 0.0f, static_cast<float>(T->route_z(-520.0))}, 330.0, -PI / 2.0);
   {
     moteur::Lien<Unite> bastion = premiere(unites(Unite::ARVEL, "bastion"));
@@ -207,7 +207,7 @@ moteur::Tache<bool> RobotEssai::_video_lot1() {
   if (moteur::Lien<moteur::Bouton> ligne = I->lignes_feu[0].bouton) co_await _clic_bouton(*ligne);
   co_await _reel(2.0);
   if (!la()) co_return false;
-  jeu->selectionner({});
+  selectionner({});
 
   // Les déplacements de la vue : un doigt, puis la molette.
   const glm::vec2 mid = glm::vec2(moteur::Camera3D::taille_vue()) * 0.5f;

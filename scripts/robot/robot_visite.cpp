@@ -36,7 +36,7 @@ using LienU = moteur::Lien<Unite>;
 
 }  // namespace
 
-moteur::Tache<> RobotEssai::_bascule(moteur::Lien<Logistique> L) {
+moteur::Tache<> RobotEssai::_bascule(moteur::Lien<const Logistique> L) {
   const char* const NOM =
       "Expédition : passer du champ de bataille à la base arrière et revenir sans l'arrêter, renfort poussé depuis la base";
   moteur::Arbre& a = *arbre();
@@ -45,7 +45,7 @@ moteur::Tache<> RobotEssai::_bascule(moteur::Lien<Logistique> L) {
     _non_joue(NOM, "pas de bataille d'expédition");
     co_return;
   }
-  const moteur::Lien<Principal> j = jeu;
+  const moteur::Lien<const Principal> j = jeu;
   // La bataille libérée pendant la visite : le contrôle est noté, non joué.
   auto perdue = [&]() {
     if (j && L) return false;
@@ -76,7 +76,7 @@ moteur::Tache<> RobotEssai::_bascule(moteur::Lien<Logistique> L) {
     type = reserve.front()->type;
     const auto v = Campagne::VEHICULES.find(type);
     const int equipage = v == Campagne::VEHICULES.end() ? 0 : v->second.equipage;
-    C->hommes = std::max(C->hommes, static_cast<double>(equipage + 1));
+    _hommes_au_moins(equipage + 1);
     if (B && B->btn_renforts()) co_await _clic_bouton(*B->btn_renforts());
     co_await _reel(0.4);
     if (B)
@@ -122,7 +122,7 @@ moteur::Tache<> RobotEssai::_bascule(moteur::Lien<Logistique> L) {
                          suspendu, type, choisi, file, meme_carte, reprend, convoi_parti));
 }
 
-moteur::Tache<> RobotEssai::_drone_attaque(moteur::Lien<Logistique> L) {
+moteur::Tache<> RobotEssai::_drone_attaque(moteur::Lien<const Logistique> L) {
   const char* const NOM =
       "Drone d'attaque (Frelon) : frappe, retourne seul à la base déployable, se recharge avant de frapper de nouveau";
   moteur::Arbre& a = *arbre();
@@ -131,7 +131,7 @@ moteur::Tache<> RobotEssai::_drone_attaque(moteur::Lien<Logistique> L) {
     _non_joue(NOM, "pas de bataille d'expédition");
     co_return;
   }
-  const moteur::Lien<Principal> j = jeu;
+  const moteur::Lien<const Principal> j = jeu;
   LienU drone, cible;
   for (Unite* u : jeu->liste_unites()) {
     if (!u->vivant) continue;
@@ -159,7 +159,7 @@ moteur::Tache<> RobotEssai::_drone_attaque(moteur::Lien<Logistique> L) {
     _non_joue(NOM, "la cible est perdue avant l'ordre");
     co_return;
   }
-  jeu->selectionner({drone.get()});
+  selectionner({drone.get()});
   co_await clic(moteur::BOUTON_DROIT, ecran(cible->position() + v3(0, 1, 0)));
   co_await _jeu(0.1);  // l'ordre part au pas suivant
   if (perdu()) co_return;
@@ -185,8 +185,8 @@ moteur::Tache<> RobotEssai::_drone_attaque(moteur::Lien<Logistique> L) {
   co_await capture("retours_drone_frappe_puis_retour");
   if (perdu()) co_return;
 
-  jeu->selectionner({drone.get()});
-  if (cible) jeu->ordre_attaquer(cible.get());
+  selectionner({drone.get()});
+  if (cible) ordre_attaquer(cible.get());
   co_await _jeu(0.1);
   if (perdu()) co_return;
   const bool refusee = drone->drone()->drone_etat == "retour" && drone->ordre != "attaquer";
@@ -224,7 +224,7 @@ moteur::Tache<> RobotEssai::_drone_attaque(moteur::Lien<Logistique> L) {
                          recharge_faite, refrappe));
 }
 
-moteur::Tache<> RobotEssai::_tourelle_ejectee(moteur::Lien<Logistique> L) {
+moteur::Tache<> RobotEssai::_tourelle_ejectee(moteur::Lien<const Logistique> L) {
   const char* const NOM =
       "Blindé lourd à carrousel détruit : tourelle éjectée très loin en tournoyant, gerbe de feu, +30 % d'irréparable";
   _annoncer({NOM});
@@ -232,7 +232,7 @@ moteur::Tache<> RobotEssai::_tourelle_ejectee(moteur::Lien<Logistique> L) {
     _non_joue(NOM, "pas de bataille d'expédition");
     co_return;
   }
-  const moteur::Lien<Principal> j = jeu;
+  const moteur::Lien<const Principal> j = jeu;
   std::vector<Unite*> tarkans;
   Unite* reference = nullptr;
   for (Unite* u : jeu->liste_unites()) {

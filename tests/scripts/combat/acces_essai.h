@@ -1,6 +1,7 @@
 #pragma once
 // Porte des essais sur l'état de la bataille : ils montent leurs situations à la main (horloge,
 // sélection, liste des unités, réglages) sans passer par les pas ni les ordres. Le jeu ne l'emploie pas.
+#include "scripts/combat/composant.h"
 #include "scripts/combat/principal.h"
 #include "scripts/interface/selection.h"
 
@@ -11,6 +12,8 @@ struct AccesEssai {
   explicit AccesEssai(Principal& q) : p(q) {}
   explicit AccesEssai(Principal* q) : p(*q) {}
   explicit AccesEssai(const moteur::Lien<Principal>& q) : p(*q) {}
+  // Un robot fait à part dans un essai : la bataille se donne à lui comme à son démarrage.
+  static void rejoindre(RobotBataille& r, Principal& q) { r.rejoindre(q); }
   ConfigBataille& config() { return p._config; }
   int& joueur() { return p._joueur; }
   std::vector<moteur::Lien<Unite>>& unites() { return p._unites; }

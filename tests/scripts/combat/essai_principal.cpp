@@ -292,9 +292,9 @@ TEST(Principal, RenduForceDonneLEchelleDeLInterface) {
 struct RobotFactice : jeu::RobotBataille {
   static inline int crees = 0;
   int retours = 0;
-  Principal* dernier = nullptr;
+  const Principal* dernier = nullptr;
   RobotFactice() { ++crees; }
-  void combat_revenu(Principal& p) override {
+  void combat_revenu(const Principal& p) override {
     ++retours;
     dernier = &p;
   }

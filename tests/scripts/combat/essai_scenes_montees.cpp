@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "moteur/donnees/json.h"
+#include "scripts/appui/capacites.h"
 #include "scripts/combat/acces_essai.h"
 #include "scripts/combat/ordre.h"
 #include "scripts/logistique/fortifications.h"
@@ -134,6 +136,18 @@ TEST(ScenesMontees, ChacuneChangeLaBatailleEtSeRejoueAvecSonJournal) {
          if (!p.mettre_en_scene(frappe).refus.empty()) return "frappe refusée";
          return frelon->ordre == "attaquer" && frelon->cible_ordre.get() == tarkan ? "" : "pas de cible prise";
        }},
+      {"un Frelon loin de la base rentré se recharger", Scene::drone_recharge,
+       [&](essai::BatailleEssai& b, jeu::Principal& p) -> std::string {
+         Unite* tarkan = b.de_type("tarkan", Unite::KOSTRAVA).at(0);
+         Unite* frelon = faire(b, p, "frelon", Unite::ARVEL, tarkan->position() + glm::vec3(-300.0f, 0.0f, 0.0f));
+         if (!frelon || !frelon->drone()) return "pas de Frelon";
+         const jeu::RoleDrone& d = *frelon->drone();
+         Ordre o = Ordre::de_scene(Scene::drone_recharge, {frelon});
+         o.rayon = 12.5;
+         p.mettre_en_scene(o);
+         if (d.charge || d.drone_etat != "recharge" || d.t_recharge != 12.5) return "pas en recharge";
+         return "";
+       }},
   };
   for (const auto& c : cas) {
     const Partie jouee = jouer(c.monter, nullptr);
@@ -155,7 +169,8 @@ TEST(ScenesMontees, ChacuneChangeLaBatailleEtSeRejoueAvecSonJournal) {
 // Chacune s'écrit sous son nom et se relit telle quelle, le texte des récoltes compris.
 TEST(ScenesMontees, ChacuneSEcritEtSeRelitSousSonNom) {
   for (const Scene s : {Scene::creuser, Scene::allure, Scene::souvenirs, Scene::chantier, Scene::epaulement,
-                        Scene::fournitures, Scene::frappe_drone, Scene::drone_pret, Scene::recolte, Scene::recolte_remise}) {
+                        Scene::fournitures, Scene::frappe_drone, Scene::drone_pret, Scene::recolte, Scene::recolte_remise,
+                        Scene::fin, Scene::drone_recharge, Scene::affame}) {
     Ordre o = Ordre::de_scene(s, {jeu::RefUnite(3)});
     o.nom = R"({"stocks":[0.1,200.0],"camps":[{"sur_place":1e-300,"detail":{"minerai":0.30000000000000004},"totale":0}]})";
     o.rayon = 0.1;
@@ -169,6 +184,100 @@ TEST(ScenesMontees, ChacuneSEcritEtSeRelitSousSonNom) {
     EXPECT_FALSE(lu.oui) << Ordre::nom_scene(s);
     EXPECT_EQ(lu.cible, o.cible) << Ordre::nom_scene(s);
   }
+}
+
+// La bataille close par la mise en scène : le camp nommé gagne, une seconde fin n'y change rien, et le
+// journal relu la clôt au même pas, du même vainqueur ; sans elle, la bataille continue.
+TEST(ScenesMontees, LaFinMiseEnSceneSeRejoue) {
+  auto jouer_fin = [](const std::vector<jeu::EntreeJournal>* rejeu) {
+    essai::BatailleEssai b;
+    jeu::Principal* p = b.ouvrir("arvel");
+    if (rejeu) p->soumettre_journal(*rejeu);
+    b.arbre.executer_images(IMAGES_AVANT, 1.0 / 60.0);
+    if (!rejeu)
+      for (const int camp : {Unite::KOSTRAVA, Unite::ARVEL}) {
+        Ordre o = Ordre::de_scene(Scene::fin);
+        o.camp = camp;
+        o.nom = "close par l'essai";
+        p->mettre_en_scene(o);
+      }
+    b.arbre.executer_images(IMAGES_AVANT, 1.0 / 60.0);
+    return std::make_tuple(p->fini(), p->vainqueur(), p->tics(), p->journal_ordres());
+  };
+  const auto [fini, vainqueur, tics, journal] = jouer_fin(nullptr);
+  EXPECT_TRUE(fini);
+  EXPECT_EQ(vainqueur, Unite::KOSTRAVA);
+  std::vector<jeu::EntreeJournal> relu;
+  ASSERT_EQ(jeu::lire_journal(jeu::journal_en_texte(journal), relu), "");
+  const auto [fini_r, vainqueur_r, tics_r, journal_r] = jouer_fin(&relu);
+  EXPECT_TRUE(fini_r);
+  EXPECT_EQ(vainqueur_r, Unite::KOSTRAVA);
+  EXPECT_EQ(tics_r, tics);
+  std::vector<jeu::EntreeJournal> prive;
+  for (const jeu::EntreeJournal& e : relu)
+    if (!(e.ordre.genre == Ordre::Genre::mise_en_scene && e.ordre.scene == Scene::fin)) prive.push_back(e);
+  const auto [fini_p, vainqueur_p, tics_p, journal_p] = jouer_fin(&prive);
+  EXPECT_FALSE(fini_p);
+  EXPECT_EQ(vainqueur_p, -1);
+}
+
+// Les hommes d'un camp affamés par la mise en scène, puis nourris de même : l'état suit chaque scène et le
+// journal relu le redonne.
+TEST(ScenesMontees, LaFaimMiseEnSceneSeRejoue) {
+  auto jouer_faim = [](const std::vector<jeu::EntreeJournal>* rejeu, std::vector<bool>* vu) {
+    essai::BatailleEssai b;
+    jeu::Principal* p = b.ouvrir("vargen");
+    if (rejeu) p->soumettre_journal(*rejeu);
+    b.arbre.executer_images(IMAGES_AVANT, 1.0 / 60.0);
+    if (!rejeu)
+      for (const bool oui : {true, false, true}) {
+        Ordre o = Ordre::de_scene(Scene::affame);
+        o.camp = Unite::ARVEL;
+        o.oui = oui;
+        p->mettre_en_scene(o);
+        vu->push_back(p->logistique()->affame(Unite::ARVEL));
+      }
+    b.arbre.executer_images(IMAGES_AVANT, 1.0 / 60.0);
+    return std::make_pair(p->logistique()->affame(Unite::ARVEL), p->journal_ordres());
+  };
+  std::vector<bool> vu;
+  const auto [affame, journal] = jouer_faim(nullptr, &vu);
+  EXPECT_EQ(vu, (std::vector<bool>{true, false, true}));
+  EXPECT_TRUE(affame);
+  std::vector<jeu::EntreeJournal> relu;
+  ASSERT_EQ(jeu::lire_journal(jeu::journal_en_texte(journal), relu), "");
+  EXPECT_TRUE(jouer_faim(&relu, nullptr).first);
+}
+
+// Une mine mise en scène garde son poseur quand l'ordre en nomme un (sans : aucun), et le journal relu
+// le redonne.
+TEST(ScenesMontees, LesMinesMisesEnSceneGardentLeurPoseur) {
+  auto jouer_mines = [](const std::vector<jeu::EntreeJournal>* rejeu) {
+    essai::BatailleEssai b;
+    jeu::Principal* p = b.ouvrir("zarakh");
+    if (rejeu) p->soumettre_journal(*rejeu);
+    b.arbre.executer_images(IMAGES_AVANT, 1.0 / 60.0);
+    if (!rejeu) {
+      Unite* poseur = p->unites().front().get();
+      Ordre avec = Ordre::de_scene(Scene::mine, {poseur});
+      avec.points = {{-400.0f, 0.0f, 250.0f}};
+      p->mettre_en_scene(avec);
+      Ordre sans = Ordre::de_scene(Scene::mine);
+      sans.points = {{-420.0f, 0.0f, 250.0f}};
+      p->mettre_en_scene(sans);
+    }
+    b.arbre.executer_images(2, 1.0 / 60.0);
+    std::vector<int> poseurs;
+    for (const jeu::Capacites::Mine& m : p->capacites()->mines) poseurs.push_back(m.poseur ? m.poseur->numero : -1);
+    return std::make_tuple(poseurs, p->unites().front()->numero, p->journal_ordres());
+  };
+  const auto [poseurs, premier, journal] = jouer_mines(nullptr);
+  ASSERT_GE(poseurs.size(), 2u);
+  EXPECT_EQ(poseurs[poseurs.size() - 2], premier);
+  EXPECT_EQ(poseurs.back(), -1);
+  std::vector<jeu::EntreeJournal> relu;
+  ASSERT_EQ(jeu::lire_journal(jeu::journal_en_texte(journal), relu), "");
+  EXPECT_EQ(std::get<0>(jouer_mines(&relu)), poseurs);
 }
 
 // Un char sorti de son épaulement puis rendu à lui ; un drone rendu prêt, sans ordre ni cible.

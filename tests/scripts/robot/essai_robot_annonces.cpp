@@ -11,6 +11,7 @@
 #include "moteur/base/horloges.h"
 #include "moteur/base/journal.h"
 #include "scripts/logistique/logistique.h"
+#include "scripts/combat/acces_essai.h"
 #include "scripts/robot/robot.h"
 #include "tests/commun/dossier_essai.h"
 #include "tests/scripts/combat/bataille_essai.h"
@@ -74,7 +75,7 @@ TEST_F(RobotAnnonces, UneRoutineArreteeParUnePerteNoteSonControleNonJoueAvecLaRa
     ASSERT_NE(p, nullptr);
     auto* r = b.arbre.racine().ajouter(std::make_unique<RobotNu>());
     r->dossier = _dossier;
-    r->jeu = p;
+    jeu::AccesEssai::rejoindre(*r, *p);
     r->cam = p->cam();
     const moteur::Lien<jeu::Logistique> L = p->logistique();
     bool fini = false;

@@ -18,6 +18,7 @@
 #include "scripts/combat/sections.h"
 #include "scripts/logistique/fortifications.h"
 #include "scripts/logistique/logistique.h"
+#include "scripts/combat/acces_essai.h"
 #include "scripts/robot/robot.h"
 #include "tests/scripts/combat/bataille_essai.h"
 
@@ -77,6 +78,8 @@ TEST(RobotBataille, CompositionSansDrapeauPuisLot4GardeSesUnites) {
     essai::BatailleEssai b2;
     jeu::Principal* q = b2.ouvrir();
     auto* r = q->ajouter(std::make_unique<RobotNu>());
+    // La bataille se donne au robot, puis lui annonce son retour, comme à son démarrage.
+    jeu::AccesEssai::rejoindre(*r, *q);
     r->combat_revenu(*q);
     EXPECT_EQ(r->jeu.get(), q);
     EXPECT_EQ(r->cam.get(), q->cam().get());
@@ -101,6 +104,7 @@ TEST(RobotBataille, CompositionSansDrapeauPuisLot4GardeSesUnites) {
   ASSERT_GT(avant, 0);
   auto* r = p->ajouter(std::make_unique<RobotNu>());
   r->compo_lot4 = true;
+  jeu::AccesEssai::rejoindre(*r, *p);
   r->combat_revenu(*p);
   EXPECT_EQ(lot4(), avant);
   r->compo_lot4 = false;
@@ -174,7 +178,7 @@ struct BoiteEssai : ::testing::Test {
   void SetUp() override {
     p = b.ouvrir();
     r = p->ajouter(std::make_unique<RobotNu>());
-    r->jeu = p;
+    jeu::AccesEssai::rejoindre(*r, *p);
     r->cam = p->cam();
   }
   const Terrain& t() const { return *p->terrain(); }

@@ -16,6 +16,7 @@
 #include "scripts/combat/principal.h"
 #include "scripts/combat/unite.h"
 #include "scripts/enligne/commandement.h"
+#include "scripts/combat/acces_essai.h"
 #include "scripts/robot/robot.h"
 #include "scripts/robot/robot_lot4.h"
 #include "tests/scripts/combat/bataille_essai.h"
@@ -40,7 +41,7 @@ struct Lot4Essai : ::testing::Test {
     p = b.ouvrir();
     ASSERT_NE(p, nullptr);
     r = p->ajouter(std::make_unique<RobotNu>());
-    r->jeu = p;
+    jeu::AccesEssai::rejoindre(*r, *p);
     r->cam = p->cam();
     l = std::make_unique<RobotLot4>(*r);
     l->jeu = p;
