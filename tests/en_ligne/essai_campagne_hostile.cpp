@@ -29,40 +29,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Le serveur de l'essai : chaque chemin (lu ou écrit) rend le corps noté pour lui.
-struct ServeurHostile {
-  std::unique_ptr<httplib::SSLServer> srv;
-  std::thread fil;
-  int port = 0;
-  std::mutex m;
-  std::map<std::string, std::string> corps;
-
-  explicit ServeurHostile(const fs::path& dossier) {
-    srv = essais_en_ligne::serveur_tls_essai(dossier);
-    auto repondre = [this](const httplib::Request& q, httplib::Response& p) {
-      std::lock_guard<std::mutex> g(m);
-      const auto it = corps.find(q.path);
-      if (it == corps.end()) {
-        p.status = 404;
-        p.set_content(R"({"ok":false,"message":"inconnu"})", "application/json");
-        return;
-      }
-      p.set_content(it->second, "application/json");
-    };
-    srv->Get(R"(/v1/.*)", repondre);
-    srv->Post(R"(/v1/.*)", repondre);
-    port = srv->bind_to_any_port("127.0.0.1");
-    fil = std::thread([this] { srv->listen_after_bind(); });
-    while (!srv->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ~ServeurHostile() {
-    srv->stop();
-    fil.join();
-  }
+// Le serveur de l'essai : chaque chemin (lu ou écrit) rend le corps noté pour lui, réussi.
+struct ServeurHostile : essais_en_ligne::ServeurCorps {
+  explicit ServeurHostile(const fs::path& dossier) : ServeurCorps(dossier, true) {}
   void rendre(const std::string& chemin, Json d) {
     d["ok"] = true;
-    std::lock_guard<std::mutex> g(m);
-    corps[chemin] = d.dump();
+    ServeurCorps::rendre(chemin, d.dump());
   }
 };
 

@@ -42,37 +42,9 @@ const std::string NOM_HOSTILE = "\x1b[2J\xe2\x80\xae" "Bravo\r\n[kervo] faux" + 
 const std::string NOM_MONTRE = moteur::texte_ecran(NOM_HOSTILE, jeu::bornes_fiches::NOM_MAX);
 
 // Le serveur de l'essai : chaque chemin lu rend le corps noté pour lui.
-struct ServeurHostile {
-  std::unique_ptr<httplib::SSLServer> srv;
-  std::thread fil;
-  int port = 0;
-  std::mutex m;
-  std::map<std::string, std::string> corps;
-
-  explicit ServeurHostile(const fs::path& dossier) {
-    srv = essais_en_ligne::serveur_tls_essai(dossier);
-    srv->Get(R"(/v1/.*)", [this](const httplib::Request& q, httplib::Response& p) {
-      std::lock_guard<std::mutex> g(m);
-      const auto it = corps.find(q.path);
-      if (it == corps.end()) {
-        p.status = 404;
-        p.set_content(R"({"ok":false,"message":"inconnu"})", "application/json");
-        return;
-      }
-      p.set_content(it->second, "application/json");
-    });
-    port = srv->bind_to_any_port("127.0.0.1");
-    fil = std::thread([this] { srv->listen_after_bind(); });
-    while (!srv->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ~ServeurHostile() {
-    srv->stop();
-    fil.join();
-  }
-  void rendre(const std::string& chemin, const Json& d) {
-    std::lock_guard<std::mutex> g(m);
-    corps[chemin] = d.dump();
-  }
+struct ServeurHostile : essais_en_ligne::ServeurCorps {
+  using ServeurCorps::ServeurCorps;
+  void rendre(const std::string& chemin, const Json& d) { ServeurCorps::rendre(chemin, d.dump()); }
 };
 
 // Les étiquettes sous un noeud dont le texte contient `bout`.

@@ -18,8 +18,8 @@ namespace {
 
 struct RobotTemoin : jeu::RobotBataille {};
 
-TEST(ComposantBataille, LeLienDuRobotSeLitVideUneFoisLaBatailleRemplacee) {
-  moteur::Arbre arbre;
+// Les écrans du jeu (et un écran « ailleurs »), un robot témoin à chaque bataille, la bataille ouverte.
+void ouvrir_bataille(moteur::Arbre& arbre) {
   jeu::installer_services(arbre);
   jeu::enregistrer_ecrans(arbre);
   arbre.enregistrer_ecran("ailleurs", [] { return std::make_unique<moteur::Noeud>("Ailleurs"); });
@@ -27,6 +27,11 @@ TEST(ComposantBataille, LeLienDuRobotSeLitVideUneFoisLaBatailleRemplacee) {
   moteur::Arguments::definir(std::vector<std::string>{"--autotest"});
   arbre.changer_ecran("principal");
   arbre.executer_images(1, 1.0 / 60.0);
+}
+
+TEST(ComposantBataille, LeLienDuRobotSeLitVideUneFoisLaBatailleRemplacee) {
+  moteur::Arbre arbre;
+  ouvrir_bataille(arbre);
 
   auto* p = dynamic_cast<jeu::Principal*>(arbre.ecran_courant());
   ASSERT_NE(p, nullptr);
@@ -59,13 +64,7 @@ TEST(ComposantBataille, LeLienDuRobotSeLitVideUneFoisLaBatailleRemplacee) {
 // changer, ni à la bataille lue, ni à celle de la porte.
 TEST(ComposantBataille, LaPorteDuRobotNAtteintQueLaBatailleQuiSEstDonneeALui) {
   moteur::Arbre arbre;
-  jeu::installer_services(arbre);
-  jeu::enregistrer_ecrans(arbre);
-  arbre.enregistrer_ecran("ailleurs", [] { return std::make_unique<moteur::Noeud>("Ailleurs"); });
-  arbre.ajouter_extension(std::make_unique<jeu::FabriqueRobot>([] { return std::make_unique<RobotTemoin>(); }));
-  moteur::Arguments::definir(std::vector<std::string>{"--autotest"});
-  arbre.changer_ecran("principal");
-  arbre.executer_images(1, 1.0 / 60.0);
+  ouvrir_bataille(arbre);
   auto* p = dynamic_cast<jeu::Principal*>(arbre.ecran_courant());
   ASSERT_NE(p, nullptr);
   auto* r = dynamic_cast<RobotTemoin*>(p->trouver("RobotEssai"));

@@ -21,11 +21,13 @@
 #include "scripts/enligne/reseau.h"
 #include "scripts/enligne/theatre.h"
 #include "tests/scripts/ecran_campagne/vue_campagne_essai.h"
+#include "tests/scripts/enligne/reponses_essai.h"
 
 using jeu::EcranCampagne;
 using jeu::ReponseServeur;
 using jeu::Reseau;
 using jeu::Theatre;
+using essais_enligne::bonne;
 using moteur::Json;
 
 namespace {
@@ -42,14 +44,6 @@ Json vue(bool inscrit, bool jouable) {
               {"batailles", Json::array({Json{{"secteur", 1}, {"jouable", jouable}}})},
               {"campagne", {{"nom", "Essai"}, {"cycle", 2}, {"heure", 5}, {"phase_nom", "Percée"}, {"reste_s", 3900}}},
               {"moi", {{"inscrit", inscrit}, {"coalition", "S"}}}};
-}
-
-ReponseServeur bonne(Json corps) {
-  ReponseServeur r;
-  r.ok = true;
-  r.code = 200;
-  r.d = std::move(corps);
-  return r;
 }
 
 struct EcranCampagneEssai : ::testing::Test {

@@ -25,6 +25,7 @@
 #include "scripts/enligne/fiches_commandement.h"
 #include "scripts/enligne/reseau.h"
 #include "scripts/enligne/theatre.h"
+#include "tests/scripts/enligne/reponses_essai.h"
 
 namespace {
 
@@ -33,11 +34,7 @@ using moteur::Json;
 
 // Les données d'alliance prises par le service comme une relecture du serveur, par le lecteur de la fiche.
 void prendre_alliance(jeu::Theatre& t, Json corps) {
-  jeu::ReponseServeur r;
-  r.ok = true;
-  r.code = 200;
-  r.d = std::move(corps);
-  const jeu::ReponseServeur pris = t._prendre_alliance(std::move(r), true);
+  const jeu::ReponseServeur pris = t._prendre_alliance(essais_enligne::bonne(std::move(corps)), true);
   ASSERT_TRUE(pris.ok) << pris.message;
 }
 
@@ -65,6 +62,13 @@ class EcranCampagneImages : public ::testing::TestWithParam<glm::ivec2> {
     moteur::Arguments::definir(std::vector<std::string>{"ostrevalden"});
     arbre.regler_affichage(nullptr);
   }
+  // L'écran de la carte ouvert hors ligne, deux images plus tard (nul s'il n'est pas venu).
+  EcranCampagne* ouvrir_hors_ligne() {
+    arbre.service<jeu::Reseau>()->mode = "hors_ligne";
+    arbre.changer_ecran("campagne");
+    arbre.executer_images(2, 1.0 / 60.0);
+    return dynamic_cast<EcranCampagne*>(arbre.ecran_courant());
+  }
   void photo(const std::string& nom) {
     arbre.executer_images(3, 1.0 / 60.0);
     auto f = fenetre.capturer_image_suivante();
@@ -81,10 +85,7 @@ class EcranCampagneImages : public ::testing::TestWithParam<glm::ivec2> {
 };
 
 TEST_P(EcranCampagneImages, HorsLignePuisInscritAvecSaCompagnie) {
-  arbre.service<jeu::Reseau>()->mode = "hors_ligne";
-  arbre.changer_ecran("campagne");
-  arbre.executer_images(2, 1.0 / 60.0);
-  auto* e = dynamic_cast<EcranCampagne*>(arbre.ecran_courant());
+  auto* e = ouvrir_hors_ligne();
   ASSERT_NE(e, nullptr);
   EXPECT_FLOAT_EQ(e->racine->taille().y, 720.0f);
   photo("hors_ligne");
@@ -107,10 +108,7 @@ TEST_P(EcranCampagneImages, HorsLignePuisInscritAvecSaCompagnie) {
 // chef d'une alliance pleine, avec ses messages (avis du serveur compris), un invité en attente et tous les boutons
 // de la barre du bas.
 TEST_P(EcranCampagneImages, PanneauAllianceSansPuisAvecAlliance) {
-  arbre.service<jeu::Reseau>()->mode = "hors_ligne";
-  arbre.changer_ecran("campagne");
-  arbre.executer_images(2, 1.0 / 60.0);
-  auto* e = dynamic_cast<EcranCampagne*>(arbre.ecran_courant());
+  auto* e = ouvrir_hors_ligne();
   ASSERT_NE(e, nullptr);
   jeu::Theatre* t = e->theatre();
   prendre_alliance(*t, Json{{"alliance", nullptr},
@@ -178,10 +176,7 @@ TEST_P(EcranCampagneImages, PanneauAllianceSansPuisAvecAlliance) {
 // la barre du bas, hors de la liste qui défile (où il était à moitié caché dès trois membres), de hauteur tactile,
 // et c'est lui que touche un appui à chacun de ses coins.
 TEST_P(EcranCampagneImages, QuitterLAllianceEntierHorsDeLaListeQuiDefile) {
-  arbre.service<jeu::Reseau>()->mode = "hors_ligne";
-  arbre.changer_ecran("campagne");
-  arbre.executer_images(2, 1.0 / 60.0);
-  auto* e = dynamic_cast<EcranCampagne*>(arbre.ecran_courant());
+  auto* e = ouvrir_hors_ligne();
   ASSERT_NE(e, nullptr);
   jeu::Theatre* t = e->theatre();
   for (auto* b : {e->btn_cie.get(), e->btn_absent.get(), e->btn_jouer.get(), e->btn_autre.get()}) b->montrer();
@@ -232,10 +227,7 @@ TEST_P(EcranCampagneImages, QuitterLAllianceEntierHorsDeLaListeQuiDefile) {
 // de l'alliance (« [ » de « [VDN] », « A » d'« Alliance »). Le titre est photographié : sa première lettre est
 // aussi vive que le reste.
 TEST_P(EcranCampagneImages, AvisJamaisSurUnPanneauDeCote) {
-  arbre.service<jeu::Reseau>()->mode = "hors_ligne";
-  arbre.changer_ecran("campagne");
-  arbre.executer_images(2, 1.0 / 60.0);
-  auto* e = dynamic_cast<EcranCampagne*>(arbre.ecran_courant());
+  auto* e = ouvrir_hors_ligne();
   ASSERT_NE(e, nullptr);
   prendre_alliance(*e->theatre(),
                    Json{{"alliance",

@@ -15,42 +15,17 @@
 #include "scripts/enligne/fiches_campagne.h"
 #include "scripts/enligne/theatre.h"
 #include "tests/scripts/ecran_campagne/vue_campagne_essai.h"
+#include "tests/scripts/enligne/reponses_essai.h"
 
 using jeu::ReponseServeur;
 using jeu::Theatre;
+using essais_enligne::bonne;
+using essais_enligne::liste_de;
+using essais_enligne::Refus;
+using essais_enligne::verifier_refus;
 using moteur::Json;
 
 namespace {
-
-struct Refus {
-  const char* quoi;
-  std::function<void(Json&)> retoucher;
-  const char* dans_la_raison;  // le champ nommé par la raison
-};
-
-template <class Lire>
-void verifier_refus(const char* sorte, const Json& bonne, const std::vector<Refus>& refus, Lire lire) {
-  std::string raison;
-  ASSERT_TRUE(lire(bonne, raison)) << sorte << " : " << raison;
-  for (const Refus& r : refus) {
-    Json d = bonne;
-    r.retoucher(d);
-    raison.clear();
-    EXPECT_FALSE(lire(d, raison)) << sorte << " : " << r.quoi;
-    EXPECT_NE(raison.find(r.dans_la_raison), std::string::npos) << sorte << " : " << r.quoi << " → " << raison;
-  }
-  for (const Json& pas_objet : {Json::array(), Json("ok"), Json(nullptr), Json(3)}) {
-    raison.clear();
-    EXPECT_FALSE(lire(pas_objet, raison)) << sorte << " : " << pas_objet.dump();
-    EXPECT_FALSE(raison.empty());
-  }
-}
-
-Json liste_de(std::size_t n, const Json& e) {
-  Json l = Json::array();
-  for (std::size_t i = 0; i < n; ++i) l.push_back(e);
-  return l;
-}
 
 // La vue d'essai, la compagnie du joueur complète (les champs que le serveur ne donne qu'à elle).
 Json vue_complete() {
@@ -70,14 +45,6 @@ Json vue_complete() {
   v["campagne"]["reste_s"] = 9000;
   v["journal"] = Json::array({{{"h", 12}, {"texte", "H12 · Kervo pris"}}});
   return v;
-}
-
-ReponseServeur bonne(Json corps) {
-  ReponseServeur r;
-  r.ok = true;
-  r.code = 200;
-  r.d = std::move(corps);
-  return r;
 }
 
 }  // namespace

@@ -12,50 +12,21 @@
 #include "moteur/donnees/texte.h"
 #include "scripts/enligne/commandement.h"
 #include "scripts/enligne/fiches_commandement.h"
+#include "tests/scripts/enligne/reponses_essai.h"
 
+using essais_enligne::liste_de;
+using essais_enligne::Refus;
+using essais_enligne::verifier_refus;
 using moteur::Json;
 namespace B = jeu::bornes_fiches;
 
 namespace {
-
-struct Refus {
-  const char* quoi;
-  std::function<void(Json&)> retoucher;
-  const char* dans_la_raison;  // le champ nommé par la raison
-};
-
-// Chaque corps retouché est refusé, et la raison nomme le champ ; le corps bon passe.
-template <class Lire>
-void verifier_refus(const char* sorte, const Json& bonne, const std::vector<Refus>& refus, Lire lire) {
-  std::string raison;
-  ASSERT_TRUE(lire(bonne, raison)) << sorte << " : " << raison;
-  EXPECT_TRUE(raison.empty()) << sorte;
-  for (const Refus& r : refus) {
-    Json d = bonne;
-    r.retoucher(d);
-    raison.clear();
-    EXPECT_FALSE(lire(d, raison)) << sorte << " : " << r.quoi;
-    EXPECT_NE(raison.find(r.dans_la_raison), std::string::npos) << sorte << " : " << r.quoi << " → " << raison;
-  }
-  // Ni un objet, ni rien : refusé aussi.
-  for (const Json& pas_objet : {Json::array(), Json("ok"), Json(nullptr), Json(3)}) {
-    raison.clear();
-    EXPECT_FALSE(lire(pas_objet, raison)) << sorte << " : " << pas_objet.dump();
-    EXPECT_FALSE(raison.empty());
-  }
-}
 
 // Un nom d'autre joueur hostile : une séquence d'échappement du terminal, une inversion du sens d'écriture,
 // une fin de ligne, puis bien plus de caractères qu'un nom n'en a.
 const std::string NOM_HOSTILE = "\x1b[2J\xe2\x80\xae" "Bravo\r\n[kervo] faux" + std::string(300, 'x');
 // Ce que la fiche en garde : les caractères invisibles retirés, NOM_MAX caractères au plus.
 const std::string NOM_NETTOYE = moteur::texte_ecran(NOM_HOSTILE, B::NOM_MAX);
-
-Json liste_de(std::size_t n, const Json& e) {
-  Json l = Json::array();
-  for (std::size_t i = 0; i < n; ++i) l.push_back(e);
-  return l;
-}
 
 const Json OFFRE = {{"id", "o1"},        {"ressource", "kervo"}, {"lots", 3},          {"prix", 12},
                     {"vendeur", "Ana"},  {"carriere", "combattant"}, {"reputation", 55}, {"expire_dans_s", 3600}};

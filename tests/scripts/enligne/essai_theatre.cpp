@@ -15,10 +15,12 @@
 #include "scripts/enligne/reseau.h"
 #include "scripts/enligne/theatre.h"
 #include "tests/scripts/combat/bataille_essai.h"
+#include "tests/scripts/enligne/reponses_essai.h"
 
 using jeu::ReponseServeur;
 using jeu::Reseau;
 using jeu::Theatre;
+using essais_enligne::bonne;
 using moteur::Json;
 
 namespace {
@@ -58,14 +60,6 @@ std::vector<jeu::EntreeCampagne> liste_de(const Json& campagnes) {
   auto l = jeu::lire_liste_campagnes(Json{{"campagnes", campagnes}}, raison);
   EXPECT_TRUE(l.has_value()) << raison;
   return l.value_or(std::vector<jeu::EntreeCampagne>{});
-}
-
-ReponseServeur bonne(Json corps) {
-  ReponseServeur r;
-  r.ok = true;
-  r.code = 200;
-  r.d = std::move(corps);
-  return r;
 }
 
 struct ServiceTheatre : ::testing::Test {
