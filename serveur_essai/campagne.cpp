@@ -80,8 +80,7 @@ Json fiche_compagnie(const Etat& e, const Compagnie& k, std::int64_t compte, con
     j["desorganisee"] = desorganisee(k, t);
     j["delegue"] = Json();
     if (k.delegue)
-      for (const Compagnie& d : e.compagnies)
-        if (d.compte == k.delegue) j["delegue"] = d.joueur;
+      for (std::int64_t id : e.compagnies.du_compte(k.delegue)) j["delegue"] = e.compagnies.trouver(id)->joueur;
     j["arrivee_s"] = marche ? Json(secondes(k.depart + k.duree_pas - t)) : Json();
     if (dispersee(k, t)) j["retour_dans_s"] = secondes(k.dispersee_jusqu_a - t);
     j["absent"] = absent(e, k.compte);
@@ -298,8 +297,13 @@ Reponse rejoindre(Contexte& c) {
     // Un allié déjà inscrit décide de la coalition : celle du plus ancien inscrit.
     const std::set<std::int64_t> allies = allies_de(c.db, c.compte);
     const Compagnie* premier = nullptr;
-    for (const Compagnie& k : e.compagnies)
-      if (k.compte && allies.count(k.compte) && (!premier || k.inscrite_le < premier->inscrite_le)) premier = &k;
+    for (std::int64_t allie : allies)
+      for (std::int64_t id : e.compagnies.du_compte(allie)) {
+        const Compagnie* k = e.compagnies.trouver(id);
+        if (allie && (!premier || k->inscrite_le < premier->inscrite_le ||
+                      (k->inscrite_le == premier->inscrite_le && k->id < premier->id)))
+          premier = k;
+      }
     if (premier) coal = premier->coalition;
     Compagnie k;
     k.id = e.prochain_id++;

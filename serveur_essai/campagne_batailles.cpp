@@ -12,10 +12,7 @@ constexpr int RANG_BATAILLE = 0, RANG_REPLI = 1, RANG_DISPERSION = 2;
 // Les compagnies présentes dans le secteur, à modifier : celles d'une bataille sont notées à écrire.
 std::vector<Compagnie*> presentes(Etat& e, int secteur, double t) {
   std::vector<Compagnie*> v;
-  for (std::size_t i = 0; i < e.compagnies.size(); ++i) {
-    const Compagnie& c = e.compagnies[i];
-    if (!c.retiree && c.secteur == secteur && !dispersee(c, t)) v.push_back(&e.compagnies.modifier(i));
-  }
+  for (std::int64_t id : e.compagnies.presentes_en(secteur)) v.push_back(&e.compagnies.modifier_id(id));
   return v;
 }
 
@@ -97,8 +94,8 @@ double force_effective(const Etat& e, const std::vector<const Compagnie*>& camp,
 
 double rapport(const Etat& e, const Compagnie& c, double t) {
   std::vector<const Compagnie*> amis, ennemis;
-  for (const Compagnie& k : e.compagnies) {
-    if (k.retiree || k.secteur != c.secteur || dispersee(k, t)) continue;
+  for (std::int64_t id : e.compagnies.presentes_en(c.secteur)) {
+    const Compagnie& k = *e.compagnies.trouver(id);
     (k.coalition == c.coalition ? amis : ennemis).push_back(&k);
   }
   const double a = force_effective(e, amis, c.secteur, t), b = force_effective(e, ennemis, c.secteur, t);
@@ -108,17 +105,15 @@ double rapport(const Etat& e, const Compagnie& c, double t) {
 
 bool jouable(const Etat& e, const Bataille& b, std::int64_t compte, double t) {
   if (b.finie || b.etat != "attente" || compte == 0 || absent(e, compte)) return false;
-  for (const Compagnie& c : e.compagnies)
-    if (!c.retiree && c.compte == compte) return c.secteur == b.secteur && !dispersee(c, t);
-  return false;
+  const Compagnie* c = trouver_de(e, compte);
+  return c && c->secteur == b.secteur && !dispersee(*c, t);
 }
 
 double echeance(const Etat& e, const Bataille& b, double t) {
   if (b.etat == "jouee") return b.ticket_expire;
   if (b.etat == "usee") return b.ouverte_le;
-  for (const Compagnie& c : e.compagnies)
-    if (!c.retiree && c.compte && c.secteur == b.secteur && !dispersee(c, t) && !absent(e, c.compte))
-      return b.ouverte_le + ATTENTE_JOUEUR;
+  for (std::int64_t id : e.compagnies.presentes_en(b.secteur))
+    if (const Compagnie& c = *e.compagnies.trouver(id); c.compte && !absent(e, c.compte)) return b.ouverte_le + ATTENTE_JOUEUR;
   return b.ouverte_le + ATTENTE_SEULE;
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <limits>
 #include <set>
 
 #include "serveur_essai/campagne_monde.h"
@@ -84,13 +85,38 @@ std::vector<int> lire_chemin(const std::string& s) {
 
 // --- Les compagnies d'un monde ---
 
-Compagnies::Compagnies(const Compagnies& o) : _v(o._v), _modifiees(o._modifiees), _otees(o._otees), _videe(o._videe) {
-  if (_modifiees.empty()) return;
-  for (std::shared_ptr<Compagnie>& p : _v) {
-    const auto it = _modifiees.find(p->id);
-    if (it == _modifiees.end()) continue;
-    p = std::make_shared<Compagnie>(*p);
-    it->second.apres = p;
+namespace {
+thread_local std::size_t parcourues = 0;
+constexpr std::int64_t NUMERO_MIN = std::numeric_limits<std::int64_t>::min();
+}  // namespace
+
+std::size_t compagnies_parcourues() { return parcourues; }
+
+Compagnies::iterateur& Compagnies::iterateur::operator++() {
+  ++parcourues;
+  ++_it;
+  return *this;
+}
+
+Compagnies::Compagnies(const Compagnies& o)
+    : _v(o._v),
+      _par_secteur(o._par_secteur),
+      _par_compte(o._par_compte),
+      _dispersions(o._dispersions),
+      _marches(o._marches),
+      _nombre(o._nombre),
+      _retirees(o._retirees),
+      _a_revoir(o._a_revoir),
+      _modifiees(o._modifiees),
+      _otees(o._otees),
+      _videe(o._videe) {
+  // Les compagnies que l'original a recopiées pour lui, il peut les changer encore : la copie a les siennes.
+  for (auto& [id, m] : _modifiees) {
+    const Entree* x = _v.trouver(id);
+    if (!x) continue;
+    auto p = std::make_shared<Compagnie>(*x->c);
+    m.apres = p;
+    _v.poser(id, {std::move(p), x->cles});
   }
 }
 
@@ -99,48 +125,171 @@ Compagnies& Compagnies::operator=(const Compagnies& o) {
   return *this;
 }
 
-std::size_t Compagnies::rang(std::int64_t id) const {
-  for (std::size_t i = 0; i < _v.size(); ++i)
-    if (_v[i]->id == id) return i;
-  return _v.size();
+Compagnies::Cles Compagnies::cles_de(const Compagnie& c) {
+  Cles k;
+  k.secteur = c.secteur;
+  k.coalition = rang_coalition(c.coalition);
+  k.retiree = c.retiree;
+  k.presente = !c.retiree && c.dispersee_jusqu_a <= 0.0 && c.secteur >= 0 && c.secteur < SECTEURS;
+  if (!c.retiree && c.dispersee_jusqu_a > 0.0) k.fin_dispersion = c.dispersee_jusqu_a;
+  k.marche = !c.retiree && c.dispersee_jusqu_a <= 0.0 && !c.chemin.empty();
+  if (k.marche) k.echeance = c.depart + c.duree_pas;
+  return k;
 }
 
-Compagnie& Compagnies::modifier(std::size_t i) {
-  std::shared_ptr<Compagnie>& p = _v[i];
-  const auto [it, nouvelle] = _modifiees.try_emplace(p->id);
+void Compagnies::entrer(const Compagnie& c, const Cles& k) const {
+  if (k.presente) {
+    _par_secteur.poser({k.secteur, c.id}, 0);
+    ++_nombre[static_cast<std::size_t>(k.secteur)][static_cast<std::size_t>(k.coalition)];
+  }
+  if (k.fin_dispersion > 0.0) _dispersions.poser({k.fin_dispersion, c.id}, 0);
+  if (k.marche) _marches.poser({k.echeance, c.id}, 0);
+  if (k.retiree) _retirees.insert(c.id);
+}
+
+void Compagnies::sortir(const Compagnie& c, const Cles& k) const {
+  if (k.presente) {
+    _par_secteur.oter({k.secteur, c.id});
+    --_nombre[static_cast<std::size_t>(k.secteur)][static_cast<std::size_t>(k.coalition)];
+  }
+  if (k.fin_dispersion > 0.0) _dispersions.oter({k.fin_dispersion, c.id});
+  if (k.marche) _marches.oter({k.echeance, c.id});
+  if (k.retiree) _retirees.erase(c.id);
+}
+
+void Compagnies::indexer_une(std::int64_t id) const {
+  const Entree* x = _v.trouver(id);
+  if (!x) return;
+  const Cles k = cles_de(*x->c);
+  if (k == x->cles) return;
+  sortir(*x->c, x->cles);
+  entrer(*x->c, k);
+  _v.poser(id, {x->c, k});
+}
+
+// Une compagnie rendue par `modifier` peut changer encore par la référence tenue : elle est revue à chaque
+// question jusqu'à la fin du pas, quand plus aucune référence ne vaut.
+void Compagnies::indexer() const {
+  for (std::int64_t id : _a_revoir) indexer_une(id);
+}
+
+void Compagnies::fin_du_pas() {
+  indexer();
+  _a_revoir.clear();
+}
+
+Compagnie& Compagnies::modifier_id(std::int64_t id) {
+  const Entree* x = _v.trouver(id);
+  const auto [it, nouvelle] = _modifiees.try_emplace(id);
   if (nouvelle) {
     // Partagée avec les autres copies du monde : recopiée pour celui-ci, l'ancienne gardée telle que la base la tient.
-    it->second.avant = p;
-    p = std::make_shared<Compagnie>(*p);
-    it->second.apres = p;
+    it->second.avant = x->c;
+    it->second.apres = std::make_shared<Compagnie>(*x->c);
+    _v.poser(id, {it->second.apres, x->cles});
   }
-  return *p;
+  _a_revoir.insert(id);
+  return *it->second.apres;
 }
 
 Compagnie& Compagnies::ajouter(Compagnie k) {
   auto p = std::make_shared<Compagnie>(std::move(k));
   _otees.erase(p->id);
   _modifiees[p->id] = {nullptr, p};
-  _v.push_back(p);
+  const Cles c = cles_de(*p);
+  entrer(*p, c);
+  _par_compte.poser({p->compte, p->id}, 0);
+  _v.poser(p->id, {p, c});
+  _a_revoir.insert(p->id);
   return *p;
 }
 
-void Compagnies::ajouter_lue(Compagnie k) { _v.push_back(std::make_shared<Compagnie>(std::move(k))); }
+void Compagnies::ajouter_lue(Compagnie k) {
+  auto p = std::make_shared<Compagnie>(std::move(k));
+  const Cles c = cles_de(*p);
+  entrer(*p, c);
+  _par_compte.poser({p->compte, p->id}, 0);
+  const std::int64_t id = p->id;
+  _v.poser(id, {std::move(p), c});
+}
 
 void Compagnies::oter_retirees() {
-  std::erase_if(_v, [this](const std::shared_ptr<Compagnie>& p) {
-    if (!p->retiree) return false;
-    _modifiees.erase(p->id);
-    _otees.insert(p->id);
-    return true;
-  });
+  indexer();
+  const std::set<std::int64_t> retirees = std::move(_retirees);
+  _retirees.clear();
+  for (std::int64_t id : retirees) {
+    const Entree* x = _v.trouver(id);
+    if (!x) continue;
+    sortir(*x->c, x->cles);
+    _par_compte.oter({x->c->compte, id});
+    _v.oter(id);
+    _modifiees.erase(id);
+    _otees.insert(id);
+  }
 }
 
 void Compagnies::vider() {
-  _v.clear();
+  _v.vider();
+  _par_secteur.vider();
+  _par_compte.vider();
+  _dispersions.vider();
+  _marches.vider();
+  _nombre = {};
+  _retirees.clear();
+  _a_revoir.clear();
   _modifiees.clear();
   _otees.clear();
   _videe = true;
+}
+
+std::vector<std::int64_t> Compagnies::presentes_en(int secteur) const {
+  indexer();
+  std::vector<std::int64_t> v;
+  for (auto it = _par_secteur.depuis({secteur, NUMERO_MIN}); !it.fini() && it.cle().first == secteur; ++it)
+    v.push_back(it.cle().second);
+  return v;
+}
+
+int Compagnies::nombre_en(int secteur, const std::string& coalition) const {
+  if (secteur < 0 || secteur >= SECTEURS) return 0;
+  indexer();
+  return _nombre[static_cast<std::size_t>(secteur)][static_cast<std::size_t>(rang_coalition(coalition))];
+}
+
+int Compagnies::coalitions_en(int secteur) const {
+  if (secteur < 0 || secteur >= SECTEURS) return 0;
+  indexer();
+  const auto& n = _nombre[static_cast<std::size_t>(secteur)];
+  return (n[0] > 0) + (n[1] > 0) + (n[2] > 0);
+}
+
+std::vector<std::int64_t> Compagnies::du_compte(std::int64_t compte) const {
+  std::vector<std::int64_t> v;
+  for (auto it = _par_compte.depuis({compte, NUMERO_MIN}); !it.fini() && it.cle().first == compte; ++it)
+    v.push_back(it.cle().second);
+  return v;
+}
+
+std::vector<std::int64_t> Compagnies::dispersions_finies(double t) const {
+  indexer();
+  std::vector<std::int64_t> v;
+  for (auto it = _dispersions.begin(); !it.fini() && it.cle().first <= t; ++it) v.push_back(it.cle().second);
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+std::optional<double> Compagnies::prochaine_fin_de_dispersion() const {
+  indexer();
+  const auto it = _dispersions.begin();
+  if (it.fini()) return std::nullopt;
+  return it.cle().first;
+}
+
+std::vector<std::int64_t> Compagnies::marches_dues(double t) const {
+  indexer();
+  std::vector<std::int64_t> v;
+  for (auto it = _marches.begin(); !it.fini() && it.cle().first <= t; ++it) v.push_back(it.cle().second);
+  std::sort(v.begin(), v.end());
+  return v;
 }
 
 bool Compagnies::a_ecrire() const {
@@ -151,6 +300,7 @@ bool Compagnies::a_ecrire() const {
 }
 
 void Compagnies::ecrites() {
+  fin_du_pas();
   _modifiees.clear();
   _otees.clear();
   _videe = false;
@@ -175,34 +325,16 @@ std::string empreinte_de(const Etat& e) {
 
 namespace {
 
-bool ennemi_present(const Etat& e, int secteur, const std::string& coalition, double t) {
-  for (const Compagnie& c : e.compagnies)
-    if (!c.retiree && c.secteur == secteur && !dispersee(c, t) && c.coalition != coalition) return true;
-  return false;
+// Les présences par secteur viennent des index des compagnies : rien n'y parcourt les autres secteurs.
+bool ennemi_present(const Etat& e, int secteur, const std::string& coalition, double) {
+  const int n = e.compagnies.coalitions_en(secteur);
+  return n > 1 || (n == 1 && e.compagnies.nombre_en(secteur, coalition) == 0);
 }
 
-// Le nombre de coalitions présentes (non dispersées) dans chaque secteur, 2 au plus, en un seul passage sur
-// les compagnies (par secteur, un passage chacun ferait des dizaines de milliers de tours à chaque pas).
-std::array<int, SECTEURS> coalitions_par_secteur(const Etat& e, double t) {
-  std::array<int, SECTEURS> n{};
-  std::array<const std::string*, SECTEURS> premiere{};
-  for (const Compagnie& c : e.compagnies) {
-    if (c.retiree || dispersee(c, t) || c.secteur < 0 || c.secteur >= SECTEURS) continue;
-    const auto s = static_cast<std::size_t>(c.secteur);
-    if (n[s] == 0) {
-      premiere[s] = &c.coalition;
-      n[s] = 1;
-    } else if (n[s] == 1 && *premiere[s] != c.coalition) {
-      n[s] = 2;
-    }
-  }
-  return n;
-}
-
-std::set<std::string> coalitions_en(const Etat& e, int secteur, double t) {
+std::set<std::string> coalitions_en(const Etat& e, int secteur, double) {
   std::set<std::string> s;
-  for (const Compagnie& c : e.compagnies)
-    if (!c.retiree && c.secteur == secteur && !dispersee(c, t)) s.insert(c.coalition);
+  for (const char* c : {"N", "S", "K"})
+    if (e.compagnies.nombre_en(secteur, c) > 0) s.insert(c);
   return s;
 }
 
@@ -271,12 +403,12 @@ void marcher(Etat& e, Compagnie& c, double t) {
   c.immobile_depuis = t;
   c.retranchement_fige = -1;
   // Embuscade : qui entre perd 15 % ; le harceleur s'esquive avec 5 % de pertes.
-  for (std::size_t i = 0; i < e.compagnies.size(); ++i) {
-    const Compagnie& x = e.compagnies[i];
+  for (std::int64_t id : e.compagnies.presentes_en(suivant)) {
+    const Compagnie& x = *e.compagnies.trouver(id);
     if (x.retiree || x.kostrava() || x.posture != "harceler" || x.secteur != suivant || x.coalition == c.coalition ||
         dispersee(x, t) || c.retiree || dispersee(c, t))
       continue;
-    Compagnie& h = e.compagnies.modifier(i);
+    Compagnie& h = e.compagnies.modifier_id(id);
     noter(e, t, formater("Embuscade à %s", cible_nom(suivant)));
     perdre(e, c, 0.15, t);
     perdre(e, h, 0.05, t);
@@ -308,14 +440,20 @@ void finir_prise(Etat& e, int s, double t) {
     evenement(e, capteur->compte, 4, formater("H%d · %s pris", h, nom));
   }
   if (capteur && capteur->kostrava()) capteur->garnison = true;  // le raid vainqueur reste en garnison
-  if (!ancien.empty())
-    for (const Compagnie& c : e.compagnies)
-      if (c.compte && c.coalition == ancien)
-        evenement(e, c.compte, 3, formater("H%d · %s perdu (pris par %s)", h, nom, nom_coalition(nouveau)));
-  for (std::size_t i = 0; i < e.compagnies.size(); ++i) {
-    const Compagnie& c = e.compagnies[i];
+  // Seuls les absents notent l'événement : leurs compagnies, non celles de tous les inscrits.
+  if (!ancien.empty()) {
+    std::vector<std::int64_t> absents;
+    for (const auto& [compte, a] : e.absences)
+      if (absent(e, compte)) absents.push_back(compte);
+    for (std::int64_t compte : absents)
+      for (std::int64_t id : e.compagnies.du_compte(compte))
+        if (e.compagnies.trouver(id)->coalition == ancien)
+          evenement(e, compte, 3, formater("H%d · %s perdu (pris par %s)", h, nom, nom_coalition(nouveau)));
+  }
+  for (std::int64_t id : e.compagnies.presentes_en(s)) {
+    const Compagnie& c = *e.compagnies.trouver(id);
     if (!c.retiree && c.secteur == s && c.coalition == nouveau && !c.chemin.empty() && !dispersee(c, t))
-      partir(e.compagnies.modifier(i), t);
+      partir(e.compagnies.modifier_id(id), t);
   }
 }
 
@@ -341,8 +479,13 @@ void fin_heure(Etat& e, double t, int h) {
           }
       }
     }
-    for (std::size_t i = 0; i < e.compagnies.size(); ++i) {
-      const Compagnie& c = e.compagnies[i];
+    // Une fois par heure de campagne : toutes les compagnies de la coalition sont revues.
+    struct Change {
+      std::int64_t id;
+      int ravit, force;
+    };
+    std::vector<Change> changes;
+    for (const Compagnie& c : e.compagnies) {
       if (c.retiree || c.coalition != coal || dispersee(c, t)) continue;
       // Le front (un secteur pas encore à soi, voisin de la ligne reliée) reste ravitaillé.
       bool ravitaillee = relie[static_cast<std::size_t>(c.secteur)];
@@ -351,10 +494,12 @@ void fin_heure(Etat& e, double t, int h) {
       const int ravit = ravitaillee ? 100 : std::max(0, c.ravit - 10);
       const int force = ravit >= 50 && !en_bataille(e, c, t) ? std::min(c.force_max, c.force + 5) : c.force;
       // Seules les compagnies dont le ravitaillement ou la force change sont à écrire.
-      if (ravit == c.ravit && force == c.force) continue;
-      Compagnie& m = e.compagnies.modifier(i);
-      m.ravit = ravit;
-      m.force = force;
+      if (ravit != c.ravit || force != c.force) changes.push_back({c.id, ravit, force});
+    }
+    for (const Change& x : changes) {
+      Compagnie& m = e.compagnies.modifier_id(x.id);
+      m.ravit = x.ravit;
+      m.force = x.force;
     }
   }
   if (h == 12 || h == 48) noter(e, t, formater("Phase « %s »", nom_phase(phase_de(h))));
@@ -379,16 +524,13 @@ void fin_cycle(Etat& e, double t) {
 }
 
 void ouvrir_batailles(Etat& e, double t) {
-  // Ouvrir une bataille ne déplace ni ne disperse personne : le compte fait avant vaut pour tous les secteurs.
-  const std::array<int, SECTEURS> presentes = coalitions_par_secteur(e, t);
+  // Ouvrir une bataille ne déplace ni ne disperse personne.
   for (int s = 0; s < SECTEURS; ++s) {
-    if (bataille_en(e, s) || presentes[static_cast<std::size_t>(s)] < 2) continue;
-    for (std::size_t i = 0; i < e.compagnies.size(); ++i) {
-      const Compagnie& c = e.compagnies[i];
-      if (!c.retiree && c.secteur == s && !dispersee(c, t)) {
-        const int niveau = retranchement(e, c, t);
-        e.compagnies.modifier(i).retranchement_fige = niveau;
-      }
+    if (bataille_en(e, s) || e.compagnies.coalitions_en(s) < 2) continue;
+    const std::vector<std::int64_t> ici = e.compagnies.presentes_en(s);
+    for (std::int64_t id : ici) {
+      const int niveau = retranchement(e, *e.compagnies.trouver(id), t);
+      e.compagnies.modifier_id(id).retranchement_fige = niveau;
     }
     Bataille b;
     b.id = e.prochain_id++;
@@ -399,12 +541,9 @@ void ouvrir_batailles(Etat& e, double t) {
     sec.prise_debut = -1.0;
     sec.prise_par.clear();
     sec.capteur = 0;
-    for (std::size_t i = 0; i < e.compagnies.size(); ++i) {
-      const Compagnie& c = e.compagnies[i];
-      if (!c.retiree && c.secteur == s && !dispersee(c, t)) {
-        Compagnie& m = e.compagnies.modifier(i);
-        m.force_debut = m.force;
-      }
+    for (std::int64_t id : ici) {
+      Compagnie& m = e.compagnies.modifier_id(id);
+      m.force_debut = m.force;
     }
     noter(e, t, formater("Bataille à %s", CARTE[static_cast<std::size_t>(s)].nom));
   }
@@ -416,17 +555,16 @@ double prochain_evenement(const Etat& e, double apres) {
   // le dernier joué peut être loin derrière).
   for (const RaidPrevu& r : e.raids) ev = std::min(ev, std::max(apres, r.prevu_le));
   if (e.raids_actifs) ev = std::min(ev, e.prochain_raid);
-  for (const Compagnie& c : e.compagnies) {
-    if (c.retiree) continue;
-    if (c.dispersee_jusqu_a > 0.0) ev = std::min(ev, c.dispersee_jusqu_a);
-    else if (!c.chemin.empty() && !en_pause(e, c, apres)) ev = std::min(ev, c.depart + c.duree_pas);
-  }
-  const std::array<int, SECTEURS> presentes = coalitions_par_secteur(e, apres);
+  // Les fins de dispersion et de pas de marche, par les index : la plus proche seulement (une compagnie qui
+  // attend une prise ou une bataille ne marche pas).
+  if (const auto d = e.compagnies.prochaine_fin_de_dispersion()) ev = std::min(ev, *d);
+  if (const auto m = e.compagnies.prochaine_marche(ev, [&](const Compagnie& c) { return en_pause(e, c, apres); }))
+    ev = std::min(ev, *m);
   for (int s = 0; s < SECTEURS; ++s) {
     const Secteur& sec = e.secteurs[static_cast<std::size_t>(s)];
     if (sec.prise_debut >= 0.0) ev = std::min(ev, sec.prise_debut + sec.prise_duree);
     // Une rencontre sans bataille encore ouverte : au pas suivant.
-    if (!bataille_en(e, s) && presentes[static_cast<std::size_t>(s)] >= 2) return apres;
+    if (!bataille_en(e, s) && e.compagnies.coalitions_en(s) >= 2) return apres;
   }
   for (const Bataille& b : e.batailles) ev = std::min(ev, echeance(e, b, apres));
   return ev;
@@ -439,14 +577,17 @@ void pas(Etat& e, double t) {
     raid_automatique(e, t);
     e.prochain_raid = std::max(e.prochain_raid + RAID_PERIODE, t + PAS);
   }
-  for (std::size_t i = 0; i < e.compagnies.size(); ++i) {
-    const Compagnie& c = e.compagnies[i];
-    if (!c.retiree && c.dispersee_jusqu_a > 0.0 && t >= c.dispersee_jusqu_a) reformer(e, e.compagnies.modifier(i), t);
+  // Les dues seulement, par les index, dans l'ordre des numéros ; chacune revue au moment de son tour (une
+  // marche d'avant a pu la disperser ou la retenir).
+  for (std::int64_t id : e.compagnies.dispersions_finies(t)) {
+    const Compagnie& c = *e.compagnies.trouver(id);
+    if (!c.retiree && c.dispersee_jusqu_a > 0.0 && t >= c.dispersee_jusqu_a) reformer(e, e.compagnies.modifier_id(id), t);
   }
-  for (std::size_t i = 0; i < e.compagnies.size(); ++i) {
-    const Compagnie& c = e.compagnies[i];
-    if (c.retiree || c.chemin.empty() || dispersee(c, t) || en_pause(e, c, t) || t < c.depart + c.duree_pas) continue;
-    marcher(e, e.compagnies.modifier(i), t);
+  for (std::int64_t id : e.compagnies.marches_dues(t)) {
+    const Compagnie* c = e.compagnies.trouver(id);
+    if (!c || c->retiree || c->chemin.empty() || dispersee(*c, t) || en_pause(e, *c, t) || t < c->depart + c->duree_pas)
+      continue;
+    marcher(e, e.compagnies.modifier_id(id), t);
   }
   for (int s = 0; s < SECTEURS; ++s) {
     Secteur& sec = e.secteurs[static_cast<std::size_t>(s)];
@@ -482,6 +623,7 @@ void pas(Etat& e, double t) {
       break;
     }
   }
+  e.compagnies.fin_du_pas();
 }
 }  // namespace
 
@@ -562,24 +704,18 @@ CampagneEnCours en_cours(const Etat& e, double t) {
 }
 
 const Compagnie* trouver_de(const Etat& e, std::int64_t compte) {
-  for (const Compagnie& c : e.compagnies)
-    if (!c.retiree && compte != 0 && c.compte == compte) return &c;
+  if (compte == 0) return nullptr;
+  for (std::int64_t id : e.compagnies.du_compte(compte))
+    if (const Compagnie* c = e.compagnies.trouver(id); !c->retiree) return c;
   return nullptr;
 }
-const Compagnie* trouver_id(const Etat& e, std::int64_t id) {
-  const std::size_t i = e.compagnies.rang(id);
-  return i < e.compagnies.size() ? &e.compagnies[i] : nullptr;
-}
+const Compagnie* trouver_id(const Etat& e, std::int64_t id) { return e.compagnies.trouver(id); }
 Compagnie* compagnie_de(Etat& e, std::int64_t compte) {
-  for (std::size_t i = 0; i < e.compagnies.size(); ++i) {
-    const Compagnie& c = e.compagnies[i];
-    if (!c.retiree && compte != 0 && c.compte == compte) return &e.compagnies.modifier(i);
-  }
-  return nullptr;
+  const Compagnie* c = trouver_de(e, compte);
+  return c ? &e.compagnies.modifier_id(c->id) : nullptr;
 }
 Compagnie* compagnie_id(Etat& e, std::int64_t id) {
-  const std::size_t i = e.compagnies.rang(id);
-  return i < e.compagnies.size() ? &e.compagnies.modifier(i) : nullptr;
+  return e.compagnies.trouver(id) ? &e.compagnies.modifier_id(id) : nullptr;
 }
 bool absent(const Etat& e, std::int64_t compte) {
   const auto it = e.absences.find(compte);
@@ -652,7 +788,8 @@ void commencer_prise_si_besoin(Etat& e, int s, double t) {
   const auto coals = coalitions_en(e, s, t);
   if (coals.size() != 1 || *coals.begin() == sec.proprio) return;
   // Celle qui s'arrête ici prend le secteur : arrivée au bout de sa route ou en chemin (pas encore repartie).
-  for (const Compagnie& c : e.compagnies) {
+  for (std::int64_t id : e.compagnies.presentes_en(s)) {
+    const Compagnie& c = *e.compagnies.trouver(id);
     if (c.retiree || c.secteur != s || dispersee(c, t)) continue;
     if (!c.chemin.empty() && c.depart > c.immobile_depuis - 1e-9 && c.depart < t) continue;  // elle s'en va
     sec.prise_debut = t;
@@ -665,11 +802,11 @@ void commencer_prise_si_besoin(Etat& e, int s, double t) {
 
 void reprendre_marches(Etat& e, int secteur, double t) {
   static const double depuis[] = {0.0, 60.0, 600.0, 1800.0};
-  for (std::size_t i = 0; i < e.compagnies.size(); ++i) {
-    const Compagnie& x = e.compagnies[i];
+  for (std::int64_t id : e.compagnies.presentes_en(secteur)) {
+    const Compagnie& x = *e.compagnies.trouver(id);
     if (x.retiree || x.secteur != secteur || dispersee(x, t) || en_bataille(e, x, t)) continue;
     if (x.retranchement_fige < 0 && (x.chemin.empty() || en_pause(e, x, t))) continue;  // rien ne change
-    Compagnie& c = e.compagnies.modifier(i);
+    Compagnie& c = e.compagnies.modifier_id(id);
     if (c.retranchement_fige >= 0) c.immobile_depuis = t - depuis[std::clamp(c.retranchement_fige, 0, 3)];
     c.retranchement_fige = -1;
     if (!c.chemin.empty() && !en_pause(e, c, t)) partir(c, t);

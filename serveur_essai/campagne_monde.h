@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "serveur_essai/arbre.h"
 #include "serveur_essai/domaines.h"
 
 namespace serveur::campagne {
@@ -74,15 +75,36 @@ struct Compagnie {
   bool operator==(const Compagnie&) const = default;
 };
 
-// Les compagnies d'un monde. Copier un monde ne recopie aucune compagnie : les copies les partagent, et
-// une compagnie n'est recopiée qu'à sa première modification dans un monde (`modifier`, seul accès en
-// écriture). Depuis la dernière écriture, celles qui ont été modifiées ou ajoutées sont notées, avec celle
-// que la base tient, et les ôtées aussi : l'écriture n'écrit qu'elles.
+// Les compagnies parcourues une à une (toutes, dans l'ordre des numéros) par ce fil depuis son départ :
+// les pas du monde ne passent que par les index, et les essais le vérifient.
+std::size_t compagnies_parcourues();
+
+// Les compagnies d'un monde, par numéro croissant, dans un arbre persistant : copier un monde ne recopie
+// ni les compagnies ni rien par compagnie, les copies partagent tout. Une compagnie n'est recopiée qu'à sa
+// première modification dans un monde (`modifier`, seul accès en écriture). Depuis la dernière écriture,
+// celles qui ont été modifiées ou ajoutées sont notées, avec celle que la base tient, et les ôtées aussi :
+// l'écriture n'écrit qu'elles.
+//
+// Des index, persistants eux aussi, disent sans parcourir les autres : les compagnies présentes (ni
+// dispersées ni retirées) de chaque secteur et leur nombre par coalition, les compagnies d'un compte, les
+// fins de dispersion et les pas de marche dus. Une compagnie rendue par `modifier` est revue par les index
+// à chaque question jusqu'à la fin du pas (ou l'écriture) : la référence ne vaut que jusque-là.
 class Compagnies {
  public:
   struct Modifiee {
     std::shared_ptr<const Compagnie> avant;  // nulle : ajoutée depuis la dernière écriture
     std::shared_ptr<Compagnie> apres;
+  };
+  // Ce que les index tiennent d'une compagnie.
+  struct Cles {
+    int secteur = 0, coalition = 0;
+    bool presente = false, retiree = false, marche = false;
+    double echeance = 0.0, fin_dispersion = 0.0;
+    bool operator==(const Cles&) const = default;
+  };
+  struct Entree {
+    std::shared_ptr<Compagnie> c;
+    Cles cles;
   };
   class iterateur {
    public:
@@ -92,22 +114,19 @@ class Compagnies {
     using pointer = const Compagnie*;
     using reference = const Compagnie&;
     iterateur() = default;
-    explicit iterateur(std::vector<std::shared_ptr<Compagnie>>::const_iterator it) : _it(it) {}
-    const Compagnie& operator*() const { return **_it; }
-    const Compagnie* operator->() const { return _it->get(); }
-    iterateur& operator++() {
-      ++_it;
-      return *this;
-    }
+    explicit iterateur(Arbre<std::int64_t, Entree>::iterateur it) : _it(std::move(it)) {}
+    const Compagnie& operator*() const { return *_it.valeur().c; }
+    const Compagnie* operator->() const { return _it.valeur().c.get(); }
+    iterateur& operator++();
     iterateur operator++(int) {
       iterateur a = *this;
-      ++_it;
+      ++*this;
       return a;
     }
     bool operator==(const iterateur&) const = default;
 
    private:
-    std::vector<std::shared_ptr<Compagnie>>::const_iterator _it;
+    Arbre<std::int64_t, Entree>::iterateur _it;
   };
 
   Compagnies() = default;
@@ -121,13 +140,20 @@ class Compagnies {
   iterateur end() const { return iterateur(_v.end()); }
   std::size_t size() const { return _v.size(); }
   bool empty() const { return _v.empty(); }
-  const Compagnie& operator[](std::size_t i) const { return *_v[i]; }
-  const Compagnie& back() const { return *_v.back(); }
+  const Compagnie& operator[](std::size_t i) const { return *_v.kieme(i).c; }
+  const Compagnie& back() const { return *_v.kieme(_v.size() - 1).c; }
   // Le rang de la compagnie de ce numéro ; size() quand il n'y en a pas.
-  std::size_t rang(std::int64_t id) const;
+  std::size_t rang(std::int64_t id) const { return _v.rang(id); }
+  const Compagnie* trouver(std::int64_t id) const {
+    const Entree* x = _v.trouver(id);
+    return x ? x->c.get() : nullptr;
+  }
 
-  // La compagnie de ce rang, à modifier : recopiée si ce monde la partage encore, et notée à écrire.
-  Compagnie& modifier(std::size_t i);
+  // La compagnie de ce rang ou de ce numéro (qui doit y être), à modifier : recopiée si ce monde la
+  // partage encore, et notée à écrire.
+  Compagnie& modifier(std::size_t i) { return modifier_id(operator[](i).id); }
+  Compagnie& modifier_id(std::int64_t id);
+  // Une compagnie neuve : son numéro passe ceux de toutes les autres.
   Compagnie& ajouter(Compagnie k);
   // Une compagnie lue de la base : rien à écrire.
   void ajouter_lue(Compagnie k);
@@ -135,6 +161,30 @@ class Compagnies {
   void oter_retirees();
   // Plus aucune compagnie : la base les efface toutes à l'écriture.
   void vider();
+
+  // --- Les index (numéros croissants) ---
+  std::vector<std::int64_t> presentes_en(int secteur) const;
+  // Le nombre de compagnies présentes dans le secteur, de cette coalition.
+  int nombre_en(int secteur, const std::string& coalition) const;
+  // Le nombre de coalitions présentes dans le secteur.
+  int coalitions_en(int secteur) const;
+  // Les compagnies de ce compte, retirées et dispersées comprises.
+  std::vector<std::int64_t> du_compte(std::int64_t compte) const;
+  // Les dispersées dont la dispersion finit au plus tard à t ; la plus proche de ces fins.
+  std::vector<std::int64_t> dispersions_finies(double t) const;
+  std::optional<double> prochaine_fin_de_dispersion() const;
+  // Celles qui marchent, non dispersées, dont le pas en cours finit au plus tard à t.
+  std::vector<std::int64_t> marches_dues(double t) const;
+  // La plus proche fin de pas de marche d'une compagnie pour qui `retenue` est faux, avant `borne`.
+  template <class F>
+  std::optional<double> prochaine_marche(double borne, F&& retenue) const {
+    indexer();
+    for (auto it = _marches.begin(); !it.fini() && it.cle().first < borne; ++it)
+      if (!retenue(*trouver(it.cle().second))) return it.cle().first;
+    return std::nullopt;
+  }
+  // Tout revu par les index ; les références rendues par `modifier` ne valent plus.
+  void fin_du_pas();
 
   // Ce que l'écriture doit faire depuis la dernière : tout effacer d'abord, effacer ces numéros, écrire celles-ci.
   bool videe() const { return _videe; }
@@ -146,7 +196,22 @@ class Compagnies {
   void ecrites();
 
  private:
-  std::vector<std::shared_ptr<Compagnie>> _v;
+  static Cles cles_de(const Compagnie& c);
+  void indexer_une(std::int64_t id) const;
+  void indexer() const;
+  void entrer(const Compagnie& c, const Cles& k) const;
+  void sortir(const Compagnie& c, const Cles& k) const;
+  static int rang_coalition(const std::string& c) { return c == "N" ? 0 : c == "S" ? 1 : 2; }
+
+  // Les index sont revus dans les lectures (constantes) : un monde gardé, que des lectures parcourent en
+  // même temps, n'a jamais rien à revoir (ses compagnies sont écrites), et rien n'y change.
+  mutable Arbre<std::int64_t, Entree> _v;
+  mutable Arbre<std::pair<int, std::int64_t>, char> _par_secteur;
+  mutable Arbre<std::pair<std::int64_t, std::int64_t>, char> _par_compte;
+  mutable Arbre<std::pair<double, std::int64_t>, char> _dispersions, _marches;
+  mutable std::array<std::array<int, 3>, SECTEURS> _nombre{};
+  mutable std::set<std::int64_t> _retirees;
+  mutable std::set<std::int64_t> _a_revoir;  // rendues par `modifier` depuis la dernière revue des index
   std::map<std::int64_t, Modifiee> _modifiees;
   std::set<std::int64_t> _otees;
   bool _videe = false;
