@@ -177,8 +177,8 @@ Json vue(const LuPourVue& lu, const Etat& e, std::int64_t compte, double t) {
                {"points", {{"N", points("N")}, {"S", points("S")}}},
                {"joueurs", {{"N", joueurs["N"]}, {"S", joueurs["S"]}}},
                {"deploiement_ouvert", h < HEURE_FERMETURE}};
-  const auto abs = e.absences.find(compte);
-  const bool retour = abs != e.absences.end() && !abs->second.vu;
+  const Absence* abs = e.absences.trouver(compte);
+  const bool retour = abs && !abs->vu;
   Json m = {{"inscrit", moi != nullptr},
             {"coalition", coal},
             {"coalition_nom", coal.empty() ? std::string() : "Coalition du " + nom_coalition(coal)},
@@ -253,8 +253,8 @@ Reponse avec_vue(Contexte& c, Etat& e, bool differer = true) {
 
 // Toute écriture de campagne du joueur, hors l'absence elle-même, le dit de retour.
 void de_retour(Etat& e, std::int64_t compte, double t) {
-  auto it = e.absences.find(compte);
-  if (it != e.absences.end() && it->second.en_cours()) it->second.finie_le = t;
+  const Absence* a = e.absences.trouver(compte);
+  if (a && a->en_cours()) e.absences.modifier(compte).finie_le = t;
 }
 
 // Une marche s'arrête avant son premier secteur qui n'est pas à la coalition ; vrai si elle a été coupée.
@@ -273,14 +273,14 @@ Reponse liste(Contexte& c) {
   avancer(e, c.maintenant);
   sauver_monde(c.db, c.serveur, e, c.maintenant);
   const int h = heure_de(e, c.maintenant);
-  const auto abs = e.absences.find(c.compte);
+  const Absence* abs = e.absences.trouver(c.compte);
   Json j = {{"id", ID},
             {"nom", NOM},
             {"cycle", e.cycle},
             {"heure", h},
             {"phase_nom", nom_phase(phase_de(h))},
             {"inscrit", trouver_de(e, c.compte) != nullptr},
-            {"retour", abs != e.absences.end() && !abs->second.vu}};
+            {"retour", abs && !abs->vu}};
   return reponse_ok({{"campagnes", Json::array({std::move(j)})}});
 }
 
@@ -414,18 +414,18 @@ Reponse absent_(Contexte& c) {
     k->posture = p;
     k->seuil = seuil;
     // Un résumé précédent qui n'a pas été lu cède la place à la nouvelle absence.
-    auto it = e.absences.find(c.compte);
-    if (it != e.absences.end() && it->second.id) {
+    const Absence* avant = e.absences.trouver(c.compte);
+    if (avant && avant->id) {
       SQLite::Statement u(c.db, "UPDATE absences SET vu = 1, finie_le = COALESCE(finie_le, ?) WHERE id = ?");
       u.bind(1, c.maintenant);
-      u.bind(2, it->second.id);
+      u.bind(2, avant->id);
       u.exec();
     }
     Absence a;
     a.declaree_le = c.maintenant;
     a.posture = p;
     a.seuil = seuil;
-    e.absences[c.compte] = a;
+    e.absences.poser(c.compte, a);
     // Pas d'avance sans vous : la marche s'arrête avant son premier secteur qui n'est pas à la coalition.
     couper_avance(e, *k, c.maintenant);
     return avec_vue(c, e);
@@ -435,10 +435,10 @@ Reponse absent_(Contexte& c) {
 Reponse absence(Contexte& c) {
   return dans_le_monde(c, [&](Etat& e) {
     Json lignes = Json::array();
-    const auto it = e.absences.find(c.compte);
-    const bool montrer = it != e.absences.end() && !it->second.vu;
+    const Absence* it = e.absences.trouver(c.compte);
+    const bool montrer = it && !it->vu;
     if (montrer) {
-      const Absence& a = it->second;
+      const Absence& a = *it;
       lignes.push_back(formater("Absent depuis H%d : posture « %s », repli à %d %%", heure_de(e, a.declaree_le),
                                 nom_posture_absence(a.posture), a.seuil));
       std::vector<std::pair<int, std::string>> evs;
@@ -482,10 +482,10 @@ Reponse deleguer(Contexte& c) {
 
 Reponse absence_vue(Contexte& c) {
   return dans_le_monde(c, [&](Etat& e) {
-    auto it = e.absences.find(c.compte);
-    if (it != e.absences.end()) {
-      if (it->second.en_cours()) it->second.finie_le = c.maintenant;
-      it->second.vu = true;
+    if (e.absences.trouver(c.compte)) {
+      Absence& a = e.absences.modifier(c.compte);
+      if (a.en_cours()) a.finie_le = c.maintenant;
+      a.vu = true;
     }
     return reponse_ok();
   });

@@ -306,6 +306,50 @@ void Compagnies::ecrites() {
   _videe = false;
 }
 
+// --- Les absences d'un monde ---
+
+Absences::Absences(const Absences& o) : _a(o._a), _touchees(o._touchees) {
+  // Celles que l'original a recopiées pour lui, il peut les changer encore : la copie a les siennes.
+  for (const auto& [compte, avant] : _touchees)
+    if (const auto* x = _a.trouver(compte)) _a.poser(compte, std::make_shared<Absence>(**x));
+}
+
+Absences& Absences::operator=(const Absences& o) {
+  if (this != &o) *this = Absences(o);
+  return *this;
+}
+
+Absence& Absences::modifier(std::int64_t compte) {
+  const auto* x = _a.trouver(compte);
+  const auto [it, nouvelle] = _touchees.try_emplace(compte);
+  if (nouvelle || !x) {
+    if (nouvelle && x) it->second = *x;  // telle que la base la tient
+    auto p = x ? std::make_shared<Absence>(**x) : std::make_shared<Absence>();
+    _a.poser(compte, p);
+    return *p;
+  }
+  return **x;
+}
+
+void Absences::poser_lue(std::int64_t compte, Absence a) { _a.poser(compte, std::make_shared<Absence>(std::move(a))); }
+
+void Absences::vider() {
+  _a.vider();
+  _touchees.clear();
+}
+
+void Absences::oter_vues() {
+  for (auto it = _touchees.begin(); it != _touchees.end();) {
+    const Absence* a = trouver(it->first);
+    if (a && a->vu) {
+      _a.oter(it->first);
+      it = _touchees.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
 std::string empreinte_de(const Etat& e) {
   Json j = Json::array({e.cycle, e.debut, e.heure_faite, e.prochain_raid, e.alea, e.prochain_id, e.cycle_efface});
   for (const Secteur& s : e.secteurs) j.push_back(Json::array({s.proprio, s.prise_debut, s.prise_duree, s.prise_par, s.capteur}));
@@ -317,8 +361,9 @@ std::string empreinte_de(const Etat& e) {
   for (const Bataille& b : e.batailles)
     j.push_back(Json::array({b.id, b.secteur, b.ouverte_le, b.etat, b.ticket, b.ticket_expire, b.finie}));
   for (const RaidPrevu& r : e.raids) j.push_back(Json::array({r.id, r.secteur, r.force, r.prevu_le}));
-  for (const auto& [compte, a] : e.absences)
+  e.absences.pour_chaque([&](std::int64_t compte, const Absence& a) {
     j.push_back(Json::array({compte, a.id, a.declaree_le, a.finie_le, a.posture, a.seuil, a.evenements, a.vu}));
+  });
   j.push_back(e.points);
   return ecrire_json(j);
 }
@@ -443,8 +488,9 @@ void finir_prise(Etat& e, int s, double t) {
   // Seuls les absents notent l'événement : leurs compagnies, non celles de tous les inscrits.
   if (!ancien.empty()) {
     std::vector<std::int64_t> absents;
-    for (const auto& [compte, a] : e.absences)
+    e.absences.pour_chaque([&](std::int64_t compte, const Absence&) {
       if (absent(e, compte)) absents.push_back(compte);
+    });
     for (std::int64_t compte : absents)
       for (std::int64_t id : e.compagnies.du_compte(compte))
         if (e.compagnies.trouver(id)->coalition == ancien)
@@ -718,8 +764,8 @@ Compagnie* compagnie_id(Etat& e, std::int64_t id) {
   return e.compagnies.trouver(id) ? &e.compagnies.modifier_id(id) : nullptr;
 }
 bool absent(const Etat& e, std::int64_t compte) {
-  const auto it = e.absences.find(compte);
-  return it != e.absences.end() && it->second.en_cours() && !it->second.vu;
+  const Absence* a = e.absences.trouver(compte);
+  return a && a->en_cours() && !a->vu;
 }
 bool dispersee(const Compagnie& c, double t) { return c.dispersee_jusqu_a > 0.0; }
 bool desorganisee(const Compagnie& c, double t) { return t < c.desorganisee_jusqu_a; }
@@ -815,7 +861,7 @@ void reprendre_marches(Etat& e, int secteur, double t) {
 
 void evenement(Etat& e, std::int64_t compte, int rang, const std::string& texte) {
   if (!absent(e, compte)) return;
-  e.absences[compte].evenements.push_back({{"rang", rang}, {"texte", texte}});
+  e.absences.modifier(compte).evenements.push_back({{"rang", rang}, {"texte", texte}});
 }
 
 std::string duree_texte(double secondes) {
@@ -837,7 +883,7 @@ void nouveau_cycle(Etat& e, double t) {
   e.compagnies.vider();
   e.batailles.clear();
   e.raids.clear();
-  e.absences.clear();
+  e.absences.vider();
   e.points = {{"N", 0}, {"S", 0}};
   for (int s : GARNISONS) {
     Compagnie& g = placer_raid(e, s, 60, t);
@@ -876,7 +922,7 @@ void noter_ecrit(Etat& e) {
     if (!b.finie) w.batailles.emplace(b.id, b);
   w.raids.clear();
   for (const RaidPrevu& r : e.raids) w.raids.push_back(r.id);
-  w.absences = e.absences;
+  e.absences.ecrites();
   w.points = e.points;
 }
 }  // namespace
@@ -974,7 +1020,7 @@ Etat charger(SQLite::Database& db, double maintenant, std::optional<std::uint64_
     x.seuil = a.getColumn(5).getInt();
     x.evenements = Json::parse(a.getColumn(6).getString(), nullptr, false);
     if (!x.evenements.is_array()) x.evenements = Json::array();
-    e.absences[a.getColumn(1).getInt64()] = std::move(x);
+    e.absences.poser_lue(a.getColumn(1).getInt64(), std::move(x));
   }
   SQLite::Statement p(db, "SELECT coalition, points FROM points WHERE campagne = ? AND cycle = ?");
   p.bind(1, ID);
@@ -1001,9 +1047,9 @@ bool sauver(SQLite::Database& db, Etat& e, double) {
       ++n;
     }
     change = change || n != w.batailles.size();
-    for (const auto& [compte, a] : e.absences) {
-      const auto it = w.absences.find(compte);
-      change = change || a.id == 0 || it == w.absences.end() || !(it->second == a);
+    for (const auto& [compte, avant] : e.absences.touchees()) {
+      const Absence* a = e.absences.trouver(compte);
+      change = change || (a && (a->id == 0 || !avant || !(*avant == *a)));
     }
     for (const auto& r : e.raids) change = change || r.id == 0;
   }
@@ -1202,8 +1248,12 @@ bool sauver(SQLite::Database& db, Etat& e, double) {
       dr.exec();
       dr.reset();
     }
-  for (auto& [compte, a] : e.absences) {
-    if (a.id == 0) {
+  // Les absences touchées seulement : les neuves s'ajoutent, les changées se réécrivent.
+  for (const auto& [compte, avant] : e.absences.touchees()) {
+    const Absence* lue = e.absences.trouver(compte);
+    if (!lue) continue;
+    if (lue->id == 0) {
+      Absence& a = e.absences.modifier(compte);
       SQLite::Statement i(db,
                           "INSERT INTO absences(compte, campagne, cycle, declaree_le, finie_le, posture, seuil, evenements, vu) "
                           "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)");
@@ -1219,7 +1269,8 @@ bool sauver(SQLite::Database& db, Etat& e, double) {
       i.bind(9, a.vu ? 1 : 0);
       i.exec();
       a.id = db.getLastInsertRowid();
-    } else if (const auto it = w.absences.find(compte); it == w.absences.end() || !(it->second == a)) {
+    } else if (!avant || !(*avant == *lue)) {
+      const Absence& a = *lue;
       SQLite::Statement u(db, "UPDATE absences SET finie_le = ?, evenements = ?, vu = ? WHERE id = ?");
       if (a.en_cours()) u.bind(1);
       else u.bind(1, a.finie_le);
@@ -1258,7 +1309,8 @@ bool sauver(SQLite::Database& db, Etat& e, double) {
   // Ce que la base tient désormais, mis à jour ligne à ligne comme elle.
   w.tete = tete_de(e);
   w.points = e.points;
-  w.absences = e.absences;
+  e.absences.oter_vues();
+  e.absences.ecrites();
   w.raids.assign(attendus.begin(), attendus.end());
   return true;
 }
@@ -1269,12 +1321,12 @@ Etat comme_relu(const Etat& e) {
   r.compagnies.oter_retirees();
   r.compagnies.ecrites();
   std::erase_if(r.batailles, [](const Bataille& b) { return b.finie; });
-  std::erase_if(r.absences, [](const auto& a) { return a.second.vu; });
+  r.absences.oter_vues();
+  r.absences.ecrites();
   r.nouvelles.clear();
   r.finis.clear();
   r.stats.clear();
   r.cycle_efface = 0;
-  std::erase_if(r.ecrit.absences, [](const auto& a) { return a.second.vu; });
   return r;
 }
 

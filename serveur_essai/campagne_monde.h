@@ -254,6 +254,45 @@ struct Absence {
   bool operator==(const Absence&) const = default;
 };
 
+// Les absences du cycle dont le résumé n'est pas vu, par compte, dans un arbre persistant comme les
+// compagnies : copier le monde ne les recopie pas, une absence n'est recopiée qu'à sa première
+// modification dans un monde, et l'écriture ne compare et n'écrit que celles qui ont été touchées.
+class Absences {
+ public:
+  Absences() = default;
+  Absences(const Absences& o);
+  Absences& operator=(const Absences& o);
+  Absences(Absences&&) noexcept = default;
+  Absences& operator=(Absences&&) noexcept = default;
+
+  const Absence* trouver(std::int64_t compte) const {
+    const auto* x = _a.trouver(compte);
+    return x ? x->get() : nullptr;
+  }
+  std::size_t size() const { return _a.size(); }
+  // L'absence du compte, à modifier (créée vide au besoin) : notée à écrire.
+  Absence& modifier(std::int64_t compte);
+  void poser(std::int64_t compte, Absence a) { modifier(compte) = std::move(a); }
+  // Une absence lue de la base : rien à écrire.
+  void poser_lue(std::int64_t compte, Absence a);
+  void vider();
+  // Par compte croissant.
+  template <class F>
+  void pour_chaque(F&& f) const {
+    for (auto it = _a.begin(); !it.fini(); ++it) f(it.cle(), *it.valeur());
+  }
+  // Les comptes touchés depuis la dernière écriture, avec l'absence que la base tient (nulle : aucune).
+  const std::map<std::int64_t, std::shared_ptr<const Absence>>& touchees() const { return _touchees; }
+  // Ôte les absences touchées dont le résumé est vu (la base ne les relit pas).
+  void oter_vues();
+  // Écrites : plus rien n'est noté, et ce monde partage de nouveau toutes ses absences.
+  void ecrites() { _touchees.clear(); }
+
+ private:
+  Arbre<std::int64_t, std::shared_ptr<Absence>> _a;
+  std::map<std::int64_t, std::shared_ptr<const Absence>> _touchees;
+};
+
 struct Ligne {
   int heure = 0;
   std::int64_t cycle = 0;
@@ -289,7 +328,7 @@ struct Etat {
   Compagnies compagnies;
   std::vector<Bataille> batailles;
   std::vector<RaidPrevu> raids;
-  std::map<std::int64_t, Absence> absences;  // par compte, celles du cycle dont le résumé n'est pas vu
+  Absences absences;
   std::map<std::string, std::int64_t> points{{"N", 0}, {"S", 0}};
   std::vector<Ligne> nouvelles;  // lignes de journal à écrire
   std::vector<CycleFini> finis;
@@ -299,7 +338,7 @@ struct Etat {
   // que tant que la base tient cette version.
   std::int64_t version = 0;
   // Ce que la base tient, tel que chargé ou écrit : `sauver` n'écrit que les lignes qui en diffèrent (les
-  // compagnies notent elles-mêmes ce qui a changé).
+  // compagnies et les absences notent elles-mêmes ce qui a changé).
   struct Tete {
     std::int64_t cycle = 0;
     double debut = 0.0, prochain_raid = 0.0;
@@ -314,7 +353,6 @@ struct Etat {
     std::array<Secteur, SECTEURS> secteurs;
     std::map<std::int64_t, Bataille> batailles;
     std::vector<std::int64_t> raids;
-    std::map<std::int64_t, Absence> absences;
     std::map<std::string, std::int64_t> points;
   } ecrit;
 };
