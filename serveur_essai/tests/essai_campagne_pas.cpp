@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <optional>
 
 #include <SQLiteCpp/Statement.h>
 
@@ -208,4 +210,165 @@ TEST(ServeurCampagnePas, UnPasNEcritQueLesCompagniesEtSecteursQuIlAChanges) {
   ASSERT_TRUE(n.executeStep());
   EXPECT_EQ(n.getColumn(0).getInt(), 3);
   meme_monde("après le redémarrage");
+}
+
+namespace {
+using Ids = std::vector<std::int64_t>;
+
+// Les index que le monde tient, refaits à la main en parcourant ses compagnies : les mêmes.
+void index_fideles(const serveur::campagne::Etat& e, const std::string& quand) {
+  using namespace serveur::campagne;
+  std::map<int, Ids> par_secteur;
+  std::map<std::pair<int, std::string>, int> nombre;
+  std::map<std::int64_t, Ids> par_compte;
+  std::vector<std::pair<double, std::int64_t>> dispersions, marches;
+  for (const Compagnie& c : e.compagnies) {
+    par_compte[c.compte].push_back(c.id);
+    if (c.retiree) continue;
+    if (c.dispersee_jusqu_a > 0.0) {
+      dispersions.emplace_back(c.dispersee_jusqu_a, c.id);
+      continue;
+    }
+    par_secteur[c.secteur].push_back(c.id);
+    ++nombre[{c.secteur, c.coalition}];
+    if (!c.chemin.empty()) marches.emplace_back(c.depart + c.duree_pas, c.id);
+  }
+  for (int s = 0; s < SECTEURS; ++s) {
+    EXPECT_EQ(e.compagnies.presentes_en(s), par_secteur[s]) << quand << " : secteur " << s;
+    int coalitions = 0;
+    for (const char* k : {"N", "S", "K"}) {
+      const int n = nombre[std::make_pair(s, std::string(k))];
+      EXPECT_EQ(e.compagnies.nombre_en(s, k), n) << quand << " : secteur " << s << " " << k;
+      coalitions += n > 0;
+    }
+    EXPECT_EQ(e.compagnies.coalitions_en(s), coalitions) << quand << " : secteur " << s;
+  }
+  for (const auto& [compte, ids] : par_compte) EXPECT_EQ(e.compagnies.du_compte(compte), ids) << quand << " : compte " << compte;
+  // À chaque échéance, exactement celles qui sont dues à cet instant.
+  auto dues = [](const std::vector<std::pair<double, std::int64_t>>& v, double t) {
+    Ids r;
+    for (const auto& [quand_, id] : v)
+      if (quand_ <= t) r.push_back(id);
+    std::sort(r.begin(), r.end());
+    return r;
+  };
+  for (const auto& [t, id] : marches) {
+    EXPECT_EQ(e.compagnies.marches_dues(t), dues(marches, t)) << quand << " : à " << t;
+    EXPECT_EQ(e.compagnies.marches_dues(t - 0.5), dues(marches, t - 0.5)) << quand << " : à " << t - 0.5;
+  }
+  for (const auto& [t, id] : dispersions) EXPECT_EQ(e.compagnies.dispersions_finies(t), dues(dispersions, t)) << quand;
+  EXPECT_EQ(e.compagnies.marches_dues(1e18), dues(marches, 1e18)) << quand;
+  EXPECT_EQ(e.compagnies.dispersions_finies(1e18), dues(dispersions, 1e18)) << quand;
+  std::optional<double> fin;
+  for (const auto& [t, id] : dispersions) fin = fin ? std::min(*fin, t) : t;
+  EXPECT_EQ(e.compagnies.prochaine_fin_de_dispersion(), fin) << quand;
+}
+}  // namespace
+
+// Deux mille compagnies immobiles, une qui marche, une dispersée qui revient : les pas qui les mènent ne
+// parcourent aucune des autres (ils passent par les index) ; seule la fin d'une heure de campagne les revoit
+// toutes, une fois.
+TEST(ServeurCampagnePas, UnPasNeParcourtQueLesCompagniesDues) {
+  using namespace serveur::campagne;
+  Banc b;
+  ASSERT_EQ(b.appel("POST", "/v1/essai/campagne/essai/raids", {{"actifs", false}}).statut, 200);
+  Etat e = charger(b.magasin->db(), b.srv->heure());
+  ASSERT_TRUE(e.ecrit.connu);
+  const double t0 = e.dernier_pas;
+  ASSERT_LT(t0 + 220, e.debut + HEURE * (e.heure_faite + 1)) << "les pas essayés tiennent dans une heure";
+  auto compagnie = [&](std::int64_t compte) {
+    Compagnie k;
+    k.id = e.prochain_id++;
+    k.compte = compte;
+    k.coalition = "N";
+    k.nom = k.joueur = "Cie " + std::to_string(compte);
+    k.secteur = rassemblement("N");
+    k.immobile_depuis = k.inscrite_le = t0;
+    return k;
+  };
+  constexpr int IMMOBILES = 2000;
+  for (int i = 0; i < IMMOBILES; ++i) e.compagnies.ajouter(compagnie(1000 + i));
+  Compagnie m = compagnie(1);
+  m.chemin = route(m.secteur, 9);
+  ASSERT_EQ(m.chemin, std::vector<int>{9});
+  partir(m, t0);
+  const std::int64_t marcheuse = e.compagnies.ajouter(m).id;
+  Compagnie d = compagnie(2);
+  d.force = 15;
+  d.dispersee_jusqu_a = t0 + 100;
+  const std::int64_t dispersee_ = e.compagnies.ajouter(d).id;
+  e.compagnies.fin_du_pas();
+  index_fideles(e, "au départ");
+  EXPECT_EQ(e.compagnies.marches_dues(t0 + 149), Ids{});
+  EXPECT_EQ(e.compagnies.marches_dues(t0 + 150), Ids{marcheuse});
+  EXPECT_EQ(e.compagnies.dispersions_finies(t0 + 100), Ids{dispersee_});
+
+  const std::size_t avant = compagnies_parcourues();
+  avancer(e, t0 + 155);  // le retour de la dispersée, puis l'arrivée à Grange-Neuve : la prise commence
+  EXPECT_EQ(trouver_id(e, dispersee_)->force, 40);
+  EXPECT_EQ(trouver_id(e, marcheuse)->secteur, 9);
+  EXPECT_EQ(e.secteurs[9].capteur, marcheuse);
+  avancer(e, t0 + 215);  // la prise finie
+  EXPECT_EQ(e.secteurs[9].proprio, "N");
+  EXPECT_EQ(compagnies_parcourues() - avant, 0u) << "un pas a parcouru les compagnies";
+  index_fideles(e, "après la prise");
+
+  const std::size_t avant_heure = compagnies_parcourues();
+  avancer(e, e.debut + HEURE + 1);
+  EXPECT_EQ(e.heure_faite, 1);
+  const std::size_t heure = compagnies_parcourues() - avant_heure;
+  EXPECT_GE(heure, static_cast<std::size_t>(IMMOBILES));
+  EXPECT_LT(heure, static_cast<std::size_t>(3 * IMMOBILES)) << "la fin d'heure ne revoit chacune qu'une fois par coalition";
+  index_fideles(e, "après une heure");
+}
+
+// Les index suivent le monde à travers une partie (marches, prises, batailles, replis, dispersions, raids),
+// une écriture qui échoue (le monde gardé reste celui d'avant), une relecture de la base et un nouveau cycle.
+TEST(ServeurCampagnePas, LesIndexSuiventLeMondeEtUneEcritureEchoueeNeLeChangePas) {
+  Partie p(avec_graine());
+  auto verifier = [&](const std::string& quand) {
+    const auto g = p.banc.srv->monde_garde();
+    ASSERT_TRUE(g.etat) << quand;
+    index_fideles(*g.etat, quand + " (gardé)");
+    const serveur::campagne::Etat relu = serveur::campagne::charger(p.banc.magasin->db(), p.banc.srv->heure());
+    index_fideles(relu, quand + " (relu)");
+    EXPECT_EQ(serveur::campagne::empreinte_de(*g.etat), serveur::campagne::empreinte_de(relu)) << quand;
+  };
+  verifier("après les ordres");
+  // Un gros raid sur le rassemblement du nord : bataille, replis ou dispersion.
+  ASSERT_EQ(p.banc.appel("POST", "/v1/essai/campagne/essai/raid", {{"secteur", 3}, {"force", 900}}).statut, 200);
+  for (int k = 1; k <= 16; ++k) {
+    p.avancer(k % 2 ? 45 : 600);
+    p.vue(p.nord);
+    verifier("à l'étape " + std::to_string(k));
+  }
+  SQLite::Database& db = p.banc.magasin->db();  // jusqu'au redémarrage
+  {
+    SQLite::Statement q(db, "SELECT count(*) FROM journal WHERE texte LIKE '%dispersée%' OR texte LIKE '%se replie%'");
+    ASSERT_TRUE(q.executeStep());
+    EXPECT_GT(q.getColumn(0).getInt(), 0) << "la partie a connu des replis ou des dispersions";
+  }
+
+  // Un ordre dont l'écriture échoue : rien n'est répondu comme fait, et le monde gardé n'a pas bougé.
+  const auto avant = p.banc.srv->monde_garde();
+  ASSERT_TRUE(avant.etat);
+  const std::string empreinte = serveur::campagne::empreinte_de(*avant.etat);
+  db.exec("CREATE TEMP TRIGGER refus_essai BEFORE UPDATE ON main.compagnies BEGIN SELECT RAISE(ABORT, 'refus'); END");
+  const auto refuse = p.banc.appel("POST", "/v1/campagne/essai/ordre", {{"destination", 17}, {"compagnie", ""}}, p.nord);
+  EXPECT_EQ(refuse.statut, 500) << refuse.corps.dump();
+  db.exec("DROP TRIGGER refus_essai");
+  EXPECT_EQ(serveur::campagne::empreinte_de(*avant.etat), empreinte);
+  EXPECT_EQ(p.banc.srv->monde_garde().version, avant.version);
+  verifier("après l'écriture échouée");
+  EXPECT_EQ(p.banc.appel("POST", "/v1/campagne/essai/ordre", {{"destination", 17}, {"compagnie", ""}}, p.nord).statut, 200);
+  verifier("après l'ordre refait");
+
+  // Relu de la base au redémarrage, puis un nouveau cycle.
+  p.banc.redemarrer();
+  p.vue(p.nord);
+  verifier("après le redémarrage");
+  ASSERT_EQ(p.banc.appel("POST", "/v1/essai/campagne/essai/redemarrer", Json::object()).statut, 200);
+  verifier("après le nouveau cycle");
+  p.avancer(1800);
+  verifier("dans le nouveau cycle");
 }
