@@ -98,6 +98,11 @@ Compagnies::iterateur& Compagnies::iterateur::operator++() {
   return *this;
 }
 
+const Compagnie& Compagnies::operator[](std::size_t i) const {
+  ++parcourues;
+  return *_v.kieme(i).c;
+}
+
 Compagnies::Compagnies(const Compagnies& o)
     : _v(o._v),
       _par_secteur(o._par_secteur),

@@ -75,8 +75,8 @@ struct Compagnie {
   bool operator==(const Compagnie&) const = default;
 };
 
-// Les compagnies parcourues une à une (toutes, dans l'ordre des numéros) par ce fil depuis son départ :
-// les pas du monde ne passent que par les index, et les essais le vérifient.
+// Les compagnies parcourues une à une (par l'itérateur ou par rang) par ce fil depuis son départ : les pas
+// du monde ne passent que par les index, et les essais le vérifient.
 std::size_t compagnies_parcourues();
 
 // Les compagnies d'un monde, par numéro croissant, dans un arbre persistant : copier un monde ne recopie
@@ -140,7 +140,8 @@ class Compagnies {
   iterateur end() const { return iterateur(_v.end()); }
   std::size_t size() const { return _v.size(); }
   bool empty() const { return _v.empty(); }
-  const Compagnie& operator[](std::size_t i) const { return *_v.kieme(i).c; }
+  // Par rang (compté parmi les compagnies parcourues, comme un pas de l'itérateur).
+  const Compagnie& operator[](std::size_t i) const;
   const Compagnie& back() const { return *_v.kieme(_v.size() - 1).c; }
   // Le rang de la compagnie de ce numéro ; size() quand il n'y en a pas.
   std::size_t rang(std::int64_t id) const { return _v.rang(id); }
