@@ -49,6 +49,7 @@
 #include "moteur/donnees/fichiers.h"
 #include "moteur/donnees/json.h"
 #include "scripts/base/campagne.h"
+#include "serveur_essai/campagne_monde.h"
 #include "serveur_essai/controle_base.h"
 #include "serveur_essai/domaines.h"
 #include "serveur_essai/serveur.h"
@@ -552,6 +553,64 @@ BENCHMARK(BM_Partie)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);
+
+// Un ordre de marche tel que l'écrivain le traite sous son verrou, à côté de compagnies immobiles : copie du
+// monde gardé, pas dus jusqu'à l'heure (aucun), l'ordre, écriture de ce qui a changé (annulée : le disque
+// n'est pas mesuré) et monde écrit gardé. Le temps ne doit pas croître avec le nombre de compagnies.
+void BM_Campagne_Ordre(benchmark::State& etat) {
+  namespace k = serveur::campagne;
+  const std::string chemin = montage().chemin + "/campagne" + std::to_string(etat.range(0)) + ".sqlite";
+  {
+    serveur::Magasin magasin{chemin};
+    SQLite::Database& db = magasin.db();
+    const double t = 1'800'000'000.0;
+    k::Etat e = k::charger(db, t, 7);
+    std::int64_t marcheuse = 0;
+    {
+      // Les comptes des inscrits (invités, sans rien d'autre).
+      SQLite::Transaction tr(db);
+      SQLite::Statement q(db, "INSERT INTO comptes(id, invite, cree_le, lingots) VALUES(?, 1, 0, 0)");
+      for (std::int64_t i = 0; i < etat.range(0); ++i) {
+        q.bind(1, 1000 + i);
+        q.exec();
+        q.reset();
+      }
+      tr.commit();
+    }
+    for (std::int64_t i = 0; i < etat.range(0); ++i) {
+      k::Compagnie c;
+      c.id = e.prochain_id++;
+      c.compte = 1000 + i;
+      c.coalition = i % 2 ? "S" : "N";
+      c.nom = c.joueur = "Cie " + std::to_string(c.compte);
+      c.secteur = k::rassemblement(c.coalition);
+      c.immobile_depuis = c.inscrite_le = t;
+      if (!marcheuse && c.coalition == "N") marcheuse = c.id;
+      e.compagnies.ajouter(std::move(c));
+    }
+    {
+      SQLite::Transaction tr(db);
+      k::sauver(db, e, t);
+      tr.commit();
+    }
+    auto garde = std::make_shared<const k::Etat>(k::comme_relu(e));
+    int n = 0;
+    for (auto _ : etat) {
+      k::Etat w = *garde;
+      k::avancer(w, t);
+      k::Compagnie& c = w.compagnies.modifier(w.compagnies.rang(marcheuse));
+      c.chemin = k::route(c.secteur, ++n % 2 ? 9 : 10);
+      k::partir(c, t);
+      SQLite::Transaction tr(db);  // annulée à la sortie du tour
+      k::sauver(db, w, t);
+      garde = std::make_shared<const k::Etat>(k::comme_relu(w));
+    }
+    magasin.fermer();
+  }
+  std::error_code ec;
+  for (const char* s : {"", "-wal", "-shm"}) fs::remove(chemin + s, ec);
+}
+BENCHMARK(BM_Campagne_Ordre)->ArgName("compagnies")->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMicrosecond);
 
 // La plus grande base, traitée par les règles du serveur en mémoire (base SQLite dans le dossier
 // jetable, horloge du système) : chaque tour, un envoi qui se pose sur le précédent.
