@@ -31,10 +31,16 @@ class Banc {
     chemin = (std::filesystem::temp_directory_path() /
               ("serveur-essai-" + std::to_string(::getpid()) + "-" + std::to_string(++n) + ".sqlite"))
                  .string();
+    // Un fichier laissé par un essai tué qui avait le même numéro de processus n'est pas celui de cet
+    // essai : il partirait d'une base déjà jouée.
+    effacer();
     ouvrir();
   }
   ~Banc() {
     fermer();
+    effacer();
+  }
+  void effacer() {
     for (const char* s : {"", "-wal", "-shm"}) std::filesystem::remove(chemin + s);
   }
   void ouvrir() {
