@@ -79,7 +79,7 @@ void hacher_logistique(Hachage& e, const Logistique& l) {
 std::uint64_t Principal::empreinte() const {
   Hachage e;
   // Les unités, dans l'ordre de la liste de la bataille.
-  const UnitesDe liste = liste_unites();
+  const UnitesLues liste = liste_unites();
   std::int64_t n = 0;
   for (const Unite* u : liste) {
     ++n;

@@ -26,7 +26,7 @@ namespace {
 // du joueur, venues de la base, sauf une épave déjà annoncée à la base par la logistique.
 std::vector<const Unite*> unites_de_la_base(const Principal& p) {
   std::vector<const Unite*> r;
-  auto prendre = [&](const std::vector<moteur::Lien<Unite>>& liste) {
+  auto prendre = [&](const LiensLus& liste) {
     for (const auto& l : liste) {
       const Unite* u = l.get();
       if (!u || u->camp != p.joueur() || u->id_campagne <= 0 || u->epave_etat == "arrivee") continue;

@@ -32,7 +32,7 @@ using moteur::contient;
 
 namespace {
 using moteur::PI;
-using LienU = moteur::Lien<Unite>;
+using LienU = moteur::Lien<const Unite>;
 
 }  // namespace
 
@@ -133,7 +133,7 @@ moteur::Tache<> RobotEssai::_drone_attaque(moteur::Lien<const Logistique> L) {
   }
   const moteur::Lien<const Principal> j = jeu;
   LienU drone, cible;
-  for (Unite* u : jeu->liste_unites()) {
+  for (const Unite* u : jeu->liste_unites()) {
     if (!u->vivant) continue;
     if (u->camp == Unite::ARVEL && u->type == "frelon" && u->drone()) drone = u;
     if (!cible && u->camp == Unite::KOSTRAVA && u->type == "furet") cible = u;
@@ -233,9 +233,9 @@ moteur::Tache<> RobotEssai::_tourelle_ejectee(moteur::Lien<const Logistique> L) 
     co_return;
   }
   const moteur::Lien<const Principal> j = jeu;
-  std::vector<Unite*> tarkans;
-  Unite* reference = nullptr;
-  for (Unite* u : jeu->liste_unites()) {
+  std::vector<const Unite*> tarkans;
+  const Unite* reference = nullptr;
+  for (const Unite* u : jeu->liste_unites()) {
     if (!u->vivant) continue;
     if (u->camp == Unite::KOSTRAVA && u->type == "tarkan") tarkans.push_back(u);
     if (!reference && u->type == "bastion") reference = u;

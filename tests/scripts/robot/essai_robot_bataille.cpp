@@ -273,7 +273,8 @@ TEST_F(BoiteEssai, SectionPoseeEnColonneEtSortieDeSaPosition) {
 }
 
 TEST_F(BoiteEssai, DegatsMoyensSelonLeCoteEtSanteRemiseAuPlein) {
-  Unite* cible = r->_ennemi("tarkan");
+  // Le robot ne trouve l'unité qu'en lecture ; l'essai la change par la bataille.
+  Unite* cible = p->unite(r->_ennemi("tarkan"));
   ASSERT_NE(cible, nullptr);
   Unite* tireur = b.camp(Unite::ARVEL).front();
   cible->pv = cible->pv_max;
@@ -446,7 +447,7 @@ TEST_F(BoiteEssai, GisementsDeLaCarteUnDisputeEtLeChampRenduTelQuel) {
   for (std::size_t i = 0; i < L.gisements.size(); ++i)
     if (L.gisements[i].genre == "carriere") k = i;
   ASSERT_LT(k, L.gisements.size());  // le minerai reste vu à la mine
-  Unite* tarkan = r->_ennemi("tarkan");
+  const Unite* tarkan = r->_ennemi("tarkan");
   ASSERT_NE(tarkan, nullptr);
   r->_teleporter(*tarkan, t().libre_proche(L.gisements[k].pos));
   Unite* furet = nullptr;
