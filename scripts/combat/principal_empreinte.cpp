@@ -143,8 +143,8 @@ std::vector<std::uint64_t> Principal::empreintes_composants() const {
       e.texte(u->ordre);
       e.unite(u->cible_ordre.get());
       e.unite(u->cible_tir.get());
-      e.reel(u->tir_retenu);
-      e.reel(u->xp_gagne);
+      e.reel(u->tir_retenu());
+      e.reel(u->xp_gagne());
       e.entier(u->niveau);
       e.booleen(u->deguise);
       hacher_sort(e, *u);

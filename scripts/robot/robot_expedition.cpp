@@ -198,11 +198,11 @@ moteur::Tache<> RobotEssai::_premiere_expedition(std::vector<LienU> sur_carte) {
         break;
       }
     if (echo && bastion) {
-      const double pv0 = echo->pv, xp0 = bastion->xp_gagne;
+      const double pv0 = echo->pv, xp0 = bastion->xp_gagne();
       const int niveau0 = bastion->niveau;
       _frapper(*echo, 20.0, bastion->position(), bastion.get());
       const double pris = pv0 - echo->pv;
-      demi = demi && proche(bastion->xp_gagne - xp0, pris * Campagne::XP_DEGATS * 0.5);
+      demi = demi && proche(bastion->xp_gagne() - xp0, pris * Campagne::XP_DEGATS * 0.5);
       _scene(Scene::sante, {&*echo}, pv0, false);
       {
         Ordre xp = Ordre::de_scene(Scene::experience, {bastion.get()});
@@ -259,7 +259,7 @@ moteur::Tache<> RobotEssai::_premiere_expedition(std::vector<LienU> sur_carte) {
       if (u->vivant) bastions.emplace_back(u);
     LienU tarkan = _ennemi("tarkan");
     double xp0 = 0.0;
-    for (const LienU& b : bastions) xp0 += b->xp_gagne;
+    for (const LienU& b : bastions) xp0 += b->xp_gagne();
     bool detruit = false;
     if (bastions.size() >= 2 && tarkan) {
       const glm::vec3 m = (bastions[0]->position() + bastions[1]->position()) * 0.5f;
@@ -274,7 +274,7 @@ moteur::Tache<> RobotEssai::_premiere_expedition(std::vector<LienU> sur_carte) {
     }
     double xp1 = 0.0;
     for (const LienU& b : bastions)
-      if (b) xp1 += b->xp_gagne;
+      if (b) xp1 += b->xp_gagne();
     _note("Expérience gagnée au combat (dégâts et destruction)", detruit && xp1 - xp0 >= 30.0,
           moteur::formater("(Tarkan détruit %s, expérience des Bastion +%.0f)", detruit, xp1 - xp0));
   }

@@ -649,10 +649,10 @@ moteur::Tache<> RobotEssai::_capacite_shenlan() {
     std::vector<const Unite*> lanciers = unites(Unite::ARVEL, "lancier");
     if (!lanciers.empty() && furet) {
       const Unite& l = *lanciers.front();
-      const double xp0 = l.xp_gagne, pv0 = furet->pv;
+      const double xp0 = l.xp_gagne(), pv0 = furet->pv;
       _frapper(*furet, 200.0, l.position(), &l);
       coup = pv0 - furet->pv;
-      gain = l.xp_gagne - xp0;
+      gain = l.xp_gagne() - xp0;
       experience = coup > 0.0 && std::abs(gain - coup * 0.1 * Factions::val("xp")) < 0.01;
     }
   }

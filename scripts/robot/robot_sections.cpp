@@ -391,13 +391,13 @@ moteur::Tache<> RobotEssai::_sections_suite(std::shared_ptr<Section> sec, std::v
     if (_perdu(!jeu, !furet || !S)) co_return;
     bool retenu = !liste_fus().empty();
     for (const Unite* u : liste_fus())
-      if (u->tir_retenu <= 0.0) retenu = false;
+      if (u->tir_retenu() <= 0.0) retenu = false;
     // Seule la section doit tirer : les unités rangées à l'écart (à portée de canon de l'observateur
     // sur cette carte) retiennent leur feu le temps de l'embuscade.
     std::vector<std::pair<moteur::Lien<const Unite>, double>> retenues;
     for (const Unite* u : unites(Unite::ARVEL))
       if (u->vivant && std::find(fus.begin(), fus.end(), moteur::Lien<const Unite>(u)) == fus.end()) {
-        retenues.emplace_back(u, u->tir_retenu);
+        retenues.emplace_back(u, u->tir_retenu());
         _scene(Scene::tir_retenu, {u}, 1.0);
       }
     _tir(true, false);

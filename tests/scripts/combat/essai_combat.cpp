@@ -131,19 +131,19 @@ TEST(Combat, ExperienceEtTirAmi) {
   auto tireur = seule("tarkan", 0, {200, 0, 0});
   cible->subir(100, tireur->position(), "canon", tireur.get());
   const double reel = 220 - cible->pv;
-  EXPECT_NEAR(tireur->xp_gagne, reel * 0.1, 1e-9);
+  EXPECT_NEAR(tireur->xp_gagne(), reel * 0.1, 1e-9);
   // Le coup fatal ne compte que les points de vie qui restaient.
   cible->subir(5000, tireur->position(), "canon", tireur.get());
   EXPECT_FALSE(cible->vivant);
-  EXPECT_NEAR(tireur->xp_gagne, 220 * 0.1 + 30, 1e-9);
+  EXPECT_NEAR(tireur->xp_gagne(), 220 * 0.1 + 30, 1e-9);
   // Un coup sur une unité détruite ne change rien.
   cible->subir(100, tireur->position(), "canon", tireur.get());
-  EXPECT_NEAR(tireur->xp_gagne, 220 * 0.1 + 30, 1e-9);
+  EXPECT_NEAR(tireur->xp_gagne(), 220 * 0.1 + 30, 1e-9);
   // Tir ami.
   auto ami = seule("fusiliers", 0, {0, 0, 0});
   ami->subir(100, tireur->position(), "canon", tireur.get());
   EXPECT_LT(ami->pv, 220);
-  EXPECT_NEAR(tireur->xp_gagne, 220 * 0.1 + 30, 1e-9);
+  EXPECT_NEAR(tireur->xp_gagne(), 220 * 0.1 + 30, 1e-9);
 }
 
 // Paliers d'irréparable et chargeur en carrousel, tirés avec le générateur semé.
@@ -280,11 +280,11 @@ TEST(Combat, CoupsEnVolSansDoubleDestructionNiCibleDisparue) {
     if (a->a_tire_depuis < 0.02) ++tirs;
   }
   ASSERT_EQ(tirs, 1);
-  const double xp = a->xp_gagne;
+  const double xp = a->xp_gagne();
   b.p->autoriser_tir({false, false});
   cible2->liberer();
   b.avancer(0.5);
-  EXPECT_EQ(a->xp_gagne, xp);
+  EXPECT_EQ(a->xp_gagne(), xp);
   // Le tireur disparaît : son coup tombe avec lui.
   Unite* cible3 = b.poser("lancier", 1, o + glm::vec2(250, -40));
   b.avancer(0.1);
