@@ -441,7 +441,7 @@ ReponseScene Principal::_scene(const Ordre& o) {
       for (Unite* u : us) {
         u->ordre = "aucun";
         u->cible_ordre = nullptr;
-        if (RoleDrone* d = u->drone()) d->drone_etat = "pret";
+        if (RoleDrone* d = u->drone()) d->_drone_etat = "pret";
       }
       break;
     case S::recolte:
@@ -514,7 +514,7 @@ ReponseScene Principal::_scene(const Ordre& o) {
         if (RoleDrone* d = u->drone()) {
           d->charge = false;
           u->_montrer_charge();
-          d->drone_etat = "recharge";
+          d->_drone_etat = "recharge";
           d->t_recharge = o.rayon;
         }
       break;

@@ -140,7 +140,7 @@ moteur::Tache<> RobotEssai::_defaite_sauvegarde() {
     co_await _jeu(12.0);
     a.regler_echelle_temps(1.0);
     if (_perdu(!vivant())) co_return;
-    const std::string etat = frelon && frelon->drone() ? frelon->drone()->drone_etat : "(pas de Frelon)";
+    const std::string etat = frelon && frelon->drone() ? frelon->drone()->drone_etat() : "(pas de Frelon)";
     const bool charge = frelon && frelon->drone() && frelon->drone()->charge;
     const std::string texte = frelon ? frelon->etat_drone() : "";
     _note("Drone d'attaque sans base déployable : il ne peut plus être rechargé",

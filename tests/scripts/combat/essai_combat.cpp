@@ -316,29 +316,29 @@ TEST(Combat, DroneDAttaqueEtatsEtRefus) {
   EXPECT_FALSE(drone->ordre_frappe(nullptr));
   ASSERT_TRUE(drone->ordre_frappe(cible));
   b.avancer(0.1);
-  EXPECT_EQ(drone->drone()->drone_etat, "frappe");
+  EXPECT_EQ(drone->drone()->drone_etat(), "frappe");
   EXPECT_EQ(drone->etat_drone(), "→ frappe");
-  for (int k = 0; k < 900 && drone->drone()->drone_etat == "frappe"; ++k) b.avancer(1.0 / 30.0);
-  EXPECT_EQ(drone->drone()->drone_etat, "retour");
+  for (int k = 0; k < 900 && drone->drone()->drone_etat() == "frappe"; ++k) b.avancer(1.0 / 30.0);
+  EXPECT_EQ(drone->drone()->drone_etat(), "retour");
   EXPECT_EQ(drone->drone()->frappes, 1);
   EXPECT_FALSE(drone->drone()->charge);
   EXPECT_LT(cible->pv, cible->pv_max);
   EXPECT_EQ(drone->ordre, "aucun");
   EXPECT_FALSE(drone->ordre_frappe(cible));
-  for (int k = 0; k < 1800 && drone->drone()->drone_etat == "retour"; ++k) b.avancer(1.0 / 30.0);
-  ASSERT_EQ(drone->drone()->drone_etat, "recharge");
+  for (int k = 0; k < 1800 && drone->drone()->drone_etat() == "retour"; ++k) b.avancer(1.0 / 30.0);
+  ASSERT_EQ(drone->drone()->drone_etat(), "recharge");
   EXPECT_EQ(drone->etat_drone(), "recharge 18 s");
   b.avancer(5.0);
   EXPECT_EQ(drone->etat_drone(), "recharge 13 s");
   EXPECT_FALSE(drone->ordre_frappe(cible));
   b.avancer(13.1);
-  EXPECT_EQ(drone->drone()->drone_etat, "pret");
+  EXPECT_EQ(drone->drone()->drone_etat(), "pret");
   EXPECT_TRUE(drone->drone()->charge);
   // Frappe encore possible sans base : le drone devient « sans_base » après la frappe.
   ASSERT_TRUE(drone->ordre_frappe(cible));
   base.etat = "detruite";
-  for (int k = 0; k < 1800 && drone->drone()->drone_etat != "sans_base"; ++k) b.avancer(1.0 / 30.0);
-  EXPECT_EQ(drone->drone()->drone_etat, "sans_base");
+  for (int k = 0; k < 1800 && drone->drone()->drone_etat() != "sans_base"; ++k) b.avancer(1.0 / 30.0);
+  EXPECT_EQ(drone->drone()->drone_etat(), "sans_base");
   EXPECT_EQ(drone->drone()->frappes, 2);
   EXPECT_EQ(drone->etat_drone(), "vide, sans base");
   // La cible perdue avant la frappe : le drone reprend son cercle là où il est.
@@ -349,7 +349,7 @@ TEST(Combat, DroneDAttaqueEtatsEtRefus) {
   b.avancer(0.5);
   c2->_detruire();
   b.avancer(0.1);
-  EXPECT_EQ(d2->drone()->drone_etat, "pret");
+  EXPECT_EQ(d2->drone()->drone_etat(), "pret");
   EXPECT_EQ(d2->ordre, "aucun");
   EXPECT_TRUE(d2->drone()->charge);
 }
