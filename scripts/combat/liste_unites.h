@@ -94,7 +94,7 @@ class LiensLus {
  public:
   class iterateur {
    public:
-    using iterator_category = std::random_access_iterator_tag;
+    using iterator_category = std::forward_iterator_tag;
     using value_type = moteur::Lien<const Unite>;
     using difference_type = std::ptrdiff_t;
     using pointer = void;
@@ -112,7 +112,6 @@ class LiensLus {
       ++_i;
       return avant;
     }
-    difference_type operator-(const iterateur& b) const { return _i - b._i; }
     bool operator==(const iterateur& b) const { return _i == b._i; }
 
    private:

@@ -95,17 +95,14 @@ void Principal::brancher(moteur::Lien<Visee> v, PorteAttentes& porte) {
 
 void Principal::brancher(moteur::Lien<PorteSelection> s) { _porte_selection = std::move(s); }
 
-const std::vector<moteur::Lien<Unite>>& Principal::selection() {
+const std::vector<moteur::Lien<Unite>>& Principal::_liens_selection() const {
   static const std::vector<moteur::Lien<Unite>> aucune;
   const PorteSelection* s = _porte_selection.get();
   return s ? s->unites() : aucune;
 }
 
-LiensLus Principal::selection() const {
-  static const std::vector<moteur::Lien<Unite>> aucune;
-  const PorteSelection* s = _porte_selection.get();
-  return LiensLus(s ? s->unites() : aucune);
-}
+const std::vector<moteur::Lien<Unite>>& Principal::selection() { return _liens_selection(); }
+LiensLus Principal::selection() const { return LiensLus(_liens_selection()); }
 
 bool Principal::choisie(const Unite& u) const {
   const PorteSelection* s = _porte_selection.get();

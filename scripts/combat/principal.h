@@ -583,6 +583,8 @@ class Principal : public moteur::Noeud3D {
   std::vector<moteur::Lien<Unite>> _a_part;
   // Le lien de la liste qui tient l'unité de ce numéro (nul hors des listes).
   const moteur::Lien<Unite>* _lien_numero(RefUnite r) const;
+  // La liste des unités choisies, tenue par la porte de la sélection (vide sans elle).
+  const std::vector<moteur::Lien<Unite>>& _liens_selection() const;
   void _executer_ordres(std::uint64_t pas);
   void _refuser(const Ordre& o, const std::string& raison) const;
   Ordre _ordre_selection(Ordre::Genre g) const;
