@@ -59,10 +59,11 @@ class RobotBataille : public moteur::Noeud {
   // Un ordre reçu comme ceux d'un joueur, joué au pas suivant (ou à celui qu'il demande).
   void soumettre(Ordre o) const;
   // Les gestes du joueur : le choix des unités, les ordres donnés à la sélection, « Rejouer ».
-  void selectionner(const std::vector<Unite*>& liste) const;
+  // Les unités lues y sont nommées par leur numéro : la bataille les retrouve elle-même.
+  void selectionner(const std::vector<const Unite*>& liste) const;
   void ordre_aller(glm::vec3 p) const;
-  void ordre_attaquer(Unite* cible) const;
-  bool ordre_depanner(Unite* e) const;
+  void ordre_attaquer(const Unite* cible) const;
+  bool ordre_depanner(const Unite* e) const;
   void rejouer() const;
   // Un fait pour l'interface (le bouton de vitesse à redire) : rien de la bataille ne change.
   void annoncer_commandes() const;

@@ -59,7 +59,7 @@ void quitter_groupe(Unite& u, RoleConsignes& c) {
 
 }  // namespace
 
-Unite* Consignes::ennemi_vu(const Principal& jeu, int camp, const glm::vec3& p, double r, bool convoi) {
+Unite* Consignes::ennemi_vu(Principal& jeu, int camp, const glm::vec3& p, double r, bool convoi) {
   Unite* meilleur = nullptr;
   double d_min = r;
   for (Unite* e : jeu.liste_unites()) {

@@ -55,7 +55,7 @@ class Consignes : public ComposantBataille {
   // L'unité du camp adverse de `camp`, vivante, vue par `camp`, au sol et hors structures, la plus
   // proche de `p` à moins de `r` (au sol) ; à égalité la première de la liste. Avec `convoi`, les
   // seuls camions de convoi.
-  static Unite* ennemi_vu(const Principal& jeu, int camp, const glm::vec3& p, double r, bool convoi = false);
+  static Unite* ennemi_vu(Principal& jeu, int camp, const glm::vec3& p, double r, bool convoi = false);
 
   // Un passage : la consigne d'une unité, les seuils de tous les groupes.
   void _executer(Unite& u);

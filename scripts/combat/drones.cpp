@@ -52,7 +52,7 @@ void Unite::_cycle_drone(double delta) {
   RoleDrone* dr = drone();
   if (!dr) return;
   RoleDrone& d = *dr;
-  std::string& drone_etat = d.drone_etat;
+  std::string& drone_etat = d._drone_etat;
   glm::vec3& orbite_centre = d.orbite_centre;
   const bool base_dispo = jeu && jeu->logistique() && jeu->logistique()->camp(camp).etat == "active";
   auto sans_base = [this, &drone_etat]() {
@@ -135,7 +135,7 @@ bool Unite::_cycle_rodeuse(double delta) {
   if (!ro || !dr) return true;
   RoleRodeuse& r = *ro;
   std::string& rod_etat = r.rod_etat;
-  std::string& drone_etat = dr->drone_etat;
+  std::string& drone_etat = dr->_drone_etat;
   glm::vec3& orbite_centre = dr->orbite_centre;
   double& altitude = dr->altitude;
   const auto& R = Factions::RODEUSE;

@@ -12,6 +12,7 @@ namespace jeu {
 
 RefUnite::RefUnite(const Unite* u) : numero(u ? u->numero : -1) {}
 RefUnite::RefUnite(const moteur::Lien<Unite>& l) : RefUnite(l.get()) {}
+RefUnite::RefUnite(const moteur::Lien<const Unite>& l) : RefUnite(l.get()) {}
 
 namespace {
 

@@ -28,6 +28,7 @@ struct RefUnite {
   RefUnite() = default;
   RefUnite(const Unite* u);                  // NOLINT(google-explicit-constructor)
   RefUnite(const moteur::Lien<Unite>& l);    // NOLINT(google-explicit-constructor)
+  RefUnite(const moteur::Lien<const Unite>& l);  // NOLINT(google-explicit-constructor)
   explicit RefUnite(int n) : numero(n) {}
   explicit operator bool() const { return numero >= 0; }
   bool operator==(const RefUnite&) const = default;

@@ -95,11 +95,14 @@ void Principal::brancher(moteur::Lien<Visee> v, PorteAttentes& porte) {
 
 void Principal::brancher(moteur::Lien<PorteSelection> s) { _porte_selection = std::move(s); }
 
-const std::vector<moteur::Lien<Unite>>& Principal::selection() const {
+const std::vector<moteur::Lien<Unite>>& Principal::_liens_selection() const {
   static const std::vector<moteur::Lien<Unite>> aucune;
   const PorteSelection* s = _porte_selection.get();
   return s ? s->unites() : aucune;
 }
+
+const std::vector<moteur::Lien<Unite>>& Principal::selection() { return _liens_selection(); }
+LiensLus Principal::selection() const { return LiensLus(_liens_selection()); }
 
 bool Principal::choisie(const Unite& u) const {
   const PorteSelection* s = _porte_selection.get();
@@ -367,21 +370,25 @@ void RobotBataille::soumettre(Ordre o) const {
   if (Principal* p = _porte()) p->soumettre(std::move(o));
 }
 
-void RobotBataille::selectionner(const std::vector<Unite*>& liste) const {
-  if (Principal* p = _porte()) p->selectionner(liste);
+void RobotBataille::selectionner(const std::vector<const Unite*>& liste) const {
+  Principal* p = _porte();
+  if (!p) return;
+  std::vector<Unite*> choix;
+  for (const Unite* u : liste) choix.push_back(p->unite(u));
+  p->selectionner(choix);
 }
 
 void RobotBataille::ordre_aller(glm::vec3 pt) const {
   if (Principal* p = _porte()) p->ordre_aller(pt);
 }
 
-void RobotBataille::ordre_attaquer(Unite* cible) const {
-  if (Principal* p = _porte()) p->ordre_attaquer(cible);
+void RobotBataille::ordre_attaquer(const Unite* cible) const {
+  if (Principal* p = _porte()) p->ordre_attaquer(p->unite(cible));
 }
 
-bool RobotBataille::ordre_depanner(Unite* e) const {
+bool RobotBataille::ordre_depanner(const Unite* e) const {
   Principal* p = _porte();
-  return p && p->ordre_depanner(e);
+  return p && p->ordre_depanner(p->unite(e));
 }
 
 void RobotBataille::rejouer() const {

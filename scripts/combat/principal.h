@@ -196,10 +196,13 @@ class Principal : public moteur::Noeud3D {
   // La consigne armée qui attend son trajet (vide : aucune).
   const std::string& mode_consigne() const;
   int joueur() const { return _joueur; }
-  const std::vector<moteur::Lien<Unite>>& unites() const { return _unites; }
+  // Les listes d'unités : lue en lecture seule, la bataille n'en donne les unités qu'en lecture.
+  const std::vector<moteur::Lien<Unite>>& unites() { return _unites; }
+  LiensLus unites() const { return LiensLus(_unites); }
   // Les unités choisies, lues par la porte de la sélection (vide sans elle) : ce n'est pas un état de
   // la bataille, un ordre nomme ses unités.
-  const std::vector<moteur::Lien<Unite>>& selection() const;
+  const std::vector<moteur::Lien<Unite>>& selection();
+  LiensLus selection() const;
   bool choisie(const Unite& u) const;
   double temps() const { return _temps; }
   std::uint64_t tics() const { return _tics; }
@@ -215,10 +218,13 @@ class Principal : public moteur::Noeud3D {
   bool bataille_campagne() const { return _bataille_campagne; }
   const std::array<double, 2>& pv_depart() const { return _pv_depart; }
   bool rapatriement() const { return _rapatriement; }
-  const std::vector<moteur::Lien<Unite>>& evacues() const { return _evacues; }
+  const std::vector<moteur::Lien<Unite>>& evacues() { return _evacues; }
+  LiensLus evacues() const { return LiensLus(_evacues); }
   bool evacuation_finie() const { return _evacuation_finie; }
-  const std::vector<moteur::Lien<Unite>>& rentrees() const { return _rentrees; }
-  const std::vector<moteur::Lien<Unite>>& tombees() const { return _tombees; }
+  const std::vector<moteur::Lien<Unite>>& rentrees() { return _rentrees; }
+  LiensLus rentrees() const { return LiensLus(_rentrees); }
+  const std::vector<moteur::Lien<Unite>>& tombees() { return _tombees; }
+  LiensLus tombees() const { return LiensLus(_tombees); }
   const std::string& resultat_expedition() const { return _resultat_expedition; }
   const moteur::Json& bilan_expedition() const { return _bilan_expedition; }
   double grace_debut() const { return _grace_debut; }
@@ -302,7 +308,8 @@ class Principal : public moteur::Noeud3D {
   // de quoi rejouer la bataille (l'adversaire, qui pense dans son pas, n'y est pas : il repense pareil).
   const std::vector<EntreeJournal>& journal_ordres() const { return _journal_ordres; }
   // L'unité de ce numéro, tant qu'elle existe ; nulle sinon.
-  Unite* unite(RefUnite r) const;
+  Unite* unite(RefUnite r);
+  const Unite* unite(RefUnite r) const;
   // Une unité posée dans la bataille sans passer par sa fabrique (un essai) : numérotée à partir de
   // NUMERO_A_PART, sans toucher au compteur de la fabrique ni aux noms qu'il donne.
   static constexpr int NUMERO_A_PART = 1 << 24;
@@ -333,10 +340,12 @@ class Principal : public moteur::Noeud3D {
   void rejouer();
   // Unités du joueur sur la carte (vivantes, ni logistiques ni abandonnées), dans ou hors du
   // périmètre de sa base ; unités abandonnées encore en vie.
-  std::vector<Unite*> unites_joueur_carte() const;
-  std::vector<Unite*> unites_dans_base() const;
-  std::vector<Unite*> unites_hors_base() const;
-  std::vector<Unite*> abandonnees_en_vie() const;
+  std::vector<const Unite*> unites_joueur_carte() const;
+  std::vector<Unite*> unites_dans_base();
+  std::vector<const Unite*> unites_dans_base() const;
+  std::vector<Unite*> unites_hors_base();
+  std::vector<const Unite*> unites_hors_base() const;
+  std::vector<const Unite*> abandonnees_en_vie() const;
   // Trait d'ordre sur le sol, effacé en temps réel (aussi pendant la pause).
   void trait_monde(const std::vector<glm::vec3>& pts, const moteur::Couleur& couleur, bool ferme);
 
@@ -437,11 +446,12 @@ class Principal : public moteur::Noeud3D {
 
   // --- Sélection ---
   void selectionner(const std::vector<Unite*>& liste);
-  std::vector<Unite*> drones_joueur() const;
+  std::vector<const Unite*> drones_joueur() const;
   Unite* drone_suivant();
 
   // Les unités de la bataille encore là, dans l'ordre de la liste.
-  UnitesDe liste_unites() const;
+  UnitesDe liste_unites();
+  UnitesLues liste_unites() const;
   // Voisines de chaque unité au sol pour l'espacement, refaite à chaque image ; chaque unité y note
   // ses déplacements.
   GrilleEspacement& espacement() { return _espacement; }
@@ -571,6 +581,10 @@ class Principal : public moteur::Noeud3D {
   // Chaque unité faite par la fabrique, à l'indice de son numéro.
   std::vector<moteur::Lien<Unite>> _par_numero;
   std::vector<moteur::Lien<Unite>> _a_part;
+  // Le lien de la liste qui tient l'unité de ce numéro (nul hors des listes).
+  const moteur::Lien<Unite>* _lien_numero(RefUnite r) const;
+  // La liste des unités choisies, tenue par la porte de la sélection (vide sans elle).
+  const std::vector<moteur::Lien<Unite>>& _liens_selection() const;
   void _executer_ordres(std::uint64_t pas);
   void _refuser(const Ordre& o, const std::string& raison) const;
   Ordre _ordre_selection(Ordre::Genre g) const;

@@ -272,6 +272,7 @@ Unite* Principal::_placer_abandonnee(const FicheUnite& rec) {
   return u;
 }
 
-UnitesDe Principal::liste_unites() const { return unites_de(_unites); }
+UnitesDe Principal::liste_unites() { return unites_de(_unites); }
+UnitesLues Principal::liste_unites() const { return unites_de(LiensLus(_unites)); }
 
 }  // namespace jeu

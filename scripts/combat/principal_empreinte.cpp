@@ -79,7 +79,7 @@ void hacher_logistique(Hachage& e, const Logistique& l) {
 std::uint64_t Principal::empreinte() const {
   Hachage e;
   // Les unités, dans l'ordre de la liste de la bataille.
-  const UnitesDe liste = liste_unites();
+  const UnitesLues liste = liste_unites();
   std::int64_t n = 0;
   for (const Unite* u : liste) {
     ++n;
@@ -143,8 +143,8 @@ std::vector<std::uint64_t> Principal::empreintes_composants() const {
       e.texte(u->ordre);
       e.unite(u->cible_ordre.get());
       e.unite(u->cible_tir.get());
-      e.reel(u->tir_retenu);
-      e.reel(u->xp_gagne);
+      e.reel(u->tir_retenu());
+      e.reel(u->xp_gagne());
       e.entier(u->niveau);
       e.booleen(u->deguise);
       hacher_sort(e, *u);

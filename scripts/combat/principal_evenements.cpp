@@ -245,15 +245,15 @@ void Principal::selectionner(const std::vector<Unite*>& liste) {
   evenements.noter(faits::Selection{});
 }
 
-std::vector<Unite*> Principal::drones_joueur() const {
-  std::vector<Unite*> v;
-  for (Unite* u : liste_unites())
+std::vector<const Unite*> Principal::drones_joueur() const {
+  std::vector<const Unite*> v;
+  for (const Unite* u : liste_unites())
     if (u->camp == _joueur && u->vivant && u->aerien && u->commandable()) v.push_back(u);
   return v;
 }
 
 Unite* Principal::drone_suivant() {
-  const std::vector<Unite*> drones = drones_joueur();
+  const std::vector<const Unite*> drones = drones_joueur();
   if (drones.empty()) {
     evenements.annoncer(Annonce::aucun_drone);
     return nullptr;
@@ -263,7 +263,7 @@ Unite* Principal::drone_suivant() {
     auto it = std::find(drones.begin(), drones.end(), sel.front().get());
     if (it != drones.end()) debut = static_cast<std::size_t>(it - drones.begin()) + 1;
   }
-  Unite* d = drones[debut % drones.size()];
+  Unite* d = unite(drones[debut % drones.size()]);
   selectionner({d});
   if (cam()) cam()->centrer_sur(d->position(), false);
   return d;

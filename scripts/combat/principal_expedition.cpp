@@ -26,7 +26,7 @@ namespace {
 // du joueur, venues de la base, sauf une épave déjà annoncée à la base par la logistique.
 std::vector<const Unite*> unites_de_la_base(const Principal& p) {
   std::vector<const Unite*> r;
-  auto prendre = [&](const std::vector<moteur::Lien<Unite>>& liste) {
+  auto prendre = [&](const LiensLus& liste) {
     for (const auto& l : liste) {
       const Unite* u = l.get();
       if (!u || u->camp != p.joueur() || u->id_campagne <= 0 || u->epave_etat == "arrivee") continue;
@@ -84,7 +84,7 @@ SortsCarte Principal::sorts_retrait() const {
     } else {
       e.sort = "perdue";
     }
-    e.xp = u->xp_gagne;
+    e.xp = u->xp_gagne();
     s[std::to_string(u->id_campagne)] = e;
   }
   return s;
@@ -96,7 +96,7 @@ void Principal::_cloturer_expedition(const std::string& resultat, const std::str
   for (const Unite* u : unites_de_la_base(*this)) {
     SortUnite e;
     e.sort = _sort_unite(*u, resultat);
-    e.xp = u->xp_gagne;
+    e.xp = u->xp_gagne();
     // Sa position reste notée, même ramenée par une victoire.
     if (u->vivant && u->abandonnee) _noter_position(e, *u);
     sorts[std::to_string(u->id_campagne)] = e;

@@ -72,12 +72,22 @@ void Principal::_executer_ordres(std::uint64_t pas) {
   }
 }
 
-Unite* Principal::unite(RefUnite r) const {
+const moteur::Lien<Unite>* Principal::_lien_numero(RefUnite r) const {
   if (r.numero < 0) return nullptr;
   const bool a_part = r.numero >= NUMERO_A_PART;
   const std::vector<moteur::Lien<Unite>>& liste = a_part ? _a_part : _par_numero;
   const auto i = static_cast<std::size_t>(a_part ? r.numero - NUMERO_A_PART : r.numero);
-  return i < liste.size() ? liste[i].get() : nullptr;
+  return i < liste.size() ? &liste[i] : nullptr;
+}
+
+Unite* Principal::unite(RefUnite r) {
+  const moteur::Lien<Unite>* l = _lien_numero(r);
+  return l ? l->get() : nullptr;
+}
+
+const Unite* Principal::unite(RefUnite r) const {
+  const moteur::Lien<Unite>* l = _lien_numero(r);
+  return l ? l->get() : nullptr;
 }
 
 void Principal::_refuser(const Ordre& o, const std::string& raison) const {
@@ -89,7 +99,7 @@ Ordre Principal::_ordre_selection(Ordre::Genre g) const {
   Ordre o;
   o.genre = g;
   o.camp = _joueur;
-  for (Unite* u : unites_de(selection())) o.unites.emplace_back(u);
+  for (const Unite* u : unites_de(selection())) o.unites.emplace_back(u);
   return o;
 }
 

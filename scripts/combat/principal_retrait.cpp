@@ -30,34 +30,40 @@ double dist_sol(const glm::vec3& a, const glm::vec3& b) { return std::hypot(doub
 
 // --- Unités du joueur sur la carte ---
 
-std::vector<Unite*> Principal::unites_joueur_carte() const {
-  std::vector<Unite*> r;
-  for (Unite* u : unites_de(_unites))
-    if (u && u->vivant && u->camp == _joueur && !u->est_logistique() && !u->abandonnee) r.push_back(u);
+namespace {
+
+// Une unité du joueur sur la carte : vivante, ni logistique ni abandonnée.
+bool sur_carte(const Principal& p, const Unite& u) {
+  return u.vivant && u.camp == p.joueur() && !u.est_logistique() && !u.abandonnee;
+}
+bool dans_base(const Principal& p, const Unite& u) {
+  return sur_carte(p, u) && p.logistique() && p.logistique()->dans_base(u);
+}
+bool hors_base(const Principal& p, const Unite& u) {
+  return sur_carte(p, u) && (!p.logistique() || !p.logistique()->dans_base(u));
+}
+bool abandonnee_en_vie(const Principal& p, const Unite& u) {
+  return u.vivant && u.camp == p.joueur() && u.abandonnee;
+}
+
+// Les unités de la bataille qui passent le filtre, dans l'ordre de la liste ; en lecture seulement si la
+// bataille est lue en lecture.
+template <class P>
+auto garder(P& p, bool (*filtre)(const Principal&, const Unite&)) {
+  std::vector<typename decltype(p.liste_unites())::value_type> r;
+  for (auto* u : p.liste_unites())
+    if (filtre(p, *u)) r.push_back(u);
   return r;
 }
 
-std::vector<Unite*> Principal::unites_dans_base() const {
-  std::vector<Unite*> r;
-  if (!logistique()) return r;
-  for (Unite* u : unites_joueur_carte())
-    if (logistique()->dans_base(*u)) r.push_back(u);
-  return r;
-}
+}  // namespace
 
-std::vector<Unite*> Principal::unites_hors_base() const {
-  std::vector<Unite*> r;
-  for (Unite* u : unites_joueur_carte())
-    if (!logistique() || !logistique()->dans_base(*u)) r.push_back(u);
-  return r;
-}
-
-std::vector<Unite*> Principal::abandonnees_en_vie() const {
-  std::vector<Unite*> r;
-  for (Unite* u : unites_de(_unites))
-    if (u && u->vivant && u->camp == _joueur && u->abandonnee) r.push_back(u);
-  return r;
-}
+std::vector<const Unite*> Principal::unites_joueur_carte() const { return garder(*this, sur_carte); }
+std::vector<Unite*> Principal::unites_dans_base() { return garder(*this, dans_base); }
+std::vector<const Unite*> Principal::unites_dans_base() const { return garder(*this, dans_base); }
+std::vector<Unite*> Principal::unites_hors_base() { return garder(*this, hors_base); }
+std::vector<const Unite*> Principal::unites_hors_base() const { return garder(*this, hors_base); }
+std::vector<const Unite*> Principal::abandonnees_en_vie() const { return garder(*this, abandonnee_en_vie); }
 
 // --- Abandon ---
 

@@ -179,11 +179,11 @@ ReponseScene Principal::_scene(const Ordre& o) {
       if (o.points.empty()) break;
       Unite* tireur = unite(o.cible);
       for (Unite* u : us) {
-        const double xp0 = tireur ? tireur->xp_gagne : 0.0;
+        const double xp0 = tireur ? tireur->xp_gagne() : 0.0;
         const int niveau0 = tireur ? tireur->niveau : 1;
         u->subir(o.rayon, o.points[0], o.nom, tireur);
         if (tireur && !o.oui) {
-          tireur->xp_gagne = xp0;
+          tireur->_xp_gagne = xp0;
           tireur->niveau = niveau0;
         }
       }
@@ -321,11 +321,11 @@ ReponseScene Principal::_scene(const Ordre& o) {
         if (RoleConsignes* c = u->consignes()) c->cons_libre_jusqu = o.rayon;
       break;
     case S::tir_retenu:
-      for (Unite* u : us) u->tir_retenu = o.rayon;
+      for (Unite* u : us) u->_tir_retenu = o.rayon;
       break;
     case S::experience:
       for (Unite* u : us) {
-        u->xp_gagne = o.rayon;
+        u->_xp_gagne = o.rayon;
         if (!o.nom.empty()) u->niveau = std::atoi(o.nom.c_str());
       }
       break;
@@ -441,7 +441,7 @@ ReponseScene Principal::_scene(const Ordre& o) {
       for (Unite* u : us) {
         u->ordre = "aucun";
         u->cible_ordre = nullptr;
-        if (RoleDrone* d = u->drone()) d->drone_etat = "pret";
+        if (RoleDrone* d = u->drone()) d->_drone_etat = "pret";
       }
       break;
     case S::recolte:
@@ -514,7 +514,7 @@ ReponseScene Principal::_scene(const Ordre& o) {
         if (RoleDrone* d = u->drone()) {
           d->charge = false;
           u->_montrer_charge();
-          d->drone_etat = "recharge";
+          d->_drone_etat = "recharge";
           d->t_recharge = o.rayon;
         }
       break;

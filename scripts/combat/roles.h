@@ -35,7 +35,9 @@ struct RoleDrone {
   // Survolé par le pointeur du joueur : il ralentit (ordre « survol »).
   bool drone_survole = false;
   double orbite_angle = 0.0;
-  std::string drone_etat = "pret";
+  // L'état du cycle de frappe (pret, frappe, retour, recharge, sans_base) : écrit par le cycle de l'unité et
+  // par les mises en scène de la bataille seulement.
+  const std::string& drone_etat() const { return _drone_etat; }
   bool charge = true;
   double t_recharge = 0.0;
   int frappes = 0;
@@ -47,6 +49,12 @@ struct RoleDrone {
   // Centre du cercle d'avant l'attente, rendu quand elle cesse (aucun point : rien à rendre).
   glm::vec3 orbite_avant{std::numeric_limits<float>::infinity()};
   double inclinaison_aile = 0.0;
+
+ private:
+  friend class Unite;
+  friend class Principal;
+  friend struct AccesEssai;
+  std::string _drone_etat = "pret";
 };
 
 // Munition rôdeuse (type `rodeuse`) : transit, rôdage, plongée.

@@ -191,13 +191,13 @@ std::vector<Unite*> Sections::selection_toucher(Unite* u, const std::vector<Unit
   return v;
 }
 
-std::shared_ptr<Section> Sections::est_section_entiere(const std::vector<Unite*>& selection) {
+std::shared_ptr<Section> Sections::est_section_entiere(const std::vector<const Unite*>& selection) {
   if (selection.size() < 2 || !selection.front()) return nullptr;
   std::shared_ptr<Section> s = selection.front()->section;
   if (!s) return nullptr;
   const std::vector<Unite*> v = vivants(*s);
   if (v.size() != selection.size()) return nullptr;
-  for (Unite* u : selection)
+  for (const Unite* u : selection)
     if (std::find(v.begin(), v.end(), u) == v.end()) return nullptr;
   return s;
 }

@@ -104,7 +104,12 @@ class Sections : public ComposantBataille {
   // Ce qu'un toucher sur une unité à soi choisit, selon la sélection du moment.
   static std::vector<Unite*> selection_toucher(Unite* u, const std::vector<Unite*>& selection);
   // La section dont les membres vivants sont exactement la sélection (au moins deux), sinon rien.
-  static std::shared_ptr<Section> est_section_entiere(const std::vector<Unite*>& selection);
+  static std::shared_ptr<Section> est_section_entiere(const std::vector<const Unite*>& selection);
+  // La même question sur une liste d'unités à changer (elle n'en lit rien d'autre).
+  template <class U>
+  static std::shared_ptr<Section> est_section_entiere(const std::vector<U*>& selection) {
+    return est_section_entiere(std::vector<const Unite*>(selection.begin(), selection.end()));
+  }
   bool coordination_reduite(const Section& s) const;
   double mult_precision(const Unite& u) const;
   EtatSection etat(const Section& s) const;

@@ -62,7 +62,7 @@ bool ennemi_vu(const Unite& e, int camp) {
 void Sections::_finir(Section& s) {
   s.mission.clear();
   s.etat.clear();
-  for (Unite* u : vivants(s)) u->tir_retenu = 0.0;
+  for (Unite* u : vivants(s)) u->_tir_retenu = 0.0;
 }
 
 void Sections::annuler(const std::vector<Unite*>& unites) {
@@ -207,7 +207,7 @@ void Sections::_embusquer(Section& s) {
   const auto pts = _couverts(s, s.but, 50.0, _menace(s, s.but), static_cast<int>(v.size()), 14.0, 0.5);
   _repartir(v, pts, "tenir", 0.0);
   const double portee = a_pied(s) ? PORTEE_EMBUSCADE_PIED : PORTEE_EMBUSCADE_VEH;
-  for (Unite* u : v) u->tir_retenu = portee;
+  for (Unite* u : v) u->_tir_retenu = portee;
   s.etat = "embuscade";
 }
 
@@ -364,7 +364,7 @@ void Sections::_suivre(Section& s) {
   } else if (s.mission == "embusquer") {
     // Le premier ennemi vu à portée déclenche ; 20 s plus tard, repli.
     if (s.declenche < 0.0) {
-      const double portee = v.front()->tir_retenu;
+      const double portee = v.front()->tir_retenu();
       if (!jeu) return;
       for (const Unite* e : jeu->liste_unites()) {
         if (!ennemi_vu(*e, s.camp)) continue;
@@ -373,7 +373,7 @@ void Sections::_suivre(Section& s) {
         });
         if (!proche) continue;
         s.declenche = temps;
-        for (Unite* u : v) u->tir_retenu = 0.0;
+        for (Unite* u : v) u->_tir_retenu = 0.0;
         if (s.camp == jeu->joueur())
           _annoncer(Annonce::embuscade_declenchee, s.nom);
         break;

@@ -282,7 +282,7 @@ bool Unite::peut_viser(const Unite* u) const {
 
 bool Unite::ordre_frappe(Unite* c) {
   RoleDrone* d = drone();
-  if (!d || !vivant || !c || !c->vivant || !est_ennemi(c) || d->drone_etat != "pret" || !d->charge) return false;
+  if (!d || !vivant || !c || !c->vivant || !est_ennemi(c) || d->drone_etat() != "pret" || !d->charge) return false;
   ordre = "attaquer";
   cible_ordre = c;
   d->drone_attente = false;
@@ -299,12 +299,12 @@ std::string Unite::etat_drone() const {
   // Sans rôle de drone, l'état de départ d'un drone.
   static const RoleDrone depart;
   const RoleDrone& d = drone() ? *drone() : depart;
-  if (d.drone_etat == "pret") return "chargé";
-  if (d.drone_etat == "frappe") return "→ frappe";
-  if (d.drone_etat == "retour") return "retour à la base";
-  if (d.drone_etat == "recharge") return "recharge " + std::to_string(static_cast<int>(std::ceil(d.t_recharge))) + " s";
-  if (d.drone_etat == "sans_base") return "vide, sans base";
-  return d.drone_etat;
+  if (d.drone_etat() == "pret") return "chargé";
+  if (d.drone_etat() == "frappe") return "→ frappe";
+  if (d.drone_etat() == "retour") return "retour à la base";
+  if (d.drone_etat() == "recharge") return "recharge " + std::to_string(static_cast<int>(std::ceil(d.t_recharge))) + " s";
+  if (d.drone_etat() == "sans_base") return "vide, sans base";
+  return d.drone_etat();
 }
 
 }  // namespace jeu

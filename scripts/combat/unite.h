@@ -229,7 +229,8 @@ class Unite : public moteur::Noeud3D, public SurLeSol {
   bool aerien = false;
   int genre_nav = GENRE_COMMUN;
   int niveau = 1;
-  double xp_gagne = 0.0;
+  // L'expérience gagnée : écrite par la bataille seule (les coups qui comptent, ses mises en scène).
+  double xp_gagne() const { return _xp_gagne; }
   int id_campagne = 0;
 
   // --- Déplacement et ordres ---
@@ -258,7 +259,8 @@ class Unite : public moteur::Noeud3D, public SurLeSol {
   double a_tire_depuis = 99.0;
   bool tir_explicite = false;
   moteur::Lien<moteur::Noeud> cible_civil;
-  double tir_retenu = 0.0;
+  // La portée où le tir est retenu (0 : libre) : écrite par les missions des sections et les mises en scène.
+  double tir_retenu() const { return _tir_retenu; }
   double sous_feu_jusqu = -1.0;
   std::pair<double, std::string> dernier_couvert{1.0, ""};  // facteur, nom du couvert
   std::string couvert_vu;
@@ -375,6 +377,12 @@ class Unite : public moteur::Noeud3D, public SurLeSol {
   void traiter(double delta) override;
 
  private:
+  // Qui les écrit : la bataille (ses mises en scène), les sections (leurs missions) et les essais.
+  friend class Principal;
+  friend class Sections;
+  friend struct AccesEssai;
+  double _xp_gagne = 0.0;
+  double _tir_retenu = 0.0;
   RolesUnite _roles;
   void _interpoler();
   // Bouche du canon sur la caisse au repos (axes de l'unité, tourelle droite), relevée sur le modèle au

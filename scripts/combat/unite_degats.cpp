@@ -131,8 +131,8 @@ void Unite::subir(double degats, glm::vec3 origine, const std::string& arme, Uni
   // Expérience du tireur ennemi.
   if (auteur && auteur->camp != camp) {
     const double m = mult_xp(jeu.get(), auteur->camp);
-    auteur->xp_gagne += reel * 0.1 * m;
-    if (pv <= 0.0) auteur->xp_gagne += 30.0 * m;
+    auteur->_xp_gagne += reel * 0.1 * m;
+    if (pv <= 0.0) auteur->_xp_gagne += 30.0 * m;
   }
   // Le coup se voit.
   const bool lourd = arme == "canon" || arme == "obus";

@@ -96,13 +96,13 @@ void Unite::_arme(double delta) {
   const Civils* civ = jeu ? jeu->civils().get() : nullptr;
   auto civil_proche = [civ](const glm::vec3& q, double r) { return civ && civ->proche(q, r); };
   // Embuscade : rien au-delà de la distance retenue.
-  if (tir_retenu > 0.0)
-    if (Unite* c = cible_tir.get(); c && distance_sol(p, c->position()) > tir_retenu) cible_tir = nullptr;
+  if (_tir_retenu > 0.0)
+    if (Unite* c = cible_tir.get(); c && distance_sol(p, c->position()) > _tir_retenu) cible_tir = nullptr;
   // Les robots armés ne tirent seuls que dans la zone du poste qu'ils tiennent.
   auto robot_permet = [this](const Unite& c) { return jeu && jeu->robots() && jeu->robots()->dogue_peut_seul(*this, c); };
   // La cible de l'ordre d'abord.
   bool prise = false;
-  if (ordre == "attaquer" && tir_retenu <= 0.0) {
+  if (ordre == "attaquer" && _tir_retenu <= 0.0) {
     Unite* c = cible_ordre.get();
     if (peut_viser(c) && c->visible_pour[camp] && distance_sol(p, c->position()) <= portee &&
         (explicite || c->aerien || !civil_proche(c->position(), Civils::DISTANCE_NON_TIR)) && ligne_de_tir(*c)) {
@@ -131,7 +131,7 @@ void Unite::_arme(double delta) {
       Unite* u = l.get();
       if (!u || !peut_viser(u) || !u->visible_pour[camp] || u->donnees->structure) continue;
       double d = distance_sol(p, u->position());
-      if (tir_retenu > 0.0 && d > tir_retenu) continue;
+      if (_tir_retenu > 0.0 && d > _tir_retenu) continue;
       if (donnees->robot_arme && !robot_permet(*u)) {
         if (d <= portee && jeu->robots()) ++jeu->robots()->refus_dogue;
         continue;

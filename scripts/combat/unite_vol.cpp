@@ -21,7 +21,7 @@ double Unite::vitesse_vol() const {
   const RoleDrone* d = drone();
   if (!d) return v;
   const RoleRodeuse* r = rodeuse();
-  if (d->drone_etat == "frappe" || (r && r->rod_etat == "plongee")) return v;
+  if (d->drone_etat() == "frappe" || (r && r->rod_etat == "plongee")) return v;
   if (d->drone_attente) return 0.3 * v;
   if (d->drone_survole) return 0.45 * v;
   return v;
@@ -65,7 +65,7 @@ void Unite::_voler(double delta) {
   // Vitesse et rayon du cercle.
   const double v = vitesse_vol();
   double rayon = d.orbite_rayon;
-  if (d.drone_etat == "frappe")
+  if (d.drone_etat() == "frappe")
     rayon = 0.0;
   else if (d.drone_attente)
     rayon = 28.0;

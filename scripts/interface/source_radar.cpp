@@ -135,8 +135,9 @@ std::vector<PointRadar> Interface::radar_points() {
       p.forme = "anneau";
       v.push_back(std::move(p));
     }
-  // Les autres unités, dans l'ordre de la liste de la bataille.
-  for (const auto& l : j.unites()) {
+  // Les autres unités, dans l'ordre de la liste de la bataille (à choisir d'un clic : tenues par la bataille
+  // elle-même, qui les donne à changer).
+  for (const auto& l : jeu->unites()) {
     Unite* u = l.get();
     if (!u || !u->vivant || montrees.count(u) || u->donnees->structure) continue;
     // Les camions de convoi (logistiques qui roulent) ne paraissent dans aucun camp.

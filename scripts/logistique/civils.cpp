@@ -497,7 +497,7 @@ CibleCivile Civils::civil_sous(glm::vec2 ecran, const moteur::Camera3D& camera, 
   };
   for (Civil* c : exposes())
     if (c->visible() && essayer(c->position())) r = {c, nullptr};
-  if (const Principal* p = jeu.get())
+  if (Principal* p = jeu.get())
     for (Unite* u : p->liste_unites())
       if (u->camp != p->joueur() && u->vivant && u->deguise && u->visible() && essayer(u->position())) r = {nullptr, u};
   return r;

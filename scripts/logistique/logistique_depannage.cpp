@@ -258,7 +258,7 @@ void Logistique::_epave_arrivee(Unite* e) {
   if (!e) return;
   e->epave_etat = "arrivee";
   camp(e->camp).epaves_rapatriees += 1;
-  if (_relie(e->camp) && e->id_campagne > 0) jeu->registre()->epave_arrivee(e->id_campagne, e->xp_gagne);
+  if (_relie(e->camp) && e->id_campagne > 0) jeu->registre()->epave_arrivee(e->id_campagne, e->xp_gagne());
   _annoncer_camp(e->camp, Annonce::epave_a_l_atelier, e->nom);
   moteur::journal(moteur::formater("épave %s arrivée à la base arrière", e->nom));
 }

@@ -118,8 +118,8 @@ void RobotEssai::combat_revenu(const Principal& j) {
   if (!compo_compagnie && !compo_lot4 && j.interface()) j.interface()->logistique_detaillee(true);
   // Les unités hors de la composition d'essai, ôtées par une mise en scène.
   auto retirer_si = [this, &j](auto&& garder) {
-    std::vector<Unite*> retirees;
-    for (Unite* u : j.liste_unites())
+    std::vector<const Unite*> retirees;
+    for (const Unite* u : j.liste_unites())
       if (!garder(*u)) retirees.push_back(u);
     if (!retirees.empty()) _scene(Scene::retirer, retirees);
   };
@@ -212,11 +212,11 @@ moteur::Tache<bool> RobotEssai::attendre(moteur::Condition cond, double max_jeu,
   co_return cond();
 }
 
-std::vector<Unite*> RobotEssai::unites(int camp, const std::string& type) const {
-  std::vector<Unite*> v;
+std::vector<const Unite*> RobotEssai::unites(int camp, const std::string& type) const {
+  std::vector<const Unite*> v;
   if (!jeu) return v;
   for (const auto& l : jeu->unites())
-    if (Unite* u = l.get(); u && u->camp == camp && (type.empty() || u->type == type)) v.push_back(u);
+    if (const Unite* u = l.get(); u && u->camp == camp && (type.empty() || u->type == type)) v.push_back(u);
   return v;
 }
 

@@ -110,7 +110,7 @@ class RobotEssai : public RobotBataille, public SuiviCampagne {
   moteur::Tache<> _image();
   moteur::Tache<bool> attendre(moteur::Condition cond, double max_jeu, double pas = 0.25);
 
-  std::vector<Unite*> unites(int camp, const std::string& type = "") const;
+  std::vector<const Unite*> unites(int camp, const std::string& type = "") const;
   glm::vec2 _centre_bouton(const moteur::Controle& b) const;
 
   // --- Vérifications, images, mesures, rapport ---
@@ -176,33 +176,33 @@ class RobotEssai : public RobotBataille, public SuiviCampagne {
   // La mise en scène par la porte des ordres (jouée sur-le-champ, notée au journal de la bataille) :
   // l'ordre tel quel, ou ce changement pour ces unités avec sa valeur.
   ReponseScene _scene(Ordre o);
-  ReponseScene _scene(Scene s, const std::vector<Unite*>& us, double valeur = 0.0, bool oui = true);
+  ReponseScene _scene(Scene s, const std::vector<const Unite*>& us, double valeur = 0.0, bool oui = true);
   // La route de l'unité vers ce point ; la mission de tir de la pièce sur ce point (son refus, "" sans).
-  void _router(Unite& u, glm::vec3 p);
-  std::string _mission_tir(Unite& piece, glm::vec3 p);
+  void _router(const Unite& u, glm::vec3 p);
+  std::string _mission_tir(const Unite& piece, glm::vec3 p);
   // Qui peut tirer, camp par camp ; un convoi qui part (nul s'il est refusé) ; un coup de canon mortel
   // venu de ce point.
   void _tir(bool joueur, bool ennemi);
   std::shared_ptr<Convoi> _convoi(int camp, bool front);
-  void _coup(Unite& u, glm::vec3 origine);
-  void _teleporter(Unite& u, glm::vec3 p);
+  void _coup(const Unite& u, glm::vec3 origine);
+  void _teleporter(const Unite& u, glm::vec3 p);
   // Un civil par la mise en scène : figé ou non, son état ("" : inchangé), posé là (rien : où il est),
   // montré ou non.
   void _civil(const Civil& c, bool fige, const std::string& etat = "", std::optional<glm::vec3> p = std::nullopt,
               bool montre = false);
   // Une munition rôdeuse lancée par la porte (l'action de la barre), au pas suivant : la munition faite,
   // nulle quand le lancement est refusé.
-  moteur::Tache<moteur::Lien<Unite>> _lancer_rodeuse(moteur::Lien<Unite> lanceur, glm::vec3 zone);
+  moteur::Tache<moteur::Lien<const Unite>> _lancer_rodeuse(moteur::Lien<const Unite> lanceur, glm::vec3 zone);
   // Une unité faite par la mise en scène au pas suivant (comme au rejeu : faite entre deux pas, elle
   // ferait déjà ce pas-là), cherchée après l'attente ; nulle si la fabrique l'a refusée.
-  moteur::Tache<moteur::Lien<Unite>> _faire_au_pas(std::string type, int camp, glm::vec3 p, double cap);
-  void _poser(Unite& u, glm::vec3 p, double cap = 0.0);
-  void _tous_dans_base(glm::vec3 bp, const std::vector<Unite*>& sauf);
+  moteur::Tache<moteur::Lien<const Unite>> _faire_au_pas(std::string type, int camp, glm::vec3 p, double cap);
+  void _poser(const Unite& u, glm::vec3 p, double cap = 0.0);
+  void _tous_dans_base(glm::vec3 bp, const std::vector<const Unite*>& sauf);
   glm::vec3 _sol_vers(glm::vec3 p) const;
-  Unite* _unite_id(int id_campagne) const;
-  Unite* _ennemi(const std::string& type) const;
+  const Unite* _unite_id(int id_campagne) const;
+  const Unite* _ennemi(const std::string& type) const;
   // Dégât moyen d'un coup de canon de 100 sur l'unité (n coups, santé remise au plein après chacun).
-  double _degats_moyens(Unite& u, glm::vec3 origine, Unite* tireur, int n = 40);
+  double _degats_moyens(const Unite& u, glm::vec3 origine, const Unite* tireur, int n = 40);
   static double _dist2(glm::vec3 a, glm::vec3 b);
   static double _longueur(glm::vec3 a, const std::vector<glm::vec3>& ch);
   glm::vec3 _point_en_vue(const Unite& u, double dist, glm::vec3 pref) const;
@@ -216,26 +216,26 @@ class RobotEssai : public RobotBataille, public SuiviCampagne {
   // capteurs éteints, les unités du joueur rangées loin de l'essai.
   moteur::Tache<bool> _ouvrir_partie_rapide(std::string prefixe, double attente);
   void _couper_adversaire(bool tir_joueur);
-  std::vector<moteur::Lien<Unite>> _couper_capteurs_ennemis();
-  void _ranger_joueur(const std::vector<Unite*>& sauf, glm::vec3 autour, bool route_aeriens, bool aleatoire);
+  std::vector<moteur::Lien<const Unite>> _couper_capteurs_ennemis();
+  void _ranger_joueur(const std::vector<const Unite*>& sauf, glm::vec3 autour, bool route_aeriens, bool aleatoire);
   // Chaque ennemi vivant aveuglé ; ceux qui roulent ou marchent (hors `sauf`) près de `autour`, à ±30 m.
-  void _ranger_ennemi(const std::vector<Unite*>& sauf, glm::vec3 autour);
-  moteur::Tache<bool> _vu_par_kostrava(moteur::Lien<Unite> u, double limite);
+  void _ranger_ennemi(const std::vector<const Unite*>& sauf, glm::vec3 autour);
+  moteur::Tache<bool> _vu_par_kostrava(moteur::Lien<const Unite> u, double limite);
   // Le hasard du robot : ses propres choix (dispersion de ses unités, points cherchés au hasard) se
   // tirent de sa suite, semée de la graine de chaque bataille qu'il rejoint, jamais de celle de la
   // simulation (un tirage hors d'un pas changerait la bataille hors de la porte, et son rejeu).
   moteur::Aleatoire& hasard() { return _hasard; }
   // Un coup de canon de `degats` sur l'unité, venu de ce point et de ce tireur (nul : aucun), par la mise
   // en scène ; `compte` faux : il ne compte pas pour le tireur.
-  void _frapper(Unite& u, double degats, glm::vec3 origine, Unite* tireur, bool compte = true);
+  void _frapper(const Unite& u, double degats, glm::vec3 origine, const Unite* tireur, bool compte = true);
   static constexpr std::uint64_t SEL_HASARD = 0x524F424F54ULL;
   moteur::Aleatoire _hasard;
   moteur::Lien<const Principal> _hasard_de;
 
   // --- Scénarios du retranchement, du génie et des sections ---
-  moteur::Tache<double> _attendre_palier(moteur::Lien<Unite> u, int palier, double limite);
+  moteur::Tache<double> _attendre_palier(moteur::Lien<const Unite> u, int palier, double limite);
   moteur::Tache<> _retranchement();
-  moteur::Tache<> _ouvrage(moteur::Lien<Unite> u, std::string cle, glm::vec3 lieu);
+  moteur::Tache<> _ouvrage(moteur::Lien<const Unite> u, std::string cle, glm::vec3 lieu);
   moteur::Tache<double> _attendre_ouvrage(std::function<bool()> cond, double limite);
   // La ligne (z) où jeter le pont : la première de centre + 160 + 20 k (k de 0 à 14) à 90 m au moins
   // de chaque gué, sinon centre + 200.
@@ -256,7 +256,7 @@ class RobotEssai : public RobotBataille, public SuiviCampagne {
                                             std::string nom_capture = "");
   moteur::Tache<> _cliquer_mission(std::string cle);
   moteur::Tache<> _sections_essai();
-  moteur::Tache<> _sections_suite(std::shared_ptr<Section> sec, std::vector<moteur::Lien<Unite>> fus);
+  moteur::Tache<> _sections_suite(std::shared_ptr<Section> sec, std::vector<moteur::Lien<const Unite>> fus);
   // Les courses filmées rendent vrai quand elles ont joué ce qu'elles montrent (un bond, un coup, une
   // mine) ; `_fin_course` arrête le programme, en échec sinon.
   moteur::Tache<bool> _video_sections();
@@ -269,7 +269,7 @@ class RobotEssai : public RobotBataille, public SuiviCampagne {
   // Scénario de l'artillerie ; dégât moyen de `n` obus « varak » du camp 1 tombés sur l'unité (santé
   // remise au plein après chacun).
   moteur::Tache<> _artillerie_essai();
-  double _degats_obus(Unite& u, int n);
+  double _degats_obus(const Unite& u, int n);
   // Scénario de la contre-batterie et ses outils : localisations d'un camp effacées (avec leurs marques),
   // la localisation d'une pièce, les impacts récents d'un camp près d'un point, une salve sur une zone
   // désignée (« » quand elle est acceptée), l'attente qu'une pièce ait fini (25 s au plus).
@@ -287,8 +287,8 @@ class RobotEssai : public RobotBataille, public SuiviCampagne {
   void _vider_localisations(int camp);
   const Localisation* _loc(int camp, const Unite* piece) const;
   int _impacts_pres(int camp, double t0, glm::vec3 p, double r) const;
-  std::string _salve(Unite& u, glm::vec3 cible);
-  moteur::Tache<bool> _piece_finie(moteur::Lien<Unite> u);
+  std::string _salve(const Unite& u, glm::vec3 cible);
+  moteur::Tache<bool> _piece_finie(moteur::Lien<const Unite> u);
   // Scénario de l'adversaire : sa préparation du terrain, son artillerie, son déminage, son dépanneur.
   moteur::Tache<> _kostrava_essai();
 
@@ -340,21 +340,21 @@ class RobotEssai : public RobotBataille, public SuiviCampagne {
 
   // --- Première partie rapide : ouverture, ravitaillement et récolte, puis seconde partie ---
   moteur::Tache<> _anciens();
-  moteur::Tache<> _tranche2(std::vector<moteur::Lien<Unite>> bastions, std::vector<moteur::Lien<Unite>> furets,
-                            moteur::Lien<Unite> echo);
+  moteur::Tache<> _tranche2(std::vector<moteur::Lien<const Unite>> bastions, std::vector<moteur::Lien<const Unite>> furets,
+                            moteur::Lien<const Unite> echo);
   moteur::Tache<> _seconde_partie();
   // --- Règles de la bataille : épaves, dépannage, convois d'épaves, périmètre de la base ---
   moteur::Tache<> _regles3b();
   // Suite du même scénario : retrait « Quitter », unités abandonnées, grâce d'absence, victoire.
-  moteur::Tache<> _regles3b_suite(moteur::Lien<Unite> furet);
+  moteur::Tache<> _regles3b_suite(moteur::Lien<const Unite> furet);
   // --- Gisements du champ de bataille (pendant une expédition) ---
   moteur::Tache<> _gisements_carte();
   // L'adversaire, ses consignes, le tir et les règles de victoire coupés.
   void _couper_bataille();
   // Un ordre du joueur pour ces unités, par la porte des ordres (il part au pas suivant).
-  void _ordonner(Ordre::Genre genre, const std::vector<Unite*>& us, std::vector<glm::vec3> points, double rayon = 0.0);
+  void _ordonner(Ordre::Genre genre, const std::vector<const Unite*>& us, std::vector<glm::vec3> points, double rayon = 0.0);
   // Le mouvement seul (sans préambule du joueur) de ces unités d'un même camp, par la porte des ordres.
-  void _pousser(Ordre::Genre genre, const std::vector<Unite*>& us, std::vector<glm::vec3> points, Unite* cible = nullptr);
+  void _pousser(Ordre::Genre genre, const std::vector<const Unite*>& us, std::vector<glm::vec3> points, const Unite* cible = nullptr);
   // --- Civils et forces spéciales ---
   moteur::Tache<> _civils_speciales();
   moteur::Tache<> _civils_carte();
@@ -366,7 +366,7 @@ class RobotEssai : public RobotBataille, public SuiviCampagne {
   moteur::Tache<> _tranche3();
   // La première expédition (`sur_carte` : les unités du joueur posées au départ) : destruction,
   // gisements, matières, renfort, rations, visite de la base, drone, tourelle, expérience.
-  moteur::Tache<> _premiere_expedition(std::vector<moteur::Lien<Unite>> sur_carte);
+  moteur::Tache<> _premiere_expedition(std::vector<moteur::Lien<const Unite>> sur_carte);
   // Le dépanneur, les épaves rentrées, le retrait et les abandonnées, le retour et l'atelier ;
   // `id_detruit` : la fiche du Furet détruit sans épave.
   moteur::Tache<> _recuperation_retour(int id_detruit);
@@ -502,11 +502,11 @@ class RobotEssai : public RobotBataille, public SuiviCampagne {
   // Un cap le long duquel le sol ne monte ni ne descend au point.
   double _cap_a_plat(glm::vec3 p) const;
   // Facteur de vitesse au sol de l'unité posée au point (au cap donné, sinon à plat).
-  double _facteur_vitesse(Unite& u, glm::vec3 p, std::optional<double> cap = std::nullopt);
+  double _facteur_vitesse(const Unite& u, glm::vec3 p, std::optional<double> cap = std::nullopt);
   // Un ordre pour cette seule unité, par la porte des ordres de la bataille.
-  void _envoyer(Unite& u, Ordre::Genre genre, std::vector<glm::vec3> points);
+  void _envoyer(const Unite& u, Ordre::Genre genre, std::vector<glm::vec3> points);
   // Le drone posé au point libre le plus proche, immobile.
-  void _garer_drone(Unite& g, glm::vec3 p);
+  void _garer_drone(const Unite& g, glm::vec3 p);
 
  protected:
   void pret() override;

@@ -29,19 +29,19 @@ namespace {
 using moteur::PI;
 }  // namespace
 
-std::string RobotEssai::_mission_tir(Unite& piece, glm::vec3 p) {
+std::string RobotEssai::_mission_tir(const Unite& piece, glm::vec3 p) {
   Ordre o = Ordre::de_scene(Scene::mission_tir, {&piece});
   o.points = {p};
   return _scene(std::move(o)).refus;
 }
 
-void RobotEssai::_router(Unite& u, glm::vec3 p) {
+void RobotEssai::_router(const Unite& u, glm::vec3 p) {
   Ordre o = Ordre::de_scene(Scene::route, {&u});
   o.points = {p};
   _scene(std::move(o));
 }
 
-double RobotEssai::_degats_obus(Unite& u, int n) {
+double RobotEssai::_degats_obus(const Unite& u, int n) {
   if (!jeu || !jeu->artillerie()) return 0.0;
   double somme = 0.0;
   for (int k = 0; k < n; ++k) {
@@ -63,7 +63,7 @@ moteur::Tache<> RobotEssai::_artillerie_essai() {
   moteur::Arbre& a = *arbre();
   _couper_adversaire(false);
   _propre();
-  const std::vector<Unite*> hul = unites(Unite::ARVEL, "hulotte");
+  const std::vector<const Unite*> hul = unites(Unite::ARVEL, "hulotte");
   moteur::Lien<const Artillerie> arti = jeu->artillerie();
   moteur::Lien<BarreActions> cap(barre_actions_de(jeu.get()));
   if (hul.empty() || !arti) {
@@ -71,14 +71,14 @@ moteur::Tache<> RobotEssai::_artillerie_essai() {
     co_return;
   }
   moteur::Lien<Terrain> T = jeu->terrain();
-  moteur::Lien<Unite> obusier = hul.front();
-  const std::vector<Unite*> bas = unites(Unite::ARVEL, "bastion");
-  const std::vector<Unite*> grv = unites(Unite::ARVEL, "grive");
-  const std::vector<Unite*> fus = unites(Unite::ARVEL, "fusiliers");
-  moteur::Lien<Unite> bastion = bas.empty() ? nullptr : bas.front();
-  moteur::Lien<Unite> grive = grv.empty() ? nullptr : grv.front();
-  moteur::Lien<Unite> fusiliers = fus.empty() ? nullptr : fus.front();
-  moteur::Lien<Unite> tarkan = _ennemi("tarkan");
+  moteur::Lien<const Unite> obusier = hul.front();
+  const std::vector<const Unite*> bas = unites(Unite::ARVEL, "bastion");
+  const std::vector<const Unite*> grv = unites(Unite::ARVEL, "grive");
+  const std::vector<const Unite*> fus = unites(Unite::ARVEL, "fusiliers");
+  moteur::Lien<const Unite> bastion = bas.empty() ? nullptr : bas.front();
+  moteur::Lien<const Unite> grive = grv.empty() ? nullptr : grv.front();
+  moteur::Lien<const Unite> fusiliers = fus.empty() ? nullptr : fus.front();
+  moteur::Lien<const Unite> tarkan = _ennemi("tarkan");
 
   // L'ennemi aveugle et rangé dans son coin, sauf le Tarkan ; le joueur rangé dans le sien, sauf l'obusier.
   _ranger_ennemi({tarkan.get()}, {690.0f, 0.0f, 600.0f});
@@ -276,7 +276,7 @@ moteur::Tache<> RobotEssai::_artillerie_essai() {
 
   // 7 : l'Averse et le Pilon sur la même zone.
   {
-    auto nouvelle = [this](const char* type, glm::vec3 p) -> moteur::Lien<Unite> {
+    auto nouvelle = [this](const char* type, glm::vec3 p) -> moteur::Lien<const Unite> {
       Ordre o = Ordre::de_scene(Scene::nouvelle);
       o.nom = type;
       o.camp = Unite::ARVEL;
@@ -285,8 +285,8 @@ moteur::Tache<> RobotEssai::_artillerie_essai() {
       const RefUnite r = _scene(std::move(o)).nouvelle;
       return jeu ? jeu->unite(r) : nullptr;
     };
-    moteur::Lien<Unite> averse = nouvelle("averse", T->libre_proche({-330.0f, 0.0f, -120.0f}, Terrain::ROUES));
-    moteur::Lien<Unite> pilon = nouvelle("pilon", T->libre_proche({-300.0f, 0.0f, -300.0f}, Terrain::ROUES));
+    moteur::Lien<const Unite> averse = nouvelle("averse", T->libre_proche({-330.0f, 0.0f, -120.0f}, Terrain::ROUES));
+    moteur::Lien<const Unite> pilon = nouvelle("pilon", T->libre_proche({-300.0f, 0.0f, -300.0f}, Terrain::ROUES));
     co_await _jeu(0.5);
     if (_perdu(!jeu || !T || !arti, !tarkan)) co_return;
     std::string r_pres_av, r_av = "absente", r_pi = "absent";
@@ -299,7 +299,7 @@ moteur::Tache<> RobotEssai::_artillerie_essai() {
     if (averse) co_await vue(averse->position() + glm::vec3(20.0f, 0.0f, 0.0f), 120.0, -PI / 2.0 + 0.7);
     a.regler_echelle_temps(2.0);
     auto finies = [&averse, &pilon]() {
-      const auto en_mission = [](const moteur::Lien<Unite>& u) {
+      const auto en_mission = [](const moteur::Lien<const Unite>& u) {
         return u && u->artillerie() && u->artillerie()->tir_arti;
       };
       return !en_mission(averse) && !en_mission(pilon);

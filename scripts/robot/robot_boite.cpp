@@ -33,7 +33,7 @@ const Terrain* terrain_de(const Principal* p, const char* recherche) {
 }
 }  // namespace
 
-double RobotEssai::_degats_moyens(Unite& u, glm::vec3 origine, Unite* tireur, int n) {
+double RobotEssai::_degats_moyens(const Unite& u, glm::vec3 origine, const Unite* tireur, int n) {
   if (n <= 0) return 0.0;
   // Par la mise en scène, chaque coup puis la santé remise au plein ; les coups de la mesure ne comptent
   // pas pour le tireur (son expérience et son niveau restent).
@@ -52,16 +52,16 @@ ReponseScene RobotEssai::_scene(Ordre o) {
   return mettre_en_scene(std::move(o));
 }
 
-ReponseScene RobotEssai::_scene(Scene s, const std::vector<Unite*>& us, double valeur, bool oui) {
+ReponseScene RobotEssai::_scene(Scene s, const std::vector<const Unite*>& us, double valeur, bool oui) {
   Ordre o = Ordre::de_scene(s);
-  for (Unite* u : us)
+  for (const Unite* u : us)
     if (u) o.unites.emplace_back(u);
   o.rayon = valeur;
   o.oui = oui;
   return _scene(std::move(o));
 }
 
-void RobotEssai::_frapper(Unite& u, double degats, glm::vec3 origine, Unite* tireur, bool compte) {
+void RobotEssai::_frapper(const Unite& u, double degats, glm::vec3 origine, const Unite* tireur, bool compte) {
   Ordre coup = Ordre::de_scene(Scene::coup, {&u});
   coup.rayon = degats;
   coup.points = {origine};
@@ -71,7 +71,7 @@ void RobotEssai::_frapper(Unite& u, double degats, glm::vec3 origine, Unite* tir
   _scene(std::move(coup));
 }
 
-void RobotEssai::_teleporter(Unite& u, glm::vec3 p) {
+void RobotEssai::_teleporter(const Unite& u, glm::vec3 p) {
   Ordre o = Ordre::de_scene(Scene::placer, {&u});
   o.points = {p};
   _scene(std::move(o));
@@ -91,7 +91,7 @@ void RobotEssai::_civil(const Civil& c, bool fige, const std::string& etat, std:
   _scene(std::move(o));
 }
 
-moteur::Tache<moteur::Lien<Unite>> RobotEssai::_lancer_rodeuse(moteur::Lien<Unite> lanceur, glm::vec3 zone) {
+moteur::Tache<moteur::Lien<const Unite>> RobotEssai::_lancer_rodeuse(moteur::Lien<const Unite> lanceur, glm::vec3 zone) {
   moteur::Lien<const Principal> j = jeu;
   if (!j || !lanceur || !j->speciales()) co_return nullptr;
   const int avant = j->speciales()->lancees;
@@ -102,17 +102,17 @@ moteur::Tache<moteur::Lien<Unite>> RobotEssai::_lancer_rodeuse(moteur::Lien<Unit
   co_await _jeu(0.05);
   if (!j || !j->speciales() || j->speciales()->lancees == avant) co_return nullptr;
   // La dernière faite de la fabrique : celle que l'ordre vient de lancer.
-  Unite* faite = nullptr;
-  for (Unite* u : j->liste_unites())
+  const Unite* faite = nullptr;
+  for (const Unite* u : j->liste_unites())
     if (u->type == "rodeuse" && (!faite || u->numero > faite->numero)) faite = u;
   co_return faite;
 }
 
-moteur::Tache<moteur::Lien<Unite>> RobotEssai::_faire_au_pas(std::string type, int camp, glm::vec3 p, double cap) {
+moteur::Tache<moteur::Lien<const Unite>> RobotEssai::_faire_au_pas(std::string type, int camp, glm::vec3 p, double cap) {
   moteur::Lien<const Principal> j = jeu;
   if (!j) co_return nullptr;
   int dernier = -1;
-  for (Unite* u : j->liste_unites()) dernier = std::max(dernier, u->numero);
+  for (const Unite* u : j->liste_unites()) dernier = std::max(dernier, u->numero);
   Ordre o = Ordre::de_scene(Scene::nouvelle);
   o.nom = type;
   o.camp = camp;
@@ -121,22 +121,22 @@ moteur::Tache<moteur::Lien<Unite>> RobotEssai::_faire_au_pas(std::string type, i
   soumettre(std::move(o));
   co_await _jeu(0.05);
   if (!j) co_return nullptr;
-  for (Unite* u : j->liste_unites())
+  for (const Unite* u : j->liste_unites())
     if (u->numero > dernier && u->type == type && u->camp == camp) co_return u;
   co_return nullptr;
 }
 
-void RobotEssai::_poser(Unite& u, glm::vec3 p, double cap) {
+void RobotEssai::_poser(const Unite& u, glm::vec3 p, double cap) {
   Ordre o = Ordre::de_scene(Scene::poser, {&u});
   o.points = {p};
   o.rayon = cap;
   _scene(std::move(o));
 }
 
-void RobotEssai::_tous_dans_base(glm::vec3 bp, const std::vector<Unite*>& sauf) {
+void RobotEssai::_tous_dans_base(glm::vec3 bp, const std::vector<const Unite*>& sauf) {
   if (!jeu || !jeu->terrain()) return;
   int k = 0;
-  for (Unite* u : jeu->liste_unites()) {
+  for (const Unite* u : jeu->liste_unites()) {
     if (!u->vivant || u->camp != Unite::ARVEL || u->est_logistique() || u->abandonnee) continue;
     if (std::find(sauf.begin(), sauf.end(), u) != sauf.end()) continue;
     const double a = 2.0 * moteur::PI * (k % 8) / 8.0;
@@ -151,16 +151,16 @@ glm::vec3 RobotEssai::_sol_vers(glm::vec3 p) const {
   return p;
 }
 
-Unite* RobotEssai::_unite_id(int id) const {
+const Unite* RobotEssai::_unite_id(int id) const {
   if (!jeu) return nullptr;
-  for (Unite* u : jeu->liste_unites())
+  for (const Unite* u : jeu->liste_unites())
     if (u->id_campagne == id) return u;
   return nullptr;
 }
 
-Unite* RobotEssai::_ennemi(const std::string& type) const {
+const Unite* RobotEssai::_ennemi(const std::string& type) const {
   if (!jeu) return nullptr;
-  for (Unite* u : jeu->liste_unites())
+  for (const Unite* u : jeu->liste_unites())
     if (u->vivant && u->camp == Unite::KOSTRAVA && u->type == type) return u;
   return nullptr;
 }

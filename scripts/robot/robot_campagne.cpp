@@ -257,7 +257,7 @@ moteur::Tache<> RobotEssai::_campagne_essai() {
     co_await _horloge(30);
     std::string bilan, texte_bouton;
     if (const Principal* j = jeu.get(); j && ouverte) {
-      for (Unite* u : j->liste_unites())
+      for (const Unite* u : j->liste_unites())
         if (u->vivant && u->est_combattante() && (u->camp == 0 || u->camp == 1))
           _scene(Scene::sante, {u}, u->pv * (u->camp == j->joueur() ? 0.7 : 0.15), false);
       Ordre fin = Ordre::de_scene(Scene::fin);

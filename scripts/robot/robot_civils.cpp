@@ -154,13 +154,13 @@ moteur::Tache<> RobotEssai::_civils_carte() {
     q.y = t->hauteur(q.x, q.z);
     return q;
   };
-  auto premier = [this](int camp, const std::string& type) -> moteur::Lien<Unite> {
+  auto premier = [this](int camp, const std::string& type) -> moteur::Lien<const Unite> {
     const auto v = unites(camp, type);
     return v.empty() ? nullptr : v.front();
   };
-  const moteur::Lien<Unite> furet = premier(Unite::ARVEL, "furet");
-  const moteur::Lien<Unite> bastion = premier(Unite::ARVEL, "bastion");
-  const moteur::Lien<Unite> castor = premier(Unite::ARVEL, "castor");
+  const moteur::Lien<const Unite> furet = premier(Unite::ARVEL, "furet");
+  const moteur::Lien<const Unite> bastion = premier(Unite::ARVEL, "bastion");
+  const moteur::Lien<const Unite> castor = premier(Unite::ARVEL, "castor");
 
   // Présence. Les civils vivent autant que leur composant (la liste ne raccourcit jamais).
   std::vector<Civil*> pietons, voitures;
@@ -212,13 +212,13 @@ moteur::Tache<> RobotEssai::_civils_carte() {
   }
 
   // Les forces spéciales et les drones ennemis écartés.
-  if (Unite* o = premier(Unite::KOSTRAVA, "ombres").get()) _teleporter(*o, libre({700.0f, 0.0f, 320.0f}));
-  for (Unite* g : unites(Unite::KOSTRAVA, "grive")) {
+  if (const Unite* o = premier(Unite::KOSTRAVA, "ombres").get()) _teleporter(*o, libre({700.0f, 0.0f, 320.0f}));
+  for (const Unite* g : unites(Unite::KOSTRAVA, "grive")) {
     _teleporter(*g, libre({700.0f, 0.0f, -650.0f}));
     _router(*g, g->position());
   }
   // La cible et le tireur.
-  const moteur::Lien<Unite> tarkan = _ennemi("tarkan");
+  const moteur::Lien<const Unite> tarkan = _ennemi("tarkan");
   const glm::vec3 cible_pt = libre(vc + glm::vec3(-60.0f, 0.0f, 75.0f));
   if (tarkan) _teleporter(*tarkan, cible_pt);
   if (bastion) _poser(*bastion, libre(cible_pt + glm::vec3(-200.0f, 0.0f, 0.0f)), -moteur::PI / 2.0);
@@ -281,8 +281,8 @@ moteur::Tache<> RobotEssai::_civils_carte() {
   const glm::vec3 lieu = cv->incidents.empty() ? cible_pt : cv->incidents.back().pos;
   if (furet) _teleporter(*furet, libre(lieu + glm::vec3(-120.0f, 0.0f, -60.0f)));
   // Capteurs ennemis éteints : ce que l'ennemi voit, il le doit aux habitants.
-  std::vector<moteur::Lien<Unite>> eteints;
-  for (Unite* u : unites(Unite::KOSTRAVA))
+  std::vector<moteur::Lien<const Unite>> eteints;
+  for (const Unite* u : unites(Unite::KOSTRAVA))
     if (u->capteur_actif) {
       _scene(Scene::capteur, {&*u}, 0.0, false);
       eteints.emplace_back(u);
@@ -290,7 +290,7 @@ moteur::Tache<> RobotEssai::_civils_carte() {
   co_await _jeu(0.6);
   const bool furet_vu = furet && furet->visible_pour[Unite::KOSTRAVA];
   const bool castor_cache = castor && !castor->visible_pour[Unite::KOSTRAVA];
-  for (const moteur::Lien<Unite>& u : eteints)
+  for (const moteur::Lien<const Unite>& u : eteints)
     if (u) _scene(Scene::capteur, {&*u}, 0.0, true);
   if (!partie()) {
     perdue(1, "(la bataille a disparu)");

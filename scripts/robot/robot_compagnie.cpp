@@ -228,7 +228,7 @@ moteur::Tache<> RobotEssai::_lot1_essai() {
     for (const std::shared_ptr<Section>& s : jeu->sections()->compagnie(Unite::ARVEL)) {
       if (!s) continue;
       chefs = chefs && s->chef;
-      const std::vector<Unite*> v = Sections::vivants(*s);
+      const std::vector<const Unite*> v = UnitesLues(Sections::vivants(*s));
       if (v.empty()) continue;
       specialites.push_back(s->specialite);
       noms.push_back(moteur::formater("%s (%d)", s->nom, static_cast<int>(v.size())));
@@ -290,11 +290,11 @@ moteur::Tache<> RobotEssai::_lot1_capacites() {
   moteur::Lien<const Artillerie> arti = jeu->artillerie();
   moteur::Lien<Interface> I = jeu->interface();
   moteur::Arbre& a = *arbre();
-  auto premier = [this](int camp, const char* type) -> Unite* {
-    const std::vector<Unite*> v = unites(camp, type);
+  auto premier = [this](int camp, const char* type) -> const Unite* {
+    const std::vector<const Unite*> v = unites(camp, type);
     return v.empty() ? nullptr : v.front();
   };
-  moteur::Lien<Unite> ecl = premier(Unite::ARVEL, "eclaireurs"), fus = premier(Unite::ARVEL, "fusiliers"),
+  moteur::Lien<const Unite> ecl = premier(Unite::ARVEL, "eclaireurs"), fus = premier(Unite::ARVEL, "fusiliers"),
                       grele = premier(Unite::ARVEL, "grele"), hulotte = premier(Unite::ARVEL, "hulotte"),
                       furet_e = premier(Unite::KOSTRAVA, "furet");
   auto la = [&]() { return jeu && T && cap && arti && I && jeu->vision() && jeu->sections(); };
@@ -414,8 +414,8 @@ moteur::Tache<> RobotEssai::_lot1_capacites() {
     co_await _cliquer_icone("reco");
     co_await _reel(0.2);
     if (_perdu(!la())) co_return;
-    std::vector<moteur::Lien<Unite>> choix;
-    for (Unite* u : unites_de(jeu->selection())) choix.emplace_back(u);
+    std::vector<moteur::Lien<const Unite>> choix;
+    for (const Unite* u : unites_de(jeu->selection())) choix.emplace_back(u);
     const double avant = choix.empty() || !choix[0] ? 0.0 : jeu->vision()->portee_capteurs(*choix[0]);
     if (cap->btn_observer) co_await _clic_bouton(*cap->btn_observer);
     auto observent = [&choix]() {
@@ -440,8 +440,8 @@ moteur::Tache<> RobotEssai::_lot1_capacites() {
     co_await _cliquer_icone("blinde");
     co_await _reel(0.2);
     if (_perdu(!la())) co_return;
-    std::vector<moteur::Lien<Unite>> choix;
-    for (Unite* u : unites_de(jeu->selection())) choix.emplace_back(u);
+    std::vector<moteur::Lien<const Unite>> choix;
+    for (const Unite* u : unites_de(jeu->selection())) choix.emplace_back(u);
     const double m0 = choix.empty() || !choix[0] ? 0.0 : choix[0]->vitesse_max();
     if (cap->btn_choc) co_await _clic_bouton(*cap->btn_choc);
     if (_perdu(!la())) co_return;
@@ -466,7 +466,7 @@ moteur::Tache<> RobotEssai::_lot1_capacites() {
       return it != cap->btns_genie.end() && montre(it->second);
     };
     bool sapeurs = false, taupe = false;
-    const std::vector<Unite*> sel = unites_de(jeu->selection());
+    const std::vector<const Unite*> sel = unites_de(jeu->selection());
     for (const Unite* u : sel) {
       sapeurs = sapeurs || u->type == "sapeurs";
       taupe = taupe || u->type == "taupe";
@@ -481,7 +481,7 @@ moteur::Tache<> RobotEssai::_lot1_capacites() {
     if (!fus) co_return;
     _teleporter(*fus, T->libre_proche({-560.0f, 0.0f, 80.0f}, fus->genre_nav));
     if (inf)
-      for (Unite* u : Sections::vivants(*inf)) {
+      for (const Unite* u : Sections::vivants(*inf)) {
         // Deux tirages séparés (l'ordre des arguments d'un appel n'est pas fixé), du hasard du robot.
         const double dx = hasard().reel(-20.0, 20.0);
         const double dz = hasard().reel(-20.0, 20.0);
@@ -500,7 +500,7 @@ moteur::Tache<> RobotEssai::_lot1_capacites() {
     a.regler_echelle_temps(4.0);
     auto creuse = [&inf]() {
       if (!inf) return false;
-      for (Unite* u : Sections::vivants(*inf))
+      for (const Unite* u : Sections::vivants(*inf))
         if (u->fortif()) return true;
       return false;
     };
@@ -510,7 +510,7 @@ moteur::Tache<> RobotEssai::_lot1_capacites() {
     double k = 0.0, k_ecl = 0.0;
     if (jeu->fortifs()) {
       if (inf)
-        if (const std::vector<Unite*> v = Sections::vivants(*inf); !v.empty()) k = jeu->fortifs()->vitesse_creuse(*v.front());
+        if (const std::vector<const Unite*> v = UnitesLues(Sections::vivants(*inf)); !v.empty()) k = jeu->fortifs()->vitesse_creuse(*v.front());
       if (ecl) k_ecl = jeu->fortifs()->vitesse_creuse(*ecl);
     }
     const std::string mission = inf ? inf->mission : "";
@@ -531,11 +531,11 @@ moteur::Tache<> RobotEssai::_lot1_drones_radar() {
   moteur::Lien<Gestes> G = jeu->gestes();
   auto la = [&]() { return jeu && T && cap && I && camc && G; };
   if (_perdu(!la())) co_return;
-  const std::vector<Unite*> grv = unites(Unite::ARVEL, "grive");
-  const std::vector<Unite*> bas = unites(Unite::ARVEL, "bastion");
-  moteur::Lien<Unite> drone = grv.empty() ? nullptr : grv.front();
-  moteur::Lien<Unite> bastion = bas.empty() ? nullptr : bas.front();
-  moteur::Lien<Unite> tarkan = _ennemi("tarkan");
+  const std::vector<const Unite*> grv = unites(Unite::ARVEL, "grive");
+  const std::vector<const Unite*> bas = unites(Unite::ARVEL, "bastion");
+  moteur::Lien<const Unite> drone = grv.empty() ? nullptr : grv.front();
+  moteur::Lien<const Unite> bastion = bas.empty() ? nullptr : bas.front();
+  moteur::Lien<const Unite> tarkan = _ennemi("tarkan");
   if (!drone || !bastion || !tarkan) {
     _note("Drones : unités de l'essai", false,
           moteur::formater("(Grive %s, Bastion %s, Tarkan %s)", bool(drone), bool(bastion), bool(tarkan)));
@@ -545,7 +545,7 @@ moteur::Tache<> RobotEssai::_lot1_drones_radar() {
   // 1 à 3 : le drone en vol.
   // Un second drone, fait au pas suivant par la porte, comme au rejeu : un noeud fait entre deux pas
   // ferait déjà ce pas-là, un noeud fait pendant un pas seulement le suivant. Il est cherché après l'attente.
-  const std::vector<Unite*> frelons_avant = unites(Unite::ARVEL, "frelon");
+  const std::vector<const Unite*> frelons_avant = unites(Unite::ARVEL, "frelon");
   {
     Ordre fait = Ordre::de_scene(Scene::nouvelle);
     fait.nom = "frelon";
@@ -556,8 +556,8 @@ moteur::Tache<> RobotEssai::_lot1_drones_radar() {
   }
   co_await _reel(0.5);
   if (_perdu(!la(), !drone)) co_return;
-  moteur::Lien<Unite> frelon;
-  for (Unite* u : unites(Unite::ARVEL, "frelon"))
+  moteur::Lien<const Unite> frelon;
+  for (const Unite* u : unites(Unite::ARVEL, "frelon"))
     if (std::find(frelons_avant.begin(), frelons_avant.end(), u) == frelons_avant.end()) frelon = u;
   const glm::vec3 orbite = T->libre_proche({-450.0f, 0.0f, -60.0f});
   _router(*drone, orbite);
@@ -590,7 +590,7 @@ moteur::Tache<> RobotEssai::_lot1_drones_radar() {
   co_await _image();
   if (_perdu(!la(), !drone)) co_return;
   {
-    const std::vector<Unite*> sel = unites_de(jeu->selection());
+    const std::vector<const Unite*> sel = unites_de(jeu->selection());
     const bool choisi = sel.size() == 1 && sel[0] == drone.get();
     const Unite* sous = G->unite_sous(p_clic, Unite::ARVEL);
     const int zone = static_cast<int>(std::lround(G->zone_toucher(*drone, 30.0)));
@@ -643,20 +643,20 @@ moteur::Tache<> RobotEssai::_lot1_drones_radar() {
   // 4 : d'un drone au suivant.
   {
     selectionner({});
-    auto seul = [this]() -> moteur::Lien<Unite> {
-      const std::vector<Unite*> s = jeu ? std::vector<Unite*>(unites_de(jeu->selection())) : std::vector<Unite*>{};
+    auto seul = [this]() -> moteur::Lien<const Unite> {
+      const std::vector<const Unite*> s = jeu ? std::vector<const Unite*>(unites_de(jeu->selection())) : std::vector<const Unite*>{};
       return s.size() == 1 ? s[0] : nullptr;
     };
     co_await touche(moteur::touche::TAB);
-    moteur::Lien<Unite> d1 = seul();
+    moteur::Lien<const Unite> d1 = seul();
     co_await touche(moteur::touche::TAB);
-    moteur::Lien<Unite> d2 = seul();
+    moteur::Lien<const Unite> d2 = seul();
     if (la() && I->btn_drone_suivant) co_await _clic_bouton(*I->btn_drone_suivant);
     if (_perdu(!la())) co_return;
-    moteur::Lien<Unite> d3 = seul();
+    moteur::Lien<const Unite> d3 = seul();
     const bool ok = d1 && d2 && d1 != d2 && d1->aerien && d2->aerien && d3 == d1 &&
                     _dist2(camc->cible_voulue, d3->position()) <= 60.0;
-    auto nom = [](const moteur::Lien<Unite>& u) { return u ? u->nom : std::string("?"); };
+    auto nom = [](const moteur::Lien<const Unite>& u) { return u ? u->nom : std::string("?"); };
     _note("Drones : passage d'un drone au suivant (Tab et bouton « Drone ▸ » de la barre), la vue va sur lui", ok,
           moteur::formater("(%s → %s → %s)", nom(d1), nom(d2), nom(d3)));
     selectionner({});
@@ -735,7 +735,7 @@ moteur::Tache<> RobotEssai::_lot1_drones_radar() {
     co_await vue({200.0f, 0.0f, 0.0f}, 330.0, -PI / 2.0);
     if (ligne) co_await _clic_bouton(*ligne);
     if (_perdu(!la(), !bastion)) co_return;
-    const std::vector<Unite*> sel = unites_de(jeu->selection());
+    const std::vector<const Unite*> sel = unites_de(jeu->selection());
     const bool saut = _dist2(camc->cible_voulue, bastion->position()) <= 20.0 && sel.size() == 1 && sel[0] == bastion.get();
     _note("« Sous le feu » : liste courte au-dessus du radar, un toucher saute vers l'unité attaquée", liste && saut,
           moteur::formater("(ligne « %s », saut %s)", texte, saut));
@@ -862,8 +862,8 @@ moteur::Tache<> RobotEssai::_lot1_camera(std::int64_t horloge) {
   }
   // 6 : le double toucher sur une unité.
   {
-    const std::vector<Unite*> bas = unites(Unite::ARVEL, "bastion");
-    moteur::Lien<Unite> b = bas.size() >= 2 ? bas[1] : nullptr;
+    const std::vector<const Unite*> bas = unites(Unite::ARVEL, "bastion");
+    moteur::Lien<const Unite> b = bas.size() >= 2 ? bas[1] : nullptr;
     double ecart = 9999.0;
     bool dedans = false;
     if (b) {
@@ -880,7 +880,7 @@ moteur::Tache<> RobotEssai::_lot1_camera(std::int64_t horloge) {
       co_await _reel(0.5);
       if (_perdu(!la(), !b)) co_return;
       ecart = _dist2(camc->cible_voulue, b->position());
-      const std::vector<Unite*> sel = unites_de(jeu->selection());
+      const std::vector<const Unite*> sel = unites_de(jeu->selection());
       dedans = std::find(sel.begin(), sel.end(), b.get()) != sel.end();
     }
     _note("Déplacement : double toucher sur une unité = la vue se centre sur elle", ecart <= 15.0 && dedans,

@@ -65,7 +65,7 @@ int RobotEssai::_impacts_pres(int camp, double t0, glm::vec3 p, double r) const 
   return n;
 }
 
-std::string RobotEssai::_salve(Unite& u, glm::vec3 cible) {
+std::string RobotEssai::_salve(const Unite& u, glm::vec3 cible) {
   if (!jeu || !jeu->artillerie()) return "pas d'artillerie";
   _scene(Scene::arreter, {&u}, 0.0, false);
   _scene(Scene::recharge, {&u}, 0.0);
@@ -76,7 +76,7 @@ std::string RobotEssai::_salve(Unite& u, glm::vec3 cible) {
   return _mission_tir(u, cible);
 }
 
-moteur::Tache<bool> RobotEssai::_piece_finie(moteur::Lien<Unite> u) {
+moteur::Tache<bool> RobotEssai::_piece_finie(moteur::Lien<const Unite> u) {
   auto finie = [this, &u]() {
     return !en_mission(u.get()) && (!jeu || !jeu->artillerie() || jeu->artillerie()->obus_en_vol.empty());
   };
@@ -98,12 +98,12 @@ moteur::Tache<> RobotEssai::_contre_batterie_essai() {
   moteur::Lien<const Artillerie> arti = jeu->artillerie();
   moteur::Lien<const ContreBatterie> cb = jeu->contre_batterie();
   moteur::Lien<BarreActions> cap(barre_actions_de(jeu.get()));
-  auto premier = [this](int camp, const char* type) -> Unite* {
-    for (Unite* u : unites(camp, type))
+  auto premier = [this](int camp, const char* type) -> const Unite* {
+    for (const Unite* u : unites(camp, type))
       if (u->vivant) return u;
     return nullptr;
   };
-  moteur::Lien<Unite> radar = premier(Unite::ARVEL, "effraie"), obusier = premier(Unite::ARVEL, "hulotte"),
+  moteur::Lien<const Unite> radar = premier(Unite::ARVEL, "effraie"), obusier = premier(Unite::ARVEL, "hulotte"),
                       mortier = premier(Unite::ARVEL, "grele"), varak = premier(Unite::KOSTRAVA, "varak"),
                       zorkan = premier(Unite::KOSTRAVA, "zorkan"), echo = premier(Unite::KOSTRAVA, "echo");
   const bool tous = radar && obusier && mortier && varak && zorkan && cb && arti && T;
@@ -119,7 +119,7 @@ moteur::Tache<> RobotEssai::_contre_batterie_essai() {
   _ranger_joueur({radar.get(), obusier.get(), mortier.get()}, {-680.0f, 0.0f, 330.0f}, true, true);
   _scene(Scene::sante, {obusier.get(), mortier.get(), varak.get()}, 99999.0, true);
   // Une unité posée puis arrêtée ; les obusiers au point libre pour les chenilles.
-  auto placer = [this, &T](Unite& u, glm::vec3 p, double cap_, bool chenilles) {
+  auto placer = [this, &T](const Unite& u, glm::vec3 p, double cap_, bool chenilles) {
     _poser(u, T->libre_proche(p, chenilles ? Terrain::CHENILLES : u.genre_nav), cap_);
     _scene(Scene::arreter, {&u}, 0.0, false);
   };
@@ -184,7 +184,7 @@ moteur::Tache<> RobotEssai::_contre_batterie_essai() {
     if (_perdu(!tout_la())) co_return;
     if (echo) _teleporter(*echo, avant);
   }
-  moteur::Lien<Unite> sirene;
+  moteur::Lien<const Unite> sirene;
   {
     Ordre faite = Ordre::de_scene(Scene::nouvelle);
     faite.nom = "sirene";

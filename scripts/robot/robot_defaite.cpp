@@ -35,7 +35,7 @@ namespace jeu {
 
 namespace {
 using moteur::PI;
-using LienU = moteur::Lien<Unite>;
+using LienU = moteur::Lien<const Unite>;
 
 double de(const Quantites& q, const std::string& k) {
   for (const auto& [r, n] : q)
@@ -107,7 +107,7 @@ moteur::Tache<> RobotEssai::_defaite_sauvegarde() {
   _tir(false, false);
   auto vivant = [&j, &L]() { return j && L; };
   std::vector<LienU> miennes;
-  for (Unite* u : unites(Unite::ARVEL))
+  for (const Unite* u : unites(Unite::ARVEL))
     if (u->vivant && !u->est_logistique()) miennes.emplace_back(u);
 
   // 2. Le drone sans base, la base déployable détruite.
@@ -123,7 +123,7 @@ moteur::Tache<> RobotEssai::_defaite_sauvegarde() {
     if (_perdu(!vivant())) co_return;
     int n = 0;
     bool toutes = true;
-    std::vector<Unite*> liste;
+    std::vector<const Unite*> liste;
     for (const LienU& u : miennes) {
       if (!u || !u->vivant) continue;
       ++n;
@@ -140,7 +140,7 @@ moteur::Tache<> RobotEssai::_defaite_sauvegarde() {
     co_await _jeu(12.0);
     a.regler_echelle_temps(1.0);
     if (_perdu(!vivant())) co_return;
-    const std::string etat = frelon && frelon->drone() ? frelon->drone()->drone_etat : "(pas de Frelon)";
+    const std::string etat = frelon && frelon->drone() ? frelon->drone()->drone_etat() : "(pas de Frelon)";
     const bool charge = frelon && frelon->drone() && frelon->drone()->charge;
     const std::string texte = frelon ? frelon->etat_drone() : "";
     _note("Drone d'attaque sans base déployable : il ne peut plus être rechargé",
@@ -159,8 +159,8 @@ moteur::Tache<> RobotEssai::_defaite_sauvegarde() {
   // 3. La défaite.
   bool defaite = false;
   {
-    const std::vector<Unite*> copie = jeu->liste_unites();
-    for (Unite* u : copie)
+    const std::vector<const Unite*> copie = jeu->liste_unites();
+    for (const Unite* u : copie)
       if (u->vivant && u->camp == Unite::ARVEL && u->est_combattante())
         _frapper(*u, 99999.0, u->position() + v3(30, 0, 0), nullptr);
     co_await attendre([&j]() { return !j || j->fini(); }, 10.0);
@@ -349,7 +349,7 @@ moteur::Tache<> RobotEssai::_fermer_en_expedition() {
   const moteur::Lien<const Principal> j = jeu;
   const glm::vec3 bp = jeu->logistique()->camp(Unite::ARVEL).base_pos;
   std::vector<LienU> miennes;
-  for (Unite* u : unites(Unite::ARVEL))
+  for (const Unite* u : unites(Unite::ARVEL))
     if (u->vivant && !u->est_logistique()) miennes.emplace_back(u);
   for (std::size_t i = 0; i < miennes.size(); ++i) {
     const glm::vec3 p = i == 0 ? bp + v3(25, 0, 15) : bp + v3(220.0 + 15.0 * i, 0, -60.0 + 20.0 * i);

@@ -30,7 +30,7 @@ namespace jeu {
 
 namespace {
 using moteur::PI;
-using LienU = moteur::Lien<Unite>;
+using LienU = moteur::Lien<const Unite>;
 
 bool proche(double a, double b, double tol = 0.01) { return std::abs(a - b) <= tol; }
 }  // namespace
@@ -162,7 +162,7 @@ moteur::Tache<> RobotEssai::_premiere_expedition(std::vector<LienU> sur_carte) {
   // 4. Le renfort.
   a.regler_echelle_temps(14.0);
   auto arrive = [this, id_remplacant]() {
-    Unite* u = id_remplacant ? _unite_id(id_remplacant) : nullptr;
+    const Unite* u = id_remplacant ? _unite_id(id_remplacant) : nullptr;
     return u && u->vivant;
   };
   const bool arrivee = co_await attendre(arrive, 200.0, 0.7);
@@ -192,17 +192,17 @@ moteur::Tache<> RobotEssai::_premiere_expedition(std::vector<LienU> sur_carte) {
     bool demi = L->mult_xp(Unite::ARVEL) == 0.5;
     LienU echo = _ennemi("echo");
     LienU bastion;
-    for (Unite* u : unites(Unite::ARVEL, "bastion"))
+    for (const Unite* u : unites(Unite::ARVEL, "bastion"))
       if (u->vivant) {
         bastion = u;
         break;
       }
     if (echo && bastion) {
-      const double pv0 = echo->pv, xp0 = bastion->xp_gagne;
+      const double pv0 = echo->pv, xp0 = bastion->xp_gagne();
       const int niveau0 = bastion->niveau;
       _frapper(*echo, 20.0, bastion->position(), bastion.get());
       const double pris = pv0 - echo->pv;
-      demi = demi && proche(bastion->xp_gagne - xp0, pris * Campagne::XP_DEGATS * 0.5);
+      demi = demi && proche(bastion->xp_gagne() - xp0, pris * Campagne::XP_DEGATS * 0.5);
       _scene(Scene::sante, {&*echo}, pv0, false);
       {
         Ordre xp = Ordre::de_scene(Scene::experience, {bastion.get()});
@@ -233,7 +233,7 @@ moteur::Tache<> RobotEssai::_premiere_expedition(std::vector<LienU> sur_carte) {
                            Campagne::nombre(rations_depart), c.expedition.hommes_depart, depart_juste,
                            Campagne::nombre(mange), duree, Campagne::nombre(prevu), faim, demi, Campagne::nombre(besoin),
                            convoi, fin_faim));
-    if (Unite* r = id_remplacant ? _unite_id(id_remplacant) : nullptr; r && r->vivant) {
+    if (const Unite* r = id_remplacant ? _unite_id(id_remplacant) : nullptr; r && r->vivant) {
       const LienU renfort = r;
       co_await vue(renfort->position() + v3(10, 0, 30), 140.0, -PI / 2.0 + 0.6);
       if (renfort && j) selectionner({renfort.get()});
@@ -255,11 +255,11 @@ moteur::Tache<> RobotEssai::_premiere_expedition(std::vector<LienU> sur_carte) {
   // 7. L'expérience au combat.
   {
     std::vector<LienU> bastions;
-    for (Unite* u : unites(Unite::ARVEL, "bastion"))
+    for (const Unite* u : unites(Unite::ARVEL, "bastion"))
       if (u->vivant) bastions.emplace_back(u);
     LienU tarkan = _ennemi("tarkan");
     double xp0 = 0.0;
-    for (const LienU& b : bastions) xp0 += b->xp_gagne;
+    for (const LienU& b : bastions) xp0 += b->xp_gagne();
     bool detruit = false;
     if (bastions.size() >= 2 && tarkan) {
       const glm::vec3 m = (bastions[0]->position() + bastions[1]->position()) * 0.5f;
@@ -274,7 +274,7 @@ moteur::Tache<> RobotEssai::_premiere_expedition(std::vector<LienU> sur_carte) {
     }
     double xp1 = 0.0;
     for (const LienU& b : bastions)
-      if (b) xp1 += b->xp_gagne;
+      if (b) xp1 += b->xp_gagne();
     _note("Expérience gagnée au combat (dégâts et destruction)", detruit && xp1 - xp0 >= 30.0,
           moteur::formater("(Tarkan détruit %s, expérience des Bastion +%.0f)", detruit, xp1 - xp0));
   }

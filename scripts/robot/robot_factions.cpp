@@ -306,9 +306,9 @@ moteur::Tache<> RobotEssai::_faction_combat(std::string f) {
   co_await _reel(0.8);
   if (_perdu(!jeu)) co_return;
   // 3. Les unités propres.
-  std::vector<Unite*> propres;
+  std::vector<const Unite*> propres;
   std::vector<std::string> types;
-  for (Unite* u : unites(Unite::ARVEL))
+  for (const Unite* u : unites(Unite::ARVEL))
     if (u->vivant && !u->est_logistique() && !u->est_fixe()) {
       propres.push_back(u);
       if (u->type != "ombres") types.push_back(u->type);
@@ -340,8 +340,8 @@ moteur::Tache<> RobotEssai::_faction_combat(std::string f) {
   // 6. Points de vie et capteurs.
   bool pv = false, capteurs = false;
   if (!propres.empty()) {
-    Unite* u = propres.front();
-    for (Unite* x : propres)
+    const Unite* u = propres.front();
+    for (const Unite* x : propres)
       if (x->type == "castor") {
         u = x;
         break;
@@ -353,13 +353,13 @@ moteur::Tache<> RobotEssai::_faction_combat(std::string f) {
   // 7. Le carburant au mètre roulé.
   bool carburant = true;
   std::string texte_carb = "—";
-  moteur::Lien<Unite> roulant;
-  for (Unite* u : propres)
+  moteur::Lien<const Unite> roulant;
+  for (const Unite* u : propres)
     if (u->carburant_max > 0.0 && !u->aerien && u->presentation()) {
       roulant = u;
       break;
     }
-  if (Unite* u = roulant.get()) {
+  if (const Unite* u = roulant.get()) {
     const double c0 = u->carburant, d0 = u->presentation()->defil;
     selectionner({u});
     ordre_aller(_libre_pres(u->position() + glm::vec3(70.0f, 0.0f, 0.0f)));
@@ -369,7 +369,7 @@ moteur::Tache<> RobotEssai::_faction_combat(std::string f) {
       return !v || !v->presentation() || v->presentation()->defil - d0 > 30.0;
     }, 20.0);
     a->regler_echelle_temps(1.0);
-    if (Unite* v = roulant.get(); v && v->presentation()) {
+    if (const Unite* v = roulant.get(); v && v->presentation()) {
       const double ratio = (c0 - v->carburant) / std::max(v->presentation()->defil - d0, 0.01);
       carburant = std::abs(ratio - D.carburant) < 0.03;
       texte_carb = formater("%s : %.2f", v->donnees->nom, ratio);
@@ -404,9 +404,9 @@ moteur::Tache<> RobotEssai::_faction_combat(std::string f) {
 moteur::Tache<> RobotEssai::_capacite_zarakh() {
   if (_perdu(!jeu || !jeu->terrain() || !jeu->capacites())) co_return;
   const Terrain& t = *jeu->terrain();
-  std::vector<Unite*> inf = unites(Unite::ARVEL, "combattants");
-  moteur::Lien<Unite> fant = inf.empty() ? nullptr : inf.front();
-  moteur::Lien<Unite> furet = _ennemi("furet");
+  std::vector<const Unite*> inf = unites(Unite::ARVEL, "combattants");
+  moteur::Lien<const Unite> fant = inf.empty() ? nullptr : inf.front();
+  moteur::Lien<const Unite> furet = _ennemi("furet");
   bool vu_debut = false, cachee = false, invisible = false, vu_bouge = false;
   double dist = 0.0;
   if (fant && furet) {
@@ -444,8 +444,8 @@ moteur::Tache<> RobotEssai::_capacite_zarakh() {
   if (furet) _teleporter(*furet, _libre_pres({600.0f, 0.0f, 200.0f}));
 
   // 4. Le Chacal pose une mine au bouton.
-  std::vector<Unite*> chacals = unites(Unite::ARVEL, "chacal");
-  moteur::Lien<Unite> chacal = chacals.empty() ? nullptr : chacals.front();
+  std::vector<const Unite*> chacals = unites(Unite::ARVEL, "chacal");
+  moteur::Lien<const Unite> chacal = chacals.empty() ? nullptr : chacals.front();
   bool posee = false, sautee = false;
   int restantes = 0;
   double degats = 0.0;
@@ -471,7 +471,7 @@ moteur::Tache<> RobotEssai::_capacite_zarakh() {
       _scene(Scene::arreter, {&*chacal}, 0.0, false);
     }
     // 6. Un Tarkan ennemi roule dessus.
-    moteur::Lien<Unite> tarkan = _ennemi("tarkan");
+    moteur::Lien<const Unite> tarkan = _ennemi("tarkan");
     if (tarkan) {
       _teleporter(*tarkan, _libre_pres(mine + glm::vec3(55.0f, 0.0f, 0.0f)));
       _scene(Scene::cap, {&*tarkan}, moteur::PI / 2.0);
@@ -500,9 +500,9 @@ moteur::Tache<> RobotEssai::_capacite_zarakh() {
 
 moteur::Tache<> RobotEssai::_capacite_arvel() {
   if (_perdu(!jeu || !jeu->capacites())) co_return;
-  std::vector<Unite*> bastions = unites(Unite::ARVEL, "bastion");
-  moteur::Lien<Unite> bastion = bastions.empty() ? nullptr : bastions.front();
-  moteur::Lien<Unite> tarkan = _ennemi("tarkan");
+  std::vector<const Unite*> bastions = unites(Unite::ARVEL, "bastion");
+  moteur::Lien<const Unite> bastion = bastions.empty() ? nullptr : bastions.front();
+  moteur::Lien<const Unite> tarkan = _ennemi("tarkan");
   bool repere = false, visee = false, lance = false, impact = false, recharge = false;
   double degats = 0.0;
   if (bastion && tarkan) {
@@ -543,10 +543,10 @@ moteur::Tache<> RobotEssai::_capacite_arvel() {
 moteur::Tache<> RobotEssai::_capacite_vargen() {
   if (_perdu(!jeu || !jeu->capacites() || !jeu->logistique())) co_return;
   // 1. L'infanterie d'assaut confirmée, et le gisement le plus à l'ouest qui n'est pas encore pris.
-  std::vector<Unite*> assauts = unites(Unite::ARVEL, "assaut");
+  std::vector<const Unite*> assauts = unites(Unite::ARVEL, "assaut");
   bool confirme = !assauts.empty();
-  for (Unite* u : assauts) confirme = confirme && u->niveau == 2;
-  moteur::Lien<Unite> assaut = assauts.empty() ? nullptr : assauts.front();
+  for (const Unite* u : assauts) confirme = confirme && u->niveau == 2;
+  moteur::Lien<const Unite> assaut = assauts.empty() ? nullptr : assauts.front();
   const Gisement* g = nullptr;
   for (const Gisement& x : jeu->logistique()->gisements)
     if (!x.pris && (!g || x.pos.x < g->pos.x)) g = &x;
@@ -591,10 +591,10 @@ moteur::Tache<> RobotEssai::_capacite_vargen() {
 moteur::Tache<> RobotEssai::_capacite_shenlan() {
   if (_perdu(!jeu || !jeu->capacites())) co_return;
   moteur::Arbre* a = arbre();
-  std::vector<Unite*> essaims = unites(Unite::ARVEL, "essaim"), sirenes = unites(Unite::ARVEL, "sirene");
-  moteur::Lien<Unite> essaim = essaims.empty() ? nullptr : essaims.front();
-  moteur::Lien<Unite> sirene = sirenes.empty() ? nullptr : sirenes.front();
-  moteur::Lien<Unite> furet = _ennemi("furet");
+  std::vector<const Unite*> essaims = unites(Unite::ARVEL, "essaim"), sirenes = unites(Unite::ARVEL, "sirene");
+  moteur::Lien<const Unite> essaim = essaims.empty() ? nullptr : essaims.front();
+  moteur::Lien<const Unite> sirene = sirenes.empty() ? nullptr : sirenes.front();
+  moteur::Lien<const Unite> furet = _ennemi("furet");
   bool ordre = false, frappe = false, vide = false;
   double degats = 0.0;
   if (essaim && sirene && furet && a) {
@@ -629,7 +629,7 @@ moteur::Tache<> RobotEssai::_capacite_shenlan() {
         formater("(ordre %s, frappe %s : %d dégâts, vide %s)", ordre, frappe, static_cast<int>(degats), vide));
 
   // 3. Le brouillage total autour de la Sirène.
-  moteur::Lien<Unite> grive = _ennemi("grive");
+  moteur::Lien<const Unite> grive = _ennemi("grive");
   bool coupe = false, actif = false, reduit = false, experience = false;
   double r0 = 0.0, r1 = 0.0, gain = 0.0, coup = 0.0;
   if (sirene && furet && jeu && jeu->vision()) {
@@ -646,13 +646,13 @@ moteur::Tache<> RobotEssai::_capacite_shenlan() {
     co_await capture("factions_shenlan_brouillage_total");
     reduit = std::abs(r1 - r0 * Factions::val("brouillage_vision")) < 0.5;
     // 4. L'expérience gagnée.
-    std::vector<Unite*> lanciers = unites(Unite::ARVEL, "lancier");
+    std::vector<const Unite*> lanciers = unites(Unite::ARVEL, "lancier");
     if (!lanciers.empty() && furet) {
-      Unite& l = *lanciers.front();
-      const double xp0 = l.xp_gagne, pv0 = furet->pv;
+      const Unite& l = *lanciers.front();
+      const double xp0 = l.xp_gagne(), pv0 = furet->pv;
       _frapper(*furet, 200.0, l.position(), &l);
       coup = pv0 - furet->pv;
-      gain = l.xp_gagne - xp0;
+      gain = l.xp_gagne() - xp0;
       experience = coup > 0.0 && std::abs(gain - coup * 0.1 * Factions::val("xp")) < 0.01;
     }
   }

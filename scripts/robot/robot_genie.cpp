@@ -27,7 +27,7 @@ namespace {
 using moteur::PI;
 constexpr glm::vec3 RANGEMENT{-680.0f, 0.0f, 330.0f};
 constexpr glm::vec3 LOIN_EST{690.0f, 0.0f, 640.0f};
-Unite* premiere(const std::vector<Unite*>& v) { return v.empty() ? nullptr : v.front(); }
+const Unite* premiere(const std::vector<const Unite*>& v) { return v.empty() ? nullptr : v.front(); }
 bool existe(const glm::vec3& p) { return std::isfinite(p.x) && std::isfinite(p.z); }
 double ecart_angle(double a, double b) { return std::abs(std::remainder(a - b, 2.0 * PI)); }
 double hauteur_pivot(const Unite& u) {
@@ -38,7 +38,7 @@ double hauteur_pivot(const Unite& u) {
 
 // --- Ordonner un ouvrage et l'attendre ---
 
-moteur::Tache<> RobotEssai::_ouvrage(moteur::Lien<Unite> u, std::string cle, glm::vec3 lieu) {
+moteur::Tache<> RobotEssai::_ouvrage(moteur::Lien<const Unite> u, std::string cle, glm::vec3 lieu) {
   if (_perdu(!jeu || !jeu->genie(), !u)) co_return;
   selectionner({u.get()});
   co_await _reel(0.3);
@@ -79,12 +79,12 @@ moteur::Tache<> RobotEssai::_genie_essai() {
   if (!co_await _ouvrir_partie_rapide("Génie", 1.5)) co_return;
   _couper_adversaire(false);
   _propre();
-  moteur::Lien<Unite> sap = premiere(unites(Unite::ARVEL, "sapeurs"));
-  moteur::Lien<Unite> taupe = premiere(unites(Unite::ARVEL, "taupe"));
-  moteur::Lien<Unite> bastion = premiere(unites(Unite::ARVEL, "bastion"));
-  moteur::Lien<Unite> fus = premiere(unites(Unite::ARVEL, "fusiliers"));
-  moteur::Lien<Unite> tarkan = _ennemi("tarkan");
-  moteur::Lien<Unite> furet = _ennemi("furet");
+  moteur::Lien<const Unite> sap = premiere(unites(Unite::ARVEL, "sapeurs"));
+  moteur::Lien<const Unite> taupe = premiere(unites(Unite::ARVEL, "taupe"));
+  moteur::Lien<const Unite> bastion = premiere(unites(Unite::ARVEL, "bastion"));
+  moteur::Lien<const Unite> fus = premiere(unites(Unite::ARVEL, "fusiliers"));
+  moteur::Lien<const Unite> tarkan = _ennemi("tarkan");
+  moteur::Lien<const Unite> furet = _ennemi("furet");
   if (!sap || !taupe) {
     _note("Génie : sapeurs et Taupe dans la partie rapide d'Arvel", false);
     co_return;
@@ -101,7 +101,7 @@ moteur::Tache<> RobotEssai::_genie_essai() {
 
   // Boutons d'ouvrage selon l'unité, dans l'ordre de la rangée.
   std::vector<std::vector<std::string>> listes;
-  for (const moteur::Lien<Unite>& u : {sap, taupe, bastion}) {
+  for (const moteur::Lien<const Unite>& u : {sap, taupe, bastion}) {
     if (_perdu(!jeu, !u)) co_return;
     selectionner({u.get()});
     co_await _reel(0.3);
@@ -289,11 +289,11 @@ moteur::Tache<> RobotEssai::_genie_essai() {
 
 moteur::Tache<> RobotEssai::_genie_construction() {
   if (_perdu(!jeu || !jeu->genie() || !jeu->terrain() || !jeu->logistique())) co_return;
-  moteur::Lien<Unite> sap = premiere(unites(Unite::ARVEL, "sapeurs"));
-  moteur::Lien<Unite> taupe = premiere(unites(Unite::ARVEL, "taupe"));
-  moteur::Lien<Unite> bastion = premiere(unites(Unite::ARVEL, "bastion"));
-  moteur::Lien<Unite> fus = premiere(unites(Unite::ARVEL, "fusiliers"));
-  moteur::Lien<Unite> tarkan = _ennemi("tarkan");
+  moteur::Lien<const Unite> sap = premiere(unites(Unite::ARVEL, "sapeurs"));
+  moteur::Lien<const Unite> taupe = premiere(unites(Unite::ARVEL, "taupe"));
+  moteur::Lien<const Unite> bastion = premiere(unites(Unite::ARVEL, "bastion"));
+  moteur::Lien<const Unite> fus = premiere(unites(Unite::ARVEL, "fusiliers"));
+  moteur::Lien<const Unite> tarkan = _ennemi("tarkan");
   if (!sap || !taupe || !bastion || !fus || !tarkan) co_return;
   moteur::Lien<const Genie> G = jeu->genie().get();
   auto ok = [this, &G]() { return jeu && G && jeu->terrain() && jeu->logistique(); };
@@ -363,7 +363,7 @@ moteur::Tache<> RobotEssai::_genie_construction() {
   co_await _attendre_ouvrage([&G]() { return G && !G->remparts.empty(); }, 40.0);
   if (_perdu(!ok(), !taupe)) co_return;
   t = jeu->terrain().get();
-  moteur::Lien<Unite> mur = G->remparts.empty() ? nullptr : G->remparts.front().get();
+  moteur::Lien<const Unite> mur = G->remparts.empty() ? nullptr : G->remparts.front().get();
   const bool vue_apres = t->ligne_de_vue(A, B);
   selectionner({});
   _teleporter(*taupe, t->libre_proche(p_mur - axe * 30.0f, taupe->genre_nav));
@@ -433,7 +433,7 @@ moteur::Tache<> RobotEssai::_genie_construction() {
         "dans la zone de retrait %s (à 110 m : dehors %s), ravitaillé %s, soigné %s, %d segments de gabions autour",
         dedans, dehors, ravitaille, soigne, ajoutes);
     selectionner({});
-    for (Unite* u : {fus.get(), bastion.get(), taupe.get()})
+    for (const Unite* u : {fus.get(), bastion.get(), taupe.get()})
       _teleporter(*u, t->libre_proche(pp + glm::vec3(-90.0f, 0.0f, 40.0f), u->genre_nav));
     co_await vue(pp, 120.0, -PI / 2.0 + 0.6);
     _propre();

@@ -28,8 +28,8 @@ const char* const NOM_GISEMENTS =
 
 moteur::Tache<> RobotEssai::_gisements_carte() {
   _annoncer(CONTROLES.at("_gisements_carte"));
-  Unite* furet = nullptr;
-  for (Unite* u : unites(Unite::ARVEL, "furet"))
+  const Unite* furet = nullptr;
+  for (const Unite* u : unites(Unite::ARVEL, "furet"))
     if (u->vivant) {
       furet = u;
       break;

@@ -99,12 +99,12 @@ moteur::Tache<bool> RobotIdentite::video() {
   if (perdue()) co_return _arret("la bataille n'est plus là");
 
   // L'équipe de pilotes, le Tarkan visé et l'Aiguille.
-  auto premier = [e](int camp, const char* type) -> Unite* {
-    for (Unite* u : e->unites(camp, type))
+  auto premier = [e](int camp, const char* type) -> const Unite* {
+    for (const Unite* u : e->unites(camp, type))
       if (u->vivant) return u;
     return nullptr;
   };
-  moteur::Lien<Unite> tk = premier(Unite::KOSTRAVA, "tarkan"), eq = premier(Unite::ARVEL, "pilotes");
+  moteur::Lien<const Unite> tk = premier(Unite::KOSTRAVA, "tarkan"), eq = premier(Unite::ARVEL, "pilotes");
   moteur::Lien<Aiguille> A = jeu->aiguille();
   if (!tk || !eq || !A) {
     moteur::journal("AUTOTEST vidéo identité : pas de pilotes ou de Tarkan");

@@ -72,7 +72,7 @@ moteur::Tache<> RobotEssai::_kostrava_essai() {
   a.regler_echelle_temps(8.0);
   auto retranches = [&ia]() {
     if (!ia || ia->infanterie.empty()) return false;
-    for (const moteur::Lien<Unite>& l : ia->infanterie) {
+    for (const moteur::Lien<const Unite> l : ia->infanterie) {
       const Unite* u = l.get();
       if (!u || !u->vivant || !u->fortif() || u->fortif()->palier < 1) return false;
     }
@@ -82,7 +82,7 @@ moteur::Tache<> RobotEssai::_kostrava_essai() {
   std::vector<std::string> couverts;
   int n_couverts = 0;
   if (ia && T)
-    for (const moteur::Lien<Unite>& l : ia->infanterie) {
+    for (const moteur::Lien<const Unite> l : ia->infanterie) {
       const Unite* u = l.get();
       if (!u) continue;
       std::string c = T->nom_couvert(*u);
@@ -181,9 +181,9 @@ moteur::Tache<> RobotEssai::_kostrava_essai() {
   if (jeu->vision()) _scene(Scene::vision_active, {}, 0.0, true);
 
   // K6 : l'obusier frappe une position retranchée repérée.
-  const std::vector<Unite*> fus = unites(Unite::ARVEL, "fusiliers");
-  moteur::Lien<Unite> fusiliers = fus.empty() ? nullptr : fus.front();
-  moteur::Lien<Unite> guetteur = ia->infanterie.empty() ? moteur::Lien<Unite>() : ia->infanterie.front();
+  const std::vector<const Unite*> fus = unites(Unite::ARVEL, "fusiliers");
+  moteur::Lien<const Unite> fusiliers = fus.empty() ? nullptr : fus.front();
+  moteur::Lien<const Unite> guetteur = ia->infanterie.empty() ? moteur::Lien<const Unite>() : moteur::Lien<const Unite>(ia->infanterie.front());
   if (fusiliers && guetteur && jeu->fortifs()) {
     // Le point de tir est cherché en partant de la menace : en partant de l'axe des x, il tombait derrière
     // la ligne de Kostrava, trop près de son obusier pour sa fenêtre de tir.
@@ -227,14 +227,14 @@ moteur::Tache<> RobotEssai::_kostrava_essai() {
 
   // K7 : contre-batterie.
   {
-    const std::vector<Unite*> hul = unites(Unite::ARVEL, "hulotte");
-    const std::vector<Unite*> grv = unites(Unite::ARVEL, "grive");
-    const std::vector<Unite*> fur = unites(Unite::ARVEL, "furet");
-    moteur::Lien<Unite> hulotte = hul.empty() ? nullptr : hul.front();
-    moteur::Lien<Unite> grive = grv.empty() ? nullptr : grv.front();
-    moteur::Lien<Unite> furet = fur.empty() ? nullptr : fur.front();
-    moteur::Lien<Unite> piece = ia->piece;
-    guetteur = ia->infanterie.empty() ? moteur::Lien<Unite>() : ia->infanterie.front();
+    const std::vector<const Unite*> hul = unites(Unite::ARVEL, "hulotte");
+    const std::vector<const Unite*> grv = unites(Unite::ARVEL, "grive");
+    const std::vector<const Unite*> fur = unites(Unite::ARVEL, "furet");
+    moteur::Lien<const Unite> hulotte = hul.empty() ? nullptr : hul.front();
+    moteur::Lien<const Unite> grive = grv.empty() ? nullptr : grv.front();
+    moteur::Lien<const Unite> furet = fur.empty() ? nullptr : fur.front();
+    moteur::Lien<const Unite> piece = ia->piece;
+    guetteur = ia->infanterie.empty() ? moteur::Lien<const Unite>() : moteur::Lien<const Unite>(ia->infanterie.front());
     if (hulotte && piece && guetteur && arti) {
       const glm::vec3 pp = piece->position();
       _poser(*hulotte, T->libre_proche(pp + ia->_dir_menace(pp) * 900.0f, Terrain::CHENILLES), -PI / 2.0);
@@ -275,7 +275,7 @@ moteur::Tache<> RobotEssai::_kostrava_essai() {
       // L'obusier de Kostrava qui tire.
       if (jeu->vision()) _scene(Scene::vision_active, {}, 0.0, false);
       if (ia->piece) {
-        moteur::Lien<Unite> p2 = ia->piece;
+        moteur::Lien<const Unite> p2 = ia->piece;
         co_await vue(p2->position() + glm::vec3(8.0f, 0.0f, 6.0f), 70.0, PI / 2.0 + 0.6);
         auto tire = [&p2, &arti]() {
           const RoleArtillerie* r = p2 ? p2->artillerie() : nullptr;
@@ -309,9 +309,9 @@ moteur::Tache<> RobotEssai::_kostrava_essai() {
       _scene(std::move(mines));
     }
     const std::size_t avant = cap->mines.size();
-    moteur::Lien<Unite> premier;
+    moteur::Lien<const Unite> premier;
     if (!ia->groupes.empty())
-      for (const moteur::Lien<Unite>& l : ia->groupes.front().unites)
+      for (const moteur::Lien<const Unite> l : ia->groupes.front().unites)
         if (l && l->vivant) {
           premier = l;
           break;
@@ -338,13 +338,13 @@ moteur::Tache<> RobotEssai::_kostrava_essai() {
 
   // K9 : le dépanneur remorque une épave.
   {
-    moteur::Lien<Unite> epave;
-    for (Unite* u : unites(Unite::KOSTRAVA, "tarkan"))
+    moteur::Lien<const Unite> epave;
+    for (const Unite* u : unites(Unite::KOSTRAVA, "tarkan"))
       if (u->vivant && u != ia->char_rempart.get()) {
         epave = u;
         break;
       }
-    moteur::Lien<Unite> dep = ia->depanneur;
+    moteur::Lien<const Unite> dep = ia->depanneur;
     bool remorque = false;
     if (epave && dep) {
       _poser(*epave, T->libre_proche(dep->position() + glm::vec3(-140.0f, 0.0f, 40.0f), Terrain::CHENILLES), PI / 2.0);

@@ -38,7 +38,7 @@ double au_sol(const glm::vec3& a, const glm::vec3& b) {
 bool proche(double a, double b) { return std::abs(a - b) <= std::max(1e-5, 1e-5 * std::abs(b)); }
 
 // Une mise en scène pour une seule unité : ce changement, sa valeur, son nom, son point.
-void scene(RobotEssai& e, Scene s, Unite& u, double valeur = 0.0, bool oui = true, std::string nom = "",
+void scene(RobotEssai& e, Scene s, const Unite& u, double valeur = 0.0, bool oui = true, std::string nom = "",
            std::vector<glm::vec3> points = {}) {
   Ordre o = Ordre::de_scene(s, {&u});
   o.rayon = valeur;
@@ -49,7 +49,7 @@ void scene(RobotEssai& e, Scene s, Unite& u, double valeur = 0.0, bool oui = tru
 }
 
 // L'unité montrée au camp `camp` jusqu'au temps de bataille `jusqu`.
-void reveler(RobotEssai& e, Unite& u, int camp, double jusqu) {
+void reveler(RobotEssai& e, const Unite& u, int camp, double jusqu) {
   Ordre o = Ordre::de_scene(Scene::revele, {&u});
   o.camp = camp;
   o.rayon = jusqu;
@@ -97,20 +97,20 @@ void RobotLot4::_calme() {
   e->_propre();
 }
 
-Unite* RobotLot4::_u(int camp, const std::string& type, const std::string& nom) const {
+const Unite* RobotLot4::_u(int camp, const std::string& type, const std::string& nom) const {
   const RobotEssai* e = r.get();
   if (!e) return nullptr;
-  for (Unite* u : e->unites(camp, type))
+  for (const Unite* u : e->unites(camp, type))
     if (u->vivant && (nom.empty() || u->nom == nom)) return u;
   return nullptr;
 }
 
-void RobotLot4::_ranger(const std::vector<Unite*>& garder) {
+void RobotLot4::_ranger(const std::vector<const Unite*>& garder) {
   const Principal* j = jeu.get();
   RobotEssai* e = r.get();
   if (!j || !e || !j->terrain()) return;
   const double demi = j->config().carte.DEMI;
-  for (Unite* u : j->liste_unites()) {
+  for (const Unite* u : j->liste_unites()) {
     if (!u->vivant || u->est_fixe() || u->est_logistique()) continue;
     if (std::find(garder.begin(), garder.end(), u) != garder.end()) continue;
     const double x = (u->camp == Unite::ARVEL ? -0.9 : 0.9) * demi;
@@ -124,7 +124,7 @@ void RobotLot4::_ranger(const std::vector<Unite*>& garder) {
   }
 }
 
-void RobotLot4::_vers(Unite& u, glm::vec3 p) {
+void RobotLot4::_vers(const Unite& u, glm::vec3 p) {
   RobotEssai* e = r.get();
   if (!u.terrain || !e) return;
   Ordre o = Ordre::de_scene(Scene::route, {&u});
@@ -139,7 +139,7 @@ moteur::Tache<> RobotLot4::_tenir_touche(std::int32_t code, double s) {
   co_await moteur::image_suivante();
 }
 
-moteur::Tache<bool> RobotLot4::_decoller(moteur::Lien<Aiguille> A, moteur::Lien<Unite> eq, std::string charge,
+moteur::Tache<bool> RobotLot4::_decoller(moteur::Lien<Aiguille> A, moteur::Lien<const Unite> eq, std::string charge,
                                          std::string bobine) {
   RobotEssai* e = r.get();
   const Principal* j = jeu.get();
@@ -189,7 +189,7 @@ glm::vec3 RobotLot4::_libre(const Unite& u, glm::vec3 p) const {
   return j && j->terrain() ? j->terrain()->libre_proche(p, u.genre_nav) : p;
 }
 
-void RobotLot4::_poser(Unite& u, glm::vec3 p, double cap) {
+void RobotLot4::_poser(const Unite& u, glm::vec3 p, double cap) {
   if (RobotEssai* e = r.get()) e->_poser(u, _libre(u, p), cap);
 }
 
@@ -216,7 +216,7 @@ moteur::Tache<> RobotLot4::partie22() {
   bool tous = true;
   _us.clear();
   for (const auto& [camp, tn] : cherches) {
-    Unite* u = _u(camp, tn.first, tn.second);
+    const Unite* u = _u(camp, tn.first, tn.second);
     _us.emplace_back(u);
     noms.push_back(u ? u->nom : "MANQUE");
     tous = tous && u;
@@ -228,9 +228,9 @@ moteur::Tache<> RobotLot4::partie22() {
         tous, "(" + liste + ")");
   if (!tous) co_return;
   {
-    std::vector<Unite*> garder;
+    std::vector<const Unite*> garder;
     for (const auto& l : _us) garder.push_back(l.get());
-    for (Unite* u : e->unites(Unite::ARVEL, "fusiliers")) garder.push_back(u);
+    for (const Unite* u : e->unites(Unite::ARVEL, "fusiliers")) garder.push_back(u);
     _ranger(garder);
   }
   co_await e->_reel(0.5);
@@ -242,14 +242,14 @@ moteur::Tache<> RobotLot4::_suite22() {
   const Principal* j = jeu.get();
   if (!e || _perdu(!j || !j->robots() || !j->ge())) co_return;
   auto U = [this](std::size_t k) { return _us[k].get(); };
-  moteur::Lien<Unite> fo = U(0), ff = U(1), ve = U(5), ore = U(6), rel = U(7), ek = U(11), ea = U(12), fk = U(10);
+  moteur::Lien<const Unite> fo = U(0), ff = U(1), ve = U(5), ore = U(6), rel = U(7), ek = U(11), ea = U(12), fk = U(10);
   const Robots& R = *j->robots();
   const GuerreElectronique& GE = *j->ge();
 
   // --- Le Veilleur avec sa section ---
   {
     std::shared_ptr<Section> s = ve && ve->robot() ? ve->robot()->section_suivie : nullptr;
-    moteur::Lien<Unite> chef = s ? s->chef.get() : nullptr;
+    moteur::Lien<const Unite> chef = s ? s->chef.get() : nullptr;
     double m_av = 0.0, m_cr = 0.0, m_pe = 0.0, m_loin = 0.0, m_vide = 0.0, d_avec = 0.0, d_sans = 0.0;
     std::string texte;
     if (s && chef && ve) {
@@ -367,7 +367,7 @@ moteur::Tache<> RobotLot4::_suite22() {
   co_await e->_jeu(1.0);
   if (_perdu(false, !fk)) co_return;
   const bool b_k2 = fk->brouille;
-  moteur::Lien<Unite> cible_gonio = fk;
+  moteur::Lien<const Unite> cible_gonio = fk;
   auto releve = [&GE, cible_gonio] {
     for (const DetectionGonio& d : GE.detections)
       if (d.unite.get() == cible_gonio.get() && d.freq >= 0) return true;
@@ -405,13 +405,13 @@ moteur::Tache<> RobotLot4::_suite22b() {
   if (!e || _perdu(!j || !j->robots() || !j->logistique())) co_return;
   const Robots& R = *j->robots();
   auto U = [this](std::size_t k) { return _us[k].get(); };
-  moteur::Lien<Unite> fo = U(0), ff = U(1), sb = U(2), se = U(3), dg = U(4), ve = U(5), dk = U(9);
+  moteur::Lien<const Unite> fo = U(0), ff = U(1), sb = U(2), se = U(3), dg = U(4), ve = U(5), dk = U(9);
 
   // --- Saint-Bernard ---
-  moteur::Lien<Unite> fus;
+  moteur::Lien<const Unite> fus;
   {
     const Unite* chef = ve && ve->robot() && ve->robot()->section_suivie ? ve->robot()->section_suivie->chef.get() : nullptr;
-    for (Unite* u : e->unites(Unite::ARVEL, "fusiliers"))
+    for (const Unite* u : e->unites(Unite::ARVEL, "fusiliers"))
       if (u->vivant && u != chef) {
         fus = u;
         break;
@@ -483,7 +483,7 @@ moteur::Tache<> RobotLot4::_suite22b() {
     co_await e->attendre(posees, 60.0);
     e->arbre()->regler_echelle_temps(1.0);
     co_await e->capture("lot4_semeur_champ");
-    moteur::Lien<Unite> tk = _u(Unite::KOSTRAVA, "tarkan");
+    moteur::Lien<const Unite> tk = _u(Unite::KOSTRAVA, "tarkan");
     sautees0 = R.mines_sautees;
     if (tk && !R.mines.empty()) {
       const glm::vec3 m = R.mines.front().pos;
@@ -511,7 +511,7 @@ moteur::Tache<> RobotLot4::_suite22b() {
   std::string diag;
   int f_pv0 = 0, f_pv1 = 0, f_pv2 = 0, refus0 = R.refus_dogue, refus1 = R.refus_dogue, k_pv0 = 0, k_pv1 = 0;
   bool ordre_pris = false;
-  moteur::Lien<Unite> furet = _u(Unite::KOSTRAVA, "furet");
+  moteur::Lien<const Unite> furet = _u(Unite::KOSTRAVA, "furet");
   if (dg && furet) {
     const glm::vec3 zd = _libre(*dg, {-200.0f, 0.0f, -600.0f});
     e->_poser(*dg, zd, CAP_ENNEMI);
@@ -521,7 +521,7 @@ moteur::Tache<> RobotLot4::_suite22b() {
       const double a = 2.0 * moteur::PI * k / 16.0;
       _poser(*furet, zd + glm::vec3(static_cast<float>(140.0 * std::cos(a)), 0.0f, static_cast<float>(140.0 * std::sin(a))),
              CAP_JOUEUR);
-      if (dg->ligne_de_tir(*furet)) break;
+      if (dg->terrain && dg->terrain->voit(Terrain::profil(*dg), Terrain::profil(*furet))) break;
     }
     scene(*e, Scene::capteur, *furet, 0.0, false);
     reveler(*e, *furet, Unite::ARVEL, j->temps() + 999.0);
@@ -542,8 +542,8 @@ moteur::Tache<> RobotLot4::_suite22b() {
     diag = moteur::formater("dist %d, ldt %s, peut %s, retenu %s, liaison %s, brouillé %s, ordre %s, cible %s, vu %s, "
                             "munitions %s",
                             static_cast<int>(std::lround(au_sol(dg->position(), furet->position()))),
-                            vrai(dg->ligne_de_tir(*furet)), vrai(dg->peut_viser(furet.get())),
-                            moteur::formater("%.1f", dg->tir_retenu), vrai(dg->robot()->liaison_ok), vrai(dg->brouille),
+                            vrai(dg->terrain && dg->terrain->voit(Terrain::profil(*dg), Terrain::profil(*furet))), vrai(dg->peut_viser(furet.get())),
+                            moteur::formater("%.1f", dg->tir_retenu()), vrai(dg->robot()->liaison_ok), vrai(dg->brouille),
                             dg->ordre, ct ? ct->nom : std::string("-"), vrai(furet->visible_pour[Unite::ARVEL]),
                             std::to_string(dg->munitions));
     co_await e->_jeu(2.5);
@@ -560,7 +560,7 @@ moteur::Tache<> RobotLot4::_suite22b() {
     e->_poser(*dk, zt, CAP_ENNEMI);
     scene(*e, Scene::garde, *dk, 0.0, true);
     scene(*e, Scene::fibre, *dk, 0.0, true, "", {dk->position()});
-    moteur::Lien<Unite> fj = _u(Unite::ARVEL, "furet");
+    moteur::Lien<const Unite> fj = _u(Unite::ARVEL, "furet");
     if (fj) {
       _poser(*fj, zt + glm::vec3(-160.0f, 0.0f, 0.0f), 0.0);
       scene(*e, Scene::capteur, *fj, 0.0, false);

@@ -41,15 +41,15 @@ class RobotLot4 : public ScenarioRobot {
   // La bataille au calme : ni adversaire, ni consignes, ni tir, ni règles de fin, messages effacés.
   void _calme();
   // La première unité vivante de ce camp et de ce type (et de ce nom quand il est donné).
-  Unite* _u(int camp, const std::string& type, const std::string& nom = "") const;
+  const Unite* _u(int camp, const std::string& type, const std::string& nom = "") const;
   // Range au coin de son camp toute unité mobile, non logistique, hors de `garder`, capteur éteint.
-  void _ranger(const std::vector<Unite*>& garder);
-  void _vers(Unite& u, glm::vec3 p);
+  void _ranger(const std::vector<const Unite*>& garder);
+  void _vers(const Unite& u, glm::vec3 p);
   moteur::Tache<> _tenir_touche(std::int32_t code, double s);
   // Fait décoller le drone à fibre par son panneau de préparation, comme un joueur : l'équipe choisie
   // seule, le bouton de lancement, la charge et la bobine quand leurs boutons existent, « Décoller ».
   // Vrai quand le drone vole ensuite sous la main du joueur.
-  moteur::Tache<bool> _decoller(moteur::Lien<Aiguille> A, moteur::Lien<Unite> eq, std::string charge = "creuse",
+  moteur::Tache<bool> _decoller(moteur::Lien<Aiguille> A, moteur::Lien<const Unite> eq, std::string charge = "creuse",
                                 std::string bobine = "courte");
   // Attend (6 s de jeu au plus) que le drone ne soit plus piloté ; ne dit pas s'il est sorti.
   moteur::Tache<> _attendre_sortie(moteur::Lien<Aiguille> A);
@@ -84,8 +84,8 @@ class RobotLot4 : public ScenarioRobot {
   // Le point libre le plus proche pour cette unité, au sol.
   glm::vec3 _libre(const Unite& u, glm::vec3 p) const;
   // Pose l'unité au point libre le plus proche (cap donné), comme le robot pose ses unités.
-  void _poser(Unite& u, glm::vec3 p, double cap);
-  std::vector<moteur::Lien<Unite>> _us;
+  void _poser(const Unite& u, glm::vec3 p, double cap);
+  std::vector<moteur::Lien<const Unite>> _us;
 };
 
 }  // namespace jeu

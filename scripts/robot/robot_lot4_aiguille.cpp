@@ -75,8 +75,8 @@ moteur::Tache<> RobotLot4::partie23() {
   const Principal* j = jeu.get();
   if (e->_perdu(!j || !j->aiguille() || !j->terrain())) co_return;
   moteur::Lien<Aiguille> A = j->aiguille();
-  moteur::Lien<Unite> eq = _u(Unite::ARVEL, "pilotes");
-  moteur::Lien<Unite> tk = _u(Unite::KOSTRAVA, "tarkan");
+  moteur::Lien<const Unite> eq = _u(Unite::ARVEL, "pilotes");
+  moteur::Lien<const Unite> tk = _u(Unite::KOSTRAVA, "tarkan");
   if (!eq || !tk) {
     _note("Aiguille : équipe de pilotes", false,
           moteur::formater("(pilotes %s, Tarkan %s)", eq ? "trouvés" : "absents", tk ? "trouvé" : "absent"));
@@ -127,7 +127,7 @@ moteur::Tache<> RobotLot4::partie23() {
 
   // --- Clavier et souris ---
   {
-    Unite* d = A->drone.get();
+    const Unite* d = A->drone.get();
     if (e->_perdu(false, !d)) co_return;
     const glm::vec3 p1 = d->position();
     co_await _tenir_touche(moteur::physique::W, 3.0);
@@ -209,12 +209,12 @@ moteur::Tache<> RobotLot4::partie23() {
   // --- Fibre : pas de brouillage ---
   {
     bool libre = false;
-    moteur::Lien<Unite> echo = _u(Unite::KOSTRAVA, "echo");
+    moteur::Lien<const Unite> echo = _u(Unite::KOSTRAVA, "echo");
     if (echo && A->drone && j->ge()) {
       _poser(*echo, A->drone->position() + glm::vec3(80.0f, 0.0f, 0.0f), 0.0);
       co_await e->_jeu(0.6);
       if (e->_perdu(!A)) co_return;
-      Unite* d = A->drone.get();
+      const Unite* d = A->drone.get();
       libre = d && j->ge() && !j->ge()->brouille(*d) && !GuerreElectronique::est_radio(d);
       if (echo) _poser(*echo, PARC_ENNEMI, 0.0);
     }
@@ -364,7 +364,7 @@ moteur::Tache<> RobotLot4::partie23() {
         bool entre = false;
         auto tenir = [this, A, &T, depart, t0, &entre] {
           if (!A || !A->actif || A->casses.at("tension") > t0) return true;
-          if (Unite* d = A->drone.get()) {
+          if (const Unite* d = A->drone.get()) {
             const glm::vec3 p = d->position();
             const bool dedans = T.dans_bois(p.x, p.z);
             entre = entre || dedans;
@@ -411,7 +411,7 @@ moteur::Tache<> RobotLot4::partie23() {
 
   // --- Un véhicule roule sur le fil ---
   {
-    moteur::Lien<Unite> fu = _u(Unite::ARVEL, "furet");
+    moteur::Lien<const Unite> fu = _u(Unite::ARVEL, "furet");
     const int v0 = A->casses["vehicule"];
     std::string essai;
     for (int k = 1; k <= 4 && fu && eq && A && A->casses["vehicule"] == v0; ++k) {
@@ -493,7 +493,7 @@ moteur::Tache<bool> RobotLot4::video() {
   const Principal* j = jeu.get();
   if (!j || !j->aiguille() || !j->robots()) co_return false;
   moteur::Lien<Aiguille> A = j->aiguille();
-  moteur::Lien<Unite> se = _u(Unite::ARVEL, "semeur"), eq = _u(Unite::ARVEL, "pilotes"),
+  moteur::Lien<const Unite> se = _u(Unite::ARVEL, "semeur"), eq = _u(Unite::ARVEL, "pilotes"),
                       tk = _u(Unite::KOSTRAVA, "tarkan");
   _ranger({se.get(), eq.get(), tk.get()});
   const Robots& R = *j->robots();

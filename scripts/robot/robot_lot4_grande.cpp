@@ -60,10 +60,10 @@ moteur::Tache<> RobotLot4::partie24() {
   if (!co_await _lancer(grande, "Grande carte : chargement")) co_return;
   const double chargement = secondes_depuis(t0);
   _calme();
-  moteur::Lien<Unite> tk = _u(Unite::KOSTRAVA, "tarkan");
-  moteur::Lien<Unite> ba = _u(Unite::ARVEL, "bastion");
-  moteur::Lien<Unite> ar;
-  for (Unite* u : e->unites(Unite::ARVEL))
+  moteur::Lien<const Unite> tk = _u(Unite::KOSTRAVA, "tarkan");
+  moteur::Lien<const Unite> ba = _u(Unite::ARVEL, "bastion");
+  moteur::Lien<const Unite> ar;
+  for (const Unite* u : e->unites(Unite::ARVEL))
     if (u->vivant && !u->est_logistique()) {
       ar = u;
       break;
@@ -86,7 +86,7 @@ moteur::Tache<> RobotLot4::partie24() {
     const double averse = Artillerie::piece("averse", grand).max;
     const double canon = ba ? ba->donnees->portee : 0.0;
     const double vue = ba ? ba->donnees->vision : 0.0;
-    Unite* echo = _u(Unite::KOSTRAVA, "echo");
+    const Unite* echo = _u(Unite::KOSTRAVA, "echo");
     const double brouilleur = echo && jeu && jeu->ge() ? jeu->ge()->rayon_brouilleur(*echo) : 0.0;
     const double courte = Aiguille::longueur_bobine("courte", grand);
     const double longue = Aiguille::longueur_bobine("longue", grand);
@@ -175,8 +175,8 @@ moteur::Tache<> RobotLot4::_appui24() {
   if (!e || _perdu(!j || !j->terrain() || !j->artillerie() || !j->appui())) co_return;
   moteur::Lien<const AppuiHorsCarte> AP = j->appui();
   moteur::Lien<const Artillerie> art = j->artillerie();
-  moteur::Lien<Unite> tk = _u(Unite::KOSTRAVA, "tarkan");
-  moteur::Lien<Unite> fu = _u(Unite::ARVEL, "furet");
+  moteur::Lien<const Unite> tk = _u(Unite::KOSTRAVA, "tarkan");
+  moteur::Lien<const Unite> fu = _u(Unite::ARVEL, "furet");
 
   // --- 5. Appui du secteur voisin ---
   {
@@ -268,7 +268,7 @@ moteur::Tache<> RobotLot4::_appui24() {
   co_await e->_reel(1.0);
   const Principal* p = jeu.get();
   if (!p) co_return;
-  Unite* ba = _u(Unite::ARVEL, "bastion");
+  const Unite* ba = _u(Unite::ARVEL, "bastion");
   const bool grand = p->config().carte.grand;
   const double taille = p->config().carte.TAILLE;
   const double hulotte = Artillerie::piece("hulotte", grand).max;

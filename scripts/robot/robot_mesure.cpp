@@ -53,18 +53,19 @@ moteur::Tache<> RobotEssai::_mesure_seule() {
   co_await capture("mesure_ensemble_sans_brouillard");
   // La vue subjective d'une Aiguille : la caméra du drone, son HUD et sa minicarte.
   if (Aiguille* a = jeu ? jeu->aiguille().get() : nullptr) {
-    Unite* eq = nullptr;
-    for (Unite* u : jeu->liste_unites())
+    const Unite* eq = nullptr;
+    for (const Unite* u : jeu->liste_unites())
       if (u->vivant && u->type == "pilotes" && u->camp == jeu->joueur()) eq = u;
-    // Le décollage part par la porte, comme au bouton « Décoller » du panneau : il vole au pas suivant.
+    // Le décollage part par la porte, comme au bouton « Décoller » du panneau une fois l'équipe choisie :
+    // il vole au pas suivant.
     if (eq) {
-      a->equipe_preparee = eq;
+      selectionner({eq});
       a->demander_decollage();
       co_await _jeu(0.1);
     }
     a = jeu ? jeu->aiguille().get() : nullptr;
     if (a && a->actif && a->drone) {
-      if (Unite* d = a->drone.get(); d && jeu->terrain()) {
+      if (const Unite* d = a->drone.get(); d && jeu->terrain()) {
         glm::vec3 q = d->position();
         q.y = jeu->terrain()->hauteur_sol(q.x, q.z) + 35.0f;
         Ordre o = Ordre::de_scene(Scene::aiguille_position);
@@ -88,7 +89,7 @@ moteur::Tache<> RobotEssai::_mesure_seule() {
 std::string RobotEssai::maquette(glm::ivec2 taille) const {
   moteur::Json liste = moteur::Json::array();
   if (jeu && cam && cam->camera) {
-    for (Unite* u : jeu->liste_unites()) {
+    for (const Unite* u : jeu->liste_unites()) {
       if (!u->vivant || !u->visible() || cam->camera->derriere(u->position())) continue;
       const glm::vec2 p = ecran(u->position());
       // Un point juste sur un bord compte encore dans l'image.

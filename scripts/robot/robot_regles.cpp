@@ -36,13 +36,14 @@ namespace jeu {
 
 namespace {
 using moteur::PI;
-using LienU = moteur::Lien<Unite>;
+using LienU = moteur::Lien<const Unite>;
 
 int pour_cent(double part) { return static_cast<int>(std::lround(part * 100.0)); }
-bool memes(const std::vector<LienU>& a, const std::vector<const Unite*>& b) {
+template <class Liens>
+bool memes(const Liens& a, const std::vector<const Unite*>& b) {
   if (a.size() != b.size()) return false;
   for (const Unite* u : b)
-    if (std::none_of(a.begin(), a.end(), [u](const LienU& l) { return l.get() == u; })) return false;
+    if (std::none_of(a.begin(), a.end(), [u](const auto& l) { return l.get() == u; })) return false;
   return true;
 }
 }  // namespace
@@ -77,9 +78,9 @@ moteur::Tache<> RobotEssai::_regles3b() {
   const glm::vec3 bp = A().base_pos;
   // Le point libre le plus proche (le point même si la bataille est partie entre-temps).
   auto pres = [&T](glm::vec3 p) { return T ? T->libre_proche(p) : p; };
-  auto toucher = [this](Unite& u, double degats) { _frapper(u, degats, u.position() + v3(20, 0, 0), nullptr); };
-  auto premier = [this](const std::string& type) -> Unite* {
-    for (Unite* u : unites(Unite::ARVEL, type))
+  auto toucher = [this](const Unite& u, double degats) { _frapper(u, degats, u.position() + v3(20, 0, 0), nullptr); };
+  auto premier = [this](const std::string& type) -> const Unite* {
+    for (const Unite* u : unites(Unite::ARVEL, type))
       if (u->vivant) return u;
     return nullptr;
   };
@@ -88,8 +89,8 @@ moteur::Tache<> RobotEssai::_regles3b() {
   const LienU furet = premier("furet");
   LienU epave;
   {
-    Unite* tarkan = _ennemi("tarkan");
-    auto part = [this](Unite* u, double exces) {
+    const Unite* tarkan = _ennemi("tarkan");
+    auto part = [this](const Unite* u, double exces) {
       if (!u) return -1.0;
       int n = 0;
       for (int i = 0; i < 3000; ++i)
@@ -283,7 +284,7 @@ moteur::Tache<> RobotEssai::_regles3b() {
     std::vector<double> valeurs = {L->rayon_perimetre(Unite::ARVEL)};
     LienU second;
     int vus = 0;
-    for (Unite* u : unites(Unite::ARVEL, "furet"))
+    for (const Unite* u : unites(Unite::ARVEL, "furet"))
       if (u->vivant && u->id_campagne > 0 && ++vus == 2) second = u;
     if (!second || !C) {
       _note("Règle 2 : périmètre de la base 80 m, +20 m par amélioration (bouton, payé en matières, gardé), 140 m au plus ; "
@@ -321,7 +322,7 @@ moteur::Tache<> RobotEssai::_regles3b() {
     const bool dedans = L->dans_base(*second);
 
     bool drones = false;
-    if (Unite* grive = premier("grive"); grive && furet) {
+    if (const Unite* grive = premier("grive"); grive && furet) {
       _teleporter(*grive, bp + v3(160, 0, 0));
       _teleporter(*furet, pres(bp + v3(40, 0, -150)));
       co_await _jeu(0.2);
@@ -354,7 +355,7 @@ moteur::Tache<> RobotEssai::_regles3b() {
   co_await _regles3b_suite(furet);
 }
 
-moteur::Tache<> RobotEssai::_regles3b_suite(moteur::Lien<Unite> furet) {
+moteur::Tache<> RobotEssai::_regles3b_suite(moteur::Lien<const Unite> furet) {
   moteur::Arbre& a = *arbre();
   if (_perdu(!jeu || !jeu->logistique() || !jeu->terrain())) co_return;
   moteur::Lien<const Principal> j = jeu;
@@ -362,8 +363,8 @@ moteur::Tache<> RobotEssai::_regles3b_suite(moteur::Lien<Unite> furet) {
   moteur::Lien<Terrain> T = jeu->terrain();
   glm::vec3 bp = L->camp(Unite::ARVEL).base_pos;
   auto pres = [&T](glm::vec3 p) { return T ? T->libre_proche(p) : p; };
-  auto premier = [this](const std::string& type) -> Unite* {
-    for (Unite* u : unites(Unite::ARVEL, type))
+  auto premier = [this](const std::string& type) -> const Unite* {
+    for (const Unite* u : unites(Unite::ARVEL, type))
       if (u->vivant) return u;
     return nullptr;
   };
@@ -394,7 +395,7 @@ moteur::Tache<> RobotEssai::_regles3b_suite(moteur::Lien<Unite> furet) {
   glm::vec3 p_furet{0.0f};
   std::vector<int> dedans;
   {
-    std::vector<Unite*> sauf;
+    std::vector<const Unite*> sauf;
     for (const LienU& u : {furet, castor})
       if (u) sauf.push_back(u.get());
     _tous_dans_base(bp, sauf);
@@ -403,7 +404,7 @@ moteur::Tache<> RobotEssai::_regles3b_suite(moteur::Lien<Unite> furet) {
     co_await _jeu(0.5);
     if (_perdu(!j || !L)) co_return;
     if (furet) p_furet = furet->position();
-    for (Unite* u : jeu->unites_dans_base())
+    for (const Unite* u : jeu->unites_dans_base())
       if (u->id_campagne > 0) dedans.push_back(u->id_campagne);
     Interface* I = jeu->interface().get();
     const bool bouton = I && I->btn_quitter && I->btn_quitter->visible();
@@ -572,7 +573,7 @@ moteur::Tache<> RobotEssai::_regles3b_suite(moteur::Lien<Unite> furet) {
                                      jeu->grace_debut() >= 0.0, !cache, active));
 
     LienU f = _unite_id(id_furet);
-    _tous_dans_base(bp, f ? std::vector<Unite*>{f.get()} : std::vector<Unite*>{});
+    _tous_dans_base(bp, f ? std::vector<const Unite*>{f.get()} : std::vector<const Unite*>{});
     if (f) _teleporter(*f, pres(bp + v3(280, 0, 40)));
     co_await _jeu(0.3);
     if (_perdu(!j)) co_return;
@@ -610,14 +611,14 @@ moteur::Tache<> RobotEssai::_regles3b_suite(moteur::Lien<Unite> furet) {
   j = jeu;
   {
     LienU f = _unite_id(id_furet);
-    _tous_dans_base(jeu->logistique()->camp(Unite::ARVEL).base_pos, f ? std::vector<Unite*>{f.get()} : std::vector<Unite*>{});
+    _tous_dans_base(jeu->logistique()->camp(Unite::ARVEL).base_pos, f ? std::vector<const Unite*>{f.get()} : std::vector<const Unite*>{});
     // Le retrait par la porte des ordres : au pas suivant.
     _ordonner(Ordre::Genre::se_retirer, {}, {});
     co_await _jeu(0.05);
     if (_perdu(!j)) co_return;
     const bool abandonnee = f && f->abandonnee;
     _scene(Scene::regles, {}, 0.0, true);
-    for (Unite* e : jeu->liste_unites())
+    for (const Unite* e : jeu->liste_unites())
       if (e->vivant && e->camp == Unite::KOSTRAVA && e->est_combattante()) {
         Ordre coup = Ordre::de_scene(Scene::coup, {e});
         coup.rayon = 99999.0;

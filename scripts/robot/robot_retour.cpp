@@ -33,7 +33,7 @@ namespace jeu {
 
 namespace {
 using moteur::PI;
-using LienU = moteur::Lien<Unite>;
+using LienU = moteur::Lien<const Unite>;
 
 std::string pos_texte(glm::vec3 p) { return moteur::formater("(%.0f, %.0f, %.0f)", p.x, p.y, p.z); }
 double kervo_de(const Quantites& q) {
@@ -59,7 +59,7 @@ moteur::Tache<> RobotEssai::_recuperation_retour(int id_detruit) {
   auto vivant = [&j, &L, &T]() { return j && L && T; };
   auto pres = [&T](glm::vec3 p) { return T ? T->libre_proche(p) : p; };
   auto premier = [this](const std::string& type) -> LienU {
-    for (Unite* u : unites(Unite::ARVEL, type))
+    for (const Unite* u : unites(Unite::ARVEL, type))
       if (u->vivant) return u;
     return nullptr;
   };
@@ -68,7 +68,7 @@ moteur::Tache<> RobotEssai::_recuperation_retour(int id_detruit) {
     return f ? f->etat : std::string("?");
   };
   // Une épave faite sur place : 5 PV, puis 40 de dégâts venus de 10 m sur son flanc +x.
-  auto en_epave = [this](Unite& u) {
+  auto en_epave = [this](const Unite& u) {
     _scene(Scene::sante, {&u}, 5.0, false);
     _frapper(u, 40.0, u.position() + v3(10, 0, 0), nullptr);
   };
@@ -77,7 +77,7 @@ moteur::Tache<> RobotEssai::_recuperation_retour(int id_detruit) {
   // 1. Le dépanneur sur ordre.
   const LienU bison = premier("bison"), echo = premier("echo"), castor = premier("castor");
   std::vector<LienU> furets;
-  for (Unite* u : unites(Unite::ARVEL, "furet"))
+  for (const Unite* u : unites(Unite::ARVEL, "furet"))
     if (u->vivant) furets.emplace_back(u);
   const LienU seconde = furets.size() >= 2 ? furets.front() : nullptr;
   const int id_echo = echo ? echo->id_campagne : 0, id_seconde = seconde ? seconde->id_campagne : 0;
@@ -185,7 +185,7 @@ moteur::Tache<> RobotEssai::_recuperation_retour(int id_detruit) {
   const glm::vec3 dehors = pres(bp + v3(260, 0, -40));
   {
     int k = 0;
-    for (Unite* u : jeu->liste_unites()) {
+    for (const Unite* u : jeu->liste_unites()) {
       if (!u->vivant || u->camp != Unite::ARVEL || u->est_logistique()) continue;
       if (u == laissee.get()) {
         _teleporter(*u, dehors);
@@ -201,7 +201,7 @@ moteur::Tache<> RobotEssai::_recuperation_retour(int id_detruit) {
   co_await _jeu(0.5);
   if (_perdu(!vivant())) co_return;
   std::vector<LienU> dedans;
-  for (Unite* u : jeu->unites_dans_base()) dedans.emplace_back(u);
+  for (const Unite* u : jeu->unites_dans_base()) dedans.emplace_back(u);
   const int n_dedans = static_cast<int>(dedans.size());
   const int n_dehors = static_cast<int>(jeu->unites_hors_base().size());
   co_await vue(bp + v3(110, 0, 10), 420.0, -PI / 2.0 + 0.5);
@@ -244,7 +244,7 @@ moteur::Tache<> RobotEssai::_recuperation_retour(int id_detruit) {
     if (_perdu(!vivant(), !laissee)) co_return;
     clic_refuse = jeu->selection().empty();
     message = _message_carte({"abandonnée", "aucun ordre"});
-    std::vector<Unite*> deux = {laissee.get()};
+    std::vector<const Unite*> deux = {laissee.get()};
     if (castor) deux.push_back(castor.get());
     selectionner(deux);
     selection_refusee = jeu->selection().empty();
@@ -256,8 +256,8 @@ moteur::Tache<> RobotEssai::_recuperation_retour(int id_detruit) {
 
   // 6. Elle se défend seule, sans ravitaillement.
   {
-    std::vector<Unite*> tarkans;
-    for (Unite* u : jeu->liste_unites())
+    std::vector<const Unite*> tarkans;
+    for (const Unite* u : jeu->liste_unites())
       if (u->vivant && u->camp == Unite::KOSTRAVA && u->type == "tarkan") tarkans.push_back(u);
     const LienU tarkan = tarkans.size() >= 2 ? tarkans[1] : tarkans.empty() ? nullptr : tarkans[0];
     bool riposte = false, sans_ravitaillement = false;

@@ -33,7 +33,7 @@ namespace jeu {
 namespace {
 using moteur::PI;
 constexpr glm::vec3 RANGEMENT{-680.0f, 0.0f, 300.0f};
-Unite* premiere(const std::vector<Unite*>& v) { return v.empty() ? nullptr : v.front(); }
+const Unite* premiere(const std::vector<const Unite*>& v) { return v.empty() ? nullptr : v.front(); }
 // Un contrôle montré et entier dans la vue.
 bool a_l_ecran(const moteur::Controle& c) {
   if (!c.visible_dans_arbre()) return false;
@@ -73,11 +73,11 @@ void RobotEssai::_couper_adversaire(bool tir_joueur) {
   _scene(Scene::regles, {}, 0.0, false);
 }
 
-std::vector<moteur::Lien<Unite>> RobotEssai::_couper_capteurs_ennemis() {
-  std::vector<moteur::Lien<Unite>> coupes;
+std::vector<moteur::Lien<const Unite>> RobotEssai::_couper_capteurs_ennemis() {
+  std::vector<moteur::Lien<const Unite>> coupes;
   if (!jeu) return coupes;
-  std::vector<Unite*> us;
-  for (Unite* u : jeu->liste_unites()) {
+  std::vector<const Unite*> us;
+  for (const Unite* u : jeu->liste_unites()) {
     if (u->camp != Unite::KOSTRAVA || !u->vivant) continue;
     us.push_back(u);
     coupes.emplace_back(u);
@@ -86,12 +86,12 @@ std::vector<moteur::Lien<Unite>> RobotEssai::_couper_capteurs_ennemis() {
   return coupes;
 }
 
-void RobotEssai::_ranger_joueur(const std::vector<Unite*>& sauf, glm::vec3 autour, bool route_aeriens,
+void RobotEssai::_ranger_joueur(const std::vector<const Unite*>& sauf, glm::vec3 autour, bool route_aeriens,
                                 bool aleatoire) {
   if (!jeu || !jeu->terrain()) return;
   // Chacune tour à tour : la place libre de l'une dépend de celles posées avant elle.
-  const std::vector<Unite*> copie = jeu->liste_unites();
-  for (Unite* u : copie) {
+  const std::vector<const Unite*> copie = jeu->liste_unites();
+  for (const Unite* u : copie) {
     if (u->camp != Unite::ARVEL || !u->vivant || u->est_fixe()) continue;
     if (std::find(sauf.begin(), sauf.end(), u) != sauf.end()) continue;
     Ordre o = Ordre::de_scene(Scene::placer, {u});
@@ -111,10 +111,10 @@ void RobotEssai::_ranger_joueur(const std::vector<Unite*>& sauf, glm::vec3 autou
   }
 }
 
-void RobotEssai::_ranger_ennemi(const std::vector<Unite*>& sauf, glm::vec3 autour) {
+void RobotEssai::_ranger_ennemi(const std::vector<const Unite*>& sauf, glm::vec3 autour) {
   if (!jeu || !jeu->terrain()) return;
-  const std::vector<Unite*> copie = jeu->liste_unites();
-  for (Unite* u : copie) {
+  const std::vector<const Unite*> copie = jeu->liste_unites();
+  for (const Unite* u : copie) {
     if (u->camp != Unite::KOSTRAVA || !u->vivant) continue;
     _scene(Scene::capteur, {u}, 0.0, false);
     if (u->est_fixe() || u->aerien || std::find(sauf.begin(), sauf.end(), u) != sauf.end()) continue;
@@ -127,7 +127,7 @@ void RobotEssai::_ranger_ennemi(const std::vector<Unite*>& sauf, glm::vec3 autou
 
 // --- Retranchement ---
 
-moteur::Tache<double> RobotEssai::_attendre_palier(moteur::Lien<Unite> u, int palier, double limite) {
+moteur::Tache<double> RobotEssai::_attendre_palier(moteur::Lien<const Unite> u, int palier, double limite) {
   arbre()->regler_echelle_temps(8.0);
   for (double t = 0.0; t < limite; t += 0.1) {
     const PositionRetranchee* p = u ? u->fortif() : nullptr;
@@ -138,7 +138,7 @@ moteur::Tache<double> RobotEssai::_attendre_palier(moteur::Lien<Unite> u, int pa
   co_return jeu ? jeu->temps() : 0.0;
 }
 
-moteur::Tache<bool> RobotEssai::_vu_par_kostrava(moteur::Lien<Unite> u, double limite) {
+moteur::Tache<bool> RobotEssai::_vu_par_kostrava(moteur::Lien<const Unite> u, double limite) {
   for (double t = 0.0; t < limite; t += 0.1) {
     if (u && u->visible_pour[Unite::KOSTRAVA]) co_return true;
     co_await moteur::attendre_jeu(0.1, moteur::EnPause::tourne);
@@ -152,19 +152,19 @@ moteur::Tache<> RobotEssai::_retranchement() {
   _couper_adversaire(false);
   _propre();
 
-  const std::vector<Unite*> fus = unites(Unite::ARVEL, "fusiliers");
+  const std::vector<const Unite*> fus = unites(Unite::ARVEL, "fusiliers");
   _note("Retranchement : la partie rapide d'Arvel a une section de fusiliers (3 groupes d'infanterie)",
         fus.size() == 3, moteur::formater("(%d groupes)", static_cast<int>(fus.size())));
   if (fus.size() < 3) co_return;
-  moteur::Lien<Unite> f1 = fus[0], f2 = fus[1], f3 = fus[2];
-  moteur::Lien<Unite> bastion = premiere(unites(Unite::ARVEL, "bastion"));
-  moteur::Lien<Unite> tarkan = _ennemi("tarkan");
-  moteur::Lien<Unite> furet = _ennemi("furet");
+  moteur::Lien<const Unite> f1 = fus[0], f2 = fus[1], f3 = fus[2];
+  moteur::Lien<const Unite> bastion = premiere(unites(Unite::ARVEL, "bastion"));
+  moteur::Lien<const Unite> tarkan = _ennemi("tarkan");
+  moteur::Lien<const Unite> furet = _ennemi("furet");
   if (!tarkan || !furet || !jeu->fortifs()) {
     _note("Retranchement : Tarkan et Furet ennemis", false, "(unité ennemie ou fortifications manquantes)");
     co_return;
   }
-  std::vector<moteur::Lien<Unite>> coupes = _couper_capteurs_ennemis();
+  std::vector<moteur::Lien<const Unite>> coupes = _couper_capteurs_ennemis();
   Terrain& t = *jeu->terrain();
   const glm::vec3 point = _point_ouvert({-430.0f, 0.0f, 260.0f});
   _ranger_joueur({f1.get()}, {-680.0f, 0.0f, 300.0f}, true, true);
@@ -176,7 +176,7 @@ moteur::Tache<> RobotEssai::_retranchement() {
   if (_perdu(!jeu, !f1 || !tarkan)) co_return;
   const double ref_direct = std::max(0.01, _degats_moyens(*f1, tarkan->position(), tarkan.get(), 60));
   const double ref_indirect = std::max(0.01, _degats_moyens(*f1, tarkan->position(), nullptr, 60));
-  auto facteur = [&](Unite* tireur, double ref, int n) {
+  auto facteur = [&](const Unite* tireur, double ref, int n) {
     return f1 && tarkan ? _degats_moyens(*f1, tarkan->position(), tireur, n) / ref : 0.0;
   };
 
@@ -340,7 +340,7 @@ moteur::Tache<> RobotEssai::_retranchement() {
   faite.camp = Unite::KOSTRAVA;
   faite.points = {_point_ouvert({200.0f, 0.0f, 520.0f})};
   faite.rayon = PI / 2.0;
-  moteur::Lien<Unite> ennemi = jeu->unite(_scene(std::move(faite)).nouvelle);
+  moteur::Lien<const Unite> ennemi = jeu->unite(_scene(std::move(faite)).nouvelle);
   if (!ennemi || !f3) co_return;
   _scene(Scene::capteur, {&*ennemi}, 0.0, false);
   co_await _jeu(0.3);
@@ -373,8 +373,8 @@ moteur::Tache<> RobotEssai::_retranchement() {
     _scene(Scene::retranchement, {&*ennemi}, -1.0);
     _scene(Scene::retirer, {&*ennemi});
   }
-  for (const moteur::Lien<Unite>& l : coupes)
-    if (Unite* u = l.get()) _scene(Scene::capteur, {&*u}, 0.0, true);
+  for (const moteur::Lien<const Unite>& l : coupes)
+    if (const Unite* u = l.get()) _scene(Scene::capteur, {&*u}, 0.0, true);
   moteur::journal(moteur::formater("retranchement : %.0f i/s", ips));
 }
 

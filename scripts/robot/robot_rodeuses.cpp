@@ -60,12 +60,12 @@ moteur::Tache<> RobotEssai::_rodeuses_carte() {
   auto echelle = [a](double e) {
     if (a) a->regler_echelle_temps(e);
   };
-  const std::vector<Unite*> furets = unites(Unite::ARVEL, "furet");
-  const moteur::Lien<Unite> lanceur = furets.empty() ? nullptr : furets.front();
-  const moteur::Lien<Unite> tarkan = _ennemi("tarkan");
-  const moteur::Lien<Unite> castor = _ennemi("castor");
-  const moteur::Lien<Unite> e_furet = _ennemi("furet");
-  const moteur::Lien<Unite> echo = _ennemi("echo");
+  const std::vector<const Unite*> furets = unites(Unite::ARVEL, "furet");
+  const moteur::Lien<const Unite> lanceur = furets.empty() ? nullptr : furets.front();
+  const moteur::Lien<const Unite> tarkan = _ennemi("tarkan");
+  const moteur::Lien<const Unite> castor = _ennemi("castor");
+  const moteur::Lien<const Unite> e_furet = _ennemi("furet");
+  const moteur::Lien<const Unite> echo = _ennemi("echo");
   auto tenu = [&] { return partie() && lanceur && tarkan && castor && e_furet && echo; };
   auto perdu = [this](std::vector<std::string> restants) {
     for (const std::string& n : restants) _note(n, false, "(la bataille ou une unité de l'essai a disparu)");
@@ -78,17 +78,17 @@ moteur::Tache<> RobotEssai::_rodeuses_carte() {
   // --- La scène ---
   _teleporter(*echo, _libre_pres({680.0f, 0.0f, -300.0f}));
   int k = 0;
-  for (Unite* u : j->liste_unites()) {
+  for (const Unite* u : j->liste_unites()) {
     if (u->camp != Unite::KOSTRAVA || !u->vivant || u->aerien || u->est_fixe()) continue;
     if (u == tarkan.get() || u == castor.get() || u == e_furet.get() || u == echo.get()) continue;
     _teleporter(*u, _libre_pres({660.0f, 0.0f, 150.0f + 25.0f * static_cast<float>(k++)}));
   }
-  for (Unite* o : unites(Unite::ARVEL, "ombres")) _teleporter(*o, _libre_pres({-700.0f, 0.0f, 650.0f}));
+  for (const Unite* o : unites(Unite::ARVEL, "ombres")) _teleporter(*o, _libre_pres({-700.0f, 0.0f, 650.0f}));
   {
-    const UnitesDe l = j->liste_unites();
-    _scene(Scene::marques, std::vector<Unite*>(l.begin(), l.end()));
+    const UnitesLues l = j->liste_unites();
+    _scene(Scene::marques, std::vector<const Unite*>(l.begin(), l.end()));
   }
-  for (Unite* u : {tarkan.get(), castor.get(), e_furet.get()}) {
+  for (const Unite* u : {tarkan.get(), castor.get(), e_furet.get()}) {
     _scene(Scene::sante, {&*u}, u->pv_max, false);
     _scene(Scene::capteur, {&*u}, 0.0, true);
   }
@@ -116,8 +116,8 @@ moteur::Tache<> RobotEssai::_rodeuses_carte() {
   co_await _jeu(0.1);
   if (!tenu()) co_return perdu({CHOIX, CIVIL, BROUILLEE, ABATTUE, AUTONOMIE});
   // La dernière de ce Furet qui vise près de la zone.
-  moteur::Lien<Unite> m1;
-  for (Unite* u : j->liste_unites()) {
+  moteur::Lien<const Unite> m1;
+  for (const Unite* u : j->liste_unites()) {
     const RoleRodeuse* ro = u->rodeuse();
     if (u->type == "rodeuse" && u->vivant && ro && ro->rod_lanceur == lanceur->nom && sol(ro->rod_zone, zone1) <= 60.0)
       m1 = u;
@@ -128,7 +128,7 @@ moteur::Tache<> RobotEssai::_rodeuses_carte() {
   if (!tenu()) co_return perdu({CHOIX, CIVIL, BROUILLEE, ABATTUE, AUTONOMIE});
   const bool plus_de_bouton = !(b_rod = barre_actions_de(j.get())->btn_rodeuse.get()) || !b_rod->visible_dans_arbre();
   const double pv_tarkan = tarkan->pv;
-  auto en_vol = [](const moteur::Lien<Unite>& m) { return m && m->vivant && !m->retiree && m->rodeuse(); };
+  auto en_vol = [](const moteur::Lien<const Unite>& m) { return m && m->vivant && !m->retiree && m->rodeuse(); };
   echelle(3.0);
   const bool plonge = co_await attendre(
       [&m1, &en_vol] {
@@ -140,7 +140,7 @@ moteur::Tache<> RobotEssai::_rodeuses_carte() {
       60.0, 0.05);
   echelle(1.0);
   if (!tenu()) co_return perdu({CHOIX, CIVIL, BROUILLEE, ABATTUE, AUTONOMIE});
-  const moteur::Lien<Unite> choix = m1 && m1->rodeuse() ? m1->rodeuse()->rod_cible.get() : nullptr;
+  const moteur::Lien<const Unite> choix = m1 && m1->rodeuse() ? m1->rodeuse()->rod_cible.get() : nullptr;
   co_await vue(zone1, 150.0, -moteur::PI / 2.0 + 0.5);
   co_await capture("rodeuses_plongee_cible_choisie");
   echelle(2.0);
@@ -181,7 +181,7 @@ moteur::Tache<> RobotEssai::_rodeuses_carte() {
   auto d_civil = [&temoin, &tarkan] { return temoin && tarkan ? sol(temoin->position(), tarkan->position()) : -1.0; };
   moteur::journal(formater("essai rôdeuse/civil : civil %s à %.1f m du Tarkan, proche %s", etat_civil(), d_civil(),
                            cv->proche(tarkan->position(), R.civils)));
-  const moteur::Lien<Unite> m2 = co_await _lancer_rodeuse(lanceur, zone1);
+  const moteur::Lien<const Unite> m2 = co_await _lancer_rodeuse(lanceur, zone1);
   if (!tenu()) co_return perdu({CIVIL, BROUILLEE, ABATTUE, AUTONOMIE});
   echelle(3.0);
   co_await attendre([&sp, impacts0] { return sp && sp->impacts.size() > impacts0; }, 70.0, 0.05);
@@ -211,7 +211,7 @@ moteur::Tache<> RobotEssai::_rodeuses_carte() {
   _scene(Scene::rodeuses, {&*lanceur}, 1.0);
   std::size_t pertes0 = sp->perdues.size();
   const std::size_t impacts3 = sp->impacts.size();
-  const moteur::Lien<Unite> m3 = co_await _lancer_rodeuse(lanceur, zone3);
+  const moteur::Lien<const Unite> m3 = co_await _lancer_rodeuse(lanceur, zone3);
   if (!tenu()) co_return perdu({BROUILLEE, ABATTUE, AUTONOMIE});
   echelle(3.0);
   const bool brouillee = co_await attendre([&m3, &en_vol] { return en_vol(m3) && m3->brouille; }, 40.0, 0.05);
@@ -241,7 +241,7 @@ moteur::Tache<> RobotEssai::_rodeuses_carte() {
   _teleporter(*castor, _libre_pres({680.0f, 0.0f, 340.0f}));
   _teleporter(*lanceur, _libre_pres(zone4 + glm::vec3(-400.0f, 0.0f, 0.0f)));
   _scene(Scene::rodeuses, {&*lanceur}, 1.0);
-  const moteur::Lien<Unite> m4 = co_await _lancer_rodeuse(lanceur, zone4);
+  const moteur::Lien<const Unite> m4 = co_await _lancer_rodeuse(lanceur, zone4);
   if (!tenu()) co_return perdu({ABATTUE, AUTONOMIE});
   _tir(false, true);
   echelle(3.0);
@@ -257,7 +257,7 @@ moteur::Tache<> RobotEssai::_rodeuses_carte() {
   _scene(Scene::rodeuses, {&*lanceur}, 2.0);
   const glm::vec3 loin = _libre_pres({-400.0f, 0.0f, 400.0f});
   pertes0 = sp->perdues.size();
-  if (const moteur::Lien<Unite> m5 = co_await _lancer_rodeuse(lanceur, loin))
+  if (const moteur::Lien<const Unite> m5 = co_await _lancer_rodeuse(lanceur, loin))
     _scene(Scene::autonomie, {m5.get()}, R.duree - 1.0);
   if (!tenu()) co_return perdu({AUTONOMIE});
   const bool finie = co_await attendre([&sp, pertes0] { return sp && sp->perdues.size() > pertes0; }, 4.0, 0.05);
@@ -282,7 +282,7 @@ moteur::Tache<> RobotEssai::_rodeuses_carte() {
     base("composants", 50.0);
     base("terres_rares", 20.0);
     _scene(Scene::expedition, {}, 0.0, true);
-    const moteur::Lien<Unite> m6 = co_await _lancer_rodeuse(lanceur, loin);
+    const moteur::Lien<const Unite> m6 = co_await _lancer_rodeuse(lanceur, loin);
     if (!tenu()) co_return perdu({AUTONOMIE});
     payee = m6 && std::abs(50.0 - C->ressources["composants"] - prix("composants")) < 0.01 &&
             std::abs(20.0 - C->ressources["terres_rares"] - prix("terres_rares")) < 0.01;

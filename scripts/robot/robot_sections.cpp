@@ -37,14 +37,15 @@ namespace {
 using moteur::PI;
 constexpr glm::vec3 RANGEMENT{-680.0f, 0.0f, 330.0f};
 constexpr glm::vec3 LOIN_EST{690.0f, 0.0f, 640.0f};
-Unite* premiere(const std::vector<Unite*>& v) { return v.empty() ? nullptr : v.front(); }
+const Unite* premiere(const std::vector<const Unite*>& v) { return v.empty() ? nullptr : v.front(); }
 glm::vec3 plus_haut(glm::vec3 p, double h) { return p + glm::vec3(0.0f, static_cast<float>(h), 0.0f); }
 // Pour cent coupé, pas arrondi.
 int pour_cent(double f) { return static_cast<int>(std::floor(f * 100.0 + 1e-9)); }
-std::vector<Unite*> vivants_de(const std::vector<moteur::Lien<Unite>>& v) {
-  std::vector<Unite*> r;
+template <class Liens>
+std::vector<const Unite*> vivants_de(const Liens& v) {
+  std::vector<const Unite*> r;
   for (const auto& l : v)
-    if (Unite* u = l.get(); u && u->vivant) r.push_back(u);
+    if (const Unite* u = l.get(); u && u->vivant) r.push_back(u);
   return r;
 }
 }  // namespace
@@ -53,10 +54,10 @@ std::vector<Unite*> vivants_de(const std::vector<moteur::Lien<Unite>>& v) {
 
 void RobotEssai::_poser_section(const Section& s, glm::vec3 centre, double cap) {
   if (!jeu || !jeu->terrain()) return;
-  const std::vector<Unite*> v = Sections::vivants(s);
+  const std::vector<const Unite*> v = UnitesLues(Sections::vivants(s));
   const double n = static_cast<double>(v.size());
   for (std::size_t i = 0; i < v.size(); ++i) {
-    Unite* u = v[i];
+    const Unite* u = v[i];
     if (u->fortif()) _scene(Scene::retranchement, {u}, -1.0);
     const glm::vec3 q = centre + glm::vec3(0.0f, 0.0f, static_cast<float>((static_cast<double>(i) - (n - 1.0) / 2.0) * 16.0));
     _poser(*u, jeu->terrain()->libre_proche(q, u->genre_nav), cap);
@@ -103,7 +104,7 @@ moteur::Tache<RobotEssai::RapportBonds> RobotEssai::_suivre_bonds(std::shared_pt
     }
     if (avant == "bond" && s->etat == "pause") {
       const auto& g = s->groupes[static_cast<std::size_t>(std::clamp(groupe_avant, 0, 1))];
-      for (Unite* u : vivants_de(g)) {
+      for (const Unite* u : vivants_de(g)) {
         ++r.fins;
         bool couvert = jeu->terrain() && !jeu->terrain()->couvert_en(u->position(), a_pied).empty();
         if (!couvert && jeu->genie_present() && jeu->genie() && jeu->genie()->epaulement_libre(u->position(), 6.0))
@@ -161,12 +162,12 @@ moteur::Tache<> RobotEssai::_sections_essai() {
   }
   if (sec0.empty()) co_return;
   std::shared_ptr<Section> sec = sec0.front();
-  std::vector<moteur::Lien<Unite>> fus;
-  for (Unite* u : Sections::vivants(*sec)) fus.emplace_back(u);
+  std::vector<moteur::Lien<const Unite>> fus;
+  for (const Unite* u : Sections::vivants(*sec)) fus.emplace_back(u);
   auto liste_fus = [&fus]() { return vivants_de(fus); };
   _couper_capteurs_ennemis();
   _ranger_joueur(liste_fus(), RANGEMENT, true, true);
-  moteur::Lien<Unite> drone = premiere(unites(Unite::ARVEL, "grive"));
+  moteur::Lien<const Unite> drone = premiere(unites(Unite::ARVEL, "grive"));
   Terrain* t = jeu->terrain().get();
   Interface* I = jeu->interface().get();
   if (!I || fus.size() < 2) co_return;
@@ -238,12 +239,12 @@ moteur::Tache<> RobotEssai::_sections_essai() {
     const bool ordonnee = sec->mission == "tenir";
     arbre()->regler_echelle_temps(4.0);
     co_await attendre([&liste_fus]() {
-      for (Unite* u : liste_fus())
+      for (const Unite* u : liste_fus())
         if (!u->route.empty()) return false;
       return true;
     }, 60.0, 0.25);
     co_await attendre([&liste_fus]() {
-      for (Unite* u : liste_fus())
+      for (const Unite* u : liste_fus())
         if (!u->fortif()) return false;
       return true;
     }, 10.0, 0.25);
@@ -251,7 +252,7 @@ moteur::Tache<> RobotEssai::_sections_essai() {
     if (_perdu(!jeu || !jeu->terrain())) co_return;
     std::vector<std::string> couverts;
     int nommes = 0, retranches = 0;
-    for (Unite* u : liste_fus()) {
+    for (const Unite* u : liste_fus()) {
       const std::string c = jeu->terrain()->couvert_en(u->position(), true);
       couverts.push_back(c.empty() ? "à découvert" : c);
       if (!c.empty()) ++nommes;
@@ -273,7 +274,7 @@ moteur::Tache<> RobotEssai::_sections_essai() {
   t = jeu->terrain().get();
 
   // --- Attaquer ---
-  moteur::Lien<Unite> tarkan = _ennemi("tarkan");
+  moteur::Lien<const Unite> tarkan = _ennemi("tarkan");
   if (tarkan) {
     const glm::vec3 depart = _point_ouvert({-420.0f, 0.0f, -280.0f});
     _poser_section(*sec, depart, -PI / 2.0);
@@ -297,7 +298,7 @@ moteur::Tache<> RobotEssai::_sections_essai() {
         sec, [&sec]() { return sec->etat == "assaut" || sec->mission != "attaquer"; }, 160.0, "sections_attaque_bonds");
     if (_perdu(!jeu, !S)) co_return;
     bool assaut = sec->etat == "assaut";
-    for (Unite* u : liste_fus())
+    for (const Unite* u : liste_fus())
       if (u->ordre != "attaquer" || u->cible_ordre.get() != tarkan.get()) assaut = false;
     _note("Sections : mission Attaquer — appui par le feu et bonds de couvert en couvert, puis assaut à portée",
           lancee && r.bonds >= 3 && r.alterne >= 0.85 && r.couvert >= 0.5 && assaut,
@@ -315,7 +316,7 @@ moteur::Tache<> RobotEssai::_sections_essai() {
   }
 
   // --- Reconnaître ---
-  moteur::Lien<Unite> furet = _ennemi("furet");
+  moteur::Lien<const Unite> furet = _ennemi("furet");
   if (furet) {
     const glm::vec3 depart = _point_ouvert({-430.0f, 0.0f, 60.0f});
     _poser_section(*sec, depart, -PI / 2.0);
@@ -335,7 +336,7 @@ moteur::Tache<> RobotEssai::_sections_essai() {
     arbre()->regler_echelle_temps(4.0);
     for (double w = 0.0; w < 150.0 && sec->contact.empty(); w += 0.25) {
       if (sec->mission == "reconnaitre")
-        for (Unite* u : liste_fus()) vmax = std::max(vmax, std::abs(u->vitesse));
+        for (const Unite* u : liste_fus()) vmax = std::max(vmax, std::abs(u->vitesse));
       co_await _jeu(0.25);
       if (_perdu(!jeu, !furet)) co_return;
     }
@@ -344,7 +345,7 @@ moteur::Tache<> RobotEssai::_sections_essai() {
     co_await _jeu(3.0);
     if (_perdu(!jeu, !S)) co_return;
     bool arretee = true;
-    for (Unite* u : liste_fus())
+    for (const Unite* u : liste_fus())
       if (!(std::abs(u->vitesse) < 1.5 || u->route.size() <= 1)) arretee = false;
     co_await vue(S->centre(*sec) + glm::vec3(60.0f, 0.0f, 20.0f), 300.0, -PI / 2.0 + 0.4);
     _propre();
@@ -364,13 +365,13 @@ moteur::Tache<> RobotEssai::_sections_essai() {
   co_await _sections_suite(sec, fus);
 }
 
-moteur::Tache<> RobotEssai::_sections_suite(std::shared_ptr<Section> sec, std::vector<moteur::Lien<Unite>> fus) {
+moteur::Tache<> RobotEssai::_sections_suite(std::shared_ptr<Section> sec, std::vector<moteur::Lien<const Unite>> fus) {
   if (_perdu(!jeu || !jeu->sections() || !jeu->terrain())) co_return;
   moteur::Lien<const Sections> S = jeu->sections().get();
   Terrain* t = jeu->terrain().get();
   auto liste_fus = [&fus]() { return vivants_de(fus); };
-  moteur::Lien<Unite> drone = premiere(unites(Unite::ARVEL, "grive"));
-  moteur::Lien<Unite> furet = _ennemi("furet");
+  moteur::Lien<const Unite> drone = premiere(unites(Unite::ARVEL, "grive"));
+  moteur::Lien<const Unite> furet = _ennemi("furet");
 
   // --- Embusquer ---
   if (furet && !fus.empty()) {
@@ -382,25 +383,25 @@ moteur::Tache<> RobotEssai::_sections_suite(std::shared_ptr<Section> sec, std::v
     co_await _taper(ecran(_sol_vers(p)));
     arbre()->regler_echelle_temps(3.0);
     co_await attendre([&liste_fus]() {
-      for (Unite* u : liste_fus())
+      for (const Unite* u : liste_fus())
         if (!u->route.empty()) return false;
       return true;
     }, 30.0, 0.25);
     arbre()->regler_echelle_temps(1.0);
     if (_perdu(!jeu, !furet || !S)) co_return;
     bool retenu = !liste_fus().empty();
-    for (Unite* u : liste_fus())
-      if (u->tir_retenu <= 0.0) retenu = false;
+    for (const Unite* u : liste_fus())
+      if (u->tir_retenu() <= 0.0) retenu = false;
     // Seule la section doit tirer : les unités rangées à l'écart (à portée de canon de l'observateur
     // sur cette carte) retiennent leur feu le temps de l'embuscade.
-    std::vector<std::pair<moteur::Lien<Unite>, double>> retenues;
-    for (Unite* u : unites(Unite::ARVEL))
-      if (u->vivant && std::find(fus.begin(), fus.end(), moteur::Lien<Unite>(u)) == fus.end()) {
-        retenues.emplace_back(u, u->tir_retenu);
+    std::vector<std::pair<moteur::Lien<const Unite>, double>> retenues;
+    for (const Unite* u : unites(Unite::ARVEL))
+      if (u->vivant && std::find(fus.begin(), fus.end(), moteur::Lien<const Unite>(u)) == fus.end()) {
+        retenues.emplace_back(u, u->tir_retenu());
         _scene(Scene::tir_retenu, {u}, 1.0);
       }
     _tir(true, false);
-    Unite* premier = liste_fus().empty() ? nullptr : liste_fus().front();
+    const Unite* premier = liste_fus().empty() ? nullptr : liste_fus().front();
     if (!premier) co_return;
     _poser(*furet, _point_en_vue(*premier, 230.0, {1.0f, 0.0f, 0.0f}), PI / 2.0);
     if (drone) {
@@ -413,13 +414,13 @@ moteur::Tache<> RobotEssai::_sections_suite(std::shared_ptr<Section> sec, std::v
     co_await _jeu(4.0);
     if (_perdu(!jeu, !furet)) co_return;
     bool silence = true;
-    for (Unite* u : liste_fus())
+    for (const Unite* u : liste_fus())
       if (u->a_tire_depuis <= 3.9) silence = false;
     premier = liste_fus().empty() ? nullptr : liste_fus().front();
     if (!premier) co_return;
     _poser(*furet, _point_en_vue(*premier, 80.0, {1.0f, 0.0f, 0.0f}), PI / 2.0);
     const bool feu = co_await attendre([&liste_fus]() {
-      for (Unite* u : liste_fus())
+      for (const Unite* u : liste_fus())
         if (u->a_tire_depuis < 1.0) return true;
       return false;
     }, 6.0, 0.1);
@@ -428,7 +429,7 @@ moteur::Tache<> RobotEssai::_sections_suite(std::shared_ptr<Section> sec, std::v
     const bool declenchee = sec->declenche >= 0.0;
     _tir(false, false);
     for (auto& [l, r] : retenues)
-      if (Unite* u = l.get()) _scene(Scene::tir_retenu, {u}, r);
+      if (const Unite* u = l.get()) _scene(Scene::tir_retenu, {u}, r);
     _scene(Scene::sante, {&*furet}, furet->pv_max, false);
     arbre()->regler_echelle_temps(4.0);
     co_await attendre([&sec]() { return sec->mission == "replier"; }, 30.0, 0.25);
@@ -473,7 +474,7 @@ moteur::Tache<> RobotEssai::_sections_suite(std::shared_ptr<Section> sec, std::v
     co_await _jeu(0.1);
     if (_perdu(!jeu, !S)) co_return;
     bool escorte = sec->mission == "escorter";
-    for (Unite* u : liste_fus())
+    for (const Unite* u : liste_fus())
       if (!u->consignes() || u->consignes()->consigne != "escorter") escorte = false;
     _note("Sections : mission Escorter — la section suit les convois de la MSR", escorte);
     _scene(Scene::fin_mission, liste_fus());
@@ -483,11 +484,11 @@ moteur::Tache<> RobotEssai::_sections_suite(std::shared_ptr<Section> sec, std::v
   // --- Chef tué ---
   {
     selectionner(liste_fus());
-    moteur::Lien<Unite> ancien = sec->chef;
+    moteur::Lien<const Unite> ancien = sec->chef;
     if (ancien) _frapper(*ancien, 99999.0, ancien->position() + glm::vec3(10.0f, 0.0f, 0.0f), nullptr);
     co_await _jeu(0.5);
     if (_perdu(!jeu, !S)) co_return;
-    moteur::Lien<Unite> nouveau = sec->chef;
+    moteur::Lien<const Unite> nouveau = sec->chef;
     const bool reduite = S->coordination_reduite(*sec) && nouveau &&
                          std::abs(S->mult_precision(*nouveau) - 0.8) < 0.001;
     const bool fanion = nouveau && nouveau.get() != ancien.get() && nouveau->vivant && Sections::a_fanion(*nouveau);
@@ -515,14 +516,14 @@ moteur::Tache<> RobotEssai::_sections_suite(std::shared_ptr<Section> sec, std::v
       break;
     }
   if (ennemie && jeu->ia()) {
-    const std::vector<Unite*> choc = Sections::vivants(*ennemie);
+    const std::vector<const Unite*> choc = UnitesLues(Sections::vivants(*ennemie));
     const glm::vec3 depart = t->libre_proche({150.0f, 0.0f, -330.0f}, Terrain::CHENILLES);
     for (std::size_t i = 0; i < choc.size(); ++i)
       _poser(*choc[i], t->libre_proche(depart + glm::vec3(0.0f, 0.0f, 18.0f * static_cast<float>(i)), Terrain::CHENILLES),
              PI / 2.0);
-    moteur::Lien<Unite> char_j = premiere(unites(Unite::ARVEL, "bastion"));
+    moteur::Lien<const Unite> char_j = premiere(unites(Unite::ARVEL, "bastion"));
     if (char_j) _poser(*char_j, t->libre_proche(depart + glm::vec3(-560.0f, 0.0f, 40.0f), Terrain::CHENILLES), -PI / 2.0);
-    moteur::Lien<Unite> grive_e = _ennemi("grive");
+    moteur::Lien<const Unite> grive_e = _ennemi("grive");
     if (grive_e && char_j) {
       _scene(Scene::capteur, {&*grive_e}, 0.0, true);
       _teleporter(*grive_e, char_j->position());
@@ -541,7 +542,7 @@ moteur::Tache<> RobotEssai::_sections_suite(std::shared_ptr<Section> sec, std::v
           lancee && r.bonds >= 3 && r.alterne >= 0.85,
           moteur::formater("(mission %s, %d bonds, une seule moitié en mouvement %d %%, fins à couvert %d %%)", lancee,
                            r.bonds, pour_cent(r.alterne), pour_cent(r.couvert)));
-    _scene(Scene::fin_mission, Sections::vivants(*ennemie));
+    _scene(Scene::fin_mission, UnitesLues(Sections::vivants(*ennemie)));
     if (grive_e) _scene(Scene::capteur, {&*grive_e}, 0.0, false);
   }
 
@@ -650,30 +651,30 @@ moteur::Tache<bool> RobotEssai::_video_sections() {
     moteur::journal("AUTOTEST vidéo sections : 0 bonds");
     co_return false;
   }
-  const std::vector<Unite*> fus = Sections::vivants(*sec);
+  const std::vector<const Unite*> fus = UnitesLues(Sections::vivants(*sec));
   _couper_capteurs_ennemis();
   _ranger_joueur(fus, RANGEMENT, false, false);
   const glm::vec3 depart = _point_ouvert({-420.0f, 0.0f, -280.0f});
   _poser_section(*sec, depart, -PI / 2.0);
-  moteur::Lien<Unite> tarkan = _ennemi("tarkan");
+  moteur::Lien<const Unite> tarkan = _ennemi("tarkan");
   if (tarkan) {
     _poser(*tarkan, _point_ouvert(depart + glm::vec3(430.0f, 0.0f, 0.0f), 120.0), PI / 2.0);
     _scene(Scene::sante, {&*tarkan}, 99999.0, true);
   }
-  moteur::Lien<Unite> grive = premiere(unites(Unite::ARVEL, "grive"));
+  moteur::Lien<const Unite> grive = premiere(unites(Unite::ARVEL, "grive"));
   if (grive && tarkan) {
     _teleporter(*grive, tarkan->position());
     _router(*grive, grive->position());
   }
   co_await attendre([&tarkan]() { return tarkan && tarkan->visible_pour[Unite::ARVEL]; }, 4.0, 0.1);
   if (!jeu || !jeu->sections()) co_return false;
-  selectionner(Sections::vivants(*sec));
+  selectionner(UnitesLues(Sections::vivants(*sec)));
   {
     Ordre o;
     o.genre = Ordre::Genre::mission_sur;
     o.camp = jeu->joueur();
     o.nom = "attaquer";
-    for (Unite* u : Sections::vivants(*sec)) o.unites.emplace_back(u);
+    for (const Unite* u : Sections::vivants(*sec)) o.unites.emplace_back(u);
     o.cible = tarkan.get();
     soumettre(std::move(o));
   }

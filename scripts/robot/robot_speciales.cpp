@@ -77,16 +77,16 @@ moteur::Tache<> RobotEssai::_speciales_carte() {
   auto echelle = [a](double e) {
     if (a) a->regler_echelle_temps(e);
   };
-  auto premier = [this](int camp, const std::string& type) -> moteur::Lien<Unite> {
+  auto premier = [this](int camp, const std::string& type) -> moteur::Lien<const Unite> {
     const auto v = unites(camp, type);
     return v.empty() ? nullptr : v.front();
   };
-  const moteur::Lien<Unite> furet = premier(Unite::ARVEL, "furet");
-  const moteur::Lien<Unite> ombres = premier(Unite::ARVEL, "ombres");
-  const moteur::Lien<Unite> o_ennemies = premier(Unite::KOSTRAVA, "ombres");
-  const moteur::Lien<Unite> tarkan = _ennemi("tarkan");
-  const moteur::Lien<Unite> e_furet = _ennemi("furet");
-  const moteur::Lien<Unite> e_castor = _ennemi("castor");
+  const moteur::Lien<const Unite> furet = premier(Unite::ARVEL, "furet");
+  const moteur::Lien<const Unite> ombres = premier(Unite::ARVEL, "ombres");
+  const moteur::Lien<const Unite> o_ennemies = premier(Unite::KOSTRAVA, "ombres");
+  const moteur::Lien<const Unite> tarkan = _ennemi("tarkan");
+  const moteur::Lien<const Unite> e_furet = _ennemi("furet");
+  const moteur::Lien<const Unite> e_castor = _ennemi("castor");
   if (!partie() || !furet || !ombres || !o_ennemies || !tarkan || !e_furet || !e_castor) {
     _note(FAUX_CIVILS, false, "(une unité de l'essai manque)");
     co_return;
@@ -102,10 +102,10 @@ moteur::Tache<> RobotEssai::_speciales_carte() {
     return sp && sp->demasquages.size() > n0 ? sp->demasquages.back().cause : std::string();
   };
   // Déguisée par la mise en scène, qu'on la voie ou non.
-  auto deguiser_direct = [this](Unite& u) { _scene(Scene::deguise, {&u}, 0.0, true); };
+  auto deguiser_direct = [this](const Unite& u) { _scene(Scene::deguise, {&u}, 0.0, true); };
   // Le déguisement demandé : refusé sous les yeux de l'ennemi (la question ne change rien), sinon fait
   // par la mise en scène.
-  auto deguiser = [&sp, &deguiser_direct](Unite& u) {
+  auto deguiser = [&sp, &deguiser_direct](const Unite& u) {
     const std::string r = sp ? sp->refus_deguisement(&u) : std::string("pas de forces spéciales");
     if (r.empty() && !u.deguise) deguiser_direct(u);
     return r;
@@ -345,7 +345,7 @@ moteur::Tache<> RobotEssai::_speciales_carte() {
   if (!tenu()) co_return perdu({RENSEIGNEMENT});
   const bool msr_vue = sp->msr_suivie[Unite::ARVEL];
   _teleporter(*ombres, zone);
-  const moteur::Lien<Unite> camion = co_await _faire_au_pas("mulet", Unite::KOSTRAVA, msr[2], 0.0);
+  const moteur::Lien<const Unite> camion = co_await _faire_au_pas("mulet", Unite::KOSTRAVA, msr[2], 0.0);
   if (!tenu()) co_return perdu({RENSEIGNEMENT});
   std::size_t ig = lo->gisements.size();
   for (std::size_t i = 0; i < lo->gisements.size(); ++i)
@@ -372,7 +372,7 @@ moteur::Tache<> RobotEssai::_speciales_carte() {
   const bool tarkan_vu = tarkan->visible_pour[Unite::ARVEL];
   // Aucun de nos capteurs ne les atteint : ils ne sont vus que par le renseignement.
   bool personne = true;
-  for (Unite* u : unites(Unite::ARVEL)) {
+  for (const Unite* u : unites(Unite::ARVEL)) {
     if (!u->vivant || !u->capteur_actif) continue;
     const double r = vi->portee_capteurs(*u);
     if (sol(u->position(), tarkan->position()) <= r || (camion && sol(u->position(), camion->position()) <= r))

@@ -38,7 +38,7 @@ constexpr glm::vec3 RANGEMENT_PIED{-680.0f, 0.0f, 320.0f};
 
 glm::vec3 plus_haut(glm::vec3 p, double h) { return p + glm::vec3(0.0f, static_cast<float>(h), 0.0f); }
 std::string pos_texte(glm::vec3 p) { return moteur::formater("(%.0f, %.0f, %.0f)", p.x, p.y, p.z); }
-Unite* premiere(const std::vector<Unite*>& v) { return v.empty() ? nullptr : v.front(); }
+const Unite* premiere(const std::vector<const Unite*>& v) { return v.empty() ? nullptr : v.front(); }
 }  // namespace
 
 // --- Petits outils du scénario ---
@@ -70,7 +70,7 @@ double RobotEssai::_cap_a_plat(glm::vec3 p) const {
   return std::atan2(-dx, -dz);
 }
 
-double RobotEssai::_facteur_vitesse(Unite& u, glm::vec3 p, std::optional<double> cap) {
+double RobotEssai::_facteur_vitesse(const Unite& u, glm::vec3 p, std::optional<double> cap) {
   _poser(u, p, cap ? *cap : _cap_a_plat(p));
   // En avant, pour la pente : par la mise en scène, que le rejeu refait.
   _scene(Scene::allure, {&u}, 1.0);
@@ -78,17 +78,17 @@ double RobotEssai::_facteur_vitesse(Unite& u, glm::vec3 p, std::optional<double>
   return u.vitesse_max() / std::max(0.01, base);
 }
 
-void RobotEssai::_envoyer(Unite& u, Ordre::Genre genre, std::vector<glm::vec3> points) {
+void RobotEssai::_envoyer(const Unite& u, Ordre::Genre genre, std::vector<glm::vec3> points) {
   if (!jeu) return;
   Ordre o;
   o.genre = genre;
   o.camp = u.camp;
-  o.unites = {moteur::Lien<Unite>(&u)};
+  o.unites = {moteur::Lien<const Unite>(&u)};
   o.points = std::move(points);
   soumettre(std::move(o));
 }
 
-void RobotEssai::_garer_drone(Unite& g, glm::vec3 p) {
+void RobotEssai::_garer_drone(const Unite& g, glm::vec3 p) {
   if (!jeu || !jeu->terrain()) return;
   _teleporter(g, jeu->terrain()->libre_proche(p));
   _envoyer(g, Ordre::Genre::aller, {g.position()});
@@ -116,7 +116,7 @@ moteur::Tache<> RobotEssai::_terrain_tactique() {
   // Ceux qui tiennent une position, avant que rien ne bouge.
   std::vector<std::string> a_couvert;
   int gardes = 0;
-  for (Unite* u : jeu->liste_unites()) {
+  for (const Unite* u : jeu->liste_unites()) {
     const RoleConsignes* c = u->consignes();
     if (u->camp != Unite::KOSTRAVA || !u->vivant || !c || c->consigne != "tenir") continue;
     ++gardes;
@@ -147,10 +147,10 @@ moteur::Tache<> RobotEssai::_terrain_tactique() {
   co_await capture("terrain_mont_sarrat");
   if (jeu && jeu->vision()) _scene(Scene::vision_active, {}, 0.0, true);
 
-  std::vector<moteur::Lien<Unite>> coupes;
+  std::vector<moteur::Lien<const Unite>> coupes;
   if (jeu && jeu->terrain()) {
     const glm::vec3 loin = jeu->terrain()->libre_proche({700.0f, 0.0f, -650.0f});
-    for (Unite* u : jeu->liste_unites()) {
+    for (const Unite* u : jeu->liste_unites()) {
       if (u->camp != Unite::KOSTRAVA || !u->vivant) continue;
       _scene(Scene::capteur, {&*u}, 0.0, false);
       coupes.emplace_back(u);
@@ -173,18 +173,18 @@ moteur::Tache<> RobotEssai::_terrain_tactique() {
         gardes > 0 && !a_couvert.empty(),
         moteur::formater("(%d unités tiennent la carrière, %d sur un couvert : %s)", gardes,
                          static_cast<int>(a_couvert.size()), liste));
-  for (const moteur::Lien<Unite>& l : coupes)
-    if (Unite* u = l.get()) _scene(Scene::capteur, {&*u}, 0.0, true);
+  for (const moteur::Lien<const Unite>& l : coupes)
+    if (const Unite* u = l.get()) _scene(Scene::capteur, {&*u}, 0.0, true);
 }
 
 // --- Crêtes ---
 
 moteur::Tache<> RobotEssai::_crete_essai() {
   if (_perdu(!jeu || !jeu->terrain())) co_return;
-  moteur::Lien<Unite> b = premiere(unites(Unite::ARVEL, "bastion"));
-  moteur::Lien<Unite> g = premiere(unites(Unite::ARVEL, "grive"));
-  moteur::Lien<Unite> k = _ennemi("tarkan");
-  moteur::Lien<Unite> f = _ennemi("furet");
+  moteur::Lien<const Unite> b = premiere(unites(Unite::ARVEL, "bastion"));
+  moteur::Lien<const Unite> g = premiere(unites(Unite::ARVEL, "grive"));
+  moteur::Lien<const Unite> k = _ennemi("tarkan");
+  moteur::Lien<const Unite> f = _ennemi("furet");
   if (!b || !k || !g) {
     _note("Terrain : crête", false, "(Bastion, Grive ou Tarkan manquant)");
     co_return;
@@ -193,7 +193,7 @@ moteur::Tache<> RobotEssai::_crete_essai() {
   const glm::vec3 pa = t.libre_proche({-345.0f, 0.0f, -215.0f});
   const glm::vec3 pc = t.libre_proche({-128.0f, 0.0f, -205.0f});
   const glm::vec3 rang = t.libre_proche(RANGEMENT);
-  for (Unite* u : jeu->liste_unites()) {
+  for (const Unite* u : jeu->liste_unites()) {
     if (u->camp != Unite::ARVEL || !u->vivant || u == b.get() || u->est_fixe()) continue;
     _teleporter(*u, rang);
     if (u->aerien) _envoyer(*u, Ordre::Genre::aller, {u->position()});
@@ -296,7 +296,7 @@ moteur::Tache<> RobotEssai::_crete_essai() {
         moteur::formater("(position dégagée trouvée %s, tir %s)", degage, tir));
   if (_perdu(!jeu)) co_return;
   _tir(false, false);
-  for (Unite* u : {b.get(), k.get()})
+  for (const Unite* u : {b.get(), k.get()})
     if (u) _scene(Scene::sante, {&*u}, u->pv_max, false);
   if (k) _scene(Scene::capteur, {&*k}, 0.0, false);
   if (f) _scene(Scene::capteur, {&*f}, 0.0, false);
@@ -306,9 +306,9 @@ moteur::Tache<> RobotEssai::_crete_essai() {
 
 moteur::Tache<> RobotEssai::_talus_essai() {
   if (_perdu(!jeu || !jeu->terrain())) co_return;
-  moteur::Lien<Unite> b = premiere(unites(Unite::ARVEL, "bastion"));
-  moteur::Lien<Unite> o = premiere(unites(Unite::ARVEL, "ombres"));
-  moteur::Lien<Unite> k = _ennemi("tarkan");
+  moteur::Lien<const Unite> b = premiere(unites(Unite::ARVEL, "bastion"));
+  moteur::Lien<const Unite> o = premiere(unites(Unite::ARVEL, "ombres"));
+  moteur::Lien<const Unite> k = _ennemi("tarkan");
   Terrain& t = *jeu->terrain();
   bool choisi = false;
   glm::vec2 m{0.0f}, n{0.0f};
@@ -398,9 +398,9 @@ moteur::Tache<> RobotEssai::_talus_essai() {
 
 moteur::Tache<> RobotEssai::_bois_essai() {
   if (_perdu(!jeu || !jeu->terrain())) co_return;
-  moteur::Lien<Unite> b = premiere(unites(Unite::ARVEL, "bastion"));
-  moteur::Lien<Unite> k = _ennemi("tarkan");
-  moteur::Lien<Unite> f = _ennemi("furet");
+  moteur::Lien<const Unite> b = premiere(unites(Unite::ARVEL, "bastion"));
+  moteur::Lien<const Unite> k = _ennemi("tarkan");
+  moteur::Lien<const Unite> f = _ennemi("furet");
   Terrain& t = *jeu->terrain();
   bool choisi = false;
   glm::vec3 cible{0.0f}, o150{0.0f}, o300{0.0f}, loin{0.0f}, dir{0.0f};
@@ -482,12 +482,12 @@ moteur::Tache<> RobotEssai::_bois_essai() {
   if (_perdu(!jeu || !jeu->terrain(), !b || !f)) co_return;
   const double d = _dist2(b->position(), f->position());
   const bool vu = b->visible_pour[Unite::KOSTRAVA];
-  for (Unite* u : jeu->liste_unites()) {
+  for (const Unite* u : jeu->liste_unites()) {
     if (u->camp != Unite::KOSTRAVA || !u->vivant || !u->capteur_actif) continue;
     moteur::journal(moteur::formater("observateur %s à %.0f m, rayon %.0f, ldv %s", u->nom,
                                      _dist2(u->position(), b->position()),
                                      jeu->vision() ? jeu->vision()->rayon_detection(*u, *b) : 0.0,
-                                     jeu->terrain()->voit(*u, *b)));
+                                     jeu->terrain()->voit(Terrain::profil(*u), Terrain::profil(*b))));
   }
   const bool ldv = jeu->terrain()->ligne_de_vue(Terrain::oeil(*f), Terrain::point_vise(*b));
   _note(moteur::formater("Terrain : on ne voit pas à travers plus de 40 m de bois (%d m, dans le rayon du Furet)", d),
@@ -510,8 +510,8 @@ moteur::Tache<> RobotEssai::_bois_essai() {
 
 moteur::Tache<> RobotEssai::_maison_essai() {
   if (_perdu(!jeu || !jeu->terrain())) co_return;
-  moteur::Lien<Unite> o = premiere(unites(Unite::ARVEL, "ombres"));
-  moteur::Lien<Unite> k = _ennemi("tarkan");
+  moteur::Lien<const Unite> o = premiere(unites(Unite::ARVEL, "ombres"));
+  moteur::Lien<const Unite> k = _ennemi("tarkan");
   Terrain& t = *jeu->terrain();
   bool choisi = false;
   glm::vec3 mur{0.0f}, tireur{0.0f};
@@ -551,9 +551,9 @@ moteur::Tache<> RobotEssai::_maison_essai() {
 
 moteur::Tache<> RobotEssai::_vitesses_essai() {
   if (_perdu(!jeu || !jeu->terrain())) co_return;
-  moteur::Lien<Unite> fu = premiere(unites(Unite::ARVEL, "furet"));
-  moteur::Lien<Unite> b = premiere(unites(Unite::ARVEL, "bastion"));
-  moteur::Lien<Unite> o = premiere(unites(Unite::ARVEL, "ombres"));
+  moteur::Lien<const Unite> fu = premiere(unites(Unite::ARVEL, "furet"));
+  moteur::Lien<const Unite> b = premiere(unites(Unite::ARVEL, "bastion"));
+  moteur::Lien<const Unite> o = premiere(unites(Unite::ARVEL, "ombres"));
   if (!fu || !b || !o) {
     _note("Terrain : vitesses", false, "(Furet, Bastion ou Ombres manquant)");
     co_return;
@@ -665,7 +665,7 @@ moteur::Tache<> RobotEssai::_vitesses_essai() {
 
 moteur::Tache<> RobotEssai::_gue_essai() {
   if (_perdu(!jeu || !jeu->terrain())) co_return;
-  moteur::Lien<Unite> b = premiere(unites(Unite::ARVEL, "bastion"));
+  moteur::Lien<const Unite> b = premiere(unites(Unite::ARVEL, "bastion"));
   if (!b || jeu->terrain()->gues.empty()) {
     _note("Terrain : gué", false, b ? "(aucun gué sur la carte)" : "(Bastion manquant)");
     co_return;
@@ -716,9 +716,9 @@ moteur::Tache<> RobotEssai::_gue_essai() {
 
 moteur::Tache<> RobotEssai::_hauteur_essai() {
   if (_perdu(!jeu || !jeu->terrain() || !jeu->vision())) co_return;
-  moteur::Lien<Unite> o = premiere(unites(Unite::ARVEL, "ombres"));
-  moteur::Lien<Unite> b = premiere(unites(Unite::ARVEL, "bastion"));
-  moteur::Lien<Unite> f = _ennemi("furet");
+  moteur::Lien<const Unite> o = premiere(unites(Unite::ARVEL, "ombres"));
+  moteur::Lien<const Unite> b = premiere(unites(Unite::ARVEL, "bastion"));
+  moteur::Lien<const Unite> f = _ennemi("furet");
   if (!o || !b || !f) {
     _note("Terrain : hauteurs", false, "(Ombres, Bastion ou Furet manquant)");
     co_return;
@@ -774,9 +774,9 @@ moteur::Tache<> RobotEssai::_hauteur_essai() {
 
 moteur::Tache<> RobotEssai::_calque_essai() {
   if (_perdu(!jeu || !jeu->terrain() || !jeu->champ_vue() || !jeu->interface())) co_return;
-  moteur::Lien<Unite> b = premiere(unites(Unite::ARVEL, "bastion"));
-  moteur::Lien<Unite> g = premiere(unites(Unite::ARVEL, "grive"));
-  moteur::Lien<Unite> k = _ennemi("tarkan");
+  moteur::Lien<const Unite> b = premiere(unites(Unite::ARVEL, "bastion"));
+  moteur::Lien<const Unite> g = premiere(unites(Unite::ARVEL, "grive"));
+  moteur::Lien<const Unite> k = _ennemi("tarkan");
   if (!b || !g || !k || !jeu->interface()->btn_terrain) {
     _note("Terrain : calque", false, "(Bastion, Grive, Tarkan ou bouton « Terrain » manquant)");
     co_return;
@@ -790,7 +790,7 @@ moteur::Tache<> RobotEssai::_calque_essai() {
   co_await attendre(tarkan_vu, 4.0, 0.1);
   if (_perdu(!jeu || !jeu->terrain(), !b || !g || !k)) co_return;
   const glm::vec3 loin = jeu->terrain()->libre_proche({690.0f, 0.0f, 640.0f});
-  for (Unite* u : jeu->liste_unites())
+  for (const Unite* u : jeu->liste_unites())
     if (u->camp == Unite::KOSTRAVA && u->vivant && u != k.get() && !u->est_fixe() && !u->aerien) _teleporter(*u, loin);
   co_await _jeu(0.5);
   if (_perdu(!jeu || !jeu->vision() || !jeu->champ_vue() || !jeu->interface(), !b || !g || !k)) co_return;

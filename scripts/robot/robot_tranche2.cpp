@@ -38,13 +38,13 @@ namespace jeu {
 
 namespace {
 using moteur::PI;
-using LienU = moteur::Lien<Unite>;
+using LienU = moteur::Lien<const Unite>;
 
 glm::vec3 milieu(glm::vec3 a, glm::vec3 b) { return (a + b) * 0.5f; }
 std::string pos_texte(glm::vec3 p) { return moteur::formater("(%.0f, %.0f, %.0f)", p.x, p.y, p.z); }
 bool vivante(const LienU& u) { return u && u->vivant; }
 bool dans_liste(const Principal& j, const Unite* u) {
-  for (Unite* x : j.liste_unites())
+  for (const Unite* x : j.liste_unites())
     if (x == u) return true;
   return false;
 }
@@ -82,7 +82,7 @@ std::shared_ptr<Convoi> RobotEssai::_convoi(int camp, bool front) {
   return cs.empty() ? nullptr : cs.back();
 }
 
-void RobotEssai::_coup(Unite& u, glm::vec3 origine) {
+void RobotEssai::_coup(const Unite& u, glm::vec3 origine) {
   Ordre o = Ordre::de_scene(Scene::coup, {&u});
   o.rayon = 99999.0;
   o.points = {origine};
@@ -91,13 +91,13 @@ void RobotEssai::_coup(Unite& u, glm::vec3 origine) {
 }
 
 // Un ordre du joueur par la porte des ordres, pour ces unités seules (sans toucher à la sélection).
-void RobotEssai::_ordonner(Ordre::Genre genre, const std::vector<Unite*>& us, std::vector<glm::vec3> points,
+void RobotEssai::_ordonner(Ordre::Genre genre, const std::vector<const Unite*>& us, std::vector<glm::vec3> points,
                            double rayon) {
   if (!jeu) return;
   Ordre o;
   o.genre = genre;
   o.camp = jeu->joueur();
-  for (Unite* u : us)
+  for (const Unite* u : us)
     if (u) o.unites.emplace_back(u);
   o.points = std::move(points);
   o.rayon = rayon;
@@ -105,14 +105,14 @@ void RobotEssai::_ordonner(Ordre::Genre genre, const std::vector<Unite*>& us, st
 }
 
 // Comme un automatisme du camp de ces unités : leur mouvement seul, au pas suivant.
-void RobotEssai::_pousser(Ordre::Genre genre, const std::vector<Unite*>& us, std::vector<glm::vec3> points,
-                          Unite* cible) {
+void RobotEssai::_pousser(Ordre::Genre genre, const std::vector<const Unite*>& us, std::vector<glm::vec3> points,
+                          const Unite* cible) {
   if (!jeu || us.empty() || !us.front()) return;
   Ordre o;
   o.genre = genre;
   o.camp = us.front()->camp;
   o.automatisme = true;
-  for (Unite* u : us)
+  for (const Unite* u : us)
     if (u) o.unites.emplace_back(u);
   o.points = std::move(points);
   o.cible = cible;
@@ -136,15 +136,15 @@ moteur::Tache<> RobotEssai::_anciens() {
   {
     // Les renforts propres à la partie rapide ne sont pas de la composition d'essai.
     const std::vector<std::string>& en_plus = Factions::d("arvel").rapide_en_plus;
-    std::vector<Unite*> retirees;
-    for (Unite* u : jeu->liste_unites())
+    std::vector<const Unite*> retirees;
+    for (const Unite* u : jeu->liste_unites())
       if (u->camp == jeu->joueur() && std::find(en_plus.begin(), en_plus.end(), u->type) != en_plus.end())
         retirees.push_back(u);
     if (!retirees.empty()) _scene(Scene::retirer, retirees);
   }
   {
     bool caches = true;
-    for (Unite* u : unites(Unite::KOSTRAVA))
+    for (const Unite* u : unites(Unite::KOSTRAVA))
       if (u->type != "grive" && u->visible_pour[Unite::ARVEL]) caches = false;
     _note("Ennemis au sol invisibles au départ (hors de nos capteurs)", caches);
     const auto [vus, total] = jeu->logistique()->msr_reperee(Unite::KOSTRAVA);
@@ -156,9 +156,9 @@ moteur::Tache<> RobotEssai::_anciens() {
   _couper_bataille();
 
   std::vector<LienU> bastions, furets;
-  for (Unite* u : unites(Unite::ARVEL, "bastion")) bastions.emplace_back(u);
-  for (Unite* u : unites(Unite::ARVEL, "furet")) furets.emplace_back(u);
-  const std::vector<Unite*> echos = unites(Unite::ARVEL, "echo");
+  for (const Unite* u : unites(Unite::ARVEL, "bastion")) bastions.emplace_back(u);
+  for (const Unite* u : unites(Unite::ARVEL, "furet")) furets.emplace_back(u);
+  const std::vector<const Unite*> echos = unites(Unite::ARVEL, "echo");
   const LienU echo = echos.empty() ? nullptr : echos.front();
   if (seul_t2) {
     co_await _tranche2(bastions, furets, echo);
@@ -344,7 +344,7 @@ moteur::Tache<> RobotEssai::_anciens() {
   // Trajet tracé au clic droit maintenu, vers un point d'où voir la menace la plus proche.
   const std::vector<LienU> ennemis = [this]() {
     std::vector<LienU> v;
-    for (Unite* u : unites(Unite::KOSTRAVA)) v.emplace_back(u);
+    for (const Unite* u : unites(Unite::KOSTRAVA)) v.emplace_back(u);
     return v;
   }();
   if (_perdu(!T, !furets[0])) co_return;
@@ -352,9 +352,9 @@ moteur::Tache<> RobotEssai::_anciens() {
     const LienU f = furets[0];
     selectionner({f.get()});
     glm::vec3 cible = sol(T->village_centre.x - 230.0, T->village_centre.y - 330.0);
-    Unite* menace = nullptr;
+    const Unite* menace = nullptr;
     double dmin = 1e18;
-    for (Unite* u : unites(Unite::KOSTRAVA)) {
+    for (const Unite* u : unites(Unite::KOSTRAVA)) {
       if (!u->vivant || u->aerien || u->deguise || u->est_fixe()) continue;
       const double d = _dist2(u->position(), f->position());
       if (d < dmin) {
@@ -401,7 +401,7 @@ moteur::Tache<> RobotEssai::_anciens() {
     const LienU f = furets[0];
     auto vu_du_seul_furet = [this, &f](const Unite& e) {
       if (!jeu || !jeu->vision() || !f) return false;
-      for (Unite* o : unites(Unite::ARVEL)) {
+      for (const Unite* o : unites(Unite::ARVEL)) {
         if (!o->vivant || o == f.get()) continue;
         if (_dist2(o->position(), e.position()) <= jeu->vision()->rayon_detection(*o, e)) return false;
       }
@@ -466,7 +466,7 @@ moteur::Tache<> RobotEssai::_anciens() {
           break;
         }
       if (!perdu)
-        for (Unite* o : unites(Unite::ARVEL))
+        for (const Unite* o : unites(Unite::ARVEL))
           if (o->vivant && juge && jeu->vision())
             moteur::journal(moteur::formater("observateur %s à %.0f m (rayon %.0f)", o->nom, _dist2(o->position(), juge->position()),
                                              jeu->vision()->rayon_detection(*o, *juge)));
@@ -525,7 +525,7 @@ moteur::Tache<> RobotEssai::_anciens() {
   std::vector<LienU> tous(jeu->selection().begin(), jeu->selection().end());
   {
     int commandables = 0;
-    for (Unite* u : unites(Unite::ARVEL))
+    for (const Unite* u : unites(Unite::ARVEL))
       if (u->vivant && u->commandable()) ++commandables;
     _note("Clavier : Ctrl+A sélectionne tout", static_cast<int>(tous.size()) == commandables);
   }
@@ -554,7 +554,7 @@ moteur::Tache<> RobotEssai::_anciens() {
   {
     auto morts = [this]() {
       int n = 0;
-      for (Unite* u : jeu ? jeu->liste_unites() : std::vector<Unite*>{}) n += !u->vivant;
+      for (const Unite* u : jeu ? jeu->liste_unites() : std::vector<const Unite*>{}) n += !u->vivant;
       return n;
     };
     const int morts0 = morts();
@@ -564,8 +564,8 @@ moteur::Tache<> RobotEssai::_anciens() {
     double relance = 20.5;
     for (double t = 0.0; t < 480.0 && j && !jeu->fini(); t += 0.5) {
       if (!images) {
-        Unite* tireur = nullptr;
-        for (Unite* u : unites(Unite::ARVEL))
+        const Unite* tireur = nullptr;
+        for (const Unite* u : unites(Unite::ARVEL))
           if (u->vivant && u->a_tire_depuis < 0.3 && u->cible_tir && u->donnees && u->donnees->arme == "canon") {
             tireur = u;
             break;
@@ -605,12 +605,12 @@ moteur::Tache<> RobotEssai::_anciens() {
       }
       if (jeu->temps() - t0 >= relance) {
         relance = jeu->temps() - t0 + 20.0;
-        std::vector<Unite*> oisives;
-        for (Unite* u : unites(Unite::ARVEL))
+        std::vector<const Unite*> oisives;
+        for (const Unite* u : unites(Unite::ARVEL))
           if (u->vivant && u->est_combattante() && u->route.empty() && u->ordre != "attaquer") oisives.push_back(u);
         if (!oisives.empty()) {
-          Unite* cible = nullptr;
-          for (Unite* e : unites(Unite::KOSTRAVA))
+          const Unite* cible = nullptr;
+          for (const Unite* e : unites(Unite::KOSTRAVA))
             if (e->vivant && e->visible_pour[Unite::ARVEL] && !e->aerien) cible = e;
           if (cible)
             _pousser(Ordre::Genre::attaquer, oisives, {}, cible);
@@ -631,7 +631,7 @@ moteur::Tache<> RobotEssai::_anciens() {
   co_await _reel(0.5);
   co_await capture("ecran_de_fin");
   if (_perdu(!j)) co_return;
-  for (Unite* u : jeu->liste_unites())
+  for (const Unite* u : jeu->liste_unites())
     if (!u->vivant && !u->aerien && u->visible()) {
       co_await vue(u->position(), 120.0, -PI / 2.0 + 0.7);
       co_await _reel(2.0);
@@ -658,7 +658,7 @@ moteur::Tache<> RobotEssai::_tranche2(std::vector<LienU> bastions, std::vector<L
     co_return;
   }
   moteur::Lien<const Principal> j = jeu;
-  const std::vector<Unite*> castors = unites(Unite::ARVEL, "castor");
+  const std::vector<const Unite*> castors = unites(Unite::ARVEL, "castor");
   const LienU castor = castors.empty() ? nullptr : castors.front();
   const LienU escorte = furets[1], patrouilleur = furets[0];
   auto A = [&L]() -> const CampLogistique& { return L->camp(Unite::ARVEL); };
@@ -682,7 +682,7 @@ moteur::Tache<> RobotEssai::_tranche2(std::vector<LienU> bastions, std::vector<L
   double au_plus_pres = 1e9, roule = 0.0;
   bool vue_prise = false;
   for (double t = 0.0; cv && cv->etat != "fini" && t < 260.0 && j && L; t += 0.25) {
-    for (const LienU& c : cv->camions)
+    for (const LienU c : cv->camions)
       if (vivante(c) && escorte) au_plus_pres = std::min(au_plus_pres, _dist2(escorte->position(), c->position()));
     if (vivante(tete)) roule = std::max(roule, _dist2(tete->position(), entree));
     if (!vue_prise && vivante(tete) && roule > 0.45 * A().longueur) {
@@ -755,7 +755,7 @@ moteur::Tache<> RobotEssai::_tranche2(std::vector<LienU> bastions, std::vector<L
   // Munitions : le char sans munitions ne tire plus ; le Castor le ravitaille.
   {
     const LienU chef = bastions[0];
-    const std::vector<Unite*> tarkans = unites(Unite::KOSTRAVA, "tarkan");
+    const std::vector<const Unite*> tarkans = unites(Unite::KOSTRAVA, "tarkan");
     const LienU cible = tarkans.size() >= 3 ? tarkans[2] : nullptr;
     if (!vivante(chef) || !vivante(cible) || !castor) {
       _note("Sans munitions, l'unité ne tire plus (cible vue et à portée)", false,
@@ -864,7 +864,7 @@ moteur::Tache<> RobotEssai::_tranche2(std::vector<LienU> bastions, std::vector<L
 
   // Seuil de repli : deux appuis sur R, 60 % de pertes, retour seul à la base.
   if (echo && escorte) {
-    const std::vector<Unite*> groupe = {echo.get(), escorte.get()};
+    const std::vector<const Unite*> groupe = {echo.get(), escorte.get()};
     selectionner(groupe);
     co_await touche(moteur::touche::R);
     co_await touche(moteur::touche::R);
@@ -872,7 +872,7 @@ moteur::Tache<> RobotEssai::_tranche2(std::vector<LienU> bastions, std::vector<L
     if (_perdu(!j, !echo || !escorte)) co_return;
     auto seuil = [](const LienU& u) { return u && u->consignes() ? u->consignes()->seuil_repli : -1.0; };
     const bool seuil_ok = seuil(echo) == 0.5 && seuil(escorte) == 0.5;
-    for (Unite* u : groupe) _scene(Scene::sante, {u}, u->pv * 0.4, false);
+    for (const Unite* u : groupe) _scene(Scene::sante, {u}, u->pv * 0.4, false);
     co_await _jeu(1.5);
     if (_perdu(!j, !echo || !escorte)) co_return;
     const bool repli = consigne_de(echo.get()) == "repli" && consigne_de(escorte.get()) == "repli";
@@ -894,7 +894,7 @@ moteur::Tache<> RobotEssai::_tranche2(std::vector<LienU> bastions, std::vector<L
     _note("Seuil de repli (50 % de pertes) : retour seul à la base", seuil_ok && repli && arrives,
           moteur::formater("(seuil %s, repli déclenché %s, arrivés %s)", seuil_ok, repli, arrives));
     co_await vue(A().base_pos + v3(60, 0, 20), 240.0, -PI / 2.0 + 0.8);
-    std::vector<Unite*> encore;
+    std::vector<const Unite*> encore;
     for (const LienU& u : repliees)
       if (u) encore.push_back(u.get());
     selectionner(encore);
@@ -907,7 +907,7 @@ moteur::Tache<> RobotEssai::_tranche2(std::vector<LienU> bastions, std::vector<L
   const glm::vec3 embuscade = jeu->terrain()->libre_proche(L->point_msr(Unite::KOSTRAVA, 0.4) + v3(-70, 0, 0));
   {
     const std::pair<int, int> avant = L->msr_reperee(Unite::KOSTRAVA);
-    std::vector<Unite*> vivants;
+    std::vector<const Unite*> vivants;
     for (const LienU& b : bastions)
       if (vivante(b)) vivants.push_back(b.get());
     _scene(Scene::sans_consigne, vivants);
@@ -952,7 +952,7 @@ moteur::Tache<> RobotEssai::_tranche2(std::vector<LienU> bastions, std::vector<L
     bool vu = false;
     for (double t = 0.0; ennemi && ennemi->etat != "fini" && t < 200.0 && j; t += 0.25) {
       if (!vu)
-        for (const LienU& c : ennemi->camions) {
+        for (const LienU c : ennemi->camions) {
           if (!vivante(c) || !c->visible_pour[Unite::ARVEL] || _dist2(c->position(), embuscade) > 300.0) continue;
           vu = true;
           a.regler_echelle_temps(1.0);
@@ -980,7 +980,7 @@ moteur::Tache<> RobotEssai::_tranche2(std::vector<LienU> bastions, std::vector<L
     _tir(false, false);
     std::vector<LienU> detruits;
     if (ennemi)
-      for (const LienU& c : ennemi->camions)
+      for (const LienU c : ennemi->camions)
         if (c && !c->vivant && !c->retiree) detruits.push_back(c);
     _note("Un convoi ennemi est intercepté et détruit (cargaison perdue)",
           ennemi && !detruits.empty() && ennemi->perdu.ressources > 0.0,
@@ -1033,12 +1033,12 @@ moteur::Tache<> RobotEssai::_seconde_partie() {
 
   // La base déployable ennemie détruite coupe ses renforts.
   {
-    Unite* furet = _ennemi("furet");
+    const Unite* furet = _ennemi("furet");
     if (furet) _coup(*furet, furet->position() + v3(-30, 0, 0));
     const bool demande = K().remplacements.size() == 1;
     std::shared_ptr<Convoi> cv = _convoi(Unite::KOSTRAVA, true);
     const glm::vec3 base_k = K().base ? K().base->position() : K().base_pos;
-    if (Unite* b = K().base.get()) _coup(*b, b->position() + v3(-60, 0, 0));
+    if (const Unite* b = K().base.get()) _coup(*b, b->position() + v3(-60, 0, 0));
     const bool coupe = K().etat == "detruite" && K().remplacements.empty() && cv && cv->etat == "fini";
     const bool refuse = !_convoi(Unite::KOSTRAVA, true);
     a.regler_echelle_temps(8.0);
@@ -1059,7 +1059,7 @@ moteur::Tache<> RobotEssai::_seconde_partie() {
   {
     const moteur::Lien<Terrain> T = jeu->terrain();
     const glm::vec3 P = A().base_pos;
-    const std::vector<Unite*> bs = unites(Unite::ARVEL, "bastion"), cs = unites(Unite::ARVEL, "castor"),
+    const std::vector<const Unite*> bs = unites(Unite::ARVEL, "bastion"), cs = unites(Unite::ARVEL, "castor"),
                               fs = unites(Unite::ARVEL, "furet");
     const LienU bastion = bs.empty() ? nullptr : bs.front();
     const LienU castor = cs.empty() ? nullptr : cs.front();
@@ -1076,7 +1076,7 @@ moteur::Tache<> RobotEssai::_seconde_partie() {
     co_await _jeu(0.6);
     if (_perdu(!j || !L)) co_return;
     int dehors = 0;
-    for (Unite* u : jeu->liste_unites())
+    for (const Unite* u : jeu->liste_unites())
       if (u->camp == Unite::ARVEL && u->vivant && !u->est_logistique() && !L->dans_base(*u)) ++dehors;
     co_await vue(P + v3(60, 0, 40), 300.0, -PI / 2.0 + 0.7);
     co_await _reel(0.4);

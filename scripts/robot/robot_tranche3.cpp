@@ -253,7 +253,7 @@ moteur::Tache<> RobotEssai::_tranche3() {
   if (_perdu_base(!B)) co_return;
 
   // 7. Le premier départ.
-  std::vector<moteur::Lien<Unite>> sur_carte;
+  std::vector<moteur::Lien<const Unite>> sur_carte;
   {
     std::vector<int> ids = c.ids_grille();
     std::sort(ids.begin(), ids.end());
@@ -271,7 +271,7 @@ moteur::Tache<> RobotEssai::_tranche3() {
     std::vector<int> carte;
     bool blindage = true;
     const double pv_table = Unite::donnees_de("bastion", jeu->config().carte).pv;
-    for (Unite* u : unites(Unite::ARVEL)) {
+    for (const Unite* u : unites(Unite::ARVEL)) {
       if (u->est_logistique()) continue;
       sur_carte.emplace_back(u);
       carte.push_back(u->id_campagne);

@@ -34,7 +34,7 @@ namespace {
 using moteur::PI;
 constexpr glm::vec3 COIN_JOUEUR{-680.0f, 0.0f, 330.0f};
 bool fini(const glm::vec3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
-Unite* premiere(const std::vector<Unite*>& v) { return v.empty() ? nullptr : v.front(); }
+const Unite* premiere(const std::vector<const Unite*>& v) { return v.empty() ? nullptr : v.front(); }
 }  // namespace
 
 // La partie rapide ouverte depuis la base ; faux quand l'écran de bataille ne vient pas.
@@ -64,7 +64,7 @@ moteur::Tache<bool> RobotEssai::_video_artillerie() {
   auto la = [&]() { return jeu && T && ia && arti && jeu->vision(); };
 
   // Le joueur rangé dans son coin, à ±30 m ; les aéronefs y restent sur place.
-  for (Unite* u : jeu->liste_unites()) {
+  for (const Unite* u : jeu->liste_unites()) {
     if (!u->vivant || u->camp != Unite::ARVEL || u->est_fixe()) continue;
     // Deux tirages séparés (l'ordre des arguments d'un appel n'est pas fixé), du hasard du robot.
     const double dx = hasard().reel(-30.0, 30.0);
@@ -78,7 +78,7 @@ moteur::Tache<bool> RobotEssai::_video_artillerie() {
   a.regler_echelle_temps(8.0);
   auto retranche = [&]() {
     if (!la() || !jeu->fortifs()) return false;
-    for (const moteur::Lien<Unite>& u : ia->infanterie)
+    for (const moteur::Lien<const Unite> u : ia->infanterie)
       if (!u || !u->vivant || jeu->fortifs()->palier(*u) < 2) return false;
     return ia->char_rempart && ia->char_rempart->vivant && ia->char_rempart->epaulement != nullptr;
   };
@@ -105,8 +105,8 @@ moteur::Tache<bool> RobotEssai::_video_artillerie() {
 
   // L'obusier et l'observateur.
   const glm::vec3 cible = ia->infanterie.front()->position();
-  moteur::Lien<Unite> obusier = premiere(unites(Unite::ARVEL, "hulotte"));
-  moteur::Lien<Unite> furet = premiere(unites(Unite::ARVEL, "furet"));
+  moteur::Lien<const Unite> obusier = premiere(unites(Unite::ARVEL, "hulotte"));
+  moteur::Lien<const Unite> furet = premiere(unites(Unite::ARVEL, "furet"));
   if (!obusier) co_return false;
   _poser(*obusier, T->libre_proche(cible + ia->_dir_menace(cible) * 700.0f, Terrain::CHENILLES), -PI / 2.0);
   if (furet) {
@@ -142,7 +142,7 @@ moteur::Tache<bool> RobotEssai::_video_artillerie() {
   if (!la()) co_return false;
 
   // La riposte de la pièce de l'adversaire.
-  if (moteur::Lien<Unite> piece = ia->piece) {
+  if (moteur::Lien<const Unite> piece = ia->piece) {
     co_await vue(piece->position() + glm::vec3(8.0f, 0.0f, 6.0f), 80.0, PI / 2.0 + 0.6);
     if (!la()) co_return false;
     _scene(Scene::vision_active, {}, 0.0, false);
@@ -178,7 +178,7 @@ moteur::Tache<bool> RobotEssai::_video_lot1() {
   selectionner({});
 
   // Un drone en vol choisi d'un clic à côté de lui.
-  if (moteur::Lien<Unite> grive = premiere(unites(Unite::ARVEL, "grive")); grive && grive->drone()) {
+  if (moteur::Lien<const Unite> grive = premiere(unites(Unite::ARVEL, "grive")); grive && grive->drone()) {
     co_await vue(grive->drone()->orbite_centre, 380.0, -PI / 2.0);
     co_await _reel(2.0);
     if (!la() || !grive) co_return false;
@@ -196,8 +196,8 @@ moteur::Tache<bool> RobotEssai::_video_lot1() {
   selectionner({});
   co_await vue({-520.0f, 0.0f, static_cast<float>(T->route_z(-520.0))}, 330.0, -PI / 2.0);
   {
-    moteur::Lien<Unite> bastion = premiere(unites(Unite::ARVEL, "bastion"));
-    moteur::Lien<Unite> tarkan = _ennemi("tarkan");
+    moteur::Lien<const Unite> bastion = premiere(unites(Unite::ARVEL, "bastion"));
+    moteur::Lien<const Unite> tarkan = _ennemi("tarkan");
     for (int k = 0; k < 6 && bastion && tarkan; ++k) {
       _frapper(*bastion, 25.0, tarkan->position(), tarkan.get());
       co_await _reel(1.0);

@@ -32,7 +32,7 @@ using moteur::contient;
 
 namespace {
 using moteur::PI;
-using LienU = moteur::Lien<Unite>;
+using LienU = moteur::Lien<const Unite>;
 
 }  // namespace
 
@@ -133,7 +133,7 @@ moteur::Tache<> RobotEssai::_drone_attaque(moteur::Lien<const Logistique> L) {
   }
   const moteur::Lien<const Principal> j = jeu;
   LienU drone, cible;
-  for (Unite* u : jeu->liste_unites()) {
+  for (const Unite* u : jeu->liste_unites()) {
     if (!u->vivant) continue;
     if (u->camp == Unite::ARVEL && u->type == "frelon" && u->drone()) drone = u;
     if (!cible && u->camp == Unite::KOSTRAVA && u->type == "furet") cible = u;
@@ -175,7 +175,7 @@ moteur::Tache<> RobotEssai::_drone_attaque(moteur::Lien<const Logistique> L) {
     const auto* c = pr && pr->modele ? pr->modele->charge.get() : nullptr;
     return c && !c->visible();
   };
-  const bool vide_retour = !drone->drone()->charge && drone->drone()->drone_etat == "retour" && charge_cachee();
+  const bool vide_retour = !drone->drone()->charge && drone->drone()->drone_etat() == "retour" && charge_cachee();
   auto vue_drone = [this, &drone](moteur::FermetureTenue) -> moteur::Tache<> {
     if (!drone) co_return;
     co_await vue(_sol_vers(drone->position()) + v3(0, 0, 90), 330.0, -PI / 2.0 + 0.5);
@@ -189,10 +189,10 @@ moteur::Tache<> RobotEssai::_drone_attaque(moteur::Lien<const Logistique> L) {
   if (cible) ordre_attaquer(cible.get());
   co_await _jeu(0.1);
   if (perdu()) co_return;
-  const bool refusee = drone->drone()->drone_etat == "retour" && drone->ordre != "attaquer";
+  const bool refusee = drone->drone()->drone_etat() == "retour" && drone->ordre != "attaquer";
 
   a.regler_echelle_temps(6.0);
-  const bool recharge = co_await attendre([&drone]() { return drone && drone->drone()->drone_etat == "recharge"; }, 80.0);
+  const bool recharge = co_await attendre([&drone]() { return drone && drone->drone()->drone_etat() == "recharge"; }, 80.0);
   a.regler_echelle_temps(1.0);
   if (perdu()) co_return;
   const bool pres_base = _dist2(drone->position(), L->camp(Unite::ARVEL).base_pos) < 140.0;
@@ -200,7 +200,7 @@ moteur::Tache<> RobotEssai::_drone_attaque(moteur::Lien<const Logistique> L) {
   co_await capture("retours_drone_recharge_a_la_base");
   a.regler_echelle_temps(6.0);
   const bool recharge_faite = co_await attendre(
-      [&drone]() { return drone && drone->drone()->drone_etat == "pret" && drone->drone()->charge; }, 45.0);
+      [&drone]() { return drone && drone->drone()->drone_etat() == "pret" && drone->drone()->charge; }, 45.0);
   a.regler_echelle_temps(1.0);
   if (perdu()) co_return;
   // La nouvelle frappe demandée et le drone rendu à son attente, par la porte.
@@ -233,9 +233,9 @@ moteur::Tache<> RobotEssai::_tourelle_ejectee(moteur::Lien<const Logistique> L) 
     co_return;
   }
   const moteur::Lien<const Principal> j = jeu;
-  std::vector<Unite*> tarkans;
-  Unite* reference = nullptr;
-  for (Unite* u : jeu->liste_unites()) {
+  std::vector<const Unite*> tarkans;
+  const Unite* reference = nullptr;
+  for (const Unite* u : jeu->liste_unites()) {
     if (!u->vivant) continue;
     if (u->camp == Unite::KOSTRAVA && u->type == "tarkan") tarkans.push_back(u);
     if (!reference && u->type == "bastion") reference = u;

@@ -14,6 +14,10 @@ struct AccesEssai {
   explicit AccesEssai(const moteur::Lien<Principal>& q) : p(*q) {}
   // Un robot fait à part dans un essai : la bataille se donne à lui comme à son démarrage.
   static void rejoindre(RobotBataille& r, Principal& q) { r.rejoindre(q); }
+  // L'expérience d'une unité, posée à la main.
+  static double& xp_gagne(Unite& u) { return u._xp_gagne; }
+  // L'état du cycle d'un drone d'attaque, posé à la main.
+  static std::string& drone_etat(RoleDrone& d) { return d._drone_etat; }
   ConfigBataille& config() { return p._config; }
   int& joueur() { return p._joueur; }
   std::vector<moteur::Lien<Unite>>& unites() { return p._unites; }

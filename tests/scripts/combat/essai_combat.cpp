@@ -131,19 +131,19 @@ TEST(Combat, ExperienceEtTirAmi) {
   auto tireur = seule("tarkan", 0, {200, 0, 0});
   cible->subir(100, tireur->position(), "canon", tireur.get());
   const double reel = 220 - cible->pv;
-  EXPECT_NEAR(tireur->xp_gagne, reel * 0.1, 1e-9);
+  EXPECT_NEAR(tireur->xp_gagne(), reel * 0.1, 1e-9);
   // Le coup fatal ne compte que les points de vie qui restaient.
   cible->subir(5000, tireur->position(), "canon", tireur.get());
   EXPECT_FALSE(cible->vivant);
-  EXPECT_NEAR(tireur->xp_gagne, 220 * 0.1 + 30, 1e-9);
+  EXPECT_NEAR(tireur->xp_gagne(), 220 * 0.1 + 30, 1e-9);
   // Un coup sur une unité détruite ne change rien.
   cible->subir(100, tireur->position(), "canon", tireur.get());
-  EXPECT_NEAR(tireur->xp_gagne, 220 * 0.1 + 30, 1e-9);
+  EXPECT_NEAR(tireur->xp_gagne(), 220 * 0.1 + 30, 1e-9);
   // Tir ami.
   auto ami = seule("fusiliers", 0, {0, 0, 0});
   ami->subir(100, tireur->position(), "canon", tireur.get());
   EXPECT_LT(ami->pv, 220);
-  EXPECT_NEAR(tireur->xp_gagne, 220 * 0.1 + 30, 1e-9);
+  EXPECT_NEAR(tireur->xp_gagne(), 220 * 0.1 + 30, 1e-9);
 }
 
 // Paliers d'irréparable et chargeur en carrousel, tirés avec le générateur semé.
@@ -280,11 +280,11 @@ TEST(Combat, CoupsEnVolSansDoubleDestructionNiCibleDisparue) {
     if (a->a_tire_depuis < 0.02) ++tirs;
   }
   ASSERT_EQ(tirs, 1);
-  const double xp = a->xp_gagne;
+  const double xp = a->xp_gagne();
   b.p->autoriser_tir({false, false});
   cible2->liberer();
   b.avancer(0.5);
-  EXPECT_EQ(a->xp_gagne, xp);
+  EXPECT_EQ(a->xp_gagne(), xp);
   // Le tireur disparaît : son coup tombe avec lui.
   Unite* cible3 = b.poser("lancier", 1, o + glm::vec2(250, -40));
   b.avancer(0.1);
@@ -316,29 +316,29 @@ TEST(Combat, DroneDAttaqueEtatsEtRefus) {
   EXPECT_FALSE(drone->ordre_frappe(nullptr));
   ASSERT_TRUE(drone->ordre_frappe(cible));
   b.avancer(0.1);
-  EXPECT_EQ(drone->drone()->drone_etat, "frappe");
+  EXPECT_EQ(drone->drone()->drone_etat(), "frappe");
   EXPECT_EQ(drone->etat_drone(), "→ frappe");
-  for (int k = 0; k < 900 && drone->drone()->drone_etat == "frappe"; ++k) b.avancer(1.0 / 30.0);
-  EXPECT_EQ(drone->drone()->drone_etat, "retour");
+  for (int k = 0; k < 900 && drone->drone()->drone_etat() == "frappe"; ++k) b.avancer(1.0 / 30.0);
+  EXPECT_EQ(drone->drone()->drone_etat(), "retour");
   EXPECT_EQ(drone->drone()->frappes, 1);
   EXPECT_FALSE(drone->drone()->charge);
   EXPECT_LT(cible->pv, cible->pv_max);
   EXPECT_EQ(drone->ordre, "aucun");
   EXPECT_FALSE(drone->ordre_frappe(cible));
-  for (int k = 0; k < 1800 && drone->drone()->drone_etat == "retour"; ++k) b.avancer(1.0 / 30.0);
-  ASSERT_EQ(drone->drone()->drone_etat, "recharge");
+  for (int k = 0; k < 1800 && drone->drone()->drone_etat() == "retour"; ++k) b.avancer(1.0 / 30.0);
+  ASSERT_EQ(drone->drone()->drone_etat(), "recharge");
   EXPECT_EQ(drone->etat_drone(), "recharge 18 s");
   b.avancer(5.0);
   EXPECT_EQ(drone->etat_drone(), "recharge 13 s");
   EXPECT_FALSE(drone->ordre_frappe(cible));
   b.avancer(13.1);
-  EXPECT_EQ(drone->drone()->drone_etat, "pret");
+  EXPECT_EQ(drone->drone()->drone_etat(), "pret");
   EXPECT_TRUE(drone->drone()->charge);
   // Frappe encore possible sans base : le drone devient « sans_base » après la frappe.
   ASSERT_TRUE(drone->ordre_frappe(cible));
   base.etat = "detruite";
-  for (int k = 0; k < 1800 && drone->drone()->drone_etat != "sans_base"; ++k) b.avancer(1.0 / 30.0);
-  EXPECT_EQ(drone->drone()->drone_etat, "sans_base");
+  for (int k = 0; k < 1800 && drone->drone()->drone_etat() != "sans_base"; ++k) b.avancer(1.0 / 30.0);
+  EXPECT_EQ(drone->drone()->drone_etat(), "sans_base");
   EXPECT_EQ(drone->drone()->frappes, 2);
   EXPECT_EQ(drone->etat_drone(), "vide, sans base");
   // La cible perdue avant la frappe : le drone reprend son cercle là où il est.
@@ -349,7 +349,7 @@ TEST(Combat, DroneDAttaqueEtatsEtRefus) {
   b.avancer(0.5);
   c2->_detruire();
   b.avancer(0.1);
-  EXPECT_EQ(d2->drone()->drone_etat, "pret");
+  EXPECT_EQ(d2->drone()->drone_etat(), "pret");
   EXPECT_EQ(d2->ordre, "aucun");
   EXPECT_TRUE(d2->drone()->charge);
 }

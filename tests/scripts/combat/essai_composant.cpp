@@ -4,6 +4,8 @@
 
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "moteur/noyau/arbre.h"
@@ -99,6 +101,61 @@ TEST(ComposantBataille, LaPorteDuRobotNAtteintQueLaBatailleQuiSEstDonneeALui) {
   arbre.changer_ecran("ailleurs");
   arbre.executer_images(2, 1.0 / 60.0);
   EXPECT_EQ(r->mettre_en_scene(fin()).refus, "pas de bataille");
+  moteur::Arguments::definir(std::vector<std::string>{});
+}
+
+// Par une bataille lue en lecture seule, chaque chemin vers une unité ne la donne qu'en lecture ; la
+// bataille elle-même garde ses unités à changer.
+using Lue = const jeu::Principal&;
+using jeu::Unite;
+static_assert(std::is_same_v<decltype(*std::declval<Lue>().liste_unites().begin()), const Unite*>);
+static_assert(std::is_same_v<decltype(std::declval<Lue>().unites()[0].get()), const Unite*>);
+static_assert(std::is_same_v<decltype((*std::declval<Lue>().unites().begin()).get()), const Unite*>);
+static_assert(std::is_same_v<decltype(std::declval<Lue>().selection()[0].get()), const Unite*>);
+static_assert(std::is_same_v<decltype(std::declval<Lue>().evacues()[0].get()), const Unite*>);
+static_assert(std::is_same_v<decltype(std::declval<Lue>().rentrees()[0].get()), const Unite*>);
+static_assert(std::is_same_v<decltype(std::declval<Lue>().tombees()[0].get()), const Unite*>);
+static_assert(std::is_same_v<decltype(std::declval<Lue>().unite(jeu::RefUnite(0))), const Unite*>);
+static_assert(std::is_same_v<decltype(std::declval<Lue>().unites_joueur_carte()), std::vector<const Unite*>>);
+static_assert(std::is_same_v<decltype(std::declval<Lue>().unites_dans_base()), std::vector<const Unite*>>);
+static_assert(std::is_same_v<decltype(std::declval<Lue>().unites_hors_base()), std::vector<const Unite*>>);
+static_assert(std::is_same_v<decltype(std::declval<Lue>().abandonnees_en_vie()), std::vector<const Unite*>>);
+static_assert(std::is_same_v<decltype(std::declval<Lue>().drones_joueur()), std::vector<const Unite*>>);
+static_assert(std::is_same_v<decltype(*std::declval<jeu::Principal&>().liste_unites().begin()), Unite*>);
+static_assert(std::is_same_v<decltype(std::declval<jeu::Principal&>().unite(jeu::RefUnite(0))), Unite*>);
+
+// La porte du robot prend les unités qu'il lit et les nomme par leur numéro : la sélection et l'ordre
+// d'attaque portent sur les unités mêmes de la bataille.
+TEST(ComposantBataille, LaPorteDuRobotRetrouveSesUnitesLuesParLeurNumero) {
+  moteur::Arbre arbre;
+  ouvrir_bataille(arbre);
+  auto* p = dynamic_cast<jeu::Principal*>(arbre.ecran_courant());
+  ASSERT_NE(p, nullptr);
+  auto* r = dynamic_cast<RobotTemoin*>(p->trouver("RobotEssai"));
+  ASSERT_NE(r, nullptr);
+  const jeu::Principal& lue = *r->jeu;
+  std::vector<const Unite*> miens;
+  const Unite* ennemi = nullptr;
+  for (const Unite* u : lue.liste_unites()) {
+    if (u->camp == lue.joueur() && u->commandable() && !u->aerien && miens.size() < 2) miens.push_back(u);
+    if (u->camp != lue.joueur() && u->vivant && !ennemi) ennemi = u;
+  }
+  ASSERT_EQ(miens.size(), 2u);
+  ASSERT_NE(ennemi, nullptr);
+
+  r->selectionner(miens);
+  const std::vector<Unite*> choisies = jeu::unites_de(p->selection());
+  ASSERT_EQ(choisies.size(), 2u);
+  EXPECT_EQ(choisies[0], miens[0]);
+  EXPECT_EQ(choisies[1], miens[1]);
+
+  const std::size_t avant = p->ordres_en_attente().size();
+  r->ordre_attaquer(ennemi);
+  ASSERT_EQ(p->ordres_en_attente().size(), avant + 1);
+  const jeu::Ordre& o = p->ordres_en_attente().back();
+  EXPECT_EQ(o.cible, jeu::RefUnite(ennemi));
+  ASSERT_EQ(o.unites.size(), 2u);
+  EXPECT_EQ(o.unites[0], jeu::RefUnite(miens[0]));
   moteur::Arguments::definir(std::vector<std::string>{});
 }
 

@@ -298,7 +298,7 @@ TEST(Evenements, DroneSuivantDansLOrdreDeCreation) {
   Unite* f = b.p->_nouvelle("frelon", 0, g->position(), 0.0);
   Unite* e = b.p->_nouvelle("essaim", 0, g->position(), 0.0);
   b.p->_nouvelle("rodeuse", 0, g->position(), 0.0);  // pas commandable
-  EXPECT_EQ(b.p->drones_joueur(), (std::vector<Unite*>{g, f, e}));
+  EXPECT_EQ(b.p->drones_joueur(), (std::vector<const Unite*>{g, f, e}));
   b.p->selectionner({b.de_type("bastion").at(0)});
   EXPECT_EQ(b.p->drone_suivant(), g);
   EXPECT_TRUE(g->drone()->drone_attente);
@@ -309,7 +309,7 @@ TEST(Evenements, DroneSuivantDansLOrdreDeCreation) {
   EXPECT_EQ(b.p->selection().size(), 1u);
   EXPECT_NEAR(b.p->cam()->cible_voulue.x, g->position().x, 1.0);
   // Sans drone en vol.
-  for (Unite* d : b.p->drones_joueur()) b.p->retirer_unite(d);
+  for (const Unite* d : b.p->drones_joueur()) b.p->retirer_unite(b.p->unite(d));
   b.journal.vider();
   EXPECT_EQ(b.p->drone_suivant(), nullptr);
   EXPECT_TRUE(b.message("Aucun drone en vol"));

@@ -57,7 +57,7 @@ TEST(ExpeditionBataille, SortsDeChaqueGenre) {
   u[5]->epave_etat = "hors_carte";
   u[6]->epave_etat = "arrivee";
   u[7]->tombee = true;
-  u[0]->xp_gagne = 12.5;
+  jeu::AccesEssai::xp_gagne(*u[0]) = 12.5;
 
   const jeu::SortsCarte s = p->sorts_retrait();
   EXPECT_EQ(s.count(cle(u[6])), 0u);  // déjà annoncée à la base : aucune entrée

@@ -204,7 +204,7 @@ TEST(Empreinte, ChaqueValeurCouverteLaChangeEtRienDAutre) {
   }
   // Ni la sélection, ni l'expérience en attente, ni un tirage de l'un ou l'autre hasard.
   jeu::AccesEssai(p).selection().emplace_back(&u);
-  u.xp_gagne += 5.0;
+  jeu::AccesEssai::xp_gagne(u) += 5.0;
   p->alea().reel();
   p->alea_presentation()->reel();
   EXPECT_EQ(p->empreinte(), h0);

@@ -492,7 +492,7 @@ TEST(JournalOrdres, UnCoupMisEnSceneNeComptePourSonTireurQueSiOnLeDit) {
     jeu::Principal* p = b.ouvrir("arvel");
     Unite* tireur = b.de_type("tarkan", Unite::KOSTRAVA).at(0);
     Unite* cible = b.de_type("bastion").at(0);
-    const double xp0 = tireur->xp_gagne, pv0 = cible->pv;
+    const double xp0 = tireur->xp_gagne(), pv0 = cible->pv;
     Ordre o = Ordre::de_scene(jeu::Scene::coup, {cible});
     o.rayon = 100.0;
     o.points = {tireur->position()};
@@ -501,7 +501,7 @@ TEST(JournalOrdres, UnCoupMisEnSceneNeComptePourSonTireurQueSiOnLeDit) {
     o.oui = c.compte;
     p->mettre_en_scene(o);
     EXPECT_LT(cible->pv, pv0) << c.nom;
-    EXPECT_EQ(tireur->xp_gagne > xp0, c.compte) << c.nom;
+    EXPECT_EQ(tireur->xp_gagne() > xp0, c.compte) << c.nom;
     ASSERT_FALSE(p->journal_ordres().empty()) << c.nom;
     EXPECT_EQ(p->journal_ordres().back().ordre.cible, jeu::RefUnite(tireur)) << c.nom;
   }

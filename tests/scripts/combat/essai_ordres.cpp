@@ -218,7 +218,7 @@ TEST(OrdresMouvement, AttaquerUneUnite) {
   EXPECT_NEAR(au_sol(char_->destination(), drone_ennemi->position()), 250.0, 8.0);
   EXPECT_EQ(furet->ordre, "attaquer");
   // Un drone qui n'est pas prêt refuse, et le joueur apprend pourquoi.
-  frelon->drone()->drone_etat = "recharge";
+  jeu::AccesEssai::drone_etat(*frelon->drone()) = "recharge";
   frelon->drone()->t_recharge = 12.3;
   frelon->ordre = "aucun";
   moteur::CaptureJournal j;

@@ -16,6 +16,7 @@
 #include "scripts/combat/unite.h"
 #include "scripts/logistique/civils.h"
 #include "scripts/logistique/logistique.h"
+#include "tests/scripts/combat/acces_essai.h"
 #include "tests/scripts/combat/expedition_essai.h"
 
 using jeu::Principal;
@@ -192,7 +193,7 @@ TEST(RegistreExpedition, RechargementDuServeurPendantLExpedition) {
     e.poser_depuis_base(u, 5.0);
     const int id = u->id_campagne;
     const double xp_avant = c.unite(id)->xp;
-    u->xp_gagne = 30.0;
+    jeu::AccesEssai::xp_gagne(*u) = 30.0;
     e.avancer(1.0);
     p->retrait_immediat("essai");
     EXPECT_FALSE(c.expedition.active);

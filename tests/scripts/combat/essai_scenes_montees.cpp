@@ -145,7 +145,7 @@ TEST(ScenesMontees, ChacuneChangeLaBatailleEtSeRejoueAvecSonJournal) {
          Ordre o = Ordre::de_scene(Scene::drone_recharge, {frelon});
          o.rayon = 12.5;
          p.mettre_en_scene(o);
-         if (d.charge || d.drone_etat != "recharge" || d.t_recharge != 12.5) return "pas en recharge";
+         if (d.charge || d.drone_etat() != "recharge" || d.t_recharge != 12.5) return "pas en recharge";
          return "";
        }},
   };
@@ -299,13 +299,13 @@ TEST(ScenesMontees, EpaulementEtDronePretSeMettentEnScene) {
   Unite* tarkan = b.de_type("tarkan", Unite::KOSTRAVA).at(0);
   Unite* frelon = faire(b, *p, "frelon", Unite::ARVEL, tarkan->position() + glm::vec3(-300.0f, 0.0f, 0.0f));
   ASSERT_TRUE(frelon && frelon->drone());
-  frelon->drone()->drone_etat = "retour";
+  jeu::AccesEssai::drone_etat(*frelon->drone()) = "retour";
   frelon->ordre = "attaquer";
   frelon->cible_ordre = tarkan;
   p->mettre_en_scene(Ordre::de_scene(Scene::drone_pret, {frelon}));
   EXPECT_EQ(frelon->ordre, "aucun");
   EXPECT_EQ(frelon->cible_ordre.get(), nullptr);
-  EXPECT_EQ(frelon->drone()->drone_etat, "pret");
+  EXPECT_EQ(frelon->drone()->drone_etat(), "pret");
 }
 
 // Les dernières positions vues oubliées, sauf celle de l'unité gardée.

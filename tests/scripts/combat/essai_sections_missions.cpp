@@ -238,7 +238,7 @@ TEST(SectionsMissions, EmbuscadeDeclencheePuisRepli) {
     e->visible_pour = {true, true};
     b.s->mission(s, "embusquer", std::nullopt, nullptr);
     EXPECT_EQ(s->etat, "embuscade");
-    for (Unite* m : u) EXPECT_EQ(m->tir_retenu, portee) << type;
+    for (Unite* m : u) EXPECT_EQ(m->tir_retenu(), portee) << type;
     b.avancer(20.0);  // en place, l'ennemi loin
     const glm::vec3 c = b.s->centre(*s);
     // À 55 m au-delà (les deux unités sont à moins de 50 m du centre) de la portée retenue : rien.
@@ -251,7 +251,7 @@ TEST(SectionsMissions, EmbuscadeDeclencheePuisRepli) {
     const double t0 = b.p->temps();
     b.avancer(0.6);
     ASSERT_GE(s->declenche, t0) << type;
-    for (Unite* m : u) EXPECT_EQ(m->tir_retenu, 0.0);
+    for (Unite* m : u) EXPECT_EQ(m->tir_retenu(), 0.0);
     EXPECT_TRUE(journal.contient(s->nom + " : embuscade déclenchée !")) << journal.texte();
     // 20 s plus tard : repli vers le point de repli du camp.
     b.avancer(19.0);
@@ -361,7 +361,7 @@ TEST(SectionsMissions, FinsDeMission) {
     b.s->annuler({u[1]});
     EXPECT_EQ(s->mission, "");
     EXPECT_EQ(s->etat, "");
-    for (Unite* m : u) EXPECT_EQ(m->tir_retenu, 0.0);
+    for (Unite* m : u) EXPECT_EQ(m->tir_retenu(), 0.0);
   }
   // La cible d'une attaque détruite : le joueur tient au centre, l'ennemi n'a plus de mission.
   for (const int camp : {Unite::ARVEL, Unite::KOSTRAVA}) {

@@ -164,7 +164,7 @@ TEST(ObjetUnite, ValeursInitiales) {
   const jeu::RoleRobot robot;
   EXPECT_EQ(u.drone(), nullptr);
   EXPECT_EQ(u.consignes(), nullptr);
-  EXPECT_EQ(drone.drone_etat, "pret");
+  EXPECT_EQ(drone.drone_etat(), "pret");
   EXPECT_EQ(u.charge_aiguille, "creuse");
   EXPECT_EQ(ge.ge_mode, "large");
   EXPECT_EQ(u.robot(), nullptr);

@@ -1038,7 +1038,7 @@ TEST(Interface, CartesALEcartDeLaBarreDActions) {
 bool tirer_rectangle(moteur::Arbre& arbre, const Principal& p, glm::vec2 vue) {
   const moteur::Camera3D& cam = *p.cam()->camera;
   std::vector<glm::vec2> points;
-  for (Unite* u : p.liste_unites())
+  for (const Unite* u : p.liste_unites())
     if (u->camp == p.joueur() && u->vivant && !u->est_fixe() && !cam.derriere(u->position()))
       points.push_back(cam.projeter(u->position()));
   if (points.size() < 5) return false;

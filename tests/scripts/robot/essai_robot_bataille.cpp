@@ -273,11 +273,12 @@ TEST_F(BoiteEssai, SectionPoseeEnColonneEtSortieDeSaPosition) {
 }
 
 TEST_F(BoiteEssai, DegatsMoyensSelonLeCoteEtSanteRemiseAuPlein) {
-  Unite* cible = r->_ennemi("tarkan");
+  // Le robot ne trouve l'unité qu'en lecture ; l'essai la change par la bataille.
+  Unite* cible = p->unite(r->_ennemi("tarkan"));
   ASSERT_NE(cible, nullptr);
   Unite* tireur = b.camp(Unite::ARVEL).front();
   cible->pv = cible->pv_max;
-  tireur->xp_gagne = 12.5;
+  jeu::AccesEssai::xp_gagne(*tireur) = 12.5;
   tireur->niveau = 2;
   // Le cap h regarde (-sin h, 0, -cos h) : devant et derrière la cible, à 200 m.
   const glm::vec3 avant = cible->position() + 200.0f * glm::vec3(-std::sin(cible->lacet), 0.0f, -std::cos(cible->lacet));
@@ -289,7 +290,7 @@ TEST_F(BoiteEssai, DegatsMoyensSelonLeCoteEtSanteRemiseAuPlein) {
   EXPECT_EQ(cible->pv, cible->pv_max);
   EXPECT_TRUE(cible->vivant);
   // Les 80 coups de la mesure ne font rien gagner au tireur : les résultats suivants n'en dépendent pas.
-  EXPECT_DOUBLE_EQ(tireur->xp_gagne, 12.5);
+  EXPECT_DOUBLE_EQ(tireur->xp_gagne(), 12.5);
   EXPECT_EQ(tireur->niveau, 2);
   EXPECT_EQ(r->_degats_moyens(*cible, avant, tireur, 0), 0.0);
 }
@@ -446,7 +447,7 @@ TEST_F(BoiteEssai, GisementsDeLaCarteUnDisputeEtLeChampRenduTelQuel) {
   for (std::size_t i = 0; i < L.gisements.size(); ++i)
     if (L.gisements[i].genre == "carriere") k = i;
   ASSERT_LT(k, L.gisements.size());  // le minerai reste vu à la mine
-  Unite* tarkan = r->_ennemi("tarkan");
+  const Unite* tarkan = r->_ennemi("tarkan");
   ASSERT_NE(tarkan, nullptr);
   r->_teleporter(*tarkan, t().libre_proche(L.gisements[k].pos));
   Unite* furet = nullptr;

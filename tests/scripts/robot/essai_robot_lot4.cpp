@@ -103,8 +103,9 @@ TEST_F(Lot4Essai, RangerLaisseLesFixesLaLogistiqueEtLesGardesEtRangeLeResteAuCoi
 }
 
 TEST_F(Lot4Essai, UneUniteChercheeParSonNomExactEtVivante) {
-  Unite* radio = l->_u(Unite::ARVEL, "fourmi", "Fourmi");
-  Unite* fibre = l->_u(Unite::ARVEL, "fourmi", "Fourmi (fibre)");
+  // Le robot ne trouve les unités qu'en lecture ; l'essai les change par la bataille.
+  Unite* radio = p->unite(l->_u(Unite::ARVEL, "fourmi", "Fourmi"));
+  const Unite* fibre = l->_u(Unite::ARVEL, "fourmi", "Fourmi (fibre)");
   ASSERT_NE(radio, nullptr);
   ASSERT_NE(fibre, nullptr);
   EXPECT_NE(radio, fibre);
