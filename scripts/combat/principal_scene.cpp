@@ -521,6 +521,9 @@ ReponseScene Principal::_scene(const Ordre& o) {
     case S::affame:
       if (logistique()) logistique()->camp(o.camp).affame = o.oui;
       break;
+    case S::aiguille_tactile:
+      if (aiguille()) aiguille()->entrees.tactile = o.oui;
+      break;
   }
   return r;
 }
