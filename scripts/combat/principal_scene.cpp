@@ -524,6 +524,9 @@ ReponseScene Principal::_scene(const Ordre& o) {
     case S::aiguille_tactile:
       if (aiguille()) aiguille()->entrees.tactile = o.oui;
       break;
+    case S::base_hommes:
+      if (campagne()) campagne()->hommes = o.rayon;
+      break;
   }
   return r;
 }
