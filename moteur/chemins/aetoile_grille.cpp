@@ -92,7 +92,7 @@ void AEtoileGrille::regler_poids(glm::ivec2 c, float poids) {
 
 // --- File de priorité à seaux ------------------------------------------------------------------------
 
-void AEtoileGrille::preparer_file() {
+void AEtoileGrille::preparer_file() const {
   // Fenêtre des clés en attente : un pas coûte au plus √2 × poids max et l'estimation bouge d'au plus √2.
   const float fenetre = RACINE_2 * (_poids_max + 1.0f) * 1.001f + 1e-3f;
   _inverse_largeur_seau = static_cast<float>(NB_SEAUX - 2) / fenetre;
@@ -112,7 +112,7 @@ inline std::int64_t AEtoileGrille::seau(std::uint64_t c) const {
   return static_cast<std::int64_t>(f * _inverse_largeur_seau);
 }
 
-inline std::int32_t AEtoileGrille::noeud_libre() {
+inline std::int32_t AEtoileGrille::noeud_libre() const {
   ++_en_reserve;
   if (_libres >= 0) {
     const std::int32_t n = _libres;
@@ -122,7 +122,7 @@ inline std::int32_t AEtoileGrille::noeud_libre() {
   return _reserve_utilisee++;
 }
 
-inline void AEtoileGrille::rendre(std::int32_t n) {
+inline void AEtoileGrille::rendre(std::int32_t n) const {
   --_en_reserve;
   _reserve[static_cast<std::size_t>(n)].suivant = _libres;
   _libres = n;
@@ -137,12 +137,12 @@ struct ApresCle {
 };
 }  // namespace
 
-inline void AEtoileGrille::mettre_tas(const Entree& e) {
+inline void AEtoileGrille::mettre_tas(const Entree& e) const {
   _tas[_taille_tas++] = e;
   std::push_heap(_tas.begin(), _tas.begin() + static_cast<std::ptrdiff_t>(_taille_tas), ApresCle{});
 }
 
-[[gnu::always_inline]] inline void AEtoileGrille::ranger(std::int32_t n, std::int64_t a) {
+[[gnu::always_inline]] inline void AEtoileGrille::ranger(std::int32_t n, std::int64_t a) const {
   Entree& e = _reserve[static_cast<std::size_t>(n)];
   if (a < _seau_courant + NB_SEAUX) {
     const int s = static_cast<int>(a & (NB_SEAUX - 1));
@@ -156,7 +156,7 @@ inline void AEtoileGrille::mettre_tas(const Entree& e) {
   }
 }
 
-[[gnu::always_inline]] inline void AEtoileGrille::mettre(std::uint64_t c, std::int32_t cellule) {
+[[gnu::always_inline]] inline void AEtoileGrille::mettre(std::uint64_t c, std::int32_t cellule) const {
   if (_taille_tas + static_cast<std::size_t>(_en_reserve) >= _tas.size()) [[unlikely]]
     purger();
   const std::int64_t a = seau(c);
@@ -178,7 +178,7 @@ inline bool AEtoileGrille::a_jour(const Entree& e) const {
   return (c.marque >> 4) == _generation && e.cle == cle(c.g + h, h);
 }
 
-int AEtoileGrille::avancer(Entree& seule) {
+int AEtoileGrille::avancer(Entree& seule) const {
   // Prochain seau occupé après le courant, sans dépasser le plus petit seau du débord.
   std::int64_t limite = _seau_courant + NB_SEAUX - 1;
   if (_debord >= 0) limite = std::min(limite, _min_debord - 1);
@@ -230,7 +230,7 @@ int AEtoileGrille::avancer(Entree& seule) {
   return 1;
 }
 
-inline bool AEtoileGrille::prendre(Entree& e) {
+inline bool AEtoileGrille::prendre(Entree& e) const {
   while (_taille_tas == 0) {
     const int r = avancer(e);
     if (r == 0) return false;
@@ -245,7 +245,7 @@ inline bool AEtoileGrille::prendre(Entree& e) {
   return true;
 }
 
-void AEtoileGrille::purger() {
+void AEtoileGrille::purger() const {
   // Il reste au plus une entrée par case ouverte, donc moins que la capacité.
   std::size_t n = 0;
   for (std::size_t i = 0; i < _taille_tas; ++i)
@@ -287,13 +287,13 @@ void AEtoileGrille::reconstruire(std::int32_t fin, std::vector<glm::ivec2>& sort
   std::reverse(sortie.begin(), sortie.end());
 }
 
-std::vector<glm::ivec2> AEtoileGrille::chemin(glm::ivec2 depart, glm::ivec2 arrivee, bool partiel) {
+std::vector<glm::ivec2> AEtoileGrille::chemin(glm::ivec2 depart, glm::ivec2 arrivee, bool partiel) const {
   std::vector<glm::ivec2> sortie;
   chemin(depart, arrivee, partiel, sortie);
   return sortie;
 }
 
-bool AEtoileGrille::chemin(glm::ivec2 depart, glm::ivec2 arrivee, bool partiel, std::vector<glm::ivec2>& sortie) {
+bool AEtoileGrille::chemin(glm::ivec2 depart, glm::ivec2 arrivee, bool partiel, std::vector<glm::ivec2>& sortie) const {
   sortie.clear();
   _developpes = 0;
   if (!dans(depart) || !dans(arrivee)) return false;

@@ -38,9 +38,11 @@ class AEtoileGrille {
   // Le départ n'est que quitté : il peut être bloqué. Arrivée injoignable (ou bloquée) : liste vide, ou avec
   // `partiel` le chemin vers la case atteinte de plus petite estimation (à égalité, de plus petit coût
   // depuis le départ). Départ ou arrivée hors de la grille : liste vide.
-  std::vector<glm::ivec2> chemin(glm::ivec2 depart, glm::ivec2 arrivee, bool partiel = false);
+  // Une recherche ne change que sa mémoire de travail, qu'aucune autre ne relit : elle se fait sur une
+  // grille en lecture, et sa réponse ne dépend que des cases, de leurs poids et de leurs blocages.
+  std::vector<glm::ivec2> chemin(glm::ivec2 depart, glm::ivec2 arrivee, bool partiel = false) const;
   // Même recherche dans une liste fournie (sa capacité est réutilisée) ; vrai quand l'arrivée est atteinte.
-  bool chemin(glm::ivec2 depart, glm::ivec2 arrivee, bool partiel, std::vector<glm::ivec2>& sortie);
+  bool chemin(glm::ivec2 depart, glm::ivec2 arrivee, bool partiel, std::vector<glm::ivec2>& sortie) const;
 
   // Nombre de cases développées (sorties de la file) par la dernière recherche.
   std::size_t noeuds_developpes() const { return _developpes; }
@@ -74,37 +76,39 @@ class AEtoileGrille {
   // donne l'ordre exact. Les clés au-delà de la fenêtre (poids sous 1) attendent dans un seau de débord.
   // Une case améliorée entre de nouveau dans la file, l'ancienne entrée est sautée à la sortie ; quand la
   // réserve est pleine, les entrées périmées sont purgées au lieu d'allouer.
-  void preparer_file();
+  void preparer_file() const;
   std::int64_t seau(std::uint64_t cle) const;
-  void mettre(std::uint64_t cle, std::int32_t cellule);
-  void mettre_tas(const Entree& e);
+  void mettre(std::uint64_t cle, std::int32_t cellule) const;
+  void mettre_tas(const Entree& e) const;
   // Accroche le noeud de réserve n (clé de seau a, au-delà du seau courant) à son seau ou au débord.
-  void ranger(std::int32_t n, std::int64_t a);
-  std::int32_t noeud_libre();
-  void rendre(std::int32_t noeud);
-  bool prendre(Entree& e);
-  int avancer(Entree& seule);  // 0 : file vide ; 1 : seau versé dans le tas ; 2 : entrée seule rendue
+  void ranger(std::int32_t n, std::int64_t a) const;
+  std::int32_t noeud_libre() const;
+  void rendre(std::int32_t noeud) const;
+  bool prendre(Entree& e) const;
+  int avancer(Entree& seule) const;  // 0 : file vide ; 1 : seau versé dans le tas ; 2 : entrée seule rendue
   bool a_jour(const Entree& e) const;
-  void purger();
+  void purger() const;
 
-  std::vector<Entree> _reserve;
-  std::int32_t _reserve_utilisee = 0, _en_reserve = 0, _libres = -1;
-  std::vector<Entree> _tas;
-  std::size_t _taille_tas = 0;
-  std::int32_t _seaux[NB_SEAUX];
-  std::uint64_t _occupes[NB_SEAUX / 64];
-  std::int32_t _debord = -1;
-  std::int64_t _min_debord = 0;
-  std::int64_t _seau_courant = 0;
-  float _inverse_largeur_seau = 1.0f;
+  // La mémoire de travail des recherches (mutable : une recherche ne change rien d'autre).
+  mutable std::vector<Entree> _reserve;
+  mutable std::int32_t _reserve_utilisee = 0, _en_reserve = 0, _libres = -1;
+  mutable std::vector<Entree> _tas;
+  mutable std::size_t _taille_tas = 0;
+  mutable std::int32_t _seaux[NB_SEAUX];
+  mutable std::uint64_t _occupes[NB_SEAUX / 64];
+  mutable std::int32_t _debord = -1;
+  mutable std::int64_t _min_debord = 0;
+  mutable std::int64_t _seau_courant = 0;
+  mutable float _inverse_largeur_seau = 1.0f;
   float _poids_max = 1.0f;
 
   int _largeur = 0, _hauteur = 0, _pas = 2;
-  std::vector<Case> _cases;
+  // Le poids de chaque case, et ce qu'en note la recherche en cours (sa marque et son coût).
+  mutable std::vector<Case> _cases;
   std::vector<std::uint8_t> _bloque;
   std::vector<std::uint8_t> _sorties;  // pas permis (un bit par voisin), tenus à jour à chaque blocage
-  std::uint32_t _generation = 0;
-  std::size_t _developpes = 0;
+  mutable std::uint32_t _generation = 0;
+  mutable std::size_t _developpes = 0;
 };
 
 }  // namespace moteur

@@ -273,7 +273,7 @@ class Terrain : public moteur::Noeud, public EchelleCarte {
   bool roulable(const glm::vec3& p, int genre = COMMUN) const;
   glm::vec3 libre_proche(const glm::vec3& p, int genre = COMMUN) const;
   bool ligne_libre(const glm::vec3& a, const glm::vec3& b, int genre = COMMUN) const;
-  std::vector<glm::vec3> chemin(const glm::vec3& a, const glm::vec3& b, int genre = COMMUN);
+  std::vector<glm::vec3> chemin(const glm::vec3& a, const glm::vec3& b, int genre = COMMUN) const;
   glm::vec3 couvert_proche(const glm::vec3& p, double rayon, int genre = COMMUN) const;
 
   // --- Positions à couvert et blocages dynamiques ---

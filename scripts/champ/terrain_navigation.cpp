@@ -157,7 +157,7 @@ bool Terrain::ligne_libre(const glm::vec3& a, const glm::vec3& b, int genre) con
   return i == fi && j == fj;
 }
 
-std::vector<glm::vec3> Terrain::chemin(const glm::vec3& a, const glm::vec3& b_demande, int genre) {
+std::vector<glm::vec3> Terrain::chemin(const glm::vec3& a, const glm::vec3& b_demande, int genre) const {
   const glm::vec3 b = libre_proche(b_demande, genre);
   if (ligne_libre(a, b, genre)) return {b};
   const glm::ivec2 depart = monde_vers_cellule(libre_proche(a, genre));

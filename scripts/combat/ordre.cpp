@@ -39,7 +39,7 @@ static_assert(static_cast<std::size_t>(ActionBarre::deplacer) + 1 == NOMS_ACTION
 constexpr std::array<std::string_view, 3> NOMS_CAPACITES = {"mine", "appui", "brouillage"};
 static_assert(static_cast<std::size_t>(CapaciteFaction::brouillage) + 1 == NOMS_CAPACITES.size());
 
-constexpr std::array<std::string_view, 95> NOMS_SCENES = {
+constexpr std::array<std::string_view, 97> NOMS_SCENES = {
     "placer",     "poser", "sante",  "munitions",       "recharge", "route",       "capteur",      "retirer",
     "nouvelle",   "adversaire", "consignes", "tir",     "regles",   "contre_batterie", "impact", "mission_tir",
     "retranchement", "arreter", "sans_consigne", "convoi", "coup", "arrivees", "stock", "sur_place",
@@ -57,8 +57,8 @@ constexpr std::array<std::string_view, 95> NOMS_SCENES = {
     // La première expédition, les règles de la base déployable, le drone à fibre.
     "aiguilles", "aiguille_position", "aiguille_cap", "aiguille_tangage", "aiguille_aide", "aiguille_bobine",
     "aiguille_commande", "aiguille_perdue", "fil_trouve", "departs", "cadence_base",
-    "matiere_sur_place", "rations", "fin", "drone_recharge", "affame"};
-static_assert(static_cast<std::size_t>(Scene::affame) + 1 == NOMS_SCENES.size());
+    "matiere_sur_place", "rations", "fin", "drone_recharge", "affame", "aiguille_tactile", "base_hommes"};
+static_assert(static_cast<std::size_t>(Scene::base_hommes) + 1 == NOMS_SCENES.size());
 
 constexpr std::array<std::string_view, 7> NOMS_COMMANDES = {
     "sortir", "poser", "aide", "plonger", "verrouiller", "plonger_ou_verrouiller", "reprendre"};

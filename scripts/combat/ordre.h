@@ -152,6 +152,8 @@ enum class Scene {
   fin,                // camp : ce camp gagne pour la raison nom (la bataille de campagne que le robot clôt)
   drone_recharge,     // unites : ces drones sans charge, rentrés se recharger pendant rayon secondes
   affame,             // camp : ses hommes sur la carte affamés (oui) ou nourris
+  aiguille_tactile,   // la vue du drone disposée pour le doigt, manettes virtuelles comprises (oui), ou non
+  base_hommes,        // les hommes de la base arrière, tels que la bataille les lit (les renforts), à rayon
 };
 
 // Ce que la vue du drone à fibre demande par la porte, joué au pas suivant dans l'ordre d'arrivée.

@@ -76,6 +76,9 @@ moteur::Lien<const ContreBatterie> Principal::contre_batterie() const { return _
 moteur::Lien<const AppuiHorsCarte> Principal::appui() const { return _appui.get(); }
 moteur::Lien<const GuerreElectronique> Principal::ge() const { return _ge.get(); }
 moteur::Lien<const Robots> Principal::robots() const { return _robots.get(); }
+moteur::Lien<const Terrain> Principal::terrain() const { return _terrain.get(); }
+moteur::Lien<const Aiguille> Principal::aiguille() const { return _aiguille.get(); }
+moteur::Lien<const Campagne> Principal::campagne() const { return _campagne.get(); }
 
 void Principal::brancher(moteur::Lien<Terrain> c) { _terrain = std::move(c); }
 void Principal::brancher(moteur::Lien<CameraCommandement> c) { _cam = std::move(c); }

@@ -97,7 +97,8 @@ class Principal : public moteur::Noeud3D {
 
   // --- Composants (vides jusqu'à ce que le démarrage les fasse) ---
   // Lus par tous, posés seulement par le démarrage (et par `brancher`, pour l'interface et les essais).
-  const moteur::Lien<Terrain>& terrain() const { return _terrain; }
+  const moteur::Lien<Terrain>& terrain() { return _terrain; }
+  moteur::Lien<const Terrain> terrain() const;
   const moteur::Lien<CameraCommandement>& cam() const { return _cam; }
   const moteur::Lien<moteur::LumiereSoleil>& soleil() const { return _soleil; }
   const moteur::Lien<Effets>& effets() const { return _effets; }
@@ -135,9 +136,11 @@ class Principal : public moteur::Noeud3D {
   moteur::Lien<const GuerreElectronique> ge() const;
   const moteur::Lien<Robots>& robots() { return _robots; }
   moteur::Lien<const Robots> robots() const;
-  const moteur::Lien<Aiguille>& aiguille() const { return _aiguille; }
+  const moteur::Lien<Aiguille>& aiguille() { return _aiguille; }
+  moteur::Lien<const Aiguille> aiguille() const;
   const moteur::Lien<RobotBataille>& robot() const { return _robot; }
-  const moteur::Lien<Campagne>& campagne() const { return _campagne; }
+  const moteur::Lien<Campagne>& campagne() { return _campagne; }
+  moteur::Lien<const Campagne> campagne() const;
   // La seule porte par laquelle la bataille écrit la base arrière (registre_expedition.h) : le registre
   // qu'un essai a réglé, sinon la base arrière elle-même ; nul sans elle.
   RegistreExpedition* registre() const;

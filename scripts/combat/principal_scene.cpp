@@ -521,6 +521,12 @@ ReponseScene Principal::_scene(const Ordre& o) {
     case S::affame:
       if (logistique()) logistique()->camp(o.camp).affame = o.oui;
       break;
+    case S::aiguille_tactile:
+      if (aiguille()) aiguille()->entrees.tactile = o.oui;
+      break;
+    case S::base_hommes:
+      if (campagne()) campagne()->hommes = o.rayon;
+      break;
   }
   return r;
 }

@@ -70,7 +70,7 @@ moteur::Tache<> RobotEssai::_artillerie_essai() {
     _note("Artillerie : un obusier Hulotte dans la partie rapide d'Arvel", false);
     co_return;
   }
-  moteur::Lien<Terrain> T = jeu->terrain();
+  moteur::Lien<const Terrain> T = jeu->terrain();
   moteur::Lien<const Unite> obusier = hul.front();
   const std::vector<const Unite*> bas = unites(Unite::ARVEL, "bastion");
   const std::vector<const Unite*> grv = unites(Unite::ARVEL, "grive");

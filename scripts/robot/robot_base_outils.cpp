@@ -141,6 +141,14 @@ void RobotEssai::_stocks(const std::map<std::string, double>& s) {
 
 void RobotEssai::_hommes_au_moins(double n) {
   if (!C || C->hommes >= n) return;
+  // Une bataille ouverte qui lit cette base (une visite pendant l'expédition) : par la mise en scène, pour
+  // que son rejeu pousse les mêmes renforts.
+  if (jeu && jeu->campagne().get() == C.get()) {
+    Ordre o = Ordre::de_scene(Scene::base_hommes);
+    o.rayon = n;
+    mettre_en_scene(std::move(o));
+    return;
+  }
   EtatBase e = C->etat_base();
   e.hommes = n;
   C->remettre_base(e);

@@ -137,7 +137,7 @@ moteur::Tache<> RobotEssai::_civils_carte() {
   // entre-temps, les contrôles qui restent sont notés en échec.
   const moteur::Lien<const Principal> j = jeu;
   const moteur::Lien<const Civils> cv = j ? j->civils() : nullptr;
-  const moteur::Lien<Terrain> t = j ? j->terrain() : nullptr;
+  const moteur::Lien<const Terrain> t = j ? j->terrain() : nullptr;
   auto partie = [&j, &cv, &t] { return j && cv && t; };
   auto perdue = [this](int premier, const char* pourquoi) {
     for (int k = premier; k < 4; ++k) _note(CONTROLES[k], false, pourquoi);

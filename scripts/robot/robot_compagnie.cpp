@@ -210,7 +210,7 @@ moteur::Tache<> RobotEssai::_lot1_essai() {
   if (_perdu(!jeu)) co_return;
   _couper_adversaire(false);
   _couper_capteurs_ennemis();
-  moteur::Lien<Terrain> T = jeu->terrain();
+  moteur::Lien<const Terrain> T = jeu->terrain();
   moteur::Lien<Interface> I = jeu->interface();
   moteur::Lien<BarreActions> cap(barre_actions_de(jeu.get()));
   moteur::Lien<const Artillerie> arti = jeu->artillerie();
@@ -285,7 +285,7 @@ moteur::Tache<> RobotEssai::_lot1_essai() {
 // --- Les capacités des sous-unités ---
 
 moteur::Tache<> RobotEssai::_lot1_capacites() {
-  moteur::Lien<Terrain> T = jeu->terrain();
+  moteur::Lien<const Terrain> T = jeu->terrain();
   moteur::Lien<BarreActions> cap(barre_actions_de(jeu.get()));
   moteur::Lien<const Artillerie> arti = jeu->artillerie();
   moteur::Lien<Interface> I = jeu->interface();
@@ -524,7 +524,7 @@ moteur::Tache<> RobotEssai::_lot1_capacites() {
 // --- Les drones, la minicarte et la liste « Sous le feu » ---
 
 moteur::Tache<> RobotEssai::_lot1_drones_radar() {
-  moteur::Lien<Terrain> T = jeu->terrain();
+  moteur::Lien<const Terrain> T = jeu->terrain();
   moteur::Lien<BarreActions> cap(barre_actions_de(jeu.get()));
   moteur::Lien<Interface> I = jeu->interface();
   moteur::Lien<CameraCommandement> camc = jeu->cam();
@@ -757,7 +757,7 @@ moteur::Tache<> RobotEssai::_lot1_drones_radar() {
 // --- La caméra, l'écran au repos, la minicarte d'état-major, les symboles ---
 
 moteur::Tache<> RobotEssai::_lot1_camera(std::int64_t horloge) {
-  moteur::Lien<Terrain> T = jeu->terrain();
+  moteur::Lien<const Terrain> T = jeu->terrain();
   moteur::Lien<Interface> I = jeu->interface();
   moteur::Lien<CameraCommandement> camc = jeu->cam();
   moteur::Lien<Radar> radar = I ? I->radar : nullptr;

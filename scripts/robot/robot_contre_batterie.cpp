@@ -94,7 +94,7 @@ moteur::Tache<> RobotEssai::_contre_batterie_essai() {
     _scene(std::move(consignes));
   }
   _propre();
-  moteur::Lien<Terrain> T = jeu->terrain();
+  moteur::Lien<const Terrain> T = jeu->terrain();
   moteur::Lien<const Artillerie> arti = jeu->artillerie();
   moteur::Lien<const ContreBatterie> cb = jeu->contre_batterie();
   moteur::Lien<BarreActions> cap(barre_actions_de(jeu.get()));

@@ -49,7 +49,7 @@ moteur::Tache<> RobotEssai::_premiere_expedition(std::vector<LienU> sur_carte) {
   if (_perdu(!jeu || !jeu->logistique() || !jeu->terrain() || !C)) co_return;
   const moteur::Lien<const Principal> j = jeu;
   const moteur::Lien<const Logistique> L = jeu->logistique();
-  const moteur::Lien<Terrain> T = jeu->terrain();
+  const moteur::Lien<const Terrain> T = jeu->terrain();
   auto A = [&L]() -> const CampLogistique& { return L->camp(Unite::ARVEL); };
   auto vivant = [&j]() { return j && j->logistique(); };
   Campagne& c = *C;

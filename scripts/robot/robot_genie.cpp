@@ -96,7 +96,7 @@ moteur::Tache<> RobotEssai::_genie_essai() {
   _couper_capteurs_ennemis();
   _ranger_joueur({}, RANGEMENT, true, true);
   moteur::Lien<const Genie> G = jeu->genie().get();
-  Terrain* t = jeu->terrain().get();
+  const Terrain* t = jeu->terrain().get();
   auto ok = [this, &G]() { return jeu && G && jeu->terrain(); };
 
   // Boutons d'ouvrage selon l'unité, dans l'ordre de la rangée.
@@ -297,7 +297,7 @@ moteur::Tache<> RobotEssai::_genie_construction() {
   if (!sap || !taupe || !bastion || !fus || !tarkan) co_return;
   moteur::Lien<const Genie> G = jeu->genie().get();
   auto ok = [this, &G]() { return jeu && G && jeu->terrain() && jeu->logistique(); };
-  Terrain* t = jeu->terrain().get();
+  const Terrain* t = jeu->terrain().get();
 
   // --- Pont ---
   std::vector<double> gues_z;

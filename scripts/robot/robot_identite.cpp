@@ -105,7 +105,7 @@ moteur::Tache<bool> RobotIdentite::video() {
     return nullptr;
   };
   moteur::Lien<const Unite> tk = premier(Unite::KOSTRAVA, "tarkan"), eq = premier(Unite::ARVEL, "pilotes");
-  moteur::Lien<Aiguille> A = jeu->aiguille();
+  moteur::Lien<const Aiguille> A = jeu->aiguille();
   if (!tk || !eq || !A) {
     moteur::journal("AUTOTEST vidéo identité : pas de pilotes ou de Tarkan");
     co_return _arret(moteur::formater("pilotes %s, Tarkan %s, Aiguille %s", eq ? "là" : "absents",

@@ -43,7 +43,7 @@ moteur::Tache<> RobotEssai::_kostrava_essai() {
   _scene(Scene::regles, {}, 0.0, false);
   _tir(false, true);
   _propre();
-  moteur::Lien<Terrain> T = jeu->terrain();
+  moteur::Lien<const Terrain> T = jeu->terrain();
   moteur::Lien<const IAKostrava> ia = jeu->ia();
   moteur::Lien<const Artillerie> arti = jeu->artillerie();
   moteur::Lien<const Genie> genie = jeu->genie();

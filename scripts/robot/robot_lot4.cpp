@@ -139,7 +139,7 @@ moteur::Tache<> RobotLot4::_tenir_touche(std::int32_t code, double s) {
   co_await moteur::image_suivante();
 }
 
-moteur::Tache<bool> RobotLot4::_decoller(moteur::Lien<Aiguille> A, moteur::Lien<const Unite> eq, std::string charge,
+moteur::Tache<bool> RobotLot4::_decoller(moteur::Lien<const Aiguille> A, moteur::Lien<const Unite> eq, std::string charge,
                                          std::string bobine) {
   RobotEssai* e = r.get();
   const Principal* j = jeu.get();
@@ -162,7 +162,7 @@ moteur::Tache<bool> RobotLot4::_decoller(moteur::Lien<Aiguille> A, moteur::Lien<
   co_return A && A->actif;
 }
 
-moteur::Tache<> RobotLot4::_attendre_sortie(moteur::Lien<Aiguille> A) {
+moteur::Tache<> RobotLot4::_attendre_sortie(moteur::Lien<const Aiguille> A) {
   RobotEssai* e = r.get();
   if (!e) co_return;
   auto sorti = [&A] { return !A || !A->actif; };

@@ -49,10 +49,10 @@ class RobotLot4 : public ScenarioRobot {
   // Fait décoller le drone à fibre par son panneau de préparation, comme un joueur : l'équipe choisie
   // seule, le bouton de lancement, la charge et la bobine quand leurs boutons existent, « Décoller ».
   // Vrai quand le drone vole ensuite sous la main du joueur.
-  moteur::Tache<bool> _decoller(moteur::Lien<Aiguille> A, moteur::Lien<const Unite> eq, std::string charge = "creuse",
+  moteur::Tache<bool> _decoller(moteur::Lien<const Aiguille> A, moteur::Lien<const Unite> eq, std::string charge = "creuse",
                                 std::string bobine = "courte");
   // Attend (6 s de jeu au plus) que le drone ne soit plus piloté ; ne dit pas s'il est sorti.
-  moteur::Tache<> _attendre_sortie(moteur::Lien<Aiguille> A);
+  moteur::Tache<> _attendre_sortie(moteur::Lien<const Aiguille> A);
   // L'intégrité (0 à 1) d'un site du complexe de l'industriel, −1 sans complexe ou sans ce site.
   double _site(const Commandement* CM, const std::string& id) const;
   // Le niveau d'une défense du complexe, −1 quand elle n'y est pas.

@@ -46,6 +46,12 @@ double au_sol(const glm::vec3& a, const glm::vec3& b) {
 
 double angle_court(double a) { return std::remainder(a, 2.0 * moteur::PI); }
 
+// Les casses du fil de l'Aiguille pour une cause (aucune : 0).
+int casses(const Aiguille& a, const char* cause) {
+  const auto i = a.casses.find(cause);
+  return i == a.casses.end() ? 0 : i->second;
+}
+
 // Les n premiers caractères d'un texte UTF-8 (un caractère n'est jamais coupé).
 std::string debut_texte(const std::string& t, std::size_t n) {
   std::size_t i = 0, vus = 0;
@@ -74,7 +80,7 @@ moteur::Tache<> RobotLot4::partie23() {
   _calme();
   const Principal* j = jeu.get();
   if (e->_perdu(!j || !j->aiguille() || !j->terrain())) co_return;
-  moteur::Lien<Aiguille> A = j->aiguille();
+  moteur::Lien<const Aiguille> A = j->aiguille();
   moteur::Lien<const Unite> eq = _u(Unite::ARVEL, "pilotes");
   moteur::Lien<const Unite> tk = _u(Unite::KOSTRAVA, "tarkan");
   if (!eq || !tk) {
@@ -158,7 +164,7 @@ moteur::Tache<> RobotLot4::partie23() {
   // --- Manette virtuelle au doigt ---
   {
     if (e->_perdu(!A, (A && !A->drone))) co_return;
-    A->entrees.tactile = true;
+    e->_scene(Scene::aiguille_tactile, {}, 0.0, true);
     co_await e->_image();
     if (e->_perdu(!A, (A && !A->drone))) co_return;
     const float s = static_cast<float>(j->echelle_ui());
@@ -187,7 +193,7 @@ moteur::Tache<> RobotLot4::partie23() {
           avance > 20.0 && tenue.y < -0.5f && relachee,
           moteur::formater("(manette (%.2f, %.2f), avancé %d m, relâchée %s)", tenue.x, tenue.y, static_cast<int>(avance),
                            vrai(relachee)));
-    A->entrees.tactile = moteur::appareil_mobile();
+    e->_scene(Scene::aiguille_tactile, {}, 0.0, moteur::appareil_mobile());
   }
 
   // --- Posée en embuscade ---
@@ -265,7 +271,7 @@ moteur::Tache<> RobotLot4::partie23() {
     const glm::vec3 v = tk->position() + glm::vec3(0.0f, 1.2f, 0.0f) - p;
     e->_scene(Scene::aiguille_cap, {}, std::atan2(-v.x, -v.z));
     e->_scene(Scene::aiguille_tangage, {}, std::atan2(v.y, std::hypot(v.x, v.z)));
-    A->placer_camera();
+    // La caméra suit le drone dès l'image suivante.
     co_await e->_image();
     co_await e->_image();
     const glm::vec2 centre = glm::vec2(moteur::Camera3D::taille_vue()) * 0.5f;
@@ -350,7 +356,7 @@ moteur::Tache<> RobotLot4::partie23() {
         bois = glm::vec3(static_cast<float>(x), 0.0f, static_cast<float>(z));
       }
     }
-    const int t0 = A->casses["tension"];
+    const int t0 = casses(*A, "tension");
     if (trouve && eq) {
       _poser(*eq, bois + glm::vec3(60.0f, 0.0f, 0.0f), CAP_JOUEUR);
       if (co_await _decoller(A, eq) && A && A->drone) {
@@ -383,13 +389,13 @@ moteur::Tache<> RobotLot4::partie23() {
     }
     if (e->_perdu(!A)) co_return;
     _note("Fil accroché : en rase-mottes dans le bois (aide Expert), la tension monte (jauge) et le fil casse",
-          A->casses["tension"] > t0,
-          moteur::formater("(bois trouvé %s ; casses par tension %d)", vrai(trouve), A->casses["tension"]));
+          casses(*A, "tension") > t0,
+          moteur::formater("(bois trouvé %s ; casses par tension %d)", vrai(trouve), casses(*A, "tension")));
   }
 
   // --- Bout de la bobine ---
   {
-    const int b0 = A->casses["bobine"];
+    const int b0 = casses(*A, "bobine");
     if (eq) {
       _poser(*eq, p0, CAP_JOUEUR);
       if (co_await _decoller(A, eq) && A) {
@@ -406,15 +412,15 @@ moteur::Tache<> RobotLot4::partie23() {
     const bool longueurs = A->longueur_bobine_bataille("courte") == 2000.0 && A->longueur_bobine_bataille("longue") == 4000.0;
     _note("Bout de la bobine : le fil casse net et la liaison est perdue (bobines 2/4 km ici, 10/20 km sur la grande "
           "carte)",
-          A->casses["bobine"] > b0 && longueurs, moteur::formater("(casses bobine %d)", A->casses["bobine"]));
+          casses(*A, "bobine") > b0 && longueurs, moteur::formater("(casses bobine %d)", casses(*A, "bobine")));
   }
 
   // --- Un véhicule roule sur le fil ---
   {
     moteur::Lien<const Unite> fu = _u(Unite::ARVEL, "furet");
-    const int v0 = A->casses["vehicule"];
+    const int v0 = casses(*A, "vehicule");
     std::string essai;
-    for (int k = 1; k <= 4 && fu && eq && A && A->casses["vehicule"] == v0; ++k) {
+    for (int k = 1; k <= 4 && fu && eq && A && casses(*A, "vehicule") == v0; ++k) {
       _poser(*eq, p0, CAP_JOUEUR);
       if (!co_await _decoller(A, eq) || !A) break;
       e->_scene(Scene::aiguille_aide, {}, 0.0);
@@ -447,13 +453,13 @@ moteur::Tache<> RobotLot4::partie23() {
                                std::isfinite(plus_pres) ? plus_pres : -1.0);
       if (fu) e->_scene(Scene::arreter, {&*fu}, 0.0, false);
       if (e->_perdu(!A)) co_return;
-      if (A->casses["vehicule"] == v0 && A->drone) e->_scene(Scene::aiguille_perdue, {});
+      if (casses(*A, "vehicule") == v0 && A->drone) e->_scene(Scene::aiguille_perdue, {});
       co_await _attendre_sortie(A);
       if (eq) e->_scene(Scene::aiguilles, {eq.get()}, std::max(eq->aiguilles, 3));
     }
     if (e->_perdu(!A)) co_return;
-    _note("Fil coupé par un véhicule qui roule dessus (risque 35 % par passage)", A->casses["vehicule"] > v0,
-          moteur::formater("(casses véhicule %d ; %s)", A->casses["vehicule"], fu ? essai : std::string("pas de Furet")));
+    _note("Fil coupé par un véhicule qui roule dessus (risque 35 % par passage)", casses(*A, "vehicule") > v0,
+          moteur::formater("(casses véhicule %d ; %s)", casses(*A, "vehicule"), fu ? essai : std::string("pas de Furet")));
   }
 
   // --- Images par seconde ---
@@ -492,7 +498,7 @@ moteur::Tache<bool> RobotLot4::video() {
   _calme();
   const Principal* j = jeu.get();
   if (!j || !j->aiguille() || !j->robots()) co_return false;
-  moteur::Lien<Aiguille> A = j->aiguille();
+  moteur::Lien<const Aiguille> A = j->aiguille();
   moteur::Lien<const Unite> se = _u(Unite::ARVEL, "semeur"), eq = _u(Unite::ARVEL, "pilotes"),
                       tk = _u(Unite::KOSTRAVA, "tarkan");
   _ranger({se.get(), eq.get(), tk.get()});

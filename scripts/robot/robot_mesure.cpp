@@ -10,6 +10,7 @@
 #include "moteur/maths/maths.h"
 #include "moteur/noyau/arbre.h"
 #include "moteur/scene/camera.h"
+#include "moteur/ui/bouton.h"
 #include "moteur/ui/controle.h"
 #include "scripts/appui/aiguille.h"
 #include "scripts/champ/camera_commandement.h"
@@ -52,18 +53,23 @@ moteur::Tache<> RobotEssai::_mesure_seule() {
   co_await mesurer("ensemble sans brouillard", 5.0);
   co_await capture("mesure_ensemble_sans_brouillard");
   // La vue subjective d'une Aiguille : la caméra du drone, son HUD et sa minicarte.
-  if (Aiguille* a = jeu ? jeu->aiguille().get() : nullptr) {
+  if (moteur::Lien<const Aiguille> A = jeu ? jeu->aiguille() : nullptr) {
     const Unite* eq = nullptr;
     for (const Unite* u : jeu->liste_unites())
       if (u->vivant && u->type == "pilotes" && u->camp == jeu->joueur()) eq = u;
-    // Le décollage part par la porte, comme au bouton « Décoller » du panneau une fois l'équipe choisie :
-    // il vole au pas suivant.
+    // Le décollage comme le joueur le fait : l'équipe choisie, « Aiguille », puis « Décoller » dans le
+    // panneau ; il vole au pas suivant.
     if (eq) {
       selectionner({eq});
-      a->demander_decollage();
-      co_await _jeu(0.1);
+      co_await _reel(0.4);
+      if (moteur::Bouton* b = A ? A->btn_lancer.get() : nullptr) co_await _clic_bouton(*b);
+      co_await _reel(0.3);
+      moteur::Controle* panneau = A ? A->preparation.get() : nullptr;
+      if (auto* b = panneau ? dynamic_cast<moteur::Bouton*>(panneau->trouver_descendant("AiguilleDecoller")) : nullptr)
+        co_await _clic_bouton(*b);
+      co_await _reel(0.4);
     }
-    a = jeu ? jeu->aiguille().get() : nullptr;
+    const Aiguille* a = A.get();
     if (a && a->actif && a->drone) {
       if (const Unite* d = a->drone.get(); d && jeu->terrain()) {
         glm::vec3 q = d->position();

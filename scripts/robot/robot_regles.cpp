@@ -73,7 +73,7 @@ moteur::Tache<> RobotEssai::_regles3b() {
   }
   moteur::Lien<const Principal> j = jeu;
   moteur::Lien<const Logistique> L = jeu->logistique();
-  moteur::Lien<Terrain> T = jeu->terrain();
+  moteur::Lien<const Terrain> T = jeu->terrain();
   auto A = [&L]() -> const CampLogistique& { return L->camp(Unite::ARVEL); };
   const glm::vec3 bp = A().base_pos;
   // Le point libre le plus proche (le point même si la bataille est partie entre-temps).
@@ -360,7 +360,7 @@ moteur::Tache<> RobotEssai::_regles3b_suite(moteur::Lien<const Unite> furet) {
   if (_perdu(!jeu || !jeu->logistique() || !jeu->terrain())) co_return;
   moteur::Lien<const Principal> j = jeu;
   moteur::Lien<const Logistique> L = jeu->logistique();
-  moteur::Lien<Terrain> T = jeu->terrain();
+  moteur::Lien<const Terrain> T = jeu->terrain();
   glm::vec3 bp = L->camp(Unite::ARVEL).base_pos;
   auto pres = [&T](glm::vec3 p) { return T ? T->libre_proche(p) : p; };
   auto premier = [this](const std::string& type) -> const Unite* {

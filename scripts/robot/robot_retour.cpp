@@ -54,7 +54,7 @@ moteur::Tache<> RobotEssai::_recuperation_retour(int id_detruit) {
   if (_perdu(!jeu || !jeu->logistique() || !jeu->terrain() || !jeu->interface() || !C)) co_return;
   const moteur::Lien<const Principal> j = jeu;
   const moteur::Lien<const Logistique> L = jeu->logistique();
-  const moteur::Lien<Terrain> T = jeu->terrain();
+  const moteur::Lien<const Terrain> T = jeu->terrain();
   auto A = [&L]() -> const CampLogistique& { return L->camp(Unite::ARVEL); };
   auto vivant = [&j, &L, &T]() { return j && L && T; };
   auto pres = [&T](glm::vec3 p) { return T ? T->libre_proche(p) : p; };

@@ -165,7 +165,7 @@ moteur::Tache<> RobotEssai::_retranchement() {
     co_return;
   }
   std::vector<moteur::Lien<const Unite>> coupes = _couper_capteurs_ennemis();
-  Terrain& t = *jeu->terrain();
+  const Terrain& t = *jeu->terrain();
   const glm::vec3 point = _point_ouvert({-430.0f, 0.0f, 260.0f});
   _ranger_joueur({f1.get()}, {-680.0f, 0.0f, 300.0f}, true, true);
 

@@ -53,7 +53,7 @@ moteur::Tache<> RobotEssai::_rodeuses_carte() {
                static_cast<int>(R.duree), Campagne::cout_txt(prix_txt));
   const moteur::Lien<const Principal> j = jeu;
   const moteur::Lien<const Speciales> sp = j ? j->speciales() : nullptr;
-  const moteur::Lien<Terrain> t = j ? j->terrain() : nullptr;
+  const moteur::Lien<const Terrain> t = j ? j->terrain() : nullptr;
   const moteur::Lien<const Civils> cv = j ? j->civils() : nullptr;
   auto partie = [&] { return j && sp && t && cv && j->capacites(); };
   moteur::Arbre* a = arbre();
@@ -265,7 +265,7 @@ moteur::Tache<> RobotEssai::_rodeuses_carte() {
   const std::string cause_fin = finie ? sp->perdues.back().cause : std::string();
   const bool autodetruite = finie && cause_fin == "autonomie";
   bool payee = false, refusee = false;
-  Campagne* C = j->campagne().get();
+  const Campagne* C = j->campagne().get();
   if (C) {
     const CoutRessources cout = Factions::cout_rodeuse(faction_joueur());
     auto prix = [&cout](const char* r) {
@@ -284,8 +284,12 @@ moteur::Tache<> RobotEssai::_rodeuses_carte() {
     _scene(Scene::expedition, {}, 0.0, true);
     const moteur::Lien<const Unite> m6 = co_await _lancer_rodeuse(lanceur, loin);
     if (!tenu()) co_return perdu({AUTONOMIE});
-    payee = m6 && std::abs(50.0 - C->ressources["composants"] - prix("composants")) < 0.01 &&
-            std::abs(20.0 - C->ressources["terres_rares"] - prix("terres_rares")) < 0.01;
+    auto en_base = [C](const char* r) {
+      const auto i = C->ressources.find(r);
+      return i == C->ressources.end() ? 0.0 : i->second;
+    };
+    payee = m6 && std::abs(50.0 - en_base("composants") - prix("composants")) < 0.01 &&
+            std::abs(20.0 - en_base("terres_rares") - prix("terres_rares")) < 0.01;
     base("terres_rares", 0.0);
     _scene(Scene::rodeuses, {&*lanceur}, 1.0);
     refusee = !co_await _lancer_rodeuse(lanceur, zone4);

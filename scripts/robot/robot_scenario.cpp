@@ -49,7 +49,7 @@ moteur::Tache<> ScenarioRobot::_voler_en_balayant(int mouvements, double avance)
   _cle(moteur::physique::W, false);
 }
 
-moteur::Tache<> ScenarioRobot::_viser(moteur::Lien<Aiguille> A, moteur::Lien<const Unite> cible) {
+moteur::Tache<> ScenarioRobot::_viser(moteur::Lien<const Aiguille> A, moteur::Lien<const Unite> cible) {
   RobotEssai* e = r.get();
   if (!e || !A || !A->drone || !cible) co_return;
   const glm::vec3 v = cible->position() + glm::vec3(0.0f, 1.2f, 0.0f) - A->drone->position();

@@ -38,7 +38,7 @@ class ScenarioRobot {
   moteur::Tache<> _voler_en_balayant(int mouvements, double avance);
   // La tête du drone tournée vers `cible` (1,2 m au-dessus de sa position, vue une fois) : 30 pas de 12 %
   // du chemin en lacet (par le plus court) et en tangage, par la mise en scène, 0,05 s de jeu après chacun.
-  moteur::Tache<> _viser(moteur::Lien<Aiguille> A, moteur::Lien<const Unite> cible);
+  moteur::Tache<> _viser(moteur::Lien<const Aiguille> A, moteur::Lien<const Unite> cible);
 };
 
 }  // namespace jeu

@@ -168,7 +168,7 @@ moteur::Tache<> RobotEssai::_sections_essai() {
   _couper_capteurs_ennemis();
   _ranger_joueur(liste_fus(), RANGEMENT, true, true);
   moteur::Lien<const Unite> drone = premiere(unites(Unite::ARVEL, "grive"));
-  Terrain* t = jeu->terrain().get();
+  const Terrain* t = jeu->terrain().get();
   Interface* I = jeu->interface().get();
   if (!I || fus.size() < 2) co_return;
 
@@ -368,7 +368,7 @@ moteur::Tache<> RobotEssai::_sections_essai() {
 moteur::Tache<> RobotEssai::_sections_suite(std::shared_ptr<Section> sec, std::vector<moteur::Lien<const Unite>> fus) {
   if (_perdu(!jeu || !jeu->sections() || !jeu->terrain())) co_return;
   moteur::Lien<const Sections> S = jeu->sections().get();
-  Terrain* t = jeu->terrain().get();
+  const Terrain* t = jeu->terrain().get();
   auto liste_fus = [&fus]() { return vivants_de(fus); };
   moteur::Lien<const Unite> drone = premiere(unites(Unite::ARVEL, "grive"));
   moteur::Lien<const Unite> furet = _ennemi("furet");

@@ -68,7 +68,7 @@ moteur::Tache<> RobotEssai::_speciales_carte() {
   // La bataille et ses composants sont tenus par des liens à travers les attentes.
   const moteur::Lien<const Principal> j = jeu;
   const moteur::Lien<const Speciales> sp = j ? j->speciales() : nullptr;
-  const moteur::Lien<Terrain> t = j ? j->terrain() : nullptr;
+  const moteur::Lien<const Terrain> t = j ? j->terrain() : nullptr;
   const moteur::Lien<const Civils> cv = j ? j->civils() : nullptr;
   const moteur::Lien<const Vision> vi = j ? j->vision() : nullptr;
   const moteur::Lien<const Logistique> lo = j ? j->logistique() : nullptr;

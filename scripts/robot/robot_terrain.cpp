@@ -189,7 +189,7 @@ moteur::Tache<> RobotEssai::_crete_essai() {
     _note("Terrain : crête", false, "(Bastion, Grive ou Tarkan manquant)");
     co_return;
   }
-  Terrain& t = *jeu->terrain();
+  const Terrain& t = *jeu->terrain();
   const glm::vec3 pa = t.libre_proche({-345.0f, 0.0f, -215.0f});
   const glm::vec3 pc = t.libre_proche({-128.0f, 0.0f, -205.0f});
   const glm::vec3 rang = t.libre_proche(RANGEMENT);
@@ -309,7 +309,7 @@ moteur::Tache<> RobotEssai::_talus_essai() {
   moteur::Lien<const Unite> b = premiere(unites(Unite::ARVEL, "bastion"));
   moteur::Lien<const Unite> o = premiere(unites(Unite::ARVEL, "ombres"));
   moteur::Lien<const Unite> k = _ennemi("tarkan");
-  Terrain& t = *jeu->terrain();
+  const Terrain& t = *jeu->terrain();
   bool choisi = false;
   glm::vec2 m{0.0f}, n{0.0f};
   for (const Talus& s : t.talus) {
@@ -375,7 +375,7 @@ moteur::Tache<> RobotEssai::_talus_essai() {
                          abri, decouvert, r_vehicule, r_meme, r_pied));
 
   if (_perdu(!jeu || !jeu->terrain())) co_return;
-  Terrain& t2 = *jeu->terrain();
+  const Terrain& t2 = *jeu->terrain();
   const glm::vec3 depart = _sol_vers(m3 + n3 * 40.0f), arrivee = _sol_vers(m3 - n3 * 40.0f);
   const std::vector<glm::vec3> roues = t2.chemin(depart, arrivee, Terrain::ROUES);
   const std::vector<glm::vec3> chenilles = t2.chemin(depart, arrivee, Terrain::CHENILLES);
@@ -401,7 +401,7 @@ moteur::Tache<> RobotEssai::_bois_essai() {
   moteur::Lien<const Unite> b = premiere(unites(Unite::ARVEL, "bastion"));
   moteur::Lien<const Unite> k = _ennemi("tarkan");
   moteur::Lien<const Unite> f = _ennemi("furet");
-  Terrain& t = *jeu->terrain();
+  const Terrain& t = *jeu->terrain();
   bool choisi = false;
   glm::vec3 cible{0.0f}, o150{0.0f}, o300{0.0f}, loin{0.0f}, dir{0.0f};
   for (const glm::vec3& w : t.bois) {
@@ -512,7 +512,7 @@ moteur::Tache<> RobotEssai::_maison_essai() {
   if (_perdu(!jeu || !jeu->terrain())) co_return;
   moteur::Lien<const Unite> o = premiere(unites(Unite::ARVEL, "ombres"));
   moteur::Lien<const Unite> k = _ennemi("tarkan");
-  Terrain& t = *jeu->terrain();
+  const Terrain& t = *jeu->terrain();
   bool choisi = false;
   glm::vec3 mur{0.0f}, tireur{0.0f};
   for (const Maison& m : t.maisons) {
@@ -558,7 +558,7 @@ moteur::Tache<> RobotEssai::_vitesses_essai() {
     _note("Terrain : vitesses", false, "(Furet, Bastion ou Ombres manquant)");
     co_return;
   }
-  Terrain& t = *jeu->terrain();
+  const Terrain& t = *jeu->terrain();
   const glm::vec3 route = _sol_vers(v3(-470.0, 0.0, t.route_z(-470.0)));
   const glm::vec3 champ = t.libre_proche(CHAMP_OUVERT);
   std::optional<glm::vec3> bois;
@@ -723,7 +723,7 @@ moteur::Tache<> RobotEssai::_hauteur_essai() {
     _note("Terrain : hauteurs", false, "(Ombres, Bastion ou Furet manquant)");
     co_return;
   }
-  Terrain& t = *jeu->terrain();
+  const Terrain& t = *jeu->terrain();
   const glm::vec3 sommet = _sol_vers({470.0f, 0.0f, 330.0f});
   _scene(Scene::capteur, {&*f}, 0.0, true);
   _poser(*o, t.libre_proche(CHAMP_OUVERT), 0.0);
@@ -781,7 +781,7 @@ moteur::Tache<> RobotEssai::_calque_essai() {
     _note("Terrain : calque", false, "(Bastion, Grive, Tarkan ou bouton « Terrain » manquant)");
     co_return;
   }
-  Terrain& t = *jeu->terrain();
+  const Terrain& t = *jeu->terrain();
   _poser(*b, t.libre_proche({-330.0f, 0.0f, -170.0f}, Terrain::CHENILLES), -PI / 2.0);
   _poser(*k, t.libre_proche({-60.0f, 0.0f, -120.0f}, Terrain::CHENILLES), PI / 2.0);
   _teleporter(*g, k->position());

@@ -173,7 +173,7 @@ moteur::Tache<> RobotEssai::_anciens() {
   }
   moteur::Arbre& a = *arbre();
   moteur::Lien<const Principal> j = jeu;
-  const moteur::Lien<Terrain> T = jeu->terrain();
+  const moteur::Lien<const Terrain> T = jeu->terrain();
   const glm::vec2 P = T->pont.centre;
   auto sol = [this](double x, double z) { return _sol_vers(v3(x, 0, z)); };
   auto choisis = [&j]() { return j ? static_cast<int>(j->selection().size()) : 0; };
@@ -813,7 +813,7 @@ moteur::Tache<> RobotEssai::_tranche2(std::vector<LienU> bastions, std::vector<L
 
   // Patrouille entre deux points tracés.
   if (patrouilleur && jeu->terrain()) {
-    const moteur::Lien<Terrain> T = jeu->terrain();
+    const moteur::Lien<const Terrain> T = jeu->terrain();
     _teleporter(*patrouilleur, T->libre_proche(v3(-470, 0, T->route_z(-470.0) + 40.0), Terrain::ROUES));
     selectionner({patrouilleur.get()});
     const glm::vec3 pa = patrouilleur->position();
@@ -1057,7 +1057,7 @@ moteur::Tache<> RobotEssai::_seconde_partie() {
   // Le retrait : dans la base on rentre, dehors on est abandonné.
   if (_perdu(!j || !L || !jeu->terrain() || !jeu->interface())) co_return;
   {
-    const moteur::Lien<Terrain> T = jeu->terrain();
+    const moteur::Lien<const Terrain> T = jeu->terrain();
     const glm::vec3 P = A().base_pos;
     const std::vector<const Unite*> bs = unites(Unite::ARVEL, "bastion"), cs = unites(Unite::ARVEL, "castor"),
                               fs = unites(Unite::ARVEL, "furet");

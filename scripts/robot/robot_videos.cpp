@@ -58,7 +58,7 @@ moteur::Tache<bool> RobotEssai::_video_artillerie() {
   _scene(Scene::regles, {}, 0.0, false);
   _tir(false, true);
   if (jeu->interface() && jeu->interface()->aide) jeu->interface()->aide->regler_visible(false);
-  moteur::Lien<Terrain> T = jeu->terrain();
+  moteur::Lien<const Terrain> T = jeu->terrain();
   moteur::Lien<const IAKostrava> ia = jeu->ia();
   moteur::Lien<const Artillerie> arti = jeu->artillerie();
   auto la = [&]() { return jeu && T && ia && arti && jeu->vision(); };
@@ -160,7 +160,7 @@ moteur::Tache<bool> RobotEssai::_video_lot1() {
   if (!jeu || !jeu->terrain() || !jeu->interface()) co_return false;
   _couper_adversaire(false);
   _propre();
-  moteur::Lien<Terrain> T = jeu->terrain();
+  moteur::Lien<const Terrain> T = jeu->terrain();
   moteur::Lien<Interface> I = jeu->interface();
   auto la = [&]() { return jeu && T && I; };
   moteur::journal("AUTOTEST vidéo lot 1 : début");

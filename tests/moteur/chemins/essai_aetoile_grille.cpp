@@ -205,3 +205,30 @@ TEST(AEtoileGrille, CasLimites) {
   EXPECT_EQ(p.g.largeur(), 0);
   EXPECT_TRUE(p.g.chemin({0, 0}, {0, 0}).empty());
 }
+
+// Une recherche se fait sur une grille en lecture : la même demande rend case pour case le même chemin sur
+// une grille neuve et sur une grille identique qui a déjà servi à d'autres recherches (partielles ou non).
+TEST(AEtoileGrille, UneRechercheNeLaissePasDeTraceDansLaSuivante) {
+  Aleatoire a(77);
+  AEtoileGrille neuve, servie;
+  for (AEtoileGrille* g : {&neuve, &servie}) g->dimensionner(48, 36);
+  for (int y = 0; y < 36; ++y)
+    for (int x = 0; x < 48; ++x) {
+      const bool b = a.reel() < 0.3;
+      const float p = static_cast<float>(a.entier(1, 5));
+      for (AEtoileGrille* g : {&neuve, &servie}) {
+        g->regler_bloque({x, y}, b);
+        g->regler_poids({x, y}, p);
+      }
+    }
+  const AEtoileGrille& lue = servie;
+  for (int q = 0; q < 40; ++q) {
+    const int sy = static_cast<int>(a.entier(0, 35)), sx = static_cast<int>(a.entier(0, 47));
+    const int ty = static_cast<int>(a.entier(0, 35)), tx = static_cast<int>(a.entier(0, 47));
+    const bool partiel = q % 2 == 0;
+    // D'autres recherches d'abord sur la grille lue, partielles.
+    for (int k = 0; k < 3; ++k) lue.chemin({(sx + 7 * k) % 48, sy}, {tx, (ty + 5 * k) % 36}, true);
+    const AEtoileGrille fraiche = neuve;
+    EXPECT_EQ(lue.chemin({sx, sy}, {tx, ty}, partiel), fraiche.chemin({sx, sy}, {tx, ty}, partiel)) << q;
+  }
+}

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "moteur/base/horloges.h"
@@ -316,6 +317,54 @@ TEST(ExpeditionBataille, LeRenfortDUneVisiteSeRejoueDepuisLeJournal) {
   const auto route = e.campagne().expedition.en_route.find("furet");
   ASSERT_NE(route, e.campagne().expedition.en_route.end());
   EXPECT_EQ(route->second, std::vector<int>{id});
+}
+
+// Les hommes de la base qui manquaient au renfort, remis pendant la visite par la mise en scène : le journal
+// relu sur la même base les redonne avant de pousser le véhicule ; sans la scène, la base refuse le renfort.
+TEST(ExpeditionBataille, LesHommesMisEnScenePendantLaVisiteSeRejouent) {
+  auto ouvrir = [](essai::ExpeditionEssai& e, int& id) {
+    id = e.campagne()._nouvelle_unite("furet").id;
+    Principal* p = e.partir();
+    if (!p) return p;
+    e.campagne().hommes = 0.0;
+    p->activer_regles(false);
+    return p;
+  };
+  std::vector<jeu::EntreeJournal> journal;
+  {
+    essai::ExpeditionEssai e({"bastion"});
+    int id = 0;
+    Principal* p = ouvrir(e, id);
+    ASSERT_NE(p, nullptr);
+    e.avancer(0.5);
+    p->visiter_base();
+    ASSERT_NE(p->renfort_depuis_base(id), "");
+    jeu::Ordre o = jeu::Ordre::de_scene(jeu::Scene::base_hommes);
+    o.rayon = 10.0;
+    p->mettre_en_scene(o);
+    EXPECT_GE(e.campagne().hommes, 10.0);
+    ASSERT_EQ(p->renfort_depuis_base(id), "");
+    p->reprendre_combat();
+    e.avancer(1.0);
+    journal = p->journal_ordres();
+  }
+  std::vector<jeu::EntreeJournal> relu, sans_scene;
+  ASSERT_EQ(jeu::lire_journal(jeu::journal_en_texte(journal), relu), "");
+  for (const jeu::EntreeJournal& j : relu)
+    if (!(j.ordre.genre == jeu::Ordre::Genre::mise_en_scene && j.ordre.scene == jeu::Scene::base_hommes))
+      sans_scene.push_back(j);
+  ASSERT_LT(sans_scene.size(), relu.size());
+  for (const auto& [nom, lu, engage] :
+       {std::tuple{"journal entier", &relu, true}, std::tuple{"sans la scène", &sans_scene, false}}) {
+    essai::ExpeditionEssai e({"bastion"});
+    int id = 0;
+    Principal* p = ouvrir(e, id);
+    ASSERT_NE(p, nullptr) << nom;
+    jeu::AccesEssai(p).config().rejouee = true;
+    p->soumettre_journal(*lu);
+    e.avancer(1.5);
+    EXPECT_EQ(e.campagne().unite(id)->etat, engage ? "engagee" : "pret") << nom;
+  }
 }
 
 // Un retrait immédiat est une défaite seulement quand notre base déployable est détruite.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "moteur/donnees/json.h"
+#include "scripts/appui/aiguille.h"
 #include "scripts/appui/capacites.h"
 #include "scripts/combat/acces_essai.h"
 #include "scripts/combat/ordre.h"
@@ -170,7 +171,7 @@ TEST(ScenesMontees, ChacuneChangeLaBatailleEtSeRejoueAvecSonJournal) {
 TEST(ScenesMontees, ChacuneSEcritEtSeRelitSousSonNom) {
   for (const Scene s : {Scene::creuser, Scene::allure, Scene::souvenirs, Scene::chantier, Scene::epaulement,
                         Scene::fournitures, Scene::frappe_drone, Scene::drone_pret, Scene::recolte, Scene::recolte_remise,
-                        Scene::fin, Scene::drone_recharge, Scene::affame}) {
+                        Scene::fin, Scene::drone_recharge, Scene::affame, Scene::aiguille_tactile}) {
     Ordre o = Ordre::de_scene(s, {jeu::RefUnite(3)});
     o.nom = R"({"stocks":[0.1,200.0],"camps":[{"sur_place":1e-300,"detail":{"minerai":0.30000000000000004},"totale":0}]})";
     o.rayon = 0.1;
@@ -247,6 +248,37 @@ TEST(ScenesMontees, LaFaimMiseEnSceneSeRejoue) {
   std::vector<jeu::EntreeJournal> relu;
   ASSERT_EQ(jeu::lire_journal(jeu::journal_en_texte(journal), relu), "");
   EXPECT_TRUE(jouer_faim(&relu, nullptr).first);
+}
+
+// La vue du drone disposée pour le doigt, puis rendue au clavier, puis au doigt : elle suit chaque scène
+// et le journal relu la redonne ; sans les scènes, elle reste au clavier.
+TEST(ScenesMontees, LaDispositionTactileDuDroneSeRejoue) {
+  auto jouer_tactile = [](const std::vector<jeu::EntreeJournal>* rejeu, std::vector<bool>* vu) {
+    essai::BatailleEssai b;
+    jeu::Principal* p = b.ouvrir("arvel");
+    if (rejeu) p->soumettre_journal(*rejeu);
+    b.arbre.executer_images(IMAGES_AVANT, 1.0 / 60.0);
+    if (!rejeu)
+      for (const bool oui : {true, false, true}) {
+        Ordre o = Ordre::de_scene(Scene::aiguille_tactile);
+        o.oui = oui;
+        p->mettre_en_scene(o);
+        vu->push_back(p->aiguille()->entrees.tactile);
+      }
+    b.arbre.executer_images(IMAGES_AVANT, 1.0 / 60.0);
+    return std::make_pair(p->aiguille()->entrees.tactile, p->journal_ordres());
+  };
+  std::vector<bool> vu;
+  const auto [tactile, journal] = jouer_tactile(nullptr, &vu);
+  EXPECT_EQ(vu, (std::vector<bool>{true, false, true}));
+  EXPECT_TRUE(tactile);
+  std::vector<jeu::EntreeJournal> relu;
+  ASSERT_EQ(jeu::lire_journal(jeu::journal_en_texte(journal), relu), "");
+  EXPECT_TRUE(jouer_tactile(&relu, nullptr).first);
+  std::vector<jeu::EntreeJournal> prive;
+  for (const jeu::EntreeJournal& e : relu)
+    if (!(e.ordre.genre == Ordre::Genre::mise_en_scene && e.ordre.scene == Scene::aiguille_tactile)) prive.push_back(e);
+  EXPECT_FALSE(jouer_tactile(&prive, nullptr).first);
 }
 
 // Une mine mise en scène garde son poseur quand l'ordre en nomme un (sans : aucun), et le journal relu
