@@ -242,7 +242,7 @@ class Unite : public moteur::Noeud3D, public SurLeSol {
   double conso = 1.0;
   double immobile_t = 0.0;
   std::string ordre = "aucun";
-  moteur::Lien<Unite> cible_ordre;
+  moteur::LienTenu<Unite> cible_ordre;
   glm::vec3 poste{0.0f};
   glm::vec3 zone_centre{0.0f};
   double zone_rayon = 0.0;
@@ -252,7 +252,7 @@ class Unite : public moteur::Noeud3D, public SurLeSol {
   bool _vers_couvert = false;
 
   // --- Combat ---
-  moteur::Lien<Unite> cible_tir;
+  moteur::LienTenu<Unite> cible_tir;
   double recharge = 0.0;
   double tourelle_lacet = 0.0;
   double canon_angle = 0.0;

@@ -124,6 +124,29 @@ static_assert(std::is_same_v<decltype(std::declval<Lue>().drones_joueur()), std:
 static_assert(std::is_same_v<decltype(*std::declval<jeu::Principal&>().liste_unites().begin()), Unite*>);
 static_assert(std::is_same_v<decltype(std::declval<jeu::Principal&>().unite(jeu::RefUnite(0))), Unite*>);
 
+// Les liens tenus dans une unité et dans ses rôles : par une unité lue, ils ne mènent qu'à des unités
+// en lecture (ni `get`, ni `->`, ni `*`, ni un lien ordinaire modifiable) ; l'unité tenue modifiable
+// les garde à changer.
+template <class L, class Vers>
+constexpr bool mene_a = std::is_same_v<decltype(std::declval<L>().get()), Vers*> &&
+                        std::is_same_v<decltype(std::declval<L>().operator->()), Vers*> &&
+                        std::is_same_v<decltype(&*std::declval<L>()), Vers*> &&
+                        std::is_convertible_v<L, moteur::Lien<Vers>> && std::is_convertible_v<L, moteur::Lien<const Unite>>;
+template <class L>
+constexpr bool lu_seul = mene_a<L, const Unite> && !std::is_convertible_v<L, moteur::Lien<Unite>>;
+using UniteLue = const Unite&;
+static_assert(lu_seul<decltype((std::declval<UniteLue>().cible_ordre))>);
+static_assert(lu_seul<decltype((std::declval<UniteLue>().cible_tir))>);
+static_assert(lu_seul<decltype((std::declval<UniteLue>().drone()->cible_frappe))>);
+static_assert(lu_seul<decltype((std::declval<UniteLue>().rodeuse()->rod_cible))>);
+static_assert(lu_seul<decltype((std::declval<UniteLue>().depannage()->cible_epave))>);
+static_assert(lu_seul<decltype((std::declval<UniteLue>().depannage()->cible_reparation))>);
+static_assert(lu_seul<decltype((std::declval<UniteLue>().evacuation()->evac_groupe))>);
+static_assert(lu_seul<decltype((std::declval<UniteLue>().consignes()->cons_escorte))>);
+static_assert(mene_a<decltype((std::declval<Unite&>().cible_ordre)), Unite>);
+static_assert(mene_a<decltype((std::declval<Unite&>().depannage()->cible_epave)), Unite>);
+static_assert(mene_a<decltype((std::declval<Unite&>().consignes()->cons_escorte)), Unite>);
+
 // La porte du robot prend les unités qu'il lit et les nomme par leur numéro : la sélection et l'ordre
 // d'attaque portent sur les unités mêmes de la bataille.
 TEST(ComposantBataille, LaPorteDuRobotRetrouveSesUnitesLuesParLeurNumero) {
