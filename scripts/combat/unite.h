@@ -209,7 +209,7 @@ class Unite : public moteur::Noeud3D, public SurLeSol {
   moteur::Signal<Unite*> detruite;
 
   // --- Identité et santé ---
-  moteur::Lien<Principal> jeu;  // la racine de la bataille (lien : une unité posée hors bataille ou qui lui survit le lit vide)
+  moteur::LienTenu<Principal> jeu;  // la racine de la bataille (lien : une unité posée hors bataille ou qui lui survit le lit vide)
   Terrain* terrain = nullptr;  // vit aussi longtemps que la racine
   // L'échelle de la carte de sa bataille ; la petite carte hors bataille.
   const EchelleCarte& echelle() const;
@@ -357,7 +357,7 @@ class Unite : public moteur::Noeud3D, public SurLeSol {
   moteur::Lien<Unite> _couvert_cherche;
 
   // Poussée d'espacement des unités au sol, m/s (publique pour les essais et le banc).
-  glm::vec3 _separation() const;
+  glm::vec3 _separation();  // prépare au passage la grille d'espacement de la bataille
   // La même poussée, venue des unités données (dans leur ordre).
   glm::vec3 _separation_parmi(const std::vector<const Unite*>& autres) const;
   // Pose du modèle : immédiate au démarrage (ou delta nul), lissée sinon.

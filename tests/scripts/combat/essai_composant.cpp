@@ -125,16 +125,18 @@ static_assert(std::is_same_v<decltype(*std::declval<jeu::Principal&>().liste_uni
 static_assert(std::is_same_v<decltype(std::declval<jeu::Principal&>().unite(jeu::RefUnite(0))), Unite*>);
 
 // Les liens tenus dans une unité et dans ses rôles : par une unité lue, ils ne mènent qu'à des unités
-// en lecture (ni `get`, ni `->`, ni `*`, ni un lien ordinaire modifiable) ; l'unité tenue modifiable
+// (et à une bataille) en lecture (ni `get`, ni `->`, ni `*`, ni un lien ordinaire modifiable) ; l'unité tenue modifiable
 // les garde à changer.
 template <class L, class Vers>
 constexpr bool mene_a = std::is_same_v<decltype(std::declval<L>().get()), Vers*> &&
                         std::is_same_v<decltype(std::declval<L>().operator->()), Vers*> &&
                         std::is_same_v<decltype(&*std::declval<L>()), Vers*> &&
-                        std::is_convertible_v<L, moteur::Lien<Vers>> && std::is_convertible_v<L, moteur::Lien<const Unite>>;
-template <class L>
-constexpr bool lu_seul = mene_a<L, const Unite> && !std::is_convertible_v<L, moteur::Lien<Unite>>;
+                        std::is_convertible_v<L, moteur::Lien<Vers>> &&
+                        std::is_convertible_v<L, moteur::Lien<const std::remove_const_t<Vers>>>;
+template <class L, class T = Unite>
+constexpr bool lu_seul = mene_a<L, const T> && !std::is_convertible_v<L, moteur::Lien<T>>;
 using UniteLue = const Unite&;
+static_assert(lu_seul<decltype((std::declval<UniteLue>().jeu)), jeu::Principal>);
 static_assert(lu_seul<decltype((std::declval<UniteLue>().cible_ordre))>);
 static_assert(lu_seul<decltype((std::declval<UniteLue>().cible_tir))>);
 static_assert(lu_seul<decltype((std::declval<UniteLue>().drone()->cible_frappe))>);
@@ -143,6 +145,7 @@ static_assert(lu_seul<decltype((std::declval<UniteLue>().depannage()->cible_epav
 static_assert(lu_seul<decltype((std::declval<UniteLue>().depannage()->cible_reparation))>);
 static_assert(lu_seul<decltype((std::declval<UniteLue>().evacuation()->evac_groupe))>);
 static_assert(lu_seul<decltype((std::declval<UniteLue>().consignes()->cons_escorte))>);
+static_assert(mene_a<decltype((std::declval<Unite&>().jeu)), jeu::Principal>);
 static_assert(mene_a<decltype((std::declval<Unite&>().cible_ordre)), Unite>);
 static_assert(mene_a<decltype((std::declval<Unite&>().depannage()->cible_epave)), Unite>);
 static_assert(mene_a<decltype((std::declval<Unite&>().consignes()->cons_escorte)), Unite>);
