@@ -11,6 +11,7 @@
 #include "moteur/noyau/arbre.h"
 #include "moteur/base/arguments.h"
 #include "scripts/combat/composant.h"
+#include "scripts/combat/ia_kostrava.h"
 #include "scripts/combat/ordre.h"
 #include "scripts/combat/unite.h"
 #include "scripts/combat/principal.h"
@@ -145,6 +146,16 @@ static_assert(lu_seul<decltype((std::declval<UniteLue>().depannage()->cible_epav
 static_assert(lu_seul<decltype((std::declval<UniteLue>().depannage()->cible_reparation))>);
 static_assert(lu_seul<decltype((std::declval<UniteLue>().evacuation()->evac_groupe))>);
 static_assert(lu_seul<decltype((std::declval<UniteLue>().consignes()->cons_escorte))>);
+// De même par l'adversaire lu : ses groupes, son infanterie et ses unités désignées.
+using IALue = const jeu::IAKostrava&;
+static_assert(lu_seul<decltype((std::declval<IALue>().groupes[0].unites[0]))>);
+static_assert(lu_seul<decltype((std::declval<IALue>().groupes[0].cible))>);
+static_assert(lu_seul<decltype((std::declval<IALue>().infanterie[0]))>);
+static_assert(lu_seul<decltype((std::declval<IALue>().grive))>);
+static_assert(lu_seul<decltype((std::declval<IALue>().depanneur))>);
+static_assert(std::is_same_v<decltype(jeu::unites_de(std::declval<IALue>().groupes[0].unites)), jeu::UnitesLues>);
+static_assert(std::is_same_v<decltype(jeu::unites_de(std::declval<jeu::IAKostrava&>().infanterie)), jeu::UnitesDe>);
+static_assert(mene_a<decltype((std::declval<jeu::IAKostrava&>().groupes[0].unites[0])), Unite>);
 static_assert(mene_a<decltype((std::declval<Unite&>().jeu)), jeu::Principal>);
 static_assert(mene_a<decltype((std::declval<Unite&>().cible_ordre)), Unite>);
 static_assert(mene_a<decltype((std::declval<Unite&>().depannage()->cible_epave)), Unite>);
