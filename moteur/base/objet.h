@@ -68,4 +68,38 @@ class Lien {
   std::shared_ptr<BlocVie> _vie;
 };
 
+// Lien tenu à l'intérieur d'un objet : la constance de qui le tient passe à ce qu'il désigne.
+// Qui lit le porteur en `const` ne reçoit que `const T*` ; qui le tient modifiable reçoit `T*`.
+template <class T>
+class LienTenu {
+ public:
+  LienTenu() = default;
+  LienTenu(std::nullptr_t) {}
+  LienTenu(T* o) : _lien(o) {}
+  LienTenu(const Lien<T>& l) : _lien(l) {}
+  LienTenu& operator=(T* o) {
+    _lien = o;
+    return *this;
+  }
+
+  bool valide() const { return _lien.valide(); }
+  bool rompu() const { return _lien.rompu(); }
+  const T* get() const { return _lien.get(); }
+  T* get() { return _lien.get(); }
+  const T* operator->() const { return get(); }
+  T* operator->() { return get(); }
+  const T& operator*() const { return *get(); }
+  T& operator*() { return *get(); }
+  explicit operator bool() const { return valide(); }
+  void effacer() { _lien.effacer(); }
+  bool operator==(const LienTenu& b) const { return get() == b.get(); }
+  bool operator==(const T* b) const { return get() == b; }
+  // Le même lien, ordinaire : en lecture depuis un porteur constant, modifiable sinon.
+  operator Lien<const T>() const { return Lien<const T>(get()); }
+  operator Lien<T>() { return _lien; }
+
+ private:
+  Lien<T> _lien;
+};
+
 }  // namespace moteur

@@ -24,7 +24,7 @@ IAKostrava::IAKostrava() : ComposantBataille("IAKostrava") {}
 
 namespace {
 
-std::vector<Unite*> vivants(const std::vector<moteur::Lien<Unite>>& liste) {
+std::vector<Unite*> vivants(std::vector<moteur::LienTenu<Unite>>& liste) {
   std::vector<Unite*> v;
   for (Unite* u : unites_de(liste))
     if (u->vivant) v.push_back(u);
@@ -266,7 +266,7 @@ void IAKostrava::sous_le_feu(Unite& u, const glm::vec3& origine) {
   Principal& j = *jeu;
   GroupeIA* g = nullptr;
   for (GroupeIA& x : groupes)
-    if (std::any_of(x.unites.begin(), x.unites.end(), [&u](const moteur::Lien<Unite>& m) { return m.get() == &u; }))
+    if (std::any_of(x.unites.begin(), x.unites.end(), [&u](const moteur::LienTenu<Unite>& m) { return m.get() == &u; }))
       g = &x;
   if (!g || g->nom == "garde") return;
   // Déjà au combat.
@@ -305,7 +305,7 @@ void IAKostrava::renfort_arrive(Unite& u) {
   if (u.type == "zorkan") return;
   if (u.type == "fusiliers") {
     infanterie.erase(std::remove_if(infanterie.begin(), infanterie.end(),
-                                    [](const moteur::Lien<Unite>& m) { return !_vivant(m.get()); }),
+                                    [](const moteur::LienTenu<Unite>& m) { return !_vivant(m.get()); }),
                      infanterie.end());
     infanterie.push_back(&u);
     // La prochaine pensée renverra la section tenir.

@@ -27,9 +27,9 @@ struct NoteArti {
 // Un groupe de manoeuvre de l'IA.
 struct GroupeIA {
   std::string nom;                          // "choc", "garde" ou "escorte"
-  std::vector<moteur::Lien<Unite>> unites;  // absents et morts écartés à l'usage
+  std::vector<moteur::LienTenu<Unite>> unites;  // absents et morts écartés à l'usage
   std::string etat;                         // "attente", "consigne" ou "garde"
-  moteur::Lien<Unite> cible;
+  moteur::LienTenu<Unite> cible;
   double attente = 0.0;
 };
 
@@ -58,13 +58,13 @@ class IAKostrava : public ComposantBataille {
   bool pense = true;
   // Toujours trois, dans l'ordre choc, garde, escorte (vides avant l'installation).
   std::vector<GroupeIA> groupes;
-  moteur::Lien<Unite> grive;
-  moteur::Lien<Unite> guetteur;
+  moteur::LienTenu<Unite> grive;
+  moteur::LienTenu<Unite> guetteur;
   std::shared_ptr<Section> peloton;
-  std::vector<moteur::Lien<Unite>> infanterie;
+  std::vector<moteur::LienTenu<Unite>> infanterie;
   std::shared_ptr<Section> section_inf;
-  moteur::Lien<Unite> sapeurs, piece, depanneur;
-  moteur::Lien<Unite> char_rempart;
+  moteur::LienTenu<Unite> sapeurs, piece, depanneur;
+  moteur::LienTenu<Unite> char_rempart;
   glm::vec3 point_defense = AUCUN, point_batterie = AUCUN, lieu_epaulement = AUCUN;
   std::vector<TacheGenie> taches_genie;
   std::vector<glm::vec3> mines_signalees;

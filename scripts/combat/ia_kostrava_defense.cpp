@@ -185,7 +185,7 @@ void IAKostrava::_genie() {
   if (Unite* c = char_rempart.get(); _vivant(c) && !c->a_etiquette("ravit"))
     if (const std::shared_ptr<Epaulement> e = _epaulement_kostrava(); e && !c->epaulement && c->route.empty()) {
       if (GroupeIA* garde = groupe("garde"))
-        std::erase_if(garde->unites, [c](const moteur::Lien<Unite>& l) { return l.get() == c; });
+        std::erase_if(garde->unites, [c](const moteur::LienTenu<Unite>& l) { return l.get() == c; });
       if (j.consignes()) j.consignes()->effacer({c});
       _ordre(Ordre::Genre::tenir, {c}, {e->pos}, 3.0);
     }

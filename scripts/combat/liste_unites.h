@@ -16,6 +16,9 @@ inline Unite* vers_unite(Unite* u) { return u; }
 inline const Unite* vers_unite(const Unite* u) { return u; }
 inline Unite* vers_unite(const moteur::Lien<Unite>& l) { return l.get(); }
 inline const Unite* vers_unite(const moteur::Lien<const Unite>& l) { return l.get(); }
+// Un lien tenu ne donne son unité à changer que par une liste tenue modifiable.
+inline Unite* vers_unite(moteur::LienTenu<Unite>& l) { return l.get(); }
+inline const Unite* vers_unite(const moteur::LienTenu<Unite>& l) { return l.get(); }
 
 // Instantané des unités d'une liste, dans son ordre : des liens copiés à l'appel (la liste peut
 // changer pendant qu'on le parcourt), lus à chaque pas ; une unité libérée depuis est sautée.
@@ -60,9 +63,9 @@ class SuiteUnites {
   using value_type = U*;
 
   template <class Liste>
-  explicit SuiteUnites(const Liste& liste) {
+  explicit SuiteUnites(Liste&& liste) {
     _liens.reserve(liste.size());
-    for (const auto& e : liste)
+    for (auto&& e : liste)
       if (U* u = vers_unite(e)) _liens.emplace_back(u);
   }
 
@@ -137,7 +140,7 @@ class LiensLus {
 
 // L'instantané d'une liste : en lecture si ses éléments ne donnent leurs unités qu'en lecture.
 template <class Liste>
-auto unites_de(const Liste& liste) {
+auto unites_de(Liste&& liste) {
   using U = std::remove_pointer_t<decltype(vers_unite(*std::begin(liste)))>;
   return SuiteUnites<U>(liste);
 }

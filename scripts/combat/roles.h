@@ -41,7 +41,7 @@ struct RoleDrone {
   bool charge = true;
   double t_recharge = 0.0;
   int frappes = 0;
-  moteur::Lien<Unite> cible_frappe;
+  moteur::LienTenu<Unite> cible_frappe;
   // Altitude au-dessus du sol nu, m.
   double altitude = 120.0;
   // Dérive du centre du cercle quand il est brouillé.
@@ -62,7 +62,7 @@ struct RoleRodeuse {
   std::string rod_etat;
   glm::vec3 rod_zone{0.0f};
   double rod_t = 0.0;
-  moteur::Lien<Unite> rod_cible;
+  moteur::LienTenu<Unite> rod_cible;
   double rod_brouille_t = 0.0;
   std::string rod_lanceur;
 };
@@ -70,8 +70,8 @@ struct RoleRodeuse {
 // Dépanneur (type `depanneur`) : sa tâche, l'épave qu'il sert, l'unité qu'il répare.
 struct RoleDepannage {
   std::string depannage;
-  moteur::Lien<Unite> cible_epave;
-  moteur::Lien<Unite> cible_reparation;
+  moteur::LienTenu<Unite> cible_epave;
+  moteur::LienTenu<Unite> cible_reparation;
 };
 
 // Robot terrestre (type `robot`) : sa liaison (radio ou câble de fibre et son origine), sa batterie
@@ -88,7 +88,7 @@ struct RoleRobot {
 // Robot d'évacuation des blessés (type `evacuation`).
 struct RoleEvacuation {
   std::string evac_etat;
-  moteur::Lien<Unite> evac_groupe;
+  moteur::LienTenu<Unite> evac_groupe;
   double evac_t = 0.0;
   int evac_blesses = 0;
   bool evac_auto = true;
@@ -136,7 +136,7 @@ struct RoleConsignes {
   bool cons_vers_b = true;
   double cons_pause = 0.0;
   int cons_allers = 0;
-  moteur::Lien<Unite> cons_escorte;
+  moteur::LienTenu<Unite> cons_escorte;
   double cons_libre_jusqu = -1.0;
   std::shared_ptr<GroupeRepli> repli_groupe;
   double seuil_repli = 0.0;

@@ -209,7 +209,7 @@ class Unite : public moteur::Noeud3D, public SurLeSol {
   moteur::Signal<Unite*> detruite;
 
   // --- Identité et santé ---
-  moteur::Lien<Principal> jeu;  // la racine de la bataille (lien : une unité posée hors bataille ou qui lui survit le lit vide)
+  moteur::LienTenu<Principal> jeu;  // la racine de la bataille (lien : une unité posée hors bataille ou qui lui survit le lit vide)
   Terrain* terrain = nullptr;  // vit aussi longtemps que la racine
   // L'échelle de la carte de sa bataille ; la petite carte hors bataille.
   const EchelleCarte& echelle() const;
@@ -242,7 +242,7 @@ class Unite : public moteur::Noeud3D, public SurLeSol {
   double conso = 1.0;
   double immobile_t = 0.0;
   std::string ordre = "aucun";
-  moteur::Lien<Unite> cible_ordre;
+  moteur::LienTenu<Unite> cible_ordre;
   glm::vec3 poste{0.0f};
   glm::vec3 zone_centre{0.0f};
   double zone_rayon = 0.0;
@@ -252,7 +252,7 @@ class Unite : public moteur::Noeud3D, public SurLeSol {
   bool _vers_couvert = false;
 
   // --- Combat ---
-  moteur::Lien<Unite> cible_tir;
+  moteur::LienTenu<Unite> cible_tir;
   double recharge = 0.0;
   double tourelle_lacet = 0.0;
   double canon_angle = 0.0;
@@ -357,7 +357,7 @@ class Unite : public moteur::Noeud3D, public SurLeSol {
   moteur::Lien<Unite> _couvert_cherche;
 
   // Poussée d'espacement des unités au sol, m/s (publique pour les essais et le banc).
-  glm::vec3 _separation() const;
+  glm::vec3 _separation();  // prépare au passage la grille d'espacement de la bataille
   // La même poussée, venue des unités données (dans leur ordre).
   glm::vec3 _separation_parmi(const std::vector<const Unite*>& autres) const;
   // Pose du modèle : immédiate au démarrage (ou delta nul), lissée sinon.

@@ -356,7 +356,7 @@ void Unite::_conduire(double delta) {
   }
 }
 
-glm::vec3 Unite::_separation() const {
+glm::vec3 Unite::_separation() {
   if (!jeu) return glm::vec3(0.0f);
   // Seules les voisines comptent : la grille de la racine les donne dans l'ordre de la liste.
   GrilleEspacement& g = jeu->espacement();

@@ -244,7 +244,7 @@ void Logistique::_remorquer(double delta) {
   Principal* p = jeu.get();
   if (!p) return;
   for (Unite* d : p->liste_unites()) {
-    const RoleDepannage* r = d->depannage();
+    RoleDepannage* r = d->depannage();
     if (!d->vivant || !r || r->depannage != "remorque") continue;
     Unite* e = r->cible_epave.get();
     if (!e) continue;

@@ -11,6 +11,7 @@
 #include "moteur/noyau/arbre.h"
 #include "moteur/base/arguments.h"
 #include "scripts/combat/composant.h"
+#include "scripts/combat/ia_kostrava.h"
 #include "scripts/combat/ordre.h"
 #include "scripts/combat/unite.h"
 #include "scripts/combat/principal.h"
@@ -123,6 +124,42 @@ static_assert(std::is_same_v<decltype(std::declval<Lue>().abandonnees_en_vie()),
 static_assert(std::is_same_v<decltype(std::declval<Lue>().drones_joueur()), std::vector<const Unite*>>);
 static_assert(std::is_same_v<decltype(*std::declval<jeu::Principal&>().liste_unites().begin()), Unite*>);
 static_assert(std::is_same_v<decltype(std::declval<jeu::Principal&>().unite(jeu::RefUnite(0))), Unite*>);
+
+// Les liens tenus dans une unité et dans ses rôles : par une unité lue, ils ne mènent qu'à des unités
+// (et à une bataille) en lecture (ni `get`, ni `->`, ni `*`, ni un lien ordinaire modifiable) ; l'unité tenue modifiable
+// les garde à changer.
+template <class L, class Vers>
+constexpr bool mene_a = std::is_same_v<decltype(std::declval<L>().get()), Vers*> &&
+                        std::is_same_v<decltype(std::declval<L>().operator->()), Vers*> &&
+                        std::is_same_v<decltype(&*std::declval<L>()), Vers*> &&
+                        std::is_convertible_v<L, moteur::Lien<Vers>> &&
+                        std::is_convertible_v<L, moteur::Lien<const std::remove_const_t<Vers>>>;
+template <class L, class T = Unite>
+constexpr bool lu_seul = mene_a<L, const T> && !std::is_convertible_v<L, moteur::Lien<T>>;
+using UniteLue = const Unite&;
+static_assert(lu_seul<decltype((std::declval<UniteLue>().jeu)), jeu::Principal>);
+static_assert(lu_seul<decltype((std::declval<UniteLue>().cible_ordre))>);
+static_assert(lu_seul<decltype((std::declval<UniteLue>().cible_tir))>);
+static_assert(lu_seul<decltype((std::declval<UniteLue>().drone()->cible_frappe))>);
+static_assert(lu_seul<decltype((std::declval<UniteLue>().rodeuse()->rod_cible))>);
+static_assert(lu_seul<decltype((std::declval<UniteLue>().depannage()->cible_epave))>);
+static_assert(lu_seul<decltype((std::declval<UniteLue>().depannage()->cible_reparation))>);
+static_assert(lu_seul<decltype((std::declval<UniteLue>().evacuation()->evac_groupe))>);
+static_assert(lu_seul<decltype((std::declval<UniteLue>().consignes()->cons_escorte))>);
+// De même par l'adversaire lu : ses groupes, son infanterie et ses unités désignées.
+using IALue = const jeu::IAKostrava&;
+static_assert(lu_seul<decltype((std::declval<IALue>().groupes[0].unites[0]))>);
+static_assert(lu_seul<decltype((std::declval<IALue>().groupes[0].cible))>);
+static_assert(lu_seul<decltype((std::declval<IALue>().infanterie[0]))>);
+static_assert(lu_seul<decltype((std::declval<IALue>().grive))>);
+static_assert(lu_seul<decltype((std::declval<IALue>().depanneur))>);
+static_assert(std::is_same_v<decltype(jeu::unites_de(std::declval<IALue>().groupes[0].unites)), jeu::UnitesLues>);
+static_assert(std::is_same_v<decltype(jeu::unites_de(std::declval<jeu::IAKostrava&>().infanterie)), jeu::UnitesDe>);
+static_assert(mene_a<decltype((std::declval<jeu::IAKostrava&>().groupes[0].unites[0])), Unite>);
+static_assert(mene_a<decltype((std::declval<Unite&>().jeu)), jeu::Principal>);
+static_assert(mene_a<decltype((std::declval<Unite&>().cible_ordre)), Unite>);
+static_assert(mene_a<decltype((std::declval<Unite&>().depannage()->cible_epave)), Unite>);
+static_assert(mene_a<decltype((std::declval<Unite&>().consignes()->cons_escorte)), Unite>);
 
 // La porte du robot prend les unités qu'il lit et les nomme par leur numéro : la sélection et l'ordre
 // d'attaque portent sur les unités mêmes de la bataille.

@@ -503,7 +503,11 @@ TEST(Mouvement, EspacementParLaGrilleIdentiqueAToutesLesUnites) {
             k % 2);
   std::vector<Unite*>(c.p->liste_unites())[7]->vivant = false;  // une épave mobile, qui ne pousse pas
   std::vector<const Unite*> toutes;
-  for (Unite* u : c.p->liste_unites()) toutes.push_back(u);
+  std::vector<Unite*> tenues;  // les mêmes, à changer : la poussée prépare la grille de la bataille
+  for (Unite* u : c.p->liste_unites()) {
+    toutes.push_back(u);
+    tenues.push_back(u);
+  }
   std::vector<Unite*> mobiles;
   for (Unite* u : c.p->liste_unites())
     if (!u->est_fixe()) mobiles.push_back(u);
@@ -511,7 +515,7 @@ TEST(Mouvement, EspacementParLaGrilleIdentiqueAToutesLesUnites) {
   int comparees = 0, poussees = 0;
   for (int i = 0; i < 40; ++i) {
     c.images(3);
-    for (const Unite* u : toutes) {
+    for (Unite* u : tenues) {
       if (u->aerien) continue;
       const glm::vec3 a = u->_separation(), b = u->_separation_parmi(toutes);
       EXPECT_EQ(a, b);
