@@ -274,12 +274,19 @@ std::vector<std::int64_t> Compagnies::du_compte(std::int64_t compte) const {
   return v;
 }
 
-std::vector<std::int64_t> Compagnies::dispersions_finies(double t) const {
-  indexer();
+namespace {
+// Les numéros des compagnies d'un index d'échéances dont l'échéance est au plus tard à t, par numéro croissant.
+std::vector<std::int64_t> echues(const Arbre<std::pair<double, std::int64_t>, char>& echeances, double t) {
   std::vector<std::int64_t> v;
-  for (auto it = _dispersions.begin(); !it.fini() && it.cle().first <= t; ++it) v.push_back(it.cle().second);
+  for (auto it = echeances.begin(); !it.fini() && it.cle().first <= t; ++it) v.push_back(it.cle().second);
   std::sort(v.begin(), v.end());
   return v;
+}
+}  // namespace
+
+std::vector<std::int64_t> Compagnies::dispersions_finies(double t) const {
+  indexer();
+  return echues(_dispersions, t);
 }
 
 std::optional<double> Compagnies::prochaine_fin_de_dispersion() const {
@@ -291,10 +298,7 @@ std::optional<double> Compagnies::prochaine_fin_de_dispersion() const {
 
 std::vector<std::int64_t> Compagnies::marches_dues(double t) const {
   indexer();
-  std::vector<std::int64_t> v;
-  for (auto it = _marches.begin(); !it.fini() && it.cle().first <= t; ++it) v.push_back(it.cle().second);
-  std::sort(v.begin(), v.end());
-  return v;
+  return echues(_marches, t);
 }
 
 bool Compagnies::a_ecrire() const {

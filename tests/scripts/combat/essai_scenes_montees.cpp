@@ -222,24 +222,37 @@ TEST(ScenesMontees, LaFinMiseEnSceneSeRejoue) {
   EXPECT_EQ(vainqueur_p, -1);
 }
 
+// Une mise en scène à deux états jouée oui, non, oui dans une bataille neuve (`vu` : l'état lu après
+// chacune), ou, à sa place, un journal rejoué : l'état à la fin et le journal.
+namespace {
+std::pair<bool, std::vector<jeu::EntreeJournal>> jouer_bascule(const char* faction, const Ordre& modele,
+                                                               const std::function<bool(jeu::Principal&)>& lire,
+                                                               const std::vector<jeu::EntreeJournal>* rejeu,
+                                                               std::vector<bool>* vu) {
+  essai::BatailleEssai b;
+  jeu::Principal* p = b.ouvrir(faction);
+  if (rejeu) p->soumettre_journal(*rejeu);
+  b.arbre.executer_images(IMAGES_AVANT, 1.0 / 60.0);
+  if (!rejeu)
+    for (const bool oui : {true, false, true}) {
+      Ordre o = modele;
+      o.oui = oui;
+      p->mettre_en_scene(o);
+      vu->push_back(lire(*p));
+    }
+  b.arbre.executer_images(IMAGES_AVANT, 1.0 / 60.0);
+  return std::make_pair(lire(*p), p->journal_ordres());
+}
+}  // namespace
+
 // Les hommes d'un camp affamés par la mise en scène, puis nourris de même : l'état suit chaque scène et le
 // journal relu le redonne.
 TEST(ScenesMontees, LaFaimMiseEnSceneSeRejoue) {
-  auto jouer_faim = [](const std::vector<jeu::EntreeJournal>* rejeu, std::vector<bool>* vu) {
-    essai::BatailleEssai b;
-    jeu::Principal* p = b.ouvrir("vargen");
-    if (rejeu) p->soumettre_journal(*rejeu);
-    b.arbre.executer_images(IMAGES_AVANT, 1.0 / 60.0);
-    if (!rejeu)
-      for (const bool oui : {true, false, true}) {
-        Ordre o = Ordre::de_scene(Scene::affame);
-        o.camp = Unite::ARVEL;
-        o.oui = oui;
-        p->mettre_en_scene(o);
-        vu->push_back(p->logistique()->affame(Unite::ARVEL));
-      }
-    b.arbre.executer_images(IMAGES_AVANT, 1.0 / 60.0);
-    return std::make_pair(p->logistique()->affame(Unite::ARVEL), p->journal_ordres());
+  Ordre modele = Ordre::de_scene(Scene::affame);
+  modele.camp = Unite::ARVEL;
+  auto jouer_faim = [&](const std::vector<jeu::EntreeJournal>* rejeu, std::vector<bool>* vu) {
+    return jouer_bascule("vargen", modele, [](jeu::Principal& p) { return p.logistique()->affame(Unite::ARVEL); },
+                         rejeu, vu);
   };
   std::vector<bool> vu;
   const auto [affame, journal] = jouer_faim(nullptr, &vu);
@@ -254,19 +267,8 @@ TEST(ScenesMontees, LaFaimMiseEnSceneSeRejoue) {
 // et le journal relu la redonne ; sans les scènes, elle reste au clavier.
 TEST(ScenesMontees, LaDispositionTactileDuDroneSeRejoue) {
   auto jouer_tactile = [](const std::vector<jeu::EntreeJournal>* rejeu, std::vector<bool>* vu) {
-    essai::BatailleEssai b;
-    jeu::Principal* p = b.ouvrir("arvel");
-    if (rejeu) p->soumettre_journal(*rejeu);
-    b.arbre.executer_images(IMAGES_AVANT, 1.0 / 60.0);
-    if (!rejeu)
-      for (const bool oui : {true, false, true}) {
-        Ordre o = Ordre::de_scene(Scene::aiguille_tactile);
-        o.oui = oui;
-        p->mettre_en_scene(o);
-        vu->push_back(p->aiguille()->entrees.tactile);
-      }
-    b.arbre.executer_images(IMAGES_AVANT, 1.0 / 60.0);
-    return std::make_pair(p->aiguille()->entrees.tactile, p->journal_ordres());
+    return jouer_bascule("arvel", Ordre::de_scene(Scene::aiguille_tactile),
+                         [](jeu::Principal& p) { return p.aiguille()->entrees.tactile; }, rejeu, vu);
   };
   std::vector<bool> vu;
   const auto [tactile, journal] = jouer_tactile(nullptr, &vu);
