@@ -2,6 +2,7 @@
 // Objet : base de tout ce qui peut être désigné par un lien faible ou relié à un signal.
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 namespace moteur {
 
@@ -100,6 +101,39 @@ class LienTenu {
 
  private:
   Lien<T> _lien;
+};
+
+// Part partagée tenue à l'intérieur d'un objet (une fiche que plusieurs tiennent) : comme `LienTenu`,
+// la constance de qui la tient passe à ce qu'elle désigne.
+template <class T>
+class PartTenue {
+ public:
+  PartTenue() = default;
+  PartTenue(std::nullptr_t) {}
+  PartTenue(std::shared_ptr<T> p) : _part(std::move(p)) {}
+  PartTenue& operator=(std::shared_ptr<T> p) {
+    _part = std::move(p);
+    return *this;
+  }
+
+  const T* get() const { return _part.get(); }
+  T* get() { return _part.get(); }
+  const T* operator->() const { return get(); }
+  T* operator->() { return get(); }
+  const T& operator*() const { return *get(); }
+  T& operator*() { return *get(); }
+  explicit operator bool() const { return static_cast<bool>(_part); }
+  void reset() { _part.reset(); }
+  bool operator==(const PartTenue& b) const { return _part == b._part; }
+  bool operator==(const T* b) const { return get() == b; }
+  // La même part, ordinaire : en lecture depuis un porteur constant, modifiable sinon.
+  std::shared_ptr<const T> partage() const { return _part; }
+  std::shared_ptr<T> partage() { return _part; }
+  operator std::shared_ptr<const T>() const { return _part; }
+  operator std::shared_ptr<T>() { return _part; }
+
+ private:
+  std::shared_ptr<T> _part;
 };
 
 }  // namespace moteur
