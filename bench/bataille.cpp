@@ -206,10 +206,11 @@ struct Contact {
   int depart = 0;
   void refaire() {
     b = std::make_unique<Bataille>(0);
-    for (Unite* u : b->p->liste_unites()) {
-      u->arreter();
-      u->ordre = "aucun";
-    }
+    // Tout le monde arrêté et sans ordre, par la mise en scène de la bataille.
+    jeu::Ordre arret = jeu::Ordre::de_scene(jeu::Scene::arreter);
+    for (Unite* u : b->p->liste_unites()) arret.unites.emplace_back(u);
+    arret.oui = true;
+    b->p->mettre_en_scene(arret);
     std::vector<Unite*> joueur, ennemi;
     for (Unite* u : b->p->liste_unites())
       if (!u->est_fixe() && !u->aerien) (u->camp == 0 ? joueur : ennemi).push_back(u);

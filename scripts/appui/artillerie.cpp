@@ -120,7 +120,7 @@ std::string Artillerie::ordonner(Unite& u, glm::vec3 point) {
   if (jeu && jeu->sections()) jeu->sections()->annuler({&u});
   if (jeu && jeu->consignes()) jeu->consignes()->effacer({&u});
   u.arreter();
-  u.ordre = "tir";
+  u._ordre = "tir";
   u.cible_ordre = nullptr;
   const LignePiece& l = donnees(u);
   auto m = std::make_shared<MissionTir>();
@@ -134,7 +134,7 @@ std::string Artillerie::ordonner(Unite& u, glm::vec3 point) {
 
 void Artillerie::annuler(Unite& u) {
   if (RoleArtillerie* ra = u.artillerie()) ra->tir_arti.reset();
-  if (u.ordre == "tir") u.ordre = "aucun";
+  if (u.ordre() == "tir") u._ordre = "aucun";
 }
 
 void Artillerie::demander() {
@@ -274,7 +274,7 @@ void Artillerie::tic(double pas) {
 void Artillerie::_mission(Unite& u, double dt) {
   RoleArtillerie& ra = *u.artillerie();
   const double vt = u.donnees->tourelle_vitesse * moteur::PI / 180.0 * dt;
-  if (!ra.tir_arti || u.ordre != "tir") {
+  if (!ra.tir_arti || u.ordre() != "tir") {
     // Au repos : canon et tourelle reviennent droits.
     ra.tir_arti.reset();
     u.canon_angle = vers(u.canon_angle, 0.0, 0.6 * vt);
@@ -308,7 +308,7 @@ void Artillerie::_mission(Unite& u, double dt) {
   }
   // Salve tirée.
   ra.tir_arti.reset();
-  ra.arti_recharge = l.recharge * (1.0 - 0.04 * (u.niveau - 1));
+  ra.arti_recharge = l.recharge * (1.0 - 0.04 * (u.niveau() - 1));
   if (jeu && u.camp == jeu->joueur())
     _annoncer(Annonce::salve_tiree, u.nom, static_cast<int>(ra.arti_recharge));
   if (jeu && jeu->contre_batterie() && jeu->contre_batterie()->se_deplace(u)) jeu->contre_batterie()->deplacer_apres_salve(u);

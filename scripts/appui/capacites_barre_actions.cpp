@@ -112,7 +112,7 @@ int Capacites::observer(const std::vector<Unite*>& unites) {
   if (Consignes* c = jeu->consignes().get()) c->effacer(reco);
   for (Unite* u : reco) {
     u->arreter();
-    u->ordre = "tenir";
+    u->_ordre = "tenir";
     u->poste = u->position();
     u->zone_centre = u->position();
     u->zone_rayon = 8.0;
@@ -156,12 +156,8 @@ void Capacites::deguiser(const std::vector<Unite*>& unites) {
   for (Unite* u : unites)
     if (u->vivant && u->donnees->speciales) speciales.push_back(u);
   if (speciales.empty()) return;
-  if (std::all_of(speciales.begin(), speciales.end(), [](const Unite* u) { return u->deguise; })) {
-    for (Unite* u : speciales) {
-      u->deguise = false;
-      u->courir = false;
-      u->maj_deguisement();
-    }
+  if (std::all_of(speciales.begin(), speciales.end(), [](const Unite* u) { return u->deguise(); })) {
+    for (Unite* u : speciales) u->deguiser(false);
     _annoncer(Annonce::deguisement_ote);
     return;
   }
@@ -180,7 +176,7 @@ void Capacites::deguiser(const std::vector<Unite*>& unites) {
 void Capacites::courir(const std::vector<Unite*>& unites) {
   if (!jeu) return;
   for (Unite* u : unites)
-    if (u->vivant && u->deguise) {
+    if (u->vivant && u->deguise()) {
       u->courir = true;
       _annoncer(Annonce::speciales_courent, u->nom);
     }

@@ -411,7 +411,7 @@ void ContreBatterie::deplacer_apres_salve(Unite& u) {
   if (route.empty()) return;
   const double d = au_sol(u.position(), *q);
   u.donner_route(std::move(route));
-  u.ordre = "trajet";
+  u._ordre = "trajet";
   ++deplacements[static_cast<std::size_t>(u.camp)];
   if (u.camp == jeu->joueur())
     _annoncer(Annonce::piece_change_de_position, u.nom, static_cast<int>(d));

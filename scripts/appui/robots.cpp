@@ -184,7 +184,7 @@ void Robots::basculer_tenir(const std::vector<Unite*>& liste) {
   for (Unite* d : dogues) {
     d->robot()->tenir_robot = tenir;
     d->poste = d->position();
-    d->ordre = tenir ? "tenir" : "aucun";
+    d->_ordre = tenir ? "tenir" : "aucun";
   }
   // Le texte dit 250 m sur la grande carte aussi.
   _annoncer(Annonce::dogue_posture, tenir);
@@ -219,7 +219,7 @@ void Robots::tic(double pas) {
     } else if (u->type == "dogue") {
       r->batterie = std::max(0.0, r->batterie - pas);
       // Écarté de son poste, il y revient par l'ordre de tenir.
-      if (r->tenir_robot && u->route.empty() && au_sol(u->position(), u->poste) > DOGUE_ECART) u->ordre = "tenir";
+      if (r->tenir_robot && u->route.empty() && au_sol(u->position(), u->poste) > DOGUE_ECART) u->_ordre = "tenir";
     }
   }
   _t -= pas;

@@ -35,7 +35,7 @@ void Speciales::tic(double pas) {
   if (!j || j->fini() || pas <= 0.0) return;
   // Le test de démasquage de chaque unité déguisée, à chaque pas.
   for (Unite* u : j->liste_unites())
-    if (u->vivant && u->deguise) _test_demasquage(*u, pas);
+    if (u->vivant && u->deguise()) _test_demasquage(*u, pas);
   // Marques et renseignement toutes les 0,5 s, dès le premier pas.
   _t -= pas;
   if (_t > 0.0) return;
@@ -50,25 +50,21 @@ void Speciales::tic(double pas) {
 
 std::string Speciales::refus_deguisement(const Unite* u) const {
   if (!u || !u->vivant || !u->donnees->speciales) return "seules les forces spéciales se déguisent";
-  if (u->deguise) return "";
+  if (u->deguise()) return "";
   if (u->visible_pour[static_cast<std::size_t>(1 - u->camp)])
     return texte_annonce(Annonce::deguisement_vu, std::vector<ValeurAnnonce>{u->nom});
   return "";
 }
 
 std::string Speciales::deguiser(Unite* u) {
-  if (std::string r = refus_deguisement(u); !r.empty() || u->deguise) return r;
-  u->deguise = true;
-  u->courir = false;
-  u->maj_deguisement();
+  if (std::string r = refus_deguisement(u); !r.empty() || u->deguise()) return r;
+  u->deguiser(true);
   return "";
 }
 
 void Speciales::demasquer(Unite& u, const std::string& cause) {
-  if (!u.deguise) return;
-  u.deguise = false;
-  u.courir = false;
-  u.maj_deguisement();
+  if (!u.deguise()) return;
+  u.deguiser(false);
   Principal* j = jeu.get();
   demasquages.push_back({u.nom, u.camp, cause, j ? j->temps() : 0.0});
   moteur::journal(moteur::formater("force spéciale démasquée (%s) : %s", Principal::nom_court(u.camp), cause));
@@ -94,7 +90,7 @@ void Speciales::_test_demasquage(Unite& u, double dt) {
     return demasquer(u, "chiens de garde et capteurs de la base ennemie");
   // Les ennemis immobiles aux capteurs allumés : un tirage chacun, dans l'ordre de la liste.
   for (Unite* e : j->liste_unites()) {
-    if (e->camp == u.camp || !e->vivant || e->aerien || fixe(*e) || e->deguise || !e->capteur_actif) continue;
+    if (e->camp == u.camp || !e->vivant || e->aerien || fixe(*e) || e->deguise() || !e->capteur_actif) continue;
     if (e->immobile_t < S.immobile_delai) continue;
     const double d = au_sol(p, e->position());
     if (d > S.rayon_demasque) continue;
@@ -119,7 +115,7 @@ void Speciales::_marquer() {
     const double r = j->vision()->portee_capteurs(*fs);
     const auto camp = static_cast<std::size_t>(fs->camp);
     for (Unite* e : toutes) {
-      if (e->camp == fs->camp || !e->vivant || e->deguise || !e->visible_pour[camp]) continue;
+      if (e->camp == fs->camp || !e->vivant || e->deguise() || !e->visible_pour[camp]) continue;
       if (au_sol(fs->position(), e->position()) > r) continue;
       if (j->terrain() && !j->terrain()->voit(*fs, *e)) continue;
       e->marquee[camp] = Factions::SPECIALES.marque_duree;
@@ -162,7 +158,7 @@ void Speciales::_renseigner() {
 
 bool Speciales::renseigne(int camp, const Unite& cible) const {
   if (camp < 0 || camp > 1) return false;
-  if (cible.camp == camp || cible.aerien || !cible.vivant || cible.deguise) return false;
+  if (cible.camp == camp || cible.aerien || !cible.vivant || cible.deguise()) return false;
   const auto ic = static_cast<std::size_t>(camp);
   if (msr_suivie[ic] && cible.type == "mulet") return true;
   const Principal* j = jeu.get();
@@ -238,7 +234,7 @@ Unite* Speciales::choisir_cible(Unite& r) {
   Unite* meilleure = nullptr;
   double score_max = 0.0;
   for (Unite* e : j->liste_unites()) {
-    if (!e->vivant || e->camp == r.camp || e->aerien || fixe(*e) || e->deguise) continue;
+    if (!e->vivant || e->camp == r.camp || e->aerien || fixe(*e) || e->deguise()) continue;
     const int prio = priorite(*e);
     if (prio <= 0) continue;
     const double dz = au_sol(e->position(), ro->rod_zone);

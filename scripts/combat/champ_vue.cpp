@@ -289,7 +289,7 @@ std::vector<MenaceCalque> ChampVue::menaces(const Unite& u) const {
   };
   std::vector<Candidat> c;
   for (const Unite* e : unites_de(jeu->unites())) {
-    if (!e || !e->vivant || e->camp == jeu->joueur() || e->aerien || e->deguise || e->est_logistique()) continue;
+    if (!e || !e->vivant || e->camp == jeu->joueur() || e->aerien || e->deguise() || e->est_logistique()) continue;
     glm::vec3 p;
     if (e->visible_pour[jeu->joueur()]) {
       p = e->position();

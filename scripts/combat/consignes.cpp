@@ -38,15 +38,7 @@ bool armee(const Unite& u) { return u.donnees->portee > 0.0 && !u.sans_munitions
 
 bool attaque(const Unite& u) {
   const Unite* c = u.cible_ordre.get();
-  return u.ordre == "attaquer" && c && c->vivant && c->visible_pour[u.camp];
-}
-
-// Retour au poste : l'unité suit elle-même sa tenue jusqu'à son poste.
-void retour_poste(Unite& u) {
-  u.ordre = "tenir";
-  u.cible_ordre = nullptr;
-  u._repath = 0.0;
-  u.arreter();
+  return u.ordre() == "attaquer" && c && c->vivant && c->visible_pour[u.camp];
 }
 
 void quitter_groupe(Unite& u, RoleConsignes& c) {
@@ -58,6 +50,14 @@ void quitter_groupe(Unite& u, RoleConsignes& c) {
 }
 
 }  // namespace
+
+// Retour au poste : l'unité suit elle-même sa tenue jusqu'à son poste.
+void Consignes::_retour_poste(Unite& u) {
+  u._ordre = "tenir";
+  u.cible_ordre = nullptr;
+  u._repath = 0.0;
+  u.arreter();
+}
 
 Unite* Consignes::ennemi_vu(Principal& jeu, int camp, const glm::vec3& p, double r, bool convoi) {
   Unite* meilleur = nullptr;
@@ -117,7 +117,7 @@ void Consignes::patrouiller(const std::vector<Unite*>& unites, glm::vec3 a, glm:
     c.cons_pause = 0.0;
     c.cons_allers = 0;
     _aller(u, _point_patrouille(u));
-    u.ordre = "patrouille";
+    u._ordre = "patrouille";
     u.cible_ordre = nullptr;
   }
 }
@@ -212,7 +212,7 @@ void Consignes::_executer(Unite& u) {
     const double r = u.zone_rayon;
     if (attaque(u)) {
       // Poursuite trop loin de la zone : on la rompt.
-      if (dist_sol(u.cible_ordre->position(), c.cons_a) > r + 320.0) retour_poste(u);
+      if (dist_sol(u.cible_ordre->position(), c.cons_a) > r + 320.0) _retour_poste(u);
       return;
     }
     if (armee(u))
@@ -220,7 +220,7 @@ void Consignes::_executer(Unite& u) {
         Ordres::attaquer(j, {&u}, e);
         return;
       }
-    if (u.ordre != "tenir") retour_poste(u);
+    if (u.ordre() != "tenir") _retour_poste(u);
   } else if (c.consigne == "patrouiller") {
     if (attaque(u)) return;
     if (armee(u))
@@ -228,9 +228,9 @@ void Consignes::_executer(Unite& u) {
         Ordres::attaquer(j, {&u}, e);
         return;
       }
-    if (u.ordre != "patrouille") {
+    if (u.ordre() != "patrouille") {
       // La patrouille reprend après une attaque ou toute autre interruption.
-      u.ordre = "patrouille";
+      u._ordre = "patrouille";
       u.cible_ordre = nullptr;
       _aller(u, _point_patrouille(u));
     } else if (u.route.empty()) {
@@ -252,8 +252,8 @@ void Consignes::_executer(Unite& u) {
     if (!camion || !camion->vivant) {
       if (!j.logistique()) return;
       const glm::vec3 attente = _au_sol_libre(j.logistique()->point_msr(u.camp, 0.7) + c.cons_decalage);
-      if (dist_sol(u.position(), attente) > 20.0 && (u.route.empty() || u.ordre != "escorte")) _aller(u, attente);
-      u.ordre = "escorte";
+      if (dist_sol(u.position(), attente) > 20.0 && (u.route.empty() || u.ordre() != "escorte")) _aller(u, attente);
+      u._ordre = "escorte";
       return;
     }
     if (armee(u))
@@ -266,7 +266,7 @@ void Consignes::_executer(Unite& u) {
     const glm::vec3 droite(-f.z, 0.0f, f.x);
     const glm::vec3 place =
         _au_sol_libre(camion->position() - f * 12.0f + droite * c.cons_decalage.x + f * -c.cons_decalage.z);
-    u.ordre = "escorte";
+    u._ordre = "escorte";
     u.cible_ordre = nullptr;
     c.cons_pause -= PERIODE;
     if (dist_sol(u.position(), place) > 12.0 && c.cons_pause <= 0.0) {
@@ -274,7 +274,7 @@ void Consignes::_executer(Unite& u) {
       _aller(u, place);
     }
   } else if (c.consigne == "repli") {
-    if (u.route.empty() && u.ordre != "tenir" && j.logistique())
+    if (u.route.empty() && u.ordre() != "tenir" && j.logistique())
       Ordres::tenir(j, {&u}, j.logistique()->point_repli(u.camp), 45.0);
   }
 }

@@ -71,6 +71,7 @@ class Consignes : public ComposantBataille {
  private:
   double _t = PERIODE;
   void _aller(Unite& u, const glm::vec3& p) const;
+  static void _retour_poste(Unite& u);
   glm::vec3 _au_sol_libre(glm::vec3 p) const;
 };
 

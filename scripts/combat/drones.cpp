@@ -62,7 +62,7 @@ void Unite::_cycle_drone(double delta) {
   // Prêt : l'ordre d'attaque lance la frappe.
   if (drone_etat == "pret") {
     Unite* c = cible_ordre.get();
-    if (ordre == "attaquer" && c && c->vivant && d.charge) {
+    if (_ordre == "attaquer" && c && c->vivant && d.charge) {
       drone_etat = "frappe";
       d.cible_frappe = c;
     }
@@ -73,7 +73,7 @@ void Unite::_cycle_drone(double delta) {
     Unite* c = d.cible_frappe.get();
     if (!c || !c->vivant) {
       drone_etat = "pret";
-      ordre = "aucun";
+      _ordre = "aucun";
       cible_ordre = nullptr;
       d.cible_frappe = nullptr;
       orbite_centre = position();
@@ -81,7 +81,7 @@ void Unite::_cycle_drone(double delta) {
     }
     orbite_centre = c->position();
     if (distance_sol(position(), c->position()) > donnees->distance_frappe.value_or(45.0)) return;
-    const double degats = *donnees->frappe * (1.0 + 0.05 * (niveau - 1)) * Speciales::mult_marque(c, camp);
+    const double degats = *donnees->frappe * (1.0 + 0.05 * (_niveau - 1)) * Speciales::mult_marque(c, camp);
     if (jeu && jeu->effets()) jeu->effets()->tir(position(), c->position() + glm::vec3(0.0f, 1.2f, 0.0f), true, true);
     if (jeu && jeu->civils()) {
       jeu->civils()->eclats(c->position(), 8.0, 120.0, camp);
@@ -92,7 +92,7 @@ void Unite::_cycle_drone(double delta) {
     ++d.frappes;
     d.charge = false;
     _montrer_charge();
-    ordre = "aucun";
+    _ordre = "aucun";
     cible_ordre = nullptr;
     d.cible_frappe = nullptr;
     drone_etat = "retour";
@@ -199,9 +199,9 @@ bool Unite::_cycle_rodeuse(double delta) {
   if (rod_etat == "plongee") {
     Unite* c = r.rod_cible.get();
     const bool civils = c && jeu && jeu->civils() && jeu->civils()->proche(c->position(), R.civils);
-    if (!c || !c->vivant || c->deguise || civils) {
+    if (!c || !c->vivant || c->deguise() || civils) {
       // Passée pour un civil seulement quand la cible reste à frapper.
-      if (civils && c->vivant && !c->deguise && jeu && jeu->speciales()) ++jeu->speciales()->evitees;
+      if (civils && c->vivant && !c->deguise() && jeu && jeu->speciales()) ++jeu->speciales()->evitees;
       rod_etat = "rodage";
       drone_etat = "pret";
       r.rod_cible = nullptr;

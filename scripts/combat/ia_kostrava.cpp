@@ -50,7 +50,7 @@ double IAKostrava::_dist_sol(const glm::vec3& a, const glm::vec3& b) {
 void IAKostrava::_router(Unite& u, const glm::vec3& p) {
   if (!jeu || !jeu->terrain()) return;
   u.donner_route(jeu->terrain()->chemin(u.position(), p, u.genre_nav));
-  u.ordre = "trajet";
+  u._ordre = "trajet";
   u.cible_ordre = nullptr;
 }
 
@@ -249,7 +249,7 @@ void IAKostrava::_penser(GroupeIA& g) {
   if (choc_peloton && !peloton->mission.empty() && j.sections()) j.sections()->annuler(armes);
   // 12.
   const bool autre = g.cible.get() != cible;
-  if (autre || std::any_of(armes.begin(), armes.end(), [](const Unite* u) { return u->ordre != "attaquer"; })) {
+  if (autre || std::any_of(armes.begin(), armes.end(), [](const Unite* u) { return u->ordre() != "attaquer"; })) {
     if (convoi && autre) {
       moteur::journal(moteur::formater("IA : le groupe %s attaque un convoi", g.nom));
       j.evenements.annoncer(Annonce::convoi_pris_pour_cible);
@@ -323,7 +323,7 @@ void IAKostrava::renfort_arrive(Unite& u) {
 // Le guetteur déguisé flâne dans le village, une pensée sur quatre quand il est à l'arrêt.
 void IAKostrava::_guetter() {
   Unite* g = guetteur.get();
-  if (!jeu || !jeu->terrain() || !_vivant(g) || !g->deguise || !g->route.empty()) return;
+  if (!jeu || !jeu->terrain() || !_vivant(g) || !g->deguise() || !g->route.empty()) return;
   moteur::Aleatoire& alea = jeu->alea();
   if (alea.reel() > 0.25) return;
   const double a = alea.reel(0.0, 2.0 * moteur::PI);

@@ -132,7 +132,7 @@ void Ordres::trajet(Principal& jeu, const std::vector<Unite*>& unites, const std
   // Les appareils vont droit au bout du tracé.
   for (Unite* u : air) {
     u->donner_route({trace.back()});
-    u->ordre = "trajet";
+    u->_ordre = "trajet";
     u->cible_ordre = nullptr;
   }
   // 3.
@@ -205,7 +205,7 @@ void Ordres::trajet(Principal& jeu, const std::vector<Unite*>& unites, const std
     if (entree != 0 && entree != ech.size() - 1) ech.erase(ech.begin(), ech.begin() + static_cast<long>(entree));
     // c. et d. La route jointe, donnée avec le plafond du groupe.
     u->donner_route(_relier(terrain, pos, ech, genre), plafond);
-    u->ordre = nom_ordre;
+    u->_ordre = nom_ordre;
     u->cible_ordre = nullptr;
   }
 }
@@ -223,7 +223,7 @@ void Ordres::tenir(Principal& jeu, const std::vector<Unite*>& unites, const glm:
   // Les appareils tournent au-dessus du centre.
   for (Unite* u : air) {
     u->donner_route({centre});
-    u->ordre = "tenir";
+    u->_ordre = "tenir";
     u->zone_centre = centre;
     u->zone_rayon = rayon;
   }
@@ -247,7 +247,7 @@ void Ordres::tenir(Principal& jeu, const std::vector<Unite*>& unites, const glm:
     }
     // Le poste au sol, et la route pour y aller.
     poste.y = terrain.hauteur(poste.x, poste.z);
-    u->ordre = "tenir";
+    u->_ordre = "tenir";
     u->zone_centre = centre;
     u->zone_rayon = rayon;
     u->poste = poste;
@@ -269,7 +269,7 @@ void Ordres::attaquer(Principal& jeu, const std::vector<Unite*>& unites, Unite* 
     // Les autres appareils vont au-dessus de la cible.
     if (u->aerien) {
       u->donner_route({cible->position()});
-      u->ordre = "trajet";
+      u->_ordre = "trajet";
       continue;
     }
     // Sans arme, ou sans arme contre un appareil : à 250 m de la cible, de son côté.
@@ -279,11 +279,11 @@ void Ordres::attaquer(Principal& jeu, const std::vector<Unite*>& unites, Unite* 
       const float l = glm::length(d);
       d = l > 1e-6f ? d / l : glm::vec3(0.0f);
       if (jeu.terrain()) u->donner_route(jeu.terrain()->chemin(u->position(), c + d * 250.0f, u->genre_nav));
-      u->ordre = "trajet";
+      u->_ordre = "trajet";
       continue;
     }
     // Les autres préparent leur approche à leur prochaine mise à jour.
-    u->ordre = "attaquer";
+    u->_ordre = "attaquer";
     u->cible_ordre = cible;
     u->_vers_couvert = false;
     u->vitesse_groupe = 0.0;

@@ -95,11 +95,11 @@ void Principal::_appliquer_faction(Unite& u) {
     u.pv = u.pv_max;
   }
   u.conso = Factions::val("carburant", cle);
-  if (Factions::est_infanterie(u.type)) u.niveau = std::max(u.niveau, f.niveau_infanterie);
+  if (Factions::est_infanterie(u.type)) u._niveau = std::max(u._niveau, f.niveau_infanterie);
   if (Factions::a_capacite("mines", cle) && f.poseurs &&
       std::find(f.poseurs->begin(), f.poseurs->end(), u.type) != f.poseurs->end())
     u.mines = f.mines_par_unite.value_or(0);
-  if (u.donnees->speciales) u.niveau = std::max(u.niveau, Factions::SPECIALES.niveau);
+  if (u.donnees->speciales) u._niveau = std::max(u._niveau, Factions::SPECIALES.niveau);
   if (Factions::a_capacite("rodeuses", cle)) {
     auto it = f.lanceurs.find(u.type);
     u.rodeuses = it != f.lanceurs.end() ? it->second : 0;
@@ -108,7 +108,7 @@ void Principal::_appliquer_faction(Unite& u) {
 
 void Principal::lier_campagne(Unite& u, const FicheUnite& rec) {
   u.id_campagne = rec.id;
-  u.niveau = Campagne::niveau_xp(rec.xp);
+  u._niveau = Campagne::niveau_xp(rec.xp);
   u.nom = moteur::formater("%s n°%d", u.nom, rec.id);
   if (u.type == "bastion" && campagne() && campagne()->a_techno("blindage")) {
     u.pv_max *= 1.15;
@@ -195,7 +195,7 @@ void Principal::_placer_unites() {
     if (u->type == "dogue") {
       u->robot()->tenir_robot = true;
       u->poste = u->position();
-      u->ordre = "tenir";
+      u->_ordre = "tenir";
     } else if (u->type == "fourmi") {
       u->frequence = 1;
     }
@@ -227,8 +227,7 @@ void Principal::_placer_guetteur() {
   Unite* u = _nouvelle("ombres", 1 - _joueur, p, CAP_ENNEMI);
   if (!u) return;
   u->nom = "Guetteurs de Kostrava";
-  u->deguise = true;
-  u->maj_deguisement();
+  u->deguiser(true);
 }
 
 void Principal::_placer_expedition(double ax, double az) {

@@ -140,13 +140,13 @@ std::vector<std::uint64_t> Principal::empreintes_composants() const {
       e.entier(u->munitions);
       e.reel(u->carburant);
       e.reel(u->stock);
-      e.texte(u->ordre);
+      e.texte(u->ordre());
       e.unite(u->cible_ordre.get());
       e.unite(u->cible_tir.get());
       e.reel(u->tir_retenu());
       e.reel(u->xp_gagne());
-      e.entier(u->niveau);
-      e.booleen(u->deguise);
+      e.entier(u->niveau());
+      e.booleen(u->deguise());
       hacher_sort(e, *u);
     }
     r.push_back(e.h);

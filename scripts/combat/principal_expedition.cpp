@@ -74,7 +74,7 @@ SortsCarte Principal::sorts_retrait() const {
     if (u->tombee) {
       e.sort = "perdue";
     } else if (u->rentree ||
-               (u->vivant && !u->abandonnee && ((lg && lg->dans_base(*u)) || u->ordre == "rapatrier"))) {
+               (u->vivant && !u->abandonnee && ((lg && lg->dans_base(*u)) || u->ordre() == "rapatrier"))) {
       e.sort = "rentree";
     } else if (u->vivant) {
       e.sort = "abandonnee";

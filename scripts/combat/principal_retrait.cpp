@@ -95,7 +95,7 @@ int Principal::abandonner(const std::vector<Unite*>& liste) {
     if (u->aerien) {
       if (rc) rc->consigne.clear();
       u->donner_route({p});
-      u->ordre = "aucun";
+      u->_ordre = "aucun";
     } else {
       Ordres::tenir(*this, {u}, p, RAYON_TENUE);
       if (rc) {
@@ -196,7 +196,7 @@ void Principal::_route_retour(Unite& u, const std::vector<glm::vec3>& msr) {
   std::vector<glm::vec3> route;
   if (!u.aerien && terrain()) route = terrain()->chemin(u.position(), msr[k], u.genre_nav);
   for (std::size_t i = k + 1; i-- > 0;) route.push_back(msr[i]);
-  u.ordre = "rapatrier";
+  u._ordre = "rapatrier";
   u.donner_route(std::move(route));
 }
 
@@ -222,7 +222,7 @@ void Principal::_suivre_rapatriement() {
       enlever();
       retirer_unite(u);
       evenements.annoncer(Annonce::rentre_base_arriere, u->nom);
-    } else if (u->ordre != "rapatrier" || (!u->aerien && u->route.empty())) {
+    } else if (u->ordre() != "rapatrier" || (!u->aerien && u->route.empty())) {
       _route_retour(*u, cl.msr);
     }
   }

@@ -80,7 +80,7 @@ ReponseScene Principal::_scene(const Ordre& o) {
       return;
     }
     u.arreter();
-    u.ordre = "aucun";
+    u._ordre = "aucun";
     if (RoleConsignes* c = u.consignes()) c->consigne = "";
   };
   switch (o.scene) {
@@ -163,7 +163,7 @@ ReponseScene Principal::_scene(const Ordre& o) {
     case S::arreter:
       for (Unite* u : us) {
         u->arreter();
-        if (o.oui) u->ordre = "aucun";
+        if (o.oui) u->_ordre = "aucun";
       }
       break;
     case S::sans_consigne:
@@ -180,11 +180,11 @@ ReponseScene Principal::_scene(const Ordre& o) {
       Unite* tireur = unite(o.cible);
       for (Unite* u : us) {
         const double xp0 = tireur ? tireur->xp_gagne() : 0.0;
-        const int niveau0 = tireur ? tireur->niveau : 1;
+        const int niveau0 = tireur ? tireur->niveau() : 1;
         u->subir(o.rayon, o.points[0], o.nom, tireur);
         if (tireur && !o.oui) {
           tireur->_xp_gagne = xp0;
-          tireur->niveau = niveau0;
+          tireur->_niveau = niveau0;
         }
       }
       break;
@@ -234,7 +234,7 @@ ReponseScene Principal::_scene(const Ordre& o) {
       for (Unite* u : us) {
         if (RoleRobot* rr = u->robot()) rr->tenir_robot = o.oui;
         if (o.oui) u->poste = u->position();
-        u->ordre = o.oui ? "tenir" : "aucun";
+        u->_ordre = o.oui ? "tenir" : "aucun";
       }
       break;
     case S::sans_cible:
@@ -300,11 +300,7 @@ ReponseScene Principal::_scene(const Ordre& o) {
       if (civils()) civils()->secteurs.clear();
       break;
     case S::deguise:
-      for (Unite* u : us) {
-        u->deguise = o.oui;
-        u->courir = false;
-        u->maj_deguisement();
-      }
+      for (Unite* u : us) u->deguiser(o.oui);
       break;
     case S::rodeuses:
       for (Unite* u : us) u->rodeuses = static_cast<int>(o.rayon);
@@ -326,7 +322,7 @@ ReponseScene Principal::_scene(const Ordre& o) {
     case S::experience:
       for (Unite* u : us) {
         u->_xp_gagne = o.rayon;
-        if (!o.nom.empty()) u->niveau = std::atoi(o.nom.c_str());
+        if (!o.nom.empty()) u->_niveau = std::atoi(o.nom.c_str());
       }
       break;
     case S::reflexion:
@@ -439,7 +435,7 @@ ReponseScene Principal::_scene(const Ordre& o) {
       break;
     case S::drone_pret:
       for (Unite* u : us) {
-        u->ordre = "aucun";
+        u->_ordre = "aucun";
         u->cible_ordre = nullptr;
         if (RoleDrone* d = u->drone()) d->_drone_etat = "pret";
       }

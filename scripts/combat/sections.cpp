@@ -248,7 +248,7 @@ void Sections::unite_perdue(Unite& u) {
   // Le plus gradé des survivants ; à égalité, le premier dans l'ordre des membres.
   Unite* nouveau = nullptr;
   for (Unite* m : vivants(*s))
-    if (m != &u && (!nouveau || m->niveau > nouveau->niveau)) nouveau = m;
+    if (m != &u && (!nouveau || m->niveau() > nouveau->niveau())) nouveau = m;
   s->chef = nouveau;
   _fanion(*s);
   if (!nouveau || (s->genre != "section" && s->genre != "peloton")) return;

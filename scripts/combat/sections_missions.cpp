@@ -186,7 +186,7 @@ void Sections::_repartir(const std::vector<Unite*>& unites, const std::vector<gl
                                                        : std::vector<glm::vec3>{q};
     u->donner_route(std::move(route), plafond);
     u->cible_ordre = nullptr;
-    u->ordre = ordre;
+    u->_ordre = ordre;
     if (ordre == "tenir") {
       u->poste = q;
       u->zone_centre = q;
@@ -297,7 +297,7 @@ void Sections::_bond(Section& s) {
   for (Unite* u : couvre) {
     u->arreter();
     u->cible_ordre = nullptr;
-    u->ordre = "tenir";
+    u->_ordre = "tenir";
     u->poste = u->position();
     u->zone_centre = u->position();
     u->zone_rayon = 8.0;
@@ -331,7 +331,7 @@ bool Sections::_contact(Section& s) {
   if (!jeu) return false;
   const std::vector<Unite*> v = vivants(s);
   for (const Unite* e : jeu->liste_unites()) {
-    if (!ennemi_vu(*e, s.camp) || e->deguise || e->donnees->structure) continue;
+    if (!ennemi_vu(*e, s.camp) || e->deguise() || e->donnees->structure) continue;
     double d = std::numeric_limits<double>::infinity();
     for (const Unite* u : v) d = std::min(d, sol(u->position(), e->position()));
     if (d > DISTANCE_CONTACT) continue;
@@ -358,7 +358,7 @@ void Sections::_suivre(Section& s) {
     // L'infanterie arrivée à son poste s'y retranche, une unité à la fois.
     if (s.genre != "section" || !jeu || !jeu->fortifs()) return;
     for (Unite* u : v)
-      if (!u->fortif() && u->ordre == "tenir" && u->route.empty() && std::abs(u->vitesse) < 0.5 &&
+      if (!u->fortif() && u->ordre() == "tenir" && u->route.empty() && std::abs(u->vitesse) < 0.5 &&
           sol(u->position(), u->poste) <= 6.0)
         jeu->fortifs()->retrancher({u});
   } else if (s.mission == "embusquer") {

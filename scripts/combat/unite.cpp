@@ -283,7 +283,7 @@ bool Unite::peut_viser(const Unite* u) const {
 bool Unite::ordre_frappe(Unite* c) {
   RoleDrone* d = drone();
   if (!d || !vivant || !c || !c->vivant || !est_ennemi(c) || d->drone_etat() != "pret" || !d->charge) return false;
-  ordre = "attaquer";
+  _ordre = "attaquer";
   cible_ordre = c;
   d->drone_attente = false;
   d->orbite_avant = Terrain::AUCUN_POINT;

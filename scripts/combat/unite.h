@@ -228,7 +228,8 @@ class Unite : public moteur::Noeud3D, public SurLeSol {
   bool retiree = false;
   bool aerien = false;
   int genre_nav = GENRE_COMMUN;
-  int niveau = 1;
+  // Le niveau d'expérience : écrit par la bataille seule (son déploiement, ses mises en scène).
+  int niveau() const { return _niveau; }
   // L'expérience gagnée : écrite par la bataille seule (les coups qui comptent, ses mises en scène).
   double xp_gagne() const { return _xp_gagne; }
   int id_campagne = 0;
@@ -241,7 +242,9 @@ class Unite : public moteur::Noeud3D, public SurLeSol {
   double vitesse_groupe = 0.0;
   double conso = 1.0;
   double immobile_t = 0.0;
-  std::string ordre = "aucun";
+  // L'ordre suivi : écrit par la bataille et ses exécutants (ordres, consignes, sections, adversaire,
+  // logistique, génie, appuis).
+  const std::string& ordre() const { return _ordre; }
   moteur::LienTenu<Unite> cible_ordre;
   glm::vec3 poste{0.0f};
   glm::vec3 zone_centre{0.0f};
@@ -312,7 +315,8 @@ class Unite : public moteur::Noeud3D, public SurLeSol {
   std::shared_ptr<Epaulement> epaulement;
 
   // --- Forces spéciales et fréquence radio (robots et drones) ---
-  bool deguise = false;
+  // Déguisées en civils : changé par la bataille seule (deguiser), avec le modèle montré.
+  bool deguise() const { return _deguise; }
   bool courir = false;
   int frequence = 0;
 
@@ -377,12 +381,29 @@ class Unite : public moteur::Noeud3D, public SurLeSol {
   void traiter(double delta) override;
 
  private:
-  // Qui les écrit : la bataille (ses mises en scène), les sections (leurs missions) et les essais.
+  // Qui les écrit : la bataille (ses mises en scène), les sections (leurs missions), les exécutants des
+  // ordres (l'ordre suivi), les forces spéciales (le déguisement) et les essais.
   friend class Principal;
   friend class Sections;
+  friend class Ordres;
+  friend class Consignes;
+  friend class IAKostrava;
+  friend class Logistique;
+  friend class Genie;
+  friend class Fortifications;
+  friend class Robots;
+  friend class Capacites;
+  friend class Artillerie;
+  friend class ContreBatterie;
+  friend class Speciales;
   friend struct AccesEssai;
   double _xp_gagne = 0.0;
   double _tir_retenu = 0.0;
+  int _niveau = 1;
+  std::string _ordre = "aucun";
+  bool _deguise = false;
+  // Déguise (oui) ou ôte le déguisement : la course cesse, le modèle montre civils ou soldats.
+  void deguiser(bool oui);
   RolesUnite _roles;
   void _interpoler();
   // Bouche du canon sur la caisse au repos (axes de l'unité, tourelle droite), relevée sur le modèle au

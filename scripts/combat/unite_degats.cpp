@@ -82,13 +82,11 @@ void Unite::subir(double degats, glm::vec3 origine, const std::string& arme, Uni
   // Déjà hors de combat.
   if (!vivant) return;
   // Forces spéciales touchées : démasquées (hors bataille, sans trace ni message).
-  if (deguise) {
+  if (_deguise) {
     if (jeu && jeu->speciales()) {
       jeu->speciales()->demasquer(*this, "touchées par un tir");
     } else {
-      deguise = false;
-      courir = false;
-      maj_deguisement();
+      deguiser(false);
     }
   }
   // Blindage du côté touché ; la mitrailleuse ne perce pas le blindage lourd.

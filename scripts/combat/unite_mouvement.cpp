@@ -78,8 +78,14 @@ void Unite::maj_deguisement() {
   const RolePresentation* pr = presentation();
   const ModeleUnite* modele = pr ? pr->modele.get() : nullptr;
   if (!modele) return;
-  if (auto* s = modele->soldats.get()) s->regler_visible(!deguise);
-  if (auto* c = modele->civils.get()) c->regler_visible(deguise);
+  if (auto* s = modele->soldats.get()) s->regler_visible(!_deguise);
+  if (auto* c = modele->civils.get()) c->regler_visible(_deguise);
+}
+
+void Unite::deguiser(bool oui) {
+  _deguise = oui;
+  courir = false;
+  maj_deguisement();
 }
 
 // --- Ordres de mouvement ---
@@ -138,7 +144,7 @@ double Unite::vitesse_max() const {
   // Immobilisée, ou en réparation.
   if (immobilisee() || reparation_t > 0.0) return 0.0;
   // Forces spéciales déguisées qui marchent.
-  if (deguise && !courir) v = std::min(v, Factions::SPECIALES.marche);
+  if (_deguise && !courir) v = std::min(v, Factions::SPECIALES.marche);
   // Action de choc.
   if (jeu && choc_jusqu > jeu->temps()) v *= Compagnie::CHOC_VITESSE;
   // Robots : liaison et batterie ; les autres, l'élan donné par le robot de leur section.
@@ -237,10 +243,10 @@ double Unite::lacet_vu() const {
 void Unite::_suivre_ordre(double delta) {
   _repath -= delta;
   if (!terrain) return;
-  if (ordre == "attaquer") {
+  if (_ordre == "attaquer") {
     Unite* c = cible_ordre.get();
     if (!c || !c->vivant) {
-      ordre = "aucun";
+      _ordre = "aucun";
       cible_ordre = nullptr;
       arreter();
       return;
@@ -260,7 +266,7 @@ void Unite::_suivre_ordre(double delta) {
       const glm::vec3 but = vu || !jeu ? c->position() : jeu->derniere_position_connue(*c, camp);
       donner_route(terrain->chemin(position(), but, genre_nav), vitesse_groupe);
     }
-  } else if (ordre == "tenir") {
+  } else if (_ordre == "tenir") {
     if (route.empty() && distance_sol(position(), poste) > 15.0 && _repath <= 0.0) {
       _repath = 3.0;
       donner_route(terrain->chemin(position(), poste, genre_nav));
@@ -287,7 +293,7 @@ void Unite::_conduire(double delta) {
       if (etape >= static_cast<int>(route.size())) {
         route.clear();
         etape = 0;
-        if (ordre == "trajet") ordre = "aucun";
+        if (_ordre == "trajet") _ordre = "aucun";
       }
     } else {
       const double err = moteur::envelopper_angle(moteur::cap_de(moteur::xz(vers)) - lacet);
@@ -309,7 +315,7 @@ void Unite::_conduire(double delta) {
                                     distance_sol(pos, r.back()) < 10.0;
           if (r.empty() || droit_bloque || au_plus_pres) {
             arreter();
-            if (ordre == "trajet") ordre = "aucun";
+            if (_ordre == "trajet") _ordre = "aucun";
             if (glm::distance(but, _inatteignable) > 1.0f) {
               _inatteignable = but;
               if (jeu) jeu->signaler_inatteignable(this);

@@ -28,7 +28,7 @@ constexpr double VITESSE_MITRAILLEUSE = 800.0;
 }  // namespace
 
 double Unite::chance_toucher(const Unite& c) const {
-  const int b = niveau - 1;
+  const int b = _niveau - 1;
   const double d = distance_sol(position(), c.position());
   const double r = std::max(donnees->portee, 1.0);
   double chance = 0.92 - 0.35 * d / r;
@@ -76,8 +76,8 @@ void Unite::_arme(double delta) {
     return;
   }
   // Attaque explicite : l'ordre du joueur lui-même.
-  if (ordre != "attaquer") tir_explicite = false;
-  const bool explicite = ordre == "attaquer" && tir_explicite;
+  if (_ordre != "attaquer") tir_explicite = false;
+  const bool explicite = _ordre == "attaquer" && tir_explicite;
   // Un civil désigné par le joueur passe d'abord.
   if (cible_civil.valide()) {
     bool garde = false;
@@ -85,7 +85,7 @@ void Unite::_arme(double delta) {
     if (garde) return;
   }
   // Forces spéciales déguisées : pas de tir sans l'ordre du joueur.
-  if (deguise && !explicite) {
+  if (_deguise && !explicite) {
     cible_tir = nullptr;
     _viser(nullptr, false, delta);
     return;
@@ -102,7 +102,7 @@ void Unite::_arme(double delta) {
   auto robot_permet = [this](const Unite& c) { return jeu && jeu->robots() && jeu->robots()->dogue_peut_seul(*this, c); };
   // La cible de l'ordre d'abord.
   bool prise = false;
-  if (ordre == "attaquer" && _tir_retenu <= 0.0) {
+  if (_ordre == "attaquer" && _tir_retenu <= 0.0) {
     Unite* c = cible_ordre.get();
     if (peut_viser(c) && c->visible_pour[camp] && distance_sol(p, c->position()) <= portee &&
         (explicite || c->aerien || !civil_proche(c->position(), Civils::DISTANCE_NON_TIR)) && ligne_de_tir(*c)) {
@@ -183,7 +183,7 @@ glm::vec3 Unite::_bouche_simulee() const {
 void Unite::_tirer(Unite& c) {
   moteur::Aleatoire& alea = this->alea();
   // Expérience, rechargement et munitions.
-  const int b = niveau - 1;
+  const int b = _niveau - 1;
   const double ecart_recharge = alea.reel(0.9, 1.1);
   recharge = donnees->recharge * ecart_recharge * (1.0 - 0.04 * b);
   a_tire_depuis = 0.0;

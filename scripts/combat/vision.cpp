@@ -98,7 +98,7 @@ double Vision::portee_capteurs(const Unite& u) const {
   const glm::vec3 p = u.position();
   const Terrain* t = jeu ? jeu->terrain().get() : nullptr;
   if (!u.aerien && !d.fixe && t && t->en_hauteur(p.x, p.z)) r *= Terrain::HAUTEUR_VUE;
-  if (u.deguise) r *= Factions::SPECIALES.vision_deguise;
+  if (u.deguise()) r *= Factions::SPECIALES.vision_deguise;
   if (u.observe && u.observe_actif()) r *= Compagnie::OBSERVER_VISION;
   if (u.camp == joueur) {
     r *= Factions::val("vision", faction_joueur());
@@ -118,7 +118,7 @@ double Vision::rayon_detection(const Unite& obs, const Unite& cible) const {
 
 Vision::DetectionCible Vision::_detection(const Unite& cible) const {
   DetectionCible dc;
-  if (cible.deguise) {  // même après un tir
+  if (cible.deguise()) {  // même après un tir
     dc.jamais = true;
     return dc;
   }
@@ -244,7 +244,7 @@ void Vision::_montrer(double t) {
       continue;
     }
     // Un ennemi déguisé se montre aussi parmi les habitants que le joueur voit.
-    const bool parmi_civils = u->deguise && u->vivant && jeu->civils() && jeu->civils()->vu_par_joueur(u->position());
+    const bool parmi_civils = u->deguise() && u->vivant && jeu->civils() && jeu->civils()->vu_par_joueur(u->position());
     const bool montre = u->visible_pour[joueur] || !actif || parmi_civils;
     u->regler_visible(montre);
     _regle_fantome(*u, montre, t);
@@ -350,7 +350,7 @@ ParametresSol Vision::parametres_sol() const {
     }
     if (!(u->vivant && choisi && mien) || s.marques.size() >= 38) continue;
     const RoleArtillerie* ra = u->artillerie();
-    if (u->ordre == "tenir") {
+    if (u->ordre() == "tenir") {
       const glm::vec3 z(u->zone_centre.x, u->zone_centre.z, static_cast<float>(u->zone_rayon));
       if (std::find(zones.begin(), zones.end(), z) == zones.end()) {
         zones.push_back(z);
@@ -358,7 +358,7 @@ ParametresSol Vision::parametres_sol() const {
       }
     } else if (ra && ra->tir_arti) {
       marque(ra->tir_arti->point, 14.0, 5, {1.0f, 0.55f, 0.2f, 1.0f});
-    } else if (u->ordre == "attaquer" && u->cible_ordre && u->cible_ordre->vivant) {
+    } else if (u->ordre() == "attaquer" && u->cible_ordre && u->cible_ordre->vivant) {
       const Unite& c = *u->cible_ordre;
       glm::vec3 p = c.position();
       if (!c.visible_pour[joueur]) {

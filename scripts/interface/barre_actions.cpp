@@ -341,7 +341,7 @@ void BarreActions::_maj_boutons_selection() {
     for (const Unite* u : sel)
       if (u->donnees->speciales) {
         ++speciales;
-        deguisees += u->deguise;
+        deguisees += u->deguise();
       }
     _ecrire(btn_courir.get(), deguisees > 0, "Courir");
     const bool toutes = speciales > 0 && deguisees == speciales;

@@ -220,7 +220,7 @@ void Interface::maj_selection() {
     carte->regler_separation(3);
     carte->regler_taille_min({LARGEUR_CARTE, 0.0f});
     // Nom (le type et le niveau pour une unité de la base arrière).
-    auto nom = _petit(u->id_campagne > 0 ? moteur::formater("%s · niv. %d", u->donnees->nom.c_str(), u->niveau)
+    auto nom = _petit(u->id_campagne > 0 ? moteur::formater("%s · niv. %d", u->donnees->nom.c_str(), u->niveau())
                                          : u->nom,
                       15);
     nom->regler_points_suspension(true);

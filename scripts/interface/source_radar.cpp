@@ -162,7 +162,7 @@ std::vector<PointRadar> Interface::radar_points() {
       }
     } else {
       // L'ennemi seulement repéré par le joueur, et jamais déguisé (brouillard éteint ou non).
-      if (!u->visible_pour[static_cast<std::size_t>(j.joueur())] || u->deguise) continue;
+      if (!u->visible_pour[static_cast<std::size_t>(j.joueur())] || u->deguise()) continue;
       p.couleur = ThemeJeu::C_ENNEMI;
       p.rayon = u->est_fixe() ? 4.0f : 2.8f;
       p.forme = u->est_fixe() ? "carre" : (u->aerien ? "triangle" : "losange");

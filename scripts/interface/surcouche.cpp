@@ -156,7 +156,7 @@ void Interface::_symboles_unites(Canevas& cv) {
     if (!u->vivant || !u->visible() || u->donnees->structure) continue;
     const bool ami = u->camp == j;
     // Un ennemi montré seulement parce que le brouillard est levé n'a pas de symbole.
-    if (!ami && (!u->visible_pour[static_cast<std::size_t>(j)] || u->deguise)) continue;
+    if (!ami && (!u->visible_pour[static_cast<std::size_t>(j)] || u->deguise())) continue;
     // Le symbole du chef tient lieu de toute sa section.
     if (ami && u->section && u->section->unites.size() >= 2 && u->section->chef.get() != u) continue;
     const auto ancre = _ecran(cam, u->position() + glm::vec3(0.0f, u->aerien ? 3.0f : 6.0f, 0.0f), jeu->echelle_ui());
@@ -190,7 +190,7 @@ void Interface::_barres_unites(Canevas& cv) {
     if (!u->vivant || !u->visible()) continue;
     if (!jeu->choisie(*u) && !(u->pv < u->pv_max - 0.5)) continue;
     const bool ami = u->camp == jeu->joueur();
-    if (!ami && u->deguise) continue;
+    if (!ami && u->deguise()) continue;
     const glm::vec3 haut = u->position() + glm::vec3(0.0f, u->aerien ? 4.0f : 9.0f, 0.0f);
     if (cam.derriere(haut)) continue;
     const glm::vec2 s = cam.projeter(haut) / e;

@@ -102,7 +102,7 @@ std::optional<EtatUnite> etat_unite(const Principal& jeu, const Unite& u) {
   if (u.abandonnee) return EtatUnite{"ABANDONNÉE", 24.0f, 14, {1.0f, 0.4f, 0.3f}};
   if (u.donnees->rodeuse)
     return EtatUnite{u.etat_rodeuse(), 8.0f, 12, u.brouille ? Couleur{1.0f, 0.7f, 0.35f} : Couleur{0.6f, 0.9f, 1.0f}};
-  if (u.deguise) return EtatUnite{u.courir ? "COURENT" : "DÉGUISÉES (au pas)", 8.0f, 13, {0.85f, 0.85f, 0.75f}};
+  if (u.deguise()) return EtatUnite{u.courir ? "COURENT" : "DÉGUISÉES (au pas)", 8.0f, 13, {0.85f, 0.85f, 0.75f}};
   if (u.est_drone_attaque())
     return EtatUnite{u.etat_drone(), 8.0f, 12,
                      !u.drone() || u.drone()->charge ? Couleur{0.55f, 1.0f, 0.6f} : Couleur{1.0f, 0.75f, 0.35f}};
@@ -141,7 +141,7 @@ void Interface::_dessiner_logistique(Canevas& cv, const moteur::Camera3D& cam, d
     const auto ps = _ecran(cam, u->position() + glm::vec3(0.0f, u->aerien ? 4.0f : 9.0f, 0.0f), echelle);
     if (!ps) continue;
     const bool ami = u->camp == j;
-    if (!ami && u->deguise) continue;
+    if (!ami && u->deguise()) continue;
     const glm::vec2 s = *ps;
     // Ennemi marqué, que le joueur voit.
     if (!ami && u->marquee[ju] > 0.0 && u->visible_pour[ju])

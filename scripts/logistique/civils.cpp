@@ -499,7 +499,7 @@ CibleCivile Civils::civil_sous(glm::vec2 ecran, const moteur::Camera3D& camera, 
     if (c->visible() && essayer(c->position())) r = {c, nullptr};
   if (Principal* p = jeu.get())
     for (Unite* u : p->liste_unites())
-      if (u->camp != p->joueur() && u->vivant && u->deguise && u->visible() && essayer(u->position())) r = {nullptr, u};
+      if (u->camp != p->joueur() && u->vivant && u->deguise() && u->visible() && essayer(u->position())) r = {nullptr, u};
   return r;
 }
 
@@ -553,7 +553,7 @@ double Civils::reputation() const {
 }
 
 bool Civils::renseigne(int camp, const Unite& cible) const {
-  if (secteurs.empty() || cible.aerien || cible.camp == camp || cible.deguise || !cible.vivant) return false;
+  if (secteurs.empty() || cible.aerien || cible.camp == camp || cible.deguise() || !cible.vivant) return false;
   for (const SecteurRenseignement& s : secteurs)
     if (s.camp == camp && au_sol(s.pos, cible.position()) <= RAYON_SECTEUR) return true;
   return false;

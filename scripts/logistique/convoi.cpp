@@ -291,7 +291,7 @@ void Logistique::_lancer_camion(Convoi& v) {
   for (const auto& s : camp(v.camp).convois)
     if (s.get() == &v) u->convoi = s;
   u->donner_route(route);
-  u->ordre = "convoi";
+  u->_ordre = "convoi";
   v.camions.emplace_back(u);
   v.parts.push_back(_part(v, k));
   v.arrives.push_back(false);

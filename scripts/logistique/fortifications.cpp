@@ -28,7 +28,7 @@ double au_sol(const glm::vec3& a, const glm::vec3& b) { return std::hypot(a.x - 
 Fortifications::Fortifications() : ComposantBataille("Fortifications") {}
 
 bool Fortifications::peut(const Unite* u) {
-  return u && u->vivant && u->est_infanterie() && !u->aerien && u->commandable() && !u->deguise &&
+  return u && u->vivant && u->est_infanterie() && !u->aerien && u->commandable() && !u->deguise() &&
          u->retranchement();
 }
 
@@ -78,7 +78,7 @@ void Fortifications::occuper(Unite& u, const std::shared_ptr<PositionRetranchee>
     c->consigne.clear();
     c->cons_escorte = nullptr;
   }
-  u.ordre = "tenir";
+  u._ordre = "tenir";
   u.cible_ordre = nullptr;
   u.poste = p->pos;
   u.zone_centre = p->pos;
@@ -206,7 +206,7 @@ void Fortifications::_creuser(double dt) {
       continue;
     }
     double d = au_sol(u->position(), p.pos);
-    if (u->ordre != "tenir" || glm::distance(u->poste, p.pos) > 0.5f || d > QUITTE) {
+    if (u->ordre() != "tenir" || glm::distance(u->poste, p.pos) > 0.5f || d > QUITTE) {
       liberer(*u);
       continue;
     }

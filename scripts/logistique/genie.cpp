@@ -221,7 +221,7 @@ std::string Genie::ordonner(Unite& u, const std::string& ouvrage, glm::vec3 poin
   std::vector<glm::vec3> route =
       t ? t->chemin(u.position(), c->travail, u.genre_nav) : std::vector<glm::vec3>{c->travail};
   u.donner_route(std::move(route));
-  u.ordre = "chantier";
+  u._ordre = "chantier";
   u.cible_ordre = nullptr;
   return "";
 }
@@ -351,7 +351,7 @@ void Genie::_avancer_chantiers(double dt) {
   for (Unite* u : jeu->liste_unites()) {
     RoleGenie* g = u->genie();
     if (!g || !g->chantier) continue;
-    if (!u->vivant || u->ordre != "chantier") {
+    if (!u->vivant || u->ordre() != "chantier") {
       annuler(*u);
       continue;
     }
@@ -375,7 +375,7 @@ void Genie::_terminer(Unite& u, Chantier& c) {
     if (mien)
       _annoncer(Annonce::chantier_sans_matieres, u.nom, nom);
     annuler(u);
-    u.ordre = "aucun";
+    u._ordre = "aucun";
     return;
   }
   const glm::vec3 pos = c.pos;
@@ -402,7 +402,7 @@ void Genie::_terminer(Unite& u, Chantier& c) {
   if (mien && ouvrage != "deminage")
     _annoncer(Annonce::ouvrage_termine, u.nom, nom);
   annuler(u);
-  u.ordre = "aucun";
+  u._ordre = "aucun";
 }
 
 }  // namespace jeu

@@ -88,7 +88,7 @@ bool Logistique::ordre_depanner(Unite& d, Unite& e) {
   RoleDepannage& r = *d.depannage();
   r.depannage = "aller";
   r.cible_epave = &e;
-  d.ordre = "depanner";
+  d._ordre = "depanner";
   _route_vers(d, e.position());
   moteur::journal(moteur::formater("dépanneur %s → épave %s", d.nom, e.nom));
   return true;
@@ -104,7 +104,7 @@ bool Logistique::ordre_reparer(Unite& d, Unite& u) {
   r.depannage = "reparer";
   r.cible_reparation = &u;
   d.reparation_t = 0.0;
-  d.ordre = "depanner";
+  d._ordre = "depanner";
   _route_vers(d, u.position());
   moteur::journal(moteur::formater("dépanneur %s → réparation de %s", d.nom, u.nom));
   return true;
@@ -132,13 +132,13 @@ void Logistique::_depanner() {
       Unite* e = r->cible_epave.get();
       if (!epave_libre(e, d->camp)) {
         d->_lacher_remorque();
-        d->ordre = "aucun";
+        d->_ordre = "aucun";
         d->arreter();
       } else if (sol(d->position(), e->position()) <= DISTANCE_ACCROCHE) {
         e->epave_etat = "remorquee";
         r->depannage = "remorque";
         _route_vers(*d, point_depot(d->camp, *d));
-        d->ordre = "depanner";
+        d->_ordre = "depanner";
         _annoncer_camp(d->camp, Annonce::epave_accrochee, d->nom, e->nom);
       } else if (d->route.empty()) {
         _route_vers(*d, e->position());
@@ -150,13 +150,13 @@ void Logistique::_depanner() {
       Unite* e = r->cible_epave.get();
       if (!e || e->epave_etat != "remorquee") {
         d->_lacher_remorque();
-        d->ordre = "aucun";
+        d->_ordre = "aucun";
       } else if (sol(d->position(), cl.base_pos) <= 0.75 * RAYON_PERIMETRE) {
         e->epave_etat = "base";
         cl.epaves_base.emplace_back(e);
         r->cible_epave = nullptr;
         r->depannage.clear();
-        d->ordre = "aucun";
+        d->_ordre = "aucun";
         d->arreter();
         _annoncer_camp(d->camp, Annonce::epave_deposee, e->nom);
         moteur::journal(moteur::formater("épave %s déposée à la base (%s)", e->nom, nom_court(d->camp)));
@@ -166,7 +166,7 @@ void Logistique::_depanner() {
       continue;
     }
     // Libre : il cherche seul, les réparations d'abord.
-    if (!r->depannage.empty() || !d->route.empty() || (d->ordre != "aucun" && d->ordre != "tenir") || a_consigne(*d))
+    if (!r->depannage.empty() || !d->route.empty() || (d->ordre() != "aucun" && d->ordre() != "tenir") || a_consigne(*d))
       continue;
     Unite* meilleure = nullptr;
     double dmin = RAYON_DEPANNAGE_AUTO;
@@ -208,7 +208,7 @@ void Logistique::_reparer(Unite& d) {
   // Plus rien à réparer.
   if (!x || !x->vivant || x->abandonnee || (!x->immobilisee() && x->reparation_t <= 0.0)) {
     d._lacher_remorque();
-    d.ordre = "aucun";
+    d._ordre = "aucun";
     d.arreter();
     return;
   }
@@ -232,7 +232,7 @@ void Logistique::_reparer(Unite& d) {
     x->reparation_t = 0.0;
     r.cible_reparation = nullptr;
     r.depannage.clear();
-    d.ordre = "aucun";
+    d._ordre = "aucun";
     _annoncer_camp(x->camp, Annonce::repare_sur_place, x->nom);
     moteur::journal(moteur::formater("%s réparé sur place par %s", x->nom, d.nom));
   }

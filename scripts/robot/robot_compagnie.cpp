@@ -956,7 +956,7 @@ moteur::Tache<> RobotEssai::_lot1_camera(std::int64_t horloge) {
     const int loin = I->symboles_dessines, ennemis = I->symboles_ennemis;
     int reperes = 0;
     for (const Unite* u : jeu->liste_unites())
-      if (u->camp == Unite::KOSTRAVA && u->vivant && u->visible_pour[Unite::ARVEL] && !u->deguise &&
+      if (u->camp == Unite::KOSTRAVA && u->vivant && u->visible_pour[Unite::ARVEL] && !u->deguise() &&
           !u->donnees->structure)
         ++reperes;
     co_await capture("lot5b_symboles_vue_reculee");

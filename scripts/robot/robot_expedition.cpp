@@ -199,7 +199,7 @@ moteur::Tache<> RobotEssai::_premiere_expedition(std::vector<LienU> sur_carte) {
       }
     if (echo && bastion) {
       const double pv0 = echo->pv, xp0 = bastion->xp_gagne();
-      const int niveau0 = bastion->niveau;
+      const int niveau0 = bastion->niveau();
       _frapper(*echo, 20.0, bastion->position(), bastion.get());
       const double pris = pv0 - echo->pv;
       demi = demi && proche(bastion->xp_gagne() - xp0, pris * Campagne::XP_DEGATS * 0.5);

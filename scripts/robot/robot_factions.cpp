@@ -545,7 +545,7 @@ moteur::Tache<> RobotEssai::_capacite_vargen() {
   // 1. L'infanterie d'assaut confirmée, et le gisement le plus à l'ouest qui n'est pas encore pris.
   std::vector<const Unite*> assauts = unites(Unite::ARVEL, "assaut");
   bool confirme = !assauts.empty();
-  for (const Unite* u : assauts) confirme = confirme && u->niveau == 2;
+  for (const Unite* u : assauts) confirme = confirme && u->niveau() == 2;
   moteur::Lien<const Unite> assaut = assauts.empty() ? nullptr : assauts.front();
   const Gisement* g = nullptr;
   for (const Gisement& x : jeu->logistique()->gisements)

@@ -544,7 +544,7 @@ moteur::Tache<> RobotLot4::_suite22b() {
                             static_cast<int>(std::lround(au_sol(dg->position(), furet->position()))),
                             vrai(dg->terrain && dg->terrain->voit(Terrain::profil(*dg), Terrain::profil(*furet))), vrai(dg->peut_viser(furet.get())),
                             moteur::formater("%.1f", dg->tir_retenu()), vrai(dg->robot()->liaison_ok), vrai(dg->brouille),
-                            dg->ordre, ct ? ct->nom : std::string("-"), vrai(furet->visible_pour[Unite::ARVEL]),
+                            dg->ordre(), ct ? ct->nom : std::string("-"), vrai(furet->visible_pour[Unite::ARVEL]),
                             std::to_string(dg->munitions));
     co_await e->_jeu(2.5);
     if (_perdu(false, !dg)) co_return;

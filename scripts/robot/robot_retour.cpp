@@ -229,7 +229,7 @@ moteur::Tache<> RobotEssai::_recuperation_retour(int id_detruit) {
   std::vector<int> ids_dedans;
   for (const LienU& u : dedans) {
     if (!u) continue;
-    evacuation = evacuation && u->ordre == "rapatrier" && !u->abandonnee;
+    evacuation = evacuation && u->ordre() == "rapatrier" && !u->abandonnee;
     ids_dedans.push_back(u->id_campagne);
   }
   const bool abandonnees = laissee && castor && laissee->abandonnee && castor->abandonnee && !laissee->commandable();

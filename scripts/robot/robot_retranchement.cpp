@@ -197,7 +197,7 @@ moteur::Tache<> RobotEssai::_retranchement() {
   if (_perdu(!jeu || !jeu->fortifs(), !f1)) co_return;
   const PositionRetranchee* pos = f1->fortif();
   _note("Retranchement : bouton « Se retrancher » (seulement avec de l'infanterie) — l'unité creuse sur place",
-        cache && montre && pos && jeu->fortifs()->nb_positions() == 1 && f1->ordre == "tenir" && pos->palier == 0,
+        cache && montre && pos && jeu->fortifs()->nb_positions() == 1 && f1->ordre() == "tenir" && pos->palier == 0,
         moteur::formater("(caché sans infanterie %s, montré %s, position %s, %d position(s), palier %s)", cache, montre,
                          pos != nullptr, jeu->fortifs()->nb_positions(),
                          pos ? std::to_string(pos->palier) : std::string("-")));

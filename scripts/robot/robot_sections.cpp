@@ -299,7 +299,7 @@ moteur::Tache<> RobotEssai::_sections_essai() {
     if (_perdu(!jeu, !S)) co_return;
     bool assaut = sec->etat == "assaut";
     for (const Unite* u : liste_fus())
-      if (u->ordre != "attaquer" || u->cible_ordre.get() != tarkan.get()) assaut = false;
+      if (u->ordre() != "attaquer" || u->cible_ordre.get() != tarkan.get()) assaut = false;
     _note("Sections : mission Attaquer — appui par le feu et bonds de couvert en couvert, puis assaut à portée",
           lancee && r.bonds >= 3 && r.alterne >= 0.85 && r.couvert >= 0.5 && assaut,
           moteur::formater("(%d bonds, une seule moitié en mouvement %d %% du temps, fins de bond à couvert %d %% (%d), "

@@ -107,7 +107,7 @@ moteur::Tache<> RobotEssai::_speciales_carte() {
   // par la mise en scène.
   auto deguiser = [&sp, &deguiser_direct](const Unite& u) {
     const std::string r = sp ? sp->refus_deguisement(&u) : std::string("pas de forces spéciales");
-    if (r.empty() && !u.deguise) deguiser_direct(u);
+    if (r.empty() && !u.deguise()) deguiser_direct(u);
     return r;
   };
 
@@ -129,7 +129,7 @@ moteur::Tache<> RobotEssai::_speciales_carte() {
   _teleporter(*furet, _libre_pres(coin + glm::vec3(-110.0f, 0.0f, 0.0f)));
   co_await _jeu(0.6);
   if (!tenu()) co_return perdu({FAUX_CIVILS, SANS_PENALITE, CAUSES, RENSEIGNEMENT});
-  const bool pris = o_ennemies->visible() && !o_ennemies->visible_pour[Unite::ARVEL] && o_ennemies->deguise;
+  const bool pris = o_ennemies->visible() && !o_ennemies->visible_pour[Unite::ARVEL] && o_ennemies->deguise();
   co_await vue(coin + glm::vec3(-30.0f, 0.0f, 0.0f), 120.0, -moteur::PI / 2.0 + 0.4);
   _propre();
   co_await _reel(0.3);
@@ -139,7 +139,7 @@ moteur::Tache<> RobotEssai::_speciales_carte() {
   _teleporter(*furet, _libre_pres(coin + glm::vec3(-40.0f, 0.0f, 0.0f)));
   std::size_t n0 = sp->demasquages.size();
   echelle(4.0);
-  const bool demasquees = co_await attendre([&o_ennemies] { return o_ennemies && !o_ennemies->deguise; }, 90.0, 0.1);
+  const bool demasquees = co_await attendre([&o_ennemies] { return o_ennemies && !o_ennemies->deguise(); }, 90.0, 0.1);
   echelle(1.0);
   if (!tenu()) co_return perdu({FAUX_CIVILS, SANS_PENALITE, CAUSES, RENSEIGNEMENT});
   std::string cause = cause_depuis(n0);
@@ -168,7 +168,7 @@ moteur::Tache<> RobotEssai::_speciales_carte() {
   co_await _jeu(0.3);
   if (!tenu()) co_return perdu({SANS_PENALITE, CAUSES, RENSEIGNEMENT});
   const bool attaquees =
-      !o_ennemies->deguise && furet->cible_ordre.get() == o_ennemies.get() && furet->tir_explicite;
+      !o_ennemies->deguise() && furet->cible_ordre.get() == o_ennemies.get() && furet->tir_explicite;
   co_await _reel(0.3);
   co_await capture("forces_speciales_ennemies_demasquees_tir_explicite");
   if (!tenu()) co_return perdu({SANS_PENALITE, CAUSES, RENSEIGNEMENT});
@@ -196,7 +196,7 @@ moteur::Tache<> RobotEssai::_speciales_carte() {
   // Le bouton passe par la porte des ordres : au pas suivant.
   co_await _jeu(0.1);
   if (!tenu()) co_return perdu({CAUSES, RENSEIGNEMENT});
-  const bool deguisees = ombres->deguise && en_civils(*ombres);
+  const bool deguisees = ombres->deguise() && en_civils(*ombres);
   // Le Tarkan passe tout près sans s'arrêter.
   _teleporter(*tarkan, _libre_pres(ombres->position() + glm::vec3(70.0f, 0.0f, 35.0f)));
   {
@@ -211,7 +211,7 @@ moteur::Tache<> RobotEssai::_speciales_carte() {
     co_await _jeu(0.25);
     if (!tenu()) co_return perdu({CAUSES, RENSEIGNEMENT});
     plus_pres = std::min(plus_pres, sol(ombres->position(), tarkan->position()));
-    if (ombres->visible_pour[Unite::KOSTRAVA] || !ombres->deguise) jamais_vues = false;
+    if (ombres->visible_pour[Unite::KOSTRAVA] || !ombres->deguise()) jamais_vues = false;
   }
   co_await vue(ombres->position() + glm::vec3(0.0f, 0.0f, 15.0f), 110.0, -moteur::PI / 2.0 + 0.5);
   _propre();
@@ -224,14 +224,14 @@ moteur::Tache<> RobotEssai::_speciales_carte() {
   deguiser_direct(*ombres);
   n0 = sp->demasquages.size();
   echelle(4.0);
-  const bool perdues = co_await attendre([&ombres] { return ombres && !ombres->deguise; }, 100.0, 0.1);
+  const bool perdues = co_await attendre([&ombres] { return ombres && !ombres->deguise(); }, 100.0, 0.1);
   echelle(1.0);
   if (!tenu()) co_return perdu({CAUSES, RENSEIGNEMENT});
   cause = cause_depuis(n0);
   co_await _jeu(0.3);
   if (!tenu()) co_return perdu({CAUSES, RENSEIGNEMENT});
   const std::string refus_vu = deguiser(*ombres);
-  const bool refuse = !refus_vu.empty() && !ombres->deguise;
+  const bool refuse = !refus_vu.empty() && !ombres->deguise();
   _note(formater("Forces spéciales : déguisement au bouton (silhouettes de civils), ignorées par un char ennemi qui "
                  "passe à %d m, démasquées par un ennemi immobile ; pas de déguisement sous ses yeux",
                  static_cast<int>(plus_pres)),
@@ -247,12 +247,12 @@ moteur::Tache<> RobotEssai::_speciales_carte() {
   co_await _jeu(0.5);
   if (!tenu()) co_return perdu({CAUSES, RENSEIGNEMENT});
   deguiser_direct(*ombres);
-  const bool pu_deguiser = ombres->deguise;
+  const bool pu_deguiser = ombres->deguise();
   _teleporter(*ombres, _libre_pres(base_ennemie + glm::vec3(-70.0f, 0.0f, 20.0f)));
   n0 = sp->demasquages.size();
   co_await _jeu(0.3);
   if (!tenu()) co_return perdu({CAUSES, RENSEIGNEMENT});
-  const bool chiens = !ombres->deguise && contient(cause_depuis(n0), "chiens");
+  const bool chiens = !ombres->deguise() && contient(cause_depuis(n0), "chiens");
   // Déguisées, à 200 m d'un ennemi, le tir permis : elles ne tirent pas d'elles-mêmes.
   _teleporter(*ombres, zone);
   co_await _jeu(0.6);
@@ -264,14 +264,14 @@ moteur::Tache<> RobotEssai::_speciales_carte() {
   _tir(true, false);
   co_await _jeu(0.4);
   if (!tenu()) co_return perdu({CAUSES, RENSEIGNEMENT});
-  const bool pas_de_tir = !ombres->cible_tir.valide() && ombres->deguise;
+  const bool pas_de_tir = !ombres->cible_tir.valide() && ombres->deguise();
   // Sur ordre, elles tirent et se démasquent.
   selectionner({ombres.get()});
   _scene(Scene::vision, {});
   const bool ennemi_vu = e_furet->visible_pour[Unite::ARVEL];
   n0 = sp->demasquages.size();
   ordre_attaquer(e_furet.get());
-  const bool tire = co_await attendre([&ombres] { return ombres && !ombres->deguise; }, 6.0, 0.05);
+  const bool tire = co_await attendre([&ombres] { return ombres && !ombres->deguise(); }, 6.0, 0.05);
   if (!tenu()) co_return perdu({CAUSES, RENSEIGNEMENT});
   const std::string cause_tir = cause_depuis(n0);
   _tir(false, false);
@@ -287,12 +287,12 @@ moteur::Tache<> RobotEssai::_speciales_carte() {
   co_await _jeu(2.5);
   if (!tenu()) co_return perdu({CAUSES, RENSEIGNEMENT});
   const double v_pas = ombres->vitesse;
-  const bool au_pas = ombres->deguise && v_pas > 0.5 && v_pas <= S.marche + 0.05;
+  const bool au_pas = ombres->deguise() && v_pas > 0.5 && v_pas <= S.marche + 0.05;
   co_await _reel(0.3);
   if (!tenu()) co_return perdu({CAUSES, RENSEIGNEMENT});
   n0 = sp->demasquages.size();
   if (moteur::Bouton* b = barre_actions_de(j.get())->btn_courir.get()) co_await _clic_bouton(*b);
-  const bool couru = co_await attendre([&ombres] { return ombres && !ombres->deguise; }, 4.0, 0.05);
+  const bool couru = co_await attendre([&ombres] { return ombres && !ombres->deguise(); }, 4.0, 0.05);
   if (!tenu()) co_return perdu({CAUSES, RENSEIGNEMENT});
   const std::string cause_course = cause_depuis(n0);
   _scene(Scene::arreter, {&*ombres}, 0.0, false);

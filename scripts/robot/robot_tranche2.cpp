@@ -180,7 +180,7 @@ moteur::Tache<> RobotEssai::_anciens() {
   auto choisie = [&j](const LienU& u) {
     return j && u && std::any_of(j->selection().begin(), j->selection().end(), [&u](const LienU& l) { return l.get() == u.get(); });
   };
-  auto ordre = [](const LienU& u) { return u ? u->ordre : std::string("?"); };
+  auto ordre = [](const LienU& u) { return u ? u->ordre() : std::string("?"); };
   const LienU chef = bastions[0];
 
   // Sélection en entourant au doigt.
@@ -230,7 +230,7 @@ moteur::Tache<> RobotEssai::_anciens() {
         if (T && T->sur_pont(q.x, q.z, 6.0)) par_pont = true;
       moteur::journal(moteur::formater("route %s : %d points, %.0f m, passe par le pont : %s", b->nom,
                                        static_cast<int>(b->route.size()), _longueur(b->position(), b->route), par_pont));
-      trajets = trajets && b->ordre == "trajet" && !b->route.empty();
+      trajets = trajets && b->ordre() == "trajet" && !b->route.empty();
     }
     _note("Trajet tracé au doigt", trajets);
     co_await _reel(0.4);
@@ -265,7 +265,7 @@ moteur::Tache<> RobotEssai::_anciens() {
       if (t >= prochain_suivi) {
         prochain_suivi += 10.0;
         moteur::journal(moteur::formater("suivi t=%.0f pos=%s étape=%d/%d v=%.1f ordre=%s", t, pos_texte(chef->position()),
-                                         chef->etape, static_cast<int>(chef->route.size()), chef->vitesse, chef->ordre));
+                                         chef->etape, static_cast<int>(chef->route.size()), chef->vitesse, chef->ordre()));
       }
       co_await _jeu(0.25);
     }
@@ -287,7 +287,7 @@ moteur::Tache<> RobotEssai::_anciens() {
     if (_perdu(!j)) co_return;
     bool tenir = true;
     for (const LienU& b : bastions)
-      if (vivante(b) && b->ordre != "tenir") tenir = false;
+      if (vivante(b) && b->ordre() != "tenir") tenir = false;
     _note("Cercle tracé au doigt = tenir la zone", tenir);
   }
 
@@ -355,7 +355,7 @@ moteur::Tache<> RobotEssai::_anciens() {
     const Unite* menace = nullptr;
     double dmin = 1e18;
     for (const Unite* u : unites(Unite::KOSTRAVA)) {
-      if (!u->vivant || u->aerien || u->deguise || u->est_fixe()) continue;
+      if (!u->vivant || u->aerien || u->deguise() || u->est_fixe()) continue;
       const double d = _dist2(u->position(), f->position());
       if (d < dmin) {
         dmin = d;
@@ -393,7 +393,7 @@ moteur::Tache<> RobotEssai::_anciens() {
     co_await glisser_souris(moteur::BOUTON_DROIT, trajet, "trace_trajet_souris");
     co_await _jeu(0.1);
     if (_perdu(!j)) co_return;
-    _note("Souris : trajet tracé au clic droit maintenu", f && f->ordre == "trajet" && !f->route.empty());
+    _note("Souris : trajet tracé au clic droit maintenu", f && f->ordre() == "trajet" && !f->route.empty());
   }
 
   // Un ennemi repéré par le seul Furet, puis perdu : son fantôme reste.
@@ -442,7 +442,7 @@ moteur::Tache<> RobotEssai::_anciens() {
         moteur::journal(moteur::formater("repli du Furet : de %s vers %s (écran %.0f, %.0f), ennemi %s vu %s, ordre %s, route %d",
                                          pos_texte(f->position()), pos_texte(retraite), ecran(retraite).x, ecran(retraite).y,
                                          pos_texte(repere->position()), static_cast<bool>(repere->visible_pour[Unite::ARVEL]),
-                                         f->ordre, static_cast<int>(f->route.size())));
+                                         f->ordre(), static_cast<int>(f->route.size())));
       a.regler_echelle_temps(4.0);
       std::vector<LienU> surveilles;
       for (const LienU& e : ennemis)
@@ -607,7 +607,7 @@ moteur::Tache<> RobotEssai::_anciens() {
         relance = jeu->temps() - t0 + 20.0;
         std::vector<const Unite*> oisives;
         for (const Unite* u : unites(Unite::ARVEL))
-          if (u->vivant && u->est_combattante() && u->route.empty() && u->ordre != "attaquer") oisives.push_back(u);
+          if (u->vivant && u->est_combattante() && u->route.empty() && u->ordre() != "attaquer") oisives.push_back(u);
         if (!oisives.empty()) {
           const Unite* cible = nullptr;
           for (const Unite* e : unites(Unite::KOSTRAVA))
@@ -890,7 +890,7 @@ moteur::Tache<> RobotEssai::_tranche2(std::vector<LienU> bastions, std::vector<L
       if (u)
         moteur::journal(moteur::formater("repli : %s en %s, route %d (fin %s), base %s, vitesse %.1f, ordre %s", u->nom,
                                          pos_texte(u->position()), static_cast<int>(u->route.size()),
-                                         pos_texte(u->destination()), pos_texte(A().base_pos), u->vitesse, u->ordre));
+                                         pos_texte(u->destination()), pos_texte(A().base_pos), u->vitesse, u->ordre()));
     _note("Seuil de repli (50 % de pertes) : retour seul à la base", seuil_ok && repli && arrives,
           moteur::formater("(seuil %s, repli déclenché %s, arrivés %s)", seuil_ok, repli, arrives));
     co_await vue(A().base_pos + v3(60, 0, 20), 240.0, -PI / 2.0 + 0.8);
@@ -1096,7 +1096,7 @@ moteur::Tache<> RobotEssai::_seconde_partie() {
     const bool base_partie = A().etat == "retiree" && !(base_unite && dans_liste(*jeu, base_unite));
     const bool abandonnees = bastion->abandonnee && castor->abandonnee && !bastion->commandable() && bastion->vivant &&
                              dans_liste(*jeu, bastion.get());
-    const bool evacue = !furet->abandonnee && furet->ordre == "rapatrier" && evacuee(*jeu, furet.get());
+    const bool evacue = !furet->abandonnee && furet->ordre() == "rapatrier" && evacuee(*jeu, furet.get());
     const bool renfort_refuse = !_convoi(Unite::ARVEL, true);
     _scene(Scene::munitions, {bastion.get()}, 0.0);
     _scene(Scene::stock, {castor.get()}, Unite::STOCK_CASTOR);

@@ -163,7 +163,7 @@ moteur::Tache<> RobotEssai::_drone_attaque(moteur::Lien<const Logistique> L) {
   co_await clic(moteur::BOUTON_DROIT, ecran(cible->position() + v3(0, 1, 0)));
   co_await _jeu(0.1);  // l'ordre part au pas suivant
   if (perdu()) co_return;
-  const bool ordre_clic = drone->ordre == "attaquer" && cible && drone->cible_ordre.get() == cible.get();
+  const bool ordre_clic = drone->ordre() == "attaquer" && cible && drone->cible_ordre.get() == cible.get();
 
   a.regler_echelle_temps(4.0);
   const bool frappe = co_await attendre([&drone]() { return drone && drone->drone()->frappes >= 1; }, 60.0);
@@ -189,7 +189,7 @@ moteur::Tache<> RobotEssai::_drone_attaque(moteur::Lien<const Logistique> L) {
   if (cible) ordre_attaquer(cible.get());
   co_await _jeu(0.1);
   if (perdu()) co_return;
-  const bool refusee = drone->drone()->drone_etat() == "retour" && drone->ordre != "attaquer";
+  const bool refusee = drone->drone()->drone_etat() == "retour" && drone->ordre() != "attaquer";
 
   a.regler_echelle_temps(6.0);
   const bool recharge = co_await attendre([&drone]() { return drone && drone->drone()->drone_etat() == "recharge"; }, 80.0);

@@ -13,6 +13,7 @@
 #include "scripts/combat/vision.h"
 #include "scripts/logistique/civils.h"
 #include "tests/scripts/appui/appui_essai.h"
+#include "tests/scripts/combat/acces_essai.h"
 
 using essai::au_sol;
 using jeu::Artillerie;
@@ -81,7 +82,7 @@ TEST(Artillerie, RefusDansLeurOrdre) {
   EXPECT_EQ(e.a().ordonner(*h, a_distance(o, 1301.0)), "hors de portée (1301 m, portée maximale 1300 m)");
   ASSERT_TRUE(h->artillerie()->tir_arti);
   EXPECT_NEAR(h->artillerie()->tir_arti->point.x, a_distance(o, 1000.0).x, 1e-3);
-  EXPECT_EQ(h->ordre, "tir");
+  EXPECT_EQ(h->ordre(), "tir");
 }
 
 // Une zone désignée est repérée 45 s, et seulement pour le camp qui l'a désignée ; un drone ami qui la
@@ -113,7 +114,7 @@ TEST(Artillerie, SalveDUneHulotteVeterane) {
   const glm::vec3 o = e.libre({-650.0f, 0.0f, -650.0f});
   Unite* h = e.poser("hulotte", Unite::ARVEL, o, 0.0);
   ASSERT_NE(h, nullptr);
-  h->niveau = 3;
+  jeu::AccesEssai::niveau(*h) = 3;
   const glm::vec3 vise = e.libre(o + glm::vec3(1000.0f, 0.0f, 0.0f), 0.5f);
   const double dist = au_sol(o, vise);
   e.reperer(Unite::ARVEL, vise);
@@ -160,7 +161,7 @@ TEST(Artillerie, PanneSecheArretEtOrdreDeMouvement) {
   const glm::vec3 o = e.libre({-650.0f, 0.0f, -600.0f});
   Unite* h = e.poser("hulotte", Unite::ARVEL, o, 0.0);
   ASSERT_NE(h, nullptr);
-  h->niveau = 3;
+  jeu::AccesEssai::niveau(*h) = 3;
   const glm::vec3 vise = o + glm::vec3(900.0f, 0.0f, 0.0f);
   e.reperer(Unite::ARVEL, vise);
   h->munitions = 1;

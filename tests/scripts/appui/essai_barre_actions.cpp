@@ -25,6 +25,7 @@
 #include "scripts/interface/gestes.h"
 #include "scripts/logistique/civils.h"
 #include "scripts/logistique/genie.h"
+#include "tests/scripts/combat/acces_essai.h"
 #include "tests/scripts/interface/hud_essai.h"
 
 namespace {
@@ -120,17 +121,17 @@ TEST(BarreActions, TextesQuiSuiventLEtat) {
   // Deux forces spéciales, une seule déguisée : « Courir » pour elle ; les deux : ôter le déguisement.
   Unite* o1 = b.poser("ombres", Unite::ARVEL, {40.0f, 40.0f});
   Unite* o2 = b.poser("ombres", Unite::ARVEL, {60.0f, 40.0f});
-  o1->deguise = true;
+  jeu::AccesEssai::deguise(*o1) = true;
   b.p->selectionner({o1, o2});
   const std::vector<std::string> une = b.montres();
   EXPECT_NE(std::find(une.begin(), une.end(), "Courir : Courir"), une.end());
-  o2->deguise = true;
+  jeu::AccesEssai::deguise(*o2) = true;
   const std::vector<std::string> deux = b.montres();
   EXPECT_NE(std::find(deux.begin(), deux.end(), "Deguiser : Ôter le déguisement"), deux.end());
   b.barre->deguiser_selection();
   b.pas();
-  EXPECT_FALSE(o1->deguise);
-  EXPECT_FALSE(o2->deguise);
+  EXPECT_FALSE(o1->deguise());
+  EXPECT_FALSE(o2->deguise());
   EXPECT_EQ(b.messages.back(), "Déguisement ôté : forces spéciales de nouveau en tenue");
 
   // Observation : la reconnaissance s'arrête et observe ; le bouton le dit.
@@ -139,7 +140,7 @@ TEST(BarreActions, TextesQuiSuiventLEtat) {
   b.barre->observer_selection();
   b.pas();
   EXPECT_TRUE(furet->observe);
-  EXPECT_EQ(furet->ordre, "tenir");
+  EXPECT_EQ(furet->ordre(), "tenir");
   EXPECT_DOUBLE_EQ(furet->zone_rayon, 8.0);
   EXPECT_EQ(b.messages.back(), "Reconnaissance : observe à l'arrêt, capteurs +50 %");
   b.pas();
@@ -279,7 +280,7 @@ TEST(BarreActions, TirExpliciteSansCibleEtAnnulationSansSelection) {
 
   // Une force ennemie déguisée visée : toute la sélection l'attaque (même sans arme), sans pénalité.
   Unite* ombres = b.poser("ombres", Unite::KOSTRAVA, {150.0f, 40.0f});
-  ombres->deguise = true;
+  jeu::AccesEssai::deguise(*ombres) = true;
   Unite* mortier = b.poser("grele", Unite::ARVEL, {20.0f, 40.0f});
   b.p->selectionner({f, mortier});
   jeu::CibleCivile cible;
@@ -447,7 +448,7 @@ TEST(BarreActions, LaPlaceVideDeLaBarreLaisseLesOrdresALaCarte) {
 TEST(BarreActions, UnBoutonQuiPartLaisseSaPlace) {
   BarreEssai b;
   Unite* ombres = b.poser("ombres", Unite::ARVEL, {0.0f, 40.0f});
-  ombres->deguise = true;
+  jeu::AccesEssai::deguise(*ombres) = true;
   Unite* f = b.poser("fusiliers", Unite::ARVEL, {20.0f, 40.0f});
   Unite* c = b.poser("bastion", Unite::ARVEL, {40.0f, 40.0f});
   b.p->selectionner({ombres, f, c});
@@ -471,7 +472,7 @@ TEST(BarreActions, UnBoutonQuiPartLaisseSaPlace) {
   ASSERT_EQ(avant.count("Deguiser"), 1u);
   const moteur::Rect2D courir = avant.at("Courir");
   cliquer(avant.at("Deguiser").position + avant.at("Deguiser").taille * 0.5f);
-  ASSERT_FALSE(ombres->deguise);
+  ASSERT_FALSE(ombres->deguise());
   auto apres = places();
   EXPECT_EQ(apres.count("Courir"), 0u);
   ASSERT_EQ(apres.size(), avant.size() - 1);

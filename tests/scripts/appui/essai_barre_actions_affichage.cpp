@@ -20,6 +20,7 @@
 #include "scripts/interface/interface.h"
 #include "scripts/interface/radar.h"
 #include "tests/commun/bataille_affichage.h"
+#include "tests/scripts/combat/acces_essai.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ TEST(BarreActionsImages, ChaqueSorteDeSelection) {
       for (std::size_t i = 0; i < s.types.size(); ++i) {
         const float x = x0 + 14.0f * static_cast<float>(i % 6), z = z0 + 14.0f * static_cast<float>(i / 6);
         Unite* u = p->_nouvelle(s.types[i], Unite::ARVEL, {x, p->terrain()->hauteur(x, z), z}, 0.0);
-        if (u->type == "ombres") u->deguise = true;
+        if (u->type == "ombres") jeu::AccesEssai::deguise(*u) = true;
         sel.push_back(u);
       }
       p->selectionner(sel);

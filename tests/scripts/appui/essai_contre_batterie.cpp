@@ -298,7 +298,7 @@ TEST(ContreBatterie, ChangementDePositionApresLaSalve) {
   ASSERT_EQ(e.a().ordonner(*g, vise), "");
   e.avancer(2.0 + 3.0 + 0.5);
   EXPECT_EQ(e.cb().deplacements[0], 1);
-  EXPECT_EQ(g->ordre, "trajet");
+  EXPECT_EQ(g->ordre(), "trajet");
   EXPECT_FALSE(g->route.empty());
   bool dit = false;
   for (const auto& m : e.messages)

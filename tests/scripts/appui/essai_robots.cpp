@@ -18,6 +18,7 @@
 #include "scripts/logistique/fortifications.h"
 #include "scripts/logistique/logistique.h"
 #include "scripts/modeles/modeles.h"
+#include "tests/scripts/combat/acces_essai.h"
 #include "tests/scripts/combat/bataille_essai.h"
 
 using jeu::Robots;
@@ -357,7 +358,7 @@ TEST(Robots, ZoneDeGardeDuDogue) {
   Unite* d = b.poser("dogue", JOUEUR, -300, -300);
   b.r->basculer_tenir({d});
   ASSERT_TRUE(d->robot()->tenir_robot);
-  EXPECT_EQ(d->ordre, "tenir");
+  EXPECT_EQ(d->ordre(), "tenir");
   EXPECT_TRUE(b.message("Dogue : posture Tenir — riposte seul dans sa zone de 250 m")) << b.journal.texte();
   // Le robot s'est écarté de 30 m de son poste.
   d->regler_position(d->poste + glm::vec3(-30.0f, 0.0f, 0.0f));
@@ -367,15 +368,15 @@ TEST(Robots, ZoneDeGardeDuDogue) {
   EXPECT_TRUE(b.r->dogue_peut_seul(*d, *proche));
   EXPECT_FALSE(b.r->dogue_peut_seul(*d, *loin));
   // Écarté de plus de 20 m sans route, son ordre redevient « tenir » et il repart vers son poste.
-  d->ordre = "aucun";
+  jeu::AccesEssai::ordre(*d) = "aucun";
   b.avancer(0.1);
-  EXPECT_EQ(d->ordre, "tenir");
+  EXPECT_EQ(d->ordre(), "tenir");
   b.avancer(1.0);
   EXPECT_FALSE(d->route.empty());
   // Libre, il ne prend rien seul.
   b.r->basculer_tenir({d});
   EXPECT_FALSE(b.r->dogue_peut_seul(*d, *proche));
-  EXPECT_EQ(d->ordre, "aucun");
+  EXPECT_EQ(d->ordre(), "aucun");
   EXPECT_TRUE(b.message("Dogue : tire seulement sur vos ordres"));
 }
 

@@ -91,16 +91,16 @@ TEST(Speciales, DeguisementRefuseSousLesYeuxDeLEnnemi) {
   EXPECT_EQ(b.s().deguiser(nullptr), seules);
   EXPECT_EQ(b.s().deguiser(char_j), seules);
   EXPECT_EQ(b.s().deguiser(mort), seules);
-  EXPECT_FALSE(char_j->deguise);
+  EXPECT_FALSE(char_j->deguise());
   EXPECT_EQ(b.s().deguiser(fs), "Ombres : l'ennemi les voit, impossible de se déguiser maintenant");
-  EXPECT_FALSE(fs->deguise);
+  EXPECT_FALSE(fs->deguise());
   // L'ennemi parti, le déguisement prend : silhouettes de civils, pas de course.
   b.p->retirer_unite(guetteur);
   b.avancer(0.5);
   ASSERT_FALSE(fs->visible_pour[1]);
   fs->courir = true;
   EXPECT_EQ(b.s().deguiser(fs), "");
-  EXPECT_TRUE(fs->deguise);
+  EXPECT_TRUE(fs->deguise());
   EXPECT_FALSE(fs->courir);
   const jeu::RolePresentation* pr = fs->presentation();
   ASSERT_TRUE(pr && pr->modele && pr->modele->civils && pr->modele->soldats);
@@ -110,7 +110,7 @@ TEST(Speciales, DeguisementRefuseSousLesYeuxDeLEnnemi) {
   fs->courir = true;
   fs->visible_pour[1] = true;
   EXPECT_EQ(b.s().deguiser(fs), "");
-  EXPECT_TRUE(fs->deguise);
+  EXPECT_TRUE(fs->deguise());
   EXPECT_TRUE(fs->courir);
   EXPECT_TRUE(b.s().demasquages.empty());
 }
@@ -146,16 +146,16 @@ TEST(Speciales, CausesDeDemasquageDansLOrdre) {
     SCOPED_TRACE(c.nom);
     base.etat = c.etat_base;
     fs->regler_position(c.pres_base ? chiens : loin);
-    fs->deguise = true;
+    jeu::AccesEssai::deguise(*fs) = true;
     fs->a_tire_depuis = c.tire_depuis;
     fs->vitesse = c.vitesse;
     const std::size_t avant = b.s().demasquages.size();
     b.s()._test_demasquage(*fs, 1.0 / 30.0);
     if (c.cause.empty()) {
-      EXPECT_TRUE(fs->deguise);
+      EXPECT_TRUE(fs->deguise());
       EXPECT_EQ(b.s().demasquages.size(), avant);
     } else {
-      EXPECT_FALSE(fs->deguise);
+      EXPECT_FALSE(fs->deguise());
       ASSERT_EQ(b.s().demasquages.size(), avant + 1);
       EXPECT_EQ(b.s().demasquages.back().cause, c.cause);
       EXPECT_EQ(b.s().demasquages.back().camp, 0);
@@ -180,12 +180,12 @@ TEST(Speciales, AuPasDeguiseesALaCourseDemasquees) {
     b.avancer(1.0 / 30.0);
     v_max = std::max(v_max, fs->vitesse);
   }
-  EXPECT_TRUE(fs->deguise);
+  EXPECT_TRUE(fs->deguise());
   EXPECT_GT(v_max, 1.5);
   EXPECT_LE(v_max, jeu::Factions::SPECIALES.marche + 0.05);
   fs->courir = true;
-  for (int k = 0; k < 120 && fs->deguise; ++k) b.avancer(1.0 / 30.0);
-  EXPECT_FALSE(fs->deguise);
+  for (int k = 0; k < 120 && fs->deguise(); ++k) b.avancer(1.0 / 30.0);
+  EXPECT_FALSE(fs->deguise());
   ASSERT_EQ(b.s().demasquages.size(), 1u);
   EXPECT_EQ(b.s().demasquages[0].cause, "elles ont couru");
   EXPECT_GT(fs->vitesse, jeu::Factions::SPECIALES.courir);
@@ -195,7 +195,7 @@ TEST(Speciales, AuPasDeguiseesALaCourseDemasquees) {
   ASSERT_EQ(b.s().deguiser(fs), "");
   fs->a_tire_depuis = 0.0;
   b.avancer(1.0 / 30.0);
-  EXPECT_FALSE(fs->deguise);
+  EXPECT_FALSE(fs->deguise());
   ASSERT_EQ(b.s().demasquages.size(), 2u);
   EXPECT_EQ(b.s().demasquages[1].cause, "elles ont tiré");
 }
@@ -215,9 +215,9 @@ TEST(Speciales, TirageDeHuitPourCentParSeconde) {
   auto derouler = [&]() {
     std::vector<int> pas_demasques;
     for (int k = 0; k < 60000; ++k) {
-      fs->deguise = true;
+      jeu::AccesEssai::deguise(*fs) = true;
       b.s()._test_demasquage(*fs, pas);
-      if (!fs->deguise) pas_demasques.push_back(k);
+      if (!fs->deguise()) pas_demasques.push_back(k);
     }
     return pas_demasques;
   };
@@ -255,11 +255,11 @@ TEST(Speciales, TirageDeHuitPourCentParSeconde) {
     Unite* u = b.poser(c.type, c.camp, o + glm::vec2(c.distance, 0));
     u->immobile_t = c.immobile;
     u->capteur_actif = c.capteurs;
-    u->deguise = c.deguise;
+    jeu::AccesEssai::deguise(*u) = c.deguise;
     const std::size_t avant = b.s().demasquages.size();
-    fs->deguise = true;
-    for (int k = 0; k < 500 && fs->deguise; ++k) b.s()._test_demasquage(*fs, 1.0);
-    EXPECT_TRUE(fs->deguise);
+    jeu::AccesEssai::deguise(*fs) = true;
+    for (int k = 0; k < 500 && fs->deguise(); ++k) b.s()._test_demasquage(*fs, 1.0);
+    EXPECT_TRUE(fs->deguise());
     EXPECT_EQ(b.s().demasquages.size(), avant);
     b.p->retirer_unite(u);
   }
@@ -272,11 +272,11 @@ TEST(Speciales, DemasqueesQuandTouchees) {
   const glm::vec2 o = b.decouvert(100);
   Unite* fs = b.poser("ombres", 0, o);
   Unite* g = b.poser("ombres", 1, o + glm::vec2(80, 0));
-  fs->deguise = g->deguise = true;
+  jeu::AccesEssai::deguise(*fs) = jeu::AccesEssai::deguise(*g) = true;
   b.p->ia()->guetteur = g;
   moteur::CaptureJournal journal;
   fs->subir(5.0, g->position(), "mitrailleuse", g);
-  EXPECT_FALSE(fs->deguise);
+  EXPECT_FALSE(fs->deguise());
   ASSERT_EQ(b.s().demasquages.size(), 1u);
   EXPECT_EQ(b.s().demasquages[0].cause, "touchées par un tir");
   EXPECT_EQ(b.compte("Ombres démasquées : touchées par un tir"), 1);
@@ -285,7 +285,7 @@ TEST(Speciales, DemasqueesQuandTouchees) {
   // L'ennemi : le joueur l'apprend, les guetteurs repartent vers leur base.
   ASSERT_TRUE(g->route.empty());
   g->subir(5.0, fs->position(), "mitrailleuse", fs);
-  EXPECT_FALSE(g->deguise);
+  EXPECT_FALSE(g->deguise());
   ASSERT_EQ(b.s().demasquages.size(), 2u);
   EXPECT_EQ(b.s().demasquages[1].camp, 1);
   EXPECT_EQ(b.compte("Force spéciale ennemie démasquée : elle se faisait passer pour des civils (touchées par un tir)"), 1);
@@ -304,7 +304,7 @@ TEST(Speciales, MarquageSixSecondesApresLaDerniereVue) {
   Unite* fs = b.poser("ombres", 0, o);
   Unite* cible = b.poser("tarkan", 1, o + glm::vec2(300, 0));
   Unite* deguisee = b.poser("ombres", 1, o + glm::vec2(200, 0));
-  deguisee->deguise = true;
+  jeu::AccesEssai::deguise(*deguisee) = true;
   Unite* castor = b.poser("castor", 0, o + glm::vec2(200, 150));
   EXPECT_EQ(Speciales::mult_marque(cible, 0), 1.0);
   EXPECT_EQ(Speciales::mult_marque(nullptr, 0), 1.0);
@@ -337,7 +337,7 @@ TEST(Speciales, RenseignementSurLaLogistiqueEnnemie) {
   Unite* mulet = b.poser("mulet", 1, {msr[2].x, msr[2].z});
   Unite* castor = b.poser("castor", 1, {msr[2].x + 20.0f, msr[2].z});
   Unite* mulet_deguise = b.poser("mulet", 1, {msr[2].x, msr[2].z + 20.0f});
-  mulet_deguise->deguise = true;
+  jeu::AccesEssai::deguise(*mulet_deguise) = true;
   b.avancer(0.6);
   EXPECT_FALSE(b.s().msr_suivie[0]);
   EXPECT_FALSE(b.s().renseigne(0, *mulet));
@@ -381,7 +381,7 @@ TEST(Speciales, RenseignementSurLaLogistiqueEnnemie) {
   EXPECT_EQ(g.occupant, 1);
   EXPECT_TRUE(b.s().renseigne(0, *passant));
   EXPECT_FALSE(b.s().renseigne(0, *tenant));
-  passant->deguise = true;
+  jeu::AccesEssai::deguise(*passant) = true;
   EXPECT_FALSE(b.s().renseigne(0, *passant));
   EXPECT_EQ(b.s().postes_reperes[0].size(), 1u);
   EXPECT_EQ(b.compte("Ombres : poste de collecte ennemi repéré (" + g.nom + ")"), 1);
@@ -450,7 +450,7 @@ TEST(Speciales, ChoixDeLaCible) {
     for (const Pose& q : c.poses) {
       Unite* u = b.poser(q.type, q.camp, z + glm::vec2(q.x, 0));
       u->marquee[0] = q.marquee ? 3.0 : 0.0;
-      u->deguise = q.deguise;
+      jeu::AccesEssai::deguise(*u) = q.deguise;
       poses.push_back(u);
     }
     EXPECT_EQ(b.s().choisir_cible(*r), c.choisie < 0 ? nullptr : poses[static_cast<std::size_t>(c.choisie)]);

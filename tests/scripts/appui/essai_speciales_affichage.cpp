@@ -58,7 +58,7 @@ TEST(SpecialesImages, EquipeDeguiseeParmiLesVillageois) {
   ASSERT_FALSE(fs->visible_pour[1]);
   ASSERT_EQ(p->speciales()->deguiser(fs), "");
   arbre.executer_images(20, 1.0 / 60.0);
-  ASSERT_TRUE(fs->deguise);
+  ASSERT_TRUE(fs->deguise());
   // Des villageois autour d'elles.
   int autour = 0;
   for (jeu::Civil* c : p->civils()->exposes())

@@ -16,6 +16,11 @@ struct AccesEssai {
   static void rejoindre(RobotBataille& r, Principal& q) { r.rejoindre(q); }
   // L'expérience d'une unité, posée à la main.
   static double& xp_gagne(Unite& u) { return u._xp_gagne; }
+  // Le niveau, l'ordre suivi et le déguisement d'une unité, posés à la main (le modèle montré n'est pas
+  // mis à jour).
+  static int& niveau(Unite& u) { return u._niveau; }
+  static std::string& ordre(Unite& u) { return u._ordre; }
+  static bool& deguise(Unite& u) { return u._deguise; }
   // L'état du cycle d'un drone d'attaque, posé à la main.
   static std::string& drone_etat(RoleDrone& d) { return d._drone_etat; }
   ConfigBataille& config() { return p._config; }

@@ -95,7 +95,7 @@ TEST(Combat, ChanceDeToucher) {
     auto v = seule(c.cible, 1, {float(c.distance), 0, 0});
     t->vitesse = c.v_tireur;
     v->vitesse = c.v_cible;
-    t->niveau = c.niveau;
+    jeu::AccesEssai::niveau(*t) = c.niveau;
     EXPECT_NEAR(t->chance_toucher(*v), c.attendu, 1e-9);
   }
 }
@@ -272,7 +272,7 @@ TEST(Combat, CoupsEnVolSansDoubleDestructionNiCibleDisparue) {
   b.avancer(0.1);
   b.p->autoriser_tir({true, false});
   a->cible_ordre = cible2;
-  a->ordre = "attaquer";
+  jeu::AccesEssai::ordre(*a) = "attaquer";
   cible2->visible_pour[0] = true;
   int tirs = 0;
   for (int k = 0; k < 600 && tirs == 0; ++k) {
@@ -290,7 +290,7 @@ TEST(Combat, CoupsEnVolSansDoubleDestructionNiCibleDisparue) {
   b.avancer(0.1);
   b.p->autoriser_tir({true, false});
   c->cible_ordre = cible3;
-  c->ordre = "attaquer";
+  jeu::AccesEssai::ordre(*c) = "attaquer";
   for (int k = 0; k < 600 && c->a_tire_depuis > 0.02; ++k) b.avancer(1.0 / 60.0, 1.0 / 60.0);
   ASSERT_LT(c->a_tire_depuis, 0.02);
   c->liberer();
@@ -323,7 +323,7 @@ TEST(Combat, DroneDAttaqueEtatsEtRefus) {
   EXPECT_EQ(drone->drone()->frappes, 1);
   EXPECT_FALSE(drone->drone()->charge);
   EXPECT_LT(cible->pv, cible->pv_max);
-  EXPECT_EQ(drone->ordre, "aucun");
+  EXPECT_EQ(drone->ordre(), "aucun");
   EXPECT_FALSE(drone->ordre_frappe(cible));
   for (int k = 0; k < 1800 && drone->drone()->drone_etat() == "retour"; ++k) b.avancer(1.0 / 30.0);
   ASSERT_EQ(drone->drone()->drone_etat(), "recharge");
@@ -350,7 +350,7 @@ TEST(Combat, DroneDAttaqueEtatsEtRefus) {
   c2->_detruire();
   b.avancer(0.1);
   EXPECT_EQ(d2->drone()->drone_etat(), "pret");
-  EXPECT_EQ(d2->ordre, "aucun");
+  EXPECT_EQ(d2->ordre(), "aucun");
   EXPECT_TRUE(d2->drone()->charge);
 }
 
@@ -601,9 +601,9 @@ TEST(Combat, QuiTireEtQuiRetientSonFeu) {
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.nom);
     Unite* u = b.poser(c.type, 0, o + glm::vec2(0.0f, float(10 * k++)), -1.5707963);
-    u->deguise = c.deguise;
+    jeu::AccesEssai::deguise(*u) = c.deguise;
     b.avancer(0.1);
-    u->ordre = "attaquer";
+    jeu::AccesEssai::ordre(*u) = "attaquer";
     u->cible_ordre = cible;
     u->tir_explicite = c.explicite;
     const double tl = u->tourelle_lacet;
@@ -616,7 +616,7 @@ TEST(Combat, QuiTireEtQuiRetientSonFeu) {
     if (c.type == "echo") {
       EXPECT_NE(u->tourelle_lacet, tl);
     }
-    u->ordre = "aucun";
+    jeu::AccesEssai::ordre(*u) = "aucun";
     u->cible_ordre = nullptr;
     b.p->retirer_unite(u);
   }

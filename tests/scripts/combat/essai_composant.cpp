@@ -161,6 +161,24 @@ static_assert(mene_a<decltype((std::declval<Unite&>().cible_ordre)), Unite>);
 static_assert(mene_a<decltype((std::declval<Unite&>().depannage()->cible_epave)), Unite>);
 static_assert(mene_a<decltype((std::declval<Unite&>().consignes()->cons_escorte)), Unite>);
 
+// Le niveau, l'ordre suivi et le déguisement d'une unité se lisent ; du dehors de la bataille, rien ne
+// les écrit : ni un champ public, ni une référence rendue, ni le champ privé, ni le changement du déguisement.
+template <class U>
+constexpr bool niveau_ecrit =
+    requires(U& u) { u.niveau = 2; } || requires(U& u) { u.niveau() = 2; } || requires(U& u) { u._niveau = 2; };
+template <class U>
+constexpr bool ordre_ecrit = requires(U& u) { u.ordre = "tenir"; } || requires(U& u) { u.ordre() = "tenir"; } ||
+                             requires(U& u) { u._ordre = "tenir"; };
+template <class U>
+constexpr bool deguise_ecrit = requires(U& u) { u.deguise = true; } || requires(U& u) { u.deguise() = true; } ||
+                               requires(U& u) { u._deguise = true; } || requires(U& u) { u.deguiser(true); };
+static_assert(std::is_same_v<decltype(std::declval<UniteLue>().niveau()), int>);
+static_assert(std::is_same_v<decltype(std::declval<UniteLue>().ordre()), const std::string&>);
+static_assert(std::is_same_v<decltype(std::declval<UniteLue>().deguise()), bool>);
+static_assert(!niveau_ecrit<Unite>);
+static_assert(!ordre_ecrit<Unite>);
+static_assert(!deguise_ecrit<Unite>);
+
 // La porte du robot prend les unités qu'il lit et les nomme par leur numéro : la sélection et l'ordre
 // d'attaque portent sur les unités mêmes de la bataille.
 TEST(ComposantBataille, LaPorteDuRobotRetrouveSesUnitesLuesParLeurNumero) {

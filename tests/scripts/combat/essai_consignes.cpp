@@ -13,6 +13,7 @@
 #include "scripts/interface/interface.h"
 #include "scripts/logistique/convoi.h"
 #include "scripts/logistique/logistique.h"
+#include "tests/scripts/combat/acces_essai.h"
 #include "tests/scripts/combat/bataille_essai.h"
 
 using jeu::Consignes;
@@ -100,7 +101,7 @@ TEST(Consignes, ReplisAuSeuilDePertes) {
     EXPECT_EQ(s->consignes()->consigne, repli ? "repli" : "") << seuil;
     if (repli) {
       const glm::vec3 r = b.p->logistique()->point_repli(Unite::KOSTRAVA);
-      EXPECT_EQ(s->ordre, "tenir");
+      EXPECT_EQ(s->ordre(), "tenir");
       EXPECT_DOUBLE_EQ(s->zone_rayon, 45.0);
       EXPECT_LT(au_sol(s->zone_centre, r), 1.0);
       EXPECT_TRUE(b.journal.contient("[kervo] repli (Kostrava) : pertes 50 % >= seuil 50 %\n"));
@@ -152,11 +153,11 @@ TEST(Consignes, TenirEngageEtRompt) {
     const glm::vec3 centre = u->consignes()->cons_a;
     Unite* e = b.ennemi(centre.x + k.ennemi, centre.z);
     if (k.deja_attaque) {
-      u->ordre = "attaquer";
+      jeu::AccesEssai::ordre(*u) = "attaquer";
       u->cible_ordre = e;
     }
     b.c->_executer(*u);
-    EXPECT_EQ(u->ordre, k.attendu) << k.ennemi;
+    EXPECT_EQ(u->ordre(), k.attendu) << k.ennemi;
     EXPECT_EQ(u->cible_ordre.get(), k.attendu == "attaquer" ? e : nullptr) << k.ennemi;
   }
   // Sans arme (un Écho) : il ne poursuit personne, il regagne son poste.
@@ -164,9 +165,9 @@ TEST(Consignes, TenirEngageEtRompt) {
   Unite* echo = b.poser("echo", -600, 150);
   b.c->tenir({echo}, glm::vec3(-600, 0, 150), 60.0);
   b.ennemi(-500, 150);
-  echo->ordre = "aucun";
+  jeu::AccesEssai::ordre(*echo) = "aucun";
   b.c->_executer(*echo);
-  EXPECT_EQ(echo->ordre, "tenir");
+  EXPECT_EQ(echo->ordre(), "tenir");
 }
 
 TEST(Consignes, PatrouilleEnFormationAvecPause) {
@@ -179,7 +180,7 @@ TEST(Consignes, PatrouilleEnFormationAvecPause) {
   const std::vector<glm::vec3> decalages = {{0, 0, -20}, {0, 0, 0}, {0, 0, 20}, {-12, 0, 0}};
   for (std::size_t i = 0; i < 4; ++i) {
     EXPECT_NEAR(glm::distance(v[i]->consignes()->cons_decalage, decalages[i]), 0.0f, 1e-4f) << i;
-    EXPECT_EQ(v[i]->ordre, "patrouille");
+    EXPECT_EQ(v[i]->ordre(), "patrouille");
     EXPECT_LT(au_sol(v[i]->destination(), fin + decalages[i]), 8.0) << i;
   }
   // Arrivé au bout : 4 s d'attente (huit passages), puis demi-tour.
@@ -198,13 +199,13 @@ TEST(Consignes, PatrouilleEnFormationAvecPause) {
   for (const auto& [d, attaque] : std::vector<std::pair<float, bool>>{{310.0f, false}, {290.0f, true}}) {
     Unite* e = b.ennemi(u->position().x + d, u->position().z);
     b.c->_executer(*u);
-    EXPECT_EQ(u->ordre == "attaquer", attaque) << d;
+    EXPECT_EQ(u->ordre() == "attaquer", attaque) << d;
     e->vivant = false;
   }
   // La cible tombée, la patrouille reprend.
-  u->ordre = "aucun";
+  jeu::AccesEssai::ordre(*u) = "aucun";
   b.c->_executer(*u);
-  EXPECT_EQ(u->ordre, "patrouille");
+  EXPECT_EQ(u->ordre(), "patrouille");
   EXPECT_FALSE(u->route.empty());
 }
 
@@ -221,7 +222,7 @@ TEST(Consignes, EscorteAttendSurLaMsrPuisSuitLeCamion) {
   // Pas de convoi : attente au point à 70 % de la MSR, décalage compris.
   Unite* u = v[0];
   b.c->_executer(*u);
-  EXPECT_EQ(u->ordre, "escorte");
+  EXPECT_EQ(u->ordre(), "escorte");
   const glm::vec3 attente = b.p->logistique()->point_msr(Unite::ARVEL, 0.7) + glm::vec3(-14, 0, 0);
   EXPECT_LT(au_sol(u->destination(), attente), 8.0);
   // Un convoi sur la route : 12 m derrière le camion, 14 m à sa gauche (cap vers +x : gauche = -z).
@@ -241,7 +242,7 @@ TEST(Consignes, EscorteAttendSurLaMsrPuisSuitLeCamion) {
   for (const auto& [d, attaque] : std::vector<std::pair<float, bool>>{{290.0f, false}, {270.0f, true}}) {
     Unite* e = b.ennemi(camion->position().x + d, camion->position().z);
     b.c->_executer(*u);
-    EXPECT_EQ(u->ordre == "attaquer", attaque) << d;
+    EXPECT_EQ(u->ordre() == "attaquer", attaque) << d;
     e->vivant = false;
   }
 }
@@ -250,32 +251,32 @@ TEST(Consignes, SuspendueParLaSectionLeFeuOuLeCamp) {
   Champ b;
   Unite* u = b.poser("bastion", -600, 150);
   b.c->tenir({u});
-  u->ordre = "aucun";
+  jeu::AccesEssai::ordre(*u) = "aucun";
   // Consigne suspendue pendant 12 s (réaction au feu) ou sous une mission de section autre qu'escorte.
   u->consignes()->cons_libre_jusqu = b.p->temps() + 12.0;
   b.c->_executer(*u);
-  EXPECT_EQ(u->ordre, "aucun");
+  EXPECT_EQ(u->ordre(), "aucun");
   u->consignes()->cons_libre_jusqu = -1.0;
   u->section = std::make_shared<jeu::Section>();
   u->section->mission = "attaquer";
   b.c->_executer(*u);
-  EXPECT_EQ(u->ordre, "aucun");
+  EXPECT_EQ(u->ordre(), "aucun");
   u->section->mission = "escorter";
   b.c->_executer(*u);
-  EXPECT_EQ(u->ordre, "tenir");
+  EXPECT_EQ(u->ordre(), "tenir");
   u->section = nullptr;
   // Camp coupé : la consigne reste sans rien faire, mais le seuil joue toujours (un ennemi au loin
   // garde la bataille ouverte).
   b.poser("tarkan", 600, -300, Unite::KOSTRAVA);
   b.c->actif[Unite::ARVEL] = false;
-  u->ordre = "aucun";
+  jeu::AccesEssai::ordre(*u) = "aucun";
   b.avancer(1.0);
   EXPECT_EQ(u->consignes()->consigne, "tenir");
-  EXPECT_EQ(u->ordre, "aucun");
+  EXPECT_EQ(u->ordre(), "aucun");
   Unite* v = b.poser("bastion", -580, 150);
   b.c->seuil({u, v}, 0.25);
   v->pv = 0.0;
   b.avancer(1.0);
   EXPECT_EQ(u->consignes()->consigne, "repli");
-  EXPECT_EQ(u->ordre, "tenir");
+  EXPECT_EQ(u->ordre(), "tenir");
 }

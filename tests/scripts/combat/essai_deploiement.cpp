@@ -118,7 +118,7 @@ TEST(Deploiement, PlacesDesUnitesDuJoueurEtDeLEnnemi) {
   const glm::vec2 v = b.p->terrain()->village_centre + glm::vec2(45, 25);
   EXPECT_LT(au_sol(g[0]->position(), {v.x, 0, v.y}), 30.0);
   EXPECT_EQ(g[0]->nom, "Guetteurs de Kostrava");
-  EXPECT_TRUE(g[0]->deguise);
+  EXPECT_TRUE(g[0]->deguise());
 }
 
 TEST(Deploiement, PlaceEnTropDecaleeDeDouzeMetres) {
@@ -147,7 +147,7 @@ TEST(Deploiement, EtiquettesEtReglagesDeLEnnemi) {
   const Unite* dogue = b.de_type("dogue", 1).at(0);
   EXPECT_EQ(dogue->nom, "Dogue de Kostrava");
   EXPECT_TRUE(dogue->robot()->tenir_robot);
-  EXPECT_EQ(dogue->ordre, "tenir");
+  EXPECT_EQ(dogue->ordre(), "tenir");
   EXPECT_LT(au_sol(dogue->poste, dogue->position()), 1.0);
   EXPECT_EQ(b.de_type("fourmi", 1).at(0)->frequence, 1);
   EXPECT_EQ(b.de_type("varak", 1).at(0)->nom, "Varak");
@@ -216,7 +216,7 @@ TEST(Deploiement, ModificateursDeFaction) {
     EXPECT_NEAR(v[0]->pv_max, c.pv_max, 1e-9);
     EXPECT_DOUBLE_EQ(v[0]->pv, v[0]->pv_max);
     EXPECT_DOUBLE_EQ(v[0]->conso, c.conso);
-    EXPECT_EQ(v[0]->niveau, c.niveau);
+    EXPECT_EQ(v[0]->niveau(), c.niveau);
     EXPECT_EQ(v[0]->mines, c.mines);
     EXPECT_EQ(v[0]->rodeuses, c.rodeuses);
   }
@@ -304,7 +304,7 @@ TEST(Deploiement, ExpeditionDepuisLaBase) {
   EXPECT_EQ(bastions[0]->id_campagne, 11);
   // Le quatrième bastion prend la première place, 12 m plus loin en z.
   EXPECT_LT(au_sol(bastions[3]->position(), aj + glm::vec3(10, 0, -10)), 9.0);
-  EXPECT_EQ(bastions[3]->niveau, jeu::Campagne::niveau_xp(900.0));
+  EXPECT_EQ(bastions[3]->niveau(), jeu::Campagne::niveau_xp(900.0));
   // Le blindage de la base : 15 % de plus, points pleins.
   EXPECT_DOUBLE_EQ(bastions[0]->pv_max, 1150.0);
   EXPECT_DOUBLE_EQ(bastions[0]->pv, 1150.0);

@@ -180,7 +180,7 @@ TEST(Determinisme, ClicDroitEtOrdreDeLEssaiMemesEmpreintes) {
       p->soumettre(o);
     }
     b.arbre.executer_images(300, 1.0 / 60.0);
-    EXPECT_EQ(groupe.front()->ordre, "trajet");
+    EXPECT_EQ(groupe.front()->ordre(), "trajet");
     return p->empreintes();
   };
   const std::vector<std::uint64_t> clic = jouer(true);

@@ -52,7 +52,7 @@ TEST(ExpeditionBataille, SortsDeChaqueGenre) {
   u[1]->pv = u[1]->pv_max * 0.4;
   u[2]->rentree = true;
   e.poser_depuis_base(u[3], 400.0);
-  u[3]->ordre = "rapatrier";
+  jeu::AccesEssai::ordre(*u[3]) = "rapatrier";
   for (int k : {4, 5, 6, 7}) u[k]->vivant = false;
   u[4]->epave_etat = "base";
   u[5]->epave_etat = "hors_carte";
@@ -470,7 +470,7 @@ TEST(ExpeditionBataille, RapatriementJusquAuBoutDeLaMsr) {
   EXPECT_TRUE(j.contient("message : 1 unité(s) restée(s) hors de la base : abandonnée(s)"));
   EXPECT_TRUE(j.contient("message : Rapatriement : 4 unité(s) rentrent par la MSR"));
   ASSERT_EQ(p->evacues().size(), 4u);
-  for (Unite* x : {u[0], u[1], u[3], u[4]}) EXPECT_EQ(x->ordre, "rapatrier");
+  for (Unite* x : {u[0], u[1], u[3], u[4]}) EXPECT_EQ(x->ordre(), "rapatrier");
   const glm::vec3 bout = e.camp_joueur().entree;
   auto poser = [&](Unite* x, double d) {
     const float xx = bout.x + static_cast<float>(d);
@@ -491,10 +491,10 @@ TEST(ExpeditionBataille, RapatriementJusquAuBoutDeLaMsr) {
   }
   EXPECT_TRUE(j.contient("est rentré à la base arrière"));
   // Un rapatrié arrêté par un autre ordre repart vers la MSR à l'image suivante.
-  u[0]->ordre = "tenir";
+  jeu::AccesEssai::ordre(*u[0]) = "tenir";
   u[0]->arreter();
   p->_suivre_rapatriement();
-  EXPECT_EQ(u[0]->ordre, "rapatrier");
+  EXPECT_EQ(u[0]->ordre(), "rapatrier");
   EXPECT_FALSE(u[0]->route.empty());
   // Tous rentrés, mais l'abandonnée vit : l'alerte, une fois, et la bataille continue.
   poser(u[0], 0.0);

@@ -144,7 +144,7 @@ TEST(IA, CibleUnConvoiDAbordPuisLePlusProche) {
     b.ia->_penser(g);
     Unite* attendu = k.attendu == "mulet" ? m : k.attendu == "char" ? c : nullptr;
     EXPECT_EQ(g.cible.get(), attendu) << k.groupe << " " << k.mulet << " " << k.char_;
-    EXPECT_EQ(a->ordre == "attaquer" && a->cible_ordre.get() == attendu, attendu != nullptr) << k.groupe;
+    EXPECT_EQ(a->ordre() == "attaquer" && a->cible_ordre.get() == attendu, attendu != nullptr) << k.groupe;
     // Le convoi pris pour cible : une ligne et un avertissement, la première fois seulement.
     const std::string ligne = "[kervo] IA : le groupe " + k.groupe + " attaque un convoi\n";
     EXPECT_EQ(b.journal.contient(ligne), attendu == m && m) << k.groupe;
@@ -170,7 +170,7 @@ TEST(IA, LePelotonBonditDeLoinPuisLesCharsAttaquent) {
   ASSERT_EQ(b.sections->missions.size(), 1u);
   EXPECT_EQ(b.sections->missions[0], std::make_pair(std::string("attaquer"), e));
   EXPECT_EQ(g.cible.get(), e);
-  EXPECT_NE(t1->ordre, "attaquer");
+  EXPECT_NE(t1->ordre(), "attaquer");
   peloton->mission = "attaquer";
   peloton->cible = e;
   b.ia->_penser(g);
@@ -180,12 +180,12 @@ TEST(IA, LePelotonBonditDeLoinPuisLesCharsAttaquent) {
   peloton->etat = "assaut";
   b.ia->_penser(g);
   EXPECT_EQ(b.sections->annulations, 0);
-  EXPECT_NE(t1->ordre, "attaquer");
+  EXPECT_NE(t1->ordre(), "attaquer");
   // Sans assaut en cours : la mission prend fin, les chars attaquent eux-mêmes.
   peloton->etat = "bond";
   b.ia->_penser(g);
   EXPECT_EQ(b.sections->annulations, 1);
-  EXPECT_EQ(t1->ordre, "attaquer");
+  EXPECT_EQ(t1->ordre(), "attaquer");
   EXPECT_EQ(t2->cible_ordre.get(), e);
   // Un convoi lointain n'est jamais confié aux bonds.
   Unite* m = b.vue("mulet", 300, 0);
@@ -214,7 +214,7 @@ TEST(IA, RavitaillementALaBase) {
     if (!k.part) continue;
     const glm::vec3 base = b.p->logistique()->camp(IAKostrava::CAMP).base_pos;
     EXPECT_EQ(t->consignes()->consigne, "");
-    EXPECT_EQ(t->ordre, "tenir");
+    EXPECT_EQ(t->ordre(), "tenir");
     EXPECT_DOUBLE_EQ(t->zone_rayon, 40.0);
     EXPECT_LT(au_sol(t->zone_centre, base), 1.0);
     // Plein (95 % du carburant suffit) : retour à la consigne du groupe.
@@ -325,14 +325,14 @@ TEST(IA, GuetteurFlaneAuVillagePuisRentreDemasque) {
   IAKostrava& ia = *b.ia;
   const glm::vec2 v = b.p->terrain()->village_centre;
   Unite* g = b.p->_nouvelle("ombres", IAKostrava::CAMP, {v.x, 0.0f, v.y}, 0.0);
-  g->deguise = true;
+  jeu::AccesEssai::deguise(*g) = true;
   ia.guetteur = g;
   int departs = 0;
   for (int k = 0; k < 80; ++k) {
     ia._guetter();
     if (g->route.empty()) continue;
     ++departs;
-    EXPECT_EQ(g->ordre, "trajet");
+    EXPECT_EQ(g->ordre(), "trajet");
     EXPECT_LT(au_sol(g->destination(), {v.x, 0.0f, v.y}), 95.0);
     g->arreter();
   }
@@ -340,7 +340,7 @@ TEST(IA, GuetteurFlaneAuVillagePuisRentreDemasque) {
   EXPECT_GT(departs, 8);
   EXPECT_LT(departs, 35);
   // En route, ou démasqué : plus de flânerie ; démasqué, il rentre à sa base.
-  g->deguise = false;
+  jeu::AccesEssai::deguise(*g) = false;
   ia._guetter();
   EXPECT_TRUE(g->route.empty());
   ia.guetteur_demasque(*g);

@@ -74,7 +74,7 @@ TEST(IADefense, SitesEtTachesPrevus) {
   ASSERT_NE(ia.section_inf, nullptr);
   ASSERT_TRUE(ia.sapeurs && ia.piece && ia.char_rempart);
   EXPECT_EQ(ia.char_rempart->type, "tarkan");
-  EXPECT_EQ(ia.piece->ordre, "trajet");
+  EXPECT_EQ(ia.piece->ordre(), "trajet");
   EXPECT_FALSE(ia.piece->route.empty());
   EXPECT_LE(au_sol(ia.piece->route.back(), ia.point_batterie), 12.0);
 }
@@ -120,7 +120,7 @@ TEST(IADefense, OuvragesBatisEtCharDansLEpaulement) {
   s->regler_position(loin);
   ia._genie();
   const glm::vec3 derriere = ia.point_defense - ia._dir_menace(ia.point_defense) * 25.0f;
-  EXPECT_EQ(s->ordre, "tenir");
+  EXPECT_EQ(s->ordre(), "tenir");
   EXPECT_LE(au_sol(s->zone_centre, derriere), 12.0);
 }
 
@@ -168,7 +168,7 @@ TEST(IADefense, CiblesDeLArtillerieEtLeursNotes) {
     v->arreter();
     v->artillerie()->tir_arti.reset();
     v->artillerie()->arti_recharge = 0.0;
-    v->ordre = "aucun";
+    jeu::AccesEssai::ordre(*v) = "aucun";
     ia._artillerie();
     return v->artillerie()->tir_arti;
   };
@@ -228,10 +228,10 @@ TEST(IADefense, PieceASecVaSeRavitailler) {
   ia._artillerie();
   EXPECT_TRUE(v->a_etiquette("ravit"));
   EXPECT_FALSE(v->artillerie()->tir_arti);
-  EXPECT_EQ(v->ordre, "tenir");
+  EXPECT_EQ(v->ordre(), "tenir");
   v->munitions = v->munitions_max;
   ia._artillerie();
   EXPECT_FALSE(v->a_etiquette("ravit"));
-  EXPECT_EQ(v->ordre, "trajet");
+  EXPECT_EQ(v->ordre(), "trajet");
   EXPECT_LE(au_sol(v->route.back(), ia.point_batterie), 12.0);
 }

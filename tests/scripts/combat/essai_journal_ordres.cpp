@@ -152,7 +152,7 @@ TEST(JournalOrdres, LaPorteEcarteLesAutresCampsEtDitCeQuElleNeFaitPas) {
       {"adversaire", Ordre::Genre::aller, Unite::KOSTRAVA, false, "[kervo] ordre « aller » du camp 1 au pas"},
   };
   for (const Cas& c : cas) {
-    furet->ordre = tarkan->ordre = "aucun";
+    jeu::AccesEssai::ordre(*furet) = jeu::AccesEssai::ordre(*tarkan) = "aucun";
     moteur::CaptureJournal capture;
     Ordre o;
     o.genre = c.genre;
@@ -163,8 +163,8 @@ TEST(JournalOrdres, LaPorteEcarteLesAutresCampsEtDitCeQuElleNeFaitPas) {
     p->executer(o);
     Unite* sien = c.camp == Unite::ARVEL ? furet : tarkan;
     Unite* autre = c.camp == Unite::ARVEL ? tarkan : furet;
-    EXPECT_EQ(sien->ordre, "trajet") << c.nom;
-    EXPECT_EQ(autre->ordre, "aucun") << c.nom;
+    EXPECT_EQ(sien->ordre(), "trajet") << c.nom;
+    EXPECT_EQ(autre->ordre(), "aucun") << c.nom;
     EXPECT_TRUE(capture.contient(c.ligne)) << c.nom << " : " << capture.texte();
     EXPECT_TRUE(capture.contient("1 unité(s) d'un autre camp écartée(s)")) << c.nom;
   }

@@ -13,6 +13,7 @@
 #include "scripts/enligne/commandement.h"
 #include "scripts/enligne/reseau.h"
 #include "scripts/modeles/modeles.h"
+#include "tests/scripts/combat/acces_essai.h"
 #include "tests/scripts/combat/bataille_essai.h"
 
 using jeu::Principal;
@@ -66,8 +67,8 @@ TEST(Mouvement, FacteursDeVitesseDansLeurOrdre) {
       {"réservoir vide", "furet", [](Unite& u) { u.carburant = 0.0; }, [](const Unite&, double s) { return 15.0 * s * 0.2; }},
       {"immobilisé", "tarkan", [](Unite& u) { u.pv = 0.1 * u.pv_max; }, [](const Unite&, double) { return 0.0; }},
       {"en réparation", "furet", [](Unite& u) { u.reparation_t = 1.0; }, [](const Unite&, double) { return 0.0; }},
-      {"déguisé au pas", "ombres", [](Unite& u) { u.deguise = true; }, [](const Unite&, double) { return 2.0; }},
-      {"déguisé qui court", "ombres", [](Unite& u) { u.deguise = u.courir = true; }, [](const Unite&, double s) { return 6.5 * s; }},
+      {"déguisé au pas", "ombres", [](Unite& u) { jeu::AccesEssai::deguise(u) = true; }, [](const Unite&, double) { return 2.0; }},
+      {"déguisé qui court", "ombres", [](Unite& u) { jeu::AccesEssai::deguise(u) = u.courir = true; }, [](const Unite&, double s) { return 6.5 * s; }},
       {"choc", "furet", [](Unite& u) { u.choc_jusqu = u.jeu->temps() + 5.0; },
        [](const Unite&, double s) { return 15.0 * s * jeu::Compagnie::CHOC_VITESSE; }},
       {"choc sur réservoir vide", "furet",
@@ -125,7 +126,7 @@ TEST(Mouvement, ArriveeFreinageEtFinDeLOrdre) {
     // Cap 0 : regarde vers -z ; le point est 100 m devant.
     Unite* u = c.poser("furet", OUVERT + glm::vec3(0, 0, 50), 0.0);
     const glm::vec3 but = u->position() + glm::vec3(0, 0, -100);
-    u->ordre = k.ordre;
+    jeu::AccesEssai::ordre(*u) = k.ordre;
     u->poste = but;
     u->donner_route({but});
     double pire = -1.0;
@@ -140,7 +141,7 @@ TEST(Mouvement, ArriveeFreinageEtFinDeLOrdre) {
     // Freinage : jamais plus vite que 0,6 × la distance restante + 1,5 m/s, à un pas près : pendant un
     // pas de 1/30 s à 15 m/s, la distance fond de 0,5 m, la vitesse permise de 0,3 m/s.
     EXPECT_LT(pire, 0.6 * 15.0 * moteur::Arbre::PAS_TIC + 0.02);
-    EXPECT_EQ(u->ordre, k.apres);
+    EXPECT_EQ(u->ordre(), k.apres);
     c.images(120);
     EXPECT_LT(std::abs(u->vitesse), 1e-6);
     EXPECT_GT(u->immobile_t, 1.5);
@@ -239,12 +240,12 @@ TEST(Mouvement, ButInatteignableArreteEtDitUneFois) {
     c.t().bloquer_segment(m + a, m + b, 2.0, genres);
   const glm::vec3 but{m.x, 0.0f, m.y};
   Unite* u = c.poser("furet", OUVERT, 0.0);
-  u->ordre = "trajet";
+  jeu::AccesEssai::ordre(*u) = "trajet";
   u->donner_route({but});
   moteur::CaptureJournal j;
   c.images(60 * 12);
   EXPECT_TRUE(u->route.empty());
-  EXPECT_EQ(u->ordre, "aucun");
+  EXPECT_EQ(u->ordre(), "aucun");
   EXPECT_GT(au_sol(u->position(), but), r - 1.0);
   EXPECT_EQ(compter(j, "Furet : point inatteignable, l'unité s'arrête"), 1) << j.texte();
   // Le même but redonné : arrêt encore, sans le redire ; l'ennemi ne le dit jamais au joueur, et
@@ -535,7 +536,7 @@ TEST(Mouvement, PoursuiteDUneCible) {
   Unite* e = c.poser("tarkan", OUVERT + glm::vec3(1000, 0, 0), 0.0, Unite::KOSTRAVA);
   const glm::vec3 connue = OUVERT + glm::vec3(300, 0, 0);
   essai::marquer_vue(*c.p->vision(), *e, connue);
-  u->ordre = "attaquer";
+  jeu::AccesEssai::ordre(*u) = "attaquer";
   u->cible_ordre = e;
   u->_repath = 0.0;
   c.images(2);  // un pas
@@ -553,12 +554,12 @@ TEST(Mouvement, PoursuiteDUneCible) {
   ASSERT_TRUE(u->ligne_de_tir(*e));
   c.images(2);  // un pas
   EXPECT_TRUE(u->route.empty());
-  EXPECT_EQ(u->ordre, "attaquer");
+  EXPECT_EQ(u->ordre(), "attaquer");
   EXPECT_FALSE(u->_couvert_cherche.valide());
   // La cible détruite : l'ordre s'achève.
   e->vivant = false;
   c.images(2);  // un pas
-  EXPECT_EQ(u->ordre, "aucun");
+  EXPECT_EQ(u->ordre(), "aucun");
   EXPECT_FALSE(u->cible_ordre.valide());
 }
 
@@ -609,7 +610,7 @@ TEST(Mouvement, LEnnemiChercheUnCouvertDOuTirer) {
     Unite* cible = c.poser("furet", cp);
     cible->regler_position(cp);
     cible->visible_pour[1] = true;
-    e->ordre = "attaquer";
+    jeu::AccesEssai::ordre(*e) = "attaquer";
     e->cible_ordre = cible;
     c.images(2);  // un pas
     EXPECT_EQ(e->_couvert_cherche.get(), cible);
@@ -624,7 +625,7 @@ TEST(Mouvement, LEnnemiChercheUnCouvertDOuTirer) {
 TEST(Mouvement, RetourAuPosteTenu) {
   ChampVide c;
   Unite* u = c.poser("furet", OUVERT, 0.0);
-  u->ordre = "tenir";
+  jeu::AccesEssai::ordre(*u) = "tenir";
   u->poste = OUVERT + glm::vec3(0, 0, -100);
   u->_repath = 3.0;
   c.images(170);
@@ -638,5 +639,5 @@ TEST(Mouvement, RetourAuPosteTenu) {
   u->poste = u->position() + glm::vec3(10, 0, 0);
   c.images(60 * 5);
   EXPECT_TRUE(u->route.empty());
-  EXPECT_EQ(u->ordre, "tenir");
+  EXPECT_EQ(u->ordre(), "tenir");
 }

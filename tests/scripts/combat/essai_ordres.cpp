@@ -103,7 +103,7 @@ TEST(OrdresMouvement, FormationPlafondEtPointsDArrivee) {
   const glm::vec3 fin = OUVERT + glm::vec3(160, 0, 0);
   Ordres::trajet(*c.p, g, {OUVERT, OUVERT + glm::vec3(80, 0, 0), fin});
   for (Unite* u : g) {
-    EXPECT_EQ(u->ordre, "trajet");
+    EXPECT_EQ(u->ordre(), "trajet");
     // Le groupe roule au pas du plus lent.
     EXPECT_DOUBLE_EQ(u->vitesse_groupe, 9.5);
     ASSERT_FALSE(u->route.empty());
@@ -140,7 +140,7 @@ TEST(OrdresMouvement, AllerTresPresOuSurLeCentre) {
   // Sans unité au sol, seuls les appareils partent, droit au point.
   Unite* d = c.poser("grive", OUVERT);
   Ordres::aller(*c.p, {d}, OUVERT + glm::vec3(300, 0, 0));
-  EXPECT_EQ(d->ordre, "trajet");
+  EXPECT_EQ(d->ordre(), "trajet");
   EXPECT_EQ(d->drone()->orbite_centre, OUVERT + glm::vec3(300, 0, 0));
   // Un tracé vide ne change rien.
   Ordres::trajet(*c.p, g, {});
@@ -168,7 +168,7 @@ TEST(OrdresMouvement, TenirUneZone) {
                            c.poser("tarkan", OUVERT + glm::vec3(40, 0, 0))};
   Ordres::tenir(*c.p, g, OUVERT, 0.0);
   for (Unite* u : g) {
-    EXPECT_EQ(u->ordre, "tenir");
+    EXPECT_EQ(u->ordre(), "tenir");
     EXPECT_LT(au_sol(u->poste, OUVERT), 0.5);
     EXPECT_FLOAT_EQ(u->poste.y, c.t().hauteur(u->poste.x, u->poste.z));
   }
@@ -202,29 +202,29 @@ TEST(OrdresMouvement, AttaquerUneUnite) {
   Unite* grive = c.poser("grive", OUVERT);
   char_->route = {OUVERT};
   Ordres::attaquer(*c.p, {char_, castor, frelon, grive}, cible);
-  EXPECT_EQ(char_->ordre, "attaquer");
+  EXPECT_EQ(char_->ordre(), "attaquer");
   EXPECT_EQ(char_->cible_ordre.get(), cible);
   EXPECT_DOUBLE_EQ(char_->_repath, 0.0);
-  EXPECT_EQ(frelon->ordre, "attaquer");
+  EXPECT_EQ(frelon->ordre(), "attaquer");
   EXPECT_EQ(frelon->cible_ordre.get(), cible);
-  EXPECT_EQ(grive->ordre, "trajet");
+  EXPECT_EQ(grive->ordre(), "trajet");
   EXPECT_FALSE(grive->cible_ordre.valide());
   // Sans arme : à 250 m de la cible, de son côté.
-  EXPECT_EQ(castor->ordre, "trajet");
+  EXPECT_EQ(castor->ordre(), "trajet");
   EXPECT_NEAR(au_sol(castor->destination(), cible->position()), 250.0, 8.0);
   // Un canon contre un appareil : à 250 m ; une mitrailleuse l'attaque.
   Ordres::attaquer(*c.p, {char_, furet}, drone_ennemi);
-  EXPECT_EQ(char_->ordre, "trajet");
+  EXPECT_EQ(char_->ordre(), "trajet");
   EXPECT_NEAR(au_sol(char_->destination(), drone_ennemi->position()), 250.0, 8.0);
-  EXPECT_EQ(furet->ordre, "attaquer");
+  EXPECT_EQ(furet->ordre(), "attaquer");
   // Un drone qui n'est pas prêt refuse, et le joueur apprend pourquoi.
   jeu::AccesEssai::drone_etat(*frelon->drone()) = "recharge";
   frelon->drone()->t_recharge = 12.3;
-  frelon->ordre = "aucun";
+  jeu::AccesEssai::ordre(*frelon) = "aucun";
   moteur::CaptureJournal j;
   Ordres::attaquer(*c.p, {frelon}, cible);
   EXPECT_TRUE(j.contient("[kervo] message : Frelon : recharge 13 s, pas de frappe possible")) << j.texte();
-  EXPECT_EQ(frelon->ordre, "aucun");
+  EXPECT_EQ(frelon->ordre(), "aucun");
 }
 
 // Du départ du joueur à l'autre rive par le pont : en rangs, sans qu'aucun char ne pose une chenille

@@ -104,7 +104,7 @@ TEST(OrdresJoueur, AttaqueMeleePiecesEtChars) {
   EXPECT_EQ(a->appels, 2);
   EXPECT_TRUE(j.contient("Tir impossible : refus 2"));
   for (int k = 2; k < 5; ++k) {
-    EXPECT_EQ(sel[k]->ordre, "attaquer");
+    EXPECT_EQ(sel[k]->ordre(), "attaquer");
     EXPECT_TRUE(sel[k]->tir_explicite);
   }
   EXPECT_FALSE(sel[0]->tir_explicite);

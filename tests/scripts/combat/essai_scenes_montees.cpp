@@ -113,7 +113,7 @@ TEST(ScenesMontees, ChacuneChangeLaBatailleEtSeRejoueAvecSonJournal) {
          fosse.nom = "fosse";
          fosse.points = {p.terrain()->libre_proche(ouest + glm::vec3(30.0f, 0.0f, 0.0f))};
          if (const std::string r = p.mettre_en_scene(fosse).refus; !r.empty()) return "fossé refusé : " + r;
-         return sap->genie() && sap->genie()->chantier && sap->ordre == "chantier" ? "" : "pas de chantier";
+         return sap->genie() && sap->genie()->chantier && sap->ordre() == "chantier" ? "" : "pas de chantier";
        }},
       {"des fournitures livrées", Scene::fournitures,
        [](essai::BatailleEssai&, jeu::Principal& p) -> std::string {
@@ -135,7 +135,7 @@ TEST(ScenesMontees, ChacuneChangeLaBatailleEtSeRejoueAvecSonJournal) {
          Ordre frappe = Ordre::de_scene(Scene::frappe_drone, {frelon});
          frappe.cible = tarkan;
          if (!p.mettre_en_scene(frappe).refus.empty()) return "frappe refusée";
-         return frelon->ordre == "attaquer" && frelon->cible_ordre.get() == tarkan ? "" : "pas de cible prise";
+         return frelon->ordre() == "attaquer" && frelon->cible_ordre.get() == tarkan ? "" : "pas de cible prise";
        }},
       {"un Frelon loin de la base rentré se recharger", Scene::drone_recharge,
        [&](essai::BatailleEssai& b, jeu::Principal& p) -> std::string {
@@ -334,10 +334,10 @@ TEST(ScenesMontees, EpaulementEtDronePretSeMettentEnScene) {
   Unite* frelon = faire(b, *p, "frelon", Unite::ARVEL, tarkan->position() + glm::vec3(-300.0f, 0.0f, 0.0f));
   ASSERT_TRUE(frelon && frelon->drone());
   jeu::AccesEssai::drone_etat(*frelon->drone()) = "retour";
-  frelon->ordre = "attaquer";
+  jeu::AccesEssai::ordre(*frelon) = "attaquer";
   frelon->cible_ordre = tarkan;
   p->mettre_en_scene(Ordre::de_scene(Scene::drone_pret, {frelon}));
-  EXPECT_EQ(frelon->ordre, "aucun");
+  EXPECT_EQ(frelon->ordre(), "aucun");
   EXPECT_EQ(frelon->cible_ordre.get(), nullptr);
   EXPECT_EQ(frelon->drone()->drone_etat(), "pret");
 }

@@ -8,6 +8,7 @@
 #include "moteur/donnees/texte.h"
 #include "moteur/scene/scene.h"
 #include "scripts/combat/liste_unites.h"
+#include "tests/scripts/combat/acces_essai.h"
 #include "tests/scripts/combat/sections_essai.h"
 
 using jeu::Section;
@@ -206,7 +207,7 @@ TEST(Sections, SuccessionDuChef) {
   for (const Cas& c : cas) {
     essai::ChampSections b;
     std::vector<Unite*> u = b.rangee(c.type, static_cast<int>(c.niveaux.size()), ICI);
-    for (std::size_t i = 0; i < u.size(); ++i) u[i]->niveau = c.niveaux[i];
+    for (std::size_t i = 0; i < u.size(); ++i) jeu::AccesEssai::niveau(*u[i]) = c.niveaux[i];
     if (c.type == "pilon")
       b.s->former_compagnie(Unite::ARVEL, u);
     else

@@ -14,6 +14,7 @@
 #include "scripts/combat/vision.h"
 #include "scripts/logistique/fortifications.h"
 #include "scripts/logistique/logistique.h"
+#include "tests/scripts/combat/acces_essai.h"
 #include "tests/scripts/combat/sections_essai.h"
 
 using jeu::Section;
@@ -97,7 +98,7 @@ TEST(SectionsMissions, TenirSurCouvertPuisSeRetrancher) {
     const auto attendus = b.p->terrain()->meilleurs_couverts(s->but, 60.0, genre, b.s->_menace(*s, s->but), 3, 16.0, 0.3);
     Champ::memes_points(Champ::fins(u), attendus);
     for (Unite* m : u) {
-      EXPECT_EQ(m->ordre, "tenir");
+      EXPECT_EQ(m->ordre(), "tenir");
       EXPECT_EQ(m->zone_rayon, 12.0);
       EXPECT_LT(au_sol(m->poste, m->destination()), 1e-3);
     }
@@ -133,11 +134,11 @@ TEST(SectionsMissions, AttaqueParBondsJusquALAssaut) {
   Champ::memes_points(Champ::fins({u[0], u[2]}),
                       b.p->terrain()->meilleurs_couverts(q, 35.0, Terrain::PIED, g, 2, 14.0, 1.5));
   for (Unite* m : {u[1], u[3]}) {
-    EXPECT_EQ(m->ordre, "tenir");
+    EXPECT_EQ(m->ordre(), "tenir");
     EXPECT_TRUE(m->route.empty());
     EXPECT_EQ(m->zone_rayon, 8.0);
   }
-  for (Unite* m : {u[0], u[2]}) EXPECT_EQ(m->ordre, "trajet");
+  for (Unite* m : {u[0], u[2]}) EXPECT_EQ(m->ordre(), "trajet");
   // A s'arrête, 2 s de pause, puis B bondit devant A.
   ASSERT_TRUE(b.attendre([&] { return s->etat == "pause"; }, 120.0));
   b.avancer(1.0);
@@ -148,7 +149,7 @@ TEST(SectionsMissions, AttaqueParBondsJusquALAssaut) {
   EXPECT_EQ(s->pas_bonds, 2);
   const glm::vec3 ra = b.s->centre(*s, std::vector<Unite*>{u[0], u[2]});
   for (Unite* m : {u[1], u[3]}) {
-    EXPECT_EQ(m->ordre, "trajet");
+    EXPECT_EQ(m->ordre(), "trajet");
     const double avance = glm::dot(m->destination() - ra, d);
     EXPECT_GT(avance, 30.0);
     EXPECT_LT(avance, 130.0);
@@ -159,7 +160,7 @@ TEST(SectionsMissions, AttaqueParBondsJusquALAssaut) {
   EXPECT_EQ(s->mission, "attaquer");
   EXPECT_LE(s->pas_bonds, 14);
   for (Unite* m : u) {
-    EXPECT_EQ(m->ordre, "attaquer");
+    EXPECT_EQ(m->ordre(), "attaquer");
     EXPECT_EQ(m->cible_ordre.get(), cible);
   }
   EXPECT_LT(au_sol(b.s->centre(*s), g), b.s->_arret(*s) + 30.0 + 40.0);
@@ -209,13 +210,13 @@ TEST(SectionsMissions, ReconnaissanceArreteeAuPremierContact) {
   // Un ennemi déguisé à 450 m ne l'arrête pas ; démasqué, il l'arrête.
   Unite* e = b.poser("ombres", ICI + glm::vec2(450.0f, 0.0f), Unite::KOSTRAVA);
   e->visible_pour = {true, true};
-  e->deguise = true;
+  jeu::AccesEssai::deguise(*e) = true;
   moteur::CaptureJournal journal;
   b.s->mission(s, "reconnaitre", glm::vec3(ICI.x + 700.0f, 0.0f, ICI.y), nullptr);
   b.avancer(2.0);
   EXPECT_EQ(s->mission, "reconnaitre");
   EXPECT_EQ(s->contact, "");
-  e->deguise = false;
+  jeu::AccesEssai::deguise(*e) = false;
   ASSERT_TRUE(b.attendre([&] { return s->mission != "reconnaitre"; }, 1.0));
   EXPECT_EQ(s->mission, "tenir");
   EXPECT_EQ(s->etat, "contact");
@@ -348,7 +349,7 @@ TEST(SectionsMissions, LeRepliPartDuGroupeQuiBougeVersLeBut) {
   const glm::vec3 q = c + vers * 80.0f;
   Champ::memes_points(Champ::fins({chef}),
                       b.p->terrain()->meilleurs_couverts(q, 35.0, Terrain::PIED, b.s->_menace(*s, c), 1, 14.0, 1.5));
-  EXPECT_EQ(autre->ordre, "tenir");
+  EXPECT_EQ(autre->ordre(), "tenir");
 }
 
 TEST(SectionsMissions, FinsDeMission) {

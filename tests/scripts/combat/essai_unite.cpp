@@ -150,7 +150,7 @@ TEST(TypesUnite, TypeInconnuAverti) {
 TEST(ObjetUnite, ValeursInitiales) {
   Unite u;
   EXPECT_EQ(u.camp, Unite::ARVEL);
-  EXPECT_EQ(u.ordre, "aucun");
+  EXPECT_EQ(u.ordre(), "aucun");
   EXPECT_EQ(u.genre_nav, 3);
   EXPECT_DOUBLE_EQ(u.pv, 100.0);
   EXPECT_DOUBLE_EQ(u.a_tire_depuis, 99.0);

@@ -76,7 +76,7 @@ TEST_F(VisionEssai, RayonDeDetectionFacteurParFacteur) {
       {"cible ordinaire", "tarkan", 0, degage, [](Unite&, Unite&) {}, 240.0 * 0.75},
       {"déguisée, même après un tir", "ombres", 0, degage,
        [](Unite&, Unite& c) {
-         c.deguise = true;
+         jeu::AccesEssai::deguise(c) = true;
          c.a_tire_depuis = 1.0;
        },
        0.0},
@@ -146,7 +146,7 @@ TEST_F(VisionEssai, PorteeDesCapteursEtGrandeCarte) {
   EXPECT_NEAR(vision().portee_capteurs(*mien), 240.0 * 0.85, 1e-9);  // vision de la faction
   Unite* haut = b->poser("tarkan", 1, hauteur());
   EXPECT_NEAR(vision().portee_capteurs(*haut), 240.0 * Terrain::HAUTEUR_VUE, 1e-9);
-  haut->deguise = true;
+  jeu::AccesEssai::deguise(*haut) = true;
   EXPECT_NEAR(vision().portee_capteurs(*haut), 240.0 * 1.25 * 0.6, 1e-9);
   // Brouillage total du joueur (Shenlan) : l'ennemi à moins de 480 m d'une « sirene » vivante voit à 0,4.
   jeu::AccesEssai(b->p).config().faction = "shenlan";
@@ -419,7 +419,7 @@ TEST_F(VisionEssai, MarquesDesUnitesBrouilleursFantomesEtOrdres) {
   // position connue.
   cible->regler_position(cible->position() + glm::vec3(0.0f, 0.0f, 900.0f));
   jeu::AccesEssai(b->p).selection().emplace_back(char_);
-  char_->ordre = "attaquer";
+  jeu::AccesEssai::ordre(*char_) = "attaquer";
   char_->cible_ordre = cible;
   jeu::AccesEssai(b->p).temps() = 2.0;
   vision().calculer();
@@ -435,7 +435,7 @@ TEST_F(VisionEssai, MarquesDesUnitesBrouilleursFantomesEtOrdres) {
   ASSERT_NE(marque_en(s, char_->pos2d(), 1), nullptr);  // choisi
   // Brouillage total : la marque du brouilleur du joueur s'avive ; une route : le point d'arrivée.
   b->p->capacites()->brouillage_t = 3.0;
-  char_->ordre = "trajet";
+  jeu::AccesEssai::ordre(*char_) = "trajet";
   char_->route = {char_->position() + glm::vec3(0.0f, 0.0f, 60.0f)};
   s = vision().parametres_sol();
   ASSERT_NE(marque_en(s, echo->pos2d(), 3, &k), nullptr);
@@ -484,7 +484,7 @@ TEST_F(VisionEssai, PendantLaPauseLesMarquesSuiventLaSelection) {
   // Deux unités choisies qui tiennent la même zone : une seule marque de zone.
   for (Unite* u : {a, c}) {
     jeu::AccesEssai(b->p).selection().emplace_back(u);
-    u->ordre = "tenir";
+    jeu::AccesEssai::ordre(*u) = "tenir";
     u->zone_centre = a->position();
     u->zone_rayon = 60.0;
   }

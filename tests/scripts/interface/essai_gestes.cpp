@@ -22,6 +22,7 @@
 #include "scripts/interface/anneau_appui.h"
 #include "scripts/interface/gestes.h"
 #include "scripts/logistique/logistique.h"
+#include "tests/scripts/combat/acces_essai.h"
 #include "tests/scripts/combat/bataille_essai.h"
 
 namespace {
@@ -103,7 +104,7 @@ class EssaiGestes : public testing::Test {
   // Plus d'ordre en cours : l'ordre suivant se lit sans ambiguïté.
   static void repos(Unite* u) {
     u->arreter();
-    u->ordre = "aucun";
+    jeu::AccesEssai::ordre(*u) = "aucun";
   }
   // Un point de l'écran sans unité dessous et avec du sol, hors des boîtes du bas à droite.
   glm::vec2 vide() const { return {960.0f, 430.0f}; }
@@ -200,14 +201,14 @@ TEST_F(EssaiGestes, DepanneurSurUneEpaveOuUneUniteImmobilisee) {
   // suivante, le dépanneur y va.
   p->logistique()->camp(Unite::ARVEL).etat = "detruite";
   toucher(ecran(ep));
-  EXPECT_EQ(bison->ordre, "trajet");
+  EXPECT_EQ(bison->ordre(), "trajet");
   repos(bison);
   // Base debout : la vraie logistique prend l'ordre, le dépanneur part vers l'épave au pas suivant.
   p->logistique()->camp(Unite::ARVEL).etat = "active";
   attendre(0.5);
   toucher(ecran(ep));
   attendre(0.1);
-  EXPECT_EQ(bison->ordre, "depanner");
+  EXPECT_EQ(bison->ordre(), "depanner");
   EXPECT_EQ(bison->depannage()->depannage, "aller");
   EXPECT_EQ(bison->depannage()->cible_epave.get(), ep);
   bison->_lacher_remorque();
@@ -222,7 +223,7 @@ TEST_F(EssaiGestes, DepanneurSurUneEpaveOuUneUniteImmobilisee) {
   toucher(ecran(im));
   EXPECT_EQ(l->epaves, std::vector<Unite*>{ep});
   EXPECT_EQ(l->reparees, std::vector<Unite*>{im});
-  EXPECT_EQ(bison->ordre, "aucun");
+  EXPECT_EQ(bison->ordre(), "aucun");
   EXPECT_EQ(g->retour->anneaux().back().couleur, Gestes::COUL_TRAJET);
   // Sans dépanneur choisi, l'unité immobilisée se choisit comme une autre.
   p->selectionner({});
@@ -254,7 +255,7 @@ TEST_F(EssaiGestes, ToucherAppuiLongEtTouchersTardifs) {
   EXPECT_EQ(g->etat, Gestes::Etat::INDECIS);
   doigt(0, q + glm::vec2(10.0f, 0.0f), false);
   image();
-  EXPECT_EQ(u->ordre, "trajet");
+  EXPECT_EQ(u->ordre(), "trajet");
   ASSERT_EQ(g->retour->anneaux().size(), 1u);
   EXPECT_EQ(g->retour->anneaux()[0].couleur, Gestes::COUL_TRAJET);
   EXPECT_EQ(sel(), std::vector<Unite*>{u});
@@ -284,14 +285,14 @@ TEST_F(EssaiGestes, ToucherAppuiLongEtTouchersTardifs) {
   EXPECT_EQ(g->etat, Gestes::Etat::TRACE);
   doigt(0, q, false);
   image();
-  EXPECT_NE(u->ordre, "trajet");
+  EXPECT_NE(u->ordre(), "trajet");
   EXPECT_TRUE(g->trace_affichee.empty());
   // Le même, relâché à 0,5 s : un toucher, l'unité part.
   doigt(0, q, true);
   attendre(0.5);
   doigt(0, q, false);
   image();
-  EXPECT_EQ(u->ordre, "trajet");
+  EXPECT_EQ(u->ordre(), "trajet");
 }
 
 TEST_F(EssaiGestes, GlisserPincerTournerEtEvenementsImites) {
@@ -509,7 +510,7 @@ TEST_F(EssaiGestes, ReglesDuToucherDansLeurOrdre) {
   // Avec une sélection, l'ennemi est attaqué, anneau rouge.
   attendre(0.5);
   toucher(ecran(e));
-  EXPECT_EQ(t->ordre, "attaquer");
+  EXPECT_EQ(t->ordre(), "attaquer");
   EXPECT_EQ(t->cible_ordre.get(), e);
   EXPECT_EQ(g->retour->anneaux().back().couleur, Gestes::COUL_ATTAQUE);
   // Une unité abandonnée : elle le dit, la sélection ne change pas.
@@ -589,7 +590,7 @@ TEST_F(EssaiGestes, LassoPuisZoneATenir) {
   doigt(0, boucle.back(), false);
   image();
   EXPECT_EQ(sel(), (std::vector<Unite*>{a, b2}));
-  EXPECT_EQ(a->ordre, "aucun");  // rien ne bouge
+  EXPECT_EQ(a->ordre(), "aucun");  // rien ne bouge
   // La même boucle autour de la sélection : elle tient la zone (tracée tout de suite, près d'elle).
   attendre(0.5);
   doigt(0, boucle.front(), true);
@@ -599,8 +600,8 @@ TEST_F(EssaiGestes, LassoPuisZoneATenir) {
   EXPECT_EQ(g->couleur_trace, Gestes::COUL_ZONE);
   doigt(0, boucle.back(), false);
   image();
-  EXPECT_EQ(a->ordre, "tenir");
-  EXPECT_EQ(b2->ordre, "tenir");
+  EXPECT_EQ(a->ordre(), "tenir");
+  EXPECT_EQ(b2->ordre(), "tenir");
   EXPECT_GE(a->zone_rayon, 25.0);
   EXPECT_LE(a->zone_rayon, 250.0);
 }
@@ -627,7 +628,7 @@ TEST_F(EssaiGestes, RayonDeLaZoneBorne) {
     image();
     doigt(0, boucle.front(), false);
     image();
-    EXPECT_EQ(a->ordre, "tenir");
+    EXPECT_EQ(a->ordre(), "tenir");
     EXPECT_DOUBLE_EQ(a->zone_rayon, c.attendu) << c.distance;
     repos(a);
     attendre(0.5);
@@ -650,19 +651,19 @@ TEST_F(EssaiGestes, FinsDUneTrace) {
   p->selectionner({b2});
   tracer(ligne(ecran(a), ecran(a) + glm::vec2(150, 80), 10));
   EXPECT_EQ(sel(), std::vector<Unite*>{a});
-  EXPECT_EQ(a->ordre, "trajet");
-  EXPECT_NE(b2->ordre, "trajet");
+  EXPECT_EQ(a->ordre(), "trajet");
+  EXPECT_NE(b2->ordre(), "trajet");
   // Partie d'une unité choisie : toute la sélection ; finie sur un ennemi vu, une attaque.
   attendre(0.5);
   p->selectionner({a, b2});
   tracer(ligne(ecran(a), ecran(vu), 12));
-  EXPECT_EQ(a->ordre, "attaquer");
+  EXPECT_EQ(a->ordre(), "attaquer");
   EXPECT_EQ(b2->cible_ordre.get(), vu);
   EXPECT_EQ(g->couleur_trace, Gestes::COUL_ATTAQUE);
   // Finie sur un ennemi que le joueur ne voit pas : un trajet.
   attendre(0.5);
   tracer(ligne(ecran(a), ecran(cache), 12));
-  EXPECT_EQ(a->ordre, "trajet");
+  EXPECT_EQ(a->ordre(), "trajet");
   // Une nouvelle trace pendant le fondu de la précédente : pleine et entière.
   ASSERT_GE(g->_fondu_debut, 0.0);
   attendre(0.1);
@@ -705,14 +706,14 @@ TEST_F(EssaiGestes, TraceEnPartieSurLeCiel) {
   EXPECT_EQ(g->_vers_monde(pts, 6.0).size(), 2u);
   g->points = pts;
   g->_fin_trace();
-  EXPECT_EQ(a->ordre, "trajet");
+  EXPECT_EQ(a->ordre(), "trajet");
   g->points.resize(11);
   repos(a);
   g->_fin_trace();
-  EXPECT_NE(a->ordre, "trajet");
+  EXPECT_NE(a->ordre(), "trajet");
   // Un toucher sur le ciel : pas d'ordre.
   g->_toucher({640.0f, 10.0f});
-  EXPECT_NE(a->ordre, "trajet");
+  EXPECT_NE(a->ordre(), "trajet");
 }
 
 // --- Souris ---
@@ -824,11 +825,11 @@ TEST_F(EssaiGestes, BoutonDroitClicGlisserEtZoneForcee) {
   // Avec une sélection : clic droit sur sa propre unité, elle va au sol dessous.
   p->selectionner({a});
   droit({ecran(a)});
-  EXPECT_EQ(a->ordre, "trajet");
+  EXPECT_EQ(a->ordre(), "trajet");
   EXPECT_EQ(sel(), std::vector<Unite*>{a});
   // Sur un ennemi : attaque.
   droit({ecran(e)});
-  EXPECT_EQ(a->ordre, "attaquer");
+  EXPECT_EQ(a->ordre(), "attaquer");
   // Un glisser de 10 px reste un clic ; au-delà, une trace (l'état des doigts reste RIEN).
   repos(a);
   const glm::vec2 q = vide();
@@ -843,7 +844,7 @@ TEST_F(EssaiGestes, BoutonDroitClicGlisserEtZoneForcee) {
   for (int i = 2; i < 10; ++i) bouger(q + glm::vec2(-30.0f * i, -10.0f * i), moteur::MASQUE_DROIT);
   souris(q + glm::vec2(-270, -90), moteur::BOUTON_DROIT, false);
   image();
-  EXPECT_EQ(a->ordre, "trajet");
+  EXPECT_EQ(a->ordre(), "trajet");
   // Avec Alt : une zone de toute forme, au rayon du point le plus loin.
   attendre(0.5);
   repos(a);
@@ -851,19 +852,19 @@ TEST_F(EssaiGestes, BoutonDroitClicGlisserEtZoneForcee) {
   std::vector<glm::vec2> zig{q, q + glm::vec2(40, 0), q + glm::vec2(80, 10), q + glm::vec2(120, -5)};
   droit(zig, alt);
   EXPECT_EQ(g->couleur_trace, Gestes::COUL_ZONE);
-  EXPECT_EQ(a->ordre, "tenir");
+  EXPECT_EQ(a->ordre(), "tenir");
   const auto s0 = p->cam()->sol_sous(zig.front()), s1 = p->cam()->sol_sous(zig.back());
   EXPECT_GT(a->zone_rayon, 0.4 * std::hypot(s1->x - s0->x, s1->z - s0->z));
   // Le même glisser sans Alt finit en trajet ; la touche physique T vaut Alt.
   repos(a);
   droit(zig);
-  EXPECT_EQ(a->ordre, "trajet");
+  EXPECT_EQ(a->ordre(), "trajet");
   repos(a);
   injecter(Evenement::clavier('y', true, ph::T));
   droit(zig);
   injecter(Evenement::clavier('y', false, ph::T));
   image();
-  EXPECT_EQ(a->ordre, "tenir");
+  EXPECT_EQ(a->ordre(), "tenir");
 }
 
 TEST_F(EssaiGestes, SurvolDUnDrone) {
@@ -1084,5 +1085,5 @@ TEST_F(EssaiGestes, ModeDeTirDArtillerieVisePuisSeFerme) {
   ASSERT_TRUE(h->artillerie()->tir_arti);
   EXPECT_LT(glm::distance(h->artillerie()->tir_arti->point, *sol), 0.5f);
   EXPECT_GT(glm::distance(h->artillerie()->tir_arti->point, e->position()), 1.0f);
-  EXPECT_EQ(h->ordre, "tir");
+  EXPECT_EQ(h->ordre(), "tir");
 }

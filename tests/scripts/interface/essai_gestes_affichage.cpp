@@ -116,7 +116,7 @@ TEST(GestesImages, RectangleTraceEtFondu) {
     ASSERT_NE(ordre, nullptr);
     EXPECT_GT(g.opacite_trace, 0.2);
     EXPECT_LT(g.opacite_trace, 0.8);
-    EXPECT_EQ(chars[0]->ordre, "trajet");
+    EXPECT_EQ(chars[0]->ordre(), "trajet");
     arbre.executer_images(30, 1.0 / 60.0);
     EXPECT_TRUE(g.trace_affichee.empty());
 

@@ -552,7 +552,7 @@ TEST(Interface, CartesDeLaSelectionEtColonnesDOrdres) {
   Unite* d = b.unite("fantassins");
   Unite* char_ = b.unite("bastion");
   char_->id_campagne = 12;
-  char_->niveau = 3;
+  jeu::AccesEssai::niveau(*char_) = 3;
   auto s = std::make_shared<jeu::Section>();
   s->genre = "section";
   s->nom = "1re section";
@@ -1017,7 +1017,7 @@ TEST(Interface, CartesALEcartDeLaBarreDActions) {
     for (Unite* u : p->liste_unites())
       if (u->camp == p->joueur() && u->vivant &&
           (u->type == "ombres" || u->type == "fusiliers" || u->type == "bastion" || u->type == "furet")) {
-        if (u->type == "ombres") u->deguise = true;
+        if (u->type == "ombres") jeu::AccesEssai::deguise(*u) = true;
         sel.push_back(u);
       }
     ASSERT_GE(sel.size(), 6u);

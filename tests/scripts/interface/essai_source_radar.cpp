@@ -98,7 +98,7 @@ TEST(SourceRadar, ReperesParSectionCampGenreEtReperage) {
   Unite* drone_ennemi = b.unite("grive", 1, {420, 0});
   for (Unite* u : {vu, deguise, base_ennemie, convoi, drone_ennemi}) u->visible_pour[0] = true;
   cache->visible_pour[0] = false;
-  deguise->deguise = true;
+  jeu::AccesEssai::deguise(*deguise) = true;
   // Brouillard éteint : l'ennemi non repéré reste hors de la minicarte.
   b.p->vision()->actif = false;
 

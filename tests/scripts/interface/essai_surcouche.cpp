@@ -87,7 +87,7 @@ TEST(Surcouche, SymbolesSelonLaDistanceEtCeQuiEnEstExclu) {
   Unite* cache = s.poser("tarkan", Unite::KOSTRAVA, {30, 20});
   cache->visible_pour[Unite::ARVEL] = false;  // montré seulement parce que le brouillard est levé
   Unite* deguise = s.poser("ombres", Unite::KOSTRAVA, {30, -20});
-  deguise->deguise = true;
+  jeu::AccesEssai::deguise(*deguise) = true;
   s.poser("gabions", Unite::ARVEL, {0, 30});
   auto sec = std::make_shared<jeu::Section>();
   std::vector<Unite*> membres;
@@ -190,7 +190,7 @@ TEST(Surcouche, BarresDeSanteEtJaugesSelonLEtatDeLUnite) {
     ASSERT_EQ(r.size(), 1u);
     EXPECT_EQ(r[0].couleur, glm::vec4(1.0f, 0.35f, 0.3f, 1.0f));
   }
-  e->deguise = true;
+  jeu::AccesEssai::deguise(*e) = true;
   EXPECT_TRUE(rects_a(s.passe(), xe).empty());
 }
 

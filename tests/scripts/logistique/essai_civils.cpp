@@ -577,7 +577,7 @@ TEST(Civils, IncidentEnnemiEtBorneDe250m) {
     SCOPED_TRACE(k.nom);
     Unite* u = v.poser(k.type, k.camp, glm::vec2(o.x + float(k.d), o.z));
     u->regler_position({o.x + float(k.d), u->position().y, o.z});
-    u->deguise = k.deguise;
+    jeu::AccesEssai::deguise(*u) = k.deguise;
     EXPECT_EQ(v.cv.renseigne(0, *u), k.renseigne);
     u->liberer();
   }
@@ -667,9 +667,9 @@ TEST(Civils, CivilSousLeDoigt) {
   e->regler_position({o.x + 6.0f, o.y, o.z});
   const glm::vec2 sur_e = vue.projeter(e->position() + glm::vec3(0.0f, 2.0f, 0.0f));
   e->regler_visible(true);
-  e->deguise = true;
+  jeu::AccesEssai::deguise(*e) = true;
   EXPECT_EQ(v.cv.civil_sous(sur_e, vue).unite, e);
-  e->deguise = false;
+  jeu::AccesEssai::deguise(*e) = false;
   EXPECT_EQ(v.cv.civil_sous(sur_e, vue).civil, glm::distance(sur_e, ici) < 40.0f ? c : nullptr);
 }
 

@@ -92,7 +92,7 @@ TEST(CivilsImages, VillageFuiteSousLeFeuEtVictimes) {
       b.p->retirer_unite(e);
   }
   ASSERT_NE(cible, nullptr);
-  char_->ordre = "attaquer";
+  jeu::AccesEssai::ordre(*char_) = "attaquer";
   char_->cible_ordre = cible;
   char_->tir_explicite = true;
   b.p->autoriser_tir({true, false});

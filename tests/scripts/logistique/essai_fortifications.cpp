@@ -11,6 +11,7 @@
 #include "scripts/combat/unite.h"
 #include "scripts/combat/vision.h"
 #include "scripts/logistique/fortifications.h"
+#include "tests/scripts/combat/acces_essai.h"
 #include "tests/scripts/combat/bataille_essai.h"
 
 using jeu::Fortifications;
@@ -59,7 +60,7 @@ TEST(Fortifications, PaliersAuxTempsEtFacteurs) {
   Unite* u = c.poser("combattants", 0, w);
   ASSERT_EQ(c.f().retrancher({u}), 1);
   ASSERT_NE(u->fortif(), nullptr);
-  EXPECT_EQ(u->ordre, "tenir");
+  EXPECT_EQ(u->ordre(), "tenir");
   EXPECT_EQ(c.f().texte(*u), "creuse · trous dans 0:30");
   struct Cas {
     double t;
@@ -163,7 +164,7 @@ TEST(Fortifications, AutreOrdreLibereEtInaptesSautes) {
   Unite* u = c.poser("combattants", 0, w);
   Unite* char_ = c.poser("bastion", 0, w + glm::vec3(0.0f, 0.0f, 30.0f));
   Unite* deguise = c.poser("combattants", 0, w + glm::vec3(0.0f, 0.0f, 50.0f));
-  deguise->deguise = true;
+  jeu::AccesEssai::deguise(*deguise) = true;
   EXPECT_EQ(c.f().retrancher({u, char_, deguise}), 1);
   EXPECT_EQ(char_->fortif(), nullptr);
   auto pos = u->retranchement()->fortif;

@@ -159,7 +159,7 @@ TEST(Genie, LesHuitRefus) {
   // Aucun refus n'a rien changé.
   for (Unite* u : {sap, pio, taupe}) {
     EXPECT_EQ(u->genie()->chantier, nullptr);
-    EXPECT_NE(u->ordre, "chantier");
+    EXPECT_NE(u->ordre(), "chantier");
   }
   EXPECT_DOUBLE_EQ(cl.fournitures, 59.5);
 }
@@ -196,7 +196,7 @@ TEST(Genie, OrdreAccepteRouteEtTravailSeulementSurPlace) {
   const glm::vec3 site = c.libre(sap->position() + glm::vec3(20.0f, 0.0f, 0.0f));
   ASSERT_EQ(c.g().ordonner(*sap, "epaulement", site), "");
   const jeu::Chantier& ch = *sap->genie()->chantier;
-  EXPECT_EQ(sap->ordre, "chantier");
+  EXPECT_EQ(sap->ordre(), "chantier");
   EXPECT_FALSE(sap->route.empty());
   EXPECT_DOUBLE_EQ(ch.total, 60.0);
   EXPECT_TRUE(ch.piquets.valide());
@@ -216,7 +216,7 @@ TEST(Genie, OrdreAccepteRouteEtTravailSeulementSurPlace) {
   ASSERT_GT(debut, 0.0);
   EXPECT_EQ(sap->genie()->chantier, nullptr);
   EXPECT_NEAR(c.p->temps() - debut, 60.0, 0.4);
-  EXPECT_EQ(sap->ordre, "aucun");
+  EXPECT_EQ(sap->ordre(), "aucun");
   ASSERT_EQ(c.g().epaulements.size(), 1u);
   EXPECT_TRUE(c.a_dit(sap->nom + " : épaulement terminé"));
 }

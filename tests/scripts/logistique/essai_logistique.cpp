@@ -295,7 +295,7 @@ TEST(Logistique, ConvoiVersLeFront) {
   EXPECT_LT(au_sol(v[0]->camions[0]->position(), cl.entree), 12.0);
   b.avancer(3.5);
   ASSERT_EQ(v[0]->camions.size(), 2u);
-  EXPECT_EQ(v[0]->camions[1]->ordre, "convoi");
+  EXPECT_EQ(v[0]->camions[1]->ordre(), "convoi");
   // Le trajet : les deux camions déchargent à la base, le convoi finit.
   const double f0 = cl.fournitures;
   b.avancer(cl.longueur / 8.5 + 40.0);

@@ -11,6 +11,7 @@
 #include "scripts/combat/unite.h"
 #include "scripts/combat/vision.h"
 #include "scripts/logistique/logistique.h"
+#include "tests/scripts/combat/acces_essai.h"
 #include "tests/scripts/combat/bataille_essai.h"
 
 using jeu::CampLogistique;
@@ -336,7 +337,7 @@ TEST(Depannage, RemorquageJusquALaBase) {
   Unite* e = t.epave("tarkan", 0, decale(b, 300.0f, 0.0f));
   ASSERT_TRUE(t.l().ordre_depanner(*bison, *e));
   EXPECT_EQ(bison->depannage()->depannage, "aller");
-  EXPECT_EQ(bison->ordre, "depanner");
+  EXPECT_EQ(bison->ordre(), "depanner");
   EXPECT_FALSE(bison->route.empty());
   // À 17 m : pas encore.
   bison->regler_position(decale(e->position(), -17.0f, 0.0f));
@@ -364,7 +365,7 @@ TEST(Depannage, RemorquageJusquALaBase) {
   ASSERT_EQ(cl.epaves_base.size(), 1u);
   EXPECT_EQ(cl.epaves_base[0].get(), e);
   EXPECT_EQ(bison->depannage()->depannage, "");
-  EXPECT_EQ(bison->ordre, "aucun");
+  EXPECT_EQ(bison->ordre(), "aucun");
   EXPECT_EQ(t.vus("Épave de " + e->nom + " déposée à la base : départ par le prochain convoi vers l'arrière"), 1);
 }
 
@@ -397,7 +398,7 @@ TEST(Depannage, ReprisesEtLachers) {
   e->abandonnee = true;
   t.l()._depanner();
   EXPECT_EQ(deux->depannage()->depannage, "");
-  EXPECT_EQ(deux->ordre, "aucun");
+  EXPECT_EQ(deux->ordre(), "aucun");
 }
 
 // Libre, il cherche seul à moins de 450 m, les réparations d'abord, puis les épaves ; un ordre
@@ -426,7 +427,7 @@ TEST(Depannage, RechercheSeul) {
   // Un dépanneur sous consigne ou en route ne cherche pas.
   Unite* occupe = t.poser("bison", 0, decale(b, 100.0f, 40.0f));
   occupe->donner_route({decale(b, 100.0f, 45.0f)});
-  occupe->ordre = "trajet";
+  jeu::AccesEssai::ordre(*occupe) = "trajet";
   t.l()._depanner();
   EXPECT_EQ(occupe->depannage()->depannage, "");
   // Loin (plus de 450 m), l'ordre du joueur est pris quand même.

@@ -279,7 +279,7 @@ TEST_F(BoiteEssai, DegatsMoyensSelonLeCoteEtSanteRemiseAuPlein) {
   Unite* tireur = b.camp(Unite::ARVEL).front();
   cible->pv = cible->pv_max;
   jeu::AccesEssai::xp_gagne(*tireur) = 12.5;
-  tireur->niveau = 2;
+  jeu::AccesEssai::niveau(*tireur) = 2;
   // Le cap h regarde (-sin h, 0, -cos h) : devant et derrière la cible, à 200 m.
   const glm::vec3 avant = cible->position() + 200.0f * glm::vec3(-std::sin(cible->lacet), 0.0f, -std::cos(cible->lacet));
   const glm::vec3 arriere = cible->position() - 200.0f * glm::vec3(-std::sin(cible->lacet), 0.0f, -std::cos(cible->lacet));
@@ -291,7 +291,7 @@ TEST_F(BoiteEssai, DegatsMoyensSelonLeCoteEtSanteRemiseAuPlein) {
   EXPECT_TRUE(cible->vivant);
   // Les 80 coups de la mesure ne font rien gagner au tireur : les résultats suivants n'en dépendent pas.
   EXPECT_DOUBLE_EQ(tireur->xp_gagne(), 12.5);
-  EXPECT_EQ(tireur->niveau, 2);
+  EXPECT_EQ(tireur->niveau(), 2);
   EXPECT_EQ(r->_degats_moyens(*cible, avant, tireur, 0), 0.0);
 }
 
@@ -312,16 +312,16 @@ TEST_F(BoiteEssai, TeleporterGardeLaHauteurDuDroneEtLesOrdresDeLAbandonnee) {
   EXPECT_EQ(drone->drone()->orbite_centre, drone->position());
 
   sol->abandonnee = true;
-  sol->ordre = "tenir";
+  jeu::AccesEssai::ordre(*sol) = "tenir";
   sol->consignes()->consigne = "patrouille";
   r->_teleporter(*sol, {-100.0f, 0.0f, 50.0f});
-  EXPECT_EQ(sol->ordre, "tenir");
+  EXPECT_EQ(sol->ordre(), "tenir");
   EXPECT_EQ(sol->consignes()->consigne, "patrouille");
   EXPECT_EQ(sol->poste, sol->position());
   EXPECT_EQ(sol->zone_centre, sol->position());
   sol->abandonnee = false;
   r->_poser(*sol, {-120.0f, 0.0f, 60.0f}, 1.5);
-  EXPECT_EQ(sol->ordre, "aucun");
+  EXPECT_EQ(sol->ordre(), "aucun");
   EXPECT_EQ(sol->consignes()->consigne, "");
   EXPECT_EQ(sol->lacet, 1.5);
   EXPECT_EQ(sol->a_tire_depuis, 99.0);
