@@ -98,7 +98,7 @@ struct Bataille {
   // Les sections des deux camps attaquent ou reconnaissent vers le bout adverse ; arrivées, elles repartent.
   void relancer_missions() {
     jeu::Sections& s = *p->sections();
-    for (const auto& sec : s.liste) {
+    for (auto& sec : s.liste) {
       if (!sec->mission.empty() && sec->mission != "tenir") continue;
       aller_retour_sections[sec.get()] = !aller_retour_sections[sec.get()];
       const double x = (sec->camp == 0) == aller_retour_sections[sec.get()] ? 560.0 : -560.0;

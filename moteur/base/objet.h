@@ -115,6 +115,10 @@ class PartTenue {
     _part = std::move(p);
     return *this;
   }
+  PartTenue& operator=(std::nullptr_t) {
+    _part.reset();
+    return *this;
+  }
 
   const T* get() const { return _part.get(); }
   T* get() { return _part.get(); }

@@ -90,10 +90,10 @@ bool Robots::accompagner(Unite& v) {
   if (!jeu || !jeu->sections()) return false;
   RoleRobot* r = v.robot();
   if (!r) return false;
-  std::vector<std::shared_ptr<Section>>& liste = jeu->sections()->liste;
+  std::vector<moteur::PartTenue<Section>>& liste = jeu->sections()->liste;
   std::shared_ptr<Section> choisie;
   double meilleure = std::numeric_limits<double>::infinity();
-  for (const std::shared_ptr<Section>& s : liste) {
+  for (moteur::PartTenue<Section>& s : liste) {
     if (!s || s->camp != v.camp || s->genre != "section") continue;
     const Unite* w = s->veilleur.get();
     if (vivante(w) && w != &v) continue;
@@ -107,7 +107,7 @@ bool Robots::accompagner(Unite& v) {
     }
   }
   if (!choisie) return false;
-  for (const std::shared_ptr<Section>& s : liste)
+  for (moteur::PartTenue<Section>& s : liste)
     if (s && s->veilleur.get() == &v) s->veilleur = nullptr;
   choisie->veilleur = &v;
   r->section_suivie = choisie;
@@ -116,9 +116,9 @@ bool Robots::accompagner(Unite& v) {
   return true;
 }
 
-Unite* Robots::veilleur_actif(const Section* s) const {
+const Unite* Robots::veilleur_actif(const Section* s) const {
   if (!s) return nullptr;
-  Unite* v = s->veilleur.get();
+  const Unite* v = s->veilleur.get();
   if (!vivante(v)) return nullptr;
   const RoleRobot* r = v->robot();
   if (!r || r->batterie <= 0.0 || v->brouille || !r->liaison_ok) return nullptr;
@@ -202,7 +202,7 @@ void Robots::robot_detruit(Unite& u) {
     e->evac_blesses = 0;
   }
   if (jeu && jeu->sections())
-    for (const std::shared_ptr<Section>& s : jeu->sections()->liste)
+    for (moteur::PartTenue<Section>& s : jeu->sections()->liste)
       if (s && s->veilleur.get() == &u) s->veilleur = nullptr;
 }
 

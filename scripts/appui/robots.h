@@ -106,7 +106,7 @@ class Robots : public ComposantBataille, public HoteBarre {
   void preparer();
   void preparer_unite(Unite& u);
   bool accompagner(Unite& v);
-  Unite* veilleur_actif(const Section* s) const;
+  const Unite* veilleur_actif(const Section* s) const;
   double mult_avance(const Unite& u) const;
   double mult_creuse(const Unite& u) const;
   double mult_pertes(const Unite& u) const;

@@ -60,9 +60,9 @@ class IAKostrava : public ComposantBataille {
   std::vector<GroupeIA> groupes;
   moteur::LienTenu<Unite> grive;
   moteur::LienTenu<Unite> guetteur;
-  std::shared_ptr<Section> peloton;
+  moteur::PartTenue<Section> peloton;
   std::vector<moteur::LienTenu<Unite>> infanterie;
-  std::shared_ptr<Section> section_inf;
+  moteur::PartTenue<Section> section_inf;
   moteur::LienTenu<Unite> sapeurs, piece, depanneur;
   moteur::LienTenu<Unite> char_rempart;
   glm::vec3 point_defense = AUCUN, point_batterie = AUCUN, lieu_epaulement = AUCUN;

@@ -329,7 +329,7 @@ class Principal : public moteur::Noeud3D {
   void _preambule_ordre(const std::vector<Unite*>& sel, bool lever_patrouille);
   void _avant_mouvement(const std::vector<Unite*>& sel);
   bool genie_present() const;
-  std::shared_ptr<Section> section_choisie() const;
+  std::shared_ptr<const Section> section_choisie() const;
   void demander_mission(const std::string& nom);
   void mission_sur(std::optional<glm::vec3> point, Unite* ennemi);
   void consigne_tenir();

@@ -185,7 +185,7 @@ std::vector<std::uint64_t> Principal::empreintes_composants() const {
   {
     Hachage e;
     if (const Sections* ss = sections().get()) {
-      for (const std::shared_ptr<Section>& s : ss->liste) {
+      for (const moteur::PartTenue<Section>& s : ss->liste) {
         e.texte(s->mission);
         e.texte(s->etat);
         e.point(s->but);

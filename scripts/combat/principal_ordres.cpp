@@ -34,7 +34,7 @@ namespace jeu {
 
 bool Principal::genie_present() const { return genie().valide(); }
 
-std::shared_ptr<Section> Principal::section_choisie() const {
+std::shared_ptr<const Section> Principal::section_choisie() const {
   if (!sections()) return nullptr;
   return Sections::est_section_entiere(unites_de(selection()));
 }
@@ -288,7 +288,7 @@ void Principal::executer(const Ordre& o) {
 // --- Missions de section ---
 
 void Principal::demander_mission(const std::string& nom) {
-  const std::shared_ptr<Section> s = section_choisie();
+  const std::shared_ptr<const Section> s = section_choisie();
   if (!s) return;
   if (nom == "escorter" || nom == "replier") {
     // Sans point à désigner : la mission part au pas suivant.

@@ -82,7 +82,7 @@ struct RoleRobot {
   double batterie = 0.0;
   glm::vec3 fibre_origine{0.0f};
   bool tenir_robot = false;
-  std::shared_ptr<Section> section_suivie;
+  moteur::PartTenue<Section> section_suivie;
 };
 
 // Robot d'évacuation des blessés (type `evacuation`).

@@ -158,22 +158,38 @@ std::shared_ptr<Section> Sections::_nouvelle(int camp, const std::string& genre,
 
 // --- Questions ---
 
-std::vector<std::shared_ptr<Section>> Sections::compagnie(int camp) const {
-  std::vector<std::shared_ptr<Section>> r;
+namespace {
+
+// Les groupes du camp dans l'ordre de la compagnie, pris dans la liste avec la constance de qui la tient.
+template <class Liste>
+auto groupes_compagnie(Liste& liste, int camp) {
+  std::vector<decltype(liste.front().partage())> r;
   for (const std::string& cle : Compagnie::ORDRE)
-    for (const auto& s : liste)
-      if (s->camp == camp && s->specialite == cle) r.push_back(s);
+    for (auto& s : liste)
+      if (s->camp == camp && s->specialite == cle) r.push_back(s.partage());
   return r;
 }
 
-std::vector<Unite*> Sections::vivants(const Section& s) {
-  std::vector<Unite*> r;
-  for (Unite* u : unites_de(s.unites))
+// Les membres vivants et non abandonnés, avec la constance de la section.
+template <class S>
+auto membres_vivants(S& s) {
+  auto suite = unites_de(s.unites);
+  std::vector<typename decltype(suite)::value_type> r;
+  for (auto* u : suite)
     if (u->vivant && !u->abandonnee) r.push_back(u);
   return r;
 }
 
-std::shared_ptr<Section> Sections::section_de(const Unite* u) { return u ? u->section : nullptr; }
+}  // namespace
+
+std::vector<std::shared_ptr<const Section>> Sections::compagnie(int camp) const { return groupes_compagnie(liste, camp); }
+std::vector<std::shared_ptr<Section>> Sections::compagnie(int camp) { return groupes_compagnie(liste, camp); }
+
+std::vector<const Unite*> Sections::vivants(const Section& s) { return membres_vivants(s); }
+std::vector<Unite*> Sections::vivants(Section& s) { return membres_vivants(s); }
+
+std::shared_ptr<const Section> Sections::section_de(const Unite* u) { return u ? u->section.partage() : nullptr; }
+std::shared_ptr<Section> Sections::section_de(Unite* u) { return u ? u->section.partage() : nullptr; }
 
 bool Sections::a_fanion(const Unite& u) {
   if (!u.a_etiquette("fanion")) return false;
@@ -191,15 +207,23 @@ std::vector<Unite*> Sections::selection_toucher(Unite* u, const std::vector<Unit
   return v;
 }
 
-std::shared_ptr<Section> Sections::est_section_entiere(const std::vector<const Unite*>& selection) {
-  if (selection.size() < 2 || !selection.front()) return nullptr;
-  std::shared_ptr<Section> s = selection.front()->section;
-  if (!s) return nullptr;
-  const std::vector<Unite*> v = vivants(*s);
-  if (v.size() != selection.size()) return nullptr;
+bool Sections::_entiere(const std::vector<const Unite*>& selection) {
+  if (selection.size() < 2 || !selection.front()) return false;
+  const Section* s = selection.front()->section.get();
+  if (!s) return false;
+  const std::vector<const Unite*> v = vivants(*s);
+  if (v.size() != selection.size()) return false;
   for (const Unite* u : selection)
-    if (std::find(v.begin(), v.end(), u) == v.end()) return nullptr;
-  return s;
+    if (std::find(v.begin(), v.end(), u) == v.end()) return false;
+  return true;
+}
+
+std::shared_ptr<const Section> Sections::est_section_entiere(const std::vector<const Unite*>& selection) {
+  return _entiere(selection) ? selection.front()->section.partage() : nullptr;
+}
+
+std::shared_ptr<Section> Sections::est_section_entiere(const std::vector<Unite*>& selection) {
+  return _entiere({selection.begin(), selection.end()}) ? selection.front()->section.partage() : nullptr;
 }
 
 bool Sections::coordination_reduite(const Section& s) const {
@@ -213,7 +237,7 @@ double Sections::mult_precision(const Unite& u) const {
 EtatSection Sections::etat(const Section& s) const {
   EtatSection e;
   e.total = static_cast<int>(s.unites.size());
-  const std::vector<Unite*> v = vivants(s);
+  const std::vector<const Unite*> v = vivants(s);
   e.vivants = static_cast<int>(v.size());
   const double t = jeu ? jeu->temps() : 0.0;
   double somme = 0.0;
@@ -277,7 +301,7 @@ void Sections::renfort(Unite& u) {
     }
   };
   // Le premier groupe du genre qui a un vivant et de la place.
-  for (const auto& s : liste) {
+  for (auto& s : liste) {
     if (s->camp != u.camp || s->genre != genre) continue;
     const std::size_t n = vivants(*s).size();
     if (n < 1 || n >= static_cast<std::size_t>(TAILLE_MAX)) continue;
@@ -285,7 +309,7 @@ void Sections::renfort(Unite& u) {
     return;
   }
   // Sinon un groupe du genre tombé tout entier : il reprend vie à sa place dans la compagnie.
-  for (const auto& s : liste)
+  for (auto& s : liste)
     if (s->camp == u.camp && s->genre == genre && vivants(*s).empty()) {
       rejoindre(s);
       return;

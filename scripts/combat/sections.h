@@ -25,15 +25,15 @@ struct Section {
   std::string genre;       // "section", "peloton", ou le genre d'une spécialité ("mortiers"…)
   std::string nom;
   // Membres dans l'ordre de formation ; les morts et les partis y restent, les renforts s'ajoutent.
-  // Des liens : une unité libérée se lit vide.
-  std::vector<moteur::Lien<Unite>> unites;
-  moteur::Lien<Unite> chef;
+  // Des liens tenus : une unité libérée se lit vide, et une section lue ne mène qu'à des unités en lecture.
+  std::vector<moteur::LienTenu<Unite>> unites;
+  moteur::LienTenu<Unite> chef;
   std::string mission;     // "" sans mission, sinon une clé de NOMS_MISSIONS
   glm::vec3 but{std::numeric_limits<float>::infinity()};
-  moteur::Lien<Unite> cible;
+  moteur::LienTenu<Unite> cible;
   bool _avec_cible = false;  // une cible a été donnée (le lien seul ne dit pas qu'elle a disparu)
   std::string etat;        // "", "tenir", "embuscade", "escorte", "bond", "pause", "assaut", "contact"
-  std::array<std::vector<moteur::Lien<Unite>>, 2> groupes;  // les deux groupes qui bondissent tour à tour
+  std::array<std::vector<moteur::LienTenu<Unite>>, 2> groupes;  // les deux groupes qui bondissent tour à tour
   int bond = 0;            // indice du groupe qui bouge
   double t = 0.0;          // temps passé dans la pause entre deux bonds
   double coord_jusqu = -1.0;
@@ -41,7 +41,7 @@ struct Section {
   std::string contact;     // dernier contact de la reconnaissance, « type à N m »
   int pas_bonds = 0;
   std::string specialite;
-  moteur::Lien<Unite> veilleur;  // robot humanoïde qui accompagne la section (géré par les robots)
+  moteur::LienTenu<Unite> veilleur;  // robot humanoïde qui accompagne la section (géré par les robots)
 };
 
 // Résumé d'une section pour la barre de la compagnie.
@@ -73,8 +73,9 @@ class Sections : public ComposantBataille {
   // Missions et leurs libellés, dans l'ordre des boutons.
   static const std::vector<std::pair<std::string, std::string>> NOMS_MISSIONS;
 
-  // Tous les groupes des deux camps, dans l'ordre de création ; jamais retirés.
-  std::vector<std::shared_ptr<Section>> liste;
+  // Tous les groupes des deux camps, dans l'ordre de création ; jamais retirés. Tenus : le composant lu
+  // ne mène qu'à des sections en lecture.
+  std::vector<moteur::PartTenue<Section>> liste;
   // Bonds lancés par toutes les sections depuis le début de la bataille.
   int bonds_faits = 0;
 
@@ -95,21 +96,22 @@ class Sections : public ComposantBataille {
   std::vector<std::shared_ptr<Section>> former_compagnie(const std::vector<Unite*>& unites);
 
   // --- Questions ---
-  // Les groupes du camp dans l'ordre de la compagnie.
-  std::vector<std::shared_ptr<Section>> compagnie(int camp) const;
-  // Membres encore là, vivants et non abandonnés.
-  static std::vector<Unite*> vivants(const Section& s);
-  static std::shared_ptr<Section> section_de(const Unite* u);
+  // Les groupes du camp dans l'ordre de la compagnie : en lecture depuis le composant lu.
+  std::vector<std::shared_ptr<const Section>> compagnie(int camp) const;
+  std::vector<std::shared_ptr<Section>> compagnie(int camp);
+  // Membres encore là, vivants et non abandonnés : en lecture depuis une section lue.
+  static std::vector<const Unite*> vivants(const Section& s);
+  static std::vector<Unite*> vivants(Section& s);
+  // La section d'une unité, avec la constance de l'unité.
+  static std::shared_ptr<const Section> section_de(const Unite* u);
+  static std::shared_ptr<Section> section_de(Unite* u);
   static bool a_fanion(const Unite& u);
   // Ce qu'un toucher sur une unité à soi choisit, selon la sélection du moment.
   static std::vector<Unite*> selection_toucher(Unite* u, const std::vector<Unite*>& selection);
-  // La section dont les membres vivants sont exactement la sélection (au moins deux), sinon rien.
-  static std::shared_ptr<Section> est_section_entiere(const std::vector<const Unite*>& selection);
-  // La même question sur une liste d'unités à changer (elle n'en lit rien d'autre).
-  template <class U>
-  static std::shared_ptr<Section> est_section_entiere(const std::vector<U*>& selection) {
-    return est_section_entiere(std::vector<const Unite*>(selection.begin(), selection.end()));
-  }
+  // La section dont les membres vivants sont exactement la sélection (au moins deux), sinon rien ; à
+  // changer seulement si la sélection l'est.
+  static std::shared_ptr<const Section> est_section_entiere(const std::vector<const Unite*>& selection);
+  static std::shared_ptr<Section> est_section_entiere(const std::vector<Unite*>& selection);
   bool coordination_reduite(const Section& s) const;
   double mult_precision(const Unite& u) const;
   EtatSection etat(const Section& s) const;
@@ -144,6 +146,8 @@ class Sections : public ComposantBataille {
   void tic(double pas) override;
 
  private:
+  // La question de `est_section_entiere`, posée une fois pour les deux constances.
+  static bool _entiere(const std::vector<const Unite*>& selection);
   std::shared_ptr<Section> _nouvelle(int camp, const std::string& genre, const std::vector<Unite*>& groupe);
   void _tenir(Section& s);
   void _embusquer(Section& s);

@@ -43,7 +43,7 @@ std::string libelle(const std::string& cle) {
   return cle;
 }
 
-std::vector<Unite*> vivants_de(const std::vector<moteur::Lien<Unite>>& groupe) {
+std::vector<Unite*> vivants_de(std::vector<moteur::LienTenu<Unite>>& groupe) {
   std::vector<Unite*> r;
   for (Unite* u : unites_de(groupe))
     if (u->vivant && !u->abandonnee) r.push_back(u);
@@ -71,7 +71,7 @@ void Sections::annuler(const std::vector<Unite*>& unites) {
 }
 
 glm::vec3 Sections::centre(const Section& s, const std::optional<std::vector<Unite*>>& unites) const {
-  const std::vector<Unite*> v = unites ? *unites : vivants(s);
+  const std::vector<const Unite*> v = unites ? std::vector<const Unite*>(unites->begin(), unites->end()) : vivants(s);
   glm::vec3 c(0.0f);
   for (const Unite* u : v) c += u->position();
   return v.empty() ? c : c / static_cast<float>(v.size());
@@ -217,7 +217,7 @@ void Sections::_tenir_sur(Section& s, const glm::vec3& p) { _mission(s, "tenir",
 
 void Sections::_lancer_bonds(Section& s) {
   const std::vector<Unite*> v = vivants(s);
-  std::vector<moteur::Lien<Unite>> a, b;
+  std::vector<moteur::LienTenu<Unite>> a, b;
   Unite* chef = s.chef.get();
   if (chef && std::find(v.begin(), v.end(), chef) != v.end()) a.emplace_back(chef);
   for (Unite* u : v) {

@@ -311,7 +311,8 @@ class Unite : public moteur::Noeud3D, public SurLeSol {
   std::shared_ptr<Convoi> convoi;
 
   // --- Section et retranchement ---
-  std::shared_ptr<Section> section;
+  // Tenue : une unité lue ne mène qu'à une section en lecture.
+  moteur::PartTenue<Section> section;
   std::shared_ptr<Epaulement> epaulement;
 
   // --- Forces spéciales et fréquence radio (robots et drones) ---

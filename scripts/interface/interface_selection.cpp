@@ -136,7 +136,7 @@ void Interface::_construire_consignes() {
 
 void Interface::maj_consignes() {
   if (!btn_tenir || !jeu) return;
-  const std::shared_ptr<Section> s = jeu->section_choisie();
+  const std::shared_ptr<const Section> s = jeu->section_choisie();
   const bool vide = jeu->selection().empty();
   boite_consignes->regler_visible(!s && !vide);
   if (btn_aucune) btn_aucune->regler_visible(!vide);
@@ -185,7 +185,7 @@ void Interface::maj_selection() {
   panneau_sel->regler_modulation(glm::vec4(1.0f));
   panneau_sel->montrer();
   const int n = static_cast<int>(sel.size());
-  if (const std::shared_ptr<Section> s = jeu->section_choisie()) {
+  if (const std::shared_ptr<const Section> s = jeu->section_choisie()) {
     const Unite* chef = s->chef.get();
     const std::vector<Unite*> toutes = unites_de(jeu->unites());
     const bool chef_la = chef && std::find(toutes.begin(), toutes.end(), chef) != toutes.end();

@@ -121,14 +121,14 @@ std::vector<PointRadar> Interface::radar_points() {
   if (const Sections* s = j.sections().get())
     for (const auto& sec : s->liste) {
       if (!sec || sec->camp != j.joueur()) continue;
-      const std::vector<Unite*> vivants = Sections::vivants(*sec);
+      const std::vector<const Unite*> vivants = Sections::vivants(*sec);
       if (vivants.size() < 2) continue;
       PointRadar p;
       for (const Unite* u : vivants) {
         p.feu = p.feu || sous_feu(*u, j.temps());
         montrees.insert(u);
       }
-      const glm::vec3 c = s->centre(*sec, vivants);
+      const glm::vec3 c = s->centre(*sec);
       p.pos = {c.x, c.z};
       p.couleur = ThemeJeu::C_AMI;
       p.rayon = 4.0f;

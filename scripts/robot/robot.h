@@ -252,11 +252,11 @@ class RobotEssai : public RobotBataille, public SuiviCampagne {
     bool fini = false;
   };
   void _poser_section(const Section& s, glm::vec3 centre, double cap = -1.5707963267948966);
-  moteur::Tache<RapportBonds> _suivre_bonds(std::shared_ptr<Section> s, std::function<bool()> fin, double limite,
+  moteur::Tache<RapportBonds> _suivre_bonds(std::shared_ptr<const Section> s, std::function<bool()> fin, double limite,
                                             std::string nom_capture = "");
   moteur::Tache<> _cliquer_mission(std::string cle);
   moteur::Tache<> _sections_essai();
-  moteur::Tache<> _sections_suite(std::shared_ptr<Section> sec, std::vector<moteur::Lien<const Unite>> fus);
+  moteur::Tache<> _sections_suite(std::shared_ptr<const Section> sec, std::vector<moteur::Lien<const Unite>> fus);
   // Les courses filmées rendent vrai quand elles ont joué ce qu'elles montrent (un bond, un coup, une
   // mine) ; `_fin_course` arrête le programme, en échec sinon.
   moteur::Tache<bool> _video_sections();
@@ -281,7 +281,7 @@ class RobotEssai : public RobotBataille, public SuiviCampagne {
   moteur::Tache<> _lot1_drones_radar();
   moteur::Tache<> _lot1_camera(std::int64_t horloge);
   moteur::Bouton* _icone(const std::string& specialite) const;
-  std::shared_ptr<Section> _sec(const std::string& specialite) const;
+  std::shared_ptr<const Section> _sec(const std::string& specialite) const;
   moteur::Tache<bool> _cliquer_icone(std::string specialite);
   moteur::Tache<int> _pixels_rouges(moteur::Rect2D r);
   void _vider_localisations(int camp);

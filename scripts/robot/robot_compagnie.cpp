@@ -66,9 +66,9 @@ moteur::Bouton* RobotEssai::_icone(const std::string& specialite) const {
   return nullptr;
 }
 
-std::shared_ptr<Section> RobotEssai::_sec(const std::string& specialite) const {
+std::shared_ptr<const Section> RobotEssai::_sec(const std::string& specialite) const {
   if (!jeu || !jeu->sections()) return nullptr;
-  for (const std::shared_ptr<Section>& s : jeu->sections()->compagnie(Unite::ARVEL))
+  for (const std::shared_ptr<const Section>& s : jeu->sections()->compagnie(Unite::ARVEL))
     if (s && s->specialite == specialite && !Sections::vivants(*s).empty()) return s;
   return nullptr;
 }
@@ -225,7 +225,7 @@ moteur::Tache<> RobotEssai::_lot1_essai() {
   {
     std::vector<std::string> specialites, noms;
     bool chefs = true;
-    for (const std::shared_ptr<Section>& s : jeu->sections()->compagnie(Unite::ARVEL)) {
+    for (const std::shared_ptr<const Section>& s : jeu->sections()->compagnie(Unite::ARVEL)) {
       if (!s) continue;
       chefs = chefs && s->chef;
       const std::vector<const Unite*> v = UnitesLues(Sections::vivants(*s));
@@ -254,7 +254,7 @@ moteur::Tache<> RobotEssai::_lot1_essai() {
       barre.taille /= e;
     }
     moteur::Lien<moteur::Bouton> icone = _icone("infanterie");
-    std::shared_ptr<Section> inf = _sec("infanterie");
+    std::shared_ptr<const Section> inf = _sec("infanterie");
     bool choisie = false, centree = false;
     if (icone && inf) {
       co_await _clic_bouton(*icone);
@@ -351,7 +351,7 @@ moteur::Tache<> RobotEssai::_lot1_capacites() {
   }
   // 3 : les mortiers.
   {
-    std::shared_ptr<Section> mortiers = _sec("mortiers");
+    std::shared_ptr<const Section> mortiers = _sec("mortiers");
     glm::vec3 dir = grele->position() - designe;
     dir.y = 0.0f;
     dir = glm::length(dir) > 1e-3f ? glm::normalize(dir) : glm::vec3(-1.0f, 0.0f, 0.0f);
@@ -477,7 +477,7 @@ moteur::Tache<> RobotEssai::_lot1_capacites() {
   }
   // 8 : l'infanterie tient et se retranche.
   {
-    std::shared_ptr<Section> inf = _sec("infanterie");
+    std::shared_ptr<const Section> inf = _sec("infanterie");
     if (!fus) co_return;
     _teleporter(*fus, T->libre_proche({-560.0f, 0.0f, 80.0f}, fus->genre_nav));
     if (inf)

@@ -248,7 +248,7 @@ moteur::Tache<> RobotLot4::_suite22() {
 
   // --- Le Veilleur avec sa section ---
   {
-    std::shared_ptr<Section> s = ve && ve->robot() ? ve->robot()->section_suivie : nullptr;
+    std::shared_ptr<const Section> s = ve && ve->robot() ? ve->robot()->section_suivie.partage() : nullptr;
     moteur::Lien<const Unite> chef = s ? s->chef.get() : nullptr;
     double m_av = 0.0, m_cr = 0.0, m_pe = 0.0, m_loin = 0.0, m_vide = 0.0, d_avec = 0.0, d_sans = 0.0;
     std::string texte;

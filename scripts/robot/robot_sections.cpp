@@ -64,7 +64,7 @@ void RobotEssai::_poser_section(const Section& s, glm::vec3 centre, double cap) 
   }
 }
 
-moteur::Tache<RobotEssai::RapportBonds> RobotEssai::_suivre_bonds(std::shared_ptr<Section> s, std::function<bool()> fin,
+moteur::Tache<RobotEssai::RapportBonds> RobotEssai::_suivre_bonds(std::shared_ptr<const Section> s, std::function<bool()> fin,
                                                                   double limite, std::string nom_capture) {
   RapportBonds r;
   if (!s || !jeu || !jeu->sections()) co_return r;
@@ -75,8 +75,8 @@ moteur::Tache<RobotEssai::RapportBonds> RobotEssai::_suivre_bonds(std::shared_pt
   int echantillons = 0, alternes = 0, a_couvert = 0;
   std::string avant = s->etat;
   int groupe_avant = s->bond;
-  auto bouge = [](const std::vector<moteur::Lien<Unite>>& g) {
-    return std::any_of(g.begin(), g.end(), [](const moteur::Lien<Unite>& l) {
+  auto bouge = [](const std::vector<moteur::LienTenu<Unite>>& g) {
+    return std::any_of(g.begin(), g.end(), [](const moteur::LienTenu<Unite>& l) {
       const Unite* u = l.get();
       return u && u->vivant && std::abs(u->vitesse) > 0.8;
     });
@@ -140,7 +140,7 @@ moteur::Tache<> RobotEssai::_sections_essai() {
   _propre();
   if (_perdu(!jeu->sections())) co_return;
   moteur::Lien<const Sections> S = jeu->sections().get();
-  std::vector<std::shared_ptr<Section>> sec0, pel0, ennemies;
+  std::vector<std::shared_ptr<const Section>> sec0, pel0, ennemies;
   for (const auto& s : S->liste) {
     if (s->camp == Unite::ARVEL && s->genre == "section") sec0.push_back(s);
     if (s->camp == Unite::ARVEL && s->genre == "peloton") pel0.push_back(s);
@@ -161,7 +161,7 @@ moteur::Tache<> RobotEssai::_sections_essai() {
                            static_cast<int>(pel0.size()), static_cast<int>(ennemies.size())));
   }
   if (sec0.empty()) co_return;
-  std::shared_ptr<Section> sec = sec0.front();
+  std::shared_ptr<const Section> sec = sec0.front();
   std::vector<moteur::Lien<const Unite>> fus;
   for (const Unite* u : Sections::vivants(*sec)) fus.emplace_back(u);
   auto liste_fus = [&fus]() { return vivants_de(fus); };
@@ -365,7 +365,7 @@ moteur::Tache<> RobotEssai::_sections_essai() {
   co_await _sections_suite(sec, fus);
 }
 
-moteur::Tache<> RobotEssai::_sections_suite(std::shared_ptr<Section> sec, std::vector<moteur::Lien<const Unite>> fus) {
+moteur::Tache<> RobotEssai::_sections_suite(std::shared_ptr<const Section> sec, std::vector<moteur::Lien<const Unite>> fus) {
   if (_perdu(!jeu || !jeu->sections() || !jeu->terrain())) co_return;
   moteur::Lien<const Sections> S = jeu->sections().get();
   const Terrain* t = jeu->terrain().get();
@@ -509,7 +509,7 @@ moteur::Tache<> RobotEssai::_sections_suite(std::shared_ptr<Section> sec, std::v
   }
 
   // --- Le peloton ennemi par bonds ---
-  std::shared_ptr<Section> ennemie;
+  std::shared_ptr<const Section> ennemie;
   for (const auto& s : S->liste)
     if (s->camp == Unite::KOSTRAVA) {
       ennemie = s;
@@ -616,7 +616,7 @@ moteur::Tache<> RobotEssai::_sections_suite(std::shared_ptr<Section> sec, std::v
   }
   co_await _reel(1.0);
   if (_perdu(!jeu || !jeu->sections())) co_return;
-  std::vector<std::shared_ptr<Section>> arrivees;
+  std::vector<std::shared_ptr<const Section>> arrivees;
   for (const auto& s : jeu->sections()->liste)
     if (s->camp == Unite::ARVEL && s->genre == "section") arrivees.push_back(s);
   const Section* a = arrivees.empty() ? nullptr : arrivees.front().get();
@@ -640,7 +640,7 @@ moteur::Tache<bool> RobotEssai::_video_sections() {
   if (!jeu || !jeu->sections() || !jeu->terrain()) co_return false;
   _couper_adversaire(true);
   if (jeu->interface() && jeu->interface()->aide) jeu->interface()->aide->regler_visible(false);
-  std::shared_ptr<Section> sec;
+  std::shared_ptr<const Section> sec;
   for (const auto& s : jeu->sections()->liste)
     if (s->camp == Unite::ARVEL && s->genre == "section") {
       sec = s;

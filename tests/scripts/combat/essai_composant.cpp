@@ -15,6 +15,8 @@
 #include "scripts/combat/ordre.h"
 #include "scripts/combat/unite.h"
 #include "scripts/combat/principal.h"
+#include "scripts/combat/roles.h"
+#include "scripts/combat/sections.h"
 #include "scripts/ecrans.h"
 
 namespace {
@@ -178,6 +180,54 @@ static_assert(std::is_same_v<decltype(std::declval<UniteLue>().deguise()), bool>
 static_assert(!niveau_ecrit<Unite>);
 static_assert(!ordre_ecrit<Unite>);
 static_assert(!deguise_ecrit<Unite>);
+
+// Les sections : par une unité lue (et par le Veilleur, par l'adversaire, par le composant lus) elles ne
+// se lisent qu'en lecture, ni par `get`, `->`, `*`, ni par une part ordinaire ; leurs membres, chef, cible,
+// groupes et veilleur sont des liens tenus. Qui tient le porteur modifiable les garde à changer.
+using jeu::Section;
+template <class P, class T>
+constexpr bool part_mene_a = std::is_same_v<decltype(std::declval<P>().get()), T*> &&
+                             std::is_same_v<decltype(std::declval<P>().operator->()), T*> &&
+                             std::is_same_v<decltype(&*std::declval<P>()), T*> &&
+                             std::is_same_v<decltype(std::declval<P>().partage()), std::shared_ptr<T>> &&
+                             std::is_convertible_v<P, std::shared_ptr<T>> &&
+                             std::is_convertible_v<P, std::shared_ptr<const std::remove_const_t<T>>>;
+template <class P>
+constexpr bool section_lue = part_mene_a<P, const Section> && !std::is_convertible_v<P, std::shared_ptr<Section>>;
+static_assert(section_lue<const moteur::PartTenue<Section>&> && part_mene_a<moteur::PartTenue<Section>&, Section>);
+static_assert(section_lue<decltype((std::declval<UniteLue>().section))>);
+static_assert(section_lue<decltype((std::declval<UniteLue>().robot()->section_suivie))>);
+static_assert(section_lue<decltype((std::declval<IALue>().peloton))>);
+static_assert(section_lue<decltype((std::declval<IALue>().section_inf))>);
+using SectionLue = const Section&;
+static_assert(lu_seul<decltype((std::declval<SectionLue>().unites[0]))>);
+static_assert(lu_seul<decltype((std::declval<SectionLue>().chef))>);
+static_assert(lu_seul<decltype((std::declval<SectionLue>().cible))>);
+static_assert(lu_seul<decltype((std::declval<SectionLue>().groupes[1][0]))>);
+static_assert(lu_seul<decltype((std::declval<SectionLue>().veilleur))>);
+static_assert(lu_seul<decltype((std::declval<UniteLue>().section->chef))>);
+static_assert(std::is_same_v<decltype(jeu::unites_de(std::declval<SectionLue>().unites)), jeu::UnitesLues>);
+static_assert(std::is_same_v<decltype(jeu::unites_de(std::declval<SectionLue>().groupes[0])), jeu::UnitesLues>);
+using SectionsLues = const jeu::Sections&;
+static_assert(section_lue<decltype((std::declval<SectionsLues>().liste[0]))>);
+static_assert(section_lue<decltype((std::declval<Lue>().sections()->liste[0]))>);
+static_assert(std::is_same_v<decltype(std::declval<SectionsLues>().compagnie(0)), std::vector<std::shared_ptr<const Section>>>);
+static_assert(std::is_same_v<decltype(jeu::Sections::section_de(std::declval<const Unite*>())), std::shared_ptr<const Section>>);
+static_assert(std::is_same_v<decltype(jeu::Sections::vivants(std::declval<SectionLue>())), std::vector<const Unite*>>);
+static_assert(std::is_same_v<decltype(jeu::Sections::est_section_entiere(std::declval<const std::vector<const Unite*>&>())),
+                             std::shared_ptr<const Section>>);
+static_assert(std::is_same_v<decltype(std::declval<Lue>().section_choisie()), std::shared_ptr<const Section>>);
+static_assert(part_mene_a<decltype((std::declval<Unite&>().section)), Section>);
+static_assert(part_mene_a<decltype((std::declval<jeu::IAKostrava&>().peloton)), Section>);
+static_assert(part_mene_a<decltype((std::declval<jeu::Sections&>().liste[0])), Section>);
+static_assert(mene_a<decltype((std::declval<Section&>().groupes[0][0])), Unite>);
+static_assert(mene_a<decltype((std::declval<Unite&>().section->veilleur)), Unite>);
+static_assert(std::is_same_v<decltype(jeu::unites_de(std::declval<Section&>().unites)), jeu::UnitesDe>);
+static_assert(std::is_same_v<decltype(std::declval<jeu::Sections&>().compagnie(0)), std::vector<std::shared_ptr<Section>>>);
+static_assert(std::is_same_v<decltype(jeu::Sections::section_de(std::declval<Unite*>())), std::shared_ptr<Section>>);
+static_assert(std::is_same_v<decltype(jeu::Sections::vivants(std::declval<Section&>())), std::vector<Unite*>>);
+static_assert(std::is_same_v<decltype(jeu::Sections::est_section_entiere(std::declval<const std::vector<Unite*>&>())),
+                             std::shared_ptr<Section>>);
 
 // La porte du robot prend les unités qu'il lit et les nomme par leur numéro : la sélection et l'ordre
 // d'attaque portent sur les unités mêmes de la bataille.

@@ -178,15 +178,15 @@ TEST(Sections, SelectionAuToucher) {
   EXPECT_EQ(Sections::selection_toucher(seul, {}), std::vector<Unite*>{seul});
   // Section entière : exactement ses vivants.
   EXPECT_EQ(Sections::est_section_entiere(trois), trois[0]->section);
-  EXPECT_EQ(Sections::est_section_entiere({trois[0], trois[1]}), nullptr);
-  EXPECT_EQ(Sections::est_section_entiere({trois[0]}), nullptr);
-  EXPECT_EQ(Sections::est_section_entiere({trois[0], trois[1], seul}), nullptr);
+  EXPECT_EQ(Sections::est_section_entiere(std::vector<Unite*>{trois[0], trois[1]}), nullptr);
+  EXPECT_EQ(Sections::est_section_entiere(std::vector<Unite*>{trois[0]}), nullptr);
+  EXPECT_EQ(Sections::est_section_entiere(std::vector<Unite*>{trois[0], trois[1], seul}), nullptr);
   essai::ChampSections::tuer(trois[2]);
-  EXPECT_EQ(Sections::est_section_entiere({trois[0], trois[1]}), trois[0]->section);
+  EXPECT_EQ(Sections::est_section_entiere(std::vector<Unite*>{trois[0], trois[1]}), trois[0]->section);
   // Un seul vivant : le toucher ne choisit que lui.
   essai::ChampSections::tuer(trois[1]);
   EXPECT_EQ(Sections::selection_toucher(trois[0], {}), std::vector<Unite*>{trois[0]});
-  EXPECT_EQ(Sections::section_de(nullptr), nullptr);
+  EXPECT_EQ(Sections::section_de(static_cast<const Unite*>(nullptr)), nullptr);
   EXPECT_EQ(Sections::section_de(trois[0]), trois[0]->section);
 }
 

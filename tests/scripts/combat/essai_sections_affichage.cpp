@@ -73,7 +73,7 @@ TEST(SectionsImages, FanionAuDessusDuChef) {
   auto avec = moteur::lire_png(chemin);
   ASSERT_NE(avec, nullptr);
   // Sans chef, plus de fanion : l'or disparaît de l'image.
-  for (const auto& s : sec.liste) {
+  for (auto& s : sec.liste) {
     s->chef = nullptr;
     sec._fanion(*s);
   }

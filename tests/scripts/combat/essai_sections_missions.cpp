@@ -72,7 +72,7 @@ struct Champ : essai::ChampSections {
     }
     return ok();
   }
-  std::vector<Unite*> groupe(const Section& sec, int i) {
+  std::vector<Unite*> groupe(Section& sec, int i) {
     return jeu::unites_de(sec.groupes[static_cast<std::size_t>(i)]);
   }
 };

@@ -253,7 +253,7 @@ TEST(RobotGenie, LigneDuPontLoinDesGues) {
 TEST_F(BoiteEssai, SectionPoseeEnColonneEtSortieDeSaPosition) {
   ASSERT_TRUE(p->sections() && p->fortifs());
   std::shared_ptr<jeu::Section> s;
-  for (const auto& x : p->sections()->liste)
+  for (auto& x : p->sections()->liste)
     if (x->camp == Unite::ARVEL && x->genre == "section") s = x;
   ASSERT_TRUE(s);
   const std::vector<Unite*> v = jeu::Sections::vivants(*s);
