@@ -47,8 +47,15 @@ class Lien {
     _vie = o ? static_cast<const Objet*>(o)->bloc_vie() : nullptr;
     return *this;
   }
+  // Le même objet vu par un autre type (une base, ou en lecture) ; sans rien lire de l'objet, pour qu'un
+  // type seulement déclaré se convertisse aussi en lecture.
   template <class U>
-  Lien(const Lien<U>& autre) : Lien(autre.get()) {}
+  Lien(const Lien<U>& autre) {
+    if (autre.valide()) {
+      _ptr = autre._ptr;
+      _vie = autre._vie;
+    }
+  }
 
   bool valide() const { return _vie && _vie->objet != nullptr; }
   // Lié à un objet détruit depuis (et pas seulement vide) : qui le tenait doit encore le lâcher.
@@ -65,6 +72,8 @@ class Lien {
   bool operator==(const T* b) const { return get() == b; }
 
  private:
+  template <class>
+  friend class Lien;
   T* _ptr = nullptr;
   std::shared_ptr<BlocVie> _vie;
 };

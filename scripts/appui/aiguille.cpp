@@ -109,7 +109,7 @@ void Aiguille::preparer() {
   if (moteur::Arbre* a = arbre(); a && _releve == 0) _releve = a->avant_tic.connecter(this, &Aiguille::relever);
 }
 
-Unite* Aiguille::equipe_choisie() const {
+Unite* Aiguille::equipe_choisie() {
   if (!jeu) return nullptr;
   for (const auto& l : jeu->selection())
     if (Unite* u = l.get(); u && u->vivant && u->type == "pilotes") return u;

@@ -209,7 +209,7 @@ class Aiguille : public ComposantBataille, public HoteBarre {
   Unite* verrouiller(std::optional<glm::vec2> ecran = std::nullopt);
   bool plonger();
   // L'équipe de pilotes de la sélection qui lance : la première de son ordre.
-  Unite* equipe_choisie() const;
+  Unite* equipe_choisie();
 
   // --- Vue du drone ---
   moteur::Lien<moteur::Camera3D> camera;

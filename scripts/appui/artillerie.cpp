@@ -86,7 +86,7 @@ const LignePiece& Artillerie::piece(const std::string& type, bool grand) {
 
 const LignePiece& Artillerie::donnees(const Unite& u) { return piece(u.type, u.echelle().grand); }
 
-std::vector<Unite*> Artillerie::artillerie_selection() const {
+std::vector<Unite*> Artillerie::artillerie_selection() {
   std::vector<Unite*> r;
   if (!jeu) return r;
   for (Unite* u : unites_de(jeu->selection()))

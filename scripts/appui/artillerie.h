@@ -101,7 +101,7 @@ class Artillerie : public ComposantBataille {
   // La ligne du type (copie de la grande carte quand `grand`) ; une ligne vide hors table.
   static const LignePiece& piece(const std::string& type, bool grand = false);
   static const LignePiece& donnees(const Unite& u);
-  std::vector<Unite*> artillerie_selection() const;
+  std::vector<Unite*> artillerie_selection();
 
   // --- Ordres ---
   void demander();

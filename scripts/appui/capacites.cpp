@@ -300,10 +300,10 @@ std::string Capacites::detail_txt(const std::map<std::string, double>& detail) {
 
 // --- Brouillage total ---
 
-std::vector<Unite*> Capacites::sirenes() const {
-  std::vector<Unite*> v;
+std::vector<const Unite*> Capacites::sirenes() const {
+  std::vector<const Unite*> v;
   if (!jeu) return v;
-  for (Unite* s : unites_de(jeu->unites()))
+  for (const Unite* s : unites_de(jeu->unites()))
     if (s->vivant && s->camp == jeu->joueur() && s->type == "sirene") v.push_back(s);
   return v;
 }

@@ -97,7 +97,7 @@ class Capacites : public ComposantBataille {
   virtual void objectif_pris(const Gisement& g);
 
   // Les « sirene » vivantes du joueur.
-  std::vector<Unite*> sirenes() const;
+  std::vector<const Unite*> sirenes() const;
   // Bouton shenlan : vrai si le brouillage total commence.
   bool activer_brouillage();
   // Vrai pendant le brouillage total pour une unité ennemie à portée d'une « sirene » vivante du joueur.

@@ -364,7 +364,7 @@ void ContreBatterie::_posture() {
   }
 }
 
-std::optional<glm::vec3> ContreBatterie::position_de_repli(const Unite& u) const {
+std::optional<glm::vec3> ContreBatterie::position_de_repli(const Unite& u) {
   if (!jeu || !jeu->terrain()) return std::nullopt;
   Principal& j = *jeu;
   const Terrain& ter = *j.terrain();

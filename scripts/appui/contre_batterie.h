@@ -116,7 +116,7 @@ class ContreBatterie : public ComposantBataille {
   bool basculer_posture(const std::vector<Unite*>& unites);
   bool basculer_deplacement(const std::vector<Unite*>& unites);
   void deplacer_apres_salve(Unite& u);
-  std::optional<glm::vec3> position_de_repli(const Unite& u) const;
+  std::optional<glm::vec3> position_de_repli(const Unite& u);
 
   // Étapes du pas (publiques pour les essais).
   void _radars(double dt);

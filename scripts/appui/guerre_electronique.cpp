@@ -76,13 +76,13 @@ const Unite* GuerreElectronique::_brouilleur(const Unite& g) const {
   // Une question qui ne change rien : la liste des unités est lue sur place, sans en copier les liens
   // (elle est posée pour chaque robot et chaque radio à chaque pas).
   if (g.donnees->robot) {
-    for (const moteur::Lien<Unite>& l : jeu->unites()) {
+    for (const auto& l : jeu->unites()) {
       const Unite* r = l.get();
       if (r && r != &g && r->camp == g.camp && relais_deploye(r)) relais = std::min(relais, au_sol(p, r->position()));
     }
     if (relais > RELAIS_RAYON * f_brouillage) relais = std::numeric_limits<double>::infinity();
   }
-  for (const moteur::Lien<Unite>& l : jeu->unites()) {
+  for (const auto& l : jeu->unites()) {
     const Unite* e = l.get();
     if (!e || e->camp == g.camp || !est_brouilleur(e)) continue;
     const RoleGuerreElectronique* r = e->guerre_electronique();
@@ -108,7 +108,7 @@ bool GuerreElectronique::a_portee(const Unite& g) const {
   if (!l) return true;
   if (l->active(g.camp) && au_sol(p, l->camp(g.camp).base_pos) <= LIAISON_BASE * carte.liaison()) return true;
   // Un relais déployé, un goniomètre (même en route) ; la liste est lue sur place, comme plus haut.
-  for (const moteur::Lien<Unite>& l : jeu->unites()) {
+  for (const auto& l : jeu->unites()) {
     const Unite* u = l.get();
     if (!u || u == &g || u->camp != g.camp || !u->vivant) continue;
     const double d = au_sol(p, u->position());
@@ -224,7 +224,7 @@ std::string GuerreElectronique::changer_mode(const std::vector<Unite*>& liste) {
 
 // ---------------------------------------------------------------- goniométrie
 
-std::vector<Unite*> GuerreElectronique::emetteurs_ennemis(int camp) const {
+std::vector<Unite*> GuerreElectronique::emetteurs_ennemis(int camp) {
   std::vector<Unite*> v;
   if (!jeu) return v;
   const ContreBatterie* cb = jeu->contre_batterie().get();

@@ -78,7 +78,7 @@ class GuerreElectronique : public ComposantBataille {
   std::string changer_mode(const std::vector<Unite*>& liste);
 
   // --- Goniométrie ---
-  std::vector<Unite*> emetteurs_ennemis(int camp) const;
+  std::vector<Unite*> emetteurs_ennemis(int camp);
   void res_ajouter(Unite& e, glm::vec3 p, double rayon);
   bool zone_emission(int camp, const glm::vec3& p) const;
   // Le numéro d'identité d'une unité pour les sauts et l'angle de l'estimation : tiré une fois du

@@ -275,7 +275,7 @@ void Robots::_recharges(double pas) {
 
 // ---------------------------------------------------------------- Saint-Bernard
 
-Unite* Robots::groupe_blesse(const Unite& sb) const {
+Unite* Robots::groupe_blesse(const Unite& sb) {
   if (!jeu) return nullptr;
   // Les groupes déjà servis par un autre Saint-Bernard vivant.
   std::vector<const Unite*> servis;
@@ -385,7 +385,7 @@ void Robots::_evacuations(double pas) {
 
 // ---------------------------------------------------------------- Semeur
 
-std::vector<Unite*> Robots::_semeurs_choisis() const {
+std::vector<Unite*> Robots::_semeurs_choisis() {
   std::vector<Unite*> v;
   if (!jeu) return v;
   for (Unite* u : unites_de(jeu->selection()))

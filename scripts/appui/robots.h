@@ -117,7 +117,7 @@ class Robots : public ComposantBataille, public HoteBarre {
 
   // --- Saint-Bernard ---
   int evacuer(const std::vector<Unite*>& liste);
-  Unite* groupe_blesse(const Unite& sb) const;
+  Unite* groupe_blesse(const Unite& sb);
 
   // --- Semeur et mines ---
   void demander_mines();
@@ -150,7 +150,7 @@ class Robots : public ComposantBataille, public HoteBarre {
  private:
   bool _prepare = false;
   // Les Semeurs choisis : vivants, chargés, dans l'ordre de la sélection.
-  std::vector<Unite*> _semeurs_choisis() const;
+  std::vector<Unite*> _semeurs_choisis();
   void _envoyer_sb(Unite& sb, Unite& g);
   // Le point de la base du camp quand elle est active.
   std::optional<glm::vec3> _base(int camp) const;

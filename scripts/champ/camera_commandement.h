@@ -28,7 +28,7 @@ class CameraCommandement : public moteur::Noeud3D {
 
   const EchelleCarte echelle;
 
-  moteur::Lien<Terrain> terrain;
+  moteur::Lien<const Terrain> terrain;
   moteur::Camera3D* camera = nullptr;  // enfant : vit avec la caméra de commandement
   glm::vec3 cible{0.0f}, cible_voulue{0.0f};
   double lacet = 0.0, lacet_voulu = 0.0;

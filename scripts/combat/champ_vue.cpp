@@ -274,7 +274,7 @@ void ChampVue::_enregistrer(BalayageVue& b) {
 
 // ---------------------------------------------------------------- calque
 
-Unite* ChampVue::unite_calque() const {
+Unite* ChampVue::unite_calque() {
   if (!jeu) return nullptr;
   for (Unite* u : unites_de(jeu->selection()))
     if (u && u->vivant && !u->aerien && !u->est_fixe()) return u;

@@ -134,7 +134,7 @@ class ChampVue : public ComposantBataille {
   // Le bouton « Terrain » du HUD.
   void basculer_calque();
   // L'unité du calque : la première de la sélection encore là, vivante, au sol et non fixe.
-  Unite* unite_calque() const;
+  Unite* unite_calque();
   // "", "vert", "vert_clair" ou "rouge" pour la cellule sous le point.
   std::string couleur_calque(const glm::vec3& p) const;
 

@@ -20,18 +20,19 @@ class Principal;
 class ComposantBataille : public moteur::Noeud {
  public:
   explicit ComposantBataille(std::string nom) : Noeud(std::move(nom)) {}
-  // La racine de la bataille ; un lien, car le robot d'essai, lui, survit à la bataille.
-  moteur::Lien<Principal> jeu;
+  // La racine de la bataille ; un lien, car le robot d'essai, lui, survit à la bataille. Tenu : un
+  // composant lu (par une bataille constante) ne mène qu'à la bataille en lecture.
+  moteur::LienTenu<Principal> jeu;
   // La faction du joueur de cette bataille ; hors bataille, celle de l'exécution.
   const std::string& faction_joueur() const;
 
  protected:
   // Un message du fil par son code et ses valeurs, noté dans la file de la bataille (rien sans elle).
   template <class... A>
-  void _annoncer(Annonce code, const A&... valeurs) const {
+  void _annoncer(Annonce code, const A&... valeurs) {
     _noter(faits::Message{code, {ValeurAnnonce(valeurs)...}});
   }
-  void _noter(faits::Message&& m) const;
+  void _noter(faits::Message&& m);
 };
 
 // Robot d'essai tel que la bataille le voit : il survit aux changements d'écran, la bataille se donne

@@ -61,6 +61,8 @@ T* Principal::_composant(moteur::Lien<T>& lien) {
 }
 
 moteur::Lien<const Vision> Principal::vision() const { return _vision.get(); }
+moteur::Lien<const Gestes> Principal::gestes() const { return _gestes; }
+moteur::Lien<const Interface> Principal::interface() const { return _interface; }
 moteur::Lien<const ChampVue> Principal::champ_vue() const { return _champ_vue.get(); }
 moteur::Lien<const Consignes> Principal::consignes() const { return _consignes.get(); }
 moteur::Lien<const Sections> Principal::sections() const { return _sections.get(); }
@@ -341,7 +343,7 @@ std::array<double, 2> Principal::pv_camps() const {
   return pv;
 }
 
-void ComposantBataille::_noter(faits::Message&& m) const {
+void ComposantBataille::_noter(faits::Message&& m) {
   if (Principal* p = jeu.get()) p->evenements.noter(std::move(m));
 }
 

@@ -112,8 +112,10 @@ class Principal : public moteur::Noeud3D {
   moteur::Lien<const Sections> sections() const;
   const moteur::Lien<IAKostrava>& ia() { return _ia; }
   moteur::Lien<const IAKostrava> ia() const;
-  const moteur::Lien<Gestes>& gestes() const { return _gestes; }
-  const moteur::Lien<Interface>& interface() const { return _interface; }
+  const moteur::Lien<Gestes>& gestes() { return _gestes; }
+  moteur::Lien<const Gestes> gestes() const;
+  const moteur::Lien<Interface>& interface() { return _interface; }
+  moteur::Lien<const Interface> interface() const;
   const moteur::Lien<Logistique>& logistique() { return _logistique; }
   moteur::Lien<const Logistique> logistique() const;
   const moteur::Lien<Civils>& civils() { return _civils; }

@@ -474,7 +474,7 @@ void Vision::envoyer_sol() {
 // aériens (le champ donne ce que voient les observateurs au sol). Les marques, elles, viennent de l'index
 // commun à tout le champ ; un morceau que ni cercle ni marque ne touche prend la variante du programme
 // qui n'en a pas le code. La bordure n'a ni cercles ni marques.
-void Vision::_par_morceau(const ParametresSol& s) const {
+void Vision::_par_morceau(const ParametresSol& s) {
   Terrain& t = *jeu->terrain();
   const ChampVue* cv = jeu->champ_vue().get();
   const bool relief = cv && cv->relief_pret;

@@ -125,7 +125,7 @@ class Vision : public ComposantBataille {
   void _montrer(double t);
   void _regle_fantome(Unite& u, bool montre, double t);
   void _creer_fantome(Unite& u);
-  void _par_morceau(const ParametresSol& s) const;
+  void _par_morceau(const ParametresSol& s);
 };
 
 }  // namespace jeu

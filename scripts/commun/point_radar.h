@@ -20,7 +20,7 @@ struct PointRadar {
   // "point", "triangle", "carre", "croix", "anneau" ou "losange" ; tout autre texte se dessine en point.
   std::string forme = "point";
   bool feu = false;     // sous le feu : dessiné en rouge, cerclé par la pulsation
-  moteur::Lien<Unite> unite;
+  moteur::Lien<const Unite> unite;  // l'unité montrée, lue ; qui la choisit la retrouve dans sa bataille
   bool choisir = false; // un appui peut le prendre (s'il porte une unité)
 };
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 #include "moteur/base/contient.h"
 #include "moteur/base/horloges.h"
@@ -49,7 +50,7 @@ double Gestes::instant(const moteur::Evenement& e) {
 
 double Gestes::_echelle_ui() const { return jeu && jeu->echelle_ui() > 0.0 ? jeu->echelle_ui() : 1.0; }
 
-std::vector<Unite*> Gestes::choisies() const { return jeu ? unites_de(jeu->selection()) : std::vector<Unite*>{}; }
+std::vector<Unite*> Gestes::choisies() { return jeu ? unites_de(jeu->selection()) : std::vector<Unite*>{}; }
 
 void Gestes::pret() {
   // Couche 5, sous les panneaux de l'interface (10) : les deux lignes de la trace, puis les anneaux.
@@ -97,12 +98,18 @@ double Gestes::zone_toucher(const Unite& u, double mini_px) const {
   return mini_px;
 }
 
-Unite* Gestes::unite_sous(glm::vec2 pos, int camp, double mini_px) const {
+// Le choix se lit ; l'unité à changer, la bataille la rend par son numéro.
+Unite* Gestes::unite_sous(glm::vec2 pos, int camp, double mini_px) {
+  const Unite* u = std::as_const(*this).unite_sous(pos, camp, mini_px);
+  return u && jeu ? jeu->unite(RefUnite(u)) : nullptr;
+}
+
+const Unite* Gestes::unite_sous(glm::vec2 pos, int camp, double mini_px) const {
   if (!jeu) return nullptr;
   const int joueur = jeu->joueur();
-  Unite* meilleure = nullptr;
+  const Unite* meilleure = nullptr;
   double score_min = 1.0;
-  for (Unite* u : jeu->liste_unites()) {
+  for (const Unite* u : jeu->liste_unites()) {
     if (!u->vivant || u->camp != camp) continue;
     if (camp == joueur ? !u->commandable() : !u->visible_pour[joueur]) continue;
     const auto p = position_ecran(*u);
@@ -119,7 +126,7 @@ Unite* Gestes::unite_sous(glm::vec2 pos, int camp, double mini_px) const {
   return meilleure;
 }
 
-Unite* Gestes::abandonnee_sous(glm::vec2 pos) const {
+Unite* Gestes::abandonnee_sous(glm::vec2 pos) {
   if (!jeu) return nullptr;
   for (Unite* u : jeu->liste_unites()) {
     if (!u->vivant || !u->abandonnee || u->camp != jeu->joueur()) continue;
@@ -129,7 +136,7 @@ Unite* Gestes::abandonnee_sous(glm::vec2 pos) const {
   return nullptr;
 }
 
-Unite* Gestes::epave_sous(glm::vec2 pos) const {
+Unite* Gestes::epave_sous(glm::vec2 pos) {
   if (!jeu) return nullptr;
   Unite* meilleure = nullptr;
   double d_min = 0.0;
@@ -146,7 +153,7 @@ Unite* Gestes::epave_sous(glm::vec2 pos) const {
   return meilleure;
 }
 
-Unite* Gestes::immobilisee_sous(glm::vec2 pos) const {
+Unite* Gestes::immobilisee_sous(glm::vec2 pos) {
   if (!jeu) return nullptr;
   const std::vector<Unite*> sel = choisies();
   for (Unite* u : jeu->liste_unites()) {
@@ -157,7 +164,7 @@ Unite* Gestes::immobilisee_sous(glm::vec2 pos) const {
   return nullptr;
 }
 
-bool Gestes::pres_selection(glm::vec2 pos) const {
+bool Gestes::pres_selection(glm::vec2 pos) {
   for (Unite* u : choisies()) {
     const auto p = position_ecran(*u);
     // 46 px sans l'échelle de l'interface.
@@ -166,7 +173,7 @@ bool Gestes::pres_selection(glm::vec2 pos) const {
   return false;
 }
 
-std::vector<Unite*> Gestes::meme_type(const Unite& modele) const {
+std::vector<Unite*> Gestes::meme_type(const Unite& modele) {
   std::vector<Unite*> r;
   if (!jeu) return r;
   const glm::vec2 vue = moteur::Camera3D::taille_vue();

@@ -110,18 +110,19 @@ class Gestes : public ComposantBataille {
   std::optional<glm::vec2> position_ecran(const Unite& u) const;
   double rayon_ecran(const Unite& u) const;
   double zone_toucher(const Unite& u, double mini_px) const;
-  Unite* unite_sous(glm::vec2 pos, int camp, double mini_px = 30.0) const;
-  Unite* abandonnee_sous(glm::vec2 pos) const;
-  Unite* epave_sous(glm::vec2 pos) const;
-  Unite* immobilisee_sous(glm::vec2 pos) const;
-  bool pres_selection(glm::vec2 pos) const;
+  Unite* unite_sous(glm::vec2 pos, int camp, double mini_px = 30.0);
+  const Unite* unite_sous(glm::vec2 pos, int camp, double mini_px = 30.0) const;
+  Unite* abandonnee_sous(glm::vec2 pos);
+  Unite* epave_sous(glm::vec2 pos);
+  Unite* immobilisee_sous(glm::vec2 pos);
+  bool pres_selection(glm::vec2 pos);
   // Toutes les unités vivantes du joueur de ce type dont le point est à l'écran.
-  std::vector<Unite*> meme_type(const Unite& u) const;
+  std::vector<Unite*> meme_type(const Unite& u);
 
   // --- Traces ---
   static bool est_ferme(const std::vector<glm::vec2>& pts);
   static bool dans_polygone(glm::vec2 p, const std::vector<glm::vec2>& poly);
-  std::vector<Unite*> unites_entourees(const std::vector<glm::vec2>& poly) const;
+  std::vector<Unite*> unites_entourees(const std::vector<glm::vec2>& poly);
   static bool meme_ensemble(const std::vector<Unite*>& a, const std::vector<Unite*>& b);
   std::vector<glm::vec3> _vers_monde(const std::vector<glm::vec2>& pts, double espacement) const;
   void _commencer_trace(bool souris = false);
@@ -158,7 +159,7 @@ class Gestes : public ComposantBataille {
   // L'instant d'un événement sur cette horloge ; non daté, maintenant.
   static double instant(const moteur::Evenement& e);
   // Sélection courante (unités encore là).
-  std::vector<Unite*> choisies() const;
+  std::vector<Unite*> choisies();
 
  protected:
   void pret() override;

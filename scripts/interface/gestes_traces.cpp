@@ -55,7 +55,7 @@ bool Gestes::dans_polygone(glm::vec2 p, const std::vector<glm::vec2>& poly) {
   return dedans;
 }
 
-std::vector<Unite*> Gestes::unites_entourees(const std::vector<glm::vec2>& poly) const {
+std::vector<Unite*> Gestes::unites_entourees(const std::vector<glm::vec2>& poly) {
   std::vector<Unite*> r;
   if (!jeu || poly.size() < 3) return r;
   for (Unite* u : jeu->liste_unites()) {

@@ -112,8 +112,8 @@ class Interface : public ComposantBataille, public SourceRadar {
   std::shared_ptr<moteur::Image> radar_image() override;
   double radar_taille() const override;
   std::vector<glm::vec2> radar_camera() override;
-  std::vector<PointRadar> radar_points() override;
-  void radar_choisir(Unite* u) override;
+  std::vector<PointRadar> radar_points() const override;
+  void radar_choisir(const Unite* u) override;
   void radar_aller(glm::vec2 sol) override;
   void radar_bords() override { basculer_bords(); }
   std::optional<bool> radar_bords_actifs() const override;
@@ -205,7 +205,7 @@ class Interface : public ComposantBataille, public SourceRadar {
   bool _sous_panneau(const moteur::Rect2D& r);
 
   // --- Sous le feu (liste_feu.cpp) ---
-  std::vector<Unite*> unites_sous_feu() const;
+  std::vector<Unite*> unites_sous_feu();
   void maj_feu();
   // Une unité tombée quitte la liste tout de suite, sans attendre le rafraîchissement de la seconde.
   void _oublier_morts_feu();

@@ -21,7 +21,7 @@ constexpr float LARGEUR_FEU = Radar::TAILLE;  // la largeur de la minicarte, sou
 double part_pv(const Unite& u) { return u.pv_max > 0.0 ? u.pv / u.pv_max : 0.0; }
 }  // namespace
 
-std::vector<Unite*> Interface::unites_sous_feu() const {
+std::vector<Unite*> Interface::unites_sous_feu() {
   std::vector<Unite*> l;
   if (!jeu) return l;
   for (Unite* u : unites_de(jeu->unites()))

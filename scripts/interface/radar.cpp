@@ -274,7 +274,7 @@ void Radar::entree_gui(moteur::Evenement& e) {
   // Appui : le repère choisissable le plus proche, strictement à moins de 9 unités.
   if (bouton) {
     _appui_tenu = true;
-    Unite* choisie = nullptr;
+    const Unite* choisie = nullptr;
     float meilleure = RAYON_CHOIX;
     for (const PointRadar& m : s->radar_points()) {
       if (!m.choisir || !m.unite) continue;

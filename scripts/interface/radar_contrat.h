@@ -27,8 +27,8 @@ class SourceRadar {
   virtual double radar_taille() const = 0;
   // Quatre points du sol (x, z) qui cernent la vue de la caméra, ou rien.
   virtual std::vector<glm::vec2> radar_camera() = 0;
-  virtual std::vector<PointRadar> radar_points() = 0;
-  virtual void radar_choisir(Unite* u) = 0;
+  virtual std::vector<PointRadar> radar_points() const = 0;
+  virtual void radar_choisir(const Unite* u) = 0;
   virtual void radar_aller(glm::vec2 sol) = 0;
   virtual void radar_bords() = 0;
   // Facultatives : une source qui n'en a pas garde ces défauts (rien à dire, rien à faire).

@@ -112,7 +112,7 @@ bool sous_feu(const Unite& u, double temps) { return u.sous_feu_jusqu > temps; }
 
 }  // namespace
 
-std::vector<PointRadar> Interface::radar_points() {
+std::vector<PointRadar> Interface::radar_points() const {
   std::vector<PointRadar> v;
   if (!jeu) return v;
   const Principal& j = *jeu;
@@ -135,10 +135,10 @@ std::vector<PointRadar> Interface::radar_points() {
       p.forme = "anneau";
       v.push_back(std::move(p));
     }
-  // Les autres unités, dans l'ordre de la liste de la bataille (à choisir d'un clic : tenues par la bataille
-  // elle-même, qui les donne à changer).
+  // Les autres unités, dans l'ordre de la liste de la bataille (à choisir d'un clic : le choix les retrouve
+  // dans la bataille, qui les donne à changer).
   for (const auto& l : jeu->unites()) {
-    Unite* u = l.get();
+    const Unite* u = l.get();
     if (!u || !u->vivant || montrees.count(u) || u->donnees->structure) continue;
     // Les camions de convoi (logistiques qui roulent) ne paraissent dans aucun camp.
     if (u->est_logistique() && !u->est_fixe()) continue;
@@ -175,8 +175,11 @@ std::vector<PointRadar> Interface::radar_points() {
   return v;
 }
 
-void Interface::radar_choisir(Unite* u) {
-  if (!jeu || !u || !u->vivant) return;
+void Interface::radar_choisir(const Unite* lue) {
+  if (!jeu || !lue) return;
+  // L'unité même, tenue par la bataille, qui la donne à changer.
+  Unite* u = jeu->unite(RefUnite(lue));
+  if (!u || !u->vivant) return;
   jeu->selectionner({u});
   if (jeu->cam()) jeu->cam()->centrer_sur(u->position());
 }

@@ -28,10 +28,10 @@ std::size_t rang(Attente a) { return static_cast<std::size_t>(a); }
 std::optional<glm::vec3> sol(const Gestes& g, glm::vec2 p) { return g.cam ? g.cam->sol_sous(p) : std::nullopt; }
 
 // L'ennemi vu sous le point.
-Unite* ennemi(const Gestes& g, glm::vec2 p) { return g.unite_sous(p, 1 - g.jeu->joueur(), 44.0); }
+Unite* ennemi(Gestes& g, glm::vec2 p) { return g.unite_sous(p, 1 - g.jeu->joueur(), 44.0); }
 
 // L'ennemi vu sous le point, sinon le sol.
-std::optional<glm::vec3> point_ou_ennemi(const Gestes& g, glm::vec2 p) {
+std::optional<glm::vec3> point_ou_ennemi(Gestes& g, glm::vec2 p) {
   Unite* e = ennemi(g, p);
   return e ? std::optional<glm::vec3>(e->position()) : sol(g, p);
 }
@@ -71,7 +71,7 @@ void servir_appui_voisin(Gestes& g, glm::vec2 p) {
 
 // Le tir des pièces choisies au toucher : l'ordre les nomme, il se rejoue sans la sélection.
 void servir_artillerie(Gestes& g, glm::vec2 p) {
-  const Artillerie* a = g.jeu->artillerie().get();
+  Artillerie* a = g.jeu->artillerie().get();
   servir_point(g, p, Attente::artillerie, Ordre::Genre::tir_artillerie,
                a ? a->artillerie_selection() : std::vector<Unite*>{}, nullptr);
 }

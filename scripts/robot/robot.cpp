@@ -12,6 +12,7 @@
 #include "moteur/maths/maths.h"
 #include "moteur/noyau/arbre.h"
 #include "moteur/scene/camera.h"
+#include "moteur/ui/bouton.h"
 #include "moteur/ui/controle.h"
 #include "scripts/base/campagne.h"
 #include "scripts/champ/camera_commandement.h"
@@ -115,7 +116,9 @@ void RobotEssai::_adopter(const Principal& j) {
 void RobotEssai::combat_revenu(const Principal& j) {
   // La caméra aussi : celle de la bataille précédente est partie avec elle.
   _adopter(j);
-  if (!compo_compagnie && !compo_lot4 && j.interface()) j.interface()->logistique_detaillee(true);
+  // Le détail de la logistique montré comme le joueur le demande : son bouton.
+  if (const Interface* I = j.interface().get(); !compo_compagnie && !compo_lot4 && I && !I->logistique_detail && I->btn_details)
+    I->btn_details->activer();
   // Les unités hors de la composition d'essai, ôtées par une mise en scène.
   auto retirer_si = [this, &j](auto&& garder) {
     std::vector<const Unite*> retirees;

@@ -19,7 +19,7 @@ namespace jeu {
 
 namespace {
 // Le fil des messages vidé et l'aide cachée.
-void nettoyer_interface(Interface& i) {
+void nettoyer_interface(const Interface& i) {
   if (auto* m = i.messages.get())
     for (std::size_t k = 0; k < m->nombre_enfants(); ++k) m->enfant(k)->liberer();
   if (auto* a = i.aide.get()) a->regler_visible(false);

@@ -211,7 +211,7 @@ moteur::Tache<> RobotEssai::_lot1_essai() {
   _couper_adversaire(false);
   _couper_capteurs_ennemis();
   moteur::Lien<const Terrain> T = jeu->terrain();
-  moteur::Lien<Interface> I = jeu->interface();
+  moteur::Lien<const Interface> I = jeu->interface();
   moteur::Lien<BarreActions> cap(barre_actions_de(jeu.get()));
   moteur::Lien<const Artillerie> arti = jeu->artillerie();
   moteur::Lien<CameraCommandement> camc = jeu->cam();
@@ -288,7 +288,7 @@ moteur::Tache<> RobotEssai::_lot1_capacites() {
   moteur::Lien<const Terrain> T = jeu->terrain();
   moteur::Lien<BarreActions> cap(barre_actions_de(jeu.get()));
   moteur::Lien<const Artillerie> arti = jeu->artillerie();
-  moteur::Lien<Interface> I = jeu->interface();
+  moteur::Lien<const Interface> I = jeu->interface();
   moteur::Arbre& a = *arbre();
   auto premier = [this](int camp, const char* type) -> const Unite* {
     const std::vector<const Unite*> v = unites(camp, type);
@@ -526,9 +526,9 @@ moteur::Tache<> RobotEssai::_lot1_capacites() {
 moteur::Tache<> RobotEssai::_lot1_drones_radar() {
   moteur::Lien<const Terrain> T = jeu->terrain();
   moteur::Lien<BarreActions> cap(barre_actions_de(jeu.get()));
-  moteur::Lien<Interface> I = jeu->interface();
+  moteur::Lien<const Interface> I = jeu->interface();
   moteur::Lien<CameraCommandement> camc = jeu->cam();
-  moteur::Lien<Gestes> G = jeu->gestes();
+  moteur::Lien<const Gestes> G = jeu->gestes();
   auto la = [&]() { return jeu && T && cap && I && camc && G; };
   if (_perdu(!la())) co_return;
   const std::vector<const Unite*> grv = unites(Unite::ARVEL, "grive");
@@ -758,7 +758,7 @@ moteur::Tache<> RobotEssai::_lot1_drones_radar() {
 
 moteur::Tache<> RobotEssai::_lot1_camera(std::int64_t horloge) {
   moteur::Lien<const Terrain> T = jeu->terrain();
-  moteur::Lien<Interface> I = jeu->interface();
+  moteur::Lien<const Interface> I = jeu->interface();
   moteur::Lien<CameraCommandement> camc = jeu->cam();
   moteur::Lien<Radar> radar = I ? I->radar : nullptr;
   auto la = [&]() { return jeu && T && I && camc; };

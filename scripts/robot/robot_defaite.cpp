@@ -134,7 +134,7 @@ moteur::Tache<> RobotEssai::_defaite_sauvegarde() {
     toutes = toutes && n > 0 && etat_base == "detruite";
     selectionner(liste);
     const bool refusee = jeu->selection().empty();
-    Interface* I = jeu->interface().get();
+    const Interface* I = jeu->interface().get();
     const bool bouton = I && I->btn_retour_abandon && I->btn_retour_abandon->visible_dans_arbre();
     a.regler_echelle_temps(6.0);
     co_await _jeu(12.0);

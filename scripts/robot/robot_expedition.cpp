@@ -131,7 +131,7 @@ moteur::Tache<> RobotEssai::_premiere_expedition(std::vector<LienU> sur_carte) {
   const Flux flux0 = c.flux;
   const double fournitures0 = E.fournitures_envoyees;
   const double t_note = jeu->temps();
-  if (Interface* I = jeu->interface().get(); I && I->btn_expedier) co_await _clic_bouton(*I->btn_expedier);
+  if (const Interface* I = jeu->interface().get(); I && I->btn_expedier) co_await _clic_bouton(*I->btn_expedier);
   a.regler_echelle_temps(14.0);
   co_await attendre([this]() { return C && C->expedition.rapporte >= 40.0; }, 200.0, 0.5);
   a.regler_echelle_temps(1.0);

@@ -316,7 +316,7 @@ moteur::Tache<> RobotEssai::_faction_combat(std::string f) {
   // 4. Nom, couleur et marques.
   std::string texte_lbl;
   bool nom = false;
-  if (Interface* i = jeu->interface().get(); i && i->lbl_faction) {
+  if (const Interface* i = jeu->interface().get(); i && i->lbl_faction) {
     texte_lbl = i->lbl_faction->texte();
     const glm::vec4 c = i->lbl_faction->couleur_theme("texte");
     nom = texte_lbl.find(D.nom) != std::string::npos && proche_couleur({c.r, c.g, c.b}, D.couleur) &&

@@ -117,7 +117,7 @@ moteur::Tache<> RobotLot4::partie24() {
     co_await e->capture("lot4_grande_ensemble");
     const glm::vec2 vise(3000.0f, -2500.0f);
     double erreur = 1e9, cote_radar = 0.0;
-    if (Interface* I = jeu ? jeu->interface().get() : nullptr) {
+    if (const Interface* I = jeu ? jeu->interface().get() : nullptr) {
       cote_radar = I->radar_taille();
       if (Radar* R = I->radar.get()) {
         const glm::vec2 q = R->position_globale() + R->vers_radar(vise) * R->echelle_globale();

@@ -300,7 +300,7 @@ moteur::Tache<> RobotEssai::_regles3b() {
     _scene(Scene::cadence_base, {}, 0.0);
     const double kervo0 = C->ressources["kervo"], composants0 = C->ressources["composants"];
     for (int i = 0; i < 3; ++i) {
-      if (Interface* I = jeu->interface().get(); I && I->btn_ameliorer)
+      if (const Interface* I = jeu->interface().get(); I && I->btn_ameliorer)
         co_await clic(moteur::BOUTON_GAUCHE, _centre_bouton(*I->btn_ameliorer));
       co_await _image();
       if (_perdu(!j || !L)) co_return;
@@ -310,12 +310,12 @@ moteur::Tache<> RobotEssai::_regles3b() {
     const bool paye = std::abs(kervo0 - C->ressources["kervo"] - 240.0) <= 0.5 &&
                       std::abs(composants0 - C->ressources["composants"] - 60.0) <= 0.5;
     _scene(Scene::cadence_base, {}, 1.0);
-    if (Interface* I = jeu->interface().get(); I && I->btn_ameliorer)
+    if (const Interface* I = jeu->interface().get(); I && I->btn_ameliorer)
       co_await clic(moteur::BOUTON_GAUCHE, _centre_bouton(*I->btn_ameliorer));
     co_await _image();
     co_await _image();
     if (_perdu(!j || !L, !second)) co_return;
-    Interface* I = jeu->interface().get();
+    const Interface* I = jeu->interface().get();
     const std::string texte = I && I->btn_ameliorer ? I->btn_ameliorer->texte() : "";
     const bool grise = I && I->btn_ameliorer && I->btn_ameliorer->desactive();
     const bool au_max = L->rayon_perimetre(Unite::ARVEL) == 140.0 && grise && texte == "Base au maximum";
@@ -406,7 +406,7 @@ moteur::Tache<> RobotEssai::_regles3b_suite(moteur::Lien<const Unite> furet) {
     if (furet) p_furet = furet->position();
     for (const Unite* u : jeu->unites_dans_base())
       if (u->id_campagne > 0) dedans.push_back(u->id_campagne);
-    Interface* I = jeu->interface().get();
+    const Interface* I = jeu->interface().get();
     const bool bouton = I && I->btn_quitter && I->btn_quitter->visible();
     _propre();
     if (bouton) co_await _clic_bouton(*I->btn_quitter);
@@ -558,7 +558,7 @@ moteur::Tache<> RobotEssai::_regles3b_suite(moteur::Lien<const Unite> furet) {
       _tir(false, false);
       if (tarkan) _teleporter(*tarkan, pres(v3(600, 0, 300)));
     }
-    Interface* I = jeu->interface().get();
+    const Interface* I = jeu->interface().get();
     bandeau = I && I->bandeau_grace && I->bandeau_grace->visible() && I->lbl_grace &&
               I->lbl_grace->texte().find("se défendent seules") != std::string::npos;
     _scene(Scene::grace, {}, 60.0);

@@ -205,9 +205,9 @@ moteur::Tache<> RobotEssai::_recuperation_retour(int id_detruit) {
   const int n_dedans = static_cast<int>(dedans.size());
   const int n_dehors = static_cast<int>(jeu->unites_hors_base().size());
   co_await vue(bp + v3(110, 0, 10), 420.0, -PI / 2.0 + 0.5);
-  if (Interface* I = jeu->interface().get(); I && I->btn_retirer) co_await _clic_bouton(*I->btn_retirer);
+  if (const Interface* I = jeu->interface().get(); I && I->btn_retirer) co_await _clic_bouton(*I->btn_retirer);
   if (_perdu(!vivant())) co_return;
-  Interface* I = jeu->interface().get();
+  const Interface* I = jeu->interface().get();
   const std::string texte = I && I->lbl_confirmer ? I->lbl_confirmer->texte() : "";
   const bool confirmation =
       I && I->panneau_confirmer && I->panneau_confirmer->visible() &&

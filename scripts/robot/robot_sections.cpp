@@ -169,7 +169,7 @@ moteur::Tache<> RobotEssai::_sections_essai() {
   _ranger_joueur(liste_fus(), RANGEMENT, true, true);
   moteur::Lien<const Unite> drone = premiere(unites(Unite::ARVEL, "grive"));
   const Terrain* t = jeu->terrain().get();
-  Interface* I = jeu->interface().get();
+  const Interface* I = jeu->interface().get();
   if (!I || fus.size() < 2) co_return;
 
   // --- Choix au toucher ---
@@ -232,7 +232,7 @@ moteur::Tache<> RobotEssai::_sections_essai() {
     if (_perdu(!jeu || !jeu->interface())) co_return;
     I = jeu->interface().get();
     const bool attente = jeu->mode_mission() == "tenir" && I->btns_mission.count("tenir") &&
-                         I->btns_mission["tenir"] && I->btns_mission["tenir"]->texte() == "Touchez…";
+                         I->btns_mission.at("tenir") && I->btns_mission.at("tenir")->texte() == "Touchez…";
     co_await vue(point, 260.0, -PI / 2.0 + 0.4);
     co_await _taper(ecran(_sol_vers(point)));
     if (_perdu(!jeu)) co_return;

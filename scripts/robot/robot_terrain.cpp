@@ -128,7 +128,7 @@ moteur::Tache<> RobotEssai::_terrain_tactique() {
 
   {
     const bool calque = jeu->champ_vue() && jeu->champ_vue()->calque_actif;
-    Interface* I = jeu->interface().get();
+    const Interface* I = jeu->interface().get();
     const bool legende = I && I->lbl_terrain && I->lbl_terrain->visible();
     const bool bouton = I && I->btn_terrain && I->btn_terrain->visible();
     _note("Terrain : calque « terrain » replié par défaut (bouton discret, rien n'est dessiné)",

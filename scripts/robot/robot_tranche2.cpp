@@ -670,7 +670,7 @@ moteur::Tache<> RobotEssai::_tranche2(std::vector<LienU> bastions, std::vector<L
   if (escorte) {
     selectionner({escorte.get()});
     co_await _image();
-    if (Interface* I = interface(); I && I->btn_escorter) co_await clic(moteur::BOUTON_GAUCHE, _centre_bouton(*I->btn_escorter));
+    if (const Interface* I = interface(); I && I->btn_escorter) co_await clic(moteur::BOUTON_GAUCHE, _centre_bouton(*I->btn_escorter));
     escorte_ok = consigne_de(escorte.get()) == "escorter";
   }
   std::shared_ptr<Convoi> cv = _convoi(Unite::ARVEL, true);
@@ -735,7 +735,7 @@ moteur::Tache<> RobotEssai::_tranche2(std::vector<LienU> bastions, std::vector<L
   }
   {
     const double arrivees0 = A().res_arrivees;
-    if (Interface* I = interface(); I && I->btn_expedier) co_await clic(moteur::BOUTON_GAUCHE, _centre_bouton(*I->btn_expedier));
+    if (const Interface* I = interface(); I && I->btn_expedier) co_await clic(moteur::BOUTON_GAUCHE, _centre_bouton(*I->btn_expedier));
     if (_perdu(!j || !L)) co_return;
     std::shared_ptr<Convoi> envoi;
     for (const auto& c : A().convois)
@@ -820,7 +820,7 @@ moteur::Tache<> RobotEssai::_tranche2(std::vector<LienU> bastions, std::vector<L
     const glm::vec3 pb = _sol_vers(T->libre_proche(pa + v3(260, 0, -80)));
     co_await vue(milieu(pa, pb), 520.0, -PI / 2.0);
     co_await _reel(0.3);
-    if (Interface* I = interface(); I && I->btn_patrouiller)
+    if (const Interface* I = interface(); I && I->btn_patrouiller)
       co_await clic(moteur::BOUTON_GAUCHE, _centre_bouton(*I->btn_patrouiller));
     if (_perdu(!j)) co_return;
     const bool mode = jeu->mode_consigne() == "patrouille";
@@ -1080,7 +1080,7 @@ moteur::Tache<> RobotEssai::_seconde_partie() {
       if (u->camp == Unite::ARVEL && u->vivant && !u->est_logistique() && !L->dans_base(*u)) ++dehors;
     co_await vue(P + v3(60, 0, 40), 300.0, -PI / 2.0 + 0.7);
     co_await _reel(0.4);
-    Interface* I = jeu->interface().get();
+    const Interface* I = jeu->interface().get();
     if (I && I->btn_retirer) co_await clic(moteur::BOUTON_GAUCHE, _centre_bouton(*I->btn_retirer));
     if (_perdu(!j || !L)) co_return;
     I = jeu->interface().get();

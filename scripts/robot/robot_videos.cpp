@@ -161,7 +161,7 @@ moteur::Tache<bool> RobotEssai::_video_lot1() {
   _couper_adversaire(false);
   _propre();
   moteur::Lien<const Terrain> T = jeu->terrain();
-  moteur::Lien<Interface> I = jeu->interface();
+  moteur::Lien<const Interface> I = jeu->interface();
   auto la = [&]() { return jeu && T && I; };
   moteur::journal("AUTOTEST vidéo lot 1 : début");
   co_await _reel(2.5);

@@ -54,7 +54,7 @@ moteur::Tache<> RobotEssai::_bascule(moteur::Lien<const Logistique> L) {
   };
   const double t0 = j->temps();
   const std::uint64_t id_ecran = a.id_ecran_courant();
-  if (Interface* I = j->interface().get(); I && I->btn_visite)
+  if (const Interface* I = j->interface().get(); I && I->btn_visite)
     co_await clic(moteur::BOUTON_GAUCHE, _centre_bouton(*I->btn_visite));
   if (!co_await _attendre_base(id_ecran)) {
     _note("Expédition : passer à la base arrière et revenir", false, "(la base ne s'est pas ouverte)");

@@ -40,7 +40,7 @@ struct SourceEssai : jeu::SourceRadar {
   std::optional<bool> actifs;
   // Ce que la minicarte a demandé.
   std::vector<glm::vec2> allers;
-  std::vector<jeu::Unite*> choix;
+  std::vector<const jeu::Unite*> choix;
   std::vector<bool> replis;
   int bords = 0, images = 0;
 
@@ -50,8 +50,8 @@ struct SourceEssai : jeu::SourceRadar {
   }
   double radar_taille() const override { return taille; }
   std::vector<glm::vec2> radar_camera() override { return camera; }
-  std::vector<PointRadar> radar_points() override { return points; }
-  void radar_choisir(jeu::Unite* u) override { choix.push_back(u); }
+  std::vector<PointRadar> radar_points() const override { return points; }
+  void radar_choisir(const jeu::Unite* u) override { choix.push_back(u); }
   void radar_aller(glm::vec2 p) override { allers.push_back(p); }
   void radar_bords() override { ++bords; }
   std::optional<bool> radar_bords_actifs() const override { return actifs; }
