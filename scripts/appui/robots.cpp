@@ -146,7 +146,7 @@ void Robots::_pas_veilleur(Unite& v, double dt) {
   if (!r) return;
   // La batterie s'use à l'arrêt comme en marche, trois fois plus dans l'eau.
   const glm::vec3 p = v.position();
-  const Terrain* t = v.terrain;
+  const Terrain* t = v.terrain.get();
   const bool eau = t && (t->dans_eau_gue(p.x, p.z) || t->est_eau(p.x, p.z));
   r->batterie = std::max(0.0, r->batterie - dt * (eau ? VEILLEUR_EAU : 1.0));
   const std::shared_ptr<Section> s = r->section_suivie;

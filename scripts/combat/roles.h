@@ -155,10 +155,10 @@ struct RolePresentation {
   std::shared_ptr<ModeleUnite> modele;
   moteur::Lien<moteur::Noeud3D> pivot;
   std::vector<moteur::Lien<moteur::Noeud3D>> mesh_list;
-  moteur::Lien<moteur::Noeud> debris;
-  moteur::Lien<moteur::Noeud> fumee;
-  moteur::Lien<moteur::Noeud> jet_feu;
-  moteur::Lien<moteur::Noeud> tourelle_ejectee;
+  moteur::LienTenu<moteur::Noeud> debris;
+  moteur::LienTenu<moteur::Noeud> fumee;
+  moteur::LienTenu<moteur::Noeud> jet_feu;
+  moteur::LienTenu<moteur::Noeud> tourelle_ejectee;
   double tourelle_sommet = 0.0;
   VolTourelle vol_tourelle;
   // Distance roulée (chenilles et roues), recul d'un coup lourd, normale du sol lissée.

@@ -319,7 +319,7 @@ void Unite::_lancer_tourelle() {
     Unite* u = moi.get();
     const RolePresentation* pu = u ? u->presentation() : nullptr;
     if (!pu) return;
-    if (auto* t = dynamic_cast<moteur::Noeud3D*>(pu->tourelle_ejectee.get()); t && u->jeu && u->jeu->effets())
+    if (auto* t = dynamic_cast<const moteur::Noeud3D*>(pu->tourelle_ejectee.get()); t && u->jeu && u->jeu->effets())
       u->jeu->effets()->impact_sol(t->position_globale(), true);
   };
   if (a) {

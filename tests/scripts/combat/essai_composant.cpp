@@ -10,12 +10,16 @@
 
 #include "moteur/noyau/arbre.h"
 #include "moteur/base/arguments.h"
+#include "scripts/champ/terrain.h"
 #include "scripts/combat/composant.h"
 #include "scripts/combat/ia_kostrava.h"
 #include "scripts/combat/ordre.h"
 #include "scripts/combat/unite.h"
 #include "scripts/combat/principal.h"
+#include "scripts/combat/roles.h"
 #include "scripts/ecrans.h"
+#include "scripts/logistique/civils.h"
+#include "scripts/logistique/logistique.h"
 
 namespace {
 
@@ -160,6 +164,71 @@ static_assert(mene_a<decltype((std::declval<Unite&>().jeu)), jeu::Principal>);
 static_assert(mene_a<decltype((std::declval<Unite&>().cible_ordre)), Unite>);
 static_assert(mene_a<decltype((std::declval<Unite&>().depannage()->cible_epave)), Unite>);
 static_assert(mene_a<decltype((std::declval<Unite&>().consignes()->cons_escorte)), Unite>);
+// Le terrain de l'unité et les noeuds qu'elle désigne (civil visé, fantôme, effets de l'épave) : en
+// lecture par l'unité lue, à changer par l'unité tenue.
+static_assert(lu_seul<decltype((std::declval<UniteLue>().terrain)), jeu::Terrain>);
+static_assert(lu_seul<decltype((std::declval<UniteLue>().cible_civil)), moteur::Noeud>);
+static_assert(lu_seul<decltype((std::declval<UniteLue>().fantome)), moteur::Noeud>);
+static_assert(lu_seul<decltype((std::declval<UniteLue>().presentation()->debris)), moteur::Noeud>);
+static_assert(lu_seul<decltype((std::declval<UniteLue>().presentation()->fumee)), moteur::Noeud>);
+static_assert(lu_seul<decltype((std::declval<UniteLue>().presentation()->jet_feu)), moteur::Noeud>);
+static_assert(lu_seul<decltype((std::declval<UniteLue>().presentation()->tourelle_ejectee)), moteur::Noeud>);
+static_assert(mene_a<decltype((std::declval<Unite&>().terrain)), jeu::Terrain>);
+static_assert(mene_a<decltype((std::declval<Unite&>().fantome)), moteur::Noeud>);
+static_assert(mene_a<decltype((std::declval<Unite&>().presentation()->debris)), moteur::Noeud>);
+
+// Une part partagée tenue (un convoi) : par un porteur lu, seulement en lecture, ni pointeur ni part
+// partagée modifiables ; le porteur tenu la garde à changer.
+template <class P, class T>
+constexpr bool part_vers = std::is_same_v<decltype(std::declval<P>().get()), T*> &&
+                           std::is_same_v<decltype(std::declval<P>().operator->()), T*> &&
+                           std::is_same_v<decltype(&*std::declval<P>()), T*> &&
+                           std::is_convertible_v<P, std::shared_ptr<T>> &&
+                           std::is_convertible_v<P, std::shared_ptr<const std::remove_const_t<T>>>;
+template <class P, class T>
+constexpr bool part_lue = part_vers<P, const T> && !std::is_convertible_v<P, std::shared_ptr<T>>;
+using jeu::Convoi;
+static_assert(part_lue<decltype((std::declval<UniteLue>().convoi)), Convoi>);
+static_assert(part_vers<decltype((std::declval<Unite&>().convoi)), Convoi>);
+
+// La logistique lue : ses convois, leurs camions et leurs épaves, la base et les épaves qui y attendent,
+// tout en lecture ; la logistique tenue les garde à changer.
+using LogistiqueLue = const jeu::Logistique&;
+using CampLu = const jeu::CampLogistique&;
+using ConvoiLu = const Convoi&;
+static_assert(part_lue<decltype((std::declval<CampLu>().convois[0])), Convoi>);
+static_assert(lu_seul<decltype((std::declval<CampLu>().base))>);
+static_assert(lu_seul<decltype((std::declval<CampLu>().epaves_base[0]))>);
+static_assert(lu_seul<decltype((std::declval<ConvoiLu>().camions[0]))>);
+static_assert(lu_seul<decltype((std::declval<ConvoiLu>().cargaison.charges[0][0]))>);
+static_assert(lu_seul<decltype((std::declval<ConvoiLu>().cargaison.epaves[0]))>);
+static_assert(lu_seul<decltype((std::declval<ConvoiLu>().parts[0].epaves[0]))>);
+static_assert(lu_seul<decltype((std::declval<ConvoiLu>().livre.epaves[0]))>);
+static_assert(std::is_same_v<decltype(std::declval<LogistiqueLue>().camp(0)), CampLu>);
+static_assert(std::is_same_v<decltype(std::declval<LogistiqueLue>().convois_en_cours(0, "")),
+                             std::vector<std::shared_ptr<const Convoi>>>);
+static_assert(std::is_same_v<decltype(std::declval<LogistiqueLue>().camion_a_escorter(0, {})), const Unite*>);
+static_assert(part_vers<decltype((std::declval<jeu::CampLogistique&>().convois[0])), Convoi>);
+static_assert(mene_a<decltype((std::declval<jeu::CampLogistique&>().base)), Unite>);
+static_assert(mene_a<decltype((std::declval<Convoi&>().camions[0])), Unite>);
+static_assert(mene_a<decltype((std::declval<Convoi&>().cargaison.charges[0][0])), Unite>);
+static_assert(std::is_same_v<decltype(std::declval<jeu::Logistique&>().convois_en_cours(0, "")),
+                             std::vector<std::shared_ptr<Convoi>>>);
+static_assert(std::is_same_v<decltype(std::declval<jeu::Logistique&>().camion_a_escorter(0, {})), Unite*>);
+
+// Les civils lus : la liste, les exposés et celui qu'on montre du doigt, en lecture.
+using CivilsLus = const jeu::Civils&;
+using jeu::Civil;
+static_assert(lu_seul<decltype((std::declval<CivilsLus>().civils[0])), Civil>);
+static_assert(std::is_same_v<decltype(std::declval<CivilsLus>().liste()), std::vector<const Civil*>>);
+static_assert(std::is_same_v<decltype(std::declval<CivilsLus>().exposes()), std::vector<const Civil*>>);
+static_assert(std::is_same_v<decltype(std::declval<CivilsLus>().civil_sous({}, std::declval<const moteur::Camera3D&>()).civil),
+                             moteur::Lien<const Civil>>);
+static_assert(std::is_same_v<decltype(std::declval<CivilsLus>().civil_sous({}, std::declval<const moteur::Camera3D&>()).unite),
+                             moteur::Lien<const Unite>>);
+static_assert(mene_a<decltype((std::declval<jeu::Civils&>().civils[0])), Civil>);
+static_assert(std::is_same_v<decltype(std::declval<jeu::Civils&>().liste()), std::vector<Civil*>>);
+static_assert(std::is_same_v<decltype(std::declval<jeu::Civils&>().exposes()), std::vector<Civil*>>);
 
 // La porte du robot prend les unités qu'il lit et les nomme par leur numéro : la sélection et l'ordre
 // d'attaque portent sur les unités mêmes de la bataille.
