@@ -54,7 +54,7 @@ void quitter_groupe(Unite& u, RoleConsignes& c) {
     auto& v = g->unites;
     v.erase(std::remove_if(v.begin(), v.end(), [&u](const moteur::Lien<Unite>& m) { return m.get() == &u; }), v.end());
   }
-  c.repli_groupe = nullptr;
+  c.repli_groupe.reset();
 }
 
 }  // namespace

@@ -161,10 +161,10 @@ void IAKostrava::_infanterie() {
 
 std::shared_ptr<Epaulement> IAKostrava::_epaulement_kostrava() const {
   if (!jeu || !jeu->genie() || Terrain::est_aucun_point(lieu_epaulement)) return nullptr;
-  for (const std::shared_ptr<Epaulement>& e : jeu->genie()->epaulements) {
+  for (auto& e : jeu->genie()->epaulements) {
     if (!e || e->camp != CAMP || _dist_sol(e->pos, lieu_epaulement) > 20.0) continue;
     const Unite* o = e->occupant.get();
-    if (!o || !o->vivant || o == char_rempart.get()) return e;
+    if (!o || !o->vivant || o == char_rempart.get()) return e.partage();
   }
   return nullptr;
 }

@@ -102,12 +102,12 @@ struct RoleGuerreElectronique {
 
 // Génie (type avec `genie`) : le chantier en cours.
 struct RoleGenie {
-  std::shared_ptr<Chantier> chantier;
+  moteur::PartTenue<Chantier> chantier;
 };
 
 // Retranchement (infanterie) : la position creusée que l'unité occupe ou rejoint.
 struct RoleRetranchement {
-  std::shared_ptr<PositionRetranchee> fortif;
+  moteur::PartTenue<PositionRetranchee> fortif;
 };
 
 // Robot poseur de mines (type `poseur_mines`) : sa tâche ; les mines portées restent à l'unité.
@@ -119,7 +119,7 @@ struct RolePoseurMines {
 
 // Artillerie (type `artillerie`) : mission de tir et tenue de la pièce.
 struct RoleArtillerie {
-  std::shared_ptr<MissionTir> tir_arti;
+  moteur::PartTenue<MissionTir> tir_arti;
   double arti_recharge = 0.0;
   bool contre_batterie = false;
   bool tirer_deplacer = false;
@@ -138,7 +138,7 @@ struct RoleConsignes {
   int cons_allers = 0;
   moteur::LienTenu<Unite> cons_escorte;
   double cons_libre_jusqu = -1.0;
-  std::shared_ptr<GroupeRepli> repli_groupe;
+  moteur::PartTenue<GroupeRepli> repli_groupe;
   double seuil_repli = 0.0;
 };
 

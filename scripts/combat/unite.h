@@ -309,7 +309,7 @@ class Unite : public moteur::Noeud3D, public SurLeSol {
 
   // --- Section et retranchement ---
   std::shared_ptr<Section> section;
-  std::shared_ptr<Epaulement> epaulement;
+  moteur::PartTenue<Epaulement> epaulement;
 
   // --- Forces spéciales et fréquence radio (robots et drones) ---
   bool deguise = false;

@@ -19,6 +19,8 @@
 #include "scripts/combat/roles.h"
 #include "scripts/ecrans.h"
 #include "scripts/logistique/civils.h"
+#include "scripts/logistique/fortifications.h"
+#include "scripts/logistique/genie.h"
 #include "scripts/logistique/logistique.h"
 
 namespace {
@@ -229,6 +231,35 @@ static_assert(std::is_same_v<decltype(std::declval<CivilsLus>().civil_sous({}, s
 static_assert(mene_a<decltype((std::declval<jeu::Civils&>().civils[0])), Civil>);
 static_assert(std::is_same_v<decltype(std::declval<jeu::Civils&>().liste()), std::vector<Civil*>>);
 static_assert(std::is_same_v<decltype(std::declval<jeu::Civils&>().exposes()), std::vector<Civil*>>);
+
+// Les ouvrages lus (positions retranchées, épaulements, fossés, barbelés, remparts) et ceux que tient
+// une unité lue (chantier, position, mission de tir, groupe de repli) : en lecture seulement.
+using GenieLu = const jeu::Genie&;
+using FortifsLues = const jeu::Fortifications&;
+static_assert(part_lue<decltype((std::declval<GenieLu>().epaulements[0])), jeu::Epaulement>);
+static_assert(part_lue<decltype((std::declval<GenieLu>().fosses[0])), jeu::Fosse>);
+static_assert(part_lue<decltype((std::declval<GenieLu>().barbeles[0])), jeu::Barbeles>);
+static_assert(lu_seul<decltype((std::declval<GenieLu>().remparts[0]))>);
+static_assert(lu_seul<decltype((std::declval<GenieLu>().ponts[0]))>);
+static_assert(lu_seul<decltype((std::declval<GenieLu>().postes[0]))>);
+static_assert(lu_seul<decltype((std::declval<const jeu::Epaulement&>().occupant))>);
+static_assert(lu_seul<decltype((std::declval<const jeu::Epaulement&>().noeud)), moteur::Noeud3D>);
+static_assert(std::is_same_v<decltype(std::declval<GenieLu>().epaulement_libre({})), std::shared_ptr<const jeu::Epaulement>>);
+static_assert(part_lue<decltype((std::declval<FortifsLues>().positions[0])), jeu::PositionRetranchee>);
+static_assert(lu_seul<decltype((std::declval<const jeu::PositionRetranchee&>().occupant))>);
+static_assert(std::is_same_v<decltype(std::declval<FortifsLues>().position_libre({})),
+                             std::shared_ptr<const jeu::PositionRetranchee>>);
+static_assert(part_lue<decltype((std::declval<UniteLue>().epaulement)), jeu::Epaulement>);
+static_assert(part_lue<decltype((std::declval<UniteLue>().genie()->chantier)), jeu::Chantier>);
+static_assert(part_lue<decltype((std::declval<UniteLue>().retranchement()->fortif)), jeu::PositionRetranchee>);
+static_assert(part_lue<decltype((std::declval<UniteLue>().artillerie()->tir_arti)), jeu::MissionTir>);
+static_assert(part_lue<decltype((std::declval<UniteLue>().consignes()->repli_groupe)), jeu::GroupeRepli>);
+static_assert(part_vers<decltype((std::declval<jeu::Genie&>().epaulements[0])), jeu::Epaulement>);
+static_assert(part_vers<decltype((std::declval<jeu::Fortifications&>().positions[0])), jeu::PositionRetranchee>);
+static_assert(part_vers<decltype((std::declval<Unite&>().retranchement()->fortif)), jeu::PositionRetranchee>);
+static_assert(std::is_same_v<decltype(std::declval<jeu::Genie&>().epaulement_libre({})), std::shared_ptr<jeu::Epaulement>>);
+static_assert(std::is_same_v<decltype(std::declval<jeu::Fortifications&>().position_libre({})),
+                             std::shared_ptr<jeu::PositionRetranchee>>);
 
 // La porte du robot prend les unités qu'il lit et les nomme par leur numéro : la sélection et l'ordre
 // d'attaque portent sur les unités mêmes de la bataille.
