@@ -518,7 +518,7 @@ moteur::Lien<moteur::Noeud3D> Robots::_modele_mine(const glm::vec3& pos) {
 void Robots::_mines(double pas) {
   if (!jeu || mines.empty()) return;
   for (int i = static_cast<int>(mines.size()) - 1; i >= 0; --i) {
-    const MineRobot m = mines[static_cast<std::size_t>(i)];
+    MineRobot m = mines[static_cast<std::size_t>(i)];
     std::vector<moteur::Lien<Unite>> victimes;
     for (Unite* u : jeu->liste_unites()) {
       if (!u->vivant || u->camp == m.camp || u->aerien || u->est_fixe()) continue;

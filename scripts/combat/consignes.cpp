@@ -283,8 +283,8 @@ void Consignes::_verifier_replis() {
   if (!jeu) return;
   Principal& j = *jeu;
   // Copie : un repli peut reformer des groupes pendant le passage.
-  const auto groupes = groupes_repli;
-  for (const std::shared_ptr<GroupeRepli>& g : groupes) {
+  auto groupes = groupes_repli;
+  for (auto& g : groupes) {
     if (!g || g->declenche) continue;
     std::vector<Unite*> vivants;
     double pv = 0.0;

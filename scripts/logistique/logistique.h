@@ -26,7 +26,7 @@ class Unite;
 // Un morceau d'environ 70 m d'une MSR, de l'entrée vers la base : son maillage, ses points de
 // repérage, et s'il est repéré (d'emblée pour la MSR du joueur).
 struct MorceauMsr {
-  moteur::Lien<moteur::Noeud3D> mi;
+  moteur::LienTenu<moteur::Noeud3D> mi;
   std::vector<glm::vec3> points;
   bool repere = false;
 };

@@ -10,7 +10,16 @@
 
 #include "moteur/noyau/arbre.h"
 #include "moteur/base/arguments.h"
+#include "scripts/appui/aiguille.h"
+#include "scripts/appui/artillerie.h"
+#include "scripts/appui/capacites.h"
+#include "scripts/appui/contre_batterie.h"
+#include "scripts/appui/guerre_electronique.h"
+#include "scripts/appui/robots.h"
+#include "scripts/appui/speciales.h"
 #include "scripts/champ/terrain.h"
+#include "scripts/combat/champ_vue.h"
+#include "scripts/combat/consignes.h"
 #include "scripts/combat/composant.h"
 #include "scripts/combat/ia_kostrava.h"
 #include "scripts/combat/ordre.h"
@@ -260,6 +269,43 @@ static_assert(part_vers<decltype((std::declval<Unite&>().retranchement()->fortif
 static_assert(std::is_same_v<decltype(std::declval<jeu::Genie&>().epaulement_libre({})), std::shared_ptr<jeu::Epaulement>>);
 static_assert(std::is_same_v<decltype(std::declval<jeu::Fortifications&>().position_libre({})),
                              std::shared_ptr<jeu::PositionRetranchee>>);
+
+// Les unités et les noeuds que désignent l'appui, la vue, les consignes et la MSR, lus : en lecture.
+template <class T>
+using Lu = const T&;
+static_assert(lu_seul<decltype((std::declval<Lu<jeu::Aiguille>>().drone))>);
+static_assert(lu_seul<decltype((std::declval<Lu<jeu::Aiguille>>().equipe))>);
+static_assert(lu_seul<decltype((std::declval<Lu<jeu::Aiguille>>().equipe_preparee))>);
+static_assert(lu_seul<decltype((std::declval<Lu<jeu::Aiguille>>().verrou))>);
+static_assert(lu_seul<decltype((std::declval<Lu<jeu::Aiguille>>().fils[0].equipe))>);
+static_assert(lu_seul<decltype((std::declval<Lu<jeu::Aiguille>>().fils[0].noeuds[0])), moteur::Noeud3D>);
+static_assert(lu_seul<decltype((std::declval<Lu<jeu::Designation>>().noeud)), moteur::Noeud3D>);
+static_assert(lu_seul<decltype((std::declval<Lu<jeu::ObusEnVol>>().auteur))>);
+static_assert(lu_seul<decltype((std::declval<Lu<jeu::ObusEnVol>>().noeud)), moteur::Noeud3D>);
+static_assert(lu_seul<decltype((std::declval<Lu<jeu::DepartRepere>>().piece))>);
+static_assert(lu_seul<decltype((std::declval<Lu<jeu::Capacites>>().mines[0].poseur))>);
+static_assert(lu_seul<decltype((std::declval<Lu<jeu::Capacites>>().mines[0].noeud)), moteur::Noeud3D>);
+static_assert(lu_seul<decltype((std::declval<Lu<jeu::Capacites>>().appuis[0].cible))>);
+static_assert(lu_seul<decltype((std::declval<Lu<jeu::Capacites::DernierAppui>>().cible))>);
+static_assert(lu_seul<decltype((std::declval<Lu<jeu::Localisation>>().piece))>);
+static_assert(lu_seul<decltype((std::declval<Lu<jeu::Localisation>>().noeud)), moteur::Noeud3D>);
+static_assert(lu_seul<decltype((std::declval<Lu<jeu::Riposte>>().piece))>);
+static_assert(lu_seul<decltype((std::declval<Lu<jeu::ContreBatterie::EtatRadar>>().radar))>);
+static_assert(lu_seul<decltype((std::declval<Lu<jeu::DetectionGonio>>().unite))>);
+static_assert(lu_seul<decltype((std::declval<Lu<jeu::MineRobot>>().poseur))>);
+static_assert(lu_seul<decltype((std::declval<Lu<jeu::MineRobot>>().noeud)), moteur::Noeud3D>);
+static_assert(lu_seul<decltype((std::declval<Lu<jeu::ImpactRodeuse>>().cible))>);
+static_assert(lu_seul<decltype((std::declval<Lu<jeu::BalayageVue>>().u))>);
+static_assert(lu_seul<decltype((std::declval<Lu<jeu::VueObservateur>>().u))>);
+static_assert(lu_seul<decltype((std::declval<Lu<jeu::PreparationCalque>>().u))>);
+static_assert(lu_seul<decltype((std::declval<Lu<jeu::ChampVue>>().calque_unite))>);
+static_assert(lu_seul<decltype((std::declval<Lu<jeu::GroupeRepli>>().unites[0]))>);
+static_assert(part_lue<decltype((std::declval<Lu<jeu::Consignes>>().groupes_repli[0])), jeu::GroupeRepli>);
+static_assert(lu_seul<decltype((std::declval<Lu<jeu::MorceauMsr>>().mi)), moteur::Noeud3D>);
+static_assert(mene_a<decltype((std::declval<jeu::Aiguille&>().verrou)), Unite>);
+static_assert(mene_a<decltype((std::declval<jeu::ObusEnVol&>().auteur)), Unite>);
+static_assert(mene_a<decltype((std::declval<jeu::GroupeRepli&>().unites[0])), Unite>);
+static_assert(part_vers<decltype((std::declval<jeu::Consignes&>().groupes_repli[0])), jeu::GroupeRepli>);
 
 // La porte du robot prend les unités qu'il lit et les nomme par leur numéro : la sélection et l'ordre
 // d'attaque portent sur les unités mêmes de la bataille.
