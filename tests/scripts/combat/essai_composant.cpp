@@ -302,10 +302,12 @@ static_assert(lu_seul<decltype((std::declval<Lu<jeu::ChampVue>>().calque_unite))
 static_assert(lu_seul<decltype((std::declval<Lu<jeu::GroupeRepli>>().unites[0]))>);
 static_assert(part_lue<decltype((std::declval<Lu<jeu::Consignes>>().groupes_repli[0])), jeu::GroupeRepli>);
 static_assert(lu_seul<decltype((std::declval<Lu<jeu::MorceauMsr>>().mi)), moteur::Noeud3D>);
+static_assert(part_lue<decltype((std::declval<Lu<jeu::Terrain>>().ponts_genie[0])), jeu::Pont>);
 static_assert(mene_a<decltype((std::declval<jeu::Aiguille&>().verrou)), Unite>);
 static_assert(mene_a<decltype((std::declval<jeu::ObusEnVol&>().auteur)), Unite>);
 static_assert(mene_a<decltype((std::declval<jeu::GroupeRepli&>().unites[0])), Unite>);
 static_assert(part_vers<decltype((std::declval<jeu::Consignes&>().groupes_repli[0])), jeu::GroupeRepli>);
+static_assert(part_vers<decltype((std::declval<jeu::Terrain&>().ponts_genie[0])), jeu::Pont>);
 
 // La porte du robot prend les unités qu'il lit et les nomme par leur numéro : la sélection et l'ordre
 // d'attaque portent sur les unités mêmes de la bataille.
