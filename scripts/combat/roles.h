@@ -152,9 +152,9 @@ struct VolTourelle {
 // Présentation (toute unité montrée) : modèle, porteur de pose, effets de l'épave, et l'état montré
 // entre deux pas. Aucune règle de la bataille ne lit ce qui est seulement montré.
 struct RolePresentation {
-  std::shared_ptr<ModeleUnite> modele;
-  moteur::Lien<moteur::Noeud3D> pivot;
-  std::vector<moteur::Lien<moteur::Noeud3D>> mesh_list;
+  moteur::PartTenue<ModeleUnite> modele;
+  moteur::LienTenu<moteur::Noeud3D> pivot;
+  std::vector<moteur::LienTenu<moteur::Noeud3D>> mesh_list;
   moteur::LienTenu<moteur::Noeud> debris;
   moteur::LienTenu<moteur::Noeud> fumee;
   moteur::LienTenu<moteur::Noeud> jet_feu;

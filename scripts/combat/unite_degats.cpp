@@ -56,9 +56,9 @@ double mult_xp(const Principal* jeu, int camp) {
 }
 
 void marquer_epave(Unite& u) {
-  const RolePresentation* pr = u.presentation();
+  RolePresentation* pr = u.presentation();
   if (!pr) return;
-  for (const auto& l : pr->mesh_list)
+  for (auto& l : pr->mesh_list)
     if (auto* m = dynamic_cast<moteur::InstanceMaillage*>(l.get())) m->regler_parametre_instance("epave", 1.0f);
 }
 

@@ -184,9 +184,12 @@ static_assert(lu_seul<decltype((std::declval<UniteLue>().presentation()->debris)
 static_assert(lu_seul<decltype((std::declval<UniteLue>().presentation()->fumee)), moteur::Noeud>);
 static_assert(lu_seul<decltype((std::declval<UniteLue>().presentation()->jet_feu)), moteur::Noeud>);
 static_assert(lu_seul<decltype((std::declval<UniteLue>().presentation()->tourelle_ejectee)), moteur::Noeud>);
+static_assert(lu_seul<decltype((std::declval<UniteLue>().presentation()->pivot)), moteur::Noeud3D>);
+static_assert(lu_seul<decltype((std::declval<UniteLue>().presentation()->mesh_list[0])), moteur::Noeud3D>);
 static_assert(mene_a<decltype((std::declval<Unite&>().terrain)), jeu::Terrain>);
 static_assert(mene_a<decltype((std::declval<Unite&>().fantome)), moteur::Noeud>);
 static_assert(mene_a<decltype((std::declval<Unite&>().presentation()->debris)), moteur::Noeud>);
+static_assert(mene_a<decltype((std::declval<Unite&>().presentation()->pivot)), moteur::Noeud3D>);
 
 // Une part partagée tenue (un convoi) : par un porteur lu, seulement en lecture, ni pointeur ni part
 // partagée modifiables ; le porteur tenu la garde à changer.
@@ -200,6 +203,7 @@ template <class P, class T>
 constexpr bool part_lue = part_vers<P, const T> && !std::is_convertible_v<P, std::shared_ptr<T>>;
 using jeu::Convoi;
 static_assert(part_lue<decltype((std::declval<UniteLue>().convoi)), Convoi>);
+static_assert(part_lue<decltype((std::declval<UniteLue>().presentation()->modele)), jeu::ModeleUnite>);
 static_assert(part_vers<decltype((std::declval<Unite&>().convoi)), Convoi>);
 
 // La logistique lue : ses convois, leurs camions et leurs épaves, la base et les épaves qui y attendent,
