@@ -114,14 +114,14 @@ class Aiguille : public ComposantBataille, public HoteBarre {
   int aide = 0;
 
   // --- État ---
-  moteur::Lien<Unite> drone;
-  moteur::Lien<Unite> equipe;
+  moteur::LienTenu<Unite> drone;
+  moteur::LienTenu<Unite> equipe;
   // L'équipe pour laquelle le panneau de préparation a été ouvert : « Décoller » la lance, même si la
   // sélection a changé depuis.
-  moteur::Lien<Unite> equipe_preparee;
+  moteur::LienTenu<Unite> equipe_preparee;
   bool actif = false;
   bool pose = false;
-  moteur::Lien<Unite> verrou;
+  moteur::LienTenu<Unite> verrou;
   bool plongee = false;
   glm::vec3 vel{0.0f};
   double lacet = 0.0;
@@ -141,9 +141,9 @@ class Aiguille : public ComposantBataille, public HoteBarre {
     std::vector<glm::vec3> points;
     int camp = 0;
     glm::vec3 depart{0.0f};
-    moteur::Lien<Unite> equipe;
+    moteur::LienTenu<Unite> equipe;
     bool trouve = false;
-    std::vector<moteur::Lien<moteur::Noeud3D>> noeuds;
+    std::vector<moteur::LienTenu<moteur::Noeud3D>> noeuds;
   };
   std::vector<FilPose> fils;
   // Liaison perdue : secondes de temps réel qui restent (0 : aucune), et sa raison.

@@ -29,7 +29,7 @@ std::map<std::string, moteur::Rect2D> Aiguille::rects_boutons() const {
   r["aide"] = {{W - 196.0f, 130.0f}, {182.0f, 44.0f}};
   if (entrees.tactile) {
     r["plonger"] = {{W - 330.0f, H - 330.0f}, {170.0f, 90.0f}};
-    if (Unite* v = verrou.get(); v && v->vivant) r["verrou"] = {{W - 330.0f, H - 430.0f}, {170.0f, 70.0f}};
+    if (const Unite* v = verrou.get(); v && v->vivant) r["verrou"] = {{W - 330.0f, H - 430.0f}, {170.0f, 70.0f}};
   } else {
     r["plonger"] = {{W - 196.0f, 182.0f}, {182.0f, 50.0f}};
   }

@@ -415,7 +415,7 @@ void Artillerie::_obus(double dt) {
       if (glm::distance(ici, la) > 0.01f) n->regarder_vers(la);
     }
     if (f < 1.0) continue;
-    const ObusEnVol fini = std::move(o);
+    ObusEnVol fini = std::move(o);
     obus_en_vol.erase(obus_en_vol.begin() + static_cast<long>(i));
     if (auto* n = fini.noeud.get()) n->liberer();
     derniers_impacts.push_back({fini.p, fini.vise, jeu ? jeu->temps() : 0.0, fini.camp});

@@ -43,7 +43,7 @@ struct Designation {
   glm::vec3 pos{0.0f};
   double jusqu = 0.0;
   int camp = 0;
-  moteur::Lien<moteur::Noeud3D> noeud;  // l'anneau au sol du joueur ; rien pour l'adversaire
+  moteur::LienTenu<moteur::Noeud3D> noeud;  // l'anneau au sol du joueur ; rien pour l'adversaire
 };
 
 // Obus en vol.
@@ -52,8 +52,8 @@ struct ObusEnVol {
   double t = 0.0, total = 0.0;
   std::string piece;  // type de la pièce : dégâts et rayon
   int camp = 0;
-  moteur::Lien<Unite> auteur;  // la pièce peut disparaître pendant le vol
-  moteur::Lien<moteur::Noeud3D> noeud;
+  moteur::LienTenu<Unite> auteur;  // la pièce peut disparaître pendant le vol
+  moteur::LienTenu<moteur::Noeud3D> noeud;
   glm::vec3 depart{0.0f};
   double apogee = 0.0;
   glm::vec3 vise{0.0f};
@@ -65,7 +65,7 @@ struct ObusEnVol {
 struct DepartRepere {
   glm::vec3 pos{0.0f};
   double jusqu = 0.0;  // temps de bataille où le repère expire
-  moteur::Lien<Unite> piece;  // la pièce peut être détruite avant que le repère n'expire
+  moteur::LienTenu<Unite> piece;  // la pièce peut être détruite avant que le repère n'expire
 };
 
 // Un impact noté.

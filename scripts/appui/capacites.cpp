@@ -171,7 +171,7 @@ void Capacites::_mines() {
   const double rayon = Factions::val("mine_rayon", faction());
   const double degats = Factions::val("mine_degats", faction());
   for (std::size_t k = mines.size(); k-- > 0;) {
-    const Mine m = mines[k];
+    Mine m = mines[k];
     std::vector<Unite*> victimes;
     for (Unite* u : unites_de(j.unites())) {
       if (!u->vivant || u->camp == j.joueur() || u->aerien || u->est_fixe()) continue;
@@ -219,13 +219,13 @@ void Capacites::_appuis(double pas) {
     if (Unite* c = a.cible.get(); c && c->vivant) a.pos = c->position();
     a.t -= pas;
     if (a.t > 0.0) continue;
-    const AppuiEnRoute tombe = a;
+    AppuiEnRoute tombe = a;
     appuis.erase(appuis.begin() + static_cast<std::ptrdiff_t>(k));
     _impact(tombe);
   }
 }
 
-void Capacites::_impact(const AppuiEnRoute& a) {
+void Capacites::_impact(AppuiEnRoute& a) {
   Principal& j = *jeu;
   appuis_faits += 1;
   if (Effets* e = j.effets().get()) {

@@ -38,18 +38,18 @@ class Capacites : public ComposantBataille {
   // Une mine posée, dans l'ordre de pose.
   struct Mine {
     glm::vec3 pos{0.0f};
-    moteur::Lien<moteur::Noeud3D> noeud;
-    moteur::Lien<Unite> poseur;
+    moteur::LienTenu<moteur::Noeud3D> noeud;
+    moteur::LienTenu<Unite> poseur;
   };
   // Un appui de précision en route : il suit sa cible tant qu'elle vit, puis reste à sa dernière position.
   struct AppuiEnRoute {
-    moteur::Lien<Unite> cible;
+    moteur::LienTenu<Unite> cible;
     glm::vec3 pos{0.0f};
     double t = 0.0;
   };
   // Le dernier appui tombé.
   struct DernierAppui {
-    moteur::Lien<Unite> cible;
+    moteur::LienTenu<Unite> cible;
     double pv_avant = 0.0;
     double pv_apres = 0.0;
     int touchees = 0;
@@ -156,7 +156,7 @@ class Capacites : public ComposantBataille {
  private:
   void _mines();
   void _appuis(double pas);
-  void _impact(const AppuiEnRoute& a);
+  void _impact(AppuiEnRoute& a);
   std::shared_ptr<moteur::Materiau> _mat_mine, _mat_anneau;
 };
 

@@ -51,7 +51,7 @@ void Capacites::executer_barre(const Ordre& o, const std::vector<Unite*>& unites
       CibleCivile c;
       c.unite = cible;
       if (o.civil >= 0 && jeu && jeu->civils()) {
-        const auto& liste = jeu->civils()->civils;
+        auto& liste = jeu->civils()->civils;
         if (static_cast<std::size_t>(o.civil) < liste.size()) c.civil = liste[static_cast<std::size_t>(o.civil)];
       }
       tirer_explicite(sel, c);

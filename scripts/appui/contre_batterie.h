@@ -29,7 +29,7 @@ class Unite;
 
 // Un départ de coups ennemi localisé par un camp.
 struct Localisation {
-  moteur::Lien<Unite> piece;  // rien pour un obus venu d'au-delà de la carte
+  moteur::LienTenu<Unite> piece;  // rien pour un obus venu d'au-delà de la carte
   std::uint64_t piece_id = 0; // identité de la pièce (0 sans), qui reste quand la pièce disparaît
   glm::vec3 vrai{0.0f};       // position vraie à la première détection, au sol
   glm::vec3 pos{0.0f};        // position estimée, au sol
@@ -40,14 +40,14 @@ struct Localisation {
   std::string source;  // "radar" ou "ecoute"
   // Par pièce qui a riposté (identité de l'objet) : le nombre de détections à sa dernière riposte.
   std::map<std::uint64_t, int> ripostes;
-  moteur::Lien<moteur::Noeud3D> noeud;
+  moteur::LienTenu<moteur::Noeud3D> noeud;
   double erreur_affichee = 0.0;
   double affiche_t = -99.0;
 };
 
 // Une riposte récente.
 struct Riposte {
-  moteur::Lien<Unite> piece;
+  moteur::LienTenu<Unite> piece;
   glm::vec3 cible{0.0f};
   std::string source;
   double t = 0.0;
@@ -80,7 +80,7 @@ class ContreBatterie : public ComposantBataille {
 
   // Par radar rencontré (identité de l'objet) : secondes passées à l'arrêt, dans l'ordre d'arrivée.
   struct EtatRadar {
-    moteur::Lien<Unite> radar;
+    moteur::LienTenu<Unite> radar;
     double arret = 0.0;
   };
   std::vector<std::pair<std::uint64_t, EtatRadar>> radars;

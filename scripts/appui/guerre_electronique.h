@@ -24,7 +24,7 @@ class Unite;
 
 // Un relèvement goniométrique : l'émetteur, où on le croit, à combien près.
 struct DetectionGonio {
-  moteur::Lien<Unite> unite;
+  moteur::LienTenu<Unite> unite;
   glm::vec3 pos{0.0f};
   double rayon = 0.0;
   int freq = -1;  // -1 : rien à montrer (pas une radio, ou vient de changer)

@@ -146,7 +146,7 @@ void Robots::_pas_veilleur(Unite& v, double dt) {
   if (!r) return;
   // La batterie s'use à l'arrêt comme en marche, trois fois plus dans l'eau.
   const glm::vec3 p = v.position();
-  const Terrain* t = v.terrain;
+  const Terrain* t = v.terrain.get();
   const bool eau = t && (t->dans_eau_gue(p.x, p.z) || t->est_eau(p.x, p.z));
   r->batterie = std::max(0.0, r->batterie - dt * (eau ? VEILLEUR_EAU : 1.0));
   const std::shared_ptr<Section> s = r->section_suivie;
@@ -518,7 +518,7 @@ moteur::Lien<moteur::Noeud3D> Robots::_modele_mine(const glm::vec3& pos) {
 void Robots::_mines(double pas) {
   if (!jeu || mines.empty()) return;
   for (int i = static_cast<int>(mines.size()) - 1; i >= 0; --i) {
-    const MineRobot m = mines[static_cast<std::size_t>(i)];
+    MineRobot m = mines[static_cast<std::size_t>(i)];
     std::vector<moteur::Lien<Unite>> victimes;
     for (Unite* u : jeu->liste_unites()) {
       if (!u->vivant || u->camp == m.camp || u->aerien || u->est_fixe()) continue;

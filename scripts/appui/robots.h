@@ -32,8 +32,8 @@ struct Section;
 struct MineRobot {
   glm::vec3 pos{0.0f};
   int camp = 0;
-  moteur::Lien<moteur::Noeud3D> noeud;
-  moteur::Lien<Unite> poseur;
+  moteur::LienTenu<moteur::Noeud3D> noeud;
+  moteur::LienTenu<Unite> poseur;
 };
 
 class Robots : public ComposantBataille, public HoteBarre {

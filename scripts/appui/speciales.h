@@ -27,7 +27,7 @@ struct Demasquage {
 
 // Une explosion de munition rôdeuse sur sa cible.
 struct ImpactRodeuse {
-  moteur::Lien<Unite> cible;
+  moteur::LienTenu<Unite> cible;
   std::string type;
   int priorite = 0;
   bool marquee = false;

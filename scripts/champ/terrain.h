@@ -312,7 +312,7 @@ class Terrain : public moteur::Noeud, public EchelleCarte {
   std::array<std::vector<std::uint8_t>, 4> bloques;
   moteur::AEtoileGrille* astar = nullptr;
   std::vector<std::uint8_t>* bloque = nullptr;
-  std::vector<std::shared_ptr<Pont>> ponts_genie;
+  std::vector<moteur::PartTenue<Pont>> ponts_genie;
   std::vector<std::uint8_t> mur_h;
 
   // --- Dessin (rempli seulement quand l'étape de dessin est branchée ; vide sans affichage) ---

@@ -371,7 +371,7 @@ std::shared_ptr<Pont> Terrain::ajouter_pont(glm::vec2 centre, glm::vec2 dir, dou
 void Terrain::retirer_pont(const std::shared_ptr<Pont>& pont_genie) {
   if (!pont_genie) return;
   debloquer(pont_genie->cells);
-  ponts_genie.erase(std::remove(ponts_genie.begin(), ponts_genie.end(), pont_genie), ponts_genie.end());
+  std::erase_if(ponts_genie, [&pont_genie](const moteur::PartTenue<Pont>& p) { return p.get() == pont_genie.get(); });
 }
 
 }  // namespace jeu

@@ -34,12 +34,12 @@ struct BalayageVue {
   std::vector<int> res;          // cellules vues
   std::uint32_t passe = 0;       // numéro du balayage
   std::vector<std::uint32_t> stamp;  // tampons propres (vide : ceux du champ)
-  moteur::Lien<Unite> u;         // l'observateur (champ seulement)
+  moteur::LienTenu<Unite> u;         // l'observateur (champ seulement)
 };
 
 // Ce qu'un observateur voyait à la fin de son dernier balayage.
 struct VueObservateur {
-  moteur::Lien<Unite> u;
+  moteur::LienTenu<Unite> u;
   glm::vec3 pos{0.0f};
   double rayon = 0.0;
   std::vector<int> cellules;
@@ -52,7 +52,7 @@ struct MenaceCalque {
 };
 
 struct PreparationCalque {
-  moteur::Lien<Unite> u;
+  moteur::LienTenu<Unite> u;
   glm::vec3 centre{0.0f};
   std::vector<MenaceCalque> menaces;
   std::vector<BalayageVue> taches;  // un par menace, dans l'ordre ; chacun garde ses tampons
@@ -115,7 +115,7 @@ class ChampVue : public ComposantBataille {
 
   // --- Calque de couvert ---
   bool calque_actif = false;
-  moteur::Lien<Unite> calque_unite;
+  moteur::LienTenu<Unite> calque_unite;
   std::string calque_texte;
   int calque_maj = 0;
   StatsCalque calque_stats;

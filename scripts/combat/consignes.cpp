@@ -46,7 +46,7 @@ void quitter_groupe(Unite& u, RoleConsignes& c) {
     auto& v = g->unites;
     v.erase(std::remove_if(v.begin(), v.end(), [&u](const moteur::Lien<Unite>& m) { return m.get() == &u; }), v.end());
   }
-  c.repli_groupe = nullptr;
+  c.repli_groupe.reset();
 }
 
 }  // namespace
@@ -283,8 +283,8 @@ void Consignes::_verifier_replis() {
   if (!jeu) return;
   Principal& j = *jeu;
   // Copie : un repli peut reformer des groupes pendant le passage.
-  const auto groupes = groupes_repli;
-  for (const std::shared_ptr<GroupeRepli>& g : groupes) {
+  auto groupes = groupes_repli;
+  for (auto& g : groupes) {
     if (!g || g->declenche) continue;
     std::vector<Unite*> vivants;
     double pv = 0.0;

@@ -17,7 +17,7 @@ class Unite;
 
 // Groupe d'unités qui partagent un seuil de repli.
 struct GroupeRepli {
-  std::vector<moteur::Lien<Unite>> unites;  // vides une fois l'unité libérée
+  std::vector<moteur::LienTenu<Unite>> unites;  // vides une fois l'unité libérée
   double pv_ref = 0.0;                      // somme des points de vie quand le seuil a été posé
   double seuil = 0.0;
   bool declenche = false;  // une seule fois
@@ -36,7 +36,7 @@ class Consignes : public ComposantBataille {
   // Seuils de repli, parcourus dans cet ordre.
   static constexpr std::array<double, 4> SEUILS{0.0, 0.25, 0.5, 0.75};
 
-  std::vector<std::shared_ptr<GroupeRepli>> groupes_repli;
+  std::vector<moteur::PartTenue<GroupeRepli>> groupes_repli;
   // Consignes suivies par camp (le robot d'essai les coupe) ; les seuils jouent quoi qu'il en soit.
   std::array<bool, 2> actif{true, true};
 

@@ -106,7 +106,10 @@ class IAKostrava : public ComposantBataille {
   glm::vec3 _lieu_vue(const glm::vec3& centre, double rayon) const;
   glm::vec3 _lieu_masque(const glm::vec3& centre, double rayon) const;
   // L'épaulement de l'adversaire utilisable près du lieu prévu ; nul sans.
-  std::shared_ptr<Epaulement> _epaulement_kostrava() const;
+  std::shared_ptr<Epaulement> _epaulement_kostrava();
+  std::shared_ptr<const Epaulement> _epaulement_kostrava() const;
+  template <class Soi>
+  static auto _epaulement_de(Soi& soi) -> decltype(soi.jeu->genie()->epaulements.front().partage());
   // Une mine du joueur a sauté sous une unité de l'adversaire.
   void mine_sautee(const glm::vec3& p);
 

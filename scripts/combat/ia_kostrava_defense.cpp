@@ -159,15 +159,20 @@ void IAKostrava::_infanterie() {
 
 // --- Génie ---
 
-std::shared_ptr<Epaulement> IAKostrava::_epaulement_kostrava() const {
-  if (!jeu || !jeu->genie() || Terrain::est_aucun_point(lieu_epaulement)) return nullptr;
-  for (const std::shared_ptr<Epaulement>& e : jeu->genie()->epaulements) {
-    if (!e || e->camp != CAMP || _dist_sol(e->pos, lieu_epaulement) > 20.0) continue;
+// Une seule recherche : lue par l'adversaire lu, modifiable par l'adversaire qui joue.
+template <class Soi>
+auto IAKostrava::_epaulement_de(Soi& soi) -> decltype(soi.jeu->genie()->epaulements.front().partage()) {
+  if (!soi.jeu || !soi.jeu->genie() || Terrain::est_aucun_point(soi.lieu_epaulement)) return nullptr;
+  for (auto& e : soi.jeu->genie()->epaulements) {
+    if (!e || e->camp != CAMP || _dist_sol(e->pos, soi.lieu_epaulement) > 20.0) continue;
     const Unite* o = e->occupant.get();
-    if (!o || !o->vivant || o == char_rempart.get()) return e;
+    if (!o || !o->vivant || o == soi.char_rempart.get()) return e.partage();
   }
   return nullptr;
 }
+
+std::shared_ptr<Epaulement> IAKostrava::_epaulement_kostrava() { return _epaulement_de(*this); }
+std::shared_ptr<const Epaulement> IAKostrava::_epaulement_kostrava() const { return _epaulement_de(*this); }
 
 void IAKostrava::mine_sautee(const glm::vec3& p) {
   for (const glm::vec3& m : mines_signalees)

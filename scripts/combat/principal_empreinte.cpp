@@ -237,7 +237,7 @@ std::vector<std::uint64_t> Principal::empreintes_composants() const {
   {
     Hachage e;
     if (const Fortifications* f = fortifs().get())
-      for (const std::shared_ptr<PositionRetranchee>& p : f->positions) {
+      for (const auto& p : f->positions) {
         e.point(p->pos);
         e.reel(p->t);
         e.entier(p->palier);
@@ -245,15 +245,15 @@ std::vector<std::uint64_t> Principal::empreintes_composants() const {
         e.entier(p->camp);
       }
     if (const Genie* g = genie().get()) {
-      for (const std::shared_ptr<Epaulement>& p : g->epaulements) {
+      for (const auto& p : g->epaulements) {
         e.point(p->pos);
         e.unite(p->occupant.get());
       }
-      for (const std::shared_ptr<Fosse>& p : g->fosses) {
+      for (const auto& p : g->fosses) {
         e.point(p->a);
         e.point(p->b);
       }
-      for (const std::shared_ptr<Barbeles>& p : g->barbeles) {
+      for (const auto& p : g->barbeles) {
         e.point(p->a);
         e.point(p->b);
       }

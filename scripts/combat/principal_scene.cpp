@@ -422,7 +422,7 @@ ReponseScene Principal::_scene(const Ordre& o) {
     case S::epaulement:
       for (Unite* u : us)
         if (!o.oui)
-          u->epaulement = nullptr;
+          u->epaulement.reset();
         else if (genie() && o.rayon >= 0.0 && static_cast<std::size_t>(o.rayon) < genie()->epaulements.size())
           u->epaulement = genie()->epaulements[static_cast<std::size_t>(o.rayon)];
       break;

@@ -102,12 +102,12 @@ struct RoleGuerreElectronique {
 
 // Génie (type avec `genie`) : le chantier en cours.
 struct RoleGenie {
-  std::shared_ptr<Chantier> chantier;
+  moteur::PartTenue<Chantier> chantier;
 };
 
 // Retranchement (infanterie) : la position creusée que l'unité occupe ou rejoint.
 struct RoleRetranchement {
-  std::shared_ptr<PositionRetranchee> fortif;
+  moteur::PartTenue<PositionRetranchee> fortif;
 };
 
 // Robot poseur de mines (type `poseur_mines`) : sa tâche ; les mines portées restent à l'unité.
@@ -119,7 +119,7 @@ struct RolePoseurMines {
 
 // Artillerie (type `artillerie`) : mission de tir et tenue de la pièce.
 struct RoleArtillerie {
-  std::shared_ptr<MissionTir> tir_arti;
+  moteur::PartTenue<MissionTir> tir_arti;
   double arti_recharge = 0.0;
   bool contre_batterie = false;
   bool tirer_deplacer = false;
@@ -138,7 +138,7 @@ struct RoleConsignes {
   int cons_allers = 0;
   moteur::LienTenu<Unite> cons_escorte;
   double cons_libre_jusqu = -1.0;
-  std::shared_ptr<GroupeRepli> repli_groupe;
+  moteur::PartTenue<GroupeRepli> repli_groupe;
   double seuil_repli = 0.0;
 };
 
@@ -152,13 +152,13 @@ struct VolTourelle {
 // Présentation (toute unité montrée) : modèle, porteur de pose, effets de l'épave, et l'état montré
 // entre deux pas. Aucune règle de la bataille ne lit ce qui est seulement montré.
 struct RolePresentation {
-  std::shared_ptr<ModeleUnite> modele;
-  moteur::Lien<moteur::Noeud3D> pivot;
-  std::vector<moteur::Lien<moteur::Noeud3D>> mesh_list;
-  moteur::Lien<moteur::Noeud> debris;
-  moteur::Lien<moteur::Noeud> fumee;
-  moteur::Lien<moteur::Noeud> jet_feu;
-  moteur::Lien<moteur::Noeud> tourelle_ejectee;
+  moteur::PartTenue<ModeleUnite> modele;
+  moteur::LienTenu<moteur::Noeud3D> pivot;
+  std::vector<moteur::LienTenu<moteur::Noeud3D>> mesh_list;
+  moteur::LienTenu<moteur::Noeud> debris;
+  moteur::LienTenu<moteur::Noeud> fumee;
+  moteur::LienTenu<moteur::Noeud> jet_feu;
+  moteur::LienTenu<moteur::Noeud> tourelle_ejectee;
   double tourelle_sommet = 0.0;
   VolTourelle vol_tourelle;
   // Distance roulée (chenilles et roues), recul d'un coup lourd, normale du sol lissée.

@@ -150,8 +150,8 @@ std::vector<glm::vec3> Sections::_couverts(const Section& s, const glm::vec3& c,
   if (!jeu || !jeu->terrain()) return std::vector<glm::vec3>(static_cast<std::size_t>(std::max(n, 0)), c);
   // Une position creusée ou un épaulement libres tout près valent un couvert de plus.
   const bool pied = a_pied(s);
-  Fortifications* f = jeu->fortifs().get();
-  Genie* g = jeu->genie().get();
+  const Fortifications* f = jeu->fortifs().get();
+  const Genie* g = jeu->genie().get();
   Terrain::FonctionBonus bonus;
   if (pied && f)
     bonus = [f](const glm::vec3& w) { return f->position_libre(w, nullptr, 5.0) ? 4.0 : 0.0; };

@@ -210,7 +210,7 @@ class Unite : public moteur::Noeud3D, public SurLeSol {
 
   // --- Identité et santé ---
   moteur::LienTenu<Principal> jeu;  // la racine de la bataille (lien : une unité posée hors bataille ou qui lui survit le lit vide)
-  Terrain* terrain = nullptr;  // vit aussi longtemps que la racine
+  moteur::LienTenu<Terrain> terrain;  // vit aussi longtemps que la racine
   // L'échelle de la carte de sa bataille ; la petite carte hors bataille.
   const EchelleCarte& echelle() const;
   // Le sol sous (x, z) pour les débris de l'épave : celui du terrain de l'unité, rien sans terrain.
@@ -261,7 +261,7 @@ class Unite : public moteur::Noeud3D, public SurLeSol {
   double canon_angle = 0.0;
   double a_tire_depuis = 99.0;
   bool tir_explicite = false;
-  moteur::Lien<moteur::Noeud> cible_civil;
+  moteur::LienTenu<moteur::Noeud> cible_civil;
   // La portée où le tir est retenu (0 : libre) : écrite par les missions des sections et les mises en scène.
   double tir_retenu() const { return _tir_retenu; }
   double sous_feu_jusqu = -1.0;
@@ -287,7 +287,7 @@ class Unite : public moteur::Noeud3D, public SurLeSol {
   std::array<double, 2> marquee{0.0, 0.0};
   bool capteur_actif = true;
   bool brouille = false;
-  moteur::Lien<moteur::Noeud> fantome;
+  moteur::LienTenu<moteur::Noeud> fantome;
   bool cachee = false;
 
   // --- Munitions emportées (selon la faction) et Aiguilles d'une équipe de pilotes ---
@@ -308,12 +308,12 @@ class Unite : public moteur::Noeud3D, public SurLeSol {
   bool tombee = false;
   bool rentree = false;
   // Camion de convoi : le convoi qu'il sert (vide pour toute autre unité).
-  std::shared_ptr<Convoi> convoi;
+  moteur::PartTenue<Convoi> convoi;
 
   // --- Section et retranchement ---
   // Tenue : une unité lue ne mène qu'à une section en lecture.
   moteur::PartTenue<Section> section;
-  std::shared_ptr<Epaulement> epaulement;
+  moteur::PartTenue<Epaulement> epaulement;
 
   // --- Forces spéciales et fréquence radio (robots et drones) ---
   // Déguisées en civils : changé par la bataille seule (deguiser), avec le modèle montré.

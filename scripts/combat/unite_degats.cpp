@@ -56,9 +56,9 @@ double mult_xp(const Principal* jeu, int camp) {
 }
 
 void marquer_epave(Unite& u) {
-  const RolePresentation* pr = u.presentation();
+  RolePresentation* pr = u.presentation();
   if (!pr) return;
-  for (const auto& l : pr->mesh_list)
+  for (auto& l : pr->mesh_list)
     if (auto* m = dynamic_cast<moteur::InstanceMaillage*>(l.get())) m->regler_parametre_instance("epave", 1.0f);
 }
 
@@ -317,7 +317,7 @@ void Unite::_lancer_tourelle() {
     Unite* u = moi.get();
     const RolePresentation* pu = u ? u->presentation() : nullptr;
     if (!pu) return;
-    if (auto* t = dynamic_cast<moteur::Noeud3D*>(pu->tourelle_ejectee.get()); t && u->jeu && u->jeu->effets())
+    if (auto* t = dynamic_cast<const moteur::Noeud3D*>(pu->tourelle_ejectee.get()); t && u->jeu && u->jeu->effets())
       u->jeu->effets()->impact_sol(t->position_globale(), true);
   };
   if (a) {

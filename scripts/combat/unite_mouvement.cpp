@@ -21,7 +21,7 @@ namespace {
 double distance_sol(const glm::vec3& a, const glm::vec3& b) { return std::hypot(double(a.x) - b.x, double(a.z) - b.z); }
 
 // Tous les morceaux dessinables du modèle, en profondeur d'abord.
-void collecter(moteur::Noeud& n, std::vector<moteur::Lien<moteur::Noeud3D>>& liste) {
+void collecter(moteur::Noeud& n, std::vector<moteur::LienTenu<moteur::Noeud3D>>& liste) {
   for (const auto& e : n.enfants()) {
     if (auto* d = dynamic_cast<moteur::InstanceDessinee*>(e.get())) liste.emplace_back(d);
     collecter(*e, liste);

@@ -32,6 +32,7 @@ namespace jeu {
 class Principal;
 class Unite;
 struct CibleCivile;
+struct CibleCivileLue;
 
 class BarreActions : public moteur::Objet {
  public:
@@ -143,7 +144,7 @@ class BarreActions : public moteur::Objet {
 
   // Soumet l'action à la porte des ordres, pour la sélection du moment (le toucher d'un mode, un bouton).
   void _soumettre(ActionBarre action, std::optional<glm::vec3> point = std::nullopt,
-                  const CibleCivile* cible = nullptr);
+                  const CibleCivileLue* cible = nullptr);
 
  private:
   AtelierBarre _atelier;

@@ -60,7 +60,7 @@ void BarreActions::_basculer(Attente a, const std::function<bool(const Unite&)>&
   _dire(armee);
 }
 
-void BarreActions::_soumettre(ActionBarre action, std::optional<glm::vec3> point, const CibleCivile* cible) {
+void BarreActions::_soumettre(ActionBarre action, std::optional<glm::vec3> point, const CibleCivileLue* cible) {
   if (!jeu) return;
   Ordre o = Ordre::de_barre(action, jeu->joueur());
   for (Unite* u : selection_vivante()) o.unites.emplace_back(u);

@@ -110,7 +110,7 @@ void servir_rodeuse(Gestes& g, glm::vec2 p) {
 void servir_tir(Gestes& g, glm::vec2 p) {
   Principal& j = *g.jeu;
   j.couper_attente(Attente::tir);
-  CibleCivile cible;
+  CibleCivileLue cible;
   if (const Civils* civils = j.civils().get(); civils && g.cam)
     if (const moteur::Camera3D* camera = g.cam->camera) cible = civils->civil_sous(p, *camera, 44.0);
   if (BarreActions* b = barre_actions_de(&j)) b->_soumettre(ActionBarre::tir, std::nullopt, &cible);

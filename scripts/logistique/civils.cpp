@@ -43,13 +43,34 @@ constexpr float SAUT_VU = 6.0f;
 
 Civils::Civils() : ComposantBataille("Civils") {}
 
-std::vector<Civil*> Civils::liste() const {
-  std::vector<Civil*> v;
-  v.reserve(civils.size());
-  for (const auto& l : civils)
-    if (Civil* c = l.get()) v.push_back(c);
+namespace {
+
+// Un seul tri pour les civils lus et pour ceux qu'on tient : la constance de `L` passe aux civils rendus.
+template <class L>
+auto civils_la(L& l) {
+  std::vector<decltype(l.civils.front().get())> v;
+  v.reserve(l.civils.size());
+  for (auto& k : l.civils)
+    if (auto* c = k.get()) v.push_back(c);
   return v;
 }
+
+template <class L>
+auto civils_exposes(L& l) {
+  auto v = l.liste();
+  std::erase_if(v, [](const Civil* c) { return c->etat == "mort" || c->etat == "abrite"; });
+  return v;
+}
+
+}  // namespace
+
+std::vector<const Civil*> Civils::liste() const { return civils_la(*this); }
+
+std::vector<Civil*> Civils::liste() { return civils_la(*this); }
+
+std::vector<const Civil*> Civils::exposes() const { return civils_exposes(*this); }
+
+std::vector<Civil*> Civils::exposes() { return civils_exposes(*this); }
 
 // ---------------------------------------------------------------- démarrage et population
 
@@ -182,7 +203,7 @@ void Civils::tic(double pas) {
     if (u->vivant && !u->aerien)
       _sol.push_back({moteur::xz(u->position()), u->est_infanterie() ? 0.0 : u->donnees->taille * 1.5 * 0.9 + 2.0});
   // Les déplacements.
-  for (const auto& l : civils) {
+  for (auto& l : civils) {
     Civil* c = l.get();
     if (!c) continue;
     c->pos_avant_tic = c->position();
@@ -477,15 +498,8 @@ bool Civils::proche(const glm::vec3& p, double rayon) const {
   return false;
 }
 
-std::vector<Civil*> Civils::exposes() const {
-  std::vector<Civil*> v;
-  for (Civil* c : liste())
-    if (c->etat != "mort" && c->etat != "abrite") v.push_back(c);
-  return v;
-}
-
-CibleCivile Civils::civil_sous(glm::vec2 ecran, const moteur::Camera3D& camera, double rayon_px) const {
-  CibleCivile r;
+CibleCivileLue Civils::civil_sous(glm::vec2 ecran, const moteur::Camera3D& camera, double rayon_px) const {
+  CibleCivileLue r;
   double meilleure = rayon_px;
   auto essayer = [&](const glm::vec3& p) {
     const glm::vec3 haut = p + glm::vec3(0.0f, 2.0f, 0.0f);
@@ -495,10 +509,10 @@ CibleCivile Civils::civil_sous(glm::vec2 ecran, const moteur::Camera3D& camera, 
     meilleure = d;
     return true;
   };
-  for (Civil* c : exposes())
+  for (const Civil* c : exposes())
     if (c->visible() && essayer(c->position())) r = {c, nullptr};
-  if (Principal* p = jeu.get())
-    for (Unite* u : p->liste_unites())
+  if (const Principal* p = jeu.get())
+    for (const Unite* u : p->liste_unites())
       if (u->camp != p->joueur() && u->vivant && u->deguise() && u->visible() && essayer(u->position())) r = {nullptr, u};
   return r;
 }

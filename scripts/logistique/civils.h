@@ -88,6 +88,12 @@ struct CibleCivile {
   moteur::Lien<Unite> unite;
   bool vide() const { return !civil && !unite; }
 };
+// La même, montrée par des civils lus : le civil et l'unité en lecture.
+struct CibleCivileLue {
+  moteur::Lien<const Civil> civil;
+  moteur::Lien<const Unite> unite;
+  bool vide() const { return !civil && !unite; }
+};
 
 class Civils : public ComposantBataille {
  public:
@@ -123,7 +129,7 @@ class Civils : public ComposantBataille {
   static constexpr double DUREE_RENSEIGNEMENT = 90.0;
 
   // Tous les civils dans l'ordre de création ; les morts restent.
-  std::vector<moteur::Lien<Civil>> civils;
+  std::vector<moteur::LienTenu<Civil>> civils;
   // Le générateur des civils : tout leur hasard, dans l'ordre où les choses arrivent.
   moteur::Aleatoire alea{GRAINE};
 
@@ -134,8 +140,9 @@ class Civils : public ComposantBataille {
   double confisque_carte = 0.0;
   double reputation_partie = REPUTATION_MAX;
 
-  // Les civils de la liste encore là, dans l'ordre.
-  std::vector<Civil*> liste() const;
+  // Les civils de la liste encore là, dans l'ordre : en lecture par des civils lus.
+  std::vector<const Civil*> liste() const;
+  std::vector<Civil*> liste();
   // Les civils fuient à moins de `rayon` du point.
   void alerte(const glm::vec3& p, double rayon = RAYON_ALERTE);
   // Éclats et alerte de l'impact d'un coup, lourd ou léger, pour le camp qui a tiré.
@@ -146,9 +153,11 @@ class Civils : public ComposantBataille {
   void toucher(Civil* c, double degats, int camp);
   static bool vivant(const Civil* c);
   bool proche(const glm::vec3& p, double rayon) const;
-  std::vector<Civil*> exposes() const;
+  // Les civils vivants hors des abris, comme `liste`.
+  std::vector<const Civil*> exposes() const;
+  std::vector<Civil*> exposes();
   bool vu_par_joueur(const glm::vec3& p) const;
-  CibleCivile civil_sous(glm::vec2 ecran, const moteur::Camera3D& camera, double rayon_px = 40.0) const;
+  CibleCivileLue civil_sous(glm::vec2 ecran, const moteur::Camera3D& camera, double rayon_px = 40.0) const;
 
   // Enregistre et punit un incident.
   void penalite(int camp, int k, int w, const glm::vec3& p);

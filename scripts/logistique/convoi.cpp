@@ -61,9 +61,9 @@ std::string Logistique::texte_detail(const std::map<std::string, double>& detail
   return s;
 }
 
-std::vector<std::vector<moteur::Lien<Unite>>> Logistique::chargements_epaves(const std::vector<moteur::Lien<Unite>>& epaves) {
-  std::vector<std::vector<moteur::Lien<Unite>>> charges, legeres;
-  std::vector<moteur::Lien<Unite>> paire;
+std::vector<std::vector<moteur::LienTenu<Unite>>> Logistique::chargements_epaves(const std::vector<moteur::LienTenu<Unite>>& epaves) {
+  std::vector<std::vector<moteur::LienTenu<Unite>>> charges, legeres;
+  std::vector<moteur::LienTenu<Unite>> paire;
   for (const auto& e : epaves) {
     const Unite* u = e.get();
     if (u && u->donnees->lourd) {
@@ -78,20 +78,26 @@ std::vector<std::vector<moteur::Lien<Unite>>> Logistique::chargements_epaves(con
   return charges;
 }
 
-std::vector<std::shared_ptr<Convoi>> Logistique::convois_en_cours(int c, const std::string& sens) const {
-  std::vector<std::shared_ptr<Convoi>> v;
-  for (const auto& k : camp(c).convois)
-    if (k->sens == sens && k->etat != "fini") v.push_back(k);
+namespace {
+
+// Un seul parcours pour la logistique lue et pour celle qu'on tient : la constance de `L` passe aux
+// convois et aux camions rendus.
+template <class L>
+auto convois_de(L& l, int c, const std::string& sens) {
+  std::vector<decltype(l.camp(c).convois.front().partage())> v;
+  for (auto& k : l.camp(c).convois)
+    if (k->sens == sens && k->etat != "fini") v.push_back(k.partage());
   return v;
 }
 
-Unite* Logistique::camion_a_escorter(int c, const glm::vec3& p) const {
-  Unite* meilleur = nullptr;
+template <class L>
+auto camion_proche(L& l, int c, const glm::vec3& p) {
+  decltype(l.camp(c).convois.front()->camions.front().get()) meilleur = nullptr;
   double d = 0.0;
-  for (const auto& v : camp(c).convois) {
+  for (auto& v : l.camp(c).convois) {
     if (v->etat != "route") continue;
-    for (const auto& l : v->camions) {
-      Unite* u = l.get();
+    for (auto& k : v->camions) {
+      auto* u = k.get();
       if (!u || !u->vivant) continue;
       const double dd = glm::distance(u->position(), p);
       if (!meilleur || dd < d) meilleur = u, d = dd;
@@ -99,6 +105,20 @@ Unite* Logistique::camion_a_escorter(int c, const glm::vec3& p) const {
   }
   return meilleur;
 }
+
+}  // namespace
+
+std::vector<std::shared_ptr<const Convoi>> Logistique::convois_en_cours(int c, const std::string& sens) const {
+  return convois_de(*this, c, sens);
+}
+
+std::vector<std::shared_ptr<Convoi>> Logistique::convois_en_cours(int c, const std::string& sens) {
+  return convois_de(*this, c, sens);
+}
+
+const Unite* Logistique::camion_a_escorter(int c, const glm::vec3& p) const { return camion_proche(*this, c, p); }
+
+Unite* Logistique::camion_a_escorter(int c, const glm::vec3& p) { return camion_proche(*this, c, p); }
 
 double Logistique::reste(const Convoi& v) const {
   if (v.etat == "hors_carte") return v.t;
@@ -171,7 +191,7 @@ std::shared_ptr<Convoi> Logistique::envoyer_arriere(int c) {
     return nullptr;
   }
   const double q = std::trunc(std::max(cl.res_sur_place, 0.0));
-  std::vector<moteur::Lien<Unite>> epaves;
+  std::vector<moteur::LienTenu<Unite>> epaves;
   for (const auto& e : cl.epaves_base)
     if (e) epaves.push_back(e);
   if (q < 1.0 && epaves.empty()) {
@@ -179,7 +199,7 @@ std::shared_ptr<Convoi> Logistique::envoyer_arriere(int c) {
     return nullptr;
   }
   cl.epaves_base.clear();
-  for (const auto& e : epaves) {
+  for (auto& e : epaves) {
     e->epave_etat = "convoi";
     e->regler_visible(false);
   }
@@ -247,7 +267,7 @@ void Logistique::_auto(int c, double delta) {
 
 // --- Camions ---
 
-PartCamion Logistique::_part(const Convoi& v, int k) {
+PartCamion Logistique::_part(Convoi& v, int k) {
   const int n = std::max(v.nb, 1);
   PartCamion p;
   p.fournitures = v.cargaison.fournitures / n;
@@ -348,10 +368,10 @@ void Logistique::_decharger(Convoi& v, std::size_t k) {
 }
 
 void Logistique::_livrer(Convoi& v, std::size_t k) {
-  const PartCamion& s = v.parts[k];
+  PartCamion& s = v.parts[k];
   v.livre.ressources += s.ressources;
   for (const auto& [m, q] : s.detail) v.livre.detail[m] += q;
-  for (const auto& e : s.epaves) {
+  for (auto& e : s.epaves) {
     if (e) e->epave_etat = "hors_carte";
     v.livre.epaves.push_back(e);
   }
@@ -406,7 +426,7 @@ void Logistique::_avancer(Convoi& v, double delta) {
     cl.res_en_route -= q;
     cl.res_arrivees += q;
     _terminer(v);
-    for (const auto& e : v.livre.epaves) _epave_arrivee(e.get());
+    for (auto& e : v.livre.epaves) _epave_arrivee(e.get());
     if (q < 1.0) return;
     for (const auto& [m, x] : v.livre.detail) cl.detail_arrive[m] += x;
     const int arrivees = static_cast<int>(cl.res_arrivees);
@@ -449,7 +469,7 @@ void Logistique::_part_perdue(Convoi& v, const PartCamion& s, const std::string&
   }
   for (const auto& e : s.epaves) {
     v.perdu.epaves.push_back(e);
-    _epave_perdue(e.get(), raison_epave);
+    _epave_perdue(v.perdu.epaves.back().get(), raison_epave);
   }
   if (s.ressources > 0.0) {
     cl.res_en_route -= s.ressources;

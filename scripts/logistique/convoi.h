@@ -16,13 +16,13 @@ struct ChargeConvoi {
   double ressources = 0.0;
   double rations = 0.0;
   std::vector<std::string> remplacements;
-  std::vector<moteur::Lien<Unite>> epaves;
+  std::vector<moteur::LienTenu<Unite>> epaves;
   std::map<std::string, double> detail;
 };
 using PartCamion = ChargeConvoi;
 
 struct Cargaison : ChargeConvoi {
-  std::vector<std::vector<moteur::Lien<Unite>>> charges;  // chargements d'épaves, un par camion
+  std::vector<std::vector<moteur::LienTenu<Unite>>> charges;  // chargements d'épaves, un par camion
 };
 
 struct Convoi {
@@ -34,7 +34,7 @@ struct Convoi {
   double t_lance = 0.0;
   int a_lancer = 0;
   int nb = 0;
-  std::vector<moteur::Lien<Unite>> camions;
+  std::vector<moteur::LienTenu<Unite>> camions;
   std::vector<PartCamion> parts;  // même ordre que `camions`
   std::vector<bool> arrives;      // camion déchargé ou livré (sorti de la carte)
   Cargaison cargaison;

@@ -50,11 +50,15 @@ int Fortifications::retrancher(const std::vector<Unite*>& unites) {
   return n;
 }
 
-std::shared_ptr<PositionRetranchee> Fortifications::position_libre(const glm::vec3& p, const Unite* u,
-                                                                   double rayon) const {
-  std::shared_ptr<PositionRetranchee> r;
+namespace {
+
+// Un seul choix pour les fortifications lues et pour celles qu'on tient : la constance de `F` passe à
+// la position rendue.
+template <class F>
+auto position_la_plus_proche(F& f, const glm::vec3& p, const Unite* u, double rayon) {
+  decltype(f.positions.front().partage()) r;
   double d_min = rayon;
-  for (const auto& pos : positions) {
+  for (auto& pos : f.positions) {
     if (pos->genre != "infanterie") continue;
     const Unite* o = pos->occupant.get();
     if (o && o->vivant && o != u) continue;
@@ -62,10 +66,21 @@ std::shared_ptr<PositionRetranchee> Fortifications::position_libre(const glm::ve
     // À distance égale, la plus récente l'emporte.
     if (d <= d_min) {
       d_min = d;
-      r = pos;
+      r = pos.partage();
     }
   }
   return r;
+}
+
+}  // namespace
+
+std::shared_ptr<const PositionRetranchee> Fortifications::position_libre(const glm::vec3& p, const Unite* u,
+                                                                         double rayon) const {
+  return position_la_plus_proche(*this, p, u, rayon);
+}
+
+std::shared_ptr<PositionRetranchee> Fortifications::position_libre(const glm::vec3& p, const Unite* u, double rayon) {
+  return position_la_plus_proche(*this, p, u, rayon);
 }
 
 void Fortifications::occuper(Unite& u, const std::shared_ptr<PositionRetranchee>& p) {
@@ -194,7 +209,7 @@ void Fortifications::tic(double pas) {
 
 void Fortifications::_creuser(double dt) {
   Terrain* t = jeu->terrain().get();
-  for (const auto& ptr : positions) {
+  for (auto& ptr : positions) {
     PositionRetranchee& p = *ptr;
     if (!p.occupant.valide()) {
       p.occupant = nullptr;
@@ -241,7 +256,7 @@ void Fortifications::_creuser(double dt) {
 void Fortifications::_reperer() {
   Terrain* t = jeu->terrain().get();
   const Vision* v = jeu->vision().get();
-  for (const auto& ptr : positions) {
+  for (auto& ptr : positions) {
     PositionRetranchee& p = *ptr;
     for (int c = 0; c < 2; ++c) {
       if (p.vue[static_cast<std::size_t>(c)]) continue;
@@ -263,7 +278,7 @@ void Fortifications::_reperer() {
       }
     }
   }
-  for (const auto& p : positions)
+  for (auto& p : positions)
     if (auto* n = p->noeud.get()) n->regler_visible(visible_joueur(*p));
 }
 

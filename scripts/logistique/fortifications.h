@@ -24,8 +24,8 @@ struct PositionRetranchee {
   double cap = 0.0;
   double t = 0.0;  // temps de creusement cumulé, s
   int palier = 0;
-  moteur::Lien<Unite> occupant;  // l'unité peut être détruite dans la position
-  moteur::Lien<moteur::Noeud3D> noeud;
+  moteur::LienTenu<Unite> occupant;  // l'unité peut être détruite dans la position
+  moteur::LienTenu<moteur::Noeud3D> noeud;
   std::array<bool, 2> vue{false, false};  // le camp connaît la position
   std::string genre = "infanterie";
   int camp = 0;
@@ -58,14 +58,17 @@ class Fortifications : public ComposantBataille {
   static inline const moteur::Couleur TROU{0.07f, 0.06f, 0.05f};
   static inline const moteur::Couleur SAC{0.78f, 0.72f, 0.55f};
 
-  std::vector<std::shared_ptr<PositionRetranchee>> positions;
+  std::vector<moteur::PartTenue<PositionRetranchee>> positions;
 
   // Peut se retrancher : vivante, infanterie, au sol, commandable, pas déguisée.
   static bool peut(const Unite* u);
   virtual int retrancher(const std::vector<Unite*>& unites);
-  // La position d'infanterie la plus proche dans le rayon, libre ou tenue par `u` ; nulle sans.
+  // La position d'infanterie la plus proche dans le rayon, libre ou tenue par `u` ; nulle sans. En
+  // lecture par des fortifications lues.
+  std::shared_ptr<const PositionRetranchee> position_libre(const glm::vec3& p, const Unite* u = nullptr,
+                                                           double rayon = RAYON_REPRISE) const;
   std::shared_ptr<PositionRetranchee> position_libre(const glm::vec3& p, const Unite* u = nullptr,
-                                                     double rayon = RAYON_REPRISE) const;
+                                                     double rayon = RAYON_REPRISE);
   void occuper(Unite& u, const std::shared_ptr<PositionRetranchee>& p);
   // Détache l'unité de sa position (la position garde son palier).
   void liberer(Unite& u);

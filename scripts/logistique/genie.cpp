@@ -58,7 +58,8 @@ const std::vector<std::string> Genie::CONSTRUCTION = {"pont", "rempart", "poste"
 
 Genie::Genie() : ComposantBataille("Genie") {}
 
-Terrain* Genie::_terrain() const { return jeu ? jeu->terrain().get() : nullptr; }
+Terrain* Genie::_terrain() { return jeu ? jeu->terrain().get() : nullptr; }
+const Terrain* Genie::_terrain() const { return jeu ? jeu->terrain().get() : nullptr; }
 
 // --- Qui sait faire quoi ---
 
@@ -271,7 +272,7 @@ double Genie::_cap_rempart(const glm::vec3& p, int camp) const {
 }
 
 glm::vec3 Genie::_lieu_travail(const Unite& u, const Chantier& c) const {
-  Terrain* t = _terrain();
+  const Terrain* t = _terrain();
   glm::vec3 w = c.pos;
   if (c.ouvrage == "pont") {
     const double dx = t ? t->riviere_dx(c.pos.z) : 0.0;
@@ -294,7 +295,7 @@ std::string Genie::refus_cout(int camp, double q) const {
   if (!jeu || camp != jeu->joueur()) return "";
   if (jeu->expedition()) {
     double stock = 0.0;
-    if (Campagne* c = jeu->campagne().get()) {
+    if (const Campagne* c = jeu->campagne().get()) {
       auto it = c->ressources.find("kervo");
       if (it != c->ressources.end()) stock = it->second;
     }

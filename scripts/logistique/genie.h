@@ -25,8 +25,8 @@ class Unite;
 struct Epaulement {
   glm::vec3 pos{0.0f};
   double cap = 0.0;
-  moteur::Lien<Unite> occupant;  // l'unité peut être détruite dans l'épaulement
-  moteur::Lien<moteur::Noeud3D> noeud;
+  moteur::LienTenu<Unite> occupant;  // l'unité peut être détruite dans l'épaulement
+  moteur::LienTenu<moteur::Noeud3D> noeud;
   std::array<bool, 2> vue{false, false};  // le camp connaît l'épaulement
   int camp = 0;
 };
@@ -34,14 +34,14 @@ struct Epaulement {
 // Fossé antichar : sa ligne, son dessin et les cellules qu'il bloque.
 struct Fosse {
   glm::vec2 a{0.0f}, b{0.0f};
-  moteur::Lien<moteur::Noeud3D> noeud;
+  moteur::LienTenu<moteur::Noeud3D> noeud;
   ListeBlocs cells;
 };
 
 // Ligne de barbelés.
 struct Barbeles {
   glm::vec2 a{0.0f}, b{0.0f};
-  moteur::Lien<moteur::Noeud3D> noeud;
+  moteur::LienTenu<moteur::Noeud3D> noeud;
 };
 
 // Ordre de travaux d'une unité du génie (tenu par son rôle de génie, `chantier`).
@@ -51,7 +51,7 @@ struct Chantier {
   double cap = 0.0;      // face de l'ouvrage
   double t = 0.0;        // travail fait, s
   double total = 0.0;    // durée fixée à l'acceptation, s
-  moteur::Lien<moteur::Noeud3D> piquets;
+  moteur::LienTenu<moteur::Noeud3D> piquets;
   glm::vec3 travail{0.0f};  // où le sapeur se tient pour travailler
 };
 
@@ -93,13 +93,13 @@ class Genie : public ComposantBataille {
 
   // L'ouvrage qui attend son point (une attente de l'interface), "" sans.
   const std::string& ouvrage_vise() const;
-  std::vector<std::shared_ptr<Epaulement>> epaulements;
-  std::vector<std::shared_ptr<Fosse>> fosses;
-  std::vector<std::shared_ptr<Barbeles>> barbeles;
+  std::vector<moteur::PartTenue<Epaulement>> epaulements;
+  std::vector<moteur::PartTenue<Fosse>> fosses;
+  std::vector<moteur::PartTenue<Barbeles>> barbeles;
   // Ouvrages qui sont des unités de la bataille, dans l'ordre de construction (un détruit y reste).
-  std::vector<moteur::Lien<Unite>> remparts;
-  std::vector<moteur::Lien<Unite>> ponts;
-  std::vector<moteur::Lien<Unite>> postes;
+  std::vector<moteur::LienTenu<Unite>> remparts;
+  std::vector<moteur::LienTenu<Unite>> ponts;
+  std::vector<moteur::LienTenu<Unite>> postes;
   int mines_levees = 0;
   double kervo_paye = 0.0;
 
@@ -132,8 +132,9 @@ class Genie : public ComposantBataille {
   // Rayon de discrétion d'une unité dans son épaulement, silencieuse depuis plus de 10 s ; 0 sinon.
   double discretion(const Unite& u) const;
   double mult_vitesse(const Unite& u) const;
-  // Le premier épaulement du rayon sans occupant vivant ; nul sans.
-  std::shared_ptr<Epaulement> epaulement_libre(const glm::vec3& p, double rayon = 6.0) const;
+  // Le premier épaulement du rayon sans occupant vivant ; nul sans. En lecture par un génie lu.
+  std::shared_ptr<const Epaulement> epaulement_libre(const glm::vec3& p, double rayon = 6.0) const;
+  std::shared_ptr<Epaulement> epaulement_libre(const glm::vec3& p, double rayon = 6.0);
   bool dans_poste(int camp, glm::vec2 p) const;
 
   // Cap de la menace vue d'un lieu pour un camp : la base ennemie, ou l'ennemi visible le plus proche.
@@ -161,7 +162,8 @@ class Genie : public ComposantBataille {
   void _sur_structure_detruite(Unite* u);
   void _replanifier();
   Unite* _structure(const std::string& type, int camp, const glm::vec3& p, double cap);
-  Terrain* _terrain() const;
+  Terrain* _terrain();
+  const Terrain* _terrain() const;
 };
 
 }  // namespace jeu

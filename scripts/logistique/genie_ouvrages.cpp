@@ -91,7 +91,7 @@ std::shared_ptr<Epaulement> Genie::creer_epaulement(const glm::vec3& p, double c
 }
 
 void Genie::_occuper_epaulements() {
-  for (const auto& e : epaulements) {
+  for (auto& e : epaulements) {
     // L'occupant disparu laisse l'épaulement, qui ne reprend personne à ce pas.
     if (e->occupant.rompu()) {
       e->occupant = nullptr;
@@ -154,7 +154,7 @@ void Genie::_reperer_epaulements() {
   const int j = jeu->joueur();
   const Vision* v = jeu->vision().get();
   Terrain* t = _terrain();
-  for (const auto& e : epaulements) {
+  for (auto& e : epaulements) {
     if (e->vue[static_cast<std::size_t>(j)]) continue;
     const glm::vec3 vise = e->pos + glm::vec3(0.0f, 1.5f, 0.0f);
     for (const Unite* u : jeu->liste_unites()) {
@@ -168,17 +168,31 @@ void Genie::_reperer_epaulements() {
     }
   }
   const bool brouillard = v && v->actif;
-  for (const auto& e : epaulements)
+  for (auto& e : epaulements)
     if (auto* n = e->noeud.get()) n->regler_visible(!brouillard || e->vue[static_cast<std::size_t>(j)]);
 }
 
-std::shared_ptr<Epaulement> Genie::epaulement_libre(const glm::vec3& p, double rayon) const {
-  for (const auto& e : epaulements) {
+namespace {
+
+// Un seul choix pour le génie lu et pour celui qu'on tient : la constance de `G` passe à l'épaulement.
+template <class G>
+auto premier_epaulement_libre(G& g, const glm::vec3& p, double rayon) {
+  for (auto& e : g.epaulements) {
     const Unite* o = e->occupant.get();
     if (o && o->vivant) continue;
-    if (au_sol(e->pos, p) <= rayon) return e;
+    if (au_sol(e->pos, p) <= rayon) return e.partage();
   }
-  return nullptr;
+  return decltype(g.epaulements.front().partage())();
+}
+
+}  // namespace
+
+std::shared_ptr<const Epaulement> Genie::epaulement_libre(const glm::vec3& p, double rayon) const {
+  return premier_epaulement_libre(*this, p, rayon);
+}
+
+std::shared_ptr<Epaulement> Genie::epaulement_libre(const glm::vec3& p, double rayon) {
+  return premier_epaulement_libre(*this, p, rayon);
 }
 
 // Les grilles viennent de changer sous un ouvrage : une unité dont la route passe maintenant par une
@@ -240,7 +254,7 @@ std::shared_ptr<Barbeles> Genie::creer_barbeles(const glm::vec3& p, double cap) 
 double Genie::mult_vitesse(const Unite& u) const {
   if (barbeles.empty() || !u.est_infanterie()) return 1.0;
   const glm::vec2 p = u.pos2d();
-  for (const auto& b : barbeles)
+  for (auto& b : barbeles)
     if (Terrain::dist_segment(p, b->a, b->b) < 3.5) return BARBELES_V;
   return 1.0;
 }

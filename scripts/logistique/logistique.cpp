@@ -226,7 +226,7 @@ void Logistique::_base_perdue(int c, const std::string& etat) {
   _rendre_remplacements(c, cl.remplacements);
   cl.remplacements.clear();
   // Les convois.
-  for (const auto& v : cl.convois) {
+  for (auto& v : cl.convois) {
     if (v->etat == "fini") continue;
     const bool aucun_parti = v->camions.empty();
     if (v->etat == "prepa" || (v->sens == "front" && v->etat == "route" && aucun_parti)) {
@@ -238,9 +238,9 @@ void Logistique::_base_perdue(int c, const std::string& etat) {
       cl.res_en_route -= part;
       cl.res_perdues += part;
       v->perdu.ressources += part;
-      const auto charges = v->cargaison.charges;
+      auto charges = v->cargaison.charges;
       for (std::size_t k = v->camions.size(); k < charges.size(); ++k)
-        for (const auto& e : charges[k]) _epave_perdue(e.get(), "restée à la base");
+        for (auto& e : charges[k]) _epave_perdue(e.get(), "restée à la base");
       v->a_lancer = 0;
     }
   }
@@ -249,7 +249,7 @@ void Logistique::_base_perdue(int c, const std::string& etat) {
   cl.res_sur_place = 0.0;
   cl.detail_sur_place.clear();
   // Les épaves de la base.
-  for (const auto& e : cl.epaves_base) _epave_perdue(e.get(), "restée à la base");
+  for (auto& e : cl.epaves_base) _epave_perdue(e.get(), "restée à la base");
   cl.epaves_base.clear();
   // Les dépanneurs lâchent leur tâche : l'épave en remorque retombe sur la carte, la réparation
   // en cours est perdue.
@@ -303,8 +303,8 @@ void Logistique::tic(double delta) {
   for (int c = 0; c < 2; ++c) {
     if (active(c)) _auto(c, delta);
     // Une copie : un envoi pendant l'avance ajoute au tableau.
-    const auto convois = camp(c).convois;
-    for (const auto& v : convois)
+    auto convois = camp(c).convois;
+    for (auto& v : convois)
       if (v->etat != "fini") _avancer(*v, delta);
   }
   _remorquer(delta);

@@ -26,7 +26,7 @@ class Unite;
 // Un morceau d'environ 70 m d'une MSR, de l'entrée vers la base : son maillage, ses points de
 // repérage, et s'il est repéré (d'emblée pour la MSR du joueur).
 struct MorceauMsr {
-  moteur::Lien<moteur::Noeud3D> mi;
+  moteur::LienTenu<moteur::Noeud3D> mi;
   std::vector<glm::vec3> points;
   bool repere = false;
 };
@@ -35,7 +35,7 @@ using Quantites = std::vector<std::pair<std::string, double>>;
 // État logistique d'un camp, partagé par référence entre les composants.
 struct CampLogistique {
   int camp = 0;
-  moteur::Lien<Unite> base;
+  moteur::LienTenu<Unite> base;
   glm::vec3 base_pos{0.0f};
   std::vector<glm::vec3> msr;  // de l'entrée de carte jusqu'à la base
   double longueur = 0.0;
@@ -53,10 +53,10 @@ struct CampLogistique {
   double fournitures = 120.0;
   int reserve = 0;
   std::vector<std::string> remplacements;
-  std::vector<std::shared_ptr<Convoi>> convois;
+  std::vector<moteur::PartTenue<Convoi>> convois;
   double t_renfort = 40.0;
   int camions_detruits = 0;
-  std::vector<moteur::Lien<Unite>> epaves_base;
+  std::vector<moteur::LienTenu<Unite>> epaves_base;
   int epaves_rapatriees = 0;
   int epaves_perdues = 0;
   int niveau = 0;
@@ -185,11 +185,15 @@ class Logistique : public ComposantBataille {
   void _dessiner_gisements();
   void _reperer_msr();
   void _preparer_materiau();
-  std::vector<std::shared_ptr<Convoi>> convois_en_cours(int c, const std::string& sens) const;
-  Unite* camion_a_escorter(int c, const glm::vec3& p) const;
+  // Les convois du camp `c` dans ce sens et pas finis, et le camion en route le plus proche de `p` :
+  // en lecture par une logistique lue, à changer par celle qu'on tient.
+  std::vector<std::shared_ptr<const Convoi>> convois_en_cours(int c, const std::string& sens) const;
+  std::vector<std::shared_ptr<Convoi>> convois_en_cours(int c, const std::string& sens);
+  const Unite* camion_a_escorter(int c, const glm::vec3& p) const;
+  Unite* camion_a_escorter(int c, const glm::vec3& p);
   double reste(const Convoi& v) const;
   static std::string texte_detail(const std::map<std::string, double>& detail, double q);
-  static std::vector<std::vector<moteur::Lien<Unite>>> chargements_epaves(const std::vector<moteur::Lien<Unite>>& epaves);
+  static std::vector<std::vector<moteur::LienTenu<Unite>>> chargements_epaves(const std::vector<moteur::LienTenu<Unite>>& epaves);
   static std::string _mmss(double s);
   std::map<std::string, double> _prendre_detail(int c, double q);
   void _auto(int c, double delta);
@@ -201,7 +205,7 @@ class Logistique : public ComposantBataille {
  private:
   void _nouveau_camp(int c);
   std::shared_ptr<Convoi> _nouveau_convoi(int c, const std::string& sens, int n);
-  static PartCamion _part(const Convoi& v, int k);
+  static PartCamion _part(Convoi& v, int k);
   void _lancer_camion(Convoi& v);
   void _decharger(Convoi& v, std::size_t k);
   void _livrer(Convoi& v, std::size_t k);
@@ -219,7 +223,7 @@ class Logistique : public ComposantBataille {
   void _rendre_remplacements(int c, const std::vector<std::string>& types);
   // Un message du fil par son code, seulement quand le camp `c` est celui du joueur.
   template <class... A>
-  void _annoncer_camp(int c, Annonce code, const A&... valeurs) const {
+  void _annoncer_camp(int c, Annonce code, const A&... valeurs) {
     if (_au_joueur(c)) _annoncer(code, valeurs...);
   }
   bool _au_joueur(int c) const;

@@ -183,7 +183,7 @@ class RobotEssai : public RobotBataille, public SuiviCampagne {
   // Qui peut tirer, camp par camp ; un convoi qui part (nul s'il est refusé) ; un coup de canon mortel
   // venu de ce point.
   void _tir(bool joueur, bool ennemi);
-  std::shared_ptr<Convoi> _convoi(int camp, bool front);
+  std::shared_ptr<const Convoi> _convoi(int camp, bool front);
   void _coup(const Unite& u, glm::vec3 origine);
   void _teleporter(const Unite& u, glm::vec3 p);
   // Un civil par la mise en scène : figé ou non, son état ("" : inchangé), posé là (rien : où il est),

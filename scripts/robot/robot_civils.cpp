@@ -163,19 +163,19 @@ moteur::Tache<> RobotEssai::_civils_carte() {
   const moteur::Lien<const Unite> castor = premier(Unite::ARVEL, "castor");
 
   // Présence. Les civils vivent autant que leur composant (la liste ne raccourcit jamais).
-  std::vector<Civil*> pietons, voitures;
-  for (Civil* c : cv->liste()) (c->pieton() ? pietons : voitures).push_back(c);
+  std::vector<const Civil*> pietons, voitures;
+  for (const Civil* c : cv->liste()) (c->pieton() ? pietons : voitures).push_back(c);
   int au_village = 0, sur_route = 0;
   bool caches = true;
-  for (Civil* c : pietons) {
+  for (const Civil* c : pietons) {
     const double d = sol(c->position(), vc);
     au_village += d < Terrain::VILLAGE_RAYON + 20.0;
     if (d < Terrain::VILLAGE_RAYON && c->visible()) caches = false;
   }
-  for (Civil* c : voitures) sur_route += t->dist_route(c->position().x, c->position().z) < 6.0;
+  for (const Civil* c : voitures) sur_route += t->dist_route(c->position().x, c->position().z) < 6.0;
   // Ils circulent.
   std::vector<glm::vec3> avant;
-  for (Civil* c : cv->liste()) avant.push_back(c->position());
+  for (const Civil* c : cv->liste()) avant.push_back(c->position());
   if (a) a->regler_echelle_temps(3.0);
   co_await _jeu(4.0);
   if (a) a->regler_echelle_temps(1.0);
@@ -196,7 +196,7 @@ moteur::Tache<> RobotEssai::_civils_carte() {
     co_return;
   }
   int vus = 0;
-  for (Civil* c : cv->liste()) vus += c->visible();
+  for (const Civil* c : cv->liste()) vus += c->visible();
   co_await vue(vc + glm::vec3(-10.0f, 0.0f, 0.0f), 170.0, -moteur::PI / 2.0 + 0.45);
   _propre();
   co_await _reel(0.4);
@@ -223,7 +223,7 @@ moteur::Tache<> RobotEssai::_civils_carte() {
   if (tarkan) _teleporter(*tarkan, cible_pt);
   if (bastion) _poser(*bastion, libre(cible_pt + glm::vec3(-200.0f, 0.0f, 0.0f)), -moteur::PI / 2.0);
   // Un civil à 5 m de la cible.
-  Civil* temoin = pietons.empty() ? nullptr : pietons.front();
+  const Civil* temoin = pietons.empty() ? nullptr : pietons.front();
   if (temoin) _civil(*temoin, true, "marche", libre(cible_pt + glm::vec3(0.0f, 0.0f, 5.0f)), true);
   // Le tir retenu.
   _tir(true, false);
@@ -308,7 +308,7 @@ moteur::Tache<> RobotEssai::_civils_carte() {
   }
   // La fuite.
   int fuyards = 0;
-  for (Civil* c : cv->liste()) fuyards += c->etat == "fuite" || c->etat == "abrite";
+  for (const Civil* c : cv->liste()) fuyards += c->etat == "fuite" || c->etat == "abrite";
   _note(CONTROLES[1], retenu && explicite && tire && penalite && renseigne,
         formater("(Bastion retenu 5 s %s ; ordre explicite %s, tir %s ; %d tué(s) %d blessé(s), réputation %d → %d (−%s "
                  "attendu), fournitures %d → %d ; Furet du secteur vu par l'ennemi sans capteur ennemi proche %s, Castor "
@@ -321,8 +321,8 @@ moteur::Tache<> RobotEssai::_civils_carte() {
   // Un tir explicite sur un vrai civil, par le bouton de la barre d'actions : le premier piéton qui
   // marche ou s'arrête, sinon le second, remis en marche et montré.
   _scene(Scene::renseignement, {});
-  Civil* vise = nullptr;
-  for (Civil* c : pietons)
+  const Civil* vise = nullptr;
+  for (const Civil* c : pietons)
     if (Civils::vivant(c) && (c->etat == "marche" || c->etat == "pause")) {
       vise = c;
       break;
@@ -335,7 +335,7 @@ moteur::Tache<> RobotEssai::_civils_carte() {
     _note(CONTROLES[3], false, "(aucun piéton ou pas de Furet)");
     co_return;
   }
-  const moteur::Lien<Civil> civil = vise;
+  const moteur::Lien<const Civil> civil = vise;
   _civil(*civil, true);
   _poser(*furet, libre(civil->position() + glm::vec3(-90.0f, 0.0f, 0.0f)), -moteur::PI / 2.0);
   co_await _jeu(0.4);

@@ -216,7 +216,7 @@ moteur::Tache<> RobotEssai::_premiere_expedition(std::vector<LienU> sur_carte) {
     const double besoin = L->besoin_rations(Unite::ARVEL);
     const double stock0 = val(c.ressources, "rations");
     const double envoyees0 = c.expedition.rations_envoyees;
-    std::shared_ptr<Convoi> cv = _convoi(Unite::ARVEL, true);
+    std::shared_ptr<const Convoi> cv = _convoi(Unite::ARVEL, true);
     const bool convoi = cv && besoin >= 1.0 && proche(c.expedition.rations_envoyees - envoyees0, besoin) &&
                         proche(cv->cargaison.rations, besoin) && val(c.ressources, "rations") <= stock0 - besoin + 0.5;
     a.regler_echelle_temps(14.0);

@@ -150,7 +150,7 @@ moteur::Tache<> RobotEssai::_genie_essai() {
         moteur::formater("(chantier %s, durée prévue %.0f s, fait en %.0f s de jeu, marche comprise)", chantier,
                          prevu, fait));
   if (G->epaulements.empty()) co_return;
-  std::shared_ptr<Epaulement> ep = G->epaulements.front();
+  std::shared_ptr<const Epaulement> ep = G->epaulements.front().partage();
 
   _teleporter(*sap, t->libre_proche(RANGEMENT, Terrain::PIED));
   _poser(*bastion, t->libre_proche(ep->pos + glm::vec3(-40.0f, 0.0f, 0.0f), Terrain::CHENILLES), -PI / 2.0);
@@ -159,7 +159,7 @@ moteur::Tache<> RobotEssai::_genie_essai() {
   arbre()->regler_echelle_temps(4.0);
   // Une condition attendue ne capture que des références : sous g++ 12, une copie capturée (un
   // shared_ptr) dans l'expression d'un co_await peut être détruite deux fois.
-  const bool dedans = co_await attendre([&bastion, &ep]() { return bastion && bastion->epaulement == ep; }, 40.0, 0.25);
+  const bool dedans = co_await attendre([&bastion, &ep]() { return bastion && bastion->epaulement == ep.get(); }, 40.0, 0.25);
   arbre()->regler_echelle_temps(1.0);
   if (_perdu(!ok(), !bastion || !tarkan)) co_return;
   const glm::vec3 face{static_cast<float>(-std::sin(ep->cap)), 0.0f, static_cast<float>(-std::cos(ep->cap))};
@@ -224,7 +224,7 @@ moteur::Tache<> RobotEssai::_genie_essai() {
   co_await _jeu(1.5);
   if (_perdu(!ok(), !bastion)) co_return;
   _note("Génie : le char ne bouge pas sans sortir de l'épaulement (il reprend sa hauteur)",
-        bastion->epaulement != ep && !ep->occupant && hauteur_pivot(*bastion) == 0.0);
+        !(bastion->epaulement == ep.get()) && !ep->occupant && hauteur_pivot(*bastion) == 0.0);
 
   // Déminage : deux mines ennemies dans la liste des mines, les sapeurs lèvent celles à 40 m du point.
   {

@@ -108,7 +108,7 @@ moteur::Tache<> RobotEssai::_kostrava_essai() {
   }
 
   // K3 : l'épaulement voit loin vers la menace et le char de garde s'y installe.
-  const std::shared_ptr<Epaulement> ep = ia->_epaulement_kostrava();
+  const std::shared_ptr<const Epaulement> ep = ia->_epaulement_kostrava();
   int vus = 0;
   bool ep_haut = false;
   if (ep) {

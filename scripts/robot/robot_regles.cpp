@@ -236,7 +236,7 @@ moteur::Tache<> RobotEssai::_regles3b() {
       toucher(*e, 10.0);
       _scene(Scene::epave_base, {e.get()});
     }
-    std::shared_ptr<Convoi> cv = _convoi(Unite::ARVEL, false);
+    std::shared_ptr<const Convoi> cv = _convoi(Unite::ARVEL, false);
     std::vector<std::string> tailles;
     bool chargements = false;
     if (cv) {

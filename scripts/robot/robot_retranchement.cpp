@@ -202,9 +202,9 @@ moteur::Tache<> RobotEssai::_retranchement() {
                          pos != nullptr, jeu->fortifs()->nb_positions(),
                          pos ? std::to_string(pos->palier) : std::string("-")));
   if (!pos) co_return;
-  std::shared_ptr<PositionRetranchee> position;
+  std::shared_ptr<const PositionRetranchee> position;
   for (const auto& p : jeu->fortifs()->positions)
-    if (p.get() == pos) position = p;
+    if (p.get() == pos) position = p.partage();
 
   // Palier 1 : trous individuels.
   const double t1 = co_await _attendre_palier(f1, 1, 45.0) - t_ordre;
@@ -346,9 +346,9 @@ moteur::Tache<> RobotEssai::_retranchement() {
   co_await _jeu(0.3);
   if (_perdu(!jeu || !jeu->fortifs(), !ennemi || !f3)) co_return;
   _scene(Scene::creuser, {&*ennemi});
-  std::shared_ptr<PositionRetranchee> pos_ennemie;
+  std::shared_ptr<const PositionRetranchee> pos_ennemie;
   for (const auto& p : jeu->fortifs()->positions)
-    if (p.get() == ennemi->fortif()) pos_ennemie = p;
+    if (p.get() == ennemi->fortif()) pos_ennemie = p.partage();
   co_await _jeu(1.0);
   if (_perdu(!jeu || !jeu->fortifs(), !ennemi || !f3)) co_return;
   const bool cachee = pos_ennemie && !jeu->fortifs()->visible_joueur(*pos_ennemie);

@@ -165,8 +165,8 @@ moteur::Tache<> RobotEssai::_rodeuses_carte() {
   _scene(Scene::sante, {&*tarkan}, tarkan->pv_max, false);
   _teleporter(*tarkan, _libre_pres(zone1 + glm::vec3(30.0f, 0.0f, 0.0f)));
   _scene(Scene::feu_libre, {&*tarkan}, -1.0);
-  moteur::Lien<Civil> temoin;
-  for (Civil* c : cv->liste())
+  moteur::Lien<const Civil> temoin;
+  for (const Civil* c : cv->liste())
     if (c->pieton() && c->etat != "mort") {
       temoin = c;
       break;

@@ -72,14 +72,14 @@ void RobotEssai::_tir(bool joueur, bool ennemi) {
   }
 }
 
-std::shared_ptr<Convoi> RobotEssai::_convoi(int camp, bool front) {
+std::shared_ptr<const Convoi> RobotEssai::_convoi(int camp, bool front) {
   if (!jeu || !jeu->logistique()) return nullptr;
   Ordre o = Ordre::de_scene(Scene::convoi);
   o.camp = camp;
   o.oui = front;
   if (!_scene(std::move(o)).refus.empty() || !jeu || !jeu->logistique()) return nullptr;
-  const std::vector<std::shared_ptr<Convoi>>& cs = jeu->logistique()->camp(camp).convois;
-  return cs.empty() ? nullptr : cs.back();
+  const auto& cs = jeu->logistique()->camp(camp).convois;
+  return cs.empty() ? nullptr : cs.back().partage();
 }
 
 void RobotEssai::_coup(const Unite& u, glm::vec3 origine) {
@@ -475,7 +475,7 @@ moteur::Tache<> RobotEssai::_anciens() {
       _note("L'ennemi disparaît hors vision et laisse un fantôme", perdu && fantome && cache,
             moteur::formater("(%s : disparu %s, fantôme %s)", juge ? juge->nom : std::string("?"), perdu, fantome));
       if (juge && juge->fantome)
-        if (auto* n3 = dynamic_cast<moteur::Noeud3D*>(juge->fantome.get())) {
+        if (auto* n3 = dynamic_cast<const moteur::Noeud3D*>(juge->fantome.get())) {
           co_await vue(n3->position(), 300.0, -PI / 2.0);
           co_await _reel(0.5);
           co_await capture("fantome_derniere_position");
@@ -673,7 +673,7 @@ moteur::Tache<> RobotEssai::_tranche2(std::vector<LienU> bastions, std::vector<L
     if (const Interface* I = interface(); I && I->btn_escorter) co_await clic(moteur::BOUTON_GAUCHE, _centre_bouton(*I->btn_escorter));
     escorte_ok = consigne_de(escorte.get()) == "escorter";
   }
-  std::shared_ptr<Convoi> cv = _convoi(Unite::ARVEL, true);
+  std::shared_ptr<const Convoi> cv = _convoi(Unite::ARVEL, true);
   a.regler_echelle_temps(8.0);
   co_await attendre([&cv]() { return cv && !cv->camions.empty() && cv->camions.front(); }, 60.0);
   LienU tete = cv && !cv->camions.empty() ? cv->camions.front() : nullptr;
@@ -737,9 +737,9 @@ moteur::Tache<> RobotEssai::_tranche2(std::vector<LienU> bastions, std::vector<L
     const double arrivees0 = A().res_arrivees;
     if (const Interface* I = interface(); I && I->btn_expedier) co_await clic(moteur::BOUTON_GAUCHE, _centre_bouton(*I->btn_expedier));
     if (_perdu(!j || !L)) co_return;
-    std::shared_ptr<Convoi> envoi;
+    std::shared_ptr<const Convoi> envoi;
     for (const auto& c : A().convois)
-      if (c && c->sens == "arriere") envoi = c;
+      if (c && c->sens == "arriere") envoi = c.partage();
     const bool en_route = A().res_en_route > 0.0;
     a.regler_echelle_temps(12.0);
     co_await attendre([&envoi]() { return envoi && envoi->etat == "fini"; }, 260.0, 0.5);
@@ -946,7 +946,7 @@ moteur::Tache<> RobotEssai::_tranche2(std::vector<LienU> bastions, std::vector<L
       o.rayon = K().res_sur_place + 30.0;
       _scene(std::move(o));
     }
-    std::shared_ptr<Convoi> ennemi = _convoi(Unite::KOSTRAVA, false);
+    std::shared_ptr<const Convoi> ennemi = _convoi(Unite::KOSTRAVA, false);
     _tir(true, false);
     a.regler_echelle_temps(4.0);
     bool vu = false;
@@ -1036,7 +1036,7 @@ moteur::Tache<> RobotEssai::_seconde_partie() {
     const Unite* furet = _ennemi("furet");
     if (furet) _coup(*furet, furet->position() + v3(-30, 0, 0));
     const bool demande = K().remplacements.size() == 1;
-    std::shared_ptr<Convoi> cv = _convoi(Unite::KOSTRAVA, true);
+    std::shared_ptr<const Convoi> cv = _convoi(Unite::KOSTRAVA, true);
     const glm::vec3 base_k = K().base ? K().base->position() : K().base_pos;
     if (const Unite* b = K().base.get()) _coup(*b, b->position() + v3(-60, 0, 0));
     const bool coupe = K().etat == "detruite" && K().remplacements.empty() && cv && cv->etat == "fini";

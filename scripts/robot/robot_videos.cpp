@@ -90,7 +90,7 @@ moteur::Tache<bool> RobotEssai::_video_artillerie() {
   // Lente approche de la défense, la vision coupée pour une image nette.
   _scene(Scene::vision_active, {}, 0.0, false);
   glm::vec3 centre = ia->point_defense;
-  if (const std::shared_ptr<Epaulement> ep = ia->_epaulement_kostrava()) centre = (centre + ep->pos) * 0.5f;
+  if (const std::shared_ptr<const Epaulement> ep = ia->_epaulement_kostrava()) centre = (centre + ep->pos) * 0.5f;
   if (!fini(centre)) co_return false;
   for (int k = 0; k < 32; ++k) {
     if (!la()) co_return false;

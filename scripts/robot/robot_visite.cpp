@@ -275,7 +275,7 @@ moteur::Tache<> RobotEssai::_tourelle_ejectee(moteur::Lien<const Logistique> L) 
   pr = tank->presentation();
   double distance = 0.0, sommet = pr ? pr->tourelle_sommet : 0.0;
   bool presente = false, au_sol = false;
-  if (auto* t = pr ? dynamic_cast<moteur::Noeud3D*>(pr->tourelle_ejectee.get()) : nullptr) {
+  if (auto* t = pr ? dynamic_cast<const moteur::Noeud3D*>(pr->tourelle_ejectee.get()) : nullptr) {
     presente = true;
     const glm::vec3 p = t->position_globale();
     distance = glm::length(glm::vec2(p.x, p.z) - tank->pos2d());

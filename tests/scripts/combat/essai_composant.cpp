@@ -10,6 +10,16 @@
 
 #include "moteur/noyau/arbre.h"
 #include "moteur/base/arguments.h"
+#include "scripts/appui/aiguille.h"
+#include "scripts/appui/artillerie.h"
+#include "scripts/appui/capacites.h"
+#include "scripts/appui/contre_batterie.h"
+#include "scripts/appui/guerre_electronique.h"
+#include "scripts/appui/robots.h"
+#include "scripts/appui/speciales.h"
+#include "scripts/champ/terrain.h"
+#include "scripts/combat/champ_vue.h"
+#include "scripts/combat/consignes.h"
 #include "scripts/combat/composant.h"
 #include "scripts/combat/ia_kostrava.h"
 #include "scripts/combat/ordre.h"
@@ -18,6 +28,10 @@
 #include "scripts/combat/roles.h"
 #include "scripts/combat/sections.h"
 #include "scripts/ecrans.h"
+#include "scripts/logistique/civils.h"
+#include "scripts/logistique/fortifications.h"
+#include "scripts/logistique/genie.h"
+#include "scripts/logistique/logistique.h"
 
 namespace {
 
@@ -162,6 +176,143 @@ static_assert(mene_a<decltype((std::declval<Unite&>().jeu)), jeu::Principal>);
 static_assert(mene_a<decltype((std::declval<Unite&>().cible_ordre)), Unite>);
 static_assert(mene_a<decltype((std::declval<Unite&>().depannage()->cible_epave)), Unite>);
 static_assert(mene_a<decltype((std::declval<Unite&>().consignes()->cons_escorte)), Unite>);
+// Le terrain de l'unité et les noeuds qu'elle désigne (civil visé, fantôme, effets de l'épave) : en
+// lecture par l'unité lue, à changer par l'unité tenue.
+static_assert(lu_seul<decltype((std::declval<UniteLue>().terrain)), jeu::Terrain>);
+static_assert(lu_seul<decltype((std::declval<UniteLue>().cible_civil)), moteur::Noeud>);
+static_assert(lu_seul<decltype((std::declval<UniteLue>().fantome)), moteur::Noeud>);
+static_assert(lu_seul<decltype((std::declval<UniteLue>().presentation()->debris)), moteur::Noeud>);
+static_assert(lu_seul<decltype((std::declval<UniteLue>().presentation()->fumee)), moteur::Noeud>);
+static_assert(lu_seul<decltype((std::declval<UniteLue>().presentation()->jet_feu)), moteur::Noeud>);
+static_assert(lu_seul<decltype((std::declval<UniteLue>().presentation()->tourelle_ejectee)), moteur::Noeud>);
+static_assert(lu_seul<decltype((std::declval<UniteLue>().presentation()->pivot)), moteur::Noeud3D>);
+static_assert(lu_seul<decltype((std::declval<UniteLue>().presentation()->mesh_list[0])), moteur::Noeud3D>);
+static_assert(mene_a<decltype((std::declval<Unite&>().terrain)), jeu::Terrain>);
+static_assert(mene_a<decltype((std::declval<Unite&>().fantome)), moteur::Noeud>);
+static_assert(mene_a<decltype((std::declval<Unite&>().presentation()->debris)), moteur::Noeud>);
+static_assert(mene_a<decltype((std::declval<Unite&>().presentation()->pivot)), moteur::Noeud3D>);
+
+// Une part partagée tenue (un convoi) : par un porteur lu, seulement en lecture, ni pointeur ni part
+// partagée modifiables ; le porteur tenu la garde à changer.
+template <class P, class T>
+constexpr bool part_vers = std::is_same_v<decltype(std::declval<P>().get()), T*> &&
+                           std::is_same_v<decltype(std::declval<P>().operator->()), T*> &&
+                           std::is_same_v<decltype(&*std::declval<P>()), T*> &&
+                           std::is_convertible_v<P, std::shared_ptr<T>> &&
+                           std::is_convertible_v<P, std::shared_ptr<const std::remove_const_t<T>>>;
+template <class P, class T>
+constexpr bool part_lue = part_vers<P, const T> && !std::is_convertible_v<P, std::shared_ptr<T>>;
+using jeu::Convoi;
+static_assert(part_lue<decltype((std::declval<UniteLue>().convoi)), Convoi>);
+static_assert(part_lue<decltype((std::declval<UniteLue>().presentation()->modele)), jeu::ModeleUnite>);
+static_assert(part_vers<decltype((std::declval<Unite&>().convoi)), Convoi>);
+
+// La logistique lue : ses convois, leurs camions et leurs épaves, la base et les épaves qui y attendent,
+// tout en lecture ; la logistique tenue les garde à changer.
+using LogistiqueLue = const jeu::Logistique&;
+using CampLu = const jeu::CampLogistique&;
+using ConvoiLu = const Convoi&;
+static_assert(part_lue<decltype((std::declval<CampLu>().convois[0])), Convoi>);
+static_assert(lu_seul<decltype((std::declval<CampLu>().base))>);
+static_assert(lu_seul<decltype((std::declval<CampLu>().epaves_base[0]))>);
+static_assert(lu_seul<decltype((std::declval<ConvoiLu>().camions[0]))>);
+static_assert(lu_seul<decltype((std::declval<ConvoiLu>().cargaison.charges[0][0]))>);
+static_assert(lu_seul<decltype((std::declval<ConvoiLu>().cargaison.epaves[0]))>);
+static_assert(lu_seul<decltype((std::declval<ConvoiLu>().parts[0].epaves[0]))>);
+static_assert(lu_seul<decltype((std::declval<ConvoiLu>().livre.epaves[0]))>);
+static_assert(std::is_same_v<decltype(std::declval<LogistiqueLue>().camp(0)), CampLu>);
+static_assert(std::is_same_v<decltype(std::declval<LogistiqueLue>().convois_en_cours(0, "")),
+                             std::vector<std::shared_ptr<const Convoi>>>);
+static_assert(std::is_same_v<decltype(std::declval<LogistiqueLue>().camion_a_escorter(0, {})), const Unite*>);
+static_assert(part_vers<decltype((std::declval<jeu::CampLogistique&>().convois[0])), Convoi>);
+static_assert(mene_a<decltype((std::declval<jeu::CampLogistique&>().base)), Unite>);
+static_assert(mene_a<decltype((std::declval<Convoi&>().camions[0])), Unite>);
+static_assert(mene_a<decltype((std::declval<Convoi&>().cargaison.charges[0][0])), Unite>);
+static_assert(std::is_same_v<decltype(std::declval<jeu::Logistique&>().convois_en_cours(0, "")),
+                             std::vector<std::shared_ptr<Convoi>>>);
+static_assert(std::is_same_v<decltype(std::declval<jeu::Logistique&>().camion_a_escorter(0, {})), Unite*>);
+
+// Les civils lus : la liste, les exposés et celui qu'on montre du doigt, en lecture.
+using CivilsLus = const jeu::Civils&;
+using jeu::Civil;
+static_assert(lu_seul<decltype((std::declval<CivilsLus>().civils[0])), Civil>);
+static_assert(std::is_same_v<decltype(std::declval<CivilsLus>().liste()), std::vector<const Civil*>>);
+static_assert(std::is_same_v<decltype(std::declval<CivilsLus>().exposes()), std::vector<const Civil*>>);
+static_assert(std::is_same_v<decltype(std::declval<CivilsLus>().civil_sous({}, std::declval<const moteur::Camera3D&>()).civil),
+                             moteur::Lien<const Civil>>);
+static_assert(std::is_same_v<decltype(std::declval<CivilsLus>().civil_sous({}, std::declval<const moteur::Camera3D&>()).unite),
+                             moteur::Lien<const Unite>>);
+static_assert(mene_a<decltype((std::declval<jeu::Civils&>().civils[0])), Civil>);
+static_assert(std::is_same_v<decltype(std::declval<jeu::Civils&>().liste()), std::vector<Civil*>>);
+static_assert(std::is_same_v<decltype(std::declval<jeu::Civils&>().exposes()), std::vector<Civil*>>);
+
+// Les ouvrages lus (positions retranchées, épaulements, fossés, barbelés, remparts) et ceux que tient
+// une unité lue (chantier, position, mission de tir, groupe de repli) : en lecture seulement.
+using GenieLu = const jeu::Genie&;
+using FortifsLues = const jeu::Fortifications&;
+static_assert(part_lue<decltype((std::declval<GenieLu>().epaulements[0])), jeu::Epaulement>);
+static_assert(part_lue<decltype((std::declval<GenieLu>().fosses[0])), jeu::Fosse>);
+static_assert(part_lue<decltype((std::declval<GenieLu>().barbeles[0])), jeu::Barbeles>);
+static_assert(lu_seul<decltype((std::declval<GenieLu>().remparts[0]))>);
+static_assert(lu_seul<decltype((std::declval<GenieLu>().ponts[0]))>);
+static_assert(lu_seul<decltype((std::declval<GenieLu>().postes[0]))>);
+static_assert(lu_seul<decltype((std::declval<const jeu::Epaulement&>().occupant))>);
+static_assert(lu_seul<decltype((std::declval<const jeu::Epaulement&>().noeud)), moteur::Noeud3D>);
+static_assert(std::is_same_v<decltype(std::declval<GenieLu>().epaulement_libre({})), std::shared_ptr<const jeu::Epaulement>>);
+static_assert(part_lue<decltype((std::declval<FortifsLues>().positions[0])), jeu::PositionRetranchee>);
+static_assert(lu_seul<decltype((std::declval<const jeu::PositionRetranchee&>().occupant))>);
+static_assert(std::is_same_v<decltype(std::declval<FortifsLues>().position_libre({})),
+                             std::shared_ptr<const jeu::PositionRetranchee>>);
+static_assert(part_lue<decltype((std::declval<UniteLue>().epaulement)), jeu::Epaulement>);
+static_assert(part_lue<decltype((std::declval<UniteLue>().genie()->chantier)), jeu::Chantier>);
+static_assert(part_lue<decltype((std::declval<UniteLue>().retranchement()->fortif)), jeu::PositionRetranchee>);
+static_assert(part_lue<decltype((std::declval<UniteLue>().artillerie()->tir_arti)), jeu::MissionTir>);
+static_assert(part_lue<decltype((std::declval<UniteLue>().consignes()->repli_groupe)), jeu::GroupeRepli>);
+static_assert(part_vers<decltype((std::declval<jeu::Genie&>().epaulements[0])), jeu::Epaulement>);
+static_assert(part_vers<decltype((std::declval<jeu::Fortifications&>().positions[0])), jeu::PositionRetranchee>);
+static_assert(part_vers<decltype((std::declval<Unite&>().retranchement()->fortif)), jeu::PositionRetranchee>);
+static_assert(std::is_same_v<decltype(std::declval<jeu::Genie&>().epaulement_libre({})), std::shared_ptr<jeu::Epaulement>>);
+static_assert(std::is_same_v<decltype(std::declval<jeu::Fortifications&>().position_libre({})),
+                             std::shared_ptr<jeu::PositionRetranchee>>);
+
+// Les unités et les noeuds que désignent l'appui, la vue, les consignes et la MSR, lus : en lecture.
+template <class T>
+using Lu = const T&;
+static_assert(lu_seul<decltype((std::declval<Lu<jeu::Aiguille>>().drone))>);
+static_assert(lu_seul<decltype((std::declval<Lu<jeu::Aiguille>>().equipe))>);
+static_assert(lu_seul<decltype((std::declval<Lu<jeu::Aiguille>>().equipe_preparee))>);
+static_assert(lu_seul<decltype((std::declval<Lu<jeu::Aiguille>>().verrou))>);
+static_assert(lu_seul<decltype((std::declval<Lu<jeu::Aiguille>>().fils[0].equipe))>);
+static_assert(lu_seul<decltype((std::declval<Lu<jeu::Aiguille>>().fils[0].noeuds[0])), moteur::Noeud3D>);
+static_assert(lu_seul<decltype((std::declval<Lu<jeu::Designation>>().noeud)), moteur::Noeud3D>);
+static_assert(lu_seul<decltype((std::declval<Lu<jeu::ObusEnVol>>().auteur))>);
+static_assert(lu_seul<decltype((std::declval<Lu<jeu::ObusEnVol>>().noeud)), moteur::Noeud3D>);
+static_assert(lu_seul<decltype((std::declval<Lu<jeu::DepartRepere>>().piece))>);
+static_assert(lu_seul<decltype((std::declval<Lu<jeu::Capacites>>().mines[0].poseur))>);
+static_assert(lu_seul<decltype((std::declval<Lu<jeu::Capacites>>().mines[0].noeud)), moteur::Noeud3D>);
+static_assert(lu_seul<decltype((std::declval<Lu<jeu::Capacites>>().appuis[0].cible))>);
+static_assert(lu_seul<decltype((std::declval<Lu<jeu::Capacites::DernierAppui>>().cible))>);
+static_assert(lu_seul<decltype((std::declval<Lu<jeu::Localisation>>().piece))>);
+static_assert(lu_seul<decltype((std::declval<Lu<jeu::Localisation>>().noeud)), moteur::Noeud3D>);
+static_assert(lu_seul<decltype((std::declval<Lu<jeu::Riposte>>().piece))>);
+static_assert(lu_seul<decltype((std::declval<Lu<jeu::ContreBatterie::EtatRadar>>().radar))>);
+static_assert(lu_seul<decltype((std::declval<Lu<jeu::DetectionGonio>>().unite))>);
+static_assert(lu_seul<decltype((std::declval<Lu<jeu::MineRobot>>().poseur))>);
+static_assert(lu_seul<decltype((std::declval<Lu<jeu::MineRobot>>().noeud)), moteur::Noeud3D>);
+static_assert(lu_seul<decltype((std::declval<Lu<jeu::ImpactRodeuse>>().cible))>);
+static_assert(lu_seul<decltype((std::declval<Lu<jeu::BalayageVue>>().u))>);
+static_assert(lu_seul<decltype((std::declval<Lu<jeu::VueObservateur>>().u))>);
+static_assert(lu_seul<decltype((std::declval<Lu<jeu::PreparationCalque>>().u))>);
+static_assert(lu_seul<decltype((std::declval<Lu<jeu::ChampVue>>().calque_unite))>);
+static_assert(lu_seul<decltype((std::declval<Lu<jeu::GroupeRepli>>().unites[0]))>);
+static_assert(part_lue<decltype((std::declval<Lu<jeu::Consignes>>().groupes_repli[0])), jeu::GroupeRepli>);
+static_assert(lu_seul<decltype((std::declval<Lu<jeu::MorceauMsr>>().mi)), moteur::Noeud3D>);
+static_assert(part_lue<decltype((std::declval<Lu<jeu::Terrain>>().ponts_genie[0])), jeu::Pont>);
+static_assert(mene_a<decltype((std::declval<jeu::Aiguille&>().verrou)), Unite>);
+static_assert(mene_a<decltype((std::declval<jeu::ObusEnVol&>().auteur)), Unite>);
+static_assert(mene_a<decltype((std::declval<jeu::GroupeRepli&>().unites[0])), Unite>);
+static_assert(part_vers<decltype((std::declval<jeu::Consignes&>().groupes_repli[0])), jeu::GroupeRepli>);
+static_assert(part_vers<decltype((std::declval<jeu::Terrain&>().ponts_genie[0])), jeu::Pont>);
 
 // Le niveau, l'ordre suivi et le déguisement d'une unité se lisent ; du dehors de la bataille, rien ne
 // les écrit : ni un champ public, ni une référence rendue, ni le champ privé, ni le changement du déguisement.

@@ -656,7 +656,7 @@ TEST(Civils, CivilSousLeDoigt) {
     SCOPED_TRACE(k.nom);
     c->etat = k.etat;
     c->regler_visible(k.montre);
-    const jeu::CibleCivile r = v.cv.civil_sous(ici + k.decalage, vue);
+    const jeu::CibleCivileLue r = v.cv.civil_sous(ici + k.decalage, vue);
     EXPECT_EQ(r.civil == c, k.trouve);
     EXPECT_EQ(r.unite, nullptr);
   }
