@@ -17,6 +17,7 @@
 #include "scripts/appui/guerre_electronique.h"
 #include "scripts/appui/robots.h"
 #include "scripts/appui/speciales.h"
+#include "scripts/champ/camera_commandement.h"
 #include "scripts/champ/terrain.h"
 #include "scripts/combat/champ_vue.h"
 #include "scripts/combat/consignes.h"
@@ -27,7 +28,10 @@
 #include "scripts/combat/principal.h"
 #include "scripts/combat/roles.h"
 #include "scripts/combat/sections.h"
+#include "scripts/commun/point_radar.h"
 #include "scripts/ecrans.h"
+#include "scripts/interface/gestes.h"
+#include "scripts/interface/interface.h"
 #include "scripts/logistique/civils.h"
 #include "scripts/logistique/fortifications.h"
 #include "scripts/logistique/genie.h"
@@ -379,6 +383,23 @@ static_assert(std::is_same_v<decltype(jeu::Sections::section_de(std::declval<Uni
 static_assert(std::is_same_v<decltype(jeu::Sections::vivants(std::declval<Section&>())), std::vector<Unite*>>);
 static_assert(std::is_same_v<decltype(jeu::Sections::est_section_entiere(std::declval<const std::vector<Unite*>&>())),
                              std::shared_ptr<Section>>);
+
+// Les composants eux-mêmes : chacun connaît la bataille par `jeu`, et lu il ne mène qu'à elle en lecture.
+// L'interface et les gestes qu'une bataille lue rend sont lus eux aussi ; la caméra, que le robot règle, ne
+// mène pas au terrain modifiable ; un repère de la minicarte ne porte son unité qu'en lecture (qui la
+// choisit la retrouve dans sa bataille).
+static_assert(lu_seul<decltype((std::declval<const jeu::ComposantBataille&>().jeu)), jeu::Principal>);
+static_assert(lu_seul<decltype((std::declval<Lue>().logistique()->jeu)), jeu::Principal>);
+static_assert(lu_seul<decltype((std::declval<Lue>().sections()->jeu)), jeu::Principal>);
+static_assert(std::is_same_v<decltype(std::declval<Lue>().interface()), moteur::Lien<const jeu::Interface>>);
+static_assert(std::is_same_v<decltype(std::declval<Lue>().gestes()), moteur::Lien<const jeu::Gestes>>);
+static_assert(lu_seul<decltype((std::declval<Lue>().interface()->jeu)), jeu::Principal>);
+static_assert(lu_seul<decltype((std::declval<Lue>().gestes()->jeu)), jeu::Principal>);
+static_assert(std::is_same_v<decltype(std::declval<Lue>().gestes()->unite_sous({}, 0)), const Unite*>);
+static_assert(std::is_same_v<decltype(std::declval<jeu::CameraCommandement&>().terrain.get()), const jeu::Terrain*>);
+static_assert(std::is_same_v<decltype(std::declval<jeu::PointRadar&>().unite.get()), const Unite*>);
+static_assert(mene_a<decltype((std::declval<jeu::ComposantBataille&>().jeu)), jeu::Principal>);
+static_assert(mene_a<decltype((std::declval<jeu::Principal&>().interface()->jeu)), jeu::Principal>);
 
 // La porte du robot prend les unités qu'il lit et les nomme par leur numéro : la sélection et l'ordre
 // d'attaque portent sur les unités mêmes de la bataille.
