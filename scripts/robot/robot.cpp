@@ -153,7 +153,7 @@ void RobotEssai::combat_revenu(const Principal& j) {
 moteur::Tache<bool> RobotEssai::_attendre_combat(std::uint64_t ancien_id) {
   moteur::Arbre& a = *arbre();
   const std::int64_t mur = moteur::Horloges::reelle_ms();
-  for (int i = 0; i < IMAGES_ECRAN || mur_en_retard(mur, IMAGES_ECRAN / 60.0); ++i) {
+  for (int i = 0; i < IMAGES_ECRAN || mur_en_retard(mur, MUR_ECRAN); ++i) {
     moteur::Noeud* e = a.ecran_courant();
     const auto* j = dynamic_cast<const Principal*>(e);
     if (j && a.id_ecran_courant() != ancien_id && j->logistique() && j->interface() && j->interface()->btn_pause.valide()) {
@@ -176,7 +176,7 @@ moteur::Tache<bool> RobotEssai::_attendre_combat(std::uint64_t ancien_id) {
 moteur::Tache<bool> RobotEssai::_attendre_base(std::uint64_t ancien_id) {
   moteur::Arbre& a = *arbre();
   const std::int64_t mur = moteur::Horloges::reelle_ms();
-  for (int i = 0; i < IMAGES_ECRAN || mur_en_retard(mur, IMAGES_ECRAN / 60.0); ++i) {
+  for (int i = 0; i < IMAGES_ECRAN || mur_en_retard(mur, MUR_ECRAN); ++i) {
     moteur::Noeud* e = a.ecran_courant();
     if (e && a.id_ecran_courant() != ancien_id && a.nom_ecran_courant() == "base_arriere") {
       base = e;

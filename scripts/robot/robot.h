@@ -68,6 +68,9 @@ class RobotEssai : public RobotBataille, public SuiviCampagne {
 
   static constexpr double PAS_TRACE = 9.0;  // pixels d'écran entre deux glissers
   static constexpr int IMAGES_ECRAN = 900;  // attente d'un nouvel écran, au plus
+  // En ligne, le nouvel écran attend aussi les réponses du serveur, au mur : au moins ce temps-là, que la
+  // machine chargée (une suite d'essais en parallèle) allonge sans que rien ne soit en faute.
+  static constexpr double MUR_ECRAN = 60.0;
 
   static const std::vector<std::string> ORDRE_ESSAI_FACTIONS;
   static const std::map<std::string, std::string> INFANTERIE_LIGNE;
