@@ -105,7 +105,7 @@ class LienTenu {
   bool operator==(const LienTenu& b) const { return get() == b.get(); }
   bool operator==(const T* b) const { return get() == b; }
   // Le même lien, ordinaire : en lecture depuis un porteur constant, modifiable sinon.
-  operator Lien<const T>() const { return Lien<const T>(get()); }
+  operator Lien<const T>() const { return _lien; }
   operator Lien<T>() { return _lien; }
 
  private:

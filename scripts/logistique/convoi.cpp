@@ -305,7 +305,8 @@ void Logistique::_lancer_camion(Convoi& v) {
     // de ce camion est comptée perdue, comme celle d'un camion détruit, pour que rien ne reste en route.
     moteur::avertir(moteur::formater("convoi %d (%s) : camion %d non lancé (route de %d point(s)), sa part est perdue",
                                      v.id, nom_court(v.camp), k + 1, static_cast<int>(route.size())));
-    _part_perdue(v, _part(v, k), "restée à la base");
+    PartCamion part = _part(v, k);
+    _part_perdue(v, part, "restée à la base");
     return;
   }
   for (const auto& s : camp(v.camp).convois)
@@ -458,7 +459,7 @@ void Logistique::_terminer(Convoi& v) {
                                    texte_charge(v.perdu)));
 }
 
-void Logistique::_part_perdue(Convoi& v, const PartCamion& s, const std::string& raison_epave) {
+void Logistique::_part_perdue(Convoi& v, PartCamion& s, const std::string& raison_epave) {
   CampLogistique& cl = camp(v.camp);
   v.perdu.fournitures += s.fournitures;
   v.perdu.ressources += s.ressources;
@@ -467,9 +468,9 @@ void Logistique::_part_perdue(Convoi& v, const PartCamion& s, const std::string&
     v.perdu.remplacements.push_back(t);
     if (_relie(v.camp)) jeu->registre()->remplacement_perdu(t, false);
   }
-  for (const auto& e : s.epaves) {
+  for (auto& e : s.epaves) {
     v.perdu.epaves.push_back(e);
-    _epave_perdue(v.perdu.epaves.back().get(), raison_epave);
+    _epave_perdue(e.get(), raison_epave);
   }
   if (s.ressources > 0.0) {
     cl.res_en_route -= s.ressources;
@@ -483,7 +484,7 @@ void Logistique::_camion_detruit(Unite& u) {
   std::size_t k = 0;
   while (k < v.camions.size() && v.camions[k].get() != &u) ++k;
   if (k < v.camions.size() && !v.arrives[k]) {
-    const PartCamion& s = v.parts[k];
+    PartCamion& s = v.parts[k];
     v.arrives[k] = true;
     _part_perdue(v, s, "camion détruit sur la MSR");
     cl.camions_detruits += 1;

@@ -212,7 +212,7 @@ class Logistique : public ComposantBataille {
   void _terminer(Convoi& v);
   void _camion_detruit(Unite& u);
   // Ce que portait un camion, perdu : au bilan du convoi, rendu perdu à la base arrière, ôté de la route.
-  void _part_perdue(Convoi& v, const PartCamion& s, const std::string& raison_epave);
+  void _part_perdue(Convoi& v, PartCamion& s, const std::string& raison_epave);
   void _demander_remplacement(Unite& u);
   void _remplacement_arrive(int c, const std::string& type);
   void _epave_perdue(Unite* e, const std::string& raison);

@@ -224,7 +224,7 @@ moteur::Tache<> RobotEssai::_genie_essai() {
   co_await _jeu(1.5);
   if (_perdu(!ok(), !bastion)) co_return;
   _note("Génie : le char ne bouge pas sans sortir de l'épaulement (il reprend sa hauteur)",
-        !(bastion->epaulement == ep.get()) && !ep->occupant && hauteur_pivot(*bastion) == 0.0);
+        bastion->epaulement != ep.get() && !ep->occupant && hauteur_pivot(*bastion) == 0.0);
 
   // Déminage : deux mines ennemies dans la liste des mines, les sapeurs lèvent celles à 40 m du point.
   {

@@ -148,12 +148,16 @@ static_assert(std::is_same_v<decltype(std::declval<jeu::Principal&>().unite(jeu:
 // Les liens tenus dans une unité et dans ses rôles : par une unité lue, ils ne mènent qu'à des unités
 // (et à une bataille) en lecture (ni `get`, ni `->`, ni `*`, ni un lien ordinaire modifiable) ; l'unité tenue modifiable
 // les garde à changer.
+// Un porteur tenu (lien ou part) : `get`, `->` et `*` mènent à `Vers`, et il se donne en porteur ordinaire
+// (`Ordinaire`) de ce type comme en lecture.
+template <template <class> class Ordinaire, class L, class Vers>
+constexpr bool tenu_vers = std::is_same_v<decltype(std::declval<L>().get()), Vers*> &&
+                           std::is_same_v<decltype(std::declval<L>().operator->()), Vers*> &&
+                           std::is_same_v<decltype(&*std::declval<L>()), Vers*> &&
+                           std::is_convertible_v<L, Ordinaire<Vers>> &&
+                           std::is_convertible_v<L, Ordinaire<const std::remove_const_t<Vers>>>;
 template <class L, class Vers>
-constexpr bool mene_a = std::is_same_v<decltype(std::declval<L>().get()), Vers*> &&
-                        std::is_same_v<decltype(std::declval<L>().operator->()), Vers*> &&
-                        std::is_same_v<decltype(&*std::declval<L>()), Vers*> &&
-                        std::is_convertible_v<L, moteur::Lien<Vers>> &&
-                        std::is_convertible_v<L, moteur::Lien<const std::remove_const_t<Vers>>>;
+constexpr bool mene_a = tenu_vers<moteur::Lien, L, Vers>;
 template <class L, class T = Unite>
 constexpr bool lu_seul = mene_a<L, const T> && !std::is_convertible_v<L, moteur::Lien<T>>;
 using UniteLue = const Unite&;
@@ -199,11 +203,7 @@ static_assert(mene_a<decltype((std::declval<Unite&>().presentation()->pivot)), m
 // Une part partagée tenue (un convoi) : par un porteur lu, seulement en lecture, ni pointeur ni part
 // partagée modifiables ; le porteur tenu la garde à changer.
 template <class P, class T>
-constexpr bool part_vers = std::is_same_v<decltype(std::declval<P>().get()), T*> &&
-                           std::is_same_v<decltype(std::declval<P>().operator->()), T*> &&
-                           std::is_same_v<decltype(&*std::declval<P>()), T*> &&
-                           std::is_convertible_v<P, std::shared_ptr<T>> &&
-                           std::is_convertible_v<P, std::shared_ptr<const std::remove_const_t<T>>>;
+constexpr bool part_vers = tenu_vers<std::shared_ptr, P, T>;
 template <class P, class T>
 constexpr bool part_lue = part_vers<P, const T> && !std::is_convertible_v<P, std::shared_ptr<T>>;
 using jeu::Convoi;
@@ -341,12 +341,7 @@ static_assert(!deguise_ecrit<Unite>);
 // groupes et veilleur sont des liens tenus. Qui tient le porteur modifiable les garde à changer.
 using jeu::Section;
 template <class P, class T>
-constexpr bool part_mene_a = std::is_same_v<decltype(std::declval<P>().get()), T*> &&
-                             std::is_same_v<decltype(std::declval<P>().operator->()), T*> &&
-                             std::is_same_v<decltype(&*std::declval<P>()), T*> &&
-                             std::is_same_v<decltype(std::declval<P>().partage()), std::shared_ptr<T>> &&
-                             std::is_convertible_v<P, std::shared_ptr<T>> &&
-                             std::is_convertible_v<P, std::shared_ptr<const std::remove_const_t<T>>>;
+constexpr bool part_mene_a = part_vers<P, T> && std::is_same_v<decltype(std::declval<P>().partage()), std::shared_ptr<T>>;
 template <class P>
 constexpr bool section_lue = part_mene_a<P, const Section> && !std::is_convertible_v<P, std::shared_ptr<Section>>;
 static_assert(section_lue<const moteur::PartTenue<Section>&> && part_mene_a<moteur::PartTenue<Section>&, Section>);
